@@ -1,0 +1,426 @@
+// The program's own formatter for both text widths. It follows the C conventions of the
+// 32-bit program the data and formats were written for: "%s" takes the format's own width
+// and "%S" the other one, "l" means 32 bits, "I64" 64, "%p" prints upper-case hexadecimal
+// digits without a prefix. It reports overflow as -1 and does not terminate a full buffer;
+// the wrappers turn that into the string module's one truncation rule.
+#include <cstdio>
+#include <cstring>
+#include <type_traits>
+
+#include "Base/Rtl/Array.h"
+#include "Base/Rtl/Err.h"
+#include "Base/Rtl/Str.h"
+#include "Base/Rtl/StrInternal.h"
+
+namespace {
+
+template <typename C>
+struct Out {
+    C* dst;
+    uint32_t cap;
+    uint32_t pos = 0;
+    bool overflow = false;
+
+    void Put(uint32_t c) {
+        if (pos < cap) dst[pos++] = (C)c;
+        else overflow = true;
+    }
+    void Pad(uint32_t c, int count) {
+        while (count-- > 0) Put(c);
+    }
+};
+
+// One code unit of the other width, put into `out` by the UTF-8 rules of the string module.
+template <typename C>
+void PutUnit8(Out<C>& out, uint32_t unit16) {
+    if (unit16 < 0x80) {
+        out.Put(unit16);
+    } else if (unit16 < 0x800) {
+        out.Put(0xC0 | (unit16 >> 6));
+        out.Put(0x80 | (unit16 & 0x3F));
+    } else {
+        out.Put(0xE0 | (unit16 >> 12));
+        out.Put(0x80 | ((unit16 >> 6) & 0x3F));
+        out.Put(0x80 | (unit16 & 0x3F));
+    }
+}
+
+uint32_t Utf8Units(uint32_t unit16) { return unit16 < 0x80 ? 1 : unit16 < 0x800 ? 2 : 3; }
+
+// Decodes one UTF-8 character (or skips one stray byte) from `s`; returns the bytes used
+// and the unit in *unit, or 0 in *valid when the bytes gave nothing.
+uint32_t Utf8Next(const unsigned char* s, uint32_t limit, char16_t* unit, bool* valid) {
+    unsigned char b = s[0];
+    uint32_t follow = (b & 0xF0) == 0xE0 ? 2 : (b & 0xE0) == 0xC0 ? 1 : (b & 0x80) == 0 ? 0 : 99;
+    if (follow == 99) {
+        *valid = false;
+        return 1;
+    }
+    uint32_t value = follow == 2 ? (b & 0x0F) : follow == 1 ? (b & 0x1F) : b;
+    uint32_t used = 1;
+    for (uint32_t i = 0; i < follow && used < limit && s[used]; ++i, ++used) {
+        if (s[used] >= 0x80 && s[used] <= 0xBF) value = (value << 6) | (s[used] & 0x3F);
+    }
+    *unit = (char16_t)value;
+    *valid = true;
+    return used;
+}
+
+struct Spec {
+    bool left = false, plus = false, space = false, alt = false, zero = false;
+    int width = 0;
+    int precision = -1;
+    int size = 0;      // 0 int, 1 short, 2 char, 64 for 64-bit, 'z' pointer-sized, 'L' long double
+    int strWidth = 0;  // 0 the conversion's default, 1 8-bit, 2 16-bit
+};
+
+template <typename C>
+void PutNumber(Out<C>& out, const Spec& spec, uint64_t magnitude, bool negative, int base, bool upper,
+               const char* prefix) {
+    char digits[72];
+    int n = 0;
+    const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    do {
+        digits[n++] = set[magnitude % (uint64_t)base];
+        magnitude /= (uint64_t)base;
+    } while (magnitude);
+    if (spec.precision == 0 && n == 1 && digits[0] == '0') n = 0;
+    int precisionZeros = spec.precision > n ? spec.precision - n : 0;
+    char sign = negative ? '-' : spec.plus ? '+' : spec.space ? ' ' : 0;
+    int prefixLen = prefix ? (int)strlen(prefix) : 0;
+    int body = n + precisionZeros + (sign ? 1 : 0) + prefixLen;
+    int pad = spec.width > body ? spec.width - body : 0;
+    bool zeroPad = spec.zero && !spec.left && spec.precision < 0;
+    if (!spec.left && !zeroPad) out.Pad(' ', pad);
+    if (sign) out.Put((uint32_t)sign);
+    for (int i = 0; i < prefixLen; ++i) out.Put((unsigned char)prefix[i]);
+    if (zeroPad) out.Pad('0', pad);
+    out.Pad('0', precisionZeros);
+    while (n) out.Put((unsigned char)digits[--n]);
+    if (spec.left) out.Pad(' ', pad);
+}
+
+template <typename C>
+void PutFloat(Out<C>& out, const Spec& spec, char conv, double value) {
+    char format[32];
+    int f = 0;
+    format[f++] = '%';
+    if (spec.left) format[f++] = '-';
+    if (spec.plus) format[f++] = '+';
+    if (spec.space) format[f++] = ' ';
+    if (spec.alt) format[f++] = '#';
+    if (spec.zero) format[f++] = '0';
+    format[f++] = '*';
+    format[f++] = '.';
+    format[f++] = '*';
+    format[f++] = conv;
+    format[f] = 0;
+    char text[512];
+    int n = snprintf(text, sizeof(text), format, spec.width, spec.precision < 0 ? 6 : spec.precision, value);
+    if (n < 0) return;
+    if (n >= (int)sizeof(text)) n = (int)sizeof(text) - 1;
+    for (int i = 0; i < n; ++i) out.Put((unsigned char)text[i]);
+}
+
+// A string argument: `narrow` says whether it is 8-bit text.
+template <typename C>
+void PutString(Out<C>& out, const Spec& spec, const void* arg, bool narrow) {
+    static const char NULL_TEXT[] = "(null)";
+    if (!arg) {
+        arg = NULL_TEXT;
+        narrow = true;
+    }
+    uint32_t limit = spec.precision < 0 ? 0xFFFFFFFF : (uint32_t)spec.precision;
+    bool sameWidth = narrow == (sizeof(C) == 1);
+    // First pass counts the output units, second writes them, so padding can go first.
+    auto walk = [&](Out<C>* target) -> uint32_t {
+        uint32_t units = 0;
+        if (sameWidth) {
+            const C* s = (const C*)arg;
+            for (uint32_t i = 0; i < limit && s[i]; ++i, ++units)
+                if (target) target->Put((uint32_t)(std::make_unsigned_t<C>)s[i]);
+        } else if (narrow) {  // UTF-8 into a 16-bit format
+            const unsigned char* s = (const unsigned char*)arg;
+            while (*s && units < limit) {
+                char16_t unit = 0;
+                bool valid = false;
+                s += Utf8Next(s, 4, &unit, &valid);
+                if (!valid) continue;
+                if (target) target->Put(unit);
+                ++units;
+            }
+        } else {  // 16-bit text into an 8-bit format; never a partial character
+            const char16_t* s = (const char16_t*)arg;
+            for (; *s; ++s) {
+                uint32_t need = Utf8Units(*s);
+                if (units + need > limit) break;
+                if (target) PutUnit8(*target, *s);
+                units += need;
+            }
+        }
+        return units;
+    };
+    uint32_t units = walk(nullptr);
+    int pad = spec.width > (int)units ? spec.width - (int)units : 0;
+    if (!spec.left) out.Pad(spec.zero ? '0' : ' ', pad);
+    walk(&out);
+    if (spec.left) out.Pad(' ', pad);
+}
+
+template <typename C>
+void PutChar(Out<C>& out, const Spec& spec, uint32_t ch, bool narrow) {
+    int pad = spec.width > 1 ? spec.width - 1 : 0;
+    if (!spec.left) out.Pad(spec.zero ? '0' : ' ', pad);
+    if (narrow == (sizeof(C) == 1)) out.Put(ch);
+    else if (narrow) out.Put(ch & 0xFF);
+    else PutUnit8(out, ch & 0xFFFF);
+    if (spec.left) out.Pad(' ', pad);
+}
+
+// Formats into at most `cap` units. Returns the units written, or -1 when the text did not
+// fit; the buffer is terminated only when room was left.
+template <typename C>
+int Format(C* dst, uint32_t cap, const C* format, va_list args) {
+    Out<C> out{dst, cap};
+    const C* p = format;
+    while (*p) {
+        if (*p != '%') {
+            out.Put((uint32_t)(std::make_unsigned_t<C>)*p++);
+            continue;
+        }
+        ++p;
+        Spec spec;
+        for (;; ++p) {
+            if (*p == '-') spec.left = true;
+            else if (*p == '+') spec.plus = true;
+            else if (*p == ' ') spec.space = true;
+            else if (*p == '#') spec.alt = true;
+            else if (*p == '0') spec.zero = true;
+            else break;
+        }
+        if (*p == '*') {
+            spec.width = va_arg(args, int);
+            if (spec.width < 0) {
+                spec.left = true;
+                spec.width = -spec.width;
+            }
+            ++p;
+        } else {
+            while (*p >= '0' && *p <= '9') spec.width = spec.width * 10 + (*p++ - '0');
+        }
+        if (*p == '.') {
+            ++p;
+            spec.precision = 0;
+            if (*p == '*') {
+                spec.precision = va_arg(args, int);
+                if (spec.precision < 0) spec.precision = -1;
+                ++p;
+            } else {
+                while (*p >= '0' && *p <= '9') spec.precision = spec.precision * 10 + (*p++ - '0');
+            }
+        }
+        // Size modifiers.
+        for (bool more = true; more;) {
+            switch (*p) {
+                case 'h':
+                    spec.size = spec.size == 1 ? 2 : 1;
+                    spec.strWidth = 1;
+                    ++p;
+                    break;
+                case 'l':
+                    if (spec.size == 'l') spec.size = 64;
+                    else if (spec.size != 64) spec.size = 'l';
+                    spec.strWidth = 2;
+                    ++p;
+                    break;
+                case 'w':
+                    spec.strWidth = 2;
+                    ++p;
+                    break;
+                case 'L':
+                    spec.size = 'L';
+                    ++p;
+                    break;
+                case 'z':
+                case 't':
+                case 'j':
+                    spec.size = 'z';
+                    ++p;
+                    break;
+                case 'I':
+                    if (p[1] == '6' && p[2] == '4') {
+                        spec.size = 64;
+                        p += 3;
+                    } else if (p[1] == '3' && p[2] == '2') {
+                        spec.size = 0;
+                        p += 3;
+                    } else {
+                        spec.size = 'z';
+                        ++p;
+                    }
+                    break;
+                default: more = false;
+            }
+        }
+        if (spec.size == 'l') spec.size = 0;  // long is 32 bits in these formats
+        C conv = *p;
+        if (!conv) break;
+        ++p;
+        bool ownNarrow = sizeof(C) == 1;
+        switch (conv) {
+            case 'd':
+            case 'i': {
+                int64_t v = spec.size == 64    ? va_arg(args, int64_t)
+                            : spec.size == 'z' ? (int64_t)va_arg(args, intptr_t)
+                                               : (int64_t)va_arg(args, int);
+                if (spec.size == 1) v = (int16_t)v;
+                if (spec.size == 2) v = (int8_t)v;
+                uint64_t magnitude = v < 0 ? 0 - (uint64_t)v : (uint64_t)v;
+                PutNumber(out, spec, magnitude, v < 0, 10, false, nullptr);
+                break;
+            }
+            case 'u':
+            case 'x':
+            case 'X':
+            case 'o': {
+                uint64_t v = spec.size == 64    ? va_arg(args, uint64_t)
+                             : spec.size == 'z' ? (uint64_t)va_arg(args, uintptr_t)
+                                                : (uint64_t)va_arg(args, unsigned);
+                if (spec.size == 1) v = (uint16_t)v;
+                if (spec.size == 2) v = (uint8_t)v;
+                int base = conv == 'u' ? 10 : conv == 'o' ? 8 : 16;
+                const char* prefix = nullptr;
+                if (spec.alt && v) prefix = conv == 'x' ? "0x" : conv == 'X' ? "0X" : conv == 'o' ? "0" : nullptr;
+                Spec unsignedSpec = spec;
+                unsignedSpec.plus = unsignedSpec.space = false;
+                PutNumber(out, unsignedSpec, v, false, base, conv == 'X', prefix);
+                break;
+            }
+            case 'p': {
+                Spec pointerSpec;
+                pointerSpec.precision = (int)(2 * sizeof(void*));
+                pointerSpec.width = spec.width;
+                pointerSpec.left = spec.left;
+                PutNumber(out, pointerSpec, (uint64_t)(uintptr_t)va_arg(args, void*), false, 16, true, nullptr);
+                break;
+            }
+            case 'c':
+            case 'C': {
+                bool narrow = spec.strWidth ? spec.strWidth == 1 : (conv == 'c') == ownNarrow;
+                PutChar(out, spec, (uint32_t)va_arg(args, int), narrow);
+                break;
+            }
+            case 's':
+            case 'S': {
+                bool narrow = spec.strWidth ? spec.strWidth == 1 : (conv == 's') == ownNarrow;
+                PutString(out, spec, va_arg(args, const void*), narrow);
+                break;
+            }
+            case 'e':
+            case 'E':
+            case 'f':
+            case 'F':
+            case 'g':
+            case 'G':
+            case 'a':
+            case 'A': {
+                double v = spec.size == 'L' ? (double)va_arg(args, long double) : va_arg(args, double);
+                PutFloat(out, spec, (char)conv, v);
+                break;
+            }
+            case '%': out.Put('%'); break;
+            default:  // an unknown conversion is written as it stands
+                out.Put('%');
+                out.Put((uint32_t)(std::make_unsigned_t<C>)conv);
+                break;
+        }
+    }
+    if (out.overflow) return -1;
+    if (out.pos < cap) dst[out.pos] = 0;
+    return (int)out.pos;
+}
+
+template <typename C>
+uint32_t PrintfV(C* dst, uint32_t dstChars, const C* format, va_list args) {
+    if (!dstChars) return 0;
+    int result = Format(dst, dstChars, format, args);
+    ASSERT_TEXT(result <= (int)dstChars, "result <= (int)count");
+    if (result < 0 || result == (int)dstChars) {
+        dst[dstChars - 1] = 0;
+        return dstChars - 1;
+    }
+    return (uint32_t)result;
+}
+
+template <typename C>
+void AppendfV(Array<C>* text, const C* format, va_list args) {
+    uint32_t count = text->Count();
+    if (count && !text->Ptr()[count - 1]) --count;
+    int result = -1;
+    for (uint32_t room = 128;; room *= 2) {
+        text->SetCount(count + room);
+        va_list copy;
+        va_copy(copy, args);
+        result = Format(text->Ptr() + count, room, format, copy);
+        va_end(copy);
+        if (result >= 0 && (uint32_t)result < room) break;
+    }
+    text->SetCount(count + (uint32_t)result + 1);
+    ASSERT_TEXT(!*text->Top(), "!*dest->Top()");
+}
+
+}  // namespace
+
+uint32_t StrPrintfV(char16_t* dst, uint32_t dstChars, const char16_t* format, va_list args) {
+    return PrintfV(dst, dstChars, format, args);
+}
+
+uint32_t StrPrintfVA(char* dst, uint32_t dstChars, const char* format, va_list args) {
+    return PrintfV(dst, dstChars, format, args);
+}
+
+uint32_t StrPrintf(char16_t* dst, uint32_t dstChars, const char16_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    uint32_t n = PrintfV(dst, dstChars, format, args);
+    va_end(args);
+    return n;
+}
+
+uint32_t StrPrintfA(char* dst, uint32_t dstChars, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    uint32_t n = PrintfV(dst, dstChars, format, args);
+    va_end(args);
+    return n;
+}
+
+void StrAppendf(Array<char16_t>* text, const char16_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    AppendfV(text, format, args);
+    va_end(args);
+}
+
+void StrAppendfA(Array<char>* text, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    AppendfV(text, format, args);
+    va_end(args);
+}
+
+void StrAppendfVA(Array<char>* text, const char* format, va_list args) { AppendfV(text, format, args); }
+
+uint32_t StrFromU64A(char* dst, uint32_t dstChars, uint64_t value) {
+    if (!dstChars) return 0;
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = (char)('0' + value % 10);
+        value /= 10;
+    } while (value);
+    uint32_t written = 0;
+    while (n && written + 1 < dstChars) dst[written++] = digits[--n];
+    dst[written] = 0;
+    return written;
+}

@@ -1,0 +1,8 @@
+// The agent engine's frame step and end. Game thread.
+#pragma once
+
+#include <cstdint>
+
+// Steps the engine's random state and timers; a negative elapsed time is fatal.
+void AgentEngineFrame(uint32_t elapsedMs);
+void AgentEngineShutdown(uint32_t flags);

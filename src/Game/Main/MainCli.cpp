@@ -1,0 +1,303 @@
+#include "Game/Main/MainCli.h"
+
+#include <unistd.h>
+
+#include "Base/Os/Win32/Exe/Exe.h"
+#include "Base/Os/Win32/File.h"
+#include "Base/Os/Win32/Install/In.h"
+#include "Base/Os/Win32/Os.h"
+#include "Base/Os/Win32/OsInput.h"
+#include "Base/Os/Win32/Path.h"
+#include "Base/Os/Win32/Product.h"
+#include "Base/Rtl/Err.h"
+#include "Base/Rtl/HashData.h"
+#include "Base/Rtl/Log.h"
+#include "Base/Rtl/Mem.h"
+#include "Base/Rtl/Rand.h"
+#include "Base/Rtl/Str.h"
+#include "Base/Rtl/Time.h"
+#include "Base/Services/Url.h"
+#include "Engine/Agent/AgentEngine.h"
+#include "Engine/Gr/Gr.h"
+#include "Engine/Model/Model.h"
+#include "Engine/Sound/Snd.h"
+#include "Engine/Text/Text.h"
+#include "Game/Composite/Composite.h"
+#include "Game/Const/Const.h"
+#include "Game/Download/Download.h"
+#include "Game/Net/Cli/NetGameClient.h"
+#include "Game/Param/Param.h"
+#include "Game/Pref/Pref.h"
+#include "Game/Ui/Ui.h"
+#include "Net/DiagLib/DiagLib.h"
+#include "Net/FileCli/FileCli.h"
+
+// Archive files of the sound settings.
+static const uint32_t MAINCLI_SOUND_CATEGORIES_FILE = 175192;
+static const uint32_t MAINCLI_REVERB_PRESETS_FILE = 175191;
+
+// State of the shell; each piece is touched by one thread at a time.
+static LogQueue* s_logQueue;
+static uint32_t s_logFile;
+static bool s_downloadOpen;
+static bool s_gameStarted;
+static bool s_foreground;
+static uint32_t s_lastDownloadPhase;
+
+// exe folder + "Tv" + extension
+static void MainCliExeFilePath(char16_t* dst, uint32_t dstChars, const char16_t* extension) {
+    PathGetExeDir(dst, dstChars);
+    StrCat(dst, ProductGetShortName(), dstChars);
+    StrCat(dst, extension, dstChars);
+}
+
+void MainCliStart() {
+    PathSetCurrentToExeDir();
+    UrlSetLanguage(OsGetUserLanguage());
+    for (uint32_t i = 0; i < 10; ++i) ErrSetDialogText(i, ConstTxtEmbGet(42 + i));
+    ExeThreadSetWatchFlags(1, 0);
+    ParamParse();
+    if (ParamGetFlag(PARAM_FLAG_LOCAL_SERVERS)) {
+        ParamSetString(PARAM_STRING_AUTHSRV, u"127.0.0.1");
+        ParamSetString(PARAM_STRING_PORTAL, u"127.0.0.1");
+    }
+    if (ParamGetFlag(PARAM_FLAG_WAIT_DEBUGGER)) {
+        while (!OsIsDebuggerPresent()) usleep(100 * 1000);
+    }
+    s_logQueue = LogQueueCreate(0);
+    if (ParamGetFlag(PARAM_FLAG_LOG)) {
+        char16_t path[PATH_MAX_CHARS];
+        MainCliExeFilePath(path, arrsize(path), u".log");
+        s_logFile = LogFileOpen(path);
+    }
+
+    do {
+        if (ParamGetFlag(PARAM_FLAG_EXIT)) break;
+
+        MainInstSetTexts();
+        char16_t userData[PATH_MAX_CHARS];
+        InGetUserDataPath(userData, arrsize(userData));
+        OsSetUserDataDir(userData);
+        ErrSetLogDir(userData);
+
+        if (ParamGetFlag(PARAM_FLAG_DIAG)) {
+            char16_t logPath[PATH_MAX_CHARS];
+            PathCombine(logPath, userData, u"NetworkDiag.log", arrsize(logPath));
+            DiagRun(logPath);
+            break;
+        }
+        if (!MainInstCheck(0)) break;
+
+        if (ParamGetString(PARAM_STRING_AUTHSRV)[0]) NetGameClientSetAuthServer(ParamGetString(PARAM_STRING_AUTHSRV));
+        s_downloadOpen = true;
+        DownloadEnable(!ParamGetFlag(PARAM_FLAG_NO_DOWNLOAD));
+        if (!DownloadCheckInstance()) break;
+
+        if (ParamGetString(PARAM_STRING_PLAYBACK_FILE)[0]) {
+            EventCreatePlayback(MainCliOnContextStart, ParamGetString(PARAM_STRING_PLAYBACK_FILE));
+            IoQuit();
+            return;
+        }
+        if (ParamGetString(PARAM_STRING_NO_CONTEXT)[0]) return;
+        const char16_t* recordFile = ParamGetString(PARAM_STRING_RECORD_FILE);
+        EventCreate(MainCliOnContextStart, 0, nullptr, recordFile[0] ? recordFile : nullptr);
+        return;
+    } while (false);
+
+    EventQuit();
+}
+
+void MainCliOnContextStart(const EventRecord*, const void*) {
+    EventAddHandler(EVENT_QUIT, MainCliOnQuit, 0);
+    EventAddHandler(EVENT_ACTIVATE, MainCliOnActivate, 0);
+    EventAddHandler(EVENT_FOCUS_GAINED, MainCliOnFocusGained, 0);
+    EventAddHandler(EVENT_FOCUS_LOST, MainCliOnFocusLost, 0);
+    EventAddHandler(EVENT_FRAME, MainCliOnFrame, 1);
+    EventSetFrameRate(60);
+
+    uint64_t now = TimeGetFileTime();
+    uint32_t lo = (uint32_t)now, hi = (uint32_t)(now >> 32);
+    uint32_t a = (lo >> 10 | hi << 22) ^ ~lo;
+    uint32_t b = ~hi ^ lo;
+    uint8_t aBytes[4] = {(uint8_t)a, (uint8_t)(a >> 8), (uint8_t)(a >> 16), (uint8_t)(a >> 24)};
+    uint8_t bBytes[4] = {(uint8_t)b, (uint8_t)(b >> 8), (uint8_t)(b >> 16), (uint8_t)(b >> 24)};
+    RandSeed(HashData(aBytes, 4), HashData(bBytes, 4));
+
+    TextSetStringCount(CONST_TEXT_STRING_COUNT, ConstTextGetSecurityBits());
+    ModelSetKeepCache(true);
+    if (EventIsPlayback()) ModelForceAnimate(1);
+
+    bool image = ParamGetFlag(PARAM_FLAG_IMAGE);
+    bool update = ParamGetFlag(PARAM_FLAG_UPDATE) || ParamGetFlag(PARAM_FLAG_REPAIR);
+    bool fqdn = ParamGetFlag(PARAM_FLAG_FQDN);
+    if (ParamGetFlag(PARAM_FLAG_NOPATCHUI)) {
+        DownloadStartHeadless(image, false);
+        DownloadTrackBegin(false, false);
+        LogMsg(LOG_DEBUG, u"Download progress: connecting");
+        MainCliDownloadPoll(nullptr, nullptr);
+        return;
+    }
+    if (DownloadStart(!MainInstIsInstalled(), image, update, false, fqdn)) MainCliGameStart();
+    else EventQuit();
+}
+
+void MainCliDownloadPoll(const EventRecord*, const void*) {
+    uint32_t state = DownloadUpdateHeadless();
+    switch (state) {
+        case DOWNLOAD_HEADLESS_FAILED:
+            LogMsg(LOG_ERROR, u"Download failed, shutting down.");
+            EventQuit();
+            return;
+        case DOWNLOAD_HEADLESS_PATCHED:
+            LogMsg(LOG_ERROR, u"Executable patched, shutting down.");
+            EventQuit();
+            return;
+        case DOWNLOAD_HEADLESS_DONE: MainCliGameStart(); return;
+        default: break;
+    }
+    if (state != DOWNLOAD_HEADLESS_RUNNING) {
+        uint32_t phase = 0, percent = 0, filesRemaining = 0;
+        DownloadPollInfo(&phase, &percent, &filesRemaining);
+        if (phase != s_lastDownloadPhase || percent == 100) {
+            s_lastDownloadPhase = phase;
+            if (state == DOWNLOAD_HEADLESS_EXECUTABLE)
+                LogMsg(LOG_DEBUG, u"Download executable progress: %u%%", percent);
+            else LogMsg(LOG_DEBUG, u"Download manifest progress: %u files remaining (%u%%)", filesRemaining, percent);
+        }
+    }
+    EventTimerAdd(0.01f, MainCliDownloadPoll, 0);
+}
+
+void MainCliGameStart() {
+    s_gameStarted = true;
+    CompositeInitialize();
+    if (!NetGameClientInit(FileCliGetClientPort())) {
+        EventQuit();
+        return;
+    }
+    PrInitialize();
+
+    MainCliLoginParams params;
+    MainCliGetLoginParams(&params);
+    bool started = UiStart(&s_logQueue, &params);
+    // The UI root keeps its own copy; this one must not linger on the stack.
+    MemZero(params.password, sizeof(params.password));
+    if (!started) return;
+
+    if (ParamGetFlag(PARAM_FLAG_NOSOUND)) {
+        SndSetDeviceKind(SND_DEVICE_NULL);
+    } else if (ParamGetFlag(PARAM_FLAG_MUTE)) {
+        SndSetDeviceKind(SND_DEVICE_MUTE);
+    } else if (ParamGetFlag(PARAM_FLAG_DSOUND)) {
+        SndSetDeviceKind(SND_DEVICE_DSOUND);
+    } else if (ParamGetFlag(PARAM_FLAG_SNDASIO)) {
+        SndSetValue(SND_VALUE_ASIO, 1);
+        SndSetDeviceKind(SND_DEVICE_MIXER);
+    } else if (ParamGetFlag(PARAM_FLAG_SNDWINMM)) {
+        SndSetValue(SND_VALUE_WINMM, 1);
+        SndSetDeviceKind(SND_DEVICE_MIXER);
+    } else if (ParamGetFlag(PARAM_FLAG_SNDFASTBUF)) {
+        SndSetValue(SND_VALUE_FAST_BUFFER, 1);
+    } else if (ParamGetFlag(PARAM_FLAG_QMIX)) {
+        SndSetDeviceKind(SND_DEVICE_MIXER);
+    }
+    char16_t path[3];
+    MakeArchiveFilePath(MAINCLI_SOUND_CATEGORIES_FILE, path);
+    SndLoadCategories(path);
+    MakeArchiveFilePath(MAINCLI_REVERB_PRESETS_FILE, path);
+    SndLoadReverbPresets(path);
+    SndInitialize(0);
+
+    UiStartScreens();
+    if (ParamGetFlag(PARAM_FLAG_LODFULL)) {
+        ModelForceFullDetail(1);
+        ModelForceAnimate(1);
+    }
+    DownloadCloseSplash();
+}
+
+void MainCliGetLoginParams(MainCliLoginParams* params) {
+    MemZero(params, sizeof(*params));
+    params->flags = (ParamGetFlag(PARAM_FLAG_LOGIN_BIT0) ? 1u : 0u) | (ParamGetFlag(PARAM_FLAG_LOGIN_BIT1) ? 2u : 0u);
+    params->soundEax = PrGetFlag(PREF_FLAG_SOUND_EAX);
+    params->soundOptimizeStereo = PrGetFlag(PREF_FLAG_SOUND_OPTIMIZE_STEREO);
+
+    const char16_t* email = ParamGetString(PARAM_STRING_EMAIL);
+    if (!email[0]) email = PrGetString(PREF_STRING_EMAIL);
+    ASSERT(email);
+    StrCopy(params->email, email, arrsize(params->email));
+
+    params->modifiersHeld = OsInputIsKeyDownAsync(OS_INPUT_KEY_ALT) && OsInputIsKeyDownAsync(OS_INPUT_KEY_CTRL) &&
+                            OsInputIsKeyDownAsync(OS_INPUT_KEY_SHIFT);
+    params->postProcess = PrGetFlag(PREF_FLAG_POST_PROCESS);
+    params->soundGlobalFocus = PrGetFlag(PREF_FLAG_SOUND_GLOBAL_FOCUS);
+    params->soundHardware3d = PrGetFlag(PREF_FLAG_SOUND_HARDWARE_3D);
+    params->soundSoftware3d = !ParamGetFlag(PARAM_FLAG_QMIX) && PrGetFlag(PREF_FLAG_SOUND_SOFTWARE_3D);
+    StrCopy(params->password, ParamGetString(PARAM_STRING_PASSWORD), arrsize(params->password));
+
+    const char16_t* securityCharacterName = ParamGetString(PARAM_STRING_CHARACTER);
+    if (!securityCharacterName[0]) securityCharacterName = PrGetString(PREF_STRING_SECURITY_CHARACTER_NAME);
+    ASSERT(securityCharacterName);
+    StrCopy(params->characterName, securityCharacterName, arrsize(params->characterName));
+
+    params->reflections = PrGetEnum(PREF_ENUM_REFLECTIONS);
+    params->shadowQuality = PrGetEnum(PREF_ENUM_SHADOW_QUALITY);
+    params->terrainQuality = PrGetEnum(PREF_ENUM_TERRAIN_QUALITY);
+    params->textureLod = PrGetValue(PREF_VALUE_TEXTURE_LOD);
+    params->noLod = PrGetFlag(PREF_FLAG_NO_LOD);
+    params->volMaster = PrGetValue(PREF_VALUE_VOL_MASTER);
+    params->volMusic = PrGetValue(PREF_VALUE_VOL_MUSIC);
+    params->volBackground = PrGetValue(PREF_VALUE_VOL_BACKGROUND);
+    params->volDialog = PrGetValue(PREF_VALUE_VOL_DIALOG);
+    params->volEffect = PrGetValue(PREF_VALUE_VOL_EFFECT);
+    params->volUi = PrGetValue(PREF_VALUE_VOL_UI);
+    params->soundQuality = PrGetValue(PREF_VALUE_SOUND_QUALITY);
+}
+
+void MainCliOnFrame(const EventRecord*, const void* payload) {
+    if (!s_gameStarted) return;
+    UiApplyFpsLimit(s_foreground ? 0 : 60);
+    AgentEngineFrame(*(const uint32_t*)payload);
+}
+
+void MainCliOnActivate(const EventRecord*, const void* payload) {
+    if (GrDeviceGetMode(nullptr) == 0) MainCliSetForeground(*(const uint32_t*)payload != 0);
+}
+
+void MainCliOnFocusGained(const EventRecord*, const void*) { MainCliSetForeground(true); }
+
+void MainCliOnFocusLost(const EventRecord*, const void*) { MainCliSetForeground(false); }
+
+void MainCliSetForeground(bool active) {
+    if (active == s_foreground) return;
+    s_foreground = active;
+    SndSetForeground(active);
+    UiApplyFpsLimit(active ? 0 : 60);
+}
+
+void MainCliOnQuit(const EventRecord*, const void*) {
+    if (!EventIsPlayback()) PrFlushPending();
+    UiStop();
+    AgentEngineShutdown(1);
+    NetGameClientShutdown();
+    CompositeShutdown();
+    ModelShutdown();
+    SndShutdown();
+}
+
+void MainCliShutdown() {
+    if (s_downloadOpen) {
+        s_downloadOpen = false;
+        DownloadDestroy();
+    }
+    if (s_logQueue) {
+        LogQueueDestroy(s_logQueue);
+        s_logQueue = nullptr;
+    }
+    if (s_logFile) {
+        LogFileClose(s_logFile);
+        s_logFile = 0;
+    }
+    if (ParamGetFlag(PARAM_FLAG_MCE)) OsLaunchMediaCenter();
+    InRelaunchElevated();
+}

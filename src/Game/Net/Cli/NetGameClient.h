@@ -1,0 +1,11 @@
+// The network client's start, end and authentication-server override. Game thread.
+#pragma once
+
+#include <cstdint>
+
+// 1 on success, 0 when a required part fails.
+int NetGameClientInit(uint32_t defaultPort);
+void NetGameClientShutdown();
+// A dotted IPv4 address with an optional ":port" (default 6112) replaces the looked-up
+// authentication servers; any other text clears the override.
+void NetGameClientSetAuthServer(const char16_t* text);

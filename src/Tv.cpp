@@ -1,0 +1,6 @@
+// The client program: the first thread starts the program, waits for the quit event and
+// shuts the program down.
+#include "Base/Os/Win32/Exe/Exe.h"
+#include "Game/Main/MainCli.h"
+
+int main() { return ExeMain(MainCliStart, MainCliShutdown); }

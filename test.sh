@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the test build (AddressSanitizer and
+# UndefinedBehaviorSanitizer, warnings are errors) and runs every test through CTest.
+set -euo pipefail
+cd "$(dirname "$0")"
+tools/setup/deps.sh
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTV_SANITIZE=ON -DTV_WERROR=ON -DTV_TESTS=ON >/dev/null
+cmake --build build/test
+cd build/test
+ctest --output-on-failure -j "$(nproc)" "$@"

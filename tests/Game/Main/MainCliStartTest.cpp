@@ -1,0 +1,191 @@
+#include "Game/Main/MainCli.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "Base/Os/Win32/OsTestHooks.h"
+#include "Base/Os/Win32/Path.h"
+#include "Base/Rtl/Str.h"
+#include "Engine/Event/Event.h"
+#include "support/CallLog.h"
+#include "support/InChild.h"
+#include "support/fakes/Fakes.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+// The first thread's part and the context's, as the executive and the event loop run them.
+Calls RunProgram(const char16_t* commandLine, uint32_t frames = 2) {
+    OsTestSetCommandLine(commandLine);
+    MainCliStart();
+    FakeEventRun(frames);
+    MainCliShutdown();
+    return CallLogTake();
+}
+
+const Calls START = {
+    "ExeThreadSetWatchFlags(1,0)", "InInstallInit",         "InGetUserDataPath", "InGetInstallPath",
+    "DownloadEnable(1)",           "DownloadCheckInstance", "EventCreate",
+};
+const Calls FIRST_RUN = {"EventSetFrameRate(60)", "TextSetStringCount(100298)", "ModelSetKeepCache(1)"};
+const Calls GAME_START = {
+    "CompositeInitialize", "NetGameClientInit(6112)", "PrInitialize",     "UiStart(ann@example.com,Ann)",
+    "SndLoadCategories",   "SndLoadReverbPresets",    "SndInitialize(0)", "UiStartScreens",
+    "DownloadCloseSplash",
+};
+const Calls QUIT = {
+    "PrFlushPending", "UiStop", "AgentEngineShutdown(1)", "NetGameClientShutdown", "CompositeShutdown", "ModelShutdown",
+    "SndShutdown",    "IoQuit",
+};
+const Calls SHUTDOWN = {"DownloadDestroy", "InRelaunchElevated"};
+
+Calls Join(std::initializer_list<Calls> parts) {
+    Calls all;
+    for (const Calls& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+TEST(MainCliStart, NormalStartRunsTheGameAndShutsDownInOrder) {
+    EXPECT_IN_CHILD({
+        Calls calls = RunProgram(u"Tv -email=ann@example.com -character=Ann");
+        EXPECT_EQ(CallLogText(calls), CallLogText(Join({START,
+                                                        FIRST_RUN,
+                                                        {"DownloadStart(10000)"},
+                                                        GAME_START,
+                                                        {"UiApplyFpsLimit(60)", "UiApplyFpsLimit(60)", "EventQuit"},
+                                                        QUIT,
+                                                        SHUTDOWN})));
+    });
+}
+
+TEST(MainCliStart, ExitSwitchStopsAfterTheLogIsOpen) {
+    EXPECT_IN_CHILD({
+        char16_t logPath[PATH_MAX_CHARS];
+        PathGetExeDir(logPath, PATH_MAX_CHARS);
+        StrCat(logPath, u"Tv.log", PATH_MAX_CHARS);
+        char native[PATH_MAX_CHARS * 3];
+        PathToNative(logPath, native, sizeof(native));
+        unlink(native);
+        Calls calls = RunProgram(u"Tv -exit -log");
+        EXPECT_EQ(CallLogText(calls),
+                  CallLogText({"ExeThreadSetWatchFlags(1,0)", "EventQuit", "IoQuit", "InRelaunchElevated"}));
+        EXPECT_EQ(access(native, F_OK), 0) << native;
+        unlink(native);
+    });
+}
+
+TEST(MainCliStart, DiagnosticsModeRunsInsteadOfTheGame) {
+    EXPECT_IN_CHILD({
+        Calls calls = RunProgram(u"Tv -diag");
+        EXPECT_EQ(CallLogText(calls), CallLogText({"ExeThreadSetWatchFlags(1,0)", "InInstallInit", "InGetUserDataPath",
+                                                   "DiagRun(/tmp/TorvaneTestUserData/NetworkDiag.log)", "EventQuit",
+                                                   "IoQuit", "InRelaunchElevated"}));
+    });
+}
+
+TEST(MainCliStart, FailedInstallationCheckQuits) {
+    EXPECT_IN_CHILD({
+        g_fake.installPath = u"/opt/Torvane/Tv";
+        g_fake.isAdmin = false;
+        Calls calls = RunProgram(u"Tv");
+        EXPECT_EQ(CallLogText(calls),
+                  CallLogText({"ExeThreadSetWatchFlags(1,0)", "InInstallInit", "InGetUserDataPath", "InGetInstallPath",
+                               "InIsAdmin", "EventQuit", "IoQuit", "InRelaunchElevated"}));
+    });
+}
+
+TEST(MainCliStart, FailedInstanceCheckQuitsAndEndsTheDownloadLayer) {
+    EXPECT_IN_CHILD({
+        g_fake.checkInstance = false;
+        Calls calls = RunProgram(u"Tv");
+        EXPECT_EQ(CallLogText(calls), CallLogText({"ExeThreadSetWatchFlags(1,0)", "InInstallInit", "InGetUserDataPath",
+                                                   "InGetInstallPath", "DownloadEnable(1)", "DownloadCheckInstance",
+                                                   "EventQuit", "IoQuit", "DownloadDestroy", "InRelaunchElevated"}));
+    });
+}
+
+TEST(MainCliStart, FailedDataCheckQuitsWithoutTheGame) {
+    EXPECT_IN_CHILD({
+        g_fake.downloadStart = false;
+        Calls calls = RunProgram(u"Tv -update -image");
+        EXPECT_EQ(CallLogText(calls),
+                  CallLogText(Join({START, FIRST_RUN, {"DownloadStart(11100)", "EventQuit"}, QUIT, SHUTDOWN})));
+    });
+}
+
+TEST(MainCliStart, HeadlessUpdatePollsUntilDone) {
+    EXPECT_IN_CHILD({
+        g_fake.headlessStates = {0, 2, 2, 4};  // the game starts in the third of five frames
+        Calls calls = RunProgram(u"Tv -nopatchui -email=ann@example.com -character=Ann", 5);
+        EXPECT_EQ(CallLogText(calls), CallLogText(Join({START,
+                                                        FIRST_RUN,
+                                                        {"DownloadStartHeadless(00)", "DownloadTrackBegin(00)"},
+                                                        GAME_START,
+                                                        {"UiApplyFpsLimit(60)", "UiApplyFpsLimit(60)", "EventQuit"},
+                                                        QUIT,
+                                                        SHUTDOWN})));
+    });
+}
+
+TEST(MainCliStart, HeadlessFailureQuits) {
+    EXPECT_IN_CHILD({
+        g_fake.headlessStates = {1, 5};
+        Calls calls = RunProgram(u"Tv -nopatchui -image", 5);
+        EXPECT_EQ(CallLogText(calls),
+                  CallLogText(Join({START,
+                                    FIRST_RUN,
+                                    {"DownloadStartHeadless(10)", "DownloadTrackBegin(00)", "EventQuit"},
+                                    QUIT,
+                                    SHUTDOWN})));
+    });
+}
+
+struct SoundCase {
+    const char16_t* switches;
+    const char* want;
+};
+
+TEST(MainCliStart, SoundDeviceFollowsTheFirstSwitchPresent) {
+    const SoundCase cases[] = {
+        {u"", ""},
+        {u"-nosound -mute", "SndSetDeviceKind(4)\n"},
+        {u"-mute -dsound", "SndSetDeviceKind(3)\n"},
+        {u"-dsound -qmix", "SndSetDeviceKind(2)\n"},
+        {u"-sndasio", "SndSetValue(0x30027bea,1)\nSndSetDeviceKind(1)\n"},
+        {u"-sndwinmm -qmix", "SndSetValue(0x30311cd0,1)\nSndSetDeviceKind(1)\n"},
+        {u"-sndfastbuf -qmix", "SndSetValue(0x636fff0f,1)\n"},
+        {u"-qmix", "SndSetDeviceKind(1)\n"},
+    };
+    for (const SoundCase& c : cases) {
+        SCOPED_TRACE(CallLogUtf8(c.switches));
+        EXPECT_IN_CHILD({
+            Calls calls = RunProgram((u"Tv " + std::u16string(c.switches)).c_str());
+            std::string chosen;
+            for (const std::string& call : calls)
+                if (call.rfind("SndSetDeviceKind", 0) == 0 || call.rfind("SndSetValue", 0) == 0) chosen += call + "\n";
+            EXPECT_EQ(chosen, c.want);
+        });
+    }
+}
+
+TEST(MainCliStart, ForegroundChangesOnlyOnce) {
+    EXPECT_IN_CHILD({
+        OsTestSetCommandLine(u"Tv");
+        MainCliStart();
+        MainCliOnContextStart(nullptr, nullptr);
+        CallLogTake();
+        FakeEventDeliver(EVENT_FOCUS_GAINED, 0);
+        FakeEventDeliver(EVENT_FOCUS_GAINED, 0);
+        FakeEventDeliver(EVENT_ACTIVATE, 0);  // ignored: the device is not in display mode 0
+        FakeEventDeliver(EVENT_FOCUS_LOST, 0);
+        EXPECT_EQ(CallLogText(CallLogTake()), CallLogText({"SndSetForeground(1)", "UiApplyFpsLimit(0)",
+                                                           "SndSetForeground(0)", "UiApplyFpsLimit(60)"}));
+    });
+}
+
+}  // namespace

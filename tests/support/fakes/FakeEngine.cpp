@@ -1,0 +1,35 @@
+// Fakes of the engine modules the program shell drives: text, graphics, sound, models
+// and the agent engine.
+#include "Engine/Agent/AgentEngine.h"
+#include "Engine/Gr/Gr.h"
+#include "Engine/Model/Model.h"
+#include "Engine/Sound/Snd.h"
+#include "Engine/Text/Text.h"
+#include "support/CallLog.h"
+#include "support/fakes/Fakes.h"
+
+static std::string Num(uint32_t v) { return std::to_string(v); }
+
+void TextSetStringCount(uint32_t count, const uint32_t*) { CallLogAdd("TextSetStringCount(" + Num(count) + ")"); }
+
+uint32_t GrDeviceGetMode(HGrDevice) { return g_fake.deviceMode; }
+
+void SndSetDeviceKind(uint32_t kind) { CallLogAdd("SndSetDeviceKind(" + Num(kind) + ")"); }
+void SndSetValue(uint32_t key, uint32_t value) {
+    char text[64];
+    snprintf(text, sizeof(text), "SndSetValue(%#x,%u)", key, value);
+    CallLogAdd(text);
+}
+void SndLoadCategories(const char16_t*) { CallLogAdd("SndLoadCategories"); }
+void SndLoadReverbPresets(const char16_t*) { CallLogAdd("SndLoadReverbPresets"); }
+void SndInitialize(uint32_t seed) { CallLogAdd("SndInitialize(" + Num(seed) + ")"); }
+void SndSetForeground(bool active) { CallLogAdd("SndSetForeground(" + Num(active) + ")"); }
+void SndShutdown() { CallLogAdd("SndShutdown"); }
+
+void ModelForceAnimate(int push) { CallLogAdd("ModelForceAnimate(" + Num(push) + ")"); }
+void ModelForceFullDetail(int push) { CallLogAdd("ModelForceFullDetail(" + Num(push) + ")"); }
+void ModelSetKeepCache(bool on) { CallLogAdd("ModelSetKeepCache(" + Num(on) + ")"); }
+void ModelShutdown() { CallLogAdd("ModelShutdown"); }
+
+void AgentEngineFrame(uint32_t) {}
+void AgentEngineShutdown(uint32_t flags) { CallLogAdd("AgentEngineShutdown(" + Num(flags) + ")"); }

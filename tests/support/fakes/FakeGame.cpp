@@ -1,0 +1,83 @@
+// Fakes of the game and network modules the program shell drives.
+#include "Game/Composite/Composite.h"
+#include "Game/Download/Download.h"
+#include "Game/Main/MainCli.h"
+#include "Game/Net/Cli/NetGameClient.h"
+#include "Game/Pref/Pref.h"
+#include "Game/Ui/Ui.h"
+#include "Net/DiagLib/DiagLib.h"
+#include "Net/FileCli/FileCli.h"
+#include "support/CallLog.h"
+#include "support/fakes/Fakes.h"
+
+FakeKnobs g_fake;
+
+static std::string Num(uint32_t v) { return std::to_string(v); }
+
+void CompositeInitialize() { CallLogAdd("CompositeInitialize"); }
+void CompositeShutdown() { CallLogAdd("CompositeShutdown"); }
+
+void DownloadEnable(bool enable) { CallLogAdd("DownloadEnable(" + Num(enable) + ")"); }
+bool DownloadCheckInstance() {
+    CallLogAdd("DownloadCheckInstance");
+    return g_fake.checkInstance;
+}
+void DownloadDestroy() { CallLogAdd("DownloadDestroy"); }
+uint32_t DownloadShowInstallMenu(const char16_t*, bool uninstall, uint32_t) {
+    CallLogAdd("DownloadShowInstallMenu(" + Num(uninstall) + ")");
+    return DOWNLOAD_INSTALL_CLOSED;
+}
+bool DownloadStart(bool installMode, bool allFiles, bool fromDiscs, bool withImageSwitch, bool fqdn) {
+    CallLogAdd("DownloadStart(" + Num(installMode) + Num(allFiles) + Num(fromDiscs) + Num(withImageSwitch) + Num(fqdn) +
+               ")");
+    return g_fake.downloadStart;
+}
+void DownloadStartHeadless(bool allFiles, bool fqdn) {
+    CallLogAdd("DownloadStartHeadless(" + Num(allFiles) + Num(fqdn) + ")");
+}
+uint32_t DownloadUpdateHeadless() {
+    if (g_fake.headlessStates.empty()) return DOWNLOAD_HEADLESS_DONE;
+    uint32_t state = g_fake.headlessStates.front();
+    g_fake.headlessStates.erase(g_fake.headlessStates.begin());
+    return state;
+}
+void DownloadPollInfo(uint32_t* phase, uint32_t* percent, uint32_t* filesRemaining) {
+    *phase = 1;
+    *percent = 50;
+    *filesRemaining = 7;
+}
+void DownloadTrackBegin(bool waitForRequests, bool loadingScreen) {
+    CallLogAdd("DownloadTrackBegin(" + Num(waitForRequests) + Num(loadingScreen) + ")");
+}
+void DownloadCloseSplash() { CallLogAdd("DownloadCloseSplash"); }
+
+int NetGameClientInit(uint32_t port) {
+    CallLogAdd("NetGameClientInit(" + Num(port) + ")");
+    return g_fake.netInit;
+}
+void NetGameClientShutdown() { CallLogAdd("NetGameClientShutdown"); }
+void NetGameClientSetAuthServer(const char16_t* text) {
+    CallLogAdd("NetGameClientSetAuthServer(" + CallLogUtf8(text) + ")");
+}
+
+void PrInitialize() { CallLogAdd("PrInitialize"); }
+void PrFlushPending() { CallLogAdd("PrFlushPending"); }
+uint32_t PrGetFlag(uint32_t) { return 0; }
+uint32_t PrGetEnum(uint32_t) { return 0; }
+const char16_t* PrGetString(uint32_t) { return u""; }
+uint32_t PrGetValue(uint32_t) { return 0; }
+
+bool UiStart(LogQueue**, const MainCliLoginParams* params) {
+    CallLogAdd("UiStart(" + CallLogUtf8(params->email) + "," + CallLogUtf8(params->characterName) + ")");
+    return g_fake.uiStart;
+}
+void UiStartScreens() { CallLogAdd("UiStartScreens"); }
+void UiStop() { CallLogAdd("UiStop"); }
+void UiApplyFpsLimit(uint32_t fps) { CallLogAdd("UiApplyFpsLimit(" + Num(fps) + ")"); }
+
+uint32_t DiagRun(const char16_t* logPath) {
+    CallLogAdd("DiagRun(" + CallLogUtf8(logPath) + ")");
+    return 0;
+}
+
+uint32_t FileCliGetClientPort() { return 6112; }

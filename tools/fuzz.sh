@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang's libFuzzer and runs one of them.
+#   tools/fuzz.sh                  lists the targets
+#   tools/fuzz.sh <target> [secs]  fuzzes <target> for secs seconds (60 by default),
+#                                  starting from fuzz/corpus/<target>/ and adding to a
+#                                  scratch corpus in build/fuzz/corpus/<target>/
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/setup/deps.sh
+tools/setup/deps.sh tools/setup/packages-fuzz.txt
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTV_FUZZ=ON >/dev/null
+if [ $# -eq 0 ]; then
+    grep -ho 'tv_fuzz([A-Za-z0-9]*' fuzz/CMakeLists.txt | cut -d'(' -f2
+    exit 0
+fi
+target=$1
+secs=${2:-60}
+cmake --build build/fuzz --target "$target"
+mkdir -p "build/fuzz/corpus/$target"
+"build/fuzz/fuzz/$target" -max_total_time="$secs" -print_final_stats=1 "build/fuzz/corpus/$target" "fuzz/corpus/$target"
