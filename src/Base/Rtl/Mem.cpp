@@ -1,20 +1,65 @@
 #include "Base/Rtl/Mem.h"
 
-#include <malloc.h>
+#include <fcntl.h>
 #include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Log.h"
+#include "Base/Rtl/MemHeap.h"
+#include "Base/Rtl/Str.h"
 
-static std::atomic<uint32_t> s_outOfMemory{0};
+namespace {
+
+std::atomic<uint32_t> s_outOfMemory{0};
+std::atomic<bool> s_skipLeakReport{false};
+
+// State of one walk of the heap report.
+struct MemReport {
+    int fd;       // -1 until the first line is written
+    bool failed;  // the file could not be created: write no lines
+    const char* fileName;
+};
+
+void MemReportWrite(void* state, const void* block, size_t bytes, const char* file, int line) {
+    MemReport* report = (MemReport*)state;
+    if (report->failed) return;
+    if (report->fd < 0) {
+        report->fd = open(report->fileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (report->fd < 0) {
+            report->failed = true;
+            LogMsgA(LOG_ERROR, "Unable to create file '%s' (%u)", report->fileName, (unsigned)errno);
+            return;
+        }
+    }
+    char text[512];
+    uint32_t n =
+        StrPrintfA(text, arrsize(text), "offset %p size %u %s:%d\r\n", block, (unsigned)bytes, file ? file : "", line);
+    ssize_t ignored = write(report->fd, text, n);
+    (void)ignored;
+}
+
+void MemReportLiveBlocks(const char* fileName) {
+    MemReport report{-1, false, fileName};
+    MemHeapReport(MemReportWrite, &report);
+    if (report.fd >= 0) close(report.fd);
+}
+
+// The leak report at a normal exit; a crash report sets the flag that skips it.
+struct MemLeakReportAtExit {
+    ~MemLeakReportAtExit() {
+        if (!s_skipLeakReport) MemReportLiveBlocks("MemLeak.log");
+    }
+} s_leakReportAtExit;
+
+}  // namespace
 
 void* MemAlloc(size_t bytes, uint32_t flags, const char* file, int line) {
-    ASSERT_TEXT(bytes < MAX_ALLOC, "bytes < MAX_ALLOC");
-    void* block = (flags & MEM_FLAG_ZERO) ? calloc(1, bytes ? bytes : 1) : malloc(bytes ? bytes : 1);
-    if (!block) MemOutOfMemory(file, line);
-    return block;
+    return MemHeapAlloc(bytes, flags, file, line);
 }
 
 void* MemDup(const void* source, size_t bytes, uint32_t flags, const char* file, int line) {
@@ -24,27 +69,21 @@ void* MemDup(const void* source, size_t bytes, uint32_t flags, const char* file,
 }
 
 void* MemRealloc(void* block, size_t bytes, uint32_t flags, const char* file, int line) {
-    ASSERT_TEXT(bytes < MAX_ALLOC, "bytes < MAX_ALLOC");
-    if (!block) return MemAlloc(bytes, flags, file, line);
-    if (flags & MEM_FLAG_INPLACE) {
-        // The C heap cannot grow a block where it lies; a block that already has the
-        // room is kept as it is.
-        return malloc_usable_size(block) >= bytes ? block : nullptr;
-    }
-    void* moved = realloc(block, bytes ? bytes : 1);
-    if (!moved) MemOutOfMemory(file, line);
-    return moved;
+    return MemHeapRealloc(block, bytes, flags, file, line);
 }
 
-void MemFree(void* block) { free(block); }
+void MemFree(void* block) { MemHeapFree(block); }
 
-size_t MemSize(const void* block) { return malloc_usable_size(const_cast<void*>(block)); }
+size_t MemSize(const void* block) { return MemHeapSize(block); }
 
 void MemOutOfMemory(const char* file, int line) {
     // A second thread running out while the first one reports ends itself quietly.
     if (s_outOfMemory.exchange(1)) _exit(1);
+    MemReportLiveBlocks("MemErr.log");
     ErrAssertFailed("Out of memory", file, line);
 }
+
+void MemSkipLeakReport() { s_skipLeakReport = true; }
 
 void MemCopy(void* dest, const void* source, size_t bytes) {
     if (bytes) memcpy(dest, source, bytes);
@@ -60,3 +99,15 @@ int MemCmp(const void* a, const void* b, size_t bytes) {
     int r = bytes ? memcmp(a, b, bytes) : 0;
     return (r > 0) - (r < 0);
 }
+
+void* MemNew(size_t bytes) { return MemAlloc(bytes, 0, __FILE__, __LINE__); }
+
+void MemDelete(void* block) { MemFree(block); }
+
+// Every allocation of the program, operator new included, goes through the memory API.
+void* operator new(size_t bytes) { return MemNew(bytes); }
+void* operator new[](size_t bytes) { return MemNew(bytes); }
+void operator delete(void* block) noexcept { MemDelete(block); }
+void operator delete[](void* block) noexcept { MemDelete(block); }
+void operator delete(void* block, size_t) noexcept { MemDelete(block); }
+void operator delete[](void* block, size_t) noexcept { MemDelete(block); }

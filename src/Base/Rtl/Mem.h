@@ -22,8 +22,15 @@ void* MemRealloc(void* block, size_t bytes, uint32_t flags, const char* file, in
 void MemFree(void* block);  // null does nothing
 size_t MemSize(const void* block);
 
-// Never returns: reports the live blocks and fails the assertion "Out of memory".
+// Never returns: reports the live blocks into "MemErr.log" and fails the assertion
+// "Out of memory". A second thread running out meanwhile ends itself quietly.
 [[noreturn]] void MemOutOfMemory(const char* file, int line);
+// Crash paths call it so the exit after a report writes no leak report ("MemLeak.log").
+void MemSkipLeakReport();
+
+// The program's global allocation operators.
+void* MemNew(size_t bytes);
+void MemDelete(void* block);
 
 void MemCopy(void* dest, const void* source, size_t bytes);  // ranges must not overlap
 void MemSet(void* dest, int byteValue, size_t bytes);

@@ -10,3 +10,9 @@ uint64_t TimeGetFileTime() {
     clock_gettime(CLOCK_REALTIME, &ts);
     return TIME_UNIX_EPOCH + (uint64_t)ts.tv_sec * 10000000ull + (uint64_t)ts.tv_nsec / 100;
 }
+
+uint32_t TimeGetMs() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (uint32_t)((uint64_t)ts.tv_sec * 1000 + (uint64_t)ts.tv_nsec / 1000000);
+}

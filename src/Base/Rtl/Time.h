@@ -5,3 +5,7 @@
 #include <cstdint>
 
 uint64_t TimeGetFileTime();
+
+// The process's millisecond clock. It starts near a 32-bit wrap, so times compare by
+// signed difference.
+uint32_t TimeGetMs();
