@@ -1,13 +1,20 @@
 #include "Base/Os/Win32/Os.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <pwd.h>
+#include <sys/random.h>
+#include <sys/resource.h>
+#include <sys/sysinfo.h>
+#include <unistd.h>
 
 #include "Base/Os/Win32/OsTestHooks.h"
 #include "Base/Os/Win32/Path.h"
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
 
 static Array<char16_t> s_commandLine;
@@ -101,3 +108,92 @@ bool OsIsDebuggerPresent() {
 }
 
 void NoOp() {}
+
+// The linker's symbol for the first byte of the executable image.
+extern "C" char __executable_start;
+
+HOsModule OsGetModuleHandle() { return (HOsModule)&__executable_start; }
+
+uint32_t OsGetModuleFileName(HOsModule module, char16_t* dst, uint32_t dstChars) {
+    if (!dstChars) return 0;
+    dst[0] = 0;
+    if (module && module != OsGetModuleHandle()) return 0;
+    char exe[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+    if (n <= 0) return 0;
+    exe[n] = 0;
+    char16_t wide[PATH_MAX];
+    uint32_t len = StrUtf8ToUnicode(wide, exe, arrsize(wide));
+    StrCopy(dst, wide, dstChars);
+    return len < dstChars ? len : dstChars;
+}
+
+void OsGetComputerName(uint32_t chars, char16_t* dst) {
+    if (!chars) return;
+    dst[0] = 0;
+    char name[HOST_NAME_MAX + 1];
+    if (gethostname(name, sizeof(name)) != 0) return;
+    name[HOST_NAME_MAX] = 0;
+    StrUtf8ToUnicode(dst, name, chars);
+}
+
+void OsGetUserName(uint32_t chars, char16_t* dst) {
+    if (!chars) return;
+    dst[0] = 0;
+    struct passwd pw;
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(geteuid(), &pw, buffer, sizeof(buffer), &found) != 0 || !found || !found->pw_name) return;
+    StrUtf8ToUnicode(dst, found->pw_name, chars);
+}
+
+bool OsCreateGuid(Guid* guid) {
+    ASSERT(guid);
+    uint8_t b[16];
+    if (getrandom(b, sizeof(b), 0) != (ssize_t)sizeof(b)) {
+        MemZero(guid, sizeof(*guid));
+        return false;
+    }
+    guid->data1 = (uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24;
+    guid->data2 = (uint16_t)(b[4] | b[5] << 8);
+    // Version 4 (random) in the top nibble of data3, variant 10 in the top bits of data4[0].
+    guid->data3 = (uint16_t)(((b[6] | b[7] << 8) & 0x0FFF) | 0x4000);
+    MemCopy(guid->data4, b + 8, 8);
+    guid->data4[0] = (uint8_t)((guid->data4[0] & 0x3F) | 0x80);
+    return true;
+}
+
+static uint32_t OsMegabytes(uint64_t bytes) { return (uint32_t)(bytes >> 20 > 0xFFFFFFFF ? 0xFFFFFFFF : bytes >> 20); }
+
+// What the process has mapped, from the first field of /proc/self/statm (pages).
+static uint64_t OsMappedBytes() {
+    FILE* f = fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    unsigned long long pages = 0;
+    if (fscanf(f, "%llu", &pages) != 1) pages = 0;
+    fclose(f);
+    return pages * (uint64_t)sysconf(_SC_PAGESIZE);
+}
+
+void OsGetMemoryStatus(OsMemoryStatus* out) {
+    ASSERT(out);
+    MemZero(out, sizeof(*out));
+    struct sysinfo si;
+    if (sysinfo(&si) != 0) return;
+    uint64_t unit = si.mem_unit ? si.mem_unit : 1;
+    uint64_t total = si.totalram * unit, avail = (si.freeram + si.bufferram) * unit;
+    if (avail > total) avail = total;
+    out->totalPhysMb = OsMegabytes(total);
+    out->freePhysMb = OsMegabytes(avail);
+    out->totalPageFileMb = OsMegabytes(total + si.totalswap * unit);
+    out->freePageFileMb = OsMegabytes(avail + si.freeswap * unit);
+    // The user half of the 48-bit address space, unless the process is limited.
+    uint64_t space = 1ull << 47;
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < space)
+        space = limit.rlim_cur;
+    uint64_t mapped = OsMappedBytes();
+    out->totalVirtualMb = OsMegabytes(space);
+    out->freeVirtualMb = OsMegabytes(mapped < space ? space - mapped : 0);
+    out->memoryLoad = total ? (uint32_t)((total - avail) * 100 / total) : 0;
+}
