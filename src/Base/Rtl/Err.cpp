@@ -5,6 +5,7 @@
 
 #include "Base/Os/Win32/Exe/ErrDump/ErrDump.h"
 #include "Base/Rtl/ErrInternal.h"
+#include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
 
 // The report's positions of the exception and deadlock dialogs; the report mail's subject
@@ -53,6 +54,7 @@ __attribute__((noinline)) void ErrAssertFailed(const char* expression, const cha
     }
     IErr::ErrReportShow(report, "Assertion", file, line);
     IErr::ErrReportRelease(report);
+    MemSkipLeakReport();
     // No exit-time clean-up: the heap, the log and static objects may be what failed.
     _exit(1);
 }
@@ -83,6 +85,7 @@ int ErrReportException(const ErrDumpException* exception) {
     }
     IErr::ErrReportShow(report, "Exception", __FILE__, ERR_EXCEPTION_DIALOG_LINE);
     IErr::ErrReportRelease(report);
+    MemSkipLeakReport();
     return ERR_DUMP_EXECUTE_HANDLER;
 }
 
@@ -119,6 +122,7 @@ void ErrReportDeadlock(const ErrThreadEntry* threads, const ErrThreadEntry* dead
     }
     IErr::ErrReportShow(report, "Deadlock", __FILE__, ERR_DEADLOCK_DIALOG_LINE);
     IErr::ErrReportRelease(report);
+    MemSkipLeakReport();
     // The deadlocked thread cannot be made to fault its way out here; the process ends at
     // once instead, as the fault would have ended it.
     _exit(1);

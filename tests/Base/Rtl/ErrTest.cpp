@@ -1,4 +1,5 @@
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,23 @@ TEST(ErrReport, RepeatedLogMessagesAreWrittenOnce) {
             IErr::ErrReportRelease(report);
         }
     });
+}
+
+TEST(ErrReport, RealAssertionCarriesTheRetainedLogOnce) {
+    CrashRun run = CrashRunInChild([] {
+        LogQueue* startReader = LogQueueCreate(0);  // as the program start keeps one
+        LogMsgA(LOG_ERROR, "disk %s", "full");
+        LogMsgA(LOG_PERF, "slow");
+        LogMsgA(LOG_ERROR, "disk %s", "full");
+        LogMsgA(LOG_DEBUG, "last");
+        ErrAssertFailed("broken", "Here.cpp", 3);
+        LogQueueDestroy(startReader);
+    });
+    EXPECT_TRUE(CrashExitedWith(run, 1));
+    size_t logs = run.log.find("*--> Error Logs <--*\r\n");
+    ASSERT_NE(logs, std::string::npos) << run.log;
+    EXPECT_EQ(run.log.substr(logs, 90).substr(0, run.log.substr(logs).find("\r\n\r\n") + 4),
+              "*--> Error Logs <--*\r\n(2) disk full\r\n(1) slow\r\n(0) last\r\n\r\n");
 }
 
 TEST(ErrReport, DeadlockedThreadIsMarkedAndEndsTheProcess) {
