@@ -1,0 +1,37 @@
+// The input-method layer (Korean, Chinese and Japanese text input) as the OS input layer
+// and the edit controls call it. The OS input layer hands it every window message before
+// queuing, takes messages through it, and lets it translate its own messages. The game
+// thread only. So far no input method is attached: messages pass through untouched and
+// nothing is composed.
+#pragma once
+
+#include <cstdint>
+
+#include "Base/Os/Win32/OsInputTypes.h"
+
+struct WindowMsg;
+
+// Sees every message of the game window before it is queued; the OS input layer returns
+// the answer from the window procedure (non-zero: keep the message from default processing).
+uint32_t ImeInputFilterMessage(const OsInputMsg* osMsg);
+// Whether a message is waiting for the thread, without taking it.
+bool ImeInputPeekMessage(WindowMsg* msg);
+// Takes the next message, waiting for one: 0 for WM_QUIT, -1 when none can arrive, else 1.
+// *consumed is true when the input method took the message (it is then not dispatched).
+int32_t ImeInputGetMessage(WindowMsg* msg, bool* consumed);
+// The input method's window messages and its own messages 0x8004 to 0x800A into events;
+// false when they give none. A null record is fatal ("osMsg").
+bool ImeInputTranslateMessage(const OsInputMsg* osMsg, OsInputEvent* event);
+bool ImeInputTranslateAppMessage(const OsInputMsg* osMsg, OsInputEvent* event);
+// The game window got or lost the keyboard focus (before the focus event is made).
+void ImeInputSetFocus(HWindow window);
+void ImeInputKillFocus(HWindow window);
+
+// From the edit and candidate-list controls.
+void ImeInputPressPageDown();
+void ImeInputPressPageUp();
+// The focused edit's text (chars with the terminator), for the input method's copy.
+void ImeInputSetText(const char16_t* text, uint32_t chars);
+// The edit's layout and selection, for the text-services path; 0 without it.
+uint32_t ImeInputSetTextRect(int32_t a, int32_t b, int32_t c, int32_t d);
+uint32_t ImeInputSetSelection(uint32_t a, uint32_t anchor, uint32_t caret);

@@ -1,0 +1,96 @@
+// The window and input stand-in: top-level windows on SDL2, and SDL's events turned into
+// Windows-style message records {window, message, wParam, lParam} (WindowTypes.h), in the
+// order they arrive. Keys carry the PC scan code of their position and the virtual key the
+// US layout gives that position, so input code written for the Windows messages reads them
+// unchanged. Game controllers are in WindowPad.h.
+// Threads: one thread (the window thread) creates the windows and pumps and dispatches their
+// messages; only WindowGetAsyncKeyState may be called from any thread.
+// Not here: painting, timers, cursor shapes, input-method composition (SDL's editing events
+// are dropped), the clipboard, and displays other than the first.
+#pragma once
+
+#include <cstdint>
+
+#include "Platform/Window/WindowTypes.h"
+
+// A window. The value stays unique for the process: a destroyed window's handle is never
+// valid again, so calls on it are safe and do nothing.
+struct WindowHandle;
+typedef WindowHandle* HWindow;
+
+struct WindowMsg {
+    HWindow window;  // null for WM_QUIT
+    uint32_t message;
+    uintptr_t wParam;
+    intptr_t lParam;
+};
+
+// Called by WindowDispatchMessage, and by WindowDestroy with WM_DESTROY.
+typedef intptr_t (*WindowProc)(void* param, const WindowMsg* msg);
+
+// --- Windows -----------------------------------------------------------------------------
+
+// A top-level window with a client area of width x height pixels and a UTF-8 title; null
+// when the video system cannot start or the window cannot be made. SDL starts on the first
+// call (set SDL_VIDEODRIVER before it to pick a driver, "dummy" or "offscreen" in tests).
+// The caller destroys the window.
+HWindow WindowCreate(const char* title, int32_t width, int32_t height, bool shown, WindowProc proc, void* param);
+// Sends WM_DESTROY to the window's procedure, then destroys it; releases its focus and
+// capture. False, doing nothing, for a window that is already gone.
+bool WindowDestroy(HWindow window);
+bool WindowIsValid(HWindow window);
+// Screen to client-area coordinates of a window; false for a window that is gone.
+bool WindowScreenToClient(HWindow window, int32_t* x, int32_t* y);
+// The first display's desktop size in pixels; false (and 0 x 0) before the video system runs.
+bool WindowGetScreenSize(int32_t* width, int32_t* height);
+
+// --- Messages ----------------------------------------------------------------------------
+
+// Whether a message is waiting, without taking it (the first one is copied to msg).
+bool WindowPeekMessage(WindowMsg* msg);
+// Takes the next message, waiting for one: 1, or 0 for WM_QUIT, or -1 when nothing can
+// ever arrive (no SDL subsystem runs). Updates the key state of WindowGetKeyState.
+int32_t WindowGetMessage(WindowMsg* msg);
+// Hands a message to its window's procedure; 0 for a window that is gone or null.
+intptr_t WindowDispatchMessage(const WindowMsg* msg);
+// WM_QUIT with the exit code arrives once no other message is waiting.
+void WindowPostQuitMessage(int32_t code);
+
+// --- Focus and mouse ---------------------------------------------------------------------
+
+// The window with the keyboard focus, which here is also the foreground window; null when
+// none of ours has it.
+HWindow WindowGetFocus();
+// Mouse capture: the window keeps receiving the mouse while a button is held. A window
+// that loses the focus loses the capture and receives WM_CAPTURECHANGED first.
+void WindowSetCapture(HWindow window);
+void WindowReleaseCapture();
+HWindow WindowGetCapture();
+// One WM_MOUSELEAVE when the pointer next leaves the window.
+void WindowTrackMouseLeave(HWindow window);
+// The pointer in screen coordinates; false when it cannot be read.
+bool WindowGetCursorPos(int32_t* x, int32_t* y);
+void WindowSetCursorPos(int32_t x, int32_t y);
+// Relative mouse for a window: the pointer is hidden, kept in the window and motion is
+// reported without bounds (WM_INPUT). Null ends it and shows the pointer. False when the
+// video driver has no relative mode; the call then changes nothing else.
+bool WindowSetRelativeMouse(HWindow window);
+// From now on every mouse motion also arrives as a relative WM_INPUT record, before its
+// WM_MOUSEMOVE.
+void WindowRegisterRawMouse();
+
+// --- Keys --------------------------------------------------------------------------------
+
+// The US layout's virtual key at a PC scan code (0 when none; the extended prefix is not
+// part of the code), and the scan code of a virtual key on that layout (0 when none).
+uint32_t WindowMapScanToVirtualKey(uint32_t scan);
+uint32_t WindowMapVirtualKeyToScan(uint32_t vk);
+// The character the user's current layout types at a scan code's position without
+// modifiers; letters a-z upper-case; 0 when the key types no character.
+char16_t WindowMapScanToChar(uint32_t scan);
+// Whether a key is down, as of the last event the pump saw. Any thread. VK_SHIFT, VK_CONTROL
+// and VK_MENU answer for either side; VK_L* and VK_R* for one side.
+bool WindowGetAsyncKeyState(uint32_t vk);
+// The key state as of the last message taken by WindowGetMessage: bit 15 down, bit 0
+// toggled (Caps Lock and Num Lock only).
+uint32_t WindowGetKeyState(uint32_t vk);

@@ -1,0 +1,69 @@
+// Internal steps of the window stand-in, shared by its files. The only header that sees SDL.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "Platform/Window/Window.h"
+
+namespace IWindow {
+
+// --- SDL start (Window.cpp) ---
+// The hints every subsystem starts with; set once.
+void SetHints();
+// Starts SDL's video (and event) subsystem once; false when it cannot start.
+bool VideoReady();
+// Whether any SDL subsystem that delivers events runs.
+bool EventsReady();
+
+// --- Window table (Window.cpp) ---
+SDL_Window* SdlWindow(HWindow window);  // null for a window that is gone
+HWindow FromSdlId(uint32_t windowId);   // null when none of ours has that id
+// Every live window, for messages Windows broadcasts to all top-level windows.
+uint32_t AllWindows(HWindow* out, uint32_t max);
+constexpr uint32_t MAX_WINDOWS = 64;
+// Focus and capture as the pump follows them.
+void SetFocus(HWindow window);
+HWindow Focus();
+// Whether a pending WM_MOUSELEAVE is armed for the window; clears it.
+bool TakeMouseLeave(HWindow window);
+bool RawMouseRegistered();
+
+// --- Message queue (WindowPump.cpp) ---
+// A key message's effect on the message-synchronous key state.
+struct KeyNote {
+    uint8_t vk;  // the side-specific virtual key, 0 for other messages
+    bool down;
+    bool capsLock;
+    bool numLock;
+};
+void Post(HWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam, KeyNote note = {});
+void PostToAll(uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// --- Keys (WindowKeys.cpp, WindowKeyTable.cpp) ---
+// One key position: SDL's scancode, the PC scan code (0xE0xx for extended keys), the
+// virtual key, and the virtual key with Num Lock on (numeric pad only, else 0).
+struct KeyRow {
+    SDL_Scancode sdl;
+    uint16_t scan;
+    uint8_t vk;
+    uint8_t padVk;
+};
+extern const KeyRow KEY_ROWS[];
+extern const uint32_t KEY_ROW_COUNT;
+const KeyRow* KeyRowFor(SDL_Scancode sdl);
+// Turns a key event into its message and updates the asynchronous key state.
+void TranslateKey(const SDL_KeyboardEvent& key);
+// The repeat flag of the last key down, for the characters it types.
+bool LastKeyRepeated();
+// MK_SHIFT and MK_CONTROL as the pump has seen the keys.
+uint32_t ModifierButtons();
+// Applies a key message the window thread took to the message-synchronous key state.
+void SetSyncKeyState(const KeyNote& note);
+
+// --- Controllers (WindowPad.cpp) ---
+// Opens newly plugged controllers into free slots and closes unplugged ones.
+void PadSync();
+
+}  // namespace IWindow
