@@ -7,6 +7,7 @@
 #include "Base/Os/Win32/Install/In.h"
 #include "Base/Os/Win32/Os.h"
 #include "Base/Os/Win32/OsInput.h"
+#include "Base/Os/Win32/OsSysInfo.h"
 #include "Base/Os/Win32/Path.h"
 #include "Base/Os/Win32/Product.h"
 #include "Base/Rtl/Err.h"

@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <pwd.h>
 #include <sys/random.h>
@@ -71,25 +70,6 @@ void OsGetUserDataDir(uint32_t chars, char16_t* dst) {
         PathCreateDirectory(s_userDataDir, PATH_CREATE_PARENTS);
     }
     StrCopy(dst, s_userDataDir, chars);
-}
-
-uint32_t OsGetUserLanguage() {
-    // The locale's language from LANG; everything not listed is English.
-    const char* lang = getenv("LC_ALL");
-    if (!lang || !*lang) lang = getenv("LC_MESSAGES");
-    if (!lang || !*lang) lang = getenv("LANG");
-    if (!lang) return 0;
-    struct Map {
-        const char* prefix;
-        uint32_t language;
-    };
-    static const Map MAP[] = {
-        {"ko", 1},    {"fr", 2},    {"de", 3},    {"it", 4}, {"es", 5}, {"ca", 5}, {"eu", 5},  {"gl", 5},
-        {"zh_TW", 6}, {"zh_HK", 6}, {"zh_MO", 6}, {"zh", 7}, {"ja", 8}, {"pl", 9}, {"ru", 10},
-    };
-    for (const Map& m : MAP)
-        if (!StrCmpA(lang, m.prefix, StrLenA(m.prefix))) return m.language;
-    return 0;
 }
 
 bool OsIsDebuggerPresent() {

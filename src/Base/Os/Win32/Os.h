@@ -1,7 +1,7 @@
 // Process-wide services of the operating-system layer: the command line, the user-data
-// folder, the user's language, the program's module, the computer and user names, new
-// GUIDs and the memory status. Any thread. Paths are UTF-8 towards the system always:
-// there is no 8-bit code-page mode.
+// folder, the program's module, the computer and user names, new GUIDs and the memory
+// status. Any thread. Paths are UTF-8 towards the system always: there is no 8-bit
+// code-page mode.
 #pragma once
 
 #include <cstdint>
@@ -16,9 +16,6 @@ const char16_t* OsGetCommandLine();
 void OsSetUserDataDir(const char16_t* path);
 // The remembered folder; when none was set, the executable's folder.
 void OsGetUserDataDir(uint32_t chars, char16_t* dst);
-
-// The language id (0 to 10) of the user's locale.
-uint32_t OsGetUserLanguage();
 
 // Whether a debugger is attached to the process.
 bool OsIsDebuggerPresent();
