@@ -1,0 +1,81 @@
+// The Huffman coder of the codec: builds prefix codes from symbol frequencies, writes their
+// descriptions into the bit stream, reads them back and decodes symbols. The description
+// format and the canonical code assignment are data format; how lengths are chosen only
+// decides how well data compresses. Tables are per call; the code-length code is constant.
+#pragma once
+
+#include <cstdint>
+
+#include "Base/Compress/CmpBits.h"
+
+// One symbol's code on the writing side: the code right-aligned in bitCount bits. An unused
+// symbol, and the single used symbol of a one-symbol alphabet, have {0, 0}.
+struct CmpHuffCode {
+    uint32_t bitCount;
+    uint32_t value;
+};
+
+struct CmpHuffTable;
+
+// Codes for the alphabet of `symbolCount` symbols (at most CMP_HUFF_MAX_SYMBOLS) from their
+// frequencies; every entry of `codes` is set. With a bit stream the description is written.
+// Returns the transmitted alphabet size: the highest used symbol plus 1, 0 when none is used.
+uint32_t CmpHuffBuildCode(uint32_t symbolCount, const uint32_t* frequencies, CmpHuffCode* codes,
+                          ICmp::CBitWriter* bitStream);
+
+inline void CmpHuffWriteSymbol(ICmp::CBitWriter* bitStream, const CmpHuffCode& code) {
+    bitStream->Write(code.value, code.bitCount);
+}
+
+// Reads a description for an alphabet of at most `symbolCount` symbols into `table`.
+// Returns false when the description is corrupt: a larger alphabet, a run past its first
+// symbol, or lengths that over-subscribe the code space. The stream is outside data, so
+// nothing in it reaches an assertion.
+bool CmpHuffReadTable(ICmp::CBitReader* bitStream, uint32_t symbolCount, CmpHuffTable* table);
+
+// Decodes one symbol from the window (the next 32 bits, first bit in bit 31). Returns its
+// entry: the symbol in bits 0 to 15 and its code length, which the caller consumes, in bits
+// 16 to 23; or CMP_HUFF_ENTRY_NONE for a bit pattern that belongs to no symbol (an
+// incomplete or empty code, never written by the coder).
+inline uint32_t CmpHuffDecode(const CmpHuffTable& table, uint32_t window);
+inline uint32_t CmpHuffEntrySymbol(uint32_t entry) { return entry & 0xFFFF; }
+inline uint32_t CmpHuffEntryBits(uint32_t entry) { return entry >> 16; }
+
+// --- Tables -------------------------------------------------------------------------------
+
+constexpr uint32_t CMP_HUFF_MAX_SYMBOLS = 314;  // the largest alphabet: method 1's literal/length
+constexpr uint32_t CMP_HUFF_MAX_BITS = 31;      // code lengths are 0 to 31
+constexpr uint32_t MAX_POSSIBLE_BITS = 48;      // tree depths before limiting stay below it
+
+// Codes of up to HASH_BITS bits are found with one lookup in the first table; longer ones
+// by the thresholds of their lengths. Ten bits hold nearly every literal and distance code.
+constexpr uint32_t HASH_BITS = 10;
+constexpr uint32_t HASH_SIZE = 1u << HASH_BITS;
+
+// A first-table entry: symbol in bits 0 to 15, code length in bits 16 to 23, or
+// CMP_HUFF_ENTRY_LONG when the code is longer than HASH_BITS or the pattern is unused.
+constexpr uint32_t CMP_HUFF_ENTRY_LONG = 0x80000000;
+constexpr uint32_t CMP_HUFF_ENTRY_NONE = 0x80000000;  // what a decode of an unused pattern gives
+
+struct CmpHuffTable {
+    uint32_t hash[HASH_SIZE];
+    // Lengths above HASH_BITS that have codes, in increasing order. The codes are read
+    // complemented, which turns them into canonical codes counting up from 0: a complemented
+    // window below `limit` (that length's last code + 1, at the top of 32 bits) has a code of
+    // that length, namely symbols[index + (complemented window >> (32 - length)) - first].
+    struct Long {
+        uint64_t limit;
+        uint32_t first;
+        uint16_t index;
+        uint16_t length;
+    } longCodes[CMP_HUFF_MAX_BITS];
+    uint32_t longCount;
+    uint16_t symbols[CMP_HUFF_MAX_SYMBOLS];  // used symbols by code length, then symbol
+};
+
+uint32_t CmpHuffDecodeLong(const CmpHuffTable& table, uint32_t window);
+
+inline uint32_t CmpHuffDecode(const CmpHuffTable& table, uint32_t window) {
+    uint32_t entry = table.hash[window >> (32 - HASH_BITS)];
+    return (entry & CMP_HUFF_ENTRY_LONG) ? CmpHuffDecodeLong(table, window) : entry;
+}
