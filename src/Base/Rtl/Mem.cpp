@@ -111,3 +111,8 @@ void operator delete(void* block) noexcept { MemDelete(block); }
 void operator delete[](void* block) noexcept { MemDelete(block); }
 void operator delete(void* block, size_t) noexcept { MemDelete(block); }
 void operator delete[](void* block, size_t) noexcept { MemDelete(block); }
+// Out of memory never returns, so the non-throwing forms never see null either.
+void* operator new(size_t bytes, const std::nothrow_t&) noexcept { return MemNew(bytes); }
+void* operator new[](size_t bytes, const std::nothrow_t&) noexcept { return MemNew(bytes); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { MemDelete(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { MemDelete(block); }
