@@ -13,8 +13,6 @@ namespace {
 
 typedef unsigned __int128 u128;
 
-// Sizes with a fully unrolled kernel: 256, 512 and 1024 bits. Others run the same code
-// with the limb count read at run time.
 constexpr uint32_t MONT_STACK_LIMBS = 32;  // larger moduli keep their workspace on the heap
 constexpr uint32_t MONT_WINDOW_MAX = 5;
 constexpr uint32_t MONT_TABLE = 1u << (MONT_WINDOW_MAX - 1);  // odd powers 1, 3, ... 31
@@ -166,6 +164,8 @@ inline void MontAdd(uint64_t& c0, uint64_t& c1, uint64_t& c2, uint64_t d0, uint6
 
 // The fixed-size kernels sum the product and the reduction column by column, so the
 // running sum stays in three registers and only the reduction multipliers q are stored.
+// They stay out of line: unrolled into every call site they only bloat the code and make
+// the compiler crawl.
 // r := a x b / 2^(64N) mod m; r may be a or b.
 template <uint32_t N>
 __attribute__((noinline)) void MontMulFixed(uint64_t* r, const uint64_t* a, const uint64_t* b, const MontCtx& c) {
@@ -359,6 +359,8 @@ void BigNumPowModOdd(BigNum* result, const BigNum* base, const BigNum* exponent,
     uint32_t n = (modulus->m_count + 1) / 2;
     uint64_t stackWs[MontWorkspaceLimbs(MONT_STACK_LIMBS)];
     uint64_t* ws = n <= MONT_STACK_LIMBS ? stackWs : (uint64_t*)MEM_ALLOC((size_t)MontWorkspaceLimbs(n) * 8);
+    // 256, 512 (the key exchange) and 1024 bits get fully unrolled kernels; other sizes
+    // the loops with the limb count read at run time.
     switch (n) {
         case 4: MontPowMod<4>(result, base, exponent, modulus, ws, n); break;
         case 8: MontPowMod<8>(result, base, exponent, modulus, ws, n); break;
