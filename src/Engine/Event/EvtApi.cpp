@@ -1,176 +1,354 @@
-#include "Engine/Event/Event.h"
-
+// Contexts, the scheduler and the quit state. Each context lives in slot 3 of its own
+// property context; the scheduler is an idle procedure of the executive while any context
+// exists. s_eventLock guards the scheduler queue, the quit state and the context count and
+// is never held while a context runs.
 #include <algorithm>
-#include <chrono>
+#include <atomic>
 #include <mutex>
-#include <thread>
-#include <vector>
 
 #include "Base/Os/Win32/Exe/Exe.h"
+#include "Base/Os/Win32/Exe/ExeTime.h"
+#include "Base/Os/Win32/OsTime.h"
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Prop.h"
+#include "Base/Rtl/Time.h"
+#include "Engine/Event/EventTestHooks.h"
+#include "Engine/Event/EvtInternal.h"
 
-// One context on a thread of its own, paced with a sleep; the scheduler on the executive's
-// workers, the event queue and recording come with the full event loop.
+// The interactive worker spins, rather than yields, for the last part of a frame period.
+constexpr int64_t EVT_SPIN_US = 250;
+// Longest wait the scheduler returns after running a context that is not interactive.
+constexpr uint32_t EVT_MAX_IDLE_WAIT_MS = 16;
+constexpr uint32_t EVT_NO_WAIT = 0xFFFFFFFF;
 
-namespace {
+static std::mutex s_eventLock;
+static std::atomic<uint32_t> s_sequence;
+static std::atomic<uint32_t> s_quit;  // set once, under s_eventLock
+static uint32_t s_contextCount;
+static PriQ<EventContext, EvtSchedKey> s_contexts(LINK_OFFSET(EventContext, m_sched));
+static std::atomic<uint32_t> s_frameRate;
+static std::atomic<uint64_t> s_framePeriodUs;
+static std::atomic<EventExitCallback> s_exitCallback;
+static EventTestClockMs s_testClockMs;
+static EventTestClockUs s_testClockUs;
 
-struct HandlerRec {
-    EventHandler handler;
-    int32_t priority;
-};
+uint32_t EvtNowMs() { return s_testClockMs ? s_testClockMs() : TimeGetMsRaw(); }
 
-struct TimerRec {
-    std::chrono::steady_clock::time_point due;
-    std::chrono::steady_clock::time_point added;
-    EventHandler handler;
-    uintptr_t param;
-};
+uint64_t EvtNowUs() { return s_testClockUs ? s_testClockUs() : OsTimeCounterToUs(OsTimeGetCounter()); }
 
-struct Context {
-    std::vector<HandlerRec> handlers[EVENTS];
-    std::vector<TimerRec> timers;
-    uint32_t frameRate = 0;
-    bool playback = false;
-    bool quitting = false;
-};
-
-std::mutex s_eventLock;
-bool s_quit;
-Context* s_context;
-std::thread s_thread;
-
-void EvtDeliver(Context* ctx, uint32_t id, const void* payload, uint32_t bytes) {
-    uint32_t stop = 0;
-    EventRecord rec{0, id, bytes, &stop, nullptr};
-    std::vector<HandlerRec> list = ctx->handlers[id];  // handlers may change the list
-    for (const HandlerRec& h : list) {
-        h.handler(&rec, payload);
-        if (stop) break;
-    }
+void EventTestSetClock(EventTestClockMs ms, EventTestClockUs us) {
+    s_testClockMs = ms;
+    s_testClockUs = us;
 }
 
-void EvtRunTimers(Context* ctx) {
-    auto now = std::chrono::steady_clock::now();
-    for (;;) {
-        auto it = std::min_element(ctx->timers.begin(), ctx->timers.end(),
-                                   [](const TimerRec& a, const TimerRec& b) { return a.due < b.due; });
-        if (it == ctx->timers.end() || it->due > now) return;
-        TimerRec t = *it;
-        ctx->timers.erase(it);
-        EventTimerPayload payload{t.param, std::chrono::duration<float>(now - t.added).count()};
-        uint32_t stop = 0;
-        EventRecord rec{0, EVENT_TIMER, sizeof(payload), &stop, nullptr};
-        t.handler(&rec, &payload);
-    }
+bool EvtQuitRequested() { return s_quit.load() != 0; }
+
+EventContext* EvtActive() { return (EventContext*)PropGetSlot(PROP_SLOT_EVENT); }
+
+static uint32_t EvtDue(const EventContext* context) { return context->m_sched.m_priority.time; }
+
+// Under s_eventLock.
+static void EvtSetDue(EventContext* context, uint32_t due) {
+    PriQTimeTie key{due, context->m_sched.m_priority.tie};
+    if (context->m_sched.IsLinked()) s_contexts.SetPriority(context, key);
+    else context->m_sched.m_priority = key;
 }
 
-void EvtContextThread(Context* ctx, EventHandler start) {
-    uint8_t startPayload[16] = {};
-    EventRecord rec{0, EVENT_START, sizeof(startPayload), nullptr, nullptr};
-    start(&rec, startPayload);
-    auto last = std::chrono::steady_clock::now();
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> lock(s_eventLock);
-            if (s_quit) ctx->quitting = true;
+// Every queued context becomes due now. Under s_eventLock.
+static void EvtWakeAllLocked() {
+    uint32_t now = EvtNowMs();
+    Array<EventContext*> queued;
+    for (uint32_t i = 0; i < s_contexts.Count(); ++i) queued.Add(s_contexts.At(i));
+    for (uint32_t i = 0; i < queued.Count(); ++i) EvtSetDue(queued[i], now);
+}
+
+void EvtContextWakeAt(EventContext* context, uint32_t due) {
+    std::lock_guard<std::mutex> hold(s_eventLock);
+    if (context->m_sched.IsLinked() && (int32_t)(due - EvtDue(context)) < 0) EvtSetDue(context, due);
+}
+
+// The slot's creator: every property context gets its event context; the first one puts
+// the scheduler into the executive's idle turns.
+static void* EvtSlotCreate() {
+    EventContext* context = new EventContext;
+    std::lock_guard<std::mutex> hold(s_eventLock);
+    if (s_contextCount++ == 0) ExeIdleProcAdd(EvtSchedule);
+    return context;
+}
+
+static void EvtSlotDestroy(void* value) {
+    EventContext* context = (EventContext*)value;
+    if (context->m_flags.load() & EVT_FLAG_INTERACTIVE) {
+        if (EventExitCallback callback = s_exitCallback.exchange(nullptr)) callback();
+        std::lock_guard<std::mutex> hold(s_eventLock);
+        if (!s_quit.load()) {
+            s_quit.store(1);
+            EvtWakeAllLocked();
         }
-        if (ctx->quitting) {
-            EvtDeliver(ctx, EVENT_QUIT, nullptr, 0);
-            break;
-        }
-        auto now = std::chrono::steady_clock::now();
-        uint32_t elapsed = (uint32_t)std::min<int64_t>(
-            600000, std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count());
-        last = now;
-        EvtDeliver(ctx, EVENT_FRAME, &elapsed, sizeof(elapsed));
-        EvtRunTimers(ctx);
-        EvtDeliver(ctx, EVENT_AFTER_FRAME, &elapsed, sizeof(elapsed));
-        uint32_t periodMs = ctx->frameRate ? 1000 / ctx->frameRate : 1;
-        std::this_thread::sleep_until(now + std::chrono::milliseconds(std::min<uint32_t>(periodMs, 16)));
     }
+    if (EvtPlaybackReader* reader = context->m_playbackReader) reader->destroy(reader);
+    EvtRecStop(&context->m_recorder);
+    EvtTimerFreeAll(context);
+    delete context;
+    bool last;
     {
-        std::lock_guard<std::mutex> lock(s_eventLock);
-        s_context = nullptr;
-        s_quit = true;
+        std::lock_guard<std::mutex> hold(s_eventLock);
+        ASSERT_TEXT(s_contextCount, "s_contextCount");
+        last = --s_contextCount == 0;
+        if (last) ExeIdleProcRemove(EvtSchedule);
     }
-    delete ctx;
-    IoQuit();
+    if (last) IoQuit();
 }
 
-thread_local Context* t_active;
+static struct EvtRegister {
+    EvtRegister() {
+        PropRegisterCreate(PROP_SLOT_EVENT, EvtSlotCreate);
+        PropRegisterDestroy(PROP_SLOT_EVENT, EvtSlotDestroy);
+    }
+} s_register;
 
-Context* EvtActive() {
-    ASSERT_TEXT(t_active, "PropContextGet()");
-    return t_active;
+void EvtContextDestroy(EventContext* context) {
+    if ((context->m_flags.load() & EVT_FLAG_INTERACTIVE) && context->m_recorder.fileName[0])
+        EvtRecWriteFile(&context->m_recorder, context->m_recorder.fileName);
+    PropContextDestroy(context->m_propContext);
 }
 
-void EvtCreate(EventHandler startHandler, bool playback) {
+// Creates a context on the calling thread, which keeps its own current context.
+static EventContext* EvtContextCreate(uint32_t flags, EventHandler startHandler, uint32_t a, const void* b,
+                                      const char16_t* recordFile, EvtPlaybackReader* reader) {
+    PropContext* previous = PropContextGet();
+    PropContext* property = PropContextCreate((flags & EVT_FLAG_INTERACTIVE) ? PROP_CONTEXT_INTERACTIVE : 0);
+    ASSERT_TEXT(property, "property");
+    PropContextSet(property);
+    EventContext* context = EvtActive();
+    ASSERT_TEXT(context, "context");
+    context->m_propContext = property;
+    context->m_maxWait = EVT_MAX_WAIT_MS;
+    context->m_wakeDelay = 0;
+    context->m_flags.store(flags);
+    context->m_created = EvtNowMs();
+    context->m_lastRun.store(context->m_created);
+    context->m_statsStart = context->m_created;
+    context->m_mapId = 0;
+    if (!(flags & EVT_FLAG_PLAYBACK)) context->m_queue.m_flags |= EVT_QUEUE_MARK_SOURCE;
+    context->m_sched.m_priority = PriQTimeTie{context->m_created, s_sequence.fetch_add(1)};
+    if (recordFile) EvtRecStart(&context->m_recorder, recordFile, EVT_REC_FILE_LIMIT);
+    if (reader) {
+        context->m_playbackReader = reader;
+        reader->attach(reader, context);
+    }
+    EventAddHandler(EVENT_START, startHandler, 0);
+    if (!(flags & EVT_FLAG_PLAYBACK)) {
+        uint64_t realTime = ExeTimeGetFileTime();
+        uint32_t start[4] = {(uint32_t)realTime, (uint32_t)(realTime >> 32), context->m_created, a};
+        EvtQueueAppend(&context->m_queue, EVENT_START, sizeof(start), start, a, b,
+                       context->m_queue.m_flags & EVT_QUEUE_MARK_SOURCE);
+    }
+    PropContextSet(previous);
+    return context;
+}
+
+// Puts a new context into the scheduler; after the quit request it ends at once instead, so
+// that the quit event still follows the last context.
+static void EvtContextSchedule(EventContext* context) {
+    {
+        std::lock_guard<std::mutex> hold(s_eventLock);
+        if (!s_quit.load()) {
+            s_contexts.Insert(context);
+            return;
+        }
+    }
+    EvtContextDestroy(context);
+}
+
+void EventCreate(EventHandler startHandler, uint32_t a, const void* b, const char16_t* recordFile) {
+    ASSERT_TEXT(!PropContextGet(), "!PropContextGet()");
     ASSERT_TEXT(startHandler, "createHandler");
-    ExeIoStart();
-    std::lock_guard<std::mutex> lock(s_eventLock);
-    if (s_quit) return;
-    Context* ctx = new Context;
-    ctx->playback = playback;
-    s_context = ctx;
-    s_thread = std::thread([ctx, startHandler] {
-        t_active = ctx;
-        EvtContextThread(ctx, startHandler);
-    });
-    s_thread.detach();
+    EvtContextSchedule(EvtContextCreate(EVT_FLAG_INTERACTIVE, startHandler, a, b, recordFile, nullptr));
 }
-
-}  // namespace
-
-void EventCreate(EventHandler startHandler, uint32_t, const void*, const char16_t*) { EvtCreate(startHandler, false); }
 
 void EventCreatePlayback(EventHandler startHandler, const char16_t* playbackFile) {
+    ASSERT_TEXT(PropIsDefault(), "PropIsDefault()");
+    ASSERT_TEXT(startHandler, "createHandler");
     ASSERT_TEXT(playbackFile, "recordFilename");
-    EvtCreate(startHandler, true);
+    uint32_t flags = EVT_FLAG_INTERACTIVE | EVT_FLAG_PLAYBACK | EVT_FLAG_END_WITH_PLAYBACK;
+    EvtContextSchedule(EvtContextCreate(flags, startHandler, 0, nullptr, nullptr, EvtFileCreateReader(playbackFile)));
 }
 
-bool EventIsPlayback() { return EvtActive()->playback; }
+EventContext* EventContextGetActive() {
+    ASSERT_TEXT(PropContextGet(), "PropContextGet()");
+    EventContext* context = EvtActive();
+    ASSERT_TEXT(context, "context");
+    return context;
+}
+
+bool EventIsPlayback() { return EventContextGetActive()->m_flags.load() & EVT_FLAG_PLAYBACK; }
+
+void EventSetPlaybackUnpaced() { EventContextGetActive()->m_flags.fetch_or(EVT_FLAG_UNPACED); }
+
+void EventSetMapId(uint32_t mapId) { EventContextGetActive()->m_mapId = mapId; }
+
+void EventSetExitCallback(EventExitCallback callback) { s_exitCallback.store(callback); }
+
+void EventSetFrameRate(uint32_t fps) {
+    s_frameRate.store(fps);
+    s_framePeriodUs.store(fps ? 1000000 / fps : 0);
+}
 
 void EventQuit() {
-    bool signal;
+    EventContext* active = EvtActive();
+    if (active && (active->m_flags.load() & EVT_FLAG_PLAYBACK)) return;
+    bool none;
     {
-        std::lock_guard<std::mutex> lock(s_eventLock);
-        if (s_context && t_active == s_context && s_context->playback) return;
-        s_quit = true;
-        signal = !s_context;
+        std::lock_guard<std::mutex> hold(s_eventLock);
+        s_quit.store(1);
+        none = !s_contextCount;
+        if (!none) EvtWakeAllLocked();
     }
-    if (signal) IoQuit();
+    if (none) IoQuit();
 }
 
-void EventContextQuit() { EvtActive()->quitting = true; }
-
-void EventAddHandler(uint32_t id, EventHandler handler, int32_t priority) {
-    ASSERT(id < EVENTS);
-    ASSERT(id != EVENT_TIMER);
-    ASSERT(handler);
-    std::vector<HandlerRec>& list = EvtActive()->handlers[id];
-    auto at = std::find_if(list.begin(), list.end(), [&](const HandlerRec& h) { return h.priority < priority; });
-    list.insert(at, HandlerRec{handler, priority});
+void EventContextQuit() {
+    EventContext* context = EventContextGetActive();
+    EvtQueuePost(&context->m_queue, EVENT_QUIT, 0, nullptr);
+    std::lock_guard<std::mutex> hold(s_eventLock);
+    EvtSetDue(context, context->m_lastRun.load());
 }
 
-void EventRemoveHandler(uint32_t id, EventHandler handler) {
-    ASSERT(id < EVENTS);
-    std::vector<HandlerRec>& list = EvtActive()->handlers[id];
-    auto at = std::find_if(list.begin(), list.end(), [&](const HandlerRec& h) { return h.handler == handler; });
-    if (at != list.end()) list.erase(at);
+bool EventPost(EventContext* context, uint32_t target, uint32_t code, const void* data, uint32_t bytes) {
+    ASSERT_TEXT(context, "context");
+    uint32_t flags = context->m_flags.load();
+    if ((flags & EVT_FLAG_PLAYBACK) && !target) return true;  // the recording holds these
+    const void* pieces[1] = {data};
+    uint32_t lengths[1] = {bytes};
+    if (!EvtQueueAppendApp(&context->m_queue, target, code, 1, pieces, lengths)) return false;
+    // The interactive context runs every frame; another one wakes for the post.
+    if (!(flags & EVT_FLAG_INTERACTIVE))
+        EvtContextWakeAt(context, context->m_wakeDelay ? context->m_lastRun.load() + context->m_wakeDelay : EvtNowMs());
+    return true;
 }
 
-void EventSetFrameRate(uint32_t fps) { EvtActive()->frameRate = fps; }
-
-void EventTimerAdd(float seconds, EventHandler handler, uintptr_t param) {
-    Context* ctx = EvtActive();
-    ASSERT(handler);
-    auto now = std::chrono::steady_clock::now();
-    ctx->timers.push_back(TimerRec{now + std::chrono::milliseconds((int64_t)(seconds * 1000.0f)), now, handler, param});
+void EventSignalMarker(EventContext* context, uint32_t marker) {
+    if (!(context->m_flags.load() & EVT_FLAG_PLAYBACK)) {
+        EvtQueuePost(&context->m_queue, EVENT_MARKER, sizeof(marker), &marker);
+        return;
+    }
+    bool awaited;
+    {
+        std::lock_guard<std::mutex> hold(context->m_markerLock);
+        context->m_markers.SetBit(marker);
+        awaited = context->m_awaitedMarker.load() == marker;
+    }
+    if (awaited)
+        EvtContextWakeAt(context, context->m_wakeDelay ? context->m_lastRun.load() + context->m_wakeDelay : EvtNowMs());
 }
 
-void EventTimerRemove(EventHandler handler, uintptr_t param) {
-    Context* ctx = EvtActive();
-    auto at = std::find_if(ctx->timers.begin(), ctx->timers.end(),
-                           [&](const TimerRec& t) { return t.handler == handler && t.param == param; });
-    if (at != ctx->timers.end()) ctx->timers.erase(at);
+bool EventPlaybackFeed(EventContext* context, const void* data, uint32_t* bytes) {
+    ASSERT_TEXT(data, "streamData");
+    ASSERT_TEXT(bytes, "streamBytes");
+    uint32_t available = *bytes;
+    *bytes = 0;
+    bool taken = EvtQueueFeed(&context->m_playbackQueue, data, available, bytes);
+    EvtContextWakeAt(context, EvtNowMs());
+    return taken;
+}
+
+uint32_t EvtContextNextDue(EventContext* context) {
+    uint32_t lastRun = context->m_lastRun.load();
+    uint32_t flags = context->m_flags.load();
+    uint32_t longWait = std::max(context->m_maxWait, context->m_wakeDelay);
+    if (flags & EVT_FLAG_INTERACTIVE) {
+        uint64_t period = s_framePeriodUs.load();
+        int64_t remaining = (int64_t)period - (int64_t)(EvtNowUs() - context->m_frameStart);
+        return period && remaining > 0 ? lastRun + (uint32_t)(remaining / 1000) : lastRun;
+    }
+    if (s_quit.load()) return lastRun;
+    if (flags & EVT_FLAG_PLAYBACK_WAITS) return lastRun + longWait;
+    if (context->m_awaitedMarker.load()) return lastRun + EVT_MAX_WAIT_MS;
+    if (!EvtQueueIsEmpty(&context->m_playbackQueue)) return lastRun + context->m_wakeDelay;
+    if (context->m_playbackReader) return lastRun + EVT_MAX_WAIT_MS;
+    if (!EvtQueueIsEmpty(&context->m_queue)) return lastRun + context->m_wakeDelay;
+    uint32_t due = 0;
+    if (EvtTimerNextDue(context, &due)) {
+        int32_t untilDue = (int32_t)(due - context->m_clock);
+        if (untilDue < (int32_t)context->m_maxWait) return lastRun + (uint32_t)std::max(untilDue, 0);
+    }
+    return lastRun + longWait;
+}
+
+// Microseconds left of the interactive context's frame period; negative when it is over.
+static int64_t EvtFrameRemainingUs(const EventContext* context) {
+    return (int64_t)s_framePeriodUs.load() - (int64_t)(EvtNowUs() - context->m_frameStart);
+}
+
+uint32_t EvtSchedule(uint32_t now, uint32_t workerNumber) {
+    ASSERT_TEXT(workerNumber, "threadId");
+    uint32_t sequence = s_sequence.fetch_add(1);
+    bool interactiveTurn = false;
+    bool haveNextDue = false;
+    uint32_t nextDue = 0;
+    uint32_t result = EVT_NO_WAIT;
+    std::unique_lock<std::mutex> hold(s_eventLock);
+    while (EventContext* context = s_contexts.Root()) {
+        bool interactive = context->m_flags.load() & EVT_FLAG_INTERACTIVE;
+        if (interactive) {
+            // The interactive context stays on the worker that ran it first: the game thread.
+            if (context->m_boundWorker && context->m_boundWorker != workerNumber) {
+                result = 1;
+                break;
+            }
+            context->m_boundWorker = workerNumber;
+            interactiveTurn = true;
+            result = 0;
+        } else {
+            now = EvtNowMs();
+        }
+        // Scheduled during this call: it waits for the next one, so no context runs twice.
+        uint32_t due = EvtDue(context);
+        if ((int32_t)(sequence - context->m_sched.m_priority.tie) < 1 || (int32_t)(now - due) < 0) {
+            result = (int32_t)(due - now) > 0 ? due - now : 0;
+            if (interactive && !s_frameRate.load()) result = 0;
+            break;
+        }
+        if (interactive && s_frameRate.load()) {
+            int64_t remaining = EvtFrameRemainingUs(context);
+            if (remaining > EVT_SPIN_US) {
+                result = 1;
+                break;
+            }
+            uint64_t counter = EvtNowUs();
+            while ((int64_t)s_framePeriodUs.load() - (int64_t)(counter - context->m_frameStart) > 0)
+                counter = EvtNowUs();
+            context->m_frameStart = counter;
+        }
+        s_contexts.RemoveAt(0);
+        hold.unlock();
+        bool alive = EventContextRun(context, now);
+        hold.lock();
+        if (alive) {
+            context->m_sched.m_priority = PriQTimeTie{EvtContextNextDue(context), s_sequence.fetch_add(1)};
+            s_contexts.Insert(context);
+        }
+        if (!interactive) {
+            haveNextDue = s_contexts.Root() != nullptr;
+            if (haveNextDue) nextDue = EvtDue(s_contexts.Root());
+        } else if (alive && s_frameRate.load()) {
+            int64_t remaining = EvtFrameRemainingUs(context);
+            if (remaining > 0) result = (uint32_t)(remaining / 1000);
+        }
+    }
+    hold.unlock();
+    PropContextSet(nullptr);
+    if (interactiveTurn && result) {
+        // The game thread never hands a wait back to the executive: it gives up its time
+        // slice, or sleeps 1 ms when the next frame is 2 ms or more away.
+        IoSleep(result == 1 ? 0 : 1);
+        result = 0;
+    }
+    if (haveNextDue) {
+        int32_t untilNext = (int32_t)(nextDue - now);
+        result = untilNext > 0 ? std::min({result, (uint32_t)untilNext, EVT_MAX_IDLE_WAIT_MS}) : 0;
+    }
+    ASSERT_TEXT(!interactiveTurn || !result, "!isInteractive || !sleep");
+    return result;
 }

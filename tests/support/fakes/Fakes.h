@@ -26,3 +26,8 @@ extern FakeKnobs g_fake;
 void FakeEventRun(uint32_t frames);
 // Delivers one event with a 32-bit payload to the context's handlers.
 void FakeEventDeliver(uint32_t id, uint32_t payload);
+
+// Runs the idle procedures added to the fake executive once, as an idle turn of worker
+// workerNumber would; returns the smallest wait they asked for.
+uint32_t FakeExeIdleTurn(uint32_t nowMs, uint32_t workerNumber);
+bool FakeExeHasIdleProcs();

@@ -1,36 +1,51 @@
 #include "Base/Os/Win32/Exe/Exe.h"
 
-#include <condition_variable>
-#include <mutex>
+#include <pthread.h>
+#include <signal.h>
 
-// The quit event and the running flag; the worker pool comes with the completion-port
-// engine.
+#include <atomic>
+#include <thread>
 
-static std::mutex s_quitLock;
-static std::condition_variable s_quitSignal;
-static bool s_quit;
-static bool s_running;
+// The process main function and the signal thread. SIGINT and SIGTERM are blocked before
+// any thread of the program exists, so every thread inherits the block and only the signal
+// thread ever takes them, synchronously, where it may call into the program.
 
-int ExeMain(ExeProgramProc start, ExeProgramProc end) {
+static ExeProgramProc s_quitRequest;
+static std::atomic<bool> s_signalStop;
+
+static void ExeSignalSet(sigset_t* set) {
+    sigemptyset(set);
+    sigaddset(set, SIGINT);
+    sigaddset(set, SIGTERM);
+}
+
+static void ExeSignalRun() {
+    pthread_setname_np(pthread_self(), "ExeSignal");
+    sigset_t set;
+    ExeSignalSet(&set);
+    for (;;) {
+        int signal = 0;
+        if (sigwait(&set, &signal)) continue;
+        if (s_signalStop.load()) return;
+        // Repeating the request is harmless, and a signal often comes twice (to the
+        // process and to its group).
+        if (s_quitRequest) s_quitRequest();
+    }
+}
+
+int ExeMain(ExeProgramProc start, ExeProgramProc end, ExeProgramProc quitRequest) {
+    sigset_t set;
+    ExeSignalSet(&set);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    s_quitRequest = quitRequest;
+    std::thread signalThread(ExeSignalRun);
+
     start();
     IoWaitForQuit();
     end();
+
+    s_signalStop.store(true);
+    pthread_kill(signalThread.native_handle(), SIGTERM);
+    signalThread.join();
     return 0;
-}
-
-void ExeIoStart() {
-    std::lock_guard<std::mutex> lock(s_quitLock);
-    s_running = true;
-}
-
-void IoQuit() {
-    std::lock_guard<std::mutex> lock(s_quitLock);
-    s_quit = true;
-    s_quitSignal.notify_all();
-}
-
-void IoWaitForQuit() {
-    std::unique_lock<std::mutex> lock(s_quitLock);
-    if (!s_running) return;
-    s_quitSignal.wait(lock, [] { return s_quit; });
 }

@@ -13,6 +13,7 @@
 
 #include "Base/Os/Win32/Exe/ErrDump/ErrDump.h"
 #include "Base/Os/Win32/Exe/Exe.h"
+#include "Base/Os/Win32/Exe/ExeInternal.h"
 #include "Base/Os/Win32/Exe/ExeTestHooks.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
@@ -25,6 +26,9 @@ struct ExeThreadHandle {
 
 constexpr uint32_t EXE_WATCH_CHECK = 1;  // watch flag: the key chord asks for a report
 constexpr uint32_t EXE_WATCH_PERIOD_MS = 5000;
+// How long the shutdown waits for the named threads to end, and in what steps.
+constexpr uint32_t EXE_THREAD_SHUTDOWN_MS = 10000;
+constexpr uint32_t EXE_THREAD_SHUTDOWN_STEP_MS = 10;
 
 static std::mutex s_threadListLock;
 static ErrThreadEntry* s_threadList;
@@ -115,6 +119,11 @@ int32_t IoPerfCounterGet(uint32_t id) {
     return s_perfCounters[id].load();
 }
 
+void IExe::PerfCounterAdd(uint32_t id, int32_t delta) {
+    ASSERT(id < NUM_IOPERF_COUNTERS);
+    s_perfCounters[id].fetch_add(delta);
+}
+
 // D, L, Alt, Shift and Ctrl held together. The input layer's asynchronous key state
 // answers for Alt, Ctrl and Shift only; until it answers for letter keys too the chord
 // cannot be read, and only the watch's event asks for a report.
@@ -153,6 +162,17 @@ static void ExeWatchStop() {
         watch = s_watchThread;
     }
     if (watch && watch->joinable()) watch->join();
+}
+
+void IExe::ThreadShutdown() {
+    ExeWatchStop();
+    for (uint32_t waited = 0; s_perfCounters[IOPERF_THREADS_RUNNING].load() && waited < EXE_THREAD_SHUTDOWN_MS;
+         waited += EXE_THREAD_SHUTDOWN_STEP_MS)
+        IoSleep(EXE_THREAD_SHUTDOWN_STEP_MS);
+    std::lock_guard<std::mutex> lock(s_threadListLock);
+    if (!s_threadList) return;
+    LogMsgA(LOG_ERROR, "Deadlock on shutdown");
+    ErrReportDeadlock(s_threadList, nullptr);
 }
 
 void ExeThreadSetWatchFlags(uint32_t set, uint32_t clear) {

@@ -1,0 +1,88 @@
+// The front end of the engine: every public call goes through the operation table, which
+// the engine fills before main. The at-exit shutdown is registered by the first user.
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <mutex>
+
+#include "Base/Os/Win32/Exe/Exe.h"
+#include "Base/Os/Win32/Exe/ExeInternal.h"
+#include "Base/Os/Win32/Exe/ExeTimer.h"
+#include "Base/Rtl/Log.h"
+#include "Base/Rtl/Str.h"
+
+constexpr uint32_t EXE_IO_SHUTDOWN_TIMEOUT = 0xFFFFFFFF;  // no limit
+
+static ExeApi s_api;
+static struct ExeApiFill {
+    ExeApiFill() { NtApiFill(&s_api); }
+} s_apiFill;
+
+static std::mutex s_startLock;  // held while the engine initialises
+static std::atomic<uint32_t> s_atExit{1};
+static std::atomic<bool> s_shutDown;
+static thread_local uint32_t s_tlsFailWaitCall;
+
+const ExeApi& IExe::Api() { return s_api; }
+
+void IExe::SetFailWaitCall(uint32_t value) { s_tlsFailWaitCall = value; }
+
+void IExe::AssertCanWait() {
+    if (s_tlsFailWaitCall) ErrAssertFailed("AssertCanWait", __FILE__, __LINE__);
+}
+
+static void ExeIoShutdownAtExit() { ExeIoShutdown(); }
+
+void IExe::RegisterAtExit() {
+    if (s_atExit.exchange(0)) atexit(ExeIoShutdownAtExit);
+}
+
+void ExeIoStart() {
+    IExe::RegisterAtExit();
+    std::lock_guard<std::mutex> hold(s_startLock);
+    s_api.initialize();
+}
+
+void ExeIoShutdown() {
+    if (s_shutDown.exchange(true)) return;
+    s_api.shutdown(EXE_IO_SHUTDOWN_TIMEOUT);
+    ExeTimerShutdown(EXE_IO_SHUTDOWN_TIMEOUT);
+    IExe::ThreadShutdown();
+}
+
+void IoQuit() { s_api.quit(); }
+
+void IoWaitForQuit() { s_api.waitForQuit(); }
+
+void IoSleep(uint32_t ms) { s_api.sleep(ms); }
+
+void ExeFatalError(const char* format, ...) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    StrPrintfVA(text, arrsize(text), format, args);
+    va_end(args);
+    ErrAssertFailed(text, nullptr, 0);
+}
+
+uint32_t ExeIoErrorFromWin32() {
+    int error = errno;
+    switch (error) {
+        case 0: return IO_ERROR_NONE;
+        case ENOENT: return IO_ERROR_NOT_FOUND;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case EINVAL:
+        case ENETUNREACH:
+        case EHOSTUNREACH:
+        case ENETDOWN: return IO_ERROR_PATH;
+        case EACCES:
+        case EPERM:
+        case EEXIST:
+        case EISDIR:
+        case EROFS: return IO_ERROR_ACCESS;
+        case EWOULDBLOCK: return IO_ERROR_SHARING;  // the lock standing in for sharing modes is held
+        default: LogMsgA(LOG_PERF, "Unexpected Win32 error [%#x]", (unsigned)error); return IO_ERROR_PATH;
+    }
+}

@@ -1,0 +1,223 @@
+#include "Base/Os/Win32/Exe/Exe.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Base/Os/Win32/Exe/ExeTestHooks.h"
+#include "Base/Os/Win32/Exe/Nt/NtInternal.h"
+#include "support/InChild.h"
+
+namespace {
+
+// A condition the test waits for, changed by other threads.
+struct Watch {
+    std::mutex lock;
+    std::condition_variable changed;
+    uint32_t inside = 0;  // idle procedures running now
+    uint32_t most = 0;    // the most that ever ran at once
+    uint32_t procsRun = 0;
+    bool open = false;
+    std::vector<std::string> calls;
+
+    template <typename Pred>
+    void WaitFor(Pred pred) {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, pred);
+    }
+};
+Watch* s_watch;
+
+uint32_t HoldingIdleProc(uint32_t, uint32_t workerNumber) {
+    EXPECT_NE(workerNumber, 0u);
+    std::unique_lock<std::mutex> hold(s_watch->lock);
+    s_watch->most = std::max(s_watch->most, ++s_watch->inside);
+    s_watch->changed.notify_all();
+    s_watch->changed.wait(hold, [] { return s_watch->open; });
+    --s_watch->inside;
+    return 0xFFFFFFFF;
+}
+
+void CountProc(void*) {
+    std::lock_guard<std::mutex> hold(s_watch->lock);
+    ++s_watch->procsRun;
+    s_watch->changed.notify_all();
+}
+
+void SleepProc(void*) { IoSleep(1); }
+
+struct WorkerCase {
+    uint32_t processors;
+    uint32_t workers;
+};
+constexpr WorkerCase WORKER_CASES[] = {{1, 2}, {2, 4}, {17, 32}};
+
+TEST(ExeIo, AtMostHalfTheWorkersTakeIdleTurnsAtOnce) {
+    for (const WorkerCase& c : WORKER_CASES) {
+        SCOPED_TRACE(c.processors);
+        EXPECT_IN_CHILD({
+            Watch watch;
+            s_watch = &watch;
+            ExeTestSetProcessorCount(c.processors);
+            ExeIdleProcAdd(HoldingIdleProc);
+            EXPECT_EQ(ExeTestWorkerCount(), c.workers);
+            // A worker that finds the port empty after a packet tries an idle turn; the ones
+            // without a ticket go on running packets. A waiter takes only packets, so the
+            // test keeps posting until what it waits for has happened.
+            uint32_t posted = 0;
+            auto kickUntil = [&](auto done) {
+                std::unique_lock<std::mutex> hold(watch.lock);
+                while (!done()) {
+                    ++posted;
+                    ExeTestPostProc(CountProc, nullptr);
+                    watch.changed.wait_for(hold, std::chrono::milliseconds(5), done);
+                }
+            };
+            auto tooMany = [&] { return watch.inside > c.workers / 2; };
+            kickUntil([&] { return watch.inside >= c.workers / 2; });
+            for (uint32_t i = 0; i < 4 * c.workers; ++i, ++posted) ExeTestPostProc(CountProc, nullptr);
+            kickUntil([&] { return tooMany() || watch.procsRun == posted; });
+            {
+                std::lock_guard<std::mutex> hold(watch.lock);
+                EXPECT_EQ(watch.most, c.workers / 2);
+                watch.open = true;
+            }
+            watch.changed.notify_all();
+            ExeIdleProcRemove(HoldingIdleProc);
+            ExeIoShutdown();
+            EXPECT_EQ(IoPerfCounterGet(IOPERF_THREADS_RUNNING), 0);
+        });
+    }
+}
+
+TEST(ExeIoDeathTest, AWorkerMustNotSleep) {
+    EXPECT_DEATH(
+        {
+            ExeIoStart();
+            ExeTestPostProc(SleepProc, nullptr);
+            for (;;) pause();
+        },
+        "Assertion: AssertCanWait");
+}
+
+TEST(ExeIo, WaitForQuitBeforeTheEngineStartedReturnsAtOnce) {
+    EXPECT_IN_CHILD({
+        IoQuit();
+        IoWaitForQuit();
+    });
+}
+
+// The first thread's part: the signal thread hands SIGTERM to the program's quit request,
+// whose quit event ends the wait.
+std::vector<std::string>* s_mainCalls;
+void MainStart() {
+    s_mainCalls->push_back("start");
+    ExeIoStart();
+    kill(getpid(), SIGTERM);
+}
+void MainQuitRequest() {
+    s_mainCalls->push_back("quit");
+    IoQuit();
+}
+void MainEnd() { s_mainCalls->push_back("end"); }
+
+TEST(ExeIo, ATerminationSignalTakesTheProgramsQuitPath) {
+    EXPECT_IN_CHILD({
+        std::vector<std::string> calls;
+        s_mainCalls = &calls;
+        EXPECT_EQ(ExeMain(MainStart, MainEnd, MainQuitRequest), 0);
+        EXPECT_EQ(calls, (std::vector<std::string>{"start", "quit", "end"}));
+        ExeIoShutdown();
+    });
+}
+
+// In-order retirement, run on the test thread as a worker would run the packets.
+
+struct RetireCase {
+    const char* name;
+    std::vector<int> completionOrder;  // indexes into the issue order
+};
+
+TEST(NtOp, OperationsRetireInIssueOrder) {
+    const RetireCase cases[] = {
+        {"in order", {0, 1, 2}},
+        {"reversed", {2, 1, 0}},
+        {"middle first", {1, 2, 0}},
+        {"last before middle", {0, 2, 1}},
+    };
+    for (const RetireCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        NtObject* object = NtObjectNew<NtObject>(NT_FILE);
+        NtOp* ops[3];
+        uint32_t ids[3];
+        for (int i = 0; i < 3; ++i) ids[i] = NtOpIssue(object, ops[i] = NtOpNew<NtOp>(OP_FILE_WRITE), true);
+        EXPECT_EQ(object->refs.load(), 4u);
+        NtSignal* lastSignal = NtSignalForId(object, ids[2]);
+        ASSERT_NE(lastSignal, nullptr);
+        bool finished[3] = {};
+        for (int index : c.completionOrder) {
+            NtCompleteOp(ops[index], 100);
+            finished[index] = true;
+            int prefix = 0;
+            while (prefix < 3 && finished[prefix]) ++prefix;
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(NtIoIdIsDone(object, ids[i]), i < prefix) << "id " << i;
+            EXPECT_EQ(lastSignal->event.Wait(0), prefix == 3);
+        }
+        EXPECT_TRUE(object->opList.IsEmpty());
+        EXPECT_EQ(object->refs.load(), 1u);
+        NtSignalRelease(lastSignal);
+        NtObjectRelease(object);
+    }
+}
+
+TEST(NtOp, IdsWrapPastZero) {
+    EXPECT_EQ(NtIoIdNext(0xFFFFFFFE), 0xFFFFFFFFu);
+    EXPECT_EQ(NtIoIdNext(0xFFFFFFFF), 1u);
+    NtObject* object = NtObjectNew<NtObject>(NT_FILE);
+    object->issuedId = object->completedId = 0xFFFFFFFE;
+    NtOp* first = NtOpNew<NtOp>(OP_FILE_READ);
+    NtOp* second = NtOpNew<NtOp>(OP_FILE_READ);
+    EXPECT_EQ(NtOpIssue(object, first, true), 0xFFFFFFFFu);
+    EXPECT_EQ(NtOpIssue(object, second, true), 1u);
+    EXPECT_FALSE(NtIoIdIsDone(object, 0xFFFFFFFF));
+    NtCompleteOp(first, 1);
+    EXPECT_TRUE(NtIoIdIsDone(object, 0xFFFFFFFF));
+    EXPECT_FALSE(NtIoIdIsDone(object, 1));
+    NtCompleteOp(second, 1);
+    EXPECT_EQ(object->completedId, 1u);
+    EXPECT_TRUE(NtIoIdIsDone(object, 0xFFFFFFFF));
+    EXPECT_TRUE(NtIoIdIsDone(object, 1));
+    EXPECT_FALSE(NtIoIdIsDone(object, 2));
+    NtObjectRelease(object);
+}
+
+TEST(NtOp, AQueuedOperationStartsWhenTheOneBeforeItRetires) {
+    NtObject* object = NtObjectNew<NtObject>(NT_FILE);
+    NtOp* write = NtOpNew<NtOp>(OP_FILE_WRITE);
+    NtOp* notify = NtOpNew<NtOp>(OP_FILE_NOTIFY);
+    NtOpIssue(object, write, true);
+    uint32_t notifyId = NtOpIssue(object, notify, true);
+    NtSignal* signal = NtSignalForId(object, notifyId);
+    NtCompleteOp(write, 10);
+    EXPECT_TRUE(signal->event.Wait(0));
+    EXPECT_TRUE(object->opList.IsEmpty());
+    EXPECT_EQ(NtSignalForId(object, notifyId), nullptr);  // done: nothing to wait for
+    NtSignalRelease(signal);
+    NtObjectRelease(object);
+}
+
+TEST(NtOpDeathTest, UnknownKindsAndMissingCountsAreFatal) {
+    NtOp* op = NtOpNew<NtOp>(NT_OP_TYPES);
+    EXPECT_DEATH(NtCompleteOp(op, 0), "Assertion: No valid case for switch variable 'opType'");
+    op->opType = OP_FILE_READ;
+    EXPECT_DEATH(NtCompleteOp(op, NT_START_QUEUED), "Assertion: bytes != \\(dword\\) -1");
+    NtOpFree(op);
+}
+
+}  // namespace
