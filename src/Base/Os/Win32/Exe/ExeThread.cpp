@@ -19,6 +19,8 @@
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
+#include "Platform/Window/Window.h"
+#include "Platform/Window/WindowTypes.h"
 
 struct ExeThreadHandle {
     std::thread thread;
@@ -124,10 +126,14 @@ void IExe::PerfCounterAdd(uint32_t id, int32_t delta) {
     s_perfCounters[id].fetch_add(delta);
 }
 
-// D, L, Alt, Shift and Ctrl held together. The input layer's asynchronous key state
-// answers for Alt, Ctrl and Shift only; until it answers for letter keys too the chord
-// cannot be read, and only the watch's event asks for a report.
-static bool ExeWatchChordHeld() { return false; }
+// D, L, Alt, Shift and Ctrl held together: an unlikely chord a player presses on purpose
+// when the game hangs. Read from the window system's key state, which any thread may ask.
+static bool ExeWatchChordHeld() {
+    static const uint32_t CHORD[] = {'D', 'L', VK_MENU, VK_SHIFT, VK_CONTROL};
+    for (uint32_t vk : CHORD)
+        if (!WindowGetAsyncKeyState(vk)) return false;
+    return true;
+}
 
 static void ExeWatchRun() {
     ErrDumpThreadStart();
