@@ -6,7 +6,7 @@
 // Threads: one thread (the window thread) creates the windows and pumps and dispatches their
 // messages; only WindowGetAsyncKeyState may be called from any thread.
 // Not here: painting, timers, cursor shapes, input-method composition (SDL's editing events
-// are dropped), the clipboard, and displays other than the first.
+// are dropped), clipboard formats other than text, and displays other than the first.
 #pragma once
 
 #include <cstdint>
@@ -94,3 +94,17 @@ bool WindowGetAsyncKeyState(uint32_t vk);
 // The key state as of the last message taken by WindowGetMessage: bit 15 down, bit 0
 // toggled (Caps Lock and Num Lock only).
 uint32_t WindowGetKeyState(uint32_t vk);
+
+// --- Clipboard ---------------------------------------------------------------------------
+
+// The system clipboard's text as 16-bit characters, cut to dstChars - 1 characters and
+// terminated; a character beyond the 16-bit range is its surrogate pair, left out with the
+// rest when the pair does not fit whole. Malformed UTF-8 from other programs becomes
+// U+FFFD. Returns the characters written: 0, with dst empty, when the clipboard holds no
+// text or the video system cannot start (dstChars 0 writes nothing). The window thread
+// only; may wait briefly for another program that owns the clipboard.
+uint32_t WindowClipboardGetText(char16_t* dst, uint32_t dstChars);
+// Puts a copy of the terminated text on the clipboard, replacing what it held; an unpaired
+// surrogate is stored as U+FFFD. False when the video system cannot start or the clipboard
+// refuses. The window thread only.
+bool WindowClipboardSetText(const char16_t* text);
