@@ -82,6 +82,18 @@ struct ErrDumpException {
 // thread an alternate stack. Call once, at start-up.
 typedef int (*ErrDumpFilterProc)(const ErrDumpException* exception);
 void ErrDumpInstallFilter(ErrDumpFilterProc filter);
+// A filter of the calling thread that sees its faults before the process's filter, as a
+// guarded block around a piece of work would: it may return ERR_DUMP_CONTINUE_EXECUTION
+// (the thread goes on) or anything else (the process's filter decides). Runs in the fault
+// signal's handler. Set it around the work and put the previous one back after; returns
+// the previous filter and its parameter.
+typedef int (*ErrDumpThreadFilterProc)(const ErrDumpException* exception, void* param);
+struct ErrDumpThreadFilter {
+    ErrDumpThreadFilterProc proc;
+    void* param;
+};
+ErrDumpThreadFilter ErrDumpSetThreadFilter(ErrDumpThreadFilter filter);
+
 // The alternate signal stack of the calling thread, so that a stack overflow can still be
 // reported; a thread gives it back before it ends. Both allocate (from the system).
 void ErrDumpThreadStart();

@@ -32,6 +32,7 @@ constexpr FaultSignal FAULT_SIGNALS[] = {
 };
 
 std::atomic<ErrDumpFilterProc> s_filter;
+thread_local ErrDumpThreadFilter t_threadFilter;
 thread_local void* s_altStack;
 
 uint32_t ErrDumpCodeFromSignal(int signal, const siginfo_t* info, uint64_t rsp) {
@@ -70,8 +71,13 @@ void ErrDumpOnFault(int signal, siginfo_t* info, void* ucontext) {
     exception.write = (uc->uc_mcontext.gregs[REG_ERR] & PAGE_FAULT_WRITE) ? 1 : 0;
     IErrDump::ErrDumpWalk(&exception.context, exception.context.regs[ERR_DUMP_REG_RIP]);
 
-    ErrDumpFilterProc filter = s_filter.load();
-    int result = filter ? filter(&exception) : ERR_DUMP_EXECUTE_HANDLER;
+    int result = ERR_DUMP_EXECUTE_HANDLER;
+    ErrDumpThreadFilter threadFilter = t_threadFilter;
+    if (threadFilter.proc) result = threadFilter.proc(&exception, threadFilter.param);
+    if (result != ERR_DUMP_CONTINUE_EXECUTION) {
+        ErrDumpFilterProc filter = s_filter.load();
+        result = filter ? filter(&exception) : ERR_DUMP_EXECUTE_HANDLER;
+    }
     if (result != ERR_DUMP_CONTINUE_EXECUTION) {
         // The signal is blocked while this handler runs: raised again with the default
         // action it ends the process as soon as the handler returns, also when it came from
@@ -86,6 +92,12 @@ void ErrDumpOnFault(int signal, siginfo_t* info, void* ucontext) {
 }
 
 }  // namespace
+
+ErrDumpThreadFilter ErrDumpSetThreadFilter(ErrDumpThreadFilter filter) {
+    ErrDumpThreadFilter previous = t_threadFilter;
+    t_threadFilter = filter;
+    return previous;
+}
 
 void ErrDumpInstallFilter(ErrDumpFilterProc filter) {
     s_filter.store(filter);
