@@ -12,24 +12,52 @@ struct EventContext;
 
 // Event ids: 0 to 45 are dispatched to handlers (EVENTS of them); EVENT_TIMER is reserved
 // for timers; the marker and the timer check are internal (recorded, never dispatched).
+// The mouse and touch records of the input events are in EventInput.h.
 enum EventId : uint32_t {
-    EVENT_ACTIVATE = 0,         // {u32 active}
-    EVENT_FRAME = 1,            // {u32 elapsed ms}
-    EVENT_AFTER_FRAME = 2,      // {u32 elapsed ms}; due timers run just before it
-    EVENT_CHAR = 3,             // {u32 UTF-16 code unit, u32 repeat, u32 modifiers}
-    EVENT_START = 4,            // {u64 real time, u32 clock ms, u32 extra bytes, extra bytes}
-    EVENT_CAPTURE = 5,          // {u32 1 = ended, 0 = started}
-    EVENT_QUIT = 6,             // none
-    EVENT_PLAYBACK_DIFF = 7,    // {u32 recorded A, recorded B, current A, current B}
-    EVENT_DPI = 10,             // {u32 x, u32 y}
-    EVENT_KEY_DOWN = 26,        // {u32 key, u32 data, u32 modifiers}
-    EVENT_KEY_UP = 27,          // {u32 key, u32 data, u32 modifiers}
-    EVENT_FOCUS_LOST = 28,      // none
-    EVENT_APP = 36,             // {u32 code, u32 target, u32 bytes, payload}
-    EVENT_FOCUS_GAINED = 38,    // none
-    EVENT_CLIENT_SIZE = 39,     // {u32 width, u32 height}
-    EVENT_PLAYBACK_START = 40,  // none, delivered once
-    EVENT_TIMER = 41,           // EventTimerPayload
+    EVENT_ACTIVATE = 0,            // {u32 active}
+    EVENT_FRAME = 1,               // {u32 elapsed ms}
+    EVENT_AFTER_FRAME = 2,         // {u32 elapsed ms}; due timers run just before it
+    EVENT_CHAR = 3,                // {u32 UTF-16 code unit, u32 repeat, u32 modifiers}
+    EVENT_START = 4,               // {u64 real time, u32 clock ms, u32 extra bytes, extra bytes}
+    EVENT_CAPTURE = 5,             // {u32 1 = ended, 0 = started}
+    EVENT_QUIT = 6,                // none
+    EVENT_PLAYBACK_DIFF = 7,       // {u32 recorded A, recorded B, current A, current B}
+    EVENT_APP_MSG = 8,             // none: the window's application message 0x8000
+    EVENT_APP_MSG2 = 9,            // none: message 0x8001
+    EVENT_DPI = 10,                // {u32 x, u32 y}
+    EVENT_PAD_CONNECTED = 11,      // {u32 pad}
+    EVENT_PAD_DISCONNECTED = 12,   // {u32 pad}
+    EVENT_PAD_AXIS = 13,           // {u32 pad, u32 axis, f32 x, f32 y}; axes: sticks 0, 1, triggers 2, 3
+    EVENT_PAD_BUTTON_DOWN = 14,    // {u32 pad, u32 bit of OS_INPUT_PAD_*}
+    EVENT_PAD_BUTTON_UP = 15,      // {u32 pad, u32 bit}
+    EVENT_IME_CAND_CHANGE = 16,    // 32-byte candidate-list header, then its strings
+    EVENT_IME_CAND_CLOSE = 17,     // none
+    EVENT_IME_CAND_OPEN = 18,      // as EVENT_IME_CAND_CHANGE
+    EVENT_IME_CHAR = 19,           // as EVENT_CHAR
+    EVENT_IME_STATE = 20,          // {u32, u32 indicator, u32 language}
+    EVENT_IME_READING = 21,        // 16-byte reading header, then its strings
+    EVENT_IME_READING_CLOSE = 22,  // none
+    EVENT_IME_SELECTION = 23,      // {u32 active, u32 start, u32 end}
+    EVENT_IME_COMPOSITION = 24,    // 32-byte composition header, u32 data bytes, data
+    EVENT_KEY_DOWN = 26,           // {u32 key, u32 data, u32 modifiers}
+    EVENT_KEY_UP = 27,             // {u32 key, u32 data, u32 modifiers}
+    EVENT_FOCUS_LOST = 28,         // none
+    EVENT_MOUSE_RELATIVE = 29,     // mouse record: a move while the mouse is captured
+    EVENT_BUTTON_DOWN = 30,        // mouse record
+    EVENT_MOUSE_LEAVE = 31,        // none
+    EVENT_MOUSE_MOVE = 32,         // mouse record
+    EVENT_BUTTON_UP = 33,          // mouse record
+    EVENT_WHEEL = 34,              // mouse record with the wheel delta in place of the button
+    EVENT_WINDOW_MOVE = 35,        // {i32 x, i32 y}
+    EVENT_APP = 36,                // {u32 code, u32 target, u32 bytes, payload}
+    EVENT_TEXT_INPUT_CLOSED = 37,  // none: an on-screen keyboard went away
+    EVENT_FOCUS_GAINED = 38,       // none
+    EVENT_CLIENT_SIZE = 39,        // {u32 width, u32 height}
+    EVENT_PLAYBACK_START = 40,     // none, delivered once
+    EVENT_TIMER = 41,              // EventTimerPayload
+    EVENT_TOUCH_DOWN = 43,         // touch record
+    EVENT_TOUCH_MOVE = 44,         // touch record
+    EVENT_TOUCH_UP = 45,           // touch record
     EVENTS = 46,
     EVENT_MARKER = 46,       // {u32 marker}
     EVENT_TIMER_CHECK = 47,  // {u32 A, u32 B}

@@ -80,6 +80,7 @@ static void EvtDispatchTo(EventContext* context, uint32_t id, uint32_t bytes, co
 // Payloads from a recording are checked before they are read.
 static void EvtDeliver(EventContext* context, uint32_t id, uint32_t bytes, const void* payload, uint32_t mode,
                        void* extra = nullptr) {
+    EvtOsDeliver(id, bytes, payload);
     uint32_t flags = context->m_flags.load();
     switch (id) {
         case EVENT_FRAME:

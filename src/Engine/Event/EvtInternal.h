@@ -124,3 +124,6 @@ void EvtTimerFreeAll(EventContext* context);
 // The OS input of the game window into the context's live queue, once per run of the
 // interactive context.
 void EvtOsPump(EvtQueue* queue);
+// Keeps the input state (EventInput.h) of an event about to be delivered. Payloads from a
+// recording are checked before they are read.
+void EvtOsDeliver(uint32_t id, uint32_t bytes, const void* payload);

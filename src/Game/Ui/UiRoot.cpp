@@ -1,15 +1,82 @@
+#include <atomic>
+
+#include "Base/Os/Win32/OsInput.h"
+#include "Base/Os/Win32/OsSingleInstance.h"
+#include "Base/Rtl/Log.h"
 #include "Engine/Event/Event.h"
 #include "Game/Param/Param.h"
 #include "Game/Ui/Ui.h"
+#include "Game/Ui/UiTestHooks.h"
+#include "Platform/Window/Window.h"
 
-// No window yet: the UI root starts and stops without screens, and only the frame rate is
-// applied.
+// The UI root before the graphics device and the screens: the game window, cleared once,
+// whose messages go to the OS input layer, and the frame-rate cap. Closing the window is
+// the user's way out: the window goes when its close request is read, and its end posts
+// the quit message that the event loop turns into the quit event.
 
-bool UiStart(LogQueue**, const MainCliLoginParams*) { return true; }
+namespace {
+
+const char UI_WINDOW_TITLE[] = "Torvane";
+const char16_t UI_WINDOW_TITLE16[] = u"Torvane";
+constexpr int32_t UI_WINDOW_WIDTH = 1024;
+constexpr int32_t UI_WINDOW_HEIGHT = 768;
+
+// Written on the game thread; the single-instance guard's thread only sets s_raise.
+std::atomic<HWindow> s_window;
+std::atomic<bool> s_raise;
+void (*s_testWindowCreated)(HWindow window);
+
+intptr_t UiWindowProc(void*, const WindowMsg* msg) {
+    if (msg->message != WM_DESTROY) return OsInputHandleMessage(msg->window, msg->message, msg->wParam, msg->lParam);
+    // Destroyed while still the game window: its close request was honoured, so the
+    // program ends. UiStop lets go of the window before it destroys it.
+    HWindow window = msg->window;
+    if (s_window.compare_exchange_strong(window, nullptr)) {
+        OsSingleInstanceSetWindow(nullptr, nullptr, nullptr);
+        WindowPostQuitMessage(0);
+    }
+    return 0;
+}
+
+// A later start asked for this instance's window; the guard's thread hands it over.
+void UiRaiseRequested(void*) { s_raise.store(true); }
+
+void UiOnFrame(const EventRecord*, const void*) {
+    if (s_raise.exchange(false)) WindowRaise(s_window.load());
+}
+
+}  // namespace
+
+void UiTestSetWindowCreated(void (*proc)(HWindow window)) { s_testWindowCreated = proc; }
+
+bool UiStart(LogQueue**, const MainCliLoginParams*) {
+    HWindow window = WindowCreate(UI_WINDOW_TITLE, UI_WINDOW_WIDTH, UI_WINDOW_HEIGHT, true, UiWindowProc, nullptr);
+    if (!window) {
+        LogMsg(LOG_ERROR, u"Unable to create the game window.");
+        EventContextQuit();
+        return false;
+    }
+    s_window.store(window);
+    OsInputRegisterRawMouse();
+    // A window learns its size as it is shown; the input state takes the client area
+    // from that message.
+    WindowMsg size = {window, WM_SIZE, SIZE_RESTORED, (intptr_t)((uint32_t)UI_WINDOW_HEIGHT << 16 | UI_WINDOW_WIDTH)};
+    WindowDispatchMessage(&size);
+    // Nothing draws yet; drivers without a pixel surface keep whatever they show.
+    WindowClear(window);
+    OsSingleInstanceSetWindow(UI_WINDOW_TITLE16, UiRaiseRequested, nullptr);
+    EventAddHandler(EVENT_FRAME, UiOnFrame, 0);
+    if (s_testWindowCreated) s_testWindowCreated(window);
+    return true;
+}
 
 void UiStartScreens() {}
 
-void UiStop() {}
+void UiStop() {
+    EventRemoveHandler(EVENT_FRAME, UiOnFrame);
+    OsSingleInstanceSetWindow(nullptr, nullptr, nullptr);
+    if (HWindow window = s_window.exchange(nullptr)) WindowDestroy(window);
+}
 
 void UiApplyFpsLimit(uint32_t fps) {
     uint32_t rate = fps ? fps : 400;

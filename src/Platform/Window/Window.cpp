@@ -154,6 +154,22 @@ bool WindowGetScreenSize(int32_t* width, int32_t* height) {
     return true;
 }
 
+bool WindowRaise(HWindow window) {
+    SDL_Window* sdl = IWindow::SdlWindow(window);
+    if (!sdl) return false;
+    if (SDL_GetWindowFlags(sdl) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(sdl);
+    SDL_RaiseWindow(sdl);
+    return true;
+}
+
+bool WindowClear(HWindow window) {
+    SDL_Window* sdl = IWindow::SdlWindow(window);
+    SDL_Surface* surface = sdl ? SDL_GetWindowSurface(sdl) : nullptr;
+    if (!surface) return false;
+    return SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0)) == 0 &&
+           SDL_UpdateWindowSurface(sdl) == 0;
+}
+
 HWindow WindowGetFocus() { return IWindow::Focus(); }
 
 void WindowSetCapture(HWindow window) {

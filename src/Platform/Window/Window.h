@@ -43,6 +43,12 @@ bool WindowIsValid(HWindow window);
 bool WindowScreenToClient(HWindow window, int32_t* x, int32_t* y);
 // The first display's desktop size in pixels; false (and 0 x 0) before the video system runs.
 bool WindowGetScreenSize(int32_t* width, int32_t* height);
+// Brings the window to the front (restoring it when minimised). False for a window that is gone.
+bool WindowRaise(HWindow window);
+// Fills the client area with black through the window's own pixel surface, for a window
+// nothing draws yet. False when the window is gone or the video driver gives it no
+// surface. A window cleared this way cannot take a GL context afterwards.
+bool WindowClear(HWindow window);
 
 // --- Messages ----------------------------------------------------------------------------
 

@@ -233,11 +233,15 @@ TEST(Window, CloseIsARequestAndADestroyedHandleStaysDead) {
         std::vector<WindowMsg> got = Take({WM_CLOSE});
         ASSERT_EQ(got.size(), 1u);
         EXPECT_TRUE(WindowIsValid(window));
+        EXPECT_TRUE(WindowRaise(window));
+        EXPECT_TRUE(WindowClear(window));  // the dummy driver keeps a pixel surface
 
         EXPECT_TRUE(WindowDestroy(window));
         ASSERT_EQ(s_destroyed.size(), 1u);
         EXPECT_EQ(s_destroyed[0].window, window);
         EXPECT_FALSE(WindowIsValid(window));
+        EXPECT_FALSE(WindowRaise(window));
+        EXPECT_FALSE(WindowClear(window));
         EXPECT_FALSE(WindowDestroy(window));  // a second close of the same request
         EXPECT_EQ(s_destroyed.size(), 1u);
         EXPECT_EQ(WindowDispatchMessage(&got[0]), 0);

@@ -1,0 +1,8 @@
+// Test knobs of the UI root.
+#pragma once
+
+struct WindowHandle;
+
+// Called on the game thread as soon as UiStart has made the game window, so a test can
+// act on the window (ask it to close) from the thread that owns it. Null removes it.
+void UiTestSetWindowCreated(void (*proc)(WindowHandle* window));

@@ -1,0 +1,96 @@
+#include "Game/Ui/Ui.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Base/Os/Win32/Exe/Exe.h"
+#include "Base/Os/Win32/OsTestHooks.h"
+#include "Engine/Event/Event.h"
+#include "Game/Main/MainCli.h"
+#include "Game/Ui/UiTestHooks.h"
+#include "Platform/Window/WindowSdlEvents.h"
+#include "support/InChild.h"
+
+// The whole program as its entry runs it: the first thread starts it and waits for the
+// quit event, the game runs frame by frame on one worker, and the user closes the game
+// window. Each test is a process of its own.
+
+namespace {
+
+std::mutex s_lock;
+std::vector<std::string> s_steps;
+HWindow s_window;
+int s_frames;
+
+void Step(const std::string& step) {
+    std::lock_guard<std::mutex> hold(s_lock);
+    s_steps.push_back(step);
+}
+
+// After the shell's own quit handler, which ends the UI root.
+void OnQuit(const EventRecord*, const void*) { Step(WindowIsValid(s_window) ? "quit, window alive" : "quit"); }
+
+void OnContextEnd() { Step("context ended"); }
+
+// The user closes the window once the game has run a few frames with it.
+void CloseOnThirdFrame(const EventRecord*, const void*) {
+    if (++s_frames != 3) return;
+    Step("close requested");
+    SdlEvents::WindowEvent(s_window, SDL_WINDOWEVENT_CLOSE);
+}
+
+void OnWindowCreated(HWindow window) {
+    s_window = window;
+    Step("window");
+    EventAddHandler(EVENT_QUIT, OnQuit, -1);
+    EventAddHandler(EVENT_FRAME, CloseOnThirdFrame, 0);
+    EventSetExitCallback(OnContextEnd);
+}
+
+void Shutdown() {
+    Step("shutdown");
+    MainCliShutdown();
+}
+
+// A private home for what the program writes; the caller removes it.
+std::string UsePrivateFolders() {
+    char folder[] = "/tmp/UiRootTest.XXXXXX";
+    EXPECT_NE(mkdtemp(folder), nullptr);
+    setenv("XDG_DATA_HOME", folder, 1);
+    setenv("XDG_CONFIG_HOME", folder, 1);
+    setenv("XDG_RUNTIME_DIR", folder, 1);
+    OsTestSetCommandLine(u"Tv");
+    return folder;
+}
+
+TEST(UiRoot, ClosingTheGameWindowQuitsTheProgram) {
+    EXPECT_IN_CHILD({
+        SdlEvents::UseHeadlessDrivers();
+        std::string folder = UsePrivateFolders();
+        UiTestSetWindowCreated(OnWindowCreated);
+        EXPECT_EQ(ExeMain(MainCliStart, Shutdown, EventQuit), 0);
+        EXPECT_EQ(s_steps,
+                  (std::vector<std::string>{"window", "close requested", "quit", "context ended", "shutdown"}));
+        EXPECT_FALSE(WindowIsValid(s_window));
+        std::filesystem::remove_all(folder);
+    });
+}
+
+TEST(UiRoot, WithoutAWindowTheGameEndsAtOnce) {
+    EXPECT_IN_CHILD({
+        SdlEvents::UseHeadlessDrivers();
+        setenv("SDL_VIDEODRIVER", "none-such", 1);
+        std::string folder = UsePrivateFolders();
+        UiTestSetWindowCreated(OnWindowCreated);
+        EXPECT_EQ(ExeMain(MainCliStart, Shutdown, EventQuit), 0);
+        EXPECT_EQ(s_steps, std::vector<std::string>{"shutdown"});
+        std::filesystem::remove_all(folder);
+    });
+}
+
+}  // namespace
