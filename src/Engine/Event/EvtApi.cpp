@@ -6,10 +6,13 @@
 #include <atomic>
 #include <mutex>
 
+#include "Base/Os/Win32/Exe/ErrDump/ErrDump.h"
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Os/Win32/Exe/ExeTime.h"
 #include "Base/Os/Win32/OsTime.h"
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/ErrFilter.h"
+#include "Base/Rtl/Str.h"
 #include "Base/Rtl/Prop.h"
 #include "Base/Rtl/Time.h"
 #include "Engine/Event/EventTestHooks.h"
@@ -44,6 +47,22 @@ void EventTestSetClock(EventTestClockMs ms, EventTestClockUs us) {
 bool EvtQuitRequested() { return s_quit.load() != 0; }
 
 EventContext* EvtActive() { return (EventContext*)PropGetSlot(PROP_SLOT_EVENT); }
+
+// A fault while a context runs: a stray breakpoint is stepped over; anything else reports,
+// and an interactive context adds what it was doing to the crash report first.
+static int EvtContextFaultFilter(const ErrDumpException* exception, void* param) {
+    if (ErrFilterBreakpoint(exception) == ERR_DUMP_CONTINUE_EXECUTION) return ERR_DUMP_CONTINUE_EXECUTION;
+    EventContext* context = (EventContext*)param;
+    uint32_t flags = context->m_flags.load();
+    if (flags & EVT_FLAG_INTERACTIVE) {
+        uint32_t seconds = (context->m_lastRun.load() - context->m_created) / 1000;
+        char text[64];
+        StrPrintfA(text, arrsize(text), "MapId: %u\r\nFlags: 0x%x\r\nElapsedTime: %02u:%02u:%02u\r\n", context->m_mapId,
+                   flags, seconds / 3600, seconds / 60 % 60, seconds % 60);
+        ErrReportAddSection("Game Context", text);
+    }
+    return ERR_DUMP_EXECUTE_HANDLER;
+}
 
 static uint32_t EvtDue(const EventContext* context) { return context->m_sched.m_priority.time; }
 
@@ -323,7 +342,9 @@ uint32_t EvtSchedule(uint32_t now, uint32_t workerNumber) {
         }
         s_contexts.RemoveAt(0);
         hold.unlock();
+        ErrDumpThreadFilter outer = ErrDumpSetThreadFilter({EvtContextFaultFilter, context});
         bool alive = EventContextRun(context, now);
+        ErrDumpSetThreadFilter(outer);
         hold.lock();
         if (alive) {
             context->m_sched.m_priority = PriQTimeTie{EvtContextNextDue(context), s_sequence.fetch_add(1)};

@@ -16,8 +16,8 @@
 
 namespace {
 
-const char UI_WINDOW_TITLE[] = "Torvane";
-const char16_t UI_WINDOW_TITLE16[] = u"Torvane";
+const char UI_WINDOW_TITLE[] = "Torvane Corvald";  // the name the single-instance guard looks for
+const char16_t UI_WINDOW_TITLE16[] = u"Torvane Corvald";
 constexpr int32_t UI_WINDOW_WIDTH = 1024;
 constexpr int32_t UI_WINDOW_HEIGHT = 768;
 

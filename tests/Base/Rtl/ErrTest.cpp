@@ -10,7 +10,7 @@
 
 #include "Base/Os/Win32/Exe/ErrDump/ErrDump.h"
 #include "Base/Rtl/ErrInternal.h"
-#include "Base/Rtl/ErrTestCrashLog.h"
+#include "support/CrashRun.h"
 #include "support/InChild.h"
 
 namespace {

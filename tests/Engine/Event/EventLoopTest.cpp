@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <sys/mman.h>
 
 #include <atomic>
 #include <cstring>
 #include <thread>
 
 #include "Base/Os/Win32/Exe/Exe.h"
+#include "support/CrashRun.h"
 #include "support/InChild.h"
 
 // The event loop on the real executive: the game context runs frame by frame on one worker
@@ -62,6 +64,25 @@ TEST(EventLoopOnTheExecutive, TheGameRunsOnOneWorkerUntilItQuits) {
         EXPECT_FALSE(seen.notAWorker.load());
         ExeIoShutdown();  // fails when the loop left its idle procedure behind
     });
+}
+
+void CrashOnFrame(const EventRecord*, const void*) {
+    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    *(volatile int*)page = 1;
+}
+
+void CrashStart(const EventRecord*, const void*) { EventAddHandler(EVENT_FRAME, CrashOnFrame, 0); }
+
+// A fault in a running game context: the report carries what the context was doing.
+TEST(EventLoopOnTheExecutive, FaultInTheGameReportsTheGameContext) {
+    CrashRun run = CrashRunInChild([] {
+        EventCreate(CrashStart, 0, nullptr, nullptr);
+        IoWaitForQuit();
+    });
+    EXPECT_TRUE(WIFSIGNALED(run.status)) << run.status << " " << run.errors;
+    size_t at = run.log.find("*--> Game Context <--*\r\nMapId: 0\r\nFlags: 0x");
+    EXPECT_NE(at, std::string::npos) << run.log.substr(0, 300);
+    EXPECT_NE(run.log.find("ElapsedTime: 00:00:0", at), std::string::npos);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Base/Os/Win32/Exe/ExeTestHooks.h"
-#include "Base/Rtl/ErrTestCrashLog.h"
+#include "support/CrashRun.h"
 
 namespace {
 
