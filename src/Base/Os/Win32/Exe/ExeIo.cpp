@@ -8,6 +8,7 @@
 
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Os/Win32/Exe/ExeInternal.h"
+#include "Base/Os/Win32/Exe/ExeSockInternal.h"
 #include "Base/Os/Win32/Exe/ExeTimer.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Str.h"
@@ -48,6 +49,7 @@ void ExeIoShutdown() {
     if (s_shutDown.exchange(true)) return;
     s_api.shutdown(EXE_IO_SHUTDOWN_TIMEOUT);
     ExeTimerShutdown(EXE_IO_SHUTDOWN_TIMEOUT);
+    IExe::LookupShutdown();
     IExe::ThreadShutdown();
 }
 

@@ -13,6 +13,7 @@
 #include "Base/Rtl/Mem.h"
 #include "Platform/Sync/Sync.h"
 
+struct ExeApi;
 struct NtObject;
 
 // Operation kinds. The queued kinds (OP_FILE_NOTIFY on) wait their turn: the worker that
@@ -130,6 +131,7 @@ void NtFileIssue(NtOp* op);  // a queued read or write
 void NtFileDestroy(NtObject* object);
 
 // What the socket layer does for the engine (NtSock.cpp).
+void NtSockApiFill(ExeApi* api);  // its slots of the operation table
 void NtSockStartup();
 void NtSockShutdown();
 void NtSockConnectComplete(NtOp* op, uint32_t bytes);
