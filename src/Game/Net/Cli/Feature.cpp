@@ -1,0 +1,34 @@
+#include "Game/Net/Cli/Feature.h"
+
+#include "Base/Rtl/Err.h"
+
+// The mission client's lookup in the server's named values (Game/Mission/Cli).
+bool MissionCliGetFeatureFlag(const char* name, bool defaultValue);
+
+namespace {
+
+struct FeatureRow {
+    const char* name;  // as the server names it
+    bool defaultOn;
+};
+
+constexpr FeatureRow FEATURE_ROWS[] = {
+    {"CameraFollowsPlayer", false},
+    {"Gamepad", true},
+    {"Gamepad Auto-Target Switching", false},
+    {"MobileHUD", false},
+    {"OnScreenKeyboard", true},
+    {"LargestFonts", true},
+    {"PlatformNativeLogin", true},
+    {"HdUi", true},
+    {"AdvancedPostProcessing", true},
+    {"CharSelfFoundMode", true},
+};
+static_assert(arrsize(FEATURE_ROWS) == FEATURES, "one row per feature");
+
+}  // namespace
+
+bool FeatureIsEnabled(uint32_t feature) {
+    ASSERT(feature < FEATURES);
+    return MissionCliGetFeatureFlag(FEATURE_ROWS[feature].name, FEATURE_ROWS[feature].defaultOn);
+}
