@@ -164,6 +164,7 @@ void NtApiFill(ExeApi* api) {
     api->shutdown = NtShutdown;
     api->sleep = NtSleep;
     api->postProc = NtPostProc;
+    NtFileApiFill(api);
 }
 
 void ExeTestSetProcessorCount(uint32_t processors) { s_testProcessors = processors; }
