@@ -510,6 +510,12 @@ static void ExeFileStore(ExeFileArchive* archive, uint32_t fileId, uint32_t stre
                           buffer->extraBytes);
     archive->m_activeFile = nullptr;
     if (isNew) {
+        // A stream kept only for its write in flight after its file was deleted may still
+        // hold this unique id: it leaves the table to the stream that has the id now.
+        if (ExeOpenFile* stale = archive->m_hashTable.Find(THashKeyVal<uint32_t>(index))) {
+            archive->m_hashTable.Remove(stale);
+            stale->m_set = false;
+        }
         file->m_set = true;
         file->SetValue(index);
         archive->m_hashTable.Add(file);

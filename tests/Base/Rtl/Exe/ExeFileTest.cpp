@@ -184,6 +184,28 @@ TEST(ExeFile, AZeroByteStreamIsReadyAtOnceAndLocksEmpty) {
     });
 }
 
+// A stream still being written when its file is deleted must not lend its buffer to the
+// next file that gets its place in the tables.
+TEST(ExeFile, AFileDeletedWhileItsWriteRunsLeavesNothingBehind) {
+    EXPECT_IN_CHILD({
+        TempDir temp;
+        ExeFileArchive* archive = OpenArchive(temp);
+        for (uint32_t round = 0; round < 20; ++round) {
+            Write(archive, 100 + round, 0, Noise(3000, round));
+            ASSERT_TRUE(ExeFileDelete(archive, 100 + round));
+            Write(archive, 200 + round, 0, Compressible(2000 + round));
+            EXPECT_EQ(Read(archive, 200 + round, 0), Compressible(2000 + round));
+            EXPECT_EQ(Read(archive, 100 + round, 0), "<none>");
+        }
+        ExeArchiveRelease(archive);
+        archive = OpenArchive(temp, 0);
+        for (uint32_t round = 0; round < 20; ++round)
+            EXPECT_EQ(Read(archive, 200 + round, 0), Compressible(2000 + round));
+        ExeArchiveRelease(archive);
+        ExeIoShutdown();
+    });
+}
+
 // Damage to a stored stream; the entry's CRC is made to fit, so only the reader's checks
 // of the trailer and the expansion stand between the bytes and memory.
 struct Damage {
