@@ -31,17 +31,18 @@ bool IsWellFormedReserved(const ArchiveEntry& entry) {
 }
 
 // The chains of the used file entries: each next index in range and not the entry
-// itself, no cycle (a second cursor at half speed never meets the first); and, because a
-// chain's entries are freed with it, each entry in at most one chain, behind a
-// first-stream entry only at its head, with no stream number twice.
+// itself, no cycle (a second cursor at half speed never meets the first). And, because a
+// chain's entries are freed with it, chains never meet: every entry follows at most one
+// other, which is a used entry and no first stream, and no stream number occurs twice in
+// a chain. A chain that starts at no first stream is an orphan; it may stay.
 bool CheckChains(ArchiveMgr* mgr) {
     uint32_t count = mgr->m_entryArray.Count();
-    Array<uint8_t> reached;
-    reached.SetCount(count);
-    MemZero(reached.Ptr(), count);
+    Array<uint8_t> followed;
+    followed.SetCount(count);
+    MemZero(followed.Ptr(), count);
     for (uint32_t i = INDEX_FIRST_FILE; i < count; ++i) {
-        const ArchiveEntry& start = mgr->m_entryArray[i];
-        if (!IsUsedFile(start)) continue;
+        const ArchiveEntry& entry = mgr->m_entryArray[i];
+        if (!IsUsedFile(entry)) continue;
         uint32_t slow = i;
         bool advance = false;
         for (uint32_t index = i; mgr->m_entryArray[index].nextStream;) {
@@ -52,23 +53,19 @@ bool CheckChains(ArchiveMgr* mgr) {
             advance = !advance;
             if (slow == index) return false;
         }
-        if (!(start.flags & FLAG_FIRST_STREAM)) continue;
+        if (!entry.nextStream) continue;
+        const ArchiveEntry& next = mgr->m_entryArray[entry.nextStream];
+        if (!IsUsedFile(next) || (next.flags & FLAG_FIRST_STREAM) || followed[entry.nextStream]) return false;
+        followed[entry.nextStream] = 1;
+    }
+    for (uint32_t i = INDEX_FIRST_FILE; i < count; ++i) {
+        if (!IsUsedFile(mgr->m_entryArray[i]) || followed[i]) continue;
         uint8_t streams[256 / 8] = {};
         for (uint32_t index = i; index; index = mgr->m_entryArray[index].nextStream) {
-            const ArchiveEntry& entry = mgr->m_entryArray[index];
-            if (index != i && (!IsUsedFile(entry) || (entry.flags & FLAG_FIRST_STREAM) || reached[index])) return false;
-            if (streams[entry.stream / 8] & (1 << entry.stream % 8)) return false;
-            streams[entry.stream / 8] |= (uint8_t)(1 << entry.stream % 8);
-            reached[index] = 1;
+            uint8_t stream = mgr->m_entryArray[index].stream;
+            if (streams[stream / 8] & (1 << stream % 8)) return false;
+            streams[stream / 8] |= (uint8_t)(1 << stream % 8);
         }
-    }
-    // An entry behind the head of some chain that is not a first-stream chain is named by
-    // none: such orphans may stay, but they must not be shared with a real chain.
-    for (uint32_t i = INDEX_FIRST_FILE; i < count; ++i) {
-        const ArchiveEntry& entry = mgr->m_entryArray[i];
-        if (!IsUsedFile(entry) || (entry.flags & FLAG_FIRST_STREAM) || reached[i]) continue;
-        for (uint32_t index = entry.nextStream; index; index = mgr->m_entryArray[index].nextStream)
-            if (reached[index]) return false;
     }
     return true;
 }

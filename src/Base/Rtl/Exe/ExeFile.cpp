@@ -286,8 +286,8 @@ bool ExeFileLink(ExeFileArchive* archive, uint32_t linkFileId, uint32_t existing
     ASSERT_TEXT(archive, "archive");
     ASSERT_TEXT(linkFileId && existingFileId, "fileId");
     Lock();
-    archive->m_changed = true;
     bool linked = ArchiveMgrLink(archive->m_archiveMgr, linkFileId, existingFileId);
+    if (linked) archive->m_changed = true;
     Unlock();
     return linked;
 }
@@ -296,8 +296,8 @@ bool ExeFileDelete(ExeFileArchive* archive, uint32_t fileId) {
     ASSERT_TEXT(archive, "archive");
     ASSERT_TEXT(fileId, "fileId");
     Lock();
-    archive->m_changed = true;
     bool deleted = ArchiveMgrDelete(archive->m_archiveMgr, fileId);
+    if (deleted) archive->m_changed = true;
     Unlock();
     return deleted;
 }
@@ -359,11 +359,12 @@ bool IExeFile::StreamOpenLocked(ExeFileArchive* archive, uint32_t fileId, uint32
     file->m_set = true;
     file->SetValue(index);
     archive->m_hashTable.Add(file);
-    bool tooLarge = size > EXE_FILE_MAX_BYTES + EXE_FILE_TRAILER_BYTES;  // damage: never written so
-    file->m_buffer = BufferNew(archive, tooLarge ? 0 : size);
-    file->m_buffer->extraBytes = tooLarge ? 0 : extraBytes;
-    file->m_buffer->corrupt = tooLarge;
-    if (size && !tooLarge) {
+    // Damage that no write makes: more than can be held, a trailer longer than the stream.
+    bool damaged = size > EXE_FILE_MAX_BYTES + EXE_FILE_TRAILER_BYTES || extraBytes > size;
+    file->m_buffer = BufferNew(archive, damaged ? 0 : size);
+    file->m_buffer->extraBytes = damaged ? 0 : extraBytes;
+    file->m_buffer->corrupt = damaged;
+    if (size && !damaged) {
         archive->m_activeFile = file;
         uint32_t crc;
         ArchiveMgrReadStream(archive->m_archiveMgr, index, file->m_buffer->Data(), &crc);

@@ -63,7 +63,8 @@ uint64_t ExeArchiveGetTime(ExeFileArchive* archive);  // last-write time (file t
 bool ExeArchiveCanChange(ExeFileArchive* archive);
 // Copies the files of srcFiles (ExeArchiveEnumFiles of src) that dst lacks, in file order,
 // keeping at most 64 MiB of reads and writes in flight; each copied content ends up under
-// its ids in dst. progress may cancel (*canceled set). Not on an I/O worker.
+// its ids in dst. progress may cancel (*canceled set, as when dst cannot be changed). Not
+// on an I/O worker.
 void ExeArchiveCopyFiles(ExeFileArchive* src, ExeFileArchive* dst, Array<ArchiveFileRecord>* srcFiles,
                          ExeCopyProgressProc progress, void* param, bool* canceled);
 

@@ -7,6 +7,7 @@
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Exe/ExeFileInternal.h"
+#include "Base/Rtl/Log.h"
 
 using namespace IExeFile;
 
@@ -64,7 +65,7 @@ static uint64_t ExeCopyMark(Array<ArchiveFileRecord>* srcFiles, Array<ArchiveFil
 static void ExeCopyRelink(ArchiveMgr* dst, const ArchiveFileRecord& record) {
     uint32_t lowest, highest;
     while (ArchiveMgrGetLinkRange(dst, record.lowestId, &lowest, &highest) && lowest != highest) {
-        ArchiveMgrDelete(dst, highest);
+        if (!ArchiveMgrDelete(dst, highest)) break;
         if (!(highest & ARCHIVE_FILE_ID_OLD)) ArchiveMgrDelete(dst, highest | ARCHIVE_FILE_ID_OLD);
     }
     uint32_t copied = record.highestId | ARCHIVE_FILE_ID_OLD;
@@ -79,6 +80,12 @@ void ExeArchiveCopyFiles(ExeFileArchive* src, ExeFileArchive* dst, Array<Archive
     ASSERT_TEXT(srcFiles->Count(), "srcFiles->Count()");
     *canceled = false;
     Lock();
+    if (dst->m_readOnly) {
+        LogMsgA(LOG_ERROR, "Files not copied: the archive is read-only");
+        *canceled = true;
+        Unlock();
+        return;
+    }
     Array<ArchiveFileRecord> dstFiles;
     ArchiveMgrEnumFiles(dst->m_archiveMgr, &dstFiles);
     uint64_t total = ExeCopyMark(srcFiles, &dstFiles);

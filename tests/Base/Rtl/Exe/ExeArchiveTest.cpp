@@ -316,6 +316,28 @@ TEST(ArchiveMgr, RepairDeletesABadEntryThatNoChainLeadsTo) {
     disk.Close();
 }
 
+// Two orphan chains that meet would free their shared entry twice in a repair.
+TEST(ArchiveMgr, OrphanChainsThatMeetNeverCrashTheRepair) {
+    ArchiveMemDisk disk;
+    MakeArchive(&disk);
+    disk.Close();
+    ArchiveTables tables;
+    tables.Read(disk.bytes);
+    GrowMft(&disk, &tables, 3);
+    uint64_t at = disk.bytes.size();
+    disk.bytes.resize(at + 3 * 512, 0x55);
+    uint32_t a = (uint32_t)tables.entries.size() - 3;
+    tables.entries[a] = ArchiveTables::Entry{at, 4, 0, 1, 1, a + 2, 1};
+    tables.entries[a + 1] = ArchiveTables::Entry{at + 512, 4, 0, 1, 2, a + 2, 1};
+    tables.entries[a + 2] = ArchiveTables::Entry{at + 1024, 4, 0, 1, 3, 0, 1};
+    tables.Write(&disk.bytes);
+    disk.bytes[28] = 2;
+    if (disk.Open(true)) {
+        EXPECT_EQ(disk.Read(101, 0), std::string(2000, 'b'));
+        disk.Close();
+    }
+}
+
 TEST(ArchiveMgr, DirectoryAndMftDisagreementsAreMended) {
     for (bool pastTheEnd : {false, true}) {
         SCOPED_TRACE(pastTheEnd);

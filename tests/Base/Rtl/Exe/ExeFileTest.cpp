@@ -263,6 +263,39 @@ TEST(ExeFile, ACorruptStreamLocksEmptyAndAsksForRepair) {
     }
 }
 
+// An entry whose trailer is longer than its stream: read as corrupt, copied as empty.
+TEST(ExeFile, ATrailerLongerThanItsStreamIsCorrupt) {
+    EXPECT_IN_CHILD({
+        LogAddSink(CaptureLog);
+        TempDir temp;
+        ExeFileArchive* archive = OpenArchive(temp);
+        Write(archive, 5, 0, Compressible(5000));
+        ExeArchiveRelease(archive);
+        ExeFileTestWaitAllClosed();
+        std::vector<uint8_t> disk = temp.Get("Tv.dat");
+        ArchiveTables tables;
+        ArchiveTables::Entry entry = StoredEntry(disk, 5, 0, &tables);
+        for (auto& e : tables.entries)
+            if (e.offset == entry.offset && e.size == entry.size) e.extra = (uint16_t)(entry.size + 1);
+        tables.Write(&disk);
+        temp.Put("Tv.dat", disk);
+        archive = OpenArchive(temp);
+        EXPECT_EQ(Read(archive, 5, 0), "");
+        EXPECT_TRUE(Logged(u"File 0x5 stream 0x0 is corrupt"));
+        uint32_t error;
+        ExeFileArchive* copy =
+            ExeArchiveOpen(temp.Path("copy.dat").c_str(), EXE_ARCHIVE_OPEN_WRITABLE, &error, nullptr);
+        Array<ArchiveFileRecord> files;
+        ExeArchiveEnumFiles(archive, &files);
+        bool canceled;
+        ExeArchiveCopyFiles(archive, copy, &files, nullptr, nullptr, &canceled);
+        EXPECT_EQ(Read(copy, 5, 0), "");
+        ExeArchiveRelease(copy);
+        ExeArchiveRelease(archive);
+        ExeIoShutdown();
+    });
+}
+
 TEST(ExeFile, TextComesBackLittleEndianWithItsMark) {
     EXPECT_IN_CHILD({
         TempDir temp;
