@@ -11,6 +11,9 @@ function(tv_module dir)
     add_library(tv_${name} STATIC ${srcs})
     target_link_libraries(tv_${name} PUBLIC ${M_DEPS} Threads::Threads)
     set_property(TARGET tv_${name} PROPERTY TV_SOURCES "${srcs}")
+    # Modules of one layer call each other both ways; the linker needs to see such a
+    # cycle of static libraries more than twice.
+    set_property(TARGET tv_${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
 endfunction()
 
 # tv_test(<name> SOURCES <files>... [LIBS <targets>...] [MODULE_SOURCES <modules>...])

@@ -1,7 +1,9 @@
 #include "Base/Os/Win32/Exe/Exe.h"
+#include "Base/Os/Win32/Exe/IoFile.h"
 #include "support/CallLog.h"
 #include "support/fakes/Fakes.h"
 
+#include <cstdlib>
 #include <vector>
 
 static std::vector<ExeIdleProc> s_idleProcs;
@@ -47,3 +49,16 @@ bool FakeExeHasIdleProcs() { return !s_idleProcs.empty(); }
 void ExeThreadSetWatchFlags(uint32_t set, uint32_t clear) {
     CallLogAdd("ExeThreadSetWatchFlags(" + std::to_string(set) + "," + std::to_string(clear) + ")");
 }
+
+// The file layer: no file ever opens here, so nothing else of it is reached.
+HIoFile IoFileOpen(const char16_t*, IoFileNotifyProc, uint32_t* error, uint32_t, void*, uint64_t*, uint64_t*) {
+    *error = IO_ERROR_NOT_FOUND;
+    return nullptr;
+}
+uint32_t IoFileRead(HIoFile, void*, uint64_t, uint32_t, uint32_t, void*) { abort(); }
+uint32_t IoFileWrite(HIoFile, const void*, uint64_t, uint32_t, uint32_t, void*) { abort(); }
+uint32_t IoFileTruncate(HIoFile, bool, uint64_t, void*) { abort(); }
+uint32_t IoFileQueueNotify(HIoFile, bool, void*) { abort(); }
+bool IoFileWait(HIoFile, uint32_t, uint32_t) { abort(); }
+void IoFileClose(HIoFile, uint64_t) { abort(); }
+bool IoFileDelete(const char16_t*) { return false; }

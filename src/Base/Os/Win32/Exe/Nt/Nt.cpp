@@ -165,6 +165,7 @@ void NtApiFill(ExeApi* api) {
     api->sleep = NtSleep;
     api->postProc = NtPostProc;
     NtSockApiFill(api);
+    NtFileApiFill(api);
 }
 
 void ExeTestSetProcessorCount(uint32_t processors) { s_testProcessors = processors; }

@@ -15,6 +15,7 @@
 
 struct ExeApi;
 struct NtObject;
+struct ExeApi;
 
 // Operation kinds. The queued kinds (OP_FILE_NOTIFY on) wait their turn: the worker that
 // retires the operation before one of them starts it.
@@ -122,6 +123,7 @@ void NtPostCompletion(NtOp* op, uint32_t bytes);
 void NtCompleteOp(NtOp* op, uint32_t bytes);
 
 // What the file layer does for the engine (NtFile.cpp).
+void NtFileApiFill(ExeApi* api);  // slots fileOpen to fileSetLastWriteTime
 void NtFileStartup();
 void NtFileShutdown();
 bool NtFileTransferComplete(NtOp* op, uint32_t bytes);  // false: a part of a split request
