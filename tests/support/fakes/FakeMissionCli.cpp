@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "Game/Mission/Cli/MissionCli.h"
 #include "support/CallLog.h"
 #include "support/fakes/FakeMissionCli.h"
 
@@ -15,7 +16,7 @@ std::map<std::string, uint32_t> s_values;
 void FakeMissionCliSetValue(const char* name, uint32_t value) { s_values[name] = value; }
 void FakeMissionCliClearValues() { s_values.clear(); }
 
-bool MissionCliGetFeatureFlag(const char* name, bool defaultValue) {
+uint32_t MissionCliGetFeatureFlag(const char* name, uint32_t defaultValue) {
     CallLogAdd("MissionCliGetFeatureFlag(" + std::string(name) + "," + std::to_string(defaultValue) + ")");
     auto found = s_values.find(name);
     return found == s_values.end() ? defaultValue : found->second != 0;

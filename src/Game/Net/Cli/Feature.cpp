@@ -1,9 +1,7 @@
 #include "Game/Net/Cli/Feature.h"
 
 #include "Base/Rtl/Err.h"
-
-// The mission client's lookup in the server's named values (Game/Mission/Cli).
-bool MissionCliGetFeatureFlag(const char* name, bool defaultValue);
+#include "Game/Mission/Cli/MissionCli.h"
 
 namespace {
 
@@ -30,5 +28,5 @@ static_assert(arrsize(FEATURE_ROWS) == FEATURES, "one row per feature");
 
 bool FeatureIsEnabled(uint32_t feature) {
     ASSERT(feature < FEATURES);
-    return MissionCliGetFeatureFlag(FEATURE_ROWS[feature].name, FEATURE_ROWS[feature].defaultOn);
+    return MissionCliGetFeatureFlag(FEATURE_ROWS[feature].name, FEATURE_ROWS[feature].defaultOn) != 0;
 }
