@@ -1,0 +1,8 @@
+// Test knobs of the preferences.
+#pragma once
+
+#include <cstdint>
+
+// Replaces the millisecond clock that write delays are counted on (null restores the
+// active context's clock).
+void PrTestSetClock(uint32_t (*clock)());
