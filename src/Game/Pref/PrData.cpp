@@ -10,6 +10,7 @@
 #include "Game/Pref/PrConst.h"
 #include "Game/Pref/PrDataBits.h"
 #include "Game/Pref/PrInternal.h"
+#include "Game/Pref/PrefTestHooks.h"
 
 // The two storage forms of the preferences: the local profile in the data archive, and the
 // record blocks of the account and character locations that travel through the servers.
@@ -39,6 +40,8 @@ constexpr uint32_t PREF_WINDOW_SKIP_FLAGS = 0x03;
 constexpr uint8_t PREF_PACKED_H_BYTES = 0x20;
 constexpr uint8_t PREF_PACKED_V_BYTES = 0x40;
 constexpr uint8_t PREF_PACKED_FLAG6 = 0x80;
+
+uint32_t s_blockLimit = PREF_BLOCK_MAX_BYTES;
 
 // --- Writing -------------------------------------------------------------------------------
 
@@ -352,6 +355,8 @@ constexpr PrWindowReset PREF_WINDOW_RESETS[] = {{4, 19}, {4, 59}, {5, 7}, {6, 76
 
 }  // namespace
 
+void PrTestSetBlockLimit(uint32_t bytes) { s_blockLimit = bytes ? bytes : PREF_BLOCK_MAX_BYTES; }
+
 // --- The local profile ---------------------------------------------------------------------
 
 void PrDataReadLocal() {
@@ -413,10 +418,10 @@ void PrDataBuildBlock(uint32_t location, Array<uint8_t>* block) {
     uint32_t room = 0xFFFF;
     if (location == PREF_LOCATION_ACCT) {
         uint32_t used = block->Count() + PREF_RECORD_HEADER;
-        room = used < PREF_BLOCK_MAX_BYTES ? PREF_BLOCK_MAX_BYTES - used : 0;
+        room = used < s_blockLimit ? s_blockLimit - used : 0;
     }
     WriteWindows(block, location, room);
-    if (location == PREF_LOCATION_ACCT) ASSERT(block->Count() <= PREF_BLOCK_MAX_BYTES);
+    if (location == PREF_LOCATION_ACCT) ASSERT(block->Count() <= s_blockLimit);
 }
 
 bool PrDataWriteBlock(uint32_t location) {

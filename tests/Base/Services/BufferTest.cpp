@@ -24,8 +24,8 @@ bool Fail(uint32_t, const uint8_t*, void*, Array<uint8_t>* out) {
     return false;
 }
 
-const BufferConverter CHAIN[] = {Append<'a'>, Append<'b'>, Append<'c'>, Append<'!'>, Append<'d'>, nullptr,
-                                 Append<'e'>, Fail};
+const BufferConverter CHAIN[] = {Append<'a'>, Append<'b'>, Append<'c'>, Append<'!'>,
+                                 Append<'d'>, nullptr,     Append<'e'>, Fail};
 
 struct ChainCase {
     const char* src;
@@ -52,9 +52,9 @@ TEST(Buffer, ConvertChainRunsUntilAStepFails) {
         out.Append("old", 3);
         int calls = 0;
         std::string src = c.src;
-        EXPECT_EQ(BufferConvertChain((uint32_t)src.size(), (const uint8_t*)src.data(), c.first, c.last, CHAIN, &calls,
-                                     &out),
-                  c.stop);
+        EXPECT_EQ(
+            BufferConvertChain((uint32_t)src.size(), (const uint8_t*)src.data(), c.first, c.last, CHAIN, &calls, &out),
+            c.stop);
         EXPECT_EQ(Text(out), c.out);
     }
 }

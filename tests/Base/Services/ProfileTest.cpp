@@ -63,19 +63,19 @@ const ParseCase PARSE_CASES[] = {
     {u"key=x;y", "[]key=x;y;"},
     {u"key=x ;y", "[]key=x;"},
     {u";comment\nk=v", "[]k=v;"},
-    {u"k;x=v", "[]k;x=v;"},               // a ';' after a non-white unit is text
-    {u"k ;x=v\nj=w", "[]k=;j=w;"},        // a comment ends the key
-    {u"k=\"a, b ;c\"", "[]k=a, b ;c;"},   // quotes keep commas, blanks and semicolons
-    {u"k=\"a\r\nb\"", "[]k=a\nb;"},       // a quoted value runs over the line end, less the CR
-    {u"k=\" a \"  ", "[]k= a ;"},         // quoted blanks stay, trailing unquoted ones go
+    {u"k;x=v", "[]k;x=v;"},              // a ';' after a non-white unit is text
+    {u"k ;x=v\nj=w", "[]k=;j=w;"},       // a comment ends the key
+    {u"k=\"a, b ;c\"", "[]k=a, b ;c;"},  // quotes keep commas, blanks and semicolons
+    {u"k=\"a\r\nb\"", "[]k=a\nb;"},      // a quoted value runs over the line end, less the CR
+    {u"k=\" a \"  ", "[]k= a ;"},        // quoted blanks stay, trailing unquoted ones go
     {u"k=a\t \"b \"  ,c", "[]k=a\t b |c;"},
     {u"top=1\n[Sec]\nk=v", "[]top=1;[Sec]k=v;"},
     {u"[Sec] k=v", "[][Sec]k=v;"},
     {u"[ Sec ]\nk=1\n[Sec]\nk=2", "[][ Sec ]k=1;[Sec]k=2;"},
-    {u"[abc", "[]"},                      // an unfinished section name is dropped
+    {u"[abc", "[]"},                               // an unfinished section name is dropped
     {u"[s]\nk=a,b,c\n[S]\nK=x", "[][s]k=x|b|c;"},  // repeats merge index by index
-    {u"[s]\nk=a,b\nk", "[][s]k=a|b;"},    // a key without '=' keeps its values
-    {u"=v\n]x=y", "[]=v=;]x=y;"},         // '=' and ']' start key names
+    {u"[s]\nk=a,b\nk", "[][s]k=a|b;"},             // a key without '=' keeps its values
+    {u"=v\n]x=y", "[]=v=;]x=y;"},                  // '=' and ']' start key names
     {u"a = 1 2 \t", "[]a=1 2;"},
 };
 
@@ -146,7 +146,7 @@ TEST(Profile, ConvertsNumbersAndReportsBadText) {
     EXPECT_EQ(ProfileGetFloat(profile, u"s", u"x", 1.5f, 0), 1.5f);
     EXPECT_EQ(ProfileGetUnsigned(profile, u"s", u"x", 3, 0), 3u);
     EXPECT_EQ(s_log, (std::vector<std::string>{"2 The profile string [s]:x:'pi' is not a valid float.",
-                                                "2 The profile string [s]:x:'pi' is not a valid unsigned integer."}));
+                                               "2 The profile string [s]:x:'pi' is not a valid unsigned integer."}));
     HandleClose(HandleOf(profile));
     LogRemoveSink(CaptureLog);
 }

@@ -10,8 +10,8 @@ const TokenItem MARKUP[] = {{u"b", 1}, {u"i", 2}, {u"color", 3}, {u"bold", 4}, {
 
 struct MatchCase {
     const char16_t* text;
-    uint32_t want;           // TOKEN_VALUE_NONE: no match
-    const char16_t* after;   // the cursor after a match
+    uint32_t want;          // TOKEN_VALUE_NONE: no match
+    const char16_t* after;  // the cursor after a match
 };
 const MatchCase MATCH_CASES[] = {
     {u"Color=red", 3, u"=red"},
