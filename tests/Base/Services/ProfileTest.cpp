@@ -14,6 +14,7 @@
 #include "Base/Os/Win32/File.h"
 #include "Base/Rtl/Log.h"
 #include "support/CallLog.h"
+#include "Base/Rtl/Exe/ExeFileTestHooks.h"
 #include "support/InChild.h"
 
 namespace {
@@ -263,6 +264,7 @@ TEST(Profile, WritesTheFileFormat) {
         ProfileSetUnsigned(profile, u"Sec", u"n", 42, 0);
         ProfileSetString(profile, u"Sec", u"n", u"b", 1);
         ASSERT_TRUE(ProfileWrite(profile, temp.Path("out.ini").c_str()));
+        ExeFileTestWaitAllClosed();  // the rewrite finishes on the I/O workers
         EXPECT_EQ(temp.Read("out.ini"),
                   Utf16Le(std::u16string(BOM) + u"[]\r\ntop=1\r\n\r\n[Sec]\r\nk=,,,v\r\nn=42,b\r\n\r\n"));
         EXPECT_FALSE(ProfileWrite(profile, temp.Path("no/such/dir/out.ini").c_str()));
@@ -280,6 +282,7 @@ TEST(Profile, CutsEachWrittenPieceTo4095Units) {
         ASSERT_TRUE(ProfileWrite(profile, temp.Path("out.ini").c_str()));
         std::u16string want = std::u16string(BOM) + u"[s]\r\nk=" + std::u16string(4095, u'x') + u"," +
                               std::u16string(4094, u'x') + u"\r\n\r\n";
+        ExeFileTestWaitAllClosed();  // the rewrite finishes on the I/O workers
         EXPECT_EQ(temp.Read("out.ini"), Utf16Le(want));
         HandleClose(HandleOf(profile));
     });
