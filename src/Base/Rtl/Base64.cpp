@@ -4,7 +4,7 @@
 
 namespace {
 
-const char BASE64_ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char BASE64_ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr char BASE64_PAD = '=';
 constexpr uint8_t BASE64_STOP = 127;  // every byte outside the alphabet, '=' included
 

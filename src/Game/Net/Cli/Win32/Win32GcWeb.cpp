@@ -9,7 +9,7 @@
 
 namespace {
 
-// The system interface this replaces took at most this many headers per request here.
+// The web login sends one header per request; a small fixed list keeps requests simple.
 constexpr uint32_t WEB_MAX_HEADERS = 8;
 
 struct WebCall {
