@@ -284,8 +284,9 @@ void HttpWorker() {
 bool HttpSetUp(HttpTransfer* t, const HttpRequestInfo& info) {
     if (!info.host || !*info.host || !info.path || info.path[0] != '/') return false;
     for (uint32_t i = 0; i < info.headerCount; ++i) {
-        if (!HttpTextIsClean(info.headers[i].name, true) || !HttpTextIsClean(info.headers[i].value, false))
+        if (!HttpTextIsClean(info.headers[i].name, true) || !HttpTextIsClean(info.headers[i].value, false)) {
             return false;
+        }
     }
     // The parts are set one by one, so no text of the host or path can change the scheme,
     // add credentials or move the request elsewhere.

@@ -124,15 +124,16 @@ uint32_t PortalWebStart(uint32_t operation) {
     return generation;
 }
 
-// The operations that need a session answer at once without one.
-bool PortalWebHasSession(uint32_t operation) {
+// Starts an operation that needs the session; without one it is notified at once with
+// code 1 and false is returned.
+bool PortalWebStartWithSession(uint32_t operation, uint32_t* generation) {
     s_lock.Enter();
     ASSERT(s_activeOperation == PORTAL_NOTIFIES);
+    s_activeOperation = operation;
+    *generation = s_generation;
     bool has = s_session != nullptr;
-    uint32_t generation = s_generation;
-    if (!has) s_activeOperation = operation;  // so the notify below is the run's own
     s_lock.Leave();
-    if (!has) PortalWebNotifyError(generation, operation, PortalWebErrorOf(PORTAL_ERROR_CANCELLED));
+    if (!has) PortalWebNotifyError(*generation, operation, PortalWebErrorOf(PORTAL_ERROR_CANCELLED));
     return has;
 }
 
@@ -221,8 +222,9 @@ struct PortalCall {
 
 // The reply check: the HTTP outcome as an error record (code 0: read the reply).
 PortalWebError PortalWebParseError(uint32_t result, const WebResponse* response) {
-    if (result != WEB_RESULT_COMPLETED)
+    if (result != WEB_RESULT_COMPLETED) {
         return PortalWebErrorOf(result == WEB_RESULT_FAILED ? PORTAL_ERROR_TRANSFER : PORTAL_ERROR_SERVER);
+    }
     uint32_t status = response->statusCode;
     if (status >= 200 && status <= 299) return PortalWebErrorOf(PORTAL_ERROR_NONE);
     if (status == 404) return PortalWebErrorOf(PORTAL_ERROR_NOT_FOUND);
@@ -499,9 +501,7 @@ void PortalWebOnGameAccounts(void* context, const PortalWebError& error, const c
     PortalWebNotifyRun(generation, PORTAL_NOTIFY_GAME_ACCOUNTS, &result, sizeof(result));
 }
 
-// Starts one of the operations that need the session, with a body of one element.
-void PortalWebSendWithSession(uint32_t operation, const char* path, const CPortalBody& body, PortalReplyFunc reply) {
-    uint32_t generation = PortalWebStart(operation);
+void PortalWebSendWithSession(uint32_t generation, const char* path, const CPortalBody& body, PortalReplyFunc reply) {
     PortalWebSend(path, &body, reply, (void*)(uintptr_t)generation, true, WEB_METHOD_POST);
 }
 
@@ -568,36 +568,37 @@ void PortalWebLoginProvider(const char16_t* provider, const char16_t* loginName,
 }
 
 void PortalWebSubmitSecondFactor(const char16_t* code, bool allowlistIp) {
-    if (!PortalWebHasSession(PORTAL_NOTIFY_SECOND_FACTOR)) return;
+    uint32_t generation;
+    if (!PortalWebStartWithSession(PORTAL_NOTIFY_SECOND_FACTOR, &generation)) return;
     CPortalBody body(StrUtf8Size(code));
     body.Text("<Request>\n\t<Otp>");
     body.Value16(code);
     body.Text("</Otp>\n\t");
     body.Text(allowlistIp ? "<AllowlistIp/>" : "");
     body.Text("\n</Request>\n");
-    PortalWebSendWithSession(PORTAL_NOTIFY_SECOND_FACTOR, "/my_account/upgrade_login.xml", body,
-                             PortalWebOnSecondFactor);
+    PortalWebSendWithSession(generation, "/my_account/upgrade_login.xml", body, PortalWebOnSecondFactor);
 }
 
 void PortalWebGetToken(const char16_t* gameCode, const char16_t* accountAlias) {
-    if (!PortalWebHasSession(PORTAL_NOTIFY_TOKEN)) return;
+    uint32_t generation;
+    if (!PortalWebStartWithSession(PORTAL_NOTIFY_TOKEN, &generation)) return;
     CPortalBody body(StrUtf8Size(gameCode) + StrUtf8Size(accountAlias));
     body.Text("<Request>\n\t<GameCode>");
     body.Value16(gameCode);
     body.Text("</GameCode>\n\t<AccountAlias>");
     body.Value16(accountAlias);
     body.Text("</AccountAlias>\n</Request>\n");
-    PortalWebSendWithSession(PORTAL_NOTIFY_TOKEN, "/my_account/token.xml", body, PortalWebOnToken);
+    PortalWebSendWithSession(generation, "/my_account/token.xml", body, PortalWebOnToken);
 }
 
 void PortalWebGetGameAccounts(const char16_t* gameCode) {
-    if (!PortalWebHasSession(PORTAL_NOTIFY_GAME_ACCOUNTS)) return;
+    uint32_t generation;
+    if (!PortalWebStartWithSession(PORTAL_NOTIFY_GAME_ACCOUNTS, &generation)) return;
     CPortalBody body(StrUtf8Size(gameCode));
     body.Text("<Request>\n\t<GameCode>");
     body.Value16(gameCode);
     body.Text("</GameCode>\n</Request>\n");
-    PortalWebSendWithSession(PORTAL_NOTIFY_GAME_ACCOUNTS, "/my_account/game_accounts.xml", body,
-                             PortalWebOnGameAccounts);
+    PortalWebSendWithSession(generation, "/my_account/game_accounts.xml", body, PortalWebOnGameAccounts);
 }
 
 void PortalWebCancel() {
