@@ -214,15 +214,22 @@ bool TvStrParse(const std::string& source, TvStrSource* out, std::string* error)
             size_t colon = option.find(':');
             std::string name = option.substr(0, colon);
             bool hasValue = colon != std::string::npos && ParseNumber(option.substr(colon + 1), &number);
-            if (option == "raw") entry.packed = false;
-            else if (option == "packed") entry.packed = true;
-            else if (name == "key" && hasValue) entry.key = number;
-            else if (name == "base" && hasValue && number <= 0xFFFF) entry.packed = true, entry.base = (uint32_t)number;
-            else if (name == "bits" && hasValue && number >= 1 && number <= BITS_MAX)
-                entry.packed = true, entry.bits = (uint32_t)number;
-            else return fail("unknown option '" + option + "'");
+            if (option == "raw") {
+                entry.packed = false;
+            } else if (option == "packed") {
+                entry.packed = true;
+            } else if (name == "key" && hasValue) {
+                entry.key = number;
+            } else if (name == "base" && hasValue && number <= 0xFFFF) {
+                entry.base = (uint32_t)number;
+            } else if (name == "bits" && hasValue && number >= 1 && number <= BITS_MAX) {
+                entry.bits = (uint32_t)number;
+            } else {
+                return fail("unknown option '" + option + "'");
+            }
         }
         if (entry.base && !entry.bits) return fail("base:N needs bits:N");
+        if (entry.bits) entry.packed = true;
         size_t textStart = equals + 1;
         if (textStart < line.size() && line[textStart] == ' ') ++textStart;
         std::string problem;

@@ -18,8 +18,8 @@ class Array;
 // (type, value) pairs closed by a type 0: for TEXT_PARAM_STR1..3 the value is a
 // terminated 16-bit string, for TEXT_PARAM_CODED1..3 a coded string, for every other
 // type a uint32_t (never a wider integer).
-// A coded string given to a builder may come from a server: one that is not valid is
-// logged and stands for the empty text; null pointers are fatal.
+// A coded string given to a builder may come from a server: one that is not valid (see
+// TextValidateCoded) is logged and stands for the empty text; null pointers are fatal.
 const char16_t* TextCode(uint32_t textId);             // scratch
 const char16_t* TextCodeFormat(uint32_t textId, ...);  // scratch
 const char16_t* TextCodeFormatV(uint32_t textId, va_list args);
@@ -51,8 +51,8 @@ struct TextFilterInfo {
 };
 const char16_t* TextFilterParams(const TextFilterInfo& info);  // scratch
 
-// Whether a coded string from anywhere is well formed and starts with a text id. Quiet:
-// logs nothing.
+// Whether a coded string from anywhere is well formed, nests at most 16 levels and starts
+// with a text id. Quiet: logs nothing, touches no context; any thread.
 bool TextValidateCoded(const char16_t* codedString);
 
 // Recycles the calling context's scratch buffers, keeping at most 16 idle ones. The user
@@ -71,7 +71,8 @@ void TextSetFeminine(uint32_t feminine);
 // Resolution. resultFunc(param, text) is called exactly once when the display text is
 // ready, unless cancelled; it may be called before TextDecode returns, and the text is
 // valid only during the call. A coded string that is not valid (or names a text id
-// beyond the string files) is logged and shows as the empty text.
+// beyond the string files) is logged and shows as the empty text. The request returned
+// names the work only; it may be finished (and reused) already.
 struct TextRequest;
 typedef void (*TextResultFunc)(void* param, const char16_t* text);
 TextRequest* TextDecode(const char16_t* codedString, TextResultFunc resultFunc, void* param);

@@ -121,8 +121,12 @@ void LoadFile(Context* context, FileRecord* file, uint32_t elapsedMs) {
     cache->m_loadingList.Unlink(file);
     // A damaged file delivers nothing: its waiting requests stay pending.
     if (!valid) return;
-    for (uint32_t id = file->m_first; id < file->m_end; ++id)
-        if (StringRecord* record = FindString(cache, file->m_language, id)) Deliver(context, record);
+    // A string asked for while this file's strings are delivered (an outer text whose
+    // nested ones just came in) has no entry yet: it waits for the file's next read.
+    for (uint32_t id = file->m_first; id < file->m_end; ++id) {
+        StringRecord* record = FindString(cache, file->m_language, id);
+        if (record && record->m_entry) Deliver(context, record);
+    }
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ bool IsDisplayable(const Array<char16_t>& text) {
     return true;
 }
 
-// One piece of the request is done; after the last the text is finished and delivered.
+// One step of the request is done; after the last the text is finished and delivered.
 void RequestFinishStep(Context* context, TextRequest* request) {
     ASSERT_TEXT(request->m_pendingCount, "m_pendingCount");
     if (--request->m_pendingCount) return;

@@ -358,8 +358,10 @@ void CFixup::WriteName(uint32_t tag) {
 // The text between a quoted tag's first double quote and the one before its ']'.
 void CFixup::WriteQuoted(uint32_t tag) {
     const Span& span = At(tag);
+    // Another name could share the quoted tags' hashes: nothing is read outside the tag.
     const char16_t* from = span.start;
-    while (*from != '"') ++from;
+    while (from < span.last && *from != '"') ++from;
+    if (from + 1 >= span.last) return;
     bool escaped = m_escaped;
     m_escaped = false;
     CopyPlain(from + 1, span.last - 1);

@@ -309,6 +309,18 @@ TEST(TextDecode, AnOuterTextIsFetchedAgainOnceItsNestedTextIsIn) {
     EXPECT_EQ(g_files.openOrder, (std::vector<uint32_t>{FileId(0, 1), FileId(0, 0)}));
 }
 
+TEST(TextDecode, AnOuterTextAskedForWhileItsFileIsDeliveredWaitsForTheNextRead) {
+    Scope scope;
+    AddFile(0, 0, "1 = inner\n7 = <%str1%>");
+    // Text 5 is empty: the file's read keeps no string for it until it is asked for.
+    Results results;
+    TextDecode(TextCodeFormat(5, TEXT_PARAM_CODED1, TextCode(1), TEXT_PARAM_END), Record, &results);
+    TextUpdate(0);
+    EXPECT_EQ(results.texts, std::vector<std::u16string>{u""});
+    EXPECT_EQ(g_files.opens, 2u);
+    EXPECT_EQ(Decode(TextCodeFormat(7, TEXT_PARAM_CODED1, TextCode(1), TEXT_PARAM_END)), u"<inner>");
+}
+
 TEST(TextDecode, OfTwoSegmentsNamingOneTextTheFirstKeyIsUsed) {
     Scope scope;
     AddFile(0, 0, "7 key:0x5151 = secret");
