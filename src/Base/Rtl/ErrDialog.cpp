@@ -99,6 +99,9 @@ int ErrShowCrashDialog(const char* title, const char* kind, const char* file, in
     ssize_t ignored = write(STDERR_FILENO, text, n);
     (void)ignored;
     if (getenv("TV_NO_CRASH_DIALOG")) return 0;
+    // One dialog per process: a failure on the dialog's own thread reports without one.
+    static std::atomic<bool> s_shown;
+    if (s_shown.exchange(true)) return 0;
 
     // Never freed: a dialog given up may still be using it when the process ends.
     static DialogRun run;
