@@ -58,6 +58,7 @@ uint32_t Walk(uint32_t bytes, const void* data, Record record) {
     if (bytes < 4 || !data) return 1;
     const uint8_t* p = (const uint8_t*)data;
     if (Load32(p)) return 2;
+    if (bytes % 4) return 5;  // a record cut inside a word
     uint32_t words = bytes / 4;
     uint32_t at = 1;
     while (at < words) {

@@ -203,6 +203,7 @@ bool OpsInfo(void* param, uint32_t extra, uint32_t dependFileId, uint32_t progra
     srv->m_programFileId = programFileId;
     srv->m_flags |= SRV_INFO;
     srv->m_rtt = Now() - srv->m_lastAttempt;
+    LogMsgA(LOG_DEBUG, "FileSrv: server %#x answered in %u ms", srv->m_value, srv->m_rtt);
     Choose();
     return true;
 }
