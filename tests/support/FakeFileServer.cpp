@@ -82,6 +82,15 @@ bool FakeFileServer::Accept() {
     return LoopbackRecvAll(m_fd, m_hello.data(), HELLO_BYTES);
 }
 
+int FakeFileServer::AcceptAny(const std::vector<FakeFileServer*>& servers) {
+    std::vector<pollfd> entries;
+    for (FakeFileServer* server : servers) entries.push_back(pollfd{server->m_listen, POLLIN, 0});
+    if (poll(entries.data(), entries.size(), (int)LOOPBACK_WAIT_MS) <= 0) return -1;
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].revents & POLLIN) return servers[i]->Accept() ? (int)i : -1;
+    return -1;
+}
+
 void FakeFileServer::Drop() {
     if (m_fd < 0) return;
     linger off{1, 0};  // a reset, as the client's own closes are

@@ -40,9 +40,11 @@ public:
     void StopListening();
 
     bool Accept();  // the client's connection and its connection data (Hello())
+    // Accepts on whichever server the client reaches first: its index, or -1.
+    static int AcceptAny(const std::vector<FakeFileServer*>& servers);
     const std::string& Hello() const { return m_hello; }
-    void Drop();         // closes the connection abortively
-    bool WaitClosed();   // the client closed the connection
+    void Drop();        // closes the connection abortively
+    bool WaitClosed();  // the client closed the connection
     bool IsQuiet() const { return LoopbackIsQuiet(m_fd); }
 
     // Packets, stamped with the sequence of the client's last packet read.
@@ -69,8 +71,8 @@ public:
     std::vector<uint32_t> m_deltasSent;  // file ids sent as deltas
 
     // Knobs.
-    uint32_t packetBytes = 1024;  // file bytes per data packet; above 1456 the client reassembles
-    uint32_t writeChunk = 0;      // writes go out in pieces of this many bytes (0: whole)
+    uint32_t packetBytes = 1024;          // file bytes per data packet; above 1456 the client reassembles
+    uint32_t writeChunk = 0;              // writes go out in pieces of this many bytes (0: whole)
     std::map<uint32_t, uint32_t> badCrc;  // file id -> copies still to send with a wrong CRC
     bool compress = true;                 // whole files coded by the codec, else raw
     uint32_t dropAfterBytes = 0;          // the link drops once this many data bytes went (0: never)

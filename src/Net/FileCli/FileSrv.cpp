@@ -383,6 +383,7 @@ uint32_t FileSrvOnSocket(HSock sock, uint32_t kind, void* record, void** userVal
     switch (kind) {
         case SOCK_NOTIFY_CONNECT_FAILED: {
             FileSrv* srv = (FileSrv*)((SockConnectRecord*)record)->param;
+            LogMsgA(LOG_DEBUG, "FileSrv: connection to server %#x port %u failed", srv->m_value, SrvPort(srv));
             --s.attempts;
             --s.centreCount[srv->m_centre];
             srv->m_flags |= SRV_FAILED;
@@ -403,6 +404,7 @@ uint32_t FileSrvOnSocket(HSock sock, uint32_t kind, void* record, void** userVal
         }
         case SOCK_NOTIFY_DISCONNECTED: {
             FileSrv* srv = (FileSrv*)*userValue;
+            LogMsgA(LOG_DEBUG, "FileSrv: link to server %#x closed", srv->m_value);
             IoSockDelete(sock);
             srv->m_sock = nullptr;
             --s.centreCount[srv->m_centre];

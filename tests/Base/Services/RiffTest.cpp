@@ -53,9 +53,8 @@ struct TypeCase {
 
 TEST(Riff, GetTypeTestsTheHeader) {
     const TypeCase cases[] = {
-        {"four bytes", "ffzq", 0},      {"wrong signature", "ffzr\x07", 0},
-        {"type 9", Header(9), 0},       {"type 7", Header(7), 7},
-        {"type 0", Header(0), 0},       {"with chunks", Header(8) + Chunk(1, "a"), 8},
+        {"four bytes", "ffzq", 0}, {"wrong signature", "ffzr\x07", 0}, {"type 9", Header(9), 0},
+        {"type 7", Header(7), 7},  {"type 0", Header(0), 0},           {"with chunks", Header(8) + Chunk(1, "a"), 8},
     };
     for (const TypeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,14 +80,22 @@ TEST(Riff, OpenKeepsWhatTheImageHolds) {
         std::string written;
     };
     const Case cases[] = {
-        {"two chunks", Header(3) + Chunk(1, "ab") + Chunk(2, "c"), {{1, "ab"}, {2, "c"}},
+        {"two chunks",
+         Header(3) + Chunk(1, "ab") + Chunk(2, "c"),
+         {{1, "ab"}, {2, "c"}},
          Header(3) + Chunk(1, "ab") + Chunk(2, "c")},
-        {"truncated last chunk", Header(3) + Chunk(1, "ab") + Chunk(2, "cdef").substr(0, 10), {{1, "ab"}, {2, "<none>"}},
+        {"truncated last chunk",
+         Header(3) + Chunk(1, "ab") + Chunk(2, "cdef").substr(0, 10),
+         {{1, "ab"}, {2, "<none>"}},
          Header(3) + Chunk(1, "ab")},
         {"truncated chunk header", Header(3) + Chunk(1, "ab") + "\x02\0\0", {{1, "ab"}}, Header(3) + Chunk(1, "ab")},
-        {"duplicate ids: the later wins", Header(1) + Chunk(5, "old") + Chunk(6, "x") + Chunk(5, "new!"),
-         {{5, "new!"}, {6, "x"}}, Header(1) + Chunk(5, "new!") + Chunk(6, "x")},
-        {"zero-byte chunk dropped", Header(4) + Chunk(9, "") + Chunk(8, "q"), {{9, "<none>"}, {8, "q"}},
+        {"duplicate ids: the later wins",
+         Header(1) + Chunk(5, "old") + Chunk(6, "x") + Chunk(5, "new!"),
+         {{5, "new!"}, {6, "x"}},
+         Header(1) + Chunk(5, "new!") + Chunk(6, "x")},
+        {"zero-byte chunk dropped",
+         Header(4) + Chunk(9, "") + Chunk(8, "q"),
+         {{9, "<none>"}, {8, "q"}},
          Header(4) + Chunk(8, "q")},
         {"size past the end", Header(4) + Le32(1) + Le32(0xFFFFFFFF) + "abc", {{1, "<none>"}}, Header(4)},
     };

@@ -210,9 +210,9 @@ TEST(FileSrvChoice, TakesFastServersAtOnceAndReplacesOnlyByTheMargin) {
     };
     const Case cases[] = {
         {false, 0, 150, false, true},  // below 200 ms: at once
-        {false, 0, 199, false, true},  {false, 0, 200, false, false}, {false, 0, 250, false, false},
-        {false, 0, 250, true, true},   // every data centre decided
-        {true, 300, 250, true, true},  // 50 ms faster replaces
+        {false, 0, 199, false, true},  {false, 0, 200, false, false},
+        {false, 0, 250, false, false}, {false, 0, 250, true, true},  // every data centre decided
+        {true, 300, 250, true, true},                                // 50 ms faster replaces
         {true, 299, 250, true, false}, {true, 250, 250, true, false},
     };
     for (const Case& c : cases) {
