@@ -30,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Array<uint8_t> rewritten;
     RiffWrite(again, &rewritten);
     HandleClose(HandleOf(again));
-    if (rewritten.Count() != written.Count() || memcmp(rewritten.Ptr(), written.Ptr(), written.Count())) __builtin_trap();
+    if (rewritten.Count() != written.Count() || memcmp(rewritten.Ptr(), written.Ptr(), written.Count()))
+        __builtin_trap();
     return 0;
 }
