@@ -17,6 +17,7 @@
 #include "Base/Rtl/Prop.h"
 #include "Base/Rtl/Rand.h"
 #include "Base/Rtl/Str.h"
+#include "Base/Services/Profile.h"
 #include "Base/Services/Dns.h"
 #include "Net/FileCli/FileCliInternal.h"
 #include "Net/FileCli/FileSrvPacket.h"
@@ -116,8 +117,7 @@ void Choose();
 // The port ---------------------------------------------------------------------------
 
 // Archive file 1 is a profile that this client alone writes: section "File", key
-// "ClientPort". Read by the profile grammar's rules for this one key: a byte-order mark
-// first, names compared ignoring case, blanks around the name and value ignored.
+// "ClientPort".
 uint32_t ReadPort(ExeFileArchive* archive) {
     bool opened = false;
     if (!archive || !ExeFileOpen(archive, PORT_FILE_ID, 0, EXE_FILE_OPEN_READ, &opened)) return DEFAULT_PORT;
@@ -125,35 +125,16 @@ uint32_t ReadPort(ExeFileArchive* archive) {
     const uint8_t* data = (const uint8_t*)ExeFileLockData(archive, PORT_FILE_ID, 0, &bytes);
     uint32_t port = DEFAULT_PORT;
     uint32_t chars = bytes / 2;
-    if (chars && (data[0] | data[1] << 8) == UNICODE_BOM) {
+    if (chars) {
         Array<char16_t> text;
-        text.SetCount(chars);
-        for (uint32_t i = 1; i < chars; ++i) text[i - 1] = (char16_t)(data[2 * i] | data[2 * i + 1] << 8);
-        text[chars - 1] = 0;
-        bool inFile = false;
-        const char16_t* line = text.Ptr();
-        while (*line) {
-            const char16_t* end = line;
-            while (*end && *end != u'\r' && *end != u'\n') ++end;
-            const char16_t* p = line;
-            while (p < end && (*p == u' ' || *p == u'\t')) ++p;
-            if (p < end && *p == u'[') {
-                inFile = end - p >= 6 && !StrCmpI(p, u"[File]", 6);
-            } else if (inFile && end - p >= 10 && !StrCmpI(p, u"ClientPort", 10)) {
-                const char16_t* q = p + 10;
-                while (q < end && (*q == u' ' || *q == u'\t')) ++q;
-                if (q < end && *q == u'=') {
-                    char16_t value[16] = {};
-                    ++q;
-                    while (q < end && (*q == u' ' || *q == u'\t')) ++q;
-                    for (uint32_t i = 0; i + 1 < arrsize(value) && q < end; ++i, ++q) value[i] = *q;
-                    const char16_t* stop;
-                    uint32_t v = StrToUnsigned(value, &stop, 0);
-                    if (stop != value && v && v <= 0xFFFF) port = v;
-                }
-            }
-            line = *end ? end + 1 : end;
-        }
+        text.SetCount(chars + 1);
+        for (uint32_t i = 0; i < chars; ++i) text[i] = (char16_t)(data[2 * i] | data[2 * i + 1] << 8);
+        text[chars] = 0;
+        HProfile profile = ProfileCreate();
+        ProfileParseText(profile, text.Ptr(), chars);
+        uint32_t value = ProfileGetUnsigned(profile, u"File", u"ClientPort", DEFAULT_PORT, 0);
+        HandleClose(HandleOf(profile));
+        if (value && value <= 0xFFFF) port = value;
     }
     ExeFileUnlockData(data);
     ExeFileClose(archive, PORT_FILE_ID, 0, &opened);
