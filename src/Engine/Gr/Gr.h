@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "Base/Rtl/Array.h"
+
 struct GrDevice;
 typedef GrDevice* HGrDevice;
 
@@ -33,3 +35,8 @@ uint32_t GrDeviceGetMetric(HGrDevice device, uint32_t metric);
 // then fills them; true when the back end answered.
 bool GrEnumAdapter(uint32_t interfaceId, uint32_t adapter, uint32_t nameChars, char16_t* name, uint32_t* flags,
                    const GrAdapterData** data);
+
+// Converts a downloaded "ATEX" texture into its stored form in newData (which then begins
+// with the received bytes). With a state pointer the work may take several calls: *state
+// stays non-zero until it is finished. False when the data cannot be converted. Any thread.
+bool GrImageBloat(uint32_t bytes, const void* data, Array<uint8_t>* newData, uint32_t* state);

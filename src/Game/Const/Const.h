@@ -21,3 +21,10 @@ const uint32_t* ConstKeyGetDefaultBindings();
 // The CONST_TEXT_FILES string files of a language (0 to 17; above is fatal) as archive
 // file id paths, for TextSetLanguageFiles. Any thread; the paths live for the process.
 const char16_t* const* ConstTextGetFileIds(uint32_t language);
+
+// The start-up manifests (lists 0 to 2): base ids requested by the start-up update (list
+// 0) and the download layer's manifest requests (1 and 2). Another list is fatal.
+constexpr uint32_t CONST_MANIFESTS = 3;
+const uint32_t* ConstManifestGet(uint32_t manifest, uint32_t* count);
+// The file id of this build's executable, compared with the one the file servers name.
+uint32_t ConstProgramFileId();
