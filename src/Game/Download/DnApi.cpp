@@ -4,6 +4,7 @@
 #include "Base/Rtl/Prop.h"
 #include "Game/Const/Const.h"
 #include "Game/Download/DnInternal.h"
+#include "Game/Download/DnSplash.h"
 #include "Game/Download/Download.h"
 #include "Net/FileCli/FileCli.h"
 
@@ -162,21 +163,26 @@ void DownloadSetMode(uint32_t mode) {
 void DownloadSuspend(bool suspend) {
     s_dn.suspended = suspend;
     for (Array<IDownload::Request*>& list : s_dn.lists) {
-        for (uint32_t i = list.Count(); i-- > 0;) {
-            IDownload::Request* request = list[i];
-            if (suspend) {
-                if (request->sequence == (uint32_t)-1) continue;
-                if (FileCliGetTaskState(request->sequence) < FILECLI_STATE_COMPLETE) {
-                    FileCliCancel(request->sequence);
-                    request->sequence = (uint32_t)-1;  // its task is gone: resume sends it again
-                } else {
-                    delete request;
-                    list.RemoveSwap(i);
-                }
-            } else {
-                request->sequence = IDownload::Submit(request->baseIds.Count(), request->baseIds.Ptr(), request->flags);
-            }
+        if (!suspend) {
+            for (uint32_t i = 0; i < list.Count(); ++i)
+                list[i]->sequence = IDownload::Submit(list[i]->baseIds.Count(), list[i]->baseIds.Ptr(), list[i]->flags);
+            continue;
         }
+        // Finished records go, keeping the others in their order.
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < list.Count(); ++i) {
+            IDownload::Request* request = list[i];
+            if (request->sequence != (uint32_t)-1) {
+                if (FileCliGetTaskState(request->sequence) >= FILECLI_STATE_COMPLETE) {
+                    delete request;
+                    continue;
+                }
+                FileCliCancel(request->sequence);
+                request->sequence = (uint32_t)-1;  // its task is gone: resume sends it again
+            }
+            list[kept++] = request;
+        }
+        list.SetCount(kept);
     }
 }
 
@@ -259,9 +265,9 @@ void DownloadPollInfo(uint32_t* state, uint32_t* percent, uint32_t* filesRemaini
 }
 
 bool DownloadUpdate() {
-    if (s_dn.disabled || !s_dn.fileCliCreated) return false;
+    if (s_dn.disabled) return false;
     IDownload::FlushBatch();
-    return FileCliUpdate();
+    return s_dn.fileCliCreated && FileCliUpdate();
 }
 
 bool DownloadUpdateStore() {

@@ -26,8 +26,6 @@ bool IsInstallMode();
 
 }  // namespace IDownload
 
-// The splash loop: true when the game may start.
-bool DownloadSplashRun(bool installMode, bool allFiles, bool fromDiscs, bool withImageSwitch);
 // Reads the program file and hands it to the self-update (or the installer in install mode).
 bool DownloadApplySelfUpdate(uint32_t programFileId, bool withImageSwitch);
 bool ITrackIsLoadingScreenActive();

@@ -19,6 +19,9 @@ public:
     virtual void ShowInstallFailure() {}
 };
 
+// The update loop (DownloadStart's second half): true when the game may start.
+bool DownloadSplashRun(bool installMode, bool allFiles, bool fromDiscs, bool withImageSwitch);
+
 // Makes the loop's window (DnSplashWindow.cpp); never null.
 CDnLoopWindow* DnSplashCreateWindow(bool installMode);
 // The install folder the loop keeps (the folder panel may change it).

@@ -1,0 +1,160 @@
+#include "Game/Download/Download.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "Base/Os/Win32/Exe/ExeSockTestHooks.h"
+#include "Base/Os/Win32/Exe/ExeTestHooks.h"
+#include "Base/Rtl/Exe/ExeFile.h"
+#include "Base/Rtl/Prop.h"
+#include "Base/Services/Dns.h"
+#include "DnTestSupport.h"
+#include "Net/FileCli/FileCliTestEvent.h"
+#include "Game/Const/Const.h"
+#include "support/FakeFileServer.h"
+#include "support/InChild.h"
+
+namespace {
+
+constexpr uint32_t T0 = 1000000;
+constexpr uint32_t DEPEND_ID = 0x5002;
+
+std::string Le32(uint32_t value) {
+    std::string out(4, 0);
+    for (int i = 0; i < 4; ++i) out[i] = (char)(value >> (8 * i));
+    return out;
+}
+
+// File-server names 1 to 12: the given ones resolve to 127.0.0.<host>, the others to nothing.
+void MapNames(const std::map<uint32_t, uint8_t>& hosts) {
+    for (uint32_t number = 1; number <= 12; ++number) {
+        char16_t name[128];
+        DnsNameBuild(DNS_BASE_SYSTEM, u"File", number, 1, 128, name, 0);
+        auto host = hosts.find(number);
+        if (host == hosts.end()) {
+            ExeTestSetHostOverride(name, nullptr, 0);
+            continue;
+        }
+        ExeAddr address{};
+        address.family = EXE_ADDR_FAMILY_IPV4;
+        address.address = htonl(0x7F000000u | host->second);
+        ExeTestSetHostOverride(name, &address, 1);
+    }
+}
+
+// The archive with the profile naming the servers' port and a dependency table of one
+// record (content 0x3001 for base 0x2001).
+void PrepareArchive(uint16_t port) {
+    ExeTestSetTimeMs(T0);
+    LogAddSink(DnTestLogSink);
+    ASSERT_TRUE(DownloadArchiveOpen(true));
+    std::string text = std::to_string(port);
+    std::u16string profile = u"\uFEFF[File]\r\nClientPort=" + std::u16string(text.begin(), text.end()) + u"\r\n\r\n";
+    std::string bytes;
+    for (char16_t c : profile) bytes += std::string{(char)(c & 0xFF), (char)(c >> 8)};
+    DnTestPut(1, bytes);
+    DnTestPut(DEPEND_ID, Le32(0) + Le32(0x3001) + Le32(0x2001) + Le32(0));
+    ASSERT_TRUE(ExeFileLink(DownloadArchiveGetPrimary(), 0x1001, DEPEND_ID));
+}
+
+// Runs the headless update a frame at a time until it leaves `from`.
+uint32_t RunWhile(uint32_t from) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(LOOPBACK_WAIT_MS);
+    uint32_t state;
+    while ((state = DownloadUpdateHeadless()) == from && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return state;
+}
+
+void Stop() {
+    FileCliTestQuit();
+    PropContextSet(nullptr);
+    DownloadDestroy();
+}
+
+void Start(bool allFiles) {
+    PropContextSet(PropContextCreate(PROP_CONTEXT_INTERACTIVE));
+    DownloadStartHeadless(allFiles, false);
+}
+
+}  // namespace
+
+TEST(DnHeadless, CurrentExecutableFetchesTheManifestAndIsDone) {
+    EXPECT_IN_CHILD({
+        FakeFileServer server(2);
+        ASSERT_TRUE(server.Listening());
+        MapNames({{1, 2}});
+        DnTestDir dir;
+        PrepareArchive(server.Port());
+        server.AddFile(0x3001, "content of the only file");
+        Start(false);
+        EXPECT_EQ(DownloadUpdateHeadless(), (uint32_t)DOWNLOAD_HEADLESS_RUNNING);
+        ASSERT_TRUE(server.Accept());
+        ASSERT_TRUE(server.SendInfo(ConstProgramFileId(), DEPEND_ID));
+        // Of the manifest's base ids only 0x2001 is in this table.
+        EXPECT_EQ(RunWhile(DOWNLOAD_HEADLESS_RUNNING), (uint32_t)DOWNLOAD_HEADLESS_MANIFEST);
+        std::vector<FakeFileRequest> served;
+        ASSERT_TRUE(server.Serve(&served));
+        ASSERT_EQ(served.size(), 1u);
+        EXPECT_EQ(served[0].fileId, 0x3001u);
+        EXPECT_EQ(RunWhile(DOWNLOAD_HEADLESS_MANIFEST), (uint32_t)DOWNLOAD_HEADLESS_DONE);
+        EXPECT_EQ(DownloadUpdateHeadless(), (uint32_t)DOWNLOAD_HEADLESS_DONE);
+        Stop();
+    });
+}
+
+TEST(DnHeadless, AllFilesFetchesTheWholeTable) {
+    EXPECT_IN_CHILD({
+        FakeFileServer server(2);
+        MapNames({{1, 2}});
+        DnTestDir dir;
+        PrepareArchive(server.Port());
+        server.AddFile(0x3001, "content of the only file");
+        Start(true);
+        ASSERT_TRUE(server.Accept());
+        ASSERT_TRUE(server.SendInfo(ConstProgramFileId(), DEPEND_ID));
+        EXPECT_EQ(RunWhile(DOWNLOAD_HEADLESS_RUNNING), (uint32_t)DOWNLOAD_HEADLESS_MANIFEST);
+        std::vector<FakeFileRequest> served;
+        ASSERT_TRUE(server.Serve(&served));
+        ASSERT_EQ(served.size(), 1u);
+        EXPECT_EQ(served[0].fileId, 0x3001u);
+        EXPECT_EQ(RunWhile(DOWNLOAD_HEADLESS_MANIFEST), (uint32_t)DOWNLOAD_HEADLESS_DONE);
+        Stop();
+    });
+}
+
+TEST(DnHeadless, OutdatedExecutableIsFetchedAndPatched) {
+    EXPECT_IN_CHILD({
+        FakeFileServer server(2);
+        MapNames({{1, 2}});
+        DnTestDir dir;
+        PrepareArchive(server.Port());
+        const uint32_t newProgram = ConstProgramFileId() + 1;
+        server.AddFile(newProgram, "the next build of the program");
+        Start(false);
+        ASSERT_TRUE(server.Accept());
+        ASSERT_TRUE(server.SendInfo(newProgram, DEPEND_ID));
+        EXPECT_EQ(RunWhile(DOWNLOAD_HEADLESS_RUNNING), (uint32_t)DOWNLOAD_HEADLESS_EXECUTABLE);
+        ASSERT_TRUE(server.Serve());
+        EXPECT_EQ(RunWhile(DOWNLOAD_HEADLESS_EXECUTABLE), (uint32_t)DOWNLOAD_HEADLESS_PATCHED);
+        EXPECT_TRUE(DnTestLogged("executable image of 29 bytes"));
+        Stop();
+    });
+}
+
+TEST(DnHeadless, NoServerFails) {
+    EXPECT_IN_CHILD({
+        MapNames({});  // no name resolves
+        DnTestDir dir;
+        PrepareArchive(1);
+        Start(false);
+        EXPECT_EQ(RunWhile(DOWNLOAD_HEADLESS_RUNNING), (uint32_t)DOWNLOAD_HEADLESS_FAILED);
+        Stop();
+    });
+}
