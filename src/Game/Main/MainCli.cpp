@@ -277,7 +277,8 @@ void MainCliSetForeground(bool active) {
 }
 
 void MainCliOnQuit(const EventRecord*, const void*) {
-    if (!EventIsPlayback()) PrFlushPending();
+    // Preferences exist only once the game started; an update that ended the start has none.
+    if (s_gameStarted && !EventIsPlayback()) PrFlushPending();
     UiStop();
     AgentEngineShutdown(1);
     NetGameClientShutdown();

@@ -42,6 +42,8 @@ const Calls QUIT = {
     "PrFlushPending", "UiStop", "AgentEngineShutdown(1)", "NetGameClientShutdown", "CompositeShutdown", "ModelShutdown",
     "SndShutdown",    "IoQuit",
 };
+// The same before the game started: there are no preferences to write yet.
+const Calls QUIT_UNSTARTED(QUIT.begin() + 1, QUIT.end());
 const Calls SHUTDOWN = {"DownloadDestroy", "InRelaunchElevated"};
 
 Calls Join(std::initializer_list<Calls> parts) {
@@ -113,8 +115,9 @@ TEST(MainCliStart, FailedDataCheckQuitsWithoutTheGame) {
     EXPECT_IN_CHILD({
         g_fake.downloadStart = false;
         Calls calls = RunProgram(u"Tv -update -image");
-        EXPECT_EQ(CallLogText(calls),
-                  CallLogText(Join({START, FIRST_RUN, {"DownloadStart(11100)", "EventQuit"}, QUIT, SHUTDOWN})));
+        EXPECT_EQ(
+            CallLogText(calls),
+            CallLogText(Join({START, FIRST_RUN, {"DownloadStart(11100)", "EventQuit"}, QUIT_UNSTARTED, SHUTDOWN})));
     });
 }
 
@@ -140,7 +143,7 @@ TEST(MainCliStart, HeadlessFailureQuits) {
                   CallLogText(Join({START,
                                     FIRST_RUN,
                                     {"DownloadStartHeadless(10)", "DownloadTrackBegin(00)", "EventQuit"},
-                                    QUIT,
+                                    QUIT_UNSTARTED,
                                     SHUTDOWN})));
     });
 }

@@ -12,6 +12,7 @@
 #include "Base/Os/Win32/OsTestHooks.h"
 #include "Engine/Event/Event.h"
 #include "Game/Main/MainCli.h"
+#include "Game/Param/Param.h"
 #include "Game/Ui/UiTestHooks.h"
 #include "Platform/Window/WindowSdlEvents.h"
 #include "support/InChild.h"
@@ -65,6 +66,8 @@ std::string UsePrivateFolders() {
     setenv("XDG_CONFIG_HOME", folder, 1);
     setenv("XDG_RUNTIME_DIR", folder, 1);
     OsTestSetCommandLine(u"Tv");
+    // No file server answers here: the data are taken as they are.
+    ParamSetFlag(PARAM_FLAG_NO_DOWNLOAD, 1);
     return folder;
 }
 
