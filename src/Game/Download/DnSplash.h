@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "Base/Os/Win32/OsWindow.h"
+
 struct FileCliProgress;
 
 class CDnLoopWindow {
@@ -24,6 +26,9 @@ bool DownloadSplashRun(bool installMode, bool allFiles, bool fromDiscs, bool wit
 
 // Makes the loop's window (DnSplashWindow.cpp); never null.
 CDnLoopWindow* DnSplashCreateWindow(bool installMode);
+// The splash window's size in 96-DPI units: the design size times the display scale,
+// halved when the screen is smaller than that.
+OsWindowSize DnSplashWindowSize(float scale, const OsWindowSize& screen);
 // The install folder the loop keeps (the folder panel may change it).
 char16_t* DnSplashInstallFolder();
 constexpr uint32_t DN_INSTALL_FOLDER_CHARS = 260;
