@@ -9,7 +9,7 @@
 #include "Base/Rtl/Time.h"
 #include "Base/Services/Profile.h"
 #include "Game/Const/Const.h"
-#include "Game/Download/DnInstallLeast.h"
+#include "Base/Os/Win32/Install/In.h"
 #include "Game/Download/DnWindow.h"
 #include "Game/Download/Download.h"
 
@@ -139,7 +139,8 @@ uint32_t DownloadShowInstallMenu(const char16_t* location, bool noRun, uint32_t 
 
 bool DownloadInstallFromDiscs() {
     char16_t source[PATH_MAX_CHARS];
-    if (!InGetCdPath(source, arrsize(source)) || !source[0]) return true;
+    InGetCdPath(source, arrsize(source));
+    if (!source[0]) return true;
     CDnDiscWindow window;
     if (!window.CreateSmall(true)) return false;
     DnDiscPanel(&window);
@@ -154,11 +155,11 @@ bool DownloadInstallFromDiscs() {
             if (DnDiscRead(source, &info)) {
                 if (disc == 1) first = info;
                 if (info.number == disc && info.chapter == first.chapter) {
-                    char16_t path[PATH_MAX_CHARS];
-                    StrCopy(path, source, arrsize(path));
-                    StrCat(path, ProductGetShortName(), arrsize(path));
-                    if (disc > 1) StrPrintf(path + StrLen(path), arrsize(path) - StrLen(path), u"%u", disc);
-                    StrCat(path, u".dat", arrsize(path));
+                    char16_t name[32], path[PATH_MAX_CHARS];
+                    StrCopy(name, ProductGetShortName(), arrsize(name));
+                    if (disc > 1) StrPrintf(name + StrLen(name), arrsize(name) - StrLen(name), u"%u", disc);
+                    StrCat(name, u".dat", arrsize(name));
+                    PathCombine(path, source, name, arrsize(path));
                     uint32_t error = 0;
                     archive = ExeArchiveOpen(path, EXE_ARCHIVE_OPEN_READ_ONLY, &error, nullptr);
                     if (archive) break;

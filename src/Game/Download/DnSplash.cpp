@@ -11,7 +11,7 @@
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Str.h"
 #include "Game/Const/Const.h"
-#include "Game/Download/DnInstallLeast.h"
+#include "Base/Os/Win32/Install/InFolder.h"
 #include "Game/Download/DnInternal.h"
 #include "Game/Download/Download.h"
 #include "Game/Download/DownloadTestHooks.h"
@@ -83,9 +83,8 @@ bool DownloadApplySelfUpdate(uint32_t programFileId, bool withImageSwitch) {
     uint32_t bytes = 0;
     const void* image = FileLockData(file, &bytes);
     char16_t target[PATH_MAX_CHARS];
-    StrCopy(target, s_installFolder, arrsize(target));
     // The executable has no extension on this system.
-    StrCat(target, ProductGetShortName(), arrsize(target));
+    PathCombine(target, s_installFolder, ProductGetShortName(), arrsize(target));
     bool applied;
     if (!s_installMode) applied = OsPatchApply(image, bytes, target, withImageSwitch) != 0;
     else applied = InInstall(image, bytes, target, withImageSwitch);
@@ -103,8 +102,9 @@ void DownloadApplyProgramUpdate(bool withImageSwitch) {
     uint32_t bytes = 0;
     const void* image = FileLockData(file, &bytes);
     char16_t target[PATH_MAX_CHARS];
-    InGetDefaultInstallFolder(target, arrsize(target));
-    StrCat(target, ProductGetShortName(), arrsize(target));
+    char16_t folder[PATH_MAX_CHARS];
+    InGetDefaultInstallFolder(arrsize(folder), folder);
+    PathCombine(target, folder, ProductGetShortName(), arrsize(target));
     OsPatchApply(image, bytes, target, withImageSwitch);
     FileUnlockData(file, image);
     HandleClose(HandleOf(file));
@@ -125,7 +125,7 @@ bool DownloadSplashRun(bool installMode, bool allFiles, bool fromDiscs, bool wit
     } else {
         s_installMode = false;
     }
-    InGetDefaultInstallFolder(s_installFolder, arrsize(s_installFolder));
+    InGetDefaultInstallFolder(arrsize(s_installFolder), s_installFolder);
 
     uint32_t state = SPLASH_PROGRAM_ID;
     uint32_t fcState = (uint32_t)-1;

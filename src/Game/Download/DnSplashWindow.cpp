@@ -6,7 +6,7 @@
 #include "Base/Rtl/Time.h"
 #include "Game/Const/Const.h"
 #include "Game/Download/DnImages.h"
-#include "Game/Download/DnInstallLeast.h"
+#include "Base/Os/Win32/Install/InFolder.h"
 #include "Game/Download/DnSplash.h"
 #include "Game/Download/DnWindow.h"
 #include "Game/Download/Download.h"
@@ -178,7 +178,9 @@ public:
 
     void OnCommand(uint32_t id) override {
         switch (id) {
-            case ID_CHANGE: FolderPanel(); break;  // the folder is typed in the installer's own dialog
+            case ID_CHANGE:
+                if (InFolderBrowse(DN_INSTALL_FOLDER_CHARS, DnSplashInstallFolder())) FolderPanel();
+                break;
             case ID_FOLDER_OK: DownloadPanel(); break;
             case ID_CLOSE: m_state = INSTALL_CLOSED; break;
             default: break;
@@ -223,7 +225,8 @@ public:
         } else if (m_state == INSTALL_CONNECTING) {
             Connecting(fcState, now);
         } else if (m_state == INSTALL_DOWNLOAD_SHOWN) {
-            if (InCheckInstallFolder(DnSplashInstallFolder())) m_state = INSTALL_DOWNLOADING;
+            if (InCheckInstallFolder(this, DN_INSTALL_FOLDER_CHARS, DnSplashInstallFolder()))
+                m_state = INSTALL_DOWNLOADING;
             else FolderPanel();
         } else if (m_state == INSTALL_DOWNLOADING) {
             uint32_t key, percent, value, state, bytes, rate, files;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/Os/Win32/Install/InTestEnv.h"
 #include "Base/Rtl/Exe/ExeFile.h"
 #include "Base/Rtl/Log.h"
 #include "Game/Download/Download.h"
@@ -34,17 +35,22 @@ inline bool DnTestLogged(const std::string& text) {
     return false;
 }
 
-// The folder the archive opens in; removed with the object.
+// The folder the archive opens in, and the installer's world of registry roots and
+// folders; removed with the object. Per process: use it in a child.
 struct DnTestDir {
     std::string dir;
     DnTestDir() {
+        InTestEnv::Set(true);
         std::string pattern = testing::TempDir() + "download_XXXXXX";
         EXPECT_TRUE(mkdtemp(pattern.data()));
         dir = pattern + "/";
         std::u16string wide(dir.begin(), dir.end());
         DownloadTestSetArchiveDir(wide.c_str());
     }
-    ~DnTestDir() { std::filesystem::remove_all(dir); }
+    ~DnTestDir() {
+        std::filesystem::remove_all(dir);
+        std::filesystem::remove_all(InTestEnv::g_root);
+    }
 };
 
 inline void DnTestPut(uint32_t fileId, const std::string& bytes) {
