@@ -2,7 +2,7 @@
 #include "Game/Const/Const.h"
 
 // The texts needed before the string files can be read. Only English exists so far, and
-// the rows nobody shows yet are empty. 0-26: the download and update windows.
+// the rows nobody shows yet are empty. 0-26: the download and update windows; 27-41: the installer.
 static const char* const s_textEmb[TEXTEMBS] = {
     // 0
     "Torvane is currently installed at this location:",
@@ -64,6 +64,36 @@ static const char* const s_textEmb[TEXTEMBS] = {
     "Please insert disc %u.",
     // 26
     "Disable virus scanner if you experience installation issues.",
+    // 27
+    "Torvane",
+    // 28
+    "&Location",
+    // 29
+    "&Folders",
+    // 30
+    "Select installation folder",
+    // 31
+    "Invalid folder name",
+    // 32
+    "Error: unable to create folder.",
+    // 33
+    "OK",
+    // 34
+    "Cancel",
+    // 35
+    "C:\\Program Files",
+    // 36
+    "Torvane Web Site",
+    // 37
+    "Torvane Support Web Site",
+    // 38
+    "https://www.example.com/",
+    // 39
+    "https://support.example.com/",
+    // 40
+    "Not enough space.\n    Required:  %u MB\n    Available: %u MB",
+    // 41
+    "Uninstall Successful",
 };
 
 const char* ConstTxtEmbGet(uint32_t textEmb) {
