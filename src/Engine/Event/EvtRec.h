@@ -17,9 +17,17 @@ struct EvtRec {
     char16_t fileName[EVT_REC_NAME_CHARS];  // empty: not recording
 };
 
+// Application events whose payload carries a secret (a saved password, a token): the
+// recorder never takes them and the context wipes their payload once its handlers ran.
+// The owner of the code names it once, before it posts any. Any thread.
+void EvtRecAddSecretApp(uint32_t code);
+// Whether an event as delivered (id, payload bytes, payload) is one of those.
+bool EvtRecIsSecret(uint32_t id, uint32_t bytes, const void* payload);
+
 // Starts recording for the file, keeping at most `limit` bytes.
 void EvtRecStart(EvtRec* recorder, const char16_t* fileName, uint32_t limit);
 // False when the event would pass the limit; the context then stops recording for good.
+// A secret event is left out (true).
 bool EvtRecAppend(EvtRec* recorder, uint32_t id, uint32_t bytes, const void* payload, bool source);
 // Frees what was recorded and clears the file name.
 void EvtRecStop(EvtRec* recorder);

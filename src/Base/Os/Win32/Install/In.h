@@ -17,3 +17,5 @@ bool InIsAdmin();
 void InUninstall();
 // At shutdown: restarts the program with more rights when InIsAdmin asked for it.
 void InRelaunchElevated();
+// The player's territory where the installation is registered; -1 when none is recorded.
+int32_t InGetTerritory();
