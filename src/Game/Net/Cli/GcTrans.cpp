@@ -62,7 +62,12 @@ bool GcTransRun(GcTrans* trans) {
             }
             case GC_TRANS_STATE_WAITING: {
                 int32_t answer = GcTransQueryConnection(trans, &connId);
-                if (answer) trans->m_error = answer == -1 ? GC_ERROR_CONNECTION_LOST : (uint32_t)answer;
+                // The request went out: an authentication connection that is gone now (or no
+                // longer the one it went on) lost it, whatever the next attempt would find.
+                // The game connection's own error says why it ended.
+                bool lost = answer == -1 || (answer && trans->m_protocol == GC_PROTOCOL_AUTH);
+                if (lost) trans->m_error = GC_ERROR_CONNECTION_LOST;
+                else if (answer) trans->m_error = (uint32_t)answer;
                 else if (connId != trans->m_connId) trans->m_error = GC_ERROR_CONNECTION_LOST;
                 else return false;
                 break;
