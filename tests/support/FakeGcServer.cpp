@@ -17,14 +17,37 @@ namespace {
 // What the client sends, by channel and message id: w u32, iN an N-byte integer, bN N
 // bytes, s a string, cN a u16 count of N-byte elements and the elements.
 const std::map<uint32_t, const char*> AUTH_CLIENT_FORMATS = {
-    {0, "w"},          {1, "s s"},       {2, "w b16"},           {4, "w"},
-    {5, "w w b20 b20 s"}, {7, "w s"},    {9, "w s c1"},          {10, "w s"},
-    {11, "w w w w"},   {12, "w w b16"},  {13, "w"},              {14, "w"},
-    {17, "s"},         {22, "w"},        {23, "w"},              {24, "w s"},
-    {25, "w w b20 b20"}, {26, "w w s s"}, {27, "w b16 s"},       {32, "w c1"},
-    {33, "w w"},       {35, "w"},        {37, "w w w w w b16"},  {38, "i1"},
-    {39, "w"},         {41, "w w w w w w"}, {42, "w s s"},       {44, "w b8 w c4 c4"},
-    {45, "w"},         {55, "w s s"},    {56, "w b16 b16 s s"},
+    {0, "w"},
+    {1, "s s"},
+    {2, "w b16"},
+    {4, "w"},
+    {5, "w w b20 b20 s"},
+    {7, "w s"},
+    {9, "w s c1"},
+    {10, "w s"},
+    {11, "w w w w"},
+    {12, "w w b16"},
+    {13, "w"},
+    {14, "w"},
+    {17, "s"},
+    {22, "w"},
+    {23, "w"},
+    {24, "w s"},
+    {25, "w w b20 b20"},
+    {26, "w w s s"},
+    {27, "w b16 s"},
+    {32, "w c1"},
+    {33, "w w"},
+    {35, "w"},
+    {37, "w w w w w b16"},
+    {38, "i1"},
+    {39, "w"},
+    {41, "w w w w w w"},
+    {42, "w s s"},
+    {44, "w b8 w c4 c4"},
+    {45, "w"},
+    {55, "w s s"},
+    {56, "w b16 b16 s s"},
 };
 const std::map<uint32_t, const char*> GAME_CLIENT_FORMATS = {
     {8, ""},
@@ -183,7 +206,8 @@ bool FakeGcServer::Recv(FakeGcMessage* message) {
     std::string field;
     if (!read(2, &field)) return false;
     message->id = number(field) & 0x7FFF;
-    const std::map<uint32_t, const char*>& formats = m_channel == FAKE_GC_AUTH ? AUTH_CLIENT_FORMATS : GAME_CLIENT_FORMATS;
+    const std::map<uint32_t, const char*>& formats =
+        m_channel == FAKE_GC_AUTH ? AUTH_CLIENT_FORMATS : GAME_CLIENT_FORMATS;
     auto format = formats.find(message->id);
     if (format == formats.end()) return false;
     for (const char* code = format->second; *code;) {

@@ -38,6 +38,8 @@ uint32_t MathHighBitPos(uint32_t value);
 uint32_t MathLowBitPos(uint32_t value);
 // True for 0 and for the powers of two.
 inline bool MathIsPow2(uint32_t value) { return !(value & (value - 1)); }
+// The low bitCount bits set (0 to 32; more is taken as 32).
+inline uint32_t MathBitMaskCreate(uint32_t bitCount) { return bitCount >= 32 ? 0xFFFFFFFFu : (1u << bitCount) - 1; }
 
 // --- Approximations ----------------------------------------------------------------------
 // In place, by integer arithmetic on the float's bits and a 256-entry table; within about

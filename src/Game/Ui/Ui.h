@@ -12,6 +12,18 @@ struct MainCliLoginParams;
 bool UiStart(LogQueue** logQueue, const MainCliLoginParams* loginParams);
 void UiStartScreens();
 void UiStop();
-// Clamps fps (0 = 400) by the frame-limit setting into 15 to 400; the "fps" switch
-// overrides. The result goes to the event loop.
+// Clamps fps (0 = 400) by the "FpsLimit" preference (1: 30, 2: 60, 3: the display refresh
+// rate, 60 when unknown) into 15 to 400; 0 (no pacing) when the device's vertical sync
+// paces at or below the result; the "fps" switch overrides. The result goes to the event
+// loop. Needs the preferences loaded.
 void UiApplyFpsLimit(uint32_t fps);
+
+// A row of a mapped value preference's table: the value the game uses and the code under
+// which it is stored.
+struct UiPrefMapping {
+    uint32_t value;
+    uint32_t code;
+};
+// The mapping table of value preferences 0, 16, 17, 18, 42 and 43; null and 0 rows for any
+// other preference.
+void UiGetPrefMapping(uint32_t pref, const UiPrefMapping** table, uint32_t* rows);

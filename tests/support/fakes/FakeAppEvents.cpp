@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "Engine/Event/Event.h"
+#include "Engine/Event/EvtRec.h"
 #include "support/Loopback.h"
 
 namespace {
@@ -33,7 +34,8 @@ std::deque<std::string> s_queue;  // EVENT_APP payloads {code, target, bytes, da
 std::vector<Handler> s_handlers;
 std::vector<Timer> s_timers;
 std::vector<FakeAppEvent> s_delivered;
-std::vector<bool> s_waited;  // per delivered event: a wait returned it already
+std::vector<bool> s_waited;           // per delivered event: a wait returned it already
+std::vector<uint32_t> s_secretCodes;  // under s_lock
 double s_now;
 int s_context;  // its address is the context
 
@@ -54,9 +56,28 @@ void Deliver(std::string payload) {
         h.handler(&record, payload.data());
         if (stop) break;
     }
+    // As the real dispatch does: a secret outlives its handlers nowhere but in the log.
+    if (EvtRecIsSecret(EVENT_APP, (uint32_t)payload.size(), payload.data())) {
+        memset(payload.data(), 0, payload.size());
+        s_delivered.back().payload = "(wiped)";
+    }
 }
 
 }  // namespace
+
+void EvtRecMarkSecretApp(uint32_t code) {
+    std::lock_guard<std::mutex> hold(s_lock);
+    if (std::find(s_secretCodes.begin(), s_secretCodes.end(), code) == s_secretCodes.end())
+        s_secretCodes.push_back(code);
+}
+
+bool EvtRecIsSecret(uint32_t id, uint32_t bytes, const void* payload) {
+    if (id != EVENT_APP || bytes < 4) return false;
+    uint32_t code;
+    memcpy(&code, payload, sizeof(code));
+    std::lock_guard<std::mutex> hold(s_lock);
+    return std::find(s_secretCodes.begin(), s_secretCodes.end(), code) != s_secretCodes.end();
+}
 
 EventContext* EventContextGetActive() { return (EventContext*)&s_context; }
 

@@ -2,7 +2,10 @@
 // "game thread" is the test's own thread. EventPost may come from any thread and only
 // queues; the test delivers the queue to the EVENT_APP handlers (in priority order, a
 // handler's stop flag ending the dispatch) and runs the one-shot timers on a clock it
-// moves itself. Link it in place of the event module (not with FakeEvent.cpp).
+// moves itself. Secrets are marked and told as the recorder does (EvtRecMarkSecretApp,
+// EvtRecIsSecret); a secret event's payload is wiped once its handlers ran and shows in
+// the delivered list as "(wiped)". Link it in place of the event module (not with
+// FakeEvent.cpp).
 #pragma once
 
 #include <cstdint>

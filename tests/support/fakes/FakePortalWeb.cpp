@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-#include "Base/Rtl/Str.h"
-#include "Game/Net/Cli/NetCliLeast.h"
+#include "Game/Net/Cli/GcPortalWeb.h"
 #include "support/CallLog.h"
 
 FakePortalKnobs g_fakePortal;
@@ -13,7 +12,8 @@ void PortalWebInit(const char16_t* host, bool* failed) {
     CallLogAdd("PortalWebInit(" + CallLogUtf8(host) + ")");
     *failed = g_fakePortal.initFailed;
 }
-void PortalWebSetNotify(PortalNotifyProc, void*) {}
+void PortalWebShutdown() { CallLogAdd("PortalWebShutdown"); }
+void PortalWebSetNotify(PortalWebNotifyFunc, void*) {}
 void PortalWebLogin(const char16_t* loginName, const char16_t* password) {
     CallLogAdd("PortalWebLogin(" + CallLogUtf8(loginName) + ")");  // never the password
     g_fakePortalPassword = password;
@@ -38,28 +38,3 @@ void PortalWebGetUserId(Guid* userId) {
     userId->data3 = (uint16_t)(b[6] | b[7] << 8);
     memcpy(userId->data4, b + 8, 8);
 }
-void WebShutdown() {}
-
-int GcPlatformLoad(bool* failed, GcPlatformResultProc, void*) {
-    *failed = false;
-    return 0;
-}
-void GcPlatformShutdown() {}
-void GcPlatformRequestWebTicket() { CallLogAdd("GcPlatformRequestWebTicket"); }
-void GcPlatformCancelWebTicket() { CallLogAdd("GcPlatformCancelWebTicket"); }
-const char* GcPlatformGetWebTicket() { return g_fakePortal.webTicket; }
-bool GcPlatformIsSteamDeck() { return g_fakePortal.steamDeck; }
-const char16_t* GcPlatformGetName() { return u"Steam"; }
-const char* GcPlatformGetAccountId() { return g_fakePortal.accountId; }
-
-void GcCopyNotices() {}
-int GcLoadGles(bool* accessDenied) {
-    *accessDenied = false;
-    return 0;
-}
-void GcUnloadGles() {}
-int GcLoadOpenAl(bool* accessDenied) {
-    *accessDenied = false;
-    return 0;
-}
-void GcUnloadOpenAl() {}

@@ -1,17 +1,13 @@
-// Fakes of the web login, the Steam glue and the platform libraries as the network client
-// calls them: each call goes to the call log and answers from the knobs. The web login's
-// results are the test's to hand in, through the client's notify procedure.
+// A fake of the web login as the network client calls it: each call goes to the call log
+// and answers from the knobs. The web login's results are the test's to hand in, through
+// the client's notify function. Link it in place of GcPortalWeb.cpp.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 struct FakePortalKnobs {
-    bool initFailed = false;          // PortalWebInit: the web login is not set up
-    const char* webTicket = nullptr;  // GcPlatformGetWebTicket
-    const char* accountId = "";       // GcPlatformGetAccountId
-    bool steamDeck = false;           // GcPlatformIsSteamDeck
-    uint8_t userId[16] = {};          // PortalWebGetUserId, as its 16 bytes
+    bool initFailed = false;  // PortalWebInit: the web login is not set up
+    uint8_t userId[16] = {};  // PortalWebGetUserId, as its 16 bytes
 };
 
 extern FakePortalKnobs g_fakePortal;

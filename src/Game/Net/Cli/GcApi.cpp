@@ -20,7 +20,9 @@
 #include "Game/Net/Cli/GcInternal.h"
 #include "Game/Net/Cli/GcTestHooks.h"
 #include "Game/Net/Cli/GcTrans.h"
-#include "Game/Net/Cli/NetCliLeast.h"
+#include "Game/Net/Cli/GcPortalWeb.h"
+#include "Game/Net/Cli/Win32/Win32GcDllLoader.h"
+#include "Game/Net/Cli/Win32/Win32GcPlatform.h"
 #include "Game/Param/Param.h"
 #include "Net/Msg/Msg.h"
 
@@ -30,13 +32,11 @@
 
 namespace {
 
-constexpr uint32_t GC_FLUSH_MS = 16;
 constexpr uint32_t GC_WEB_ERROR_42 = 42;
 constexpr uint32_t GC_PLATFORM_ICON_FILE = 382144;
 const uint32_t GC_PLATFORM_TEXT_IDS[9] = {79626, 79624, 79627, 79628, 79629, 79630, 79631, 79632, 79625};
 
 EventContext* s_context;
-MsgQueue* s_queue;
 bool s_registered;
 bool s_portalReady;
 const void* s_keyRecord;
@@ -59,7 +59,7 @@ char16_t s_platformPath[4];
 // The web login reports on its own threads; its results wait here for the game thread.
 struct GcPortalResult {
     uint32_t operation;
-    NetWebError error;
+    PortalWebError error;
     uint32_t value;                        // second factor: the authentication type; accounts: their count
     uint8_t token[16];                     // the web-login key of the token step
     char16_t alias[NET_LOGIN_NAME_CHARS];  // the only game account
@@ -71,7 +71,7 @@ constexpr uint32_t GC_APP_PORTAL_RESULT = 3;  // none: results wait in s_portalR
 void GcApiForgetPassword() { MemClearBytes(s_password, sizeof(s_password)); }
 
 // A login that ends before the login transaction: code 14 with the error alone.
-void GcApiLoginFailed(uint32_t error, const NetWebError* webError, const char16_t* loginName) {
+void GcApiLoginFailed(uint32_t error, const PortalWebError* webError, const char16_t* loginName) {
     GcApiForgetPassword();
     NetLoginRecord record{};
     record.error = error;
@@ -101,15 +101,15 @@ const char* GcPortalNotifyName(uint32_t operation) {
 void GcApiOnPortalResult(const GcPortalResult* result) {
     uint32_t error = result->error.code;
     switch (result->operation) {
-        case PORTAL_OP_LOGIN:
+        case PORTAL_NOTIFY_LOGIN:
             if (error) GcApiLoginFailed(error == GC_WEB_ERROR_42 ? NET_ERROR_WEB_42 : error, &result->error, nullptr);
             else PortalWebGetGameAccounts(ProductGetCode());
             break;
-        case PORTAL_OP_SECOND_FACTOR:
+        case PORTAL_NOTIFY_SECOND_FACTOR:
             if (error) GcApiLoginFailed(error == GC_WEB_ERROR_42 ? NET_ERROR_WEB_42 : error, &result->error, nullptr);
             else GcApiPost(NET_RESULT_WEB_SECONDARY, &result->value, sizeof(result->value));
             break;
-        case PORTAL_OP_TOKEN: {
+        case PORTAL_NOTIFY_TOKEN: {
             GcApiForgetPassword();  // the token replaces it
             if (error) {
                 LogMsgA(LOG_PERF, "Portal login failure");
@@ -123,7 +123,7 @@ void GcApiOnPortalResult(const GcPortalResult* result) {
             GcApiSubmitLogin(platformId, result->token, s_account.loginKindText, s_playCharacter, s_autoPlay);
             break;
         }
-        case PORTAL_OP_GAME_ACCOUNTS:
+        case PORTAL_NOTIFY_GAME_ACCOUNTS:
             if (error || !result->value) {
                 LogMsgA(LOG_ERROR, "No Tv1 account associated with this portal account");
                 GcApiLoginFailed(error ? NET_ERROR_NO_GAME_ACCOUNT_WEB : NET_ERROR_NO_GAME_ACCOUNT, nullptr,
@@ -136,7 +136,7 @@ void GcApiOnPortalResult(const GcPortalResult* result) {
                 PortalWebGetToken(ProductGetCode(), s_account.webAccountName);
             }
             break;
-        case 6: break;
+        case PORTAL_NOTIFY_RESERVED_6: break;
         default:
             LogMsgA(LOG_ERROR, "Unknown PortalNotify code = %s", GcPortalNotifyName(result->operation));
             GcApiLoginFailed(NET_ERROR_WEB_FAILED, nullptr, nullptr);
@@ -166,8 +166,8 @@ void GcApiOnAppEvent(const EventRecord* event, const void* payload) {
     GcTransRunQueue();
 }
 
-void GcApiOnPlatformEvent(const GcPlatformTicket* result, void*) {
-    uint32_t error = result && result->ticket ? 0u : (uint32_t)NET_ERROR_STEAM_TICKET;
+void GcApiOnPlatformEvent(const GcPlatformEvent* event, void*) {
+    uint32_t error = event && event->ticket ? 0u : (uint32_t)NET_ERROR_STEAM_TICKET;
     GcApiPost(NET_RESULT_STEAM_TICKET, &error, sizeof(error));
 }
 
@@ -211,7 +211,6 @@ Array<NetNotice>* GcApiNotices() { return &s_notices; }
 Array<uint32_t>* GcApiFeatures() { return &s_features; }
 Array<uint8_t>* GcApiAuthData() { return &s_authData; }
 int32_t* GcApiAuthDataError() { return &s_authDataError; }
-MsgQueue* GcApiQueue() { return s_queue; }
 
 void GcApiPost(uint32_t code, const void* data, uint32_t bytes) {
     if (s_context) EventPost(s_context, 0, code, data, bytes);
@@ -281,9 +280,9 @@ void GcTestGetRecvTables(uint32_t key, const MsgRecvDef** defs, uint32_t* count)
 
 int NetGameClientInit(uint32_t defaultPort) {
     s_context = EventContextGetActive();
-    s_queue = MsgQueueCreate(GC_FLUSH_MS);
+    GcQueueCreate();
     // Neither the saved password nor a web-login step's result may reach a recording.
-    EvtRecAddSecretApp(NET_RESULT_SAVED_LOGIN_READ);
+    EvtRecMarkSecretApp(NET_RESULT_SAVED_LOGIN_READ);
     GcCopyNotices();
     bool failed = false;
     PortalWebInit(ParamGetString(PARAM_STRING_PORTAL), &failed);
@@ -318,7 +317,7 @@ int NetGameClientInit(uint32_t defaultPort) {
 
 void NetGameClientShutdown() {
     GcTransDestroyAll();
-    if (s_queue) MsgQueueFlush(s_queue);
+    if (MsgQueue* queue = GcApiQueue()) MsgQueueFlush(queue);
     GcSrvDisconnectAll();
     GcConnShutdown();
     GcSrvCloseAll();
@@ -330,13 +329,11 @@ void NetGameClientShutdown() {
         GcAuthCmdUnregister();
         GcGameCmdUnregister();
     }
-    WebShutdown();
-    PortalWebCancel();
+    PortalWebShutdown();
     GcPlatformShutdown();
     GcUnloadGles();
     GcUnloadOpenAl();
-    if (s_queue) MsgQueueDestroy(s_queue);
-    s_queue = nullptr;
+    GcQueueDestroy();
     GcApiForgetPassword();
     std::lock_guard<std::mutex> hold(s_portalLock);
     MemClearBytes(s_portalResults.Ptr(), s_portalResults.Bytes());
@@ -351,12 +348,6 @@ void NetGameClientSetAuthServer(const char16_t* text) {
     } else {
         GcConnSetAuthOverride(nullptr);
     }
-}
-
-void NetGameClientSetMsgFlushMs(uint32_t ms) {
-    if (!s_queue) return;
-    MsgQueueSetInterval(s_queue, ms);
-    if (MsgQueueGetTimeToFlush(s_queue) <= 0.0f) MsgQueueFlush(s_queue);
 }
 
 void NetGameClientDisconnect() {
@@ -380,25 +371,27 @@ void NetGameClientCancel(uint32_t mode) {
 void GcApiOnPortalEvent(uint32_t operation, uint32_t bytes, const void* record, void*) {
     GcPortalResult result{};
     result.operation = operation;
-    const uint8_t* p = (const uint8_t*)record;
-    if (p && bytes >= sizeof(NetWebError)) memcpy(&result.error, p, sizeof(NetWebError));
+    // A cancelled or failed step may hand over the bare error record whatever its kind.
+    if (record && bytes >= sizeof(PortalWebError)) MemCopy(&result.error, record, sizeof(PortalWebError));
     switch (operation) {
-        case PORTAL_OP_SECOND_FACTOR:
-            if (bytes >= 12) memcpy(&result.value, p + 8, sizeof(result.value));
+        case PORTAL_NOTIFY_SECOND_FACTOR:
+            if (bytes >= sizeof(PortalWebAuthResult)) result.value = ((const PortalWebAuthResult*)record)->authType;
             break;
-        case PORTAL_OP_TOKEN:
-            if (bytes >= 24) memcpy(result.token, p + 8, sizeof(result.token));
-            break;
-        case PORTAL_OP_GAME_ACCOUNTS: {
-            // The list belongs to the web login and goes with its next reply: copy now.
-            const char16_t* const* aliases = nullptr;
-            if (bytes >= 8 + sizeof(aliases) + sizeof(uint32_t)) {
-                memcpy(&aliases, p + 8, sizeof(aliases));
-                memcpy(&result.value, p + 8 + sizeof(aliases), sizeof(result.value));
+        case PORTAL_NOTIFY_TOKEN:
+            if (bytes >= sizeof(PortalWebTokenResult)) {
+                const Guid& token = ((const PortalWebTokenResult*)record)->token;
+                GcGuidToBytes(token.data1, token.data2, token.data3, token.data4, result.token);
             }
-            if (result.value == 1 && aliases && aliases[0]) StrCopy(result.alias, aliases[0], arrsize(result.alias));
             break;
-        }
+        case PORTAL_NOTIFY_GAME_ACCOUNTS:
+            if (bytes >= sizeof(PortalWebAccountsResult)) {
+                // The list belongs to the web login and goes with its next reply: copy now.
+                const PortalWebAccountsResult* accounts = (const PortalWebAccountsResult*)record;
+                result.value = accounts->count;
+                if (accounts->count == 1 && accounts->aliases && accounts->aliases[0])
+                    StrCopy(result.alias, accounts->aliases[0], arrsize(result.alias));
+            }
+            break;
         default: break;
     }
     {
@@ -531,15 +524,7 @@ uint32_t NetGameClientGetNotice(const uint8_t key[16], NetNotice* info) {
 
 uint32_t NetGameClientIsPlaying() { return s_account.characterName[0] && GcAuthIsLoggedIn() ? 1 : 0; }
 
-void NetGameClientGetClientDescription(NetClientDescription* out) {
-    MemZero(out, sizeof(*out));
-    OsSysInfo info;
-    OsGetSystemInfo(&info);
-    out->physicalMemoryMb = info.physicalMemoryMb;
-    out->logicalProcessors = info.logicalProcessors;
-    StrCopy(out->platform, GcPlatformIsSteamDeck() ? u"Steam Deck" : u"Windows", arrsize(out->platform));
-    StrPrintf(out->userAgent, arrsize(out->userAgent), u"%s/%u.0 (Win32)", ProductGetShortName(), BuildGetId());
-}
+void NetGameClientGetClientDescription(GcClientDescription* out) { GcPlatformGetDescription(out); }
 
 uint32_t NetGameClientGetCounter() { return s_account.counter; }
 void NetGameClientIncrementCounter() { ++s_account.counter; }

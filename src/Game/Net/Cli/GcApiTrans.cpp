@@ -9,7 +9,7 @@
 #include "Game/Net/Cli/GcConn.h"
 #include "Game/Net/Cli/GcInternal.h"
 #include "Game/Net/Cli/GcTrans.h"
-#include "Game/Net/Cli/NetCliLeast.h"
+#include "Game/Net/Cli/Win32/Win32GcPlatform.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Net/GameLib/GmName.h"
 #include "Net/GameLib/GmRandom.h"
@@ -702,7 +702,7 @@ uint32_t NetGameClientAccountResetPass(const char16_t* loginName) {
     return GcSubmit(trans, GC_TRANS_TYPE_ACCOUNT | GC_TRANS_ACCOUNT_RESET_PASS);
 }
 
-uint32_t NetGameClientSendAuthData(uint32_t bytes, const void* data) {
+int NetGameClientSendAuthData(uint32_t bytes, const void* data) {
     ASSERT_TEXT(bytes <= GC_AUTH_DATA_MAX, "bytes <= sizeof(trans->m_authData)");
     Array<uint8_t>* cache = GcApiAuthData();
     int32_t status = *GcApiAuthDataError();

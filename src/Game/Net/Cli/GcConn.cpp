@@ -32,6 +32,7 @@ struct GcConnRecord : THashKeyVal<uint32_t> {  // keyed by the connection id
     uint32_t m_cancelId = 0;  // of the pending connect; 0 once connected
     HSock m_socket = nullptr;
     int32_t m_retries = 0;
+    bool m_linkOwed = false;  // a connected event holds a reference no link has taken yet
     ExeAddr m_address = {};
     Array<uint8_t> m_preamble{256};
 };
@@ -237,9 +238,11 @@ uint32_t GcConnNotify(HSock sock, uint32_t kind, void* notifyRecord, void** user
             connected.connId = record->m_value;
             GmRandomBytes(sizeof(connected.seed), connected.seed);
             record->m_refCount.fetch_add(1);  // the link's, taken before the link can exist
+            record->m_linkOwed = true;
             bool posted = EventPost(s_context, 0, GC_APP_CONNECTED, &connected, sizeof(connected));
             MemClearBytes(connected.seed, sizeof(connected.seed));
             if (posted) return 1;
+            record->m_linkOwed = false;
             record->m_refCount.fetch_sub(1);
             return 0;
         }
@@ -340,6 +343,23 @@ void GcConnWaitIdle() {
 void GcConnRelease(GcConnRecord* record) {
     std::lock_guard<std::recursive_mutex> hold(s_lock);
     GcConnReleaseLocked(record);
+}
+
+void GcConnLinkTaken(GcConnRecord* record) {
+    std::lock_guard<std::recursive_mutex> hold(s_lock);
+    record->m_linkOwed = false;
+}
+
+void GcConnDropUntakenLinks() {
+    std::lock_guard<std::recursive_mutex> hold(s_lock);
+    ASSERT_TEXT(!s_context, "!s_context");
+    GcConnRecord* next;
+    for (GcConnRecord* record = GcConnRecords().Head(); record; record = next) {
+        next = GcConnRecords().Next(record);
+        if (!record->m_linkOwed) continue;
+        record->m_linkOwed = false;
+        GcConnReleaseLocked(record);
+    }
 }
 
 void GcClientGetDeviceId(uint8_t out[16]) {

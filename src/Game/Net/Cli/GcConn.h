@@ -39,6 +39,12 @@ void GcConnShutdown();
 void GcConnWaitIdle();
 // Drops a reference to the record taken with its connected event (under the lock).
 void GcConnRelease(GcConnRecord* record);
+// The link of the record's connected event took that event's reference. Game thread.
+void GcConnLinkTaken(GcConnRecord* record);
+// Drops the references of connected events that no link will take: those still queued
+// when the shutdown began. Game thread, after GcConnShutdown, once no event can be
+// dispatched to the links any more.
+void GcConnDropUntakenLinks();
 
 // The client's device id (16 bytes), made once per installation and kept in the archive.
 void GcClientGetDeviceId(uint8_t out[16]);

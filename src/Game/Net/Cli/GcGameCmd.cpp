@@ -13,7 +13,7 @@
 #include "Game/Net/Cli/GcConn.h"
 #include "Game/Net/Cli/GcInternal.h"
 #include "Game/Net/Cli/GcTrans.h"
-#include "Game/Net/Cli/NetCliLeast.h"
+#include "Game/Net/Cli/Win32/Win32GcPlatform.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Net/Msg/Msg.h"
 
@@ -80,10 +80,10 @@ void GcGameSendSystemInfo() {
         OsInputGamepad pad;
         if (OsInputGamepadRead(i, &pad)) ++pads;
     }
-    NetClientDescription client;
+    GcClientDescription client;
     NetGameClientGetClientDescription(&client);
     GcGameSend({11, (uintptr_t)s_machineId, GcPlatformIsSteamDeck() ? 1u : 0u, pads, client.physicalMemoryMb,
-                client.logicalProcessors, (uintptr_t)client.platform, (uintptr_t)client.userAgent});
+                client.logicalProcessors, (uintptr_t)client.platformName, (uintptr_t)client.clientText});
 }
 
 // Completes the game-connect transaction with that id.

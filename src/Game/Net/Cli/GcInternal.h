@@ -59,7 +59,10 @@ Array<uint8_t>* GcApiAuthData();
 int32_t* GcApiAuthDataError();
 // Posts a result to the context of the start. Any thread.
 void GcApiPost(uint32_t code, const void* data, uint32_t bytes);
+// The send queue every connection joins (GcQueue.cpp); null outside start and end.
 MsgQueue* GcApiQueue();
+void GcQueueCreate();
+void GcQueueDestroy();
 // The servers' key record (a test may replace it).
 const void* GcApiKeyRecord(uint32_t* bytes);
 // Clears what the login established.

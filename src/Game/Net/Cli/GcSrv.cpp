@@ -57,6 +57,8 @@ void GcSrvDisconnectAll() {
 
 void GcSrvCloseAll() {
     while (GcSrvLink* link = GcSrvLinks().Head()) GcSrvCloseLink(link);
+    // A connection that came up while the shutdown began has its event still queued.
+    GcConnDropUntakenLinks();
 }
 
 void GcSrvOnAppEvent(const EventRecord* event, const void* payload) {
@@ -82,6 +84,7 @@ void GcSrvOnAppEvent(const EventRecord* event, const void* payload) {
             link->m_value = connected.connId;
             link->m_socket = connected.socket;
             link->m_record = connected.record;
+            if (link->m_record) GcConnLinkTaken(link->m_record);
             link->m_notify = GcSrvProtocolNotify(connected.protocol);
             GcSrvLinks().Add(link);
             if (!link->m_notify(GC_NOTIFY_CONNECTED, link->m_socket, sizeof(connected), &connected,

@@ -52,7 +52,7 @@ uint32_t NetGameClientAccountResendEmail();
 uint32_t NetGameClientAccountResetPass(const char16_t* loginName);
 // 1 when sent or unchanged since the last send, 0 while the login's account data has not
 // arrived or the client is not logged in. Fatal: more than 2048 bytes.
-uint32_t NetGameClientSendAuthData(uint32_t bytes, const void* data);
+int NetGameClientSendAuthData(uint32_t bytes, const void* data);
 // The account data last received or sent. Fatal while the login's has not arrived.
 void NetGameClientGetAuthData(Array<uint8_t>* data);
 
@@ -116,7 +116,7 @@ void NetGameClientSetServerStats(uint32_t a, uint32_t b);
 void NetGameClientGetServerStats(uint32_t* a, uint32_t* b);
 uint32_t NetGameClientGetNotice(const uint8_t key[16], NetNotice* info);
 uint32_t NetGameClientIsPlaying();  // 1 when a character is current and the client logged in
-void NetGameClientGetClientDescription(NetClientDescription* out);
+void NetGameClientGetClientDescription(GcClientDescription* out);
 uint32_t NetGameClientGetCounter();
 void NetGameClientIncrementCounter();
 

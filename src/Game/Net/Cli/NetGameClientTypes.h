@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "Base/Os/Win32/Exe/ExeSock.h"
+#include "Game/Net/Cli/GcPortalWeb.h"
+#include "Game/Net/Cli/Win32/Win32GcPlatform.h"
 
 // Result codes (EVENT_APP code, target 0).
 enum NetResult : uint32_t {
@@ -84,14 +86,6 @@ constexpr uint32_t NET_SHOP_ITEMS_MAX = 128;
 constexpr uint32_t NET_DISTRICT_INDEXES = 11;
 constexpr uint32_t NET_CHARACTER_DELETE_MARK = 3600;
 
-// The web login's error record {code, server, module, line}.
-struct NetWebError {
-    uint16_t code;
-    uint16_t server;
-    uint16_t module;
-    uint16_t line;
-};
-
 struct NetLoginRecord {
     uint32_t error;
     char16_t loginKind[NET_LOGIN_KIND_CHARS];
@@ -99,10 +93,10 @@ struct NetLoginRecord {
     char16_t characterName[NET_CHARACTER_NAME_CHARS];
     ExeAddr gameAddress;  // authentication message 8
     uint32_t territory;
-    NetWebError webError;   // set on web-login failures
-    uint32_t addressValue;  // the value that came with the game address
-    uint32_t loginValue;    // message 17: the u32 after the territory
-    uint32_t loginValue2;   // message 17: the u32 after the character id
+    PortalWebError webError;  // set on web-login failures
+    uint32_t addressValue;    // the value that came with the game address
+    uint32_t loginValue;      // message 17: the u32 after the territory
+    uint32_t loginValue2;     // message 17: the u32 after the character id
     uint8_t accountId[16];
     uint8_t characterId[16];
     uint32_t accountValue;  // message 20
@@ -138,14 +132,6 @@ struct NetNotice {
     char16_t text[NET_NOTICE_TEXT_CHARS];
 };
 static_assert(sizeof(NetNotice) == 624 && offsetof(NetNotice, time) == 104, "the notice entry's layout");
-
-struct NetClientDescription {
-    uint32_t physicalMemoryMb;
-    uint32_t logicalProcessors;
-    char16_t platform[16];
-    char16_t userAgent[128];
-};
-static_assert(sizeof(NetClientDescription) == 296, "the client description's layout");
 
 struct NetAccountNameResult {
     uint32_t error;

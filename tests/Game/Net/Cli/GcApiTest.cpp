@@ -8,6 +8,7 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Crc.h"
 #include "Engine/Event/EvtRec.h"
+#include "Game/Net/Cli/GcPortalWeb.h"
 #include "GcTestSupport.h"
 #include "support/CallLog.h"
 #include "support/InChild.h"
@@ -23,27 +24,33 @@ const std::string ACCOUNT_ID = "ACCOUNT-ID-16-BY";
 const std::string CHARACTER_ID = "CHARACTER-ID-16B";
 
 // The web gate's results, handed to the client as the web login would.
-void PortalResult(uint32_t operation, const std::string& record) {
-    GcApiOnPortalEvent(operation, (uint32_t)record.size(), record.data(), nullptr);
+template <typename Record>
+void PortalResult(uint32_t operation, const Record& record) {
+    GcApiOnPortalEvent(operation, sizeof(record), &record, nullptr);
     FakeAppPump();
 }
 
-std::string WebRecord(uint16_t code) { return std::string((const char*)&code, 2) + std::string(6, '\0'); }
+PortalWebTokenResult TokenResult(PortalWebError error) {
+    PortalWebTokenResult result{error, {}};
+    result.token.data1 = TOKEN[0] | TOKEN[1] << 8 | TOKEN[2] << 16 | (uint32_t)TOKEN[3] << 24;
+    result.token.data2 = (uint16_t)(TOKEN[4] | TOKEN[5] << 8);
+    result.token.data3 = (uint16_t)(TOKEN[6] | TOKEN[7] << 8);
+    memcpy(result.token.data4, TOKEN + 8, 8);
+    return result;
+}
 
 // Logs in through the web gate up to the login request; returns it.
 FakeGcMessage LoginUpToTheRequest(FakeGcServer* auth) {
     CallLogTake();
     NetGameClientPortalLogin(u"me@example.com", u"hunter2", u"Hero");
     EXPECT_EQ(std::u16string(g_fakePortalPassword), u"hunter2");
-    PortalResult(0, WebRecord(0));
+    PortalResult(PORTAL_NOTIFY_LOGIN, PortalWebError{});
     const char16_t* aliases[1] = {u"HeroAccount"};
-    const char16_t* const* list = aliases;  // the record holds a pointer to the list
-    std::string accounts = WebRecord(0) + std::string((const char*)&list, sizeof(list)) + FakeGcLe32(1);
-    PortalResult(4, accounts);
-    PortalResult(2, WebRecord(0) + std::string((const char*)TOKEN, 16));
-    EXPECT_EQ(CallLogTake(), (std::vector<std::string>{"PortalWebLogin(me@example.com)",
-                                                       "PortalWebGetGameAccounts(tv1)",
-                                                       "PortalWebGetToken(tv1,HeroAccount)"}));
+    PortalResult(PORTAL_NOTIFY_GAME_ACCOUNTS, PortalWebAccountsResult{{}, aliases, 1});
+    PortalResult(PORTAL_NOTIFY_TOKEN, TokenResult({}));
+    EXPECT_EQ(CallLogTake(),
+              (std::vector<std::string>{"PortalWebLogin(me@example.com)", "PortalWebGetGameAccounts(tv1)",
+                                        "PortalWebGetToken(tv1,HeroAccount)"}));
     return Next(auth);
 }
 
@@ -59,24 +66,19 @@ TEST(GcApi, LoginThroughTheWebGateSendsTheKeyAndPostsTheLoginRecord) {
         ASSERT_EQ(login.id, 56u);
         uint32_t transId = login.values[0];
         std::string wire = "\x38\x80" + FakeGcLe32(transId) + std::string((const char*)g_fakePortal.userId, 16) +
-                           std::string((const char*)TOKEN, 16) + "\x04\x00" + FakeGcText(u"Hero") + "\x06\x00" +
-                           FakeGcText(u"Portal");
+                           std::string((const char*)TOKEN, 16) + std::string("\x04\x00", 2) + FakeGcText(u"Hero") +
+                           std::string("\x06\x00", 2) + FakeGcText(u"Portal");
         EXPECT_EQ(login.wire, wire);
         // The password was wiped once the token came.
         EXPECT_EQ(std::u16string(g_fakePortalPassword, NET_PASSWORD_CHARS), std::u16string(NET_PASSWORD_CHARS, 0));
 
         std::string summary = "\x01\x02\x03";
-        ASSERT_TRUE(auth.Send(FakeGcWriter(7)
-                                  .U32(transId)
-                                  .Bytes(CHARACTER_ID)
-                                  .U32(9)
-                                  .Text(u"Hero")
-                                  .Counted(summary)));
+        ASSERT_TRUE(auth.Send(FakeGcWriter(7).U32(transId).Bytes(CHARACTER_ID).U32(9).Text(u"Hero").Counted(summary)));
         std::string features = FakeGcLe32(7 | 70u << 16) + FakeGcLe32(2 | 20u << 16);  // {id, count}, unsorted
         ASSERT_TRUE(auth.Send(FakeGcWriter(17)
                                   .U32(transId)
-                                  .U32(2)                                   // territory
-                                  .U32(0x111)                               // value
+                                  .U32(2)                                         // territory
+                                  .U32(0x111)                                     // value
                                   .Bytes(std::string("\x01\0\0\0\0\0\0\x80", 8))  // rights 1
                                   .Bytes(std::string("\x02\0\0\0\0\0\0\0", 8))    // rights 2
                                   .Bytes(ACCOUNT_ID)
@@ -162,7 +164,7 @@ TEST(GcApi, AFailedTokenStepPostsTheWebErrorAndForgetsThePassword) {
         FakeGcServer auth(SERVER_SEED, FAKE_GC_AUTH);
         Start(auth, auth.Port(), 1);
         NetGameClientPortalLogin(u"me@example.com", u"hunter2", nullptr);
-        PortalResult(2, std::string("\x2A\x00\x03\x00\x07\x00\xFF\xFF", 8) + std::string(16, '\0'));
+        PortalResult(PORTAL_NOTIFY_TOKEN, TokenResult({42, 3, 7, 0xFFFF}));
         FakeAppEvent result;
         ASSERT_TRUE(FakeAppWaitFor(NET_RESULT_LOGIN, &result));
         NetLoginRecord record;

@@ -1,0 +1,20 @@
+// A link-time fake of the event loop for the file client's tests (FileCliTestEvent.cpp).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "Engine/Event/Event.h"
+#include "support/Loopback.h"
+
+// Waits for the completion marker of a task.
+bool FileCliTestWaitMarker(uint32_t marker);
+std::vector<uint32_t> FileCliTestMarkers();
+std::vector<uint32_t> FileCliTestPosted();  // sequences posted as application events
+// Delivers the game context's quit event (the store flushes what waits for the game thread).
+void FileCliTestQuit();
+bool FileCliTestQuitRequested();
