@@ -1,8 +1,10 @@
 #include <cmath>
 #include <deque>
+#include <vector>
 
 #include "Platform/Window/Window.h"
 #include "Platform/Window/WindowInternal.h"
+#include "Platform/Window/WindowSurface.h"
 
 // SDL's events become message records here, in arrival order; one event may give several
 // messages (a focus change gives the three Windows sends). Messages wait in one queue
@@ -20,6 +22,57 @@ uint32_t s_buttons;  // MK_* mouse buttons the pump has seen held
 // A posted quit is a flag, as on Windows: it arrives once nothing else is waiting.
 bool s_quitPosted;
 int32_t s_quitCode;
+
+// Repaint requests and timers are states, not queued messages, as on Windows: they turn
+// into a message only when the window thread finds nothing else to do, so a busy window
+// never piles them up.
+std::vector<HWindow> s_invalid;
+struct Timer {
+    HWindow window;
+    uint32_t id;
+    uint32_t elapseMs;
+    uint64_t due;  // SDL ticks
+};
+std::vector<Timer> s_timers;
+
+// A WM_PAINT for the first window still asking; false when none asks.
+bool PostPaint() {
+    while (!s_invalid.empty()) {
+        HWindow window = s_invalid.front();
+        s_invalid.erase(s_invalid.begin());
+        if (!WindowIsValid(window)) continue;
+        IWindow::Post(window, WM_PAINT, 0, 0);
+        return true;
+    }
+    return false;
+}
+
+// A WM_TIMER for the first timer that is due; drops timers of windows that are gone.
+bool PostTimer() {
+    uint64_t now = SDL_GetTicks64();
+    for (size_t i = 0; i < s_timers.size();) {
+        Timer& t = s_timers[i];
+        if (!WindowIsValid(t.window)) {
+            s_timers.erase(s_timers.begin() + (ptrdiff_t)i);
+            continue;
+        }
+        if (now >= t.due) {
+            t.due = now + t.elapseMs;
+            IWindow::Post(t.window, WM_TIMER, t.id, 0);
+            return true;
+        }
+        ++i;
+    }
+    return false;
+}
+
+// Milliseconds until the next timer is due (0 when one is), or -1 without timers.
+int32_t NextTimerMs() {
+    if (s_timers.empty()) return -1;
+    uint64_t now = SDL_GetTicks64(), next = UINT64_MAX;
+    for (const Timer& t : s_timers) next = t.due < next ? t.due : next;
+    return next <= now ? 0 : (int32_t)(next - now < 0x7FFFFFFF ? next - now : 0x7FFFFFFF);
+}
 
 intptr_t PackPoint(int32_t x, int32_t y) { return (intptr_t)(((uint32_t)(uint16_t)y << 16) | (uint16_t)x); }
 
@@ -192,6 +245,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& w) {
             if (IWindow::TakeMouseLeave(window)) IWindow::Post(window, WM_MOUSELEAVE, 0, 0);
             break;
         case SDL_WINDOWEVENT_CLOSE: IWindow::Post(window, WM_CLOSE, 0, 0); break;
+        case SDL_WINDOWEVENT_EXPOSED: WindowInvalidate(window); break;
         case SDL_WINDOWEVENT_DISPLAY_CHANGED: {
             float dpi = 0.0f;
             if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(sdl), &dpi, nullptr, nullptr) != 0 || dpi <= 0.0f)
@@ -247,6 +301,7 @@ void Fill() {
         s_quitPosted = false;
         IWindow::Post(nullptr, WM_QUIT, (uintptr_t)(uint32_t)s_quitCode, 0);
     }
+    if (s_queue.empty() && !PostPaint()) PostTimer();
 }
 
 }  // namespace
@@ -274,7 +329,8 @@ int32_t WindowGetMessage(WindowMsg* msg) {
         if (!s_queue.empty()) break;
         if (!IWindow::EventsReady()) return -1;
         SDL_Event e;
-        if (SDL_WaitEvent(&e)) Translate(e);
+        int32_t timerMs = NextTimerMs();
+        if (timerMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timerMs > 0 ? timerMs : 1)) Translate(e);
     }
     Queued q = s_queue.front();
     s_queue.pop_front();
@@ -286,4 +342,34 @@ int32_t WindowGetMessage(WindowMsg* msg) {
 void WindowPostQuitMessage(int32_t code) {
     s_quitPosted = true;
     s_quitCode = code;
+}
+
+void WindowInvalidate(HWindow window) {
+    if (!WindowIsValid(window)) return;
+    for (HWindow w : s_invalid)
+        if (w == window) return;
+    s_invalid.push_back(window);
+}
+
+bool WindowSetTimer(HWindow window, uint32_t id, uint32_t elapseMs) {
+    if (!WindowIsValid(window)) return false;
+    uint64_t due = SDL_GetTicks64() + elapseMs;
+    for (Timer& t : s_timers) {
+        if (t.window == window && t.id == id) {
+            t.elapseMs = elapseMs;
+            t.due = due;
+            return true;
+        }
+    }
+    s_timers.push_back(Timer{window, id, elapseMs, due});
+    return true;
+}
+
+void WindowKillTimer(HWindow window, uint32_t id) {
+    for (size_t i = 0; i < s_timers.size(); ++i) {
+        if (s_timers[i].window == window && s_timers[i].id == id) {
+            s_timers.erase(s_timers.begin() + (ptrdiff_t)i);
+            return;
+        }
+    }
 }

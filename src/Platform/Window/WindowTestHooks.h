@@ -10,3 +10,9 @@ void WindowTestSetLayoutChar(uint32_t scan, char16_t ch);
 
 // SDL's id of a window (0 for one that is gone), for tests that push SDL events at it.
 uint32_t WindowTestSdlWindowId(struct WindowHandle* window);
+
+// Makes WindowGetDpi answer dpi, as a display of that density would (0: ask the display).
+void WindowTestSetDpi(uint32_t dpi);
+// The colour a window's pixel surface shows at a client-area pixel as 0xRRGGBB (0 outside
+// it or for a window without one).
+uint32_t WindowTestPixel(struct WindowHandle* window, int32_t x, int32_t y);

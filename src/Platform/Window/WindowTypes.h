@@ -13,6 +13,7 @@ constexpr uint32_t WM_SIZE = 0x0005;      // wParam SIZE_*; lParam: client width
 constexpr uint32_t WM_ACTIVATE = 0x0006;  // wParam WA_*
 constexpr uint32_t WM_SETFOCUS = 0x0007;
 constexpr uint32_t WM_KILLFOCUS = 0x0008;
+constexpr uint32_t WM_PAINT = 0x000F;            // the window asks to be painted (WindowSurface.h)
 constexpr uint32_t WM_CLOSE = 0x0010;            // the user asked to close; the window stays until destroyed
 constexpr uint32_t WM_QUIT = 0x0012;             // no window; wParam the exit code
 constexpr uint32_t WM_ACTIVATEAPP = 0x001C;      // wParam 1 activated, 0 deactivated

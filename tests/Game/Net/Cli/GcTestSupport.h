@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "Base/Os/Win32/File.h"
+#include "Base/Os/Win32/Install/In.h"
+#include "Base/Os/Win32/OsRegTestHooks.h"
 #include "Base/Rtl/Log.h"
 #include "Game/Net/Cli/GcConn.h"
 #include "Game/Net/Cli/GcTestHooks.h"
@@ -26,7 +28,8 @@ namespace GcTest {
 
 constexpr uint32_t SERVER_SEED = 1234;  // both fakes: one key pair, as the client has one record
 
-// A folder of the test's own with the default archive in it.
+// A folder of the test's own with the default archive and the registry roots in it; the
+// installation's strings are set, as the program start does before the network client.
 struct Archive {
     std::string dir;
     HArchive archive = nullptr;
@@ -42,6 +45,10 @@ struct Archive {
         archive = ArchiveOpen(wide.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr);
         EXPECT_TRUE(archive);
         ArchiveSetDefault(archive);
+        OsRegTestSetRoots((dir + "/machine").c_str(), (dir + "/user").c_str());
+        static const char* const STRINGS[IN_STRINGS] = {"Torvane", "", "", "", "", "", "", "",
+                                                        "",        "", "", "", "", "", ""};
+        InInstallInit(STRINGS, Guid{0x6D3F4A10, 0x2B7C, 0x4E51, {0x9A, 0x3E, 0x71, 0x0C, 0x5B, 0x28, 0xD4, 0x96}});
     }
     ~Archive() { std::filesystem::remove_all(dir); }
 };
