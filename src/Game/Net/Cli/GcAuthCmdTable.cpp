@@ -310,6 +310,7 @@ bool RecvAuthSrv_District(const void* record, void*) {
     GcRecordReader r(record);
     uint32_t transId = r.U32();
     uint32_t count = r.U32();
+    if (count > NET_DISTRICT_INDEXES) count = NET_DISTRICT_INDEXES;  // the parser's limit, kept here too
     IGcApiAuth_RecvDistrict(transId, count, r.Bytes(0));
     return true;
 }

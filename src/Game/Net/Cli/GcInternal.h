@@ -177,6 +177,7 @@ public:
     // A count field and the bytes field after it, whose room is maxBytes.
     const uint8_t* Var(uint32_t maxBytes, uint32_t* bytes, uint32_t shift = 0) {
         *bytes = U32() << shift;
+        if (*bytes > maxBytes) *bytes = maxBytes;  // the parser's limit, kept where bytes are copied
         return Bytes(maxBytes);
     }
 

@@ -129,6 +129,28 @@ TEST(GcConn, AFreshCachedAddressAmongTheResolvedOnesIsTriedFirst) {
     });
 }
 
+TEST(GcConn, TheOverrideAddressWinsOverTheCachedOneAndTheLookup) {
+    EXPECT_IN_CHILD({
+        Archive archive;
+        FakeGcServer cachedServer(SERVER_SEED, FAKE_GC_AUTH);
+        FakeGcServer overrideServer(SERVER_SEED, FAKE_GC_AUTH);
+        // The name and the cache both lead to the cached server.
+        ExeAddr cached = Loopback(1, cachedServer.Port());
+        char16_t name[128];
+        DnsNameBuild(DNS_BASE_SYSTEM, u"Auth", 1, ProductGetProgramId(), 128, name, DNS_NAME_FLAG_FQDN);
+        ExeTestSetHostOverride(name, &cached, 1);
+        WriteLastGood(cached, TimeGetSeconds() - 600);
+        Start(overrideServer, overrideServer.Port(), cachedServer.Port());
+        GcConnConnected connected;
+        ASSERT_TRUE(WaitConnected(GC_PROTOCOL_AUTH, &connected));
+        ExeAddr expected = Loopback(1, overrideServer.Port());
+        EXPECT_EQ(memcmp(&connected.address, &expected, sizeof(expected)), 0);
+        EXPECT_EQ(LogCount(u"AuthSrv (" + AddressText(overrideServer.Port()) + u")"), 1u);
+        EXPECT_TRUE(FakeAppDelivered(GC_APP_LOOKUP_DONE).empty());
+        NetGameClientShutdown();
+    });
+}
+
 struct LastGoodCase {
     const char* name;
     uint32_t bytes;  // of the file; 0: no file
