@@ -3,6 +3,7 @@
 
 #include "Base/Os/Win32/Exe/ExeTime.h"
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/MemClear.h"
 #include "Base/Rtl/Prop.h"
 #include "Base/Rtl/Time.h"
 #include "Engine/Event/EvtInternal.h"
@@ -117,6 +118,8 @@ static void EvtDeliver(EventContext* context, uint32_t id, uint32_t bytes, const
     while (!context->m_flags.compare_exchange_weak(old, (old & ~EVT_FLAG_MODE_MASK) | modeBits)) {
     }
     EvtDispatchTo(context, id, bytes, payload, mode, extra);
+    // A secret lives in the queue's buffer only until its handlers have seen it.
+    if (EvtRecIsSecret(id, bytes, payload)) MemClearBytes((void*)payload, bytes);
 }
 
 static bool EvtQuitting(EventContext* context) { return context->m_flags.load() & EVT_FLAG_QUITTING; }

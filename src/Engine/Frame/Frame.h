@@ -25,6 +25,8 @@ struct FramePosition {
 // The handler of application events (EVENT_APP) that no earlier handler marked handled: it
 // hands them on to the screens as global frame message 79 {code, target, bytes, payload}.
 void FrameOnAppEvent(const EventRecord* event, const void* payload);
+// Nonzero while the gamepad drives the user interface.
+uint32_t FrameIsGamepadActive();
 
 // Delivers msgId (FRAME_MSG_EX or above, else fatal) with p1 and p2 to every subscriber at
 // once, in the order they subscribed. p1 may point at a record on the caller's stack: it

@@ -3,3 +3,5 @@
 #include "Engine/Frame/Frame.h"
 
 void FrameOnAppEvent(const EventRecord*, const void*) {}
+
+uint32_t FrameIsGamepadActive() { return 0; }

@@ -6,6 +6,8 @@
 #include "Base/Rtl/Log.h"
 #include "Engine/Event/Event.h"
 #include "Engine/Gr/Gr.h"
+#include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Param/Param.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Ui.h"
@@ -76,6 +78,8 @@ void UiRaiseRequested(void*) { s_raise.store(true); }
 
 void UiOnFrame(const EventRecord*, const void*) {
     if (s_raise.exchange(false)) WindowRaise(s_window.load());
+    // The only flush of partly filled send buffers: nothing else sends them on a timer.
+    NetGameClientSetMsgFlushMs(MissionCliGetFeatureValue("MsgQueueFlushMs", 16));
 }
 
 }  // namespace

@@ -58,6 +58,16 @@ uint32_t GmNameValidateEmail(char16_t* dst, const char* src, uint32_t cchMaxDst,
 // Whether a password is long enough: more than 6 characters.
 bool GmPasswordIsLongEnough(const char16_t* text);
 
+// --- Credential digests ------------------------------------------------------------------
+
+// SHA-1 (CryptHash's digest form) over the UTF-16 code units, little-endian and without
+// terminators, of the password (at most 100 characters) and then of the login name (at
+// most 63 characters, 'A'-'Z' lower-cased). Fatal: null arguments.
+void GmCredentialDigest(const char16_t* loginName, const char16_t* password, uint8_t digest[20]);
+// SHA-1 over {u32 salt, u32 challenge, 20-byte digest}: what proves the digest to a server
+// that sent the challenge, without the digest itself crossing the network.
+void GmCredentialProof(uint32_t salt, uint32_t challenge, const uint8_t digest[20], uint8_t proof[20]);
+
 // --- Constants ---------------------------------------------------------------------------
 
 enum NameMode : uint32_t {

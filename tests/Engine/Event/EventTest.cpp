@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "Engine/Event/EventTestHooks.h"
+#include "Engine/Event/EvtRec.h"
 #include "support/CallLog.h"
 #include "support/InChild.h"
 #include "support/fakes/Fakes.h"
@@ -249,6 +251,36 @@ TEST(EventLoop, HandlersRunByPriorityAndMayChangeTheListMeanwhile) {
             std::vector<std::string> calls = CallLogTake();
             EXPECT_EQ(std::vector<std::string>(calls.begin() + 1, calls.end() - 1), want);
         }
+    });
+}
+
+// A secret-bearing event reaches its handlers whole; its payload is wiped once they ran,
+// before the next event of the same pass (which looks back at it).
+const char* s_secretSeen;
+std::string s_secretAfter;
+void KeepSecret(const EventRecord* event, const void* payload) {
+    const char* bytes = (const char*)payload;
+    if (*(const uint32_t*)payload == 0x5EC) {
+        s_secretSeen = bytes;
+        CallLogAdd(std::string(bytes + 12, event->bytes - 12));
+    } else if (s_secretSeen) {
+        s_secretAfter = std::string(s_secretSeen, 12 + 7);
+    }
+}
+
+TEST(EventLoop, ASecretEventIsWipedOnceItsHandlersRan) {
+    EXPECT_IN_CHILD({
+        EvtRecMarkSecretApp(0x5EC);
+        CreateAndStart(0, [](const EventRecord*, const void*) {
+            s_context = EventContextGetActive();
+            EventAddHandler(EVENT_APP, KeepSecret, 1);
+        });
+        EXPECT_TRUE(EventPost(s_context, 0, 0x5EC, "hunter2", 7));
+        EXPECT_TRUE(EventPost(s_context, 0, 1, nullptr, 0));
+        Turn();
+        std::vector<std::string> calls = CallLogTake();
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "hunter2"), calls.end());
+        EXPECT_EQ(s_secretAfter, std::string(12 + 7, '\0'));
     });
 }
 

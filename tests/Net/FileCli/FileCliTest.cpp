@@ -472,6 +472,10 @@ TEST(FileCli, CorruptFileIsAskedWithoutDeltaThenTheLinkChanges) {
         EXPECT_EQ(secondTry[0].deltaVersion, 0u);
         EXPECT_TRUE(bad->WaitClosed());  // the second failure drops the link
         ASSERT_TRUE(WaitLogged("closed"));
+        // The line opens the handling of the close, which stamps the lost link with the
+        // clock only after it, all under the link lock: a call that takes that lock returns
+        // once the stamp is made, so the retry counts from T0 and not from the moved clock.
+        FileCliGetClientPort();
         // The dropped server never answered on this link: it is tried next on the other
         // port, which fails, and then the other server has its turn.
         ExeTestSetTimeMs(T0 + 10400);

@@ -601,6 +601,12 @@ void PortalWebGetGameAccounts(const char16_t* gameCode) {
     PortalWebSendWithSession(generation, "/my_account/game_accounts.xml", body, PortalWebOnGameAccounts);
 }
 
+void PortalWebGetUserId(Guid* userId) {
+    s_lock.Enter();
+    *userId = s_userId;
+    s_lock.Leave();
+}
+
 void PortalWebCancel() {
     s_lock.Enter();
     ++s_generation;

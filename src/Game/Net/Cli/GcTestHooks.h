@@ -1,0 +1,19 @@
+// Test knobs of the network client: the servers' key record (a fake server holds its own
+// key pair), the channel tables a fuzz target parses with, and the web login's notify
+// procedure, which a test calls in the web gate's place.
+#pragma once
+
+#include <cstdint>
+
+#include "Net/Msg/MsgTypes.h"
+
+// Connections created from now on use this record (136 bytes, kept by the caller); null
+// restores the servers' own.
+void GcTestSetKeyRecord(const void* record, uint32_t bytes);
+
+// The receive tables this client registers: channel 3 (the authentication server) and its
+// own part of channel 0 (the game commands).
+void GcTestGetRecvTables(uint32_t key, const MsgRecvDef** defs, uint32_t* count);
+
+// The web login's results (any thread): operation, record bytes, record, parameter.
+void GcApiOnPortalEvent(uint32_t operation, uint32_t bytes, const void* record, void* param);

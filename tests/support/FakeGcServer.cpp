@@ -1,0 +1,265 @@
+#include "support/FakeGcServer.h"
+
+#include <errno.h>
+#include <openssl/bn.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <map>
+
+#include "Net/Msg/MsgKeyData.h"
+
+namespace {
+
+// What the client sends, by channel and message id: w u32, iN an N-byte integer, bN N
+// bytes, s a string, cN a u16 count of N-byte elements and the elements.
+const std::map<uint32_t, const char*> AUTH_CLIENT_FORMATS = {
+    {0, "w"},
+    {1, "s s"},
+    {2, "w b16"},
+    {4, "w"},
+    {5, "w w b20 b20 s"},
+    {7, "w s"},
+    {9, "w s c1"},
+    {10, "w s"},
+    {11, "w w w w"},
+    {12, "w w b16"},
+    {13, "w"},
+    {14, "w"},
+    {17, "s"},
+    {22, "w"},
+    {23, "w"},
+    {24, "w s"},
+    {25, "w w b20 b20"},
+    {26, "w w s s"},
+    {27, "w b16 s"},
+    {32, "w c1"},
+    {33, "w w"},
+    {35, "w"},
+    {37, "w w w w w b16"},
+    {38, "i1"},
+    {39, "w"},
+    {41, "w w w w w w"},
+    {42, "w s s"},
+    {44, "w b8 w c4 c4"},
+    {45, "w"},
+    {55, "w s s"},
+    {56, "w b16 b16 s s"},
+};
+const std::map<uint32_t, const char*> GAME_CLIENT_FORMATS = {
+    {8, ""},
+    {9, "w w"},
+    {10, "b16 w w w b12 w w w w w w w s s"},
+    {11, "b16 w w w w s s"},
+};
+
+void Put32(uint8_t* p, uint32_t value) {
+    for (int i = 0; i < 4; ++i) p[i] = (uint8_t)(value >> (8 * i));
+}
+
+// base^exponent mod modulus over little-endian byte strings; the result as 64 bytes.
+void PowMod(const uint8_t* base, size_t baseBytes, const uint8_t* exponent, size_t exponentBytes,
+            const uint8_t* modulus, uint8_t* out) {
+    BN_CTX* ctx = BN_CTX_new();
+    BIGNUM* b = BN_lebin2bn(base, (int)baseBytes, nullptr);
+    BIGNUM* e = BN_lebin2bn(exponent, (int)exponentBytes, nullptr);
+    BIGNUM* m = BN_lebin2bn(modulus, 64, nullptr);
+    BIGNUM* r = BN_new();
+    BN_mod_exp(r, b, e, m, ctx);
+    BN_bn2lebinpad(r, out, 64);
+    BN_free(r);
+    BN_free(m);
+    BN_free(e);
+    BN_free(b);
+    BN_CTX_free(ctx);
+}
+
+}  // namespace
+
+std::string FakeGcLe32(uint32_t value) {
+    uint8_t bytes[4];
+    Put32(bytes, value);
+    return std::string((const char*)bytes, 4);
+}
+
+std::string FakeGcText(const std::u16string& text) {
+    std::string bytes;
+    for (char16_t unit : text) {
+        bytes += (char)(unit & 0xFF);
+        bytes += (char)(unit >> 8);
+    }
+    return bytes;
+}
+
+FakeGcWriter::FakeGcWriter(uint16_t id) { Int(id, 2); }
+
+FakeGcWriter& FakeGcWriter::U32(uint32_t value) { return Int(value, 4); }
+
+FakeGcWriter& FakeGcWriter::Int(uint32_t value, uint32_t bytes) {
+    for (uint32_t i = 0; i < bytes; ++i) wire += (char)(value >> (8 * i));
+    return *this;
+}
+
+FakeGcWriter& FakeGcWriter::Bytes(const std::string& bytes) {
+    wire += bytes;
+    return *this;
+}
+
+FakeGcWriter& FakeGcWriter::Text(const std::u16string& text) {
+    Int((uint32_t)text.size(), 2);
+    wire += FakeGcText(text);
+    return *this;
+}
+
+FakeGcWriter& FakeGcWriter::Counted(const std::string& bytes, uint32_t elementBytes) {
+    Int((uint32_t)(bytes.size() / elementBytes), 2);
+    wire += bytes;
+    return *this;
+}
+
+FakeGcServer::FakeGcServer(uint32_t seed, uint32_t channel) : m_channel(channel), m_rng(seed) {
+    for (uint8_t& byte : m_private) byte = (uint8_t)m_rng();
+    memcpy(m_record, MSG_KEY_RECORD, sizeof(m_record));
+    // The same group, this server's public value: g^private mod n.
+    PowMod(m_record + 4, 4, m_private, sizeof(m_private), m_record + 8, m_record + 72);
+}
+
+FakeGcServer::~FakeGcServer() { Close(); }
+
+bool FakeGcServer::Wait(int fd) const {
+    constexpr int STEP_MS = 10;  // between two idle steps
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(LOOPBACK_WAIT_MS);
+    while (std::chrono::steady_clock::now() < until) {
+        pollfd entry{fd, POLLIN, 0};
+        int ready = poll(&entry, 1, m_idle ? STEP_MS : (int)LOOPBACK_WAIT_MS);
+        if (ready > 0) return true;
+        if (ready < 0 && errno != EINTR) return false;
+        if (m_idle) m_idle();
+    }
+    return false;
+}
+
+bool FakeGcServer::ReadExact(void* data, size_t bytes) {
+    char* next = (char*)data;
+    while (bytes) {
+        if (!Wait(m_fd)) return false;
+        ssize_t got = recv(m_fd, next, bytes, MSG_DONTWAIT);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (got <= 0) return false;
+        next += got;
+        bytes -= (size_t)got;
+    }
+    return true;
+}
+
+bool FakeGcServer::Accept() {
+    Close();
+    if (!Wait(m_listener.fd)) return false;
+    m_fd = accept4(m_listener.fd, nullptr, nullptr, SOCK_CLOEXEC);
+    return m_fd >= 0;
+}
+
+bool FakeGcServer::ReadRaw(size_t bytes, std::string* raw) {
+    raw->assign(bytes, '\0');
+    return ReadExact(raw->data(), bytes);
+}
+
+bool FakeGcServer::Handshake() {
+    uint8_t header[2];
+    if (!ReadExact(header, 2) || header[0] != 0 || header[1] < 2) return false;
+    std::string value(header[1] - 2u, '\0');
+    if (!value.empty() && !ReadExact(value.data(), value.size())) return false;
+    uint8_t shared[64];
+    PowMod((const uint8_t*)value.data(), value.size(), m_private, sizeof(m_private), m_record + 8, shared);
+    uint8_t key[20];
+    for (uint8_t& byte : key) byte = (uint8_t)m_rng();
+    std::string answer = {1, 22};
+    for (int i = 0; i < 20; ++i) answer += (char)(key[i] ^ shared[i]);
+    FakeCipherInit(&m_recv, key, sizeof(key));
+    m_send = m_recv;
+    return LoopbackSendAll(m_fd, answer.data(), answer.size());
+}
+
+bool FakeGcServer::Send(const FakeGcWriter& message) {
+    std::string wire = message.wire;
+    FakeCipherProcess(&m_send, (uint8_t*)wire.data(), wire.size());
+    return LoopbackSendAll(m_fd, wire.data(), wire.size());
+}
+
+bool FakeGcServer::Recv(FakeGcMessage* message) {
+    *message = FakeGcMessage{};
+    auto read = [&](size_t bytes, std::string* out) {
+        out->assign(bytes, '\0');
+        if (bytes && !ReadExact(out->data(), bytes)) return false;
+        FakeCipherProcess(&m_recv, (uint8_t*)out->data(), bytes);
+        message->wire += *out;
+        return true;
+    };
+    auto number = [](const std::string& bytes) {
+        uint32_t value = 0;
+        for (size_t i = 0; i < bytes.size(); ++i) value |= (uint32_t)(uint8_t)bytes[i] << (8 * i);
+        return value;
+    };
+    std::string field;
+    if (!read(2, &field)) return false;
+    message->id = number(field) & 0x7FFF;
+    const std::map<uint32_t, const char*>& formats =
+        m_channel == FAKE_GC_AUTH ? AUTH_CLIENT_FORMATS : GAME_CLIENT_FORMATS;
+    auto format = formats.find(message->id);
+    if (format == formats.end()) return false;
+    for (const char* code = format->second; *code;) {
+        char kind = *code++;
+        uint32_t size = 0;
+        while (*code >= '0' && *code <= '9') size = size * 10 + (uint32_t)(*code++ - '0');
+        while (*code == ' ') ++code;
+        switch (kind) {
+            case 'w':
+            case 'i':
+                if (!read(kind == 'w' ? 4 : size, &field)) return false;
+                message->values.push_back(number(field));
+                break;
+            case 'b':
+                if (!read(size, &field)) return false;
+                message->bytes.push_back(field);
+                break;
+            case 's': {
+                if (!read(2, &field)) return false;
+                uint32_t units = number(field);
+                if (!read(2 * units, &field)) return false;
+                std::u16string text;
+                for (uint32_t i = 0; i < units; ++i)
+                    text += (char16_t)((uint8_t)field[2 * i] | (uint8_t)field[2 * i + 1] << 8);
+                message->texts.push_back(text);
+                break;
+            }
+            case 'c': {
+                if (!read(2, &field)) return false;
+                uint32_t count = number(field);
+                message->values.push_back(count);
+                if (!read(count * size, &field)) return false;
+                message->bytes.push_back(field);
+                break;
+            }
+            default: return false;
+        }
+    }
+    return true;
+}
+
+bool FakeGcServer::WaitClosed() {
+    char buffer[4096];
+    for (;;) {
+        if (!Wait(m_fd)) return false;
+        ssize_t got = recv(m_fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (got <= 0) return true;  // the end, or the reset of an abortive close
+    }
+}
+
+void FakeGcServer::Close() {
+    if (m_fd >= 0) close(m_fd);
+    m_fd = -1;
+}

@@ -1,0 +1,85 @@
+// The network client's servers on loopback, written from their protocols alone: an
+// authentication server (channel 3) or a game server (channel 0) that accepts the client's
+// connection, reads its preamble, answers the key exchange with a key pair of its own and
+// then exchanges enciphered messages, reading the client's by the client's formats and
+// writing its own. Hand the client KeyRecord() (GcTestSetKeyRecord), which carries this
+// server's public value. Blocking calls on the test's thread, each bounded by the loopback
+// wait. When the client runs on the same thread, SetIdle gives a step of it (its events,
+// its flush) that every wait runs while nothing has arrived.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/FakeMsgServer.h"
+#include "support/Loopback.h"
+
+constexpr uint32_t FAKE_GC_GAME = 0;
+constexpr uint32_t FAKE_GC_AUTH = 3;
+
+// One message from the client, field by field.
+struct FakeGcMessage {
+    uint32_t id = 0;
+    std::vector<uint32_t> values;       // u32 fields, small integers and element counts, in order
+    std::vector<std::string> bytes;     // fixed and counted byte fields, in order
+    std::vector<std::u16string> texts;  // strings, in order
+    std::string wire;                   // the deciphered message as it came
+};
+
+// One message to the client.
+class FakeGcWriter {
+public:
+    explicit FakeGcWriter(uint16_t id);
+    FakeGcWriter& U32(uint32_t value);
+    FakeGcWriter& Int(uint32_t value, uint32_t bytes);  // 1 to 4 bytes, low first
+    FakeGcWriter& Bytes(const std::string& bytes);
+    FakeGcWriter& Text(const std::u16string& text);  // u16 length, then the units
+    // A u16 count of elements of elementBytes, then the bytes.
+    FakeGcWriter& Counted(const std::string& bytes, uint32_t elementBytes = 1);
+
+    std::string wire;
+};
+
+class FakeGcServer {
+public:
+    FakeGcServer(uint32_t seed, uint32_t channel);
+    ~FakeGcServer();
+
+    const uint8_t* KeyRecord() const { return m_record; }
+    void SetIdle(std::function<void()> idle) { m_idle = std::move(idle); }
+    uint16_t Port() const { return m_listener.port; }
+
+    // The next connection (the previous one is closed).
+    bool Accept();
+    bool ReadRaw(size_t bytes, std::string* raw);
+    // The client's public value, then the key answer with a fresh key: the connection is
+    // enciphered from here on.
+    bool Handshake();
+    bool Send(const FakeGcWriter& message);
+    bool Recv(FakeGcMessage* message);
+    bool IsQuiet() const { return LoopbackIsQuiet(m_fd); }
+    // True once the client closed the connection (nothing more to read).
+    bool WaitClosed();
+    void Close();
+
+private:
+    bool Wait(int fd) const;  // readable, running the idle step meanwhile
+    bool ReadExact(void* data, size_t bytes);
+
+    std::function<void()> m_idle;
+    uint32_t m_channel;
+    LoopbackListener m_listener;
+    int m_fd = -1;
+    std::mt19937 m_rng;
+    uint8_t m_private[64];
+    uint8_t m_record[136];
+    FakeCipher m_recv{};
+    FakeCipher m_send{};
+};
+
+// Little-endian helpers for building and checking wire bytes.
+std::string FakeGcLe32(uint32_t value);
+std::string FakeGcText(const std::u16string& text);  // the units' bytes, no length

@@ -1,0 +1,180 @@
+#include "support/fakes/FakeAppEvents.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+
+#include "Engine/Event/Event.h"
+#include "Engine/Event/EvtRec.h"
+#include "support/Loopback.h"
+
+namespace {
+
+struct Handler {
+    uint32_t id;
+    EventHandler handler;
+    int32_t priority;
+};
+
+struct Timer {
+    double due;
+    double added;
+    EventHandler handler;
+    uintptr_t param;
+};
+
+std::mutex s_lock;
+std::condition_variable s_posted;
+std::deque<std::string> s_queue;  // EVENT_APP payloads {code, target, bytes, data}
+
+// The test's thread only.
+std::vector<Handler> s_handlers;
+std::vector<Timer> s_timers;
+std::vector<FakeAppEvent> s_delivered;
+std::vector<bool> s_waited;           // per delivered event: a wait returned it already
+std::vector<uint32_t> s_secretCodes;  // under s_lock
+double s_now;
+int s_context;  // its address is the context
+
+uint32_t Load32(const std::string& bytes, size_t offset) {
+    uint32_t value;
+    memcpy(&value, bytes.data() + offset, sizeof(value));
+    return value;
+}
+
+void Deliver(std::string payload) {
+    s_delivered.push_back({Load32(payload, 0), Load32(payload, 4), payload.substr(12)});
+    s_waited.push_back(false);
+    uint32_t stop = 0;
+    EventRecord record{0, EVENT_APP, (uint32_t)payload.size(), &stop, nullptr};
+    std::vector<Handler> handlers = s_handlers;
+    for (const Handler& h : handlers) {
+        if (h.id != EVENT_APP) continue;
+        h.handler(&record, payload.data());
+        if (stop) break;
+    }
+    // As the real dispatch does: a secret outlives its handlers nowhere but in the log.
+    if (EvtRecIsSecret(EVENT_APP, (uint32_t)payload.size(), payload.data())) {
+        memset(payload.data(), 0, payload.size());
+        s_delivered.back().payload = "(wiped)";
+    }
+}
+
+}  // namespace
+
+void EvtRecMarkSecretApp(uint32_t code) {
+    std::lock_guard<std::mutex> hold(s_lock);
+    if (std::find(s_secretCodes.begin(), s_secretCodes.end(), code) == s_secretCodes.end())
+        s_secretCodes.push_back(code);
+}
+
+bool EvtRecIsSecret(uint32_t id, uint32_t bytes, const void* payload) {
+    if (id != EVENT_APP || bytes < 4) return false;
+    uint32_t code;
+    memcpy(&code, payload, sizeof(code));
+    std::lock_guard<std::mutex> hold(s_lock);
+    return std::find(s_secretCodes.begin(), s_secretCodes.end(), code) != s_secretCodes.end();
+}
+
+EventContext* EventContextGetActive() { return (EventContext*)&s_context; }
+
+bool EventIsPlayback() { return false; }
+
+bool EventPost(EventContext* context, uint32_t target, uint32_t code, const void* data, uint32_t bytes) {
+    if (context != (EventContext*)&s_context) return false;
+    std::string payload(12 + bytes, '\0');
+    uint32_t header[3] = {code, target, bytes};
+    memcpy(payload.data(), header, sizeof(header));
+    if (bytes) memcpy(payload.data() + 12, data, bytes);
+    std::lock_guard<std::mutex> hold(s_lock);
+    s_queue.push_back(std::move(payload));
+    s_posted.notify_all();
+    return true;
+}
+
+void EventAddHandler(uint32_t id, EventHandler handler, int32_t priority) {
+    auto at = std::find_if(s_handlers.begin(), s_handlers.end(),
+                           [&](const Handler& h) { return h.id == id && h.priority < priority; });
+    s_handlers.insert(at, Handler{id, handler, priority});
+}
+
+void EventRemoveHandler(uint32_t id, EventHandler handler) {
+    auto at = std::find_if(s_handlers.begin(), s_handlers.end(),
+                           [&](const Handler& h) { return h.id == id && h.handler == handler; });
+    if (at != s_handlers.end()) s_handlers.erase(at);
+}
+
+void EventTimerAdd(float seconds, EventHandler handler, uintptr_t param) {
+    s_timers.push_back(Timer{s_now + seconds, s_now, handler, param});
+}
+
+void EventTimerRemove(EventHandler handler, uintptr_t param) {
+    auto at = std::find_if(s_timers.begin(), s_timers.end(),
+                           [&](const Timer& t) { return t.handler == handler && t.param == param; });
+    if (at != s_timers.end()) s_timers.erase(at);
+}
+
+size_t FakeAppPump() {
+    size_t count = 0;
+    for (;;) {
+        std::string payload;
+        {
+            std::lock_guard<std::mutex> hold(s_lock);
+            if (s_queue.empty()) return count;
+            payload = std::move(s_queue.front());
+            s_queue.pop_front();
+        }
+        Deliver(std::move(payload));
+        ++count;
+    }
+}
+
+bool FakeAppWaitFor(uint32_t code, FakeAppEvent* out) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(LOOPBACK_WAIT_MS);
+    for (;;) {
+        FakeAppPump();
+        for (size_t i = 0; i < s_delivered.size(); ++i) {
+            if (s_delivered[i].code != code || s_waited[i]) continue;
+            s_waited[i] = true;
+            if (out) *out = s_delivered[i];
+            return true;
+        }
+        std::unique_lock<std::mutex> hold(s_lock);
+        if (!s_posted.wait_until(hold, until, [] { return !s_queue.empty(); })) return false;
+    }
+}
+
+std::vector<FakeAppEvent> FakeAppTake() {
+    FakeAppPump();
+    std::vector<FakeAppEvent> taken;
+    taken.swap(s_delivered);
+    s_waited.clear();
+    return taken;
+}
+
+std::vector<FakeAppEvent> FakeAppDelivered(uint32_t code) {
+    std::vector<FakeAppEvent> found;
+    for (const FakeAppEvent& event : s_delivered)
+        if (event.code == code) found.push_back(event);
+    return found;
+}
+
+void FakeAppAdvance(float seconds) {
+    s_now += seconds;
+    for (;;) {
+        auto due = std::min_element(s_timers.begin(), s_timers.end(),
+                                    [](const Timer& a, const Timer& b) { return a.due < b.due; });
+        if (due == s_timers.end() || due->due > s_now) return;
+        Timer timer = *due;
+        s_timers.erase(due);
+        EventTimerPayload payload{timer.param, (float)(s_now - timer.added)};
+        uint32_t stop = 0;
+        EventRecord record{0, EVENT_TIMER, sizeof(payload), &stop, nullptr};
+        timer.handler(&record, &payload);
+    }
+}
+
+size_t FakeAppTimerCount() { return s_timers.size(); }
