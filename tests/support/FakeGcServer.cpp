@@ -1,7 +1,6 @@
 #include "support/FakeGcServer.h"
 
 #include <errno.h>
-#include <openssl/bn.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -60,23 +59,6 @@ void Put32(uint8_t* p, uint32_t value) {
     for (int i = 0; i < 4; ++i) p[i] = (uint8_t)(value >> (8 * i));
 }
 
-// base^exponent mod modulus over little-endian byte strings; the result as 64 bytes.
-void PowMod(const uint8_t* base, size_t baseBytes, const uint8_t* exponent, size_t exponentBytes,
-            const uint8_t* modulus, uint8_t* out) {
-    BN_CTX* ctx = BN_CTX_new();
-    BIGNUM* b = BN_lebin2bn(base, (int)baseBytes, nullptr);
-    BIGNUM* e = BN_lebin2bn(exponent, (int)exponentBytes, nullptr);
-    BIGNUM* m = BN_lebin2bn(modulus, 64, nullptr);
-    BIGNUM* r = BN_new();
-    BN_mod_exp(r, b, e, m, ctx);
-    BN_bn2lebinpad(r, out, 64);
-    BN_free(r);
-    BN_free(m);
-    BN_free(e);
-    BN_free(b);
-    BN_CTX_free(ctx);
-}
-
 }  // namespace
 
 std::string FakeGcLe32(uint32_t value) {
@@ -124,7 +106,7 @@ FakeGcServer::FakeGcServer(uint32_t seed, uint32_t channel) : m_channel(channel)
     for (uint8_t& byte : m_private) byte = (uint8_t)m_rng();
     memcpy(m_record, MSG_KEY_RECORD, sizeof(m_record));
     // The same group, this server's public value: g^private mod n.
-    PowMod(m_record + 4, 4, m_private, sizeof(m_private), m_record + 8, m_record + 72);
+    FakePowMod(m_record + 4, 4, m_private, sizeof(m_private), m_record + 8, m_record + 72);
 }
 
 FakeGcServer::~FakeGcServer() { Close(); }
@@ -173,7 +155,7 @@ bool FakeGcServer::Handshake() {
     std::string value(header[1] - 2u, '\0');
     if (!value.empty() && !ReadExact(value.data(), value.size())) return false;
     uint8_t shared[64];
-    PowMod((const uint8_t*)value.data(), value.size(), m_private, sizeof(m_private), m_record + 8, shared);
+    FakePowMod((const uint8_t*)value.data(), value.size(), m_private, sizeof(m_private), m_record + 8, shared);
     uint8_t key[20];
     for (uint8_t& byte : key) byte = (uint8_t)m_rng();
     std::string answer = {1, 22};

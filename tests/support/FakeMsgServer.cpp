@@ -17,7 +17,8 @@ void FakeStore32(uint8_t* p, uint32_t value) {
     for (int n = 0; n < 4; ++n) p[n] = (uint8_t)(value >> (8 * n));
 }
 
-// base^exponent mod modulus over little-endian byte strings; the result as 64 bytes.
+}  // namespace
+
 void FakePowMod(const uint8_t* base, size_t baseBytes, const uint8_t* exponent, size_t exponentBytes,
                 const uint8_t* modulus, uint8_t* out) {
     BN_CTX* ctx = BN_CTX_new();
@@ -33,8 +34,6 @@ void FakePowMod(const uint8_t* base, size_t baseBytes, const uint8_t* exponent, 
     BN_free(b);
     BN_CTX_free(ctx);
 }
-
-}  // namespace
 
 void FakeCipherInit(FakeCipher* state, const uint8_t* key, size_t keyBytes) {
     uint8_t k[20] = {};

@@ -23,6 +23,11 @@ struct FakeCipher {
 void FakeCipherInit(FakeCipher* state, const uint8_t* key, size_t keyBytes);
 void FakeCipherProcess(FakeCipher* state, uint8_t* data, size_t bytes);
 
+// base^exponent mod modulus over little-endian byte strings (modulus 64 bytes); the result
+// as 64 bytes.
+void FakePowMod(const uint8_t* base, size_t baseBytes, const uint8_t* exponent, size_t exponentBytes,
+                const uint8_t* modulus, uint8_t* out);
+
 class FakeMsgServer {
 public:
     explicit FakeMsgServer(uint32_t seed);
