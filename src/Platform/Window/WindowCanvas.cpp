@@ -463,14 +463,5 @@ uint32_t WindowCanvasTestSdlWindowId(HWindowCanvas canvas) { return canvas->wind
 
 uint32_t WindowCanvasTestPixel(HWindowCanvas canvas, int32_t x, int32_t y) {
     if (canvas->dirty) Paint(canvas);
-    SDL_Surface* surface = SDL_GetWindowSurface(canvas->window);
-    if (!surface || x < 0 || y < 0 || x >= surface->w || y >= surface->h) return 0;
-    uint32_t pixel = 0;
-    SDL_LockSurface(surface);
-    const uint8_t* at = (const uint8_t*)surface->pixels + y * surface->pitch + x * surface->format->BytesPerPixel;
-    memcpy(&pixel, at, surface->format->BytesPerPixel);
-    SDL_UnlockSurface(surface);
-    uint8_t r, g, b;
-    SDL_GetRGB(pixel, surface->format, &r, &g, &b);
-    return (uint32_t)r << 16 | (uint32_t)g << 8 | b;
+    return IWindow::SurfacePixel(canvas->window, x, y);
 }

@@ -19,6 +19,8 @@ bool EventsReady();
 
 // --- Window table (Window.cpp) ---
 SDL_Window* SdlWindow(HWindow window);  // null for a window that is gone
+// The pixel at (x, y) of the window's surface as 0xRRGGBB; 0 outside it or without one.
+uint32_t SurfacePixel(SDL_Window* sdl, int32_t x, int32_t y);
 HWindow FromSdlId(uint32_t windowId);   // null when none of ours has that id
 // Every live window, for messages Windows broadcasts to all top-level windows.
 uint32_t AllWindows(HWindow* out, uint32_t max);

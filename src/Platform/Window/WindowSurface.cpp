@@ -102,8 +102,7 @@ bool WindowPresentBgr(HWindow window, const uint8_t* bits, int32_t width, int32_
 
 void WindowTestSetDpi(uint32_t dpi) { s_testDpi = dpi; }
 
-uint32_t WindowTestPixel(HWindow window, int32_t x, int32_t y) {
-    SDL_Window* sdl = IWindow::SdlWindow(window);
+uint32_t IWindow::SurfacePixel(SDL_Window* sdl, int32_t x, int32_t y) {
     SDL_Surface* surface = sdl ? SDL_GetWindowSurface(sdl) : nullptr;
     if (!surface || x < 0 || y < 0 || x >= surface->w || y >= surface->h) return 0;
     uint32_t pixel = 0;
@@ -114,4 +113,8 @@ uint32_t WindowTestPixel(HWindow window, int32_t x, int32_t y) {
     uint8_t r, g, b;
     SDL_GetRGB(pixel, surface->format, &r, &g, &b);
     return (uint32_t)r << 16 | (uint32_t)g << 8 | b;
+}
+
+uint32_t WindowTestPixel(HWindow window, int32_t x, int32_t y) {
+    return IWindow::SurfacePixel(IWindow::SdlWindow(window), x, y);
 }
