@@ -72,6 +72,14 @@ struct FileSrv : CHashKeyRaw {  // keyed by the IPv4 address
     FileSrvLinkState m_link{};
 };
 
+// What the client is told of the current link: a new current server's info, or all 0 when
+// the current link is gone.
+struct SrvNotice {
+    uint32_t programFileId;
+    uint32_t dependFileId;
+    uint32_t extra;
+};
+
 struct SrvState {
     SrvState() : servers(LINK_OFFSET(FileSrv, m_hashLink)) {
         lock.Init();
@@ -96,6 +104,10 @@ struct SrvState {
     uint32_t totalBytes = 0;
     uint32_t port = DEFAULT_PORT;
     uint32_t portSave = 0;
+    // Notices in the order the current link changed, delivered by one thread at a time.
+    Array<SrvNotice> notices;
+    uint32_t noticeNext = 0;
+    bool delivering = false;
 };
 
 SrvState& S() {
@@ -215,6 +227,36 @@ FileSrvPacketOps SrvOps(FileSrv* srv) {
                             OpsSend, OpsWindowMode, OpsOutstanding, OpsReceived};
 }
 
+// Notices (link lock held) -------------------------------------------------------------
+
+// The client is called with the link lock left, so two threads that change the current
+// link one after the other could tell it in the other order: a lost link reported after
+// the next server's info would leave it waiting on requests that no server has. Notices
+// are therefore queued as the links change and handed over in that order.
+void Notify(uint32_t programFileId, uint32_t dependFileId, uint32_t extra) {
+    S().notices.Add(SrvNotice{programFileId, dependFileId, extra});
+}
+
+// Called last by every entry that may have queued a notice, with the lock held once. A
+// thread that finds another delivering leaves its notices to it: waiting instead could
+// deadlock against a caller that holds the client's lock.
+void DeliverNotices() {
+    SrvState& s = S();
+    if (s.delivering) return;
+    s.delivering = true;
+    while (s.noticeNext < s.notices.Count()) {
+        SrvNotice notice = s.notices[s.noticeNext++];
+        if (s.noticeNext == s.notices.Count()) {
+            s.notices.SetCount(0);
+            s.noticeNext = 0;
+        }
+        s.lock.Leave();
+        FileCliOnServerInfo(notice.programFileId, notice.dependFileId, notice.extra);
+        s.lock.Enter();
+    }
+    s.delivering = false;
+}
+
 // Links (link lock held) ---------------------------------------------------------------
 
 void LinkLost(FileSrv* srv) {
@@ -224,9 +266,7 @@ void LinkLost(FileSrv* srv) {
     if (srv != s.current) return;
     s.current = nullptr;
     FileSrvDownloadDrop(&s.download);
-    s.lock.Leave();
-    FileCliOnServerInfo(0, 0, 0);
-    s.lock.Enter();
+    Notify(0, 0, 0);
 }
 
 void CloseSocket(FileSrv* srv) {
@@ -326,15 +366,7 @@ void Choose() {
     }
     if (!best || best == s.current) return;
     if (!FileSrvShouldTake(s.current != nullptr, s.current ? s.current->m_rtt : 0, best->m_rtt, allDecided)) return;
-    if (s.current) {
-        uint32_t address = best->m_value;
-        LinkLost(s.current);  // its socket closes with the others below
-        best = s.servers.Find(CHashKeyRaw(address));
-        if (!best || s.current) {
-            Choose();
-            return;
-        }
-    }
+    if (s.current) LinkLost(s.current);  // its socket closes with the others below
     s.current = best;
     for (FileSrv* srv = s.servers.Head(); srv; srv = s.servers.Next(srv))
         if (srv != best) CloseSocket(srv);
@@ -345,10 +377,7 @@ void Choose() {
         s.port = SrvPort(best);
         if (!s.portSave) s.portSave = PORT_SAVE_TICKS;
     }
-    uint32_t programFileId = best->m_programFileId, dependFileId = best->m_dependFileId, extra = best->m_extra;
-    s.lock.Leave();
-    FileCliOnServerInfo(programFileId, dependFileId, extra);
-    s.lock.Enter();
+    Notify(best->m_programFileId, best->m_dependFileId, best->m_extra);
 }
 
 // Notifications --------------------------------------------------------------------------
@@ -358,9 +387,18 @@ struct SrvLockHold {
     ~SrvLockHold() { S().lock.Leave(); }
 };
 
+// For the entries that change the current link: the notices go out before the lock is left.
+struct SrvChangeHold {
+    SrvChangeHold() { S().lock.Enter(); }
+    ~SrvChangeHold() {
+        DeliverNotices();
+        S().lock.Leave();
+    }
+};
+
 uint32_t FileSrvOnSocket(HSock sock, uint32_t kind, void* record, void** userValue) {
     SrvState& s = S();
-    SrvLockHold hold;
+    SrvChangeHold hold;
     switch (kind) {
         case SOCK_NOTIFY_CONNECT_FAILED: {
             FileSrv* srv = (FileSrv*)((SockConnectRecord*)record)->param;
@@ -381,7 +419,12 @@ uint32_t FileSrvOnSocket(HSock sock, uint32_t kind, void* record, void** userVal
             srv->m_sock = sock;
             FileSrvLinkInit(&srv->m_link);
             srv->m_lastRecv = srv->m_lastSend = Now();
-            return s.stopping ? 0 : 1;
+            // The choice closes every other link, but only those with a socket: one that
+            // connects after another server became current is closed here, or it would stay
+            // idle and hold one of its centre's places. Not reading drops it; the close
+            // that follows gives the place back.
+            if (s.stopping || (s.current && s.current != srv)) return 0;
+            return 1;
         }
         case SOCK_NOTIFY_DISCONNECTED: {
             FileSrv* srv = (FileSrv*)*userValue;
@@ -439,7 +482,7 @@ void FileSrvOnLookup(void* param, const char16_t*, uint32_t count, const ExeAddr
 
 uint32_t FileSrvTimer(void*) {
     SrvState& s = S();
-    SrvLockHold hold;
+    SrvChangeHold hold;
     if (s.portSave && !--s.portSave) WritePort(s.primary, s.port);
     if (!s.current) {
         LookupPass(false);
@@ -509,7 +552,8 @@ void FileSrvStop() {
                 FileSrvLinkFree(&srv->m_link);
                 delete srv;  // its links take it out of the table and its centre
             }
-            if (!s.servers.Head() && !s.lookupPending) break;
+            // Once no notice is on its way, none reaches the client after the stop.
+            if (!s.servers.Head() && !s.lookupPending && !s.delivering) break;
         }
         IoSleep(10);
     }
@@ -573,7 +617,7 @@ void FileSrvSetOutstanding(bool outstanding) {
 
 void FileSrvDropCurrent() {
     SrvState& s = S();
-    SrvLockHold hold;
+    SrvChangeHold hold;
     if (!s.current) return;
     FileSrv* srv = s.current;
     CloseSocket(srv);

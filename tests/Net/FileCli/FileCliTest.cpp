@@ -189,6 +189,7 @@ TEST(FileCli, RequestsWaitForTheServerAndTheTableThenComplete) {
         EXPECT_EQ(served[1].fileId, 0x3001u);
         EXPECT_EQ(served[0].deltaVersion, 0u);
         ASSERT_TRUE(FileCliTestWaitMarker(sequence));
+        ASSERT_TRUE(FileCliTestWaitPosted(sequence));
         EXPECT_EQ(FileCliTestPosted(), std::vector<uint32_t>{sequence});
         EXPECT_EQ(FileCliGetTaskState(sequence), (uint32_t)FILECLI_STATE_COMPLETE);
 

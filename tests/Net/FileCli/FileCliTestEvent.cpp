@@ -40,6 +40,7 @@ bool EventPost(EventContext* context, uint32_t target, uint32_t code, const void
     EXPECT_EQ(bytes, 4u);
     std::lock_guard<std::mutex> hold(s_lock);
     s_posted.push_back(*(const uint32_t*)data);
+    s_changed.notify_all();
     return true;
 }
 
@@ -54,6 +55,15 @@ bool FileCliTestWaitMarker(uint32_t marker) {
     return s_changed.wait_for(hold, std::chrono::milliseconds(LOOPBACK_WAIT_MS), [&] {
         for (uint32_t m : s_markers)
             if (m == marker) return true;
+        return false;
+    });
+}
+
+bool FileCliTestWaitPosted(uint32_t sequence) {
+    std::unique_lock<std::mutex> hold(s_lock);
+    return s_changed.wait_for(hold, std::chrono::milliseconds(LOOPBACK_WAIT_MS), [&] {
+        for (uint32_t posted : s_posted)
+            if (posted == sequence) return true;
         return false;
     });
 }

@@ -14,6 +14,9 @@
 // Waits for the completion marker of a task.
 bool FileCliTestWaitMarker(uint32_t marker);
 std::vector<uint32_t> FileCliTestMarkers();
+// Waits for the application event a task posts once complete; the client posts it just
+// after the marker, so a marker seen does not mean the event is there yet.
+bool FileCliTestWaitPosted(uint32_t sequence);
 std::vector<uint32_t> FileCliTestPosted();  // sequences posted as application events
 // Delivers the game context's quit event (the store flushes what waits for the game thread).
 void FileCliTestQuit();
