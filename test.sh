@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test build (AddressSanitizer and
-# UndefinedBehaviorSanitizer, warnings are errors) and runs every test through CTest.
+# UndefinedBehaviorSanitizer, warnings are errors) and runs every test through CTest, then
+# builds the optimised program, tools and benchmarks with warnings as errors too: the
+# optimiser finds warnings the test build does not.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/setup/deps.sh
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTV_SANITIZE=ON -DTV_WERROR=ON -DTV_TESTS=ON >/dev/null
 cmake --build build/test
-cd build/test
-ctest --output-on-failure -j "$(nproc)" "$@"
+(cd build/test && ctest --output-on-failure -j "$(nproc)" "$@")
+cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Release -DTV_WERROR=ON -DTV_TESTS=OFF >/dev/null
+cmake --build build/check

@@ -220,7 +220,7 @@ int List(int argc, char** argv) {
     printf("%-24s %6s %12s %12s\n", "ids", "stream", "bytes", "stored");
     for (uint32_t i = 0; i < records.Count(); ++i) {
         std::vector<uint8_t> data;
-        bool corrupt;
+        bool corrupt = false;
         ReadStream(archive.Get(), records[i].highestId, records[i].stream, &data, &corrupt, records[i].bytes);
         // The record weighs a stream as its stored bytes plus its trailer's length: a stream
         // that expands to another size carries the 8-byte trailer.

@@ -256,7 +256,7 @@ void CWalk::WriteParam(const char16_t* data, uint32_t slot) {
         }
     } else {
         ASSERT_TEXT(IsParamNumeric(marker), "IsParamNumeric(checkData)");
-        uint64_t value;
+        uint64_t value = 0;
         ReadValue(data, &value);
         WriteNumber((uint32_t)value);
     }
@@ -374,7 +374,7 @@ const char16_t* CWalk::Filter(const char16_t* data, uint32_t depth) {
                 m_dest->Add(marker);
                 data = Filter(data + 1, depth + 1);
             } else if (IsParamNumeric(marker) && type >= m_firstParam && type <= m_lastParam) {
-                uint64_t value;
+                uint64_t value = 0;
                 data = ReadValue(data + 1, &value);
                 if (const char16_t* result = m_callback((uint32_t)value)) {
                     m_dest->Add((char16_t)(WORD_VALUE_BASE + TEXT_PARAM_CODED1 + type - m_firstParam));

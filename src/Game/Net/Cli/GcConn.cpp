@@ -397,7 +397,7 @@ void GcConnLoadLastAuthAddress(ExeAddr* out) {
     std::lock_guard<std::recursive_mutex> hold(s_lock);
     if (!s_lastGoodLoaded) {
         s_lastGoodLoaded = true;
-        uint8_t file[GC_LAST_AUTH_FILE_BYTES];
+        uint8_t file[GC_LAST_AUTH_FILE_BYTES] = {};
         if (GcConnFileRead(GC_STREAM_LAST_AUTH, file, sizeof(file)) == sizeof(file) &&
             TimeGetSeconds() - GcLoad32(file + sizeof(ExeAddr)) <= GC_LAST_AUTH_MAX_AGE)
             memcpy(&s_lastGood, file, sizeof(ExeAddr));
@@ -411,7 +411,7 @@ void GcConnSaveLastAuthAddress(const ExeAddr* address) {
     std::lock_guard<std::recursive_mutex> hold(s_lock);
     if (!memcmp(&cached, address, sizeof(cached))) return;
     s_lastGood = *address;
-    uint8_t file[GC_LAST_AUTH_FILE_BYTES];
+    uint8_t file[GC_LAST_AUTH_FILE_BYTES] = {};
     memcpy(file, address, sizeof(ExeAddr));
     GcStore32(file + sizeof(ExeAddr), TimeGetSeconds());
     GcConnFileWrite(GC_STREAM_LAST_AUTH, file, sizeof(file));
