@@ -83,6 +83,26 @@ LoopbackDeafListener::~LoopbackDeafListener() {
     if (filler >= 0) close(filler);
 }
 
+LoopbackRefusingPort::LoopbackRefusingPort() : fd(-1), port(0) {
+    // Bound, the port is no other socket's (no listener's, no connect's source port) while
+    // this one lives; not listening, every connect to it is answered with a reset.
+    int bound = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (bound < 0) return;
+    sockaddr_in address = LoopbackAddress(0);
+    socklen_t length = sizeof(address);
+    if (bind(bound, (sockaddr*)&address, sizeof(address)) != 0 ||
+        getsockname(bound, (sockaddr*)&address, &length) != 0) {
+        close(bound);
+        return;
+    }
+    fd = bound;
+    port = ntohs(address.sin_port);
+}
+
+LoopbackRefusingPort::~LoopbackRefusingPort() {
+    if (fd >= 0) close(fd);
+}
+
 int LoopbackConnect(uint16_t port) {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address = LoopbackAddress(port);

@@ -35,6 +35,20 @@ struct LoopbackDeafListener {
     int filler;  // the connection that fills the queue
 };
 
+// A port on 127.0.0.1 that refuses connects, held for the object's life: a socket bound to it
+// without listening. A port merely freed (a listener opened and closed) is no such port: any
+// socket of any process may be given it next, and a connect to it may reach another test's
+// server, which then has one client too many.
+struct LoopbackRefusingPort {
+    LoopbackRefusingPort();
+    ~LoopbackRefusingPort();
+    LoopbackRefusingPort(const LoopbackRefusingPort&) = delete;
+    LoopbackRefusingPort& operator=(const LoopbackRefusingPort&) = delete;
+
+    int fd;
+    uint16_t port;  // host order; 0 when no port could be bound
+};
+
 // Connects to 127.0.0.1:port; -1 on failure.
 int LoopbackConnect(uint16_t port);
 bool LoopbackSendAll(int fd, const void* data, size_t bytes);

@@ -44,11 +44,13 @@ void Configure(const std::vector<const FakeSmtpServer*>& servers, uint32_t timeo
 struct Dialog {
     Dialog() { ErrDlgInit(&state, "Tv", "Assertion", "Foo.cpp", 12, 4096, REPORT); }
     ~Dialog() { ErrDlgDestroy(&state); }
-    // Runs the timer until the send that runs now has ended, keeping the clock at `now`.
+    // Runs the timer until the send that runs now has ended, keeping the clock at `now`. The
+    // send is known by its attempt, not its handle: the next send's handle may well take the
+    // closed one's memory, and so its value.
     void TimerUntilSendEnds(uint32_t now) {
-        HErrMail running = state.thread;
+        uint32_t running = state.attempts;
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (state.timerRunning && state.thread == running && std::chrono::steady_clock::now() < until) {
+        while (state.timerRunning && state.attempts == running && std::chrono::steady_clock::now() < until) {
             ErrDlgTimer(&state, now);
             std::this_thread::yield();
         }

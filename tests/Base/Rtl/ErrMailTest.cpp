@@ -194,12 +194,9 @@ TEST(ErrMail, AStoppedSendCutsItsConnection) {
 
 TEST(ErrMail, NoServerFailsTheSend) {
     Configure("unused");
-    uint16_t closedPort;
-    {
-        LoopbackListener gone;
-        closedPort = gone.port;
-    }
-    EXPECT_EQ(ExitCode(Send("127.0.0.1:" + std::to_string(closedPort), "")), 1u);
+    LoopbackRefusingPort refusing;
+    ASSERT_NE(refusing.port, 0);
+    EXPECT_EQ(ExitCode(Send("127.0.0.1:" + std::to_string(refusing.port), "")), 1u);
     EXPECT_EQ(ExitCode(Send("", "")), 1u);
     EXPECT_EQ(ExitCode(Send("no-such-host.invalid:25", "")), 1u);
 }

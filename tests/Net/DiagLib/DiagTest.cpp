@@ -255,12 +255,12 @@ TEST(DiagRun, TheAddressQueryReadsTheBodyOrSaysWhatFailed) {
         EXPECT_IN_CHILD({
             uint16_t port;
             FakeWeb* web = nullptr;
+            LoopbackRefusingPort refusing;
             if (c.reply) {
                 web = new FakeWeb(c.reply);
                 port = web->listener.port;
             } else {
-                LoopbackListener gone;
-                port = gone.port;
+                port = refusing.port;
             }
             MapHosts(port);
             std::atomic<bool> finished{false};

@@ -184,13 +184,9 @@ TEST(Http, ReplyOverTheBoundAndClosedPortFail) {
     ASSERT_TRUE(tooLarge.Wait());
     EXPECT_EQ(tooLarge.result, HTTP_ERR_TRANSFER);
 
-    uint16_t closedPort;
-    {
-        LoopbackListener listener;
-        closedPort = listener.port;
-    }
+    LoopbackRefusingPort refusing;
     Outcome refused;
-    ASSERT_TRUE(HttpRequestStart(Get("127.0.0.1", closedPort, false), Outcome::Complete, &refused));
+    ASSERT_TRUE(HttpRequestStart(Get("127.0.0.1", refusing.port, false), Outcome::Complete, &refused));
     ASSERT_TRUE(refused.Wait());
     EXPECT_EQ(refused.result, HTTP_ERR_CONNECT);
 }

@@ -50,12 +50,6 @@ std::string ReadLastGood() {
     return copy;
 }
 
-// A port nothing listens on: connects to it are refused.
-uint16_t RefusedPort() {
-    LoopbackListener listener;
-    return listener.port;
-}
-
 TEST(GcConn, AuthenticationPreambleIsExactAndTheAnsweringAddressIsKept) {
     EXPECT_IN_CHILD({
         Archive archive;
@@ -82,8 +76,8 @@ TEST(GcConn, RefusedConnectsRetryAsOftenAsTheirServerAllowsThenFail) {
     EXPECT_IN_CHILD({
         Archive archive;
         FakeGcServer keys(SERVER_SEED, FAKE_GC_AUTH);
-        uint16_t refused = RefusedPort();
-        Start(keys, refused, refused);
+        LoopbackRefusingPort refused;
+        Start(keys, refused.port, refused.port);
         // The start's authentication connect: one retry, then the failure.
         FakeAppEvent failed;
         ASSERT_TRUE(FakeAppWaitFor(GC_APP_CONNECT_FAILED, &failed));

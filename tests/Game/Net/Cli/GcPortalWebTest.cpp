@@ -163,14 +163,10 @@ TEST(GcPortalWeb, HttpOutcomesBecomeErrorRecords) {
         PortalWebLogin(u"alice", u"pw");
         ExpectError(portal.recorder.Next(), PORTAL_NOTIFY_LOGIN, c.want);
     }
-    // No reply at all: nothing listens on the port any more.
-    uint16_t closedPort;
-    {
-        LoopbackListener listener;
-        closedPort = listener.port;
-    }
+    // No reply at all: nothing listens on the port.
+    LoopbackRefusingPort refusing;
     PortalWebShutdown();
-    g_fakePortalPort = closedPort;
+    g_fakePortalPort = refusing.port;
     bool failed = true;
     PortalWebInit(u"127.0.0.1", &failed);
     PortalWebLogin(u"alice", u"pw");

@@ -318,12 +318,9 @@ TEST(ExeSock, RefusedAndCancelledConnectsFailWithKindZero) {
     EXPECT_IN_CHILD({
         Owner owner;
         s_owner = &owner;
-        uint16_t closedPort;
-        {
-            LoopbackListener gone;
-            closedPort = gone.port;
-        }
-        ExeAddr refused = LoopbackAddr(closedPort);
+        LoopbackRefusingPort refusing;
+        ASSERT_NE(refusing.port, 0);
+        ExeAddr refused = LoopbackAddr(refusing.port);
         IoSockConnect(nullptr, &refused, OwnerProc, 0, (void*)1, nullptr, 0, 0, 0, 0, 0);
         ASSERT_TRUE(owner.WaitForParam(SOCK_NOTIFY_CONNECT_FAILED, (void*)1));
 
