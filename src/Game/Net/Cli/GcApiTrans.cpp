@@ -584,7 +584,7 @@ bool IGcApiAuth_RecvLogin(uint32_t transId, const GcLoginReply* reply) {
         record->counter = reply->counter;
         Array<uint32_t>* features = &((GcTransLogin*)trans)->m_features;
         features->SetCount(reply->featureBytes / sizeof(uint32_t));
-        memcpy(features->Ptr(), reply->features, features->Bytes());
+        if (features->Count()) memcpy(features->Ptr(), reply->features, features->Bytes());  // empty: no buffer
         return true;
     }
     if (trans && trans->Kind() == GC_TRANS_CHARACTER_SELECT) {
