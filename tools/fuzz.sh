@@ -17,4 +17,4 @@ target=$1
 secs=${2:-60}
 cmake --build build/fuzz --target "$target"
 mkdir -p "build/fuzz/corpus/$target"
-"build/fuzz/fuzz/$target" -max_total_time="$secs" -print_final_stats=1 "build/fuzz/corpus/$target" "fuzz/corpus/$target"
+UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1} "build/fuzz/fuzz/$target" -max_total_time="$secs" -print_final_stats=1 "build/fuzz/corpus/$target" "fuzz/corpus/$target"
