@@ -147,6 +147,15 @@ bool FakeAppWaitFor(uint32_t code, FakeAppEvent* out) {
     }
 }
 
+bool FakeAppWaitQueued(uint32_t code) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(LOOPBACK_WAIT_MS);
+    std::unique_lock<std::mutex> hold(s_lock);
+    return s_posted.wait_until(hold, until, [code] {
+        return std::any_of(s_queue.begin(), s_queue.end(),
+                           [code](const std::string& payload) { return Load32(payload, 0) == code; });
+    });
+}
+
 std::vector<FakeAppEvent> FakeAppTake() {
     FakeAppPump();
     std::vector<FakeAppEvent> taken;

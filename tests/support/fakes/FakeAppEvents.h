@@ -23,6 +23,9 @@ size_t FakeAppPump();
 // Pumps until an event with this code that no earlier wait returned has been delivered
 // since the last FakeAppTake (at most LOOPBACK_WAIT_MS of waiting for posts); true with it.
 bool FakeAppWaitFor(uint32_t code, FakeAppEvent* out = nullptr);
+// Waits (at most LOOPBACK_WAIT_MS) until an event with this code is queued, delivering
+// nothing: the test acts between a post and its delivery. True once one is queued.
+bool FakeAppWaitQueued(uint32_t code);
 // The events delivered since the last call, in order, handled or not.
 std::vector<FakeAppEvent> FakeAppTake();
 // The delivered events of that code since the last FakeAppTake (which it does not reset).

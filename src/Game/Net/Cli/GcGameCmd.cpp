@@ -226,13 +226,22 @@ uint32_t GcGameCmdNotify(uint32_t kind, HSock socket, uint32_t bytes, const void
             s_transId = 0;
             return 0;
         case GC_NOTIFY_CONNECTED: {
-            if (s_error || s_conn || bytes != sizeof(GcConnConnected)) return 0;
+            if (s_conn) return 0;
             const GcConnConnected* connected = (const GcConnConnected*)data;
-            uint32_t keyBytes = 0;
-            const void* key = GcApiKeyRecord(&keyBytes);
-            s_conn = MsgConnCreate(socket, GC_PROTOCOL_GAME, GcGameCmdOnHandshake, keyBytes, key,
-                                   sizeof(connected->seed), connected->seed);
-            if (!s_conn) return 0;
+            if (!s_error && bytes == sizeof(GcConnConnected)) {
+                uint32_t keyBytes = 0;
+                const void* key = GcApiKeyRecord(&keyBytes);
+                s_conn = MsgConnCreate(socket, GC_PROTOCOL_GAME, GcGameCmdOnHandshake, keyBytes, key,
+                                       sizeof(connected->seed), connected->seed);
+            }
+            if (!s_conn) {
+                // Refused, most often a connect cancelled after the socket layer had already
+                // connected it: the attempt is over all the same, its link closes, and the
+                // next connect must not wait for it.
+                if (!s_error) s_error = NET_ERROR_GAME_CONNECT_FAILED;
+                s_transId = 0;
+                return 0;
+            }
             s_connId = connected->connId;
             *protocolData = s_conn;
             return 1;

@@ -115,4 +115,51 @@ TEST(GcGameCmd, ALogoutClosesTheConnectionFourSecondsLater) {
     });
 }
 
+struct LateConnectCase {
+    const char* name;
+    bool reconnect;  // the cancel is the next connect's own, else the disconnect's
+};
+constexpr LateConnectCase LATE_CONNECT_CASES[] = {{"cancelled by the next connect", true},
+                                                  {"cancelled by the disconnect", false}};
+
+// The socket layer has connected and queued its event, but the game thread has not seen it
+// when the cancel comes: the event arrives for a connect that is over. Its link closes, and
+// the next connect is not kept waiting for it.
+TEST(GcGameCmd, AConnectCancelledBeforeItsConnectedEventLeavesTheNextOneFree) {
+    for (const LateConnectCase& c : LATE_CONNECT_CASES) {
+        SCOPED_TRACE(c.name);
+        EXPECT_IN_CHILD({
+            Archive archive;
+            FakeGcServer auth(SERVER_SEED, FAKE_GC_AUTH);
+            FakeGcServer game(SERVER_SEED, FAKE_GC_GAME);
+            Start(auth, auth.Port(), game.Port());
+            ExeAddr address = LoopbackAddress();
+            NetGameClientConnectGame(1, 2, &address, 3, 4, 5);
+            std::string preamble;
+            ASSERT_TRUE(game.Accept());  // no idle step yet: the client's events stay queued
+            ASSERT_TRUE(game.ReadRaw(64, &preamble));
+            ASSERT_TRUE(FakeAppWaitQueued(GC_APP_CONNECTED));
+
+            uint32_t secondId = 0;
+            if (c.reconnect) secondId = NetGameClientConnectGame(6, 7, &address, 8, 9, 10);
+            else NetGameClientDisconnect();
+            EXPECT_EQ(WaitError(NET_RESULT_GAME_CONNECT), NET_ERROR_CANCELLED);
+            RunClientWhileWaiting(&game);
+            EXPECT_TRUE(game.WaitClosed());
+            if (!c.reconnect) secondId = NetGameClientConnectGame(6, 7, &address, 8, 9, 10);
+
+            ASSERT_TRUE(game.Accept());
+            ASSERT_TRUE(game.ReadRaw(64, &preamble));
+            EXPECT_EQ(Le32(preamble, 12), 6u);  // the second connect's
+            ASSERT_TRUE(game.Handshake());
+            EXPECT_EQ(Next(&game).id, 10u);  // the machine, on the first connection to get through
+            FakeGcMessage client;
+            ASSERT_TRUE(game.Recv(&client));
+            ASSERT_TRUE(game.Send(FakeGcWriter(10).U32(secondId).U32(0)));
+            EXPECT_EQ(WaitError(NET_RESULT_GAME_CONNECT), 0u);
+            NetGameClientShutdown();
+        });
+    }
+}
+
 }  // namespace
