@@ -181,10 +181,11 @@ TEST(IoFile, AWriteAfterATruncationWaitsForIt) {
         EXPECT_EQ(temp.Get("cut"), std::string(100, 'a') + std::string(100, '\0') + "bbbbbbbbbb");
         EXPECT_EQ(heard.kinds[0], IO_FILE_NOTIFY_WRITE);
         EXPECT_EQ(heard.kinds[4], IO_FILE_NOTIFY_QUEUED);
-        // The truncation's report comes before the write it held.
-        auto at = [&](uint32_t kind) { return std::find(heard.kinds.begin(), heard.kinds.end(), kind); };
-        EXPECT_LT(at(IO_FILE_NOTIFY_TRUNCATE) - heard.kinds.begin(),
-                  std::find(heard.kinds.begin() + 1, heard.kinds.end(), IO_FILE_NOTIFY_WRITE) - heard.kinds.begin());
+        // Both the truncation and the write it held are reported. Their reports may come in
+        // either order: the held write is issued before the truncation's report is made, and
+        // the two run on different workers; the file's contents above show the real order.
+        EXPECT_EQ(std::count(heard.kinds.begin(), heard.kinds.end(), (uint32_t)IO_FILE_NOTIFY_TRUNCATE), 1);
+        EXPECT_EQ(std::count(heard.kinds.begin(), heard.kinds.end(), (uint32_t)IO_FILE_NOTIFY_WRITE), 2);
         IoFileClose(file, IO_FILE_DONT_TRUNCATE);
         ExeIoShutdown();
     });
