@@ -66,7 +66,8 @@ uint32_t Utf8Next(const unsigned char* s, uint32_t limit, char16_t* unit, bool* 
     return used;
 }
 
-struct Spec {
+// One conversion of a format: its flags, width, precision and argument size.
+struct Field {
     bool left = false, plus = false, space = false, alt = false, zero = false;
     int width = 0;
     int precision = -1;
@@ -75,7 +76,7 @@ struct Spec {
 };
 
 template <typename C>
-void PutNumber(Out<C>& out, const Spec& spec, uint64_t magnitude, bool negative, int base, bool upper,
+void PutNumber(Out<C>& out, const Field& field, uint64_t magnitude, bool negative, int base, bool upper,
                const char* prefix) {
     char digits[72];
     int n = 0;
@@ -84,39 +85,39 @@ void PutNumber(Out<C>& out, const Spec& spec, uint64_t magnitude, bool negative,
         digits[n++] = set[magnitude % (uint64_t)base];
         magnitude /= (uint64_t)base;
     } while (magnitude);
-    if (spec.precision == 0 && n == 1 && digits[0] == '0') n = 0;
-    int precisionZeros = spec.precision > n ? spec.precision - n : 0;
-    char sign = negative ? '-' : spec.plus ? '+' : spec.space ? ' ' : 0;
+    if (field.precision == 0 && n == 1 && digits[0] == '0') n = 0;
+    int precisionZeros = field.precision > n ? field.precision - n : 0;
+    char sign = negative ? '-' : field.plus ? '+' : field.space ? ' ' : 0;
     int prefixLen = prefix ? (int)strlen(prefix) : 0;
     int body = n + precisionZeros + (sign ? 1 : 0) + prefixLen;
-    int pad = spec.width > body ? spec.width - body : 0;
-    bool zeroPad = spec.zero && !spec.left && spec.precision < 0;
-    if (!spec.left && !zeroPad) out.Pad(' ', pad);
+    int pad = field.width > body ? field.width - body : 0;
+    bool zeroPad = field.zero && !field.left && field.precision < 0;
+    if (!field.left && !zeroPad) out.Pad(' ', pad);
     if (sign) out.Put((uint32_t)sign);
     for (int i = 0; i < prefixLen; ++i) out.Put((unsigned char)prefix[i]);
     if (zeroPad) out.Pad('0', pad);
     out.Pad('0', precisionZeros);
     while (n) out.Put((unsigned char)digits[--n]);
-    if (spec.left) out.Pad(' ', pad);
+    if (field.left) out.Pad(' ', pad);
 }
 
 template <typename C>
-void PutFloat(Out<C>& out, const Spec& spec, char conv, double value) {
+void PutFloat(Out<C>& out, const Field& field, char conv, double value) {
     char format[32];
     int f = 0;
     format[f++] = '%';
-    if (spec.left) format[f++] = '-';
-    if (spec.plus) format[f++] = '+';
-    if (spec.space) format[f++] = ' ';
-    if (spec.alt) format[f++] = '#';
-    if (spec.zero) format[f++] = '0';
+    if (field.left) format[f++] = '-';
+    if (field.plus) format[f++] = '+';
+    if (field.space) format[f++] = ' ';
+    if (field.alt) format[f++] = '#';
+    if (field.zero) format[f++] = '0';
     format[f++] = '*';
     format[f++] = '.';
     format[f++] = '*';
     format[f++] = conv;
     format[f] = 0;
     char text[512];
-    int n = snprintf(text, sizeof(text), format, spec.width, spec.precision < 0 ? 6 : spec.precision, value);
+    int n = snprintf(text, sizeof(text), format, field.width, field.precision < 0 ? 6 : field.precision, value);
     if (n < 0) return;
     if (n >= (int)sizeof(text)) n = (int)sizeof(text) - 1;
     for (int i = 0; i < n; ++i) out.Put((unsigned char)text[i]);
@@ -124,13 +125,13 @@ void PutFloat(Out<C>& out, const Spec& spec, char conv, double value) {
 
 // A string argument: `narrow` says whether it is 8-bit text.
 template <typename C>
-void PutString(Out<C>& out, const Spec& spec, const void* arg, bool narrow) {
+void PutString(Out<C>& out, const Field& field, const void* arg, bool narrow) {
     static const char NULL_TEXT[] = "(null)";
     if (!arg) {
         arg = NULL_TEXT;
         narrow = true;
     }
-    uint32_t limit = spec.precision < 0 ? 0xFFFFFFFF : (uint32_t)spec.precision;
+    uint32_t limit = field.precision < 0 ? 0xFFFFFFFF : (uint32_t)field.precision;
     bool sameWidth = narrow == (sizeof(C) == 1);
     // First pass counts the output units, second writes them, so padding can go first.
     auto walk = [&](Out<C>* target) -> uint32_t {
@@ -161,20 +162,20 @@ void PutString(Out<C>& out, const Spec& spec, const void* arg, bool narrow) {
         return units;
     };
     uint32_t units = walk(nullptr);
-    int pad = spec.width > (int)units ? spec.width - (int)units : 0;
-    if (!spec.left) out.Pad(spec.zero ? '0' : ' ', pad);
+    int pad = field.width > (int)units ? field.width - (int)units : 0;
+    if (!field.left) out.Pad(field.zero ? '0' : ' ', pad);
     walk(&out);
-    if (spec.left) out.Pad(' ', pad);
+    if (field.left) out.Pad(' ', pad);
 }
 
 template <typename C>
-void PutChar(Out<C>& out, const Spec& spec, uint32_t ch, bool narrow) {
-    int pad = spec.width > 1 ? spec.width - 1 : 0;
-    if (!spec.left) out.Pad(spec.zero ? '0' : ' ', pad);
+void PutChar(Out<C>& out, const Field& field, uint32_t ch, bool narrow) {
+    int pad = field.width > 1 ? field.width - 1 : 0;
+    if (!field.left) out.Pad(field.zero ? '0' : ' ', pad);
     if (narrow == (sizeof(C) == 1)) out.Put(ch);
     else if (narrow) out.Put(ch & 0xFF);
     else PutUnit8(out, ch & 0xFFFF);
-    if (spec.left) out.Pad(' ', pad);
+    if (field.left) out.Pad(' ', pad);
 }
 
 // Formats into at most `cap` units. Returns the units written, or -1 when the text did not
@@ -189,80 +190,80 @@ int Format(C* dst, uint32_t cap, const C* format, va_list args) {
             continue;
         }
         ++p;
-        Spec spec;
+        Field field;
         for (;; ++p) {
-            if (*p == '-') spec.left = true;
-            else if (*p == '+') spec.plus = true;
-            else if (*p == ' ') spec.space = true;
-            else if (*p == '#') spec.alt = true;
-            else if (*p == '0') spec.zero = true;
+            if (*p == '-') field.left = true;
+            else if (*p == '+') field.plus = true;
+            else if (*p == ' ') field.space = true;
+            else if (*p == '#') field.alt = true;
+            else if (*p == '0') field.zero = true;
             else break;
         }
         if (*p == '*') {
-            spec.width = va_arg(args, int);
-            if (spec.width < 0) {
-                spec.left = true;
-                spec.width = -spec.width;
+            field.width = va_arg(args, int);
+            if (field.width < 0) {
+                field.left = true;
+                field.width = -field.width;
             }
             ++p;
         } else {
-            while (*p >= '0' && *p <= '9') spec.width = spec.width * 10 + (*p++ - '0');
+            while (*p >= '0' && *p <= '9') field.width = field.width * 10 + (*p++ - '0');
         }
         if (*p == '.') {
             ++p;
-            spec.precision = 0;
+            field.precision = 0;
             if (*p == '*') {
-                spec.precision = va_arg(args, int);
-                if (spec.precision < 0) spec.precision = -1;
+                field.precision = va_arg(args, int);
+                if (field.precision < 0) field.precision = -1;
                 ++p;
             } else {
-                while (*p >= '0' && *p <= '9') spec.precision = spec.precision * 10 + (*p++ - '0');
+                while (*p >= '0' && *p <= '9') field.precision = field.precision * 10 + (*p++ - '0');
             }
         }
         // Size modifiers.
         for (bool more = true; more;) {
             switch (*p) {
                 case 'h':
-                    spec.size = spec.size == 1 ? 2 : 1;
-                    spec.strWidth = 1;
+                    field.size = field.size == 1 ? 2 : 1;
+                    field.strWidth = 1;
                     ++p;
                     break;
                 case 'l':
-                    if (spec.size == 'l') spec.size = 64;
-                    else if (spec.size != 64) spec.size = 'l';
-                    spec.strWidth = 2;
+                    if (field.size == 'l') field.size = 64;
+                    else if (field.size != 64) field.size = 'l';
+                    field.strWidth = 2;
                     ++p;
                     break;
                 case 'w':
-                    spec.strWidth = 2;
+                    field.strWidth = 2;
                     ++p;
                     break;
                 case 'L':
-                    spec.size = 'L';
+                    field.size = 'L';
                     ++p;
                     break;
                 case 'z':
                 case 't':
                 case 'j':
-                    spec.size = 'z';
+                    field.size = 'z';
                     ++p;
                     break;
                 case 'I':
                     if (p[1] == '6' && p[2] == '4') {
-                        spec.size = 64;
+                        field.size = 64;
                         p += 3;
                     } else if (p[1] == '3' && p[2] == '2') {
-                        spec.size = 0;
+                        field.size = 0;
                         p += 3;
                     } else {
-                        spec.size = 'z';
+                        field.size = 'z';
                         ++p;
                     }
                     break;
                 default: more = false;
             }
         }
-        if (spec.size == 'l') spec.size = 0;  // long is 32 bits in these formats
+        if (field.size == 'l') field.size = 0;  // long is 32 bits in these formats
         C conv = *p;
         if (!conv) break;
         ++p;
@@ -270,50 +271,50 @@ int Format(C* dst, uint32_t cap, const C* format, va_list args) {
         switch (conv) {
             case 'd':
             case 'i': {
-                int64_t v = spec.size == 64    ? va_arg(args, int64_t)
-                            : spec.size == 'z' ? (int64_t)va_arg(args, intptr_t)
-                                               : (int64_t)va_arg(args, int);
-                if (spec.size == 1) v = (int16_t)v;
-                if (spec.size == 2) v = (int8_t)v;
+                int64_t v = field.size == 64    ? va_arg(args, int64_t)
+                            : field.size == 'z' ? (int64_t)va_arg(args, intptr_t)
+                                                : (int64_t)va_arg(args, int);
+                if (field.size == 1) v = (int16_t)v;
+                if (field.size == 2) v = (int8_t)v;
                 uint64_t magnitude = v < 0 ? 0 - (uint64_t)v : (uint64_t)v;
-                PutNumber(out, spec, magnitude, v < 0, 10, false, nullptr);
+                PutNumber(out, field, magnitude, v < 0, 10, false, nullptr);
                 break;
             }
             case 'u':
             case 'x':
             case 'X':
             case 'o': {
-                uint64_t v = spec.size == 64    ? va_arg(args, uint64_t)
-                             : spec.size == 'z' ? (uint64_t)va_arg(args, uintptr_t)
-                                                : (uint64_t)va_arg(args, unsigned);
-                if (spec.size == 1) v = (uint16_t)v;
-                if (spec.size == 2) v = (uint8_t)v;
+                uint64_t v = field.size == 64    ? va_arg(args, uint64_t)
+                             : field.size == 'z' ? (uint64_t)va_arg(args, uintptr_t)
+                                                 : (uint64_t)va_arg(args, unsigned);
+                if (field.size == 1) v = (uint16_t)v;
+                if (field.size == 2) v = (uint8_t)v;
                 int base = conv == 'u' ? 10 : conv == 'o' ? 8 : 16;
                 const char* prefix = nullptr;
-                if (spec.alt && v) prefix = conv == 'x' ? "0x" : conv == 'X' ? "0X" : conv == 'o' ? "0" : nullptr;
-                Spec unsignedSpec = spec;
+                if (field.alt && v) prefix = conv == 'x' ? "0x" : conv == 'X' ? "0X" : conv == 'o' ? "0" : nullptr;
+                Field unsignedSpec = field;
                 unsignedSpec.plus = unsignedSpec.space = false;
                 PutNumber(out, unsignedSpec, v, false, base, conv == 'X', prefix);
                 break;
             }
             case 'p': {
-                Spec pointerSpec;
+                Field pointerSpec;
                 pointerSpec.precision = (int)(2 * sizeof(void*));
-                pointerSpec.width = spec.width;
-                pointerSpec.left = spec.left;
+                pointerSpec.width = field.width;
+                pointerSpec.left = field.left;
                 PutNumber(out, pointerSpec, (uint64_t)(uintptr_t)va_arg(args, void*), false, 16, true, nullptr);
                 break;
             }
             case 'c':
             case 'C': {
-                bool narrow = spec.strWidth ? spec.strWidth == 1 : (conv == 'c') == ownNarrow;
-                PutChar(out, spec, (uint32_t)va_arg(args, int), narrow);
+                bool narrow = field.strWidth ? field.strWidth == 1 : (conv == 'c') == ownNarrow;
+                PutChar(out, field, (uint32_t)va_arg(args, int), narrow);
                 break;
             }
             case 's':
             case 'S': {
-                bool narrow = spec.strWidth ? spec.strWidth == 1 : (conv == 's') == ownNarrow;
-                PutString(out, spec, va_arg(args, const void*), narrow);
+                bool narrow = field.strWidth ? field.strWidth == 1 : (conv == 's') == ownNarrow;
+                PutString(out, field, va_arg(args, const void*), narrow);
                 break;
             }
             case 'e':
@@ -324,8 +325,8 @@ int Format(C* dst, uint32_t cap, const C* format, va_list args) {
             case 'G':
             case 'a':
             case 'A': {
-                double v = spec.size == 'L' ? (double)va_arg(args, long double) : va_arg(args, double);
-                PutFloat(out, spec, (char)conv, v);
+                double v = field.size == 'L' ? (double)va_arg(args, long double) : va_arg(args, double);
+                PutFloat(out, field, (char)conv, v);
                 break;
             }
             case '%': out.Put('%'); break;
