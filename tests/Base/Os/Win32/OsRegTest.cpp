@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "Base/Os/Win32/OsError.h"
@@ -28,8 +29,8 @@ protected:
     }
     void TearDown() override {
         OsRegTestSetRoots(nullptr, nullptr);
-        std::string cmd = "rm -rf '" + m_dir + "'";
-        (void)system(cmd.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
     }
     bool Exists(const std::string& rel) {
         struct stat st;

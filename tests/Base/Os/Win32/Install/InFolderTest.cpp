@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "Base/Os/Win32/OsWindow.h"
@@ -23,8 +24,8 @@ using InTestEnv::g_root;
 using InTestEnv::U16;
 
 void Cleanup() {
-    std::string cmd = "rm -rf '" + g_root + "'";
-    (void)system(cmd.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(g_root, ignored);
 }
 
 struct SpaceCase {

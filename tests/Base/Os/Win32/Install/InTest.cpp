@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "Base/Os/Win32/OsReg.h"
@@ -40,8 +41,8 @@ std::u16string RegValue(HOsRegKey root, const char16_t* key, const char16_t* nam
 }
 
 void Cleanup() {
-    std::string cmd = "rm -rf '" + g_root + "'";
-    (void)system(cmd.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(g_root, ignored);
 }
 
 constexpr char16_t PRODUCT_KEY[] = u"Software\\Ostrelan\\Torvane";
