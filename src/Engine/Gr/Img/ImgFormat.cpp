@@ -59,6 +59,13 @@ void FmtStorageWidths(uint32_t format, uint32_t out[4]) {
     }
 }
 
+// The ARGB 8888 byte (0 blue .. 3 alpha) that storage field i holds: a swapped format keeps
+// red in its lowest field.
+int FmtFieldByte(uint32_t format, int i) {
+    if ((s_formats[format].flags & IMG_FMT_SWAPPED_RB) && (i == 0 || i == 2)) return 2 - i;
+    return i;
+}
+
 uint32_t FmtWiden(uint32_t field, uint32_t width) {
     switch (width) {
     case 0: return 0xFF;  // a missing channel is full
@@ -153,7 +160,7 @@ uint32_t ImgFmtConvertPixel(uint32_t destFormat, uint32_t sourceFormat, uint32_t
         uint32_t shift = 0;
         for (int i = 0; i < 4; ++i) {
             uint32_t field = widths[i] ? (value >> shift) & ((1u << widths[i]) - 1) : 0;
-            bytes[i] = FmtWiden(field, widths[i]);
+            bytes[FmtFieldByte(sourceFormat, i)] = FmtWiden(field, widths[i]);
             shift += widths[i];
         }
     }
@@ -172,7 +179,7 @@ uint32_t ImgFmtConvertPixel(uint32_t destFormat, uint32_t sourceFormat, uint32_t
     uint32_t result = 0;
     uint32_t shift = 0;
     for (int i = 0; i < 4; ++i) {
-        result |= FmtNarrow(bytes[i], widths[i]) << shift;
+        result |= FmtNarrow(bytes[FmtFieldByte(destFormat, i)], widths[i]) << shift;
         shift += widths[i];
     }
     return result;

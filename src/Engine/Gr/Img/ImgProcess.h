@@ -22,11 +22,11 @@ struct ImgAdjFixedMatrix {
 
 // Adjusts every level of an image of a colour or luminance format in place (not paletted;
 // levels and matrix given). Fatal: "adj" when the format has no adjuster.
-void ImgAdjApply(uint8_t* const* levels, uint32_t format, Coord2u dims, uint32_t levelCount,
+void ImgAdjApply(uint8_t* const* bits, uint32_t format, Coord2u dims, uint32_t levels,
                  const ImgAdjMatrix* matrix);
 // Unpacks one half of the alpha range over the full range in every level; key 1 the lower
 // half, 0 the upper. Fatal: "unpack" when (format, key) has no unpacker.
-void ImgUnpackApply(uint8_t* const* levels, uint32_t format, Coord2u dims, uint32_t levelCount, uint32_t key);
+void ImgUnpackApply(uint8_t* const* bits, uint32_t format, Coord2u dims, uint32_t levels, uint32_t key);
 // Fills levels levelsProvided .. levelsRequested - 1 (which must exist in the table) from
 // the level above each with the format's mip filter. A null pitch table, or a pitch of 0,
 // means packed rows. Sides of the levels used as sources must be 1 or even.

@@ -1,6 +1,5 @@
 // The registries: direct tables indexed by the keys, which are small integers, so a
 // lookup is one load and the result does not depend on the order of registration.
-
 #include "Engine/Gr/Img/ImgRegistry.h"
 
 #include "Base/Rtl/Err.h"
@@ -109,11 +108,11 @@ const ImgShrinkEntry* ImgShrinkFind(uint32_t format) {
     return format < GR_FORMATS ? RegistryGet().m_shrink[format] : nullptr;
 }
 
-void ImgAdjApply(uint8_t* const* levels, uint32_t format, Coord2u dims, uint32_t levelCount,
+void ImgAdjApply(uint8_t* const* bits, uint32_t format, Coord2u dims, uint32_t levels,
                  const ImgAdjMatrix* matrix) {
     ASSERT(ImgFmtClassify(format) & (IMG_FMT_COLOR | IMG_FMT_LUMINANCE));
     ASSERT(!(ImgFmtClassify(format) & IMG_FMT_PALETTED));
-    ASSERT(levelCount);
+    ASSERT(levels);
     ASSERT(matrix);
     const ImgAdjEntry* adj = RegistryGet().m_adj[format];
     ASSERT(adj);
@@ -126,19 +125,19 @@ void ImgAdjApply(uint8_t* const* levels, uint32_t format, Coord2u dims, uint32_t
         }
     }
     Coord2u d = dims;
-    for (uint32_t l = 0; l < levelCount; ++l) {
-        adj->Adjust(levels[l], &d, &fixed);
+    for (uint32_t l = 0; l < levels; ++l) {
+        adj->Adjust(bits[l], &d, &fixed);
         d = {d.x >> 1 ? d.x >> 1 : 1, d.y >> 1 ? d.y >> 1 : 1};
     }
 }
 
-void ImgUnpackApply(uint8_t* const* levels, uint32_t format, Coord2u dims, uint32_t levelCount, uint32_t key) {
+void ImgUnpackApply(uint8_t* const* bits, uint32_t format, Coord2u dims, uint32_t levels, uint32_t key) {
     ASSERT(format < GR_FORMATS);
     const ImgUnpackEntry* unpack = key < UNPACK_KEYS ? RegistryGet().m_unpack[format][key] : nullptr;
     ASSERT(unpack);
     Coord2u d = dims;
-    for (uint32_t l = 0; l < levelCount; ++l) {
-        unpack->Unpack(levels[l], &d);
+    for (uint32_t l = 0; l < levels; ++l) {
+        unpack->Unpack(bits[l], &d);
         d = {d.x >> 1 ? d.x >> 1 : 1, d.y >> 1 ? d.y >> 1 : 1};
     }
 }
