@@ -3,6 +3,8 @@
 // time, channel by channel, while the match error falls. Every step is exact integer
 // arithmetic except the two regressions of the fit, which run in double precision (the
 // module is built without contracted multiply-adds, so they round the same everywhere).
+#include <emmintrin.h>  // SSE2, part of every x86-64 processor
+
 #include <cmath>
 #include <cstdint>
 
@@ -34,27 +36,42 @@ uint32_t ColorFromYcc(uint32_t y, uint32_t cb, uint32_t cr) {
     return ColorClampByte(r) << 16 | ColorClampByte(g) << 8 | ColorClampByte(b);
 }
 
-// A least-squares line of `other` against `main` over n values.
-void ColorRegress(const int32_t* mainValues, const int32_t* otherValues, uint32_t n, double* slope,
-                  double* intercept) {
-    double sumM = 0, sumO = 0;
+// The spread of the main component over the opaque pixels, which both lines fitted against
+// it share. Sums of the integer components are exact in any order; the deviations are
+// summed in pixel order.
+struct ColorFitBase {
+    double sumM, meanM, sxx;
+    double dev[16];
+};
+
+void ColorFitPrepare(const int32_t* mainValues, uint32_t n, ColorFitBase* base) {
+    double sumM = 0;
+    for (uint32_t i = 0; i < n; ++i) sumM += mainValues[i];
+    base->sumM = sumM;
+    base->meanM = sumM / n;
+    double sxx = 0;
     for (uint32_t i = 0; i < n; ++i) {
-        sumM += mainValues[i];
-        sumO += otherValues[i];
-    }
-    double meanM = sumM / n;
-    double sxx = 0, sxy = 0;
-    for (uint32_t i = 0; i < n; ++i) {
-        double d = mainValues[i] - meanM;
+        double d = mainValues[i] - base->meanM;
+        base->dev[i] = d;
         sxx += d * d;
-        sxy += d * otherValues[i];
     }
-    if (sxx < 1 || std::fabs(sxy / sxx) > 100) {
+    base->sxx = sxx;
+}
+
+// A least-squares line of `other` against the main component over n values.
+void ColorRegress(const ColorFitBase& base, const int32_t* otherValues, uint32_t n, double* slope,
+                  double* intercept) {
+    double sumO = 0, sxy = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        sumO += otherValues[i];
+        sxy += base.dev[i] * otherValues[i];
+    }
+    if (base.sxx < 1 || std::fabs(sxy / base.sxx) > 100) {
         *slope = 0;
         *intercept = sumO / n;
     } else {
-        *slope = sxy / sxx;
-        *intercept = (sumO - *slope * sumM) / n;
+        *slope = sxy / base.sxx;
+        *intercept = (sumO - *slope * base.sumM) / n;
     }
 }
 
@@ -65,11 +82,105 @@ uint32_t ColorLineAt(double slope, double intercept, int32_t at) {
     return (uint32_t)v;
 }
 
+// A candidate pair of ends and what matching the block against it gave.
 struct Candidate {
     uint32_t e0, e1;
     uint32_t indices;
     int32_t sums[3];  // blue, green, red: opaque pixels minus their entries
 };
+
+uint32_t ColorExpand565(uint32_t c) {
+    return g_imgPrecTable[IMG_PREC_UP_8_5 + (c >> 11)] << 16 | g_imgPrecTable[IMG_PREC_UP_8_6 + ((c >> 5) & 0x3F)] << 8 |
+           g_imgPrecTable[IMG_PREC_UP_8_5 + (c & 0x1F)];
+}
+
+// The block's pixels in YCbCr, four to a vector, with what stays fixed while the ends move.
+struct ColorBlock {
+    __m128i y[4], cb[4], cr[4];
+    __m128i opaque[4];   // all ones in the lanes of opaque pixels
+    uint32_t entries;    // palette entries an opaque pixel may take: 4, or 3 beside transparent ones
+    int32_t pixelSums[3];
+};
+
+inline __m128i ColorAbs(__m128i v) {
+    __m128i sign = _mm_srai_epi32(v, 31);
+    return _mm_sub_epi32(_mm_xor_si128(v, sign), sign);
+}
+
+// Matches every opaque pixel with the palette entry at the smallest 2 |dY| + |dCb| + |dCr|
+// (the first such entry), transparent pixels with index 3. Returns the summed distance.
+uint32_t ColorMatch(const ColorBlock& b, uint32_t e0, uint32_t e1, Candidate* out) {
+    uint32_t palette[4];
+    palette[0] = ColorExpand565(e0);
+    palette[1] = ColorExpand565(e1);
+    uint32_t c[2][3];
+    for (int ch = 0; ch < 3; ++ch) {
+        c[0][ch] = (palette[0] >> (8 * ch)) & 0xFF;
+        c[1][ch] = (palette[1] >> (8 * ch)) & 0xFF;
+    }
+    palette[2] = palette[3] = 0;
+    for (int ch = 0; ch < 3; ++ch) {
+        if (e0 > e1) {
+            palette[2] |= ((2 * c[0][ch] + c[1][ch] + 1) / 3) << (8 * ch);
+            palette[3] |= ((c[0][ch] + 2 * c[1][ch] + 1) / 3) << (8 * ch);
+        } else {
+            uint32_t mid = (c[0][ch] + c[1][ch] + 1) / 2;
+            palette[2] |= mid << (8 * ch);
+            palette[3] |= mid << (8 * ch);
+        }
+    }
+    __m128i ey[4], ecb[4], ecr[4];
+    for (uint32_t j = 0; j < 4; ++j) {
+        Ycc e = ColorToYcc(palette[j]);
+        ey[j] = _mm_set1_epi32(e.y);
+        ecb[j] = _mm_set1_epi32(e.cb);
+        ecr[j] = _mm_set1_epi32(e.cr);
+    }
+
+    alignas(16) int32_t index[16];
+    __m128i error = _mm_setzero_si128();
+    const __m128i three = _mm_set1_epi32(3);
+    for (int g = 0; g < 4; ++g) {
+        __m128i best = _mm_setzero_si128(), bestIndex = _mm_setzero_si128();
+        for (uint32_t j = 0; j < b.entries; ++j) {
+            __m128i d = _mm_add_epi32(_mm_slli_epi32(ColorAbs(_mm_sub_epi32(b.y[g], ey[j])), 1),
+                                      _mm_add_epi32(ColorAbs(_mm_sub_epi32(b.cb[g], ecb[j])),
+                                                    ColorAbs(_mm_sub_epi32(b.cr[g], ecr[j]))));
+            if (!j) {
+                best = d;
+                continue;
+            }
+            // Strictly smaller: the first minimum wins. Distances stay below 2^27.
+            __m128i less = _mm_cmplt_epi32(d, best);
+            best = _mm_or_si128(_mm_and_si128(less, d), _mm_andnot_si128(less, best));
+            bestIndex = _mm_or_si128(_mm_and_si128(less, _mm_set1_epi32((int)j)), _mm_andnot_si128(less, bestIndex));
+        }
+        error = _mm_add_epi32(error, _mm_and_si128(best, b.opaque[g]));
+        bestIndex = _mm_or_si128(_mm_and_si128(b.opaque[g], bestIndex), _mm_andnot_si128(b.opaque[g], three));
+        _mm_store_si128((__m128i*)&index[4 * g], bestIndex);
+    }
+    error = _mm_add_epi32(error, _mm_shuffle_epi32(error, _MM_SHUFFLE(1, 0, 3, 2)));
+    error = _mm_add_epi32(error, _mm_shuffle_epi32(error, _MM_SHUFFLE(2, 3, 0, 1)));
+
+    // What the pixels miss their entries by, from how many pixels took each entry: index 3
+    // counts only in a block without transparent pixels.
+    int32_t count[4] = {0, 0, 0, 0};
+    uint32_t indices = 0;
+    for (int k = 0; k < 16; ++k) {
+        indices |= (uint32_t)index[k] << (2 * k);
+        ++count[index[k]];
+    }
+    if (b.entries == 3) count[3] = 0;
+    out->e0 = e0;
+    out->e1 = e1;
+    out->indices = indices;
+    for (int ch = 0; ch < 3; ++ch) {
+        int32_t matched = 0;
+        for (int j = 0; j < 4; ++j) matched += count[j] * (int32_t)((palette[j] >> (8 * ch)) & 0xFF);
+        out->sums[ch] = b.pixelSums[ch] - matched;
+    }
+    return (uint32_t)_mm_cvtsi128_si32(error);
+}
 
 }  // namespace
 
@@ -95,22 +206,35 @@ void IImgDxt::EncodeColor(uint32_t out[2], const uint32_t pixels[16], uint32_t t
         return;
     }
 
-    // The opaque pixels in YCbCr, as three component arrays.
+    // The opaque pixels in YCbCr, packed in pixel order for the fit, and all 16 in vectors
+    // for the matching.
     int32_t comp[3][16];
-    uint32_t rgb[16];
+    alignas(16) int32_t all[3][16];
+    ColorBlock block;
+    block.pixelSums[0] = block.pixelSums[1] = block.pixelSums[2] = 0;
     int32_t lo[3] = {INT32_MAX, INT32_MAX, INT32_MAX}, hi[3] = {INT32_MIN, INT32_MIN, INT32_MIN};
     uint32_t m = 0;
     for (int k = 0; k < 16; ++k) {
-        if (!(opaqueMask >> k & 1)) continue;
         Ycc c = ColorToYcc(pixels[k]);
         int32_t v[3] = {c.y, c.cb, c.cr};
+        for (int i = 0; i < 3; ++i) all[i][k] = v[i];
+        if (!(opaqueMask >> k & 1)) continue;
         for (int i = 0; i < 3; ++i) {
             comp[i][m] = v[i];
             if (v[i] < lo[i]) lo[i] = v[i];
             if (v[i] > hi[i]) hi[i] = v[i];
+            block.pixelSums[i] += (int32_t)((pixels[k] >> (8 * i)) & 0xFF);
         }
-        rgb[m++] = pixels[k];
+        ++m;
     }
+    for (int g = 0; g < 4; ++g) {
+        block.y[g] = _mm_load_si128((const __m128i*)&all[0][4 * g]);
+        block.cb[g] = _mm_load_si128((const __m128i*)&all[1][4 * g]);
+        block.cr[g] = _mm_load_si128((const __m128i*)&all[2][4 * g]);
+        block.opaque[g] = _mm_set_epi32(opaqueMask >> (4 * g + 3) & 1 ? -1 : 0, opaqueMask >> (4 * g + 2) & 1 ? -1 : 0,
+                                        opaqueMask >> (4 * g + 1) & 1 ? -1 : 0, opaqueMask >> (4 * g) & 1 ? -1 : 0);
+    }
+    block.entries = n == 16 ? 4 : 3;
 
     // The main component is the one that varies most (Y counted double); ties favour Y, then Cb.
     int64_t rangeY2 = 2LL * (hi[0] - lo[0]), rangeCb = hi[1] - lo[1], rangeCr = hi[2] - lo[2];
@@ -120,10 +244,12 @@ void IImgDxt::EncodeColor(uint32_t out[2], const uint32_t pixels[16], uint32_t t
     uint32_t lowEnd[3], highEnd[3];
     lowEnd[main] = (uint32_t)lo[main];
     highEnd[main] = (uint32_t)hi[main];
+    ColorFitBase fit;
+    ColorFitPrepare(comp[main], n, &fit);
     for (int i = 0; i < 3; ++i) {
         if (i == main) continue;
         double slope, intercept;
-        ColorRegress(comp[main], comp[i], n, &slope, &intercept);
+        ColorRegress(fit, comp[i], n, &slope, &intercept);
         lowEnd[i] = ColorLineAt(slope, intercept, lo[main]);
         highEnd[i] = ColorLineAt(slope, intercept, hi[main]);
     }
@@ -145,47 +271,20 @@ void IImgDxt::EncodeColor(uint32_t out[2], const uint32_t pixels[16], uint32_t t
         e1 = swap;
     }
 
+    // Refinement: nudge one channel of one end a step towards where the pixels lie, keep
+    // the pair when the match improves, and try the same nudge again from there; blue,
+    // green, red of the first end, then of the second.
     static const uint32_t fieldMask[3] = {0x1F, 0x7E0, 0xF800};
     static const uint32_t fieldStep[3] = {0x1, 0x20, 0x800};
-    uint32_t entries = n == 16 ? 4 : 3;
-    Candidate best{};
+    Candidate best{}, cand;
     uint32_t bestError = 0xFFFFFFFF;
     uint32_t t = 0;
-    Candidate cand{e0, e1, 0, {0, 0, 0}};
     for (;;) {
-        if (cand.e0 != cand.e1) ASSERT((cand.e0 > cand.e1) == (!transparent));
-        uint32_t palette[4];
-        ImgDxtColorPalette(palette, cand.e0 | cand.e1 << 16, false);
-        Ycc pal[4];
-        for (int j = 0; j < 4; ++j) pal[j] = ColorToYcc(palette[j]);
-
-        uint32_t error = 0;
-        uint32_t indices = 0;
-        int32_t sums[3] = {0, 0, 0};
-        for (int k = 0, o = 0; k < 16; ++k) {
-            if (!(opaqueMask >> k & 1)) {
-                indices |= 3u << (2 * k);
-                continue;
-            }
-            uint32_t bestJ = 0, bestD = 0xFFFFFFFF;
-            for (uint32_t j = 0; j < entries; ++j) {
-                uint32_t d = 2 * (uint32_t)std::abs(comp[0][o] - pal[j].y) + (uint32_t)std::abs(comp[1][o] - pal[j].cb) +
-                             (uint32_t)std::abs(comp[2][o] - pal[j].cr);
-                if (d < bestD) {
-                    bestD = d;
-                    bestJ = j;
-                }
-            }
-            error += bestD;
-            indices |= bestJ << (2 * k);
-            for (int ch = 0; ch < 3; ++ch)
-                sums[ch] += (int32_t)((rgb[o] >> (8 * ch)) & 0xFF) - (int32_t)((palette[bestJ] >> (8 * ch)) & 0xFF);
-            ++o;
-        }
-
+        if (e0 != e1) ASSERT((e0 > e1) == (!transparent));
+        uint32_t error = ColorMatch(block, e0, e1, &cand);
         if (error < bestError) {
             bestError = error;
-            best = {cand.e0, cand.e1, indices, {sums[0], sums[1], sums[2]}};
+            best = cand;
             if (error < n * 0x80000) break;
             if (t > 0) --t;
         }
@@ -196,13 +295,12 @@ void IImgDxt::EncodeColor(uint32_t out[2], const uint32_t pixels[16], uint32_t t
         uint32_t field = end & fieldMask[k];
         field = (best.sums[k] > 0 ? field + fieldStep[k] : field - fieldStep[k]) & fieldMask[k];
         end = (end & ~fieldMask[k]) | field;
-        cand = best;
-        if (e) cand.e1 = end;
-        else cand.e0 = end;
-        if ((cand.e0 < cand.e1) != transparent) {
-            uint32_t swap = cand.e0;
-            cand.e0 = cand.e1;
-            cand.e1 = swap;
+        e0 = e ? best.e0 : end;
+        e1 = e ? end : best.e1;
+        if ((e0 < e1) != transparent) {
+            uint32_t swap = e0;
+            e0 = e1;
+            e1 = swap;
         }
         ++t;
     }
