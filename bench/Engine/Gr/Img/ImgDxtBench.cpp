@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Engine/Gr/Img/ImgBlt.h"
 #include "Engine/Gr/Img/ImgDxt.h"
 
 namespace {
@@ -94,6 +95,7 @@ void ToRgba(const uint32_t argb[16], uint8_t rgba[64]) {
 struct Blocks {
     std::vector<uint32_t> argb;  // 16 per block
     std::vector<uint8_t> rgba;   // 64 per block
+    std::vector<uint32_t> rows;  // the image in rows, ARGB
 };
 
 const Blocks& SourceBlocks(int which, bool opaque) {
@@ -106,16 +108,27 @@ const Blocks& SourceBlocks(int which, bool opaque) {
             GatherArgb(Image(which), i, &b.argb[i * 16], opaque);
             ToRgba(&b.argb[i * 16], &b.rgba[i * 64]);
         }
+        b.rows = Image(which);
+        if (opaque) {
+            for (uint32_t& p : b.rows) p |= 0xFF000000;
+        }
     }
     return b;
 }
 
-enum Coder { OURS, STB, STB_HQ, SQUISH };
+// OURS_IMAGE is the library's converter over the whole image (gathering its blocks).
+enum Coder { OURS, STB, STB_HQ, SQUISH, OURS_IMAGE };
 
 // Encodes every block; returns the blocks as little-endian words.
 void Encode(Coder coder, bool dxt5, const Blocks& src, std::vector<uint32_t>* out) {
     uint32_t words = dxt5 ? 4 : 2;
     out->resize(BLOCKS * words);
+    if (coder == OURS_IMAGE) {
+        const ImgBltConverter* c = ImgBltFindConverter(dxt5 ? GR_FORMAT_DXT5 : GR_FORMAT_DXT1, GR_FORMAT_ARGB8888, 0);
+        c->Blt((uint8_t*)out->data(), nullptr, nullptr, SIDE / 4 * words * 4, (const uint8_t*)src.rows.data(), nullptr,
+               SIDE * 4, {SIDE, SIDE});
+        return;
+    }
     for (uint32_t i = 0; i < BLOCKS; ++i) {
         uint32_t* dest = &(*out)[i * words];
         switch (coder) {
@@ -132,6 +145,7 @@ void Encode(Coder coder, bool dxt5, const Blocks& src, std::vector<uint32_t>* ou
                                    coder == STB_HQ ? STB_DXT_HIGHQUAL : STB_DXT_NORMAL);
             break;
         case SQUISH: squish::Compress(&src.rgba[i * 64], dest, dxt5 ? squish::kDxt5 : squish::kDxt1); break;
+        case OURS_IMAGE: break;  // handled above
         }
     }
 }
@@ -170,10 +184,10 @@ void BM_Encode(benchmark::State& state) {
 void EncodeArgs(benchmark::internal::Benchmark* b) {
     for (int image = 0; image < 2; ++image) {
         for (int dxt5 = 0; dxt5 < 2; ++dxt5) {
-            for (int coder = 0; coder < 4; ++coder) b->Args({coder, dxt5, image});
+            for (int coder = 0; coder < 5; ++coder) b->Args({coder, dxt5, image});
         }
     }
-    b->ArgNames({"coder(0ours,1stb,2stb_hq,3squish)", "dxt5", "image(0photo,1synth)"});
+    b->ArgNames({"coder(0ours,1stb,2stb_hq,3squish,4ours_image)", "dxt5", "image(0photo,1synth)"});
     b->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_Encode)->Apply(EncodeArgs);

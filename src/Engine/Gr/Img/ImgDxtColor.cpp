@@ -5,6 +5,7 @@
 // module is built without contracted multiply-adds, so they round the same everywhere).
 #include <emmintrin.h>  // SSE2, part of every x86-64 processor
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -85,8 +86,8 @@ uint32_t ColorLineAt(double slope, double intercept, int32_t at) {
 // A candidate pair of ends and what matching the block against it gave.
 struct Candidate {
     uint32_t e0, e1;
-    uint32_t indices;
-    int32_t sums[3];  // blue, green, red: opaque pixels minus their entries
+    alignas(16) int32_t index[16];  // the entry of each distinct colour
+    int32_t sums[3];                // blue, green, red: opaque pixels minus their entries
 };
 
 uint32_t ColorExpand565(uint32_t c) {
@@ -94,12 +95,16 @@ uint32_t ColorExpand565(uint32_t c) {
            g_imgPrecTable[IMG_PREC_UP_8_5 + (c & 0x1F)];
 }
 
-// The block's pixels in YCbCr, four to a vector, with what stays fixed while the ends move.
+// The block's distinct opaque colours in YCbCr, four to a vector, with how many pixels
+// have each: a pixel's match depends only on its colour, so each colour is matched once.
 struct ColorBlock {
+    uint32_t colors;        // distinct opaque colours
+    uint32_t groups;        // vectors of four holding them
     __m128i y[4], cb[4], cr[4];
-    __m128i opaque[4];   // all ones in the lanes of opaque pixels
-    uint32_t entries;    // palette entries an opaque pixel may take: 4, or 3 beside transparent ones
-    int32_t pixelSums[3];
+    uint32_t weight[16];    // pixels of each colour
+    uint8_t colorOf[16];    // the colour of each pixel; 0xFF for a transparent one
+    uint32_t entries;       // palette entries an opaque pixel may take: 4, or 3 beside transparent ones
+    int32_t pixelSums[3];   // blue, green, red over the opaque pixels
 };
 
 inline __m128i ColorAbs(__m128i v) {
@@ -113,18 +118,14 @@ uint32_t ColorMatch(const ColorBlock& b, uint32_t e0, uint32_t e1, Candidate* ou
     uint32_t palette[4];
     palette[0] = ColorExpand565(e0);
     palette[1] = ColorExpand565(e1);
-    uint32_t c[2][3];
-    for (int ch = 0; ch < 3; ++ch) {
-        c[0][ch] = (palette[0] >> (8 * ch)) & 0xFF;
-        c[1][ch] = (palette[1] >> (8 * ch)) & 0xFF;
-    }
     palette[2] = palette[3] = 0;
     for (int ch = 0; ch < 3; ++ch) {
+        uint32_t c0 = (palette[0] >> (8 * ch)) & 0xFF, c1 = (palette[1] >> (8 * ch)) & 0xFF;
         if (e0 > e1) {
-            palette[2] |= ((2 * c[0][ch] + c[1][ch] + 1) / 3) << (8 * ch);
-            palette[3] |= ((c[0][ch] + 2 * c[1][ch] + 1) / 3) << (8 * ch);
+            palette[2] |= ((2 * c0 + c1 + 1) / 3) << (8 * ch);
+            palette[3] |= ((c0 + 2 * c1 + 1) / 3) << (8 * ch);
         } else {
-            uint32_t mid = (c[0][ch] + c[1][ch] + 1) / 2;
+            uint32_t mid = (c0 + c1 + 1) / 2;
             palette[2] |= mid << (8 * ch);
             palette[3] |= mid << (8 * ch);
         }
@@ -137,10 +138,9 @@ uint32_t ColorMatch(const ColorBlock& b, uint32_t e0, uint32_t e1, Candidate* ou
         ecr[j] = _mm_set1_epi32(e.cr);
     }
 
-    alignas(16) int32_t index[16];
-    __m128i error = _mm_setzero_si128();
-    const __m128i three = _mm_set1_epi32(3);
-    for (int g = 0; g < 4; ++g) {
+    alignas(16) int32_t distance[16];
+    int32_t* index = out->index;
+    for (uint32_t g = 0; g < b.groups; ++g) {
         __m128i best = _mm_setzero_si128(), bestIndex = _mm_setzero_si128();
         for (uint32_t j = 0; j < b.entries; ++j) {
             __m128i d = _mm_add_epi32(_mm_slli_epi32(ColorAbs(_mm_sub_epi32(b.y[g], ey[j])), 1),
@@ -155,31 +155,25 @@ uint32_t ColorMatch(const ColorBlock& b, uint32_t e0, uint32_t e1, Candidate* ou
             best = _mm_or_si128(_mm_and_si128(less, d), _mm_andnot_si128(less, best));
             bestIndex = _mm_or_si128(_mm_and_si128(less, _mm_set1_epi32((int)j)), _mm_andnot_si128(less, bestIndex));
         }
-        error = _mm_add_epi32(error, _mm_and_si128(best, b.opaque[g]));
-        bestIndex = _mm_or_si128(_mm_and_si128(b.opaque[g], bestIndex), _mm_andnot_si128(b.opaque[g], three));
+        _mm_store_si128((__m128i*)&distance[4 * g], best);
         _mm_store_si128((__m128i*)&index[4 * g], bestIndex);
     }
-    error = _mm_add_epi32(error, _mm_shuffle_epi32(error, _MM_SHUFFLE(1, 0, 3, 2)));
-    error = _mm_add_epi32(error, _mm_shuffle_epi32(error, _MM_SHUFFLE(2, 3, 0, 1)));
 
-    // What the pixels miss their entries by, from how many pixels took each entry: index 3
-    // counts only in a block without transparent pixels.
+    // What the pixels miss their entries by follows from how many took each entry.
+    uint32_t error = 0;
     int32_t count[4] = {0, 0, 0, 0};
-    uint32_t indices = 0;
-    for (int k = 0; k < 16; ++k) {
-        indices |= (uint32_t)index[k] << (2 * k);
-        ++count[index[k]];
+    for (uint32_t c = 0; c < b.colors; ++c) {
+        error += b.weight[c] * (uint32_t)distance[c];
+        count[index[c]] += (int32_t)b.weight[c];
     }
-    if (b.entries == 3) count[3] = 0;
     out->e0 = e0;
     out->e1 = e1;
-    out->indices = indices;
     for (int ch = 0; ch < 3; ++ch) {
         int32_t matched = 0;
         for (int j = 0; j < 4; ++j) matched += count[j] * (int32_t)((palette[j] >> (8 * ch)) & 0xFF);
         out->sums[ch] = b.pixelSums[ch] - matched;
     }
-    return (uint32_t)_mm_cvtsi128_si32(error);
+    return error;
 }
 
 }  // namespace
@@ -206,33 +200,54 @@ void IImgDxt::EncodeColor(uint32_t out[2], const uint32_t pixels[16], uint32_t t
         return;
     }
 
-    // The opaque pixels in YCbCr, packed in pixel order for the fit, and all 16 in vectors
+    // The opaque pixels in YCbCr, packed in pixel order for the fit; their distinct colours
     // for the matching.
     int32_t comp[3][16];
-    alignas(16) int32_t all[3][16];
+    alignas(16) int32_t distinct[3][16];
+    uint32_t distinctRgb[16];
     ColorBlock block;
+    block.colors = 0;
     block.pixelSums[0] = block.pixelSums[1] = block.pixelSums[2] = 0;
     int32_t lo[3] = {INT32_MAX, INT32_MAX, INT32_MAX}, hi[3] = {INT32_MIN, INT32_MIN, INT32_MIN};
     uint32_t m = 0;
     for (int k = 0; k < 16; ++k) {
-        Ycc c = ColorToYcc(pixels[k]);
-        int32_t v[3] = {c.y, c.cb, c.cr};
-        for (int i = 0; i < 3; ++i) all[i][k] = v[i];
+        block.colorOf[k] = 0xFF;
         if (!(opaqueMask >> k & 1)) continue;
+        uint32_t rgb = pixels[k] & 0xFFFFFF;
+        Ycc c = ColorToYcc(rgb);
+        int32_t v[3] = {c.y, c.cb, c.cr};
         for (int i = 0; i < 3; ++i) {
             comp[i][m] = v[i];
-            if (v[i] < lo[i]) lo[i] = v[i];
-            if (v[i] > hi[i]) hi[i] = v[i];
-            block.pixelSums[i] += (int32_t)((pixels[k] >> (8 * i)) & 0xFF);
+            lo[i] = std::min(lo[i], v[i]);
+            hi[i] = std::max(hi[i], v[i]);
+            block.pixelSums[i] += (int32_t)((rgb >> (8 * i)) & 0xFF);
         }
         ++m;
+        // A block of many colours gains nothing from looking further: beyond four, each
+        // pixel simply takes a lane of its own.
+        uint32_t d = 0;
+        if (block.colors <= 4) {
+            while (d < block.colors && distinctRgb[d] != rgb) ++d;
+        } else {
+            d = block.colors;
+        }
+        if (d == block.colors) {
+            distinctRgb[d] = rgb;
+            for (int i = 0; i < 3; ++i) distinct[i][d] = v[i];
+            block.weight[d] = 0;
+            ++block.colors;
+        }
+        ++block.weight[d];
+        block.colorOf[k] = (uint8_t)d;
     }
-    for (int g = 0; g < 4; ++g) {
-        block.y[g] = _mm_load_si128((const __m128i*)&all[0][4 * g]);
-        block.cb[g] = _mm_load_si128((const __m128i*)&all[1][4 * g]);
-        block.cr[g] = _mm_load_si128((const __m128i*)&all[2][4 * g]);
-        block.opaque[g] = _mm_set_epi32(opaqueMask >> (4 * g + 3) & 1 ? -1 : 0, opaqueMask >> (4 * g + 2) & 1 ? -1 : 0,
-                                        opaqueMask >> (4 * g + 1) & 1 ? -1 : 0, opaqueMask >> (4 * g) & 1 ? -1 : 0);
+    block.groups = (block.colors + 3) / 4;
+    for (uint32_t d = block.colors; d < block.groups * 4; ++d) {
+        for (int i = 0; i < 3; ++i) distinct[i][d] = distinct[i][0];  // unused lanes
+    }
+    for (uint32_t g = 0; g < block.groups; ++g) {
+        block.y[g] = _mm_load_si128((const __m128i*)&distinct[0][4 * g]);
+        block.cb[g] = _mm_load_si128((const __m128i*)&distinct[1][4 * g]);
+        block.cr[g] = _mm_load_si128((const __m128i*)&distinct[2][4 * g]);
     }
     block.entries = n == 16 ? 4 : 3;
 
@@ -276,7 +291,9 @@ void IImgDxt::EncodeColor(uint32_t out[2], const uint32_t pixels[16], uint32_t t
     // green, red of the first end, then of the second.
     static const uint32_t fieldMask[3] = {0x1F, 0x7E0, 0xF800};
     static const uint32_t fieldStep[3] = {0x1, 0x20, 0x800};
-    Candidate best{}, cand;
+    Candidate best, cand;
+    best.e0 = e0;  // the first match always becomes the best
+    best.e1 = e1;
     uint32_t bestError = 0xFFFFFFFF;
     uint32_t t = 0;
     for (;;) {
@@ -304,6 +321,9 @@ void IImgDxt::EncodeColor(uint32_t out[2], const uint32_t pixels[16], uint32_t t
         }
         ++t;
     }
+    uint32_t indices = 0;
+    for (int k = 0; k < 16; ++k)
+        indices |= (block.colorOf[k] == 0xFF ? 3u : (uint32_t)best.index[block.colorOf[k]]) << (2 * k);
     out[0] = best.e0 | best.e1 << 16;
-    out[1] = best.indices;
+    out[1] = indices;
 }

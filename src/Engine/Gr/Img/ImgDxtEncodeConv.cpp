@@ -3,6 +3,7 @@
 // encoders that keep part of each destination block. Pixels outside the rectangle are
 // never read: a block at the right or bottom edge repeats the last pixel it gathered.
 #include <cstddef>
+#include <cstring>
 
 #include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
@@ -43,13 +44,17 @@ void EncodeBlt(uint8_t* destBits, const uint32_t*, const uint8_t*, uint32_t dest
                const uint32_t*, uint32_t sourcePitch, Coord2u dims) {
     constexpr uint32_t BLOCK_BYTES = ALPHA_ENC == IMG_DXT_ALPHA_1BIT || COLOR_MODE == IMG_DXT_COLOR_NONE ? 8 : 16;
     static const uint32_t noDest[16] = {};
+    // A block equal to the one before it (flat areas, repeated patterns) encodes the same.
+    uint32_t previous[16], words[4], count = 0;
     for (uint32_t y0 = 0; y0 < dims.y; y0 += 4) {
         uint8_t* out = destBits + (size_t)(y0 / 4) * destPitch;
         for (uint32_t x0 = 0; x0 < dims.x; x0 += 4, out += BLOCK_BYTES) {
             uint32_t block[16];
             EncodeGather(block, sourceBits, sourcePitch, dims, x0, y0, PREP, noDest);
-            uint32_t words[4], count;
-            ImgDxtEncodeBlock(words, &count, block, ALPHA_ENC, COLOR_MODE);
+            if (!count || memcmp(block, previous, sizeof block)) {
+                memcpy(previous, block, sizeof block);
+                ImgDxtEncodeBlock(words, &count, block, ALPHA_ENC, COLOR_MODE);
+            }
             for (uint32_t w = 0; w < count; ++w) ByteStoreLe32(out + 4 * w, words[w]);
         }
     }

@@ -84,6 +84,21 @@ TEST(ImgDxtConv, EncodesEveryFormatWithItsParameters) {
     }
 }
 
+TEST(ImgDxtConv, EqualBlocksEncodeAlikeAndOthersAfreshInOrder) {
+    // Blocks red, red, blue, red: each encodes as its own pixels do.
+    std::vector<uint32_t> image(16 * 4);
+    for (uint32_t i = 0; i < image.size(); ++i) image[i] = (i % 16) / 4 == 2 ? 0xFF0000FF : 0xFFFF0000;
+    uint32_t dest[4 * 4];
+    Convert(GR_FORMAT_DXT5, GR_FORMAT_ARGB8888, 0, dest, 64, image.data(), 64, {16, 4});
+    uint32_t red[16], blue[16];
+    for (int k = 0; k < 16; ++k) {
+        red[k] = 0xFFFF0000;
+        blue[k] = 0xFF0000FF;
+    }
+    for (uint32_t b = 0; b < 4; ++b)
+        EXPECT_EQ(Words(dest + 4 * b, 4), Encode(b == 2 ? blue : red, IMG_DXT_ALPHA_INTERP, IMG_DXT_COLOR_STRAIGHT)) << b;
+}
+
 TEST(ImgDxtConv, NormalMapsMoveRedIntoTheAlphaBlock) {
     uint32_t pixel = 0x12345678, dest[4];
     Convert(GR_FORMAT_DXTN, GR_FORMAT_ARGB8888, 0, dest, 16, &pixel, 4, {1, 1});
