@@ -8,6 +8,7 @@
 
 #include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Mem.h"
+#include "Engine/Gr/Img/ImgAlpha.h"
 #include "Engine/Gr/Img/ImgLevels.h"
 #include "Engine/Gr/Img/ImgTestHooks.h"
 #include "ImgTestImages.h"
@@ -204,6 +205,18 @@ TEST(ImgBlt, ConvertsAFull4096Chain) {
     EXPECT_EQ(dest[0][12345], 1);
     MemFree(source);
     MemFree(dest);
+}
+
+TEST(ImgAlpha, BlendWeightsOfBothSidesAddUpToTheValue) {
+    for (uint32_t a = 0; a < 16; ++a) {
+        for (uint32_t v = 0; v < 256; ++v) ASSERT_EQ(g_alphaBlendTable[a][v] + g_alphaBlendTable[15 - a][v], v);
+    }
+    EXPECT_EQ(g_alphaBlendTable[0][255], 0u);
+    EXPECT_EQ(g_alphaBlendTable[7][255], 119u);  // (255 x 7 + 8) / 15
+    EXPECT_EQ(g_alphaBlendTable[8][255], 136u);
+    EXPECT_EQ(g_alphaBlendTable[15][200], 200u);
+    EXPECT_EQ(g_alphaExpandTable[15], 0xFF000000u);
+    EXPECT_EQ(g_alphaExpandTable[1], 0x11000000u);
 }
 
 // --- Rectangles -----------------------------------------------------------------------------------
