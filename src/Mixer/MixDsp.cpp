@@ -201,7 +201,10 @@ MIX_RESULT DSPFilter::Pull(float* in, float** out, uint32_t* length, int32_t cha
         *out = m_buffer;
         *outChannels = m_cachedChannels;
         m_flags &= ~DSPI_SILENT;
-    } else {
+        m_lastChannels = *outChannels;
+        return MIX_OK;
+    }
+    {
         float* target = in;
         if (m_buffer) {
             target = m_buffer;
@@ -290,6 +293,13 @@ MIX_RESULT DSPFilter::Pull(float* in, float** out, uint32_t* length, int32_t cha
         m_desc.m_process(&m_state, *out, in, n, inChannels, *outChannels);
         *out = in;
         m_flags &= ~DSPI_SILENT;
+        // The result is in the lent buffer; a second reader in this pass gets the working
+        // buffer, so a unit read by several outputs keeps its result there.
+        if (m_outputCount > 1 && m_buffer && *out != m_buffer) {
+            memcpy(m_buffer, *out, sizeof(float) * n * (uint32_t)*outChannels);
+            *out = m_buffer;
+            m_cachedChannels = *outChannels;
+        }
     }
 
     if (m_history && n) {

@@ -8,6 +8,7 @@
 #include "Mixer/MixMem.h"
 #include "Mixer/MixOs.h"
 #include "Mixer/MixSystem.h"
+#include "Mixer/MixerTestHooks.h"
 
 namespace IMixer {
 
@@ -200,3 +201,11 @@ Output* OutputEmulatedCreate(SystemI* system) {
 }
 
 }  // namespace IMixer
+
+MIX_RESULT MixTestWaitMixerPass(HMixSystem system) {
+    using namespace IMixer;
+    if (!system || !system->m_output || !system->m_output->IsPolling()) return MIX_ERR_BAD_HANDLE;
+    OutputPolling* output = (OutputPolling*)system->m_output;
+    if (!output->m_pacing) return MIX_ERR_NOT_INITIALISED;
+    return OsSemaphoreWait(output->m_pacing);
+}

@@ -177,6 +177,12 @@ private:
     static void StreamPass(void* system);
 };
 
+// Sizes of sample data: PCM by bits, the compressed kinds by their block rules (6: 14
+// frames in 8 bytes, 7: 64 in 36, 8: 28 in 16; 9 and 10 count bytes as frames).
+// MIX_ERR_FORMAT above 10; bytes to frames with 0 channels is MIX_ERR_BAD_PARAM.
+MIX_RESULT MixFramesToBytes(uint32_t frames, uint32_t* bytes, int32_t channels, uint32_t format);
+MIX_RESULT MixBytesToFrames(uint32_t bytes, uint32_t* frames, int32_t channels, uint32_t format);
+
 // Integer degrees clockwise from straight ahead, 0..359, of (x, z) in 256ths.
 int32_t MixVectorAngle(float x, float z);
 

@@ -140,6 +140,38 @@ MIX_RESULT SystemI::GetSoftwareFormat(int32_t* rate, uint32_t* format, int32_t* 
     return MIX_OK;
 }
 
+MIX_RESULT MixFramesToBytes(uint32_t frames, uint32_t* bytes, int32_t channels, uint32_t format) {
+    if (!bytes) return MIX_ERR_BAD_PARAM;
+    uint64_t c = (uint64_t)(channels > 0 ? channels : 0), n = 0;
+    switch (format) {
+    case 0: n = 0; break;
+    case 1: case 2: case 3: case 4: case 5: n = (uint64_t)frames * (uint64_t)MixFormatBits(format) / 8 * c; break;
+    case 6: n = ((uint64_t)frames + 13) / 14 * 8 * c; break;
+    case 7: n = ((uint64_t)frames + 63) / 64 * 36 * c; break;
+    case 8: n = ((uint64_t)frames + 27) / 28 * 16 * c; break;
+    case 9: case 10: n = frames; break;
+    default: return MIX_ERR_FORMAT;
+    }
+    *bytes = (uint32_t)n;
+    return MIX_OK;
+}
+
+MIX_RESULT MixBytesToFrames(uint32_t bytes, uint32_t* frames, int32_t channels, uint32_t format) {
+    if (!frames || channels == 0) return MIX_ERR_BAD_PARAM;
+    if (format > 10) return MIX_ERR_FORMAT;
+    uint64_t b = bytes, c = (uint64_t)(channels > 0 ? channels : 1), n = 0;
+    switch (format) {
+    case 0: n = 0; break;
+    case 1: case 2: case 3: case 4: case 5: n = b * 8 / (uint64_t)MixFormatBits(format) / c; break;
+    case 6: n = b * 14 / 8 / c; break;
+    case 7: n = b * 64 / 36 / c; break;
+    case 8: n = b * 28 / 16 / c; break;
+    default: n = b; break;
+    }
+    *frames = (uint32_t)n;
+    return MIX_OK;
+}
+
 MIX_RESULT SystemI::SetSpeakerMode(int32_t mode) {
     if (m_initialised) return MIX_ERR_ALREADY_INITIALISED;
     m_speakerMode = mode;
