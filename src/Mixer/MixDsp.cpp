@@ -307,13 +307,13 @@ MIX_RESULT DSPFilter::Pull(float* in, float** out, uint32_t* length, int32_t cha
         uint32_t total = n * (uint32_t)*outChannels, ring = m_historyLength * (uint32_t)*outChannels;
         while (total && ring) {
             if (m_historyPosition >= ring) m_historyPosition = 0;
-            uint32_t piece = ring - m_historyPosition < total ? ring - m_historyPosition : total;
-            if (src) memcpy(m_history + m_historyPosition, src, sizeof(float) * piece);
-            else DspZero(m_history + m_historyPosition, piece);
-            if (src) src += piece;
-            m_historyPosition += piece;
+            uint32_t run = ring - m_historyPosition < total ? ring - m_historyPosition : total;
+            if (src) memcpy(m_history + m_historyPosition, src, sizeof(float) * run);
+            else DspZero(m_history + m_historyPosition, run);
+            if (src) src += run;
+            m_historyPosition += run;
             if (m_historyPosition >= ring) m_historyPosition = 0;
-            total -= piece;
+            total -= run;
         }
     }
     m_lastChannels = *outChannels;
