@@ -39,21 +39,61 @@ void EncodeGather(uint32_t block[16], const uint8_t* source, uint32_t sourcePitc
     }
 }
 
+// Blocks met earlier in the same blit: flat areas and repeated patterns encode once.
+// Direct-mapped by a hash of the pixels; a slot holds the last block that fell into it.
+class CEncodeCache {
+public:
+    // The words of an earlier block equal to `block`, or null.
+    const uint32_t* Find(const uint32_t block[16]) {
+        m_slot = &m_slots[EncodeCacheHash(block)];
+        if (!m_slot->count || memcmp(m_slot->pixels, block, sizeof m_slot->pixels)) return nullptr;
+        return m_slot->words;
+    }
+    // Keeps the words of the block last looked up.
+    void Keep(const uint32_t block[16], const uint32_t* words, uint32_t count) {
+        memcpy(m_slot->pixels, block, sizeof m_slot->pixels);
+        memcpy(m_slot->words, words, count * sizeof *words);
+        m_slot->count = count;
+    }
+    uint32_t Count() const { return m_slot->count; }
+
+private:
+    static constexpr uint32_t SLOTS = 32;
+    struct Slot {
+        uint32_t pixels[16];
+        uint32_t words[4];
+        uint32_t count = 0;
+    };
+    static uint32_t EncodeCacheHash(const uint32_t block[16]) {
+        uint32_t h = 0;
+        for (int k = 0; k < 16; ++k) h = (h ^ block[k]) * 0x9E3779B1u;
+        return h >> 27;  // SLOTS = 32
+    }
+    Slot m_slots[SLOTS];
+    Slot* m_slot = m_slots;
+};
+
 template <uint32_t ALPHA_ENC, uint32_t COLOR_MODE, EncodePrep PREP>
 void EncodeBlt(uint8_t* destBits, const uint32_t*, const uint8_t*, uint32_t destPitch, const uint8_t* sourceBits,
                const uint32_t*, uint32_t sourcePitch, Coord2u dims) {
     constexpr uint32_t BLOCK_BYTES = ALPHA_ENC == IMG_DXT_ALPHA_1BIT || COLOR_MODE == IMG_DXT_COLOR_NONE ? 8 : 16;
     static const uint32_t noDest[16] = {};
-    // A block equal to the one before it (flat areas, repeated patterns) encodes the same.
-    uint32_t previous[16], words[4], count = 0;
+    CEncodeCache cache;
     for (uint32_t y0 = 0; y0 < dims.y; y0 += 4) {
         uint8_t* out = destBits + (size_t)(y0 / 4) * destPitch;
         for (uint32_t x0 = 0; x0 < dims.x; x0 += 4, out += BLOCK_BYTES) {
             uint32_t block[16];
             EncodeGather(block, sourceBits, sourcePitch, dims, x0, y0, PREP, noDest);
-            if (!count || memcmp(block, previous, sizeof block)) {
-                memcpy(previous, block, sizeof block);
-                ImgDxtEncodeBlock(words, &count, block, ALPHA_ENC, COLOR_MODE);
+            const uint32_t* words = cache.Find(block);
+            uint32_t encoded[4], count;
+            if (words) {
+                count = cache.Count();
+            } else {
+                uint32_t scratch[16];  // the encoder rewrites its pixels in some modes
+                memcpy(scratch, block, sizeof scratch);
+                ImgDxtEncodeBlock(encoded, &count, scratch, ALPHA_ENC, COLOR_MODE);
+                cache.Keep(block, encoded, count);
+                words = encoded;
             }
             for (uint32_t w = 0; w < count; ++w) ByteStoreLe32(out + 4 * w, words[w]);
         }

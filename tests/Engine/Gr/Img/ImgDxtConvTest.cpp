@@ -84,19 +84,25 @@ TEST(ImgDxtConv, EncodesEveryFormatWithItsParameters) {
     }
 }
 
-TEST(ImgDxtConv, EqualBlocksEncodeAlikeAndOthersAfreshInOrder) {
-    // Blocks red, red, blue, red: each encodes as its own pixels do.
-    std::vector<uint32_t> image(16 * 4);
-    for (uint32_t i = 0; i < image.size(); ++i) image[i] = (i % 16) / 4 == 2 ? 0xFF0000FF : 0xFFFF0000;
-    uint32_t dest[4 * 4];
-    Convert(GR_FORMAT_DXT5, GR_FORMAT_ARGB8888, 0, dest, 64, image.data(), 64, {16, 4});
-    uint32_t red[16], blue[16];
-    for (int k = 0; k < 16; ++k) {
-        red[k] = 0xFFFF0000;
-        blue[k] = 0xFF0000FF;
+TEST(ImgDxtConv, RepeatedBlocksEncodeAsTheirPixelsDo) {
+    // Ten flat colours in a row of blocks, then the same colours again in another order,
+    // through every encoding converter (some rewrite the pixels they encode): each block is
+    // what its own pixels give.
+    const uint32_t colors[10] = {0xFFFF0000, 0x80FF0000, 0xFF00FF00, 0x10203040, 0xFF0000FF,
+                                 0xC0808080, 0xFF123456, 0x00000000, 0xFFFFFFFF, 0x7F7F7F7F};
+    const uint32_t order[20] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 0, 0, 5, 3, 3, 8, 1, 7, 2};
+    std::vector<uint32_t> image(80 * 4);
+    for (uint32_t i = 0; i < image.size(); ++i) image[i] = colors[order[(i % 80) / 4]];
+    for (const EncodeCase& c : ENCODE_CASES) {
+        SCOPED_TRACE(c.format);
+        std::vector<uint32_t> dest(20 * c.words);
+        Convert(c.format, GR_FORMAT_ARGB8888, 0, dest.data(), 20 * c.words * 4, image.data(), 80 * 4, {80, 4});
+        for (uint32_t b = 0; b < 20; ++b) {
+            uint32_t block[16];
+            for (uint32_t& p : block) p = colors[order[b]];
+            EXPECT_EQ(Words(&dest[b * c.words], c.words), Encode(block, c.alphaEnc, c.colorMode)) << b;
+        }
     }
-    for (uint32_t b = 0; b < 4; ++b)
-        EXPECT_EQ(Words(dest + 4 * b, 4), Encode(b == 2 ? blue : red, IMG_DXT_ALPHA_INTERP, IMG_DXT_COLOR_STRAIGHT)) << b;
 }
 
 TEST(ImgDxtConv, NormalMapsMoveRedIntoTheAlphaBlock) {
