@@ -106,8 +106,9 @@ bool GrDeviceValidate(HGrDevice device);
 // The device window's native handle, or null without one.
 WindowHandle* GrDeviceGetWindow(HGrDevice device);
 // Reads the frame's pixels into `bits` (width x height of `format`, rows packed, top row
-// first), through the image library's converters; pixels the frame lacks become 0. True
-// when the back end answered.
+// first) through the image library's converters; where the frame is smaller, the rest of
+// `bits` is left as it was, and a back end without pixels to give zeroes it all. True when
+// the back end answered.
 bool GrDeviceReadBackBuffer(HGrDevice device, uint32_t format, uint32_t width, uint32_t height, void* bits);
 // Flushes, has the back end rebuild its device state and counts the reset.
 void GrDeviceReset(HGrDevice device);
