@@ -11,6 +11,8 @@
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Os/Win32/OsTestHooks.h"
 #include "Engine/Event/Event.h"
+#include "Engine/Gr/Gr.h"
+#include "Engine/Gr/GrDdi.h"
 #include "Game/Main/MainCli.h"
 #include "Game/Param/Param.h"
 #include "Game/Ui/UiTestHooks.h"
@@ -18,8 +20,9 @@
 #include "support/InChild.h"
 
 // The whole program as its entry runs it: the first thread starts it and waits for the
-// quit event, the game runs frame by frame on one worker, and the user closes the game
-// window. Each test is a process of its own.
+// quit event, the game runs frame by frame on one worker with the graphics device's window
+// cleared every frame (EGL without a display under SDL's dummy driver), and the user
+// closes the game window. Each test is a process of its own.
 
 namespace {
 
@@ -47,7 +50,8 @@ void CloseOnThirdFrame(const EventRecord*, const void*) {
 
 void OnWindowCreated(HWindow window) {
     s_window = window;
-    Step("window");
+    // Direct3D is absent here: the device runs on OpenGL ES 3.
+    Step(GrDeviceGetInterface(nullptr) == GR_INTERFACE_GLES3 ? "window" : "window of another back end");
     EventAddHandler(EVENT_QUIT, OnQuit, -1);
     EventAddHandler(EVENT_FRAME, CloseOnThirdFrame, 0);
     EventSetExitCallback(OnContextEnd);
