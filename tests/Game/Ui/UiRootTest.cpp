@@ -16,8 +16,10 @@
 #include "Game/Main/MainCli.h"
 #include "Game/Param/Param.h"
 #include "Game/Ui/UiTestHooks.h"
+#include "Platform/Window/WindowPlace.h"
 #include "Platform/Window/WindowSdlEvents.h"
 #include "support/InChild.h"
+#include "support/Xvfb.h"
 
 // The whole program as its entry runs it: the first thread starts it and waits for the
 // quit event, the game runs frame by frame on one worker with the graphics device's window
@@ -57,6 +59,24 @@ void OnWindowCreated(HWindow window) {
     EventSetExitCallback(OnContextEnd);
 }
 
+// On a real display: a few frames in, the screen shows the window's colour, and the user
+// presses the window manager's close box.
+std::string s_display;
+uint32_t s_shown;
+void LookThenClose(const EventRecord*, const void*) {
+    if (++s_frames != 5) return;
+    uint64_t xid = WindowGetNativeId(s_window);
+    if (!XvfbPixel(s_display, xid, 512, 384, &s_shown)) Step("no pixel");
+    Step("close requested");
+    XvfbClose(s_display, xid);
+}
+
+void OnX11WindowCreated(HWindow window) {
+    OnWindowCreated(window);
+    EventRemoveHandler(EVENT_FRAME, CloseOnThirdFrame);
+    EventAddHandler(EVENT_FRAME, LookThenClose, 0);
+}
+
 void Shutdown() {
     Step("shutdown");
     MainCliShutdown();
@@ -84,6 +104,24 @@ TEST(UiRoot, ClosingTheGameWindowQuitsTheProgram) {
         EXPECT_EQ(s_steps,
                   (std::vector<std::string>{"window", "close requested", "quit", "context ended", "shutdown"}));
         EXPECT_FALSE(WindowIsValid(s_window));
+        std::filesystem::remove_all(folder);
+    });
+}
+
+TEST(UiRoot, OnAnX11DisplayTheGameWindowShowsTheClearedFrameUntilClosed) {
+    EXPECT_IN_CHILD({
+        CXvfb xvfb;
+        ASSERT_FALSE(xvfb.Display().empty()) << "Xvfb did not start";
+        s_display = xvfb.Display();
+        setenv("DISPLAY", s_display.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::string folder = UsePrivateFolders();
+        UiTestSetWindowCreated(OnX11WindowCreated);
+        EXPECT_EQ(ExeMain(MainCliStart, Shutdown, EventQuit), 0);
+        EXPECT_EQ(s_steps,
+                  (std::vector<std::string>{"window", "close requested", "quit", "context ended", "shutdown"}));
+        EXPECT_EQ(s_shown, 0x284060u) << std::hex << s_shown;  // the UI root's clear colour
         std::filesystem::remove_all(folder);
     });
 }

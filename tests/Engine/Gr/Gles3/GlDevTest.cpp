@@ -13,10 +13,12 @@
 #include "Engine/Gr/Window/Win32Window.h"
 #include "Platform/Window/Window.h"
 #include "Platform/Window/WindowSdlEvents.h"
+#include "Platform/Window/WindowPlace.h"
 #include "Platform/Window/WindowSurface.h"
 #include "support/ByteWriter.h"
 #include "support/InChild.h"
 #include "support/LogCapture.h"
+#include "support/Xvfb.h"
 
 // The OpenGL ES 3 back end behind the real device front end, headless: SDL's dummy video
 // driver gives the device window, EGL's surfaceless platform a pbuffer of its size, and
@@ -118,6 +120,38 @@ TEST(GlDev, ClearPresentAndReadBackGiveExactPixelsTopRowFirst) {
         for (uint32_t argb : bits) EXPECT_EQ(argb, TOP);
         HandleClose(HandleOf(device));
         EXPECT_EQ(Win32WindowGetLiveCount(), 0u);
+    });
+}
+
+TEST(GlDev, OnAnX11DisplayTheWindowShowsThePresentedFrame) {
+    EXPECT_IN_CHILD({
+        CXvfb xvfb;
+        ASSERT_FALSE(xvfb.Display().empty()) << "Xvfb did not start";
+        setenv("DISPLAY", xvfb.Display().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        BeInteractive();
+        HGrDevice device = GrDeviceCreate(GR_INTERFACE_GLES3, 0, nullptr);
+        ASSERT_NE(device, nullptr);
+        GrDeviceSetMode(device, GR_MODE_WINDOWED);
+        GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 320);
+        GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, 240);
+        ASSERT_TRUE(GrDeviceValidate(device));
+        // The window surface's own pixels, before they are shown.
+        GrDeviceClear(device, GR_CLEAR_COLOR, &BOTTOM);
+        EXPECT_EQ(ReadBackRaw(device), 1u);
+        EXPECT_EQ(s_capture.dims.x, 320u);
+        EXPECT_EQ(s_capture.dims.y, 240u);
+        std::vector<uint8_t> bottom = Rgba(BOTTOM);
+        EXPECT_TRUE(std::equal(bottom.begin(), bottom.end(), s_capture.pixels.begin()));
+        // What the screen shows once the frame is presented.
+        GrDeviceClear(device, GR_CLEAR_COLOR, &TOP);
+        GrDeviceEndFrame(device);
+        uint64_t window = WindowGetNativeId(GrDeviceGetWindow(device));
+        ASSERT_NE(window, 0u);
+        uint32_t rgb = 0;
+        EXPECT_TRUE(XvfbPixel(xvfb.Display(), window, 160, 120, &rgb));
+        EXPECT_EQ(rgb, TOP & 0xFFFFFF);
+        HandleClose(HandleOf(device));
     });
 }
 
