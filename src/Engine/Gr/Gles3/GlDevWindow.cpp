@@ -77,6 +77,18 @@ void IGles3::IGlDevMoveWindow(GlContext* context) {
     Win32WindowSetClientRect(context->devWindow, (int32_t)x, (int32_t)y, (int32_t)width, (int32_t)height);
 }
 
+namespace {
+
+// The window system reports a move or size after the fact, also the ones the device made
+// itself in its last update; only a real change is marked for the next update.
+void MarkIfChanged(GlContext* context, uint32_t metric, uint32_t value) {
+    uint32_t current;
+    if (IGlDevGetMetric(context, metric, &current) && current == value) return;
+    IGlDevSetMetric(context, metric, value, true);
+}
+
+}  // namespace
+
 void IGles3::IGlDevEvent(const Win32WindowEvent* event, void* param) {
     GlContext* context = (GlContext*)param;
     switch (event->code) {
@@ -88,8 +100,8 @@ void IGles3::IGlDevEvent(const Win32WindowEvent* event, void* param) {
             break;
         case WIN32_WINDOW_MOVED: {
             if (IGlDevIsUpdating() || !context->devWindow || Win32WindowIsMinimized(context->devWindow)) break;
-            IGlDevSetMetric(context, GR_METRIC_WINDOW_X, (uint32_t)event->a, true);
-            IGlDevSetMetric(context, GR_METRIC_WINDOW_Y, (uint32_t)event->b, true);
+            MarkIfChanged(context, GR_METRIC_WINDOW_X, (uint32_t)event->a);
+            MarkIfChanged(context, GR_METRIC_WINDOW_Y, (uint32_t)event->b);
             // On another display the back buffer may need another size: the same width
             // again marks it for the next update.
             uint32_t width;
@@ -100,8 +112,8 @@ void IGles3::IGlDevEvent(const Win32WindowEvent* event, void* param) {
         }
         case WIN32_WINDOW_SIZED:
             if (IGlDevIsUpdating()) break;
-            IGlDevSetMetric(context, GR_METRIC_WIDTH, (uint32_t)event->a, true);
-            IGlDevSetMetric(context, GR_METRIC_HEIGHT, (uint32_t)event->b, true);
+            MarkIfChanged(context, GR_METRIC_WIDTH, (uint32_t)event->a);
+            MarkIfChanged(context, GR_METRIC_HEIGHT, (uint32_t)event->b);
             break;
         case WIN32_WINDOW_DISPLAY_CHANGED:
             if (context->devMode == GR_MODE_FULLSCREEN) {

@@ -1,11 +1,13 @@
 #include "Engine/Gr/Gr.h"
 
+#include <EGL/egl.h>
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
 
+#include "Base/Os/Win32/OsInput.h"
 #include "Base/Rtl/Prop.h"
 #include "Engine/Gr/GrDevInternal.h"
 #include "Engine/Gr/Img/ImgBlt.h"
@@ -188,6 +190,29 @@ TEST(GlDev, AResizedWindowGetsASurfaceOfItsNewSize) {
         EXPECT_EQ(ReadBackRaw(device), 1u);
         EXPECT_EQ(s_capture.dims.x, 800u);
         EXPECT_EQ(s_capture.dims.y, 600u);
+        HandleClose(HandleOf(device));
+    });
+}
+
+// Frames as the event loop runs them: the window's messages first, then the frame.
+void RunFrames(HGrDevice device, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        bool quit = false;
+        while (!quit && OsPumpOneMessage(&quit)) {
+        }
+        GrDeviceClear(device, GR_CLEAR_COLOR, &TOP);
+        GrDeviceEndFrame(device);
+    }
+}
+
+TEST(GlDev, AWindowThatStaysPutKeepsItsSurface) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = NewGlDevice(640, 480);
+        // The window system reports the move and size the device gave its window after
+        // the fact: nothing changes then.
+        EGLSurface settled = eglGetCurrentSurface(EGL_DRAW);
+        RunFrames(device, 5);
+        EXPECT_EQ(eglGetCurrentSurface(EGL_DRAW), settled);
         HandleClose(HandleOf(device));
     });
 }
