@@ -22,8 +22,8 @@
 #include "support/LogCapture.h"
 #include "support/Xvfb.h"
 
-// The OpenGL ES 3 back end behind the real device front end, headless: SDL's dummy video
-// driver gives the device window, EGL's surfaceless platform a pbuffer of its size, and
+// The OpenGL ES 3 back end behind the real device front end, headless: SDL's offscreen
+// video driver gives the device window, EGL's surfaceless platform a pbuffer of its size, and
 // Mesa renders real pixels. Each test is a process of its own (EGL and SDL keep state).
 
 namespace {
@@ -35,6 +35,7 @@ void BeInteractive() { PropContextSet(PropContextCreate(PROP_CONTEXT_INTERACTIVE
 
 HGrDevice NewGlDevice(uint32_t width, uint32_t height) {
     SdlEvents::UseHeadlessDrivers();
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
     BeInteractive();
     HGrDevice device = GrDeviceCreate(GR_INTERFACE_GLES3, 0, nullptr);
     EXPECT_NE(device, nullptr);

@@ -11,7 +11,7 @@
 #include "Platform/Window/WindowTestHooks.h"
 #include "support/InChild.h"
 
-// The device window on SDL's dummy video driver: the events its messages raise, the
+// The device window on SDL's offscreen video driver: the events its messages raise, the
 // count of live windows that ends the message loop, the placement rule and the pointer's
 // mask. Messages are handed to the window as the window system would send them.
 
@@ -23,6 +23,7 @@ void Record(const Win32WindowEvent* event, void*) { s_events.push_back(*event); 
 
 Win32Window* NewWindow() {
     SdlEvents::UseHeadlessDrivers();
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
     Win32Window* window = Win32WindowCreate("Device", 0, Record, nullptr);
     EXPECT_NE(window, nullptr);
     s_events.clear();
