@@ -64,7 +64,7 @@ uint32_t SetLight(GlContext* context, const uint8_t* record, uint32_t bytes) {
     slot[1] = cmd.words[0];
     slot[2] = cmd.words[1];
     slot[3] = cmd.words[2];
-    // The shaders read the two vectors in reverse component order.
+    // Colours arrive as (blue, green, red) in memory order; the slot holds (red, green, blue).
     const float reversed[8] = {cmd.first[2], cmd.first[1], cmd.first[0], 0.0f,
                                cmd.second[2], cmd.second[1], cmd.second[0], 0.0f};
     memcpy(&slot[4], reversed, sizeof(reversed));
