@@ -110,17 +110,31 @@ PY
 }
 
 # One --repair leaves every kind of damage checking clean. Repeated: the repair's commit
-# completes on the I/O workers while the tool goes on, so a fault there shows only at times.
-for kind in unnamed compressed raw flag lost; do
+# completes on the I/O workers while the tool goes on, so a fault there shows only at
+# times. The kinds run side by side, each in a folder of its own, and report what failed.
+repair_rounds() {
+    local kind=$1
+    mkdir "rounds-$kind"
+    cd "rounds-$kind"
+    for round in 1 2 3 4 5 6; do
+        cp ../a.dat k.dat
+        damage "$kind" k.dat
+        "$tvdat" check k.dat --repair >out.txt 2>&1 || { echo "FAILED: $kind damage: check --repair, round $round"; cat out.txt; }
+        "$tvdat" check k.dat >out.txt 2>&1 || { echo "FAILED: $kind damage found again after --repair, round $round"; cat out.txt; }
+    done
+}
+kinds="unnamed compressed raw flag lost"
+for kind in $kinds; do
     cp a.dat k.dat
     damage $kind k.dat
     expect 1 check k.dat
-    for round in 1 2 3 4; do
-        cp a.dat k.dat
-        damage $kind k.dat
-        expect 0 check k.dat --repair
-        expect 0 check k.dat
-    done
+    repair_rounds $kind >"rounds-$kind.log" &
+done
+wait
+for kind in $kinds; do
+    [ -s "rounds-$kind.log" ] || continue
+    cat "rounds-$kind.log"
+    failures=$((failures + 1))
 done
 
 # Bad input: messages and exit codes, never a crash.
