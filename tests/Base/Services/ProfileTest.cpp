@@ -73,12 +73,12 @@ const ParseCase PARSE_CASES[] = {
     {u"top=1\n[Sec]\nk=v", "[]top=1;[Sec]k=v;"},
     {u"[Sec] k=v", "[Sec]k=v;"},
     {u"[ Sec ]\nk=1\n[Sec]\nk=2", "[ Sec ]k=1;[Sec]k=2;"},
-    {u"[abc", ""},                                 // an unfinished section name is dropped
-    {u"[s]\nk=a,b,c\n[S]\nK=x", "[s]k=x|b|c;"},    // repeats merge index by index
-    {u"[s]\nk=a,b\nk", "[s]k=a|b;"},               // a key without '=' keeps its values
-    {u"=v\n]x=y", "[]=v=;]x=y;"},                  // '=' and ']' start key names
+    {u"[abc", ""},                               // an unfinished section name is dropped
+    {u"[s]\nk=a,b,c\n[S]\nK=x", "[s]k=x|b|c;"},  // repeats merge index by index
+    {u"[s]\nk=a,b\nk", "[s]k=a|b;"},             // a key without '=' keeps its values
+    {u"=v\n]x=y", "[]=v=;]x=y;"},                // '=' and ']' start key names
     {u"a = 1 2 \t", "[]a=1 2;"},
-    {u"; comment\n\n", ""},                 // no key: no section, not even the empty one
+    {u"; comment\n\n", ""},                   // no key: no section, not even the empty one
     {u"[s]\nk=1\n[]\nj=2", "[s]k=1;[]j=2;"},  // an empty section line makes it where it stands
 };
 

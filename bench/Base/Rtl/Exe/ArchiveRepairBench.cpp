@@ -28,7 +28,9 @@ void Put(MemFile* file, uint64_t offset, const void* data, uint32_t bytes) {
 void Read(void* user, uint64_t offset, void* buffer, uint32_t bytes) {
     memcpy(buffer, ((MemFile*)user)->bytes.data() + offset, bytes);
 }
-void WriteSync(void* user, uint64_t offset, const void* data, uint32_t bytes) { Put((MemFile*)user, offset, data, bytes); }
+void WriteSync(void* user, uint64_t offset, const void* data, uint32_t bytes) {
+    Put((MemFile*)user, offset, data, bytes);
+}
 void WriteAsync(void* user, uint64_t offset, const void* data, uint32_t bytes) {
     MemFile* file = (MemFile*)user;
     file->writes.push_back({offset, std::vector<uint8_t>((const uint8_t*)data, (const uint8_t*)data + bytes)});

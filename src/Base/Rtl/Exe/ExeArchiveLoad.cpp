@@ -78,12 +78,12 @@ bool SlotNames(const Array<ArchiveEntry>& entries, uint32_t fileId, uint32_t mft
 }
 
 // A set of tables read from the file and checked, before it replaces what the manager
-// holds: a repair scan checks every candidate this way, and only the one it keeps is
+// holds: a repair scan checks its candidates this way, and only the one it keeps is
 // loaded. The arrays keep their storage from candidate to candidate.
 struct MftImage {
-    Array<uint8_t> bytes;          // the MFT as read
-    Array<ArchiveEntry> entries;   // entry 0 zero, free entries and entries 4-15 emptied
-    Array<uint8_t> directory;      // empty when no file entry is used
+    Array<uint8_t> bytes;         // the MFT as read
+    Array<ArchiveEntry> entries;  // entry 0 zero, free entries and entries 4-15 emptied
+    Array<uint8_t> directory;     // empty when no file entry is used
     uint32_t sequence = 0;
     bool anyFile = false;
     // Scratch of the checks.
