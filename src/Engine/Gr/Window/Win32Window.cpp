@@ -163,7 +163,7 @@ Win32Window* Win32WindowCreate(const char* title, uint32_t flags, Win32WindowCal
     window->handle = handle;
     // An invisible pointer until the game gives the window one of its own.
     WindowSetCursorImage(handle, nullptr, 0, 0, 0, 0);
-    Raise(window, WIN32_WINDOW_CREATED, (int32_t)(uintptr_t)window);
+    Raise(window, WIN32_WINDOW_CREATED);
     ImeInputAttach(handle);
     OsInputRegisterRawMouse();
     WindowRect frame;

@@ -19,7 +19,7 @@ struct Win32WindowRect {
 
 // What the window reports through its callback: {code, a, b}.
 enum : uint32_t {
-    WIN32_WINDOW_CREATED = 0,         // a: the window (its low 32 bits; the callback has the object anyway)
+    WIN32_WINDOW_CREATED = 0,         // the callback's context names the window
     WIN32_WINDOW_DESTROYED = 1,       // the object is freed after the callback
     WIN32_WINDOW_MOVED = 2,           // a, b: the client area's screen position
     WIN32_WINDOW_SIZED = 3,           // a, b: the client size (never for minimised or maximised)
