@@ -17,6 +17,26 @@ uint32_t s_testDpi;  // 0: ask the display
 
 bool WindowVideoStart() { return IWindow::VideoReady(); }
 
+bool WindowVideoHasDisplay(char* why, uint32_t whyBytes) {
+    auto say = [&](const char* text) {
+        if (whyBytes) SDL_strlcpy(why, text, whyBytes);
+    };
+    if (!IWindow::VideoReady()) {
+        say(SDL_GetError());
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool invisible = driver && (!SDL_strcmp(driver, "offscreen") || !SDL_strcmp(driver, "dummy"));
+    if (!invisible) return true;
+    // The variable may name a list of drivers, separated by commas.
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    size_t length = SDL_strlen(driver);
+    for (const char* p = asked; p && *p; p = SDL_strchr(p, ',') ? SDL_strchr(p, ',') + 1 : nullptr)
+        if (!SDL_strncasecmp(p, driver, length) && (p[length] == 0 || p[length] == ',')) return true;
+    say("no display to open windows on (DISPLAY and WAYLAND_DISPLAY name none that answers)");
+    return false;
+}
+
 uint32_t WindowGetDpi() {
     if (s_testDpi) return s_testDpi;
     float dpi = 0.0f;
