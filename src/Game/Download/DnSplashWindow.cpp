@@ -167,10 +167,10 @@ public:
         Add(DnCtlCreateBar(ID_INSTALL_BAR, {48, 200, DN_SMALL_WIDTH - 48, 224}, DN_COLOUR_BAR));
     }
     void OkPanel(const char* text, uint32_t state) {
-        DnLogShown(LOG_ERROR, text);
         Panel(text);
         AddButton(ID_CLOSE, {206, 300, 306, 328}, DN_CTL_DEFAULT | DN_CTL_DRAW_DEFAULT, ConstTxtEmbGet(13));
         m_state = state;
+        DnLogShown(LOG_ERROR, text);
     }
     void FolderPanel() {
         Panel(DnFolderText());

@@ -60,7 +60,7 @@ static void MainCliExeFilePath(char16_t* dst, uint32_t dstChars, const char16_t*
 static bool MainCliCheckDisplay() {
     char why[256] = "";
     if (OsWindowHasDisplay(why, sizeof(why))) return true;
-    LogMsgA(LOG_ERROR, "Start: no display: %s", why);
+    LogMsgA(LOG_ERROR, "Start: %s", why);
     fprintf(stderr, "Torvane cannot start: %s. Start it from a desktop session.\n", why);
     ExeSetExitCode(1);
     return false;

@@ -4,6 +4,7 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Str.h"
 #include "Net/DiagLib/DiagInternal.h"
+#include "Platform/Window/Window.h"
 #include "Platform/Window/WindowCanvas.h"
 
 namespace {
@@ -51,7 +52,8 @@ bool IDiag::DiagDlgRun(const char16_t* logPath, DiagDlgState* state) {
         DiagDlgSync(canvas, state);
         uint32_t id = 0;
         uint32_t event = WindowCanvasWait(canvas, DLG_POLL_MS, &id);
-        if (event == WINDOW_CANVAS_CLOSED || (event == WINDOW_CANVAS_PRESSED && id == DIAG_DLG_BUTTON))
+        if (event == WINDOW_CANVAS_CLOSED && WindowQuitRequested()) DiagDlgQuit(state);
+        else if (event == WINDOW_CANVAS_CLOSED || (event == WINDOW_CANVAS_PRESSED && id == DIAG_DLG_BUTTON))
             DiagDlgButton(state);
         uint32_t message, a, b;
         while (DiagDlgTake(&message, &a, &b)) DiagDlgOnMessage(state, message, a, b);

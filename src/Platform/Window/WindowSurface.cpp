@@ -33,7 +33,10 @@ bool WindowVideoHasDisplay(char* why, uint32_t whyBytes) {
     size_t length = SDL_strlen(driver);
     for (const char* p = asked; p && *p; p = SDL_strchr(p, ',') ? SDL_strchr(p, ',') + 1 : nullptr)
         if (!SDL_strncasecmp(p, driver, length) && (p[length] == 0 || p[length] == ',')) return true;
-    say("no display to open windows on (DISPLAY and WAYLAND_DISPLAY name none that answers)");
+    const char* x11 = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if ((!x11 || !*x11) && (!wayland || !*wayland)) say("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
+    else say("no display: the one DISPLAY or WAYLAND_DISPLAY names does not answer");
     return false;
 }
 
