@@ -48,6 +48,7 @@ CXvfb::CXvfb() {
     std::string fd = "3";
     const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
                           "-noreset", nullptr};
+    m_owner = getpid();
     m_pid = fork();
     if (m_pid == 0) {
         // The server ends with the test that started it, however that ends.
@@ -74,7 +75,7 @@ CXvfb::CXvfb() {
 }
 
 CXvfb::~CXvfb() {
-    if (m_pid <= 0) return;
+    if (m_pid <= 0 || getpid() != m_owner) return;
     kill(m_pid, SIGTERM);
     waitpid(m_pid, nullptr, 0);
 }

@@ -12,7 +12,7 @@
 class CXvfb {
 public:
     // Starts the server on the first free display and waits until it takes clients; the
-    // display name is empty when it could not start.
+    // display name is empty when it could not start. The process that started it stops it.
     CXvfb();
     ~CXvfb();
     CXvfb(const CXvfb&) = delete;
@@ -22,6 +22,7 @@ public:
 
 private:
     pid_t m_pid = -1;
+    pid_t m_owner = -1;  // a forked child that ends leaves the server to its parent
     std::string m_display;
 };
 
