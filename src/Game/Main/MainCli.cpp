@@ -23,6 +23,7 @@
 #include "Base/Services/Url.h"
 #include "Engine/Agent/AgentEngine.h"
 #include "Engine/Gr/Gr.h"
+#include "Engine/Gr/Img/ImgRegistry.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Text/Text.h"
@@ -74,6 +75,8 @@ void MainCliRequestQuit() {
 }
 
 void MainCliStart() {
+    // The image library's converter and processing registries, before anything draws.
+    ImgStartup();
     PathSetCurrentToExeDir();
     UrlSetLanguage(OsGetUserLanguage());
     for (uint32_t i = 0; i < 10; ++i) ErrSetDialogText(i, ConstTxtEmbGet(42 + i));
