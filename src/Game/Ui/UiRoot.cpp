@@ -72,6 +72,7 @@ bool UiStart(LogQueue**, const MainCliLoginParams*) {
         EventContextQuit();
         return false;
     }
+    LogMsg(LOG_DEBUG, u"Window shown: the game window");
     // A window learns its size as it is shown; the input state takes the client area
     // from that message.
     int32_t width, height;
