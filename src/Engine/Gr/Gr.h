@@ -21,9 +21,9 @@ struct WindowHandle;
 // the last handle (HandleClose) destroys the device.
 HGrDevice GrDeviceCreate(uint32_t interfaceId, uint32_t creationWord, HGrDevice source);
 void GrDeviceSetCurrent(HGrDevice device);
-bool GrDeviceIsCreated();           // a current device exists
-uint32_t GrDeviceGetCurrentId();    // its DDI id, or DDI_INVALID_ID
-uint32_t IGrDeviceGetCount();       // live devices
+bool GrDeviceIsCreated();         // a current device exists
+uint32_t GrDeviceGetCurrentId();  // its DDI id, or DDI_INVALID_ID
+uint32_t IGrDeviceGetCount();     // live devices
 // The back end the process uses, chosen once: the first of the stub, Direct3D 9 and OpenGL
 // ES 3 (in that order) whose adapter 0 is usable, else Direct3D 9.
 uint32_t GrDeviceChooseInterface();
@@ -50,8 +50,8 @@ constexpr uint32_t GR_METRIC_HEIGHT = 11;
 constexpr uint32_t GR_METRIC_TEXTURE_DROP = 13;
 constexpr uint32_t GR_METRIC_TRILINEAR = 14;
 constexpr uint32_t GR_METRIC_VSYNC = 15;
-constexpr uint32_t GR_METRIC_BORDERLESS = 16;  // windowed without border and caption
-constexpr uint32_t GR_METRIC_CAPS = 19;        // the back end's capability bits
+constexpr uint32_t GR_METRIC_BORDERLESS = 16;     // windowed without border and caption
+constexpr uint32_t GR_METRIC_CAPS = 19;           // the back end's capability bits
 constexpr uint32_t GR_METRIC_QUALITY_LEVEL = 20;  // capability levels compared with 0, 1 and 2
 constexpr uint32_t GR_METRIC_QUALITY_LEVEL2 = 21;
 constexpr uint32_t GR_METRIC_DISPLAY_REFRESH = 22;  // Hz of the display's current mode

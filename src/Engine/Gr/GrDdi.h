@@ -138,15 +138,15 @@ struct DdiQueryTable {
     DdiQueryPendingProc DdiGeosetGetBuffers;          // 17
     // 18: the back end holds data of its own for (type, id) and wants its release record.
     void (*DdiIdSetPending)(uint32_t deviceId, uint32_t type, uint32_t id);
-    DdiQueryPendingProc DdiModelGetTag;          // 19
-    DdiQueryPendingProc DdiPerfAddCounter;       // 20
-    DdiQueryPendingProc DdiPerfGraphGet;         // 21
-    DdiQueryPendingProc DdiPerfGraphSetToggles;  // 22
-    DdiQueryPendingProc DdiShaderGetPass;        // 23
-    DdiQueryPendingProc DdiMatConstFind;         // 24
-    DdiQueryPendingProc DdiMatConstGetName;      // 25
-    DdiQueryPendingProc DdiShaderGetBinary;      // 26
-    DdiQueryPendingProc DdiProgramGetPixelData;  // 27
+    DdiQueryPendingProc DdiModelGetTag;           // 19
+    DdiQueryPendingProc DdiPerfAddCounter;        // 20
+    DdiQueryPendingProc DdiPerfGraphGet;          // 21
+    DdiQueryPendingProc DdiPerfGraphSetToggles;   // 22
+    DdiQueryPendingProc DdiShaderGetPass;         // 23
+    DdiQueryPendingProc DdiMatConstFind;          // 24
+    DdiQueryPendingProc DdiMatConstGetName;       // 25
+    DdiQueryPendingProc DdiShaderGetBinary;       // 26
+    DdiQueryPendingProc DdiProgramGetPixelData;   // 27
     DdiQueryPendingProc DdiProgramGetVertexData;  // 28
     DdiQueryPendingProc DdiShaderIsBinary;        // 29
     DdiQueryPendingProc DdiTextureQuery;          // 30
@@ -154,18 +154,18 @@ struct DdiQueryTable {
     // texture's size; 1 when converted.
     uint32_t (*DdiTextureBlt)(uint32_t textureId, void* destBits, uint32_t destFormat, uint32_t destPitch,
                               uint32_t level);
-    DdiQueryPendingProc DdiTexture2dBltRect;           // 32
-    DdiQueryPendingProc DdiTextureCubeBlt;             // 33
-    DdiQueryPendingProc DdiTextureGetLevels;           // 34
-    DdiQueryPendingProc DdiTextureGetFormat;           // 35
-    DdiQueryPendingProc DdiTextureQuery9;              // 36
-    DdiQueryPendingProc DdiTextureExists;              // 37
-    DdiQueryPendingProc DdiFrustumGetMatrices;         // 38
-    DdiQueryPendingProc DdiFrustumGetDepthRows;        // 39
-    DdiQueryPendingProc DdiModelGetSubmodelMatrix;     // 40
+    DdiQueryPendingProc DdiTexture2dBltRect;             // 32
+    DdiQueryPendingProc DdiTextureCubeBlt;               // 33
+    DdiQueryPendingProc DdiTextureGetLevels;             // 34
+    DdiQueryPendingProc DdiTextureGetFormat;             // 35
+    DdiQueryPendingProc DdiTextureQuery9;                // 36
+    DdiQueryPendingProc DdiTextureExists;                // 37
+    DdiQueryPendingProc DdiFrustumGetMatrices;           // 38
+    DdiQueryPendingProc DdiFrustumGetDepthRows;          // 39
+    DdiQueryPendingProc DdiModelGetSubmodelMatrix;       // 40
     DdiQueryPendingProc DdiModelGetSubmodelMatrices4x4;  // 41
-    DdiQueryPendingProc DdiModelGetBumpMatrices;       // 42
-    DdiQueryPendingProc DdiModelGetTextureMatrices;    // 43
+    DdiQueryPendingProc DdiModelGetBumpMatrices;         // 42
+    DdiQueryPendingProc DdiModelGetTextureMatrices;      // 43
 };
 constexpr uint32_t DDI_QUERY_SLOTS = 44;
 static_assert(sizeof(DdiQueryTable) == DDI_QUERY_SLOTS * sizeof(void (*)()), "one pointer a slot");

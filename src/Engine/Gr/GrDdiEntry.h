@@ -20,8 +20,8 @@
 template <typename T>
 inline bool DdiRecordRead(const uint8_t* record, uint32_t bytes, T* out) {
     if (bytes < sizeof(T)) {
-        LogMsgA(LOG_ERROR, "Graphics command %u is %u bytes, shorter than its %u", DdiRecordLoad<DdiCommand>(record).command,
-                bytes, (uint32_t)sizeof(T));
+        LogMsgA(LOG_ERROR, "Graphics command %u is %u bytes, shorter than its %u",
+                DdiRecordLoad<DdiCommand>(record).command, bytes, (uint32_t)sizeof(T));
         return false;
     }
     *out = DdiRecordLoad<T>(record);

@@ -16,7 +16,7 @@ uint32_t s_deviceCount;
 
 // The change bits a metric of the current mode sets when it is written with marking.
 constexpr uint32_t METRIC_CHANGE_BITS[GR_METRICS] = {
-    0x1,    0x4,    0x8,    0x10,    0x20, 0x100, 0x400, 0x400, 0x800, 0x1000, 0x2000, 0x2000, 0x4000,
+    0x1,    0x4,     0x8,   0x10,    0x20, 0x100, 0x400, 0x400, 0x800, 0x1000, 0x2000, 0x2000, 0x4000,
     0x8000, 0x20000, 0x800, 0x82400, 0,    0,     0,     0,     0,     0,      0,      0,      0,
 };
 
@@ -89,9 +89,10 @@ HGrDevice GrDeviceCreate(uint32_t interfaceId, uint32_t creationWord, HGrDevice 
         ASSERT(!device->m_title);
         if (from->m_title) device->m_title = StrDupA(from->m_title);
     }
-    GrDeviceQueuePut(device, 2,
-                     DdiCmdCreateDevice{{sizeof(DdiCmdCreateDevice), DDI_CMD_CREATE_DEVICE}, creationWord, 0,
-                                        GrDeviceGetQueryTable()});
+    GrDeviceQueuePut(
+        device, 2,
+        DdiCmdCreateDevice{
+            {sizeof(DdiCmdCreateDevice), DDI_CMD_CREATE_DEVICE}, creationWord, 0, GrDeviceGetQueryTable()});
     if (!GrDeviceFlush(device)) {
         delete device;
         return nullptr;

@@ -62,8 +62,9 @@ bool GrDeviceReadBackBuffer(HGrDevice device, uint32_t format, uint32_t width, u
     ASSERT(!(ImgFmtClassify(format) & IMG_FMT_COMPRESSED));
     GrDevice* ptr = GrDeviceResolve(device);
     if (ptr->InSubFrame()) CloseSubFrame(ptr);
-    GrDeviceQueuePut(ptr, 2,
-                     DdiCmdReadBack{{sizeof(DdiCmdReadBack), DDI_CMD_READ_BACK_BUFFER}, ReadBackConvert, format,
-                                    width, height, 0, bits});
+    GrDeviceQueuePut(
+        ptr, 2,
+        DdiCmdReadBack{
+            {sizeof(DdiCmdReadBack), DDI_CMD_READ_BACK_BUFFER}, ReadBackConvert, format, width, height, 0, bits});
     return GrDeviceFlush(ptr) != 0;
 }

@@ -50,7 +50,7 @@ public:
     uint32_t m_metricMasks[GR_MODES] = {};
     uint32_t m_mode = GR_MODES;
     WindowHandle* m_parentWindow = nullptr;  // no setter: the device window is top-level
-    Array<uint8_t> m_queues[GR_QUEUES];  // grow by GR_QUEUE_CHUNK bytes, never shrink
+    Array<uint8_t> m_queues[GR_QUEUES];      // grow by GR_QUEUE_CHUNK bytes, never shrink
     uint32_t m_queueFlushing = GR_QUEUES;
     uint32_t m_resetCount = 0;
     char* m_title = nullptr;  // UTF-8, owned

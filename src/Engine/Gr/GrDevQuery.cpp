@@ -60,17 +60,17 @@ void DdiDeviceNotifyReset(uint32_t deviceId) {
 }
 
 constexpr DdiQueryTable QUERY_TABLE = {
-    QueryNotServed,              // 0 material textures
-    NoOp,                        // 1
-    DdiDeviceGetShaderConstants, // 2
-    DdiDeviceGetMetric,          // 3
-    DdiDeviceGetMode,            // 4
-    DdiDeviceGetParentWindow,    // 5
-    DdiDeviceGetTitle,           // 6
-    DdiDeviceSetMetric,          // 7
-    DdiDeviceSetMode,            // 8
-    DdiDeviceNotifyReset,        // 9
-    QueryNotServed,              // 10 dynamic geometry
+    QueryNotServed,               // 0 material textures
+    NoOp,                         // 1
+    DdiDeviceGetShaderConstants,  // 2
+    DdiDeviceGetMetric,           // 3
+    DdiDeviceGetMode,             // 4
+    DdiDeviceGetParentWindow,     // 5
+    DdiDeviceGetTitle,            // 6
+    DdiDeviceSetMetric,           // 7
+    DdiDeviceSetMode,             // 8
+    DdiDeviceNotifyReset,         // 9
+    QueryNotServed,               // 10 dynamic geometry
     QueryNotServed,
     QueryNotServed,
     QueryNotServed,

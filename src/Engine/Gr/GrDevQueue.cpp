@@ -69,8 +69,8 @@ uint32_t GrDeviceChooseInterface() {
     if (s_chosenInterface) return s_chosenInterface;
     for (uint32_t id : {GR_INTERFACE_STUB, GR_INTERFACE_DX9, GR_INTERFACE_GLES3}) {
         uint32_t flags = 0;
-        DdiCmdEnumAdapters probe = {{sizeof(DdiCmdEnumAdapters), DDI_CMD_ENUM_ADAPTERS}, 0, 0, nullptr, &flags,
-                                    nullptr};
+        DdiCmdEnumAdapters probe = {
+            {sizeof(DdiCmdEnumAdapters), DDI_CMD_ENUM_ADAPTERS}, 0, 0, nullptr, &flags, nullptr};
         // Bit 0x80000 marks an adapter that only emulates the hardware.
         if (GrDdiSend(id, 0, sizeof(probe), Bytes(probe)) == DDI_RESULT_OK && !(flags & 0x80000)) {
             s_chosenInterface = id;
@@ -88,8 +88,8 @@ bool GrEnumAdapter(uint32_t interfaceId, uint32_t adapter, uint32_t nameChars, c
     if (flags) *flags = 0;
     if (data) *data = nullptr;
     uint32_t caps = 0, videoMemory = 0;
-    DdiCmdEnumAdapters record = {{sizeof(DdiCmdEnumAdapters), DDI_CMD_ENUM_ADAPTERS}, adapter, nameChars, name, &caps,
-                                 &videoMemory};
+    DdiCmdEnumAdapters record = {
+        {sizeof(DdiCmdEnumAdapters), DDI_CMD_ENUM_ADAPTERS}, adapter, nameChars, name, &caps, &videoMemory};
     uint32_t id = interfaceId ? interfaceId : GrDeviceChooseInterface();
     bool answered = GrDdiSend(id, 0, sizeof(record), Bytes(record)) == DDI_RESULT_OK;
     if (flags) *flags = caps;
@@ -107,8 +107,8 @@ bool GrEnumModes(uint32_t interfaceId, uint32_t adapter, uint32_t mode, uint32_t
     ASSERT(colorBits);
     ASSERT(refreshRate);
     *width = *height = *colorBits = *refreshRate = 0;
-    DdiCmdEnumModes record = {{sizeof(DdiCmdEnumModes), DDI_CMD_ENUM_MODES}, adapter, mode, width, height, colorBits,
-                              refreshRate};
+    DdiCmdEnumModes record = {
+        {sizeof(DdiCmdEnumModes), DDI_CMD_ENUM_MODES}, adapter, mode, width, height, colorBits, refreshRate};
     uint32_t id = interfaceId ? interfaceId : GrDeviceChooseInterface();
     return GrDdiSend(id, 0, sizeof(record), Bytes(record)) == DDI_RESULT_OK;
 }

@@ -109,7 +109,8 @@ GrIdObject* GrIdResolve(uint32_t type, uint32_t id) {
 GrIdObject* GrIdResolveHandle(HHandle handle, uint32_t accessKey, uint32_t type) {
     GrIdObject* ptr = static_cast<GrIdObject*>(HandleGet(handle, accessKey));
     ASSERT(ptr);
-    if (ptr->m_type != type) LogMsgA(LOG_ERROR, "Unexpected type on id object.  Expected %u, got %u.\n", type, ptr->m_type);
+    if (ptr->m_type != type)
+        LogMsgA(LOG_ERROR, "Unexpected type on id object.  Expected %u, got %u.\n", type, ptr->m_type);
     ASSERT(ptr->m_type == type);
     return ptr;
 }

@@ -33,7 +33,7 @@ void GrIdObjectRegister(GrIdObject* object, uint32_t type);
 class CGrIdMgr;
 CGrIdMgr* GrIdGetMgr(uint32_t type);
 uint32_t IdMgrAdd(CGrIdMgr* manager, GrIdObject* object);  // null is fatal ("object")
-void IdMgrFree(CGrIdMgr* manager, uint32_t id);              // the id must be in use
+void IdMgrFree(CGrIdMgr* manager, uint32_t id);            // the id must be in use
 // The object of an id; id 0 gives null. An id past the end or a freed one is fatal.
 GrIdObject* IdMgrGet(CGrIdMgr* manager, uint32_t id);
 bool IdMgrIsValid(CGrIdMgr* manager, uint32_t id);  // never fatal

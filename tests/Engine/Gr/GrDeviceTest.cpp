@@ -26,8 +26,8 @@ uint64_t Addr(const void* p) { return (uint64_t)(uintptr_t)p; }
 struct WriterCase {
     const char* name;
     std::function<void(HGrDevice device)> write;  // writes (and flushes when it must)
-    Bytes want;                                    // the records, back to back
-    std::vector<size_t> unknownAddresses;          // 8-byte fields the test cannot know
+    Bytes want;                                   // the records, back to back
+    std::vector<size_t> unknownAddresses;         // 8-byte fields the test cannot know
 };
 
 const uint32_t COLOR = 0x11223344;
@@ -39,44 +39,78 @@ uint8_t s_bits[16];
 
 std::vector<WriterCase> WriterCases() {
     return {
-        {"clear", [](HGrDevice d) { GrDeviceClear(d, 7, &COLOR); },
-         CByteWriter().U32(16).U32(0).U32(7).U32(COLOR).Vec(), {}},
-        {"clip planes", [](HGrDevice d) { GrDeviceSetClipPlanes(d, 2, PLANES); },
-         CByteWriter().U32(48).U32(1).U32(0).U32(2).F32(1).F32(2).F32(3).F32(4).F32(5).F32(6).F32(7).F32(8).Vec(), {}},
+        {"clear",
+         [](HGrDevice d) { GrDeviceClear(d, 7, &COLOR); },
+         CByteWriter().U32(16).U32(0).U32(7).U32(COLOR).Vec(),
+         {}},
+        {"clip planes",
+         [](HGrDevice d) { GrDeviceSetClipPlanes(d, 2, PLANES); },
+         CByteWriter().U32(48).U32(1).U32(0).U32(2).F32(1).F32(2).F32(3).F32(4).F32(5).F32(6).F32(7).F32(8).Vec(),
+         {}},
         // The result address is a word inside the call; the fake writes the window there.
-        {"get window", [](HGrDevice d) { EXPECT_EQ(GrDeviceGetWindow(d), FAKE_WINDOW); },
-         CByteWriter().U32(16).U32(8).U64(0).Vec(), {8}},
-        {"disable caps", [](HGrDevice d) { GrDeviceDisableCaps(d, 0x3008000); },
-         CByteWriter().U32(12).U32(6).U32(0x3008000).Vec(), {}},
-        {"fog", [](HGrDevice d) { GrDeviceSetFog(d, &COLOR, 1.5f, 9.0f); },
-         CByteWriter().U32(24).U32(9).U32(COLOR).F32(1.5f).F32(9.0f).U32(0).Vec(), {}},
-        {"haze", [](HGrDevice d) { GrDeviceSetHaze(d, 2.0f, 3.0f); },
-         CByteWriter().U32(20).U32(10).F32(2.0f).F32(3.0f).U32(0).Vec(), {}},
-        {"input method", [](HGrDevice d) { EXPECT_TRUE(GrDeviceImeCommand(d, 3, 5, 6)); },
-         CByteWriter().U32(20).U32(11).U32(3).U32(5).U32(6).Vec(), {}},
-        {"performance display", [](HGrDevice d) { GrDeviceSetDebugMode(d, 1); },
-         CByteWriter().U32(12).U32(14).U32(1).Vec(), {}},
+        {"get window",
+         [](HGrDevice d) { EXPECT_EQ(GrDeviceGetWindow(d), FAKE_WINDOW); },
+         CByteWriter().U32(16).U32(8).U64(0).Vec(),
+         {8}},
+        {"disable caps",
+         [](HGrDevice d) { GrDeviceDisableCaps(d, 0x3008000); },
+         CByteWriter().U32(12).U32(6).U32(0x3008000).Vec(),
+         {}},
+        {"fog",
+         [](HGrDevice d) { GrDeviceSetFog(d, &COLOR, 1.5f, 9.0f); },
+         CByteWriter().U32(24).U32(9).U32(COLOR).F32(1.5f).F32(9.0f).U32(0).Vec(),
+         {}},
+        {"haze",
+         [](HGrDevice d) { GrDeviceSetHaze(d, 2.0f, 3.0f); },
+         CByteWriter().U32(20).U32(10).F32(2.0f).F32(3.0f).U32(0).Vec(),
+         {}},
+        {"input method",
+         [](HGrDevice d) { EXPECT_TRUE(GrDeviceImeCommand(d, 3, 5, 6)); },
+         CByteWriter().U32(20).U32(11).U32(3).U32(5).U32(6).Vec(),
+         {}},
+        {"performance display",
+         [](HGrDevice d) { GrDeviceSetDebugMode(d, 1); },
+         CByteWriter().U32(12).U32(14).U32(1).Vec(),
+         {}},
         // A present opens the frame first; the reset flag of the back end rides on it.
         {"present", [](HGrDevice d) { GrDeviceEndFrame(d); }, CByteWriter().U32(12).U32(15).U32(0).Vec(), {}},
-        {"read back", [](HGrDevice d) { EXPECT_TRUE(GrDeviceReadBackBuffer(d, GR_FORMAT_ARGB8888, 2, 2, s_bits)); },
-         CByteWriter().U32(40).U32(16).U64(0).U32(0).U32(2).U32(2).U32(0).U64(Addr(s_bits)).Vec(), {8}},
+        {"read back",
+         [](HGrDevice d) { EXPECT_TRUE(GrDeviceReadBackBuffer(d, GR_FORMAT_ARGB8888, 2, 2, s_bits)); },
+         CByteWriter().U32(40).U32(16).U64(0).U32(0).U32(2).U32(2).U32(0).U64(Addr(s_bits)).Vec(),
+         {8}},
         {"apply changes",
          [](HGrDevice d) {
              GrDeviceSetModeMetric(d, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 640);
              EXPECT_TRUE(GrDeviceValidate(d));
          },
-         CByteWriter().U32(12).U32(17).U32(0x2000).Vec(), {}},
-        {"viewport", [](HGrDevice d) { GrDeviceSetViewport(d, GrViewport{0.0f, 0.5f, 1.0f, 1.0f}); },
-         CByteWriter().U32(28).U32(20).F32(0).F32(0.5f).F32(1).F32(1).U32(0).Vec(), {}},
+         CByteWriter().U32(12).U32(17).U32(0x2000).Vec(),
+         {}},
+        {"viewport",
+         [](HGrDevice d) {
+             GrDeviceSetViewport(d, GrViewport{0.0f, 0.5f, 1.0f, 1.0f});
+         },
+         CByteWriter().U32(28).U32(20).F32(0).F32(0.5f).F32(1).F32(1).U32(0).Vec(),
+         {}},
         {"enumerate modes",
-         [](HGrDevice) { EXPECT_TRUE(GrEnumModes(GR_INTERFACE_GLES3, 1, 2, &s_outs[0], &s_outs[1], &s_outs[2], &s_outs[3])); },
-         CByteWriter().U32(48).U32(27).U32(1).U32(2).U64(Addr(&s_outs[0])).U64(Addr(&s_outs[1])).U64(Addr(&s_outs[2]))
-             .U64(Addr(&s_outs[3])).Vec(),
+         [](HGrDevice) {
+             EXPECT_TRUE(GrEnumModes(GR_INTERFACE_GLES3, 1, 2, &s_outs[0], &s_outs[1], &s_outs[2], &s_outs[3]));
+         },
+         CByteWriter()
+             .U32(48)
+             .U32(27)
+             .U32(1)
+             .U32(2)
+             .U64(Addr(&s_outs[0]))
+             .U64(Addr(&s_outs[1]))
+             .U64(Addr(&s_outs[2]))
+             .U64(Addr(&s_outs[3]))
+             .Vec(),
          {}},
         // The capability word and video memory go through words of the call's own.
         {"enumerate adapters",
          [](HGrDevice) { EXPECT_TRUE(GrEnumAdapter(GR_INTERFACE_GLES3, 3, 16, s_name, nullptr, nullptr)); },
-         CByteWriter().U32(40).U32(26).U32(3).U32(16).U64(Addr(s_name)).U64(0).U64(0).Vec(), {24, 32}},
+         CByteWriter().U32(40).U32(26).U32(3).U32(16).U64(Addr(s_name)).U64(0).U64(0).Vec(),
+         {24, 32}},
         {"reset", [](HGrDevice d) { GrDeviceReset(d); }, CByteWriter().U32(8).U32(13).Vec(), {}},
     };
 }
@@ -111,7 +145,8 @@ TEST_F(GrDev, EveryWriterWritesItsExactRecord) {
 TEST_F(GrDev, CreateAndDestroyWriteTheirRecords) {
     BeInteractive();
     HGrDevice device = GrDeviceCreate(GR_INTERFACE_GLES3, 7, nullptr);
-    EXPECT_EQ(TakeRecords(), std::vector<Bytes>{CByteWriter().U32(24).U32(12).U32(7).U32(0).U64(Addr(g_fakeDdiQuery)).Vec()});
+    EXPECT_EQ(TakeRecords(),
+              std::vector<Bytes>{CByteWriter().U32(24).U32(12).U32(7).U32(0).U64(Addr(g_fakeDdiQuery)).Vec()});
     EXPECT_EQ(g_fakeDdiQuery, GrDeviceGetQueryTable());
     CloseDevice(device);
     EXPECT_EQ(TakeRecords(), std::vector<Bytes>{CByteWriter().U32(8).U32(5).Vec()});
@@ -198,8 +233,8 @@ TEST_F(GrDev, OnlyTheLastNonEmptyQueueDecidesTheFlush) {
 
 TEST_F(GrDev, ARecordAimedAtTheQueueBeingSentGoesToTheNext) {
     struct Case {
-        uint32_t target;    // the queue written to while it is being sent
-        bool sameFlush;     // the redirected record still goes in this flush
+        uint32_t target;  // the queue written to while it is being sent
+        bool sameFlush;   // the redirected record still goes in this flush
     };
     for (Case c : {Case{0, true}, Case{1, true}, Case{2, false}}) {
         SCOPED_TRACE(c.target);
@@ -211,7 +246,8 @@ TEST_F(GrDev, ARecordAimedAtTheQueueBeingSentGoesToTheNext) {
         g_fakeDdi.hook = [&](uint32_t, uint32_t, const uint8_t*, uint32_t) {
             if (!written) {
                 written = true;
-                DdiRecordStore(GrDeviceQueueWriteById(deviceId, c.target, 12), DdiCmdWord{{12, DDI_CMD_DISABLE_CAPS}, 2});
+                DdiRecordStore(GrDeviceQueueWriteById(deviceId, c.target, 12),
+                               DdiCmdWord{{12, DDI_CMD_DISABLE_CAPS}, 2});
             }
             return 0u;
         };
@@ -279,7 +315,7 @@ TEST_F(GrDev, EnumModesNeedsEveryOutput) {
 // --- Modes, metrics, title, fog ------------------------------------------------------------
 
 TEST_F(GrDev, MetricsOfTheCurrentModeSetTheirChangeBits) {
-    const uint32_t BITS[GR_METRICS] = {0x1,    0x4,   0x8,     0x10, 0x20, 0x100, 0x400, 0x400, 0x800,
+    const uint32_t BITS[GR_METRICS] = {0x1,    0x4,    0x8,    0x10,   0x20,   0x100,   0x400, 0x400,  0x800,
                                        0x1000, 0x2000, 0x2000, 0x4000, 0x8000, 0x20000, 0x800, 0x82400};
     HGrDevice device = NewDevice();
     uint32_t deviceId = GrDeviceResolve(device)->m_id;

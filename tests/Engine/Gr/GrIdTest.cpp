@@ -111,8 +111,8 @@ TEST(GrId, UsedTexturesFollowTheLayerMaskBelowThirtyTwoEntries) {
     // Three entries: only those the mask names. The invalid id is always skipped.
     const uint32_t three[3] = {1, 2, 3};
     GrIdMarkTexturesUsed(deviceId, 3, three, 0b101, 0.0f);
-    EXPECT_EQ(FlushAndTake(device), std::vector<Bytes>{CByteWriter().U32(16).U32(DDI_CMD_TEXTURES_USED).U32(1)
-                                                           .U32(1u << 1 | 1u << 3).Vec()});
+    EXPECT_EQ(FlushAndTake(device),
+              std::vector<Bytes>{CByteWriter().U32(16).U32(DDI_CMD_TEXTURES_USED).U32(1).U32(1u << 1 | 1u << 3).Vec()});
     // Once anything was marked every flush sends the set, empty or not.
     EXPECT_EQ(FlushAndTake(device),
               std::vector<Bytes>{CByteWriter().U32(16).U32(DDI_CMD_TEXTURES_USED).U32(1).U32(0).Vec()});
@@ -121,8 +121,9 @@ TEST(GrId, UsedTexturesFollowTheLayerMaskBelowThirtyTwoEntries) {
     for (uint32_t i = 0; i < 40; ++i) forty[i] = i + 1;
     forty[39] = DDI_INVALID_ID;
     GrIdMarkTexturesUsed(deviceId, 40, forty, 0, 1.0f);
-    EXPECT_EQ(FlushAndTake(device), std::vector<Bytes>{CByteWriter().U32(20).U32(DDI_CMD_TEXTURES_USED).U32(2)
-                                                           .U32(0xFFFFFFFE).U32(0xFF).Vec()});
+    EXPECT_EQ(
+        FlushAndTake(device),
+        std::vector<Bytes>{CByteWriter().U32(20).U32(DDI_CMD_TEXTURES_USED).U32(2).U32(0xFFFFFFFE).U32(0xFF).Vec()});
     EXPECT_DEATH(GrIdMarkTexturesUsed(deviceId, 1, three, 1, -1.0f), "depth >= 0");
     CloseDevice(device);
 }

@@ -18,13 +18,14 @@ uint32_t Entry(uint32_t interfaceId, uint32_t deviceIndex, uint32_t bytes, const
             DdiCmdEnumAdapters probe = DdiRecordLoad<DdiCmdEnumAdapters>(records + at);
             if (probe.caps) *probe.caps = g_fakeDdi.adapterCaps[interfaceId];
         }
-        if (header.command == DDI_CMD_GET_WINDOW) *DdiRecordLoad<DdiCmdGetWindow>(records + at).window = g_fakeDdi.window;
+        if (header.command == DDI_CMD_GET_WINDOW)
+            *DdiRecordLoad<DdiCmdGetWindow>(records + at).window = g_fakeDdi.window;
         if (header.command == DDI_CMD_CREATE_DEVICE)
             g_fakeDdiQuery = DdiRecordLoad<DdiCmdCreateDevice>(records + at).queryTable;
         at += size;
     }
-    uint32_t answer = g_fakeDdi.hook ? g_fakeDdi.hook(interfaceId, deviceIndex, records, bytes)
-                                     : g_fakeDdi.answer[interfaceId];
+    uint32_t answer =
+        g_fakeDdi.hook ? g_fakeDdi.hook(interfaceId, deviceIndex, records, bytes) : g_fakeDdi.answer[interfaceId];
     g_fakeDdiCalls.push_back(std::move(call));
     return answer;
 }

@@ -65,7 +65,7 @@ uint32_t SetLight(GlContext* context, const uint8_t* record, uint32_t bytes) {
     slot[2] = cmd.words[1];
     slot[3] = cmd.words[2];
     // Colours arrive as (blue, green, red) in memory order; the slot holds (red, green, blue).
-    const float reversed[8] = {cmd.first[2], cmd.first[1], cmd.first[0], 0.0f,
+    const float reversed[8] = {cmd.first[2],  cmd.first[1],  cmd.first[0],  0.0f,
                                cmd.second[2], cmd.second[1], cmd.second[0], 0.0f};
     memcpy(&slot[4], reversed, sizeof(reversed));
     float scale = 32.0f / cmd.range;
@@ -140,7 +140,8 @@ uint32_t Command(uint32_t deviceIndex, GlContext* context, const uint8_t* record
         case DDI_CMD_CREATE_DEVICE: return Create(deviceIndex, record, bytes);
         case DDI_CMD_DESTROY_DEVICE: return Destroy(deviceIndex, context);
         case DDI_CMD_PERF_HUD_ENABLE:
-        case DDI_CMD_PERF_HUD: return DDI_RESULT_OK;  // no performance display on GL
+        case DDI_CMD_PERF_HUD:
+            return DDI_RESULT_OK;  // no performance display on GL
         // The batch's draws need buffers, textures and shaders this back end does not have
         // yet; the walk has consumed the whole batch.
         case DDI_CMD_DRAW_BATCH: return DDI_RESULT_OK;
@@ -151,7 +152,8 @@ uint32_t Command(uint32_t deviceIndex, GlContext* context, const uint8_t* record
         case DDI_CMD_ENUM_MODES: return DDI_RESULT_OUT_OF_RANGE;  // GL changes no display modes
         case DDI_CMD_RELEASE: return Release(record, bytes);
         case DDI_CMD_TEXTURES_USED:
-        case DDI_CMD_TEXTURE_OP: return DDI_RESULT_OK;  // no texture objects yet
+        case DDI_CMD_TEXTURE_OP:
+            return DDI_RESULT_OK;  // no texture objects yet
         // Copy to texture, capability changes, descriptions and input-method operations
         // are not offered by this back end; 19, 31 and a top-level 25 are unknown.
         case DDI_CMD_COPY_TO_TEXTURE:

@@ -76,6 +76,8 @@ uint32_t IGles3::IGlDevCreate(GlContext* context, const DdiCmdCreateDevice& cmd)
     context->shaderQuality = 3;
     context->maxAnisotropy = 1.0f;
     EGLDisplay display = IGlBindGetDisplay();
+    // Attribute and value pairs.
+    // clang-format off
     const EGLint configAttribs[] = {
         EGL_SURFACE_TYPE, IGlBindIsHeadless() ? EGL_PBUFFER_BIT : EGL_WINDOW_BIT,
         EGL_RENDERABLE_TYPE, 0x40 /* EGL_OPENGL_ES3_BIT */,
@@ -87,6 +89,7 @@ uint32_t IGles3::IGlDevCreate(GlContext* context, const DdiCmdCreateDevice& cmd)
         EGL_STENCIL_SIZE, 8,
         EGL_NONE,
     };
+    // clang-format on
     EGLint found = 0;
     if (eglChooseConfig(display, configAttribs, &context->config, 1, &found) && found == 1) {
         const EGLint contextAttribs[] = {EGL_CONTEXT_CLIENT_VERSION, 3, EGL_NONE};
@@ -290,7 +293,8 @@ uint32_t IGles3::IGlDevSetRenderTarget(GlContext* context, const DdiCmdSetRender
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         context->boundFramebuffer = 0;
     }
-    if ((int32_t)context->depthWidth != context->surfaceWidth || (int32_t)context->depthHeight != context->surfaceHeight)
+    if ((int32_t)context->depthWidth != context->surfaceWidth ||
+        (int32_t)context->depthHeight != context->surfaceHeight)
         context->depthAttachment = context->depthWidth = context->depthHeight = 0;
     return IGlDevApplyViewport(context);
 }

@@ -20,8 +20,8 @@ constexpr uint32_t GL_LIGHT_SLOTS = 32;
 constexpr uint32_t GL_LIGHT_WORDS = 14;
 // What this back end can do, reported as the device's capability metric.
 constexpr uint32_t GL_CAPS = 0x07B3C1F1;
-constexpr uint32_t GL_PALETTE_SIZE = 67;           // bone matrices a vertex shader holds
-constexpr uint32_t GL_VIDEO_MEMORY = 0x4000000;    // reported: GL does not tell
+constexpr uint32_t GL_PALETTE_SIZE = 67;            // bone matrices a vertex shader holds
+constexpr uint32_t GL_VIDEO_MEMORY = 0x4000000;     // reported: GL does not tell
 constexpr uint32_t GL_CHANGE_FULL_UPDATE = 0x2B8D;  // change bits that re-create the surface
 
 struct GlPlane {
@@ -33,7 +33,7 @@ struct GlContext {
     uint32_t deviceIndex;
     uint32_t depthDisabled;  // the current target has no depth buffer
     uint32_t caps;
-    uint32_t lost;  // never set: a GL context is not lost
+    uint32_t lost;         // never set: a GL context is not lost
     uint32_t frameNumber;  // from 1, skipping 0
     uint32_t frameTextureBytes;
     float fogColor[4];

@@ -51,7 +51,8 @@ intptr_t DeviceWindowProc(void* param, const WindowMsg* msg) {
             break;
         case WM_SIZE:
             if (msg->wParam != SIZE_MINIMIZED && msg->wParam != SIZE_MAXIMIZED)
-                Raise(window, WIN32_WINDOW_SIZED, (int32_t)(msg->lParam & 0xFFFF), (int32_t)((msg->lParam >> 16) & 0xFFFF));
+                Raise(window, WIN32_WINDOW_SIZED, (int32_t)(msg->lParam & 0xFFFF),
+                      (int32_t)((msg->lParam >> 16) & 0xFFFF));
             break;
         case WM_DISPLAYCHANGE: Raise(window, WIN32_WINDOW_DISPLAY_CHANGED); break;
         case WM_ACTIVATEAPP:
@@ -84,7 +85,8 @@ intptr_t DeviceWindowProc(void* param, const WindowMsg* msg) {
     }
     // The input layer sees every message (the close request included) while the window is
     // in use; its answer only matters to messages nobody else handled.
-    if (window->mode != WIN32_WINDOW_MODE_HIDDEN) OsInputHandleMessage(msg->window, msg->message, msg->wParam, msg->lParam);
+    if (window->mode != WIN32_WINDOW_MODE_HIDDEN)
+        OsInputHandleMessage(msg->window, msg->message, msg->wParam, msg->lParam);
     return result;
 }
 
@@ -152,7 +154,8 @@ Win32Window* Win32WindowCreate(const char* title, uint32_t flags, Win32WindowCal
     window->dpi = 96;
     ++s_liveWindows;
     int32_t width = work.right - work.left, height = work.bottom - work.top;
-    HWindow handle = WindowCreate(title, width > 0 ? width : 1, height > 0 ? height : 1, false, DeviceWindowProc, window);
+    HWindow handle =
+        WindowCreate(title, width > 0 ? width : 1, height > 0 ? height : 1, false, DeviceWindowProc, window);
     if (!handle) {
         // A window that never existed was never live.
         --s_liveWindows;
@@ -230,7 +233,8 @@ void Win32WindowSetMode(Win32Window* window, uint32_t mode, uint32_t style, Wind
         WindowSetStyle(window->handle, WINDOW_STYLE_FULLSCREEN);
     } else if (mode == WIN32_WINDOW_MODE_WINDOWED) {
         WindowClipCursor(nullptr);
-        WindowSetStyle(window->handle, style == WIN32_WINDOW_STYLE_FRAMED ? WINDOW_STYLE_FRAMED : WINDOW_STYLE_BORDERLESS);
+        WindowSetStyle(window->handle,
+                       style == WIN32_WINDOW_STYLE_FRAMED ? WINDOW_STYLE_FRAMED : WINDOW_STYLE_BORDERLESS);
     }
 }
 

@@ -19,15 +19,15 @@ struct Win32WindowRect {
 
 // What the window reports through its callback: {code, a, b}.
 enum : uint32_t {
-    WIN32_WINDOW_CREATED = 0,         // the callback's context names the window
-    WIN32_WINDOW_DESTROYED = 1,       // the object is freed after the callback
-    WIN32_WINDOW_MOVED = 2,           // a, b: the client area's screen position
-    WIN32_WINDOW_SIZED = 3,           // a, b: the client size (never for minimised or maximised)
+    WIN32_WINDOW_CREATED = 0,          // the callback's context names the window
+    WIN32_WINDOW_DESTROYED = 1,        // the object is freed after the callback
+    WIN32_WINDOW_MOVED = 2,            // a, b: the client area's screen position
+    WIN32_WINDOW_SIZED = 3,            // a, b: the client size (never for minimised or maximised)
     WIN32_WINDOW_DISPLAY_CHANGED = 4,  // the display's mode changed
-    WIN32_WINDOW_TO_FULLSCREEN = 5,   // maximise, or Alt+Enter while windowed
-    WIN32_WINDOW_TO_WINDOWED = 6,     // Alt+Enter in full screen
-    WIN32_WINDOW_TAB = 7,             // a: 1 when Shift is down
-    WIN32_WINDOW_SYSCHAR = 8,         // a: the character's low byte
+    WIN32_WINDOW_TO_FULLSCREEN = 5,    // maximise, or Alt+Enter while windowed
+    WIN32_WINDOW_TO_WINDOWED = 6,      // Alt+Enter in full screen
+    WIN32_WINDOW_TAB = 7,              // a: 1 when Shift is down
+    WIN32_WINDOW_SYSCHAR = 8,          // a: the character's low byte
     WIN32_WINDOW_EVENTS
 };
 struct Win32WindowEvent {

@@ -66,8 +66,9 @@ void CaptureSource(void*, uint32_t, const Coord2u*, const void* source, uint32_t
 uint32_t ReadBackRaw(HGrDevice device) {
     GrDevice* ptr = GrDeviceResolve(device);
     uint8_t unused[4];
-    DdiRecordStore(GrDeviceQueueWrite(ptr, 2, sizeof(DdiCmdReadBack)),
-                   DdiCmdReadBack{{sizeof(DdiCmdReadBack), DDI_CMD_READ_BACK_BUFFER}, CaptureSource, 0, 1, 1, 0, unused});
+    DdiRecordStore(
+        GrDeviceQueueWrite(ptr, 2, sizeof(DdiCmdReadBack)),
+        DdiCmdReadBack{{sizeof(DdiCmdReadBack), DDI_CMD_READ_BACK_BUFFER}, CaptureSource, 0, 1, 1, 0, unused});
     return GrDeviceFlush(ptr);
 }
 

@@ -180,7 +180,8 @@ const PlaceCase PLACE_CASES[] = {
 TEST(Win32Window, PlacementKeepsTheCaptionOnTheDisplay) {
     for (const PlaceCase& c : PLACE_CASES) {
         SCOPED_TRACE(c.name);
-        Win32WindowRect got = IWin32Window::Place(c.style, c.requested, c.toCorner, c.hasMonitor, WORK, FULL, WORK, CAPTION);
+        Win32WindowRect got =
+            IWin32Window::Place(c.style, c.requested, c.toCorner, c.hasMonitor, WORK, FULL, WORK, CAPTION);
         EXPECT_EQ(got.left, c.want.left);
         EXPECT_EQ(got.top, c.want.top);
         EXPECT_EQ(got.right, c.want.right);
