@@ -150,8 +150,11 @@ MIX_RESULT WavChunks(MixCodecState* s, WavData* w, uint32_t start, uint32_t end,
             if (r != MIX_OK) return r;
         } else if (memcmp(head, "data", 4) == 0) {
             if (w->m_dataOffset == WAV_NO_DATA) {
-                w->m_dataLength = size;
+                // No more data than the file holds after the header: the sample is sized by it.
                 w->m_dataOffset = WavTell(s);
+                uint32_t length = s->m_file->m_length;
+                uint32_t left = length > w->m_dataOffset ? length - w->m_dataOffset : 0;
+                w->m_dataLength = size < left || !s->m_file->IsSeekable() ? size : left;
             }
             stop = !s->m_file->IsSeekable();
         }
