@@ -152,7 +152,6 @@ MIX_RESULT SystemI::VirtualSwap() {
             retried = false;
             continue;
         }
-        if (l == cursor[0] || l == cursor[1] || l == cursor[2]) break;
         ChannelReal* first = candidate->m_real[0];
         SoundI* sound = candidate->CurrentSound();
         if (!sound && !first->m_dsp) return MIX_ERR_INTERNAL;
@@ -177,6 +176,8 @@ MIX_RESULT SystemI::VirtualSwap() {
             retried = false;
             continue;
         }
+        // Victims come from below the candidate only: a cursor that reached it ends the pass.
+        if (l == cursor[0] || l == cursor[1] || l == cursor[2]) break;
         if (retried) {  // victims freed voices, yet the pool gave none
             candidate->m_flags &= ~CHANNEL_WAITING;
             break;

@@ -125,5 +125,6 @@ inline MixCreateSoundInfo MixTestRawInfo(uint32_t bytes, int32_t channels = 2, i
     return info;
 }
 
-// The game's modes: raw, memory, software, 2-D, loop off.
+// The game's modes: raw, memory, software, 2-D, and loop off or loop normal.
 constexpr uint32_t MIX_TEST_GAME_MODE = 0x1849;
+constexpr uint32_t MIX_TEST_GAME_LOOP = 0x184A;
