@@ -154,7 +154,11 @@ void OsSleep(uint32_t ms) {
     }
 }
 
-uint32_t OsThreadId() { return (uint32_t)syscall(SYS_gettid); }
+uint32_t OsThreadId() {
+    // Asked on every file read: the kernel is asked once per thread.
+    thread_local uint32_t s_id = (uint32_t)syscall(SYS_gettid);
+    return s_id;
+}
 
 // Normal and lower priorities are nice values any thread may take; above normal asks for
 // a negative nice value, highest and time critical for real-time scheduling.
