@@ -9,6 +9,7 @@
 #include "Mixer/MixMem.h"
 #include "Mixer/MixOs.h"
 #include "Mixer/MixPlugin.h"
+#include "Mixer/MixSound.h"
 
 namespace IMixer {
 
@@ -200,6 +201,13 @@ MIX_RESULT SystemI::Close(bool full) {
     if (m_output) m_output->m_recording = false;
     if (full) {
         for (int32_t i = 0; i < m_channelCount; ++i) m_channels[i].Stop(CHANNEL_STOP_CALLER);
+        // Sounds still open go with their system: released later, they would reach a
+        // system that no longer exists.
+        while (!m_sounds.IsEmpty()) {
+            MixLink* first = m_sounds.m_next;
+            first->Owner<SoundI>()->Release(true);
+            if (m_sounds.m_next == first) first->Unlink();
+        }
         if (m_streamRunning) {
             m_streamThread.Stop();
             m_streamRunning = false;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Mixer/MixCodec.h"
+#include "Mixer/MixMem.h"
 #include "Mixer/MixOutput.h"
 #include "Mixer/MixTestFiles.h"
 
@@ -306,4 +307,15 @@ TEST_F(MixSound, DataComesFromWhereTheModeSays) {
     described->GetLength(&frames, MIX_UNIT_PCM);
     EXPECT_EQ(frames, 200u);
     MixSoundRelease(described);
+}
+
+TEST(MixSoundLife, SoundsStillOpenGoWithTheirSystem) {
+    uint32_t before = MixMem().BytesInUse();
+    HMixSystem system = MixTestSoundSystem();
+    std::vector<int16_t> pcm = Ramp(4000);
+    HMixSound sound = RawSound(system, pcm);
+    HMixChannel channel = 0;
+    ASSERT_EQ(MixSystemPlaySound(system, MIX_CHANNEL_FREE, sound, false, &channel), MIX_OK);
+    EXPECT_EQ(MixSystemRelease(system), MIX_OK);  // the sound was never released by the caller
+    EXPECT_EQ(MixMem().BytesInUse(), before);
 }
