@@ -84,9 +84,10 @@ MIX_RESULT ChannelI::Play(SoundI* sound, bool paused, bool reset, bool startMute
         m_directOcclusion = m_reverbOcclusion = m_targetDirect = m_targetReverb = 0;
         SetPosition(0, MIX_UNIT_PCM);
     }
+    // Started: no longer only reserved (claimed stays: the voice is this slot's).
     for (int32_t i = 0; i < m_realCount; ++i) {
         ChannelReal* real = m_real[i];
-        real->m_flags &= ~CHANNELREAL_STOPPED;
+        real->m_flags &= ~(CHANNELREAL_STOPPED | CHANNELREAL_RESERVED);
         real->m_flags |= CHANNELREAL_PLAYING;
         MIX_RESULT s = real->Start();
         if (s != MIX_OK && r == MIX_OK) r = s;
@@ -152,7 +153,7 @@ MIX_RESULT ChannelI::PlayDsp(DSPI* unit, bool paused, bool reset, bool startMute
         SetPosition(0, MIX_UNIT_PCM);
     }
     for (int32_t i = 0; i < m_realCount; ++i) {
-        m_real[i]->m_flags &= ~CHANNELREAL_STOPPED;
+        m_real[i]->m_flags &= ~(CHANNELREAL_STOPPED | CHANNELREAL_RESERVED);
         m_real[i]->m_flags |= CHANNELREAL_PLAYING;
         MIX_RESULT r = m_real[i]->Start();
         if (result == MIX_OK) result = r;

@@ -366,3 +366,41 @@ TEST(MixChannel, TheRealVoiceBaseKeepsItsOwnRules) {
     EXPECT_EQ(voice.m_mode & (MIX_MODE_2D | MIX_MODE_3D), MIX_MODE_2D);  // hardware keeps its kind
     Release(system, {sound});
 }
+
+TEST(MixChannel, ChannelsEndWithTheirSound) {
+    HMixSystem system = MixTestSoundSystem();
+    static int s_ends = 0;
+    s_ends = 0;
+    auto onEnd = [](uint32_t, int32_t kind, void*, uint32_t, uint32_t) -> MIX_RESULT {
+        EXPECT_EQ(kind, MIX_CALLBACK_END);
+        ++s_ends;
+        return MIX_OK;
+    };
+    // A one-shot sound of 10 ms ends on its emulated voice, and the update frees its slot.
+    HMixSound shot = Tone(system, MIX_TEST_GAME_MODE, 441);
+    HMixChannel handle = Play(system, shot);
+    ChannelI* c = Slot(system, handle);
+    c->SetCallback(MIX_CALLBACK_END, onEnd, nullptr);
+    c->Update(5);
+    bool playing = false;
+    EXPECT_EQ(MixChannelIsPlaying(handle, &playing), MIX_OK);
+    EXPECT_TRUE(playing);
+    c->Update(20);
+    EXPECT_EQ(MixChannelIsPlaying(handle, &playing), MIX_OK);
+    EXPECT_FALSE(playing);
+    ASSERT_EQ(MixSystemUpdate(system), MIX_OK);
+    EXPECT_EQ(s_ends, 1);
+    EXPECT_EQ(MixChannelIsPlaying(handle, &playing), MIX_ERR_BAD_HANDLE);  // the slot is free again
+    EXPECT_EQ(shot->m_playingCount, 0);
+
+    // A looping sound with no frames has no loop to go round: it ends too.
+    const int16_t nothing[1] = {};
+    MixCreateSoundInfo info = MixTestRawInfo(0);
+    HMixSound empty = nullptr;
+    ASSERT_EQ(MixSystemCreateSound(system, (const char*)nothing, MIX_TEST_GAME_LOOP, &info, &empty), MIX_OK);
+    handle = Play(system, empty);
+    Slot(system, handle)->Update(100);
+    EXPECT_EQ(MixChannelIsPlaying(handle, &playing), MIX_OK);
+    EXPECT_FALSE(playing);
+    Release(system, {shot, empty});
+}

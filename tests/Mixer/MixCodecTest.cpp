@@ -4,7 +4,9 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "Mixer/MixFile.h"
 #include "Mixer/MixMem.h"
 #include "Mixer/MixPlugin.h"
 
@@ -156,4 +158,39 @@ TEST(MixCodec, RegistryKeepsCodecsInOrderAndReleasesThemAll) {
         codec->Release();
     }
     EXPECT_EQ(MixMem().BytesInUse(), before);  // every entry and instance freed
+}
+
+TEST(MixCodec, RawPositionsLandOnWholeFrames) {
+    struct Case {
+        uint32_t format;
+        int32_t channels;
+        uint32_t frame, byte;
+    };
+    const Case cases[] = {
+        {MIX_FORMAT_PCM8, 1, 3, 3},  // a frame of one byte, not of two
+        {MIX_FORMAT_PCM16, 2, 3, 12},
+        {MIX_FORMAT_PCM24, 2, 3, 18},
+        {MIX_FORMAT_PCMFLOAT, 1, 3, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        std::vector<uint8_t> data(6000);
+        MixFileMemory* file = MIX_NEW(MixFileMemory);
+        ASSERT_EQ(file->Open(data.data(), (uint32_t)data.size(), false, nullptr), MIX_OK);
+        PluginFactory registry;
+        Codec* codec = nullptr;
+        ASSERT_EQ(registry.CreateCodec(MixCodecDescRaw(), &codec), MIX_OK);
+        codec->m_file = codec->m_state.m_file = file;
+        MixCreateSoundInfo info = {};
+        info.m_size = MIX_CREATE_SOUND_INFO_SIZE;
+        info.m_channels = c.channels;
+        info.m_defaultFrequency = 8000;
+        info.m_format = c.format;
+        ASSERT_EQ(codec->m_desc.m_open(&codec->m_state, MIX_MODE_SOFTWARE, &info), MIX_OK);
+        ASSERT_EQ(codec->SetPosition(0, c.frame, MIX_UNIT_PCM), MIX_OK);
+        uint32_t at = 0;
+        file->Tell(&at);
+        EXPECT_EQ(at, c.byte);
+        codec->Release();
+    }
 }
