@@ -48,8 +48,10 @@ void IGrFvf::ConvertGeneric(uint8_t* dest, uint32_t destFvf, const uint8_t* sour
                             uint32_t count, const GrMatrix* transforms, bool transform) {
     uint32_t destStride = GrFvfGetVertexSize(destFvf);
     uint32_t sourceStride = GrFvfGetVertexSize(sourceFvf);
+    // Zeroed once: the optimiser cannot see that unread fields stay unread.
+    IGrFvf::Vertex v{};
     for (uint32_t i = 0; i < count; ++i, dest += destStride, source += sourceStride)
-        ConvertVertex(dest, source, destFvf, sourceFvf, transform, transforms);
+        ConvertVertex(dest, source, destFvf, sourceFvf, transform, transforms, v);
 }
 
 void ConvertFvf(void* destVoid, uint32_t destIndex, uint32_t destFvf, const void* sourceVoid, uint32_t sourceFvf,

@@ -83,12 +83,12 @@ inline void Direction(const GrMatrix* t, float* v) {
 }
 
 // One vertex from s (format S) to d (format D); T: through a matrix. S, D and T are either
-// runtime values or std::integral_constant (the fast converters).
+// runtime values or std::integral_constant (the fast converters). v is scratch: only fields
+// the source has are read back.
 template <typename D, typename S, typename T>
 inline void ConvertVertex(uint8_t* d, const uint8_t* s, D destFvf, S sourceFvf, T transform,
-                          const GrMatrix* transforms) {
+                          const GrMatrix* transforms, Vertex& v) {
     const uint32_t sf = Bits(sourceFvf), df = Bits(destFvf);
-    Vertex v;
     if (sf & GR_FVF_POSITION) Load3(v.pos, s);
     if (sf & GR_FVF_GROUP) {
         v.group = LoadU(s);
