@@ -179,6 +179,7 @@ TEST_F(GrGeosetFixture, ConesAndCylindersWidenTheQuery) {
     EXPECT_NEAR(d, 10, 1e-4f);
     d = 100;
     EXPECT_EQ(GrGeosetIntersectCylinder(beside, &origin, &along, 1.0f, &d), 0u);  // the outcodes reject it
+    EXPECT_EQ(d, 100);
     d = 100;
     EXPECT_EQ(GrGeosetIntersectCylinder(beside, &origin, &along, 2.5f, &d), 1u);
     EXPECT_NEAR(d, 10, 1e-4f);
@@ -213,6 +214,38 @@ TEST_F(GrGeosetFixture, PickingWithGroupMatrices) {
     float d = INF;
     EXPECT_EQ(IGrGeosetIntersect(Ptr(grouped), m, &origin, &along, 0, &d), 1u);
     EXPECT_FLOAT_EQ(d, 3);
+}
+
+TEST_F(GrGeosetFixture, AppendingConvertsVerticesAndRebasesIndices) {
+    // The combiner's step: two geosets into one buffer, the second through a world matrix.
+    HGrGeoset a = Positions({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2});
+    HGrGeoset b = Positions({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {0, 1, 2, 2, 1, 3});
+    struct V101 {
+        float p[3], uv[2];
+    } out[7];
+    uint16_t indices[9];
+    uint32_t vertexBase = 0, indexBase = 0;
+    GrMatrix world, tex;
+    GrMatrixIdentity(&world);
+    GrMatrixIdentity(&tex);
+    world.m[2][3] = 5;
+    tex.m[0][3] = 0.5f;  // shifts u
+    IGrGeosetAppend(Ptr(a), out, 0x101, indices, &vertexBase, &indexBase, nullptr, &tex);
+    IGrGeosetAppend(Ptr(b), out, 0x101, indices, &vertexBase, &indexBase, &world, &tex);
+    EXPECT_EQ(vertexBase, 7u);
+    EXPECT_EQ(indexBase, 9u);
+    EXPECT_EQ(indices[3], 3);
+    EXPECT_EQ(indices[8], 6);
+    EXPECT_EQ(out[0].p[2], 0);
+    EXPECT_EQ(out[6].p[2], 5);
+    EXPECT_EQ(out[6].uv[0], 0.5f);  // the missing set zeroed, then moved by the texture matrix
+    const float fill[2] = {0.25f, 0.75f};
+    IGrGeosetFillTexCoord(Ptr(a), out, 0x101, sizeof(V101), fill, 0);
+    EXPECT_EQ(out[2].uv[1], 0.75f);
+    IGrGeosetFillTexCoord(Ptr(a), out, 0x101, sizeof(V101), nullptr, 0);  // the centre of x and y
+    EXPECT_FLOAT_EQ(out[0].uv[0], 1.0f / 3);
+    IGrGeosetClearTexCoord(Ptr(a), out, 0x101, sizeof(V101), 0);
+    EXPECT_EQ(out[1].uv[0], 0);
 }
 
 }  // namespace
