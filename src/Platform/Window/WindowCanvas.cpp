@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Utf8/Utf8.h"
 #include "Platform/Window/WindowCanvasInternal.h"
 #include "Platform/Window/WindowCanvasTestHooks.h"
 #include "Platform/Window/WindowInternal.h"
@@ -61,30 +62,19 @@ Item* FindItem(HWindowCanvas canvas, uint32_t id) {
 
 // --- Text --------------------------------------------------------------------------------------
 
-// The next code point of UTF-8 text at *p (a broken sequence gives one U+FFFD per byte).
+// The next character of UTF-8 text at *p, or UTF8_NONE for a sequence the text's end cuts.
 uint32_t NextCodePoint(const char** p) {
-    const unsigned char* s = (const unsigned char*)*p;
-    uint32_t c = *s++;
-    int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    if (c >= 0x80 && (c < 0xC0 || c >= 0xF8)) {
-        *p = (const char*)s;
-        return 0xFFFD;
-    }
-    if (more) c &= 0x3F >> more;
-    for (int i = 0; i < more; ++i) {
-        if ((*s & 0xC0) != 0x80) {
-            *p = (const char*)s;
-            return 0xFFFD;
-        }
-        c = c << 6 | (*s++ & 0x3F);
-    }
-    *p = (const char*)s;
-    return c;
+    Utf8Step step = Utf8Decode(*p, SIZE_MAX, UTF8_RULE_STRICT);
+    *p += step.bytes;
+    return step.cp;
 }
 
 uint32_t Utf16Units(const std::string& text) {
     uint32_t units = 0;
-    for (const char* p = text.c_str(); *p;) units += NextCodePoint(&p) >= 0x10000 ? 2 : 1;
+    for (const char* p = text.c_str(); *p;) {
+        uint32_t c = NextCodePoint(&p);
+        units += c == UTF8_NONE ? 0 : c >= 0x10000 ? 2 : 1;
+    }
     return units;
 }
 
@@ -105,7 +95,7 @@ std::vector<std::vector<uint32_t>> Wrap(const std::string& text, int32_t columns
     if (columns < 1) columns = 1;
     for (const char* p = text.c_str(); *p;) {
         uint32_t c = NextCodePoint(&p);
-        if (c == '\r') continue;
+        if (c == UTF8_NONE || c == '\r') continue;
         if (c == '\n') {
             lines.emplace_back();
             continue;
