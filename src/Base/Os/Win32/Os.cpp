@@ -6,6 +6,7 @@
 #include <pwd.h>
 #include <sys/random.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "Base/Os/Win32/Path.h"
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
 
@@ -70,6 +72,20 @@ void OsGetUserDataDir(uint32_t chars, char16_t* dst) {
         PathCreateDirectory(s_userDataDir, PATH_CREATE_PARENTS);
     }
     StrCopy(dst, s_userDataDir, chars);
+}
+
+bool OsGetRuntimeDir(char* dir, uint32_t dirBytes) {
+    const char* env = getenv("XDG_RUNTIME_DIR");
+    if (env && env[0] == '/') {
+        if (StrCopyA(dir, env, dirBytes) <= 1) return false;
+    } else {
+        if (StrPrintfA(dir, dirBytes, "/tmp/torvane-%u", (unsigned)geteuid()) + 1 >= dirBytes) return false;
+        mkdir(dir, 0700);  // it may exist: checked below
+    }
+    struct stat st;
+    if (lstat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && !(st.st_mode & 077)) return true;
+    LogMsgA(LOG_ERROR, "Runtime folder %s is not private to this user", dir);
+    return false;
 }
 
 bool OsIsDebuggerPresent() {

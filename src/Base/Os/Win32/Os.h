@@ -17,6 +17,12 @@ void OsSetUserDataDir(const char16_t* path);
 // The remembered folder; when none was set, the executable's folder.
 void OsGetUserDataDir(uint32_t chars, char16_t* dst);
 
+// The user's private runtime folder for lock files and sockets: $XDG_RUNTIME_DIR, else
+// /tmp/torvane-<uid> (made on first use). False, logged, when the path does not fit or the
+// folder is not a directory of this user closed to everyone else (a folder others can
+// enter lets them plant links where the lock files go).
+bool OsGetRuntimeDir(char* dir, uint32_t dirBytes);
+
 // Whether a debugger is attached to the process.
 bool OsIsDebuggerPresent();
 

@@ -14,6 +14,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "Base/Os/Win32/Os.h"
 #include "Base/Os/Win32/OsError.h"
 #include "Base/Os/Win32/OsTestHooks.h"
 #include "Base/Os/Win32/OsTime.h"
@@ -63,30 +64,11 @@ uint64_t SiNowMs() { return OsTimeCounterToMs(OsTimeGetCounter()); }
 // The error of the failed call, for the log lines; the only place errno is read.
 uint32_t SiError() { return OsErrorFromErrno(errno); }
 
-bool SiFolderIsPrivate(const char* path) {
-    struct stat st;
-    return lstat(path, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && !(st.st_mode & 077);
-}
-
-// The user's runtime folder; a folder that others could enter or plant links in is refused.
-bool SiRuntimeFolder(char (&dir)[PATH_MAX]) {
-    const char* env = getenv("XDG_RUNTIME_DIR");
-    if (env && env[0] == '/') {
-        if (StrCopyA(dir, env, PATH_MAX) <= 1) return false;
-    } else {
-        StrPrintfA(dir, PATH_MAX, "/tmp/torvane-%u", (unsigned)geteuid());
-        mkdir(dir, 0700);  // it may exist: checked below
-    }
-    if (SiFolderIsPrivate(dir)) return true;
-    LogMsgA(LOG_ERROR, "Runtime folder %s is not private to this user", dir);
-    return false;
-}
-
 // Letters, digits and '-' stand for themselves; any other character is "_" and four hex
 // digits, so every name gives its own file name and none can leave the folder.
 bool SiPathsFor(const char16_t* name, SiPaths* paths) {
     char dir[PATH_MAX];
-    if (!SiRuntimeFolder(dir)) return false;
+    if (!OsGetRuntimeDir(dir, sizeof(dir))) return false;
     char stem[sizeof(SI_PREFIX) + SI_NAME_BYTES * 2];
     StrCopyA(stem, SI_PREFIX, sizeof(stem));
     uint32_t at = StrLenA(stem);
