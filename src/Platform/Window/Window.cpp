@@ -1,5 +1,7 @@
 #include "Platform/Window/Window.h"
 
+#include <pthread.h>
+
 #include "Platform/Window/WindowInternal.h"
 #include "Platform/Window/WindowTestHooks.h"
 
@@ -58,9 +60,25 @@ void IWindow::SetHints() {
 bool IWindow::VideoReady() {
     if (!s_video) {
         SetHints();
+        CLibraryThreadName name;
         s_video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? 1 : 2;
     }
     return s_video == 1;
+}
+
+IWindow::CLibraryThreadName::CLibraryThreadName() {
+    if (pthread_getname_np(pthread_self(), m_saved, sizeof(m_saved)) != 0) m_saved[0] = 0;
+    pthread_setname_np(pthread_self(), LIBRARY_THREAD_NAME);
+}
+
+IWindow::CLibraryThreadName::~CLibraryThreadName() {
+    if (m_saved[0]) pthread_setname_np(pthread_self(), m_saved);
+}
+
+SDL_Surface* IWindow::Surface(SDL_Window* sdl) {
+    if (!sdl) return nullptr;
+    CLibraryThreadName name;
+    return SDL_GetWindowSurface(sdl);
 }
 
 bool IWindow::EventsReady() { return SDL_WasInit(SDL_INIT_EVENTS) != 0; }
@@ -102,8 +120,11 @@ HWindow WindowCreate(const char* title, int32_t width, int32_t height, bool show
     while (index < IWindow::MAX_WINDOWS && s_slots[index].sdl) ++index;
     if (index == IWindow::MAX_WINDOWS) return nullptr;
     Uint32 flags = shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
-    SDL_Window* sdl =
-        SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    SDL_Window* sdl;
+    {
+        IWindow::CLibraryThreadName name;
+        sdl = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    }
     if (!sdl) return nullptr;
     Slot& slot = s_slots[index];
     // Generations run in the 24 bits above the slot number and never give 0.
@@ -164,7 +185,7 @@ bool WindowRaise(HWindow window) {
 
 bool WindowClear(HWindow window) {
     SDL_Window* sdl = IWindow::SdlWindow(window);
-    SDL_Surface* surface = sdl ? SDL_GetWindowSurface(sdl) : nullptr;
+    SDL_Surface* surface = IWindow::Surface(sdl);
     if (!surface) return false;
     return SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0)) == 0 &&
            SDL_UpdateWindowSurface(sdl) == 0;

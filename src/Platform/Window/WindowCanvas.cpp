@@ -203,7 +203,7 @@ void PaintItem(Painter* p, const Item& item, bool focused) {
 }
 
 void Paint(HWindowCanvas canvas) {
-    SDL_Surface* surface = SDL_GetWindowSurface(canvas->window);
+    SDL_Surface* surface = IWindow::Surface(canvas->window);
     if (!surface) return;
     Painter p = {surface, {0, 0, surface->w, surface->h}};
     p.Fill(0, 0, surface->w, surface->h, BACKGROUND);
@@ -339,8 +339,12 @@ bool WindowCanvasCanShow() {
 
 HWindowCanvas WindowCanvasCreate(const char* title, int32_t width, int32_t height) {
     if (!IWindow::VideoReady() || width <= 0 || height <= 0) return nullptr;
-    SDL_Window* window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                          height, SDL_WINDOW_SHOWN | SDL_WINDOW_ALWAYS_ON_TOP);
+    SDL_Window* window;
+    {
+        IWindow::CLibraryThreadName name;
+        window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                  SDL_WINDOW_SHOWN | SDL_WINDOW_ALWAYS_ON_TOP);
+    }
     if (!window) return nullptr;
     // A dialog needs the pointer, also when the game had it hidden and held.
     SDL_SetRelativeMouseMode(SDL_FALSE);

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "Platform/Window/WindowPad.h"
 #include "Platform/Window/WindowSdlEvents.h"
 #include "Platform/Window/WindowTestHooks.h"
 #include "support/InChild.h"
+#include "support/ThreadNames.h"
 
 // SDL's dummy video driver gives windows without a display; events are pushed as the
 // window system would send them, and read back as message records.
@@ -383,6 +388,23 @@ TEST(WindowPad, ReadsControllersInTheWindowsLayout) {
         TakeAll();
         ASSERT_TRUE(WindowPadRead(0, &state));
         EXPECT_EQ(state.buttons, 0);
+    });
+}
+
+// Threads SDL or its drivers start (the GL driver behind an offscreen surface starts
+// several) do not take the name of the thread that asked for the window.
+TEST(Window, LibraryThreadsDoNotTakeTheCallersName) {
+    EXPECT_IN_CHILD({
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::thread caller([] {
+            pthread_setname_np(pthread_self(), "Caller");
+            HWindow window = WindowCreate("Test", 64, 64, false, nullptr, nullptr);
+            ASSERT_NE(window, nullptr);
+            WindowClear(window);
+            EXPECT_EQ(ThreadsNamed("Caller"), 1u);
+            WindowDestroy(window);
+        });
+        caller.join();
     });
 }
 
