@@ -150,7 +150,7 @@ void MainCliDownloadPoll(const EventRecord*, const void*) {
             EventQuit();
             return;
         case DOWNLOAD_HEADLESS_PATCHED:
-            LogMsg(LOG_ERROR, u"Executable patched, shutting down.");
+            LogMsg(LOG_ERROR, u"A newer client build is required, shutting down.");
             EventQuit();
             return;
         case DOWNLOAD_HEADLESS_DONE: MainCliGameStart(); return;
