@@ -4,6 +4,7 @@
 #include "Base/Os/Win32/Os.h"
 #include "Base/Os/Win32/Path.h"
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
@@ -166,7 +167,7 @@ int CmdPlainWord(ParseState* st, const char16_t* word) {
         uint32_t chars = bytes / 2 - 1;
         Array<char16_t> text;
         text.SetCount(chars + 1);
-        for (uint32_t i = 0; i < chars; ++i) text[i] = (char16_t)(data[2 + 2 * i] | data[3 + 2 * i] << 8);
+        for (uint32_t i = 0; i < chars; ++i) text[i] = ByteLoadLe16(data + 2 + 2 * i);
         text[chars] = 0;
         FileUnlockData(file, data);
         HandleClose(HandleOf(file));

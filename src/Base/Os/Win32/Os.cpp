@@ -13,6 +13,7 @@
 #include "Base/Os/Win32/OsTestHooks.h"
 #include "Base/Os/Win32/Path.h"
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
@@ -150,10 +151,10 @@ bool OsCreateGuid(Guid* guid) {
         MemZero(guid, sizeof(*guid));
         return false;
     }
-    guid->data1 = (uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24;
-    guid->data2 = (uint16_t)(b[4] | b[5] << 8);
+    guid->data1 = ByteLoadLe32(b);
+    guid->data2 = ByteLoadLe16(b + 4);
     // Version 4 (random) in the top nibble of data3, variant 10 in the top bits of data4[0].
-    guid->data3 = (uint16_t)(((b[6] | b[7] << 8) & 0x0FFF) | 0x4000);
+    guid->data3 = (uint16_t)((ByteLoadLe16(b + 6) & 0x0FFF) | 0x4000);
     MemCopy(guid->data4, b + 8, 8);
     guid->data4[0] = (uint8_t)((guid->data4[0] & 0x3F) | 0x80);
     return true;

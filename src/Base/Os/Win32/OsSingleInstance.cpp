@@ -18,6 +18,7 @@
 #include "Base/Os/Win32/OsError.h"
 #include "Base/Os/Win32/OsTestHooks.h"
 #include "Base/Os/Win32/OsTime.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Str.h"
@@ -95,8 +96,7 @@ uint32_t SiRequest(const char16_t* name, uint8_t (&request)[SI_REQUEST_BYTES + 1
     char16_t cut[SI_MUTEX_NAME_CHARS + 1];
     StrCopy(cut, name, SI_MUTEX_NAME_CHARS - (sizeof(SI_PREFIX) - 1) + 1);
     uint32_t bytes = StrUnicodeToUtf8((char*)request + 2, cut, SI_NAME_BYTES + 1);
-    request[0] = (uint8_t)(bytes & 0xFF);
-    request[1] = (uint8_t)(bytes >> 8);
+    ByteStoreLe16(request, (uint16_t)bytes);
     return 2 + bytes;
 }
 
@@ -124,7 +124,7 @@ bool SiServe(SiClient* client) {
     if (n <= 0) return n < 0 && errno == EAGAIN;
     client->used += (uint32_t)n;
     while (client->used >= 2) {
-        uint32_t bytes = client->data[0] | (uint32_t)client->data[1] << 8;
+        uint32_t bytes = ByteLoadLe16(client->data);
         if (bytes > SI_NAME_BYTES) return false;
         if (client->used < 2 + bytes) break;
         char answer = SiAnswer(client->data + 2, bytes);
