@@ -200,8 +200,8 @@ void PutFloat(Out<C>& out, const Field& field, char conv, double value) {
     format[f++] = '*';
     format[f++] = conv;
     format[f] = 0;
-    int precision = field.precision < 0 ? 6 : field.precision < FLOAT_PRECISION_MAX ? field.precision
-                                                                                    : FLOAT_PRECISION_MAX;
+    int precision = field.precision < 0 ? 6 : field.precision;
+    if (precision > FLOAT_PRECISION_MAX) precision = FLOAT_PRECISION_MAX;
     char text[1024];
     int n = snprintf(text, sizeof(text), format, precision, value);
     if (n < 0) return;

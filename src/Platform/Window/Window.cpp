@@ -123,7 +123,8 @@ HWindow WindowCreate(const char* title, int32_t width, int32_t height, bool show
     SDL_Window* sdl;
     {
         IWindow::CLibraryThreadName name;
-        sdl = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+        const int centred = SDL_WINDOWPOS_CENTERED;
+        sdl = SDL_CreateWindow(title ? title : "", centred, centred, width, height, flags);
     }
     if (!sdl) return nullptr;
     Slot& slot = s_slots[index];

@@ -61,7 +61,8 @@ struct ExeLookupState {
     std::condition_variable answerReady;  // the "ExeLookup" thread: a lookup to answer, or quit
     std::condition_variable workReady;    // resolvers: a name to resolve, or quit
     std::condition_variable testChanged;  // the test knobs' blocked names and their waiters
-    List<ExeLookup> lookups{LINK_OFFSET(ExeLookup, link)};  // in the order they were asked for
+    // Pending lookups, in the order they were asked for.
+    List<ExeLookup> lookups{LINK_OFFSET(ExeLookup, link)};
     uint32_t nextCancelId = 1;
     HThread thread = nullptr;
     bool quit = false;
