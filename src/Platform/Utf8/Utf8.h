@@ -99,3 +99,55 @@ inline uint32_t Utf8Encode(uint32_t cp, char* out) {
     out[3] = (char)(0x80 | (cp & 0x3F));
     return 4;
 }
+
+// --- Whole texts between UTF-8 and UTF-16 (text typed, pasted or shown) -----------------
+
+// UTF-8 text by the strict rule as 16-bit units, a character past U+FFFF as its surrogate
+// pair. Stops before a character that does not fit whole in dstChars - 1 units; the result
+// is terminated when dstChars > 0. Returns the units written.
+inline uint32_t Utf8ToUtf16(char16_t* dst, uint32_t dstChars, const char* src) {
+    if (!dstChars) return 0;
+    uint32_t n = 0;
+    while (*src && n + 1 < dstChars) {
+        Utf8Step step = Utf8Decode(src, SIZE_MAX, UTF8_RULE_STRICT);
+        src += step.bytes;
+        uint32_t cp = step.cp;
+        if (cp == UTF8_NONE) continue;
+        if (cp < 0x10000) {
+            dst[n++] = (char16_t)cp;
+            continue;
+        }
+        if (n + 2 >= dstChars) break;
+        cp -= 0x10000;
+        dst[n++] = (char16_t)(0xD800 | cp >> 10);
+        dst[n++] = (char16_t)(0xDC00 | (cp & 0x3FF));
+    }
+    dst[n] = 0;
+    return n;
+}
+
+// 16-bit text as UTF-8, a surrogate pair as one character and a lone surrogate as U+FFFD.
+// Writes at most dstBytes - 1 bytes, never part of a character, and the terminator when
+// dstBytes > 0; returns the bytes the whole text needs, terminator included.
+inline uint32_t Utf16ToUtf8(char* dst, uint32_t dstBytes, const char16_t* src) {
+    uint32_t need = 0, written = 0;
+    bool full = false;
+    for (; *src; ++src) {
+        uint32_t cp = *src;
+        if (cp >= 0xD800 && cp <= 0xDBFF && src[1] >= 0xDC00 && src[1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (src[1] - 0xDC00);
+            ++src;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = UTF8_REPLACEMENT;
+        }
+        uint32_t bytes = Utf8Bytes(cp);
+        need += bytes;
+        if (full || written + bytes + 1 > dstBytes) {
+            full = true;
+            continue;
+        }
+        written += Utf8Encode(cp, dst + written);
+    }
+    if (dstBytes) dst[written] = 0;
+    return need + 1;
+}

@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <cstring>
+
 #include "Platform/Window/WindowInternal.h"
 #include "Platform/Window/WindowTestHooks.h"
 
@@ -181,6 +183,40 @@ bool WindowRaise(HWindow window) {
     if (!sdl) return false;
     if (SDL_GetWindowFlags(sdl) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(sdl);
     SDL_RaiseWindow(sdl);
+    return true;
+}
+
+bool WindowGetTitle(HWindow window, char* dst, uint32_t dstBytes) {
+    if (!dstBytes) return false;
+    dst[0] = 0;
+    SDL_Window* sdl = IWindow::SdlWindow(window);
+    if (!sdl) return false;
+    const char* title = SDL_GetWindowTitle(sdl);
+    uint32_t n = 0;
+    while (title[n] && n + 1 < dstBytes) ++n;
+    // A cut never leaves half a character behind.
+    if (title[n])
+        while (n && ((unsigned char)title[n] & 0xC0) == 0x80) --n;
+    memcpy(dst, title, n);
+    dst[n] = 0;
+    return true;
+}
+
+bool WindowSetTitle(HWindow window, const char* title) {
+    SDL_Window* sdl = IWindow::SdlWindow(window);
+    if (!sdl) return false;
+    SDL_SetWindowTitle(sdl, title ? title : "");
+    return true;
+}
+
+bool WindowHideTopMost() {
+    SDL_Window* sdl = IWindow::SdlWindow(IWindow::Focus());
+    if (!sdl) return false;
+    uint32_t flags = SDL_GetWindowFlags(sdl);
+    if (!(flags & (SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_FULLSCREEN))) return false;
+    if (flags & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(sdl, 0);
+    SDL_SetWindowAlwaysOnTop(sdl, SDL_FALSE);
+    SDL_HideWindow(sdl);
     return true;
 }
 

@@ -14,41 +14,14 @@ uint32_t WindowClipboardGetText(char16_t* dst, uint32_t dstChars) {
     // Null or empty when the clipboard holds no text, and also when it cannot be read.
     char* text = SDL_GetClipboardText();
     if (!text) return 0;
-    uint32_t written = 0;
-    const char* s = text;
-    while (*s && written + 1 < dstChars) {
-        Utf8Step step = Utf8Decode(s, SIZE_MAX, UTF8_RULE_STRICT);
-        s += step.bytes;
-        uint32_t cp = step.cp;
-        if (cp == UTF8_NONE) continue;
-        if (cp < 0x10000) {
-            dst[written++] = (char16_t)cp;
-        } else {
-            // A pair that does not fit whole is cut with the rest of the text.
-            if (written + 2 >= dstChars) break;
-            cp -= 0x10000;
-            dst[written++] = (char16_t)(0xD800 | cp >> 10);
-            dst[written++] = (char16_t)(0xDC00 | (cp & 0x3FF));
-        }
-    }
-    dst[written] = 0;
+    uint32_t written = Utf8ToUtf16(dst, dstChars, text);
     SDL_free(text);
     return written;
 }
 
 bool WindowClipboardSetText(const char16_t* text) {
     if (!IWindow::VideoReady()) return false;
-    std::string utf8;
-    for (const char16_t* p = text; *p; ++p) {
-        uint32_t cp = *p;
-        if (cp >= 0xD800 && cp <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (p[1] - 0xDC00);
-            ++p;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = UTF8_REPLACEMENT;
-        }
-        char bytes[4];
-        utf8.append(bytes, Utf8Encode(cp, bytes));
-    }
+    std::string utf8(Utf16ToUtf8(nullptr, 0, text), '\0');
+    Utf16ToUtf8(utf8.data(), (uint32_t)utf8.size(), text);
     return SDL_SetClipboardText(utf8.c_str()) == 0;
 }

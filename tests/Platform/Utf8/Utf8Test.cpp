@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -92,4 +93,19 @@ TEST(Utf8, EncodingRoundTripsAtEveryLengthBoundary) {
     ASSERT_EQ(Utf8Encode(0xDC00, bytes), 3u);
     EXPECT_EQ(Utf8Decode(bytes, 3, UTF8_RULE_UNITS).cp, 0xDC00u);
     EXPECT_EQ(Utf8Decode(bytes, 3, UTF8_RULE_STRICT).cp, UTF8_REPLACEMENT);
+}
+
+TEST(Utf8, WholeTextsKeepPairsTogether) {
+    char16_t units[8];
+    EXPECT_EQ(Utf8ToUtf16(units, 8, "a\xF0\x9F\x98\x80\x80z"), 5u);  // a pair, a stray byte
+    EXPECT_EQ(std::u16string(units), u"a\xD83D\xDE00\xFFFDz");
+    EXPECT_EQ(Utf8ToUtf16(units, 3, "a\xF0\x9F\x98\x80"), 1u);  // a pair that does not fit whole
+    EXPECT_EQ(std::u16string(units), u"a");
+    const char16_t text[] = {'a', 0xD83D, 0xDE00, 0xDC00, 0};  // a pair, then a lone surrogate
+    char bytes[16];
+    EXPECT_EQ(Utf16ToUtf8(bytes, sizeof(bytes), text), 9u);
+    EXPECT_STREQ(bytes, "a\xF0\x9F\x98\x80\xEF\xBF\xBD");
+    EXPECT_EQ(Utf16ToUtf8(bytes, 6, text), 9u);  // the replacement does not fit: cut before it
+    EXPECT_STREQ(bytes, "a\xF0\x9F\x98\x80");
+    EXPECT_EQ(Utf16ToUtf8(nullptr, 0, text), 9u);
 }

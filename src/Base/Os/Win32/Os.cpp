@@ -18,6 +18,8 @@
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
+#include "Platform/Utf8/Utf8.h"
+#include "Platform/Window/Window.h"
 
 static Array<char16_t> s_commandLine;
 static char16_t s_userDataDir[260];
@@ -87,6 +89,24 @@ bool OsGetRuntimeDir(char* dir, uint32_t dirBytes) {
     if (lstat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && !(st.st_mode & 077)) return true;
     LogMsgA(LOG_ERROR, "Runtime folder %s is not private to this user", dir);
     return false;
+}
+
+uint32_t OsGetWindowText(WindowHandle* window, char16_t* dst, uint32_t dstChars) {
+    ASSERT_TEXT(dstChars, "chars");
+    char title[1024];
+    if (!WindowGetTitle(window, title, sizeof(title))) {
+        dst[0] = 0;
+        return 0;
+    }
+    return Utf8ToUtf16(dst, dstChars, title);
+}
+
+bool OsSetWindowText(WindowHandle* window, const char16_t* text) {
+    if (!text) text = u"";
+    Array<char> title;
+    title.SetCount(Utf16ToUtf8(nullptr, 0, text));
+    Utf16ToUtf8(title.Ptr(), title.Count(), text);
+    return WindowSetTitle(window, title.Ptr());
 }
 
 bool OsIsDebuggerPresent() {
