@@ -87,5 +87,6 @@ struct IoFileObj;
 IoFileObj* OsCreateFile(const char16_t* path, uint32_t access, uint32_t share, uint32_t disposition,
                         uint32_t flagsAndAttributes);
 
-// Files are never opened to every user: this logs the request and changes nothing.
+// Files are never opened to every user: this changes nothing, and says nothing either,
+// since every start calls it for the data archive.
 void OsFileAllowEveryone(const char16_t* path);

@@ -5,12 +5,15 @@
 // is still being resolved (that answer is then dropped). The shutdown answers what is
 // pending without waiting for a resolver, as a resolve cannot be interrupted: a resolver
 // touches only its own lookup and the lookup state, which lives to the end of the process.
+// Each answer is logged, a failure with the resolver's reason.
 #include <netdb.h>
 #include <netinet/in.h>
 #include <pthread.h>
 #include <sys/socket.h>
 
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -21,6 +24,7 @@
 #include "Base/Os/Win32/Exe/ExeSockTestHooks.h"
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/List.h"
+#include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
 
@@ -100,6 +104,7 @@ static uint32_t ExeLookupResolve(const char16_t* name, uint16_t port, ExeAddr* a
     char16_t host[EXE_LOOKUP_NAME_CHARS];
     ExeLookupSplitName(name, host, &port);
     uint32_t count = 0;
+    bool overridden = false;
     {
         std::unique_lock<std::mutex> hold(st.lock);
         for (uint32_t i = 0; i < st.overrides.Count(); ++i) {
@@ -112,12 +117,19 @@ static uint32_t ExeLookupResolve(const char16_t* name, uint16_t port, ExeAddr* a
                 st.testChanged.notify_all();
             }
             const ExeHostOverride& found = st.overrides[i];
+            overridden = true;
             for (; count < found.count; ++count) {
                 addresses[count] = found.addresses[count];
                 ExeAddrSetPort(&addresses[count], port);
             }
-            return count;
+            break;
         }
+    }
+    // Every server name the program tries shows in the log, a failure with its reason.
+    if (overridden) {
+        if (count) LogMsg(LOG_DEBUG, u"Lookup of %s: %u addresses (a test's answer)", host, count);
+        else LogMsg(LOG_ERROR, u"Lookup of %s failed: a test's answer", host);
+        return count;
     }
     char native[EXE_LOOKUP_NAME_CHARS * 3];
     OsStrToAnsi(native, host, arrsize(native));
@@ -126,7 +138,12 @@ static uint32_t ExeLookupResolve(const char16_t* name, uint16_t port, ExeAddr* a
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (getaddrinfo(native, nullptr, &hints, &found) != 0) return 0;
+    if (int error = getaddrinfo(native, nullptr, &hints, &found)) {
+        char text[128];
+        LogMsgA(LOG_ERROR, "Lookup of %s failed: %s", native,
+                error == EAI_SYSTEM ? strerror_r(errno, text, sizeof(text)) : gai_strerror(error));
+        return 0;
+    }
     for (addrinfo* entry = found; entry && count < EXE_LOOKUP_MAX_ADDRS; entry = entry->ai_next) {
         if (entry->ai_family != AF_INET || entry->ai_addrlen < sizeof(sockaddr_in)) continue;
         const sockaddr_in* in = (const sockaddr_in*)entry->ai_addr;
@@ -137,6 +154,8 @@ static uint32_t ExeLookupResolve(const char16_t* name, uint16_t port, ExeAddr* a
         ExeAddrSetPort(addr, port);
     }
     freeaddrinfo(found);
+    if (count) LogMsgA(LOG_DEBUG, "Lookup of %s: %u addresses", native, count);
+    else LogMsgA(LOG_ERROR, "Lookup of %s failed: no IPv4 address", native);
     return count;
 }
 
