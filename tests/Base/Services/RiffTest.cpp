@@ -167,6 +167,13 @@ TEST(RiffDeathTest, MisuseIsFatal) {
             RiffChunkUnlock(riff, 1);
         },
         "chunk->readLock");
+    // Inserting needs a free slot; a set never sized has none.
+    EXPECT_DEATH(
+        {
+            IdCache unsized;
+            IdCacheInsert(&unsized, 5);
+        },
+        "Assertion: index != start");
 }
 
 TEST(IdCache, SizesAndMembership) {

@@ -134,6 +134,7 @@ TEST(DnHeadless, OutdatedExecutableIsFetchedAndPatched) {
         FakeFileServer server(2);
         MapNames({{1, 2}});
         DnTestDir dir;
+        setenv("XDG_DATA_HOME", (dir.dir + "data").c_str(), 1);  // the refused image is kept there
         PrepareArchive(server.Port());
         const uint32_t newProgram = ConstProgramFileId() + 1;
         server.AddFile(newProgram, "the next build of the program");
@@ -144,6 +145,7 @@ TEST(DnHeadless, OutdatedExecutableIsFetchedAndPatched) {
         ASSERT_TRUE(server.Serve());
         EXPECT_EQ(RunWhile(DOWNLOAD_HEADLESS_EXECUTABLE), (uint32_t)DOWNLOAD_HEADLESS_PATCHED);
         EXPECT_TRUE(DnTestLogged("executable image of 29 bytes"));
+        EXPECT_TRUE(DnTestLogged("A newer version of Torvane is required to play"));
         Stop();
     });
 }

@@ -9,6 +9,7 @@
 #include "Base/Os/Win32/Os.h"
 #include "Base/Os/Win32/Product.h"
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Hash.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/MemClear.h"
@@ -78,12 +79,6 @@ uint8_t s_deviceId[16];
 Hash<GcConnRecord, THashKeyVal<uint32_t>>& GcConnRecords() {
     static Hash<GcConnRecord, THashKeyVal<uint32_t>> table(LINK_OFFSET(GcConnRecord, m_hashLink));
     return table;
-}
-
-uint32_t GcLoad32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
-
-void GcStore32(uint8_t* p, uint32_t value) {
-    for (int i = 0; i < 4; ++i) p[i] = (uint8_t)(value >> (8 * i));
 }
 
 // Archive file 2 streams, whole. Read returns the stream's size (0 when absent) and copies
@@ -163,10 +158,10 @@ void GcConnStartAuthAttempt() {
     while (index < count && memcmp(&s_addresses[index], &s_preferred, sizeof(ExeAddr))) ++index;
     if (index == count) index = s_random.Next() % count;
     uint8_t preamble[GC_AUTH_PREAMBLE_BYTES];
-    GcStore32(preamble + 0, GC_AUTH_PREAMBLE_TAG);
-    GcStore32(preamble + 4, BuildGetId());
-    GcStore32(preamble + 8, ProductGetProgramId());
-    GcStore32(preamble + 12, GC_AUTH_PREAMBLE_WORD3);
+    ByteStoreLe32(preamble + 0, GC_AUTH_PREAMBLE_TAG);
+    ByteStoreLe32(preamble + 4, BuildGetId());
+    ByteStoreLe32(preamble + 8, ProductGetProgramId());
+    ByteStoreLe32(preamble + 12, GC_AUTH_PREAMBLE_WORD3);
     s_pending = GcConnRecordNew(GC_PROTOCOL_AUTH, s_lookupIndex, GC_AUTH_RETRIES, &s_addresses[index], preamble,
                                 sizeof(preamble));
     GcConnStart(s_pending);
@@ -372,8 +367,8 @@ void GcClientGetDeviceId(uint8_t out[16]) {
         uint8_t file[GC_DEVICE_ID_FILE_BYTES] = {};
         uint32_t count = 0;
         if (GcConnFileRead(GC_STREAM_DEVICE_ID, file, sizeof(file)) == sizeof(file)) {
-            count = GcLoad32(file + 20);
-            if (GcLoad32(file + 16) == hash || count >= GC_DEVICE_ID_KEEP_COUNT) {
+            count = ByteLoadLe32(file + 20);
+            if (ByteLoadLe32(file + 16) == hash || count >= GC_DEVICE_ID_KEEP_COUNT) {
                 memcpy(s_deviceId, file, sizeof(s_deviceId));
                 memcpy(out, s_deviceId, sizeof(s_deviceId));
                 return;
@@ -383,8 +378,8 @@ void GcClientGetDeviceId(uint8_t out[16]) {
         if (OsCreateGuid(&guid)) {
             GcGuidToBytes(guid.data1, guid.data2, guid.data3, guid.data4, s_deviceId);
             memcpy(file, s_deviceId, sizeof(s_deviceId));
-            GcStore32(file + 16, hash);
-            GcStore32(file + 20, count + 1);
+            ByteStoreLe32(file + 16, hash);
+            ByteStoreLe32(file + 20, count + 1);
             GcConnFileWrite(GC_STREAM_DEVICE_ID, file, sizeof(file));
         } else {
             MemZero(s_deviceId, sizeof(s_deviceId));
@@ -399,7 +394,7 @@ void GcConnLoadLastAuthAddress(ExeAddr* out) {
         s_lastGoodLoaded = true;
         uint8_t file[GC_LAST_AUTH_FILE_BYTES] = {};
         if (GcConnFileRead(GC_STREAM_LAST_AUTH, file, sizeof(file)) == sizeof(file) &&
-            TimeGetSeconds() - GcLoad32(file + sizeof(ExeAddr)) <= GC_LAST_AUTH_MAX_AGE)
+            TimeGetSeconds() - ByteLoadLe32(file + sizeof(ExeAddr)) <= GC_LAST_AUTH_MAX_AGE)
             memcpy(&s_lastGood, file, sizeof(ExeAddr));
     }
     *out = s_lastGood;
@@ -413,6 +408,6 @@ void GcConnSaveLastAuthAddress(const ExeAddr* address) {
     s_lastGood = *address;
     uint8_t file[GC_LAST_AUTH_FILE_BYTES] = {};
     memcpy(file, address, sizeof(ExeAddr));
-    GcStore32(file + sizeof(ExeAddr), TimeGetSeconds());
+    ByteStoreLe32(file + sizeof(ExeAddr), TimeGetSeconds());
     GcConnFileWrite(GC_STREAM_LAST_AUTH, file, sizeof(file));
 }

@@ -207,6 +207,22 @@ TEST(Path, FindFilesByKindAndDepth) {
     }
 }
 
+// A recursive search lists linked folders but never enters them: a link back to a folder
+// above would otherwise give the same entries again and again.
+TEST(Path, FindFilesDoesNotFollowLinkedFolders) {
+    TempDir temp;
+    temp.Touch("a.txt");
+    temp.Mkdir("sub");
+    temp.Touch("sub/b.txt");
+    ASSERT_EQ(symlink("..", (temp.dir + "/sub/loop").c_str()), 0);
+    ASSERT_EQ(symlink("sub", (temp.dir + "/same").c_str()), 0);
+    ASSERT_EQ(symlink("a.txt", (temp.dir + "/link.txt").c_str()), 0);
+    Array<PathFindFilesEntry> results;
+    PathFindFiles(&results, Wide(temp.dir + "/*").c_str(), PATH_FIND_FILES | PATH_FIND_DIRECTORIES | PATH_FIND_RECURSE);
+    EXPECT_EQ(Found(results, temp.dir),
+              (std::vector<std::string>{"a.txt", "link.txt", "same/", "sub/", "sub/b.txt", "sub/loop/"}));
+}
+
 TEST(Path, TheTempFolderFallsBackCut) {
     EXPECT_IN_CHILD({
         setenv("TMPDIR", "/a/temporary/folder/far/too/long/for/three/characters", 1);

@@ -8,10 +8,12 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Base/Os/Win32/Exe/ExeTestHooks.h"
 #include "support/InChild.h"
+#include "support/ThreadNames.h"
 
 namespace {
 
@@ -91,6 +93,35 @@ TEST(ExeIo, AtMostHalfTheWorkersTakeIdleTurnsAtOnce) {
             ExeIdleProcRemove(HoldingIdleProc);
             ExeIoShutdown();
             EXPECT_EQ(IoPerfCounterGet(IOPERF_THREADS_RUNNING), 0);
+        });
+    }
+}
+
+// Holds each procedure until `count` of them run at once, which takes that many workers.
+void BarrierProc(void* count) {
+    std::unique_lock<std::mutex> hold(s_watch->lock);
+    ++s_watch->inside;
+    s_watch->changed.notify_all();
+    s_watch->changed.wait(hold, [&] { return s_watch->inside >= (uint32_t)(uintptr_t)count; });
+}
+
+// The engine runs two workers per processor, at most 32, also when several threads start
+// it at once; the count is taken from the system's own thread list.
+TEST(ExeIo, WorkersAreTwoPerProcessorUpTo32) {
+    for (const WorkerCase& c : WORKER_CASES) {
+        SCOPED_TRACE(c.processors);
+        EXPECT_IN_CHILD({
+            Watch watch;
+            s_watch = &watch;
+            ExeTestSetProcessorCount(c.processors);
+            std::vector<std::thread> starters;
+            for (int i = 0; i < 4; ++i) starters.emplace_back(ExeIoStart);
+            for (std::thread& starter : starters) starter.join();
+            // Every worker has named itself once each holds one of these.
+            for (uint32_t i = 0; i < c.workers; ++i) ExeTestPostProc(BarrierProc, (void*)(uintptr_t)c.workers);
+            watch.WaitFor([&] { return watch.inside == c.workers; });
+            EXPECT_EQ(ThreadsNamed("NtWorker"), c.workers);
+            ExeIoShutdown();
         });
     }
 }
