@@ -38,7 +38,6 @@ CDnLoopWindow* MakeWindow(bool) {
 }
 
 void OpenArchive(DnTestDir&) {
-    LogAddSink(DnTestLogSink);
     ASSERT_TRUE(DownloadArchiveOpen(true));
     DownloadTestSetWindowFactory(MakeWindow);
 }
@@ -91,7 +90,7 @@ TEST(DnSplash, OutdatedExecutableIsDownloadedAndHandedToTheSelfUpdate) {
         EXPECT_FALSE(DownloadSplashRun(false, false, false, true));
         EXPECT_TRUE(Called("FileCliRequestProgram=1"));
         // The self-update took the image (and, downloaded code never running here, refused it).
-        EXPECT_TRUE(DnTestLogged("executable image of 15 bytes"));
+        EXPECT_TRUE(dir.log.Contains("executable image of 15 bytes"));
         DownloadArchiveRelease();
     });
 }
