@@ -16,6 +16,17 @@ function(tv_module dir)
     set_property(TARGET tv_${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
 endfunction()
 
+# What every test runs with. LeakSanitizer is on (AddressSanitizer's default here); its
+# suppressions name only leaks inside libraries the project does not build. A data race ends
+# the test at once, also in a child that ends without exit handlers. The crash report is
+# written from the fault handler, which allocates on purpose and ends the process right
+# after: ThreadSanitizer is told not to report that.
+set(TV_TEST_ENVIRONMENT
+    "ASAN_OPTIONS=abort_on_error=0"
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/LeakSanitizer.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1"
+    "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0")
+
 # tv_test(<name> [THREADED] SOURCES <files>... [LIBS <targets>...] [MODULE_SOURCES <modules>...])
 # One GoogleTest binary, registered with CTest under <name>. MODULE_SOURCES compiles the
 # named modules' own sources into the binary instead of linking their libraries, so the
@@ -33,11 +44,7 @@ function(tv_test name)
     add_executable(${name} ${T_SOURCES} ${extra})
     target_link_libraries(${name} PRIVATE ${T_LIBS} tv_test_support GTest::gtest GTest::gmock Threads::Threads)
     add_test(NAME ${name} COMMAND ${name})
-    # The crash report is written from the fault handler, which allocates on purpose: the
-    # process ends right after, so ThreadSanitizer is told not to report that.
-    set(suppressions "${PROJECT_SOURCE_DIR}/tests/support/LeakSanitizer.supp")
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT
-        "ASAN_OPTIONS=abort_on_error=0;LSAN_OPTIONS=suppressions=${suppressions}:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1;TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0")
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${TV_TEST_ENVIRONMENT}")
     if(T_THREADED)
         set_property(TEST ${name} APPEND PROPERTY LABELS threaded)
         if(NOT TARGET tv_threaded_tests)
@@ -59,6 +66,7 @@ function(tv_fuzz name)
     else()
         add_executable(${name} ${F_SOURCE} ${PROJECT_SOURCE_DIR}/fuzz/FuzzReplay.cpp)
         add_test(NAME ${name} COMMAND ${name} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${TV_TEST_ENVIRONMENT}")
     endif()
     target_link_libraries(${name} PRIVATE ${F_LIBS})
 endfunction()
