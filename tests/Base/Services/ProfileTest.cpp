@@ -4,9 +4,7 @@
 
 #include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>

@@ -5,7 +5,6 @@
 #include <arpa/inet.h>
 
 #include <condition_variable>
-#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>

@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
-#include <filesystem>
 #include <fstream>
 #include <string>
 

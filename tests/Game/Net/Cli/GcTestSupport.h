@@ -9,7 +9,6 @@
 #include <stdlib.h>
 
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
