@@ -16,8 +16,8 @@ function(tv_module dir)
     set_property(TARGET tv_${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
 endfunction()
 
-# What every test runs with. LeakSanitizer is on (AddressSanitizer's default here); its
-# suppressions name only leaks inside libraries the project does not build. A data race ends
+# What every test runs with. LeakSanitizer is on (AddressSanitizer's default here); the
+# suppressions of both sanitizers name only libraries the project does not build. A data race ends
 # the test at once, also in a child that ends without exit handlers. The crash report is
 # written from the fault handler, which allocates on purpose and ends the process right
 # after: ThreadSanitizer is told not to report that.
@@ -25,7 +25,7 @@ set(TV_TEST_ENVIRONMENT
     "ASAN_OPTIONS=abort_on_error=0"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/LeakSanitizer.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1"
-    "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0")
+    "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/ThreadSanitizer.supp:halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0")
 
 # tv_test(<name> [THREADED] SOURCES <files>... [LIBS <targets>...] [MODULE_SOURCES <modules>...])
 # One GoogleTest binary, registered with CTest under <name>. MODULE_SOURCES compiles the
