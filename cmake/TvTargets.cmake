@@ -16,13 +16,13 @@ function(tv_module dir)
     set_property(TARGET tv_${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
 endfunction()
 
-# What every test runs with. LeakSanitizer is on (AddressSanitizer's default here); the
-# suppressions of both sanitizers name only libraries the project does not build. A data race ends
-# the test at once, also in a child that ends without exit handlers. The crash report is
-# written from the fault handler, which allocates on purpose and ends the process right
-# after: ThreadSanitizer is told not to report that.
+# What every test runs with. LeakSanitizer is on, whatever the caller's environment
+# says; the suppressions of both sanitizers name only libraries the project does not
+# build. A data race ends the test at once, also in a child that ends without exit
+# handlers. The crash report is written from the fault handler, which allocates on purpose
+# and ends the process right after: ThreadSanitizer is told not to report that.
 set(TV_TEST_ENVIRONMENT
-    "ASAN_OPTIONS=abort_on_error=0"
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/LeakSanitizer.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1"
     "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/ThreadSanitizer.supp:halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0")
@@ -56,8 +56,8 @@ endfunction()
 
 # tv_fuzz(<name> SOURCE <file> [LIBS <targets>...])
 # A libFuzzer target. In the test build it is linked with a replay driver and runs its
-# seed corpus fuzz/corpus/<name>/ under CTest; tools/fuzz.sh builds it with clang for
-# real fuzzing.
+# seed corpus fuzz/corpus/<name>/ under CTest, with leak detection on; tools/fuzz.sh builds
+# it with clang for real fuzzing.
 function(tv_fuzz name)
     cmake_parse_arguments(F "" "SOURCE" "LIBS" ${ARGN})
     if(TV_FUZZ)
@@ -66,6 +66,8 @@ function(tv_fuzz name)
     else()
         add_executable(${name} ${F_SOURCE} ${PROJECT_SOURCE_DIR}/fuzz/FuzzReplay.cpp)
         add_test(NAME ${name} COMMAND ${name} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+        # Leaks are findings here too: an input that makes memory unreachable fails the
+        # replay, whatever the caller's environment says.
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "${TV_TEST_ENVIRONMENT}")
     endif()
     target_link_libraries(${name} PRIVATE ${F_LIBS})
