@@ -22,6 +22,7 @@
 #include "support/CrashRun.h"
 #include "support/InChild.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 // The recorder and the playback file: the packed form byte for byte, reading it back from
 // every truncation, and whole sessions on the real executive that are recorded in one
@@ -51,16 +52,9 @@ std::u16string Wide(const std::string& text) {
 
 // A folder named after the test: a death-test child runs the test body again up to its
 // statement, and must find the same folder as the parent.
-struct TempFolder {
-    TempFolder() {
-        path = testing::TempDir() + "evtrec_" + testing::UnitTest::GetInstance()->current_test_info()->name();
-        mkdir(path.c_str(), 0700);
-    }
-    ~TempFolder() {
-        std::string command = "rm -rf '" + path + "'";
-        EXPECT_EQ(system(command.c_str()), 0);
-    }
-    std::string path;
+// A folder of the test's own: runs of other builds may go on beside this one.
+struct TempFolder : CTempDir {
+    std::string path = CTempDir::Path();
 };
 
 Bytes Le32Bytes(uint32_t v) { return CByteWriter().U32(v).Vec(); }

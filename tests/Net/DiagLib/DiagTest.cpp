@@ -22,6 +22,7 @@
 #include "Net/DiagLib/DiagTestHooks.h"
 #include "support/InChild.h"
 #include "support/Loopback.h"
+#include "support/TempDir.h"
 
 // The diagnostics on the real executive: child processes, the report of a whole run with
 // an injected command runner and hosts mapped to loopback, the cancel, and the dialog's
@@ -191,10 +192,9 @@ void MapHosts(uint16_t webPort) {
     DiagTestSetRunner(Runner);
 }
 
-std::string LogPath(const char* name) { return testing::TempDir() + "diag_" + name + ".log"; }
-
 TEST(DiagRun, AWholeRunWithoutAScreenWritesTheReport) {
-    std::string log = LogPath("whole");
+    CTempDir dir;
+    std::string log = dir.Path("diag_whole.log");
     EXPECT_IN_CHILD({
         setenv("SDL_VIDEODRIVER", "dummy", 1);  // nobody to see a dialog: the run goes on without one
         FakeWeb web("HTTP/1.1 200 OK\r\n\r\n<html><BODY>203.0.113.7</Body></html>");
@@ -204,7 +204,6 @@ TEST(DiagRun, AWholeRunWithoutAScreenWritesTheReport) {
         ExeIoShutdown();
     });
     std::string text = ReadFile(log);
-    unlink(log.c_str());
     EXPECT_EQ(text.find('\r'), std::string::npos);
     const std::string rule(78, '=');
     EXPECT_EQ(text.rfind("Ostrelan diagnostic utility [38092]\n\nWindows version: ", 0), 0u) << text;
@@ -251,7 +250,8 @@ TEST(DiagRun, TheAddressQueryReadsTheBodyOrSaysWhatFailed) {
     };
     for (const WebCase& c : cases) {
         SCOPED_TRACE(c.want);
-        std::string log = LogPath("web");
+        CTempDir dir;
+        std::string log = dir.Path("diag_web.log");
         EXPECT_IN_CHILD({
             uint16_t port;
             FakeWeb* web = nullptr;
@@ -274,14 +274,14 @@ TEST(DiagRun, TheAddressQueryReadsTheBodyOrSaysWhatFailed) {
             EXPECT_NE(text.find("= Discovering external address\n" + std::string(78, '=') + c.want), std::string::npos)
                 << text;
         });
-        unlink(log.c_str());
     }
 }
 
 // --- The cancel and the dialog -------------------------------------------------------------------
 
 TEST(DiagRun, ACancelDuringATestEndsTheRunAndTheDialog) {
-    std::string log = LogPath("cancel");
+    CTempDir dir;
+    std::string log = dir.Path("diag_cancel.log");
     EXPECT_IN_CHILD({
         MapHosts(1);
         s_runnerWaits = true;
@@ -310,7 +310,6 @@ TEST(DiagRun, ACancelDuringATestEndsTheRunAndTheDialog) {
         DiagTestsStop();
     });
     std::string text = ReadFile(log);
-    unlink(log.c_str());
     EXPECT_NE(text.find("'ss -tan' exit code 1Completed in "), std::string::npos) << text;
     EXPECT_EQ(text.find("= Discovering external address"), std::string::npos) << text;
     EXPECT_EQ(text.substr(text.find("= Result")), "= Result\n" + std::string(78, '=') + "\nTest canceled\n<EOF>\n");
@@ -322,7 +321,8 @@ void HoldLookupsAtTheServerTest(void*, uint32_t test, bool done) {
 }
 
 TEST(DiagRun, ACancelDuringTheServerTestCancelsItsLookups) {
-    std::string log = LogPath("lookups");
+    CTempDir dir;
+    std::string log = dir.Path("diag_lookups.log");
     EXPECT_IN_CHILD({
         MapHosts(1);
         ExeTestSetHostOverride(u"whatismyaddress.test", nullptr, 0);  // the address test fails at once
@@ -349,7 +349,6 @@ TEST(DiagRun, ACancelDuringTheServerTestCancelsItsLookups) {
         ExeTestHoldLookups(false);
     });
     std::string text = ReadFile(log);
-    unlink(log.c_str());
     EXPECT_NE(text.find("\ndiag.test - address lookup failed\nCompleted in "), std::string::npos) << text;
     EXPECT_EQ(text.find("file.test"), std::string::npos) << text;
     EXPECT_NE(text.find("Test canceled\n<EOF>\n"), std::string::npos) << text;
