@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -52,9 +53,18 @@ std::u16string Wide(const std::string& text) {
 
 // A folder named after the test: a death-test child runs the test body again up to its
 // statement, and must find the same folder as the parent.
-// A folder of the test's own: runs of other builds may go on beside this one.
-struct TempFolder : CTempDir {
-    std::string path = CTempDir::Path();
+// A folder the test and its children share (see TempRunnerId).
+struct TempFolder {
+    TempFolder() {
+        path = testing::TempDir() + "evtrec_" + testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+               TempRunnerId();
+        mkdir(path.c_str(), 0700);
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
 };
 
 Bytes Le32Bytes(uint32_t v) { return CByteWriter().U32(v).Vec(); }

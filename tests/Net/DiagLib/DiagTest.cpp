@@ -192,9 +192,11 @@ void MapHosts(uint16_t webPort) {
     DiagTestSetRunner(Runner);
 }
 
+// A log the test and its children share (see TempRunnerId).
+std::string LogPath(const char* name) { return testing::TempDir() + "diag_" + name + "_" + TempRunnerId() + ".log"; }
+
 TEST(DiagRun, AWholeRunWithoutAScreenWritesTheReport) {
-    CTempDir dir;
-    std::string log = dir.Path("diag_whole.log");
+    std::string log = LogPath("whole");
     EXPECT_IN_CHILD({
         setenv("SDL_VIDEODRIVER", "dummy", 1);  // nobody to see a dialog: the run goes on without one
         FakeWeb web("HTTP/1.1 200 OK\r\n\r\n<html><BODY>203.0.113.7</Body></html>");
@@ -204,6 +206,7 @@ TEST(DiagRun, AWholeRunWithoutAScreenWritesTheReport) {
         ExeIoShutdown();
     });
     std::string text = ReadFile(log);
+    unlink(log.c_str());
     EXPECT_EQ(text.find('\r'), std::string::npos);
     const std::string rule(78, '=');
     EXPECT_EQ(text.rfind("Ostrelan diagnostic utility [38092]\n\nWindows version: ", 0), 0u) << text;
@@ -250,8 +253,7 @@ TEST(DiagRun, TheAddressQueryReadsTheBodyOrSaysWhatFailed) {
     };
     for (const WebCase& c : cases) {
         SCOPED_TRACE(c.want);
-        CTempDir dir;
-        std::string log = dir.Path("diag_web.log");
+        std::string log = LogPath("web");
         EXPECT_IN_CHILD({
             uint16_t port;
             FakeWeb* web = nullptr;
@@ -274,14 +276,14 @@ TEST(DiagRun, TheAddressQueryReadsTheBodyOrSaysWhatFailed) {
             EXPECT_NE(text.find("= Discovering external address\n" + std::string(78, '=') + c.want), std::string::npos)
                 << text;
         });
+        unlink(log.c_str());
     }
 }
 
 // --- The cancel and the dialog -------------------------------------------------------------------
 
 TEST(DiagRun, ACancelDuringATestEndsTheRunAndTheDialog) {
-    CTempDir dir;
-    std::string log = dir.Path("diag_cancel.log");
+    std::string log = LogPath("cancel");
     EXPECT_IN_CHILD({
         MapHosts(1);
         s_runnerWaits = true;
@@ -310,6 +312,7 @@ TEST(DiagRun, ACancelDuringATestEndsTheRunAndTheDialog) {
         DiagTestsStop();
     });
     std::string text = ReadFile(log);
+    unlink(log.c_str());
     EXPECT_NE(text.find("'ss -tan' exit code 1Completed in "), std::string::npos) << text;
     EXPECT_EQ(text.find("= Discovering external address"), std::string::npos) << text;
     EXPECT_EQ(text.substr(text.find("= Result")), "= Result\n" + std::string(78, '=') + "\nTest canceled\n<EOF>\n");
@@ -321,8 +324,7 @@ void HoldLookupsAtTheServerTest(void*, uint32_t test, bool done) {
 }
 
 TEST(DiagRun, ACancelDuringTheServerTestCancelsItsLookups) {
-    CTempDir dir;
-    std::string log = dir.Path("diag_lookups.log");
+    std::string log = LogPath("lookups");
     EXPECT_IN_CHILD({
         MapHosts(1);
         ExeTestSetHostOverride(u"whatismyaddress.test", nullptr, 0);  // the address test fails at once
@@ -349,6 +351,7 @@ TEST(DiagRun, ACancelDuringTheServerTestCancelsItsLookups) {
         ExeTestHoldLookups(false);
     });
     std::string text = ReadFile(log);
+    unlink(log.c_str());
     EXPECT_NE(text.find("\ndiag.test - address lookup failed\nCompleted in "), std::string::npos) << text;
     EXPECT_EQ(text.find("file.test"), std::string::npos) << text;
     EXPECT_NE(text.find("Test canceled\n<EOF>\n"), std::string::npos) << text;
