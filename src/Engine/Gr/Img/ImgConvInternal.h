@@ -214,6 +214,20 @@ void BlendRows(uint8_t* destBits, const uint32_t* destPalette, const uint8_t* lo
     }
 }
 
+// The SSE2 forms of the busiest converters (ImgConvSse.cpp), bit for bit the same as the
+// codec walks.
+void PackRgb565Sse(uint8_t* destBits, const uint32_t* destPalette, const uint8_t* lookup, uint32_t destPitch,
+                   const uint8_t* sourceBits, const uint32_t* sourcePalette, uint32_t sourcePitch, Coord2u dims);
+void UnpackRgb565Sse(uint8_t* destBits, const uint32_t* destPalette, const uint8_t* lookup, uint32_t destPitch,
+                     const uint8_t* sourceBits, const uint32_t* sourcePalette, uint32_t sourcePitch, Coord2u dims);
+void PackArgb4444Sse(uint8_t* destBits, const uint32_t* destPalette, const uint8_t* lookup, uint32_t destPitch,
+                     const uint8_t* sourceBits, const uint32_t* sourcePalette, uint32_t sourcePitch, Coord2u dims);
+void UnpackArgb4444Sse(uint8_t* destBits, const uint32_t* destPalette, const uint8_t* lookup, uint32_t destPitch,
+                       const uint8_t* sourceBits, const uint32_t* sourcePalette, uint32_t sourcePitch, Coord2u dims);
+// ARGB 8888 (or XRGB 8888) over ARGB 8888 (or XRGB 8888).
+void BlendArgbSse(uint8_t* destBits, const uint32_t* destPalette, const uint8_t* lookup, uint32_t destPitch,
+                  const uint8_t* sourceBits, const uint32_t* sourcePalette, uint32_t sourcePitch, Coord2u dims);
+
 // Rows of `bytes` x dims.x bytes; one move when both images are packed.
 void CopyRows(uint8_t* destBits, uint32_t destPitch, const uint8_t* sourceBits, uint32_t sourcePitch, Coord2u dims,
               uint32_t bytes);

@@ -143,6 +143,44 @@ TEST(ImgConv, TransparentSourceLeavesEveryDestination) {
     }
 }
 
+// Converters that work on several pixels at a time give, over whole rows, what they give
+// one pixel at a time.
+TEST(ImgConv, WideKernelsAgreeWithSinglePixels) {
+    struct Key {
+        uint32_t dest, source, mode;
+    };
+    const Key keys[] = {
+        {GR_FORMAT_RGB565, GR_FORMAT_ARGB8888, 0},   {GR_FORMAT_ARGB8888, GR_FORMAT_RGB565, 0},
+        {GR_FORMAT_ARGB4444, GR_FORMAT_ARGB8888, 0}, {GR_FORMAT_ARGB8888, GR_FORMAT_ARGB4444, 0},
+        {GR_FORMAT_ARGB8888, GR_FORMAT_ARGB8888, B}, {GR_FORMAT_XRGB8888, GR_FORMAT_ARGB8888, B},
+        {GR_FORMAT_XRGB8888, GR_FORMAT_XRGB8888, B},
+    };
+    const Coord2u dims = {37, 5};
+    CImgTestRandom random(23);
+    for (const Key& k : keys) {
+        SCOPED_TRACE(testing::Message() << k.dest << " <- " << k.source << " mode " << k.mode);
+        uint32_t db = PixelBytes(k.dest), sb = PixelBytes(k.source), destPitch = dims.x * db + 5,
+                 sourcePitch = dims.x * sb + 3;
+        std::vector<uint8_t> source(sourcePitch * dims.y), dest(destPitch * dims.y);
+        for (uint8_t& b : source) b = (uint8_t)random.Next();
+        for (uint8_t& b : dest) b = (uint8_t)random.Next();
+        // Alphas 0 and 255 and the weights' turning points 8, 9, 127, 128 all occur.
+        const uint8_t alphas[] = {0, 255, 8, 9, 127, 128};
+        if (sb == 4) {
+            for (size_t i = 0; i < 30; ++i) source[(i / 6) * sourcePitch + (i % 6) * 28 + 3] = alphas[i % 6];
+        }
+        std::vector<uint8_t> want = dest;
+        const ImgBltConverter* c = ImgBltFindConverter(k.dest, k.source, k.mode);
+        for (uint32_t y = 0; y < dims.y; ++y) {
+            for (uint32_t x = 0; x < dims.x; ++x)
+                c->Blt(&want[y * destPitch + x * db], nullptr, nullptr, 0, &source[y * sourcePitch + x * sb], nullptr, 0,
+                       {1, 1});
+        }
+        c->Blt(dest.data(), nullptr, nullptr, destPitch, source.data(), nullptr, sourcePitch, dims);
+        EXPECT_EQ(dest, want);
+    }
+}
+
 // --- Paletted images ----------------------------------------------------------------------
 
 struct PaletteFixture {
