@@ -228,6 +228,14 @@ void UnpackArgb4444Sse(uint8_t* destBits, const uint32_t* destPalette, const uin
 void BlendArgbSse(uint8_t* destBits, const uint32_t* destPalette, const uint8_t* lookup, uint32_t destPitch,
                   const uint8_t* sourceBits, const uint32_t* sourcePalette, uint32_t sourcePitch, Coord2u dims);
 
+// Their AVX2 forms (ImgConvAvx2.cpp), for processors that have AVX2 only.
+void PackRgb565Avx2(uint8_t* destBits, uint32_t destPitch, const uint8_t* sourceBits, uint32_t sourcePitch,
+                    Coord2u dims);
+void BlendArgbAvx2(uint8_t* destBits, uint32_t destPitch, const uint8_t* sourceBits, uint32_t sourcePitch,
+                   Coord2u dims);
+// True when the AVX2 forms run: the processor has AVX2 and no test turned them off.
+bool UseAvx2();
+
 // Rows of `bytes` x dims.x bytes; one move when both images are packed.
 void CopyRows(uint8_t* destBits, uint32_t destPitch, const uint8_t* sourceBits, uint32_t sourcePitch, Coord2u dims,
               uint32_t bytes);

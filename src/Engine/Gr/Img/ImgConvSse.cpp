@@ -1,12 +1,14 @@
 // SSE2 kernels of the busiest uncompressed converters: ARGB 8888 to and from RGB 565 and
 // ARGB 4444, and ARGB 8888 blended over ARGB 8888. They give the same bits as the codecs
 // of ImgConvInternal.h, eight (blend: four) pixels at a time, and hand the row's last
-// pixels to those codecs. Narrowing with rounding is a multiply: for n = 4, 5, 6 bits,
+// pixels to those codecs. Two of them hand over to their AVX2 forms where the processor
+// has AVX2; the choice is made once. Narrowing with rounding is a multiply: for n = 4, 5, 6 bits,
 // (x - (x >> n) + 2^(7-n)) >> (8-n) = (x (2^n - 1) + c) >> 8 with c = 143, 159, 191,
 // checked below for every byte at compile time.
 #include <emmintrin.h>  // SSE2, part of every x86-64 processor
 
 #include "Engine/Gr/Img/ImgConvInternal.h"
+#include "Engine/Gr/Img/ImgTestHooks.h"
 
 namespace {
 
@@ -123,16 +125,14 @@ struct Unpack4444 {
 
 // Two pixels in 16-bit lanes. With weight a, the blend row of a value v is
 // (v a + 8) / 15 for a below 8 and (v a + 6) / 15 above, so the colour is
-// d + row(s) - row(d); the alpha lane takes the larger alpha.
+// d + row(s) - row(d). The alpha lanes come out meaningless; the caller replaces them.
 inline __m128i SseBlendTwo(__m128i s, __m128i d) {
     __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
     __m128i a = _mm_srli_epi16(_mm_mulhi_epu16(SseScale(alpha, 15, 128), Set16(0x8081)), 7);
     __m128i round = _mm_sub_epi16(Set16(8), _mm_and_si128(_mm_cmpgt_epi16(a, Set16(7)), Set16(2)));
     __m128i rowS = _mm_srli_epi16(_mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(s, a), round), Set16(0x8889)), 3);
     __m128i rowD = _mm_srli_epi16(_mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(d, a), round), Set16(0x8889)), 3);
-    __m128i color = _mm_sub_epi16(_mm_add_epi16(d, rowS), rowD);
-    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-    return _mm_or_si128(_mm_andnot_si128(alphaLanes, color), _mm_and_si128(alphaLanes, _mm_max_epi16(s, d)));
+    return _mm_sub_epi16(_mm_add_epi16(d, rowS), rowD);
 }
 
 struct BlendArgb {
@@ -141,15 +141,30 @@ struct BlendArgb {
         __m128i s = _mm_loadu_si128((const __m128i*)source), d = _mm_loadu_si128((const __m128i*)dest);
         __m128i lo = SseBlendTwo(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
         __m128i hi = SseBlendTwo(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
-        _mm_storeu_si128((__m128i*)dest, _mm_packus_epi16(lo, hi));
+        // The alpha byte of each pixel is the larger of the two.
+        __m128i alphaBytes = _mm_set1_epi32((int)0xFF000000);
+        _mm_storeu_si128((__m128i*)dest, _mm_or_si128(_mm_andnot_si128(alphaBytes, _mm_packus_epi16(lo, hi)),
+                                                      _mm_and_si128(alphaBytes, _mm_max_epu8(s, d))));
     }
     void Tail(uint8_t* d, const uint8_t* s) const { ByteStoreLe32(d, IImgConv::BlendPixel(ByteLoadLe32(s), ByteLoadLe32(d))); }
 };
 
 }  // namespace
 
+namespace {
+bool s_avx2Off;  // tests run the SSE2 forms on any processor
+}
+
+bool IImgConv::UseAvx2() {
+    static const bool s_has = __builtin_cpu_supports("avx2");
+    return s_has && !s_avx2Off;
+}
+
+void ImgConvTestUseAvx2(bool use) { s_avx2Off = !use; }
+
 void IImgConv::PackRgb565Sse(uint8_t* destBits, const uint32_t*, const uint8_t*, uint32_t destPitch,
                              const uint8_t* sourceBits, const uint32_t*, uint32_t sourcePitch, Coord2u dims) {
+    if (UseAvx2()) return PackRgb565Avx2(destBits, destPitch, sourceBits, sourcePitch, dims);
     SseRows<Rgb565, Argb8888>(destBits, destPitch, sourceBits, sourcePitch, dims, 8, Pack565());
 }
 void IImgConv::UnpackRgb565Sse(uint8_t* destBits, const uint32_t*, const uint8_t*, uint32_t destPitch,
@@ -166,5 +181,6 @@ void IImgConv::UnpackArgb4444Sse(uint8_t* destBits, const uint32_t*, const uint8
 }
 void IImgConv::BlendArgbSse(uint8_t* destBits, const uint32_t*, const uint8_t*, uint32_t destPitch,
                             const uint8_t* sourceBits, const uint32_t*, uint32_t sourcePitch, Coord2u dims) {
+    if (UseAvx2()) return BlendArgbAvx2(destBits, destPitch, sourceBits, sourcePitch, dims);
     SseRows<Argb8888, Argb8888>(destBits, destPitch, sourceBits, sourcePitch, dims, 4, BlendArgb());
 }

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Mem.h"
 #include "Engine/Gr/Img/ImgBlt.h"
 #include "Engine/Gr/Img/ImgPalette.h"
+#include "Engine/Gr/Img/ImgTestHooks.h"
 #include "ImgTestImages.h"
 
 namespace {
@@ -157,8 +159,12 @@ TEST(ImgConv, WideKernelsAgreeWithSinglePixels) {
     };
     const Coord2u dims = {37, 5};
     CImgTestRandom random(23);
-    for (const Key& k : keys) {
-        SCOPED_TRACE(testing::Message() << k.dest << " <- " << k.source << " mode " << k.mode);
+    // Each key twice: with the AVX2 forms where the processor has them, then with SSE2.
+    for (size_t run = 0; run < 2 * std::size(keys); ++run) {
+        const Key& k = keys[run % std::size(keys)];
+        bool avx2 = run < std::size(keys);
+        SCOPED_TRACE(testing::Message() << k.dest << " <- " << k.source << " mode " << k.mode << (avx2 ? "" : ", SSE2"));
+        ImgConvTestUseAvx2(avx2);
         uint32_t db = PixelBytes(k.dest), sb = PixelBytes(k.source), destPitch = dims.x * db + 5,
                  sourcePitch = dims.x * sb + 3;
         std::vector<uint8_t> source(sourcePitch * dims.y), dest(destPitch * dims.y);
@@ -179,6 +185,7 @@ TEST(ImgConv, WideKernelsAgreeWithSinglePixels) {
         c->Blt(dest.data(), nullptr, nullptr, destPitch, source.data(), nullptr, sourcePitch, dims);
         EXPECT_EQ(dest, want);
     }
+    ImgConvTestUseAvx2(true);
 }
 
 // --- Paletted images ----------------------------------------------------------------------
