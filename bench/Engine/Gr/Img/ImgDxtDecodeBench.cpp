@@ -1,6 +1,8 @@
 // The DXT1 decoding converter (DXT1 blocks to ARGB 8888 pixels) against libsquish's image
 // decoder on one 1024 x 1024 image of blocks encoded by libsquish from a photo-like
-// picture. Argument 0 runs ours, 1 libsquish. Throughput counts the decoded bytes.
+// picture. Argument 0 runs ours, 1 libsquish. Throughput counts the decoded bytes. Run it
+// with OMP_NUM_THREADS=1: Debian's libsquish spreads an image over OpenMP threads, whose
+// time the CPU column does not count.
 #include <benchmark/benchmark.h>
 #include <squish.h>
 
