@@ -82,13 +82,6 @@ bool WindowIsShown(HWindow window) {
     return sdl && (SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN);
 }
 
-bool WindowSetTitle(HWindow window, const char* title) {
-    SDL_Window* sdl = IWindow::SdlWindow(window);
-    if (!sdl) return false;
-    SDL_SetWindowTitle(sdl, title ? title : "");
-    return true;
-}
-
 void WindowClipCursor(HWindow window) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
     if (SDL_Window* grabbed = SDL_GetGrabbedWindow()) SDL_SetWindowMouseGrab(grabbed, SDL_FALSE);

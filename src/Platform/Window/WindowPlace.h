@@ -47,8 +47,7 @@ enum : uint32_t {
 bool WindowSetStyle(HWindow window, uint32_t style);
 bool WindowShow(HWindow window, bool shown);
 bool WindowIsShown(HWindow window);
-// A UTF-8 title; false for a window that is gone.
-bool WindowSetTitle(HWindow window, const char* title);
+// WindowSetTitle (a UTF-8 title) is in Window.h.
 
 // --- Pointer ------------------------------------------------------------------------------
 

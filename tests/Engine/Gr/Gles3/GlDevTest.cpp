@@ -1,17 +1,18 @@
 #include "Engine/Gr/Gr.h"
 
 #include <EGL/egl.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 #include <vector>
 
 #include "Base/Os/Win32/OsInput.h"
 #include "Base/Rtl/Prop.h"
 #include "Engine/Gr/GrDevInternal.h"
-#include "Engine/Gr/Img/ImgBlt.h"
-#include "Engine/Gr/Img/ImgTestHooks.h"
 #include "Engine/Gr/Window/Win32Window.h"
 #include "Platform/Window/Window.h"
 #include "Platform/Window/WindowSdlEvents.h"
@@ -33,12 +34,27 @@ constexpr uint32_t BOTTOM = 0xFFC08040;  // ARGB
 
 void BeInteractive() { PropContextSet(PropContextCreate(PROP_CONTEXT_INTERACTIVE)); }
 
+// Mesa's driver keeps a few blocks only through its own statics, and EGL unloads the driver
+// when the device's display ends: LeakSanitizer, which no longer sees those statics, would
+// call the blocks lost. Once loaded, the driver stays for the rest of the test's process.
+void KeepTheDriverLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (name && (strstr(name, "/dri/") || strstr(name, "libgallium")))
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
 HGrDevice NewGlDevice(uint32_t width, uint32_t height) {
     SdlEvents::UseHeadlessDrivers();
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     BeInteractive();
     HGrDevice device = GrDeviceCreate(GR_INTERFACE_GLES3, 0, nullptr);
     EXPECT_NE(device, nullptr);
+    KeepTheDriverLoaded();
     GrDeviceSetMode(device, GR_MODE_WINDOWED);
     GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, width);
     GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, height);
@@ -77,19 +93,6 @@ std::vector<uint8_t> Rgba(uint32_t argb) {
     return {(uint8_t)(argb >> 16), (uint8_t)(argb >> 8), (uint8_t)argb, (uint8_t)(argb >> 24)};
 }
 
-// Until the image library converts between the two orders, a test converter swaps them.
-void SwapRedBlue(uint8_t* dest, const uint32_t*, const uint8_t*, uint32_t destPitch, const uint8_t* source,
-                 const uint32_t*, uint32_t sourcePitch, Coord2u dims) {
-    for (uint32_t y = 0; y < dims.y; ++y) {
-        for (uint32_t x = 0; x < dims.x; ++x) {
-            const uint8_t* s = source + y * sourcePitch + x * 4;
-            uint32_t argb = (uint32_t)s[3] << 24 | (uint32_t)s[0] << 16 | (uint32_t)s[1] << 8 | s[2];
-            memcpy(dest + y * destPitch + x * 4, &argb, 4);
-        }
-    }
-}
-const ImgBltConverter SWAP = {GR_FORMAT_ARGB8888, GR_FORMAT_ABGR8888, 0, SwapRedBlue};
-
 TEST(GlDev, ClearPresentAndReadBackGiveExactPixelsTopRowFirst) {
     EXPECT_IN_CHILD({
         HGrDevice device = NewGlDevice(640, 480);
@@ -117,8 +120,8 @@ TEST(GlDev, ClearPresentAndReadBackGiveExactPixelsTopRowFirst) {
         }
         EXPECT_EQ(wrong, 0u);
 
-        // The front end's own read back converts into the caller's format and size.
-        ImgBltTestSetConverter(GR_FORMAT_ARGB8888, GR_FORMAT_ABGR8888, 0, &SWAP);
+        // The front end's own read back converts into the caller's format and size (the
+        // image library's converter from GL's byte order).
         uint32_t bits[3 * 2];
         EXPECT_TRUE(GrDeviceReadBackBuffer(device, GR_FORMAT_ARGB8888, 3, 2, bits));
         for (uint32_t argb : bits) EXPECT_EQ(argb, TOP);
@@ -136,6 +139,7 @@ TEST(GlDev, OnAnX11DisplayTheWindowShowsThePresentedFrame) {
         BeInteractive();
         HGrDevice device = GrDeviceCreate(GR_INTERFACE_GLES3, 0, nullptr);
         ASSERT_NE(device, nullptr);
+        KeepTheDriverLoaded();
         GrDeviceSetMode(device, GR_MODE_WINDOWED);
         GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 320);
         GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, 240);
