@@ -15,11 +15,12 @@ public:
     void Convert(uint8_t* dest, const uint8_t* destEnd, const uint8_t* source, uint32_t count,
                  const GrMatrix* transforms) const override {
         constexpr uint32_t DEST_STRIDE = SizeOf(D), SOURCE_STRIDE = SizeOf(S);
-        IGrFvf::Vertex v;
-        for (uint32_t i = 0; i < count; ++i, dest += DEST_STRIDE, source += SOURCE_STRIDE)
+        for (uint32_t i = 0; i < count; ++i, dest += DEST_STRIDE, source += SOURCE_STRIDE) {
+            IGrFvf::Vertex v;  // per vertex, so the compiler keeps it in registers
             IGrFvf::ConvertVertex(dest, source, std::integral_constant<uint32_t, D>{},
                                   std::integral_constant<uint32_t, S>{}, std::integral_constant<bool, T != 0>{},
                                   transforms, v);
+        }
         const uint8_t* destTerm = destEnd;
         ASSERT(dest == destTerm);
     }
