@@ -13,7 +13,7 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
-#include "Engine/Gr/GrDdi.h"
+#include "Engine/Gr/Ddi/GrDdi.h"
 
 // Copies a record's structure out when the record is long enough to hold it; false (the
 // caller answers DDI_RESULT_ERROR) when it is not.

@@ -104,7 +104,7 @@ enum : uint32_t {
     DDI_CMDS  // 19 and 31 are never written
 };
 
-#include "Engine/Gr/GrDdiRecords.h"
+#include "Engine/Gr/Ddi/GrDdiRecords.h"
 
 // --- The device query table ---------------------------------------------------------------
 
