@@ -1,5 +1,5 @@
-#include "Base/Os/Win32/File.h"
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Prop.h"
 #include "Game/Const/Const.h"

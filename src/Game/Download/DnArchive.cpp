@@ -1,5 +1,4 @@
 #include "Base/Os/Win32/Exe/Exe.h"
-#include "Base/Os/Win32/File.h"
 #include "Base/Os/Win32/Install/In.h"
 #include "Base/Os/Win32/OsFile.h"
 #include "Base/Os/Win32/OsPatch.h"
@@ -7,6 +6,7 @@
 #include "Base/Os/Win32/Path.h"
 #include "Base/Os/Win32/Product.h"
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Prop.h"
 #include "Base/Rtl/Str.h"

@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
+#include "Base/Os/Win32/ErrReport.h"
 #include "Base/Os/Win32/Exe/Exe.h"
-#include "Base/Os/Win32/File.h"
 #include "Base/Os/Win32/Install/In.h"
 #include "Base/Os/Win32/Os.h"
 #include "Base/Os/Win32/OsInput.h"
@@ -11,6 +11,7 @@
 #include "Base/Os/Win32/Path.h"
 #include "Base/Os/Win32/Product.h"
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/HashData.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
@@ -176,6 +177,8 @@ void MainCliGameStart() {
         EventQuit();
         return;
     }
+    // The preferences' defaults read the user interface's mapping tables.
+    PrSetMappingProc(UiGetPrefMapping);
     PrInitialize();
 
     MainCliLoginParams params;

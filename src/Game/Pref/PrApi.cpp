@@ -101,9 +101,9 @@ void PrFlushTimer(const EventRecord*, const void* payload) {
 
 void PrCheckInitialized() { ASSERT(s_initialized); }
 
-const UiPrefMapping* PrMappingRows(const PrValueInfo& info, uint32_t pref, uint32_t* rows) {
+const PrMapping* PrMappingRows(const PrValueInfo& info, uint32_t pref, uint32_t* rows) {
     ASSERT(info.getMappingProc);
-    const UiPrefMapping* mappingPtr = nullptr;
+    const PrMapping* mappingPtr = nullptr;
     uint32_t tableSize = 0;
     info.getMappingProc(pref, &mappingPtr, &tableSize);
     ASSERT(mappingPtr);
@@ -207,8 +207,8 @@ bool StoreValue(uint32_t pref, uint32_t value, bool flush) {
     s_values[pref] = value;
     if (info.getMappingProc) {
         uint32_t rows;
-        const UiPrefMapping* mappingPtr = PrMappingRows(info, pref, &rows);
-        const UiPrefMapping* mappingTerm = mappingPtr + rows;
+        const PrMapping* mappingPtr = PrMappingRows(info, pref, &rows);
+        const PrMapping* mappingTerm = mappingPtr + rows;
         while (mappingPtr != mappingTerm && mappingPtr->value != value) ++mappingPtr;
         ASSERT(mappingPtr != mappingTerm);
         uint32_t index;
@@ -237,7 +237,7 @@ void SetStoredValue(uint32_t pref, uint32_t code, bool flush) {
     uint32_t value = code;
     if (info.getMappingProc) {
         uint32_t rows;
-        const UiPrefMapping* table = PrMappingRows(info, pref, &rows);
+        const PrMapping* table = PrMappingRows(info, pref, &rows);
         value = table[0].value;
         for (uint32_t i = 0; i < rows; ++i) {
             if (table[i].code == code) {

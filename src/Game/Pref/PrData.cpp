@@ -1,5 +1,5 @@
-#include "Base/Os/Win32/File.h"
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Math.h"
 #include "Base/Rtl/Str.h"
@@ -9,8 +9,8 @@
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Pref/PrConst.h"
 #include "Game/Pref/PrDataBits.h"
-#include "Game/Pref/PrInternal.h"
 #include "Game/Pref/PrefTestHooks.h"
+#include "Game/Pref/PrInternal.h"
 
 // The two storage forms of the preferences: the local profile in the data archive, and the
 // record blocks of the account and character locations that travel through the servers.

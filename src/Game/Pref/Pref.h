@@ -115,6 +115,19 @@ enum PrValue : uint32_t {
 
 // --- Life cycle ----------------------------------------------------------------------------
 
+// A row of a mapped value preference's table: the value the game uses and the code under
+// which it is stored.
+struct PrMapping {
+    uint32_t value;
+    uint32_t code;
+};
+// The mapping tables of the mapped value preferences belong to the user interface, which
+// sits above the preferences: the start-up gives its procedure here before PrInitialize,
+// whose defaults read the tables. Storing a mapped value without one is fatal
+// ("s_mappingProc").
+typedef void (*PrMappingProc)(uint32_t pref, const PrMapping** table, uint32_t* rows);
+void PrSetMappingProc(PrMappingProc proc);
+
 // Once, at game start: window, account, character and local defaults, then the local
 // profile (unless the switch "prefresetlocal" is set).
 void PrInitialize();

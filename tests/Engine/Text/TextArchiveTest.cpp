@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "Base/Os/Win32/Exe/Exe.h"
-#include "Base/Os/Win32/File.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Game/Const/Const.h"
-#include "TvStrWriter.h"
 #include "support/InChild.h"
+#include "TvStrWriter.h"
 
 namespace {
 

@@ -12,19 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "Base/Os/Win32/File.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Services/Profile.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameTestHooks.h"
 #include "Game/Const/Const.h"
 #include "Game/Pref/PrConst.h"
-#include "Game/Pref/PrInternal.h"
 #include "Game/Pref/PrefTestHooks.h"
+#include "Game/Pref/PrInternal.h"
 #include "Game/Ui/Ui.h"
 #include "support/CallLog.h"
-#include "support/InChild.h"
 #include "support/fakes/FakePrefNeighbours.h"
+#include "support/InChild.h"
 
 namespace {
 
@@ -56,6 +56,7 @@ void Start() {
     for (uint32_t msg : {UI_MSG_PREF_ENUM_CHANGED, UI_MSG_PREF_FLAG_CHANGED, UI_MSG_PREF_VALUE_CHANGED,
                          UI_MSG_PREF_WINDOW_CHANGED, FRAME_MSG_KEY_REMAP})
         FrameTestSubscribe(msg, Note, nullptr);
+    PrSetMappingProc(UiGetPrefMapping);
     PrInitialize();
     TakeNotes();
 }

@@ -10,13 +10,13 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "Base/Os/Win32/ErrInternal.h"
 #include "Base/Os/Win32/Exe/ErrDump/ErrDump.h"
 #include "Base/Os/Win32/Os.h"
 #include "Base/Os/Win32/OsSysInfo.h"
 #include "Base/Os/Win32/Path.h"
 #include "Base/Os/Win32/Product.h"
 #include "Base/Rtl/Array.h"
-#include "Base/Rtl/ErrInternal.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Str.h"
 

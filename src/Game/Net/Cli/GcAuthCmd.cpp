@@ -2,10 +2,10 @@
 #include <initializer_list>
 
 #include "Base/Compress/CmpApi.h"
-#include "Base/Os/Win32/File.h"
 #include "Base/Os/Win32/Os.h"
 #include "Base/Os/Win32/Product.h"
 #include "Base/Rtl/Crc.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/List.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Time.h"

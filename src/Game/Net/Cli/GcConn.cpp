@@ -5,10 +5,10 @@
 #include <mutex>
 
 #include "Base/Os/Win32/Exe/Exe.h"
-#include "Base/Os/Win32/File.h"
 #include "Base/Os/Win32/Os.h"
 #include "Base/Os/Win32/Product.h"
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Hash.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/MemClear.h"
