@@ -134,6 +134,11 @@ bool DownloadSplashRun(bool installMode, bool allFiles, bool fromDiscs, bool wit
     bool requested = false;
     FileCliProgress progress{};
     for (;; IoSleep(SPLASH_TURN_MS)) {
+        // A file client that cannot go on ends the update, and the start with it.
+        if (FileCliGetFailure()) {
+            DownloadCloseSplash();
+            return false;
+        }
         switch (state) {
             case SPLASH_PROGRAM_ID:
                 FileCliUpdate();

@@ -48,9 +48,10 @@ void MapNames(const std::map<uint32_t, uint8_t>& hosts) {
     }
 }
 
-// The archive with the profile naming the servers' port and a dependency table of one
-// record (content 0x3001 for base 0x2001).
-void PrepareArchive(uint16_t port) {
+// The archive with the profile naming the servers' port and a dependency table, by default
+// of one record (content 0x3001 for base 0x2001).
+const std::string ONE_RECORD_TABLE = Le32(0) + Le32(0x3001) + Le32(0x2001) + Le32(0);
+void PrepareArchive(uint16_t port, const std::string& table = ONE_RECORD_TABLE) {
     ExeTestSetTimeMs(T0);
     LogAddSink(DnTestLogSink);
     ASSERT_TRUE(DownloadArchiveOpen(true));
@@ -59,7 +60,7 @@ void PrepareArchive(uint16_t port) {
     std::string bytes;
     for (char16_t c : profile) bytes += std::string{(char)(c & 0xFF), (char)(c >> 8)};
     DnTestPut(1, bytes);
-    DnTestPut(DEPEND_ID, Le32(0) + Le32(0x3001) + Le32(0x2001) + Le32(0));
+    DnTestPut(DEPEND_ID, table);
     ASSERT_TRUE(ExeFileLink(DownloadArchiveGetPrimary(), 0x1001, DEPEND_ID));
 }
 
@@ -155,6 +156,24 @@ TEST(DnHeadless, NoServerFails) {
         PrepareArchive(1);
         Start(false);
         EXPECT_EQ(RunWhile(DOWNLOAD_HEADLESS_RUNNING), (uint32_t)DOWNLOAD_HEADLESS_FAILED);
+        Stop();
+    });
+}
+
+// The file client cannot go on without its table; the headless update, its caller, fails.
+TEST(DnHeadless, CorruptTableFailsTheUpdate) {
+    EXPECT_IN_CHILD({
+        FakeFileServer server(2);
+        MapNames({{1, 2}});
+        DnTestDir dir;
+        PrepareArchive(server.Port(), ONE_RECORD_TABLE + Le32(0x3002) + Le32(0x2001) + Le32(0));  // 0x2001 twice
+        Start(false);
+        ASSERT_TRUE(server.Accept());
+        ASSERT_TRUE(server.SendInfo(ConstProgramFileId(), DEPEND_ID));
+        EXPECT_EQ(RunWhile(DOWNLOAD_HEADLESS_RUNNING), (uint32_t)DOWNLOAD_HEADLESS_MANIFEST);
+        EXPECT_EQ(RunWhile(DOWNLOAD_HEADLESS_MANIFEST), (uint32_t)DOWNLOAD_HEADLESS_FAILED);
+        EXPECT_TRUE(DnTestLogged("corrupt (6)"));
+        EXPECT_FALSE(FileCliTestQuitRequested());  // the file client itself ends nothing
         Stop();
     });
 }
