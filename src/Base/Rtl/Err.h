@@ -20,8 +20,7 @@ struct ErrDumpContext;
 // entry and the stack walk from the failed check outwards. It runs on the failing thread,
 // which ends when it returns. Null (the start) writes no report. Set on the first thread,
 // before other threads may fail.
-typedef void (*ErrAssertReportProc)(const char* expression, const char* file, int line,
-                                    const ErrDumpContext* context);
+typedef void (*ErrAssertReportProc)(const char* expression, const char* file, int line, const ErrDumpContext* context);
 void ErrSetAssertReport(ErrAssertReportProc proc);
 
 // Marks the calling thread as writing a crash report. False when it already is: a failure

@@ -224,7 +224,7 @@ int PatchOpen(const char16_t* path, bool forWrite, uint32_t retryMs) {
         // The system's sleep: the hand-over runs on the first thread or the game thread's
         // idle turn, below the executive and before it may have started.
         timespec pause = {0, (long)step * 1000000L};
-        while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {}
+        while (nanosleep(&pause, &pause) != 0 && errno == EINTR) continue;
         remaining -= step;
     }
     OsSetLastError(OsErrorFromErrno(err));
