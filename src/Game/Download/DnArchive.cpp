@@ -92,7 +92,7 @@ bool DownloadArchiveOpen(bool open) {
     if (!archive) {
         if (!giveUp) {
             char text[1024];
-            StrPrintfA(text, arrsize(text), ConstTxtEmbGet(10), firstPath);
+            StrPrintfA(text, arrsize(text), ConstTxtEmbGet(TEXTEMB_UNABLE_TO_OPEN_ARCHIVE), firstPath);
             DownloadShowError(text);
         }
         if (s_snapshot) {
@@ -156,7 +156,7 @@ bool DownloadCheckInstance() {
     if (!ParamGetFlag(PARAM_FLAG_MULTI_INSTANCE)) {
         uint32_t failed = 0;
         uint32_t other = OsSingleInstanceWait(DN_INSTANCE_NAME, &failed);
-        if (other && failed) DownloadShowError(ConstTxtEmbGet(11));
+        if (other && failed) DownloadShowError(ConstTxtEmbGet(TEXTEMB_ALREADY_RUNNING));
         if (other) {
             DownloadArchiveOpen(false);
             return false;

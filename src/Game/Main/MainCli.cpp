@@ -56,7 +56,8 @@ static void MainCliExeFilePath(char16_t* dst, uint32_t dstChars, const char16_t*
 void MainCliStart() {
     PathSetCurrentToExeDir();
     UrlSetLanguage(OsGetUserLanguage());
-    for (uint32_t i = 0; i < 10; ++i) ErrSetDialogText(i, ConstTxtEmbGet(42 + i));
+    for (uint32_t i = 0; i < TEXTEMB_CRASH_DIALOG_TEXTS; ++i)
+        ErrSetDialogText(i, ConstTxtEmbGet(TEXTEMB_CRASH_DIALOG + i));
     ExeThreadSetWatchFlags(1, 0);
     ParamParse();
     if (ParamGetFlag(PARAM_FLAG_LOCAL_SERVERS)) {
@@ -222,7 +223,8 @@ void MainCliGameStart() {
 
 void MainCliGetLoginParams(MainCliLoginParams* params) {
     MemZero(params, sizeof(*params));
-    params->flags = (ParamGetFlag(PARAM_FLAG_LOGIN_BIT0) ? 1u : 0u) | (ParamGetFlag(PARAM_FLAG_LOGIN_BIT1) ? 2u : 0u);
+    params->flags = (ParamGetFlag(PARAM_FLAG_LOGIN_BIT0) ? MAIN_CLI_LOGIN_FLAG_BIT0 : 0u) |
+                    (ParamGetFlag(PARAM_FLAG_LOGIN_BIT1) ? MAIN_CLI_LOGIN_FLAG_BIT1 : 0u);
     params->soundEax = PrGetFlag(PREF_FLAG_SOUND_EAX);
     params->soundOptimizeStereo = PrGetFlag(PREF_FLAG_SOUND_OPTIMIZE_STEREO);
 

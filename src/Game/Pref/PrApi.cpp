@@ -37,10 +37,10 @@ struct PrFrameBit {
 };
 constexpr PrFrameBit PREF_FRAME_BITS[] = {
     {0x01, PREF_WINDOW_DEFAULT},  {0x02, PREF_WINDOW_ANCHOR_A}, {0x04, PREF_WINDOW_ANCHOR_D},
-    {0x08, PREF_WINDOW_ANCHOR_C}, {0x10, PREF_WINDOW_ANCHOR_B}, {0x20, PREF_WINDOW_FLAG6},
+    {0x08, PREF_WINDOW_ANCHOR_C}, {0x10, PREF_WINDOW_ANCHOR_B}, {0x20, PREF_WINDOW_PINNED},
 };
 constexpr uint32_t PREF_WINDOW_FRAME_BITS = PREF_WINDOW_DEFAULT | PREF_WINDOW_ANCHOR_A | PREF_WINDOW_ANCHOR_B |
-                                            PREF_WINDOW_ANCHOR_C | PREF_WINDOW_ANCHOR_D | PREF_WINDOW_FLAG6;
+                                            PREF_WINDOW_ANCHOR_C | PREF_WINDOW_ANCHOR_D | PREF_WINDOW_PINNED;
 
 bool s_initialized;
 uint32_t s_flags[PREF_FLAGS];
@@ -375,7 +375,7 @@ bool PrIsWindowVisible(uint32_t pref) {
 bool PrGetWindowFlag6(uint32_t pref) {
     PrCheckInitialized();
     ASSERT(pref < PREF_WINDOWS);
-    return s_windows[pref].flags & PREF_WINDOW_FLAG6;
+    return s_windows[pref].flags & PREF_WINDOW_PINNED;
 }
 
 uint32_t PrGetChatFilterLevel() {

@@ -50,7 +50,9 @@ constexpr uint32_t PREF_WINDOW_ANCHOR_A = 0x04;  // bits 2 to 5: anchors of (a, 
 constexpr uint32_t PREF_WINDOW_ANCHOR_B = 0x08;
 constexpr uint32_t PREF_WINDOW_ANCHOR_C = 0x10;
 constexpr uint32_t PREF_WINDOW_ANCHOR_D = 0x20;
-constexpr uint32_t PREF_WINDOW_FLAG6 = 0x40;
+// The pin a dialog's title bar toggles (the frame position's anchor bit 0x20); a pinned game
+// dialog does not take the close keys.
+constexpr uint32_t PREF_WINDOW_PINNED = 0x40;
 
 // Graphics defaults from the device's capabilities (PrGetGraphicsDefaults).
 struct PrGraphicsDefaults {
@@ -152,7 +154,7 @@ void PrGetWindow(uint32_t pref, PrWindow* window);
 const uint32_t* PrGetKeys();  // KEYS bindings
 bool PrIsWindowDefault(uint32_t pref);
 bool PrIsWindowVisible(uint32_t pref);
-bool PrGetWindowFlag6(uint32_t pref);
+bool PrGetWindowFlag6(uint32_t pref);  // PREF_WINDOW_PINNED
 // 0 to 3: 3 for the territories that enforce it, else from flags 2 and 3.
 uint32_t PrGetChatFilterLevel();
 uint32_t PrGetPostProcessMask();

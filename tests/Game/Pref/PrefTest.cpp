@@ -437,7 +437,7 @@ void ChangeAccountPrefs() {
     PrSetValue(PREF_VALUE_CLOCK_MODE, 2);
     const PrWindow windows[] = {
         {PREF_WINDOW_VISIBLE | PREF_WINDOW_ANCHOR_A | PREF_WINDOW_ANCHOR_B, 10, 20, 110, 80},  // byte pairs
-        {PREF_WINDOW_ANCHOR_C | PREF_WINDOW_ANCHOR_D | PREF_WINDOW_FLAG6, 500, -300, 1000, 200},
+        {PREF_WINDOW_ANCHOR_C | PREF_WINDOW_ANCHOR_D | PREF_WINDOW_PINNED, 500, -300, 1000, 200},
         {PREF_WINDOW_VISIBLE, -40, 7, 300, 9},
     };
     PrSetWindow(1, &windows[0]);
@@ -488,7 +488,7 @@ TEST(Pref, AccountBlockRoundTrip) {
         ASSERT_GE(w.size(), 17u);
         PrWindow w10;
         PrGetWindow(10, &w10);
-        EXPECT_EQ(w10.flags, PREF_WINDOW_ANCHOR_C | PREF_WINDOW_ANCHOR_D | PREF_WINDOW_FLAG6);
+        EXPECT_EQ(w10.flags, PREF_WINDOW_ANCHOR_C | PREF_WINDOW_ANCHOR_D | PREF_WINDOW_PINNED);
 
         std::string before = AccountState();
         PrResetServerPrefs();
@@ -501,7 +501,7 @@ TEST(Pref, AccountBlockRoundTrip) {
         PrGetWindow(10, &w10);
         EXPECT_EQ(w10.c, 1000.0f);
         EXPECT_EQ(w10.a, 1000.0f);
-        PrWindow fixed = {PREF_WINDOW_ANCHOR_C | PREF_WINDOW_ANCHOR_D | PREF_WINDOW_FLAG6, 500, -300, 1000, 200};
+        PrWindow fixed = {PREF_WINDOW_ANCHOR_C | PREF_WINDOW_ANCHOR_D | PREF_WINDOW_PINNED, 500, -300, 1000, 200};
         PrSetWindow(10, &fixed);
         EXPECT_EQ(AccountState(), before);
         EXPECT_EQ(Build(PREF_LOCATION_ACCT), block);
