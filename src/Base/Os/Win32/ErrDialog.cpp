@@ -18,6 +18,7 @@
 #include "Base/Os/Win32/ErrReport.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Str.h"
+#include "Platform/Window/Window.h"
 
 namespace {
 
@@ -64,6 +65,8 @@ void ErrDialogShown(void* param) {
 
 void* ErrDialogThread(void* param) {
     DialogRun* run = (DialogRun*)param;
+    // A full-screen game window would cover the dialog.
+    WindowHideTopMost();
     run->result.store(IErr::ErrDlgRun(&run->state) ? run->state.result : 0);
     ErrDialogShown(run);
     ErrDialogSignal(run);

@@ -13,6 +13,8 @@
 constexpr uint32_t OS_FILE_ATTRIBUTE_READONLY = 0x01;
 constexpr uint32_t OS_FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr uint32_t OS_FILE_ATTRIBUTE_NORMAL = 0x80;  // a file without any other bit
+// In a search only: the entry is a symbolic link; its other bits describe what it points at.
+constexpr uint32_t OS_FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
 constexpr uint32_t OS_INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 
 // One entry of a search. Times are file times (100 ns units since 1601-01-01 UTC); the
