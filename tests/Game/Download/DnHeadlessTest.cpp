@@ -181,6 +181,7 @@ TEST(DnHeadless, CorruptTableFailsTheUpdate) {
         Start(false);
         ASSERT_TRUE(server.Accept());
         ASSERT_TRUE(server.SendInfo(ConstProgramFileId(), DEPEND_ID));
+        EXPECT_EQ(FrameAfterLogged(dir, IDS_TAKEN), (uint32_t)DOWNLOAD_HEADLESS_MANIFEST);
         EXPECT_EQ(FrameAfterLogged(dir, "corrupt (6)"), (uint32_t)DOWNLOAD_HEADLESS_FAILED);
         EXPECT_FALSE(FileCliTestQuitRequested());  // the file client itself ends nothing
         Stop();
