@@ -31,8 +31,13 @@ void CloseOld(FcArchiveRec* rec) {
     rec->m_oldVersion = 0;
 }
 
+// Asks for the file again: requests must see it as neither held nor saved from here on.
 void Corrupt(FcArchiveRec* rec) {
     rec->m_savedDataOnDisk = false;
+    FcStore& s = FcS();
+    s.lock.Enter();
+    FcRecordPublish(rec);
+    s.lock.Leave();
     FileCliOnFileCorrupt(rec->GetValue(), rec->m_baseId);
 }
 

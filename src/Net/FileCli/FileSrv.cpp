@@ -461,8 +461,12 @@ void FileSrvOnLookup(void* param, const char16_t*, uint32_t count, const ExeAddr
     SrvState& s = S();
     SrvLockHold hold;
     s.lookupPending &= ~(1u << index);
+    if (s.stopping) return;
+    // The pass is over and found nothing: the client cannot reach a server until the next.
+    if (!count && !s.lookupPending && !s.servers.Head())
+        LogMsgA(LOG_ERROR, "FileSrv: no file server name resolves");
     uint32_t centre = s.dns2dc[index];
-    if (s.stopping || centre >= DATA_CENTRES) return;
+    if (centre >= DATA_CENTRES) return;
     for (uint32_t i = 0; i < count; ++i) {
         if (addresses[i].family != EXE_ADDR_FAMILY_IPV4 || s.servers.Find(CHashKeyRaw(addresses[i].address))) continue;
         FileSrv* srv = new FileSrv;

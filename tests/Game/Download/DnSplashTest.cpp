@@ -43,7 +43,6 @@ CDnLoopWindow* MakeWindow(bool) {
 std::vector<std::string> s_errors;
 
 void OpenArchive(DnTestDir& dir) {
-    LogAddSink(DnTestLogSink);
     setenv("XDG_DATA_HOME", (dir.dir + "data").c_str(), 1);
     ASSERT_TRUE(DownloadArchiveOpen(true));
     DownloadTestSetWindowFactory(MakeWindow);
@@ -98,7 +97,7 @@ TEST(DnSplash, OutdatedExecutableIsDownloadedAndHandedToTheSelfUpdate) {
         EXPECT_FALSE(DownloadSplashRun(false, false, false, true));
         EXPECT_TRUE(Called("FileCliRequestProgram=1"));
         // The self-update took the image (and, downloaded code never running here, refused it).
-        EXPECT_TRUE(DnTestLogged("executable image of 15 bytes"));
+        EXPECT_TRUE(dir.log.Contains("executable image of 15 bytes"));
         DownloadArchiveRelease();
     });
 }
@@ -118,7 +117,7 @@ TEST(DnSplash, RefusedUpdateTellsThePlayerWhereItWasSaved) {
         ASSERT_EQ(s_errors.size(), 1u);
         EXPECT_NE(s_errors[0].find("A newer version of Torvane is required"), std::string::npos) << s_errors[0];
         EXPECT_NE(s_errors[0].find(saved), std::string::npos) << s_errors[0];
-        EXPECT_TRUE(DnTestLogged("saved to"));
+        EXPECT_TRUE(dir.log.Contains("saved to"));
         std::ifstream file(saved, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "the new program");
         DownloadArchiveRelease();

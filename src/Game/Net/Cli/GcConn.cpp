@@ -1,6 +1,7 @@
 #include "Game/Net/Cli/GcConn.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 
@@ -46,7 +47,6 @@ constexpr int32_t GC_AUTH_RETRIES = 1;
 constexpr int32_t GC_GAME_RETRIES = 2;
 constexpr uint32_t GC_SOCK_BUFFER_BYTES = 65535;
 constexpr uint32_t GC_DNS_NAME_CHARS = 128;
-constexpr uint32_t GC_IDLE_STEP_MS = 10;
 
 // Archive file 2: what the client keeps about this machine and its servers.
 constexpr uint32_t GC_CONN_FILE_ID = 2;
@@ -71,7 +71,8 @@ ExeAddr s_overrideAddress;
 ExeAddr s_lastGood;
 bool s_lastGoodLoaded;
 CRandom s_random;
-std::atomic<int32_t> s_outstanding;  // records alive and lookups running
+int32_t s_outstanding;                 // records alive and lookups running
+std::condition_variable_any s_idle;  // s_outstanding fell to 0
 uint32_t s_nextConnId = 1;
 bool s_deviceIdMade;
 uint8_t s_deviceId[16];
@@ -109,6 +110,12 @@ void GcConnFileWrite(uint32_t stream, const void* data, uint32_t bytes) {
 
 uint32_t GcConnNotify(HSock sock, uint32_t kind, void* record, void** userValue);
 
+// Under the lock: a record or a lookup is finished.
+void GcConnOutstandingDone() {
+    ASSERT_TEXT(s_outstanding > 0, "s_outstanding > 0");
+    if (--s_outstanding == 0) s_idle.notify_all();
+}
+
 // Under the lock. The new record holds the socket layer's reference.
 GcConnRecord* GcConnRecordNew(uint32_t protocol, uint32_t lookupIndex, int32_t retries, const ExeAddr* address,
                               const void* preamble, uint32_t preambleBytes) {
@@ -124,7 +131,7 @@ GcConnRecord* GcConnRecordNew(uint32_t protocol, uint32_t lookupIndex, int32_t r
     record->m_address = *address;
     if (preambleBytes) record->m_preamble.Copy((const uint8_t*)preamble, preambleBytes);
     GcConnRecords().Add(record);
-    s_outstanding.fetch_add(1);
+    ++s_outstanding;
     return record;
 }
 
@@ -133,7 +140,7 @@ void GcConnReleaseLocked(GcConnRecord* record) {
     GcConnRecords().Remove(record);
     if (record->m_socket) IoSockDelete(record->m_socket);
     delete record;
-    s_outstanding.fetch_sub(1);
+    GcConnOutstandingDone();
 }
 
 // Under the lock.
@@ -177,7 +184,7 @@ void GcConnOnLookup(void* param, const char16_t*, uint32_t count, const ExeAddr*
         GcConnStartAuthAttempt();
         EventPost(s_context, 0, GC_APP_LOOKUP_DONE, nullptr, 0);
     }
-    s_outstanding.fetch_sub(1);
+    GcConnOutstandingDone();
 }
 
 // Under the lock.
@@ -193,7 +200,7 @@ void GcConnStartLookup() {
     char16_t name[GC_DNS_NAME_CHARS];
     uint32_t flags = ParamGetFlag(PARAM_FLAG_FQDN) ? DNS_NAME_FLAG_FQDN : 0;
     DnsNameBuild(DNS_BASE_SYSTEM, u"Auth", 1, ProductGetProgramId(), arrsize(name), name, flags);
-    s_outstanding.fetch_add(1);
+    ++s_outstanding;
     ExeAddrLookup(nullptr, GcConnOnLookup, name, s_defaultPort, (void*)(uintptr_t)dns);
 }
 
@@ -328,11 +335,10 @@ void GcConnShutdown() {
 }
 
 void GcConnWaitIdle() {
-    {
-        std::lock_guard<std::recursive_mutex> hold(s_lock);
-        ASSERT_TEXT(!s_context, "!s_context");
-    }
-    while (s_outstanding.load()) IoSleep(GC_IDLE_STEP_MS);
+    // The caller never holds the lock here, so the wait leaves it entirely.
+    std::unique_lock<std::recursive_mutex> hold(s_lock);
+    ASSERT_TEXT(!s_context, "!s_context");
+    s_idle.wait(hold, [] { return s_outstanding == 0; });
 }
 
 void GcConnRelease(GcConnRecord* record) {

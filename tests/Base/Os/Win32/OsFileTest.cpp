@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <fstream>
 #include <string>
@@ -21,23 +20,21 @@
 #include "Base/Rtl/Str.h"
 #include "support/CallLog.h"
 #include "support/InChild.h"
+#include "support/TempDir.h"
 
 namespace {
 
 std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
 // A fresh folder holding a.txt ("hello"), b.dat, .hidden and the folder sub; removed at the end.
-struct TempTree {
-    std::string dir;
+struct TempTree : CTempDir {
+    std::string dir = CTempDir::Path();
     TempTree() {
-        dir = testing::TempDir() + "osfile_XXXXXX";
-        EXPECT_TRUE(mkdtemp(dir.data()));
         std::ofstream(dir + "/a.txt") << "hello";
         std::ofstream(dir + "/b.dat") << "";
         std::ofstream(dir + "/.hidden") << "";
         mkdir((dir + "/sub").c_str(), 0755);
     }
-    ~TempTree() { std::filesystem::remove_all(dir); }
     std::u16string Path(const char* name) const { return Wide(dir + "/" + name); }
 };
 

@@ -14,22 +14,16 @@
 
 #include "Base/Rtl/Array.h"
 #include "support/InChild.h"
+#include "support/TempDir.h"
 
 namespace {
 
 std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 std::string Narrow(const char16_t* wide) { return std::string(wide, wide + std::char_traits<char16_t>::length(wide)); }
 
-struct TempDir {
-    std::string dir;
-    TempDir() {
-        char real[PATH_MAX];
-        std::string pattern = testing::TempDir() + "path_XXXXXX";
-        EXPECT_TRUE(mkdtemp(pattern.data()));
-        EXPECT_TRUE(realpath(pattern.c_str(), real));
-        dir = real;
-    }
-    ~TempDir() { std::filesystem::remove_all(dir); }
+// The test's folder, with the file helpers these tests use.
+struct TempDir : CTempDir {
+    std::string dir = CTempDir::Path();
     std::u16string Path(const std::string& name) const { return Wide(dir + "/" + name); }
     void Touch(const std::string& name) const { std::ofstream(dir + "/" + name) << "x"; }
     void Mkdir(const std::string& name) const { mkdir((dir + "/" + name).c_str(), 0755); }

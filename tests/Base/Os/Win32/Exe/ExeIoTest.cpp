@@ -144,24 +144,30 @@ TEST(ExeIo, WaitForQuitBeforeTheEngineStartedReturnsAtOnce) {
 }
 
 // The first thread's part: the signal thread hands SIGTERM to the program's quit request,
-// whose quit event ends the wait.
+// whose quit event ends the wait. The calls come from two threads.
+std::mutex s_mainCallsLock;
 std::vector<std::string>* s_mainCalls;
+void MainCall(const char* name) {
+    std::lock_guard<std::mutex> hold(s_mainCallsLock);
+    s_mainCalls->push_back(name);
+}
 void MainStart() {
-    s_mainCalls->push_back("start");
+    MainCall("start");
     ExeIoStart();
     kill(getpid(), SIGTERM);
 }
 void MainQuitRequest() {
-    s_mainCalls->push_back("quit");
+    MainCall("quit");
     IoQuit();
 }
-void MainEnd() { s_mainCalls->push_back("end"); }
+void MainEnd() { MainCall("end"); }
 
 TEST(ExeIo, ATerminationSignalTakesTheProgramsQuitPath) {
     EXPECT_IN_CHILD({
         std::vector<std::string> calls;
         s_mainCalls = &calls;
         EXPECT_EQ(ExeMain(MainStart, MainEnd, MainQuitRequest), 0);
+        std::lock_guard<std::mutex> hold(s_mainCallsLock);
         EXPECT_EQ(calls, (std::vector<std::string>{"start", "quit", "end"}));
         ExeIoShutdown();
     });

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -24,10 +23,7 @@ using InTestEnv::Exists;
 using InTestEnv::g_root;
 using InTestEnv::U16;
 
-void Cleanup() {
-    std::error_code ignored;
-    std::filesystem::remove_all(g_root, ignored);
-}
+using InTestEnv::Cleanup;
 
 struct SpaceCase {
     uint64_t freeBytes;
