@@ -64,7 +64,8 @@ void KissQuery(benchmark::State& state) {
         for (uint32_t i = 0; i < points; ++i)
             windowed[i] = signal[i] * 0.5f * (1.0f - std::cos(6.2831853f * (float)i / (float)points)) / (float)points;
         kiss_fftr(cfg, windowed.data(), out.data());
-        for (uint32_t k = 0; k + 1 < points / 2; ++k) values[k] = std::fmin(1.0f, 2.5f * std::hypot(out[k].r, out[k].i));
+        for (uint32_t k = 0; k + 1 < points / 2; ++k)
+            values[k] = std::fmin(1.0f, 2.5f * std::hypot(out[k].r, out[k].i));
         benchmark::DoNotOptimize(values[1]);
     }
     kiss_fftr_free(cfg);

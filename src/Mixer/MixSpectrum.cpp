@@ -31,10 +31,10 @@ float Spectrum::Cos(float x) const {
     int32_t i = (int32_t)(x * 32768.0f);
     int32_t m = std::abs(i) & 0x7FFF;
     switch (m >> 13) {
-    case 0: return m_cos[m];
-    case 1: return -m_cos[16383 - m];
-    case 2: return -m_cos[m - 16384];
-    default: return m_cos[32767 - m];
+        case 0: return m_cos[m];
+        case 1: return -m_cos[16383 - m];
+        case 2: return -m_cos[m - 16384];
+        default: return m_cos[32767 - m];
     }
 }
 
@@ -69,14 +69,14 @@ MIX_RESULT Spectrum::Compute(const float* ring, uint32_t start, uint32_t ringLen
         float w = (float)i / (float)points;
         float g;
         switch (window) {
-        case MIX_SPECTRUM_WINDOW_TRIANGLE: g = 1.0f - std::fabs(2.0f * w - 1.0f); break;
-        case MIX_SPECTRUM_WINDOW_HAMMING: g = 0.54f - 0.46f * Cos(w); break;
-        case MIX_SPECTRUM_WINDOW_HANNING: g = 0.5f * (1.0f - Cos(w)); break;
-        case MIX_SPECTRUM_WINDOW_BLACKMAN: g = 0.42f - 0.5f * Cos(w) + 0.08f * Cos(2 * w); break;
-        case MIX_SPECTRUM_WINDOW_BLACKMANHARRIS:
-            g = 0.35875f - 0.48829f * Cos(w) + 0.14128f * Cos(2 * w) - 0.01168f * Cos(3 * w);
-            break;
-        default: g = 1.0f; break;
+            case MIX_SPECTRUM_WINDOW_TRIANGLE: g = 1.0f - std::fabs(2.0f * w - 1.0f); break;
+            case MIX_SPECTRUM_WINDOW_HAMMING: g = 0.54f - 0.46f * Cos(w); break;
+            case MIX_SPECTRUM_WINDOW_HANNING: g = 0.5f * (1.0f - Cos(w)); break;
+            case MIX_SPECTRUM_WINDOW_BLACKMAN: g = 0.42f - 0.5f * Cos(w) + 0.08f * Cos(2 * w); break;
+            case MIX_SPECTRUM_WINDOW_BLACKMANHARRIS:
+                g = 0.35875f - 0.48829f * Cos(w) + 0.14128f * Cos(2 * w) - 0.01168f * Cos(3 * w);
+                break;
+            default: g = 1.0f; break;
         }
         m_work[i] = {x * g / (float)points, 1e-8f};
     }

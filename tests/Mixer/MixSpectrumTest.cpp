@@ -32,8 +32,7 @@ std::vector<float> ReferenceMagnitudes(const std::vector<float>& signal, int win
     }
     fftwf_execute(plan);
     std::vector<float> m(n / 2 - 1);
-    for (size_t k = 0; k < m.size(); ++k)
-        m[k] = std::fmin(1.0f, 2.5f * std::hypot(out[k][0], out[k][1]) / (float)n);
+    for (size_t k = 0; k < m.size(); ++k) m[k] = std::fmin(1.0f, 2.5f * std::hypot(out[k][0], out[k][1]) / (float)n);
     fftwf_destroy_plan(plan);
     fftwf_free(out);
     fftwf_free(in);
@@ -83,7 +82,7 @@ TEST(MixSpectrum, AConstantLandsInValueZeroAndMagnitudesStayBelowOne) {
         Spectrum::Get().Compute(signal.data(), 0, 128, got.data(), 128, 0, 1, MIX_SPECTRUM_WINDOW_RECT);
         EXPECT_NEAR(got[0], std::fmin(1.0f, 2.5f * std::fabs(level)), 1e-5f);
         for (int k = 1; k < 63; ++k) EXPECT_NEAR(got[k], 0.0f, 5e-4f) << k;  // the table's step leaks a little
-        EXPECT_EQ(got[63], -1.0f);  // 63 values for 128 points
+        EXPECT_EQ(got[63], -1.0f);                                           // 63 values for 128 points
     }
     std::vector<float> loud = Tone(256, 10.0, 4.0f), got(128);
     Spectrum::Get().Compute(loud.data(), 0, 256, got.data(), 256, 0, 1, MIX_SPECTRUM_WINDOW_RECT);
@@ -114,12 +113,15 @@ TEST(MixSpectrum, TheQueryRefusesCountsChannelsAndShortHistories) {
         MIX_RESULT result;
     };
     const Case cases[] = {
-        {64, 0, 2, MIX_OK},         {2048, 1, 2, MIX_OK},  // 128 and 4096 points
-        {32, 0, 2, MIX_ERR_BAD_PARAM},  // 64 points
-        {100, 0, 2, MIX_ERR_BAD_PARAM},  // not a power of two
+        {64, 0, 2, MIX_OK},
+        {2048, 1, 2, MIX_OK},             // 128 and 4096 points
+        {32, 0, 2, MIX_ERR_BAD_PARAM},    // 64 points
+        {100, 0, 2, MIX_ERR_BAD_PARAM},   // not a power of two
         {4096, 0, 2, MIX_ERR_BAD_PARAM},  // 8192 points: more than the history holds
-        {16384, 0, 2, MIX_ERR_BAD_PARAM}, {0, 0, 2, MIX_ERR_BAD_PARAM},
-        {64, 2, 2, MIX_ERR_BAD_PARAM},   {64, -1, 2, MIX_ERR_BAD_PARAM},
+        {16384, 0, 2, MIX_ERR_BAD_PARAM},
+        {0, 0, 2, MIX_ERR_BAD_PARAM},
+        {64, 2, 2, MIX_ERR_BAD_PARAM},
+        {64, -1, 2, MIX_ERR_BAD_PARAM},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.count << " " << c.channel);
