@@ -9,6 +9,7 @@
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Handle.h"
+#include "Engine/Gr/Ddi/GrMode.h"
 
 HANDLE_TYPE(HGrDevice);  // access key 'grdv'
 struct WindowHandle;
@@ -28,37 +29,7 @@ uint32_t IGrDeviceGetCount();     // live devices
 // ES 3 (in that order) whose adapter 0 is usable, else Direct3D 9.
 uint32_t GrDeviceChooseInterface();
 
-// --- Display modes and metrics -----------------------------------------------------------
-
-constexpr uint32_t GR_MODE_FULLSCREEN = 0;  // the device window covers its display
-constexpr uint32_t GR_MODE_HIDDEN = 1;      // no device window
-constexpr uint32_t GR_MODE_WINDOWED = 2;
-constexpr uint32_t GR_MODES = 3;
-
-// Metrics are values kept per mode for the back end and the user interface; the back end
-// reports some of them.
-constexpr uint32_t GR_METRIC_COLOR_BITS = 0;
-constexpr uint32_t GR_METRIC_REFRESH_LIMIT = 3;  // frames per second, 0 none
-constexpr uint32_t GR_METRIC_GAMMA = 4;
-constexpr uint32_t GR_METRIC_MULTISAMPLE = 5;
-constexpr uint32_t GR_METRIC_WINDOW_X = 6;
-constexpr uint32_t GR_METRIC_WINDOW_Y = 7;
-constexpr uint32_t GR_METRIC_FULLSCREEN_REFRESH = 8;
-constexpr uint32_t GR_METRIC_DETAIL = 9;  // shader detail, 3 when never set
-constexpr uint32_t GR_METRIC_WIDTH = 10;  // back-buffer size
-constexpr uint32_t GR_METRIC_HEIGHT = 11;
-constexpr uint32_t GR_METRIC_TEXTURE_DROP = 13;
-constexpr uint32_t GR_METRIC_TRILINEAR = 14;
-constexpr uint32_t GR_METRIC_VSYNC = 15;
-constexpr uint32_t GR_METRIC_BORDERLESS = 16;     // windowed without border and caption
-constexpr uint32_t GR_METRIC_CAPS = 19;           // the back end's capability bits
-constexpr uint32_t GR_METRIC_QUALITY_LEVEL = 20;  // capability levels compared with 0, 1 and 2
-constexpr uint32_t GR_METRIC_QUALITY_LEVEL2 = 21;
-constexpr uint32_t GR_METRIC_DISPLAY_REFRESH = 22;  // Hz of the display's current mode
-constexpr uint32_t GR_METRIC_TEXTURE_MAX_CX = 23;
-constexpr uint32_t GR_METRIC_TEXTURE_MAX_CY = 24;
-constexpr uint32_t GR_METRIC_VIDEO_MEMORY = 25;  // bytes
-constexpr uint32_t GR_METRICS = 26;
+// --- Display modes and metrics (GrMode.h) -------------------------------------------------
 
 // The current mode, GR_MODES until one is chosen or when there is no device at all.
 uint32_t GrDeviceGetMode(HGrDevice device);
@@ -115,9 +86,6 @@ void GrDeviceReset(HGrDevice device);
 
 // --- Frames -------------------------------------------------------------------------------
 
-constexpr uint32_t GR_CLEAR_COLOR = 1;
-constexpr uint32_t GR_CLEAR_DEPTH = 2;
-constexpr uint32_t GR_CLEAR_STENCIL = 4;
 // Clears the target (flags GR_CLEAR_*, colour ARGB); opens the frame.
 void GrDeviceClear(HGrDevice device, uint32_t flags, const uint32_t* color);
 // Presents the frame and hands everything queued to the back end.

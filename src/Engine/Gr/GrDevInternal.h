@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "Base/Rtl/Array.h"
+#include "Engine/Gr/Ddi/GrDdi.h"
 #include "Engine/Gr/Gr.h"
-#include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/GrId.h"
 
 constexpr uint32_t GR_QUEUES = 3;  // 0 releases, 1 uploads and texture operations, 2 the rest

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "Base/Rtl/Handle.h"
-#include "Engine/Gr/GrDdi.h"
+#include "Engine/Gr/Ddi/GrDdi.h"
 
 // The base of every id object. A registered object has an id below DDI_INVALID_ID and a
 // type below DDI_IDS; an unregistered one has neither. Destroying a registered object sends

@@ -1,4 +1,4 @@
-#include "Engine/Gr/GrDdi.h"
+#include "Engine/Gr/Ddi/GrDdi.h"
 
 // The stub back end: a back end that is never available. It answers every buffer with
 // "unsupported", so it never wins the back-end choice and a device on it is never made.

@@ -1,4 +1,4 @@
-#include "Engine/Gr/GrDdiEntry.h"
+#include "Engine/Gr/Ddi/GrDdiEntry.h"
 
 #include <gtest/gtest.h>
 

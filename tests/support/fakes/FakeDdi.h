@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "Engine/Gr/GrDdi.h"
+#include "Engine/Gr/Ddi/GrDdi.h"
 
 struct FakeDdiCall {
     uint32_t interfaceId;

@@ -1,4 +1,4 @@
-#include "Engine/Gr/GrDdi.h"
+#include "Engine/Gr/Ddi/GrDdi.h"
 
 // Direct3D 9 does not exist on this platform: its entry answers every buffer, the adapter
 // probe included, as a back end whose library cannot be loaded, so the choice of back end

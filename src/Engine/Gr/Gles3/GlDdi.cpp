@@ -1,6 +1,6 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
-#include "Engine/Gr/GrDdiEntry.h"
+#include "Engine/Gr/Ddi/GrDdiEntry.h"
 #include "Engine/Gr/Gles3/GlInternal.h"
 
 // The OpenGL ES 3 back end's entry and its interpreter: one switch over the command id.

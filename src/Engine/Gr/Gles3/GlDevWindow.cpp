@@ -1,6 +1,6 @@
 #include "Base/Rtl/Err.h"
+#include "Engine/Gr/Ddi/GrMode.h"
 #include "Engine/Gr/Gles3/GlInternal.h"
-#include "Engine/Gr/Gr.h"
 #include "Platform/Window/WindowPlace.h"
 
 // The device window's placement and its events: the window follows the device's metrics

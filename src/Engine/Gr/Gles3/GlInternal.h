@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "Base/Rtl/Array.h"
-#include "Engine/Gr/GrDdi.h"
+#include "Engine/Gr/Ddi/GrDdi.h"
 #include "Engine/Gr/Window/Win32Window.h"
 
 namespace IGles3 {
