@@ -7,3 +7,7 @@
 
 const ImgBltConverter* ImgBltTestSetConverter(uint32_t destFormat, uint32_t sourceFormat, uint32_t mode,
                                               const ImgBltConverter* converter);
+
+// Makes the JPEG writer behave as on a system without a JPEG encoder (every write fails)
+// or puts it back.
+void ImgJpegTestSetUnavailable(bool unavailable);
