@@ -4,6 +4,7 @@
 #include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Engine/Gr/Img/ImgFile.h"
+#include "Engine/Gr/Img/ImgFileInternal.h"
 #include "Engine/Gr/Img/ImgLevels.h"
 
 namespace {
@@ -207,8 +208,7 @@ bool WriteBmp(const uint8_t* const* bits, const uint32_t* palette, uint32_t form
     ByteStoreLe32(p + 50, paletted ? 256 : 0);
     uint32_t extras = FILE_HEADER_BYTES + INFO_HEADER_BYTES;
     if (bitFields) {
-        ImgFmtMasks masks;
-        ImgFmtGetMasks(&masks, format);
+        ImgFmtMasks masks = ImgFileMasksOf(format);
         ByteStoreLe32(p + extras, masks.red);
         ByteStoreLe32(p + extras + 4, masks.green);
         ByteStoreLe32(p + extras + 8, masks.blue);
@@ -271,7 +271,7 @@ bool ImgBmpProbe(const void* data, uint32_t bytes, uint32_t* format, Coord2u* di
         if (h.bitCount == 8 && h.colorsUsed && !masks.blue && !masks.green && !masks.red && !masks.alpha) {
             f = GR_FORMAT_P8;
         } else {
-            f = ImgFmtFindByMasks(masks, 0);
+            f = ImgFileFindByMasks(masks, false, 0);
             if (f == GR_FORMATS || ImgFmtGetBitCount(f) > h.bitCount) return false;
         }
     } else if (h.compression == BI_RGB || (h.compression == BI_RLE8 && h.bitCount == 8) ||

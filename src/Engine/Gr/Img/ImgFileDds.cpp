@@ -3,6 +3,7 @@
 #include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Engine/Gr/Img/ImgFile.h"
+#include "Engine/Gr/Img/ImgFileInternal.h"
 #include "Engine/Gr/Img/ImgLevels.h"
 
 namespace {
@@ -40,21 +41,6 @@ constexpr uint32_t OFS_DESC_SIZE = 4, OFS_FLAGS = 8, OFS_HEIGHT = 12, OFS_WIDTH 
 constexpr uint32_t DDS_CODES[] = {0x31545844, 0x32545844, 0x33545844, 0x34545844,
                                   0x35545844, 0x41545844, 0x4C545844, 0x4E545844};
 
-// The format of packed pixels with these masks and this bit count: among the packed
-// formats of the class the file names, the first whose masks and size both match.
-// Matching the size keeps 24-bit RGB files apart from 32-bit XRGB ones, whose masks are
-// the same.
-uint32_t FormatByMasks(const ImgFmtMasks& masks, uint32_t bitCount, bool luminance) {
-    uint32_t wantClass = luminance ? IMG_FMT_PACKED_LUMINANCE : IMG_FMT_PACKED_COLOR;
-    for (uint32_t f = 0; f < GR_FORMATS; ++f) {
-        if (!(ImgFmtClassify(f) & wantClass) || ImgFmtGetBitCount(f) != bitCount) continue;
-        ImgFmtMasks m;
-        ImgFmtGetMasks(&m, f);
-        if (m.blue == masks.blue && m.green == masks.green && m.red == masks.red && m.alpha == masks.alpha) return f;
-    }
-    return GR_FORMATS;
-}
-
 uint32_t FormatOf(const uint8_t* p) {
     uint32_t pfFlags = ByteLoadLe32(p + OFS_PF_FLAGS);
     uint32_t bitCount = ByteLoadLe32(p + OFS_BITS);
@@ -73,7 +59,9 @@ uint32_t FormatOf(const uint8_t* p) {
     if (pfFlags & (DDPF_ALPHA | DDPF_LUMINANCE)) masks.blue = masks.green = 0;
     if (pfFlags & DDPF_ALPHA) masks.red = 0;
     if (!(pfFlags & (DDPF_ALPHAPIXELS | DDPF_ALPHA))) masks.alpha = 0;
-    return FormatByMasks(masks, bitCount, pfFlags & DDPF_LUMINANCE);
+    // Matching the size too keeps 24-bit RGB files apart from 32-bit XRGB ones, whose
+    // masks are the same.
+    return ImgFileFindByMasks(masks, pfFlags & DDPF_LUMINANCE, bitCount);
 }
 
 uint64_t ChainBytes(uint32_t format, Coord2u dims, uint32_t levels) {
@@ -194,8 +182,7 @@ bool ImgDdsWrite(const uint8_t* const* bits, const uint32_t*, uint32_t format, C
     }
     ByteStoreLe32(p + OFS_PF_FLAGS, pfFlags);
     if (!compressed) {
-        ImgFmtMasks masks;
-        ImgFmtGetMasks(&masks, format);
+        ImgFmtMasks masks = ImgFileMasksOf(format);
         ByteStoreLe32(p + OFS_BITS, bitCount);
         ByteStoreLe32(p + OFS_MASKS, masks.red);
         ByteStoreLe32(p + OFS_MASKS + 4, masks.green);
