@@ -3,12 +3,15 @@
 #include "Engine/Gr/GrImage.h"
 
 #include "Base/Os/Win32/File.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Math.h"
 #include "Engine/Gr/Img/ImgFile.h"
 #include "Engine/Gr/Img/ImgFileTex.h"
 #include "Engine/Gr/Img/ImgLevels.h"
 #include "Engine/Gr/Img/ImgPalette.h"
+#include "Engine/Gr/Img/ImgProcess.h"
+#include "Engine/Gr/Img/ImgScale.h"
 
 namespace {
 
@@ -62,6 +65,10 @@ bool SameExtension(const char16_t* a, const char* b) {
         if (c != (char16_t)*b) return false;
     }
     return !*a && !*b;
+}
+
+Coord2u LevelDims(Coord2u dims, uint32_t level) {
+    return {dims.x >> level ? dims.x >> level : 1, dims.y >> level ? dims.y >> level : 1};
 }
 
 uint32_t FullOrFewer(Coord2u dims, uint32_t levels) {
@@ -237,3 +244,83 @@ uint8_t** GrImageAlloc(uint32_t format, Coord2u dims, uint32_t levels, uint32_t*
 void GrImageFree(void* bits) { MemFree(bits); }
 
 uint32_t GrImageCalcLevels(Coord2u dims) { return ImgCalcLevelCount(dims); }
+
+void GrImageFlip(uint8_t* const* bits, uint32_t format, Coord2u dims, uint32_t levels, uint32_t flags) {
+    ASSERT_TEXT(format < GR_FORMATS, "format < GR_FORMATS");
+    ImgFlipApply(bits, format, dims.x, dims.y, FullOrFewer(dims, levels), flags & GR_IMAGE_FLIP_X ? 1 : 0,
+                 flags & GR_IMAGE_FLIP_Y ? 1 : 0);
+}
+
+void GrImageBuildMips(uint8_t* const* bits, const uint32_t* palette, uint32_t format, Coord2u dims,
+                      uint32_t levelsProvided, uint32_t levelsRequested, float sharpness) {
+    ASSERT_TEXT(format < GR_FORMATS, "format < GR_FORMATS");
+    ASSERT_TEXT(levelsProvided, "levelsProvided");
+    uint32_t requested = FullOrFewer(dims, levelsRequested);
+    if (levelsProvided >= requested) return;
+    // Scaling works in ARGB 8888: other formats go through a copy of the levels needed.
+    bool direct = format == GR_FORMAT_ARGB8888;
+    uint8_t* const* work = bits;
+    uint8_t** copy = nullptr;
+    if (!direct) {
+        copy = ImgMemAlloc(GR_FORMAT_ARGB8888, dims, requested, nullptr);
+        ImgBlt(copy, nullptr, GR_FORMAT_ARGB8888, nullptr, bits, palette, format, nullptr, dims, levelsProvided, 0,
+               nullptr);
+        work = copy;
+    }
+    for (uint32_t n = levelsProvided; n < requested; ++n) {
+        ImgScaleResample(reinterpret_cast<uint32_t*>(work[n]), LevelDims(dims, n),
+                         reinterpret_cast<const uint32_t*>(work[n - 1]), LevelDims(dims, n - 1), sharpness);
+    }
+    if (!direct) {
+        ImgBlt(bits + levelsProvided, palette, format, nullptr, copy + levelsProvided, nullptr, GR_FORMAT_ARGB8888,
+               nullptr, LevelDims(dims, levelsProvided), requested - levelsProvided, 0, nullptr);
+        MemFree(copy);
+    }
+}
+
+void GrImageStretch(uint8_t* const* destBits, const uint32_t* destPalette, uint32_t destFormat, Coord2u destDims,
+                    const uint8_t* const* sourceBits, const uint32_t* sourcePalette, uint32_t sourceFormat,
+                    Coord2u sourceDims, float sharpness) {
+    ASSERT_TEXT(destFormat < GR_FORMATS, "destFormat < GR_FORMATS");
+    ASSERT_TEXT(destDims.x, "destDims.x");
+    ASSERT_TEXT(destDims.y, "destDims.y");
+    ASSERT_TEXT(sourceFormat < GR_FORMATS, "sourceFormat < GR_FORMATS");
+    ASSERT_TEXT(sourceDims.x, "sourceDims.x");
+    ASSERT_TEXT(sourceDims.y, "sourceDims.y");
+    uint8_t** sourceCopy = nullptr;
+    const uint8_t* source = sourceBits[0];
+    if (sourceFormat != GR_FORMAT_ARGB8888) {
+        sourceCopy = ImgMemAlloc(GR_FORMAT_ARGB8888, sourceDims, 1, nullptr);
+        ImgBlt(sourceCopy, nullptr, GR_FORMAT_ARGB8888, nullptr, sourceBits, sourcePalette, sourceFormat, nullptr,
+               sourceDims, 1, 0, nullptr);
+        source = sourceCopy[0];
+    }
+    uint8_t** destCopy = nullptr;
+    uint8_t* dest = destBits[0];
+    if (destFormat != GR_FORMAT_ARGB8888) {
+        destCopy = ImgMemAlloc(GR_FORMAT_ARGB8888, destDims, 1, nullptr);
+        dest = destCopy[0];
+    }
+    ImgScaleResample(reinterpret_cast<uint32_t*>(dest), destDims, reinterpret_cast<const uint32_t*>(source), sourceDims,
+                     sharpness);
+    MemFree(sourceCopy);
+    if (destCopy) {
+        ImgBlt(destBits, destPalette, destFormat, nullptr, destCopy, nullptr, GR_FORMAT_ARGB8888, nullptr, destDims, 1,
+               0, nullptr);
+        MemFree(destCopy);
+    }
+}
+
+uint32_t GrImageBloatAtex(uint32_t bytes, const void* data, Array<uint8_t>* fileData, uintptr_t* state) {
+    if (bytes <= 3 || !data || ByteLoadLe32(data) != IMG_ATEX_MAGIC) return 0;
+    ImgAtexMipState* job = state ? reinterpret_cast<ImgAtexMipState*>(*state) : nullptr;
+    uint32_t result = ImgAtexMipComplete(bytes, data, fileData, state ? &job : nullptr);
+    if (state) *state = reinterpret_cast<uintptr_t>(job);
+    return result;
+}
+
+void GrImageBloatCancel(uintptr_t* state) {
+    ImgAtexMipState* job = reinterpret_cast<ImgAtexMipState*>(*state);
+    ImgAtexMipCancel(&job);
+    *state = 0;
+}

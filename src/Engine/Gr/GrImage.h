@@ -97,3 +97,5 @@ void GrImageStretch(uint8_t* const* destBits, const uint32_t* destPalette, uint3
 // work is sliced: one step per call, *state non-zero while work remains; it holds the
 // job's address. 0 for data that is not such a file or cannot be read, else 1.
 uint32_t GrImageBloatAtex(uint32_t bytes, const void* data, Array<uint8_t>* fileData, uintptr_t* state);
+// Drops a job that will not be finished and clears the state word.
+void GrImageBloatCancel(uintptr_t* state);

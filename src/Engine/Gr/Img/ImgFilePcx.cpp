@@ -185,7 +185,8 @@ bool ImgDcxProbe(const void* data, uint32_t bytes, uint32_t* format, Coord2u* di
     for (uint32_t k = 0; k < pages; ++k) {
         uint32_t start = ByteLoadLe32(p + 4 + 4 * k);
         uint32_t end = k + 1 < pages ? ByteLoadLe32(p + 8 + 4 * k) : bytes;
-        if (start < 4 + 4 * (uint64_t)pages || end > bytes) return false;
+        // The last page runs to the end of the data, so its start must lie before that.
+        if (start < 4 + 4 * (uint64_t)pages || start >= end || end > bytes) return false;
         uint32_t f, n;
         Coord2u d;
         if (!ImgPcxProbe(p + start, end - start, &f, &d, &n) || n != 1) return false;

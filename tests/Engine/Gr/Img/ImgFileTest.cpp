@@ -356,6 +356,7 @@ TEST(ImgFile, ProbesRefuseMalformedHeaders) {
         {"DCX: offsets not rising", ImgDcxProbe, Patch32(dcx, 8, Le32(dcx, 4))},
         {"DCX: page inside the table", ImgDcxProbe, Patch32(dcx, 4, 8)},
         {"DCX: last page shorter than a header", ImgDcxProbe, Cut(dcx, Le32(dcx, 12) + 100)},
+        {"DCX: only page past the end", ImgDcxProbe, Patch32(Patch32(Cut(dcx, 28), 4, 1036), 8, 0)},
         {"DCX: second page of the first page's dims", ImgDcxProbe, [] {
              // One page written, then the file rebuilt with that page twice.
              std::vector<uint8_t> one = WrittenFile(ImgDcxWrite, GR_FORMAT_RGB888, {8, 8});
