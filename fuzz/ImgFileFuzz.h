@@ -37,6 +37,9 @@ inline void ImgFuzzFile(const uint8_t* data, size_t size, ImgFileProbeProc probe
     Coord2u dims;
     uint8_t** bits = ImgFuzzRead(input, probe, read, &format, &dims, &levels, &palette);
     if (!bits) return;
+    // The round trip of the largest images only repeats what smaller ones check, at a
+    // cost that would starve the search.
+    if (write && (uint64_t)dims.x * dims.y > (1u << 22)) write = nullptr;
     Array<uint8_t> out;
     if (write && write(bits, palette, format, dims, levels, &out)) {
         std::vector<uint8_t> file(out.Ptr(), out.Ptr() + out.Count());

@@ -198,7 +198,8 @@ bool ImgTgaRead(const void* data, uint32_t bytes, uint32_t format, Coord2u dims,
         return true;
     }
     // Packets are cut at the image's last pixel and at the end of the data; texels the data
-    // does not reach read as 0.
+    // does not reach read as 0 (cleared at once: a few bytes may claim a 4096 x 4096 image).
+    MemZero(bits[0], total * pixelBytes);
     uint64_t i = 0;
     while (i < total && source < end) {
         uint32_t header = p[source++];
@@ -214,7 +215,6 @@ bool ImgTgaRead(const void* data, uint32_t bytes, uint32_t format, Coord2u dims,
             if (source + pixelBytes > end) break;
         }
     }
-    for (; i < total; ++i) MemZero(dest(i), pixelBytes);
     return true;
 }
 
