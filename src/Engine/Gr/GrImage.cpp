@@ -2,7 +2,7 @@
 // checked blits and image memory.
 #include "Engine/Gr/GrImage.h"
 
-#include "Base/Os/Win32/File.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Math.h"
