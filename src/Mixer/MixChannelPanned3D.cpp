@@ -15,7 +15,8 @@ namespace IMixer {
 namespace {
 
 constexpr int32_t PLACE_COLUMNS = 16;
-// Rows that take positional gains (all but the low-frequency speaker).
+// Rows that take positional gains (all but the low-frequency speaker). The speakers of the
+// mode are those of the system's ring: the table keeps others marked active.
 constexpr int32_t PLACE_ROWS[] = {0, 1, 2, 4, 5, 6, 7};
 
 }  // namespace
@@ -102,8 +103,8 @@ MIX_RESULT ChannelPanned3D::Update3D() {
             for (int32_t i = 0; i < c; ++i) {
                 if (dirRight[i] == 0.0f && dirFront[i] == 0.0f) {
                     // At the listener (or no single listener): every speaker alike.
-                    for (int32_t s : PLACE_ROWS)
-                        if (sys->m_speakers[s].m_active) levels[s][i] = 1.4142135f / (float)P;
+                    for (const MixSpeaker* s : sys->m_panOrder)
+                        if (s && s->m_active) levels[s->m_id][i] = 1.4142135f / (float)P;
                     continue;
                 }
                 int32_t a = (dirRight[i] == X && dirFront[i] == Z) ? angle : MixVectorAngle(dirRight[i], dirFront[i]);

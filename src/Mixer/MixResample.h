@@ -39,9 +39,8 @@ ResampleKernel ResampleChoose(int32_t setting, uint64_t speed);
 // 2^32, truncated. Takes the magnitude of a negative frequency; 0 for a rate of 0.
 uint64_t ResampleSpeed(double hz, int32_t rate);
 
-// The linear kernels of 16-bit mono and stereo data in each kernel family (MixKernels.h):
-// the four-wide ones take t as (fraction >> 1) x 2^-31, so a result may differ from the
-// scalar one in its last bit.
+// The linear kernels of 16-bit mono and stereo data in each kernel family (MixKernels.h),
+// with the same results.
 void ResampleLinearMono16Scalar(float* out, uint32_t frames, const int16_t* source, uint64_t* position,
                                 uint64_t speed);
 void ResampleLinearStereo16Scalar(float* out, uint32_t frames, const int16_t* source, uint64_t* position,

@@ -1,8 +1,9 @@
 // The four-wide linear resampling of 16-bit mono and stereo data. The frames a step reads
 // lie at scattered positions, so they are gathered one by one; the conversion and the
-// interpolation run four samples at a time. t is taken as (fraction >> 1) x 2^-31, which
-// fits the signed conversion, so a result may differ from the scalar kernel's in its last
-// bit; the products and sums are otherwise those of the scalar kernel.
+// interpolation run four samples at a time. The fraction is unsigned and the four-wide
+// conversion signed, so t is built from its two 16-bit halves: both convert exactly and
+// their sum rounds once, to the very float the scalar kernel's conversion gives. With the
+// same products and sums in the same order the results are the scalar kernel's, bit for bit.
 #include <emmintrin.h>
 #include <xmmintrin.h>
 
@@ -11,17 +12,24 @@
 namespace IMixer {
 
 static inline int64_t SseFrame(uint64_t p) { return (int64_t)(uint32_t)(p >> 32); }
-static inline int32_t SseHalfFraction(uint64_t p) { return (int32_t)((uint32_t)p >> 1); }
+static inline int32_t SseHigh(uint64_t p) { return (int32_t)((uint32_t)p >> 16); }
+static inline int32_t SseLow(uint64_t p) { return (int32_t)((uint32_t)p & 0xFFFF); }
+
+// t of four positions: high half x 2^-16 plus low half x 2^-32.
+static inline __m128 SseT(__m128i high, __m128i low) {
+    return _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(high), _mm_set1_ps(1.0f / 65536.0f)),
+                      _mm_mul_ps(_mm_cvtepi32_ps(low), _mm_set1_ps(1.0f / 4294967296.0f)));
+}
 
 static inline float SseOneFrame(const int16_t* s, uint64_t p, int32_t channels, int32_t k) {
     int64_t x = (int64_t)(uint32_t)(p >> 32);
-    float t = (float)SseHalfFraction(p) * (1.0f / 2147483648.0f);
+    float t = (float)(uint32_t)p * (1.0f / 4294967296.0f);
     float a = (float)s[x * channels + k] * (1.0f / 32768.0f), b = (float)s[(x + 1) * channels + k] * (1.0f / 32768.0f);
     return a * (1.0f - t) + b * t;
 }
 
 void ResampleLinearMono16Sse(float* out, uint32_t frames, const int16_t* s, uint64_t* position, uint64_t speed) {
-    const __m128 scale = _mm_set1_ps(1.0f / 32768.0f), half = _mm_set1_ps(1.0f / 2147483648.0f);
+    const __m128 scale = _mm_set1_ps(1.0f / 32768.0f);
     const __m128 one = _mm_set1_ps(1.0f);
     uint64_t p = *position;
     uint32_t i = 0;
@@ -31,8 +39,8 @@ void ResampleLinearMono16Sse(float* out, uint32_t frames, const int16_t* s, uint
         const int16_t *s0 = s + SseFrame(p0), *s1 = s + SseFrame(p1), *s2 = s + SseFrame(p2), *s3 = s + SseFrame(p3);
         __m128 a = _mm_mul_ps(_mm_cvtepi32_ps(_mm_setr_epi32(s0[0], s1[0], s2[0], s3[0])), scale);
         __m128 b = _mm_mul_ps(_mm_cvtepi32_ps(_mm_setr_epi32(s0[1], s1[1], s2[1], s3[1])), scale);
-        __m128i f = _mm_setr_epi32(SseHalfFraction(p0), SseHalfFraction(p1), SseHalfFraction(p2), SseHalfFraction(p3));
-        __m128 t = _mm_mul_ps(_mm_cvtepi32_ps(f), half);
+        __m128 t = SseT(_mm_setr_epi32(SseHigh(p0), SseHigh(p1), SseHigh(p2), SseHigh(p3)),
+                        _mm_setr_epi32(SseLow(p0), SseLow(p1), SseLow(p2), SseLow(p3)));
         _mm_storeu_ps(out, _mm_add_ps(_mm_mul_ps(a, _mm_sub_ps(one, t)), _mm_mul_ps(b, t)));
     }
     for (; i < frames; ++i, ++out, p += speed) out[0] = SseOneFrame(s, p, 1, 0);
@@ -40,7 +48,7 @@ void ResampleLinearMono16Sse(float* out, uint32_t frames, const int16_t* s, uint
 }
 
 void ResampleLinearStereo16Sse(float* out, uint32_t frames, const int16_t* s, uint64_t* position, uint64_t speed) {
-    const __m128 scale = _mm_set1_ps(1.0f / 32768.0f), half = _mm_set1_ps(1.0f / 2147483648.0f);
+    const __m128 scale = _mm_set1_ps(1.0f / 32768.0f);
     const __m128 one = _mm_set1_ps(1.0f);
     uint64_t p = *position;
     uint32_t i = 0;
@@ -50,8 +58,8 @@ void ResampleLinearStereo16Sse(float* out, uint32_t frames, const int16_t* s, ui
         const int16_t *s0 = s + 2 * SseFrame(p0), *s1 = s + 2 * SseFrame(p1);
         __m128 a = _mm_mul_ps(_mm_cvtepi32_ps(_mm_setr_epi32(s0[0], s0[1], s1[0], s1[1])), scale);
         __m128 b = _mm_mul_ps(_mm_cvtepi32_ps(_mm_setr_epi32(s0[2], s0[3], s1[2], s1[3])), scale);
-        int32_t f0 = SseHalfFraction(p0), f1 = SseHalfFraction(p1);
-        __m128 t = _mm_mul_ps(_mm_cvtepi32_ps(_mm_setr_epi32(f0, f0, f1, f1)), half);
+        int32_t h0 = SseHigh(p0), h1 = SseHigh(p1), l0 = SseLow(p0), l1 = SseLow(p1);
+        __m128 t = SseT(_mm_setr_epi32(h0, h0, h1, h1), _mm_setr_epi32(l0, l0, l1, l1));
         _mm_storeu_ps(out, _mm_add_ps(_mm_mul_ps(a, _mm_sub_ps(one, t)), _mm_mul_ps(b, t)));
     }
     for (; i < frames; ++i, out += 2, p += speed) {

@@ -315,7 +315,9 @@ MIX_RESULT DSPWaveTable::Pull(float* in, float** out, uint32_t* length, int32_t,
             finish = true;
             break;
         } else if (backwards) {
-            while (frame < loopStart) frame += loopLength;
+            // Once past the loop start, and again while still before it.
+            do frame += loopLength;
+            while (frame < loopStart);
             m_position = frame << 32 | (uint32_t)m_position;
             if (channel && channel->m_loopCount > 0) --channel->m_loopCount;
         } else {
