@@ -176,6 +176,13 @@ TEST(MixWaveTable, PingPongTailMirrorsWholeFrames) {
         EXPECT_EQ(((const int16_t*)p1)[channels], 16);
         ASSERT_EQ(MixSoundUnlock(sound, p1, p2, l1, l2), MIX_OK);
         EXPECT_EQ(frameAt(15, channels - 1), (channels - 1) * 1000 + 15);
+        // A lock from the end of the data has nothing to give.
+        p1 = p2 = &l1;
+        l1 = l2 = 7;
+        EXPECT_EQ(MixSoundLock(sound, 40 * 2 * channels, 2, &p1, &p2, &l1, &l2), MIX_ERR_BAD_PARAM);
+        EXPECT_EQ(p1, nullptr);
+        EXPECT_EQ(p2, nullptr);
+        EXPECT_EQ(l1 + l2, 0u);
         EXPECT_EQ(MixSoundRelease(sound), MIX_OK);
     }
     EXPECT_EQ(MixTestRelease(system), MIX_OK);
