@@ -73,6 +73,30 @@ TEST(MixSoftware, ASoundIsResampledToTheOutputRate) {
     EXPECT_EQ(MixSystemRelease(system), MIX_OK);
 }
 
+// A one-shot sound on a software voice ends with its data: the voice's wavetable finishes,
+// the channel stops playing, and its position stays at the end; paused, nothing moves.
+TEST(MixSoftware, AVoiceEndsWithItsSoundAndHoldsWhilePaused) {
+    HMixSystem system = MixTestSoundSystem(8, MIX_INIT_STREAM_FROM_UPDATE, 4);
+    HMixSound sound = Sine(system, MIX_TEST_GAME_MODE, 1000, 0.5, 4410);  // 0.1 s
+    HMixChannel channel = 0;
+    ASSERT_EQ(MixSystemPlaySound(system, MIX_CHANNEL_FREE, sound, true, &channel), MIX_OK);
+    MixTestPull(system, 1024);
+    uint32_t position = 99;
+    ASSERT_EQ(MixChannelGetPosition(channel, &position, MIX_UNIT_PCM), MIX_OK);
+    EXPECT_EQ(position, 0u);  // paused: not a frame played
+    ASSERT_EQ(MixChannelSetPaused(channel, false), MIX_OK);
+    MixTestPull(system, 1024);
+    ASSERT_EQ(MixChannelGetPosition(channel, &position, MIX_UNIT_PCM), MIX_OK);
+    EXPECT_EQ(position, (uint32_t)(1024 * 44100ull / 48000));  // 1024 output frames of 44.1 kHz data
+    bool playing = false;
+    ASSERT_EQ(MixChannelIsPlaying(channel, &playing), MIX_OK);
+    EXPECT_TRUE(playing);
+    for (int block = 0; block < 5; ++block) MixTestPull(system, 1024);
+    ASSERT_EQ(MixSystemUpdate(system), MIX_OK);
+    EXPECT_EQ(MixChannelIsPlaying(channel, &playing) == MIX_OK && playing, false);
+    EXPECT_EQ(MixSystemRelease(system), MIX_OK);
+}
+
 TEST(MixSoftware, MonoPanFollowsTheSquareRootLaw) {
     HMixSystem system = MixTestSoundSystem(8, MIX_INIT_STREAM_FROM_UPDATE, 4);
     HMixSound sound = Sine(system, MIX_TEST_GAME_MODE, 1000, 0.5, 4410);
