@@ -278,6 +278,11 @@ MIX_RESULT ChannelSoftware::SetLoopPoints(uint32_t start, uint32_t length) {
     return ChannelReal::SetLoopPoints(start, length);
 }
 
+MIX_RESULT ChannelSoftware::SetMode(uint32_t mode) {
+    MixLockScope lock(m_system);
+    return ChannelReal::SetMode(mode);
+}
+
 MIX_RESULT ChannelSoftware::SetPosition(uint32_t position, uint32_t unit) {
     if (m_subIndex != 0) return MIX_OK;
     if (unit != MIX_UNIT_MS && unit != MIX_UNIT_PCM && unit != MIX_UNIT_PCM_BYTES) return MIX_ERR_FORMAT;

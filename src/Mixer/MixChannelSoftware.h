@@ -78,6 +78,7 @@ public:
     MIX_RESULT GetSpectrum(float* spectrum, int32_t size, int32_t channel, int32_t window) override;
     MIX_RESULT GetWaveData(float* data, int32_t count, int32_t channel) override;
     MIX_RESULT GetDspHead(DSPI** head) override;
+    MIX_RESULT SetMode(uint32_t mode) override;  // the wavetable reads the loop mode while it plays
     MIX_RESULT Release() override;
 
     // The head's connection level from the volume, the 3-D gains, occlusion and groups,

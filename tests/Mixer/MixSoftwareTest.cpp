@@ -12,6 +12,7 @@
 #include "Mixer/MixConnection.h"
 #include "Mixer/MixResampler.h"
 #include "Mixer/MixSound.h"
+#include "Mixer/MixerTestHooks.h"
 #include "MixTestFiles.h"
 #include "MixTestUnits.h"
 
@@ -94,6 +95,39 @@ TEST(MixSoftware, AVoiceEndsWithItsSoundAndHoldsWhilePaused) {
     for (int block = 0; block < 5; ++block) MixTestPull(system, 1024);
     ASSERT_EQ(MixSystemUpdate(system), MIX_OK);
     EXPECT_EQ(MixChannelIsPlaying(channel, &playing) == MIX_OK && playing, false);
+    EXPECT_EQ(MixSystemRelease(system), MIX_OK);
+}
+
+// Software voices change while the mixer thread pulls them: every setter reaches the units
+// under the mix lock (this test is for the ThreadSanitizer run).
+TEST(MixSoftware, VoicesChangeWhileTheMixerThreadPlaysThem) {
+    HMixSystem system = nullptr;
+    ASSERT_EQ(MixSystemCreate(&system), MIX_OK);
+    ASSERT_EQ(MixSystemSetOutput(system, MIX_OUTPUT_NOSOUND), MIX_OK);
+    ASSERT_EQ(MixSystemSetDspBufferSize(system, 256, 4), MIX_OK);
+    ASSERT_EQ(MixSystemSetSoftwareChannels(system, 4), MIX_OK);
+    ASSERT_EQ(MixSystemInit(system, 8, MIX_INIT_MIXER_FROM_UPDATE, nullptr), MIX_OK);
+    HMixSound loop = Sine(system, MIX_TEST_GAME_LOOP, 1000, 0.5, 4410);
+    HMixSound once = Sine(system, (MIX_TEST_GAME_MODE & ~MIX_MODE_2D) | MIX_MODE_3D, 500, 0.5, 2000);
+    for (int round = 0; round < 10; ++round) {
+        HMixChannel a = 0, b = 0;
+        ASSERT_EQ(MixSystemPlaySound(system, MIX_CHANNEL_FREE, loop, false, &a), MIX_OK);
+        ASSERT_EQ(MixSystemPlaySound(system, MIX_CHANNEL_FREE, once, false, &b), MIX_OK);
+        for (int step = 0; step < 4; ++step) {
+            MixChannelSetFrequency(a, 20000.0f + 10000.0f * (float)step);
+            MixChannelSetPan(a, -1.0f + 0.5f * (float)step);
+            MixChannelSetPaused(a, step == 2);
+            MixChannelSetFrequency(b, step == 3 ? -44100.0f : 44100.0f);
+            ASSERT_EQ(MixSystemUpdate(system), MIX_OK);
+            ASSERT_EQ(MixTestWaitMixerPass(system), MIX_OK);
+            uint32_t position = 0;
+            MixChannelGetPosition(a, &position, MIX_UNIT_PCM);
+            bool playing = false;
+            MixChannelIsPlaying(b, &playing);
+        }
+        MixChannelStop(a);
+        MixChannelStop(b);
+    }
     EXPECT_EQ(MixSystemRelease(system), MIX_OK);
 }
 
