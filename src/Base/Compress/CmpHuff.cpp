@@ -223,13 +223,15 @@ uint32_t CmpHuffBuildCode(uint32_t symbolCount, const uint32_t* frequencies, Cmp
     uint32_t sent = symbolCount;
     while (sent && !frequencies[sent - 1]) --sent;
 
-    uint16_t order[CMP_HUFF_MAX_SYMBOLS];
+    // Most frequent first, ties by lower symbol: one integer key per symbol sorts that way
+    // (the frequency complemented above the symbol), without a comparison that looks up both.
+    uint64_t keys[CMP_HUFF_MAX_SYMBOLS];
     uint32_t usedCount = 0;
     for (uint32_t s = 0; s < sent; ++s)
-        if (frequencies[s]) order[usedCount++] = (uint16_t)s;
-    std::sort(order, order + usedCount, [frequencies](uint16_t a, uint16_t b) {
-        return frequencies[a] != frequencies[b] ? frequencies[a] > frequencies[b] : a < b;
-    });
+        if (frequencies[s]) keys[usedCount++] = (uint64_t)~frequencies[s] << 32 | s;
+    std::sort(keys, keys + usedCount);
+    uint16_t order[CMP_HUFF_MAX_SYMBOLS];
+    for (uint32_t i = 0; i < usedCount; ++i) order[i] = (uint16_t)keys[i];
 
     // A lone used symbol keeps length 0: it is written with no bits at all.
     uint8_t lengths[CMP_HUFF_MAX_SYMBOLS] = {};
