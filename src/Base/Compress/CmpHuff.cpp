@@ -63,10 +63,23 @@ constexpr bool CmpHuffAssignCodes(const uint8_t* lengths, uint32_t symbolCount, 
     return true;
 }
 
+// A first-table entry's value part: the symbol, or its payload.
+constexpr uint32_t CmpHuffValue(const uint32_t* payloads, uint32_t symbol) {
+    return payloads ? payloads[symbol] : symbol << 16;
+}
+
+// Extra bits a folding payload counts; 0 for any other.
+constexpr uint32_t CmpHuffPayloadExtra(uint32_t value) {
+    return value & CMP_HUFF_PAYLOAD_FOLD ? value >> CMP_HUFF_PAYLOAD_EXTRA_SHIFT & CMP_HUFF_PAYLOAD_EXTRA_MASK : 0;
+}
+
+// An entry of a code `bits` long: a folding payload's extra bits count in its length.
+constexpr uint32_t CmpHuffEntryWithExtra(uint32_t value, uint32_t bits) { return value | (bits + CmpHuffPayloadExtra(value)); }
+
 // The decode table of a code whose lengths are all used (a zero length is an unused
 // symbol); lengthCount[bits] counts the symbols of each length.
 constexpr bool CmpHuffFillTable(const uint8_t* lengths, uint32_t symbolCount, const uint32_t* lengthCount,
-                                CmpHuffTable* table) {
+                                CmpHuffTable* table, const uint32_t* payloads) {
     uint32_t first[CMP_HUFF_MAX_BITS + 1] = {};
     if (!CmpHuffFirstCodes(lengthCount, first)) return false;
 
@@ -87,9 +100,17 @@ constexpr bool CmpHuffFillTable(const uint8_t* lengths, uint32_t symbolCount, co
     for (uint32_t bits = 1; bits <= HASH_BITS; ++bits) {
         const uint32_t span = 1u << (HASH_BITS - bits);
         for (uint32_t i = 0; i < lengthCount[bits]; ++i) {
-            const uint32_t entry = *symbol++ | bits << 16;
+            const uint32_t entry = CmpHuffEntryWithExtra(CmpHuffValue(payloads, *symbol++), bits);
             fill -= span;
-            for (uint32_t j = 0; j < span; ++j) fill[j] = entry;
+            const uint32_t extra = CmpHuffPayloadExtra(entry);
+            if (extra && bits + extra <= HASH_BITS) {
+                // The pattern's bits after the code are the extra bits' value, first bit highest.
+                const uint32_t shift = HASH_BITS - bits - extra;
+                const uint32_t folded = entry & ~(CMP_HUFF_PAYLOAD_EXTRA_MASK << CMP_HUFF_PAYLOAD_EXTRA_SHIFT);
+                for (uint32_t j = 0; j < span; ++j) fill[j] = folded + ((j >> shift) << 16);
+            } else {
+                for (uint32_t j = 0; j < span; ++j) fill[j] = entry;
+            }
         }
     }
     for (uint32_t* p = table->hash; p != fill; ++p) *p = CMP_HUFF_ENTRY_LONG;
@@ -104,8 +125,9 @@ constexpr bool CmpHuffFillTable(const uint8_t* lengths, uint32_t symbolCount, co
 }
 
 // The one used symbol of a code without bits: every pattern decodes to it, consuming none.
-constexpr void CmpHuffFillSingle(uint32_t symbol, CmpHuffTable* table) {
-    for (uint32_t i = 0; i < HASH_SIZE; ++i) table->hash[i] = symbol;
+constexpr void CmpHuffFillSingle(uint32_t symbol, CmpHuffTable* table, const uint32_t* payloads) {
+    const uint32_t entry = CmpHuffEntryWithExtra(CmpHuffValue(payloads, symbol), 0);
+    for (uint32_t i = 0; i < HASH_SIZE; ++i) table->hash[i] = entry;
     table->longCount = 0;
 }
 
@@ -128,7 +150,7 @@ struct CmpHuffLengthCode {
         }
         lengthCount[0] = 0;
         valid = CmpHuffAssignCodes(lengths, LENGTH_CODE_SYMBOLS, codes) &&
-                CmpHuffFillTable(lengths, LENGTH_CODE_SYMBOLS, lengthCount, &table);
+                CmpHuffFillTable(lengths, LENGTH_CODE_SYMBOLS, lengthCount, &table, nullptr);
     }
 };
 
@@ -249,7 +271,7 @@ uint32_t CmpHuffBuildCode(uint32_t symbolCount, const uint32_t* frequencies, Cmp
     return sent;
 }
 
-bool CmpHuffReadTable(CBitReader* bitStream, uint32_t symbolCount, CmpHuffTable* table) {
+bool CmpHuffReadTable(CBitReader* bitStream, uint32_t symbolCount, CmpHuffTable* table, const uint32_t* payloads) {
     ASSERT(symbolCount <= CMP_HUFF_MAX_SYMBOLS);
     uint32_t sent = bitStream->Read(16);
     if (sent > symbolCount) return false;
@@ -270,10 +292,10 @@ bool CmpHuffReadTable(CBitReader* bitStream, uint32_t symbolCount, CmpHuffTable*
     }
 
     if (!sent) CmpHuffFillEmpty(table);
-    else if (lengthCount[0] == sent) CmpHuffFillSingle(sent - 1, table);  // the only symbol a one-symbol code sends
+    else if (lengthCount[0] == sent) CmpHuffFillSingle(sent - 1, table, payloads);  // the only symbol a one-symbol code sends
     else {
         lengthCount[0] = 0;
-        if (!CmpHuffFillTable(lengths, sent, lengthCount, table)) return false;
+        if (!CmpHuffFillTable(lengths, sent, lengthCount, table, payloads)) return false;
     }
     return true;
 }
@@ -283,7 +305,7 @@ uint32_t CmpHuffDecodeLong(const CmpHuffTable& table, uint32_t window) {
     for (uint32_t i = 0; i < table.longCount; ++i) {
         const CmpHuffTable::Long& l = table.longCodes[i];
         if (canonical < l.limit)
-            return table.symbols[l.index + (canonical >> (32 - l.length)) - l.first] | l.length << 16;
+            return (uint32_t)table.symbols[l.index + (canonical >> (32 - l.length)) - l.first] << 16 | l.length;
     }
     return CMP_HUFF_ENTRY_NONE;  // a pattern of an incomplete code: never written
 }
