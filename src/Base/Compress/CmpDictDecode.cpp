@@ -49,7 +49,7 @@ struct CmpDistancePayloads {
 constexpr CmpDistancePayloads s_distancePayloads;
 
 // Output room that lets a symbol skip the end checks: the longest match (255 plus a
-// minimum of up to 16) and the copy's overrun of up to 16 bytes, with room to spare.
+// minimum of up to 16) and the copy's overrun of up to 32 bytes, with room to spare.
 constexpr size_t FAST_ROOM = 320;
 // Input that lets a round of the fast loop refill without checks: three refills of up to
 // one word each, every one reading two words.
@@ -76,6 +76,37 @@ inline void CmpCopyMatch(uint8_t* op, uint32_t distance, uint32_t length, const 
         return;
     }
     while (length--) *op++ = *from++;
+}
+
+// The same with room for the copy and 32 bytes more: the usual short matches copy without
+// a loop.
+inline void CmpCopyMatchRoomy(uint8_t* op, uint32_t distance, uint32_t length) {
+    const uint8_t* from = op - distance;
+    if (distance >= 16) {
+        memcpy(op, from, 16);
+        memcpy(op + 16, from + 16, 16);
+        for (uint32_t i = 32; i < length; i += 16) memcpy(op + i, from + i, 16);
+    } else if (distance >= 8) {
+        memcpy(op, from, 8);
+        memcpy(op + 8, from + 8, 8);
+        for (uint32_t i = 16; i < length; i += 8) memcpy(op + i, from + i, 8);
+    } else if (distance == 1) {
+        const uint64_t word = op[-1] * 0x0101010101010101ull;
+        for (uint32_t i = 0; i < length; i += 8) memcpy(op + i, &word, 8);
+    } else {
+        // Eight bytes at a time from the source, of which only the first `distance` are
+        // right; committing just those doubles the distance, until it reaches eight.
+        while ((size_t)(op - from) < 8) {
+            uint64_t word;
+            memcpy(&word, from, 8);
+            memcpy(op, &word, 8);
+            const uint32_t step = (uint32_t)(op - from);
+            if (length <= step) return;
+            length -= step;
+            op += step;
+        }
+        for (uint32_t i = 0; i < length; i += 8) memcpy(op + i, from + i, 8);
+    }
 }
 
 // The value of `extra` bits that end a run of `total` bits at the top of `bits`.
@@ -141,7 +172,7 @@ struct CmpBits {
     // returns its entry, or CMP_HUFF_ENTRY_NONE for a pattern of no code, with *value the
     // entry's value plus the extra bits'. REQUIRES: 32 bits ready.
     uint32_t Take(const CmpHuffTable& table, const uint32_t* payloads, uint32_t* value) {
-        uint32_t entry = table.hash[bits >> (64 - HASH_BITS)];
+        uint32_t entry = table.hash[bits >> (64 - table.hashBits)];
         if (entry != CMP_HUFF_ENTRY_LONG) {
             // Code and extra bits together, at most 11 and 13.
             const uint64_t before = bits;
@@ -163,7 +194,7 @@ struct CmpBits {
     // A symbol of a table read without folding payloads (the delta table): its entry with
     // the code consumed, its extra bits left.
     uint32_t TakeCode(const CmpHuffTable& table, const uint32_t* payloads) {
-        uint32_t entry = table.hash[bits >> (64 - HASH_BITS)];
+        uint32_t entry = table.hash[bits >> (64 - table.hashBits)];
         if (entry == CMP_HUFF_ENTRY_LONG) {
             entry = CmpHuffDecodeLong(table, (uint32_t)(bits >> 32));
             if (entry == CMP_HUFF_ENTRY_NONE) return entry;
@@ -198,7 +229,7 @@ bool CmpDecode(uint8_t* output, uint32_t outputBytes, CBitReader* reader, const 
     uint8_t* op = output;
     uint8_t* const end = output + outputBytes;
     while (op != end) {
-        if (!CmpHuffReadTable(reader, litLenSymbols, &litLen, litLenPayloads)) return false;
+        if (!CmpHuffReadTable(reader, litLenSymbols, &litLen, litLenPayloads, HASH_BITS)) return false;
         if (!CmpHuffReadTable(reader, DISTANCE_CODES, &distance, windowPayloads)) return false;
         if (DELTA && !CmpHuffReadTable(reader, DELTA_CODES, &delta, s_distancePayloads.delta)) return false;
         uint32_t symbols = (reader->Read(4) + 1) * BLOCK_SYMBOLS;
@@ -208,10 +239,12 @@ bool CmpDecode(uint8_t* output, uint32_t outputBytes, CBitReader* reader, const 
             *op++ = (uint8_t)byte;
             if (DELTA) ++cursor;
         };
-        // A window copy of `length` bytes (already checked to fit) from distance value + 1.
-        auto windowCopy = [&](uint32_t length, uint32_t value) -> bool {
+        // A window copy of `length` bytes (already checked to fit) from distance value + 1;
+        // `roomy` when the output has FAST_ROOM bytes left.
+        auto windowCopy = [&](uint32_t length, uint32_t value, bool roomy) -> bool {
             if (value >= (size_t)(op - output)) return false;
-            CmpCopyMatch(op, value + 1, length, end);
+            if (roomy) CmpCopyMatchRoomy(op, value + 1, length);
+            else CmpCopyMatch(op, value + 1, length, end);
             op += length;
             if (DELTA) cursor += length;
             return true;
@@ -254,10 +287,14 @@ bool CmpDecode(uint8_t* output, uint32_t outputBytes, CBitReader* reader, const 
             br.Refill();
             entry = br.Take(distance, windowPayloads, &value);
             if (entry == CMP_HUFF_ENTRY_NONE || (entry & ENTRY_INVALID)) return false;
-            return windowCopy(length, value);
+            return windowCopy(length, value, false);
         };
         auto fast = [&] { return symbols >= 2 && (size_t)(end - op) >= FAST_ROOM && br.inEnd - br.in >= FAST_INPUT; };
-        auto lookup = [&](const CmpHuffTable& table) { return table.hash[br.bits >> (64 - HASH_BITS)]; };
+        // First-table lookups: the literal/length table is always HASH_BITS wide, the
+        // distance table's width is kept in a local, as byte stores could alias it.
+        const uint32_t distanceShift = 64 - distance.hashBits;
+        auto lookupLitLen = [&] { return litLen.hash[br.bits >> (64 - HASH_BITS)]; };
+        auto lookupDistance = [&] { return distance.hash[br.bits >> distanceShift]; };
 
         while (symbols && op != end) {
             if (fast()) {
@@ -266,18 +303,18 @@ bool CmpDecode(uint8_t* output, uint32_t outputBytes, CBitReader* reader, const 
                 // the stream's; each step below consumes at most 24 before the next refill,
                 // and every lookup still has 11 of the stream's bits.
                 br.RefillFast();
-                uint32_t entry = lookup(litLen);
+                uint32_t entry = lookupLitLen();
                 do {
                     if (!(entry & ENTRY_MARKS)) {
                         br.Consume(entry & 0xFF);
                         literal(entry >> 16);
                         --symbols;
-                        entry = lookup(litLen);
+                        entry = lookupLitLen();
                         if (!(entry & ENTRY_MARKS)) {  // two literals take at most 22 bits
                             br.Consume(entry & 0xFF);
                             literal(entry >> 16);
                             --symbols;
-                            entry = lookup(litLen);
+                            entry = lookupLitLen();
                         }
                         br.RefillFast();
                         continue;
@@ -286,7 +323,7 @@ bool CmpDecode(uint8_t* output, uint32_t outputBytes, CBitReader* reader, const 
                     if (entry == CMP_HUFF_ENTRY_LONG) {
                         if (!carefulSymbol()) return false;
                         br.RefillFast();
-                        entry = lookup(litLen);
+                        entry = lookupLitLen();
                         continue;
                     }
                     uint64_t before = br.bits;
@@ -296,10 +333,10 @@ bool CmpDecode(uint8_t* output, uint32_t outputBytes, CBitReader* reader, const 
                     if (DELTA && (entry & ENTRY_DELTA)) {
                         if (!deltaCopy(length)) return false;
                         br.RefillFast();
-                        entry = lookup(litLen);
+                        entry = lookupLitLen();
                         continue;
                     }
-                    uint32_t code = lookup(distance);
+                    uint32_t code = lookupDistance();
                     br.RefillFast();
                     uint32_t value;
                     if (code & (CMP_HUFF_ENTRY_LONG | ENTRY_INVALID)) {
@@ -311,9 +348,9 @@ bool CmpDecode(uint8_t* output, uint32_t outputBytes, CBitReader* reader, const 
                         br.Consume(total);
                         value = (code >> 16) + CmpExtraValue(before, total, CmpEntryExtra(code));
                     }
-                    entry = lookup(litLen);
+                    entry = lookupLitLen();
                     br.RefillFast();
-                    if (!windowCopy(length, value)) return false;
+                    if (!windowCopy(length, value, true)) return false;
                 } while (fast());
                 continue;
             }
