@@ -205,6 +205,77 @@ struct CmpBits {
     }
 };
 
+// The fast loop: symbols while the output has room for the longest match and the input
+// holds every refill of a round, so neither end is checked. A refill leaves 32 bits ready
+// and all 64 the stream's; no step consumes more than 24 before the next refill, and every
+// lookup still has HASH_BITS of the stream's bits, so the next symbol is looked up before
+// the refill and before the copy. Leaves when room or symbols run short, or before a
+// symbol it does not take (a code the first table lacks, a delta copy), which the careful
+// path then takes. Returns false on corrupt data.
+template <bool DELTA>
+bool CmpDecodeFast(CmpBits* reader, uint8_t** outputPos, uint32_t* symbolsLeft, int64_t* cursor, uint8_t* output,
+                   uint8_t* end, const CmpHuffTable& litLen, const CmpHuffTable& distance) {
+    CmpBits br = *reader;
+    uint8_t* op = *outputPos;
+    uint32_t symbols = *symbolsLeft;
+    const uint32_t distanceShift = 64 - distance.hashBits;
+    bool ok = true;
+
+    br.RefillFast();
+    uint32_t entry = litLen.hash[br.bits >> (64 - HASH_BITS)];
+    do {
+        if (!(entry & ENTRY_MARKS)) {
+            br.Consume(entry & 0xFF);
+            *op++ = (uint8_t)(entry >> 16);
+            --symbols;
+            entry = litLen.hash[br.bits >> (64 - HASH_BITS)];
+            if (!(entry & ENTRY_MARKS)) {  // two literals take at most 22 bits
+                br.Consume(entry & 0xFF);
+                *op++ = (uint8_t)(entry >> 16);
+                --symbols;
+                entry = litLen.hash[br.bits >> (64 - HASH_BITS)];
+            }
+            br.RefillFast();  // an entry looked up stays valid: a refill only adds bits below
+            continue;
+        }
+        if (entry == CMP_HUFF_ENTRY_LONG || (DELTA && (entry & ENTRY_DELTA))) break;
+        --symbols;
+        uint64_t before = br.bits;
+        uint32_t total = entry & 0xFF;
+        br.Consume(total);
+        const uint32_t length = (entry >> 16) + CmpExtraValue(before, total, CmpEntryExtra(entry));
+        uint32_t code = distance.hash[br.bits >> distanceShift];
+        br.RefillFast();
+        uint32_t value;
+        if (code & (CMP_HUFF_ENTRY_LONG | ENTRY_INVALID)) {
+            code = br.Take(distance, s_distancePayloads.window, &value);
+            if (code == CMP_HUFF_ENTRY_NONE || (code & ENTRY_INVALID)) {
+                ok = false;
+                break;
+            }
+        } else {
+            before = br.bits;
+            total = code & 0xFF;
+            br.Consume(total);
+            value = (code >> 16) + CmpExtraValue(before, total, CmpEntryExtra(code));
+        }
+        entry = litLen.hash[br.bits >> (64 - HASH_BITS)];
+        br.RefillFast();
+        if (value >= (size_t)(op - output)) {
+            ok = false;
+            break;
+        }
+        CmpCopyMatchRoomy(op, value + 1, length);
+        op += length;
+    } while (symbols >= 2 && (size_t)(end - op) >= FAST_ROOM && br.inEnd - br.in >= FAST_INPUT);
+
+    if (DELTA) *cursor += op - *outputPos;  // literals and window copies: the cursor follows the output
+    *reader = br;
+    *outputPos = op;
+    *symbolsLeft = symbols;
+    return ok;
+}
+
 template <bool DELTA>
 bool CmpDecode(uint8_t* output, uint32_t outputBytes, CBitReader* reader, const uint8_t* oldSource,
                uint32_t oldSourceBytes) {
@@ -290,69 +361,11 @@ bool CmpDecode(uint8_t* output, uint32_t outputBytes, CBitReader* reader, const 
             return windowCopy(length, value, false);
         };
         auto fast = [&] { return symbols >= 2 && (size_t)(end - op) >= FAST_ROOM && br.inEnd - br.in >= FAST_INPUT; };
-        // First-table lookups: the literal/length table is always HASH_BITS wide, the
-        // distance table's width is kept in a local, as byte stores could alias it.
-        const uint32_t distanceShift = 64 - distance.hashBits;
-        auto lookupLitLen = [&] { return litLen.hash[br.bits >> (64 - HASH_BITS)]; };
-        auto lookupDistance = [&] { return distance.hash[br.bits >> distanceShift]; };
 
         while (symbols && op != end) {
             if (fast()) {
-                // Room for two symbols and the longest match, input for every refill of the
-                // round: no checks of either end. A refill leaves 32 bits ready and all 64
-                // the stream's; each step below consumes at most 24 before the next refill,
-                // and every lookup still has 11 of the stream's bits.
-                br.RefillFast();
-                uint32_t entry = lookupLitLen();
-                do {
-                    if (!(entry & ENTRY_MARKS)) {
-                        br.Consume(entry & 0xFF);
-                        literal(entry >> 16);
-                        --symbols;
-                        entry = lookupLitLen();
-                        if (!(entry & ENTRY_MARKS)) {  // two literals take at most 22 bits
-                            br.Consume(entry & 0xFF);
-                            literal(entry >> 16);
-                            --symbols;
-                            entry = lookupLitLen();
-                        }
-                        br.RefillFast();
-                        continue;
-                    }
-                    --symbols;
-                    if (entry == CMP_HUFF_ENTRY_LONG) {
-                        if (!carefulSymbol()) return false;
-                        br.RefillFast();
-                        entry = lookupLitLen();
-                        continue;
-                    }
-                    uint64_t before = br.bits;
-                    uint32_t total = entry & 0xFF;
-                    br.Consume(total);
-                    const uint32_t length = (entry >> 16) + CmpExtraValue(before, total, CmpEntryExtra(entry));
-                    if (DELTA && (entry & ENTRY_DELTA)) {
-                        if (!deltaCopy(length)) return false;
-                        br.RefillFast();
-                        entry = lookupLitLen();
-                        continue;
-                    }
-                    uint32_t code = lookupDistance();
-                    br.RefillFast();
-                    uint32_t value;
-                    if (code & (CMP_HUFF_ENTRY_LONG | ENTRY_INVALID)) {
-                        code = br.Take(distance, windowPayloads, &value);
-                        if (code == CMP_HUFF_ENTRY_NONE || (code & ENTRY_INVALID)) return false;
-                    } else {
-                        before = br.bits;
-                        total = code & 0xFF;
-                        br.Consume(total);
-                        value = (code >> 16) + CmpExtraValue(before, total, CmpEntryExtra(code));
-                    }
-                    entry = lookupLitLen();
-                    br.RefillFast();
-                    if (!windowCopy(length, value, true)) return false;
-                } while (fast());
-                continue;
+                if (!CmpDecodeFast<DELTA>(&br, &op, &symbols, &cursor, output, end, litLen, distance)) return false;
+                if (!symbols || op == end) break;
             }
             --symbols;
             if (!carefulSymbol()) return false;
