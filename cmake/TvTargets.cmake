@@ -35,8 +35,8 @@ endfunction()
 
 # tv_fuzz(<name> SOURCE <file> [LIBS <targets>...])
 # A libFuzzer target. In the test build it is linked with a replay driver and runs its
-# seed corpus fuzz/corpus/<name>/ under CTest; tools/fuzz.sh builds it with clang for
-# real fuzzing.
+# seed corpus fuzz/corpus/<name>/ under CTest, with leak detection on; tools/fuzz.sh builds
+# it with clang for real fuzzing.
 function(tv_fuzz name)
     cmake_parse_arguments(F "" "SOURCE" "LIBS" ${ARGN})
     if(TV_FUZZ)
@@ -45,6 +45,9 @@ function(tv_fuzz name)
     else()
         add_executable(${name} ${F_SOURCE} ${PROJECT_SOURCE_DIR}/fuzz/FuzzReplay.cpp)
         add_test(NAME ${name} COMMAND ${name} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+        # Leaks are findings here: an input that makes memory unreachable fails the replay,
+        # whatever the caller's environment says.
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
     endif()
     target_link_libraries(${name} PRIVATE ${F_LIBS})
 endfunction()

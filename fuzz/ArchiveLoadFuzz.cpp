@@ -124,10 +124,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint64_t end;
     ArchiveMgrDestroy(writable.mgr, &end);
     writable.bytes.resize(end);  // the file is cut to the archive at close
-    // What was committed opens as it is.
+    // What was committed opens as it is: nothing to repair, nothing to mend.
     Disk again;
     again.bytes = writable.bytes;
-    if (!Open(&again, false) || again.repaired) abort();
+    if (!Open(&again, false) || again.repaired || ArchiveMgrWasMended(again.mgr)) abort();
     ReadAll(&again);
     ArchiveMgrDestroy(again.mgr, nullptr);
     return 0;

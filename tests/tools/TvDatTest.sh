@@ -73,9 +73,69 @@ d[1024 + 200] ^= 0xFF
 open('b.dat', 'wb').write(d)
 PY
 expect 1 check b.dat
+expect 1 get b.dat 1 damaged.txt
+[ ! -e damaged.txt ] || { echo "FAILED: get wrote a damaged file"; failures=$((failures + 1)); }
 expect 0 check b.dat --repair
 expect 0 check b.dat
 expect 1 get b.dat 1
+
+# damage <kind> <archive>: damages an archive written by the commands above in place.
+damage() {
+    python3 - "$1" "$2" <<'PY'
+import struct, sys, zlib
+kind, path = sys.argv[1], sys.argv[2]
+d = bytearray(open(path, 'rb').read())
+mft, = struct.unpack_from('<Q', d, 16)
+count, = struct.unpack_from('<I', d, mft + 12)
+def entry(i): return list(struct.unpack_from('<QIHBBII', d, mft + 24 * i))
+def put(i, e): struct.pack_into('<QIHBBII', d, mft + 24 * i, *e)
+if kind == 'unnamed':       # the directory and the file table disagree: no id names file 1
+    directory = entry(2)
+    struct.pack_into('<II', d, directory[0], 0, 0)
+    directory[6] = zlib.crc32(bytes(d[directory[0]:directory[0] + directory[1]]))
+    put(2, directory)
+    table = entry(3)
+    table[6] = zlib.crc32(bytes(d[mft:mft + 72]) + bytes(d[mft + 96:mft + 24 * count]))
+    put(3, table)
+elif kind == 'compressed':  # a byte of file 1, stored compressed
+    d[entry(16)[0] + 100] ^= 0x10
+elif kind == 'raw':         # a byte of file 0x20, stored raw
+    d[entry(17)[0] + 100] ^= 0x10
+elif kind == 'flag':        # the header asks for a repair
+    d[28] |= 2
+elif kind == 'lost':        # the header names no tables: opening scans the file for them
+    struct.pack_into('<I', d, 24, 0)
+open(path, 'wb').write(d)
+PY
+}
+
+# One --repair leaves every kind of damage checking clean. Repeated: the repair's commit
+# completes on the I/O workers while the tool goes on, so a fault there shows only at
+# times. The kinds run side by side, each in a folder of its own, and report what failed.
+repair_rounds() {
+    local kind=$1
+    mkdir "rounds-$kind"
+    cd "rounds-$kind"
+    for round in 1 2 3 4 5 6; do
+        cp ../a.dat k.dat
+        damage "$kind" k.dat
+        "$tvdat" check k.dat --repair >out.txt 2>&1 || { echo "FAILED: $kind damage: check --repair, round $round"; cat out.txt; }
+        "$tvdat" check k.dat >out.txt 2>&1 || { echo "FAILED: $kind damage found again after --repair, round $round"; cat out.txt; }
+    done
+}
+kinds="unnamed compressed raw flag lost"
+for kind in $kinds; do
+    cp a.dat k.dat
+    damage $kind k.dat
+    expect 1 check k.dat
+    repair_rounds $kind >"rounds-$kind.log" &
+done
+wait
+for kind in $kinds; do
+    [ -s "rounds-$kind.log" ] || continue
+    cat "rounds-$kind.log"
+    failures=$((failures + 1))
+done
 
 # Bad input: messages and exit codes, never a crash.
 expect 2 get a.dat

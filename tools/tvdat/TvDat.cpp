@@ -137,7 +137,20 @@ private:
 };
 bool CArchive::s_repaired;
 
-// A stream's data, expanded; false (with *corrupt) when it reads as damaged.
+// The size a stream is stored with (trailer included), from the archive's records; 0 when
+// it is absent.
+uint32_t StoredBytes(ExeFileArchive* archive, uint32_t fileId, uint32_t stream) {
+    uint32_t lowest, highest;
+    if (!ExeFileGetLinkRange(archive, fileId, &lowest, &highest)) return 0;
+    Array<ArchiveFileRecord> records;
+    ExeArchiveEnumFiles(archive, &records);
+    for (uint32_t i = 0; i < records.Count(); ++i)
+        if (records[i].highestId == highest && records[i].stream == stream) return records[i].bytes;
+    return 0;
+}
+
+// A stream's data, expanded; false when it does not exist. *corrupt when it reads as
+// damaged, that is as no bytes where bytes are stored.
 bool ReadStream(ExeFileArchive* archive, uint32_t fileId, uint32_t stream, std::vector<uint8_t>* data, bool* corrupt,
                 uint32_t storedBytes) {
     bool opened = false;
@@ -199,9 +212,11 @@ int Get(int argc, char** argv) {
     const char* out = argc == 2 + hasStream + 1 ? argv[argc - 1] : "-";
     std::vector<uint8_t> data;
     bool corrupt;
-    if (!ReadStream(archive.Get(), fileId, stream, &data, &corrupt, 0))
-        Fail(EXIT_FAILED,
-             "no file " + std::to_string(fileId) + " stream " + std::to_string(stream) + " in the archive");
+    std::string name = "file " + std::to_string(fileId) + " stream " + std::to_string(stream);
+    if (!ReadStream(archive.Get(), fileId, stream, &data, &corrupt, StoredBytes(archive.Get(), fileId, stream)))
+        Fail(EXIT_FAILED, "no " + name + " in the archive");
+    // Nothing is written for a damaged stream: an empty output would pass for its contents.
+    if (corrupt) Fail(EXIT_FAILED, name + " is damaged (tvdat check --repair deletes it)");
     WriteOutput(out, data.data(), (uint32_t)data.size());
     return 0;
 }
@@ -232,36 +247,45 @@ int List(int argc, char** argv) {
     return 0;
 }
 
+// Damage is found through a read-only open and mended through a writable one afterwards,
+// never by reading through a writable open: damage read there asks the archive for a
+// repair at its next open, and a reopen in this process can be handed the same archive,
+// still open while its last commit completes, without loading or repairing anything.
 int Check(int argc, char** argv) {
     bool repair = argc && !strcmp(argv[argc - 1], "--repair");
     if (repair) --argc;
     if (argc != 1) Fail(EXIT_USAGE, "check takes one archive and optionally --repair");
-    uint32_t damaged = 0;
+    std::vector<uint32_t> damaged;  // an id of each damaged file
+    uint32_t files;
+    bool tables;  // opening repaired or mended the tables
     {
-        CArchive archive(argv[0], repair);
+        CArchive archive(argv[0], false);
         Array<ArchiveFileRecord> records;
         ExeArchiveEnumFiles(archive.Get(), &records);
+        files = records.Count();
         for (uint32_t i = 0; i < records.Count(); ++i) {
             std::vector<uint8_t> data;
             bool corrupt = false;
             ReadStream(archive.Get(), records[i].highestId, records[i].stream, &data, &corrupt, records[i].bytes);
             if (!corrupt) continue;
-            ++damaged;
+            damaged.push_back(records[i].lowestId);
             fprintf(stderr, "tvdat: ids %s stream %u are damaged\n", Ids(records[i]).c_str(), records[i].stream);
-            if (!repair) continue;
-            // The file goes with every id that names it.
-            uint32_t lowest, highest;
-            while (ExeFileGetLinkRange(archive.Get(), records[i].lowestId, &lowest, &highest))
-                ExeFileDelete(archive.Get(), highest);
         }
-        printf("%u files, %u damaged%s%s\n", records.Count(), damaged, repair && damaged ? " and deleted" : "",
-               CArchive::s_repaired ? (repair ? "; the tables were repaired" : "; the tables need a repair") : "");
+        tables = CArchive::s_repaired || ExeArchiveWasMended(archive.Get());
     }
-    // Reading damage asked the archive for a repair at its next open: that open is now, so
-    // that the archive is left whole and checked.
-    if (repair && damaged) CArchive reopened(argv[0], true);
+    if (repair && (tables || !damaged.empty())) {
+        // Opening for writing repairs or mends the tables again, now committing them.
+        CArchive archive(argv[0], true);
+        // A file goes with every id that names it; the repair may have deleted it already.
+        for (uint32_t id : damaged) {
+            uint32_t lowest, highest;
+            while (ExeFileGetLinkRange(archive.Get(), id, &lowest, &highest)) ExeFileDelete(archive.Get(), highest);
+        }
+    }
+    printf("%u files, %zu damaged%s%s\n", files, damaged.size(), repair && !damaged.empty() ? " and deleted" : "",
+           tables ? (repair ? "; the tables were repaired" : "; the tables need a repair") : "");
     if (repair) return 0;
-    return damaged || CArchive::s_repaired ? EXIT_FAILED : 0;
+    return !damaged.empty() || tables ? EXIT_FAILED : 0;
 }
 
 // The codec's output with the archive's trailer after it, which gives the size to expand to.

@@ -178,6 +178,8 @@ int CmdSwitchWord(ParseState* st, const char16_t* word) {
             uint32_t matched = 0;
             uint32_t index = CmdMatch(p, text, prev, &matched);
             if (index == NO_ENTRY) {
+                // The unknown part is named in the report; the whole word then goes on as
+                // a plain one (a positional argument, an argument file, an extra word).
                 CmdReport(st, CMD_ERROR_UNKNOWN_SWITCH, u"Invalid argument: %s", part.Ptr(), nullptr);
                 return CmdPlainWord(st, word);
             }
@@ -189,6 +191,8 @@ int CmdSwitchWord(ParseState* st, const char16_t* word) {
         }
         if (*cursor == u'=' || *cursor == u':') {
             // A value after '=' or ':' may also be the next word, as in -name= "two words".
+            // Never a flag's: "-perf: -log" gives perf the empty value, and -log is a
+            // switch of its own.
             if (!cursor[1] && CmdType(*arg) != CMD_TYPE_FLAG) st->pending = (uint32_t)(arg - p->m_args.Ptr());
             else CmdAssign(st, arg, cursor + 1);
             return 1;

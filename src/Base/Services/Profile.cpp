@@ -153,10 +153,13 @@ struct ProfToken {
 };
 
 struct ProfParser {
-    ProfParser(CProfile* p, CProfSection* s) : profile(p), section(s) {}
+    explicit ProfParser(CProfile* p) : profile(p) {}
 
     CProfile* profile;
-    CProfSection* section;
+    // Null while the current section is the empty-named one of the lines before the first
+    // section line: it is made only when a key is there, so a file with none writes back
+    // without a "[]" section.
+    CProfSection* section = nullptr;
     CProfKey* key = nullptr;
     ProfToken name;
     ProfToken value;
@@ -164,6 +167,7 @@ struct ProfParser {
     bool quoted = false;
 
     void EndKey() {
+        if (!section) section = profile->FindOrCreateSection(u"");
         key = CProfile::FindOrCreateKey(section, name.Finish());
         name.Clear();
     }
@@ -183,7 +187,7 @@ void ProfileParse(CProfile* profile, const char16_t* text, uint32_t chars) {
         LogMsg(LOG_ERROR, u"Profile: Invalid unicode file");
         return;
     }
-    ProfParser p(profile, profile->FindOrCreateSection(u""));
+    ProfParser p(profile);
     uint32_t state = PROF_STATE_BETWEEN;
     for (uint32_t i = 1; i < chars && text[i]; ++i) {
         char16_t ch = text[i];

@@ -122,6 +122,8 @@ const void* RiffChunkLock(HRiff handle, uint32_t id, uint32_t* bytes) {
     RiffChunk* chunk = riff->Find(id);
     if (!chunk) return nullptr;
     ASSERT_TEXT(!(chunk->m_flags & CHUNK_FLAG_WRITE_LOCK), "!(chunk->flags & CHUNK_FLAG_WRITE_LOCK)");
+    // An empty chunk locks nothing: (null, 0) with no read lock counted, so the caller has
+    // none to undo.
     if (!chunk->m_bytes) return nullptr;
     ++chunk->m_readLock;
     *bytes = chunk->m_bytes;

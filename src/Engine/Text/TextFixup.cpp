@@ -479,7 +479,7 @@ bool CFixup::ApplyFrench(uint32_t tag) {
             if (PluralBefore(tag)) Write(hash == FIXUP_S ? u"s" : u"x");
             return false;
         case FIXUP_AL:
-            // journal, journaux: the 'l' gives way to "ux".
+            // journal, journaux: the 'l' gives way to "ux"; the 'a' before it stays.
             if (PluralBefore(tag) && LastWritten() == 'l') {
                 Unwrite();
                 Write(u"ux");

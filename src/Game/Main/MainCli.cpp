@@ -20,6 +20,7 @@
 #include "Base/Services/Url.h"
 #include "Engine/Agent/AgentEngine.h"
 #include "Engine/Gr/Gr.h"
+#include "Engine/Gr/Img/ImgRegistry.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Text/Text.h"
@@ -53,6 +54,8 @@ static void MainCliExeFilePath(char16_t* dst, uint32_t dstChars, const char16_t*
 }
 
 void MainCliStart() {
+    // The image library's converter and processing registries, before anything draws.
+    ImgStartup();
     PathSetCurrentToExeDir();
     UrlSetLanguage(OsGetUserLanguage());
     for (uint32_t i = 0; i < 10; ++i) ErrSetDialogText(i, ConstTxtEmbGet(42 + i));

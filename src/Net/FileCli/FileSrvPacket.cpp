@@ -50,6 +50,12 @@ bool FileSrvOnHeader(const uint8_t* pkt, FileSrvDownload* download) {
         FileSrvDownloadDrop(download);
         return false;
     }
+    // Id 0 is what marks "no file in progress": a file under it would leave the buffer
+    // unowned, and the next header would leak it.
+    if (fileId == 0) {
+        LogMsgA(LOG_ERROR, "FileSrv: header for file id 0");
+        return false;
+    }
     // The sizes come from the server: bounded here, before they size the buffer or, later,
     // the expansion.
     if (!outputBytes || outputBytes > MAX_FILE_BYTES || !transferBytes || transferBytes > MAX_FILE_BYTES) {

@@ -71,13 +71,15 @@ const ParseCase PARSE_CASES[] = {
     {u"k=\" a \"  ", "[]k= a ;"},        // quoted blanks stay, trailing unquoted ones go
     {u"k=a\t \"b \"  ,c", "[]k=a\t b |c;"},
     {u"top=1\n[Sec]\nk=v", "[]top=1;[Sec]k=v;"},
-    {u"[Sec] k=v", "[][Sec]k=v;"},
-    {u"[ Sec ]\nk=1\n[Sec]\nk=2", "[][ Sec ]k=1;[Sec]k=2;"},
-    {u"[abc", "[]"},                               // an unfinished section name is dropped
-    {u"[s]\nk=a,b,c\n[S]\nK=x", "[][s]k=x|b|c;"},  // repeats merge index by index
-    {u"[s]\nk=a,b\nk", "[][s]k=a|b;"},             // a key without '=' keeps its values
-    {u"=v\n]x=y", "[]=v=;]x=y;"},                  // '=' and ']' start key names
+    {u"[Sec] k=v", "[Sec]k=v;"},
+    {u"[ Sec ]\nk=1\n[Sec]\nk=2", "[ Sec ]k=1;[Sec]k=2;"},
+    {u"[abc", ""},                               // an unfinished section name is dropped
+    {u"[s]\nk=a,b,c\n[S]\nK=x", "[s]k=x|b|c;"},  // repeats merge index by index
+    {u"[s]\nk=a,b\nk", "[s]k=a|b;"},             // a key without '=' keeps its values
+    {u"=v\n]x=y", "[]=v=;]x=y;"},                // '=' and ']' start key names
     {u"a = 1 2 \t", "[]a=1 2;"},
+    {u"; comment\n\n", ""},                   // no key: no section, not even the empty one
+    {u"[s]\nk=1\n[]\nj=2", "[s]k=1;[]j=2;"},  // an empty section line makes it where it stands
 };
 
 }  // namespace
@@ -272,6 +274,44 @@ TEST(Profile, WritesTheFileFormat) {
     });
 }
 
+// Texts parsed and written back (both after the byte-order mark): the empty-named section
+// is written only when the text gave it a key or a section line of its own.
+struct WriteBackCase {
+    const char16_t* text;
+    const char16_t* written;
+};
+const WriteBackCase WRITE_BACK_CASES[] = {
+    {u"[Net]\nPort=6112\n", u"[Net]\r\nPort=6112\r\n\r\n"},
+    {u"; settings\r\n\r\n[Net]\r\nPort=6112", u"[Net]\r\nPort=6112\r\n\r\n"},
+    {u"top=1\n[Net]\nPort=6112", u"[]\r\ntop=1\r\n\r\n[Net]\r\nPort=6112\r\n\r\n"},
+    {u"[]\n[Net]\nPort=6112", u"[]\r\n\r\n[Net]\r\nPort=6112\r\n\r\n"},
+    {u"[Net]\nA=1\n[]\nB=2", u"[Net]\r\nA=1\r\n\r\n[]\r\nB=2\r\n\r\n"},
+    {u"", u""},
+};
+
+TEST(Profile, TextsWriteBackWithTheirOwnSectionsOnly) {
+    EXPECT_IN_CHILD({
+        TempDir temp;
+        for (const WriteBackCase& c : WRITE_BACK_CASES) {
+            SCOPED_TRACE(CallLogUtf8(c.text));
+            std::u16string text = std::u16string(BOM) + c.text;
+            HProfile profile = ProfileCreate();
+            ProfileParseText(profile, text.c_str(), (uint32_t)text.size());
+            ASSERT_TRUE(ProfileWrite(profile, temp.Path("once.ini").c_str()));
+            HandleClose(HandleOf(profile));
+            // What was written reads and writes back the same.
+            HProfile again = ProfileCreate();
+            ASSERT_TRUE(ProfileAddFile(again, temp.Path("once.ini").c_str()));
+            ASSERT_TRUE(ProfileWrite(again, temp.Path("twice.ini").c_str()));
+            HandleClose(HandleOf(again));
+            ExeFileTestWaitAllClosed();  // the rewrites finish on the I/O workers
+            std::string want = Utf16Le(std::u16string(BOM) + c.written);
+            EXPECT_EQ(temp.Read("once.ini"), want);
+            EXPECT_EQ(temp.Read("twice.ini"), want);
+        }
+    });
+}
+
 TEST(Profile, CutsEachWrittenPieceTo4095Units) {
     EXPECT_IN_CHILD({
         TempDir temp;
@@ -321,7 +361,7 @@ TEST(Profile, FilesParseOnTheFirstQueryAndOverrideEarlierValues) {
         ASSERT_TRUE(ProfileAddFile(profile, temp.Path("le.ini").c_str()));
         ASSERT_TRUE(ProfileAddFile(profile, temp.Path("be.ini").c_str()));
         // Parsed only now, so the file's values win.
-        EXPECT_EQ(Dump(profile), "[s]k=file|2||||kept;big=endian;[]");
+        EXPECT_EQ(Dump(profile), "[s]k=file|2||||kept;big=endian;");
         HandleClose(HandleOf(profile));
 
         // Pending files are closed unparsed with the profile.

@@ -110,6 +110,8 @@ TEST(FileSrvPacket, ViolationsCloseTheLink) {
         {"data without a header", Packet(0xF1, 6, "abc")},
         {"data past the file", Packet(0xF1, 5, Header(7, 2, 2, 0)) + Packet(0xF1, 6, "abc")},
         {"second header", Packet(0xF1, 5, Header(7, 9, 9, 0)) + Packet(0xF1, 5, Header(8, 9, 9, 0))},
+        // Id 0 marks "no file in progress": accepted, its buffer would leak at the next header.
+        {"header for file id 0", Packet(0xF1, 5, Header(0, 100, 100, 0)) + Packet(0xF1, 5, Header(7, 50, 50, 0))},
     };
     for (const ViolationCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,7 +1,8 @@
-// Fakes of the engine modules the program shell drives: text, graphics, sound, models
-// and the agent engine.
+// Fakes of the engine modules the program shell drives: text, graphics and its image
+// library, sound, models and the agent engine.
 #include "Engine/Agent/AgentEngine.h"
 #include "Engine/Gr/Gr.h"
+#include "Engine/Gr/Img/ImgRegistry.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Text/Text.h"
@@ -13,6 +14,7 @@ static std::string Num(uint32_t v) { return std::to_string(v); }
 void TextSetStringCount(uint32_t count, const uint32_t*) { CallLogAdd("TextSetStringCount(" + Num(count) + ")"); }
 
 uint32_t GrDeviceGetMode(HGrDevice) { return g_fake.deviceMode; }
+void ImgStartup() {}
 
 void SndSetDeviceKind(uint32_t kind) { CallLogAdd("SndSetDeviceKind(" + Num(kind) + ")"); }
 void SndSetValue(uint32_t key, uint32_t value) {

@@ -432,3 +432,5 @@ void ArchiveMgrDestroy(ArchiveMgr* mgr, uint64_t* fileEnd) {
 }
 
 bool ArchiveMgrIsCommitted(ArchiveMgr* mgr) { return mgr->m_writeState == STATE_READY && !mgr->m_dirty; }
+
+bool ArchiveMgrWasMended(ArchiveMgr* mgr) { return mgr->m_mended; }

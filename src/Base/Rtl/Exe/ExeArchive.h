@@ -100,3 +100,7 @@ void ArchiveMgrRequestRepair(ArchiveMgr* mgr);
 void ArchiveMgrOnNotify(ArchiveMgr* mgr, uint32_t kind);
 // True when every change has reached the disk (no commit runs and nothing waits for one).
 bool ArchiveMgrIsCommitted(ArchiveMgr* mgr);
+// Whether the load found the directory and the MFT disagreeing and mended them (logged).
+// The load of a changeable archive commits the mend at once; a read-only one finds the
+// same disagreement at every load.
+bool ArchiveMgrWasMended(ArchiveMgr* mgr);

@@ -139,6 +139,7 @@ struct ArchiveMgr {
     void* m_user = nullptr;
     uint64_t m_fileSize = 0;  // while loading
     bool m_flushOnChange = true;
+    bool m_mended = false;  // the load found the directory and the MFT disagreeing
     bool m_dirty = false;
     uint32_t m_writeState = STATE_READY;
 
@@ -165,8 +166,17 @@ uint64_t SpaceRound(const ArchiveMgr* mgr, uint64_t size);
 uint64_t SpaceAllocate(ArchiveMgr* mgr, uint32_t size);           // size > 0
 void SpaceFree(ArchiveMgr* mgr, uint64_t offset, uint64_t size);  // reusable after the next commit
 void SpaceRelease(ArchiveMgr* mgr, List<ArchiveRange>* ranges);
-// Builds the free space from the entries' ranges; false when two overlap or one leaves the
-// file (fileSize; none for a new archive).
+// The ranges the entries use, in offset order; false when two overlap or one leaves the
+// file (fileSize). Touches nothing of the manager, so that a candidate's tables are
+// checked before they replace the loaded ones.
+struct ArchiveUsedRange {
+    uint64_t offset;
+    uint64_t end;
+};
+bool SpaceSortUsed(const ArchiveEntry* entries, uint32_t count, uint32_t blockSize, uint64_t fileSize,
+                   Array<ArchiveUsedRange>* used);
+// Builds the free space from the entries' ranges; false as SpaceSortUsed (fileSize; none
+// for a new archive).
 bool SpaceBuild(ArchiveMgr* mgr, uint32_t blockSize, uint64_t fileSize);
 
 // Entries and the directory (ExeArchive.cpp).

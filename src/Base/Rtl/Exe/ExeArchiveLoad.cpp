@@ -35,34 +35,34 @@ bool IsWellFormedReserved(const ArchiveEntry& entry) {
 // chain's entries are freed with it, chains never meet: every entry follows at most one
 // other, which is a used entry and no first stream, and no stream number occurs twice in
 // a chain. A chain that starts at no first stream is an orphan; it may stay.
-bool CheckChains(ArchiveMgr* mgr) {
-    uint32_t count = mgr->m_entryArray.Count();
-    Array<uint8_t> followed;
+bool CheckChains(const Array<ArchiveEntry>& entries, Array<uint8_t>* followedScratch) {
+    uint32_t count = entries.Count();
+    Array<uint8_t>& followed = *followedScratch;
     followed.SetCount(count);
     MemZero(followed.Ptr(), count);
     for (uint32_t i = INDEX_FIRST_FILE; i < count; ++i) {
-        const ArchiveEntry& entry = mgr->m_entryArray[i];
+        const ArchiveEntry& entry = entries[i];
         if (!IsUsedFile(entry)) continue;
         uint32_t slow = i;
         bool advance = false;
-        for (uint32_t index = i; mgr->m_entryArray[index].nextStream;) {
-            uint32_t next = mgr->m_entryArray[index].nextStream;
+        for (uint32_t index = i; entries[index].nextStream;) {
+            uint32_t next = entries[index].nextStream;
             if (next < INDEX_FIRST_FILE || next >= count || next == index) return false;
             index = next;
-            if (advance) slow = mgr->m_entryArray[slow].nextStream;
+            if (advance) slow = entries[slow].nextStream;
             advance = !advance;
             if (slow == index) return false;
         }
         if (!entry.nextStream) continue;
-        const ArchiveEntry& next = mgr->m_entryArray[entry.nextStream];
+        const ArchiveEntry& next = entries[entry.nextStream];
         if (!IsUsedFile(next) || (next.flags & FLAG_FIRST_STREAM) || followed[entry.nextStream]) return false;
         followed[entry.nextStream] = 1;
     }
     for (uint32_t i = INDEX_FIRST_FILE; i < count; ++i) {
-        if (!IsUsedFile(mgr->m_entryArray[i]) || followed[i]) continue;
+        if (!IsUsedFile(entries[i]) || followed[i]) continue;
         uint8_t streams[256 / 8] = {};
-        for (uint32_t index = i; index; index = mgr->m_entryArray[index].nextStream) {
-            uint8_t stream = mgr->m_entryArray[index].stream;
+        for (uint32_t index = i; index; index = entries[index].nextStream) {
+            uint8_t stream = entries[index].stream;
             if (streams[stream / 8] & (1 << stream % 8)) return false;
             streams[stream / 8] |= (uint8_t)(1 << stream % 8);
         }
@@ -70,16 +70,37 @@ bool CheckChains(ArchiveMgr* mgr) {
     return true;
 }
 
+// Whether a directory slot names a content of the entries.
+bool SlotNames(const Array<ArchiveEntry>& entries, uint32_t fileId, uint32_t mftIndex) {
+    if (!fileId || mftIndex < INDEX_FIRST_FILE || mftIndex >= entries.Count()) return false;
+    const ArchiveEntry& first = entries[mftIndex];
+    return IsUsedFile(first) && (first.flags & FLAG_FIRST_STREAM);
+}
+
+// A set of tables read from the file and checked, before it replaces what the manager
+// holds: a repair scan checks its candidates this way, and only the one it keeps is
+// loaded. The arrays keep their storage from candidate to candidate.
+struct MftImage {
+    Array<uint8_t> bytes;         // the MFT as read
+    Array<ArchiveEntry> entries;  // entry 0 zero, free entries and entries 4-15 emptied
+    Array<uint8_t> directory;     // empty when no file entry is used
+    uint32_t sequence = 0;
+    bool anyFile = false;
+    // Scratch of the checks.
+    Array<uint8_t> followed;
+    Array<ArchiveUsedRange> used;
+    Array<uint32_t> ids;
+};
+
 }  // namespace
 
-// Loads the MFT at (offset, size); the descriptor's sequence goes to *sequence. On
-// success the entries, the free MFT indexes and the free space are the MFT's.
-static bool ArchiveMgrLoadMft(ArchiveMgr* mgr, uint64_t offset, uint64_t size, uint32_t* sequence) {
+// Reads and checks the MFT at (offset, size) into the image. Nothing of the manager changes.
+static bool ArchiveMgrReadMft(ArchiveMgr* mgr, uint64_t offset, uint64_t size, MftImage* image) {
     if (size % ARCHIVE_ENTRY_BYTES || size < ARCHIVE_MFT_MIN_BYTES || size > ARCHIVE_MAX_TABLE_BYTES) return false;
     if (!InFile(mgr, offset, size)) return false;
     uint32_t bytes = (uint32_t)size;
     uint32_t count = bytes / ARCHIVE_ENTRY_BYTES;
-    Array<uint8_t> mft;
+    Array<uint8_t>& mft = image->bytes;
     mft.SetCount(bytes);
     mgr->m_io.readSync(mgr->m_user, offset, mft.Ptr(), ARCHIVE_MFT_MIN_BYTES);
     const uint8_t* descriptor = mft.Ptr();
@@ -99,70 +120,85 @@ static bool ArchiveMgrLoadMft(ArchiveMgr* mgr, uint64_t offset, uint64_t size, u
     crc = Crc32(crc, mft.Ptr() + (INDEX_MFT + 1) * ARCHIVE_ENTRY_BYTES, bytes - (INDEX_MFT + 1) * ARCHIVE_ENTRY_BYTES);
     if (crc != reserved[INDEX_MFT].crc) return false;
 
-    Reset(mgr);
-    mgr->m_entryArray.SetCount(count);
-    mgr->m_mftArray.SetCount(count);
-    MemZero(mgr->m_mftArray.Ptr(), (size_t)count * sizeof(ArchiveMftRec));
-    MemZero(mgr->m_entryArray.Ptr(), sizeof(ArchiveEntry));
-    for (uint32_t i = 1; i < count; ++i) UnpackEntry(mft.Ptr() + i * ARCHIVE_ENTRY_BYTES, &mgr->m_entryArray[i]);
+    Array<ArchiveEntry>& entries = image->entries;
+    entries.SetCount(count);
+    MemZero(entries.Ptr(), sizeof(ArchiveEntry));
+    for (uint32_t i = 1; i < count; ++i) UnpackEntry(mft.Ptr() + i * ARCHIVE_ENTRY_BYTES, &entries[i]);
     uint32_t blockMask = mgr->m_blockSize - 1;
     for (uint32_t i = 1; i < count; ++i) {
-        const ArchiveEntry& entry = mgr->m_entryArray[i];
+        const ArchiveEntry& entry = entries[i];
         if (entry.size && ((entry.offset & blockMask) || !InFile(mgr, entry.offset, entry.size))) return false;
     }
-    if (!CheckChains(mgr)) return false;
+    if (!CheckChains(entries, &image->followed)) return false;
+    image->anyFile = false;
     for (uint32_t i = INDEX_FIRST_FILE; i < count; ++i) {
-        ArchiveEntry& entry = mgr->m_entryArray[i];
-        if (IsUsedFile(entry)) continue;
-        MemZero(&entry, sizeof(entry));  // a free entry holds nothing, whatever the file said
-        mgr->m_freeEntries.Add(i);
+        ArchiveEntry& entry = entries[i];
+        if (IsUsedFile(entry)) image->anyFile = true;
+        else MemZero(&entry, sizeof(entry));  // a free entry holds nothing, whatever the file said
     }
     // Entries 4 to 15 are never used; whatever they say takes no space.
-    for (uint32_t i = INDEX_MFT + 1; i < INDEX_FIRST_FILE; ++i) MemZero(&mgr->m_entryArray[i], sizeof(ArchiveEntry));
-    *sequence = Get32(descriptor + 4);
-    mgr->m_sequence = *sequence;
-    return SpaceBuild(mgr, mgr->m_blockSize, mgr->m_fileSize);
+    for (uint32_t i = INDEX_MFT + 1; i < INDEX_FIRST_FILE; ++i) MemZero(&entries[i], sizeof(ArchiveEntry));
+    image->sequence = Get32(descriptor + 4);
+    return SpaceSortUsed(entries.Ptr(), count, mgr->m_blockSize, mgr->m_fileSize, &image->used);
 }
 
-// Deletes a content and the ids that name it.
-static void ArchiveMgrDeleteWithIds(ArchiveMgr* mgr, uint32_t firstIndex) {
-    while (ArchiveDirNode* node = mgr->m_mftArray[firstIndex].head) DirRemove(mgr, node);
-    ContentDelete(mgr, firstIndex);
-}
-
-static bool ArchiveMgrLoadDirectory(ArchiveMgr* mgr) {
-    const ArchiveEntry entry = mgr->m_entryArray[INDEX_DIRECTORY];
+// Reads and checks the directory that the image's MFT names; with no file entry used,
+// none is needed. Nothing of the manager changes.
+static bool ArchiveMgrReadDirectory(ArchiveMgr* mgr, MftImage* image) {
+    image->directory.SetCount(0);
+    if (!image->anyFile) return true;
+    const ArchiveEntry& entry = image->entries[INDEX_DIRECTORY];
+    if (!entry.size || entry.extraBytes) return false;
     if (entry.size % ARCHIVE_SLOT_BYTES || entry.size > ARCHIVE_MAX_TABLE_BYTES) return false;
-    Array<uint8_t> bytes;
+    Array<uint8_t>& bytes = image->directory;
     bytes.SetCount(entry.size);
-    if (entry.size) mgr->m_io.readSync(mgr->m_user, entry.offset, bytes.Ptr(), entry.size);
+    mgr->m_io.readSync(mgr->m_user, entry.offset, bytes.Ptr(), entry.size);
     if (Crc32(0, bytes.Ptr(), entry.size) != entry.crc) return false;
-    uint32_t slotCount = entry.size / ARCHIVE_SLOT_BYTES;
-    uint32_t count = mgr->m_entryArray.Count();
-    DirEmpty(mgr);
+    // The same id twice among the slots that name a content fails the load.
+    Array<uint32_t>& ids = image->ids;
+    ids.SetCount(0);
+    for (uint32_t at = 0; at < entry.size; at += ARCHIVE_SLOT_BYTES) {
+        uint32_t fileId = Get32(bytes.Ptr() + at);
+        if (SlotNames(image->entries, fileId, Get32(bytes.Ptr() + at + 4))) ids.Add(fileId);
+    }
+    std::sort(ids.Ptr(), ids.Term());
+    return std::adjacent_find(ids.Ptr(), ids.Term()) == ids.Term();
+}
+
+// Makes a checked image the manager's tables: entries, free MFT indexes, free space and
+// directory. Disagreements between the directory and the MFT are mended here, and logged.
+static void ArchiveMgrApply(ArchiveMgr* mgr, const MftImage& image) {
+    Reset(mgr);
+    uint32_t count = image.entries.Count();
+    mgr->m_entryArray.Copy(image.entries.Ptr(), count);
+    mgr->m_mftArray.SetCount(count);
+    MemZero(mgr->m_mftArray.Ptr(), (size_t)count * sizeof(ArchiveMftRec));
+    for (uint32_t i = INDEX_FIRST_FILE; i < count; ++i)
+        if (!IsUsedFile(mgr->m_entryArray[i])) mgr->m_freeEntries.Add(i);
+    mgr->m_sequence = image.sequence;
+    bool built = SpaceBuild(mgr, mgr->m_blockSize, mgr->m_fileSize);
+    ASSERT(built);  // the image passed the same check
+    mgr->m_mended = false;
+    uint32_t slotCount = image.directory.Count() / ARCHIVE_SLOT_BYTES;
     mgr->m_slots.SetCount(slotCount);
     for (uint32_t i = 0; i < slotCount; ++i) {
         ArchiveSlot& slot = mgr->m_slots[i];
-        slot.fileId = Get32(bytes.Ptr() + i * ARCHIVE_SLOT_BYTES);
-        slot.mftIndex = Get32(bytes.Ptr() + i * ARCHIVE_SLOT_BYTES + 4);
+        slot.fileId = Get32(image.directory.Ptr() + i * ARCHIVE_SLOT_BYTES);
+        slot.mftIndex = Get32(image.directory.Ptr() + i * ARCHIVE_SLOT_BYTES + 4);
     }
     DirSize(mgr);
     // An id naming an index that holds no content loses it; the slot becomes free.
     for (uint32_t i = 0; i < slotCount; ++i) {
         ArchiveSlot& slot = mgr->m_slots[i];
-        bool names = slot.fileId && slot.mftIndex >= INDEX_FIRST_FILE && slot.mftIndex < count;
-        if (names) {
-            const ArchiveEntry& first = mgr->m_entryArray[slot.mftIndex];
-            names = IsUsedFile(first) && (first.flags & FLAG_FIRST_STREAM);
-        }
-        if (!names) {
-            if (slot.fileId || slot.mftIndex)
+        if (!SlotNames(mgr->m_entryArray, slot.fileId, slot.mftIndex)) {
+            if (slot.fileId || slot.mftIndex) {
                 LogMsg(LOG_ERROR, u"Entry %u exists in directory but not mft", slot.mftIndex);
+                mgr->m_mended = true;
+            }
             slot = ArchiveSlot{0, 0};
             mgr->m_freeSlots.Add(i);
             continue;
         }
-        if (DirFind(mgr, slot.fileId)) return false;  // the same id twice
         DirAddNode(mgr, slot.fileId, i, slot.mftIndex);
     }
     // A content that no id names is deleted.
@@ -170,24 +206,9 @@ static bool ArchiveMgrLoadDirectory(ArchiveMgr* mgr) {
         const ArchiveEntry& first = mgr->m_entryArray[i];
         if (!IsUsedFile(first) || !(first.flags & FLAG_FIRST_STREAM) || mgr->m_mftArray[i].refCount) continue;
         LogMsg(LOG_ERROR, u"Entry %u exists in mft but not directory", i);
+        mgr->m_mended = true;
         ContentDelete(mgr, i);
     }
-    return true;
-}
-
-// The directory as the MFT needs it: loaded, or emptied when no file entry is used.
-static bool ArchiveMgrLoadTables(ArchiveMgr* mgr) {
-    bool anyFile = false;
-    for (uint32_t i = INDEX_FIRST_FILE; i < mgr->m_entryArray.Count() && !anyFile; ++i)
-        anyFile = IsUsedFile(mgr->m_entryArray[i]);
-    if (!anyFile) {
-        DirEmpty(mgr);
-        DirSize(mgr);
-        return true;
-    }
-    const ArchiveEntry& directory = mgr->m_entryArray[INDEX_DIRECTORY];
-    if (!directory.size || directory.extraBytes) return false;
-    return ArchiveMgrLoadDirectory(mgr);
 }
 
 namespace {
@@ -207,63 +228,59 @@ struct Progress {
 
 }  // namespace
 
-// Scans the file for the newest MFT that loads with its directory; leaves it loaded.
+// Scans the file for the newest MFT that loads with its directory; leaves it loaded. A
+// candidate is read and checked only when it would replace the one kept so far (its
+// sequence is newer), and without touching the manager's tables, so each costs its reads
+// and checks and no more; only the one kept is loaded, once.
 static bool ArchiveMgrScanMft(ArchiveMgr* mgr, Progress* progress) {
-    Array<uint8_t> buffer;
-    buffer.SetCount(ARCHIVE_REPAIR_BUFFER);
     ASSERT_TEXT(!(ARCHIVE_REPAIR_BUFFER % mgr->m_blockSize), "!(bufferSize % blockSize)");
+    Array<uint8_t> buffer;
+    buffer.SetCount((uint32_t)std::min<uint64_t>(ARCHIVE_REPAIR_BUFFER, mgr->m_fileSize));
+    MftImage images[2];
+    MftImage* kept = &images[0];
+    MftImage* candidate = &images[1];
     bool found = false;
-    uint64_t keptOffset = 0;
-    uint32_t keptCount = 0;
-    uint32_t keptSequence = 0;
-    bool keptIsLoaded = false;
     for (uint64_t at = 0; at < mgr->m_fileSize; at += ARCHIVE_REPAIR_BUFFER) {
         ASSERT_TEXT(progress->numer < progress->denomScanMft, "progressNumer < progressDenomForScanMft");
         progress->Report(progress->numer);
         uint32_t piece = (uint32_t)std::min<uint64_t>(ARCHIVE_REPAIR_BUFFER, mgr->m_fileSize - at);
         mgr->m_io.readSync(mgr->m_user, at, buffer.Ptr(), piece);
         for (uint32_t block = 0; block + ARCHIVE_ENTRY_BYTES <= piece; block += mgr->m_blockSize) {
-            const uint8_t* candidate = buffer.Ptr() + block;
-            uint32_t count = Get32(candidate + 12);
-            if (Get32(candidate) != ARCHIVE_MFT_SIGNATURE || Get32(candidate + 8) || count < ARCHIVE_RESERVED_ENTRIES)
+            const uint8_t* descriptor = buffer.Ptr() + block;
+            uint32_t count = Get32(descriptor + 12);
+            if (Get32(descriptor) != ARCHIVE_MFT_SIGNATURE || Get32(descriptor + 8) || count < ARCHIVE_RESERVED_ENTRIES)
                 continue;
-            uint32_t sequence;
-            if (!ArchiveMgrLoadMft(mgr, at + block, (uint64_t)count * ARCHIVE_ENTRY_BYTES, &sequence) ||
-                !ArchiveMgrLoadTables(mgr)) {
-                keptIsLoaded = false;
-                continue;
-            }
             // Of equal sequences the first found stays; a newer one wraps past 0xFFFFFFFF.
-            if (!found || (int32_t)(sequence - keptSequence) > 0) {
-                found = true;
-                keptOffset = at + block;
-                keptCount = count;
-                keptSequence = sequence;
-                keptIsLoaded = true;
-            } else {
-                keptIsLoaded = false;
-            }
+            if (found && (int32_t)(Get32(descriptor + 4) - kept->sequence) <= 0) continue;
+            if (!ArchiveMgrReadMft(mgr, at + block, (uint64_t)count * ARCHIVE_ENTRY_BYTES, candidate) ||
+                !ArchiveMgrReadDirectory(mgr, candidate))
+                continue;
+            found = true;
+            std::swap(kept, candidate);
         }
         ++progress->numer;
     }
     ASSERT_TEXT(progress->numer == progress->denomScanMft, "progressNumer == progressDenomForScanMft");
     if (!found) return false;
-    if (!keptIsLoaded) {
-        uint32_t sequence;
-        bool result = ArchiveMgrLoadMft(mgr, keptOffset, (uint64_t)keptCount * ARCHIVE_ENTRY_BYTES, &sequence) &&
-                      ArchiveMgrLoadTables(mgr);
-        ASSERT(result);
-    }
+    ArchiveMgrApply(mgr, *kept);
     return true;
+}
+
+// Deletes a content and the ids that name it.
+static void ArchiveMgrDeleteWithIds(ArchiveMgr* mgr, uint32_t firstIndex) {
+    while (ArchiveDirNode* node = mgr->m_mftArray[firstIndex].head) DirRemove(mgr, node);
+    ContentDelete(mgr, firstIndex);
 }
 
 // Checks the stored bytes of every used file entry against its CRC; a file that fails is
 // deleted whole. An entry with CRC 0 was stored unchecked and is kept: reads do not check
 // it either, and deleting good data for that would lose it.
 static void ArchiveMgrCheckFiles(ArchiveMgr* mgr, Progress* progress) {
-    Array<uint8_t> buffer;
-    buffer.SetCount(ARCHIVE_REPAIR_BUFFER);
     uint32_t count = mgr->m_entryArray.Count();
+    uint32_t largest = 0;
+    for (uint32_t i = INDEX_FIRST_FILE; i < count; ++i) largest = std::max(largest, mgr->m_entryArray[i].size);
+    Array<uint8_t> buffer;
+    buffer.SetCount(std::min(largest, ARCHIVE_REPAIR_BUFFER));
     // Who points at whom, to find a chain's head from any of its entries.
     Array<uint32_t> previous;
     previous.SetCount(count);
@@ -338,9 +355,18 @@ bool ArchiveMgrLoad(ArchiveMgr* mgr, uint64_t fileSize, bool writable, ArchivePr
     mgr->m_blockSize = header.blockSize;
     bool needRepair = !InFile(mgr, header.mftOffset, header.mftSize) || (header.flags & HEADER_FLAG_REPAIR);
     header.flags &= ~(HEADER_FLAG_MODIFYING | HEADER_FLAG_REPAIR);
-    uint32_t sequence;
-    bool loaded = header.mftSize && ArchiveMgrLoadMft(mgr, header.mftOffset, header.mftSize, &sequence) &&
-                  ArchiveMgrLoadTables(mgr);
-    if (loaded && !needRepair) return true;
+    MftImage image;
+    bool loaded = header.mftSize && ArchiveMgrReadMft(mgr, header.mftOffset, header.mftSize, &image) &&
+                  ArchiveMgrReadDirectory(mgr, &image);
+    if (loaded) ArchiveMgrApply(mgr, image);
+    if (loaded && !needRepair) {
+        // Mended tables go to the disk at once, as repaired ones do; else every open would
+        // find the same disagreement again until the next change.
+        if (mgr->m_mended && writable && CanChange(mgr)) {
+            MarkModified(mgr);
+            Commit(mgr);
+        }
+        return true;
+    }
     return ArchiveMgrRepair(mgr, loaded, writable, progress);
 }

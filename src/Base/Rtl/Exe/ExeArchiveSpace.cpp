@@ -192,28 +192,34 @@ void IArchiveMgr::SpaceRelease(ArchiveMgr* mgr, List<ArchiveRange>* ranges) {
     }
 }
 
-bool IArchiveMgr::SpaceBuild(ArchiveMgr* mgr, uint32_t blockSize, uint64_t fileSize) {
-    SpaceReset(mgr, blockSize);
-    struct Used {
-        uint64_t offset;
-        uint64_t end;
-    };
-    Array<Used> used;
-    for (uint32_t i = 0; i < mgr->m_entryArray.Count(); ++i) {
-        const ArchiveEntry& entry = mgr->m_entryArray[i];
+bool IArchiveMgr::SpaceSortUsed(const ArchiveEntry* entries, uint32_t count, uint32_t blockSize, uint64_t fileSize,
+                                Array<ArchiveUsedRange>* used) {
+    ASSERT(blockSize && !(blockSize & (blockSize - 1)));
+    used->SetCount(0);
+    for (uint32_t i = 0; i < count; ++i) {
+        const ArchiveEntry& entry = entries[i];
         if (!entry.size) continue;
         if (entry.offset > fileSize || entry.size > fileSize - entry.offset) return false;
-        Used* u = used.New();
-        u->offset = entry.offset;
-        u->end = entry.offset + entry.size;
+        *used->New() = ArchiveUsedRange{entry.offset, entry.offset + entry.size};
     }
-    std::sort(used.Ptr(), used.Term(), [](const Used& a, const Used& b) { return a.offset < b.offset; });
+    std::sort(used->Ptr(), used->Term(),
+              [](const ArchiveUsedRange& a, const ArchiveUsedRange& b) { return a.offset < b.offset; });
+    uint64_t round = blockSize - 1;
+    uint64_t end = 0;
+    for (uint32_t i = 0; i < used->Count(); ++i) {
+        if ((*used)[i].offset < end || ((*used)[i].offset - end) & round) return false;
+        end = ((*used)[i].end + round) & ~round;
+    }
+    return true;
+}
+
+bool IArchiveMgr::SpaceBuild(ArchiveMgr* mgr, uint32_t blockSize, uint64_t fileSize) {
+    SpaceReset(mgr, blockSize);
+    Array<ArchiveUsedRange> used;
+    if (!SpaceSortUsed(mgr->m_entryArray.Ptr(), mgr->m_entryArray.Count(), blockSize, fileSize, &used)) return false;
     uint64_t end = 0;
     for (uint32_t i = 0; i < used.Count(); ++i) {
-        if (used[i].offset < end) return false;
-        uint64_t gap = used[i].offset - end;
-        if (gap & (blockSize - 1)) return false;
-        if (gap) SpaceFree(mgr, end, gap);
+        if (used[i].offset > end) SpaceFree(mgr, end, used[i].offset - end);
         end = SpaceRound(mgr, used[i].end);
     }
     mgr->m_fileEnd = end;

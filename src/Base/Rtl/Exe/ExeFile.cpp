@@ -273,6 +273,14 @@ uint64_t ExeArchiveGetTime(ExeFileArchive* archive) { return archive->m_lastWrit
 
 bool ExeArchiveCanChange(ExeFileArchive* archive) { return !archive->m_readOnly; }
 
+bool ExeArchiveWasMended(ExeFileArchive* archive) {
+    ASSERT_TEXT(archive, "archive");
+    Lock();
+    bool mended = ArchiveMgrWasMended(archive->m_archiveMgr);
+    Unlock();
+    return mended;
+}
+
 bool ExeFileExists(ExeFileArchive* archive, uint32_t fileId, uint32_t stream) {
     ASSERT_TEXT(archive, "archive");
     ASSERT_TEXT(fileId, "fileId");

@@ -61,6 +61,9 @@ void ExeArchiveSetFlushOnChange(ExeFileArchive* archive, bool on);
 void ExeArchiveEnumFiles(ExeFileArchive* archive, Array<ArchiveFileRecord>* records);
 uint64_t ExeArchiveGetTime(ExeFileArchive* archive);  // last-write time (file time) at open
 bool ExeArchiveCanChange(ExeFileArchive* archive);
+// Whether opening found the archive's directory and file table disagreeing and mended them
+// (ArchiveMgrWasMended): damage that the load deals with without a repair.
+bool ExeArchiveWasMended(ExeFileArchive* archive);
 // Copies the files of srcFiles (ExeArchiveEnumFiles of src) that dst lacks, in file order,
 // keeping at most 64 MiB of reads and writes in flight; each copied content ends up under
 // its ids in dst. progress may cancel (*canceled set, as when dst cannot be changed). Not

@@ -217,11 +217,18 @@ TEST(ArchiveMgr, TheScanKeepsTheNewestTables) {
     const std::vector<uint8_t> clean = CleanImage(made.bytes, tables);
     struct Case {
         uint32_t firstSequence, secondSequence;
+        bool secondBroken;  // fails its CRC
         bool secondWins;
     };
     // The second copy lies later in the file and lacks file 102.
-    for (Case c : {Case{0xFFFFFFFF, 1, true}, Case{1, 0xFFFFFFFF, false}, Case{5, 5, false}}) {
-        SCOPED_TRACE(c.secondSequence);
+    const Case cases[] = {
+        {0xFFFFFFFF, 1, false, true},
+        {1, 0xFFFFFFFF, false, false},
+        {5, 5, false, false},
+        {1, 2, true, false},  // a newer copy that does not load leaves the older one kept
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(testing::Message() << c.firstSequence << " " << c.secondSequence << " " << c.secondBroken);
         ArchiveMemDisk disk;
         disk.bytes = clean;
         uint64_t mftAt = (disk.bytes.size() + 511) / 512 * 512;
@@ -236,6 +243,7 @@ TEST(ArchiveMgr, TheScanKeepsTheNewestTables) {
             if (slot.first == 102) slot = {0, 0};
         first.Write(&disk.bytes);
         second.Write(&disk.bytes);
+        if (c.secondBroken) disk.bytes[mftAt + 24 * 16] ^= 1;
         ArchiveTables::Put32(disk.bytes.data() + 24, 0);  // the header names no tables: scan
         RepairWatch watch;
         ASSERT_TRUE(disk.Open(false, RecordProgress));
@@ -351,7 +359,21 @@ TEST(ArchiveMgr, DirectoryAndMftDisagreementsAreMended) {
         for (auto& slot : tables.slots)
             if (slot.first == 102) slot.second = unused;  // and 102's content is named by no id
         tables.Write(&disk.bytes);
+        // Read-only, the mend stays in memory: every open finds the disagreement again.
+        const std::vector<uint8_t> damaged = disk.bytes;
+        for (int open = 0; open < 2; ++open) {
+            ASSERT_TRUE(disk.Open(false));
+            EXPECT_TRUE(ArchiveMgrWasMended(disk.mgr));
+            EXPECT_EQ(disk.Read(102, 0), "<none>");
+            disk.Close();
+        }
+        EXPECT_EQ(disk.bytes, damaged);
+        // Writable, it is committed at once.
         ASSERT_TRUE(disk.Open(true));
+        EXPECT_TRUE(ArchiveMgrWasMended(disk.mgr));
+        disk.Close();
+        ASSERT_TRUE(disk.Open(true));
+        EXPECT_FALSE(ArchiveMgrWasMended(disk.mgr));
         EXPECT_EQ(disk.Read(102, 0), "<none>");
         EXPECT_EQ(disk.Read(101, 0), std::string(2000, 'b'));
         disk.Write(102, 0, "again");

@@ -1,0 +1,21 @@
+// Narrow knobs the mixing library's tests need; production code never calls them.
+#pragma once
+
+#include <cstdint>
+
+#include "Mixer/Mixer.h"
+
+// The OpenAL library the OpenAL output loads (null: the default, libopenal.so.1).
+void MixTestSetOpenALLibrary(const char* name);
+// Opens OpenAL's loopback device (ALC_SOFT_loopback, 44100 Hz, 16-bit, the output's
+// channels) instead of a named device, and leaves the output's timer to the test: the mix
+// then advances only through MixTestOpenALRender.
+void MixTestSetOpenALLoopback(bool loopback);
+// Renders `frames` frames of the loopback device into `out` (interleaved 16-bit), then runs
+// one tick of the output's timer mixer. MIX_ERR_NOT_INITIALISED without a loopback device.
+MIX_RESULT MixTestOpenALRender(HMixSystem system, int16_t* out, uint32_t frames);
+// The WAV writer's data limit in bytes (0: the file format's own, 4 GiB less the header).
+void MixTestSetWavDataLimit(uint32_t bytes);
+// Waits for the next pass of the polling output's mixer thread to finish (update-driven
+// mode only, where each MixSystemUpdate wakes one pass and each pass signals once).
+MIX_RESULT MixTestWaitMixerPass(HMixSystem system);
