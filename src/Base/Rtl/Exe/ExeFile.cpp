@@ -111,12 +111,19 @@ static void ExeArchiveIoQueueNotify(void* user) {
     IoFileQueueNotify(archive->m_conn, true, nullptr);
 }
 
+// A stream up to this size is read at once when it is opened, on the opening thread with
+// the archive lock held, instead of through the I/O threads and a worker: a small read
+// takes less time than the trips between threads, and its reader would wait for it anyway.
+// Larger streams are read asynchronously, so that a reader can start several at a time.
+constexpr uint32_t EXE_FILE_READ_AT_ONCE_BYTES = 65536;
+
 static void ExeArchiveIoReadAsync(void* user, uint64_t offset, void* buffer, uint32_t bytes) {
     ExeFileArchive* archive = (ExeFileArchive*)user;
     ASSERT_TEXT(bytes, "bytes");
     ASSERT_TEXT(archive->m_activeFile && archive->m_activeFile->m_buffer->Data() == buffer,
                 "archive->m_activeFile && (archive->m_activeFile->buffer == fileBuffer)");
-    BufferRead(archive->m_activeFile->m_buffer, offset);
+    if (bytes <= EXE_FILE_READ_AT_ONCE_BYTES) BufferReadNow(archive->m_activeFile->m_buffer, offset);
+    else BufferRead(archive->m_activeFile->m_buffer, offset);
 }
 
 static void ExeArchiveIoReadSync(void* user, uint64_t offset, void* buffer, uint32_t bytes) {
@@ -376,8 +383,9 @@ bool IExeFile::StreamOpenLocked(ExeFileArchive* archive, uint32_t fileId, uint32
         archive->m_activeFile = file;
         uint32_t crc;
         ArchiveMgrReadStream(archive->m_archiveMgr, index, file->m_buffer->Data(), &crc);
-        file->m_buffer->crc = crc;  // the completion that checks it needs the lock held here
         archive->m_activeFile = nullptr;
+        if (file->m_buffer->op == OP_READING) file->m_buffer->crc = crc;  // its completion needs the lock held here
+        else BufferCheckCrc(file->m_buffer, crc);                         // read at once
     }
     return true;
 }

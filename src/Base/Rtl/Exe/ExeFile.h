@@ -2,9 +2,10 @@
 // system files for asynchronous I/O either as data archives (tables kept by the archive
 // manager, ExeArchive.h) or as standalone files read and written whole, and keeps one
 // shared, reference-counted buffer per open archive stream and per standalone file.
-// Archive streams are read asynchronously and checked against their CRC when the read
-// completes; data written into an archive is compressed when that saves at least 8 bytes
-// and then carries an 8-byte trailer, and reading it expands it again.
+// Archive streams are read asynchronously (small ones at once, on the opening thread) and
+// checked against their CRC when the read completes; data written into an archive is
+// compressed when that saves at least 8 bytes and then carries an 8-byte trailer, and
+// reading it expands it again.
 // One process-wide lock, the archive lock, serialises every call here and the completions
 // arriving from the I/O workers; it is let go only while waiting for a read and in the
 // copy throttle. Calls that wait (locking data that is still being read, the throttle)

@@ -263,6 +263,33 @@ TEST(ExeFile, ACorruptStreamLocksEmptyAndAsksForRepair) {
     }
 }
 
+// A small stream is read when it is opened, a large one in the background: both are checked
+// against their CRC all the same, and come back exactly as stored.
+TEST(ExeFile, StreamsReadAtOnceOrInTheBackgroundAreChecked) {
+    const size_t SIZES[] = {5000, 300000};  // either side of the size read at once
+    for (size_t size : SIZES) {
+        SCOPED_TRACE(size);
+        EXPECT_IN_CHILD({
+            LogAddSink(CaptureLog);
+            TempDir temp;
+            ExeFileArchive* archive = OpenArchive(temp);
+            Write(archive, 1, 0, Noise(size, 1), EXE_FILE_WRITE_RAW);
+            Write(archive, 2, 0, Noise(size, 2), EXE_FILE_WRITE_RAW);
+            ExeArchiveRelease(archive);
+            ExeFileTestWaitAllClosed();
+            std::vector<uint8_t> disk = temp.Get("Tv.dat");
+            disk[StoredEntry(disk, 1, 0).offset + size - 1] ^= 1;
+            temp.Put("Tv.dat", disk);
+            archive = OpenArchive(temp, EXE_ARCHIVE_OPEN_READ_ONLY);
+            EXPECT_EQ(Read(archive, 1, 0), "");
+            EXPECT_TRUE(Logged(u"File 0x1 stream 0x0 is corrupt"));
+            EXPECT_TRUE(Read(archive, 2, 0) == Noise(size, 2));
+            ExeArchiveRelease(archive);
+            ExeIoShutdown();
+        });
+    }
+}
+
 // An entry whose trailer is longer than its stream: read as corrupt, copied as empty.
 TEST(ExeFile, ATrailerLongerThanItsStreamIsCorrupt) {
     EXPECT_IN_CHILD({
