@@ -506,6 +506,45 @@ void ExeFileClose(ExeFileArchive* archive, uint32_t fileId, uint32_t stream, boo
     Unlock();
 }
 
+// The size of stored bytes as their trailer (the last `extra` of `total`) names it.
+static bool ExeFileSizeFromTrailer(const uint8_t* data, uint32_t total, uint32_t extra, uint32_t* bytes) {
+    uint32_t expanded;
+    if (!TrailerParse(data, total, extra, &expanded)) return false;
+    uint32_t stored = total - extra;
+    *bytes = expanded ? expanded : stored;
+    return !expanded || (expanded <= EXE_FILE_MAX_BYTES && stored <= expanded);
+}
+
+bool ExeFileGetSize(ExeFileArchive* archive, uint32_t fileId, uint32_t stream, uint32_t* bytes, bool* damaged) {
+    ASSERT_TEXT(archive, "archive");
+    ASSERT_TEXT(fileId, "fileId");
+    Lock();
+    uint32_t index, size, extra;
+    if (!ArchiveMgrOpenStream(archive->m_archiveMgr, fileId, stream, &index, &size, &extra)) {
+        Unlock();
+        return false;
+    }
+    *bytes = 0;
+    *damaged = size > EXE_FILE_MAX_BYTES + EXE_FILE_TRAILER_BYTES || extra > size;
+    ExeOpenFile* open = archive->m_hashTable.Find(THashKeyVal<uint32_t>(index));
+    if (open && open->m_buffer->op != OP_READING) {
+        // Open here, the stream's bytes are in memory, written or not yet on the disk.
+        ExeFileBuffer* buffer = open->m_buffer;
+        *damaged = buffer->corrupt ||
+                   !ExeFileSizeFromTrailer(buffer->Data(), buffer->totalBytes, buffer->extraBytes, bytes);
+    } else if (!*damaged && !extra) {
+        *bytes = size;
+    } else if (!*damaged) {
+        ExeFileBuffer* tail = BufferNew(archive, extra);
+        ArchiveMgrReadStreamTail(archive->m_archiveMgr, index, tail->Data(), extra);
+        *damaged = !ExeFileSizeFromTrailer(tail->Data(), extra, extra, bytes);
+        BufferRelease(tail);
+    }
+    if (*damaged) *bytes = 0;
+    Unlock();
+    return true;
+}
+
 // Gives the stream `buffer` as its stored bytes and writes them; a stream not open yet is
 // made and entered with the id the write gives it.
 static void ExeFileStore(ExeFileArchive* archive, uint32_t fileId, uint32_t stream, ExeFileBuffer* buffer,

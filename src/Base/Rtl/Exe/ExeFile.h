@@ -91,6 +91,11 @@ const void* ExeFileLockData(ExeFileArchive* archive, uint32_t fileId, uint32_t s
 // Releases locked data of an archive stream or a standalone file.
 void ExeFileUnlockData(const void* data);
 void ExeFileClose(ExeFileArchive* archive, uint32_t fileId, uint32_t stream, bool* opened);
+// The size a stream's data has (expanded), from the tables and the stream's trailer alone:
+// nothing else of it is read, so its CRC goes unchecked. False when it does not exist;
+// *damaged when its record or trailer could not be what was written (the data then locks
+// empty). Not on an I/O worker.
+bool ExeFileGetSize(ExeFileArchive* archive, uint32_t fileId, uint32_t stream, uint32_t* bytes, bool* damaged);
 // Replaces a stream's contents; afterwards the stream is open with the bytes as its data
 // (*opened set when it was not). Returns 0.
 uint32_t ExeFileWrite(ExeFileArchive* archive, uint32_t fileId, uint32_t stream, const void* data, uint32_t bytes,
