@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test build (AddressSanitizer and
 # UndefinedBehaviorSanitizer, warnings are errors) and runs every test through CTest, then
-# builds the optimised program, tools and benchmarks with warnings as errors too: the
-# optimiser finds warnings the test build does not.
+# builds the optimised program, tools and benchmarks with warnings as errors too (the
+# optimiser finds warnings the test build does not) and runs that program's first run.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/setup/deps.sh
@@ -11,3 +11,5 @@ cmake --build build/test
 (cd build/test && ctest --output-on-failure -j "$(nproc)" "$@")
 cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Release -DTV_WERROR=ON -DTV_TESTS=OFF >/dev/null
 cmake --build build/check
+# The release program's first run, as a new player starts it.
+TV_CLIENT="$PWD/build/check/Tv" build/test/tests/TvFirstRunTest

@@ -76,7 +76,7 @@ void ErrDlgCommand(ErrDialogState* state, uint32_t control, const char* notes, b
             return;
         }
         case ERR_DLG_CANCEL: ErrDlgEnd(state, ERR_DLG_RESULT_CANCELLED); return;
-        case ERR_DLG_DETAILS: state->detailsShown = true; return;
+        case ERR_DLG_DETAILS: state->detailsShown = !state->detailsShown; return;
         default: return;
     }
 }
@@ -95,10 +95,18 @@ void ErrDlgTimer(ErrDialogState* state, uint32_t nowMs) {
     }
     if (code == ERR_MAIL_RUNNING && (int32_t)(nowMs - state->deadline) < 0) return;
     if (ErrDlgStartSend(state, nowMs)) return;
+    // Every endpoint failed. The form comes back as it was, so the user can close the
+    // dialog, or send again from the first endpoint; with the buttons hidden, a window
+    // manager without a close box would leave no way out.
     ErrMailClose(state->thread);
     state->thread = nullptr;
     state->timerRunning = false;
-    state->sendHidden = true;
+    state->attempts = 0;
+    state->sendCaption[0] = 0;
+    state->cancelHidden = false;
+    state->replyHidden = false;
+    state->replyDisabled = false;
+    state->notesDisabled = false;
     state->message = ErrDlgGetText(ERR_DLG_TEXT_FAILED);
 }
 

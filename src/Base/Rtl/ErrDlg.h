@@ -83,10 +83,12 @@ struct ErrDialogState {
 void ErrDlgInit(ErrDialogState* state, const char* title, const char* kind, const char* file, int line,
                 uint32_t bufferSize, const char* reportText);
 // A control was used: the send, cancel or details button (the close box counts as
-// cancel). notes is the notes box's UTF-8 text and replyChecked the check box, as they
-// are now; nowMs the millisecond tick.
+// cancel; details shows the report, or hides it again). notes is the notes box's UTF-8
+// text and replyChecked the check box, as they are now; nowMs the millisecond tick.
 void ErrDlgCommand(ErrDialogState* state, uint32_t control, const char* notes, bool replyChecked, uint32_t nowMs);
-// The send timer, every ERR_DLG_TIMER_MS while state->timerRunning.
+// The send timer, every ERR_DLG_TIMER_MS while state->timerRunning. When every endpoint
+// has failed, the failure message comes and the form is as before the send: it can be
+// closed, or sent again.
 void ErrDlgTimer(ErrDialogState* state, uint32_t nowMs);
 // The dialog is going: a send still running is stopped.
 void ErrDlgDestroy(ErrDialogState* state);

@@ -1,5 +1,5 @@
 // The crash dialog's window: its layout in dialog units (MS Shell Dlg 8: 1.5 pixels across,
-// 1.625 down) drawn as a canvas, kept in step with the dialog state.
+// 1.625 down) drawn as a canvas inside a margin, kept in step with the dialog state.
 #include <ctime>
 
 #include "Base/Rtl/Err.h"
@@ -14,8 +14,14 @@ constexpr int32_t DLG_WIDTH = 420;  // dialog units
 constexpr int32_t DLG_HEIGHT = 122;
 constexpr uint32_t DLG_WAIT_MS = 1000;  // between looks while nothing is sent
 
+// Around the layout: a dialog's frame gives it room on Windows, a canvas has none.
+constexpr int32_t DLG_MARGIN = 12;  // pixels
+
 int32_t Px(int32_t dluX) { return dluX * 3 / 2; }
 int32_t Py(int32_t dluY) { return dluY * 13 / 8; }
+// The report comes into view by the distance between the bottoms of the report and the
+// notes.
+constexpr int32_t DLG_DETAILS_GROWTH = (121 + 126 - (84 + 33)) * 13 / 8;
 
 struct Layout {
     uint32_t id;
@@ -56,14 +62,13 @@ void ErrDlgSync(HWindowCanvas canvas, const ErrDialogState* state, bool* grown) 
     ErrDlgSetShown(canvas, ERR_DLG_CANCEL, state->cancelHidden, false);
     ErrDlgSetShown(canvas, ERR_DLG_REPLY, state->replyHidden, state->replyDisabled);
     ErrDlgSetShown(canvas, ERR_DLG_NOTES, false, state->notesDisabled);
-    if (state->detailsShown && !*grown) {
-        // Grown by the distance between the bottoms of the report and the notes, half at
-        // each end, so the window stays centred and the report comes into view.
-        *grown = true;
-        int32_t grow = Py(121 + 126) - Py(84 + 33);
-        WindowCanvasSetSize(canvas, Px(DLG_WIDTH), Py(DLG_HEIGHT) + grow);
-        ErrDlgSetShown(canvas, ERR_DLG_DETAILS, true, false);
-        ErrDlgSetShown(canvas, ERR_DLG_REPORT, false, false);
+    if (state->detailsShown != *grown) {
+        // Grown or shrunk at both ends alike, so the window stays centred. The details
+        // button stays, so the report can be put away again.
+        *grown = state->detailsShown;
+        int32_t height = Py(DLG_HEIGHT) + 2 * DLG_MARGIN + (*grown ? DLG_DETAILS_GROWTH : 0);
+        WindowCanvasSetSize(canvas, Px(DLG_WIDTH) + 2 * DLG_MARGIN, height);
+        ErrDlgSetShown(canvas, ERR_DLG_REPORT, !*grown, false);
     }
 }
 
@@ -71,10 +76,12 @@ void ErrDlgSync(HWindowCanvas canvas, const ErrDialogState* state, bool* grown) 
 
 bool IErr::ErrDlgRun(ErrDialogState* state) {
     if (!WindowCanvasCanShow()) return false;
-    HWindowCanvas canvas = WindowCanvasCreate(state->title, Px(DLG_WIDTH), Py(DLG_HEIGHT));
+    HWindowCanvas canvas =
+        WindowCanvasCreate(state->title, Px(DLG_WIDTH) + 2 * DLG_MARGIN, Py(DLG_HEIGHT) + 2 * DLG_MARGIN);
     if (!canvas) return false;
     for (const Layout& l : LAYOUT) {
-        WindowCanvasItem item = {l.id, l.kind, Px(l.x), Py(l.y), Px(l.width), Py(l.height), l.flags, 0};
+        WindowCanvasItem item = {
+            l.id, l.kind, DLG_MARGIN + Px(l.x), DLG_MARGIN + Py(l.y), Px(l.width), Py(l.height), l.flags, 0};
         if (l.id == ERR_DLG_NOTES) item.maxChars = ERR_DLG_NOTES_CHARS;
         const char* text = l.text >= 0 ? ErrDlgGetText((uint32_t)l.text) : "";
         if (l.id == ERR_DLG_REPORT) text = state->reportText;

@@ -31,10 +31,11 @@ constexpr uint32_t HOST_ADDRESSES_CHARS = 256;
 std::mutex s_extraLock;
 Array<char> s_extraSections;
 
-// The dump folder and whether it was set; written once, before any report reads it.
+// The dump folder, made by the first ErrSetLogDir. No dump is written on this system, so
+// the report names none ("DumpFile: none") rather than a file that is not there.
 char16_t s_logDir[PATH_MAX_CHARS];
-std::atomic<bool> s_logDirSet;
 std::atomic<bool> s_logDirClaimed;
+constexpr char ERR_REPORT_NO_DUMP[] = "none";
 
 void ErrReportTitle(IErr::Report* report, const char* title) {
     IErr::ErrReportPrintf(report, "*--> %s <--*\r\n", title);
@@ -190,17 +191,15 @@ void ErrReportPrintf(Report* report, const char* format, ...) {
 void ErrReportWriteHeader(Report* report, bool lookUpAddresses) {
     char app[32];
     OsStrToAnsi(app, ProductGetShortName(), arrsize(app));
-    char16_t dumpPath[PATH_MAX_CHARS];
-    PathCombine(dumpPath, s_logDirSet.load() ? s_logDir : u"", u"Crash.dmp", arrsize(dumpPath));
     time_t now = time(nullptr);
     tm local = {};
     localtime_r(&now, &local);
     ErrReportPrintf(report,
                     "App: %s\r\nBaseAddr: %p\r\nProgramId: %u\r\nBuild: %u\r\nWhen: %d/%d/%d %02d:%02d:%02d\r\n"
-                    "Flags: %#x\r\nDumpFile: %S\r\n\r\n",
+                    "Flags: %#x\r\nDumpFile: %s\r\n\r\n",
                     app, (void*)ErrDumpGetExeBase(), ProductGetProgramId(), BuildGetId(), local.tm_mon + 1,
                     local.tm_mday, local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec, 0u,
-                    PathFindFileName(dumpPath));
+                    ERR_REPORT_NO_DUMP);
 
     ErrReportTitle(report, "System");
     char name[COMPUTER_NAME_CHARS + 1];
@@ -311,5 +310,4 @@ void ErrSetLogDir(const char16_t* path) {
         PathFromString(s_logDir, path, arrsize(s_logDir));
     }
     if (s_logDir[0]) PathCreateDirectory(s_logDir, PATH_CREATE_PARENTS);
-    s_logDirSet.store(true);
 }

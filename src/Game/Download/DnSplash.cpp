@@ -3,6 +3,7 @@
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Os/Win32/File.h"
 #include "Base/Os/Win32/Install/In.h"
+#include "Base/Os/Win32/OsFile.h"
 #include "Base/Os/Win32/OsPatch.h"
 #include "Base/Os/Win32/Path.h"
 #include "Base/Os/Win32/Product.h"
@@ -65,10 +66,13 @@ static bool DnSplashCanWriteExeFolder() {
         StrCopy(path, exePath, arrsize(path));
         if (i == 0) StrCat(path, u".tmp", arrsize(path));
         else StrPrintf(path + StrLen(path), arrsize(path) - StrLen(path), u".%03u", 0u);
+        // A file made only for this test goes again: nothing is written into it here.
+        bool existed = PathIsFile(path);
         uint32_t error = 0;
         ExeStandaloneFile* file = ExeStandaloneOpen(path, FILE_OPEN_WRITE, &error);
         if (file) {
             ExeStandaloneRelease(file);
+            if (!existed) OsDeleteFile(path);
             return true;
         }
         if (error == IO_ERROR_ACCESS && !InIsAdmin()) return false;

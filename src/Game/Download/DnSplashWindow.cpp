@@ -26,6 +26,13 @@ constexpr uint32_t ID_BACKGROUND = 0, ID_LOGO = 1, ID_BAR = 2, ID_STATUS = 3, ID
 
 enum SplashWindowState : uint32_t { SPLASH_NEW, SPLASH_PROGRESS, SPLASH_FAILURE, SPLASH_CLOSED };
 
+// What the user is shown goes to the log as well: a message's title, its first line.
+void DnLogShown(uint32_t severity, const char* text) {
+    uint32_t length = 0;
+    while (text[length] && text[length] != '\n') ++length;
+    LogMsgA(severity, "Window shown: %.*s", (int)length, text);
+}
+
 class CDnSplashWindow : public CDownloadWindow, public CDnLoopWindow {
 public:
     uint32_t m_state = SPLASH_NEW;
@@ -39,6 +46,7 @@ public:
         OsGetScreenSize(&screen);
         OsWindowSize size = DnSplashWindowSize(scale, screen);
         m_created = CreateDesign(DN_WINDOW_TITLE, SPLASH_DESIGN_W, SPLASH_DESIGN_H, size.width, size.height, true);
+        if (m_created) DnLogShown(LOG_DEBUG, "the update window");
         return m_created;
     }
 
@@ -92,6 +100,7 @@ public:
         AddText(0, {352, 264, 928, 480}, DN_COLOUR_TEXT, DN_TEXT_WRAP | 0x80, ConstTxtEmbGet(8));
         AddButton(ID_FAIL_OK, {580, 496, 700, 536}, DN_CTL_DEFAULT | DN_CTL_DRAW_DEFAULT, ConstTxtEmbGet(13));
         m_state = SPLASH_FAILURE;
+        DnLogShown(LOG_ERROR, ConstTxtEmbGet(8));
     }
 
     void OnCommand(uint32_t id) override {
@@ -143,7 +152,11 @@ public:
     uint32_t m_fullAt = 0;  // 0 until the bar jumped to full
     uint32_t m_lastValue = (uint32_t)-1;
 
-    bool Open() { return CreateSmall(true); }
+    bool Open() {
+        if (!CreateSmall(true)) return false;
+        DnLogShown(LOG_DEBUG, "the install window");
+        return true;
+    }
 
     void Panel(const char* text) {
         Clear();
@@ -157,6 +170,7 @@ public:
         Panel(text);
         AddButton(ID_CLOSE, {206, 300, 306, 328}, DN_CTL_DEFAULT | DN_CTL_DRAW_DEFAULT, ConstTxtEmbGet(13));
         m_state = state;
+        DnLogShown(LOG_ERROR, text);
     }
     void FolderPanel() {
         Panel(DnFolderText());

@@ -89,6 +89,8 @@ void DownloadTestSetErrorProc(void (*proc)(const char* text)) { s_errorProc = pr
 
 void DownloadShowError(const char* text) {
     LogMsgA(LOG_ERROR, "%s", text);
+    // Every such error ends the start: the run has failed.
+    ExeSetExitCode(1);
     if (s_errorProc) {
         s_errorProc(text);
         return;

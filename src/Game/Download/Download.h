@@ -82,7 +82,9 @@ uint32_t DownloadUpdateHeadless();  // a DOWNLOAD_HEADLESS_* state
 void DownloadCloseSplash();
 // The modal installer menu (a DOWNLOAD_INSTALL_* choice).
 uint32_t DownloadShowInstallMenu(const char16_t* location, bool noRun, uint32_t patch);
-// A modal error window with an "OK" button; returns when it is pressed or closed.
+// A modal error window with an "OK" button; returns when it is pressed or closed. The
+// text goes to the log too, and the run counts as failed (ExeSetExitCode): each such
+// error ends the start.
 void DownloadShowError(const char* text);
 // Copies the archive from the installation discs; false when the user cancelled.
 bool DownloadInstallFromDiscs();

@@ -2,12 +2,15 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Os/Win32/File.h"
 #include "Base/Os/Win32/Install/In.h"
 #include "Base/Os/Win32/Os.h"
 #include "Base/Os/Win32/OsInput.h"
 #include "Base/Os/Win32/OsSysInfo.h"
+#include "Base/Os/Win32/OsWindow.h"
 #include "Base/Os/Win32/Path.h"
 #include "Base/Os/Win32/Product.h"
 #include "Base/Rtl/Err.h"
@@ -53,6 +56,24 @@ static void MainCliExeFilePath(char16_t* dst, uint32_t dstChars, const char16_t*
     StrCat(dst, extension, dstChars);
 }
 
+// Without a display every window of the program would be invisible and nobody could answer
+// them: the start ends with the reason on the terminal, where the user looks for it.
+static bool MainCliCheckDisplay() {
+    char why[256] = "";
+    if (OsWindowHasDisplay(why, sizeof(why))) return true;
+    LogMsgA(LOG_ERROR, "Start: %s", why);
+    fprintf(stderr, "Torvane cannot start: %s. Start it from a desktop session.\n", why);
+    ExeSetExitCode(1);
+    return false;
+}
+
+void MainCliRequestQuit() {
+    // The windows first: their side takes no lock, and a window may be up (the crash
+    // dialog) while another thread holds one that the event loop's quit needs.
+    OsWindowRequestQuit();
+    EventQuit();
+}
+
 void MainCliStart() {
     // The image library's converter and processing registries, before anything draws.
     ImgStartup();
@@ -73,29 +94,44 @@ void MainCliStart() {
         char16_t path[PATH_MAX_CHARS];
         MainCliExeFilePath(path, arrsize(path), u".log");
         s_logFile = LogFileOpen(path);
+        LogMsg(LOG_DEBUG, u"Start: build %u, log file %s", BuildGetId(), path);
     }
 
     do {
-        if (ParamGetFlag(PARAM_FLAG_EXIT)) break;
+        if (ParamGetFlag(PARAM_FLAG_EXIT)) {
+            LogMsg(LOG_DEBUG, u"Start: switch \"exit\": shutting down before anything else starts");
+            break;
+        }
+        if (!MainCliCheckDisplay()) break;
 
         MainInstSetTexts();
         char16_t userData[PATH_MAX_CHARS];
         InGetUserDataPath(userData, arrsize(userData));
         OsSetUserDataDir(userData);
         ErrSetLogDir(userData);
+        LogMsg(LOG_DEBUG, u"Start: user-data folder %s", userData);
 
         if (ParamGetFlag(PARAM_FLAG_DIAG)) {
             char16_t logPath[PATH_MAX_CHARS];
             PathCombine(logPath, userData, u"NetworkDiag.log", arrsize(logPath));
+            LogMsg(LOG_DEBUG, u"Start: network diagnostics, report %s", logPath);
             DiagRun(logPath);
+            LogMsg(LOG_DEBUG, u"Start: network diagnostics ended");
             break;
         }
-        if (!MainInstCheck(0)) break;
+        if (!MainInstCheck(0)) {
+            LogMsg(LOG_DEBUG, u"Start: the installation check ended the start");
+            break;
+        }
 
         if (ParamGetString(PARAM_STRING_AUTHSRV)[0]) NetGameClientSetAuthServer(ParamGetString(PARAM_STRING_AUTHSRV));
         s_downloadOpen = true;
         DownloadEnable(!ParamGetFlag(PARAM_FLAG_NO_DOWNLOAD));
-        if (!DownloadCheckInstance()) break;
+        if (!DownloadCheckInstance()) {
+            LogMsg(LOG_DEBUG, u"Start: the instance check or the data archive ended the start");
+            break;
+        }
+        LogMsg(LOG_DEBUG, u"Start: data archive open");
 
         if (ParamGetString(PARAM_STRING_PLAYBACK_FILE)[0]) {
             EventCreatePlayback(MainCliOnContextStart, ParamGetString(PARAM_STRING_PLAYBACK_FILE));
@@ -135,14 +171,20 @@ void MainCliOnContextStart(const EventRecord*, const void*) {
     bool update = ParamGetFlag(PARAM_FLAG_UPDATE) || ParamGetFlag(PARAM_FLAG_REPAIR);
     bool fqdn = ParamGetFlag(PARAM_FLAG_FQDN);
     if (ParamGetFlag(PARAM_FLAG_NOPATCHUI)) {
+        LogMsg(LOG_DEBUG, u"Start: checking the data with the file servers, without a window");
         DownloadStartHeadless(image, false);
         DownloadTrackBegin(false, false);
         LogMsg(LOG_DEBUG, u"Download progress: connecting");
         MainCliDownloadPoll(nullptr, nullptr);
         return;
     }
-    if (DownloadStart(!MainInstIsInstalled(), image, update, false, fqdn)) MainCliGameStart();
-    else EventQuit();
+    LogMsg(LOG_DEBUG, u"Start: checking the data with the file servers");
+    if (DownloadStart(!MainInstIsInstalled(), image, update, false, fqdn)) {
+        MainCliGameStart();
+    } else {
+        LogMsg(LOG_DEBUG, u"Start: the data check ended the start; quitting");
+        EventQuit();
+    }
 }
 
 void MainCliDownloadPoll(const EventRecord*, const void*) {
@@ -173,9 +215,11 @@ void MainCliDownloadPoll(const EventRecord*, const void*) {
 }
 
 void MainCliGameStart() {
+    LogMsg(LOG_DEBUG, u"Start: starting the game");
     s_gameStarted = true;
     CompositeInitialize();
     if (!NetGameClientInit(FileCliGetClientPort())) {
+        LogMsg(LOG_ERROR, u"Start: the network client did not start; quitting");
         EventQuit();
         return;
     }
@@ -186,7 +230,10 @@ void MainCliGameStart() {
     bool started = UiStart(&s_logQueue, &params);
     // The UI root keeps its own copy; this one must not linger on the stack.
     MemZero(params.password, sizeof(params.password));
-    if (!started) return;
+    if (!started) {
+        LogMsg(LOG_ERROR, u"Start: the user interface did not start; quitting");
+        return;
+    }
 
     if (ParamGetFlag(PARAM_FLAG_NOSOUND)) {
         SndSetDeviceKind(SND_DEVICE_NULL);
@@ -218,6 +265,7 @@ void MainCliGameStart() {
         ModelForceAnimate(1);
     }
     DownloadCloseSplash();
+    LogMsg(LOG_DEBUG, u"Start: game started");
 }
 
 void MainCliGetLoginParams(MainCliLoginParams* params) {
@@ -280,6 +328,7 @@ void MainCliSetForeground(bool active) {
 }
 
 void MainCliOnQuit(const EventRecord*, const void*) {
+    LogMsg(LOG_DEBUG, u"Quit: ending the game's modules");
     // Preferences exist only once the game started; an update that ended the start has none.
     if (s_gameStarted && !EventIsPlayback()) PrFlushPending();
     UiStop();
@@ -291,6 +340,7 @@ void MainCliOnQuit(const EventRecord*, const void*) {
 }
 
 void MainCliShutdown() {
+    LogMsg(LOG_DEBUG, u"Shutdown");
     if (s_downloadOpen) {
         s_downloadOpen = false;
         DownloadDestroy();

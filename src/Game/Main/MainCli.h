@@ -39,6 +39,10 @@ struct MainCliLoginParams {
 
 void MainCliStart();
 void MainCliShutdown();
+// The system asks the program to quit (SIGINT, SIGTERM; the executive's signal thread):
+// the native windows' modal loops end as if closed, then the event loop quits as usual.
+// Any thread; waits for no lock when windows are up.
+void MainCliRequestQuit();
 
 // The start handler of the event context and the game start it leads to.
 void MainCliOnContextStart(const EventRecord* event, const void* payload);

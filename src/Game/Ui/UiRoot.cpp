@@ -94,6 +94,7 @@ bool UiStart(LogQueue**, const MainCliLoginParams*) {
         return false;
     }
     s_window.store(window);
+    LogMsg(LOG_DEBUG, u"Window shown: the game window");
     OsInputRegisterRawMouse();
     // A window learns its size as it is shown; the input state takes the client area
     // from that message.

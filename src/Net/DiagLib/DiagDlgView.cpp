@@ -2,8 +2,10 @@
 // laid out in dialog units of its 11-point font (2 pixels across, 2.25 down) on a canvas.
 #include "Base/Os/Win32/Product.h"
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Log.h"
 #include "Base/Rtl/Str.h"
 #include "Net/DiagLib/DiagInternal.h"
+#include "Platform/Window/Window.h"
 #include "Platform/Window/WindowCanvas.h"
 
 namespace {
@@ -45,13 +47,15 @@ bool IDiag::DiagDlgRun(const char16_t* logPath, DiagDlgState* state) {
     WindowCanvasItem button = {DIAG_DLG_BUTTON, WINDOW_CANVAS_BUTTON,  Px(70), Py(80), Px(50),
                                Py(12),          WINDOW_CANVAS_DEFAULT, 0};
     WindowCanvasSetItem(canvas, &button, state->buttonText);
+    LogMsgA(LOG_DEBUG, "Window shown: the network diagnostics");
     DiagListener listener = DiagDlgListener();
     DiagTestsStart(logPath, &listener);
     while (!state->ended) {
         DiagDlgSync(canvas, state);
         uint32_t id = 0;
         uint32_t event = WindowCanvasWait(canvas, DLG_POLL_MS, &id);
-        if (event == WINDOW_CANVAS_CLOSED || (event == WINDOW_CANVAS_PRESSED && id == DIAG_DLG_BUTTON))
+        if (event == WINDOW_CANVAS_CLOSED && WindowQuitRequested()) DiagDlgQuit(state);
+        else if (event == WINDOW_CANVAS_CLOSED || (event == WINDOW_CANVAS_PRESSED && id == DIAG_DLG_BUTTON))
             DiagDlgButton(state);
         uint32_t message, a, b;
         while (DiagDlgTake(&message, &a, &b)) DiagDlgOnMessage(state, message, a, b);

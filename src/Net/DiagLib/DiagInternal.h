@@ -78,6 +78,9 @@ struct DiagDlgState {
 void DiagDlgInit(DiagDlgState* state);
 // The button or the close box.
 void DiagDlgButton(DiagDlgState* state);
+// The system asks the program to quit: a run is cancelled as by the button, a finished one
+// ends without opening its report.
+void DiagDlgQuit(DiagDlgState* state);
 void DiagDlgOnMessage(DiagDlgState* state, uint32_t message, uint32_t a, uint32_t b);
 
 // Shows the dialog, starting the tests with logPath and stopping them when it ends; false

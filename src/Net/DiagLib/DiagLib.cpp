@@ -87,6 +87,15 @@ void IDiag::DiagDlgButton(DiagDlgState* state) {
     }
 }
 
+void IDiag::DiagDlgQuit(DiagDlgState* state) {
+    if (state->mode != DIAG_DLG_FINISHED) {
+        DiagDlgButton(state);
+        return;
+    }
+    state->ended = true;
+    state->result = DIAG_RESULT_CANCELLED;
+}
+
 void IDiag::DiagDlgOnMessage(DiagDlgState* state, uint32_t message, uint32_t a, uint32_t b) {
     switch (message) {
         case DIAG_MSG_CANCELLED:

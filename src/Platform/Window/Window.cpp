@@ -53,6 +53,10 @@ void IWindow::SetHints() {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // Controllers are read whether or not a window has the focus, as the Windows API reads them.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    // A window's pixel surface is the system's own: with GL at hand SDL would otherwise put
+    // it on a GL renderer, and to do so destroy and remake the window at its first paint,
+    // losing the clicks and keys the user gave it meanwhile.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
 bool IWindow::VideoReady() {

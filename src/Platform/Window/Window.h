@@ -61,6 +61,13 @@ int32_t WindowGetMessage(WindowMsg* msg);
 intptr_t WindowDispatchMessage(const WindowMsg* msg);
 // WM_QUIT with the exit code arrives once no other message is waiting.
 void WindowPostQuitMessage(int32_t code);
+// A quit asked from outside the window system (SIGINT, SIGTERM): from now on the window
+// thread takes WM_QUIT whenever no other message is waiting, and a canvas wait reports
+// WINDOW_CANVAS_CLOSED (WindowCanvas.h), also in windows made later, so every modal loop
+// ends as if closed. Wakes a thread waiting for messages. Any thread, also before the
+// video system starts; it stays set.
+void WindowRequestQuit();
+bool WindowQuitRequested();
 
 // --- Focus and mouse ---------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 
 #include "Platform/Window/WindowCanvasInternal.h"
 #include "Platform/Window/WindowCanvasTestHooks.h"
+#include "Platform/Window/WindowFont.h"
 #include "Platform/Window/WindowInternal.h"
 
 // The canvas repaints everything after each change: its dialogs hold a few items, and the
@@ -14,9 +15,13 @@
 
 namespace {
 
-constexpr int32_t CELL_WIDTH = 6;    // a glyph and one pixel between glyphs
-constexpr int32_t LINE_HEIGHT = 10;  // a glyph and three pixels between lines
-constexpr int32_t PAD = 3;           // inside a box's border
+// Text is DejaVu Sans, as in the program's other plain windows, with a 13-pixel line (an
+// 11-pixel em, the size of the dialog font the layouts are drawn for). Should the font file
+// be missing, the built-in 5 x 7 glyphs keep the dialogs readable.
+constexpr int32_t FONT_CELL = 13;
+constexpr int32_t GLYPH_CELL_WIDTH = 6;  // built-in glyphs: one pixel between glyphs
+constexpr int32_t GLYPH_LINE_HEIGHT = 10;
+constexpr int32_t PAD = 3;  // inside a box's border
 constexpr int32_t CHECK_BOX = 9;
 constexpr int32_t WHEEL_LINES = 3;
 constexpr int32_t MESSAGE_WIDTH = 360;
@@ -47,6 +52,9 @@ struct WindowCanvasObj {
     uint32_t focus;  // id of the text box typed into; items never have id ~0u
     bool textInput;
     bool dirty;
+    bool quitSeen;     // the system's quit request was reported once
+    HWindowFont font;  // null: the built-in glyphs
+    std::vector<uint8_t> pixels;  // the picture, 24-bit rows as WindowFontDraw takes them
 };
 
 namespace {
@@ -98,33 +106,57 @@ std::string Caption(const std::string& text) {
     return out;
 }
 
-// Lines of text at most `columns` characters wide, broken at spaces where a line allows
-// and at line ends ("\n", with any "\r" before it dropped).
-std::vector<std::vector<uint32_t>> Wrap(const std::string& text, int32_t columns, bool wrap) {
-    std::vector<std::vector<uint32_t>> lines(1);
-    if (columns < 1) columns = 1;
-    for (const char* p = text.c_str(); *p;) {
-        uint32_t c = NextCodePoint(&p);
-        if (c == '\r') continue;
-        if (c == '\n') {
-            lines.emplace_back();
-            continue;
-        }
-        std::vector<uint32_t>& line = lines.back();
-        line.push_back(c);
-        if (!wrap || (int32_t)line.size() <= columns) continue;
-        // Too long: move the last word to a new line, or cut a word longer than the line.
-        size_t cut = line.size() - 1;
-        for (size_t i = line.size(); i-- > 1;) {
-            if (line[i - 1] == ' ') {
-                cut = i;
-                break;
+int32_t LineHeight(HWindowCanvas canvas) {
+    return canvas->font ? WindowFontLineHeight(canvas->font) : GLYPH_LINE_HEIGHT;
+}
+
+int32_t TextWidth(HWindowCanvas canvas, const std::string& text) {
+    if (canvas->font) return WindowFontTextWidth(canvas->font, text.data(), (uint32_t)text.size());
+    int32_t chars = 0;
+    for (const char* p = text.c_str(); *p; NextCodePoint(&p)) ++chars;
+    return chars ? chars * GLYPH_CELL_WIDTH - 1 : 0;
+}
+
+// How many bytes of the text, in whole characters, fit in maxWidth pixels.
+size_t Fit(HWindowCanvas canvas, const std::string& text, int32_t maxWidth) {
+    if (canvas->font) return WindowFontFit(canvas->font, text.data(), (uint32_t)text.size(), maxWidth);
+    const char* p = text.c_str();
+    for (int32_t width = GLYPH_CELL_WIDTH - 1; *p && width <= maxWidth; width += GLYPH_CELL_WIDTH) NextCodePoint(&p);
+    return (size_t)(p - text.c_str());
+}
+
+// Lines of text at most `width` pixels wide, broken at spaces where a line allows and at
+// line ends ("\n", with any "\r" before it dropped).
+std::vector<std::string> Wrap(HWindowCanvas canvas, const std::string& text, int32_t width, bool wrap) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    for (;;) {
+        size_t end = text.find('\n', at);
+        std::string rest = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (!rest.empty() && rest.back() == '\r') rest.pop_back();
+        while (wrap && !rest.empty()) {
+            size_t fit = Fit(canvas, rest, width);
+            if (fit >= rest.size()) break;
+            // The last word that fits goes down whole; a word longer than the line is cut.
+            size_t cut = rest.rfind(' ', fit);
+            if (cut == std::string::npos || cut == 0) {
+                cut = fit;
+                if (!cut) {  // not even one character fits: it goes alone
+                    const char* p = rest.c_str();
+                    NextCodePoint(&p);
+                    cut = (size_t)(p - rest.c_str());
+                }
             }
+            size_t next = cut;
+            while (next < rest.size() && rest[next] == ' ') ++next;
+            std::string line = rest.substr(0, cut);
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+            lines.push_back(line);
+            rest.erase(0, next);
         }
-        std::vector<uint32_t> rest(line.begin() + (ptrdiff_t)cut, line.end());
-        line.resize(cut);
-        while (!line.empty() && line.back() == ' ') line.pop_back();
         lines.push_back(rest);
+        if (end == std::string::npos) break;
+        at = end + 1;
     }
     return lines;
 }
@@ -132,7 +164,8 @@ std::vector<std::vector<uint32_t>> Wrap(const std::string& text, int32_t columns
 // --- Painting ----------------------------------------------------------------------------------
 
 struct Painter {
-    SDL_Surface* surface;
+    HWindowCanvas canvas;
+    SDL_Surface* surface;  // over canvas->pixels
     SDL_Rect clip;
 
     void Fill(int32_t x, int32_t y, int32_t w, int32_t h, Color color) {
@@ -155,31 +188,41 @@ struct Painter {
             for (uint32_t col = 0; col < CANVAS_FONT_COLUMNS; ++col)
                 if (CANVAS_FONT[index][row] & (0x10 >> col)) Fill(x + (int32_t)col, y + (int32_t)row, 1, 1, color);
     }
-    void Line(int32_t x, int32_t y, const std::vector<uint32_t>& line, Color color) {
-        for (size_t i = 0; i < line.size(); ++i) Glyph(x + (int32_t)i * CELL_WIDTH, y, line[i], color);
+    // One line with the top of its cell at y.
+    void Line(int32_t x, int32_t y, const std::string& line, Color color) {
+        if (canvas->font) {
+            WindowFontTarget target = {canvas->pixels.data(), surface->w, surface->h,
+                                       clip.x, clip.y, clip.x + clip.w, clip.y + clip.h};
+            WindowFontDraw(canvas->font, target, x, y, (uint32_t)color.r << 16 | (uint32_t)color.g << 8 | color.b,
+                           false, line.data(), (uint32_t)line.size());
+            return;
+        }
+        // A built-in glyph is 7 rows in a 10-row line: one row above, two below.
+        int32_t i = 0;
+        for (const char* p = line.c_str(); *p; ++i) Glyph(x + i * GLYPH_CELL_WIDTH, y + 1, NextCodePoint(&p), color);
     }
 };
-
 void PaintItem(Painter* p, const Item& item, bool focused) {
+    HWindowCanvas canvas = p->canvas;
     const WindowCanvasItem& d = item.def;
     bool disabled = d.flags & WINDOW_CANVAS_DISABLED;
     Color ink = disabled ? GREY : TEXT;
+    int32_t lineHeight = LineHeight(canvas);
     SDL_Rect whole = p->clip;
     p->clip = {d.x, d.y, d.width, d.height};
     SDL_IntersectRect(&p->clip, &whole, &p->clip);
     switch (d.kind) {
         case WINDOW_CANVAS_TEXT: {
-            std::vector<std::vector<uint32_t>> lines = Wrap(Caption(item.text), d.width / CELL_WIDTH, true);
-            for (size_t i = 0; i < lines.size(); ++i) p->Line(d.x, d.y + (int32_t)i * LINE_HEIGHT, lines[i], ink);
+            std::vector<std::string> lines = Wrap(canvas, Caption(item.text), d.width, true);
+            for (size_t i = 0; i < lines.size(); ++i) p->Line(d.x, d.y + (int32_t)i * lineHeight, lines[i], ink);
             break;
         }
         case WINDOW_CANVAS_BUTTON: {
             p->Fill(d.x, d.y, d.width, d.height, FACE);
             p->Frame(d.x, d.y, d.width, d.height, BORDER);
             if (d.flags & WINDOW_CANVAS_DEFAULT) p->Frame(d.x + 1, d.y + 1, d.width - 2, d.height - 2, FOCUS);
-            std::vector<std::vector<uint32_t>> lines = Wrap(Caption(item.text), 1 << 20, false);
-            int32_t width = (int32_t)lines[0].size() * CELL_WIDTH - 1;
-            p->Line(d.x + (d.width - width) / 2, d.y + (d.height - 7) / 2, lines[0], ink);
+            std::string caption = Wrap(canvas, Caption(item.text), 0, false)[0];
+            p->Line(d.x + (d.width - TextWidth(canvas, caption)) / 2, d.y + (d.height - lineHeight) / 2, caption, ink);
             break;
         }
         case WINDOW_CANVAS_CHECK: {
@@ -187,8 +230,8 @@ void PaintItem(Painter* p, const Item& item, bool focused) {
             p->Fill(d.x, top, CHECK_BOX, CHECK_BOX, WHITE);
             p->Frame(d.x, top, CHECK_BOX, CHECK_BOX, BORDER);
             if (d.flags & WINDOW_CANVAS_CHECKED) p->Fill(d.x + 2, top + 2, CHECK_BOX - 4, CHECK_BOX - 4, ink);
-            std::vector<std::vector<uint32_t>> lines = Wrap(Caption(item.text), 1 << 20, false);
-            p->Line(d.x + CHECK_BOX + 4, d.y + (d.height - 7) / 2, lines[0], ink);
+            std::string caption = Wrap(canvas, Caption(item.text), 0, false)[0];
+            p->Line(d.x + CHECK_BOX + 4, d.y + (d.height - lineHeight) / 2, caption, ink);
             break;
         }
         case WINDOW_CANVAS_EDIT:
@@ -196,15 +239,16 @@ void PaintItem(Painter* p, const Item& item, bool focused) {
             bool edit = d.kind == WINDOW_CANVAS_EDIT;
             p->Fill(d.x, d.y, d.width, d.height, disabled && edit ? BACKGROUND : WHITE);
             p->Frame(d.x, d.y, d.width, d.height, focused ? FOCUS : BORDER);
-            std::vector<std::vector<uint32_t>> lines = Wrap(item.text, (d.width - 2 * PAD) / CELL_WIDTH, edit);
-            if (edit && focused) lines.back().push_back('_');  // the caret
-            int32_t rows = (d.height - 2 * PAD + 2) / LINE_HEIGHT;
+            std::string text = item.text;
+            if (edit && focused) text += '_';  // the caret
+            std::vector<std::string> lines = Wrap(canvas, text, d.width - 2 * PAD, edit);
+            int32_t rows = std::max<int32_t>(1, (d.height - 2 * PAD) / lineHeight);
             int32_t first = edit ? std::max<int32_t>(0, (int32_t)lines.size() - rows)
                                  : std::min<int32_t>(item.scroll, std::max<int32_t>(0, (int32_t)lines.size() - 1));
             p->clip = {d.x + 1, d.y + 1, d.width - 2, d.height - 2};
             SDL_IntersectRect(&p->clip, &whole, &p->clip);
             for (int32_t i = 0; i < rows && first + i < (int32_t)lines.size(); ++i)
-                p->Line(d.x + PAD, d.y + PAD + i * LINE_HEIGHT, lines[(size_t)(first + i)], ink);
+                p->Line(d.x + PAD, d.y + PAD + i * lineHeight, lines[(size_t)(first + i)], ink);
             break;
         }
         default: break;
@@ -212,13 +256,21 @@ void PaintItem(Painter* p, const Item& item, bool focused) {
     p->clip = whole;
 }
 
+// The picture is drawn in memory, where the font draws too, and then handed to the window.
 void Paint(HWindowCanvas canvas) {
-    SDL_Surface* surface = SDL_GetWindowSurface(canvas->window);
+    SDL_Surface* window = SDL_GetWindowSurface(canvas->window);
+    if (!window || window->w <= 0 || window->h <= 0) return;
+    int32_t pitch = (window->w * 3 + 3) & ~3;
+    canvas->pixels.assign((size_t)pitch * (size_t)window->h, 0);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(canvas->pixels.data(), window->w, window->h, 24, pitch,
+                                                              SDL_PIXELFORMAT_BGR24);
     if (!surface) return;
-    Painter p = {surface, {0, 0, surface->w, surface->h}};
+    Painter p = {canvas, surface, {0, 0, surface->w, surface->h}};
     p.Fill(0, 0, surface->w, surface->h, BACKGROUND);
     for (const Item& item : canvas->items)
         if (!(item.def.flags & WINDOW_CANVAS_HIDDEN)) PaintItem(&p, item, item.def.id == canvas->focus);
+    SDL_BlitSurface(surface, nullptr, window, nullptr);
+    SDL_FreeSurface(surface);
     SDL_UpdateWindowSurface(canvas->window);
     canvas->dirty = false;
 }
@@ -356,7 +408,8 @@ HWindowCanvas WindowCanvasCreate(const char* title, int32_t width, int32_t heigh
     SDL_SetRelativeMouseMode(SDL_FALSE);
     SDL_ShowCursor(SDL_ENABLE);
     SDL_RaiseWindow(window);
-    HWindowCanvas canvas = new WindowCanvasObj{window, SDL_GetWindowID(window), {}, NO_FOCUS, false, true};
+    HWindowCanvas canvas = new WindowCanvasObj{
+        window, SDL_GetWindowID(window), {}, NO_FOCUS, false, true, false, WindowFontCreate(FONT_CELL, false), {}};
     if (SDL_IsTextInputActive()) SDL_StopTextInput();
     return canvas;
 }
@@ -365,6 +418,7 @@ void WindowCanvasDestroy(HWindowCanvas canvas) {
     if (!canvas) return;
     if (canvas->textInput) SDL_StopTextInput();
     SDL_DestroyWindow(canvas->window);
+    WindowFontDestroy(canvas->font);
     delete canvas;
 }
 
@@ -425,6 +479,12 @@ void WindowCanvasSetFocus(HWindowCanvas canvas, uint32_t id) {
 uint32_t WindowCanvasWait(HWindowCanvas canvas, uint32_t timeoutMs, uint32_t* id) {
     uint64_t deadline = SDL_GetTicks64() + timeoutMs;
     for (;;) {
+        // Once per canvas, so a dialog that must wait for something after its close (a
+        // cancel that takes a moment) does not spin on it.
+        if (!canvas->quitSeen && WindowQuitRequested()) {
+            canvas->quitSeen = true;
+            return WINDOW_CANVAS_CLOSED;
+        }
         SyncTextInput(canvas);
         if (canvas->dirty) Paint(canvas);
         uint64_t now = SDL_GetTicks64();
@@ -443,11 +503,14 @@ uint32_t WindowCanvasWait(HWindowCanvas canvas, uint32_t timeoutMs, uint32_t* id
 }
 
 bool WindowCanvasMessageBox(const char* title, const char* text) {
-    int32_t lines = (int32_t)Wrap(text ? text : "", (MESSAGE_WIDTH - 40) / CELL_WIDTH, true).size();
-    int32_t height = 20 + lines * LINE_HEIGHT + 16 + 24 + 12;
-    HWindowCanvas box = WindowCanvasCreate(title, MESSAGE_WIDTH, height);
+    // Made at its final size: the text is measured with the box's own font first.
+    HWindowCanvas box = WindowCanvasCreate(title, MESSAGE_WIDTH, 100);
     if (!box) return false;
-    const WindowCanvasItem message = {1, WINDOW_CANVAS_TEXT, 20, 20, MESSAGE_WIDTH - 40, lines * LINE_HEIGHT, 0, 0};
+    int32_t lineHeight = LineHeight(box);
+    int32_t lines = (int32_t)Wrap(box, text ? text : "", MESSAGE_WIDTH - 40, true).size();
+    int32_t height = 20 + lines * lineHeight + 16 + 24 + 12;
+    WindowCanvasSetSize(box, MESSAGE_WIDTH, height);
+    const WindowCanvasItem message = {1, WINDOW_CANVAS_TEXT, 20, 20, MESSAGE_WIDTH - 40, lines * lineHeight, 0, 0};
     const WindowCanvasItem ok = {
         2, WINDOW_CANVAS_BUTTON, (MESSAGE_WIDTH - 80) / 2, height - 36, 80, 24, WINDOW_CANVAS_DEFAULT, 0};
     WindowCanvasSetItem(box, &message, text);

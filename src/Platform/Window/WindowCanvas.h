@@ -1,12 +1,12 @@
 // Canvas dialogs: small windows the program draws itself, for the few dialogs that must
 // work when the game's own interface cannot (the crash dialog, the network diagnostics).
 // A canvas holds items (text, push buttons, a check box, text boxes) placed in pixels and
-// painted with a built-in 5 x 7 font into the window's own pixel surface; the caller waits
-// on it for what the user does.
+// painted with DejaVu Sans (a 13-pixel line), as the other plain windows are, into the
+// window's own pixel surface (a built-in 5 x 7 font stands in when the font file is
+// missing); the caller waits on it for what the user does.
 // Threads: one thread creates, changes, waits on and destroys a canvas. While it waits it
 // takes every window event of the process: events of other windows are dropped.
-// Not here: fonts (characters outside ASCII show as '?'), keyboard focus moves, selection,
-// the clipboard, scrolling by keys.
+// Not here: keyboard focus moves, selection, the clipboard, scrolling by keys.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +41,7 @@ struct WindowCanvasItem {
 enum WindowCanvasEvent : uint32_t {
     WINDOW_CANVAS_TIMEOUT,  // nothing before the time ran out
     WINDOW_CANVAS_PRESSED,  // a button was pressed or a check box toggled: *id names it
-    WINDOW_CANVAS_CLOSED,   // the close box, Escape, or a quit request of the system
+    WINDOW_CANVAS_CLOSED,   // the close box, Escape, or a quit request of the system (WindowRequestQuit)
     WINDOW_CANVAS_EVENTS
 };
 

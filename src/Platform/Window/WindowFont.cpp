@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 
 #include <cmath>
+#include <mutex>
 #include <new>
 
 // Glyphs are rendered as they are drawn, without a cache: the dialogs that use these fonts
@@ -18,6 +19,9 @@ constexpr int32_t DEFAULT_HEIGHT = 13;
 // Sizes beyond this are a caller's mistake; FreeType would render them, slowly.
 constexpr int32_t MAX_PIXELS = 1024;
 
+// The library's own state (its faces list, its memory) takes no lock of its own: making and
+// freeing faces goes through this one. A face is then used by its owner's thread alone.
+std::mutex s_libraryLock;
 FT_Library s_library;
 bool s_libraryFailed;
 
@@ -71,6 +75,7 @@ int32_t Advance(HWindowFont font, uint32_t c) {
 }  // namespace
 
 HWindowFont WindowFontCreate(int32_t height, bool bold) {
+    std::lock_guard<std::mutex> hold(s_libraryLock);
     FT_Library library = Library();
     if (!library) return nullptr;
     FT_Face face = nullptr;
@@ -101,6 +106,7 @@ HWindowFont WindowFontCreate(int32_t height, bool bold) {
 
 void WindowFontDestroy(HWindowFont font) {
     if (!font) return;
+    std::lock_guard<std::mutex> hold(s_libraryLock);
     FT_Done_Face(font->face);
     delete font;
 }

@@ -1,7 +1,9 @@
 // Fonts for windows the program paints itself (WindowSurface.h): text in UTF-8, measured
 // and drawn into 24-bit pixels in memory with FreeType and the DejaVu Sans faces the system
 // ships (fonts-dejavu-core). Sizes are in pixels; the caller scales them to the display.
-// Threads: the window thread (fonts share one FreeType library, which is not locked).
+// Threads: any; fonts are made and freed under one lock (they share a FreeType library),
+// and each font is used by one thread at a time (the canvas dialogs run on threads of
+// their own).
 // Not here: kerning, right-to-left text, font fallback for characters DejaVu lacks (they
 // show as its empty box), italics.
 #pragma once

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cmath>
 #include <deque>
 #include <vector>
@@ -22,6 +23,8 @@ uint32_t s_buttons;  // MK_* mouse buttons the pump has seen held
 // A posted quit is a flag, as on Windows: it arrives once nothing else is waiting.
 bool s_quitPosted;
 int32_t s_quitCode;
+// The system's quit request; set from any thread.
+std::atomic<bool> s_quitRequested;
 
 // Repaint requests and timers are states, not queued messages, as on Windows: they turn
 // into a message only when the window thread finds nothing else to do, so a busy window
@@ -301,6 +304,7 @@ void Fill() {
         s_quitPosted = false;
         IWindow::Post(nullptr, WM_QUIT, (uintptr_t)(uint32_t)s_quitCode, 0);
     }
+    if (s_queue.empty() && s_quitRequested.load()) IWindow::Post(nullptr, WM_QUIT, 0, 0);
     if (s_queue.empty() && !PostPaint()) PostTimer();
 }
 
@@ -343,6 +347,19 @@ void WindowPostQuitMessage(int32_t code) {
     s_quitPosted = true;
     s_quitCode = code;
 }
+
+void WindowRequestQuit() {
+    s_quitRequested.store(true);
+    // Wakes whoever waits for events; SDL's queue takes events from any thread. A request
+    // made before events run needs no wake: the flag is read before every wait.
+    if (IWindow::EventsReady()) {
+        SDL_Event e{};
+        e.type = SDL_QUIT;
+        SDL_PushEvent(&e);
+    }
+}
+
+bool WindowQuitRequested() { return s_quitRequested.load(); }
 
 void WindowInvalidate(HWindow window) {
     if (!WindowIsValid(window)) return;

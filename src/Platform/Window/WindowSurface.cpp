@@ -17,6 +17,29 @@ uint32_t s_testDpi;  // 0: ask the display
 
 bool WindowVideoStart() { return IWindow::VideoReady(); }
 
+bool WindowVideoHasDisplay(char* why, uint32_t whyBytes) {
+    auto say = [&](const char* text) {
+        if (whyBytes) SDL_strlcpy(why, text, whyBytes);
+    };
+    if (!IWindow::VideoReady()) {
+        say(SDL_GetError());
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool invisible = driver && (!SDL_strcmp(driver, "offscreen") || !SDL_strcmp(driver, "dummy"));
+    if (!invisible) return true;
+    // The variable may name a list of drivers, separated by commas.
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    size_t length = SDL_strlen(driver);
+    for (const char* p = asked; p && *p; p = SDL_strchr(p, ',') ? SDL_strchr(p, ',') + 1 : nullptr)
+        if (!SDL_strncasecmp(p, driver, length) && (p[length] == 0 || p[length] == ',')) return true;
+    const char* x11 = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if ((!x11 || !*x11) && (!wayland || !*wayland)) say("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
+    else say("no display: the one DISPLAY or WAYLAND_DISPLAY names does not answer");
+    return false;
+}
+
 uint32_t WindowGetDpi() {
     if (s_testDpi) return s_testDpi;
     float dpi = 0.0f;

@@ -14,6 +14,12 @@
 
 // Starts the video system (see WindowCreate); false when it cannot start.
 bool WindowVideoStart();
+// Whether windows reach a screen: the video system starts on a driver with a display, or
+// on the one SDL_VIDEODRIVER names. SDL falls back to its "offscreen" driver by itself
+// when no display answers, and windows there are invisible: that counts as none unless
+// asked for. False, with SDL's reason or that fact in `why` (UTF-8, cut to whyBytes),
+// without a display. Starts the video system.
+bool WindowVideoHasDisplay(char* why, uint32_t whyBytes);
 
 // The first display's DPI as the system reports it, 96 when it reports none.
 uint32_t WindowGetDpi();

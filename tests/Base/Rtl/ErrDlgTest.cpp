@@ -114,20 +114,43 @@ TEST(ErrDlg, AFailedEndpointHandsOverToTheNext) {
     EXPECT_EQ(d.state.result, ERR_DLG_RESULT_SENT);
 }
 
-TEST(ErrDlg, WhenEveryEndpointFailedTheDialogStaysOpen) {
+TEST(ErrDlg, WhenEveryEndpointFailedTheFormComesBackToRetryOrClose) {
+    FakeSmtpServer refusing({"554 no\r\n"});
+    FakeSmtpServer accepting(ACCEPTING);
+    Configure({&refusing});
+    Dialog d;
+    ErrDlgCommand(&d.state, ERR_DLG_SEND, "first", false, T0);
+    ASSERT_TRUE(refusing.Wait());
+    d.TimerUntilSendEnds(T0 + 10);
+    EXPECT_FALSE(d.state.timerRunning);
+    EXPECT_STREQ(d.state.message, "An error prevented your email from being sent to Ostrelan!");
+    EXPECT_FALSE(d.state.ended);
+    // Both ways out are there again, and the form as before the send.
+    EXPECT_FALSE(d.state.sendHidden);
+    EXPECT_STREQ(d.state.sendCaption, "");
+    EXPECT_FALSE(d.state.cancelHidden);
+    EXPECT_FALSE(d.state.replyHidden);
+    EXPECT_FALSE(d.state.replyDisabled);
+    EXPECT_FALSE(d.state.notesDisabled);
+    // A retry starts at the first endpoint again.
+    Configure({&accepting});
+    ErrDlgCommand(&d.state, ERR_DLG_SEND, "second", true, T0 + 20);
+    EXPECT_EQ(d.state.attempts, 1u);
+    EXPECT_TRUE(d.state.timerRunning);
+    ASSERT_TRUE(accepting.Wait());
+    d.TimerUntilSendEnds(T0 + 30);
+    EXPECT_EQ(d.state.result, ERR_DLG_RESULT_SENT);
+    EXPECT_NE(accepting.Transcript()[9].find("(notes)"), std::string::npos);
+}
+
+TEST(ErrDlg, AfterAFailedSendCancelCloses) {
     FakeSmtpServer refusing({"554 no\r\n"});
     Configure({&refusing});
     Dialog d;
     ErrDlgCommand(&d.state, ERR_DLG_SEND, "", false, T0);
     ASSERT_TRUE(refusing.Wait());
     d.TimerUntilSendEnds(T0 + 10);
-    EXPECT_FALSE(d.state.timerRunning);
-    EXPECT_TRUE(d.state.sendHidden);
-    EXPECT_STREQ(d.state.message, "An error prevented your email from being sent to Ostrelan!");
-    EXPECT_FALSE(d.state.ended);
-    ErrDlgCommand(&d.state, ERR_DLG_SEND, "", false, T0 + 20);  // a hidden button does nothing
-    EXPECT_FALSE(d.state.ended);
-    EXPECT_EQ(d.state.attempts, 1u);
+    ASSERT_FALSE(d.state.ended);
     ErrDlgCommand(&d.state, ERR_DLG_CANCEL, "", false, T0 + 30);
     EXPECT_TRUE(d.state.ended);
     EXPECT_EQ(d.state.result, ERR_DLG_RESULT_CANCELLED);
@@ -163,6 +186,8 @@ TEST(ErrDlg, CancelAndDetailsNeverSend) {
     Dialog d;
     ErrDlgCommand(&d.state, ERR_DLG_DETAILS, "", true, T0);
     EXPECT_TRUE(d.state.detailsShown);
+    ErrDlgCommand(&d.state, ERR_DLG_DETAILS, "", true, T0);  // and back
+    EXPECT_FALSE(d.state.detailsShown);
     EXPECT_FALSE(d.state.ended);
     ErrDlgCommand(&d.state, ERR_DLG_CANCEL, "", true, T0);
     EXPECT_TRUE(d.state.ended);

@@ -61,7 +61,7 @@ TEST(ErrReport, AssertionWritesEverySectionInOrder) {
     EXPECT_EQ(log.rfind("*--> Crash <--*\r\nAssertion: one == 2\r\n" + position + "\r\nApp: Tv\r\nBaseAddr: ", 0), 0u)
         << log.substr(0, 200);
     CrashExpectInOrder(
-        log, {"ProgramId: 1\r\nBuild: 38092\r\nWhen: ", "\r\nFlags: 0\r\nDumpFile: Crash.dmp\r\n\r\n",
+        log, {"ProgramId: 1\r\nBuild: 38092\r\nWhen: ", "\r\nFlags: 0\r\nDumpFile: none\r\n\r\n",
               "*--> System <--*\r\nName: ", "\r\nIpAddr: ", "\r\nProcessors: ", "\r\nOSVersion: ", " (64 bit)\r\n\r\n",
               "*--> DllList <--*\r\n", "*--> Thread 0x", "rax=", "rip=", "r8=", "cs=", "*--> Code <--*\r\n",
               "*--> Trace <--*\r\nPc:", "*--> Stack <--*\r\n", "*--> Error Logs <--*\r\n",

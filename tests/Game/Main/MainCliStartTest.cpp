@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,8 +22,12 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
+// The start asks for a display; SDL's dummy driver, named explicitly, stands for one.
+void OnADesktop() { setenv("SDL_VIDEODRIVER", "dummy", 1); }
+
 // The first thread's part and the context's, as the executive and the event loop run them.
 Calls RunProgram(const char16_t* commandLine, uint32_t frames = 2) {
+    OnADesktop();
     OsTestSetCommandLine(commandLine);
     MainCliStart();
     FakeEventRun(frames);
@@ -76,8 +83,27 @@ TEST(MainCliStart, ExitSwitchStopsAfterTheLogIsOpen) {
         Calls calls = RunProgram(u"Tv -exit -log");
         EXPECT_EQ(CallLogText(calls),
                   CallLogText({"ExeThreadSetWatchFlags(1,0)", "EventQuit", "IoQuit", "InRelaunchElevated"}));
-        EXPECT_EQ(access(native, F_OK), 0) << native;
+        // The log says what ran.
+        std::ifstream file(native);
+        std::stringstream text;
+        text << file.rdbuf();
+        EXPECT_NE(text.str().find("Debug: Start: build 38092, log file "), std::string::npos) << text.str();
+        EXPECT_NE(text.str().find("Debug: Start: switch \"exit\""), std::string::npos) << text.str();
+        EXPECT_NE(text.str().find("Debug: Shutdown\n"), std::string::npos) << text.str();
         unlink(native);
+    });
+}
+
+TEST(MainCliStart, WithoutADisplayTheStartEndsAsAFailure) {
+    EXPECT_IN_CHILD({
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("SDL_VIDEODRIVER");
+        OsTestSetCommandLine(u"Tv");
+        MainCliStart();
+        MainCliShutdown();
+        EXPECT_EQ(CallLogText(CallLogTake()), CallLogText({"ExeThreadSetWatchFlags(1,0)", "ExeSetExitCode(1)",
+                                                           "EventQuit", "IoQuit", "InRelaunchElevated"}));
     });
 }
 
@@ -178,6 +204,7 @@ TEST(MainCliStart, SoundDeviceFollowsTheFirstSwitchPresent) {
 
 TEST(MainCliStart, ForegroundChangesOnlyOnce) {
     EXPECT_IN_CHILD({
+        OnADesktop();
         OsTestSetCommandLine(u"Tv");
         MainCliStart();
         MainCliOnContextStart(nullptr, nullptr);

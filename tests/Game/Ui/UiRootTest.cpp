@@ -90,7 +90,8 @@ TEST(UiRoot, WithoutAWindowTheGameEndsAtOnce) {
         setenv("SDL_VIDEODRIVER", "none-such", 1);
         std::string folder = UsePrivateFolders();
         UiTestSetWindowCreated(OnWindowCreated);
-        EXPECT_EQ(ExeMain(MainCliStart, Shutdown, EventQuit), 0);
+        // With no window to be had the start fails before the game: a failed run.
+        EXPECT_EQ(ExeMain(MainCliStart, Shutdown, EventQuit), 1);
         EXPECT_EQ(s_steps, std::vector<std::string>{"shutdown"});
         std::filesystem::remove_all(folder);
     });

@@ -374,4 +374,13 @@ TEST(DiagDlg, TheButtonFollowsTheMode) {
     EXPECT_EQ(std::u16string(DiagGetLogName()), u"NetworkDiag.log");
 }
 
+TEST(DiagDlg, TheSystemsQuitCancelsARunAndNeverOpensTheReport) {
+    DiagDlgState state;
+    DiagDlgInit(&state);
+    DiagDlgOnMessage(&state, DIAG_MSG_MODE, DIAG_DLG_FINISHED, 0);
+    DiagDlgQuit(&state);
+    EXPECT_TRUE(state.ended);
+    EXPECT_EQ(state.result, DIAG_RESULT_CANCELLED);
+}
+
 }  // namespace

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <thread>
 
+#include "Platform/Window/Window.h"
 #include "Platform/Window/WindowCanvasTestHooks.h"
 #include "support/InChild.h"
 
@@ -119,19 +121,78 @@ TEST(WindowCanvas, TypingGoesToTheFocusedTextBoxWithinItsRoom) {
     });
 }
 
+TEST(WindowCanvas, TheSystemsQuitClosesEachCanvasOnce) {
+    EXPECT_IN_CHILD({
+        HWindowCanvas canvas = MakeCanvas();
+        ASSERT_NE(canvas, nullptr);
+        uint32_t id = 0;
+        std::thread other([] { WindowRequestQuit(); });
+        EXPECT_EQ(WindowCanvasWait(canvas, 0x7FFFFFFF, &id), (uint32_t)WINDOW_CANVAS_CLOSED);
+        other.join();
+        // Once: a dialog that waits for something after its close does not spin.
+        for (int i = 0; i < 10 && WindowCanvasWait(canvas, 0, &id) != WINDOW_CANVAS_TIMEOUT; ++i) {
+            // the pushed quit event, if it is still queued
+        }
+        EXPECT_EQ(WindowCanvasWait(canvas, 10, &id), (uint32_t)WINDOW_CANVAS_TIMEOUT);
+        // A canvas made afterwards (the crash dialog's message box) is closed too.
+        HWindowCanvas later = WindowCanvasCreate("Later", 100, 100);
+        ASSERT_NE(later, nullptr);
+        EXPECT_EQ(WindowCanvasWait(later, 0x7FFFFFFF, &id), (uint32_t)WINDOW_CANVAS_CLOSED);
+        WindowCanvasDestroy(later);
+        WindowCanvasDestroy(canvas);
+    });
+}
+
+// Pixels of a rectangle that are not the background: all of them, and those between black
+// and the background, which only a smoothed font draws.
+struct Ink {
+    uint32_t any = 0;
+    uint32_t grey = 0;
+};
+Ink InkIn(HWindowCanvas canvas, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    const uint32_t background = 0xF0F0F0;
+    Ink ink;
+    for (int32_t y = top; y < bottom; ++y) {
+        for (int32_t x = left; x < right; ++x) {
+            uint32_t pixel = WindowCanvasTestPixel(canvas, x, y);
+            if (pixel == background) continue;
+            ++ink.any;
+            if (pixel != 0) ++ink.grey;
+        }
+    }
+    return ink;
+}
+
 TEST(WindowCanvas, ItemsArePaintedWhereTheyLie) {
     EXPECT_IN_CHILD({
         HWindowCanvas canvas = MakeCanvas();
         ASSERT_NE(canvas, nullptr);
-        const uint32_t background = 0xF0F0F0;
-        // The 'H' of "Hello there" has its left column set from the top row down.
-        EXPECT_EQ(WindowCanvasTestPixel(canvas, 10, 10), 0x000000u);
-        EXPECT_EQ(WindowCanvasTestPixel(canvas, 11, 10), background);
+        // The text is in its rectangle, drawn with the system's smoothed DejaVu face, as
+        // the other plain windows are; above it the background is untouched.
+        Ink text = InkIn(canvas, 10, 10, 130, 40);
+        EXPECT_GT(text.any, 40u);
+        EXPECT_GT(text.grey, 0u);
+        EXPECT_EQ(InkIn(canvas, 0, 0, 300, 10).any, 0u);
         // A hidden item leaves the background; a text box is white inside its border.
-        EXPECT_EQ(WindowCanvasTestPixel(canvas, 170, 12), background);
+        EXPECT_EQ(InkIn(canvas, 150, 10, 190, 30).any, 0u);
         EXPECT_EQ(WindowCanvasTestPixel(canvas, 285, 95), 0xFFFFFFu);
         WindowCanvasSetFlags(canvas, ID_TEXT, WINDOW_CANVAS_HIDDEN, 0);
-        EXPECT_EQ(WindowCanvasTestPixel(canvas, 10, 10), background);
+        EXPECT_EQ(InkIn(canvas, 10, 10, 130, 40).any, 0u);
+        WindowCanvasDestroy(canvas);
+    });
+}
+
+TEST(WindowCanvas, LongTextWrapsAtSpacesWithinItsWidth) {
+    EXPECT_IN_CHILD({
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        HWindowCanvas canvas = WindowCanvasCreate("Test", 300, 200);
+        ASSERT_NE(canvas, nullptr);
+        const WindowCanvasItem wide = {ID_TEXT, WINDOW_CANVAS_TEXT, 10, 10, 120, 100, 0, 0};
+        WindowCanvasSetItem(canvas, &wide, "one two three four five six seven eight nine ten");
+        // Nothing spills past the right edge, and the words go down to further lines.
+        EXPECT_EQ(InkIn(canvas, 130, 10, 200, 110).any, 0u);
+        EXPECT_GT(InkIn(canvas, 10, 10 + 13, 130, 10 + 26).any, 0u);
+        EXPECT_GT(InkIn(canvas, 10, 10 + 26, 130, 10 + 39).any, 0u);
         WindowCanvasDestroy(canvas);
     });
 }

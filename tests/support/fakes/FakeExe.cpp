@@ -8,10 +8,17 @@
 
 static std::vector<ExeIdleProc> s_idleProcs;
 
+static int s_exitCode;
+
 int ExeMain(ExeProgramProc start, ExeProgramProc end, ExeProgramProc) {
     start();
     end();
-    return 0;
+    return s_exitCode;
+}
+
+void ExeSetExitCode(int code) {
+    CallLogAdd("ExeSetExitCode(" + std::to_string(code) + ")");
+    s_exitCode = code;
 }
 
 void ExeIoStart() {}

@@ -1,5 +1,6 @@
 #include "Base/Os/Win32/Os.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <mutex>
@@ -9,10 +10,12 @@
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
+#include "Base/Os/Win32/OsError.h"
 #include "Base/Os/Win32/OsTestHooks.h"
 #include "Base/Os/Win32/Path.h"
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
 
@@ -57,10 +60,25 @@ void OsTestSetCommandLine(const char16_t* commandLine) {
 }
 
 void OsSetUserDataDir(const char16_t* path) {
-    std::lock_guard<std::mutex> lock(s_userDataLock);
-    if (s_userDataDir[0]) return;
-    StrCopy(s_userDataDir, path, arrsize(s_userDataDir));
-    PathCreateDirectory(s_userDataDir, PATH_CREATE_PARENTS);
+    char16_t folder[arrsize(s_userDataDir)];
+    int err = 0;
+    {
+        std::lock_guard<std::mutex> lock(s_userDataLock);
+        if (s_userDataDir[0]) return;
+        StrCopy(s_userDataDir, path, arrsize(s_userDataDir));
+        StrCopy(folder, s_userDataDir, arrsize(folder));
+        err = (int)PathCreateDirectory(s_userDataDir, PATH_CREATE_PARENTS | PATH_CREATE_OS_ERROR);
+    }
+    // The crash log, screenshots and chat dumps go there: a folder that cannot take them
+    // loses them without a word, unless the log names it.
+    char native[arrsize(s_userDataDir) * 3];
+    if (!err && !PathToNative(folder, native, sizeof(native))) err = ENAMETOOLONG;
+    else if (!err && access(native, W_OK) != 0) err = errno;
+    if (!err) return;
+    uint32_t error = OsErrorFromErrno(err);
+    char16_t reason[128];
+    OsGetErrorText(error, reason, arrsize(reason));
+    LogMsg(LOG_ERROR, u"User-data folder '%s' cannot be written: %s (%u)", folder, reason, error);
 }
 
 void OsGetUserDataDir(uint32_t chars, char16_t* dst) {

@@ -13,6 +13,7 @@ struct Guid;
 const char16_t* OsGetCommandLine();
 
 // Remembers and creates the user-data folder on the first call; later calls change nothing.
+// A folder that cannot be created or written is logged with its path and the reason.
 void OsSetUserDataDir(const char16_t* path);
 // The remembered folder; when none was set, the executable's folder.
 void OsGetUserDataDir(uint32_t chars, char16_t* dst);

@@ -311,6 +311,4 @@ uint64_t OsGetDiskFreeSpace(const char16_t* path) {
     return blocks * fs.f_frsize;
 }
 
-void OsFileAllowEveryone(const char16_t* path) {
-    LogMsg(LOG_DEBUG, u"File not opened to every user: %s", path ? path : u"(null)");
-}
+void OsFileAllowEveryone(const char16_t*) {}

@@ -75,5 +75,6 @@ uint32_t OsGetTempPath(uint32_t dstChars, char16_t* dst);
 // the bytes available to unprivileged users and all free bytes; 0 on failure.
 uint64_t OsGetDiskFreeSpace(const char16_t* path);
 
-// Files are never opened to every user: this logs the request and changes nothing.
+// Files are never opened to every user: this changes nothing, and says nothing either,
+// since every start calls it for the data archive.
 void OsFileAllowEveryone(const char16_t* path);

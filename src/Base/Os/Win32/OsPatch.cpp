@@ -286,9 +286,11 @@ uint32_t OsPatchCompleteStartup() {
         LogMsg(LOG_ERROR, u"OsPatch: image of '%s' not copied over '%s'", path, real);
         if (PatchStart(real, false)) return 0;
     } else {
+        // The temporary copy is only ever a leftover here (no copy of the program runs from
+        // it): it goes, rather than being kept as an empty file beside the program.
         char16_t name[PATH_MAX_CHARS];
         PatchName(name, arrsize(name), path, u".tmp");
-        OsPatch(name, nullptr, 0, 0);
+        OsDeleteFile(name);
         for (uint32_t i = 0; i < PATCH_MOVE_ASIDE; ++i) {
             PatchNumbered(name, arrsize(name), path, i);
             if (!OsDeleteFile(name)) break;

@@ -19,7 +19,7 @@ int OsPatchApply(const void* image, uint32_t bytes, const char16_t* exePath, uin
 // Called early at start: waits for a process that handed over to end. A temporary copy
 // (a running file with an extension) hands over to the real executable beside it and
 // returns 0: this process must quit. The real executable clears the leftovers (the ".tmp"
-// copy emptied, numbered copies 000 to 099 deleted up to the first that cannot be) and
+// copy deleted, numbered copies 000 to 099 deleted up to the first that cannot be) and
 // returns 1.
 uint32_t OsPatchCompleteStartup();
 

@@ -366,10 +366,15 @@ bool OsWindowPumpMessages(bool wait) {
         }
         if (!wait) return true;
     }
-    if (WindowGetMessage(&msg) < 0) return false;
+    // WM_QUIT ends a modal loop, as on Windows; the system's quit request sends it.
+    if (WindowGetMessage(&msg) <= 0) return false;
     WindowDispatchMessage(&msg);
     return true;
 }
+
+void OsWindowRequestQuit() { WindowRequestQuit(); }
+
+bool OsWindowHasDisplay(char* why, uint32_t whyBytes) { return WindowVideoHasDisplay(why, whyBytes); }
 
 void OsWindowMinimize(COsWindow* window) {
     Record* r = LiveRecord(window);

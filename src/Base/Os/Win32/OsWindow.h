@@ -112,9 +112,14 @@ private:
 // Repaints the window now when it exists (null does nothing).
 void OsWindowRedraw(COsWindow* window);
 // Takes one message of the window thread and dispatches it; false when no native window
-// exists. When none is waiting, every window's Idle runs first, and the call returns true
-// at once unless `wait` is set, when it waits for the next message.
+// exists or the quit message came (OsWindowRequestQuit), so a modal loop ends. When none is
+// waiting, every window's Idle runs first, and the call returns true at once unless
+// `wait` is set, when it waits for the next message.
 bool OsWindowPumpMessages(bool wait);
+// The system asks the program to quit (SIGINT, SIGTERM): every modal loop of the native
+// windows and canvas dialogs ends as if its window were closed, now and from then on. Any
+// thread; takes no lock of the program's, so it is safe while another thread is stuck.
+void OsWindowRequestQuit();
 // Minimise (unless minimised) and restore; only for existing windows.
 void OsWindowMinimize(COsWindow* window);
 void OsWindowRestore(COsWindow* window);
@@ -123,6 +128,11 @@ void OsWindowCenter(COsWindow* window);
 // The most recently created native window that still exists, else null: the owner of the
 // installer's dialogs and message boxes.
 COsWindow* OsGetMainWindow();
+
+// Whether windows reach a person: the video system starts on a display, or on the driver
+// that SDL_VIDEODRIVER names (the tests' "offscreen"). False, with the reason in `why`
+// (UTF-8), when it starts on none. Starts the video system. The window thread.
+bool OsWindowHasDisplay(char* why, uint32_t whyBytes);
 
 // The primary screen's size in pixels (0 x 0 without a video system).
 void OsGetScreenSize(OsWindowSize* size);

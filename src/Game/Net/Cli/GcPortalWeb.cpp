@@ -528,6 +528,8 @@ void PortalWebInit(const char16_t* host, bool* failed) {
 }
 
 void PortalWebShutdown() {
+    // A start that ended before the network client came up quits through here too.
+    if (!s_lockReady) return;
     s_lock.Enter();
     ++s_generation;
     s_activeOperation = PORTAL_NOTIFIES;

@@ -63,7 +63,7 @@ enum PortalAuthType : uint32_t {
 // when the HTTP client cannot start. Call once, before any other call.
 void PortalWebInit(const char16_t* host, bool* failed);
 // Drops whatever runs (no notification), closes the HTTP client, forgets the session and
-// frees the game-account list. Never from the notify function.
+// frees the game-account list. Never from the notify function. Nothing before PortalWebInit.
 void PortalWebShutdown();
 
 typedef void (*PortalWebNotifyFunc)(uint32_t operation, uint32_t bytes, const void* record, void* param);

@@ -260,10 +260,9 @@ TEST(OsFile, AllowEveryoneChangesNothing) {
     OsFileAllowEveryone(tree.Path("a.txt").c_str());
     ASSERT_EQ(stat(file.c_str(), &after), 0);
     EXPECT_EQ(after.st_mode, before.st_mode);
+    // Nor does it fill every run's log with a line about it.
     uint32_t severity;
-    const char16_t* text = LogQueueRead(log, &severity);
-    ASSERT_TRUE(text);
-    EXPECT_EQ(CallLogUtf8(text), "File not opened to every user: " + file);
+    EXPECT_EQ(LogQueueRead(log, &severity), nullptr);
     LogQueueDestroy(log);
 }
 

@@ -135,11 +135,21 @@ TEST(OsPatch, RealExecutableClearsTheLeftovers) {
         temp.Put("Tv.003", "d");  // after the first gap: kept
         EXPECT_EQ(OsPatchCompleteStartup(), 1u);
         EXPECT_TRUE(s_starts.empty());
-        EXPECT_TRUE(temp.Has("Tv.tmp"));
-        EXPECT_EQ(temp.Get("Tv.tmp"), "");
+        EXPECT_FALSE(temp.Has("Tv.tmp"));
         EXPECT_FALSE(temp.Has("Tv.000"));
         EXPECT_FALSE(temp.Has("Tv.001"));
         EXPECT_TRUE(temp.Has("Tv.003"));
+    });
+}
+
+TEST(OsPatch, CleanStartLeavesNoFileBehind) {
+    EXPECT_IN_CHILD({
+        TempDir temp;
+        OsPatchTestSetExecProc(RecordStart);
+        OsPatchTestSetExePath(temp.Path("Tv").c_str());
+        EXPECT_EQ(OsPatchCompleteStartup(), 1u);
+        EXPECT_FALSE(temp.Has("Tv.tmp"));
+        EXPECT_FALSE(temp.Has("Tv.000"));
     });
 }
 

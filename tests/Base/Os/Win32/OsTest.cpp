@@ -5,11 +5,17 @@
 #include <unistd.h>
 
 #include <climits>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
 #include "support/CallLog.h"
+#include "support/InChild.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -51,6 +57,20 @@ TEST(Os, GuidsAreRandomVersion4) {
         EXPECT_EQ(g.data4[0] >> 6, 2);
     }
     EXPECT_NE(MemCmp(&a, &b, sizeof(a)), 0);
+}
+
+TEST(Os, AUserDataFolderThatCannotBeMadeIsLoggedWithItsPath) {
+    EXPECT_IN_CHILD({
+        CTempDir dir;
+        std::ofstream(dir.Path("file")) << "in the way";
+        CLogCapture log;
+        std::u16string folder = dir.Path16("file/Torvane");
+        OsSetUserDataDir(folder.c_str());
+        std::vector<std::string> lines = log.Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind("2 User-data folder '" + dir.Path("file/Torvane") + "' cannot be written: ", 0), 0u)
+            << lines[0];
+    });
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Base/Os/Win32/OsWindowTestHooks.h"
@@ -165,6 +166,43 @@ TEST(OsWindow, CloseRequestDestroysOnlyAClosableWindow) {
         EXPECT_TRUE(closable.events.empty());  // the owner sees the window gone, not an event
         EXPECT_EQ(OsGetMainWindow(), nullptr);
         EXPECT_FALSE(OsWindowPumpMessages(false));  // no native window left
+    });
+}
+
+TEST(OsWindow, TheSystemsQuitEndsEveryModalLoop) {
+    EXPECT_IN_CHILD({
+        UseDummyDriver();
+        TestWindow w;
+        ASSERT_TRUE(w.Create("Dialog", 100, 100, true));
+        Drain();
+        // From another thread, as the signal thread asks, while the window thread waits.
+        std::thread other([] { OsWindowRequestQuit(); });
+        int turns = 0;
+        while (OsWindowPumpMessages(true) && ++turns < 1000) {
+        }
+        other.join();
+        EXPECT_LT(turns, 1000);
+        EXPECT_TRUE(w.IsOpen());  // the loop's owner decides what to do with its window
+        // A loop that starts later ends at once as well.
+        TestWindow later;
+        ASSERT_TRUE(later.Create("Later", 100, 100, true));
+        EXPECT_FALSE(OsWindowPumpMessages(true));
+    });
+}
+
+TEST(OsWindow, WithoutADisplayThereIsNone) {
+    EXPECT_IN_CHILD({
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("SDL_VIDEODRIVER");
+        char why[256] = "";
+        EXPECT_FALSE(OsWindowHasDisplay(why, sizeof(why)));
+        EXPECT_STRNE(why, "");
+    });
+    EXPECT_IN_CHILD({
+        UseDummyDriver();  // a driver asked for by name is what the user wants
+        char why[256] = "";
+        EXPECT_TRUE(OsWindowHasDisplay(why, sizeof(why)));
     });
 }
 

@@ -13,6 +13,7 @@
 #include "Platform/Http/HttpTestHooks.h"
 #include "support/CallLog.h"
 #include "support/FakeWebGate.h"
+#include "support/InChild.h"
 #include "support/Loopback.h"
 #include "support/fakes/FakeWebLogin.h"
 
@@ -276,6 +277,14 @@ TEST(GcPortalWeb, AuthTypeAsksForTheSecondFactor) {
     EXPECT_EQ(last.path, "/Spawned/WebGate/my_account/upgrade_login.xml");
     EXPECT_EQ(last.headers["authorization"], "Ostrelan s-2");
     EXPECT_EQ(last.body, "<Request>\n\t<Otp>123456</Otp>\n\t<AllowlistIp/>\n</Request>\n");
+}
+
+TEST(GcPortalWeb, ShutdownBeforeAnyStartDoesNothing) {
+    // A start that ended before the network client came up quits through here too.
+    EXPECT_IN_CHILD({
+        PortalWebShutdown();
+        PortalWebShutdown();
+    });
 }
 
 TEST(GcPortalWeb, OperationsWithoutASessionAnswerAtOnce) {

@@ -12,6 +12,9 @@
 
 static ExeProgramProc s_quitRequest;
 static std::atomic<bool> s_signalStop;
+static std::atomic<int> s_exitCode;
+
+void ExeSetExitCode(int code) { s_exitCode.store(code); }
 
 static void ExeSignalSet(sigset_t* set) {
     sigemptyset(set);
@@ -47,5 +50,5 @@ int ExeMain(ExeProgramProc start, ExeProgramProc end, ExeProgramProc quitRequest
     s_signalStop.store(true);
     pthread_kill(signalThread.native_handle(), SIGTERM);
     signalThread.join();
-    return 0;
+    return s_exitCode.load();
 }

@@ -2,12 +2,15 @@
 // order and resolves one at a time with the system resolver, which blocks; a cancelled
 // lookup is answered (count 0) before any further resolving, and one cancelled while it is
 // being resolved is answered with count 0 when the resolver returns. Every lookup gets
-// exactly one call, outside the lookup lock.
+// exactly one call, outside the lookup lock. Each answer is logged, a failure with the
+// resolver's reason.
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 
 #include "Base/Os/Win32/Exe/Exe.h"
@@ -17,6 +20,7 @@
 #include "Base/Os/Win32/Exe/ExeSockTestHooks.h"
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/List.h"
+#include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
 
@@ -71,17 +75,25 @@ static uint32_t ExeLookupResolve(const char16_t* name, uint16_t port, ExeAddr* a
     char16_t host[EXE_LOOKUP_NAME_CHARS];
     ExeLookupSplitName(name, host, &port);
     uint32_t count = 0;
+    bool overridden = false;
     {
         std::lock_guard<std::mutex> hold(s_lookupLock);
         for (uint32_t i = 0; i < s_overrides.Count(); ++i) {
             if (StrCmpI(s_overrides[i].name, host)) continue;
             const ExeHostOverride& found = s_overrides[i];
+            overridden = true;
             for (; count < found.count; ++count) {
                 addresses[count] = found.addresses[count];
                 ExeAddrSetPort(&addresses[count], port);
             }
-            return count;
+            break;
         }
+    }
+    // Every server name the program tries shows in the log, a failure with its reason.
+    if (overridden) {
+        if (count) LogMsg(LOG_DEBUG, u"Lookup of %s: %u addresses (a test's answer)", host, count);
+        else LogMsg(LOG_ERROR, u"Lookup of %s failed: a test's answer", host);
+        return count;
     }
     char native[EXE_LOOKUP_NAME_CHARS * 3];
     OsStrToAnsi(native, host, arrsize(native));
@@ -90,7 +102,12 @@ static uint32_t ExeLookupResolve(const char16_t* name, uint16_t port, ExeAddr* a
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (getaddrinfo(native, nullptr, &hints, &found) != 0) return 0;
+    if (int error = getaddrinfo(native, nullptr, &hints, &found)) {
+        char text[128];
+        LogMsgA(LOG_ERROR, "Lookup of %s failed: %s", native,
+                error == EAI_SYSTEM ? strerror_r(errno, text, sizeof(text)) : gai_strerror(error));
+        return 0;
+    }
     for (addrinfo* entry = found; entry && count < EXE_LOOKUP_MAX_ADDRS; entry = entry->ai_next) {
         if (entry->ai_family != AF_INET || entry->ai_addrlen < sizeof(sockaddr_in)) continue;
         const sockaddr_in* in = (const sockaddr_in*)entry->ai_addr;
@@ -101,6 +118,8 @@ static uint32_t ExeLookupResolve(const char16_t* name, uint16_t port, ExeAddr* a
         ExeAddrSetPort(addr, port);
     }
     freeaddrinfo(found);
+    if (count) LogMsgA(LOG_DEBUG, "Lookup of %s: %u addresses", native, count);
+    else LogMsgA(LOG_ERROR, "Lookup of %s failed: no IPv4 address", native);
     return count;
 }
 

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <cstdlib>
 
+#include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Os/Win32/Install/InInternal.h"
 #include "Base/Os/Win32/Install/InTestHooks.h"
 #include "Base/Os/Win32/OsError.h"
@@ -136,11 +137,18 @@ bool InIsAdmin() {
     char native[PATH_MAX_CHARS * 3];
     IIn::GetExePath(arrsize(dir), dir);
     PathRemoveFileName(dir, dir, arrsize(dir));
-    if (PathToNative(dir, native, sizeof(native)) && access(native, W_OK) == 0) return true;
+    bool named = PathToNative(dir, native, sizeof(native));
+    if (named && access(native, W_OK) == 0) return true;
     // There is no elevated restart to ask for here: the user is told, as when one is
-    // impossible.
-    LogMsg(LOG_ERROR, u"Install: no write access to '%s'", dir);
-    OsWindowMessageBox(OsGetMainWindow(), InStrGet(IN_STR_PRODUCT), InStrGet(IN_STR_CANNOT_CREATE));
+    // impossible, which folder it is and what the system said.
+    uint32_t error = named ? OsErrorFromErrno(errno) : OS_ERROR_FILENAME_EXCED_RANGE;
+    char16_t reason[128];
+    OsGetErrorText(error, reason, arrsize(reason));
+    LogMsg(LOG_ERROR, u"Install: no write access to '%s': %s (%u)", dir, reason, error);
+    char message[1024];
+    StrPrintfA(message, arrsize(message), "%s\n\n%S\n%S (%u)", InStrGet(IN_STR_CANNOT_CREATE), dir, reason, error);
+    OsWindowMessageBox(OsGetMainWindow(), InStrGet(IN_STR_PRODUCT), message);
+    ExeSetExitCode(1);
     return false;
 }
 

@@ -70,7 +70,8 @@ void InGetUserDataPath(char16_t* out, uint32_t chars);
 // --- Rights --------------------------------------------------------------------------------
 
 // Whether this user may change the installation: the executable's folder is writable.
-// False after telling the user (install string 5).
+// False after telling the user (install string 5, the folder and the system's reason)
+// and marking the run as failed (ExeSetExitCode): every caller ends the start then.
 bool InIsAdmin();
 // At shutdown: restarts the program with more rights when InIsAdmin asked for it. There is
 // no elevation here, so InIsAdmin never asks; the call only logs a request.

@@ -4,6 +4,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Os/Win32/Exe/ExeSockTestHooks.h"
 #include "support/InChild.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -156,6 +158,7 @@ void OtherLookupProc(void* param, const char16_t* name, uint32_t count, const Ex
 
 TEST(ExeAddrLookup, ResolvesNamesThroughTheOverrideTable) {
     EXPECT_IN_CHILD({
+        CLogCapture log;
         LookupWatch watch;
         s_lookups = &watch;
         const ExeAddr servers[] = {Addr(u"10.0.0.1:1"), Addr(u"10.0.0.2:1")};
@@ -180,6 +183,12 @@ TEST(ExeAddrLookup, ResolvesNamesThroughTheOverrideTable) {
         EXPECT_EQ(IoPerfCounterGet(IOPERF_LOOKUPS), 3);
         ExeIoShutdown();  // ends the lookup thread: every call has returned
         EXPECT_EQ(IoPerfCounterGet(IOPERF_LOOKUPS_PENDING), 0);
+        // Each answer is in the log, a failure as an error.
+        std::vector<std::string> lines = log.Lines();
+        for (const char* line : {"0 Lookup of AUTH.test: 2 addresses (a test's answer)",
+                                 "0 Lookup of auth.test: 2 addresses (a test's answer)",
+                                 "2 Lookup of gone.test failed: a test's answer"})
+            EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
     });
 }
 

@@ -19,6 +19,7 @@
 #include "Base/Os/Win32/Exe/ExeTestHooks.h"
 #include "Base/Rtl/Log.h"
 #include "support/InChild.h"
+#include "support/LogCapture.h"
 #include "support/Loopback.h"
 
 namespace {
@@ -202,6 +203,12 @@ void DisconnectAndDelete(Owner& owner, HSock sock) {
     IoSockDelete(sock);
 }
 
+size_t CountLines(const std::vector<std::string>& lines, const std::string& part) {
+    size_t count = 0;
+    for (const std::string& line : lines) count += line.find(part) != std::string::npos;
+    return count;
+}
+
 TEST(ExeSock, ConnectsWithInitialDataAndCarriesBytesBothWays) {
     EXPECT_IN_CHILD({
         Owner owner;
@@ -277,6 +284,7 @@ TEST(ExeSock, TheProtocolByteComesFromTheInitialData) {
 
 TEST(ExeSock, ConnectTimesOutWithinItsWindow) {
     EXPECT_IN_CHILD({
+        CLogCapture log;
         Owner owner;
         s_owner = &owner;
         LoopbackDeafListener deaf;
@@ -311,11 +319,13 @@ TEST(ExeSock, ConnectTimesOutWithinItsWindow) {
         EXPECT_EQ(owner.Take(SOCK_NOTIFY_DISCONNECTED).size(), 0u);  // no kind 2 for a socket never had
         ExeTestUseRealTime();
         ExeIoShutdown();
+        EXPECT_EQ(CountLines(log.Lines(), "failed: Connection timed out"), 2u);
     });
 }
 
 TEST(ExeSock, RefusedAndCancelledConnectsFailWithKindZero) {
     EXPECT_IN_CHILD({
+        CLogCapture log;
         Owner owner;
         s_owner = &owner;
         LoopbackRefusingPort refusing;
@@ -345,6 +355,14 @@ TEST(ExeSock, RefusedAndCancelledConnectsFailWithKindZero) {
         EXPECT_EQ(ExeTestSockPendingConnects(), 0u);
         EXPECT_EQ(owner.Take(SOCK_NOTIFY_CONNECTED).size(), 0u);
         ExeIoShutdown();
+        // The refusal is logged with its address and reason; the cancels, the program's
+        // own doing, are not.
+        std::vector<std::string> failures;
+        for (const std::string& line : log.Lines())
+            if (line.find("Connection to ") != std::string::npos) failures.push_back(line);
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0],
+                  "2 Connection to 127.0.0.1:" + std::to_string(refusing.port) + " failed: Connection refused");
     });
 }
 

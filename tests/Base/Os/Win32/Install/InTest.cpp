@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "Base/Os/Win32/Install/InTestHooks.h"
 #include "Base/Os/Win32/OsReg.h"
 #include "Base/Rtl/Str.h"
 #include "InTestEnv.h"
@@ -160,6 +161,21 @@ TEST(In, NothingIsRegisteredBeforeAnInstallation) {
         InSetTerritory(3);  // no installation: nothing stored
         EXPECT_EQ(InGetTerritory(), -1);
         InUninstall();
+        EXPECT_TRUE(InTestEnv::g_messages.empty());
+        Cleanup();
+    });
+}
+
+TEST(In, AProgramFolderThatCannotBeWrittenIsNamedWithTheReason) {
+    EXPECT_IN_CHILD({
+        InTestEnv::Set(true);
+        InTestSetExePath(U16(g_root + "/gone/Tv").c_str());
+        EXPECT_FALSE(InIsAdmin());
+        EXPECT_EQ(InTestEnv::g_messages,
+                  "Torvane: Error: unable to create folder.\n\n" + g_root + "/gone/\nNo such file or directory (2)\n");
+        InTestSetExePath(U16(g_root + "/setup/TvSetup").c_str());
+        InTestEnv::g_messages.clear();
+        EXPECT_TRUE(InIsAdmin());
         EXPECT_TRUE(InTestEnv::g_messages.empty());
         Cleanup();
     });

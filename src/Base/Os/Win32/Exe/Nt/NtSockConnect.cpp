@@ -1,13 +1,15 @@
 // Connects. A connect is a non-blocking connect whose end, and the initial data after it,
 // the readiness thread carries on; its operation then completes on a worker with kind 1,
 // or with kind 0 when anything failed or the socket was closed first (by the time-out
-// sweep of "NtListen", a cancel, or a failed start).
+// sweep of "NtListen", a cancel, or a failed start). A failure other than a cancel is
+// logged with its reason.
 #include <arpa/inet.h>
 #include <errno.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <atomic>
+#include <cstring>
 
 #include "Base/Os/Win32/Exe/ExeInternal.h"
 #include "Base/Os/Win32/Exe/ExeTime.h"
@@ -36,6 +38,11 @@ static bool NtSockBind(int fd, uint32_t localAddress, uint16_t localPort) {
     if (bind(fd, (const sockaddr*)&local, sizeof(local)) == 0) return true;
     LogMsgA(LOG_ERROR, "Connect bind(port=%u) failed (err=%u)", (unsigned)localPort, (unsigned)errno);
     return false;
+}
+
+void NtSockConnectFailed(NtSockConnectOp* op, int error) {
+    int none = 0;
+    op->error.compare_exchange_strong(none, error ? error : EIO);
 }
 
 void NtSockConnect(uint32_t* cancelId, const ExeAddr* remoteAddr, SockNotifyProc notifyProc, uint32_t timeoutMs,
@@ -69,10 +76,12 @@ void NtSockConnect(uint32_t* cancelId, const ExeAddr* remoteAddr, SockNotifyProc
 
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     bool started = fd >= 0;
+    if (!started) NtSockConnectFailed(op, errno);
     if (started) {
         NtSockSetBuffers(fd, sendBufferBytes, receiveBufferBytes);
         sock->handle = fd;
         started = NtSockBind(fd, localAddress, localPort);
+        if (!started) NtSockConnectFailed(op, EADDRNOTAVAIL);
     }
     NtSockConnectListAdd(op);
     if (started) {
@@ -83,6 +92,7 @@ void NtSockConnect(uint32_t* cancelId, const ExeAddr* remoteAddr, SockNotifyProc
         remote.sin_port = remoteAddr->port;
         started = sock->handle >= 0 && remoteAddr->family == EXE_ADDR_FAMILY_IPV4 &&
                   (connect(sock->handle, (const sockaddr*)&remote, sizeof(remote)) == 0 || errno == EINPROGRESS);
+        if (!started) NtSockConnectFailed(op, remoteAddr->family == EXE_ADDR_FAMILY_IPV4 ? errno : EAFNOSUPPORT);
         if (started) {
             sock->connectWait = op;
             NtSockWatch(sock);
@@ -101,7 +111,10 @@ bool NtSockConnectProgress(ExeSock* sock) {
         socklen_t length = sizeof(error);
         sockaddr_in peer;
         socklen_t peerLength = sizeof(peer);
-        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error) failed = true;
+        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error) {
+            NtSockConnectFailed(op, error ? error : errno);
+            failed = true;
+        }
         else if (getpeername(fd, (sockaddr*)&peer, &peerLength) != 0) return false;  // still on its way
         else op->established = 1;
     }
@@ -110,7 +123,10 @@ bool NtSockConnectProgress(ExeSock* sock) {
         if (sent > 0) op->sent += (uint32_t)sent;
         else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
         else if (sent < 0 && errno == EINTR) continue;
-        else failed = true;
+        else {
+            NtSockConnectFailed(op, sent < 0 ? errno : EPIPE);
+            failed = true;
+        }
     }
     sock->connectWait = nullptr;
     sock->connected = !failed;
@@ -137,8 +153,18 @@ void NtSockConnectComplete(NtOp* op, uint32_t) {
     if (connected) {
         if (connect->proc && connect->proc(sock, SOCK_NOTIFY_CONNECTED, &record, &sock->userValue))
             NtSockReadStart(sock);
-    } else if (connect->proc) {
-        connect->proc(nullptr, SOCK_NOTIFY_CONNECT_FAILED, &record, nullptr);
+    } else {
+        // What the caller is told carries no reason: the log keeps it. A cancel is the
+        // program's own doing and says nothing.
+        int error = connect->error.load();
+        if (error != ECANCELED) {
+            const uint8_t* ip = (const uint8_t*)&connect->remoteAddr.address;
+            char text[128];
+            LogMsgA(LOG_ERROR, "Connection to %u.%u.%u.%u:%u failed: %s", ip[0], ip[1], ip[2], ip[3],
+                    (unsigned)ExeAddrGetPort(&connect->remoteAddr),
+                    error ? strerror_r(error, text, sizeof(text)) : "closed before it was made");
+        }
+        if (connect->proc) connect->proc(nullptr, SOCK_NOTIFY_CONNECT_FAILED, &record, nullptr);
     }
     NtOpFree(connect);
     IExe::PerfCounterAdd(IOPERF_SOCK_CONNECTING, -1);

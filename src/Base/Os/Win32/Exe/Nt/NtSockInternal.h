@@ -13,6 +13,7 @@
 // Notification procedures are called with no lock held.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "Base/Os/Win32/Exe/ExeSock.h"
@@ -51,6 +52,7 @@ struct NtSockConnectOp : NtOp {
     uint32_t sent;
     uint8_t established;  // the connection is up; initial data may still be going out
     ExeSock* sock;
+    std::atomic<int> error;  // why it failed (errno; the first reason found wins), 0 until then
 };
 
 struct NtSockSendOp : NtOp {
@@ -105,6 +107,8 @@ void NtSockConnect(uint32_t* cancelId, const ExeAddr* remoteAddr, SockNotifyProc
                    void* param, const void* initialData, uint32_t initialBytes, uint32_t localAddress,
                    uint16_t localPort, uint32_t sendBufferBytes, uint32_t receiveBufferBytes);
 void NtSockConnectCancel(SockNotifyProc notifyProc, uint32_t cancelId);
+// Notes why a connect fails (errno), for its log line; the first reason stays. Any thread.
+void NtSockConnectFailed(NtSockConnectOp* op, int error);
 
 // The readiness thread (NtSockPoll.cpp).
 bool NtSockPollWatch(ExeSock* sock, uint32_t mask);

@@ -134,6 +134,7 @@ static uint32_t NtSockListenThreadProc(ExeThread*) {
             while (NtSockConnectOp* op = s_connectList.Head()) {
                 if ((int32_t)(now - op->deadlineMs) < 0) break;
                 s_connectList.Unlink(op);
+                NtSockConnectFailed(op, ETIMEDOUT);
                 NtSockClose(op->sock);  // the connect then fails: its time-out
             }
             if (s_listenChanged) {
@@ -180,6 +181,7 @@ void NtSockConnectListCancel(SockNotifyProc notifyProc, uint32_t cancelId) {
     std::lock_guard<std::mutex> hold(s_listenLock);
     for (NtSockConnectOp* op = s_connectList.Head(); op; op = s_connectList.Next(op)) {
         if (op->proc != notifyProc || (cancelId && op->cancelId != cancelId)) continue;
+        NtSockConnectFailed(op, ECANCELED);
         NtSockClose(op->sock);
     }
 }
