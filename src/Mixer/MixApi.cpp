@@ -4,6 +4,7 @@
 #include "Mixer/Mixer.h"
 #include "Mixer/MixChannel.h"
 #include "Mixer/MixMem.h"
+#include "Mixer/MixSound.h"
 #include "Mixer/MixSystem.h"
 
 using namespace IMixer;
@@ -33,17 +34,7 @@ MIX_RESULT MixValidateChannel(HMixChannel handle, ChannelI** out) {
             if (l->Owner<SystemI>()->m_index == systemIndex) system = l->Owner<SystemI>();
     }
     if (!system || systemIndex == 0) return MIX_ERR_BAD_HANDLE;
-    if (!system->m_channels) return MIX_ERR_NOT_INITIALISED;
-    int32_t index = (int32_t)((handle >> 16) & 0xFFF);
-    if (index >= system->m_channelCount) return MIX_ERR_BAD_HANDLE;
-    ChannelI* channel = &system->m_channels[index];
-    uint32_t generation = handle & 0xFFFF;
-    if (generation != 0 && handle != channel->m_handle) {
-        uint32_t current = channel->m_handle & 0xFFFF;
-        return current - generation < 2 ? MIX_ERR_BAD_HANDLE : MIX_ERR_CHANNEL_STOLEN;
-    }
-    *out = channel;
-    return MIX_OK;
+    return system->ValidateChannel(handle, out);
 }
 }  // namespace
 
@@ -163,23 +154,21 @@ MIX_RESULT MixSystemSet3dListener(HMixSystem system, int32_t listener, const Mix
     return system->SetListener(listener, position, velocity, forward, up);
 }
 
-MIX_RESULT MixSystemCreateSound(HMixSystem system, const char* nameOrData, uint32_t mode, MixCreateSoundInfo*,
+MIX_RESULT MixSystemCreateSound(HMixSystem system, const char* nameOrData, uint32_t mode, MixCreateSoundInfo* info,
                                 HMixSound* sound) {
     MIX_SYSTEM_CHECK(system);
-    if (!system->m_initialised) return MIX_ERR_NOT_INITIALISED;
-    if (!sound || !nameOrData) return MIX_ERR_BAD_PARAM;
-    *sound = nullptr;
-    if ((mode & MIX_MODE_SOFTWARE) && !system->m_softwareOutput) return MIX_ERR_NEEDS_SOFTWARE;
-    if (!(mode & MIX_MODE_SOFTWARE) && !system->m_output) return MIX_ERR_NO_HARDWARE;
-    return MIX_ERR_UNSUPPORTED;
+    return system->CreateSound(nameOrData, mode, info, sound);
 }
 
-MIX_RESULT MixSystemPlaySound(HMixSystem system, int32_t, HMixSound sound, bool, HMixChannel* channel) {
+MIX_RESULT MixSystemPlaySound(HMixSystem system, int32_t channelIndex, HMixSound sound, bool paused,
+                              HMixChannel* channel) {
     MIX_SYSTEM_CHECK(system);
     if (!channel) return MIX_ERR_BAD_PARAM;
-    *channel = 0;
-    if (!sound) return MIX_ERR_BAD_PARAM;
-    return MIX_ERR_UNSUPPORTED;
+    if (!sound) {
+        *channel = 0;
+        return MIX_ERR_BAD_PARAM;
+    }
+    return system->PlaySound(channelIndex, sound, paused, channel);
 }
 
 MIX_RESULT MixSystemGetChannel(HMixSystem system, int32_t index, HMixChannel* channel) {
@@ -187,92 +176,67 @@ MIX_RESULT MixSystemGetChannel(HMixSystem system, int32_t index, HMixChannel* ch
     return system->GetChannel(index, channel);
 }
 
-MIX_RESULT MixSoundRelease(HMixSound sound) { return sound ? MIX_ERR_UNSUPPORTED : MIX_ERR_BAD_HANDLE; }
-
-MIX_RESULT MixSoundLock(HMixSound sound, uint32_t, uint32_t, void** ptr1, void** ptr2, uint32_t*, uint32_t*) {
-    if (!ptr1 || !ptr2) return MIX_ERR_BAD_PARAM;
-    return sound ? MIX_ERR_UNSUPPORTED : MIX_ERR_BAD_HANDLE;
+MIX_RESULT MixSoundRelease(HMixSound sound) {
+    if (!sound) return MIX_ERR_BAD_HANDLE;
+    return sound->Release(true);
 }
 
-MIX_RESULT MixSoundUnlock(HMixSound sound, void*, void*, uint32_t, uint32_t) {
-    return sound ? MIX_ERR_UNSUPPORTED : MIX_ERR_BAD_HANDLE;
+MIX_RESULT MixSoundLock(HMixSound sound, uint32_t offset, uint32_t length, void** ptr1, void** ptr2, uint32_t* len1,
+                        uint32_t* len2) {
+    if (!ptr1 || !ptr2 || !len1 || !len2) return MIX_ERR_BAD_PARAM;
+    if (!sound) return MIX_ERR_BAD_HANDLE;
+    if (sound->m_openState != MIX_OPENSTATE_READY) return MIX_ERR_NOT_READY;
+    return sound->Lock(offset, length, ptr1, ptr2, len1, len2);
 }
 
-// Channel operations: a slot without a real voice (nothing ever played on it) answers
-// MIX_ERR_BAD_HANDLE after the handle check, as every channel operation does.
+MIX_RESULT MixSoundUnlock(HMixSound sound, void* ptr1, void* ptr2, uint32_t len1, uint32_t len2) {
+    if (!sound) return MIX_ERR_BAD_HANDLE;
+    if (sound->m_openState != MIX_OPENSTATE_READY) return MIX_ERR_NOT_READY;
+    return sound->Unlock(ptr1, ptr2, len1, len2);
+}
+
+// Channel operations: a slot without a real voice (nothing ever played on it, or stopped)
+// answers MIX_ERR_BAD_HANDLE after the handle check, as every channel operation does.
 MIX_RESULT MixChannelStop(HMixChannel handle) {
     MIX_CHANNEL_CHECK(handle, channel);
-    return channel->Stop();
+    return channel->Stop(CHANNEL_STOP_CALLER);
 }
 
 MIX_RESULT MixChannelSetPaused(HMixChannel handle, bool paused) {
     MIX_CHANNEL_CHECK(handle, channel);
-    if (!channel->m_realCount) return MIX_ERR_BAD_HANDLE;
-    MIX_RESULT result = MIX_OK;
-    for (int32_t i = 0; i < channel->m_realCount; ++i) {
-        MIX_RESULT r = channel->m_real[i]->SetPaused(paused);
-        if (result == MIX_OK) result = r;
-    }
-    return result;
+    return channel->SetPaused(paused);
 }
 
 MIX_RESULT MixChannelSetVolume(HMixChannel handle, float volume) {
     MIX_CHANNEL_CHECK(handle, channel);
-    if (!channel->m_realCount) return MIX_ERR_BAD_HANDLE;
-    channel->m_volume = !(volume > 0) ? 0.0f : volume > 1 ? 1.0f : volume;
-    MIX_RESULT result = MIX_OK;
-    for (int32_t i = 0; i < channel->m_realCount; ++i) result = channel->m_real[i]->SetVolume(channel->m_volume);
-    return result;
+    return channel->SetVolume(volume, false);
 }
 
 MIX_RESULT MixChannelSetFrequency(HMixChannel handle, float frequency) {
     MIX_CHANNEL_CHECK(handle, channel);
-    if (!channel->m_realCount) return MIX_ERR_BAD_HANDLE;
-    ChannelReal* first = channel->m_real[0];
-    if (frequency < first->m_minFrequency) frequency = first->m_minFrequency;
-    if (frequency > first->m_maxFrequency) frequency = first->m_maxFrequency;
-    channel->m_frequency = frequency;
-    MIX_RESULT result = MIX_OK;
-    for (int32_t i = 0; i < channel->m_realCount; ++i) {
-        MIX_RESULT r = channel->m_real[i]->SetFrequency(frequency);
-        if (result == MIX_OK) result = r;
-    }
-    return result;
+    return channel->SetFrequency(frequency);
 }
 
 MIX_RESULT MixChannelSetPan(HMixChannel handle, float pan) {
     MIX_CHANNEL_CHECK(handle, channel);
-    if (!channel->m_realCount) return MIX_ERR_BAD_HANDLE;
-    channel->m_pan = !(pan > -1) ? -1.0f : pan > 1 ? 1.0f : pan;
-    MIX_RESULT result = MIX_OK;
-    for (int32_t i = 0; i < channel->m_realCount; ++i) {
-        MIX_RESULT r = channel->m_real[i]->SetPan(channel->m_pan, 1.0f);
-        if (result == MIX_OK) result = r;
-    }
-    return result;
+    return channel->SetPan(pan, true);
 }
 
-MIX_RESULT MixChannelGetPosition(HMixChannel handle, uint32_t* position, uint32_t) {
+MIX_RESULT MixChannelGetPosition(HMixChannel handle, uint32_t* position, uint32_t unit) {
     if (!position) return MIX_ERR_BAD_PARAM;
     *position = 0;
     MIX_CHANNEL_CHECK(handle, channel);
-    if (!channel->m_realCount) return MIX_ERR_BAD_HANDLE;
-    *position = channel->m_real[0]->m_position;
-    return MIX_OK;
+    return channel->GetPosition(position, unit);
 }
 
-MIX_RESULT MixChannelSet3dAttributes(HMixChannel handle, const MixVector*, const MixVector*) {
+MIX_RESULT MixChannelSet3dAttributes(HMixChannel handle, const MixVector* position, const MixVector* velocity) {
     MIX_CHANNEL_CHECK(handle, channel);
-    if (!channel->m_realCount) return MIX_ERR_BAD_HANDLE;
-    return (channel->m_real[0]->m_mode & MIX_MODE_3D) ? MIX_OK : MIX_ERR_NEEDS_3D;
+    return channel->Set3DAttributes(position, velocity);
 }
 
 MIX_RESULT MixChannelSet3dMinMaxDistance(HMixChannel handle, float minimum, float maximum) {
     MIX_CHANNEL_CHECK(handle, channel);
-    if (!channel->m_realCount) return MIX_ERR_BAD_HANDLE;
-    if (!(channel->m_real[0]->m_mode & MIX_MODE_3D)) return MIX_ERR_NEEDS_3D;
-    if (!(minimum >= 0) || !(minimum <= maximum)) return MIX_ERR_BAD_PARAM;
-    return MIX_OK;
+    return channel->Set3DMinMaxDistance(minimum, maximum);
 }
 
 MIX_RESULT MixChannelIsPlaying(HMixChannel handle, bool* playing) {
@@ -284,13 +248,7 @@ MIX_RESULT MixChannelIsPlaying(HMixChannel handle, bool* playing) {
 
 MIX_RESULT MixChannelSetLoopCount(HMixChannel handle, int32_t count) {
     MIX_CHANNEL_CHECK(handle, channel);
-    if (!channel->m_realCount) return MIX_ERR_BAD_HANDLE;
-    MIX_RESULT result = MIX_OK;
-    for (int32_t i = 0; i < channel->m_realCount; ++i) {
-        MIX_RESULT r = channel->m_real[i]->SetLoopCount(count);
-        if (result == MIX_OK) result = r;
-    }
-    return result;
+    return channel->SetLoopCount(count);
 }
 
 const char* MixResultName(MIX_RESULT result) {

@@ -40,7 +40,7 @@ MIX_RESULT ChannelEmulated::Update(uint32_t elapsedMs) {
     if (r != MIX_OK) return r;
     if ((m_flags & CHANNELREAL_PAUSED) || !(m_flags & CHANNELREAL_PLAYING)) return MIX_OK;
     if (m_mode & MIX_MODE_KEEP_POSITION_VIRTUAL) return MIX_OK;
-    if (m_parent && (m_parent->m_flags & 0x4)) return MIX_OK;  // waiting for a real voice
+    if (m_parent && (m_parent->m_flags & CHANNEL_WAITING)) return MIX_OK;
     if (m_parent && m_system->m_sampleClock.load(std::memory_order_relaxed) < m_parent->m_dspClockStart) return MIX_OK;
     float frequency = m_parent ? m_parent->m_frequency : 0.0f;
     int64_t advance = (int64_t)(int32_t)frequency * (int64_t)elapsedMs / 1000;
@@ -48,7 +48,8 @@ MIX_RESULT ChannelEmulated::Update(uint32_t elapsedMs) {
     int64_t position = (int64_t)m_position + advance;
     m_position = position < 1 ? 0 : (uint32_t)position;
     if (!m_sound) return MIX_OK;
-    bool looping = (m_mode & MIX_MODE_LOOP_NORMAL) || ((m_mode & MIX_MODE_LOOP_BIDI) && m_loopCount != 0);
+    // An empty loop range cannot be passed through: it plays as no loop at all.
+    bool looping = m_loopLength && ((m_mode & MIX_MODE_LOOP_NORMAL) || ((m_mode & MIX_MODE_LOOP_BIDI) && m_loopCount != 0));
     if (!looping) {
         if (m_position >= m_length) {
             m_position = m_length;

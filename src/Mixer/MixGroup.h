@@ -1,6 +1,8 @@
-// Channel groups and sound groups as far as the system needs them now: the master channel
-// group whose DSP unit every channel hangs under, and the master sound group. Made and
-// released on the thread that drives the system.
+// Channel groups and sound groups. A channel group gathers channels under one DSP unit
+// and carries volume, pitch, mute and pause down its chain of parents; the system makes the
+// master group every channel starts in (the group operations come later). A sound group
+// gathers sounds so the channels playing them can be limited. Made and released on the
+// thread that drives the system; sound-group lists change under the library lock.
 #pragma once
 
 #include <cstdint>
@@ -17,27 +19,49 @@ class ChannelGroupI {
 public:
     // Disconnects and frees its unit, leaves the system's list and frees the group.
     MIX_RESULT Release();
+    // Whether it or a group up its chain is paused or muted.
+    bool PausedInChain() const;
+    bool MutedInChain() const;
 
     MixLink m_link;  // in the system's channel-group list
     SystemI* m_system = nullptr;
     char* m_name = nullptr;
     DSPI* m_head = nullptr;  // both the head and the target unit of the group
-    MixLink m_channels;
+    ChannelGroupI* m_parent = nullptr;
+    MixLink m_channels;  // ChannelI::m_groupLink nodes
     int32_t m_channelCount = 0;
-    float m_volume = 1.0f;
+    float m_volume = 1.0f, m_effectiveVolume = 1.0f;
+    float m_directFactor = 1.0f, m_reverbFactor = 1.0f;  // read by the channels' audibility
+    float m_pitch = 1.0f, m_effectivePitch = 1.0f;
+    bool m_mute = false, m_paused = false;
 };
 
 class SoundGroupI {
 public:
+    SoundGroupI() {
+        m_link.m_owner = this;
+        m_sounds.m_owner = this;
+    }
     MIX_RESULT Release();
+    // The channels playing its sounds, summed over the sounds.
+    MIX_RESULT GetNumPlaying(int32_t* count);
 
     MixLink m_link;  // in the system's active or idle list
-    MixLink m_sounds;
+    MixLink m_sounds;  // SoundI::m_groupLink nodes
     SystemI* m_system = nullptr;
     char* m_name = nullptr;
-    int32_t m_maxAudible = -1;
-    int32_t m_behaviour = 0;
+    int32_t m_maxAudible = -1;  // -1: no limit
+    int32_t m_behaviour = 0;    // at the limit: SOUNDGROUP_*
+    int32_t m_reserved = 0;
     float m_volume = 1.0f;
+};
+
+// What a sound group does with a play beyond its audible limit.
+enum : int32_t {
+    SOUNDGROUP_FAIL = 0,        // MIX_ERR_MAX_AUDIBLE
+    SOUNDGROUP_MUTE = 1,        // the new channel starts muted
+    SOUNDGROUP_STEAL_LOWEST = 2,  // the group's least important channel is taken over
+    SOUNDGROUP_BEHAVIOUR_COUNT = 3,
 };
 
 }  // namespace IMixer

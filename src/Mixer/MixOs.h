@@ -16,10 +16,12 @@ struct OsCrit;
 struct OsSemaphore;
 struct OsThread;
 
-// Files, read-only. Open gives MIX_ERR_FILE_NOT_FOUND for a missing file or path or a bad
-// name, MIX_ERR_FILE_BAD for any other failure. Read gives the count and MIX_ERR_FILE_END
-// when fewer bytes than asked were there.
-MIX_RESULT OsFileOpen(const char* name, bool unicodeName, uint32_t* size, OsFile** file);
+// Files, read-only. A name is 8-bit (UTF-8) text, or 16-bit with `unicodeName`. Open gives
+// MIX_ERR_FILE_NOT_FOUND for a missing file or path or a bad name, MIX_ERR_FILE_BAD for any
+// other failure. Read gives the count and MIX_ERR_FILE_END when fewer bytes than asked
+// were there. FullPathLength: characters of the name made absolute (no file is touched).
+MIX_RESULT OsFileOpen(const void* name, bool unicodeName, uint32_t* size, OsFile** file);
+MIX_RESULT OsFileFullPathLength(const void* name, bool unicodeName, uint32_t* length);
 MIX_RESULT OsFileClose(OsFile* file);
 MIX_RESULT OsFileRead(OsFile* file, void* buffer, uint32_t bytes, uint32_t* read);
 MIX_RESULT OsFileSeek(OsFile* file, uint32_t position);

@@ -3,6 +3,7 @@
 // device list of /proc for the device poll.
 #include <dlfcn.h>
 #include <errno.h>
+#include <limits.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
@@ -19,6 +20,7 @@
 #include <thread>
 
 #include "Base/Rtl/Log.h"
+#include "Base/Rtl/Str.h"
 #include "Mixer/MixMem.h"
 #include "Mixer/MixOs.h"
 
@@ -49,9 +51,42 @@ static MIX_RESULT OsFileErrorFrom(int err) {
     }
 }
 
-MIX_RESULT OsFileOpen(const char* name, bool, uint32_t* size, OsFile** file) {
+// A 16-bit name as UTF-8; false when it does not fit PATH_MAX.
+static bool OsNameUtf8(const void* name, bool unicodeName, char (&out)[PATH_MAX]) {
+    if (!unicodeName) {
+        size_t n = strlen((const char*)name);
+        if (n >= PATH_MAX) return false;
+        memcpy(out, name, n + 1);
+        return true;
+    }
+    if (StrUtf8Size((const char16_t*)name) > PATH_MAX) return false;
+    StrUnicodeToUtf8(out, (const char16_t*)name, PATH_MAX);
+    return true;
+}
+
+MIX_RESULT OsFileFullPathLength(const void* name, bool unicodeName, uint32_t* length) {
+    if (!name || !length) return MIX_ERR_BAD_PARAM;
+    uint32_t n = 0;
+    if (unicodeName) {
+        for (const char16_t* p = (const char16_t*)name; *p; ++p) ++n;
+    } else {
+        n = (uint32_t)strlen((const char*)name);
+    }
+    bool absolute = unicodeName ? *(const char16_t*)name == u'/' : *(const char*)name == '/';
+    if (!absolute) {
+        char cwd[PATH_MAX];
+        if (!getcwd(cwd, sizeof cwd)) return MIX_ERR_BAD_PARAM;
+        n += (uint32_t)strlen(cwd) + 1;
+    }
+    *length = n;
+    return MIX_OK;
+}
+
+MIX_RESULT OsFileOpen(const void* name, bool unicodeName, uint32_t* size, OsFile** file) {
     if (!name || !file) return MIX_ERR_BAD_PARAM;
-    int fd = open(name, O_RDONLY | O_CLOEXEC);
+    char path[PATH_MAX];
+    if (!OsNameUtf8(name, unicodeName, path)) return MIX_ERR_FILE_NOT_FOUND;
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return OsFileErrorFrom(errno);
     struct stat st;
     if (fstat(fd, &st) != 0) {
@@ -119,7 +154,11 @@ void OsSleep(uint32_t ms) {
     }
 }
 
-uint32_t OsThreadId() { return (uint32_t)syscall(SYS_gettid); }
+uint32_t OsThreadId() {
+    // Asked on every file read: the kernel is asked once per thread.
+    thread_local uint32_t s_id = (uint32_t)syscall(SYS_gettid);
+    return s_id;
+}
 
 // Normal and lower priorities are nice values any thread may take; above normal asks for
 // a negative nice value, highest and time critical for real-time scheduling.

@@ -189,6 +189,7 @@ Output* OutputSoftwareCreate(SystemI* system) {
     o->m_desc.m_type = MIX_OUTPUT_SOFTWARE;
     o->m_desc.m_instanceSize = sizeof(OutputSoftware);
     o->m_desc.m_getSampleMaxChannels = [](MixOut, uint32_t, uint32_t) -> int32_t { return 16; };
+    o->m_desc.m_createSample = OutputSoftwareCreateSample;
     return o;
 }
 

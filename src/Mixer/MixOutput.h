@@ -123,6 +123,10 @@ MIX_RESULT OutputReadFromMixer(MixOutputState* state, void* buffer, uint32_t fra
 
 // The core's own outputs.
 Output* OutputSoftwareCreate(SystemI* system);
+// The software output's samples (a `format` record of MixWaveFormat, or null for the bare
+// object): data of the format's length with guard bytes of four frames on either side,
+// none under MIX_MODE_OPEN_MEMORY_POINT. Formats 6, 8 and above 10: MIX_ERR_FORMAT.
+MIX_RESULT OutputSoftwareCreateSample(MixOut out, uint32_t mode, void* format, void** sample);
 Output* OutputEmulatedCreate(SystemI* system);
 
 // The back ends, each a description (refilled on every call) or, for the OpenAL output,

@@ -59,6 +59,16 @@ MIX_RESULT PluginFactory::RegisterDsp(const MIX_DSP_DESC* desc, int32_t* kind, i
     return Add(&m_dsps, e, index);
 }
 
+MIX_RESULT PluginFactory::RegisterCodec(const MixCodecDescription* desc, int32_t* kind, int32_t* index) {
+    if (!desc) return MIX_ERR_BAD_PARAM;
+    Entry* e = MIX_NEW(Entry);
+    if (!e) return MIX_ERR_NO_MEMORY;
+    e->m_codec = *desc;
+    e->m_codec.m_registry[0] = e->m_codec.m_registry[1] = e->m_codec.m_registry[2] = nullptr;
+    if (kind) *kind = PLUGIN_CODEC;
+    return Add(&m_codecs, e, index);
+}
+
 static int32_t PluginCount(const MixLink* list) {
     int32_t n = 0;
     for (const MixLink* l = list->m_next; l != list; l = l->m_next) ++n;
@@ -74,6 +84,20 @@ MIX_RESULT PluginFactory::CountOutputs(int32_t* count) {
 MIX_RESULT PluginFactory::CountDsps(int32_t* count) {
     if (!count) return MIX_ERR_BAD_PARAM;
     *count = PluginCount(&m_dsps);
+    return MIX_OK;
+}
+
+MIX_RESULT PluginFactory::CountCodecs(int32_t* count) {
+    if (!count) return MIX_ERR_BAD_PARAM;
+    *count = PluginCount(&m_codecs);
+    return MIX_OK;
+}
+
+MIX_RESULT PluginFactory::GetCodec(int32_t index, MixCodecDescription** entry) {
+    if (!entry) return MIX_ERR_BAD_PARAM;
+    Entry* e = At(&m_codecs, index);
+    if (!e) return MIX_ERR_PLUGIN_MISSING;
+    *entry = &e->m_codec;
     return MIX_OK;
 }
 
@@ -99,6 +123,7 @@ MIX_RESULT PluginFactory::Unregister(int32_t kind, int32_t index) {
     if (!list) return MIX_ERR_BAD_PARAM;
     Entry* e = At(list, index);
     if (!e) return MIX_ERR_PLUGIN_MISSING;
+    if (kind == PLUGIN_CODEC && e->m_codec.m_library) OsLibraryFree(e->m_codec.m_library);
     e->m_link.Unlink();
     MIX_DELETE(e);
     return MIX_OK;
@@ -157,6 +182,18 @@ MIX_RESULT PluginFactory::CreateOutput(const MixOutputDescription* desc, Output*
         }
     }
     *out = output;
+    return MIX_OK;
+}
+
+MIX_RESULT PluginFactory::CreateCodec(const MixCodecDescription* desc, Codec** out) {
+    if (!desc || !out) return MIX_ERR_BAD_PARAM;
+    *out = nullptr;
+    Codec* codec = MixNewSized<Codec>(desc->m_instanceSize, __FILE__, __LINE__);
+    if (!codec) return MIX_ERR_NO_MEMORY;
+    codec->m_desc = *desc;
+    codec->m_kind = desc->m_kind;
+    codec->m_system = m_system;
+    *out = codec;
     return MIX_OK;
 }
 

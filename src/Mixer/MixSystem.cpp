@@ -4,10 +4,12 @@
 
 #include <cstring>
 
+#include "Mixer/MixFile.h"
 #include "Mixer/MixGroup.h"
 #include "Mixer/MixMem.h"
 #include "Mixer/MixOs.h"
 #include "Mixer/MixPlugin.h"
+#include "Mixer/MixSound.h"
 
 namespace IMixer {
 
@@ -30,6 +32,7 @@ void MixLibraryAdvanceClock(uint32_t blockLength, int32_t rate) {
 SystemI::SystemI() {
     m_link.m_owner = this;
     m_channelGroups.m_owner = this;
+    m_sounds.m_owner = this;
     for (int32_t i = 0; i < SYSTEM_REQUEST_NODES; ++i) {
         m_requests[i].m_link.m_owner = &m_requests[i];
         m_requestFree.PushBack(&m_requests[i].m_link);
@@ -156,8 +159,10 @@ MIX_RESULT SystemI::Init(int32_t maxChannels, uint32_t flags, void* extra) {
         m_channelCount = maxChannels;
         for (int32_t i = 0; i < maxChannels; ++i) {
             ChannelI* c = new (&m_channels[i]) ChannelI(i, this);
-            c->m_group = m_masterGroup;
             m_freeChannels.PushBack(&c->m_link);
+            c->m_group = m_masterGroup;
+            m_masterGroup->m_channels.PushBack(&c->m_groupLink);
+            ++m_masterGroup->m_channelCount;
         }
     }
     MixLibraryState& lib = MixLibrary();
@@ -172,6 +177,7 @@ MIX_RESULT SystemI::Init(int32_t maxChannels, uint32_t flags, void* extra) {
         if (r != MIX_OK) return fail(r);
         m_streamRunning = true;
     }
+    if (MixFileLockCreate() != MIX_OK) return fail(MIX_ERR_NO_MEMORY);
     // Reverbs keep the reverb-off record until a caller sets one; their units come with them.
     m_reverb[0] = MIX_REVERB_OFF;
     m_ambientReverb = MIX_REVERB_OFF;
@@ -194,7 +200,14 @@ MIX_RESULT SystemI::Close(bool full) {
     if (m_output && m_output->m_desc.m_recordStop && m_output->m_recording) m_output->m_desc.m_recordStop(&m_output->m_state);
     if (m_output) m_output->m_recording = false;
     if (full) {
-        for (int32_t i = 0; i < m_channelCount; ++i) m_channels[i].Stop();
+        for (int32_t i = 0; i < m_channelCount; ++i) m_channels[i].Stop(CHANNEL_STOP_CALLER);
+        // Sounds still open go with their system: released later, they would reach a
+        // system that no longer exists.
+        while (!m_sounds.IsEmpty()) {
+            MixLink* first = m_sounds.m_next;
+            first->Owner<SoundI>()->Release(true);
+            if (m_sounds.m_next == first) first->Unlink();
+        }
         if (m_streamRunning) {
             m_streamThread.Stop();
             m_streamRunning = false;
@@ -203,9 +216,10 @@ MIX_RESULT SystemI::Close(bool full) {
             if (*lock) OsCritDelete(*lock);
             *lock = nullptr;
         }
-        if (m_initialised && lib.m_initialisedSystems == 1 && lib.m_libraryLock) {
-            OsCritDelete(lib.m_libraryLock);
+        if (m_initialised && lib.m_initialisedSystems == 1) {
+            if (lib.m_libraryLock) OsCritDelete(lib.m_libraryLock);
             lib.m_libraryLock = nullptr;
+            MixFileShutdown();
         }
     }
     // Stop the output before units go: its thread reads the graph.
@@ -246,6 +260,7 @@ MIX_RESULT SystemI::Close(bool full) {
     m_channelCount = 0;
     m_freeChannels.m_next = m_freeChannels.m_prev = &m_freeChannels;
     m_playingChannels.m_next = m_playingChannels.m_prev = &m_playingChannels;
+    m_priorityChannels.m_next = m_priorityChannels.m_prev = &m_priorityChannels;
     m_connectionPool.Close();
     for (int32_t i = 0; i < DSP_MAX_LEVELS; ++i) SystemFreeAligned(m_levelBufferMem[i], m_levelBuffer[i]);
     for (OsCrit** lock : {&m_mixLock, &m_dspLock, &m_connectionLock, &m_fileLock, &m_sampleLock}) {
@@ -264,11 +279,7 @@ MIX_RESULT SystemI::Update() {
     uint32_t now = OsClockMs();
     uint32_t elapsed = m_lastUpdateTime == 0 ? 0 : (int32_t)(now - m_lastUpdateTime) < 0 ? now : now - m_lastUpdateTime;
     m_lastUpdateTime = now;
-    for (MixLink* l = m_playingChannels.m_next; l != &m_playingChannels;) {
-        ChannelI* c = l->Owner<ChannelI>();
-        l = l->m_next;
-        for (int32_t i = 0; i < c->m_realCount; ++i) c->m_real[i]->Update(elapsed);
-    }
+    MIX_RESULT swap = UpdateChannels(elapsed);
     OsCrit* libLock = MixLibrary().m_libraryLock;
     OsCritEnter(libLock);
     while (!m_activeSoundGroups.IsEmpty()) {
@@ -291,6 +302,7 @@ MIX_RESULT SystemI::Update() {
     }
     for (int32_t i = 0; i < m_listenerCount; ++i) m_listeners[i].m_moved = m_listeners[i].m_turned = false;
     m_updateMeter.Stop();
+    if (result == MIX_OK) result = swap;
     if (result != MIX_OK) return result;
     if (m_initFlags & MIX_INIT_STREAM_FROM_UPDATE) StreamPass(this);
     if ((m_initFlags & MIX_INIT_MIXER_FROM_UPDATE) && m_output && m_output->IsPolling())
@@ -388,7 +400,7 @@ MIX_RESULT SystemI::StopChannelsOfDsp(DSPI* unit) {
         ChannelI* c = l->Owner<ChannelI>();
         l = l->m_next;
         DSPI* head = nullptr;
-        if (c->m_realCount && c->m_real[0]->GetDspHead(&head) == MIX_OK && head == unit) c->Stop();
+        if (c->m_realCount && c->m_real[0]->GetDspHead(&head) == MIX_OK && head == unit) c->Stop(CHANNEL_STOP_CALLER);
     }
     return MIX_OK;
 }

@@ -13,6 +13,7 @@
 #include "Mixer/MixConnection.h"
 #include "Mixer/MixDsp.h"
 #include "Mixer/MixList.h"
+#include "Mixer/MixMem.h"
 #include "Mixer/MixOutput.h"
 #include "Mixer/MixThread.h"
 
@@ -20,7 +21,9 @@ namespace IMixer {
 
 class ChannelGroupI;
 class PluginFactory;
+class Sample;
 class SoundGroupI;
+struct MixWaveFormat;
 
 struct MixListener {
     MixVector m_position{}, m_lastPosition{}, m_velocity{}, m_lastVelocity{};
@@ -74,7 +77,22 @@ public:
     MIX_RESULT LockDsp();
     MIX_RESULT UnlockDsp();
     MIX_RESULT StopChannelsOfDsp(DSPI* unit);
+    // Stops every channel playing the sound (or a sub-sample of it). Caller's thread.
+    MIX_RESULT StopChannelsOfSound(SoundI* sound);
     MIX_RESULT GetChannel(int32_t index, uint32_t* handle);
+    // The slot a handle of this system names: MIX_ERR_BAD_HANDLE for a stale handle whose
+    // slot only stopped since, MIX_ERR_CHANNEL_STOLEN once it played again.
+    MIX_RESULT ValidateChannel(uint32_t handle, ChannelI** channel);
+
+    // Sounds and playing (MixPlay.cpp). CreateSample makes the object that holds a sound's
+    // data for the output that will play it (a multi-channel container of mono samples
+    // when the output's samples hold fewer channels).
+    MIX_RESULT CreateSound(const void* name, uint32_t mode, MixCreateSoundInfo* info, SoundI** sound);
+    MIX_RESULT CreateSample(uint32_t mode, const MixWaveFormat* format, Sample** sample);
+    MIX_RESULT PlaySound(int32_t index, SoundI* sound, bool paused, uint32_t* handle);
+    MIX_RESULT FindChannel(int32_t index, SoundI* sound, ChannelI** slot);
+    MIX_RESULT UpdateChannels(uint32_t elapsedMs);
+    MIX_RESULT VirtualSwap();
     MIX_RESULT SetReverbProperties(const MixReverbProperties* properties, bool force);
     MIX_RESULT SetAmbientReverbProperties(const MixReverbProperties* properties, bool force);
 
@@ -167,6 +185,14 @@ public:
     MixReverbProperties m_ambientReverb;
     ChannelI* m_channels = nullptr;
     int32_t m_channelCount = 0;
+    MixLink m_sounds;
+    MemShared m_scratch;  // 16384 bytes that split samples interleave through
+    bool m_hardwareSample = false;
+    int32_t m_wavCodecIndex = -1;
+    float m_virtualVolume = 0.0f;  // with init flag 0x80, channels this quiet go virtual
+    // Replaces the rolloff of every 3-D channel: gain (0..1) at a distance.
+    float (*m_rolloffCallback)(uint32_t channel, float distance) = nullptr;
+    uint32_t m_randomState = 1;
     // Called with (system, 3, unit, input) when a connection would close a loop.
     void (*m_debugCallback)(SystemI*, int32_t, DSPI*, DSPI*) = nullptr;
 

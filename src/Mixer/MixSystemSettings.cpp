@@ -19,7 +19,13 @@ MIX_RESULT SystemI::CreateRegistry() {
     registry->RegisterOutput(MixOutputDescWavWriterNrt(), nullptr, nullptr);
     registry->RegisterOutput(MixOutputDescNoSound(), nullptr, nullptr);
     registry->RegisterOutput(MixOutputDescNoSoundNrt(), nullptr, nullptr);
-    // Codecs and effects register here once they exist, in the same fixed order.
+    // Codecs in the order sound creation tries them: the tag reader first, so its tags pass
+    // to whichever codec accepts the data; effects register between the raw and the user
+    // codec once they exist.
+    registry->RegisterCodec(MixCodecDescTag(), nullptr, nullptr);
+    registry->RegisterCodec(MixCodecDescWav(), nullptr, &m_wavCodecIndex);
+    registry->RegisterCodec(MixCodecDescRaw(), nullptr, nullptr);
+    registry->RegisterCodec(MixCodecDescUser(), nullptr, nullptr);
     m_registry = registry;
     return MIX_OK;
 }

@@ -13,10 +13,12 @@
 namespace IMixer {
 class SystemI;
 class SoundI;
+class SoundGroupI;
 }  // namespace IMixer
 
 typedef IMixer::SystemI* HMixSystem;  // valid while the system is on the library's list
-typedef IMixer::SoundI* HMixSound;
+typedef IMixer::SoundI* HMixSound;    // valid until released; only null is refused
+typedef IMixer::SoundGroupI* HMixSoundGroup;
 typedef uint32_t HMixChannel;  // system index << 28 | channel index << 16 | generation
 
 struct MixVector {
@@ -58,14 +60,21 @@ MIX_RESULT MixSystemSet3dSettings(HMixSystem system, float dopplerScale, float d
 MIX_RESULT MixSystemSet3dListener(HMixSystem system, int32_t listener, const MixVector* position,
                                   const MixVector* velocity, const MixVector* forward, const MixVector* up);
 
-// Sounds and playing. Sounds are built by the sound object; until it exists creating one
-// answers MIX_ERR_UNSUPPORTED after the checks that belong to the system.
+// Sounds and playing. A sound comes from a file name (8-bit, or 16-bit with
+// MIX_MODE_UNICODE), a memory image (MIX_MODE_OPEN_MEMORY, with the byte count in the
+// record), raw PCM the record describes (MIX_MODE_OPEN_RAW) or the caller's read callback
+// (MIX_MODE_OPEN_USER). Streams and non-blocking opens answer MIX_ERR_UNSUPPORTED here.
+// Play takes a free slot (MIX_CHANNEL_FREE), steals the least important one when none is
+// free, or takes the slot given; it plays virtually when no real voice is free.
 MIX_RESULT MixSystemCreateSound(HMixSystem system, const char* nameOrData, uint32_t mode,
                                 MixCreateSoundInfo* info, HMixSound* sound);
 MIX_RESULT MixSystemPlaySound(HMixSystem system, int32_t channelIndex, HMixSound sound, bool paused,
                               HMixChannel* channel);
 // A handle of generation 0 for slot `index`: it reaches the slot whatever its generation.
 MIX_RESULT MixSystemGetChannel(HMixSystem system, int32_t index, HMixChannel* channel);
+
+// Sound release waits for a caller reading its data and stops the channels playing it.
+// Lock and unlock: MIX_ERR_NOT_READY while the sound is still opening.
 
 MIX_RESULT MixSoundRelease(HMixSound sound);
 MIX_RESULT MixSoundLock(HMixSound sound, uint32_t offset, uint32_t length, void** ptr1, void** ptr2,
@@ -85,3 +94,47 @@ MIX_RESULT MixChannelSet3dAttributes(HMixChannel channel, const MixVector* posit
 MIX_RESULT MixChannelSet3dMinMaxDistance(HMixChannel channel, float minimum, float maximum);
 MIX_RESULT MixChannelIsPlaying(HMixChannel channel, bool* playing);  // false on failure
 MIX_RESULT MixChannelSetLoopCount(HMixChannel channel, int32_t count);
+
+// The creation record. Its size field must hold MIX_CREATE_SOUND_INFO_SIZE: the record's
+// size in the library's 32-bit form, kept as its version mark although the fields that hold
+// addresses are pointer-sized here. Zero fields take the defaults.
+constexpr uint32_t MIX_CREATE_SOUND_INFO_SIZE = 108;
+
+typedef MIX_RESULT (*MixPcmReadCallback)(HMixSound sound, void* data, uint32_t bytes);
+typedef MIX_RESULT (*MixPcmSetPositionCallback)(HMixSound sound, int32_t subsound, uint32_t position, uint32_t unit);
+typedef MIX_RESULT (*MixNonBlockingCallback)(HMixSound sound, MIX_RESULT result);
+typedef MIX_RESULT (*MixFileOpenCallback)(const void* name, bool unicode, uint32_t* size, void** handle,
+                                          void** userData);
+typedef MIX_RESULT (*MixFileCloseCallback)(void* handle, void* userData);
+typedef MIX_RESULT (*MixFileReadCallback)(void* handle, void* buffer, uint32_t bytes, uint32_t* read, void* userData);
+typedef MIX_RESULT (*MixFileSeekCallback)(void* handle, uint32_t position, void* userData);
+
+struct MixCreateSoundInfo {
+    uint32_t m_size;              // MIX_CREATE_SOUND_INFO_SIZE
+    uint32_t m_length;            // bytes of a memory image or raw data; caps a file's length
+    uint32_t m_fileOffset;        // where reading of the file starts
+    int32_t m_channels;           // raw and user opens: at least 1
+    int32_t m_defaultFrequency;   // raw and user opens: Hz, not 0
+    uint32_t m_format;            // raw and user opens: MIX_FORMAT_PCM8..PCMFLOAT
+    uint32_t m_decodeBufferSize;  // streams: ring frames (0: the system's)
+    int32_t m_initialSubsound;
+    int32_t m_subsoundCount;      // overrides the codec's when not 0
+    const int32_t* m_inclusionList;
+    int32_t m_inclusionCount;
+    MixPcmReadCallback m_pcmRead;
+    MixPcmSetPositionCallback m_pcmSetPosition;
+    MixNonBlockingCallback m_nonBlocking;
+    void* m_reserved56;
+    const char* m_fileKey;        // up to 32 characters that descramble the file
+    void* m_reserved64;
+    void* m_userData;
+    int32_t m_codecKind;          // when not 0, only codecs of this kind are tried
+    MixFileOpenCallback m_fileOpen;  // all four or none: the caller's file access
+    MixFileCloseCallback m_fileClose;
+    MixFileReadCallback m_fileRead;
+    MixFileSeekCallback m_fileSeek;
+    int32_t m_speakerMap;         // 0 default, 1 each channel mono, 2 left/right pairs
+    HMixSoundGroup m_initialSoundGroup;
+    uint32_t m_initialSeekPosition;
+    uint32_t m_initialSeekUnit;   // 0, MIX_UNIT_MS, MIX_UNIT_PCM or MIX_UNIT_PCM_BYTES
+};

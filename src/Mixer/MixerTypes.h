@@ -91,6 +91,76 @@ enum : uint32_t {
     MIX_FORMAT_COUNT = 11,
 };
 
+// The mode word of sounds and channels. LOOP_*: how a sound loops; 2D/3D: positioning;
+// HARDWARE/SOFTWARE: who mixes it; STREAM/SAMPLE/COMPRESSED_SAMPLE: decoded while playing,
+// decoded at creation, or kept in the codec's form; OPEN_*: where the data comes from;
+// 3D_*: how distance and position are read. RESERVED_31 is kept and reported, nothing else.
+enum : uint32_t {
+    MIX_MODE_DEFAULT = 0x0,
+    MIX_MODE_LOOP_OFF = 0x1,
+    MIX_MODE_LOOP_NORMAL = 0x2,
+    MIX_MODE_LOOP_BIDI = 0x4,
+    MIX_MODE_2D = 0x8,
+    MIX_MODE_3D = 0x10,
+    MIX_MODE_HARDWARE = 0x20,
+    MIX_MODE_SOFTWARE = 0x40,
+    MIX_MODE_STREAM = 0x80,
+    MIX_MODE_SAMPLE = 0x100,
+    MIX_MODE_COMPRESSED_SAMPLE = 0x200,
+    MIX_MODE_OPEN_USER = 0x400,
+    MIX_MODE_OPEN_MEMORY = 0x800,
+    MIX_MODE_OPEN_RAW = 0x1000,
+    MIX_MODE_OPEN_ONLY = 0x2000,
+    MIX_MODE_NONBLOCKING = 0x10000,
+    MIX_MODE_ONE_INSTANCE = 0x20000,
+    MIX_MODE_3D_HEAD_RELATIVE = 0x40000,
+    MIX_MODE_3D_WORLD_RELATIVE = 0x80000,
+    MIX_MODE_3D_LOG_ROLLOFF = 0x100000,
+    MIX_MODE_3D_LINEAR_ROLLOFF = 0x200000,
+    MIX_MODE_UNICODE = 0x1000000,
+    MIX_MODE_IGNORE_TAGS = 0x2000000,
+    MIX_MODE_3D_CUSTOM_ROLLOFF = 0x4000000,
+    MIX_MODE_NO_NAME = 0x8000000,
+    MIX_MODE_OPEN_MEMORY_POINT = 0x10000000,
+    MIX_MODE_3D_IGNORE_GEOMETRY = 0x40000000,
+    MIX_MODE_RESERVED_31 = 0x80000000,
+};
+
+// Units of positions and lengths. Milliseconds become frames as ms x rate x 0.001,
+// truncated; the sentence units count within a sentence of subsounds. RAW_BYTES is the
+// codec's own encoded bytes.
+enum : uint32_t {
+    MIX_UNIT_MS = 0x1,
+    MIX_UNIT_PCM = 0x2,
+    MIX_UNIT_PCM_BYTES = 0x4,
+    MIX_UNIT_RAW_BYTES = 0x8,
+    MIX_UNIT_SENTENCE_MS = 0x10000,
+    MIX_UNIT_SENTENCE_PCM = 0x20000,
+    MIX_UNIT_SENTENCE_PCM_BYTES = 0x40000,
+    MIX_UNIT_SENTENCE = 0x80000,
+    MIX_UNIT_SENTENCE_SUBSOUND = 0x100000,
+};
+
+// Where a sound is in its opening.
+enum : int32_t {
+    MIX_OPENSTATE_READY = 0,
+    MIX_OPENSTATE_LOADING = 1,
+    MIX_OPENSTATE_ERROR = 2,
+    MIX_OPENSTATE_CONNECTING = 3,
+    MIX_OPENSTATE_BUFFERING = 4,
+    MIX_OPENSTATE_SEEKING = 5,
+    MIX_OPENSTATE_STREAMING = 6,
+    MIX_OPENSTATE_COUNT = 7,
+};
+
+// Channel callback kinds.
+enum : int32_t {
+    MIX_CALLBACK_END = 0,
+    MIX_CALLBACK_VIRTUAL = 1,
+    MIX_CALLBACK_SYNC_POINT = 2,
+    MIX_CALLBACK_COUNT = 3,
+};
+
 // Speaker modes: 0 raw, 1 mono, 2 stereo, 3 quad, 4 surround, 5 5.1, 6 7.1, 7 matrix-encoded
 // stereo; 1000 is the linear stereo pan law of the connection matrices.
 enum : int32_t {

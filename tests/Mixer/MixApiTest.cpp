@@ -82,7 +82,10 @@ TEST(MixApi, ChannelHandlesTellStaleFromStolen) {
     EXPECT_EQ(MixChannelIsPlaying(first, &playing), MIX_ERR_BAD_HANDLE);  // stopped: one ahead
     EXPECT_FALSE(playing);
 
+    EXPECT_EQ(slot.m_realCount, 0);  // the stop gave the voice back
     HMixChannel second = slot.NewGeneration();  // played again: two ahead
+    slot.m_real[0] = voice;
+    slot.m_realCount = 1;
     voice->m_flags = CHANNELREAL_PLAYING;
     EXPECT_NE(second, first);
     EXPECT_EQ(MixChannelIsPlaying(first, &playing), MIX_ERR_CHANNEL_STOLEN);

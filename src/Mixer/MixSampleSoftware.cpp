@@ -1,0 +1,102 @@
+// The software mixer's samples: one block of data with guard bytes around it (so the
+// resampler may read a little past either end), or caller memory played in place.
+#include <cstring>
+
+#include "Mixer/MixCodec.h"
+#include "Mixer/MixOs.h"
+#include "Mixer/MixOutput.h"
+#include "Mixer/MixSound.h"
+#include "Mixer/MixSystem.h"
+
+namespace IMixer {
+
+MIX_RESULT SampleSoftware::Release(bool freeObject) {
+    if (!m_system) return MIX_ERR_NOT_INITIALISED;
+    if (m_state & SOUND_RELEASING) return MIX_ERR_BAD_HANDLE;
+    while ((m_openState != MIX_OPENSTATE_READY && m_openState != MIX_OPENSTATE_ERROR) || (m_state & SOUND_READING))
+        OsSleep(2);
+    MIX_RESULT r = m_system->StopChannelsOfSound(this);
+    if (r != MIX_OK) return r;
+    MIX_FREE(m_block);
+    m_block = nullptr;
+    m_data = nullptr;
+    if (m_tail != m_tailInline) MIX_FREE(m_tail);
+    m_tail = nullptr;
+    return Sample::Release(freeObject);
+}
+
+MIX_RESULT SampleSoftware::LockData(uint32_t offset, uint32_t length, void** ptr1, void** ptr2, uint32_t* len1,
+                                    uint32_t* len2) {
+    if (!ptr1 || !ptr2 || !len1 || !len2) return MIX_ERR_BAD_PARAM;
+    *ptr1 = *ptr2 = nullptr;
+    *len1 = *len2 = 0;
+    if (offset >= m_dataBytes || length > m_dataBytes) return MIX_ERR_BAD_PARAM;
+    uint32_t first = m_dataBytes - offset < length ? m_dataBytes - offset : length;
+    *ptr1 = m_data ? m_data + offset : nullptr;
+    *len1 = first;
+    if (length > first) {
+        *ptr2 = m_data;
+        *len2 = length - first;
+    }
+    return MIX_OK;
+}
+
+MIX_RESULT SampleSoftware::UnlockData(void*, void*, uint32_t, uint32_t) { return MIX_OK; }
+
+MIX_RESULT SampleSoftware::SetDataPointer(void* data) {
+    m_data = (uint8_t*)data;
+    return MIX_OK;
+}
+
+MIX_RESULT OutputSoftwareCreateSample(MixOut, uint32_t mode, void* formatRecord, void** out) {
+    if (!out) return MIX_ERR_BAD_PARAM;
+    const MixWaveFormat* f = (const MixWaveFormat*)formatRecord;
+    if (f && (f->m_format > 10 || f->m_format == 6 || f->m_format == 8)) return MIX_ERR_FORMAT;
+    SampleSoftware* s = (SampleSoftware*)*out;
+    bool made = false;
+    if (!s) {
+        s = MIX_NEW(SampleSoftware);
+        if (!s) return MIX_ERR_NO_MEMORY;
+        made = true;
+    }
+    auto fail = [&](MIX_RESULT r) {
+        if (made) MIX_DELETE(s);
+        return r;
+    };
+    if (f) {
+        s->m_format = f->m_format;
+        uint64_t dataBytes = 0;
+        uint32_t guard = 0;
+        if (f->m_format == 7 || f->m_format == 9 || f->m_format == 10) {
+            dataBytes = f->m_lengthBytes;
+        } else {
+            uint32_t frameBytes = 0;
+            if (MixFramesToBytes(1, &frameBytes, f->m_channels, f->m_format) != MIX_OK) return fail(MIX_ERR_FORMAT);
+            dataBytes = (uint64_t)f->m_lengthPcm * frameBytes;
+            guard = frameBytes * 4;
+        }
+        if (dataBytes + 2 * (uint64_t)guard + 16 > 0x7FFFFFFF) return fail(MIX_ERR_NO_MEMORY);
+        if (guard > sizeof s->m_tailInline) {
+            s->m_tail = (uint8_t*)MIX_CALLOC(guard);
+            if (!s->m_tail) return fail(MIX_ERR_NO_MEMORY);
+        } else if (guard) {
+            s->m_tail = s->m_tailInline;
+        }
+        s->m_tailBytes = guard;
+        if (!(mode & MIX_MODE_OPEN_MEMORY_POINT)) {
+            s->m_block = MIX_CALLOC((uint32_t)dataBytes + 2 * guard + 16);
+            if (!s->m_block) {
+                if (s->m_tail != s->m_tailInline) MIX_FREE(s->m_tail);
+                s->m_tail = nullptr;
+                return fail(MIX_ERR_NO_MEMORY);
+            }
+            s->m_data = (uint8_t*)(((uintptr_t)s->m_block + guard + 15) & ~(uintptr_t)15);
+        }
+        s->m_dataBytes = (uint32_t)dataBytes;
+        s->m_length = f->m_lengthPcm;
+    }
+    *out = s;
+    return MIX_OK;
+}
+
+}  // namespace IMixer
