@@ -16,12 +16,26 @@ function(tv_module dir)
     set_property(TARGET tv_${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
 endfunction()
 
-# tv_test(<name> SOURCES <files>... [LIBS <targets>...] [MODULE_SOURCES <modules>...])
+# What every test runs with. LeakSanitizer is on, whatever the caller's environment
+# says; the suppressions of both sanitizers name only libraries the project does not
+# build. A data race ends the test at once, also in a child that ends without exit
+# handlers. The crash report is written from the fault handler, which allocates on purpose
+# and ends the process right after: ThreadSanitizer is told not to report that.
+set(TV_TEST_ENVIRONMENT
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/LeakSanitizer.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1"
+    "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/ThreadSanitizer.supp:halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0")
+
+# tv_test(<name> [THREADED] SOURCES <files>... [LIBS <targets>...] [MODULE_SOURCES <modules>...])
 # One GoogleTest binary, registered with CTest under <name>. MODULE_SOURCES compiles the
 # named modules' own sources into the binary instead of linking their libraries, so the
 # test can link fakes of their neighbours under the neighbours' real names.
+# THREADED marks the tests of a module that runs threads of its own: the target
+# tv_threaded_tests builds them and the CTest label "threaded" picks them, which is how
+# ./test.sh runs them once more in a ThreadSanitizer build (TV_TSAN).
 function(tv_test name)
-    cmake_parse_arguments(T "" "" "SOURCES;LIBS;MODULE_SOURCES" ${ARGN})
+    cmake_parse_arguments(T "THREADED" "" "SOURCES;LIBS;MODULE_SOURCES" ${ARGN})
     set(extra "")
     foreach(m IN LISTS T_MODULE_SOURCES)
         get_property(ms TARGET ${m} PROPERTY TV_SOURCES)
@@ -30,7 +44,14 @@ function(tv_test name)
     add_executable(${name} ${T_SOURCES} ${extra})
     target_link_libraries(${name} PRIVATE ${T_LIBS} tv_test_support GTest::gtest GTest::gmock Threads::Threads)
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${TV_TEST_ENVIRONMENT}")
+    if(T_THREADED)
+        set_property(TEST ${name} APPEND PROPERTY LABELS threaded)
+        if(NOT TARGET tv_threaded_tests)
+            add_custom_target(tv_threaded_tests)
+        endif()
+        add_dependencies(tv_threaded_tests ${name})
+    endif()
 endfunction()
 
 # tv_fuzz(<name> SOURCE <file> [LIBS <targets>...])
@@ -45,9 +66,9 @@ function(tv_fuzz name)
     else()
         add_executable(${name} ${F_SOURCE} ${PROJECT_SOURCE_DIR}/fuzz/FuzzReplay.cpp)
         add_test(NAME ${name} COMMAND ${name} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
-        # Leaks are findings here: an input that makes memory unreachable fails the replay,
-        # whatever the caller's environment says.
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
+        # Leaks are findings here too: an input that makes memory unreachable fails the
+        # replay, whatever the caller's environment says.
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${TV_TEST_ENVIRONMENT}")
     endif()
     target_link_libraries(${name} PRIVATE ${F_LIBS})
 endfunction()

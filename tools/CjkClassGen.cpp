@@ -3,11 +3,17 @@
 // from the C library's own converters (iconv), so the table follows the published
 // mappings rather than a hand-kept list:
 //   bits 0, 1  Korean:  EUC-KR (KS X 1001); extended: the ideographs IBM's Korean host
-//              code page IBM933 adds to it
+//              code page IBM933 adds to it, then the frequently used traditional hanzi
+//              (Big5 level 1), then the JIS X 0208 kanji, each in code-point order, until
+//              the set holds KOREAN_EXTENDED_COUNT
 //   bits 2, 3  Japanese: JIS X 0208 (two-byte EUC-JP) rows 1-47, the first level with the
 //              one ideograph of the symbol rows; rows 48-84, the second level
-//   bit  4     Chinese, traditional: Big5 0xA440-0xC67E (the frequently used hanzi)
+//   bit  4     Chinese, traditional: Big5 0xA440-0xC67E (the frequently used hanzi), then
+//              the Big5 level-2 hanzi that JIS X 0208 shares, in code-point order, until
+//              the set holds TRADITIONAL_COUNT
 //   bits 6, 7  Chinese, simplified: GB2312; extended: what GBK adds to it
+// No converter's set has the sizes the client's name and chat rules are written for in
+// those two sets, so they are filled from the nearest sets to those sizes exactly.
 // The build never runs this tool; run it by hand and check the output in:
 //   g++ -std=c++20 -O2 -o /tmp/CjkClassGen tools/CjkClassGen.cpp
 //   /tmp/CjkClassGen > src/Base/Rtl/CharCjkClasses.cpp
@@ -35,6 +41,10 @@ constexpr uint8_t JAPANESE_SECOND = 0x08;
 constexpr uint8_t TRADITIONAL = 0x10;
 constexpr uint8_t SIMPLIFIED = 0x40;
 constexpr uint8_t SIMPLIFIED_EXTENDED = 0x80;
+
+// The sizes of the two filled sets.
+constexpr uint32_t KOREAN_EXTENDED_COUNT = 1794;
+constexpr uint32_t TRADITIONAL_COUNT = 6035;
 
 struct Converter {
     iconv_t cd;
@@ -83,6 +93,8 @@ int main() {
     Converter gbk = Open("GBK");
 
     static uint8_t classes[COUNT];
+    // Candidates for the filled sets, in the order they are taken.
+    static bool traditionalLevel2Shared[COUNT], japanese[COUNT];
     for (uint32_t cp = FIRST; cp <= LAST; ++cp) {
         uint8_t c = 0;
         bool korean = Has(eucKr, cp);
@@ -97,14 +109,37 @@ int main() {
             if (row <= 47) c |= JAPANESE_FIRST;
             if (row >= 48 && row <= 84) c |= JAPANESE_SECOND;
         }
+        japanese[cp - FIRST] = (c & (JAPANESE_FIRST | JAPANESE_SECOND)) != 0;
         if (Encode(big5, cp, bytes, sizeof(bytes)) == 2) {
             uint32_t code = (uint32_t)bytes[0] << 8 | bytes[1];
             if (code >= 0xA440 && code <= 0xC67E) c |= TRADITIONAL;
+            if (code >= 0xC940 && code <= 0xF9D5) traditionalLevel2Shared[cp - FIRST] = japanese[cp - FIRST];
         }
         bool simplified = Has(gb2312, cp);
         if (simplified) c |= SIMPLIFIED;
         if (!simplified && Has(gbk, cp)) c |= SIMPLIFIED_EXTENDED;
         classes[cp - FIRST] = c;
+    }
+
+    // Adds `bit` to the ideographs `take` picks that `skip` leaves, in code-point order,
+    // until `want` carry it.
+    auto fill = [&](uint8_t bit, uint8_t skip, uint32_t want, auto take) {
+        uint32_t have = 0;
+        for (uint8_t c : classes) have += (c & bit) != 0;
+        for (uint32_t i = 0; i < COUNT && have < want; ++i) {
+            if ((classes[i] & (bit | skip)) || !take(i)) continue;
+            classes[i] |= bit;
+            ++have;
+        }
+        return have;
+    };
+    uint32_t korean = fill(KOREAN_EXTENDED, KOREAN, KOREAN_EXTENDED_COUNT,
+                           [&](uint32_t i) { return (classes[i] & TRADITIONAL) != 0; });
+    korean = fill(KOREAN_EXTENDED, KOREAN, KOREAN_EXTENDED_COUNT, [&](uint32_t i) { return japanese[i]; });
+    uint32_t traditional = fill(TRADITIONAL, 0, TRADITIONAL_COUNT, [&](uint32_t i) { return traditionalLevel2Shared[i]; });
+    if (korean != KOREAN_EXTENDED_COUNT || traditional != TRADITIONAL_COUNT) {
+        fprintf(stderr, "CjkClassGen: the candidate sets are too small (%u, %u)\n", korean, traditional);
+        return 1;
     }
 
     const struct {

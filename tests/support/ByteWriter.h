@@ -49,3 +49,6 @@ private:
 
     std::vector<uint8_t> m_bytes;
 };
+
+// One little-endian word as bytes, for fixtures written as concatenations.
+inline std::string Le32(uint32_t value) { return CByteWriter().U32(value).Str(); }

@@ -15,6 +15,7 @@
 
 #include "Base/Os/Win32/Os.h"
 #include "Base/Rtl/Str.h"
+#include "support/TempDir.h"
 
 struct CrashRun {
     int status = 0;      // as waitpid gives it
@@ -31,17 +32,12 @@ inline std::string CrashReadFile(const std::string& path) {
 
 template <typename Body>
 CrashRun CrashRunInChild(Body body) {
-    std::string pattern = testing::TempDir() + "TvCrashXXXXXX";
-    std::vector<char> dirName(pattern.begin(), pattern.end());
-    dirName.push_back(0);
+    CTempDir folder;
+    const std::string& dir = folder.Path();
     CrashRun run;
-    if (!mkdtemp(dirName.data())) {
-        ADD_FAILURE() << "mkdtemp " << pattern;
-        return run;
-    }
-    std::string dir = dirName.data();
-    std::string logPath = dir + "/Ostrelan.log";
-    std::string errorsPath = dir + "/stderr.txt";
+    if (dir.empty()) return run;
+    std::string logPath = folder.Path("Ostrelan.log");
+    std::string errorsPath = folder.Path("stderr.txt");
     fflush(nullptr);
     pid_t child = fork();
     if (child == 0) {
@@ -57,9 +53,6 @@ CrashRun CrashRunInChild(Body body) {
     waitpid(child, &run.status, 0);
     run.log = CrashReadFile(logPath);
     run.errors = CrashReadFile(errorsPath);
-    unlink(logPath.c_str());
-    unlink(errorsPath.c_str());
-    rmdir(dir.c_str());
     return run;
 }
 

@@ -1,4 +1,5 @@
 #include "support/FakeFileServer.h"
+#include "support/ByteWriter.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,21 +12,11 @@
 #include <zlib.h>
 
 #include "Base/Compress/CmpApi.h"
+#include "Base/Rtl/Byte.h"
 
 namespace {
 
 constexpr uint32_t HELLO_BYTES = 21;
-
-std::string Le32(uint32_t value) {
-    std::string out(4, 0);
-    for (int i = 0; i < 4; ++i) out[i] = (char)(value >> (8 * i));
-    return out;
-}
-
-uint32_t Load32(const std::string& s, size_t at) {
-    const uint8_t* p = (const uint8_t*)s.data() + at;
-    return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24;
-}
 
 // The codec's form of content (against old when given); raw when coding saves nothing.
 std::string Code(const std::string& content, const std::string* old) {
@@ -152,7 +143,7 @@ bool FakeFileServer::ReadRequests(std::vector<FakeFileRequest>* list) {
             continue;
         }
         for (size_t at = 0; at + 8 <= packet.payload.size(); at += 8)
-            list->push_back(FakeFileRequest{Load32(packet.payload, at), Load32(packet.payload, at + 4)});
+            list->push_back(FakeFileRequest{ByteLoadLe32(packet.payload.data() + at), ByteLoadLe32(packet.payload.data() + at + 4)});
         return true;
     }
     return false;

@@ -55,17 +55,7 @@ const std::map<uint32_t, const char*> GAME_CLIENT_FORMATS = {
     {11, "b16 w w w w s s"},
 };
 
-void Put32(uint8_t* p, uint32_t value) {
-    for (int i = 0; i < 4; ++i) p[i] = (uint8_t)(value >> (8 * i));
-}
-
 }  // namespace
-
-std::string FakeGcLe32(uint32_t value) {
-    uint8_t bytes[4];
-    Put32(bytes, value);
-    return std::string((const char*)bytes, 4);
-}
 
 std::string FakeGcText(const std::u16string& text) {
     std::string bytes;

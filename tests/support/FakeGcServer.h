@@ -80,6 +80,5 @@ private:
     FakeCipher m_send{};
 };
 
-// Little-endian helpers for building and checking wire bytes.
-std::string FakeGcLe32(uint32_t value);
+// Text as wire bytes (words go through Le32 of support/ByteWriter.h).
 std::string FakeGcText(const std::u16string& text);  // the units' bytes, no length

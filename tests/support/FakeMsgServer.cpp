@@ -6,16 +6,11 @@
 #include <bit>
 #include <cstring>
 
+#include "Base/Rtl/Byte.h"
 #include "Net/Msg/Msg.h"
 #include "Net/Msg/MsgKeyData.h"
 
 namespace {
-
-uint32_t FakeLoad32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
-
-void FakeStore32(uint8_t* p, uint32_t value) {
-    for (int n = 0; n < 4; ++n) p[n] = (uint8_t)(value >> (8 * n));
-}
 
 }  // namespace
 
@@ -39,7 +34,7 @@ void FakeCipherInit(FakeCipher* state, const uint8_t* key, size_t keyBytes) {
     uint8_t k[20] = {};
     for (size_t n = 0; n < keyBytes && n < 20; ++n) k[n] = key[n];
     uint32_t w[5];
-    for (int n = 0; n < 5; ++n) w[n] = FakeLoad32(k + 4 * n);
+    for (int n = 0; n < 5; ++n) w[n] = ByteLoadLe32(k + 4 * n);
     const uint32_t* c = MSG_CIPHER_MIX;  // C1 to C8 are c[0] to c[7]
     uint32_t m1 = MSG_CIPHER_MASK[0], m2 = MSG_CIPHER_MASK[1];
     uint32_t a = w[0] + c[0];
@@ -48,7 +43,7 @@ void FakeCipherInit(FakeCipher* state, const uint8_t* key, size_t keyBytes) {
     uint32_t d = w[3] + c[3] + std::rotl(a, 30) + (b ^ cc ^ m2);
     uint32_t e = w[4] + c[4] + std::rotl(d, 5) + (cc ^ c[5]) + b;
     uint32_t mixed[5] = {w[0] + c[6], w[1] + c[7], w[2] + cc, w[3] + e, w[4] + d};
-    for (int n = 0; n < 5; ++n) FakeStore32(k + 4 * n, mixed[n]);
+    for (int n = 0; n < 5; ++n) ByteStoreLe32(k + 4 * n, mixed[n]);
     state->i = state->j = 0;
     for (int n = 0; n < 256; ++n) state->s[n] = (uint8_t)n;
     uint32_t j = 0;

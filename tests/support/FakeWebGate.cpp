@@ -18,7 +18,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "support/Loopback.h"
 
@@ -89,13 +88,11 @@ FakeTlsCert::FakeTlsCert(const std::string& dnsName) {
                 FakeMakeCert(impl->key, dnsName, impl->ca, impl->caKey, 2, false, "DNS:" + dnsName + ",IP:127.0.0.1");
         }
     }
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/tvtls_XXXXXX";
-    if (!impl->cert || !mkdtemp(pattern.data())) {
+    if (!impl->cert || m_dir.Path().empty()) {
         delete impl;
         return;
     }
-    m_dir = pattern;
-    m_caFile = m_dir + "/ca.pem";
+    m_caFile = m_dir.Path("ca.pem");
     FILE* file = fopen(m_caFile.c_str(), "w");
     bool written = file && PEM_write_X509(file, impl->ca) == 1;
     if (file) fclose(file);
@@ -108,7 +105,6 @@ FakeTlsCert::FakeTlsCert(const std::string& dnsName) {
 
 FakeTlsCert::~FakeTlsCert() {
     delete m_impl;
-    if (!m_dir.empty()) std::filesystem::remove_all(m_dir);
 }
 
 // --- Server ------------------------------------------------------------------------------

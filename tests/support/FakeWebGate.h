@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/TempDir.h"
+
 // A fresh CA and a server certificate for `dnsName` (and the address 127.0.0.1), P-256
 // keys. caFile is the CA's PEM file, the one a client is told to trust; it is removed
 // with the object.
@@ -32,7 +34,7 @@ public:
     Impl* m_impl = nullptr;
 
 private:
-    std::string m_dir;
+    CTempDir m_dir;  // holds the CA file
     std::string m_caFile;
 };
 

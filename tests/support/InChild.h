@@ -1,6 +1,7 @@
 // Runs a body in a fresh child process, for modules whose state is filled once per
 // process. The body's gtest expectations are checked in the child and written to its
-// error output; the test fails, showing them, when any of them failed there.
+// error output; the test fails, showing that output, when any of them failed there, when
+// LeakSanitizer finds a leak in the child, or when a sanitizer ends the child.
 #pragma once
 
 #include <gtest/gtest-spi.h>
@@ -8,6 +9,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace InChild {
 
@@ -26,6 +31,12 @@ template <typename Body>
         ++failures;
         fprintf(stderr, "%s:%d: %s\n", r.file_name() ? r.file_name() : "?", r.line_number(), r.message());
     }
+#if defined(__SANITIZE_ADDRESS__)
+    // The child ends without running exit handlers, which is where LeakSanitizer looks:
+    // look now, so that a leak fails the test with its report.
+    if (__lsan_do_recoverable_leak_check()) ++failures;
+#endif
+    fflush(stderr);
     std::_Exit(failures ? 1 : 0);
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -39,15 +41,29 @@ public:
     }
     // True when some line contains `part`.
     bool Contains(const std::string& part) const {
-        for (const std::string& line : Lines())
-            if (line.find(part) != std::string::npos) return true;
-        return false;
+        std::lock_guard<std::mutex> lock(Mutex());
+        return ContainsLocked(part);
+    }
+    // Waits until some line contains `part`, logged by any thread; false when none did
+    // within the limit.
+    bool WaitFor(const std::string& part, std::chrono::milliseconds limit = std::chrono::seconds(60)) const {
+        std::unique_lock<std::mutex> lock(Mutex());
+        return Logged().wait_for(lock, limit, [&] { return ContainsLocked(part); });
     }
 
 private:
+    bool ContainsLocked(const std::string& part) const {
+        for (const std::string& line : m_lines)
+            if (line.find(part) != std::string::npos) return true;
+        return false;
+    }
     static std::mutex& Mutex() {
         static std::mutex s_mutex;
         return s_mutex;
+    }
+    static std::condition_variable& Logged() {
+        static std::condition_variable s_logged;
+        return s_logged;
     }
     static CLogCapture*& Current() {
         static CLogCapture* s_current = nullptr;
@@ -55,7 +71,9 @@ private:
     }
     static void Sink(uint32_t severity, const char16_t* text) {
         std::lock_guard<std::mutex> lock(Mutex());
-        if (Current()) Current()->m_lines.push_back(std::to_string(severity) + " " + CallLogUtf8(text));
+        if (!Current()) return;
+        Current()->m_lines.push_back(std::to_string(severity) + " " + CallLogUtf8(text));
+        Logged().notify_all();
     }
 
     std::vector<std::string> m_lines;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -39,3 +41,12 @@ public:
 private:
     std::string m_path;
 };
+
+// The id of the process that runs the tests; in a death-test child, which runs the test
+// body again from its start, the parent's. A path that a test and its children share is
+// named with it: a CTempDir would differ in the child, a fixed name would meet the same
+// test of another build running beside this one.
+inline std::string TempRunnerId() {
+    bool child = !GTEST_FLAG_GET(internal_run_death_test).empty();
+    return std::to_string(child ? getppid() : getpid());
+}

@@ -13,6 +13,7 @@
 #include "Base/Os/Win32/File.h"
 #include "Base/Os/Win32/Path.h"
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Exe/ExeFile.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Str.h"
@@ -309,17 +310,18 @@ int Compress(int argc, char** argv, bool expand) {
         uint32_t packed = 0;
         CmpCompress(out.data(), &packed, in.data(), (uint32_t)in.size(), oldPtr, (uint32_t)oldData.size(), 0);
         uint32_t size = (uint32_t)in.size();
-        uint8_t trailer[EXE_FILE_TRAILER_BYTES] = {
-            8, 0, 1, 0x80, (uint8_t)size, (uint8_t)(size >> 8), (uint8_t)(size >> 16), (uint8_t)(size >> 24)};
-        memcpy(out.data() + packed, trailer, sizeof(trailer));
+        uint8_t* trailer = out.data() + packed;
+        ByteStoreLe16(trailer, (uint16_t)EXE_FILE_TRAILER_BYTES);
+        ByteStoreLe16(trailer + 2, EXE_FILE_TRAILER_EXPANDED);
+        ByteStoreLe32(trailer + 4, size);
         WriteOutput(argv[1], out.data(), packed + EXE_FILE_TRAILER_BYTES);
         return 0;
     }
-    uint32_t size = 0;
-    if (in.size() < EXE_FILE_TRAILER_BYTES || in[in.size() - 8] != 8 || in[in.size() - 7] || in[in.size() - 6] != 1 ||
-        in[in.size() - 5] != 0x80)
+    if (in.size() < EXE_FILE_TRAILER_BYTES) Fail(EXIT_FAILED, Quoted(argv[0]) + " was not written by tvdat compress");
+    const uint8_t* trailer = in.data() + in.size() - EXE_FILE_TRAILER_BYTES;
+    if (ByteLoadLe16(trailer) != EXE_FILE_TRAILER_BYTES || ByteLoadLe16(trailer + 2) != EXE_FILE_TRAILER_EXPANDED)
         Fail(EXIT_FAILED, Quoted(argv[0]) + " was not written by tvdat compress");
-    for (int i = 0; i < 4; ++i) size |= (uint32_t)in[in.size() - 4 + i] << (8 * i);
+    uint32_t size = ByteLoadLe32(trailer + 4);
     uint32_t packed = (uint32_t)in.size() - EXE_FILE_TRAILER_BYTES;
     if (size > EXE_FILE_MAX_BYTES || packed > size) Fail(EXIT_FAILED, Quoted(argv[0]) + " names an impossible size");
     std::vector<uint8_t> out(size);

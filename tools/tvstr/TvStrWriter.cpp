@@ -4,6 +4,7 @@
 
 #include "Base/Crypt/Crypt.h"
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Str.h"
 
@@ -103,8 +104,8 @@ bool DecodeText(const std::string& utf8, std::u16string* out, std::string* probl
 }
 
 void PutLe16(std::vector<uint8_t>* out, uint32_t value) {
-    out->push_back((uint8_t)value);
-    out->push_back((uint8_t)(value >> 8));
+    out->resize(out->size() + 2);
+    ByteStoreLe16(out->data() + out->size() - 2, (uint16_t)value);
 }
 
 bool Packed(const TvStrEntry& entry, std::vector<uint8_t>* data, uint32_t* baseOut, uint32_t* bitsOut,
@@ -168,7 +169,7 @@ bool Packed(const TvStrEntry& entry, std::vector<uint8_t>* data, uint32_t* baseO
 
 void Encipher(uint64_t key, std::vector<uint8_t>* data) {
     uint8_t keyBytes[KEY_BYTES];
-    for (uint32_t i = 0; i < KEY_BYTES; ++i) keyBytes[i] = (uint8_t)(key >> (8 * i));
+    ByteStoreLe64(keyBytes, key);
     Array<uint8_t> derived;
     CryptKeyDerive(CRYPT_RC4, KEY_BYTES, keyBytes, &derived);
     HCryptKey cryptKey = CryptKeyCreate(CRYPT_RC4, derived.Count(), derived.Ptr());

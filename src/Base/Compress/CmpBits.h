@@ -6,20 +6,10 @@
 
 #include <cstdint>
 
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 
 namespace ICmp {
-
-inline uint32_t LoadWord(const uint8_t* p) {
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-
-inline void StoreWord(uint8_t* p, uint32_t word) {
-    p[0] = (uint8_t)word;
-    p[1] = (uint8_t)(word >> 8);
-    p[2] = (uint8_t)(word >> 16);
-    p[3] = (uint8_t)(word >> 24);
-}
 
 // Writes into a buffer of `bytes` bytes, of which only whole words are used. A full buffer
 // stops storing words without any check per symbol: the caller sees from the byte count
@@ -52,7 +42,7 @@ public:
 private:
     void Store(uint32_t word) {
         if (m_ptr == m_end) return;
-        StoreWord(m_ptr, word);
+        ByteStoreLe32(m_ptr, word);
         m_ptr += 4;
     }
 
@@ -80,7 +70,7 @@ public:
         if (m_rackBits > 32) return;
         uint32_t word = 0;
         if (m_ptr != m_end) {
-            word = LoadWord(m_ptr);
+            word = ByteLoadLe32(m_ptr);
             m_ptr += 4;
         }
         m_rackData0 |= (uint64_t)word << (32 - m_rackBits);

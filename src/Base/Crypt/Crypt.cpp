@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Base/Crypt/CryptInternal.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/MemClear.h"
@@ -87,10 +88,6 @@ private:
     uint8_t m_s[256];
 };
 
-inline uint32_t LoadLe32(const uint8_t* p) {
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-
 }  // namespace
 
 //============================================================================================
@@ -163,7 +160,7 @@ void CryptKeyDerive(uint32_t algorithm, uint32_t bytes, const void* src, Array<u
             for (uint32_t k = CRYPT_DERIVED_KEY_BYTES; k < bytes; ++k) key[k % CRYPT_DERIVED_KEY_BYTES] ^= in[k];
             // The first five rounds of the SHA-1 compression, with the key words as W0 to W4.
             uint32_t w[5];
-            for (int k = 0; k < 5; ++k) w[k] = LoadLe32(key + 4 * k);
+            for (int k = 0; k < 5; ++k) w[k] = ByteLoadLe32(key + 4 * k);
             uint32_t a = SHA1_H0[0], b = SHA1_H0[1], c = SHA1_H0[2], d = SHA1_H0[3], e = SHA1_H0[4];
             for (int t = 0; t < 5; ++t) {
                 uint32_t temp = std::rotl(a, 5) + ((b & c) | (~b & d)) + e + SHA1_K0 + w[t];
@@ -175,8 +172,7 @@ void CryptKeyDerive(uint32_t algorithm, uint32_t bytes, const void* src, Array<u
             }
             uint32_t mixed[5] = {w[0] + a, w[1] + b, w[2] + c, w[3] + d, w[4] + e};
             out->SetCount(CRYPT_DERIVED_KEY_BYTES);
-            for (int k = 0; k < 5; ++k)
-                for (int n = 0; n < 4; ++n) (*out)[4 * k + n] = (uint8_t)(mixed[k] >> (8 * n));
+            for (int k = 0; k < 5; ++k) ByteStoreLe32(out->Ptr() + 4 * k, mixed[k]);
             MemClearBytes(key, sizeof(key));
             MemClearBytes(w, sizeof(w));
             MemClearBytes(mixed, sizeof(mixed));

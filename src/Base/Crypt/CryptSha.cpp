@@ -6,6 +6,7 @@
 
 #include "Base/Crypt/CryptInternal.h"
 #include "Base/Crypt/CryptTestHooks.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Mem.h"
 
@@ -32,24 +33,6 @@ const uint32_t ICrypt::SHA256_K[64] = {
 
 namespace {
 
-inline uint32_t LoadBe32(const uint8_t* p) {
-    return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
-}
-
-inline void StoreBe32(uint8_t* p, uint32_t v) {
-    p[0] = (uint8_t)(v >> 24);
-    p[1] = (uint8_t)(v >> 16);
-    p[2] = (uint8_t)(v >> 8);
-    p[3] = (uint8_t)v;
-}
-
-inline void StoreLe32(uint8_t* p, uint32_t v) {
-    p[0] = (uint8_t)v;
-    p[1] = (uint8_t)(v >> 8);
-    p[2] = (uint8_t)(v >> 16);
-    p[3] = (uint8_t)(v >> 24);
-}
-
 // Adds `bytes` to a bit count kept in two 32-bit halves.
 inline void ShaCountAdd(uint32_t* lo, uint32_t* hi, uint32_t bytes) {
     uint32_t bits = bytes << 3;
@@ -69,8 +52,8 @@ void ShaPadAndClose(uint32_t* state, uint8_t block[SHA_BLOCK_BYTES], uint32_t pe
         pending = 0;
     }
     MemZero(block + pending, SHA_BLOCK_BYTES - 8 - pending);
-    StoreBe32(block + SHA_BLOCK_BYTES - 8, countHi);
-    StoreBe32(block + SHA_BLOCK_BYTES - 4, countLo);
+    ByteStoreBe32(block + SHA_BLOCK_BYTES - 8, countHi);
+    ByteStoreBe32(block + SHA_BLOCK_BYTES - 4, countLo);
     blocks(state, block, 1);
 }
 
@@ -85,7 +68,7 @@ void CryptTestAllowShaInstructions(bool allow) { s_allowShaNi = allow; }
 void ICrypt::Sha1BlocksScalar(uint32_t state[5], const uint8_t* data, size_t blocks) {
     uint32_t w[16];
     for (; blocks; --blocks, data += SHA_BLOCK_BYTES) {
-        for (int t = 0; t < 16; ++t) w[t] = LoadBe32(data + 4 * t);
+        for (int t = 0; t < 16; ++t) w[t] = ByteLoadBe32(data + 4 * t);
         uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
         for (int t = 0; t < 80; ++t) {
             if (t >= 16) {
@@ -157,7 +140,7 @@ void ICrypt::Sha1Final(Sha1Context* shsInfo, void* digest) {
     ASSERT(digest);
     uint32_t pending = (shsInfo->countLo >> 3) & (SHA_BLOCK_BYTES - 1);
     ShaPadAndClose(shsInfo->state, shsInfo->block, pending, shsInfo->countLo, shsInfo->countHi, Sha1Blocks);
-    for (int k = 0; k < 5; ++k) StoreLe32((uint8_t*)digest + 4 * k, shsInfo->state[k]);
+    for (int k = 0; k < 5; ++k) ByteStoreLe32((uint8_t*)digest + 4 * k, shsInfo->state[k]);
 }
 
 //============================================================================================
@@ -167,7 +150,7 @@ void ICrypt::Sha1Final(Sha1Context* shsInfo, void* digest) {
 void ICrypt::Sha256BlocksScalar(uint32_t state[8], const uint8_t* data, size_t blocks) {
     uint32_t w[64];
     for (; blocks; --blocks, data += SHA_BLOCK_BYTES) {
-        for (int t = 0; t < 16; ++t) w[t] = LoadBe32(data + 4 * t);
+        for (int t = 0; t < 16; ++t) w[t] = ByteLoadBe32(data + 4 * t);
         for (int t = 16; t < 64; ++t) {
             uint32_t s0 = std::rotr(w[t - 15], 7) ^ std::rotr(w[t - 15], 18) ^ (w[t - 15] >> 3);
             uint32_t s1 = std::rotr(w[t - 2], 17) ^ std::rotr(w[t - 2], 19) ^ (w[t - 2] >> 10);
@@ -245,5 +228,5 @@ void ICrypt::Sha256Final(Sha256Context* context, void* digest) {
     ASSERT(digest);
     ShaPadAndClose(context->state, context->block, context->pending, context->countLo, context->countHi,
                    Sha256Blocks);
-    for (int k = 0; k < 8; ++k) StoreBe32((uint8_t*)digest + 4 * k, context->state[k]);
+    for (int k = 0; k < 8; ++k) ByteStoreBe32((uint8_t*)digest + 4 * k, context->state[k]);
 }

@@ -2,7 +2,9 @@
 
 #include "Base/Os/Win32/File.h"
 #include "Base/Os/Win32/Os.h"
+#include "Base/Os/Win32/Path.h"
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
@@ -12,6 +14,9 @@ namespace {
 const char16_t WORD_SEPARATORS[] = u" \"\t\r\n\x1A";
 const char16_t SWITCH_SEPARATORS[] = u" \"\t\r\n\x1A-/=:+";
 const uint32_t NO_ENTRY = 0xFFFFFFFF;
+// Argument files may name argument files this deep. A file that names itself, directly or
+// through others or through links, would otherwise recurse until the stack runs out.
+const uint32_t FILE_DEPTH_MAX = 16;
 
 class CCmdParser : public CRefObj {
 public:
@@ -31,6 +36,9 @@ struct ParseState {
     void* userParam;
     uint32_t pending;  // entry waiting for its value in the next word, or NO_ENTRY
     uint32_t positionalUsed;
+    // The full paths of the argument files being parsed, outermost first.
+    const char16_t* openFiles[FILE_DEPTH_MAX];
+    uint32_t openFileCount;
 };
 
 CCmdParser* CmdFromHandle(HCmdParser parser) {
@@ -132,6 +140,16 @@ int CmdParseText(ParseState* st, const char16_t* text);
 int CmdPlainWord(ParseState* st, const char16_t* word) {
     CCmdParser* p = st->parser;
     if (word[0] == u'@') {
+        // A file already being parsed, or one too deep, is refused as one that cannot be
+        // opened: the parse ends either way.
+        char16_t full[PATH_MAX_CHARS];
+        if (!PathFromString(full, word + 1, arrsize(full))) StrCopy(full, word + 1, arrsize(full));
+        bool refused = st->openFileCount == FILE_DEPTH_MAX;
+        for (uint32_t i = 0; i < st->openFileCount && !refused; ++i) refused = !StrCmp(st->openFiles[i], full);
+        if (refused) {
+            CmdReport(st, CMD_ERROR_BAD_FILE, u"Invalid file: %s", word + 1, nullptr);
+            return 0;
+        }
         uint32_t error = 0;
         HFile file = FileOpen(word + 1, FILE_OPEN_READ, &error);
         uint32_t bytes = 0;
@@ -149,11 +167,14 @@ int CmdPlainWord(ParseState* st, const char16_t* word) {
         uint32_t chars = bytes / 2 - 1;
         Array<char16_t> text;
         text.SetCount(chars + 1);
-        for (uint32_t i = 0; i < chars; ++i) text[i] = (char16_t)(data[2 + 2 * i] | data[3 + 2 * i] << 8);
+        for (uint32_t i = 0; i < chars; ++i) text[i] = ByteLoadLe16(data + 2 + 2 * i);
         text[chars] = 0;
         FileUnlockData(file, data);
         HandleClose(HandleOf(file));
-        return CmdParseText(st, text.Ptr());
+        st->openFiles[st->openFileCount++] = full;
+        int go = CmdParseText(st, text.Ptr());
+        --st->openFileCount;
+        return go;
     }
     if (st->positionalUsed < p->m_positional.Count()) {
         CmdAssign(st, &p->m_args[p->m_positional[st->positionalUsed++]], word);
@@ -276,7 +297,7 @@ HCmdParser CmdParserCreate(const CmdDef* table, uint32_t count) {
 }
 
 int CmdParse(HCmdParser parser, CmdExtraArgProc extraArg, CmdErrorProc error, const char16_t* text, void* userParam) {
-    ParseState st{CmdFromHandle(parser), extraArg, error, userParam, NO_ENTRY, 0};
+    ParseState st{CmdFromHandle(parser), extraArg, error, userParam, NO_ENTRY, 0, {}, 0};
     if (!text) text = CmdSkipProgramName(OsGetCommandLine());
     if (!CmdParseText(&st, text)) return 0;
     if (st.positionalUsed < st.parser->m_requiredCount) {

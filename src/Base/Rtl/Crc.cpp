@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/CrcTestHooks.h"
 #include "Base/Rtl/Err.h"
 
@@ -36,8 +37,8 @@ static uint32_t CrcSlice8(uint32_t seed, const uint8_t* p, size_t bytes) {
     uint32_t crc = ~seed;
     while (bytes >= 8) {
         // Little-endian loads: the reflected CRC consumes the lowest byte first.
-        uint32_t lo = (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-        uint32_t hi = (uint32_t)p[4] | (uint32_t)p[5] << 8 | (uint32_t)p[6] << 16 | (uint32_t)p[7] << 24;
+        uint32_t lo = ByteLoadLe32(p);
+        uint32_t hi = ByteLoadLe32(p + 4);
         lo ^= crc;
         crc = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^ t[3][hi & 0xFF] ^
               t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];

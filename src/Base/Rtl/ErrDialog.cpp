@@ -17,6 +17,7 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/ErrDlg.h"
 #include "Base/Rtl/Str.h"
+#include "Platform/Window/Window.h"
 
 namespace {
 
@@ -63,6 +64,8 @@ void ErrDialogShown(void* param) {
 
 void* ErrDialogThread(void* param) {
     DialogRun* run = (DialogRun*)param;
+    // A full-screen game window would cover the dialog.
+    WindowHideTopMost();
     run->result.store(IErr::ErrDlgRun(&run->state) ? run->state.result : 0);
     ErrDialogShown(run);
     ErrDialogSignal(run);

@@ -16,6 +16,7 @@
 #include "Base/Os/Win32/Path.h"
 #include "Base/Os/Win32/Product.h"
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/ErrInternal.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Str.h"
@@ -50,10 +51,6 @@ void ErrReportWriteRowText(IErr::Report* report, const uint8_t* row) {
     for (uint32_t i = 0; i < MEMORY_ROW_BYTES; ++i) text[i] = row[i] >= 0x20 && row[i] <= 0x7E ? (char)row[i] : '.';
     text[MEMORY_ROW_BYTES] = 0;
     IErr::ErrReportPrintf(report, "%s", text);
-}
-
-uint32_t ErrWord(const uint8_t* bytes) {
-    return (uint32_t)bytes[0] | (uint32_t)bytes[1] << 8 | (uint32_t)bytes[2] << 16 | (uint32_t)bytes[3] << 24;
 }
 
 void ErrReportWriteRegisters(IErr::Report* report, const uint64_t* r) {
@@ -92,7 +89,8 @@ void ErrReportDumpMemory(IErr::Report* report, const uint64_t* r) {
             uint8_t row[MEMORY_ROW_BYTES];
             if (!ErrDumpReadMemory(address, row, sizeof(row))) continue;
             IErr::ErrReportPrintf(report, "%s%+ 3d %p  %08x %08x %08x %08x ", reg.name, offset, (void*)address,
-                                  ErrWord(row), ErrWord(row + 4), ErrWord(row + 8), ErrWord(row + 12));
+                                  ByteLoadLe32(row), ByteLoadLe32(row + 4), ByteLoadLe32(row + 8),
+                                  ByteLoadLe32(row + 12));
             IErr::ErrReportPrintf(report, "\r\n");
         }
     }
@@ -136,8 +134,8 @@ void ErrReportWriteStack(IErr::Report* report, uint64_t sp) {
         uint64_t address = sp + offset;
         uint8_t row[MEMORY_ROW_BYTES];
         if (!ErrDumpReadMemory(address, row, sizeof(row))) break;
-        IErr::ErrReportPrintf(report, "%p  %08x %08x %08x %08x ", (void*)address, ErrWord(row), ErrWord(row + 4),
-                              ErrWord(row + 8), ErrWord(row + 12));
+        IErr::ErrReportPrintf(report, "%p  %08x %08x %08x %08x ", (void*)address, ByteLoadLe32(row),
+                              ByteLoadLe32(row + 4), ByteLoadLe32(row + 8), ByteLoadLe32(row + 12));
         ErrReportWriteRowText(report, row);
         IErr::ErrReportPrintf(report, "\r\n");
     }

@@ -2,13 +2,15 @@
 
 #include <cstddef>
 
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/HashData.h"
 
 // A bucket this long when a node joins it makes the table double its buckets.
 static const uint32_t HASH_GROW_CHAIN = 4;
 
 uint32_t HashKey32(uint32_t key) {
-    uint8_t bytes[4] = {(uint8_t)key, (uint8_t)(key >> 8), (uint8_t)(key >> 16), (uint8_t)(key >> 24)};
+    uint8_t bytes[4];
+    ByteStoreLe32(bytes, key);
     return HashData(bytes, sizeof(bytes));
 }
 

@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/List.h"
 #include "Base/Rtl/Str.h"
 
@@ -31,7 +32,7 @@ public:
         if constexpr (sizeof(V) <= 4) return HashKey32((uint32_t)m_value);
         uint64_t value = (uint64_t)m_value;
         uint8_t bytes[8];
-        for (int i = 0; i < 8; ++i) bytes[i] = (uint8_t)(value >> (8 * i));
+        ByteStoreLe64(bytes, value);
         return HashBytes(bytes, 8);
     }
     bool operator==(const THashKeyVal& other) const { return m_value == other.m_value; }

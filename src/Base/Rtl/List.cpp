@@ -1,5 +1,7 @@
 #include "Base/Rtl/List.h"
 
+#include <new>
+
 static const uintptr_t LIST_TAG = 1;
 
 static uintptr_t Untag(uintptr_t ptr) { return ptr & ~LIST_TAG; }
@@ -102,6 +104,11 @@ void CListBase::SpliceNodes(CListBase* list, void* afterNode, void* beforeNode, 
 Ring::~Ring() {
     m_prev->m_next = m_next;
     m_next->m_prev = m_prev;
+}
+
+void ListPairInit(void* object) {
+    new (object) CListBase(0);
+    new ((CListBase*)object + 1) CListBase(0);
 }
 
 void RingInsert(Ring* ring, Ring* node) {

@@ -138,6 +138,11 @@ public:
     }
 };
 
+// Constructs two empty list heads with link offset 0 side by side at `object`: the pair of
+// lists an object keeps as its first members, for nodes whose link comes first. The
+// storage must be aligned for CListBase; the owner destroys the heads.
+void ListPairInit(void* object);
+
 // A light circular list for buffer pools: a node alone is a ring of one; every member can
 // name the ring's owner. Destroying a node takes it out of its ring.
 struct Ring {

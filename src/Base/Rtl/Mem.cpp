@@ -1,6 +1,7 @@
 #include "Base/Rtl/Mem.h"
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/MemHeap.h"
+#include "Base/Rtl/MemTestHooks.h"
 #include "Base/Rtl/Str.h"
 
 namespace {
@@ -77,13 +79,19 @@ void MemFree(void* block) { MemHeapFree(block); }
 size_t MemSize(const void* block) { return MemHeapSize(block); }
 
 void MemOutOfMemory(const char* file, int line) {
-    // A second thread running out while the first one reports ends itself quietly.
-    if (s_outOfMemory.exchange(1)) _exit(1);
+    // A second thread running out while the first one reports ends only itself: ending the
+    // process would cut the first report off. The thread leaves without unwinding, as the
+    // unwinding could run code that needs memory or cross a frame that may not throw.
+    if (s_outOfMemory.exchange(1)) {
+        for (;;) syscall(SYS_exit, 1);
+    }
     MemReportLiveBlocks("MemErr.log");
     ErrAssertFailed("Out of memory", file, line);
 }
 
 void MemSkipLeakReport() { s_skipLeakReport = true; }
+
+void MemTestSetOutOfMemory() { s_outOfMemory = 1; }
 
 void MemCopy(void* dest, const void* source, size_t bytes) {
     if (bytes) memcpy(dest, source, bytes);

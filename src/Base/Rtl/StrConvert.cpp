@@ -2,35 +2,19 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Str.h"
 #include "Base/Rtl/StrInternal.h"
+#include "Platform/Utf8/Utf8.h"
 
 namespace {
 
-uint32_t Utf8Units(char16_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : 3; }
-
-uint32_t Utf8Decode(char16_t* dst, uint32_t dstChars, const char* src, uint32_t srcBytes) {
+// The string module's one decoding loop: 16-bit units by the units rule, stopping at a 0
+// byte, after srcBytes bytes, or when only the terminator's place is left.
+uint32_t Utf8DecodeUnits(char16_t* dst, uint32_t dstChars, const char* src, uint32_t srcBytes) {
     if (!dstChars) return 0;
-    const unsigned char* s = (const unsigned char*)src;
     uint32_t i = 0, out = 0;
-    while (i < srcBytes && s[i] && out + 1 < dstChars) {
-        unsigned char b = s[i++];
-        uint32_t follow;
-        uint32_t value;
-        if ((b & 0xF0) == 0xE0) {
-            follow = 2;
-            value = b & 0x0F;
-        } else if ((b & 0xE0) == 0xC0) {
-            follow = 1;
-            value = b & 0x1F;
-        } else if (!(b & 0x80)) {
-            dst[out++] = b;
-            continue;
-        } else {
-            continue;  // a stray continuation byte or a longer sequence's lead byte
-        }
-        for (uint32_t k = 0; k < follow && i < srcBytes && s[i]; ++k, ++i) {
-            if (s[i] >= 0x80 && s[i] <= 0xBF) value = (value << 6) | (s[i] & 0x3F);
-        }
-        dst[out++] = (char16_t)value;
+    while (i < srcBytes && src[i] && out + 1 < dstChars) {
+        Utf8Step step = Utf8Decode(src + i, srcBytes - i, UTF8_RULE_UNITS);
+        i += step.bytes;
+        if (step.cp != UTF8_NONE) dst[out++] = (char16_t)step.cp;
     }
     dst[out] = 0;
     return out;
@@ -49,19 +33,8 @@ uint32_t StrUnicodeToUtf8(char* dst, const char16_t* src, uint32_t dstBytes) {
     if (!dstBytes) return 0;
     uint32_t out = 0;
     for (; *src; ++src) {
-        char16_t c = *src;
-        uint32_t need = Utf8Units(c);
-        if (out + need + 1 > dstBytes) break;
-        if (need == 1) {
-            dst[out++] = (char)c;
-        } else if (need == 2) {
-            dst[out++] = (char)(0xC0 | (c >> 6));
-            dst[out++] = (char)(0x80 | (c & 0x3F));
-        } else {
-            dst[out++] = (char)(0xE0 | (c >> 12));
-            dst[out++] = (char)(0x80 | ((c >> 6) & 0x3F));
-            dst[out++] = (char)(0x80 | (c & 0x3F));
-        }
+        if (out + Utf8Bytes(*src) + 1 > dstBytes) break;
+        out += Utf8Encode(*src, dst + out);
     }
     dst[out] = 0;
     return out;
@@ -69,16 +42,16 @@ uint32_t StrUnicodeToUtf8(char* dst, const char16_t* src, uint32_t dstBytes) {
 
 uint32_t StrUtf8Size(const char16_t* src, uint32_t maxChars) {
     uint32_t bytes = 1;
-    for (uint32_t i = 0; i < maxChars && src[i]; ++i) bytes += Utf8Units(src[i]);
+    for (uint32_t i = 0; i < maxChars && src[i]; ++i) bytes += Utf8Bytes(src[i]);
     return bytes;
 }
 
 uint32_t StrUtf8ToUnicode(char16_t* dst, const char* src, uint32_t dstChars) {
-    return Utf8Decode(dst, dstChars, src, 0xFFFFFFFF);
+    return Utf8DecodeUnits(dst, dstChars, src, 0xFFFFFFFF);
 }
 
 uint32_t StrUtf8ToUnicodeN(char16_t* dst, uint32_t dstChars, const char* src, uint32_t srcBytes) {
-    return Utf8Decode(dst, dstChars, src, srcBytes);
+    return Utf8DecodeUnits(dst, dstChars, src, srcBytes);
 }
 
 uint32_t OsStrToAnsi(char* dst, const char16_t* src, uint32_t dstChars) {

@@ -3,6 +3,9 @@
 // and "%S" the other one, "l" means 32 bits, "I64" 64, "%p" prints upper-case hexadecimal
 // digits without a prefix. It reports overflow as -1 and does not terminate a full buffer;
 // the wrappers turn that into the string module's one truncation rule.
+#include <cmath>
+#include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
@@ -11,8 +14,16 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Str.h"
 #include "Base/Rtl/StrInternal.h"
+#include "Platform/Utf8/Utf8.h"
 
 namespace {
+
+// Widths and precisions saturate here, so a long digit string or a "*" argument of
+// INT_MIN cannot overflow the arithmetic; any wider field overflows every buffer anyway.
+constexpr int FIELD_MAX = 0x7FFFFFFF;
+// The C formatter writes a float into a fixed buffer; past this precision a double has
+// no digits left that the buffer could hold beside its 309 integer digits.
+constexpr int FLOAT_PRECISION_MAX = 600;
 
 template <typename C>
 struct Out {
@@ -25,54 +36,128 @@ struct Out {
         if (pos < cap) dst[pos++] = (C)c;
         else overflow = true;
     }
-    void Pad(uint32_t c, int count) {
-        while (count-- > 0) Put(c);
+    void Pad(uint32_t c, int64_t count) {
+        if (count <= 0) return;
+        if (count > (int64_t)(cap - pos)) {
+            count = cap - pos;
+            overflow = true;
+        }
+        while (count-- > 0) dst[pos++] = (C)c;
     }
 };
 
 // One code unit of the other width, put into `out` by the UTF-8 rules of the string module.
 template <typename C>
 void PutUnit8(Out<C>& out, uint32_t unit16) {
-    if (unit16 < 0x80) {
-        out.Put(unit16);
-    } else if (unit16 < 0x800) {
-        out.Put(0xC0 | (unit16 >> 6));
-        out.Put(0x80 | (unit16 & 0x3F));
-    } else {
-        out.Put(0xE0 | (unit16 >> 12));
-        out.Put(0x80 | ((unit16 >> 6) & 0x3F));
-        out.Put(0x80 | (unit16 & 0x3F));
-    }
+    char bytes[4];
+    uint32_t n = Utf8Encode(unit16, bytes);
+    for (uint32_t i = 0; i < n; ++i) out.Put((unsigned char)bytes[i]);
 }
 
-uint32_t Utf8Units(uint32_t unit16) { return unit16 < 0x80 ? 1 : unit16 < 0x800 ? 2 : 3; }
+// --- Parsing ---------------------------------------------------------------------------------
 
-// Decodes one UTF-8 character (or skips one stray byte) from `s`; returns the bytes used
-// and the unit in *unit, or 0 in *valid when the bytes gave nothing.
-uint32_t Utf8Next(const unsigned char* s, uint32_t limit, char16_t* unit, bool* valid) {
-    unsigned char b = s[0];
-    uint32_t follow = (b & 0xF0) == 0xE0 ? 2 : (b & 0xE0) == 0xC0 ? 1 : (b & 0x80) == 0 ? 0 : 99;
-    if (follow == 99) {
-        *valid = false;
-        return 1;
-    }
-    uint32_t value = follow == 2 ? (b & 0x0F) : follow == 1 ? (b & 0x1F) : b;
-    uint32_t used = 1;
-    for (uint32_t i = 0; i < follow && used < limit && s[used]; ++i, ++used) {
-        if (s[used] >= 0x80 && s[used] <= 0xBF) value = (value << 6) | (s[used] & 0x3F);
-    }
-    *unit = (char16_t)value;
-    *valid = true;
-    return used;
-}
-
-// One conversion of a format: its flags, width, precision and argument size.
+// One conversion of a format: its flags, width, precision, argument size and conversion
+// character. A width or precision given as "*" is read from the arguments when converting.
 struct Field {
     bool left = false, plus = false, space = false, alt = false, zero = false;
+    bool widthArg = false, precisionArg = false;
     int width = 0;
     int precision = -1;
     int size = 0;      // 0 int, 1 short, 2 char, 64 for 64-bit, 'z' pointer-sized, 'L' long double
     int strWidth = 0;  // 0 the conversion's default, 1 8-bit, 2 16-bit
+    uint32_t conv = 0;
+};
+
+// Decimal digits at *p, saturating at FIELD_MAX.
+template <typename C>
+int ParseDigits(const C** p) {
+    int value = 0;
+    for (; **p >= '0' && **p <= '9'; ++*p) {
+        int digit = **p - '0';
+        value = value > (FIELD_MAX - digit) / 10 ? FIELD_MAX : value * 10 + digit;
+    }
+    return value;
+}
+
+// Reads the conversion that follows a '%' at p into *field; returns where the format goes
+// on. field->conv is 0 when the format ends inside the conversion.
+template <typename C>
+const C* FieldParse(const C* p, Field* field) {
+    for (;; ++p) {
+        if (*p == '-') field->left = true;
+        else if (*p == '+') field->plus = true;
+        else if (*p == ' ') field->space = true;
+        else if (*p == '#') field->alt = true;
+        else if (*p == '0') field->zero = true;
+        else break;
+    }
+    if (*p == '*') {
+        field->widthArg = true;
+        ++p;
+    } else {
+        field->width = ParseDigits(&p);
+    }
+    if (*p == '.') {
+        ++p;
+        if (*p == '*') {
+            field->precisionArg = true;
+            ++p;
+        } else {
+            field->precision = ParseDigits(&p);
+        }
+    }
+    for (bool more = true; more;) {
+        switch (*p) {
+            case 'h':
+                field->size = field->size == 1 ? 2 : 1;
+                field->strWidth = 1;
+                ++p;
+                break;
+            case 'l':
+                if (field->size == 'l') field->size = 64;
+                else if (field->size != 64) field->size = 'l';
+                field->strWidth = 2;
+                ++p;
+                break;
+            case 'w':
+                field->strWidth = 2;
+                ++p;
+                break;
+            case 'L':
+                field->size = 'L';
+                ++p;
+                break;
+            case 'z':
+            case 't':
+            case 'j':
+                field->size = 'z';
+                ++p;
+                break;
+            case 'I':
+                if (p[1] == '6' && p[2] == '4') {
+                    field->size = 64;
+                    p += 3;
+                } else if (p[1] == '3' && p[2] == '2') {
+                    field->size = 0;
+                    p += 3;
+                } else {
+                    field->size = 'z';
+                    ++p;
+                }
+                break;
+            default: more = false;
+        }
+    }
+    if (field->size == 'l') field->size = 0;  // long is 32 bits in these formats
+    field->conv = (uint32_t)(std::make_unsigned_t<C>)*p;
+    return *p ? p + 1 : p;
+}
+
+// --- Conversion ------------------------------------------------------------------------------
+
+// The argument list travels by reference, so each conversion takes its arguments in turn.
+struct Args {
+    va_list list;
 };
 
 template <typename C>
@@ -86,11 +171,11 @@ void PutNumber(Out<C>& out, const Field& field, uint64_t magnitude, bool negativ
         magnitude /= (uint64_t)base;
     } while (magnitude);
     if (field.precision == 0 && n == 1 && digits[0] == '0') n = 0;
-    int precisionZeros = field.precision > n ? field.precision - n : 0;
+    int64_t precisionZeros = field.precision > n ? field.precision - n : 0;
     char sign = negative ? '-' : field.plus ? '+' : field.space ? ' ' : 0;
     int prefixLen = prefix ? (int)strlen(prefix) : 0;
-    int body = n + precisionZeros + (sign ? 1 : 0) + prefixLen;
-    int pad = field.width > body ? field.width - body : 0;
+    int64_t body = n + precisionZeros + (sign ? 1 : 0) + prefixLen;
+    int64_t pad = field.width > body ? field.width - body : 0;
     bool zeroPad = field.zero && !field.left && field.precision < 0;
     if (!field.left && !zeroPad) out.Pad(' ', pad);
     if (sign) out.Put((uint32_t)sign);
@@ -101,26 +186,41 @@ void PutNumber(Out<C>& out, const Field& field, uint64_t magnitude, bool negativ
     if (field.left) out.Pad(' ', pad);
 }
 
+// The digits come from the C formatter; the width is applied here, so it is not bound by
+// the text buffer.
 template <typename C>
 void PutFloat(Out<C>& out, const Field& field, char conv, double value) {
-    char format[32];
+    char format[16];
     int f = 0;
     format[f++] = '%';
-    if (field.left) format[f++] = '-';
     if (field.plus) format[f++] = '+';
     if (field.space) format[f++] = ' ';
     if (field.alt) format[f++] = '#';
-    if (field.zero) format[f++] = '0';
-    format[f++] = '*';
     format[f++] = '.';
     format[f++] = '*';
     format[f++] = conv;
     format[f] = 0;
-    char text[512];
-    int n = snprintf(text, sizeof(text), format, field.width, field.precision < 0 ? 6 : field.precision, value);
+    int precision = field.precision < 0 ? 6 : field.precision;
+    if (precision > FLOAT_PRECISION_MAX) precision = FLOAT_PRECISION_MAX;
+    char text[1024];
+    int n = snprintf(text, sizeof(text), format, precision, value);
     if (n < 0) return;
     if (n >= (int)sizeof(text)) n = (int)sizeof(text) - 1;
-    for (int i = 0; i < n; ++i) out.Put((unsigned char)text[i]);
+    // Zeros go after the sign and a hexadecimal prefix; infinities and NaNs take spaces.
+    int lead = 0;
+    if (text[0] == '-' || text[0] == '+' || text[0] == ' ') ++lead;
+    if (text[lead] == '0' && (text[lead + 1] == 'x' || text[lead + 1] == 'X')) lead += 2;
+    bool finite = std::isfinite(value);
+    int64_t pad = field.width > n ? field.width - n : 0;
+    bool zeroPad = field.zero && !field.left && finite;
+    if (!field.left && !zeroPad) out.Pad(' ', pad);
+    int i = 0;
+    if (zeroPad) {
+        for (; i < lead; ++i) out.Put((unsigned char)text[i]);
+        out.Pad('0', pad);
+    }
+    for (; i < n; ++i) out.Put((unsigned char)text[i]);
+    if (field.left) out.Pad(' ', pad);
 }
 
 // A string argument: `narrow` says whether it is 8-bit text.
@@ -141,19 +241,18 @@ void PutString(Out<C>& out, const Field& field, const void* arg, bool narrow) {
             for (uint32_t i = 0; i < limit && s[i]; ++i, ++units)
                 if (target) target->Put((uint32_t)(std::make_unsigned_t<C>)s[i]);
         } else if (narrow) {  // UTF-8 into a 16-bit format
-            const unsigned char* s = (const unsigned char*)arg;
+            const char* s = (const char*)arg;
             while (*s && units < limit) {
-                char16_t unit = 0;
-                bool valid = false;
-                s += Utf8Next(s, 4, &unit, &valid);
-                if (!valid) continue;
-                if (target) target->Put(unit);
+                Utf8Step step = Utf8Decode(s, SIZE_MAX, UTF8_RULE_UNITS);
+                s += step.bytes;
+                if (step.cp == UTF8_NONE) continue;
+                if (target) target->Put(step.cp);
                 ++units;
             }
         } else {  // 16-bit text into an 8-bit format; never a partial character
             const char16_t* s = (const char16_t*)arg;
             for (; *s; ++s) {
-                uint32_t need = Utf8Units(*s);
+                uint32_t need = Utf8Bytes(*s);
                 if (units + need > limit) break;
                 if (target) PutUnit8(*target, *s);
                 units += need;
@@ -162,7 +261,7 @@ void PutString(Out<C>& out, const Field& field, const void* arg, bool narrow) {
         return units;
     };
     uint32_t units = walk(nullptr);
-    int pad = field.width > (int)units ? field.width - (int)units : 0;
+    int64_t pad = field.width > (int64_t)units ? field.width - (int64_t)units : 0;
     if (!field.left) out.Pad(field.zero ? '0' : ' ', pad);
     walk(&out);
     if (field.left) out.Pad(' ', pad);
@@ -178,164 +277,110 @@ void PutChar(Out<C>& out, const Field& field, uint32_t ch, bool narrow) {
     if (field.left) out.Pad(' ', pad);
 }
 
+// Takes the "*" width and precision from the arguments, then converts the field's own
+// argument into `out`.
+template <typename C>
+void FieldConvert(Out<C>& out, Field field, Args& args) {
+    if (field.widthArg) {
+        int width = va_arg(args.list, int);
+        if (width < 0) {
+            field.left = true;
+            width = width == -FIELD_MAX - 1 ? FIELD_MAX : -width;
+        }
+        field.width = width;
+    }
+    if (field.precisionArg) {
+        field.precision = va_arg(args.list, int);
+        if (field.precision < 0) field.precision = -1;
+    }
+    bool ownNarrow = sizeof(C) == 1;
+    switch (field.conv) {
+        case 'd':
+        case 'i': {
+            int64_t v = field.size == 64    ? va_arg(args.list, int64_t)
+                        : field.size == 'z' ? (int64_t)va_arg(args.list, intptr_t)
+                                            : (int64_t)va_arg(args.list, int);
+            if (field.size == 1) v = (int16_t)v;
+            if (field.size == 2) v = (int8_t)v;
+            uint64_t magnitude = v < 0 ? 0 - (uint64_t)v : (uint64_t)v;
+            PutNumber(out, field, magnitude, v < 0, 10, false, nullptr);
+            break;
+        }
+        case 'u':
+        case 'x':
+        case 'X':
+        case 'o': {
+            uint64_t v = field.size == 64    ? va_arg(args.list, uint64_t)
+                         : field.size == 'z' ? (uint64_t)va_arg(args.list, uintptr_t)
+                                             : (uint64_t)va_arg(args.list, unsigned);
+            if (field.size == 1) v = (uint16_t)v;
+            if (field.size == 2) v = (uint8_t)v;
+            int base = field.conv == 'u' ? 10 : field.conv == 'o' ? 8 : 16;
+            const char* prefix = nullptr;
+            if (field.alt && v)
+                prefix = field.conv == 'x' ? "0x" : field.conv == 'X' ? "0X" : field.conv == 'o' ? "0" : nullptr;
+            field.plus = field.space = false;
+            PutNumber(out, field, v, false, base, field.conv == 'X', prefix);
+            break;
+        }
+        case 'p': {
+            Field pointerField;
+            pointerField.precision = (int)(2 * sizeof(void*));
+            pointerField.width = field.width;
+            pointerField.left = field.left;
+            PutNumber(out, pointerField, (uint64_t)(uintptr_t)va_arg(args.list, void*), false, 16, true, nullptr);
+            break;
+        }
+        case 'c':
+        case 'C': {
+            bool narrow = field.strWidth ? field.strWidth == 1 : (field.conv == 'c') == ownNarrow;
+            PutChar(out, field, (uint32_t)va_arg(args.list, int), narrow);
+            break;
+        }
+        case 's':
+        case 'S': {
+            bool narrow = field.strWidth ? field.strWidth == 1 : (field.conv == 's') == ownNarrow;
+            PutString(out, field, va_arg(args.list, const void*), narrow);
+            break;
+        }
+        case 'e':
+        case 'E':
+        case 'f':
+        case 'F':
+        case 'g':
+        case 'G':
+        case 'a':
+        case 'A': {
+            double v = field.size == 'L' ? (double)va_arg(args.list, long double) : va_arg(args.list, double);
+            PutFloat(out, field, (char)field.conv, v);
+            break;
+        }
+        case '%': out.Put('%'); break;
+        default:  // an unknown conversion is written as it stands
+            out.Put('%');
+            out.Put(field.conv);
+            break;
+    }
+}
+
 // Formats into at most `cap` units. Returns the units written, or -1 when the text did not
 // fit; the buffer is terminated only when room was left.
 template <typename C>
-int Format(C* dst, uint32_t cap, const C* format, va_list args) {
+int Format(C* dst, uint32_t cap, const C* format, va_list list) {
     Out<C> out{dst, cap};
-    const C* p = format;
-    while (*p) {
+    Args args;
+    va_copy(args.list, list);
+    for (const C* p = format; *p;) {
         if (*p != '%') {
             out.Put((uint32_t)(std::make_unsigned_t<C>)*p++);
             continue;
         }
-        ++p;
         Field field;
-        for (;; ++p) {
-            if (*p == '-') field.left = true;
-            else if (*p == '+') field.plus = true;
-            else if (*p == ' ') field.space = true;
-            else if (*p == '#') field.alt = true;
-            else if (*p == '0') field.zero = true;
-            else break;
-        }
-        if (*p == '*') {
-            field.width = va_arg(args, int);
-            if (field.width < 0) {
-                field.left = true;
-                field.width = -field.width;
-            }
-            ++p;
-        } else {
-            while (*p >= '0' && *p <= '9') field.width = field.width * 10 + (*p++ - '0');
-        }
-        if (*p == '.') {
-            ++p;
-            field.precision = 0;
-            if (*p == '*') {
-                field.precision = va_arg(args, int);
-                if (field.precision < 0) field.precision = -1;
-                ++p;
-            } else {
-                while (*p >= '0' && *p <= '9') field.precision = field.precision * 10 + (*p++ - '0');
-            }
-        }
-        // Size modifiers.
-        for (bool more = true; more;) {
-            switch (*p) {
-                case 'h':
-                    field.size = field.size == 1 ? 2 : 1;
-                    field.strWidth = 1;
-                    ++p;
-                    break;
-                case 'l':
-                    if (field.size == 'l') field.size = 64;
-                    else if (field.size != 64) field.size = 'l';
-                    field.strWidth = 2;
-                    ++p;
-                    break;
-                case 'w':
-                    field.strWidth = 2;
-                    ++p;
-                    break;
-                case 'L':
-                    field.size = 'L';
-                    ++p;
-                    break;
-                case 'z':
-                case 't':
-                case 'j':
-                    field.size = 'z';
-                    ++p;
-                    break;
-                case 'I':
-                    if (p[1] == '6' && p[2] == '4') {
-                        field.size = 64;
-                        p += 3;
-                    } else if (p[1] == '3' && p[2] == '2') {
-                        field.size = 0;
-                        p += 3;
-                    } else {
-                        field.size = 'z';
-                        ++p;
-                    }
-                    break;
-                default: more = false;
-            }
-        }
-        if (field.size == 'l') field.size = 0;  // long is 32 bits in these formats
-        C conv = *p;
-        if (!conv) break;
-        ++p;
-        bool ownNarrow = sizeof(C) == 1;
-        switch (conv) {
-            case 'd':
-            case 'i': {
-                int64_t v = field.size == 64    ? va_arg(args, int64_t)
-                            : field.size == 'z' ? (int64_t)va_arg(args, intptr_t)
-                                                : (int64_t)va_arg(args, int);
-                if (field.size == 1) v = (int16_t)v;
-                if (field.size == 2) v = (int8_t)v;
-                uint64_t magnitude = v < 0 ? 0 - (uint64_t)v : (uint64_t)v;
-                PutNumber(out, field, magnitude, v < 0, 10, false, nullptr);
-                break;
-            }
-            case 'u':
-            case 'x':
-            case 'X':
-            case 'o': {
-                uint64_t v = field.size == 64    ? va_arg(args, uint64_t)
-                             : field.size == 'z' ? (uint64_t)va_arg(args, uintptr_t)
-                                                 : (uint64_t)va_arg(args, unsigned);
-                if (field.size == 1) v = (uint16_t)v;
-                if (field.size == 2) v = (uint8_t)v;
-                int base = conv == 'u' ? 10 : conv == 'o' ? 8 : 16;
-                const char* prefix = nullptr;
-                if (field.alt && v) prefix = conv == 'x' ? "0x" : conv == 'X' ? "0X" : conv == 'o' ? "0" : nullptr;
-                Field unsignedSpec = field;
-                unsignedSpec.plus = unsignedSpec.space = false;
-                PutNumber(out, unsignedSpec, v, false, base, conv == 'X', prefix);
-                break;
-            }
-            case 'p': {
-                Field pointerSpec;
-                pointerSpec.precision = (int)(2 * sizeof(void*));
-                pointerSpec.width = field.width;
-                pointerSpec.left = field.left;
-                PutNumber(out, pointerSpec, (uint64_t)(uintptr_t)va_arg(args, void*), false, 16, true, nullptr);
-                break;
-            }
-            case 'c':
-            case 'C': {
-                bool narrow = field.strWidth ? field.strWidth == 1 : (conv == 'c') == ownNarrow;
-                PutChar(out, field, (uint32_t)va_arg(args, int), narrow);
-                break;
-            }
-            case 's':
-            case 'S': {
-                bool narrow = field.strWidth ? field.strWidth == 1 : (conv == 's') == ownNarrow;
-                PutString(out, field, va_arg(args, const void*), narrow);
-                break;
-            }
-            case 'e':
-            case 'E':
-            case 'f':
-            case 'F':
-            case 'g':
-            case 'G':
-            case 'a':
-            case 'A': {
-                double v = field.size == 'L' ? (double)va_arg(args, long double) : va_arg(args, double);
-                PutFloat(out, field, (char)conv, v);
-                break;
-            }
-            case '%': out.Put('%'); break;
-            default:  // an unknown conversion is written as it stands
-                out.Put('%');
-                out.Put((uint32_t)(std::make_unsigned_t<C>)conv);
-                break;
-        }
+        p = FieldParse(p + 1, &field);
+        if (!field.conv) break;
+        FieldConvert(out, field, args);
     }
+    va_end(args.list);
     if (out.overflow) return -1;
     if (out.pos < cap) dst[out.pos] = 0;
     return (int)out.pos;

@@ -22,6 +22,8 @@ void IdCacheResize(IdCache* cache, uint32_t slotCount) {
 }  // namespace
 
 bool IdCacheInsert(IdCache* cache, uint32_t id) {
+    // A table never sized has no free slot either.
+    ASSERT_TEXT(cache->slots.Count(), "index != start");
     uint32_t* slots = cache->slots.Ptr();
     uint32_t start = id & cache->mask;
     uint32_t index = start;

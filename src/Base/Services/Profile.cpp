@@ -2,6 +2,7 @@
 
 #include "Base/Os/Win32/File.h"
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Hash.h"
 #include "Base/Rtl/Log.h"
@@ -392,10 +393,7 @@ bool ProfileWrite(HProfile profile, const char16_t* path) {
 
     Array<uint8_t> bytes;
     uint8_t* out = bytes.AddRaw(text.Count() * 2);
-    for (uint32_t i = 0; i < text.Count(); ++i) {
-        out[2 * i] = (uint8_t)text[i];
-        out[2 * i + 1] = (uint8_t)(text[i] >> 8);
-    }
+    for (uint32_t i = 0; i < text.Count(); ++i) ByteStoreLe16(out + 2 * i, text[i]);
     FileWrite(file, bytes.Ptr(), bytes.Count());
     HandleClose(HandleOf(file));
     return true;

@@ -1,17 +1,12 @@
 #include "Base/Services/Riff.h"
 
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Hash.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
 
 namespace {
-
-uint32_t RiffLoad32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
-
-void RiffStore32(uint8_t* p, uint32_t value) {
-    for (int i = 0; i < 4; ++i) p[i] = (uint8_t)(value >> (8 * i));
-}
 
 struct RiffChunk : THashKeyVal<uint32_t> {
     CHashLink m_link;
@@ -63,7 +58,7 @@ HRiff RiffWrap(CRiff* riff) { return (HRiff)(void*)HandleCreate(riff, "HRiff", 0
 uint32_t RiffGetType(uint32_t bytes, const void* data) {
     if (!data || bytes < RIFF_HEADER_BYTES) return RIFF_TYPE_INVALID;
     const uint8_t* p = (const uint8_t*)data;
-    if (RiffLoad32(p) != RIFF_SIGNATURE || p[4] >= RIFF_TYPES) return RIFF_TYPE_INVALID;
+    if (ByteLoadLe32(p) != RIFF_SIGNATURE || p[4] >= RIFF_TYPES) return RIFF_TYPE_INVALID;
     return p[4];
 }
 
@@ -75,7 +70,7 @@ HRiff RiffOpen(uint32_t flags, uint32_t dataBytes, const void* data) {
     riff->m_image = (flags & RIFF_CREATE_NO_COPY) ? (uint8_t*)data : (uint8_t*)MEM_DUP(data, dataBytes);
     const uint8_t* hdr = dataBytes >= RIFF_HEADER_BYTES ? riff->m_image : nullptr;
     ASSERT(hdr);
-    ASSERT_TEXT(RiffLoad32(hdr) == RIFF_SIGNATURE, "hdr->signature == RIFF_SIGNATURE");
+    ASSERT_TEXT(ByteLoadLe32(hdr) == RIFF_SIGNATURE, "hdr->signature == RIFF_SIGNATURE");
     ASSERT_TEXT(hdr[4] < RIFF_TYPES, "hdr->type < RIFF_TYPES");
     riff->m_type = hdr[4];
     riff->m_bytes = RIFF_HEADER_BYTES;
@@ -85,8 +80,8 @@ HRiff RiffOpen(uint32_t flags, uint32_t dataBytes, const void* data) {
     uint32_t pos = RIFF_HEADER_BYTES;
     while (dataBytes - pos >= RIFF_CHUNK_HEADER_BYTES) {
         const uint8_t* chunkHdr = riff->m_image + pos;
-        uint32_t id = RiffLoad32(chunkHdr);
-        uint32_t count = RiffLoad32(chunkHdr + 4);
+        uint32_t id = ByteLoadLe32(chunkHdr);
+        uint32_t count = ByteLoadLe32(chunkHdr + 4);
         uint32_t left = dataBytes - pos - RIFF_CHUNK_HEADER_BYTES;
         if (count > left) break;
         pos += RIFF_CHUNK_HEADER_BYTES + count;
@@ -177,7 +172,7 @@ void RiffWrite(HRiff handle, Array<uint8_t>* buffer) {
     CRiff* riff = RiffGet(handle);
     ASSERT(buffer);
     uint8_t* hdr = buffer->AddRaw(RIFF_HEADER_BYTES);
-    RiffStore32(hdr, RIFF_SIGNATURE);
+    ByteStoreLe32(hdr, RIFF_SIGNATURE);
     hdr[4] = (uint8_t)riff->m_type;
     uint32_t regionBytes = riff->m_bytes - RIFF_HEADER_BYTES;
     uint8_t* ptr = buffer->AddRaw(regionBytes);
@@ -187,8 +182,8 @@ void RiffWrite(HRiff handle, Array<uint8_t>* buffer) {
         if (!chunk->m_bytes) continue;
         const uint8_t* chunkTerm = ptr + RIFF_CHUNK_HEADER_BYTES + chunk->m_bytes;
         ASSERT(chunkTerm <= term);
-        RiffStore32(ptr, chunk->GetValue());
-        RiffStore32(ptr + 4, chunk->m_bytes);
+        ByteStoreLe32(ptr, chunk->GetValue());
+        ByteStoreLe32(ptr + 4, chunk->m_bytes);
         MemCopy(ptr + RIFF_CHUNK_HEADER_BYTES, chunk->m_data, chunk->m_bytes);
         ptr += RIFF_CHUNK_HEADER_BYTES + chunk->m_bytes;
     }

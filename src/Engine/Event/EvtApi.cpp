@@ -149,7 +149,7 @@ static EventContext* EvtContextCreate(uint32_t flags, EventHandler startHandler,
     context->m_lastRun.store(context->m_created);
     context->m_statsStart = context->m_created;
     context->m_mapId = 0;
-    if (!(flags & EVT_FLAG_PLAYBACK)) context->m_queue.m_flags |= EVT_QUEUE_MARK_SOURCE;
+    if (!(flags & EVT_FLAG_PLAYBACK)) EvtQueueMarkSource(&context->m_queue);
     context->m_sched.m_priority = PriQTimeTie{context->m_created, s_sequence.fetch_add(1)};
     if (recordFile) EvtRecStart(&context->m_recorder, recordFile, EVT_REC_FILE_LIMIT);
     if (reader) {
@@ -160,8 +160,7 @@ static EventContext* EvtContextCreate(uint32_t flags, EventHandler startHandler,
     if (!(flags & EVT_FLAG_PLAYBACK)) {
         uint64_t realTime = ExeTimeGetFileTime();
         uint32_t start[4] = {(uint32_t)realTime, (uint32_t)(realTime >> 32), context->m_created, a};
-        EvtQueueAppend(&context->m_queue, EVENT_START, sizeof(start), start, a, b,
-                       context->m_queue.m_flags & EVT_QUEUE_MARK_SOURCE);
+        EvtQueuePost(&context->m_queue, EVENT_START, sizeof(start), start, a, b);
     }
     PropContextSet(previous);
     return context;

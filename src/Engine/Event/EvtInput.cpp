@@ -250,8 +250,7 @@ void EvtOsBlock(EvtQueue* queue, uint32_t id, const OsInputEvent* in) {
             memcpy(head, block, header);
             uint32_t dataBytes = (uint32_t)data;
             if (lengthWord) memcpy(head + header, &dataBytes, sizeof(dataBytes));
-            EvtQueueAppend(queue, id, header + lengthWord, head, dataBytes, block + header,
-                           queue->m_flags & EVT_QUEUE_MARK_SOURCE);
+            EvtQueuePost(queue, id, header + lengthWord, head, dataBytes, block + header);
         }
     }
     MemFree(block);

@@ -90,8 +90,10 @@ static bool EvtQueueAccept(EvtQueue* queue, uint32_t id) {
     return true;
 }
 
-bool EvtQueueAppend(EvtQueue* queue, uint32_t id, uint32_t bytes, const void* data, uint32_t bytes2, const void* data2,
-                    bool source) {
+enum EvtQueueSource : uint32_t { EVT_SOURCE_CLEAR, EVT_SOURCE_SET, EVT_SOURCE_OWN };
+
+static bool EvtQueueAppendAs(EvtQueue* queue, uint32_t id, uint32_t bytes, const void* data, uint32_t bytes2,
+                             const void* data2, EvtQueueSource source) {
     ASSERT_TEXT(!bytes || data, "!bytes || data");
     ASSERT_TEXT(!bytes2 || data2, "!bytes2 || data2");
     ASSERT_TEXT(id < SOURCE_FLAG, "hdr.id < SOURCE_FLAG");
@@ -101,12 +103,23 @@ bool EvtQueueAppend(EvtQueue* queue, uint32_t id, uint32_t bytes, const void* da
     uint32_t lengths[2] = {bytes, bytes2};
     std::lock_guard<std::mutex> hold(queue->m_lock);
     if (!EvtQueueAccept(queue, id)) return false;
-    EvtQueueWrite(queue, id | (source ? SOURCE_FLAG : 0), bytes + bytes2, 2, pointers, lengths);
+    bool marked = source == EVT_SOURCE_OWN ? (queue->m_flags & EVT_QUEUE_MARK_SOURCE) != 0 : source == EVT_SOURCE_SET;
+    EvtQueueWrite(queue, id | (marked ? SOURCE_FLAG : 0), bytes + bytes2, 2, pointers, lengths);
     return true;
 }
 
-bool EvtQueuePost(EvtQueue* queue, uint32_t id, uint32_t bytes, const void* data) {
-    return EvtQueueAppend(queue, id, bytes, data, 0, nullptr, queue->m_flags & EVT_QUEUE_MARK_SOURCE);
+bool EvtQueueAppend(EvtQueue* queue, uint32_t id, uint32_t bytes, const void* data, uint32_t bytes2, const void* data2,
+                    bool source) {
+    return EvtQueueAppendAs(queue, id, bytes, data, bytes2, data2, source ? EVT_SOURCE_SET : EVT_SOURCE_CLEAR);
+}
+
+bool EvtQueuePost(EvtQueue* queue, uint32_t id, uint32_t bytes, const void* data, uint32_t bytes2, const void* data2) {
+    return EvtQueueAppendAs(queue, id, bytes, data, bytes2, data2, EVT_SOURCE_OWN);
+}
+
+void EvtQueueMarkSource(EvtQueue* queue) {
+    std::lock_guard<std::mutex> hold(queue->m_lock);
+    queue->m_flags |= EVT_QUEUE_MARK_SOURCE;
 }
 
 bool EvtQueueAppendApp(EvtQueue* queue, uint32_t target, uint32_t code, uint32_t pieces, const void* const* pointers,

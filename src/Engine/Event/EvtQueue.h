@@ -25,7 +25,7 @@ public:
     EvtQueue(const EvtQueue&) = delete;
     EvtQueue& operator=(const EvtQueue&) = delete;
 
-    uint32_t m_flags = 0;
+    uint32_t m_flags = 0;  // under m_lock
     CListBase m_readers;
     List<EvtQueueNode> m_used;  // in order of writing
     List<EvtQueueNode> m_free;  // kept for reuse
@@ -45,8 +45,11 @@ struct EvtQueueReader {
 // or the payload exceeds 65535 bytes. Any thread.
 bool EvtQueueAppend(EvtQueue* queue, uint32_t id, uint32_t bytes, const void* data, uint32_t bytes2, const void* data2,
                     bool source);
-// The same with the queue's own source bit.
-bool EvtQueuePost(EvtQueue* queue, uint32_t id, uint32_t bytes, const void* data);
+// The same with the queue's own source bit, read under the queue's lock.
+bool EvtQueuePost(EvtQueue* queue, uint32_t id, uint32_t bytes, const void* data, uint32_t bytes2 = 0,
+                  const void* data2 = nullptr);
+// From now on the queue's own source bit is set (EVT_QUEUE_MARK_SOURCE). Any thread.
+void EvtQueueMarkSource(EvtQueue* queue);
 // Application event EVENT_APP: {code, target, total payload bytes} and then each piece.
 // False when the queue is closed or the pieces exceed 65523 bytes.
 bool EvtQueueAppendApp(EvtQueue* queue, uint32_t target, uint32_t code, uint32_t pieces, const void* const* pointers,

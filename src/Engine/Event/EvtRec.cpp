@@ -1,5 +1,6 @@
 // The recorder: delivered events packed into a chain of chunks, written to a file when the
 // context ends; and the reading of the packed form, which a playback file shares.
+#include "Base/Rtl/Byte.h"
 #include "Engine/Event/EvtRec.h"
 
 #include <atomic>
@@ -120,8 +121,8 @@ bool EvtRecAppend(EvtRec* recorder, uint32_t id, uint32_t bytes, const void* pay
     uint8_t* out = chunk->Data() + chunk->used;
     *out++ = (uint8_t)(id | (source ? HDR_ID_FLAG_SOURCE : 0));
     if (variable) {
-        *out++ = (uint8_t)bytes;
-        *out++ = (uint8_t)(bytes >> 8);
+        ByteStoreLe16(out, (uint16_t)bytes);
+        out += 2;
     }
     if (bytes) MemCopy(out, payload, bytes);
     chunk->used += recordBytes;
@@ -154,10 +155,8 @@ bool EvtRecWriteFile(EvtRec* recorder, const char16_t* fileName) {
     if (fd < 0) return false;
     uint32_t buildId = BuildGetId();
     uint8_t header[EVT_REC_HEADER_BYTES];
-    for (uint32_t i = 0; i < 4; ++i) {
-        header[i] = (uint8_t)(EVT_REC_MAGIC >> (8 * i));
-        header[4 + i] = (uint8_t)(buildId >> (8 * i));
-    }
+    ByteStoreLe32(header, EVT_REC_MAGIC);
+    ByteStoreLe32(header + 4, buildId);
     bool ok = EvtRecWriteAll(fd, header, sizeof(header));
     for (EvtRecChunk* chunk = recorder->head; ok && chunk; chunk = chunk->next)
         ok = EvtRecWriteAll(fd, chunk->Data(), chunk->used);
@@ -182,7 +181,7 @@ const void* EvtRecNext(const uint8_t** cursor, const uint8_t* end, uint32_t* id,
     uint32_t payloadBytes = s_sizeof[eventId];
     if (payloadBytes == EVT_NOT_FIXED) {
         if (end - p < 2) return nullptr;
-        payloadBytes = (uint32_t)p[0] | (uint32_t)p[1] << 8;
+        payloadBytes = ByteLoadLe16(p);
         p += 2;
     }
     if ((uint64_t)(end - p) < payloadBytes) return nullptr;
@@ -197,9 +196,9 @@ bool EvtRecReadHeader(const uint8_t** cursor, const uint8_t* end, uint32_t* buil
     ASSERT_TEXT(buildId, "buildId");
     const uint8_t* p = *cursor;
     if (end - p < (ptrdiff_t)EVT_REC_HEADER_BYTES) return false;
-    uint32_t magic = (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+    uint32_t magic = ByteLoadLe32(p);
     if (magic != EVT_REC_MAGIC) return false;
-    *buildId = (uint32_t)p[4] | (uint32_t)p[5] << 8 | (uint32_t)p[6] << 16 | (uint32_t)p[7] << 24;
+    *buildId = ByteLoadLe32(p + 4);
     *cursor = p + EVT_REC_HEADER_BYTES;
     return *buildId == BuildGetId();
 }

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Base/Crypt/Crypt.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
@@ -26,8 +27,6 @@ constexpr char16_t PACKED_CHARS[32] = {0,   '0', '1', '2',  '3', '4', '5', '6', 
 constexpr uint32_t PACKED_FIXED = 32;     // values from here on are base + value - 32
 constexpr uint32_t PACKED_REFILL = 25;    // bytes are added while fewer bits are pending
 constexpr uint32_t STRING_KEY_BYTES = 8;  // the 64-bit string key, little-endian
-
-uint32_t Le16(const uint8_t* data) { return (uint32_t)data[0] | (uint32_t)data[1] << 8; }
 
 StringRecord* FindString(Cache* cache, uint32_t language, uint32_t id) {
     StringKey key;
@@ -57,7 +56,7 @@ void Touch(Cache* cache, StringRecord* record) {
 
 // A valid entry found while its file is parsed.
 void StoreEntry(Cache* cache, uint32_t language, uint32_t id, const uint8_t* data) {
-    uint32_t bytes = Le16(data);
+    uint32_t bytes = ByteLoadLe16(data);
     ASSERT_TEXT(bytes, "data->bytes");
     StringRecord* record = FindString(cache, language, id);
     if (!record) {
@@ -112,7 +111,7 @@ void LoadFile(Context* context, FileRecord* file, uint32_t elapsedMs) {
             break;
         }
         StoreEntry(cache, file->m_language, id, data + offset);
-        offset += Le16(data + offset);
+        offset += ByteLoadLe16(data + offset);
     }
     FileUnlockData(file->m_file, data);
     HandleClose(HandleOf(file->m_file));
@@ -214,22 +213,22 @@ void IText::CacheFree(Context* context) {
 
 bool IText::EntryIsValid(const uint8_t* data, uint32_t remaining) {
     if (remaining < STRING_HEADER_BYTES) return false;
-    uint32_t bytes = Le16(data);
+    uint32_t bytes = ByteLoadLe16(data);
     uint32_t bits = data[4];
     // Sizes below the header and 0 bits per character cannot be read: invalid too.
     return bytes >= STRING_HEADER_BYTES && bytes <= remaining && bits >= 1 && bits <= STRING_BITS_MAX;
 }
 
 void IText::EntryRead(const uint8_t* entry, uint64_t key, Array<uint8_t>* scratch, Array<char16_t>* out) {
-    uint32_t bytes = Le16(entry);
+    uint32_t bytes = ByteLoadLe16(entry);
     ASSERT_TEXT(bytes >= STRING_HEADER_BYTES, "data->bytes >= sizeof(StringHeader)");
-    uint32_t base = Le16(entry + 2);
+    uint32_t base = ByteLoadLe16(entry + 2);
     uint32_t bits = entry[4];
     uint32_t length = bytes - STRING_HEADER_BYTES;
     const uint8_t* data = entry + STRING_HEADER_BYTES;
     if (key) {
         uint8_t keyBytes[STRING_KEY_BYTES];
-        for (uint32_t i = 0; i < STRING_KEY_BYTES; ++i) keyBytes[i] = (uint8_t)(key >> (8 * i));
+        ByteStoreLe64(keyBytes, key);
         Array<uint8_t> derived;
         CryptKeyDerive(CRYPT_RC4, STRING_KEY_BYTES, keyBytes, &derived);
         HCryptKey cryptKey = CryptKeyCreate(CRYPT_RC4, derived.Count(), derived.Ptr());
@@ -241,7 +240,7 @@ void IText::EntryRead(const uint8_t* entry, uint64_t key, Array<uint8_t>* scratc
     }
     out->SetCount(0);
     if (!base && bits == 16 && !(length & 1)) {
-        for (uint32_t i = 0; i < length; i += 2) out->Add((char16_t)Le16(data + i));
+        for (uint32_t i = 0; i < length; i += 2) out->Add((char16_t)ByteLoadLe16(data + i));
         out->Add(0);
         return;
     }

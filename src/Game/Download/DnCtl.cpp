@@ -4,6 +4,7 @@
 
 #include "Base/Compress/CmpApi.h"
 #include "Base/Os/Win32/OsSysInfo.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
@@ -113,8 +114,7 @@ void CDnCtl::SetData(const void* data, uint32_t bytes) {
 
 static uint32_t DnValue(const CDnCtl& ctl) {
     if (ctl.m_contents.Count() < 4) return 0;
-    const uint8_t* p = ctl.m_contents.Ptr();
-    return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24;
+    return ByteLoadLe32(ctl.m_contents.Ptr());
 }
 
 static const char* DnText(const CDnCtl& ctl) {
@@ -123,7 +123,8 @@ static const char* DnText(const CDnCtl& ctl) {
 }
 
 static void DnSetValue(CDnCtl* ctl, uint32_t value) {
-    uint8_t bytes[4] = {(uint8_t)value, (uint8_t)(value >> 8), (uint8_t)(value >> 16), (uint8_t)(value >> 24)};
+    uint8_t bytes[4];
+    ByteStoreLe32(bytes, value);
     ctl->SetData(bytes, 4);
 }
 
@@ -230,7 +231,7 @@ public:
                 const uint8_t* block = m_contents.Ptr() + ((by % blocksY) * blocksX + (bx % blocksX)) * 8;
                 uint32_t colours[4];
                 bool opaque[4] = {true, true, true, true};
-                uint32_t c0 = block[0] | block[1] << 8, c1 = block[2] | block[3] << 8;
+                uint32_t c0 = ByteLoadLe16(block), c1 = ByteLoadLe16(block + 2);
                 uint32_t rgb[2][3];
                 for (int i = 0; i < 2; ++i) {
                     uint32_t v = i ? c1 : c0;
@@ -253,7 +254,7 @@ public:
                 colours[1] = rgb[1][0] | rgb[1][1] << 8 | rgb[1][2] << 16;
                 colours[2] = mix[0][0] | mix[0][1] << 8 | mix[0][2] << 16;
                 colours[3] = mix[1][0] | mix[1][1] << 8 | mix[1][2] << 16;
-                uint32_t indices = block[4] | block[5] << 8 | block[6] << 16 | (uint32_t)block[7] << 24;
+                uint32_t indices = ByteLoadLe32(block + 4);
                 for (int32_t t = 0; t < 16; ++t) {
                     uint32_t index = (indices >> (2 * t)) & 3;
                     if (!opaque[index]) continue;
@@ -493,9 +494,7 @@ CDnCtl* DnCtlCreateStripes(uint32_t id, const DnRect& rect, const uint32_t* colo
     ASSERT_TEXT(count, "patternCount");
     CDnStripes* ctl = new CDnStripes(id, rect, 0);
     for (uint32_t i = 0; i < count; ++i) {
-        uint8_t bytes[4] = {(uint8_t)colours[i], (uint8_t)(colours[i] >> 8), (uint8_t)(colours[i] >> 16),
-                            (uint8_t)(colours[i] >> 24)};
-        ctl->m_contents.Append(bytes, 4);
+        ByteStoreLe32(ctl->m_contents.AddRaw(4), colours[i]);
     }
     return ctl;
 }

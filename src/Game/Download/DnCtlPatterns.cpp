@@ -1,6 +1,7 @@
 #include "Base/Compress/CmpApi.h"
 #include "Base/Os/Win32/OsSysInfo.h"
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Byte.h"
 #include "Game/Download/DnCtl.h"
 
 // The built-in patterns of the download windows. Their pictures are authored here: BC1
@@ -17,11 +18,9 @@ struct Packed {
 // One BC1 block: c0 > c1 keeps all four colours opaque.
 void DnBlock(uint8_t* out, uint16_t c0, uint16_t c1, uint32_t indices) {
     if (c0 <= c1) c0 = (uint16_t)(c1 + 1);
-    out[0] = (uint8_t)c0;
-    out[1] = (uint8_t)(c0 >> 8);
-    out[2] = (uint8_t)c1;
-    out[3] = (uint8_t)(c1 >> 8);
-    for (int i = 0; i < 4; ++i) out[4 + i] = (uint8_t)(indices >> (8 * i));
+    ByteStoreLe16(out, c0);
+    ByteStoreLe16(out + 2, c1);
+    ByteStoreLe32(out + 4, indices);
 }
 
 void DnBuild(Packed* packed, uint32_t width, uint32_t height, uint32_t seed) {

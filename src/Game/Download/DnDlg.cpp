@@ -1,6 +1,7 @@
 #include "Game/Download/DnDlg.h"
 
 #include "Base/Os/Win32/OsInput.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Str.h"
 
@@ -43,7 +44,8 @@ void DnDlgSetData(CDnDlg* dlg, uint32_t id, const void* data, uint32_t bytes) {
 void DnDlgSetText(CDnDlg* dlg, uint32_t id, const char* text) { DnDlgSetData(dlg, id, text, StrLenA(text) + 1); }
 
 void DnDlgSetValue(CDnDlg* dlg, uint32_t id, uint32_t value) {
-    uint8_t bytes[4] = {(uint8_t)value, (uint8_t)(value >> 8), (uint8_t)(value >> 16), (uint8_t)(value >> 24)};
+    uint8_t bytes[4];
+    ByteStoreLe32(bytes, value);
     DnDlgSetData(dlg, id, bytes, 4);
 }
 

@@ -1,6 +1,7 @@
 #include "Game/Download/DnImages.h"
 
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 
 // The pictures are authored here as colour ramps and written as 32-bit BMP files (with an
@@ -14,14 +15,8 @@ struct ImageDef {
 };
 constexpr ImageDef IMAGE_DEFS[DN_IMAGES] = {{640, 400}, {256, 96}, {256, 16}};
 
-void Put16(Array<uint8_t>& out, uint32_t v) {
-    uint8_t b[2] = {(uint8_t)v, (uint8_t)(v >> 8)};
-    out.Append(b, 2);
-}
-void Put32(Array<uint8_t>& out, uint32_t v) {
-    uint8_t b[4] = {(uint8_t)v, (uint8_t)(v >> 8), (uint8_t)(v >> 16), (uint8_t)(v >> 24)};
-    out.Append(b, 4);
-}
+void Put16(Array<uint8_t>& out, uint32_t v) { ByteStoreLe16(out.AddRaw(2), (uint16_t)v); }
+void Put32(Array<uint8_t>& out, uint32_t v) { ByteStoreLe32(out.AddRaw(4), v); }
 
 // {blue, green, red, alpha} of a pixel (rows from the top).
 void Pixel(uint32_t image, uint32_t x, uint32_t y, uint8_t out[4]) {

@@ -80,6 +80,31 @@ static bool DnSplashCanWriteExeFolder() {
     return true;
 }
 
+// Downloaded code is never started here, so the hand-over refuses the image. The image is
+// kept where the player can find it, and the player is told (tell) or the log says that
+// this client is too old to go on.
+static void DnSplashKeepProgramImage(const void* image, uint32_t bytes, uint32_t programFileId, bool tell) {
+    char16_t folder[PATH_MAX_CHARS], name[32], path[PATH_MAX_CHARS];
+    InGetUserDataPath(folder, arrsize(folder));
+    PathCombine(folder, folder, u"Updates", arrsize(folder));
+    StrPrintf(name, arrsize(name), u"%s-%08X", ProductGetShortName(), programFileId);
+    PathCombine(path, folder, name, arrsize(path));
+    bool saved = PathCreateDirectory(folder, PATH_CREATE_PARENTS) == 0 && OsPatch(path, image, bytes, 0);
+    char text[PATH_MAX_CHARS * 3 + 256];
+    if (saved) {
+        StrPrintfA(text, arrsize(text),
+                   "A newer version of %S is required to play. It was downloaded and saved to\n%S\n"
+                   "This version does not install it: please install the new version.",
+                   ProductGetName(), path);
+    } else {
+        StrPrintfA(text, arrsize(text),
+                   "A newer version of %S is required to play. It was downloaded but could not be saved to\n%S",
+                   ProductGetName(), path);
+    }
+    if (tell) DownloadShowError(text);  // logged there too
+    else LogMsgA(LOG_ERROR, "%s", text);
+}
+
 bool DownloadApplySelfUpdate(uint32_t programFileId, bool withImageSwitch) {
     uint32_t error = 0;
     HFile file = FileOpenId(programFileId, FILE_OPEN_READ, &error);
@@ -90,8 +115,12 @@ bool DownloadApplySelfUpdate(uint32_t programFileId, bool withImageSwitch) {
     // The executable has no extension on this system.
     PathCombine(target, s_installFolder, ProductGetShortName(), arrsize(target));
     bool applied;
-    if (!s_installMode) applied = OsPatchApply(image, bytes, target, withImageSwitch) != 0;
-    else applied = InInstall(image, bytes, target, withImageSwitch);
+    if (s_installMode) {
+        applied = InInstall(image, bytes, target, withImageSwitch);
+    } else {
+        applied = OsPatchApply(image, bytes, target, withImageSwitch) != 0;
+        if (!applied && bytes) DnSplashKeepProgramImage(image, bytes, programFileId, true);
+    }
     FileUnlockData(file, image);
     HandleClose(HandleOf(file));
     return applied;
@@ -109,7 +138,8 @@ void DownloadApplyProgramUpdate(bool withImageSwitch) {
     char16_t folder[PATH_MAX_CHARS];
     InGetDefaultInstallFolder(arrsize(folder), folder);
     PathCombine(target, folder, ProductGetShortName(), arrsize(target));
-    OsPatchApply(image, bytes, target, withImageSwitch);
+    if (!OsPatchApply(image, bytes, target, withImageSwitch) && bytes)
+        DnSplashKeepProgramImage(image, bytes, programFileId, false);
     FileUnlockData(file, image);
     HandleClose(HandleOf(file));
 }

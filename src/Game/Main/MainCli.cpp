@@ -13,6 +13,7 @@
 #include "Base/Os/Win32/OsWindow.h"
 #include "Base/Os/Win32/Path.h"
 #include "Base/Os/Win32/Product.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/HashData.h"
 #include "Base/Rtl/Log.h"
@@ -159,8 +160,9 @@ void MainCliOnContextStart(const EventRecord*, const void*) {
     uint32_t lo = (uint32_t)now, hi = (uint32_t)(now >> 32);
     uint32_t a = (lo >> 10 | hi << 22) ^ ~lo;
     uint32_t b = ~hi ^ lo;
-    uint8_t aBytes[4] = {(uint8_t)a, (uint8_t)(a >> 8), (uint8_t)(a >> 16), (uint8_t)(a >> 24)};
-    uint8_t bBytes[4] = {(uint8_t)b, (uint8_t)(b >> 8), (uint8_t)(b >> 16), (uint8_t)(b >> 24)};
+    uint8_t aBytes[4], bBytes[4];
+    ByteStoreLe32(aBytes, a);
+    ByteStoreLe32(bBytes, b);
     RandSeed(HashData(aBytes, 4), HashData(bBytes, 4));
 
     TextSetStringCount(CONST_TEXT_STRING_COUNT, ConstTextGetSecurityBits());
@@ -195,7 +197,7 @@ void MainCliDownloadPoll(const EventRecord*, const void*) {
             EventQuit();
             return;
         case DOWNLOAD_HEADLESS_PATCHED:
-            LogMsg(LOG_ERROR, u"Executable patched, shutting down.");
+            LogMsg(LOG_ERROR, u"A newer client build is required, shutting down.");
             EventQuit();
             return;
         case DOWNLOAD_HEADLESS_DONE: MainCliGameStart(); return;

@@ -1,4 +1,5 @@
 #include "Base/Os/Win32/File.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Math.h"
@@ -45,12 +46,6 @@ uint32_t s_blockLimit = PREF_BLOCK_MAX_BYTES;
 
 // --- Writing -------------------------------------------------------------------------------
 
-void PutU8(Array<uint8_t>* out, uint32_t v) { out->Add((uint8_t)v); }
-void PutU16(Array<uint8_t>* out, uint32_t v) {
-    out->Add((uint8_t)v);
-    out->Add((uint8_t)(v >> 8));
-}
-
 uint32_t BeginRecord(Array<uint8_t>* out, char type) {
     PutU8(out, (uint8_t)type);
     PutU16(out, 0);
@@ -60,8 +55,7 @@ uint32_t BeginRecord(Array<uint8_t>* out, char type) {
 void EndRecord(Array<uint8_t>* out, uint32_t bodyStart) {
     uint32_t length = out->Count() - bodyStart;
     ASSERT(length <= 0xFFFF);
-    (*out)[bodyStart - 2] = (uint8_t)length;
-    (*out)[bodyStart - 1] = (uint8_t)(length >> 8);
+    ByteStoreLe16(out->Ptr() + bodyStart - 2, (uint16_t)length);
 }
 
 void SetMaskBit(uint8_t* mask, uint32_t key) { mask[key / 8] |= (uint8_t)(1u << (key % 8)); }
@@ -96,8 +90,7 @@ void WriteKeys(Array<uint8_t>* out) {
         PutU16(out, keys[i]);
         ++count;
     }
-    (*out)[countAt] = (uint8_t)count;
-    (*out)[countAt + 1] = (uint8_t)(count >> 8);
+    ByteStoreLe16(out->Ptr() + countAt, (uint16_t)count);
     EndRecord(out, body);
 }
 
@@ -257,7 +250,7 @@ bool ReadStrings(PrReader* r, uint32_t location) {
         char16_t text[PREF_STRING_CHARS];
         uint32_t len = 0;
         while (len < n && len < PREF_STRING_CHARS - 1) {
-            char16_t ch = (char16_t)(chars[2 * len] | chars[2 * len + 1] << 8);
+            char16_t ch = ByteLoadLe16(chars + 2 * len);
             if (!ch) break;
             text[len++] = ch;
         }
@@ -439,14 +432,14 @@ void PrDataReadBlock(uint32_t location, uint32_t bytes, const uint8_t* data) {
         default: FATAL_SWITCH(location);
     }
     if (bytes < 2) return;
-    uint32_t arrived = (uint32_t)data[0] | (uint32_t)data[1] << 8;
+    uint32_t arrived = ByteLoadLe16(data);
     if (arrived > version) return;
     Array<uint8_t> converted;
     if (arrived < version) {
         if (!PrDataConvertBlock(location, bytes, data, &converted)) return;
         const uint8_t* filteredVersionPtr = converted.Ptr();
         ASSERT(filteredVersionPtr);
-        ASSERT_TEXT(converted.Count() >= 2 && (filteredVersionPtr[0] | filteredVersionPtr[1] << 8) == version,
+        ASSERT_TEXT(converted.Count() >= 2 && ByteLoadLe16(filteredVersionPtr) == version,
                     "*filteredVersionPtr == version");
         data = converted.Ptr();
         bytes = converted.Count();

@@ -6,9 +6,14 @@
 #include <cstdint>
 
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 
 namespace IPref {
+
+// Appending little-endian fields to a block.
+inline void PutU8(Array<uint8_t>* out, uint32_t v) { out->Add((uint8_t)v); }
+inline void PutU16(Array<uint8_t>* out, uint32_t v) { ByteStoreLe16(out->AddRaw(2), (uint16_t)v); }
 
 // A cursor over bytes from a block; every read fails once the bytes are used up.
 struct PrReader {
@@ -23,7 +28,7 @@ struct PrReader {
     }
     bool U16(uint32_t* v) {
         if (Left() < 2) return false;
-        *v = (uint32_t)p[0] | (uint32_t)p[1] << 8;
+        *v = ByteLoadLe16(p);
         p += 2;
         return true;
     }

@@ -1,3 +1,4 @@
+#include "Base/Rtl/Byte.h"
 #include "Base/Services/Buffer.h"
 #include "Base/Rtl/Err.h"
 #include "Game/Pref/PrConst.h"
@@ -21,11 +22,6 @@ constexpr uint8_t PREF_PACKED_VISIBLE = 0x01;
 constexpr uint8_t PREF_PACKED_H_BYTES = 0x20;
 constexpr uint8_t PREF_PACKED_V_BYTES = 0x40;
 
-void PutU8(Array<uint8_t>* out, uint32_t v) { out->Add((uint8_t)v); }
-void PutU16(Array<uint8_t>* out, uint32_t v) {
-    out->Add((uint8_t)v);
-    out->Add((uint8_t)(v >> 8));
-}
 void PutBytes(Array<uint8_t>* out, const uint8_t* data, uint32_t bytes) {
     if (bytes) out->Append(data, bytes);
 }
@@ -173,8 +169,7 @@ bool PrConvertAcct3(uint32_t srcBytes, const uint8_t* src, void*, Array<uint8_t>
         }
         uint32_t length = out->Count() - lengthAt - 2;
         if (length > 0xFFFF) return false;
-        (*out)[lengthAt] = (uint8_t)length;
-        (*out)[lengthAt + 1] = (uint8_t)(length >> 8);
+        ByteStoreLe16(out->Ptr() + lengthAt, (uint16_t)length);
     }
     return true;
 }
@@ -183,7 +178,7 @@ bool PrConvertAcct3(uint32_t srcBytes, const uint8_t* src, void*, Array<uint8_t>
 // reader does after reading (window resets): the records pass unchanged.
 bool PrConvertRaiseVersion(uint32_t srcBytes, const uint8_t* src, Array<uint8_t>* out) {
     if (srcBytes < 2) return false;
-    PutU16(out, ((uint32_t)src[0] | (uint32_t)src[1] << 8) + 1);
+    PutU16(out, ByteLoadLe16(src) + 1u);
     PutBytes(out, src + 2, srcBytes - 2);
     return true;
 }
@@ -286,7 +281,7 @@ const BufferConverter s_charConverters[PREF_CHAR_VERSION] = {
 
 bool PrDataConvertBlock(uint32_t location, uint32_t bytes, const uint8_t* data, Array<uint8_t>* out) {
     if (bytes < 2) return false;
-    uint32_t version = (uint32_t)data[0] | (uint32_t)data[1] << 8;
+    uint32_t version = ByteLoadLe16(data);
     const BufferConverter* converters;
     uint32_t current;
     switch (location) {

@@ -1,4 +1,5 @@
 // The chat filter's matcher, its table files and the builder that writes them.
+#include "Base/Rtl/Byte.h"
 #include "Net/Const/ConstFilterChat.h"
 
 #include <mutex>
@@ -70,23 +71,21 @@ const FilterRec* ChatFilterFind(Range range, char16_t ch) {
     return nullptr;
 }
 
-uint16_t ChatFilterLoad16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
-
 // Checks every rule of a table file and decodes it into *nodes; the text names the broken
 // rule, or is null.
 const char16_t* ChatFilterParse(const uint8_t* data, uint32_t bytes, Array<FilterRec>* nodes, uint32_t* rootCount) {
     if (!data || bytes < CHAT_FILTER_HEADER_BYTES) return u"no header";
-    uint32_t count = ChatFilterLoad16(data);
-    uint32_t roots = ChatFilterLoad16(data + 2);
+    uint32_t count = ByteLoadLe16(data);
+    uint32_t roots = ByteLoadLe16(data + 2);
     if (bytes != CHAT_FILTER_HEADER_BYTES + count * CHAT_FILTER_NODE_BYTES) return u"size does not match the nodes";
     if (roots > count) return u"more roots than nodes";
     nodes->SetCount(count);
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* p = data + CHAT_FILTER_HEADER_BYTES + i * CHAT_FILTER_NODE_BYTES;
         FilterRec& node = (*nodes)[i];
-        node.ch = ChatFilterLoad16(p);
-        node.firstChild = ChatFilterLoad16(p + 2);
-        node.childCount = ChatFilterLoad16(p + 4);
+        node.ch = ByteLoadLe16(p);
+        node.firstChild = ByteLoadLe16(p + 2);
+        node.childCount = ByteLoadLe16(p + 4);
         for (uint32_t level = 0; level < CHAT_FILTER_LEVELS; ++level) {
             node.level[level] = p[6 + level];
             if (node.level[level] >= CHAT_FILTER_ACTIONS) return u"unknown action";
@@ -238,10 +237,7 @@ struct BuildGroup {
     uint32_t depth;  // characters of the shared prefix
 };
 
-void ChatFilterPut16(Array<uint8_t>* out, uint32_t value) {
-    out->Add((uint8_t)value);
-    out->Add((uint8_t)(value >> 8));
-}
+void ChatFilterPut16(Array<uint8_t>* out, uint32_t value) { ByteStoreLe16(out->AddRaw(2), (uint16_t)value); }
 
 }  // namespace
 

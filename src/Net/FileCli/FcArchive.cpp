@@ -1,6 +1,7 @@
 // The downloaded-file store: presence checks and the kept previous versions, the records
 // of awaited files, and their work lists. A record's processing (FcArchiveStep.cpp) runs
-// with the store lock left, by one thread at a time thanks to the busy guard.
+// with the store lock left, by one thread at a time thanks to the busy guard; meanwhile
+// requests see the record as it was published and a copy that arrives waits beside it.
 #include "Net/FileCli/FcArchiveInternal.h"
 
 #include "Base/Os/Win32/Exe/Exe.h"
@@ -112,11 +113,95 @@ uint32_t FcArchiveTimer(void*);
 
 void FcArchiveOnQuit(const EventRecord*, const void*);
 
-void TakeBusy() {
-    while (FcS().busy.exchange(1)) IoSleep(1);
+// Store lock held, no step on the record: takes the copy into the record, or drops it when
+// the record holds one already (asked twice, or sent twice).
+void Accept(FcArchiveRec* rec, const FcArrival& copy) {
+    FcStore& s = FcS();
+    if (rec->m_data || rec->m_savedDataOnDisk || rec->m_savedFileOpened || rec->m_incrementalBloat) {
+        LogMsgA(LOG_ERROR, "FcArchive: copy of file %#x dropped", rec->GetValue());
+        MemFree(copy.data);
+        return;
+    }
+    ASSERT_TEXT(rec->m_workLink.IsLinked(), "rec->workLink.IsLinked()");
+    bool opened = rec->m_deltaFileOpened;
+    if (copy.oldVersion != rec->m_oldVersion) {
+        if (opened) ExeFileClose(s.primary, rec->m_oldVersion | FILE_ID_OLD, 0, &opened);
+        rec->m_deltaFileOpened = false;
+        rec->m_oldVersion = copy.oldVersion;
+    }
+    if (rec->m_oldVersion && !rec->m_deltaFileOpened) {
+        opened = false;
+        ExeFileOpen(s.primary, rec->m_oldVersion | FILE_ID_OLD, 0, EXE_FILE_OPEN_READ, &opened);
+        rec->m_deltaFileOpened = opened;
+    }
+    rec->m_crc = copy.crc;
+    rec->m_outputBytes = copy.outputBytes;
+    rec->m_compressedBytes = copy.compressedBytes;
+    rec->m_data = copy.data;
+    if (rec->m_priority < s.threshold) FcArchiveSave(rec);
+    else if (s.timer) ExeTimerSet(s.timer, 0, 0);
+    FcRecordPublish(rec);
+}
+
+// One step on a record (store lock held on entry and on return, left meanwhile). What the
+// step changed is published, and a copy that arrived during it is taken in, unless the
+// record is finished and goes.
+uint32_t StepRecord(FcArchiveRec* rec, uint32_t thread, bool lowPriority, bool flush) {
+    FcStore& s = FcS();
+    ASSERT_TEXT(!s.stepping, "!s_stepping");
+    s.stepping = rec;
+    s.lock.Leave();
+    uint32_t result = FcArchiveStep(rec, thread, lowPriority, flush);
+    s.lock.Enter();
+    s.stepping = nullptr;
+    bool goes = result == FC_STEP_DONE || (flush && result == FC_STEP_IDLE);
+    if (goes) return result;
+    FcRecordPublish(rec);
+    if (rec->m_parked.data) {
+        FcArrival copy = rec->m_parked;
+        rec->m_parked = FcArrival();
+        Accept(rec, copy);
+    }
+    return result;
 }
 
 }  // namespace
+
+FcBusy::FcBusy(Mode mode, bool fromTimer) {
+    FcStore& s = FcS();
+    std::unique_lock<std::mutex> hold(s.busyLock);
+    if (mode == FC_BUSY_WAIT) s.busyFree.wait(hold, [&] { return !s.busy; });
+    if (s.busy) {
+        if (fromTimer) s.timerTurnedAway = true;
+        return;
+    }
+    s.busy = true;
+    m_held = true;
+}
+
+FcBusy::~FcBusy() {
+    if (!m_held) return;
+    FcStore& s = FcS();
+    bool rerun;
+    {
+        std::lock_guard<std::mutex> hold(s.busyLock);
+        s.busy = false;
+        rerun = s.timerTurnedAway;
+        s.timerTurnedAway = false;
+    }
+    s.busyFree.notify_one();
+    // The timer's pass was skipped while the guard was held: it runs now instead.
+    if (rerun) {
+        s.lock.Enter();
+        if (s.timer) ExeTimerSet(s.timer, 0, 0);
+        s.lock.Leave();
+    }
+}
+
+void FcRecordPublish(FcArchiveRec* rec) {
+    rec->m_shownOldVersion = rec->m_oldVersion;
+    rec->m_shownPending = rec->m_data || rec->m_savedDataOnDisk;
+}
 
 void FcRecordFree(FcArchiveRec* rec) {
     FcStore& s = FcS();
@@ -125,6 +210,10 @@ void FcRecordFree(FcArchiveRec* rec) {
     opened = rec->m_savedFileOpened;
     if (opened) ExeFileClose(s.primary, rec->GetValue(), FC_SAVED_STREAM, &opened);
     MemFree(rec->m_data);
+    if (rec->m_parked.data) {
+        LogMsgA(LOG_ERROR, "FcArchive: copy of file %#x dropped", rec->GetValue());
+        MemFree(rec->m_parked.data);
+    }
     delete rec;  // its links take it out of its list and the hash
 }
 
@@ -141,9 +230,7 @@ uint32_t FcArchiveWork(uint32_t thread, bool flush) {
                                                          (rec->m_bloatFlags & FILECLI_BLOAT_DEFERRED))))
             return FC_WORK_IDLE;
         bool lowPriority = s.lowPriority && !flush;
-        s.lock.Leave();
-        uint32_t result = FcArchiveStep(rec, thread, lowPriority, flush);
-        s.lock.Enter();
+        uint32_t result = StepRecord(rec, thread, lowPriority, flush);
         switch (result) {
             case FC_STEP_NOTHING: rec = s.work[thread].Next(rec); continue;
             case FC_STEP_IDLE:
@@ -169,30 +256,28 @@ namespace {
 
 uint32_t FcArchiveTimer(void*) {
     FcStore& s = FcS();
-    if (s.busy.exchange(1)) return 1;
+    FcBusy busy(FcBusy::FC_BUSY_TRY, true);
+    if (!busy.Held()) return EXE_TIMER_NEVER;  // the holder runs the timer again on release
     s.lock.Enter();
     uint32_t result = FcArchiveWork(FC_THREAD_BG, false);
     bool lowPriority = s.lowPriority;
     s.lock.Leave();
     uint32_t next = (result & 2) ? (lowPriority ? 1 : 0) : EXE_TIMER_NEVER;
     FileCliPump(result & 1);
-    s.busy.store(0);
     return next;
 }
 
 // The game's context ends: what waits for its thread is converted now, or saved.
 void FcArchiveOnQuit(const EventRecord*, const void*) {
     FcStore& s = FcS();
-    TakeBusy();
+    FcBusy busy(FcBusy::FC_BUSY_WAIT);
     s.lock.Enter();
     for (FcArchiveRec* rec = s.work[FC_THREAD_CLIENT].Head(); rec;) {
         if (rec->m_marker) {
             rec = s.work[FC_THREAD_CLIENT].Next(rec);
             continue;
         }
-        s.lock.Leave();
-        uint32_t result = FcArchiveStep(rec, FC_THREAD_CLIENT, false, true);
-        s.lock.Enter();
+        uint32_t result = StepRecord(rec, FC_THREAD_CLIENT, false, true);
         ASSERT(result != FC_STEP_CLIENT);
         if (result == FC_STEP_WAIT) {
             rec = s.work[FC_THREAD_CLIENT].Head();
@@ -204,7 +289,6 @@ void FcArchiveOnQuit(const EventRecord*, const void*) {
     }
     s.clientContext = nullptr;
     s.lock.Leave();
-    s.busy.store(0);
     EventRemoveHandler(EVENT_QUIT, FcArchiveOnQuit);
 }
 
@@ -228,15 +312,23 @@ void FcArchiveStart(ExeFileArchive* primary, ExeFileArchive* staticArchive, Prop
     LinkMarkers();
     s.running = true;
     s.lock.Leave();
-    ExeTimerCreate(&s.timer, FcArchiveTimer, 0, nullptr, context);
+    ExeTimer* timer = nullptr;
+    ExeTimerCreate(&timer, FcArchiveTimer, 0, nullptr, context);
+    s.lock.Enter();
+    s.timer = timer;
+    s.lock.Leave();
 }
 
 void FcArchiveStop() {
     FcStore& s = FcS();
     ASSERT_TEXT(!s.clientContext, "!s_clientContext");
-    if (s.timer) ExeTimerDelete(s.timer, EXE_TIMER_DELETE_WAIT);
+    // Taken away under the lock first, so nobody sets the timer once it is deleted.
+    s.lock.Enter();
+    ExeTimer* timer = s.timer;
     s.timer = nullptr;
-    TakeBusy();
+    s.lock.Leave();
+    if (timer) ExeTimerDelete(timer, EXE_TIMER_DELETE_WAIT);
+    FcBusy busy(FcBusy::FC_BUSY_WAIT);
     s.lock.Enter();
     s.running = false;
     for (uint32_t thread : {FC_THREAD_BG, FC_THREAD_CLIENT}) {
@@ -254,7 +346,6 @@ void FcArchiveStop() {
     for (uint32_t t = 0; t < FC_THREADS; ++t) s.work[t].UnlinkAll();
     s.primary = s.staticArchive = nullptr;
     s.lock.Leave();
-    s.busy.store(0);
 }
 
 bool FcArchiveIsRunning() {
@@ -275,8 +366,8 @@ bool FcArchiveCheck(uint32_t priority, uint32_t fileId, uint32_t baseId, uint32_
     *pending = false;
     if (FcArchiveRec* rec = s.pending.Find(THashKeyVal<uint32_t>(fileId))) {
         if (Raise(rec, priority) && s.timer) ExeTimerSet(s.timer, 0, 0);
-        *oldVersion = rec->m_oldVersion;
-        *pending = rec->m_data || rec->m_savedDataOnDisk;
+        *oldVersion = rec->m_shownOldVersion;
+        *pending = rec->m_shownPending;
         s.lock.Leave();
         return false;
     }
@@ -290,6 +381,7 @@ bool FcArchiveCheck(uint32_t priority, uint32_t fileId, uint32_t baseId, uint32_
     rec->m_baseId = baseId;
     rec->m_oldVersion = TidyOldVersion(fileId, baseId);
     rec->m_savedDataOnDisk = ExeFileExists(s.primary, fileId, FC_SAVED_STREAM);
+    FcRecordPublish(rec);
     s.pending.Add(rec);
     LinkInGroup(FC_THREAD_BG, rec);
     *oldVersion = rec->m_oldVersion;
@@ -305,34 +397,24 @@ void FcArchiveReceive(uint32_t fileId, uint32_t oldVersion, uint32_t crc, uint32
     ASSERT(!data || outputBytes);
     ASSERT(!data || compressedBytes);
     FcStore& s = FcS();
+    FcArrival copy{oldVersion, crc, outputBytes, compressedBytes, data};
     s.lock.Enter();
     FcArchiveRec* rec = s.running ? s.pending.Find(THashKeyVal<uint32_t>(fileId)) : nullptr;
-    // A second copy (asked twice, or sent twice) meets a record that holds the first one or
-    // is gone: the copy is dropped.
-    if (!rec || rec->m_data || rec->m_savedDataOnDisk || rec->m_savedFileOpened || rec->m_incrementalBloat) {
+    if (!rec) {
+        // The record is gone (a second copy after the first was written) or the store stopped.
         if (s.running) LogMsgA(LOG_ERROR, "FcArchive: copy of file %#x dropped", fileId);
         MemFree(data);
-        s.lock.Leave();
-        return;
+    } else if (rec == s.stepping) {
+        // Its fields belong to the step: the copy waits beside it until the step ends.
+        if (rec->m_parked.data) {
+            LogMsgA(LOG_ERROR, "FcArchive: copy of file %#x dropped", fileId);
+            MemFree(data);
+        } else {
+            rec->m_parked = copy;
+        }
+    } else {
+        Accept(rec, copy);
     }
-    ASSERT_TEXT(rec->m_workLink.IsLinked(), "rec->workLink.IsLinked()");
-    bool opened = rec->m_deltaFileOpened;
-    if (oldVersion != rec->m_oldVersion) {
-        if (opened) ExeFileClose(s.primary, rec->m_oldVersion | FILE_ID_OLD, 0, &opened);
-        rec->m_deltaFileOpened = false;
-        rec->m_oldVersion = oldVersion;
-    }
-    if (rec->m_oldVersion && !rec->m_deltaFileOpened) {
-        opened = false;
-        ExeFileOpen(s.primary, rec->m_oldVersion | FILE_ID_OLD, 0, EXE_FILE_OPEN_READ, &opened);
-        rec->m_deltaFileOpened = opened;
-    }
-    rec->m_crc = crc;
-    rec->m_outputBytes = outputBytes;
-    rec->m_compressedBytes = compressedBytes;
-    rec->m_data = data;
-    if (rec->m_priority < s.threshold) FcArchiveSave(rec);
-    else if (s.timer) ExeTimerSet(s.timer, 0, 0);
     s.lock.Leave();
 }
 
@@ -364,11 +446,14 @@ bool FcArchiveUpdate() {
     if (!FcArchiveIsRunning()) return false;
     ASSERT_TEXT(s.clientContext, "s_clientContext");
     ASSERT_TEXT(s.clientContext == EventContextGetActive(), "s_clientContext == EventContextGetActive()");
-    if (s.busy.exchange(1)) return false;
-    s.lock.Enter();
-    uint32_t result = FcArchiveWork(FC_THREAD_CLIENT, false);
-    s.lock.Leave();
-    s.busy.store(0);
+    uint32_t result;
+    {
+        FcBusy busy(FcBusy::FC_BUSY_TRY);
+        if (!busy.Held()) return false;
+        s.lock.Enter();
+        result = FcArchiveWork(FC_THREAD_CLIENT, false);
+        s.lock.Leave();
+    }
     FileCliPump(result & 1);
     return result & 1;
 }

@@ -2,8 +2,9 @@
 // lists, passes, the timer) and FcArchiveStep.cpp (one record's processing).
 #pragma once
 
-#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 #include "Base/Os/Win32/OsCritSect.h"
 #include "Base/Rtl/Hash.h"
@@ -35,6 +36,19 @@ enum FcStepResult : uint32_t {
 // FcArchiveWork results: bit 0 a record finished, bit 1 run again soon.
 enum FcWorkResult : uint32_t { FC_WORK_IDLE = 0, FC_WORK_WAIT = 2, FC_WORK_DONE = 3 };
 
+// A downloaded copy as FcArchiveReceive got it; data null: none.
+struct FcArrival {
+    uint32_t oldVersion = 0;
+    uint32_t crc = 0;
+    uint32_t outputBytes = 0;
+    uint32_t compressedBytes = 0;
+    uint8_t* data = nullptr;  // MemAlloc
+};
+
+// A record's fields from m_oldVersion on belong to the thread that processes it while a
+// step runs (FcStore::stepping), and to the store lock otherwise. What other threads may
+// read at any time is kept under the lock: the work links, the priority, the values
+// requests are told (m_shown*), and a copy that arrived during a step (m_parked).
 struct FcArchiveRec : THashKeyVal<uint32_t> {  // keyed by file id
     CLink m_workLink;
     CHashLink m_hashLink;
@@ -42,6 +56,9 @@ struct FcArchiveRec : THashKeyVal<uint32_t> {  // keyed by file id
     bool m_clientList = false;  // in the client thread's list
     uint32_t m_priority = 0;
     uint32_t m_baseId = 0;
+    uint32_t m_shownOldVersion = 0;
+    bool m_shownPending = false;  // data held or saved
+    FcArrival m_parked;
     uint32_t m_oldVersion = 0;  // the kept previous version to expand against, 0 for none
     bool m_deltaFileOpened = false;
     bool m_savedFileOpened = false;
@@ -67,15 +84,39 @@ struct FcStore {
     uint32_t threshold = 0;
     bool lowPriority = false;
     bool running = false;
-    std::atomic<uint32_t> busy{0};
+    FcArchiveRec* stepping = nullptr;  // the record a step processes now
+    // The busy guard (FcBusy), apart from the store lock, which steps leave.
+    std::mutex busyLock;
+    std::condition_variable busyFree;
+    bool busy = false;
+    bool timerTurnedAway = false;  // the timer found the guard taken: run it on release
 };
 FcStore& FcS();
+
+// Only one thread at a time processes records, since steps run with the store lock left.
+// Taken before the store lock; released when the object goes.
+class FcBusy {
+public:
+    enum Mode { FC_BUSY_TRY, FC_BUSY_WAIT };
+    explicit FcBusy(Mode mode, bool fromTimer = false);
+    ~FcBusy();
+    FcBusy(const FcBusy&) = delete;
+    FcBusy& operator=(const FcBusy&) = delete;
+    bool Held() const { return m_held; }
+
+private:
+    bool m_held = false;
+};
+
+// Makes the record's processed state what requests are told (store lock held, by the
+// thread that owns the record's fields).
+void FcRecordPublish(FcArchiveRec* rec);
 
 // One record's next step, with the store lock left and the busy guard held.
 uint32_t FcArchiveStep(FcArchiveRec* rec, uint32_t thread, bool lowPriority, bool flush);
 // Saves the data as the side stream (once) and frees it.
 void FcArchiveSave(FcArchiveRec* rec);
-// Closes its files, frees its data and deletes it (store lock held).
+// Closes its files, frees its data and deletes it (store lock held, no step on it).
 void FcRecordFree(FcArchiveRec* rec);
 uint32_t FcArchiveWork(uint32_t thread, bool flush);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Base/Compress/CmpApi.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Crc.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Exe/ExeFile.h"
@@ -14,12 +15,6 @@
 namespace IFileCli {
 
 namespace {
-
-uint32_t Load32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
-
-void Store32(uint8_t* p, uint32_t value) {
-    for (int i = 0; i < 4; ++i) p[i] = (uint8_t)(value >> (8 * i));
-}
 
 bool IsDependTable(uint32_t baseId) { return baseId == FILECLI_BASE_DEPEND_OLD || baseId == FILECLI_BASE_DEPEND_TABLE; }
 
@@ -36,8 +31,13 @@ void CloseOld(FcArchiveRec* rec) {
     rec->m_oldVersion = 0;
 }
 
+// Asks for the file again: requests must see it as neither held nor saved from here on.
 void Corrupt(FcArchiveRec* rec) {
     rec->m_savedDataOnDisk = false;
+    FcStore& s = FcS();
+    s.lock.Enter();
+    FcRecordPublish(rec);
+    s.lock.Leave();
     FileCliOnFileCorrupt(rec->GetValue(), rec->m_baseId);
 }
 
@@ -60,9 +60,9 @@ uint32_t ReadSaved(FcArchiveRec* rec) {
     bool valid = false;
     if (total > FC_SAVED_TRAILER_BYTES) {
         uint32_t length = total - FC_SAVED_TRAILER_BYTES;
-        uint32_t crc = Load32(stream + length);
-        uint32_t outputBytes = Load32(stream + length + 4);
-        uint32_t compressedBytes = Load32(stream + length + 8);
+        uint32_t crc = ByteLoadLe32(stream + length);
+        uint32_t outputBytes = ByteLoadLe32(stream + length + 4);
+        uint32_t compressedBytes = ByteLoadLe32(stream + length + 8);
         uint32_t dataBytes = compressedBytes ? compressedBytes : outputBytes;
         // The trailer is read back from the disk: its sizes are bounded as a server's are.
         valid = dataBytes && dataBytes <= length && outputBytes && outputBytes <= MAX_FILE_BYTES;
@@ -119,7 +119,7 @@ bool Expand(FcArchiveRec* rec) {
                             oldBytes ? oldData : nullptr, oldBytes);
     if (ok) {
         uint8_t idBytes[4];
-        Store32(idBytes, fileId);
+        ByteStoreLe32(idBytes, fileId);
         uint32_t crc = Crc32(Crc32(0, buffer, rec->m_outputBytes), idBytes, sizeof(idBytes));
         ok = crc == rec->m_crc;
         if (!ok) LogMsgA(LOG_ERROR, "FcArchive: file %#x fails its check (%#x, %#x)", fileId, crc, rec->m_crc);
@@ -196,9 +196,9 @@ void FcArchiveSave(FcArchiveRec* rec) {
         stream.SetCount(length + FC_SAVED_TRAILER_BYTES);
         MemCopy(stream.Ptr(), rec->m_data, dataBytes);
         MemZero(stream.Ptr() + dataBytes, length - dataBytes);
-        Store32(stream.Ptr() + length, rec->m_crc);
-        Store32(stream.Ptr() + length + 4, rec->m_outputBytes);
-        Store32(stream.Ptr() + length + 8, rec->m_compressedBytes);
+        ByteStoreLe32(stream.Ptr() + length, rec->m_crc);
+        ByteStoreLe32(stream.Ptr() + length + 4, rec->m_outputBytes);
+        ByteStoreLe32(stream.Ptr() + length + 8, rec->m_compressedBytes);
         bool opened = false;
         ExeFileWrite(FcS().primary, rec->GetValue(), FC_SAVED_STREAM, stream.Ptr(), stream.Count(), EXE_FILE_WRITE_RAW,
                      &opened);

@@ -2,6 +2,7 @@
 // ids it depends on, downloaded as a file of little-endian words {u32 version 0, records
 // {u32 file id, u32 base id, u32 dependency base ids..., u32 0}}.
 #include "Base/Os/Win32/OsCritSect.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Net/FileCli/FileCliInternal.h"
@@ -37,8 +38,6 @@ FcDepTable& Table() {
     return *table;
 }
 
-uint32_t Load32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
-
 bool IsPositive(uint32_t id) { return id && !(id & FILE_ID_OLD); }
 
 void FreeLocked(FcDepTable& t) {
@@ -57,19 +56,19 @@ template <typename Record>
 uint32_t Walk(uint32_t bytes, const void* data, Record record) {
     if (bytes < 4 || !data) return 1;
     const uint8_t* p = (const uint8_t*)data;
-    if (Load32(p)) return 2;
+    if (ByteLoadLe32(p)) return 2;
     if (bytes % 4) return 5;  // a record cut inside a word
     uint32_t words = bytes / 4;
     uint32_t at = 1;
     while (at < words) {
-        uint32_t fileId = Load32(p + 4 * at);
+        uint32_t fileId = ByteLoadLe32(p + 4 * at);
         if (!IsPositive(fileId)) return 3;
         if (at + 1 >= words) return 5;
-        uint32_t baseId = Load32(p + 4 * (at + 1));
+        uint32_t baseId = ByteLoadLe32(p + 4 * (at + 1));
         if (!IsPositive(baseId)) return 4;
         uint32_t first = at + 2;
         uint32_t end = first;
-        while (end < words && Load32(p + 4 * end)) ++end;
+        while (end < words && ByteLoadLe32(p + 4 * end)) ++end;
         if (end >= words) return 5;
         uint32_t error = record(fileId, baseId, p + 4 * first, end - first);
         if (error) return error;
@@ -113,7 +112,7 @@ uint32_t FcDepParse(uint32_t bytes, const void* data) {
         rec->m_fileId = fileId;
         rec->m_depCount = count;
         rec->m_depIndex = t.depIds.Count();
-        for (uint32_t i = 0; i < count; ++i) t.depIds.Add(Load32(deps + 4 * i));
+        for (uint32_t i = 0; i < count; ++i) t.depIds.Add(ByteLoadLe32(deps + 4 * i));
         t.fileDeps.Add(rec);
         return 0u;
     });

@@ -376,6 +376,7 @@ void FileCliOnServerInfo(uint32_t programFileId, uint32_t dependFileId, uint32_t
             s_programFileId = programFileId;
             s_dependFileId = dependFileId;
             s_serverExtra = extra;
+            LogMsgA(LOG_DEBUG, "FileCli: program file %#x, dependency table %#x", programFileId, dependFileId);
         }
         s_flags |= CLI_LINK_UP | CLI_SERVER_ANSWERED;
         if ((s_flags & CLI_REQUEST_MADE) && !(s_flags & CLI_DEP_TIMER)) CreateDependTimer();

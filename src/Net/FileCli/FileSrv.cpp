@@ -9,6 +9,7 @@
 #include "Base/Os/Win32/Exe/ExeTimer.h"
 #include "Base/Os/Win32/OsCritSect.h"
 #include "Base/Os/Win32/Product.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Exe/ExeFile.h"
 #include "Base/Rtl/Hash.h"
@@ -140,7 +141,7 @@ uint32_t ReadPort(ExeFileArchive* archive) {
     if (chars) {
         Array<char16_t> text;
         text.SetCount(chars + 1);
-        for (uint32_t i = 0; i < chars; ++i) text[i] = (char16_t)(data[2 * i] | data[2 * i + 1] << 8);
+        for (uint32_t i = 0; i < chars; ++i) text[i] = ByteLoadLe16(data + 2 * i);
         text[chars] = 0;
         HProfile profile = ProfileCreate();
         ProfileParseText(profile, text.Ptr(), chars);
@@ -159,10 +160,7 @@ void WritePort(ExeFileArchive* archive, uint32_t port) {
     char16_t text[64];
     uint32_t chars = StrPrintf(text, arrsize(text), u"%c[File]\r\nClientPort=%u\r\n\r\n", UNICODE_BOM, port);
     uint8_t bytes[sizeof(text)];
-    for (uint32_t i = 0; i < chars; ++i) {
-        bytes[2 * i] = (uint8_t)text[i];
-        bytes[2 * i + 1] = (uint8_t)(text[i] >> 8);
-    }
+    for (uint32_t i = 0; i < chars; ++i) ByteStoreLe16(bytes + 2 * i, text[i]);
     bool opened = false;
     ExeFileWrite(archive, PORT_FILE_ID, 0, bytes, chars * 2, 0, &opened);
     if (opened) ExeFileClose(archive, PORT_FILE_ID, 0, &opened);
@@ -319,7 +317,7 @@ void Attempt(FileSrv* srv) {
     ++s.centreCount[srv->m_centre];
     uint8_t data[CONNECT_DATA_BYTES] = {1, 0, 0, 0, 0, 0xF1, 0x00, 16, 0};
     uint32_t programId = ProductGetProgramId();
-    for (int i = 0; i < 4; ++i) data[9 + i] = (uint8_t)(programId >> (8 * i));
+    ByteStoreLe32(data + 9, programId);
     srv->m_connecting = 1;  // until the connect's cancel id arrives
     IoSockConnect(&srv->m_connecting, &srv->m_address, FileSrvOnSocket, 0, srv, data, sizeof(data), 0, 0, 0, 0);
 }
@@ -463,8 +461,12 @@ void FileSrvOnLookup(void* param, const char16_t*, uint32_t count, const ExeAddr
     SrvState& s = S();
     SrvLockHold hold;
     s.lookupPending &= ~(1u << index);
+    if (s.stopping) return;
+    // The pass is over and found nothing: the client cannot reach a server until the next.
+    if (!count && !s.lookupPending && !s.servers.Head())
+        LogMsgA(LOG_ERROR, "FileSrv: no file server name resolves");
     uint32_t centre = s.dns2dc[index];
-    if (s.stopping || centre >= DATA_CENTRES) return;
+    if (centre >= DATA_CENTRES) return;
     for (uint32_t i = 0; i < count; ++i) {
         if (addresses[i].family != EXE_ADDR_FAMILY_IPV4 || s.servers.Find(CHashKeyRaw(addresses[i].address))) continue;
         FileSrv* srv = new FileSrv;
@@ -578,16 +580,14 @@ void FileSrvSendRequests(uint32_t count, const FcDepPair* entries) {
     // Bytes received since the last acknowledgement ride in front of the list.
     if (srv->m_link.unacked) {
         uint8_t ack[4];
-        for (int i = 0; i < 4; ++i) ack[i] = (uint8_t)(srv->m_link.unacked >> (8 * i));
+        ByteStoreLe32(ack, srv->m_link.unacked);
         at += FileSrvBuildPacket(&srv->m_link, FILESRV_PACKET_ACK, ack, sizeof(ack), out);
         srv->m_link.unacked = 0;
     }
     uint8_t payload[8 * REQUEST_LIST_ENTRIES];
     for (uint32_t e = 0; e < count; ++e) {
-        for (int i = 0; i < 4; ++i) {
-            payload[8 * e + i] = (uint8_t)(entries[e].fileId >> (8 * i));
-            payload[8 * e + 4 + i] = (uint8_t)(entries[e].baseId >> (8 * i));
-        }
+        ByteStoreLe32(payload + 8 * e, entries[e].fileId);
+        ByteStoreLe32(payload + 8 * e + 4, entries[e].baseId);
     }
     at += FileSrvBuildPacket(&srv->m_link, FILESRV_PACKET_REQUEST, payload, 8 * count, out + at);
     SrvSend(srv, out, at);

@@ -1,5 +1,6 @@
 #include "Net/FileCli/FileSrvPacket.h"
 
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
@@ -26,15 +27,9 @@ constexpr FileSrvTypeRule FILESRV_RULES[16] = {
     {0, false}, {4, true},  {0, false},  {0, false}, {0, false}, {0, false}, {0, false}, {8, true},
 };
 
-uint32_t Load32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
-
-void Store32(uint8_t* p, uint32_t value) {
-    for (int i = 0; i < 4; ++i) p[i] = (uint8_t)(value >> (8 * i));
-}
-
 void SendAck(FileSrvLinkState* link, const FileSrvPacketOps& ops) {
     uint8_t payload[4];
-    Store32(payload, link->unacked);
+    ByteStoreLe32(payload, link->unacked);
     uint8_t packet[8];
     uint32_t n = FileSrvBuildPacket(link, FILESRV_PACKET_ACK, payload, sizeof(payload), packet);
     ops.send(ops.param, packet, n);
@@ -42,9 +37,9 @@ void SendAck(FileSrvLinkState* link, const FileSrvPacketOps& ops) {
 }
 
 bool FileSrvOnHeader(const uint8_t* pkt, FileSrvDownload* download) {
-    uint32_t fileId = Load32(pkt + 4);
-    uint32_t outputBytes = Load32(pkt + 8);
-    uint32_t transferBytes = Load32(pkt + 12);
+    uint32_t fileId = ByteLoadLe32(pkt + 4);
+    uint32_t outputBytes = ByteLoadLe32(pkt + 8);
+    uint32_t transferBytes = ByteLoadLe32(pkt + 12);
     if (download->fileId) {
         LogMsgA(LOG_ERROR, "FileSrv: header for file %#x while file %#x is in progress", fileId, download->fileId);
         FileSrvDownloadDrop(download);
@@ -65,7 +60,7 @@ bool FileSrvOnHeader(const uint8_t* pkt, FileSrvDownload* download) {
     download->fileId = fileId;
     download->outputBytes = outputBytes;
     download->transferBytes = transferBytes;
-    download->crc = Load32(pkt + 16);
+    download->crc = ByteLoadLe32(pkt + 16);
     download->received = 0;
     download->buffer = (uint8_t*)MEM_ALLOC(transferBytes);
     return true;
@@ -112,14 +107,14 @@ bool FileSrvDispatch(FileSrvLinkState* link, const FileSrvPacketOps& ops, uint32
     switch (type) {
         case FILESRV_PACKET_HELLO: return true;
         case FILESRV_PACKET_INFO: {
-            uint32_t programFileId = Load32(pkt + 28);
-            if (!programFileId) programFileId = Load32(pkt + 12);
-            return ops.info(ops.param, Load32(pkt + 4), Load32(pkt + 8), programFileId);
+            uint32_t programFileId = ByteLoadLe32(pkt + 28);
+            if (!programFileId) programFileId = ByteLoadLe32(pkt + 12);
+            return ops.info(ops.param, ByteLoadLe32(pkt + 4), ByteLoadLe32(pkt + 8), programFileId);
         }
         case FILESRV_PACKET_FILE_HEADER: return FileSrvOnHeader(pkt, download);
         case FILESRV_PACKET_FILE_DATA: return FileSrvOnData(link, ops, nowMs, pkt, len, download);
         case FILESRV_PACKET_NOTE: return true;
-        case FILESRV_PACKET_CANCEL: ops.cancelReply(ops.param, Load32(pkt + 4)); return true;
+        case FILESRV_PACKET_CANCEL: ops.cancelReply(ops.param, ByteLoadLe32(pkt + 4)); return true;
         default: FATAL_SWITCH(type);
     }
 }
@@ -184,8 +179,7 @@ uint32_t FileSrvBuildPacket(const FileSrvLinkState* link, uint32_t type, const u
     ASSERT(len <= FILESRV_MAX_PACKET);
     out[0] = link->sendSeq;
     out[1] = (uint8_t)type;
-    out[2] = (uint8_t)len;
-    out[3] = (uint8_t)(len >> 8);
+    ByteStoreLe16(out + 2, (uint16_t)len);
     if (payloadBytes) MemCopy(out + FILESRV_HEADER_BYTES, payload, payloadBytes);
     return len;
 }
@@ -194,8 +188,8 @@ void FileSrvSendWindow(FileSrvLinkState* link, const FileSrvPacketOps& ops, uint
     uint32_t window = link->window[mode & 1];
     if (window == link->windowSent) return;
     uint8_t payload[8];
-    Store32(payload, 4);
-    Store32(payload + 4, window);
+    ByteStoreLe32(payload, 4);
+    ByteStoreLe32(payload + 4, window);
     uint8_t packet[12];
     uint32_t n = FileSrvBuildPacket(link, FILESRV_PACKET_WINDOW, payload, sizeof(payload), packet);
     ops.send(ops.param, packet, n);
@@ -234,7 +228,7 @@ bool FileSrvDispatchPackets(FileSrvLinkState* link, const FileSrvPacketOps& ops,
             uint32_t mode = ops.windowMode(ops.param) & 1;
             if (FileSrvWindowFeed(link, mode, nowMs - link->cycleStart)) FileSrvSendWindow(link, ops, mode);
         }
-        uint32_t len = pkt[2] | pkt[3] << 8;
+        uint32_t len = ByteLoadLe16(pkt + 2);
         if (len < FILESRV_HEADER_BYTES || len > FILESRV_MAX_PACKET) {
             LogMsgA(LOG_ERROR, "FileSrv: packet length %u", len);
             *consumed = pos;

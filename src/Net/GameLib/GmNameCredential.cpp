@@ -1,4 +1,5 @@
 #include "Base/Crypt/Crypt.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/MemClear.h"
 #include "Net/GameLib/GmName.h"
@@ -16,14 +17,9 @@ uint32_t GmPutUnits(uint8_t* out, const char16_t* text, uint32_t maxChars, bool 
     for (; n < maxChars && text[n]; ++n) {
         char16_t unit = text[n];
         if (lower && unit >= u'A' && unit <= u'Z') unit = (char16_t)(unit + (u'a' - u'A'));
-        out[2 * n] = (uint8_t)unit;
-        out[2 * n + 1] = (uint8_t)(unit >> 8);
+        ByteStoreLe16(out + 2 * n, unit);
     }
     return 2 * n;
-}
-
-void GmPut32(uint8_t* out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out[i] = (uint8_t)(value >> (8 * i));
 }
 
 }  // namespace
@@ -40,8 +36,8 @@ void GmCredentialDigest(const char16_t* loginName, const char16_t* password, uin
 
 void GmCredentialProof(uint32_t salt, uint32_t challenge, const uint8_t digest[20], uint8_t proof[20]) {
     uint8_t buffer[28];
-    GmPut32(buffer, salt);
-    GmPut32(buffer + 4, challenge);
+    ByteStoreLe32(buffer, salt);
+    ByteStoreLe32(buffer + 4, challenge);
     for (int i = 0; i < 20; ++i) buffer[8 + i] = digest[i];
     CryptHash(CRYPT_SHA1, proof, sizeof(buffer), buffer);
     MemClearBytes(buffer, sizeof(buffer));

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "Base/Crypt/BigNum.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
@@ -37,8 +38,6 @@ constexpr uint32_t MSG_KEY_MODULUS_OFFSET = 8;
 constexpr uint32_t MSG_KEY_PUBLIC_OFFSET = MSG_KEY_MODULUS_OFFSET + MSG_KEY_NUMBER_BYTES;
 static_assert(MSG_KEY_PUBLIC_OFFSET + MSG_KEY_NUMBER_BYTES == MSG_CONN_KEY_RECORD_BYTES, "the key record's layout");
 
-uint32_t MsgLoadLe32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
-
 bool MsgIsAllZero(const uint8_t* bytes, uint32_t count) {
     uint8_t any = 0;
     for (uint32_t i = 0; i < count; ++i) any |= bytes[i];
@@ -53,11 +52,11 @@ bool MsgIsAllZero(const uint8_t* bytes, uint32_t count) {
 void MsgConnExchange(MsgConn* conn, uint32_t keyRecordBytes, const uint8_t* record, uint8_t* publicBytes,
                      uint32_t* publicSize) {
     BigNum shared, pub;
-    if (keyRecordBytes == MSG_CONN_KEY_RECORD_BYTES && record && MsgLoadLe32(record) == MSG_KEY_VERSION) {
+    if (keyRecordBytes == MSG_CONN_KEY_RECORD_BYTES && record && ByteLoadLe32(record) == MSG_KEY_VERSION) {
         BigNum n, y, g, x;
         BigNumInitBytes(&n, MSG_KEY_NUMBER_BYTES, record + MSG_KEY_MODULUS_OFFSET);
         BigNumInitBytes(&y, MSG_KEY_NUMBER_BYTES, record + MSG_KEY_PUBLIC_OFFSET);
-        BigNumInitU32(&g, MsgLoadLe32(record + MSG_KEY_GENERATOR_OFFSET));
+        BigNumInitU32(&g, ByteLoadLe32(record + MSG_KEY_GENERATOR_OFFSET));
         uint8_t exponent[MSG_KEY_NUMBER_BYTES] = {};
         memcpy(exponent, conn->m_secret, MSG_CONN_SECRET_BYTES);
         GmRandomBytes(sizeof(exponent), exponent);
@@ -115,7 +114,7 @@ bool MsgConnHandshake(MsgConn* conn, const uint8_t** cursor, const uint8_t* end,
             case MSG_HANDSHAKE_RESULT:
                 if (conn->m_mode == MSGCONN_MODE_HANDSHAKE && length >= MSG_HANDSHAKE_RESULT_MIN_BYTES &&
                     conn->m_connectCallback)
-                    conn->m_connectCallback(userParam, MsgLoadLe32(p + MSG_HANDSHAKE_HEADER_BYTES));
+                    conn->m_connectCallback(userParam, ByteLoadLe32(p + MSG_HANDSHAKE_HEADER_BYTES));
                 return false;
             default: FATAL_SWITCH(type);
         }

@@ -1,3 +1,4 @@
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Net/Msg/MsgInternal.h"
@@ -30,7 +31,7 @@ bool MsgRead(MsgConn* mc, uint32_t bits, uint32_t mask, uint8_t* dst, uint32_t d
 bool MsgReadU32(MsgConn* mc, uint32_t bits, uint32_t mask, uint32_t* value) {
     uint8_t bytes[4];
     if (!MsgRead(mc, bits, mask, bytes, sizeof(bytes))) return false;
-    *value = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | (uint32_t)bytes[3] << 24;
+    *value = ByteLoadLe32(bytes);
     return true;
 }
 
@@ -41,8 +42,7 @@ uint8_t* MsgRecordAt(MsgConn* mc, uint32_t offset, uint32_t bytes) {
 }
 
 void MsgStoreU32(MsgConn* mc, uint32_t value) {
-    uint8_t* dst = MsgRecordAt(mc, 0, sizeof(uint32_t));
-    for (uint32_t n = 0; n < 4; ++n) dst[n] = (uint8_t)(value >> (8 * n));
+    ByteStoreLe32(MsgRecordAt(mc, 0, sizeof(uint32_t)), value);
     mc->m_recvWrite += sizeof(uint32_t);
 }
 

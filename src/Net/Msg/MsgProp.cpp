@@ -39,3 +39,9 @@ void MsgPropTestSet(uint32_t playerId, MsgConn* conn) {
     prop->msgConns.GrowCount(playerId, true);
     prop->msgConns[playerId] = conn;
 }
+
+MsgConn* MsgPropTestGet(uint32_t playerId) {
+    MsgProp* prop = (MsgProp*)PropGetSlot(PROP_SLOT_MESSAGE);
+    ASSERT(prop);
+    return playerId < prop->msgConns.Count() ? prop->msgConns[playerId] : nullptr;
+}

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Str.h"
 #include "Net/Msg/MsgInternal.h"
@@ -94,10 +95,7 @@ public:
     MsgRecordSource(const void* record, uint32_t bytes)
         : m_next((const uint8_t*)record), m_end((const uint8_t*)record + bytes), m_id(Word()) {}
 
-    uint32_t Word() {
-        const uint8_t* p = Take(4);
-        return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24;
-    }
+    uint32_t Word() { return ByteLoadLe32(Take(4)); }
     const void* Bytes(uint32_t bytes) { return Take(bytes); }
     // The sent bytes; the record holds room for the field's maximum.
     const void* VarBytes(uint32_t bytes, uint32_t maxBytes) {

@@ -21,5 +21,7 @@ void MsgConnTestSetKey(MsgConn* conn, uint32_t keyBytes, const void* key);
 void MsgConnTestGetState(const MsgConn* conn, MsgConnTestState* state);
 // The plain bytes waiting in the send buffer.
 const uint8_t* MsgConnTestGetPending(const MsgConn* conn, uint32_t* bytes);
-// Sets the per-player table's entry of playerId in the current context.
+// Sets and reads the per-player table's entry of playerId in the current context; an id
+// past the table's end reads as null.
 void MsgPropTestSet(uint32_t playerId, MsgConn* conn);
+MsgConn* MsgPropTestGet(uint32_t playerId);

@@ -2,17 +2,12 @@
 
 #include <bit>
 
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/MemClear.h"
 #include "Net/Msg/MsgKeyData.h"
 
 namespace {
-
-uint32_t MsgLoadLe32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
-
-void MsgStoreLe32(uint8_t* p, uint32_t value) {
-    for (int n = 0; n < 4; ++n) p[n] = (uint8_t)(value >> (8 * n));
-}
 
 // Stirs the key before the RC4 schedule: a key read straight into RC4 would show its
 // structure in the first bytes of the stream.
@@ -20,14 +15,14 @@ void MsgCipherMixKey(uint8_t key[MSG_CIPHER_KEY_BYTES]) {
     const uint32_t* c = MSG_CIPHER_MIX;
     const uint32_t m1 = MSG_CIPHER_MASK[0], m2 = MSG_CIPHER_MASK[1];
     uint32_t w[5];
-    for (int k = 0; k < 5; ++k) w[k] = MsgLoadLe32(key + 4 * k);
+    for (int k = 0; k < 5; ++k) w[k] = ByteLoadLe32(key + 4 * k);
     uint32_t a = w[0] + c[0];
     uint32_t b = w[1] + c[1] + std::rotl(a, 5);
     uint32_t cc = w[2] + c[2] + std::rotl(b, 5) + (~(a & m1) & m2);
     uint32_t d = w[3] + c[3] + std::rotl(a, 30) + (b ^ cc ^ m2);
     uint32_t e = w[4] + c[4] + std::rotl(d, 5) + (cc ^ c[5]) + b;
     uint32_t mixed[5] = {w[0] + c[6], w[1] + c[7], w[2] + cc, w[3] + e, w[4] + d};
-    for (int k = 0; k < 5; ++k) MsgStoreLe32(key + 4 * k, mixed[k]);
+    for (int k = 0; k < 5; ++k) ByteStoreLe32(key + 4 * k, mixed[k]);
     MemClearBytes(w, sizeof(w));
     MemClearBytes(mixed, sizeof(mixed));
 }

@@ -1,5 +1,9 @@
 #include "Platform/Window/Window.h"
 
+#include <pthread.h>
+
+#include <cstring>
+
 #include "Platform/Window/WindowInternal.h"
 #include "Platform/Window/WindowTestHooks.h"
 
@@ -62,9 +66,25 @@ void IWindow::SetHints() {
 bool IWindow::VideoReady() {
     if (!s_video) {
         SetHints();
+        CLibraryThreadName name;
         s_video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? 1 : 2;
     }
     return s_video == 1;
+}
+
+IWindow::CLibraryThreadName::CLibraryThreadName() {
+    if (pthread_getname_np(pthread_self(), m_saved, sizeof(m_saved)) != 0) m_saved[0] = 0;
+    pthread_setname_np(pthread_self(), LIBRARY_THREAD_NAME);
+}
+
+IWindow::CLibraryThreadName::~CLibraryThreadName() {
+    if (m_saved[0]) pthread_setname_np(pthread_self(), m_saved);
+}
+
+SDL_Surface* IWindow::Surface(SDL_Window* sdl) {
+    if (!sdl) return nullptr;
+    CLibraryThreadName name;
+    return SDL_GetWindowSurface(sdl);
 }
 
 bool IWindow::EventsReady() { return SDL_WasInit(SDL_INIT_EVENTS) != 0; }
@@ -106,8 +126,12 @@ HWindow WindowCreate(const char* title, int32_t width, int32_t height, bool show
     while (index < IWindow::MAX_WINDOWS && s_slots[index].sdl) ++index;
     if (index == IWindow::MAX_WINDOWS) return nullptr;
     Uint32 flags = shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
-    SDL_Window* sdl =
-        SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    SDL_Window* sdl;
+    {
+        IWindow::CLibraryThreadName name;
+        const int centred = SDL_WINDOWPOS_CENTERED;
+        sdl = SDL_CreateWindow(title ? title : "", centred, centred, width, height, flags);
+    }
     if (!sdl) return nullptr;
     Slot& slot = s_slots[index];
     // Generations run in the 24 bits above the slot number and never give 0.
@@ -166,9 +190,43 @@ bool WindowRaise(HWindow window) {
     return true;
 }
 
+bool WindowGetTitle(HWindow window, char* dst, uint32_t dstBytes) {
+    if (!dstBytes) return false;
+    dst[0] = 0;
+    SDL_Window* sdl = IWindow::SdlWindow(window);
+    if (!sdl) return false;
+    const char* title = SDL_GetWindowTitle(sdl);
+    uint32_t n = 0;
+    while (title[n] && n + 1 < dstBytes) ++n;
+    // A cut never leaves half a character behind.
+    if (title[n])
+        while (n && ((unsigned char)title[n] & 0xC0) == 0x80) --n;
+    memcpy(dst, title, n);
+    dst[n] = 0;
+    return true;
+}
+
+bool WindowSetTitle(HWindow window, const char* title) {
+    SDL_Window* sdl = IWindow::SdlWindow(window);
+    if (!sdl) return false;
+    SDL_SetWindowTitle(sdl, title ? title : "");
+    return true;
+}
+
+bool WindowHideTopMost() {
+    SDL_Window* sdl = IWindow::SdlWindow(IWindow::Focus());
+    if (!sdl) return false;
+    uint32_t flags = SDL_GetWindowFlags(sdl);
+    if (!(flags & (SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_FULLSCREEN))) return false;
+    if (flags & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(sdl, 0);
+    SDL_SetWindowAlwaysOnTop(sdl, SDL_FALSE);
+    SDL_HideWindow(sdl);
+    return true;
+}
+
 bool WindowClear(HWindow window) {
     SDL_Window* sdl = IWindow::SdlWindow(window);
-    SDL_Surface* surface = sdl ? SDL_GetWindowSurface(sdl) : nullptr;
+    SDL_Surface* surface = IWindow::Surface(sdl);
     if (!surface) return false;
     return SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0)) == 0 &&
            SDL_UpdateWindowSurface(sdl) == 0;

@@ -45,6 +45,14 @@ bool WindowScreenToClient(HWindow window, int32_t* x, int32_t* y);
 bool WindowGetScreenSize(int32_t* width, int32_t* height);
 // Brings the window to the front (restoring it when minimised). False for a window that is gone.
 bool WindowRaise(HWindow window);
+// The window's title as UTF-8, cut to dstBytes - 1 bytes (never inside a character) and
+// terminated; false with an empty dst for a window that is gone.
+bool WindowGetTitle(HWindow window, char* dst, uint32_t dstBytes);
+bool WindowSetTitle(HWindow window, const char* title);
+// Before a crash or error box: the focus window, when it stays above the others (always on
+// top or full screen), leaves that band and is hidden, so the box is not covered. True
+// when a window was hidden. Any thread: it runs while the program fails.
+bool WindowHideTopMost();
 // Fills the client area with black through the window's own pixel surface, for a window
 // nothing draws yet. False when the window is gone or the video driver gives it no
 // surface. A window cleared this way cannot take a GL context afterwards.

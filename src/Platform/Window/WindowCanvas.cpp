@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Utf8/Utf8.h"
 #include "Platform/Window/WindowCanvasInternal.h"
 #include "Platform/Window/WindowCanvasTestHooks.h"
 #include "Platform/Window/WindowFont.h"
@@ -69,30 +70,19 @@ Item* FindItem(HWindowCanvas canvas, uint32_t id) {
 
 // --- Text --------------------------------------------------------------------------------------
 
-// The next code point of UTF-8 text at *p (a broken sequence gives one U+FFFD per byte).
+// The next character of UTF-8 text at *p, or UTF8_NONE for a sequence the text's end cuts.
 uint32_t NextCodePoint(const char** p) {
-    const unsigned char* s = (const unsigned char*)*p;
-    uint32_t c = *s++;
-    int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    if (c >= 0x80 && (c < 0xC0 || c >= 0xF8)) {
-        *p = (const char*)s;
-        return 0xFFFD;
-    }
-    if (more) c &= 0x3F >> more;
-    for (int i = 0; i < more; ++i) {
-        if ((*s & 0xC0) != 0x80) {
-            *p = (const char*)s;
-            return 0xFFFD;
-        }
-        c = c << 6 | (*s++ & 0x3F);
-    }
-    *p = (const char*)s;
-    return c;
+    Utf8Step step = Utf8Decode(*p, SIZE_MAX, UTF8_RULE_STRICT);
+    *p += step.bytes;
+    return step.cp;
 }
 
 uint32_t Utf16Units(const std::string& text) {
     uint32_t units = 0;
-    for (const char* p = text.c_str(); *p;) units += NextCodePoint(&p) >= 0x10000 ? 2 : 1;
+    for (const char* p = text.c_str(); *p;) {
+        uint32_t c = NextCodePoint(&p);
+        units += c == UTF8_NONE ? 0 : c >= 0x10000 ? 2 : 1;
+    }
     return units;
 }
 
@@ -113,7 +103,8 @@ int32_t LineHeight(HWindowCanvas canvas) {
 int32_t TextWidth(HWindowCanvas canvas, const std::string& text) {
     if (canvas->font) return WindowFontTextWidth(canvas->font, text.data(), (uint32_t)text.size());
     int32_t chars = 0;
-    for (const char* p = text.c_str(); *p; NextCodePoint(&p)) ++chars;
+    for (const char* p = text.c_str(); *p;)
+        if (NextCodePoint(&p) != UTF8_NONE) ++chars;
     return chars ? chars * GLYPH_CELL_WIDTH - 1 : 0;
 }
 
@@ -199,7 +190,10 @@ struct Painter {
         }
         // A built-in glyph is 7 rows in a 10-row line: one row above, two below.
         int32_t i = 0;
-        for (const char* p = line.c_str(); *p; ++i) Glyph(x + i * GLYPH_CELL_WIDTH, y + 1, NextCodePoint(&p), color);
+        for (const char* p = line.c_str(); *p;) {
+            uint32_t c = NextCodePoint(&p);
+            if (c != UTF8_NONE) Glyph(x + i++ * GLYPH_CELL_WIDTH, y + 1, c, color);
+        }
     }
 };
 void PaintItem(Painter* p, const Item& item, bool focused) {
@@ -258,7 +252,7 @@ void PaintItem(Painter* p, const Item& item, bool focused) {
 
 // The picture is drawn in memory, where the font draws too, and then handed to the window.
 void Paint(HWindowCanvas canvas) {
-    SDL_Surface* window = SDL_GetWindowSurface(canvas->window);
+    SDL_Surface* window = IWindow::Surface(canvas->window);
     if (!window || window->w <= 0 || window->h <= 0) return;
     int32_t pitch = (window->w * 3 + 3) & ~3;
     canvas->pixels.assign((size_t)pitch * (size_t)window->h, 0);
@@ -401,8 +395,12 @@ bool WindowCanvasCanShow() {
 
 HWindowCanvas WindowCanvasCreate(const char* title, int32_t width, int32_t height) {
     if (!IWindow::VideoReady() || width <= 0 || height <= 0) return nullptr;
-    SDL_Window* window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                          height, SDL_WINDOW_SHOWN | SDL_WINDOW_ALWAYS_ON_TOP);
+    SDL_Window* window;
+    {
+        IWindow::CLibraryThreadName name;
+        window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                  SDL_WINDOW_SHOWN | SDL_WINDOW_ALWAYS_ON_TOP);
+    }
     if (!window) return nullptr;
     // A dialog needs the pointer, also when the game had it hidden and held.
     SDL_SetRelativeMouseMode(SDL_FALSE);

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <new>
 
+#include "Platform/Utf8/Utf8.h"
+
 // Glyphs are rendered as they are drawn, without a cache: the dialogs that use these fonts
 // draw a few lines per repaint.
 
@@ -57,27 +59,11 @@ FT_Library Library() {
     return s_library;
 }
 
-// The next code point of UTF-8 text, within `end`; a broken sequence gives U+FFFD and
-// moves one byte.
+// The next character of UTF-8 text within `end`, or UTF8_NONE for a sequence the end cuts.
 uint32_t NextCodePoint(const char** p, const char* end) {
-    const unsigned char* s = (const unsigned char*)*p;
-    const unsigned char* e = (const unsigned char*)end;
-    uint32_t c = *s++;
-    int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    if ((c >= 0x80 && c < 0xC0) || c >= 0xF8 || e - s < more) {
-        *p = (const char*)s;
-        return 0xFFFD;
-    }
-    if (more) c &= 0x3F >> more;
-    for (int i = 0; i < more; ++i) {
-        if ((s[i] & 0xC0) != 0x80) {
-            *p = (const char*)s;
-            return 0xFFFD;
-        }
-        c = c << 6 | (s[i] & 0x3F);
-    }
-    *p = (const char*)(s + more);
-    return c;
+    Utf8Step step = Utf8Decode(*p, (size_t)(end - *p), UTF8_RULE_STRICT);
+    *p += step.bytes;
+    return step.cp;
 }
 
 }  // namespace
@@ -92,7 +78,7 @@ namespace {
 
 // The advance of one character in whole pixels, as drawing places it.
 int32_t Advance(HWindowFont font, uint32_t c) {
-    if (s_ft.loadChar(font->face, c, FT_LOAD_DEFAULT) != 0) return 0;
+    if (c == UTF8_NONE || s_ft.loadChar(font->face, c, FT_LOAD_DEFAULT) != 0) return 0;
     return (int32_t)((font->face->glyph->advance.x + 32) >> 6);
 }
 
@@ -176,7 +162,7 @@ void WindowFontDraw(HWindowFont font, const WindowFontTarget& target, int32_t x,
     const char* end = text + bytes;
     for (const char* p = text; p < end;) {
         uint32_t c = NextCodePoint(&p, end);
-        if (s_ft.loadChar(font->face, c, FT_LOAD_RENDER) != 0) continue;
+        if (c == UTF8_NONE || s_ft.loadChar(font->face, c, FT_LOAD_RENDER) != 0) continue;
         FT_GlyphSlot slot = font->face->glyph;
         const FT_Bitmap& bitmap = slot->bitmap;
         if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {

@@ -18,6 +18,25 @@ bool VideoReady();
 // Whether any SDL subsystem that delivers events runs.
 bool EventsReady();
 
+// SDL and the drivers it loads start threads of their own in some calls (the GL driver
+// behind an offscreen window surface starts its queues on the first surface), and a new
+// thread takes its creator's name: without a name of its own it would pass for one of the
+// caller's threads (a worker) in process lists and thread counts. While a
+// CLibraryThreadName lives, the calling thread is named LIBRARY_THREAD_NAME.
+constexpr const char* LIBRARY_THREAD_NAME = "SdlLibrary";
+class CLibraryThreadName {
+public:
+    CLibraryThreadName();
+    ~CLibraryThreadName();
+    CLibraryThreadName(const CLibraryThreadName&) = delete;
+    CLibraryThreadName& operator=(const CLibraryThreadName&) = delete;
+
+private:
+    char m_saved[16];
+};
+// The window's pixel surface (made on the first call), or null.
+SDL_Surface* Surface(SDL_Window* sdl);
+
 // --- Window table (Window.cpp) ---
 SDL_Window* SdlWindow(HWindow window);  // null for a window that is gone
 // The pixel at (x, y) of the window's surface as 0xRRGGBB; 0 outside it or without one.

@@ -78,6 +78,7 @@ void IWindow::PadSync() {
 bool WindowPadInit() {
     if (!s_state) {
         IWindow::SetHints();
+        IWindow::CLibraryThreadName name;
         s_state = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0 ? 1 : 2;
         IWindow::PadSync();
     }

@@ -1,10 +1,12 @@
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <vector>
 
 #include "Platform/Window/Window.h"
 #include "Platform/Window/WindowInternal.h"
+#include "Platform/Utf8/Utf8.h"
 #include "Platform/Window/WindowSurface.h"
 
 // SDL's events become message records here, in arrival order; one event may give several
@@ -85,27 +87,14 @@ HWindow WindowOf(uint32_t windowId) {
     return window ? window : IWindow::Focus();
 }
 
-// UTF-8 text to WM_CHAR code units; a broken sequence gives U+FFFD.
+// UTF-8 text to WM_CHAR code units, a character past U+FFFF as its surrogate pair.
 void PostText(HWindow window, const char* text) {
     intptr_t lParam = 1 | (IWindow::LastKeyRepeated() ? (intptr_t)KF_REPEAT : 0);
-    const unsigned char* p = (const unsigned char*)text;
-    while (*p) {
-        uint32_t c = *p++;
-        int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (c >= 0x80 && (c < 0xC0 || c >= 0xF8)) {
-            c = 0xFFFD;
-            more = 0;
-        } else if (more) {
-            c &= 0x3F >> more;
-        }
-        for (; more; --more) {
-            if ((*p & 0xC0) != 0x80) {
-                c = 0xFFFD;
-                break;
-            }
-            c = c << 6 | (*p++ & 0x3F);
-        }
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    for (const char* p = text; *p;) {
+        Utf8Step step = Utf8Decode(p, SIZE_MAX, UTF8_RULE_STRICT);
+        p += step.bytes;
+        uint32_t c = step.cp;
+        if (c == UTF8_NONE) continue;
         if (c >= 0x10000) {
             c -= 0x10000;
             IWindow::Post(window, WM_CHAR, 0xD800 | (c >> 10), lParam);

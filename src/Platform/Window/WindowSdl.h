@@ -40,6 +40,8 @@
     X(SDL_GetWindowPosition)                                                                                            \
     X(SDL_GetWindowSize)                                                                                                \
     X(SDL_GetWindowSurface)                                                                                             \
+    X(SDL_GetWindowTitle)                                                                                               \
+    X(SDL_HideWindow)                                                                                                   \
     X(SDL_InitSubSystem)                                                                                                \
     X(SDL_IntersectRect)                                                                                                \
     X(SDL_IsGameController)                                                                                             \
@@ -57,8 +59,11 @@
     X(SDL_SetHint)                                                                                                      \
     X(SDL_SetMainReady)                                                                                                 \
     X(SDL_SetRelativeMouseMode)                                                                                         \
+    X(SDL_SetWindowAlwaysOnTop)                                                                                         \
+    X(SDL_SetWindowFullscreen)                                                                                          \
     X(SDL_SetWindowPosition)                                                                                            \
     X(SDL_SetWindowSize)                                                                                                \
+    X(SDL_SetWindowTitle)                                                                                               \
     X(SDL_ShowCursor)                                                                                                   \
     X(SDL_StartTextInput)                                                                                               \
     X(SDL_StopTextInput)                                                                                                \
@@ -117,6 +122,8 @@ const SdlApi& Sdl();
 #define SDL_GetWindowPosition (IWindow::Sdl().SDL_GetWindowPosition)
 #define SDL_GetWindowSize (IWindow::Sdl().SDL_GetWindowSize)
 #define SDL_GetWindowSurface (IWindow::Sdl().SDL_GetWindowSurface)
+#define SDL_GetWindowTitle (IWindow::Sdl().SDL_GetWindowTitle)
+#define SDL_HideWindow (IWindow::Sdl().SDL_HideWindow)
 #define SDL_InitSubSystem (IWindow::Sdl().SDL_InitSubSystem)
 #define SDL_IntersectRect (IWindow::Sdl().SDL_IntersectRect)
 #define SDL_IsGameController (IWindow::Sdl().SDL_IsGameController)
@@ -134,8 +141,11 @@ const SdlApi& Sdl();
 #define SDL_SetHint (IWindow::Sdl().SDL_SetHint)
 #define SDL_SetMainReady (IWindow::Sdl().SDL_SetMainReady)
 #define SDL_SetRelativeMouseMode (IWindow::Sdl().SDL_SetRelativeMouseMode)
+#define SDL_SetWindowAlwaysOnTop (IWindow::Sdl().SDL_SetWindowAlwaysOnTop)
+#define SDL_SetWindowFullscreen (IWindow::Sdl().SDL_SetWindowFullscreen)
 #define SDL_SetWindowPosition (IWindow::Sdl().SDL_SetWindowPosition)
 #define SDL_SetWindowSize (IWindow::Sdl().SDL_SetWindowSize)
+#define SDL_SetWindowTitle (IWindow::Sdl().SDL_SetWindowTitle)
 #define SDL_ShowCursor (IWindow::Sdl().SDL_ShowCursor)
 #define SDL_StartTextInput (IWindow::Sdl().SDL_StartTextInput)
 #define SDL_StopTextInput (IWindow::Sdl().SDL_StopTextInput)

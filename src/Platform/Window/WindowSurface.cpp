@@ -111,7 +111,7 @@ bool WindowIsMinimized(HWindow window) {
 
 bool WindowPresentBgr(HWindow window, const uint8_t* bits, int32_t width, int32_t height) {
     SDL_Window* sdl = IWindow::SdlWindow(window);
-    SDL_Surface* surface = sdl ? SDL_GetWindowSurface(sdl) : nullptr;
+    SDL_Surface* surface = IWindow::Surface(sdl);
     if (!surface || !bits || width <= 0 || height <= 0) return false;
     int32_t pitch = (width * 3 + 3) & ~3;
     SDL_Surface* source =
@@ -126,7 +126,7 @@ bool WindowPresentBgr(HWindow window, const uint8_t* bits, int32_t width, int32_
 void WindowTestSetDpi(uint32_t dpi) { s_testDpi = dpi; }
 
 uint32_t IWindow::SurfacePixel(SDL_Window* sdl, int32_t x, int32_t y) {
-    SDL_Surface* surface = sdl ? SDL_GetWindowSurface(sdl) : nullptr;
+    SDL_Surface* surface = IWindow::Surface(sdl);
     if (!surface || x < 0 || y < 0 || x >= surface->w || y >= surface->h) return 0;
     uint32_t pixel = 0;
     SDL_LockSurface(surface);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Base/Rtl/Byte.h"
+
 using ICmp::CBitReader;
 using ICmp::CBitWriter;
 
@@ -35,7 +37,7 @@ std::string Bits16(uint32_t value) {
 std::string StreamBits(const std::vector<uint8_t>& bytes, uint32_t count) {
     std::string s;
     for (uint32_t w = 0; w + 4 <= count; w += 4) {
-        uint32_t word = ICmp::LoadWord(bytes.data() + w);
+        uint32_t word = ByteLoadLe32(bytes.data() + w);
         for (int i = 31; i >= 0; --i) s += (word >> i & 1) ? '1' : '0';
     }
     return s;

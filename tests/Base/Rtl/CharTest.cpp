@@ -102,9 +102,10 @@ TEST(Char, CjkClassOfKnownIdeographs) {
     }
 }
 
-TEST(Char, CjkClassTableHoldsTheStandardSets) {
-    // The sets that follow the national standards: KS X 1001's hanja, both JIS X 0208
-    // levels, GB2312, and GBK's remainder of the block; traditional never uses bit 5.
+TEST(Char, CjkClassTableHoldsEverySetAtItsSize) {
+    // Every set at its fixed size: KS X 1001's hanja and the Korean extended set, both
+    // JIS X 0208 levels, the traditional set (which never uses bit 5), GB2312 and GBK's
+    // remainder of the block.
     uint32_t counts[8] = {};
     for (uint32_t ch = IChar::CJK_FIRST; ch <= IChar::CJK_LAST; ++ch) {
         uint8_t c = CharCjkClass((char16_t)ch);
@@ -114,8 +115,10 @@ TEST(Char, CjkClassTableHoldsTheStandardSets) {
         EXPECT_FALSE((c & CHAR_CJK_JAPANESE) && (c & CHAR_CJK_JAPANESE_EXTENDED)) << std::hex << ch;
     }
     EXPECT_EQ(counts[0], 4620u);
+    EXPECT_EQ(counts[1], 1794u);
     EXPECT_EQ(counts[2], 2966u);
     EXPECT_EQ(counts[3], 3390u);
+    EXPECT_EQ(counts[4], 6035u);
     EXPECT_EQ(counts[5], 0u);
     EXPECT_EQ(counts[6], 6763u);
     EXPECT_EQ(counts[7], 14139u);

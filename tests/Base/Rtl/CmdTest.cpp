@@ -9,6 +9,7 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Str.h"
 #include "support/CallLog.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -168,6 +169,31 @@ TEST_F(CmdFile, UnreadableArgumentFileEndsTheParse) {
     std::u16string noBom = Write(Utf16le("-windowed", false));  // outside input: no mark, no text
     EXPECT_EQ(Parse((noBom + u" -sound").c_str()), " e1(Invalid file: " + m_path + ") FAILED");
     EXPECT_EQ(Parse(u"@/nonexistent/args -sound"), " e1(Invalid file: /nonexistent/args) FAILED");
+}
+
+// Argument files that name each other in a loop, or nest past the bound, end the parse
+// with the code of a file that cannot be read, instead of recursing until the stack is gone.
+TEST(CmdFiles, LoopsAndDeepNestingAreRefused) {
+    CTempDir dir;
+    auto write = [&](const std::string& name, const std::string& ascii) {
+        std::string bytes = "\xFF\xFE";
+        for (char c : ascii) bytes += std::string(1, c) + '\0';
+        FILE* f = fopen(dir.Path(name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+    };
+    auto at = [&](const std::string& name) { return u"@" + dir.Path16(name); };
+    write("self", "-windowed @" + dir.Path() + "/./self");
+    EXPECT_EQ(Parse(at("self").c_str()), " windowed=1 e1(Invalid file: " + dir.Path() + "/./self) FAILED");
+    write("a", "@" + dir.Path("b"));
+    write("b", "-windowed @" + dir.Path("a"));
+    EXPECT_EQ(Parse(at("a").c_str()), " windowed=1 e1(Invalid file: " + dir.Path("a") + ") FAILED");
+    // Sixteen files deep is allowed; the seventeenth is refused.
+    for (int i = 0; i < 17; ++i) write("n" + std::to_string(i), "@" + dir.Path("n" + std::to_string(i + 1)));
+    write("n16", "-windowed");
+    EXPECT_EQ(Parse(at("n1").c_str()), " windowed=1");
+    EXPECT_EQ(Parse(at("n0").c_str()), " e1(Invalid file: " + dir.Path("n16") + ") FAILED");
 }
 
 TEST(CmdDeathTest, TableAndLookupErrorsAreFatal) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -170,6 +171,34 @@ TEST(List, OffsetMayBeSetWhileEmpty) {
     list.Link(&a, LIST_LINK_BEFORE, nullptr);
     EXPECT_EQ(list.Head(), &a);
     EXPECT_TRUE(a.other.IsLinked());
+}
+
+// Two heads made in place side by side: both empty, both for links at offset 0, and each
+// keeps its own nodes.
+TEST(List, PairInitMakesTwoHeadsSideBySide) {
+    struct FirstLink {
+        CLink link;
+        char name;
+    };
+    alignas(CListBase) unsigned char storage[2 * sizeof(CListBase)];
+    memset(storage, 0xDD, sizeof(storage));
+    ListPairInit(storage);
+    CListBase* pair = (CListBase*)storage;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(pair[i].m_linkOffset, 0);
+        EXPECT_EQ(pair[i].HeadNode(), nullptr);
+    }
+    FirstLink a{{}, 'a'}, b{{}, 'b'};
+    pair[0].LinkNode(&a, LIST_LINK_BEFORE, nullptr);
+    pair[1].LinkNode(&b, LIST_LINK_BEFORE, nullptr);
+    EXPECT_EQ(pair[0].HeadNode(), &a);
+    EXPECT_EQ(pair[0].NextNode(&a), nullptr);
+    EXPECT_EQ(pair[1].HeadNode(), &b);
+    EXPECT_EQ(pair[1].TailNode(), &b);
+    pair[0].~CListBase();
+    pair[1].~CListBase();
+    EXPECT_FALSE(a.link.IsLinked());
+    EXPECT_FALSE(b.link.IsLinked());
 }
 
 TEST(ListDeathTest, MisuseIsFatal) {

@@ -11,6 +11,7 @@
 #include "Base/Rtl/LogTestHooks.h"
 #include "Base/Rtl/Str.h"
 #include "support/CallLog.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ std::string Drain(LogQueue* reader) {
 }
 
 TEST(Log, FilesReceiveIdenticalLines) {
-    std::string a = testing::TempDir() + "log_a.txt", b = testing::TempDir() + "log_b.txt";
+    CTempDir dir;
+    std::string a = dir.Path("log_a.txt"), b = dir.Path("log_b.txt");
     uint32_t first = LogFileOpen(Wide(a).c_str());
     uint32_t second = LogFileOpen(Wide(b).c_str());
     ASSERT_EQ(first, 1u);
@@ -46,8 +48,6 @@ TEST(Log, FilesReceiveIdenticalLines) {
     LogFileClose(1);  // nothing left: ignored
     EXPECT_EQ(ReadFile(a), "Error: disk 95% full\n");
     EXPECT_EQ(ReadFile(b), "Error: disk 95% full\nDebug: only b\n");
-    unlink(a.c_str());
-    unlink(b.c_str());
     EXPECT_EQ(LogFileOpen(u"/nonexistent/dir/log.txt"), 0u);
 }
 

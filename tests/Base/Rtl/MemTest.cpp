@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "Base/Rtl/MemClear.h"
+#include "Base/Rtl/MemTestHooks.h"
 #include "Base/Rtl/Pool.h"
 
 TEST(Mem, AllocationBoundAndZeroFill) {
@@ -54,6 +58,21 @@ TEST(MemDeathTest, BoundAndOutOfMemoryAreFatal) {
     EXPECT_DEATH(MemAlloc(0x7FFFFFFF, 0, __FILE__, __LINE__), "Assertion: bytes < MAX_ALLOC");
     EXPECT_DEATH(MemRealloc(nullptr, 0x80000000u, 0, __FILE__, __LINE__), "Assertion: bytes < MAX_ALLOC");
     EXPECT_DEATH(MemOutOfMemory("Caller.cpp", 77), "Assertion: Out of memory\nCaller.cpp\\(77\\)");
+}
+
+// While one thread reports, a second one that runs out of memory ends itself and nothing
+// else: the process goes on (here until it exits with its own code), and joining the
+// thread returns.
+TEST(MemDeathTest, SecondThreadOutOfMemoryEndsOnlyItself) {
+    EXPECT_EXIT(
+        {
+            MemTestSetOutOfMemory();
+            std::thread second([] { MemOutOfMemory("Second.cpp", 2); });
+            second.join();
+            fprintf(stderr, "first thread goes on\n");
+            _exit(7);
+        },
+        testing::ExitedWithCode(7), "first thread goes on");
 }
 
 // The object counts of the chunks a pool makes, in order, found by watching the chunk list.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -60,11 +61,34 @@ TEST(Str, FormatterTruncatesAndSwapsWidths) {
         {F8(64, "100%%"), "4:100%"},
         {F8(64, "%s", (const char*)nullptr), "6:(null)"},
         {F8(8, "%s", "\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac"), "7:\xe2\x82\xac\xe2\x82\xac\xe2"},  // cut by units
+        {F8(64, "%08.2f|%-7.1f|%+06.1f|%05f", -1.5, 2.0, 3.0, HUGE_VAL), "29:-0001.50|2.0    |+003.0|  inf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.want);
         EXPECT_EQ(c.got, c.want);
     }
+}
+
+// Widths and precisions are bounded: a digit string past any int, or a "*" of INT_MIN,
+// asks for more room than any buffer has, and the text is cut as an overflow is.
+TEST(Str, FormatterBoundsWidthAndPrecision) {
+    const std::string pad(14, ' ');
+    const std::pair<std::string, std::string> cases[] = {
+        {F8(16, "%99999999999999999999d", 5), "15: " + pad},
+        {F8(16, "%-99999999999999999999d", 5), "15:5" + pad},
+        {F8(16, "%.99999999999999999999s|", "ab"), "3:ab|"},
+        {F8(16, "%.99999999999999999999d", 5), "15:000000000000000"},
+        {F8(16, "%*d", -2147483647 - 1, 7), "15:7" + pad},
+        {F8(16, "%99999999999999999999f", 1.0), "15: " + pad},
+    };
+    for (const auto& [got, want] : cases) {
+        SCOPED_TRACE(want);
+        EXPECT_EQ(got, want);
+    }
+    // A float's width is not limited by the text the C formatter writes it into.
+    std::vector<char> wide(2048);
+    EXPECT_EQ(StrPrintfA(wide.data(), 2048, "%1500.1f|", 2.5), 1501u);
+    EXPECT_EQ(std::string(wide.data()), std::string(1497, ' ') + "2.5|");
 }
 
 TEST(Str, AppendfGrowsTextWithOneTerminator) {
@@ -226,7 +250,7 @@ TEST(Str, Utf8DecodingSkipsWhatItCannotTake) {
         {"\xf0\x9f\x98\x80!", u"!"},                          // four-byte sequences are skipped whole
         {"\x80x", u"x"},                                      // a stray continuation byte
         {"\xe2\x41\x82", std::u16string(1, (char16_t)0x82)},  // a bad follower is consumed, its bits ignored
-        {"\xe2\x82", std::u16string(1, (char16_t)0x82)},      // the terminator ends a sequence
+        {"a\xe2\x82", u"a"},                                  // a sequence the terminator cuts gives nothing
     };
     for (const DecodeCase& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -237,6 +261,17 @@ TEST(Str, Utf8DecodingSkipsWhatItCannotTake) {
     char16_t small[3];
     EXPECT_EQ(StrUtf8ToUnicode(small, "abcd", 3), 2u);
     EXPECT_EQ(StrUtf8ToUnicodeN(small, 3, "abcd", 1), 1u);
+    // The byte count cuts a sequence as the terminator does; nothing past it is read.
+    char16_t out[8];
+    const char cut[] = {'a', '\xe2', '\x82', '\xac'};
+    EXPECT_EQ(StrUtf8ToUnicodeN(out, 8, cut, 3), 1u);
+    EXPECT_EQ(std::u16string(out), u"a");
+    EXPECT_EQ(StrUtf8ToUnicodeN(out, 8, cut, 4), 2u);
+    EXPECT_EQ(std::u16string(out), u"a\u20ac");
+    // A 16-bit format takes 8-bit text by the same rule.
+    char16_t formatted[8];
+    EXPECT_EQ(StrPrintf(formatted, 8, u"%S|", "a\xe2\x82"), 2u);
+    EXPECT_EQ(std::u16string(formatted), u"a|");
 }
 
 TEST(Str, GuidTextRoundTrips) {

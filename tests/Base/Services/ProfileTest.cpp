@@ -4,9 +4,7 @@
 
 #include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -16,6 +14,8 @@
 #include "support/CallLog.h"
 #include "Base/Rtl/Exe/ExeFileTestHooks.h"
 #include "support/InChild.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -103,11 +103,6 @@ TEST(Profile, FoldsAsciiCaseOnly) {
 
 namespace {
 
-std::vector<std::string> s_log;
-void CaptureLog(uint32_t severity, const char16_t* text) {
-    s_log.push_back(std::to_string(severity) + " " + CallLogUtf8(text));
-}
-
 struct NumberCase {
     const char16_t* text;
     int32_t want;
@@ -124,18 +119,16 @@ const NumberCase NUMBER_CASES[] = {
 }  // namespace
 
 TEST(Profile, ConvertsNumbersAndReportsBadText) {
-    LogAddSink(CaptureLog);
+    CLogCapture log;
     for (const NumberCase& c : NUMBER_CASES) {
         SCOPED_TRACE(CallLogUtf8(c.text));
-        s_log.clear();
         HProfile profile = ProfileCreate();
         ProfileSetString(profile, u"s", u"k", c.text, 0);
         EXPECT_EQ(ProfileGetInt(profile, u"s", u"k", 99, 0), c.want);
-        if (c.logged) EXPECT_EQ(s_log, std::vector<std::string>{c.logged});
-        else EXPECT_TRUE(s_log.empty());
+        if (c.logged) EXPECT_EQ(log.Take(), std::vector<std::string>{c.logged});
+        else EXPECT_TRUE(log.Take().empty());
         HandleClose(HandleOf(profile));
     }
-    s_log.clear();
     HProfile profile = ProfileCreate();
     ProfileSetString(profile, u"s", u"f", u"2.5", 0);
     ProfileSetString(profile, u"s", u"u", u"4294967295", 0);
@@ -148,22 +141,19 @@ TEST(Profile, ConvertsNumbersAndReportsBadText) {
     ProfileSetString(profile, u"s", u"x", u"pi", 0);
     EXPECT_EQ(ProfileGetFloat(profile, u"s", u"x", 1.5f, 0), 1.5f);
     EXPECT_EQ(ProfileGetUnsigned(profile, u"s", u"x", 3, 0), 3u);
-    EXPECT_EQ(s_log, (std::vector<std::string>{"2 The profile string [s]:x:'pi' is not a valid float.",
-                                               "2 The profile string [s]:x:'pi' is not a valid unsigned integer."}));
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"2 The profile string [s]:x:'pi' is not a valid float.",
+                                                    "2 The profile string [s]:x:'pi' is not a valid unsigned integer."}));
     HandleClose(HandleOf(profile));
-    LogRemoveSink(CaptureLog);
 }
 
 TEST(Profile, TextWithoutTheMarkAddsNothing) {
-    LogAddSink(CaptureLog);
-    s_log.clear();
+    CLogCapture log;
     HProfile profile = ProfileCreate();
     ProfileParseText(profile, u"k=v", 3);
     ProfileParseText(profile, u"", 0);
     EXPECT_EQ(Dump(profile), "");
-    EXPECT_EQ(s_log, (std::vector<std::string>{"2 Profile: Invalid unicode file", "2 Profile: Invalid unicode file"}));
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"2 Profile: Invalid unicode file", "2 Profile: Invalid unicode file"}));
     HandleClose(HandleOf(profile));
-    LogRemoveSink(CaptureLog);
 }
 
 TEST(Profile, EmptyValuesCountButReadAsTheDefault) {
@@ -214,16 +204,9 @@ TEST(Profile, NullArgumentsAreFatal) {
 
 namespace {
 
-struct TempDir {
-    std::string dir;
-    TempDir() {
-        char real[PATH_MAX];
-        std::string pattern = testing::TempDir() + "profile_XXXXXX";
-        EXPECT_TRUE(mkdtemp(pattern.data()));
-        EXPECT_TRUE(realpath(pattern.c_str(), real));
-        dir = real;
-    }
-    ~TempDir() { std::filesystem::remove_all(dir); }
+// The test's folder, with the file helpers these tests use.
+struct TempDir : CTempDir {
+    std::string dir = CTempDir::Path();
     std::u16string Path(const std::string& name) const {
         std::string path = dir + "/" + name;
         return std::u16string(path.begin(), path.end());

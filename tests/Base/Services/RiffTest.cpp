@@ -8,14 +8,10 @@
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/StrMulti.h"
 #include "Base/Services/IdCache.h"
+#include "support/ByteWriter.h"
+#include "support/LogCapture.h"
 
 namespace {
-
-std::string Le32(uint32_t value) {
-    std::string out(4, 0);
-    for (int i = 0; i < 4; ++i) out[i] = (char)(value >> (8 * i));
-    return out;
-}
 
 std::string Header(uint8_t type) { return std::string("ffzq") + (char)type; }
 
@@ -39,9 +35,6 @@ std::string Locked(HRiff riff, uint32_t id) {
     RiffChunkUnlock(riff, id);
     return out;
 }
-
-std::vector<std::u16string> s_log;
-void CaptureLog(uint32_t, const char16_t* text) { s_log.push_back(text); }
 
 struct TypeCase {
     const char* name;
@@ -112,14 +105,11 @@ TEST(Riff, OpenKeepsWhatTheImageHolds) {
 }
 
 TEST(Riff, ZeroByteChunkIsLoggedWithItsId) {
-    s_log.clear();
-    LogAddSink(CaptureLog);
+    CLogCapture log;
     std::string image = Header(4) + Chunk(77, "");
     HRiff riff = RiffOpen(0, (uint32_t)image.size(), image.data());
-    LogRemoveSink(CaptureLog);
     HandleClose(HandleOf(riff));
-    ASSERT_EQ(s_log.size(), 1u);
-    EXPECT_EQ(s_log[0], u"Riff: Discarding zero byte chunk 77");
+    EXPECT_EQ(log.Take(), std::vector<std::string>{"1 Riff: Discarding zero byte chunk 77"});
 }
 
 TEST(Riff, RewritingAChunkReplacesItsData) {
@@ -167,6 +157,13 @@ TEST(RiffDeathTest, MisuseIsFatal) {
             RiffChunkUnlock(riff, 1);
         },
         "chunk->readLock");
+    // Inserting needs a free slot; a set never sized has none.
+    EXPECT_DEATH(
+        {
+            IdCache unsized;
+            IdCacheInsert(&unsized, 5);
+        },
+        "Assertion: index != start");
 }
 
 TEST(IdCache, SizesAndMembership) {

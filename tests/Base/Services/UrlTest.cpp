@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "Base/Services/UrlTestHooks.h"
+#include "support/TempDir.h"
 
 // Base addresses are deployment values; the tests pin what follows them.
 
@@ -182,12 +183,8 @@ TEST(UrlDeath, LanguageAddressesNeedALanguage) {
 class UrlOpenTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = testing::TempDir() + "TvUrlXXXXXX";
-        m_dir.assign(pattern.begin(), pattern.end());
-        m_dir.push_back(0);
-        ASSERT_NE(mkdtemp(m_dir.data()), nullptr);
-        m_fifo = std::string(m_dir.data()) + "/opened";
-        m_script = std::string(m_dir.data()) + "/opener";
+        m_fifo = m_dir.Path("opened");
+        m_script = m_dir.Path("opener");
         ASSERT_EQ(mkfifo(m_fifo.c_str(), 0600), 0);
         FILE* f = fopen(m_script.c_str(), "w");
         ASSERT_NE(f, nullptr);
@@ -202,9 +199,6 @@ protected:
     void TearDown() override {
         UrlTestSetOpener(nullptr);
         if (m_fd >= 0) close(m_fd);
-        unlink(m_fifo.c_str());
-        unlink(m_script.c_str());
-        rmdir(m_dir.data());
     }
     // The next line the opener wrote.
     std::string Opened() {
@@ -222,7 +216,7 @@ protected:
         }
     }
 
-    std::vector<char> m_dir;
+    CTempDir m_dir;
     std::string m_fifo;
     std::string m_script;
     int m_fd = -1;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Engine/Event/Event.h"
@@ -67,7 +68,7 @@ TEST(EvtQueue, RecordsNeverStraddleBuffers) {
 
 TEST(EvtQueue, ApplicationEventsCarryTheirPiecesWhole) {
     EvtQueue queue;
-    queue.m_flags |= EVT_QUEUE_MARK_SOURCE;
+    EvtQueueMarkSource(&queue);
     std::vector<uint8_t> filler = Pattern(8000, 1);
     ASSERT_TRUE(EvtQueuePost(&queue, 2, (uint32_t)filler.size(), filler.data()));
     std::vector<uint8_t> a = Pattern(300, 2), b = Pattern(4000, 3);
@@ -154,6 +155,52 @@ TEST(EvtQueue, AppendsWhileReadingWaitForTheNextRead) {
     std::vector<Record> got = ReadAll(&queue);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].payload, std::vector<uint8_t>({2, 0, 0, 0}));
+}
+
+// Two threads post while the context reads and the queue starts marking its records: every
+// record arrives whole, each thread's in its own order, and once a thread's record is
+// marked as from the source all its later ones are.
+TEST(EvtQueue, RecordsFromTwoThreadsArriveWholeAndInEachThreadsOrder) {
+    constexpr uint32_t PER_THREAD = 2000;
+    EvtQueue queue;
+    auto post = [&](uint8_t writer) {
+        for (uint32_t n = 0; n < PER_THREAD; ++n) {
+            // Sizes from 8 to about 3 KB, so records keep filling and opening buffers.
+            std::vector<uint8_t> payload = Pattern(8 + (n * 37 + writer * 11) % 3000, (uint8_t)n);
+            memcpy(payload.data(), &n, 4);
+            payload[4] = writer;
+            ASSERT_TRUE(EvtQueuePost(&queue, EVENT_MARKER, (uint32_t)payload.size(), payload.data()));
+        }
+    };
+    std::vector<Record> got;
+    std::thread first(post, 1), second(post, 2);
+    for (int turn = 0; turn < 50; ++turn) {
+        if (turn == 25) EvtQueueMarkSource(&queue);
+        for (Record& record : ReadAll(&queue)) got.push_back(std::move(record));
+    }
+    first.join();
+    second.join();
+    for (Record& record : ReadAll(&queue)) got.push_back(std::move(record));
+
+    ASSERT_EQ(got.size(), 2 * PER_THREAD);
+    uint32_t next[3] = {0, 0, 0};
+    bool marked[3] = {false, false, false};
+    for (const Record& record : got) {
+        ASSERT_GE(record.payload.size(), 8u);
+        uint32_t n;
+        memcpy(&n, record.payload.data(), 4);
+        uint8_t writer = record.payload[4];
+        ASSERT_TRUE(writer == 1 || writer == 2);
+        ASSERT_EQ(n, next[writer]) << "writer " << (int)writer;
+        ++next[writer];
+        std::vector<uint8_t> want = Pattern(8 + (n * 37 + writer * 11) % 3000, (uint8_t)n);
+        EXPECT_TRUE(std::equal(want.begin() + 5, want.end(), record.payload.begin() + 5));
+        EXPECT_EQ(record.id, (uint32_t)EVENT_MARKER);
+        if (marked[writer]) {
+            EXPECT_TRUE(record.source);
+        }
+        marked[writer] = record.source;
+    }
 }
 
 }  // namespace

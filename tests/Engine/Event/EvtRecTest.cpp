@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -17,9 +18,12 @@
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Event/Event.h"
+#include "support/ByteWriter.h"
 #include "support/CallLog.h"
 #include "support/CrashRun.h"
 #include "support/InChild.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 // The recorder and the playback file: the packed form byte for byte, reading it back from
 // every truncation, and whole sessions on the real executive that are recorded in one
@@ -49,19 +53,21 @@ std::u16string Wide(const std::string& text) {
 
 // A folder named after the test: a death-test child runs the test body again up to its
 // statement, and must find the same folder as the parent.
+// A folder the test and its children share (see TempRunnerId).
 struct TempFolder {
     TempFolder() {
-        path = testing::TempDir() + "evtrec_" + testing::UnitTest::GetInstance()->current_test_info()->name();
+        path = testing::TempDir() + "evtrec_" + testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+               TempRunnerId();
         mkdir(path.c_str(), 0700);
     }
     ~TempFolder() {
-        std::string command = "rm -rf '" + path + "'";
-        EXPECT_EQ(system(command.c_str()), 0);
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
     }
     std::string path;
 };
 
-Bytes Le32(uint32_t v) { return {(uint8_t)v, (uint8_t)(v >> 8), (uint8_t)(v >> 16), (uint8_t)(v >> 24)}; }
+Bytes Le32Bytes(uint32_t v) { return CByteWriter().U32(v).Vec(); }
 
 Bytes Cat(std::initializer_list<Bytes> parts) {
     Bytes out;
@@ -69,7 +75,7 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
-Bytes FileHeader(uint32_t buildId) { return Cat({{'r', 't', 'v', 'e'}, Le32(buildId)}); }
+Bytes FileHeader(uint32_t buildId) { return Cat({{'r', 't', 'v', 'e'}, Le32Bytes(buildId)}); }
 
 struct Recorder {
     Recorder(uint32_t limit = EVT_REC_FILE_LIMIT) { EvtRecStart(&rec, u"unused.tve", limit); }
@@ -79,7 +85,7 @@ struct Recorder {
 
 // Appends an application event {code, target, bytes} + text.
 bool AppendApp(EvtRec* rec, uint32_t code, const std::string& text, bool source) {
-    Bytes payload = Cat({Le32(code), Le32(7), Le32((uint32_t)text.size()), Bytes(text.begin(), text.end())});
+    Bytes payload = Cat({Le32Bytes(code), Le32Bytes(7), Le32Bytes((uint32_t)text.size()), Bytes(text.begin(), text.end())});
     return EvtRecAppend(rec, EVENT_APP, (uint32_t)payload.size(), payload.data(), source);
 }
 
@@ -101,13 +107,13 @@ TEST(EvtRec, TheFilePinsEveryEventsBytes) {
     EXPECT_EQ(r.rec.bytesUsed, 5u + 5u + 17u + 1u);
     Bytes want = Cat({FileHeader(38092),
                       {0x01},
-                      Le32(16),
+                      Le32Bytes(16),
                       {0x02},
-                      Le32(16),
+                      Le32Bytes(16),
                       {0x80 | 36, 14, 0},
-                      Le32(0x21),
-                      Le32(7),
-                      Le32(2),
+                      Le32Bytes(0x21),
+                      Le32Bytes(7),
+                      Le32Bytes(2),
                       {'a', 'b'},
                       {0x06}});
     EXPECT_EQ(Written(&r.rec, folder.path + "/a.tve"), want);
@@ -191,29 +197,16 @@ TEST(EvtRec, SecretBearingEventsAreNeverRecorded) {
 
 // --- Reading -------------------------------------------------------------------------------
 
-struct Logged {
-    std::mutex lock;
-    std::vector<std::string> lines;
-};
-Logged s_logged;
-
-void LogSink(uint32_t severity, const char16_t* text) {
-    std::lock_guard<std::mutex> hold(s_logged.lock);
-    s_logged.lines.push_back(std::to_string(severity) + " " + CallLogUtf8(text));
-}
-
-// The lines logged since the last call that contain `part`.
-std::vector<std::string> TakeLogged(const std::string& part) {
-    std::lock_guard<std::mutex> hold(s_logged.lock);
+// The lines that contain `part`.
+std::vector<std::string> Containing(const std::vector<std::string>& lines, const std::string& part) {
     std::vector<std::string> out;
-    for (const std::string& line : s_logged.lines)
+    for (const std::string& line : lines)
         if (line.find(part) != std::string::npos) out.push_back(line);
-    s_logged.lines.clear();
     return out;
 }
 
 // Three events: a fixed-size one with the source bit, a variable one, and an empty one.
-Bytes ThreeEvents() { return Cat({{0x80 | 1}, Le32(33), {36, 13, 0}, Le32(1), Le32(2), Le32(1), {'x'}, {6}}); }
+Bytes ThreeEvents() { return Cat({{0x80 | 1}, Le32Bytes(33), {36, 13, 0}, Le32Bytes(1), Le32Bytes(2), Le32Bytes(1), {'x'}, {6}}); }
 
 TEST(EvtRecRead, EveryTruncationGivesTheWholeEventsBeforeIt) {
     Bytes all = ThreeEvents();
@@ -259,16 +252,15 @@ TEST(EvtRecRead, FieldsComeBackAsRecorded) {
 }
 
 TEST(EvtRecRead, AnUnknownIdEndsTheReadingWithALogLine) {
-    LogAddSink(LogSink);
-    Bytes bad = Cat({{0x80 | 1}, Le32(1), {48}, {1}, Le32(1)});
+    CLogCapture log;
+    Bytes bad = Cat({{0x80 | 1}, Le32Bytes(1), {48}, {1}, Le32Bytes(1)});
     const uint8_t* cursor = bad.data();
     uint32_t id, bytes;
     bool source;
     EXPECT_NE(EvtRecNext(&cursor, bad.data() + bad.size(), &id, &bytes, &source), nullptr);
     EXPECT_EQ(EvtRecNext(&cursor, bad.data() + bad.size(), &id, &bytes, &source), nullptr);
     EXPECT_EQ(cursor, bad.data() + 5);
-    LogRemoveSink(LogSink);
-    EXPECT_EQ(TakeLogged("invalid"), std::vector<std::string>{"2 Event log file invalid"});
+    EXPECT_EQ(Containing(log.Take(), "invalid"), std::vector<std::string>{"2 Event log file invalid"});
 }
 
 struct HeaderCase {
@@ -282,7 +274,7 @@ TEST(EvtRecRead, TheHeaderNamesTheBuild) {
     const HeaderCase cases[] = {
         {FileHeader(38092), true, 38092, 8},
         {FileHeader(38091), false, 38091, 8},  // another build: read, but not this program's
-        {Cat({{'r', 't', 'v', 'f'}, Le32(38092)}), false, 0, 0},
+        {Cat({{'r', 't', 'v', 'f'}, Le32Bytes(38092)}), false, 0, 0},
         {Bytes{'r', 't', 'v', 'e', 0xCC, 0x94, 0}, false, 0, 0},
         {Bytes(), false, 0, 0},
     };
@@ -384,10 +376,10 @@ struct RefusedCase {
 
 TEST(EvtRecSession, ABadPlaybackFileIsRefusedAndLogged) {
     TempFolder folder;
-    Bytes frame = Cat({{1}, Le32(16)});
+    Bytes frame = Cat({{1}, Le32Bytes(16)});
     const RefusedCase cases[] = {
         {"build", Cat({FileHeader(38091), frame}), "': found 38091, expected 38092"},
-        {"magic", Cat({{'r', 't', 'v', 'E'}, Le32(38092), frame}), "'"},
+        {"magic", Cat({{'r', 't', 'v', 'E'}, Le32Bytes(38092), frame}), "'"},
         {"short", Bytes{'r', 't', 'v', 'e', 0xCC, 0x94}, "'"},
         {"empty", Bytes{}, "'"},
     };
@@ -400,12 +392,12 @@ TEST(EvtRecSession, ABadPlaybackFileIsRefusedAndLogged) {
         EXPECT_IN_CHILD({
             std::vector<std::string> dispatched;
             s_dispatched = &dispatched;
-            LogAddSink(LogSink);
+            CLogCapture log;
             EventCreatePlayback(SessionStart, Wide(path).c_str());
             IoWaitForQuit();
             ExeIoShutdown();
             EXPECT_TRUE(dispatched.empty());  // not even the start
-            EXPECT_EQ(TakeLogged("playback"), std::vector<std::string>{want});
+            EXPECT_EQ(Containing(log.Take(), "playback"), std::vector<std::string>{want});
         });
     }
 }
@@ -428,12 +420,12 @@ TEST(EvtRecSession, AHeaderOnlyFilePlaysBackNothing) {
     EXPECT_IN_CHILD({
         std::vector<std::string> dispatched;
         s_dispatched = &dispatched;
-        LogAddSink(LogSink);
+        CLogCapture log;
         EventCreatePlayback(SessionStart, Wide(path).c_str());
         IoWaitForQuit();
         ExeIoShutdown();
         EXPECT_TRUE(dispatched.empty());
-        EXPECT_TRUE(TakeLogged("playback").empty());
+        EXPECT_TRUE(Containing(log.Take(), "playback").empty());
     });
 }
 

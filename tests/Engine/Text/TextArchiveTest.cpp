@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "Game/Const/Const.h"
 #include "TvStrWriter.h"
 #include "support/InChild.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -43,14 +42,9 @@ void WriteStringFile(const char16_t* idPath, const std::string& source) {
 
 TEST(TextArchive, StringFilesAreReadFromTheArchiveUnderTheirTableIds) {
     EXPECT_IN_CHILD({
-        char real[PATH_MAX];
-        std::string dir = testing::TempDir() + "text_XXXXXX";
-        ASSERT_TRUE(mkdtemp(dir.data()));
-        ASSERT_TRUE(realpath(dir.c_str(), real));
-        std::string path = std::string(real) + "/Tv.dat";
-        std::u16string widePath(path.begin(), path.end());
+        CTempDir dir;
         uint32_t error;
-        HArchive archive = ArchiveOpen(widePath.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr);
+        HArchive archive = ArchiveOpen(dir.Path16("Tv.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr);
         ASSERT_TRUE(archive);
         ArchiveSetDefault(archive);
 
@@ -77,7 +71,6 @@ TEST(TextArchive, StringFilesAreReadFromTheArchiveUnderTheirTableIds) {
         ArchiveSetDefault(nullptr);
         HandleClose(HandleOf(archive));
         ExeIoShutdown();
-        std::filesystem::remove_all(real);
     });
 }
 

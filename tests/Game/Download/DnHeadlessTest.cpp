@@ -7,7 +7,6 @@
 #include <chrono>
 #include <map>
 #include <string>
-#include <thread>
 
 #include "Base/Os/Win32/Exe/ExeSockTestHooks.h"
 #include "Base/Os/Win32/Exe/ExeTestHooks.h"
@@ -17,6 +16,7 @@
 #include "DnTestSupport.h"
 #include "Net/FileCli/FileCliTestEvent.h"
 #include "Game/Const/Const.h"
+#include "support/ByteWriter.h"
 #include "support/FakeFileServer.h"
 #include "support/InChild.h"
 
@@ -24,12 +24,6 @@ namespace {
 
 constexpr uint32_t T0 = 1000000;
 constexpr uint32_t DEPEND_ID = 0x5002;
-
-std::string Le32(uint32_t value) {
-    std::string out(4, 0);
-    for (int i = 0; i < 4; ++i) out[i] = (char)(value >> (8 * i));
-    return out;
-}
 
 // File-server names 1 to 12: the given ones resolve to 127.0.0.<host>, the others to nothing.
 void MapNames(const std::map<uint32_t, uint8_t>& hosts) {
@@ -52,34 +46,45 @@ void MapNames(const std::map<uint32_t, uint8_t>& hosts) {
 // record (content 0x3001 for base 0x2001).
 void PrepareArchive(uint16_t port) {
     ExeTestSetTimeMs(T0);
-    LogAddSink(DnTestLogSink);
     ASSERT_TRUE(DownloadArchiveOpen(true));
     std::string text = std::to_string(port);
     std::u16string profile = u"\uFEFF[File]\r\nClientPort=" + std::u16string(text.begin(), text.end()) + u"\r\n\r\n";
     std::string bytes;
     for (char16_t c : profile) bytes += std::string{(char)(c & 0xFF), (char)(c >> 8)};
     DnTestPut(1, bytes);
-    DnTestPut(DEPEND_ID, Le32(0) + Le32(0x3001) + Le32(0x2001) + Le32(0));
+    DnTestPut(DEPEND_ID, CByteWriter().U32(0).U32(0x3001).U32(0x2001).U32(0).Str());
     ASSERT_TRUE(ExeFileLink(DownloadArchiveGetPrimary(), 0x1001, DEPEND_ID));
 }
 
-// Runs the headless update a frame at a time until it leaves `from`.
-uint32_t RunWhile(uint32_t from) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(LOOPBACK_WAIT_MS);
-    uint32_t state;
-    while ((state = DownloadUpdateHeadless()) == from && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return state;
+// The headless update moves on a frame after the file client reports. Out of the start:
+// once the client has taken the server's ids, or has found no server (the log says which).
+uint32_t FrameAfterLogged(const DnTestDir& dir, const char* line) {
+    EXPECT_TRUE(dir.log.WaitFor(line, std::chrono::milliseconds(LOOPBACK_WAIT_MS))) << line;
+    return DownloadUpdateHeadless();
 }
+constexpr const char* IDS_TAKEN = "FileCli: program file";
+constexpr const char* NO_SERVER = "no file server name resolves";
+
+// Out of a fetch: once its task has signalled its completion marker, the marker that
+// follows the `before` markers seen when the fetch began.
+uint32_t FrameAfterFetch(size_t before) {
+    EXPECT_TRUE(FileCliTestWaitMarkerCount(before + 1));
+    return DownloadUpdateHeadless();
+}
+
+// The game's context, which the headless update runs in.
+PropContext* s_game;
 
 void Stop() {
     FileCliTestQuit();
     PropContextSet(nullptr);
     DownloadDestroy();
+    PropContextDestroy(s_game);
 }
 
 void Start(bool allFiles) {
-    PropContextSet(PropContextCreate(PROP_CONTEXT_INTERACTIVE));
+    s_game = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
+    PropContextSet(s_game);
     DownloadStartHeadless(allFiles, false);
 }
 
@@ -98,12 +103,13 @@ TEST(DnHeadless, CurrentExecutableFetchesTheManifestAndIsDone) {
         ASSERT_TRUE(server.Accept());
         ASSERT_TRUE(server.SendInfo(ConstProgramFileId(), DEPEND_ID));
         // Of the manifest's base ids only 0x2001 is in this table.
-        EXPECT_EQ(RunWhile(DOWNLOAD_HEADLESS_RUNNING), (uint32_t)DOWNLOAD_HEADLESS_MANIFEST);
+        size_t markers = FileCliTestMarkers().size();
+        EXPECT_EQ(FrameAfterLogged(dir, IDS_TAKEN), (uint32_t)DOWNLOAD_HEADLESS_MANIFEST);
         std::vector<FakeFileRequest> served;
         ASSERT_TRUE(server.Serve(&served));
         ASSERT_EQ(served.size(), 1u);
         EXPECT_EQ(served[0].fileId, 0x3001u);
-        EXPECT_EQ(RunWhile(DOWNLOAD_HEADLESS_MANIFEST), (uint32_t)DOWNLOAD_HEADLESS_DONE);
+        EXPECT_EQ(FrameAfterFetch(markers), (uint32_t)DOWNLOAD_HEADLESS_DONE);
         EXPECT_EQ(DownloadUpdateHeadless(), (uint32_t)DOWNLOAD_HEADLESS_DONE);
         Stop();
     });
@@ -119,12 +125,13 @@ TEST(DnHeadless, AllFilesFetchesTheWholeTable) {
         Start(true);
         ASSERT_TRUE(server.Accept());
         ASSERT_TRUE(server.SendInfo(ConstProgramFileId(), DEPEND_ID));
-        EXPECT_EQ(RunWhile(DOWNLOAD_HEADLESS_RUNNING), (uint32_t)DOWNLOAD_HEADLESS_MANIFEST);
+        size_t markers = FileCliTestMarkers().size();
+        EXPECT_EQ(FrameAfterLogged(dir, IDS_TAKEN), (uint32_t)DOWNLOAD_HEADLESS_MANIFEST);
         std::vector<FakeFileRequest> served;
         ASSERT_TRUE(server.Serve(&served));
         ASSERT_EQ(served.size(), 1u);
         EXPECT_EQ(served[0].fileId, 0x3001u);
-        EXPECT_EQ(RunWhile(DOWNLOAD_HEADLESS_MANIFEST), (uint32_t)DOWNLOAD_HEADLESS_DONE);
+        EXPECT_EQ(FrameAfterFetch(markers), (uint32_t)DOWNLOAD_HEADLESS_DONE);
         Stop();
     });
 }
@@ -134,16 +141,19 @@ TEST(DnHeadless, OutdatedExecutableIsFetchedAndPatched) {
         FakeFileServer server(2);
         MapNames({{1, 2}});
         DnTestDir dir;
+        setenv("XDG_DATA_HOME", (dir.dir + "data").c_str(), 1);  // the refused image is kept there
         PrepareArchive(server.Port());
         const uint32_t newProgram = ConstProgramFileId() + 1;
         server.AddFile(newProgram, "the next build of the program");
         Start(false);
         ASSERT_TRUE(server.Accept());
         ASSERT_TRUE(server.SendInfo(newProgram, DEPEND_ID));
-        EXPECT_EQ(RunWhile(DOWNLOAD_HEADLESS_RUNNING), (uint32_t)DOWNLOAD_HEADLESS_EXECUTABLE);
+        size_t markers = FileCliTestMarkers().size();
+        EXPECT_EQ(FrameAfterLogged(dir, IDS_TAKEN), (uint32_t)DOWNLOAD_HEADLESS_EXECUTABLE);
         ASSERT_TRUE(server.Serve());
-        EXPECT_EQ(RunWhile(DOWNLOAD_HEADLESS_EXECUTABLE), (uint32_t)DOWNLOAD_HEADLESS_PATCHED);
-        EXPECT_TRUE(DnTestLogged("executable image of 29 bytes"));
+        EXPECT_EQ(FrameAfterFetch(markers), (uint32_t)DOWNLOAD_HEADLESS_PATCHED);
+        EXPECT_TRUE(dir.log.Contains("executable image of 29 bytes"));
+        EXPECT_TRUE(dir.log.Contains("A newer version of Torvane is required to play"));
         Stop();
     });
 }
@@ -154,7 +164,7 @@ TEST(DnHeadless, NoServerFails) {
         DnTestDir dir;
         PrepareArchive(1);
         Start(false);
-        EXPECT_EQ(RunWhile(DOWNLOAD_HEADLESS_RUNNING), (uint32_t)DOWNLOAD_HEADLESS_FAILED);
+        EXPECT_EQ(FrameAfterLogged(dir, NO_SERVER), (uint32_t)DOWNLOAD_HEADLESS_FAILED);
         Stop();
     });
 }

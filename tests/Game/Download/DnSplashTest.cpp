@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -37,10 +39,14 @@ CDnLoopWindow* MakeWindow(bool) {
     return new ScriptWindow;
 }
 
-void OpenArchive(DnTestDir&) {
-    LogAddSink(DnTestLogSink);
+// Error windows the loop showed, by their text.
+std::vector<std::string> s_errors;
+
+void OpenArchive(DnTestDir& dir) {
+    setenv("XDG_DATA_HOME", (dir.dir + "data").c_str(), 1);
     ASSERT_TRUE(DownloadArchiveOpen(true));
     DownloadTestSetWindowFactory(MakeWindow);
+    DownloadTestSetErrorProc([](const char* text) { s_errors.push_back(text); });
 }
 
 bool Called(const std::string& prefix) {
@@ -91,7 +97,29 @@ TEST(DnSplash, OutdatedExecutableIsDownloadedAndHandedToTheSelfUpdate) {
         EXPECT_FALSE(DownloadSplashRun(false, false, false, true));
         EXPECT_TRUE(Called("FileCliRequestProgram=1"));
         // The self-update took the image (and, downloaded code never running here, refused it).
-        EXPECT_TRUE(DnTestLogged("executable image of 15 bytes"));
+        EXPECT_TRUE(dir.log.Contains("executable image of 15 bytes"));
+        DownloadArchiveRelease();
+    });
+}
+
+// A refused update is no silent quit: the image is kept in the user-data folder and the
+// player is told that a newer version is required and where it was saved.
+TEST(DnSplash, RefusedUpdateTellsThePlayerWhereItWasSaved) {
+    EXPECT_IN_CHILD({
+        DnTestDir dir;
+        OpenArchive(dir);
+        DnTestPut(0x777, "the new program");
+        g_fileCli.programFileId = 0x777;
+        g_fileCli.programState = FILECLI_STATE_COMPLETE;
+        g_fileCli.taskState[1] = FILECLI_STATE_COMPLETE;
+        EXPECT_FALSE(DownloadSplashRun(false, false, false, true));
+        const std::string saved = dir.dir + "data/Torvane/Updates/Tv-00000777";
+        ASSERT_EQ(s_errors.size(), 1u);
+        EXPECT_NE(s_errors[0].find("A newer version of Torvane is required"), std::string::npos) << s_errors[0];
+        EXPECT_NE(s_errors[0].find(saved), std::string::npos) << s_errors[0];
+        EXPECT_TRUE(dir.log.Contains("saved to"));
+        std::ifstream file(saved, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "the new program");
         DownloadArchiveRelease();
     });
 }

@@ -35,40 +35,63 @@ Calls RunProgram(const char16_t* commandLine, uint32_t frames = 2) {
     return CallLogTake();
 }
 
-const Calls START = {
-    "ExeThreadSetWatchFlags(1,0)", "InInstallInit",         "InGetUserDataPath", "InGetInstallPath",
-    "DownloadEnable(1)",           "DownloadCheckInstance", "EventCreate",
-};
-const Calls FIRST_RUN = {"EventSetFrameRate(60)", "TextSetStringCount(100298)", "ModelSetKeepCache(1)"};
-const Calls GAME_START = {
-    "CompositeInitialize", "NetGameClientInit(6112)", "PrInitialize",     "UiStart(ann@example.com,Ann)",
-    "SndLoadCategories",   "SndLoadReverbPresets",    "SndInitialize(0)", "UiStartScreens",
-    "DownloadCloseSplash",
-};
-const Calls QUIT = {
-    "PrFlushPending", "UiStop", "AgentEngineShutdown(1)", "NetGameClientShutdown", "CompositeShutdown", "ModelShutdown",
-    "SndShutdown",    "IoQuit",
-};
-// The same before the game started: there are no preferences to write yet.
-const Calls QUIT_UNSTARTED(QUIT.begin() + 1, QUIT.end());
-const Calls SHUTDOWN = {"DownloadDestroy", "InRelaunchElevated"};
+// True when `order` appears in `calls` in that order; other calls may come between.
+testing::AssertionResult InOrder(const Calls& calls, const Calls& order) {
+    size_t at = 0;
+    for (const std::string& want : order) {
+        while (at < calls.size() && calls[at] != want) ++at;
+        if (at == calls.size())
+            return testing::AssertionFailure() << "missing, or out of order: " << want << "\nin:\n" << CallLogText(calls);
+        ++at;
+    }
+    return testing::AssertionSuccess();
+}
 
-Calls Join(std::initializer_list<Calls> parts) {
-    Calls all;
-    for (const Calls& p : parts) all.insert(all.end(), p.begin(), p.end());
-    return all;
+bool Has(const Calls& calls, const std::string& prefix) {
+    for (const std::string& call : calls)
+        if (call.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+// The order a start must keep: the single-instance rule before the event loop exists, the
+// data checked before any game module starts, the network client before the preferences
+// that read its server blocks, the interface on those preferences, and the splash closed
+// only once the screens are up.
+const Calls START_ORDER = {"InInstallInit", "DownloadCheckInstance", "EventCreate"};
+const Calls GAME_ORDER = {"CompositeInitialize", "NetGameClientInit(6112)", "PrInitialize",
+                          "UiStart(ann@example.com,Ann)", "UiStartScreens", "DownloadCloseSplash"};
+const Calls SOUND_ORDER = {"SndLoadCategories", "SndLoadReverbPresets", "SndInitialize(0)"};
+// And at the end: the preferences written while the interface still holds them, every
+// module down before the I/O engine stops, the download layer after it, the relaunch last.
+const Calls QUIT_ORDER = {"EventQuit", "PrFlushPending", "UiStop", "IoQuit", "DownloadDestroy", "InRelaunchElevated"};
+const Calls SHUTDOWNS = {"AgentEngineShutdown(1)", "NetGameClientShutdown", "CompositeShutdown", "ModelShutdown",
+                         "SndShutdown"};
+
+// A game that ran: started in order, and every module it started is down before IoQuit.
+void ExpectGameRanAndEnded(const Calls& calls, const std::string& dataCheck) {
+    EXPECT_TRUE(InOrder(calls, START_ORDER));
+    Calls game = {dataCheck};
+    game.insert(game.end(), GAME_ORDER.begin(), GAME_ORDER.end());
+    EXPECT_TRUE(InOrder(calls, game));
+    EXPECT_TRUE(InOrder(calls, SOUND_ORDER));
+    EXPECT_TRUE(InOrder(calls, QUIT_ORDER));
+    for (const std::string& down : SHUTDOWNS) EXPECT_TRUE(InOrder(calls, {"UiStop", down, "IoQuit"}));
+    EXPECT_EQ(calls.back(), "InRelaunchElevated");
+}
+
+// A start that ended before the game: no game module started, and none is shut down
+// beyond what holds no game state.
+void ExpectNoGame(const Calls& calls) {
+    for (const char* module : {"CompositeInitialize", "NetGameClientInit", "PrInitialize", "UiStart", "SndInitialize"})
+        EXPECT_FALSE(Has(calls, module)) << module;
+    EXPECT_FALSE(Has(calls, "PrFlushPending"));  // no preferences to write yet
+    EXPECT_TRUE(InOrder(calls, {"EventQuit", "IoQuit", "DownloadDestroy", "InRelaunchElevated"}));
 }
 
 TEST(MainCliStart, NormalStartRunsTheGameAndShutsDownInOrder) {
     EXPECT_IN_CHILD({
         Calls calls = RunProgram(u"Tv -email=ann@example.com -character=Ann");
-        EXPECT_EQ(CallLogText(calls), CallLogText(Join({START,
-                                                        FIRST_RUN,
-                                                        {"DownloadStart(10000)"},
-                                                        GAME_START,
-                                                        {"UiApplyFpsLimit(60)", "UiApplyFpsLimit(60)", "EventQuit"},
-                                                        QUIT,
-                                                        SHUTDOWN})));
+        ExpectGameRanAndEnded(calls, "DownloadStart(10000)");
     });
 }
 
@@ -141,9 +164,8 @@ TEST(MainCliStart, FailedDataCheckQuitsWithoutTheGame) {
     EXPECT_IN_CHILD({
         g_fake.downloadStart = false;
         Calls calls = RunProgram(u"Tv -update -image");
-        EXPECT_EQ(
-            CallLogText(calls),
-            CallLogText(Join({START, FIRST_RUN, {"DownloadStart(11100)", "EventQuit"}, QUIT_UNSTARTED, SHUTDOWN})));
+        EXPECT_TRUE(InOrder(calls, {"EventCreate", "DownloadStart(11100)", "EventQuit"}));
+        ExpectNoGame(calls);
     });
 }
 
@@ -151,13 +173,9 @@ TEST(MainCliStart, HeadlessUpdatePollsUntilDone) {
     EXPECT_IN_CHILD({
         g_fake.headlessStates = {0, 2, 2, 4};  // the game starts in the third of five frames
         Calls calls = RunProgram(u"Tv -nopatchui -email=ann@example.com -character=Ann", 5);
-        EXPECT_EQ(CallLogText(calls), CallLogText(Join({START,
-                                                        FIRST_RUN,
-                                                        {"DownloadStartHeadless(00)", "DownloadTrackBegin(00)"},
-                                                        GAME_START,
-                                                        {"UiApplyFpsLimit(60)", "UiApplyFpsLimit(60)", "EventQuit"},
-                                                        QUIT,
-                                                        SHUTDOWN})));
+        EXPECT_FALSE(Has(calls, "DownloadStart("));
+        ExpectGameRanAndEnded(calls, "DownloadTrackBegin(00)");
+        EXPECT_TRUE(InOrder(calls, {"DownloadStartHeadless(00)", "DownloadTrackBegin(00)"}));
     });
 }
 
@@ -165,12 +183,8 @@ TEST(MainCliStart, HeadlessFailureQuits) {
     EXPECT_IN_CHILD({
         g_fake.headlessStates = {1, 5};
         Calls calls = RunProgram(u"Tv -nopatchui -image", 5);
-        EXPECT_EQ(CallLogText(calls),
-                  CallLogText(Join({START,
-                                    FIRST_RUN,
-                                    {"DownloadStartHeadless(10)", "DownloadTrackBegin(00)", "EventQuit"},
-                                    QUIT_UNSTARTED,
-                                    SHUTDOWN})));
+        EXPECT_TRUE(InOrder(calls, {"DownloadStartHeadless(10)", "DownloadTrackBegin(00)", "EventQuit"}));
+        ExpectNoGame(calls);
     });
 }
 

@@ -5,9 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,6 +22,8 @@
 #include "Game/Ui/Ui.h"
 #include "support/CallLog.h"
 #include "support/InChild.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 #include "support/fakes/FakePrefNeighbours.h"
 
 namespace {
@@ -731,21 +731,13 @@ TEST(Pref, AccountBlockStaysWithinWhatTheClientSends) {
 namespace {
 
 struct TempArchive {
-    std::string dir;
+    CTempDir dir;
     TempArchive() {
-        char real[PATH_MAX];
-        std::string pattern = testing::TempDir() + "pref_XXXXXX";
-        EXPECT_TRUE(mkdtemp(pattern.data()));
-        EXPECT_TRUE(realpath(pattern.c_str(), real));
-        dir = real;
-        std::string path = dir + "/Tv.dat";
-        std::u16string wide(path.begin(), path.end());
         uint32_t error;
-        HArchive archive = ArchiveOpen(wide.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr);
+        HArchive archive = ArchiveOpen(dir.Path16("Tv.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr);
         EXPECT_TRUE(archive);
         ArchiveSetDefault(archive);  // kept open for the child's life
     }
-    ~TempArchive() { std::filesystem::remove_all(dir); }
 };
 
 void WriteLocalFile(const std::u16string& text) {
@@ -761,11 +753,6 @@ void WriteLocalFile(const std::u16string& text) {
     }
     FileWrite(file, bytes.data(), (uint32_t)bytes.size());
     HandleClose(HandleOf(file));
-}
-
-std::vector<std::string> s_log;
-void CaptureLog(uint32_t severity, const char16_t* text) {
-    if (severity == LOG_ERROR) s_log.push_back(CallLogUtf8(text));
 }
 
 }  // namespace
@@ -813,12 +800,15 @@ TEST(Pref, LocalProfileIsReadClampedAndWrittenBack) {
 
 TEST(Pref, LocalProfileWithoutAnArchive) {
     EXPECT_IN_CHILD({
-        LogAddSink(CaptureLog);
+        CLogCapture log;
         Start();  // nothing to read: the defaults stay
         EXPECT_EQ(PrGetValue(PREF_VALUE_SCREEN_SIZE_X), 1024u);
         PrSetValue(PREF_VALUE_VOL_MUSIC, 40);
         PrFlushPending();
-        EXPECT_EQ(s_log, std::vector<std::string>{"Failed to write preferences file to archive."});
+        std::vector<std::string> errors;
+        for (const std::string& line : log.Lines())
+            if (line.rfind("2 ", 0) == 0) errors.push_back(line);
+        EXPECT_EQ(errors, std::vector<std::string>{"2 Failed to write preferences file to archive."});
         EXPECT_EQ(PrGetValue(PREF_VALUE_VOL_MUSIC), 40u);
     });
 }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "Game/Ui/UiTestHooks.h"
 #include "Platform/Window/WindowSdlEvents.h"
 #include "support/InChild.h"
+#include "support/TempDir.h"
 
 // The whole program as its entry runs it: the first thread starts it and waits for the
 // quit event, the game runs frame by frame on one worker, and the user closes the game
@@ -58,29 +58,26 @@ void Shutdown() {
     MainCliShutdown();
 }
 
-// A private home for what the program writes; the caller removes it.
-std::string UsePrivateFolders() {
-    char folder[] = "/tmp/UiRootTest.XXXXXX";
-    EXPECT_NE(mkdtemp(folder), nullptr);
-    setenv("XDG_DATA_HOME", folder, 1);
-    setenv("XDG_CONFIG_HOME", folder, 1);
-    setenv("XDG_RUNTIME_DIR", folder, 1);
+// A private home for what the program writes.
+void UsePrivateFolders(const CTempDir& folder) {
+    setenv("XDG_DATA_HOME", folder.Path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", folder.Path().c_str(), 1);
     OsTestSetCommandLine(u"Tv");
     // No file server answers here: the data are taken as they are.
     ParamSetFlag(PARAM_FLAG_NO_DOWNLOAD, 1);
-    return folder;
 }
 
 TEST(UiRoot, ClosingTheGameWindowQuitsTheProgram) {
     EXPECT_IN_CHILD({
         SdlEvents::UseHeadlessDrivers();
-        std::string folder = UsePrivateFolders();
+        CTempDir folder;
+        UsePrivateFolders(folder);
         UiTestSetWindowCreated(OnWindowCreated);
         EXPECT_EQ(ExeMain(MainCliStart, Shutdown, EventQuit), 0);
         EXPECT_EQ(s_steps,
                   (std::vector<std::string>{"window", "close requested", "quit", "context ended", "shutdown"}));
         EXPECT_FALSE(WindowIsValid(s_window));
-        std::filesystem::remove_all(folder);
     });
 }
 
@@ -88,12 +85,12 @@ TEST(UiRoot, WithoutAWindowTheGameEndsAtOnce) {
     EXPECT_IN_CHILD({
         SdlEvents::UseHeadlessDrivers();
         setenv("SDL_VIDEODRIVER", "none-such", 1);
-        std::string folder = UsePrivateFolders();
+        CTempDir folder;
+        UsePrivateFolders(folder);
         UiTestSetWindowCreated(OnWindowCreated);
         // With no window to be had the start fails before the game: a failed run.
         EXPECT_EQ(ExeMain(MainCliStart, Shutdown, EventQuit), 1);
         EXPECT_EQ(s_steps, std::vector<std::string>{"shutdown"});
-        std::filesystem::remove_all(folder);
     });
 }
 

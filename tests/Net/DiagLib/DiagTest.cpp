@@ -22,6 +22,7 @@
 #include "Net/DiagLib/DiagTestHooks.h"
 #include "support/InChild.h"
 #include "support/Loopback.h"
+#include "support/TempDir.h"
 
 // The diagnostics on the real executive: child processes, the report of a whole run with
 // an injected command runner and hosts mapped to loopback, the cancel, and the dialog's
@@ -191,7 +192,8 @@ void MapHosts(uint16_t webPort) {
     DiagTestSetRunner(Runner);
 }
 
-std::string LogPath(const char* name) { return testing::TempDir() + "diag_" + name + ".log"; }
+// A log the test and its children share (see TempRunnerId).
+std::string LogPath(const char* name) { return testing::TempDir() + "diag_" + name + "_" + TempRunnerId() + ".log"; }
 
 TEST(DiagRun, AWholeRunWithoutAScreenWritesTheReport) {
     std::string log = LogPath("whole");

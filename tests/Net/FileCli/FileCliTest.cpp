@@ -4,13 +4,9 @@
 
 #include <arpa/inet.h>
 
-#include <climits>
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Base/Os/Win32/Exe/ExeSockTestHooks.h"
@@ -19,8 +15,11 @@
 #include "Base/Rtl/Log.h"
 #include "Base/Services/Dns.h"
 #include "FileCliTestEvent.h"
+#include "support/ByteWriter.h"
 #include "support/FakeFileServer.h"
 #include "support/InChild.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -28,10 +27,11 @@ constexpr uint32_t T0 = 1000000;  // the fake process clock at start
 constexpr uint32_t PROGRAM_ID = 0x5001;
 constexpr uint32_t DEPEND_ID = 0x5002;
 
-std::string Le32(uint32_t value) {
-    std::string out(4, 0);
-    for (int i = 0; i < 4; ++i) out[i] = (char)(value >> (8 * i));
-    return out;
+// Little-endian words, as packets and the dependency table hold them.
+std::string Le32s(std::initializer_list<uint32_t> words) {
+    CByteWriter out;
+    for (uint32_t w : words) out.U32(w);
+    return out.Str();
 }
 
 std::string Noise(size_t bytes, uint32_t seed) {
@@ -48,33 +48,9 @@ std::string Text(size_t bytes, int variant) {
     return data;
 }
 
-// Bounded wait for a state the client's threads bring about.
-template <typename Pred>
-bool WaitUntil(Pred pred) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(LOOPBACK_WAIT_MS);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-std::mutex s_logLock;
-std::vector<std::string> s_log;
-void CaptureLog(uint32_t, const char16_t* text) {
-    std::lock_guard<std::mutex> hold(s_logLock);
-    std::string line;
-    for (const char16_t* p = text; *p; ++p) line.push_back((char)*p);
-    s_log.push_back(line);
-}
-bool WaitLogged(const std::string& text) {
-    return WaitUntil([&] {
-        std::lock_guard<std::mutex> hold(s_logLock);
-        for (const std::string& line : s_log)
-            if (line.find(text) != std::string::npos) return true;
-        return false;
-    });
-}
+constexpr std::chrono::milliseconds WAIT_LIMIT{LOOPBACK_WAIT_MS};
+// Logged once the client has taken a server's ids: the program file id is known from then.
+constexpr const char* SERVER_IDS_TAKEN = "FileCli: program file 0x5001";
 
 // The file-server names: the given ones (1 to 12) resolve to 127.0.0.<host>, the others
 // to nothing.
@@ -95,30 +71,49 @@ void MapNames(const std::map<uint32_t, uint8_t>& hosts) {
 }
 
 std::string Table(const std::vector<std::vector<uint32_t>>& records) {
-    std::string out = Le32(0);
+    CByteWriter out;
+    out.U32(0);
     for (const auto& r : records) {
-        for (uint32_t w : r) out += Le32(w);
-        out += Le32(0);
+        for (uint32_t w : r) out.U32(w);
+        out.U32(0);
     }
-    return out;
+    return out.Str();
 }
+
+// Two servers on one port at 127.0.0.2 and 127.0.0.3, in two data centres or, with
+// sameCentre, both in the first. The client reaches them in either order.
+struct TwoServers {
+    FakeFileServer a{2};
+    FakeFileServer b{3, a.Port()};
+    std::vector<FakeFileServer*> both{&a, &b};
+
+    explicit TwoServers(bool sameCentre) {
+        if (sameCentre) MapNames({{1, 2}, {4, 3}});
+        else MapNames({{1, 2}, {2, 3}});
+    }
+    // The server whose connection comes first (null: none came); the other's too when
+    // acceptOther is set.
+    FakeFileServer* AcceptFirst(bool acceptOther) {
+        int first = FakeFileServer::AcceptAny(both);
+        if (first < 0) return nullptr;
+        if (acceptOther && !both[1 - first]->Accept()) return nullptr;
+        return both[first];
+    }
+    FakeFileServer* Other(FakeFileServer* server) { return server == &a ? &b : &a; }
+};
 
 // The client over a fresh archive whose profile names the servers' port; the clock is
 // the fake one.
 struct Client {
-    std::string dir;
+    CLogCapture log;
+    CTempDir dir;
     ExeFileArchive* primary = nullptr;
 
     explicit Client(uint16_t port) {
         ExeTestSetTimeMs(T0);
-        LogAddSink(CaptureLog);
-        std::string pattern = testing::TempDir() + "filecli_XXXXXX";
-        EXPECT_TRUE(mkdtemp(pattern.data()));
-        dir = pattern;
-        std::string path = dir + "/Tv.dat";
-        std::u16string wide(path.begin(), path.end());
+        std::u16string path = dir.Path16("Tv.dat");
         uint32_t error = 0;
-        primary = ExeArchiveOpen(wide.c_str(), EXE_ARCHIVE_OPEN_WRITABLE, &error, nullptr);
+        primary = ExeArchiveOpen(path.c_str(), EXE_ARCHIVE_OPEN_WRITABLE, &error, nullptr);
         EXPECT_TRUE(primary);
         std::string text = std::to_string(port);
         std::u16string profile =
@@ -127,10 +122,7 @@ struct Client {
         for (char16_t c : profile) bytes += std::string{(char)(c & 0xFF), (char)(c >> 8)};
         Put(1, bytes);
     }
-    ~Client() {
-        ExeArchiveRelease(primary);
-        std::filesystem::remove_all(dir);
-    }
+    ~Client() { ExeArchiveRelease(primary); }
     void Put(uint32_t fileId, const std::string& bytes) {
         bool opened = false;
         ExeFileWrite(primary, fileId, 0, bytes.data(), (uint32_t)bytes.size(), 0, &opened);
@@ -218,20 +210,17 @@ TEST(FileCli, RequestsWaitForTheServerAndTheTableThenComplete) {
 
 TEST(FileCli, FastServerIsTakenAtOnce) {
     EXPECT_IN_CHILD({
-        FakeFileServer a(2);
-        FakeFileServer b(3, a.Port());
-        MapNames({{1, 2}, {2, 3}});  // data centres 0 and 1
+        TwoServers servers(false);
+        FakeFileServer &a = servers.a, &b = servers.b;
         Client client(a.Port());
         client.Start();
-        std::vector<FakeFileServer*> servers{&a, &b};
-        int first = FakeFileServer::AcceptAny(servers);
-        ASSERT_GE(first, 0);
-        ASSERT_TRUE(servers[1 - first]->Accept());
+        ASSERT_TRUE(servers.AcceptFirst(true));
         ExeTestSetTimeMs(T0 + 150);
         ASSERT_TRUE(a.SendInfo(PROGRAM_ID, DEPEND_ID));
         EXPECT_TRUE(b.WaitClosed());  // the others close once one is current
+        ASSERT_TRUE(client.log.WaitFor(SERVER_IDS_TAKEN, WAIT_LIMIT));
         uint32_t id = 0;
-        EXPECT_TRUE(WaitUntil([&] { return FileCliGetProgramFileId(&id) == FILECLI_STATE_COMPLETE; }));
+        EXPECT_EQ(FileCliGetProgramFileId(&id), (uint32_t)FILECLI_STATE_COMPLETE);
         EXPECT_EQ(id, PROGRAM_ID);
         client.Stop();
     });
@@ -239,47 +228,37 @@ TEST(FileCli, FastServerIsTakenAtOnce) {
 
 TEST(FileCli, SlowServerWaitsUntilEveryCentreIsDecided) {
     EXPECT_IN_CHILD({
-        FakeFileServer a(2);
-        FakeFileServer b(3, a.Port());
-        MapNames({{1, 2}, {2, 3}});
+        TwoServers servers(false);
+        FakeFileServer &a = servers.a, &b = servers.b;
         Client client(a.Port());
         client.Start();
-        std::vector<FakeFileServer*> servers{&a, &b};
-        int first = FakeFileServer::AcceptAny(servers);
-        ASSERT_GE(first, 0);
-        ASSERT_TRUE(servers[1 - first]->Accept());
+        ASSERT_TRUE(servers.AcceptFirst(true));
         ExeTestSetTimeMs(T0 + 250);
         ASSERT_TRUE(a.SendInfo(PROGRAM_ID, DEPEND_ID));
-        ASSERT_TRUE(WaitLogged("answered in 250 ms"));
+        ASSERT_TRUE(client.log.WaitFor("answered in 250 ms", WAIT_LIMIT));
         uint32_t id = 0;
         EXPECT_EQ(FileCliGetProgramFileId(&id), (uint32_t)FILECLI_STATE_CONNECTING);  // b's centre is open
         EXPECT_TRUE(b.IsQuiet());
         ExeTestSetTimeMs(T0 + 3100);  // b silent that long: its centre is decided at the next tick
         EXPECT_TRUE(b.WaitClosed());
-        EXPECT_TRUE(WaitUntil([] {
-            uint32_t programId;
-            return FileCliGetProgramFileId(&programId) == FILECLI_STATE_COMPLETE;
-        }));
+        ASSERT_TRUE(client.log.WaitFor(SERVER_IDS_TAKEN, WAIT_LIMIT));
+        EXPECT_EQ(FileCliGetProgramFileId(&id), (uint32_t)FILECLI_STATE_COMPLETE);
         client.Stop();
     });
 }
 
 TEST(FileCli, LostLinkResendsToTheNextServer) {
     EXPECT_IN_CHILD({
-        FakeFileServer a(2);
-        FakeFileServer b(3, a.Port());
-        MapNames({{1, 2}, {4, 3}});  // one data centre
-        Client client(a.Port());
+        TwoServers servers(true);
+        Client client(servers.a.Port());
         client.PutTable({{0x3001, 0x2001}, {0x3002, 0x2002}});
-        for (FakeFileServer* s : {&a, &b}) {
+        for (FakeFileServer* s : servers.both) {
             s->AddFile(0x3001, Text(500, 1));
             s->AddFile(0x3002, Text(700, 2));
         }
         client.Start();
-        std::vector<FakeFileServer*> servers{&a, &b};
-        int first = FakeFileServer::AcceptAny(servers);
-        ASSERT_GE(first, 0);
-        FakeFileServer* lost = servers[first];
+        FakeFileServer* lost = servers.AcceptFirst(false);
+        ASSERT_TRUE(lost);
         ASSERT_TRUE(lost->SendInfo(PROGRAM_ID, DEPEND_ID));
         const uint32_t bases[] = {0x2001, 0x2002};
         uint32_t sequence = FileCliRequestFiles(bases, 2, 1);
@@ -287,11 +266,14 @@ TEST(FileCli, LostLinkResendsToTheNextServer) {
         ASSERT_TRUE(lost->ReadRequests(&list));
         EXPECT_EQ(list.size(), 2u);
         lost->Drop();
-        ASSERT_TRUE(WaitUntil([] { return FileCliGetTaskState(0) == FILECLI_STATE_CONNECTING; }));
+        ASSERT_TRUE(client.log.WaitFor("closed", WAIT_LIMIT));
+        // The line is logged while the close is handled under the link lock, which this
+        // call takes: it returns once the link is no longer current.
+        FileCliGetClientPort();
+        EXPECT_EQ(FileCliGetTaskState(0), (uint32_t)FILECLI_STATE_CONNECTING);
         ExeTestSetTimeMs(T0 + 10400);  // servers are tried again after 10 s
-        int again = FakeFileServer::AcceptAny(servers);
-        ASSERT_GE(again, 0);
-        FakeFileServer* next = servers[again];
+        FakeFileServer* next = servers.AcceptFirst(false);
+        ASSERT_TRUE(next);
         ASSERT_TRUE(next->SendInfo(PROGRAM_ID, DEPEND_ID));
         std::vector<FakeFileRequest> resent;
         ASSERT_TRUE(next->Serve(&resent));
@@ -343,19 +325,15 @@ TEST(FileCli, InFlightAndListLimits) {
 
 TEST(FileCli, ViolationClosesOnlyItsOwnLink) {
     EXPECT_IN_CHILD({
-        FakeFileServer a(2);
-        FakeFileServer b(3, a.Port());
-        MapNames({{1, 2}, {2, 3}});
+        TwoServers servers(false);
+        FakeFileServer &a = servers.a, &b = servers.b;
         Client client(a.Port());
         client.PutTable({{0x3001, 0x2001}});
         a.AddFile(0x3001, Text(900, 3));
         client.Start();
-        std::vector<FakeFileServer*> servers{&a, &b};
-        int first = FakeFileServer::AcceptAny(servers);
-        ASSERT_GE(first, 0);
-        ASSERT_TRUE(servers[1 - first]->Accept());
+        ASSERT_TRUE(servers.AcceptFirst(true));
         // A file header from a server that is not current.
-        ASSERT_TRUE(b.SendPacket(5, Le32(0x3001) + Le32(4) + Le32(4) + Le32(0)));
+        ASSERT_TRUE(b.SendPacket(5, Le32s({0x3001, 4, 4, 0})));
         EXPECT_TRUE(b.WaitClosed());
         ASSERT_TRUE(a.SendInfo(PROGRAM_ID, DEPEND_ID));
         const uint32_t base = 0x2001;
@@ -375,10 +353,7 @@ TEST(FileCli, WindowGrowsWithFastReplies) {
         client.Start();
         ASSERT_TRUE(server.Accept());
         ASSERT_TRUE(server.SendInfo(PROGRAM_ID, DEPEND_ID));
-        ASSERT_TRUE(WaitUntil([] {
-            uint32_t id;
-            return FileCliGetProgramFileId(&id) == FILECLI_STATE_COMPLETE;
-        }));
+        ASSERT_TRUE(client.log.WaitFor(SERVER_IDS_TAKEN, WAIT_LIMIT));  // the link is current
         FileCliSetMode(FILECLI_MODE_SMALL_WINDOW);
         const uint32_t base = 0x2001;
         uint32_t sequence = FileCliRequestFiles(&base, 1, 1);
@@ -386,21 +361,21 @@ TEST(FileCli, WindowGrowsWithFastReplies) {
         ASSERT_TRUE(server.ReadRequests(&list));
         ASSERT_EQ(server.Seen().size(), 1u);  // the in-game window, before the list
         EXPECT_EQ(server.Seen()[0].type, 16);
-        EXPECT_EQ(server.Seen()[0].payload, Le32(4) + Le32(0x200));
+        EXPECT_EQ(server.Seen()[0].payload, Le32s({4, 0x200}));
         std::string file = Noise(3600, 9);
         ASSERT_TRUE(
-            server.SendPacket(5, Le32(0x3001) + Le32(3600) + Le32(3600) + Le32(FakeFileServer::Crc(0x3001, file))));
+            server.SendPacket(5, Le32s({0x3001, 3600, 3600, FakeFileServer::Crc(0x3001, file)})));
         FakeFilePacket packet;
         for (int i = 0; i < 3; ++i) {  // each 600 bytes pass the window: acknowledged in a new cycle
             ASSERT_TRUE(server.SendPacket(6, file.substr(600 * i, 600)));
             ASSERT_TRUE(server.ReadPacket(&packet));
             EXPECT_EQ(packet.type, 7);
-            EXPECT_EQ(packet.payload, Le32(600));
+            EXPECT_EQ(packet.payload, Le32s({600}));
         }
         ASSERT_TRUE(server.SendPacket(6, file.substr(1800, 600)));  // the fourth fast reply
         ASSERT_TRUE(server.ReadPacket(&packet));
         EXPECT_EQ(packet.type, 16);
-        EXPECT_EQ(packet.payload, Le32(4) + Le32(0x400));
+        EXPECT_EQ(packet.payload, Le32s({4, 0x400}));
         ASSERT_TRUE(server.SendPacket(6, file.substr(2400)));
         EXPECT_TRUE(FileCliTestWaitMarker(sequence));
         EXPECT_EQ(client.Get(0x3001), file);
@@ -443,24 +418,20 @@ TEST(FileCli, DeltaAgainstTheKeptVersion) {
 
 TEST(FileCli, CorruptFileIsAskedWithoutDeltaThenTheLinkChanges) {
     EXPECT_IN_CHILD({
-        FakeFileServer a(2);
-        FakeFileServer b(3, a.Port());
-        MapNames({{1, 2}, {4, 3}});  // one data centre
-        Client client(a.Port());
+        TwoServers servers(true);
+        Client client(servers.a.Port());
         std::string oldContent = Text(6000, 1), newContent = Text(6500, 2);
         client.Put(0x3000, oldContent);
         ASSERT_TRUE(ExeFileLink(client.primary, 0x2000, 0x3000));
         client.PutTable({{0x3001, 0x2000}});
-        for (FakeFileServer* s : {&a, &b}) {
+        for (FakeFileServer* s : servers.both) {
             s->AddFile(0x3001, newContent);
             s->AddDelta(0x3001, 0x3000, oldContent);
             s->badCrc[0x3001] = 2;
         }
         client.Start();
-        std::vector<FakeFileServer*> servers{&a, &b};
-        int first = FakeFileServer::AcceptAny(servers);
-        ASSERT_GE(first, 0);
-        FakeFileServer* bad = servers[first];
+        FakeFileServer* bad = servers.AcceptFirst(false);
+        ASSERT_TRUE(bad);
         ASSERT_TRUE(bad->SendInfo(PROGRAM_ID, DEPEND_ID));
         const uint32_t base = 0x2000;
         uint32_t sequence = FileCliRequestFiles(&base, 1, 1);
@@ -472,7 +443,7 @@ TEST(FileCli, CorruptFileIsAskedWithoutDeltaThenTheLinkChanges) {
         ASSERT_EQ(secondTry.size(), 1u);
         EXPECT_EQ(secondTry[0].deltaVersion, 0u);
         EXPECT_TRUE(bad->WaitClosed());  // the second failure drops the link
-        ASSERT_TRUE(WaitLogged("closed"));
+        ASSERT_TRUE(client.log.WaitFor("closed", WAIT_LIMIT));
         // The line opens the handling of the close, which stamps the lost link with the
         // clock only after it, all under the link lock: a call that takes that lock returns
         // once the stamp is made, so the retry counts from T0 and not from the moved clock.
@@ -480,17 +451,14 @@ TEST(FileCli, CorruptFileIsAskedWithoutDeltaThenTheLinkChanges) {
         // The dropped server never answered on this link: it is tried next on the other
         // port, which fails, and then the other server has its turn.
         ExeTestSetTimeMs(T0 + 10400);
-        ASSERT_TRUE(WaitLogged("port 80 failed"));
+        ASSERT_TRUE(client.log.WaitFor("port 80 failed", WAIT_LIMIT));
         ExeTestSetTimeMs(T0 + 15500);
-        FakeFileServer* good = servers[1 - first];
+        FakeFileServer* good = servers.Other(bad);
         good->badCrc.clear();
-        int again = FakeFileServer::AcceptAny(servers);
-        ASSERT_GE(again, 0);
-        ASSERT_EQ(servers[again], good);
-        ASSERT_GE(again, 0);
-        ASSERT_TRUE(servers[again]->SendInfo(PROGRAM_ID, DEPEND_ID));
+        ASSERT_EQ(servers.AcceptFirst(false), good);
+        ASSERT_TRUE(good->SendInfo(PROGRAM_ID, DEPEND_ID));
         std::vector<FakeFileRequest> thirdTry;
-        ASSERT_TRUE(servers[again]->Serve(&thirdTry));
+        ASSERT_TRUE(good->Serve(&thirdTry));
         ASSERT_EQ(thirdTry.size(), 1u);
         EXPECT_EQ(thirdTry[0].deltaVersion, 0u);
         ASSERT_TRUE(FileCliTestWaitMarker(sequence));
@@ -514,16 +482,15 @@ TEST(FileCli, SavedDownloadResumesAfterARestart) {
         const uint32_t base = 0x2001;
         FileCliRequestFiles(&base, 1, 1);
         ASSERT_TRUE(server.Serve());
-        ASSERT_TRUE(WaitUntil([] {
-            FileCliProgress progress{};
-            FileCliGetProgress(&progress);
-            return progress.downloadIndex == 1;
-        }));
+        // A second copy while the first is held is dropped, not fatal. The link hands
+        // both over in order, so once the second is dropped the first has been saved.
+        ASSERT_TRUE(server.SendFile(0x3001, 0));
+        ASSERT_TRUE(client.log.WaitFor("copy of file 0x3001 dropped", WAIT_LIMIT));
+        FileCliProgress progress{};
+        FileCliGetProgress(&progress);
+        EXPECT_EQ(progress.downloadIndex, 1u);
         EXPECT_TRUE(ExeFileExists(client.primary, 0x3001, 0xFF));
         EXPECT_FALSE(ExeFileExists(client.primary, 0x3001, 0));
-        // A second copy while the first is held is dropped, not fatal.
-        ASSERT_TRUE(server.SendFile(0x3001, 0));
-        EXPECT_TRUE(WaitLogged("copy of file 0x3001 dropped"));
         client.Stop();
 
         client.Start();  // the next start finds the saved download

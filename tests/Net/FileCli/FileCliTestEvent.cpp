@@ -59,6 +59,12 @@ bool FileCliTestWaitMarker(uint32_t marker) {
     });
 }
 
+bool FileCliTestWaitMarkerCount(size_t count) {
+    std::unique_lock<std::mutex> hold(s_lock);
+    return s_changed.wait_for(hold, std::chrono::milliseconds(LOOPBACK_WAIT_MS),
+                              [&] { return s_markers.size() >= count; });
+}
+
 bool FileCliTestWaitPosted(uint32_t sequence) {
     std::unique_lock<std::mutex> hold(s_lock);
     return s_changed.wait_for(hold, std::chrono::milliseconds(LOOPBACK_WAIT_MS), [&] {

@@ -11,8 +11,9 @@
 #include "Engine/Event/Event.h"
 #include "support/Loopback.h"
 
-// Waits for the completion marker of a task.
+// Waits for the completion marker of a task; for `count` markers of any tasks.
 bool FileCliTestWaitMarker(uint32_t marker);
+bool FileCliTestWaitMarkerCount(size_t count);
 std::vector<uint32_t> FileCliTestMarkers();
 // Waits for the application event a task posts once complete; the client posts it just
 // after the marker, so a marker seen does not mean the event is there yet.

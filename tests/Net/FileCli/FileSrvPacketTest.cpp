@@ -8,16 +8,11 @@
 
 #include "Base/Rtl/Mem.h"
 #include "Net/FileCli/FileCliInternal.h"
+#include "support/ByteWriter.h"
 
 using namespace IFileCli;
 
 namespace {
-
-std::string Le32(uint32_t value) {
-    std::string out(4, 0);
-    for (int i = 0; i < 4; ++i) out[i] = (char)(value >> (8 * i));
-    return out;
-}
 
 std::string Packet(uint8_t seq, uint8_t type, const std::string& payload) {
     uint32_t len = 4 + (uint32_t)payload.size();

@@ -5,7 +5,6 @@
 #include <arpa/inet.h>
 
 #include <condition_variable>
-#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,7 +17,9 @@
 #include "Base/Services/Dns.h"
 #include "FileCliTestEvent.h"
 #include "Net/FileCli/FileCli.h"
+#include "support/ByteWriter.h"
 #include "support/InChild.h"
+#include "support/TempDir.h"
 
 // The fake socket layer: connects are recorded, never made; the sockets are the records'
 // addresses.
@@ -83,12 +84,6 @@ constexpr uint32_t T0 = 1000000;
 constexpr uint32_t PROGRAM_ID = 0x5001;
 constexpr uint32_t DEPEND_ID = 0x5002;
 
-std::string Le32(uint32_t value) {
-    std::string out(4, 0);
-    for (int i = 0; i < 4; ++i) out[i] = (char)(value >> (8 * i));
-    return out;
-}
-
 // File1 resolves to 127.0.0.2 (data centre 0), File2 to 127.0.0.3 (data centre 1).
 void MapNames() {
     for (uint32_t number = 1; number <= 12; ++number) {
@@ -140,12 +135,9 @@ TEST(FileSrv, LinkThatConnectsAfterTheChoiceIsClosed) {
     EXPECT_IN_CHILD({
         ExeTestSetTimeMs(T0);
         MapNames();
-        std::string pattern = testing::TempDir() + "filesrv_XXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern.data()));
-        std::string path = pattern + "/Tv.dat";
-        std::u16string wide(path.begin(), path.end());
+        CTempDir dir;
         uint32_t error = 0;
-        ExeFileArchive* primary = ExeArchiveOpen(wide.c_str(), EXE_ARCHIVE_OPEN_WRITABLE, &error, nullptr);
+        ExeFileArchive* primary = ExeArchiveOpen(dir.Path16("Tv.dat").c_str(), EXE_ARCHIVE_OPEN_WRITABLE, &error, nullptr);
         ASSERT_TRUE(primary);
         FileCliCreate(primary, nullptr, 0);
         ASSERT_TRUE(WaitConnects(2));  // one attempt in each data centre
@@ -173,6 +165,5 @@ TEST(FileSrv, LinkThatConnectsAfterTheChoiceIsClosed) {
         Notify(a, SOCK_NOTIFY_DISCONNECTED, nullptr);
         stop.join();
         ExeArchiveRelease(primary);
-        std::filesystem::remove_all(pattern);
     });
 }

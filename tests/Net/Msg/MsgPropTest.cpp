@@ -21,16 +21,17 @@ struct InContext {
 
 }  // namespace
 
-TEST(MsgProp, DestroyingAConnectionClearsItsPlayerEntry) {
+TEST(MsgProp, DestroyingAConnectionClearsOnlyItsPlayerEntry) {
     InContext in;
     MsgConn* a = NewConn();
     MsgConn* b = NewConn();
     MsgPropTestSet(3, a);
     MsgPropTestSet(70, b);  // past the first chunk
     MsgConnDestroy(a, false, 3);
-    MsgPropRemove(nullptr, 3);  // fatal unless the entry was cleared
+    EXPECT_EQ(MsgPropTestGet(3), nullptr);
+    EXPECT_EQ(MsgPropTestGet(70), b);
     MsgConnDestroy(b, false, 70);
-    MsgPropRemove(nullptr, 70);
+    EXPECT_EQ(MsgPropTestGet(70), nullptr);
 }
 
 TEST(MsgProp, RemovingAnotherConnectionsEntryIsFatal) {

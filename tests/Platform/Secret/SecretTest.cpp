@@ -12,6 +12,7 @@
 
 #include "Platform/Secret/SecretTestHooks.h"
 #include "support/InChild.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -67,9 +68,8 @@ TEST(Secret, LibsecretWithoutAServiceReportsUnavailable) {
     for (const BusCase& c : CASES) {
         SCOPED_TRACE(c.name);
         EXPECT_IN_CHILD({
-            std::string dir = testing::TempDir() + "secret_XXXXXX";
-            ASSERT_TRUE(mkdtemp(dir.data()));
-            std::string socketPath = dir + "/bus";
+            CTempDir dir;
+            std::string socketPath = dir.Path("bus");
             if (c.silentBus) {
                 int fd = socket(AF_UNIX, SOCK_STREAM, 0);
                 struct sockaddr_un addr = {};

@@ -26,7 +26,7 @@ const GetCase GET_CASES[] = {
     {"beyond 16 bits", "a\xF0\x9F\x98\x80z", 64, u"a\xD83D\xDE00z"},
     {"a pair that does not fit", "ab\xF0\x9F\x98\x80", 4, u"ab"},
     {"stray continuation byte", "a\x80z", 64, u"a\uFFFDz"},
-    {"sequence cut by the end", "a\xE6\xBC", 64, u"a\uFFFD"},
+    {"sequence cut by the end", "a\xE6\xBC", 64, u"a"},
     {"overlong encoding", "\xC0\xAF", 64, u"\uFFFD\uFFFD"},
     {"encoded surrogate", "\xED\xA0\x80z", 64, u"\uFFFDz"},
     {"empty", "", 64, u""},

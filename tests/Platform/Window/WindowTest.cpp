@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "Platform/Window/WindowPad.h"
 #include "Platform/Window/WindowSdlEvents.h"
 #include "Platform/Window/WindowTestHooks.h"
 #include "support/InChild.h"
+#include "support/ThreadNames.h"
 
 // SDL's dummy video driver gives windows without a display; events are pushed as the
 // window system would send them, and read back as message records.
@@ -383,6 +388,61 @@ TEST(WindowPad, ReadsControllersInTheWindowsLayout) {
         TakeAll();
         ASSERT_TRUE(WindowPadRead(0, &state));
         EXPECT_EQ(state.buttons, 0);
+    });
+}
+
+// Threads SDL or its drivers start (the GL driver behind an offscreen surface starts
+// several) do not take the name of the thread that asked for the window.
+TEST(Window, LibraryThreadsDoNotTakeTheCallersName) {
+    EXPECT_IN_CHILD({
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::thread caller([] {
+            pthread_setname_np(pthread_self(), "Caller");
+            HWindow window = WindowCreate("Test", 64, 64, false, nullptr, nullptr);
+            ASSERT_NE(window, nullptr);
+            WindowClear(window);
+            EXPECT_EQ(ThreadsNamed("Caller"), 1u);
+            WindowDestroy(window);
+        });
+        caller.join();
+    });
+}
+
+// Before a crash box, the focus window leaves the top band and is hidden when it stays
+// above the others; a plain window is left as it is.
+TEST(Window, TopMostFocusWindowIsHiddenForABox) {
+    EXPECT_IN_CHILD({
+        HWindow window = NewWindow();
+        EXPECT_FALSE(WindowHideTopMost());  // no focus window
+        SdlEvents::WindowEvent(window, SDL_WINDOWEVENT_FOCUS_GAINED);
+        TakeAll();
+        SDL_Window* sdl = SDL_GetWindowFromID(WindowTestSdlWindowId(window));
+        ASSERT_NE(sdl, nullptr);
+        EXPECT_FALSE(WindowHideTopMost());
+        EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN);
+        // The dummy driver keeps a full-screen flag (it has no always-on-top of its own).
+        ASSERT_EQ(SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP), 0);
+        ASSERT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN);
+        EXPECT_TRUE(WindowHideTopMost());
+        uint32_t flags = SDL_GetWindowFlags(sdl);
+        EXPECT_FALSE(flags & SDL_WINDOW_FULLSCREEN);
+        EXPECT_FALSE(flags & SDL_WINDOW_SHOWN);
+    });
+}
+
+TEST(Window, TitleIsCutWholeCharacters) {
+    EXPECT_IN_CHILD({
+        HWindow window = NewWindow();
+        ASSERT_TRUE(WindowSetTitle(window, "Ab\xC3\xA9\xE2\x82\xAC"));
+        char title[16];
+        ASSERT_TRUE(WindowGetTitle(window, title, sizeof(title)));
+        EXPECT_STREQ(title, "Ab\xC3\xA9\xE2\x82\xAC");
+        ASSERT_TRUE(WindowGetTitle(window, title, 6));  // the euro sign would be cut
+        EXPECT_STREQ(title, "Ab\xC3\xA9");
+        WindowDestroy(window);
+        EXPECT_FALSE(WindowGetTitle(window, title, sizeof(title)));
+        EXPECT_STREQ(title, "");
+        EXPECT_FALSE(WindowSetTitle(window, "gone"));
     });
 }
 

@@ -7,6 +7,7 @@
 #include <deque>
 #include <mutex>
 
+#include "Base/Rtl/Byte.h"
 #include "Engine/Event/Event.h"
 #include "Engine/Event/EvtRec.h"
 #include "support/Loopback.h"
@@ -39,14 +40,8 @@ std::vector<uint32_t> s_secretCodes;  // under s_lock
 double s_now;
 int s_context;  // its address is the context
 
-uint32_t Load32(const std::string& bytes, size_t offset) {
-    uint32_t value;
-    memcpy(&value, bytes.data() + offset, sizeof(value));
-    return value;
-}
-
 void Deliver(std::string payload) {
-    s_delivered.push_back({Load32(payload, 0), Load32(payload, 4), payload.substr(12)});
+    s_delivered.push_back({ByteLoadLe32(payload.data()), ByteLoadLe32(payload.data() + 4), payload.substr(12)});
     s_waited.push_back(false);
     uint32_t stop = 0;
     EventRecord record{0, EVENT_APP, (uint32_t)payload.size(), &stop, nullptr};
@@ -152,7 +147,7 @@ bool FakeAppWaitQueued(uint32_t code) {
     std::unique_lock<std::mutex> hold(s_lock);
     return s_posted.wait_until(hold, until, [code] {
         return std::any_of(s_queue.begin(), s_queue.end(),
-                           [code](const std::string& payload) { return Load32(payload, 0) == code; });
+                           [code](const std::string& payload) { return ByteLoadLe32(payload.data()) == code; });
     });
 }
 

@@ -7,6 +7,7 @@
 #include <pwd.h>
 #include <sys/random.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
@@ -14,10 +15,13 @@
 #include "Base/Os/Win32/OsTestHooks.h"
 #include "Base/Os/Win32/Path.h"
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
+#include "Platform/Utf8/Utf8.h"
+#include "Platform/Window/Window.h"
 
 static Array<char16_t> s_commandLine;
 static char16_t s_userDataDir[260];
@@ -90,6 +94,38 @@ void OsGetUserDataDir(uint32_t chars, char16_t* dst) {
     StrCopy(dst, s_userDataDir, chars);
 }
 
+bool OsGetRuntimeDir(char* dir, uint32_t dirBytes) {
+    const char* env = getenv("XDG_RUNTIME_DIR");
+    if (env && env[0] == '/') {
+        if (StrCopyA(dir, env, dirBytes) <= 1) return false;
+    } else {
+        if (StrPrintfA(dir, dirBytes, "/tmp/torvane-%u", (unsigned)geteuid()) + 1 >= dirBytes) return false;
+        mkdir(dir, 0700);  // it may exist: checked below
+    }
+    struct stat st;
+    if (lstat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && !(st.st_mode & 077)) return true;
+    LogMsgA(LOG_ERROR, "Runtime folder %s is not private to this user", dir);
+    return false;
+}
+
+uint32_t OsGetWindowText(WindowHandle* window, char16_t* dst, uint32_t dstChars) {
+    ASSERT_TEXT(dstChars, "chars");
+    char title[1024];
+    if (!WindowGetTitle(window, title, sizeof(title))) {
+        dst[0] = 0;
+        return 0;
+    }
+    return Utf8ToUtf16(dst, dstChars, title);
+}
+
+bool OsSetWindowText(WindowHandle* window, const char16_t* text) {
+    if (!text) text = u"";
+    Array<char> title;
+    title.SetCount(Utf16ToUtf8(nullptr, 0, text));
+    Utf16ToUtf8(title.Ptr(), title.Count(), text);
+    return WindowSetTitle(window, title.Ptr());
+}
+
 bool OsIsDebuggerPresent() {
     FILE* f = fopen("/proc/self/status", "r");
     if (!f) return false;
@@ -152,10 +188,10 @@ bool OsCreateGuid(Guid* guid) {
         MemZero(guid, sizeof(*guid));
         return false;
     }
-    guid->data1 = (uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24;
-    guid->data2 = (uint16_t)(b[4] | b[5] << 8);
+    guid->data1 = ByteLoadLe32(b);
+    guid->data2 = ByteLoadLe16(b + 4);
     // Version 4 (random) in the top nibble of data3, variant 10 in the top bits of data4[0].
-    guid->data3 = (uint16_t)(((b[6] | b[7] << 8) & 0x0FFF) | 0x4000);
+    guid->data3 = (uint16_t)((ByteLoadLe16(b + 6) & 0x0FFF) | 0x4000);
     MemCopy(guid->data4, b + 8, 8);
     guid->data4[0] = (uint8_t)((guid->data4[0] & 0x3F) | 0x80);
     return true;

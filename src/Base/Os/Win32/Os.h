@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct Guid;
+struct WindowHandle;
 
 // The process command line as one 16-bit text, captured before the program starts: the
 // arguments joined by spaces, an argument holding blanks in double quotes.
@@ -17,6 +18,18 @@ const char16_t* OsGetCommandLine();
 void OsSetUserDataDir(const char16_t* path);
 // The remembered folder; when none was set, the executable's folder.
 void OsGetUserDataDir(uint32_t chars, char16_t* dst);
+
+// The user's private runtime folder for lock files and sockets: $XDG_RUNTIME_DIR, else
+// /tmp/torvane-<uid> (made on first use). False, logged, when the path does not fit or the
+// folder is not a directory of this user closed to everyone else (a folder others can
+// enter lets them plant links where the lock files go).
+bool OsGetRuntimeDir(char* dir, uint32_t dirBytes);
+
+// A window's caption (the window stand-in's title) into dst, cut to dstChars - 1 units and
+// terminated; dstChars 0 fails "chars". The length; 0 and an empty dst for a window that
+// is gone. Set: false for a window that is gone. Window thread.
+uint32_t OsGetWindowText(WindowHandle* window, char16_t* dst, uint32_t dstChars);
+bool OsSetWindowText(WindowHandle* window, const char16_t* text);
 
 // Whether a debugger is attached to the process.
 bool OsIsDebuggerPresent();

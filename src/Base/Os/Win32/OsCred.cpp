@@ -1,6 +1,7 @@
 #include "Base/Os/Win32/OsCred.h"
 
 #include "Base/Os/Win32/Product.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/MemClear.h"
@@ -48,10 +49,7 @@ bool OsCredWrite(const char16_t* userName, const char16_t* password, OsCredResul
         chars <= SECRET_MAX_BYTES / 2) {
         StrUnicodeToUtf8(user, userName, sizeof(user));
         uint8_t secret[SECRET_MAX_BYTES];
-        for (uint32_t i = 0; i < chars; ++i) {
-            secret[2 * i] = (uint8_t)(password[i] & 0xFF);
-            secret[2 * i + 1] = (uint8_t)(password[i] >> 8);
-        }
+        for (uint32_t i = 0; i < chars; ++i) ByteStoreLe16(secret + 2 * i, password[i]);
         uint32_t result = SecretWrite(target, user, secret, chars * 2);
         MemClearBytes(secret, sizeof(secret));
         OsCredLogResult("write", result);

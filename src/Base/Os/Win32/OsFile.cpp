@@ -127,15 +127,22 @@ static bool OsFindNextEntry(HOsFind find, OsFindData* data) {
         char16_t name[arrsize(data->name)];
         StrUtf8ToUnicode(name, entry->d_name, arrsize(name));
         if (!OsFindMatch(find->pattern, name)) continue;
-        // A link is described by what it points at; a dangling one by itself.
+        // A link is described by what it points at, and marked, so that a recursive search
+        // can leave linked folders alone; a dangling link is described by itself.
         struct statx st;
         int dirFd = dirfd(find->dir);
         uint32_t mask = STATX_BASIC_STATS | STATX_BTIME;
+        bool link = entry->d_type == DT_LNK;
+        if (entry->d_type == DT_UNKNOWN) {
+            if (statx(dirFd, entry->d_name, AT_SYMLINK_NOFOLLOW, STATX_TYPE, &st) != 0) continue;
+            link = S_ISLNK(st.stx_mode);
+        }
         if (statx(dirFd, entry->d_name, 0, mask, &st) != 0 &&
             statx(dirFd, entry->d_name, AT_SYMLINK_NOFOLLOW, mask, &st) != 0)
             continue;  // gone since the folder was read
         MemZero(data, sizeof(*data));
         data->attributes = OsFileAttributesFrom(st.stx_mode);
+        if (link) data->attributes = (data->attributes & ~OS_FILE_ATTRIBUTE_NORMAL) | OS_FILE_ATTRIBUTE_REPARSE_POINT;
         const struct statx_timestamp& born = (st.stx_mask & STATX_BTIME) ? st.stx_btime : st.stx_mtime;
         data->creationTime = OsFileTimeFrom(born.tv_sec, born.tv_nsec);
         data->lastAccessTime = OsFileTimeFrom(st.stx_atime.tv_sec, st.stx_atime.tv_nsec);

@@ -13,6 +13,8 @@
 constexpr uint32_t OS_FILE_ATTRIBUTE_READONLY = 0x01;
 constexpr uint32_t OS_FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr uint32_t OS_FILE_ATTRIBUTE_NORMAL = 0x80;  // a file without any other bit
+// In a search only: the entry is a symbolic link; its other bits describe what it points at.
+constexpr uint32_t OS_FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
 constexpr uint32_t OS_INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 
 // One entry of a search. Times are file times (100 ns units since 1601-01-01 UTC); the
@@ -74,6 +76,16 @@ uint32_t OsGetTempPath(uint32_t dstChars, char16_t* dst);
 // Bytes free to this user on the file system holding path (a folder): the smaller of
 // the bytes available to unprivileged users and all free bytes; 0 on failure.
 uint64_t OsGetDiskFreeSpace(const char16_t* path);
+
+// The system's create-file call, in its thin form over the asynchronous file layer: opens
+// path (a full path) with IO_FILE_ACCESS_* access, IO_FILE_SHARE_* sharing, an
+// IO_FILE_DISPOSITION_* and IO_FILE_ATTRIBUTE_UNBUFFERED as IoFileOpenWin32 does; its
+// transfers (IoFile.h) are synchronous or waited on, as nothing hears its notifications, and
+// IoFileClose closes it. There are no security attributes or template files here. Null on
+// failure, with the last error set.
+struct IoFileObj;
+IoFileObj* OsCreateFile(const char16_t* path, uint32_t access, uint32_t share, uint32_t disposition,
+                        uint32_t flagsAndAttributes);
 
 // Files are never opened to every user: this changes nothing, and says nothing either,
 // since every start calls it for the data archive.

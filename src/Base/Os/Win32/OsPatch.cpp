@@ -41,27 +41,12 @@ void PatchExePath(char16_t* dst, uint32_t dstChars) {
     else PathGetExePath(dst, dstChars);
 }
 
-// The user's runtime folder, refused when others could enter it.
-bool PatchRuntimeFolder(char (&dir)[PATH_MAX]) {
-    const char* env = getenv("XDG_RUNTIME_DIR");
-    if (env && env[0] == '/') {
-        if (StrCopyA(dir, env, PATH_MAX) <= 1) return false;
-    } else {
-        StrPrintfA(dir, PATH_MAX, "/tmp/torvane-%u", (unsigned)geteuid());
-        mkdir(dir, 0700);  // it may exist: checked below
-    }
-    struct stat st;
-    if (lstat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && !(st.st_mode & 077)) return true;
-    LogMsgA(LOG_ERROR, "OsPatch: runtime folder %s is not private to this user", dir);
-    return false;
-}
-
 // Takes the patch mutex, waiting without limit for a holder to end. Without a runtime
 // folder the hand-over runs unguarded (logged) rather than not at all.
 void PatchTakeMutex() {
     if (s_mutex >= 0) return;
     char dir[PATH_MAX], path[PATH_MAX];
-    if (!PatchRuntimeFolder(dir)) return;
+    if (!OsGetRuntimeDir(dir, sizeof(dir))) return;
     StrPrintfA(path, PATH_MAX, "%s/%s.lock", dir, PATCH_MUTEX_NAME);
     int fd = open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {

@@ -15,6 +15,7 @@
 #include "Base/Os/Win32/OsError.h"
 #include "Base/Os/Win32/OsRegTestHooks.h"
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
@@ -167,10 +168,9 @@ struct Value {
     uint32_t dataAt, dataBytes;
 };
 
-uint32_t ReadU32(const uint8_t* p) { return p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24; }
-
 void PutU32(Array<uint8_t>* out, uint32_t v) {
-    uint8_t b[4] = {(uint8_t)v, (uint8_t)(v >> 8), (uint8_t)(v >> 16), (uint8_t)(v >> 24)};
+    uint8_t b[4];
+    ByteStoreLe32(b, v);
     out->AddN(b, 4);
 }
 
@@ -192,21 +192,21 @@ void LoadValues(HOsRegKey key, Array<uint8_t>* bytes, Array<Value>* values) {
     close(fd);
     const uint8_t* p = bytes->Ptr();
     uint32_t size = bytes->Count();
-    if (got != (ssize_t)size || memcmp(p, MAGIC, 4) != 0 || ReadU32(p + 4) != VERSION) return;
-    uint32_t count = ReadU32(p + 8);
+    if (got != (ssize_t)size || memcmp(p, MAGIC, 4) != 0 || ByteLoadLe32(p + 4) != VERSION) return;
+    uint32_t count = ByteLoadLe32(p + 8);
     if (count > MAX_VALUES) return;
     uint32_t at = 12;
     for (uint32_t i = 0; i < count; ++i) {
         Value v;
         if (size - at < 8) break;
-        v.type = ReadU32(p + at);
-        v.nameBytes = ReadU32(p + at + 4);
+        v.type = ByteLoadLe32(p + at);
+        v.nameBytes = ByteLoadLe32(p + at + 4);
         at += 8;
         if (v.nameBytes > size - at) break;
         v.nameAt = at;
         at += v.nameBytes;
         if (size - at < 4) break;
-        v.dataBytes = ReadU32(p + at);
+        v.dataBytes = ByteLoadLe32(p + at);
         at += 4;
         if (v.dataBytes > size - at) break;
         v.dataAt = at;
@@ -353,7 +353,7 @@ bool OsRegReadDword(HOsRegKey key, const char16_t* valueName, uint32_t* out) {
     LoadValues(key, &bytes, &values);
     const Value* v = FindValue(bytes, values, name);
     if (!v || v->type != TYPE_NUMBER || v->dataBytes != 4) return false;
-    *out = ReadU32(bytes.Ptr() + v->dataAt);
+    *out = ByteLoadLe32(bytes.Ptr() + v->dataAt);
     return true;
 }
 
@@ -373,7 +373,8 @@ bool OsRegWriteDword(HOsRegKey key, const char16_t* valueName, uint32_t number) 
     ASSERT_TEXT(valueName, "value");
     char name[PATH_BYTES];
     if (!key || !ValueName(valueName, name)) return false;
-    uint8_t data[4] = {(uint8_t)number, (uint8_t)(number >> 8), (uint8_t)(number >> 16), (uint8_t)(number >> 24)};
+    uint8_t data[4];
+    ByteStoreLe32(data, number);
     return StoreValues(key, name, TYPE_NUMBER, data, 4);
 }
 

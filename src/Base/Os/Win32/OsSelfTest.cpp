@@ -10,10 +10,12 @@
 #include "Base/Os/Win32/OsSelfTestTestHooks.h"
 #include "Base/Os/Win32/OsSysInfo.h"
 #include "Base/Os/Win32/OsTime.h"
+#include "Base/Os/Win32/OsWindow.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
+#include "Platform/Window/Window.h"
 
 using namespace IOs;
 
@@ -146,6 +148,9 @@ void OsFatalHardwareError() {
         p += written;
         n -= (uint32_t)written;
     }
+    // The player is told in a box of its own, above a full-screen game window.
+    WindowHideTopMost();
+    OsWindowMessageBox(nullptr, s_appCaption, text);
     // The machine is not to be trusted with exit-time clean-up, nor is a leak report
     // of a program stopped mid-frame of any use.
     MemSkipLeakReport();

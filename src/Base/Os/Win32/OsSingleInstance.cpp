@@ -14,9 +14,11 @@
 #include <thread>
 #include <unistd.h>
 
+#include "Base/Os/Win32/Os.h"
 #include "Base/Os/Win32/OsError.h"
 #include "Base/Os/Win32/OsTestHooks.h"
 #include "Base/Os/Win32/OsTime.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Str.h"
@@ -63,30 +65,11 @@ uint64_t SiNowMs() { return OsTimeCounterToMs(OsTimeGetCounter()); }
 // The error of the failed call, for the log lines; the only place errno is read.
 uint32_t SiError() { return OsErrorFromErrno(errno); }
 
-bool SiFolderIsPrivate(const char* path) {
-    struct stat st;
-    return lstat(path, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && !(st.st_mode & 077);
-}
-
-// The user's runtime folder; a folder that others could enter or plant links in is refused.
-bool SiRuntimeFolder(char (&dir)[PATH_MAX]) {
-    const char* env = getenv("XDG_RUNTIME_DIR");
-    if (env && env[0] == '/') {
-        if (StrCopyA(dir, env, PATH_MAX) <= 1) return false;
-    } else {
-        StrPrintfA(dir, PATH_MAX, "/tmp/torvane-%u", (unsigned)geteuid());
-        mkdir(dir, 0700);  // it may exist: checked below
-    }
-    if (SiFolderIsPrivate(dir)) return true;
-    LogMsgA(LOG_ERROR, "Runtime folder %s is not private to this user", dir);
-    return false;
-}
-
 // Letters, digits and '-' stand for themselves; any other character is "_" and four hex
 // digits, so every name gives its own file name and none can leave the folder.
 bool SiPathsFor(const char16_t* name, SiPaths* paths) {
     char dir[PATH_MAX];
-    if (!SiRuntimeFolder(dir)) return false;
+    if (!OsGetRuntimeDir(dir, sizeof(dir))) return false;
     char stem[sizeof(SI_PREFIX) + SI_NAME_BYTES * 2];
     StrCopyA(stem, SI_PREFIX, sizeof(stem));
     uint32_t at = StrLenA(stem);
@@ -113,8 +96,7 @@ uint32_t SiRequest(const char16_t* name, uint8_t (&request)[SI_REQUEST_BYTES + 1
     char16_t cut[SI_MUTEX_NAME_CHARS + 1];
     StrCopy(cut, name, SI_MUTEX_NAME_CHARS - (sizeof(SI_PREFIX) - 1) + 1);
     uint32_t bytes = StrUnicodeToUtf8((char*)request + 2, cut, SI_NAME_BYTES + 1);
-    request[0] = (uint8_t)(bytes & 0xFF);
-    request[1] = (uint8_t)(bytes >> 8);
+    ByteStoreLe16(request, (uint16_t)bytes);
     return 2 + bytes;
 }
 
@@ -142,7 +124,7 @@ bool SiServe(SiClient* client) {
     if (n <= 0) return n < 0 && errno == EAGAIN;
     client->used += (uint32_t)n;
     while (client->used >= 2) {
-        uint32_t bytes = client->data[0] | (uint32_t)client->data[1] << 8;
+        uint32_t bytes = ByteLoadLe16(client->data);
         if (bytes > SI_NAME_BYTES) return false;
         if (client->used < 2 + bytes) break;
         char answer = SiAnswer(client->data + 2, bytes);

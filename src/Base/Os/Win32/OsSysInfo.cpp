@@ -136,8 +136,8 @@ static void OsReadDeviceFields(OsSysInfo* info) {
         if (tries) sched_yield();
         uint32_t before = s_deviceVersion.load(std::memory_order_acquire);
         if (before & 1) continue;
-        for (uint32_t i = 0; i < OS_DEVICE_WORDS; ++i) words[i] = s_deviceWords[i].load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
+        // Acquire: a word a setter stored makes its odd version visible to the check below.
+        for (uint32_t i = 0; i < OS_DEVICE_WORDS; ++i) words[i] = s_deviceWords[i].load(std::memory_order_acquire);
         if (s_deviceVersion.load(std::memory_order_relaxed) != before) continue;
         MemCopy((uint8_t*)info + OS_DEVICE_OFFSET, words, sizeof(words));
         return;
@@ -156,8 +156,9 @@ static void OsWriteDeviceFields(Change change) {
     MemCopy(words, (uint8_t*)&info + OS_DEVICE_OFFSET, sizeof(words));
     uint32_t version = s_deviceVersion.load(std::memory_order_relaxed);
     s_deviceVersion.store(version + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    for (uint32_t i = 0; i < OS_DEVICE_WORDS; ++i) s_deviceWords[i].store(words[i], std::memory_order_relaxed);
+    // Release on each word, not a fence: the odd version goes out before any word of the
+    // change, and ThreadSanitizer follows orderings it can see on the words themselves.
+    for (uint32_t i = 0; i < OS_DEVICE_WORDS; ++i) s_deviceWords[i].store(words[i], std::memory_order_release);
     s_deviceVersion.store(version + 2, std::memory_order_release);
 }
 

@@ -219,7 +219,9 @@ static void PathFindIn(Array<PathFindFilesEntry>* results, const char16_t* dir, 
         if (!StrCmp(data.name, u".") || !StrCmp(data.name, u"..")) return false;
         bool isDir = data.attributes & OS_FILE_ATTRIBUTE_DIRECTORY;
         if (data.name[0] == u'.' && !(flags & PATH_FIND_HIDDEN)) return false;
-        if (forRecursion) return isDir;
+        // A linked folder is listed but not entered: a link to itself or to a folder above
+        // would repeat the same entries until the paths no longer fit.
+        if (forRecursion) return isDir && !(data.attributes & OS_FILE_ATTRIBUTE_REPARSE_POINT);
         return isDir ? (flags & PATH_FIND_DIRECTORIES) != 0 : (flags & PATH_FIND_FILES) != 0;
     };
     OsFindData data;

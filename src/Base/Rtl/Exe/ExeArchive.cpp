@@ -3,6 +3,7 @@
 // through a hash of nodes (bucket = id & mask) and keeps, per MFT index, the list of ids
 // naming the content there.
 #include "Base/Os/Win32/Product.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Crc.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Exe/ExeArchiveInternal.h"
@@ -30,20 +31,13 @@ ArchiveMgr::~ArchiveMgr() {
 
 // Fields ----------------------------------------------------------------------------
 
-void IArchiveMgr::Put32(uint8_t* at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) at[i] = (uint8_t)(value >> (8 * i));
-}
+void IArchiveMgr::Put32(uint8_t* at, uint32_t value) { ByteStoreLe32(at, value); }
 
-void IArchiveMgr::Put64(uint8_t* at, uint64_t value) {
-    Put32(at, (uint32_t)value);
-    Put32(at + 4, (uint32_t)(value >> 32));
-}
+void IArchiveMgr::Put64(uint8_t* at, uint64_t value) { ByteStoreLe64(at, value); }
 
-uint32_t IArchiveMgr::Get32(const uint8_t* at) {
-    return (uint32_t)at[0] | (uint32_t)at[1] << 8 | (uint32_t)at[2] << 16 | (uint32_t)at[3] << 24;
-}
+uint32_t IArchiveMgr::Get32(const uint8_t* at) { return ByteLoadLe32(at); }
 
-uint64_t IArchiveMgr::Get64(const uint8_t* at) { return Get32(at) | (uint64_t)Get32(at + 4) << 32; }
+uint64_t IArchiveMgr::Get64(const uint8_t* at) { return ByteLoadLe64(at); }
 
 void IArchiveMgr::PackEntry(const ArchiveMgr* mgr, uint32_t index, uint8_t* at) {
     if (index == INDEX_DESCRIPTOR) {
@@ -56,8 +50,7 @@ void IArchiveMgr::PackEntry(const ArchiveMgr* mgr, uint32_t index, uint8_t* at) 
     const ArchiveEntry& entry = mgr->m_entryArray[index];
     Put64(at, entry.offset);
     Put32(at + 8, entry.size);
-    at[12] = (uint8_t)entry.extraBytes;
-    at[13] = (uint8_t)(entry.extraBytes >> 8);
+    ByteStoreLe16(at + 12, entry.extraBytes);
     at[14] = entry.flags;
     at[15] = entry.stream;
     Put32(at + 16, entry.nextStream);
@@ -67,7 +60,7 @@ void IArchiveMgr::PackEntry(const ArchiveMgr* mgr, uint32_t index, uint8_t* at) 
 void IArchiveMgr::UnpackEntry(const uint8_t* at, ArchiveEntry* entry) {
     entry->offset = Get64(at);
     entry->size = Get32(at + 8);
-    entry->extraBytes = (uint16_t)(at[12] | at[13] << 8);
+    entry->extraBytes = ByteLoadLe16(at + 12);
     entry->flags = at[14];
     entry->stream = at[15];
     entry->nextStream = Get32(at + 16);

@@ -4,6 +4,7 @@
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Os/Win32/Exe/IoFile.h"
 #include "Base/Compress/CmpApi.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Exe/ExeFileInternal.h"
 #include "Base/Rtl/Exe/ExeFileTestHooks.h"
@@ -610,11 +611,9 @@ uint32_t ExeFileWrite(ExeFileArchive* archive, uint32_t fileId, uint32_t stream,
         if (bytes) MemCopy(buffer->Data(), data, bytes);  // not worth a trailer: stored as given
     } else {
         uint8_t* trailer = buffer->Data() + packed;
-        trailer[0] = (uint8_t)EXE_FILE_TRAILER_BYTES;
-        trailer[1] = 0;
-        trailer[2] = (uint8_t)EXE_FILE_TRAILER_EXPANDED;
-        trailer[3] = (uint8_t)(EXE_FILE_TRAILER_EXPANDED >> 8);
-        for (int i = 0; i < 4; ++i) trailer[4 + i] = (uint8_t)(bytes >> (8 * i));
+        ByteStoreLe16(trailer, (uint16_t)EXE_FILE_TRAILER_BYTES);
+        ByteStoreLe16(trailer + 2, EXE_FILE_TRAILER_EXPANDED);
+        ByteStoreLe32(trailer + 4, bytes);
         buffer->totalBytes = packed + EXE_FILE_TRAILER_BYTES;
         buffer->extraBytes = EXE_FILE_TRAILER_BYTES;
     }

@@ -3,6 +3,7 @@
 // holds it, a data lock holds it or a transfer of it is in flight; replacing a stream's
 // buffer (expansion, rewrite) leaves holders of the old one undisturbed. Also the stored
 // streams' trailers and the text form of locked data.
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Crc.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Exe/ExeFileInternal.h"
@@ -117,13 +118,13 @@ bool IExeFile::TrailerParse(const uint8_t* data, uint32_t total, uint32_t extra,
     const uint8_t* at = data + total - extra;
     uint32_t left = extra;
     while (left >= EXE_FILE_RECORD_HEADER) {
-        uint32_t length = (uint32_t)(at[0] | at[1] << 8);
-        uint16_t type = (uint16_t)(at[2] | at[3] << 8);
+        uint32_t length = ByteLoadLe16(at);
+        uint16_t type = ByteLoadLe16(at + 2);
         // A record must hold at least its own header, or the walk would stand still.
         if (length < EXE_FILE_RECORD_HEADER || length > left) return false;
         if (type == EXE_FILE_TRAILER_EXPANDED) {
             if (length != EXE_FILE_TRAILER_BYTES) return false;
-            *expanded = (uint32_t)at[4] | (uint32_t)at[5] << 8 | (uint32_t)at[6] << 16 | (uint32_t)at[7] << 24;
+            *expanded = ByteLoadLe32(at + 4);
         } else if (type >= EXE_FILE_TRAILER_UNKNOWN) {
             return false;
         }

@@ -27,6 +27,16 @@ void ImgAdjApply(uint8_t* const* bits, uint32_t format, Coord2u dims, uint32_t l
 // Unpacks one half of the alpha range over the full range in every level; key 1 the lower
 // half, 0 the upper. Fatal: "unpack" when (format, key) has no unpacker.
 void ImgUnpackApply(uint8_t* const* bits, uint32_t format, Coord2u dims, uint32_t levels, uint32_t key);
+// Mirrors every level in place, left-right (flipX) and/or top-bottom (flipY). Block
+// formats flip without decoding where a level lies on whole blocks or fits in one; other
+// levels go through ARGB 8888 (a scratch level is allocated). Fatal for DXTN ("No valid
+// case for switch variable 'format'"). Nothing happens when both flags are 0.
+void ImgFlipApply(uint8_t* const* levels, uint32_t format, uint32_t width, uint32_t height, uint32_t count,
+                  uint32_t flipX, uint32_t flipY);
+// The alpha (0..255) of the texel at (floor((dims.x - 1) u), floor((dims.y - 1) v)) of one
+// DXT5 level, read from its block without decoding it. u and v lie in [0, 1] (fatal
+// otherwise, as are a null level, another format or a zero side).
+uint32_t ImgSampleAlpha(const uint8_t* bits, uint32_t format, Coord2u dims, float u, float v);
 // Fills levels levelsProvided .. levelsRequested - 1 (which must exist in the table) from
 // the level above each with the format's mip filter. A null pitch table, or a pitch of 0,
 // means packed rows. Sides of the levels used as sources must be 1 or even.

@@ -13,6 +13,13 @@ void (*const s_families[])(ImgRegistrar*) = {
     ImgDxtCopyRegister,
     ImgMipRegister,
     ImgMipDxtRegister,
+    ImgConvUncompressedRegister,
+    ImgConvPackedRegister,
+    ImgDxtDecodeRegister,
+    ImgDxtBlendRegister,
+    ImgFlipRegister,
+    ImgColorAdjustRegister,
+    ImgAlphaUnpackRegister,
 };
 
 constexpr uint32_t MODES = 8;       // the three mode bits

@@ -37,3 +37,10 @@ void ImgDxtEncodeConvRegister(ImgRegistrar* registrar);  // ARGB 8888 into every
 void ImgDxtCopyRegister(ImgRegistrar* registrar);        // DXT block copies and transcoders
 void ImgMipRegister(ImgRegistrar* registrar);            // packed mip filters
 void ImgMipDxtRegister(ImgRegistrar* registrar);         // DXT mip filters
+void ImgConvUncompressedRegister(ImgRegistrar* registrar);  // uncompressed formats through ARGB 8888
+void ImgConvPackedRegister(ImgRegistrar* registrar);        // packers, direct conversions, copies, blends
+void ImgDxtDecodeRegister(ImgRegistrar* registrar);         // DXT blocks into uncompressed pixels
+void ImgDxtBlendRegister(ImgRegistrar* registrar);          // DXT blends and alpha combiners
+void ImgFlipRegister(ImgRegistrar* registrar);              // flips of pixel rows and DXT blocks
+void ImgColorAdjustRegister(ImgRegistrar* registrar);       // colour adjusters
+void ImgAlphaUnpackRegister(ImgRegistrar* registrar);       // alpha unpackers

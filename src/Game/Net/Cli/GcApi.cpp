@@ -9,6 +9,7 @@
 #include "Base/Os/Win32/OsCred.h"
 #include "Base/Os/Win32/OsSysInfo.h"
 #include "Base/Os/Win32/Product.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/MemClear.h"
 #include "Base/Rtl/Str.h"
@@ -250,9 +251,7 @@ void GcApiAddLatency(uint32_t ms) {
 void GcApiSetFeatures(const uint8_t* entries, uint32_t bytes) {
     uint32_t count = bytes / sizeof(uint32_t);
     s_features.SetCount(count);
-    for (uint32_t i = 0; i < count; ++i)
-        s_features[i] =
-            entries[4 * i] | entries[4 * i + 1] << 8 | entries[4 * i + 2] << 16 | (uint32_t)entries[4 * i + 3] << 24;
+    for (uint32_t i = 0; i < count; ++i) s_features[i] = ByteLoadLe32(entries + 4 * i);
     std::stable_sort(s_features.Ptr(), s_features.Term(),
                      [](uint32_t a, uint32_t b) { return (a & 0xFFFF) < (b & 0xFFFF); });
 }

@@ -5,6 +5,7 @@
 #include "Base/Os/Win32/File.h"
 #include "Base/Os/Win32/Os.h"
 #include "Base/Os/Win32/Product.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Crc.h"
 #include "Base/Rtl/List.h"
 #include "Base/Rtl/Log.h"
@@ -52,8 +53,6 @@ uint32_t s_connecting;
 HFile s_accountFile;  // open from the start until the first server hello
 uint32_t s_accountFileCrc;
 uint32_t s_helloValue;
-
-uint32_t GcLoad32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
 
 void GcAuthAccountPath(char16_t path[3]) { MakeArchiveFilePath(GC_ACCOUNT_FILE_ID, path); }
 
@@ -116,8 +115,8 @@ bool GcAuthCmdOnHandshake(void* userParam, uint32_t result) {
 bool GcAuthAccountFileUpdate(const uint8_t* stream, uint32_t bytes) {
     if (!bytes) return true;
     if (bytes < GC_ACCOUNT_HEADER_BYTES) return false;
-    uint32_t expanded = GcLoad32(stream);
-    uint32_t crc = GcLoad32(stream + 4);
+    uint32_t expanded = ByteLoadLe32(stream);
+    uint32_t crc = ByteLoadLe32(stream + 4);
     uint32_t compressed = bytes - GC_ACCOUNT_HEADER_BYTES;
     if (expanded > GC_ACCOUNT_EXPANDED_MAX || compressed > expanded) return false;
     char16_t path[3];

@@ -1,6 +1,7 @@
 #include "Game/Net/Cli/GcConn.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 
@@ -9,6 +10,7 @@
 #include "Base/Os/Win32/Os.h"
 #include "Base/Os/Win32/Product.h"
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Hash.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/MemClear.h"
@@ -45,7 +47,6 @@ constexpr int32_t GC_AUTH_RETRIES = 1;
 constexpr int32_t GC_GAME_RETRIES = 2;
 constexpr uint32_t GC_SOCK_BUFFER_BYTES = 65535;
 constexpr uint32_t GC_DNS_NAME_CHARS = 128;
-constexpr uint32_t GC_IDLE_STEP_MS = 10;
 
 // Archive file 2: what the client keeps about this machine and its servers.
 constexpr uint32_t GC_CONN_FILE_ID = 2;
@@ -70,7 +71,8 @@ ExeAddr s_overrideAddress;
 ExeAddr s_lastGood;
 bool s_lastGoodLoaded;
 CRandom s_random;
-std::atomic<int32_t> s_outstanding;  // records alive and lookups running
+int32_t s_outstanding;                 // records alive and lookups running
+std::condition_variable_any s_idle;  // s_outstanding fell to 0
 uint32_t s_nextConnId = 1;
 bool s_deviceIdMade;
 uint8_t s_deviceId[16];
@@ -78,12 +80,6 @@ uint8_t s_deviceId[16];
 Hash<GcConnRecord, THashKeyVal<uint32_t>>& GcConnRecords() {
     static Hash<GcConnRecord, THashKeyVal<uint32_t>> table(LINK_OFFSET(GcConnRecord, m_hashLink));
     return table;
-}
-
-uint32_t GcLoad32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
-
-void GcStore32(uint8_t* p, uint32_t value) {
-    for (int i = 0; i < 4; ++i) p[i] = (uint8_t)(value >> (8 * i));
 }
 
 // Archive file 2 streams, whole. Read returns the stream's size (0 when absent) and copies
@@ -114,6 +110,12 @@ void GcConnFileWrite(uint32_t stream, const void* data, uint32_t bytes) {
 
 uint32_t GcConnNotify(HSock sock, uint32_t kind, void* record, void** userValue);
 
+// Under the lock: a record or a lookup is finished.
+void GcConnOutstandingDone() {
+    ASSERT_TEXT(s_outstanding > 0, "s_outstanding > 0");
+    if (--s_outstanding == 0) s_idle.notify_all();
+}
+
 // Under the lock. The new record holds the socket layer's reference.
 GcConnRecord* GcConnRecordNew(uint32_t protocol, uint32_t lookupIndex, int32_t retries, const ExeAddr* address,
                               const void* preamble, uint32_t preambleBytes) {
@@ -129,7 +131,7 @@ GcConnRecord* GcConnRecordNew(uint32_t protocol, uint32_t lookupIndex, int32_t r
     record->m_address = *address;
     if (preambleBytes) record->m_preamble.Copy((const uint8_t*)preamble, preambleBytes);
     GcConnRecords().Add(record);
-    s_outstanding.fetch_add(1);
+    ++s_outstanding;
     return record;
 }
 
@@ -138,7 +140,7 @@ void GcConnReleaseLocked(GcConnRecord* record) {
     GcConnRecords().Remove(record);
     if (record->m_socket) IoSockDelete(record->m_socket);
     delete record;
-    s_outstanding.fetch_sub(1);
+    GcConnOutstandingDone();
 }
 
 // Under the lock.
@@ -163,10 +165,10 @@ void GcConnStartAuthAttempt() {
     while (index < count && memcmp(&s_addresses[index], &s_preferred, sizeof(ExeAddr))) ++index;
     if (index == count) index = s_random.Next() % count;
     uint8_t preamble[GC_AUTH_PREAMBLE_BYTES];
-    GcStore32(preamble + 0, GC_AUTH_PREAMBLE_TAG);
-    GcStore32(preamble + 4, BuildGetId());
-    GcStore32(preamble + 8, ProductGetProgramId());
-    GcStore32(preamble + 12, GC_AUTH_PREAMBLE_WORD3);
+    ByteStoreLe32(preamble + 0, GC_AUTH_PREAMBLE_TAG);
+    ByteStoreLe32(preamble + 4, BuildGetId());
+    ByteStoreLe32(preamble + 8, ProductGetProgramId());
+    ByteStoreLe32(preamble + 12, GC_AUTH_PREAMBLE_WORD3);
     s_pending = GcConnRecordNew(GC_PROTOCOL_AUTH, s_lookupIndex, GC_AUTH_RETRIES, &s_addresses[index], preamble,
                                 sizeof(preamble));
     GcConnStart(s_pending);
@@ -182,7 +184,7 @@ void GcConnOnLookup(void* param, const char16_t*, uint32_t count, const ExeAddr*
         GcConnStartAuthAttempt();
         EventPost(s_context, 0, GC_APP_LOOKUP_DONE, nullptr, 0);
     }
-    s_outstanding.fetch_sub(1);
+    GcConnOutstandingDone();
 }
 
 // Under the lock.
@@ -198,7 +200,7 @@ void GcConnStartLookup() {
     char16_t name[GC_DNS_NAME_CHARS];
     uint32_t flags = ParamGetFlag(PARAM_FLAG_FQDN) ? DNS_NAME_FLAG_FQDN : 0;
     DnsNameBuild(DNS_BASE_SYSTEM, u"Auth", 1, ProductGetProgramId(), arrsize(name), name, flags);
-    s_outstanding.fetch_add(1);
+    ++s_outstanding;
     ExeAddrLookup(nullptr, GcConnOnLookup, name, s_defaultPort, (void*)(uintptr_t)dns);
 }
 
@@ -333,11 +335,10 @@ void GcConnShutdown() {
 }
 
 void GcConnWaitIdle() {
-    {
-        std::lock_guard<std::recursive_mutex> hold(s_lock);
-        ASSERT_TEXT(!s_context, "!s_context");
-    }
-    while (s_outstanding.load()) IoSleep(GC_IDLE_STEP_MS);
+    // The caller never holds the lock here, so the wait leaves it entirely.
+    std::unique_lock<std::recursive_mutex> hold(s_lock);
+    ASSERT_TEXT(!s_context, "!s_context");
+    s_idle.wait(hold, [] { return s_outstanding == 0; });
 }
 
 void GcConnRelease(GcConnRecord* record) {
@@ -372,8 +373,8 @@ void GcClientGetDeviceId(uint8_t out[16]) {
         uint8_t file[GC_DEVICE_ID_FILE_BYTES] = {};
         uint32_t count = 0;
         if (GcConnFileRead(GC_STREAM_DEVICE_ID, file, sizeof(file)) == sizeof(file)) {
-            count = GcLoad32(file + 20);
-            if (GcLoad32(file + 16) == hash || count >= GC_DEVICE_ID_KEEP_COUNT) {
+            count = ByteLoadLe32(file + 20);
+            if (ByteLoadLe32(file + 16) == hash || count >= GC_DEVICE_ID_KEEP_COUNT) {
                 memcpy(s_deviceId, file, sizeof(s_deviceId));
                 memcpy(out, s_deviceId, sizeof(s_deviceId));
                 return;
@@ -383,8 +384,8 @@ void GcClientGetDeviceId(uint8_t out[16]) {
         if (OsCreateGuid(&guid)) {
             GcGuidToBytes(guid.data1, guid.data2, guid.data3, guid.data4, s_deviceId);
             memcpy(file, s_deviceId, sizeof(s_deviceId));
-            GcStore32(file + 16, hash);
-            GcStore32(file + 20, count + 1);
+            ByteStoreLe32(file + 16, hash);
+            ByteStoreLe32(file + 20, count + 1);
             GcConnFileWrite(GC_STREAM_DEVICE_ID, file, sizeof(file));
         } else {
             MemZero(s_deviceId, sizeof(s_deviceId));
@@ -399,7 +400,7 @@ void GcConnLoadLastAuthAddress(ExeAddr* out) {
         s_lastGoodLoaded = true;
         uint8_t file[GC_LAST_AUTH_FILE_BYTES] = {};
         if (GcConnFileRead(GC_STREAM_LAST_AUTH, file, sizeof(file)) == sizeof(file) &&
-            TimeGetSeconds() - GcLoad32(file + sizeof(ExeAddr)) <= GC_LAST_AUTH_MAX_AGE)
+            TimeGetSeconds() - ByteLoadLe32(file + sizeof(ExeAddr)) <= GC_LAST_AUTH_MAX_AGE)
             memcpy(&s_lastGood, file, sizeof(ExeAddr));
     }
     *out = s_lastGood;
@@ -413,6 +414,6 @@ void GcConnSaveLastAuthAddress(const ExeAddr* address) {
     s_lastGood = *address;
     uint8_t file[GC_LAST_AUTH_FILE_BYTES] = {};
     memcpy(file, address, sizeof(ExeAddr));
-    GcStore32(file + sizeof(ExeAddr), TimeGetSeconds());
+    ByteStoreLe32(file + sizeof(ExeAddr), TimeGetSeconds());
     GcConnFileWrite(GC_STREAM_LAST_AUTH, file, sizeof(file));
 }

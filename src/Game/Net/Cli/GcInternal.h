@@ -8,6 +8,7 @@
 
 #include "Base/Os/Win32/Exe/ExeSock.h"
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Byte.h"
 #include "Game/Net/Cli/NetGameClientTypes.h"
 
 struct MsgConn;
@@ -128,11 +129,9 @@ void GcConnSetAuthOverride(const ExeAddr* address);  // null clears it; also bef
 
 // A GUID as its 16 bytes: {u32, u16, u16, 8 bytes}, little-endian.
 inline void GcGuidToBytes(uint32_t data1, uint16_t data2, uint16_t data3, const uint8_t data4[8], uint8_t out[16]) {
-    for (int i = 0; i < 4; ++i) out[i] = (uint8_t)(data1 >> (8 * i));
-    out[4] = (uint8_t)data2;
-    out[5] = (uint8_t)(data2 >> 8);
-    out[6] = (uint8_t)data3;
-    out[7] = (uint8_t)(data3 >> 8);
+    ByteStoreLe32(out, data1);
+    ByteStoreLe16(out + 4, data2);
+    ByteStoreLe16(out + 6, data3);
     memcpy(out + 8, data4, 8);
 }
 
@@ -146,14 +145,12 @@ public:
     explicit GcRecordReader(const void* record) : m_cursor((const uint8_t*)record + sizeof(uint32_t)) {}
 
     uint32_t U32() {
-        uint32_t value;
-        memcpy(&value, m_cursor, sizeof(value));
-        m_cursor += sizeof(value);
+        uint32_t value = ByteLoadLe32(m_cursor);
+        m_cursor += 4;
         return value;
     }
     uint64_t U64() {  // bytes[8]
-        uint64_t value = 0;
-        for (int i = 0; i < 8; ++i) value |= (uint64_t)m_cursor[i] << (8 * i);
+        uint64_t value = ByteLoadLe64(m_cursor);
         m_cursor += 8;
         return value;
     }
@@ -166,8 +163,7 @@ public:
     void String(uint32_t fieldChars, char16_t* dst, uint32_t dstChars) {
         uint32_t n = 0;
         for (; n + 1 < dstChars && n < fieldChars; ++n) {
-            char16_t unit;
-            memcpy(&unit, m_cursor + 2 * n, sizeof(unit));
+            char16_t unit = ByteLoadLe16(m_cursor + 2 * n);
             if (!unit) break;
             dst[n] = unit;
         }

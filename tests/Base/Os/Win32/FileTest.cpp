@@ -5,29 +5,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Rtl/Exe/ExeFile.h"
 #include "support/InChild.h"
+#include "support/TempDir.h"
 
 namespace {
 
 std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
-struct TempDir {
-    std::string dir;
-    TempDir() {
-        char real[PATH_MAX];
-        std::string pattern = testing::TempDir() + "file_XXXXXX";
-        EXPECT_TRUE(mkdtemp(pattern.data()));
-        EXPECT_TRUE(realpath(pattern.c_str(), real));
-        dir = real;
-    }
-    ~TempDir() { std::filesystem::remove_all(dir); }
+// The test's folder, with the file helpers these tests use.
+struct TempDir : CTempDir {
+    std::string dir = CTempDir::Path();
     std::u16string Path(const std::string& name) const { return Wide(dir + "/" + name); }
 };
 

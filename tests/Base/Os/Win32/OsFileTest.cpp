@@ -8,34 +8,33 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "Base/Os/Win32/Exe/Exe.h"
+#include "Base/Os/Win32/Exe/IoFile.h"
 #include "Base/Os/Win32/OsError.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Str.h"
 #include "support/CallLog.h"
 #include "support/InChild.h"
+#include "support/TempDir.h"
 
 namespace {
 
 std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
 // A fresh folder holding a.txt ("hello"), b.dat, .hidden and the folder sub; removed at the end.
-struct TempTree {
-    std::string dir;
+struct TempTree : CTempDir {
+    std::string dir = CTempDir::Path();
     TempTree() {
-        dir = testing::TempDir() + "osfile_XXXXXX";
-        EXPECT_TRUE(mkdtemp(dir.data()));
         std::ofstream(dir + "/a.txt") << "hello";
         std::ofstream(dir + "/b.dat") << "";
         std::ofstream(dir + "/.hidden") << "";
         mkdir((dir + "/sub").c_str(), 0755);
     }
-    ~TempTree() { std::filesystem::remove_all(dir); }
     std::u16string Path(const char* name) const { return Wide(dir + "/" + name); }
 };
 
@@ -264,6 +263,38 @@ TEST(OsFile, AllowEveryoneChangesNothing) {
     uint32_t severity;
     EXPECT_EQ(LogQueueRead(log, &severity), nullptr);
     LogQueueDestroy(log);
+}
+
+// The create-file call: dispositions, sharing and the system's error codes, over the
+// file layer (which runs the executive: in a child).
+TEST(OsFile, CreateFileFollowsDispositionAndSharing) {
+    EXPECT_IN_CHILD({
+        TempTree tree;
+        std::u16string path = tree.Path("new.bin");
+        HIoFile file = OsCreateFile(path.c_str(), IO_FILE_ACCESS_WRITE, 0, IO_FILE_DISPOSITION_CREATE_NEW, 0);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(OsGetLastError(), OS_ERROR_SUCCESS);
+        IoFileWrite(file, "abc", 0, 3, IO_FILE_RW_SYNC, nullptr);
+        // Held without sharing: nobody else opens it.
+        EXPECT_EQ(OsCreateFile(path.c_str(), IO_FILE_ACCESS_READ, IO_FILE_SHARE_READ, IO_FILE_DISPOSITION_OPEN_EXISTING,
+                               0),
+                  nullptr);
+        EXPECT_EQ(OsGetLastError(), OS_ERROR_SHARING_VIOLATION);
+        IoFileClose(file, IO_FILE_DONT_TRUNCATE);
+        EXPECT_EQ(OsCreateFile(path.c_str(), IO_FILE_ACCESS_WRITE, 0, IO_FILE_DISPOSITION_CREATE_NEW, 0), nullptr);
+        EXPECT_NE(OsGetLastError(), OS_ERROR_SUCCESS);
+        std::u16string missing = tree.Path("missing.bin");
+        EXPECT_EQ(OsCreateFile(missing.c_str(), IO_FILE_ACCESS_READ, 0, IO_FILE_DISPOSITION_OPEN_EXISTING, 0), nullptr);
+        EXPECT_EQ(OsGetLastError(), OS_ERROR_FILE_NOT_FOUND);
+        HIoFile again = OsCreateFile(path.c_str(), IO_FILE_ACCESS_READ, IO_FILE_SHARE_READ,
+                                     IO_FILE_DISPOSITION_OPEN_EXISTING, 0);
+        ASSERT_NE(again, nullptr);
+        char read[4] = {};
+        IoFileRead(again, read, 0, 3, IO_FILE_RW_SYNC, nullptr);
+        EXPECT_STREQ(read, "abc");
+        IoFileClose(again, IO_FILE_DONT_TRUNCATE);
+        ExeIoShutdown();
+    });
 }
 
 TEST(OsFileDeathTest, BadArgumentsAreFatal) {

@@ -6,7 +6,6 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,23 +16,19 @@
 #include "Base/Os/Win32/OsTestHooks.h"
 #include "support/CallLog.h"
 #include "support/InChild.h"
+#include "support/TempDir.h"
 
 namespace {
 
-struct TempDir {
-    std::string dir;
+// The test's folder, with the file helpers these tests use.
+struct TempDir : CTempDir {
+    std::string dir = CTempDir::Path();
     TempDir() {
-        std::string pattern = testing::TempDir() + "ospatch_XXXXXX";
-        EXPECT_TRUE(mkdtemp(pattern.data()));
-        char real[PATH_MAX];
-        EXPECT_TRUE(realpath(pattern.c_str(), real));
-        dir = real;
         // The patch mutex lives in the runtime folder: a private one per test.
         std::string runtime = dir + "/run";
         mkdir(runtime.c_str(), 0700);
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     }
-    ~TempDir() { std::filesystem::remove_all(dir); }
     std::string Native(const std::string& name) const { return dir + "/" + name; }
     std::u16string Path(const std::string& name) const {
         std::string n = Native(name);

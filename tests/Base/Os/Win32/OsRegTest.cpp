@@ -7,12 +7,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "Base/Os/Win32/OsError.h"
 #include "Base/Os/Win32/OsRegTestHooks.h"
 #include "Base/Rtl/Str.h"
+#include "support/TempDir.h"
 
 // The registry store on roots in a temporary folder.
 
@@ -20,17 +20,13 @@ namespace {
 
 class OsRegTest : public testing::Test {
 protected:
-    std::string m_dir;
+    CTempDir m_temp;
+    std::string m_dir = m_temp.Path();
     void SetUp() override {
-        char pattern[] = "/tmp/OsRegTestXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
         OsRegTestSetRoots((m_dir + "/machine").c_str(), (m_dir + "/user").c_str());
     }
     void TearDown() override {
         OsRegTestSetRoots(nullptr, nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
     }
     bool Exists(const std::string& rel) {
         struct stat st;

@@ -11,12 +11,12 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Base/Os/Win32/OsTestHooks.h"
 #include "support/InChild.h"
+#include "support/TempDir.h"
 
 extern char** environ;
 
@@ -70,11 +70,9 @@ int ExitCode(pid_t pid) {
 }
 
 // A private runtime folder of this process's own, as the guard wants it.
-std::string UseFreshRuntimeFolder() {
-    std::string dir = testing::TempDir() + "osrun_XXXXXX";
-    EXPECT_TRUE(mkdtemp(dir.data()));
-    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-    return dir;
+std::string UseFreshRuntimeFolder(const CTempDir& folder) {
+    setenv("XDG_RUNTIME_DIR", folder.Path().c_str(), 1);
+    return folder.Path();
 }
 
 constexpr int HELPER_RAISED = 10;  // result 1, failed 0
@@ -105,7 +103,8 @@ TEST(OsSingleInstance, LaterStartRaisesTheRunningInstancesWindow) {
     for (const OwnerCase& c : CASES) {
         SCOPED_TRACE(c.what);
         EXPECT_IN_CHILD({
-            std::string dir = UseFreshRuntimeFolder();
+            CTempDir runtime;
+            std::string dir = UseFreshRuntimeFolder(runtime);
             uint32_t failed = 7;
             ASSERT_EQ(OsSingleInstanceWait(NAME, &failed), 0u);
             EXPECT_EQ(failed, 0u);
@@ -119,7 +118,6 @@ TEST(OsSingleInstance, LaterStartRaisesTheRunningInstancesWindow) {
             Helper later = Spawn({"wait", "Torvane Corvald", waitMs}, false);
             EXPECT_EQ(ExitCode(later.pid), c.helperExit);
             EXPECT_EQ(s_raised.load(), c.helperExit == HELPER_RAISED ? 1 : 0);
-            std::filesystem::remove_all(dir);
         });
     }
 }
@@ -127,7 +125,8 @@ TEST(OsSingleInstance, LaterStartRaisesTheRunningInstancesWindow) {
 // The running instance ends while a later start waits: the later start takes over.
 TEST(OsSingleInstance, LaterStartTakesOverWhenTheInstanceEnds) {
     EXPECT_IN_CHILD({
-        std::string dir = UseFreshRuntimeFolder();
+        CTempDir runtime;
+        std::string dir = UseFreshRuntimeFolder(runtime);
         Helper first = Spawn({"own", "Torvane Corvald"}, true);
         ASSERT_EQ(ReadLine(first.out), "owned");
         Helper later = Spawn({"wait", "Torvane Corvald", "30000"}, false);
@@ -141,7 +140,6 @@ TEST(OsSingleInstance, LaterStartTakesOverWhenTheInstanceEnds) {
         uint32_t failed = 7;
         EXPECT_EQ(OsSingleInstanceWait(NAME, &failed), 0u);
         EXPECT_EQ(failed, 0u);
-        std::filesystem::remove_all(dir);
     });
 }
 
@@ -155,7 +153,8 @@ TEST(OsSingleInstance, UnsafeRuntimeFolderFails) {
     for (const UnsafeCase& c : CASES) {
         SCOPED_TRACE(c.what);
         EXPECT_IN_CHILD({
-            std::string dir = UseFreshRuntimeFolder();
+            CTempDir runtime;
+            std::string dir = UseFreshRuntimeFolder(runtime);
             std::string target = dir + "/target";
             if (c.sharedFolder) chmod(dir.c_str(), 0755);
             else ASSERT_EQ(symlink(target.c_str(), (dir + "/QZ-Mutex-Window-Tv.lock").c_str()), 0);
@@ -163,7 +162,6 @@ TEST(OsSingleInstance, UnsafeRuntimeFolderFails) {
             EXPECT_EQ(OsSingleInstanceWait(u"Tv", &failed), 1u);
             EXPECT_EQ(failed, 1u);
             EXPECT_NE(access(target.c_str(), F_OK), 0);  // nothing written through the link
-            std::filesystem::remove_all(dir);
         });
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "Base/Os/Win32/OsSelfTestInternal.h"
 #include "Base/Os/Win32/OsSelfTestTestHooks.h"
+#include "Base/Os/Win32/OsWindowTestHooks.h"
 #include "support/InChild.h"
 
 using namespace IOs;
@@ -428,12 +430,16 @@ TEST(OsSelfTest, FatalErrorNamesTheApplication) {
     };
     for (const CaptionCase& c : CASES) {
         SCOPED_TRACE(c.wantName);
-        std::string want = std::string("^") + c.wantName + "\n" + c.wantName +
+        std::string text = std::string(c.wantName) +
                            " detected a possible hardware malfunction\\. This may be due to a faulty or overheating "
-                           "processor or memory chip\\. The application will now terminate\\.\n$";
+                           "processor or memory chip\\. The application will now terminate\\.";
+        // On the error output, then in its message box (captured here) before the end.
+        std::string want = "^" + std::string(c.wantName) + "\n" + text + "\nbox " + c.wantName + ": " + text + "\n$";
         EXPECT_EXIT(
             {
                 if (c.caption) OsSetAppCaption(c.caption);
+                OsWindowTestSetMessageBoxProc(
+                    [](const char* caption, const char* shown) { fprintf(stderr, "box %s: %s\n", caption, shown); });
                 OsFatalHardwareError();
             },
             testing::ExitedWithCode(1), want);

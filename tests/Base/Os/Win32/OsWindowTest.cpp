@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "Base/Os/Win32/Os.h"
 #include "Base/Os/Win32/OsWindowTestHooks.h"
 #include "Platform/Window/Window.h"
 #include "Platform/Window/WindowSurface.h"
@@ -376,6 +377,31 @@ TEST(OsWindow, FpuPrecisionIsReadAndLeftAlone) {
     EXPECT_EQ(bits & ~0x300u, 0u);
     EXPECT_EQ(OsFpuSetPrecision(0), bits);
     EXPECT_EQ(OsFpuGetPrecision(), bits);
+}
+
+// Window captions in 16-bit text, a character past U+FFFF included.
+TEST(OsWindowText, CaptionsRoundTripAndCut) {
+    EXPECT_IN_CHILD({
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        HWindow window = WindowCreate("", 64, 64, false, nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+        const char16_t caption[] = {'T', 'v', ' ', 0x00E9, ' ', 0xD83D, 0xDE00, 0};
+        ASSERT_TRUE(OsSetWindowText(window, caption));
+        char16_t text[16];
+        EXPECT_EQ(OsGetWindowText(window, text, 16), 7u);
+        EXPECT_EQ(std::u16string(text), caption);
+        EXPECT_EQ(OsGetWindowText(window, text, 7), 5u);  // the pair does not fit whole
+        EXPECT_EQ(std::u16string(text), std::u16string(caption, 5));
+        WindowDestroy(window);
+        EXPECT_EQ(OsGetWindowText(window, text, 16), 0u);
+        EXPECT_EQ(text[0], 0);
+        EXPECT_FALSE(OsSetWindowText(window, u"gone"));
+    });
+}
+
+TEST(OsWindowTextDeathTest, NoRoomIsFatal) {
+    char16_t text[1];
+    EXPECT_DEATH(OsGetWindowText(nullptr, text, 0), "Assertion: chars");
 }
 
 }  // namespace

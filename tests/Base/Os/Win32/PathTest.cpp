@@ -14,22 +14,16 @@
 
 #include "Base/Rtl/Array.h"
 #include "support/InChild.h"
+#include "support/TempDir.h"
 
 namespace {
 
 std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 std::string Narrow(const char16_t* wide) { return std::string(wide, wide + std::char_traits<char16_t>::length(wide)); }
 
-struct TempDir {
-    std::string dir;
-    TempDir() {
-        char real[PATH_MAX];
-        std::string pattern = testing::TempDir() + "path_XXXXXX";
-        EXPECT_TRUE(mkdtemp(pattern.data()));
-        EXPECT_TRUE(realpath(pattern.c_str(), real));
-        dir = real;
-    }
-    ~TempDir() { std::filesystem::remove_all(dir); }
+// The test's folder, with the file helpers these tests use.
+struct TempDir : CTempDir {
+    std::string dir = CTempDir::Path();
     std::u16string Path(const std::string& name) const { return Wide(dir + "/" + name); }
     void Touch(const std::string& name) const { std::ofstream(dir + "/" + name) << "x"; }
     void Mkdir(const std::string& name) const { mkdir((dir + "/" + name).c_str(), 0755); }
@@ -205,6 +199,22 @@ TEST(Path, FindFilesByKindAndDepth) {
         EXPECT_EQ(Found(results, temp.dir), c.want);
         EXPECT_GE(results.Chunk(), 64u);
     }
+}
+
+// A recursive search lists linked folders but never enters them: a link back to a folder
+// above would otherwise give the same entries again and again.
+TEST(Path, FindFilesDoesNotFollowLinkedFolders) {
+    TempDir temp;
+    temp.Touch("a.txt");
+    temp.Mkdir("sub");
+    temp.Touch("sub/b.txt");
+    ASSERT_EQ(symlink("..", (temp.dir + "/sub/loop").c_str()), 0);
+    ASSERT_EQ(symlink("sub", (temp.dir + "/same").c_str()), 0);
+    ASSERT_EQ(symlink("a.txt", (temp.dir + "/link.txt").c_str()), 0);
+    Array<PathFindFilesEntry> results;
+    PathFindFiles(&results, Wide(temp.dir + "/*").c_str(), PATH_FIND_FILES | PATH_FIND_DIRECTORIES | PATH_FIND_RECURSE);
+    EXPECT_EQ(Found(results, temp.dir),
+              (std::vector<std::string>{"a.txt", "link.txt", "same/", "sub/", "sub/b.txt", "sub/loop/"}));
 }
 
 TEST(Path, TheTempFolderFallsBackCut) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Crc.h"
 #include "Base/Rtl/Exe/ExeArchive.h"
 
@@ -122,15 +123,10 @@ struct ArchiveTables {
     std::vector<Entry> entries;  // entry 0 unused here: the descriptor is `sequence` and the count
     std::vector<std::pair<uint32_t, uint32_t>> slots;
 
-    static uint32_t Get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
-    static void Put32(uint8_t* p, uint32_t v) {
-        for (int i = 0; i < 4; ++i) p[i] = (uint8_t)(v >> (8 * i));
-    }
-    static uint64_t Get64(const uint8_t* p) { return Get32(p) | (uint64_t)Get32(p + 4) << 32; }
-    static void Put64(uint8_t* p, uint64_t v) {
-        Put32(p, (uint32_t)v);
-        Put32(p + 4, (uint32_t)(v >> 32));
-    }
+    static uint32_t Get32(const uint8_t* p) { return ByteLoadLe32(p); }
+    static void Put32(uint8_t* p, uint32_t v) { ByteStoreLe32(p, v); }
+    static uint64_t Get64(const uint8_t* p) { return ByteLoadLe64(p); }
+    static void Put64(uint8_t* p, uint64_t v) { ByteStoreLe64(p, v); }
 
     // The tables at the MFT `at` (the header's when 0).
     void Read(const std::vector<uint8_t>& disk, uint64_t at = 0) {

@@ -10,7 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <climits>
 #include <filesystem>
 #include <mutex>
 #include <random>
@@ -22,6 +21,8 @@
 #include "Base/Rtl/Log.h"
 #include "Platform/Aio/AioTestHooks.h"
 #include "support/InChild.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -74,17 +75,10 @@ int Expected(uint32_t id, uint32_t round) {
     _exit(0);
 }
 
-std::mutex s_logLock;
-bool s_corruptLogged;
-void WatchLog(uint32_t, const char16_t* text) {
-    std::lock_guard<std::mutex> hold(s_logLock);
-    if (std::u16string(text).find(u"corrupt") != std::u16string::npos) s_corruptLogged = true;
-}
-
 // Opens what the writer left, without the right to repair or remake it, and checks every
 // file against the last committed round and the one that may have been under way.
 void Check(const std::u16string& path, int committed) {
-    LogAddSink(WatchLog);
+    CLogCapture log;
     uint32_t error = 99;
     ExeFileArchive* archive = ExeArchiveOpen(path.c_str(), 0, &error, nullptr);
     if (committed < 0) {  // killed while the new archive was made: nothing to keep
@@ -111,15 +105,12 @@ void Check(const std::u16string& path, int committed) {
     }
     ExeArchiveRelease(archive);
     ExeIoShutdown();
-    EXPECT_FALSE(s_corruptLogged);
+    EXPECT_FALSE(log.Contains("corrupt"));
 }
 
 TEST(ExeArchiveCrash, EveryCommittedFileSurvivesAKillAtAnyWrite) {
-    char real[PATH_MAX];
-    std::string dir = testing::TempDir() + "crash_XXXXXX";
-    ASSERT_TRUE(mkdtemp(dir.data()));
-    ASSERT_TRUE(realpath(dir.c_str(), real));
-    std::string native = std::string(real) + "/Tv.dat";
+    CTempDir dir;
+    std::string native = dir.Path("Tv.dat");
     std::u16string path(native.begin(), native.end());
     uint32_t kills = 0;
     for (bool torn : {false, true}) {
@@ -151,7 +142,6 @@ TEST(ExeArchiveCrash, EveryCommittedFileSurvivesAKillAtAnyWrite) {
         }
     }
     EXPECT_GT(kills, 40u);
-    std::filesystem::remove_all(real);
 }
 
 }  // namespace

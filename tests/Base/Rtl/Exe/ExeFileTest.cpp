@@ -6,9 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <random>
@@ -23,21 +21,16 @@
 #include "Base/Rtl/Log.h"
 #include "Platform/Aio/AioTestHooks.h"
 #include "support/InChild.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace {
 
 std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
-struct TempDir {
-    std::string dir;
-    TempDir() {
-        char real[PATH_MAX];
-        std::string pattern = testing::TempDir() + "exefile_XXXXXX";
-        EXPECT_TRUE(mkdtemp(pattern.data()));
-        EXPECT_TRUE(realpath(pattern.c_str(), real));
-        dir = real;
-    }
-    ~TempDir() { std::filesystem::remove_all(dir); }
+// The test's folder, with the file helpers these tests use.
+struct TempDir : CTempDir {
+    std::string dir = CTempDir::Path();
     std::string Native(const char* name) const { return dir + "/" + name; }
     std::u16string Path(const char* name) const { return Wide(Native(name)); }
     std::vector<uint8_t> Get(const char* name) const {
@@ -48,19 +41,6 @@ struct TempDir {
         std::ofstream(Native(name), std::ios::binary).write((const char*)bytes.data(), bytes.size());
     }
 };
-
-std::mutex s_logLock;
-std::vector<std::u16string> s_log;
-void CaptureLog(uint32_t, const char16_t* text) {
-    std::lock_guard<std::mutex> hold(s_logLock);
-    s_log.push_back(text);
-}
-bool Logged(const std::u16string& text) {
-    std::lock_guard<std::mutex> hold(s_logLock);
-    for (const auto& line : s_log)
-        if (line.find(text) != std::u16string::npos) return true;
-    return false;
-}
 
 std::string Compressible(size_t bytes) {
     std::string data;
@@ -227,7 +207,7 @@ TEST(ExeFile, ACorruptStreamLocksEmptyAndAsksForRepair) {
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.name);
         EXPECT_IN_CHILD({
-            LogAddSink(CaptureLog);
+            CLogCapture log;
             TempDir temp;
             ExeFileArchive* archive = OpenArchive(temp);
             Write(archive, 5, 0, Compressible(5000));
@@ -248,7 +228,7 @@ TEST(ExeFile, ACorruptStreamLocksEmptyAndAsksForRepair) {
             temp.Put("Tv.dat", disk);
             archive = OpenArchive(temp);
             EXPECT_EQ(Read(archive, 5, 0), "");
-            EXPECT_TRUE(Logged(u"File 0x5 stream 0x0 is corrupt"));
+            EXPECT_TRUE(log.Contains("File 0x5 stream 0x0 is corrupt"));
             EXPECT_EQ(Read(archive, 6, 0), "kept");
             ExeArchiveRelease(archive);
             ExeFileTestWaitAllClosed();
@@ -270,7 +250,7 @@ TEST(ExeFile, StreamsReadAtOnceOrInTheBackgroundAreChecked) {
     for (size_t size : SIZES) {
         SCOPED_TRACE(size);
         EXPECT_IN_CHILD({
-            LogAddSink(CaptureLog);
+            CLogCapture log;
             TempDir temp;
             ExeFileArchive* archive = OpenArchive(temp);
             Write(archive, 1, 0, Noise(size, 1), EXE_FILE_WRITE_RAW);
@@ -282,7 +262,7 @@ TEST(ExeFile, StreamsReadAtOnceOrInTheBackgroundAreChecked) {
             temp.Put("Tv.dat", disk);
             archive = OpenArchive(temp, EXE_ARCHIVE_OPEN_READ_ONLY);
             EXPECT_EQ(Read(archive, 1, 0), "");
-            EXPECT_TRUE(Logged(u"File 0x1 stream 0x0 is corrupt"));
+            EXPECT_TRUE(log.Contains("File 0x1 stream 0x0 is corrupt"));
             EXPECT_TRUE(Read(archive, 2, 0) == Noise(size, 2));
             ExeArchiveRelease(archive);
             ExeIoShutdown();
@@ -341,7 +321,7 @@ TEST(ExeFile, SizesComeFromTheTablesAndTrailers) {
 // An entry whose trailer is longer than its stream: read as corrupt, copied as empty.
 TEST(ExeFile, ATrailerLongerThanItsStreamIsCorrupt) {
     EXPECT_IN_CHILD({
-        LogAddSink(CaptureLog);
+        CLogCapture log;
         TempDir temp;
         ExeFileArchive* archive = OpenArchive(temp);
         Write(archive, 5, 0, Compressible(5000));
@@ -356,7 +336,7 @@ TEST(ExeFile, ATrailerLongerThanItsStreamIsCorrupt) {
         temp.Put("Tv.dat", disk);
         archive = OpenArchive(temp);
         EXPECT_EQ(Read(archive, 5, 0), "");
-        EXPECT_TRUE(Logged(u"File 0x5 stream 0x0 is corrupt"));
+        EXPECT_TRUE(log.Contains("File 0x5 stream 0x0 is corrupt"));
         uint32_t error;
         ExeFileArchive* copy =
             ExeArchiveOpen(temp.Path("copy.dat").c_str(), EXE_ARCHIVE_OPEN_WRITABLE, &error, nullptr);

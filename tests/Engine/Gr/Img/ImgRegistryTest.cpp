@@ -69,6 +69,34 @@ TEST(ImgRegistryDeathTest, ProcessingChecksItsArgumentsBeforeLookingUp) {
     EXPECT_DEATH(ImgUnpackApply(levels, GR_FORMAT_DXT5, {4, 4}, 1, 2), "Assertion: unpack\n");
 }
 
+TEST(ImgRegistry, HoldsTheAdjustersFlipsAndUnpackers) {
+    // Colour adjusters: colour and luminance formats but R 32F, A 8, P 8, VU 88, DXTA, DXTN,
+    // INTZ and the swapped and UV formats.
+    const uint32_t adjustable[] = {GR_FORMAT_ARGB8888, GR_FORMAT_XRGB8888, GR_FORMAT_ARGB4444, GR_FORMAT_ARGB1555,
+                                   GR_FORMAT_RGB888,   GR_FORMAT_RGB565,   GR_FORMAT_RGB555,   GR_FORMAT_AL88,
+                                   GR_FORMAT_AL44,     GR_FORMAT_AL8,      GR_FORMAT_L8,       GR_FORMAT_DXT1,
+                                   GR_FORMAT_DXT2,     GR_FORMAT_DXT3,     GR_FORMAT_DXT4,     GR_FORMAT_DXT5,
+                                   GR_FORMAT_DXTL};
+    uint8_t pixels[64] = {};
+    uint8_t* levels[1] = {pixels};
+    ImgAdjMatrix identity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
+    for (uint32_t f : adjustable) ImgAdjApply(levels, f, {4, 4}, 1, &identity);  // fatal when missing
+    for (uint32_t bitsOrClass : {0u, 1u, 2u, 3u, 8u, 16u, 24u, 32u}) {
+        for (uint32_t x = 0; x < 2; ++x) {
+            for (uint32_t y = 0; y < 2; ++y) {
+                const ImgFlipEntry* e = ImgFlipFind(bitsOrClass, x, y);
+                EXPECT_EQ(e == nullptr, !x && !y) << bitsOrClass << " " << x << y;
+                if (e) {
+                    EXPECT_EQ(e->bitsOrClass, bitsOrClass);
+                }
+            }
+        }
+    }
+    for (uint32_t f : {GR_FORMAT_ARGB8888, GR_FORMAT_DXT5}) {
+        for (uint32_t key : {0u, 1u}) ImgUnpackApply(levels, f, {4, 4}, 0, key);  // fatal when missing
+    }
+}
+
 TEST(ImgRegistry, FindsNoFlipForKeysOutsideTheTable) {
     EXPECT_EQ(ImgFlipFind(12, 1, 0), nullptr);
     EXPECT_EQ(ImgFlipFind(32, 2, 0), nullptr);

@@ -65,7 +65,7 @@ TEST(GcApi, LoginThroughTheWebGateSendsTheKeyAndPostsTheLoginRecord) {
         FakeGcMessage login = LoginUpToTheRequest(&auth);
         ASSERT_EQ(login.id, 56u);
         uint32_t transId = login.values[0];
-        std::string wire = "\x38\x80" + FakeGcLe32(transId) + std::string((const char*)g_fakePortal.userId, 16) +
+        std::string wire = "\x38\x80" + Le32(transId) + std::string((const char*)g_fakePortal.userId, 16) +
                            std::string((const char*)TOKEN, 16) + std::string("\x04\x00", 2) + FakeGcText(u"Hero") +
                            std::string("\x06\x00", 2) + FakeGcText(u"Portal");
         EXPECT_EQ(login.wire, wire);
@@ -74,7 +74,7 @@ TEST(GcApi, LoginThroughTheWebGateSendsTheKeyAndPostsTheLoginRecord) {
 
         std::string summary = "\x01\x02\x03";
         ASSERT_TRUE(auth.Send(FakeGcWriter(7).U32(transId).Bytes(CHARACTER_ID).U32(9).Text(u"Hero").Counted(summary)));
-        std::string features = FakeGcLe32(7 | 70u << 16) + FakeGcLe32(2 | 20u << 16);  // {id, count}, unsorted
+        std::string features = Le32(7 | 70u << 16) + Le32(2 | 20u << 16);  // {id, count}, unsorted
         ASSERT_TRUE(auth.Send(FakeGcWriter(17)
                                   .U32(transId)
                                   .U32(2)                                         // territory
@@ -113,9 +113,9 @@ TEST(GcApi, LoginThroughTheWebGateSendsTheKeyAndPostsTheLoginRecord) {
         EXPECT_EQ(record.values[0], 501u);
         EXPECT_EQ(record.values[1], 502u);
         ASSERT_TRUE(FakeAppWaitFor(NET_RESULT_LOGIN_VALUE, &result));
-        EXPECT_EQ(result.payload, FakeGcLe32(2));
+        EXPECT_EQ(result.payload, Le32(2));
         ASSERT_TRUE(FakeAppWaitFor(NET_RESULT_LOGIN_STATE, &result));
-        EXPECT_EQ(result.payload, FakeGcLe32(1));
+        EXPECT_EQ(result.payload, Le32(1));
 
         // The account state the login established.
         EXPECT_EQ(NetGameClientGetLoginKind(), 1u);
@@ -183,8 +183,8 @@ TEST(GcApi, TheSavedLoginsEventIsSecret) {
         Archive archive;
         FakeGcServer auth(SERVER_SEED, FAKE_GC_AUTH);
         Start(auth, auth.Port(), 1);
-        std::string payload = FakeGcLe32(NET_RESULT_SAVED_LOGIN_READ) + FakeGcLe32(0) +
-                              FakeGcLe32(sizeof(NetSavedLogin)) + std::string(sizeof(NetSavedLogin), '\0');
+        std::string payload = Le32(NET_RESULT_SAVED_LOGIN_READ) + Le32(0) +
+                              Le32(sizeof(NetSavedLogin)) + std::string(sizeof(NetSavedLogin), '\0');
         EXPECT_TRUE(EvtRecIsSecret(EVENT_APP, (uint32_t)payload.size(), payload.data()));
         NetGameClientShutdown();
     });
@@ -213,7 +213,7 @@ std::string AccountFile() {
 }
 
 std::string Stream(uint32_t expanded, uint32_t crc, const std::string& compressed) {
-    return FakeGcLe32(expanded) + FakeGcLe32(crc) + compressed;
+    return Le32(expanded) + Le32(crc) + compressed;
 }
 
 std::string Compressed(const std::string& data) {

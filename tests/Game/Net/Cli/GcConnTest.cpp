@@ -26,7 +26,7 @@ ExeAddr Loopback(uint32_t lastByte, uint16_t port) {
 // Archive file 2 stream 2: {24-byte address, u32 seconds since 2001}, cut to `bytes`.
 void WriteLastGood(const ExeAddr& address, uint32_t seconds, uint32_t bytes = 28) {
     std::string file((const char*)&address, sizeof(address));
-    file += FakeGcLe32(seconds);
+    file += Le32(seconds);
     char16_t path[4];
     MakeArchiveFilePathEx(2, 2, path);
     uint32_t error = 0;
@@ -81,7 +81,7 @@ TEST(GcConn, RefusedConnectsRetryAsOftenAsTheirServerAllowsThenFail) {
         // The start's authentication connect: one retry, then the failure.
         FakeAppEvent failed;
         ASSERT_TRUE(FakeAppWaitFor(GC_APP_CONNECT_FAILED, &failed));
-        EXPECT_EQ(failed.payload, FakeGcLe32(GC_PROTOCOL_AUTH));
+        EXPECT_EQ(failed.payload, Le32(GC_PROTOCOL_AUTH));
         EXPECT_EQ(LogCount(u"Retrying auth server connection"), 1u);
         // A request tries again and ends with "unreachable": addresses are known.
         NetGameClientAccountResendEmail();
@@ -93,7 +93,7 @@ TEST(GcConn, RefusedConnectsRetryAsOftenAsTheirServerAllowsThenFail) {
         ExeAddr address = Loopback(1, 0);
         NetGameClientConnectGame(1, 2, &address, 3, 4, 5);
         ASSERT_TRUE(FakeAppWaitFor(GC_APP_CONNECT_FAILED, &failed));
-        EXPECT_EQ(failed.payload, FakeGcLe32(GC_PROTOCOL_GAME));
+        EXPECT_EQ(failed.payload, Le32(GC_PROTOCOL_GAME));
         EXPECT_EQ(WaitError(NET_RESULT_GAME_CONNECT), NET_ERROR_GAME_CONNECT_FAILED);
         EXPECT_EQ(LogCount(u"Retrying game server connection"), 2u);
         EXPECT_EQ(FakeAppDelivered(GC_APP_CONNECT_FAILED).size(), 1u);

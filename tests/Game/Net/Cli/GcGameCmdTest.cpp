@@ -36,9 +36,9 @@ TEST(GcGameCmd, TheMachineIsReportedOnceAndTheFrameRateQueryIsAnswered) {
         uint32_t transId = NetGameClientConnectGame(11, 12, &address, 13, 14, 15);
         std::string preamble = GameConnect(&game);
         std::string words;
-        for (uint32_t word : {0x000C0500u, 38092u, 1u, 11u, 12u, 13u}) words += FakeGcLe32(word);
+        for (uint32_t word : {0x000C0500u, 38092u, 1u, 11u, 12u, 13u}) words += Le32(word);
         words += std::string(32, '\0');  // no account and no character yet
-        words += FakeGcLe32(14) + FakeGcLe32(15);
+        words += Le32(14) + Le32(15);
         EXPECT_EQ(preamble, words);
 
         FakeGcMessage report = Next(&game);

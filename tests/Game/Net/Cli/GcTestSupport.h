@@ -9,7 +9,6 @@
 #include <stdlib.h>
 
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -17,11 +16,15 @@
 #include "Base/Os/Win32/File.h"
 #include "Base/Os/Win32/Install/In.h"
 #include "Base/Os/Win32/OsRegTestHooks.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Log.h"
 #include "Game/Net/Cli/GcConn.h"
 #include "Game/Net/Cli/GcTestHooks.h"
 #include "Game/Net/Cli/NetGameClient.h"
+#include "support/ByteWriter.h"
 #include "support/FakeGcServer.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 #include "support/fakes/FakeAppEvents.h"
 
 namespace GcTest {
@@ -31,18 +34,12 @@ constexpr uint32_t SERVER_SEED = 1234;  // both fakes: one key pair, as the clie
 // A folder of the test's own with the default archive and the registry roots in it; the
 // installation's strings are set, as the program start does before the network client.
 struct Archive {
-    std::string dir;
+    CTempDir temp;
+    std::string dir = temp.Path();
     HArchive archive = nullptr;
     Archive() {
-        char real[PATH_MAX];
-        std::string pattern = testing::TempDir() + "netcli_XXXXXX";
-        EXPECT_TRUE(mkdtemp(pattern.data()));
-        EXPECT_TRUE(realpath(pattern.c_str(), real));
-        dir = real;
-        std::string path = dir + "/Tv.dat";
-        std::u16string wide(path.begin(), path.end());
         uint32_t error = 0;
-        archive = ArchiveOpen(wide.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr);
+        archive = ArchiveOpen(temp.Path16("Tv.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr);
         EXPECT_TRUE(archive);
         ArchiveSetDefault(archive);
         OsRegTestSetRoots((dir + "/machine").c_str(), (dir + "/user").c_str());
@@ -50,20 +47,18 @@ struct Archive {
                                                         "",        "", "", "", "", "", ""};
         InInstallInit(STRINGS, Guid{0x6D3F4A10, 0x2B7C, 0x4E51, {0x9A, 0x3E, 0x71, 0x0C, 0x5B, 0x28, 0xD4, 0x96}});
     }
-    ~Archive() { std::filesystem::remove_all(dir); }
 };
 
-// Every log line from every thread.
-inline std::mutex s_logLock;
-inline std::vector<std::u16string> s_log;
-inline void LogSink(uint32_t, const char16_t* text) {
-    std::lock_guard<std::mutex> hold(s_logLock);
-    s_log.push_back(text);
+// Every log line from every thread, from the client's start on.
+inline CLogCapture& Log() {
+    static CLogCapture s_log;
+    return s_log;
 }
+// Lines that are exactly `line`, whatever their severity.
 inline size_t LogCount(const std::u16string& line) {
-    std::lock_guard<std::mutex> hold(s_logLock);
+    std::string want = CallLogUtf8(line.c_str());
     size_t n = 0;
-    for (const std::u16string& logged : s_log) n += logged == line;
+    for (const std::string& logged : Log().Lines()) n += logged.substr(logged.find(' ') + 1) == want;
     return n;
 }
 
@@ -85,7 +80,7 @@ inline void RunClientWhileWaiting(FakeGcServer* server) { server->SetIdle(Frame)
 // replaces the looked-up ones; servers found by name and game servers are on defaultPort.
 inline void Start(const FakeGcServer& keyHolder, uint16_t authPort, uint16_t defaultPort) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    LogAddSink(LogSink);
+    Log();
     GcTestSetKeyRecord(keyHolder.KeyRecord(), 136);
     if (authPort) NetGameClientSetAuthServer(AddressText(authPort).c_str());
     ASSERT_EQ(NetGameClientInit(defaultPort), 1);
@@ -105,11 +100,7 @@ inline bool WaitConnected(uint32_t protocol, GcConnConnected* out = nullptr) {
     return false;
 }
 
-inline uint32_t Le32(const std::string& bytes, size_t offset) {
-    uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) value |= (uint32_t)(uint8_t)bytes[offset + i] << (8 * i);
-    return value;
-}
+inline uint32_t Le32(const std::string& bytes, size_t offset) { return ByteLoadLe32(bytes.data() + offset); }
 
 // Takes the client's connection through the handshake and the server hello: it is then
 // the current authentication connection. The preamble it sent is returned.

@@ -102,7 +102,7 @@ TEST(GcTrans, TheCatalogHoldsAtMost128Items) {
         ASSERT_EQ(request.id, 39u);
         uint32_t transId = request.values[0];
         for (uint32_t item = 0; item < 129; ++item) {
-            std::string words = FakeGcLe32(item) + FakeGcLe32(item + 1) + FakeGcLe32(item + 2) + FakeGcLe32(item + 3);
+            std::string words = Le32(item) + Le32(item + 1) + Le32(item + 2) + Le32(item + 3);
             ASSERT_TRUE(auth.Send(FakeGcWriter(35).U32(transId).U32(1000 + item).Bytes(words)));
         }
         FakeAppEvent result;

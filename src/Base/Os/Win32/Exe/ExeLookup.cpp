@@ -1,17 +1,21 @@
-// Host-name lookups on the "ExeLookup" thread. The thread takes the pending lookups in
-// order and resolves one at a time with the system resolver, which blocks; a cancelled
-// lookup is answered (count 0) before any further resolving, and one cancelled while it is
-// being resolved is answered with count 0 when the resolver returns. Every lookup gets
-// exactly one call, outside the lookup lock. Each answer is logged, a failure with the
-// resolver's reason.
+// Host-name lookups. Each lookup is resolved on a resolver thread ("ExeResolve", up to
+// EXE_LOOKUP_RESOLVERS at a time) with the system resolver, which blocks, so one slow name
+// delays no other. Every lookup gets exactly one call, on the "ExeLookup" thread and outside
+// the lookup lock: its answer, or count 0 at once when it is cancelled, also while its name
+// is still being resolved (that answer is then dropped). The shutdown answers what is
+// pending without waiting for a resolver, as a resolve cannot be interrupted: a resolver
+// touches only its own lookup and the lookup state, which lives to the end of the process.
+// Each answer is logged, a failure with the resolver's reason.
 #include <netdb.h>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sys/socket.h>
 
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Os/Win32/Exe/ExeInternal.h"
@@ -27,15 +31,24 @@
 constexpr uint32_t EXE_LOOKUP_NAME_CHARS = 128;
 // Addresses handed to one lookup procedure at most; a longer answer is cut.
 constexpr uint32_t EXE_LOOKUP_MAX_ADDRS = 64;
+// Names resolved at once; more wait for a free resolver. The client looks up a handful of
+// servers at a time.
+constexpr uint32_t EXE_LOOKUP_RESOLVERS = 8;
+
+enum ExeLookupStage : uint32_t { LOOKUP_WAITING, LOOKUP_RESOLVING, LOOKUP_RESOLVED };
 
 struct ExeLookup {
     CLink link;
     uint32_t cancelId;
+    ExeLookupStage stage;
     bool cancelled;
+    bool abandoned;  // answered while its resolver runs: the resolver frees it
     ExeAddrLookupProc proc;
     uint16_t port;
     void* param;
     char16_t name[EXE_LOOKUP_NAME_CHARS];
+    uint32_t count;
+    ExeAddr addresses[EXE_LOOKUP_MAX_ADDRS];
 };
 
 // A test's answer for one name.
@@ -44,16 +57,31 @@ struct ExeHostOverride {
     char16_t name[EXE_LOOKUP_NAME_CHARS];
     ExeAddr addresses[EXE_LOOKUP_OVERRIDE_ADDRS];
     uint32_t count;
+    bool blocked;
 };
 
-static std::mutex s_lookupLock;
-static std::condition_variable s_lookupWake;
-static List<ExeLookup> s_lookups(LINK_OFFSET(ExeLookup, link));
-static uint32_t s_nextLookupCancelId = 1;
-static HThread s_lookupThread;
-static bool s_lookupQuit;
-static bool s_lookupHold;
-static Array<ExeHostOverride> s_overrides;
+struct ExeLookupState {
+    std::mutex lock;
+    std::condition_variable answerReady;  // the "ExeLookup" thread: a lookup to answer, or quit
+    std::condition_variable workReady;    // resolvers: a name to resolve, or quit
+    std::condition_variable testChanged;  // the test knobs' blocked names and their waiters
+    // Pending lookups, in the order they were asked for.
+    List<ExeLookup> lookups{LINK_OFFSET(ExeLookup, link)};
+    uint32_t nextCancelId = 1;
+    HThread thread = nullptr;
+    bool quit = false;
+    bool hold = false;
+    uint32_t resolvers = 0;  // resolver threads running
+    uint32_t busy = 0;       // of them, those resolving a name
+    uint32_t blockedResolvers = 0;
+    Array<ExeHostOverride> overrides;
+};
+
+// Never freed: a resolver may still return from the system after the shutdown.
+static ExeLookupState& ExeLookups() {
+    static ExeLookupState* state = new ExeLookupState();
+    return *state;
+}
 
 // The name without a trailing ":port", and that port when there is one.
 static void ExeLookupSplitName(const char16_t* name, char16_t* host, uint16_t* port) {
@@ -72,15 +100,23 @@ static void ExeLookupSplitName(const char16_t* name, char16_t* host, uint16_t* p
 
 // Fills addresses from the override table or the system; returns the count.
 static uint32_t ExeLookupResolve(const char16_t* name, uint16_t port, ExeAddr* addresses) {
+    ExeLookupState& st = ExeLookups();
     char16_t host[EXE_LOOKUP_NAME_CHARS];
     ExeLookupSplitName(name, host, &port);
     uint32_t count = 0;
     bool overridden = false;
     {
-        std::lock_guard<std::mutex> hold(s_lookupLock);
-        for (uint32_t i = 0; i < s_overrides.Count(); ++i) {
-            if (StrCmpI(s_overrides[i].name, host)) continue;
-            const ExeHostOverride& found = s_overrides[i];
+        std::unique_lock<std::mutex> hold(st.lock);
+        for (uint32_t i = 0; i < st.overrides.Count(); ++i) {
+            if (StrCmpI(st.overrides[i].name, host)) continue;
+            if (st.overrides[i].blocked) {
+                ++st.blockedResolvers;
+                st.testChanged.notify_all();
+                st.testChanged.wait(hold, [&] { return !st.overrides[i].blocked; });
+                --st.blockedResolvers;
+                st.testChanged.notify_all();
+            }
+            const ExeHostOverride& found = st.overrides[i];
             overridden = true;
             for (; count < found.count; ++count) {
                 addresses[count] = found.addresses[count];
@@ -123,38 +159,99 @@ static uint32_t ExeLookupResolve(const char16_t* name, uint16_t port, ExeAddr* a
     return count;
 }
 
-static void ExeLookupComplete(ExeLookup* lookup, uint32_t count, const ExeAddr* addresses) {
-    lookup->proc(lookup->param, lookup->name, count, count ? addresses : nullptr);
-    delete lookup;
+static void ExeLookupCall(ExeAddrLookupProc proc, void* param, const char16_t* name, uint32_t count,
+                          const ExeAddr* addresses) {
+    proc(param, name, count, count ? addresses : nullptr);
     IExe::PerfCounterAdd(IOPERF_LOOKUPS_PENDING, -1);
 }
 
-static uint32_t ExeLookupThreadProc(ExeThread*) {
-    static ExeAddr addresses[EXE_LOOKUP_MAX_ADDRS];  // this thread's alone
-    std::unique_lock<std::mutex> hold(s_lookupLock);
-    while (!s_lookupQuit) {
-        ExeLookup* next = nullptr;
-        for (ExeLookup* lookup = s_lookups.Head(); lookup; lookup = s_lookups.Next(lookup)) {
-            if (lookup->cancelled) {
-                next = lookup;
-                break;
-            }
-        }
-        if (!next && !s_lookupHold) next = s_lookups.Head();
-        if (!next) {
-            s_lookupWake.wait(hold);
+// The first lookup no resolver has taken yet, held back while a test holds lookups.
+static ExeLookup* ExeLookupNextWaiting(ExeLookupState& st) {
+    if (st.hold) return nullptr;
+    for (ExeLookup* lookup = st.lookups.Head(); lookup; lookup = st.lookups.Next(lookup))
+        if (lookup->stage == LOOKUP_WAITING && !lookup->cancelled) return lookup;
+    return nullptr;
+}
+
+static void ExeResolverProc() {
+    pthread_setname_np(pthread_self(), "ExeResolve");
+    ExeLookupState& st = ExeLookups();
+    ExeAddr addresses[EXE_LOOKUP_MAX_ADDRS];
+    std::unique_lock<std::mutex> hold(st.lock);
+    for (;;) {
+        ExeLookup* lookup = ExeLookupNextWaiting(st);
+        if (!lookup) {
+            if (st.quit) break;
+            st.workReady.wait(hold);
             continue;
         }
-        uint32_t count = 0;
-        if (!next->cancelled) {
-            hold.unlock();
-            count = ExeLookupResolve(next->name, next->port, addresses);
-            hold.lock();
-            if (next->cancelled) count = 0;
-        }
-        s_lookups.Unlink(next);
+        lookup->stage = LOOKUP_RESOLVING;
+        ++st.busy;
+        char16_t name[EXE_LOOKUP_NAME_CHARS];
+        StrCopy(name, lookup->name, arrsize(name));
+        uint16_t port = lookup->port;
         hold.unlock();
-        ExeLookupComplete(next, count, addresses);
+        uint32_t count = ExeLookupResolve(name, port, addresses);
+        hold.lock();
+        --st.busy;
+        if (lookup->abandoned) {
+            delete lookup;
+            continue;
+        }
+        for (uint32_t i = 0; i < count; ++i) lookup->addresses[i] = addresses[i];
+        lookup->count = count;
+        lookup->stage = LOOKUP_RESOLVED;
+        st.answerReady.notify_one();
+    }
+    --st.resolvers;
+}
+
+// Under the lock: enough resolvers for the names waiting, up to the limit.
+static void ExeLookupStartResolvers(ExeLookupState& st) {
+    if (st.hold || st.quit) return;
+    uint32_t waiting = 0;
+    for (ExeLookup* lookup = st.lookups.Head(); lookup; lookup = st.lookups.Next(lookup))
+        if (lookup->stage == LOOKUP_WAITING && !lookup->cancelled) ++waiting;
+    st.workReady.notify_all();
+    while (st.resolvers - st.busy < waiting && st.resolvers < EXE_LOOKUP_RESOLVERS) {
+        std::thread(ExeResolverProc).detach();
+        ++st.resolvers;
+    }
+}
+
+// Under the lock: takes the lookup off the list and gives the caller what its call needs.
+// A lookup whose resolver still runs is left to that resolver to free.
+static ExeLookup* ExeLookupTake(ExeLookupState& st, ExeLookup* lookup) {
+    st.lookups.Unlink(lookup);
+    if (lookup->cancelled) lookup->count = 0;
+    if (lookup->stage != LOOKUP_RESOLVING) return lookup;
+    lookup->abandoned = true;
+    ExeLookup* copy = new ExeLookup;
+    copy->proc = lookup->proc;
+    copy->param = lookup->param;
+    copy->count = 0;
+    StrCopy(copy->name, lookup->name, arrsize(copy->name));
+    return copy;
+}
+
+static uint32_t ExeLookupThreadProc(ExeThread*) {
+    ExeLookupState& st = ExeLookups();
+    std::unique_lock<std::mutex> hold(st.lock);
+    while (!st.quit) {
+        // Cancels are answered before answers, which may wait behind them.
+        ExeLookup* next = nullptr;
+        for (ExeLookup* lookup = st.lookups.Head(); lookup && !next; lookup = st.lookups.Next(lookup))
+            if (lookup->cancelled) next = lookup;
+        for (ExeLookup* lookup = st.lookups.Head(); lookup && !next; lookup = st.lookups.Next(lookup))
+            if (lookup->stage == LOOKUP_RESOLVED) next = lookup;
+        if (!next) {
+            st.answerReady.wait(hold);
+            continue;
+        }
+        ExeLookup* answer = ExeLookupTake(st, next);
+        hold.unlock();
+        ExeLookupCall(answer->proc, answer->param, answer->name, answer->count, answer->addresses);
+        delete answer;
         hold.lock();
     }
     return 0;
@@ -167,82 +264,110 @@ void ExeAddrLookup(uint32_t* cancelId, ExeAddrLookupProc lookupProc, const char1
     ExeIoStart();
     IExe::PerfCounterAdd(IOPERF_LOOKUPS_PENDING, 1);
     IExe::PerfCounterAdd(IOPERF_LOOKUPS, 1);
-    ExeLookup* lookup = new ExeLookup;
-    lookup->cancelled = false;
-    lookup->proc = lookupProc;
-    lookup->port = defaultPort;
-    lookup->param = param;
-    StrCopy(lookup->name, name, arrsize(lookup->name));
-    std::unique_lock<std::mutex> hold(s_lookupLock);
-    if (s_lookupQuit) {
+    ExeLookupState& st = ExeLookups();
+    std::unique_lock<std::mutex> hold(st.lock);
+    if (st.quit) {
         // After the shutdown nothing resolves any more.
         hold.unlock();
         if (cancelId) *cancelId = 0;
-        ExeLookupComplete(lookup, 0, nullptr);
+        ExeLookupCall(lookupProc, param, name, 0, nullptr);
         return;
     }
-    if (!s_lookupThread) s_lookupThread = ExeThreadCreate(ExeLookupThreadProc, nullptr, u"ExeLookup");
-    s_nextLookupCancelId += 2;
-    lookup->cancelId = s_nextLookupCancelId;
+    ExeLookup* lookup = new ExeLookup;
+    lookup->stage = LOOKUP_WAITING;
+    lookup->cancelled = false;
+    lookup->abandoned = false;
+    lookup->proc = lookupProc;
+    lookup->port = defaultPort;
+    lookup->param = param;
+    lookup->count = 0;
+    StrCopy(lookup->name, name, arrsize(lookup->name));
+    if (!st.thread) st.thread = ExeThreadCreate(ExeLookupThreadProc, nullptr, u"ExeLookup");
+    st.nextCancelId += 2;
+    lookup->cancelId = st.nextCancelId;
     if (cancelId) *cancelId = lookup->cancelId;
-    s_lookups.Link(lookup, LIST_LINK_BEFORE, nullptr);
-    s_lookupWake.notify_all();
+    st.lookups.Link(lookup, LIST_LINK_BEFORE, nullptr);
+    ExeLookupStartResolvers(st);
 }
 
 void ExeAddrLookupCancel(ExeAddrLookupProc lookupProc, uint32_t cancelId) {
-    std::lock_guard<std::mutex> hold(s_lookupLock);
-    for (ExeLookup* lookup = s_lookups.Head(); lookup; lookup = s_lookups.Next(lookup)) {
+    ExeLookupState& st = ExeLookups();
+    std::lock_guard<std::mutex> hold(st.lock);
+    for (ExeLookup* lookup = st.lookups.Head(); lookup; lookup = st.lookups.Next(lookup)) {
         if (lookup->proc != lookupProc || (cancelId && lookup->cancelId != cancelId)) continue;
         lookup->cancelled = true;
     }
-    s_lookupWake.notify_all();
+    st.answerReady.notify_all();
 }
 
 void IExe::LookupShutdown() {
+    ExeLookupState& st = ExeLookups();
     HThread thread;
     {
-        std::lock_guard<std::mutex> hold(s_lookupLock);
-        s_lookupQuit = true;
-        thread = s_lookupThread;
-        s_lookupThread = nullptr;
-        s_lookupWake.notify_all();
+        std::lock_guard<std::mutex> hold(st.lock);
+        st.quit = true;
+        thread = st.thread;
+        st.thread = nullptr;
+        st.answerReady.notify_all();
+        st.workReady.notify_all();
     }
     ExeThreadJoin(thread);
     for (;;) {
-        ExeLookup* lookup;
+        ExeLookup* answer;
         {
-            std::lock_guard<std::mutex> hold(s_lookupLock);
-            lookup = s_lookups.Head();
+            std::lock_guard<std::mutex> hold(st.lock);
+            ExeLookup* lookup = st.lookups.Head();
             if (!lookup) break;
-            s_lookups.Unlink(lookup);
+            lookup->cancelled = true;
+            answer = ExeLookupTake(st, lookup);
         }
-        ExeLookupComplete(lookup, 0, nullptr);
+        ExeLookupCall(answer->proc, answer->param, answer->name, 0, nullptr);
+        delete answer;
     }
-    std::lock_guard<std::mutex> hold(s_lookupLock);
-    ASSERT_TEXT(!s_lookupThread, "!s_lookupWindow");
+    std::lock_guard<std::mutex> hold(st.lock);
+    ASSERT_TEXT(!st.thread, "!s_lookupWindow");
 }
 
 void ExeTestSetHostOverride(const char16_t* name, const ExeAddr* addresses, uint32_t count) {
     ASSERT(count <= EXE_LOOKUP_OVERRIDE_ADDRS);
-    std::lock_guard<std::mutex> hold(s_lookupLock);
+    ExeLookupState& st = ExeLookups();
+    std::lock_guard<std::mutex> hold(st.lock);
     ExeHostOverride* entry = nullptr;
-    for (uint32_t i = 0; i < s_overrides.Count() && !entry; ++i)
-        if (!StrCmpI(s_overrides[i].name, name)) entry = &s_overrides[i];
+    for (uint32_t i = 0; i < st.overrides.Count() && !entry; ++i)
+        if (!StrCmpI(st.overrides[i].name, name)) entry = &st.overrides[i];
     if (!entry) {
-        entry = s_overrides.New();
+        entry = st.overrides.New();
         StrCopy(entry->name, name, arrsize(entry->name));
+        entry->blocked = false;
     }
     entry->count = count;
     for (uint32_t i = 0; i < count; ++i) entry->addresses[i] = addresses[i];
 }
 
 void ExeTestClearHostOverrides() {
-    std::lock_guard<std::mutex> hold(s_lookupLock);
-    s_overrides.Free();
+    ExeLookupState& st = ExeLookups();
+    std::lock_guard<std::mutex> hold(st.lock);
+    ASSERT(!st.blockedResolvers);
+    st.overrides.Free();
 }
 
 void ExeTestHoldLookups(bool hold) {
-    std::lock_guard<std::mutex> lock(s_lookupLock);
-    s_lookupHold = hold;
-    s_lookupWake.notify_all();
+    ExeLookupState& st = ExeLookups();
+    std::lock_guard<std::mutex> lock(st.lock);
+    st.hold = hold;
+    ExeLookupStartResolvers(st);
+}
+
+void ExeTestBlockHost(const char16_t* name, bool block) {
+    ExeLookupState& st = ExeLookups();
+    std::lock_guard<std::mutex> hold(st.lock);
+    for (uint32_t i = 0; i < st.overrides.Count(); ++i)
+        if (!StrCmpI(st.overrides[i].name, name)) st.overrides[i].blocked = block;
+    st.testChanged.notify_all();
+}
+
+void ExeTestWaitBlockedResolvers(uint32_t count) {
+    ExeLookupState& st = ExeLookups();
+    std::unique_lock<std::mutex> hold(st.lock);
+    st.testChanged.wait(hold, [&] { return st.blockedResolvers == count; });
 }

@@ -11,8 +11,13 @@
 // it; ExeTestClearHostOverrides forgets them all.
 void ExeTestSetHostOverride(const char16_t* name, const ExeAddr* addresses, uint32_t count);
 void ExeTestClearHostOverrides();
-// While held, the "ExeLookup" thread resolves nothing; cancelled lookups still get their call.
+// While held, no name is resolved; cancelled lookups still get their call.
 void ExeTestHoldLookups(bool hold);
+// A blocked name (one of the overrides) keeps its resolver waiting until it is unblocked,
+// as a slow name server would. ExeTestWaitBlockedResolvers returns once exactly `count`
+// resolvers wait so.
+void ExeTestBlockHost(const char16_t* name, bool block);
+void ExeTestWaitBlockedResolvers(uint32_t count);
 
 // Wakes the "NtListen" thread and returns once it has made one full pass (accepts, the
 // connect time-out sweep, the listen-set rebuild) that began after this call. False, at

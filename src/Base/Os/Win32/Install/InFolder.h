@@ -1,7 +1,7 @@
 // The install-folder choice: the folder proposed for an installation, the check of a folder
 // the player typed (it must be creatable, writable and on a disk with enough free space),
-// and a dialog where the player types another one. The download window drives it before an
-// installation. Game thread; the install strings must be set (InInstallInit).
+// and a dialog where the player picks or types another one. The download window drives it
+// before an installation. Game thread; the install strings must be set (InInstallInit).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,7 @@ void InGetDefaultInstallFolder(uint32_t chars, char16_t* out);
 // Checks the folder; on a refusal explains it in a message box owned by owner (null: the
 // main dialog window) and returns false. A folder the check had to create is removed again.
 bool InCheckInstallFolder(COsWindow* owner, uint32_t chars, char16_t* path);
-// Lets the player type a folder, starting from path; true with path replaced once a folder
-// passed the check, false when the player cancelled or no window can be shown.
+// Lets the player pick a folder in a tree of the file system's folders (the product's
+// folder inside it is proposed) or type one, starting from path; true with path replaced
+// once a folder passed the check, false when the player cancelled or no window can be shown.
 bool InFolderBrowse(uint32_t chars, char16_t* path);

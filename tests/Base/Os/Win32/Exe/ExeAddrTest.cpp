@@ -224,4 +224,40 @@ TEST(ExeAddrLookup, ACancelledLookupStillGetsItsCallWithNoAddresses) {
     });
 }
 
+// Names resolve side by side: one that hangs in the resolver holds back no other, its
+// cancel is answered at once, and the shutdown does not wait for it.
+TEST(ExeAddrLookup, ASlowNameHoldsBackNoOther) {
+    EXPECT_IN_CHILD({
+        LookupWatch watch;
+        s_lookups = &watch;
+        const ExeAddr server = Addr(u"10.0.0.1:1");
+        ExeTestSetHostOverride(u"slow.test", &server, 1);
+        ExeTestSetHostOverride(u"fast.test", &server, 1);
+        ExeTestBlockHost(u"slow.test", true);
+        uint32_t slow, fast, late;
+        ExeAddrLookup(&slow, LookupProc, u"slow.test", 7, (void*)1);
+        ExeTestWaitBlockedResolvers(1);
+        ExeAddrLookup(&fast, LookupProc, u"fast.test", 7, (void*)2);
+        ASSERT_TRUE(watch.WaitFor(1));
+        EXPECT_EQ(watch.notes[0].param, (void*)2);
+        EXPECT_EQ(watch.notes[0].addresses, std::vector<std::string>{"10.0.0.1:7"});
+        ExeAddrLookupCancel(LookupProc, slow);
+        ASSERT_TRUE(watch.WaitFor(2));
+        EXPECT_EQ(watch.notes[1].param, (void*)1);
+        EXPECT_TRUE(watch.notes[1].addresses.empty());
+        EXPECT_EQ(watch.notes[1].thread, "ExeLookup");
+        ExeAddrLookup(&late, LookupProc, u"slow.test", 7, (void*)3);
+        ExeTestWaitBlockedResolvers(2);
+        ExeIoShutdown();
+        ASSERT_TRUE(watch.WaitFor(3));
+        EXPECT_EQ(watch.notes[2].param, (void*)3);
+        EXPECT_TRUE(watch.notes[2].addresses.empty());
+        EXPECT_EQ(IoPerfCounterGet(IOPERF_LOOKUPS_PENDING), 0);
+        // The resolvers come back to lookups already answered, and drop them.
+        ExeTestBlockHost(u"slow.test", false);
+        ExeTestWaitBlockedResolvers(0);
+        EXPECT_EQ(watch.notes.size(), 3u);
+    });
+}
+
 }  // namespace

@@ -8,10 +8,12 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Base/Os/Win32/Exe/ExeTestHooks.h"
 #include "support/InChild.h"
+#include "support/ThreadNames.h"
 
 namespace {
 
@@ -95,6 +97,35 @@ TEST(ExeIo, AtMostHalfTheWorkersTakeIdleTurnsAtOnce) {
     }
 }
 
+// Holds each procedure until `count` of them run at once, which takes that many workers.
+void BarrierProc(void* count) {
+    std::unique_lock<std::mutex> hold(s_watch->lock);
+    ++s_watch->inside;
+    s_watch->changed.notify_all();
+    s_watch->changed.wait(hold, [&] { return s_watch->inside >= (uint32_t)(uintptr_t)count; });
+}
+
+// The engine runs two workers per processor, at most 32, also when several threads start
+// it at once; the count is taken from the system's own thread list.
+TEST(ExeIo, WorkersAreTwoPerProcessorUpTo32) {
+    for (const WorkerCase& c : WORKER_CASES) {
+        SCOPED_TRACE(c.processors);
+        EXPECT_IN_CHILD({
+            Watch watch;
+            s_watch = &watch;
+            ExeTestSetProcessorCount(c.processors);
+            std::vector<std::thread> starters;
+            for (int i = 0; i < 4; ++i) starters.emplace_back(ExeIoStart);
+            for (std::thread& starter : starters) starter.join();
+            // Every worker has named itself once each holds one of these.
+            for (uint32_t i = 0; i < c.workers; ++i) ExeTestPostProc(BarrierProc, (void*)(uintptr_t)c.workers);
+            watch.WaitFor([&] { return watch.inside == c.workers; });
+            EXPECT_EQ(ThreadsNamed("NtWorker"), c.workers);
+            ExeIoShutdown();
+        });
+    }
+}
+
 TEST(ExeIoDeathTest, AWorkerMustNotSleep) {
     EXPECT_DEATH(
         {
@@ -113,24 +144,30 @@ TEST(ExeIo, WaitForQuitBeforeTheEngineStartedReturnsAtOnce) {
 }
 
 // The first thread's part: the signal thread hands SIGTERM to the program's quit request,
-// whose quit event ends the wait.
+// whose quit event ends the wait. The calls come from two threads.
+std::mutex s_mainCallsLock;
 std::vector<std::string>* s_mainCalls;
+void MainCall(const char* name) {
+    std::lock_guard<std::mutex> hold(s_mainCallsLock);
+    s_mainCalls->push_back(name);
+}
 void MainStart() {
-    s_mainCalls->push_back("start");
+    MainCall("start");
     ExeIoStart();
     kill(getpid(), SIGTERM);
 }
 void MainQuitRequest() {
-    s_mainCalls->push_back("quit");
+    MainCall("quit");
     IoQuit();
 }
-void MainEnd() { s_mainCalls->push_back("end"); }
+void MainEnd() { MainCall("end"); }
 
 TEST(ExeIo, ATerminationSignalTakesTheProgramsQuitPath) {
     EXPECT_IN_CHILD({
         std::vector<std::string> calls;
         s_mainCalls = &calls;
         EXPECT_EQ(ExeMain(MainStart, MainEnd, MainQuitRequest), 0);
+        std::lock_guard<std::mutex> hold(s_mainCallsLock);
         EXPECT_EQ(calls, (std::vector<std::string>{"start", "quit", "end"}));
         ExeIoShutdown();
     });

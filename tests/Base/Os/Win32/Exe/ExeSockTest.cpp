@@ -163,22 +163,6 @@ uint32_t OtherProc(HSock sock, uint32_t kind, void* record, void** userValue) {
     return OwnerProc(sock, kind, record, userValue);
 }
 
-// Log lines, for the texts the layer logs.
-std::mutex s_logLock;
-std::vector<std::string> s_log;
-void LogSinkProc(uint32_t, const char16_t* text) {
-    std::string narrow;
-    for (const char16_t* p = text; *p; ++p) narrow += (char)*p;
-    std::lock_guard<std::mutex> hold(s_logLock);
-    s_log.push_back(narrow);
-}
-bool LogHas(const std::string& part) {
-    std::lock_guard<std::mutex> hold(s_logLock);
-    for (const std::string& line : s_log)
-        if (line.find(part) != std::string::npos) return true;
-    return false;
-}
-
 // Connects to the peer's listener and returns the connected socket and the peer's end.
 HSock ConnectTo(Owner& owner, LoopbackListener& peer, int* peerFd, const std::string& initial = "",
                 uint32_t sendBufferBytes = 65535, void* param = nullptr) {
@@ -424,7 +408,7 @@ struct ReadCase {
 TEST(ExeSock, ReadingStopsForGoodAtAFullBufferOrABadCount) {
     const ReadCase cases[] = {{CONSUME_NONE, false}, {CONSUME_TOO_MUCH, true}};
     EXPECT_IN_CHILD({
-        LogAddSink(LogSinkProc);
+        CLogCapture log;
         Owner owner;
         s_owner = &owner;
         LoopbackListener peer;
@@ -452,13 +436,12 @@ TEST(ExeSock, ReadingStopsForGoodAtAFullBufferOrABadCount) {
             if (c.consume == CONSUME_TOO_MUCH) {
                 EXPECT_EQ(reads.size(), 1u);
             }
-            EXPECT_EQ(LogHas("SocketDispatchRead error for "), c.errorLogged);
+            EXPECT_EQ(log.Contains("SocketDispatchRead error for "), c.errorLogged);
             std::string rest;
             EXPECT_EQ(LoopbackRecvToEnd(fd, &rest), ECONNRESET);
             IoSockDelete(sock);
             close(fd);
         }
-        LogRemoveSink(LogSinkProc);
         ExeIoShutdown();
     });
 }
@@ -497,7 +480,7 @@ TEST(ExeSock, AStalledQueueDropsAnOldConnectionOnTheNextSend) {
         {60000, 120000, true},   // both limits exactly
     };
     EXPECT_IN_CHILD({
-        LogAddSink(LogSinkProc);
+        CLogCapture log;
         Owner owner;
         s_owner = &owner;
         uint32_t base = 0x7FFF0000;
@@ -521,7 +504,7 @@ TEST(ExeSock, AStalledQueueDropsAnOldConnectionOnTheNextSend) {
             char backlog[64];
             snprintf(backlog, sizeof(backlog), "Backlog, c:7 q:%u, i:%u", c.queueAgeMs,
                      c.socketAgeAtQueueMs + c.queueAgeMs);
-            EXPECT_EQ(LogHas(backlog), c.dropped);
+            EXPECT_EQ(log.Contains(backlog), c.dropped);
             if (c.dropped) {
                 ASSERT_TRUE(owner.WaitForKind(SOCK_NOTIFY_DISCONNECTED, sock));
                 IoSockDelete(sock);
@@ -532,7 +515,6 @@ TEST(ExeSock, AStalledQueueDropsAnOldConnectionOnTheNextSend) {
         }
         EXPECT_EQ(IoPerfCounterGet(IOPERF_SOCK_QUEUED), 0);
         EXPECT_EQ(IoPerfCounterGet(IOPERF_SOCK_WRITING), 0);
-        LogRemoveSink(LogSinkProc);
         ExeTestUseRealTime();
         ExeIoShutdown();
     });
@@ -540,7 +522,7 @@ TEST(ExeSock, AStalledQueueDropsAnOldConnectionOnTheNextSend) {
 
 TEST(ExeSock, AListeningPortOffersItsConnectionsToItsProcedure) {
     EXPECT_IN_CHILD({
-        LogAddSink(LogSinkProc);
+        CLogCapture log;
         Owner owner;
         s_owner = &owner;
         HListen port = IoListen(0, OwnerProc, 0, 0, htonl(INADDR_LOOPBACK));
@@ -548,7 +530,7 @@ TEST(ExeSock, AListeningPortOffersItsConnectionsToItsProcedure) {
         uint16_t number = ExeTestListenPort(port);
         ASSERT_NE(number, 0);
         EXPECT_EQ(IoListen(number, OwnerProc, 0, 0, htonl(INADDR_LOOPBACK)), nullptr);
-        EXPECT_TRUE(LogHas("Listen bind(port=" + std::to_string(number) + ") failed (err="));
+        EXPECT_TRUE(log.Contains("Listen bind(port=" + std::to_string(number) + ") failed (err="));
 
         int fd = LoopbackConnect(number);
         ASSERT_GE(fd, 0);
@@ -569,7 +551,6 @@ TEST(ExeSock, AListeningPortOffersItsConnectionsToItsProcedure) {
         IoSockDelete(accepted.sock);
         EXPECT_EQ(IoPerfCounterGet(IOPERF_SOCK_ACCEPTED), 1);
         IoListenStop(port);
-        LogRemoveSink(LogSinkProc);
         ExeIoShutdown();
     });
 }

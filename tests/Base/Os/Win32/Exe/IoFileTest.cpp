@@ -10,7 +10,6 @@
 
 #include <condition_variable>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -20,22 +19,16 @@
 #include "Base/Os/Win32/Exe/ExeTestHooks.h"
 #include "Platform/Aio/AioTestHooks.h"
 #include "support/InChild.h"
+#include "support/TempDir.h"
 
 namespace {
 
 std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
 // A fresh folder, removed at the end. Paths come back canonical, as IoFileOpen wants them.
-struct TempDir {
-    std::string dir;
-    TempDir() {
-        char real[PATH_MAX];
-        std::string pattern = testing::TempDir() + "iofile_XXXXXX";
-        EXPECT_TRUE(mkdtemp(pattern.data()));
-        EXPECT_TRUE(realpath(pattern.c_str(), real));
-        dir = real;
-    }
-    ~TempDir() { std::filesystem::remove_all(dir); }
+// The test's folder, with the file helpers these tests use.
+struct TempDir : CTempDir {
+    std::string dir = CTempDir::Path();
     std::string Native(const char* name) const { return dir + "/" + name; }
     std::u16string Path(const char* name) const { return Wide(Native(name)); }
     void Put(const char* name, const std::string& bytes) const {

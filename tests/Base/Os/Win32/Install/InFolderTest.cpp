@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
+#include <utility>
 
 #include "Base/Os/Win32/OsWindow.h"
 #include "Base/Os/Win32/OsWindowTestHooks.h"
@@ -23,10 +23,7 @@ using InTestEnv::Exists;
 using InTestEnv::g_root;
 using InTestEnv::U16;
 
-void Cleanup() {
-    std::error_code ignored;
-    std::filesystem::remove_all(g_root, ignored);
-}
+using InTestEnv::Cleanup;
 
 struct SpaceCase {
     uint64_t freeBytes;
@@ -131,6 +128,50 @@ TEST(InFolder, TheDialogTakesATypedFolderThatPassesTheCheck) {
         ASSERT_TRUE(InFolderBrowse(260, path));
         EXPECT_EQ(std::u16string(path), U16(g_root + "/x/y"));
         EXPECT_FALSE(Exists(g_root + "/x"));
+        Cleanup();
+    });
+}
+
+void PushKey(uint32_t window, SDL_Scancode scancode, SDL_Keycode sym) {
+    SDL_Event e;
+    memset(&e, 0, sizeof(e));
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = window;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = scancode;
+    e.key.keysym.sym = sym;
+    SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+}
+
+// Down picks the home folder, Right opens it (hidden folders stay out, names sort without
+// regard to case), Down picks its first folder, Right on a folder without subfolders
+// changes nothing, Down and Up come back to it, and Return takes the product's folder in it.
+void PickInTree(COsWindow* dialog) {
+    uint32_t id = WindowTestSdlWindowId(OsWindowTestHandle(dialog));
+    const std::pair<SDL_Scancode, SDL_Keycode> keys[] = {
+        {SDL_SCANCODE_DOWN, SDLK_DOWN}, {SDL_SCANCODE_RIGHT, SDLK_RIGHT}, {SDL_SCANCODE_DOWN, SDLK_DOWN},
+        {SDL_SCANCODE_RIGHT, SDLK_RIGHT}, {SDL_SCANCODE_DOWN, SDLK_DOWN}, {SDL_SCANCODE_UP, SDLK_UP},
+        {SDL_SCANCODE_RETURN, SDLK_RETURN},
+    };
+    for (const auto& [scancode, sym] : keys) PushKey(id, scancode, sym);
+}
+
+TEST(InFolder, TheDialogPicksAFolderInTheTree) {
+    EXPECT_IN_CHILD({
+        InTestEnv::Set(true);
+        InTestSetDiskFreeBytes(10000ull * 1000000);
+        const std::string home = g_root + "/home";
+        for (const char* dir : {"/.hidden", "/Zeta", "/alpha"}) std::filesystem::create_directories(home + dir);
+        setenv("HOME", home.c_str(), 1);
+        InTestSetFolderDialogProc(PickInTree);
+        char16_t path[260];
+        StrCopy(path, U16(g_root + "/typed").c_str(), 260);
+        ASSERT_TRUE(InFolderBrowse(260, path));
+        EXPECT_EQ(std::u16string(path), U16(home + "/alpha/Torvane"));
+        EXPECT_FALSE(Exists(home + "/alpha/Torvane"));  // checked, and left as it was
         Cleanup();
     });
 }

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "Base/Os/Win32/Install/InTestHooks.h"
@@ -41,10 +40,7 @@ std::u16string RegValue(HOsRegKey root, const char16_t* key, const char16_t* nam
     return out;
 }
 
-void Cleanup() {
-    std::error_code ignored;
-    std::filesystem::remove_all(g_root, ignored);
-}
+using InTestEnv::Cleanup;
 
 constexpr char16_t PRODUCT_KEY[] = u"Software\\Ostrelan\\Torvane";
 constexpr char16_t UNINSTALL_KEY[] = u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Torvane";

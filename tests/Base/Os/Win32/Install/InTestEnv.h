@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "Base/Os/Win32/Install/In.h"
@@ -15,9 +16,11 @@
 #include "Base/Os/Win32/OsRegTestHooks.h"
 #include "Base/Os/Win32/OsWindowTestHooks.h"
 #include "Base/Rtl/Str.h"
+#include "support/TempDir.h"
 
 namespace InTestEnv {
 
+inline std::unique_ptr<CTempDir> g_dir;  // holds g_root until Cleanup
 inline std::string g_root;
 inline std::string g_messages;  // every message box shown, "caption: text\n"
 
@@ -44,10 +47,13 @@ inline void Touch(const std::string& path) {
     if (f) fclose(f);
 }
 
+// Removes the world's folder with everything in it.
+inline void Cleanup() { g_dir.reset(); }
+
 // machineWritable false puts a file where the machine root's folder would go.
 inline void Set(bool machineWritable) {
-    char pattern[] = "/tmp/InTestXXXXXX";
-    g_root = mkdtemp(pattern);
+    g_dir = std::make_unique<CTempDir>();
+    g_root = g_dir->Path();
     for (const char* sub : {"/home", "/home/Desktop", "/share", "/data", "/setup"}) mkdir((g_root + sub).c_str(), 0755);
     if (!machineWritable) Touch(g_root + "/blocked");
     OsRegTestSetRoots((g_root + (machineWritable ? "/machine" : "/blocked/machine")).c_str(),

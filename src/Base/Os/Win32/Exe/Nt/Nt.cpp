@@ -127,8 +127,7 @@ static uint32_t NtProcessorCount() {
 }
 
 static void NtInitialize() {
-    if (s_running.load()) return;
-    s_running.store(true);
+    if (s_running.exchange(true)) return;
     s_quitEvent.store(new CSyncEvent(true, false));
     s_port.store(IocpCreate());
     s_pageSizeMask = (uint32_t)sysconf(_SC_PAGESIZE) - 1;

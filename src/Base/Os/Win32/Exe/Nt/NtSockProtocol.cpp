@@ -6,6 +6,7 @@
 #include "Base/Os/Win32/Exe/ExeSockTestHooks.h"
 #include "Base/Os/Win32/Exe/Nt/NtSockInternal.h"
 #include "Base/Os/Win32/OsLock.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Hash.h"
 
 constexpr uint32_t CONNHASH_FLAGS_IGNORE = 1;       // every entry carries it
@@ -35,10 +36,6 @@ struct ConnHashEntry : CConnHashKey {
 static CLock s_protocolLock;
 static Hash<ConnHashEntry, CConnHashKey> s_protocols(LINK_OFFSET(ConnHashEntry, hashLink));
 
-static uint32_t NtSockReadU32(const uint8_t* p) {
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-
 uint32_t NtSockProtocolDispatch(ExeSock* sock) {
     const uint8_t* data = sock->buffer;
     uint32_t held = sock->held;
@@ -48,11 +45,11 @@ uint32_t NtSockProtocolDispatch(ExeSock* sock) {
         key.m_protocol = data[0];
         header = 1;
     } else if (held >= NT_SOCK_LONG_HEADER_BYTES) {
-        uint32_t size = (uint32_t)data[2] | (uint32_t)data[3] << 8;
+        uint32_t size = ByteLoadLe16(data + 2);
         if (size >= NT_SOCK_LONG_HEADER_BYTES && size <= held) {
             key.m_protocol = data[1];
-            key.m_word1 = NtSockReadU32(data + 4);
-            key.m_word2 = NtSockReadU32(data + 8);
+            key.m_word1 = ByteLoadLe32(data + 4);
+            key.m_word2 = ByteLoadLe32(data + 8);
             header = size;
         }
     }
