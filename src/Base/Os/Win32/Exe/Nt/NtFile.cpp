@@ -295,11 +295,16 @@ static uint32_t NtFileTransfer(HIoFile file, uint32_t opType, void* buffer, uint
     }
     file->lock.Leave();
     // From here op may retire at any moment: only the locals are used, except by the
-    // synchronous caller, whose op lives until its event is set or it ran it here.
-    if (sync && !hold && bytes <= NT_FILE_PART_BYTES && NtFileRunHere(op)) return id;
-    CSyncEvent* event = sync ? new CSyncEvent(true, false) : nullptr;
-    op->event = event;
-    if (!hold) NtFileSubmit(op);
+    // synchronous caller, whose op lives until its event is set or it ran it here. A held
+    // write is issued by another thread and is never synchronous: it is not touched again.
+    if (hold) return id;
+    if (sync && bytes <= NT_FILE_PART_BYTES && NtFileRunHere(op)) return id;
+    CSyncEvent* event = nullptr;
+    if (sync) {
+        event = new CSyncEvent(true, false);
+        op->event = event;  // before the op is submitted, which hands it to the pool threads
+    }
+    NtFileSubmit(op);
     if (event) {
         event->Wait(SYNC_WAIT_INFINITE);
         delete event;
