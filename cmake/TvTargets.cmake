@@ -1,19 +1,87 @@
 # Helpers that give every module, test, fuzz target and benchmark the same shape.
 
-# tv_module(<dir> [DEPS <targets>...])
+# tv_module(<dir> [DEPS <modules>...] [USERS <dirs>...])
 # Builds src/<dir>/*.cpp into the static library tv_<dir with '/' as '_'>, for example
-# tv_module(Base/Rtl) makes tv_Base_Rtl. The sources are remembered so that a test can
+# tv_module(Base/Rtl) makes tv_Base_Rtl (a folder of headers only makes an interface
+# library). The sources are remembered so that a test can
 # compile a module itself and link fakes in place of its neighbours (see tv_test).
+#
+# The module graph is checked here, so that it stays free of cycles:
+# - DEPS name only modules declared before this one: src/CMakeLists.txt declares them from
+#   the bottom up, so a dependency on a later module would close a cycle.
+# - Every header the module's files include belongs to the module itself or to one it
+#   depends on, directly or through its DEPS: an include that the DEPS do not show is a
+#   dependency the graph would miss. (The check reads the files when CMake configures,
+#   which ./test.sh does on every run.)
+# - A platform stand-in (src/Platform) names its USERS; only they may depend on it or
+#   include it, and the stand-in itself includes nothing outside its own folder.
 function(tv_module dir)
-    cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(M "" "" "DEPS;USERS" ${ARGN})
     string(REPLACE "/" "_" name "${dir}")
+    set(closure "")
+    foreach(dep IN LISTS M_DEPS)
+        set(isModule FALSE)
+        if(TARGET ${dep})
+            get_property(isModule TARGET ${dep} PROPERTY TV_MODULE_DIR SET)
+        endif()
+        if(NOT isModule)
+            message(FATAL_ERROR "tv_${name} depends on ${dep}, which is not declared before it: modules are "
+                "declared from the bottom up, so this dependency would close a cycle (or names no module)")
+        endif()
+        tv_module_check_user(tv_${name} "${dir}" ${dep})
+        get_property(depClosure TARGET ${dep} PROPERTY TV_MODULE_CLOSURE)
+        list(APPEND closure ${dep} ${depClosure})
+    endforeach()
+    list(REMOVE_DUPLICATES closure)
+
     file(GLOB srcs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp")
-    add_library(tv_${name} STATIC ${srcs})
-    target_link_libraries(tv_${name} PUBLIC ${M_DEPS} Threads::Threads)
+    file(GLOB headers CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/${dir}/*.h")
+    foreach(file IN LISTS srcs headers)
+        file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+        foreach(line IN LISTS includes)
+            string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" header "${line}")
+            get_filename_component(headerDir "${header}" DIRECTORY)
+            if(headerDir STREQUAL "" OR headerDir STREQUAL dir)
+                continue()
+            endif()
+            string(REPLACE "/" "_" headerModule "tv_${headerDir}")
+            if(NOT headerModule IN_LIST closure)
+                message(FATAL_ERROR "${file} includes ${header}, but tv_${name} does not depend on ${headerModule}")
+            endif()
+            tv_module_check_user(tv_${name} "${dir}" ${headerModule})
+        endforeach()
+    endforeach()
+
+    if(srcs)
+        add_library(tv_${name} STATIC ${srcs})
+        target_link_libraries(tv_${name} PUBLIC ${M_DEPS} Threads::Threads)
+    else()
+        # A module of headers only still takes part in the graph and its checks.
+        add_library(tv_${name} INTERFACE)
+        target_link_libraries(tv_${name} INTERFACE ${M_DEPS})
+    endif()
     set_property(TARGET tv_${name} PROPERTY TV_SOURCES "${srcs}")
-    # Modules of one layer call each other both ways; the linker needs to see such a
-    # cycle of static libraries more than twice.
-    set_property(TARGET tv_${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
+    set_property(TARGET tv_${name} PROPERTY TV_MODULE_DIR "${dir}")
+    set_property(TARGET tv_${name} PROPERTY TV_MODULE_CLOSURE "${closure}")
+    if(dir MATCHES "^Platform/")
+        set_property(TARGET tv_${name} PROPERTY TV_PLATFORM_USERS "${M_USERS}")
+    elseif(M_USERS)
+        message(FATAL_ERROR "tv_${name}: only a platform stand-in names its USERS")
+    endif()
+endfunction()
+
+# Fails unless module `user` (folder `userDir`) is among the USERS of `used` when that is a
+# platform stand-in.
+function(tv_module_check_user user userDir used)
+    get_property(isPlatform TARGET ${used} PROPERTY TV_PLATFORM_USERS SET)
+    if(NOT isPlatform)
+        return()
+    endif()
+    get_property(users TARGET ${used} PROPERTY TV_PLATFORM_USERS)
+    if(NOT userDir IN_LIST users)
+        message(FATAL_ERROR "${user} uses the platform stand-in ${used}, whose USERS do not name ${userDir}: a "
+            "module calls a stand-in only where its own design calls the interface it replaces (README)")
+    endif()
 endfunction()
 
 # What every test runs with. LeakSanitizer is on, whatever the caller's environment
@@ -27,16 +95,22 @@ set(TV_TEST_ENVIRONMENT
     "UBSAN_OPTIONS=print_stacktrace=1"
     "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/ThreadSanitizer.supp:halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0")
 
-# tv_test(<name> [THREADED] SOURCES <files>... [LIBS <targets>...] [MODULE_SOURCES <modules>...])
+# tv_test(<name> [THREADED] [IO_ENGINE] SOURCES <files>... [LIBS <targets>...] [MODULE_SOURCES <modules>...])
 # One GoogleTest binary, registered with CTest under <name>. MODULE_SOURCES compiles the
 # named modules' own sources into the binary instead of linking their libraries, so the
 # test can link fakes of their neighbours under the neighbours' real names.
 # THREADED marks the tests of a module that runs threads of its own: the target
 # tv_threaded_tests builds them and the CTest label "threaded" picks them, which is how
 # ./test.sh runs them once more in a ThreadSanitizer build (TV_TSAN).
+# IO_ENGINE: the binary runs the real executive, so it links the executive's engine and
+# registers it before the first test, as the program's main does (tests/support/IoEngine.cpp).
 function(tv_test name)
-    cmake_parse_arguments(T "THREADED" "" "SOURCES;LIBS;MODULE_SOURCES" ${ARGN})
+    cmake_parse_arguments(T "THREADED;IO_ENGINE" "" "SOURCES;LIBS;MODULE_SOURCES" ${ARGN})
     set(extra "")
+    if(T_IO_ENGINE)
+        list(APPEND extra ${PROJECT_SOURCE_DIR}/tests/support/IoEngine.cpp)
+        list(APPEND T_LIBS tv_Base_Os_Win32_Exe_Nt)
+    endif()
     foreach(m IN LISTS T_MODULE_SOURCES)
         get_property(ms TARGET ${m} PROPERTY TV_SOURCES)
         list(APPEND extra ${ms})

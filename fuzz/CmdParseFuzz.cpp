@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Base/Rtl/Cmd.h"
 #include "Base/Rtl/Err.h"
+#include "Base/Services/Cmd.h"
 
 static const CmdDef FUZZ_TABLE[] = {
     {CMD_TYPE_FLAG, u"windowed", 1},

@@ -36,7 +36,7 @@
 #include "Game/Net/Cli/GcTrans.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Net/Msg/Msg.h"
-#include "Net/Msg/MsgUtil.h"
+#include "Net/Msg/MsgCipher.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "Base/Os/Win32/File.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Prop.h"
 #include "Engine/Text/Text.h"

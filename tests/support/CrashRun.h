@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Base/Os/Win32/ErrReport.h"
 #include "Base/Os/Win32/Os.h"
 #include "Base/Rtl/Str.h"
 #include "support/TempDir.h"
@@ -47,6 +48,7 @@ CrashRun CrashRunInChild(Body body) {
         char16_t wide[260];
         StrUtf8ToUnicode(wide, dir.c_str(), 260);
         OsSetUserDataDir(wide);
+        ErrReportRegister();  // as the program's main does
         body();
         _exit(0);
     }

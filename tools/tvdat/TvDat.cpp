@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "Base/Compress/CmpApi.h"
-#include "Base/Os/Win32/File.h"
+#include "Base/Os/Win32/Exe/Nt/Nt.h"
 #include "Base/Os/Win32/Path.h"
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Exe/ExeFile.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Str.h"
 
@@ -352,6 +353,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    NtRegister();  // the archive reads and writes through the executive
     LogAddSink(LogToStderr);
     try {
         return Run(argc, argv);

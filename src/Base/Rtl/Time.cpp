@@ -2,7 +2,6 @@
 
 #include <atomic>
 
-#include "Base/Os/Win32/Exe/ExeTime.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Prop.h"
@@ -44,16 +43,14 @@ TimeRecord* TimeCurrentRecord() {
 
 uint32_t TimeGetMs() {
     TimeRecord* context = TimeContextRecord();
-    if (!context) return ExeTimeGetMs();
+    if (!context) return TimeGetMsRaw();
     ASSERT(context->realTime);
     return context->ms;
 }
 
-uint32_t TimeGetMsRaw() { return ExeTimeGetMs(); }
-
 uint64_t TimeGetFileTime() {
     TimeRecord* context = TimeContextRecord();
-    if (!context) return ExeTimeGetFileTime();
+    if (!context) return TimeGetFileTimeRaw();
     ASSERT(context->realTime);
     return context->realTime;
 }

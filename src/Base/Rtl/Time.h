@@ -2,7 +2,9 @@
 // start near a wrap), real time as a count of 100 ns units since 1601-01-01 UTC (the
 // file-time form stored in files and sent to peers), and seconds and minutes since
 // 2001-01-01 UTC. Inside a context with its own clock (time mode 1), queries read that
-// clock, which the event loop advances step by step; otherwise the process clocks.
+// clock, which the event loop advances step by step; otherwise the process clocks, which
+// live here at the floor so that the log and every layer above read one clock (the
+// executive's clock functions are these). Any thread.
 #pragma once
 
 #include <cstdint>
@@ -34,9 +36,13 @@ struct TimeDuration {
     uint32_t count;
 };
 
-uint32_t TimeGetMs();     // the context's clock in time mode 1, else the process clock
-uint32_t TimeGetMsRaw();  // always the process clock
-uint64_t TimeGetFileTime();
+uint32_t TimeGetMs();  // the context's clock in time mode 1, else the process clock
+// The process clock: milliseconds whose first reading (made before main) lies within 65536
+// ms below a signed or unsigned 32-bit wrap, so every user compares them by signed
+// difference.
+uint32_t TimeGetMsRaw();
+uint64_t TimeGetFileTime();     // the context's real time in time mode 1, else the system's
+uint64_t TimeGetFileTimeRaw();  // always the system's UTC time
 uint32_t TimeGetSeconds();  // since 2001-01-01 UTC
 uint32_t TimeGetMinutes();  // since 2001-01-01 UTC
 uint32_t TimeFromFileTime(uint64_t fileTime);  // seconds since 2001-01-01

@@ -1,9 +1,9 @@
 #include "Base/Services/Profile.h"
 
-#include "Base/Os/Win32/File.h"
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Hash.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"

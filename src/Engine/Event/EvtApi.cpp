@@ -6,14 +6,15 @@
 #include <atomic>
 #include <mutex>
 
+#include "Base/Os/Win32/ErrReport.h"
 #include "Base/Os/Win32/Exe/ErrDump/ErrDump.h"
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Os/Win32/Exe/ExeTime.h"
 #include "Base/Os/Win32/OsTime.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/ErrFilter.h"
-#include "Base/Rtl/Str.h"
 #include "Base/Rtl/Prop.h"
+#include "Base/Rtl/Str.h"
 #include "Base/Rtl/Time.h"
 #include "Engine/Event/EventTestHooks.h"
 #include "Engine/Event/EvtInternal.h"

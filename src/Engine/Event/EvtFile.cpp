@@ -2,9 +2,9 @@
 // context attaches it, then handed to the context piece by piece as its queue empties.
 #include <new>
 
-#include "Base/Os/Win32/File.h"
 #include "Base/Os/Win32/Product.h"
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"

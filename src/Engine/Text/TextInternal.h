@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "Base/Os/Win32/File.h"
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Hash.h"
 #include "Base/Rtl/List.h"
 #include "Engine/Text/Text.h"

@@ -1,8 +1,8 @@
 // The archive file ids of the string files: 99 per language, file n holding text ids
 // n * 1024 to n * 1024 + 1023. Authored for this client: language L's files are the ids
 // 200000 + 1000 * L + n, so a file's id tells its language and number at a glance.
-#include "Base/Os/Win32/File.h"
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Game/Const/Const.h"
 
 static const uint32_t s_fileId[CONST_TEXT_LANGUAGES][CONST_TEXT_FILES] = {

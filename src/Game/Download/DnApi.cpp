@@ -1,7 +1,8 @@
-#include "Base/Os/Win32/File.h"
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Prop.h"
+#include "Engine/Event/Event.h"
 #include "Game/Const/Const.h"
 #include "Game/Download/DnInternal.h"
 #include "Game/Download/DnSplash.h"
@@ -267,7 +268,12 @@ void DownloadPollInfo(uint32_t* state, uint32_t* percent, uint32_t* filesRemaini
 bool DownloadUpdate() {
     if (s_dn.disabled) return false;
     IDownload::FlushBatch();
-    return s_dn.fileCliCreated && FileCliUpdate();
+    if (!s_dn.fileCliCreated) return false;
+    bool finished = FileCliUpdate();
+    // In the game: a file client that cannot go on ends the program in order (it has
+    // logged why, and the next start fetches what it lacked).
+    if (FileCliGetFailure()) EventQuit();
+    return finished;
 }
 
 bool DownloadUpdateStore() {
@@ -305,6 +311,7 @@ uint32_t DownloadUpdateHeadless() {
     // Nothing is fetched with download off: the data are taken as they are.
     if (s_dn.disabled) return DOWNLOAD_HEADLESS_DONE;
     FileCliUpdate();
+    if (FileCliGetFailure()) s_dn.headless = DOWNLOAD_HEADLESS_FAILED;
     switch (s_dn.headless) {
         case DOWNLOAD_HEADLESS_RUNNING: {
             uint32_t programFileId = 0;

@@ -1,5 +1,4 @@
 #include "Base/Os/Win32/Exe/Exe.h"
-#include "Base/Os/Win32/File.h"
 #include "Base/Os/Win32/Install/In.h"
 #include "Base/Os/Win32/OsFile.h"
 #include "Base/Os/Win32/OsPatch.h"
@@ -7,6 +6,7 @@
 #include "Base/Os/Win32/Path.h"
 #include "Base/Os/Win32/Product.h"
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Prop.h"
 #include "Base/Rtl/Str.h"
@@ -92,7 +92,7 @@ bool DownloadArchiveOpen(bool open) {
     if (!archive) {
         if (!giveUp) {
             char text[1024];
-            StrPrintfA(text, arrsize(text), ConstTxtEmbGet(10), firstPath);
+            StrPrintfA(text, arrsize(text), ConstTxtEmbGet(TEXTEMB_UNABLE_TO_OPEN_ARCHIVE), firstPath);
             DownloadShowError(text);
         }
         if (s_snapshot) {
@@ -156,7 +156,7 @@ bool DownloadCheckInstance() {
     if (!ParamGetFlag(PARAM_FLAG_MULTI_INSTANCE)) {
         uint32_t failed = 0;
         uint32_t other = OsSingleInstanceWait(DN_INSTANCE_NAME, &failed);
-        if (other && failed) DownloadShowError(ConstTxtEmbGet(11));
+        if (other && failed) DownloadShowError(ConstTxtEmbGet(TEXTEMB_ALREADY_RUNNING));
         if (other) {
             DownloadArchiveOpen(false);
             return false;

@@ -1,15 +1,15 @@
 #include "Base/Os/Win32/Exe/Exe.h"
-#include "Base/Os/Win32/File.h"
+#include "Base/Os/Win32/Install/In.h"
 #include "Base/Os/Win32/Path.h"
 #include "Base/Os/Win32/Product.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Exe/ExeFile.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Str.h"
 #include "Base/Rtl/Time.h"
 #include "Base/Services/Profile.h"
 #include "Game/Const/Const.h"
-#include "Base/Os/Win32/Install/In.h"
 #include "Game/Download/DnWindow.h"
 #include "Game/Download/Download.h"
 
@@ -59,9 +59,9 @@ bool DnCopyProgress(void* param, uint64_t done, uint64_t) {
 void DnDiscPanel(CDnDiscWindow* window) {
     window->Clear();
     window->AddText(0, {24, 40, DN_SMALL_WIDTH - 24, 120}, DN_COLOUR_TEXT, DN_TEXT_WRAP | DN_TEXT_CENTER,
-                    ConstTxtEmbGet(24));
+                    ConstTxtEmbGet(TEXTEMB_INSTALLING_ARCHIVE));
     window->AddText(0, {24, 130, DN_SMALL_WIDTH - 24, 180}, DN_COLOUR_GREY, DN_TEXT_WRAP | DN_TEXT_CENTER,
-                    ConstTxtEmbGet(26));
+                    ConstTxtEmbGet(TEXTEMB_DISABLE_VIRUS_SCANNER));
     window->Add(DnCtlCreatePercentBar(1, {48, 200, DN_SMALL_WIDTH - 48, 228}, DN_COLOUR_BAR, DN_COLOUR_TEXT, 0));
     OsWindowRedraw(window);
 }
@@ -69,10 +69,10 @@ void DnDiscPanel(CDnDiscWindow* window) {
 // Asks for disc n until OK or a device arrival; false when the window was closed.
 bool DnDiscPrompt(CDnDiscWindow* window, uint32_t disc) {
     char text[128];
-    StrPrintfA(text, arrsize(text), ConstTxtEmbGet(25), disc);
+    StrPrintfA(text, arrsize(text), ConstTxtEmbGet(TEXTEMB_INSERT_DISC), disc);
     window->Clear();
     window->AddText(0, {24, 100, DN_SMALL_WIDTH - 24, 180}, DN_COLOUR_TEXT, DN_TEXT_WRAP | DN_TEXT_CENTER, text);
-    window->AddButton(1, {206, 300, 306, 328}, DN_CTL_DEFAULT | DN_CTL_DRAW_DEFAULT, ConstTxtEmbGet(13));
+    window->AddButton(1, {206, 300, 306, 328}, DN_CTL_DEFAULT | DN_CTL_DRAW_DEFAULT, ConstTxtEmbGet(TEXTEMB_OK));
     OsWindowRedraw(window);
     window->m_ok = window->m_device = false;
     while (!window->m_ok && !window->m_device) {
@@ -111,24 +111,25 @@ uint32_t DownloadShowInstallMenu(const char16_t* location, bool noRun, uint32_t 
     if (!window.CreateSmall(true)) return DOWNLOAD_INSTALL_CLOSED;
     char folder[PATH_MAX_CHARS * 3];
     StrUnicodeToUtf8(folder, location ? location : u"", arrsize(folder));
-    window.AddText(0, {24, 24, DN_SMALL_WIDTH - 24, 48}, DN_COLOUR_TEXT, DN_TEXT_BOLD, ConstTxtEmbGet(0));
+    window.AddText(0, {24, 24, DN_SMALL_WIDTH - 24, 48}, DN_COLOUR_TEXT, DN_TEXT_BOLD,
+                   ConstTxtEmbGet(TEXTEMB_INSTALLED_AT));
     window.AddText(0, {24, 52, DN_SMALL_WIDTH - 24, 100}, DN_COLOUR_TEXT, DN_TEXT_WRAP, folder);
     const uint32_t format = DN_TEXT_VCENTER | 0x80;
     if (noRun) {
-        window.AddText(0, {24, 120, DN_SMALL_WIDTH - 24, 148}, DN_COLOUR_GREY, 0, ConstTxtEmbGet(1));
+        window.AddText(0, {24, 120, DN_SMALL_WIDTH - 24, 148}, DN_COLOUR_GREY, 0, ConstTxtEmbGet(TEXTEMB_WHAT_TO_DO));
     } else if (patch) {
-        window.AddText(0, {24, 120, DN_SMALL_WIDTH - 24, 148}, DN_COLOUR_RED, 0, ConstTxtEmbGet(3));
+        window.AddText(0, {24, 120, DN_SMALL_WIDTH - 24, 148}, DN_COLOUR_RED, 0, ConstTxtEmbGet(TEXTEMB_CAFE_SETUP));
         window.Add(DnCtlCreateLink(1, {40, 156, DN_SMALL_WIDTH - 24, 188}, 0, DN_COLOUR_TEXT, DN_COLOUR_BAR, format,
-                                   ConstTxtEmbGet(4)));
+                                   ConstTxtEmbGet(TEXTEMB_PATCH)));
     } else {
-        window.AddText(0, {24, 120, DN_SMALL_WIDTH - 24, 148}, DN_COLOUR_GREY, 0, ConstTxtEmbGet(1));
+        window.AddText(0, {24, 120, DN_SMALL_WIDTH - 24, 148}, DN_COLOUR_GREY, 0, ConstTxtEmbGet(TEXTEMB_WHAT_TO_DO));
         window.Add(DnCtlCreateLink(1, {40, 156, DN_SMALL_WIDTH - 24, 188}, 0, DN_COLOUR_TEXT, DN_COLOUR_BAR, format,
-                                   ConstTxtEmbGet(2)));
+                                   ConstTxtEmbGet(TEXTEMB_RUN)));
     }
     window.Add(DnCtlCreateLink(2, {40, 196, DN_SMALL_WIDTH - 24, 228}, 0, DN_COLOUR_TEXT, DN_COLOUR_BAR, format,
-                               ConstTxtEmbGet(5)));
+                               ConstTxtEmbGet(TEXTEMB_REINSTALL)));
     window.Add(DnCtlCreateLink(3, {40, 236, DN_SMALL_WIDTH - 24, 268}, 0, DN_COLOUR_TEXT, DN_COLOUR_BAR, format,
-                               ConstTxtEmbGet(6)));
+                               ConstTxtEmbGet(TEXTEMB_UNINSTALL)));
     OsWindowRedraw(&window);
     while (window.m_choice == DOWNLOAD_INSTALL_CHOICES && window.IsOpen() && OsWindowPumpMessages(true)) {
     }

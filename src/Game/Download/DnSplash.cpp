@@ -1,18 +1,18 @@
 #include "Game/Download/DnSplash.h"
 
 #include "Base/Os/Win32/Exe/Exe.h"
-#include "Base/Os/Win32/File.h"
 #include "Base/Os/Win32/Install/In.h"
+#include "Base/Os/Win32/Install/InFolder.h"
 #include "Base/Os/Win32/OsFile.h"
 #include "Base/Os/Win32/OsPatch.h"
 #include "Base/Os/Win32/Path.h"
 #include "Base/Os/Win32/Product.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Exe/ExeFile.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Str.h"
 #include "Game/Const/Const.h"
-#include "Base/Os/Win32/Install/InFolder.h"
 #include "Game/Download/DnInternal.h"
 #include "Game/Download/Download.h"
 #include "Game/Download/DownloadTestHooks.h"
@@ -168,6 +168,11 @@ bool DownloadSplashRun(bool installMode, bool allFiles, bool fromDiscs, bool wit
     bool requested = false;
     FileCliProgress progress{};
     for (;; IoSleep(SPLASH_TURN_MS)) {
+        // A file client that cannot go on ends the update, and the start with it.
+        if (FileCliGetFailure()) {
+            DownloadCloseSplash();
+            return false;
+        }
         switch (state) {
             case SPLASH_PROGRAM_ID:
                 FileCliUpdate();

@@ -59,7 +59,7 @@ public:
         Add(DnCtlCreateImage(ID_LOGO, {384, 160, 896, 352}, image, bytes));
         image = DnImageGet(DN_IMAGE_BAR, &bytes);
         Add(DnCtlCreateImageBar(ID_BAR, {240, 640, 1040, 664}, 0x80000000, image, bytes, 0));
-        AddText(ID_STATUS, {240, 600, 1040, 636}, 0xFFFFFFFF, DN_TEXT_BOLD | 0x100, ConstTxtEmbGet(14));
+        AddText(ID_STATUS, {240, 600, 1040, 636}, 0xFFFFFFFF, DN_TEXT_BOLD | 0x100, ConstTxtEmbGet(TEXTEMB_CONNECTING));
         AddText(ID_FILES, {240, 670, 1040, 700}, 0xFFE0E0E0, DN_TEXT_RIGHT, "");
     }
 
@@ -73,21 +73,27 @@ public:
         DnDlgSetValue(this, ID_BAR, percent);
         char text[128] = "";
         switch (state) {
-            case DOWNLOAD_TRACK_CONNECTING: StrCopyA(text, ConstTxtEmbGet(14), arrsize(text)); break;
+            case DOWNLOAD_TRACK_CONNECTING: StrCopyA(text, ConstTxtEmbGet(TEXTEMB_CONNECTING), arrsize(text)); break;
             case DOWNLOAD_TRACK_DOWNLOADING: {
                 uint32_t k = bytes >> 10, r = (rate + 512) >> 10;
-                if (k >= 1000) StrPrintfA(text, arrsize(text), ConstTxtEmbGet(17), k / 1000, (k / 100) % 10, r);
-                else StrPrintfA(text, arrsize(text), ConstTxtEmbGet(18), k, r);
+                if (k >= 1000)
+                    StrPrintfA(text, arrsize(text), ConstTxtEmbGet(TEXTEMB_DOWNLOADING_MB), k / 1000, (k / 100) % 10,
+                               r);
+                else StrPrintfA(text, arrsize(text), ConstTxtEmbGet(TEXTEMB_DOWNLOADING_KB), k, r);
                 break;
             }
-            case DOWNLOAD_TRACK_DECOMPRESSING: StrCopyA(text, ConstTxtEmbGet(19), arrsize(text)); break;
-            case DOWNLOAD_TRACK_LOADING: StrCopyA(text, ConstTxtEmbGet(20), arrsize(text)); break;
-            case DOWNLOAD_TRACK_FAILED: StrCopyA(text, ConstTxtEmbGet(21), arrsize(text)); break;
+            case DOWNLOAD_TRACK_DECOMPRESSING:
+                StrCopyA(text, ConstTxtEmbGet(TEXTEMB_DECOMPRESSING), arrsize(text));
+                break;
+            case DOWNLOAD_TRACK_LOADING: StrCopyA(text, ConstTxtEmbGet(TEXTEMB_LOADING), arrsize(text)); break;
+            case DOWNLOAD_TRACK_FAILED: StrCopyA(text, ConstTxtEmbGet(TEXTEMB_DOWNLOAD_FAILED), arrsize(text)); break;
             default: break;
         }
         DnDlgSetText(this, ID_STATUS, text);
         char count[64] = "";
-        if (files != (uint32_t)-1) StrPrintfA(count, arrsize(count), ConstTxtEmbGet(files == 1 ? 22 : 23), files);
+        if (files != (uint32_t)-1)
+            StrPrintfA(count, arrsize(count),
+                       ConstTxtEmbGet(files == 1 ? TEXTEMB_FILE_REMAINING : TEXTEMB_FILES_REMAINING), files);
         DnDlgSetText(this, ID_FILES, count);
     }
 
@@ -97,8 +103,9 @@ public:
         const uint8_t* image = DnImageGet(DN_IMAGE_BACKGROUND, &bytes);
         Add(DnCtlCreateImage(ID_BACKGROUND, {0, 0, SPLASH_DESIGN_W, SPLASH_DESIGN_H}, image, bytes));
         Add(DnCtlCreateBox(0, {320, 240, 960, 560}, 0xC0E0E0E0));
-        AddText(0, {352, 264, 928, 480}, DN_COLOUR_TEXT, DN_TEXT_WRAP | 0x80, ConstTxtEmbGet(8));
-        AddButton(ID_FAIL_OK, {580, 496, 700, 536}, DN_CTL_DEFAULT | DN_CTL_DRAW_DEFAULT, ConstTxtEmbGet(13));
+        AddText(0, {352, 264, 928, 480}, DN_COLOUR_TEXT, DN_TEXT_WRAP | 0x80,
+                ConstTxtEmbGet(TEXTEMB_UNABLE_TO_CONNECT));
+        AddButton(ID_FAIL_OK, {580, 496, 700, 536}, DN_CTL_DEFAULT | DN_CTL_DRAW_DEFAULT, ConstTxtEmbGet(TEXTEMB_OK));
         m_state = SPLASH_FAILURE;
         DnLogShown(LOG_ERROR, ConstTxtEmbGet(8));
     }
@@ -168,18 +175,18 @@ public:
     }
     void OkPanel(const char* text, uint32_t state) {
         Panel(text);
-        AddButton(ID_CLOSE, {206, 300, 306, 328}, DN_CTL_DEFAULT | DN_CTL_DRAW_DEFAULT, ConstTxtEmbGet(13));
+        AddButton(ID_CLOSE, {206, 300, 306, 328}, DN_CTL_DEFAULT | DN_CTL_DRAW_DEFAULT, ConstTxtEmbGet(TEXTEMB_OK));
         m_state = state;
         DnLogShown(LOG_ERROR, text);
     }
     void FolderPanel() {
         Panel(DnFolderText());
-        AddButton(ID_CHANGE, {100, 300, 220, 328}, 0, ConstTxtEmbGet(12));
-        AddButton(ID_FOLDER_OK, {292, 300, 412, 328}, DN_CTL_DEFAULT | DN_CTL_DRAW_DEFAULT, ConstTxtEmbGet(13));
+        AddButton(ID_CHANGE, {100, 300, 220, 328}, 0, ConstTxtEmbGet(TEXTEMB_CHANGE));
+        AddButton(ID_FOLDER_OK, {292, 300, 412, 328}, DN_CTL_DEFAULT | DN_CTL_DRAW_DEFAULT, ConstTxtEmbGet(TEXTEMB_OK));
         m_state = INSTALL_FOLDER;
     }
     void DownloadPanel() {
-        Panel(ConstTxtEmbGet(16));
+        Panel(ConstTxtEmbGet(TEXTEMB_DOWNLOADING));
         AddBar();
         m_lastValue = (uint32_t)-1;
         m_state = INSTALL_DOWNLOAD_SHOWN;
@@ -228,14 +235,14 @@ public:
     bool Update(uint32_t fcState, const FileCliProgress& progress) override {
         uint32_t now = TimeGetMs();
         if (m_state == INSTALL_NEW) {
-            Panel(ConstTxtEmbGet(15));
+            Panel(ConstTxtEmbGet(TEXTEMB_CONNECTING_DOTS));
             AddBar();
             m_shownAt = m_stepAt = now;
             m_state = INSTALL_CONNECTING;
         }
         if ((m_state == INSTALL_CONNECTING || m_state == INSTALL_DOWNLOADING) &&
             fcState >= FILECLI_STATE_CONNECT_FAILURE) {
-            OkPanel(ConstTxtEmbGet(8), INSTALL_CONNECT_FAILED);
+            OkPanel(ConstTxtEmbGet(TEXTEMB_UNABLE_TO_CONNECT), INSTALL_CONNECT_FAILED);
         } else if (m_state == INSTALL_CONNECTING) {
             Connecting(fcState, now);
         } else if (m_state == INSTALL_DOWNLOAD_SHOWN) {
@@ -256,7 +263,7 @@ public:
 
     bool Ready() override { return m_state == INSTALL_DOWNLOADING; }
     void Redraw() override { OsWindowRedraw(this); }
-    void ShowInstallFailure() override { OkPanel(ConstTxtEmbGet(9), INSTALL_FAILED); }
+    void ShowInstallFailure() override { OkPanel(ConstTxtEmbGet(TEXTEMB_UNABLE_TO_INSTALL), INSTALL_FAILED); }
 };
 
 // Where no window can be made (no display), the loop goes on and reports to the log.
@@ -265,7 +272,7 @@ public:
     bool m_failed = false;
     bool Update(uint32_t fcState, const FileCliProgress&) override {
         if (fcState < FILECLI_STATE_CONNECT_FAILURE) return true;
-        LogMsgA(LOG_ERROR, "%s", ConstTxtEmbGet(8));
+        LogMsgA(LOG_ERROR, "%s", ConstTxtEmbGet(TEXTEMB_UNABLE_TO_CONNECT));
         return false;  // nobody can press OK
     }
     bool Ready() override { return true; }

@@ -70,7 +70,7 @@ bool CDnAlertWindow::Open(const char* text) {
     if (!CreateSmall(true)) return false;
     AddText(0, {24, 24, DN_SMALL_WIDTH - 24, DN_SMALL_HEIGHT - 80}, DN_COLOUR_TEXT, DN_TEXT_WRAP, text);
     AddButton(1, {DN_SMALL_WIDTH / 2 - 50, DN_SMALL_HEIGHT - 60, DN_SMALL_WIDTH / 2 + 50, DN_SMALL_HEIGHT - 32},
-              DN_CTL_DEFAULT | DN_CTL_DRAW_DEFAULT, ConstTxtEmbGet(13));
+              DN_CTL_DEFAULT | DN_CTL_DRAW_DEFAULT, ConstTxtEmbGet(TEXTEMB_OK));
     OsWindowRedraw(this);
     return true;
 }
@@ -110,7 +110,7 @@ void DnRepairProgress(uint32_t done, uint32_t total) {
         s_repair = new CDownloadWindow;
         if (s_repair->CreateSmall(false)) {
             s_repair->AddText(0, {24, 120, DN_SMALL_WIDTH - 24, 160}, DN_COLOUR_TEXT, DN_TEXT_CENTER,
-                              ConstTxtEmbGet(7));
+                              ConstTxtEmbGet(TEXTEMB_REPAIRING_ARCHIVE));
             s_repair->Add(DnCtlCreateFrame(0, {48, 180, DN_SMALL_WIDTH - 48, 204}, DN_COLOUR_TEXT));
             s_repair->Add(DnCtlCreateBar(1, {50, 182, DN_SMALL_WIDTH - 50, 202}, DN_COLOUR_BAR));
         }

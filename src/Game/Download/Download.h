@@ -93,7 +93,10 @@ void DownloadApplyProgramUpdate(bool withImageSwitch);
 
 // --- Per frame ----------------------------------------------------------------------------
 
-bool DownloadUpdate();       // flushes the batch, then runs the file client's frame work
+// Flushes the batch, then runs the file client's frame work; a file client that cannot go
+// on ends the program (EventQuit). The start's update and the headless update end as
+// failed instead.
+bool DownloadUpdate();
 bool DownloadUpdateStore();  // the file client's frame work alone (the loading screen)
 
 // --- Requests -------------------------------------------------------------------------------

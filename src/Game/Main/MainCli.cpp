@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
+#include "Base/Os/Win32/ErrReport.h"
 #include "Base/Os/Win32/Exe/Exe.h"
-#include "Base/Os/Win32/File.h"
 #include "Base/Os/Win32/Install/In.h"
 #include "Base/Os/Win32/Os.h"
 #include "Base/Os/Win32/OsInput.h"
@@ -15,6 +15,7 @@
 #include "Base/Os/Win32/Product.h"
 #include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/HashData.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
@@ -80,7 +81,8 @@ void MainCliStart() {
     ImgStartup();
     PathSetCurrentToExeDir();
     UrlSetLanguage(OsGetUserLanguage());
-    for (uint32_t i = 0; i < 10; ++i) ErrSetDialogText(i, ConstTxtEmbGet(42 + i));
+    for (uint32_t i = 0; i < TEXTEMB_CRASH_DIALOG_TEXTS; ++i)
+        ErrSetDialogText(i, ConstTxtEmbGet(TEXTEMB_CRASH_DIALOG + i));
     ExeThreadSetWatchFlags(1, 0);
     ParamParse();
     if (ParamGetFlag(PARAM_FLAG_LOCAL_SERVERS)) {
@@ -225,6 +227,8 @@ void MainCliGameStart() {
         EventQuit();
         return;
     }
+    // The preferences' defaults read the user interface's mapping tables.
+    PrSetMappingProc(UiGetPrefMapping);
     PrInitialize();
 
     MainCliLoginParams params;
@@ -272,7 +276,8 @@ void MainCliGameStart() {
 
 void MainCliGetLoginParams(MainCliLoginParams* params) {
     MemZero(params, sizeof(*params));
-    params->flags = (ParamGetFlag(PARAM_FLAG_LOGIN_BIT0) ? 1u : 0u) | (ParamGetFlag(PARAM_FLAG_LOGIN_BIT1) ? 2u : 0u);
+    params->flags = (ParamGetFlag(PARAM_FLAG_LOGIN_BIT0) ? MAIN_CLI_LOGIN_FLAG_BIT0 : 0u) |
+                    (ParamGetFlag(PARAM_FLAG_LOGIN_BIT1) ? MAIN_CLI_LOGIN_FLAG_BIT1 : 0u);
     params->soundEax = PrGetFlag(PREF_FLAG_SOUND_EAX);
     params->soundOptimizeStereo = PrGetFlag(PREF_FLAG_SOUND_OPTIMIZE_STEREO);
 

@@ -10,9 +10,14 @@
 
 #include "Engine/Event/Event.h"
 
+// MainCliLoginParams::flags: the two parameter flags without a switch, handed to the login
+// screen as they are; nothing gives either a meaning yet.
+constexpr uint32_t MAIN_CLI_LOGIN_FLAG_BIT0 = 0x1;  // PARAM_FLAG_LOGIN_BIT0
+constexpr uint32_t MAIN_CLI_LOGIN_FLAG_BIT1 = 0x2;  // PARAM_FLAG_LOGIN_BIT1
+
 // What the UI root needs to log in and to set up sound and graphics; it copies it whole.
 struct MainCliLoginParams {
-    uint32_t flags;  // bit 0 and bit 1: parameter flags 19 and 28
+    uint32_t flags;  // MAIN_CLI_LOGIN_FLAG_*
     uint32_t soundEax;
     uint32_t soundOptimizeStereo;
     char16_t email[256];

@@ -18,7 +18,7 @@ bool MainInstIsInstalled() { return s_installed; }
 
 void MainInstSetTexts() {
     const char* strings[15];
-    for (uint32_t i = 0; i < arrsize(strings); ++i) strings[i] = ConstTxtEmbGet(27 + i);
+    for (uint32_t i = 0; i < arrsize(strings); ++i) strings[i] = ConstTxtEmbGet(TEXTEMB_INSTALLER_MESSAGES + i);
     InInstallInit(strings, MAININST_GAME_ID);
 }
 

@@ -1,8 +1,8 @@
 #include "Game/Param/Param.h"
 
-#include "Base/Rtl/Cmd.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Str.h"
+#include "Base/Services/Cmd.h"
 
 namespace {
 

@@ -30,7 +30,7 @@ enum ParamId : uint32_t {
     PARAM_FLAG_LOG = 15,
     PARAM_FLAG_MULTI_INSTANCE = 17,
     PARAM_FLAG_MUTE = 18,
-    PARAM_FLAG_LOGIN_BIT0 = 19,
+    PARAM_FLAG_LOGIN_BIT0 = 19,  // no switch: bit 0 of the login parameters' flags
     PARAM_FLAG_NO_DOWNLOAD = 20,
     PARAM_FLAG_NOPATCHUI = 21,
     PARAM_FLAG_NOSHADERS = 22,
@@ -39,7 +39,7 @@ enum ParamId : uint32_t {
     PARAM_FLAG_OLDFOV = 25,
     PARAM_FLAG_QMIX = 26,
     PARAM_FLAG_PERF = 27,
-    PARAM_FLAG_LOGIN_BIT1 = 28,
+    PARAM_FLAG_LOGIN_BIT1 = 28,  // no switch: bit 1 of the login parameters' flags
     PARAM_FLAG_MCE = 29,
     PARAM_FLAG_REPAIR = 30,
     PARAM_FLAG_RESETMAP = 31,

@@ -37,10 +37,10 @@ struct PrFrameBit {
 };
 constexpr PrFrameBit PREF_FRAME_BITS[] = {
     {0x01, PREF_WINDOW_DEFAULT},  {0x02, PREF_WINDOW_ANCHOR_A}, {0x04, PREF_WINDOW_ANCHOR_D},
-    {0x08, PREF_WINDOW_ANCHOR_C}, {0x10, PREF_WINDOW_ANCHOR_B}, {0x20, PREF_WINDOW_FLAG6},
+    {0x08, PREF_WINDOW_ANCHOR_C}, {0x10, PREF_WINDOW_ANCHOR_B}, {0x20, PREF_WINDOW_PINNED},
 };
 constexpr uint32_t PREF_WINDOW_FRAME_BITS = PREF_WINDOW_DEFAULT | PREF_WINDOW_ANCHOR_A | PREF_WINDOW_ANCHOR_B |
-                                            PREF_WINDOW_ANCHOR_C | PREF_WINDOW_ANCHOR_D | PREF_WINDOW_FLAG6;
+                                            PREF_WINDOW_ANCHOR_C | PREF_WINDOW_ANCHOR_D | PREF_WINDOW_PINNED;
 
 bool s_initialized;
 uint32_t s_flags[PREF_FLAGS];
@@ -101,9 +101,9 @@ void PrFlushTimer(const EventRecord*, const void* payload) {
 
 void PrCheckInitialized() { ASSERT(s_initialized); }
 
-const UiPrefMapping* PrMappingRows(const PrValueInfo& info, uint32_t pref, uint32_t* rows) {
+const PrMapping* PrMappingRows(const PrValueInfo& info, uint32_t pref, uint32_t* rows) {
     ASSERT(info.getMappingProc);
-    const UiPrefMapping* mappingPtr = nullptr;
+    const PrMapping* mappingPtr = nullptr;
     uint32_t tableSize = 0;
     info.getMappingProc(pref, &mappingPtr, &tableSize);
     ASSERT(mappingPtr);
@@ -207,8 +207,8 @@ bool StoreValue(uint32_t pref, uint32_t value, bool flush) {
     s_values[pref] = value;
     if (info.getMappingProc) {
         uint32_t rows;
-        const UiPrefMapping* mappingPtr = PrMappingRows(info, pref, &rows);
-        const UiPrefMapping* mappingTerm = mappingPtr + rows;
+        const PrMapping* mappingPtr = PrMappingRows(info, pref, &rows);
+        const PrMapping* mappingTerm = mappingPtr + rows;
         while (mappingPtr != mappingTerm && mappingPtr->value != value) ++mappingPtr;
         ASSERT(mappingPtr != mappingTerm);
         uint32_t index;
@@ -237,7 +237,7 @@ void SetStoredValue(uint32_t pref, uint32_t code, bool flush) {
     uint32_t value = code;
     if (info.getMappingProc) {
         uint32_t rows;
-        const UiPrefMapping* table = PrMappingRows(info, pref, &rows);
+        const PrMapping* table = PrMappingRows(info, pref, &rows);
         value = table[0].value;
         for (uint32_t i = 0; i < rows; ++i) {
             if (table[i].code == code) {
@@ -375,7 +375,7 @@ bool PrIsWindowVisible(uint32_t pref) {
 bool PrGetWindowFlag6(uint32_t pref) {
     PrCheckInitialized();
     ASSERT(pref < PREF_WINDOWS);
-    return s_windows[pref].flags & PREF_WINDOW_FLAG6;
+    return s_windows[pref].flags & PREF_WINDOW_PINNED;
 }
 
 uint32_t PrGetChatFilterLevel() {

@@ -240,7 +240,15 @@ uint32_t PrClampAudioLanguage(uint32_t, uint32_t value) {
 }
 
 constexpr PrClampProc CLAMP = PrClampRange;
-constexpr PrMappingProc MAPPED = UiGetPrefMapping;
+PrMappingProc s_mappingProc;
+
+// The mapped values' procedure: the user interface's, given at start-up.
+void PrMappingFromUi(uint32_t pref, const PrMapping** table, uint32_t* rows) {
+    ASSERT(s_mappingProc);
+    s_mappingProc(pref, table, rows);
+}
+
+constexpr PrMappingProc MAPPED = PrMappingFromUi;
 
 const PrValueInfo s_valueInfo[] = {
     {u"AutoTournPartySort", 0, 27, ACCT, nullptr, MAPPED},                            // 0
@@ -426,7 +434,7 @@ bool PrConstNext(const Info* table, uint32_t count, uint32_t location, uint32_t*
 }
 
 void PrDefaultFirstMappingRow(uint32_t pref) {
-    const UiPrefMapping* table = nullptr;
+    const PrMapping* table = nullptr;
     uint32_t rows = 0;
     s_valueInfo[pref].getMappingProc(pref, &table, &rows);
     ASSERT(table && rows);
@@ -442,6 +450,8 @@ void PrDefaultFlags(std::initializer_list<PrFlagDefault> flags) {
 }
 
 }  // namespace
+
+void PrSetMappingProc(PrMappingProc proc) { s_mappingProc = proc; }
 
 // --- Lookups -------------------------------------------------------------------------------
 

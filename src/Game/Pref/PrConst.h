@@ -6,12 +6,10 @@
 
 #include <cstdint>
 
-#include "Game/Ui/Ui.h"
+#include "Game/Pref/Pref.h"
 
 // Clamps a value of the preference into its range; applied on every store.
 typedef uint32_t (*PrClampProc)(uint32_t pref, uint32_t value);
-// The preference's mapping table {value, stored code}.
-typedef void (*PrMappingProc)(uint32_t pref, const UiPrefMapping** table, uint32_t* rows);
 // Filters a string into out (outChars characters with the terminator).
 typedef void (*PrStringFilterProc)(const char16_t* text, char16_t* out, uint32_t outChars);
 

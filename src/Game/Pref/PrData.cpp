@@ -1,6 +1,6 @@
-#include "Base/Os/Win32/File.h"
 #include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Math.h"
 #include "Base/Rtl/Str.h"
@@ -10,8 +10,8 @@
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Pref/PrConst.h"
 #include "Game/Pref/PrDataBits.h"
-#include "Game/Pref/PrInternal.h"
 #include "Game/Pref/PrefTestHooks.h"
+#include "Game/Pref/PrInternal.h"
 
 // The two storage forms of the preferences: the local profile in the data archive, and the
 // record blocks of the account and character locations that travel through the servers.
@@ -40,7 +40,7 @@ constexpr uint32_t PREF_WINDOW_SKIP_FLAGS = 0x03;
 // Packed window flags.
 constexpr uint8_t PREF_PACKED_H_BYTES = 0x20;
 constexpr uint8_t PREF_PACKED_V_BYTES = 0x40;
-constexpr uint8_t PREF_PACKED_FLAG6 = 0x80;
+constexpr uint8_t PREF_PACKED_PINNED = 0x80;
 
 uint32_t s_blockLimit = PREF_BLOCK_MAX_BYTES;
 
@@ -169,7 +169,7 @@ void PackWindow(Array<uint8_t>* out, const PrWindow& w) {
     uint8_t packed = (uint8_t)((w.flags & PREF_WINDOW_VISIBLE) | ((w.flags >> 2) & 0x0F) << 1);
     if (hBytes) packed |= PREF_PACKED_H_BYTES;
     if (vBytes) packed |= PREF_PACKED_V_BYTES;
-    if (w.flags & PREF_WINDOW_FLAG6) packed |= PREF_PACKED_FLAG6;
+    if (w.flags & PREF_WINDOW_PINNED) packed |= PREF_PACKED_PINNED;
     PutU8(out, packed);
     PackPair(out, hPos, hExt, hBytes);
     PackPair(out, vPos, vExt, vBytes);
@@ -306,7 +306,7 @@ bool ReadWindows(PrReader* r, uint32_t location) {
         if (!PrConstFindWindowByKey(key, &pref, &info) || info->location != location) continue;
         PrWindow w = {};
         w.flags = (packed & PREF_WINDOW_VISIBLE) | ((packed >> 1) & 0x0F) << 2;
-        if (packed & PREF_PACKED_FLAG6) w.flags |= PREF_WINDOW_FLAG6;
+        if (packed & PREF_PACKED_PINNED) w.flags |= PREF_WINDOW_PINNED;
         if (w.flags & PREF_WINDOW_ANCHOR_A) w.a = (float)hPos, w.c = (float)(hPos + hExt);
         else if (w.flags & PREF_WINDOW_ANCHOR_C) w.c = (float)hPos, w.a = (float)(hPos + hExt);
         else w.a = (float)hPos, w.c = (float)(hExt - hPos);

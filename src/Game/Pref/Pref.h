@@ -50,7 +50,9 @@ constexpr uint32_t PREF_WINDOW_ANCHOR_A = 0x04;  // bits 2 to 5: anchors of (a, 
 constexpr uint32_t PREF_WINDOW_ANCHOR_B = 0x08;
 constexpr uint32_t PREF_WINDOW_ANCHOR_C = 0x10;
 constexpr uint32_t PREF_WINDOW_ANCHOR_D = 0x20;
-constexpr uint32_t PREF_WINDOW_FLAG6 = 0x40;
+// The pin a dialog's title bar toggles (the frame position's anchor bit 0x20); a pinned game
+// dialog does not take the close keys.
+constexpr uint32_t PREF_WINDOW_PINNED = 0x40;
 
 // Graphics defaults from the device's capabilities (PrGetGraphicsDefaults).
 struct PrGraphicsDefaults {
@@ -115,6 +117,19 @@ enum PrValue : uint32_t {
 
 // --- Life cycle ----------------------------------------------------------------------------
 
+// A row of a mapped value preference's table: the value the game uses and the code under
+// which it is stored.
+struct PrMapping {
+    uint32_t value;
+    uint32_t code;
+};
+// The mapping tables of the mapped value preferences belong to the user interface, which
+// sits above the preferences: the start-up gives its procedure here before PrInitialize,
+// whose defaults read the tables. Storing a mapped value without one is fatal
+// ("s_mappingProc").
+typedef void (*PrMappingProc)(uint32_t pref, const PrMapping** table, uint32_t* rows);
+void PrSetMappingProc(PrMappingProc proc);
+
 // Once, at game start: window, account, character and local defaults, then the local
 // profile (unless the switch "prefresetlocal" is set).
 void PrInitialize();
@@ -139,7 +154,7 @@ void PrGetWindow(uint32_t pref, PrWindow* window);
 const uint32_t* PrGetKeys();  // KEYS bindings
 bool PrIsWindowDefault(uint32_t pref);
 bool PrIsWindowVisible(uint32_t pref);
-bool PrGetWindowFlag6(uint32_t pref);
+bool PrGetWindowFlag6(uint32_t pref);  // PREF_WINDOW_PINNED
 // 0 to 3: 3 for the territories that enforce it, else from flags 2 and 3.
 uint32_t PrGetChatFilterLevel();
 uint32_t PrGetPostProcessMask();

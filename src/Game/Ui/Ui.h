@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "Game/Pref/Pref.h"
+
 struct LogQueue;
 struct MainCliLoginParams;
 
@@ -18,12 +20,6 @@ void UiStop();
 // loop. Needs the preferences loaded.
 void UiApplyFpsLimit(uint32_t fps);
 
-// A row of a mapped value preference's table: the value the game uses and the code under
-// which it is stored.
-struct UiPrefMapping {
-    uint32_t value;
-    uint32_t code;
-};
 // The mapping table of value preferences 0, 16, 17, 18, 42 and 43; null and 0 rows for any
-// other preference.
-void UiGetPrefMapping(uint32_t pref, const UiPrefMapping** table, uint32_t* rows);
+// other preference. The start-up hands it to the preferences (PrSetMappingProc).
+void UiGetPrefMapping(uint32_t pref, const PrMapping** table, uint32_t* rows);

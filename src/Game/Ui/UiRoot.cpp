@@ -35,16 +35,16 @@ constexpr uint32_t UI_METRIC_REFRESH_RATE = 22;
 // The stored codes of the mapped value preferences, as the game screens and the login
 // screen define them: party sort, skill rarity filter, skill sort method, skill view mode,
 // last login method, pregame scene.
-constexpr UiPrefMapping UI_MAP_PARTY_SORT[] = {{1, 0}, {0, 1}};
-constexpr UiPrefMapping UI_MAP_SKILL_RARITY[] = {{2, 2}, {0, 0}, {1, 1}};
-constexpr UiPrefMapping UI_MAP_SKILL_SORT[] = {{0, 0}, {1, 1}, {2, 2}, {3, 7}, {4, 3}, {5, 4}, {6, 5}, {7, 6}};
-constexpr UiPrefMapping UI_MAP_SKILL_VIEW[] = {{2, 2}, {0, 0}, {1, 1}};
-constexpr UiPrefMapping UI_MAP_LOGIN_METHOD[] = {{0, 0}, {1, 1}, {2, 2}};
-constexpr UiPrefMapping UI_MAP_PREGAME_SCENE[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}};
+constexpr PrMapping UI_MAP_PARTY_SORT[] = {{1, 0}, {0, 1}};
+constexpr PrMapping UI_MAP_SKILL_RARITY[] = {{2, 2}, {0, 0}, {1, 1}};
+constexpr PrMapping UI_MAP_SKILL_SORT[] = {{0, 0}, {1, 1}, {2, 2}, {3, 7}, {4, 3}, {5, 4}, {6, 5}, {7, 6}};
+constexpr PrMapping UI_MAP_SKILL_VIEW[] = {{2, 2}, {0, 0}, {1, 1}};
+constexpr PrMapping UI_MAP_LOGIN_METHOD[] = {{0, 0}, {1, 1}, {2, 2}};
+constexpr PrMapping UI_MAP_PREGAME_SCENE[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}};
 
 struct UiPrefMappingTable {
     uint32_t pref;
-    const UiPrefMapping* rows;
+    const PrMapping* rows;
     uint32_t count;
 };
 #define UI_PREF_MAPPING(pref, table) \
@@ -137,7 +137,7 @@ void UiApplyFpsLimit(uint32_t fps) {
     EventSetFrameRate(rate);
 }
 
-void UiGetPrefMapping(uint32_t pref, const UiPrefMapping** table, uint32_t* rows) {
+void UiGetPrefMapping(uint32_t pref, const PrMapping** table, uint32_t* rows) {
     *table = nullptr;
     *rows = 0;
     for (const UiPrefMappingTable& t : UI_PREF_MAPPINGS) {

@@ -97,6 +97,7 @@ uint32_t s_programFileId;
 uint32_t s_dependFileId;
 uint32_t s_serverExtra;  // the server info's third word: kept, never read
 uint32_t s_flags;
+uint32_t s_failure;  // the dependency table's parse error once the client cannot go on
 
 FileCliBloat s_bloat;
 
@@ -474,9 +475,9 @@ void FileCliCheckCorrupt(uint32_t fileId, uint32_t baseId, uint32_t error) {
         ExeFileDelete(s_primary, baseId);
         ExeArchiveSetFlushOnChange(s_primary, true);
     }
-    // Nothing can be fetched without the table: the program ends in order, and the next
-    // start downloads the table again.
-    EventQuit();
+    // Nothing can be fetched without the table, and the next start downloads it again:
+    // the download layer sees the failure and ends the program in order.
+    s_failure = error;
 }
 
 void FileCliPump(bool checkTasks) {
@@ -529,6 +530,7 @@ void FileCliDestroy() {
         s_primary = s_static = nullptr;
         s_programFileId = s_dependFileId = s_serverExtra = 0;
         s_flags = 0;
+        s_failure = 0;
     }
     if (context) PropContextDestroy(context);
     FcDepFree();
@@ -588,6 +590,11 @@ uint32_t FileCliGetTaskState(uint32_t sequence) {
     ClientLockHold hold;
     FileCliTask* task = sequence ? TaskFind(sequence) : s_tasks.Head();
     return task ? FileCliLinkState() : FILECLI_STATE_COMPLETE;
+}
+
+uint32_t FileCliGetFailure() {
+    ClientLockHold hold;
+    return s_failure;
 }
 
 uint32_t FileCliGetProgramFileId(uint32_t* fileId) {

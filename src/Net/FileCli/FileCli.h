@@ -37,6 +37,10 @@ uint32_t FileCliGetTaskState(uint32_t sequence);
 uint32_t FileCliGetProgress(struct FileCliProgress* progress);
 // Stores the program file's id (0 until a server named it); COMPLETE once known.
 uint32_t FileCliGetProgramFileId(uint32_t* fileId);
+// Non-zero once the client cannot go on: a dependency table that does not parse (the
+// value is the parse error, already logged with the file's ids). The table is deleted from
+// the archive, so the next start downloads it again; the caller ends the program.
+uint32_t FileCliGetFailure();
 // The file servers' port: from archive file 1 once the client started, 6112 before.
 uint32_t FileCliGetClientPort();
 // Bits 0-1: the store's priority threshold (files below it are saved compressed, expanded

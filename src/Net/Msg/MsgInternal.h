@@ -6,7 +6,7 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/List.h"
 #include "Net/Msg/Msg.h"
-#include "Net/Msg/MsgUtil.h"
+#include "Net/Msg/MsgCipher.h"
 
 // One protocol's tables. Registered before any connection holds it, so the arrays never
 // change while a connection points into them.

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "Net/Msg/Msg.h"
-#include "Net/Msg/MsgUtil.h"
+#include "Net/Msg/MsgCipher.h"
 
 struct MsgConnTestState {
     uint32_t mode;

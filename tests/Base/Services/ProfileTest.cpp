@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "Base/Os/Win32/File.h"
+#include "Base/Rtl/Exe/ExeFileTestHooks.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
 #include "support/CallLog.h"
-#include "Base/Rtl/Exe/ExeFileTestHooks.h"
 #include "support/InChild.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"

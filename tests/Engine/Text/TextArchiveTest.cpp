@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "Base/Os/Win32/Exe/Exe.h"
-#include "Base/Os/Win32/File.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Game/Const/Const.h"
-#include "TvStrWriter.h"
 #include "support/InChild.h"
 #include "support/TempDir.h"
+#include "TvStrWriter.h"
 
 namespace {
 

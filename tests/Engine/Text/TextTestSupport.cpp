@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Base/Os/Win32/File.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Prop.h"
 #include "Base/Rtl/Str.h"

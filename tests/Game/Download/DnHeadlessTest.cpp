@@ -42,9 +42,10 @@ void MapNames(const std::map<uint32_t, uint8_t>& hosts) {
     }
 }
 
-// The archive with the profile naming the servers' port and a dependency table of one
-// record (content 0x3001 for base 0x2001).
-void PrepareArchive(uint16_t port) {
+// The archive with the profile naming the servers' port and a dependency table, by default
+// of one record (content 0x3001 for base 0x2001).
+const std::string ONE_RECORD_TABLE = CByteWriter().U32(0).U32(0x3001).U32(0x2001).U32(0).Str();
+void PrepareArchive(uint16_t port, const std::string& table = ONE_RECORD_TABLE) {
     ExeTestSetTimeMs(T0);
     ASSERT_TRUE(DownloadArchiveOpen(true));
     std::string text = std::to_string(port);
@@ -52,7 +53,7 @@ void PrepareArchive(uint16_t port) {
     std::string bytes;
     for (char16_t c : profile) bytes += std::string{(char)(c & 0xFF), (char)(c >> 8)};
     DnTestPut(1, bytes);
-    DnTestPut(DEPEND_ID, CByteWriter().U32(0).U32(0x3001).U32(0x2001).U32(0).Str());
+    DnTestPut(DEPEND_ID, table);
     ASSERT_TRUE(ExeFileLink(DownloadArchiveGetPrimary(), 0x1001, DEPEND_ID));
 }
 
@@ -165,6 +166,24 @@ TEST(DnHeadless, NoServerFails) {
         PrepareArchive(1);
         Start(false);
         EXPECT_EQ(FrameAfterLogged(dir, NO_SERVER), (uint32_t)DOWNLOAD_HEADLESS_FAILED);
+        Stop();
+    });
+}
+
+// The file client cannot go on without its table; the headless update, its caller, fails.
+TEST(DnHeadless, CorruptTableFailsTheUpdate) {
+    EXPECT_IN_CHILD({
+        FakeFileServer server(2);
+        MapNames({{1, 2}});
+        DnTestDir dir;
+        // Base id 0x2001 twice.
+        PrepareArchive(server.Port(), ONE_RECORD_TABLE + CByteWriter().U32(0x3002).U32(0x2001).U32(0).Str());
+        Start(false);
+        ASSERT_TRUE(server.Accept());
+        ASSERT_TRUE(server.SendInfo(ConstProgramFileId(), DEPEND_ID));
+        EXPECT_EQ(FrameAfterLogged(dir, IDS_TAKEN), (uint32_t)DOWNLOAD_HEADLESS_MANIFEST);
+        EXPECT_EQ(FrameAfterLogged(dir, "corrupt (6)"), (uint32_t)DOWNLOAD_HEADLESS_FAILED);
+        EXPECT_FALSE(FileCliTestQuitRequested());  // the file client itself ends nothing
         Stop();
     });
 }

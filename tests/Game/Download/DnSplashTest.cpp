@@ -139,6 +139,19 @@ TEST(DnSplash, ConnectionFailureKeepsThePanelUntilOk) {
     });
 }
 
+TEST(DnSplash, FileClientThatCannotGoOnEndsTheUpdate) {
+    EXPECT_IN_CHILD({
+        DnTestDir dir;
+        OpenArchive(dir);
+        g_fileCli.programFileId = ConstProgramFileId();
+        g_fileCli.programState = FILECLI_STATE_COMPLETE;
+        g_fileCli.failure = 6;  // its dependency table did not parse
+        EXPECT_FALSE(DownloadSplashRun(false, false, false, false));
+        EXPECT_FALSE(Called("FileCliRequestFiles"));
+        DownloadArchiveRelease();
+    });
+}
+
 TEST(DnSplash, WaitsWhileTheProgramIdIsUnknown) {
     EXPECT_IN_CHILD({
         DnTestDir dir;

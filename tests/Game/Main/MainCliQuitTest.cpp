@@ -28,6 +28,7 @@
 #include <string>
 #include <thread>
 
+#include "Base/Os/Win32/ErrReport.h"
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Os/Win32/Exe/ExeSockTestHooks.h"
 #include "Base/Os/Win32/OsTestHooks.h"
@@ -218,7 +219,9 @@ void AnswerTheServers(Start start) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::thread player(Act, c);
     player.detach();
-    // As the program's main returns: the process ends through exit.
+    // As the program's main does (the I/O engine is the test binary's, IO_ENGINE) and
+    // returns: the process ends through exit.
+    ErrReportRegister();
     exit(ExeMain(MainCliStart, MainCliShutdown, MainCliRequestQuit));
 }
 

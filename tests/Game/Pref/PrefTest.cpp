@@ -10,21 +10,21 @@
 #include <string>
 #include <vector>
 
-#include "Base/Os/Win32/File.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Services/Profile.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameTestHooks.h"
 #include "Game/Const/Const.h"
 #include "Game/Pref/PrConst.h"
-#include "Game/Pref/PrInternal.h"
 #include "Game/Pref/PrefTestHooks.h"
+#include "Game/Pref/PrInternal.h"
 #include "Game/Ui/Ui.h"
 #include "support/CallLog.h"
-#include "support/InChild.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "support/fakes/FakePrefNeighbours.h"
+#include "support/InChild.h"
 
 namespace {
 
@@ -56,6 +56,7 @@ void Start() {
     for (uint32_t msg : {UI_MSG_PREF_ENUM_CHANGED, UI_MSG_PREF_FLAG_CHANGED, UI_MSG_PREF_VALUE_CHANGED,
                          UI_MSG_PREF_WINDOW_CHANGED, FRAME_MSG_KEY_REMAP})
         FrameTestSubscribe(msg, Note, nullptr);
+    PrSetMappingProc(UiGetPrefMapping);
     PrInitialize();
     TakeNotes();
 }
@@ -436,7 +437,7 @@ void ChangeAccountPrefs() {
     PrSetValue(PREF_VALUE_CLOCK_MODE, 2);
     const PrWindow windows[] = {
         {PREF_WINDOW_VISIBLE | PREF_WINDOW_ANCHOR_A | PREF_WINDOW_ANCHOR_B, 10, 20, 110, 80},  // byte pairs
-        {PREF_WINDOW_ANCHOR_C | PREF_WINDOW_ANCHOR_D | PREF_WINDOW_FLAG6, 500, -300, 1000, 200},
+        {PREF_WINDOW_ANCHOR_C | PREF_WINDOW_ANCHOR_D | PREF_WINDOW_PINNED, 500, -300, 1000, 200},
         {PREF_WINDOW_VISIBLE, -40, 7, 300, 9},
     };
     PrSetWindow(1, &windows[0]);
@@ -487,7 +488,7 @@ TEST(Pref, AccountBlockRoundTrip) {
         ASSERT_GE(w.size(), 17u);
         PrWindow w10;
         PrGetWindow(10, &w10);
-        EXPECT_EQ(w10.flags, PREF_WINDOW_ANCHOR_C | PREF_WINDOW_ANCHOR_D | PREF_WINDOW_FLAG6);
+        EXPECT_EQ(w10.flags, PREF_WINDOW_ANCHOR_C | PREF_WINDOW_ANCHOR_D | PREF_WINDOW_PINNED);
 
         std::string before = AccountState();
         PrResetServerPrefs();
@@ -500,7 +501,7 @@ TEST(Pref, AccountBlockRoundTrip) {
         PrGetWindow(10, &w10);
         EXPECT_EQ(w10.c, 1000.0f);
         EXPECT_EQ(w10.a, 1000.0f);
-        PrWindow fixed = {PREF_WINDOW_ANCHOR_C | PREF_WINDOW_ANCHOR_D | PREF_WINDOW_FLAG6, 500, -300, 1000, 200};
+        PrWindow fixed = {PREF_WINDOW_ANCHOR_C | PREF_WINDOW_ANCHOR_D | PREF_WINDOW_PINNED, 500, -300, 1000, 200};
         PrSetWindow(10, &fixed);
         EXPECT_EQ(AccountState(), before);
         EXPECT_EQ(Build(PREF_LOCATION_ACCT), block);

@@ -504,3 +504,25 @@ TEST(FileCli, SavedDownloadResumesAfterARestart) {
         client.Stop();
     });
 }
+
+// The library reports that it cannot go on and leaves the end of the program to its caller.
+TEST(FileCli, CorruptTableIsDeletedAndReportedToTheCaller) {
+    EXPECT_IN_CHILD({
+        FakeFileServer server(2);
+        MapNames({{1, 2}});
+        Client client(server.Port());
+        client.PutTable({{0x3001, 0x2001}, {0x3002, 0x2001}});  // base id 0x2001 twice
+        client.Start();
+        const uint32_t base = 0x2001;
+        FileCliRequestFiles(&base, 1, 1);
+        ASSERT_TRUE(server.Accept());
+        ASSERT_TRUE(server.SendInfo(PROGRAM_ID, DEPEND_ID));
+        ASSERT_TRUE(client.log.WaitFor("File 0x5002:0x1001 corrupt (6)", WAIT_LIMIT));
+        EXPECT_EQ(FileCliGetFailure(), 6u);  // set under the lock the line was logged in
+        EXPECT_FALSE(ExeFileExists(client.primary, DEPEND_ID, 0));  // fetched again next time
+        EXPECT_FALSE(ExeFileExists(client.primary, 0x1001, 0));
+        EXPECT_FALSE(FileCliTestQuitRequested());
+        client.Stop();
+        EXPECT_EQ(FileCliGetFailure(), 0u);
+    });
+}

@@ -1,4 +1,4 @@
-#include "Net/Msg/MsgUtil.h"
+#include "Net/Msg/MsgCipher.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Net/Msg/Msg.h"
+#include "Net/Msg/MsgCipher.h"
 #include "Net/Msg/MsgTestHooks.h"
-#include "Net/Msg/MsgUtil.h"
 
 namespace MsgTest {
 

@@ -60,4 +60,6 @@ bool FileCliUpdate() {
     return false;
 }
 
+uint32_t FileCliGetFailure() { return g_fileCli.failure; }
+
 void FileCliSetBloat(const FileCliBloat*) {}

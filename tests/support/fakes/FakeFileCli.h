@@ -18,6 +18,7 @@ struct FakeFileCliKnobs {
     std::vector<uint32_t> cancelled;
     uint32_t mode = 0;
     uint32_t updates = 0;
+    uint32_t failure = 0;  // FileCliGetFailure's result
 };
 
 extern FakeFileCliKnobs g_fileCli;

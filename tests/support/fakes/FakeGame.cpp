@@ -60,6 +60,7 @@ void NetGameClientSetAuthServer(const char16_t* text) {
     CallLogAdd("NetGameClientSetAuthServer(" + CallLogUtf8(text) + ")");
 }
 
+void PrSetMappingProc(PrMappingProc) {}
 void PrInitialize() { CallLogAdd("PrInitialize"); }
 void PrFlushPending() { CallLogAdd("PrFlushPending"); }
 uint32_t PrGetFlag(uint32_t) { return 0; }
@@ -73,6 +74,10 @@ bool UiStart(LogQueue**, const MainCliLoginParams* params) {
 }
 void UiStartScreens() { CallLogAdd("UiStartScreens"); }
 void UiStop() { CallLogAdd("UiStop"); }
+void UiGetPrefMapping(uint32_t, const PrMapping** table, uint32_t* rows) {
+    *table = nullptr;
+    *rows = 0;
+}
 void UiApplyFpsLimit(uint32_t fps) { CallLogAdd("UiApplyFpsLimit(" + Num(fps) + ")"); }
 
 uint32_t DiagRun(const char16_t* logPath) {

@@ -77,16 +77,6 @@ uint32_t OsGetTempPath(uint32_t dstChars, char16_t* dst);
 // the bytes available to unprivileged users and all free bytes; 0 on failure.
 uint64_t OsGetDiskFreeSpace(const char16_t* path);
 
-// The system's create-file call, in its thin form over the asynchronous file layer: opens
-// path (a full path) with IO_FILE_ACCESS_* access, IO_FILE_SHARE_* sharing, an
-// IO_FILE_DISPOSITION_* and IO_FILE_ATTRIBUTE_UNBUFFERED as IoFileOpenWin32 does; its
-// transfers (IoFile.h) are synchronous or waited on, as nothing hears its notifications, and
-// IoFileClose closes it. There are no security attributes or template files here. Null on
-// failure, with the last error set.
-struct IoFileObj;
-IoFileObj* OsCreateFile(const char16_t* path, uint32_t access, uint32_t share, uint32_t disposition,
-                        uint32_t flagsAndAttributes);
-
 // Files are never opened to every user: this changes nothing, and says nothing either,
 // since every start calls it for the data archive.
 void OsFileAllowEveryone(const char16_t* path);

@@ -3,13 +3,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Os/Win32/Os.h"
 #include "Base/Os/Win32/OsError.h"
 #include "Base/Os/Win32/OsFile.h"
@@ -206,7 +206,10 @@ int PatchOpen(const char16_t* path, bool forWrite, uint32_t retryMs) {
         if (fd >= 0) return fd;
         if (!PatchIsSharing(err) || !remaining) break;
         uint32_t step = remaining < PATCH_RETRY_STEP_MS ? remaining : PATCH_RETRY_STEP_MS;
-        IoSleep(step);
+        // The system's sleep: the hand-over runs on the first thread or the game thread's
+        // idle turn, below the executive and before it may have started.
+        timespec pause = {0, (long)step * 1000000L};
+        while (nanosleep(&pause, &pause) != 0 && errno == EINTR) continue;
         remaining -= step;
     }
     OsSetLastError(OsErrorFromErrno(err));

@@ -1,9 +1,10 @@
 // The archive file manager's lock, its table of open system files, archives and their
 // streams. An open stream is keyed by its unique stream id (the MFT index of its entry);
 // its buffer is read once and shared by every reader.
+#include "Base/Compress/CmpApi.h"
+#include "Base/Os/Win32/ErrReport.h"
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Os/Win32/Exe/IoFile.h"
-#include "Base/Compress/CmpApi.h"
 #include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Exe/ExeFileInternal.h"

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <mutex>
 
-#include "Base/Os/Win32/File.h"
 #include "Base/Os/Win32/Install/In.h"
 #include "Base/Os/Win32/OsCred.h"
 #include "Base/Os/Win32/OsSysInfo.h"
 #include "Base/Os/Win32/Product.h"
 #include "Base/Rtl/Byte.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/MemClear.h"
 #include "Base/Rtl/Str.h"
@@ -19,9 +19,9 @@
 #include "Game/Net/Cli/GcAuth.h"
 #include "Game/Net/Cli/GcConn.h"
 #include "Game/Net/Cli/GcInternal.h"
+#include "Game/Net/Cli/GcPortalWeb.h"
 #include "Game/Net/Cli/GcTestHooks.h"
 #include "Game/Net/Cli/GcTrans.h"
-#include "Game/Net/Cli/GcPortalWeb.h"
 #include "Game/Net/Cli/Win32/Win32GcDllLoader.h"
 #include "Game/Net/Cli/Win32/Win32GcPlatform.h"
 #include "Game/Param/Param.h"

@@ -11,6 +11,10 @@ struct GcAuthConn;
 
 struct MsgRecvDef;
 
+// MsgSendValues on the connection, or on the current one (dropped when there is none).
+void GcAuthSendOn(GcAuthConn* conn, const uintptr_t* values, uint32_t count);
+void GcAuthSend(const uintptr_t* values, uint32_t count);
+
 // Registers the channel's tables (GcAuthCmdTable); the receive table for a fuzz target.
 void GcAuthRegisterTables();
 void GcAuthGetRecvTable(const MsgRecvDef** defs, uint32_t* count);
@@ -44,7 +48,8 @@ void IGcApiAuth_RecvText(uint32_t transId, const char16_t* text);
 void IGcApiAuth_RecvCharacter(uint32_t transId, const uint8_t id[16], uint32_t value, const char16_t* name,
                               uint32_t summaryBytes, const uint8_t* summary);
 void IGcApiAuth_RecvAddress(uint32_t transId, uint32_t value, const ExeAddr* address, uint32_t error);
-void IGcApiAuth_RecvPlay(uint32_t transId, uint32_t value1, uint32_t value2, const ExeAddr* address, uint32_t value3);
+void IGcApiAuth_RecvPlay(uint32_t transId, uint32_t serverValue, uint32_t mission, const ExeAddr* address,
+                         uint32_t connectionValue);
 void IGcApiAuth_RecvFriend(uint32_t transId, uint32_t value, const uint8_t id[16], const char16_t* name);
 // Also marks the connection logged in when a transaction took the reply.
 bool IGcApiAuth_RecvLogin(uint32_t transId, const GcLoginReply* reply);

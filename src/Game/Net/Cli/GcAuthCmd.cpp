@@ -1,17 +1,15 @@
 #include <cstring>
-#include <initializer_list>
 
 #include "Base/Compress/CmpApi.h"
-#include "Base/Os/Win32/File.h"
 #include "Base/Os/Win32/Os.h"
-#include "Base/Os/Win32/Product.h"
 #include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Crc.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/List.h"
 #include "Base/Rtl/Log.h"
-#include "Base/Rtl/Time.h"
 #include "Engine/Event/Event.h"
 #include "Game/Net/Cli/GcAuth.h"
+#include "Game/Net/Cli/GcAuthCmd.h"
 #include "Game/Net/Cli/GcConn.h"
 #include "Game/Net/Cli/GcInternal.h"
 #include "Net/Msg/Msg.h"
@@ -56,13 +54,9 @@ uint32_t s_helloValue;
 
 void GcAuthAccountPath(char16_t path[3]) { MakeArchiveFilePath(GC_ACCOUNT_FILE_ID, path); }
 
-void GcAuthSendOn(GcAuthConn* conn, std::initializer_list<uintptr_t> values) {
-    MsgSendValues(conn->m_conn, values.begin(), (uint32_t)values.size());
-}
-
 void GcAuthKeepAlive(const EventRecord*, const void*) {
     if (!s_current) return;
-    GcAuthSendOn(s_current, {0, TimeGetMsRaw() | 1});
+    Gc::GcAuthCmdSendKeepAlive();
     EventTimerAdd(GC_KEEP_ALIVE_SECONDS, GcAuthKeepAlive, 0);
 }
 
@@ -95,12 +89,12 @@ bool GcAuthCmdOnHandshake(void* userParam, uint32_t result) {
     char16_t computer[GC_AUTH_NAME_CHARS];
     OsGetUserName(arrsize(user), user);
     OsGetComputerName(arrsize(computer), computer);
-    GcAuthSendOn(conn, {1, (uintptr_t)user, (uintptr_t)computer});
+    Gc::GcAuthCmdSendClientNames(conn, user, computer);
     uint8_t deviceId[16];
     GcClientGetDeviceId(deviceId);
-    GcAuthSendOn(conn, {2, BuildGetId(), (uintptr_t)deviceId});
+    Gc::GcAuthCmdSendClientBuild(conn, deviceId);
     uint32_t language = GcApiAccount()->language;
-    if (language != GC_LANGUAGE_NONE) GcAuthSendOn(conn, {22, language});
+    if (language != GC_LANGUAGE_NONE) Gc::GcAuthCmdSendLanguage(conn, language);
     MsgConnFlush(conn->m_conn);
     MsgConnEnableNagle(conn->m_conn, false);
     MsgConnSetQueue(conn->m_conn, GcApiQueue());
@@ -151,7 +145,7 @@ void GcAuthOnHello(GcAuthConn* conn, uint32_t challenge, uint32_t value) {
     conn->m_challenge = challenge;
     if (!s_current) {
         s_current = conn;
-        GcAuthSendOn(conn, {0, TimeGetMsRaw() | 1});
+        Gc::GcAuthCmdSendKeepAlive();
         EventTimerAdd(GC_KEEP_ALIVE_SECONDS, GcAuthKeepAlive, 0);
         if (s_accountFile) {
             uint32_t bytes = 0;
@@ -161,7 +155,7 @@ void GcAuthOnHello(GcAuthConn* conn, uint32_t challenge, uint32_t value) {
             HandleClose(HandleOf(s_accountFile));
             s_accountFile = nullptr;
         }
-        GcAuthSendOn(conn, {35, s_accountFileCrc});
+        Gc::GcAuthCmdSendAccountFileCrc(s_accountFileCrc);
         if (conn->m_flags & GC_AUTH_FLAG_CONNECTING) {
             conn->m_flags &= ~GC_AUTH_FLAG_CONNECTING;
             --s_connecting;
@@ -270,13 +264,17 @@ void GcAuthDisconnectCurrent() {
     if (s_current && s_current->m_socket) IoSockDisconnect(s_current->m_socket);
 }
 
+void GcAuthSendOn(GcAuthConn* conn, const uintptr_t* values, uint32_t count) {
+    MsgSendValues(conn->m_conn, values, count);
+}
+
 void GcAuthSend(const uintptr_t* values, uint32_t count) {
     if (s_current) MsgSendValues(s_current->m_conn, values, count);
 }
 
 void GcAuthLogout() {
     if (!s_current) return;
-    GcAuthSendOn(s_current, {13, 0});
+    Gc::GcAuthCmdSendLogout();
     s_current->m_flags &= ~GC_AUTH_FLAG_LOGGED_IN;
 }
 
@@ -289,7 +287,7 @@ bool GcAuthGetHelloValue(uint32_t* value) {
 }
 
 void GcAuthSendLanguage(uint32_t language) {
-    if (s_current) GcAuthSendOn(s_current, {22, language});
+    if (s_current) Gc::GcAuthCmdSendLanguage(s_current, language);
 }
 
 void GcAuthCmdRegister() {

@@ -4,6 +4,7 @@
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Str.h"
 #include "Game/Net/Cli/GcAuth.h"
+#include "Game/Net/Cli/GcAuthCmd.h"
 #include "Game/Net/Cli/GcConn.h"
 #include "Game/Net/Cli/GcInternal.h"
 #include "Net/Msg/Msg.h"
@@ -26,67 +27,68 @@ constexpr uint32_t V = MSG_FIELD(MSG_FIELD_VAR_BYTES, 0, 0);
 
 // --- Client to server ----------------------------------------------------------------------
 
-const uint32_t SEND_KEEP_ALIVE[] = {0, W};
-const uint32_t SEND_CLIENT_NAMES[] = {1, S(32), S(32)};
-const uint32_t SEND_CLIENT_BUILD[] = {2, W, B(16)};
-const uint32_t SEND_SHOP_INIT[] = {4, W};
-const uint32_t SEND_CHANGE_NAME[] = {5, W, W, B(20), B(20), S(64)};
-const uint32_t SEND_CHARACTER_DELETE[] = {7, W, S(20)};
-const uint32_t SEND_CHARACTER_CREATE[] = {9, W, S(20), N(0, 64), V};
-const uint32_t SEND_CHARACTER_SELECT[] = {10, W, S(20)};
-const uint32_t SEND_DISTRICT_COUNTS[] = {11, W, W, W, W};
-const uint32_t SEND_FRIEND_BY_ID[] = {12, W, W, B(16)};
-const uint32_t SEND_LOGOUT[] = {13, W};
-const uint32_t SEND_ONLINE_STATUS[] = {14, W};
-const uint32_t SEND_TEXT[] = {17, S(256)};
-const uint32_t SEND_LANGUAGE[] = {22, W};
-const uint32_t SEND_RESEND_EMAIL[] = {23, W};
-const uint32_t SEND_RESET_PASS[] = {24, W, S(64)};
-const uint32_t SEND_CHANGE_PASS[] = {25, W, W, B(20), B(20)};
-const uint32_t SEND_FRIEND_BY_NAME[] = {26, W, W, S(20), S(20)};
-const uint32_t SEND_FRIEND_LOOKUP[] = {27, W, B(16), S(20)};
-const uint32_t SEND_AUTH_DATA_CHUNK[] = {32, W, N(0, 512), V};
-const uint32_t SEND_AUTH_DATA_HEADER[] = {33, W, W};
-const uint32_t SEND_ACCOUNT_FILE_CRC[] = {35, W};
-const uint32_t SEND_PLAY_DESTINATION[] = {37, W, W, W, W, W, B(16)};
-const uint32_t SEND_LOGIN_CHOICE[] = {38, U8};
-const uint32_t SEND_SHOP_CATALOG[] = {39, W};
-const uint32_t SEND_PLAY[] = {41, W, W, W, W, W, W};
-const uint32_t SEND_CHARACTER_RENAME[] = {42, W, S(20), S(20)};
-const uint32_t SEND_SHOP_CHECKOUT[] = {44, W, B(8), W, N(2, 128), V, N(2, 128), V};
-const uint32_t SEND_SHOP_END[] = {45, W};
-const uint32_t SEND_CHARACTER_PAID_RENAME[] = {55, W, S(20), S(20)};
-const uint32_t SEND_LOGIN[] = {56, W, B(16), B(16), S(20), S(32)};
+const uint32_t SEND_KEEP_ALIVE[] = {GC_AUTH_SEND_KEEP_ALIVE, W};
+const uint32_t SEND_CLIENT_NAMES[] = {GC_AUTH_SEND_CLIENT_NAMES, S(32), S(32)};
+const uint32_t SEND_CLIENT_BUILD[] = {GC_AUTH_SEND_CLIENT_BUILD, W, B(16)};
+const uint32_t SEND_SHOP_INIT[] = {GC_AUTH_SEND_SHOP_INIT, W};
+const uint32_t SEND_ACCOUNT_CHANGE_NAME[] = {GC_AUTH_SEND_ACCOUNT_CHANGE_NAME, W, W, B(20), B(20), S(64)};
+const uint32_t SEND_CHARACTER_DELETE[] = {GC_AUTH_SEND_CHARACTER_DELETE, W, S(20)};
+const uint32_t SEND_CHARACTER_CREATE[] = {GC_AUTH_SEND_CHARACTER_CREATE, W, S(20), N(0, 64), V};
+const uint32_t SEND_CHARACTER_SELECT[] = {GC_AUTH_SEND_CHARACTER_SELECT, W, S(20)};
+const uint32_t SEND_DISTRICT_COUNTS[] = {GC_AUTH_SEND_DISTRICT_COUNTS, W, W, W, W};
+const uint32_t SEND_FRIEND_UPDATE_BY_ID[] = {GC_AUTH_SEND_FRIEND_UPDATE_BY_ID, W, W, B(16)};
+const uint32_t SEND_LOGOUT[] = {GC_AUTH_SEND_LOGOUT, W};
+const uint32_t SEND_ONLINE_STATUS[] = {GC_AUTH_SEND_ONLINE_STATUS, W};
+const uint32_t SEND_TEXT[] = {GC_AUTH_SEND_TEXT, S(256)};
+const uint32_t SEND_LANGUAGE[] = {GC_AUTH_SEND_LANGUAGE, W};
+const uint32_t SEND_ACCOUNT_RESEND_EMAIL[] = {GC_AUTH_SEND_ACCOUNT_RESEND_EMAIL, W};
+const uint32_t SEND_ACCOUNT_RESET_PASS[] = {GC_AUTH_SEND_ACCOUNT_RESET_PASS, W, S(64)};
+const uint32_t SEND_ACCOUNT_CHANGE_PASS[] = {GC_AUTH_SEND_ACCOUNT_CHANGE_PASS, W, W, B(20), B(20)};
+const uint32_t SEND_FRIEND_UPDATE[] = {GC_AUTH_SEND_FRIEND_UPDATE, W, W, S(20), S(20)};
+const uint32_t SEND_FRIEND_LOOKUP[] = {GC_AUTH_SEND_FRIEND_LOOKUP, W, B(16), S(20)};
+const uint32_t SEND_AUTH_DATA_CHUNK[] = {GC_AUTH_SEND_AUTH_DATA_CHUNK, W, N(0, 512), V};
+const uint32_t SEND_AUTH_DATA_HEADER[] = {GC_AUTH_SEND_AUTH_DATA_HEADER, W, W};
+const uint32_t SEND_ACCOUNT_FILE_CRC[] = {GC_AUTH_SEND_ACCOUNT_FILE_CRC, W};
+const uint32_t SEND_PLAY_DESTINATION[] = {GC_AUTH_SEND_PLAY_DESTINATION, W, W, W, W, W, B(16)};
+const uint32_t SEND_LOGIN_CHOICE[] = {GC_AUTH_SEND_LOGIN_CHOICE, U8};
+const uint32_t SEND_SHOP_CATALOG[] = {GC_AUTH_SEND_SHOP_CATALOG, W};
+const uint32_t SEND_PLAY[] = {GC_AUTH_SEND_PLAY, W, W, W, W, W, W};
+const uint32_t SEND_CHARACTER_RENAME[] = {GC_AUTH_SEND_CHARACTER_RENAME, W, S(20), S(20)};
+const uint32_t SEND_SHOP_CHECKOUT[] = {GC_AUTH_SEND_SHOP_CHECKOUT, W, B(8), W, N(2, 128), V, N(2, 128), V};
+const uint32_t SEND_SHOP_END[] = {GC_AUTH_SEND_SHOP_END, W};
+const uint32_t SEND_CHARACTER_PAID_RENAME[] = {GC_AUTH_SEND_CHARACTER_PAID_RENAME, W, S(20), S(20)};
+const uint32_t SEND_LOGIN[] = {GC_AUTH_SEND_LOGIN, W, B(16), B(16), S(20), S(32)};
 
 // --- Server to client ----------------------------------------------------------------------
 
-const uint32_t RECV_KEEP_ALIVE[] = {0, W};
-const uint32_t RECV_HELLO[] = {1, W, W};
-const uint32_t RECV_BETA_INVITES[] = {2, W, W};
-const uint32_t RECV_RESULT[] = {3, W, W};
-const uint32_t RECV_TEXT[] = {4, W, S(2048)};
-const uint32_t RECV_CHARACTER[] = {7, W, B(16), W, S(20), N(0, 64), V};
-const uint32_t RECV_ADDRESS[] = {8, W, W, B(24), W};
-const uint32_t RECV_PLAY[] = {9, W, W, W, B(24), W};
-const uint32_t RECV_FRIEND[] = {10, W, W, B(16), S(20)};
-const uint32_t RECV_PAIR[] = {11, W, B(16), S(20), S(20)};
-const uint32_t RECV_NOTE[] = {12, W, S(20), S(256)};
-const uint32_t RECV_SERVER_TEXT[] = {13, W, W, S(256), S(256)};
-const uint32_t RECV_NOTICE[] = {16, W, W, B(16), S(20), S(20), S(256)};
-const uint32_t RECV_LOGIN[] = {17, W, W, W, B(8), B(8), B(16), B(16), W, N(2, 200), V, U8, W};
-const uint32_t RECV_NOTICE_ADDED[] = {18, W, W, B(16), S(20), S(20), S(256)};
-const uint32_t RECV_NOTICES_DONE[] = {19, W};
-const uint32_t RECV_LOGIN_VALUE[] = {20, W, W};
-const uint32_t RECV_AUTH_DATA[] = {22, W, N(0, 2048), V};
-const uint32_t RECV_ACCOUNT_STREAM[] = {23, N(0, 4096), V};
-const uint32_t RECV_RIGHTS[] = {24, W, B(8), B(8), N(2, 200), V};
-const uint32_t RECV_DISTRICT[] = {26, W, MSG_FIELD(MSG_FIELD_STRUCT, 0, NET_DISTRICT_INDEXES), U8, U8};
-const uint32_t RECV_VALUES[] = {27, W, W, W, W};
-const uint32_t RECV_SHOP_STATUS[] = {28, W, W};
-const uint32_t RECV_SHOP_CATALOG[] = {29, W, W};
-const uint32_t RECV_SERVER_NAME[] = {32, W, U16, U8, U8, S(20)};
-const uint32_t RECV_SERVER_NAME2[] = {33, W, U16, U8, U8, S(20)};
-const uint32_t RECV_SHOP_ITEM[] = {35, W, W, B(16)};
+const uint32_t RECV_KEEP_ALIVE[] = {GC_AUTH_RECV_KEEP_ALIVE, W};
+const uint32_t RECV_HELLO[] = {GC_AUTH_RECV_HELLO, W, W};
+const uint32_t RECV_BETA_INVITES[] = {GC_AUTH_RECV_BETA_INVITES, W, W};
+const uint32_t RECV_RESULT[] = {GC_AUTH_RECV_RESULT, W, W};
+const uint32_t RECV_TEXT[] = {GC_AUTH_RECV_TEXT, W, S(2048)};
+const uint32_t RECV_CHARACTER[] = {GC_AUTH_RECV_CHARACTER, W, B(16), W, S(20), N(0, 64), V};
+const uint32_t RECV_ADDRESS[] = {GC_AUTH_RECV_ADDRESS, W, W, B(24), W};
+const uint32_t RECV_PLAY[] = {GC_AUTH_RECV_PLAY, W, W, W, B(24), W};
+const uint32_t RECV_FRIEND[] = {GC_AUTH_RECV_FRIEND, W, W, B(16), S(20)};
+const uint32_t RECV_FRIEND_STATUS[] = {GC_AUTH_RECV_FRIEND_STATUS, W, B(16), S(20), S(20)};
+const uint32_t RECV_WHISPER[] = {GC_AUTH_RECV_WHISPER, W, S(20), S(256)};
+const uint32_t RECV_SERVER_TEXT[] = {GC_AUTH_RECV_SERVER_TEXT, W, W, S(256), S(256)};
+const uint32_t RECV_NOTICE[] = {GC_AUTH_RECV_NOTICE, W, W, B(16), S(20), S(20), S(256)};
+const uint32_t RECV_LOGIN[] = {GC_AUTH_RECV_LOGIN, W, W, W, B(8), B(8), B(16), B(16), W, N(2, 200), V, U8, W};
+const uint32_t RECV_NOTICE_ADDED[] = {GC_AUTH_RECV_NOTICE_ADDED, W, W, B(16), S(20), S(20), S(256)};
+const uint32_t RECV_NOTICES_DONE[] = {GC_AUTH_RECV_NOTICES_DONE, W};
+const uint32_t RECV_LOGIN_VALUE[] = {GC_AUTH_RECV_LOGIN_VALUE, W, W};
+const uint32_t RECV_AUTH_DATA[] = {GC_AUTH_RECV_AUTH_DATA, W, N(0, 2048), V};
+const uint32_t RECV_ACCOUNT_STREAM[] = {GC_AUTH_RECV_ACCOUNT_STREAM, N(0, 4096), V};
+const uint32_t RECV_RIGHTS[] = {GC_AUTH_RECV_RIGHTS, W, B(8), B(8), N(2, 200), V};
+const uint32_t RECV_DISTRICT[] = {GC_AUTH_RECV_DISTRICT, W, MSG_FIELD(MSG_FIELD_STRUCT, 0, NET_DISTRICT_INDEXES), U8,
+                                  U8};
+const uint32_t RECV_VALUES[] = {GC_AUTH_RECV_VALUES, W, W, W, W};
+const uint32_t RECV_SHOP_STATUS[] = {GC_AUTH_RECV_SHOP_STATUS, W, W};
+const uint32_t RECV_SHOP_CATALOG[] = {GC_AUTH_RECV_SHOP_CATALOG, W, W};
+const uint32_t RECV_FRIEND_LOCATION[] = {GC_AUTH_RECV_FRIEND_LOCATION, W, U16, U8, U8, S(20)};
+const uint32_t RECV_FRIEND_LOCATION2[] = {GC_AUTH_RECV_FRIEND_LOCATION2, W, U16, U8, U8, S(20)};
+const uint32_t RECV_SHOP_ITEM[] = {GC_AUTH_RECV_SHOP_ITEM, W, W, B(16)};
 
 GcAuthConn* GcConnOf(void* userParam) { return (GcAuthConn*)userParam; }
 
@@ -158,10 +160,10 @@ bool RecvAuthSrv_Address(const void* record, void*) {
 bool RecvAuthSrv_Play(const void* record, void*) {
     GcRecordReader r(record);
     uint32_t transId = r.U32();
-    uint32_t value1 = r.U32();
-    uint32_t value2 = r.U32();
+    uint32_t serverValue = r.U32();
+    uint32_t mission = r.U32();
     ExeAddr address = GcAddrFrom(r.Bytes(sizeof(ExeAddr)));
-    IGcApiAuth_RecvPlay(transId, value1, value2, &address, r.U32());
+    IGcApiAuth_RecvPlay(transId, serverValue, mission, &address, r.U32());
     return true;
 }
 
@@ -176,41 +178,41 @@ bool RecvAuthSrv_Friend(const void* record, void*) {
     return true;
 }
 
-bool RecvAuthSrv_Pair(const void* record, void*) {
+bool RecvAuthSrv_FriendStatus(const void* record, void*) {
     GcRecordReader r(record);
-    NetServerPairMessage out{};
-    out.value = r.U32();
-    memcpy(out.id, r.Bytes(16), sizeof(out.id));
-    r.String(NET_CHARACTER_NAME_CHARS, out.name, arrsize(out.name));
-    r.String(NET_CHARACTER_NAME_CHARS, out.name2, arrsize(out.name2));
-    GcApiPost(NET_RESULT_SERVER_PAIR, &out, sizeof(out));
+    NetFriendStatus out{};
+    out.status = r.U32();
+    memcpy(out.userId, r.Bytes(16), sizeof(out.userId));
+    r.String(NET_CHARACTER_NAME_CHARS, out.friendName, arrsize(out.friendName));
+    r.String(NET_CHARACTER_NAME_CHARS, out.characterName, arrsize(out.characterName));
+    GcApiPost(NET_RESULT_FRIEND_STATUS, &out, sizeof(out));
     return true;
 }
 
-bool RecvAuthSrv_Note(const void* record, void*) {
+bool RecvAuthSrv_Whisper(const void* record, void*) {
     GcRecordReader r(record);
     struct {
         uint32_t value;
-        char16_t name[NET_CHARACTER_NAME_CHARS];
+        char16_t senderName[NET_CHARACTER_NAME_CHARS];
         char16_t text[256];
     } out{};
     out.value = r.U32();
-    r.String(NET_CHARACTER_NAME_CHARS, out.name, arrsize(out.name));
+    r.String(NET_CHARACTER_NAME_CHARS, out.senderName, arrsize(out.senderName));
     r.String(256, out.text, arrsize(out.text));
     // The text goes with its terminator and no more.
-    uint32_t bytes = (uint32_t)(sizeof(out.value) + sizeof(out.name) + (StrLen(out.text) + 1) * sizeof(char16_t));
-    GcApiPost(NET_RESULT_SERVER_NOTE, &out, bytes);
+    uint32_t bytes = (uint32_t)(sizeof(out.value) + sizeof(out.senderName) + (StrLen(out.text) + 1) * sizeof(char16_t));
+    GcApiPost(NET_RESULT_WHISPER, &out, bytes);
     return true;
 }
 
 bool RecvAuthSrv_ServerText(const void* record, void*) {
     GcRecordReader r(record);
-    NetServerText out{};
-    out.value1 = r.U32();
-    out.value2 = r.U32();
-    r.String(256, out.text1, arrsize(out.text1));
-    r.String(256, out.text2, arrsize(out.text2));
-    GcApiPost(NET_RESULT_SERVER_TEXT, &out, sizeof(out));
+    NetWhisperResult out{};
+    out.code = r.U32();
+    out.number = r.U32();
+    r.String(256, out.name, arrsize(out.name));
+    r.String(256, out.text, arrsize(out.text));
+    GcApiPost(NET_RESULT_WHISPER_RESULT, &out, sizeof(out));
     return true;
 }
 
@@ -242,9 +244,9 @@ bool RecvAuthSrv_NoticesDone(const void* record, void*) {
     GcRecordReader r(record);
     uint32_t value = r.U32();
     if (value) {
-        NetServerText out{};
-        out.value1 = value;
-        GcApiPost(NET_RESULT_SERVER_TEXT, &out, sizeof(out));
+        NetWhisperResult out{};
+        out.code = value;
+        GcApiPost(NET_RESULT_WHISPER_RESULT, &out, sizeof(out));
     } else if (uint32_t count = GcApiNotices()->Count()) {
         GcApiPost(NET_RESULT_NOTICE_COUNT, &count, sizeof(count));
     }
@@ -343,22 +345,24 @@ bool RecvAuthSrv_ShopCatalogGenResponse(const void* record, void*) {
 }
 
 // Messages 32 and 33.
-bool GcAuthPostServerName(const void* record, uint32_t code) {
+bool GcAuthPostFriendLocation(const void* record, uint32_t code) {
     GcRecordReader r(record);
-    NetServerNameMessage out{};
-    out.value = r.U32();
+    NetFriendLocation out{};
+    out.location = r.U32();
     out.value16 = r.U32();
     out.byte1 = r.U32();
     out.byte2 = r.U32();
-    r.String(NET_CHARACTER_NAME_CHARS, out.name, arrsize(out.name));
+    r.String(NET_CHARACTER_NAME_CHARS, out.friendName, arrsize(out.friendName));
     GcApiPost(code, &out, sizeof(out));
     return true;
 }
 
-bool RecvAuthSrv_ServerName(const void* record, void*) { return GcAuthPostServerName(record, NET_RESULT_SERVER_NAME); }
+bool RecvAuthSrv_FriendLocation(const void* record, void*) {
+    return GcAuthPostFriendLocation(record, NET_RESULT_FRIEND_LOCATION);
+}
 
-bool RecvAuthSrv_ServerName2(const void* record, void*) {
-    return GcAuthPostServerName(record, NET_RESULT_SERVER_NAME2);
+bool RecvAuthSrv_FriendLocation2(const void* record, void*) {
+    return GcAuthPostFriendLocation(record, NET_RESULT_FRIEND_LOCATION2);
 }
 
 bool RecvAuthSrv_ShopItem(const void* record, void*) {
@@ -383,20 +387,20 @@ const MsgSendDef SEND[] = {
     GC_SEND(SEND_CLIENT_NAMES),
     GC_SEND(SEND_CLIENT_BUILD),
     GC_SEND(SEND_SHOP_INIT),
-    GC_SEND(SEND_CHANGE_NAME),
+    GC_SEND(SEND_ACCOUNT_CHANGE_NAME),
     GC_SEND(SEND_CHARACTER_DELETE),
     GC_SEND(SEND_CHARACTER_CREATE),
     GC_SEND(SEND_CHARACTER_SELECT),
     GC_SEND(SEND_DISTRICT_COUNTS),
-    GC_SEND(SEND_FRIEND_BY_ID),
+    GC_SEND(SEND_FRIEND_UPDATE_BY_ID),
     GC_SEND(SEND_LOGOUT),
     GC_SEND(SEND_ONLINE_STATUS),
     GC_SEND(SEND_TEXT),
     GC_SEND(SEND_LANGUAGE),
-    GC_SEND(SEND_RESEND_EMAIL),
-    GC_SEND(SEND_RESET_PASS),
-    GC_SEND(SEND_CHANGE_PASS),
-    GC_SEND(SEND_FRIEND_BY_NAME),
+    GC_SEND(SEND_ACCOUNT_RESEND_EMAIL),
+    GC_SEND(SEND_ACCOUNT_RESET_PASS),
+    GC_SEND(SEND_ACCOUNT_CHANGE_PASS),
+    GC_SEND(SEND_FRIEND_UPDATE),
     GC_SEND(SEND_FRIEND_LOOKUP),
     GC_SEND(SEND_AUTH_DATA_CHUNK),
     GC_SEND(SEND_AUTH_DATA_HEADER),
@@ -421,8 +425,8 @@ const MsgRecvDef RECV[] = {
     GC_RECV(RECV_ADDRESS, RecvAuthSrv_Address),
     GC_RECV(RECV_PLAY, RecvAuthSrv_Play),
     GC_RECV(RECV_FRIEND, RecvAuthSrv_Friend),
-    GC_RECV(RECV_PAIR, RecvAuthSrv_Pair),
-    GC_RECV(RECV_NOTE, RecvAuthSrv_Note),
+    GC_RECV(RECV_FRIEND_STATUS, RecvAuthSrv_FriendStatus),
+    GC_RECV(RECV_WHISPER, RecvAuthSrv_Whisper),
     GC_RECV(RECV_SERVER_TEXT, RecvAuthSrv_ServerText),
     GC_RECV(RECV_NOTICE, RecvAuthSrv_Notice),
     GC_RECV(RECV_LOGIN, RecvAuthSrv_Login),
@@ -436,8 +440,8 @@ const MsgRecvDef RECV[] = {
     GC_RECV(RECV_VALUES, RecvAuthSrv_Values),
     GC_RECV(RECV_SHOP_STATUS, RecvAuthSrv_ShopStatusResponse),
     GC_RECV(RECV_SHOP_CATALOG, RecvAuthSrv_ShopCatalogGenResponse),
-    GC_RECV(RECV_SERVER_NAME, RecvAuthSrv_ServerName),
-    GC_RECV(RECV_SERVER_NAME2, RecvAuthSrv_ServerName2),
+    GC_RECV(RECV_FRIEND_LOCATION, RecvAuthSrv_FriendLocation),
+    GC_RECV(RECV_FRIEND_LOCATION2, RecvAuthSrv_FriendLocation2),
     GC_RECV(RECV_SHOP_ITEM, RecvAuthSrv_ShopItem),
 };
 

@@ -6,11 +6,11 @@
 #include <mutex>
 
 #include "Base/Os/Win32/Exe/Exe.h"
-#include "Base/Os/Win32/File.h"
 #include "Base/Os/Win32/Os.h"
 #include "Base/Os/Win32/Product.h"
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Byte.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Hash.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/MemClear.h"

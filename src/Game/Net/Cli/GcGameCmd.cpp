@@ -27,17 +27,34 @@ constexpr uint32_t W = MSG_FIELD(MSG_FIELD_WORD, 0, 0);
 constexpr uint32_t S(uint32_t chars) { return MSG_FIELD(MSG_FIELD_STRING, 1, chars); }
 constexpr uint32_t B(uint32_t bytes) { return MSG_FIELD(MSG_FIELD_BYTES, 0, bytes); }
 
-// This module's messages of channel 0.
-const uint32_t SEND_LOGOUT[] = {8};
-const uint32_t SEND_FRAME_RATE[] = {9, W, W};
-const uint32_t RECV_CONNECT_RESULT[] = {10, W, W};
-const uint32_t RECV_END[] = {11, W};
-const uint32_t RECV_FRAME_RATE_QUERY[] = {12};
-const uint32_t RECV_LATENCY[] = {13, W};
-const uint32_t RECV_USER_MESSAGE[] = {14, W, W, S(256), S(256)};
-// The system-information messages, sent from here once per process.
-const uint32_t SEND_SYSTEM_INFO[] = {10, B(16), W, W, W, B(12), W, W, W, W, W, W, W, S(64), S(20)};
-const uint32_t SEND_CLIENT_INFO[] = {11, B(16), W, W, W, W, S(16), S(128)};
+// This module's messages of channel 0, one id list per direction for the tables and the
+// senders; the game modules register the channel's other messages themselves.
+enum GcGameSendMsg : uint32_t {
+    GC_GAME_SEND_LOGOUT = 8,
+    GC_GAME_SEND_FRAME_RATE = 9,
+    GC_GAME_SEND_SYSTEM_INFO = 10,  // sent once per process
+    GC_GAME_SEND_CLIENT_INFO = 11,  // with the system information
+    GC_GAME_SEND_IDS
+};
+enum GcGameRecvMsg : uint32_t {
+    GC_GAME_RECV_CONNECT_RESULT = 10,
+    GC_GAME_RECV_END = 11,
+    GC_GAME_RECV_FRAME_RATE_QUERY = 12,
+    GC_GAME_RECV_LATENCY = 13,
+    GC_GAME_RECV_USER_MESSAGE = 14,
+    GC_GAME_RECV_IDS
+};
+
+const uint32_t SEND_LOGOUT[] = {GC_GAME_SEND_LOGOUT};
+const uint32_t SEND_FRAME_RATE[] = {GC_GAME_SEND_FRAME_RATE, W, W};
+const uint32_t SEND_SYSTEM_INFO[] = {
+    GC_GAME_SEND_SYSTEM_INFO, B(16), W, W, W, B(12), W, W, W, W, W, W, W, S(64), S(20)};
+const uint32_t SEND_CLIENT_INFO[] = {GC_GAME_SEND_CLIENT_INFO, B(16), W, W, W, W, S(16), S(128)};
+const uint32_t RECV_CONNECT_RESULT[] = {GC_GAME_RECV_CONNECT_RESULT, W, W};
+const uint32_t RECV_END[] = {GC_GAME_RECV_END, W};
+const uint32_t RECV_FRAME_RATE_QUERY[] = {GC_GAME_RECV_FRAME_RATE_QUERY};
+const uint32_t RECV_LATENCY[] = {GC_GAME_RECV_LATENCY, W};
+const uint32_t RECV_USER_MESSAGE[] = {GC_GAME_RECV_USER_MESSAGE, W, W, S(256), S(256)};
 
 constexpr uint32_t GC_FRAME_RATE_NO_AVERAGE = 40;  // the answer before any frame was measured
 constexpr uint32_t GC_LATENCY_MAX_MS = 5000;
@@ -63,6 +80,14 @@ void GcGameWiden(const char* text, uint32_t textBytes, char16_t* dst, uint32_t d
     StrUtf8ToUnicodeN(dst, dstChars, text, length);
 }
 
+// --- Senders: one per message ------------------------------------------------------------
+
+void GcGameSendLogout() { GcGameSend({GC_GAME_SEND_LOGOUT}); }
+
+void GcGameSendFrameRate(uint32_t fps, bool gamepadActive) {
+    GcGameSend({GC_GAME_SEND_FRAME_RATE, fps, gamepadActive ? 1u : 0u});
+}
+
 void GcGameSendSystemInfo() {
     OsSysInfo info;
     OsGetSystemInfo(&info);
@@ -70,11 +95,13 @@ void GcGameSendSystemInfo() {
     char16_t driver[20];
     GcGameWiden(info.graphicsDescription, sizeof(info.graphicsDescription), description, arrsize(description));
     GcGameWiden(info.graphicsDriverVersion, sizeof(info.graphicsDriverVersion), driver, arrsize(driver));
-    GcGameSend({10, (uintptr_t)s_machineId, info.osMajor, info.osMinor, info.osBuild, (uintptr_t)info.processorVendor,
-                info.processorSignature, info.logicalProcessors, info.physicalMemoryMb, info.directXLevel,
-                info.graphicsVendorId, info.graphicsDeviceId, info.videoMemoryMb, (uintptr_t)description,
-                (uintptr_t)driver});
+    GcGameSend({GC_GAME_SEND_SYSTEM_INFO, (uintptr_t)s_machineId, info.osMajor, info.osMinor, info.osBuild,
+                (uintptr_t)info.processorVendor, info.processorSignature, info.logicalProcessors, info.physicalMemoryMb,
+                info.directXLevel, info.graphicsVendorId, info.graphicsDeviceId, info.videoMemoryMb,
+                (uintptr_t)description, (uintptr_t)driver});
+}
 
+void GcGameSendClientInfo() {
     uint32_t pads = 0;
     for (uint32_t i = 0; i < 4; ++i) {
         OsInputGamepad pad;
@@ -82,8 +109,9 @@ void GcGameSendSystemInfo() {
     }
     GcClientDescription client;
     NetGameClientGetClientDescription(&client);
-    GcGameSend({11, (uintptr_t)s_machineId, GcPlatformIsSteamDeck() ? 1u : 0u, pads, client.physicalMemoryMb,
-                client.logicalProcessors, (uintptr_t)client.platformName, (uintptr_t)client.clientText});
+    GcGameSend({GC_GAME_SEND_CLIENT_INFO, (uintptr_t)s_machineId, GcPlatformIsSteamDeck() ? 1u : 0u, pads,
+                client.physicalMemoryMb, client.logicalProcessors, (uintptr_t)client.platformName,
+                (uintptr_t)client.clientText});
 }
 
 // Completes the game-connect transaction with that id.
@@ -106,6 +134,7 @@ bool GcGameCmdOnHandshake(void*, uint32_t result) {
         Guid guid;
         if (OsCreateGuid(&guid)) GcGuidToBytes(guid.data1, guid.data2, guid.data3, guid.data4, s_machineId);
         GcGameSendSystemInfo();
+        GcGameSendClientInfo();
     }
     return true;
 }
@@ -136,7 +165,7 @@ bool GcGameRecvFrameRateQuery(const void*, void*) {
         double rate = 1000.0 / frameMs;
         fps = rate < 4294967295.0 ? (uint32_t)rate : 0xFFFFFFFF;
     }
-    GcGameSend({9, fps, FrameIsGamepadActive() ? 1u : 0u});
+    GcGameSendFrameRate(fps, FrameIsGamepadActive());
     return true;
 }
 
@@ -149,12 +178,12 @@ bool GcGameRecvLatency(const void* record, void*) {
 
 bool GcGameRecvUserMessage(const void* record, void*) {
     GcRecordReader r(record);
-    NetServerText out{};
-    out.value1 = r.U32();
-    out.value2 = r.U32();
-    r.String(256, out.text1, arrsize(out.text1));
-    r.String(256, out.text2, arrsize(out.text2));
-    GcApiPost(NET_RESULT_SERVER_TEXT, &out, sizeof(out));
+    NetWhisperResult out{};
+    out.code = r.U32();
+    out.number = r.U32();
+    r.String(256, out.name, arrsize(out.name));
+    r.String(256, out.text, arrsize(out.text));
+    GcApiPost(NET_RESULT_WHISPER_RESULT, &out, sizeof(out));
     return true;
 }
 
@@ -202,7 +231,7 @@ void GcGameCmdDisconnect(int32_t reason) {
     if (s_loggedIn) {
         s_loggedIn = false;
         if (reason <= 0) {
-            GcGameSend({8});
+            GcGameSendLogout();
             MsgConnFlush(s_conn);
         }
     }

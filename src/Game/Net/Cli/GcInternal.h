@@ -72,6 +72,8 @@ void GcApiAddLatency(uint32_t ms);
 // Takes the feature list {u16 id, u16 count} of a login or rights message, sorted by id.
 void GcApiSetFeatures(const uint8_t* entries, uint32_t bytes);
 NetCharacterEntry* GcApiFindCharacter(const char16_t* name);
+// A character name into a record's NET_CHARACTER_NAME_CHARS, terminated; null is empty.
+void GcCopyName(char16_t* dst, const char16_t* src);
 // Queues the login transaction of the web login's last step.
 void GcApiSubmitLogin(const uint8_t platformId[16], const uint8_t key[16], const char16_t* loginKind,
                       const char16_t* characterName, bool autoPlay);
@@ -87,8 +89,6 @@ bool GcAuthConnect(uint32_t lookupIndex);
 bool GcAuthIsLoggedIn();
 // Closes the current authentication connection's socket, if any.
 void GcAuthDisconnectCurrent();
-// MsgSendValues on the current connection; dropped when there is none.
-void GcAuthSend(const uintptr_t* values, uint32_t count);
 // Message 13: the logout; the connection stops counting as logged in.
 void GcAuthLogout();
 uint32_t GcAuthGetChallenge();

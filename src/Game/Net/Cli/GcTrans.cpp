@@ -1,6 +1,8 @@
 #include "Game/Net/Cli/GcTrans.h"
 
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Str.h"
+#include "Game/Net/Cli/GcAuth.h"
 #include "Game/Net/Cli/GcConn.h"
 #include "Game/Net/Cli/GcInternal.h"
 #include "Game/Net/Cli/NetGameClient.h"
@@ -134,3 +136,33 @@ GcTrans* GcTransFindWaiting(uint32_t transId, uint32_t kind) {
     }
     return nullptr;
 }
+
+uint32_t GcTransSubmit(GcTrans* trans, uint32_t type, uint32_t protocol) {
+    GcTransInit(trans, type, protocol);
+    return GcTransRunQueue();
+}
+
+void GcCopyName(char16_t* dst, const char16_t* src) { StrCopy(dst, src ? src : u"", NET_CHARACTER_NAME_CHARS); }
+
+// --- The replies any waiting transaction takes ---------------------------------------------
+
+namespace Gc {
+
+bool IGcApiAuth_RecvFinal(uint32_t transId, uint32_t error) {
+    GcTrans* trans = GcTransFindWaiting(transId, 0);
+    if (trans) trans->Complete(error);
+    return trans != nullptr;
+}
+
+void IGcApiAuth_RecvText(uint32_t transId, const char16_t* text) {
+    if (GcTrans* trans = GcTransFindWaiting(transId, 0)) trans->RecvText(text);
+}
+
+void IGcApiAuth_RecvAddress(uint32_t transId, uint32_t value, const ExeAddr* address, uint32_t error) {
+    GcTrans* trans = GcTransFindWaiting(transId, 0);
+    if (!trans) return;
+    trans->RecvAddress(address, value);
+    trans->Complete(error);
+}
+
+}  // namespace Gc

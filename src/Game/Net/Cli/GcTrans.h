@@ -7,6 +7,7 @@
 
 #include "Base/Os/Win32/Exe/ExeSock.h"
 #include "Base/Rtl/List.h"
+#include "Game/Net/Cli/GcConn.h"
 
 // Type bits: bits 0-15 the kind.
 constexpr uint32_t GC_TRANS_TYPE_ACCOUNT = 0x80000000;      // every transaction
@@ -77,6 +78,8 @@ public:
 
 // Fills the base fields, takes the next transaction id and queues the transaction.
 void GcTransInit(GcTrans* trans, uint32_t type, uint32_t protocol);
+// GcTransInit, then GcTransRunQueue: how every request operation hands its transaction on.
+uint32_t GcTransSubmit(GcTrans* trans, uint32_t type, uint32_t protocol = GC_PROTOCOL_AUTH);
 // Runs the first transaction, and the next one each time the first one ended. Returns the
 // first transaction's id afterwards, 0 when none is queued.
 uint32_t GcTransRunQueue();

@@ -73,15 +73,18 @@ uint32_t NetGameClientGetCharacterSummary(const char16_t* name, NetCharacterEntr
 
 constexpr int32_t NET_TERRITORY_CURRENT = -3;
 
-uint32_t NetGameClientPlay(int32_t value1, uint32_t value2, uint32_t value3, int32_t territory,
+// Asks where to play, for the character it makes current. gameType holds a game type or a
+// mission, as the mission client passes it; when it is not negative and its low five bits
+// are the destination type, the request names the destination instead of the extra value.
+uint32_t NetGameClientPlay(int32_t gameType, uint32_t mission, uint32_t district, int32_t territory,
                            const char16_t* characterName, const uint8_t characterId[16], const uint8_t destination[16],
-                           uint32_t value4);
+                           uint32_t extra);
 uint32_t NetGameClientPlayDefault();
-// Closes the game connection and connects to address (port: the default one) with the
-// five values the mission client passes through.
-uint32_t NetGameClientConnectGame(uint32_t value1, uint32_t value2, const ExeAddr* address, uint32_t value3,
-                                  uint32_t value4, uint32_t value5);
-uint32_t NetGameClientQueryDistrictCounts(uint32_t value1, uint32_t value2, uint32_t value3);
+// Closes the game connection and connects to address (port: the default one); the values
+// the mission client passes through go into the game server's preamble.
+uint32_t NetGameClientConnectGame(uint32_t serverValue, uint32_t mission, const ExeAddr* address,
+                                  uint32_t connectionValue, uint32_t guildValue, uint32_t requestFlag);
+uint32_t NetGameClientQueryDistrictCounts(uint32_t connectKind, uint32_t mission, uint32_t region);
 void NetGameClientSetTerritory(int32_t territory);  // NET_TERRITORY_CURRENT leaves it
 void NetGameClientSetLanguage(uint32_t language);   // 0 to 10
 void NetGameClientSetOnlineStatus(uint32_t status);

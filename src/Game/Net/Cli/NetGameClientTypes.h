@@ -31,12 +31,12 @@ enum NetResult : uint32_t {
     NET_RESULT_CHARACTER_RENAME = 37,        // NetCharacterRenameResult
     NET_RESULT_FRIEND = 38,                  // NetFriendResult
     NET_RESULT_FRIEND_LOOKUP = 39,           // NetFriendLookupResult
-    NET_RESULT_SERVER_NAME = 40,             // NetServerNameMessage
-    NET_RESULT_SERVER_NAME2 = 41,            // NetServerNameMessage
+    NET_RESULT_FRIEND_LOCATION = 40,         // NetFriendLocation
+    NET_RESULT_FRIEND_LOCATION2 = 41,        // NetFriendLocation (authentication message 33)
     NET_RESULT_LOGIN_STATE = 43,             // u32: 1 when a character is current and logged in
-    NET_RESULT_SERVER_PAIR = 44,             // NetServerPairMessage
-    NET_RESULT_SERVER_NOTE = 45,             // u32 value, 20-character name, terminated text
-    NET_RESULT_SERVER_TEXT = 46,             // NetServerText
+    NET_RESULT_FRIEND_STATUS = 44,           // NetFriendStatus
+    NET_RESULT_WHISPER = 45,                 // u32 value, 20-character sender name, terminated text
+    NET_RESULT_WHISPER_RESULT = 46,          // NetWhisperResult
     NET_RESULT_NOTICE_ADDED = 48,            // 16-byte notice id
     NET_RESULT_NOTICE_COUNT = 50,            // u32 entries
     NET_RESULT_ACCOUNT_FILE = 51,            // none
@@ -142,34 +142,36 @@ struct NetAccountLoginResult {
     uint32_t error;
     char16_t loginName[NET_LOGIN_NAME_CHARS];
 };
+// The values of the district, play and game-connect requests pass through the client
+// unchanged; their meanings belong to the screens and the mission client that use them.
 struct NetDistrictResult {
     uint32_t error;
-    uint32_t value1;
-    uint32_t value2;
-    uint32_t value3;
+    uint32_t connectKind;
+    uint32_t mission;
+    uint32_t region;
     uint32_t total;
-    uint32_t counts[NET_DISTRICT_INDEXES];
+    uint32_t counts[NET_DISTRICT_INDEXES];  // players by language
 };
 struct NetPlayResult {
     uint32_t error;
-    uint32_t value1;  // from the reply
-    uint32_t value2;  // from the reply
-    uint32_t value3;
+    uint32_t serverValue;  // from the reply
+    uint32_t mission;      // from the reply
+    uint32_t district;     // as requested; the mission client shows it with a refusal
     uint32_t territory;
-    uint32_t value4;
+    uint32_t extra;  // as requested
     uint8_t characterId[16];
     uint8_t destination[16];
-    ExeAddr address;
-    uint32_t replyValue3;
+    ExeAddr address;           // the game server's: the connection data of the game connect
+    uint32_t connectionValue;  // from the reply
 };
 struct NetGameConnectResult {
     uint32_t error;
-    uint32_t value1;
-    uint32_t value2;
+    uint32_t serverValue;
+    uint32_t mission;
     ExeAddr address;
-    uint32_t value3;
-    uint32_t value4;
-    uint32_t value5;
+    uint32_t connectionValue;
+    uint32_t guildValue;
+    uint32_t requestFlag;
 };
 struct NetCharacterNameResult {
     uint32_t error;
@@ -205,24 +207,28 @@ struct NetFriendLookupResult {
     uint8_t id[16];
     char16_t name[NET_CHARACTER_NAME_CHARS];
 };
-struct NetServerNameMessage {  // messages 32 and 33
-    uint32_t value;
-    uint32_t value16;
-    uint32_t byte1;
+// Authentication messages 32 and 33. The friend list reads the location; the three
+// numbers after it have no reader yet and keep their message's order and sizes.
+struct NetFriendLocation {
+    uint32_t location;
+    uint32_t value16;  // a u16 of the message
+    uint32_t byte1;    // two u8 of the message
     uint32_t byte2;
-    char16_t name[NET_CHARACTER_NAME_CHARS];
+    char16_t friendName[NET_CHARACTER_NAME_CHARS];
 };
-struct NetServerPairMessage {  // message 11
-    uint32_t value;
-    uint8_t id[16];
-    char16_t name[NET_CHARACTER_NAME_CHARS];
-    char16_t name2[NET_CHARACTER_NAME_CHARS];
+struct NetFriendStatus {  // authentication message 11
+    uint32_t status;
+    uint8_t userId[16];
+    char16_t friendName[NET_CHARACTER_NAME_CHARS];
+    char16_t characterName[NET_CHARACTER_NAME_CHARS];
 };
-struct NetServerText {  // messages 13, 19 and game message 14
-    uint32_t value1;
-    uint32_t value2;
-    char16_t text1[NET_SERVER_TEXT_CHARS];
-    char16_t text2[NET_SERVER_TEXT_CHARS];
+// A whisper's or a friend operation's result: authentication messages 13 and 19 (a
+// non-zero value alone) and game message 14.
+struct NetWhisperResult {
+    uint32_t code;
+    uint32_t number;
+    char16_t name[NET_SERVER_TEXT_CHARS];
+    char16_t text[NET_SERVER_TEXT_CHARS];
 };
 struct NetShopCatalog {
     uint32_t error;
@@ -253,8 +259,8 @@ static_assert(sizeof(NetAccountNameResult) == 260 && sizeof(NetAccountLoginResul
                   sizeof(NetGameConnectResult) == 48 && sizeof(NetCharacterNameResult) == 44 &&
                   sizeof(NetCharacterSelectResult) == 88 && sizeof(NetCharacterCreateResult) == 112 &&
                   sizeof(NetCharacterRenameResult) == 84 && sizeof(NetFriendResult) == 104 &&
-                  sizeof(NetFriendLookupResult) == 60 && sizeof(NetServerNameMessage) == 56 &&
-                  sizeof(NetServerPairMessage) == 100 && sizeof(NetServerText) == 2056 &&
+                  sizeof(NetFriendLookupResult) == 60 && sizeof(NetFriendLocation) == 56 &&
+                  sizeof(NetFriendStatus) == 100 && sizeof(NetWhisperResult) == 2056 &&
                   sizeof(NetShopCatalog) == 2572 && sizeof(NetShopCheckoutResult) == 36 &&
                   sizeof(NetPlatformLinkResult) == 28 && sizeof(NetSavedLogin) == 336,
               "the result records' sizes");

@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "Base/Os/Win32/Exe/Exe.h"
-#include "Base/Os/Win32/Exe/IoFile.h"
 #include "Base/Os/Win32/OsError.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Str.h"
@@ -263,38 +261,6 @@ TEST(OsFile, AllowEveryoneChangesNothing) {
     uint32_t severity;
     EXPECT_EQ(LogQueueRead(log, &severity), nullptr);
     LogQueueDestroy(log);
-}
-
-// The create-file call: dispositions, sharing and the system's error codes, over the
-// file layer (which runs the executive: in a child).
-TEST(OsFile, CreateFileFollowsDispositionAndSharing) {
-    EXPECT_IN_CHILD({
-        TempTree tree;
-        std::u16string path = tree.Path("new.bin");
-        HIoFile file = OsCreateFile(path.c_str(), IO_FILE_ACCESS_WRITE, 0, IO_FILE_DISPOSITION_CREATE_NEW, 0);
-        ASSERT_NE(file, nullptr);
-        EXPECT_EQ(OsGetLastError(), OS_ERROR_SUCCESS);
-        IoFileWrite(file, "abc", 0, 3, IO_FILE_RW_SYNC, nullptr);
-        // Held without sharing: nobody else opens it.
-        EXPECT_EQ(OsCreateFile(path.c_str(), IO_FILE_ACCESS_READ, IO_FILE_SHARE_READ, IO_FILE_DISPOSITION_OPEN_EXISTING,
-                               0),
-                  nullptr);
-        EXPECT_EQ(OsGetLastError(), OS_ERROR_SHARING_VIOLATION);
-        IoFileClose(file, IO_FILE_DONT_TRUNCATE);
-        EXPECT_EQ(OsCreateFile(path.c_str(), IO_FILE_ACCESS_WRITE, 0, IO_FILE_DISPOSITION_CREATE_NEW, 0), nullptr);
-        EXPECT_NE(OsGetLastError(), OS_ERROR_SUCCESS);
-        std::u16string missing = tree.Path("missing.bin");
-        EXPECT_EQ(OsCreateFile(missing.c_str(), IO_FILE_ACCESS_READ, 0, IO_FILE_DISPOSITION_OPEN_EXISTING, 0), nullptr);
-        EXPECT_EQ(OsGetLastError(), OS_ERROR_FILE_NOT_FOUND);
-        HIoFile again = OsCreateFile(path.c_str(), IO_FILE_ACCESS_READ, IO_FILE_SHARE_READ,
-                                     IO_FILE_DISPOSITION_OPEN_EXISTING, 0);
-        ASSERT_NE(again, nullptr);
-        char read[4] = {};
-        IoFileRead(again, read, 0, 3, IO_FILE_RW_SYNC, nullptr);
-        EXPECT_STREQ(read, "abc");
-        IoFileClose(again, IO_FILE_DONT_TRUNCATE);
-        ExeIoShutdown();
-    });
 }
 
 TEST(OsFileDeathTest, BadArgumentsAreFatal) {

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "Base/Os/Win32/File.h"
 #include "Base/Os/Win32/Install/In.h"
 #include "Base/Os/Win32/OsRegTestHooks.h"
 #include "Base/Rtl/Byte.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
 #include "Game/Net/Cli/GcConn.h"
 #include "Game/Net/Cli/GcTestHooks.h"

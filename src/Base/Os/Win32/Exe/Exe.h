@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "Base/Rtl/Err.h"
+#include "Base/Os/Win32/ErrReport.h"
 
 typedef void (*ExeProgramProc)();
 

@@ -1,6 +1,6 @@
 // Inside the executive: the operation table through which the front end reaches the
-// engine, and what the front-end files share. The table is filled once at static
-// initialisation by the engine in Nt/; callers only ever use the front-end functions.
+// engine, and what the front-end files share. The engine in Nt/ fills the table once at
+// start-up (NtRegister); callers only ever use the front-end functions.
 #pragma once
 
 #include <cstddef>
@@ -50,11 +50,12 @@ struct ExeApi {
 };
 static_assert(sizeof(ExeApi) == 30 * sizeof(void*), "the table has 30 slots");
 
-// Fills the table; the slot initialize must still be empty ("!s_api.initialize").
-void NtApiFill(ExeApi* api);
-
 namespace IExe {
 
+// The engine's fill of the table; the slot initialize must still be empty then
+// ("!s_api.initialize"). On the first thread, before any front-end call.
+void ApiFill(void (*fill)(ExeApi* api));
+// The table; fatal ("s_api.initialize") while no engine filled it.
 const ExeApi& Api();
 
 // The calling thread's "must never block" flag (s_tlsFailWaitCall): set on the workers for

@@ -1,5 +1,5 @@
 // The front end of the engine: every public call goes through the operation table, which
-// the engine fills before main. The at-exit shutdown is registered by the first user.
+// the engine fills at start-up. The at-exit shutdown is registered by the first user.
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -10,22 +10,27 @@
 #include "Base/Os/Win32/Exe/ExeInternal.h"
 #include "Base/Os/Win32/Exe/ExeSockInternal.h"
 #include "Base/Os/Win32/Exe/ExeTimer.h"
+#include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Str.h"
 
 constexpr uint32_t EXE_IO_SHUTDOWN_TIMEOUT = 0xFFFFFFFF;  // no limit
 
 static ExeApi s_api;
-static struct ExeApiFill {
-    ExeApiFill() { NtApiFill(&s_api); }
-} s_apiFill;
 
 static std::mutex s_startLock;  // held while the engine initialises
 static std::atomic<uint32_t> s_atExit{1};
 static std::atomic<bool> s_shutDown;
 static thread_local uint32_t s_tlsFailWaitCall;
 
-const ExeApi& IExe::Api() { return s_api; }
+void IExe::ApiFill(void (*fill)(ExeApi* api)) { fill(&s_api); }
+
+// The program chooses its engine at start-up; a front-end call before that is a fault of the
+// program's start, not of the caller.
+const ExeApi& IExe::Api() {
+    ASSERT_TEXT(s_api.initialize, "s_api.initialize");
+    return s_api;
+}
 
 void IExe::SetFailWaitCall(uint32_t value) { s_tlsFailWaitCall = value; }
 
@@ -42,22 +47,22 @@ void IExe::RegisterAtExit() {
 void ExeIoStart() {
     IExe::RegisterAtExit();
     std::lock_guard<std::mutex> hold(s_startLock);
-    s_api.initialize();
+    IExe::Api().initialize();
 }
 
 void ExeIoShutdown() {
     if (s_shutDown.exchange(true)) return;
-    s_api.shutdown(EXE_IO_SHUTDOWN_TIMEOUT);
+    IExe::Api().shutdown(EXE_IO_SHUTDOWN_TIMEOUT);
     ExeTimerShutdown(EXE_IO_SHUTDOWN_TIMEOUT);
     IExe::LookupShutdown();
     IExe::ThreadShutdown();
 }
 
-void IoQuit() { s_api.quit(); }
+void IoQuit() { IExe::Api().quit(); }
 
-void IoWaitForQuit() { s_api.waitForQuit(); }
+void IoWaitForQuit() { IExe::Api().waitForQuit(); }
 
-void IoSleep(uint32_t ms) { s_api.sleep(ms); }
+void IoSleep(uint32_t ms) { IExe::Api().sleep(ms); }
 
 void ExeFatalError(const char* format, ...) {
     char text[256];

@@ -11,6 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "Base/Os/Win32/ErrReport.h"
 #include "Base/Os/Win32/Exe/ErrDump/ErrDump.h"
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Os/Win32/Exe/ExeInternal.h"

@@ -1,12 +1,11 @@
 #include "Base/Os/Win32/Exe/ExeTime.h"
 
-#include <atomic>
 #include <ctime>
 
 #include "Base/Os/Win32/Exe/ExeInternal.h"
+#include "Base/Rtl/Time.h"
+#include "Base/Rtl/TimeTestHooks.h"
 
-// 100 ns units from 1601-01-01 to 1970-01-01.
-static const uint64_t EXE_TIME_UNIX_EPOCH = 116444736000000000ull;
 // The worker clock follows the counter while it agrees with the process clock this closely.
 static const uint32_t EXE_WORKER_CLOCK_SLACK_MS = 100;
 
@@ -16,40 +15,12 @@ static uint64_t ExeTimeMonotonicNs() {
     return (uint64_t)ts.tv_sec * 1000000000ull + (uint64_t)ts.tv_nsec;
 }
 
-// The system tick: milliseconds of the monotonic clock, wrapping at 32 bits.
-static uint32_t ExeTimeTick() { return (uint32_t)(ExeTimeMonotonicNs() / 1000000ull); }
+// The process clocks are the runtime's, so that the log below this layer reads the same.
+uint32_t ExeTimeGetMs() { return TimeGetMsRaw(); }
 
-// Odd once fixed, so 0 means "not yet".
-static std::atomic<uint32_t> s_offset{0};
-static std::atomic<bool> s_fake;
-static std::atomic<uint32_t> s_fakeMs;
+uint64_t ExeTimeGetFileTime() { return TimeGetFileTimeRaw(); }
 
-uint32_t ExeTimeGetMs() {
-    if (s_fake.load(std::memory_order_relaxed)) return s_fakeMs.load();
-    uint32_t t = ExeTimeTick();
-    uint32_t offset = s_offset.load(std::memory_order_relaxed);
-    if (!offset) {
-        uint32_t high = (t & 0x80) ? 0x7FFF0000u : 0xFFFF0000u;
-        uint32_t wanted = ((high | (t & 0xFFFF)) - t) | 1;
-        if (!s_offset.compare_exchange_strong(offset, wanted)) return t + offset;
-        offset = wanted;
-    }
-    return t + offset;
-}
-
-// Fixes the offset before the program starts.
-static const uint32_t s_firstReading = ExeTimeGetMs();
-
-uint64_t ExeTimeGetFileTime() {
-    struct timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    return EXE_TIME_UNIX_EPOCH + (uint64_t)ts.tv_sec * 10000000ull + (uint64_t)ts.tv_nsec / 100;
-}
-
-void IExe::TimeSetFake(bool fake, uint32_t ms) {
-    s_fakeMs.store(ms);
-    s_fake.store(fake);
-}
+void IExe::TimeSetFake(bool fake, uint32_t ms) { TimeTestSetProcessMs(fake, ms); }
 
 // Counts in whole milliseconds without overflowing however long the worker slept.
 static uint64_t ExeWorkerClockCountToMs(uint64_t count, uint64_t frequency) {

@@ -7,8 +7,12 @@
 
 #include <cstdint>
 
-#include "Base/Os/Win32/OsInputTypes.h"
-
+// The OS input layer's records (OsInputTypes.h). That layer sits above this one and calls
+// it, so they are only named here; no input method reads them yet.
+struct OsInputMsg;
+struct OsInputEvent;
+struct WindowHandle;
+typedef WindowHandle* HWindow;
 struct WindowMsg;
 
 // Sees every message of the game window before it is queued; the OS input layer returns

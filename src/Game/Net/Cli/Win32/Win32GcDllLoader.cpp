@@ -1,7 +1,7 @@
 #include "Game/Net/Cli/Win32/Win32GcDllLoader.h"
 
-#include "Base/Os/Win32/File.h"
 #include "Base/Os/Win32/Path.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"

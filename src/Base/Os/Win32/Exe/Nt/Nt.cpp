@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Os/Win32/Exe/ExeInternal.h"
 #include "Base/Os/Win32/Exe/ExeTestHooks.h"
 #include "Base/Os/Win32/Exe/ExeTime.h"
+#include "Base/Os/Win32/Exe/Nt/Nt.h"
 #include "Base/Os/Win32/Exe/Nt/NtInternal.h"
 #include "Base/Rtl/Prop.h"
 #include "Platform/Iocp/Iocp.h"
@@ -155,7 +157,7 @@ static void NtShutdown(uint32_t timeoutMs) {
     delete s_quitEvent.exchange(nullptr);
 }
 
-void NtApiFill(ExeApi* api) {
+static void NtApiFill(ExeApi* api) {
     ASSERT_TEXT(!api->initialize, "!s_api.initialize");
     api->quit = NtQuit;
     api->waitForQuit = NtWaitForQuit;
@@ -165,6 +167,11 @@ void NtApiFill(ExeApi* api) {
     api->postProc = NtPostProc;
     NtSockApiFill(api);
     NtFileApiFill(api);
+}
+
+void NtRegister() {
+    static std::once_flag s_registered;
+    std::call_once(s_registered, [] { IExe::ApiFill(NtApiFill); });
 }
 
 void ExeTestSetProcessorCount(uint32_t processors) { s_testProcessors = processors; }

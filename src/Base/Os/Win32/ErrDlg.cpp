@@ -1,6 +1,6 @@
 // The crash dialog's state machine: sends that move from one report endpoint to the next
 // when one fails or passes its deadline, the countdown on the send button, and the end.
-#include "Base/Rtl/ErrDlg.h"
+#include "Base/Os/Win32/ErrDlg.h"
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Mem.h"

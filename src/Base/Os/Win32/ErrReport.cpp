@@ -10,6 +10,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "Base/Os/Win32/ErrInternal.h"
 #include "Base/Os/Win32/Exe/ErrDump/ErrDump.h"
 #include "Base/Os/Win32/Os.h"
 #include "Base/Os/Win32/OsSysInfo.h"
@@ -17,7 +18,6 @@
 #include "Base/Os/Win32/Product.h"
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Byte.h"
-#include "Base/Rtl/ErrInternal.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Str.h"
 

@@ -1,4 +1,4 @@
-#include "Base/Rtl/ErrMail.h"
+#include "Base/Os/Win32/ErrMail.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "Base/Os/Win32/ErrMailTestHooks.h"
+#include "Base/Os/Win32/ErrReport.h"
 #include "Base/Rtl/Err.h"
-#include "Base/Rtl/ErrMailTestHooks.h"
 #include "Base/Rtl/Str.h"
 #include "support/FakeSmtpServer.h"
 

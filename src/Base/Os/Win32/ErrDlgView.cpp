@@ -2,8 +2,8 @@
 // 1.625 down) drawn as a canvas inside a margin, kept in step with the dialog state.
 #include <ctime>
 
+#include "Base/Os/Win32/ErrDlg.h"
 #include "Base/Rtl/Err.h"
-#include "Base/Rtl/ErrDlg.h"
 #include "Platform/Window/WindowCanvas.h"
 
 namespace {

@@ -1,7 +1,7 @@
+#include "Base/Os/Win32/Exe/OsCreateFile.h"
+
 #include "Base/Os/Win32/Exe/Exe.h"
-#include "Base/Os/Win32/Exe/IoFile.h"
 #include "Base/Os/Win32/OsError.h"
-#include "Base/Os/Win32/OsFile.h"
 
 // The file layer reports error classes; the caller of the create-file call reads the
 // system's codes.

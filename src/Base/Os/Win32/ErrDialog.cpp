@@ -14,8 +14,9 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "Base/Os/Win32/ErrDlg.h"
+#include "Base/Os/Win32/ErrReport.h"
 #include "Base/Rtl/Err.h"
-#include "Base/Rtl/ErrDlg.h"
 #include "Base/Rtl/Str.h"
 #include "Platform/Window/Window.h"
 

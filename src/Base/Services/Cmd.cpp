@@ -1,11 +1,11 @@
-#include "Base/Rtl/Cmd.h"
+#include "Base/Services/Cmd.h"
 
-#include "Base/Os/Win32/File.h"
 #include "Base/Os/Win32/Os.h"
 #include "Base/Os/Win32/Path.h"
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
 

@@ -1,4 +1,4 @@
-#include "Base/Rtl/Cmd.h"
+#include "Base/Services/Cmd.h"
 
 #include <gtest/gtest.h>
 

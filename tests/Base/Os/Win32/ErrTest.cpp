@@ -1,3 +1,4 @@
+#include "Base/Os/Win32/ErrReport.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 
@@ -8,8 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "Base/Os/Win32/ErrInternal.h"
 #include "Base/Os/Win32/Exe/ErrDump/ErrDump.h"
-#include "Base/Rtl/ErrInternal.h"
 #include "support/CrashRun.h"
 #include "support/InChild.h"
 

@@ -1,4 +1,4 @@
-#include "Base/Rtl/ErrDlg.h"
+#include "Base/Os/Win32/ErrDlg.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "Base/Os/Win32/ErrReport.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Str.h"
 #include "support/FakeSmtpServer.h"

@@ -1,7 +1,7 @@
 // The report mail's block and its SMTP dialogue over a plain TCP socket. The socket is
 // non-blocking and every wait also watches the send's cancel descriptor, so a stopped send
 // ends at once wherever it waits (a host lookup excepted: it ends when the lookup does).
-#include "Base/Rtl/ErrMail.h"
+#include "Base/Os/Win32/ErrMail.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -19,8 +19,9 @@
 #include <atomic>
 #include <new>
 
+#include "Base/Os/Win32/ErrMailTestHooks.h"
+#include "Base/Os/Win32/ErrReport.h"
 #include "Base/Rtl/Err.h"
-#include "Base/Rtl/ErrMailTestHooks.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "Base/Os/Win32/ErrReport.h"
 #include "Base/Os/Win32/Path.h"
 #include "Base/Rtl/Err.h"
 

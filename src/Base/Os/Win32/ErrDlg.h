@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Base/Rtl/ErrMail.h"
+#include "Base/Os/Win32/ErrMail.h"
 
 namespace IErr {
 

@@ -1,4 +1,4 @@
-#include "Base/Os/Win32/File.h"
+#include "Base/Rtl/Exe/File.h"
 
 #include "Base/Os/Win32/OsFile.h"
 #include "Base/Os/Win32/Path.h"
