@@ -21,8 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "Base/Os/Win32/File.h"
+#include "Base/Os/Win32/Exe/Nt/Nt.h"
 #include "Base/Rtl/Exe/ExeFile.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Str.h"
 
@@ -93,6 +94,7 @@ void BenchFillArchive(const std::string& path, uint32_t flags) {
 const BenchSet& BenchGetSet() {
     static BenchSet set;
     if (!set.paths.empty()) return set;
+    NtRegister();  // the archive reads and writes through the executive, as in the program
     const char* tmp = getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tv-archive-bench-XXXXXX";
     if (!mkdtemp(pattern.data())) perror("mkdtemp"), abort();
