@@ -170,6 +170,9 @@ MIX_RESULT MixFile::Fill() {
         if (r != MIX_OK) return r;
     }
     bool unknownLength = m_length == MIXFILE_UNKNOWN_LENGTH;
+    // The fill counts from where its block starts (an opening preload set its own start),
+    // so that an end met in it gives the file's true length.
+    if (!m_preloaded) m_fillStart = m_nextFilePosition;
     MIX_RESULT r = ReadBlock();
     if (r != MIX_OK && r != MIX_ERR_FILE_END) return r;
     if (r == MIX_ERR_FILE_END && !doubled && unknownLength) return r;
@@ -240,6 +243,13 @@ MIX_RESULT MixFile::Read(void* buffer, uint32_t elementSize, uint32_t count, uin
             }
             uint32_t inBlock = m_blockSize - m_bufferPosition % m_blockSize;
             bytes = remaining < inBlock ? remaining : inBlock;
+            // A file of unknown length learns its end in the fill: nothing past it is data.
+            uint64_t known = (uint64_t)m_length + m_startOffset;
+            if (m_position + (uint64_t)bytes > known) {
+                bytes = known > m_position ? (uint32_t)(known - m_position) : 0;
+                cut = true;
+                if (bytes == 0) break;
+            }
             memcpy(dst, m_buffer + m_bufferPosition, bytes);
             m_bufferPosition += bytes;
             if (m_bufferPosition >= m_bufferSize) m_bufferPosition = 0;

@@ -5,6 +5,7 @@
 #include "Base/Rtl/Str.h"
 #include "Mixer/MixCodec.h"
 #include "Mixer/MixFile.h"
+#include "Mixer/MixFileNet.h"
 #include "Mixer/MixGroup.h"
 #include "Mixer/MixOs.h"
 #include "Mixer/MixPlugin.h"
@@ -177,7 +178,7 @@ MIX_RESULT SoundCreate(SystemI* sys, const void* name, uint32_t mode, MixCreateS
     } else if (info && info->m_fileOpen && info->m_fileClose && info->m_fileRead && info->m_fileSeek) {
         file = MIX_NEW(MixFileCallbacks, info->m_fileOpen, info->m_fileClose, info->m_fileRead, info->m_fileSeek);
     } else if (name && (unicode ? SoundIsNetworkName((const char16_t*)name) : SoundIsNetworkName((const char*)name))) {
-        return MIX_ERR_UNSUPPORTED;
+        file = MIX_NEW(MixFileNet);
     } else {
         file = MIX_NEW(MixFileDisk);
     }

@@ -9,6 +9,7 @@
 #include "Mixer/MixMem.h"
 #include "Mixer/MixOs.h"
 #include "Mixer/MixPlugin.h"
+#include "Mixer/MixProfiler.h"
 #include "Mixer/MixSound.h"
 
 namespace IMixer {
@@ -181,6 +182,10 @@ MIX_RESULT SystemI::Init(int32_t maxChannels, uint32_t flags, void* extra) {
     // Reverbs keep the reverb-off record until a caller sets one; their units come with them.
     m_reverb[0] = MIX_REVERB_OFF;
     m_ambientReverb = MIX_REVERB_OFF;
+    if ((flags & MIX_INIT_ENABLE_PROFILE) && (r = ProfileStartForSystem(0)) != MIX_OK) {
+        m_initFlags &= ~MIX_INIT_ENABLE_PROFILE;  // nothing to stop at close
+        return fail(r);
+    }
     m_initialised = true;
     ++lib.m_initialisedSystems;
     return MIX_OK;
@@ -268,6 +273,7 @@ MIX_RESULT SystemI::Close(bool full) {
         *lock = nullptr;
     }
     m_levelPool.Close();
+    if (full && m_initialised && (m_initFlags & MIX_INIT_ENABLE_PROFILE)) ProfileStop();
     if (full && m_initialised) --lib.m_initialisedSystems;
     m_initialised = false;
     return MIX_OK;
@@ -303,6 +309,7 @@ MIX_RESULT SystemI::Update() {
     for (int32_t i = 0; i < m_listenerCount; ++i) m_listeners[i].m_moved = m_listeners[i].m_turned = false;
     m_updateMeter.Stop();
     if (result == MIX_OK) result = swap;
+    if (result == MIX_OK && (m_initFlags & MIX_INIT_ENABLE_PROFILE)) result = ProfileTick(this, elapsed);
     if (result != MIX_OK) return result;
     if (m_initFlags & MIX_INIT_STREAM_FROM_UPDATE) StreamPass(this);
     if ((m_initFlags & MIX_INIT_MIXER_FROM_UPDATE) && m_output && m_output->IsPolling())

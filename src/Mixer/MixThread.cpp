@@ -74,7 +74,13 @@ void Thread::Wake() {
     if (m_wake) OsSemaphoreSignal(m_wake);
 }
 
-void CpuMeter::Reset() { *this = CpuMeter(); }
+void CpuMeter::Reset() {
+    m_start = m_lastStop = m_excluded = m_suspendStart = 0;
+    m_depth = 0;
+    m_periodSum = m_busy = 0;
+    m_usage.store(0, std::memory_order_relaxed);
+    m_started = false;
+}
 
 void CpuMeter::Start() {
     m_start = OsClockUs();
@@ -107,7 +113,7 @@ void CpuMeter::Stop(uint32_t factorPercent) {
     m_excluded = 0;
     m_depth = 0;
     m_started = false;
-    m_usage = (1.0f - f) * m_busy;
+    m_usage.store((1.0f - f) * m_busy, std::memory_order_relaxed);
 }
 
 }  // namespace IMixer

@@ -57,12 +57,14 @@ public:
     void Suspend();
     void Resume();
     void Stop(uint32_t factorPercent = 95);
-    float Usage() const { return m_usage; }
+    // Any thread (the profiler reads the mixer's meter from the update thread).
+    float Usage() const { return m_usage.load(std::memory_order_relaxed); }
 
 private:
     uint32_t m_start = 0, m_lastStop = 0, m_excluded = 0, m_suspendStart = 0;
     int32_t m_depth = 0;
-    float m_periodSum = 0, m_busy = 0, m_usage = 0;
+    float m_periodSum = 0, m_busy = 0;
+    std::atomic<float> m_usage{0};
     bool m_started = false;
 };
 

@@ -98,8 +98,8 @@ TEST_F(MixSound, CreationRefusesWhatItCannotOpen) {
         EXPECT_EQ(sound, nullptr);
     }
     HMixSound sound = nullptr;
-    EXPECT_EQ(MixSystemCreateSound(m_system, "http://host/a.wav", MIX_MODE_SOFTWARE, nullptr, &sound),
-              MIX_ERR_UNSUPPORTED);  // network streams come later
+    EXPECT_EQ(MixSystemCreateSound(m_system, "https://host/a.wav", MIX_MODE_SOFTWARE, nullptr, &sound),
+              MIX_ERR_UNSUPPORTED);  // network streams speak plain HTTP only
     EXPECT_EQ(MixSystemCreateSound(m_system, nullptr, MIX_TEST_GAME_MODE, nullptr, &sound), MIX_ERR_BAD_PARAM);
 }
 
