@@ -1,9 +1,6 @@
 #include "Mixer/MixOutput.h"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -13,6 +10,7 @@
 #include "Base/Rtl/Byte.h"
 #include "Mixer/MixerTestHooks.h"
 #include "Mixer/MixTestUnits.h"
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 using namespace IMixer;
@@ -40,30 +38,6 @@ MIX_RESULT ProbeLock(MixOut, uint32_t offset, uint32_t length, void** p1, void**
     *p2 = nullptr;
     *l2 = 0;
     return MIX_OK;
-}
-
-// Runs a program and gives back what it wrote to its error stream (sox reports there).
-std::string RunForStderr(std::vector<std::string> args) {
-    int fds[2];
-    if (pipe(fds) != 0) return "";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, (size_t)n);
-    close(fds[0]);
-    if (rc == 0) waitpid(pid, nullptr, 0);
-    return text;
 }
 
 double SoxField(const std::string& stat, const std::string& name) {
@@ -163,7 +137,8 @@ TEST(MixOutput, WavWriterWritesTheToneItMixed) {
 
     // An outside reader measures the left channel: 1 kHz, a mono tone of 0.5 panned to the
     // middle (x sqrt(0.5)), so an RMS of 0.25, for 47 blocks of 1024 frames.
-    std::string stat = RunForStderr({"sox", path, "-n", "remix", "1", "stat"});
+    std::string stat;
+    RunProgram({"sox", path, "-n", "remix", "1", "stat"}, &stat, STDERR_FILENO);
     ASSERT_NE(stat.find("RMS"), std::string::npos) << stat;
     EXPECT_NEAR(SoxField(stat, "Length (seconds)"), 47 * 1024 / 48000.0, 1e-4);
     EXPECT_NEAR(SoxField(stat, "RMS     amplitude"), 0.25, 0.002);

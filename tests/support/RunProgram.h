@@ -1,6 +1,7 @@
 // Runs an outside program (an argument vector, never through a shell), waits for it and
-// gives back its exit code and what it wrote to its standard output. For tests that check
-// files against outside tools.
+// gives back its exit code and what it wrote to one of its streams (standard output, or
+// standard error for tools such as sox that report there). For tests that check files
+// against outside tools.
 #pragma once
 
 #include <spawn.h>
@@ -13,12 +14,12 @@
 extern char** environ;
 
 // The exit code, or -1 when the program could not be started or did not exit normally.
-inline int RunProgram(std::vector<std::string> args, std::string* output = nullptr) {
+inline int RunProgram(std::vector<std::string> args, std::string* output = nullptr, int stream = STDOUT_FILENO) {
     int fds[2];
     if (pipe(fds) != 0) return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], stream);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
