@@ -201,6 +201,8 @@ MIX_RESULT SystemI::PlaySound(int32_t index, SoundI* sound, bool paused, uint32_
     if (!sound) return MIX_ERR_BAD_PARAM;
     if (sound->m_openState != MIX_OPENSTATE_READY) return MIX_ERR_NOT_READY;
     if (sound->m_type == 15) return MIX_ERR_FORMAT;
+    // A stream plays through its stream channel, which the slots do not hand voices to yet.
+    if (sound->IsStream()) return MIX_ERR_UNSUPPORTED;
     bool startMuted = false;
     SoundGroupI* group = sound->m_soundGroup;
     if (group && group->m_maxAudible >= 0) {
