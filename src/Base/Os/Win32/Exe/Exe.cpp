@@ -50,5 +50,10 @@ int ExeMain(ExeProgramProc start, ExeProgramProc end, ExeProgramProc quitRequest
     s_signalStop.store(true);
     pthread_kill(signalThread.native_handle(), SIGTERM);
     signalThread.join();
+    // The executive's threads end here, not in its exit handler: handlers registered after
+    // it run before it, and a library started on one of its threads tears down in its own
+    // handler the bookkeeping that frees each thread's state when the thread ends
+    // (OpenSSL's error state of the worker that started libcurl would be lost).
+    ExeIoShutdown();
     return s_exitCode.load();
 }

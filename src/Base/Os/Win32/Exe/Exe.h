@@ -15,8 +15,8 @@ typedef void (*ExeProgramProc)();
 // The process main function, on the first thread: runs start, waits for the quit event and
 // runs end. SIGINT and SIGTERM are taken from every thread by a thread of the executive
 // that calls quitRequest (the program's own quit path, which ends in IoQuit) for each of
-// them; quitRequest must not wait for locks a stuck thread may hold. Returns the exit code
-// (ExeSetExitCode; 0 unless set).
+// them; quitRequest must not wait for locks a stuck thread may hold. Then shuts the
+// executive down (ExeIoShutdown) and returns the exit code (ExeSetExitCode; 0 unless set).
 int ExeMain(ExeProgramProc start, ExeProgramProc end, ExeProgramProc quitRequest);
 // The code ExeMain returns: a start that fails, after telling the user why, sets one that
 // is not 0. Any thread; the last call wins.

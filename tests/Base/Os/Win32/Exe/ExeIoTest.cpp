@@ -167,9 +167,11 @@ TEST(ExeIo, ATerminationSignalTakesTheProgramsQuitPath) {
         std::vector<std::string> calls;
         s_mainCalls = &calls;
         EXPECT_EQ(ExeMain(MainStart, MainEnd, MainQuitRequest), 0);
+        // The workers end before main returns, not in the exit handlers, where libraries
+        // that ran on them (OpenSSL) have torn their per-thread bookkeeping down first.
+        EXPECT_EQ(ThreadsNamed("NtWorker"), 0u);
         std::lock_guard<std::mutex> hold(s_mainCallsLock);
         EXPECT_EQ(calls, (std::vector<std::string>{"start", "quit", "end"}));
-        ExeIoShutdown();
     });
 }
 

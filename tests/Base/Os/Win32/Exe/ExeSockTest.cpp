@@ -648,7 +648,28 @@ TEST(ExeSock, AnAcceptedSocketThatNamesNoProtocolClosesAfterTenSeconds) {
         close(fd);
         IoListenStop(port);
         ExeTestUseRealTime();
+        // The close's failed read may still be queued for a worker: shutdown finishes it.
         ExeIoShutdown();
+        EXPECT_EQ(IoPerfCounterGet(IOPERF_SOCK_OBJECTS), 0);
+    });
+}
+
+TEST(ExeSock, ShutdownClosesAndFreesAnAcceptedSocketNobodyClaimed) {
+    EXPECT_IN_CHILD({
+        HListen port = IoListen(0, nullptr, 0, 0, htonl(INADDR_LOOPBACK));
+        ASSERT_NE(port, nullptr);
+        int fd = LoopbackConnect(ExeTestListenPort(port));
+        ASSERT_GE(fd, 0);
+        for (int pass = 0; pass < 1000 && !IoPerfCounterGet(IOPERF_SOCK_ACCEPTED); ++pass)
+            ASSERT_TRUE(ExeTestSockListenPass());
+        ASSERT_EQ(IoPerfCounterGet(IOPERF_SOCK_ACCEPTED), 1);
+        IoListenStop(port);
+        ExeIoShutdown();
+        std::string rest;
+        EXPECT_EQ(LoopbackRecvToEnd(fd, &rest), ECONNRESET);
+        EXPECT_EQ(IoPerfCounterGet(IOPERF_SOCK_ACCEPT_IDLE), 0);
+        EXPECT_EQ(IoPerfCounterGet(IOPERF_SOCK_OBJECTS), 0);
+        close(fd);
     });
 }
 

@@ -98,12 +98,14 @@ static uint32_t NtWorkerProc(ExeThread* thread) {
         IocpPacket packet;
         bool arrived = IocpWait(s_port, &packet, wait);
         NtSetLastWake(thread, ExeTimeGetMs());
-        if (!s_running.load()) break;
+        // A completion taken is always finished, stopping or not: dropped, it would keep
+        // its object's reference, and the object, for ever.
         if (arrived && packet.kind == IOCP_PACKET_OP) {
             NtCompleteOp((NtOp*)packet.key, packet.bytes);
             wait = 0;
             continue;
         }
+        if (!s_running.load()) break;
         if (!ticket) {
             if (s_idleTickets.fetch_add(1) + 1 > 0) {
                 s_idleTickets.fetch_sub(1);
@@ -142,6 +144,16 @@ static void NtInitialize() {
     NtSockStartup();
 }
 
+// With the workers gone: finishes every completion still queued, and those they post in
+// turn, on this thread. A socket closed late in the shutdown (an idle accepted one, say)
+// has its last reference in such a completion; only finishing it frees the socket.
+static void NtDrainPort() {
+    IocpPacket packet;
+    while (IocpWait(s_port, &packet, 0)) {
+        if (packet.kind == IOCP_PACKET_OP) NtCompleteOp((NtOp*)packet.key, packet.bytes);
+    }
+}
+
 static void NtShutdown(uint32_t timeoutMs) {
     (void)timeoutMs;  // joining a thread has no time limit here; a worker ends at its next packet
     if (!s_running.load()) return;
@@ -153,6 +165,7 @@ static void NtShutdown(uint32_t timeoutMs) {
         ExeThreadJoin(s_workers[i]);
         s_workers[i] = nullptr;
     }
+    NtDrainPort();
     IocpDestroy(s_port.exchange(nullptr));
     delete s_quitEvent.exchange(nullptr);
 }

@@ -280,6 +280,15 @@ void NtSockListenShutdown() {
     ExeThreadJoin(thread);
     if (s_acceptTimer) ExeTimerDelete(s_acceptTimer, EXE_TIMER_DELETE_WAIT);
     s_acceptTimer = nullptr;
+    // Nobody claimed these and no timer will close them now: they are closed here, and
+    // their reads, failing, drop the last references as the workers drain.
+    {
+        std::lock_guard<std::mutex> hold(s_acceptLock);
+        while (ExeSock* sock = s_acceptList.Head()) {
+            s_acceptList.Unlink(sock);
+            NtSockClose(sock);
+        }
+    }
     std::lock_guard<std::mutex> hold(s_listenLock);
     ASSERT_TEXT(!s_connectList.Head(), "!s_connectList.Head()");
     ASSERT_TEXT(!s_listenList.Head(), "!s_listenList.Head()");
