@@ -1,6 +1,8 @@
 // Mixing 64 voices into stereo 48 kHz blocks of 1024 frames: our DSP graph (64 mono units,
 // each panned through its connection, mixed, converted to 16-bit) against OpenAL Soft
-// rendering 64 looping mono sources through its loopback device to 16-bit stereo.
+// rendering 64 looping mono sources through its loopback device to 16-bit stereo. Then the
+// same with voices that resample: 64 looping 44.1 kHz 16-bit sounds on our software voices
+// (wavetable, linear kernel, head, group) against OpenAL Soft with 44.1 kHz buffers.
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
@@ -10,9 +12,11 @@
 #include <cstring>
 #include <vector>
 
+#include "Mixer/MixChannel.h"
 #include "Mixer/MixDsp.h"
 #include "Mixer/MixGroup.h"
 #include "Mixer/MixOutput.h"
+#include "Mixer/MixSound.h"
 #include "Mixer/MixSystem.h"
 
 using namespace IMixer;
@@ -82,7 +86,56 @@ void BM_MixerGraph64Voices(benchmark::State& state) {
     MixSystemRelease(system);
 }
 
-void BM_OpenALSoft64Sources(benchmark::State& state) {
+constexpr int SOUND_RATE = 44100;
+
+std::vector<int16_t> BenchPcm(int voice, int rate) {
+    std::vector<int16_t> pcm((size_t)rate);
+    double f = 110.0 * (1 + voice % 12);
+    for (int i = 0; i < rate; ++i) pcm[(size_t)i] = (int16_t)(0.2 * 32767 * std::sin(2 * M_PI * f * i / rate));
+    return pcm;
+}
+
+void BM_MixerSoftwareVoices64Resampled(benchmark::State& state) {
+    HMixSystem system = nullptr;
+    MixSystemCreate(&system);
+    MixSystemSetOutput(system, MIX_OUTPUT_NOSOUND_NRT);
+    MixSystemSetDspBufferSize(system, BLOCK, 4);
+    MixSystemSetSoftwareChannels(system, VOICES);
+    MixSystemInit(system, VOICES, MIX_INIT_STREAM_FROM_UPDATE, nullptr);
+    std::vector<HMixSound> sounds;
+    for (int i = 0; i < VOICES; ++i) {
+        std::vector<int16_t> pcm = BenchPcm(i, SOUND_RATE);
+        MixCreateSoundInfo info = {};
+        info.m_size = MIX_CREATE_SOUND_INFO_SIZE;
+        info.m_length = (uint32_t)pcm.size() * 2;
+        info.m_channels = 1;
+        info.m_defaultFrequency = SOUND_RATE;
+        info.m_format = MIX_FORMAT_PCM16;
+        HMixSound sound = nullptr;
+        const uint32_t mode = MIX_MODE_OPEN_RAW | MIX_MODE_OPEN_MEMORY | MIX_MODE_SOFTWARE | MIX_MODE_2D |
+                              MIX_MODE_LOOP_NORMAL;
+        if (MixSystemCreateSound(system, (const char*)pcm.data(), mode, &info, &sound) != MIX_OK) {
+            state.SkipWithError("sound creation failed");
+            return;
+        }
+        sounds.push_back(sound);
+        HMixChannel channel = 0;
+        MixSystemPlaySound(system, MIX_CHANNEL_FREE, sound, true, &channel);
+        ChannelI* slot = nullptr;
+        if (system->ValidateChannel(channel, &slot) == MIX_OK) slot->SetPosition((uint32_t)i * 997 % SOUND_RATE, MIX_UNIT_PCM);
+        MixChannelSetPan(channel, -1.0f + 2.0f * (float)i / (VOICES - 1));
+        MixChannelSetPaused(channel, false);
+    }
+    std::vector<int16_t> out(BLOCK * 2);
+    for (auto _ : state) {
+        OutputReadFromMixer(&system->m_output->m_state, out.data(), BLOCK);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed((int64_t)state.iterations() * BLOCK);
+    MixSystemRelease(system);
+}
+
+void OpenALSoft64(benchmark::State& state, int bufferRate) {
     auto open = (LPALCLOOPBACKOPENDEVICESOFT)alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT");
     auto render = (LPALCRENDERSAMPLESSOFT)alcGetProcAddress(nullptr, "alcRenderSamplesSOFT");
     ALCdevice* device = open ? open(nullptr) : nullptr;
@@ -98,16 +151,14 @@ void BM_OpenALSoft64Sources(benchmark::State& state) {
     alGenSources(VOICES, sources);
     alGenBuffers(VOICES, buffers);
     for (int i = 0; i < VOICES; ++i) {
-        std::vector<float> tone = BenchTone(i);
-        std::vector<int16_t> pcm(SOURCE_FRAMES);
-        for (uint32_t k = 0; k < SOURCE_FRAMES; ++k) pcm[k] = (int16_t)(tone[k] * 32767);
-        alBufferData(buffers[i], AL_FORMAT_MONO16, pcm.data(), (ALsizei)(pcm.size() * 2), RATE);
+        std::vector<int16_t> pcm = BenchPcm(i, bufferRate);
+        alBufferData(buffers[i], AL_FORMAT_MONO16, pcm.data(), (ALsizei)(pcm.size() * 2), bufferRate);
         alSourcei(sources[i], AL_BUFFER, (ALint)buffers[i]);
         alSourcei(sources[i], AL_LOOPING, AL_TRUE);
         alSourcei(sources[i], AL_SOURCE_RELATIVE, AL_TRUE);
         float angle = (-1.0f + 2.0f * (float)i / (VOICES - 1)) * (float)M_PI / 2;
         alSource3f(sources[i], AL_POSITION, std::sin(angle), 0, -std::cos(angle));
-        alSourcei(sources[i], AL_SAMPLE_OFFSET, (ALint)((uint32_t)i * 997 % SOURCE_FRAMES));
+        alSourcei(sources[i], AL_SAMPLE_OFFSET, (ALint)((uint32_t)i * 997 % (uint32_t)bufferRate));
         alSourcePlay(sources[i]);
     }
     std::vector<int16_t> out(BLOCK * 2);
@@ -122,7 +173,12 @@ void BM_OpenALSoft64Sources(benchmark::State& state) {
     alcDestroyContext(context);
     alcCloseDevice(device);
 }
+
+void BM_OpenALSoft64Sources(benchmark::State& state) { OpenALSoft64(state, RATE); }
+void BM_OpenALSoft64SourcesResampled(benchmark::State& state) { OpenALSoft64(state, SOUND_RATE); }
 }  // namespace
 
 BENCHMARK(BM_MixerGraph64Voices)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenALSoft64Sources)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MixerSoftwareVoices64Resampled)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenALSoft64SourcesResampled)->Unit(benchmark::kMicrosecond);

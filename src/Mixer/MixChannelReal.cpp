@@ -317,6 +317,11 @@ MIX_RESULT ChannelPool::Release() {
 
 MIX_RESULT ChannelPool::SetChannel(int32_t index, ChannelReal* channel, DSPI* target) {
     if (index < 0 || index >= m_count || !channel) return MIX_ERR_BAD_PARAM;
+    // A voice put in an occupied slot replaces the one there.
+    if (ChannelReal* former = m_channels[index]; former && former != channel) {
+        former->Close();
+        former->Release();
+    }
     m_channels[index] = channel;
     channel->m_pool = this;
     return channel->Init(index, m_system, m_output, target);

@@ -4,6 +4,7 @@
 // system; voices that mix read their state on the mixer thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "Mixer/MixerTypes.h"
@@ -102,10 +103,12 @@ public:
     int32_t m_poolIndex = 0;
     uint32_t m_position = 0;  // frames
     int32_t m_direction = 0;  // 1: backwards in a bidirectional loop
-    int32_t m_loopCount = -1;
+    // The software voices' wavetable counts loops down and steps through sentence entries
+    // on the mixer thread while the caller's thread reads and sets them.
+    std::atomic<int32_t> m_loopCount{-1};
     uint32_t m_loopStart = 0, m_loopLength = 0, m_length = 0;
     float m_minFrequency = 100.0f, m_maxFrequency = 1000000.0f;
-    int32_t m_sentenceEntry = 0;
+    std::atomic<int32_t> m_sentenceEntry{0};
 };
 
 // A real voice that knows its angle to the listener; the software voices derive from it.

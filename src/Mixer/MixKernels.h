@@ -1,4 +1,4 @@
-// The mixing and conversion kernels, in a scalar and a four-wide (SSE) family with the same
+// The mixing, conversion and 16-bit linear resampling kernels, in a scalar and a four-wide (SSE) family with the same
 // results, chosen once: the four-wide family when the processor has SSE, unless the
 // scalar switch is on. Kernels keep no state; any thread.
 #pragma once
@@ -20,6 +20,11 @@ struct MixKernelTable {
     // in x scale truncated towards zero and saturated to 16 bits; strides in samples.
     void (*m_floatToPcm16)(int16_t* out, const float* in, uint32_t count, uint32_t outStride, uint32_t inStride,
                            float scale);
+    // Linear resampling of whole blocks of 16-bit mono and stereo data (MixResample.h).
+    void (*m_resampleLinearMono16)(float* out, uint32_t frames, const int16_t* source, uint64_t* position,
+                                   uint64_t speed);
+    void (*m_resampleLinearStereo16)(float* out, uint32_t frames, const int16_t* source, uint64_t* position,
+                                     uint64_t speed);
     bool m_wide;  // the four-wide family: callers align `out` first
 };
 

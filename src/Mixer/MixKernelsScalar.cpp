@@ -1,5 +1,6 @@
 // The scalar family: loops unrolled by four frames with a remainder loop.
 #include "Mixer/MixKernels.h"
+#include "Mixer/MixResample.h"
 
 namespace IMixer {
 
@@ -64,6 +65,8 @@ const MixKernelTable MIX_KERNELS_SCALAR = {
     ScalarFromMono<8>,
     ScalarDiagonal<8>,
     ScalarFloatToPcm16,
+    ResampleLinearMono16Scalar,
+    ResampleLinearStereo16Scalar,
     false,
 };
 

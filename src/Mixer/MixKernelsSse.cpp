@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 
 #include "Mixer/MixKernels.h"
+#include "Mixer/MixResample.h"
 
 namespace IMixer {
 
@@ -131,6 +132,8 @@ const MixKernelTable MIX_KERNELS_SSE = {
     SseEightFromMono,
     SseEightDiagonal,
     ConvertFloatToPcm16Simd,
+    ResampleLinearMono16Sse,
+    ResampleLinearStereo16Sse,
     true,
 };
 

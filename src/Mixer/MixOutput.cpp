@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Mixer/MixChannel.h"
+#include "Mixer/MixChannelSoftware.h"
 #include "Mixer/MixMem.h"
 #include "Mixer/MixOs.h"
 #include "Mixer/MixSystem.h"
@@ -152,10 +153,13 @@ public:
             MIX_DELETE(pool);
             return r;
         }
-        // The pool's slots take software voices once they exist; until then every sound of
-        // the software mixer plays on emulated channels.
         m_pool2d = m_pool3d = pool;
-        return MIX_OK;
+        for (int32_t i = 0; r == MIX_OK && i < count; ++i) {
+            ChannelSoftware* voice = MIX_NEW(ChannelSoftware);
+            if (!voice) return MIX_ERR_NO_MEMORY;
+            r = pool->SetChannel(i, voice, nullptr);
+        }
+        return r;
     }
 };
 

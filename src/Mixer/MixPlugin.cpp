@@ -4,7 +4,9 @@
 
 #include "Mixer/MixMem.h"
 #include "Mixer/MixOs.h"
+#include "Mixer/MixResampler.h"
 #include "Mixer/MixSystem.h"
+#include "Mixer/MixWaveTable.h"
 
 namespace IMixer {
 
@@ -141,8 +143,10 @@ MIX_RESULT PluginFactory::CreateDsp(const MIX_DSP_DESC* desc, DSPI** out) {
     case MIX_DSP_CAT_FILTER: unit = PluginNewUnit<DSPFilter>(desc); break;
     case 1: case 2: case 3: return MIX_ERR_FORMAT;
     case MIX_DSP_CAT_SOUNDCARD: unit = PluginNewUnit<DSPSoundCard>(desc); break;
-    // Codec, wavetable and resampler units come with the sounds that feed them.
-    case MIX_DSP_CAT_CODEC: case MIX_DSP_CAT_WAVETABLE: case MIX_DSP_CAT_RESAMPLER: return MIX_ERR_UNSUPPORTED;
+    case MIX_DSP_CAT_WAVETABLE: unit = PluginNewUnit<DSPWaveTable>(desc); break;
+    case MIX_DSP_CAT_RESAMPLER: unit = PluginNewUnit<DSPInputResampler>(desc); break;
+    // No description of this build makes codec units (nothing fills their pool).
+    case MIX_DSP_CAT_CODEC: return MIX_ERR_UNSUPPORTED;
     default: return MIX_ERR_BAD_PARAM;
     }
     if (!unit) return MIX_ERR_NO_MEMORY;

@@ -118,6 +118,11 @@ public:
     virtual MIX_RESULT SetUserData(void* value);
     virtual MIX_RESULT GetUserData(void** value);
 
+    // Where the software mixer reads the sound's frames in place (null for a sound without
+    // data of its own), and how many frames on either side of it may be read as well.
+    virtual const uint8_t* PlayData() const { return nullptr; }
+    virtual int32_t GuardFrames() const { return 0; }
+
     void RenumberMarkers();
     // Frames from a position in ms, PCM or PCM bytes; false for any other unit.
     bool ToFrames(uint32_t value, uint32_t unit, uint32_t* frames) const;
@@ -204,15 +209,29 @@ public:
     uint32_t m_lockOffset = 0, m_lockLength = 0;
 };
 
-// The software mixer's sample: one block of data with guard bytes around it, or caller
-// memory played in place.
+// The software mixer's sample: one block of data with four guard frames on either side, or
+// caller memory played in place. The four frames after the loop's last frame (the tail) are
+// overwritten while the sound loops, so the kernels read across the loop end as the loop
+// plays: with the loop's first frames, or for a back-and-forth loop with the frames before
+// the end in reverse. The sound's own tail is kept aside and comes back for a lock that
+// reaches it and when looping stops.
 class SampleSoftware : public Sample {
 public:
     MIX_RESULT Release(bool freeObject = true) override;
+    // Restores the tail first when the range reaches it, so callers read the sound's own data.
     MIX_RESULT LockData(uint32_t offset, uint32_t length, void** ptr1, void** ptr2, uint32_t* len1,
                         uint32_t* len2) override;
     MIX_RESULT UnlockData(void* ptr1, void* ptr2, uint32_t len1, uint32_t len2) override;
     MIX_RESULT SetDataPointer(void* data) override;
+    MIX_RESULT SetMode(uint32_t mode) override;
+    MIX_RESULT SetLoopRange(uint32_t start, uint32_t startUnit, uint32_t end, uint32_t endUnit) override;
+    const uint8_t* PlayData() const override { return m_data; }
+    int32_t GuardFrames() const override { return m_block ? 4 : 0; }
+
+    // Writes the tail for the sound's loop mode (saving the sound's own first), or puts the
+    // saved tail back when the sound does not loop. PCM formats only.
+    void PrepareTail();
+    void RestoreTail();
 
     uint8_t* m_data = nullptr;   // where playing reads
     void* m_block = nullptr;     // the allocation behind it, or null for caller memory
@@ -221,6 +240,7 @@ public:
     uint8_t* m_tail = nullptr;   // the saved bytes after the loop end
     uint32_t m_tailBytes = 0;
     bool m_tailOverwritten = false;
+    uint32_t m_tailFrame = 0;    // where the overwritten tail starts
 };
 
 // Creates a sound from a name, memory image or the caller's data (the steps of

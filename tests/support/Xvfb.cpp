@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -142,4 +143,20 @@ bool XvfbClose(const std::string& display, uint64_t window) {
     XFlush(x);
     XCloseDisplay(x);
     return sent;
+}
+
+bool XvfbPixel(const std::string& display, uint64_t window, int32_t x, int32_t y, uint32_t* rgb) {
+    Display* d = Open(display);
+    if (!d) return false;
+    Window child;
+    int rootX = 0, rootY = 0;
+    Window root = DefaultRootWindow(d);
+    bool on = XTranslateCoordinates(d, (Window)window, root, x, y, &rootX, &rootY, &child);
+    XImage* image = on ? XGetImage(d, root, rootX, rootY, 1, 1, AllPlanes, ZPixmap) : nullptr;
+    if (image) {
+        *rgb = (uint32_t)XGetPixel(image, 0, 0) & 0xFFFFFF;
+        XDestroyImage(image);
+    }
+    XCloseDisplay(d);
+    return image != nullptr;
 }

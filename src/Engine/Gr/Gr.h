@@ -1,48 +1,124 @@
-// The graphics engine's device front end.
+// The graphics engine's device front end: the device a program renders with, its display
+// modes and metrics, fog, title and viewport, and the work it hands to the back end chosen
+// for it (GrDdi.h). A device either keeps state or writes command records into its queues;
+// operations that need an answer flush the queues at once. A null device argument means
+// the current device. The interactive thread only, except GrImageBloat and GrPerfGetCounter.
 #pragma once
 
 #include <cstdint>
 
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Handle.h"
+#include "Engine/Gr/Ddi/GrMode.h"
 
-struct GrDevice;
-typedef GrDevice* HGrDevice;
+HANDLE_TYPE(HGrDevice);  // access key 'grdv'
+struct WindowHandle;
 
-constexpr uint32_t GR_MODES = 3;
+// --- Creation and lifetime ---------------------------------------------------------------
+
+// A device on a back end: an interface id (GrDdi.h), or 0 for the one GrDeviceChooseInterface
+// picks. With a source device the new one starts in its mode, with its metrics and title.
+// Null when the back end refuses to create it. The first device becomes current. Closing
+// the last handle (HandleClose) destroys the device.
+HGrDevice GrDeviceCreate(uint32_t interfaceId, uint32_t creationWord, HGrDevice source);
+void GrDeviceSetCurrent(HGrDevice device);
+bool GrDeviceIsCreated();         // a current device exists
+uint32_t GrDeviceGetCurrentId();  // its DDI id, or DDI_INVALID_ID
+uint32_t IGrDeviceGetCount();     // live devices
+// The back end the process uses, chosen once: the first of the stub, Direct3D 9 and OpenGL
+// ES 3 (in that order) whose adapter 0 is usable, else Direct3D 9.
+uint32_t GrDeviceChooseInterface();
+
+// --- Display modes and metrics (GrMode.h) -------------------------------------------------
+
+// The current mode, GR_MODES until one is chosen or when there is no device at all.
+uint32_t GrDeviceGetMode(HGrDevice device);
+// A metric of the current mode; 0 when the mode lacks it or there is no device at all. A
+// metric of GR_METRICS or more is fatal. These getters first hand pending changes to the
+// back end when no frame is open.
+uint32_t GrDeviceGetMetric(HGrDevice device, uint32_t metric);
+uint32_t GrDeviceGetModeMetric(HGrDevice device, uint32_t mode, uint32_t metric);
+uint32_t IGrDeviceGetDetailLevel(uint32_t deviceId);  // metric 9, 3 when never set
+// Choosing another mode marks every setting changed (all change bits but 0x80000).
+void GrDeviceSetMode(HGrDevice device, uint32_t mode);
+// A metric of a mode; marks its change bits when mode is the current one. The texture
+// size limits are the back end's to report (fatal here).
+void GrDeviceSetModeMetric(HGrDevice device, uint32_t mode, uint32_t metric, uint32_t value);
+uint32_t GrDeviceGetInterface(HGrDevice device);
+uint32_t GrDeviceGetResetCount(HGrDevice device);
+uint32_t GrDeviceGetDebugMode(HGrDevice device);
+
+// --- Settings ----------------------------------------------------------------------------
+
+void GrDeviceSetTitle(HGrDevice device, const char16_t* title);
+// Fog {ARGB colour, start, end} and haze {start, end} of the top fog record. The stack
+// starts with one record that can never be popped (fatal).
+void GrDeviceSetFog(HGrDevice device, const uint32_t* color, float start, float end);
+void GrDeviceSetHaze(HGrDevice device, float start, float end);
+void GrDevicePushFog(HGrDevice device);
+void GrDevicePopFog(HGrDevice device);
+struct GrViewport {
+    float x0, y0, x1, y1;  // fractions of the target, 0 <= x0 <= x1 <= 1, likewise y (upwards)
+};
+void GrDeviceSetViewport(HGrDevice device, const GrViewport& viewport);
+void GrDeviceSetClipPlanes(HGrDevice device, uint32_t count, const float (*planes)[4]);
+// A global shader constant (4 floats) the back ends read through the query table.
+void GrDeviceSetShaderConstant(HGrDevice device, uint32_t index, const float value[4]);
+constexpr uint32_t GR_DEBUGS = 6;
+void GrDeviceSetDebugMode(HGrDevice device, uint32_t debugMode);
+void GrDeviceDisableCaps(HGrDevice device, uint32_t mask);
+// An input-method operation (0 to 6) on the device window; the flush result.
+bool GrDeviceImeCommand(HGrDevice device, uint32_t operation, uint32_t arg1, uint32_t arg2);
+
+// --- Work that needs the back end now ------------------------------------------------------
+
+// Hands pending changes to the back end; true when it took them (or none were pending).
+bool GrDeviceValidate(HGrDevice device);
+// The device window's native handle, or null without one.
+WindowHandle* GrDeviceGetWindow(HGrDevice device);
+// Reads the frame's pixels into `bits` (width x height of `format`, rows packed, top row
+// first) through the image library's converters; where the frame is smaller, the rest of
+// `bits` is left as it was, and a back end without pixels to give zeroes it all. True when
+// the back end answered.
+bool GrDeviceReadBackBuffer(HGrDevice device, uint32_t format, uint32_t width, uint32_t height, void* bits);
+// Flushes, has the back end rebuild its device state and counts the reset.
+void GrDeviceReset(HGrDevice device);
+
+// --- Frames -------------------------------------------------------------------------------
+
+// Clears the target (flags GR_CLEAR_*, colour ARGB); opens the frame.
+void GrDeviceClear(HGrDevice device, uint32_t flags, const uint32_t* color);
+// Presents the frame and hands everything queued to the back end.
+void GrDeviceEndFrame(HGrDevice device);
+
+// --- Adapters ------------------------------------------------------------------------------
+
+// What the chosen adapter reports before any device exists.
+struct GrAdapterData {
+    uint32_t capabilities;  // the capability bits of GR_METRIC_CAPS
+    uint32_t videoMemory;   // bytes, 0 when the back end does not tell
+};
+// Asks a back end (an interface id, or 0 for the chosen one) about an adapter. Clears the
+// outputs it is given (the name's first character when nameChars and name are given),
+// then fills them; *data points at a record that lives until the next call. True when the
+// back end answered.
+bool GrEnumAdapter(uint32_t interfaceId, uint32_t adapter, uint32_t nameChars, char16_t* name, uint32_t* flags,
+                   const GrAdapterData** data);
+// One display mode of an adapter; all outputs are required (fatal when null) and zeroed
+// first. Callers count up from mode 0 until it answers false.
+bool GrEnumModes(uint32_t interfaceId, uint32_t adapter, uint32_t mode, uint32_t* width, uint32_t* height,
+                 uint32_t* colorBits, uint32_t* refreshRate);
+
+// --- Performance counters and images -----------------------------------------------------
+
 constexpr uint32_t GR_COUNTERS = 18;
 constexpr uint32_t GR_PERIODS = 5;
 // The average frame time in milliseconds: counter 4 over period 3.
 constexpr uint32_t GR_COUNTER_FRAME_MS = 4;
 constexpr uint32_t GR_PERIOD_FRAME_MS = 3;
-
-// The current display mode index of the device (null: the current device), below
-// GR_MODES, or GR_MODES when there is no device.
-uint32_t GrDeviceGetMode(HGrDevice device);
 // A performance counter (below GR_COUNTERS) averaged over a period (below GR_PERIODS); 0
 // until the engine has measured anything.
 float GrPerfGetCounter(uint32_t counter, uint32_t period);
-
-// Metrics of the current display mode (GrDeviceGetMetric), below GR_METRICS.
-constexpr uint32_t GR_METRICS = 26;
-constexpr uint32_t GR_METRIC_CAPS = 19;           // the back end's capability bits
-constexpr uint32_t GR_METRIC_QUALITY_LEVEL = 20;  // capability levels compared with 0, 1 and 2
-constexpr uint32_t GR_METRIC_QUALITY_LEVEL2 = 21;
-constexpr uint32_t GR_METRIC_VIDEO_MEMORY = 25;  // bytes
-
-// What the chosen adapter reports before any device exists.
-struct GrAdapterData {
-    uint32_t capabilities;  // the capability bits of GR_METRIC_CAPS
-    uint32_t videoMemory;   // bytes
-};
-
-// A metric of the device's current display mode (null: the current device); 0 when the
-// mode lacks it or there is no device. A metric of GR_METRICS or more is fatal.
-uint32_t GrDeviceGetMetric(HGrDevice device, uint32_t metric);
-// Asks a back end (an interface id, or 0 for the chosen one) about an adapter. Clears the
-// outputs it is given (the name's first character when nameChars and name are given),
-// then fills them; true when the back end answered.
-bool GrEnumAdapter(uint32_t interfaceId, uint32_t adapter, uint32_t nameChars, char16_t* name, uint32_t* flags,
-                   const GrAdapterData** data);
 
 // Converts a downloaded "ATEX" texture into its stored form in newData (which then begins
 // with the received bytes). With a state pointer the work may take several calls: *state

@@ -20,6 +20,7 @@ struct Slot {
     WindowProc proc;
     void* param;
     bool trackLeave;
+    SDL_Cursor* cursor;  // null: the system's pointer
 };
 
 Slot s_slots[IWindow::MAX_WINDOWS];
@@ -120,6 +121,25 @@ bool IWindow::TakeMouseLeave(HWindow window) {
 
 bool IWindow::RawMouseRegistered() { return s_rawMouse; }
 
+void IWindow::SetCursor(HWindow window, SDL_Cursor* cursor) {
+    Slot* slot = Find(window);
+    if (!slot) {
+        if (cursor) SDL_FreeCursor(cursor);
+        return;
+    }
+    SDL_Cursor* old = slot->cursor;
+    slot->cursor = cursor;
+    if (SDL_GetMouseFocus() == slot->sdl) ApplyCursor(window);
+    // Freed only once it is no longer the one shown.
+    if (old) SDL_FreeCursor(old);
+}
+
+void IWindow::ApplyCursor(HWindow window) {
+    Slot* slot = Find(window);
+    SDL_Cursor* cursor = slot && slot->cursor ? slot->cursor : SDL_GetDefaultCursor();
+    if (cursor && SDL_GetCursor() != cursor) SDL_SetCursor(cursor);
+}
+
 HWindow WindowCreate(const char* title, int32_t width, int32_t height, bool shown, WindowProc proc, void* param) {
     if (!IWindow::VideoReady() || width <= 0 || height <= 0) return nullptr;
     uint32_t index = 0;
@@ -136,7 +156,7 @@ HWindow WindowCreate(const char* title, int32_t width, int32_t height, bool show
     Slot& slot = s_slots[index];
     // Generations run in the 24 bits above the slot number and never give 0.
     uint32_t generation = (slot.generation + 1) & 0xFFFFFF;
-    slot = Slot{sdl, SDL_GetWindowID(sdl), generation ? generation : 1, proc, param, false};
+    slot = Slot{sdl, SDL_GetWindowID(sdl), generation ? generation : 1, proc, param, false, nullptr};
     return MakeHandle(index);
 }
 
@@ -149,6 +169,11 @@ bool WindowDestroy(HWindow window) {
     if (!slot) return true;
     if (s_capture == window) WindowReleaseCapture();
     if (s_focus == window) s_focus = nullptr;
+    if (slot->cursor) {
+        if (SDL_GetCursor() == slot->cursor) SDL_SetCursor(SDL_GetDefaultCursor());
+        SDL_FreeCursor(slot->cursor);
+        slot->cursor = nullptr;
+    }
     SDL_DestroyWindow(slot->sdl);
     slot->sdl = nullptr;
     slot->proc = nullptr;

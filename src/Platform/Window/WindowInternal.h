@@ -50,6 +50,11 @@ HWindow Focus();
 // Whether a pending WM_MOUSELEAVE is armed for the window; clears it.
 bool TakeMouseLeave(HWindow window);
 bool RawMouseRegistered();
+// A window's own pointer image (WindowPlace.h): owned by its slot and freed with it. Null
+// is the system's pointer. Setting one frees the one it replaces.
+void SetCursor(HWindow window, SDL_Cursor* cursor);
+// Shows the pointer of the window the mouse is over (null: the system's pointer).
+void ApplyCursor(HWindow window);
 
 // --- Message queue (WindowPump.cpp) ---
 // A key message's effect on the message-synchronous key state.

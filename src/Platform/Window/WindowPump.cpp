@@ -233,7 +233,9 @@ void TranslateWindowEvent(const SDL_WindowEvent& w) {
             IWindow::Post(window, WM_ACTIVATEAPP, 0, 0);
             IWindow::Post(window, WM_KILLFOCUS, 0, 0);
             break;
+        case SDL_WINDOWEVENT_ENTER: IWindow::ApplyCursor(window); break;
         case SDL_WINDOWEVENT_LEAVE:
+            IWindow::ApplyCursor(nullptr);
             if (IWindow::TakeMouseLeave(window)) IWindow::Post(window, WM_MOUSELEAVE, 0, 0);
             break;
         case SDL_WINDOWEVENT_CLOSE: IWindow::Post(window, WM_CLOSE, 0, 0); break;

@@ -25,6 +25,10 @@ constexpr uint32_t WM_KEYUP = 0x0101;
 constexpr uint32_t WM_CHAR = 0x0102;        // wParam one UTF-16 code unit; lParam bit 30: key repeat
 constexpr uint32_t WM_SYSKEYDOWN = 0x0104;  // a key with Alt (without Ctrl), F10, or Alt itself
 constexpr uint32_t WM_SYSKEYUP = 0x0105;
+// Never sent by this layer (SDL tells no Alt-typed characters and has no system menu);
+// windows that act on them as Windows sends them understand them when another sender does.
+constexpr uint32_t WM_SYSCHAR = 0x0106;     // wParam a character typed with Alt
+constexpr uint32_t WM_SYSCOMMAND = 0x0112;  // wParam SC_*; lParam for SC_KEYMENU the key
 constexpr uint32_t WM_IME_STARTCOMPOSITION = 0x010D;
 constexpr uint32_t WM_IME_ENDCOMPOSITION = 0x010E;
 constexpr uint32_t WM_IME_COMPOSITION = 0x010F;
@@ -62,6 +66,7 @@ constexpr uint32_t KF_REPEAT = 1u << 30;
 constexpr uint32_t KF_UP = 1u << 31;
 
 constexpr uint32_t SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2;
+constexpr uint32_t SC_MAXIMIZE = 0xF030, SC_KEYMENU = 0xF100;
 constexpr uint32_t WA_INACTIVE = 0, WA_ACTIVE = 1;
 constexpr uint32_t DBT_DEVICEARRIVAL = 0x8000, DBT_DEVICEREMOVECOMPLETE = 0x8004;
 constexpr uint32_t MK_LBUTTON = 0x01, MK_RBUTTON = 0x02, MK_SHIFT = 0x04, MK_CONTROL = 0x08, MK_MBUTTON = 0x10,

@@ -10,16 +10,21 @@
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Os/Win32/OsTestHooks.h"
 #include "Engine/Event/Event.h"
+#include "Engine/Gr/Ddi/GrDdi.h"
+#include "Engine/Gr/Gr.h"
 #include "Game/Main/MainCli.h"
 #include "Game/Param/Param.h"
 #include "Game/Ui/UiTestHooks.h"
+#include "Platform/Window/WindowPlace.h"
 #include "Platform/Window/WindowSdlEvents.h"
 #include "support/InChild.h"
 #include "support/TempDir.h"
+#include "support/Xvfb.h"
 
 // The whole program as its entry runs it: the first thread starts it and waits for the
-// quit event, the game runs frame by frame on one worker, and the user closes the game
-// window. Each test is a process of its own.
+// quit event, the game runs frame by frame on one worker with the graphics device's window
+// cleared every frame (EGL without a display under SDL's dummy driver), and the user
+// closes the game window. Each test is a process of its own.
 
 namespace {
 
@@ -47,10 +52,29 @@ void CloseOnThirdFrame(const EventRecord*, const void*) {
 
 void OnWindowCreated(HWindow window) {
     s_window = window;
-    Step("window");
+    // Direct3D is absent here: the device runs on OpenGL ES 3.
+    Step(GrDeviceGetInterface(nullptr) == GR_INTERFACE_GLES3 ? "window" : "window of another back end");
     EventAddHandler(EVENT_QUIT, OnQuit, -1);
     EventAddHandler(EVENT_FRAME, CloseOnThirdFrame, 0);
     EventSetExitCallback(OnContextEnd);
+}
+
+// On a real display: a few frames in, the screen shows the window's colour, and the user
+// presses the window manager's close box.
+std::string s_display;
+uint32_t s_shown;
+void LookThenClose(const EventRecord*, const void*) {
+    if (++s_frames != 5) return;
+    uint64_t xid = WindowGetNativeId(s_window);
+    if (!XvfbPixel(s_display, xid, 512, 384, &s_shown)) Step("no pixel");
+    Step("close requested");
+    XvfbClose(s_display, xid);
+}
+
+void OnX11WindowCreated(HWindow window) {
+    OnWindowCreated(window);
+    EventRemoveHandler(EVENT_FRAME, CloseOnThirdFrame);
+    EventAddHandler(EVENT_FRAME, LookThenClose, 0);
 }
 
 void Shutdown() {
@@ -78,6 +102,24 @@ TEST(UiRoot, ClosingTheGameWindowQuitsTheProgram) {
         EXPECT_EQ(s_steps,
                   (std::vector<std::string>{"window", "close requested", "quit", "context ended", "shutdown"}));
         EXPECT_FALSE(WindowIsValid(s_window));
+    });
+}
+
+TEST(UiRoot, OnAnX11DisplayTheGameWindowShowsTheClearedFrameUntilClosed) {
+    EXPECT_IN_CHILD({
+        CXvfb xvfb;
+        ASSERT_FALSE(xvfb.Display().empty()) << "Xvfb did not start";
+        s_display = xvfb.Display();
+        setenv("DISPLAY", s_display.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        CTempDir folder;
+        UsePrivateFolders(folder);
+        UiTestSetWindowCreated(OnX11WindowCreated);
+        EXPECT_EQ(ExeMain(MainCliStart, Shutdown, EventQuit), 0);
+        EXPECT_EQ(s_steps,
+                  (std::vector<std::string>{"window", "close requested", "quit", "context ended", "shutdown"}));
+        EXPECT_EQ(s_shown, 0x284060u) << std::hex << s_shown;  // the UI root's clear colour
     });
 }
 

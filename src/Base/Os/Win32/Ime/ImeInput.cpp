@@ -25,6 +25,11 @@ bool ImeInputTranslateAppMessage(const OsInputMsg* osMsg, OsInputEvent*) {
     return false;
 }
 
+void ImeInputInit() {}
+void ImeInputAttach(HWindow) {}
+void ImeInputDetach(HWindow) {}
+void ImeInputSetFullScreen(bool) {}
+
 void ImeInputSetFocus(HWindow) {}
 void ImeInputKillFocus(HWindow) {}
 void ImeInputPressPageDown() {}

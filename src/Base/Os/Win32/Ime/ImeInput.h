@@ -31,6 +31,14 @@ bool ImeInputTranslateAppMessage(const OsInputMsg* osMsg, OsInputEvent* event);
 void ImeInputSetFocus(HWindow window);
 void ImeInputKillFocus(HWindow window);
 
+// The device window's life: the input method starts before the window exists, attaches to
+// it once made, and lets go of it when it is destroyed. The back ends tell it whether the
+// device runs full screen after every change of the device's surface.
+void ImeInputInit();
+void ImeInputAttach(HWindow window);
+void ImeInputDetach(HWindow window);
+void ImeInputSetFullScreen(bool fullScreen);
+
 // From the edit and candidate-list controls.
 void ImeInputPressPageDown();
 void ImeInputPressPageUp();

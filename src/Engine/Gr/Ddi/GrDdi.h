@@ -1,0 +1,171 @@
+// The command stream between the graphics device's front end and its render back ends:
+// the DDI types that name front-end objects, the command records and their exact layouts,
+// the back ends' result codes, the device query table that command 12 hands over, and the
+// back-end entries. The front end writes records into a device's queues and hands each
+// queue to one entry; a back end reads front-end objects only through the query table,
+// by id, never through pointers of its own. Front end and back ends run on one thread.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "Engine/Gr/Img/ImgFormat.h"
+
+struct WindowHandle;
+
+// --- Back ends ---------------------------------------------------------------------------
+
+// Interface ids of the back ends.
+enum : uint32_t {
+    GR_INTERFACE_DX9 = 1,
+    GR_INTERFACE_GLES3 = 2,
+    GR_INTERFACE_STUB = 3,
+};
+
+// Every back end has one entry: it interprets `bytes` bytes of whole records for the device
+// with that DDI id (0 for the records sent before any device exists) and answers the result
+// of the last record, a DDI_RESULT_*. Only the thread that first calls an entry may call it
+// until that back end's last device is gone.
+typedef uint32_t (*DdiEntryProc)(uint32_t deviceIndex, uint32_t bytes, const uint8_t* records);
+uint32_t Dx9DdiEntry(uint32_t deviceIndex, uint32_t bytes, const uint8_t* records);
+uint32_t GlDdiEntry(uint32_t deviceIndex, uint32_t bytes, const uint8_t* records);
+// The stub back end: refuses everything with DDI_RESULT_UNSUPPORTED.
+uint32_t DdiStubEntry(uint32_t deviceIndex, uint32_t bytes, const uint8_t* records);
+
+// Result codes of one record.
+enum : uint32_t {
+    DDI_RESULT_OK = 0,
+    DDI_RESULT_FAILED = 1,        // an update could not bring the device back
+    DDI_RESULT_DEVICE_LOST = 2,   // skipped; may succeed later (an entry answers it as 0)
+    DDI_RESULT_DEVICE_RESET = 3,  // the driver failed; a reset is requested (answered as 0)
+    DDI_RESULT_NO_DEVICE = 4,     // no device, adapter, surface or window
+    DDI_RESULT_NO_API = 5,        // the graphics library cannot be loaded or started
+    DDI_RESULT_OUT_OF_RANGE = 6,  // an enumeration index past the end
+    DDI_RESULT_UNSUPPORTED = 7,   // the device cannot do it
+    DDI_RESULT_OUT_OF_MEMORY = 8,
+    DDI_RESULT_ERROR = 9,  // an unknown command, a broken record, or a failed call
+    DDI_RESULTS
+};
+
+// --- DDI types of id objects -------------------------------------------------------------
+
+enum : uint32_t {
+    DDI_ID_MATERIAL = 0,
+    DDI_ID_DEVICE = 1,
+    DDI_ID_GEOMETRY = 2,
+    DDI_ID_FRUSTUM = 3,
+    DDI_ID_GEOSET = 4,
+    DDI_ID_MODEL = 5,
+    DDI_ID_PERF_GRAPH = 6,
+    DDI_ID_SHADER = 7,
+    DDI_ID_PIXEL_PROGRAM = 8,
+    DDI_ID_VERTEX_PROGRAM = 9,
+    DDI_ID_TEXTURE = 10,
+    DDI_IDS
+};
+constexpr uint32_t DDI_INVALID_ID = 0xFFFFFFFF;
+
+// --- Commands ----------------------------------------------------------------------------
+
+enum : uint32_t {
+    DDI_CMD_CLEAR = 0,
+    DDI_CMD_SET_CLIP_PLANES = 1,
+    DDI_CMD_DESTROY_WINDOW = 2,
+    DDI_CMD_COPY_TO_TEXTURE = 3,
+    DDI_CMD_SET_CURSOR = 4,
+    DDI_CMD_DESTROY_DEVICE = 5,
+    DDI_CMD_DISABLE_CAPS = 6,
+    DDI_CMD_GET_DESCRIPTION = 7,
+    DDI_CMD_GET_WINDOW = 8,
+    DDI_CMD_SET_FOG = 9,
+    DDI_CMD_SET_HAZE = 10,
+    DDI_CMD_IME = 11,
+    DDI_CMD_CREATE_DEVICE = 12,
+    DDI_CMD_END_SCENE = 13,  // the reset: sent directly, never queued
+    DDI_CMD_PERF_HUD_ENABLE = 14,
+    DDI_CMD_PRESENT = 15,
+    DDI_CMD_READ_BACK_BUFFER = 16,
+    DDI_CMD_APPLY_CHANGES = 17,
+    DDI_CMD_SET_RENDER_TARGET = 18,
+    DDI_CMD_SET_VIEWPORT = 20,
+    DDI_CMD_DRAW_BATCH = 21,
+    DDI_CMD_SET_MATERIAL = 22,  // 22 to 25 only inside a batch
+    DDI_CMD_DRAW_DYNASET = 23,
+    DDI_CMD_DRAW_GEOSET = 24,
+    DDI_CMD_SET_SHADER = 25,
+    DDI_CMD_ENUM_ADAPTERS = 26,  // sent directly
+    DDI_CMD_ENUM_MODES = 27,     // sent directly
+    DDI_CMD_RELEASE = 28,
+    DDI_CMD_SET_LIGHT = 29,
+    DDI_CMD_PERF_HUD = 30,
+    DDI_CMD_VALIDATE_MATERIAL = 32,
+    DDI_CMD_TEXTURES_USED = 33,
+    DDI_CMD_TEXTURE_OP = 34,
+    DDI_CMDS  // 19 and 31 are never written
+};
+
+#include "Engine/Gr/Ddi/GrDdiRecords.h"
+
+// --- The device query table ---------------------------------------------------------------
+
+// Command 12 hands the back end the address of this table of front-end operations, in slot
+// order; the back end keeps a copy. Every slot takes ids, never pointers, and resolves them
+// fatally (an unknown id or one of another type ends the program).
+typedef void (*DdiQueryPendingProc)();  // a slot whose front-end module is not built yet
+struct DdiQueryTable {
+    DdiQueryPendingProc DdiMaterialGetTextures;  // 0
+    void (*NoOp)();                              // 1: a notification the front end leaves empty
+    // 2: the device's shader constants (4 floats each, by global constant index) and their count.
+    const float* (*DdiDeviceGetShaderConstants)(uint32_t deviceId, uint32_t* count);
+    // 3: 1 and *value when the current mode has the metric, else 0 with *value untouched.
+    uint32_t (*DdiDeviceGetMetric)(uint32_t deviceId, uint32_t metric, uint32_t* value);
+    // 4: 1 and *mode when a mode is chosen, else 0.
+    uint32_t (*DdiDeviceGetMode)(uint32_t deviceId, uint32_t* mode);
+    WindowHandle* (*DdiDeviceGetParentWindow)(uint32_t deviceId);  // 5: always null
+    const char* (*DdiDeviceGetTitle)(uint32_t deviceId);           // 6: UTF-8, "Untitled" when none
+    // 7: stores a metric of a mode; with mark set and mode = the current mode, its change bits.
+    void (*DdiDeviceSetMetric)(uint32_t deviceId, uint32_t mode, uint32_t metric, uint32_t value, uint32_t mark);
+    // 8: makes mode current when it differs; with mark set every change bit but 0x80000.
+    void (*DdiDeviceSetMode)(uint32_t deviceId, uint32_t mode, uint32_t mark);
+    void (*DdiDeviceNotifyReset)(uint32_t deviceId);  // 9: counts a reset, skips the next present
+    DdiQueryPendingProc DdiGeometryGetFlags;          // 10
+    DdiQueryPendingProc DdiGeometryQuery4;            // 11
+    DdiQueryPendingProc DdiGeometryQuery5;            // 12
+    DdiQueryPendingProc DdiGeometryDraw;              // 13
+    DdiQueryPendingProc DdiFvfTransform;              // 14
+    DdiQueryPendingProc DdiFvfConvert;                // 15
+    DdiQueryPendingProc DdiGeosetGetData;             // 16
+    DdiQueryPendingProc DdiGeosetGetBuffers;          // 17
+    // 18: the back end holds data of its own for (type, id) and wants its release record.
+    void (*DdiIdSetPending)(uint32_t deviceId, uint32_t type, uint32_t id);
+    DdiQueryPendingProc DdiModelGetTag;           // 19
+    DdiQueryPendingProc DdiPerfAddCounter;        // 20
+    DdiQueryPendingProc DdiPerfGraphGet;          // 21
+    DdiQueryPendingProc DdiPerfGraphSetToggles;   // 22
+    DdiQueryPendingProc DdiShaderGetPass;         // 23
+    DdiQueryPendingProc DdiMatConstFind;          // 24
+    DdiQueryPendingProc DdiMatConstGetName;       // 25
+    DdiQueryPendingProc DdiShaderGetBinary;       // 26
+    DdiQueryPendingProc DdiProgramGetPixelData;   // 27
+    DdiQueryPendingProc DdiProgramGetVertexData;  // 28
+    DdiQueryPendingProc DdiShaderIsBinary;        // 29
+    DdiQueryPendingProc DdiTextureQuery;          // 30
+    // 31: one level of a 2-D texture converted into destBits (destPitch bytes a row) at the
+    // texture's size; 1 when converted.
+    uint32_t (*DdiTextureBlt)(uint32_t textureId, void* destBits, uint32_t destFormat, uint32_t destPitch,
+                              uint32_t level);
+    DdiQueryPendingProc DdiTexture2dBltRect;             // 32
+    DdiQueryPendingProc DdiTextureCubeBlt;               // 33
+    DdiQueryPendingProc DdiTextureGetLevels;             // 34
+    DdiQueryPendingProc DdiTextureGetFormat;             // 35
+    DdiQueryPendingProc DdiTextureQuery9;                // 36
+    DdiQueryPendingProc DdiTextureExists;                // 37
+    DdiQueryPendingProc DdiFrustumGetMatrices;           // 38
+    DdiQueryPendingProc DdiFrustumGetDepthRows;          // 39
+    DdiQueryPendingProc DdiModelGetSubmodelMatrix;       // 40
+    DdiQueryPendingProc DdiModelGetSubmodelMatrices4x4;  // 41
+    DdiQueryPendingProc DdiModelGetBumpMatrices;         // 42
+    DdiQueryPendingProc DdiModelGetTextureMatrices;      // 43
+};
+constexpr uint32_t DDI_QUERY_SLOTS = 44;
+static_assert(sizeof(DdiQueryTable) == DDI_QUERY_SLOTS * sizeof(void (*)()), "one pointer a slot");

@@ -1,0 +1,178 @@
+#include "Base/Rtl/Err.h"
+#include "Base/Rtl/Log.h"
+#include "Engine/Gr/Ddi/GrDdiEntry.h"
+#include "Engine/Gr/Gles3/GlInternal.h"
+
+// The OpenGL ES 3 back end's entry and its interpreter: one switch over the command id.
+// The device's work is in GlDev.cpp; draw batches, buffers, textures and shaders are
+// answered here as far as nothing of them exists yet.
+
+using namespace IGles3;
+
+DdiQueryTable IGles3::g_query;
+
+namespace {
+
+CDdiBackEnd<GlContext> s_backEnd;
+
+uint32_t NotImplemented(uint32_t command) {
+    LogMsgA(LOG_DEBUG, "GlES DDI command not implemented: %d", (int)command);
+    return DDI_RESULT_ERROR;
+}
+
+uint32_t Create(uint32_t deviceIndex, const uint8_t* record, uint32_t bytes) {
+    DdiCmdCreateDevice cmd;
+    if (!DdiRecordRead(record, bytes, &cmd)) return DDI_RESULT_ERROR;
+    g_query = *cmd.queryTable;
+    GlContext*& slot = s_backEnd.Slot(deviceIndex);
+    ASSERT(!slot);
+    slot = new GlContext{};
+    slot->deviceIndex = deviceIndex;
+    // The context stays in its slot even when creation fails: the front end's destroy
+    // command takes it away.
+    return IGlDevCreate(slot, cmd);
+}
+
+uint32_t Destroy(uint32_t deviceIndex, GlContext* context) {
+    uint32_t result = context ? IGlDevDestroy(context) : DDI_RESULT_NO_DEVICE;
+    GlContext*& slot = s_backEnd.Slot(deviceIndex);
+    delete slot;
+    slot = nullptr;
+    s_backEnd.Trim();
+    return result;
+}
+
+uint32_t EnumAdapters(const uint8_t* record, uint32_t bytes) {
+    DdiCmdEnumAdapters cmd;
+    if (!DdiRecordRead(record, bytes, &cmd)) return DDI_RESULT_ERROR;
+    // Only the capability word: the other answers belong to adapters GL does not describe.
+    if (cmd.caps) *cmd.caps = GL_CAPS;
+    s_backEnd.Trim();
+    return DDI_RESULT_OK;
+}
+
+uint32_t SetLight(GlContext* context, const uint8_t* record, uint32_t bytes) {
+    DdiCmdSetLight cmd;
+    if (!DdiRecordRead(record, bytes, &cmd)) return DDI_RESULT_ERROR;
+    // The slot comes from the light module; a bad one must not write past the slots.
+    if (cmd.slot >= GL_LIGHT_SLOTS) {
+        LogMsgA(LOG_ERROR, "Light slot %u out of range", cmd.slot);
+        return DDI_RESULT_ERROR;
+    }
+    uint32_t* slot = context->lights[cmd.slot];
+    slot[0] = cmd.lightWord;
+    slot[1] = cmd.words[0];
+    slot[2] = cmd.words[1];
+    slot[3] = cmd.words[2];
+    // Colours arrive as (blue, green, red) in memory order; the slot holds (red, green, blue).
+    const float reversed[8] = {cmd.first[2],  cmd.first[1],  cmd.first[0],  0.0f,
+                               cmd.second[2], cmd.second[1], cmd.second[0], 0.0f};
+    memcpy(&slot[4], reversed, sizeof(reversed));
+    float scale = 32.0f / cmd.range;
+    float range = cmd.range < 1e19f ? cmd.range : 1e19f;
+    memcpy(&slot[12], &scale, sizeof(scale));
+    memcpy(&slot[13], &range, sizeof(range));
+    return DDI_RESULT_OK;
+}
+
+uint32_t Release(const uint8_t* record, uint32_t bytes) {
+    DdiCmdRelease cmd;
+    if (!DdiRecordRead(record, bytes, &cmd)) return DDI_RESULT_ERROR;
+    switch (cmd.type) {
+        // Geometry ranges, performance graphs, shaders and textures: the back end keeps
+        // nothing for them yet.
+        case DDI_ID_GEOSET:
+        case DDI_ID_PERF_GRAPH:
+        case DDI_ID_SHADER:
+        case DDI_ID_TEXTURE: return DDI_RESULT_OK;
+        default: FATAL_SWITCH(cmd.type);
+    }
+}
+
+// A device command's record copied out; DDI_RESULT_ERROR when the record is too short.
+template <typename T>
+uint32_t Run(const uint8_t* record, uint32_t bytes, GlContext* context, uint32_t (*step)(GlContext*, const T&)) {
+    T cmd;
+    if (!DdiRecordRead(record, bytes, &cmd)) return DDI_RESULT_ERROR;
+    return step(context, cmd);
+}
+
+uint32_t ClipPlanes(GlContext* context, const uint8_t* record, uint32_t bytes) {
+    DdiCmdSetClipPlanes cmd;
+    if (!DdiRecordRead(record, bytes, &cmd)) return DDI_RESULT_ERROR;
+    if ((bytes - sizeof(cmd)) / sizeof(GlPlane) < cmd.count) {
+        LogMsgA(LOG_ERROR, "Clip-plane record of %u bytes for %u planes", bytes, cmd.count);
+        return DDI_RESULT_ERROR;
+    }
+    return IGlDevSetClipPlanes(context, cmd, record + sizeof(cmd));
+}
+
+uint32_t ApplyChanges(GlContext* context, const DdiCmdWord& cmd) { return IGlDevApplyChanges(context, cmd.value); }
+
+// The commands of one device; the device has a context.
+uint32_t DeviceCommand(GlContext* context, uint32_t command, const uint8_t* record, uint32_t bytes) {
+    switch (command) {
+        case DDI_CMD_CLEAR: return Run(record, bytes, context, IGlDevClear);
+        case DDI_CMD_SET_CLIP_PLANES: return ClipPlanes(context, record, bytes);
+        case DDI_CMD_DESTROY_WINDOW: return IGlDevDestroyWindow(context);
+        case DDI_CMD_SET_CURSOR: return Run(record, bytes, context, IGlDevSetCursor);
+        case DDI_CMD_GET_WINDOW: return Run(record, bytes, context, IGlDevGetWindow);
+        case DDI_CMD_SET_FOG: return Run(record, bytes, context, IGlDevSetFog);
+        case DDI_CMD_SET_HAZE: return Run(record, bytes, context, IGlDevSetHaze);
+        case DDI_CMD_END_SCENE: return IGlDevSurfaceCommand(context);
+        case DDI_CMD_PRESENT: return Run(record, bytes, context, IGlDevPresent);
+        case DDI_CMD_READ_BACK_BUFFER: return Run(record, bytes, context, IGlDevReadBack);
+        case DDI_CMD_APPLY_CHANGES: return Run(record, bytes, context, ApplyChanges);
+        case DDI_CMD_SET_RENDER_TARGET: return Run(record, bytes, context, IGlDevSetRenderTarget);
+        case DDI_CMD_SET_VIEWPORT: return Run(record, bytes, context, IGlDevSetViewport);
+        case DDI_CMD_SET_LIGHT: return SetLight(context, record, bytes);
+        case DDI_CMD_VALIDATE_MATERIAL:
+            // Nothing to prepare until shader objects exist.
+            return context->devContext ? DDI_RESULT_OK : DDI_RESULT_NO_DEVICE;
+        default: return NotImplemented(command);
+    }
+}
+
+// One record, whole and inside the buffer.
+uint32_t Command(uint32_t deviceIndex, GlContext* context, const uint8_t* record, uint32_t bytes) {
+    uint32_t command = DdiRecordLoad<DdiCommand>(record).command;
+    switch (command) {
+        case DDI_CMD_CREATE_DEVICE: return Create(deviceIndex, record, bytes);
+        case DDI_CMD_DESTROY_DEVICE: return Destroy(deviceIndex, context);
+        case DDI_CMD_PERF_HUD_ENABLE:
+        case DDI_CMD_PERF_HUD:
+            return DDI_RESULT_OK;  // no performance display on GL
+        // The batch's draws need buffers, textures and shaders this back end does not have
+        // yet; the walk has consumed the whole batch.
+        case DDI_CMD_DRAW_BATCH: return DDI_RESULT_OK;
+        case DDI_CMD_SET_MATERIAL:
+        case DDI_CMD_DRAW_DYNASET:
+        case DDI_CMD_DRAW_GEOSET: ErrAssertFailed("Encountered draw command outside of draw batch", __FILE__, __LINE__);
+        case DDI_CMD_ENUM_ADAPTERS: return EnumAdapters(record, bytes);
+        case DDI_CMD_ENUM_MODES: return DDI_RESULT_OUT_OF_RANGE;  // GL changes no display modes
+        case DDI_CMD_RELEASE: return Release(record, bytes);
+        case DDI_CMD_TEXTURES_USED:
+        case DDI_CMD_TEXTURE_OP:
+            return DDI_RESULT_OK;  // no texture objects yet
+        // Copy to texture, capability changes, descriptions and input-method operations
+        // are not offered by this back end; 19, 31 and a top-level 25 are unknown.
+        case DDI_CMD_COPY_TO_TEXTURE:
+        case DDI_CMD_DISABLE_CAPS:
+        case DDI_CMD_GET_DESCRIPTION:
+        case DDI_CMD_IME:
+        case DDI_CMD_SET_SHADER:
+        case 19:
+        case 31: return NotImplemented(command);
+        default:
+            if (command >= DDI_CMDS) return NotImplemented(command);
+            // A device command before the device's create command has nothing to work on.
+            if (!context) return DDI_RESULT_NO_DEVICE;
+            return DeviceCommand(context, command, record, bytes);
+    }
+}
+
+}  // namespace
+
+uint32_t GlDdiEntry(uint32_t deviceIndex, uint32_t bytes, const uint8_t* records) {
+    return s_backEnd.Execute(deviceIndex, bytes, records, Command, false);
+}

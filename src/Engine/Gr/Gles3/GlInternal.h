@@ -1,0 +1,122 @@
+// The OpenGL ES 3 back end's shared record: one device context per device index, and the
+// steps its files share. The back end's calling thread only (GrDdiEntry.h).
+#pragma once
+
+// EGL's native types as plain integers and pointers: the back end reaches the window system
+// only through the device window.
+#define EGL_NO_X11
+#include <EGL/egl.h>
+#include <GLES3/gl3.h>
+
+#include <cstdint>
+
+#include "Base/Rtl/Array.h"
+#include "Engine/Gr/Ddi/GrDdi.h"
+#include "Engine/Gr/Window/Win32Window.h"
+
+namespace IGles3 {
+
+constexpr uint32_t GL_LIGHT_SLOTS = 32;
+constexpr uint32_t GL_LIGHT_WORDS = 14;
+// What this back end can do, reported as the device's capability metric.
+constexpr uint32_t GL_CAPS = 0x07B3C1F1;
+constexpr uint32_t GL_PALETTE_SIZE = 67;            // bone matrices a vertex shader holds
+constexpr uint32_t GL_VIDEO_MEMORY = 0x4000000;     // reported: GL does not tell
+constexpr uint32_t GL_CHANGE_FULL_UPDATE = 0x2B8D;  // change bits that re-create the surface
+
+struct GlPlane {
+    float v[4];  // a, b, c, d
+};
+
+struct GlContext {
+    uint32_t clipPlanes;  // user clip planes in force
+    uint32_t deviceIndex;
+    uint32_t depthDisabled;  // the current target has no depth buffer
+    uint32_t caps;
+    uint32_t lost;         // never set: a GL context is not lost
+    uint32_t frameNumber;  // from 1, skipping 0
+    uint32_t frameTextureBytes;
+    float fogColor[4];
+    uint32_t fogArgb;
+    uint32_t fogOn;
+    float hazeConstants[4];
+    uint32_t hazeOn;
+    float fogConstants[4];
+    uint32_t lights[GL_LIGHT_SLOTS][GL_LIGHT_WORDS];
+    uint32_t paletteSize;
+    uint32_t shaderQuality;
+    uint32_t trilinear;
+    float maxAnisotropy;
+    Array<GlPlane> clipStore{16};
+    uint32_t clipFrustum;
+    uint32_t cursorHot[2];
+    uint32_t cursorTexture;
+    GLuint framebuffer;       // the render-target framebuffer, 0 until needed
+    GLuint boundFramebuffer;  // 0: the window surface
+    GLuint depthAttachment;
+    uint32_t depthWidth, depthHeight;
+    uint32_t devMode;  // GR_MODE_*
+    Win32WindowRect windowRect;
+    uint32_t devRenderTarget;  // DDI_INVALID_ID: the window surface
+    float viewport[4];         // x0, y0, x1, y1
+    uint32_t monitor;
+    Win32Window* devWindow;
+    uint32_t deferredChanges;
+    EGLConfig config;
+    EGLSurface devSurface;
+    int32_t surfaceWidth, surfaceHeight;
+    EGLContext devContext;
+};
+
+// The query table command 12 handed over.
+extern DdiQueryTable g_query;
+
+// --- The EGL binding (GlBind.cpp) ---
+// 1 when the display is up (starting it when needed) and a holder was added; 0, adding
+// none, when EGL cannot start.
+uint32_t IGlBindAcquire();
+void IGlBindRelease();
+EGLDisplay IGlBindGetDisplay();  // EGL_NO_DISPLAY while nobody holds it
+// Without a window system to render into, surfaces are pbuffers of the window's size and
+// presenting shows nothing.
+bool IGlBindIsHeadless();
+[[noreturn]] void IGlCheckError(GLenum error, const char* file, int line);
+
+// --- The device (GlDev.cpp, GlDevWindow.cpp) ---
+uint32_t IGlDevClear(GlContext* context, const DdiCmdClear& cmd);
+uint32_t IGlDevSetClipPlanes(GlContext* context, const DdiCmdSetClipPlanes& cmd, const uint8_t* planes);
+uint32_t IGlDevDestroyWindow(GlContext* context);
+uint32_t IGlDevSetCursor(GlContext* context, const DdiCmdSetCursor& cmd);
+uint32_t IGlDevDestroy(GlContext* context);
+uint32_t IGlDevGetWindow(GlContext* context, const DdiCmdGetWindow& cmd);
+uint32_t IGlDevSetFog(GlContext* context, const DdiCmdSetFog& cmd);
+uint32_t IGlDevSetHaze(GlContext* context, const DdiCmdSetHaze& cmd);
+uint32_t IGlDevCreate(GlContext* context, const DdiCmdCreateDevice& cmd);
+uint32_t IGlDevSurfaceCommand(GlContext* context);
+uint32_t IGlDevPresent(GlContext* context, const DdiCmdWord& cmd);
+uint32_t IGlDevReadBack(GlContext* context, const DdiCmdReadBack& cmd);
+uint32_t IGlDevApplyChanges(GlContext* context, uint32_t mask);
+uint32_t IGlDevSetRenderTarget(GlContext* context, const DdiCmdSetRenderTarget& cmd);
+uint32_t IGlDevSetViewport(GlContext* context, const DdiCmdSetViewport& cmd);
+uint32_t IGlDeviceGetRenderTarget(GlContext* context);
+// Makes a new surface for the window (releasing what hangs on the old one), makes it
+// current and reports what the device can do.
+void IGlDevRecreateSurface(GlContext* context);
+uint32_t IGlDevApplyViewport(GlContext* context);
+// Before the device window goes: a window surface cannot outlive it.
+void IGlDevReleaseWindowSurface(GlContext* context);
+// An update of the device's settings runs (events during it are ignored or deferred).
+bool IGlDevIsUpdating();
+void IGlDevApplyCursor(GlContext* context);
+
+// Window placement and events (GlDevWindow.cpp).
+void IGlDevEvent(const Win32WindowEvent* event, void* context);
+void IGlDevUpdateWindowRect(GlContext* context, uint32_t mask);
+void IGlDevMoveWindow(GlContext* context);
+// The display's desktop size for the full-screen window, and its refresh rate as a metric.
+void IGlDevReadDisplayMode(GlContext* context);
+// A metric of the current mode through the query table; false (value untouched) when unset.
+bool IGlDevGetMetric(GlContext* context, uint32_t metric, uint32_t* value);
+void IGlDevSetMetric(GlContext* context, uint32_t metric, uint32_t value, bool mark);
+
+}  // namespace IGles3

@@ -1,0 +1,111 @@
+#include "Base/Os/Win32/Os.h"
+#include "Base/Rtl/Err.h"
+#include "Engine/Gr/GrDevInternal.h"
+
+// The device query table: what the back ends may ask of the front end, by id. Slots whose
+// module does not exist yet end the program if asked: no back end can hold an id of an
+// object that cannot be made.
+
+namespace {
+
+[[noreturn]] void QueryNotServed() { ErrAssertFailed("No front-end module serves this query yet", __FILE__, __LINE__); }
+
+uint32_t TextureBltNotServed(uint32_t, void*, uint32_t, uint32_t, uint32_t) { QueryNotServed(); }
+
+const float* DdiDeviceGetShaderConstants(uint32_t deviceId, uint32_t* count) {
+    GrDevice* device = GrDeviceFromId(deviceId);
+    *count = device->m_shaderConstants.Count();
+    return device->m_shaderConstants.Count() ? device->m_shaderConstants[0].v : nullptr;
+}
+
+uint32_t DdiDeviceGetMetric(uint32_t deviceId, uint32_t metric, uint32_t* value) {
+    GrDevice* device = GrDeviceFromId(deviceId);
+    ASSERT_TEXT(device->m_mode < GR_MODES, "mode < GR_MODES");
+    ASSERT(metric < GR_METRICS);
+    if (!(device->m_metricMasks[device->m_mode] & 1u << metric)) return 0;
+    *value = device->m_metrics[device->m_mode][metric];
+    return 1;
+}
+
+uint32_t DdiDeviceGetMode(uint32_t deviceId, uint32_t* mode) {
+    GrDevice* device = GrDeviceFromId(deviceId);
+    if (device->m_mode >= GR_MODES) return 0;
+    *mode = device->m_mode;
+    return 1;
+}
+
+WindowHandle* DdiDeviceGetParentWindow(uint32_t deviceId) { return GrDeviceFromId(deviceId)->m_parentWindow; }
+
+const char* DdiDeviceGetTitle(uint32_t deviceId) {
+    GrDevice* device = GrDeviceFromId(deviceId);
+    return device->m_title ? device->m_title : "Untitled";
+}
+
+void DdiDeviceSetMetric(uint32_t deviceId, uint32_t mode, uint32_t metric, uint32_t value, uint32_t mark) {
+    GrDeviceStoreMetric(GrDeviceFromId(deviceId), mode, metric, value, mark != 0);
+}
+
+void DdiDeviceSetMode(uint32_t deviceId, uint32_t mode, uint32_t mark) {
+    ASSERT(mode < GR_MODES);
+    GrDevice* device = GrDeviceFromId(deviceId);
+    if (mode == device->m_mode) return;
+    device->m_mode = mode;
+    if (mark) device->m_changeMask = GR_CHANGE_ALL;
+}
+
+void DdiDeviceNotifyReset(uint32_t deviceId) {
+    GrDevice* device = GrDeviceFromId(deviceId);
+    ++device->m_resetCount;
+    device->m_resetFlag = 1;
+}
+
+constexpr DdiQueryTable QUERY_TABLE = {
+    QueryNotServed,               // 0 material textures
+    NoOp,                         // 1
+    DdiDeviceGetShaderConstants,  // 2
+    DdiDeviceGetMetric,           // 3
+    DdiDeviceGetMode,             // 4
+    DdiDeviceGetParentWindow,     // 5
+    DdiDeviceGetTitle,            // 6
+    DdiDeviceSetMetric,           // 7
+    DdiDeviceSetMode,             // 8
+    DdiDeviceNotifyReset,         // 9
+    QueryNotServed,               // 10 dynamic geometry
+    QueryNotServed,
+    QueryNotServed,
+    QueryNotServed,
+    QueryNotServed,  // 14 vertex formats
+    QueryNotServed,
+    QueryNotServed,  // 16 geosets
+    QueryNotServed,
+    DdiIdSetPending,  // 18
+    QueryNotServed,   // 19 models
+    QueryNotServed,   // 20 performance counters and graphs
+    QueryNotServed,
+    QueryNotServed,
+    QueryNotServed,  // 23 materials and shaders
+    QueryNotServed,
+    QueryNotServed,
+    QueryNotServed,
+    QueryNotServed,
+    QueryNotServed,
+    QueryNotServed,
+    QueryNotServed,       // 30 textures
+    TextureBltNotServed,  // 31
+    QueryNotServed,
+    QueryNotServed,
+    QueryNotServed,
+    QueryNotServed,
+    QueryNotServed,
+    QueryNotServed,
+    QueryNotServed,  // 38 frusta and model matrices
+    QueryNotServed,
+    QueryNotServed,
+    QueryNotServed,
+    QueryNotServed,
+    QueryNotServed,
+};
+
+}  // namespace
+
+const DdiQueryTable* GrDeviceGetQueryTable() { return &QUERY_TABLE; }
