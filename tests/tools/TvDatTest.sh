@@ -156,6 +156,14 @@ expect 1 list cut.dat
 : >zero.dat
 expect 1 check zero.dat
 
+# It starts without SDL2, FreeType and the libraries behind them: the window stand-in loads
+# them only when a window opens or text is drawn. (The loader lists what it would load, and
+# runs nothing.)
+if LD_TRACE_LOADED_OBJECTS=1 "$tvdat" | grep -Eq 'libSDL2|libfreetype'; then
+    echo "FAILED: tvdat loads SDL2 or FreeType at start"
+    failures=$((failures + 1))
+fi
+
 if [ "$failures" != 0 ]; then
     echo "$failures failures"
     exit 1

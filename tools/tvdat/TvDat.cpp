@@ -31,6 +31,7 @@ const char USAGE[] =
     "  get ARCHIVE ID [STREAM] [OUT|-]       write a file's data to OUT (default: standard output);\n"
     "                                        an OUT named by digits needs the STREAM before it\n"
     "  list ARCHIVE                          list every file: ids, stream, size, stored size\n"
+    "                                        (from the tables: check reads the data)\n"
     "  check ARCHIVE [--repair]              read every file and check it; --repair mends the\n"
     "                                        archive and deletes damaged files\n"
     "  compress IN OUT [--old OLD]           code a plain file with the codec (against OLD)\n"
@@ -236,15 +237,16 @@ int List(int argc, char** argv) {
     ExeArchiveEnumFiles(archive.Get(), &records);
     printf("%-24s %6s %12s %12s\n", "ids", "stream", "bytes", "stored");
     for (uint32_t i = 0; i < records.Count(); ++i) {
-        std::vector<uint8_t> data;
-        bool corrupt = false;
-        ReadStream(archive.Get(), records[i].highestId, records[i].stream, &data, &corrupt, records[i].bytes);
+        // Sizes from the tables and the trailers alone: the data is read by check.
+        uint32_t bytes = 0;
+        bool damaged = false;
+        ExeFileGetSize(archive.Get(), records[i].highestId, records[i].stream, &bytes, &damaged);
         // The record weighs a stream as its stored bytes plus its trailer's length: a stream
         // that expands to another size carries the 8-byte trailer.
         uint32_t stored = records[i].bytes;
-        if (!corrupt && data.size() != stored) stored -= EXE_FILE_TRAILER_BYTES;
+        if (!damaged && bytes != stored) stored -= EXE_FILE_TRAILER_BYTES;
         printf("%-24s %6u %12s %12u\n", Ids(records[i]).c_str(), records[i].stream,
-               corrupt ? "damaged" : std::to_string(data.size()).c_str(), stored);
+               damaged ? "damaged" : std::to_string(bytes).c_str(), stored);
     }
     return 0;
 }

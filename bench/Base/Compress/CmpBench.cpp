@@ -1,10 +1,12 @@
-// The codec against zlib on the same real files of this machine: text from /usr/share and
-// shared libraries from /usr/lib, read once at start (at most 8 MiB of each). Every file is
-// one stream, as the archive stores them. zlib runs raw deflate (no header, no checksum),
-// level 6, reusing one stream state; our codec has no checksum either.
+// The codec against zlib and libdeflate on the same real files of this machine: text from
+// /usr/share and shared libraries from /usr/lib, read once at start (at most 8 MiB of each).
+// Every file is one stream, as the archive stores them. zlib runs raw deflate (no header, no
+// checksum), level 6, reusing one stream state; libdeflate runs raw deflate too, level 6,
+// reusing one compressor and one decompressor; our codec has no checksum either.
 //   CmpCompress vs deflate: speed over the source bytes, and "ratio" = stored / source.
 //   CmpDecompress vs inflate: speed over the expanded bytes.
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -72,6 +74,7 @@ struct BenchCorpus {
     std::vector<Bytes> files;
     std::vector<Bytes> cmp;   // stored form: coded, or raw
     std::vector<Bytes> zlib;  // raw deflate, level 6
+    std::vector<Bytes> libdeflate;  // raw deflate, libdeflate's level 6
     size_t bytes = 0;
 };
 
@@ -117,6 +120,26 @@ struct BenchZlib {
     }
 };
 
+struct BenchLibdeflate {
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
+    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+    ~BenchLibdeflate() {
+        libdeflate_free_compressor(compressor);
+        libdeflate_free_decompressor(decompressor);
+    }
+};
+
+Bytes BenchLibdeflateCompress(libdeflate_compressor* c, const Bytes& source) {
+    Bytes out(libdeflate_deflate_compress_bound(c, source.size()));
+    out.resize(libdeflate_deflate_compress(c, source.data(), source.size(), out.data(), out.size()));
+    return out;
+}
+
+bool BenchLibdeflateExpand(libdeflate_decompressor* d, const Bytes& packed, uint8_t* out, size_t outBytes) {
+    return libdeflate_deflate_decompress(d, packed.data(), packed.size(), out, outBytes, nullptr) ==
+           LIBDEFLATE_SUCCESS;
+}
+
 const BenchCorpus& BenchGetCorpus(BenchKind kind) {
     static BenchCorpus corpus[BENCH_KINDS];
     static bool loaded[BENCH_KINDS];
@@ -125,10 +148,12 @@ const BenchCorpus& BenchGetCorpus(BenchKind kind) {
         loaded[kind] = true;
         c.files = BenchReadFiles(kind);
         BenchZlib zlib;
+        BenchLibdeflate libdeflate;
         for (const Bytes& f : c.files) {
             c.bytes += f.size();
             c.cmp.push_back(BenchCmpCompress(f));
             c.zlib.push_back(BenchDeflate(&zlib.deflater, f));
+            c.libdeflate.push_back(BenchLibdeflateCompress(libdeflate.compressor, f));
             // Both must give the data back, or the figures mean nothing.
             Bytes back(f.size());
             if (!CmpDecompress(back.data(), (uint32_t)back.size(), c.cmp.back().data(), (uint32_t)c.cmp.back().size(),
@@ -137,6 +162,9 @@ const BenchCorpus& BenchGetCorpus(BenchKind kind) {
                 fprintf(stderr, "codec round trip failed\n"), abort();
             if (!BenchInflate(&zlib.inflater, c.zlib.back(), back.data(), back.size()) || back != f)
                 fprintf(stderr, "zlib round trip failed\n"), abort();
+            if (!BenchLibdeflateExpand(libdeflate.decompressor, c.libdeflate.back(), back.data(), back.size()) ||
+                back != f)
+                fprintf(stderr, "libdeflate round trip failed\n"), abort();
         }
     }
     return c;
@@ -198,9 +226,34 @@ void BM_ZlibInflate(benchmark::State& state) {
     BenchLabel(state, c, c.zlib);
 }
 
+void BM_LibdeflateCompress6(benchmark::State& state) {
+    const BenchCorpus& c = BenchGetCorpus((BenchKind)state.range(0));
+    state.SetLabel(BENCH_KIND_NAMES[state.range(0)]);
+    BenchLibdeflate libdeflate;
+    for (auto _ : state)
+        for (const Bytes& f : c.files) benchmark::DoNotOptimize(BenchLibdeflateCompress(libdeflate.compressor, f));
+    BenchLabel(state, c, c.libdeflate);
+}
+
+void BM_LibdeflateExpand(benchmark::State& state) {
+    const BenchCorpus& c = BenchGetCorpus((BenchKind)state.range(0));
+    state.SetLabel(BENCH_KIND_NAMES[state.range(0)]);
+    BenchLibdeflate libdeflate;
+    Bytes out(BENCH_MAX_FILE);
+    for (auto _ : state) {
+        for (size_t i = 0; i < c.files.size(); ++i)
+            benchmark::DoNotOptimize(
+                BenchLibdeflateExpand(libdeflate.decompressor, c.libdeflate[i], out.data(), c.files[i].size()));
+        benchmark::ClobberMemory();
+    }
+    BenchLabel(state, c, c.libdeflate);
+}
+
 }  // namespace
 
 BENCHMARK(BM_CmpCompress)->Arg(BENCH_TEXT)->Arg(BENCH_BINARY)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibDeflate6)->Arg(BENCH_TEXT)->Arg(BENCH_BINARY)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CmpDecompress)->Arg(BENCH_TEXT)->Arg(BENCH_BINARY)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibInflate)->Arg(BENCH_TEXT)->Arg(BENCH_BINARY)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibdeflateCompress6)->Arg(BENCH_TEXT)->Arg(BENCH_BINARY)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibdeflateExpand)->Arg(BENCH_TEXT)->Arg(BENCH_BINARY)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
-// SHA-1, SHA-256 and RC4 against OpenSSL's libcrypto on the same buffers.
-#define OPENSSL_SUPPRESS_DEPRECATED  // the RC4 calls are the low-level ones
+// SHA-1, SHA-256 and RC4 against OpenSSL's libcrypto on the same buffers. The peers are
+// OpenSSL's low-level calls (SHA1_Init/Update/Final and the like): its one-shot calls look
+// the algorithm up on every call, which would flatter us on short messages.
+#define OPENSSL_SUPPRESS_DEPRECATED  // the low-level calls are deprecated, not gone
 #include <benchmark/benchmark.h>
 #include <openssl/rc4.h>
 #include <openssl/sha.h>
@@ -33,7 +35,10 @@ static void BM_OpenSslSha1(benchmark::State& state) {
     const std::vector<uint8_t>& data = CryptBenchData((size_t)state.range(0));
     uint8_t digest[SHA_DIGEST_LENGTH];
     for (auto _ : state) {
-        SHA1(data.data(), (size_t)state.range(0), digest);
+        SHA_CTX context;
+        SHA1_Init(&context);
+        SHA1_Update(&context, data.data(), (size_t)state.range(0));
+        SHA1_Final(digest, &context);
         benchmark::DoNotOptimize(digest);
     }
     state.SetBytesProcessed((int64_t)state.iterations() * state.range(0));
@@ -53,7 +58,10 @@ static void BM_OpenSslSha256(benchmark::State& state) {
     const std::vector<uint8_t>& data = CryptBenchData((size_t)state.range(0));
     uint8_t digest[SHA256_DIGEST_LENGTH];
     for (auto _ : state) {
-        SHA256(data.data(), (size_t)state.range(0), digest);
+        SHA256_CTX context;
+        SHA256_Init(&context);
+        SHA256_Update(&context, data.data(), (size_t)state.range(0));
+        SHA256_Final(digest, &context);
         benchmark::DoNotOptimize(digest);
     }
     state.SetBytesProcessed((int64_t)state.iterations() * state.range(0));

@@ -1,11 +1,14 @@
 // The coder of both methods: hash-chain match search with one position of lazy matching,
 // tokens gathered per block and written with codes built from the block's frequencies.
 // The search and the block split only decide how well data compresses; they follow fixed
-// rules so that every build codes the same data to the same bytes.
+// rules so that every build codes the same data to the same bytes. What is there for speed
+// (the sorted window index, running-sum hashes, quick rejects, the lazy search's floor) is
+// arranged to find exactly the matches the plain rules find.
 #include <cstring>
 
 #include "Base/Compress/CmpDict.h"
 #include "Base/Compress/CmpDictTables.h"
+#include "Base/Compress/CmpDictWindow.h"
 #include "Base/Compress/CmpHuff.h"
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Mem.h"
@@ -14,9 +17,7 @@ using namespace ICmp;
 
 namespace {
 
-constexpr uint32_t WINDOW_HASH_SIZE = 32768;
 constexpr uint32_t OLD_HASH_SIZE = 1u << 18;
-constexpr int32_t WINDOW_HEAD_EMPTY = -(int32_t)WINDOW_BYTES - 1;  // lies out of reach of every position
 constexpr int32_t OLD_HEAD_EMPTY = -1;
 constexpr uint32_t MAX_CANDIDATES = 255;
 constexpr uint32_t DELTA_NEAR = MIN_DELTA_LENGTH + 255;  // how far a delta copy may land and still chain
@@ -25,24 +26,6 @@ constexpr uint32_t TOKENS_RESERVED = 16384;
 // Token values: a literal byte; a window match; a delta copy.
 constexpr uint32_t TOKEN_WINDOW = 256;
 constexpr uint32_t TOKEN_DELTA = 512;
-
-// Bytes both ranges have in common from the start, at most `limit`.
-inline uint32_t CmpCommonPrefix(const uint8_t* a, const uint8_t* b, uint32_t limit) {
-    uint32_t n = 0;
-    while (n + 8 <= limit) {
-        uint64_t x, y;
-        memcpy(&x, a + n, 8);
-        memcpy(&y, b + n, 8);
-        if (uint64_t diff = x ^ y) return n + (uint32_t)__builtin_ctzll(diff) / 8;  // little-endian: first byte lowest
-        n += 8;
-    }
-    while (n < limit && a[n] == b[n]) ++n;
-    return n;
-}
-
-inline uint32_t CmpHash3(const uint8_t* p) {
-    return CMP_HASH_VALUES[p[0]] + CMP_HASH_VALUES[p[1]] + CMP_HASH_VALUES[p[2]];
-}
 
 // Through a local pointer, so the fill is not redone for fear of overwriting a member.
 int32_t* CmpAllocHeads(uint32_t count, int32_t empty) {
@@ -66,16 +49,15 @@ public:
           m_source(source),
           m_sourceBytes(sourceBytes),
           m_oldSource(oldSource),
-          m_oldSourceBytes(oldSourceBytes) {
-        m_head = CmpAllocHeads(WINDOW_HASH_SIZE, WINDOW_HEAD_EMPTY);
-        m_link = (int32_t*)MEM_ALLOC(WINDOW_BYTES * sizeof(int32_t));
-        m_tokens.Reserve(TOKENS_RESERVED);
-        m_distances.Reserve(TOKENS_RESERVED);
+          m_oldSourceBytes(oldSourceBytes),
+          m_window(source, sourceBytes) {
+        // Small sources keep small allocations, which the C library recycles as they are.
+        const uint32_t reserve = sourceBytes < TOKENS_RESERVED ? sourceBytes : TOKENS_RESERVED;
+        m_tokens.Reserve(reserve);
+        m_distances.Reserve(reserve);
         if (DELTA) IndexOldSource();
     }
     ~CCmpEncoder() {
-        MemFree(m_head);
-        MemFree(m_link);
         MemFree(m_oldHead);
         MemFree(m_oldLink);
     }
@@ -86,9 +68,9 @@ public:
 
 private:
     void IndexOldSource();
-    void InsertBefore(uint32_t pos);
-    CmpMatch FindMatch(uint32_t pos);
-    uint32_t FindWindowMatch(uint32_t pos, uint32_t* distance);
+    void SumsTo(uint64_t end);
+    uint32_t SumsSpan(uint32_t pos, uint32_t bytes) const { return m_sums[(pos + bytes) & 7] - m_sums[pos & 7]; }
+    CmpMatch FindMatch(uint32_t pos, uint32_t heldLength);
     uint32_t FindDeltaMatch(uint32_t pos, int32_t* oldPos);
     void EmitLiteral(uint8_t value);
     void EmitMatch(const CmpMatch& match);
@@ -101,11 +83,13 @@ private:
     const uint8_t* m_oldSource;
     uint32_t m_oldSourceBytes;
 
-    int32_t* m_head;               // per hash: the latest position inserted
-    int32_t* m_link;               // per position mod 32768: the head it displaced
-    int32_t* m_oldHead = nullptr;  // the same over the old copy, one link per old position
-    int32_t* m_oldLink = nullptr;
-    uint32_t m_offset = 0;  // positions inserted so far
+    CWindowIndex m_window;
+    int32_t* m_oldHead = nullptr;  // per hash of six bytes: the latest old position, -1 for none
+    int32_t* m_oldLink = nullptr;  // per old position: the head it displaced
+    // Prefix sums of the hash values over the source, the last eight of them: the hash of
+    // the n bytes at p is the sum up to p + n less the sum up to p.
+    uint32_t m_sums[8] = {};
+    uint64_t m_sumsEnd = 0;  // sums up to here are known
 
     Array<uint16_t> m_tokens;
     Array<uint16_t> m_distances;  // distance - 1 of each window match
@@ -126,58 +110,24 @@ void CCmpEncoder<DELTA>::IndexOldSource() {
     int32_t* head = m_oldHead = CmpAllocHeads(OLD_HASH_SIZE, OLD_HEAD_EMPTY);
     int32_t* link = m_oldLink = (int32_t*)MEM_ALLOC((size_t)m_oldSourceBytes * sizeof(int32_t));
     const uint8_t* old = m_oldSource;
+    if (m_oldSourceBytes < 7) return;
+    uint32_t sums[8] = {};
+    for (uint32_t k = 0; k < 6; ++k) sums[k + 1] = sums[k] + CMP_HASH_VALUES[old[k]];
     for (uint32_t q = 0; q + 7 <= m_oldSourceBytes; ++q) {
-        uint32_t hash = (CmpHash3(old + q) + CmpHash3(old + q + 3)) & (OLD_HASH_SIZE - 1);
+        uint32_t hash = (sums[(q + 6) & 7] - sums[q & 7]) & (OLD_HASH_SIZE - 1);
         link[q] = head[hash];
         head[hash] = (int32_t)q;
+        sums[(q + 7) & 7] = sums[(q + 6) & 7] + CMP_HASH_VALUES[old[q + 6]];
     }
 }
 
-// Positions up to sourceBytes - 4 enter the chains in increasing order, each once, just
-// before the search at a later position needs them.
+// Extends the prefix sums to `end` (at most the source's size). The ring keeps eight, so
+// a caller may look back at most seven sums from the newest.
 template <bool DELTA>
-void CCmpEncoder<DELTA>::InsertBefore(uint32_t pos) {
-    uint32_t limit = m_sourceBytes >= 3 ? m_sourceBytes - 3 : 0;
-    if (pos < limit) limit = pos;
-    int32_t* head = m_head;
-    int32_t* link = m_link;
-    const uint8_t* source = m_source;
-    for (uint32_t offset = m_offset; offset < limit; ++offset) {
-        ASSERT(offset == m_offset);
-        uint32_t hash = CmpHash3(source + offset) & (WINDOW_HASH_SIZE - 1);
-        link[offset & (WINDOW_BYTES - 1)] = head[hash];
-        head[hash] = (int32_t)offset;
-        ++m_offset;
-    }
-}
-
-template <bool DELTA>
-uint32_t CCmpEncoder<DELTA>::FindWindowMatch(uint32_t pos, uint32_t* distance) {
+void CCmpEncoder<DELTA>::SumsTo(uint64_t end) {
     const uint8_t* src = m_source;
-    const uint32_t sourceBytes = m_sourceBytes;
-    uint32_t best = MIN_LENGTH - 1;
-    if (pos + best >= sourceBytes) return 0;
-    const uint8_t* here = src + pos;
-    const uint32_t limit = sourceBytes - pos < MAX_LENGTH ? sourceBytes - pos : MAX_LENGTH;
-    int32_t q = m_head[CmpHash3(here) & (WINDOW_HASH_SIZE - 1)];
-    for (uint32_t candidate = 0;; ++candidate) {
-        if ((int64_t)pos - q > (int64_t)WINDOW_BYTES) break;
-        if (candidate == MAX_CANDIDATES) break;
-        if ((candidate == 63 || candidate == 127 || candidate == 191) && best > 9) break;
-        if (pos + best >= sourceBytes) break;
-        const uint8_t* there = src + q;
-        if (q + best < sourceBytes && there[best] == here[best] && there[0] == here[0] && there[1] == here[1] &&
-            there[2] == here[2]) {
-            uint32_t length = CmpCommonPrefix(here, there, limit);
-            if (length > best) {
-                best = length;
-                *distance = pos - (uint32_t)q;
-                if (length == MAX_LENGTH) break;
-            }
-        }
-        q = m_link[(uint32_t)q & (WINDOW_BYTES - 1)];
-    }
-    return best >= MIN_LENGTH ? best : 0;
+    for (uint64_t k = m_sumsEnd; k < end; ++k) m_sums[(k + 1) & 7] = m_sums[k & 7] + CMP_HASH_VALUES[src[k]];
+    if (end > m_sumsEnd) m_sumsEnd = end;
 }
 
 template <bool DELTA>
@@ -189,7 +139,8 @@ uint32_t CCmpEncoder<DELTA>::FindDeltaMatch(uint32_t pos, int32_t* oldPos) {
     uint32_t best = MIN_DELTA_LENGTH - 1;
     if (pos + best >= sourceBytes) return 0;
     const uint8_t* here = src + pos;
-    int32_t q = m_oldHead[(CmpHash3(here) + CmpHash3(here + 3)) & (OLD_HASH_SIZE - 1)];
+    SumsTo((uint64_t)pos + 6);
+    int32_t q = m_oldHead[SumsSpan(pos, 6) & (OLD_HASH_SIZE - 1)];
     for (uint32_t candidate = 0; q != OLD_HEAD_EMPTY; ++candidate) {
         if (candidate == MAX_CANDIDATES) break;
         if ((candidate == 63 || candidate == 127 || candidate == 191) && best > 12) break;
@@ -215,9 +166,9 @@ uint32_t CCmpEncoder<DELTA>::FindDeltaMatch(uint32_t pos, int32_t* oldPos) {
 
 // The window match wins a tie with the delta copy.
 template <bool DELTA>
-CmpMatch CCmpEncoder<DELTA>::FindMatch(uint32_t pos) {
+CmpMatch CCmpEncoder<DELTA>::FindMatch(uint32_t pos, uint32_t heldLength) {
     CmpMatch match = {0, 0, -1};
-    match.length = FindWindowMatch(pos, &match.distance);
+    match.length = m_window.Find(pos, heldLength < 9 ? heldLength : 9, &match.distance);
     if (DELTA) {
         int32_t oldPos = -1;
         uint32_t length = FindDeltaMatch(pos, &oldPos);
@@ -288,13 +239,14 @@ template <bool DELTA>
 void CCmpEncoder<DELTA>::Flush() {
     uint32_t count = m_tokens.Count();
     if (!count) return;
-    CBitWriter* bs = m_bitStream;
     CmpHuffCode litLen[arrsize(m_litLenFreq)];
     CmpHuffCode distance[DISTANCE_CODES];
     CmpHuffCode delta[DELTA_CODES];
-    CmpHuffBuildCode(arrsize(m_litLenFreq), m_litLenFreq, litLen, bs);
-    CmpHuffBuildCode(DISTANCE_CODES, m_distWindowFreq, distance, bs);
-    if (DELTA) CmpHuffBuildCode(DELTA_CODES, m_distDeltaFreq, delta, bs);
+    CmpHuffBuildCode(arrsize(m_litLenFreq), m_litLenFreq, litLen, m_bitStream);
+    CmpHuffBuildCode(DISTANCE_CODES, m_distWindowFreq, distance, m_bitStream);
+    if (DELTA) CmpHuffBuildCode(DELTA_CODES, m_distDeltaFreq, delta, m_bitStream);
+    CBitWriter writer = *m_bitStream;  // a local the output's byte stores cannot alias
+    CBitWriter* bs = &writer;
     uint32_t totalCode = (count + BLOCK_SYMBOLS - 1) / BLOCK_SYMBOLS - 1;
     ASSERT(totalCode < 0x10);
     bs->Write(totalCode, 4);
@@ -328,6 +280,7 @@ void CCmpEncoder<DELTA>::Flush() {
             bs->Write(magnitude - s_extraBits.deltaBase[code], s_extraBitsDistanceDelta[code]);
         }
     }
+    *m_bitStream = writer;
 
     m_tokens.SetCount(0);
     m_distances.SetCount(0);
@@ -356,8 +309,7 @@ void CCmpEncoder<DELTA>::Run() {
             held.length = 0;
             continue;
         }
-        InsertBefore(pos);
-        CmpMatch match = FindMatch(pos);
+        CmpMatch match = FindMatch(pos, held.length);
         if (held.length) {
             if (held.length >= match.length) {
                 EmitMatch(held);

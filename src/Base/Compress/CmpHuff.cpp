@@ -1,6 +1,7 @@
 #include "Base/Compress/CmpHuff.h"
 
 #include <algorithm>
+#include <cstring>
 
 using ICmp::CBitReader;
 using ICmp::CBitWriter;
@@ -63,39 +64,68 @@ constexpr bool CmpHuffAssignCodes(const uint8_t* lengths, uint32_t symbolCount, 
     return true;
 }
 
+// A first-table entry's value part: the symbol, or its payload.
+constexpr uint32_t CmpHuffValue(const uint32_t* payloads, uint32_t symbol) {
+    return payloads ? payloads[symbol] : symbol << 16;
+}
+
+// Extra bits a folding payload counts; 0 for any other.
+constexpr uint32_t CmpHuffPayloadExtra(uint32_t value) {
+    return value & CMP_HUFF_PAYLOAD_FOLD ? value >> CMP_HUFF_PAYLOAD_EXTRA_SHIFT & CMP_HUFF_PAYLOAD_EXTRA_MASK : 0;
+}
+
+// An entry of a code `bits` long: a folding payload's extra bits count in its length.
+constexpr uint32_t CmpHuffEntryWithExtra(uint32_t value, uint32_t bits) { return value | (bits + CmpHuffPayloadExtra(value)); }
+
 // The decode table of a code whose lengths are all used (a zero length is an unused
 // symbol); lengthCount[bits] counts the symbols of each length.
 constexpr bool CmpHuffFillTable(const uint8_t* lengths, uint32_t symbolCount, const uint32_t* lengthCount,
-                                CmpHuffTable* table) {
+                                CmpHuffTable* table, const uint32_t* payloads, uint32_t minHashBits) {
     uint32_t first[CMP_HUFF_MAX_BITS + 1] = {};
     if (!CmpHuffFirstCodes(lengthCount, first)) return false;
 
+    // Used symbols by length, then symbol; unused ones (length 0) after all of them, so
+    // that placing a symbol takes no branch.
     uint32_t index[CMP_HUFF_MAX_BITS + 1] = {};
-    for (uint32_t bits = 1, sum = 0; bits <= CMP_HUFF_MAX_BITS; ++bits) {
-        index[bits] = sum;
-        sum += lengthCount[bits];
+    uint32_t used = 0;
+    for (uint32_t bits = 1; bits <= CMP_HUFF_MAX_BITS; ++bits) {
+        index[bits] = used;
+        used += lengthCount[bits];
     }
-    uint32_t placed[CMP_HUFF_MAX_BITS + 1] = {};
-    for (uint32_t s = 0; s < symbolCount; ++s)
-        if (uint32_t bits = lengths[s]) table->symbols[index[bits] + placed[bits]++] = (uint16_t)s;
+    uint32_t next[CMP_HUFF_MAX_BITS + 1] = {};
+    for (uint32_t bits = 1; bits <= CMP_HUFF_MAX_BITS; ++bits) next[bits] = index[bits];
+    next[0] = used;
+    for (uint32_t s = 0; s < symbolCount; ++s) table->symbols[next[lengths[s]]++] = (uint16_t)s;
 
     // Complemented, the short codes count up from 0 in symbol-array order, so they fill the
     // first table from its top down without a gap; below them, patterns start a long code
     // or belong to no symbol at all. Every entry is written once.
-    uint32_t* fill = table->hash + HASH_SIZE;
+    uint32_t longest = CMP_HUFF_MAX_BITS;
+    while (longest > minHashBits && !lengthCount[longest]) --longest;
+    const uint32_t hashBits = longest < HASH_BITS ? longest : HASH_BITS;
+    table->hashBits = hashBits;
+    uint32_t* fill = table->hash + (1u << hashBits);
     const uint16_t* symbol = table->symbols;
-    for (uint32_t bits = 1; bits <= HASH_BITS; ++bits) {
-        const uint32_t span = 1u << (HASH_BITS - bits);
+    for (uint32_t bits = 1; bits <= hashBits; ++bits) {
+        const uint32_t span = 1u << (hashBits - bits);
         for (uint32_t i = 0; i < lengthCount[bits]; ++i) {
-            const uint32_t entry = *symbol++ | bits << 16;
+            const uint32_t entry = CmpHuffEntryWithExtra(CmpHuffValue(payloads, *symbol++), bits);
             fill -= span;
-            for (uint32_t j = 0; j < span; ++j) fill[j] = entry;
+            const uint32_t extra = CmpHuffPayloadExtra(entry);
+            if (extra && bits + extra <= hashBits) {
+                // The pattern's bits after the code are the extra bits' value, first bit highest.
+                const uint32_t shift = hashBits - bits - extra;
+                const uint32_t folded = entry & ~(CMP_HUFF_PAYLOAD_EXTRA_MASK << CMP_HUFF_PAYLOAD_EXTRA_SHIFT);
+                for (uint32_t j = 0; j < span; ++j) fill[j] = folded + ((j >> shift) << 16);
+            } else {
+                for (uint32_t j = 0; j < span; ++j) fill[j] = entry;
+            }
         }
     }
     for (uint32_t* p = table->hash; p != fill; ++p) *p = CMP_HUFF_ENTRY_LONG;
 
     table->longCount = 0;
-    for (uint32_t bits = HASH_BITS + 1; bits <= CMP_HUFF_MAX_BITS; ++bits) {
+    for (uint32_t bits = hashBits + 1; bits <= CMP_HUFF_MAX_BITS; ++bits) {
         if (!lengthCount[bits]) continue;
         table->longCodes[table->longCount++] = {(uint64_t)(first[bits] + lengthCount[bits]) << (32 - bits), first[bits],
                                                 (uint16_t)index[bits], (uint16_t)bits};
@@ -104,14 +134,17 @@ constexpr bool CmpHuffFillTable(const uint8_t* lengths, uint32_t symbolCount, co
 }
 
 // The one used symbol of a code without bits: every pattern decodes to it, consuming none.
-constexpr void CmpHuffFillSingle(uint32_t symbol, CmpHuffTable* table) {
-    for (uint32_t i = 0; i < HASH_SIZE; ++i) table->hash[i] = symbol;
+constexpr void CmpHuffFillSingle(uint32_t symbol, CmpHuffTable* table, const uint32_t* payloads, uint32_t hashBits) {
+    const uint32_t entry = CmpHuffEntryWithExtra(CmpHuffValue(payloads, symbol), 0);
+    table->hashBits = hashBits;
+    for (uint32_t i = 0; i < 1u << hashBits; ++i) table->hash[i] = entry;
     table->longCount = 0;
 }
 
 // No used symbol at all: every pattern is corrupt.
-constexpr void CmpHuffFillEmpty(CmpHuffTable* table) {
-    for (uint32_t i = 0; i < HASH_SIZE; ++i) table->hash[i] = CMP_HUFF_ENTRY_LONG;
+constexpr void CmpHuffFillEmpty(CmpHuffTable* table, uint32_t hashBits) {
+    table->hashBits = hashBits;
+    for (uint32_t i = 0; i < 1u << hashBits; ++i) table->hash[i] = CMP_HUFF_ENTRY_LONG;
     table->longCount = 0;
 }
 
@@ -128,7 +161,7 @@ struct CmpHuffLengthCode {
         }
         lengthCount[0] = 0;
         valid = CmpHuffAssignCodes(lengths, LENGTH_CODE_SYMBOLS, codes) &&
-                CmpHuffFillTable(lengths, LENGTH_CODE_SYMBOLS, lengthCount, &table);
+                CmpHuffFillTable(lengths, LENGTH_CODE_SYMBOLS, lengthCount, &table, nullptr, 1);
     }
 };
 
@@ -223,13 +256,15 @@ uint32_t CmpHuffBuildCode(uint32_t symbolCount, const uint32_t* frequencies, Cmp
     uint32_t sent = symbolCount;
     while (sent && !frequencies[sent - 1]) --sent;
 
-    uint16_t order[CMP_HUFF_MAX_SYMBOLS];
+    // Most frequent first, ties by lower symbol: one integer key per symbol sorts that way
+    // (the frequency complemented above the symbol), without a comparison that looks up both.
+    uint64_t keys[CMP_HUFF_MAX_SYMBOLS];
     uint32_t usedCount = 0;
     for (uint32_t s = 0; s < sent; ++s)
-        if (frequencies[s]) order[usedCount++] = (uint16_t)s;
-    std::sort(order, order + usedCount, [frequencies](uint16_t a, uint16_t b) {
-        return frequencies[a] != frequencies[b] ? frequencies[a] > frequencies[b] : a < b;
-    });
+        if (frequencies[s]) keys[usedCount++] = (uint64_t)~frequencies[s] << 32 | s;
+    std::sort(keys, keys + usedCount);
+    uint16_t order[CMP_HUFF_MAX_SYMBOLS];
+    for (uint32_t i = 0; i < usedCount; ++i) order[i] = (uint16_t)keys[i];
 
     // A lone used symbol keeps length 0: it is written with no bits at all.
     uint8_t lengths[CMP_HUFF_MAX_SYMBOLS] = {};
@@ -247,31 +282,40 @@ uint32_t CmpHuffBuildCode(uint32_t symbolCount, const uint32_t* frequencies, Cmp
     return sent;
 }
 
-bool CmpHuffReadTable(CBitReader* bitStream, uint32_t symbolCount, CmpHuffTable* table) {
+bool CmpHuffReadTable(CBitReader* bitStream, uint32_t symbolCount, CmpHuffTable* table, const uint32_t* payloads,
+                      uint32_t minHashBits) {
     ASSERT(symbolCount <= CMP_HUFF_MAX_SYMBOLS);
+    ASSERT(minHashBits >= 1 && minHashBits <= HASH_BITS);
     uint32_t sent = bitStream->Read(16);
     if (sent > symbolCount) return false;
 
-    uint8_t lengths[CMP_HUFF_MAX_SYMBOLS];
+    // A run is written as eight bytes ending at its last symbol: the bytes below it belong
+    // to lower symbols, which come later and overwrite them, or to the padding in front.
+    uint8_t padded[LENGTH_CODE_MAX_RUN + CMP_HUFF_MAX_SYMBOLS];
+    uint8_t* const lengths = padded + LENGTH_CODE_MAX_RUN;
     uint32_t lengthCount[CMP_HUFF_MAX_BITS + 1] = {};
+    CBitReader reader = *bitStream;  // a local the length stores cannot alias
     for (uint32_t left = sent; left;) {  // runs go from the highest symbol down
-        bitStream->Refill();
-        uint32_t entry = CmpHuffDecode(s_lengthCode.table, bitStream->Window());
+        reader.Refill();
+        uint32_t entry = CmpHuffDecode(s_lengthCode.table, reader.Window());
         if (entry == CMP_HUFF_ENTRY_NONE) return false;
-        bitStream->Consume(CmpHuffEntryBits(entry));
+        reader.Consume(CmpHuffEntryBits(entry));
         uint32_t symbol = CmpHuffEntrySymbol(entry);
         uint32_t run = (symbol >> 5) + 1;
         uint32_t length = symbol & 31;
         if (run > left) return false;
         lengthCount[length] += run;
-        for (; run; --run) lengths[--left] = (uint8_t)length;
+        const uint64_t eight = length * 0x0101010101010101ull;
+        memcpy(lengths + left - LENGTH_CODE_MAX_RUN, &eight, sizeof(eight));
+        left -= run;
     }
+    *bitStream = reader;
 
-    if (!sent) CmpHuffFillEmpty(table);
-    else if (lengthCount[0] == sent) CmpHuffFillSingle(sent - 1, table);  // the only symbol a one-symbol code sends
+    if (!sent) CmpHuffFillEmpty(table, minHashBits);
+    else if (lengthCount[0] == sent) CmpHuffFillSingle(sent - 1, table, payloads, minHashBits);  // the only symbol a one-symbol code sends
     else {
         lengthCount[0] = 0;
-        if (!CmpHuffFillTable(lengths, sent, lengthCount, table)) return false;
+        if (!CmpHuffFillTable(lengths, sent, lengthCount, table, payloads, minHashBits)) return false;
     }
     return true;
 }
@@ -281,7 +325,7 @@ uint32_t CmpHuffDecodeLong(const CmpHuffTable& table, uint32_t window) {
     for (uint32_t i = 0; i < table.longCount; ++i) {
         const CmpHuffTable::Long& l = table.longCodes[i];
         if (canonical < l.limit)
-            return table.symbols[l.index + (canonical >> (32 - l.length)) - l.first] | l.length << 16;
+            return (uint32_t)table.symbols[l.index + (canonical >> (32 - l.length)) - l.first] << 16 | l.length;
     }
     return CMP_HUFF_ENTRY_NONE;  // a pattern of an incomplete code: never written
 }

@@ -27,6 +27,7 @@ struct Sha256Context {
 
 void Sha1Init(Sha1Context* shsInfo);
 void Sha1Update(Sha1Context* shsInfo, const void* buffer, uint32_t bytes);
+// The Final calls leave the message's last bytes in the context: the caller wipes it.
 void Sha1Final(Sha1Context* shsInfo, void* digest);  // the state words, little-endian
 
 void Sha256Init(Sha256Context* context);

@@ -9,7 +9,6 @@
 #include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Mem.h"
-#include "Base/Rtl/MemClear.h"
 
 using namespace ICrypt;
 
@@ -41,18 +40,21 @@ inline void ShaCountAdd(uint32_t* lo, uint32_t* hi, uint32_t bytes) {
     *hi += (bytes >> 29) + (*lo < bits ? 1 : 0);
 }
 
-// The closing block(s): 0x80, zeros up to 56 mod 64, then the big-endian bit count.
-// Returns the number of blocks written into `tail` (1 or 2).
-size_t ShaPad(uint8_t tail[2 * SHA_BLOCK_BYTES], const uint8_t* block, uint32_t pending, uint32_t countLo,
-              uint32_t countHi) {
-    MemCopy(tail, block, pending);
-    size_t blocks = pending < 56 ? 1 : 2;
-    size_t end = blocks * SHA_BLOCK_BYTES;
-    tail[pending] = 0x80;
-    MemZero(tail + pending + 1, end - 8 - pending - 1);
-    ByteStoreBe32(tail + end - 8, countHi);
-    ByteStoreBe32(tail + end - 4, countLo);
-    return blocks;
+// Pads the message in the context's own block: 0x80, zeros up to 56 mod 64, then the
+// big-endian bit count, compressing a first block when the count no longer fits. The block
+// keeps the message's last bytes until the caller wipes the context, as every digest does.
+void ShaPadAndClose(uint32_t* state, uint8_t block[SHA_BLOCK_BYTES], uint32_t pending, uint32_t countLo,
+                    uint32_t countHi, void (*blocks)(uint32_t*, const uint8_t*, size_t)) {
+    block[pending++] = 0x80;
+    if (pending > SHA_BLOCK_BYTES - 8) {
+        MemZero(block + pending, SHA_BLOCK_BYTES - pending);
+        blocks(state, block, 1);
+        pending = 0;
+    }
+    MemZero(block + pending, SHA_BLOCK_BYTES - 8 - pending);
+    ByteStoreBe32(block + SHA_BLOCK_BYTES - 8, countHi);
+    ByteStoreBe32(block + SHA_BLOCK_BYTES - 4, countLo);
+    blocks(state, block, 1);
 }
 
 }  // namespace
@@ -136,11 +138,8 @@ void ICrypt::Sha1Update(Sha1Context* shsInfo, const void* buffer, uint32_t bytes
 void ICrypt::Sha1Final(Sha1Context* shsInfo, void* digest) {
     ASSERT(shsInfo);
     ASSERT(digest);
-    uint8_t tail[2 * SHA_BLOCK_BYTES];
     uint32_t pending = (shsInfo->countLo >> 3) & (SHA_BLOCK_BYTES - 1);
-    size_t blocks = ShaPad(tail, shsInfo->block, pending, shsInfo->countLo, shsInfo->countHi);
-    Sha1Blocks(shsInfo->state, tail, blocks);
-    MemClearBytes(tail, sizeof(tail));
+    ShaPadAndClose(shsInfo->state, shsInfo->block, pending, shsInfo->countLo, shsInfo->countHi, Sha1Blocks);
     for (int k = 0; k < 5; ++k) ByteStoreLe32((uint8_t*)digest + 4 * k, shsInfo->state[k]);
 }
 
@@ -227,9 +226,7 @@ void ICrypt::Sha256Update(Sha256Context* context, const void* buffer, uint32_t b
 void ICrypt::Sha256Final(Sha256Context* context, void* digest) {
     ASSERT(context);
     ASSERT(digest);
-    uint8_t tail[2 * SHA_BLOCK_BYTES];
-    size_t blocks = ShaPad(tail, context->block, context->pending, context->countLo, context->countHi);
-    Sha256Blocks(context->state, tail, blocks);
-    MemClearBytes(tail, sizeof(tail));
+    ShaPadAndClose(context->state, context->block, context->pending, context->countLo, context->countHi,
+                   Sha256Blocks);
     for (int k = 0; k < 8; ++k) ByteStoreBe32((uint8_t*)digest + 4 * k, context->state[k]);
 }

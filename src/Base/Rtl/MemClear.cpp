@@ -1,8 +1,10 @@
 #include "Base/Rtl/MemClear.h"
 
-// Stores through a volatile pointer are observable behaviour, so they stay even when the
-// buffer is never read again, which is exactly when a plain memset may be dropped.
+#include <string.h>
+
+// The C library's explicit_bzero is a memset the compiler must keep even when the buffer
+// is never read again, which is exactly when a plain memset may be dropped; it clears at
+// memset's pace instead of one volatile byte at a time.
 void MemClearBytes(void* buffer, size_t bytes) {
-    volatile unsigned char* p = (volatile unsigned char*)buffer;
-    for (size_t i = 0; i < bytes; ++i) p[i] = 0;
+    if (bytes) explicit_bzero(buffer, bytes);
 }

@@ -1,5 +1,5 @@
-// Wiping of secrets: passwords and keys are cleared byte by byte before their memory is
-// dropped, in a way the compiler may not remove as a dead store. Any thread.
+// Wiping of secrets: passwords and keys are cleared before their memory is dropped, in a
+// way the compiler may not remove as a dead store. Any thread.
 #pragma once
 
 #include <cstddef>

@@ -4,6 +4,7 @@
 #include "Base/Rtl/Prop.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Gr/GrDevInternal.h"
+#include "Engine/Gr/GrTransform.h"
 #include "Engine/Gr/Img/ImgFormat.h"
 
 // The device record: creation and destruction, modes and metrics, the fog stack and the
@@ -64,7 +65,8 @@ GrDevice::~GrDevice() {
     if (m_debug) m_debug->Release();
     MemFree(m_title);
     if (s_current == this) s_current = nullptr;
-    --s_deviceCount;
+    // The cached frustum and its spares go with the last device.
+    if (!--s_deviceCount) GrTransformShutdown();
 }
 
 GrDevice* GrDeviceResolve(HGrDevice device) {

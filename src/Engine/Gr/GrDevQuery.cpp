@@ -1,6 +1,11 @@
 #include "Base/Os/Win32/Os.h"
 #include "Base/Rtl/Err.h"
 #include "Engine/Gr/GrDevInternal.h"
+#include "Engine/Gr/GrDynamic.h"
+#include "Engine/Gr/GrFvf.h"
+#include "Engine/Gr/GrGeoset.h"
+#include "Engine/Gr/GrMatConst.h"
+#include "Engine/Gr/GrTransform.h"
 
 // The device query table: what the back ends may ask of the front end, by id. Slots whose
 // module does not exist yet end the program if asked: no back end can hold an id of an
@@ -70,22 +75,22 @@ constexpr DdiQueryTable QUERY_TABLE = {
     DdiDeviceSetMetric,           // 7
     DdiDeviceSetMode,             // 8
     DdiDeviceNotifyReset,         // 9
-    QueryNotServed,               // 10 dynamic geometry
-    QueryNotServed,
-    QueryNotServed,
-    QueryNotServed,
-    QueryNotServed,  // 14 vertex formats
-    QueryNotServed,
-    QueryNotServed,  // 16 geosets
-    QueryNotServed,
+    DdiGeometryGetFvf,            // 10
+    DdiGeometryGetIndexCount,     // 11
+    DdiGeometryGetVertexCount,    // 12
+    DdiGeometryOutput,            // 13
+    DdiFvfComputeDepths,          // 14
+    DdiFvfConvert,                // 15
+    DdiGeosetGetData,             // 16
+    DdiGeosetGetBuffers,          // 17
     DdiIdSetPending,  // 18
     QueryNotServed,   // 19 models
     QueryNotServed,   // 20 performance counters and graphs
     QueryNotServed,
     QueryNotServed,
-    QueryNotServed,  // 23 materials and shaders
-    QueryNotServed,
-    QueryNotServed,
+    QueryNotServed,       // 23 materials and shaders
+    DdiMatConstRegister,  // 24
+    DdiMatConstGetName,   // 25
     QueryNotServed,
     QueryNotServed,
     QueryNotServed,
@@ -98,8 +103,8 @@ constexpr DdiQueryTable QUERY_TABLE = {
     QueryNotServed,
     QueryNotServed,
     QueryNotServed,
-    QueryNotServed,  // 38 frusta and model matrices
-    QueryNotServed,
+    DdiFrustumGetMatrices,  // 38
+    QueryNotServed,         // 39 frusta and model matrices
     QueryNotServed,
     QueryNotServed,
     QueryNotServed,

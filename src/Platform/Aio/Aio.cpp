@@ -177,6 +177,29 @@ void AioSubmit(HAioQueue queue, AioJob* job) {
     pool.ready.notify_one();
 }
 
+bool AioRunNow(HAioQueue queue, AioJob* job) {
+    AioPool& pool = Pool();
+    {
+        std::lock_guard<std::mutex> hold(pool.lock);
+        if (queue->serving) return false;
+        queue->serving = true;  // as if a pool thread ran it: later submits queue behind it
+        ++pool.busy;
+    }
+    AioRun(job);
+    std::lock_guard<std::mutex> hold(pool.lock);
+    if (queue->head) {
+        if (pool.readyTail) pool.readyTail->nextReady = queue;
+        else pool.readyHead = queue;
+        pool.readyTail = queue;
+        pool.ready.notify_one();
+    } else {
+        queue->serving = false;
+        --pool.busy;
+        pool.idle.notify_all();
+    }
+    return true;
+}
+
 void AioShutdown() {
     AioPool& pool = Pool();
     std::vector<std::thread> threads;

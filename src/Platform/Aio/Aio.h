@@ -5,6 +5,8 @@
 // different queues run in parallel. The done call runs on the pool thread and may queue
 // more work. System errors come back as AIO_ERROR_* classes; the pool never retries a
 // shortage itself (the caller decides) but does restart an interrupted call.
+// A transfer may also run on the caller's own thread when its queue is idle (AioRunNow),
+// which saves two thread switches for a caller that would wait for it anyway.
 // Not here: opening files, flushing or truncating them (the caller does those itself),
 // cancelling a queued transfer, and waiting for a transfer (the done call signals).
 #pragma once
@@ -48,6 +50,12 @@ void AioQueueDestroy(HAioQueue queue);
 // Queues job behind the queue's earlier ones; starts the pool on first use. The job must
 // stay untouched until its done call. Any thread, also a done call; never blocks for long.
 void AioSubmit(HAioQueue queue, AioJob* job);
+
+// Runs job on the calling thread when its queue has nothing queued or running: the queue's
+// later transfers wait for it as for any other, and it returns true with the job's results
+// set, its done call not made (the caller goes on from the results). False, with nothing
+// done, when the queue is busy. Any thread but a done call.
+bool AioRunNow(HAioQueue queue, AioJob* job);
 
 // Ends the pool's threads once every queue is idle; a later AioSubmit starts them again.
 // Not from a done call.

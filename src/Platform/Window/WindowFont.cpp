@@ -1,5 +1,6 @@
 #include "Platform/Window/WindowFont.h"
 
+#include <dlfcn.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -21,6 +22,29 @@ constexpr int32_t DEFAULT_HEIGHT = 13;
 // Sizes beyond this are a caller's mistake; FreeType would render them, slowly.
 constexpr int32_t MAX_PIXELS = 1024;
 
+// FreeType is loaded with dlopen when the first font is made, as SDL2 is (WindowSdl.h): a
+// program that draws no text (the tools) never loads it or the libraries behind it. Without
+// it no font can be made.
+struct FontApi {
+    decltype(&FT_Init_FreeType) initFreeType;
+    decltype(&FT_New_Face) newFace;
+    decltype(&FT_Set_Pixel_Sizes) setPixelSizes;
+    decltype(&FT_Load_Char) loadChar;
+    decltype(&FT_Done_Face) doneFace;
+};
+FontApi s_ft;  // set before the library is, under s_libraryLock
+
+bool FontApiLoad() {
+    void* library = dlopen("libfreetype.so.6", RTLD_NOW | RTLD_LOCAL);  // Debian's libfreetype6
+    if (!library) return false;
+    s_ft.initFreeType = (decltype(s_ft.initFreeType))dlsym(library, "FT_Init_FreeType");
+    s_ft.newFace = (decltype(s_ft.newFace))dlsym(library, "FT_New_Face");
+    s_ft.setPixelSizes = (decltype(s_ft.setPixelSizes))dlsym(library, "FT_Set_Pixel_Sizes");
+    s_ft.loadChar = (decltype(s_ft.loadChar))dlsym(library, "FT_Load_Char");
+    s_ft.doneFace = (decltype(s_ft.doneFace))dlsym(library, "FT_Done_Face");
+    return s_ft.initFreeType && s_ft.newFace && s_ft.setPixelSizes && s_ft.loadChar && s_ft.doneFace;
+}
+
 // The library's own state (its faces list, its memory) takes no lock of its own: making and
 // freeing faces goes through this one. A face is then used by its owner's thread alone.
 std::mutex s_libraryLock;
@@ -28,7 +52,7 @@ FT_Library s_library;
 bool s_libraryFailed;
 
 FT_Library Library() {
-    if (!s_library && !s_libraryFailed && FT_Init_FreeType(&s_library) != 0) {
+    if (!s_library && !s_libraryFailed && (!FontApiLoad() || s_ft.initFreeType(&s_library) != 0)) {
         s_library = nullptr;
         s_libraryFailed = true;
     }
@@ -54,7 +78,7 @@ namespace {
 
 // The advance of one character in whole pixels, as drawing places it.
 int32_t Advance(HWindowFont font, uint32_t c) {
-    if (c == UTF8_NONE || FT_Load_Char(font->face, c, FT_LOAD_DEFAULT) != 0) return 0;
+    if (c == UTF8_NONE || s_ft.loadChar(font->face, c, FT_LOAD_DEFAULT) != 0) return 0;
     return (int32_t)((font->face->glyph->advance.x + 32) >> 6);
 }
 
@@ -65,7 +89,7 @@ HWindowFont WindowFontCreate(int32_t height, bool bold) {
     FT_Library library = Library();
     if (!library) return nullptr;
     FT_Face face = nullptr;
-    if ((!bold || FT_New_Face(library, FONT_BOLD, 0, &face) != 0) && FT_New_Face(library, FONT_REGULAR, 0, &face) != 0)
+    if ((!bold || s_ft.newFace(library, FONT_BOLD, 0, &face) != 0) && s_ft.newFace(library, FONT_REGULAR, 0, &face) != 0)
         return nullptr;
     if (!height) height = -DEFAULT_HEIGHT;
     int32_t magnitude = height < 0 ? -height : height;
@@ -75,13 +99,13 @@ HWindowFont WindowFontCreate(int32_t height, bool bold) {
     int32_t em =
         height < 0 || cell <= 0 ? magnitude : (int32_t)lround((double)magnitude * face->units_per_EM / (double)cell);
     if (em < 1) em = 1;
-    if (FT_Set_Pixel_Sizes(face, 0, (FT_UInt)em) != 0) {
-        FT_Done_Face(face);
+    if (s_ft.setPixelSizes(face, 0, (FT_UInt)em) != 0) {
+        s_ft.doneFace(face);
         return nullptr;
     }
     WindowFontObj* font = new (std::nothrow) WindowFontObj{face, 0, 0};
     if (!font) {
-        FT_Done_Face(face);
+        s_ft.doneFace(face);
         return nullptr;
     }
     font->ascent = (int32_t)((face->size->metrics.ascender + 63) >> 6);
@@ -93,7 +117,7 @@ HWindowFont WindowFontCreate(int32_t height, bool bold) {
 void WindowFontDestroy(HWindowFont font) {
     if (!font) return;
     std::lock_guard<std::mutex> hold(s_libraryLock);
-    FT_Done_Face(font->face);
+    s_ft.doneFace(font->face);
     delete font;
 }
 
@@ -138,7 +162,7 @@ void WindowFontDraw(HWindowFont font, const WindowFontTarget& target, int32_t x,
     const char* end = text + bytes;
     for (const char* p = text; p < end;) {
         uint32_t c = NextCodePoint(&p, end);
-        if (c == UTF8_NONE || FT_Load_Char(font->face, c, FT_LOAD_RENDER) != 0) continue;
+        if (c == UTF8_NONE || s_ft.loadChar(font->face, c, FT_LOAD_RENDER) != 0) continue;
         FT_GlyphSlot slot = font->face->glyph;
         const FT_Bitmap& bitmap = slot->bitmap;
         if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {

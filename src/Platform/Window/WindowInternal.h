@@ -1,7 +1,8 @@
-// Internal steps of the window stand-in, shared by its files. The only header that sees SDL.
+// Internal steps of the window stand-in, shared by its files. The only header that sees SDL,
+// which it reaches through the table of WindowSdl.h.
 #pragma once
 
-#include <SDL.h>
+#include "Platform/Window/WindowSdl.h"
 
 #include <cstdint>
 

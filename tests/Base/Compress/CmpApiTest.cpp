@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/Rtl/Crc.h"
 #include "Base/Rtl/Log.h"
 #include "support/CallLog.h"
 
@@ -151,6 +152,60 @@ TEST(Cmp, CodesKnownInputsToKnownBytes) {
     for (size_t i = 0; i < old.size(); ++i) old[i] = (uint8_t)(i < 256 ? i * 37 : i * 41 + 1);  // no repeats
     EXPECT_EQ(Compress(old, &old), FromHex("a01350126883046d21841042841042081042082142082184082184104c80104208"
                                            "000000000048d0"));
+}
+
+// The coder's output is data format in practice: archives and patches made by one build
+// must come out the same from the next. These sizes and CRC-32s pin the bytes the coder
+// made for varied inputs: every shape of the corpus, sources that end just past 32 KiB
+// boundaries, and deltas. A change in how matches are found must leave them as they are.
+struct PinCase {
+    const char* name;
+    uint32_t bytes;
+    uint32_t crc;
+};
+
+std::vector<std::pair<Bytes, Bytes>> PinInputs() {  // source, old copy (empty: none)
+    std::vector<std::pair<Bytes, Bytes>> inputs;
+    for (const CorpusCase& c : Corpus())
+        if (c.shrinks) inputs.push_back({c.data, {}});
+    inputs.push_back({Records(32771), {}});   // the last position alone in a fresh chunk
+    inputs.push_back({Text(65539, 61), {}});  // the same a chunk later
+    inputs.push_back({Runs(32770), {}});
+    Bytes old = Text(60000, 21), changed = old;
+    changed.erase(changed.begin() + 1000, changed.begin() + 1400);
+    for (size_t i = 30000; i < 31000; i += 37) changed[i] ^= 0x20;
+    changed.insert(changed.end(), old.begin() + 5000, old.begin() + 9000);
+    inputs.push_back({changed, old});
+    Bytes records = Records(40000), shifted(records.begin() + 7, records.end());
+    shifted.insert(shifted.end(), records.begin(), records.begin() + 700);
+    inputs.push_back({shifted, records});
+    return inputs;
+}
+
+const PinCase PIN_CASES[] = {
+    {"text", 37128, 0x899D12A0},
+    {"records", 28580, 0x4F0B8EBD},
+    {"skewed bytes", 210736, 0x2D11C309},
+    {"runs", 2832, 0x6494FA38},
+    {"a megabyte of zeros", 544, 0xF0625980},
+    {"text around noise", 11916, 0x5AE88BD5},
+    {"records 32771", 9372, 0xA15AAB8E},
+    {"text 65539", 12496, 0x3D6EBC8C},
+    {"runs 32770", 348, 0x63C6F48C},
+    {"changed text against its old copy", 504, 0x62BFE032},
+    {"records shifted against the original", 116, 0x7EEB08CE},
+};
+
+TEST(Cmp, CodesVariedInputsToTheSameBytesAsAlways) {
+    std::vector<std::pair<Bytes, Bytes>> inputs = PinInputs();
+    ASSERT_EQ(inputs.size(), std::size(PIN_CASES));
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        SCOPED_TRACE(PIN_CASES[i].name);
+        const Bytes& old = inputs[i].second;
+        Bytes packed = Compress(inputs[i].first, old.empty() ? nullptr : &old);
+        EXPECT_EQ(packed.size(), PIN_CASES[i].bytes);
+        EXPECT_EQ(Crc32(0, packed.data(), packed.size()), PIN_CASES[i].crc);
+    }
 }
 
 TEST(Cmp, FarthestMatchIsWithinTheWindow) {

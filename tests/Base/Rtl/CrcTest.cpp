@@ -1,4 +1,5 @@
 #include "Base/Rtl/Crc.h"
+#include "Base/Rtl/CrcTestHooks.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -21,21 +22,28 @@ TEST(Crc, ChainsThroughTheSeed) {
     }
 }
 
-TEST(Crc, AgreesWithZlibOnRandomBuffers) {
+// Every form the processor may pick: the 512-bit fold, the 128-bit fold and the tables.
+// Where this machine lacks a fold, its row runs the narrower form again.
+TEST(Crc, EveryFormAgreesWithZlibOnRandomBuffers) {
     std::mt19937 rng(1234);
     std::vector<uint8_t> data(70000);
     for (uint8_t& b : data) b = (uint8_t)rng();
-    for (size_t len = 0; len <= 300; ++len) {  // both sides of the short-input path
-        SCOPED_TRACE(len);
-        EXPECT_EQ(Crc32(0, data.data() + 3, len), (uint32_t)crc32(0, data.data() + 3, (uInt)len));
+    for (uint32_t fold : {512u, 128u, 0u}) {
+        SCOPED_TRACE(fold);
+        CrcTestLimitFold(fold);
+        for (size_t len = 0; len <= 600; ++len) {  // every tail past the 256-, 64- and 16-byte steps
+            SCOPED_TRACE(len);
+            EXPECT_EQ(Crc32(0, data.data() + 3, len), (uint32_t)crc32(0, data.data() + 3, (uInt)len));
+        }
+        for (int i = 0; i < 200; ++i) {
+            size_t offset = rng() % 16;  // unaligned starts too
+            size_t len = rng() % (data.size() - offset);
+            uint32_t seed = (i % 3) ? 0 : rng();
+            SCOPED_TRACE(len);
+            EXPECT_EQ(Crc32(seed, data.data() + offset, len), (uint32_t)crc32(seed, data.data() + offset, (uInt)len));
+        }
     }
-    for (int i = 0; i < 200; ++i) {
-        size_t offset = rng() % 16;  // unaligned starts too
-        size_t len = rng() % (data.size() - offset);
-        uint32_t seed = (i % 3) ? 0 : rng();
-        SCOPED_TRACE(len);
-        EXPECT_EQ(Crc32(seed, data.data() + offset, len), (uint32_t)crc32(seed, data.data() + offset, (uInt)len));
-    }
+    CrcTestLimitFold(512);
 }
 
 TEST(CrcDeathTest, NullDataWithLengthIsFatal) { EXPECT_DEATH(Crc32(0, nullptr, 1), "data \\|\\| !bytes"); }

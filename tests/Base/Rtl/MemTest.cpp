@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Base/Rtl/MemClear.h"
 #include "Base/Rtl/MemTestHooks.h"
 #include "Base/Rtl/Pool.h"
 
@@ -21,6 +22,16 @@ TEST(Mem, AllocationBoundAndZeroFill) {
     MemFree(empty2);
     MemFree(zero);
     MemFree(nullptr);
+}
+
+TEST(MemClear, ClearsExactlyTheRange) {
+    std::vector<uint8_t> buffer(100, 0xAB);
+    MemClearBytes(buffer.data() + 3, 90);
+    for (size_t i = 0; i < buffer.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(buffer[i], i >= 3 && i < 93 ? 0 : 0xAB);
+    }
+    MemClearBytes(nullptr, 0);
 }
 
 TEST(Mem, InPlaceResizeThatCannotStayLeavesTheBlock) {

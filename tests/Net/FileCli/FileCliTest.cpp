@@ -4,15 +4,19 @@
 
 #include <arpa/inet.h>
 
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "Base/Os/Win32/Exe/ExeSockTestHooks.h"
 #include "Base/Os/Win32/Exe/ExeTestHooks.h"
+#include "Base/Os/Win32/Exe/ExeTimer.h"
 #include "Base/Rtl/Exe/ExeFile.h"
 #include "Base/Rtl/Log.h"
+#include "Base/Rtl/Prop.h"
 #include "Base/Services/Dns.h"
 #include "FileCliTestEvent.h"
 #include "support/ByteWriter.h"
@@ -51,6 +55,35 @@ std::string Text(size_t bytes, int variant) {
 constexpr std::chrono::milliseconds WAIT_LIMIT{LOOPBACK_WAIT_MS};
 // Logged once the client has taken a server's ids: the program file id is known from then.
 constexpr const char* SERVER_IDS_TAKEN = "FileCli: program file 0x5001";
+
+// Moves the fake clock for the link timer's next tick to see. The timer thread schedules a
+// procedure's next run from the clock it reads once the call has returned, so a move that
+// lands in that gap (the test woken by the call's own work, a log line or a connect) puts
+// the next tick a period past the new time, where the clock never gets. The move therefore
+// waits until the thread has finished every call it had begun or had due: a timer of our
+// own, due now, runs only after them.
+void MoveClock(uint32_t ms) {
+    struct Probe {
+        std::mutex lock;
+        std::condition_variable ran;
+        bool done = false;
+    } probe;
+    auto signal = [](void* param) -> uint32_t {
+        Probe* p = (Probe*)param;
+        std::lock_guard<std::mutex> hold(p->lock);
+        p->done = true;
+        p->ran.notify_all();
+        return EXE_TIMER_NEVER;
+    };
+    ExeTimer* timer = nullptr;
+    ExeTimerCreate(&timer, signal, 0, &probe, PROP_CONTEXT_NONE);
+    {
+        std::unique_lock<std::mutex> hold(probe.lock);
+        EXPECT_TRUE(probe.ran.wait_for(hold, WAIT_LIMIT, [&] { return probe.done; }));
+    }
+    ExeTimerDelete(timer, EXE_TIMER_DELETE_WAIT);  // the probe lives on this stack
+    ExeTestSetTimeMs(ms);
+}
 
 // The file-server names: the given ones (1 to 12) resolve to 127.0.0.<host>, the others
 // to nothing.
@@ -239,7 +272,7 @@ TEST(FileCli, SlowServerWaitsUntilEveryCentreIsDecided) {
         uint32_t id = 0;
         EXPECT_EQ(FileCliGetProgramFileId(&id), (uint32_t)FILECLI_STATE_CONNECTING);  // b's centre is open
         EXPECT_TRUE(b.IsQuiet());
-        ExeTestSetTimeMs(T0 + 3100);  // b silent that long: its centre is decided at the next tick
+        MoveClock(T0 + 3100);  // b silent that long: its centre is decided at the next tick
         EXPECT_TRUE(b.WaitClosed());
         ASSERT_TRUE(client.log.WaitFor(SERVER_IDS_TAKEN, WAIT_LIMIT));
         EXPECT_EQ(FileCliGetProgramFileId(&id), (uint32_t)FILECLI_STATE_COMPLETE);
@@ -271,7 +304,7 @@ TEST(FileCli, LostLinkResendsToTheNextServer) {
         // call takes: it returns once the link is no longer current.
         FileCliGetClientPort();
         EXPECT_EQ(FileCliGetTaskState(0), (uint32_t)FILECLI_STATE_CONNECTING);
-        ExeTestSetTimeMs(T0 + 10400);  // servers are tried again after 10 s
+        MoveClock(T0 + 10400);  // servers are tried again after 10 s
         FakeFileServer* next = servers.AcceptFirst(false);
         ASSERT_TRUE(next);
         ASSERT_TRUE(next->SendInfo(PROGRAM_ID, DEPEND_ID));
@@ -450,9 +483,11 @@ TEST(FileCli, CorruptFileIsAskedWithoutDeltaThenTheLinkChanges) {
         FileCliGetClientPort();
         // The dropped server never answered on this link: it is tried next on the other
         // port, which fails, and then the other server has its turn.
-        ExeTestSetTimeMs(T0 + 10400);
+        MoveClock(T0 + 10400);
         ASSERT_TRUE(client.log.WaitFor("port 80 failed", WAIT_LIMIT));
-        ExeTestSetTimeMs(T0 + 15500);
+        // The failure is logged while the tick that made the attempt may not have returned
+        // yet: the move waits for it, or the next tick would be due at T0 + 15800.
+        MoveClock(T0 + 15500);
         FakeFileServer* good = servers.Other(bad);
         good->badCrc.clear();
         ASSERT_EQ(servers.AcceptFirst(false), good);

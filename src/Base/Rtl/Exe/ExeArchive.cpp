@@ -295,6 +295,13 @@ void ArchiveMgrReadStream(ArchiveMgr* mgr, uint32_t mftIndex, void* buffer, uint
     mgr->m_io.readAsync(mgr->m_user, entry.offset, buffer, entry.size);
 }
 
+void ArchiveMgrReadStreamTail(ArchiveMgr* mgr, uint32_t mftIndex, void* buffer, uint32_t bytes) {
+    const ArchiveEntry& entry = mgr->m_entryArray[mftIndex];
+    ASSERT_TEXT(entry.flags & FLAG_ENTRY_USED, "entry.alloc.flags & FLAG_ENTRY_USED");
+    ASSERT(bytes && bytes <= entry.size);
+    mgr->m_io.readSync(mgr->m_user, entry.offset + entry.size - bytes, buffer, bytes);
+}
+
 bool ArchiveMgrWriteStream(ArchiveMgr* mgr, uint32_t fileId, uint32_t stream, uint32_t* mftIndex, const void* data,
                            uint32_t size, uint32_t extraBytes) {
     ASSERT_TEXT(fileId != ARCHIVE_FILE_ID_UNUSED, "fileId != FILE_ID_UNUSED");

@@ -74,6 +74,9 @@ bool ArchiveMgrOpenStream(ArchiveMgr* mgr, uint32_t fileId, uint32_t stream, uin
 // Starts the asynchronous read of the whole stored stream into buffer (size not 0) and
 // gives the CRC it must have (0: not checked).
 void ArchiveMgrReadStream(ArchiveMgr* mgr, uint32_t mftIndex, void* buffer, uint32_t* crc);
+// Reads the last `bytes` (1 to its size) of a stored stream into buffer before returning,
+// unchecked: enough for its trailer.
+void ArchiveMgrReadStreamTail(ArchiveMgr* mgr, uint32_t mftIndex, void* buffer, uint32_t bytes);
 // Replaces a stream's stored bytes (size of them the trailer's extraBytes), creating the id
 // and the stream as needed, and commits when the archive flushes on change. False, with
 // nothing changed, when the archive cannot be changed.

@@ -113,12 +113,19 @@ static void ExeArchiveIoQueueNotify(void* user) {
     IoFileQueueNotify(archive->m_conn, true, nullptr);
 }
 
+// A stream up to this size is read at once when it is opened, on the opening thread with
+// the archive lock held, instead of through the I/O threads and a worker: a small read
+// takes less time than the trips between threads, and its reader would wait for it anyway.
+// Larger streams are read asynchronously, so that a reader can start several at a time.
+constexpr uint32_t EXE_FILE_READ_AT_ONCE_BYTES = 65536;
+
 static void ExeArchiveIoReadAsync(void* user, uint64_t offset, void* buffer, uint32_t bytes) {
     ExeFileArchive* archive = (ExeFileArchive*)user;
     ASSERT_TEXT(bytes, "bytes");
     ASSERT_TEXT(archive->m_activeFile && archive->m_activeFile->m_buffer->Data() == buffer,
                 "archive->m_activeFile && (archive->m_activeFile->buffer == fileBuffer)");
-    BufferRead(archive->m_activeFile->m_buffer, offset);
+    if (bytes <= EXE_FILE_READ_AT_ONCE_BYTES) BufferReadNow(archive->m_activeFile->m_buffer, offset);
+    else BufferRead(archive->m_activeFile->m_buffer, offset);
 }
 
 static void ExeArchiveIoReadSync(void* user, uint64_t offset, void* buffer, uint32_t bytes) {
@@ -378,8 +385,9 @@ bool IExeFile::StreamOpenLocked(ExeFileArchive* archive, uint32_t fileId, uint32
         archive->m_activeFile = file;
         uint32_t crc;
         ArchiveMgrReadStream(archive->m_archiveMgr, index, file->m_buffer->Data(), &crc);
-        file->m_buffer->crc = crc;  // the completion that checks it needs the lock held here
         archive->m_activeFile = nullptr;
+        if (file->m_buffer->op == OP_READING) file->m_buffer->crc = crc;  // its completion needs the lock held here
+        else BufferCheckCrc(file->m_buffer, crc);                         // read at once
     }
     return true;
 }
@@ -498,6 +506,45 @@ void ExeFileClose(ExeFileArchive* archive, uint32_t fileId, uint32_t stream, boo
     Lock();
     StreamCloseLocked(archive, fileId, stream, opened);
     Unlock();
+}
+
+// The size of stored bytes as their trailer (the last `extra` of `total`) names it.
+static bool ExeFileSizeFromTrailer(const uint8_t* data, uint32_t total, uint32_t extra, uint32_t* bytes) {
+    uint32_t expanded;
+    if (!TrailerParse(data, total, extra, &expanded)) return false;
+    uint32_t stored = total - extra;
+    *bytes = expanded ? expanded : stored;
+    return !expanded || (expanded <= EXE_FILE_MAX_BYTES && stored <= expanded);
+}
+
+bool ExeFileGetSize(ExeFileArchive* archive, uint32_t fileId, uint32_t stream, uint32_t* bytes, bool* damaged) {
+    ASSERT_TEXT(archive, "archive");
+    ASSERT_TEXT(fileId, "fileId");
+    Lock();
+    uint32_t index, size, extra;
+    if (!ArchiveMgrOpenStream(archive->m_archiveMgr, fileId, stream, &index, &size, &extra)) {
+        Unlock();
+        return false;
+    }
+    *bytes = 0;
+    *damaged = size > EXE_FILE_MAX_BYTES + EXE_FILE_TRAILER_BYTES || extra > size;
+    ExeOpenFile* open = archive->m_hashTable.Find(THashKeyVal<uint32_t>(index));
+    if (open && open->m_buffer->op != OP_READING) {
+        // Open here, the stream's bytes are in memory, written or not yet on the disk.
+        ExeFileBuffer* buffer = open->m_buffer;
+        *damaged = buffer->corrupt ||
+                   !ExeFileSizeFromTrailer(buffer->Data(), buffer->totalBytes, buffer->extraBytes, bytes);
+    } else if (!*damaged && !extra) {
+        *bytes = size;
+    } else if (!*damaged) {
+        ExeFileBuffer* tail = BufferNew(archive, extra);
+        ArchiveMgrReadStreamTail(archive->m_archiveMgr, index, tail->Data(), extra);
+        *damaged = !ExeFileSizeFromTrailer(tail->Data(), extra, extra, bytes);
+        BufferRelease(tail);
+    }
+    if (*damaged) *bytes = 0;
+    Unlock();
+    return true;
 }
 
 // Gives the stream `buffer` as its stored bytes and writes them; a stream not open yet is

@@ -2,9 +2,10 @@
 // system files for asynchronous I/O either as data archives (tables kept by the archive
 // manager, ExeArchive.h) or as standalone files read and written whole, and keeps one
 // shared, reference-counted buffer per open archive stream and per standalone file.
-// Archive streams are read asynchronously and checked against their CRC when the read
-// completes; data written into an archive is compressed when that saves at least 8 bytes
-// and then carries an 8-byte trailer, and reading it expands it again.
+// Archive streams are read asynchronously (small ones at once, on the opening thread) and
+// checked against their CRC when the read completes; data written into an archive is
+// compressed when that saves at least 8 bytes and then carries an 8-byte trailer, and
+// reading it expands it again.
 // One process-wide lock, the archive lock, serialises every call here and the completions
 // arriving from the I/O workers; it is let go only while waiting for a read and in the
 // copy throttle. Calls that wait (locking data that is still being read, the throttle)
@@ -90,6 +91,11 @@ const void* ExeFileLockData(ExeFileArchive* archive, uint32_t fileId, uint32_t s
 // Releases locked data of an archive stream or a standalone file.
 void ExeFileUnlockData(const void* data);
 void ExeFileClose(ExeFileArchive* archive, uint32_t fileId, uint32_t stream, bool* opened);
+// The size a stream's data has (expanded), from the tables and the stream's trailer alone:
+// nothing else of it is read, so its CRC goes unchecked. False when it does not exist;
+// *damaged when its record or trailer could not be what was written (the data then locks
+// empty). Not on an I/O worker.
+bool ExeFileGetSize(ExeFileArchive* archive, uint32_t fileId, uint32_t stream, uint32_t* bytes, bool* damaged);
 // Replaces a stream's contents; afterwards the stream is open with the bytes as its data
 // (*opened set when it was not). Returns 0.
 uint32_t ExeFileWrite(ExeFileArchive* archive, uint32_t fileId, uint32_t stream, const void* data, uint32_t bytes,

@@ -59,6 +59,21 @@ void IExeFile::BufferRead(ExeFileBuffer* buffer, uint64_t offset) {
     buffer->ioId = IoFileRead(buffer->ioFile, buffer->Data(), offset, buffer->totalBytes, IO_FILE_RW_NOTIFY, buffer);
 }
 
+void IExeFile::BufferReadNow(ExeFileBuffer* buffer, uint64_t offset) {
+    ASSERT_TEXT(buffer->op == OP_READY, "m_op == OP_READY");
+    ASSERT(buffer->totalBytes);
+    buffer->corrupt = false;
+    IoFileRead(buffer->owner->m_conn, buffer->Data(), offset, buffer->totalBytes, IO_FILE_RW_SYNC, nullptr);
+}
+
+void IExeFile::BufferCheckCrc(ExeFileBuffer* buffer, uint32_t crc) {
+    if (crc && Crc32(0, buffer->Data(), buffer->totalBytes) != crc) {
+        buffer->totalBytes = 0;
+        buffer->extraBytes = 0;
+        buffer->corrupt = true;
+    }
+}
+
 void IExeFile::BufferWrite(ExeFileBuffer* buffer, uint32_t at, uint64_t offset, uint32_t bytes, void* param) {
     ASSERT_TEXT(buffer->op == OP_READY, "m_op == OP_READY");
     ASSERT_TEXT(!buffer->crc, "!m_crc");
@@ -76,11 +91,7 @@ void IExeFile::BufferComplete(ExeFileBuffer* buffer, uint32_t kind, uint32_t byt
     BytesInFlight() -= bytes;
     if (kind == IO_FILE_NOTIFY_READ) {
         ASSERT_TEXT(buffer->op == OP_READING, "m_op == OP_READING");
-        if (buffer->crc && Crc32(0, buffer->Data(), buffer->totalBytes) != buffer->crc) {
-            buffer->totalBytes = 0;
-            buffer->extraBytes = 0;
-            buffer->corrupt = true;
-        }
+        BufferCheckCrc(buffer, buffer->crc);
         buffer->crc = 0;
     } else {
         ASSERT_TEXT(buffer->op == OP_WRITING, "m_op == OP_WRITING");

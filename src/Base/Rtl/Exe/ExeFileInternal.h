@@ -116,6 +116,11 @@ void BufferUnlock(ExeFileBuffer* buffer);
 ExeFileBuffer* BufferOf(const void* data);
 // Issues the buffer's transfer of its bytes [at, at + bytes) from or to the file at offset.
 void BufferRead(ExeFileBuffer* buffer, uint64_t offset);
+// Reads the buffer's bytes from the file at offset before returning, on the calling thread
+// when the file is idle; the buffer stays OP_READY (its CRC is then checked by the caller).
+void BufferReadNow(ExeFileBuffer* buffer, uint64_t offset);
+// Empties a buffer whose bytes do not have the CRC they were stored with (crc 0: unchecked).
+void BufferCheckCrc(ExeFileBuffer* buffer, uint32_t crc);
 void BufferWrite(ExeFileBuffer* buffer, uint32_t at, uint64_t offset, uint32_t bytes, void* param);
 // The completion of a buffer's read or write (kinds 1 and 3).
 void BufferComplete(ExeFileBuffer* buffer, uint32_t kind, uint32_t bytes);

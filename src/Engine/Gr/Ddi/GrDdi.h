@@ -12,6 +12,9 @@
 #include "Engine/Gr/Img/ImgFormat.h"
 
 struct WindowHandle;
+struct GrMatrix;
+struct MathPlane;
+struct MathVec3;
 
 // --- Back ends ---------------------------------------------------------------------------
 
@@ -128,14 +131,25 @@ struct DdiQueryTable {
     // 8: makes mode current when it differs; with mark set every change bit but 0x80000.
     void (*DdiDeviceSetMode)(uint32_t deviceId, uint32_t mode, uint32_t mark);
     void (*DdiDeviceNotifyReset)(uint32_t deviceId);  // 9: counts a reset, skips the next present
-    DdiQueryPendingProc DdiGeometryGetFlags;          // 10
-    DdiQueryPendingProc DdiGeometryQuery4;            // 11
-    DdiQueryPendingProc DdiGeometryQuery5;            // 12
-    DdiQueryPendingProc DdiGeometryDraw;              // 13
-    DdiQueryPendingProc DdiFvfTransform;              // 14
-    DdiQueryPendingProc DdiFvfConvert;                // 15
-    DdiQueryPendingProc DdiGeosetGetData;             // 16
-    DdiQueryPendingProc DdiGeosetGetBuffers;          // 17
+    // 10 to 13: dynamic geometry (GrDynamic.h): its format, index and vertex counts, and
+    // its output straight into the back end's buffers, with the frustum of the draw.
+    uint32_t (*DdiGeometryGetFvf)(uint32_t geometryId);
+    uint32_t (*DdiGeometryGetIndexCount)(uint32_t geometryId);
+    uint32_t (*DdiGeometryGetVertexCount)(uint32_t geometryId);
+    void (*DdiGeometryOutput)(uint32_t vertexCount, void* vertexDest, uint32_t destFvf, uint32_t indexCount,
+                              uint16_t* indexDest, uint32_t geometryId, uint32_t frustumId,
+                              const GrMatrix* transforms, uint32_t* outTransformed, uint32_t extra);
+    // 14: one depth a vertex against a plane (per group for grouped formats); 15: vertex
+    // conversion (GrFvf.h).
+    void (*DdiFvfComputeDepths)(float* outDepths, const void* vertices, uint32_t fvf, uint32_t count,
+                                const MathPlane* planes);
+    void (*DdiFvfConvert)(void* dest, uint32_t destFvf, const void* source, uint32_t sourceFvf, uint32_t count,
+                          const GrMatrix* transforms);
+    // 16, 17: a geoset's indices and vertex count in use, and its vertex buffer (GrGeoset.h).
+    void (*DdiGeosetGetData)(uint32_t geosetId, uint32_t* indexCount, const uint16_t** indices,
+                             uint32_t* vertexCount);
+    void (*DdiGeosetGetBuffers)(uint32_t geosetId, uint32_t* bufferVertexCount, const uint8_t** vertices,
+                                uint32_t* vertexFvf);
     // 18: the back end holds data of its own for (type, id) and wants its release record.
     void (*DdiIdSetPending)(uint32_t deviceId, uint32_t type, uint32_t id);
     DdiQueryPendingProc DdiModelGetTag;           // 19
@@ -143,8 +157,10 @@ struct DdiQueryTable {
     DdiQueryPendingProc DdiPerfGraphGet;          // 21
     DdiQueryPendingProc DdiPerfGraphSetToggles;   // 22
     DdiQueryPendingProc DdiShaderGetPass;         // 23
-    DdiQueryPendingProc DdiMatConstFind;          // 24
-    DdiQueryPendingProc DdiMatConstGetName;       // 25
+    // 24: the number of a named material constant, registered with its register count;
+    // 25: the name of a number, "" when none (GrMatConst.h).
+    uint32_t (*DdiMatConstRegister)(const char* name, uint32_t registers);
+    const char* (*DdiMatConstGetName)(uint32_t index);
     DdiQueryPendingProc DdiShaderGetBinary;       // 26
     DdiQueryPendingProc DdiProgramGetPixelData;   // 27
     DdiQueryPendingProc DdiProgramGetVertexData;  // 28
@@ -160,7 +176,8 @@ struct DdiQueryTable {
     DdiQueryPendingProc DdiTextureGetFormat;             // 35
     DdiQueryPendingProc DdiTextureQuery9;                // 36
     DdiQueryPendingProc DdiTextureExists;                // 37
-    DdiQueryPendingProc DdiFrustumGetMatrices;           // 38
+    // 38: a frustum's view and projection in 4x4 form and its eye (GrTransform.h).
+    void (*DdiFrustumGetMatrices)(uint32_t frustumId, float view[16], float projection[16], MathVec3* eye);
     DdiQueryPendingProc DdiFrustumGetDepthRows;          // 39
     DdiQueryPendingProc DdiModelGetSubmodelMatrix;       // 40
     DdiQueryPendingProc DdiModelGetSubmodelMatrices4x4;  // 41

@@ -243,6 +243,81 @@ TEST(ExeFile, ACorruptStreamLocksEmptyAndAsksForRepair) {
     }
 }
 
+// A small stream is read when it is opened, a large one in the background: both are checked
+// against their CRC all the same, and come back exactly as stored.
+TEST(ExeFile, StreamsReadAtOnceOrInTheBackgroundAreChecked) {
+    const size_t SIZES[] = {5000, 300000};  // either side of the size read at once
+    for (size_t size : SIZES) {
+        SCOPED_TRACE(size);
+        EXPECT_IN_CHILD({
+            CLogCapture log;
+            TempDir temp;
+            ExeFileArchive* archive = OpenArchive(temp);
+            Write(archive, 1, 0, Noise(size, 1), EXE_FILE_WRITE_RAW);
+            Write(archive, 2, 0, Noise(size, 2), EXE_FILE_WRITE_RAW);
+            ExeArchiveRelease(archive);
+            ExeFileTestWaitAllClosed();
+            std::vector<uint8_t> disk = temp.Get("Tv.dat");
+            disk[StoredEntry(disk, 1, 0).offset + size - 1] ^= 1;
+            temp.Put("Tv.dat", disk);
+            archive = OpenArchive(temp, EXE_ARCHIVE_OPEN_READ_ONLY);
+            EXPECT_EQ(Read(archive, 1, 0), "");
+            EXPECT_TRUE(log.Contains("File 0x1 stream 0x0 is corrupt"));
+            EXPECT_TRUE(Read(archive, 2, 0) == Noise(size, 2));
+            ExeArchiveRelease(archive);
+            ExeIoShutdown();
+        });
+    }
+}
+
+// Sizes come from the tables and the trailers: right for every kind of stream, in memory or
+// on the disk; a damaged trailer shows, damaged data does not (its CRC is not read).
+TEST(ExeFile, SizesComeFromTheTablesAndTrailers) {
+    EXPECT_IN_CHILD({
+        TempDir temp;
+        ExeFileArchive* archive = OpenArchive(temp);
+        Write(archive, 1, 0, Compressible(5000));
+        Write(archive, 2, 0, Noise(3000, 1));
+        Write(archive, 3, 4, "");
+        Write(archive, 4, 0, Compressible(6000));
+        Write(archive, 5, 0, Compressible(7000), EXE_FILE_WRITE_RAW);
+        auto check = [&](const char* when) {
+            SCOPED_TRACE(when);
+            const struct {
+                uint32_t fileId, stream, bytes;
+                bool exists, damaged;
+            } cases[] = {{1, 0, 5000, true, false}, {2, 0, 3000, true, false}, {3, 4, 0, true, false},
+                         {5, 0, 7000, true, false}, {1, 1, 0, false, false}};
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.fileId);
+                uint32_t bytes = 99;
+                bool damaged = true;
+                EXPECT_EQ(ExeFileGetSize(archive, c.fileId, c.stream, &bytes, &damaged), c.exists);
+                if (!c.exists) continue;
+                EXPECT_EQ(bytes, c.bytes);
+                EXPECT_EQ(damaged, c.damaged);
+            }
+        };
+        check("just written");
+        ExeArchiveRelease(archive);
+        ExeFileTestWaitAllClosed();
+        std::vector<uint8_t> disk = temp.Get("Tv.dat");
+        ArchiveTables::Entry four = StoredEntry(disk, 4, 0), five = StoredEntry(disk, 5, 0);
+        disk[four.offset + four.size - 6] = 2;  // an unknown trailer type
+        disk[five.offset] ^= 1;                 // data that fails its CRC
+        temp.Put("Tv.dat", disk);
+        archive = OpenArchive(temp, EXE_ARCHIVE_OPEN_READ_ONLY);
+        check("on the disk");
+        uint32_t bytes = 99;
+        bool damaged = false;
+        EXPECT_TRUE(ExeFileGetSize(archive, 4, 0, &bytes, &damaged));
+        EXPECT_TRUE(damaged);
+        EXPECT_EQ(bytes, 0u);
+        ExeArchiveRelease(archive);
+        ExeIoShutdown();
+    });
+}
+
 // An entry whose trailer is longer than its stream: read as corrupt, copied as empty.
 TEST(ExeFile, ATrailerLongerThanItsStreamIsCorrupt) {
     EXPECT_IN_CHILD({

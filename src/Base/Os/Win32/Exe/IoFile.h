@@ -61,9 +61,10 @@ HIoFile IoFileOpen(const char16_t* fullPath, IoFileNotifyProc notifyProc, uint32
                    void* userValue, uint64_t* size, uint64_t* lastWriteTime);
 
 // Transfers; bytes is not 0. Return the operation's I/O id (never 0). A synchronous
-// transfer blocks the caller; it may not be issued while a truncation is outstanding. A
-// read past the end of an unbuffered file is filled with zeros; on a buffered file it is
-// a disk failure. Any thread.
+// transfer blocks the caller (it runs on the caller's thread when nothing of the file is
+// under way); a synchronous write may not be issued while a truncation is outstanding, a
+// read may. A read past the end of an unbuffered file is filled with zeros; on a buffered
+// file it is a disk failure. Any thread.
 uint32_t IoFileRead(HIoFile file, void* buffer, uint64_t offset, uint32_t bytes, uint32_t flags, void* param);
 uint32_t IoFileWrite(HIoFile file, const void* buffer, uint64_t offset, uint32_t bytes, uint32_t flags, void* param);
 // Flushes the file and sets its end to size (IO_FILE_DONT_TRUNCATE: flush only) after

@@ -153,6 +153,31 @@ TEST(IoFile, TransfersReachTheDiskInIssueOrder) {
     });
 }
 
+// A synchronous transfer runs on its caller's thread when nothing of the file is under way,
+// and waits its turn behind what is: either way it takes its place in the order.
+TEST(IoFile, SynchronousTransfersTakeTheirPlaceInTheOrder) {
+    EXPECT_IN_CHILD({
+        TempDir temp;
+        uint32_t error;
+        HIoFile file = Open(temp.Path("new"), IO_FILE_OPEN_WRITABLE, &error);
+        ASSERT_TRUE(file);
+        std::string big(4 << 20, 'a');
+        char got[4] = {};
+        IoFileWrite(file, big.data(), 0, (uint32_t)big.size(), 0, nullptr);  // still running, most likely
+        IoFileRead(file, got, 0, 4, IO_FILE_RW_SYNC, nullptr);
+        EXPECT_EQ(std::string(got, 4), "aaaa");
+        IoFileWrite(file, "cccc", 0, 4, IO_FILE_RW_SYNC, nullptr);  // the file is idle now
+        IoFileRead(file, got, 0, 4, IO_FILE_RW_SYNC, nullptr);
+        EXPECT_EQ(std::string(got, 4), "cccc");
+        IoFileWrite(file, "dddd", 0, 4, 0, nullptr);
+        uint32_t last = IoFileRead(file, got, 0, 4, 0, nullptr);
+        EXPECT_TRUE(IoFileWait(file, last, 0xFFFFFFFF));
+        EXPECT_EQ(std::string(got, 4), "dddd");
+        IoFileClose(file, IO_FILE_DONT_TRUNCATE);
+        ExeIoShutdown();
+    });
+}
+
 TEST(IoFile, AWriteAfterATruncationWaitsForIt) {
     EXPECT_IN_CHILD({
         TempDir temp;

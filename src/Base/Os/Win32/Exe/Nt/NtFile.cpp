@@ -226,6 +226,45 @@ bool NtFileTransferComplete(NtOp* ntOp, uint32_t bytes) {
     return true;
 }
 
+// On the caller's thread: a synchronous transfer of at most one part, moved at once when
+// the file's pool queue is idle, and then completed and retired here too when no other
+// completion of the file is with the workers: a caller that waits anyway saves the trips
+// to a pool thread and a worker. Transfers issued after it queue behind it on the pool as
+// they would behind any, and retirement keeps its order. False when it did not run (the
+// queue was busy, or the system was short of memory): the caller queues it as usual.
+static bool NtFileRunHere(NtFileOp* op) {
+    IoFileObj* file = NtFileOf(op);
+    AioJob* job = &op->job;
+    job->fd = file->fd;
+    job->kind = NtFileIsRead(op) ? AIO_READ : AIO_WRITE;
+    job->buffer = op->buffer;
+    job->bytes = op->bytes;
+    job->offset = op->offset;
+    job->done = nullptr;
+    job->user = op;
+    if (!AioRunNow(file->aio, job)) return false;
+    if (job->error == AIO_ERROR_SHORTAGE) return false;  // nothing counts as moved: it runs again queued
+    if (job->error != AIO_OK) ExeFatalError("Disk %s failed %u", NtFileIsRead(op) ? "read" : "write", (unsigned)job->systemError);
+    op->done = job->transferred;  // less than asked only at the end of the file: the completion judges that
+    file->lock.Enter();
+    NtFileFdUseEnded(file);
+    bool here = !file->completing;
+    if (here) {
+        file->completing = true;
+    } else {
+        op->doneNext = nullptr;
+        if (file->doneTail) file->doneTail->doneNext = op;
+        else file->doneHead = op;
+        file->doneTail = op;
+    }
+    file->lock.Leave();
+    // Queued behind a completion with the workers, the op is theirs now.
+    if (here && NtFileTransferComplete(op, op->done)) {
+        if (NtOp* next = NtRetireOp(op)) NtPostCompletion(next, NT_START_QUEUED);  // the workers start it
+    }
+    return true;
+}
+
 static uint32_t NtFileTransfer(HIoFile file, uint32_t opType, void* buffer, uint64_t offset, uint32_t bytes,
                                uint32_t flags, void* param) {
     NtFileCheck(file);
@@ -236,8 +275,7 @@ static uint32_t NtFileTransfer(HIoFile file, uint32_t opType, void* buffer, uint
     ASSERT_TEXT(!((uintptr_t)buffer & file->sectorSizeMask), "! ((unsigned_ptr) buffer & file->sectorSizeMask)");
     NtFileOp* op = NtOpNew<NtFileOp>(opType);
     op->offset = offset;
-    CSyncEvent* event = (flags & IO_FILE_RW_SYNC) ? new CSyncEvent(true, false) : nullptr;
-    op->event = event;
+    const bool sync = flags & IO_FILE_RW_SYNC;
     op->notify = (flags & IO_FILE_RW_NOTIFY) ? 1 : 0;
     op->buffer = (uint8_t*)buffer;
     op->bytes = bytes;
@@ -252,12 +290,21 @@ static uint32_t NtFileTransfer(HIoFile file, uint32_t opType, void* buffer, uint
     ++file->fdUsers;
     bool hold = opType == OP_FILE_WRITE && file->queueWrites;
     if (hold) {
-        ASSERT_TEXT(!file->queueWrites || !op->event, "!file->queueWrites || !op->overlapped.hEvent");
+        ASSERT_TEXT(!file->queueWrites || !sync, "!file->queueWrites || !op->overlapped.hEvent");
         op->opType = OP_QUEUED_FILE_WRITE;  // the truncation before it issues it
     }
     file->lock.Leave();
-    // From here op may retire at any moment: only the locals are used.
-    if (!hold) NtFileSubmit(op);
+    // From here op may retire at any moment: only the locals are used, except by the
+    // synchronous caller, whose op lives until its event is set or it ran it here. A held
+    // write is issued by another thread and is never synchronous: it is not touched again.
+    if (hold) return id;
+    if (sync && bytes <= NT_FILE_PART_BYTES && NtFileRunHere(op)) return id;
+    CSyncEvent* event = nullptr;
+    if (sync) {
+        event = new CSyncEvent(true, false);
+        op->event = event;  // before the op is submitted, which hands it to the pool threads
+    }
+    NtFileSubmit(op);
     if (event) {
         event->Wait(SYNC_WAIT_INFINITE);
         delete event;

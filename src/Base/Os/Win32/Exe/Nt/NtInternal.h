@@ -121,6 +121,10 @@ void NtPostCompletion(NtOp* op, uint32_t bytes);
 // The completion dispatch of one packet, on a worker: the kind's routine, then for the
 // retiring kinds the in-order retirement.
 void NtCompleteOp(NtOp* op, uint32_t bytes);
+// The in-order retirement of op, for a transfer that its own caller completed (as
+// NtCompleteOp does after a completion). Returns the queued operation that is now first,
+// for the caller to hand to the workers, or null.
+NtOp* NtRetireOp(NtOp* op);
 
 // What the file layer does for the engine (NtFile.cpp).
 void NtFileApiFill(ExeApi* api);  // slots fileOpen to fileSetLastWriteTime

@@ -104,6 +104,8 @@ static NtOp* NtRetire(NtOp* op) {
     return queuedNext;
 }
 
+NtOp* NtRetireOp(NtOp* op) { return NtRetire(op); }
+
 void NtCompleteOp(NtOp* op, uint32_t bytes) {
     while (op) {
         uint32_t opType = op->opType;

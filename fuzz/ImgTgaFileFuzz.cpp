@@ -1,0 +1,7 @@
+// TGA files from outside: probe, reader, and the writer over what was read.
+#include "ImgFileFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ImgFuzzFile(data, size, ImgTgaProbe, ImgTgaRead, ImgTgaWrite);
+    return 0;
+}

@@ -1,0 +1,116 @@
+// Geosets: the engine's static geometry. One vertex buffer in one vertex format, one list
+// of 16-bit triangle indices, and the vertices divided into groups (stored group by group),
+// each placed by its own matrix when drawn or queried. The data never changes in place:
+// re-indexing builds a new record from a copy. Besides drawing (the back ends read a geoset
+// by id), the CPU queries which triangles a ray, a cone or a cylinder along a direction
+// reaches first. Creators run on the interactive thread; the queries share scratch arrays
+// and are interactive-thread only too.
+//
+// Geoset data often comes from model, map and font files, so creation checks it: an index
+// past the vertex count drops its triangle, and a vertex naming a group past the group
+// count refuses the creation (null), each with a log line.
+#pragma once
+
+#include <cstdint>
+
+#include "Base/Rtl/Array.h"
+#include "Base/Rtl/Handle.h"
+#include "Base/Rtl/Math.h"
+#include "Engine/Gr/GrId.h"
+
+struct GrMatrix;
+struct GrBound;
+HANDLE_TYPE(HGrGeoset);  // access key 'grgm' (shared by all geometry handles)
+
+constexpr uint32_t GR_GEOSET_ADOPT_INDICES = 0x1;   // the geoset frees the caller's MemAlloc block
+constexpr uint32_t GR_GEOSET_ADOPT_VERTICES = 0x2;
+
+// --- Creation ------------------------------------------------------------------------------
+
+HGrGeoset GrGeosetCreate(uint32_t vertexCount, uint32_t vertexFvf, const void* vertices, uint32_t indexCount,
+                         const uint16_t* indices, uint32_t flags);
+// groupTransformCounts: groupCount non-zero entries, or null for 1 each. transformIndices:
+// max(groupCount, entryCount) entries, or null for zeros. groupCount 0 means 1; more than
+// 1 needs GR_FVF_GROUP.
+HGrGeoset GrGeosetCreateGrouped(uint32_t vertexCount, uint32_t vertexFvf, const void* vertices, uint32_t indexCount,
+                                const uint16_t* indices, uint32_t groupCount, const uint32_t* groupTransformCounts,
+                                uint32_t entryCount, const uint32_t* transformIndices, uint32_t flags);
+// A copy of source's data with its own index list.
+HGrGeoset GrGeosetCreateReindexed(HGrGeoset source, uint32_t indexCount, const uint16_t* indices, uint32_t flags);
+// Replaces the data with a copy holding the new indices and vertex count (at most the
+// buffer's); the groups past the count are dropped and the back ends told to rebuild.
+void GrGeosetSetIndices(HGrGeoset geoset, uint32_t indexCount, const uint16_t* indices, uint32_t vertexCount,
+                        uint32_t flags);
+
+// --- Queries (through the world slot's current matrix) ---------------------------------------
+// distance: in/out, only lowered; direction unit for world distances. 1 when lowered.
+// Only triangles wound one way as seen along the direction count.
+
+uint32_t GrGeosetIntersectCone(HGrGeoset geoset, const MathVec3* origin, const MathVec3* direction, float slope,
+                               float* distance);
+uint32_t GrGeosetIntersectCylinder(HGrGeoset geoset, const MathVec3* origin, const MathVec3* direction, float radius,
+                                   float* distance);
+// Appends the three (untransformed) positions of every triangle the cylinder (radius ≠ 0)
+// or ray (radius 0) reaches.
+void GrGeosetCollectTriangles(HGrGeoset geoset, const MathVec3* origin, const MathVec3* direction, float radius,
+                              Array<MathVec3>* out);
+
+// --- Engine side (models, the combiner, fonts) ---------------------------------------------------
+
+class GrGeoset;
+// As GrGeosetCreate: the object with one reference and no handle (null when refused).
+GrGeoset* IGrGeosetCreate(uint32_t vertexCount, uint32_t vertexFvf, const void* vertices, uint32_t indexCount,
+                          const uint16_t* indices, uint32_t flags);
+GrGeoset* IGrGeosetFromHandle(HGrGeoset geoset);  // fatal when it resolves to nothing
+// Cone (slope ≠ 0) or ray query with one matrix per group (model picking).
+uint32_t IGrGeosetIntersect(GrGeoset* geoset, const GrMatrix* groupMatrices, const MathVec3* origin,
+                            const MathVec3* direction, float slope, float* distance);
+// Converts and appends the vertices (through worldMatrix when given) and the indices
+// rebased on *vertexBase; advances both bases.
+void IGrGeosetAppend(GrGeoset* geoset, void* destVertices, uint32_t destFvf, uint16_t* destIndices,
+                     uint32_t* vertexBase, uint32_t* indexBase, const GrMatrix* worldMatrix, const GrMatrix* texMatrix);
+// Fill (with value, or the mean of each vertex's x and y when null) or zero texture set k,
+// when the geoset itself lacks it, in its buffer vertex count of destination vertices.
+void IGrGeosetFillTexCoord(GrGeoset* geoset, void* destVertices, uint32_t destFvf, uint32_t stride,
+                           const float* value, uint32_t texCoord);
+void IGrGeosetClearTexCoord(GrGeoset* geoset, void* destVertices, uint32_t destFvf, uint32_t stride,
+                            uint32_t texCoord);
+void IGrGeosetGetGroupBounds(GrGeoset* geoset, GrBound* out);
+void IGrGeosetGetGroupTransforms(GrGeoset* geoset, const uint32_t** groupTransformCounts,
+                                 const uint32_t** transformIndices);
+uint32_t IGrGeosetGetGroupCount(GrGeoset* geoset);
+uint32_t IGrGeosetGetIndexCount(GrGeoset* geoset);
+uint32_t IGrGeosetGetVertexCount(GrGeoset* geoset);
+uint32_t IGrGeosetGetTransformCount(GrGeoset* geoset);
+// Vertex bytes per vertex: texture sets counted up to the highest set bit.
+uint32_t IGrGeosetVertexSize(uint32_t fvf);
+
+// --- Device query slots 16 and 17 ------------------------------------------------------------
+
+void DdiGeosetGetData(uint32_t geosetId, uint32_t* indexCount, const uint16_t** indices, uint32_t* vertexCount);
+void DdiGeosetGetBuffers(uint32_t geosetId, uint32_t* bufferVertexCount, const uint8_t** vertices,
+                         uint32_t* vertexFvf);
+
+// --- Records -------------------------------------------------------------------------------------
+
+// Shared by the geosets made from it by copy; freed with its last reference.
+class GrGeosetData : public CRefObj {
+public:
+    Array<uint16_t> m_indices;
+    uint32_t m_groupCount = 1;
+    uint32_t m_vertexCount = 0;  // in use by drawing and queries
+    Array<uint8_t> m_vertexBytes;
+    Array<uint32_t> m_groupVertexCount;
+    Array<uint32_t> m_groupTransformCount;
+    Array<uint32_t> m_groupTransformIndex;
+    uint32_t m_vertexFvf = 0;
+    uint32_t m_bufferVertexCount = 0;  // in m_vertexBytes
+    uint32_t m_vertexSize = 0;
+    uint32_t m_transformCount = 1;
+};
+
+class GrGeoset : public GrIdObject {
+public:
+    ~GrGeoset() override;
+    GrGeosetData* m_data = nullptr;
+};
