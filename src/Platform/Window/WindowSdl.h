@@ -10,14 +10,23 @@
 
 #include <SDL.h>
 
+// SDL_GetWindowWMInfo is declared by <SDL_syswm.h>, which brings the X11 headers and their
+// macros into every file that includes this one; its declaration is repeated here so the
+// table can name its type.
+struct SDL_SysWMinfo;
+extern "C" SDL_bool SDL_GetWindowWMInfo(SDL_Window* window, SDL_SysWMinfo* info);
+
 // SDL_BlitSurface is a macro for SDL_UpperBlit, so the list names the function.
 #define WINDOW_SDL_FUNCTIONS(X)                                                                                         \
     X(SDL_CaptureMouse)                                                                                                 \
+    X(SDL_CreateColorCursor)                                                                                            \
+    X(SDL_CreateRGBSurfaceWithFormat)                                                                                   \
     X(SDL_CreateRGBSurfaceWithFormatFrom)                                                                               \
     X(SDL_CreateWindow)                                                                                                 \
     X(SDL_DestroyWindow)                                                                                                \
     X(SDL_FillRect)                                                                                                     \
     X(SDL_free)                                                                                                         \
+    X(SDL_FreeCursor)                                                                                                   \
     X(SDL_FreeSurface)                                                                                                  \
     X(SDL_GameControllerClose)                                                                                          \
     X(SDL_GameControllerGetAttached)                                                                                    \
@@ -26,14 +35,22 @@
     X(SDL_GameControllerOpen)                                                                                           \
     X(SDL_GetClipboardText)                                                                                             \
     X(SDL_GetCurrentVideoDriver)                                                                                        \
+    X(SDL_GetCursor)                                                                                                    \
+    X(SDL_GetDefaultCursor)                                                                                             \
     X(SDL_GetDesktopDisplayMode)                                                                                        \
+    X(SDL_GetDisplayBounds)                                                                                             \
     X(SDL_GetDisplayDPI)                                                                                                \
+    X(SDL_GetDisplayUsableBounds)                                                                                       \
     X(SDL_getenv)                                                                                                       \
     X(SDL_GetError)                                                                                                     \
     X(SDL_GetGlobalMouseState)                                                                                          \
+    X(SDL_GetGrabbedWindow)                                                                                             \
     X(SDL_GetKeyFromScancode)                                                                                           \
+    X(SDL_GetMouseFocus)                                                                                                \
+    X(SDL_GetNumVideoDisplays)                                                                                          \
     X(SDL_GetRGB)                                                                                                       \
     X(SDL_GetTicks64)                                                                                                   \
+    X(SDL_GetWindowBordersSize)                                                                                         \
     X(SDL_GetWindowDisplayIndex)                                                                                        \
     X(SDL_GetWindowFlags)                                                                                               \
     X(SDL_GetWindowID)                                                                                                  \
@@ -41,6 +58,7 @@
     X(SDL_GetWindowSize)                                                                                                \
     X(SDL_GetWindowSurface)                                                                                             \
     X(SDL_GetWindowTitle)                                                                                               \
+    X(SDL_GetWindowWMInfo)                                                                                              \
     X(SDL_HideWindow)                                                                                                   \
     X(SDL_InitSubSystem)                                                                                                \
     X(SDL_IntersectRect)                                                                                                \
@@ -56,15 +74,19 @@
     X(SDL_RaiseWindow)                                                                                                  \
     X(SDL_RestoreWindow)                                                                                                \
     X(SDL_SetClipboardText)                                                                                             \
+    X(SDL_SetCursor)                                                                                                    \
     X(SDL_SetHint)                                                                                                      \
     X(SDL_SetMainReady)                                                                                                 \
     X(SDL_SetRelativeMouseMode)                                                                                         \
     X(SDL_SetWindowAlwaysOnTop)                                                                                         \
+    X(SDL_SetWindowBordered)                                                                                            \
     X(SDL_SetWindowFullscreen)                                                                                          \
+    X(SDL_SetWindowMouseGrab)                                                                                           \
     X(SDL_SetWindowPosition)                                                                                            \
     X(SDL_SetWindowSize)                                                                                                \
     X(SDL_SetWindowTitle)                                                                                               \
     X(SDL_ShowCursor)                                                                                                   \
+    X(SDL_ShowWindow)                                                                                                   \
     X(SDL_StartTextInput)                                                                                               \
     X(SDL_StopTextInput)                                                                                                \
     X(SDL_strchr)                                                                                                       \
@@ -95,11 +117,14 @@ const SdlApi& Sdl();
 
 #ifndef WINDOW_SDL_LOADER
 #define SDL_CaptureMouse (IWindow::Sdl().SDL_CaptureMouse)
+#define SDL_CreateColorCursor (IWindow::Sdl().SDL_CreateColorCursor)
+#define SDL_CreateRGBSurfaceWithFormat (IWindow::Sdl().SDL_CreateRGBSurfaceWithFormat)
 #define SDL_CreateRGBSurfaceWithFormatFrom (IWindow::Sdl().SDL_CreateRGBSurfaceWithFormatFrom)
 #define SDL_CreateWindow (IWindow::Sdl().SDL_CreateWindow)
 #define SDL_DestroyWindow (IWindow::Sdl().SDL_DestroyWindow)
 #define SDL_FillRect (IWindow::Sdl().SDL_FillRect)
 #define SDL_free (IWindow::Sdl().SDL_free)
+#define SDL_FreeCursor (IWindow::Sdl().SDL_FreeCursor)
 #define SDL_FreeSurface (IWindow::Sdl().SDL_FreeSurface)
 #define SDL_GameControllerClose (IWindow::Sdl().SDL_GameControllerClose)
 #define SDL_GameControllerGetAttached (IWindow::Sdl().SDL_GameControllerGetAttached)
@@ -108,14 +133,22 @@ const SdlApi& Sdl();
 #define SDL_GameControllerOpen (IWindow::Sdl().SDL_GameControllerOpen)
 #define SDL_GetClipboardText (IWindow::Sdl().SDL_GetClipboardText)
 #define SDL_GetCurrentVideoDriver (IWindow::Sdl().SDL_GetCurrentVideoDriver)
+#define SDL_GetCursor (IWindow::Sdl().SDL_GetCursor)
+#define SDL_GetDefaultCursor (IWindow::Sdl().SDL_GetDefaultCursor)
 #define SDL_GetDesktopDisplayMode (IWindow::Sdl().SDL_GetDesktopDisplayMode)
+#define SDL_GetDisplayBounds (IWindow::Sdl().SDL_GetDisplayBounds)
 #define SDL_GetDisplayDPI (IWindow::Sdl().SDL_GetDisplayDPI)
+#define SDL_GetDisplayUsableBounds (IWindow::Sdl().SDL_GetDisplayUsableBounds)
 #define SDL_getenv (IWindow::Sdl().SDL_getenv)
 #define SDL_GetError (IWindow::Sdl().SDL_GetError)
 #define SDL_GetGlobalMouseState (IWindow::Sdl().SDL_GetGlobalMouseState)
+#define SDL_GetGrabbedWindow (IWindow::Sdl().SDL_GetGrabbedWindow)
 #define SDL_GetKeyFromScancode (IWindow::Sdl().SDL_GetKeyFromScancode)
+#define SDL_GetMouseFocus (IWindow::Sdl().SDL_GetMouseFocus)
+#define SDL_GetNumVideoDisplays (IWindow::Sdl().SDL_GetNumVideoDisplays)
 #define SDL_GetRGB (IWindow::Sdl().SDL_GetRGB)
 #define SDL_GetTicks64 (IWindow::Sdl().SDL_GetTicks64)
+#define SDL_GetWindowBordersSize (IWindow::Sdl().SDL_GetWindowBordersSize)
 #define SDL_GetWindowDisplayIndex (IWindow::Sdl().SDL_GetWindowDisplayIndex)
 #define SDL_GetWindowFlags (IWindow::Sdl().SDL_GetWindowFlags)
 #define SDL_GetWindowID (IWindow::Sdl().SDL_GetWindowID)
@@ -123,6 +156,7 @@ const SdlApi& Sdl();
 #define SDL_GetWindowSize (IWindow::Sdl().SDL_GetWindowSize)
 #define SDL_GetWindowSurface (IWindow::Sdl().SDL_GetWindowSurface)
 #define SDL_GetWindowTitle (IWindow::Sdl().SDL_GetWindowTitle)
+#define SDL_GetWindowWMInfo (IWindow::Sdl().SDL_GetWindowWMInfo)
 #define SDL_HideWindow (IWindow::Sdl().SDL_HideWindow)
 #define SDL_InitSubSystem (IWindow::Sdl().SDL_InitSubSystem)
 #define SDL_IntersectRect (IWindow::Sdl().SDL_IntersectRect)
@@ -138,15 +172,19 @@ const SdlApi& Sdl();
 #define SDL_RaiseWindow (IWindow::Sdl().SDL_RaiseWindow)
 #define SDL_RestoreWindow (IWindow::Sdl().SDL_RestoreWindow)
 #define SDL_SetClipboardText (IWindow::Sdl().SDL_SetClipboardText)
+#define SDL_SetCursor (IWindow::Sdl().SDL_SetCursor)
 #define SDL_SetHint (IWindow::Sdl().SDL_SetHint)
 #define SDL_SetMainReady (IWindow::Sdl().SDL_SetMainReady)
 #define SDL_SetRelativeMouseMode (IWindow::Sdl().SDL_SetRelativeMouseMode)
 #define SDL_SetWindowAlwaysOnTop (IWindow::Sdl().SDL_SetWindowAlwaysOnTop)
+#define SDL_SetWindowBordered (IWindow::Sdl().SDL_SetWindowBordered)
 #define SDL_SetWindowFullscreen (IWindow::Sdl().SDL_SetWindowFullscreen)
+#define SDL_SetWindowMouseGrab (IWindow::Sdl().SDL_SetWindowMouseGrab)
 #define SDL_SetWindowPosition (IWindow::Sdl().SDL_SetWindowPosition)
 #define SDL_SetWindowSize (IWindow::Sdl().SDL_SetWindowSize)
 #define SDL_SetWindowTitle (IWindow::Sdl().SDL_SetWindowTitle)
 #define SDL_ShowCursor (IWindow::Sdl().SDL_ShowCursor)
+#define SDL_ShowWindow (IWindow::Sdl().SDL_ShowWindow)
 #define SDL_StartTextInput (IWindow::Sdl().SDL_StartTextInput)
 #define SDL_StopTextInput (IWindow::Sdl().SDL_StopTextInput)
 #define SDL_strchr (IWindow::Sdl().SDL_strchr)
