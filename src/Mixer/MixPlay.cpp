@@ -7,6 +7,7 @@
 #include "Mixer/MixCodec.h"
 #include "Mixer/MixDsp.h"
 #include "Mixer/MixGroup.h"
+#include "Mixer/MixNonBlocking.h"
 #include "Mixer/MixOs.h"
 #include "Mixer/MixOutput.h"
 #include "Mixer/MixSound.h"
@@ -40,9 +41,9 @@ MIX_RESULT SystemI::CreateSound(const void* name, uint32_t mode, MixCreateSoundI
         return MIX_ERR_NEEDS_SOFTWARE;
     *out = nullptr;
     if ((mode & MIX_MODE_SOFTWARE) && !m_softwareOutput) return MIX_ERR_NEEDS_SOFTWARE;
-    // Opening on a thread of its own comes with the non-blocking part of the library.
-    if (mode & MIX_MODE_NONBLOCKING) return MIX_ERR_UNSUPPORTED;
-    MIX_RESULT r = SoundCreate(this, name, mode, info, out);
+    MIX_RESULT r = (mode & MIX_MODE_NONBLOCKING) ? NonBlockingCreateSound(this, name, mode, info, out)
+                                                 : SoundCreate(this, name, mode, info, out);
+    if (mode & MIX_MODE_NONBLOCKING) return r;  // the worker applies the record's group
     if (r == MIX_OK && *out && info && info->m_initialSoundGroup) (*out)->SetSoundGroup(info->m_initialSoundGroup);
     return r;
 }
@@ -200,6 +201,8 @@ MIX_RESULT SystemI::PlaySound(int32_t index, SoundI* sound, bool paused, uint32_
     if (!sound) return MIX_ERR_BAD_PARAM;
     if (sound->m_openState != MIX_OPENSTATE_READY) return MIX_ERR_NOT_READY;
     if (sound->m_type == 15) return MIX_ERR_FORMAT;
+    // A stream plays through its stream channel, which the slots do not hand voices to yet.
+    if (sound->IsStream()) return MIX_ERR_UNSUPPORTED;
     bool startMuted = false;
     SoundGroupI* group = sound->m_soundGroup;
     if (group && group->m_maxAudible >= 0) {

@@ -8,6 +8,7 @@
 #include "Mixer/MixCodec.h"
 #include "Mixer/MixFile.h"
 #include "Mixer/MixGroup.h"
+#include "Mixer/MixNonBlocking.h"
 #include "Mixer/MixOs.h"
 #include "Mixer/MixSystem.h"
 
@@ -66,6 +67,8 @@ MIX_RESULT SoundI::Release(bool freeObject) {
     m_sentence = nullptr;
     MIX_FREE(m_name);
     m_name = nullptr;
+    NonBlockingFree(m_nonBlocking);
+    m_nonBlocking = nullptr;
     if (m_parent) m_parent->SetSubSoundSlot(m_subsoundIndex, nullptr);
     OsCrit* lock = MixLibrary().m_libraryLock;
     if (lock) OsCritEnter(lock);

@@ -6,6 +6,7 @@
 // system's sound list and the sound groups.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "Mixer/Mixer.h"
@@ -169,7 +170,7 @@ public:
     int32_t m_syncCount = 0;
     MixLink m_syncPoints;
     void* m_nonBlocking = nullptr;
-    int32_t m_openState = MIX_OPENSTATE_READY;
+    std::atomic<int32_t> m_openState{MIX_OPENSTATE_READY};  // other threads read it while an open runs
     MIX_RESULT m_openResult = MIX_OK;
     SoundGroupI* m_soundGroup = nullptr;
     MixLink m_groupLink;
@@ -244,6 +245,9 @@ public:
 
 // Creates a sound from a name, memory image or the caller's data (the steps of
 // MixSystemCreateSound after the system's own checks). `*sound` is null on failure.
-MIX_RESULT SoundCreate(SystemI* system, const void* name, uint32_t mode, MixCreateSoundInfo* info, SoundI** sound);
+// A non-blocking open's `placeholder` (made by SoundCreatePlaceholder) is filled in place
+// and never freed here: on failure it keeps what it got for its caller's release.
+MIX_RESULT SoundCreate(SystemI* system, const void* name, uint32_t mode, MixCreateSoundInfo* info, SoundI** sound,
+                       SoundI* placeholder = nullptr);
 
 }  // namespace IMixer

@@ -10,6 +10,7 @@
 #include "Mixer/MixOs.h"
 #include "Mixer/MixPlugin.h"
 #include "Mixer/MixSound.h"
+#include "Mixer/MixStream.h"
 #include "Mixer/MixSystem.h"
 
 namespace IMixer {
@@ -149,7 +150,8 @@ MIX_RESULT SoundProbe(SystemI* sys, MixFile* file, uint32_t mode, MixCreateSound
 }
 }  // namespace
 
-MIX_RESULT SoundCreate(SystemI* sys, const void* name, uint32_t mode, MixCreateSoundInfo* info, SoundI** out) {
+MIX_RESULT SoundCreate(SystemI* sys, const void* name, uint32_t mode, MixCreateSoundInfo* info, SoundI** out,
+                       SoundI* placeholder) {
     *out = nullptr;
     if (info && info->m_size != MIX_CREATE_SOUND_INFO_SIZE) return MIX_ERR_BAD_PARAM;
     uint32_t note = MixMem().NoteThreadUsage();
@@ -165,8 +167,6 @@ MIX_RESULT SoundCreate(SystemI* sys, const void* name, uint32_t mode, MixCreateS
     if ((mode & (MIX_MODE_OPEN_RAW | MIX_MODE_OPEN_USER)) &&
         (!info || info->m_channels < 1 || info->m_defaultFrequency == 0 || info->m_format == 0))
         return MIX_ERR_BAD_PARAM;
-    // Streams and the network file come with their own parts of the library.
-    if (mode & MIX_MODE_STREAM) return MIX_ERR_UNSUPPORTED;
 
     bool unicode = (mode & MIX_MODE_UNICODE) != 0;
     MixFile* file = nullptr;
@@ -201,17 +201,31 @@ MIX_RESULT SoundCreate(SystemI* sys, const void* name, uint32_t mode, MixCreateS
         return r;
     }
     mode = codec->m_mode;
+    if (mode & MIX_MODE_STREAM) {
+        Stream* stream = nullptr;
+        r = StreamCreate(sys, file, codec, mode, info, placeholder && placeholder->IsStream() ? (Stream*)placeholder : nullptr,
+                         &stream);
+        if (r != MIX_OK) return r;
+        SoundFillName(stream, name, unicode, fromPath);
+        if (!placeholder) stream->m_openState = MIX_OPENSTATE_READY;  // a placeholder's worker publishes it
+        int64_t used = MixMem().UsageSinceNote(note);
+        if (used > 0) stream->m_memoryUsed += (uint32_t)used;
+        *out = stream;
+        return MIX_OK;
+    }
     int32_t subsounds = info && info->m_subsoundCount ? info->m_subsoundCount : codec->m_state.m_subsoundCount;
 
     SoundI* top = nullptr;
+    Sample* held = placeholder && !placeholder->IsStream() ? (Sample*)placeholder : nullptr;
     auto fail = [&](MIX_RESULT result) {
-        if (top) top->Release(true);
-        else codec->Release();
+        // A placeholder keeps the codec it took; its caller's release frees both.
+        if (top && top != held) top->Release(true);
+        else if (!top || !top->m_codec) codec->Release();
         return result;
     };
     Sample* container = nullptr;
     if (subsounds > 0) {
-        container = MIX_NEW(Sample);
+        container = held ? held : MIX_NEW(Sample);
         if (!container) return fail(MIX_ERR_NO_MEMORY);
         top = container;
         container->m_system = sys;
@@ -249,7 +263,7 @@ MIX_RESULT SoundCreate(SystemI* sys, const void* name, uint32_t mode, MixCreateS
         if ((m & MIX_MODE_OPEN_MEMORY_POINT) &&
             (!codec->m_desc.m_canPoint || codec->m_desc.m_canPoint(&codec->m_state) != MIX_OK))
             return fail(MIX_ERR_CANT_POINT);
-        Sample* sample = nullptr;
+        Sample* sample = container ? nullptr : held;
         r = sys->CreateSample(m, &format, &sample);
         if (r != MIX_OK) return fail(r);
         if (!container) top = sample;
@@ -301,10 +315,10 @@ MIX_RESULT SoundCreate(SystemI* sys, const void* name, uint32_t mode, MixCreateS
     }
     OsCrit* lock = MixLibrary().m_libraryLock;
     if (lock) OsCritEnter(lock);
-    sys->m_sounds.PushBack(&top->m_link);
+    if (!top->m_link.IsLinked()) sys->m_sounds.PushBack(&top->m_link);
     if (lock) OsCritLeave(lock);
     SoundFillName(top, name, unicode, fromPath);
-    top->m_openState = MIX_OPENSTATE_READY;
+    if (!placeholder) top->m_openState = MIX_OPENSTATE_READY;  // a placeholder's worker publishes it
     if (!top->m_soundGroup) top->SetSoundGroup(nullptr);
     int64_t used = MixMem().UsageSinceNote(note);
     if (used > 0) top->m_memoryUsed += (uint32_t)used;

@@ -7,10 +7,12 @@
 #include "Mixer/MixFile.h"
 #include "Mixer/MixGroup.h"
 #include "Mixer/MixMem.h"
+#include "Mixer/MixNonBlocking.h"
 #include "Mixer/MixOs.h"
 #include "Mixer/MixPlugin.h"
 #include "Mixer/MixProfiler.h"
 #include "Mixer/MixSound.h"
+#include "Mixer/MixStream.h"
 
 namespace IMixer {
 
@@ -34,6 +36,7 @@ SystemI::SystemI() {
     m_link.m_owner = this;
     m_channelGroups.m_owner = this;
     m_sounds.m_owner = this;
+    m_streamChannels.m_owner = this;
     for (int32_t i = 0; i < SYSTEM_REQUEST_NODES; ++i) {
         m_requests[i].m_link.m_owner = &m_requests[i];
         m_requestFree.PushBack(&m_requests[i].m_link);
@@ -170,10 +173,10 @@ MIX_RESULT SystemI::Init(int32_t maxChannels, uint32_t flags, void* extra) {
     if (!lib.m_libraryLock && OsCritCreate(&lib.m_libraryLock) != MIX_OK) return fail(MIX_ERR_NO_MEMORY);
     if ((!m_fileLock && OsCritCreate(&m_fileLock) != MIX_OK) || (!m_sampleLock && OsCritCreate(&m_sampleLock) != MIX_OK))
         return fail(MIX_ERR_NO_MEMORY);
+    // The stream locks also guard streams fed from the update.
+    for (OsCrit** lock : {&m_streamListLock, &m_streamUpdateLock, &m_streamChannelLock})
+        if (!*lock && OsCritCreate(lock) != MIX_OK) return fail(MIX_ERR_NO_MEMORY);
     if (!(flags & MIX_INIT_STREAM_FROM_UPDATE) && !m_streamRunning) {
-        if (OsCritCreate(&m_streamListLock) != MIX_OK || OsCritCreate(&m_streamUpdateLock) != MIX_OK ||
-            OsCritCreate(&m_streamChannelLock) != MIX_OK)
-            return fail(MIX_ERR_NO_MEMORY);
         r = m_streamThread.Start("QMix stream thread", &SystemI::StreamPass, this, 2, 16384, false, 10);
         if (r != MIX_OK) return fail(r);
         m_streamRunning = true;
@@ -194,8 +197,28 @@ MIX_RESULT SystemI::Init(int32_t maxChannels, uint32_t flags, void* extra) {
 void SystemI::StreamPass(void* p) {
     SystemI* self = (SystemI*)p;
     self->m_streamMeter.Start();
-    // Streams join the list once they exist; the pass walks it under the list lock.
+    // Each channel is taken from the list and fed under the update lock, so a stop or
+    // release (which unlinks under both) never meets a pass inside its channel; the
+    // cursor moves on past a channel unlinked meanwhile.
     OsCritEnter(self->m_streamListLock);
+    self->m_streamCursor = self->m_streamChannels.m_next;
+    OsCritLeave(self->m_streamListLock);
+    for (;;) {
+        OsCritEnter(self->m_streamUpdateLock);
+        OsCritEnter(self->m_streamListLock);
+        MixLink* node = self->m_streamCursor;
+        bool done = !node || node == &self->m_streamChannels;
+        if (!done) self->m_streamCursor = node->m_next;
+        OsCritLeave(self->m_streamListLock);
+        if (!done) {
+            ChannelStream* channel = node->Owner<ChannelStream>();
+            if (!channel->m_finished) channel->UpdateStream();
+        }
+        OsCritLeave(self->m_streamUpdateLock);
+        if (done) break;
+    }
+    OsCritEnter(self->m_streamListLock);
+    self->m_streamCursor = nullptr;
     OsCritLeave(self->m_streamListLock);
     self->m_streamMeter.Stop();
 }
@@ -222,6 +245,7 @@ MIX_RESULT SystemI::Close(bool full) {
             *lock = nullptr;
         }
         if (m_initialised && lib.m_initialisedSystems == 1) {
+            NonBlockingShutdown();
             if (lib.m_libraryLock) OsCritDelete(lib.m_libraryLock);
             lib.m_libraryLock = nullptr;
             MixFileShutdown();

@@ -181,6 +181,8 @@ public:
     OsCrit* m_streamUpdateLock = nullptr;
     OsCrit* m_streamChannelLock = nullptr;
     CpuMeter m_streamMeter;
+    MixLink m_streamChannels;  // stream channels the stream thread feeds (stream-list lock)
+    MixLink* m_streamCursor = nullptr;  // the next one the pass will take
     MixReverbProperties m_reverb[4];
     MixReverbProperties m_ambientReverb;
     ChannelI* m_channels = nullptr;

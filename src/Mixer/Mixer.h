@@ -63,7 +63,9 @@ MIX_RESULT MixSystemSet3dListener(HMixSystem system, int32_t listener, const Mix
 // Sounds and playing. A sound comes from a file name (8-bit, or 16-bit with
 // MIX_MODE_UNICODE), a memory image (MIX_MODE_OPEN_MEMORY, with the byte count in the
 // record), raw PCM the record describes (MIX_MODE_OPEN_RAW) or the caller's read callback
-// (MIX_MODE_OPEN_USER). Streams and non-blocking opens answer MIX_ERR_UNSUPPORTED here.
+// (MIX_MODE_OPEN_USER). MIX_MODE_STREAM decodes while it plays; MIX_MODE_NONBLOCKING returns
+// a sound at once that opens on a worker thread (MIX_ERR_NOT_READY until it is open; the
+// record's completion callback tells when).
 // Play takes a free slot (MIX_CHANNEL_FREE), steals the least important one when none is
 // free, or takes the slot given; it plays virtually when no real voice is free.
 MIX_RESULT MixSystemCreateSound(HMixSystem system, const char* nameOrData, uint32_t mode,

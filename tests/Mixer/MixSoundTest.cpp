@@ -86,8 +86,6 @@ TEST_F(MixSound, CreationRefusesWhatItCannotOpen) {
         {"more channels than the mixer takes", MIX_TEST_GAME_MODE, [](MixCreateSoundInfo* i) { i->m_channels = 8; },
          MIX_ERR_TOO_MANY_CHANNELS},
         {"compressed raw data in software", MIX_TEST_GAME_MODE | MIX_MODE_COMPRESSED_SAMPLE, nullptr, MIX_ERR_FORMAT},
-        {"a stream", MIX_TEST_GAME_MODE | MIX_MODE_STREAM, nullptr, MIX_ERR_UNSUPPORTED},
-        {"a non-blocking open", MIX_TEST_GAME_MODE | MIX_MODE_NONBLOCKING, nullptr, MIX_ERR_UNSUPPORTED},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
