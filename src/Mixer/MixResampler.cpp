@@ -131,6 +131,20 @@ void DSPResampler::AdvancePlayPosition(uint32_t frames) {
     }
 }
 
+void DSPResampler::ApplyClockWindow(float* target, int32_t channels, uint32_t* first, uint32_t* count) {
+    const uint64_t now = m_system->m_sampleClock.load(std::memory_order_relaxed);
+    if (m_stopClock && now + *count > m_stopClock) {
+        uint32_t keep = m_stopClock > now ? (uint32_t)(m_stopClock - now) : 0;
+        RingZero(target + (size_t)keep * (uint32_t)channels, *count - keep, channels);
+        *count = keep;
+        m_flags |= DSPI_FINISHED;
+    }
+    if (m_startClock > now) {
+        *first = m_startClock - now < *count ? (uint32_t)(m_startClock - now) : *count;
+        RingZero(target, *first, channels);
+    }
+}
+
 MIX_RESULT DSPResampler::Pull(float* in, float** out, uint32_t* length, int32_t, int32_t* outChannels, int32_t) {
     if (m_flags & DSPI_FINISHED) return MIX_OK;
     m_flags &= ~DSPI_SILENT;
@@ -144,17 +158,7 @@ MIX_RESULT DSPResampler::Pull(float* in, float** out, uint32_t* length, int32_t,
     SystemI* sys = m_system;
     if (*length > sys->m_blockLength) *length = sys->m_blockLength;
     uint32_t c = *length, o = 0;
-    const uint64_t now = sys->m_sampleClock.load(std::memory_order_relaxed);
-    if (m_stopClock && now + c > m_stopClock) {
-        uint32_t keep = m_stopClock > now ? (uint32_t)(m_stopClock - now) : 0;
-        RingZero(target + (size_t)keep * (uint32_t)ch, c - keep, ch);
-        c = keep;
-        m_flags |= DSPI_FINISHED;
-    }
-    if (m_startClock > now) {
-        o = m_startClock - now < c ? (uint32_t)(m_startClock - now) : c;
-        RingZero(target, o, ch);
-    }
+    ApplyClockWindow(target, ch, &o, &c);
     const uint32_t produced = c - o;
     ResampleKernel kernel = ResampleChoose(sys->m_resampler, m_speed);
     while (o < c) {
@@ -244,17 +248,7 @@ MIX_RESULT DSPInputResampler::Pull(float* in, float** out, uint32_t* length, int
     const int32_t ch = m_ringChannels;
     float* target = m_buffer;
     uint32_t c = *length, o = 0;
-    const uint64_t now = sys->m_sampleClock.load(std::memory_order_relaxed);
-    if (m_stopClock && now + c > m_stopClock) {
-        uint32_t keep = m_stopClock > now ? (uint32_t)(m_stopClock - now) : 0;
-        RingZero(target + (size_t)keep * (uint32_t)ch, c - keep, ch);
-        c = keep;
-        m_flags |= DSPI_FINISHED;
-    }
-    if (m_startClock > now) {
-        o = m_startClock - now < c ? (uint32_t)(m_startClock - now) : c;
-        RingZero(target, o, ch);
-    }
+    ApplyClockWindow(target, ch, &o, &c);
     const uint32_t produced = c - o;
     ResampleKernel kernel = ResampleChoose(sys->m_resampler, m_speed);
     while (o < c) {

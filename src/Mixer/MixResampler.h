@@ -51,6 +51,10 @@ protected:
     // Frames the run from the read position may produce before a refill (or the end) is due.
     uint32_t RunLength(uint32_t wanted, bool useEnd, bool* due, bool* atEnd) const;
     void AdvancePlayPosition(uint32_t frames);
+    // Silences the frames of a read of *count frames that fall before the start clock or
+    // after the stop clock (which also finishes the unit): on return the read produces
+    // frames [*first, *count).
+    void ApplyClockWindow(float* target, int32_t channels, uint32_t* first, uint32_t* count);
 };
 
 class DSPInputResampler : public DSPResampler {
