@@ -21,7 +21,14 @@ constexpr uint32_t SND_VALUE_FAST_BUFFER = 0x636FFF0F;
 void SndSetDeviceKind(uint32_t kind);
 void SndSetValue(uint32_t key, uint32_t value);
 void SndLoadCategories(const char16_t* path);
-void SndLoadReverbPresets(const char16_t* path);
+int SndLoadReverbPresets(const char16_t* path);  // 1 when at least one preset was read
 void SndInitialize(uint32_t seed);  // 0 takes a random seed
 void SndSetForeground(bool active);
 void SndShutdown();
+
+// Once per frame: steps the sound clock and drives the device.
+void SndUpdate();
+// The sound clock: the time of the current update and the time since the previous one (ms,
+// at most 200, so a stall never jumps sounds ahead).
+uint32_t SndGetNow();
+uint32_t SndGetElapsed();

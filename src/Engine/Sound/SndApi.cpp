@@ -7,7 +7,6 @@ static bool s_foreground;
 
 void SndSetDeviceKind(uint32_t kind) { s_deviceKind = kind; }
 void SndSetValue(uint32_t, uint32_t) {}
-void SndLoadReverbPresets(const char16_t*) {}
 void SndInitialize(uint32_t) {}
 void SndSetForeground(bool active) { s_foreground = active; }
 void SndShutdown() {}
