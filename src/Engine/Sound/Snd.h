@@ -107,6 +107,8 @@ void SndSetListener(const float position[3], const float front[3]);
 const float* SndGetListenerPosition();
 const float* SndGetListenerFront();
 float SndGetMaxDistanceSq();  // squared audible range of a default sound
+// The squared maximum-distance scale: a sound with its own distance d is heard to scale x d.
+float SndGetMaxDistanceScaleSq();
 void SndMarkListenerDirty();
 
 // --- Per-frame update, clock and preset ----------------------------------------------------
