@@ -61,6 +61,7 @@ TEST_F(SndDecode, WholeFileBecomesOneDeviceSound) {
     EXPECT_EQ(format.nSamplesPerSec, 22050u);
     EXPECT_EQ(format.nChannels, 1u);
     SndMuteDevice()->ReleaseSound(sound);
+    ASSERT_TRUE(SndDecodeTestWaitFinished(m_finished + 1, 60000));
     SndTestUpdate(200);  // the sweep lets the task go with its reference
     EXPECT_EQ(SndTestLog(), (std::vector<std::string>{
                                     "CreateSound #1 flags=0x00000010 bytes=23040 rate=22050 channels=1 bits=16",
