@@ -23,7 +23,6 @@ constexpr uint32_t SND_CACHE_NAME_MAX = 260;
 // and loops (a stream cannot drop samples at its seam).
 constexpr uint32_t SND_STREAM_MIN_BYTES = 0x40000;
 constexpr uint32_t SND_MODE_BITS = SND_FLAG_PAN | SND_FLAG_FREQUENCY | SND_FLAG_3D;
-constexpr int32_t SND_DEVICE_OPENAL = 5;
 
 std::unordered_map<std::u16string, CSndCacheImp*> s_cache;
 std::list<CSndCacheImp*> s_pending;
@@ -110,7 +109,7 @@ bool SndCacheLoad(CSndCacheImp* entry) {
     const void* data = FileLockData(entry->m_file, &size);
     uint32_t type = entry->m_flags & SND_FLAG_TYPE_MASK;
     if (!(entry->m_flags & SND_FLAG_LOOPING) && type <= 2 &&
-        (SndGetTypeVolume(type) < 0.01f || SndDecodeGetWholeFileCount() >= SndGetMaxDecodes())) {
+        (SndGetTypeVolume(type) < 0.01f || SndDecodeGetWholeFileCount() >= (uint32_t)SndGetMaxDecodes())) {
         // Quiet one-shots and bursts beyond the decode bound are not worth a decode.
         FileUnlockData(entry->m_file, data);
         HandleClose(HandleOf(entry->m_file));

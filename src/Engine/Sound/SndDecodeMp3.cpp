@@ -71,7 +71,7 @@ protected:
 class CWholeFileTask : public CMp3Task {
 public:
     CWholeFileTask(HFile file, const uint8_t* data, uint32_t size, uint32_t flags)
-        : CMp3Task(file, data, size, flags), m_steps(SndGetDecodeSteps()) {
+        : CMp3Task(file, data, size, flags), m_steps((uint32_t)SndGetDecodeSteps()) {
         ++s_wholeFileCount;
         m_opened = Open();
         if (m_opened) m_output.reserve(std::min<uint64_t>((uint64_t)m_size * 16, SND_MP3_RESERVE_MAX));

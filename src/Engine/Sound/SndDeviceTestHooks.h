@@ -23,3 +23,10 @@ std::vector<std::string> SndMuteLogTake();  // returns and clears the record
 
 uint32_t SndMuteSoundId(const SndDeviceSound* sound);
 uint32_t SndMuteLiveSoundCount();  // records not yet freed
+
+// The mixing-library device's system while it is initialised (null otherwise), so a test can
+// render its output through the library's own test knobs.
+namespace IMixer {
+class SystemI;
+}
+IMixer::SystemI* SndMixDeviceSystem();

@@ -85,7 +85,7 @@ bool SndInRange(CSoundImp* sound) {
 }
 
 int32_t SndEffectiveVolume(const SndPlayInfo& info, const SndCategory* category) {
-    if (!SndIsAudible()) return SND_UNITS_SILENT;
+    if (!SndIsAppAudible()) return SND_UNITS_SILENT;
     int32_t v = SndGetTypeVolumeUnits(info.flags & SND_FLAG_TYPE_MASK) + info.volumeOffset + info.volumeValue;
     if ((info.flags & SND_FLAG_CATEGORY) && category) v += category->GetVolume();
     v = std::min(v, 0);

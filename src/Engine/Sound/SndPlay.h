@@ -29,7 +29,6 @@ constexpr uint32_t SND_FLAG_PAN_ENVELOPE = 0x00200000;
 constexpr uint32_t SND_FLAG_MUSIC_FILE = 0x10000000;
 constexpr uint32_t SND_FLAG_COUNTED = 0x20000000;     // set by the system
 constexpr uint32_t SND_FLAG_HANDLELESS = 0x80000000;  // set by the system
-constexpr uint32_t SND_NUM_TYPES = 5;
 // At most this many sounds wait or play at once; a newer, more important one pushes out
 // the least important.
 constexpr uint32_t SND_MAX_SOUNDS = 256;

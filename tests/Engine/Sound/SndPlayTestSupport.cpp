@@ -25,17 +25,16 @@ uint32_t SndGetNow() { return g_sndTest.now; }
 uint32_t SndGetElapsed() { return g_sndTest.elapsed; }
 float SndGetTypeVolume(uint32_t type) { return g_sndTest.typeVolume[type]; }
 int32_t SndGetTypeVolumeUnits(uint32_t type) { return g_sndTest.typeUnits[type]; }
-bool SndIsAudible() { return g_sndTest.audible; }
-uint32_t SndGetMaxDecodes() { return g_sndTest.maxDecodes; }
+bool SndIsAppAudible() { return g_sndTest.audible; }
+int SndGetMaxDecodes() { return (int)g_sndTest.maxDecodes; }
 uint32_t SndGetFaderStep() { return g_sndTest.faderStep; }
-uint32_t SndGetDecodeSteps() { return g_sndTest.decodeSteps; }
+int SndGetDecodeSteps() { return (int)g_sndTest.decodeSteps; }
 float SndGetMoveThreshold() { return g_sndTest.moveThreshold; }
 const float* SndGetListenerPosition() { return g_sndTest.listener; }
 void SndMarkListenerDirty() {}
 float SndGetMaxDistanceScaleSq() { return g_sndTest.maxDistanceScaleSq; }
 float SndGetMaxDistanceSq() { return g_sndTest.maxDistanceSq; }
 int32_t SndGetDeviceSetting() { return g_sndTest.deviceSetting; }
-int SndGetReverbEnabled() { return 0; }
 
 // --- The stand-in decoder ----------------------------------------------------------------------
 namespace {
