@@ -94,7 +94,10 @@ int32_t SndEffectiveVolume(const SndPlayInfo& info, const SndCategory* category)
 
 void SndPlayOnDevice(CSoundImp* sound) {
     sound->m_info.volume = SndEffectiveVolume(sound->m_info, sound->m_category);
-    if (sound->m_info.flags & SND_FLAG_3D) SndMarkListenerDirty();
+    if (sound->m_info.flags & SND_FLAG_3D) {
+        SndSendEnvironment(sound);
+        SndMarkListenerDirty();
+    }
     SndGetDevice()->Play(&sound->m_info, &sound->m_source->m_format, sound->m_buffer);
 }
 
@@ -124,6 +127,7 @@ CSoundImp* ISndPlay::SndSoundCreate(CSndCacheImp* source, CSoundHandle* handle, 
     sound->m_info = *info;
     sound->m_info.flags = flags;
     sound->m_source = source;
+    SndInitSoundEnv(&sound->m_envProps);
     sound->m_handle = handle;
     if (handle) handle->m_sound = sound;
     source->AddInstance(sound);

@@ -81,7 +81,8 @@ void SndDetach(HSound sound);
 void SndCheckCompletion();                 // one-shots that ended are destroyed
 void SndUpdateVoices();                    // voices of looping 3-D sounds by distance
 void SndUpdateEnvelopes();                 // envelope steps of playing sounds
-void SndReapplyTypeVolume(uint32_t type);  // after a type's volume or fader changed
+// The environment of every playing sound, right after the environment fader stepped.
+void SndUpdateSoundEnvironments();
 uint32_t SndGetQueuedSoundCount();         // sounds in the priority queue that do not stream
 uint32_t SndGetStreamingCount();           // sounds holding a device stream
 // Destroys every sound (restart and shutdown).

@@ -9,6 +9,7 @@
 #include "Engine/Sound/SndCategory.h"
 #include "Engine/Sound/SndDecode.h"
 #include "Engine/Sound/SndPlay.h"
+#include "Engine/Sound/SndReverb.h"
 
 namespace ISndPlay {
 
@@ -39,6 +40,12 @@ public:
     SndCategory* m_category = nullptr;
     // Membership of the global collections.
     bool m_inQueue = false, m_inCheck = false, m_in3dLoop = false, m_inEnv = false;
+    // Occlusion: the record sent to the device, when the map is asked next (seconds), the
+    // level the occlusion moves towards (linear), and whether the map was ever asked.
+    SndSoundEnvProps m_envProps = {};
+    float m_nextCheck = 0.0f;
+    float m_occlusionTarget = 1.0f;
+    bool m_checked = false;
 
     int Start();  // 1 started; 0 failed, the caller destroys the sound
     int PrepareStream();
@@ -85,5 +92,8 @@ void SndCacheRequest(const char16_t* name, CSoundHandle* handle, uint32_t flags,
 CSoundImp* SndSoundCreate(CSndCacheImp* source, CSoundHandle* handle, const SndPlayInfo* info, uint32_t flags,
                           const SndEnvelopes* envelopes);
 void SndSoundDestroy(CSoundImp* sound);
+// Computes the sound's environment (room sends and occlusion) and sends it to the device.
+// REQUIRES: the sound holds a device sound.
+void SndSendEnvironment(CSoundImp* sound);
 
 }  // namespace ISndPlay

@@ -102,5 +102,3 @@ void SndUpdateEnvelopes() {
         }
     }
 }
-
-void SndReapplyTypeVolume(uint32_t type) { SndCacheReapplyTypeVolume(type); }

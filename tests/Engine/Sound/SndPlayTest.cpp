@@ -387,8 +387,46 @@ TEST_F(SndPlayTest, VolumeEnvelopeStepsTheDeviceVolume) {
     SndTestUpdate(50);
     SndTestUpdate(50);
     SndTestUpdate(50);
-    EXPECT_EQ(SndTestLog(), (std::vector<std::string>{"SetVolume #1 -693", "SetVolume #1 -193"}));
+    std::vector<std::string> volumes;
+    for (const std::string& line : SndTestLog())
+        if (line.rfind("SetVolume", 0) == 0) volumes.push_back(line);
+    EXPECT_EQ(volumes, (std::vector<std::string>{"SetVolume #1 -693", "SetVolume #1 -193"}));
     EXPECT_TRUE(SndIsPlaying(h));
+}
+
+}  // namespace
+
+namespace {
+
+struct OcclusionCase {
+    float x;       // the sound at (x, 0, -120): level with the ear, x units away
+    float target;  // the linear level the occlusion takes
+};
+const OcclusionCase OCCLUSION_CASES[] = {
+    {100, 1.0f},                                 // too near to be occluded
+    {241, 0.4f - 0.2f * (241.0f * 241.0f) / 35942400.0f},  // just past the near limit: about 0.4
+    {6000, 0.2f},                                // far: held at 0.2
+};
+
+TEST_F(SndPlayTest, OccludedSoundsAreHeldDownByDistance) {
+    g_sndTest.reverb = 1;
+    g_sndTest.quality = 3;
+    g_sndTest.mapBlocks = 0.5f;  // a wall half way
+    std::u16string a = Write("a.mp3", SndTestMp3(1, 22050, 10));
+    for (const OcclusionCase& c : OCCLUSION_CASES) {
+        const float pos[3] = {c.x, 0, -120};
+        Keep(SndPlay3d(a.c_str(), 0, pos, 0));
+    }
+    Decoded();
+    std::vector<std::string> env;
+    for (const std::string& line : SndTestLog())
+        if (line.rfind("SetSoundEnvironment", 0) == 0) env.push_back(line);
+    ASSERT_GE(env.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(OCCLUSION_CASES[i].x);
+        EXPECT_EQ(env[i], "SetSoundEnvironment #1 occlusion=" + std::to_string(SndVolumeToUnits(OCCLUSION_CASES[i].target)));
+    }
+    EXPECT_EQ(g_sndTest.mapQueries, 2u);  // the near sound needs no query
 }
 
 }  // namespace

@@ -14,7 +14,10 @@
 #include "Engine/Sound/SndDecodeTestHooks.h"
 #include "Engine/Sound/SndDeviceTestHooks.h"
 #include "Engine/Sound/SndPlay.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Sound/SndReverb.h"
 #include "Engine/Sound/SndSettingsUse.h"
+#include "Engine/Sound/SndStartInternal.h"
 
 SndTestSettings g_sndTest;
 
@@ -35,6 +38,22 @@ void SndMarkListenerDirty() {}
 float SndGetMaxDistanceScaleSq() { return g_sndTest.maxDistanceScaleSq; }
 float SndGetMaxDistanceSq() { return g_sndTest.maxDistanceSq; }
 int32_t SndGetDeviceSetting() { return g_sndTest.deviceSetting; }
+float SndGetNowSeconds() { return (float)g_sndTest.now / 1000.0f; }
+float SndGetElapsedSeconds() { return (float)g_sndTest.elapsed / 1000.0f; }
+int SndGetQuality() { return g_sndTest.quality; }
+int SndGetReverbEnabled() { return g_sndTest.reverb; }
+int32_t SndGetEnvironmentUnits() { return 0; }
+// The environment record's own limits and defaults are not what these tests look at.
+void SndInitSoundEnv(SndSoundEnvProps* props) { *props = SndSoundEnvProps(); }
+void SndClampSoundEnv(SndSoundEnvProps*) {}
+
+// --- The map, as the occlusion tests set it ------------------------------------------------
+int MapIsCreated() { return g_sndTest.mapBlocks >= 0.0f; }
+int MapQueryLine(const float*, const float*, uint32_t, float* fraction, float) {
+    ++g_sndTest.mapQueries;
+    *fraction = g_sndTest.mapBlocks;
+    return g_sndTest.mapBlocks < 1.0f;
+}
 
 // --- The stand-in decoder ----------------------------------------------------------------------
 namespace {
@@ -146,6 +165,7 @@ void SndTestUpdate(uint32_t ms) {
     SndCacheUpdatePending();
     SndUpdateVoices();
     SndUpdateEnvelopes();
+    SndUpdateSoundEnvironments();
     SndCacheEvict();
 }
 

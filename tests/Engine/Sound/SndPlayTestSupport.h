@@ -21,6 +21,10 @@ struct SndTestSettings {
     float maxDistanceScaleSq = 40.0f * 40.0f;
     float maxDistanceSq = (40.0f * 480.0f) * (40.0f * 480.0f);
     int32_t deviceSetting = 3;
+    int quality = 2;
+    int reverb = 0;
+    float mapBlocks = -1.0f;  // below 0: no map; else where the line query finds a blocker (1: none)
+    uint32_t mapQueries = 0;
     bool nullDevice = false;
     uint32_t now = 1000;  // SndTestStart moves it on from the previous test's
     uint32_t elapsed = 0;
