@@ -30,6 +30,7 @@ static std::list<CDecodeTask*> s_finished;
 static HThread s_decodeThread;
 static uint32_t s_finishedTotal;  // under s_lock
 static uint32_t s_resultTotal;    // under s_lock
+static uint32_t s_passTotal;      // under s_lock
 static CSyncEvent* s_taskFinished;  // auto reset, for tests that wait on a decode
 static uint32_t s_lastSweep;
 
@@ -94,7 +95,9 @@ static uint32_t SndDecodeRunAll() {
         }
     }
     s_queue.erase(marker);
+    ++s_passTotal;
     s_lock->Leave();
+    s_taskFinished->Set();
     return wait;
 }
 
@@ -252,6 +255,20 @@ uint32_t SndDecodeTestResultCount() {
 
 bool SndDecodeTestWaitResults(uint32_t count, uint32_t timeoutMs) {
     while (SndDecodeTestResultCount() < count)
+        if (!s_taskFinished->Wait(timeoutMs)) return false;
+    return true;
+}
+
+uint32_t SndDecodeTestPassCount() {
+    SndDecodeMakeSync();
+    s_lock->Enter();
+    uint32_t n = s_passTotal;
+    s_lock->Leave();
+    return n;
+}
+
+bool SndDecodeTestWaitPasses(uint32_t count, uint32_t timeoutMs) {
+    while (SndDecodeTestPassCount() < count)
         if (!s_taskFinished->Wait(timeoutMs)) return false;
     return true;
 }

@@ -11,3 +11,7 @@ bool SndDecodeTestWaitFinished(uint32_t count, uint32_t timeoutMs);
 // Decode tasks (whole files and streams) that have published their result.
 uint32_t SndDecodeTestResultCount();
 bool SndDecodeTestWaitResults(uint32_t count, uint32_t timeoutMs);
+// Passes of the decode thread over its queue; waiting for two more than now guarantees a
+// whole pass that began after the call.
+uint32_t SndDecodeTestPassCount();
+bool SndDecodeTestWaitPasses(uint32_t count, uint32_t timeoutMs);

@@ -29,6 +29,13 @@ struct LockedFile {
     uint32_t size = 0;
 };
 
+// Starts a device sound as the playing side does.
+void SndInfoPlay(SndDeviceSound* sound, const WAVEFORMATEX* format) {
+    SndPlayInfo info = {};
+    info.flags = SND_FLAG_STREAMING;
+    SndMuteDevice()->Play(&info, format, sound);
+}
+
 class SndDecode : public testing::Test {
 protected:
     void SetUp() override { SndTestStart(); }
@@ -137,6 +144,31 @@ TEST_F(SndDecode, StreamStartsWithItsBufferFilledAndSilenceAfterTheData) {
     EXPECT_EQ(log[0], "CreateSound #1 flags=0x40000000 bytes=175104 rate=22050 channels=1 bits=16");
     EXPECT_EQ(log[1], "Lock #1 bytes=175104");
     EXPECT_EQ(log[2], "Unlock #1 written=175104");
+    HandleClose(HandleOf(task));
+    SndMuteDevice()->ReleaseSound(sound);
+}
+
+TEST_F(SndDecode, ShortStreamPlaysOutOnceItsBufferIsRewritten) {
+    // 2 frames of data in a ring of 175104 bytes (44100 bytes a second), not looping.
+    LockedFile f(m_temp, "s.mp3", SndTestMp3(1, 22050, 2));
+    HDecodeTask task = SndDecodeStartFile(f.file, f.data, f.size, SND_FLAG_STREAMING);
+    SndDeviceSound* sound;
+    uint32_t bytes;
+    WAVEFORMATEX format;
+    ASSERT_EQ(Finish(&task, &sound, &bytes, &format), 1);
+    SndInfoPlay(sound, &format);
+    SndTestLog();
+    auto advance = [](uint32_t ms) {
+        g_sndTest.elapsed = ms;  // the mute device moves its play cursor by the elapsed time
+        static const float ORIGIN[3] = {0, 0, 0};
+        SndMuteDevice()->SetListener(ORIGIN, ORIGIN);
+    };
+    advance(3945);  // cursor at 173974: the fill writes silence up to 172800
+    ASSERT_TRUE(SndDecodeTestWaitPasses(SndDecodeTestPassCount() + 2, 60000));
+    EXPECT_EQ(SndTestLog(), (std::vector<std::string>{"Lock #1 bytes=172800", "Unlock #1 written=172800"}));
+    advance(94);  // cursor wrapped to 3015: this fill reaches the ring's end
+    ASSERT_TRUE(SndDecodeTestWaitFinished(m_finished + 1, 60000));
+    EXPECT_EQ(SndTestLog(), (std::vector<std::string>{"Lock #1 bytes=4608", "Unlock #1 written=4608", "StopLooping #1"}));
     HandleClose(HandleOf(task));
     SndMuteDevice()->ReleaseSound(sound);
 }

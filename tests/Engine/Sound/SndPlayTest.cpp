@@ -31,6 +31,7 @@ protected:
     void SetUp() override {
         SndTestStart();
         m_results = SndDecodeTestResultCount();
+        m_finishedBase = SndDecodeTestFinishedCount();
     }
     void TearDown() override {
         for (HSound h : m_handles) HandleClose(HandleOf(h));
@@ -74,6 +75,7 @@ protected:
 
     CTempDir m_temp;
     uint32_t m_results = 0;
+    uint32_t m_finishedBase = 0;
     std::vector<HSound> m_handles;
     std::vector<std::pair<HFile, const void*>> m_held;
 };
@@ -339,10 +341,9 @@ TEST_F(SndPlayTest, StopWithFadeHandsTheSoundToAFade) {
     std::u16string a = Write("a.mp3", SndTestMp3(1, 22050, 10));
     HSound h = Play(a, SND_FLAG_LOOPING);
     Decoded();
-    uint32_t finished = SndDecodeTestFinishedCount();
     SndStop(h, 20);
     EXPECT_FALSE(SndIsPlaying(h));
-    ASSERT_TRUE(SndDecodeTestWaitFinished(finished + 1, 60000));
+    ASSERT_TRUE(SndDecodeTestWaitFinished(m_finishedBase + 2, 60000));  // the decode, then the fade
     EXPECT_EQ(SndMuteLiveSoundCount(), 1u);
     SndTestUpdate(200);
     std::vector<std::string> log = SndTestLog();
