@@ -48,6 +48,8 @@ void SndReinitialize();
 // Stops everything and makes the null device current. At exit and on a device failure.
 void SndShutdown();
 CSndDevice* SndGetDevice();
+// What the current device is, for the start-up log: "null", "mute" or "mixing library".
+const char* SndGetDeviceLabel();
 bool SndIsNullDevice();
 int SndGetSpeakerLayout();
 // The window the device attaches to (opaque; the mixing-library device needs one to start).

@@ -73,6 +73,13 @@ void SndReportDevice() {
 
 CSndDevice* SndGetDevice() { return s_device ? s_device : SndNullDevice(); }
 bool SndIsNullDevice() { return SndGetDevice() == SndNullDevice(); }
+
+const char* SndGetDeviceLabel() {
+    CSndDevice* device = SndGetDevice();
+    if (device == SndMixDevice()) return "mixing library";
+    if (device == SndMuteDevice()) return "mute";
+    return "null";
+}
 int SndGetSpeakerLayout() { return SndGetDevice()->GetSpeakerLayout(); }
 void SndSetDevice(int32_t setting) { s_setting = setting; }
 int32_t SndGetDeviceSetting() { return s_setting; }

@@ -264,6 +264,7 @@ void MainCliGameStart() {
     MakeArchiveFilePath(MAINCLI_REVERB_PRESETS_FILE, path);
     SndLoadReverbPresets(path);
     SndInitialize(0);
+    LogMsgA(LOG_DEBUG, "Start: sound on the %s device", SndGetDeviceLabel());
 
     UiStartScreens();
     if (ParamGetFlag(PARAM_FLAG_LODFULL)) {

@@ -30,6 +30,7 @@ int SndLoadReverbPresets(const char16_t*) {
 void SndInitialize(uint32_t seed) { CallLogAdd("SndInitialize(" + Num(seed) + ")"); }
 void SndSetAppActive(int active) { CallLogAdd("SndSetAppActive(" + Num(uint32_t(active)) + ")"); }
 void SndShutdown() { CallLogAdd("SndShutdown"); }
+const char* SndGetDeviceLabel() { return "null"; }
 
 void ModelForceAnimate(int push) { CallLogAdd("ModelForceAnimate(" + Num(push) + ")"); }
 void ModelForceFullDetail(int push) { CallLogAdd("ModelForceFullDetail(" + Num(push) + ")"); }
