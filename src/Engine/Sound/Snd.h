@@ -125,3 +125,6 @@ uint32_t SndGetFaderStep();
 int SndGetDecodeSteps();
 float SndGetMoveThreshold();
 float SndGetFreeVoiceFraction();
+// Diagnostics: 0 queued sounds that do not stream, 1 streaming sounds, 2 script timers,
+// 4 whole-file decodes alive; any other value 0.
+uint32_t SndGetStat(uint32_t which);
