@@ -9,6 +9,9 @@
 
 namespace IMixer {
 
+// The largest history either effect asks of the pool (which takes 32-bit sizes).
+constexpr uint64_t FX_MAX_HISTORY_BYTES = 0x7FFFFFF0u;
+
 // Samples the ring and its guard frame take at `channels` wide; a history smaller than that
 // cannot take the block, which then passes unchanged.
 static bool FxHistoryHolds(uint32_t historyBytes, uint32_t length, int32_t channels) {
@@ -83,9 +86,9 @@ static MIX_RESULT FxFlangeCreate(MIX_DSP_CALL_STATE* state) {
     // 40 ms of 16-bit frames plus slack, for the widest block the system mixes (its output
     // or its widest input), so the ring's guard frame always fits.
     int32_t channels = outputChannels > inputChannels ? outputChannels : inputChannels;
-    uint32_t frames = (uint32_t)(rate * 40) / 1000u;
-    e->m_historyBytes = frames * (uint32_t)channels * 2u + 1024u;
-    e->m_history = (int16_t*)MIX_CALLOC(e->m_historyBytes);
+    uint64_t bytes = (uint64_t)(uint32_t)rate * 40u / 1000u * (uint32_t)channels * 2u + 1024u;
+    e->m_historyBytes = bytes < FX_MAX_HISTORY_BYTES ? (uint32_t)bytes : 0;
+    e->m_history = e->m_historyBytes ? (int16_t*)MIX_CALLOC(e->m_historyBytes) : nullptr;
     if (!e->m_history) return MIX_ERR_NO_MEMORY;
     e->m_phase = 0;
     r = FxApplyDefaults(state);
@@ -230,9 +233,9 @@ static MIX_RESULT FxChorusCreate(MIX_DSP_CALL_STATE* state) {
     e->m_outputRate = rate;
     int32_t channels = outputChannels > inputChannels ? outputChannels : inputChannels;
     // 200 ms of 16-bit frames (the longest ring) plus slack.
-    uint32_t frames = (uint32_t)(rate * 200) / 1000u;
-    e->m_historyBytes = (uint32_t)channels * frames * 2u + 1024u;
-    e->m_history = (int16_t*)MIX_CALLOC(e->m_historyBytes);
+    uint64_t bytes = (uint64_t)(uint32_t)channels * ((uint64_t)(uint32_t)rate * 200u / 1000u) * 2u + 1024u;
+    e->m_historyBytes = bytes < FX_MAX_HISTORY_BYTES ? (uint32_t)bytes : 0;
+    e->m_history = e->m_historyBytes ? (int16_t*)MIX_CALLOC(e->m_historyBytes) : nullptr;
     if (!e->m_history) return MIX_ERR_NO_MEMORY;
     e->m_phase = 0;
     r = FxApplyDefaults(state);

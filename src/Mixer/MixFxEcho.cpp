@@ -8,6 +8,9 @@
 
 namespace IMixer {
 
+// The largest delay line either echo asks of the pool.
+constexpr uint64_t FX_MAX_LINE_BYTES = 0x7FFFFFF0u;
+
 // ---- echo ---------------------------------------------------------------------------------
 
 namespace {
@@ -60,14 +63,16 @@ static MIX_RESULT FxEchoSet(MIX_DSP_CALL_STATE* state, int32_t index, float valu
     if (e->m_maxChannels != 0) e->m_channels = e->m_maxChannels;
     FxConnectionLock connections(state);
     if (e->m_delay != oldDelay || e->m_channels != oldChannels || !e->m_history) {
-        uint32_t length = (uint32_t)(int64_t)(e->m_delay * (float)e->m_outputRate) / 1000u;
+        uint64_t length = (uint64_t)(int64_t)((double)e->m_delay * e->m_outputRate) / 1000u;
         if (length < 1) length = 1;
         if (e->m_history) MIX_FREE(e->m_history);
         e->m_history = nullptr;
         e->m_historyBytes = 0;
-        e->m_length = length;
+        e->m_length = 0;
+        // The pool takes 32-bit sizes: a line that would not fit is an allocation failure.
         uint64_t bytes = (uint64_t)(uint32_t)e->m_channels * length * 2u;
-        if (e->m_channels > 0 && bytes < 0x7FFFFFFF) e->m_history = (int16_t*)MIX_CALLOC(bytes);
+        if (e->m_channels > 0 && bytes < FX_MAX_LINE_BYTES) e->m_history = (int16_t*)MIX_CALLOC(bytes);
+        if (e->m_history) e->m_length = (uint32_t)length;
         // Without a history the echo passes its blocks through until a change succeeds.
         if (!e->m_history) return MIX_ERR_NO_MEMORY;
         e->m_historyBytes = (uint32_t)bytes;
@@ -225,12 +230,13 @@ static MIX_RESULT FxItEchoSet(MIX_DSP_CALL_STATE* state, int32_t index, float va
     for (int32_t s = 0; s < 2; ++s) {
         if (e->m_delay[s] == old[s] && e->m_buffer[s]) continue;
         // Before its delay is set (while create applies the defaults) a side gets one sample.
-        uint32_t length = (uint32_t)(int64_t)(e->m_delay[s] * (float)rate) / 1000u;
+        uint64_t length = (uint64_t)(int64_t)((double)e->m_delay[s] * rate) / 1000u;
         if (length < 1) length = 1;
         if (e->m_buffer[s]) MIX_FREE(e->m_buffer[s]);
-        e->m_buffer[s] = (float*)MIX_CALLOC((size_t)length * sizeof(float));
-        e->m_bufferBytes[s] = e->m_buffer[s] ? length * (uint32_t)sizeof(float) : 0;
-        e->m_length[s] = e->m_buffer[s] ? length : 0;
+        uint64_t bytes = length * sizeof(float);
+        e->m_buffer[s] = bytes < FX_MAX_LINE_BYTES ? (float*)MIX_CALLOC(bytes) : nullptr;
+        e->m_bufferBytes[s] = e->m_buffer[s] ? (uint32_t)bytes : 0;
+        e->m_length[s] = e->m_buffer[s] ? (uint32_t)length : 0;
         if (!e->m_buffer[s]) return MIX_ERR_NO_MEMORY;  // the next change tries again
         replaced = true;
     }
