@@ -38,17 +38,15 @@ static void FxFilterRun(const float* in, float* out, uint32_t n, int32_t channel
 
 template <class Step>
 static void FxFilterBlock(const float* in, float* out, uint32_t n, int32_t channels, uint16_t mask,
-                          FxDenormalGuard& guard, Step step) {
-    if (FxAllActive(mask, channels)) {
-        switch (channels) {
-        case 1: return FxFilterRun<1>(in, out, n, channels, mask, guard, step);
-        case 2: return FxFilterRun<2>(in, out, n, channels, mask, guard, step);
-        case 6: return FxFilterRun<6>(in, out, n, channels, mask, guard, step);
-        case 8: return FxFilterRun<8>(in, out, n, channels, mask, guard, step);
-        default: break;
-        }
-    }
-    FxFilterRun<0>(in, out, n, channels, mask, guard, step);
+                          FxDenormalGuard& shared, Step step) {
+    FxDenormalGuard guard = shared;  // local for the block, like the filters' history
+    bool all = FxAllActive(mask, channels);
+    if (all && channels == 1) FxFilterRun<1>(in, out, n, channels, mask, guard, step);
+    else if (all && channels == 2) FxFilterRun<2>(in, out, n, channels, mask, guard, step);
+    else if (all && channels == 6) FxFilterRun<6>(in, out, n, channels, mask, guard, step);
+    else if (all && channels == 8) FxFilterRun<8>(in, out, n, channels, mask, guard, step);
+    else FxFilterRun<0>(in, out, n, channels, mask, guard, step);
+    shared = guard;
 }
 
 // Silence on the active channels, inactive ones passed.
@@ -146,8 +144,12 @@ static MIX_RESULT FxLowpassRead(MIX_DSP_CALL_STATE* state, float* in, float* out
     if (!FxAnyActive(mask, channels)) return FxCopy(out, in, n, channels), MIX_OK;
     const FxLowpassSection s1 = e->m_sections[0], s2 = e->m_sections[1];
     const float gain = e->m_overallGain;
+    // A local copy of the history: the output buffer could alias the object's fields, so
+    // the compiler would otherwise reload and store them on every sample.
+    float history[FX_MAX_CHANNELS][4];
+    memcpy(history, e->m_history, sizeof history);
     FxFilterBlock(in, out, n, channels, mask, s_lowpassGuard, [&](int32_t c, float x) {
-        float* h = e->m_history[c];
+        float* h = history[c];
         float y = x * gain;
         float w = y - s1.m_den1 * h[0] - s1.m_den2 * h[1];
         y = w + s1.m_num1 * h[0] + s1.m_num2 * h[1];
@@ -159,6 +161,7 @@ static MIX_RESULT FxLowpassRead(MIX_DSP_CALL_STATE* state, float* in, float* out
         h[2] = w;
         return y;
     });
+    memcpy(e->m_history, history, sizeof history);
     return MIX_OK;
 }
 
@@ -257,13 +260,16 @@ static MIX_RESULT FxItLowpassRead(MIX_DSP_CALL_STATE* state, float* in, float* o
         for (int32_t c = 0; c < channels && c < FX_MAX_CHANNELS; ++c) e->m_history[c][0] = e->m_history[c][1] = 0;
         return MIX_OK;
     }
+    float history[FX_MAX_CHANNELS][2];  // local: see the low-pass
+    memcpy(history, e->m_history, sizeof history);
     FxFilterBlock(in, out, n, channels, mask, s_itLowpassGuard, [&](int32_t c, float x) {
-        float* h = e->m_history[c];
+        float* h = history[c];
         float y = g * x + fb1 * h[1] + fb0 * h[0];
         h[1] = h[0];
         h[0] = y;
         return y;
     });
+    memcpy(e->m_history, history, sizeof history);
     return MIX_OK;
 }
 
@@ -359,14 +365,18 @@ static MIX_RESULT FxHighpassRead(MIX_DSP_CALL_STATE* state, float* in, float* ou
     }
     const float inv = 1.0f / e->m_a0;
     const float b0 = e->m_b0 * inv, b1 = e->m_b1 * inv, b2 = e->m_b2 * inv, a1 = e->m_a1 * inv, a2 = e->m_a2 * inv;
+    float h[FX_MAX_CHANNELS][4];  // x1, x2, y1, y2; local: see the low-pass
+    for (int32_t c = 0; c < FX_MAX_CHANNELS; ++c) h[c][0] = e->m_x1[c], h[c][1] = e->m_x2[c], h[c][2] = e->m_y1[c], h[c][3] = e->m_y2[c];
     FxFilterBlock(in, out, n, channels, mask, s_highpassGuard, [&](int32_t c, float x) {
-        float y = b0 * x + b1 * e->m_x1[c] + b2 * e->m_x2[c] - a1 * e->m_y1[c] - a2 * e->m_y2[c];
-        e->m_x2[c] = e->m_x1[c];
-        e->m_x1[c] = x;
-        e->m_y2[c] = e->m_y1[c];
-        e->m_y1[c] = y;
+        float* m = h[c];
+        float y = b0 * x + b1 * m[0] + b2 * m[1] - a1 * m[2] - a2 * m[3];
+        m[1] = m[0];
+        m[0] = x;
+        m[3] = m[2];
+        m[2] = y;
         return y;
     });
+    for (int32_t c = 0; c < FX_MAX_CHANNELS; ++c) e->m_x1[c] = h[c][0], e->m_x2[c] = h[c][1], e->m_y1[c] = h[c][2], e->m_y2[c] = h[c][3];
     return MIX_OK;
 }
 
@@ -467,12 +477,15 @@ static MIX_RESULT FxSimpleRead(MIX_DSP_CALL_STATE* state, float* in, float* out,
         return MIX_OK;
     }
     const float k = e->m_c, k1 = e->m_oneMinusC;
+    float poles[FX_MAX_CHANNELS][2];  // local: see the low-pass
+    memcpy(poles, e->m_state, sizeof poles);
     FxFilterBlock(in, out, n, channels, mask, s_simpleGuard, [&](int32_t c, float x) {
-        float* s = e->m_state[c];
+        float* s = poles[c];
         s[0] = k * x + k1 * s[0];
         s[1] = k1 * s[1] + k * s[0];
         return s[1];
     });
+    memcpy(e->m_state, poles, sizeof poles);
     return MIX_OK;
 }
 
@@ -560,9 +573,12 @@ static MIX_RESULT FxEqRead(MIX_DSP_CALL_STATE* state, float* in, float* out, uin
         FxEqUpdate(state, e);
     const float inv = 1.0f / e->m_a0;
     const float b0 = e->m_b0 * inv, b1 = e->m_b1 * inv, b2 = e->m_b2 * inv, a1 = e->m_a1 * inv, a2 = e->m_a2 * inv;
+    float xs[FX_MAX_CHANNELS][2], ys[FX_MAX_CHANNELS][2];  // local: see the low-pass
+    memcpy(xs, e->m_x, sizeof xs);
+    memcpy(ys, e->m_y, sizeof ys);
     FxFilterBlock(in, out, n, channels, mask, s_eqGuard, [&](int32_t c, float x) {
-        float* xh = e->m_x[c];
-        float* yh = e->m_y[c];
+        float* xh = xs[c];
+        float* yh = ys[c];
         float y = b0 * x + b1 * xh[0] + b2 * xh[1] - a1 * yh[0] - a2 * yh[1];
         xh[1] = xh[0];
         xh[0] = x;
@@ -570,6 +586,8 @@ static MIX_RESULT FxEqRead(MIX_DSP_CALL_STATE* state, float* in, float* out, uin
         yh[0] = y;
         return y;
     });
+    memcpy(e->m_x, xs, sizeof xs);
+    memcpy(e->m_y, ys, sizeof ys);
     return MIX_OK;
 }
 
