@@ -90,24 +90,30 @@ bool GrTextureLoadFile(GrTextureFileEntry* entry, bool wait, uint32_t* byteCount
             if (ExtractArchiveFileId(path, nullptr)) return true;
             // Missing for good (also when it vanished before a reload): nothing more to try.
             entry->m_pendingLink.Unlink();
-            entry->m_data->InstallPlaceholder(cube ? u"Cube texture '%s' file not found"
-                                                   : u"Texture '%s' file not found",
-                                              path);
+            CIGrTextureData* data = entry->m_data;
+            data->AddRef();
+            data->InstallPlaceholder(cube ? u"Cube texture '%s' file not found" : u"Texture '%s' file not found",
+                                     path);
+            data->Release();
             return false;
         }
         IGrTextureFileRequeue(entry);
     }
     if (!wait && !FileIsReady(entry->m_file)) return true;
     uint32_t bytes = 0;
-    const void* data = FileLockData(entry->m_file, &bytes);
+    HFile file = entry->m_file;
+    entry->m_file = nullptr;
+    const void* bits = FileLockData(file, &bytes);
     if (byteCounter) *byteCounter += bytes;
     entry->m_pendingLink.Unlink();
-    // The data installs (and may process queued work) while the bytes are locked; the file
-    // closes only afterwards.
-    entry->m_data->InstallFile(data, bytes, path);
-    FileUnlockData(entry->m_file, data);
-    HandleClose(HandleOf(entry->m_file));
-    entry->m_file = nullptr;
+    // Installing runs the queued work of the texture, which may drop the last reference to
+    // it (and so this entry): hold one until the file is closed.
+    CIGrTextureData* data = entry->m_data;
+    data->AddRef();
+    data->InstallFile(bits, bytes, path);
+    FileUnlockData(file, bits);
+    HandleClose(HandleOf(file));
+    data->Release();
     return true;
 }
 

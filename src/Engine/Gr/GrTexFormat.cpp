@@ -18,7 +18,8 @@ uint32_t IGrTextureFallbacks(uint32_t format, uint32_t out[16]) {
     // Signed formats convert only into each other.
     if (format == GR_FORMAT_VU88) out[n++] = GR_FORMAT_UV88;
     if (cls & IMG_FMT_SIGNED) return n;
-    if (cls & IMG_FMT_LUMINANCE) out[n++] = GR_FORMAT_AL88;
+    // Packed luminance only: R 32F and INTZ hold one value but are no grey images.
+    if (cls & IMG_FMT_PACKED_LUMINANCE) out[n++] = GR_FORMAT_AL88;
     // The nearest relative first.
     if (format == GR_FORMAT_RGB888) out[n++] = GR_FORMAT_ARGB8888;
     if (format == GR_FORMAT_RGB555) out[n++] = GR_FORMAT_ARGB1555;
