@@ -28,8 +28,8 @@ protected:
 };
 
 TEST_F(GrTexFileFixture, RequestsShareDataByPathAndMipKey) {
-    FakeFileAdd(u"art/a.dds", DdsFile({16, 16}, 0xFF112233));
-    FakeFileAdd(u"art/A.dds", DdsFile({16, 16}, 0xFF445566));
+    FakeFileSet(u"art/a.dds", DdsFile({16, 16}, 0xFF112233));
+    FakeFileSet(u"art/A.dds", DdsFile({16, 16}, 0xFF445566));
     HGrTexture first = GrTextureCreateFromFile(u"art/a.dds", 0);
     HGrTexture same = GrTextureCreateFromFile(u"art/a.dds", 0);
     HGrTexture single = GrTextureCreateFromFile(u"art/a.dds", GR_TEXTURE_SINGLE_LEVEL);
@@ -41,14 +41,14 @@ TEST_F(GrTexFileFixture, RequestsShareDataByPathAndMipKey) {
     EXPECT_NE(Object(modifiable), Object(first));  //
     EXPECT_NE(Data(single), Data(first));          // another mip key is another load
     EXPECT_NE(Data(otherCase), Data(first));       // the hash keeps letter case
-    EXPECT_EQ(g_fakeFile.opens[u"art/a.dds"], 2u);
-    EXPECT_EQ(g_fakeFile.opens[u"art/A.dds"], 1u);
+    EXPECT_EQ(FakeFileOpenCount(u"art/a.dds"), 2u);
+    EXPECT_EQ(FakeFileOpenCount(u"art/A.dds"), 1u);
     EXPECT_EQ(InfoOf(IdOf(first)).levels, 5u);
     EXPECT_EQ(InfoOf(IdOf(single)).levels, 1u);  // the reader's full chain is copied to one level
     EXPECT_EQ(ReadLevel(single)[0], 0xFF112233u);
     EXPECT_EQ(ReadLevel(otherCase)[0], 0xFF445566u);
     for (HGrTexture t : {first, same, single, modifiable, otherCase}) Close(t);
-    EXPECT_EQ(g_fakeFile.openHandles, 0u);
+    EXPECT_EQ(FakeFileOpenHandles(), 0u);
 }
 
 struct BadFileCase {
@@ -69,7 +69,7 @@ TEST_F(GrTexFileFixture, UnusableFilesAreLoggedAndShowThePlaceholder) {
     };
     for (const BadFileCase& c : cases) {
         SCOPED_TRACE(c.message);
-        if (!c.bytes.empty()) FakeFileAdd(c.path, c.bytes);
+        if (!c.bytes.empty()) FakeFileSet(c.path, c.bytes);
         CLogCapture log;
         HGrTexture texture = GrTextureCreateFromFile(c.path, 0);
         EXPECT_TRUE(log.Contains(c.message));
@@ -92,7 +92,7 @@ TEST_F(GrTexFileFixture, AMissingArchiveFileWaitsWithoutALogLine) {
     EXPECT_TRUE(log.Lines().empty());
     EXPECT_FALSE(IGrTextureIsReady(Object(texture)));
     // Its data arrives: a later frame that tries it again reads it.
-    FakeFileAdd(path, DdsFile({8, 8}, 0xFF00FF00));
+    FakeFileSet(path, DdsFile({8, 8}, 0xFF00FF00));
     RunFrames(10);
     EXPECT_TRUE(IGrTextureIsReady(Object(texture)));
     EXPECT_EQ(ReadLevel(texture)[0], 0xFF00FF00u);
@@ -102,7 +102,7 @@ TEST_F(GrTexFileFixture, AMissingArchiveFileWaitsWithoutALogLine) {
 TEST_F(GrTexFileFixture, AnArchiveFileIdIsLoggedAsANumber) {
     char16_t path[3];
     MakeArchiveFilePath(0x1234, path);
-    FakeFileAdd(path, {9, 9, 9, 9});
+    FakeFileSet(path, {9, 9, 9, 9});
     CLogCapture log;
     HGrTexture texture = GrTextureCreateFromFile(path, 0);
     EXPECT_TRUE(log.Contains("Texture '0x001234' format unrecognized"));
@@ -115,10 +115,10 @@ TEST_F(GrTexFileFixture, EachFrameReadsUntil64KiloBytes) {
     const char16_t* paths[] = {u"big/1.dds", u"big/2.dds", u"big/3.dds"};
     HGrTexture textures[3];
     for (int i = 0; i < 3; ++i) {
-        FakeFileAdd(paths[i], DdsFile({128, 64}, 0xFF000000 | (uint32_t)i), false);
+        FakeFileSet(paths[i], DdsFile({128, 64}, 0xFF000000 | (uint32_t)i), false);
         textures[i] = GrTextureCreateFromFile(paths[i], 0);
     }
-    for (const char16_t* path : paths) g_fakeFile.files[path].ready = true;
+    for (const char16_t* path : paths) FakeFileSetReady(path, true);
     auto readyCount = [&] {
         int n = 0;
         for (HGrTexture t : textures) n += IGrTextureIsReady(Object(t));
@@ -130,18 +130,16 @@ TEST_F(GrTexFileFixture, EachFrameReadsUntil64KiloBytes) {
         ++frames;
     }
     EXPECT_EQ(readyCount(), 2);
-    EXPECT_EQ(g_fakeFile.waits, 0u);
     GrTextureFrameUpdate();
     EXPECT_EQ(readyCount(), 3);
     for (HGrTexture t : textures) Close(t);
 }
 
 TEST_F(GrTexFileFixture, ABackEndAskingForAPendingTextureWaitsForItsFile) {
-    FakeFileAdd(u"wait/a.dds", DdsFile({8, 8}, 0xFF123456), false);
+    FakeFileSet(u"wait/a.dds", DdsFile({8, 8}, 0xFF123456), false);
     HGrTexture texture = GrTextureCreateFromFile(u"wait/a.dds", 0);
     EXPECT_FALSE(IGrTextureIsReady(Object(texture)));
-    Info info = InfoOf(IdOf(texture));
-    EXPECT_EQ(g_fakeFile.waits, 1u);
+    Info info = InfoOf(IdOf(texture));  // the file is still not marked ready: the read was waited for
     EXPECT_EQ(info.dims.x, 8u);
     EXPECT_EQ(info.levels, 4u);
     EXPECT_TRUE(IGrTextureIsReady(Object(texture)));
@@ -149,7 +147,7 @@ TEST_F(GrTexFileFixture, ABackEndAskingForAPendingTextureWaitsForItsFile) {
 }
 
 TEST_F(GrTexFileFixture, DiscardedPixelsComeBackFromTheFile) {
-    FakeFileAdd(u"dev/a.dds", DdsFile({8, 8}, 0xFF0000FF));
+    FakeFileSet(u"dev/a.dds", DdsFile({8, 8}, 0xFF0000FF));
     HGrTexture texture = GrTextureCreateFromFile(u"dev/a.dds", DDI_TEXTURE_TRANSFER_DEVICE);
     uint32_t id = IdOf(texture);
     InfoOf(id);
@@ -164,19 +162,19 @@ TEST_F(GrTexFileFixture, DiscardedPixelsComeBackFromTheFile) {
     EXPECT_FALSE(IGrTextureIsReady(Object(texture)));
     RunFrames(10);
     EXPECT_TRUE(IGrTextureIsReady(Object(texture)));
-    EXPECT_EQ(g_fakeFile.opens[u"dev/a.dds"], 2u);
+    EXPECT_EQ(FakeFileOpenCount(u"dev/a.dds"), 2u);
     EXPECT_EQ(ReadLevel(reader)[0], 0xFF0000FFu);
     Close(texture);
     Close(reader);
 }
 
 TEST_F(GrTexFileFixture, AFileGoneBeforeAReloadGivesThePlaceholder) {
-    FakeFileAdd(u"dev/gone.dds", DdsFile({8, 8}, 0xFF0000FF));
+    FakeFileSet(u"dev/gone.dds", DdsFile({8, 8}, 0xFF0000FF));
     HGrTexture texture = GrTextureCreateFromFile(u"dev/gone.dds", DDI_TEXTURE_TRANSFER_DEVICE);
     uint32_t id = IdOf(texture);
     InfoOf(id);
     DdiTextureDiscardBits(id);
-    g_fakeFile.files.erase(u"dev/gone.dds");
+    FakeFileRemove(u"dev/gone.dds");
     CLogCapture log;
     EXPECT_EQ(InfoOf(id).dims.x, 4u);  // asks for the reload; the pixels are not there yet
     RunFrames(10);

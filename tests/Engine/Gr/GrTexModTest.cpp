@@ -69,7 +69,7 @@ TEST_F(GrTexModFixture, BlitsOutsideTheDataAreLoggedAndDropped) {
 TEST_F(GrTexModFixture, OpsOnALoadingSourceWaitAndKeepTheirOrder) {
     // The first blit waits for its source's file; a later blit into the same place, from a
     // ready texture, must land after it.
-    FakeFileAdd(u"mod/late.dds", DdsFile({8, 8}, 0xFF0000FF), false);
+    FakeFileSet(u"mod/late.dds", DdsFile({8, 8}, 0xFF0000FF), false);
     HGrTexture late = GrTextureCreateFromFile(u"mod/late.dds", GR_TEXTURE_BLIT_SOURCE);
     HGrTexture ready = SolidTexture({8, 8}, 0xFF00FF00, 0);
     HGrTexture dest = SolidTexture({8, 8}, 0xFF000000, MOD);
@@ -78,7 +78,7 @@ TEST_F(GrTexModFixture, OpsOnALoadingSourceWaitAndKeepTheirOrder) {
     EXPECT_FALSE(IGrTextureIsReady(Object(dest)));
     EXPECT_FALSE(IGrTextureIsReady(Object(late)));
 
-    g_fakeFile.files[u"mod/late.dds"].ready = true;
+    FakeFileSetReady(u"mod/late.dds", true);
     for (int frame = 0; frame < 10; ++frame) {
         GrTextureFrameReset();
         GrTextureFrameUpdate();
@@ -92,12 +92,12 @@ TEST_F(GrTexModFixture, OpsOnALoadingSourceWaitAndKeepTheirOrder) {
 }
 
 TEST_F(GrTexModFixture, AReaderOfFinalPixelsForcesTheQueueAndTheFileThrough) {
-    FakeFileAdd(u"mod/forced.dds", DdsFile({8, 8}, 0xFF0000FF), false);
+    FakeFileSet(u"mod/forced.dds", DdsFile({8, 8}, 0xFF0000FF), false);
     HGrTexture late = GrTextureCreateFromFile(u"mod/forced.dds", GR_TEXTURE_BLIT_SOURCE);
     HGrTexture dest = SolidTexture({8, 8}, 0xFF000000, MOD);
     GrTextureBltRect(dest, {4, 4}, late, {0, 0, 4, 4}, 0, 0);
-    std::vector<uint32_t> pixels = ReadLevel(dest);
-    EXPECT_EQ(g_fakeFile.waits, 1u);
+    std::vector<uint32_t> pixels = ReadLevel(dest);  // the source's file is still not marked ready
+    EXPECT_TRUE(IGrTextureIsReady(Object(late)));
     EXPECT_EQ(pixels[0], 0xFF000000u);
     EXPECT_EQ(pixels[5 * 8 + 5], 0xFF0000FFu);
     EXPECT_TRUE(IGrTextureIsReady(Object(dest)));
@@ -192,7 +192,7 @@ TEST_F(GrTexModFixture, AnIdentityColourAdjustStillChangesNothingButCounts) {
 TEST_F(GrTexModFixture, ClosingTheLastHandleDropsItsQueuedOps) {
     // Ops nobody can see any more are dropped with their references (LeakSanitizer checks),
     // while the source of an op another texture still waits for keeps it.
-    FakeFileAdd(u"mod/drop.dds", DdsFile({8, 8}, 0xFF0000FF), false);
+    FakeFileSet(u"mod/drop.dds", DdsFile({8, 8}, 0xFF0000FF), false);
     HGrTexture late = GrTextureCreateFromFile(u"mod/drop.dds", GR_TEXTURE_BLIT_SOURCE);
     HGrTexture dest = SolidTexture({8, 8}, 0xFF000000, MOD);
     HGrTexture other = SolidTexture({8, 8}, 0xFF000000, MOD);
@@ -203,10 +203,31 @@ TEST_F(GrTexModFixture, ClosingTheLastHandleDropsItsQueuedOps) {
     EXPECT_EQ(IGrTexture2dGetCount(), before - 1);
     Close(late);  // still the source of other's op: its data stays
     EXPECT_EQ(IGrTexture2dGetCount(), before - 1);
-    g_fakeFile.files[u"mod/drop.dds"].ready = true;
+    FakeFileSetReady(u"mod/drop.dds", true);
     EXPECT_EQ(ReadLevel(other)[0], 0xFF0000FFu);
     Close(other);
     EXPECT_EQ(IGrTexture2dGetCount(), before - 3);
+}
+
+TEST_F(GrTexModFixture, AQueuedCopyOfAPlaceholderBecomesReady) {
+    // The file is missing: the texture holds the placeholder and is invalid. A blit waiting
+    // on it makes the copy on write of its alias a queued copy, which must still finish.
+    HGrTexture broken = GrTextureCreateFromFile(u"mod/missing.dds", MOD);
+    FakeFileSet(u"mod/slow.dds", DdsFile({8, 8}, 0xFF0000FF), false);
+    HGrTexture late = GrTextureCreateFromFile(u"mod/slow.dds", GR_TEXTURE_BLIT_SOURCE);
+    GrTextureBlt(broken, {0, 0}, late, 0);
+    HGrTexture alias = GrTextureCreateAlias(broken);
+    GrTextureAdjustColor(alias, 0.5f, 1, 0, 1, 1);
+    EXPECT_FALSE(IGrTextureIsReady(Object(alias)));
+    FakeFileSetReady(u"mod/slow.dds", true);
+    for (int frame = 0; frame < 10; ++frame) {
+        GrTextureFrameReset();
+        GrTextureFrameUpdate();
+    }
+    EXPECT_TRUE(IGrTextureIsReady(Object(broken)));
+    EXPECT_TRUE(IGrTextureIsReady(Object(alias)));
+    EXPECT_EQ(InfoOf(IdOf(alias)).format, (uint32_t)GR_FORMAT_DXT1);
+    for (HGrTexture t : {broken, late, alias}) Close(t);
 }
 
 }  // namespace

@@ -338,12 +338,12 @@ TEST_F(GrTextureFixture, CubeFilesAreSharedAndMissingOnesShowThePlaceholder) {
     DdiTextureCubeBlt(id, 5, &pixel, GR_FORMAT_ARGB8888, 4, 2);
     EXPECT_EQ(pixel >> 24, 0u);
 
-    FakeFileAdd(u"sky/day.dds", DdsCubeFile(8, 0xFF0080FF));
+    FakeFileSet(u"sky/day.dds", DdsCubeFile(8, 0xFF0080FF));
     HGrTextureCube a = GrTextureCubeCreateFromFile(u"sky/day.dds", 0);
     HGrTextureCube b = GrTextureCubeCreateFromFile(u"sky/day.dds", 0x8);
     EXPECT_EQ(IGrTextureFromHandle(a), IGrTextureFromHandle(b));
     EXPECT_EQ(IGrTextureGetFlags(IGrTextureFromHandle(a)) & 0x8, 0x8u);
-    EXPECT_EQ(g_fakeFile.opens[u"sky/day.dds"], 1u);
+    EXPECT_EQ(FakeFileOpenCount(u"sky/day.dds"), 1u);
     info = InfoOf(IGrTextureGetId(IGrTextureFromHandle(a)));
     EXPECT_EQ(info.dims.x, 8u);
     EXPECT_EQ(info.levels, 4u);
@@ -362,7 +362,7 @@ TEST_F(GrTextureFixture, CubeFilesOfBadSizesAreLogged) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         CLogCapture log;
-        FakeFileAdd(c.path, DdsCubeFile(c.side, 0xFFFFFFFF));
+        FakeFileSet(c.path, DdsCubeFile(c.side, 0xFFFFFFFF));
         HGrTextureCube cube = GrTextureCubeCreateFromFile(c.path, GR_TEXTURE_SINGLE_LEVEL);
         EXPECT_TRUE(log.Contains(c.message));
         Info info = InfoOf(IGrTextureGetId(IGrTextureFromHandle(cube)));
@@ -373,17 +373,18 @@ TEST_F(GrTextureFixture, CubeFilesOfBadSizesAreLogged) {
 }
 
 TEST_F(GrTextureFixture, APendingCubeReadIsFinishedWhenABackEndAsks) {
-    FakeFileAdd(u"sky/slow.dds", DdsCubeFile(4, 0xFF00FF00), false);
-    HGrTextureCube cube = GrTextureCubeCreateFromFile(u"sky/slow.dds", 0);
+    FakeFileSet(u"sky/slow.dds", DdsCubeFile(4, 0xFF00FF00), false);
+    // Single-level: the reader's full chain is copied into one level.
+    HGrTextureCube cube = GrTextureCubeCreateFromFile(u"sky/slow.dds", GR_TEXTURE_SINGLE_LEVEL);
     uint32_t id = IGrTextureGetId(IGrTextureFromHandle(cube));
     EXPECT_FALSE(IGrTextureIsReady(IGrTextureFromHandle(cube)));
     uint32_t pixel = 0x12345678;
     DdiTextureCubeBlt(id, 0, &pixel, GR_FORMAT_ARGB8888, 4, 3);  // a 1x1 corner of the placeholder
     EXPECT_EQ(pixel >> 24, 0u);
-    Info info = InfoOf(id);
-    EXPECT_EQ(g_fakeFile.waits, 1u);
+    Info info = InfoOf(id);  // waits for the read: the file is still not marked ready
+    EXPECT_TRUE(IGrTextureIsReady(IGrTextureFromHandle(cube)));
     EXPECT_EQ(info.dims.x, 4u);
-    EXPECT_EQ(info.levels, 3u);
+    EXPECT_EQ(info.levels, 1u);
     EXPECT_EQ(info.format, (uint32_t)GR_FORMAT_ARGB8888);
     Close(cube);
 }

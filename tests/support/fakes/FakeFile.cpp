@@ -1,38 +1,74 @@
 #include "support/fakes/FakeFile.h"
 
+#include <map>
+#include <memory>
+
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Exe/File.h"
 
-FakeFileKnobs g_fakeFile;
-
 namespace {
+
+struct Entry {
+    std::vector<uint8_t> bytes;
+    bool exists = false;
+    bool ready = true;
+    uint32_t opens = 0;
+};
+
+std::map<std::u16string, std::shared_ptr<Entry>>& Files() {
+    static std::map<std::u16string, std::shared_ptr<Entry>> s_files;
+    return s_files;
+}
+uint32_t s_open = 0;
 
 class CFakeFile : public CRefObj {
 public:
-    explicit CFakeFile(std::u16string path) : m_path(std::move(path)) { ++g_fakeFile.openHandles; }
-    ~CFakeFile() override { --g_fakeFile.openHandles; }
-    std::u16string m_path;
-    std::vector<uint8_t> m_locked;
+    ~CFakeFile() override { --s_open; }
+    std::shared_ptr<Entry> m_entry;
+    std::vector<uint8_t> m_bytes;  // as read at open
 };
 
-CFakeFile* Obj(HFile file) { return static_cast<CFakeFile*>(HandleGet(HandleOf(file), FILE_ACCESS_KEY)); }
+CFakeFile* Fake(HFile file) {
+    CFakeFile* f = static_cast<CFakeFile*>(HandleGet(HandleOf(file), FILE_ACCESS_KEY));
+    ASSERT(f);
+    return f;
+}
+
+std::shared_ptr<Entry>& EntryOf(const std::u16string& path) {
+    auto& e = Files()[path];
+    if (!e) e = std::make_shared<Entry>();
+    return e;
+}
 
 }  // namespace
 
-void FakeFileReset() { g_fakeFile = FakeFileKnobs{}; }
-
-void FakeFileAdd(const std::u16string& path, std::vector<uint8_t> bytes, bool ready) {
-    g_fakeFile.files[path] = FakeFileData{std::move(bytes), ready};
+void FakeFileSet(const std::u16string& path, const std::vector<uint8_t>& bytes, bool ready) {
+    Entry& e = *EntryOf(path);
+    e.bytes = bytes;
+    e.exists = true;
+    e.ready = ready;
 }
+void FakeFileRemove(const std::u16string& path) {
+    Entry& e = *EntryOf(path);
+    e.exists = false;
+    e.bytes.clear();
+}
+void FakeFileSetReady(const std::u16string& path, bool ready) { EntryOf(path)->ready = ready; }
+uint32_t FakeFileOpenCount(const std::u16string& path) { return EntryOf(path)->opens; }
+uint32_t FakeFileOpenHandles() { return s_open; }
+void FakeFileReset() { Files().clear(); }
 
-// The real rule of archive file id paths.
+// --- The file layer under its real names ---------------------------------------------------------
+
 void MakeArchiveFilePath(uint32_t fileId, char16_t out[3]) {
+    ASSERT_TEXT(fileId, "fileId");
     out[0] = (char16_t)((fileId - 1) % 0xFF00 + 0x100);
     out[1] = (char16_t)((fileId - 1) / 0xFF00 + 0x100);
     out[2] = 0;
 }
 
 uint32_t ExtractArchiveFileId(const char16_t* path, uint32_t* stream) {
+    ASSERT_TEXT(path, "data");
     if (stream) *stream = 0;
     if (path[0] < 0x100 || path[1] < 0x100) return 0;
     if (path[2] && (path[2] < 0x100 || path[3])) return 0;
@@ -40,40 +76,29 @@ uint32_t ExtractArchiveFileId(const char16_t* path, uint32_t* stream) {
     return (uint32_t)path[0] + (uint32_t)path[1] * 0xFF00 - 0xFF00FF;
 }
 
-HFile FileOpen(const char16_t* path, uint32_t flags, uint32_t* error) {
-    auto it = g_fakeFile.files.find(path);
-    if (it == g_fakeFile.files.end()) {
-        if (!(flags & FILE_OPEN_WRITE)) {
-            if (error) *error = FILE_ERROR_NOT_FOUND;
-            return nullptr;
-        }
-        g_fakeFile.files[path] = FakeFileData{};
+HFile FileOpen(const char16_t* path, uint32_t, uint32_t* error) {
+    std::shared_ptr<Entry>& e = EntryOf(path);
+    ++e->opens;
+    if (!e->exists) {
+        if (error) *error = FILE_ERROR_NOT_FOUND;
+        return nullptr;
     }
-    if (error) *error = FILE_ERROR_NONE;
-    ++g_fakeFile.opens[path];
-    return (HFile)HandleCreate(new CFakeFile(path), "HFile", FILE_ACCESS_KEY, nullptr, nullptr);
+    CFakeFile* f = new CFakeFile;
+    ++s_open;
+    f->m_entry = e;
+    f->m_bytes = e->bytes;
+    return (HFile)HandleCreate(f, "HFile", FILE_ACCESS_KEY, nullptr, nullptr);
 }
 
-bool FileIsReady(HFile file) {
-    auto it = g_fakeFile.files.find(Obj(file)->m_path);
-    return it == g_fakeFile.files.end() || it->second.ready;
-}
+bool FileIsReady(HFile file) { return Fake(file)->m_entry->ready; }
 
 const void* FileLockData(HFile file, uint32_t* bytes) {
-    CFakeFile* obj = Obj(file);
-    auto it = g_fakeFile.files.find(obj->m_path);
-    if (it != g_fakeFile.files.end()) {
-        if (!it->second.ready) ++g_fakeFile.waits;
-        it->second.ready = true;
-        obj->m_locked = it->second.bytes;
-    }
-    *bytes = (uint32_t)obj->m_locked.size();
-    return obj->m_locked.data();
+    CFakeFile* f = Fake(file);
+    f->m_entry->ready = true;
+    *bytes = (uint32_t)f->m_bytes.size();
+    return f->m_bytes.data();
 }
 
 void FileUnlockData(HFile, const void*) {}
 
-void FileWrite(HFile file, const void* data, uint32_t bytes) {
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    g_fakeFile.files[Obj(file)->m_path].bytes.assign(p, p + bytes);
-}
+void FileWrite(HFile, const void*, uint32_t) {}

@@ -1,26 +1,16 @@
-// A link-time fake of the file layer (Base/Rtl/Exe/File.h) for modules that read files
-// asynchronously: files live in memory by path, and a test decides when each one's read
-// is finished. A test links FakeFile.cpp instead of tv_Base_Rtl_Exe.
+// A link-time fake of the file layer's open, read and lock calls (Base/Rtl/Exe/File.h), for
+// tests of modules that read whole files: files are byte strings the test installs by
+// path, each with a readiness it controls (a lock completes the read, as the real layer
+// does). Paths not installed cannot be opened. Interactive thread only.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
-struct FakeFileData {
-    std::vector<uint8_t> bytes;
-    bool ready = true;  // FileIsReady; a lock of a file not ready counts as a wait
-};
-
-struct FakeFileKnobs {
-    std::map<std::u16string, FakeFileData> files;  // by path exactly as opened
-    std::map<std::u16string, uint32_t> opens;      // successful opens by path
-    uint32_t waits = 0;                            // locks that would have waited for the read
-    uint32_t openHandles = 0;                      // files opened and not closed yet
-};
-
-extern FakeFileKnobs g_fakeFile;
-
+void FakeFileSet(const std::u16string& path, const std::vector<uint8_t>& bytes, bool ready = true);
+void FakeFileRemove(const std::u16string& path);
+void FakeFileSetReady(const std::u16string& path, bool ready);
+uint32_t FakeFileOpenCount(const std::u16string& path);  // opens tried, failed ones included
+uint32_t FakeFileOpenHandles();                          // files open now
 void FakeFileReset();
-void FakeFileAdd(const std::u16string& path, std::vector<uint8_t> bytes, bool ready = true);
