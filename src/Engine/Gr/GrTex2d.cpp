@@ -3,6 +3,7 @@
 #include "Base/Rtl/Prop.h"
 #include "Engine/Gr/GrImage.h"
 #include "Engine/Gr/GrTexInternal.h"
+#include "Engine/Gr/GrTexMod.h"
 #include "Engine/Gr/Img/ImgLevels.h"
 #include "Engine/Gr/Img/ImgProcess.h"
 
@@ -64,8 +65,8 @@ CIGrTexture2dData::~CIGrTexture2dData() {
     // The list links leave their lists as they go.
 }
 
-void CIGrTexture2dData::InstallBits(uint8_t** bits, uint32_t format, Coord2u dims, uint32_t provided,
-                                    uint32_t levels, bool transfer, bool* rejected) {
+void CIGrTexture2dData::InstallBits(uint8_t** bits, uint32_t format, Coord2u dims, uint32_t provided, uint32_t levels,
+                                    bool transfer, bool* rejected) {
     ASSERT(!m_bits);
     if (rejected) *rejected = false;
     if (CursorSizeBad(m_flags, dims)) {

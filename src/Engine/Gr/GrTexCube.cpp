@@ -104,8 +104,7 @@ void CIGrTextureCubeData::InstallPlaceholder(const char16_t* message, const char
         uint8_t* source[1] = {block};
         m_bits = ImgMemAllocCube(m_format, m_dims, m_levels);
         for (uint32_t face = 0; face < CUBE_FACES; ++face) {
-            ImgBlt(m_bits[face], nullptr, m_format, nullptr, source, nullptr, m_format, nullptr, m_dims, 1, 0,
-                   nullptr);
+            ImgBlt(m_bits[face], nullptr, m_format, nullptr, source, nullptr, m_format, nullptr, m_dims, 1, 0, nullptr);
             if (m_levels > 1) ImgMipGenerate(m_bits[face], m_format, m_dims, nullptr, 1, m_levels);
         }
     }

@@ -32,8 +32,6 @@ GrTextureFileCache* IGrTextureFileCacheCube() {
     return &s_cache;
 }
 
-uint32_t IGrTextureFileFrameCounter(GrTextureFileCache* cache) { return cache->frameCounter; }
-
 GrTextureFileEntry::GrTextureFileEntry(GrTextureFileCache* cache, const char16_t* path, uint32_t mipKey,
                                        CIGrTextureData* data)
     : m_path(path), m_mipKey(mipKey), m_hash(StrHash(path) ^ mipKey), m_data(data), m_cache(cache) {}
@@ -92,8 +90,7 @@ bool GrTextureLoadFile(GrTextureFileEntry* entry, bool wait, uint32_t* byteCount
             entry->m_pendingLink.Unlink();
             CIGrTextureData* data = entry->m_data;
             data->AddRef();
-            data->InstallPlaceholder(cube ? u"Cube texture '%s' file not found" : u"Texture '%s' file not found",
-                                     path);
+            data->InstallPlaceholder(cube ? u"Cube texture '%s' file not found" : u"Texture '%s' file not found", path);
             data->Release();
             return false;
         }
@@ -146,7 +143,8 @@ HGrTexture GrTextureCreateFromFile(const char16_t* path, uint32_t flags) {
     if (!miss) {
         data = static_cast<CIGrTexture2dData*>(entry->m_data);
         uint32_t old = data->GetFlags();
-        if ((old & DDI_TEXTURE_TRANSFER_DEVICE) && (flags & (GR_TEXTURE_BLIT_SOURCE | GR_TEXTURE_ENABLE_MODIFICATION))) {
+        if ((old & DDI_TEXTURE_TRANSFER_DEVICE) &&
+            (flags & (GR_TEXTURE_BLIT_SOURCE | GR_TEXTURE_ENABLE_MODIFICATION))) {
             // A reader of the CPU copy needs it to stay: bring it back and keep it.
             if (data->m_valid && !data->m_bits) data->Reload(false);
             old &= ~DDI_TEXTURE_TRANSFER_DEVICE;

@@ -2,6 +2,7 @@
 #include "Base/Rtl/Log.h"
 #include "Engine/Gr/GrImage.h"
 #include "Engine/Gr/GrTexInternal.h"
+#include "Engine/Gr/GrTexMod.h"
 #include "Engine/Gr/Img/ImgColorAdjust.h"
 #include "Engine/Gr/Img/ImgLevels.h"
 #include "Engine/Gr/Img/ImgProcess.h"
@@ -144,12 +145,9 @@ void ApplyBlt(CIGrTexture2dData* t, CIGrTexture2dData* s, const GrTextureMod& op
         ImgBltRect(t->m_bits, nullptr, t->m_format, {x, y}, t->m_dims, nullptr, sourceLevels, nullptr, s->m_format,
                    {x0, y0, x1, y1}, small, nullptr, n, f, nullptr);
     }
-    if (newLevels)
-        t->QueueDeviceUpdate();
-    else if (level > 0)
-        t->MarkAllDirty();
-    else
-        t->MarkDirty(x, y, x + x1 - x0, y + y1 - y0);
+    if (newLevels) t->QueueDeviceUpdate();
+    else if (level > 0) t->MarkAllDirty();
+    else t->MarkDirty(x, y, x + x1 - x0, y + y1 - y0);
     if (f & GR_BLT_BLEND) s_modCounter += (s->m_dims.x > 64 || s->m_dims.y > 64) ? 10 : 1;
 }
 

@@ -30,9 +30,9 @@ constexpr uint32_t GR_TEXTURE_CURSOR = 0x4;              // a 32x32 cursor image
 constexpr uint32_t GR_TEXTURE_NO_DETAIL_REDUCTION = 0x10;
 constexpr uint32_t GR_TEXTURE_SINGLE_LEVEL = 0x20;  // also the file cache's mip key
 constexpr uint32_t GR_TEXTURE_ENABLE_MODIFICATION = 0x40;
-constexpr uint32_t GR_TEXTURE_FORCE_MIP_LEVELS = 0x100;  // keep the caller's level count
-constexpr uint32_t GR_TEXTURE_RENDER_TARGET_EX = 0x200;  // asked by GrTextureCreateRenderTargetEx
-constexpr uint32_t DDI_TEXTURE_RENDER_TARGET = 0x10000;  // no CPU copy, no modification
+constexpr uint32_t GR_TEXTURE_FORCE_MIP_LEVELS = 0x100;    // keep the caller's level count
+constexpr uint32_t GR_TEXTURE_RENDER_TARGET_EX = 0x200;    // asked by GrTextureCreateRenderTargetEx
+constexpr uint32_t DDI_TEXTURE_RENDER_TARGET = 0x10000;    // no CPU copy, no modification
 constexpr uint32_t DDI_TEXTURE_TRANSFER_DEVICE = 0x20000;  // the CPU copy may go once uploaded
 
 // Texture types as the data answers them (1 is never answered).

@@ -146,10 +146,8 @@ TEST_F(GrTexModFixture, TheFrameBudgetCountsUnits) {
         HGrTexture source = c.sourceDims.x ? SolidTexture(c.sourceDims, 0x80FFFFFF, 0) : nullptr;
         uint32_t applied = 0;
         for (int i = 0; i < 100; ++i) {
-            if (source)
-                GrTextureBlt(dest, {0, 0}, source, c.bltFlags);
-            else
-                GrTextureAdjustColor(dest, 0, 1, 0, 1, 1);
+            if (source) GrTextureBlt(dest, {0, 0}, source, c.bltFlags);
+            else GrTextureAdjustColor(dest, 0, 1, 0, 1, 1);
             if (IGrTextureIsReady(Object(dest))) applied = i + 1;
         }
         EXPECT_EQ(applied, c.appliedAtOnce);

@@ -76,8 +76,8 @@ TEST_F(GrTextureFixture, HandedOverBlocksAreAdoptedOrCopiedAndFreed) {
     HGrTexture adopted = GrTextureCreate(exact, GR_FORMAT_ARGB8888, {8, 8}, 4, GR_TEXTURE_TRANSFER_OWNERSHIP);
     EXPECT_EQ(Data2d(adopted)->m_bits, exact);
     uint8_t** full = SolidImage({8, 8}, 0xFF00FF00);
-    HGrTexture copied = GrTextureCreate(full, GR_FORMAT_ARGB8888, {8, 8}, 4,
-                                        GR_TEXTURE_TRANSFER_OWNERSHIP | GR_TEXTURE_SINGLE_LEVEL);
+    HGrTexture copied =
+        GrTextureCreate(full, GR_FORMAT_ARGB8888, {8, 8}, 4, GR_TEXTURE_TRANSFER_OWNERSHIP | GR_TEXTURE_SINGLE_LEVEL);
     EXPECT_NE(Data2d(copied)->m_bits, full);
     EXPECT_EQ(ReadLevel(copied)[63], 0xFF00FF00u);
     Close(adopted);
@@ -145,13 +145,51 @@ TEST_F(GrTextureFixture, SamplingAlphaClampsTheLevel) {
     Close(texture);
 }
 
+TEST_F(GrTextureFixture, ABackEndCopiesARectangleOutOfTheLevels) {
+    uint8_t** bits = SolidImage({8, 8}, 0xFF000000);
+    for (uint32_t y = 4; y < 8; ++y)
+        for (uint32_t x = 4; x < 8; ++x) ByteStoreLe32(bits[0] + (y * 8 + x) * 4, 0xFFC0FFEE);
+    HGrTexture texture = GrTextureCreate(bits, GR_FORMAT_ARGB8888, {8, 8}, 1, GR_TEXTURE_SINGLE_LEVEL);
+    GrImageFree(bits);
+    uint8_t** dest = SolidImage({4, 4}, 0);
+    DdiTexture2dBltRect(IdOf(texture), dest, GR_FORMAT_ARGB8888, {0, 0}, {4, 4}, nullptr, {4, 4, 8, 8}, 1);
+    for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(ByteLoadLe32(dest[0] + i * 4), 0xFFC0FFEEu) << i;
+    DdiTexture2dBltRect(0x7FFFFF, dest, GR_FORMAT_ARGB8888, {0, 0}, {4, 4}, nullptr, {0, 0, 4, 4}, 1);  // no object
+    GrImageFree(dest);
+    Close(texture);
+}
+
 // --- Format fallbacks --------------------------------------------------------------------------
 
 constexpr uint32_t END = GR_FORMATS;
 enum : uint32_t {
-    F_ARGB8888, F_XRGB8888, F_ARGB4444, F_ARGB1555, F_RGB888, F_RGB565, F_RGB555, F_R32F, F_AL88, F_AL44, F_AL8,
-    F_L8, F_A8, F_P8, F_VU88, F_DXT1, F_DXT2, F_DXT3, F_DXT4, F_DXT5, F_DXTA, F_DXTL, F_DXTN, F_INTZ, F_ABGR8888,
-    F_BGR888, F_UV88
+    F_ARGB8888,
+    F_XRGB8888,
+    F_ARGB4444,
+    F_ARGB1555,
+    F_RGB888,
+    F_RGB565,
+    F_RGB555,
+    F_R32F,
+    F_AL88,
+    F_AL44,
+    F_AL8,
+    F_L8,
+    F_A8,
+    F_P8,
+    F_VU88,
+    F_DXT1,
+    F_DXT2,
+    F_DXT3,
+    F_DXT4,
+    F_DXT5,
+    F_DXTA,
+    F_DXTL,
+    F_DXTN,
+    F_INTZ,
+    F_ABGR8888,
+    F_BGR888,
+    F_UV88
 };
 // The candidates after the format itself, as the back ends' table gives them.
 constexpr uint32_t FALLBACKS[GR_FORMATS][11] = {
@@ -281,8 +319,8 @@ TEST_F(GrTextureFixture, TheDestroyCallbackRunsWhileTheDataStillHasItsOwner) {
     static uint32_t s_ownersSeen;
     s_ownersSeen = 0;
     IGrTextureSetDestroyCallback(
-        Object(texture), [](CIGrTexture* t, uintptr_t user) { s_ownersSeen = t->m_data->m_ownerCount + (uint32_t)user; },
-        100);
+        Object(texture),
+        [](CIGrTexture* t, uintptr_t user) { s_ownersSeen = t->m_data->m_ownerCount + (uint32_t)user; }, 100);
     Close(texture);
     EXPECT_EQ(s_ownersSeen, 101u);
 }
