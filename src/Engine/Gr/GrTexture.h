@@ -57,7 +57,7 @@ HGrTexture GrTextureCreateRenderTargetEx(Coord2u dims, uint32_t format, bool fla
 // A render target only (fatal otherwise): new dims and format; device copies dropped.
 void GrTextureResizeRenderTarget(HGrTexture texture, Coord2u dims, uint32_t format);
 // A texture of an image file (a path or an archive file id path), never null: the same
-// path (ASCII case kept) and mip key share data, and non-modifiable requests share the
+// path (letter case counts) and mip key share data, and non-modifiable requests share the
 // texture object. The pixels arrive over later frames (GrTextureFrameUpdate).
 HGrTexture GrTextureCreateFromFile(const char16_t* path, uint32_t flags);
 // A second handle: on the same texture object, or for modifiable data on a new object
