@@ -1,6 +1,7 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Mem.h"
 #include "Engine/Gr/GrDevInternal.h"
+#include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/Img/ImgBlt.h"
 #include "Engine/Gr/Img/ImgFormat.h"
 
@@ -55,6 +56,7 @@ void GrDeviceEndFrame(HGrDevice device) {
     ptr->m_resetFlag = 0;
     CloseSubFrame(ptr);
     ptr->m_inFrame = 0;
+    GrMaterialPollFiles();
 }
 
 bool GrDeviceReadBackBuffer(HGrDevice device, uint32_t format, uint32_t width, uint32_t height, void* bits) {

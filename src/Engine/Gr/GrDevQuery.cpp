@@ -4,7 +4,9 @@
 #include "Engine/Gr/GrDynamic.h"
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrGeoset.h"
+#include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrMatConst.h"
+#include "Engine/Gr/GrMatShader.h"
 #include "Engine/Gr/GrTransform.h"
 
 // The device query table: what the back ends may ask of the front end, by id. Slots whose
@@ -65,7 +67,7 @@ void DdiDeviceNotifyReset(uint32_t deviceId) {
 }
 
 constexpr DdiQueryTable QUERY_TABLE = {
-    QueryNotServed,               // 0 material textures
+    DdiMaterialGetTextures,       // 0
     NoOp,                         // 1
     DdiDeviceGetShaderConstants,  // 2
     DdiDeviceGetMetric,           // 3
@@ -88,13 +90,13 @@ constexpr DdiQueryTable QUERY_TABLE = {
     QueryNotServed,   // 20 performance counters and graphs
     QueryNotServed,
     QueryNotServed,
-    QueryNotServed,       // 23 materials and shaders
-    DdiMatConstRegister,  // 24
-    DdiMatConstGetName,   // 25
-    QueryNotServed,
-    QueryNotServed,
-    QueryNotServed,
-    QueryNotServed,
+    DdiShaderGetPass,         // 23
+    DdiMatConstRegister,      // 24
+    DdiMatConstGetName,       // 25
+    DdiShaderGetBinary,       // 26
+    DdiProgramGetPixelData,   // 27
+    DdiProgramGetVertexData,  // 28
+    DdiShaderIsBinary,        // 29
     QueryNotServed,       // 30 textures
     TextureBltNotServed,  // 31
     QueryNotServed,
