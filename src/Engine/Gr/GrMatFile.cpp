@@ -253,6 +253,8 @@ void GrMaterialPollFiles() {
 }
 
 // --- Binding ---------------------------------------------------------------------------------------
+// The binding checks go through the throttled log, which reports at severity 1 ("Perf"):
+// a broken file is met on every draw of its material.
 
 void IGrMatBind(GrMaterial* m) {
     if (m->m_resolved) return;
@@ -269,10 +271,10 @@ void IGrMatBind(GrMaterial* m) {
     if (chunk && bytes < 8 + GRMT_BYTES) chunk = nullptr;  // too short to hold the description
     const uint8_t* grmt = chunk ? chunk + 8 : nullptr;
     if (grmt && grmt[0] > MAX_RANGE) {
-        LOG_ONCE_A(LOG_ERROR, "Material texArrayRange %u invalid.", grmt[0]);
+        LOG_ONCE_A(LOG_PERF, "Material texArrayRange %u invalid.", grmt[0]);
         grmt = nullptr;
     } else if (grmt && grmt[2] > MAX_RANGE) {
-        LOG_ONCE_A(LOG_ERROR, "Material texTransformRange %u invalid.", grmt[2]);
+        LOG_ONCE_A(LOG_PERF, "Material texTransformRange %u invalid.", grmt[2]);
         grmt = nullptr;
     }
     if (!grmt) {
@@ -290,7 +292,7 @@ void IGrMatBind(GrMaterial* m) {
 
     uint32_t textureCount = (uint32_t)m->m_collage->m_textures.size();
     if (textureCount != expectedTextures) {
-        LOG_ONCE_A(LOG_ERROR, "Material expected %u textures but got %u.", expectedTextures, textureCount);
+        LOG_ONCE_A(LOG_PERF, "Material expected %u textures but got %u.", expectedTextures, textureCount);
         if (textureCount < expectedTextures) {
             m->m_valid = false;
             return;
@@ -298,18 +300,18 @@ void IGrMatBind(GrMaterial* m) {
     }
     if (textureTypes != m->m_collage->m_cubeMask) {
         if (source->m_embedded)
-            LOG_ONCE_A(LOG_ERROR, "Embedded material texture types 0x%x don't match collage 0x%x!", textureTypes,
+            LOG_ONCE_A(LOG_PERF, "Embedded material texture types 0x%x don't match collage 0x%x!", textureTypes,
                        m->m_collage->m_cubeMask);
         else
-            LOG_ONCE_A(LOG_ERROR, "Material '%S' texture types 0x%x don't match collage 0x%x!", name, textureTypes,
+            LOG_ONCE_A(LOG_PERF, "Material '%S' texture types 0x%x don't match collage 0x%x!", name, textureTypes,
                        m->m_collage->m_cubeMask);
     }
     if (m->m_transformCount != expectedTransforms) {
         if (source->m_embedded)
-            LOG_ONCE_A(LOG_ERROR, "Embedded material expected %u texture transform indices but got %u.",
+            LOG_ONCE_A(LOG_PERF, "Embedded material expected %u texture transform indices but got %u.",
                        expectedTransforms, m->m_transformCount);
         else
-            LOG_ONCE_A(LOG_ERROR, "Material %S expected %u texture transform indices but got %u.", name,
+            LOG_ONCE_A(LOG_PERF, "Material %S expected %u texture transform indices but got %u.", name,
                        expectedTransforms, m->m_transformCount);
         if (m->m_transformCount < expectedTransforms) {
             m->m_valid = false;
