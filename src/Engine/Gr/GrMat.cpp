@@ -114,11 +114,13 @@ uint32_t ChooseSortOrder(uint32_t sortOrder, uint32_t flags, uint32_t traits) {
         return sortOrder;
     }
     switch (sortOrder) {
-    case 1: case 2: case 3: case 12: case 13: case 14:
-        return sortOrder;
-    default:
-        LogMsg(LOG_ERROR, u"Sort order %u not valid for opaque material", sortOrder);
-        return 2;
+        case 1:
+        case 2:
+        case 3:
+        case 12:
+        case 13:
+        case 14: return sortOrder;
+        default: LogMsg(LOG_ERROR, u"Sort order %u not valid for opaque material", sortOrder); return 2;
     }
 }
 
@@ -273,9 +275,9 @@ HGrMaterial GrMaterialCreate(uint32_t layerCount, const HGrTexture* texture, con
 
 HGrMaterial GrMaterialCreateMultipass(uint32_t passCount, const uint32_t* bufferOp, const uint32_t* stageCount,
                                       uint32_t stageTotalCount, const uint32_t* stageArg, const HGrTexture* texture,
-                                      const uint32_t* texColorOp, const uint32_t* texAlphaOp,
-                                      const uint32_t* texFlags, const int32_t* texArray,
-                                      const int32_t* texTransform, uint32_t flags, uint32_t sortOrder) {
+                                      const uint32_t* texColorOp, const uint32_t* texAlphaOp, const uint32_t* texFlags,
+                                      const int32_t* texArray, const int32_t* texTransform, uint32_t flags,
+                                      uint32_t sortOrder) {
     ASSERT(passCount);
     ASSERT(bufferOp);
     ASSERT(stageCount);
@@ -315,9 +317,9 @@ HGrMaterial GrMaterialCreateMultipass(uint32_t passCount, const uint32_t* buffer
 
 HGrMaterial GrMaterialCreateWithProgram(uint32_t passCount, const HGrMaterialProgram* pixelProgram,
                                         const HGrMaterialProgram* secondProgram, const uint32_t* textureCount,
-                                        const HGrTexture* texture, const uint32_t* texFlags,
-                                        const int32_t* texArray, const int32_t* texTransform,
-                                        const uint32_t* frameBlend, uint32_t flags, uint32_t sortOrder) {
+                                        const HGrTexture* texture, const uint32_t* texFlags, const int32_t* texArray,
+                                        const int32_t* texTransform, const uint32_t* frameBlend, uint32_t flags,
+                                        uint32_t sortOrder) {
     ASSERT(passCount);
     ASSERT(pixelProgram);
     ASSERT(textureCount);
@@ -390,9 +392,8 @@ HGrMaterial GrMaterialCreateFromFile(const char16_t* filename, uint32_t textureC
                         &m);
 }
 
-HGrMaterial GrMaterialCreateFromData(uint32_t bytes, const void* data, uint32_t textureCount,
-                                     const HGrTexture* texture, uint32_t texTransformCount,
-                                     const int32_t* texTransform, uint32_t flags) {
+HGrMaterial GrMaterialCreateFromData(uint32_t bytes, const void* data, uint32_t textureCount, const HGrTexture* texture,
+                                     uint32_t texTransformCount, const int32_t* texTransform, uint32_t flags) {
     ASSERT_TEXT(bytes && data, "bytes && data");
     ASSERT_TEXT(!textureCount || texture, "!textureCount || texture");
     ASSERT_TEXT(!texTransformCount || texTransform, "!texTransformCount || texTransform");
@@ -466,8 +467,7 @@ HGrMaterialProgram GrMaterialProgramCreate(uint32_t kind, uint32_t size, const v
         GrIdObjectRegister(program, kind == 0 ? DDI_ID_PIXEL_PROGRAM : DDI_ID_VERTEX_PROGRAM);
     }
     ASSERT(PropIsInteractive());
-    return (HGrMaterialProgram)HandleCreate(program, "HGrMaterialProgram", GR_MATERIAL_PROGRAM_KEY, nullptr,
-                                            nullptr);
+    return (HGrMaterialProgram)HandleCreate(program, "HGrMaterialProgram", GR_MATERIAL_PROGRAM_KEY, nullptr, nullptr);
 }
 
 // --- Queries ---------------------------------------------------------------------------------------
@@ -549,8 +549,8 @@ void DdiMaterialGetTextures(uint32_t collageId, uint32_t* count, const uint32_t*
     *ids = c->m_ids.data();
 }
 
-static void ProgramData(uint32_t type, uint32_t programId, uint32_t* bytes, const void** data,
-                        uint32_t* constantCount, const char* const** constantNames) {
+static void ProgramData(uint32_t type, uint32_t programId, uint32_t* bytes, const void** data, uint32_t* constantCount,
+                        const char* const** constantNames) {
     GrMaterialProgram* p = static_cast<GrMaterialProgram*>(GrIdResolve(type, programId));
     *bytes = (uint32_t)p->m_bytes.size();
     *data = p->m_bytes.data();

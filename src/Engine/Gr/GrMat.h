@@ -28,25 +28,24 @@ HGrMaterial GrMaterialCreate(uint32_t layerCount, const HGrTexture* texture, con
 // From explicit passes of stages; a stage's texture may be null (it samples none).
 HGrMaterial GrMaterialCreateMultipass(uint32_t passCount, const uint32_t* bufferOp, const uint32_t* stageCount,
                                       uint32_t stageTotalCount, const uint32_t* stageArg, const HGrTexture* texture,
-                                      const uint32_t* texColorOp, const uint32_t* texAlphaOp,
-                                      const uint32_t* texFlags, const int32_t* texArray,
-                                      const int32_t* texTransform, uint32_t flags, uint32_t sortOrder);
+                                      const uint32_t* texColorOp, const uint32_t* texAlphaOp, const uint32_t* texFlags,
+                                      const int32_t* texArray, const int32_t* texTransform, uint32_t flags,
+                                      uint32_t sortOrder);
 // From pixel programs (and optional second programs, null entries for none), with
 // textureCount[p] textures for pass p, all passes' textures in one array.
 HGrMaterial GrMaterialCreateWithProgram(uint32_t passCount, const HGrMaterialProgram* pixelProgram,
                                         const HGrMaterialProgram* secondProgram, const uint32_t* textureCount,
-                                        const HGrTexture* texture, const uint32_t* texFlags,
-                                        const int32_t* texArray, const int32_t* texTransform,
-                                        const uint32_t* frameBlend, uint32_t flags, uint32_t sortOrder);
+                                        const HGrTexture* texture, const uint32_t* texFlags, const int32_t* texArray,
+                                        const int32_t* texTransform, const uint32_t* frameBlend, uint32_t flags,
+                                        uint32_t sortOrder);
 // From a material file, named by a path or an archive file id path. Never fails: the file
 // loads over later frames; a missing or broken one makes the material invalid (never drawn)
 // when it is bound.
 HGrMaterial GrMaterialCreateFromFile(const char16_t* filename, uint32_t textureCount, const HGrTexture* texture,
                                      uint32_t texTransformCount, const int32_t* texTransform, uint32_t flags);
 // From material file bytes held in memory (copied); bound at once.
-HGrMaterial GrMaterialCreateFromData(uint32_t bytes, const void* data, uint32_t textureCount,
-                                     const HGrTexture* texture, uint32_t texTransformCount,
-                                     const int32_t* texTransform, uint32_t flags);
+HGrMaterial GrMaterialCreateFromData(uint32_t bytes, const void* data, uint32_t textureCount, const HGrTexture* texture,
+                                     uint32_t texTransformCount, const int32_t* texTransform, uint32_t flags);
 // One colour: a material of one layer (op 0 when opaque, else blending op 7) on a 4x4
 // texture of that ARGB colour made with textureFlags; the material chooses its sort order.
 HGrMaterial GrMaterialCreateColor(const uint32_t* color, uint32_t flags, uint32_t textureFlags);

@@ -74,10 +74,8 @@ void SetData(GrMaterialSource* source, const uint8_t* data, uint32_t bytes) {
 }
 
 void Name(const std::u16string& path, char16_t* out, uint32_t outChars) {
-    if (uint32_t id = ExtractArchiveFileId(path.c_str(), nullptr))
-        StrPrintf(out, outChars, u"%#08x", id);
-    else
-        StrCopy(out, path.c_str(), outChars);
+    if (uint32_t id = ExtractArchiveFileId(path.c_str(), nullptr)) StrPrintf(out, outChars, u"%#08x", id);
+    else StrCopy(out, path.c_str(), outChars);
 }
 
 void LoadFailed(GrMaterialFile* file, const char* reason) {
@@ -108,12 +106,9 @@ bool MaterialFileLoad(GrMaterialFile* file, bool force) {
     uint32_t bytes = 0;
     const uint8_t* data = (const uint8_t*)FileLockData(file->m_file, &bytes);
     const char* reason = nullptr;
-    if (!data || bytes < AMAT_HEADER_BYTES)
-        reason = "No or insufficient data";
-    else if (ByteLoadLe32(data) != AMAT_MAGIC)
-        reason = "Incorrect signature";
-    else if (ByteLoadLe32(data + 4) != AMAT_VERSION)
-        reason = "Incorrect version";
+    if (!data || bytes < AMAT_HEADER_BYTES) reason = "No or insufficient data";
+    else if (ByteLoadLe32(data) != AMAT_MAGIC) reason = "Incorrect signature";
+    else if (ByteLoadLe32(data + 4) != AMAT_VERSION) reason = "Incorrect version";
     if (reason) {
         LoadFailed(file, reason);
         SetData(file->m_source, nullptr, 0);
@@ -152,9 +147,9 @@ uint32_t OpOfFileCode(uint32_t code) {
 // File layer flags to GR_TEXFLAG_* bits, made to pass the argument rules.
 uint32_t FlagsOfFileBits(uint32_t bits) {
     static const uint32_t MAP[][2] = {
-        {0x1, 0x1},       {0x2, 0x2},       {0x200000, 0x4},  {0x4, 0x8},        {0x8, 0x10},
-        {0x10, 0x20},     {0x20, 0x40},     {0x40, 0x80},     {0x80, 0x100},     {0x100, 0x200},
-        {0x200, 0x400},   {0x400, 0x800},   {0x800, 0x1000},  {0x1000, 0x2000},  {0x2000, 0x4000},
+        {0x1, 0x1},       {0x2, 0x2},         {0x200000, 0x4},    {0x4, 0x8},           {0x8, 0x10},
+        {0x10, 0x20},     {0x20, 0x40},       {0x40, 0x80},       {0x80, 0x100},        {0x100, 0x200},
+        {0x200, 0x400},   {0x400, 0x800},     {0x800, 0x1000},    {0x1000, 0x2000},     {0x2000, 0x4000},
         {0x4000, 0x8000}, {0x10000, 0x20000}, {0x20000, 0x40000}, {0x100000, 0x200000},
     };
     uint32_t f = 0;
@@ -194,10 +189,8 @@ GrMaterialSource* IGrMatSourceForFile(const char16_t* filename) {
     Files().emplace(file->m_name, file);
     file->m_pendingLink = Pending().insert(Pending().end(), file);
     file->m_pending = true;
-    if (MaterialFileLoad(file, false))
-        source->m_file = file;
-    else
-        DestroyFile(file);  // the next request for the path tries again
+    if (MaterialFileLoad(file, false)) source->m_file = file;
+    else DestroyFile(file);  // the next request for the path tries again
     return source;
 }
 
@@ -237,10 +230,8 @@ const uint8_t* IGrMatSourceFindChunk(const GrMaterialSource* source, uint32_t id
 }
 
 void IGrMatSourceName(const GrMaterialSource* source, char16_t* out, uint32_t outChars) {
-    if (source->m_file)
-        Name(source->m_file->m_name, out, outChars);
-    else
-        StrCopy(out, u"", outChars);
+    if (source->m_file) Name(source->m_file->m_name, out, outChars);
+    else StrCopy(out, u"", outChars);
 }
 
 void GrMaterialPollFiles() {

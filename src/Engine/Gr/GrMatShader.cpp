@@ -58,7 +58,8 @@ public:
                 s->texArray = GR_STAGE_NO_ARRAY;
                 s->texTransform = -1;
             } else {
-                ASSERT_TEXT((size_t)s->texLayer < m_texArray.size(), "curr->texLayer < m_data->normal.texArray.Count()");
+                ASSERT_TEXT((size_t)s->texLayer < m_texArray.size(),
+                            "curr->texLayer < m_data->normal.texArray.Count()");
                 ASSERT_TEXT((size_t)s->texLayer < m_texTransform.size(),
                             "curr->texLayer < m_data->normal.texTransform.Count()");
                 s->texArray = m_texArray[s->texLayer];
@@ -91,10 +92,8 @@ public:
             if ((f & GR_TEXFLAG_TRANSFORM) && m_texTransform[i] >= 0)
                 m_texTransformRange = std::max(m_texTransformRange, (uint32_t)m_texTransform[i] + 1);
             if (m_texArray[i] == -2 || m_texArray[i] == -3) m_traits |= 0x100000;
-            if (f & GR_TEXFLAG_DXTL)
-                m_traits |= 0x40000;
-            else if (f & 0x18)
-                m_traits |= 0x20000;
+            if (f & GR_TEXFLAG_DXTL) m_traits |= 0x40000;
+            else if (f & 0x18) m_traits |= 0x20000;
             if (f & 0x60) m_traits |= 0x80000;
             if (!(f & GR_TEXFLAG_OPAQUE)) anyNotOpaque = true;
             if (f & GR_TEXFLAG_NEW_PASS) m_traits |= 0x40000000;
@@ -266,10 +265,8 @@ public:
 };
 
 void SetArrayFlags(GrStageDef* r) {
-    if (r->texArray < 0)
-        r->flags |= GR_TEXFLAG_NO_TEX_ARRAY;
-    else
-        r->flags &= ~GR_TEXFLAG_HAS_TEX_ARRAY;
+    if (r->texArray < 0) r->flags |= GR_TEXFLAG_NO_TEX_ARRAY;
+    else r->flags &= ~GR_TEXFLAG_HAS_TEX_ARRAY;
 }
 
 }  // namespace
@@ -313,10 +310,10 @@ static GrShader* Intern(GrShader* shader, bool registerNow) {
 static void CheckTexFlags(uint32_t flags) {
     ASSERT_TEXT(!(flags & GR_TEXFLAG_TEXTURE_IDENTITY) || (flags & GR_TEXFLAG_OP_ARG_MASK),
                 "!(flags & GR_TEXFLAG_TEXTURE_IDENTITY) || (flags & GR_TEXFLAG_OP_ARG_MASK)");
-    ASSERT_TEXT(!(flags & GR_TEXFLAG_OP_ARG_MASK) || (flags & GR_TEXFLAG_ARG_COLOR_MASK) ||
-                    (flags & GR_TEXFLAG_ARG_ALPHA_MASK),
-                "!(flags & GR_TEXFLAG_OP_ARG_MASK) || (flags & GR_TEXFLAG_ARG_COLOR_MASK) || (flags & "
-                "GR_TEXFLAG_ARG_ALPHA_MASK)");
+    ASSERT_TEXT(
+        !(flags & GR_TEXFLAG_OP_ARG_MASK) || (flags & GR_TEXFLAG_ARG_COLOR_MASK) || (flags & GR_TEXFLAG_ARG_ALPHA_MASK),
+        "!(flags & GR_TEXFLAG_OP_ARG_MASK) || (flags & GR_TEXFLAG_ARG_COLOR_MASK) || (flags & "
+        "GR_TEXFLAG_ARG_ALPHA_MASK)");
     ASSERT_TEXT(!(flags & (GR_TEXFLAG_ARG_COLOR_MASK | GR_TEXFLAG_ARG_ALPHA_MASK)) || (flags & GR_TEXFLAG_OP_ARG_MASK),
                 "!(flags & (GR_TEXFLAG_ARG_COLOR_MASK | GR_TEXFLAG_ARG_ALPHA_MASK)) || (flags & "
                 "GR_TEXFLAG_OP_ARG_MASK)");
@@ -355,10 +352,8 @@ GrShader* IGrShaderCreateLayered(uint32_t layerCount, const uint32_t* texOp, con
         uint32_t op = s->m_op[i];
         uint32_t& f = s->m_flags[i];
         if (!(op == 1 || op == 2 || op == 4 || op == 5 || op == 7 || op == 8)) f &= ~GR_TEXFLAG_OPAQUE;
-        if (s->m_texArray[i] < 0)
-            f |= GR_TEXFLAG_NO_TEX_ARRAY;
-        else
-            f &= ~GR_TEXFLAG_HAS_TEX_ARRAY;
+        if (s->m_texArray[i] < 0) f |= GR_TEXFLAG_NO_TEX_ARRAY;
+        else f &= ~GR_TEXFLAG_HAS_TEX_ARRAY;
         if (!(f & GR_TEXFLAG_TRANSFORM)) s->m_texTransform[i] = -1;
     }
     return Intern(s, true);
@@ -394,8 +389,8 @@ GrShader* IGrShaderCreateMultipass(uint32_t passCount, const uint32_t* bufferOp,
         uint32_t op = bufferOp[p];
         static const uint32_t REMAP[6] = {1, 2, 4, 5, 7, 8};  // buffer ops 17-22
         if (op >= 17 && op <= 22) op = REMAP[op - 17];
-        s->m_records.push_back(GrStageDef{0x7FFFFFFF, op, GR_TEXOPS, carried, -1, GR_STAGE_NO_ARRAY,
-                                          GR_STAGE_NO_ARRAY, -1, -1});
+        s->m_records.push_back(
+            GrStageDef{0x7FFFFFFF, op, GR_TEXOPS, carried, -1, GR_STAGE_NO_ARRAY, GR_STAGE_NO_ARRAY, -1, -1});
         s->m_passCounts.push_back(stageCount[p] + 1);
     }
     return Intern(s, true);
@@ -412,16 +407,23 @@ GrShader* IGrShaderCreateWithProgram(uint32_t passCount, GrMaterialProgram* cons
     uint32_t t = 0;
     for (uint32_t p = 0; p < passCount; ++p) {
         for (uint32_t i = 0; i < textureCount[p]; ++i, ++t) {
-            GrStageDef r{3, GR_TEXOP_LOAD, GR_TEXOP_KEEP_ALPHA, ReadU(texFlags, t), (int32_t)t, ReadI(texArray, t), -1,
-                         -1, -1};
+            GrStageDef r{
+                3, GR_TEXOP_LOAD, GR_TEXOP_KEEP_ALPHA, ReadU(texFlags, t), (int32_t)t, ReadI(texArray, t), -1, -1, -1};
             if (texTransform && (r.flags & GR_TEXFLAG_TRANSFORM)) r.texTransform = texTransform[t];
             if (r.texArray < 0) r.flags |= GR_TEXFLAG_NO_TEX_ARRAY;
             s->m_records.push_back(r);
         }
         GrMaterialProgram* second = secondProgram ? secondProgram[p] : nullptr;
         if (second) s->m_traits |= 0x20000000;
-        GrStageDef end{0x7FFFFFFF, frameBlend[p], GR_TEXOPS, 0, -1, GR_STAGE_NO_ARRAY, GR_STAGE_NO_ARRAY,
-                       (int32_t)pixelProgram[p]->m_id, second ? (int32_t)second->m_id : -1};
+        GrStageDef end{0x7FFFFFFF,
+                       frameBlend[p],
+                       GR_TEXOPS,
+                       0,
+                       -1,
+                       GR_STAGE_NO_ARRAY,
+                       GR_STAGE_NO_ARRAY,
+                       (int32_t)pixelProgram[p]->m_id,
+                       second ? (int32_t)second->m_id : -1};
         ASSERT_TEXT(end.colorOp < GR_TEXOPS, "stage->colorOp < GR_TEXOPS");
         s->m_records.push_back(end);
         s->m_passCounts.push_back(textureCount[p] + 1);
@@ -454,40 +456,28 @@ void IGrShaderFirstStageRule(GrStageDef* s, bool first) {
     uint32_t f = s->flags;
     bool layer = s->texLayer >= 0;
     if (!layer) {
-        if (f & 0x20)
-            s->argBits = 0x10;
-        else if (f & 0x8)
-            s->argBits = 0x4;
-        else
-            s->colorOp = GR_TEXOP_KEEP_ALPHA;
+        if (f & 0x20) s->argBits = 0x10;
+        else if (f & 0x8) s->argBits = 0x4;
+        else s->colorOp = GR_TEXOP_KEEP_ALPHA;
     } else {
         s->argBits = 0x1;
         if (first) {
-            if (f & 0x20)
-                s->argBits = 0x401;
-            else if ((f & 0x8) || (f & GR_TEXFLAG_DXTL))
-                s->argBits = 0x101;
-            else
-                s->colorOp = GR_TEXOP_LOAD;
+            if (f & 0x20) s->argBits = 0x401;
+            else if ((f & 0x8) || (f & GR_TEXFLAG_DXTL)) s->argBits = 0x101;
+            else s->colorOp = GR_TEXOP_LOAD;
         }
     }
     if (s->alphaOp == GR_TEXOP_KEEP_ALPHA) return;
     if (!layer) {
-        if (f & 0x40)
-            s->argBits |= 0x20;
-        else if (f & 0x10)
-            s->argBits |= 0x8;
-        else
-            s->alphaOp = GR_TEXOP_KEEP_ALPHA;
+        if (f & 0x40) s->argBits |= 0x20;
+        else if (f & 0x10) s->argBits |= 0x8;
+        else s->alphaOp = GR_TEXOP_KEEP_ALPHA;
     } else {
         s->argBits |= 0x2;
         if (first) {
-            if (f & 0x40)
-                s->argBits |= 0x800;
-            else if (f & 0x10)
-                s->argBits |= 0x200;
-            else
-                s->alphaOp = GR_TEXOP_LOAD;
+            if (f & 0x40) s->argBits |= 0x800;
+            else if (f & 0x10) s->argBits |= 0x200;
+            else s->alphaOp = GR_TEXOP_LOAD;
         }
     }
 }
@@ -499,10 +489,12 @@ void IGrShaderWriteFallbackPass(GrStageDef* stages) {
 
 // --- Query slots -----------------------------------------------------------------------------------
 
-static GrShader* ShaderFromId(uint32_t shaderId) { return static_cast<GrShader*>(GrIdResolve(DDI_ID_SHADER, shaderId)); }
+static GrShader* ShaderFromId(uint32_t shaderId) {
+    return static_cast<GrShader*>(GrIdResolve(DDI_ID_SHADER, shaderId));
+}
 
-uint32_t DdiShaderGetPass(uint32_t shaderId, uint32_t pass, uint32_t* stageCounts, GrStageDef* stages,
-                          uint32_t* traits, uint32_t* rtMask, uint32_t* isLast) {
+uint32_t DdiShaderGetPass(uint32_t shaderId, uint32_t pass, uint32_t* stageCounts, GrStageDef* stages, uint32_t* traits,
+                          uint32_t* rtMask, uint32_t* isLast) {
     GrShader* shader = ShaderFromId(shaderId);
     ASSERT_TEXT(stageCounts[pass] >= 2, "stageCounts[pass] >= 2");
     uint32_t last = 0;

@@ -107,8 +107,8 @@ void IGrShaderWriteFallbackPass(GrStageDef* stages);
 // (at least 2) and on return the number written; the back end asks for pass 0, 1, ... until
 // *isLast. A pass that cannot be built gives the fallback pass (2 records, *isLast set) and
 // false.
-uint32_t DdiShaderGetPass(uint32_t shaderId, uint32_t pass, uint32_t* stageCounts, GrStageDef* stages,
-                          uint32_t* traits, uint32_t* rtMask, uint32_t* isLast);
+uint32_t DdiShaderGetPass(uint32_t shaderId, uint32_t pass, uint32_t* stageCounts, GrStageDef* stages, uint32_t* traits,
+                          uint32_t* rtMask, uint32_t* isLast);
 // 26: the chunk (at its id field) of a binary shader's material data, or null; fatal for
 // another kind ("shader->IsBinary()").
 const uint8_t* DdiShaderGetBinary(uint32_t shaderId, uint32_t chunkId, uint32_t* traits, uint32_t* rtMask,

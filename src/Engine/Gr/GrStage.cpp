@@ -35,8 +35,14 @@ class CPlanner {
 public:
     CPlanner(uint32_t layerCount, const uint32_t* ops, const uint32_t* flags, uint32_t pass, uint32_t* stageCount,
              GrStageDef* stages, uint32_t* outDone, bool checked)
-        : m_n(layerCount), m_ops(ops), m_flags(flags), m_pass(pass), m_stageCount(stageCount), m_stages(stages),
-          m_outDone(outDone), m_checked(checked) {}
+        : m_n(layerCount),
+          m_ops(ops),
+          m_flags(flags),
+          m_pass(pass),
+          m_stageCount(stageCount),
+          m_stages(stages),
+          m_outDone(outDone),
+          m_checked(checked) {}
 
     bool Run();
 
@@ -75,8 +81,8 @@ private:
     Group m_group;
 };
 
-#define PLAN_CHECK(cond, text) \
-    do {                       \
+#define PLAN_CHECK(cond, text)                              \
+    do {                                                    \
         if (!Check((cond), (text), __LINE__)) return false; \
     } while (0)
 
@@ -183,10 +189,8 @@ bool CPlanner::PlaceTexture() {
     }
     bool textured = (g.texture & bit) != 0;
     if (!Write(colorOp, alphaOp, m_flags[layer], textured ? (int32_t)layer : -1)) return false;
-    if (textured)
-        g.texture &= ~bit;
-    else
-        g.identity &= ~bit;
+    if (textured) g.texture &= ~bit;
+    else g.identity &= ~bit;
     return true;
 }
 
@@ -214,7 +218,8 @@ bool CPlanner::PlaceArgument() {
 
 bool CPlanner::Run() {
     PLAN_CHECK(m_n, "layerCount");
-    for (uint32_t i = 0; i < m_n; ++i) PLAN_CHECK(m_ops[i] < GR_TEXOP_FIRST_EFFECT, "texOp[layer] < GR_TEXOP_FIRST_EFFECT");
+    for (uint32_t i = 0; i < m_n; ++i)
+        PLAN_CHECK(m_ops[i] < GR_TEXOP_FIRST_EFFECT, "texOp[layer] < GR_TEXOP_FIRST_EFFECT");
     *m_outDone = 0;
     for (;;) {
         // Only a plan that reported done runs out of layers.
@@ -238,17 +243,16 @@ bool CPlanner::Run() {
             uint32_t c = g.argument | g.texture | g.identity;
             bool regroupable = m_passOp < GR_TEXOP_FIRST_EFFECT && REGROUPABLE[m_passOp];
             bool end = s == Capacity() || (g.nonCommutativeColor && !(c & ~g.nonCommutativeColor)) ||
-                       (!CheckLoadOp(m_passOp) && (!regroupable || !c)) || (g.last && !c) || (g.brk && !c) ||
-                       m_carry22;
+                       (!CheckLoadOp(m_passOp) && (!regroupable || !c)) || (g.last && !c) || (g.brk && !c) || m_carry22;
             if (end) {
                 // A pass that closes without a stage while layers remain would repeat forever.
-                PLAN_CHECK(m_currentStage > placedBefore || m_currentStage > 0 || !c,
-                           "a pass places a stage");
+                PLAN_CHECK(m_currentStage > placedBefore || m_currentStage > 0 || !c, "a pass places a stage");
                 if (!Write(m_passOp, GR_TEXOPS, 0, -1)) return false;
                 g.identity &= ~1u;
                 c = g.argument | g.texture | g.identity;
-                PLAN_CHECK(m_currentPass == m_pass || m_currentStage == m_stageCount[m_currentPass],
-                           "(state.currentPass == state.pass) || (state.currentStage == stageCount[state.currentPass])");
+                PLAN_CHECK(
+                    m_currentPass == m_pass || m_currentStage == m_stageCount[m_currentPass],
+                    "(state.currentPass == state.pass) || (state.currentStage == stageCount[state.currentPass])");
                 PLAN_CHECK(m_currentStage <= m_stageCount[m_currentPass],
                            "state.currentStage <= stageCount[state.currentPass]");
                 if (m_currentPass == m_pass) m_stageCount[m_pass] = m_currentStage;

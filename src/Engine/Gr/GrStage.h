@@ -8,7 +8,7 @@
 
 // --- Texture operations ----------------------------------------------------------------------
 
-constexpr uint32_t GR_TEXOP_LOAD = 0;          // replaces whatever the layers below produced
+constexpr uint32_t GR_TEXOP_LOAD = 0;           // replaces whatever the layers below produced
 constexpr uint32_t GR_TEXOP_FIRST_EFFECT = 16;  // layer ops lie below; 16-23 only as reversed ops
 constexpr uint32_t GR_TEXOP_KEEP_ALPHA = 16;    // as an alpha op: keep the alpha of the stages before
 constexpr uint32_t GR_TEXOP_SECONDARY = 23;     // needs the secondary matrices of models
@@ -38,10 +38,10 @@ struct GrStageDef {
     uint32_t argBits;  // GR_STAGE_ARG_* sources
     uint32_t colorOp;
     uint32_t alphaOp;
-    uint32_t flags;       // GR_TEXFLAG_*
-    int32_t texLayer;     // texture slot in the material, -1 none
-    int32_t texArray;     // coordinate array; -1 none, -2/-3 generated, 0x7FFFFFFF unused
-    int32_t texTransform; // -1 none
+    uint32_t flags;        // GR_TEXFLAG_*
+    int32_t texLayer;      // texture slot in the material, -1 none
+    int32_t texArray;      // coordinate array; -1 none, -2/-3 generated, 0x7FFFFFFF unused
+    int32_t texTransform;  // -1 none
     int32_t programId;
     int32_t program2Id;
 };

@@ -198,7 +198,8 @@ TEST(GrMatFile, TextureAndTransformCountsAreChecked) {
         FakeFileSet(u"cube.amat", Amat({GrmtChunk(Grmt())}));
         HGrMaterial m = FromFile(u"cube.amat", cubes);
         EXPECT_TRUE(GrMaterialIsValid(Mat(m)));
-        EXPECT_EQ(log.Lines(), std::vector<std::string>{"1 Material 'cube.amat' texture types 0x0 don't match collage 0x1!"});
+        EXPECT_EQ(log.Lines(),
+                  std::vector<std::string>{"1 Material 'cube.amat' texture types 0x0 don't match collage 0x1!"});
         HandleClose(HandleOf(m));
     });
 }
@@ -212,9 +213,7 @@ TEST(GrMatFile, ChunksOutsideTheFileAreAbsent) {
     huge[7] = 0xFF;  // size near 4 GB
     std::vector<uint8_t> shortGrmt = Chunk(GRMT, std::vector<uint8_t>(20, 1));
     const std::vector<uint8_t> FILES[] = {
-        Amat({overlong}),
-        Amat({huge}),
-        Amat({Chunk(0x41424344, {}), shortGrmt}),
+        Amat({overlong}), Amat({huge}), Amat({Chunk(0x41424344, {}), shortGrmt}),
         Amat({{0x47, 0x52, 0x4D}}),  // a header cut short
     };
     for (const auto& bytes : FILES) {

@@ -17,7 +17,7 @@ struct RuleCase {
     int32_t texLayer;
     uint32_t flags;
     bool first;
-    uint32_t colorOp, alphaOp;                  // before
+    uint32_t colorOp, alphaOp;                    // before
     uint32_t wantArgs, wantColorOp, wantAlphaOp;  // after
 };
 const RuleCase RULE_CASES[] = {

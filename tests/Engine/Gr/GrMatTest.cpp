@@ -31,8 +31,7 @@ private:
 
 HGrMaterial Layered(const CTextures& tex, std::vector<uint32_t> ops, uint32_t flags = 0, uint32_t sortOrder = 0,
                     const uint32_t* texFlags = nullptr) {
-    return GrMaterialCreate((uint32_t)ops.size(), tex.Data(), ops.data(), texFlags, nullptr, nullptr, flags,
-                            sortOrder);
+    return GrMaterialCreate((uint32_t)ops.size(), tex.Data(), ops.data(), texFlags, nullptr, nullptr, flags, sortOrder);
 }
 
 GrMaterial* Mat(HGrMaterial h) { return IGrMaterialFromHandle(h); }

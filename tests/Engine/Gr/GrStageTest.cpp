@@ -81,11 +81,7 @@ const PlanCase PLAN_CASES[] = {
     {"reversed load", {0, 4}, {0, 0x1}, 8, "3,3,1,f1 20,16,0 0,24,-1"},
     {"mergeable argument reversed", {0, 3}, {0, 0x1}, 8, "3,16,1,f1 3,16,0 0,24,-1"},
     // The second argument's texture is a stage of its own; its argument follows.
-    {"argument after its texture",
-     {0, 3, 3},
-     {0, 0x1, 0x1},
-     8,
-     "3,16,1,f1 3,16,0 3,16,2,f1 3,16,-1,f1 0,24,-1"},
+    {"argument after its texture", {0, 3, 3}, {0, 0x1, 0x1}, 8, "3,16,1,f1 3,16,0 3,16,2,f1 3,16,-1,f1 0,24,-1"},
     {"group not starting with a load", {3, 3}, {0x1, 0}, 8, "3,16,0,f1 3,16,1 3,24,-1"},
     // An op that cannot be chained ends its group; the next group joins the same pass.
     {"unchainable op", {0, 5, 5}, {0, 0, 0}, 8, "0,16,0 5,16,1 5,16,2 0,24,-1"},
@@ -137,8 +133,8 @@ TEST(GrStage, InconsistentLayersFailOrEndTheProgram) {
         std::vector<uint32_t> counts = c.counts;
         std::vector<GrStageDef> stages(8);
         uint32_t done = 0;
-        EXPECT_FALSE(IGrStageTryBuildPass((uint32_t)c.ops.size(), c.ops.data(), c.flags.data(), c.pass,
-                                          counts.data(), stages.data(), &done));
+        EXPECT_FALSE(IGrStageTryBuildPass((uint32_t)c.ops.size(), c.ops.data(), c.flags.data(), c.pass, counts.data(),
+                                          stages.data(), &done));
         EXPECT_DEATH(GrStageBuildPass((uint32_t)c.ops.size(), c.ops.data(), c.flags.data(), c.pass, counts.data(),
                                       stages.data(), &done),
                      c.assertion);
