@@ -1,3 +1,4 @@
+#include <cstring>
 #include <list>
 #include <string>
 #include <unordered_map>

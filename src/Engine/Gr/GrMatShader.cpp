@@ -1,6 +1,7 @@
 #include "Engine/Gr/GrMatShader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 #include "Base/Rtl/Err.h"

@@ -6,6 +6,7 @@
 #include "Base/Rtl/Exe/File.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrMatInternal.h"
+#include "GrTestDevice.h"
 #include "support/ByteWriter.h"
 #include "support/InChild.h"
 #include "support/LogCapture.h"
@@ -372,6 +373,35 @@ TEST(GrMatFile, MissingAndBrokenFiles) {
         EXPECT_EQ(log.Lines(), std::vector<std::string>{c.log});
         HandleClose(HandleOf(m));
     }
+}
+
+TEST(GrMatFile, DetailLevelMasksChooseTheTexturesMarked) {
+    HGrDevice device = GrTest::NewDevice();
+    uint32_t deviceId = GrDeviceResolve(device)->m_id;
+    std::vector<HGrTexture> handles = {FakeGrTextureCreate(DDI_TEXTURE_2D, 10),
+                                       FakeGrTextureCreate(DDI_TEXTURE_2D, 11)};
+    Grmt g;
+    g.textureCount = 2;
+    g.values[1] = 0x2;  // detail level 1 prefetches the second texture only
+    std::vector<uint8_t> bytes = Amat({GrmtChunk(g)});
+    HGrMaterial file = GrMaterialCreateFromData((uint32_t)bytes.size(), bytes.data(), 2, handles.data(), 0, nullptr, 0);
+    uint32_t ops[2] = {0, 3};
+    HGrMaterial layered = GrMaterialCreate(2, handles.data(), ops, nullptr, nullptr, nullptr, 0, 0);
+    auto marked = [&](HGrMaterial m) {
+        g_fakeDdiCalls.clear();
+        GrMaterialMarkTextures(Mat(m), deviceId, 1, 2.0f);
+        GrTest::Flush(device);
+        return GrTest::TakeRecords();
+    };
+    auto usedRecord = [](uint32_t bits) {
+        return std::vector<GrTest::Bytes>{CByteWriter().U32(16).U32(DDI_CMD_TEXTURES_USED).U32(1).U32(bits).Vec()};
+    };
+    EXPECT_EQ(marked(file), usedRecord(1u << 11));
+    EXPECT_EQ(marked(layered), usedRecord(1u << 10 | 1u << 11));  // other kinds mark every texture
+    HandleClose(HandleOf(file));
+    HandleClose(HandleOf(layered));
+    for (HGrTexture h : handles) HandleClose(HandleOf(h));
+    GrTest::CloseDevice(device);
 }
 
 }  // namespace
