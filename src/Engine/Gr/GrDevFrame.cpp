@@ -1,6 +1,7 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Mem.h"
 #include "Engine/Gr/GrDevInternal.h"
+#include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/Img/ImgBlt.h"
 #include "Engine/Gr/Img/ImgFormat.h"
 
@@ -55,10 +56,11 @@ void GrDeviceEndFrame(HGrDevice device) {
     ptr->m_resetFlag = 0;
     CloseSubFrame(ptr);
     ptr->m_inFrame = 0;
-    // The present step's per-frame work of the texture modules.
+    // The present step's per-frame work of the texture modules, then the material files.
     GrTextureFrameReset();
     GrTextureFrameUpdate();
     GrTextureCubeFrameUpdate();
+    GrMaterialPollFiles();
 }
 
 bool GrDeviceReadBackBuffer(HGrDevice device, uint32_t format, uint32_t width, uint32_t height, void* bits) {

@@ -4,7 +4,9 @@
 #include "Engine/Gr/GrDynamic.h"
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrGeoset.h"
+#include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrMatConst.h"
+#include "Engine/Gr/GrMatShader.h"
 #include "Engine/Gr/GrTexQuery.h"
 #include "Engine/Gr/GrTransform.h"
 
@@ -64,7 +66,7 @@ void DdiDeviceNotifyReset(uint32_t deviceId) {
 }
 
 constexpr DdiQueryTable QUERY_TABLE = {
-    QueryNotServed,               // 0 material textures
+    DdiMaterialGetTextures,       // 0
     NoOp,                         // 1
     DdiDeviceGetShaderConstants,  // 2
     DdiDeviceGetMetric,           // 3
@@ -87,14 +89,14 @@ constexpr DdiQueryTable QUERY_TABLE = {
     QueryNotServed,   // 20 performance counters and graphs
     QueryNotServed,
     QueryNotServed,
-    QueryNotServed,       // 23 materials and shaders
-    DdiMatConstRegister,  // 24
-    DdiMatConstGetName,   // 25
-    QueryNotServed,
-    QueryNotServed,
-    QueryNotServed,
-    QueryNotServed,
-    DdiTextureDiscardBits,  // 30
+    DdiShaderGetPass,         // 23
+    DdiMatConstRegister,      // 24
+    DdiMatConstGetName,       // 25
+    DdiShaderGetBinary,       // 26
+    DdiProgramGetPixelData,   // 27
+    DdiProgramGetVertexData,  // 28
+    DdiShaderIsBinary,        // 29
+    DdiTextureDiscardBits,    // 30
     DdiTextureBlt,          // 31
     DdiTexture2dBltRect,    // 32
     DdiTextureCubeBlt,      // 33

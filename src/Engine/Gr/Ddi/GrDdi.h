@@ -16,6 +16,7 @@ struct WindowHandle;
 struct GrMatrix;
 struct MathPlane;
 struct MathVec3;
+struct GrStageDef;
 
 // --- Back ends ---------------------------------------------------------------------------
 
@@ -117,7 +118,8 @@ enum : uint32_t {
 // fatally (an unknown id or one of another type ends the program).
 typedef void (*DdiQueryPendingProc)();  // a slot whose front-end module is not built yet
 struct DdiQueryTable {
-    DdiQueryPendingProc DdiMaterialGetTextures;  // 0
+    // 0: a collage's texture ids (refreshed when texture data has been replaced) and their count.
+    void (*DdiMaterialGetTextures)(uint32_t collageId, uint32_t* count, const uint32_t** ids);
     void (*NoOp)();                              // 1: a notification the front end leaves empty
     // 2: the device's shader constants (4 floats each, by global constant index) and their count.
     const float* (*DdiDeviceGetShaderConstants)(uint32_t deviceId, uint32_t* count);
@@ -157,15 +159,23 @@ struct DdiQueryTable {
     DdiQueryPendingProc DdiPerfAddCounter;        // 20
     DdiQueryPendingProc DdiPerfGraphGet;          // 21
     DdiQueryPendingProc DdiPerfGraphSetToggles;   // 22
-    DdiQueryPendingProc DdiShaderGetPass;         // 23
+    // 23: the stage records of a shader's pass (GrMatShader.h); 0 and the fallback pass
+    // when it cannot be built.
+    uint32_t (*DdiShaderGetPass)(uint32_t shaderId, uint32_t pass, uint32_t* stageCounts, GrStageDef* stages,
+                                 uint32_t* traits, uint32_t* rtMask, uint32_t* isLast);
     // 24: the number of a named material constant, registered with its register count;
     // 25: the name of a number, "" when none (GrMatConst.h).
     uint32_t (*DdiMatConstRegister)(const char* name, uint32_t registers);
     const char* (*DdiMatConstGetName)(uint32_t index);
-    DdiQueryPendingProc DdiShaderGetBinary;       // 26
-    DdiQueryPendingProc DdiProgramGetPixelData;   // 27
-    DdiQueryPendingProc DdiProgramGetVertexData;  // 28
-    DdiQueryPendingProc DdiShaderIsBinary;        // 29
+    // 26: a chunk of a binary shader's material data, or null; 27, 28: a pixel or vertex
+    // program's bytes and constant names; 29: whether a shader is binary (GrMat.h).
+    const uint8_t* (*DdiShaderGetBinary)(uint32_t shaderId, uint32_t chunkId, uint32_t* traits, uint32_t* rtMask,
+                                         uint32_t* transformCount, const int32_t** transforms);
+    void (*DdiProgramGetPixelData)(uint32_t programId, uint32_t* bytes, const void** data, uint32_t* constantCount,
+                                   const char* const** constantNames);
+    void (*DdiProgramGetVertexData)(uint32_t programId, uint32_t* bytes, const void** data,
+                                    uint32_t* constantCount, const char* const** constantNames);
+    uint32_t (*DdiShaderIsBinary)(uint32_t shaderId);
     // 30 to 37: textures (GrTexQuery.h): discard the CPU copy after an upload; one level of
     // a 2-D texture converted into destBits (destPitch bytes a row), always 1; a rectangle of
     // a 2-D texture's levels; one level of a cube face; what to upload (dims, levels,
