@@ -107,6 +107,8 @@ void SndSetListener(const float position[3], const float front[3]);
 const float* SndGetListenerPosition();
 const float* SndGetListenerFront();
 float SndGetMaxDistanceSq();  // squared audible range of a default sound
+// The squared maximum-distance scale: a sound with its own distance d is heard to scale x d.
+float SndGetMaxDistanceScaleSq();
 void SndMarkListenerDirty();
 
 // --- Per-frame update, clock and preset ----------------------------------------------------
@@ -123,3 +125,6 @@ uint32_t SndGetFaderStep();
 int SndGetDecodeSteps();
 float SndGetMoveThreshold();
 float SndGetFreeVoiceFraction();
+// Diagnostics: 0 queued sounds that do not stream, 1 streaming sounds, 2 script timers,
+// 4 whole-file decodes alive; any other value 0.
+uint32_t SndGetStat(uint32_t which);

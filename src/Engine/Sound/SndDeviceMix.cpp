@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -95,14 +96,6 @@ void MixSetName(char* out, const char* name) {
     out[n] = 0;
 }
 
-struct MixDriverCaps {
-    uint32_t caps = 0;
-    int32_t minHz = 0;
-    int32_t maxHz = 0;
-    int32_t speakerMode = 2;
-    bool operator==(const MixDriverCaps&) const = default;
-};
-
 int MixEaxKind(uint32_t caps) {
     if (caps & MIX_DEVICE_CAPS_EAX4) return 4;
     if (caps & MIX_DEVICE_CAPS_EAX3) return 3;
@@ -110,26 +103,16 @@ int MixEaxKind(uint32_t caps) {
     return 0;
 }
 
-// The real device behind the primary driver: the first later driver that reports exactly
-// the primary's caps, frequencies and speaker mode. Caller holds s_lock.
-void MixFindPrimaryDevice() {
-    MixDriverCaps reference;
+// Reads every driver of the system. Caller holds s_lock.
+std::vector<SndMixDriver> MixReadDrivers() {
+    std::vector<SndMixDriver> drivers(size_t(std::max(s_driverCount, 0)));
     for (int32_t i = 0; i < s_driverCount; ++i) {
-        char name[128] = {};
-        MixSystemGetDriverInfo(s_system, i, name, sizeof(name), nullptr);
-        MixDriverCaps caps;
-        MixSystemGetDriverCaps(s_system, i, &caps.caps, &caps.minHz, &caps.maxHz, &caps.speakerMode);
-        if (strcmp(name, "Primary Sound Driver") == 0) {
-            reference = caps;
-            continue;
-        }
-        if (caps == reference) {
-            MixSetName(s_deviceName, name);
-            s_eaxKind = MixEaxKind(caps.caps);
-            s_eaxLevel = std::min(s_eaxKind, s_eaxLimit);
-            return;
-        }
+        SndMixDriver& d = drivers[size_t(i)];
+        MixSystemGetDriverInfo(s_system, i, d.name, sizeof(d.name), nullptr);
+        d.name[sizeof(d.name) - 1] = 0;
+        MixSystemGetDriverCaps(s_system, i, &d.caps, &d.minHz, &d.maxHz, &d.speakerMode);
     }
+    return drivers;
 }
 
 int MixSpeakerLayout(int32_t mode) {
@@ -158,9 +141,7 @@ public:
     void AddRefSound(SndDeviceSound* sound) override { MixSound(sound)->m_refCount.fetch_add(1); }
 
     SndDeviceSound* CreateSound(uint32_t flags, const WAVEFORMATEX* format, uint32_t bytes, const void* data) override {
-        uint32_t mode = MIX_MODE_OPEN_RAW | MIX_MODE_OPEN_MEMORY | MIX_MODE_SOFTWARE;
-        mode |= (flags & SND_FLAG_3D) ? (MIX_MODE_3D | MIX_MODE_3D_WORLD_RELATIVE) : MIX_MODE_2D;
-        mode |= (flags & SND_DEVICE_LOOP_MASK) ? MIX_MODE_LOOP_NORMAL : MIX_MODE_LOOP_OFF;
+        uint32_t mode = SndMixOpenMode(flags);
         bool eightBit = format->wBitsPerSample == 8;
         MixCreateSoundInfo info{};
         info.m_size = MIX_CREATE_SOUND_INFO_SIZE;
@@ -234,7 +215,9 @@ public:
         MixSetName(s_deviceName, "Unknown Device");
         MixSetName(s_vendorName, "Unknown Vendor");
         MixSystemGetDriverCount(s_system, &s_driverCount);
-        MixFindPrimaryDevice();
+        std::vector<SndMixDriver> drivers = MixReadDrivers();
+        SndMixMatchPrimary(drivers.data(), uint32_t(drivers.size()), s_eaxLimit, s_deviceName, &s_eaxKind,
+                           &s_eaxLevel);
         if (MixSystemSetSoftwareChannels(s_system, MIX_DEVICE_CHANNELS)) return MixInitFailed();
         uint32_t caps = 0;
         int32_t speakerMode = 0;
@@ -255,7 +238,7 @@ public:
             char text[256];
             snprintf(text, sizeof(text),
                      "3D channels  = %i\r\n2D channels  = %i\r\nEAX support  = %s\r\nDevice count = %i\r\n", s_count3d,
-                     s_count2d, EAX_KIND_NAMES[s_eaxKind], s_driverCount);
+                     s_count2d, SndMixEaxKindName(s_eaxKind), s_driverCount);
             ErrReportAddSection("DirectSound Device Info", text);
         }
         return 1;
@@ -418,6 +401,44 @@ CMixDevice s_mixDevice;
 }  // namespace
 
 CSndDevice* SndMixDevice() { return &s_mixDevice; }
+
+// Raw PCM from memory, mixed in software; 3-D with world-relative positions or 2-D; looping
+// for anything the device loops.
+uint32_t SndMixOpenMode(uint32_t flags) {
+    uint32_t mode = MIX_MODE_OPEN_RAW | MIX_MODE_OPEN_MEMORY | MIX_MODE_SOFTWARE;
+    mode |= (flags & SND_FLAG_3D) ? (MIX_MODE_3D | MIX_MODE_3D_WORLD_RELATIVE) : MIX_MODE_2D;
+    mode |= (flags & SND_DEVICE_LOOP_MASK) ? MIX_MODE_LOOP_NORMAL : MIX_MODE_LOOP_OFF;
+    return mode;
+}
+
+// The real device behind the primary driver: the first later driver that reports exactly
+// the primary's caps, frequencies and speaker mode (the primary is only an alias). Before
+// the primary is seen the reference is {0, 0, 0, stereo}.
+bool SndMixMatchPrimary(const SndMixDriver* drivers, uint32_t count, int limit, char name[48], int* eaxKind,
+                        int* eaxLevel) {
+    SndMixDriver reference{};
+    reference.speakerMode = MIX_SPEAKERMODE_STEREO;
+    auto same = [](const SndMixDriver& a, const SndMixDriver& b) {
+        return a.caps == b.caps && a.minHz == b.minHz && a.maxHz == b.maxHz && a.speakerMode == b.speakerMode;
+    };
+    for (uint32_t i = 0; i < count; ++i) {
+        if (strcmp(drivers[i].name, "Primary Sound Driver") == 0) {
+            reference = drivers[i];
+            continue;
+        }
+        if (same(drivers[i], reference)) {
+            MixSetName(name, drivers[i].name);
+            *eaxKind = MixEaxKind(drivers[i].caps);
+            *eaxLevel = std::min(*eaxKind, limit);
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* SndMixEaxKindName(int kind) {
+    return kind >= 0 && kind < int(std::size(EAX_KIND_NAMES)) ? EAX_KIND_NAMES[kind] : "None";
+}
 
 IMixer::SystemI* SndMixDeviceSystem() {
     std::lock_guard<std::mutex> lock(s_lock);

@@ -30,3 +30,17 @@ namespace IMixer {
 class SystemI;
 }
 IMixer::SystemI* SndMixDeviceSystem();
+
+// The mixing-library device's own rules, as tables can check them.
+struct SndMixDriver {
+    char name[128];
+    uint32_t caps;
+    int32_t minHz;
+    int32_t maxHz;
+    int32_t speakerMode;
+};
+uint32_t SndMixOpenMode(uint32_t playFlags);
+// False (outputs untouched) when no driver matches the primary one.
+bool SndMixMatchPrimary(const SndMixDriver* drivers, uint32_t count, int eaxLimit, char name[48], int* eaxKind,
+                        int* eaxLevel);
+const char* SndMixEaxKindName(int kind);

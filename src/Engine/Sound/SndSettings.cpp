@@ -239,6 +239,7 @@ void SndResetListener() {
 const float* SndGetListenerPosition() { return s_listenerPosition; }
 const float* SndGetListenerFront() { return s_listenerFront; }
 float SndGetMaxDistanceSq() { return s_maxDistanceSq; }
+float SndGetMaxDistanceScaleSq() { return s_maxDistanceScaleSq; }
 void SndMarkListenerDirty() { s_listenerDirty = true; }
 bool SndIsListenerDirty() { return s_listenerDirty; }
 void SndClearListenerDirty() { s_listenerDirty = false; }

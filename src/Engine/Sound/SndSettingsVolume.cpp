@@ -2,6 +2,7 @@
 // hundredths of a decibel, and a sound's volume is built from SndGetTypeVolumeUnits.
 #include "Engine/Sound/Snd.h"
 
+#include "Engine/Sound/SndCache.h"
 #include "Engine/Sound/SndCategory.h"
 #include "Engine/Sound/SndStartInternal.h"
 
@@ -64,6 +65,6 @@ void SndStepTypeFaders(uint32_t now) {
     }
 }
 
-// The playing sounds and the music take their volumes from the units above whenever they
-// change; until they exist there is nothing playing to update.
-void SndReapplyTypeVolume(uint32_t) {}
+// The playing sounds take their volumes from the units above whenever they change (the music
+// joins them when streamed music exists).
+void SndReapplyTypeVolume(uint32_t type) { SndCacheReapplyTypeVolume(type); }

@@ -2,8 +2,11 @@
 // update that drives the other sound parts in a fixed order.
 #include "Engine/Sound/Snd.h"
 
+#include "Engine/Sound/SndCache.h"
 #include "Engine/Sound/SndCategory.h"
+#include "Engine/Sound/SndDecode.h"
 #include "Engine/Sound/SndDevice.h"
+#include "Engine/Sound/SndPlay.h"
 #include "Engine/Sound/SndReverb.h"
 #include "Engine/Sound/SndStartInternal.h"
 
@@ -33,20 +36,19 @@ uint32_t s_elapsed;
 uint32_t s_lastUpdate;
 uint32_t s_lastListenerPass;
 
-// The neighbours start and stop drive: the decode thread, the cache, the playing sounds and
-// the music belong to their own files; these are the points where start, restart, update
-// and shutdown hand over to them.
-bool SndStartDecodeThread() { return true; }
-void SndStopDecodeThread() {}
-void SndDestroyAllSounds() {}
-void SndSetCacheBudget() {}
-void SndCacheDropAllButScripts() {}
-void SndCacheDestroyAll() {}
-void SndUpdateBeforeListener() {}  // decode sweep, one-shot completion, cache loads, script timers
-void SndListenerPassSounds() {}    // reverb blend of the script hosts, voice allocation
-void SndUpdateAfterListener() {}   // envelopes, filters, sound environments, music
-void SndCacheEvictOld() {}
-uint32_t SndCountQueuedSounds() { return 0; }
+// Script timers, the script hosts' reverb blend and the music join these steps when scripts
+// and streamed music exist.
+void SndUpdateBeforeListener() {
+    SndDecodeSweep();
+    SndCheckCompletion();
+    SndCacheUpdatePending();
+}
+
+void SndUpdateAfterListener() {
+    SndUpdateEnvelopes();
+    SndStepEnvironment();
+    SndUpdateSoundEnvironments();
+}
 
 void SndStartDevice(CSndDevice* device) {
     s_device = device ? device : SndNullDevice();
@@ -114,7 +116,7 @@ void SndInitialize(uint32_t seed) {
     SndClockStart();
     SndSetValue(SND_KEY_START, 0);
     s_scriptSeed = seed ? seed : RandUnsigned();
-    SndSetCacheBudget();
+    SndCacheSetBudget();
     SndResetTypeFaders(s_now);
 
     SndStartDevice(SndChooseStartDevice(s_setting, SndGetVoiceMode()));
@@ -128,7 +130,7 @@ void SndInitialize(uint32_t seed) {
         SndShutdown();
         return;
     }
-    if (!SndStartDecodeThread()) {
+    if (!SndDecodeStart()) {
         LogMsgA(LOG_ERROR, "Sound decode thread failed to init");
         SndShutdown();
         return;
@@ -144,8 +146,8 @@ void SndInitialize(uint32_t seed) {
 void SndReinitialize() {
     SndDestroyAllSounds();
     SndGetDevice()->ClearDeviceError();
-    SndStopDecodeThread();
-    SndCacheDropAllButScripts();
+    SndDecodeStop();
+    SndCacheFlush();
     SndGetDevice()->Shutdown();
 
     SndStartDevice(SndChooseRestartDevice(s_setting, SndGetVoiceMode()));
@@ -160,7 +162,7 @@ void SndReinitialize() {
         SndShutdown();
         return;
     }
-    if (!SndStartDecodeThread()) {
+    if (!SndDecodeStart()) {
         LogMsgA(LOG_ERROR, "Sound decode thread failed to re-initialize");
         SndShutdown();
         return;
@@ -172,8 +174,8 @@ void SndShutdown() {
     SndResetSettings();
     SndDestroyAllSounds();
     SndGetDevice()->ClearDeviceError();
-    SndStopDecodeThread();
-    SndCacheDestroyAll();
+    SndDecodeStop();
+    SndCacheDestroy();
     SndGetDevice()->Shutdown();
     SndFreeReverbPresets();
     SndDestroyCategories();
@@ -194,6 +196,15 @@ void SndClockStep() {
     s_elapsed = elapsed > SND_MAX_ELAPSED_MS ? SND_MAX_ELAPSED_MS : elapsed;
 }
 
+uint32_t SndGetStat(uint32_t which) {
+    switch (which) {
+    case 0: return SndGetQueuedSoundCount();
+    case 1: return SndGetStreamingCount();
+    case 4: return SndDecodeGetWholeFileCount();
+    default: return 0;  // 2: the script timer queue (no scripts yet); 3: always 0
+    }
+}
+
 uint32_t SndGetNow() { return s_now; }
 float SndGetNowSeconds() { return float(s_now) / 1000.0f; }
 uint32_t SndGetElapsed() { return s_elapsed; }
@@ -212,7 +223,7 @@ void SndUpdate() {
     bool mixDevice = SndGetDevice() == SndMixDevice();
     if (mixDevice || (SndIsListenerDirty() && SndTakeListenerMoved())) {
         SndGetDevice()->SetListener(SndGetListenerPosition(), SndGetListenerFront());
-        SndListenerPassSounds();
+        SndUpdateVoices();
         SndClearListenerDirty();
         SndTakeListenerMoved();
         s_lastListenerPass = s_now;
@@ -220,8 +231,8 @@ void SndUpdate() {
 
     SndUpdateAfterListener();
     SndStepTypeFaders(s_now);
-    SndCacheEvictOld();
-    SndStepFreeVoiceFraction(SndCountQueuedSounds(), s_elapsed);
+    SndCacheEvict();
+    SndStepFreeVoiceFraction(SndGetQueuedSoundCount(), s_elapsed);
     SndUpdateCategoryLimits(SndGetFreeVoiceFraction());
 
     SndGetDevice()->Update();

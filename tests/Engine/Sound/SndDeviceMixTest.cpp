@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -197,4 +198,58 @@ TEST_F(SndDeviceMix, NamesAndCountsComeFromTheLibrary) {
     EXPECT_STREQ(m_device->GetVendorName(), "Unknown Vendor");
     EXPECT_GT(m_device->GetChannelCount2d(), 0);
     EXPECT_EQ(m_device->HasDeviceError(), 0);
+}
+
+TEST(SndMixOpenMode, FollowsThePlayFlags) {
+    struct Case {
+        uint32_t flags;
+        uint32_t mode;
+    };
+    const Case CASES[] = {
+        {0, 0x1849},                                          // 2-D, plays once
+        {SND_FLAG_LOOPING, 0x184A},
+        {SND_FLAG_STREAMING, 0x184A},
+        {SND_FLAG_TIMEOUT, 0x184A},
+        {SND_FLAG_3D | SND_FLAG_LOOPING, 0x81852},            // 3-D, world-relative
+        {SND_FLAG_3D | SND_FLAG_PAN | SND_FLAG_FREQUENCY, 0x81851},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.flags);
+        EXPECT_EQ(SndMixOpenMode(c.flags), c.mode);
+    }
+}
+
+// The device's name is that of the driver that reports the primary driver's exact caps; its
+// EAX level is capped by the limit, while the report names the kind the driver has.
+TEST(SndMixMatchPrimary, FindsTheDeviceBehindThePrimaryDriver) {
+    const SndMixDriver listed[] = {
+        {"Primary Sound Driver", 0x400, 100, 200000, 5},
+        {"Other Card", 0x400, 100, 200000, 2},   // another speaker mode
+        {"Real Card", 0x400, 100, 200000, 5},
+        {"Twin Card", 0x400, 100, 200000, 5},    // the first match wins
+    };
+    char name[48] = "unchanged";
+    int kind = -1, level = -1;
+    ASSERT_TRUE(SndMixMatchPrimary(listed, 4, 3, name, &kind, &level));
+    EXPECT_STREQ(name, "Real Card");
+    EXPECT_EQ(kind, 4);
+    EXPECT_EQ(level, 3);
+    EXPECT_STREQ(SndMixEaxKindName(kind), "EAX 4");
+
+    // Before the primary is listed, a driver matches the stereo reference with no caps.
+    const SndMixDriver plain[] = {{"Plain", 0, 0, 0, 2}, {"Primary Sound Driver", 0x100, 1, 2, 5}};
+    ASSERT_TRUE(SndMixMatchPrimary(plain, 2, 3, name, &kind, &level));
+    EXPECT_STREQ(name, "Plain");
+    EXPECT_EQ(level, 0);
+
+    const SndMixDriver alone[] = {{"Primary Sound Driver", 0x200, 1, 2, 5}, {"Else", 0x200, 1, 2, 6}};
+    strcpy(name, "unchanged");
+    EXPECT_FALSE(SndMixMatchPrimary(alone, 2, 3, name, &kind, &level));
+    EXPECT_STREQ(name, "unchanged");
+
+    // A driver name of 47 characters or more is cut to 47.
+    SndMixDriver longName[] = {{"", 0, 0, 0, 2}};
+    memset(longName[0].name, 'x', 100);
+    ASSERT_TRUE(SndMixMatchPrimary(longName, 1, 3, name, &kind, &level));
+    EXPECT_EQ(strlen(name), 47u);
 }
