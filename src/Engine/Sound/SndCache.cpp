@@ -13,7 +13,7 @@
 #include "Base/Rtl/Log.h"
 #include "Engine/Sound/SndCacheTestHooks.h"
 #include "Engine/Sound/SndPlayInternal.h"
-#include "Engine/Sound/SndSettingsUse.h"
+#include "Engine/Sound/Snd.h"
 
 using namespace ISndPlay;
 

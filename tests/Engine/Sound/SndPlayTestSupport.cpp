@@ -16,7 +16,7 @@
 #include "Engine/Sound/SndPlay.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Sound/SndReverb.h"
-#include "Engine/Sound/SndSettingsUse.h"
+#include "Engine/Sound/Snd.h"
 #include "Engine/Sound/SndStartInternal.h"
 
 SndTestSettings g_sndTest;
