@@ -4,6 +4,7 @@
 
 #include "Engine/Sound/SndCache.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -12,7 +13,7 @@
 #include "Base/Rtl/Log.h"
 #include "Engine/Sound/SndCacheTestHooks.h"
 #include "Engine/Sound/SndPlayInternal.h"
-#include "Engine/Sound/SndSettingsUse.h"
+#include "Engine/Sound/Snd.h"
 
 using namespace ISndPlay;
 
@@ -138,8 +139,11 @@ void SndCacheUpdate(CSndCacheImp* entry) {
         return;
     }
     bool waiting = false;
-    for (auto it = entry->m_sounds.begin(); it != entry->m_sounds.end();) {
-        CSoundImp* sound = *it++;  // the sound may leave the list below
+    // A start may destroy other sounds of this entry (the cap pushes out the least important
+    // one), so walk a copy and skip the sounds that are gone.
+    std::vector<CSoundImp*> sounds(entry->m_sounds.begin(), entry->m_sounds.end());
+    for (CSoundImp* sound : sounds) {
+        if (std::find(entry->m_sounds.begin(), entry->m_sounds.end(), sound) == entry->m_sounds.end()) continue;
         if (sound->m_buffer || sound->m_virtual || sound->m_started) continue;
         if ((entry->m_flags & SND_FLAG_STREAMING) && entry->m_found) {
             if (!sound->PrepareStream()) {

@@ -10,7 +10,7 @@
 #include "Base/Rtl/Err.h"
 #include "Engine/Sound/SndDecodeInternal.h"
 #include "Engine/Sound/SndDecodeTestHooks.h"
-#include "Engine/Sound/SndSettingsUse.h"
+#include "Engine/Sound/Snd.h"
 #include "Platform/Sync/Sync.h"
 
 using namespace ISndDecode;

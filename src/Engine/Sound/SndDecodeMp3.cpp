@@ -6,7 +6,7 @@
 
 #include "Base/Rtl/Err.h"
 #include "Engine/Sound/SndDecodeInternal.h"
-#include "Engine/Sound/SndSettingsUse.h"
+#include "Engine/Sound/Snd.h"
 
 using namespace ISndDecode;
 

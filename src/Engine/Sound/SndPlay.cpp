@@ -5,7 +5,7 @@
 
 #include "Base/Rtl/Err.h"
 #include "Engine/Sound/SndPlayGlobals.h"
-#include "Engine/Sound/SndSettingsUse.h"
+#include "Engine/Sound/Snd.h"
 
 using namespace ISndPlay;
 

@@ -7,7 +7,7 @@
 #include "Base/Rtl/Rand.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Sound/SndPlayGlobals.h"
-#include "Engine/Sound/SndSettingsUse.h"
+#include "Engine/Sound/Snd.h"
 #include "Engine/Sound/SndStartInternal.h"
 
 using namespace ISndPlay;

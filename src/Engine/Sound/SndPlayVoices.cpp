@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "Engine/Sound/SndPlayGlobals.h"
-#include "Engine/Sound/SndSettingsUse.h"
+#include "Engine/Sound/Snd.h"
 
 using namespace ISndPlay;
 

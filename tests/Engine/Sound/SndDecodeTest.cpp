@@ -177,14 +177,14 @@ TEST_F(SndDecode, ZeroMsFadeIsSilentAtOnce) {
     WAVEFORMATEX format = {1, 1, 22050, 44100, 2, 16, 0};
     SndDeviceSound* sound = SndMuteDevice()->CreateSound(0, &format, 1000, nullptr);
     SndStartFade(sound, 0, -500);
+    ASSERT_TRUE(SndDecodeTestWaitFinished(++m_finished, 60000));  // one run, silent, done
     SndMuteDevice()->ReleaseSound(sound);  // the fade holds its own reference
-    ASSERT_TRUE(SndDecodeTestWaitFinished(++m_finished, 60000));
     SndTestUpdate(200);
     EXPECT_EQ(SndTestLog(), (std::vector<std::string>{
                                     "CreateSound #1 flags=0x00000000 bytes=1000 rate=22050 channels=1 bits=16",
                                     "AddRefSound #1",
-                                    "ReleaseSound #1",
                                     "SetVolume #1 -10000",
+                                    "ReleaseSound #1",
                                     "ReleaseSound #1, freed",
                                 }));
 }

@@ -431,3 +431,23 @@ TEST_F(SndPlayTest, OccludedSoundsAreHeldDownByDistance) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SndPlayTest, CapMayPushOutAWaitingSoundOfTheSameFile) {
+    Categories(u"[default]\r\nMinSounds = 1000\r\nMaxSounds = 1000\r\n");
+    std::u16string a = Write("a.mp3", SndTestMp3(1, 22050, 10));
+    Play(a, 1);
+    Decoded();
+    for (int i = 1; i < 254; ++i) Play(a, 1);
+    std::u16string b = Write("b.mp3", SndTestMp3(1, 22050, 10));
+    HSound loop = Play(b, SND_FLAG_LOOPING);
+    HSound shot = Play(b, 0);  // the least important of all 256, waiting behind the loop
+    EXPECT_EQ(SndGetQueuedSoundCount(), 256u);
+    Decoded();  // the loop's start pushes out the one-shot the same update was about to start
+    EXPECT_TRUE(SndIsPlaying(loop));
+    EXPECT_FALSE(SndIsPlaying(shot));
+    EXPECT_EQ(SndGetQueuedSoundCount(), 255u);
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Engine/Sound/SndDevice.h"
+#include "SndTestMp3.h"
 
 struct SndTestSettings {
     float typeVolume[5] = {0.8f, 0.8f, 0.8f, 0.8f, 0.8f};
@@ -33,17 +34,8 @@ struct SndTestSettings {
 // Reset to the defaults above by SndTestStart.
 extern SndTestSettings g_sndTest;
 
-// A stand-in MP3 file: "FMP3", u16 channels, u32 rate, u32 frames, then `pad` zero bytes.
-// Each frame decodes to 1152 samples (576 below 32000 Hz) per channel of 16-bit PCM whose
-// values count up from 1. Data not starting with "FMP3" does not open.
 // Waits until `count` decode results in all were published.
 void SndTestWaitResults(uint32_t count);
-
-std::vector<uint8_t> SndTestMp3(uint16_t channels, uint32_t rate, uint32_t frames, uint32_t pad = 0);
-// The same behind a trim header.
-std::vector<uint8_t> SndTestTrimmed(uint32_t head, uint32_t tail, const std::vector<uint8_t>& mp3);
-// Times the stand-in decoder's Mp3Open was called with a "FMP3" file.
-uint32_t SndTestMp3Opens();
 
 // Makes the mute device current and running, turns its log on and starts the decode
 // thread. SndTestStop undoes it and checks that every device sound was released.
