@@ -214,8 +214,15 @@ MIX_RESULT ChannelSoftware::Stop(bool reset, bool markStopped, bool immediate) {
         MixLockScope lock(m_system);
         for (DSPI* u : {(DSPI*)m_head, (DSPI*)m_resampler, (DSPI*)m_waveTable}) {
             if (!u) continue;
-            if (immediate) u->SetFinished(true, false);
-            else u->m_pendingFinish = 1;
+            // At once: the mix lock is held, so the unit is finished here rather than
+            // at the next mix, and the voice is free for the caller now (the virtual
+            // swap hands a victim's voice on within the same pass).
+            if (immediate) {
+                u->m_pendingFinish = 0;
+                u->m_flags |= DSPI_FINISHED;
+            } else {
+                u->m_pendingFinish = 1;
+            }
             u->m_flags &= ~DSPI_ACTIVE;
         }
         if (m_waveTable) m_waveTable->m_flags &= ~DSPI_DONE;

@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
+#include "support/AudioMeasure.h"
+#include "Mixer/MixChannel.h"
+#include "Mixer/MixChannelSoftware.h"
 #include "Mixer/MixFile.h"
 #include "Mixer/MixCodec.h"
 #include "Mixer/MixSystem.h"
+#include "Base/Rtl/Byte.h"
 #include "Mixer/MixTestFiles.h"
+#include "support/TempDir.h"
+#include "MixTestUnits.h"
 
 using namespace IMixer;
 
@@ -206,4 +213,159 @@ TEST_F(MixStreamPlay, TheStreamThreadFeedsPlayingStreams) {
     ASSERT_EQ(m_channel->Stop(true, true, false), MIX_OK);
     EXPECT_FALSE(m_channel->m_streamLink.IsLinked());
     EXPECT_EQ(m_voice.m_sound, nullptr);
+}
+
+// Streams played through the system's channel slots, on the software mixer.
+namespace {
+constexpr int32_t SLOT_RATE = 48000;  // the output's rate: no resampling in the way
+constexpr int32_t SLOT_HALF = SLOT_RATE / 2;
+
+// Half a second at 500 Hz, then half a second at 1500 Hz: a ring that were played again
+// without refills would repeat the first tone.
+std::vector<int16_t> TwoTones() {
+    std::vector<int16_t> pcm(2 * SLOT_HALF);
+    for (int32_t i = 0; i < 2 * SLOT_HALF; ++i) {
+        double hz = i < SLOT_HALF ? 500.0 : 1500.0;
+        pcm[(size_t)i] = (int16_t)std::lround(0.5 * 32767 * std::sin(2 * M_PI * hz * i / SLOT_RATE));
+    }
+    return pcm;
+}
+
+HMixSound SlotStream(HMixSystem system, const std::vector<int16_t>& pcm) {
+    MixCreateSoundInfo info = MixTestRawInfo((uint32_t)pcm.size() * 2, 1, SLOT_RATE);
+    info.m_decodeBufferSize = 4096;  // a ring far shorter than the sound
+    HMixSound sound = nullptr;
+    EXPECT_EQ(MixSystemCreateSound(system, (const char*)pcm.data(), MIX_TEST_GAME_MODE | MIX_MODE_STREAM, &info, &sound),
+              MIX_OK);
+    return sound;
+}
+
+ChannelI* Slot(HMixSystem system, HMixChannel handle) {
+    ChannelI* c = nullptr;
+    EXPECT_EQ(system->ValidateChannel(handle, &c), MIX_OK);
+    return c;
+}
+
+bool Virtual(HMixSystem system, HMixChannel handle) {
+    bool isVirtual = false;
+    ChannelI* c = Slot(system, handle);
+    EXPECT_TRUE(c && c->IsVirtual(&isVirtual) == MIX_OK);
+    return isVirtual;
+}
+
+// One update: on the no-sound output it also mixes a block.
+void Frame(HMixSystem system) { EXPECT_EQ(MixSystemUpdate(system), MIX_OK); }
+}  // namespace
+
+// Each update of a system on the WAV writer mixes one block into the file and then runs
+// the stream pass: the file is what a listener would have heard.
+TEST(MixStreamSlot, AStreamPlaysThroughASlotToItsEndWithTheRingRefilled) {
+    CTempDir dir;
+    std::string path = dir.Path("stream.wav");
+    HMixSystem system = nullptr;
+    ASSERT_EQ(MixSystemCreate(&system), MIX_OK);
+    ASSERT_EQ(MixSystemSetOutput(system, MIX_OUTPUT_WAVWRITER_NRT), MIX_OK);
+    ASSERT_EQ(MixSystemSetSoftwareChannels(system, 4), MIX_OK);
+    ASSERT_EQ(MixSystemInit(system, 8, MIX_INIT_STREAM_FROM_UPDATE, (void*)path.c_str()), MIX_OK);
+    ASSERT_EQ(system->m_outputRate, SLOT_RATE);
+    std::vector<int16_t> pcm = TwoTones();
+    HMixSound sound = SlotStream(system, pcm);
+    ASSERT_LT(((Stream*)sound)->m_ringLength, (uint32_t)SLOT_HALF);
+    HMixChannel channel = 0;
+    ASSERT_EQ(MixSystemPlaySound(system, MIX_CHANNEL_FREE, sound, false, &channel), MIX_OK);
+    ChannelI* slot = Slot(system, channel);
+    ASSERT_NE(slot, nullptr);
+    // The slot's one real channel is the stream's own, driving a software voice.
+    ASSERT_EQ(slot->m_realCount, 1);
+    ASSERT_EQ(slot->m_real[0], ((Stream*)sound)->m_channel);
+    ASSERT_NE(dynamic_cast<ChannelSoftware*>(((Stream*)sound)->m_channel->m_reals[0]), nullptr);
+    EXPECT_FALSE(Virtual(system, channel));
+
+    bool playing = true;
+    int updates = 0;
+    for (; updates < 80 && playing; ++updates) {
+        ASSERT_EQ(MixSystemUpdate(system), MIX_OK);
+        if (updates == 19) {
+            uint32_t position = 0;
+            EXPECT_EQ(MixChannelGetPosition(channel, &position, MIX_UNIT_PCM), MIX_OK);
+            EXPECT_EQ(position, 20u * 1024u);
+        }
+        EXPECT_EQ(MixChannelIsPlaying(channel, &playing), MIX_OK);
+    }
+    EXPECT_FALSE(playing);
+    // It ends with its data (46.9 blocks), not before and not much after.
+    EXPECT_GE(updates, 2 * SLOT_HALF / 1024);
+    EXPECT_LE(updates, 2 * SLOT_HALF / 1024 + 2);
+    ASSERT_EQ(MixSystemUpdate(system), MIX_OK);  // one block after the end
+    EXPECT_EQ(MixSoundRelease(sound), MIX_OK);
+    ASSERT_EQ(MixSystemRelease(system), MIX_OK);
+
+    MixBytes file = MixTestReadFile(path);
+    ASSERT_GE(file.size(), 68u);
+    std::vector<int16_t> out((file.size() - 68) / 2);
+    for (size_t i = 0; i < out.size(); ++i) out[i] = (int16_t)ByteLoadLe16(&file[68 + 2 * i]);
+    const size_t frames = out.size() / 2, window = 16384;
+    ASSERT_EQ(frames, (size_t)(updates + 1) * 1024);
+    EXPECT_NEAR(AudioPeakFrequency(out.data() + 2 * 2048, window, 2, 0, SLOT_RATE), 500.0, 2.0);
+    EXPECT_NEAR(AudioPeakFrequency(out.data() + 2 * (SLOT_HALF + 2048), window, 2, 0, SLOT_RATE), 1500.0, 2.0);
+    // Heard at the pan law's level throughout, with no gap where a refill was late, then
+    // silence.
+    for (size_t at = 0; at + 1024 <= (size_t)(2 * SLOT_HALF); at += 1024)
+        ASSERT_NEAR(AudioRms(out.data() + 2 * at, 1024, 2, 0, 1.0 / 32768.0), 0.25, 0.01) << "frame " << at;
+    EXPECT_EQ(AudioRms(out.data() + 2 * (frames - 1024), 1024, 2, 0, 1.0), 0.0);
+}
+
+// With one software voice, a stream gives its voice to a more important sound and goes
+// virtual; when the voice frees up it gets it back through its stream channel and plays on
+// from where it was.
+TEST(MixStreamSlot, AStreamMovesBetweenEmulatedAndRealVoices) {
+    HMixSystem system = MixTestSoundSystem(8, MIX_INIT_STREAM_FROM_UPDATE, 1);
+    std::vector<int16_t> pcm = TwoTones();
+    HMixSound stream = SlotStream(system, pcm);
+    HMixChannel streamChannel = 0;
+    ASSERT_EQ(MixSystemPlaySound(system, MIX_CHANNEL_FREE, stream, false, &streamChannel), MIX_OK);
+    ASSERT_FALSE(Virtual(system, streamChannel));
+    for (int i = 0; i < 5; ++i) Frame(system);
+    uint32_t before = 0;
+    ASSERT_EQ(MixChannelGetPosition(streamChannel, &before, MIX_UNIT_PCM), MIX_OK);
+    EXPECT_GT(before, 0u);
+
+    // A sample finds no free voice and starts virtual; made the least important, the
+    // stream loses its voice to it at the next update.
+    std::vector<int16_t> tone(4800, 1000);
+    MixCreateSoundInfo info = MixTestRawInfo((uint32_t)tone.size() * 2, 1, SLOT_RATE);
+    HMixSound sample = nullptr;
+    ASSERT_EQ(MixSystemCreateSound(system, (const char*)tone.data(), MIX_TEST_GAME_LOOP, &info, &sample), MIX_OK);
+    HMixChannel sampleChannel = 0;
+    ASSERT_EQ(MixSystemPlaySound(system, MIX_CHANNEL_FREE, sample, false, &sampleChannel), MIX_OK);
+    EXPECT_TRUE(Virtual(system, sampleChannel));
+    ChannelI* slot = Slot(system, streamChannel);
+    slot->m_priority = 256;
+    ASSERT_EQ(slot->Resort(), MIX_OK);
+    Frame(system);
+    EXPECT_FALSE(Virtual(system, sampleChannel));
+    EXPECT_TRUE(Virtual(system, streamChannel));
+    ChannelStream* own = ((Stream*)stream)->m_channel;
+    EXPECT_FALSE(own->m_streamLink.IsLinked());  // nothing decodes for a virtual stream
+    bool playing = false;
+    EXPECT_EQ(MixChannelIsPlaying(streamChannel, &playing), MIX_OK);
+    EXPECT_TRUE(playing);
+
+    // The voice frees up once the mixer has let the sample go: the stream takes it back
+    // and is heard again.
+    ASSERT_EQ(MixChannelStop(sampleChannel), MIX_OK);
+    Frame(system);
+    Frame(system);
+    ASSERT_FALSE(Virtual(system, streamChannel));
+    ASSERT_EQ(slot->m_real[0], own);
+    EXPECT_TRUE(own->m_streamLink.IsLinked());
+    uint32_t after = 0;
+    ASSERT_EQ(MixChannelGetPosition(streamChannel, &after, MIX_UNIT_PCM), MIX_OK);
+    EXPECT_GE(after, before);
+    std::vector<int16_t> b = MixTestPull(system, 1024);
+    EXPECT_NEAR(AudioRms(b.data(), 1024, 2, 0, 1.0 / 32768.0), 0.25, 0.01);
+    EXPECT_EQ(MixChannelStop(streamChannel), MIX_OK);
+    EXPECT_EQ(MixSoundRelease(sample), MIX_OK);
+    EXPECT_EQ(MixSoundRelease(stream), MIX_OK);
+    EXPECT_EQ(MixSystemRelease(system), MIX_OK);
 }
