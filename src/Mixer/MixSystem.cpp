@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Mixer/MixFile.h"
+#include "Mixer/MixGeometry.h"
 #include "Mixer/MixGroup.h"
 #include "Mixer/MixMem.h"
 #include "Mixer/MixNonBlocking.h"
@@ -52,6 +53,8 @@ SystemI::SystemI() {
 }
 
 SystemI::~SystemI() {
+    if (m_geometry) MIX_DELETE(m_geometry);
+    m_geometry = nullptr;
     if (m_output) m_output->Release();
     m_output = nullptr;
     delete m_registry;
@@ -331,6 +334,7 @@ MIX_RESULT SystemI::Update() {
         m_updateMeter.Resume();
     }
     for (int32_t i = 0; i < m_listenerCount; ++i) m_listeners[i].m_moved = m_listeners[i].m_turned = false;
+    if (m_geometry) m_geometry->m_changed = false;
     m_updateMeter.Stop();
     if (result == MIX_OK) result = swap;
     if (result == MIX_OK && (m_initFlags & MIX_INIT_ENABLE_PROFILE)) result = ProfileTick(this, elapsed);

@@ -20,6 +20,8 @@
 namespace IMixer {
 
 class ChannelGroupI;
+class GeometryI;
+class OcclusionManager;
 class PluginFactory;
 class Sample;
 class SoundGroupI;
@@ -119,6 +121,9 @@ public:
     MIX_RESULT SetListener(int32_t index, const MixVector* position, const MixVector* velocity,
                            const MixVector* forward, const MixVector* up);
     MIX_RESULT GetListener(int32_t index, MixVector* position, MixVector* velocity, MixVector* forward, MixVector* up);
+    // A geometry object in the system's world (the occlusion manager is made with the
+    // first). Objects live until released or until the system is.
+    MIX_RESULT CreateGeometry(GeometryI** geometry);
 
     MixLink m_link;  // in the library's system list
     bool m_initialised = false;
@@ -183,6 +188,7 @@ public:
     CpuMeter m_streamMeter;
     MixLink m_streamChannels;  // stream channels the stream thread feeds (stream-list lock)
     MixLink* m_streamCursor = nullptr;  // the next one the pass will take
+    OcclusionManager* m_geometry = nullptr;  // what 3-D channels ask for occlusion; null: none
     MixReverbProperties m_reverb[4];
     MixReverbProperties m_ambientReverb;
     ChannelI* m_channels = nullptr;
@@ -223,6 +229,11 @@ struct MixLibraryState {
     std::atomic<uint32_t> m_lastMixTime{0};
 };
 MixLibraryState& MixLibrary();
+
+// The entry points' handle checks: a system on the library's list (MIX_ERR_BAD_HANDLE
+// otherwise), and a channel handle to its slot (the results of SystemI::ValidateChannel).
+MIX_RESULT MixValidateSystem(HMixSystem system);
+MIX_RESULT MixValidateChannel(HMixChannel handle, ChannelI** channel);
 
 // Adds one block's duration to the library's mix clock.
 void MixLibraryAdvanceClock(uint32_t blockLength, int32_t rate);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Mixer/MixGeometry.h"
 #include "Mixer/MixMem.h"
 #include "Mixer/MixOs.h"
 #include "Mixer/MixPlugin.h"
@@ -329,6 +330,13 @@ MIX_RESULT SystemI::GetListener(int32_t index, MixVector* position, MixVector* v
     if (forward) *forward = l.m_forward;
     if (up) *up = l.m_up;
     return MIX_OK;
+}
+
+MIX_RESULT SystemI::CreateGeometry(GeometryI** geometry) {
+    if (!geometry) return MIX_ERR_BAD_PARAM;
+    *geometry = nullptr;
+    if (!m_geometry && !(m_geometry = MIX_NEW(OcclusionManager))) return MIX_ERR_NO_MEMORY;
+    return m_geometry->CreateGeometry(geometry);
 }
 
 }  // namespace IMixer
