@@ -100,6 +100,11 @@ MIX_RESULT MixSystemGetDriverInfo(HMixSystem system, int32_t driver, char* name,
     return system->GetDriverInfo(driver, name, capacity, id);
 }
 
+MIX_RESULT MixSystemSetProfilerPort(HMixSystem system, uint16_t port) {
+    MIX_SYSTEM_CHECK(system);
+    return system->SetProfilerPort(port);
+}
+
 MIX_RESULT MixSystemGetDriverCaps(HMixSystem system, int32_t driver, uint32_t* caps, int32_t* minHz, int32_t* maxHz,
                                   int32_t* speakerMode) {
     MIX_SYSTEM_CHECK(system);

@@ -188,7 +188,7 @@ MIX_RESULT SystemI::Init(int32_t maxChannels, uint32_t flags, void* extra) {
     // Reverbs keep the reverb-off record until a caller sets one; their units come with them.
     m_reverb[0] = MIX_REVERB_OFF;
     m_ambientReverb = MIX_REVERB_OFF;
-    if ((flags & MIX_INIT_ENABLE_PROFILE) && (r = ProfileStartForSystem(0)) != MIX_OK) {
+    if ((flags & MIX_INIT_ENABLE_PROFILE) && (r = ProfileStartForSystem(m_profilerPort)) != MIX_OK) {
         m_initFlags &= ~MIX_INIT_ENABLE_PROFILE;  // nothing to stop at close
         return fail(r);
     }

@@ -114,6 +114,9 @@ public:
     MIX_RESULT GetSoftwareFormat(int32_t* rate, uint32_t* format, int32_t* speakerChannels, int32_t* inputChannels,
                                  int32_t* resampler, int32_t* bits);
     MIX_RESULT SetSpeakerMode(int32_t mode);
+    // The port the profiler listens on when init starts it (0: the default port). Only
+    // before init (MIX_ERR_ALREADY_INITIALISED).
+    MIX_RESULT SetProfilerPort(uint16_t port);
     MIX_RESULT SetSpeakerPosition(int32_t speaker, float x, float z, bool active);
     MIX_RESULT GetHardwareChannels(int32_t* count2d, int32_t* count3d, int32_t* total);
     MIX_RESULT Set3dSettings(float doppler, float distanceFactor, float rolloff);
@@ -166,6 +169,7 @@ public:
     char m_pluginPath[256] = {};
     int32_t m_largestInputChannels = 6;
     int32_t m_min2d = 0, m_max2d = 1000, m_min3d = 0, m_max3d = 1000;
+    uint16_t m_profilerPort = 0;
     CpuMeter m_updateMeter;
     uint32_t m_lastUpdateTime = 0;
     int32_t m_index = 0;

@@ -214,6 +214,12 @@ MIX_RESULT SystemI::SetSpeakerMode(int32_t mode) {
     return MIX_OK;
 }
 
+MIX_RESULT SystemI::SetProfilerPort(uint16_t port) {
+    if (m_initialised) return MIX_ERR_ALREADY_INITIALISED;
+    m_profilerPort = port;
+    return MIX_OK;
+}
+
 MIX_RESULT SystemI::SetSpeakerPosition(int32_t speaker, float x, float z, bool active) {
     if (speaker < 0 || speaker >= MIX_SPEAKER_COUNT) return MIX_ERR_BAD_PARAM;
     MixSpeaker& s = m_speakers[speaker];

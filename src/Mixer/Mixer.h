@@ -43,6 +43,9 @@ MIX_RESULT MixSystemSetOutput(HMixSystem system, int32_t outputType);
 MIX_RESULT MixSystemSetSoftwareChannels(HMixSystem system, int32_t count);
 MIX_RESULT MixSystemSetDspBufferSize(HMixSystem system, uint32_t blockLength, int32_t blockCount);
 MIX_RESULT MixSystemSetSpeakerMode(HMixSystem system, int32_t speakerMode);
+// The profiler (init flag MIX_INIT_ENABLE_PROFILE) listens on 127.0.0.1 at this port; 0
+// (the default) is 9264.
+MIX_RESULT MixSystemSetProfilerPort(HMixSystem system, uint16_t port);
 MIX_RESULT MixSystemGetDriverCaps(HMixSystem system, int32_t driver, uint32_t* caps, int32_t* minHz,
                                   int32_t* maxHz, int32_t* speakerMode);
 
