@@ -170,6 +170,9 @@ public:
     int32_t m_largestInputChannels = 6;
     int32_t m_min2d = 0, m_max2d = 1000, m_min3d = 0, m_max3d = 1000;
     uint16_t m_profilerPort = 0;
+    // The software voices' angle filter (init flag 0x10): degrees of the open cone and of
+    // the cone beyond which the low-pass sits at the minimum cutoff (Hz).
+    float m_angleFilterInner = 180.0f, m_angleFilterOuter = 360.0f, m_angleFilterMinCutoff = 4000.0f;
     CpuMeter m_updateMeter;
     uint32_t m_lastUpdateTime = 0;
     int32_t m_index = 0;

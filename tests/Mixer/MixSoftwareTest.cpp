@@ -128,6 +128,30 @@ TEST(MixSoftware, TheSpectrumOfAVoiceShowsWhatItPlayed) {
     EXPECT_EQ(MixSystemRelease(system), MIX_OK);
 }
 
+// With init flag 0x10 a voice's low-pass closes with its angle to the listener: open up to
+// half the inner angle (90), at the minimum (4000 Hz) from half the outer angle (180).
+TEST(MixSoftware, TheAngleFilterClosesTowardsTheBack) {
+    struct Case {
+        float angle, cutoff;
+    };
+    const Case cases[] = {
+        {0, 22050}, {90, 22050}, {135, 13025}, {180, 4000}, {270, 22050}, {225, 13025},
+    };
+    for (uint32_t flags : {0u, (uint32_t)MIX_INIT_SOFTWARE_HRTF}) {
+        HMixSystem system = MixTestSoundSystem(8, MIX_INIT_STREAM_FROM_UPDATE | flags, 1);
+        ChannelReal* real = nullptr;
+        ASSERT_EQ(system->m_softwareOutput->m_pool2d->GetChannel(0, &real), MIX_OK);
+        ChannelSoftware* voice = dynamic_cast<ChannelSoftware*>(real);
+        ASSERT_NE(voice, nullptr);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "flags " << flags << ", angle " << c.angle);
+            voice->m_angle = c.angle;
+            EXPECT_FLOAT_EQ(voice->Cutoff(), flags ? c.cutoff : 22050.0f);
+        }
+        EXPECT_EQ(MixSystemRelease(system), MIX_OK);
+    }
+}
+
 // Software voices change while the mixer thread pulls them: every setter reaches the units
 // under the mix lock (this test is for the ThreadSanitizer run).
 TEST(MixSoftware, VoicesChangeWhileTheMixerThreadPlaysThem) {
