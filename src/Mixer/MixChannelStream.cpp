@@ -66,7 +66,18 @@ MIX_RESULT ChannelStream::SetSpeakerMix(const float levels[8]) { STREAM_EACH_REA
 MIX_RESULT ChannelStream::SetSpeakerLevels(int32_t speaker, const float* levels, int32_t count) {
     STREAM_EACH_REAL(SetSpeakerLevels(speaker, levels, count));
 }
-MIX_RESULT ChannelStream::SetVolume(float volume) { STREAM_EACH_REAL(SetVolume(volume)); }
+MIX_RESULT ChannelStream::SetVolume(float volume) {
+    // The voices of a ring split by channel take their shares through the slot's level
+    // matrix when one was given.
+    bool matrix = m_realCount > 1 && m_parent && m_parent->m_levels;
+    MIX_RESULT result = MIX_OK;
+    for (int32_t i = 0; i < m_realCount; ++i) {
+        if (!m_reals[i]) continue;
+        MIX_RESULT r = matrix ? m_reals[i]->UpdateLevelsVolume(volume) : m_reals[i]->SetVolume(volume);
+        if (r != MIX_OK) result = r;
+    }
+    return result;
+}
 MIX_RESULT ChannelStream::Set3DAttributes() { STREAM_EACH_REAL(Set3DAttributes()); }
 MIX_RESULT ChannelStream::Set3DMinMaxDistance() { STREAM_EACH_REAL(Set3DMinMaxDistance()); }
 MIX_RESULT ChannelStream::Set3DOcclusion(float direct, float reverb) { STREAM_EACH_REAL(Set3DOcclusion(direct, reverb)); }

@@ -215,6 +215,45 @@ TEST_F(MixStreamPlay, TheStreamThreadFeedsPlayingStreams) {
     EXPECT_EQ(m_voice.m_sound, nullptr);
 }
 
+namespace {
+// A voice that notes how its volume reached it.
+class VolumeVoice : public ChannelReal {
+public:
+    MIX_RESULT SetVolume(float volume) override {
+        m_direct = volume;
+        return MIX_OK;
+    }
+    MIX_RESULT UpdateLevelsVolume(float volume) override {
+        m_throughMatrix = volume;
+        return MIX_OK;
+    }
+    float m_direct = -1, m_throughMatrix = -1;
+};
+}  // namespace
+
+TEST_F(MixStreamPlay, SeveralVoicesTakeTheVolumeThroughTheSlotsLevelMatrix) {
+    Open(MIX_MODE_LOOP_OFF);
+    VolumeVoice left, right;
+    m_channel->m_realCount = 2;
+    m_channel->m_reals[0] = &left;
+    m_channel->m_reals[1] = &right;
+    ChannelI slot(0, m_system);
+    m_channel->m_parent = &slot;
+    ASSERT_EQ(m_channel->SetVolume(0.5f), MIX_OK);  // no matrix given: straight to the voices
+    EXPECT_EQ(left.m_direct, 0.5f);
+    EXPECT_EQ(right.m_direct, 0.5f);
+    float levels[16 * 8] = {};
+    slot.m_levels = levels;
+    ASSERT_EQ(m_channel->SetVolume(0.25f), MIX_OK);
+    EXPECT_EQ(left.m_throughMatrix, 0.25f);
+    EXPECT_EQ(right.m_throughMatrix, 0.25f);
+    EXPECT_EQ(left.m_direct, 0.5f);
+    slot.m_levels = nullptr;
+    m_channel->m_parent = nullptr;
+    m_channel->m_reals[0] = m_channel->m_reals[1] = nullptr;
+    m_channel->m_realCount = 0;
+}
+
 // Streams played through the system's channel slots, on the software mixer.
 namespace {
 constexpr int32_t SLOT_RATE = 48000;  // the output's rate: no resampling in the way
