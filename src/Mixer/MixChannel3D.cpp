@@ -28,7 +28,8 @@ MIX_RESULT ChannelI::Update(uint32_t elapsedMs) {
         ((m_flags & CHANNEL_3D_CHANGED) || world->m_changed || listenerMoved || justSetUp)) {
         const MixListener& l = m_system->m_listeners[0];
         MixVector at = {m_position3d[0], m_position3d[1], m_position3d[2]};
-        if (first->m_mode & MIX_MODE_3D_HEAD_RELATIVE) at = {at.x + l.m_position.x, at.y + l.m_position.y, at.z + l.m_position.z};
+        if (first->m_mode & MIX_MODE_3D_HEAD_RELATIVE)
+            at = {at.x + l.m_position.x, at.y + l.m_position.y, at.z + l.m_position.z};
         world->Query(l.m_position, at, &m_targetDirect, &m_targetReverb);
     }
     if (Is3D() && justSetUp && (m_directOcclusion != m_targetDirect || m_reverbOcclusion != m_targetReverb)) {

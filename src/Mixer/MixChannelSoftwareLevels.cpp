@@ -34,7 +34,8 @@ float ChannelSoftware::Cutoff() const {
         float inner = m_system->m_angleFilterInner * 0.5f, outer = m_system->m_angleFilterOuter * 0.5f;
         float minimum = m_system->m_angleFilterMinCutoff;
         if (angle >= outer && outer > inner) cutoff = minimum;
-        else if (angle > inner && outer > inner) cutoff = 22050.0f - (22050.0f - minimum) * (angle - inner) / (outer - inner);
+        else if (angle > inner && outer > inner)
+            cutoff = 22050.0f - (22050.0f - minimum) * (angle - inner) / (outer - inner);
     }
     return (1.0f - level) * 22050.0f + cutoff * level;
 }

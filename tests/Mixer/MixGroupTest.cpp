@@ -140,7 +140,8 @@ TEST_F(MixGroup, ReleaseHandsChannelsAndSubgroupsToTheMaster) {
 TEST(MixGroupCalls, GroupsShapeWhatIsHeard) {
     HMixSystem system = MixTestSoundSystem(4, MIX_INIT_STREAM_FROM_UPDATE, 4);
     std::vector<int16_t> pcm(44100);
-    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = (int16_t)std::lround(0.5 * 32767 * std::sin(2 * M_PI * 1000 * (double)i / 44100));
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = (int16_t)std::lround(0.5 * 32767 * std::sin(2 * M_PI * 1000 * (double)i / 44100));
     MixCreateSoundInfo info = MixTestRawInfo((uint32_t)pcm.size() * 2, 1);
     HMixSound sound = nullptr;
     ASSERT_EQ(MixSystemCreateSound(system, (const char*)pcm.data(), MIX_TEST_GAME_LOOP, &info, &sound), MIX_OK);

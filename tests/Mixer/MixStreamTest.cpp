@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "support/AudioMeasure.h"
 #include "Mixer/MixChannel.h"
 #include "Mixer/MixChannelSoftware.h"
 #include "Mixer/MixFile.h"
+#include "Mixer/MixPlugin.h"
 #include "Mixer/MixCodec.h"
 #include "Mixer/MixSystem.h"
 #include "Base/Rtl/Byte.h"
@@ -252,6 +255,174 @@ TEST_F(MixStreamPlay, SeveralVoicesTakeTheVolumeThroughTheSlotsLevelMatrix) {
     m_channel->m_parent = nullptr;
     m_channel->m_reals[0] = m_channel->m_reals[1] = nullptr;
     m_channel->m_realCount = 0;
+}
+
+namespace {
+// A container of three mono 16-bit subsounds: frame i of subsound k is (k + 1) x 1000 +
+// i % 500, so every frame tells where it came from.
+constexpr int32_t BOX_SUBSOUNDS = 3;
+constexpr uint32_t BOX_LENGTHS[BOX_SUBSOUNDS] = {700, 500, 900};
+int16_t BoxFrame(int32_t subsound, uint32_t frame) { return (int16_t)((subsound + 1) * 1000 + frame % 500); }
+
+struct BoxData {
+    MixWaveFormat m_formats[BOX_SUBSOUNDS];
+    int32_t m_subsound;
+    uint32_t m_position;
+};
+
+MIX_RESULT BoxOpen(MixCodecState* s, uint32_t, MixCreateSoundInfo*) {
+    char magic[4] = {};
+    uint32_t read = 0;
+    if (s->m_fileSeek(s, 0) != MIX_OK || s->m_fileRead(s, magic, 4, &read) != MIX_OK || read != 4 ||
+        memcmp(magic, "BOX3", 4) != 0)
+        return MIX_ERR_FORMAT;
+    BoxData* d = CodecData<BoxData>(s);
+    *d = BoxData{};
+    for (int32_t k = 0; k < BOX_SUBSOUNDS; ++k) {
+        MixWaveFormat& f = d->m_formats[k];
+        f.m_format = MIX_FORMAT_PCM16;
+        f.m_channels = 1;
+        f.m_frequency = 44100;
+        f.m_lengthPcm = BOX_LENGTHS[k];
+        f.m_lengthBytes = BOX_LENGTHS[k] * 2;
+        f.m_blockAlign = 2;
+        f.m_loopEnd = BOX_LENGTHS[k] - 1;
+    }
+    s->m_waveFormats = d->m_formats;
+    s->m_subsoundCount = BOX_SUBSOUNDS;
+    return MIX_OK;
+}
+
+MIX_RESULT BoxNothing(MixCodecState*) { return MIX_OK; }
+
+MIX_RESULT BoxRead(MixCodecState* s, void* buffer, uint32_t bytes, uint32_t* read) {
+    BoxData* d = CodecData<BoxData>(s);
+    uint32_t length = BOX_LENGTHS[d->m_subsound], n = bytes / 2;
+    if (n > length - d->m_position) n = length - d->m_position;
+    for (uint32_t i = 0; i < n; ++i) ((int16_t*)buffer)[i] = BoxFrame(d->m_subsound, d->m_position + i);
+    d->m_position += n;
+    *read = n * 2;
+    return n ? MIX_OK : MIX_ERR_FILE_END;
+}
+
+MIX_RESULT BoxSetPosition(MixCodecState* s, int32_t subsound, uint32_t position, uint32_t) {
+    BoxData* d = CodecData<BoxData>(s);
+    if (subsound < 0 || subsound >= BOX_SUBSOUNDS || position > BOX_LENGTHS[subsound]) return MIX_ERR_BAD_PARAM;
+    d->m_subsound = subsound;
+    d->m_position = position;
+    return MIX_OK;
+}
+
+MixCodecDescription* BoxCodec() {
+    static MixCodecDescription s_desc;
+    s_desc = MixCodecDescription{};
+    s_desc.m_name = "Test Box Codec";
+    s_desc.m_version = 0x00010100;
+    s_desc.m_timeUnits = MIX_UNIT_PCM;
+    s_desc.m_open = BoxOpen;
+    s_desc.m_close = BoxNothing;
+    s_desc.m_read = BoxRead;
+    s_desc.m_setPosition = BoxSetPosition;
+    s_desc.m_kind = 900;
+    s_desc.m_instanceSize = CodecInstanceSize<BoxData>();
+    return &s_desc;
+}
+
+std::vector<int16_t> BoxSentence(const std::vector<int32_t>& order, uint32_t from = 0) {
+    std::vector<int16_t> out;
+    for (int32_t k : order)
+        for (uint32_t i = 0; i < BOX_LENGTHS[k]; ++i) out.push_back(BoxFrame(k, i));
+    return std::vector<int16_t>(out.begin() + from, out.end());
+}
+
+// A container streamed with the same 300-frame blocks and 600-frame ring as the raw
+// streams above.
+class MixStreamBox : public MixStreamPlay {
+protected:
+    void OpenBox(uint32_t extraMode = 0, int32_t initialSubsound = 0) {
+        ASSERT_EQ(m_system->m_registry->RegisterCodec(BoxCodec(), nullptr, nullptr), MIX_OK);
+        MixCreateSoundInfo info = {};
+        info.m_size = MIX_CREATE_SOUND_INFO_SIZE;
+        info.m_length = sizeof m_box;
+        info.m_decodeBufferSize = 300;
+        info.m_initialSubsound = initialSubsound;
+        HMixSound sound = nullptr;
+        const uint32_t mode = (MIX_TEST_GAME_MODE & ~MIX_MODE_OPEN_RAW) | MIX_MODE_STREAM | extraMode;
+        ASSERT_EQ(MixSystemCreateSound(m_system, m_box, mode, &info, &sound), MIX_OK);
+        m_stream = (Stream*)sound;
+        m_channel = m_stream->m_channel;
+        ASSERT_EQ(m_stream->m_ringLength, 600u);
+    }
+    void PlayAll() {
+        bool playing = true;
+        for (int i = 0; i < 100 && playing; ++i) playing = Step();
+        EXPECT_FALSE(playing);
+    }
+    std::vector<int16_t> Heard() {  // what was played up to the first silence
+        auto end = std::find(m_played.begin(), m_played.end(), 0);
+        return std::vector<int16_t>(m_played.begin(), end);
+    }
+    const char m_box[8] = {'B', 'O', 'X', '3', 0, 0, 0, 0};
+};
+}  // namespace
+
+TEST_F(MixStreamBox, AContainerStreamsItsSubsoundsAsOneSentence) {
+    OpenBox();
+    int32_t count = 0;
+    ASSERT_EQ(m_stream->GetSubSoundCount(&count), MIX_OK);
+    EXPECT_EQ(count, BOX_SUBSOUNDS);
+    uint32_t length = 0;
+    ASSERT_EQ(m_stream->GetLength(&length, MIX_UNIT_PCM), MIX_OK);
+    EXPECT_EQ(length, 2100u);
+    Play();
+    PlayAll();
+    EXPECT_EQ(Heard(), BoxSentence({0, 1, 2}));
+    EXPECT_EQ(Position(), 2100u);
+
+    // A seek lands in the entry that holds the position.
+    ASSERT_EQ(m_channel->SetPosition(900, MIX_UNIT_PCM), MIX_OK);
+    m_played.clear();
+    m_voice.m_position = 0;
+    PlayAll();
+    EXPECT_EQ(Heard(), BoxSentence({0, 1, 2}, 900));
+
+    // A sentence of the caller's order, with a subsound twice.
+    const int32_t order[] = {2, 0, 2};
+    ASSERT_EQ(m_stream->SetSentence(order, 3), MIX_OK);
+    ASSERT_EQ(m_channel->SetPosition(0, MIX_UNIT_PCM), MIX_OK);
+    m_played.clear();
+    m_voice.m_position = 0;
+    PlayAll();
+    EXPECT_EQ(Heard(), BoxSentence({2, 0, 2}));
+    const int32_t bad[] = {0, 3};
+    EXPECT_EQ(m_stream->SetSentence(bad, 2), MIX_ERR_BAD_PARAM);
+}
+
+TEST_F(MixStreamBox, ASlotHandedOutPlaysItsSubsoundAlone) {
+    OpenBox();
+    SoundI* slot = nullptr;
+    ASSERT_EQ(m_stream->GetSubSoundSlot(1, &slot), MIX_OK);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot, m_stream->m_sharedStream);
+    EXPECT_EQ(slot->m_length, BOX_LENGTHS[1]);
+    Stream* shared = (Stream*)slot;
+    m_voice.m_system = m_system;
+    m_channel->m_realCount = 1;
+    m_channel->m_reals[0] = &m_voice;
+    ASSERT_EQ(m_channel->SetupSound(shared), MIX_OK);
+    ASSERT_EQ(m_channel->Start(), MIX_OK);
+    PlayAll();
+    EXPECT_EQ(Heard(), BoxSentence({1}));
+    EXPECT_EQ(m_stream->GetSubSoundSlot(3, &slot), MIX_ERR_BAD_PARAM);
+}
+
+TEST_F(MixStreamBox, AnInitialSubsoundPlaysWithoutASentence) {
+    OpenBox(0, 2);
+    EXPECT_EQ(m_stream->m_sentence, nullptr);
+    EXPECT_EQ(m_stream->m_length, BOX_LENGTHS[2]);
+    Play();
+    PlayAll();
+    EXPECT_EQ(Heard(), BoxSentence({2}));
 }
 
 // Streams played through the system's channel slots, on the software mixer.
