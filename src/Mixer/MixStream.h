@@ -78,6 +78,7 @@ public:
     bool m_anyRead = false;
     int32_t m_entry = 0;  // the sentence entry the decoder reads
     int32_t m_currentSubsound = 0;
+    int32_t m_pendingSubsound = -1;  // a switch queued on the non-blocking worker
 
 private:
     MIX_RESULT FillSentence(uint32_t position, uint32_t frames, uint32_t* done, bool stopAtEnd);

@@ -2,6 +2,7 @@
 // slot, is switched between subsounds as slots are handed out, and sentences play the
 // subsounds one after the other through the one ring.
 #include "Mixer/MixCodec.h"
+#include "Mixer/MixNonBlocking.h"
 #include "Mixer/MixOs.h"
 #include "Mixer/MixStream.h"
 #include "Mixer/MixSystem.h"
@@ -140,6 +141,31 @@ MIX_RESULT Stream::GetSubSoundSlot(int32_t index, SoundI** sound) {
     if (m_system) {
         m_system->StopChannelsOfSound(shared);
         m_system->StopChannelsOfSound(this);
+    }
+    if (m_openedNonBlocking && m_nonBlocking) {
+        // Prepared already: that subsound, its ring filled from its start, no refill due.
+        bool prepared = shared->m_currentSubsound == index && shared->m_readPosition == m_ringLength &&
+                        !(shared->m_state & SOUND_NEEDS_REFILL);
+        if (prepared) {
+            *sound = shared;
+            return MIX_OK;
+        }
+        // The worker switches and refills; the sound is handed out seeking and plays once
+        // its state is ready.
+        NonBlockingRequest* request = (NonBlockingRequest*)m_nonBlocking;
+        request->m_sound = shared;
+        shared->m_pendingSubsound = index;
+        shared->m_openState = MIX_OPENSTATE_SEEKING;
+        m_openState = MIX_OPENSTATE_SEEKING;
+        MIX_RESULT queued = NonBlockingQueue(request);
+        if (queued != MIX_OK) {
+            shared->m_pendingSubsound = -1;
+            shared->m_openState = MIX_OPENSTATE_READY;
+            m_openState = MIX_OPENSTATE_READY;
+            return queued;
+        }
+        *sound = shared;
+        return MIX_OK;
     }
     MIX_RESULT r = shared->SwitchSubsound(index, 0);
     if (r == MIX_OK) r = shared->Flush();

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <cstring>
 #include <vector>
 
@@ -339,17 +341,19 @@ std::vector<int16_t> BoxSentence(const std::vector<int32_t>& order, uint32_t fro
 // streams above.
 class MixStreamBox : public MixStreamPlay {
 protected:
-    void OpenBox(uint32_t extraMode = 0, int32_t initialSubsound = 0) {
+    void OpenBox(uint32_t extraMode = 0, int32_t initialSubsound = 0, MixNonBlockingCallback done = nullptr) {
         ASSERT_EQ(m_system->m_registry->RegisterCodec(BoxCodec(), nullptr, nullptr), MIX_OK);
         MixCreateSoundInfo info = {};
         info.m_size = MIX_CREATE_SOUND_INFO_SIZE;
         info.m_length = sizeof m_box;
         info.m_decodeBufferSize = 300;
         info.m_initialSubsound = initialSubsound;
+        info.m_nonBlocking = done;
         HMixSound sound = nullptr;
         const uint32_t mode = (MIX_TEST_GAME_MODE & ~MIX_MODE_OPEN_RAW) | MIX_MODE_STREAM | extraMode;
         ASSERT_EQ(MixSystemCreateSound(m_system, m_box, mode, &info, &sound), MIX_OK);
         m_stream = (Stream*)sound;
+        if (extraMode & MIX_MODE_NONBLOCKING) return;
         m_channel = m_stream->m_channel;
         ASSERT_EQ(m_stream->m_ringLength, 600u);
     }
@@ -423,6 +427,52 @@ TEST_F(MixStreamBox, AnInitialSubsoundPlaysWithoutASentence) {
     Play();
     PlayAll();
     EXPECT_EQ(Heard(), BoxSentence({2}));
+}
+
+namespace {
+// The completions of the worker, waited for on a condition variable.
+struct BoxCompletions {
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::pair<HMixSound, MIX_RESULT>> m_done;
+    void WaitFor(size_t count) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_done.size() >= count; });
+    }
+};
+BoxCompletions s_boxDone;
+MIX_RESULT BoxCompleted(HMixSound sound, MIX_RESULT result) {
+    std::lock_guard<std::mutex> lock(s_boxDone.m_mutex);
+    s_boxDone.m_done.push_back({sound, result});
+    s_boxDone.m_changed.notify_all();
+    return MIX_OK;
+}
+}  // namespace
+
+// Opened without blocking, a container's subsound switch runs on the worker: the slot is
+// handed out seeking and is ready, its ring filled from its start, when the worker is done.
+TEST_F(MixStreamBox, ANonBlockingContainerSwitchesSubsoundsOnTheWorker) {
+    OpenBox(MIX_MODE_NONBLOCKING, 0, &BoxCompleted);
+    s_boxDone.WaitFor(1);
+    ASSERT_EQ(s_boxDone.m_done[0].second, MIX_OK);
+    ASSERT_EQ(m_stream->m_openState, MIX_OPENSTATE_READY);
+    SoundI* slot = nullptr;
+    ASSERT_EQ(m_stream->GetSubSoundSlot(2, &slot), MIX_OK);
+    ASSERT_EQ(slot, m_stream->m_sharedStream);
+    s_boxDone.WaitFor(2);
+    EXPECT_EQ(s_boxDone.m_done[1].first, slot);
+    EXPECT_EQ(s_boxDone.m_done[1].second, MIX_OK);
+    EXPECT_EQ(slot->m_openState, MIX_OPENSTATE_READY);
+    EXPECT_EQ(m_stream->m_openState, MIX_OPENSTATE_READY);
+    EXPECT_EQ(slot->m_length, BOX_LENGTHS[2]);
+    void *p1 = nullptr, *p2 = nullptr;
+    uint32_t l1 = 0, l2 = 0;
+    ASSERT_EQ(m_stream->m_ring->Lock(0, 600 * 2, &p1, &p2, &l1, &l2), MIX_OK);
+    std::vector<int16_t> ring((const int16_t*)p1, (const int16_t*)p1 + l1 / 2);
+    m_stream->m_ring->Unlock(p1, p2, l1, l2);
+    std::vector<int16_t> want = BoxSentence({2});
+    want.resize(600);
+    EXPECT_EQ(ring, want);
 }
 
 // Streams played through the system's channel slots, on the software mixer.
