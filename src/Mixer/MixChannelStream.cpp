@@ -351,6 +351,25 @@ MIX_RESULT ChannelStream::GetPosition(uint32_t* position, uint32_t unit) {
     if (!m_stream) return MIX_ERR_BAD_HANDLE;
     uint32_t frames = m_streamPosition;
     m_stream->m_lastPosition = frames;
+    unit &= ~0x10000000u;
+    if (unit & (MIX_UNIT_SENTENCE_MS | MIX_UNIT_SENTENCE_PCM | MIX_UNIT_SENTENCE_PCM_BYTES | MIX_UNIT_SENTENCE |
+                MIX_UNIT_SENTENCE_SUBSOUND)) {
+        // The entry the logical position falls in (the last one at the end) and the
+        // position inside it.
+        const Stream* s = m_stream;
+        if (!s->m_sentence || s->m_sentenceCount < 1) return MIX_ERR_BAD_PARAM;
+        int32_t entry = s->m_sentenceCount - 1;
+        uint32_t offset = s->m_sentence[entry].m_length;
+        s->FindEntry(frames, &entry, &offset);
+        if (unit == MIX_UNIT_SENTENCE || unit == MIX_UNIT_SENTENCE_SUBSOUND) {
+            *position = (uint32_t)entry;
+            return MIX_OK;
+        }
+        frames = offset;
+        unit = unit == MIX_UNIT_SENTENCE_MS    ? MIX_UNIT_MS
+               : unit == MIX_UNIT_SENTENCE_PCM ? MIX_UNIT_PCM
+                                               : MIX_UNIT_PCM_BYTES;
+    }
     return m_stream->FromFrames(frames, unit, position) ? MIX_OK : MIX_ERR_FORMAT;
 }
 

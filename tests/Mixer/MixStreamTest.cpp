@@ -383,8 +383,13 @@ TEST_F(MixStreamBox, AContainerStreamsItsSubsoundsAsOneSentence) {
     EXPECT_EQ(Heard(), BoxSentence({0, 1, 2}));
     EXPECT_EQ(Position(), 2100u);
 
-    // A seek lands in the entry that holds the position.
+    // A seek lands in the entry that holds the position; positions tell the entry.
     ASSERT_EQ(m_channel->SetPosition(900, MIX_UNIT_PCM), MIX_OK);
+    uint32_t entry = 9, inside = 0;
+    ASSERT_EQ(m_channel->GetPosition(&entry, MIX_UNIT_SENTENCE), MIX_OK);
+    ASSERT_EQ(m_channel->GetPosition(&inside, MIX_UNIT_SENTENCE_PCM), MIX_OK);
+    EXPECT_EQ(entry, 1u);
+    EXPECT_EQ(inside, 200u);
     m_played.clear();
     m_voice.m_position = 0;
     PlayAll();
