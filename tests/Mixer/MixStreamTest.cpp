@@ -425,11 +425,22 @@ TEST_F(MixStreamBox, ASlotHandedOutPlaysItsSubsoundAlone) {
     EXPECT_EQ(m_stream->GetSubSoundSlot(3, &slot), MIX_ERR_BAD_PARAM);
 }
 
-TEST_F(MixStreamBox, AnInitialSubsoundPlaysWithoutASentence) {
+// With an initial subsound there is no sentence: the container itself does not play, its
+// slot does, the decoder already on that subsound.
+TEST_F(MixStreamBox, AnInitialSubsoundIsPlayedThroughItsSlot) {
     OpenBox(0, 2);
     EXPECT_EQ(m_stream->m_sentence, nullptr);
-    EXPECT_EQ(m_stream->m_length, BOX_LENGTHS[2]);
-    Play();
+    HMixChannel handle = 0;
+    EXPECT_EQ(MixSystemPlaySound(m_system, MIX_CHANNEL_FREE, m_stream, false, &handle), MIX_ERR_HAS_SUBSOUNDS);
+    EXPECT_EQ(handle, 0u);
+    SoundI* slot = nullptr;
+    ASSERT_EQ(m_stream->GetSubSoundSlot(2, &slot), MIX_OK);
+    EXPECT_EQ(slot->m_length, BOX_LENGTHS[2]);
+    m_voice.m_system = m_system;
+    m_channel->m_realCount = 1;
+    m_channel->m_reals[0] = &m_voice;
+    ASSERT_EQ(m_channel->SetupSound(slot), MIX_OK);
+    ASSERT_EQ(m_channel->Start(), MIX_OK);
     PlayAll();
     EXPECT_EQ(Heard(), BoxSentence({2}));
 }
