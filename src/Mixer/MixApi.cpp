@@ -13,8 +13,9 @@ namespace {
 // Guards the library's system list: two systems driven from two threads would otherwise
 // race on it. Held only while the list is read or changed.
 std::mutex s_listLock;
+}  // namespace
 
-MIX_RESULT MixValidateSystem(HMixSystem system) {
+MIX_RESULT IMixer::MixValidateSystem(HMixSystem system) {
     if (!system) return MIX_ERR_BAD_HANDLE;
     std::lock_guard<std::mutex> lock(s_listLock);
     MixLink& list = MixLibrary().m_systems;
@@ -23,7 +24,7 @@ MIX_RESULT MixValidateSystem(HMixSystem system) {
     return MIX_ERR_BAD_HANDLE;
 }
 
-MIX_RESULT MixValidateChannel(HMixChannel handle, ChannelI** out) {
+MIX_RESULT IMixer::MixValidateChannel(HMixChannel handle, ChannelI** out) {
     *out = nullptr;
     int32_t systemIndex = (int32_t)(handle >> 28);
     SystemI* system = nullptr;
@@ -36,7 +37,6 @@ MIX_RESULT MixValidateChannel(HMixChannel handle, ChannelI** out) {
     if (!system || systemIndex == 0) return MIX_ERR_BAD_HANDLE;
     return system->ValidateChannel(handle, out);
 }
-}  // namespace
 
 #define MIX_SYSTEM_CHECK(system)                      \
     do {                                              \
@@ -98,6 +98,11 @@ MIX_RESULT MixSystemGetDriverCount(HMixSystem system, int32_t* count) {
 MIX_RESULT MixSystemGetDriverInfo(HMixSystem system, int32_t driver, char* name, int32_t capacity, uint8_t* id) {
     MIX_SYSTEM_CHECK(system);
     return system->GetDriverInfo(driver, name, capacity, id);
+}
+
+MIX_RESULT MixSystemSetProfilerPort(HMixSystem system, uint16_t port) {
+    MIX_SYSTEM_CHECK(system);
+    return system->SetProfilerPort(port);
 }
 
 MIX_RESULT MixSystemGetDriverCaps(HMixSystem system, int32_t driver, uint32_t* caps, int32_t* minHz, int32_t* maxHz,

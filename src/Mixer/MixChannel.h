@@ -134,6 +134,12 @@ public:
     MIX_RESULT StopForSwap();  // the voices go back to their pools, stopped; no callbacks
     MIX_RESULT RestartOn(ChannelReal** voices, int32_t count, const MixChannelSaved& saved);
     MIX_RESULT ForceVirtual();
+    // Puts voices the pools handed out into the slot. A stream's voices (unless the one
+    // voice is emulated) go to the stream's own stream channel, which becomes the slot's
+    // one real channel and drives them. MIX_ERR_INTERNAL for a stream without one.
+    MIX_RESULT AttachVoices(ChannelReal** voices, int32_t count, SoundI* sound);
+    // The voices the slot holds from the pools (a stream channel's count for a stream).
+    int32_t HeldVoices() const;
 
     MixLink m_link;      // in the system's playing or free list
     MixLink m_sortLink;  // in the system's priority list while playing
@@ -186,5 +192,9 @@ public:
 private:
     MIX_RESULT SetupRealForSound(SoundI* sound, bool reset);
 };
+
+// The real voices a sound needs: one per per-channel sub-sample (for a stream, of its
+// ring), at least one.
+int32_t ChannelVoicesNeeded(const SoundI* sound);
 
 }  // namespace IMixer

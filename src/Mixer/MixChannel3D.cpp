@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Mixer/MixChannel.h"
+#include "Mixer/MixGeometry.h"
 #include "Mixer/MixGroup.h"
 #include "Mixer/MixSound.h"
 #include "Mixer/MixSystem.h"
@@ -17,8 +18,23 @@ MIX_RESULT ChannelI::Update(uint32_t elapsedMs) {
     if (!m_realCount) return MIX_OK;
     bool listenerMoved = false;
     for (int32_t i = 0; i < m_system->m_listenerCount; ++i) listenerMoved |= m_system->m_listeners[i].m_moved;
-    // Occlusion eases towards its target by 0.002 per millisecond.
-    if (Is3D() && elapsedMs && (m_directOcclusion != m_targetDirect || m_reverbOcclusion != m_targetReverb)) {
+    // A voice just set up (started, still paused) takes its occlusion at once; otherwise
+    // it eases towards what the world blocks.
+    ChannelReal* first = m_real[0];
+    const uint32_t fresh = CHANNELREAL_PLAYING | CHANNELREAL_PAUSED;
+    bool justSetUp = (first->m_flags & fresh) == fresh;
+    OcclusionManager* world = m_system->m_geometry;
+    if (world && Is3D() && !(first->m_mode & MIX_MODE_3D_IGNORE_GEOMETRY) &&
+        ((m_flags & CHANNEL_3D_CHANGED) || world->m_changed || listenerMoved || justSetUp)) {
+        const MixListener& l = m_system->m_listeners[0];
+        MixVector at = {m_position3d[0], m_position3d[1], m_position3d[2]};
+        if (first->m_mode & MIX_MODE_3D_HEAD_RELATIVE)
+            at = {at.x + l.m_position.x, at.y + l.m_position.y, at.z + l.m_position.z};
+        world->Query(l.m_position, at, &m_targetDirect, &m_targetReverb);
+    }
+    if (Is3D() && justSetUp && (m_directOcclusion != m_targetDirect || m_reverbOcclusion != m_targetReverb)) {
+        Set3DOcclusion(m_targetDirect, m_targetReverb, false);
+    } else if (Is3D() && elapsedMs && (m_directOcclusion != m_targetDirect || m_reverbOcclusion != m_targetReverb)) {
         float step = 0.002f * (float)elapsedMs;
         auto toward = [step](float now, float target) {
             return now < target ? (now + step > target ? target : now + step)

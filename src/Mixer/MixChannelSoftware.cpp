@@ -9,6 +9,7 @@
 #include "Mixer/MixGroup.h"
 #include "Mixer/MixResampler.h"
 #include "Mixer/MixSound.h"
+#include "Mixer/MixSpectrum.h"
 #include "Mixer/MixSystem.h"
 #include "Mixer/MixWaveTable.h"
 
@@ -214,8 +215,15 @@ MIX_RESULT ChannelSoftware::Stop(bool reset, bool markStopped, bool immediate) {
         MixLockScope lock(m_system);
         for (DSPI* u : {(DSPI*)m_head, (DSPI*)m_resampler, (DSPI*)m_waveTable}) {
             if (!u) continue;
-            if (immediate) u->SetFinished(true, false);
-            else u->m_pendingFinish = 1;
+            // At once: the mix lock is held, so the unit is finished here rather than
+            // at the next mix, and the voice is free for the caller now (the virtual
+            // swap hands a victim's voice on within the same pass).
+            if (immediate) {
+                u->m_pendingFinish = 0;
+                u->m_flags |= DSPI_FINISHED;
+            } else {
+                u->m_pendingFinish = 1;
+            }
             u->m_flags &= ~DSPI_ACTIVE;
         }
         if (m_waveTable) m_waveTable->m_flags &= ~DSPI_DONE;
@@ -367,13 +375,20 @@ MIX_RESULT ChannelSoftware::GetWaveData(float* data, int32_t count, int32_t chan
     return MIX_OK;
 }
 
-MIX_RESULT ChannelSoftware::GetSpectrum(float* spectrum, int32_t size, int32_t channel, int32_t) {
+MIX_RESULT ChannelSoftware::GetSpectrum(float* spectrum, int32_t size, int32_t channel, int32_t window) {
     if (!m_head) return MIX_ERR_NOT_SET_UP;
     if (!m_sound && !m_dsp) return MIX_ERR_BAD_HANDLE;
     if (!spectrum || channel < 0 || channel >= SourceChannels()) return MIX_ERR_BAD_PARAM;
     if (size < 64 || size > 8192 || (size & (size - 1))) return MIX_ERR_BAD_PARAM;
-    // The analysis itself belongs to the spectrum unit, which this voice does not have yet.
-    return MIX_ERR_UNSUPPORTED;
+    MIX_RESULT r = m_head->StartHistory(16384);
+    if (r != MIX_OK) return r;
+    // The mixer thread writes the history: the newest 2 x size frames are read under the
+    // mix lock. The head's output may be wider than the source (a mono sound mixed to
+    // stereo); a channel beyond it reads the last one, as the wave data does.
+    MixLockScope lock(m_system);
+    int32_t width = m_head->m_lastChannels > 0 ? m_head->m_lastChannels : 1;
+    if (channel >= width) channel = width - 1;
+    return SpectrumFromHistory(m_head, spectrum, size, channel, width, window);
 }
 
 MIX_RESULT ChannelSoftware::GetDspHead(DSPI** head) {

@@ -26,10 +26,17 @@ float ChannelSoftwareSendLevel(const MixSendInputs& in) {
 }
 
 float ChannelSoftware::Cutoff() const {
-    // The angle filter's settings are not among the system's yet: the cutoff follows the
-    // 3-D level only.
     const float level = m_parent ? m_parent->m_level3d : 1.0f;
-    const float cutoff = 22050.0f;
+    float cutoff = 22050.0f;
+    if (m_system && (m_system->m_initFlags & MIX_INIT_SOFTWARE_HRTF)) {
+        // Open in front, closing to the minimum towards the back.
+        float angle = m_angle > 180.0f ? 360.0f - m_angle : m_angle;
+        float inner = m_system->m_angleFilterInner * 0.5f, outer = m_system->m_angleFilterOuter * 0.5f;
+        float minimum = m_system->m_angleFilterMinCutoff;
+        if (angle >= outer && outer > inner) cutoff = minimum;
+        else if (angle > inner && outer > inner)
+            cutoff = 22050.0f - (22050.0f - minimum) * (angle - inner) / (outer - inner);
+    }
     return (1.0f - level) * 22050.0f + cutoff * level;
 }
 

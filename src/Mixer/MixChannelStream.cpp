@@ -66,7 +66,18 @@ MIX_RESULT ChannelStream::SetSpeakerMix(const float levels[8]) { STREAM_EACH_REA
 MIX_RESULT ChannelStream::SetSpeakerLevels(int32_t speaker, const float* levels, int32_t count) {
     STREAM_EACH_REAL(SetSpeakerLevels(speaker, levels, count));
 }
-MIX_RESULT ChannelStream::SetVolume(float volume) { STREAM_EACH_REAL(SetVolume(volume)); }
+MIX_RESULT ChannelStream::SetVolume(float volume) {
+    // The voices of a ring split by channel take their shares through the slot's level
+    // matrix when one was given.
+    bool matrix = m_realCount > 1 && m_parent && m_parent->m_levels;
+    MIX_RESULT result = MIX_OK;
+    for (int32_t i = 0; i < m_realCount; ++i) {
+        if (!m_reals[i]) continue;
+        MIX_RESULT r = matrix ? m_reals[i]->UpdateLevelsVolume(volume) : m_reals[i]->SetVolume(volume);
+        if (r != MIX_OK) result = r;
+    }
+    return result;
+}
 MIX_RESULT ChannelStream::Set3DAttributes() { STREAM_EACH_REAL(Set3DAttributes()); }
 MIX_RESULT ChannelStream::Set3DMinMaxDistance() { STREAM_EACH_REAL(Set3DMinMaxDistance()); }
 MIX_RESULT ChannelStream::Set3DOcclusion(float direct, float reverb) { STREAM_EACH_REAL(Set3DOcclusion(direct, reverb)); }
@@ -340,6 +351,25 @@ MIX_RESULT ChannelStream::GetPosition(uint32_t* position, uint32_t unit) {
     if (!m_stream) return MIX_ERR_BAD_HANDLE;
     uint32_t frames = m_streamPosition;
     m_stream->m_lastPosition = frames;
+    unit &= ~0x10000000u;
+    if (unit & (MIX_UNIT_SENTENCE_MS | MIX_UNIT_SENTENCE_PCM | MIX_UNIT_SENTENCE_PCM_BYTES | MIX_UNIT_SENTENCE |
+                MIX_UNIT_SENTENCE_SUBSOUND)) {
+        // The entry the logical position falls in (the last one at the end) and the
+        // position inside it.
+        const Stream* s = m_stream;
+        if (!s->m_sentence || s->m_sentenceCount < 1) return MIX_ERR_BAD_PARAM;
+        int32_t entry = s->m_sentenceCount - 1;
+        uint32_t offset = s->m_sentence[entry].m_length;
+        s->FindEntry(frames, &entry, &offset);
+        if (unit == MIX_UNIT_SENTENCE || unit == MIX_UNIT_SENTENCE_SUBSOUND) {
+            *position = (uint32_t)entry;
+            return MIX_OK;
+        }
+        frames = offset;
+        unit = unit == MIX_UNIT_SENTENCE_MS    ? MIX_UNIT_MS
+               : unit == MIX_UNIT_SENTENCE_PCM ? MIX_UNIT_PCM
+                                               : MIX_UNIT_PCM_BYTES;
+    }
     return m_stream->FromFrames(frames, unit, position) ? MIX_OK : MIX_ERR_FORMAT;
 }
 

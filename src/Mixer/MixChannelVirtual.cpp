@@ -5,6 +5,7 @@
 #include "Mixer/MixDsp.h"
 #include "Mixer/MixOutput.h"
 #include "Mixer/MixSound.h"
+#include "Mixer/MixStream.h"
 #include "Mixer/MixSystem.h"
 
 namespace IMixer {
@@ -58,13 +59,51 @@ MIX_RESULT ChannelI::StopForSwap() {
     return MIX_OK;
 }
 
+int32_t ChannelVoicesNeeded(const SoundI* sound) {
+    if (!sound) return 1;
+    const SoundI* data = sound->IsStream() && ((const Stream*)sound)->m_ring ? ((const Stream*)sound)->m_ring : sound;
+    return data->m_subSampleCount > 1 ? data->m_subSampleCount : 1;
+}
+
+MIX_RESULT ChannelI::AttachVoices(ChannelReal** voices, int32_t count, SoundI* sound) {
+    if (count < 1 || count > CHANNEL_MAX_REAL) return MIX_ERR_BAD_PARAM;
+    bool emulated = false;
+    voices[0]->IsVirtual(&emulated);
+    if (sound && sound->IsStream() && !emulated) {
+        ChannelStream* stream = ((Stream*)sound)->m_channel;
+        if (!stream) return MIX_ERR_INTERNAL;
+        for (int32_t i = 0; i < STREAM_MAX_REAL; ++i) {
+            if (i < count) voices[i]->m_subIndex = i;
+            stream->m_reals[i] = i < count ? voices[i] : nullptr;
+        }
+        stream->m_realCount = count;
+        stream->m_subIndex = 0;
+        stream->m_parent = this;
+        m_real[0] = stream;
+        for (int32_t i = 1; i < CHANNEL_MAX_REAL; ++i) m_real[i] = nullptr;
+        m_realCount = 1;
+        return MIX_OK;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        voices[i]->m_subIndex = i;
+        m_real[i] = voices[i];
+    }
+    m_realCount = count;
+    return MIX_OK;
+}
+
+int32_t ChannelI::HeldVoices() const {
+    if (m_realCount == 1 && m_real[0] && m_real[0]->IsStream()) return ((const ChannelStream*)m_real[0])->m_realCount;
+    return m_realCount;
+}
+
 MIX_RESULT ChannelI::RestartOn(ChannelReal** voices, int32_t count, const MixChannelSaved& saved) {
     for (int32_t i = 0; i < count; ++i) {
         voices[i]->m_flags |= CHANNELREAL_RESERVED | CHANNELREAL_CLAIMED;
         voices[i]->m_flags &= ~CHANNELREAL_STOPPED;
-        m_real[i] = voices[i];
     }
-    m_realCount = count;
+    MIX_RESULT attached = AttachVoices(voices, count, saved.m_sound);
+    if (attached != MIX_OK) return attached;
     MIX_RESULT r = saved.m_sound ? Play(saved.m_sound, true, false, false) : PlayDsp(saved.m_dsp, true, false, false);
     if (r != MIX_OK) return r;
     if (saved.m_group && saved.m_group != m_group) SetChannelGroup(saved.m_group, false);
@@ -155,7 +194,7 @@ MIX_RESULT SystemI::VirtualSwap() {
         ChannelReal* first = candidate->m_real[0];
         SoundI* sound = candidate->CurrentSound();
         if (!sound && !first->m_dsp) return MIX_ERR_INTERNAL;
-        int32_t need = sound && sound->m_subSampleCount > 1 ? sound->m_subSampleCount : 1;
+        int32_t need = ChannelVoicesNeeded(sound);
         uint32_t mode = first->m_mode;
         bool compressed = (mode & MIX_MODE_SOFTWARE) && (mode & MIX_MODE_COMPRESSED_SAMPLE);
         int32_t kind = SystemSwapKind(this, candidate);
@@ -199,9 +238,10 @@ MIX_RESULT SystemI::VirtualSwap() {
                     continue;
             }
             // The gathered voices fit the fixed arrays.
-            if (victimCount == CHANNEL_MAX_REAL || gathered + v->m_realCount > CHANNEL_MAX_REAL) continue;
+            int32_t held = v->HeldVoices();
+            if (victimCount == CHANNEL_MAX_REAL || gathered + held > CHANNEL_MAX_REAL) continue;
             victims[victimCount++] = v;
-            gathered += v->m_realCount;
+            gathered += held;
         }
         if (gathered < need) {
             candidate->m_flags &= ~CHANNEL_WAITING;

@@ -417,6 +417,7 @@ void GeometryI::Refresh() {
 MIX_RESULT GeometryI::Release() {
     OcclusionManager* manager = m_manager;
     manager->m_world.Remove(&m_worldItem);
+    manager->m_changed = true;
     for (GeometryI** at = &manager->m_geometries; *at; at = &(*at)->m_nextAll)
         if (*at == this) {
             *at = m_nextAll;
@@ -474,6 +475,7 @@ MIX_RESULT OcclusionManager::CreateGeometry(GeometryI** out) {
 }
 
 void OcclusionManager::MarkDirty(GeometryI* g) {
+    m_changed = true;
     if (g->m_dirty) return;
     g->m_dirty = true;
     g->m_nextDirty = m_dirty;

@@ -130,6 +130,9 @@ public:
     void MarkDirty(GeometryI* geometry);
 
     GeoTree m_world;
+    // Set by every change to the world; the system's update clears it after the channels
+    // have re-asked their occlusion.
+    bool m_changed = false;
     GeometryI* m_dirty = nullptr;
     GeometryI* m_geometries = nullptr;
     GeoWorldNode* m_nodes = nullptr;

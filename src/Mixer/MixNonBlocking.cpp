@@ -53,8 +53,12 @@ void NonBlockingPass(void* argument) {
         r = SoundCreate(request->m_system, name, request->m_mode & ~MIX_MODE_NONBLOCKING, info, &out, sound);
         if (r == MIX_OK && info && info->m_initialSoundGroup) sound->SetSoundGroup(info->m_initialSoundGroup);
     } else if (state == MIX_OPENSTATE_SEEKING && sound->IsStream()) {
+        // A subsound switch of a shared decoder, or a seek to the stored position.
         Stream* stream = (Stream*)sound;
-        r = stream->SetPosition(stream->m_initialPosition, MIX_UNIT_PCM);
+        int32_t subsound = stream->m_pendingSubsound;
+        stream->m_pendingSubsound = -1;
+        r = subsound >= 0 ? stream->SwitchSubsound(subsound, 0)
+                          : stream->SetPosition(stream->m_initialPosition, MIX_UNIT_PCM);
         if (r == MIX_OK) r = stream->Flush();
     }
     {

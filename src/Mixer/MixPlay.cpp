@@ -201,8 +201,6 @@ MIX_RESULT SystemI::PlaySound(int32_t index, SoundI* sound, bool paused, uint32_
     if (!sound) return MIX_ERR_BAD_PARAM;
     if (sound->m_openState != MIX_OPENSTATE_READY) return MIX_ERR_NOT_READY;
     if (sound->m_type == 15) return MIX_ERR_FORMAT;
-    // A stream plays through its stream channel, which the slots do not hand voices to yet.
-    if (sound->IsStream()) return MIX_ERR_UNSUPPORTED;
     bool startMuted = false;
     SoundGroupI* group = sound->m_soundGroup;
     if (group && group->m_maxAudible >= 0) {
@@ -272,7 +270,7 @@ MIX_RESULT SystemI::FindChannel(int32_t index, SoundI* sound, ChannelI** slot) {
         c->m_link.Unlink();
         m_playingChannels.PushBack(&c->m_link);
     }
-    int32_t need = sound->m_subSampleCount > 1 ? sound->m_subSampleCount : 1;
+    int32_t need = ChannelVoicesNeeded(sound);
     uint32_t mode = sound->m_mode;
     bool software = (mode & MIX_MODE_SOFTWARE) || !m_output || !m_output->m_desc.m_createSample;
     Output* out = software ? m_softwareOutput : m_output;
@@ -288,11 +286,14 @@ MIX_RESULT SystemI::FindChannel(int32_t index, SoundI* sound, ChannelI** slot) {
         if (r != MIX_OK) return r;
         need = 1;
     }
-    for (int32_t i = 0; i < need; ++i) {
-        voices[i]->m_subIndex = i;
-        c->m_real[i] = voices[i];
+    MIX_RESULT r = c->AttachVoices(voices, need, sound);
+    if (r != MIX_OK) {
+        for (int32_t i = 0; i < need; ++i) {
+            voices[i]->m_flags &= ~(CHANNELREAL_RESERVED | CHANNELREAL_CLAIMED);
+            voices[i]->m_flags |= CHANNELREAL_STOPPED;
+        }
+        return r;
     }
-    c->m_realCount = need;
     *slot = c;
     return MIX_OK;
 }

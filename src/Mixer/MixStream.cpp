@@ -64,6 +64,14 @@ MIX_RESULT Stream::Release(bool freeObject) {
     if (m_state & SOUND_RELEASING) return MIX_ERR_BAD_HANDLE;
     // A pending open or seek owns the stream until it ends.
     while (m_openState == MIX_OPENSTATE_LOADING || m_openState == MIX_OPENSTATE_SEEKING) OsSleep(2);
+    if (m_sharedStream) {
+        // The shared decoder plays through this stream's channel and ring, which go
+        // below: its channels stop first and it forgets both.
+        Stream* shared = (Stream*)m_sharedStream;
+        if (m_system && m_channel) m_system->StopChannelsOfSound(shared);
+        shared->m_channel = nullptr;
+        shared->m_ring = nullptr;
+    }
     if (m_channel) {
         if (m_system) m_system->StopChannelsOfSound(this);
         ChannelStream* channel = m_channel;
@@ -98,6 +106,10 @@ MIX_RESULT Stream::Fill(uint32_t ringPosition, uint32_t frames, uint32_t* read, 
     MIX_RESULT result = MIX_OK;
     bool known = m_length != SOUND_LENGTH_OPEN;
     int32_t emptyReads = 0;
+    if (m_sentence && m_sentenceCount > 0) {
+        result = FillSentence(position, frames, &done, stopAtEnd);
+        position = (position + done) % m_ringLength;
+    } else
     while (!(m_state & SOUND_STREAM_END) && done < frames) {
         bool loops = (m_mode & MIX_MODE_LOOP_NORMAL) && m_ownLoopCount != 0 && !stopAtEnd && m_loopLength;
         uint64_t end = loops ? (uint64_t)m_loopStart + m_loopLength : known ? (uint64_t)m_length : UINT64_MAX;
@@ -164,6 +176,71 @@ MIX_RESULT Stream::Fill(uint32_t ringPosition, uint32_t frames, uint32_t* read, 
     return result;
 }
 
+// A sentence plays its entries one after the other: at an entry's end the decoder moves to
+// the next entry's subsound (empty entries are passed over), after the last back to the
+// first while the stream loops (its loop is the whole sentence), else the stream ends.
+MIX_RESULT Stream::FillSentence(uint32_t position, uint32_t frames, uint32_t* doneOut, bool stopAtEnd) {
+    uint32_t done = 0;
+    MIX_RESULT result = MIX_OK;
+    int32_t emptyReads = 0;
+    auto next = [&](int32_t from) {
+        while (from < m_sentenceCount && m_sentence[from].m_length == 0) ++from;
+        return from;
+    };
+    while (!(m_state & SOUND_STREAM_END) && done < frames) {
+        if (m_entry < 0 || m_entry >= m_sentenceCount) m_entry = 0;
+        uint32_t entryLength = m_sentence[m_entry].m_length;
+        uint32_t n = frames - done;
+        if (n > m_ringLength - position) n = m_ringLength - position;
+        uint32_t left = entryLength > m_readPosition ? entryLength - m_readPosition : 0;
+        if (n > left) n = left;
+        uint32_t got = 0;
+        if (n) {
+            MIX_RESULT r = StreamRingWalk(this, position, n, &got, [&](void* p, uint32_t bytes, MIX_RESULT* out) {
+                uint32_t delivered = 0;
+                *out = ReadDecoded(p, bytes, &delivered);
+                if (*out == MIX_ERR_FILE_END) *out = MIX_OK;  // seen below as a short read
+                return delivered;
+            });
+            if (r != MIX_OK) {
+                result = r;
+                break;
+            }
+        }
+        if (got) m_anyRead = true;
+        done += got;
+        position = (position + got) % m_ringLength;
+        if (got < n || n == 0 || m_readPosition >= entryLength) {
+            int32_t following = next(m_entry + 1);
+            if (following >= m_sentenceCount) {
+                if (stopAtEnd) {
+                    result = MIX_ERR_FILE_END;
+                    break;
+                }
+                bool loops = (m_mode & MIX_MODE_LOOP_NORMAL) && m_ownLoopCount != 0;
+                following = loops ? next(0) : m_sentenceCount;
+                if (following >= m_sentenceCount) {
+                    m_state |= SOUND_STREAM_END;
+                    if (m_parent) m_parent->m_state |= SOUND_STREAM_END;
+                    break;
+                }
+                if (m_ownLoopCount > 0) --m_ownLoopCount;
+            }
+            MIX_RESULT r = SwitchSubsound(m_sentence[following].m_subsound, 0);
+            if (r != MIX_OK) {
+                result = r;
+                break;
+            }
+            m_entry = following;
+        }
+        // Entries that yield nothing again and again have no data to give.
+        if (got == 0 && ++emptyReads > m_sentenceCount + 1) break;
+        if (got) emptyReads = 0;
+    }
+    *doneOut = done;
+    return result;
+}
+
 MIX_RESULT Stream::Flush() {
     uint32_t read = 0;
     MIX_RESULT r = Fill(0, m_ringLength, &read, false);
@@ -188,7 +265,13 @@ MIX_RESULT Stream::SetPosition(uint32_t position, uint32_t unit) {
         return MIX_ERR_FILE_SEEK;
     }
     MIX_RESULT r;
-    if (linear) {
+    int32_t entry = 0;
+    uint32_t offset = 0;
+    if (linear && m_sentence && m_sentenceCount > 0) {
+        if (!FindEntry(frames, &entry, &offset)) return MIX_ERR_BAD_PARAM;
+        r = SwitchSubsound(m_sentence[entry].m_subsound, offset);
+        if (r == MIX_OK) m_entry = entry;
+    } else if (linear) {
         r = SeekDecoded(frames);
     } else {
         r = m_codec->SetPosition(-1, position, unit);
@@ -211,11 +294,8 @@ MIX_RESULT StreamCreate(SystemI* sys, MixFile* file, Codec* codec, uint32_t mode
                         Stream* placeholder, Stream** out) {
     *out = nullptr;
     int32_t subsounds = info && info->m_subsoundCount ? info->m_subsoundCount : codec->m_state.m_subsoundCount;
-    // One decoder per stream: containers of several subsounds do not stream yet.
-    if (subsounds > 1) {
-        codec->Release();
-        return MIX_ERR_UNSUPPORTED;
-    }
+    // A user open is one sound whatever count its record gives.
+    if (mode & MIX_MODE_OPEN_USER) subsounds = 0;
     MixWaveFormat format;
     MIX_RESULT r = codec->GetWaveFormat(0, &format);
     if (r == MIX_OK && format.m_channels > sys->m_largestInputChannels) r = MIX_ERR_TOO_MANY_CHANNELS;
@@ -291,10 +371,24 @@ MIX_RESULT StreamCreate(SystemI* sys, MixFile* file, Codec* codec, uint32_t mode
     channel->m_streamLink.m_owner = channel;
     s->m_channel = channel;
 
-    if (codec->m_desc.m_soundCreated) codec->m_desc.m_soundCreated(&codec->m_state, 0, s);
+    if (subsounds > 1) {
+        r = StreamMakeShared(s, subsounds);
+        if (r != MIX_OK) return fail(r);
+    } else if (codec->m_desc.m_soundCreated) {
+        codec->m_desc.m_soundCreated(&codec->m_state, 0, s);
+    }
     r = codec->SetPosition(0, 0, MIX_UNIT_PCM);
     if (r != MIX_OK && r != MIX_ERR_FILE_END && r != MIX_ERR_UNSUPPORTED) return fail(r);
     s->m_readPosition = 0;
+    if (subsounds > 1) {
+        int32_t initial = info ? info->m_initialSubsound : 0;
+        if (initial > 0 && initial < subsounds) {
+            r = s->SwitchSubsound(initial, 0);
+            if (r != MIX_OK) return fail(r);
+        } else if (!(mode & MIX_MODE_NO_NAME) && (r = s->SetSentence(nullptr, subsounds)) != MIX_OK) {
+            return fail(r);
+        }
+    }
     if (info && info->m_initialSeekUnit) {
         uint32_t frames = 0;
         if (!s->ToFrames(info->m_initialSeekPosition, info->m_initialSeekUnit, &frames)) return fail(MIX_ERR_BAD_PARAM);

@@ -54,6 +54,19 @@ public:
     // ms, PCM or PCM bytes of the logical position; other units are asked of the codec.
     MIX_RESULT GetPositionInfo(uint32_t* value, uint32_t unit);
 
+    // Containers of several subsounds (MixStreamSubsounds.cpp). Every slot holds the one
+    // shared decoding stream; handing a slot out switches it to that subsound and fills
+    // the ring from its start (the channels playing it stop first). A sentence of such a
+    // stream takes each entry's length from the codec, since the slots share one object.
+    MIX_RESULT GetSubSoundSlot(int32_t index, SoundI** sound) override;
+    MIX_RESULT SetSentence(const int32_t* indices, int32_t count) override;
+    // Points the decoder at `subsound`, `offset` frames in; the shared decoding stream
+    // takes that subsound's format and length.
+    MIX_RESULT SwitchSubsound(int32_t subsound, uint32_t offset);
+    // The sentence entry holding logical frame `frames`, and the offset in it; false past
+    // the sentence's end.
+    bool FindEntry(uint32_t frames, int32_t* entry, uint32_t* offset) const;
+
     ChannelStream* m_channel = nullptr;
     Sample* m_ring = nullptr;
     uint32_t m_ringLength = 0;
@@ -63,6 +76,12 @@ public:
     std::atomic<int32_t> m_ownLoopCount{-1};  // the loop count the decoder applies itself
     uint32_t m_initialPosition = 0;
     bool m_anyRead = false;
+    int32_t m_entry = 0;  // the sentence entry the decoder reads
+    int32_t m_currentSubsound = 0;
+    int32_t m_pendingSubsound = -1;  // a switch queued on the non-blocking worker
+
+private:
+    MIX_RESULT FillSentence(uint32_t position, uint32_t frames, uint32_t* done, bool stopAtEnd);
 };
 
 // The real channel a channel slot uses for a stream: it plays nothing itself but drives
@@ -121,6 +140,10 @@ public:
     uint32_t m_afterSeek = 0;  // frames to let pass after a seek before the position moves
     MixLink m_streamLink;
 };
+
+// Gives a stream of `count` subsounds its slots, all holding one shared decoding stream
+// that shares its ring, codec and channel (MixStreamSubsounds.cpp).
+MIX_RESULT StreamMakeShared(Stream* stream, int32_t count);
 
 // Makes the stream for an opened codec (sound creation continues here for
 // MIX_MODE_STREAM). `placeholder` is the non-blocking open's object, filled in place.

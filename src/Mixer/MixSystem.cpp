@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Mixer/MixFile.h"
+#include "Mixer/MixGeometry.h"
 #include "Mixer/MixGroup.h"
 #include "Mixer/MixMem.h"
 #include "Mixer/MixNonBlocking.h"
@@ -52,6 +53,8 @@ SystemI::SystemI() {
 }
 
 SystemI::~SystemI() {
+    if (m_geometry) MIX_DELETE(m_geometry);
+    m_geometry = nullptr;
     if (m_output) m_output->Release();
     m_output = nullptr;
     delete m_registry;
@@ -185,7 +188,7 @@ MIX_RESULT SystemI::Init(int32_t maxChannels, uint32_t flags, void* extra) {
     // Reverbs keep the reverb-off record until a caller sets one; their units come with them.
     m_reverb[0] = MIX_REVERB_OFF;
     m_ambientReverb = MIX_REVERB_OFF;
-    if ((flags & MIX_INIT_ENABLE_PROFILE) && (r = ProfileStartForSystem(0)) != MIX_OK) {
+    if ((flags & MIX_INIT_ENABLE_PROFILE) && (r = ProfileStartForSystem(m_profilerPort)) != MIX_OK) {
         m_initFlags &= ~MIX_INIT_ENABLE_PROFILE;  // nothing to stop at close
         return fail(r);
     }
@@ -331,6 +334,7 @@ MIX_RESULT SystemI::Update() {
         m_updateMeter.Resume();
     }
     for (int32_t i = 0; i < m_listenerCount; ++i) m_listeners[i].m_moved = m_listeners[i].m_turned = false;
+    if (m_geometry) m_geometry->m_changed = false;
     m_updateMeter.Stop();
     if (result == MIX_OK) result = swap;
     if (result == MIX_OK && (m_initFlags & MIX_INIT_ENABLE_PROFILE)) result = ProfileTick(this, elapsed);

@@ -20,6 +20,8 @@
 namespace IMixer {
 
 class ChannelGroupI;
+class GeometryI;
+class OcclusionManager;
 class PluginFactory;
 class Sample;
 class SoundGroupI;
@@ -112,6 +114,9 @@ public:
     MIX_RESULT GetSoftwareFormat(int32_t* rate, uint32_t* format, int32_t* speakerChannels, int32_t* inputChannels,
                                  int32_t* resampler, int32_t* bits);
     MIX_RESULT SetSpeakerMode(int32_t mode);
+    // The port the profiler listens on when init starts it (0: the default port). Only
+    // before init (MIX_ERR_ALREADY_INITIALISED).
+    MIX_RESULT SetProfilerPort(uint16_t port);
     MIX_RESULT SetSpeakerPosition(int32_t speaker, float x, float z, bool active);
     MIX_RESULT GetHardwareChannels(int32_t* count2d, int32_t* count3d, int32_t* total);
     MIX_RESULT Set3dSettings(float doppler, float distanceFactor, float rolloff);
@@ -119,6 +124,9 @@ public:
     MIX_RESULT SetListener(int32_t index, const MixVector* position, const MixVector* velocity,
                            const MixVector* forward, const MixVector* up);
     MIX_RESULT GetListener(int32_t index, MixVector* position, MixVector* velocity, MixVector* forward, MixVector* up);
+    // A geometry object in the system's world (the occlusion manager is made with the
+    // first). Objects live until released or until the system is.
+    MIX_RESULT CreateGeometry(GeometryI** geometry);
 
     MixLink m_link;  // in the library's system list
     bool m_initialised = false;
@@ -161,6 +169,10 @@ public:
     char m_pluginPath[256] = {};
     int32_t m_largestInputChannels = 6;
     int32_t m_min2d = 0, m_max2d = 1000, m_min3d = 0, m_max3d = 1000;
+    uint16_t m_profilerPort = 0;
+    // The software voices' angle filter (init flag 0x10): degrees of the open cone and of
+    // the cone beyond which the low-pass sits at the minimum cutoff (Hz).
+    float m_angleFilterInner = 180.0f, m_angleFilterOuter = 360.0f, m_angleFilterMinCutoff = 4000.0f;
     CpuMeter m_updateMeter;
     uint32_t m_lastUpdateTime = 0;
     int32_t m_index = 0;
@@ -183,6 +195,7 @@ public:
     CpuMeter m_streamMeter;
     MixLink m_streamChannels;  // stream channels the stream thread feeds (stream-list lock)
     MixLink* m_streamCursor = nullptr;  // the next one the pass will take
+    OcclusionManager* m_geometry = nullptr;  // what 3-D channels ask for occlusion; null: none
     MixReverbProperties m_reverb[4];
     MixReverbProperties m_ambientReverb;
     ChannelI* m_channels = nullptr;
@@ -223,6 +236,11 @@ struct MixLibraryState {
     std::atomic<uint32_t> m_lastMixTime{0};
 };
 MixLibraryState& MixLibrary();
+
+// The entry points' handle checks: a system on the library's list (MIX_ERR_BAD_HANDLE
+// otherwise), and a channel handle to its slot (the results of SystemI::ValidateChannel).
+MIX_RESULT MixValidateSystem(HMixSystem system);
+MIX_RESULT MixValidateChannel(HMixChannel handle, ChannelI** channel);
 
 // Adds one block's duration to the library's mix clock.
 void MixLibraryAdvanceClock(uint32_t blockLength, int32_t rate);

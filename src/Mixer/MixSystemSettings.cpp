@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Mixer/MixFxFrame.h"
+#include "Mixer/MixGeometry.h"
 #include "Mixer/MixMem.h"
 #include "Mixer/MixOs.h"
 #include "Mixer/MixPlugin.h"
@@ -215,6 +216,12 @@ MIX_RESULT SystemI::SetSpeakerMode(int32_t mode) {
     return MIX_OK;
 }
 
+MIX_RESULT SystemI::SetProfilerPort(uint16_t port) {
+    if (m_initialised) return MIX_ERR_ALREADY_INITIALISED;
+    m_profilerPort = port;
+    return MIX_OK;
+}
+
 MIX_RESULT SystemI::SetSpeakerPosition(int32_t speaker, float x, float z, bool active) {
     if (speaker < 0 || speaker >= MIX_SPEAKER_COUNT) return MIX_ERR_BAD_PARAM;
     MixSpeaker& s = m_speakers[speaker];
@@ -331,6 +338,13 @@ MIX_RESULT SystemI::GetListener(int32_t index, MixVector* position, MixVector* v
     if (forward) *forward = l.m_forward;
     if (up) *up = l.m_up;
     return MIX_OK;
+}
+
+MIX_RESULT SystemI::CreateGeometry(GeometryI** geometry) {
+    if (!geometry) return MIX_ERR_BAD_PARAM;
+    *geometry = nullptr;
+    if (!m_geometry && !(m_geometry = MIX_NEW(OcclusionManager))) return MIX_ERR_NO_MEMORY;
+    return m_geometry->CreateGeometry(geometry);
 }
 
 }  // namespace IMixer

@@ -14,11 +14,15 @@ namespace IMixer {
 class SystemI;
 class SoundI;
 class SoundGroupI;
+class ChannelGroupI;
+class GeometryI;
 }  // namespace IMixer
 
 typedef IMixer::SystemI* HMixSystem;  // valid while the system is on the library's list
 typedef IMixer::SoundI* HMixSound;    // valid until released; only null is refused
 typedef IMixer::SoundGroupI* HMixSoundGroup;
+typedef IMixer::ChannelGroupI* HMixChannelGroup;  // valid until released or its system closes
+typedef IMixer::GeometryI* HMixGeometry;          // valid until released or its system is
 typedef uint32_t HMixChannel;  // system index << 28 | channel index << 16 | generation
 
 struct MixVector {
@@ -39,6 +43,9 @@ MIX_RESULT MixSystemSetOutput(HMixSystem system, int32_t outputType);
 MIX_RESULT MixSystemSetSoftwareChannels(HMixSystem system, int32_t count);
 MIX_RESULT MixSystemSetDspBufferSize(HMixSystem system, uint32_t blockLength, int32_t blockCount);
 MIX_RESULT MixSystemSetSpeakerMode(HMixSystem system, int32_t speakerMode);
+// The profiler (init flag MIX_INIT_ENABLE_PROFILE) listens on 127.0.0.1 at this port; 0
+// (the default) is 9264.
+MIX_RESULT MixSystemSetProfilerPort(HMixSystem system, uint16_t port);
 MIX_RESULT MixSystemGetDriverCaps(HMixSystem system, int32_t driver, uint32_t* caps, int32_t* minHz,
                                   int32_t* maxHz, int32_t* speakerMode);
 
@@ -96,6 +103,34 @@ MIX_RESULT MixChannelSet3dAttributes(HMixChannel channel, const MixVector* posit
 MIX_RESULT MixChannelSet3dMinMaxDistance(HMixChannel channel, float minimum, float maximum);
 MIX_RESULT MixChannelIsPlaying(HMixChannel channel, bool* playing);  // false on failure
 MIX_RESULT MixChannelSetLoopCount(HMixChannel channel, int32_t count);
+
+// Channel groups: a tree under the system's master group; a group's volume and pitch
+// multiply down the tree, a paused or muted group pauses or mutes everything below it.
+// Group handles: only null is refused (MIX_ERR_BAD_HANDLE). Releasing the master group is
+// MIX_ERR_BAD_HANDLE; another group's channels and subgroups move to the master group.
+// Adding a group under itself or under one of its own subgroups is MIX_ERR_BAD_PARAM.
+MIX_RESULT MixSystemCreateChannelGroup(HMixSystem system, const char* name, HMixChannelGroup* group);
+MIX_RESULT MixSystemGetMasterChannelGroup(HMixSystem system, HMixChannelGroup* group);  // null on failure
+MIX_RESULT MixChannelGroupRelease(HMixChannelGroup group);
+MIX_RESULT MixChannelGroupAddGroup(HMixChannelGroup group, HMixChannelGroup child);
+MIX_RESULT MixChannelGroupSetVolume(HMixChannelGroup group, float volume);  // clamped to 0..1
+MIX_RESULT MixChannelGroupSetPitch(HMixChannelGroup group, float pitch);  // each channel clamps its result
+MIX_RESULT MixChannelGroupSetPaused(HMixChannelGroup group, bool paused);
+MIX_RESULT MixChannelGroupSetMute(HMixChannelGroup group, bool mute);
+MIX_RESULT MixChannelSetChannelGroup(HMixChannel channel, HMixChannelGroup group);  // null: the master group
+
+// Geometry: polygons in the world that occlude 3-D channels on the straight line from the
+// first listener (unless the sound's mode has MIX_MODE_3D_IGNORE_GEOMETRY). Occlusion 0 is
+// transparent, 1 opaque; each is clamped. A polygon has 3 or more vertices in order around
+// it, in the object's own space. A single-sided polygon occludes only a sound on its front
+// (the side from which its vertices run counter-clockwise) heard from behind it. Geometry
+// handles: only null is refused (MIX_ERR_BAD_HANDLE).
+MIX_RESULT MixSystemCreateGeometry(HMixSystem system, HMixGeometry* geometry);
+MIX_RESULT MixGeometryAddPolygon(HMixGeometry geometry, float directOcclusion, float reverbOcclusion, bool doubleSided,
+                                 int32_t count, const MixVector* vertices, int32_t* index);
+MIX_RESULT MixGeometrySetPosition(HMixGeometry geometry, const MixVector* position);
+MIX_RESULT MixGeometrySetActive(HMixGeometry geometry, bool active);  // inactive: blocks nothing
+MIX_RESULT MixGeometryRelease(HMixGeometry geometry);
 
 // The creation record. Its size field must hold MIX_CREATE_SOUND_INFO_SIZE: the record's
 // size in the library's 32-bit form, kept as its version mark although the fields that hold

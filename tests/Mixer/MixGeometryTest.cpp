@@ -9,7 +9,9 @@
 #include <random>
 #include <vector>
 
+#include "Mixer/MixChannel.h"
 #include "Mixer/MixMem.h"
+#include "Mixer/MixTestFiles.h"
 
 using namespace IMixer;
 
@@ -208,4 +210,68 @@ TEST(MixGeometry, ACrowdedWorldAnswersAsAPlainTestOfEveryPolygon) {
         }
         EXPECT_GT(crossed, 20);  // the segments do meet walls
     }
+}
+
+// The system's world reaches 3-D channels: a started channel takes the occlusion of the
+// line from the listener to it, again whenever it or the world moves.
+TEST(MixGeometry, ChannelsTakeTheOcclusionOfTheSystemsWorld) {
+    HMixSystem system = MixTestSoundSystem(4, MIX_INIT_STREAM_FROM_UPDATE, 4);
+    static std::vector<int16_t> s_pcm(4410, 1000);
+    MixCreateSoundInfo info = MixTestRawInfo((uint32_t)s_pcm.size() * 2, 1);
+    const uint32_t mode = (MIX_TEST_GAME_LOOP & ~MIX_MODE_2D) | MIX_MODE_3D;
+    HMixSound sound = nullptr, deaf = nullptr;
+    ASSERT_EQ(MixSystemCreateSound(system, (const char*)s_pcm.data(), mode, &info, &sound), MIX_OK);
+    ASSERT_EQ(MixSystemCreateSound(system, (const char*)s_pcm.data(), mode | MIX_MODE_3D_IGNORE_GEOMETRY, &info, &deaf),
+              MIX_OK);
+    // A wall square across the z axis at z = 5 and a second at z = 7 (not yet active).
+    HMixGeometry wall = nullptr, second = nullptr;
+    ASSERT_EQ(MixSystemCreateGeometry(system, &wall), MIX_OK);
+    ASSERT_EQ(MixSystemCreateGeometry(system, &second), MIX_OK);
+    const MixVector square[4] = {{-2, -2, 0}, {2, -2, 0}, {2, 2, 0}, {-2, 2, 0}};
+    ASSERT_EQ(MixGeometryAddPolygon(wall, 0.5f, 0.25f, true, 4, square, nullptr), MIX_OK);
+    ASSERT_EQ(MixGeometryAddPolygon(second, 0.5f, 0.5f, true, 4, square, nullptr), MIX_OK);
+    MixVector at5 = {0, 0, 5}, at7 = {0, 0, 7};
+    ASSERT_EQ(MixGeometrySetPosition(wall, &at5), MIX_OK);
+    ASSERT_EQ(MixGeometrySetPosition(second, &at7), MIX_OK);
+    ASSERT_EQ(MixGeometrySetActive(second, false), MIX_OK);
+
+    MixVector far = {0, 0, 10};
+    auto play = [&](HMixSound s) {
+        HMixChannel handle = 0;
+        EXPECT_EQ(MixSystemPlaySound(system, MIX_CHANNEL_FREE, s, true, &handle), MIX_OK);
+        EXPECT_EQ(MixChannelSet3dAttributes(handle, &far, nullptr), MIX_OK);
+        ChannelI* c = nullptr;
+        EXPECT_EQ(system->ValidateChannel(handle, &c), MIX_OK);
+        return c;
+    };
+    ChannelI* c = play(sound);
+    ChannelI* ignoring = play(deaf);
+    // Resumed, each is updated while its voice is still paused: just set up, it takes its
+    // occlusion at once instead of easing towards it.
+    ASSERT_EQ(MixChannelSetPaused(c->m_handle, false), MIX_OK);
+    ASSERT_EQ(MixChannelSetPaused(ignoring->m_handle, false), MIX_OK);
+    EXPECT_FLOAT_EQ(c->m_targetDirect, 0.5f);
+    EXPECT_FLOAT_EQ(c->m_targetReverb, 0.25f);
+    EXPECT_FLOAT_EQ(c->m_directOcclusion, 0.5f);
+    EXPECT_FLOAT_EQ(c->m_directGain, 0.5f);
+    EXPECT_EQ(ignoring->m_targetDirect, 0.0f);
+    EXPECT_EQ(ignoring->m_directGain, 1.0f);
+
+    ASSERT_EQ(MixGeometrySetActive(second, true), MIX_OK);  // the world changed
+    ASSERT_EQ(MixSystemUpdate(system), MIX_OK);
+    EXPECT_FLOAT_EQ(c->m_targetDirect, 0.75f);
+    EXPECT_FLOAT_EQ(c->m_targetReverb, 1.0f - 0.75f * 0.5f);
+    MixVector aside = {10, 0, 10};  // the channel moved: the line passes both walls
+    ASSERT_EQ(MixChannelSet3dAttributes(c->m_handle, &aside, nullptr), MIX_OK);
+    ASSERT_EQ(MixSystemUpdate(system), MIX_OK);
+    EXPECT_EQ(c->m_targetDirect, 0.0f);
+
+    ASSERT_EQ(MixChannelSet3dAttributes(c->m_handle, &far, nullptr), MIX_OK);
+    ASSERT_EQ(MixGeometryRelease(second), MIX_OK);
+    ASSERT_EQ(MixSystemUpdate(system), MIX_OK);
+    EXPECT_FLOAT_EQ(c->m_targetDirect, 0.5f);
+    EXPECT_EQ(MixGeometryAddPolygon(nullptr, 1, 1, true, 4, square, nullptr), MIX_ERR_BAD_HANDLE);
+    EXPECT_EQ(MixSoundRelease(sound), MIX_OK);
+    EXPECT_EQ(MixSoundRelease(deaf), MIX_OK);
+    EXPECT_EQ(MixSystemRelease(system), MIX_OK);  // frees the world with the wall in it
 }

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
+#include "support/AudioMeasure.h"
 #include "Mixer/MixChannel.h"
 #include "Mixer/MixChannelReal.h"
 #include "Mixer/MixOutput.h"
 #include "Mixer/MixSound.h"
 #include "Mixer/MixTestFiles.h"
+#include "MixTestUnits.h"
 
 using namespace IMixer;
 
@@ -130,4 +133,64 @@ TEST_F(MixGroup, ReleaseHandsChannelsAndSubgroupsToTheMaster) {
     DSPI* out = nullptr;
     ASSERT_EQ(child->m_head->OutputAt(0, &out, nullptr, true), MIX_OK);
     EXPECT_EQ(out, master->m_head);
+}
+
+// Through the entry points, on the software mixer: what a listener hears of a 1 kHz sine
+// in a group under a group.
+TEST(MixGroupCalls, GroupsShapeWhatIsHeard) {
+    HMixSystem system = MixTestSoundSystem(4, MIX_INIT_STREAM_FROM_UPDATE, 4);
+    std::vector<int16_t> pcm(44100);
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = (int16_t)std::lround(0.5 * 32767 * std::sin(2 * M_PI * 1000 * (double)i / 44100));
+    MixCreateSoundInfo info = MixTestRawInfo((uint32_t)pcm.size() * 2, 1);
+    HMixSound sound = nullptr;
+    ASSERT_EQ(MixSystemCreateSound(system, (const char*)pcm.data(), MIX_TEST_GAME_LOOP, &info, &sound), MIX_OK);
+    HMixChannelGroup master = nullptr, parent = nullptr, child = nullptr;
+    ASSERT_EQ(MixSystemGetMasterChannelGroup(system, &master), MIX_OK);
+    ASSERT_EQ(MixSystemCreateChannelGroup(system, "parent", &parent), MIX_OK);
+    ASSERT_EQ(MixSystemCreateChannelGroup(system, "child", &child), MIX_OK);
+    ASSERT_EQ(MixChannelGroupAddGroup(parent, child), MIX_OK);
+    HMixChannel channel = 0;
+    ASSERT_EQ(MixSystemPlaySound(system, MIX_CHANNEL_FREE, sound, false, &channel), MIX_OK);
+    ASSERT_EQ(MixChannelSetChannelGroup(channel, child), MIX_OK);
+    // Levels ramp to a new value over one block: the block after a change is let pass.
+    auto hear = [&](double* hz) {
+        MixTestPull(system, 1024);
+        std::vector<int16_t> out;
+        for (int block = 0; block < 4; ++block) {
+            std::vector<int16_t> b = MixTestPull(system, 1024);
+            out.insert(out.end(), b.begin(), b.end());
+        }
+        if (hz) *hz = AudioPeakFrequency(out.data(), 4096, 2, 0, 48000.0);
+        return AudioRms(out.data(), 4096, 2, 0, 1.0 / 32768.0);
+    };
+    double hz = 0;
+    EXPECT_NEAR(hear(&hz), 0.25, 0.003);  // 0.5 x sqrt(0.5) x sqrt(0.5)
+    EXPECT_NEAR(hz, 1000.0, 12.0);
+    ASSERT_EQ(MixChannelGroupSetVolume(parent, 0.5f), MIX_OK);
+    ASSERT_EQ(MixChannelGroupSetVolume(child, 0.5f), MIX_OK);
+    EXPECT_NEAR(hear(nullptr), 0.0625, 0.002);
+    ASSERT_EQ(MixChannelGroupSetPitch(parent, 2.0f), MIX_OK);
+    EXPECT_NEAR(hear(&hz), 0.0625, 0.002);
+    EXPECT_NEAR(hz, 2000.0, 12.0);
+    ASSERT_EQ(MixChannelGroupSetPaused(parent, true), MIX_OK);
+    EXPECT_EQ(hear(nullptr), 0.0);
+    ASSERT_EQ(MixChannelGroupSetPaused(parent, false), MIX_OK);
+    ASSERT_EQ(MixChannelGroupSetMute(child, true), MIX_OK);
+    EXPECT_EQ(hear(nullptr), 0.0);
+    ASSERT_EQ(MixChannelGroupSetMute(child, false), MIX_OK);
+    // Released, the parent hands the child (volume 0.5) to the master group.
+    ASSERT_EQ(MixChannelGroupRelease(parent), MIX_OK);
+    ASSERT_EQ(MixChannelGroupSetPitch(child, 1.0f), MIX_OK);
+    EXPECT_NEAR(hear(&hz), 0.125, 0.002);
+    EXPECT_NEAR(hz, 1000.0, 12.0);
+
+    EXPECT_EQ(MixChannelGroupRelease(master), MIX_ERR_BAD_HANDLE);
+    EXPECT_EQ(MixChannelGroupAddGroup(child, child), MIX_ERR_BAD_PARAM);
+    EXPECT_EQ(MixChannelGroupSetVolume(nullptr, 1.0f), MIX_ERR_BAD_HANDLE);
+    EXPECT_EQ(MixSystemCreateChannelGroup(system, "x", nullptr), MIX_ERR_BAD_PARAM);
+    EXPECT_EQ(MixChannelStop(channel), MIX_OK);
+    EXPECT_EQ(MixChannelSetChannelGroup(channel, child), MIX_ERR_BAD_HANDLE);  // a stopped handle
+    EXPECT_EQ(MixSoundRelease(sound), MIX_OK);
+    EXPECT_EQ(MixSystemRelease(system), MIX_OK);
 }

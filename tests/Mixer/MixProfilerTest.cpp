@@ -253,3 +253,26 @@ TEST(MixProfilerStart, TheListenerServesOnlyThisMachineAndNeverBlocks) {
     EXPECT_NE(fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
     NetClose(fd);
 }
+
+TEST(MixProfilerStart, ASystemListensOnThePortItWasGiven) {
+    // A port that was free a moment ago (the default port may be taken by another run).
+    int32_t probe = NET_NO_SOCKET;
+    ASSERT_EQ(NetListen(0, &probe), MIX_OK);
+    sockaddr_in address = {};
+    socklen_t length = sizeof address;
+    ASSERT_EQ(getsockname(probe, (sockaddr*)&address, &length), 0);
+    uint16_t port = ntohs(address.sin_port);
+    NetClose(probe);
+
+    HMixSystem system = nullptr;
+    ASSERT_EQ(MixSystemCreate(&system), MIX_OK);
+    ASSERT_EQ(MixSystemSetOutput(system, MIX_OUTPUT_NOSOUND_NRT), MIX_OK);
+    ASSERT_EQ(MixSystemSetProfilerPort(system, port), MIX_OK);
+    ASSERT_EQ(MixSystemInit(system, 4, MIX_INIT_STREAM_FROM_UPDATE | MIX_INIT_ENABLE_PROFILE, nullptr), MIX_OK);
+    EXPECT_EQ(ProfilePort(), port);
+    int fd = LoopbackConnect(port);
+    EXPECT_GE(fd, 0);
+    if (fd >= 0) close(fd);
+    EXPECT_EQ(MixSystemSetProfilerPort(system, 9264), MIX_ERR_ALREADY_INITIALISED);
+    EXPECT_EQ(MixSystemRelease(system), MIX_OK);
+}

@@ -3,6 +3,7 @@
 // send levels follow their formulas; a DSP unit plays through the resampler unit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "Mixer/MixConnection.h"
 #include "Mixer/MixResampler.h"
 #include "Mixer/MixSound.h"
+#include "Mixer/MixSpectrum.h"
 #include "Mixer/MixerTestHooks.h"
 #include "MixTestFiles.h"
 #include "MixTestUnits.h"
@@ -96,6 +98,58 @@ TEST(MixSoftware, AVoiceEndsWithItsSoundAndHoldsWhilePaused) {
     ASSERT_EQ(MixSystemUpdate(system), MIX_OK);
     EXPECT_EQ(MixChannelIsPlaying(channel, &playing) == MIX_OK && playing, false);
     EXPECT_EQ(MixSystemRelease(system), MIX_OK);
+}
+
+// A voice's spectrum is its head's newest output: a 1 kHz sine mixed at 48 kHz peaks in
+// the bin of 1 kHz (size 1024: 2048 frames, 23.4 Hz a bin).
+TEST(MixSoftware, TheSpectrumOfAVoiceShowsWhatItPlayed) {
+    HMixSystem system = MixTestSoundSystem(8, MIX_INIT_STREAM_FROM_UPDATE, 4);
+    HMixSound sound = Sine(system, MIX_TEST_GAME_LOOP, 1000, 0.5, 4410);
+    HMixChannel channel = 0;
+    ASSERT_EQ(MixSystemPlaySound(system, MIX_CHANNEL_FREE, sound, false, &channel), MIX_OK);
+    ChannelSoftware* voice = Voice(system, channel);
+    ASSERT_NE(voice, nullptr);
+    std::vector<float> bins(1024, -1.0f);
+    // The first call starts the history; it holds silence until the mixer writes to it.
+    ASSERT_EQ(voice->GetSpectrum(bins.data(), 1024, 0, MIX_SPECTRUM_WINDOW_HANNING), MIX_OK);
+    EXPECT_LT(*std::max_element(bins.begin(), bins.end() - 1), 0.001f);
+    for (int block = 0; block < 3; ++block) MixTestPull(system, 1024);
+    ASSERT_EQ(voice->GetSpectrum(bins.data(), 1024, 0, MIX_SPECTRUM_WINDOW_HANNING), MIX_OK);
+    size_t peak = (size_t)(std::max_element(bins.begin(), bins.end() - 1) - bins.begin());
+    EXPECT_NEAR((double)peak * 48000.0 / 2048.0, 1000.0, 48000.0 / 2048.0);
+    EXPECT_GT(bins[peak], 0.1f);
+    EXPECT_LT(bins[peak * 3], bins[peak] * 0.01f);  // a sine has no harmonics
+    EXPECT_EQ(bins[1023], -1.0f);  // the last value asked for is not written
+    EXPECT_EQ(voice->GetSpectrum(bins.data(), 100, 0, 0), MIX_ERR_BAD_PARAM);
+    EXPECT_EQ(voice->GetSpectrum(bins.data(), 16384, 0, 0), MIX_ERR_BAD_PARAM);
+    EXPECT_EQ(voice->GetSpectrum(bins.data(), 1024, 1, 0), MIX_ERR_BAD_PARAM);  // a mono sound
+    EXPECT_EQ(MixChannelStop(channel), MIX_OK);
+    EXPECT_EQ(MixSoundRelease(sound), MIX_OK);
+    EXPECT_EQ(MixSystemRelease(system), MIX_OK);
+}
+
+// With init flag 0x10 a voice's low-pass closes with its angle to the listener: open up to
+// half the inner angle (90), at the minimum (4000 Hz) from half the outer angle (180).
+TEST(MixSoftware, TheAngleFilterClosesTowardsTheBack) {
+    struct Case {
+        float angle, cutoff;
+    };
+    const Case cases[] = {
+        {0, 22050}, {90, 22050}, {135, 13025}, {180, 4000}, {270, 22050}, {225, 13025},
+    };
+    for (uint32_t flags : {0u, (uint32_t)MIX_INIT_SOFTWARE_HRTF}) {
+        HMixSystem system = MixTestSoundSystem(8, MIX_INIT_STREAM_FROM_UPDATE | flags, 1);
+        ChannelReal* real = nullptr;
+        ASSERT_EQ(system->m_softwareOutput->m_pool2d->GetChannel(0, &real), MIX_OK);
+        ChannelSoftware* voice = dynamic_cast<ChannelSoftware*>(real);
+        ASSERT_NE(voice, nullptr);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "flags " << flags << ", angle " << c.angle);
+            voice->m_angle = c.angle;
+            EXPECT_FLOAT_EQ(voice->Cutoff(), flags ? c.cutoff : 22050.0f);
+        }
+        EXPECT_EQ(MixSystemRelease(system), MIX_OK);
+    }
 }
 
 // Software voices change while the mixer thread pulls them: every setter reaches the units
