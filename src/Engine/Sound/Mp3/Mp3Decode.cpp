@@ -34,12 +34,10 @@ void ParseHeader(const uint8_t* b, Mp3Header* h) {
     h->m_emphasis = b[3] & 3;
 }
 
-// Whether a parsed header is one this decoder takes. Free format (bit rate index 0) is
-// refused: its frame length is not in the header, and guessing it would decode garbage.
-// MPEG 2.5 with the MPEG-1 ID bit is a reserved combination.
+// Whether a parsed header is one this decoder takes. MPEG 2.5 with the MPEG-1 ID bit is a
+// reserved combination.
 bool HeaderAcceptable(const Mp3State* s, const Mp3Header& h) {
-    if (h.m_bitrateIndex == 15 || h.m_bitrateIndex == 0 || h.m_sampleRateIndex == 3 || h.m_layer != 1)
-        return false;
+    if (h.m_bitrateIndex == 15 || h.m_sampleRateIndex == 3 || h.m_layer != 1) return false;
     if (h.m_mpeg25 && h.m_id) return false;
     if (s->m_haveReference) {
         const Mp3Header& r = s->m_reference;
@@ -48,6 +46,41 @@ bool HeaderAcceptable(const Mp3State* s, const Mp3Header& h) {
         if ((h.m_mode == 3) != (r.m_mode == 3)) return false;
     }
     return true;
+}
+
+// A free-format header does not give its frame length: it is the distance to the next header
+// of the same stream (same version, layer, protection, bit rate index, sampling index and
+// mode), less this frame's padding byte. Two headers in a row must agree on it, unless the
+// stream ends after the second. Returns 0 when no such header follows within reach.
+uint32_t FreeFrameBytes(const Mp3State* s, uint32_t at) {
+    const uint8_t* d = s->m_data;
+    uint32_t padding = (d[at + 2] >> 1) & 1;
+    auto sameStream = [&](uint32_t q) {
+        return q + 4 <= s->m_bytes && d[q] == 0xFF && d[q + 1] == d[at + 1] && (d[q + 2] & 0xFC) == (d[at + 2] & 0xFC) &&
+               (d[q + 3] & 0xC0) == (d[at + 3] & 0xC0);
+    };
+    for (uint32_t q = at + 4 + 9 + 1; q < at + MP3_FREE_FRAME_MAX && q + 4 <= s->m_bytes; ++q) {
+        if (!sameStream(q)) continue;
+        uint32_t bytes = q - at - padding;
+        uint32_t next = q + bytes + ((d[q + 2] >> 1) & 1);
+        if (next + 4 > s->m_bytes || sameStream(next)) return bytes;
+    }
+    return 0;
+}
+
+// A header found after skipped bytes may be a chance pattern inside audio data: it counts
+// only when the next frame's header follows where its length says (or the data ends first).
+bool FollowedByFrame(const Mp3State* s, uint32_t at, const Mp3Header& h) {
+    uint32_t rate = SAMPLE_RATES[h.m_mpeg25][h.m_id][h.m_sampleRateIndex];
+    uint32_t bytes = h.m_bitrateIndex ? BITRATES[h.m_id][h.m_bitrateIndex] * (h.m_id ? 144 : 72) / rate : s->m_freeBytes;
+    uint64_t next = uint64_t(at) + bytes + h.m_padding;
+    if (next + 4 > s->m_bytes) return true;
+    const uint8_t* b = s->m_data + next;
+    if (b[0] != 0xFF || (b[1] & 0xE0) != 0xE0) return false;
+    Mp3Header n;
+    ParseHeader(b, &n);
+    return HeaderAcceptable(s, n) && n.m_id == h.m_id && n.m_mpeg25 == h.m_mpeg25 &&
+           n.m_sampleRateIndex == h.m_sampleRateIndex && (n.m_mode == 3) == (h.m_mode == 3);
 }
 
 void ConcealGranules(Mp3State* s) {
@@ -92,6 +125,11 @@ int Mp3FindFrame(Mp3State* s, int64_t from) {
         Mp3Header h;
         ParseHeader(b, &h);
         if (!HeaderAcceptable(s, h)) continue;
+        if (h.m_bitrateIndex == 0 && !s->m_freeBytes) {
+            s->m_freeBytes = FreeFrameBytes(s, p);
+            if (!s->m_freeBytes) continue;
+        }
+        if (p != start && !FollowedByFrame(s, p, h)) continue;
 
         s->m_header = h;
         if (!s->m_haveReference) {
@@ -173,10 +211,15 @@ int Mp3ReadSideInfo(Mp3State* s) {
         }
 
     uint32_t rateIndex = h.m_sampleRateIndex;
-    s->m_bitrate = BITRATES[h.m_id][h.m_bitrateIndex];
     s->m_sampleRate = SAMPLE_RATES[h.m_mpeg25][h.m_id][rateIndex];
     s->m_bandTable = (h.m_mpeg25 ? 6 : h.m_id ? 0 : 3) + rateIndex;
-    s->m_frameBytes = s->m_bitrate * (h.m_id ? 144 : 72) / s->m_sampleRate;
+    if (h.m_bitrateIndex) {
+        s->m_bitrate = BITRATES[h.m_id][h.m_bitrateIndex];
+        s->m_frameBytes = s->m_bitrate * (h.m_id ? 144 : 72) / s->m_sampleRate;
+    } else {
+        s->m_frameBytes = s->m_freeBytes;
+        s->m_bitrate = uint32_t(uint64_t(s->m_frameBytes) * s->m_sampleRate / (h.m_id ? 144 : 72));
+    }
     int32_t mainBytes = int32_t(h.m_padding + s->m_frameBytes) - int32_t(s->m_headerLength + length);
     s->m_mainBytes = mainBytes > 0 ? uint32_t(mainBytes) : 0;
     return 1;

@@ -12,6 +12,8 @@ constexpr uint32_t MP3_RESERVOIR_BYTES = 8192;
 // The bit reader may look up to this many bytes past a granule's end before it notices.
 constexpr uint32_t MP3_RESERVOIR_PAD = 64;
 constexpr uint32_t MP3_SEARCH_LIMIT = 4096;  // garbage bytes one frame search may skip
+// Longest free-format frame looked for: 640 kbit/s at 32 kHz, the most the format allows.
+constexpr uint32_t MP3_FREE_FRAME_MAX = 2881;
 constexpr uint32_t MP3_HUFF_SLOTS = 34;      // 32 big-value slots, count1 tables A and B
 constexpr uint32_t MP3_GRANULE_LINES = 576;
 
@@ -86,6 +88,7 @@ struct Mp3State {
     uint32_t m_sampleRate;
     uint32_t m_frameBytes;
     uint32_t m_mainBytes;
+    uint32_t m_freeBytes;  // frame length of a free-format stream without padding, once known
     uint32_t m_bandTable;  // index into the band tables for this sample rate
     uint32_t m_crcFailed;
 
