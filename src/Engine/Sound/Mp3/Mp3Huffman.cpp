@@ -1,6 +1,7 @@
-// Huffman decoding of a granule's spectral values. Each table slot gets a binary tree built
-// from its code words and a 256-entry lookup by the next 8 bits, so codes of up to 8 bits
-// (nearly all of them) take one lookup and only longer ones walk the tree.
+// Huffman decoding of a granule's spectral values. Each table slot gets a 256-entry lookup
+// by the next 8 bits, which resolves every code of up to 8 bits (nearly all of them) at
+// once; an 8-bit prefix of longer codes points into a second table indexed by the bits that
+// follow, so no code takes more than two lookups.
 #include <cstring>
 
 #include "Base/Rtl/Err.h"
@@ -9,97 +10,113 @@
 namespace IMp3 {
 namespace {
 
-constexpr uint16_t NODE_INNER = 0xFFFF;
-constexpr uint32_t NODES_MAX = 512;
-
-struct HuffNode {
-    uint16_t m_child[2];
-    uint16_t m_x, m_y;  // NODE_INNER on inner nodes
-};
+// An entry is the decoded value (x | y << 4, or the count1 quadruple) and the code length
+// above it; 0 marks a bit pattern no code starts with (only damaged data meets it).
+constexpr uint32_t ENTRY_LENGTH_SHIFT = 8;
+constexpr uint32_t SUB_POOL = 1u << 15;
 
 struct HuffSlot {
-    HuffNode m_nodes[NODES_MAX];
-    uint8_t m_value[256];   // x | y << 4 (count1: the 4-bit quadruple)
-    uint8_t m_length[256];  // code length, or 9 and more when the code is longer than 8 bits
+    uint16_t m_first[256];     // entry; 0 for the prefix of a longer code
+    uint16_t m_subOffset[256]; // into s_subPool, for prefixes of longer codes
+    uint8_t m_subBits[256];    // index bits of that second table
     uint32_t m_linbits;
     bool m_present;
 };
 
 HuffSlot s_slots[MP3_HUFF_SLOTS];
+uint16_t s_subPool[SUB_POOL];
+uint32_t s_subUsed;
 
 void HuffBuildSlot(HuffSlot* slot, const Mp3HuffSource& src, bool quadruples) {
     memset(slot, 0, sizeof(*slot));
     slot->m_linbits = src.m_linbits;
     if (!src.m_code) return;
     slot->m_present = true;
-    uint32_t nodes = 1;
-    slot->m_nodes[0] = {{0, 0}, NODE_INNER, NODE_INNER};
     uint32_t count = src.m_width * src.m_width;
+    // Second-table sizes: the longest code under each 8-bit prefix.
+    for (uint32_t v = 0; v < count; ++v) {
+        uint32_t len = src.m_length[v];
+        if (len <= 8) continue;
+        uint32_t prefix = src.m_code[v] >> (len - 8);
+        if (len - 8 > slot->m_subBits[prefix]) slot->m_subBits[prefix] = uint8_t(len - 8);
+    }
+    for (uint32_t prefix = 0; prefix < 256; ++prefix) {
+        if (!slot->m_subBits[prefix]) continue;
+        uint32_t size = 1u << slot->m_subBits[prefix];
+        ASSERT(s_subUsed + size <= SUB_POOL);
+        slot->m_subOffset[prefix] = uint16_t(s_subUsed);
+        memset(s_subPool + s_subUsed, 0, size * sizeof(uint16_t));
+        s_subUsed += size;
+    }
     for (uint32_t v = 0; v < count; ++v) {
         uint32_t len = src.m_length[v], code = src.m_code[v];
-        uint32_t x = quadruples ? v : v / src.m_width, y = quadruples ? 0 : v % src.m_width;
-        uint32_t node = 0;
-        for (uint32_t b = 0; b < len; ++b) {
-            uint32_t bit = (code >> (len - 1 - b)) & 1;
-            uint16_t& child = slot->m_nodes[node].m_child[bit];
-            if (!child) {
-                ASSERT(nodes < NODES_MAX);
-                child = uint16_t(nodes);
-                slot->m_nodes[nodes++] = {{0, 0}, NODE_INNER, NODE_INNER};
-            }
-            node = child;
-        }
-        slot->m_nodes[node].m_x = uint16_t(x);
-        slot->m_nodes[node].m_y = uint16_t(y);
+        uint32_t value = quadruples ? v : (v / src.m_width) | (v % src.m_width) << 4;
+        uint16_t entry = uint16_t(value | len << ENTRY_LENGTH_SHIFT);
+        uint16_t* table;
+        uint32_t bits, first;
         if (len <= 8) {
-            uint32_t first = code << (8 - len), span = 1u << (8 - len);
-            for (uint32_t i = 0; i < span; ++i) {
-                slot->m_value[first + i] = uint8_t(x | y << 4);
-                slot->m_length[first + i] = uint8_t(len);
-            }
+            table = slot->m_first, bits = 8, first = code << (8 - len);
         } else {
-            slot->m_length[code >> (len - 8)] = uint8_t(len);
+            uint32_t prefix = code >> (len - 8);
+            table = s_subPool + slot->m_subOffset[prefix];
+            bits = slot->m_subBits[prefix];
+            first = (code & ((1u << (len - 8)) - 1)) << (bits - (len - 8));
+            len -= 8;
+        }
+        for (uint32_t i = 0; i < (1u << (bits - len)); ++i) {
+            ASSERT(table[first + i] == 0);  // the codes are prefix-free
+            table[first + i] = entry;
         }
     }
 }
 
-// Decodes one code word of `slot`: returns x | y << 4.
-inline uint32_t HuffDecodeOne(const HuffSlot& slot, Mp3BitReader* br) {
-    uint32_t peek = br->Peek32();
-    uint32_t idx = peek >> 24;
-    uint32_t len = slot.m_length[idx];
-    if (len && len <= 8) {
-        br->m_pos += len;
-        return slot.m_value[idx];
-    }
-    // Long code (or a bit pattern no code starts with, in damaged data): walk the tree.
-    uint32_t node = 0;
-    for (uint32_t b = 0; b < 20; ++b) {
-        uint32_t bit = (peek >> (31 - b)) & 1;
-        uint32_t next = slot.m_nodes[node].m_child[bit];
-        if (!next) {  // no code: take the shortest way out as zero
-            br->m_pos += b + 1;
-            return 0;
-        }
-        node = next;
-        if (slot.m_nodes[node].m_x != NODE_INNER) {
-            br->m_pos += b + 1;
-            return uint32_t(slot.m_nodes[node].m_x | slot.m_nodes[node].m_y << 4);
-        }
-    }
-    br->m_pos += 20;
-    return 0;
+// The next 64 bits at bit `pos`, most significant first; at least 57 of them are valid,
+// enough for one pair with its linbits and signs.
+inline uint64_t HuffPeek(const uint8_t* buf, uint32_t pos) {
+    uint64_t w;
+    memcpy(&w, buf + (pos >> 3), 8);
+    return __builtin_bswap64(w) << (pos & 7);
 }
 
-inline int32_t HuffValue(uint32_t v, uint32_t linbits, Mp3BitReader* br) {
-    if (v == 15 && linbits) v += br->Get(linbits);
-    if (v && br->Get(1)) return -int32_t(v);
-    return int32_t(v);
+// Decodes one code word from the top of `w`: returns x | y << 4 and sets *used. A pattern
+// no code starts with (damaged data) reads as zero and uses the bits looked at.
+inline uint32_t HuffDecodeOne(const HuffSlot& slot, uint64_t w, uint32_t* used) {
+    uint32_t idx = uint32_t(w >> 56);
+    uint32_t entry = slot.m_first[idx];
+    uint32_t len = entry >> ENTRY_LENGTH_SHIFT;
+    if (len) {
+        *used = len;
+        return entry & 0xFF;
+    }
+    uint32_t bits = slot.m_subBits[idx];
+    if (!bits) {
+        *used = 8;
+        return 0;
+    }
+    entry = s_subPool[slot.m_subOffset[idx] + uint32_t((w << 8) >> (64 - bits))];
+    len = entry >> ENTRY_LENGTH_SHIFT;
+    *used = len ? len : 8 + bits;
+    return entry & 0xFF;
+}
+
+// Linbits and sign of one value from the top of `w`, which moves past what was read.
+inline int32_t HuffValue(uint32_t v, uint32_t linbits, uint64_t* w, uint32_t* used) {
+    if (v == 15 && linbits) {
+        v += uint32_t(*w >> (64 - linbits));
+        *w <<= linbits;
+        *used += linbits;
+    }
+    if (!v) return 0;
+    bool negative = *w >> 63;
+    *w <<= 1;
+    *used += 1;
+    return negative ? -int32_t(v) : int32_t(v);
 }
 
 }  // namespace
 
 void Mp3HuffBuild() {
+    s_subUsed = 0;
     for (uint32_t i = 0; i < MP3_HUFF_SLOTS; ++i) HuffBuildSlot(&s_slots[i], MP3_HUFF_SOURCES[i], i >= 32);
 }
 
@@ -130,37 +147,53 @@ void Mp3HuffDecode(Mp3State* s, Mp3BitReader* br, uint32_t endBit, uint32_t gr, 
         const HuffSlot& slot = s_slots[gi.m_tableSelect[r] & 31];
         uint32_t end = ends[r];
         if (!slot.m_present) {
-            for (; i < end; ++i) out[i] = 0;
+            if (end > i) memset(out + i, 0, (end - i) * sizeof(int16_t));
+            i = end > i ? end : i;
             continue;
         }
+        uint32_t pos = br->m_pos;
         for (; i < end; i += 2) {
-            if (br->m_pos >= endBit) {  // damaged: the values ran out of their bits
+            if (pos >= endBit) {  // damaged: the values ran out of their bits
                 out[i] = out[i + 1] = 0;
                 continue;
             }
-            uint32_t v = HuffDecodeOne(slot, br);
-            out[i] = int16_t(HuffValue(v & 15, slot.m_linbits, br));
-            out[i + 1] = int16_t(HuffValue(v >> 4, slot.m_linbits, br));
+            uint64_t w = HuffPeek(br->m_buf, pos);
+            uint32_t used;
+            uint32_t v = HuffDecodeOne(slot, w, &used);
+            w <<= used;
+            out[i] = int16_t(HuffValue(v & 15, slot.m_linbits, &w, &used));
+            out[i + 1] = int16_t(HuffValue(v >> 4, slot.m_linbits, &w, &used));
+            pos += used;
         }
+        br->m_pos = pos;
     }
 
     // count1 region: quadruples until the granule's bits end. A quadruple that runs past
     // the end is not part of the granule and is dropped.
     const HuffSlot& quad = s_slots[32 + (gi.m_count1Table & 1)];
     while (i + 4 <= MP3_GRANULE_LINES + 2 && br->m_pos < endBit) {
-        uint32_t q = HuffDecodeOne(quad, br);
+        uint64_t w = HuffPeek(br->m_buf, br->m_pos);
+        uint32_t used;
+        uint32_t q = HuffDecodeOne(quad, w, &used);
+        w <<= used;
         int32_t v[4];
         for (uint32_t k = 0; k < 4; ++k) {
             uint32_t bit = (q >> (3 - k)) & 1;
-            v[k] = bit && br->Get(1) ? -1 : int32_t(bit);
+            v[k] = int32_t(bit);
+            if (bit) {
+                if (w >> 63) v[k] = -1;
+                w <<= 1;
+                ++used;
+            }
         }
+        br->m_pos += used;
         if (br->m_pos > endBit) break;
         for (uint32_t k = 0; k < 4; ++k) out[i + k] = int16_t(v[k]);
         i += 4;
     }
     if (i > MP3_GRANULE_LINES) i = MP3_GRANULE_LINES;
     s->m_nonzero[ch] = i;
-    for (uint32_t k = i; k < MP3_GRANULE_LINES + 4; ++k) out[k] = 0;
+    memset(out + i, 0, (MP3_GRANULE_LINES + 4 - i) * sizeof(int16_t));
     br->m_pos = endBit;
 }
 

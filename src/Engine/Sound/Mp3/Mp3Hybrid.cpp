@@ -9,12 +9,11 @@ namespace {
 // Long IMDCT of 18 lines: the 36 outputs have two symmetries, so 18 sums give them all.
 void ImdctLong(const float* in, const float* window, float* overlap, float* out) {
     const Mp3Tables& t = g_mp3Tables;
-    float u[18];
-    for (uint32_t n = 0; n < 18; ++n) {
-        const float* c = t.m_imdctLong[n];
-        float acc = 0;
-        for (uint32_t k = 0; k < 18; ++k) acc += in[k] * c[k];
-        u[n] = acc;  // output n + 9
+    alignas(16) float u[20] = {};  // u[n] is output n + 9
+    for (uint32_t k = 0; k < 18; ++k) {
+        const float* c = t.m_imdctLong[k];
+        float x = in[k];
+        for (uint32_t n = 0; n < 20; ++n) u[n] += x * c[n];
     }
     // y[n] = -y[17 - n] for n < 9, y[n] for 9..26 from u, y[n] = y[53 - n] for n > 26.
     for (uint32_t n = 0; n < 9; ++n) out[n] = overlap[n] - u[8 - n] * window[n];

@@ -158,7 +158,7 @@ extern const uint8_t MP3_PRETAB[22];
 struct Mp3Tables {
     float m_pow43[8208];
     float m_winLong[4][36];       // by block type; type 2 stays zero
-    float m_imdctLong[18][18];    // [output 9..26][input]
+    alignas(16) float m_imdctLong[18][20];  // [input][output 9..26], padded for vectors
     float m_imdctShort[12][6];    // window folded in
     float m_aliasCs[8];
     float m_aliasCa[8];

@@ -23,7 +23,12 @@ inline void ScaleRange(float* out, const int16_t* in, uint32_t from, uint32_t to
     const float* pow43 = g_mp3Tables.m_pow43;
     for (uint32_t i = from; i < to; ++i) {
         int32_t v = in[i];
-        out[i] = v >= 0 ? pow43[v] * factor : -pow43[-v] * factor;
+        int32_t sign = v >> 31;
+        float m = pow43[(v ^ sign) - sign] * factor;
+        uint32_t bits;
+        memcpy(&bits, &m, 4);
+        bits ^= uint32_t(sign) & 0x80000000u;  // the sign without a branch
+        memcpy(&out[i], &bits, 4);
     }
 }
 

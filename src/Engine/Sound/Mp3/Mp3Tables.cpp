@@ -77,9 +77,9 @@ void Mp3BuildTables() {
         t.m_winLong[1][i] = start;
         t.m_winLong[3][35 - i] = start;  // the stop window mirrors the start window
     }
-    for (uint32_t n = 0; n < 18; ++n)
-        for (uint32_t k = 0; k < 18; ++k)
-            t.m_imdctLong[n][k] = float(std::cos(PI / 72 * (2.0 * (n + 9) + 19) * (2.0 * k + 1)));
+    for (uint32_t k = 0; k < 18; ++k)
+        for (uint32_t n = 0; n < 20; ++n)
+            t.m_imdctLong[k][n] = n < 18 ? float(std::cos(PI / 72 * (2.0 * (n + 9) + 19) * (2.0 * k + 1))) : 0.0f;
     for (uint32_t i = 0; i < 12; ++i)
         for (uint32_t k = 0; k < 6; ++k)
             t.m_imdctShort[i][k] =
