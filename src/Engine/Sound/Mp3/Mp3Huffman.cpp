@@ -113,6 +113,16 @@ inline int32_t HuffValue(uint32_t v, uint32_t linbits, uint64_t* w, uint32_t* us
     return negative ? -int32_t(v) : int32_t(v);
 }
 
+// The sign of one value without linbits, without a branch: a nonzero value is followed by
+// its sign bit, a zero one is not.
+inline int32_t HuffSigned(uint32_t v, uint64_t* w, uint32_t* used) {
+    uint32_t nonzero = v != 0;
+    int32_t negative = -int32_t(uint32_t(*w >> 63) & nonzero);
+    *w <<= nonzero;
+    *used += nonzero;
+    return (int32_t(v) ^ negative) - negative;
+}
+
 }  // namespace
 
 void Mp3HuffBuild() {
@@ -152,6 +162,7 @@ void Mp3HuffDecode(Mp3State* s, Mp3BitReader* br, uint32_t endBit, uint32_t gr, 
             continue;
         }
         uint32_t pos = br->m_pos;
+        uint32_t linbits = slot.m_linbits;
         for (; i < end; i += 2) {
             if (pos >= endBit) {  // damaged: the values ran out of their bits
                 out[i] = out[i + 1] = 0;
@@ -161,8 +172,13 @@ void Mp3HuffDecode(Mp3State* s, Mp3BitReader* br, uint32_t endBit, uint32_t gr, 
             uint32_t used;
             uint32_t v = HuffDecodeOne(slot, w, &used);
             w <<= used;
-            out[i] = int16_t(HuffValue(v & 15, slot.m_linbits, &w, &used));
-            out[i + 1] = int16_t(HuffValue(v >> 4, slot.m_linbits, &w, &used));
+            if (linbits) {
+                out[i] = int16_t(HuffValue(v & 15, linbits, &w, &used));
+                out[i + 1] = int16_t(HuffValue(v >> 4, linbits, &w, &used));
+            } else {
+                out[i] = int16_t(HuffSigned(v & 15, &w, &used));
+                out[i + 1] = int16_t(HuffSigned(v >> 4, &w, &used));
+            }
             pos += used;
         }
         br->m_pos = pos;
