@@ -118,7 +118,7 @@ int Mp3FindFrame(Mp3State* s, int64_t from) {
     s->m_pcmEnd = 0;
     uint32_t start = from >= 0 ? uint32_t(from) : s->m_pos;
     if (start > s->m_bytes) return 0;
-    uint32_t last = start + MP3_SEARCH_LIMIT;
+    uint64_t last = uint64_t(start) + MP3_SEARCH_LIMIT;
     for (uint32_t p = start; p <= last && s->m_bytes - p >= 4; ++p) {
         const uint8_t* b = s->m_data + p;
         if (b[0] != 0xFF || (b[1] & 0xE0) != 0xE0) continue;
@@ -227,8 +227,9 @@ int Mp3ReadSideInfo(Mp3State* s) {
 
 int Mp3DecodeFrame(Mp3State* s) {
     // Reservoir: keep the newest bytes once the buffer would overflow; main_data_begin
-    // reaches back at most 511 bytes, far less than what stays.
-    if (s->m_fill + s->m_mainBytes >= MP3_RESERVOIR_BYTES - 4) {
+    // reaches back at most 511 bytes, far less than what stays. A frame's main data is at
+    // most 2880 bytes, so the fill is past the half whenever this triggers.
+    if (s->m_fill + s->m_mainBytes >= MP3_RESERVOIR_BYTES - 4 && s->m_fill >= 4096) {
         memmove(s->m_reservoir, s->m_reservoir + 4096, s->m_fill - 4096);
         s->m_fill -= 4096;
     }

@@ -120,6 +120,38 @@ TEST(Mp3Decode, FormatRecordDescribesThePcm) {
     EXPECT_EQ(f.m_extraSize, 0);
 }
 
+TEST(Mp3Decode, FrameLengthsFollowBitRatePaddingAndCrc) {
+    // 128 kbit/s at 44.1 kHz: 417 bytes, one more with padding; the main data is what is left
+    // after the header, the CRC and 32 bytes of stereo side information.
+    CTempDir dir;
+    std::string wav = Mp3MakeWav(dir, "tones", 2, 44100, 0.5);
+    struct LengthCase {
+        bool m_crc;
+        uint32_t m_padding, m_frame, m_main;
+    };
+    for (const LengthCase& c : {LengthCase{false, 0, 417, 381}, LengthCase{false, 1, 418, 382},
+             LengthCase{true, 0, 417, 379}, LengthCase{true, 1, 418, 380}}) {
+        SCOPED_TRACE(c.m_crc ? "with CRC" : "without CRC");
+        SCOPED_TRACE(c.m_padding);
+        std::vector<std::string> args = {"-b", "128"};
+        if (c.m_crc) args.push_back("-p");
+        std::vector<uint8_t> mp3 = Mp3Encode(dir, wav, args);
+        const Mp3FrameInfo* frame = nullptr;
+        std::vector<Mp3FrameInfo> frames = Mp3WalkFrames(mp3);
+        for (const Mp3FrameInfo& f : frames)
+            if (f.m_bytes == c.m_frame) frame = &f;
+        ASSERT_NE(frame, nullptr);
+        std::vector<uint8_t> from(mp3.begin() + frame->m_offset, mp3.end());
+        Mp3Startup();
+        auto decoder = std::make_unique<Mp3Decoder>();
+        ASSERT_TRUE(Mp3Open(decoder.get(), from.data(), uint32_t(from.size()), nullptr));
+        const IMp3::Mp3State* s = IMp3::Mp3StateOf(decoder.get());
+        EXPECT_EQ(s->m_header.m_padding, c.m_padding);
+        EXPECT_EQ(s->m_frameBytes + s->m_header.m_padding, c.m_frame);
+        EXPECT_EQ(s->m_mainBytes, c.m_main);
+    }
+}
+
 TEST(Mp3Decode, BlockBytesFollowRateAndChannels) {
     struct BlockCase {
         uint32_t m_rate, m_channels, m_want;
