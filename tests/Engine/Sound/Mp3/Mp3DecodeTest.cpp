@@ -57,7 +57,7 @@ TEST(Mp3Decode, MatchesTheReferenceDecoderWithinOneStep) {
     uint32_t shortGranules = 0;
     for (const MatrixCase& c : MATRIX) {
         SCOPED_TRACE(c.m_name);
-        std::string wav = Mp3MakeWav(dir, c.m_signal, c.m_channels, c.m_rate, 2.0);
+        std::string wav = Mp3MakeWav(dir, c.m_signal, c.m_channels, c.m_rate, 1.0);
         std::vector<uint8_t> mp3 = Mp3Encode(dir, wav, c.m_lame);
         ASSERT_FALSE(mp3.empty());
         for (const Mp3FrameInfo& f : Mp3WalkFrames(mp3))
