@@ -55,8 +55,8 @@ void Mp3Shutdown() {
 }
 
 int Mp3Open(Mp3Decoder* decoder, const void* data, uint32_t bytes, Mp3WaveFormat* format) {
-    ASSERT(g_mp3Started);
-    ASSERT(decoder);
+    ASSERT_TEXT(g_mp3Started, "s_mp3Started");
+    ASSERT_TEXT(decoder, "mp");
     Mp3State* s = Mp3StateOf(decoder);
     memset(s, 0, sizeof(*s));
     s->m_data = static_cast<const uint8_t*>(data);
@@ -77,10 +77,10 @@ int Mp3Open(Mp3Decoder* decoder, const void* data, uint32_t bytes, Mp3WaveFormat
 }
 
 int Mp3Read(Mp3Decoder* decoder, uint8_t** dst, uint32_t* dstBytes) {
-    ASSERT(g_mp3Started);
-    ASSERT(decoder);
-    ASSERT(dst);
-    ASSERT(dstBytes);
+    ASSERT_TEXT(g_mp3Started, "s_mp3Started");
+    ASSERT_TEXT(decoder, "mp");
+    ASSERT_TEXT(dst, "dstPtr");
+    ASSERT_TEXT(dstBytes, "dstBytes");
     Mp3State* s = Mp3StateOf(decoder);
     int64_t from = s->m_nextSync;
     s->m_nextSync = -1;
@@ -95,8 +95,8 @@ int Mp3Read(Mp3Decoder* decoder, uint8_t** dst, uint32_t* dstBytes) {
 }
 
 uint32_t Mp3GetBlockBytes(uint32_t sampleRate, uint32_t channels, uint32_t bytesPerSample) {
-    ASSERT(channels == 1 || channels == 2);
-    ASSERT(bytesPerSample == 2);
+    ASSERT_TEXT(channels == 1 || channels == 2, "channels==1 || channels==2");
+    ASSERT_TEXT(bytesPerSample == 2, "bytesPerSample == 2");
     return (sampleRate < 32000 ? 576u : 1152u) * channels * bytesPerSample;
 }
 

@@ -161,6 +161,8 @@ TEST(Mp3Decode, BlockBytesFollowRateAndChannels) {
         SCOPED_TRACE(c.m_rate);
         EXPECT_EQ(Mp3GetBlockBytes(c.m_rate, c.m_channels, 2), c.m_want);
     }
+    EXPECT_DEATH(Mp3GetBlockBytes(44100, 2, 1), "bytesPerSample == 2");
+    EXPECT_DEATH(Mp3GetBlockBytes(44100, 3, 2), "channels==1");
 }
 
 TEST(Mp3Decode, ReadWithoutRoomForAFrameReportsIt) {
