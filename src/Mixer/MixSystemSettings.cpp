@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Mixer/MixFxFrame.h"
 #include "Mixer/MixMem.h"
 #include "Mixer/MixOs.h"
 #include "Mixer/MixPlugin.h"
@@ -20,11 +21,12 @@ MIX_RESULT SystemI::CreateRegistry() {
     registry->RegisterOutput(MixOutputDescNoSound(), nullptr, nullptr);
     registry->RegisterOutput(MixOutputDescNoSoundNrt(), nullptr, nullptr);
     // Codecs in the order sound creation tries them: the tag reader first, so its tags pass
-    // to whichever codec accepts the data; effects register between the raw and the user
-    // codec once they exist.
+    // to whichever codec accepts the data; the effects register between the raw and the user
+    // codec.
     registry->RegisterCodec(MixCodecDescTag(), nullptr, nullptr);
     registry->RegisterCodec(MixCodecDescWav(), nullptr, &m_wavCodecIndex);
     registry->RegisterCodec(MixCodecDescRaw(), nullptr, nullptr);
+    MixFxRegister(registry);
     registry->RegisterCodec(MixCodecDescUser(), nullptr, nullptr);
     m_registry = registry;
     return MIX_OK;
