@@ -216,3 +216,131 @@ TEST(MixFxSfxReverb, DensityChangeCrossFadesWithoutAJump) {
     }
     EXPECT_LT(across, steady * 2);
 }
+
+namespace {
+
+struct CombFixture {
+    std::unique_ptr<EffectReverb> fx{new EffectReverb()};
+    CombFixture() { fx->Create(); }
+    float Get(int32_t index, char* text = nullptr) {
+        float v = NAN;
+        EXPECT_EQ(fx->GetParameter(index, &v, text), MIX_OK);
+        return v;
+    }
+};
+
+std::vector<float> Noise(size_t count, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
+    std::vector<float> v(count);
+    for (float& x : v) x = dist(rng);
+    return v;
+}
+
+double Rms(const float* v, size_t count, size_t stride) {
+    double sum = 0;
+    for (size_t i = 0; i < count; ++i) sum += double(v[i * stride]) * v[i * stride];
+    return std::sqrt(sum / double(count));
+}
+
+}  // namespace
+
+struct CombParamCase {
+    int32_t index;
+    float set, reported;
+    const char* text;
+};
+constexpr CombParamCase COMB_PARAM_CASES[] = {
+    {COMB_PARAM_WET, 0.33f, 0.33f, "0.33"},
+    {COMB_PARAM_ROOMSIZE, 1.5f, 1.0f, "1.00"},  // the effect's own clamp: stored as 0.98
+    {COMB_PARAM_DAMP, -1.0f, 0.0f, "0.00"},
+    {COMB_PARAM_DRY, NAN, 0.0f, "0.00"},
+    {COMB_PARAM_MODE, 0.5f, 1.0f, "FREEZE"},
+    {COMB_PARAM_MODE, 0.49f, 0.0f, "NORMAL"},
+};
+
+TEST(MixFxCombReverb, ParametersClampScaleAndReport) {
+    for (const CombParamCase& c : COMB_PARAM_CASES) {
+        SCOPED_TRACE(c.text);
+        CombFixture f;
+        ASSERT_EQ(f.fx->SetParameter(c.index, c.set), MIX_OK);
+        char text[32] = {};
+        EXPECT_NEAR(f.Get(c.index, text), c.reported, 1e-6);
+        EXPECT_STREQ(text, c.text);
+    }
+    CombFixture f;
+    EXPECT_NEAR(f.fx->m_core.m_wet1, 0.99f, 1e-6);  // wet 0.33 x 3 at full width
+    EXPECT_EQ(f.fx->SetParameter(9, 1), MIX_OK);    // unknown: ignored
+}
+
+TEST(MixFxCombReverb, WidthCrossFeedsTheSides) {
+    const std::vector<float> in = Noise(2 * 8192, 3);
+    for (float width : {0.0f, 1.0f}) {
+        SCOPED_TRACE(width);
+        CombFixture f;
+        f.fx->SetParameter(COMB_PARAM_DRY, 0);
+        f.fx->SetParameter(COMB_PARAM_WIDTH, width);
+        std::vector<float> out(in.size());
+        ASSERT_EQ(f.fx->Read(in.data(), out.data(), 8192, 2, 0xFFFF), MIX_OK);
+        double diff = 0;
+        for (size_t i = 0; i < 8192; ++i) diff += std::fabs(out[2 * i] - out[2 * i + 1]);
+        if (width == 0) {
+            EXPECT_EQ(f.fx->m_core.m_wet1, f.fx->m_core.m_wet2);
+            EXPECT_EQ(diff, 0.0);  // both sides hear both halves alike
+        } else {
+            EXPECT_EQ(f.fx->m_core.m_wet2, 0.0f);
+            EXPECT_GT(diff, 1.0);  // the 23-sample spread keeps the sides apart
+        }
+    }
+}
+
+TEST(MixFxCombReverb, FreezeHoldsTheTailAndReleaseLetsItDecay) {
+    CombFixture f;
+    f.fx->SetParameter(COMB_PARAM_DRY, 0);
+    const size_t n = 48000;
+    std::vector<float> in = Noise(2 * n, 5), out(2 * n), silence(2 * n, 0.0f), loud = Noise(2 * n, 6);
+    ASSERT_EQ(f.fx->Read(in.data(), out.data(), uint32_t(n), 2, 0xFFFF), MIX_OK);
+    f.fx->SetParameter(COMB_PARAM_MODE, 1);
+    std::vector<double> levels;
+    for (int32_t second = 0; second < 5; ++second) {
+        // Input is shut out while frozen, however loud.
+        ASSERT_EQ(f.fx->Read(loud.data(), out.data(), uint32_t(n), 2, 0xFFFF), MIX_OK);
+        levels.push_back(Rms(out.data(), n, 2));
+    }
+    ASSERT_GT(levels[0], 0.01);
+    for (double level : levels) EXPECT_NEAR(level, levels[0], levels[0] * 0.01);
+    f.fx->SetParameter(COMB_PARAM_MODE, 0);
+    for (int32_t second = 0; second < 3; ++second)
+        ASSERT_EQ(f.fx->Read(silence.data(), out.data(), uint32_t(n), 2, 0xFFFF), MIX_OK);
+    EXPECT_LT(Rms(out.data(), n, 2), levels[0] * 0.01);
+}
+
+TEST(MixFxCombReverb, OnlyTheFirstTwoChannelsReverberate) {
+    CombFixture f;
+    const std::vector<float> in = Noise(4 * 2048, 8);
+    std::vector<float> out(in.size());
+    ASSERT_EQ(f.fx->Read(in.data(), out.data(), 2048, 4, 0xFFFF), MIX_OK);
+    bool changed = false;
+    for (size_t i = 0; i < 2048; ++i) {
+        EXPECT_EQ(out[4 * i + 2], in[4 * i + 2]);
+        EXPECT_EQ(out[4 * i + 3], in[4 * i + 3]);
+        changed |= out[4 * i] != in[4 * i];
+    }
+    EXPECT_TRUE(changed);
+}
+
+TEST(MixFxCombReverb, OneChannelStaysInsideItsChannel) {
+    // The mono block is exactly its frames: nothing may be read or written past it.
+    CombFixture f;
+    f.fx->SetParameter(COMB_PARAM_DRY, 0);
+    std::unique_ptr<float[]> in(new float[333]), out(new float[333]);
+    for (int32_t i = 0; i < 333; ++i) in[size_t(i)] = i == 0 ? 1.0f : 0.0f;
+    std::vector<float> seen;
+    for (int32_t block = 0; block < 8; ++block) {
+        ASSERT_EQ(f.fx->Read(in.get(), out.get(), 333, 1, 0xFFFF), MIX_OK);
+        seen.insert(seen.end(), out.get(), out.get() + 333);
+        in[0] = 0;
+    }
+    // The impulse comes back from the shortest comb (1116 samples) through the all-passes.
+    EXPECT_GT(Rms(seen.data() + 1116, 1000, 1), 1e-4);
+}
