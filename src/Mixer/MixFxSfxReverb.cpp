@@ -27,7 +27,9 @@ static MIX_RESULT SfxRelease(MIX_DSP_CALL_STATE* state) {
 
 static MIX_RESULT SfxReset(MIX_DSP_CALL_STATE* state) {
     EffectSfxReverb* e = FxObject<EffectSfxReverb>(state);
-    return e ? e->Reset() : MIX_OK;
+    if (!e) return MIX_OK;
+    FxDspLock lock(state);  // a reset from the caller's thread must not meet a running read
+    return e->Reset();
 }
 
 static MIX_RESULT SfxRead(MIX_DSP_CALL_STATE* state, float* in, float* out, uint32_t length, int32_t inChannels,

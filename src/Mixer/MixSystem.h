@@ -22,6 +22,7 @@ namespace IMixer {
 class ChannelGroupI;
 class PluginFactory;
 class Sample;
+class ReverbI;
 class SoundGroupI;
 struct MixWaveFormat;
 
@@ -93,8 +94,21 @@ public:
     MIX_RESULT FindChannel(int32_t index, SoundI* sound, ChannelI** slot);
     MIX_RESULT UpdateChannels(uint32_t elapsedMs);
     MIX_RESULT VirtualSwap();
+
+    // Reverbs (MixSystemReverb.cpp): the global reverb (instances 0..3, the one 2-D voices
+    // send to), the ambient reverb 3-D voices send to, and callers' zones. An instance gets
+    // its reverb unit, fed into the channel-group target, when first given an environment
+    // or forced. MIX_ERR_REVERB_INSTANCE outside 0..3.
     MIX_RESULT SetReverbProperties(const MixReverbProperties* properties, bool force);
+    MIX_RESULT GetReverbProperties(MixReverbProperties* properties);
+    // A caller's ambient properties; from then on the update blends kind-2 zones over them.
     MIX_RESULT SetAmbientReverbProperties(const MixReverbProperties* properties, bool force);
+    MIX_RESULT GetAmbientReverbProperties(MixReverbProperties* properties);
+    // A zone of `kind` (REVERB_KIND_*), 3-D, in the system's list; ReverbRelease ends it.
+    MIX_RESULT CreateReverb(int32_t kind, ReverbI** reverb);
+    MIX_RESULT ReverbRelease(ReverbI* reverb);
+    // The update's pass over the zones at the listener (before the channels update).
+    MIX_RESULT AmbientReverbPass();
 
     // Graph requests (MixDspGraph.cpp): queued under the connection lock, carried out in
     // order by the mixer before each pull.
@@ -183,8 +197,11 @@ public:
     CpuMeter m_streamMeter;
     MixLink m_streamChannels;  // stream channels the stream thread feeds (stream-list lock)
     MixLink* m_streamCursor = nullptr;  // the next one the pass will take
-    MixReverbProperties m_reverb[4];
-    MixReverbProperties m_ambientReverb;
+    ReverbI* m_globalReverb = nullptr;
+    ReverbI* m_ambientReverb = nullptr;
+    MixReverbProperties m_ambientProperties;  // the caller's, under the zones' blend
+    MixLink m_userReverbs;                    // ReverbI::m_link
+    bool m_ambientSet = false;                // a caller set the ambient reverb
     ChannelI* m_channels = nullptr;
     int32_t m_channelCount = 0;
     MixLink m_sounds;
@@ -201,6 +218,10 @@ public:
 private:
     MIX_RESULT ChooseOutput();
     MIX_RESULT CreateRegistry();
+    MIX_RESULT InitReverbs();
+    void CloseReverbs();
+    MIX_RESULT AttachReverbUnit(ReverbI* reverb, int32_t instance);
+    MIX_RESULT SetAmbient(const MixReverbProperties* properties, bool force);
     void RebuildPanOrder();
     static void StreamPass(void* system);
 };
