@@ -314,6 +314,7 @@ MIX_RESULT SystemI::Update() {
     uint32_t elapsed = m_lastUpdateTime == 0 ? 0 : (int32_t)(now - m_lastUpdateTime) < 0 ? now : now - m_lastUpdateTime;
     m_lastUpdateTime = now;
     MIX_RESULT pass = AmbientReverbPass();
+    if (pass == MIX_OK) pass = WeighReverbSends();
     if (pass != MIX_OK) {
         m_updateMeter.Stop();
         return pass;

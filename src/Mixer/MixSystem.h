@@ -39,7 +39,7 @@ struct MixSpeaker {
     int32_t m_angle;  // degrees clockwise from straight ahead
 };
 
-// The reverb record of a reverb instance (kept until reverbs are built).
+// The reverb record of a reverb instance (ReverbI keeps one per instance).
 struct MixReverbProperties {
     int32_t m_instance, m_environment;
     float m_envSize, m_envDiffusion;
@@ -109,6 +109,9 @@ public:
     MIX_RESULT ReverbRelease(ReverbI* reverb);
     // The update's pass over the zones at the listener (before the channels update).
     MIX_RESULT AmbientReverbPass();
+    // Each playing 3-D voice's wet level in the ambient reverb (1) and in every kind-1
+    // zone (the zone's gain at the voice), stored when it changed.
+    MIX_RESULT WeighReverbSends();
 
     // Graph requests (MixDspGraph.cpp): queued under the connection lock, carried out in
     // order by the mixer before each pull.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Mixer/MixChannel.h"
+#include "Mixer/MixChannelReal.h"
 #include "Mixer/MixDsp.h"
 #include "Mixer/MixMem.h"
 #include "Mixer/MixOs.h"
@@ -152,6 +153,35 @@ MIX_RESULT SystemI::AmbientReverbPass() {
         return MIX_OK;
     blended.m_instance = 0;
     return m_ambientReverb->SetProperties(&blended);
+}
+
+MIX_RESULT SystemI::WeighReverbSends() {
+    if (!m_ambientReverb) return MIX_OK;
+    const MixVector& listener = m_listeners[0].m_position;
+    for (MixLink* l = m_playingChannels.m_next; l != &m_playingChannels; l = l->m_next) {
+        ChannelI* c = l->Owner<ChannelI>();
+        if (!c->Is3D() || !c->m_realCount || !c->m_real[0]) continue;
+        const uint32_t mode = c->m_real[0]->m_mode;
+        if (mode & MIX_MODE_3D_IGNORE_GEOMETRY) continue;
+        MixVector at = {c->m_position3d[0], c->m_position3d[1], c->m_position3d[2]};
+        if (mode & MIX_MODE_3D_HEAD_RELATIVE) at = {at.x + listener.x, at.y + listener.y, at.z + listener.z};
+        // Geometry would lower each gain by its reverb occlusion between the voice and the
+        // reverb's centre; the system holds no occlusion world here, so none is taken.
+        auto store = [c](ReverbI* reverb, float gain) {
+            float wet = 0;
+            if (reverb->GetChannelWetLevel(0, c->m_index, &wet) == MIX_OK && wet != gain)
+                reverb->SetChannelWetLevel(0, c->m_index, gain);
+        };
+        store(m_ambientReverb, 1.0f);
+        for (MixLink* z = m_userReverbs.m_next; z != &m_userReverbs; z = z->m_next) {
+            ReverbI* zone = z->Owner<ReverbI>();
+            if (zone->m_kind != REVERB_KIND_SENDS) continue;
+            float gain = 0, weight = 0;
+            zone->GetZoneWeight(at, &gain, &weight);
+            store(zone, gain);
+        }
+    }
+    return MIX_OK;
 }
 
 }  // namespace IMixer

@@ -132,3 +132,39 @@ TEST(MixSystemReverb, UpdateBlendsZonesAtTheListenerIntoTheAmbientReverb) {
         EXPECT_EQ(MixSystemRelease(system), MIX_OK);
     }
 }
+
+TEST(MixSystemReverb, UpdateWeighsA3DVoiceIntoEachZoneByItsPosition) {
+    HMixSystem system = MixTestSoundSystem(8, MIX_INIT_STREAM_FROM_UPDATE, 4);
+    ReverbI* zone = nullptr;
+    ASSERT_EQ(system->CreateReverb(REVERB_KIND_SENDS, &zone), MIX_OK);
+    MixVector centre = {100, 0, 0};
+    ASSERT_EQ(zone->Set3DAttributes(&centre, 10, 20), MIX_OK);
+    std::vector<int16_t> pcm(44100, 1000);
+    MixCreateSoundInfo info = MixTestRawInfo((uint32_t)pcm.size() * 2, 1);
+    HMixSound sound = nullptr;
+    ASSERT_EQ(MixSystemCreateSound(system, (const char*)pcm.data(), MIX_TEST_GAME_MODE | MIX_MODE_3D, &info, &sound),
+              MIX_OK);
+    HMixChannel channel = 0;
+    ASSERT_EQ(MixSystemPlaySound(system, MIX_CHANNEL_FREE, sound, false, &channel), MIX_OK);
+    ChannelI* c = nullptr;
+    ASSERT_EQ(system->ValidateChannel(channel, &c), MIX_OK);
+    ASSERT_TRUE(c->Is3D());
+    const struct {
+        float x;
+        float wet;
+    } cases[] = {{115, (float)std::pow(10.0, -1.5)}, {105, 1.0f}, {130, 0.0f}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.x);
+        c->m_position3d[0] = k.x;
+        ASSERT_EQ(MixSystemUpdate(system), MIX_OK);
+        float wet = -1;
+        ASSERT_EQ(zone->GetChannelWetLevel(0, c->m_index, &wet), MIX_OK);
+        EXPECT_NEAR(wet, k.wet, 1e-6);
+        ASSERT_EQ(system->m_ambientReverb->GetChannelWetLevel(0, c->m_index, &wet), MIX_OK);
+        EXPECT_EQ(wet, 1.0f);
+    }
+    EXPECT_EQ(MixChannelStop(channel), MIX_OK);
+    EXPECT_EQ(MixSoundRelease(sound), MIX_OK);
+    ASSERT_EQ(system->ReverbRelease(zone), MIX_OK);
+    EXPECT_EQ(MixSystemRelease(system), MIX_OK);
+}
