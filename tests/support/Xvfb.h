@@ -19,6 +19,8 @@ public:
     CXvfb& operator=(const CXvfb&) = delete;
 
     const std::string& Display() const { return m_display; }  // ":<n>"
+    // The server's process, for tests of a display that goes away under the program.
+    pid_t ServerPid() const { return m_pid; }
 
 private:
     pid_t m_pid = -1;

@@ -153,6 +153,7 @@ HWindow WindowCreate(const char* title, int32_t width, int32_t height, bool show
         sdl = SDL_CreateWindow(title ? title : "", centred, centred, width, height, flags);
     }
     if (!sdl) return nullptr;
+    IWindow::WatchDisplay(sdl);
     Slot& slot = s_slots[index];
     // Generations run in the 24 bits above the slot number and never give 0.
     uint32_t generation = (slot.generation + 1) & 0xFFFFFF;
@@ -174,7 +175,7 @@ bool WindowDestroy(HWindow window) {
         SDL_FreeCursor(slot->cursor);
         slot->cursor = nullptr;
     }
-    SDL_DestroyWindow(slot->sdl);
+    IWindow::DestroySdlWindow(slot->sdl);
     slot->sdl = nullptr;
     slot->proc = nullptr;
     slot->param = nullptr;

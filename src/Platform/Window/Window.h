@@ -76,6 +76,12 @@ void WindowPostQuitMessage(int32_t code);
 // video system starts; it stays set.
 void WindowRequestQuit();
 bool WindowQuitRequested();
+// What the program does when its display goes away under it (the X server ends or its
+// connection breaks): proc runs once, on the thread that noticed, and must only ask for
+// the program's quit. The window system's calls then find no display and return at once,
+// so the normal shutdown can run. Without a proc a lost display ends the process as the
+// window system's library decides (exit code 1). Set before the first window is made.
+void WindowSetDisplayLostProc(void (*proc)());
 
 // --- Focus and mouse ---------------------------------------------------------------------
 

@@ -402,6 +402,7 @@ HWindowCanvas WindowCanvasCreate(const char* title, int32_t width, int32_t heigh
                                   SDL_WINDOW_SHOWN | SDL_WINDOW_ALWAYS_ON_TOP);
     }
     if (!window) return nullptr;
+    IWindow::WatchDisplay(window);
     // A dialog needs the pointer, also when the game had it hidden and held.
     SDL_SetRelativeMouseMode(SDL_FALSE);
     SDL_ShowCursor(SDL_ENABLE);
@@ -415,7 +416,7 @@ HWindowCanvas WindowCanvasCreate(const char* title, int32_t width, int32_t heigh
 void WindowCanvasDestroy(HWindowCanvas canvas) {
     if (!canvas) return;
     if (canvas->textInput) SDL_StopTextInput();
-    SDL_DestroyWindow(canvas->window);
+    IWindow::DestroySdlWindow(canvas->window);
     WindowFontDestroy(canvas->font);
     delete canvas;
 }

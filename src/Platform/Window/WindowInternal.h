@@ -39,6 +39,13 @@ SDL_Surface* Surface(SDL_Window* sdl);
 
 // --- Window table (Window.cpp) ---
 SDL_Window* SdlWindow(HWindow window);  // null for a window that is gone
+// Gives the window's X display the handler that turns its loss into the program's quit
+// (WindowSetDisplayLostProc); once per display, nothing on other video drivers.
+void WatchDisplay(SDL_Window* sdl);
+// Whether the display went away; SDL's video calls then touch it no more.
+bool DisplayLost();
+// SDL_DestroyWindow, or nothing once the display is lost.
+void DestroySdlWindow(SDL_Window* sdl);
 // The pixel at (x, y) of the window's surface as 0xRRGGBB; 0 outside it or without one.
 uint32_t SurfacePixel(SDL_Window* sdl, int32_t x, int32_t y);
 HWindow FromSdlId(uint32_t windowId);   // null when none of ours has that id

@@ -289,7 +289,8 @@ void Translate(const SDL_Event& e) {
 // quit, when nothing else waits.
 void Fill() {
     SDL_Event e;
-    if (IWindow::EventsReady())
+    // A lost display sends nothing more, and SDL's pump would read it as if it could.
+    if (IWindow::EventsReady() && !IWindow::DisplayLost())
         while (s_queue.empty() && SDL_PollEvent(&e)) Translate(e);
     if (s_queue.empty() && s_quitPosted) {
         s_quitPosted = false;

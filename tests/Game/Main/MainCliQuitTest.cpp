@@ -1,5 +1,5 @@
 // Every way out of the client from every point a first run can reach ends cleanly: exit
-// code 0, no assertion, no crash log. Each case runs the whole program (the executive, the
+// code 0, no assertion, no crash log; also when the display itself goes away. Each case runs the whole program (the executive, the
 // start, the real modules, the signal thread) in a child process on a display of the
 // test's own, with the file servers' names answered by the test, and a player thread in
 // the child that waits for its moment in the log and then acts as a player, a window
@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -63,6 +64,7 @@ enum Path : uint32_t {
     PATH_CLOSE,   // the window manager's close
     PATH_SIGTERM,
     PATH_SIGINT,
+    PATH_DISPLAY_LOST,  // the X server ends (the session ends, the server is killed)
 };
 
 struct QuitCase {
@@ -80,20 +82,24 @@ constexpr QuitCase QUIT_CASES[] = {
     {START_UPDATE, PATH_CLOSE, "start-up update, window close"},
     {START_UPDATE, PATH_SIGTERM, "start-up update, SIGTERM"},
     {START_UPDATE, PATH_SIGINT, "start-up update, SIGINT"},
+    {START_UPDATE, PATH_DISPLAY_LOST, "start-up update, display lost"},
     {START_FAILURE, PATH_BUTTON, "connection failure, OK button"},
     {START_FAILURE, PATH_RETURN, "connection failure, Return"},
     {START_FAILURE, PATH_CLOSE, "connection failure, window close"},
     {START_FAILURE, PATH_SIGTERM, "connection failure, SIGTERM"},
     {START_FAILURE, PATH_SIGINT, "connection failure, SIGINT"},
+    {START_FAILURE, PATH_DISPLAY_LOST, "connection failure, display lost"},
     {START_GAME, PATH_CLOSE, "game, window close"},
     {START_GAME, PATH_SIGTERM, "game, SIGTERM"},
     {START_GAME, PATH_SIGINT, "game, SIGINT"},
+    {START_GAME, PATH_DISPLAY_LOST, "game, display lost"},
     {START_EXIT, PATH_NONE, "switch exit"},
     {START_DIAG, PATH_BUTTON, "diagnostics, its button"},
     {START_DIAG, PATH_RETURN, "diagnostics, Return"},
     {START_DIAG, PATH_CLOSE, "diagnostics, window close"},
     {START_DIAG, PATH_SIGTERM, "diagnostics, SIGTERM"},
     {START_DIAG, PATH_SIGINT, "diagnostics, SIGINT"},
+    {START_DIAG, PATH_DISPLAY_LOST, "diagnostics, display lost"},
 };
 
 // The log line that says the moment has come.
@@ -116,10 +122,15 @@ struct Spot {
 };
 Spot ButtonOf(Start start) { return start == START_DIAG ? Spot{190, 193, 380, 225} : Spot{256, 314, 512, 360}; }
 
-CXvfb& Screen() {
+CXvfb& SharedScreen() {
     static CXvfb s_screen;
     return s_screen;
 }
+
+// The display of the case that runs: the shared one, or one of the case's own for a case
+// that ends it.
+const CXvfb* s_screen;
+const CXvfb& Screen() { return *s_screen; }
 
 // --- In the child ------------------------------------------------------------------------------
 
@@ -170,6 +181,7 @@ void Act(const QuitCase& c) {
         case PATH_CLOSE: done = window && XvfbClose(display, window); break;
         case PATH_SIGTERM: done = kill(getpid(), SIGTERM) == 0; break;
         case PATH_SIGINT: done = kill(getpid(), SIGINT) == 0; break;
+        case PATH_DISPLAY_LOST: done = kill(Screen().ServerPid(), SIGTERM) == 0; break;
     }
     if (!done) Say("could not act");
 }
@@ -236,6 +248,10 @@ std::string ReadFile(const std::string& path) {
 
 // The child's exit status; -1 when it had to be stopped.
 int RunCase(const QuitCase& c, const CTempDir& dir) {
+    std::unique_ptr<CXvfb> own;
+    if (c.path == PATH_DISPLAY_LOST) own = std::make_unique<CXvfb>();
+    s_screen = own ? own.get() : &SharedScreen();
+    if (Screen().Display().empty()) return -2;
     for (const char* sub : {"xdg", "xdg/data", "xdg/config", "xdg/run", "path"}) mkdir(dir.Path(sub).c_str(), 0700);
     for (const char* folder : {"/usr/bin", "/bin", "/usr/local/bin"}) {
         std::string tool = std::string(folder) + "/xdotool";
@@ -262,7 +278,7 @@ int RunCase(const QuitCase& c, const CTempDir& dir) {
 }
 
 TEST(MainCliQuit, EveryWayOutOfEveryStartEndsCleanly) {
-    ASSERT_FALSE(Screen().Display().empty()) << "Xvfb did not start";
+    ASSERT_FALSE(SharedScreen().Display().empty()) << "Xvfb did not start";
     for (const QuitCase& c : QUIT_CASES) {
         SCOPED_TRACE(c.name);
         CTempDir dir;

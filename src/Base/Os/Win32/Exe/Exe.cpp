@@ -6,6 +6,8 @@
 #include <atomic>
 #include <thread>
 
+#include "Platform/Window/Window.h"
+
 // The process main function and the signal thread. SIGINT and SIGTERM are blocked before
 // any thread of the program exists, so every thread inherits the block and only the signal
 // thread ever takes them, synchronously, where it may call into the program.
@@ -41,6 +43,8 @@ int ExeMain(ExeProgramProc start, ExeProgramProc end, ExeProgramProc quitRequest
     ExeSignalSet(&set);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     s_quitRequest = quitRequest;
+    // Losing the display is, like a signal, the outside world ending the program.
+    WindowSetDisplayLostProc(quitRequest);
     std::thread signalThread(ExeSignalRun);
 
     start();
