@@ -272,7 +272,7 @@ MIX_RESULT EffectSfxReverb::Read(const float* in, float* out, uint32_t length, i
     }
     if (m_core.m_monoCapacity <= 0) return MIX_ERR_NO_MEMORY;
     const float dry = m_dryGain.load(std::memory_order_relaxed);
-    // The block never exceeds the work buffer (sized for it); pieces keep that true anyway.
+    // The block never exceeds the work buffer (sized for it); chunks keep that true anyway.
     for (uint32_t done = 0; done < length;) {
         const uint32_t n = std::min(length - done, uint32_t(m_core.m_monoCapacity));
         const size_t at = size_t(done) * size_t(channels);
