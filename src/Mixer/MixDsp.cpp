@@ -10,6 +10,9 @@
 namespace IMixer {
 
 DSPI::DSPI() {
+    // The state names its unit for good; the calls below store it only when something
+    // changed it, so the mixer's pull and a caller's parameter call never both write it.
+    m_state.m_unit = this;
     m_pluginLink.m_owner = this;
     m_inputs.m_owner = this;
     m_outputs.m_owner = this;
@@ -58,7 +61,7 @@ MIX_RESULT DSPI::Destroy(bool freeObject) {
     m_ownBuffer = nullptr;
     m_pluginLink.Unlink();
     if (m_desc.m_release) {
-        m_state.m_unit = this;
+        if (m_state.m_unit != this) m_state.m_unit = this;
         m_desc.m_release(&m_state);
     }
     if (freeObject) MIX_DELETE(this);
@@ -73,7 +76,7 @@ MIX_RESULT DSPI::Seek(uint32_t position, bool propagate) {
         }
     }
     if (!m_desc.m_setPosition) return MIX_OK;
-    m_state.m_unit = this;
+    if (m_state.m_unit != this) m_state.m_unit = this;
     return m_desc.m_setPosition(&m_state, position);
 }
 
@@ -84,7 +87,7 @@ MIX_RESULT DSPI::Connect(DSPI* input, DSPConnectionI** connection) {
 
 MIX_RESULT DSPI::ResetState() {
     if (!m_desc.m_reset) return MIX_ERR_UNSUPPORTED;
-    m_state.m_unit = this;
+    if (m_state.m_unit != this) m_state.m_unit = this;
     return m_desc.m_reset(&m_state);
 }
 
@@ -95,7 +98,7 @@ MIX_RESULT DSPI::SetParam(int32_t index, float value) {
     // NaN fails the first comparison and takes the minimum.
     if (!(value >= p.m_min)) value = p.m_min;
     if (value > p.m_max) value = p.m_max;
-    m_state.m_unit = this;
+    if (m_state.m_unit != this) m_state.m_unit = this;
     return m_desc.m_setParam(&m_state, index, value);
 }
 
@@ -104,7 +107,7 @@ MIX_RESULT DSPI::GetParam(int32_t index, float* value, char* text, int32_t textL
     if (index < 0 || index >= m_desc.m_paramCount) return MIX_ERR_BAD_PARAM;
     float v = 0;
     char buffer[33] = {};
-    m_state.m_unit = this;
+    if (m_state.m_unit != this) m_state.m_unit = this;
     MIX_RESULT r = m_desc.m_getParam(&m_state, index, &v, buffer);
     if (value) *value = v;
     if (text && textLength > 0) {
@@ -289,7 +292,7 @@ MIX_RESULT DSPFilter::Pull(float* in, float** out, uint32_t* length, int32_t cha
         } else if (m_inputCount == 0) {
             DspZero(*out, n * (uint32_t)inChannels);
         }
-        m_state.m_unit = this;
+        if (m_state.m_unit != this) m_state.m_unit = this;
         m_desc.m_process(&m_state, *out, in, n, inChannels, *outChannels);
         *out = in;
         m_flags &= ~DSPI_SILENT;

@@ -147,6 +147,13 @@ void FxCopy(float* out, const float* in, uint32_t frames, int32_t channels);
 // Copies one channel's samples of `frames` frames.
 void FxCopyChannel(float* out, const float* in, uint32_t frames, int32_t channels, int32_t channel);
 
+// A float scaled to 16 bits, held to -32768..32767 before the conversion (NaN gives 0).
+inline int16_t FxSaturate16(float v) {
+    if (v >= 32767.0f) return 32767;
+    if (v <= -32768.0f) return -32768;
+    return v == v ? (int16_t)(int32_t)v : 0;
+}
+
 // Get-parameter texts, at most 31 characters and always terminated.
 void FxText(char* text, const char* format, double value);
 void FxTextInt(char* text, int32_t value);

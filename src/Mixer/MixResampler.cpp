@@ -167,7 +167,7 @@ MIX_RESULT DSPResampler::Pull(float* in, float** out, uint32_t* length, int32_t,
             uint32_t start = m_writeFrame;
             MIX_RESULT r = MIX_OK;
             if (m_endFrame < 0 && m_desc.m_process) {
-                m_state.m_unit = this;
+                if (m_state.m_unit != this) m_state.m_unit = this;
                 r = m_desc.m_process(&m_state, nullptr, dst, m_blockFrames, ch, ch);
             } else {
                 RingZero(dst, m_blockFrames, ch);
