@@ -13,3 +13,11 @@ bool MapBloat(uint32_t fileId, uint32_t bytes, const void* data, uint32_t reserv
 // Converts a downloaded "ATTX" texture into newData, which then begins with the received
 // bytes. Any thread.
 void MapBloatTexture(uint32_t bytes, const void* data, Array<uint8_t>* newData);
+
+// What the sound system asks of the map for occlusion. Game thread.
+// 1 while a current map exists, else 0.
+int MapIsCreated();
+// Non-zero when the segment from..to is blocked by a placed prop or, with flag 0x10, by the
+// terrain; *fraction tells where along it (0..1) the nearer blocker lies. Equal end points
+// give 0. `propParam` is the prop test's parameter.
+int MapQueryLine(const float from[3], const float to[3], uint32_t queryFlags, float* fraction, float propParam);

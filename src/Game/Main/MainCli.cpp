@@ -242,21 +242,21 @@ void MainCliGameStart() {
     }
 
     if (ParamGetFlag(PARAM_FLAG_NOSOUND)) {
-        SndSetDeviceKind(SND_DEVICE_NULL);
+        SndSetDevice(SND_DEVICE_NULL);
     } else if (ParamGetFlag(PARAM_FLAG_MUTE)) {
-        SndSetDeviceKind(SND_DEVICE_MUTE);
+        SndSetDevice(SND_DEVICE_MUTE);
     } else if (ParamGetFlag(PARAM_FLAG_DSOUND)) {
-        SndSetDeviceKind(SND_DEVICE_DSOUND);
+        SndSetDevice(SND_DEVICE_DSOUND);
     } else if (ParamGetFlag(PARAM_FLAG_SNDASIO)) {
-        SndSetValue(SND_VALUE_ASIO, 1);
-        SndSetDeviceKind(SND_DEVICE_MIXER);
+        SndSetValue(SND_KEY_OUTPUT_ASIO, 1);
+        SndSetDevice(SND_DEVICE_MIXER);
     } else if (ParamGetFlag(PARAM_FLAG_SNDWINMM)) {
-        SndSetValue(SND_VALUE_WINMM, 1);
-        SndSetDeviceKind(SND_DEVICE_MIXER);
+        SndSetValue(SND_KEY_OUTPUT_WINMM, 1);
+        SndSetDevice(SND_DEVICE_MIXER);
     } else if (ParamGetFlag(PARAM_FLAG_SNDFASTBUF)) {
-        SndSetValue(SND_VALUE_FAST_BUFFER, 1);
+        SndSetValue(SND_KEY_FAST_BUFFERS, 1);
     } else if (ParamGetFlag(PARAM_FLAG_QMIX)) {
-        SndSetDeviceKind(SND_DEVICE_MIXER);
+        SndSetDevice(SND_DEVICE_MIXER);
     }
     char16_t path[3];
     MakeArchiveFilePath(MAINCLI_SOUND_CATEGORIES_FILE, path);
@@ -264,6 +264,7 @@ void MainCliGameStart() {
     MakeArchiveFilePath(MAINCLI_REVERB_PRESETS_FILE, path);
     SndLoadReverbPresets(path);
     SndInitialize(0);
+    LogMsgA(LOG_DEBUG, "Start: sound on the %s device", SndGetDeviceLabel());
 
     UiStartScreens();
     if (ParamGetFlag(PARAM_FLAG_LODFULL)) {
@@ -330,7 +331,7 @@ void MainCliOnFocusLost(const EventRecord*, const void*) { MainCliSetForeground(
 void MainCliSetForeground(bool active) {
     if (active == s_foreground) return;
     s_foreground = active;
-    SndSetForeground(active);
+    SndSetAppActive(active ? 1 : 0);
     UiApplyFpsLimit(active ? 0 : 60);
 }
 

@@ -6,6 +6,7 @@
 #include "Engine/Event/Event.h"
 #include "Engine/Gr/Ddi/GrDdi.h"
 #include "Engine/Gr/Gr.h"
+#include "Engine/Sound/Snd.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Param/Param.h"
@@ -44,6 +45,7 @@ void UiOnFrame(const EventRecord*, const void*) {
     NetGameClientSetMsgFlushMs(MissionCliGetFeatureValue("MsgQueueFlushMs", 16));
     GrDeviceClear(s_device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH | GR_CLEAR_STENCIL, &UI_CLEAR_COLOR);
     GrDeviceEndFrame(s_device);
+    SndUpdate();
 }
 
 void UiCloseDevice() {
@@ -80,6 +82,8 @@ bool UiStart(LogQueue**, const MainCliLoginParams*) {
     WindowMsg size = {s_window, WM_SIZE, SIZE_RESTORED, (intptr_t)((uint32_t)height << 16 | (uint32_t)width)};
     WindowDispatchMessage(&size);
     OsSingleInstanceSetWindow(UI_WINDOW_TITLE, UiRaiseRequested, nullptr);
+    // The sound devices attach to the game window (the mixing-library device needs one).
+    SndSetWindow(s_window);
     EventAddHandler(EVENT_FRAME, UiOnFrame, 0);
     if (s_testWindowCreated) s_testWindowCreated(s_window);
     return true;
@@ -92,4 +96,5 @@ void UiStop() {
     OsSingleInstanceSetWindow(nullptr, nullptr, nullptr);
     // The device takes its window with it.
     UiCloseDevice();
+    SndSetWindow(nullptr);
 }

@@ -108,7 +108,7 @@ const char* Moment(Start start) {
         case START_EARLY: return "Start: data archive open";
         case START_UPDATE: return "Window shown: the install window";
         case START_FAILURE: return "Window shown: Unable To Connect";
-        case START_GAME: return "Window shown: the game window";
+        case START_GAME: return "Start: sound on the mixing library device";  // after the game window
         case START_EXIT: return "Start: switch \"exit\"";
         case START_DIAG: return "Window shown: the network diagnostics";
     }

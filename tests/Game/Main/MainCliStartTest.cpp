@@ -196,13 +196,13 @@ struct SoundCase {
 TEST(MainCliStart, SoundDeviceFollowsTheFirstSwitchPresent) {
     const SoundCase cases[] = {
         {u"", ""},
-        {u"-nosound -mute", "SndSetDeviceKind(4)\n"},
-        {u"-mute -dsound", "SndSetDeviceKind(3)\n"},
-        {u"-dsound -qmix", "SndSetDeviceKind(2)\n"},
-        {u"-sndasio", "SndSetValue(0x30027bea,1)\nSndSetDeviceKind(1)\n"},
-        {u"-sndwinmm -qmix", "SndSetValue(0x30311cd0,1)\nSndSetDeviceKind(1)\n"},
+        {u"-nosound -mute", "SndSetDevice(4)\n"},
+        {u"-mute -dsound", "SndSetDevice(3)\n"},
+        {u"-dsound -qmix", "SndSetDevice(2)\n"},
+        {u"-sndasio", "SndSetValue(0x30027bea,1)\nSndSetDevice(1)\n"},
+        {u"-sndwinmm -qmix", "SndSetValue(0x30311cd0,1)\nSndSetDevice(1)\n"},
         {u"-sndfastbuf -qmix", "SndSetValue(0x636fff0f,1)\n"},
-        {u"-qmix", "SndSetDeviceKind(1)\n"},
+        {u"-qmix", "SndSetDevice(1)\n"},
     };
     for (const SoundCase& c : cases) {
         SCOPED_TRACE(CallLogUtf8(c.switches));
@@ -210,7 +210,7 @@ TEST(MainCliStart, SoundDeviceFollowsTheFirstSwitchPresent) {
             Calls calls = RunProgram((u"Tv " + std::u16string(c.switches)).c_str());
             std::string chosen;
             for (const std::string& call : calls)
-                if (call.rfind("SndSetDeviceKind", 0) == 0 || call.rfind("SndSetValue", 0) == 0) chosen += call + "\n";
+                if (call.rfind("SndSetDevice", 0) == 0 || call.rfind("SndSetValue", 0) == 0) chosen += call + "\n";
             EXPECT_EQ(chosen, c.want);
         });
     }
@@ -227,8 +227,8 @@ TEST(MainCliStart, ForegroundChangesOnlyOnce) {
         FakeEventDeliver(EVENT_FOCUS_GAINED, 0);
         FakeEventDeliver(EVENT_ACTIVATE, 0);  // ignored: the device is not in display mode 0
         FakeEventDeliver(EVENT_FOCUS_LOST, 0);
-        EXPECT_EQ(CallLogText(CallLogTake()), CallLogText({"SndSetForeground(1)", "UiApplyFpsLimit(0)",
-                                                           "SndSetForeground(0)", "UiApplyFpsLimit(60)"}));
+        EXPECT_EQ(CallLogText(CallLogTake()), CallLogText({"SndSetAppActive(1)", "UiApplyFpsLimit(0)",
+                                                           "SndSetAppActive(0)", "UiApplyFpsLimit(60)"}));
     });
 }
 

@@ -16,17 +16,21 @@ void TextSetStringCount(uint32_t count, const uint32_t*) { CallLogAdd("TextSetSt
 uint32_t GrDeviceGetMode(HGrDevice) { return g_fake.deviceMode; }
 void ImgStartup() {}
 
-void SndSetDeviceKind(uint32_t kind) { CallLogAdd("SndSetDeviceKind(" + Num(kind) + ")"); }
-void SndSetValue(uint32_t key, uint32_t value) {
+void SndSetDevice(int32_t setting) { CallLogAdd("SndSetDevice(" + Num(uint32_t(setting)) + ")"); }
+void SndSetValue(uint32_t key, int32_t value) {
     char text[64];
-    snprintf(text, sizeof(text), "SndSetValue(%#x,%u)", key, value);
+    snprintf(text, sizeof(text), "SndSetValue(%#x,%d)", key, value);
     CallLogAdd(text);
 }
 void SndLoadCategories(const char16_t*) { CallLogAdd("SndLoadCategories"); }
-void SndLoadReverbPresets(const char16_t*) { CallLogAdd("SndLoadReverbPresets"); }
+int SndLoadReverbPresets(const char16_t*) {
+    CallLogAdd("SndLoadReverbPresets");
+    return 1;
+}
 void SndInitialize(uint32_t seed) { CallLogAdd("SndInitialize(" + Num(seed) + ")"); }
-void SndSetForeground(bool active) { CallLogAdd("SndSetForeground(" + Num(active) + ")"); }
+void SndSetAppActive(int active) { CallLogAdd("SndSetAppActive(" + Num(uint32_t(active)) + ")"); }
 void SndShutdown() { CallLogAdd("SndShutdown"); }
+const char* SndGetDeviceLabel() { return "null"; }
 
 void ModelForceAnimate(int push) { CallLogAdd("ModelForceAnimate(" + Num(push) + ")"); }
 void ModelForceFullDetail(int push) { CallLogAdd("ModelForceFullDetail(" + Num(push) + ")"); }

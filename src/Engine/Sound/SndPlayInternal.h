@@ -1,0 +1,99 @@
+// The objects behind HSound and the cache entries, shared by the cache (SndCache.cpp) and
+// the playing sounds (SndPlay*.cpp). Game thread only.
+#pragma once
+
+#include <list>
+#include <string>
+
+#include "Engine/Sound/SndCache.h"
+#include "Engine/Sound/SndCategory.h"
+#include "Engine/Sound/SndDecode.h"
+#include "Engine/Sound/SndPlay.h"
+#include "Engine/Sound/SndReverb.h"
+
+namespace ISndPlay {
+
+class CSoundImp;
+class CSndCacheImp;
+
+// What HSound names. Its last release (the handle's close) lets its sound go: a looping
+// sound ends, a one-shot plays on until its completion check.
+class CSoundHandle : public CRefObj {
+public:
+    ~CSoundHandle() override;
+    CSoundImp* m_sound = nullptr;
+};
+
+class CSoundImp {
+public:
+    SndPlayInfo m_info = {};
+    SndEnvelopes m_env;
+    float m_audibleDist = 0.0f;  // squared distance to the listener at the last voice pass
+    CSoundHandle* m_handle = nullptr;
+    SndDeviceSound* m_buffer = nullptr;
+    CSndCacheImp* m_source = nullptr;
+    uint32_t m_startTime = 0, m_envTime = 0, m_filterTime = 0;
+    HDecodeTask m_streamTask = nullptr;
+    bool m_virtual = false;
+    bool m_started = false;  // Start ran and succeeded: the entry's update leaves it alone
+    bool m_holdsStream = false;
+    SndCategory* m_category = nullptr;
+    // Membership of the global collections.
+    bool m_inQueue = false, m_inCheck = false, m_in3dLoop = false, m_inEnv = false;
+    // Occlusion: the record sent to the device, when the map is asked next (seconds), the
+    // level the occlusion moves towards (linear), and whether the map was ever asked.
+    SndSoundEnvProps m_envProps = {};
+    float m_nextCheck = 0.0f;
+    float m_occlusionTarget = 1.0f;
+    bool m_checked = false;
+
+    int Start();  // 1 started; 0 failed, the caller destroys the sound
+    int PrepareStream();
+    int IsPlaying();
+    void ApplyVolume();  // recomputes the effective volume and sends a change to the device
+    void SetVolume(float volume);
+    void SetPosition(const float position[3]);
+};
+
+class CSndCacheImp {
+public:
+    std::list<CSoundImp*> m_sounds;
+    std::u16string m_key;  // folded name and mode bits
+    std::u16string m_name;
+    HFile m_file = nullptr;
+    int m_found = 1;
+    bool m_loadDropped = false;  // the last load was skipped: the next request opens again
+    WAVEFORMATEX m_format = {};
+    uint32_t m_flags = 0;
+    SndDeviceSound* m_sound = nullptr;
+    uint32_t m_cacheBytes = 0;
+    const void* m_data = nullptr;
+    uint32_t m_dataSize = 0;
+    uint32_t m_bufferSize = 0;
+    HDecodeTask m_task = nullptr;
+    float m_level = 0.0f;
+    bool m_inPending = false;
+    bool m_inLru = false;
+    std::list<CSndCacheImp*>::iterator m_lruIt;
+
+    void AddInstance(CSoundImp* sound);
+    void RemoveInstance(CSoundImp* sound);
+    SndDeviceSound* CreateBuffer();
+    HDecodeTask StartStream();
+    void AddStreamBytes(uint32_t bytes);
+    void SubStreamBytes(uint32_t bytes);
+};
+
+// The cache's side of a play request (SndCreateSound): finds or makes the entry, makes the
+// sound on it unless SND_FLAG_SINGLE finds live sounds, and updates the entry at once.
+void SndCacheRequest(const char16_t* name, CSoundHandle* handle, uint32_t flags, const SndPlayInfo* info,
+                     const SndEnvelopes* envelopes);
+// Makes a sound on the entry (recorded by it, queued by importance).
+CSoundImp* SndSoundCreate(CSndCacheImp* source, CSoundHandle* handle, const SndPlayInfo* info, uint32_t flags,
+                          const SndEnvelopes* envelopes);
+void SndSoundDestroy(CSoundImp* sound);
+// Computes the sound's environment (room sends and occlusion) and sends it to the device.
+// REQUIRES: the sound holds a device sound.
+void SndSendEnvironment(CSoundImp* sound);
+
+}  // namespace ISndPlay
