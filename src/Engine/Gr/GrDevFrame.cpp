@@ -55,6 +55,10 @@ void GrDeviceEndFrame(HGrDevice device) {
     ptr->m_resetFlag = 0;
     CloseSubFrame(ptr);
     ptr->m_inFrame = 0;
+    // The present step's per-frame work of the texture modules.
+    GrTextureFrameReset();
+    GrTextureFrameUpdate();
+    GrTextureCubeFrameUpdate();
 }
 
 bool GrDeviceReadBackBuffer(HGrDevice device, uint32_t format, uint32_t width, uint32_t height, void* bits) {

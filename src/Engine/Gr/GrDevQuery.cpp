@@ -5,6 +5,7 @@
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrGeoset.h"
 #include "Engine/Gr/GrMatConst.h"
+#include "Engine/Gr/GrTexQuery.h"
 #include "Engine/Gr/GrTransform.h"
 
 // The device query table: what the back ends may ask of the front end, by id. Slots whose
@@ -14,8 +15,6 @@
 namespace {
 
 [[noreturn]] void QueryNotServed() { ErrAssertFailed("No front-end module serves this query yet", __FILE__, __LINE__); }
-
-uint32_t TextureBltNotServed(uint32_t, void*, uint32_t, uint32_t, uint32_t) { QueryNotServed(); }
 
 const float* DdiDeviceGetShaderConstants(uint32_t deviceId, uint32_t* count) {
     GrDevice* device = GrDeviceFromId(deviceId);
@@ -95,14 +94,14 @@ constexpr DdiQueryTable QUERY_TABLE = {
     QueryNotServed,
     QueryNotServed,
     QueryNotServed,
-    QueryNotServed,       // 30 textures
-    TextureBltNotServed,  // 31
-    QueryNotServed,
-    QueryNotServed,
-    QueryNotServed,
-    QueryNotServed,
-    QueryNotServed,
-    QueryNotServed,
+    DdiTextureDiscardBits,  // 30
+    DdiTextureBlt,          // 31
+    DdiTexture2dBltRect,    // 32
+    DdiTextureCubeBlt,      // 33
+    DdiTextureGetInfo,      // 34
+    DdiTextureGetFormat,    // 35
+    DdiTextureGetType,      // 36
+    DdiTextureExists,       // 37
     DdiFrustumGetMatrices,  // 38
     QueryNotServed,         // 39 frusta and model matrices
     QueryNotServed,

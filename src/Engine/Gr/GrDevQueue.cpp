@@ -50,7 +50,7 @@ uint32_t GrDdiSend(uint32_t interfaceId, uint32_t deviceIndex, uint32_t bytes, c
 uint32_t GrDeviceFlush(GrDevice* device) {
     ASSERT_TEXT(device->m_queueFlushing == GR_QUEUES, "m_queueFlushing == GR_QUEUES");
     GrIdFlushUsedTextures(device->m_id);
-    // The texture module's changed rectangles join the flush here once textures exist.
+    GrTextureFlushDirtyRects();
     uint32_t result = 1;
     device->m_queueFlushing = 0;
     for (uint32_t i = 0; i < GR_QUEUES; ++i) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Engine/Gr/Img/ImgBlt.h"
 #include "Engine/Gr/Img/ImgFormat.h"
 
 struct WindowHandle;
@@ -165,17 +166,22 @@ struct DdiQueryTable {
     DdiQueryPendingProc DdiProgramGetPixelData;   // 27
     DdiQueryPendingProc DdiProgramGetVertexData;  // 28
     DdiQueryPendingProc DdiShaderIsBinary;        // 29
-    DdiQueryPendingProc DdiTextureQuery;          // 30
-    // 31: one level of a 2-D texture converted into destBits (destPitch bytes a row) at the
-    // texture's size; 1 when converted.
+    // 30 to 37: textures (GrTexQuery.h): discard the CPU copy after an upload; one level of
+    // a 2-D texture converted into destBits (destPitch bytes a row), always 1; a rectangle of
+    // a 2-D texture's levels; one level of a cube face; what to upload (dims, levels,
+    // flags); candidate `index` of the formats to store it in, 0 past the last; the type
+    // (0 2-D, 2 cube); whether an object has the id.
+    void (*DdiTextureDiscardBits)(uint32_t textureId);
     uint32_t (*DdiTextureBlt)(uint32_t textureId, void* destBits, uint32_t destFormat, uint32_t destPitch,
                               uint32_t level);
-    DdiQueryPendingProc DdiTexture2dBltRect;             // 32
-    DdiQueryPendingProc DdiTextureCubeBlt;               // 33
-    DdiQueryPendingProc DdiTextureGetLevels;             // 34
-    DdiQueryPendingProc DdiTextureGetFormat;             // 35
-    DdiQueryPendingProc DdiTextureQuery9;                // 36
-    DdiQueryPendingProc DdiTextureExists;                // 37
+    void (*DdiTexture2dBltRect)(uint32_t textureId, uint8_t* const* destBits, uint32_t destFormat, Coord2u destPos,
+                                Coord2u destDims, const uint32_t* destPitches, ImgRect sourceRect, uint32_t levels);
+    void (*DdiTextureCubeBlt)(uint32_t textureId, uint32_t face, void* destBits, uint32_t destFormat,
+                              uint32_t destPitch, uint32_t level);
+    void (*DdiTextureGetInfo)(uint32_t textureId, Coord2u* dims, uint32_t* levels, uint32_t* flags);
+    uint32_t (*DdiTextureGetFormat)(uint32_t textureId, uint32_t index, uint32_t* format, uint32_t* bitsPerPixel);
+    uint32_t (*DdiTextureGetType)(uint32_t textureId);
+    uint32_t (*DdiTextureExists)(uint32_t textureId);
     // 38: a frustum's view and projection in 4x4 form and its eye (GrTransform.h).
     void (*DdiFrustumGetMatrices)(uint32_t frustumId, float view[16], float projection[16], MathVec3* eye);
     DdiQueryPendingProc DdiFrustumGetDepthRows;          // 39
