@@ -145,6 +145,8 @@ MIX_RESULT ChannelSoftware::SetupSound(SoundI* sound) {
     m_sendUnit = (m_flags & CHANNELREAL_NO_REVERB) ? nullptr
                  : (m_system->m_initFlags & MIX_INIT_SOFTWARE_REVERB_LOWMEM) ? (DSPI*)m_head
                                                                               : (DSPI*)m_waveTable;
+    r = ConnectSends();
+    if (r != MIX_OK) return r;
     if (sound) ChannelReal::SetLoopPoints(sound->m_loopStart, sound->m_loopLength);
     m_minFrequency = -m_maxFrequency;
     MixLockScope lock(m_system);
@@ -181,6 +183,8 @@ MIX_RESULT ChannelSoftware::SetupDsp(DSPI* unit) {
     m_sendUnit = (m_flags & CHANNELREAL_NO_REVERB) ? nullptr
                  : (m_system->m_initFlags & MIX_INIT_SOFTWARE_REVERB_LOWMEM) ? (DSPI*)m_head
                                                                               : (DSPI*)m_resampler;
+    r = ConnectSends();
+    if (r != MIX_OK) return r;
     MixLockScope lock(m_system);
     m_resampler->m_length = (int32_t)m_length;
     m_resampler->m_loopStart = (int32_t)m_loopStart;
@@ -235,6 +239,7 @@ MIX_RESULT ChannelSoftware::Stop(bool reset, bool markStopped, bool immediate) {
         m_resampler = nullptr;
     }
     if (m_dsp) m_dsp->QueueDrop(false, true);
+    ForgetSends();  // the drops above free the send connections
     m_sendUnit = nullptr;
     m_groupConnection = nullptr;
     return ChannelReal::StopChannel(reset, true);

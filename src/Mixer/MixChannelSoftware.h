@@ -17,6 +17,7 @@ class DSPConnectionI;
 class DSPFilter;
 class DSPInputResampler;
 class DSPWaveTable;
+class ReverbI;
 
 // The gain of the first and second speaker of a ring pair for a direction `t` of the way
 // from the first to the second (0..1): the square-root (constant-power) law.
@@ -84,6 +85,14 @@ public:
     // The head's connection level from the volume, the 3-D gains, occlusion and groups,
     // and the low-pass cutoff (MixChannelSoftwareLevels.cpp).
     MIX_RESULT ApplyLevel(float volume);
+    // Reverb sends (MixChannelSoftwareLevels.cpp): connect the send unit into every reverb
+    // unit, level the sends of one reverb (global, ambient, then kind-1 zones for all),
+    // and forget connections a stop drops.
+    MIX_RESULT ConnectSends();
+    MIX_RESULT ConnectSend(ReverbI* reverb, int32_t instance);
+    MIX_RESULT RefreshSends(ReverbI* reverb, int32_t kind, float volume);
+    MIX_RESULT RefreshAllSends(float volume);
+    void ForgetSends();
     // The cutoff the low-pass gets for the voice's angle and 3-D level (22050 for none).
     float Cutoff() const;
     int32_t SourceChannels() const;

@@ -7,6 +7,8 @@
 #include "Mixer/MixChannelSoftware.h"
 #include "Mixer/MixDsp.h"
 #include "Mixer/MixGroup.h"
+#include "Mixer/MixOs.h"
+#include "Mixer/MixReverb.h"
 #include "Mixer/MixSound.h"
 #include "Mixer/MixSystem.h"
 
@@ -70,8 +72,8 @@ MIX_RESULT ChannelSoftware::ApplyLevel(float volume) {
 
 MIX_RESULT ChannelSoftware::SetVolume(float volume) {
     if (m_subIndex != 0) return MIX_OK;
-    // Reverb objects hold no send units in this build, so there are no send levels to refresh.
-    return ApplyLevel(volume);
+    MIX_RESULT r = ApplyLevel(volume);
+    return r == MIX_OK ? RefreshAllSends(volume) : r;
 }
 
 MIX_RESULT ChannelSoftware::Set3DOcclusion(float direct, float reverb) {
@@ -79,7 +81,99 @@ MIX_RESULT ChannelSoftware::Set3DOcclusion(float direct, float reverb) {
     m_parent->m_directOcclusion = direct;
     m_parent->m_reverbOcclusion = reverb;
     m_parent->m_directGain = 1.0f - direct;
-    return ApplyLevel(m_parent->m_volume);
+    MIX_RESULT r = ApplyLevel(m_parent->m_volume);
+    for (MixLink* l = m_system->m_userReverbs.m_next; r == MIX_OK && l != &m_system->m_userReverbs; l = l->m_next) {
+        ReverbI* zone = l->Owner<ReverbI>();
+        if (zone->m_kind == REVERB_KIND_SENDS) r = RefreshSends(zone, SEND_ZONE, m_parent->m_volume);
+    }
+    return r;
+}
+
+// Every reverb unit a voice feeds: each instance of the global reverb that has a unit, and
+// instance 0 of the ambient reverb and of every zone.
+template <class F>
+static MIX_RESULT SoftwareEachSendTarget(SystemI* sys, F f) {
+    MIX_RESULT r = MIX_OK;
+    if (ReverbI* global = sys->m_globalReverb)
+        for (int32_t i = 0; r == MIX_OK && i < REVERB_INSTANCES; ++i)
+            if (global->m_instances[i].m_unit) r = f(global, i);
+    if (r == MIX_OK && sys->m_ambientReverb && sys->m_ambientReverb->m_instances[0].m_unit) r = f(sys->m_ambientReverb, 0);
+    for (MixLink* l = sys->m_userReverbs.m_next; r == MIX_OK && l != &sys->m_userReverbs; l = l->m_next)
+        if (l->Owner<ReverbI>()->m_instances[0].m_unit) r = f(l->Owner<ReverbI>(), 0);
+    return r;
+}
+
+MIX_RESULT ChannelSoftware::ConnectSend(ReverbI* reverb, int32_t instance) {
+    MixReverbInstance& in = reverb->m_instances[instance];
+    if (!m_sendUnit || !m_parent || !in.m_unit || !in.m_channels) return MIX_OK;
+    DSPConnectionI* c = nullptr;
+    MIX_RESULT r = in.m_unit->QueueConnect(m_sendUnit, false, nullptr, &c);
+    if (r != MIX_OK) return r;
+    // Silent until leveled: a new connection passes at full volume.
+    OsCritEnter(m_system->m_mixLock);
+    c->SetGain(0.0f);
+    OsCritLeave(m_system->m_mixLock);
+    MixReverbChannelEntry& entry = in.m_channels[m_parent->m_index];
+    entry.m_connection = c;
+    entry.m_wet = 1.0f;
+    return MIX_OK;
+}
+
+MIX_RESULT ChannelSoftware::ConnectSends() {
+    if (!m_sendUnit || !m_parent) return MIX_OK;
+    MIX_RESULT r = SoftwareEachSendTarget(m_system, [this](ReverbI* reverb, int32_t instance) {
+        return ConnectSend(reverb, instance);
+    });
+    return r == MIX_OK ? RefreshAllSends(m_parent->m_volume) : r;
+}
+
+void ChannelSoftware::ForgetSends() {
+    if (!m_parent || !m_system) return;
+    const int32_t index = m_parent->m_index;
+    SoftwareEachSendTarget(m_system, [index](ReverbI* reverb, int32_t instance) {
+        if (MixReverbChannelEntry* table = reverb->m_instances[instance].m_channels) table[index].m_connection = nullptr;
+        return MIX_OK;
+    });
+}
+
+MIX_RESULT ChannelSoftware::RefreshSends(ReverbI* reverb, int32_t kind, float volume) {
+    ChannelI* p = m_parent;
+    if (!p || !reverb) return MIX_OK;
+    for (int32_t i = 0; i < REVERB_INSTANCES; ++i) {
+        MixReverbInstance& in = reverb->m_instances[i];
+        if (!in.m_unit) continue;
+        if (!in.m_channels || !in.m_channels[p->m_index].m_connection) return MIX_OK;
+        MixReverbChannelEntry& entry = in.m_channels[p->m_index];
+        MixSendInputs s = {};
+        s.m_kind = kind;
+        s.m_3d = p->Is3D();
+        s.m_ambientSet = m_system->m_ambientSet;
+        s.m_room = entry.m_properties.m_room;
+        s.m_reverbOcclusion = p->m_reverbOcclusion;
+        s.m_groupReverbGain = p->m_group ? p->m_group->m_reverbFactor : 1.0f;
+        s.m_startGain = p->m_startGain;
+        s.m_distanceGain = p->m_distanceGain;
+        s.m_groupVolume = p->m_group ? p->m_group->m_effectiveVolume : 1.0f;
+        s.m_soundGroupVolume = m_sound && m_sound->m_soundGroup ? m_sound->m_soundGroup->m_volume : 1.0f;
+        s.m_volume = volume;
+        s.m_zoneFloor = reverb->m_presenceGain;
+        s.m_zoneWet = entry.m_wet;
+        OsCritEnter(m_system->m_mixLock);
+        entry.m_connection->SetGain(ChannelSoftwareSendLevel(s));
+        OsCritLeave(m_system->m_mixLock);
+    }
+    return MIX_OK;
+}
+
+MIX_RESULT ChannelSoftware::RefreshAllSends(float volume) {
+    if ((m_flags & CHANNELREAL_NO_REVERB) || !m_system) return MIX_OK;
+    MIX_RESULT r = RefreshSends(m_system->m_globalReverb, SEND_GLOBAL, volume);
+    if (r == MIX_OK) r = RefreshSends(m_system->m_ambientReverb, SEND_AMBIENT, volume);
+    for (MixLink* l = m_system->m_userReverbs.m_next; r == MIX_OK && l != &m_system->m_userReverbs; l = l->m_next) {
+        ReverbI* zone = l->Owner<ReverbI>();
+        if (zone->m_kind == REVERB_KIND_SENDS) r = RefreshSends(zone, SEND_ZONE, volume);
+    }
+    return r;
 }
 
 MIX_RESULT ChannelSoftware::SetReverbProperties(const MixChannelReverb* record) {
@@ -91,6 +185,39 @@ MIX_RESULT ChannelSoftware::SetReverbProperties(const MixChannelReverb* record) 
     if (changed) {
         MIX_RESULT r = ApplyLevel(m_parent->m_volume);
         if (r != MIX_OK) return r;
+    }
+    const uint32_t f = record->m_flags;
+    const int32_t instance = (f & 0x10) ? 1 : (f & 0x20) ? 2 : (f & 0x40) ? 3 : 0;
+    // Stores the record in one reverb's table, then connects the send if it has none yet
+    // and levels the reverb's sends.
+    auto feed = [this, record](ReverbI* reverb, int32_t at, int32_t kind) {
+        const int32_t index = m_parent->m_index;
+        MixReverbInstance& in = reverb->m_instances[at];
+        DSPConnectionI* existing = in.m_channels && index < m_system->m_channelCount ? in.m_channels[index].m_connection
+                                                                                       : nullptr;
+        MIX_RESULT r = reverb->SetChannelProperties(at, index, record, existing);
+        if (r != MIX_OK || !in.m_unit) return r;
+        if (!existing && !(m_flags & CHANNELREAL_NO_REVERB)) {
+            if (!m_sendUnit)
+                m_sendUnit = (m_system->m_initFlags & MIX_INIT_SOFTWARE_REVERB_LOWMEM) ? (DSPI*)m_head
+                             : m_resampler                                             ? (DSPI*)m_resampler
+                                                                                       : (DSPI*)m_waveTable;
+            r = ConnectSend(reverb, at);
+            if (r != MIX_OK) return r;
+        }
+        return RefreshSends(reverb, kind, m_parent->m_volume);
+    };
+    if (ReverbI* global = m_system->m_globalReverb) {
+        MIX_RESULT r = feed(global, instance, SEND_GLOBAL);
+        if (r != MIX_OK) return r;
+    }
+    if (ReverbI* ambient = m_system->m_ambientReverb) {
+        MIX_RESULT r = feed(ambient, 0, SEND_AMBIENT);
+        if (r != MIX_OK) return r;
+    }
+    for (MixLink* l = m_system->m_userReverbs.m_next; l != &m_system->m_userReverbs; l = l->m_next) {
+        ReverbI* zone = l->Owner<ReverbI>();
+        if (zone->m_kind == REVERB_KIND_SENDS) feed(zone, 0, SEND_ZONE);  // a zone's refusal is not the caller's
     }
     return ChannelReal::SetReverbProperties(record);
 }

@@ -7,6 +7,7 @@
 #include "Mixer/MixDsp.h"
 #include "Mixer/MixGeometry.h"
 #include "Mixer/MixMem.h"
+#include "Mixer/MixOs.h"
 #include "Mixer/MixOutput.h"
 #include "Mixer/MixPlugin.h"
 
@@ -157,12 +158,14 @@ MIX_RESULT ReverbI::Apply(int32_t instance, const MixReverbProperties& old, bool
     const MixReverbProperties& p = in.m_properties;
     DSPI* unit = in.m_unit;
     if (!unit) return MIX_OK;
-    if (m_enabled && p.m_environment == -1 && !m_ambientSet) {
-        unit->m_flags &= ~DSPI_ACTIVE;
-        unit->ResetState();
-    } else {
-        unit->m_flags |= DSPI_ACTIVE;
-    }
+    // The mixer reads the flags while it runs the graph.
+    OsCrit* mixLock = m_system ? m_system->m_mixLock : nullptr;
+    if (mixLock) OsCritEnter(mixLock);
+    const bool rest = m_enabled && p.m_environment == -1 && !m_ambientSet;
+    if (rest) unit->m_flags &= ~DSPI_ACTIVE;
+    else unit->m_flags |= DSPI_ACTIVE;
+    if (mixLock) OsCritLeave(mixLock);
+    if (rest) unit->ResetState();
     const struct {
         float now, before;
     } params[] = {

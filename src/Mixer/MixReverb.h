@@ -4,9 +4,9 @@
 // channels read for their sends. Zones weigh by distance from their centre; the system's
 // ambient pass blends the properties of kind-2 zones at the listener into its ambient
 // reverb. Used on the thread that drives the system.
-// The reverb unit itself ("SFX Reverb", type 18) comes with the effects: until it is
-// registered, CreateInstanceUnit answers MIX_ERR_PLUGIN_MISSING and the records, tables,
-// zones and blends work without it.
+// The reverb unit is the registered effect of type 18 ("SFX Reverb"); a registry without it
+// makes CreateInstanceUnit answer MIX_ERR_PLUGIN_MISSING, and the records, tables, zones
+// and blends work without it.
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,7 @@
 #include "Mixer/MixOs.h"
 #include "Mixer/MixPlugin.h"
 #include "Mixer/MixProfiler.h"
+#include "Mixer/MixReverb.h"
 #include "Mixer/MixSound.h"
 #include "Mixer/MixStream.h"
 
@@ -46,13 +47,16 @@ SystemI::SystemI() {
     for (int32_t s = 0; s < MIX_SPEAKER_COUNT; ++s) {
         m_speakers[s] = {s, s_pos[s][0], 0, s_pos[s][1], true, MixVectorAngle(s_pos[s][0], s_pos[s][1])};
     }
-    for (MixReverbProperties& r : m_reverb) r = MIX_REVERB_OFF;
-    m_ambientReverb = MIX_REVERB_OFF;
+    m_userReverbs.m_owner = this;
+    m_ambientProperties = MIX_REVERB_OFF;
     m_levelPool.SetSystem(this);
     SetSpeakerMode(MIX_SPEAKERMODE_STEREO);
 }
 
 SystemI::~SystemI() {
+    CloseReverbs();
+    MixDelete(m_globalReverb, __FILE__, __LINE__);
+    MixDelete(m_ambientReverb, __FILE__, __LINE__);
     if (m_geometry) MIX_DELETE(m_geometry);
     m_geometry = nullptr;
     if (m_output) m_output->Release();
@@ -185,9 +189,8 @@ MIX_RESULT SystemI::Init(int32_t maxChannels, uint32_t flags, void* extra) {
         m_streamRunning = true;
     }
     if (MixFileLockCreate() != MIX_OK) return fail(MIX_ERR_NO_MEMORY);
-    // Reverbs keep the reverb-off record until a caller sets one; their units come with them.
-    m_reverb[0] = MIX_REVERB_OFF;
-    m_ambientReverb = MIX_REVERB_OFF;
+    r = InitReverbs();
+    if (r != MIX_OK) return fail(r);
     if ((flags & MIX_INIT_ENABLE_PROFILE) && (r = ProfileStartForSystem(m_profilerPort)) != MIX_OK) {
         m_initFlags &= ~MIX_INIT_ENABLE_PROFILE;  // nothing to stop at close
         return fail(r);
@@ -275,6 +278,7 @@ MIX_RESULT SystemI::Close(bool full) {
     if (m_masterSoundGroup) m_masterSoundGroup->Release();
     m_masterSoundGroup = nullptr;
     if (full && m_output) {
+        CloseReverbs();  // their units feed the target
         if (m_groupTarget) m_groupTarget->Destroy(true);
         if (m_soundCard) m_soundCard->Destroy(true);
         m_groupTarget = nullptr;
@@ -312,6 +316,12 @@ MIX_RESULT SystemI::Update() {
     uint32_t now = OsClockMs();
     uint32_t elapsed = m_lastUpdateTime == 0 ? 0 : (int32_t)(now - m_lastUpdateTime) < 0 ? now : now - m_lastUpdateTime;
     m_lastUpdateTime = now;
+    MIX_RESULT pass = AmbientReverbPass();
+    if (pass == MIX_OK) pass = WeighReverbSends();
+    if (pass != MIX_OK) {
+        m_updateMeter.Stop();
+        return pass;
+    }
     MIX_RESULT swap = UpdateChannels(elapsed);
     OsCrit* libLock = MixLibrary().m_libraryLock;
     OsCritEnter(libLock);
@@ -444,19 +454,6 @@ MIX_RESULT SystemI::GetChannel(int32_t index, uint32_t* handle) {
     if (!handle) return MIX_ERR_BAD_PARAM;
     if (index < 0 || index >= m_channelCount) return MIX_ERR_BAD_PARAM;
     *handle = (uint32_t)m_index << 28 | (uint32_t)index << 16;
-    return MIX_OK;
-}
-
-MIX_RESULT SystemI::SetReverbProperties(const MixReverbProperties* properties, bool) {
-    if (!properties) return MIX_ERR_BAD_PARAM;
-    if (properties->m_instance < 0 || properties->m_instance > 3) return MIX_ERR_REVERB_INSTANCE;
-    m_reverb[properties->m_instance] = *properties;
-    return MIX_OK;
-}
-
-MIX_RESULT SystemI::SetAmbientReverbProperties(const MixReverbProperties* properties, bool) {
-    if (!properties) return MIX_ERR_BAD_PARAM;
-    m_ambientReverb = *properties;
     return MIX_OK;
 }
 

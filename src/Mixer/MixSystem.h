@@ -24,6 +24,7 @@ class GeometryI;
 class OcclusionManager;
 class PluginFactory;
 class Sample;
+class ReverbI;
 class SoundGroupI;
 struct MixWaveFormat;
 
@@ -40,7 +41,7 @@ struct MixSpeaker {
     int32_t m_angle;  // degrees clockwise from straight ahead
 };
 
-// The reverb record of a reverb instance (kept until reverbs are built).
+// The reverb record of a reverb instance (ReverbI keeps one per instance).
 struct MixReverbProperties {
     int32_t m_instance, m_environment;
     float m_envSize, m_envDiffusion;
@@ -95,8 +96,24 @@ public:
     MIX_RESULT FindChannel(int32_t index, SoundI* sound, ChannelI** slot);
     MIX_RESULT UpdateChannels(uint32_t elapsedMs);
     MIX_RESULT VirtualSwap();
+
+    // Reverbs (MixSystemReverb.cpp): the global reverb (instances 0..3, the one 2-D voices
+    // send to), the ambient reverb 3-D voices send to, and callers' zones. An instance gets
+    // its reverb unit, fed into the channel-group target, when first given an environment
+    // or forced. MIX_ERR_REVERB_INSTANCE outside 0..3.
     MIX_RESULT SetReverbProperties(const MixReverbProperties* properties, bool force);
+    MIX_RESULT GetReverbProperties(MixReverbProperties* properties);
+    // A caller's ambient properties; from then on the update blends kind-2 zones over them.
     MIX_RESULT SetAmbientReverbProperties(const MixReverbProperties* properties, bool force);
+    MIX_RESULT GetAmbientReverbProperties(MixReverbProperties* properties);
+    // A zone of `kind` (REVERB_KIND_*), 3-D, in the system's list; ReverbRelease ends it.
+    MIX_RESULT CreateReverb(int32_t kind, ReverbI** reverb);
+    MIX_RESULT ReverbRelease(ReverbI* reverb);
+    // The update's pass over the zones at the listener (before the channels update).
+    MIX_RESULT AmbientReverbPass();
+    // Each playing 3-D voice's wet level in the ambient reverb (1) and in every kind-1
+    // zone (the zone's gain at the voice), stored when it changed.
+    MIX_RESULT WeighReverbSends();
 
     // Graph requests (MixDspGraph.cpp): queued under the connection lock, carried out in
     // order by the mixer before each pull.
@@ -196,8 +213,11 @@ public:
     MixLink m_streamChannels;  // stream channels the stream thread feeds (stream-list lock)
     MixLink* m_streamCursor = nullptr;  // the next one the pass will take
     OcclusionManager* m_geometry = nullptr;  // what 3-D channels ask for occlusion; null: none
-    MixReverbProperties m_reverb[4];
-    MixReverbProperties m_ambientReverb;
+    ReverbI* m_globalReverb = nullptr;
+    ReverbI* m_ambientReverb = nullptr;
+    MixReverbProperties m_ambientProperties;  // the caller's, under the zones' blend
+    MixLink m_userReverbs;                    // ReverbI::m_link
+    bool m_ambientSet = false;                // a caller set the ambient reverb
     ChannelI* m_channels = nullptr;
     int32_t m_channelCount = 0;
     MixLink m_sounds;
@@ -214,6 +234,10 @@ public:
 private:
     MIX_RESULT ChooseOutput();
     MIX_RESULT CreateRegistry();
+    MIX_RESULT InitReverbs();
+    void CloseReverbs();
+    MIX_RESULT AttachReverbUnit(ReverbI* reverb, int32_t instance);
+    MIX_RESULT SetAmbient(const MixReverbProperties* properties, bool force);
     void RebuildPanOrder();
     static void StreamPass(void* system);
 };

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -147,20 +148,22 @@ TEST_F(MixProfiler, TheGraphIsListedDepthFirstWithSharedUnitsTwice) {
     std::vector<std::string> names;
     std::map<std::string, uint32_t> ids;
     std::map<std::string, int32_t> inputs;
+    std::set<uint32_t> distinct;  // the system's own units may share a name (its two reverbs)
     for (size_t at = 0; at < p.body.size(); at += PROFILE_DSP_RECORD_BYTES) {
         const uint8_t* r = (const uint8_t*)p.body.data() + at;
         std::string name((const char*)r + 4, strnlen((const char*)r + 4, 32));
-        if (ids.count(name)) {
+        if (name == "shared" && ids.count(name)) {
             EXPECT_EQ(ids[name], ByteLoadLe32(r));  // one identity per unit
         }
         ids[name] = ByteLoadLe32(r);
+        distinct.insert(ByteLoadLe32(r));
         inputs[name] = (int32_t)ByteLoadLe32(r + 36);
         if (name == "a" || name == "b" || name == "shared" || name == "leaf") names.push_back(name);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"a", "shared", "leaf", "b", "shared"}));
     EXPECT_EQ(inputs["shared"], 1);
     EXPECT_EQ(inputs["a"], 1);
-    EXPECT_EQ(ids.size() + 1, p.body.size() / PROFILE_DSP_RECORD_BYTES);  // only "shared" twice
+    EXPECT_EQ(distinct.size() + 1, p.body.size() / PROFILE_DSP_RECORD_BYTES);  // only "shared" twice
     close(fd);
 }
 

@@ -67,7 +67,6 @@ TEST(MixReverb, RecordsAreClampedAndInstancesChecked) {
     MixReverbProperties bad = Record(4);
     EXPECT_EQ(reverb.SetProperties(&bad), MIX_ERR_REVERB_INSTANCE);
     EXPECT_EQ(reverb.CreateInstanceUnit(-1), MIX_ERR_REVERB_INSTANCE);
-    EXPECT_EQ(reverb.CreateInstanceUnit(0), MIX_ERR_PLUGIN_MISSING);  // the effect is not here yet
     // The per-channel table: instance 0 has one, instance 1 not until it gets a unit.
     EXPECT_EQ(reverb.SetChannelWetLevel(0, 3, 0.5f), MIX_OK);
     float wet = 0;
@@ -75,6 +74,40 @@ TEST(MixReverb, RecordsAreClampedAndInstancesChecked) {
     EXPECT_EQ(wet, 0.5f);
     EXPECT_EQ(reverb.SetChannelWetLevel(1, 3, 0.5f), MIX_ERR_REVERB_INSTANCE);
     EXPECT_EQ(reverb.SetChannelWetLevel(0, system->m_channelCount, 0.5f), MIX_ERR_BAD_PARAM);
+    reverb.Release();
+    EXPECT_EQ(MixTestRelease(system), MIX_OK);
+}
+
+TEST(MixReverb, InstanceUnitIsTheEnvironmentalReverbWithTheRecordApplied) {
+    HMixSystem system = MixTestNrtSystem(256);
+    ReverbI reverb;
+    ASSERT_EQ(reverb.Init(system, false, 0, false), MIX_OK);
+    MixReverbProperties p = Record(0);
+    p.m_room = -1000;
+    p.m_decayTime = 2.5f;
+    p.m_density = 40;
+    ASSERT_EQ(reverb.SetProperties(&p), MIX_OK);
+    ASSERT_EQ(reverb.CreateInstanceUnit(0), MIX_OK);
+    DSPI* unit = reverb.m_instances[0].m_unit;
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->m_desc.m_typeId, 18);
+    EXPECT_STREQ(unit->m_desc.m_name, "SFX Reverb");
+    float value = 0;
+    char text[32];
+    ASSERT_EQ(unit->GetParam(0, &value, text, sizeof text), MIX_OK);
+    EXPECT_EQ(value, -10000.0f);  // the object's units give no dry signal
+    // The record reaches the unit's coefficients at its next block.
+    std::vector<float> in(2 * 256, 0.0f), out(in.size());
+    ASSERT_EQ(unit->m_desc.m_process(&unit->m_state, in.data(), out.data(), 256, 2, 2), MIX_OK);
+    const struct {
+        int32_t index;
+        float want;
+    } applied[] = {{1, -1000}, {4, 2.5f}, {11, 40}};
+    for (const auto& a : applied) {
+        SCOPED_TRACE(a.index);
+        ASSERT_EQ(unit->GetParam(a.index, &value, text, sizeof text), MIX_OK);
+        EXPECT_EQ(value, a.want);
+    }
     reverb.Release();
     EXPECT_EQ(MixTestRelease(system), MIX_OK);
 }
