@@ -6,6 +6,7 @@
 #include "Mixer/MixChannel.h"
 #include "Mixer/MixChannelReal.h"
 #include "Mixer/MixDsp.h"
+#include "Mixer/MixGeometry.h"
 #include "Mixer/MixMem.h"
 #include "Mixer/MixOs.h"
 #include "Mixer/MixReverb.h"
@@ -147,9 +148,9 @@ MIX_RESULT SystemI::AmbientReverbPass() {
     std::vector<ReverbI*> zones;
     for (MixLink* l = m_userReverbs.m_next; l != &m_userReverbs; l = l->m_next) zones.push_back(l->Owner<ReverbI>());
     MixReverbProperties blended = {};
-    // Geometry does not lower a zone yet: the system holds no occlusion world here.
+    // A zone heard through walls counts for less in the blend.
     if (!ReverbBlendZones(zones.data(), (int32_t)zones.size(), m_ambientProperties, m_listeners[0].m_position,
-                          nullptr, m_ambientSet, &blended))
+                          m_geometry, m_ambientSet, &blended))
         return MIX_OK;
     blended.m_instance = 0;
     return m_ambientReverb->SetProperties(&blended);
@@ -165,8 +166,6 @@ MIX_RESULT SystemI::WeighReverbSends() {
         if (mode & MIX_MODE_3D_IGNORE_GEOMETRY) continue;
         MixVector at = {c->m_position3d[0], c->m_position3d[1], c->m_position3d[2]};
         if (mode & MIX_MODE_3D_HEAD_RELATIVE) at = {at.x + listener.x, at.y + listener.y, at.z + listener.z};
-        // Geometry would lower each gain by its reverb occlusion between the voice and the
-        // reverb's centre; the system holds no occlusion world here, so none is taken.
         auto store = [c](ReverbI* reverb, float gain) {
             float wet = 0;
             if (reverb->GetChannelWetLevel(0, c->m_index, &wet) == MIX_OK && wet != gain)
@@ -178,6 +177,13 @@ MIX_RESULT SystemI::WeighReverbSends() {
             if (zone->m_kind != REVERB_KIND_SENDS) continue;
             float gain = 0, weight = 0;
             zone->GetZoneWeight(at, &gain, &weight);
+            // Walls between the voice and the zone's centre lower its send by their reverb
+            // occlusion.
+            if (gain > 0 && m_geometry) {
+                float reverbOcclusion = 0;
+                m_geometry->Query(at, zone->m_centre, nullptr, &reverbOcclusion);
+                gain *= 1 - reverbOcclusion;
+            }
             store(zone, gain);
         }
     }

@@ -168,3 +168,68 @@ TEST(MixSystemReverb, UpdateWeighsA3DVoiceIntoEachZoneByItsPosition) {
     ASSERT_EQ(system->ReverbRelease(zone), MIX_OK);
     EXPECT_EQ(MixSystemRelease(system), MIX_OK);
 }
+
+// Walls between the listener and a zone's centre lower the zone in the ambient blend, and
+// walls between a voice and a zone's centre lower the voice's send, each by the walls'
+// reverb occlusion.
+TEST(MixSystemReverb, WallsLowerZonesByTheirReverbOcclusion) {
+    HMixSystem system = MixTestSoundSystem(8, MIX_INIT_STREAM_FROM_UPDATE, 4);
+    // A double-sided square across the x axis, half occluding reverb.
+    const MixVector square[4] = {{0, -2, -2}, {0, 2, -2}, {0, 2, 2}, {0, -2, 2}};
+    auto wallAt = [&](float x) {
+        HMixGeometry wall = nullptr;
+        EXPECT_EQ(MixSystemCreateGeometry(system, &wall), MIX_OK);
+        EXPECT_EQ(MixGeometryAddPolygon(wall, 0.0f, 0.5f, true, 4, square, nullptr), MIX_OK);
+        MixVector at = {x, 0, 0};
+        EXPECT_EQ(MixGeometrySetPosition(wall, &at), MIX_OK);
+        return wall;
+    };
+
+    // The ambient blend: the listener 5 units from a blending zone's centre (full weight),
+    // a wall between them: half the weight, half the zone's decay.
+    ReverbI* blend = nullptr;
+    ASSERT_EQ(system->CreateReverb(REVERB_KIND_BLEND, &blend), MIX_OK);
+    MixVector origin = {0, 0, 0};
+    ASSERT_EQ(blend->Set3DAttributes(&origin, 10, 20), MIX_OK);
+    MixReverbProperties p = Hall();
+    p.m_decayTime = 3.0f;
+    ASSERT_EQ(blend->SetProperties(&p), MIX_OK);
+    MixReverbProperties off = MIX_REVERB_OFF;
+    ASSERT_EQ(system->SetAmbientReverbProperties(&off, false), MIX_OK);
+    system->m_listeners[0].m_position = {5, 0, 0};
+    HMixGeometry first = wallAt(2.5f);
+    ASSERT_EQ(MixSystemUpdate(system), MIX_OK);
+    MixReverbProperties got = {};
+    ASSERT_EQ(system->GetAmbientReverbProperties(&got), MIX_OK);
+    EXPECT_NEAR(got.m_decayTime, 1.5f, 1e-5);
+    ASSERT_EQ(system->ReverbRelease(blend), MIX_OK);
+
+    // The sends: a 3-D voice 5 units from a sending zone's centre (full gain), a wall
+    // between them.
+    ReverbI* sends = nullptr;
+    ASSERT_EQ(system->CreateReverb(REVERB_KIND_SENDS, &sends), MIX_OK);
+    MixVector centre = {100, 0, 0};
+    ASSERT_EQ(sends->Set3DAttributes(&centre, 10, 20), MIX_OK);
+    HMixGeometry second = wallAt(102.5f);
+    std::vector<int16_t> pcm(44100, 1000);
+    MixCreateSoundInfo info = MixTestRawInfo((uint32_t)pcm.size() * 2, 1);
+    HMixSound sound = nullptr;
+    ASSERT_EQ(MixSystemCreateSound(system, (const char*)pcm.data(), MIX_TEST_GAME_MODE | MIX_MODE_3D, &info, &sound),
+              MIX_OK);
+    HMixChannel channel = 0;
+    ASSERT_EQ(MixSystemPlaySound(system, MIX_CHANNEL_FREE, sound, false, &channel), MIX_OK);
+    ChannelI* c = nullptr;
+    ASSERT_EQ(system->ValidateChannel(channel, &c), MIX_OK);
+    c->m_position3d[0] = 105;
+    ASSERT_EQ(MixSystemUpdate(system), MIX_OK);
+    float wet = -1;
+    ASSERT_EQ(sends->GetChannelWetLevel(0, c->m_index, &wet), MIX_OK);
+    EXPECT_NEAR(wet, 0.5f, 1e-6);
+
+    EXPECT_EQ(MixChannelStop(channel), MIX_OK);
+    EXPECT_EQ(MixSoundRelease(sound), MIX_OK);
+    ASSERT_EQ(system->ReverbRelease(sends), MIX_OK);
+    EXPECT_EQ(MixGeometryRelease(first), MIX_OK);
+    EXPECT_EQ(MixGeometryRelease(second), MIX_OK);
+    EXPECT_EQ(MixSystemRelease(system), MIX_OK);
+}
