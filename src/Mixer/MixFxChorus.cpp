@@ -38,20 +38,26 @@ struct FxFlange {
 };
 }  // namespace
 
-static MIX_RESULT FxFlangeReset(MIX_DSP_CALL_STATE* state) {
-    FxFlange* e = FxObject<FxFlange>(state);
+// Flange and chorus keep their delay line the same way: a ring of 16-bit frames.
+template <typename T>
+static MIX_RESULT FxRingReset(MIX_DSP_CALL_STATE* state) {
+    T* e = FxObject<T>(state);
     if (!e) return MIX_OK;
     e->m_position = 0;
     if (e->m_history) memset(e->m_history, 0, e->m_historyBytes);
     return MIX_OK;
 }
 
-static MIX_RESULT FxFlangeRelease(MIX_DSP_CALL_STATE* state) {
-    FxFlange* e = FxObject<FxFlange>(state);
+template <typename T>
+static MIX_RESULT FxRingRelease(MIX_DSP_CALL_STATE* state) {
+    T* e = FxObject<T>(state);
     if (e && e->m_history) MIX_FREE(e->m_history);
     if (e) e->m_history = nullptr;
     return MIX_OK;
 }
+
+static constexpr auto FxFlangeReset = FxRingReset<FxFlange>;
+static constexpr auto FxFlangeRelease = FxRingRelease<FxFlange>;
 
 static MIX_RESULT FxFlangeSet(MIX_DSP_CALL_STATE* state, int32_t index, float value) {
     FxFlange* e = FxObject<FxFlange>(state);
@@ -183,20 +189,8 @@ struct FxChorus {
 };
 }  // namespace
 
-static MIX_RESULT FxChorusReset(MIX_DSP_CALL_STATE* state) {
-    FxChorus* e = FxObject<FxChorus>(state);
-    if (!e) return MIX_OK;
-    e->m_position = 0;
-    if (e->m_history) memset(e->m_history, 0, e->m_historyBytes);
-    return MIX_OK;
-}
-
-static MIX_RESULT FxChorusRelease(MIX_DSP_CALL_STATE* state) {
-    FxChorus* e = FxObject<FxChorus>(state);
-    if (e && e->m_history) MIX_FREE(e->m_history);
-    if (e) e->m_history = nullptr;
-    return MIX_OK;
-}
+static constexpr auto FxChorusReset = FxRingReset<FxChorus>;
+static constexpr auto FxChorusRelease = FxRingRelease<FxChorus>;
 
 static MIX_RESULT FxChorusSet(MIX_DSP_CALL_STATE* state, int32_t index, float value) {
     FxChorus* e = FxObject<FxChorus>(state);
