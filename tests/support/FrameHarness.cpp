@@ -27,6 +27,10 @@ std::string FrameTestDescribe(uint32_t msgId, void* p1) {
             snprintf(text, sizeof(text), "%s %u from %u", name, n->notifyId, n->frameId);
             return text;
         }
+        if (msgId == FRAME_MSG_ACTIVATE || msgId == FRAME_MSG_SHOW || msgId == FRAME_MSG_ENABLE) {
+            snprintf(text, sizeof(text), "%s %u", name, (uint32_t)(uintptr_t)p1);
+            return text;
+        }
         return name;
     }
     snprintf(text, sizeof(text), "msg %u", msgId);
@@ -63,10 +67,10 @@ constexpr FrameProc FRAME_TEST_PROCS_OF(std::integer_sequence<int, N...>, int in
 
 }  // namespace
 
-CFrameHarness::CFrameHarness() {
+CFrameHarness::CFrameHarness(bool startCore) {
     for (FrameTestClass& c : s_classes) c = FrameTestClass();
     s_logOnly.clear();
-    FrameTestCoreStart();
+    if (startCore) FrameTestCoreStart();
     CallLogTake();
 }
 
