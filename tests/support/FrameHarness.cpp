@@ -27,7 +27,7 @@ std::string FrameTestDescribe(uint32_t msgId, void* p1) {
             snprintf(text, sizeof(text), "%s %u from %u", name, n->notifyId, n->frameId);
             return text;
         }
-        if (msgId == FRAME_MSG_ACTIVATE || msgId == FRAME_MSG_SHOW || msgId == FRAME_MSG_ENABLE) {
+        if (msgId == FRAME_MSG_ACTIVATE) {
             snprintf(text, sizeof(text), "%s %u", name, (uint32_t)(uintptr_t)p1);
             return text;
         }
@@ -67,6 +67,8 @@ constexpr FrameProc FRAME_TEST_PROCS_OF(std::integer_sequence<int, N...>, int in
 
 }  // namespace
 
+CFrameHarness::CFrameHarness() : CFrameHarness(true) {}
+
 CFrameHarness::CFrameHarness(bool startCore) {
     for (FrameTestClass& c : s_classes) c = FrameTestClass();
     s_logOnly.clear();
@@ -77,7 +79,7 @@ CFrameHarness::CFrameHarness(bool startCore) {
 CFrameHarness::~CFrameHarness() {
     // The reactions may hold the test's locals, which are gone by now.
     for (FrameTestClass& c : s_classes) c = FrameTestClass();
-    FrameTestCoreStop();
+    if (FrameIsValid(1)) FrameTestCoreStop();
     CallLogTake();
 }
 

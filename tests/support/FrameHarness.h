@@ -1,8 +1,7 @@
 // The headless harness of the UI tests: it starts the frame system for one test and gives
 // the test recording frame classes. Each of the ten classes "A" to "J" writes every
 // message it receives to the call log as "<class> <frame id> <message>" (the message by
-// its name, FRAME_MSG_EX and up as "msg <number>"; notifications add "<notify id> from
-// <frame>", FRAME_MSG_ACTIVATE, FRAME_MSG_SHOW and FRAME_MSG_ENABLE their p1 as a number),
+// its name, FRAME_MSG_EX and up as "msg <number>", with the notify id for notifications),
 // then runs the test's reaction for that message or, without one, passes the message on
 // with FrameDefProc. A class answers FRAME_MSG_CLASS_CREATE with the base the test set.
 #pragma once
@@ -20,11 +19,12 @@ constexpr int FRAME_TEST_CLASSES = 10;
 using FrameTestReaction = std::function<void(const FrameMsgHdr* hdr, void* p1, void* p2)>;
 
 // Starts the frame core (root id 1) and forgets every class setting; the destructor
-// destroys every frame still there and empties the call log. A harness made with
-// startCore false leaves the root to the frame system's start (the driver's harness).
+// destroys every frame and empties the call log.
 class CFrameHarness {
 public:
-    CFrameHarness() : CFrameHarness(true) {}
+    CFrameHarness();
+    // startCore false: no root is made here (the frame system's start makes it, see
+    // FrameDriverHarness.h); the destructor stops the core only while a root is alive.
     explicit CFrameHarness(bool startCore);
     ~CFrameHarness();
     CFrameHarness(const CFrameHarness&) = delete;

@@ -110,11 +110,7 @@ TEST(FrameRecord, ShowAndEnableSendOnlyOnChange) {
         uint32_t enabled = Make(A, 0, c.startOff ? FRAME_STYLE_DISABLED : 0);
         FrameShow(shown, c.on);
         FrameEnable(enabled, c.on);
-        if (c.sends)
-            EXPECT_EQ(h.Take(), c.on ? "A 2 FRAME_MSG_SHOW 1\nA 3 FRAME_MSG_ENABLE 1\n"
-                                     : "A 2 FRAME_MSG_SHOW 0\nA 3 FRAME_MSG_ENABLE 0\n");
-        else
-            EXPECT_EQ(h.Take(), "");
+        EXPECT_EQ(h.Take(), c.sends ? "A 2 FRAME_MSG_SHOW\nA 3 FRAME_MSG_ENABLE\n" : "");
         EXPECT_EQ(FrameIsShown(shown), c.on);
         EXPECT_EQ(FrameIsEnabled(enabled), c.on);
     }
