@@ -174,7 +174,7 @@ void IGrFontLoadRange(GrFont* font, GrFontRange* range) {
         if (bits) range->data.Append(bits, bytes);
         FileUnlockData(file, bits);
         HandleClose(HandleOf(file));
-        loaded = bits && IndexRecords(range, RangeIndex(font, range));
+        loaded = (bits || !bytes) && IndexRecords(range, RangeIndex(font, range));
         if (!loaded) FreeGlyphs(range);
     }
     if (!loaded) {
