@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "Base/Rtl/Handle.h"
+#include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/Img/ImgFormat.h"
 
 HANDLE_TYPE(HGrFont);  // access key 'grfo'
@@ -40,6 +41,13 @@ Coord2u GrFontGetSize(HGrFont font);
 // both. A zero character ends the text.
 void GrFontMeasureText(HGrFont font, const char16_t* text, uint32_t length, float maxWidth, float height,
                        uint32_t flags, uint32_t* chars, float* width);
+
+// A model of the text `height` units high with the bottom-left corner of its first line at
+// origin {x, y, z}, cut to clip {x0, y0, x1, y1} (world y up: y0 is the bottom), in an ARGB colour
+// (*colors) with the font's ramp. The caller closes the handle; the model does not need the
+// font afterwards.
+HGrModel GrFontBuildModel(HGrFont font, const char16_t* text, uint32_t length, float height, const float origin[3],
+                          const float clip[4], const uint32_t* colors, uint32_t flags);
 
 // Every font range file unused for five minutes gives its glyphs back; the next lookup reads
 // it again.

@@ -2,9 +2,12 @@
 // with one quad per band.
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Mem.h"
+#include "Base/Rtl/Prop.h"
 #include "Engine/Gr/GrFontModel.h"
 #include "Engine/Gr/GrGlyphPage.h"
+#include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrImage.h"
+#include "Engine/Gr/GrModelInternal.h"
 #include "Engine/Gr/GrSheetInternal.h"
 #include "Engine/Gr/GrTexInternal.h"
 #include "Engine/Gr/Img/ImgLevels.h"
@@ -157,4 +160,53 @@ void IGrFontBuildPages(GrFont* font, const char16_t* text, const char16_t* end, 
 GrTextPages::~GrTextPages() {
     for (CIGrTexture* texture : textures)
         if (texture) texture->Release();
+}
+
+namespace {
+
+// Page layers: a translucent texture blended over what is drawn (op 7), texture flags and
+// material flags as every text model has them.
+constexpr uint32_t PAGE_TEX_OP = 7;
+constexpr uint32_t PAGE_TEX_FLAGS = 0x19A;
+constexpr uint32_t PAGE_MATERIAL_FLAGS = 0x20003E0;
+constexpr uint32_t TEXT_MODEL_LAYER = 6;
+
+}  // namespace
+
+GrModel* IGrFontBuildTextModel(GrFont* font, const char16_t* text, const char16_t* end, float height,
+                               const float origin[3], const float clip[4], const uint32_t* colors, uint32_t flags) {
+    GrTextPages pages;
+    IGrFontBuildPages(font, text, end, height, origin, clip, colors, flags, &pages);
+    uint32_t count = (uint32_t)pages.textures.size();
+    std::vector<GrIdObject*> geosets(count);
+    std::vector<GrMaterial*> materials(count);
+    for (uint32_t p = 0; p < count; ++p) {
+        CIGrTexture* texture = pages.textures[p];
+        materials[p] = GrMaterialCreateObject(1, &texture, &PAGE_TEX_OP, &PAGE_TEX_FLAGS, nullptr, nullptr,
+                                              PAGE_MATERIAL_FLAGS, 0);
+        uint32_t first = pages.pageEnds[p], vertexCount = pages.pageEnds[p + 1] - first;
+        geosets[p] = IGrGeosetCreate(vertexCount, GR_FVF_POSITION | GR_FVF_TEXCOORD0, pages.vertices.Ptr() + first,
+                                     vertexCount * 3 / 2, pages.indices.Ptr() + first * 3 / 2, 0);
+        ASSERT(geosets[p]);
+    }
+    GrModel* model = IGrModelCreateFromObjects(count, geosets.data(), materials.data(), nullptr, nullptr);
+    IGrModelSetLayer(model, TEXT_MODEL_LAYER);
+    if (count) IGrModelResetTransform(model, 0);
+    // The model holds its own references.
+    for (uint32_t p = 0; p < count; ++p) {
+        geosets[p]->Release();
+        GrMaterialRelease(materials[p]);
+    }
+    return model;
+}
+
+HGrModel GrFontBuildModel(HGrFont font, const char16_t* text, uint32_t length, float height, const float origin[3],
+                          const float clip[4], const uint32_t* colors, uint32_t flags) {
+    GrFont* fontPtr = IGrFontResolve(font);
+    ASSERT(text);
+    ASSERT(height > 0);
+    ASSERT(PropIsInteractive());
+    IGrFontCountBuild();
+    return IGrModelMakeHandle(
+        IGrFontBuildTextModel(fontPtr, text, text + length, height, origin, clip, colors, flags & 0xFFFF));
 }

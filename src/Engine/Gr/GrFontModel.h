@@ -6,6 +6,7 @@
 
 #include "Engine/Gr/GrFontInternal.h"
 #include "Engine/Gr/GrGlyphPage.h"
+#include "Engine/Gr/GrModel.h"
 
 // A walk through a text: the position, the pen there and the spacing state.
 struct GrTextWalk {
@@ -40,3 +41,8 @@ struct GrTextPages {
 // Lays the text out, renders it and places its pages (text models, steps before the model).
 void IGrFontBuildPages(GrFont* font, const char16_t* text, const char16_t* end, float height, const float origin[3],
                        const float clip[4], const uint32_t* colors, uint32_t flags, GrTextPages* out);
+
+// The model of a text: one submodel per page (its texture in a translucent material and its
+// quads), on layer 6, world transform 0 the identity. One reference.
+GrModel* IGrFontBuildTextModel(GrFont* font, const char16_t* text, const char16_t* end, float height,
+                               const float origin[3], const float clip[4], const uint32_t* colors, uint32_t flags);

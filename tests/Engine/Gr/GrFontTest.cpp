@@ -302,3 +302,36 @@ TEST(GrFont, BandsUnderlineTheHotkeyOrTheWholeText) {
     }
     HandleClose(HandleOf(font));
 }
+
+TEST(GrFont, ATextModelHasOneTranslucentSubmodelPerPage) {
+    GrTest::BeInteractive();
+    HGrFont font = GrFontCreateDefault();
+    const uint32_t white = WHITE;
+    // 'W' is about 17 pixels: 250 of them take more than 8 bands of 256 columns (a page).
+    const std::u16string TEXTS[] = {u"Hello", std::u16string(250, u'W'), u"   "};
+    for (const std::u16string& text : TEXTS) {
+        SCOPED_TRACE(text.size());
+        Coord2u size;
+        uint32_t count;
+        IGrFontMeasure(IGrFontResolve(font), &size, text.c_str(), text.c_str() + text.size(), 0xFFFFFFFF, 0, &count);
+        uint32_t bands = (size.x + 255) / 255, pages = (bands + 7) / 8;
+        HGrModel model =
+            GrFontBuildModel(font, text.c_str(), (uint32_t)text.size(), 21, ORIGIN, NO_CLIP, &white, 0);
+        GrModel* ptr = IGrModelFromHandle(model);
+        EXPECT_EQ(ptr->m_layer, 6u);
+        ASSERT_EQ(ptr->m_submodel.Count(), pages);
+        for (uint32_t i = 0; i < pages; ++i) {
+            EXPECT_EQ(ptr->m_submodel[i].sortOrder, 11u);
+            uint32_t quads = i + 1 < pages ? 8 : bands - 8 * i;
+            EXPECT_EQ(IGrGeosetGetVertexCount(ptr->m_submodel[i].geoset), 4 * quads);
+        }
+        HandleClose(HandleOf(model));
+    }
+    EXPECT_EQ(Measure(font, std::u16string(250, u'W')).chars, 250u);
+    EXPECT_GT(Measure(font, std::u16string(250, u'W')).width, 8 * 255.0f);
+    // A model outlives its font.
+    HGrModel model = GrFontBuildModel(font, u"Hi", 2, 21, ORIGIN, NO_CLIP, &white, 0);
+    HandleClose(HandleOf(font));
+    EXPECT_EQ(IGrModelFromHandle(model)->m_submodel.Count(), 1u);
+    HandleClose(HandleOf(model));
+}
