@@ -5,7 +5,6 @@
 #include "Base/Rtl/Err.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameFont.h"
-#include "Engine/Gr/GrTransform.h"
 
 namespace {
 
@@ -83,17 +82,4 @@ void FrameSnapRectOutward(MathRect* out, const MathRect* rect) {
 void FrameRoundPoint(MathVec2* out, const MathVec2* point) {
     float unit = s_metrics.pixelUnit;
     *out = {std::round(point->x / unit) * unit, std::round(point->y / unit) * unit};
-}
-
-void FrameSetOrthoProjection(const MathRect* rect) {
-    GrTransformIdentity(GR_TRANSFORM_PROJECTION);
-    GrTransformIdentity(GR_TRANSFORM_VIEW);
-    if (rect->x0 >= rect->x1 || rect->y0 >= rect->y1) return;
-    MathVec3 scale = {2.0f / (rect->x1 - rect->x0), 2.0f / (rect->y1 - rect->y0), 1.0f};
-    MathVec3 nearPoint;
-    GrTransformUnproject(&nearPoint, 0.0f, 0.0f, false);
-    scale = {scale.x * nearPoint.z, scale.y * nearPoint.z, scale.z * nearPoint.z};
-    MathVec3 centre = {(rect->x0 + rect->x1) * 0.5f, (rect->y0 + rect->y1) * 0.5f, 0.0f};
-    MathVec3 translate = {-centre.x * scale.x, -centre.y * scale.y, 0.0f};
-    GrTransformScaleTranslate(GR_TRANSFORM_PROJECTION, &scale, &translate);
 }

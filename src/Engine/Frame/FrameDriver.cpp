@@ -214,7 +214,7 @@ constexpr FrameHandler FRAME_HANDLERS[] = {
     {EVENT_APP, OnAppEvent},
     {FRAME_EVENT_TRANSACTION, OnTransaction},
     {EVENT_CLIENT_SIZE, OnClientSize},
-    {FRAME_EVENT_TOUCH_CANCEL, FrTouchOnEvent}
+    {FRAME_EVENT_TOUCH_CANCEL, FrTouchOnEvent},
     {EVENT_TOUCH_DOWN, FrTouchOnEvent},
     {EVENT_TOUCH_MOVE, FrTouchOnEvent},
     {EVENT_TOUCH_UP, FrTouchOnEvent},
@@ -253,6 +253,7 @@ void FrameSystemStop() {
     FrameDriverState& d = s_driver;
     if (!d.initialized) return;
     FrameFree(FrameGetRoot());
+    FrameReleasePendingIds();
     FrameIdsReset();
     IFrameCaptureStop();
     FrameFontReleaseAll();

@@ -7,7 +7,6 @@
 #include "Engine/Frame/FrameCoord.h"
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameInternal.h"
-#include "Engine/Gr/GrTransform.h"
 
 using namespace IFrame;
 
@@ -157,18 +156,4 @@ int32_t FrameHitTestNear(Frame* frame, const MathVec2* point, float maxDistanceS
     float d = dx * dx + dy * dy;
     if (distanceSquared) *distanceSquared = d;
     return SendHitTests(frame, q, maxDistanceSquared >= d ? 1 : 0);
-}
-
-void FrameBeginDraw(const Frame* frame, uint32_t which) {
-    MathRect rect;
-    if (which == FRAME_DRAW_OWN_CLIP)
-        FrameSnapRectOutward(&rect, &frame->rect.m_clip);
-    else
-        FrameGetParentClip(&rect, frame);
-    FrameSetOrthoProjection(&rect);
-    float unit = FrameGetPixelUnit();
-    const MathRect& client = frame->rect.m_client;
-    MathVec3 origin = {std::round(client.x0 / unit) * unit, std::round(client.y0 / unit) * unit, 1.0f};
-    GrTransformIdentity(GR_TRANSFORM_VIEW);
-    GrTransformTranslate(GR_TRANSFORM_VIEW, &origin);
 }
