@@ -330,7 +330,8 @@ void FrameSetState1000(uint32_t frameId, bool on) {
 void FrameTestCoreStart() { FrameCreateRoot(); }
 
 void FrameTestCoreStop() {
-    FrameFree(FrameGetRoot());
+    // The root of a core started here is 1; a test may have destroyed it already.
+    if (Frame* root = FrameFromIdOrNull(1)) FrameFree(root);
     FrameReleasePendingIds();
     FrameIdsReset();
 }
