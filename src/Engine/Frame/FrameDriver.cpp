@@ -34,7 +34,6 @@ constexpr uint32_t FRAME_EVENT_TOUCH_CANCEL = 42;
 
 struct FrameDriverState {
     bool initialized = false;
-    bool handlersAdded = false;  // they stay with the event context after a stop
     HGrDevice device = nullptr;
     float averageFrameTime = 0.03f;
     float carry = 0.0f;
@@ -232,19 +231,17 @@ void FrameSystemStart(HGrDevice device) {
         IFrameCaptureStart(device);
     }
     EventBindGrDevice(device);
-    if (!d.handlersAdded) {
-        for (const FrameHandler& h : FRAME_HANDLERS) EventAddHandler(h.eventId, h.handler, 0);
-        d.handlersAdded = true;
-    }
+    for (const FrameHandler& h : FRAME_HANDLERS) EventAddHandler(h.eventId, h.handler, 0);
     uint32_t w, h, x, y;
     EventGetClientSize(&w, &h);
     EventGetDpi(&x, &y);
-    if (w && h && x && y) {
+    // Until the window has a size, nothing is drawn (and a start after a stop does not
+    // take over the last run's window).
+    d.screenValid = w && h && x && y;
+    if (d.screenValid)
         FrameSetScreenMetrics(w, h, FrameComputeDpiScale(x, y));
-        d.screenValid = true;
-    } else {
+    else
         FrameSetScreenMetrics(1024, 768, 1.0f);
-    }
     FrameCreateRoot();
     d.initialized = true;
 }
@@ -257,7 +254,9 @@ void FrameSystemStop() {
     FrameIdsReset();
     IFrameCaptureStop();
     FrameFontReleaseAll();
-    // The binding was this start's: a later start binds the device again.
+    // The handlers and the binding were this start's: a later start in the same event
+    // context adds and binds them again rather than twice.
+    for (const FrameHandler& h : FRAME_HANDLERS) EventRemoveHandler(h.eventId, h.handler);
     EventUnbindGrDevice();
     d.device = nullptr;
     d.initialized = false;

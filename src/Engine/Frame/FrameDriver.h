@@ -26,8 +26,8 @@ struct FrameImeLanguageMsg {
 // at scale 1 until the window has a size) and creates the root frame (id 1). Fatal when
 // started already ("!s_initialized") or without a device ("device").
 void FrameSystemStart(HGrDevice device);
-// Destroys every frame and releases what the frame system holds; the handlers stay
-// registered (the event context goes with its owner). Nothing when not started.
+// Destroys every frame and releases what the frame system holds, its event handlers and
+// its binding of the device included. Nothing when not started.
 void FrameSystemStop();
 
 // DPI scaling: enable, and a fixed DPI (0: the monitor's). Changing either recomputes the

@@ -6,9 +6,11 @@
 
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameCoord.h"
+#include "Engine/Frame/FrameTree.h"
 #include "Engine/Gr/GrEvent.h"
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
+#include "support/InChild.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -40,7 +42,7 @@ TEST(FrameDriver, StartMakesTheRootAndStopDestroysEverything) {
         EXPECT_FALSE(FrameIsValid(1));
         EXPECT_FALSE(FrameIsValid(child));
         FrameSystemStop();  // not started: nothing
-        // Ticks after the stop reach no frame and draw nothing.
+        // Ticks after the stop reach no handler of the frame system.
         h.Run(16);
         EXPECT_EQ(h.TakeDevice(), "");
         FrameSystemStart(h.Device());  // the harness stops it again
@@ -65,35 +67,41 @@ TEST(FrameDriver, FrameRunSendsItsMessagesInOrder) {
 // Raw ticks below a quarter second are averaged; the carry hands the difference on, so a
 // hitch (passed unsmoothed with the carry) brings the sums level again.
 TEST(FrameDriver, SmoothingKeepsTheSumOfTime) {
-    CFrameDriverHarness h;
-    std::vector<TickSeen> seen;
-    Listener({FRAME_MSG_TICK});
-    h.Frames().On(0, FRAME_MSG_TICK, [&](const FrameMsgHdr*, void* p1, void*) {
-        const FrameTickMsg* m = (const FrameTickMsg*)p1;
-        seen.push_back({m->smoothed, m->raw});
-    });
-    for (uint32_t ms : {16u, 16u, 300u, 16u}) h.Run(ms);
-    ASSERT_EQ(seen.size(), 4u);
-    EXPECT_FLOAT_EQ(seen[0].smoothed, 0.02825f);  // the average moves an eighth from 0.03
-    EXPECT_FLOAT_EQ(seen[2].raw, 0.3f);
-    EXPECT_NEAR(seen[0].smoothed + seen[1].smoothed + seen[2].smoothed, 0.332f, 1e-6f);
-    EXPECT_LT(seen[1].smoothed, 0.0268f);  // reduced by an eighth of the carry so far
-    EXPECT_NEAR(seen[3].smoothed, 0.02537890625f, 1e-6f);  // the average only: no carry after a hitch
+    // The average starts at 0.03 s once per process.
+    EXPECT_EXIT(InChild::Run([] {
+        CFrameDriverHarness h;
+        std::vector<TickSeen> seen;
+        Listener({FRAME_MSG_TICK});
+        h.Frames().On(0, FRAME_MSG_TICK, [&](const FrameMsgHdr*, void* p1, void*) {
+            const FrameTickMsg* m = (const FrameTickMsg*)p1;
+            seen.push_back({m->smoothed, m->raw});
+        });
+        for (uint32_t ms : {16u, 16u, 300u, 16u}) h.Run(ms);
+        ASSERT_EQ(seen.size(), 4u);
+        EXPECT_FLOAT_EQ(seen[0].smoothed, 0.02825f);  // the average moves an eighth from 0.03
+        EXPECT_FLOAT_EQ(seen[2].raw, 0.3f);
+        EXPECT_NEAR(seen[0].smoothed + seen[1].smoothed + seen[2].smoothed, 0.332f, 1e-6f);
+        EXPECT_LT(seen[1].smoothed, 0.0268f);  // reduced by an eighth of the carry so far
+        EXPECT_NEAR(seen[3].smoothed, 0.02537890625f, 1e-6f);  // the average only: no carry after a hitch
+    }), testing::ExitedWithCode(0), "");
 }
 
 TEST(FrameDriver, FirstTickOfZeroMilliseconds) {
-    CFrameDriverHarness h;
-    std::vector<TickSeen> seen;
-    Listener({FRAME_MSG_TICK});
-    h.Frames().On(0, FRAME_MSG_TICK, [&](const FrameMsgHdr*, void* p1, void*) {
-        seen.push_back({((const FrameTickMsg*)p1)->smoothed, 0});
-    });
-    h.Run(0);
-    h.Run(16);
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_FLOAT_EQ(seen[0].smoothed, 0.02625f);
-    // avg 0.02625 -> 0.02496875, less an eighth of the carry of -0.02625.
-    EXPECT_NEAR(seen[1].smoothed, 0.02496875f - 0.02625f * 0.125f, 1e-6f);
+    // The average starts at 0.03 s once per process.
+    EXPECT_EXIT(InChild::Run([] {
+        CFrameDriverHarness h;
+        std::vector<TickSeen> seen;
+        Listener({FRAME_MSG_TICK});
+        h.Frames().On(0, FRAME_MSG_TICK, [&](const FrameMsgHdr*, void* p1, void*) {
+            seen.push_back({((const FrameTickMsg*)p1)->smoothed, 0});
+        });
+        h.Run(0);
+        h.Run(16);
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_FLOAT_EQ(seen[0].smoothed, 0.02625f);
+        // avg 0.02625 -> 0.02496875, less an eighth of the carry of -0.02625.
+        EXPECT_NEAR(seen[1].smoothed, 0.02496875f - 0.02625f * 0.125f, 1e-6f);
+    }), testing::ExitedWithCode(0), "");
 }
 
 TEST(FrameDriver, DeadIdsReturnAtTheNextTick) {

@@ -157,7 +157,8 @@ TEST(FrameTree, WalkSurvivesDestroyingTheCurrentChild) {
     while (Frame* f = walk.Next()) {
         seen.push_back(f->msg.m_id);
         if (f->msg.m_id == a) FrameDestroy(a);
-        if (f->msg.m_id == b) FrameMoveChild(b, 1, 0);  // to the end: visited again after c
+        // Moved to the end the first time: visited again after c.
+        if (f->msg.m_id == b && seen.size() == 2) FrameMoveChild(b, 1, 0);
     }
     EXPECT_EQ(seen, (std::vector<uint32_t>{a, b, c, b}));
     // Relation queries skip the walk's marker while it is in the list.
