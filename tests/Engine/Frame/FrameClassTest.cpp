@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Engine/Frame/FrameTestHooks.h"
 #include "support/FrameHarness.h"
 
 namespace {
@@ -127,7 +128,7 @@ TEST(FrameClass, TheLastFrameUnloadsEveryProcedure) {
         CFrameHarness h;
         Make(A);
         h.LogOnly({FRAME_MSG_CLASS_UNLOAD});
-        FrameDestroy(1);  // the root, and with it the last frame
+        FrameTestCoreStop();  // the root goes, and with it the last frame
         EXPECT_EQ(h.Take(), "A 0 FRAME_MSG_CLASS_UNLOAD\n");
     }
     CFrameHarness h;
