@@ -17,6 +17,8 @@ struct FrameTestClass {
 };
 
 FrameTestClass s_classes[FRAME_TEST_CLASSES];
+// Whether the harness alive started the core (and so stops it, root destroyed or not).
+bool s_coreStarted;
 std::set<uint32_t> s_logOnly;
 
 std::string FrameTestDescribe(uint32_t msgId, void* p1) {
@@ -72,6 +74,7 @@ CFrameHarness::CFrameHarness() : CFrameHarness(true) {}
 CFrameHarness::CFrameHarness(bool startCore) {
     for (FrameTestClass& c : s_classes) c = FrameTestClass();
     s_logOnly.clear();
+    s_coreStarted = startCore;
     if (startCore) FrameTestCoreStart();
     CallLogTake();
 }
@@ -79,7 +82,8 @@ CFrameHarness::CFrameHarness(bool startCore) {
 CFrameHarness::~CFrameHarness() {
     // The reactions may hold the test's locals, which are gone by now.
     for (FrameTestClass& c : s_classes) c = FrameTestClass();
-    if (FrameIsValid(1)) FrameTestCoreStop();
+    if (s_coreStarted) FrameTestCoreStop();
+    s_coreStarted = false;
     CallLogTake();
 }
 
