@@ -167,14 +167,6 @@ void OnImeState(const EventRecord* event, const void* payload) {
     if (msg.newLanguage != msg.oldLanguage) FrameBroadcast(FRAME_MSG_IME_LANGUAGE, &msg, nullptr);
 }
 
-void OnAppEvent(const EventRecord* event, const void* payload) {
-    // The event loop builds this record itself: {code, target, bytes} and the payload.
-    if (event->bytes < 12) return;
-    const uint32_t* words = (const uint32_t*)payload;
-    FrameAppEventMsg msg = {words[0], words[1], words[2], words + 3};
-    FrameBroadcast(FRAME_MSG_APP_EVENT, &msg, nullptr);
-}
-
 void OnTransaction(const EventRecord*, const void*) { FrameBroadcast(FRAME_MSG_TRANSACTION, nullptr, nullptr); }
 
 struct FrameHandler {
@@ -210,7 +202,7 @@ constexpr FrameHandler FRAME_HANDLERS[] = {
     {EVENT_MOUSE_MOVE, FrMouseOnEvent},
     {EVENT_BUTTON_UP, FrMouseOnEvent},
     {EVENT_WHEEL, FrMouseOnEvent},
-    {EVENT_APP, OnAppEvent},
+    {EVENT_APP, FrameOnAppEvent},
     {FRAME_EVENT_TRANSACTION, OnTransaction},
     {EVENT_CLIENT_SIZE, OnClientSize},
     {FRAME_EVENT_TOUCH_CANCEL, FrTouchOnEvent},
@@ -220,6 +212,14 @@ constexpr FrameHandler FRAME_HANDLERS[] = {
 };
 
 }  // namespace
+
+void FrameOnAppEvent(const EventRecord* event, const void* payload) {
+    // The event loop builds this record itself: {code, target, bytes} and the payload.
+    if (event->bytes < 12) return;
+    const uint32_t* words = (const uint32_t*)payload;
+    FrameAppEventMsg msg = {words[0], words[1], words[2], words + 3};
+    FrameBroadcast(FRAME_MSG_APP_EVENT, &msg, nullptr);
+}
 
 void FrameSystemStart(HGrDevice device) {
     FrameDriverState& d = s_driver;

@@ -1,5 +1,7 @@
 #include "Engine/Frame/FrameInput.h"
 
+#include "Engine/Frame/Frame.h"
+
 // Least form until the input parts exist: the events are dropped, as events without a
 // receiver are.
 
@@ -20,6 +22,7 @@ void FrMouseOnEvent(const EventRecord*, const void*) {}
 void FrMouseTick() {}
 void FrGamepadOnEvent(const EventRecord*, const void*) {}
 void FrGamepadTick(uint32_t) {}
+uint32_t FrameIsGamepadActive() { return 0; }
 void FrTouchOnEvent(const EventRecord*, const void*) {}
 void FrCursorShowRequest(bool) {}
 void FrCursorOnScreenSize() {}
