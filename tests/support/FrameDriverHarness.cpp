@@ -33,7 +33,9 @@ std::string Describe(const std::vector<uint8_t>& record) {
 }  // namespace
 
 CFrameDriverHarness::CFrameDriverHarness(uint32_t width, uint32_t height, uint32_t dpi) {
+    bool playback = EventIsPlayback();  // a test may replay: kept across the reset
     FrameEventReset();
+    FrameEventSetPlayback(playback);
     FrameEventSetWindow(width, height);
     FrameEventSetDpi(dpi, dpi);
     FakeDdiReset();

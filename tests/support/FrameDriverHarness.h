@@ -32,7 +32,8 @@ void FrameEventPost(uint32_t id, const void* payload, uint32_t bytes, void* extr
 
 class CFrameDriverHarness {
 public:
-    // The window the event loop reports at the start (0 x 0: not shown yet) and its DPI.
+    // The window the event loop reports at the start (0 x 0: not shown yet) and its DPI; a
+    // playback set before (FrameEventSetPlayback) stays on.
     explicit CFrameDriverHarness(uint32_t width = 1024, uint32_t height = 768, uint32_t dpi = 96);
     // Stops the frame system, closes the device and resets the event source.
     ~CFrameDriverHarness();
