@@ -104,6 +104,32 @@ TEST(FrameDriver, FirstTickOfZeroMilliseconds) {
     }), testing::ExitedWithCode(0), "");
 }
 
+// A run of 0 ms ticks drives the smoothed time below zero (the carry gives back what the
+// average still showed): such a tick does nothing after the smoothing, nor does its
+// after-frame tick.
+TEST(FrameDriver, TickWithoutPositiveTimeDoesNothing) {
+    EXPECT_IN_CHILD({
+        CFrameDriverHarness h;
+        uint32_t a = Listener({FRAME_MSG_TICK, FRAME_MSG_AFTER_TICK});
+        h.Frames().LogOnly({FRAME_MSG_TICK, FRAME_MSG_AFTER_TICK, FRAME_MSG_TIMER});
+        for (int i = 0; i < 8; ++i) h.Run(0);  // the ninth is the first below zero
+        uint32_t dead = FrameCreate(0, 0, 0, CFrameHarness::Proc(1), nullptr, nullptr);
+        FrameDestroy(dead);
+        FrameSetTimer(a, 1, 0.0f);
+        h.Frames().Take();
+        h.TakeDevice();
+        h.Run(0);
+        EXPECT_EQ(h.Frames().Take(), "");  // no tick, no after-frame tick, no timer
+        EXPECT_EQ(h.TakeDevice(), "");
+        EXPECT_NE(FrameCreate(0, 0, 0, CFrameHarness::Proc(1), nullptr, nullptr), dead);
+        h.Run(100);
+        std::string id = std::to_string(a);
+        EXPECT_EQ(h.Frames().Take(), "A " + id + " FRAME_MSG_TICK\nA " + id + " FRAME_MSG_AFTER_TICK\nA " + id +
+                                         " FRAME_MSG_TIMER\n");
+        EXPECT_EQ(FrameCreate(0, 0, 0, CFrameHarness::Proc(1), nullptr, nullptr), dead);
+    });
+}
+
 TEST(FrameDriver, DeadIdsReturnAtTheNextTick) {
     CFrameDriverHarness h;
     uint32_t a = FrameCreate(0, 0, 0, CFrameHarness::Proc(0), nullptr, nullptr);
