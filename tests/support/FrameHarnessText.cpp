@@ -72,12 +72,9 @@ struct ReadableWalk {
                 }
                 uint32_t type = *at++ - WORD_VALUE_BASE;
                 if (!firstParam) out += ",";
-                if (type >= TEXT_PARAM_CODED1 && type <= TEXT_PARAM_CODED3)
-                    out += Segments(depth + 1);
-                else if (type >= TEXT_PARAM_STR1 && type <= TEXT_PARAM_STR3)
-                    out += Literal();
-                else
-                    out += std::to_string(Value());
+                if (type >= TEXT_PARAM_CODED1 && type <= TEXT_PARAM_CODED3) out += Segments(depth + 1);
+                else if (type >= TEXT_PARAM_STR1 && type <= TEXT_PARAM_STR3) out += Literal();
+                else out += std::to_string(Value());
             }
             out += "}";
         }

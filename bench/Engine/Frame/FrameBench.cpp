@@ -30,7 +30,8 @@ FrameProc BenchProcAt(std::integer_sequence<int, N...>, int index) {
 template <int N>
 void BenchProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     if (hdr->msgId == FRAME_MSG_CLASS_CREATE) {
-        if (N + 1 < DEPTH) *((FrameClassCreateMsg*)p1)->baseProc = BenchProcAt(std::make_integer_sequence<int, DEPTH>(), N + 1);
+        if (N + 1 < DEPTH)
+            *((FrameClassCreateMsg*)p1)->baseProc = BenchProcAt(std::make_integer_sequence<int, DEPTH>(), N + 1);
         return;
     }
     if (N + 1 == DEPTH) {

@@ -47,7 +47,8 @@ void FrameSetClassAt(Frame* frame, uint32_t index, FrameProc proc, uint32_t clas
     FrameClassLoad(proc);
     // A pushed class has no create parameter.
     void* none = nullptr;
-    if (index < classes.Count() && classes[index].proc == proc) FrameSendClassEntry(frame, index, FRAME_MSG_CREATE, &none);
+    if (index < classes.Count() && classes[index].proc == proc)
+        FrameSendClassEntry(frame, index, FRAME_MSG_CREATE, &none);
 }
 
 }  // namespace

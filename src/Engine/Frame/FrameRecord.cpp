@@ -313,18 +313,14 @@ void FrameSetUserData(uint32_t frameId, uintptr_t value) { FrameFromId(frameId)-
 
 void FrameSetState400(uint32_t frameId, bool on) {
     Frame* frame = FrameFromId(frameId);
-    if (on)
-        FrameSetState(frame, FRAME_STATE_OWN_OPACITY, 0, 0);
-    else
-        FrameSetState(frame, 0, FRAME_STATE_OWN_OPACITY, 0);
+    if (on) FrameSetState(frame, FRAME_STATE_OWN_OPACITY, 0, 0);
+    else FrameSetState(frame, 0, FRAME_STATE_OWN_OPACITY, 0);
 }
 
 void FrameSetState1000(uint32_t frameId, bool on) {
     Frame* frame = FrameFromId(frameId);
-    if (on)
-        FrameSetState(frame, 0, FRAME_STATE_NO_RENDER_3D, 0);
-    else
-        FrameSetState(frame, FRAME_STATE_NO_RENDER_3D, 0, 0);
+    if (on) FrameSetState(frame, 0, FRAME_STATE_NO_RENDER_3D, 0);
+    else FrameSetState(frame, FRAME_STATE_NO_RENDER_3D, 0, 0);
 }
 
 void FrameTestCoreStart() { FrameCreateRoot(); }

@@ -27,12 +27,12 @@ struct CKey {};          // key registrations and delivered key presses
 struct LayoutItem {      // one entry of the frame's layout items
     uint32_t word;
 };
-struct CMouse {};        // button state and pointer dispatch list
-struct CTitleBar;        // the title-bar record, when the frame has one
+struct CMouse {};  // button state and pointer dispatch list
+struct CTitleBar;  // the title-bar record, when the frame has one
 struct CTip {
     void* record = nullptr;  // the frame's tooltip record or none
 };
-struct CTouch {};        // touch state and dispatch list
+struct CTouch {};  // touch state and dispatch list
 
 // One class of the frame's stack (index 0 = base, last = most derived).
 struct FrameClassEntry {
@@ -69,7 +69,7 @@ public:
         float duration;  // seconds
         float elapsed;   // seconds counted so far; 0 when armed
         CLink link;
-        bool marker;     // a walk's place holder, not a timer
+        bool marker;  // a walk's place holder, not a timer
     };
     CTimer();
     CLink m_activeLink;  // in the list of frames that have timers

@@ -77,10 +77,8 @@ void FrameTimersAdvance(float seconds) {
 void FrameTimerTeardown(Frame* frame) {
     CTimer* timer = &frame->timer;
     while (CTimer::Node* node = timer->m_nodes.Head()) {
-        if (node->marker)
-            timer->m_nodes.Unlink(node);  // a running walk's: it lives on that walk's stack
-        else
-            FrameTimerFreeNode(timer, node);
+        if (node->marker) timer->m_nodes.Unlink(node);  // a running walk's: it lives on that walk's stack
+        else FrameTimerFreeNode(timer, node);
     }
     s_active.Unlink(timer);
 }

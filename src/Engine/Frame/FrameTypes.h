@@ -13,10 +13,10 @@ typedef void (*FrameProc)(const FrameMsgHdr* hdr, void* p1, void* p2);
 
 // Built for every delivery.
 struct FrameMsgHdr {
-    uint32_t frameId;   // 0 for the class load, create and unload messages
+    uint32_t frameId;  // 0 for the class load, create and unload messages
     uint32_t msgId;
-    uintptr_t* param;   // the receiving class's own word in the frame's class stack, or null
-    uint32_t style;     // the frame's style word
+    uintptr_t* param;  // the receiving class's own word in the frame's class stack, or null
+    uint32_t style;    // the frame's style word
     uint32_t classFlags;
     uint32_t reserved;  // the receiving class's index (0 = base): FrameDefProc continues below it
 };
@@ -29,19 +29,19 @@ constexpr uint32_t CLASS_FLAG_DISPATCHABLE = 0x80000000u;
 // over the bus to subscribers rather than to one frame.
 enum FrameMsg : uint32_t {
     FRAME_MSG_CONTENT_REQUEST = 1,
-    FRAME_MSG_ACTIVATE = 2,              // p1 1 activated, 0 deactivated
+    FRAME_MSG_ACTIVATE = 2,  // p1 1 activated, 0 deactivated
     FRAME_MSG_CHAR = 3,
-    FRAME_MSG_CLASS_CREATE = 4,          // p1 FrameClassCreateMsg
+    FRAME_MSG_CLASS_CREATE = 4,  // p1 FrameClassCreateMsg
     FRAME_MSG_CLASS_LOAD = 5,
     FRAME_MSG_CLASS_UNLOAD = 6,
-    FRAME_MSG_CLOSE_QUERY = 7,           // p2 u32* veto
+    FRAME_MSG_CLOSE_QUERY = 7,  // p2 u32* veto
     FRAME_MSG_CONTENT_BUILD = 8,
-    FRAME_MSG_CREATE = 9,                // p1 points at the class's create parameter
+    FRAME_MSG_CREATE = 9,  // p1 points at the class's create parameter
     FRAME_MSG_CREATED = 10,
     FRAME_MSG_DESTROY = 11,
-    FRAME_MSG_ENABLE = 12,               // p1 enable
-    FRAME_MSG_GAMEPAD_CONNECTED = 13,    // global
-    FRAME_MSG_GAMEPAD_DISCONNECTED = 14, // global
+    FRAME_MSG_ENABLE = 12,                // p1 enable
+    FRAME_MSG_GAMEPAD_CONNECTED = 13,     // global
+    FRAME_MSG_GAMEPAD_DISCONNECTED = 14,  // global
     FRAME_MSG_GAMEPAD_ACTION = 15,
     FRAME_MSG_GAMEPAD_AXIS = 16,
     FRAME_MSG_GAMEPAD_BUTTON_DOWN = 17,
@@ -76,17 +76,17 @@ enum FrameMsg : uint32_t {
     FRAME_MSG_MOUSE_UP = 46,
     FRAME_MSG_MOUSE_WHEEL = 47,
     FRAME_MSG_MOUSE_HWHEEL = 48,
-    FRAME_MSG_NOTIFY = 49,               // p1 FrameNotifyMsg: a child's notification
-    FRAME_MSG_NOTIFY_SELF = 50,          // p1 FrameNotifyMsg, p2 u32* consumed
+    FRAME_MSG_NOTIFY = 49,       // p1 FrameNotifyMsg: a child's notification
+    FRAME_MSG_NOTIFY_SELF = 50,  // p1 FrameNotifyMsg, p2 u32* consumed
     FRAME_MSG_NONCLIENT_TOGGLE = 51,
     FRAME_MSG_PLACED = 52,
     FRAME_MSG_RENDER_3D = 53,
-    FRAME_MSG_SHOW = 54,                 // p1 show
+    FRAME_MSG_SHOW = 54,  // p1 show
     FRAME_MSG_SIZED = 55,
     FRAME_MSG_MEASURE = 56,
     FRAME_MSG_TEXT_STYLE = 57,
     FRAME_MSG_TEXT_RESOLVED = 58,
-    FRAME_MSG_TIMER = 59,                // p1 FrameTimerMsg
+    FRAME_MSG_TIMER = 59,  // p1 FrameTimerMsg
     FRAME_MSG_TOUCH_CANCEL = 60,
     FRAME_MSG_TOUCH_DOWN = 61,
     FRAME_MSG_TOUCH_MOVE = 62,
@@ -122,7 +122,7 @@ const char* FrameMsgName(uint32_t msgId);
 // Notification ids: ours are 1 to 6, the controls and windows number theirs from
 // FRAME_NOTIFY_EX.
 enum FrameNotify : uint32_t {
-    FRAME_NOTIFY_CLOSE_QUERY = 1,   // p2 u32* veto
+    FRAME_NOTIFY_CLOSE_QUERY = 1,  // p2 u32* veto
     FRAME_NOTIFY_CREATED = 2,
     FRAME_NOTIFY_DESTROYING = 3,
     FRAME_NOTIFY_LAYOUT_REQUEST = 4,
@@ -137,21 +137,21 @@ constexpr uint32_t UI_MSG_LOCAL_BASE = 0x20000000u;
 
 // State word bits.
 constexpr uint32_t FRAME_STATE_CHILD_OFFSET = 0x1;
-constexpr uint32_t FRAME_STATE_CLIPPED = 0x2;      // counts as invisible
-constexpr uint32_t FRAME_STATE_CREATED = 0x4;      // never cleared
+constexpr uint32_t FRAME_STATE_CLIPPED = 0x2;  // counts as invisible
+constexpr uint32_t FRAME_STATE_CREATED = 0x4;  // never cleared
 constexpr uint32_t FRAME_STATE_DESTROYING = 0x8;
 constexpr uint32_t FRAME_STATE_DISABLED = 0x10;
 constexpr uint32_t FRAME_STATE_KEY_FOCUS = 0x20;
 constexpr uint32_t FRAME_STATE_MOUSE_FOCUS = 0x40;
 constexpr uint32_t FRAME_STATE_DRAG_TARGET = 0x80;
-constexpr uint32_t FRAME_STATE_RESERVED = 0x100;   // set at creation, means nothing
-constexpr uint32_t FRAME_STATE_HIDDEN = 0x200;     // counts as invisible
+constexpr uint32_t FRAME_STATE_RESERVED = 0x100;  // set at creation, means nothing
+constexpr uint32_t FRAME_STATE_HIDDEN = 0x200;    // counts as invisible
 constexpr uint32_t FRAME_STATE_OWN_OPACITY = 0x400;
 constexpr uint32_t FRAME_STATE_LAID_OUT = 0x800;
 constexpr uint32_t FRAME_STATE_NO_RENDER_3D = 0x1000;
 constexpr uint32_t FRAME_STATE_SIZE_NOTIFY = 0x2000;
 constexpr uint32_t FRAME_STATE_HIDEABLE = 0x4000;
-constexpr uint32_t FRAME_STATE_TITLE_A = 0x8000;   // title-bar states
+constexpr uint32_t FRAME_STATE_TITLE_A = 0x8000;  // title-bar states
 constexpr uint32_t FRAME_STATE_TITLE_B = 0x10000;
 constexpr uint32_t FRAME_STATE_TRANSPARENT = 0x20000;  // counts as invisible
 constexpr uint32_t FRAME_STATE_INVISIBLE_MASK = FRAME_STATE_CLIPPED | FRAME_STATE_HIDDEN | FRAME_STATE_TRANSPARENT;
@@ -174,7 +174,7 @@ struct FrameClassCreateMsg {
     uint32_t* style;         // the new frame's style word, writable
     void* createParam;
     FrameProc* baseProc;
-    uint32_t* baseFlags;     // never CLASS_FLAG_DISPATCHABLE
+    uint32_t* baseFlags;  // never CLASS_FLAG_DISPATCHABLE
     void** baseCreateParam;
 };
 

@@ -85,16 +85,16 @@ TEST(FrameBus, BroadcastOrderSurvivesChangesDuringTheBroadcast) {
             if (hdr->frameId != 2 || acted) return;
             acted = true;
             switch (c.action) {
-            case NONE: break;
-            case UNSUBSCRIBE_4: FrameUnsubscribeMsg(4, MSG_BUS); break;
-            case SUBSCRIBE_5: FrameSubscribeMsg(5, MSG_BUS); break;
-            case DESTROY_3: FrameDestroy(3); break;
-            case SUBSCRIBE_3_AGAIN: FrameSubscribeMsg(3, MSG_BUS); break;
-            case RESUBSCRIBE_4:
-                FrameUnsubscribeMsg(4, MSG_BUS);
-                FrameSubscribeMsg(4, MSG_BUS);
-                break;
-            case NESTED: FrameBroadcastMsg(MSG_BUS, nullptr, nullptr); break;
+                case NONE: break;
+                case UNSUBSCRIBE_4: FrameUnsubscribeMsg(4, MSG_BUS); break;
+                case SUBSCRIBE_5: FrameSubscribeMsg(5, MSG_BUS); break;
+                case DESTROY_3: FrameDestroy(3); break;
+                case SUBSCRIBE_3_AGAIN: FrameSubscribeMsg(3, MSG_BUS); break;
+                case RESUBSCRIBE_4:
+                    FrameUnsubscribeMsg(4, MSG_BUS);
+                    FrameSubscribeMsg(4, MSG_BUS);
+                    break;
+                case NESTED: FrameBroadcastMsg(MSG_BUS, nullptr, nullptr); break;
             }
         });
         FrameBroadcastMsg(MSG_BUS, nullptr, nullptr);
@@ -116,7 +116,7 @@ TEST(FrameBus, SubscriptionsEndWithTheFrameOrOnUnsubscribe) {
     });
     FrameSubscribeMsg(a, MSG_BUS);
     FrameSubscribeMsg(b, MSG_BUS);
-    FrameSubscribeMsg(b, FRAME_MSG_KEY_REMAP);  // any id may be subscribed to
+    FrameSubscribeMsg(b, FRAME_MSG_KEY_REMAP);          // any id may be subscribed to
     FrameBroadcastMsg(MSG_BUS + 1, &payload, nullptr);  // nobody listens: not an error
     FrameDestroy(a);
     FrameUnsubscribeMsg(b, MSG_BUS + 7);  // never subscribed: nothing happens

@@ -32,15 +32,15 @@ TEST(FrameClass, ChainLoadsOnceAndCreatesFromTheBase) {
     Make(C, &paramOfC);
     Make(B, &paramOfB);
     EXPECT_EQ(h.Take(), "C 0 FRAME_MSG_CLASS_LOAD\nA 0 FRAME_MSG_CLASS_LOAD\nB 0 FRAME_MSG_CLASS_LOAD\n");
-    std::vector<std::pair<int, void*>> want = {
-        {A, &paramOfA}, {C, &paramOfC}, {A, &paramOfB}, {B, &paramOfB}};
+    std::vector<std::pair<int, void*>> want = {{A, &paramOfA}, {C, &paramOfC}, {A, &paramOfB}, {B, &paramOfB}};
     EXPECT_EQ(created, want);
 }
 
 TEST(FrameClass, MessagesDuringABaseCreateReachTheBase) {
     CFrameHarness h;
     h.SetBase(B, A);
-    h.On(A, FRAME_MSG_CREATE, [](const FrameMsgHdr* hdr, void*, void*) { FrameSendMsg(hdr->frameId, MSG_PING, nullptr, nullptr); });
+    h.On(A, FRAME_MSG_CREATE,
+         [](const FrameMsgHdr* hdr, void*, void*) { FrameSendMsg(hdr->frameId, MSG_PING, nullptr, nullptr); });
     h.LogOnly({MSG_PING});
     uint32_t f = Make(B);
     FrameSendMsg(f, MSG_PING, nullptr, nullptr);
@@ -146,8 +146,17 @@ TEST(FrameClassDeathTest, MisuseIsFatal) {
     const Case cases[] = {
         {"built-in id", [](CFrameHarness&) { FrameSendMsg(Make(A), FRAME_MSG_SHOW, nullptr, nullptr); },
          "Assertion: msgId >= FRAME_MSG_EX\n"},
-        {"base is itself", [](CFrameHarness& h) { h.SetBase(A, A); Make(A); }, "Assertion: baseProc != proc\n"},
-        {"pop below the top", [](CFrameHarness& h) { h.SetBase(B, A); FramePopClass(Make(B), 0); },
+        {"base is itself",
+         [](CFrameHarness& h) {
+             h.SetBase(A, A);
+             Make(A);
+         },
+         "Assertion: baseProc != proc\n"},
+        {"pop below the top",
+         [](CFrameHarness& h) {
+             h.SetBase(B, A);
+             FramePopClass(Make(B), 0);
+         },
          "Assertion: index == m_classes.Count\\(\\) - 1\n"},
         {"subclass the dispatchable bit",
          [](CFrameHarness&) { FrameSubclass(Make(A), CFrameHarness::Proc(A), CLASS_FLAG_DISPATCHABLE, 0); },

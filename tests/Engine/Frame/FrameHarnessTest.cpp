@@ -28,7 +28,7 @@ TEST(FrameHarness, CodedTextReadsAsIdAndParams) {
         {{V(3), P(TEXT_PARAM_STR1), u'h', u'i', TERM_INTERMEDIATE}, "3{\"hi\"}"},
         {{V(3), P(TEXT_PARAM_CODED1), V(7), P(TEXT_PARAM_NUM1), V(1), TERM_INTERMEDIATE}, "3{7{1}}"},
         {{V(3), CONCAT_LITERAL, u'x', TERM_INTERMEDIATE, CONCAT_CODED, V(4)}, "3{}+\"x\"+4{}"},
-        {{V(3), MORE(2), V(9)}, "3{}"},  // the string key is not shown
+        {{V(3), MORE(2), V(9)}, "3{}"},                 // the string key is not shown
         {{V(3), P(TEXT_PARAM_CODED1), V(7)}, "<bad>"},  // the nested string never ends
         {{5}, "<bad>"},
         {{V(3), P(TEXT_PARAM_STR1), u'h'}, "<bad>"},

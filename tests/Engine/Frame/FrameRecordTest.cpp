@@ -73,7 +73,8 @@ TEST(FrameRecord, CreateAndDestroyRunInOrder) {
 TEST(FrameRecord, StyleHiddenHoldsBeforeTheFirstCreate) {
     CFrameHarness h;
     bool shownInCreate = true;
-    h.On(A, FRAME_MSG_CREATE, [&](const FrameMsgHdr* hdr, void*, void*) { shownInCreate = FrameIsShown(hdr->frameId); });
+    h.On(A, FRAME_MSG_CREATE,
+         [&](const FrameMsgHdr* hdr, void*, void*) { shownInCreate = FrameIsShown(hdr->frameId); });
     h.LogOnly({FRAME_MSG_SHOW});
     uint32_t f = Make(A, 0, FRAME_STYLE_HIDDEN | FRAME_STYLE_DISABLED);
     EXPECT_FALSE(shownInCreate);
