@@ -25,10 +25,8 @@ void FrameSetOrthoProjection(const MathRect* rect) {
 
 void FrameBeginDraw(const Frame* frame, uint32_t which) {
     MathRect rect;
-    if (which == FRAME_DRAW_OWN_CLIP)
-        FrameSnapRectOutward(&rect, &frame->rect.m_clip);
-    else
-        FrameGetParentClip(&rect, frame);
+    if (which == FRAME_DRAW_OWN_CLIP) FrameSnapRectOutward(&rect, &frame->rect.m_clip);
+    else FrameGetParentClip(&rect, frame);
     FrameSetOrthoProjection(&rect);
     float unit = FrameGetPixelUnit();
     const MathRect& client = frame->rect.m_client;

@@ -10,8 +10,8 @@
 #include "Engine/Frame/FrameDriverInternal.h"
 #include "Engine/Frame/FrameFont.h"
 #include "Engine/Frame/FrameInput.h"
-#include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameTypes.h"
 #include "Engine/Gr/GrEvent.h"
 
@@ -238,10 +238,8 @@ void FrameSystemStart(HGrDevice device) {
     // Until the window has a size, nothing is drawn (and a start after a stop does not
     // take over the last run's window).
     d.screenValid = w && h && x && y;
-    if (d.screenValid)
-        FrameSetScreenMetrics(w, h, FrameComputeDpiScale(x, y));
-    else
-        FrameSetScreenMetrics(1024, 768, 1.0f);
+    if (d.screenValid) FrameSetScreenMetrics(w, h, FrameComputeDpiScale(x, y));
+    else FrameSetScreenMetrics(1024, 768, 1.0f);
     FrameCreateRoot();
     d.initialized = true;
 }

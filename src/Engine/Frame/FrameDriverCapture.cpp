@@ -48,8 +48,8 @@ void IFrameCaptureFrame(HGrDevice device) {
     char16_t path[64];
     StrPrintf(path, 64, u"%s/%08u.bmp", FRAME_CAPTURE_FOLDER, s_frameCounter++);
     GrDeviceReadBackBuffer(device, GR_FORMAT_ARGB8888, FRAME_CAPTURE_DIMS.x, FRAME_CAPTURE_DIMS.y, s_captureBits[0]);
-    GrImageBlt(s_bufferBits, nullptr, GR_FORMAT_RGB888, s_captureBits, nullptr, GR_FORMAT_ARGB8888,
-               FRAME_CAPTURE_DIMS, 1, 0);
+    GrImageBlt(s_bufferBits, nullptr, GR_FORMAT_RGB888, s_captureBits, nullptr, GR_FORMAT_ARGB8888, FRAME_CAPTURE_DIMS,
+               1, 0);
     if (!GrImageWriteFile(path, s_bufferBits, nullptr, GR_FORMAT_RGB888, FRAME_CAPTURE_DIMS, 1))
         LogMsg(LOG_ERROR, u"Frame capture: unable to write %s", path);
 }

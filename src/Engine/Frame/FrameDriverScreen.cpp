@@ -76,10 +76,8 @@ uint32_t FrameIsUiSizeAutomatic() { return 0; }
 void FrameSetHideable(uint32_t frameId, bool on) {
     ASSERT_TEXT(frameId, "frameId");
     Frame* frame = IFrame::FrameFromId(frameId);
-    if (on)
-        IFrame::FrameSetState(frame, FRAME_STATE_HIDEABLE, 0, 0);
-    else
-        IFrame::FrameSetState(frame, 0, FRAME_STATE_HIDEABLE, 0);
+    if (on) IFrame::FrameSetState(frame, FRAME_STATE_HIDEABLE, 0, 0);
+    else IFrame::FrameSetState(frame, 0, FRAME_STATE_HIDEABLE, 0);
 }
 
 void FrameShowHideable(bool show) {

@@ -32,8 +32,7 @@ void FrameGetInsets(MathRect* out, uint32_t frameId);
 // frameId 0 is the root. offset: the outer rect's corner from the parent's client corner;
 // size: the outer size; parentSize: the parent's client size, or the screen's for the
 // root; anchorFlags: the position's anchors. Every output may be null.
-void FrameGetPlacement(uint32_t frameId, MathVec2* offset, MathVec2* size, MathVec2* parentSize,
-                       uint32_t* anchorFlags);
+void FrameGetPlacement(uint32_t frameId, MathVec2* offset, MathVec2* size, MathVec2* parentSize, uint32_t* anchorFlags);
 // Between normalised and client space of the frame's client rect.
 void FrameNdcToClient(MathVec2* out, uint32_t frameId, const MathVec2* point);
 void FrameClientToNdc(MathVec2* out, uint32_t frameId, const MathVec2* point);

@@ -324,10 +324,8 @@ void FrameMoveChild(uint32_t frameId, uint32_t before, uint32_t siblingFrameId) 
     ASSERT_TEXT(!sibling || sibling->relation.m_keyCode.m_parent == parent,
                 "!sibling || sibling->relation.GetParent() == parent");
     CRelation* s = sibling ? &sibling->relation : nullptr;
-    if (before == 0)
-        parent->m_childList.Link(&frame->relation, LIST_LINK_AFTER, s);
-    else if (before == 1)
-        parent->m_childList.Link(&frame->relation, LIST_LINK_BEFORE, s);
+    if (before == 0) parent->m_childList.Link(&frame->relation, LIST_LINK_AFTER, s);
+    else if (before == 1) parent->m_childList.Link(&frame->relation, LIST_LINK_BEFORE, s);
 }
 
 void FrameSetDepthLayer(uint32_t frameId, int32_t layer) {

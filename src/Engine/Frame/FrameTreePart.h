@@ -21,9 +21,7 @@ struct FrameTreeKey {
     const CRelation* m_parent = nullptr;
     uint32_t m_value = 0;
     uint32_t GetHash() const;
-    bool operator==(const FrameTreeKey& other) const {
-        return m_parent == other.m_parent && m_value == other.m_value;
-    }
+    bool operator==(const FrameTreeKey& other) const { return m_parent == other.m_parent && m_value == other.m_value; }
 };
 
 struct FrameTreeKeyNode : FrameTreeKey {

@@ -52,11 +52,9 @@ TEST(FrameCoord, SnapsUpWithAHundredthOfTolerance) {
     struct {
         float in, up, down;
     } const cases[] = {
-        {10.004f, 10.0f, 10.0f},  // within a hundredth above the line: on it
-        {10.02f, 11.0f, 10.0f},
-        {9.995f, 10.0f, 10.0f},   // within a hundredth below: outward down still takes 10
-        {-0.5f, 0.0f, -1.0f},
-        {0.0f, 0.0f, 0.0f},
+        {10.004f, 10.0f, 10.0f},                          // within a hundredth above the line: on it
+        {10.02f, 11.0f, 10.0f},  {9.995f, 10.0f, 10.0f},  // within a hundredth below: outward down still takes 10
+        {-0.5f, 0.0f, -1.0f},    {0.0f, 0.0f, 0.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);

@@ -60,7 +60,8 @@ TEST(FrameDriver, FrameRunSendsItsMessagesInOrder) {
     h.Run(16);
     std::string id = std::to_string(a);
     EXPECT_EQ(h.Frames().Take(), "A " + id + " FRAME_MSG_TICK\nA " + id + " FRAME_MSG_AFTER_TICK\nA " + id +
-                                     " FRAME_MSG_TIMER\nA " + id + " FRAME_MSG_PREPARE\nA " + id + " FRAME_MSG_DRAWN\n");
+                                     " FRAME_MSG_TIMER\nA " + id + " FRAME_MSG_PREPARE\nA " + id +
+                                     " FRAME_MSG_DRAWN\n");
     EXPECT_EQ(h.TakeDevice(), "present\n");
 }
 
@@ -69,39 +70,41 @@ TEST(FrameDriver, FrameRunSendsItsMessagesInOrder) {
 TEST(FrameDriver, SmoothingKeepsTheSumOfTime) {
     // The average starts at 0.03 s once per process.
     EXPECT_EXIT(InChild::Run([] {
-        CFrameDriverHarness h;
-        std::vector<TickSeen> seen;
-        Listener({FRAME_MSG_TICK});
-        h.Frames().On(0, FRAME_MSG_TICK, [&](const FrameMsgHdr*, void* p1, void*) {
-            const FrameTickMsg* m = (const FrameTickMsg*)p1;
-            seen.push_back({m->smoothed, m->raw});
-        });
-        for (uint32_t ms : {16u, 16u, 300u, 16u}) h.Run(ms);
-        ASSERT_EQ(seen.size(), 4u);
-        EXPECT_FLOAT_EQ(seen[0].smoothed, 0.02825f);  // the average moves an eighth from 0.03
-        EXPECT_FLOAT_EQ(seen[2].raw, 0.3f);
-        EXPECT_NEAR(seen[0].smoothed + seen[1].smoothed + seen[2].smoothed, 0.332f, 1e-6f);
-        EXPECT_LT(seen[1].smoothed, 0.0268f);  // reduced by an eighth of the carry so far
-        EXPECT_NEAR(seen[3].smoothed, 0.02537890625f, 1e-6f);  // the average only: no carry after a hitch
-    }), testing::ExitedWithCode(0), "");
+                    CFrameDriverHarness h;
+                    std::vector<TickSeen> seen;
+                    Listener({FRAME_MSG_TICK});
+                    h.Frames().On(0, FRAME_MSG_TICK, [&](const FrameMsgHdr*, void* p1, void*) {
+                        const FrameTickMsg* m = (const FrameTickMsg*)p1;
+                        seen.push_back({m->smoothed, m->raw});
+                    });
+                    for (uint32_t ms : {16u, 16u, 300u, 16u}) h.Run(ms);
+                    ASSERT_EQ(seen.size(), 4u);
+                    EXPECT_FLOAT_EQ(seen[0].smoothed, 0.02825f);  // the average moves an eighth from 0.03
+                    EXPECT_FLOAT_EQ(seen[2].raw, 0.3f);
+                    EXPECT_NEAR(seen[0].smoothed + seen[1].smoothed + seen[2].smoothed, 0.332f, 1e-6f);
+                    EXPECT_LT(seen[1].smoothed, 0.0268f);                  // reduced by an eighth of the carry so far
+                    EXPECT_NEAR(seen[3].smoothed, 0.02537890625f, 1e-6f);  // the average only: no carry after a hitch
+                }),
+                testing::ExitedWithCode(0), "");
 }
 
 TEST(FrameDriver, FirstTickOfZeroMilliseconds) {
     // The average starts at 0.03 s once per process.
     EXPECT_EXIT(InChild::Run([] {
-        CFrameDriverHarness h;
-        std::vector<TickSeen> seen;
-        Listener({FRAME_MSG_TICK});
-        h.Frames().On(0, FRAME_MSG_TICK, [&](const FrameMsgHdr*, void* p1, void*) {
-            seen.push_back({((const FrameTickMsg*)p1)->smoothed, 0});
-        });
-        h.Run(0);
-        h.Run(16);
-        ASSERT_EQ(seen.size(), 2u);
-        EXPECT_FLOAT_EQ(seen[0].smoothed, 0.02625f);
-        // avg 0.02625 -> 0.02496875, less an eighth of the carry of -0.02625.
-        EXPECT_NEAR(seen[1].smoothed, 0.02496875f - 0.02625f * 0.125f, 1e-6f);
-    }), testing::ExitedWithCode(0), "");
+                    CFrameDriverHarness h;
+                    std::vector<TickSeen> seen;
+                    Listener({FRAME_MSG_TICK});
+                    h.Frames().On(0, FRAME_MSG_TICK, [&](const FrameMsgHdr*, void* p1, void*) {
+                        seen.push_back({((const FrameTickMsg*)p1)->smoothed, 0});
+                    });
+                    h.Run(0);
+                    h.Run(16);
+                    ASSERT_EQ(seen.size(), 2u);
+                    EXPECT_FLOAT_EQ(seen[0].smoothed, 0.02625f);
+                    // avg 0.02625 -> 0.02496875, less an eighth of the carry of -0.02625.
+                    EXPECT_NEAR(seen[1].smoothed, 0.02496875f - 0.02625f * 0.125f, 1e-6f);
+                }),
+                testing::ExitedWithCode(0), "");
 }
 
 // A run of 0 ms ticks drives the smoothed time below zero (the carry gives back what the
@@ -124,8 +127,8 @@ TEST(FrameDriver, TickWithoutPositiveTimeDoesNothing) {
         EXPECT_NE(FrameCreate(0, 0, 0, CFrameHarness::Proc(1), nullptr, nullptr), dead);
         h.Run(100);
         std::string id = std::to_string(a);
-        EXPECT_EQ(h.Frames().Take(), "A " + id + " FRAME_MSG_TICK\nA " + id + " FRAME_MSG_AFTER_TICK\nA " + id +
-                                         " FRAME_MSG_TIMER\n");
+        EXPECT_EQ(h.Frames().Take(),
+                  "A " + id + " FRAME_MSG_TICK\nA " + id + " FRAME_MSG_AFTER_TICK\nA " + id + " FRAME_MSG_TIMER\n");
         EXPECT_EQ(FrameCreate(0, 0, 0, CFrameHarness::Proc(1), nullptr, nullptr), dead);
     });
 }
@@ -155,12 +158,10 @@ TEST(FrameDriver, MinimisedWindowDrawsNothingAndHandsTimeOn) {
         std::vector<float> prepared;
         float smoothedSum = 0;
         uint32_t a = Listener({FRAME_MSG_TICK, FRAME_MSG_PREPARE, FRAME_MSG_DRAWN});
-        h.Frames().On(0, FRAME_MSG_PREPARE, [&](const FrameMsgHdr*, void* p1, void*) {
-            prepared.push_back(*(const float*)p1);
-        });
-        h.Frames().On(0, FRAME_MSG_TICK, [&](const FrameMsgHdr*, void* p1, void*) {
-            smoothedSum += ((const FrameTickMsg*)p1)->smoothed;
-        });
+        h.Frames().On(0, FRAME_MSG_PREPARE,
+                      [&](const FrameMsgHdr*, void* p1, void*) { prepared.push_back(*(const float*)p1); });
+        h.Frames().On(0, FRAME_MSG_TICK,
+                      [&](const FrameMsgHdr*, void* p1, void*) { smoothedSum += ((const FrameTickMsg*)p1)->smoothed; });
         FrameSetTimer(a, 7, 0.05f);
         h.Resize(0, 0);
         h.TakeDevice();
@@ -233,9 +234,8 @@ TEST(FrameDriver, UiSizeAndScaleBroadcast) {
     CFrameDriverHarness h;
     Listener({FRAME_MSG_UI_SCALE});
     std::vector<FrameUiScaleMsg> seen;
-    h.Frames().On(0, FRAME_MSG_UI_SCALE, [&](const FrameMsgHdr*, void* p1, void*) {
-        seen.push_back(*(const FrameUiScaleMsg*)p1);
-    });
+    h.Frames().On(0, FRAME_MSG_UI_SCALE,
+                  [&](const FrameMsgHdr*, void* p1, void*) { seen.push_back(*(const FrameUiScaleMsg*)p1); });
     FrameSetUiScale(3, 2);
     FrameSetUiScale(4, 1);  // no family change, still told
     ASSERT_EQ(seen.size(), 2u);

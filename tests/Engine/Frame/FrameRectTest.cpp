@@ -67,9 +67,8 @@ TEST_F(FrameRects, FrameMayClaimPointsOutsideItsRect) {
         seen.push_back(*m);
         *m->result = 1;
     });
-    h.On(1, FRAME_MSG_HIT_TEST_CLIENT, [&](const FrameMsgHdr*, void* p1, void*) {
-        seen.push_back(*(FrameHitTestMsg*)p1);
-    });
+    h.On(1, FRAME_MSG_HIT_TEST_CLIENT,
+         [&](const FrameMsgHdr*, void* p1, void*) { seen.push_back(*(FrameHitTestMsg*)p1); });
     MathVec2 p = {350, 300};  // inside the parent's clip, outside the child
     EXPECT_EQ(FrameHitTestPoint(Rec(child), &p), 1);
     ASSERT_EQ(seen.size(), 2u);

@@ -14,8 +14,7 @@ namespace {
 // Children of one parent in an order, by id.
 std::vector<uint32_t> Walk(uint32_t parent, uint32_t first, uint32_t next) {
     std::vector<uint32_t> ids;
-    for (uint32_t id = FrameGetRelated(parent, first, 0); id; id = FrameGetRelated(parent, next, id))
-        ids.push_back(id);
+    for (uint32_t id = FrameGetRelated(parent, first, 0); id; id = FrameGetRelated(parent, next, id)) ids.push_back(id);
     return ids;
 }
 std::vector<uint32_t> ChildOrder(uint32_t parent) {
@@ -76,11 +75,10 @@ TEST(FrameTree, RelationsWalkBothOrders) {
     struct {
         uint32_t relation, other, want;
     } const cases[] = {
-        {FRAME_RELATION_CHILD_FIRST, 0, a}, {FRAME_RELATION_CHILD_LAST, 0, c},
-        {FRAME_RELATION_CHILD_NEXT, a, b},  {FRAME_RELATION_CHILD_NEXT, c, 0},
-        {FRAME_RELATION_CHILD_PREV, b, a},  {FRAME_RELATION_CHILD_PREV, a, 0},
-        {FRAME_RELATION_DEPTH_FIRST, 0, b}, {FRAME_RELATION_DEPTH_LAST, 0, a},
-        {FRAME_RELATION_DEPTH_NEXT, c, a},  {FRAME_RELATION_DEPTH_PREV, b, 0},
+        {FRAME_RELATION_CHILD_FIRST, 0, a}, {FRAME_RELATION_CHILD_LAST, 0, c}, {FRAME_RELATION_CHILD_NEXT, a, b},
+        {FRAME_RELATION_CHILD_NEXT, c, 0},  {FRAME_RELATION_CHILD_PREV, b, a}, {FRAME_RELATION_CHILD_PREV, a, 0},
+        {FRAME_RELATION_DEPTH_FIRST, 0, b}, {FRAME_RELATION_DEPTH_LAST, 0, a}, {FRAME_RELATION_DEPTH_NEXT, c, a},
+        {FRAME_RELATION_DEPTH_PREV, b, 0},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(testing::Message() << "relation " << k.relation << " of " << k.other);
@@ -118,11 +116,9 @@ TEST(FrameTree, MoveChildChangesOnlyChildOrder) {
         uint32_t frame, before, sibling;
         std::vector<uint32_t> want;
     } const cases[] = {
-        {c, 0, 0, {c, a, b}},  // after nothing: first
-        {c, 1, 0, {a, b, c}},  // before nothing: last
-        {a, 0, b, {b, a, c}},
-        {c, 1, b, {c, b, a}},
-        {a, 2, 0, {c, b, a}},  // other values do nothing
+        {c, 0, 0, {c, a, b}},                                              // after nothing: first
+        {c, 1, 0, {a, b, c}},                                              // before nothing: last
+        {a, 0, b, {b, a, c}}, {c, 1, b, {c, b, a}}, {a, 2, 0, {c, b, a}},  // other values do nothing
     };
     for (const auto& k : cases) {
         FrameMoveChild(k.frame, k.before, k.sibling);
@@ -183,8 +179,8 @@ TEST_F(FramePopups, NewestPopupIsOnTopAndActivationRaisesOne) {
     CallLogTake();
     FrameActivate(inside);
     EXPECT_EQ(PopupOrder(), (std::vector<uint32_t>{b, a}));
-    EXPECT_EQ(h.Take(), "A " + std::to_string(b) + " FRAME_MSG_ACTIVATE 0\nA " + std::to_string(a) +
-                            " FRAME_MSG_ACTIVATE 1\n");
+    EXPECT_EQ(h.Take(),
+              "A " + std::to_string(b) + " FRAME_MSG_ACTIVATE 0\nA " + std::to_string(a) + " FRAME_MSG_ACTIVATE 1\n");
     // Outside every popup: only the top one hears of it.
     FrameActivate(Make(0, 3));
     EXPECT_EQ(h.Take(), "A " + std::to_string(a) + " FRAME_MSG_ACTIVATE 0\n");
@@ -199,8 +195,8 @@ TEST_F(FramePopups, TooltipAndDragFrameStayAboveOrdinaryPopups) {
     CallLogTake();
     FrameActivate(a);
     EXPECT_EQ(PopupOrder(), (std::vector<uint32_t>{b, a, tip}));
-    EXPECT_EQ(h.Take(), "A " + std::to_string(tip) + " FRAME_MSG_ACTIVATE 0\nA " + std::to_string(a) +
-                            " FRAME_MSG_ACTIVATE 1\n");
+    EXPECT_EQ(h.Take(),
+              "A " + std::to_string(tip) + " FRAME_MSG_ACTIVATE 0\nA " + std::to_string(a) + " FRAME_MSG_ACTIVATE 1\n");
     // The drag frame, made on top, goes just below what was on top before it.
     uint32_t drag = Make(0, FRAME_CHILD_CODE_DRAG, FRAME_STYLE_POPUP);
     EXPECT_EQ(PopupOrder(), (std::vector<uint32_t>{b, a, drag, tip}));
@@ -218,8 +214,8 @@ TEST_F(FramePopups, DestroyingTheTopPopupActivatesTheNext) {
     FrameDestroy(a);  // not on top: no message
     EXPECT_EQ(h.Take(), "");
     FrameDestroy(c);
-    EXPECT_EQ(h.Take(), "A " + std::to_string(c) + " FRAME_MSG_ACTIVATE 0\nA " + std::to_string(b) +
-                            " FRAME_MSG_ACTIVATE 1\n");
+    EXPECT_EQ(h.Take(),
+              "A " + std::to_string(c) + " FRAME_MSG_ACTIVATE 0\nA " + std::to_string(b) + " FRAME_MSG_ACTIVATE 1\n");
     EXPECT_EQ(PopupOrder(), (std::vector<uint32_t>{b}));
 }
 
