@@ -200,6 +200,9 @@ TEST_F(GrModelFixture, ReplacingGeometryKeepsTheWorldTransforms) {
     EXPECT_EQ(IGrModelGetCombinedMatrix(m, 0)->m[2][3], 3);
     EXPECT_EQ(IGrModelGetCombinedMatrix(m, 1)->m[2][3], 0);  // new: zero until set
     EXPECT_EQ(m->m_submodel[0].geosetId, IGrGeosetFromHandle(grouped)->m_id);
+    GrTransformIdentity(GR_TRANSFORM_WORLD);
+    GrModelLoadTransform(model, 0);
+    EXPECT_EQ(GrTransformGetCurrent(GR_TRANSFORM_WORLD)->m[2][3], 3);
 }
 
 }  // namespace

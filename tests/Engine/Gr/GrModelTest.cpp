@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
+#include "Engine/Gr/GrDynamic.h"
 #include "Engine/Gr/GrShape.h"
 #include "GrModelTestKit.h"
 #include "support/LogCapture.h"
@@ -220,6 +222,70 @@ TEST_F(GrModelFixture, QueuingWithoutAFrustumOrClosingWhileCachedIsFatal) {
     EXPECT_DEATH(HandleClose(HandleOf(model)), "Model closed while cached");
     GrModelsReleaseCacheRef(1, &model);
     EXPECT_DEATH(GrModelsReleaseCacheRef(1, &model), "m_cachedCount");
+}
+
+TEST_F(GrModelFixture, DynamicGeometryCountsItselfAndItsBoundIsFollowed) {
+    HGrDynaset dynaset = Keep(GrDynasetCreate(GR_FVF_POSITION, 0));
+    auto fill = [&](float z) {
+        uint8_t* bytes = GrDynasetLockVertices(dynaset, 6);
+        memset(bytes, 0, 6 * 12);
+        MathVec3 lo = {-1, -1, z}, hi = {1, 1, z + 2};
+        GrDynasetUnlockVertices(dynaset, &lo, &hi);
+    };
+    fill(-1);
+    HGrModel model = Model((HGrGeoset)(void*)dynaset, Material(2));  // one 'grgm' handle kind
+    GrModel* m = IGrModelFromHandle(model);
+    EXPECT_EQ(m->m_submodel[0].geosetId, DDI_INVALID_ID);
+    EXPECT_NE(m->m_submodel[0].dynamicGeometryId, DDI_INVALID_ID);
+    Place(model, 0, {0, 0, 10});
+    GrModelSetFrustum(model);
+    Queue q;
+    GrModelRenderQueueAdd(DeviceId(), m, q.sums, 0xFFFFFFFF, 0, q.groups, &q.stats);
+    EXPECT_EQ(q.stats.triangles, 2u);  // no indices: vertices / 3
+    EXPECT_EQ(q.stats.vertices, 6u);
+    GrModelRenderQueueRelease(DeviceId());
+
+    // Moved past the far plane with no model edit: the next queuing sees it.
+    fill(500);
+    EXPECT_EQ(m->m_combiner.m_combinedDirty, 0u);
+    Queue far;
+    GrModelRenderQueueAdd(DeviceId(), m, far.sums, 0xFFFFFFFF, 0, far.groups, &far.stats);
+    EXPECT_EQ(far.Queued(), 0u);
+    EXPECT_EQ(m->m_submodel[0].worldBound.m_center.z, 511);
+    MathVec3 origin = {0, 0, 0}, along = {0, 0, 1};
+    float d = 1000;
+    EXPECT_EQ(GrModelIntersectRay(model, &origin, &along, 0, &d, 0), 0u);  // only geosets are picked
+}
+
+// A light zone as the light module hands it out: a counted object behind a 'grlz' handle.
+class CTestZone : public CRefObj {};
+
+TEST_F(GrModelFixture, LightZonesAreCountedCopiedWhenQueuedAndShared) {
+    HGrLightZone zone =
+        Keep((HGrLightZone)HandleCreate(new CTestZone, "HGrLightZone", GR_LIGHT_ZONE_KEY, nullptr, nullptr));
+    CRefObj* z = HandleGet(HandleOf(zone), GR_LIGHT_ZONE_KEY);
+    HGrGeoset t = Triangle();
+    HGrMaterial mat = Material(2);
+    const HGrModel models[2] = {Model(t, mat), Model(t, mat)};
+    GrModelsSetLightZone(2, models, zone);
+    EXPECT_EQ(z->m_refCount.load(), 3);
+    HGrModel clone = Keep(GrModelClone(models[0]));
+    EXPECT_EQ(z->m_refCount.load(), 4);
+
+    Place(models[0], 0, {0, 0, 10});
+    GrModelSetFrustum(models[0]);
+    Queue q;
+    GrModelRenderQueueAdd(DeviceId(), IGrModelFromHandle(models[0]), q.sums, 0xFFFFFFFF, 0, q.groups, &q.stats);
+    ASSERT_EQ(q.Queued(), 1u);
+    EXPECT_EQ(q.groups[2][0]->lightZone[0], z);
+    EXPECT_EQ(q.groups[2][0]->lightZone[1], nullptr);
+    EXPECT_DEATH(GrModelsSetLightZone(1, models, nullptr), "m_renderRefCount == 0");
+    GrModelRenderQueueRelease(DeviceId());
+
+    GrModelsSetLightZone(2, models, nullptr);
+    EXPECT_EQ(z->m_refCount.load(), 2);  // the handle and the clone
+    EXPECT_EQ(IGrModelFromHandle(models[0])->m_lightZone, nullptr);
+    EXPECT_DEATH(GrModelsSetLightZone(1, models, (HGrLightZone)(void*)clone), "");  // a model is no zone
 }
 
 // --- Picking ---------------------------------------------------------------------------------------
