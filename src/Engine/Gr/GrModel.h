@@ -179,7 +179,6 @@ void DdiModelGetSubmodelMatrices(uint32_t modelId, uint32_t submodel, uint32_t* 
 // --- Records -----------------------------------------------------------------------------------
 
 constexpr uint32_t GR_MODEL_KEY = HandleKey('g', 'r', 'm', 'd');
-constexpr uint32_t GR_LIGHT_ZONE_KEY = HandleKey('g', 'r', 'l', 'z');
 // Shader flags the model reads.
 constexpr uint32_t GR_SHADER_USES_BUMP = 0x4000;
 constexpr uint32_t GR_SHADER_NO_PICK = 0x4000000;

@@ -259,11 +259,12 @@ TEST_F(GrModelFixture, DynamicGeometryCountsItselfAndItsBoundIsFollowed) {
 
 // A light zone as the light module hands it out: a counted object behind a 'grlz' handle.
 class CTestZone : public CRefObj {};
+constexpr uint32_t ZONE_KEY = HandleKey('g', 'r', 'l', 'z');
 
 TEST_F(GrModelFixture, LightZonesAreCountedCopiedWhenQueuedAndShared) {
     HGrLightZone zone =
-        Keep((HGrLightZone)HandleCreate(new CTestZone, "HGrLightZone", GR_LIGHT_ZONE_KEY, nullptr, nullptr));
-    CRefObj* z = HandleGet(HandleOf(zone), GR_LIGHT_ZONE_KEY);
+        Keep((HGrLightZone)HandleCreate(new CTestZone, "HGrLightZone", ZONE_KEY, nullptr, nullptr));
+    CRefObj* z = HandleGet(HandleOf(zone), ZONE_KEY);
     HGrGeoset t = Triangle();
     HGrMaterial mat = Material(2);
     const HGrModel models[2] = {Model(t, mat), Model(t, mat)};
