@@ -22,7 +22,7 @@ struct DsTestProperty {
     uint32_t id;
     uint32_t support;  // DS_PROPERTY_GET | DS_PROPERTY_SET
     DS_RESULT setResult = DS_OK;
-    std::vector<uint8_t> value;
+    std::vector<uint8_t> value = {};
 };
 
 struct DsTestMachine {
