@@ -295,7 +295,7 @@ MIX_RESULT DsStart(MixOut out) {
     const uint32_t mode = MIX_DS_MODE_DIRECT | MIX_MODE_HARDWARE | MIX_MODE_2D | MIX_MODE_LOOP_NORMAL;
     ds->m_mixBuffer = DsMakeSample(out, mode, sys->m_outputFormat, sys->m_speakerChannels, sys->m_outputRate,
                                    ds->m_blockLength * (uint32_t)ds->m_bufferCount, &r);
-    if (!ds->m_mixBuffer) return r;
+    if (!ds->m_mixBuffer) return MIX_ERR_OUTPUT_DRIVER;
     ds->m_mixBuffer->m_defFrequency = (float)sys->m_outputRate;
     r = ((OutputPolling*)base)->StartMixerThread();
     if (r != MIX_OK) return r;

@@ -177,7 +177,8 @@ TEST_F(MixDsTest, InitFailuresCloseTheOutputWithTheirResult) {
                  {"Device.SetCooperativeLevel", MIX_ERR_OUTPUT_BUSY},
                  {"Device.CreateSoundBuffer", MIX_ERR_OUTPUT_BUFFER},
                  {"Buffer.SetFormat", MIX_ERR_OUTPUT_FORMAT},
-                 {"Load.dsound.dll", MIX_ERR_OUTPUT_INIT}};
+                 {"Load.dsound.dll", MIX_ERR_OUTPUT_INIT},
+                 {"Buffer.Play", MIX_ERR_OUTPUT_DRIVER}};  // the start: the core closes the system
     for (const auto& c : cases) {
         SCOPED_TRACE(c.call);
         DsTestInstall(MixDsMachine());
@@ -185,8 +186,13 @@ TEST_F(MixDsTest, InitFailuresCloseTheOutputWithTheirResult) {
         ASSERT_EQ(MixSystemSetOutput(m_system, MIX_OUTPUT_DSOUND), MIX_OK);
         DsTestFail(c.call, DS_ERR_GENERIC);
         EXPECT_EQ(MixSystemInit(m_system, 8, MIX_INIT_STREAM_FROM_UPDATE, nullptr), c.want);
-        EXPECT_FALSE(Ds()->m_device);
-        EXPECT_FALSE(Ds()->m_loaded);
+        if (m_system->m_output) {
+            EXPECT_FALSE(Ds()->m_device);
+            EXPECT_FALSE(Ds()->m_loaded);
+        }
+        std::vector<std::string> calls = DsTestTakeCalls();
+        const char* last = std::string(c.call) == "Load.dsound.dll" ? "Load(dsound.dll)" : "Free(dsound.dll)";
+        EXPECT_EQ(calls.back(), last);  // nothing is left held
         EXPECT_EQ(MixSystemRelease(m_system), MIX_OK);
         m_system = nullptr;
     }
@@ -427,4 +433,20 @@ TEST_F(MixDsTest, SampleLocksMapTheCardsRefusals) {
     }
     DsTestFail("Buffer.Lock", DS_OK);
     ASSERT_EQ(MixSoundRelease(sound), MIX_OK);
+}
+
+TEST_F(MixDsTest, ASampleTheCardWillNotTakeIsNotHandedOut) {
+    ASSERT_EQ(Open(), MIX_OK);
+    int16_t pcm[64] = {};
+    const char* faults[] = {"Buffer.Unlock", "Device.CreateSoundBuffer"};
+    const MIX_RESULT wants[] = {MIX_ERR_OUTPUT_DRIVER, MIX_ERR_OUTPUT_BUFFER};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(faults[i]);
+        DsTestFail(faults[i], DS_ERR_GENERIC);
+        EXPECT_EQ(Sound(pcm, sizeof pcm, MIX_DS_HW_2D, 1, MIX_FORMAT_PCM16, 44100, wants[i]), nullptr);
+        DsTestFail(faults[i], DS_OK);
+        uint32_t current = 0;
+        ASSERT_EQ(Desc().m_getSoundRam(State(), &current, nullptr, nullptr), MIX_OK);
+        EXPECT_EQ(current, 1024u * 24 * 4);  // only the mix buffer is held
+    }
 }
