@@ -73,8 +73,6 @@ struct OutputDSound {
     int32_t m_recordDriverCount;
     char* m_recordDriverNames[MIX_DS_MAX_DRIVERS];
     DsGuid m_recordDriverIds[MIX_DS_MAX_DRIVERS];
-    uint32_t m_recordFormat, m_recordLength;
-    SoundI* m_recordSound;
 };
 
 inline OutputDSound* DsOf(MixOut out) { return out ? (OutputDSound*)out->m_pluginData : nullptr; }
@@ -173,7 +171,7 @@ MIX_RESULT DsReverbSetProperties(MixOut out, int32_t instance, const void* prope
 // Capture (MixOutputDsCapture.cpp): the record slots.
 MIX_RESULT DsRecordGetNumDrivers(MixOut out, int32_t* count);
 MIX_RESULT DsRecordGetDriverInfo(MixOut out, int32_t index, char* name, int32_t capacity, uint8_t* id);
-MIX_RESULT DsRecordStart(MixOut out, int32_t driver, SoundI* sound, bool loop);
+MIX_RESULT DsRecordStart(MixOut out, int32_t index, SoundI* sound, bool loop);
 MIX_RESULT DsRecordStop(MixOut out);
 MIX_RESULT DsRecordGetPosition(MixOut out, uint32_t* frames);
 MIX_RESULT DsRecordLock(MixOut out, uint32_t offset, uint32_t length, void** ptr1, void** ptr2, uint32_t* len1,

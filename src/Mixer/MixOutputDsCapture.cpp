@@ -86,6 +86,7 @@ MIX_RESULT DsRecordGetDriverInfo(MixOut out, int32_t index, char* name, int32_t 
 
 MIX_RESULT DsRecordStart(MixOut out, int32_t driver, SoundI* sound, bool loop) {
     OutputDSound* ds = DsOf(out);
+    Output* base = DsBaseOf(out);
     if (!sound) return MIX_ERR_BAD_PARAM;
     MIX_RESULT r = DsLoad(ds);
     if (r != MIX_OK) return r;
@@ -98,8 +99,8 @@ MIX_RESULT DsRecordStart(MixOut out, int32_t driver, SoundI* sound, bool loop) {
         ds->m_captureDevice = nullptr;
         return MIX_ERR_OUTPUT_DRIVER;
     }
-    ds->m_recordFormat = sound->m_format;
-    ds->m_recordLength = sound->m_length;
+    base->m_recordFormat = sound->m_format;
+    base->m_recordLength = sound->m_length;
     uint32_t rate = (uint32_t)sound->m_defFrequency;
     uint32_t bits = DsRecordBits(sound->m_format);
     uint64_t align = (uint64_t)bits * (uint32_t)(sound->m_channels > 0 ? sound->m_channels : 0) / 8;
@@ -132,7 +133,7 @@ MIX_RESULT DsRecordStart(MixOut out, int32_t driver, SoundI* sound, bool loop) {
         DsRecordStop(out);
         return MIX_ERR_OUTPUT_DRIVER;
     }
-    ds->m_recordSound = sound;
+    base->m_recordSound = sound;
     return MIX_OK;
 }
 
@@ -145,7 +146,7 @@ MIX_RESULT DsRecordStop(MixOut out) {
     if (ds->m_captureDevice) ds->m_captureDevice->Release();
     ds->m_captureBuffer = nullptr;
     ds->m_captureDevice = nullptr;
-    ds->m_recordSound = nullptr;
+    DsBaseOf(out)->m_recordSound = nullptr;
     return MIX_OK;
 }
 
@@ -153,9 +154,9 @@ MIX_RESULT DsRecordGetPosition(MixOut out, uint32_t* frames) {
     OutputDSound* ds = DsOf(out);
     if (!frames) return MIX_ERR_BAD_PARAM;
     uint32_t capture = 0, read = 0;
-    if (!ds->m_captureBuffer || !ds->m_recordSound || ds->m_captureBuffer->GetCurrentPosition(&capture, &read) != DS_OK)
+    SoundI* sound = DsBaseOf(out)->m_recordSound;
+    if (!ds->m_captureBuffer || !sound || ds->m_captureBuffer->GetCurrentPosition(&capture, &read) != DS_OK)
         return MIX_ERR_OUTPUT_DRIVER;
-    SoundI* sound = ds->m_recordSound;
     uint32_t bits = DsRecordBits(sound->m_format);
     uint32_t bytes = 0;
     if (!bits || sound->m_channels <= 0 ||
