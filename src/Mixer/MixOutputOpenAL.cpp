@@ -495,6 +495,7 @@ MIX_RESULT MixOutputDefaultType(int32_t* type) {
 
 MIX_RESULT MixOutputRegisterPlatform(PluginFactory* registry) {
     // DirectSound, WinMM, WASAPI and ASIO take their places before OpenAL when they exist.
+    if (MixOutputDSoundPresent()) registry->RegisterOutput(MixOutputDescDSound(), nullptr, nullptr);
     registry->RegisterOutput(MixOutputDescOpenAL(), nullptr, nullptr);
     return MIX_OK;
 }

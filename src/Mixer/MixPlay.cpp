@@ -127,7 +127,11 @@ MIX_RESULT SystemI::CreateSample(uint32_t mode, const MixWaveFormat* format, Sam
             container->m_subSampleCount = 0;
             if (container->m_scratch) MixMem().SharedRelease(container->m_scratch, __FILE__, __LINE__);
             container->m_scratch = nullptr;
-            if (made) MIX_DELETE(container);
+            if (made) {
+                MIX_FREE(container->m_name);  // the object's own name goes with it
+                container->m_name = nullptr;
+                MIX_DELETE(container);
+            }
             return r;
         };
         container->m_system = this;

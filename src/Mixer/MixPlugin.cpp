@@ -171,6 +171,7 @@ MIX_RESULT PluginFactory::CreateDsp(const MIX_DSP_DESC* desc, DSPI** out) {
 MIX_RESULT PluginFactory::CreateOutput(const MixOutputDescription* desc, Output** out) {
     if (!desc || !out) return MIX_ERR_BAD_PARAM;
     Output* output = desc->m_type == MIX_OUTPUT_OPENAL ? MixOutputOpenALCreate()
+                     : desc->m_type == MIX_OUTPUT_DSOUND ? MixOutputDSoundCreate()
                      : desc->m_polling                 ? MIX_NEW(OutputPolling)
                                                        : MIX_NEW(Output);
     if (!output) return MIX_ERR_NO_MEMORY;

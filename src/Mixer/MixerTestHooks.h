@@ -19,3 +19,6 @@ void MixTestSetWavDataLimit(uint32_t bytes);
 // Waits for the next pass of the polling output's mixer thread to finish (update-driven
 // mode only, where each MixSystemUpdate wakes one pass and each pass signals once).
 MIX_RESULT MixTestWaitMixerPass(HMixSystem system);
+// Forgets that the DirectSound output loaded the reverb effect into EAX 4's FX slots 2 and
+// 3 (a process-wide fact otherwise), so each test's stand-in machine sees the first load.
+void MixTestResetDsEaxSlots();
