@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -83,6 +84,15 @@ struct GlTranslator {
     bool PixelBefore14() const { return isPixel && Major() == 1 && Minor() < 4; }
     bool PixelBefore20() const { return isPixel && Major() < 2; }
 };
+
+// printf-style text of any length.
+template <typename... Args>
+std::string GlFormat(const char* format, Args... args) {
+    const int n = std::snprintf(nullptr, 0, format, args...);
+    std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
+    std::snprintf(out.data(), out.size() + 1, format, args...);
+    return out;
+}
 
 // --- The token reader (GlTranslateToken.cpp) ---
 // The next token, or 0 with the translation failed when the stream has ended.

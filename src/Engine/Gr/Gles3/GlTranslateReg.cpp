@@ -46,11 +46,6 @@ const Modifier s_modMap[] = {
     {"!", ""},
 };
 
-std::string Format(const char* format, auto... args) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, format, args...);
-    return buf;
-}
 
 const char* UsageSuffix(uint32_t usage) {
     switch (usage) {
@@ -83,27 +78,27 @@ std::string ConstantName(GlTranslator& t, uint32_t n, bool relative) {
             continue;
         const std::string name = p.bindingNames[i];
         if (t.uniforms.insert(name).second)
-            t.uniformText += count == 1 ? Format("uniform vec4 %s;\n", name.c_str())
-                                        : Format("uniform vec4 %s[%u];\n", name.c_str(), count);
+            t.uniformText += count == 1 ? GlFormat("uniform vec4 %s;\n", name.c_str())
+                                        : GlFormat("uniform vec4 %s[%u];\n", name.c_str(), count);
         if (relative)
-            return Format("%s[int(a0.x) + %u]", name.c_str(), n - first);
-        return count == 1 ? name : Format("%s[%u]", name.c_str(), n - first);
+            return GlFormat("%s[int(a0.x) + %u]", name.c_str(), n - first);
+        return count == 1 ? name : GlFormat("%s[%u]", name.c_str(), n - first);
     }
     if (relative)
-        return Format("c[int(a0.x) + %u]", n);
-    return Format("c_%04u", n);
+        return GlFormat("c[int(a0.x) + %u]", n);
+    return GlFormat("c_%04u", n);
 }
 
 }  // namespace
 
 void GlDeclareVarying(GlTranslator& t, const std::string& name) {
     if (t.varyings.insert(name).second)
-        t.inOutText += Format("%s%s vec4 %s;\n", "", t.isPixel ? "in" : "out", name.c_str());
+        t.inOutText += GlFormat("%s%s vec4 %s;\n", "", t.isPixel ? "in" : "out", name.c_str());
 }
 
 void GlDeclareTemporary(GlTranslator& t, const std::string& name) {
     if (t.temporaries.insert(name).second)
-        t.temporaryText += Format("    vec4 %s = vec4(0.0);\n", name.c_str());
+        t.temporaryText += GlFormat("    vec4 %s = vec4(0.0);\n", name.c_str());
 }
 
 namespace {
@@ -114,15 +109,15 @@ std::string RegisterName(GlTranslator& t, uint32_t type, uint32_t n, bool relati
         case GL_REG_TEMP:
             if (t.PixelBefore20() && n == 0)
                 return "fragColor";
-            return Format("r%u", n);
+            return GlFormat("r%u", n);
         case GL_REG_INPUT:
             if (t.isPixel) {
-                std::string name = Format("v_output%u", n);
+                std::string name = GlFormat("v_output%u", n);
                 GlDeclareVarying(t, name);
                 return name;
             } else {
                 auto it = t.inputNames.find(n);
-                std::string name = it != t.inputNames.end() ? it->second : Format("v%u", n);
+                std::string name = it != t.inputNames.end() ? it->second : GlFormat("v%u", n);
                 if (read && name == "a_position")
                     return "vec4(a_position, 1.0)";
                 return name;
@@ -132,9 +127,9 @@ std::string RegisterName(GlTranslator& t, uint32_t type, uint32_t n, bool relati
             if (!t.isPixel)
                 return "a0";
             if (t.PixelBefore14() && (t.textureAliases >> (n & 31)) & 1)
-                return Format("s%u", n);
+                return GlFormat("s%u", n);
             {
-                std::string name = Format("v_texcoord%u", n);
+                std::string name = GlFormat("v_texcoord%u", n);
                 GlDeclareVarying(t, name);
                 return name;
             }
@@ -148,7 +143,7 @@ std::string RegisterName(GlTranslator& t, uint32_t type, uint32_t n, bool relati
             }
             return "gl_PointSize";
         case GL_REG_ATTROUT: {
-            std::string name = Format("v_output%u", n);
+            std::string name = GlFormat("v_output%u", n);
             GlDeclareVarying(t, name);
             return name;
         }
@@ -160,15 +155,15 @@ std::string RegisterName(GlTranslator& t, uint32_t type, uint32_t n, bool relati
                 t.failed = 1;  // an output written without its dcl
                 return "o";
             }
-            std::string name = Format("v_texcoord%u", n);
+            std::string name = GlFormat("v_texcoord%u", n);
             GlDeclareVarying(t, name);
             return name;
         }
-        case GL_REG_CONSTINT: return Format("i%u", n);
+        case GL_REG_CONSTINT: return GlFormat("i%u", n);
         case GL_REG_COLOROUT: return "fragColor";
         case GL_REG_DEPTHOUT: return "oDepth0";
-        case GL_REG_SAMPLER: return Format("s_tex%u", n);
-        case GL_REG_CONSTBOOL: return Format("b%u", n);
+        case GL_REG_SAMPLER: return GlFormat("s_tex%u", n);
+        case GL_REG_CONSTBOOL: return GlFormat("b%u", n);
         case GL_REG_LOOP: return "aL";
         case GL_REG_MISCTYPE: return n == 0 ? "gl_FragCoord" : "vFace";
         case GL_REG_PREDICATE: return "p";
@@ -247,12 +242,12 @@ void GlDeclareDcl(GlTranslator& t) {
     if (t.isPixel) {
         if (type == GL_REG_SAMPLER) {
             const uint32_t samplerType = (usageToken >> 27) & 0xF;
-            const std::string name = Format("s_tex%u", n);
+            const std::string name = GlFormat("s_tex%u", n);
             switch (samplerType) {
-                case 1: t.samplerText += Format("uniform sampler1D %s;\n", name.c_str()); break;
-                case 2: t.samplerText += Format("uniform sampler2D%s %s;\n", "", name.c_str()); break;
-                case 3: t.samplerText += Format("uniform samplerCube %s;\n", name.c_str()); break;
-                case 4: t.samplerText += Format("uniform sampler3D %s;\n", name.c_str()); break;
+                case 1: t.samplerText += GlFormat("uniform sampler1D %s;\n", name.c_str()); break;
+                case 2: t.samplerText += GlFormat("uniform sampler2D%s %s;\n", "", name.c_str()); break;
+                case 3: t.samplerText += GlFormat("uniform samplerCube %s;\n", name.c_str()); break;
+                case 4: t.samplerText += GlFormat("uniform sampler3D %s;\n", name.c_str()); break;
                 default: t.failed = 1; return;
             }
             t.samplers[name] = samplerType;
@@ -260,7 +255,7 @@ void GlDeclareDcl(GlTranslator& t) {
         }
         if (type == GL_REG_MISCTYPE)
             return;  // gl_FragCoord and vFace need no declaration
-        std::string name = type == GL_REG_INPUT ? Format("v_output%u", n) : RegisterName(t, type, n, false, false);
+        std::string name = type == GL_REG_INPUT ? GlFormat("v_output%u", n) : RegisterName(t, type, n, false, false);
         GlDeclareVarying(t, name);
         return;
     }
@@ -275,7 +270,7 @@ void GlDeclareDcl(GlTranslator& t) {
             t.outputNames[n] = "gl_Position";
             return;
         }
-        std::string name = Format("v%s%u", suffix, index);
+        std::string name = GlFormat("v%s%u", suffix, index);
         t.outputNames[n] = name;
         GlDeclareVarying(t, name);
         return;
@@ -301,14 +296,14 @@ void GlDeclareDcl(GlTranslator& t) {
         colourOrder = true;
     std::string name = std::string("a") + suffix;
     if (usage == USAGE_TEXCOORD)
-        name += Format("%u", index);
+        name += GlFormat("%u", index);
     if (!t.varyings.insert(name).second) {
         t.inputNames[n] = colourOrder ? name + ".zyxw" : name;
         return;
     }
-    const std::string layout = Format("layout(location = %u) ", location);
-    t.inOutText += usage == USAGE_POSITION ? Format("%sin vec3 %s;\n", layout.c_str(), name.c_str())
-                                           : Format("%sin vec4 %s;\n", layout.c_str(), name.c_str());
+    const std::string layout = GlFormat("layout(location = %u) ", location);
+    t.inOutText += usage == USAGE_POSITION ? GlFormat("%sin vec3 %s;\n", layout.c_str(), name.c_str())
+                                           : GlFormat("%sin vec4 %s;\n", layout.c_str(), name.c_str());
     t.inputNames[n] = colourOrder ? name + ".zyxw" : name;
 }
 

@@ -19,12 +19,6 @@ constexpr uint32_t OP_NOP = 0, OP_MOV = 1, OP_ADD = 2, OP_SUB = 3, OP_MAD = 4, O
                    OP_DP2ADD = 90, OP_DSX = 91, OP_DSY = 92, OP_TEXLDL = 95, OP_PHASE = 0xFFFD,
                    OP_COMMENT = 0xFFFE, OP_END = 0xFFFF;
 
-std::string Format(const char* format, auto... args) {
-    const int n = std::snprintf(nullptr, 0, format, args...);
-    std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-    std::snprintf(out.data(), out.size() + 1, format, args...);
-    return out;
-}
 
 bool Replicated(const GlSource& s) {
     return s.swizzle[0] && s.swizzle[0] == s.swizzle[1] && s.swizzle[1] == s.swizzle[2] &&
@@ -35,7 +29,7 @@ bool Replicated(const GlSource& s) {
 void Assign(GlTranslator& t, const GlDest& d, const std::string& e, const std::vector<GlSource>& sources) {
     const std::string mask = d.mask == 0xF ? "" : GlMaskText(d.mask);
     if (d.type == GL_REG_COLOROUT) {
-        GlEmit(t, Format("fragColor%s = (%s)%s;", mask.c_str(), e.c_str(), mask.c_str()));
+        GlEmit(t, GlFormat("fragColor%s = (%s)%s;", mask.c_str(), e.c_str(), mask.c_str()));
         return;
     }
     if (d.name != "fragColor" && d.name.rfind("v_", 0) != 0 && d.name.rfind("gl_", 0) != 0)
@@ -48,7 +42,7 @@ void Assign(GlTranslator& t, const GlDest& d, const std::string& e, const std::v
         if (replicated)
             selector = ".x";
     }
-    GlEmit(t, Format("%s%s = %s(%s)%s%s;", d.name.c_str(), mask.c_str(), t.saturate ? "clamp(" : "", e.c_str(),
+    GlEmit(t, GlFormat("%s%s = %s(%s)%s%s;", d.name.c_str(), mask.c_str(), t.saturate ? "clamp(" : "", e.c_str(),
                   selector.c_str(), t.saturate ? ", 0.0, 1.0)" : ""));
     if (t.shift) {
         static const char* const scales[16] = {nullptr, "2.0", "4.0", "8.0", "16.0", "32.0", nullptr, nullptr,
@@ -57,13 +51,13 @@ void Assign(GlTranslator& t, const GlDest& d, const std::string& e, const std::v
         if (!scale)
             GlEmit(t, "#error wtf?");
         else
-            GlEmit(t, Format("%s%s = %s%s * %s;", d.name.c_str(), mask.c_str(), d.name.c_str(), mask.c_str(), scale));
+            GlEmit(t, GlFormat("%s%s = %s%s * %s;", d.name.c_str(), mask.c_str(), d.name.c_str(), mask.c_str(), scale));
     }
 }
 
 std::string MatrixText(const GlSource& s0, const GlSource& s1, uint32_t rows, uint32_t length) {
     std::string text = "(" + GlSourceText(s0, length) + ") * ";
-    text += rows == length ? Format("mat%u(\n    ", rows) : Format("mat%ux%u(\n    ", rows, length);
+    text += rows == length ? GlFormat("mat%u(\n    ", rows) : GlFormat("mat%ux%u(\n    ", rows, length);
     const std::string after = GlSourceText(GlSource{"", "", s1.suffix, {s1.swizzle[0], s1.swizzle[1], s1.swizzle[2],
         s1.swizzle[3]}, 0, 0, 0});
     const bool indexed = !s1.name.empty() && s1.name.back() == ']';
@@ -71,10 +65,10 @@ std::string MatrixText(const GlSource& s0, const GlSource& s1, uint32_t rows, ui
         if (i)
             text += ",\n    ";
         if (indexed)
-            text += Format("vec%u(%.*s + %u]%s)", length, static_cast<int>(s1.name.size() - 1), s1.name.c_str(), i,
+            text += GlFormat("vec%u(%.*s + %u]%s)", length, static_cast<int>(s1.name.size() - 1), s1.name.c_str(), i,
                 after.c_str());
         else
-            text += Format("vec%u(%s[%u]%s)", length, s1.name.c_str(), i, after.c_str());
+            text += GlFormat("vec%u(%s[%u]%s)", length, s1.name.c_str(), i, after.c_str());
     }
     return text + "\n)";
 }
@@ -83,10 +77,10 @@ std::string MatrixText(const GlSource& s0, const GlSource& s1, uint32_t rows, ui
 uint32_t CoordComponents(uint32_t samplerType) { return samplerType >= 3 ? 3 : samplerType; }
 
 std::string DeclareSampler2d(GlTranslator& t, uint32_t n) {
-    const std::string name = Format("s_tex%u", n);
+    const std::string name = GlFormat("s_tex%u", n);
     if (!t.samplers.count(name)) {
         t.samplers[name] = 2;
-        t.samplerText += Format("uniform sampler2D%s %s;\n", "", name.c_str());
+        t.samplerText += GlFormat("uniform sampler2D%s %s;\n", "", name.c_str());
     }
     return name;
 }
@@ -95,14 +89,14 @@ std::string DeclareSampler2d(GlTranslator& t, uint32_t n) {
 std::string SampleText(GlTranslator& t, const std::string& sampler, uint32_t n, std::string c,
     const std::string& coordName, bool projective, const std::string& offset) {
     if (projective)
-        c = Format("%s / %s.w", c.c_str(), coordName.c_str());
+        c = GlFormat("%s / %s.w", c.c_str(), coordName.c_str());
     if (n < 32 && (t.params.flipMask >> n) & 1)
-        c = Format("vec2((%s).x, 1.0 - (%s).y) + (vec2(-0.5, 0.5) / vec2(textureSize(%s, 0)))", c.c_str(), c.c_str(),
+        c = GlFormat("vec2((%s).x, 1.0 - (%s).y) + (vec2(-0.5, 0.5) / vec2(textureSize(%s, 0)))", c.c_str(), c.c_str(),
             sampler.c_str());
     std::string bias;
     if (t.control & 0x2)
-        bias = Format(", gr_fragmentRenderState.samplerBiases[%u].%c", n / 4, "xyzw"[n % 4]);
-    return Format("texture(%s, %s%s%s)", sampler.c_str(), c.c_str(), offset.c_str(), bias.c_str());
+        bias = GlFormat(", gr_fragmentRenderState.samplerBiases[%u].%c", n / 4, "xyzw"[n % 4]);
+    return GlFormat("texture(%s, %s%s%s)", sampler.c_str(), c.c_str(), offset.c_str(), bias.c_str());
 }
 
 void Sample(GlTranslator& t, const GlOpcode& row) {
@@ -115,13 +109,13 @@ void Sample(GlTranslator& t, const GlOpcode& row) {
             return;
         }
         const std::string sampler = DeclareSampler2d(t, n);
-        const std::string coord = Format("v_texcoord%u", n);
+        const std::string coord = GlFormat("v_texcoord%u", n);
         GlDeclareVarying(t, coord);
-        const std::string dest = Format("s%u", n);
+        const std::string dest = GlFormat("s%u", n);
         GlDeclareTemporary(t, dest);
         t.textureAliases |= 1u << n;
         const bool projective = (t.params.projectiveMask >> n) & 1;
-        GlEmit(t, Format("%s = (%s);", dest.c_str(),
+        GlEmit(t, GlFormat("%s = (%s);", dest.c_str(),
                       SampleText(t, sampler, n, coord + ".xy", coord, projective, "").c_str()));
         return;
     }
@@ -156,16 +150,16 @@ void TexBem(GlTranslator& t) {
         return;
     }
     const std::string sampler = DeclareSampler2d(t, n);
-    const std::string coord = Format("v_texcoord%u", n);
+    const std::string coord = GlFormat("v_texcoord%u", n);
     GlDeclareVarying(t, coord);
-    const std::string dest = Format("s%u", n);
+    const std::string dest = GlFormat("s%u", n);
     GlDeclareTemporary(t, dest);
     t.textureAliases |= 1u << n;
     const std::string src = GlSourceText(s, 2);
-    const std::string offset = Format(
+    const std::string offset = GlFormat(
         " + vec2(dot(%s, gr_fragmentRenderState.bumpEnvMat[%u].xz), dot(%s, gr_fragmentRenderState.bumpEnvMat[%u].yw))",
         src.c_str(), n, src.c_str(), n);
-    GlEmit(t, Format("%s = (%s);", dest.c_str(), SampleText(t, sampler, n, coord + ".xy", coord, false, offset).c_str()));
+    GlEmit(t, GlFormat("%s = (%s);", dest.c_str(), SampleText(t, sampler, n, coord + ".xy", coord, false, offset).c_str()));
 }
 
 float FloatOf(uint32_t bits) { return std::bit_cast<float>(bits); }
@@ -208,7 +202,7 @@ uint32_t GlTranslateInstruction(GlTranslator& t) {
                 break;
             text += c == '\n' || c == '\r' ? ' ' : c;
         }
-        GlEmit(t, Format("\n// %s\n", text.c_str()));
+        GlEmit(t, GlFormat("\n// %s\n", text.c_str()));
         t.pos += length;
         return 1;
     }
@@ -222,7 +216,7 @@ uint32_t GlTranslateInstruction(GlTranslator& t) {
     }
     const GlOpcode* row = GlFindOpcode(opcode, t.version);
     if (!row) {
-        GlEmit(t, Format("#error unknown opcode 0x%08x", opcode));
+        GlEmit(t, GlFormat("#error unknown opcode 0x%08x", opcode));
         if (!sized) {
             t.failed = 1;  // the length of the unknown instruction is not known
             return 0;
@@ -246,45 +240,45 @@ uint32_t GlTranslateInstruction(GlTranslator& t) {
 
     switch (opcode) {
         case OP_NOP: break;
-        case OP_PHASE: GlEmit(t, Format("\n// %s\n", "phase")); break;
+        case OP_PHASE: GlEmit(t, GlFormat("\n// %s\n", "phase")); break;
         case OP_DCL: GlDeclareDcl(t); break;
         case OP_MOV:
         case OP_MOVA:
         case OP_TEXCRD:
             if (row->operands == 1) {
                 GlNextToken(t);
-                GlEmit(t, Format("#error Not implemented GLSL function %s.", row->mnemonic));
+                GlEmit(t, GlFormat("#error Not implemented GLSL function %s.", row->mnemonic));
             } else if (arith(1)) {
                 Assign(t, d, S(0), s);
             }
             break;
-        case OP_ADD: if (arith(2)) Assign(t, d, Format("(%s) + (%s)", S(0).c_str(), S(1).c_str()), s); break;
-        case OP_SUB: if (arith(2)) Assign(t, d, Format("(%s) - (%s)", S(0).c_str(), S(1).c_str()), s); break;
+        case OP_ADD: if (arith(2)) Assign(t, d, GlFormat("(%s) + (%s)", S(0).c_str(), S(1).c_str()), s); break;
+        case OP_SUB: if (arith(2)) Assign(t, d, GlFormat("(%s) - (%s)", S(0).c_str(), S(1).c_str()), s); break;
         case OP_MAD:
             if (arith(3))
-                Assign(t, d, Format("(%s) * (%s) + (%s)", S(0).c_str(), S(1).c_str(), S(2).c_str()), s);
+                Assign(t, d, GlFormat("(%s) * (%s) + (%s)", S(0).c_str(), S(1).c_str(), S(2).c_str()), s);
             break;
-        case OP_MUL: if (arith(2)) Assign(t, d, Format("(%s) * (%s)", S(0).c_str(), S(1).c_str()), s); break;
-        case OP_RCP: if (arith(1)) Assign(t, d, Format("1.0/(%s)", S(0).c_str()), s); break;
-        case OP_RSQ: if (arith(1)) Assign(t, d, Format("inversesqrt(%s)", S(0).c_str()), s); break;
-        case OP_DP3: if (arith(2)) Assign(t, d, Format("vec4(dot(%s, %s))", S(0, 3).c_str(), S(1, 3).c_str()), s); break;
-        case OP_DP4: if (arith(2)) Assign(t, d, Format("vec4(dot(%s, %s))", S(0).c_str(), S(1).c_str()), s); break;
-        case OP_MIN: if (arith(2)) Assign(t, d, Format("min(%s, %s)", S(0).c_str(), S(1).c_str()), s); break;
-        case OP_MAX: if (arith(2)) Assign(t, d, Format("max(%s, %s)", S(0).c_str(), S(1).c_str()), s); break;
-        case OP_SLT: if (arith(2)) Assign(t, d, Format("vec4(lessThan(%s, %s))", S(0).c_str(), S(1).c_str()), s); break;
+        case OP_MUL: if (arith(2)) Assign(t, d, GlFormat("(%s) * (%s)", S(0).c_str(), S(1).c_str()), s); break;
+        case OP_RCP: if (arith(1)) Assign(t, d, GlFormat("1.0/(%s)", S(0).c_str()), s); break;
+        case OP_RSQ: if (arith(1)) Assign(t, d, GlFormat("inversesqrt(%s)", S(0).c_str()), s); break;
+        case OP_DP3: if (arith(2)) Assign(t, d, GlFormat("vec4(dot(%s, %s))", S(0, 3).c_str(), S(1, 3).c_str()), s); break;
+        case OP_DP4: if (arith(2)) Assign(t, d, GlFormat("vec4(dot(%s, %s))", S(0).c_str(), S(1).c_str()), s); break;
+        case OP_MIN: if (arith(2)) Assign(t, d, GlFormat("min(%s, %s)", S(0).c_str(), S(1).c_str()), s); break;
+        case OP_MAX: if (arith(2)) Assign(t, d, GlFormat("max(%s, %s)", S(0).c_str(), S(1).c_str()), s); break;
+        case OP_SLT: if (arith(2)) Assign(t, d, GlFormat("vec4(lessThan(%s, %s))", S(0).c_str(), S(1).c_str()), s); break;
         case OP_SGE:
             if (arith(2))
-                Assign(t, d, Format("vec4(greaterThanEqual(%s, %s))", S(0).c_str(), S(1).c_str()), s);
+                Assign(t, d, GlFormat("vec4(greaterThanEqual(%s, %s))", S(0).c_str(), S(1).c_str()), s);
             break;
         case OP_EXP:
-        case OP_EXPP: if (arith(1)) Assign(t, d, Format("exp2(%s)", S(0).c_str()), s); break;
+        case OP_EXPP: if (arith(1)) Assign(t, d, GlFormat("exp2(%s)", S(0).c_str()), s); break;
         case OP_LOG:
-        case OP_LOGP: if (arith(1)) Assign(t, d, Format("log2(abs(%s))", S(0).c_str()), s); break;
+        case OP_LOGP: if (arith(1)) Assign(t, d, GlFormat("log2(abs(%s))", S(0).c_str()), s); break;
         case OP_LRP:
             if (arith(3))
-                Assign(t, d, Format("mix(%s, %s, %s)", S(2).c_str(), S(1).c_str(), S(0).c_str()), s);
+                Assign(t, d, GlFormat("mix(%s, %s, %s)", S(2).c_str(), S(1).c_str(), S(0).c_str()), s);
             break;
-        case OP_FRC: if (arith(1)) Assign(t, d, Format("fract(%s)", S(0).c_str()), s); break;
+        case OP_FRC: if (arith(1)) Assign(t, d, GlFormat("fract(%s)", S(0).c_str()), s); break;
         case OP_M4X4:
         case OP_M4X3:
         case OP_M3X4:
@@ -296,27 +290,27 @@ uint32_t GlTranslateInstruction(GlTranslator& t) {
                 Assign(t, d, MatrixText(s[0], s[1], rows[opcode - OP_M4X4], lengths[opcode - OP_M4X4]), s);
             break;
         }
-        case OP_POW: if (arith(2)) Assign(t, d, Format("pow(abs(%s), %s)", S(0).c_str(), S(1).c_str()), s); break;
+        case OP_POW: if (arith(2)) Assign(t, d, GlFormat("pow(abs(%s), %s)", S(0).c_str(), S(1).c_str()), s); break;
         case OP_CRS:
             if (arith(2))
-                Assign(t, d, Format("vec4(cross(%s.xyz, %s.xyz), 0.0)", S(0).c_str(), S(1).c_str()), s);
+                Assign(t, d, GlFormat("vec4(cross(%s.xyz, %s.xyz), 0.0)", S(0).c_str(), S(1).c_str()), s);
             break;
         case OP_SGN:
             if (arith(3))
-                Assign(t, d, Format("sign(%s /*??? %s, %s*/ )", S(0).c_str(), S(1).c_str(), S(2).c_str()), s);
+                Assign(t, d, GlFormat("sign(%s /*??? %s, %s*/ )", S(0).c_str(), S(1).c_str(), S(2).c_str()), s);
             break;
-        case OP_ABS: if (arith(1)) Assign(t, d, Format("abs(%s)", S(0).c_str()), s); break;
-        case OP_NRM: if (arith(1)) Assign(t, d, Format("normalize(%s)", S(0, 3).c_str()), s); break;
+        case OP_ABS: if (arith(1)) Assign(t, d, GlFormat("abs(%s)", S(0).c_str()), s); break;
+        case OP_NRM: if (arith(1)) Assign(t, d, GlFormat("normalize(%s)", S(0, 3).c_str()), s); break;
         case OP_SINCOS:
             if (arith(1))
-                Assign(t, d, Format("vec4(cos((%s).x), sin((%s).x), 0.0, 0.0)", S(0).c_str(), S(0).c_str()), s);
+                Assign(t, d, GlFormat("vec4(cos((%s).x), sin((%s).x), 0.0, 0.0)", S(0).c_str(), S(0).c_str()), s);
             break;
         case OP_REP: {
             readSources(1);
             if (t.failed)
                 break;
             const char counter = "ijklmnop"[t.loopDepth & 7];
-            GlEmit(t, Format("\nfor (float %c = %s.x; %c > 0.0; %c -= 1.0) {", counter, s[0].name.c_str(), counter,
+            GlEmit(t, GlFormat("\nfor (float %c = %s.x; %c > 0.0; %c -= 1.0) {", counter, s[0].name.c_str(), counter,
                           counter));
             ++t.nesting;
             ++t.loopDepth;
@@ -343,7 +337,7 @@ uint32_t GlTranslateInstruction(GlTranslator& t) {
                 t.failed = 1;  // no such comparison
                 break;
             }
-            GlEmit(t, Format("\nif (all(%s(%s, %s))) {", fn, S(0, 3).c_str(), S(1, 3).c_str()));
+            GlEmit(t, GlFormat("\nif (all(%s(%s, %s))) {", fn, S(0, 3).c_str(), S(1, 3).c_str()));
             ++t.nesting;
             break;
         }
@@ -378,18 +372,18 @@ uint32_t GlTranslateInstruction(GlTranslator& t) {
                 break;
             t.uniforms.insert(d.name);
             if (opcode == OP_DEFI)
-                t.definitions += Format("    vec4 %s = vec4(%d.0, %d.0, %d.0, %d.0);\n", d.name.c_str(),
+                t.definitions += GlFormat("    vec4 %s = vec4(%d.0, %d.0, %d.0, %d.0);\n", d.name.c_str(),
                     static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]), static_cast<int32_t>(v[2]),
                     static_cast<int32_t>(v[3]));
             else
-                t.definitions += Format("    vec4 %s = vec4(%f, %f, %f, %f);\n", d.name.c_str(), FloatOf(v[0]),
+                t.definitions += GlFormat("    vec4 %s = vec4(%f, %f, %f, %f);\n", d.name.c_str(), FloatOf(v[0]),
                     FloatOf(v[1]), FloatOf(v[2]), FloatOf(v[3]));
             break;
         }
         case OP_TEXKILL: {
             d = GlReadDest(t);
             if (!t.failed)
-                GlEmit(t, Format("\nif (any(lessThan(%s.xyz, vec3(0.0)))) {\n    discard;\n}\n", d.name.c_str()));
+                GlEmit(t, GlFormat("\nif (any(lessThan(%s.xyz, vec3(0.0)))) {\n    discard;\n}\n", d.name.c_str()));
             break;
         }
         case OP_TEX: Sample(t, *row); break;
@@ -397,7 +391,7 @@ uint32_t GlTranslateInstruction(GlTranslator& t) {
         case OP_CND:
             if (arith(3))
                 Assign(t, d,
-                    Format(t.PixelBefore14() ? "mix((%s), (%s), bvec4((%s).w > 0.5))"
+                    GlFormat(t.PixelBefore14() ? "mix((%s), (%s), bvec4((%s).w > 0.5))"
                                              : "mix((%s), (%s), greaterThan((%s), vec4(0.5)))",
                         S(2).c_str(), S(1).c_str(), S(0).c_str()),
                     s);
@@ -405,14 +399,14 @@ uint32_t GlTranslateInstruction(GlTranslator& t) {
         case OP_CMP:
             if (arith(3))
                 Assign(t, d,
-                    Format("mix(%s, %s, vec4(lessThan(%s, vec4(0.0))))", S(1).c_str(), S(2).c_str(), S(0).c_str()), s);
+                    GlFormat("mix(%s, %s, vec4(lessThan(%s, vec4(0.0))))", S(1).c_str(), S(2).c_str(), S(0).c_str()), s);
             break;
         case OP_DP2ADD:
             if (arith(3))
-                Assign(t, d, Format("vec4(dot(%s, %s)) + %s", S(0, 2).c_str(), S(1, 2).c_str(), S(2).c_str()), s);
+                Assign(t, d, GlFormat("vec4(dot(%s, %s)) + %s", S(0, 2).c_str(), S(1, 2).c_str(), S(2).c_str()), s);
             break;
-        case OP_DSX: if (arith(1)) Assign(t, d, Format("dFdx(%s)", S(0).c_str()), s); break;
-        case OP_DSY: if (arith(1)) Assign(t, d, Format("dFdy(-(%s))", S(0).c_str()), s); break;
+        case OP_DSX: if (arith(1)) Assign(t, d, GlFormat("dFdx(%s)", S(0).c_str()), s); break;
+        case OP_DSY: if (arith(1)) Assign(t, d, GlFormat("dFdy(-(%s))", S(0).c_str()), s); break;
         case OP_TEXLDL: {
             if (!arith(2))
                 break;
@@ -422,7 +416,7 @@ uint32_t GlTranslateInstruction(GlTranslator& t) {
                 break;
             }
             Assign(t, d,
-                Format("textureLod(%s, %s, %s.w)", s[1].name.c_str(), S(0, CoordComponents(it->second)).c_str(),
+                GlFormat("textureLod(%s, %s, %s.w)", s[1].name.c_str(), S(0, CoordComponents(it->second)).c_str(),
                     s[0].name.c_str()),
                 {});
             break;
@@ -431,7 +425,7 @@ uint32_t GlTranslateInstruction(GlTranslator& t) {
             // Instructions without a translation: read their operands, fail the compile.
             for (int32_t i = 0; i < row->operands; ++i)
                 GlNextToken(t);
-            GlEmit(t, Format("#error Not implemented GLSL function %s.", row->mnemonic));
+            GlEmit(t, GlFormat("#error Not implemented GLSL function %s.", row->mnemonic));
             break;
     }
     t.saturate = 0;
