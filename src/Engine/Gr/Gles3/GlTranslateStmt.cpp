@@ -56,7 +56,7 @@ void Assign(GlTranslator& t, const GlDest& d, const std::string& e, const std::v
 }
 
 std::string MatrixText(const GlSource& s0, const GlSource& s1, uint32_t rows, uint32_t length) {
-    std::string text = "(" + GlSourceText(s0, length) + ") * ";
+    std::string text = GlFormat("(%s) * ", GlSourceText(s0, length).c_str());
     text += rows == length ? GlFormat("mat%u(\n    ", rows) : GlFormat("mat%ux%u(\n    ", rows, length);
     const std::string after = GlSourceText(GlSource{"", "", s1.suffix, {s1.swizzle[0], s1.swizzle[1], s1.swizzle[2],
         s1.swizzle[3]}, 0, 0, 0});
