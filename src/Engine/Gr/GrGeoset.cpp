@@ -86,17 +86,30 @@ GrGeosetData* NewData(const CreateArgs& a) {
         ASSERT(groupCount == 1);
         data->m_groupVertexCount[0] = a.vertexCount;
     }
+    // A group follows one to four model transforms, listed group after group: a model's
+    // combiner can blend no other counts and must not read past the list.
+    uint32_t entries = groupCount > a.entryCount ? groupCount : a.entryCount;
+    uint64_t listed = 0;
     data->m_groupTransformCount.SetCountExact(groupCount);
     for (uint32_t g = 0; g < groupCount; ++g) {
         uint32_t count = a.groupTransformCounts ? a.groupTransformCounts[g] : 1;
-        ASSERT_TEXT(count, "geo->groupTransformCount[group]");
+        listed += count;
+        if (count == 0 || count > GR_GEOSET_MAX_GROUP_TRANSFORMS || listed > entries) {
+            LogMsgA(LOG_ERROR, "Geoset: group %u uses %u transforms (%u listed); refused.\n", g, count, entries);
+            delete data;
+            return nullptr;
+        }
         data->m_groupTransformCount[g] = count;
     }
-    uint32_t entries = groupCount > a.entryCount ? groupCount : a.entryCount;
     data->m_groupTransformIndex.SetCountExact(entries);
     uint32_t highest = 0;
     for (uint32_t e = 0; e < entries; ++e) {
         uint32_t index = a.transformIndices ? a.transformIndices[e] : 0;
+        if (index > GR_GEOSET_MAX_TRANSFORM_INDEX) {
+            LogMsgA(LOG_ERROR, "Geoset: transform index %u past %u; refused.\n", index, GR_GEOSET_MAX_TRANSFORM_INDEX);
+            delete data;
+            return nullptr;
+        }
         data->m_groupTransformIndex[e] = index;
         if (index > highest) highest = index;
     }

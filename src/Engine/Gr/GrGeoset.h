@@ -7,8 +7,10 @@
 // and are interactive-thread only too.
 //
 // Geoset data often comes from model, map and font files, so creation checks it: an index
-// past the vertex count drops its triangle, and a vertex naming a group past the group
-// count refuses the creation (null), each with a log line.
+// past the vertex count drops its triangle; a vertex naming a group past the group count,
+// a group using no transform, more than GR_GEOSET_MAX_GROUP_TRANSFORMS or more than the
+// transform list holds, or a transform index past GR_GEOSET_MAX_TRANSFORM_INDEX refuses the
+// creation (null), each with a log line.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +26,10 @@ HANDLE_TYPE(HGrGeoset);  // access key 'grgm' (shared by all geometry handles)
 
 constexpr uint32_t GR_GEOSET_ADOPT_INDICES = 0x1;   // the geoset frees the caller's MemAlloc block
 constexpr uint32_t GR_GEOSET_ADOPT_VERTICES = 0x2;
+constexpr uint32_t GR_GEOSET_MAX_GROUP_TRANSFORMS = 4;  // a group blends at most four
+// A model sizes its transform tables by the highest index its geosets name: an index from
+// a file is bounded so that it cannot size them past reason.
+constexpr uint32_t GR_GEOSET_MAX_TRANSFORM_INDEX = 0xFFFF;
 
 // --- Creation ------------------------------------------------------------------------------
 

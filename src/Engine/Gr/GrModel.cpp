@@ -11,6 +11,7 @@
 namespace {
 
 constexpr uint32_t GEOMETRY_KEY = HandleKey('g', 'r', 'g', 'm');
+constexpr uint32_t LIGHT_ZONE_KEY = HandleKey('g', 'r', 'l', 'z');  // the light module's handles
 
 // The geometry behind a 'grgm' handle: a geoset (type 4) or dynamic geometry (type 2).
 GrIdObject* ResolveGeometry(HGrGeoset handle) {
@@ -316,7 +317,7 @@ void IGrModelsSetLightZone(uint32_t count, GrModel* const* models, CRefObj* zone
 void GrModelsSetLightZone(uint32_t count, const HGrModel* models, HGrLightZone zone) {
     CRefObj* zonePtr = nullptr;
     if (zone) {
-        zonePtr = HandleGet(HandleOf(zone), GR_LIGHT_ZONE_KEY);
+        zonePtr = HandleGet(HandleOf(zone), LIGHT_ZONE_KEY);
         ASSERT_TEXT(zonePtr, "zonePtr");
     }
     for (uint32_t i = 0; i < count; ++i) {

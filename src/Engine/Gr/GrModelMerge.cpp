@@ -114,8 +114,8 @@ HGrModel GrModelCreateMerged(uint32_t count, const HGrGeoset* geosets, HGrMateri
         indexCount += IGrGeosetGetIndexCount(g);
     }
     if (vertexCount > MAX_MERGED_VERTICES) {
-        LogMsgA(LOG_ERROR, "Merged model: %llu vertices exceed 16-bit indices; refused.\n",
-                (unsigned long long)vertexCount);
+        uint32_t shown = vertexCount > 0xFFFFFFFF ? 0xFFFFFFFF : (uint32_t)vertexCount;
+        LogMsgA(LOG_ERROR, "Merged model: %u vertices exceed 16-bit indices; refused.\n", shown);
         return nullptr;
     }
 

@@ -44,9 +44,9 @@ void GrModelRenderQueueAdd(uint32_t deviceId, GrModel* model, float* layerTriang
 
     IGrModelUpdate(model);
     ASSERT_TEXT(model->m_frustum, "m_frustum");
-    uint32_t frustumId, occluderPlaneCount;
-    const MathPlane *planes, *occluderPlanes;
-    float farDistance;
+    uint32_t frustumId = DDI_INVALID_ID, occluderPlaneCount = 0;
+    const MathPlane *planes = nullptr, *occluderPlanes = nullptr;
+    float farDistance = 0;
     GrFrustumGetCullData(model->m_frustum, &frustumId, &planes, &farDistance, &occluderPlaneCount, &occluderPlanes);
     const uint32_t detailLevel = IGrDeviceGetDetailLevel(deviceId);
 
@@ -54,7 +54,7 @@ void GrModelRenderQueueAdd(uint32_t deviceId, GrModel* model, float* layerTriang
     for (uint32_t i = 0; i < model->m_submodel.Count(); ++i) {
         GrSubmodel* sub = model->m_submodel.At(i);
         if (!sub->visible || !GrMaterialIsDrawable(sub->material)) continue;
-        float distance;
+        float distance = 0;
         if (!GrBoundCullFrustum(&sub->worldBound, planes, farDistance, occluderPlaneCount / 5, occluderPlanes,
                                 &distance))
             continue;

@@ -90,6 +90,36 @@ TEST_F(GrGeosetFixture, OutsideDataIsCheckedAtCreation) {
                  "\\(groupCount <= 1\\) \\|\\| \\(vertexFvf & GR_FVF_GROUP\\)");
 }
 
+struct GroupTableCase {
+    const char* name;
+    std::vector<uint32_t> counts;   // per group
+    std::vector<uint32_t> indices;  // the transform list
+    const char* logged;             // null: accepted
+};
+const GroupTableCase GROUP_TABLE_CASES[] = {
+    {"one to four transforms", {1, 4}, {0, 1, 2, 3, 4}, nullptr},
+    {"no transform", {0, 1}, {0, 1}, "group 0 uses 0 transforms"},
+    {"five transforms", {5, 1}, {0, 1, 2, 3, 4, 5}, "group 0 uses 5 transforms"},
+    {"more than the list holds", {2, 2}, {0, 1, 2}, "group 1 uses 2 transforms (3 listed)"},
+    {"the highest index", {1, 1}, {0, 0xFFFF}, nullptr},
+    {"an index past reason", {1, 1}, {0, 0x10000}, "transform index 65536 past 65535"},
+    {"an index that wraps the count", {1, 1}, {0, 0xFFFFFFFF}, "transform index 4294967295"},
+};
+
+TEST_F(GrGeosetFixture, GroupTransformTablesFromDataAreChecked) {
+    const GroupedVertex v[2] = {{0, 0, 0, 0}, {1, 0, 0, 1}};
+    for (const GroupTableCase& c : GROUP_TABLE_CASES) {
+        SCOPED_TRACE(c.name);
+        CLogCapture log;
+        HGrGeoset g = Keep(GrGeosetCreateGrouped(2, 0x003, v, 0, nullptr, 2, c.counts.data(),
+                                                 (uint32_t)c.indices.size(), c.indices.data(), 0));
+        EXPECT_EQ(g != nullptr, c.logged == nullptr);
+        if (c.logged) {
+            EXPECT_TRUE(log.Contains(c.logged));
+        }
+    }
+}
+
 TEST_F(GrGeosetFixture, ReindexingCopiesAndSetIndicesDropsGroupsPastTheCount) {
     std::vector<GroupedVertex> v;
     for (uint32_t i = 0; i < 30; ++i) v.push_back({(float)i, 0, 0, i / 10});

@@ -1,0 +1,26 @@
+// What the driver hands to the input parts of the frame system (keyboard and input method,
+// pointer, gamepad, touch) and to the cursor. In this form the events go nowhere: only the
+// input method's language is kept, which the driver compares around its event.
+#pragma once
+
+#include <cstdint>
+
+#include "Engine/Event/Event.h"
+
+// Key, character and input-method events (3, 16 to 24, 26, 27).
+void FrKeyOnEvent(const EventRecord* event, const void* payload);
+uint32_t FrKeyGetImeLanguage();
+// Pointer events (29 to 34), and the per-frame re-check of the frame under the pointer.
+void FrMouseOnEvent(const EventRecord* event, const void* payload);
+void FrMouseTick();
+// Gamepad events (11 to 15) and the gamepad's per-frame work with the tick's milliseconds.
+void FrGamepadOnEvent(const EventRecord* event, const void* payload);
+void FrGamepadTick(uint32_t ms);
+// Touch events (42 to 45).
+void FrTouchOnEvent(const EventRecord* event, const void* payload);
+// One show (true) or hide request of the pointer cursor; the window's size changed; the
+// per-frame update before drawing; drawing the cursor after the interface.
+void FrCursorShowRequest(bool show);
+void FrCursorOnScreenSize();
+void FrCursorUpdate();
+void FrCursorDraw(float elapsed);
