@@ -1,0 +1,121 @@
+// Translated shaders through Mesa: a headless context on EGL's surfaceless platform.
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <dlfcn.h>
+#include <link.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Engine/Gr/Gles3/GlProgram.h"
+#include "Engine/Gr/Gles3/GlTranslate.h"
+#include "Gles3/ShaderTokens.h"
+
+using namespace ShaderTokens;
+using IGles3::GlTranslateParams;
+
+namespace {
+
+// Mesa keeps blocks only through its driver's statics; keep the driver loaded after EGL ends
+// so LeakSanitizer still sees them.
+void KeepTheDriverLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (name && (strstr(name, "/dri/") || strstr(name, "libgallium")))
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+class HeadlessGl : public testing::Test {
+protected:
+    void SetUp() override {
+        m_display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        ASSERT_NE(m_display, EGL_NO_DISPLAY);
+        ASSERT_TRUE(eglInitialize(m_display, nullptr, nullptr));
+        eglBindAPI(EGL_OPENGL_ES_API);
+        const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_NONE};
+        EGLConfig config;
+        EGLint count = 0;
+        ASSERT_TRUE(eglChooseConfig(m_display, configAttribs, &config, 1, &count));
+        ASSERT_GT(count, 0);
+        const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_NONE};
+        m_context = eglCreateContext(m_display, config, EGL_NO_CONTEXT, contextAttribs);
+        ASSERT_NE(m_context, EGL_NO_CONTEXT);
+        ASSERT_TRUE(eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context));
+        KeepTheDriverLoaded();
+    }
+    void TearDown() override {
+        if (m_display == EGL_NO_DISPLAY)
+            return;
+        eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (m_context != EGL_NO_CONTEXT)
+            eglDestroyContext(m_display, m_context);
+        eglTerminate(m_display);
+    }
+
+    static GLuint Shader(const std::vector<uint32_t>& tokens, const GlTranslateParams& params = {}) {
+        return IGles3::IGlShaderTranslate(nullptr, tokens.data(), static_cast<uint32_t>(tokens.size()), params);
+    }
+
+    EGLDisplay m_display = EGL_NO_DISPLAY;
+    EGLContext m_context = EGL_NO_CONTEXT;
+};
+
+TEST_F(HeadlessGl, TranslatedVertexAndPixelProgramsCompileAndLink) {
+    const char* names[] = {"grWorldViewProj", "grTextureFactor"};
+    const uint32_t regs[] = {0x00040000, 0x00010004};
+    GlTranslateParams vp;
+    vp.bindingCount = 2;
+    vp.bindingNames = names;
+    vp.bindingRegisters = regs;
+    vp.vertexFormat = 0x10A;  // position, diffuse, one texture set
+    const GLuint vs = Shader({VS_11, Ins(31), Usage(0), Dst(INPUT, 0), Ins(31), Usage(10), Dst(INPUT, 1), Ins(31),
+        Usage(5), Dst(INPUT, 2), Ins(20), Dst(RASTOUT, 0), Src(INPUT, 0), Src(CONST, 0), Ins(5), Dst(ATTROUT, 0),
+        Src(INPUT, 1), Src(CONST, 4), Ins(1), Dst(TEXCRDOUT, 0), Src(INPUT, 2), END}, vp);
+    ASSERT_NE(vs, 0u);
+
+    GlTranslateParams pp;
+    pp.flipMask = 0x1;
+    const GLuint ps20 = Shader({PS_20, Ins(31, 2), Sampler2d(), Dst(SAMPLER, 0), Ins(31, 2), 0x80000000,
+        Dst(ADDR, 0, 0x3), Ins(31, 2), 0x80000000, Dst(INPUT, 0), Ins(66, 3), Dst(TEMP, 0), Src(ADDR, 0),
+        Src(SAMPLER, 0), Ins(5, 3), Dst(TEMP, 0), Src(TEMP, 0), Src(INPUT, 0), Ins(1, 2), Dst(COLOROUT, 0),
+        Src(TEMP, 0), END}, pp);
+    ASSERT_NE(ps20, 0u);
+    pp.projectiveMask = 0x1;
+    const GLuint ps11 = Shader({PS_11, Ins(66), Dst(ADDR, 0), Ins(5), Dst(TEMP, 0), Src(ADDR, 0), Src(INPUT, 0),
+        END}, pp);
+    ASSERT_NE(ps11, 0u);
+
+    for (GLuint ps : {ps20, ps11}) {
+        const GLuint program = IGles3::IGlProgramLink(vs, ps);
+        EXPECT_NE(program, 0u);
+        glDeleteProgram(program);
+    }
+    glDeleteShader(vs);
+    glDeleteShader(ps20);
+    glDeleteShader(ps11);
+}
+
+TEST_F(HeadlessGl, RefusedTextGivesNoShaderOrProgram) {
+    // An instruction without a translation writes an #error line.
+    EXPECT_EQ(Shader({VS_11, Ins(16), Dst(TEMP, 0), Src(TEMP, 1), END}), 0u);
+    const char bad[] = "#version 300 es\nvoid main () { nope; }\n";
+    EXPECT_EQ(IGles3::IGlShaderCompile(GL_VERTEX_SHADER, sizeof bad - 1, bad), 0u);
+    // Outputs of the vertex stage that the fragment stage reads must match: a missing one fails the link.
+    const char vsText[] = "#version 300 es\nvoid main () { gl_Position = vec4(0.0); }\n";
+    const char fsText[] = "#version 300 es\nprecision highp float;\nin vec4 v_missing;\nout vec4 c;\n"
+                          "void main () { c = v_missing; }\n";
+    const GLuint vs = IGles3::IGlShaderCompile(GL_VERTEX_SHADER, sizeof vsText - 1, vsText);
+    const GLuint fs = IGles3::IGlShaderCompile(GL_FRAGMENT_SHADER, sizeof fsText - 1, fsText);
+    ASSERT_NE(vs, 0u);
+    ASSERT_NE(fs, 0u);
+    EXPECT_EQ(IGles3::IGlProgramLink(vs, fs), 0u);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+}
+
+}  // namespace
