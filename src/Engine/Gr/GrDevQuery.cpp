@@ -7,6 +7,7 @@
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrMatConst.h"
 #include "Engine/Gr/GrMatShader.h"
+#include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/GrTexQuery.h"
 #include "Engine/Gr/GrTransform.h"
 
@@ -86,9 +87,9 @@ constexpr DdiQueryTable QUERY_TABLE = {
     DdiGeosetGetBuffers,          // 17
     DdiIdSetPending,  // 18
     QueryNotServed,   // 19 models
-    QueryNotServed,   // 20 performance counters and graphs
-    QueryNotServed,
-    QueryNotServed,
+    DdiPerfAddCounter,       // 20
+    DdiPerfGraphGet,         // 21
+    DdiPerfGraphSetToggles,  // 22
     DdiShaderGetPass,         // 23
     DdiMatConstRegister,      // 24
     DdiMatConstGetName,       // 25
