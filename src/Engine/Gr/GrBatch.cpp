@@ -115,17 +115,20 @@ void WriteBatch(GrDevice* device, uint32_t begin, uint32_t end) {
         prevGroup = sub->sortOrder;
         bool dynamic = sub->dynamicGeometryId != DDI_INVALID_ID;
         uint32_t color = sub->materialFlags & MATERIAL_HALF_COLOR ? (sub->color >> 1) & 0x7F7F7F7F : sub->color;
-        Put(&b, DdiCmdDraw{{sizeof(DdiCmdDraw), dynamic ? DDI_CMD_DRAW_DYNASET : DDI_CMD_DRAW_GEOSET},
-                           sub->modelId,
-                           sub->index,
-                           dynamic ? sub->dynamicGeometryId : sub->geosetId,
-                           sub->frustumId,
-                           sub->materialFlags,
-                           color,
-                           group,
-                           sub->lightMask,
-                           sub->constants.Count() ? sub->constants.Ptr() : nullptr,
-                           sub->constants.Count()});
+        DdiCmdDraw draw;
+        memset(&draw, 0, sizeof(draw));  // the record's padding goes to the back end too
+        draw.header = {sizeof(DdiCmdDraw), dynamic ? DDI_CMD_DRAW_DYNASET : DDI_CMD_DRAW_GEOSET};
+        draw.modelId = sub->modelId;
+        draw.submodel = sub->index;
+        draw.geometryId = dynamic ? sub->dynamicGeometryId : sub->geosetId;
+        draw.frustumId = sub->frustumId;
+        draw.drawFlags = sub->materialFlags;
+        draw.color = color;
+        draw.group = group;
+        draw.lightMask = sub->lightMask;
+        draw.constants = sub->constants.Count() ? sub->constants.Ptr() : nullptr;
+        draw.constantCount = sub->constants.Count();
+        Put(&b, draw);
     }
     uint32_t bytes = b.Count();
     memcpy(b.Ptr() + offsetof(DdiCmdDrawBatch, batchBytes), &bytes, sizeof(bytes));

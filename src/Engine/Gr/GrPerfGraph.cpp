@@ -42,7 +42,7 @@ GrPerfGraph* IGrPerfGraphCreate(const char16_t* title, uint32_t seriesCount, con
     ASSERT(seriesCount);
     ASSERT_TEXT(seriesNames, "seriesName");
     ASSERT_TEXT(seriesColors, "seriesColor");
-    ASSERT(toggleCount <= GR_PERF_GRAPH_MAX_TOGGLES);
+    ASSERT_TEXT(toggleCount <= GR_PERF_GRAPH_MAX_TOGGLES, "toggleCount <= 32");
     ASSERT(!toggleCount || toggleNames);
     ASSERT(range);
     GrPerfGraph* graph = new GrPerfGraph;
