@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "Base/Rtl/Array.h"
-#include "Engine/Gr/GrBatchAdapter.h"
+#include "Engine/Gr/GrModel.h"
 
 class GrDevice;
 

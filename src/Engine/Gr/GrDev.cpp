@@ -63,6 +63,7 @@ GrDevice::GrDevice() {
 }
 
 GrDevice::~GrDevice() {
+    GrModelRenderQueueRelease(m_id);
     GrDeviceQueuePut(this, 2, DdiCommand{sizeof(DdiCommand), DDI_CMD_DESTROY_DEVICE});
     GrDeviceFlush(this);
     GrIdDeviceFree(m_id);

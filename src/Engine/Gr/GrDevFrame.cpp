@@ -29,6 +29,7 @@ void Open(GrDevice* device) {
 
 uint32_t CloseSubFrame(GrDevice* device) {
     uint32_t result = GrDeviceFlush(device);
+    GrModelRenderQueueRelease(device->m_id);
     IGrLightResetSlots();
     device->m_inSubFrame = 0;
     return result;

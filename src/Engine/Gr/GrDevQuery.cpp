@@ -7,17 +7,14 @@
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrMatConst.h"
 #include "Engine/Gr/GrMatShader.h"
+#include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/GrTexQuery.h"
 #include "Engine/Gr/GrTransform.h"
 
-// The device query table: what the back ends may ask of the front end, by id. Slots whose
-// module does not exist yet end the program if asked: no back end can hold an id of an
-// object that cannot be made.
+// The device query table: what the back ends may ask of the front end, by id.
 
 namespace {
-
-[[noreturn]] void QueryNotServed() { ErrAssertFailed("No front-end module serves this query yet", __FILE__, __LINE__); }
 
 const float* DdiDeviceGetShaderConstants(uint32_t deviceId, uint32_t* count) {
     GrDevice* device = GrDeviceFromId(deviceId);
@@ -86,7 +83,7 @@ constexpr DdiQueryTable QUERY_TABLE = {
     DdiGeosetGetData,             // 16
     DdiGeosetGetBuffers,          // 17
     DdiIdSetPending,  // 18
-    QueryNotServed,   // 19 models
+    DdiModelGetTag,   // 19
     DdiPerfAddCounter,       // 20
     DdiPerfGraphGet,         // 21
     DdiPerfGraphSetToggles,  // 22
@@ -106,11 +103,11 @@ constexpr DdiQueryTable QUERY_TABLE = {
     DdiTextureGetType,      // 36
     DdiTextureExists,       // 37
     DdiFrustumGetMatrices,  // 38
-    QueryNotServed,         // 39 frusta and model matrices
-    QueryNotServed,
-    QueryNotServed,
-    QueryNotServed,
-    QueryNotServed,
+    DdiFrustumGetDepthRows,          // 39
+    DdiModelGetSubmodelMatrix,       // 40
+    DdiModelGetSubmodelMatrices4x4,  // 41
+    DdiModelGetBumpMatrices,         // 42
+    DdiModelGetTextureMatrices,      // 43
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "Base/Rtl/Prop.h"
 #include "Engine/Gr/GrLightInternal.h"
 #include "Engine/Gr/GrMatrix.h"
+#include "Engine/Gr/GrModel.h"  // the zones' access key, which models resolve too
 #include "Engine/Gr/GrTransform.h"
 
 // Lights and zones: creation, the setters, placing a light in its zone's list or

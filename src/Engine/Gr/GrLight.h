@@ -13,7 +13,7 @@
 #include "Base/Rtl/Handle.h"
 
 HANDLE_TYPE(HGrLight);      // access key 'grlt'
-HANDLE_TYPE(HGrLightZone);  // access key 'grlz'
+HANDLE_TYPE(HGrLightZone);  // access key 'grlz' (GR_LIGHT_ZONE_KEY, GrModel.h)
 struct GrBound;
 struct MathRect;
 struct MathVec3;
@@ -90,4 +90,3 @@ enum : uint32_t {
 constexpr uint32_t GR_LIGHT_ZONE_EXCLUSIVE = 0x1;  // its draws skip the default zone's lights
 constexpr uint32_t GR_LIGHT_SLOTS = 32;            // the back ends' light table
 constexpr uint32_t GR_LIGHT_KEY = HandleKey('g', 'r', 'l', 't');
-constexpr uint32_t GR_LIGHT_ZONE_KEY = HandleKey('g', 'r', 'l', 'z');
