@@ -57,7 +57,8 @@ void MeasureFrame(GrDevice* device) {
     }
     device->m_lastFrameStamp = now;
     const float samples[2] = {ms, smooth * 1000.0f};
-    IGrPerfGraphUpdate(device->m_frameGraph, samples);
+    // To this device, not the current one: with two devices each graph shows its own frames.
+    IGrPerfGraphUpdateOn(device->m_frameGraph, device->m_id, samples);
 }
 
 // The back end hands the frame's pixels over here, in its own format and pitch.

@@ -54,6 +54,8 @@ GrPerfGraph* IGrPerfGraphCreate(const char16_t* title, uint32_t seriesCount, con
                                 const uint32_t* seriesColors, const float* range, uint32_t toggleCount,
                                 const char16_t* const* toggleNames);
 void IGrPerfGraphUpdate(GrPerfGraph* graph, const float* values);
+// The same onto a given device (a device's own frame-time graph goes to that device).
+void IGrPerfGraphUpdateOn(GrPerfGraph* graph, uint32_t deviceId, const float* values);
 void IGrPerfGraphRelease(GrPerfGraph* graph);
 
 // Query slot 21: everything a back end needs to draw a graph. An id that names no graph

@@ -72,10 +72,14 @@ HGrPerfGraph GrPerfGraphCreate(const char16_t* title, uint32_t seriesCount, cons
 
 void IGrPerfGraphRelease(GrPerfGraph* graph) { graph->Release(); }
 
-void IGrPerfGraphUpdate(GrPerfGraph* graph, const float* values) {
+void IGrPerfGraphUpdateOn(GrPerfGraph* graph, uint32_t deviceId, const float* values) {
     MemCopy(graph->m_values.Ptr(), values, graph->m_values.Count() * sizeof(float));
-    GrDeviceQueuePut(GrDeviceFromId(GrDeviceGetCurrentId()), 2,
+    GrDeviceQueuePut(GrDeviceFromId(deviceId), 2,
                      DdiCmdPerfHud{{sizeof(DdiCmdPerfHud), DDI_CMD_PERF_HUD}, graph->m_id, 0, graph->m_values.Ptr()});
+}
+
+void IGrPerfGraphUpdate(GrPerfGraph* graph, const float* values) {
+    IGrPerfGraphUpdateOn(graph, GrDeviceGetCurrentId(), values);
 }
 
 void GrPerfGraphUpdate(HGrPerfGraph graph, const float* values) {
