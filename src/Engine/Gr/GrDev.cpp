@@ -4,6 +4,8 @@
 #include "Base/Rtl/Prop.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Gr/GrDevInternal.h"
+#include "Engine/Gr/GrFont.h"
+#include "Engine/Gr/GrGlyphPage.h"
 #include "Engine/Gr/GrTransform.h"
 #include "Engine/Gr/Img/ImgFormat.h"
 
@@ -64,6 +66,7 @@ GrDevice::GrDevice() {
 
 GrDevice::~GrDevice() {
     GrModelRenderQueueRelease(m_id);
+    GrFontUpdate();
     GrDeviceQueuePut(this, 2, DdiCommand{sizeof(DdiCommand), DDI_CMD_DESTROY_DEVICE});
     GrDeviceFlush(this);
     GrIdDeviceFree(m_id);
@@ -74,7 +77,10 @@ GrDevice::~GrDevice() {
     IGrPerfGraphRelease(m_frameGraph);
     if (s_current == this) s_current = nullptr;
     // The cached frustum and its spares go with the last device.
-    if (!--s_deviceCount) GrTransformShutdown();
+    if (!--s_deviceCount) {
+        GrTransformShutdown();
+        FntColorAge(true);  // the glyph colour tables go with the last device
+    }
 }
 
 GrDevice* GrDeviceResolve(HGrDevice device) {

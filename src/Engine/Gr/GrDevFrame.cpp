@@ -3,6 +3,8 @@
 #include "Base/Rtl/Time.h"
 #include "Engine/Gr/GrBatch.h"
 #include "Engine/Gr/GrDevInternal.h"
+#include "Engine/Gr/GrFont.h"
+#include "Engine/Gr/GrGlyphPage.h"
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrPerf.h"
@@ -123,13 +125,15 @@ void GrDeviceEndFrame(HGrDevice device) {
     ptr->m_resetFlag = 0;
     CloseSubFrame(ptr);
     ptr->m_inFrame = 0;
-    // The light maximum joins this frame's counters before their snapshot.
+    // The light maximum and the font pages join this frame's counters before their snapshot.
+    GrFontUpdate();
     IGrLightEndFrame();
     GrPerfEndFrame();
     GrTextureFrameReset();
     GrMaterialPollFiles();
     GrTextureFrameUpdate();
     GrTextureCubeFrameUpdate();
+    FntColorAge(false);
 }
 
 bool GrDeviceReadBackBuffer(HGrDevice device, uint32_t format, uint32_t width, uint32_t height, void* bits) {
