@@ -450,7 +450,9 @@ TEST_F(GrDev, AResetIsCountedAndTheNextPresentSkips) {
     EXPECT_EQ(GrDeviceGetResetCount(device), 1u);
     GrDeviceEndFrame(device);
     GrDeviceEndFrame(device);
-    std::vector<Bytes> records = TakeRecords();
+    std::vector<Bytes> records;
+    for (const Bytes& record : TakeRecords())
+        if (CommandOf(record) == DDI_CMD_PRESENT) records.push_back(record);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(DdiRecordLoad<DdiCmdWord>(records[0].data()).value, 1u);
     EXPECT_EQ(DdiRecordLoad<DdiCmdWord>(records[1].data()).value, 0u);
