@@ -210,7 +210,9 @@ void GrBatchSortItems(GrBatchItem* items, uint32_t count) {
     if (count < 2) return;
     uint32_t lo = 0, hi = count - 1;
     for (;;) {
-        while (lo < hi) {
+        // Short ranges by insertion: cheaper than partitioning them further, and entries
+        // equal in every key have no order to keep.
+        while (hi - lo >= 16) {
             GrBatchItem pivot = items[lo + (hi - lo) / 2];
             uint32_t i = lo, j = hi;
             for (;;) {
@@ -233,6 +235,12 @@ void GrBatchSortItems(GrBatchItem* items, uint32_t count) {
             stack[depth++] = larger;
             lo = smaller.lo;
             hi = smaller.hi;
+        }
+        for (uint32_t i = lo + 1; lo < hi && i <= hi; ++i) {
+            GrBatchItem item = items[i];
+            uint32_t j = i;
+            for (; j > lo && less(item, items[j - 1]); --j) items[j] = items[j - 1];
+            items[j] = item;
         }
         if (!depth) return;
         --depth;

@@ -42,6 +42,6 @@ struct GrBatchItem {
 };
 void GrBatchMakeItem(GrBatchItem* item, const GrSubmodel* submodel, uint32_t sortType, const float* shaderDistance,
                      const float* materialDistance);
-// Quicksort in place: middle pivot, the larger part deferred on a stack of 32. Items equal
-// in every key keep no defined order.
+// Quicksort in place: middle pivot, the larger part deferred on a stack of 32, ranges of
+// under 16 items by insertion. Items equal in every key keep no defined order.
 void GrBatchSortItems(GrBatchItem* items, uint32_t count);

@@ -93,6 +93,7 @@ void GrDeviceBeginSubFrame(HGrDevice device, HGrTexture texture, bool useDepthBu
     ASSERT(!ptr->InSubFrame());
     GrDeviceApplyChanges(ptr);
     GrDeviceFlush(ptr);
+    IGrLightResetSlots();  // a new target: its pass sends its lights afresh
     ReplaceTarget(&ptr->m_colorTarget, texturePtr);
     ReplaceTarget(&ptr->m_depthTarget, depthPtr);
     GrDeviceQueuePut(ptr, 2,
