@@ -42,15 +42,22 @@ const std::vector<Coord2u>& Rects() {
     return s_rects;
 }
 
+// The first n requests: 200 fill about a quarter of the sheet, 600 more than both packers
+// can place (the engine's tree then searches in vain for the rest).
+std::vector<Coord2u> FirstRects(benchmark::State& state) {
+    return {Rects().begin(), Rects().begin() + state.range(0)};
+}
+
 // The engine places one rectangle at a time as they come, then frees them all.
 void SheetPlace(benchmark::State& state) {
+    const std::vector<Coord2u> rects = FirstRects(state);
     BeInteractive();
     CIGrRectangleSheet sheet({SHEET, SHEET}, GR_FORMAT_ARGB8888, GR_TEXTURE_SINGLE_LEVEL);
     std::vector<CIGrRectangleSheet::Node*> placed;
     uint64_t count = 0;
     for (auto _ : state) {
         placed.clear();
-        for (Coord2u r : Rects()) {
+        for (Coord2u r : rects) {
             if (sheet.m_freeTexels < r.x * r.y) continue;
             if (CIGrRectangleSheet::Node* leaf = sheet.Insert(r.x, r.y, sheet.m_root, false)) {
                 sheet.m_freeTexels -= r.x * r.y;
@@ -61,26 +68,27 @@ void SheetPlace(benchmark::State& state) {
         for (CIGrRectangleSheet::Node* leaf : placed) sheet.Free(leaf);
     }
     state.counters["placed"] = benchmark::Counter((double)count / state.iterations());
-    state.SetItemsProcessed(state.iterations() * Rects().size());
+    state.SetItemsProcessed(state.iterations() * rects.size());
 }
-BENCHMARK(SheetPlace);
+BENCHMARK(SheetPlace)->Arg(200)->Arg(600);
 
 // stb_rect_pack packs the whole list at once (it sorts by height first).
 void StbRectPack(benchmark::State& state) {
+    const std::vector<Coord2u> sizes = FirstRects(state);
     std::vector<stbrp_node> nodes(SHEET);
-    std::vector<stbrp_rect> rects(Rects().size());
+    std::vector<stbrp_rect> rects(sizes.size());
     uint64_t count = 0;
     for (auto _ : state) {
-        for (size_t i = 0; i < rects.size(); ++i) rects[i] = {(int)i, (int)Rects()[i].x, (int)Rects()[i].y, 0, 0, 0};
+        for (size_t i = 0; i < rects.size(); ++i) rects[i] = {(int)i, (int)sizes[i].x, (int)sizes[i].y, 0, 0, 0};
         stbrp_context context;
         stbrp_init_target(&context, SHEET, SHEET, nodes.data(), (int)nodes.size());
         stbrp_pack_rects(&context, rects.data(), (int)rects.size());
         for (const stbrp_rect& r : rects) count += r.was_packed;
     }
     state.counters["placed"] = benchmark::Counter((double)count / state.iterations());
-    state.SetItemsProcessed(state.iterations() * Rects().size());
+    state.SetItemsProcessed(state.iterations() * rects.size());
 }
-BENCHMARK(StbRectPack);
+BENCHMARK(StbRectPack)->Arg(200)->Arg(600);
 
 // A whole text model: layout, bands, pages placed in a glyph sheet, materials, geosets, model.
 void TextModelBuild(benchmark::State& state) {

@@ -1,13 +1,12 @@
-// Test knobs of the frame system: until frames exist, a test subscribes a procedure to
-// broadcast messages and reads what arrives.
+// Test knobs of the frame system.
 #pragma once
 
 #include <cstdint>
 
-typedef void (*FrameTestMsgProc)(uint32_t msgId, const void* p1, const void* p2, void* param);
-
-// Subscribes proc to msgId (once per proc and param); Unsubscribe removes it.
-void FrameTestSubscribe(uint32_t msgId, FrameTestMsgProc proc, void* param);
-void FrameTestUnsubscribe(uint32_t msgId, FrameTestMsgProc proc, void* param);
+// The frame core without its driver: FrameTestCoreStart makes the root (id 1);
+// FrameTestCoreStop destroys every frame still there (the root may be gone already) and
+// forgets every id, so the next start hands out id 1 again.
+void FrameTestCoreStart();
+void FrameTestCoreStop();
 // The current key remap table (FRAME_KEY_REMAP_COUNT entries).
 const uint32_t* FrameTestGetKeyRemapTable();

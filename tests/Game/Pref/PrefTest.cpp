@@ -31,7 +31,10 @@ namespace {
 // Every UI notification and key-table message, as "code pref value" or "keys".
 std::vector<std::string> s_notes;
 
-void Note(uint32_t msgId, const void* p1, const void*, void*) {
+// The procedure of a frame subscribed to the preferences' messages.
+void Note(const FrameMsgHdr* hdr, void* p1, void*) {
+    uint32_t msgId = hdr->msgId;
+    if (msgId < UI_MSG_BASE && msgId != FRAME_MSG_KEY_REMAP) return;
     if (msgId == FRAME_MSG_KEY_REMAP) {
         s_notes.push_back("keys");
         return;
@@ -53,9 +56,11 @@ std::vector<std::string> TakeNotes() {
 void Start() {
     setenv("LC_ALL", "C", 1);  // the user's language is 0
     PrTestSetClock(FakePrefClock);
+    FrameTestCoreStart();
+    uint32_t listener = FrameCreate(0, 0, 0, Note, nullptr, nullptr);
     for (uint32_t msg : {UI_MSG_PREF_ENUM_CHANGED, UI_MSG_PREF_FLAG_CHANGED, UI_MSG_PREF_VALUE_CHANGED,
-                         UI_MSG_PREF_WINDOW_CHANGED, FRAME_MSG_KEY_REMAP})
-        FrameTestSubscribe(msg, Note, nullptr);
+                         UI_MSG_PREF_WINDOW_CHANGED, (uint32_t)FRAME_MSG_KEY_REMAP})
+        FrameSubscribeMsg(listener, msg);
     PrSetMappingProc(UiGetPrefMapping);
     PrInitialize();
     TakeNotes();

@@ -1,0 +1,48 @@
+// The parts of the frame record that later work fills (drawing, content, cursors, forms,
+// gamepad, keys, pointer, text, tooltips, title bars, touch), in their least form: they
+// keep nothing and react to nothing yet, except that a frame takes its parent's text
+// style.
+
+#include "Engine/Frame/FrameInternal.h"
+
+namespace IFrame {
+
+void FrameDrawConstruct(Frame*) {}
+void FrameDrawStateChanged(Frame*, uint32_t, uint32_t) {}
+void FrameDrawTeardown(Frame*) {}
+void FrameContentConstruct(Frame*) {}
+void FrameContentInit(Frame*) {}
+void FrameContentStateChanged(Frame*, uint32_t, uint32_t) {}
+void FrameContentTeardown(Frame*) {}
+void FrameCursorConstruct(Frame*) {}
+void FrameCursorTeardown(Frame*) {}
+void FrameFormConstruct(Frame*) {}
+void FrameGamepadConstruct(Frame*) {}
+void FrameGamepadInit(Frame*) {}
+void FrameGamepadStateChanged(Frame*, uint32_t, uint32_t) {}
+void FrameGamepadTeardown(Frame*) {}
+void FrameGamepadFree(Frame*) {}
+void FrameKeyConstruct(Frame*) {}
+void FrameKeyInit(Frame*) {}
+void FrameKeyStateChanged(Frame*, uint32_t, uint32_t) {}
+void FrameKeyTeardown(Frame*) {}
+void FrameKeyFree(Frame*) {}
+void FrameMouseConstruct(Frame*) {}
+void FrameMouseInit(Frame*) {}
+void FrameMouseStateChanged(Frame*, uint32_t, uint32_t) {}
+void FrameMouseTeardown(Frame*) {}
+void FrameMouseFree(Frame*) {}
+
+void FrameTextConstruct(Frame* frame, Frame* parent) {
+    if (parent) frame->text.m_styleIndex = parent->text.m_styleIndex;
+}
+
+void FrameTextStateChanged(Frame*, uint32_t, uint32_t) {}
+void FrameTextTeardown(Frame*) {}
+void FrameTipTeardown(Frame*) {}
+void FrameTitleBarTeardown(Frame*) {}
+void FrameTouchConstruct(Frame*) {}
+void FrameTouchTeardown(Frame*) {}
+void FrameTouchFree(Frame*) {}
+
+}  // namespace IFrame

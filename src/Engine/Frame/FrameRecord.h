@@ -1,0 +1,129 @@
+// The frame record: one heap record per frame, built from the parts of the frame modules
+// in a fixed order (construction follows the member order; destruction has its own order,
+// FrameRecord.cpp). A part reaches its whole frame with FRAME_OF_PART and the frame reaches
+// every part as a member, both in constant time. Interactive thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Base/Rtl/Array.h"
+#include "Base/Rtl/List.h"
+#include "Engine/Frame/FrameRectPart.h"
+#include "Engine/Frame/FrameTreePart.h"
+#include "Engine/Frame/FrameTypes.h"
+
+struct Frame;
+
+namespace IFrame {
+
+// Parts that later work fills; each holds what its module keeps per frame.
+struct CDrawNode {};     // the frame's link into the draw cache
+struct CContent {};      // content layers, opacity and fades
+struct CCursor {};       // the frame's own cursor
+struct CFormBinding {};  // the form the frame is bound to
+struct CGamepad {};      // gamepad navigation data
+struct CKey {};          // key registrations and delivered key presses
+struct LayoutItem {      // one entry of the frame's layout items
+    uint32_t word;
+};
+struct CMouse {};  // button state and pointer dispatch list
+struct CTitleBar;  // the title-bar record, when the frame has one
+struct CTip {
+    void* record = nullptr;  // the frame's tooltip record or none
+};
+struct CTouch {};  // touch state and dispatch list
+
+// One class of the frame's stack (index 0 = base, last = most derived).
+struct FrameClassEntry {
+    FrameProc proc;   // null: an empty entry, skipped by dispatch
+    uintptr_t param;  // the class's own word for this frame, 0 when installed
+    uint32_t flags;   // CLASS_FLAG_DISPATCHABLE and the class's own bits
+};
+
+// A frame's subscription to one message id on the bus: in the id's list (broadcast order)
+// and in the frame's own list.
+struct FrameSubscription {
+    Frame* frame;
+    uint32_t msgId;
+    CLink entryLink;
+    CLink frameLink;
+};
+
+// The message part: the class stack, the frame's id and child code, its bus subscriptions.
+class CMsg {
+public:
+    CMsg();
+    Array<FrameClassEntry> m_classes;
+    uint32_t m_childCode = 0;
+    uint32_t m_id = 0;
+    List<FrameSubscription> m_subscriptions;  // in subscription order
+};
+
+// The timer part: the frame's armed timers, most recently armed first, and its link in
+// the list of frames that have timers.
+class CTimer {
+public:
+    struct Node {
+        uint32_t timerId;
+        float duration;  // seconds
+        float elapsed;   // seconds counted so far; 0 when armed
+        CLink link;
+        bool marker;  // a walk's place holder, not a timer
+    };
+    CTimer();
+    CLink m_activeLink;  // in the list of frames that have timers
+    List<Node> m_nodes;
+    uint32_t m_count = 0;   // armed timers (markers not counted)
+    bool m_marker = false;  // a walk's place holder in the list of frames, not a frame's part
+};
+
+// How far a frame's destruction has come: a second destroy during the destroying
+// notification completes the destruction, one after it does nothing.
+enum FrameDestroyPhase : uint8_t {
+    FRAME_DESTROY_NONE,
+    FRAME_DESTROY_NOTIFYING,
+    FRAME_DESTROY_RUNNING,
+    FRAME_DESTROY_PHASES
+};
+
+class CState {
+public:
+    bool Test(uint32_t mask) const { return (m_value & mask) != 0; }
+    uint32_t m_value = FRAME_STATE_INITIAL;
+    FrameDestroyPhase m_destroyPhase = FRAME_DESTROY_NONE;
+    // The destruction waits for a child whose own destruction is under way further up the
+    // stack; that child resumes it when it is gone.
+    bool m_destroyWaiting = false;
+};
+
+struct CText {
+    uint32_t m_styleIndex = 0;  // inherited from the parent at creation
+};
+
+}  // namespace IFrame
+
+struct Frame {
+    IFrame::CDrawNode draw;
+    IFrame::CContent content;
+    IFrame::CCursor cursor;
+    IFrame::CFormBinding form;
+    IFrame::CGamepad gamepad;
+    IFrame::CKey key;
+    Array<IFrame::LayoutItem> layout{64};
+    IFrame::CMouse mouse;
+    IFrame::CMsg msg;
+    IFrame::CTitleBar* titleBar = nullptr;
+    IFrame::CRect rect;
+    IFrame::CRelation relation;
+    IFrame::CState state;
+    uint32_t style = 0;
+    IFrame::CText text;
+    IFrame::CTimer timer;
+    IFrame::CTip tip;
+    IFrame::CTouch touch;
+    uintptr_t userData = 0;
+};
+
+// The frame that holds `part` as its member `member`: FRAME_OF_PART(node, timer).
+#define FRAME_OF_PART(part, member) ((Frame*)((uintptr_t)(part) - (uintptr_t)LINK_OFFSET(Frame, member)))
