@@ -84,7 +84,12 @@ void CFrameDriverHarness::ChangeDpi(uint32_t x, uint32_t y) {
 std::string CFrameDriverHarness::TakeDevice() {
     std::string text;
     for (const FakeDdiCall& call : g_fakeDdiCalls)
-        for (const std::vector<uint8_t>& record : call.records) text += Describe(record) + "\n";
+        for (const std::vector<uint8_t>& record : call.records) {
+            // Every present carries the frame-time samples of the performance graphs; they
+            // are the counters' business, not the frame system's.
+            if (DdiRecordLoad<DdiCommand>(record.data()).command == DDI_CMD_PERF_HUD) continue;
+            text += Describe(record) + "\n";
+        }
     g_fakeDdiCalls.clear();
     return text;
 }

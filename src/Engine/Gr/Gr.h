@@ -2,7 +2,7 @@
 // modes and metrics, fog, title and viewport, and the work it hands to the back end chosen
 // for it (GrDdi.h). A device either keeps state or writes command records into its queues;
 // operations that need an answer flush the queues at once. A null device argument means
-// the current device. The interactive thread only, except GrImageBloat and GrPerfGetCounter.
+// the current device. The interactive thread only, except GrImageBloat.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +11,11 @@
 #include "Base/Rtl/Handle.h"
 #include "Engine/Gr/Ddi/GrMode.h"
 #include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/GrTexture.h"
 
 HANDLE_TYPE(HGrDevice);  // access key 'grdv'
+HANDLE_TYPE(HGrModel);   // access key 'grmd'
 struct WindowHandle;
 
 // --- Creation and lifetime ---------------------------------------------------------------
@@ -88,9 +90,24 @@ void GrDeviceReset(HGrDevice device);
 
 // --- Frames -------------------------------------------------------------------------------
 
+// A frame is a series of passes (sub-frames) ended by a present. The first drawing
+// operation opens the frame and a pass; closing a pass hands its commands to the back end.
+
+// Starts a pass into a colour texture, or into the back buffer (null: the target switch
+// goes to the back end at once and the frame stays open). Fatal: no colour texture and no
+// depth buffer, a depth texture without the depth buffer, a pass already open.
+void GrDeviceBeginSubFrame(HGrDevice device, HGrTexture texture, bool useDepthBuffer, HGrTexture depthTexture);
+// Closes the pass: its commands go to the back end. False when the back end refused them.
+bool GrDeviceEndSubFrame(HGrDevice device);
 // Clears the target (flags GR_CLEAR_*, colour ARGB); opens the frame.
 void GrDeviceClear(HGrDevice device, uint32_t flags, const uint32_t* color);
-// Presents the frame and hands everything queued to the back end.
+// Draws models: their visible submodels sorted into the sort groups, cut into lit draw
+// batches. Flags: GR_DRAW_KEEP_DISTANCES (0x1) keeps the nearest distances of the last call;
+// 0x2 draws only sort group 16 (which is otherwise never drawn); 0x4 only groups 1 to 3;
+// 0x8 never groups 1 to 3. The commands go with the next pass close.
+void GrDeviceDrawModels(HGrDevice device, uint32_t count, const HGrModel* models, uint32_t flags);
+// Presents the frame, hands everything queued to the back end, measures the frame time and
+// runs the engine's per-frame steps.
 void GrDeviceEndFrame(HGrDevice device);
 
 // --- Adapters ------------------------------------------------------------------------------
@@ -111,16 +128,7 @@ bool GrEnumAdapter(uint32_t interfaceId, uint32_t adapter, uint32_t nameChars, c
 bool GrEnumModes(uint32_t interfaceId, uint32_t adapter, uint32_t mode, uint32_t* width, uint32_t* height,
                  uint32_t* colorBits, uint32_t* refreshRate);
 
-// --- Performance counters and images -----------------------------------------------------
-
-constexpr uint32_t GR_COUNTERS = 18;
-constexpr uint32_t GR_PERIODS = 5;
-// The average frame time in milliseconds: counter 4 over period 3.
-constexpr uint32_t GR_COUNTER_FRAME_MS = 4;
-constexpr uint32_t GR_PERIOD_FRAME_MS = 3;
-// A performance counter (below GR_COUNTERS) averaged over a period (below GR_PERIODS); 0
-// until the engine has measured anything.
-float GrPerfGetCounter(uint32_t counter, uint32_t period);
+// --- Images ------------------------------------------------------------------------------
 
 // Converts a downloaded "ATEX" texture into its stored form in newData (which then begins
 // with the received bytes). With a state pointer the work may take several calls: *state

@@ -4,6 +4,8 @@
 #include "Base/Rtl/Prop.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Gr/GrDevInternal.h"
+#include "Engine/Gr/GrFont.h"
+#include "Engine/Gr/GrGlyphPage.h"
 #include "Engine/Gr/GrTransform.h"
 #include "Engine/Gr/Img/ImgFormat.h"
 
@@ -56,17 +58,29 @@ GrDevice::GrDevice() {
     }
     GrIdObjectRegister(this, DDI_ID_DEVICE);
     ++s_deviceCount;
+    static const char16_t* const SERIES[] = {u"Time", u"Smooth time"};
+    static const uint32_t COLORS[] = {0xFF4040FF, 0xFFFFFF00};
+    static const float RANGE[] = {0.0f, 100.0f};
+    m_frameGraph = IGrPerfGraphCreate(u"Frame Time (ms)", 2, SERIES, COLORS, RANGE, 0, nullptr);
 }
 
 GrDevice::~GrDevice() {
+    GrModelRenderQueueRelease(m_id);
+    GrFontUpdate();
     GrDeviceQueuePut(this, 2, DdiCommand{sizeof(DdiCommand), DDI_CMD_DESTROY_DEVICE});
     GrDeviceFlush(this);
     GrIdDeviceFree(m_id);
     if (m_debug) m_debug->Release();
+    if (m_colorTarget) m_colorTarget->Release();
+    if (m_depthTarget) m_depthTarget->Release();
     MemFree(m_title);
+    IGrPerfGraphRelease(m_frameGraph);
     if (s_current == this) s_current = nullptr;
     // The cached frustum and its spares go with the last device.
-    if (!--s_deviceCount) GrTransformShutdown();
+    if (!--s_deviceCount) {
+        GrTransformShutdown();
+        FntColorAge(true);  // the glyph colour tables go with the last device
+    }
 }
 
 GrDevice* GrDeviceResolve(HGrDevice device) {

@@ -1,16 +1,26 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Mem.h"
+#include "Base/Rtl/Time.h"
+#include "Engine/Gr/GrBatch.h"
 #include "Engine/Gr/GrDevInternal.h"
+#include "Engine/Gr/GrFont.h"
+#include "Engine/Gr/GrGlyphPage.h"
+#include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/Img/ImgBlt.h"
 #include "Engine/Gr/Img/ImgFormat.h"
 
 // Frames and passes on the device: the first drawing operation of a frame opens it and a
-// pass; closing the pass flushes the queues; the end of the frame presents. Model drawing,
-// render-target passes, the frame-time graph and the per-frame steps of textures,
-// materials, fonts and lights join here as those modules land.
+// pass; closing the pass flushes the queues; the end of the frame presents, measures the
+// frame time and runs the per-frame steps of the other engine modules.
 
 namespace {
+
+// The frame time's smoothing (process-wide, as the frame-time graph shows it): a slowly
+// following average, and a carry that spreads a late frame over the next ones.
+float s_frameAverage = 0.03f;
+float s_frameCarry = 0.0f;
 
 void Open(GrDevice* device) {
     device->m_inFrame = 1;
@@ -21,8 +31,36 @@ void Open(GrDevice* device) {
 
 uint32_t CloseSubFrame(GrDevice* device) {
     uint32_t result = GrDeviceFlush(device);
+    GrModelRenderQueueRelease(device->m_id);
+    IGrLightResetSlots();
     device->m_inSubFrame = 0;
     return result;
+}
+
+void ReplaceTarget(CIGrTexture** held, CIGrTexture* texture) {
+    if (texture) texture->AddRef();
+    if (*held) (*held)->Release();
+    *held = texture;
+}
+
+void MeasureFrame(GrDevice* device) {
+    uint64_t now = TimeGetFileTime();
+    float ms = (float)((now - device->m_lastFrameStamp) / 10000);
+    float t = ms / 1000.0f;
+    float smooth;
+    if (t < 0.25f) {
+        s_frameAverage = s_frameAverage + (t - s_frameAverage) * 0.125f;
+        smooth = s_frameAverage + s_frameCarry * 0.125f;
+        s_frameCarry = s_frameCarry + (t - smooth);
+    } else {
+        // A stall (a load, a breakpoint) must not drag the smoothed time for seconds.
+        smooth = t + s_frameCarry;
+        s_frameCarry = 0.0f;
+    }
+    device->m_lastFrameStamp = now;
+    const float samples[2] = {ms, smooth * 1000.0f};
+    // To this device, not the current one: with two devices each graph shows its own frames.
+    IGrPerfGraphUpdateOn(device->m_frameGraph, device->m_id, samples);
 }
 
 // The back end hands the frame's pixels over here, in its own format and pitch.
@@ -42,6 +80,37 @@ void ReadBackConvert(void* destBits, uint32_t destFormat, const Coord2u* destDim
 
 }  // namespace
 
+void GrDeviceBeginSubFrame(HGrDevice device, HGrTexture texture, bool useDepthBuffer, HGrTexture depthTexture) {
+    ASSERT(texture || useDepthBuffer);
+    ASSERT(!depthTexture || useDepthBuffer);
+    GrDevice* ptr = GrDeviceResolve(device);
+    CIGrTexture* texturePtr = texture ? IGrTextureFromHandle(texture) : nullptr;
+    CIGrTexture* depthPtr = nullptr;
+    if (depthTexture) {
+        depthPtr = static_cast<CIGrTexture*>(HandleGet(HandleOf(depthTexture), GR_TEXTURE_KEY));
+        ASSERT(depthPtr);
+    }
+    ASSERT(!ptr->InSubFrame());
+    GrDeviceApplyChanges(ptr);
+    GrDeviceFlush(ptr);
+    IGrLightResetSlots();  // a new target: its pass sends its lights afresh
+    ReplaceTarget(&ptr->m_colorTarget, texturePtr);
+    ReplaceTarget(&ptr->m_depthTarget, depthPtr);
+    GrDeviceQueuePut(ptr, 2,
+                     DdiCmdSetRenderTarget{{sizeof(DdiCmdSetRenderTarget), DDI_CMD_SET_RENDER_TARGET},
+                                           texturePtr ? IGrTextureGetId(texturePtr) : DDI_INVALID_ID,
+                                           depthPtr ? IGrTextureGetId(depthPtr) : DDI_INVALID_ID,
+                                           useDepthBuffer});
+    Open(ptr);
+    if (!texturePtr) CloseSubFrame(ptr);
+}
+
+bool GrDeviceEndSubFrame(HGrDevice device) {
+    GrDevice* ptr = GrDeviceResolve(device);
+    Open(ptr);
+    return CloseSubFrame(ptr) != 0;
+}
+
 void GrDeviceClear(HGrDevice device, uint32_t flags, const uint32_t* color) {
     GrDevice* ptr = GrDeviceResolve(device);
     Open(ptr);
@@ -52,15 +121,20 @@ void GrDeviceEndFrame(HGrDevice device) {
     GrDevice* ptr = GrDeviceResolve(device);
     Open(ptr);
     ASSERT(ptr->InFrame());
+    if (ptr->m_frameGraph) MeasureFrame(ptr);
     GrDeviceQueuePut(ptr, 2, DdiCmdWord{{sizeof(DdiCmdWord), DDI_CMD_PRESENT}, ptr->m_resetFlag});
     ptr->m_resetFlag = 0;
     CloseSubFrame(ptr);
     ptr->m_inFrame = 0;
-    // The present step's per-frame work of the texture modules, then the material files.
+    // The light maximum and the font pages join this frame's counters before their snapshot.
+    GrFontUpdate();
+    IGrLightEndFrame();
+    GrPerfEndFrame();
     GrTextureFrameReset();
+    GrMaterialPollFiles();
     GrTextureFrameUpdate();
     GrTextureCubeFrameUpdate();
-    GrMaterialPollFiles();
+    FntColorAge(false);
 }
 
 bool GrDeviceReadBackBuffer(HGrDevice device, uint32_t format, uint32_t width, uint32_t height, void* bits) {
@@ -72,5 +146,7 @@ bool GrDeviceReadBackBuffer(HGrDevice device, uint32_t format, uint32_t width, u
         ptr, 2,
         DdiCmdReadBack{
             {sizeof(DdiCmdReadBack), DDI_CMD_READ_BACK_BUFFER}, ReadBackConvert, format, width, height, 0, bits});
-    return GrDeviceFlush(ptr) != 0;
+    bool taken = GrDeviceFlush(ptr) != 0;
+    IGrLightResetSlots();
+    return taken;
 }

@@ -7,6 +7,7 @@
 #include "Engine/Gr/Ddi/GrDdi.h"
 #include "Engine/Gr/Gr.h"
 #include "Engine/Gr/GrId.h"
+#include "Engine/Gr/GrPerf.h"
 
 constexpr uint32_t GR_QUEUES = 3;  // 0 releases, 1 uploads and texture operations, 2 the rest
 constexpr uint32_t GR_QUEUE_CHUNK = 65536;
@@ -55,8 +56,11 @@ public:
     uint32_t m_resetCount = 0;
     char* m_title = nullptr;  // UTF-8, owned
     uint32_t m_changeMask = GR_CHANGE_ALL;
-    uint64_t m_lastFrameStamp = 0;
-    float m_layerTriangles[9] = {};
+    uint64_t m_lastFrameStamp = 0;  // file time of the last present
+    GrPerfGraph* m_frameGraph = nullptr;  // "Frame Time (ms)": the time and the smoothed time
+    CIGrTexture* m_colorTarget = nullptr;  // the open pass's targets (null: the back buffer, none)
+    CIGrTexture* m_depthTarget = nullptr;
+    float m_layerTriangles[9] = {};  // triangles queued per model layer (layers 0 to 8)
 };
 
 // The device behind a handle (null: the current one); no device is fatal ("ptr").

@@ -8,16 +8,13 @@
 #include "Engine/Gr/GrMatConst.h"
 #include "Engine/Gr/GrMatShader.h"
 #include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/GrTexQuery.h"
 #include "Engine/Gr/GrTransform.h"
 
-// The device query table: what the back ends may ask of the front end, by id. Slots whose
-// module does not exist yet end the program if asked: no back end can hold an id of an
-// object that cannot be made.
+// The device query table: what the back ends may ask of the front end, by id.
 
 namespace {
-
-[[noreturn]] void QueryNotServed() { ErrAssertFailed("No front-end module serves this query yet", __FILE__, __LINE__); }
 
 const float* DdiDeviceGetShaderConstants(uint32_t deviceId, uint32_t* count) {
     GrDevice* device = GrDeviceFromId(deviceId);
@@ -87,9 +84,9 @@ constexpr DdiQueryTable QUERY_TABLE = {
     DdiGeosetGetBuffers,          // 17
     DdiIdSetPending,  // 18
     DdiModelGetTag,   // 19
-    QueryNotServed,   // 20 performance counters and graphs
-    QueryNotServed,
-    QueryNotServed,
+    DdiPerfAddCounter,       // 20
+    DdiPerfGraphGet,         // 21
+    DdiPerfGraphSetToggles,  // 22
     DdiShaderGetPass,         // 23
     DdiMatConstRegister,      // 24
     DdiMatConstGetName,       // 25

@@ -5,13 +5,13 @@
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Prop.h"
 #include "Engine/Gr/GrDynamic.h"
+#include "Engine/Gr/GrLightInternal.h"
 #include "Engine/Gr/GrModelInternal.h"
 #include "Engine/Gr/GrTransform.h"
 
 namespace {
 
 constexpr uint32_t GEOMETRY_KEY = HandleKey('g', 'r', 'g', 'm');
-constexpr uint32_t LIGHT_ZONE_KEY = HandleKey('g', 'r', 'l', 'z');  // the light module's handles
 
 // The geometry behind a 'grgm' handle: a geoset (type 4) or dynamic geometry (type 2).
 GrIdObject* ResolveGeometry(HGrGeoset handle) {
@@ -317,12 +317,20 @@ void IGrModelsSetLightZone(uint32_t count, GrModel* const* models, CRefObj* zone
 void GrModelsSetLightZone(uint32_t count, const HGrModel* models, HGrLightZone zone) {
     CRefObj* zonePtr = nullptr;
     if (zone) {
-        zonePtr = HandleGet(HandleOf(zone), LIGHT_ZONE_KEY);
+        zonePtr = HandleGet(HandleOf(zone), GR_LIGHT_ZONE_KEY);
         ASSERT_TEXT(zonePtr, "zonePtr");
     }
     for (uint32_t i = 0; i < count; ++i) {
         GrModel* m = IGrModelFromHandle(models[i]);
         IGrModelsSetLightZone(1, &m, zonePtr);
+    }
+}
+
+void GrModelsSetCurrentLightZone(uint32_t count, const HGrModel* models) {
+    CRefObj* zone = IGrLightZoneGetCurrent();
+    for (uint32_t i = 0; i < count; ++i) {
+        GrModel* m = IGrModelFromHandle(models[i]);
+        IGrModelsSetLightZone(1, &m, zone);
     }
 }
 

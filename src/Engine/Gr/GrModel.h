@@ -16,13 +16,13 @@
 #include "Engine/Gr/GrBound.h"
 #include "Engine/Gr/GrGeoset.h"
 #include "Engine/Gr/GrId.h"
+#include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrMatrix.h"
 #include "Engine/Gr/GrModelCombiner.h"
 #include "Engine/Gr/GrModelTypes.h"
 
 HANDLE_TYPE(HGrModel);      // access key 'grmd'
-HANDLE_TYPE(HGrLightZone);  // access key 'grlz' (the light module's)
 
 class GrModel;
 struct GrSubmodel;
@@ -84,6 +84,8 @@ void GrModelSetFrustum(HGrModel model);
 void GrModelsSetFrustum(uint32_t count, const HGrModel* models);
 // Attach a light zone, or detach with null.
 void GrModelsSetLightZone(uint32_t count, const HGrModel* models, HGrLightZone zone);
+// Attach the current light zone (none when no zone is current).
+void GrModelsSetCurrentLightZone(uint32_t count, const HGrModel* models);
 // zone: the light module's zone object (a CRefObj), or null.
 void IGrModelsSetLightZone(uint32_t count, GrModel* const* models, CRefObj* zone);
 

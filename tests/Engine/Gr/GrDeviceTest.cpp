@@ -73,7 +73,12 @@ std::vector<WriterCase> WriterCases() {
          CByteWriter().U32(12).U32(14).U32(1).Vec(),
          {}},
         // A present opens the frame first; the reset flag of the back end rides on it.
-        {"present", [](HGrDevice d) { GrDeviceEndFrame(d); }, CByteWriter().U32(12).U32(15).U32(0).Vec(), {}},
+        // The frame-time graph's samples go first: its id (with the padding word after it)
+        // and the values' address are the unknown words.
+        {"present",
+         [](HGrDevice d) { GrDeviceEndFrame(d); },
+         CByteWriter().U32(24).U32(30).U64(0).U64(0).U32(12).U32(15).U32(0).Vec(),
+         {8, 16}},
         {"read back",
          [](HGrDevice d) { EXPECT_TRUE(GrDeviceReadBackBuffer(d, GR_FORMAT_ARGB8888, 2, 2, s_bits)); },
          CByteWriter().U32(40).U32(16).U64(0).U32(0).U32(2).U32(2).U32(0).U64(Addr(s_bits)).Vec(),
@@ -430,10 +435,11 @@ TEST_F(GrDev, SettingsInsideAFrameApplyAtOnce) {
     EXPECT_EQ(ChangeMask(device), 0u);
     GrDeviceEndFrame(device);
     std::vector<Bytes> records = TakeRecords();
-    ASSERT_EQ(records.size(), 4u);
+    ASSERT_EQ(records.size(), 5u);
     EXPECT_EQ(DdiRecordLoad<DdiCmdSetViewport>(records[1].data()).inFrame, 1u);
     EXPECT_EQ(DdiRecordLoad<DdiCmdSetClipPlanes>(records[2].data()).inFrame, 1u);
-    EXPECT_EQ(CommandOf(records[3]), DDI_CMD_PRESENT);
+    EXPECT_EQ(CommandOf(records[3]), DDI_CMD_PERF_HUD);
+    EXPECT_EQ(CommandOf(records[4]), DDI_CMD_PRESENT);
     CloseDevice(device);
 }
 
@@ -444,7 +450,9 @@ TEST_F(GrDev, AResetIsCountedAndTheNextPresentSkips) {
     EXPECT_EQ(GrDeviceGetResetCount(device), 1u);
     GrDeviceEndFrame(device);
     GrDeviceEndFrame(device);
-    std::vector<Bytes> records = TakeRecords();
+    std::vector<Bytes> records;
+    for (const Bytes& record : TakeRecords())
+        if (CommandOf(record) == DDI_CMD_PRESENT) records.push_back(record);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(DdiRecordLoad<DdiCmdWord>(records[0].data()).value, 1u);
     EXPECT_EQ(DdiRecordLoad<DdiCmdWord>(records[1].data()).value, 0u);

@@ -1,6 +1,7 @@
 #include "support/fakes/FakeGrTexture.h"
 
 #include "Base/Rtl/Err.h"
+#include "Engine/Gr/GrFont.h"
 #include "Engine/Gr/GrTexQuery.h"
 
 namespace {
@@ -131,3 +132,7 @@ void DdiTextureGetInfo(uint32_t, Coord2u*, uint32_t*, uint32_t*) { NotFaked(); }
 uint32_t DdiTextureGetFormat(uint32_t, uint32_t, uint32_t*, uint32_t*) { NotFaked(); }
 uint32_t DdiTextureGetType(uint32_t) { NotFaked(); }
 uint32_t DdiTextureExists(uint32_t) { NotFaked(); }
+
+// The fonts are compiled out with the textures they are built on; the device's end of frame
+// still runs their per-frame step.
+void GrFontUpdate() {}

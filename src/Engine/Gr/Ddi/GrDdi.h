@@ -116,7 +116,6 @@ enum : uint32_t {
 // Command 12 hands the back end the address of this table of front-end operations, in slot
 // order; the back end keeps a copy. Every slot takes ids, never pointers, and resolves them
 // fatally (an unknown id or one of another type ends the program).
-typedef void (*DdiQueryPendingProc)();  // a slot whose front-end module is not built yet
 struct DdiQueryTable {
     // 0: a collage's texture ids (refreshed when texture data has been replaced) and their count.
     void (*DdiMaterialGetTextures)(uint32_t collageId, uint32_t* count, const uint32_t** ids);
@@ -156,9 +155,14 @@ struct DdiQueryTable {
     // 18: the back end holds data of its own for (type, id) and wants its release record.
     void (*DdiIdSetPending)(uint32_t deviceId, uint32_t type, uint32_t id);
     uint32_t (*DdiModelGetTag)(uint32_t modelId);  // 19: the model's diagnostic tag
-    DdiQueryPendingProc DdiPerfAddCounter;        // 20
-    DdiQueryPendingProc DdiPerfGraphGet;          // 21
-    DdiQueryPendingProc DdiPerfGraphSetToggles;   // 22
+    // 20: adds to one of the back end's own performance counters (GrPerf.h); 21: a graph's
+    // title, series (names, colours), range {min, max}, toggles and toggle state, series
+    // count 0 for an id of no graph; 22: stores a graph's toggle state.
+    void (*DdiPerfAddCounter)(uint32_t counter, uint32_t amount);
+    void (*DdiPerfGraphGet)(uint32_t graphId, const char16_t** title, uint32_t* seriesCount,
+                            const char16_t* const** seriesNames, const uint32_t** seriesColors, const float** range,
+                            uint32_t* toggleCount, const char16_t* const** toggleNames, uint32_t* toggleState);
+    void (*DdiPerfGraphSetToggles)(uint32_t graphId, uint32_t toggles);
     // 23: the stage records of a shader's pass (GrMatShader.h); 0 and the fallback pass
     // when it cannot be built.
     uint32_t (*DdiShaderGetPass)(uint32_t shaderId, uint32_t pass, uint32_t* stageCounts, GrStageDef* stages,

@@ -161,13 +161,13 @@ struct DdiCmdRelease {  // 28
 };
 struct DdiCmdSetLight {  // 29
     DdiCommand header;
-    uint32_t slot;  // below 32
-    uint32_t lightWord;
-    float first[3];
-    float second[3];
-    uint32_t words[3];
-    uint32_t reserved;
-    float range;
+    uint32_t slot;       // below 32
+    uint32_t lightWord;  // the light's type: 0 directional, 1 omni
+    float first[3];      // colour: blue, green, red
+    float second[3];     // second (dual-lighting) colour: blue, green, red
+    uint32_t words[3];   // the bits of the position (omni) or unit direction, 3 f32
+    uint32_t reserved;   // the bits of the near distance (f32), which the back ends ignore
+    float range;         // the far distance; +infinity when unattenuated
 };
 struct DdiCmdPerfHud {  // 30
     DdiCommand header;
