@@ -17,6 +17,7 @@ class ChannelGroupI;
 class ChannelPool;
 class ChannelReal;
 class Output;
+class SoundI;
 class SystemI;
 
 // What every operation of a plug-in receives first. `m_pluginData` is the plug-in's own
@@ -65,9 +66,17 @@ struct MixOutputDescription {
     MIX_RESULT (*m_createSample)(MixOut, uint32_t mode, void* format, void** sample);
     MIX_RESULT (*m_getSoundRam)(MixOut, uint32_t* current, uint32_t* maximum, uint32_t* total);
     MIX_RESULT (*m_postMix)(MixOut);
-    void* m_record[4];  // driver count, driver info, reserved, start: never called here
+    // Recording. The core only ever calls recordStop (a recording sound released, system
+    // close); the rest is the outputs' own and reached by their tests.
+    MIX_RESULT (*m_recordGetNumDrivers)(MixOut, int32_t* count);
+    MIX_RESULT (*m_recordGetDriverInfo)(MixOut, int32_t index, char* name, int32_t capacity, uint8_t* id);
+    MIX_RESULT (*m_recordGetDriverCaps)(MixOut, int32_t index, uint32_t* caps, int32_t* minHz, int32_t* maxHz);
+    MIX_RESULT (*m_recordStart)(MixOut, int32_t index, SoundI* sound, bool loop);
     MIX_RESULT (*m_recordStop)(MixOut);
-    void* m_recordIo[3];  // position, lock, unlock: never called here
+    MIX_RESULT (*m_recordGetPosition)(MixOut, uint32_t* frames);
+    MIX_RESULT (*m_recordLock)(MixOut, uint32_t offset, uint32_t length, void** ptr1, void** ptr2, uint32_t* len1,
+                               uint32_t* len2);
+    MIX_RESULT (*m_recordUnlock)(MixOut, void* ptr1, void* ptr2, uint32_t len1, uint32_t len2);
     MIX_RESULT (*m_reverbSetProperties)(MixOut, int32_t instance, const void* properties);
 };
 
@@ -94,6 +103,11 @@ public:
     int32_t m_hw2d = 0, m_hw3d = 0, m_hwTotal = 0;
     bool m_recordDriversRead = false;
     bool m_recording = false;
+    // What a recording writes: the sound, its sample format and the ring's length in frames
+    // (the output may replace the sound's length with its own ring).
+    SoundI* m_recordSound = nullptr;
+    uint32_t m_recordFormat = 0;
+    uint32_t m_recordLength = 0;
     MixOutputDescription m_desc = {};
 };
 
@@ -135,6 +149,9 @@ MixOutputDescription* MixOutputDescWavWriterNrt();
 MixOutputDescription* MixOutputDescNoSound();
 MixOutputDescription* MixOutputDescNoSoundNrt();
 MixOutputDescription* MixOutputDescOpenAL();
+MixOutputDescription* MixOutputDescWinMm();
+MixOutputDescription* MixOutputDescWasapi();
+MixOutputDescription* MixOutputDescAsio();
 Output* MixOutputOpenALCreate();
 
 class PluginFactory;

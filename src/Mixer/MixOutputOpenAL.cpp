@@ -16,6 +16,7 @@ namespace IMixer {
 namespace {
 const char* s_libraryName = nullptr;
 bool s_loopback = false;
+bool s_standInOutputs = false;
 
 // The loopback device of ALC_SOFT_loopback, for capturing in tests.
 enum : int32_t {
@@ -494,7 +495,12 @@ MIX_RESULT MixOutputDefaultType(int32_t* type) {
 }
 
 MIX_RESULT MixOutputRegisterPlatform(PluginFactory* registry) {
-    // DirectSound, WinMM, WASAPI and ASIO take their places before OpenAL when they exist.
+    // DirectSound, WinMM, WASAPI and ASIO take their places before OpenAL. WASAPI plays
+    // through SDL's audio here; the others speak to recording stand-ins, so only tests
+    // install them and a normal start answers for them as for a missing output.
+    if (s_standInOutputs) registry->RegisterOutput(MixOutputDescWinMm(), nullptr, nullptr);
+    registry->RegisterOutput(MixOutputDescWasapi(), nullptr, nullptr);
+    if (s_standInOutputs) registry->RegisterOutput(MixOutputDescAsio(), nullptr, nullptr);
     registry->RegisterOutput(MixOutputDescOpenAL(), nullptr, nullptr);
     return MIX_OK;
 }
@@ -503,6 +509,7 @@ MIX_RESULT MixOutputRegisterPlatform(PluginFactory* registry) {
 
 void MixTestSetOpenALLibrary(const char* name) { IMixer::s_libraryName = name; }
 void MixTestSetOpenALLoopback(bool loopback) { IMixer::s_loopback = loopback; }
+void MixTestInstallStandInOutputs(bool installed) { IMixer::s_standInOutputs = installed; }
 
 MIX_RESULT MixTestOpenALRender(HMixSystem system, int16_t* out, uint32_t frames) {
     using namespace IMixer;

@@ -167,6 +167,11 @@ public:
     uint32_t m_bufferLength = 4096;
     uint32_t m_streamBufferSize = 16384;
     uint32_t m_streamBufferUnit = MIX_UNIT_RAW_BYTES;
+    // Which mix channel feeds each ASIO output channel (8: silence), and the names of the
+    // driver's output channels while the ASIO output is initialised (its memory).
+    int32_t m_asioSpeakerMap[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    char** m_asioChannelNames = nullptr;
+    int32_t m_asioChannelNameCount = 0;
     void* m_mixBufferMem[2] = {};
     float* m_mixBuffer[2] = {};  // the scratch buffers of a pull
     int32_t m_scratchIndex = 0;
