@@ -294,8 +294,11 @@ MIX_RESULT Init(MixOut out, int32_t driver, uint32_t, int32_t* rate, int32_t cha
 MIX_RESULT Close(MixOut out) {
     AsioOutput* self = Self(out);
     SystemI* sys = out->m_output->m_system;
-    if (self->m_buffers) AsioHostDisposeBuffers();
-    AsioHostExit();
+    // The host's current driver is this output's only while its list has one loaded.
+    if (self->m_list && self->m_list->m_current >= 0) {
+        if (self->m_buffers) AsioHostDisposeBuffers();
+        AsioHostExit();
+    }
     if (s_receiver == out) s_receiver = nullptr;
     FreeBuffers(self);
     MIX_FREE(self->m_record);

@@ -124,8 +124,17 @@ MIX_RESULT Init(MixOut out, int32_t driver, uint32_t, int32_t* rate, int32_t cha
     if (r != WINMM_OK) return MIX_ERR_OUTPUT_INIT;
     self->m_ringBytes = blockLength * (uint32_t)blockCount * f.blockAlign;
     self->m_headerCount = 1;
+    // The core does not close an output whose init failed: undo what was done here.
+    auto fail = [&](MIX_RESULT result) {
+        MIX_FREE(self->m_ring);
+        self->m_ring = nullptr;
+        WinMmOutClose(self->m_device);
+        self->m_device = nullptr;
+        self->m_headerCount = 0;
+        return result;
+    };
     self->m_ring = (uint8_t*)MIX_CALLOC(self->m_ringBytes);
-    if (!self->m_ring) return MIX_ERR_NO_MEMORY;
+    if (!self->m_ring) return fail(MIX_ERR_NO_MEMORY);
     WinMmHeader& h = self->m_header;
     h = WinMmHeader{};
     h.data = self->m_ring;
@@ -134,7 +143,7 @@ MIX_RESULT Init(MixOut out, int32_t driver, uint32_t, int32_t* rate, int32_t cha
     h.loops = 0xFFFFFFFF;
     if (WinMmOutPrepare(self->m_device, &h) != WINMM_OK) {
         self->m_playing = false;
-        return MIX_ERR_OUTPUT_BUFFER;
+        return fail(MIX_ERR_OUTPUT_BUFFER);
     }
     return MIX_OK;
 }

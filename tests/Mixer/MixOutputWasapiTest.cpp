@@ -1,0 +1,101 @@
+// The WASAPI output over SDL's audio: SDL's disk driver plays the device in real time into
+// a file, so the test hears exactly what the output queued, paced by the device.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Mixer/MixSystem.h"
+#include "Mixer/MixerTestHooks.h"
+#include "Mixer/MixTestUnits.h"
+#include "support/AudioMeasure.h"
+#include "support/TempDir.h"
+
+using namespace IMixer;
+
+namespace {
+// The test tone, also telling the test (on the timer thread) that the graph has taken it:
+// a unit connected while the mixer runs joins the mix some blocks later.
+std::atomic<bool> s_toneHeard{false};
+MIX_RESULT HeardTone(MIX_DSP_CALL_STATE* state, float* in, float* out, uint32_t length, int32_t inChannels,
+                     int32_t outChannels) {
+    s_toneHeard = true;
+    return MixTestToneProcess(state, in, out, length, inChannels, outChannels);
+}
+}  // namespace
+
+TEST(MixWasapi, TheDiskDriverPlaysTheMixWithoutGaps) {
+    CTempDir dir;
+    const std::string file = dir.Path("device.raw");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    HMixSystem system = nullptr;
+    ASSERT_EQ(MixSystemCreate(&system), MIX_OK);
+    ASSERT_EQ(MixSystemSetOutput(system, MIX_OUTPUT_WASAPI), MIX_OK);
+    // 2048 x 8 frames: a third of a second of device buffer, so a loaded machine does not
+    // starve the device between timer ticks.
+    ASSERT_EQ(MixSystemSetDspBufferSize(system, 2048, 8), MIX_OK);
+    int32_t count = 0;
+    ASSERT_EQ(MixSystemGetDriverCount(system, &count), MIX_OK);
+    ASSERT_EQ(count, 1);  // the disk driver's one device, listed once though it is also the default
+    char name[128];
+    uint8_t guid[16] = {};
+    ASSERT_EQ(MixSystemGetDriverInfo(system, 0, name, sizeof name, guid), MIX_OK);
+    EXPECT_EQ(std::string(name).find(" (disk)"), std::string(name).size() - 7) << name;
+    EXPECT_NE(std::vector<uint8_t>(guid, guid + 16), std::vector<uint8_t>(16, 0));
+    uint32_t caps = 0;
+    int32_t minHz = 0, maxHz = 0, mode = 0;
+    ASSERT_EQ(MixSystemGetDriverCaps(system, 0, &caps, &minHz, &maxHz, &mode), MIX_OK);
+    EXPECT_EQ(caps, 0xF8u);
+    EXPECT_EQ(minHz, 48000);
+    EXPECT_EQ(maxHz, 48000);
+    EXPECT_EQ(mode, MIX_SPEAKERMODE_STEREO);
+
+    ASSERT_EQ(MixSystemInit(system, 8, MIX_INIT_STREAM_FROM_UPDATE, nullptr), MIX_OK);
+    MixTestTone tone = {1000, 0.5, 48000, 0};
+    DSPI* unit = MixTestToneUnit(system, &tone);
+    unit->m_desc.m_process = HeardTone;
+    ASSERT_EQ(system->m_masterGroup->m_head->QueueConnect(unit, true, nullptr, nullptr), MIX_OK);
+    const uint32_t ring = 2048 * 8;
+    uint64_t released = 0;
+    while (!s_toneHeard) {
+        released += 2048;
+        ASSERT_EQ(MixTestWasapiWaitFrames(released), MIX_OK);
+    }
+    // A second of the tone, and the ring the device may still hold.
+    ASSERT_EQ(MixTestWasapiWaitFrames(released + 48000 + ring), MIX_OK);
+    uint32_t position = 0;
+    ASSERT_EQ(system->m_output->m_desc.m_getPosition(&system->m_output->m_state, &position), MIX_OK);
+    EXPECT_LT(position, ring);
+    EXPECT_EQ(MixTestRelease(system), MIX_OK);
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t frames = bytes.size() / 4;  // 16-bit stereo
+    ASSERT_GE(frames, 48000u);
+    const int16_t* pcm = (const int16_t*)bytes.data();
+    // The device plays silence from its open until the output starts it, then the primed
+    // buffer and what was mixed before the tone joined; from the tone's first frame at least
+    // a second of it was played, as the output's padding never exceeds the ring.
+    size_t start = 0;
+    while (start < frames && pcm[2 * start] == 0 && pcm[2 * start + 1] == 0) ++start;
+    ASSERT_GE(start, ring);
+    ASSERT_GE(frames - start, 48000u);
+    // From there on every block carries the tone: the output wrote each block once, where
+    // the device would play it next.
+    for (size_t at = start; at + 2048 <= frames - 2048; at += 2048) {
+        SCOPED_TRACE(at);
+        ASSERT_NEAR(AudioRms(pcm + 2 * at, 2048, 2, 0, 1.0 / 32768), 0.25, 0.03);
+    }
+    const size_t last = frames - 16384;
+    for (int channel = 0; channel < 2; ++channel) {
+        SCOPED_TRACE(channel);
+        EXPECT_NEAR(AudioPeakFrequency(pcm + 2 * last, 16384, 2, channel, 48000.0), 1000.0, 4.0);
+    }
+}
