@@ -1,5 +1,9 @@
 // A fresh folder under $TMPDIR (or /tmp) for one test, removed with everything in it when
 // the object goes. Paths come back resolved (no symlinked /tmp), in 8-bit and 16-bit form.
+//
+// A death-test child runs the test body again from its start and then dies without running
+// destructors, so the folders it makes carry the runner's id in their names and the runner
+// removes them when all tests are done (TempRemoveChildFolders).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,11 +15,21 @@
 #include <filesystem>
 #include <string>
 
+inline std::string TempBase() {
+    const char* base = getenv("TMPDIR");
+    return base && *base ? base : "/tmp";
+}
+
+inline bool TempInDeathChild() { return !GTEST_FLAG_GET(internal_run_death_test).empty(); }
+
+// The name start of the folders death-test children of runner `pid` make.
+inline std::string TempChildPrefix(pid_t pid) { return "tv-test-child" + std::to_string(pid) + "-"; }
+
 class CTempDir {
 public:
     CTempDir() {
-        const char* base = getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/tv-test-XXXXXX";
+        std::string pattern = TempBase() + "/" +
+            (TempInDeathChild() ? TempChildPrefix(getppid()) : std::string("tv-test-")) + "XXXXXX";
         char real[PATH_MAX];
         if (!mkdtemp(pattern.data()) || !realpath(pattern.c_str(), real)) {
             ADD_FAILURE() << "cannot make a temporary folder from " << pattern;
@@ -47,6 +61,17 @@ private:
 // named with it: a CTempDir would differ in the child, a fixed name would meet the same
 // test of another build running beside this one.
 inline std::string TempRunnerId() {
-    bool child = !GTEST_FLAG_GET(internal_run_death_test).empty();
-    return std::to_string(child ? getppid() : getpid());
+    return std::to_string(TempInDeathChild() ? getppid() : getpid());
+}
+
+// Removes what this runner's death-test children left behind.
+inline void TempRemoveChildFolders() {
+    std::error_code error;
+    const std::string prefix = TempChildPrefix(getpid());
+    std::filesystem::directory_iterator it(TempBase(), error), end;
+    for (; !error && it != end; it.increment(error)) {
+        if (it->path().filename().string().rfind(prefix, 0) != 0) continue;
+        std::error_code ignored;
+        std::filesystem::remove_all(it->path(), ignored);
+    }
 }

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "support/TempDir.h"
+
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     // Test binaries start threads; a fresh process per death test keeps them out of it.
@@ -10,5 +12,7 @@ int main(int argc, char** argv) {
     // The many crashes tests cause on purpose must not wait for someone to close a crash
     // dialog on the developer's screen.
     setenv("TV_NO_CRASH_DIALOG", "1", 1);
-    return RUN_ALL_TESTS();
+    int result = RUN_ALL_TESTS();
+    TempRemoveChildFolders();
+    return result;
 }
