@@ -56,10 +56,12 @@ struct WasapiOutput {
     TimerMixer* m_timer;
 };
 
-// Frames released to the device since the last init, for tests that wait for output.
+// Frames released to the device since the last init, and frames captured since the last
+// recording start, for tests that wait for them.
 std::mutex s_releasedMutex;
 std::condition_variable s_releasedChanged;
 uint64_t s_released = 0;
+uint64_t s_captured = 0;
 
 WasapiOutput* Self(MixOut out) { return (WasapiOutput*)out->m_pluginData; }
 
@@ -402,6 +404,11 @@ void CaptureTick(void* argument) {
                 WasapiCaptureNextPacketSize(self->m_captureClient, &packet) != WASAPI_OK)
                 break;
             self->m_recordWrite = (self->m_recordWrite + frames) % length;
+            {
+                std::lock_guard<std::mutex> lock(s_releasedMutex);
+                s_captured += frames;
+            }
+            s_releasedChanged.notify_all();
             if (!frames) break;  // a packet announced but not delivered: wait for the next tick
         }
     }
@@ -474,6 +481,10 @@ MIX_RESULT RecordStart(MixOut out, int32_t index, SoundI* sound, bool) {
     self->m_recordRing = (uint8_t*)MIX_CALLOC((size_t)self->m_recordFrameBytes * base->m_recordLength);
     if (!self->m_recordRing) return fail(MIX_ERR_NO_MEMORY);
     self->m_recordWrite = 0;
+    {
+        std::lock_guard<std::mutex> lock(s_releasedMutex);
+        s_captured = 0;
+    }
     self->m_capturePeriodMs = (float)period * 0.0001f;
     self->m_captureTimer = MIX_NEW(WasapiCapture);
     if (!self->m_captureTimer) return fail(MIX_ERR_NO_MEMORY);
@@ -570,4 +581,21 @@ MIX_RESULT MixTestWasapiWaitFrames(uint64_t frames) {
     std::unique_lock<std::mutex> lock(IMixer::s_releasedMutex);
     IMixer::s_releasedChanged.wait(lock, [&] { return IMixer::s_released >= frames; });
     return MIX_OK;
+}
+
+MIX_RESULT MixTestWasapiWaitCaptured(HMixSystem system, uint64_t frames, void* copy, uint32_t bytes) {
+    using namespace IMixer;
+    if (!system || !system->m_output || system->m_output->m_desc.m_type != MIX_OUTPUT_WASAPI) return MIX_ERR_BAD_HANDLE;
+    {
+        std::unique_lock<std::mutex> lock(s_releasedMutex);
+        s_releasedChanged.wait(lock, [&] { return s_captured >= frames; });
+    }
+    WasapiOutput* self = Self(&system->m_output->m_state);
+    // Under the output's lock no capture tick writes the ring.
+    OsCritEnter(self->m_lock);
+    uint32_t ring = self->m_recordRing ? self->m_recordFrameBytes * system->m_output->m_recordLength : 0;
+    MIX_RESULT r = bytes <= ring ? MIX_OK : MIX_ERR_BAD_PARAM;
+    if (r == MIX_OK) memcpy(copy, self->m_recordRing, bytes);
+    OsCritLeave(self->m_lock);
+    return r;
 }

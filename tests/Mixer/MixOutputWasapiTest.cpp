@@ -2,6 +2,7 @@
 // a file, so the test hears exactly what the output queued, paced by the device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +12,7 @@
 
 #include "Mixer/MixSystem.h"
 #include "Mixer/MixerTestHooks.h"
+#include "Mixer/MixTestFiles.h"
 #include "Mixer/MixTestUnits.h"
 #include "support/AudioMeasure.h"
 #include "support/TempDir.h"
@@ -98,4 +100,53 @@ TEST(MixWasapi, TheDiskDriverPlaysTheMixWithoutGaps) {
         SCOPED_TRACE(channel);
         EXPECT_NEAR(AudioPeakFrequency(pcm + 2 * last, 16384, 2, channel, 48000.0), 1000.0, 4.0);
     }
+}
+
+TEST(MixWasapi, RecordingAMonoSoundFromAStereoDeviceKeepsTheLeftChannel) {
+    CTempDir dir;
+    // What the disk driver's capture device "hears": left 1000, right -1000, for a second.
+    const std::string input = dir.Path("microphone.raw");
+    {
+        std::vector<int16_t> frames(48000 * 2);
+        for (size_t i = 0; i < frames.size(); i += 2) {
+            frames[i] = 1000;
+            frames[i + 1] = -1000;
+        }
+        std::ofstream out(input, std::ios::binary);
+        out.write((const char*)frames.data(), (std::streamsize)(frames.size() * 2));
+    }
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", dir.Path("device.raw").c_str(), 1);
+    setenv("SDL_DISKAUDIOFILEIN", input.c_str(), 1);
+    HMixSystem system = nullptr;
+    ASSERT_EQ(MixSystemCreate(&system), MIX_OK);
+    ASSERT_EQ(MixSystemSetOutput(system, MIX_OUTPUT_WASAPI), MIX_OK);
+    ASSERT_EQ(MixSystemInit(system, 8, MIX_INIT_STREAM_FROM_UPDATE, nullptr), MIX_OK);
+    std::vector<int16_t> pcm(48000);
+    MixCreateSoundInfo info = MixTestRawInfo((uint32_t)pcm.size() * 2, 1, 48000);
+    HMixSound sound = nullptr;
+    ASSERT_EQ(MixSystemCreateSound(system, (const char*)pcm.data(), MIX_TEST_GAME_MODE, &info, &sound), MIX_OK);
+    Output* output = system->m_output;
+    MixOut state = &output->m_state;
+    int32_t count = 0;
+    ASSERT_EQ(output->m_desc.m_recordGetNumDrivers(state, &count), MIX_OK);
+    ASSERT_EQ(count, 1);
+    output->m_recording = true;  // the core's mark
+    ASSERT_EQ(output->m_desc.m_recordStart(state, 0, sound, true), MIX_OK);
+    EXPECT_EQ(output->m_recordLength, 24000u);  // 500 ms at the device's 48 kHz
+    std::vector<int16_t> recorded(4800);
+    ASSERT_EQ(MixTestWasapiWaitCaptured(system, 4800, recorded.data(), 4800 * 2), MIX_OK);
+    // Every frame kept is the left channel's; none of the right's came through.
+    EXPECT_EQ(std::count(recorded.begin(), recorded.end(), 1000), 4800) << recorded[0] << " " << recorded[1];
+    ASSERT_EQ(output->m_desc.m_recordStop(state), MIX_OK);  // no tick runs from here
+    output->m_recording = false;
+    uint32_t position = 0;
+    ASSERT_EQ(output->m_desc.m_recordGetPosition(state, &position), MIX_OK);
+    EXPECT_GE(position, 4800u);
+    EXPECT_EQ(output->m_desc.m_recordLock(state, 0, 4, nullptr, nullptr, nullptr, nullptr), MIX_ERR_BAD_PARAM);
+    EXPECT_EQ(MixSoundRelease(sound), MIX_OK);
+    EXPECT_EQ(MixTestRelease(system), MIX_OK);
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_DISKAUDIOFILEIN");
 }
