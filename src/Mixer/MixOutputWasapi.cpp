@@ -128,16 +128,17 @@ MIX_RESULT Enumerate(MixOut out) {
                                                       : AddDriver(self->m_capture, &self->m_captureCount, e);
         if (added != MIX_OK) return added;
     }
-    static WasapiEndpoint s_list[WASAPI_MAX_ENDPOINTS];  // the thread that drives the system only
+    WasapiEndpoint* list = (WasapiEndpoint*)MIX_CALLOC(sizeof(WasapiEndpoint) * WASAPI_MAX_ENDPOINTS);
+    if (!list) return MIX_ERR_NO_MEMORY;
     uint32_t count = 0;
-    if (WasapiActiveEndpoints(s_list, WASAPI_MAX_ENDPOINTS, &count) != WASAPI_OK) return MIX_ERR_OUTPUT_INIT;
-    for (uint32_t i = 0; i < count; ++i) {
-        const WasapiEndpoint& a = s_list[i];
-        MIX_RESULT r = MIX_OK;
+    MIX_RESULT r = WasapiActiveEndpoints(list, WASAPI_MAX_ENDPOINTS, &count) == WASAPI_OK ? MIX_OK : MIX_ERR_OUTPUT_INIT;
+    for (uint32_t i = 0; r == MIX_OK && i < count; ++i) {
+        const WasapiEndpoint& a = list[i];
         if (a.flow != WASAPI_FLOW_CAPTURE) r = AddDriver(self->m_render, &self->m_renderCount, a);
         if (r == MIX_OK && a.flow != WASAPI_FLOW_RENDER) r = AddDriver(self->m_capture, &self->m_captureCount, a);
-        if (r != MIX_OK) return r;
     }
+    MIX_FREE(list);
+    if (r != MIX_OK) return r;
     out->m_output->m_driversRead = out->m_output->m_recordDriversRead = true;
     return MIX_OK;
 }
