@@ -10,6 +10,7 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Handle.h"
 #include "Engine/Gr/Ddi/GrMode.h"
+#include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTexture.h"
 
 HANDLE_TYPE(HGrDevice);  // access key 'grdv'

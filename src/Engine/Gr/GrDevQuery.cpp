@@ -7,6 +7,7 @@
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrMatConst.h"
 #include "Engine/Gr/GrMatShader.h"
+#include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTexQuery.h"
 #include "Engine/Gr/GrTransform.h"
 
@@ -85,7 +86,7 @@ constexpr DdiQueryTable QUERY_TABLE = {
     DdiGeosetGetData,             // 16
     DdiGeosetGetBuffers,          // 17
     DdiIdSetPending,  // 18
-    QueryNotServed,   // 19 models
+    DdiModelGetTag,   // 19
     QueryNotServed,   // 20 performance counters and graphs
     QueryNotServed,
     QueryNotServed,
@@ -105,11 +106,11 @@ constexpr DdiQueryTable QUERY_TABLE = {
     DdiTextureGetType,      // 36
     DdiTextureExists,       // 37
     DdiFrustumGetMatrices,  // 38
-    QueryNotServed,         // 39 frusta and model matrices
-    QueryNotServed,
-    QueryNotServed,
-    QueryNotServed,
-    QueryNotServed,
+    DdiFrustumGetDepthRows,          // 39
+    DdiModelGetSubmodelMatrix,       // 40
+    DdiModelGetSubmodelMatrices4x4,  // 41
+    DdiModelGetBumpMatrices,         // 42
+    DdiModelGetTextureMatrices,      // 43
 };
 
 }  // namespace

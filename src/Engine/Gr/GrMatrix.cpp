@@ -254,3 +254,10 @@ void GrMatrixTransformVector(const GrMatrix* mat, MathVec3* out, const MathVec3*
                   m[2][0] * v->x + m[2][1] * v->y + m[2][2] * v->z};
     *out = r;
 }
+
+void GrMatrixFromTexRows(GrMatrix* out, const float row0[3], const float row1[3]) {
+    MathVec3 a = {row0[0], row0[1], row0[2]};
+    MathVec3 b = {row1[0], row1[1], row1[2]};
+    GrMatrixFrom2d(out, &a, &b);
+    out->m[2][2] = 0;
+}

@@ -73,3 +73,7 @@ void GrMatrixStrip(GrMatrix* m, uint32_t mask);
 // p transformed as a point / as a direction (out may be p).
 void GrMatrixTransformPoint(const GrMatrix* m, MathVec3* out, const MathVec3* p);
 void GrMatrixTransformVector(const GrMatrix* m, MathVec3* out, const MathVec3* v);
+
+// A texture-coordinate transform from two rows (x, y, offset): rows (r0.x, r0.y, 0, r0.offset),
+// (r1.x, r1.y, 0, r1.offset) and a zero third row; flags as GrMatrixFrom2d.
+void GrMatrixFromTexRows(GrMatrix* out, const float row0[3], const float row1[3]);

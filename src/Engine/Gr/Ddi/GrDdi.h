@@ -155,7 +155,7 @@ struct DdiQueryTable {
                                 uint32_t* vertexFvf);
     // 18: the back end holds data of its own for (type, id) and wants its release record.
     void (*DdiIdSetPending)(uint32_t deviceId, uint32_t type, uint32_t id);
-    DdiQueryPendingProc DdiModelGetTag;           // 19
+    uint32_t (*DdiModelGetTag)(uint32_t modelId);  // 19: the model's diagnostic tag
     DdiQueryPendingProc DdiPerfAddCounter;        // 20
     DdiQueryPendingProc DdiPerfGraphGet;          // 21
     DdiQueryPendingProc DdiPerfGraphSetToggles;   // 22
@@ -194,11 +194,16 @@ struct DdiQueryTable {
     uint32_t (*DdiTextureExists)(uint32_t textureId);
     // 38: a frustum's view and projection in 4x4 form and its eye (GrTransform.h).
     void (*DdiFrustumGetMatrices)(uint32_t frustumId, float view[16], float projection[16], MathVec3* eye);
-    DdiQueryPendingProc DdiFrustumGetDepthRows;          // 39
-    DdiQueryPendingProc DdiModelGetSubmodelMatrix;       // 40
-    DdiQueryPendingProc DdiModelGetSubmodelMatrices4x4;  // 41
-    DdiQueryPendingProc DdiModelGetBumpMatrices;         // 42
-    DdiQueryPendingProc DdiModelGetTextureMatrices;      // 43
+    // 39 to 43: models (GrModel.h): the depth row of projection x view x each group matrix
+    // of a submodel; the group matrices themselves, and in plain 4x4 form; per stage a 2x2
+    // bump matrix and a 4x4 texture transform (stage index -1: the entry is left as it was).
+    void (*DdiFrustumGetDepthRows)(uint32_t frustumId, uint32_t modelId, uint32_t submodel, const float** rows);
+    void (*DdiModelGetSubmodelMatrix)(uint32_t modelId, uint32_t submodel, const GrMatrix** matrices);
+    void (*DdiModelGetSubmodelMatrices4x4)(uint32_t modelId, uint32_t submodel, uint32_t* count,
+                                           const float** matrices);
+    void (*DdiModelGetBumpMatrices)(uint32_t modelId, uint32_t count, const uint32_t* stageIndices, const float** out);
+    void (*DdiModelGetTextureMatrices)(uint32_t modelId, uint32_t count, const uint32_t* stageIndices,
+                                       const uint32_t* stageFlags, const float** out);
 };
 constexpr uint32_t DDI_QUERY_SLOTS = 44;
 static_assert(sizeof(DdiQueryTable) == DDI_QUERY_SLOTS * sizeof(void (*)()), "one pointer a slot");
