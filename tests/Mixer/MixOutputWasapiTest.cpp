@@ -93,24 +93,32 @@ TEST(MixWasapi, TheDiskDriverPlaysEveryMixedBlockAtItsPlace) {
     // once, where the device would play it next. A loaded machine may let the device run dry
     // between ticks (it then plays silence and the output resumes behind it); such a window
     // holds a run of silent frames, never a weaker tone.
-    size_t toneWindows = 0;
+    size_t toneWindows = 0, run = 0, bestRun = 0, bestAt = start;
     for (size_t at = start; at + 2048 <= frames - 2048; at += 2048) {
         SCOPED_TRACE(at);
-        size_t run = 0, longest = 0;
+        size_t zeros = 0, longest = 0;
         for (size_t i = at; i < at + 2048; ++i) {
-            run = pcm[2 * i] == 0 && pcm[2 * i + 1] == 0 ? run + 1 : 0;
-            longest = std::max(longest, run);
+            zeros = pcm[2 * i] == 0 && pcm[2 * i + 1] == 0 ? zeros + 1 : 0;
+            longest = std::max(longest, zeros);
         }
-        double rms = AudioRms(pcm + 2 * at, 2048, 2, 0, 1.0 / 32768);
-        if (longest >= 32) continue;  // the device ran dry here
-        ASSERT_NEAR(rms, 0.25, 0.03);
+        if (longest >= 32) {  // the device ran dry here (or was already stopped)
+            run = 0;
+            continue;
+        }
+        ASSERT_NEAR(AudioRms(pcm + 2 * at, 2048, 2, 0, 1.0 / 32768), 0.25, 0.03);
         ++toneWindows;
+        if (++run > bestRun && run <= 8) {
+            bestRun = run;
+            bestAt = at + 2048 - run * 2048;
+        }
     }
     EXPECT_GE(toneWindows * 2048, 40960u);
-    const size_t last = frames - 16384;
+    // The pitch over the longest stretch of tone (up to 16384 frames), within its resolution.
+    ASSERT_GE(bestRun, 1u);
+    const size_t length = bestRun * 2048;
     for (int channel = 0; channel < 2; ++channel) {
         SCOPED_TRACE(channel);
-        EXPECT_NEAR(AudioPeakFrequency(pcm + 2 * last, 16384, 2, channel, 48000.0), 1000.0, 4.0);
+        EXPECT_NEAR(AudioPeakFrequency(pcm + 2 * bestAt, length, 2, channel, 48000.0), 1000.0, 48000.0 / (double)length);
     }
 }
 
