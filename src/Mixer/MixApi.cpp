@@ -128,6 +128,16 @@ MIX_RESULT MixSystemSetDspBufferSize(HMixSystem system, uint32_t blockLength, in
     return system->SetDspBufferSize(blockLength, blockCount);
 }
 
+MIX_RESULT MixSystemSetStreamBufferSize(HMixSystem system, uint32_t size, uint32_t unit) {
+    MIX_SYSTEM_CHECK(system);
+    return system->SetStreamBufferSize(size, unit);
+}
+
+MIX_RESULT MixSystemGetStreamBufferSize(HMixSystem system, uint32_t* size, uint32_t* unit) {
+    MIX_SYSTEM_CHECK(system);
+    return system->GetStreamBufferSize(size, unit);
+}
+
 MIX_RESULT MixSystemSetSpeakerMode(HMixSystem system, int32_t speakerMode) {
     MIX_SYSTEM_CHECK(system);
     return system->SetSpeakerMode(speakerMode);

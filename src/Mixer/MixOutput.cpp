@@ -18,6 +18,9 @@ Output::Output() { m_pluginLink.m_owner = this; }
 Output::~Output() = default;
 
 MIX_RESULT Output::Release() {
+    // Driver queries may have taken something before any init (a driver list, SDL's audio);
+    // a plug-in the system never closed gets its close here, which finds nothing else open.
+    if (!m_closed && m_desc.m_close && m_state.m_pluginData) m_desc.m_close(&m_state);
     if (m_pool2d) m_pool2d->Release();
     if (m_pool3d && m_pool3d != m_pool2d) m_pool3d->Release();
     m_pool2d = m_pool3d = nullptr;

@@ -103,6 +103,7 @@ public:
     int32_t m_hw2d = 0, m_hw3d = 0, m_hwTotal = 0;
     bool m_recordDriversRead = false;
     bool m_recording = false;
+    bool m_closed = false;  // the system called the plug-in's close
     // What a recording writes: the sound, its sample format and the ring's length in frames
     // (the output may replace the sound's length with its own ring).
     SoundI* m_recordSound = nullptr;
@@ -149,6 +150,9 @@ MixOutputDescription* MixOutputDescWavWriterNrt();
 MixOutputDescription* MixOutputDescNoSound();
 MixOutputDescription* MixOutputDescNoSoundNrt();
 MixOutputDescription* MixOutputDescOpenAL();
+MixOutputDescription* MixOutputDescWinMm();
+MixOutputDescription* MixOutputDescWasapi();
+MixOutputDescription* MixOutputDescAsio();
 Output* MixOutputOpenALCreate();
 
 class PluginFactory;

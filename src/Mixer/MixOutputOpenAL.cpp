@@ -16,6 +16,7 @@ namespace IMixer {
 namespace {
 const char* s_libraryName = nullptr;
 bool s_loopback = false;
+bool s_standInOutputs = false;
 
 // The loopback device of ALC_SOFT_loopback, for capturing in tests.
 enum : int32_t {
@@ -494,8 +495,14 @@ MIX_RESULT MixOutputDefaultType(int32_t* type) {
 }
 
 MIX_RESULT MixOutputRegisterPlatform(PluginFactory* registry) {
-    // DirectSound, WinMM, WASAPI and ASIO take their places before OpenAL when they exist.
+    // DirectSound, WinMM, WASAPI and ASIO take their places before OpenAL. WASAPI plays
+    // through SDL's audio here; the others speak to stand-ins: DirectSound registers only
+    // when its library loads, WinMM and ASIO only when tests install them, so a normal start
+    // answers for them as for a missing output.
     if (MixOutputDSoundPresent()) registry->RegisterOutput(MixOutputDescDSound(), nullptr, nullptr);
+    if (s_standInOutputs) registry->RegisterOutput(MixOutputDescWinMm(), nullptr, nullptr);
+    registry->RegisterOutput(MixOutputDescWasapi(), nullptr, nullptr);
+    if (s_standInOutputs) registry->RegisterOutput(MixOutputDescAsio(), nullptr, nullptr);
     registry->RegisterOutput(MixOutputDescOpenAL(), nullptr, nullptr);
     return MIX_OK;
 }
@@ -504,6 +511,7 @@ MIX_RESULT MixOutputRegisterPlatform(PluginFactory* registry) {
 
 void MixTestSetOpenALLibrary(const char* name) { IMixer::s_libraryName = name; }
 void MixTestSetOpenALLoopback(bool loopback) { IMixer::s_loopback = loopback; }
+void MixTestInstallStandInOutputs(bool installed) { IMixer::s_standInOutputs = installed; }
 
 MIX_RESULT MixTestOpenALRender(HMixSystem system, int16_t* out, uint32_t frames) {
     using namespace IMixer;

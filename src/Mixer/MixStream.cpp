@@ -51,6 +51,21 @@ MIX_RESULT StreamRingWalk(Stream* s, uint32_t position, uint32_t frames, uint32_
 }
 }  // namespace
 
+uint32_t StreamFileBufferBytes(uint32_t size, uint32_t unit, uint32_t frequency, uint32_t frameBytes,
+                               uint32_t fileBytes, uint32_t lengthFrames) {
+    uint64_t frames = 0;
+    switch (unit) {
+    case MIX_UNIT_MS: frames = (uint64_t)((double)size * frequency * 0.001); break;
+    case MIX_UNIT_PCM: frames = size; break;
+    case MIX_UNIT_PCM_BYTES: frames = frameBytes ? size / frameBytes : 0; break;
+    default: return size;
+    }
+    bool known = fileBytes && fileBytes != 0xFFFFFFFFu && lengthFrames && lengthFrames != 0xFFFFFFFFu;
+    uint64_t bytes = known ? frames * fileBytes / lengthFrames : frames * frameBytes;
+    // The file layer refuses buffers past 2 GiB; a setting that large means "as much as fits".
+    return bytes > 0x3FFFFFFF ? 0x3FFFFFFF : (uint32_t)bytes;
+}
+
 StreamSizes StreamRingSizes(uint32_t codecBlock, uint32_t decode) {
     uint32_t block = codecBlock ? codecBlock : decode;
     if (block == 0) block = 1;
@@ -397,6 +412,16 @@ MIX_RESULT StreamCreate(SystemI* sys, MixFile* file, Codec* codec, uint32_t mode
         if (r != MIX_OK) return fail(r);
     }
     if (!(mode & MIX_MODE_OPEN_ONLY) && (r = s->Flush()) != MIX_OK) return fail(r);
+    // From here the file reads ahead on a file thread, so a stream never waits on the disk
+    // or the network in its decoding step.
+    if (file && !(mode & MIX_MODE_OPEN_USER)) {
+        uint32_t fileBytes = file->m_length.load();
+        if (!fileBytes) fileBytes = format.m_lengthBytes;
+        uint32_t size = StreamFileBufferBytes(sys->m_streamBufferSize, sys->m_streamBufferUnit,
+                                              (uint32_t)format.m_frequency, frameBytes, fileBytes, format.m_lengthPcm);
+        r = file->EnableDoubleBuffer(size, nullptr);
+        if (r != MIX_OK) return fail(r);
+    }
 
     if (!s->m_link.IsLinked()) {
         OsCrit* lock = MixLibrary().m_libraryLock;
@@ -404,7 +429,6 @@ MIX_RESULT StreamCreate(SystemI* sys, MixFile* file, Codec* codec, uint32_t mode
         sys->m_sounds.PushBack(&s->m_link);
         if (lock) OsCritLeave(lock);
     }
-    (void)file;
     *out = s;
     return MIX_OK;
 }

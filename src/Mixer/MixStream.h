@@ -33,6 +33,12 @@ struct StreamSizes {
 };
 StreamSizes StreamRingSizes(uint32_t codecBlockFrames, uint32_t decodeFrames);
 
+// The file buffer in bytes for the system's stream buffer setting (`size` in `unit`): raw
+// bytes as they are; ms, frames or PCM bytes become frames, then file bytes by the ratio of
+// `fileBytes` to `lengthFrames`, or PCM bytes when either length is unknown (0 or ~0).
+uint32_t StreamFileBufferBytes(uint32_t size, uint32_t unit, uint32_t frequency, uint32_t frameBytes,
+                               uint32_t fileBytes, uint32_t lengthFrames);
+
 class Stream : public SoundI {
 public:
     bool IsStream() const override { return true; }

@@ -285,6 +285,7 @@ MIX_RESULT SystemI::Close(bool full) {
         m_soundCard = nullptr;
         for (int32_t i = 0; i < 2; ++i) SystemFreeAligned(m_mixBufferMem[i], m_mixBuffer[i]);
         if (m_output->m_desc.m_close) m_output->m_desc.m_close(&m_output->m_state);
+        m_output->m_closed = true;
         m_output->Release();
         m_output = nullptr;
     }

@@ -128,6 +128,10 @@ public:
     MIX_RESULT SetSoftwareChannels(int32_t count);
     MIX_RESULT SetDspBufferSize(uint32_t length, int32_t count);
     MIX_RESULT GetDspBufferSize(uint32_t* length, int32_t* count);
+    // The size of every stream's file buffer (MIX_UNIT_RAW_BYTES, _MS, _PCM or _PCM_BYTES;
+    // others MIX_ERR_FORMAT, 0 MIX_ERR_BAD_PARAM). Any time: streams opened later use it.
+    MIX_RESULT SetStreamBufferSize(uint32_t size, uint32_t unit);
+    MIX_RESULT GetStreamBufferSize(uint32_t* size, uint32_t* unit);
     MIX_RESULT GetSoftwareFormat(int32_t* rate, uint32_t* format, int32_t* speakerChannels, int32_t* inputChannels,
                                  int32_t* resampler, int32_t* bits);
     MIX_RESULT SetSpeakerMode(int32_t mode);
@@ -161,6 +165,13 @@ public:
     Output* m_emulatedOutput = nullptr;
     uint32_t m_blockLength = 1024;
     uint32_t m_bufferLength = 4096;
+    uint32_t m_streamBufferSize = 16384;
+    uint32_t m_streamBufferUnit = MIX_UNIT_RAW_BYTES;
+    // Which mix channel feeds each ASIO output channel (8: silence), and the names of the
+    // driver's output channels while the ASIO output is initialised (its memory).
+    int32_t m_asioSpeakerMap[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    char** m_asioChannelNames = nullptr;
+    int32_t m_asioChannelNameCount = 0;
     void* m_mixBufferMem[2] = {};
     float* m_mixBuffer[2] = {};  // the scratch buffers of a pull
     int32_t m_scratchIndex = 0;

@@ -133,6 +133,21 @@ MIX_RESULT SystemI::GetDspBufferSize(uint32_t* length, int32_t* count) {
     return MIX_OK;
 }
 
+MIX_RESULT SystemI::SetStreamBufferSize(uint32_t size, uint32_t unit) {
+    if (size == 0) return MIX_ERR_BAD_PARAM;
+    if (unit != MIX_UNIT_RAW_BYTES && unit != MIX_UNIT_MS && unit != MIX_UNIT_PCM && unit != MIX_UNIT_PCM_BYTES)
+        return MIX_ERR_FORMAT;
+    m_streamBufferSize = size;
+    m_streamBufferUnit = unit;
+    return MIX_OK;
+}
+
+MIX_RESULT SystemI::GetStreamBufferSize(uint32_t* size, uint32_t* unit) {
+    if (size) *size = m_streamBufferSize;
+    if (unit) *unit = m_streamBufferUnit;
+    return MIX_OK;
+}
+
 static int32_t MixFormatBits(uint32_t format) {
     static const int32_t s_bits[] = {0, 8, 16, 24, 32, 32};
     return format >= 1 && format <= 5 ? s_bits[format] : 0;

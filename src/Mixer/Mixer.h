@@ -43,6 +43,11 @@ MIX_RESULT MixSystemSetOutput(HMixSystem system, int32_t outputType);
 MIX_RESULT MixSystemSetSoftwareChannels(HMixSystem system, int32_t count);
 MIX_RESULT MixSystemSetDspBufferSize(HMixSystem system, uint32_t blockLength, int32_t blockCount);
 MIX_RESULT MixSystemSetSpeakerMode(HMixSystem system, int32_t speakerMode);
+// The file buffer of every stream opened from now on (any time, initialised or not):
+// MIX_UNIT_RAW_BYTES (the default, 16384) as is; MIX_UNIT_MS, _PCM or _PCM_BYTES turned into
+// file bytes by the stream's ratio of file bytes to frames. Other units: MIX_ERR_FORMAT.
+MIX_RESULT MixSystemSetStreamBufferSize(HMixSystem system, uint32_t size, uint32_t unit);
+MIX_RESULT MixSystemGetStreamBufferSize(HMixSystem system, uint32_t* size, uint32_t* unit);
 // The profiler (init flag MIX_INIT_ENABLE_PROFILE) listens on 127.0.0.1 at this port; 0
 // (the default) is 9264.
 MIX_RESULT MixSystemSetProfilerPort(HMixSystem system, uint16_t port);

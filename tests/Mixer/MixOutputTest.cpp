@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Base/Rtl/Byte.h"
+#include "Mixer/MixPlugin.h"
 #include "Mixer/MixerTestHooks.h"
 #include "Mixer/MixTestUnits.h"
 #include "support/RunProgram.h"
@@ -182,4 +183,88 @@ TEST(MixOutput, NoSoundOutputReportsOneDriver) {
     EXPECT_EQ(mode, MIX_SPEAKERMODE_STEREO);
     EXPECT_EQ(MixSystemSetOutput(system, 3), MIX_ERR_PLUGIN_MISSING);
     EXPECT_EQ(MixTestRelease(system), MIX_OK);
+}
+
+namespace {
+std::vector<std::string> RegisteredOutputs() {
+    HMixSystem system = nullptr;
+    EXPECT_EQ(MixSystemCreate(&system), MIX_OK);
+    EXPECT_EQ(MixSystemSetOutput(system, MIX_OUTPUT_NOSOUND_NRT), MIX_OK);
+    std::vector<std::string> names;
+    int32_t count = 0;
+    EXPECT_EQ(system->m_registry->CountOutputs(&count), MIX_OK);
+    for (int32_t i = 0; i < count; ++i) {
+        MixOutputDescription* desc = nullptr;
+        EXPECT_EQ(system->m_registry->GetOutput(i, &desc), MIX_OK);
+        names.push_back(desc->m_name);
+    }
+    EXPECT_EQ(MixSystemRelease(system), MIX_OK);
+    return names;
+}
+}  // namespace
+
+TEST(MixOutput, StandInOutputsTakeTheirPlacesOnlyWhenInstalled) {
+    const std::vector<std::string> normal = {"QMix WASAPI Output", "QMix OpenAL Output",
+                                             "QMix WavWriter Output - Non real-time", "QMix NoSound Output",
+                                             "QMix NoSound Output - Non real-time"};
+    EXPECT_EQ(RegisteredOutputs(), normal);
+    HMixSystem system = nullptr;
+    ASSERT_EQ(MixSystemCreate(&system), MIX_OK);
+    EXPECT_EQ(MixSystemSetOutput(system, MIX_OUTPUT_WINMM), MIX_ERR_PLUGIN_MISSING);
+    EXPECT_EQ(MixSystemSetOutput(system, MIX_OUTPUT_ASIO), MIX_ERR_PLUGIN_MISSING);
+    EXPECT_EQ(MixSystemSetOutput(system, MIX_OUTPUT_WASAPI), MIX_OK);
+    EXPECT_EQ(MixSystemRelease(system), MIX_OK);
+
+    MixTestInstallStandInOutputs(true);
+    std::vector<std::string> installed = RegisteredOutputs();
+    MixTestInstallStandInOutputs(false);
+    const std::vector<std::string> want = {"QMix WinMM Output", "QMix WASAPI Output", "QMix ASIO Output",
+                                           "QMix OpenAL Output", "QMix WavWriter Output - Non real-time",
+                                           "QMix NoSound Output", "QMix NoSound Output - Non real-time"};
+    EXPECT_EQ(installed, want);
+
+    // Automatic choice stays with OpenAL (or no sound without a device), never WASAPI.
+    int32_t type = -1;
+    ASSERT_EQ(MixOutputDefaultType(&type), MIX_OK);
+    EXPECT_TRUE(type == MIX_OUTPUT_OPENAL || type == MIX_OUTPUT_NOSOUND) << type;
+}
+
+TEST(MixOutput, DeviceOutputsDescribeTheSlotsTheyFill) {
+    // Which operations each output offers decides how the core drives it.
+    struct DescCase {
+        MixOutputDescription* (*desc)();
+        const char* name;
+        int32_t type, polling;
+        const char* slots;  // one letter per slot below: x filled, - empty
+    };
+    // getNumDrivers getDriverName getDriverCaps init close update getHandle getPosition lock
+    // unlock getDriverInfo initEx getDriverCapsEx start stop, then the eight record slots.
+    const DescCase cases[] = {
+        {MixOutputDescWinMm, "QMix WinMM Output", MIX_OUTPUT_WINMM, 1, "xxxxx-xxx---- xx xx-xxxx-"},
+        {MixOutputDescWasapi, "QMix WASAPI Output", MIX_OUTPUT_WASAPI, 0, "x---x-xxxxxxx xx xxxxxxx-"},
+        {MixOutputDescAsio, "QMix ASIO Output", MIX_OUTPUT_ASIO, 0, "xxxxx-x------ xx xx-xxxxx"},
+    };
+    for (const DescCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MixOutputDescription& d = *c.desc();
+        EXPECT_STREQ(d.m_name, c.name);
+        EXPECT_EQ(d.m_version, 0x10100u);
+        EXPECT_EQ(d.m_type, c.type);
+        EXPECT_EQ(d.m_polling, c.polling);
+        const void* slots[] = {(void*)d.m_getNumDrivers, (void*)d.m_getDriverName, (void*)d.m_getDriverCaps,
+                               (void*)d.m_init, (void*)d.m_close, (void*)d.m_update, (void*)d.m_getHandle,
+                               (void*)d.m_getPosition, (void*)d.m_lock, (void*)d.m_unlock, (void*)d.m_getDriverInfo,
+                               (void*)d.m_initEx, (void*)d.m_getDriverCapsEx, (void*)d.m_start, (void*)d.m_stop,
+                               (void*)d.m_recordGetNumDrivers, (void*)d.m_recordGetDriverInfo,
+                               (void*)d.m_recordGetDriverCaps, (void*)d.m_recordStart, (void*)d.m_recordStop,
+                               (void*)d.m_recordGetPosition, (void*)d.m_recordLock, (void*)d.m_recordUnlock};
+        std::string got;
+        for (size_t i = 0; i < sizeof slots / sizeof slots[0]; ++i) {
+            if (i == 13 || i == 15) got += ' ';
+            got += slots[i] ? 'x' : '-';
+        }
+        EXPECT_EQ(got, c.slots);
+        EXPECT_FALSE(d.m_getDriverCapsEx2 || d.m_createSample || d.m_getSampleMaxChannels || d.m_postMix ||
+                     d.m_reverbSetProperties);
+    }
 }

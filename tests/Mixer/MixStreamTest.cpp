@@ -44,6 +44,55 @@ TEST(MixStreamSizes, BlocksGrowToTwoHundredFiftySixFramesAndRingsHoldWholeBlocks
     }
 }
 
+TEST(MixStreamSizes, TheFileBufferFollowsTheStreamBufferSettingInItsUnit) {
+    struct Case {
+        uint32_t size, unit, fileBytes, lengthFrames, want;
+    };
+    // 44100 Hz, 4 bytes a frame; a compressed file of 100000 bytes for 441000 frames.
+    const Case cases[] = {
+        {16384, MIX_UNIT_RAW_BYTES, 100000, 441000, 16384},  // raw bytes as they are
+        {1000, MIX_UNIT_MS, 100000, 441000, 10000},          // 44100 frames at the file's ratio
+        {44100, MIX_UNIT_PCM, 100000, 441000, 10000},
+        {4096, MIX_UNIT_PCM_BYTES, 100000, 441000, 232},     // 1024 frames
+        {1000, MIX_UNIT_MS, 0, 441000, 176400},              // file length unknown: PCM bytes
+        {1000, MIX_UNIT_MS, 100000, 0xFFFFFFFF, 176400},     // stream length unknown: PCM bytes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << " unit " << c.unit << " file " << c.fileBytes);
+        EXPECT_EQ(StreamFileBufferBytes(c.size, c.unit, 44100, 4, c.fileBytes, c.lengthFrames), c.want);
+    }
+}
+
+TEST(MixStreamSizes, AStreamsFileReadsAheadThroughABufferOfTheSetting) {
+    HMixSystem system = MixTestSoundSystem();
+    std::vector<int16_t> pcm(1000, 1);
+    struct Case {
+        uint32_t size, unit, block;
+    };
+    const Case cases[] = {
+        {0, 0, 16384},            // the default: 16384 raw bytes
+        {100, MIX_UNIT_MS, 8192},  // 4410 frames of 2 bytes: 8820, whole file blocks of 2048
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        if (c.size) {
+            ASSERT_EQ(MixSystemSetStreamBufferSize(system, c.size, c.unit), MIX_OK);
+        }
+        MixCreateSoundInfo info = MixTestRawInfo(2000, 1);
+        HMixSound sound = nullptr;
+        ASSERT_EQ(MixSystemCreateSound(system, (const char*)pcm.data(), MIX_TEST_GAME_MODE | MIX_MODE_STREAM, &info,
+                                       &sound),
+                  MIX_OK);
+        MixFile* file = ((Stream*)sound)->m_codec->m_file;
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(file->m_blockSize, c.block);
+        EXPECT_EQ(file->m_bufferSize, 2 * c.block);
+        EXPECT_EQ(MixSoundRelease(sound), MIX_OK);
+    }
+    EXPECT_EQ(MixSystemSetStreamBufferSize(system, 100, MIX_UNIT_SENTENCE), MIX_ERR_FORMAT);
+    EXPECT_EQ(MixSystemRelease(system), MIX_OK);
+}
+
 namespace {
 constexpr uint32_t FRAMES = 1000;
 constexpr uint32_t STEP = 100;  // frames a voice plays between decoding steps
