@@ -1,5 +1,6 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
+#include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/GrTexInternal.h"
 #include "Engine/Gr/GrTexQuery.h"
 #include "Engine/Gr/Img/ImgLevels.h"
@@ -36,7 +37,9 @@ uint32_t DdiTextureBlt(uint32_t textureId, void* destBits, uint32_t destFormat, 
     }
     uint8_t* dest[1] = {(uint8_t*)destBits};
     const uint8_t* source[1] = {bits};
-    ImgBlt(dest, nullptr, destFormat, &destPitch, source, nullptr, format, nullptr, dims, 1, 0, nullptr);
+    uint32_t passes = 1;
+    ImgBlt(dest, nullptr, destFormat, &destPitch, source, nullptr, format, nullptr, dims, 1, 0, &passes);
+    if (passes > 1) GrPerfReportMissingBlitter(__FILE__, __LINE__, "DdiTextureBlt()", destFormat, format, 0);
     return 1;
 }
 
@@ -49,8 +52,11 @@ void DdiTexture2dBltRect(uint32_t textureId, uint8_t* const* destBits, uint32_t 
     ASSERT_TEXT(!texture->IsRenderTarget(), "!(m_flags & DDI_TEXTURE_RENDER_TARGET)");
     texture->ReloadIfNeeded();
     if (!texture->m_bits) return;
+    uint32_t passes = 1;
     ImgBltRect(destBits, nullptr, destFormat, destPos, destDims, destPitches, texture->m_bits, nullptr,
-               texture->m_format, sourceRect, texture->m_dims, nullptr, levels, 0, nullptr);
+               texture->m_format, sourceRect, texture->m_dims, nullptr, levels, 0, &passes);
+    if (passes > 1)
+        GrPerfReportMissingBlitter(__FILE__, __LINE__, "DdiTexture2dBltRect()", destFormat, texture->m_format, 0);
 }
 
 void DdiTextureCubeBlt(uint32_t textureId, uint32_t face, void* destBits, uint32_t destFormat, uint32_t destPitch,
