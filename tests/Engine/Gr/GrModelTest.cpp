@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Engine/Gr/GrDynamic.h"
+#include "Engine/Gr/GrLightInternal.h"
 #include "Engine/Gr/GrShape.h"
 #include "GrModelTestKit.h"
 #include "support/LogCapture.h"
@@ -287,6 +288,20 @@ TEST_F(GrModelFixture, LightZonesAreCountedCopiedWhenQueuedAndShared) {
     EXPECT_EQ(z->m_refCount.load(), 2);  // the handle and the clone
     EXPECT_EQ(IGrModelFromHandle(models[0])->m_lightZone, nullptr);
     EXPECT_DEATH(GrModelsSetLightZone(1, models, (HGrLightZone)(void*)clone), "");  // a model is no zone
+}
+
+// Models take the zone that is current when they are told to, and hold it past its reign.
+TEST_F(GrModelFixture, TheCurrentLightZoneIsTheOneAttached) {
+    HGrLightZone zone = Keep(GrLightZoneCreate(0));
+    GrLightZoneSetCurrent(zone);
+    HGrModel model = Model(Triangle(), Material(2));
+    GrModelsSetCurrentLightZone(1, &model);
+    CRefObj* current = IGrLightZoneGetCurrent();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(IGrModelFromHandle(model)->m_lightZone, current);
+    GrLightZoneResetCurrent();
+    EXPECT_EQ(IGrModelFromHandle(model)->m_lightZone, current);
+    GrModelsSetLightZone(1, &model, nullptr);
 }
 
 // --- Picking ---------------------------------------------------------------------------------------
