@@ -45,6 +45,20 @@ uint32_t OutputMixerPeriodMs(uint32_t blockLength, int32_t rate) {
     return period < 1.0f ? 1 : (uint32_t)period;
 }
 
+void OutputRingRegions(uint8_t* ring, uint32_t size, uint32_t offset, uint32_t length, void** p1, void** p2,
+                       uint32_t* l1, uint32_t* l2) {
+    *p1 = ring + offset;
+    if (offset + length > size) {
+        *l1 = size - offset;
+        *p2 = ring;
+        *l2 = offset + length - size;
+    } else {
+        *l1 = length;
+        *p2 = nullptr;
+        *l2 = 0;
+    }
+}
+
 static uint32_t OutputBytesPerFrame(SystemI* sys) {
     int32_t bits = 0;
     sys->GetSoftwareFormat(nullptr, nullptr, nullptr, nullptr, nullptr, &bits);

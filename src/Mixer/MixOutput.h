@@ -132,6 +132,11 @@ public:
 // The mixer thread's period for a block geometry, in whole milliseconds.
 uint32_t OutputMixerPeriodMs(uint32_t blockLength, int32_t rate);
 
+// The regions of `length` bytes at `offset` (below `size`) of a ring, the second one from
+// the ring's start when the first reaches its end; what output locks hand out.
+void OutputRingRegions(uint8_t* ring, uint32_t size, uint32_t offset, uint32_t length, void** p1, void** p2,
+                       uint32_t* l1, uint32_t* l2);
+
 // The read function every output's state record carries: mixes `frames` frames into
 // `buffer` in the output format, under the DSP and mix locks, and advances the clocks.
 MIX_RESULT OutputReadFromMixer(MixOutputState* state, void* buffer, uint32_t frames);

@@ -369,17 +369,7 @@ MIX_RESULT RecordLock(MixOut out, uint32_t offset, uint32_t length, void** p1, v
         return MIX_ERR_BAD_PARAM;
     }
     if (length > ring) length = ring;
-    uint8_t* data = (uint8_t*)self->m_record;
-    *p1 = data + offset;
-    if (offset + length > ring) {
-        *l1 = ring - offset;
-        *p2 = data;
-        *l2 = offset + length - ring;
-    } else {
-        *l1 = length;
-        *p2 = nullptr;
-        *l2 = 0;
-    }
+    OutputRingRegions((uint8_t*)self->m_record, ring, offset, length, p1, p2, l1, l2);
     return MIX_OK;
 }
 }  // namespace

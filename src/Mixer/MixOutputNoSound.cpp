@@ -95,17 +95,7 @@ MIX_RESULT NoSoundPosition(MixOut out, uint32_t* frames) {
 MIX_RESULT NoSoundLock(MixOut out, uint32_t offset, uint32_t length, void** p1, void** p2, uint32_t* l1, uint32_t* l2) {
     NoSound* self = (NoSound*)out->m_pluginData;
     if (!self->m_ring || !self->m_ringBytes) return MIX_ERR_BAD_PARAM;
-    offset %= self->m_ringBytes;
-    *p1 = self->m_ring + offset;
-    if (offset + length > self->m_ringBytes) {
-        *l1 = self->m_ringBytes - offset;
-        *p2 = self->m_ring;
-        *l2 = length - *l1;
-    } else {
-        *l1 = length;
-        *p2 = nullptr;
-        *l2 = 0;
-    }
+    OutputRingRegions(self->m_ring, self->m_ringBytes, offset % self->m_ringBytes, length, p1, p2, l1, l2);
     return MIX_OK;
 }
 }  // namespace

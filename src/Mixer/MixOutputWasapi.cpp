@@ -514,16 +514,7 @@ MIX_RESULT RecordLock(MixOut out, uint32_t offset, uint32_t length, void** p1, v
         *l1 = *l2 = 0;
         return MIX_ERR_BAD_PARAM;
     }
-    *p1 = self->m_recordRing + offset;
-    if (offset + length > ring) {
-        *l1 = ring - offset;
-        *p2 = self->m_recordRing;
-        *l2 = offset + length - ring;
-    } else {
-        *l1 = length;
-        *p2 = nullptr;
-        *l2 = 0;
-    }
+    OutputRingRegions(self->m_recordRing, ring, offset, length, p1, p2, l1, l2);
     return MIX_OK;
 }
 

@@ -204,28 +204,12 @@ MIX_RESULT Position(MixOut out, uint32_t* frames) {
     return MIX_OK;
 }
 
-// The regions of `length` bytes at `offset` of a ring, the second one from the ring's start
-// when the first reaches its end.
-void RingRegions(uint8_t* ring, uint32_t size, uint32_t offset, uint32_t length, void** p1, void** p2, uint32_t* l1,
-                 uint32_t* l2) {
-    *p1 = ring + offset;
-    if (offset + length > size) {
-        *l1 = size - offset;
-        *p2 = ring;
-        *l2 = offset + length - size;
-    } else {
-        *l1 = length;
-        *p2 = nullptr;
-        *l2 = 0;
-    }
-}
-
 MIX_RESULT Lock(MixOut out, uint32_t offset, uint32_t length, void** p1, void** p2, uint32_t* l1, uint32_t* l2) {
     WinMmOutput* self = Self(out);
     if (!self->m_ring || !self->m_ringBytes || !p1 || !p2 || !l1 || !l2) return MIX_ERR_BAD_PARAM;
     // A block never spans more than the ring, so the second region stays inside it.
     if (length > self->m_ringBytes) length = self->m_ringBytes;
-    RingRegions(self->m_ring, self->m_ringBytes, offset % self->m_ringBytes, length, p1, p2, l1, l2);
+    OutputRingRegions(self->m_ring, self->m_ringBytes, offset % self->m_ringBytes, length, p1, p2, l1, l2);
     return MIX_OK;
 }
 
@@ -364,7 +348,7 @@ MIX_RESULT RecordLock(MixOut out, uint32_t offset, uint32_t length, void** p1, v
         *l1 = *l2 = 0;
         return MIX_ERR_BAD_PARAM;
     }
-    RingRegions(record->m_ring, ring, offset, length, p1, p2, l1, l2);
+    OutputRingRegions(record->m_ring, ring, offset, length, p1, p2, l1, l2);
     return MIX_OK;
 }
 }  // namespace

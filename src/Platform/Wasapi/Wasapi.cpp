@@ -130,19 +130,19 @@ uint32_t WasapiClientMixFormat(WasapiClient* client, WasapiFormat* format) {
     if (!client || !format) return WASAPI_ERR_FAIL;
     int index = DeviceIndex(client->endpoint);
     if (index < 0) return WASAPI_ERR_DEVICE;
-    SDL_AudioSpec spec = {};
+    SDL_AudioSpec mix = {};
     // Drivers that cannot say (the dummy and disk drivers) mix at 48 kHz in stereo floats.
-    if (SDL_GetAudioDeviceSpec(index, IsCapture(client), &spec) != 0 || spec.freq <= 0 || spec.channels == 0) {
-        spec.freq = 48000;
-        spec.channels = 2;
+    if (SDL_GetAudioDeviceSpec(index, IsCapture(client), &mix) != 0 || mix.freq <= 0 || mix.channels == 0) {
+        mix.freq = 48000;
+        mix.channels = 2;
     }
     static const uint8_t s_float[16] = {3, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
     *format = WasapiFormat{};
     format->tag = 0xFFFE;
-    format->channels = spec.channels;
-    format->rate = (uint32_t)spec.freq;
+    format->channels = mix.channels;
+    format->rate = (uint32_t)mix.freq;
     format->bits = 32;
-    format->blockAlign = (uint16_t)(4 * spec.channels);
+    format->blockAlign = (uint16_t)(4 * mix.channels);
     format->bytesPerSecond = format->rate * format->blockAlign;
     format->extraSize = 22;
     format->validBits = 32;
