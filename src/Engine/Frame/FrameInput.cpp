@@ -11,6 +11,13 @@ namespace {
 uint32_t s_imeLanguage;
 uint32_t s_keyFocus;  // an id: a focus frame that died is simply no longer found
 
+// The focus frame, or null when it died (its id may name a newer frame: that one lacks the
+// focus bit).
+Frame* KeyFocusFrame() {
+    Frame* frame = IFrame::FrameFromIdOrNull(s_keyFocus);
+    return frame && frame->state.Test(FRAME_STATE_KEY_FOCUS) ? frame : nullptr;
+}
+
 }  // namespace
 
 void FrKeyOnEvent(const EventRecord* event, const void* payload) {
@@ -31,11 +38,11 @@ void FrCursorOnScreenSize() {}
 void FrCursorUpdate() {}
 void FrCursorDraw(float) {}
 
-uint32_t FrameGetKeyFocus() { return IFrame::FrameFromIdOrNull(s_keyFocus) ? s_keyFocus : 0; }
+uint32_t FrameGetKeyFocus() { return KeyFocusFrame() ? s_keyFocus : 0; }
 
 void FrameSetKeyFocus(uint32_t frameId) {
     Frame* next = frameId ? IFrame::FrameFromId(frameId) : nullptr;
-    Frame* old = IFrame::FrameFromIdOrNull(s_keyFocus);
+    Frame* old = KeyFocusFrame();
     if (old == next) return;
     s_keyFocus = frameId;
     if (old) IFrame::FrameSetState(old, 0, FRAME_STATE_KEY_FOCUS, 0);
