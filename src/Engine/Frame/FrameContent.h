@@ -11,7 +11,9 @@
 #include <cstdint>
 
 #include "Base/Rtl/Math.h"
+#include "Engine/Frame/FrameImageList.h"
 #include "Engine/Frame/FrameModel.h"
+#include "Engine/Frame/FrameText.h"
 #include "Engine/Frame/FrameTypes.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/Img/ImgFormat.h"
@@ -37,6 +39,16 @@ constexpr uint32_t FRAME_FADE_FROM_SOURCE = 4;
 // pixel grid. With outModel the caller gets the model and its own reference (and closes
 // it); without, the layer owns the only one.
 
+// A quad showing an image of an image list (its page material, its cell's uv).
+void FrameContentAddImage(uint32_t frameId, const MathRect* rect, HFrameImageList list, uint32_t imageIndex,
+                          uint32_t layer, HGrModel* outModel);
+// Text laid out in the rect by the frame's text part (FrameDrawText's arguments), one model
+// a line. With outModels the caller also gets the models, each with its own reference.
+void FrameContentAddText(uint32_t frameId, const char16_t* text, int32_t charCount, const MathRect* rect,
+                         uint32_t layoutFlags, uint32_t style, uint32_t drawFlags, uint32_t color,
+                         FrameTextLayoutParams* params, Array<HGrModel>* outModels, uint32_t layer);
+// The record form: into FRAME_LAYER_TEXT, the record's models array as outModels.
+void FrameContentAddText(uint32_t frameId, const FrameTextLayoutRecord* record);
 // A quad with uv from uvPos to uvPos + uvSize (the size comes first).
 void FrameContentAddMaterial(uint32_t frameId, const MathRect* rect, HGrMaterial material, FrameUv uvSize,
                              FrameUv uvPos, uint32_t layer, HGrModel* outModel);

@@ -54,6 +54,35 @@ void FrameContentAddMaterial(uint32_t frameId, const MathRect* rect, HGrMaterial
     Finish(frame, model, layer, outModel);
 }
 
+void FrameContentAddImage(uint32_t frameId, const MathRect* rect, HFrameImageList list, uint32_t imageIndex,
+                          uint32_t layer, HGrModel* outModel) {
+    Frame* frame = BeginAdd(frameId, layer);
+    MathVec2 texDims, texPos;
+    HGrMaterial material = FrameImageListGetImage(list, imageIndex, &texDims, &texPos);
+    ASSERT_TEXT(material, "material");
+    MathRect r = Snap(rect);
+    HGrModel model = FrameQuadModel(&r, {texPos.x, texPos.y}, {texPos.x + texDims.x, texPos.y + texDims.y}, material);
+    HandleClose(HandleOf(material));
+    Finish(frame, model, layer, outModel);
+}
+
+void FrameContentAddText(uint32_t frameId, const char16_t* text, int32_t charCount, const MathRect* rect,
+                         uint32_t layoutFlags, uint32_t style, uint32_t drawFlags, uint32_t color,
+                         FrameTextLayoutParams* params, Array<HGrModel>* outModels, uint32_t layer) {
+    Frame* frame = BeginAdd(frameId, layer);
+    Array<HGrModel> models;
+    FrameDrawText(frameId, text, charCount, rect, layoutFlags, style, drawFlags, color, params, &models);
+    if (!FrameIsValid(frameId) || !models.Count()) return;
+    // Without an out array the layer takes the only references.
+    FrameContentAddModels(frame, models.Count(), models.Ptr(), layer, !outModels);
+    if (outModels) outModels->AddN(models.Ptr(), models.Count());
+}
+
+void FrameContentAddText(uint32_t frameId, const FrameTextLayoutRecord* r) {
+    FrameContentAddText(frameId, r->text, r->charCount, &r->rect, r->layoutFlags, r->style, r->drawFlags, r->color,
+                        r->params, r->models, FRAME_LAYER_TEXT);
+}
+
 void FrameContentAddArt(uint32_t frameId, const MathRect* rect, const char16_t* artFile, Coord2u artDims,
                         Coord2u pixPos, Coord2u pixSize, uint32_t texOp, uint32_t flags, uint32_t layer,
                         HGrModel* outModel) {
