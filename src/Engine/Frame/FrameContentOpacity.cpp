@@ -13,9 +13,6 @@ namespace {
 
 using namespace IFrame;
 
-List<CContent> s_fadeList(LINK_OFFSET(CContent, m_fadeLink));
-Array<uint32_t> s_deferredFree;  // ids of frames whose fade ended with FRAME_FADE_DESTROY
-
 constexpr uint32_t FRAME_STYLE_ROOT_OF_OWN = FRAME_STYLE_POPUP | FRAME_STYLE_OVERLAY;
 
 // How far into the fade the current opacity lies, so that a fade continues from it.
@@ -63,24 +60,21 @@ void FrameApplyOpacity(Frame* frame, float opacity) {
     }
 }
 
-void FrameFadesTeardown(Frame* frame) {
-    frame->content.m_fadeLink.Unlink();
-    for (uint32_t i = 0; i < s_deferredFree.Count(); ++i)
-        if (s_deferredFree[i] == frame->msg.m_id) s_deferredFree.RemoveSwap(i--);
-}
-
 void FrameDeferredFree() {
-    while (uint32_t n = s_deferredFree.Count()) {
-        uint32_t id = s_deferredFree[n - 1];
-        s_deferredFree.SetCount(n - 1);
+    Array<uint32_t>& deferred = FrameContentGetState().deferredFree;
+    while (uint32_t n = deferred.Count()) {
+        uint32_t id = deferred[n - 1];
+        deferred.SetCount(n - 1);
         FrameDestroy(id);
     }
 }
 
 void FrameFadesStep(float seconds) {
+    FrameContentState& s = FrameContentGetState();
+    List<CContent>& fades = s.fadeList;
     // Opacity messages may start, stop or destroy fades: walk a copy of the list by id.
     Array<uint32_t> ids;
-    for (CContent* part = s_fadeList.Head(); part; part = s_fadeList.Next(part))
+    for (CContent* part = fades.Head(); part; part = fades.Next(part))
         ids.Add(FRAME_OF_PART(part, content)->msg.m_id);
     for (uint32_t i = 0; i < ids.Count(); ++i) {
         Frame* frame = FrameFromIdOrNull(ids[i]);
@@ -91,9 +85,9 @@ void FrameFadesStep(float seconds) {
         frame->content.m_opacity = fade.seconds <= 0.0f ? fade.target : fade.source + (fade.target - fade.source) * t;
         ApplyOwnOpacity(frame);
         if (FrameFromIdOrNull(ids[i]) != frame || fade.elapsed < fade.seconds) continue;
-        s_fadeList.Unlink(&frame->content);
+        fades.Unlink(&frame->content);
         if (fade.flags & FRAME_FADE_FOCUS) FrameSetKeyFocus(ids[i]);
-        if ((fade.flags & FRAME_FADE_DESTROY) && FrameIsValid(ids[i])) s_deferredFree.Add(ids[i]);
+        if ((fade.flags & FRAME_FADE_DESTROY) && FrameIsValid(ids[i])) s.deferredFree.Add(ids[i]);
     }
 }
 
@@ -129,5 +123,5 @@ void FrameFadeOpacity(uint32_t frameId, float sourceOpacity, float targetOpacity
     }
     part.m_fade = {seconds, 0.0f, flags, sourceOpacity, targetOpacity};
     part.m_fade.elapsed = ElapsedFor(part.m_fade, part.m_opacity);
-    s_fadeList.Link(&part, LIST_LINK_BEFORE, nullptr);
+    FrameContentGetState().fadeList.Link(&part, LIST_LINK_BEFORE, nullptr);
 }
