@@ -232,3 +232,19 @@ TEST_F(SndOpenAl, RendersAStaticSoundAtItsLevelForItsLength) {
     EXPECT_NEAR(double(loudLength), FRAMES, 64);
     EXPECT_NEAR(double(quietLength), FRAMES, 64);
 }
+
+// The OpenAL setting starts this device; its reverb setting reaches the device, which has no
+// EFX to send it to.
+TEST(SndOpenAlStart, TheOpenAlSettingStartsTheDevice) {
+    SndOpenAlTestUseLoopback(true);
+    SndSetDevice(SND_DEVICE_OPENAL);
+    SndInitialize(1);
+    EXPECT_EQ(SndGetDevice(), SndOpenAlDevice());
+    EXPECT_STREQ(SndGetDeviceLabel(), "OpenAL");
+    SndUpdate();
+    EXPECT_EQ(SndGetDevice(), SndOpenAlDevice());  // no device error
+    SndShutdown();
+    EXPECT_TRUE(SndIsNullDevice());
+    SndSetDevice(SND_DEVICE_DEFAULT);
+    SndOpenAlTestUseLoopback(false);
+}
