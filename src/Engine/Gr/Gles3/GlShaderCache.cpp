@@ -205,11 +205,12 @@ void DestroyProgram(IGlShaderCache* cache, ShaderData* data) {
         }
 }
 
+// The registered program of an id the caller holds: anything else is a fault of the caller.
 ShaderData* ProgramOf(IGlShaderCache* cache, uint32_t id) {
     ASSERT_TEXT(id < cache->shaderData.size(), "index < m_count");
     ShaderData* data = cache->shaderData[id];
     ASSERT_TEXT(data, "ptr");
-    ASSERT_TEXT(data->id == id, "ptr->id == pixelShaderId");
+    ASSERT_TEXT(data->id == id, "data->id == vertexShaderId");
     return data;
 }
 
