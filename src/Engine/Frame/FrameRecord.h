@@ -9,6 +9,7 @@
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/List.h"
+#include "Engine/Frame/FrameContentPart.h"
 #include "Engine/Frame/FrameRectPart.h"
 #include "Engine/Frame/FrameTreePart.h"
 #include "Engine/Frame/FrameTypes.h"
@@ -18,10 +19,11 @@ struct Frame;
 namespace IFrame {
 
 // Parts that later work fills; each holds what its module keeps per frame.
-struct CDrawNode {};     // the frame's link into the draw cache
-struct CContent {};      // content layers, opacity and fades
 struct CCursor {};       // the frame's own cursor
-struct CFormBinding {};  // the form the frame is bound to
+struct CFormBinding {  // the form the frame is bound to
+    int32_t m_ctlSpec = -1;              // the control that places this frame, -1 none
+    uint32_t m_formHash = 0xFFFFFFFFu;  // the form applied to this frame, all ones none
+};
 struct CGamepad {};      // gamepad navigation data
 struct CKey {};          // key registrations and delivered key presses
 struct LayoutItem {      // one entry of the frame's layout items
