@@ -10,6 +10,7 @@
 #include "Base/Rtl/Err.h"
 #include "Engine/Sound/SndDecodeInternal.h"
 #include "Engine/Sound/SndDecodeTestHooks.h"
+#include "Engine/Sound/SndMusicAddOn.h"
 #include "Engine/Sound/Snd.h"
 #include "Platform/Sync/Sync.h"
 
@@ -113,6 +114,7 @@ static uint32_t SndDecodeThreadProc(ExeThread*) {
 
 int SndDecodeStart() {
     Mp3Startup();
+    SndAddOnLoad();
     SndDecodeMakeSync();
     s_running.store(true);
     ASSERT(!s_decodeThread);
@@ -134,6 +136,7 @@ void SndDecodeStop() {
     all.splice(all.end(), s_finished);
     s_lock->Leave();
     for (CDecodeTask* task : all) delete task;
+    SndAddOnUnload();
 }
 
 void SndDecodeSweep() {
