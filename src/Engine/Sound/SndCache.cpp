@@ -13,6 +13,7 @@
 #include "Base/Rtl/Log.h"
 #include "Base/Services/Riff.h"
 #include "Engine/Sound/SndCacheTestHooks.h"
+#include "Engine/Sound/SndLevelFilter.h"
 #include "Engine/Sound/SndPlayInternal.h"
 #include "Engine/Sound/Snd.h"
 
@@ -138,11 +139,12 @@ bool SndCacheLoad(CSndCacheImp* entry) {
         SndCacheReleaseData(entry);
         return true;
     }
+    if ((entry->m_flags & SND_FLAG_FILTER) && !entry->m_filter) entry->m_filter = SndFilterCreate(0);
     if (SndCacheShouldStream(data, size, entry->m_flags)) {
         entry->m_flags |= SND_FLAG_STREAMING;
         return true;
     }
-    entry->m_task = SndDecodeStartFile(entry->m_file, data, size, entry->m_flags & ~SND_FLAG_STREAMING);
+    entry->m_task = SndDecodeStartFile(entry->m_file, data, size, entry->m_flags & ~SND_FLAG_STREAMING, entry->m_filter);
     return SndCachePollDecode(entry);
 }
 
@@ -171,6 +173,7 @@ void SndCacheUpdate(CSndCacheImp* entry) {
         if (!sound->Start()) SndSoundDestroy(sound);
     }
     SndCacheSetPending(entry, waiting);
+    if (entry->m_filter) SndFilterResetChain(entry->m_filter);
 }
 
 void SndCacheEntryDestroy(CSndCacheImp* entry) {
@@ -180,6 +183,7 @@ void SndCacheEntryDestroy(CSndCacheImp* entry) {
     s_cacheBytes -= entry->m_cacheBytes;
     if (entry->m_task) HandleClose(HandleOf(entry->m_task));  // an orphaned task is swept
     if (entry->m_script) HandleClose(HandleOf(entry->m_script));
+    if (entry->m_filter) SndFilterReleaseLast(entry->m_filter);
     SndCacheReleaseData(entry);
     SndCacheSetPending(entry, false);
     if (entry->m_inLru) s_lru.erase(entry->m_lruIt);
@@ -221,7 +225,13 @@ SndDeviceSound* CSndCacheImp::CreateBuffer() {
 }
 
 HDecodeTask CSndCacheImp::StartStream() {
-    return SndDecodeStartFile(m_file, m_data, m_dataSize, m_flags | SND_FLAG_STREAMING);
+    return SndDecodeStartFile(m_file, m_data, m_dataSize, m_flags | SND_FLAG_STREAMING, m_filter);
+}
+
+void CSndCacheImp::StepFilter(uint32_t dtMs) {
+    if (!m_filter) return;
+    SndFilterSetElapsed(m_filter, dtMs);
+    m_filter->GetLevel(&m_level);
 }
 
 void CSndCacheImp::AddStreamBytes(uint32_t bytes) {

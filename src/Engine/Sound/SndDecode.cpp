@@ -10,6 +10,7 @@
 #include "Base/Rtl/Err.h"
 #include "Engine/Sound/SndDecodeInternal.h"
 #include "Engine/Sound/SndDecodeTestHooks.h"
+#include "Engine/Sound/SndLevelFilter.h"
 #include "Engine/Sound/SndMusicAddOn.h"
 #include "Engine/Sound/Snd.h"
 #include "Platform/Sync/Sync.h"
@@ -52,6 +53,7 @@ CDecodeTaskHandle::~CDecodeTaskHandle() {
 }
 
 CDecodeTask::~CDecodeTask() {
+    if (m_filter) SndFilterReleaseLast(m_filter);
     if (m_sound) SndGetDevice()->ReleaseSound(m_sound);
     if (m_handle) m_handle->m_task = nullptr;
     if (m_callback && s_running.load()) m_callback(m_callbackArg);
@@ -172,11 +174,11 @@ static HDecodeTask SndDecodeAdopt(CDecodeTask* task) {
     return (HDecodeTask)(void*)handle;
 }
 
-HDecodeTask SndDecodeStartFile(HFile file, const void* data, uint32_t size, uint32_t flags) {
+HDecodeTask SndDecodeStartFile(HFile file, const void* data, uint32_t size, uint32_t flags, CSndFilter* filter) {
     ASSERT_TEXT(data, "fileDataPtr");
     const uint8_t* bytes = (const uint8_t*)data;
-    CDecodeTask* task = (flags & SND_FLAG_STREAMING) ? SndDecodeNewStream(file, bytes, size, flags)
-                                                     : SndDecodeNewWholeFile(file, bytes, size, flags);
+    CDecodeTask* task = (flags & SND_FLAG_STREAMING) ? SndDecodeNewStream(file, bytes, size, flags, filter)
+                                                     : SndDecodeNewWholeFile(file, bytes, size, flags, filter);
     return SndDecodeAdopt(task);
 }
 

@@ -23,6 +23,9 @@ CSndFilter* SndFilterLast(CSndFilter* filter) {
 
 void CSndFilter::Setup(const WAVEFORMATEX* format, uint32_t capacity) {
     ASSERT_TEXT(format, "wfx");
+    // Callers size the ring from a file's size: it is bounded like any allocation that
+    // outside data decides.
+    capacity = std::min(capacity, SND_FILTER_MAX_CAPACITY);
     m_format = *format;
     m_capacity.store(capacity);
     Reset();

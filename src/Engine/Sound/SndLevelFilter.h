@@ -15,7 +15,8 @@
 
 class CSndFilter {
 public:
-    // REQUIRES: format ("wfx"). The ring holds `capacity` levels; a sample rate below
+    // REQUIRES: format ("wfx"). The ring holds `capacity` levels (at most
+    // SND_FILTER_MAX_CAPACITY); a sample rate below
     // 1000 Hz stores one level per sample.
     void Setup(const WAVEFORMATEX* format, uint32_t capacity);
     // The level at the read position, which then moves on by the step's milliseconds
@@ -60,3 +61,5 @@ void SndFilterResetChain(CSndFilter* filter);
 // Levels are at most this loud (a full-scale signal settles here).
 constexpr float SND_FILTER_MAX_LEVEL = 0.4f;
 constexpr uint32_t SND_FILTER_READ_LAG = 200;
+// At most this many levels (17 minutes of sound) are kept, whatever a caller asks.
+constexpr uint32_t SND_FILTER_MAX_CAPACITY = 1u << 20;

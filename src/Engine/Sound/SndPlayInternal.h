@@ -80,6 +80,7 @@ public:
     uint32_t m_bufferSize = 0;
     HDecodeTask m_task = nullptr;
     HSndScriptCode m_script = nullptr;  // the file is a sound script
+    CSndFilter* m_filter = nullptr;     // with SND_FLAG_FILTER: the decoded data's levels
     float m_level = 0.0f;
     bool m_inPending = false;
     bool m_inLru = false;
@@ -91,6 +92,8 @@ public:
     HDecodeTask StartStream();
     void AddStreamBytes(uint32_t bytes);
     void SubStreamBytes(uint32_t bytes);
+    // The filter moves on by dt ms and its level becomes the entry's level reading.
+    void StepFilter(uint32_t dtMs);
 };
 
 // The cache's side of a play request (SndCreateSound): finds or makes the entry, makes the

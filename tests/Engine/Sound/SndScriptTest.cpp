@@ -4,6 +4,7 @@
 #include <set>
 
 #include "Engine/Sound/SndCategory.h"
+#include "Engine/Sound/SndLevelFilter.h"
 #include "Engine/Sound/SndMusic.h"
 #include "Engine/Sound/SndPlay.h"
 #include "SndScriptTestSupport.h"
@@ -280,6 +281,26 @@ TEST_F(SndScript, HostWaitsForItsChildrenThenGoes) {
     EXPECT_LE(waited, 1100u);
     EXPECT_FALSE(SndIsPlaying(host));
     EXPECT_EQ(SndGetStat(2), 0u);
+    HandleClose(HandleOf(host));
+}
+
+// FILTER gives the child a level filter over its decoded data; the host reads the level of
+// its first child that has one, in step with the sound clock.
+TEST_F(SndScript, FilteredChildGivesItsHostALevel) {
+    Mp3("a.mp3", 40);
+    StartResults();
+    HSound host = Host(CSndAsm().Op(SND_OP_FILTER).Push(0).Op(SND_OP_PLAY).Push(100000).Op(SND_OP_WAIT).Bytes(),
+                       Names({"a.mp3"}));
+    Update(0);
+    EXPECT_EQ(SndGetLevel(host), 0.0f);  // not decoded yet
+    WaitResults(1);
+    Update(0);
+    float first = SndGetLevel(host);
+    EXPECT_GT(first, 0.0f);
+    Update(100);
+    float later = SndGetLevel(host);
+    EXPECT_GT(later, 0.0f);
+    EXPECT_LE(later, SND_FILTER_MAX_LEVEL);
     HandleClose(HandleOf(host));
 }
 
