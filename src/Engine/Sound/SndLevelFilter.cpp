@@ -23,15 +23,19 @@ CSndFilter* SndFilterLast(CSndFilter* filter) {
 
 void CSndFilter::Setup(const WAVEFORMATEX* format, uint32_t capacity) {
     ASSERT_TEXT(format, "wfx");
-    // Callers size the ring from a file's size: it is bounded like any allocation that
-    // outside data decides.
-    capacity = std::min(capacity, SND_FILTER_MAX_CAPACITY);
     m_format = *format;
-    m_capacity.store(capacity);
-    Reset();
-    m_ring.reset(new std::atomic<float>[capacity ? capacity : 1]);
-    for (uint32_t i = 0; i < capacity; ++i) m_ring[i].store(0.0f, std::memory_order_relaxed);
     m_samplesPerEntry = std::max<uint32_t>(format->nSamplesPerSec / 1000, 1);
+    // Every stream of a cached sound sets up the one filter of its entry. The ring is
+    // made by the first and kept: the game thread may be reading it, so it is never
+    // replaced under the reader. Its size comes from a file's size and is bounded like
+    // any allocation outside data decides.
+    if (!m_ring) {
+        capacity = std::min(capacity, SND_FILTER_MAX_CAPACITY);
+        m_ring.reset(new std::atomic<float>[capacity ? capacity : 1]);
+        for (uint32_t i = 0; i < capacity; ++i) m_ring[i].store(0.0f, std::memory_order_relaxed);
+        m_capacity.store(capacity);
+    }
+    Reset();
 }
 
 void CSndFilter::Reset() {

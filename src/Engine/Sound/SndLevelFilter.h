@@ -15,8 +15,8 @@
 
 class CSndFilter {
 public:
-    // REQUIRES: format ("wfx"). The ring holds `capacity` levels (at most
-    // SND_FILTER_MAX_CAPACITY); a sample rate below
+    // REQUIRES: format ("wfx"). The first setup makes the ring of `capacity` levels (at
+    // most SND_FILTER_MAX_CAPACITY), later ones keep it; a sample rate below
     // 1000 Hz stores one level per sample.
     void Setup(const WAVEFORMATEX* format, uint32_t capacity);
     // The level at the read position, which then moves on by the step's milliseconds

@@ -115,14 +115,18 @@ TEST(SndLevelFilter, ReferencesGoToTheLastOfTheChain) {
     SndFilterReleaseLast(f);  // destroyed (LeakSanitizer checks)
 }
 
-// The decode thread feeds while the game thread reads and resets: no lock, no race.
+// The decode thread feeds (and a second stream of the same sound sets the filter up again)
+// while the game thread reads and resets: no lock, no race, the ring stays.
 TEST(SndLevelFilter, FeedAndReadOnTwoThreads) {
     Filter filter;
     WAVEFORMATEX format = Format(44100, 2);
     filter.f->Setup(&format, 300);
     std::thread feeder([&] {
         std::vector<int16_t> block(4410, 12000);
-        for (int i = 0; i < 200; ++i) filter.Feed(block);
+        for (int i = 0; i < 200; ++i) {
+            if (i == 100) filter.f->Setup(&format, 5000);
+            filter.Feed(block);
+        }
     });
     float level = 0.0f;
     for (int i = 0; i < 2000; ++i) {
@@ -133,6 +137,7 @@ TEST(SndLevelFilter, FeedAndReadOnTwoThreads) {
         EXPECT_LE(level, SND_FILTER_MAX_LEVEL);
     }
     feeder.join();
+    EXPECT_EQ(filter.f->m_capacity.load(), 300u);
 }
 
 }  // namespace
