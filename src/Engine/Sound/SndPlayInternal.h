@@ -52,6 +52,7 @@ public:
     HSndScriptContext m_context = nullptr;
     uint32_t m_nextRun = 0;
     bool m_inTimers = false, m_inReverb = false;
+    bool m_joinedInPass = false;  // made by a script during the current timer pass
 
     int Start();  // 1 started; 0 failed, the caller destroys the sound
     int PrepareStream();

@@ -19,6 +19,7 @@ std::vector<CSoundImp*> s_timers;         // hosts, in no order (the earliest is
 std::vector<CSoundImp*> s_reverbSources;  // hosts that chose a preset, oldest first
 CSoundImp* s_running;                     // the host whose script runs now
 bool s_runningGone;                       // ... and it was destroyed by what its script did
+bool s_inPass;                            // the timer pass is running
 
 void SndRemove(std::vector<CSoundImp*>* list, CSoundImp* sound, bool* member) {
     if (!*member) return;
@@ -26,11 +27,12 @@ void SndRemove(std::vector<CSoundImp*>* list, CSoundImp* sound, bool* member) {
     list->erase(std::find(list->begin(), list->end(), sound));
 }
 
-// Ties keep the order in which the hosts joined.
+// Ties keep the order in which the hosts joined. Hosts that scripts made during this pass
+// wait for the next one: a script that plays itself must not run without end in one update.
 CSoundImp* SndEarliestTimer() {
     CSoundImp* head = nullptr;
     for (CSoundImp* sound : s_timers)
-        if (!head || (int32_t)(sound->m_nextRun - head->m_nextRun) < 0) head = sound;
+        if (!sound->m_joinedInPass && (!head || (int32_t)(sound->m_nextRun - head->m_nextRun) < 0)) head = sound;
     return head;
 }
 
@@ -52,6 +54,7 @@ void CSoundImp::AttachScript(HSndScriptCode code) {
     m_context = SndScriptCreateContext(code, m_info.position, m_info.distance, m_info.flags);
     SndQueueRemove(this);
     m_nextRun = SndGetNow();
+    m_joinedInPass = s_inPass;
     m_inTimers = true;
     s_timers.push_back(this);
 }
@@ -69,6 +72,7 @@ void ISndPlay::SndScriptHostForget(CSoundImp* sound) {
 
 void SndUpdateScriptTimers() {
     uint32_t now = SndGetNow();
+    s_inPass = true;
     while (CSoundImp* host = SndEarliestTimer()) {
         if ((int32_t)(host->m_nextRun - now) > 0) break;
         s_running = host;
@@ -83,6 +87,8 @@ void SndUpdateScriptTimers() {
         }
         host->m_nextRun = now + delay;
     }
+    s_inPass = false;
+    for (CSoundImp* host : s_timers) host->m_joinedInPass = false;
 }
 
 void SndBlendScriptReverb() {
@@ -98,7 +104,10 @@ void SndBlendScriptReverb() {
 uint32_t SndGetScriptTimerCount() { return (uint32_t)s_timers.size(); }
 
 void SndRestartSounds() {
-    for (CSoundImp* host : s_timers) {
+    // A reset closes the children's handles, and a child that is a host itself goes then.
+    std::vector<CSoundImp*> hosts(s_timers);
+    for (CSoundImp* host : hosts) {
+        if (std::find(s_timers.begin(), s_timers.end(), host) == s_timers.end()) continue;
         SndScriptReset(host->m_context);
         host->m_nextRun = SndGetNow();
     }

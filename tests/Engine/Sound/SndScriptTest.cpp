@@ -351,6 +351,23 @@ TEST_F(SndScript, RestartRunsHostsAgainFromTheirFirstInstruction) {
     EXPECT_EQ(SndGetStat(2), 0u);  // closing a host's handle ends it
 }
 
+// A script that plays itself makes one more host per update, not an endless pass; a
+// restart resets the first and lets the hosts it made go with their handles.
+TEST_F(SndScript, ScriptPlayingItselfGrowsOneHostPerUpdate) {
+    std::u16string self = File("self.snd", SndScriptFile(CSndAsm().Push(0).Op(SND_OP_PLAY).Push(100000).Op(SND_OP_WAIT).Bytes(),
+                                                         Names({"self.snd"})));
+    HSound host = SndPlay(self.c_str(), 0);
+    Update(0);
+    EXPECT_EQ(SndGetStat(2), 2u);
+    Update(0);
+    EXPECT_EQ(SndGetStat(2), 3u);
+    SndSetForceStereo(1);  // restarts the device
+    EXPECT_EQ(SndGetStat(2), 1u);
+    SndSetForceStereo(0);
+    HandleClose(HandleOf(host));
+    EXPECT_EQ(SndGetStat(2), 0u);
+}
+
 TEST_F(SndScript, ChosenReverbPresetsBlendIntoTheListenersReverb) {
     std::u16string text = u"\xfeff[Cave]\nRoomEffect=-500\n";
     std::vector<uint8_t> bytes;
