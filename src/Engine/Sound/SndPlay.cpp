@@ -311,8 +311,6 @@ void SndStop(HSound handle, uint32_t fadeMs) {
     CSoundImp* sound = SndSoundOf(handle);
     if (!sound) return;
     if (sound->m_context) SndScriptStop(sound->m_context, fadeMs);
-    // The children's stops may have ended this sound too (a host among its own children).
-    if (!SndSoundOf(handle)) return;
     if (fadeMs && sound->m_buffer) SndStartFade(sound->m_buffer, fadeMs, sound->m_info.volume);
     SndSoundDestroy(sound);
 }
