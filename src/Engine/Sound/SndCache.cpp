@@ -11,7 +11,9 @@
 #include "Base/Os/Win32/Os.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
+#include "Base/Services/Riff.h"
 #include "Engine/Sound/SndCacheTestHooks.h"
+#include "Engine/Sound/SndLevelFilter.h"
 #include "Engine/Sound/SndPlayInternal.h"
 #include "Engine/Sound/Snd.h"
 
@@ -92,7 +94,7 @@ bool SndCachePollDecode(CSndCacheImp* entry) {
 // The load step of an entry's update. False when the entry must wait for its file or its
 // decode; the instances are then left as they are.
 bool SndCacheLoad(CSndCacheImp* entry) {
-    if (entry->m_sound || (entry->m_flags & SND_FLAG_STREAMING) || !entry->m_found) return true;
+    if (entry->m_sound || entry->m_script || (entry->m_flags & SND_FLAG_STREAMING) || !entry->m_found) return true;
     if (entry->m_task) return SndCachePollDecode(entry);
     if (!entry->m_file && entry->m_loadDropped) {
         // A load skipped while the type was quiet: a new request loads the file again.
@@ -108,6 +110,18 @@ bool SndCacheLoad(CSndCacheImp* entry) {
     if (!FileIsReady(entry->m_file)) return false;
     uint32_t size = 0;
     const void* data = FileLockData(entry->m_file, &size);
+    if (data && RiffGetType(size, data) == RIFF_TYPE_SOUND) {
+        // A sound script: compiled once, kept with the entry; the file is not needed after.
+        HRiff riff = RiffOpen(RIFF_CREATE_NO_COPY, size, data);
+        entry->m_script = SndScriptCompile(entry->m_name.c_str(), riff);
+        HandleClose(HandleOf(riff));
+        entry->m_cacheBytes += size;
+        s_cacheBytes += size;
+        FileUnlockData(entry->m_file, data);
+        HandleClose(HandleOf(entry->m_file));
+        entry->m_file = nullptr;
+        return true;
+    }
     uint32_t type = entry->m_flags & SND_FLAG_TYPE_MASK;
     if (!(entry->m_flags & SND_FLAG_LOOPING) && type <= 2 &&
         (SndGetTypeVolume(type) < 0.01f || SndDecodeGetWholeFileCount() >= (uint32_t)SndGetMaxDecodes())) {
@@ -125,11 +139,12 @@ bool SndCacheLoad(CSndCacheImp* entry) {
         SndCacheReleaseData(entry);
         return true;
     }
+    if ((entry->m_flags & SND_FLAG_FILTER) && !entry->m_filter) entry->m_filter = SndFilterCreate(0);
     if (SndCacheShouldStream(data, size, entry->m_flags)) {
         entry->m_flags |= SND_FLAG_STREAMING;
         return true;
     }
-    entry->m_task = SndDecodeStartFile(entry->m_file, data, size, entry->m_flags & ~SND_FLAG_STREAMING);
+    entry->m_task = SndDecodeStartFile(entry->m_file, data, size, entry->m_flags & ~SND_FLAG_STREAMING, entry->m_filter);
     return SndCachePollDecode(entry);
 }
 
@@ -144,7 +159,11 @@ void SndCacheUpdate(CSndCacheImp* entry) {
     std::vector<CSoundImp*> sounds(entry->m_sounds.begin(), entry->m_sounds.end());
     for (CSoundImp* sound : sounds) {
         if (std::find(entry->m_sounds.begin(), entry->m_sounds.end(), sound) == entry->m_sounds.end()) continue;
-        if (sound->m_buffer || sound->m_virtual || sound->m_started) continue;
+        if (sound->m_buffer || sound->m_virtual || sound->m_started || sound->m_context) continue;
+        if (entry->m_script) {
+            sound->AttachScript(entry->m_script);
+            continue;
+        }
         if ((entry->m_flags & SND_FLAG_STREAMING) && entry->m_found) {
             if (!sound->PrepareStream()) {
                 waiting = true;
@@ -154,6 +173,7 @@ void SndCacheUpdate(CSndCacheImp* entry) {
         if (!sound->Start()) SndSoundDestroy(sound);
     }
     SndCacheSetPending(entry, waiting);
+    if (entry->m_filter) SndFilterResetChain(entry->m_filter);
 }
 
 void SndCacheEntryDestroy(CSndCacheImp* entry) {
@@ -162,6 +182,8 @@ void SndCacheEntryDestroy(CSndCacheImp* entry) {
     ASSERT_TEXT(s_cacheBytes >= entry->m_cacheBytes, "s_cacheBytes >= m_cacheBytes");
     s_cacheBytes -= entry->m_cacheBytes;
     if (entry->m_task) HandleClose(HandleOf(entry->m_task));  // an orphaned task is swept
+    if (entry->m_script) HandleClose(HandleOf(entry->m_script));
+    if (entry->m_filter) SndFilterReleaseLast(entry->m_filter);
     SndCacheReleaseData(entry);
     SndCacheSetPending(entry, false);
     if (entry->m_inLru) s_lru.erase(entry->m_lruIt);
@@ -203,7 +225,13 @@ SndDeviceSound* CSndCacheImp::CreateBuffer() {
 }
 
 HDecodeTask CSndCacheImp::StartStream() {
-    return SndDecodeStartFile(m_file, m_data, m_dataSize, m_flags | SND_FLAG_STREAMING);
+    return SndDecodeStartFile(m_file, m_data, m_dataSize, m_flags | SND_FLAG_STREAMING, m_filter);
+}
+
+void CSndCacheImp::StepFilter(uint32_t dtMs) {
+    if (!m_filter) return;
+    SndFilterSetElapsed(m_filter, dtMs);
+    m_filter->GetLevel(&m_level);
 }
 
 void CSndCacheImp::AddStreamBytes(uint32_t bytes) {
@@ -276,15 +304,18 @@ void SndCacheReapplyTypeVolume(uint32_t type) {
             if ((sound->m_info.flags & SND_FLAG_TYPE_MASK) == type) sound->ApplyVolume();
 }
 
-void SndCacheFlush() {
-    // No entry holds a compiled script here (scripts are not built), so every entry goes.
+// Entries holding compiled scripts survive a restart: their hosts run on.
+static void SndCacheDestroyEntries(bool keepScripts) {
     std::vector<CSndCacheImp*> all;
-    for (auto& [key, entry] : s_cache) all.push_back(entry);
+    for (auto& [key, entry] : s_cache)
+        if (!keepScripts || !entry->m_script) all.push_back(entry);
     for (CSndCacheImp* entry : all) SndCacheEntryDestroy(entry);
 }
 
+void SndCacheFlush() { SndCacheDestroyEntries(true); }
+
 void SndCacheDestroy() {
-    SndCacheFlush();
+    SndCacheDestroyEntries(false);
     ASSERT_TEXT(s_pending.empty(), "!s_pending.Head()");
     ASSERT_TEXT(s_lru.empty(), "!s_lru.Head()");
 }

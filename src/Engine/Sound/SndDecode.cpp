@@ -10,6 +10,8 @@
 #include "Base/Rtl/Err.h"
 #include "Engine/Sound/SndDecodeInternal.h"
 #include "Engine/Sound/SndDecodeTestHooks.h"
+#include "Engine/Sound/SndLevelFilter.h"
+#include "Engine/Sound/SndMusicAddOn.h"
 #include "Engine/Sound/Snd.h"
 #include "Platform/Sync/Sync.h"
 
@@ -51,6 +53,7 @@ CDecodeTaskHandle::~CDecodeTaskHandle() {
 }
 
 CDecodeTask::~CDecodeTask() {
+    if (m_filter) SndFilterReleaseLast(m_filter);
     if (m_sound) SndGetDevice()->ReleaseSound(m_sound);
     if (m_handle) m_handle->m_task = nullptr;
     if (m_callback && s_running.load()) m_callback(m_callbackArg);
@@ -113,6 +116,7 @@ static uint32_t SndDecodeThreadProc(ExeThread*) {
 
 int SndDecodeStart() {
     Mp3Startup();
+    SndAddOnLoad();
     SndDecodeMakeSync();
     s_running.store(true);
     ASSERT(!s_decodeThread);
@@ -134,6 +138,7 @@ void SndDecodeStop() {
     all.splice(all.end(), s_finished);
     s_lock->Leave();
     for (CDecodeTask* task : all) delete task;
+    SndAddOnUnload();
 }
 
 void SndDecodeSweep() {
@@ -169,11 +174,11 @@ static HDecodeTask SndDecodeAdopt(CDecodeTask* task) {
     return (HDecodeTask)(void*)handle;
 }
 
-HDecodeTask SndDecodeStartFile(HFile file, const void* data, uint32_t size, uint32_t flags) {
+HDecodeTask SndDecodeStartFile(HFile file, const void* data, uint32_t size, uint32_t flags, CSndFilter* filter) {
     ASSERT_TEXT(data, "fileDataPtr");
     const uint8_t* bytes = (const uint8_t*)data;
-    CDecodeTask* task = (flags & SND_FLAG_STREAMING) ? SndDecodeNewStream(file, bytes, size, flags)
-                                                     : SndDecodeNewWholeFile(file, bytes, size, flags);
+    CDecodeTask* task = (flags & SND_FLAG_STREAMING) ? SndDecodeNewStream(file, bytes, size, flags, filter)
+                                                     : SndDecodeNewWholeFile(file, bytes, size, flags, filter);
     return SndDecodeAdopt(task);
 }
 

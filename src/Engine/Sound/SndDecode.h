@@ -13,6 +13,8 @@
 
 HANDLE_TYPE(HDecodeTask);
 
+class CSndFilter;
+
 // A completion callback; its result is handed back by SndDecodeSetCallback when the task
 // is already gone.
 typedef int (*SndDecodeCallback)(void* arg);
@@ -32,7 +34,10 @@ uint32_t SndDecodeGetWholeFileCount();
 // A task over `size` bytes of MP3 data at `data` (REQUIRES: "fileDataPtr"), which stay
 // valid while `file` is open: the task keeps a duplicate of the file handle. With
 // SND_FLAG_STREAMING a stream task, else a whole-file task. The caller closes the handle.
-HDecodeTask SndDecodeStartFile(HFile file, const void* data, uint32_t size, uint32_t flags);
+// A level filter (may be null) is set up with the decoded format and measures all the
+// task decodes; the task holds a reference to it.
+HDecodeTask SndDecodeStartFile(HFile file, const void* data, uint32_t size, uint32_t flags,
+                               CSndFilter* filter = nullptr);
 // 0 while the task runs. 1 when finished: *sound is the device sound with one reference
 // for the caller (null when the decode failed), with its bytes and format. The handle is
 // closed and cleared unless it is a stream that delivered a sound (the stream goes on

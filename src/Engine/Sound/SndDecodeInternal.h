@@ -43,13 +43,14 @@ public:
     std::atomic<int> m_done{0};
     // Publishes the results above (decode thread).
     void SetDone();
+    CSndFilter* m_filter = nullptr;  // a reference, or null
     SndDecodeCallback m_callback = nullptr;  // game thread
     void* m_callbackArg = nullptr;
 };
 
 // Task kinds. `file` is duplicated; data stays valid while it is open.
-CDecodeTask* SndDecodeNewWholeFile(HFile file, const uint8_t* data, uint32_t size, uint32_t flags);
-CDecodeTask* SndDecodeNewStream(HFile file, const uint8_t* data, uint32_t size, uint32_t flags);
+CDecodeTask* SndDecodeNewWholeFile(HFile file, const uint8_t* data, uint32_t size, uint32_t flags, CSndFilter* filter);
+CDecodeTask* SndDecodeNewStream(HFile file, const uint8_t* data, uint32_t size, uint32_t flags, CSndFilter* filter);
 CDecodeTask* SndDecodeNewFade(SndDeviceSound* sound, uint32_t durationMs, int32_t baseVolume);
 
 // Appends the task to the queue under the decode lock and wakes the thread.

@@ -6,6 +6,7 @@
 
 #include "Base/Rtl/Err.h"
 #include "Engine/Sound/SndDecodeInternal.h"
+#include "Engine/Sound/SndLevelFilter.h"
 #include "Engine/Sound/Snd.h"
 
 using namespace ISndDecode;
@@ -34,8 +35,9 @@ void SndFormatFromMp3(const Mp3WaveFormat& in, WAVEFORMATEX* out) {
 // Common to both MP3 kinds: the data after the trim header and the file that keeps it.
 class CMp3Task : public CDecodeTask {
 public:
-    CMp3Task(HFile file, const uint8_t* data, uint32_t size, uint32_t flags) {
+    CMp3Task(HFile file, const uint8_t* data, uint32_t size, uint32_t flags, CSndFilter* filter) {
         m_flags = flags;
+        if (filter) m_filter = SndFilterAddRefLast(filter);
         // Its own file handle and data lock keep the data alive even when the cache entry
         // that asked for the decode is gone first.
         m_file = HandleDup(HandleOf(file));
@@ -70,10 +72,11 @@ protected:
 
 class CWholeFileTask : public CMp3Task {
 public:
-    CWholeFileTask(HFile file, const uint8_t* data, uint32_t size, uint32_t flags)
-        : CMp3Task(file, data, size, flags), m_steps((uint32_t)SndGetDecodeSteps()) {
+    CWholeFileTask(HFile file, const uint8_t* data, uint32_t size, uint32_t flags, CSndFilter* filter)
+        : CMp3Task(file, data, size, flags, filter), m_steps((uint32_t)SndGetDecodeSteps()) {
         ++s_wholeFileCount;
         m_opened = Open();
+        if (m_opened && m_filter) m_filter->Setup(&m_format, m_size);
         if (m_opened) m_output.reserve(std::min<uint64_t>((uint64_t)m_size * 16, SND_MP3_RESERVE_MAX));
     }
     ~CWholeFileTask() override { --s_wholeFileCount; }
@@ -111,8 +114,10 @@ private:
 
     int Finish() {
         m_bufferSize = (uint32_t)m_output.size();
-        if (m_bufferSize)
+        if (m_bufferSize) {
             m_sound = SndGetDevice()->CreateSound(m_flags, &m_format, m_bufferSize, m_output.data());
+            if (m_filter) SndFilterProcessChain(m_filter, (const int16_t*)(const void*)m_output.data(), m_bufferSize);
+        }
         m_output.clear();
         m_output.shrink_to_fit();
         SetDone();
@@ -151,6 +156,7 @@ private:
         CSndDevice* device = SndGetDevice();
         SndDeviceSound* sound = device->CreateSound(m_flags, &m_format, bufferSize, nullptr);
         if (!sound) return 0;
+        if (m_filter) m_filter->Setup(&m_format, bufferSize);
         void* part1 = nullptr;
         void* part2 = nullptr;
         uint32_t bytes1 = 0, bytes2 = 0;
@@ -160,6 +166,7 @@ private:
         }
         uint32_t written = 0;
         DecodeInto((uint8_t*)part1, bytes1, &written);  // silence after the end of the data
+        Measure(part1, written);
         if (part2 && bytes2) memset(part2, 0, bytes2);
         device->Unlock(sound, part1, bytes1, part2, bytes2, bytes1 + bytes2);
         m_bufferSize = bufferSize;
@@ -181,8 +188,10 @@ private:
         if (!device->Lock(m_sound, m_writePos, n, &part1, &bytes1, &part2, &bytes2)) return 0;
         uint32_t written = 0, written2 = 0;
         int more = DecodeInto((uint8_t*)part1, bytes1, &written);
+        Measure(part1, written);
         if (more && part2 && bytes2) {
             more = DecodeInto((uint8_t*)part2, bytes2, &written2);
+            Measure(part2, written2);
             written += written2;
         }
         device->Unlock(m_sound, part1, bytes1, part2, bytes2, written);
@@ -193,6 +202,10 @@ private:
         // The data has ended and what is left in the buffer is its tail and silence.
         device->StopLooping(m_sound);
         return 0;
+    }
+
+    void Measure(const void* pcm, uint32_t bytes) {
+        if (m_filter && bytes) SndFilterProcessChain(m_filter, (const int16_t*)pcm, bytes);
     }
 
     // Fills dest with PCM; returns 0 (the rest zero-filled) when the data ended or failed.
@@ -245,10 +258,12 @@ private:
 
 }  // namespace
 
-CDecodeTask* ISndDecode::SndDecodeNewWholeFile(HFile file, const uint8_t* data, uint32_t size, uint32_t flags) {
-    return new CWholeFileTask(file, data, size, flags);
+CDecodeTask* ISndDecode::SndDecodeNewWholeFile(HFile file, const uint8_t* data, uint32_t size, uint32_t flags,
+                                               CSndFilter* filter) {
+    return new CWholeFileTask(file, data, size, flags, filter);
 }
 
-CDecodeTask* ISndDecode::SndDecodeNewStream(HFile file, const uint8_t* data, uint32_t size, uint32_t flags) {
-    return new CStreamTask(file, data, size, flags);
+CDecodeTask* ISndDecode::SndDecodeNewStream(HFile file, const uint8_t* data, uint32_t size, uint32_t flags,
+                                            CSndFilter* filter) {
+    return new CStreamTask(file, data, size, flags, filter);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Base/Rtl/Err.h"
+#include "Engine/Sound/SndMusic.h"
 #include "Engine/Sound/SndPlayGlobals.h"
 #include "Engine/Sound/Snd.h"
 
@@ -117,8 +118,9 @@ CSoundHandle::~CSoundHandle() {
     if (!sound) return;
     sound->m_handle = nullptr;
     m_sound = nullptr;
-    // Nobody can stop a looping sound without its handle; a one-shot ends by itself.
-    if (sound->m_info.flags & SND_FLAG_LOOPING) SndSoundDestroy(sound);
+    // Nobody can stop a looping sound or a script host without its handle; a one-shot
+    // ends by itself.
+    if ((sound->m_info.flags & SND_FLAG_LOOPING) || sound->m_context) SndSoundDestroy(sound);
 }
 
 CSoundImp* ISndPlay::SndSoundCreate(CSndCacheImp* source, CSoundHandle* handle, const SndPlayInfo* info,
@@ -224,7 +226,7 @@ int CSoundImp::PrepareStream() {
 }
 
 int CSoundImp::IsPlaying() {
-    if (m_virtual) return 1;
+    if (m_virtual || m_context) return 1;
     return m_buffer ? SndGetDevice()->IsPlaying(m_buffer) : 0;
 }
 
@@ -238,6 +240,7 @@ void CSoundImp::ApplyVolume() {
 void CSoundImp::SetVolume(float volume) {
     m_info.volumeOffset = SndVolumeToUnits(volume);
     ApplyVolume();
+    if (m_context) SndScriptSetVolume(m_context, volume);
 }
 
 void CSoundImp::SetPosition(const float position[3]) {
@@ -246,6 +249,7 @@ void CSoundImp::SetPosition(const float position[3]) {
     for (int i = 0; i < 3; ++i) m_info.position[i] = position[i];
     SndMarkListenerDirty();
     if (m_buffer) SndGetDevice()->SetPosition3d(m_buffer, m_info.position);
+    if (m_context) SndScriptSetPosition(m_context, m_info.position);
 }
 
 void ISndPlay::SndSoundDestroy(CSoundImp* sound) {
@@ -262,6 +266,7 @@ void ISndPlay::SndSoundDestroy(CSoundImp* sound) {
     if (sound->m_inCheck) s_checkSnd.remove(sound);
     SndListRemove(&s_3dLoop, sound, &sound->m_in3dLoop);
     SndListRemove(&s_envList, sound, &sound->m_inEnv);
+    SndScriptHostForget(sound);
     delete sound;
 }
 
@@ -305,11 +310,13 @@ HSound SndPlay3d(const char16_t* name, uint32_t flags, const float position[3], 
 void SndStop(HSound handle, uint32_t fadeMs) {
     CSoundImp* sound = SndSoundOf(handle);
     if (!sound) return;
+    if (sound->m_context) SndScriptStop(sound->m_context, fadeMs);
     if (fadeMs && sound->m_buffer) SndStartFade(sound->m_buffer, fadeMs, sound->m_info.volume);
     SndSoundDestroy(sound);
 }
 
 void SndDestroyAllSounds() {
+    SndDestroyScriptHosts();
     while (!s_3dLoop.empty()) SndSoundDestroy(s_3dLoop.back());
     while (!s_queue.empty()) SndSoundDestroy(s_queue.back());
     while (!s_checkSnd.empty()) SndSoundDestroy(s_checkSnd.back());
@@ -320,7 +327,9 @@ void SndStopAll(uint32_t fadeMs) {
     for (CSoundImp* sound : s_queue)
         if (!sound->m_virtual && sound->m_buffer && fadeMs)
             SndStartFade(sound->m_buffer, fadeMs, sound->m_info.volume);
+    SndStopMusic();
     SndDestroyAllSounds();
+    SndDestroyAllMusic();
 }
 
 void SndSetVolume(HSound handle, float volume) {
@@ -341,7 +350,8 @@ int SndIsPlaying(HSound handle) { return SndSoundOf(handle) != nullptr; }
 
 float SndGetLevel(HSound handle) {
     CSoundImp* sound = SndSoundOf(handle);
-    return sound ? sound->m_source->m_level : 0.0f;
+    if (!sound) return 0.0f;
+    return sound->m_context ? SndScriptGetLevel(sound->m_context) : sound->m_source->m_level;
 }
 
 void SndDetach(HSound handle) {

@@ -85,5 +85,17 @@ void SndUpdateEnvelopes();                 // envelope steps of playing sounds
 void SndUpdateSoundEnvironments();
 uint32_t SndGetQueuedSoundCount();         // sounds in the priority queue that do not stream
 uint32_t SndGetStreamingCount();           // sounds holding a device stream
-// Destroys every sound (restart and shutdown).
+// Destroys every sound (shutdown).
 void SndDestroyAllSounds();
+// At a device restart: script hosts start their scripts again with no children; every
+// other sound is destroyed.
+void SndRestartSounds();
+
+// --- Script hosts (a sound whose file is a sound script, SndScript.h) -------------------
+// Sets a parameter of the sound's script (asserts "handle"; nothing without a script).
+void SndScriptSetParam(HSound sound, uint32_t key, int32_t value);
+// Runs the scripts that are due (once per update, after the cache's loads).
+void SndUpdateScriptTimers();
+// Blends the reverb presets the oldest four hosts chose (in the listener pass).
+void SndBlendScriptReverb();
+uint32_t SndGetScriptTimerCount();

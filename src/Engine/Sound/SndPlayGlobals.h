@@ -21,5 +21,6 @@ bool SndInRange(CSoundImp* sound);  // records the squared distance for the voic
 int32_t SndEffectiveVolume(const SndPlayInfo& info, const SndCategory* category);
 void SndPlayOnDevice(CSoundImp* sound);  // effective volume, then the device's Play
 void SndMakeVirtual(CSoundImp* sound);
+void SndDestroyScriptHosts();  // every host in the script timer queue
 
 }  // namespace ISndPlay

@@ -10,6 +10,7 @@
 #include "Engine/Sound/SndDecode.h"
 #include "Engine/Sound/SndPlay.h"
 #include "Engine/Sound/SndReverb.h"
+#include "Engine/Sound/SndScript.h"
 
 namespace ISndPlay {
 
@@ -46,6 +47,12 @@ public:
     float m_nextCheck = 0.0f;
     float m_occlusionTarget = 1.0f;
     bool m_checked = false;
+    // A script host: its context, when its script runs next (ms), and its membership of
+    // the script timer queue and of the reverb sources.
+    HSndScriptContext m_context = nullptr;
+    uint32_t m_nextRun = 0;
+    bool m_inTimers = false, m_inReverb = false;
+    bool m_joinedInPass = false;  // made by a script during the current timer pass
 
     int Start();  // 1 started; 0 failed, the caller destroys the sound
     int PrepareStream();
@@ -53,6 +60,8 @@ public:
     void ApplyVolume();  // recomputes the effective volume and sends a change to the device
     void SetVolume(float volume);
     void SetPosition(const float position[3]);
+    // Makes the sound a script host running `code` (REQUIRES: "!m_buffer", "!m_context").
+    void AttachScript(HSndScriptCode code);
 };
 
 class CSndCacheImp {
@@ -71,6 +80,8 @@ public:
     uint32_t m_dataSize = 0;
     uint32_t m_bufferSize = 0;
     HDecodeTask m_task = nullptr;
+    HSndScriptCode m_script = nullptr;  // the file is a sound script
+    CSndFilter* m_filter = nullptr;     // with SND_FLAG_FILTER: the decoded data's levels
     float m_level = 0.0f;
     bool m_inPending = false;
     bool m_inLru = false;
@@ -82,6 +93,8 @@ public:
     HDecodeTask StartStream();
     void AddStreamBytes(uint32_t bytes);
     void SubStreamBytes(uint32_t bytes);
+    // The filter moves on by dt ms and its level becomes the entry's level reading.
+    void StepFilter(uint32_t dtMs);
 };
 
 // The cache's side of a play request (SndCreateSound): finds or makes the entry, makes the
@@ -95,5 +108,8 @@ void SndSoundDestroy(CSoundImp* sound);
 // Computes the sound's environment (room sends and occlusion) and sends it to the device.
 // REQUIRES: the sound holds a device sound.
 void SndSendEnvironment(CSoundImp* sound);
+// A host's part of its destruction: it leaves the timer queue and the reverb sources and
+// lets its context go (its children with it).
+void SndScriptHostForget(CSoundImp* sound);
 
 }  // namespace ISndPlay

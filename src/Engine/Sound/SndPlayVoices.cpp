@@ -66,6 +66,11 @@ void SndUpdateEnvelopes() {
     std::vector<CSoundImp*> sounds(s_envList);  // sounds leave the list as their envelopes end
     uint32_t now = SndGetNow();
     for (CSoundImp* sound : sounds) {
+        if ((sound->m_info.flags & SND_FLAG_FILTER) && sound->m_buffer && sound->IsPlaying()) {
+            uint32_t dt = now - sound->m_filterTime;
+            sound->m_filterTime = now;
+            sound->m_source->StepFilter(dt ? dt : 1);
+        }
         if (now - sound->m_envTime < SndGetFaderStep() || !sound->m_buffer) continue;
         uint32_t dt = now - sound->m_envTime;
         sound->m_envTime = now;

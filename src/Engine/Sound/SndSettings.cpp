@@ -4,6 +4,7 @@
 #include "Engine/Sound/Snd.h"
 
 #include "Engine/Sound/SndDevice.h"
+#include "Engine/Sound/SndMusic.h"
 #include "Engine/Sound/SndReverb.h"
 #include "Engine/Sound/SndStartInternal.h"
 
@@ -78,8 +79,14 @@ void SndRestartIfChanged(bool changed) {
 
 void SndSetValue(uint32_t key, int32_t value) {
     s_store[key] = value;
-    if (key == SND_KEY_MUSIC_MODE) s_musicMode = value;
-    if (key == SND_KEY_MUSIC_ZONE) s_musicZone = value;
+    if (key == SND_KEY_MUSIC_MODE) {
+        s_musicMode = value;
+        SndMusicSetStateValue(1, value);
+    }
+    if (key == SND_KEY_MUSIC_ZONE) {
+        s_musicZone = value;
+        SndMusicSetStateValue(2, value);
+    }
 }
 
 int32_t SndGetValue(uint32_t key) {

@@ -4,6 +4,7 @@
 
 #include "Engine/Sound/SndCache.h"
 #include "Engine/Sound/SndCategory.h"
+#include "Engine/Sound/SndMusic.h"
 #include "Engine/Sound/SndStartInternal.h"
 
 #include "Base/Rtl/Err.h"
@@ -65,6 +66,9 @@ void SndStepTypeFaders(uint32_t now) {
     }
 }
 
-// The playing sounds take their volumes from the units above whenever they change (the music
-// joins them when streamed music exists).
-void SndReapplyTypeVolume(uint32_t type) { SndCacheReapplyTypeVolume(type); }
+// The playing sounds and the music take their volumes from the units above whenever they
+// change.
+void SndReapplyTypeVolume(uint32_t type) {
+    SndCacheReapplyTypeVolume(type);
+    SndMusicReapplyTypeVolume(type);
+}

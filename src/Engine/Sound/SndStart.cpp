@@ -6,8 +6,10 @@
 #include "Engine/Sound/SndCategory.h"
 #include "Engine/Sound/SndDecode.h"
 #include "Engine/Sound/SndDevice.h"
+#include "Engine/Sound/SndMusic.h"
 #include "Engine/Sound/SndPlay.h"
 #include "Engine/Sound/SndReverb.h"
+#include "Engine/Sound/SndScript.h"
 #include "Engine/Sound/SndStartInternal.h"
 
 #include "Base/Os/Win32/ErrReport.h"
@@ -36,18 +38,18 @@ uint32_t s_elapsed;
 uint32_t s_lastUpdate;
 uint32_t s_lastListenerPass;
 
-// Script timers, the script hosts' reverb blend and the music join these steps when scripts
-// and streamed music exist.
 void SndUpdateBeforeListener() {
     SndDecodeSweep();
     SndCheckCompletion();
     SndCacheUpdatePending();
+    SndUpdateScriptTimers();
 }
 
 void SndUpdateAfterListener() {
     SndUpdateEnvelopes();
     SndStepEnvironment();
     SndUpdateSoundEnvironments();
+    SndUpdateMusic();
 }
 
 void SndStartDevice(CSndDevice* device) {
@@ -118,6 +120,7 @@ void SndInitialize(uint32_t seed) {
     SndClockStart();
     SndSetValue(SND_KEY_START, 0);
     s_scriptSeed = seed ? seed : RandUnsigned();
+    SndScriptSeedRandom(s_scriptSeed);
     SndCacheSetBudget();
     SndResetTypeFaders(s_now);
 
@@ -146,7 +149,8 @@ void SndInitialize(uint32_t seed) {
 }
 
 void SndReinitialize() {
-    SndDestroyAllSounds();
+    SndRestartSounds();
+    SndDestroyAllMusic();
     SndGetDevice()->ClearDeviceError();
     SndDecodeStop();
     SndCacheFlush();
@@ -175,6 +179,7 @@ void SndReinitialize() {
 void SndShutdown() {
     SndResetSettings();
     SndDestroyAllSounds();
+    SndDestroyAllMusic();
     SndGetDevice()->ClearDeviceError();
     SndDecodeStop();
     SndCacheDestroy();
@@ -202,8 +207,9 @@ uint32_t SndGetStat(uint32_t which) {
     switch (which) {
     case 0: return SndGetQueuedSoundCount();
     case 1: return SndGetStreamingCount();
+    case 2: return SndGetScriptTimerCount();
     case 4: return SndDecodeGetWholeFileCount();
-    default: return 0;  // 2: the script timer queue (no scripts yet); 3: always 0
+    default: return 0;
     }
 }
 
@@ -225,6 +231,7 @@ void SndUpdate() {
     bool mixDevice = SndGetDevice() == SndMixDevice();
     if (mixDevice || (SndIsListenerDirty() && SndTakeListenerMoved())) {
         SndGetDevice()->SetListener(SndGetListenerPosition(), SndGetListenerFront());
+        SndBlendScriptReverb();
         SndUpdateVoices();
         SndClearListenerDirty();
         SndTakeListenerMoved();

@@ -47,6 +47,21 @@ int32_t SndGetEnvironmentUnits() { return 0; }
 void SndInitSoundEnv(SndSoundEnvProps* props) { *props = SndSoundEnvProps(); }
 void SndClampSoundEnv(SndSoundEnvProps*) {}
 
+// What script hosts reach beyond the playing sounds (their own tests run the real ones).
+static std::map<uint32_t, int32_t> s_testStore;
+void SndSetValue(uint32_t key, int32_t value) { s_testStore[key] = value; }
+int32_t SndGetValue(uint32_t key) { return s_testStore.count(key) ? s_testStore[key] : 0; }
+int32_t SndGetMusicMode() { return SndGetValue(SND_KEY_MUSIC_MODE); }
+void SndSetMusicMode(int32_t mode, int32_t track) {
+    SndSetValue(SND_KEY_MUSIC_MODE, mode);
+    SndSetValue(SND_KEY_MUSIC_TRACK, track);
+}
+void SndInvokeCallback(uint32_t) {}
+void SndFadeTypeVolume(uint32_t, float, uint32_t) {}
+void SndFadeEnvironment(float, uint32_t) {}
+void SndBlendReverbSources(const SndReverbSource*, uint32_t) {}
+uint32_t SndGetReverbPresetCount() { return 0; }
+
 // --- The map, as the occlusion tests set it ------------------------------------------------
 int MapIsCreated() { return g_sndTest.mapBlocks >= 0.0f; }
 int MapQueryLine(const float*, const float*, uint32_t, float* fraction, float) {
