@@ -127,7 +127,10 @@ struct Generator {
             case D3DTOP_ADDSIGNED: e = Format("(%s) + (%s) - 0.5", A, B); break;
             case D3DTOP_ADDSIGNED2X: e = Format("2.0 * ((%s) + (%s) - 0.5)", A, B); break;
             case D3DTOP_SUBTRACT: e = Format("(%s) - (%s)", A, B); break;
-            case D3DTOP_ADDSMOOTH: e = Format("(%s) + (%s) * (1.0 - %s)", A, B, A); break;
+            case D3DTOP_ADDSMOOTH:
+                // A complemented argument is itself "1.0 - x": bracket it, or the sign flips.
+                e = Format("(%s) + (%s) * (1.0 - (%s))", A, B, A);
+                break;
             case D3DTOP_BLENDDIFFUSEALPHA:
                 e = Format("mix((%s), (%s), %s)", B, A, VertexDiffuse() ? "v_output0.a" : "1.0");
                 break;
