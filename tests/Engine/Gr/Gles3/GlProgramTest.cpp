@@ -13,14 +13,14 @@ using IGles3::GlTranslateParams;
 
 namespace {
 
-class TranslatedGl : public HeadlessGl {
+class HeadlessGlProgram : public HeadlessGl {
 protected:
     static GLuint Shader(const std::vector<uint32_t>& tokens, const GlTranslateParams& params = {}) {
         return IGles3::IGlShaderTranslate(nullptr, tokens.data(), static_cast<uint32_t>(tokens.size()), params);
     }
 };
 
-TEST_F(TranslatedGl, TranslatedVertexAndPixelProgramsCompileAndLink) {
+TEST_F(HeadlessGlProgram, TranslatedVertexAndPixelProgramsCompileAndLink) {
     const char* names[] = {"grWorldViewProj", "grTextureFactor"};
     const uint32_t regs[] = {0x00040000, 0x00010004};
     GlTranslateParams vp;
@@ -55,7 +55,7 @@ TEST_F(TranslatedGl, TranslatedVertexAndPixelProgramsCompileAndLink) {
     glDeleteShader(ps11);
 }
 
-TEST_F(TranslatedGl, RefusedTextGivesNoShaderOrProgram) {
+TEST_F(HeadlessGlProgram, RefusedTextGivesNoShaderOrProgram) {
     // An instruction without a translation writes an #error line.
     EXPECT_EQ(Shader({VS_11, Ins(16), Dst(TEMP, 0), Src(TEMP, 1), END}), 0u);
     const char bad[] = "#version 300 es\nvoid main () { nope; }\n";

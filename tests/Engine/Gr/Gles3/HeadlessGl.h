@@ -1,5 +1,5 @@
-// A GL ES 3 context without a display: EGL's surfaceless platform in Mesa. Tests that compile,
-// link or render (into their own framebuffers) derive their fixture from it.
+// A GL ES 3 context on EGL's surfaceless platform for one test: Mesa (llvmpipe) compiles,
+// links and runs shaders without a display or a surface.
 #pragma once
 
 #include <EGL/egl.h>
@@ -9,6 +9,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+// Mesa keeps blocks only through its driver's statics; keep the driver loaded after EGL ends
+// so LeakSanitizer still sees them.
+inline void HeadlessGlKeepTheDriverLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (name && (strstr(name, "/dri/") || strstr(name, "libgallium")))
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
 
 class HeadlessGl : public testing::Test {
 protected:
@@ -26,7 +39,7 @@ protected:
         m_context = eglCreateContext(m_display, config, EGL_NO_CONTEXT, contextAttribs);
         ASSERT_NE(m_context, EGL_NO_CONTEXT);
         ASSERT_TRUE(eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context));
-        KeepTheDriverLoaded();
+        HeadlessGlKeepTheDriverLoaded();
     }
     void TearDown() override {
         if (m_display == EGL_NO_DISPLAY)
@@ -39,18 +52,4 @@ protected:
 
     EGLDisplay m_display = EGL_NO_DISPLAY;
     EGLContext m_context = EGL_NO_CONTEXT;
-
-private:
-    // Mesa keeps blocks only through its driver's statics; keep the driver loaded after EGL
-    // ends so LeakSanitizer still sees them.
-    static void KeepTheDriverLoaded() {
-        dl_iterate_phdr(
-            [](dl_phdr_info* info, size_t, void*) {
-                const char* name = info->dlpi_name;
-                if (name && (strstr(name, "/dri/") || strstr(name, "libgallium")))
-                    dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-                return 0;
-            },
-            nullptr);
-    }
 };
