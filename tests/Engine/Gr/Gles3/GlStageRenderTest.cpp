@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "Engine/Gr/Gles3/GlInternal.h"
 #include "Engine/Gr/Gles3/GlProgram.h"
+#include "Engine/Gr/Gles3/GlShaderState.h"
 #include "Gles3/HeadlessGl.h"
 #include "Gles3/StageBlocks.h"
 
@@ -298,6 +301,41 @@ TEST_F(StageGl, EveryOperationAndArgumentCompiles) {
             }
         }
     }
+}
+
+// The alpha test through the render-state mapping: each function keeps the fragments its own
+// comparison keeps ("less or equal" must not run as "greater or equal").
+TEST_F(StageGl, AlphaTestKeepsWhatItsFunctionKeeps) {
+    IGles3::GlContext gl{};
+    gl.maxAnisotropy = 1.0f;
+    IGles3::IGlShaderResetStates(&gl);
+    IGles3::IGlShaderSetRenderState(&gl, IGles3::GL_RS_CULLMODE, 1);  // the quad faces either way
+    const std::array<uint32_t, 4> texels = {0xFFFFFF10, 0xFFFFFF7F, 0xFFFFFF80, 0xFFFFFFF0};
+    Texture(0, texels);
+    const GLuint fragment = Generate({}, Words({{2, TEXTURE, DIFFUSE, 2, TEXTURE, DIFFUSE}}));
+    ASSERT_NE(fragment, 0u);
+    struct Case {
+        uint32_t function;
+        std::array<bool, 4> kept;  // texel alphas 0x10, 0x7F, 0x80, 0xF0 against 0x7F
+    };
+    const Case cases[] = {
+        {1, {false, false, false, false}}, {2, {true, false, false, false}}, {3, {false, true, false, false}},
+        {4, {true, true, false, false}}, {5, {false, false, true, true}}, {6, {true, false, true, true}},
+        {7, {false, true, true, true}}, {8, {true, true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.function);
+        IGles3::IGlShaderSetRenderState(&gl, IGles3::GL_RS_ALPHATESTENABLE, 1);
+        IGles3::IGlShaderSetRenderState(&gl, IGles3::GL_RS_ALPHAREF, 0x7F);
+        IGles3::IGlShaderSetRenderState(&gl, IGles3::GL_RS_ALPHAFUNC, c.function);
+        FragmentState state;
+        memcpy(&state, gl.fragmentState, sizeof(state));
+        const std::array<Color, 4> got = Draw(fragment, {1, 1, 1, 1}, state, 1);
+        for (int p = 0; p < 4; ++p)
+            EXPECT_EQ(got[p][3] != 0.0f, c.kept[p]) << "pixel " << p;  // discarded: the clear colour
+    }
+    glDeleteShader(fragment);
+    IGles3::IGlShaderDestroyStates(&gl);
 }
 
 // --- The stage-shader table ---------------------------------------------------------------------
