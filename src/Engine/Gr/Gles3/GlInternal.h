@@ -80,6 +80,7 @@ struct GlContext {
     GLuint boundUniformBuffer;
     GLuint samplers[8];
     GLuint depthSampler;
+    GLuint currentFragmentShader;  // the fragment shader of the pass being drawn
 };
 
 // The query table command 12 handed over.
