@@ -59,4 +59,11 @@ GLuint IGlShaderCacheGetPixelShader(IGlShaderCache*, GlShaderBindings* bindings,
 
 GLuint IGlShaderCacheGetDefaultFragment(IGlShaderCache*) { return FAKE_GL_DEFAULT_FRAGMENT; }
 
+GLuint IGlShaderCacheGetStageShader(IGlShaderCache*, uint32_t flipMask, uint32_t projectionMask, uint32_t vertexFlags,
+    uint32_t passFlags, uint32_t count, const uint32_t* words) {
+    g_fakeGlCacheState.stageRequests.push_back(
+        {flipMask, projectionMask, vertexFlags, passFlags, std::vector<uint32_t>(words, words + count)});
+    return FAKE_GL_STAGE_FRAGMENT;
+}
+
 }  // namespace IGles3

@@ -22,6 +22,11 @@ struct FakeGlShaderCacheState {
         uint32_t id, flipMask, projectiveMask;
     };
     std::vector<PixelRequest> pixelRequests;
+    struct StageRequest {
+        uint32_t flipMask, projectionMask, vertexFlags, passFlags;
+        std::vector<uint32_t> words;
+    };
+    std::vector<StageRequest> stageRequests;
 };
 
 extern FakeGlShaderCacheKnobs g_fakeGlCache;
@@ -29,6 +34,7 @@ extern FakeGlShaderCacheState g_fakeGlCacheState;
 
 constexpr uint32_t FAKE_GL_DEFAULT_FRAGMENT = 1;
 constexpr uint32_t FAKE_GL_FRAGMENT_BASE = 100;  // the fragment shader of id n is 100 + n
+constexpr uint32_t FAKE_GL_STAGE_FRAGMENT = 500;  // every stage fragment shader
 
 // Forgets every registration and request, and the knobs.
 void FakeGlShaderCacheReset();
