@@ -4,8 +4,10 @@
 // the alpha test, depth test and fog every fragment shader of the back end shares.
 #include "Engine/Gr/Gles3/GlStage.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstring>
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
@@ -81,28 +83,30 @@ struct Generator {
     std::string Argument(uint32_t stage, uint32_t arg, const char* component) const {
         const char* prefix = (arg & D3DTA_COMPLEMENT) ? "1.0 - " : "";
         // Alpha replicate: one letter a per letter of the component.
-        std::string suffix = component;
-        if (arg & D3DTA_ALPHAREPLICATE)
-            suffix = "." + std::string(suffix.size() - 1, 'a');
+        char replicated[8] = ".";
+        const size_t letters = std::min<size_t>(strlen(component) - 1, sizeof(replicated) - 2);
+        memset(replicated + 1, 'a', letters);
+        replicated[1 + letters] = '\0';
+        const char* suffix = (arg & D3DTA_ALPHAREPLICATE) ? replicated : component;
         const uint32_t kind = arg & D3DTA_SELECTMASK;
         if (kind == D3DTA_DIFFUSE || (kind == D3DTA_CURRENT && stage == 0))
-            return Format(VertexDiffuse() ? "%sv_output0%s" : "%svec4(1.0)%s", prefix, suffix.c_str());
+            return Format(VertexDiffuse() ? "%sv_output0%s" : "%svec4(1.0)%s", prefix, suffix);
         switch (kind) {
         case D3DTA_CURRENT: {
             // A bump-mapping stage only perturbs the next stage's lookup; the colour flows past it.
             uint32_t previous = stage - 1;
             if (previous >= 1 && OpFor(previous, component) == D3DTOP_BUMPENVMAP)
                 --previous;
-            return Format("%ss%u%s", prefix, previous, suffix.c_str());
+            return Format("%ss%u%s", prefix, previous, suffix);
         }
-        case D3DTA_TEXTURE: return Format("%ss%u%s", prefix, stage, suffix.c_str());
-        case D3DTA_TFACTOR: return Format("%sgr_fragmentRenderState.textureFactor%s", prefix, suffix.c_str());
+        case D3DTA_TEXTURE: return Format("%ss%u%s", prefix, stage, suffix);
+        case D3DTA_TFACTOR: return Format("%sgr_fragmentRenderState.textureFactor%s", prefix, suffix);
         case D3DTA_CONSTANT:
             // Blocks cannot carry the constant colour (state 32): it stays opaque white.
-            return Format("%svec4(%f, %f, %f, %f)%s", prefix, 1.0, 1.0, 1.0, 1.0, suffix.c_str());
+            return Format("%svec4(%f, %f, %f, %f)%s", prefix, 1.0, 1.0, 1.0, 1.0, suffix);
         default:
             LogMsgA(LOG_DEBUG, "TSS texture argument type 0x%x not implemented", kind);
-            return Format("%svec4(1.0)%s", prefix, suffix.c_str());
+            return Format("%svec4(1.0)%s", prefix, suffix);
         }
     }
 
