@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "Engine/Gr/Ddi/GrStageDef.h"
+
 // --- Texture operations ----------------------------------------------------------------------
 
 constexpr uint32_t GR_TEXOP_LOAD = 0;           // replaces whatever the layers below produced
@@ -32,19 +34,7 @@ constexpr uint32_t GR_TEXFLAG_NO_TEX_ARRAY = 0x1000000;
 
 // --- Stage records ---------------------------------------------------------------------------
 
-// One texture stage, or the record that closes a pass (alphaOp GR_TEXOPS; colorOp is then
-// how the pass is combined with the frame). Words as the back ends read them.
-struct GrStageDef {
-    uint32_t argBits;  // GR_STAGE_ARG_* sources
-    uint32_t colorOp;
-    uint32_t alphaOp;
-    uint32_t flags;        // GR_TEXFLAG_*
-    int32_t texLayer;      // texture slot in the material, -1 none
-    int32_t texArray;      // coordinate array; -1 none, -2/-3 generated, 0x7FFFFFFF unused
-    int32_t texTransform;  // -1 none
-    int32_t programId;
-    int32_t program2Id;
-};
+// The stage record (GrStageDef) is shared with the back ends: Engine/Gr/Ddi/GrStageDef.h.
 constexpr int32_t GR_STAGE_NO_ARRAY = 0x7FFFFFFF;
 
 // --- The pass planner ------------------------------------------------------------------------

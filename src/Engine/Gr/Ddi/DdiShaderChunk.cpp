@@ -211,13 +211,15 @@ uint32_t DdiShaderChunkPassCount(const uint8_t* chunk, uint32_t technique) {
 }
 
 uint32_t DdiShaderChunkChooseTechnique(const uint8_t* chunk, uint32_t quality, uint32_t checkVersions,
-    uint32_t pixelVersion, uint32_t vertexVersion, uint32_t* badName) {
+    uint32_t pixelVersion, uint32_t vertexVersion, uint32_t* badName, const std::vector<uint8_t>* unusable) {
     *badName = 0;
     const uint32_t count = DdiShaderChunkTechniqueCount(chunk);
     if (quality == 0)
         return DDI_SHADER_NO_TECHNIQUE;
     uint32_t fallback = DDI_SHADER_NO_TECHNIQUE;
     for (uint32_t t = 0; t < count; ++t) {
+        if (unusable && t < unusable->size() && (*unusable)[t])
+            continue;
         const uint8_t* tech = Technique(chunk, t);
         if (checkVersions &&
             (ByteLoadLe16(tech + 24) > (pixelVersion & 0xFFFF) || ByteLoadLe16(tech + 26) > (vertexVersion & 0xFFFF)))

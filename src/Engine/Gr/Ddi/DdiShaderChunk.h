@@ -89,9 +89,11 @@ uint32_t DdiShaderProgramConstantRegister(const DdiShaderProgram& program, uint3
 // The technique for a shader quality (0 = none wanted) or DDI_SHADER_NO_TECHNIQUE. With
 // checkVersions, techniques needing more than the adapter's pixel or vertex shader version
 // (major in the high byte of the low 16 bits, minor in the low byte) are passed over. A name
-// that is not 'h', 'm' or 'l' takes that technique at once and sets *badName.
+// that is not 'h', 'm' or 'l' takes that technique at once and sets *badName. Techniques
+// whose entry in `unusable` is non-zero (their programs were refused) are passed over too.
 uint32_t DdiShaderChunkChooseTechnique(const uint8_t* chunk, uint32_t quality, uint32_t checkVersions,
-    uint32_t pixelVersion, uint32_t vertexVersion, uint32_t* badName);
+    uint32_t pixelVersion, uint32_t vertexVersion, uint32_t* badName,
+    const std::vector<uint8_t>* unusable = nullptr);
 
 // The anisotropic level forced on sampler blocks: 16, 8 or 4 by the capability bits 0x8, 0x4,
 // 0x2 when forcing is on (filterMetric == 1), else 0.

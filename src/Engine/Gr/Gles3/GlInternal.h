@@ -69,6 +69,18 @@ struct GlContext {
     int32_t surfaceWidth, surfaceHeight;
     EGLContext devContext;
     IGlShaderCache* shaderCache;  // GlShaderCache.h
+    // The render-state mapping's cache of what GL was last told (GlShaderState.h).
+    uint32_t rsMask[2];       // render states a block set to a non-default value
+    uint32_t rsOwnedMask[2];  // render states the draw code owns: blocks never reset them
+    uint32_t rsValue[64];
+    uint32_t samplerMask[7];
+    uint32_t samplerValue[7][32];
+    float fragmentState[52];  // the GlFragmentRenderState uniform block's image: 13 vec4
+    GLuint fragmentStateBuffer;
+    GLuint boundUniformBuffer;
+    GLuint samplers[8];
+    GLuint depthSampler;
+    GLuint currentFragmentShader;  // the fragment shader of the pass being drawn
 };
 
 // The query table command 12 handed over.

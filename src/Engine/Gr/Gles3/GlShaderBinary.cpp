@@ -1,41 +1,207 @@
-// The binary shader object of the OpenGL ES 3 back end.
+// The binary shader object of the OpenGL ES 3 back end. The chunk is read and checked by the
+// shared chunk steps; here its programs go to the shader cache, whose translation the device
+// may still refuse: such a technique is passed over for the next one the quality allows.
 #include "Engine/Gr/Gles3/GlShaderBinary.h"
 
+#include <bit>
+#include <vector>
+
+#include "Base/Rtl/Byte.h"
+#include "Base/Rtl/Err.h"
+#include "Base/Rtl/Log.h"
 #include "Engine/Gr/Ddi/DdiShaderChunk.h"
+#include "Engine/Gr/Gles3/GlInternal.h"
+#include "Engine/Gr/Gles3/GlShaderCache.h"
+#include "Engine/Gr/Gles3/GlShaderState.h"
 
 namespace IGles3 {
+
+namespace {
+
+constexpr uint32_t DDI_TYPE_SHADER = 7;
+constexpr uint32_t GR_METRIC_FILTERING = 12;  // 1: force anisotropic filtering
+
+struct GlBinaryPass {
+    DdiShaderPass pass;
+    uint32_t pixelId;
+    uint32_t vertexId;                   // DDI_SHADER_NO_PROGRAM: a generated vertex shader
+    std::vector<uint32_t> renderStates;  // the pass's render-state block, {0, 0} when it has none
+};
+
+}  // namespace
 
 class CGlShaderBinary {
 public:
     GlContext* m_context = nullptr;
     uint32_t m_shaderId = 0;
+    const uint8_t* m_data = nullptr;  // the validated chunk, null without one
+    uint32_t m_flipMask = 0;          // material layers stored upside down
+    DdiShaderMaterial m_material{};
     uint32_t m_technique = DDI_SHADER_NO_TECHNIQUE;
+    std::vector<GlBinaryPass> m_passes;
+    std::vector<uint8_t> m_unusable;  // per technique: the device refused one of its programs
+
+    // Builds and registers the passes of technique t. False (nothing kept) when one of its
+    // pixel programs is refused or a program has the wrong kind.
+    bool BuildTechnique(uint32_t t);
+    void ReleasePasses();
 };
+
+void CGlShaderBinary::ReleasePasses() {
+    for (const GlBinaryPass& p : m_passes) {
+        IGlShaderCacheRelease(m_context->shaderCache, p.pixelId);
+        if (p.vertexId != DDI_SHADER_NO_PROGRAM)
+            IGlShaderCacheRelease(m_context->shaderCache, p.vertexId);
+    }
+    m_passes.clear();
+}
+
+bool CGlShaderBinary::BuildTechnique(uint32_t t) {
+    uint32_t filtering = 0;
+    if (!g_query.DdiDeviceGetMetric(m_context->deviceIndex, GR_METRIC_FILTERING, &filtering))
+        filtering = 0;
+    const std::vector<DdiShaderPass> passes =
+        DdiShaderChunkBuildPasses(m_data, t, m_material, DdiShaderAnisoLevel(filtering, m_context->caps));
+    IGlShaderCache* cache = m_context->shaderCache;
+    const GLuint refused = IGlShaderCacheGetDefaultFragment(cache);
+    for (const DdiShaderPass& pass : passes) {
+        const DdiShaderProgram pixel = DdiShaderChunkProgram(m_data, pass.pixelProgram);
+        const bool hasVertex = pass.vertexProgram != DDI_SHADER_NO_PROGRAM;
+        // A pixel slot naming a vertex program (or the other way round) cannot draw; the
+        // cache would take it for a broken id.
+        if (!pixel.isPixel || (hasVertex && DdiShaderChunkProgram(m_data, pass.vertexProgram).isPixel)) {
+            LogMsgA(LOG_ERROR, "Shader %u technique %u names a program of the wrong kind.", m_shaderId, t);
+            ReleasePasses();
+            return false;
+        }
+        GlBinaryPass p{pass, IGlShaderCacheRegister(cache, pixel), DDI_SHADER_NO_PROGRAM, {0, 0}};
+        if (hasVertex)
+            p.vertexId = IGlShaderCacheRegister(cache, DdiShaderChunkProgram(m_data, pass.vertexProgram));
+        if (pass.renderStates && pass.renderStateWords) {
+            p.renderStates.resize(pass.renderStateWords);
+            for (uint32_t i = 0; i < pass.renderStateWords; ++i)
+                p.renderStates[i] = ByteLoadLe32(pass.renderStates + 4 * i);
+        }
+        m_passes.push_back(std::move(p));
+        // Translated and compiled now, with the masks the pass draws with: the device's
+        // answer decides the technique before anything is drawn with it.
+        GlShaderBindings bindings{};
+        const GLuint shader = IGlShaderCacheGetPixelShader(cache, &bindings, m_passes.back().pixelId,
+            DdiShaderPassFlipMask(pass, m_flipMask), DdiShaderPassProjectiveMask(pass));
+        if (shader == refused) {
+            LogMsgA(LOG_ERROR, "Shader %u technique %u: the device refused a program; technique not used.",
+                m_shaderId, t);
+            ReleasePasses();
+            return false;
+        }
+    }
+    return true;
+}
 
 CGlShaderBinary* IGlShaderBinaryCreate(GlContext* context, uint32_t shaderId) {
     auto* shader = new CGlShaderBinary;
     shader->m_context = context;
     shader->m_shaderId = shaderId;
+    uint32_t traits = 0, transformCount = 0;
+    const int32_t* transforms = nullptr;
+    const uint8_t* chunk = g_query.DdiShaderGetBinary(shaderId, DDI_SHADER_CHUNK_TAG, &traits, &shader->m_flipMask,
+        &transformCount, &transforms);
+    if (!chunk)
+        return shader;
+    // The front end hands over only chunks that lie inside their material file whole.
+    if (!DdiShaderChunkValidate(chunk, 8 + static_cast<size_t>(ByteLoadLe32(chunk + 4)))) {
+        LogMsgA(LOG_ERROR, "Invalid shader data for %u.", shaderId);
+        return shader;
+    }
+    shader->m_data = chunk;
+    shader->m_material = {traits, transformCount, reinterpret_cast<const uint32_t*>(transforms)};
+    shader->m_unusable.assign(DdiShaderChunkTechniqueCount(chunk), 0);
+    for (;;) {
+        uint32_t badName = 0;
+        // No version check: GL has no adapter shader versions to compare with.
+        const uint32_t t = DdiShaderChunkChooseTechnique(chunk, context->shaderQuality, 0, 0, 0, &badName,
+            &shader->m_unusable);
+        if (badName)
+            LogMsgA(LOG_ERROR, "Invalid shader technique name for %u.", shaderId);
+        if (t == DDI_SHADER_NO_TECHNIQUE)
+            break;
+        if (shader->BuildTechnique(t)) {
+            if (!shader->m_passes.empty())
+                shader->m_technique = t;
+            break;
+        }
+        shader->m_unusable[t] = 1;
+    }
+    if (shader->m_technique == DDI_SHADER_NO_TECHNIQUE) {
+        shader->m_data = nullptr;
+        return shader;
+    }
+    g_query.DdiIdSetPending(context->deviceIndex, DDI_TYPE_SHADER, shaderId);
     return shader;
 }
 
-void IGlShaderBinaryDestroy(CGlShaderBinary* shader) { delete shader; }
-
-uint32_t IGlShaderBinaryApplyPass(CGlShaderBinary*, uint32_t, GlShaderPassInfo*) { return 0; }
-
-uint32_t IGlShaderBinaryGetPassCount(const CGlShaderBinary*) { return 0; }
-
-void IGlShaderBinaryGetProgramInfo(const CGlShaderBinary*, uint32_t, uint32_t* pixelProgram, uint32_t* stageCount) {
-    *pixelProgram = DDI_SHADER_NO_PROGRAM;
-    *stageCount = 0;
+void IGlShaderBinaryDestroy(CGlShaderBinary* shader) {
+    if (!shader)
+        return;
+    shader->ReleasePasses();
+    delete shader;
 }
 
-void IGlShaderBinaryGetVertexShaderKey(const CGlShaderBinary*, uint32_t, uint32_t* vertexProgram,
+uint32_t IGlShaderBinaryApplyPass(CGlShaderBinary* shader, uint32_t pass, GlShaderPassInfo* info) {
+    if (pass >= shader->m_passes.size())
+        return 0;
+    ASSERT(shader->m_data);
+    ASSERT(shader->m_technique != DDI_SHADER_NO_TECHNIQUE);
+    GlContext* context = shader->m_context;
+    const GlBinaryPass& p = shader->m_passes[pass];
+    const DdiShaderPass& d = p.pass;
+
+    IGlShaderApplyRenderStates(context, static_cast<uint32_t>(p.renderStates.size()), p.renderStates.data());
+    IGlShaderSetRenderState(context, GL_RS_CULLMODE, d.cullMode);
+    const uint32_t stages = d.samplers.empty() ? 0 : d.samplers[0];
+    for (uint32_t s = 0; s < stages; ++s) {
+        const uint32_t* block = d.samplers.data() + d.samplers[1 + s];
+        IGlShaderApplySamplerStates(context, s, 1 + static_cast<uint32_t>(std::popcount(block[0])), block);
+    }
+
+    GlShaderBindings bindings{};
+    context->currentFragmentShader = IGlShaderCacheGetPixelShader(context->shaderCache, &bindings, p.pixelId,
+        DdiShaderPassFlipMask(d, shader->m_flipMask), DdiShaderPassProjectiveMask(d));
+    if (context->fogOn)
+        IGlShaderSetRenderState(context, GL_RS_FOGCOLOR, DdiShaderPassFogColor(d, context->fogArgb));
+
+    info->bindingCount = bindings.count;
+    info->bindings = bindings.pairs;
+    info->stageCount = static_cast<uint32_t>(d.layers.size());
+    info->layers = d.layers.data();
+    info->texcoordCount = static_cast<uint32_t>(d.texcoordWords.size());
+    info->texcoordWords = d.texcoordWords.data();
+    info->transformWords = d.transformWords.data();
+    info->passFlags = d.passFlags;
+    return 1;
+}
+
+uint32_t IGlShaderBinaryGetPassCount(const CGlShaderBinary* shader) {
+    return static_cast<uint32_t>(shader->m_passes.size());
+}
+
+void IGlShaderBinaryGetProgramInfo(const CGlShaderBinary* shader, uint32_t pass, uint32_t* pixelProgram,
+    uint32_t* stageCount) {
+    ASSERT(pass < shader->m_passes.size());
+    ASSERT(shader->m_technique != DDI_SHADER_NO_TECHNIQUE);
+    *pixelProgram = shader->m_passes[pass].pixelId;
+    *stageCount = static_cast<uint32_t>(shader->m_passes[pass].pass.layers.size());
+}
+
+void IGlShaderBinaryGetVertexShaderKey(const CGlShaderBinary* shader, uint32_t pass, uint32_t* vertexProgram,
     uint32_t* vertexFlags, uint32_t* texcoordCount, const uint32_t** texcoordWords) {
-    *vertexProgram = DDI_SHADER_NO_PROGRAM;
-    *vertexFlags = 0;
-    *texcoordCount = 0;
-    *texcoordWords = nullptr;
+    ASSERT(pass < shader->m_passes.size());
+    ASSERT(shader->m_technique != DDI_SHADER_NO_TECHNIQUE);
+    const GlBinaryPass& p = shader->m_passes[pass];
+    *vertexProgram = p.vertexId;
+    *vertexFlags = p.pass.vertexFlags;
+    *texcoordCount = static_cast<uint32_t>(p.pass.texcoordWords.size());
+    *texcoordWords = p.pass.texcoordWords.data();
 }
 
 uint32_t IGlShaderBinaryIsValid(const CGlShaderBinary* shader) {

@@ -25,9 +25,10 @@ struct GlShaderPassInfo {
     uint32_t passFlags;
 };
 
-// Makes the object for a shader id from the front end's chunk (query slot 26) and stores it
-// in the context's shader array. Never fails: an object without a usable technique reports
-// IsValid 0 and the caller destroys it and makes a stage shader instead.
+// Makes the object for a shader id from the front end's chunk (query slot 26), registering
+// its programs with context->shaderCache; the caller keeps it by shader id. Never fails: an
+// object without a usable technique reports IsValid 0 and the caller destroys it and makes a
+// stage shader instead.
 CGlShaderBinary* IGlShaderBinaryCreate(GlContext* context, uint32_t shaderId);
 // Releases the programs with the shader cache and empties the shader-array slot.
 void IGlShaderBinaryDestroy(CGlShaderBinary* shader);

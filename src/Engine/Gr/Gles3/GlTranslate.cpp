@@ -21,9 +21,20 @@ const char s_blockText[] =
     "uniform highp sampler2DShadow s_fragmentDepth;\n";
 
 const char s_epilogueText[] =
+    // The alpha test compares in the 8-bit steps of the reference; x is the comparison
+    // function in the device's numbering (0 off), so every function keeps its own sense.
     "    // Handle alpha testing\n"
     "    if (gr_fragmentRenderState.discardSettings.x != 0.0) {\n"
-    "       if (fragColor.a < gr_fragmentRenderState.discardSettings.y) {\n"
+    "       float gr_alpha = floor(clamp(fragColor.a, 0.0, 1.0) * 255.0 + 0.5);\n"
+    "       float gr_alphaRef = floor(gr_fragmentRenderState.discardSettings.y * 255.0 + 0.5);\n"
+    "       int gr_alphaFunc = int(gr_fragmentRenderState.discardSettings.x);\n"
+    "       bool gr_alphaPass = gr_alphaFunc == 2 ? gr_alpha < gr_alphaRef :\n"
+    "                           gr_alphaFunc == 3 ? gr_alpha == gr_alphaRef :\n"
+    "                           gr_alphaFunc == 4 ? gr_alpha <= gr_alphaRef :\n"
+    "                           gr_alphaFunc == 5 ? gr_alpha > gr_alphaRef :\n"
+    "                           gr_alphaFunc == 6 ? gr_alpha != gr_alphaRef :\n"
+    "                           gr_alphaFunc == 7 ? gr_alpha >= gr_alphaRef : false;\n"
+    "       if (!gr_alphaPass) {\n"
     "            discard;\n"
     "       }\n"
     "    }\n"
