@@ -30,3 +30,6 @@ void FrameFontSetFamily(uint32_t family) { s_family = family; }
 void FrameFontSetUiStep(int32_t step) { s_uiStep = step; }
 void FrameFontSetTextStep(int32_t step) { s_textStep = step; }
 void FrameFontReleaseAll() {}
+
+// Without registered fonts no style has a height yet.
+float FrameTextStyleGetHeight(uint32_t) { return 0.0f; }

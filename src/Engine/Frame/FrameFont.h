@@ -14,5 +14,7 @@ float FrameTextScaleFactor();
 void FrameFontSetFamily(uint32_t family);
 void FrameFontSetUiStep(int32_t step);
 void FrameFontSetTextStep(int32_t step);
+// The line height (frame units) of a text style's font.
+float FrameTextStyleGetHeight(uint32_t style);
 // Closes every cached font.
 void FrameFontReleaseAll();

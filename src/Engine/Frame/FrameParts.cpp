@@ -14,9 +14,14 @@ void FrameContentConstruct(Frame*) {}
 void FrameContentInit(Frame*) {}
 void FrameContentStateChanged(Frame*, uint32_t, uint32_t) {}
 void FrameContentTeardown(Frame*) {}
+void FrameContentOnLayout(Frame*, uint32_t, uint32_t) {}
 void FrameCursorConstruct(Frame*) {}
 void FrameCursorTeardown(Frame*) {}
 void FrameFormConstruct(Frame*) {}
+FrameFormInts FrFormControlSize(const Frame*, FrameFormInts) { return {0, 0}; }
+FrameFormInts FrFormControlPos(const Frame*, FrameFormInts, FrameFormInts, FrameFormInts) { return {0, 0}; }
+FrameFormInts FrFormControlDefSize(const Frame*) { return {0, 0}; }
+FrameFormInts FrFormDesignSize(const Frame*) { return {0, 0}; }
 void FrameGamepadConstruct(Frame*) {}
 void FrameGamepadInit(Frame*) {}
 void FrameGamepadStateChanged(Frame*, uint32_t, uint32_t) {}
