@@ -18,10 +18,6 @@ void FrameContentOnLayout(Frame*, uint32_t, uint32_t) {}
 void FrameCursorConstruct(Frame*) {}
 void FrameCursorTeardown(Frame*) {}
 void FrameFormConstruct(Frame*) {}
-FrameFormInts FrFormControlSize(const Frame*, FrameFormInts) { return {0, 0}; }
-FrameFormInts FrFormControlPos(const Frame*, FrameFormInts, FrameFormInts, FrameFormInts) { return {0, 0}; }
-FrameFormInts FrFormControlDefSize(const Frame*) { return {0, 0}; }
-FrameFormInts FrFormDesignSize(const Frame*) { return {0, 0}; }
 void FrameGamepadConstruct(Frame*) {}
 void FrameGamepadInit(Frame*) {}
 void FrameGamepadStateChanged(Frame*, uint32_t, uint32_t) {}

@@ -21,7 +21,10 @@ namespace IFrame {
 struct CDrawNode {};     // the frame's link into the draw cache
 struct CContent {};      // content layers, opacity and fades
 struct CCursor {};       // the frame's own cursor
-struct CFormBinding {};  // the form the frame is bound to
+struct CFormBinding {  // the form the frame is bound to
+    int32_t m_ctlSpec = -1;              // the control that places this frame, -1 none
+    uint32_t m_formHash = 0xFFFFFFFFu;  // the form applied to this frame, all ones none
+};
 struct CGamepad {};      // gamepad navigation data
 struct CKey {};          // key registrations and delivered key presses
 class FrameLayoutItem;   // one of the frame's layout items (FrameLayoutSolver.h)
