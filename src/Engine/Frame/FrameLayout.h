@@ -8,9 +8,13 @@
 
 #include <cstdint>
 
+#include "Base/Rtl/List.h"
 #include "Base/Rtl/Math.h"
 
 struct Frame;
+namespace IFrame {
+class CRect;
+}
 
 // The layout pass: once per frame run, before frames prepare. A frame that queues itself
 // again from its own pass is laid out again in the same pass a few times at most; after
@@ -83,6 +87,8 @@ constexpr uint32_t FRAME_STYLE_MEASURED_REQUEST = 0x200;
 
 // Appends the frame's rect part to the queue (moving it to the end when queued already).
 void FrameLayoutQueue(Frame* frame);
+// The queue itself, first in, first out (the pass takes from the head).
+List<CRect>& FrameLayoutQueueList();
 // The items' part of a frame record dies with it, last item first.
 void FrameLayoutTeardown(Frame* frame);
 // The size the frame's items need within avail ({0, 0} without items).
