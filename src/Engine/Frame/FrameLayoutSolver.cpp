@@ -266,9 +266,15 @@ bool CFrameChildItem::Place(FrameLayoutState& state, Frame* owner, bool apply) {
     state.anchorFlags.Add(reference);
 
     if (apply && child) {
-        MathVec2 pos = {x, y}, size = {w, h};
-        FrameSetPos(childId, &pos);
-        FrameSetSize(childId, &size);
+        // What FrameSetPos and FrameSetSize store; a child already there is not queued
+        // again, so an owner's pass that changes nothing costs its children nothing.
+        FramePosition want = {FRAME_ANCHOR_LEFT_BOTTOM, x, y, x + w, y + h};
+        FramePosition& have = child->rect.m_position;
+        if (have.flags != want.flags || have.left != want.left || have.bottom != want.bottom ||
+            have.right != want.right || have.top != want.top) {
+            have = want;
+            FrameLayoutQueue(child);
+        }
     }
     return true;
 }
