@@ -125,6 +125,37 @@ TEST_F(FrameLayout, PopupsArePushedBackOntoTheScreen) {
     }
 }
 
+// Where a frame's outer rect comes from besides its distances.
+TEST_F(FrameLayout, OuterRectRules) {
+    uint32_t parent = Make(0, 0);
+    Place(parent, {100, 100}, {400, 300});
+    FrameLayoutRun();  // the distances below are taken from the parent's size now
+    Measures(1, {40, 12});
+    // Anchored to the top with no height of its own: measured, and hanging down from there.
+    uint32_t hanging = Make(parent, 1);
+    MathVec2 off = {10, 250}, size = {50, 0};
+    FrameSetRectAnchored(hanging, &off, &size, FRAME_ANCHOR_LEFT | FRAME_ANCHOR_TOP);
+    // FRAME_STYLE_FILL takes the parent's whole client area, whatever its position.
+    uint32_t fill = Make(parent, 2, 0, FRAME_STYLE_FILL);
+    Place(fill, {5, 5}, {10, 10});
+    // A modal popup is centred on the screen.
+    uint32_t modal = Make(parent, 3, 0, FRAME_STYLE_MODAL | FRAME_STYLE_POPUP);
+    Place(modal, {0, 0}, {100, 50});
+    // Entirely outside the parent's clip (the screen): clipped, which counts as invisible.
+    uint32_t outside = Make(parent, 4);
+    Place(outside, {1900, 0}, {10, 10});
+    FrameLayoutRun();
+    ExpectRect(InParent(hanging), {10, 238, 60, 250});
+    ExpectRect(Outer(fill), {100, 100, 500, 400});
+    ExpectRect(Outer(modal), {910, 515, 1010, 565});
+    EXPECT_FALSE(FrameIsVisible(outside));
+    EXPECT_TRUE(FrameIsVisible(hanging));
+    // Brought back inside, it is visible again.
+    Place(outside, {300, 0}, {10, 10});
+    FrameLayoutRun();
+    EXPECT_TRUE(FrameIsVisible(outside));
+}
+
 TEST_F(FrameLayout, FrameDestroyedWhenSizedGetsNoPlacementAndNoSolver) {
     uint32_t parent = Make(0, 0), child = Make(parent, 1, 7);
     FrameAddLayoutItem(parent, 7, 0, -1);
