@@ -6,6 +6,7 @@
 #include "Engine/Event/EventInput.h"
 #include "Engine/Frame/FrameCache.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Frame/FrameModel.h"
 #include "Engine/Frame/FrameCoord.h"
 #include "Engine/Frame/FrameDriverInternal.h"
 #include "Engine/Frame/FrameFont.h"
@@ -254,6 +255,7 @@ void FrameSystemStop() {
     FrameIdsReset();
     IFrameCaptureStop();
     FrameFontReleaseAll();
+    FrameArtCacheFlush();
     // The handlers and the binding were this start's: a later start in the same event
     // context adds and binds them again rather than twice.
     for (const FrameHandler& h : FRAME_HANDLERS) EventRemoveHandler(h.eventId, h.handler);

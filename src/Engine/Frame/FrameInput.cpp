@@ -1,6 +1,7 @@
 #include "Engine/Frame/FrameInput.h"
 
 #include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameInternal.h"
 
 // Least form until the input parts exist: the events are dropped, as events without a
 // receiver are.
@@ -8,6 +9,14 @@
 namespace {
 
 uint32_t s_imeLanguage;
+uint32_t s_keyFocus;  // an id: a focus frame that died is simply no longer found
+
+// The focus frame, or null when it died (its id may name a newer frame: that one lacks the
+// focus bit).
+Frame* KeyFocusFrame() {
+    Frame* frame = IFrame::FrameFromIdOrNull(s_keyFocus);
+    return frame && frame->state.Test(FRAME_STATE_KEY_FOCUS) ? frame : nullptr;
+}
 
 }  // namespace
 
@@ -28,3 +37,14 @@ void FrCursorShowRequest(bool) {}
 void FrCursorOnScreenSize() {}
 void FrCursorUpdate() {}
 void FrCursorDraw(float) {}
+
+uint32_t FrameGetKeyFocus() { return KeyFocusFrame() ? s_keyFocus : 0; }
+
+void FrameSetKeyFocus(uint32_t frameId) {
+    Frame* next = frameId ? IFrame::FrameFromId(frameId) : nullptr;
+    Frame* old = KeyFocusFrame();
+    if (old == next) return;
+    s_keyFocus = frameId;
+    if (old) IFrame::FrameSetState(old, 0, FRAME_STATE_KEY_FOCUS, 0);
+    if (next) IFrame::FrameSetState(next, FRAME_STATE_KEY_FOCUS, 0, 0);
+}

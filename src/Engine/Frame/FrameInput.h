@@ -10,6 +10,10 @@
 // Key, character and input-method events (3, 16 to 24, 26, 27).
 void FrKeyOnEvent(const EventRecord* event, const void* payload);
 uint32_t FrKeyGetImeLanguage();
+// The key focus: the frame holding it has FRAME_STATE_KEY_FOCUS, no other frame has it; 0
+// removes it. In this form the focus moves without messages; a frame that died loses it.
+void FrameSetKeyFocus(uint32_t frameId);
+uint32_t FrameGetKeyFocus();
 // Pointer events (29 to 34), and the per-frame re-check of the frame under the pointer.
 void FrMouseOnEvent(const EventRecord* event, const void* payload);
 void FrMouseTick();

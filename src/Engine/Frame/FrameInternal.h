@@ -96,10 +96,6 @@ void FrameDrawTeardown(Frame* frame);
 void FrameContentConstruct(Frame* frame);
 void FrameContentInit(Frame* frame);
 void FrameContentStateChanged(Frame* frame, uint32_t state, uint32_t changed);
-// What the layout pass tells the content part after placing a frame: 0 client size
-// changed, 1 client moved (or its clip changed), 2 outer size changed, 3 outer moved or
-// unchanged; 4 invalidates the layers in flags.
-void FrameContentOnLayout(Frame* frame, uint32_t event, uint32_t flags);
 void FrameContentTeardown(Frame* frame);
 void FrameCursorConstruct(Frame* frame);
 void FrameCursorTeardown(Frame* frame);

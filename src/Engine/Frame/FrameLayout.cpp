@@ -8,6 +8,7 @@
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
+#include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameCoord.h"
 #include "Engine/Frame/FrameForm.h"
 #include "Engine/Frame/FrameInternal.h"

@@ -1,4 +1,4 @@
-// The parts of the frame record that later work fills (drawing, content, cursors, forms,
+// The parts of the frame record that later work fills (cursors, forms,
 // gamepad, keys, pointer, text, tooltips, title bars, touch), in their least form: they
 // keep nothing and react to nothing yet, except that a frame takes its parent's text
 // style.
@@ -7,14 +7,6 @@
 
 namespace IFrame {
 
-void FrameDrawConstruct(Frame*) {}
-void FrameDrawStateChanged(Frame*, uint32_t, uint32_t) {}
-void FrameDrawTeardown(Frame*) {}
-void FrameContentConstruct(Frame*) {}
-void FrameContentInit(Frame*) {}
-void FrameContentStateChanged(Frame*, uint32_t, uint32_t) {}
-void FrameContentTeardown(Frame*) {}
-void FrameContentOnLayout(Frame*, uint32_t, uint32_t) {}
 void FrameCursorConstruct(Frame*) {}
 void FrameCursorTeardown(Frame*) {}
 void FrameFormConstruct(Frame*) {}

@@ -9,6 +9,7 @@
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/List.h"
+#include "Engine/Frame/FrameContentPart.h"
 #include "Engine/Frame/FrameRectPart.h"
 #include "Engine/Frame/FrameTreePart.h"
 #include "Engine/Frame/FrameTypes.h"
@@ -18,8 +19,6 @@ struct Frame;
 namespace IFrame {
 
 // Parts that later work fills; each holds what its module keeps per frame.
-struct CDrawNode {};     // the frame's link into the draw cache
-struct CContent {};      // content layers, opacity and fades
 struct CCursor {};       // the frame's own cursor
 struct CFormBinding {  // the form the frame is bound to
     int32_t m_ctlSpec = -1;              // the control that places this frame, -1 none

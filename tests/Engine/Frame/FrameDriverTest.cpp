@@ -66,7 +66,8 @@ TEST(FrameDriver, FrameRunSendsItsMessagesInOrder) {
                                      " FRAME_MSG_MEASURE\nA " + id + " FRAME_MSG_GET_INSETS\nA " + id +
                                      " FRAME_MSG_PLACED\nA " + id + " FRAME_MSG_PREPARE\nA " + id +
                                      " FRAME_MSG_DRAWN\n");
-    EXPECT_EQ(h.TakeDevice(), "present\n");
+    // The draw cache sets the root's viewport and the whole target after its commands.
+    EXPECT_EQ(h.TakeDevice(), "viewport\nviewport\napply changes\npresent\n");
 }
 
 // Raw ticks below a quarter second are averaged; the carry hands the difference on, so a
@@ -183,9 +184,9 @@ TEST(FrameDriver, MinimisedWindowDrawsNothingAndHandsTimeOn) {
         EXPECT_EQ(minimised > 1.0f, c.clamped);
         EXPECT_NEAR(prepared[0], c.clamped ? 1.0f : minimised, 1e-5f);
         // A new size clears depth before the first frame drawn at it.
-        EXPECT_EQ(h.TakeDevice(), "clear 2\npresent\n");
+        EXPECT_EQ(h.TakeDevice(), "clear 2\nviewport\nviewport\npresent\n");
         h.Run(c.ms);
-        EXPECT_EQ(h.TakeDevice(), "present\n");
+        EXPECT_EQ(h.TakeDevice(), "viewport\nviewport\napply changes\npresent\n");
     }
 }
 

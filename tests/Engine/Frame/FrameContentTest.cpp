@@ -1,0 +1,201 @@
+#include "Engine/Frame/FrameContent.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Engine/Frame/FrameInput.h"
+#include "FrameContentKit.h"
+#include "support/LogCapture.h"
+
+using namespace FrameKit;
+
+namespace {
+
+constexpr uint32_t SOLID = 0xFFFFFFFF;
+
+// A frame of class `index` that draws a solid outline in each layer of `layers` whenever it
+// is built.
+uint32_t Drawn(CFrameDriverHarness& h, int index, uint32_t layers, MathRect rect, uint32_t parent = 0,
+               uint32_t style = 0) {
+    h.Frames().On(index, FRAME_MSG_CONTENT_BUILD, [layers](const FrameMsgHdr* hdr, void* p1, void*) {
+        const FrameContentBuildMsg* msg = (const FrameContentBuildMsg*)p1;
+        for (uint32_t n = 0; n < FRAME_CONTENT_LAYERS; ++n)
+            if (layers & msg->layers & 1u << n) FrameContentAddPattern(hdr->frameId, &msg->client, 0xFF00FF00, SOLID, n, nullptr);
+    });
+    uint32_t f = FrameCreate(parent, style, 0, CFrameHarness::Proc(index), nullptr, nullptr);
+    Place(f, rect);
+    return f;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+std::string Joined(const CLogCapture& log) {
+    std::string all;
+    for (const std::string& line : log.Lines()) all += line + "\n";
+    return all;
+}
+
+}  // namespace
+
+TEST(FrameContent, BuildsInvalidLayersOnceAndKeepsTheOthers) {
+    CFrameDriverHarness h;
+    PlaceRoot();
+    uint32_t f = Drawn(h, 0, 0x24, {10, 10, 60, 40});  // layers 2 and 5
+    h.Frames().LogOnly({FRAME_MSG_CONTENT_BUILD});
+    Draw(0.016f);
+    EXPECT_EQ(Count(h.Frames().Take(), "FRAME_MSG_CONTENT_BUILD"), 1u);
+    ASSERT_EQ(IFrame::FrameContentLayerCount(IFrame::FrameFromId(f)), 6u);
+    HGrModel kept = Layer(f, 5)[0];
+    Draw(0.016f);
+    EXPECT_EQ(h.Frames().Take(), "");  // nothing invalid, nothing built
+    FrameInvalidateFlags(f, 0x4);
+    Draw(0.016f);
+    EXPECT_EQ(Count(h.Frames().Take(), "FRAME_MSG_CONTENT_BUILD"), 1u);
+    EXPECT_EQ(Layer(f, 2).Count(), 1u);
+    EXPECT_EQ(Layer(f, 5)[0], kept);
+    EXPECT_DEATH(FrameContentAddPattern(f, nullptr, 0, SOLID, 2, nullptr), "s_layerInvalid & 1 << layer");
+}
+
+// A frame that invalidates itself while building is built again in the same update; one
+// that does so on every build is left for the next update instead of stalling this one.
+TEST(FrameContent, SelfInvalidationIsLoggedAndTerminates) {
+    struct Case {
+        int rounds;  // builds that invalidate again; -1: every build
+        size_t buildsFirstUpdate;
+        size_t cyclicalLogs;
+        bool deferred;
+    } const cases[] = {{1, 2, 1, false}, {-1, 2, 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rounds);
+        CFrameDriverHarness h;
+        PlaceRoot();
+        int left = c.rounds;
+        h.Frames().On(0, FRAME_MSG_CONTENT_BUILD, [&](const FrameMsgHdr* hdr, void*, void*) {
+            if (left && left--) FrameInvalidateFlags(hdr->frameId, 0x8);
+        });
+        uint32_t f = FrameCreate(0, 0, 0, CFrameHarness::Proc(0), nullptr, nullptr);
+        Place(f, {0, 0, 10, 10});
+        h.Frames().LogOnly({FRAME_MSG_CONTENT_BUILD});
+        CLogCapture log;
+        FrameContentUpdate(0.016f);
+        EXPECT_EQ(Count(h.Frames().Take(), "FRAME_MSG_CONTENT_BUILD"), c.buildsFirstUpdate);
+        EXPECT_EQ(Count(Joined(log), "Frame: Cyclical model invalidation detected (layers:8)"), c.cyclicalLogs);
+        EXPECT_EQ(Joined(log).find("left for the next update") != std::string::npos, c.deferred);
+        FrameContentUpdate(0.016f);
+        EXPECT_EQ(Count(h.Frames().Take(), "FRAME_MSG_CONTENT_BUILD"), c.deferred ? 2u : 0u);
+        left = 0;
+    }
+}
+
+// A fade runs from the current opacity over what remains of the whole way from source; with
+// FRAME_FADE_FROM_SOURCE it starts again at the source.
+TEST(FrameContent, FadesContinueFromTheCurrentOpacity) {
+    struct Case {
+        uint32_t flags;
+        float after1s, after2s;
+    } const cases[] = {{0, 1.0f, 1.0f}, {FRAME_FADE_FROM_SOURCE, 0.5f, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        CFrameDriverHarness h;
+        uint32_t f = FrameCreate(0, 0, 0, CFrameHarness::Proc(0), nullptr, nullptr);
+        FrameSetOpacity(f, 0.5f);
+        FrameFadeOpacity(f, 0.0f, 1.0f, 2.0f, c.flags);
+        FrameContentUpdate(0.5f);
+        FrameContentUpdate(0.5f);
+        EXPECT_FLOAT_EQ(FrameGetOpacity(f), c.after1s);
+        FrameContentUpdate(1.0f);
+        EXPECT_FLOAT_EQ(FrameGetOpacity(f), c.after2s);
+        // Ended: setting it now stays.
+        FrameSetOpacity(f, 0.25f);
+        FrameContentUpdate(1.0f);
+        EXPECT_FLOAT_EQ(FrameGetOpacity(f), 0.25f);
+    }
+}
+
+// Alpha is round(opacity x 255) of the product down the tree; alpha 0 makes the frame
+// transparent, which counts as invisible; a popup keeps its own opacity.
+TEST(FrameContent, OpacityMultipliesDownTheTreeAndZeroAlphaHidesTheFrame) {
+    CFrameDriverHarness h;
+    PlaceRoot();
+    uint32_t parent = Drawn(h, 0, 0x1, {0, 0, 100, 100});
+    uint32_t child = Drawn(h, 1, 0x1, {10, 10, 50, 50}, parent);
+    uint32_t popup = Drawn(h, 2, 0x1, {10, 10, 50, 50}, parent, FRAME_STYLE_POPUP);
+    Draw(0.016f);
+    FrameSetOpacity(parent, 0.5f);
+    FrameSetOpacity(child, 0.5f);
+    EXPECT_EQ(Alpha(Layer(parent, 0)[0]), 128u);
+    EXPECT_EQ(Alpha(Layer(child, 0)[0]), 64u);
+    EXPECT_EQ(Alpha(Layer(popup, 0)[0]), 255u);
+
+    struct Case {
+        float opacity;
+        bool visible;
+    } const cases[] = {{0.001f, false}, {0.003f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opacity);
+        FrameSetOpacity(child, c.opacity * 2);  // times the parent's 0.5
+        EXPECT_EQ(FrameIsVisible(child), c.visible);
+    }
+    // Shown again, the child is rebuilt at its alpha of 1.
+    Draw(0.016f);
+    EXPECT_EQ(Alpha(Layer(child, 0)[0]), 1u);
+}
+
+TEST(FrameContent, AFadeThatDestroysFreesTheFrameAtTheNextUpdate) {
+    CFrameDriverHarness h;
+    uint32_t f = FrameCreate(0, 0, 0, CFrameHarness::Proc(0), nullptr, nullptr);
+    FrameFadeOpacity(f, 1.0f, 0.0f, 0.0f, FRAME_FADE_DESTROY | FRAME_FADE_FOCUS);
+    FrameContentUpdate(0.016f);
+    EXPECT_TRUE(FrameIsValid(f));
+    EXPECT_FLOAT_EQ(FrameGetOpacity(f), 0.0f);
+    EXPECT_EQ(FrameGetKeyFocus(), f);
+    FrameContentUpdate(0.016f);
+    EXPECT_FALSE(FrameIsValid(f));
+}
+
+// Focus-layer models show only with the key focus, blinking every half second; the focus
+// moving on hides the old frame's and starts the new one's in the visible phase.
+TEST(FrameContent, TheFocusLayerBlinksOnTheFocusFrameOnly) {
+    CFrameDriverHarness h;
+    PlaceRoot();
+    uint32_t a = Drawn(h, 0, 1u << FRAME_LAYER_FOCUS, {0, 0, 40, 40});
+    uint32_t b = Drawn(h, 1, 1u << FRAME_LAYER_FOCUS, {50, 0, 90, 40});
+    Draw(0.016f);
+    auto visible = [](uint32_t f) { return Submodel(Layer(f, FRAME_LAYER_FOCUS)[0])->visible != 0; };
+    EXPECT_FALSE(visible(a));
+    FrameSetKeyFocus(a);
+    EXPECT_TRUE(visible(a));
+    FrameContentUpdate(0.3f);
+    EXPECT_TRUE(visible(a));
+    FrameContentUpdate(0.3f);
+    EXPECT_FALSE(visible(a));
+    FrameSetKeyFocus(b);
+    EXPECT_FALSE(visible(a));
+    EXPECT_TRUE(visible(b));
+    FrameContentUpdate(0.6f);
+    EXPECT_FALSE(visible(b));
+    EXPECT_FALSE(visible(a));
+}
+
+// The shade behind a modal frame darkens from alpha 0 to 51 over a quarter second, fast at
+// first: round((0.2 - 0.2 f²) x 255), f = max((0.25 - t) x 4, 0).
+TEST(FrameContent, TheModalShadeFadesInOverAQuarterSecond) {
+    CFrameDriverHarness h;
+    PlaceRoot();
+    uint32_t f = Drawn(h, 0, 0x1, {100, 100, 200, 200}, 0, FRAME_STYLE_MODAL);
+    FrameContentUpdate(0.0f);
+    HGrModel shade = IFrame::FrameContentShadeModel(IFrame::FrameFromId(f));
+    ASSERT_NE(shade, nullptr);
+    EXPECT_EQ(Alpha(shade), 0u);
+    FrameContentUpdate(0.125f);
+    EXPECT_EQ(Alpha(shade), 38u);  // f = 0.5: 0.15 x 255
+    FrameContentUpdate(0.2f);
+    EXPECT_EQ(Alpha(shade), 51u);
+    std::vector<Vertex> v = Vertices(shade);
+    EXPECT_FLOAT_EQ(v[3].x, Screen().x);  // over the whole screen
+}
