@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "Base/Rtl/Math.h"
 #include "Engine/Frame/FrameRecord.h"
 
 namespace IFrame {
@@ -73,6 +74,20 @@ Frame* FrameGetLastChild(Frame* frame);
 void FrameRectConstruct(Frame* frame);
 void FrameRectInit(Frame* frame);
 void FrameRectTeardown(Frame* frame);
+
+// Placement inside the frame system (FramePlace*.cpp).
+// The position rect {x0, y0, x1, y1} relative to the parent's client bottom-left corner for
+// a parent client size of W x H; the root's is the screen.
+MathRect FramePositionRect(const Frame* frame, float parentW, float parentH);
+// The top-down setter of title-bar moves: {x, y} with y measured down from the parent's
+// client top to the frame's top; anchors left and top (keeping FRAME_ANCHOR_KEEP_20).
+void FrameSetTopDownPos(Frame* frame, const MathVec2* pos);
+// A measured frame's size may have changed: the parent that measured it (style bits 0x100
+// and 0x200, set by the solver) is queued or asked in turn. Runs after a frame's classes
+// are built and when it dies.
+void FrameNotifyParentOfSize(Frame* frame);
+MathVec2 FrameDesiredSize(Frame* frame, MathVec2 maxDims);
+MathVec2 FrameDefSize(const Frame* frame);
 
 // Hooks of the parts that later work fills (FrameParts.cpp holds their least bodies).
 void FrameDrawConstruct(Frame* frame);

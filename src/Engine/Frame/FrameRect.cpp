@@ -53,8 +53,14 @@ void ScreenRect(MathRect* out) {
 namespace IFrame {
 
 void FrameRectConstruct(Frame* frame) { FrameLayoutQueue(frame); }
-void FrameRectInit(Frame*) {}
-void FrameRectTeardown(Frame* frame) { frame->rect.m_queueLink.Unlink(); }
+
+// A parent that sized itself by measuring this frame measures again when it comes or goes.
+void FrameRectInit(Frame* frame) { FrameNotifyParentOfSize(frame); }
+
+void FrameRectTeardown(Frame* frame) {
+    FrameNotifyParentOfSize(frame);
+    frame->rect.m_queueLink.Unlink();
+}
 
 }  // namespace IFrame
 

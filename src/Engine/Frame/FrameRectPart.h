@@ -21,6 +21,8 @@ public:
     int16_t m_maxSize[2] = {0, 0};      // 0: no limit
     int16_t m_defaultSize[2] = {0, 0};  // 0: not set
     int16_t m_childOffset[2] = {0, 0};  // added to every child's position (scrolling)
+    uint32_t m_layoutPass = 0;    // the layout pass that last took the frame
+    uint32_t m_layoutVisits = 0;  // how often that pass took it
 };
 
 }  // namespace IFrame

@@ -59,8 +59,12 @@ TEST(FrameDriver, FrameRunSendsItsMessagesInOrder) {
     h.Frames().Take();
     h.Run(16);
     std::string id = std::to_string(a);
+    // The new frame is laid out after the timers and before frames prepare: measured (it
+    // has no size of its own), then placed.
     EXPECT_EQ(h.Frames().Take(), "A " + id + " FRAME_MSG_TICK\nA " + id + " FRAME_MSG_AFTER_TICK\nA " + id +
-                                     " FRAME_MSG_TIMER\nA " + id + " FRAME_MSG_PREPARE\nA " + id +
+                                     " FRAME_MSG_TIMER\nA " + id + " FRAME_MSG_GET_INSETS\nA " + id +
+                                     " FRAME_MSG_MEASURE\nA " + id + " FRAME_MSG_GET_INSETS\nA " + id +
+                                     " FRAME_MSG_PLACED\nA " + id + " FRAME_MSG_PREPARE\nA " + id +
                                      " FRAME_MSG_DRAWN\n");
     // The draw cache sets the root's viewport and the whole target after its commands.
     EXPECT_EQ(h.TakeDevice(), "viewport\nviewport\napply changes\npresent\n");
