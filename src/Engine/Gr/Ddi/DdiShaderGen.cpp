@@ -165,9 +165,9 @@ uint32_t DdiShaderGenVertex(const DdiShaderGenKey& key, const DdiShaderGenFormat
         gen.Op(OP_MAD, binormal, XYZ, Src{V_BINORMAL}, two, minusOne);
         gen.Op(OP_MAD, normal, XYZ, Src{V_NORMAL}, two, minusOne);
     } else {
-        gen.m_temp[VAL_TANGENT] = V_TANGENT;
-        gen.m_temp[VAL_BINORMAL] = V_BINORMAL;
-        gen.m_temp[VAL_NORMAL] = V_NORMAL;
+        if (format.tangent) gen.m_temp[VAL_TANGENT] = V_TANGENT;
+        if (format.binormal) gen.m_temp[VAL_BINORMAL] = V_BINORMAL;
+        if (format.normal) gen.m_temp[VAL_NORMAL] = V_NORMAL;
     }
 
     uint32_t keep = 0;

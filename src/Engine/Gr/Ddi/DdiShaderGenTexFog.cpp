@@ -61,8 +61,6 @@ void CShaderGen::TexCoords() {
                 v = Lit(0.0f);
             } else if (value == VAL_COUNT) {
                 v = Src{V_POSITION};
-            } else if (value == VAL_NORMAL) {
-                v = Src{m_temp[VAL_NORMAL]};
             } else {
                 v = Src{Value(value)};
             }
@@ -82,7 +80,7 @@ void CShaderGen::TexCoords() {
                 continue;
             }
             uint32_t t = AllocTemp();
-            uint32_t n = SPACE_NORMAL[space] == VAL_NORMAL ? m_temp[VAL_NORMAL] : Value(SPACE_NORMAL[space]);
+            uint32_t n = Value(SPACE_NORMAL[space]);
             Op(OP_DP3, t, XYZW, Neg(v), Src{n});
             Op(OP_ADD, t, XYZW, Src{t}, Src{t});
             Op(OP_MAD, t, XYZ, Neg(Src{t}), Src{n}, Neg(v));

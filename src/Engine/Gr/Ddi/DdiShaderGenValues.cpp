@@ -39,6 +39,13 @@ uint32_t CShaderGen::Value(uint32_t value) {
     if (m_temp[value] != NONE) return m_temp[value];
     uint32_t r = NONE;
     switch (value) {
+    case VAL_NORMAL:
+    case VAL_TANGENT:
+    case VAL_BINORMAL:
+        // A vector the vertex lacks reads as zero, as a missing vertex element would; reading
+        // an undeclared input would make a shader no device accepts.
+        r = Literal(0.0f);
+        break;
     case VAL_POS_WORLD: {
         Src one = Lit(1.0f);
         uint32_t m = Matrix();
@@ -63,7 +70,7 @@ uint32_t CShaderGen::Value(uint32_t value) {
     case VAL_NORMAL_WORLD: {
         uint32_t m = Matrix();
         r = AllocTemp();
-        Op(OP_M3X3, r, XYZ, Src{m_temp[VAL_NORMAL]}, Src{m});
+        Op(OP_M3X3, r, XYZ, Src{Value(VAL_NORMAL)}, Src{m});
         Normalize(r);
         break;
     }
@@ -76,7 +83,7 @@ uint32_t CShaderGen::Value(uint32_t value) {
         } else {
             uint32_t worldView = AllocConst(DDI_CONST_WORLD_VIEW, 3);
             r = AllocTemp();
-            Op(OP_M3X3, r, XYZ, Src{m_temp[VAL_NORMAL]}, Src{worldView});
+            Op(OP_M3X3, r, XYZ, Src{Value(VAL_NORMAL)}, Src{worldView});
         }
         // Computed directions are normalized: a world matrix may scale.
         Normalize(r);
@@ -108,9 +115,9 @@ uint32_t CShaderGen::Value(uint32_t value) {
         uint32_t eye = Value(VAL_EYE_DIR_WORLD);
         uint32_t t = ObjectDirection(Src{eye});
         r = AllocTemp();
-        Op(OP_DP3, r, X, Src{m_temp[VAL_TANGENT]}, Neg(Src{t}));
-        Op(OP_DP3, r, Y, Src{m_temp[VAL_BINORMAL]}, Neg(Src{t}));
-        Op(OP_DP3, r, Z, Src{m_temp[VAL_NORMAL]}, Neg(Src{t}));
+        Op(OP_DP3, r, X, Src{Value(VAL_TANGENT)}, Neg(Src{t}));
+        Op(OP_DP3, r, Y, Src{Value(VAL_BINORMAL)}, Neg(Src{t}));
+        Op(OP_DP3, r, Z, Src{Value(VAL_NORMAL)}, Neg(Src{t}));
         FreeTemp(t);
         Normalize(r);
         break;
@@ -127,9 +134,9 @@ uint32_t CShaderGen::Value(uint32_t value) {
         uint32_t half = Value(VAL_HALF_ANGLE_WORLD);
         uint32_t t = ObjectDirection(Src{half});
         r = AllocTemp();
-        Op(OP_DP3, r, X, Src{m_temp[VAL_TANGENT]}, Src{t});
-        Op(OP_DP3, r, Y, Src{m_temp[VAL_BINORMAL]}, Src{t});
-        Op(OP_DP3, r, Z, Src{m_temp[VAL_NORMAL]}, Src{t});
+        Op(OP_DP3, r, X, Src{Value(VAL_TANGENT)}, Src{t});
+        Op(OP_DP3, r, Y, Src{Value(VAL_BINORMAL)}, Src{t});
+        Op(OP_DP3, r, Z, Src{Value(VAL_NORMAL)}, Src{t});
         FreeTemp(t);
         Normalize(r);
         break;
@@ -163,9 +170,9 @@ uint32_t CShaderGen::Value(uint32_t value) {
         r = AllocTemp();
         Op(OP_MOV, r, XYZW, Src{light});
         uint32_t t = ObjectDirection(Neg(Src{r}));
-        Op(OP_DP3, r, X, Src{m_temp[VAL_TANGENT]}, Src{t});
-        Op(OP_DP3, r, Y, Src{m_temp[VAL_BINORMAL]}, Src{t});
-        Op(OP_DP3, r, Z, Src{m_temp[VAL_NORMAL]}, Src{t});
+        Op(OP_DP3, r, X, Src{Value(VAL_TANGENT)}, Src{t});
+        Op(OP_DP3, r, Y, Src{Value(VAL_BINORMAL)}, Src{t});
+        Op(OP_DP3, r, Z, Src{Value(VAL_NORMAL)}, Src{t});
         FreeTemp(t);
         Normalize(r);
         break;
@@ -178,7 +185,7 @@ uint32_t CShaderGen::Value(uint32_t value) {
         break;
     }
     default:
-        // The vertex's own vectors and the lighting sums are set by their steps, never asked.
+        // The lighting sums are set by their step, never asked.
         FATAL_SWITCH(value);
     }
     m_temp[value] = r;

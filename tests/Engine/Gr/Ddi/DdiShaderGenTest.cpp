@@ -51,6 +51,18 @@ std::vector<std::pair<uint32_t, std::vector<float>>> Defs(const std::vector<uint
     return defs;
 }
 
+// Input registers read without a declaration (the vertex lacks them): none may be.
+std::vector<uint32_t> UndeclaredInputs(const std::vector<uint32_t>& tokens) {
+    std::vector<uint32_t> declared, undeclared;
+    for (size_t i = 0; i + 2 < tokens.size(); ++i)
+        if (tokens[i] == DCL) declared.push_back(tokens[i + 2] & 0x7FF);
+    // Operand tokens of input registers; no literal or instruction token looks like one.
+    for (uint32_t t : tokens)
+        if ((t & 0xF0001800) == 0x90000000 && std::count(declared.begin(), declared.end(), t & 0x7FF) == 0)
+            undeclared.push_back(t & 0x7FF);
+    return undeclared;
+}
+
 std::string Listing(const std::vector<uint32_t>& tokens) {
     std::string text;
     std::string error = MojoParse(tokens, &text);
@@ -267,6 +279,7 @@ TEST(DdiShaderGen, EveryEnumeratedKeyParsesOrIsRefused) {
                     EXPECT_EQ(g.result, DDI_SHADER_GEN_TOO_MANY_CONSTANTS);
                     continue;
                 }
+                EXPECT_TRUE(UndeclaredInputs(g.tokens).empty()) << std::hex << lighting << " " << format.d3d;
                 std::string error = MojoParse(g.tokens);
                 EXPECT_EQ(error, "") << std::hex << lighting << " " << format.d3d << " " << texGen.size();
                 if (!error.empty()) return;
@@ -275,6 +288,20 @@ TEST(DdiShaderGen, EveryEnumeratedKeyParsesOrIsRefused) {
         }
     }
     EXPECT_GT(parsed, 1000u);
+}
+
+TEST(DdiShaderGen, VectorsTheVertexLacksReadAsZero) {
+    // Tangent-space eye vector and a reflected normal on a vertex with position only.
+    auto key = Key(DDI_SHADER_GEN_DIFFUSE | DDI_SHADER_GEN_FACING | 1 | 2 << 6, 0x2, {0x18, 0x0B | DDI_TEXGEN_REFLECT});
+    Generated g = Generate(key, Fields());
+    ASSERT_EQ(g.result, DDI_SHADER_GEN_OK);
+    EXPECT_TRUE(UndeclaredInputs(g.tokens).empty()) << Listing(g.tokens);
+    EXPECT_EQ(MojoParse(g.tokens), "");
+    // With the fields present they are read from the vertex.
+    DdiShaderGenFormat all = Fields(1, 0, 0, 0);
+    all.tangent = all.binormal = 1;
+    Generated h = Generate(key, all);
+    for (uint32_t v : {2u, 3u, 4u}) EXPECT_NE(std::count(h.tokens.begin(), h.tokens.end(), Src(INPUT, v)), 0) << v;
 }
 
 TEST(DdiShaderGen, ConstantKindsByNameAndNumber) {
