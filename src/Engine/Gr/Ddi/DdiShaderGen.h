@@ -30,8 +30,9 @@ enum DdiShaderGenResult : uint32_t {
     // The ordinary kinds and the literals need more than c0 - c52, so literals or kinds would
     // overlap grBones at c53: fewer lights or texture matrices are needed.
     DDI_SHADER_GEN_TOO_MANY_CONSTANTS = 1,
-    // A texture-coordinate word names no vector (14 or 15), or 13 inside a larger word.
-    // These words can come from material files.
+    // A texture-coordinate word names no vector (14 or 15), asks for 13 inside a larger word
+    // when no entry is exactly 13 (the projected position is not kept), or reflects in a
+    // space above 3. These words can come from material files.
     DDI_SHADER_GEN_BAD_TEXGEN = 2,
     // texGenCount above DDI_SHADER_GEN_MAX_TEXGEN.
     DDI_SHADER_GEN_TOO_MANY_TEXGEN = 3,

@@ -3,7 +3,9 @@
 
 #include <vector>
 
+#include "Ddi/ShaderGenKeys.h"
 #include "Engine/Gr/Gles3/GlProgram.h"
+#include "Engine/Gr/Gles3/GlShaderGenVertex.h"
 #include "Engine/Gr/Gles3/GlTranslate.h"
 #include "Gles3/HeadlessGl.h"
 #include "Gles3/ShaderTokens.h"
@@ -71,6 +73,39 @@ TEST_F(HeadlessGlProgram, RefusedTextGivesNoShaderOrProgram) {
     EXPECT_EQ(IGles3::IGlProgramLink(vs, fs), 0u);
     glDeleteShader(vs);
     glDeleteShader(fs);
+}
+
+
+// Generated vertex shaders of the enumerated key set (every 13th: each light, vertex and
+// texture-coordinate case still comes up) translate and compile in Mesa.
+TEST_F(HeadlessGlProgram, GeneratedVertexShadersCompile) {
+    using namespace ShaderGenKeys;
+    uint32_t compiled = 0, n = 0;
+    for (uint32_t lighting : LightingKeys()) {
+        for (const FormatPair& pair : FORMATS) {
+            for (const auto& texGen : TexGenLists()) {
+                if (n++ % 13) continue;
+                std::vector<uint32_t> tokens, bindings;
+                ASSERT_EQ(IGles3::IGlShaderGenVertex(Key(lighting, pair.gr, texGen), &tokens, &bindings), DDI_SHADER_GEN_OK);
+                std::vector<const char*> names;
+                std::vector<uint32_t> registers;
+                for (size_t i = 0; i < bindings.size(); i += 2) {
+                    names.push_back(DdiShaderConstKindName(bindings[i]));
+                    registers.push_back(bindings[i + 1]);
+                }
+                GlTranslateParams params;
+                params.bindingCount = uint32_t(names.size());
+                params.bindingNames = names.data();
+                params.bindingRegisters = registers.data();
+                params.vertexFormat = pair.gr;
+                GLuint shader = Shader(tokens, params);
+                ASSERT_NE(shader, 0u) << std::hex << lighting << " " << pair.gr << " " << texGen.size();
+                glDeleteShader(shader);
+                ++compiled;
+            }
+        }
+    }
+    EXPECT_GT(compiled, 400u);
 }
 
 }  // namespace
