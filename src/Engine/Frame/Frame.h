@@ -95,11 +95,11 @@ constexpr uint32_t FRAME_KEY_REMAP_COUNT = 117;
 void FrameKeySetRemapTable(uint32_t count, const uint32_t* table);
 
 // How a frame's rect relates to its parent's client rect: anchor flags (bits 0 to 5) and
-// the four distances.
+// the four distances, whose meaning the anchors give (FramePlace.h).
 struct FramePosition {
     uint32_t flags;
-    float p;
-    float q;
-    float r;
-    float s;
+    float left;
+    float bottom;
+    float right;
+    float top;
 };

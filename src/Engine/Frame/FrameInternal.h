@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "Base/Rtl/Math.h"
 #include "Engine/Frame/FrameRecord.h"
 
 namespace IFrame {
@@ -74,6 +75,35 @@ void FrameRectConstruct(Frame* frame);
 void FrameRectInit(Frame* frame);
 void FrameRectTeardown(Frame* frame);
 
+// Placement inside the frame system (FramePlace*.cpp).
+// The position rect {x0, y0, x1, y1} relative to the parent's client bottom-left corner for
+// a parent client size of W x H; the root's is the screen.
+MathRect FramePositionRect(const Frame* frame, float parentW, float parentH);
+// The top-down setter of title-bar moves: {x, y} with y measured down from the parent's
+// client top to the frame's top; anchors left and top (keeping FRAME_ANCHOR_KEEP_20).
+void FrameSetTopDownPos(Frame* frame, const MathVec2* pos);
+// A measured frame's size may have changed: the parent that measured it (style bits 0x100
+// and 0x200, set by the solver) is queued or asked in turn. Runs after a frame's classes
+// are built and when it dies.
+void FrameNotifyParentOfSize(Frame* frame);
+MathVec2 FrameDesiredSize(Frame* frame, MathVec2 maxDims);
+MathVec2 FrameDefSize(const Frame* frame);
+
+// What placement asks of the frame's form binding; every answer is 0 for a frame that no
+// form control places. Sizes and positions are whole units. The reference size passed is
+// the parent's client size: a control measured against the screen swaps in the screen's.
+struct FrameFormInts {
+    int32_t x, y;
+};
+// The control's size for that reference size; a zero component: the frame measures itself.
+FrameFormInts FrFormControlSize(const Frame* frame, FrameFormInts parentSize);
+// The frame's offset from the parent's client left and top edges (y downwards), given the
+// parent's top-down screen position, its client size and the frame's size.
+FrameFormInts FrFormControlPos(const Frame* frame, FrameFormInts parentScreenPos, FrameFormInts parentSize,
+                               FrameFormInts frameSize);
+FrameFormInts FrFormControlDefSize(const Frame* frame);  // the control's default size
+FrameFormInts FrFormDesignSize(const Frame* frame);      // of the form applied to the frame
+
 // Hooks of the parts that later work fills (FrameParts.cpp holds their least bodies).
 void FrameDrawConstruct(Frame* frame);
 void FrameDrawStateChanged(Frame* frame, uint32_t state, uint32_t changed);
@@ -81,6 +111,16 @@ void FrameDrawTeardown(Frame* frame);
 void FrameContentConstruct(Frame* frame);
 void FrameContentInit(Frame* frame);
 void FrameContentStateChanged(Frame* frame, uint32_t state, uint32_t changed);
+// What the layout pass tells the content part after placing a frame: first the outer rect's
+// event (size changed, else moved or unchanged), then the client's, when it changed.
+enum : uint32_t {
+    FRAME_CONTENT_CLIENT_SIZED = 0,
+    FRAME_CONTENT_CLIENT_MOVED = 1,  // or its clip changed
+    FRAME_CONTENT_OUTER_SIZED = 2,
+    FRAME_CONTENT_OUTER_SAME_SIZE = 3,
+    FRAME_CONTENT_INVALIDATE = 4  // the layers in flags
+};
+void FrameContentOnLayout(Frame* frame, uint32_t event, uint32_t flags);
 void FrameContentTeardown(Frame* frame);
 void FrameCursorConstruct(Frame* frame);
 void FrameCursorTeardown(Frame* frame);

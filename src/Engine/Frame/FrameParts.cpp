@@ -13,6 +13,7 @@ void FrameContentConstruct(Frame*) {}
 void FrameContentInit(Frame*) {}
 void FrameContentStateChanged(Frame*, uint32_t, uint32_t) {}
 void FrameContentTeardown(Frame*) {}
+void FrameContentOnLayout(Frame*, uint32_t, uint32_t) {}
 void FrameCursorConstruct(Frame*) {}
 void FrameCursorTeardown(Frame*) {}
 void FrameGamepadConstruct(Frame*) {}

@@ -6,6 +6,7 @@
 #include "Base/Rtl/Log.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameTestHooks.h"
 
 namespace {
@@ -96,7 +97,7 @@ void FrameTeardownParts(Frame* frame) {
     IFrame::FrameTitleBarTeardown(frame);
     FrameMsgTeardown(frame);
     IFrame::FrameMouseFree(frame);
-    frame->layout.SetCapacity(0, 0);
+    IFrame::FrameLayoutTeardown(frame);
     IFrame::FrameKeyFree(frame);
     IFrame::FrameGamepadFree(frame);
     IFrame::FrameCursorTeardown(frame);

@@ -27,9 +27,7 @@ struct CFormBinding {  // the form the frame is bound to
 };
 struct CGamepad {};      // gamepad navigation data
 struct CKey {};          // key registrations and delivered key presses
-struct LayoutItem {      // one entry of the frame's layout items
-    uint32_t word;
-};
+class FrameLayoutItem;   // one of the frame's layout items (FrameLayoutSolver.h)
 struct CMouse {};  // button state and pointer dispatch list
 struct CTitleBar;  // the title-bar record, when the frame has one
 struct CTip {
@@ -113,7 +111,7 @@ struct Frame {
     IFrame::CFormBinding form;
     IFrame::CGamepad gamepad;
     IFrame::CKey key;
-    Array<IFrame::LayoutItem> layout{64};
+    Array<IFrame::FrameLayoutItem*> layout{64};  // in insertion order
     IFrame::CMouse mouse;
     IFrame::CMsg msg;
     IFrame::CTitleBar* titleBar = nullptr;

@@ -502,10 +502,10 @@ void PrWindowFromFrame(uint32_t pref, const FramePosition* position, PrWindow* w
     out.flags &= ~PREF_WINDOW_FRAME_BITS;
     for (const PrFrameBit& bit : PREF_FRAME_BITS)
         if (position->flags & bit.frame) out.flags |= bit.window;
-    out.a = position->p;
-    out.b = position->s;
-    out.c = position->r;
-    out.d = position->q;
+    out.a = position->left;
+    out.b = position->top;
+    out.c = position->right;
+    out.d = position->bottom;
     *window = out;
 }
 
@@ -515,8 +515,8 @@ void PrWindowToFrame(const PrWindow* window, FramePosition* position) {
     position->flags = 0;
     for (const PrFrameBit& bit : PREF_FRAME_BITS)
         if (window->flags & bit.window) position->flags |= bit.frame;
-    position->p = window->a;
-    position->q = window->d;
-    position->r = window->c;
-    position->s = window->b;
+    position->left = window->a;
+    position->bottom = window->d;
+    position->right = window->c;
+    position->top = window->b;
 }

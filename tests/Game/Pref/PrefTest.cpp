@@ -338,8 +338,8 @@ TEST(Pref, WindowsConvertToFramePositions) {
             FramePosition back;
             PrWindowToFrame(&w, &back);
             EXPECT_EQ(back.flags, c.frame);
-            EXPECT_EQ(back.q, 2.0f);
-            EXPECT_EQ(back.s, 4.0f);
+            EXPECT_EQ(back.bottom, 2.0f);
+            EXPECT_EQ(back.top, 4.0f);
         }
     });
 }

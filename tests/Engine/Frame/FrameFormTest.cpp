@@ -1,0 +1,149 @@
+#include "Engine/Frame/FrameForm.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Base/Rtl/Str.h"
+#include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameInternal.h"
+#include "support/FrameHarness.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using IFrame::FrameFormInts;
+
+// Loads form-file text (the byte-order mark is added here) through a profile.
+void LoadForms(const char16_t* text) {
+    std::u16string body = u"\uFEFF";
+    body += text;
+    HProfile profile = ProfileCreate();
+    ProfileParseText(profile, body.c_str(), (uint32_t)body.size());
+    IFrame::FrameFormLoadProfile(profile);
+    HandleClose(HandleOf(profile));
+}
+
+class FrameFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FrameFormResetAll();
+        dialog = FrameCreate(0, 0, 0, CFrameHarness::Proc(0), nullptr, u"Dialog");
+    }
+    void TearDown() override { FrameFormResetAll(); }
+
+    // A child of the dialog named after the control that should place it.
+    Frame* Child(const char16_t* name) {
+        return IFrame::FrameFromId(FrameCreate(dialog, 0, 0, CFrameHarness::Proc(0), nullptr, name));
+    }
+
+    CFrameHarness h;
+    uint32_t dialog = 0;
+};
+
+void ExpectInts(FrameFormInts got, int32_t x, int32_t y) {
+    EXPECT_EQ(got.x, x);
+    EXPECT_EQ(got.y, y);
+}
+
+}  // namespace
+
+TEST_F(FrameFormTest, RightBottomControlKeepsItsDistancesToThoseEdges) {
+    LoadForms(u"[Dlg]\nDefSize=400,300\nOk=300,260,90,24,RB,80,20\n");
+    Frame* ok = Child(u"Ok");
+    ASSERT_TRUE(FrameApplyForm(dialog, u"dlg"));
+    ExpectInts(IFrame::FrFormDesignSize(IFrame::FrameFromId(dialog)), 400, 300);
+    ExpectInts(IFrame::FrFormControlDefSize(ok), 80, 20);
+    for (FrameFormInts parent : {FrameFormInts{1000, 700}, FrameFormInts{400, 300}}) {
+        SCOPED_TRACE(parent.x);
+        ExpectInts(IFrame::FrFormControlSize(ok, parent), 90, 24);
+        FrameFormInts pos = IFrame::FrFormControlPos(ok, {0, 0}, parent, {90, 24});
+        EXPECT_EQ(parent.x - (pos.x + 90), 10) << "right edge 10 inside";
+        EXPECT_EQ(parent.y - (pos.y + 24), 16) << "bottom edge 16 inside";
+    }
+}
+
+TEST_F(FrameFormTest, LeftRightControlsStretchButNeverBelowOne) {
+    LoadForms(u"[Dlg]\nDefSize=400,300\nBar=0,0,100,20,LRT\n");
+    Frame* bar = Child(u"Bar");
+    FrameApplyForm(dialog, u"Dlg");
+    ExpectInts(IFrame::FrFormControlSize(bar, {600, 300}), 300, 20);
+    ExpectInts(IFrame::FrFormControlSize(bar, {100, 300}), 1, 20);
+}
+
+TEST_F(FrameFormTest, ContainScalesTheWholeDesignAndCentresIt) {
+    LoadForms(u"[Big]\nDefSize=800,600\nScaleMode=Contain\nPic=0,0,800,600,LT\nOk=10,20,100,50,RB\n");
+    Frame* pic = Child(u"Pic");
+    Frame* ok = Child(u"Ok");
+    FrameApplyForm(dialog, u"Big");
+    ExpectInts(IFrame::FrFormControlSize(pic, {1600, 900}), 1200, 900);
+    ExpectInts(IFrame::FrFormControlPos(pic, {0, 0}, {1600, 900}, {1200, 900}), 200, 0);
+    // At exactly the design size nothing scales: the letters place the controls.
+    ExpectInts(IFrame::FrFormControlPos(ok, {0, 0}, {800, 600}, {100, 50}), 10, 20);
+}
+
+// A contain form without a design size would divide by zero: it is logged when it loads
+// and placed by its letters.
+TEST_F(FrameFormTest, ContainWithoutADesignSizeIsLoggedAndNotScaled) {
+    CLogCapture log;
+    LoadForms(u"[Zero]\nScaleMode=contain\nA=5,6,10,10,LT\n");
+    EXPECT_TRUE(log.Contains("Form 'Zero' scales with 'contain' but has no 'DefSize'"));
+    Frame* a = Child(u"A");
+    FrameApplyForm(dialog, u"Zero");
+    ExpectInts(IFrame::FrFormControlPos(a, {0, 0}, {1600, 900}, {10, 10}), 5, 6);
+    ExpectInts(IFrame::FrFormControlSize(a, {1600, 900}), 10, 10);
+}
+
+TEST_F(FrameFormTest, ControlsWithoutLettersKeepTheirOffsetFromTheCentre) {
+    LoadForms(u"[Dlg]\nDefSize=400,300\nMid=150,100,100,100\nOff=170,100,100,100,HV\n");
+    Frame* mid = Child(u"Mid");
+    Frame* off = Child(u"Off");
+    FrameApplyForm(dialog, u"Dlg");
+    ExpectInts(IFrame::FrFormControlPos(mid, {0, 0}, {1000, 700}, {100, 100}), 450, 300);
+    ExpectInts(IFrame::FrFormControlPos(off, {0, 0}, {1000, 700}, {100, 100}), 620, 400);  // x, y: offsets
+}
+
+TEST_F(FrameFormTest, ScreenControlsMeasureFromTheScreen) {
+    LoadForms(u"[Dlg]\nDefSize=400,300\nTop=10,10,50,50,LTS\n");
+    Frame* top = Child(u"Top");
+    FrameApplyForm(dialog, u"Dlg");
+    ExpectInts(IFrame::FrFormControlPos(top, {100, 40}, {400, 300}, {50, 50}), -90, -30);
+}
+
+TEST_F(FrameFormTest, CollidingNamesAndMissingSizesAreLoggedAndSkipped) {
+    CLogCapture log;
+    LoadForms(u"[Main]\nDefSize=400,300\nA=1,1,1,1,LT\n");
+    LoadForms(u"[MAIN]\nDefSize=10,10\n[Loose]\nB=1,1,1,1,R\nC=1,1,1,1,B\n");
+    EXPECT_TRUE(log.Contains("Form 'MAIN' hashes to same value as an existing form."));
+    EXPECT_TRUE(log.Contains("Control 'B' in form 'Loose' requires a non-zero 'DefSize' width value"));
+    EXPECT_TRUE(log.Contains("Control 'C' in form 'Loose' requires a non-zero 'DefSize' height value"));
+    FrameApplyForm(dialog, u"main");
+    ExpectInts(IFrame::FrFormDesignSize(IFrame::FrameFromId(dialog)), 400, 300);  // the first form stays
+}
+
+TEST_F(FrameFormTest, UnknownFormsChangeNothing) {
+    LoadForms(u"[Dlg]\nDefSize=400,300\nOk=1,2,3,4,LT\n");
+    Frame* ok = Child(u"Ok");
+    EXPECT_FALSE(FrameApplyForm(dialog, u"Nope"));
+    EXPECT_EQ(ok->form.m_ctlSpec, -1);
+    ExpectInts(IFrame::FrFormDesignSize(IFrame::FrameFromId(dialog)), 0, 0);
+}
+
+TEST_F(FrameFormTest, FormsInCodeMatchChildCodes) {
+    uint32_t child = FrameCreate(dialog, 0, 7, CFrameHarness::Proc(0), nullptr, nullptr);
+    const FrameFormControl controls[] = {{7, 30, 40, 50, 60, FRAME_FORM_LEFT | FRAME_FORM_TOP, 0, 0}};
+    FrameDefineForm(dialog, u"Coded", 200, 100, 1, controls);
+    Frame* c = IFrame::FrameFromId(child);
+    ExpectInts(IFrame::FrFormControlPos(c, {0, 0}, {500, 500}, {50, 60}), 30, 40);
+    ExpectInts(IFrame::FrFormControlSize(c, {500, 500}), 50, 60);
+}
+
+TEST(FrameFormFile, AMissingFileIsLogged) {
+    CLogCapture log;
+    CTempDir dir;
+    std::string path = dir.Path() + "/none.txt";
+    std::u16string wide(path.begin(), path.end());
+    FrameLoadFormFile(wide.c_str());
+    EXPECT_TRUE(log.Contains("Frame: Failed to load form file"));
+}
