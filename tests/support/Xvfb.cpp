@@ -145,6 +145,15 @@ bool XvfbClose(const std::string& display, uint64_t window) {
     return sent;
 }
 
+bool XvfbDestroy(const std::string& display, uint64_t window) {
+    Display* x = Open(display);
+    if (!x) return false;
+    XDestroyWindow(x, (Window)window);
+    XSync(x, False);
+    XCloseDisplay(x);
+    return true;
+}
+
 bool XvfbPixel(const std::string& display, uint64_t window, int32_t x, int32_t y, uint32_t* rgb) {
     Display* d = Open(display);
     if (!d) return false;

@@ -1,6 +1,7 @@
 // A private X display for tests that run the client as a player does: an Xvfb server of its
 // own (1280 x 800, no window manager) and the player's hands on it: the pointer and keys
-// through the XTEST extension (xdotool), the window manager's close request, and what the
+// through the XTEST extension (xdotool), the window manager's close request, another
+// program destroying a window, and what the
 // screen shows. Windows are found by the process that owns them. Every wait is bounded.
 #pragma once
 
@@ -44,6 +45,8 @@ bool XvfbClick(const std::string& display, uint64_t window, int32_t x, int32_t y
 bool XvfbKey(const std::string& display, uint64_t window, const char* key);
 // What a window manager sends when its close box is pressed (WM_DELETE_WINDOW).
 bool XvfbClose(const std::string& display, uint64_t window);
+// Another program destroys the window outright, as `xdotool windowclose` does.
+bool XvfbDestroy(const std::string& display, uint64_t window);
 // The colour the screen shows at a point of a window's client area as 0xRRGGBB: what a
 // screenshot would show there. False when the window or the point is not on the screen.
 bool XvfbPixel(const std::string& display, uint64_t window, int32_t x, int32_t y, uint32_t* rgb);

@@ -244,6 +244,8 @@ void FrameSystemStart(HGrDevice device) {
     d.initialized = true;
 }
 
+bool FrameIsScreenValid() { return s_driver.initialized && s_driver.screenValid; }
+
 void FrameSystemStop() {
     FrameDriverState& d = s_driver;
     if (!d.initialized) return;

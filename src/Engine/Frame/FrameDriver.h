@@ -26,6 +26,9 @@ struct FrameImeLanguageMsg {
 // at scale 1 until the window has a size) and creates the root frame (id 1). Fatal when
 // started already ("!s_initialized") or without a device ("device").
 void FrameSystemStart(HGrDevice device);
+// Whether the window has an area to draw on: only then does a frame run draw the frames
+// and end the device frame.
+bool FrameIsScreenValid();
 // Destroys every frame and releases what the frame system holds, its event handlers and
 // its binding of the device included. Nothing when not started.
 void FrameSystemStop();

@@ -4,6 +4,8 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Event/Event.h"
+#include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameDriver.h"
 #include "Engine/Gr/Ddi/GrDdi.h"
 #include "Engine/Gr/Gr.h"
 #include "Engine/Sound/Snd.h"
@@ -15,8 +17,11 @@
 #include "Platform/Window/Window.h"
 #include "Platform/Window/WindowSurface.h"
 
-// The UI root before the screens: the graphics device and its window, cleared every
-// frame. The device window gives its messages to the OS input layer;
+// The UI root before the screens: the graphics device and its window, the frame system on
+// that device, which draws the frames and ends every device frame, and the root frame,
+// which does the game's per-frame duties and, until the screens draw, clears the window to
+// its colour before the frames are drawn. The device window gives its messages to the OS
+// input layer;
 // closing it is the user's way out: the window goes when its close request is read, and
 // the last device window's end posts the quit message that the event loop turns into the
 // quit event.
@@ -41,11 +46,23 @@ void UiRaiseRequested(void*) { s_raise.store(true); }
 
 void UiOnFrame(const EventRecord*, const void*) {
     if (s_raise.exchange(false)) WindowRaise(s_window);
-    // The only flush of partly filled send buffers: nothing else sends them on a timer.
-    NetGameClientSetMsgFlushMs(MissionCliGetFeatureValue("MsgQueueFlushMs", 16));
-    GrDeviceClear(s_device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH | GR_CLEAR_STENCIL, &UI_CLEAR_COLOR);
-    GrDeviceEndFrame(s_device);
-    SndUpdate();
+}
+
+// The root frame: each frame run, first the per-frame duties (after the tick), then the
+// clear (as the frames are prepared: the device is validated by then, and the frames are
+// drawn over it).
+void UiRootProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    switch (hdr->msgId) {
+        case FRAME_MSG_AFTER_TICK:
+            // The only flush of partly filled send buffers: nothing else sends them on a timer.
+            NetGameClientSetMsgFlushMs(MissionCliGetFeatureValue("MsgQueueFlushMs", 16));
+            SndUpdate();
+            break;
+        case FRAME_MSG_PREPARE:
+            GrDeviceClear(s_device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH | GR_CLEAR_STENCIL, &UI_CLEAR_COLOR);
+            break;
+    }
+    FrameDefProc(hdr, p1, p2);
 }
 
 void UiCloseDevice() {
@@ -81,6 +98,7 @@ bool UiStart(LogQueue**, const MainCliLoginParams*) {
     WindowGetClientSize(s_window, &width, &height);
     WindowMsg size = {s_window, WM_SIZE, SIZE_RESTORED, (intptr_t)((uint32_t)height << 16 | (uint32_t)width)};
     WindowDispatchMessage(&size);
+    FrameSystemStart(s_device);
     OsSingleInstanceSetWindow(UI_WINDOW_TITLE, UiRaiseRequested, nullptr);
     // The sound devices attach to the game window (the mixing-library device needs one).
     SndSetWindow(s_window);
@@ -89,11 +107,16 @@ bool UiStart(LogQueue**, const MainCliLoginParams*) {
     return true;
 }
 
-void UiStartScreens() {}
+void UiStartScreens() {
+    uint32_t root = FrameCreate(0, 0, 0, UiRootProc, nullptr, u"Root");
+    FrameSubscribeMsg(root, FRAME_MSG_AFTER_TICK);
+    FrameSubscribeMsg(root, FRAME_MSG_PREPARE);
+}
 
 void UiStop() {
     EventRemoveHandler(EVENT_FRAME, UiOnFrame);
     OsSingleInstanceSetWindow(nullptr, nullptr, nullptr);
+    FrameSystemStop();
     // The device takes its window with it.
     UiCloseDevice();
     SndSetWindow(nullptr);

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <mutex>
+#include <vector>
 
 #include "Platform/Window/Window.h"
 #include "Platform/Window/WindowInternal.h"
@@ -15,6 +17,13 @@
 // dead and every later call on it returns at once, which lets the program take its normal
 // quit path instead. libX11 is already in the process whenever SDL drives X11, so the
 // entry is looked up there rather than linked.
+//
+// Another program can also destroy the game's window while the connection stays up (a
+// session tool, `xdotool windowclose`). SDL's next call on it then draws a BadWindow error,
+// and Xlib's default answer to an error is, again, exit(1) on whichever thread made the
+// call. Errors about a window of ours are taken as the window closing: the program is asked
+// to quit the normal way, and the errors its remaining calls draw until then are ignored.
+// Until that happens every other error keeps the answer it had.
 
 namespace {
 
@@ -22,10 +31,66 @@ using XIoExitHandler = void (*)(void* display, void* userData);
 using XSetIoExitHandler = void (*)(void* display, XIoExitHandler handler, void* userData);
 using XIoHandler = int (*)(void* display);
 using XSetIoHandler = XIoHandler (*)(XIoHandler handler);
+using XErrHandler = int (*)(Display* display, XErrorEvent* error);
+using XSetErrHandler = XErrHandler (*)(XErrHandler handler);
 
 void (*s_lostProc)();
 std::atomic<void*> s_watched;  // the display given the handler; SDL keeps one per video start
 std::atomic<bool> s_lost;
+
+// The X windows of our SDL windows, kept after we destroy one: the error a late call on it
+// draws may arrive after the destroy. Xlib calls the error handler with its display locked,
+// so the handler may only read this list, never ask Xlib or SDL anything.
+std::mutex s_windowsLock;
+std::vector<unsigned long> s_windows;
+std::atomic<XErrHandler> s_previousErrHandler;
+std::atomic<bool> s_windowGone;
+
+bool IsOurWindow(unsigned long window) {
+    std::lock_guard<std::mutex> hold(s_windowsLock);
+    for (unsigned long ours : s_windows)
+        if (ours == window) return true;
+    return false;
+}
+
+int OnXError(Display* display, XErrorEvent* error) {
+    bool aboutOurs = (error->error_code == BadWindow || error->error_code == BadDrawable) &&
+                     IsOurWindow(error->resourceid);
+    // Once the window is gone, tearing down what hung on it (SDL frees the window's
+    // graphics context, its surface) draws errors of other kinds; the program is closing,
+    // so they are only told.
+    if (!aboutOurs && s_windowGone.load()) {
+        fprintf(stderr, "X error %u of request %u while closing; ignored.\n", (unsigned)error->error_code,
+                (unsigned)error->request_code);
+        return 0;
+    }
+    if (!aboutOurs) {
+        XErrHandler previous = s_previousErrHandler.load();
+        return previous ? previous(display, error) : 0;
+    }
+    if (!s_windowGone.exchange(true)) {
+        fputs("Another program destroyed the game window; Torvane is closing.\n", stderr);
+        s_lostProc();
+    }
+    return 0;
+}
+
+void WatchWindowErrors(unsigned long window) {
+    {
+        std::lock_guard<std::mutex> hold(s_windowsLock);
+        s_windows.push_back(window);
+    }
+    static std::once_flag s_installed;
+    std::call_once(s_installed, [] {
+        void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        if (!x11) return;
+        auto setter = (XSetErrHandler)dlsym(x11, "XSetErrorHandler");
+        // Xlib hands back the handler it replaces; ours passes on what is not about our
+        // windows, to SDL's own handler when it has one, else to Xlib's default.
+        if (setter) s_previousErrHandler = setter(OnXError);
+        dlclose(x11);
+    });
+}
 
 void OnDisplayLost(void*, void*) {
     if (s_lost.exchange(true)) return;
@@ -61,6 +126,7 @@ void IWindow::WatchDisplay(SDL_Window* sdl) {
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) return;
     void* display = info.info.x11.display;
+    if (info.info.x11.window) WatchWindowErrors(info.info.x11.window);
     if (!display || display == s_watched.load()) return;
     XSetIoExitHandler setter = FindSetter();
     if (!setter) return;  // an Xlib older than 1.7 keeps its own answer

@@ -1,5 +1,6 @@
 // Every way out of the client from every point a first run can reach ends cleanly: exit
-// code 0, no assertion, no crash log; also when the display itself goes away. Each case runs the whole program (the executive, the
+// code 0, no assertion, no crash log; also when the display itself goes away or another
+// program destroys the window. Each case runs the whole program (the executive, the
 // start, the real modules, the signal thread) in a child process on a display of the
 // test's own, with the file servers' names answered by the test, and a player thread in
 // the child that waits for its moment in the log and then acts as a player, a window
@@ -65,6 +66,7 @@ enum Path : uint32_t {
     PATH_SIGTERM,
     PATH_SIGINT,
     PATH_DISPLAY_LOST,  // the X server ends (the session ends, the server is killed)
+    PATH_DESTROYED,     // another program destroys the window
 };
 
 struct QuitCase {
@@ -89,10 +91,12 @@ constexpr QuitCase QUIT_CASES[] = {
     {START_FAILURE, PATH_SIGTERM, "connection failure, SIGTERM"},
     {START_FAILURE, PATH_SIGINT, "connection failure, SIGINT"},
     {START_FAILURE, PATH_DISPLAY_LOST, "connection failure, display lost"},
+    {START_FAILURE, PATH_DESTROYED, "connection failure, window destroyed"},
     {START_GAME, PATH_CLOSE, "game, window close"},
     {START_GAME, PATH_SIGTERM, "game, SIGTERM"},
     {START_GAME, PATH_SIGINT, "game, SIGINT"},
     {START_GAME, PATH_DISPLAY_LOST, "game, display lost"},
+    {START_GAME, PATH_DESTROYED, "game, window destroyed"},
     {START_EXIT, PATH_NONE, "switch exit"},
     {START_DIAG, PATH_BUTTON, "diagnostics, its button"},
     {START_DIAG, PATH_RETURN, "diagnostics, Return"},
@@ -163,7 +167,7 @@ void Act(const QuitCase& c) {
     }
     const std::string& display = Screen().Display();
     XvfbRect rect{};
-    uint64_t window = c.path == PATH_BUTTON || c.path == PATH_RETURN || c.path == PATH_CLOSE
+    uint64_t window = c.path == PATH_BUTTON || c.path == PATH_RETURN || c.path == PATH_CLOSE || c.path == PATH_DESTROYED
                           ? XvfbFindWindow(display, getpid(), &rect)
                           : 0;
     // Said first: the program may be gone as soon as the act is done.
@@ -182,6 +186,7 @@ void Act(const QuitCase& c) {
         case PATH_SIGTERM: done = kill(getpid(), SIGTERM) == 0; break;
         case PATH_SIGINT: done = kill(getpid(), SIGINT) == 0; break;
         case PATH_DISPLAY_LOST: done = kill(Screen().ServerPid(), SIGTERM) == 0; break;
+        case PATH_DESTROYED: done = window && XvfbDestroy(display, window); break;
     }
     if (!done) Say("could not act");
 }
