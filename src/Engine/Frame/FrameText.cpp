@@ -102,6 +102,8 @@ void FrameTextLayout(Frame* frame, const char16_t* text, int32_t charCount, cons
         line.consumed = before - remaining;
         consumed += line.consumed;
         lines.Add(line);
+        // Not one character fits a whole line: every further line would be as empty.
+        if (!line.consumed && indent <= 0) break;
     }
 
     if (want & FRAME_TEXT_PARAM_CHARS) *params->chars = consumed;

@@ -166,6 +166,30 @@ TEST_F(FrameTextLayoutTest, AlignmentFlagsHaveTheirPrecedence) {
     EXPECT_EQ(bounds.y1, centre[0].rect.y1);
 }
 
+TEST_F(FrameTextLayoutTest, FlowStartsAtTheCursorAndFollowsTheText) {
+    MathRect rect = {0, 0, 400, 200};
+    MathVec2 cursor = {50, -10};
+    Array<FrameTextLine> lines;
+    FrameTextLayoutParams params = {FRAME_TEXT_PARAM_LINES | FRAME_TEXT_PARAM_FLOW, nullptr, nullptr, &lines, &cursor};
+    FrameDrawText(frame, u"ab\ncd", -1, &rect, 0, FRAME_TEXT_STYLE_DEFAULT, 0, 0, &params, nullptr);
+    ASSERT_EQ(lines.Count(), 2u);
+    EXPECT_EQ(lines[0].rect.x0, 50) << "the first line starts at the cursor";
+    EXPECT_EQ(lines[0].rect.y1, 190) << "the cursor's y moved the top down";
+    EXPECT_EQ(lines[1].rect.x0, 0);
+    EXPECT_EQ(cursor.x, lines[1].rect.x1) << "where the text ended";
+    EXPECT_EQ(cursor.y, -10 - 16);
+}
+
+// A rect too narrow for one character would otherwise fill every allowed line with
+// nothing: the layout stops at the first empty line it cannot improve on.
+TEST_F(FrameTextLayoutTest, ATooNarrowRectGivesOneEmptyLine) {
+    uint32_t chars;
+    MathRect bounds;
+    auto lines = Lay(u"abc", {0, 0, 0.5f, 5000000}, 0, &chars, &bounds);
+    EXPECT_EQ(lines.size(), 1u);
+    EXPECT_EQ(chars, 0u);
+}
+
 TEST_F(FrameTextLayoutTest, MeasureGivesTheBoundsOrNothing) {
     MathVec2 size;
     MathRect rect = {0, 0, 300, 100};
