@@ -19,7 +19,11 @@
 
 namespace {
 
-using IFrame::FrameFormInts;
+struct FrameFormInts {
+    int32_t x, y;
+};
+
+FrameFormInts Ints(MathVec2 v) { return {(int32_t)std::lround(v.x), (int32_t)std::lround(v.y)}; }
 
 struct FrameFormSpec {
     uint32_t nameHash;
@@ -248,23 +252,9 @@ void FrameFormResetAll() {
     s_ctlSpecs.SetCount(0);
 }
 
-namespace IFrame {
+namespace {
 
-void FrameFormConstruct(Frame*) {}
-
-FrameFormInts FrFormControlDefSize(const Frame* frame) {
-    const FrameCtlSpec* ctl = CtlOf(frame);
-    return ctl ? FrameFormInts{ctl->defW, ctl->defH} : FrameFormInts{0, 0};
-}
-
-FrameFormInts FrFormDesignSize(const Frame* frame) {
-    if (frame->form.m_formHash == 0xFFFFFFFFu) return {0, 0};
-    const FrameFormSpec* form = FormFind(frame->form.m_formHash);
-    ASSERT_TEXT(form, "dlgSpec");
-    return {form->defSizeX, form->defSizeY};
-}
-
-FrameFormInts FrFormControlSize(const Frame* frame, FrameFormInts parentSize) {
+FrameFormInts FormControlSize(const Frame* frame, FrameFormInts parentSize) {
     const FrameCtlSpec* ctl = CtlOf(frame);
     if (!ctl) return {0, 0};
     const FrameFormSpec& form = FormOf(ctl);
@@ -279,7 +269,7 @@ FrameFormInts FrFormControlSize(const Frame* frame, FrameFormInts parentSize) {
     return out;
 }
 
-FrameFormInts FrFormControlPos(const Frame* frame, FrameFormInts parentScreenPos, FrameFormInts parentSize,
+FrameFormInts FormControlPos(const Frame* frame, FrameFormInts parentScreenPos, FrameFormInts parentSize,
                                FrameFormInts frameSize) {
     const FrameCtlSpec* ctl = CtlOf(frame);
     if (!ctl) return {0, 0};
@@ -308,4 +298,35 @@ FrameFormInts FrFormControlPos(const Frame* frame, FrameFormInts parentScreenPos
     return out;
 }
 
-}  // namespace IFrame
+}  // namespace
+
+void IFrame::FrameFormConstruct(Frame*) {}
+
+void FrameFormGetDefaultSize(MathVec2* out, const Frame* frame) {
+    const FrameCtlSpec* ctl = CtlOf(frame);
+    *out = ctl ? MathVec2{(float)ctl->defW, (float)ctl->defH} : MathVec2{0, 0};
+}
+
+void FrameFormGetDesignSize(MathVec2* out, const Frame* frame) {
+    *out = {0, 0};
+    if (frame->form.m_formHash == 0xFFFFFFFFu) return;
+    const FrameFormSpec* form = FormFind(frame->form.m_formHash);
+    ASSERT_TEXT(form, "dlgSpec");
+    *out = {(float)form->defSizeX, (float)form->defSizeY};
+}
+
+bool FrameFormIsScreenRelative(const Frame* frame) {
+    const FrameCtlSpec* ctl = CtlOf(frame);
+    return ctl && (ctl->flags & FRAME_FORM_SCREEN);
+}
+
+void FrFormControlSize(MathVec2* out, const Frame* frame, MathVec2 reference) {
+    FrameFormInts size = FormControlSize(frame, Ints(reference));
+    *out = {(float)size.x, (float)size.y};
+}
+
+void FrFormControlPos(MathVec2* out, const Frame* frame, MathVec2 parentPos, MathVec2 reference,
+                      MathVec2 frameSize) {
+    FrameFormInts pos = FormControlPos(frame, Ints(parentPos), Ints(reference), Ints(frameSize));
+    *out = {(float)pos.x, (float)pos.y};
+}

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "Base/Rtl/Math.h"
 #include "Base/Services/Profile.h"
 
 // Anchoring letters of a control.
@@ -48,8 +49,25 @@ bool FrameApplyForm(uint32_t frameId, const char16_t* formName);
 // Forgets every form (frame-system tests; the game loads its forms once).
 void FrameFormResetAll();
 
-// The queries of placement and layout (FrFormControlSize, FrFormControlPos,
-// FrFormControlDefSize, FrFormDesignSize) are declared in FrameInternal.h.
+// --- For the placement and the layout ------------------------------------------------------------
+// The reference size is the parent's client size (whole units); an S control measures
+// against the screen instead, which these calls swap in themselves (a caller that passes
+// the screen's already gets the same answer).
+
+struct Frame;
+// The design size of the form applied to the frame; {0, 0} without one.
+void FrameFormGetDesignSize(MathVec2* out, const Frame* frame);
+// The default size of the control that places the frame; {0, 0} without one.
+void FrameFormGetDefaultSize(MathVec2* out, const Frame* frame);
+// Whether the control that places the frame asks for the screen as its reference.
+bool FrameFormIsScreenRelative(const Frame* frame);
+// The size the control gives the frame; 0 in an axis: the frame's own size.
+void FrFormControlSize(MathVec2* out, const Frame* frame, MathVec2 reference);
+// The frame's offset from the parent's client left and top edges (y downwards).
+// parentPos: the parent's position on the screen (top-down); frameSize: the frame's
+// laid-out size.
+void FrFormControlPos(MathVec2* out, const Frame* frame, MathVec2 parentPos, MathVec2 reference,
+                      MathVec2 frameSize);
 
 namespace IFrame {
 // Adds the forms of a profile already filled (FrameLoadFormFile's second half; the fuzz

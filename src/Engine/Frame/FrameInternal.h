@@ -89,21 +89,6 @@ void FrameNotifyParentOfSize(Frame* frame);
 MathVec2 FrameDesiredSize(Frame* frame, MathVec2 maxDims);
 MathVec2 FrameDefSize(const Frame* frame);
 
-// What placement asks of the frame's form binding; every answer is 0 for a frame that no
-// form control places. Sizes and positions are whole units. The reference size passed is
-// the parent's client size: a control measured against the screen swaps in the screen's.
-struct FrameFormInts {
-    int32_t x, y;
-};
-// The control's size for that reference size; a zero component: the frame measures itself.
-FrameFormInts FrFormControlSize(const Frame* frame, FrameFormInts parentSize);
-// The frame's offset from the parent's client left and top edges (y downwards), given the
-// parent's top-down screen position, its client size and the frame's size.
-FrameFormInts FrFormControlPos(const Frame* frame, FrameFormInts parentScreenPos, FrameFormInts parentSize,
-                               FrameFormInts frameSize);
-FrameFormInts FrFormControlDefSize(const Frame* frame);  // the control's default size
-FrameFormInts FrFormDesignSize(const Frame* frame);      // of the form applied to the frame
-
 // Hooks of the parts that later work fills (FrameParts.cpp holds their least bodies).
 void FrameDrawConstruct(Frame* frame);
 void FrameDrawStateChanged(Frame* frame, uint32_t state, uint32_t changed);
@@ -111,15 +96,9 @@ void FrameDrawTeardown(Frame* frame);
 void FrameContentConstruct(Frame* frame);
 void FrameContentInit(Frame* frame);
 void FrameContentStateChanged(Frame* frame, uint32_t state, uint32_t changed);
-// What the layout pass tells the content part after placing a frame: first the outer rect's
-// event (size changed, else moved or unchanged), then the client's, when it changed.
-enum : uint32_t {
-    FRAME_CONTENT_CLIENT_SIZED = 0,
-    FRAME_CONTENT_CLIENT_MOVED = 1,  // or its clip changed
-    FRAME_CONTENT_OUTER_SIZED = 2,
-    FRAME_CONTENT_OUTER_SAME_SIZE = 3,
-    FRAME_CONTENT_INVALIDATE = 4  // the layers in flags
-};
+// What the layout pass tells the content part after placing a frame: 0 client size
+// changed, 1 client moved (or its clip changed), 2 outer size changed, 3 outer moved or
+// unchanged; 4 invalidates the layers in flags.
 void FrameContentOnLayout(Frame* frame, uint32_t event, uint32_t flags);
 void FrameContentTeardown(Frame* frame);
 void FrameCursorConstruct(Frame* frame);

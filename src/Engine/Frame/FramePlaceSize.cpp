@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Base/Rtl/Err.h"
+#include "Engine/Frame/FrameForm.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FramePlace.h"
@@ -31,8 +32,6 @@ void QueueChildren(Frame* frame) {
         if (r->m_frame) FrameLayoutQueue(r->m_frame);
 }
 
-MathVec2 FromInts(FrameFormInts v) { return {(float)v.x, (float)v.y}; }
-
 }  // namespace
 
 namespace IFrame {
@@ -40,8 +39,9 @@ namespace IFrame {
 MathVec2 FrameDefSize(const Frame* frame) {
     const int16_t* def = frame->rect.m_defaultSize;
     if (def[0] && def[1]) return {(float)def[0], (float)def[1]};
-    FrameFormInts form = FrFormControlDefSize(frame);
-    return {def[0] ? (float)def[0] : (float)form.x, def[1] ? (float)def[1] : (float)form.y};
+    MathVec2 form;
+    FrameFormGetDefaultSize(&form, frame);
+    return {def[0] ? (float)def[0] : form.x, def[1] ? (float)def[1] : form.y};
 }
 
 MathVec2 FrameDesiredSize(Frame* frame, MathVec2 maxDims) {
@@ -58,7 +58,8 @@ MathVec2 FrameDesiredSize(Frame* frame, MathVec2 maxDims) {
     FrameSendRecord(frame, FRAME_MSG_MEASURE, &msg, nullptr);
     if (FrameFromIdOrNull(id) != frame) return {0.0f, 0.0f};
     if (result.x == 0.0f || result.y == 0.0f) {
-        MathVec2 design = FromInts(FrFormDesignSize(frame));
+        MathVec2 design;
+        FrameFormGetDesignSize(&design, frame);
         if (result.x == 0.0f) result.x = std::min(avail.x, design.x);
         if (result.y == 0.0f) result.y = std::min(avail.y, design.y);
         if (result.x == 0.0f || result.y == 0.0f) {
@@ -133,8 +134,10 @@ void FrameRequestLayout(uint32_t frameId) {
     if (const Frame* p = FrameGetParentRecord(frame)) parent = {p->rect.m_client.x1 - p->rect.m_client.x0,
                                                                 p->rect.m_client.y1 - p->rect.m_client.y0};
     MathRect pos = FramePositionRect(frame, parent.x, parent.y);
-    FrameFormInts form = FrFormControlSize(frame, {0, 0});
-    if ((pos.x1 - pos.x0 == 0.0f && !form.x) || (pos.y1 - pos.y0 == 0.0f && !form.y)) FrameLayoutQueue(frame);
+    MathVec2 form;
+    FrFormControlSize(&form, frame, {0.0f, 0.0f});
+    if ((pos.x1 - pos.x0 == 0.0f && form.x == 0.0f) || (pos.y1 - pos.y0 == 0.0f && form.y == 0.0f))
+        FrameLayoutQueue(frame);
 }
 
 void FrameInvalidateLayout(uint32_t frameId) {

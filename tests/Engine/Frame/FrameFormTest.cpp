@@ -13,7 +13,37 @@
 
 namespace {
 
-using IFrame::FrameFormInts;
+// Whole units, as forms place controls.
+struct FrameFormInts {
+    int32_t x, y;
+};
+
+MathVec2 Vec(FrameFormInts v) { return {(float)v.x, (float)v.y}; }
+FrameFormInts Ints(MathVec2 v) { return {(int32_t)v.x, (int32_t)v.y}; }
+
+FrameFormInts Size(const Frame* frame, FrameFormInts reference) {
+    MathVec2 out;
+    FrFormControlSize(&out, frame, Vec(reference));
+    return Ints(out);
+}
+
+FrameFormInts Pos(const Frame* frame, FrameFormInts parentPos, FrameFormInts reference, FrameFormInts frameSize) {
+    MathVec2 out;
+    FrFormControlPos(&out, frame, Vec(parentPos), Vec(reference), Vec(frameSize));
+    return Ints(out);
+}
+
+FrameFormInts Design(const Frame* frame) {
+    MathVec2 out;
+    FrameFormGetDesignSize(&out, frame);
+    return Ints(out);
+}
+
+FrameFormInts DefSize(const Frame* frame) {
+    MathVec2 out;
+    FrameFormGetDefaultSize(&out, frame);
+    return Ints(out);
+}
 
 // Loads form-file text (the byte-order mark is added here) through a profile.
 void LoadForms(const char16_t* text) {
@@ -53,12 +83,12 @@ TEST_F(FrameFormTest, RightBottomControlKeepsItsDistancesToThoseEdges) {
     LoadForms(u"[Dlg]\nDefSize=400,300\nOk=300,260,90,24,RB,80,20\n");
     Frame* ok = Child(u"Ok");
     ASSERT_TRUE(FrameApplyForm(dialog, u"dlg"));
-    ExpectInts(IFrame::FrFormDesignSize(IFrame::FrameFromId(dialog)), 400, 300);
-    ExpectInts(IFrame::FrFormControlDefSize(ok), 80, 20);
+    ExpectInts(Design(IFrame::FrameFromId(dialog)), 400, 300);
+    ExpectInts(DefSize(ok), 80, 20);
     for (FrameFormInts parent : {FrameFormInts{1000, 700}, FrameFormInts{400, 300}}) {
         SCOPED_TRACE(parent.x);
-        ExpectInts(IFrame::FrFormControlSize(ok, parent), 90, 24);
-        FrameFormInts pos = IFrame::FrFormControlPos(ok, {0, 0}, parent, {90, 24});
+        ExpectInts(Size(ok, parent), 90, 24);
+        FrameFormInts pos = Pos(ok, {0, 0}, parent, {90, 24});
         EXPECT_EQ(parent.x - (pos.x + 90), 10) << "right edge 10 inside";
         EXPECT_EQ(parent.y - (pos.y + 24), 16) << "bottom edge 16 inside";
     }
@@ -68,8 +98,8 @@ TEST_F(FrameFormTest, LeftRightControlsStretchButNeverBelowOne) {
     LoadForms(u"[Dlg]\nDefSize=400,300\nBar=0,0,100,20,LRT\n");
     Frame* bar = Child(u"Bar");
     FrameApplyForm(dialog, u"Dlg");
-    ExpectInts(IFrame::FrFormControlSize(bar, {600, 300}), 300, 20);
-    ExpectInts(IFrame::FrFormControlSize(bar, {100, 300}), 1, 20);
+    ExpectInts(Size(bar, {600, 300}), 300, 20);
+    ExpectInts(Size(bar, {100, 300}), 1, 20);
 }
 
 TEST_F(FrameFormTest, ContainScalesTheWholeDesignAndCentresIt) {
@@ -77,10 +107,10 @@ TEST_F(FrameFormTest, ContainScalesTheWholeDesignAndCentresIt) {
     Frame* pic = Child(u"Pic");
     Frame* ok = Child(u"Ok");
     FrameApplyForm(dialog, u"Big");
-    ExpectInts(IFrame::FrFormControlSize(pic, {1600, 900}), 1200, 900);
-    ExpectInts(IFrame::FrFormControlPos(pic, {0, 0}, {1600, 900}, {1200, 900}), 200, 0);
+    ExpectInts(Size(pic, {1600, 900}), 1200, 900);
+    ExpectInts(Pos(pic, {0, 0}, {1600, 900}, {1200, 900}), 200, 0);
     // At exactly the design size nothing scales: the letters place the controls.
-    ExpectInts(IFrame::FrFormControlPos(ok, {0, 0}, {800, 600}, {100, 50}), 10, 20);
+    ExpectInts(Pos(ok, {0, 0}, {800, 600}, {100, 50}), 10, 20);
 }
 
 // A contain form without a design size would divide by zero: it is logged when it loads
@@ -91,8 +121,8 @@ TEST_F(FrameFormTest, ContainWithoutADesignSizeIsLoggedAndNotScaled) {
     EXPECT_TRUE(log.Contains("Form 'Zero' scales with 'contain' but has no 'DefSize'"));
     Frame* a = Child(u"A");
     FrameApplyForm(dialog, u"Zero");
-    ExpectInts(IFrame::FrFormControlPos(a, {0, 0}, {1600, 900}, {10, 10}), 5, 6);
-    ExpectInts(IFrame::FrFormControlSize(a, {1600, 900}), 10, 10);
+    ExpectInts(Pos(a, {0, 0}, {1600, 900}, {10, 10}), 5, 6);
+    ExpectInts(Size(a, {1600, 900}), 10, 10);
 }
 
 TEST_F(FrameFormTest, ControlsWithoutLettersKeepTheirOffsetFromTheCentre) {
@@ -100,15 +130,16 @@ TEST_F(FrameFormTest, ControlsWithoutLettersKeepTheirOffsetFromTheCentre) {
     Frame* mid = Child(u"Mid");
     Frame* off = Child(u"Off");
     FrameApplyForm(dialog, u"Dlg");
-    ExpectInts(IFrame::FrFormControlPos(mid, {0, 0}, {1000, 700}, {100, 100}), 450, 300);
-    ExpectInts(IFrame::FrFormControlPos(off, {0, 0}, {1000, 700}, {100, 100}), 620, 400);  // x, y: offsets
+    ExpectInts(Pos(mid, {0, 0}, {1000, 700}, {100, 100}), 450, 300);
+    ExpectInts(Pos(off, {0, 0}, {1000, 700}, {100, 100}), 620, 400);  // x, y: offsets
 }
 
 TEST_F(FrameFormTest, ScreenControlsMeasureFromTheScreen) {
     LoadForms(u"[Dlg]\nDefSize=400,300\nTop=10,10,50,50,LTS\n");
     Frame* top = Child(u"Top");
     FrameApplyForm(dialog, u"Dlg");
-    ExpectInts(IFrame::FrFormControlPos(top, {100, 40}, {400, 300}, {50, 50}), -90, -30);
+    EXPECT_TRUE(FrameFormIsScreenRelative(top));
+    ExpectInts(Pos(top, {100, 40}, {400, 300}, {50, 50}), -90, -30);
 }
 
 TEST_F(FrameFormTest, CollidingNamesAndMissingSizesAreLoggedAndSkipped) {
@@ -119,7 +150,7 @@ TEST_F(FrameFormTest, CollidingNamesAndMissingSizesAreLoggedAndSkipped) {
     EXPECT_TRUE(log.Contains("Control 'B' in form 'Loose' requires a non-zero 'DefSize' width value"));
     EXPECT_TRUE(log.Contains("Control 'C' in form 'Loose' requires a non-zero 'DefSize' height value"));
     FrameApplyForm(dialog, u"main");
-    ExpectInts(IFrame::FrFormDesignSize(IFrame::FrameFromId(dialog)), 400, 300);  // the first form stays
+    ExpectInts(Design(IFrame::FrameFromId(dialog)), 400, 300);  // the first form stays
 }
 
 TEST_F(FrameFormTest, UnknownFormsChangeNothing) {
@@ -127,7 +158,7 @@ TEST_F(FrameFormTest, UnknownFormsChangeNothing) {
     Frame* ok = Child(u"Ok");
     EXPECT_FALSE(FrameApplyForm(dialog, u"Nope"));
     EXPECT_EQ(ok->form.m_ctlSpec, -1);
-    ExpectInts(IFrame::FrFormDesignSize(IFrame::FrameFromId(dialog)), 0, 0);
+    ExpectInts(Design(IFrame::FrameFromId(dialog)), 0, 0);
 }
 
 TEST_F(FrameFormTest, FormsInCodeMatchChildCodes) {
@@ -135,8 +166,8 @@ TEST_F(FrameFormTest, FormsInCodeMatchChildCodes) {
     const FrameFormControl controls[] = {{7, 30, 40, 50, 60, FRAME_FORM_LEFT | FRAME_FORM_TOP, 0, 0}};
     FrameDefineForm(dialog, u"Coded", 200, 100, 1, controls);
     Frame* c = IFrame::FrameFromId(child);
-    ExpectInts(IFrame::FrFormControlPos(c, {0, 0}, {500, 500}, {50, 60}), 30, 40);
-    ExpectInts(IFrame::FrFormControlSize(c, {500, 500}), 50, 60);
+    ExpectInts(Pos(c, {0, 0}, {500, 500}, {50, 60}), 30, 40);
+    ExpectInts(Size(c, {500, 500}), 50, 60);
 }
 
 TEST(FrameFormFile, AMissingFileIsLogged) {
