@@ -161,3 +161,34 @@ function(tv_bench name)
         target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark_main)
     endif()
 endfunction()
+
+# MojoShader (Debian's libmojoshader-dev, a static library): tools/ShaderAsm assembles the
+# shader fixtures with it, and tests and benchmarks use it as an outside check and a peer.
+# The client never links it.
+find_path(TV_MOJOSHADER_INCLUDE_DIR mojoshader/mojoshader.h REQUIRED)
+find_library(TV_MOJOSHADER_LIBRARY NAMES libmojoshader.a mojoshader REQUIRED)
+if(NOT TARGET tv_mojoshader)
+    add_library(tv_mojoshader INTERFACE)
+    target_include_directories(tv_mojoshader INTERFACE ${TV_MOJOSHADER_INCLUDE_DIR})
+    target_link_libraries(tv_mojoshader INTERFACE ${TV_MOJOSHADER_LIBRARY} m)
+endif()
+
+# tv_shader_asm(<target> HEADER <name.h> NAMESPACE <ns> SOURCES <file.asm>...)
+# Assembles the shader assembly files at build time (tools/ShaderAsm) into one generated
+# header of token arrays, and makes <target> an interface library that puts the header on
+# its users' include path: `#include "<name.h>"`.
+function(tv_shader_asm target)
+    cmake_parse_arguments(S "" "HEADER;NAMESPACE" "SOURCES" ${ARGN})
+    set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target})
+    set(out ${dir}/${S_HEADER})
+    add_custom_command(OUTPUT ${out}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+        COMMAND ShaderAsm ${out} ${S_NAMESPACE} ${S_SOURCES}
+        DEPENDS ShaderAsm ${S_SOURCES}
+        COMMENT "Assembling shader fixtures into ${S_HEADER}"
+        VERBATIM)
+    add_custom_target(${target}_gen DEPENDS ${out})
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${dir})
+    add_dependencies(${target} ${target}_gen)
+endfunction()

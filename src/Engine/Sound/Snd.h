@@ -48,7 +48,8 @@ void SndReinitialize();
 // Stops everything and makes the null device current. At exit and on a device failure.
 void SndShutdown();
 CSndDevice* SndGetDevice();
-// What the current device is, for the start-up log: "null", "mute" or "mixing library".
+// What the current device is, for the start-up log: "null", "mute", "mixing library" or
+// "OpenAL".
 const char* SndGetDeviceLabel();
 bool SndIsNullDevice();
 int SndGetSpeakerLayout();

@@ -115,6 +115,8 @@ protected:
 CSndDevice* SndNullDevice();   // every operation does nothing or returns 0
 CSndDevice* SndMuteDevice();   // keeps buffers and play positions, outputs nothing
 CSndDevice* SndMixDevice();    // the sound mixing library
+CSndDevice* SndOpenAlDevice(); // OpenAL sources and buffers
+CSndDevice* SndDsDevice();     // DirectSound buffers (only where a DirectSound library loads)
 
 // The current device: the null device before start and after shutdown.
 CSndDevice* SndGetDevice();

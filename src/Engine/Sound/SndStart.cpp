@@ -80,6 +80,7 @@ const char* SndGetDeviceLabel() {
     CSndDevice* device = SndGetDevice();
     if (device == SndMixDevice()) return "mixing library";
     if (device == SndMuteDevice()) return "mute";
+    if (device == SndOpenAlDevice()) return "OpenAL";
     return "null";
 }
 int SndGetSpeakerLayout() { return SndGetDevice()->GetSpeakerLayout(); }
@@ -88,7 +89,8 @@ int32_t SndGetDeviceSetting() { return s_setting; }
 void SndSetWindow(void* window) { s_window = window; }
 void* SndGetWindow() { return s_window; }
 
-// This build has no DirectSound or OpenAL device: choosing one gives none.
+// DirectSound is never chosen here: its device runs only where a test installed the
+// DirectSound stand-in's machine, so choosing it gives none.
 CSndDevice* SndChooseStartDevice(int32_t setting, int voiceMode) {
     switch (setting) {
     case SND_DEVICE_DEFAULT: return voiceMode == 2 ? SndMixDevice() : nullptr;
@@ -96,7 +98,7 @@ CSndDevice* SndChooseStartDevice(int32_t setting, int voiceMode) {
     case SND_DEVICE_DSOUND: return nullptr;
     case SND_DEVICE_MUTE: return SndMuteDevice();
     case SND_DEVICE_NULL: return SndNullDevice();
-    case SND_DEVICE_OPENAL: return nullptr;
+    case SND_DEVICE_OPENAL: return SndOpenAlDevice();
     default: return SndGetDevice();  // an unknown setting keeps the current device
     }
 }
@@ -106,7 +108,7 @@ CSndDevice* SndChooseStartDevice(int32_t setting, int voiceMode) {
 CSndDevice* SndChooseRestartDevice(int32_t setting, int voiceMode) {
     if (setting == SND_DEVICE_MUTE) return SndMuteDevice();
     if (setting == SND_DEVICE_DSOUND || voiceMode != 2) return nullptr;
-    if (setting == SND_DEVICE_OPENAL) return nullptr;
+    if (setting == SND_DEVICE_OPENAL) return SndOpenAlDevice();
     return SndMixDevice();
 }
 

@@ -150,11 +150,16 @@ public:
     virtual DS_RESULT SetMinDistance(float distance, uint32_t apply) = 0;
     virtual DS_RESULT SetMaxDistance(float distance, uint32_t apply) = 0;
     virtual DS_RESULT SetMode(uint32_t mode, uint32_t apply) = 0;
+    virtual DS_RESULT SetPosition(const DsVector& position, uint32_t apply) = 0;
 };
 
 class Ds3DListener : public DsUnknown {
 public:
     virtual DS_RESULT SetAllParameters(const Ds3DListenerParams* params, uint32_t apply) = 0;
+    virtual DS_RESULT SetPosition(const DsVector& position, uint32_t apply) = 0;
+    virtual DS_RESULT SetOrientation(const DsVector& front, const DsVector& top, uint32_t apply) = 0;
+    virtual DS_RESULT SetDistanceFactor(float metresPerUnit, uint32_t apply) = 0;
+    virtual DS_RESULT SetRolloffFactor(float rolloff, uint32_t apply) = 0;
     // Applies every deferred setting of the device's listener and 3-D buffers at once.
     virtual DS_RESULT CommitDeferredSettings() = 0;
 };
@@ -166,6 +171,13 @@ public:
     virtual DS_RESULT Set(const DsGuid& set, uint32_t id, void* instance, uint32_t instanceBytes, const void* data,
                           uint32_t dataBytes) = 0;
     virtual DS_RESULT QuerySupport(const DsGuid& set, uint32_t id, uint32_t* support) = 0;
+};
+
+// A buffer's flags (where it was placed among them) and its size.
+struct DsBufferCaps {
+    uint32_t size;  // 20
+    uint32_t flags;
+    uint32_t bufferBytes;
 };
 
 // A sound buffer. Positions are bytes; a lock gives one or two regions of the ring (the
@@ -184,6 +196,10 @@ public:
     virtual DS_RESULT SetVolume(int32_t millibels) = 0;           // -10000..0
     virtual DS_RESULT SetPan(int32_t millibels) = 0;              // -10000..10000
     virtual DS_RESULT SetFrequency(uint32_t hz) = 0;
+    virtual DS_RESULT GetCaps(DsBufferCaps* caps) = 0;
+    virtual DS_RESULT GetFormat(DsWaveFormat* format) = 0;
+    // Gives a lost buffer its memory back; its content must be written again.
+    virtual DS_RESULT Restore() = 0;
     // Takes a voice for a buffer whose location was deferred (version 8).
     virtual DS_RESULT AcquireResources(uint32_t flags, uint32_t effects, uint32_t* results) = 0;
 };
@@ -195,6 +211,7 @@ public:
     virtual DS_RESULT CreateSoundBuffer(const DsBufferDesc* desc, DsBuffer** buffer) = 0;
     virtual DS_RESULT DuplicateSoundBuffer(DsBuffer* original, DsBuffer** duplicate) = 0;
     virtual DS_RESULT GetSpeakerConfig(uint32_t* config) = 0;
+    virtual DS_RESULT SetSpeakerConfig(uint32_t config) = 0;
 };
 
 // Capture: the buffer description is 28 bytes; the capture ring loops while started.

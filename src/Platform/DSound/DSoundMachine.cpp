@@ -237,6 +237,13 @@ public:
         Apply(apply, [&](Ds3DBufferParams& target) { target.mode = mode; });
         return DS_OK;
     }
+    DS_RESULT SetPosition(const DsVector& v, uint32_t apply) override {
+        std::lock_guard<std::recursive_mutex> hold(s_lock);
+        Log("3DBuffer%d.SetPosition(%g %g %g, %s)", m_state->number, v.x, v.y, v.z, ApplyText(apply));
+        if (DS_RESULT f = Failing("3DBuffer.SetPosition")) return f;
+        Apply(apply, [&](Ds3DBufferParams& target) { target.position = v; });
+        return DS_OK;
+    }
 
 private:
     template <class F> void Apply(uint32_t apply, F change) {
@@ -297,6 +304,34 @@ public:
         }
         return DS_OK;
     }
+    DS_RESULT SetPosition(const DsVector& v, uint32_t apply) override {
+        std::lock_guard<std::recursive_mutex> hold(s_lock);
+        Log("Listener%d.SetPosition(%g %g %g, %s)", m_number, v.x, v.y, v.z, ApplyText(apply));
+        if (DS_RESULT f = Failing("Listener.SetPosition")) return f;
+        return Apply(apply, [&](Ds3DListenerParams& target) { target.position = v; });
+    }
+    DS_RESULT SetOrientation(const DsVector& front, const DsVector& top, uint32_t apply) override {
+        std::lock_guard<std::recursive_mutex> hold(s_lock);
+        Log("Listener%d.SetOrientation(%g %g %g, %g %g %g, %s)", m_number, front.x, front.y, front.z, top.x, top.y,
+            top.z, ApplyText(apply));
+        if (DS_RESULT f = Failing("Listener.SetOrientation")) return f;
+        return Apply(apply, [&](Ds3DListenerParams& target) {
+            target.forward = front;
+            target.up = top;
+        });
+    }
+    DS_RESULT SetDistanceFactor(float metresPerUnit, uint32_t apply) override {
+        std::lock_guard<std::recursive_mutex> hold(s_lock);
+        Log("Listener%d.SetDistanceFactor(%g, %s)", m_number, metresPerUnit, ApplyText(apply));
+        if (DS_RESULT f = Failing("Listener.SetDistanceFactor")) return f;
+        return Apply(apply, [&](Ds3DListenerParams& target) { target.distanceFactor = metresPerUnit; });
+    }
+    DS_RESULT SetRolloffFactor(float rolloff, uint32_t apply) override {
+        std::lock_guard<std::recursive_mutex> hold(s_lock);
+        Log("Listener%d.SetRolloffFactor(%g, %s)", m_number, rolloff, ApplyText(apply));
+        if (DS_RESULT f = Failing("Listener.SetRolloffFactor")) return f;
+        return Apply(apply, [&](Ds3DListenerParams& target) { target.rolloffFactor = rolloff; });
+    }
     DS_RESULT CommitDeferredSettings() override {
         std::lock_guard<std::recursive_mutex> hold(s_lock);
         Log("Listener%d.CommitDeferredSettings()", m_number);
@@ -312,6 +347,18 @@ public:
     }
 
 private:
+    template <class F> DS_RESULT Apply(uint32_t apply, F change) {
+        if (!s_machine) return DS_ERR_GENERIC;
+        if (apply == DS_3D_DEFERRED) {
+            if (!s_machine->listenerHasPending) s_machine->listenerPending = s_machine->listener;
+            change(s_machine->listenerPending);
+            s_machine->listenerHasPending = true;
+        } else {
+            change(s_machine->listener);
+            if (s_machine->listenerHasPending) change(s_machine->listenerPending);
+        }
+        return DS_OK;
+    }
     Counted m_refs;
     int32_t m_number;
 };
@@ -482,6 +529,30 @@ public:
         m_state->info.frequency = hz;
         return DS_OK;
     }
+    DS_RESULT GetCaps(DsBufferCaps* caps) override {
+        std::lock_guard<std::recursive_mutex> hold(s_lock);
+        if (DS_RESULT f = Failing("Buffer.GetCaps")) return f;
+        if (!caps || caps->size != 20) return DS_ERR_INVALID_PARAM;
+        caps->flags = m_state->info.flags;
+        caps->bufferBytes = m_state->info.bytes;
+        return DS_OK;
+    }
+    DS_RESULT GetFormat(DsWaveFormat* format) override {
+        std::lock_guard<std::recursive_mutex> hold(s_lock);
+        if (DS_RESULT f = Failing("Buffer.GetFormat")) return f;
+        if (!format || !m_state->info.hasFormat) return DS_ERR_INVALID_PARAM;
+        *format = m_state->info.format;
+        return DS_OK;
+    }
+    // A lost buffer's memory comes back: a lock that failed for that succeeds again.
+    DS_RESULT Restore() override {
+        std::lock_guard<std::recursive_mutex> hold(s_lock);
+        Log("Buffer%d.Restore()", m_state->number);
+        if (DS_RESULT f = Failing("Buffer.Restore")) return f;
+        auto lost = s_machine->failing.find("Buffer.Lock");
+        if (lost != s_machine->failing.end() && lost->second == DS_ERR_BUFFER_LOST) s_machine->failing.erase(lost);
+        return DS_OK;
+    }
     DS_RESULT AcquireResources(uint32_t flags, uint32_t effects, uint32_t*) override {
         std::lock_guard<std::recursive_mutex> hold(s_lock);
         Log("Buffer%d.AcquireResources(0x%x, %u)", m_state->number, flags, effects);
@@ -620,6 +691,13 @@ public:
         if (DS_RESULT f = Failing("Device.GetSpeakerConfig")) return f;
         if (!config) return DS_ERR_INVALID_PARAM;
         *config = s_machine->script.speakerConfig;
+        return DS_OK;
+    }
+    DS_RESULT SetSpeakerConfig(uint32_t config) override {
+        std::lock_guard<std::recursive_mutex> hold(s_lock);
+        Log("Device%d.SetSpeakerConfig(%u)", m_number, config);
+        if (DS_RESULT f = Failing("Device.SetSpeakerConfig")) return f;
+        s_machine->script.speakerConfig = config;
         return DS_OK;
     }
 

@@ -52,6 +52,7 @@ std::string DsTestGuidText(const DsGuid& id);  // "{0306A6A8-B224-11D2-99E5-0000
 
 // Makes every call named "Kind.Call" (as in the record, without the number: "Buffer.Lock",
 // "Device.SetCooperativeLevel", "PropertySet.Get") return `result` until set back to DS_OK.
+// A Restore of any buffer ends a "Buffer.Lock" failure of DS_ERR_BUFFER_LOST.
 void DsTestFail(const char* call, DS_RESULT result);
 
 // Moves every playing buffer's play cursor on by `ms` at its frequency (whole frames);

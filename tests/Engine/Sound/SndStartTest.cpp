@@ -62,7 +62,8 @@ TEST(SndDeviceChoice, FollowsTheSettingAndTheVoiceMode) {
         {SND_DEVICE_MUTE, 2, SndMuteDevice(), SndMuteDevice()},   // "mute", and a restart keeps it
         {SND_DEVICE_MUTE, 0, SndMuteDevice(), SndMuteDevice()},
         {SND_DEVICE_NULL, 2, SndNullDevice(), SndMixDevice()},    // "nosound" never restarts
-        {SND_DEVICE_OPENAL, 2, nullptr, nullptr},                 // the OpenAL preference
+        {SND_DEVICE_OPENAL, 2, SndOpenAlDevice(), SndOpenAlDevice()},  // the OpenAL preference
+        {SND_DEVICE_OPENAL, 0, SndOpenAlDevice(), nullptr},       // a restart with hardware 3-D wants DirectSound
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.setting);

@@ -8,6 +8,7 @@
 #include "Base/Rtl/Mem.h"
 #include "Engine/Gr/Ddi/GrMode.h"
 #include "Engine/Gr/Gles3/GlInternal.h"
+#include "Engine/Gr/Gles3/GlShaderCache.h"
 #include "Engine/Gr/Img/ImgFormat.h"
 #include "Platform/Window/WindowPlace.h"
 
@@ -94,7 +95,11 @@ uint32_t IGles3::IGlDevCreate(GlContext* context, const DdiCmdCreateDevice& cmd)
     if (eglChooseConfig(display, configAttribs, &context->config, 1, &found) && found == 1) {
         const EGLint contextAttribs[] = {EGL_CONTEXT_CLIENT_VERSION, 3, EGL_NONE};
         context->devContext = eglCreateContext(display, context->config, EGL_NO_CONTEXT, contextAttribs);
-        if (context->devContext != EGL_NO_CONTEXT) return DDI_RESULT_OK;
+        if (context->devContext != EGL_NO_CONTEXT) {
+            // Makes no GL objects until a shader is first asked for.
+            context->shaderCache = IGlShaderCacheCreate(context);
+            return DDI_RESULT_OK;
+        }
     }
     LogMsgA(LOG_ERROR, "No OpenGL ES 3 configuration or context, EGL error 0x%04x", (uint32_t)eglGetError());
     ReleaseSurface(context);
@@ -109,7 +114,10 @@ uint32_t IGles3::IGlDevDestroy(GlContext* context) {
     if (display == EGL_NO_DISPLAY) return DDI_RESULT_NO_API;
     ASSERT_TEXT(!s_updating, "!s_updating");
     s_updating = true;
-    // Buffers, textures and shader objects let go of their GL objects here once they exist.
+    // Buffers, textures and shader objects let go of their GL objects here once they exist,
+    // while the context is still current.
+    IGlShaderCacheDestroy(context->shaderCache);
+    context->shaderCache = nullptr;
     ReleaseSurface(context);
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (context->devContext != EGL_NO_CONTEXT) eglDestroyContext(display, context->devContext);

@@ -24,6 +24,8 @@ constexpr uint32_t GL_PALETTE_SIZE = 67;            // bone matrices a vertex sh
 constexpr uint32_t GL_VIDEO_MEMORY = 0x4000000;     // reported: GL does not tell
 constexpr uint32_t GL_CHANGE_FULL_UPDATE = 0x2B8D;  // change bits that re-create the surface
 
+struct IGlShaderCache;
+
 struct GlPlane {
     float v[4];  // a, b, c, d
 };
@@ -66,6 +68,7 @@ struct GlContext {
     EGLSurface devSurface;
     int32_t surfaceWidth, surfaceHeight;
     EGLContext devContext;
+    IGlShaderCache* shaderCache;  // GlShaderCache.h
 };
 
 // The query table command 12 handed over.

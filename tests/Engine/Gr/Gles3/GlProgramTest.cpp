@@ -1,15 +1,11 @@
 // Translated shaders through Mesa: a headless context on EGL's surfaceless platform.
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
-#include <dlfcn.h>
-#include <link.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 #include "Engine/Gr/Gles3/GlProgram.h"
 #include "Engine/Gr/Gles3/GlTranslate.h"
+#include "Gles3/HeadlessGl.h"
 #include "Gles3/ShaderTokens.h"
 
 using namespace ShaderTokens;
@@ -17,55 +13,14 @@ using IGles3::GlTranslateParams;
 
 namespace {
 
-// Mesa keeps blocks only through its driver's statics; keep the driver loaded after EGL ends
-// so LeakSanitizer still sees them.
-void KeepTheDriverLoaded() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            const char* name = info->dlpi_name;
-            if (name && (strstr(name, "/dri/") || strstr(name, "libgallium")))
-                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
-
-class HeadlessGl : public testing::Test {
+class HeadlessGlProgram : public HeadlessGl {
 protected:
-    void SetUp() override {
-        m_display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        ASSERT_NE(m_display, EGL_NO_DISPLAY);
-        ASSERT_TRUE(eglInitialize(m_display, nullptr, nullptr));
-        eglBindAPI(EGL_OPENGL_ES_API);
-        const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_NONE};
-        EGLConfig config;
-        EGLint count = 0;
-        ASSERT_TRUE(eglChooseConfig(m_display, configAttribs, &config, 1, &count));
-        ASSERT_GT(count, 0);
-        const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_NONE};
-        m_context = eglCreateContext(m_display, config, EGL_NO_CONTEXT, contextAttribs);
-        ASSERT_NE(m_context, EGL_NO_CONTEXT);
-        ASSERT_TRUE(eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context));
-        KeepTheDriverLoaded();
-    }
-    void TearDown() override {
-        if (m_display == EGL_NO_DISPLAY)
-            return;
-        eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        if (m_context != EGL_NO_CONTEXT)
-            eglDestroyContext(m_display, m_context);
-        eglTerminate(m_display);
-    }
-
     static GLuint Shader(const std::vector<uint32_t>& tokens, const GlTranslateParams& params = {}) {
         return IGles3::IGlShaderTranslate(nullptr, tokens.data(), static_cast<uint32_t>(tokens.size()), params);
     }
-
-    EGLDisplay m_display = EGL_NO_DISPLAY;
-    EGLContext m_context = EGL_NO_CONTEXT;
 };
 
-TEST_F(HeadlessGl, TranslatedVertexAndPixelProgramsCompileAndLink) {
+TEST_F(HeadlessGlProgram, TranslatedVertexAndPixelProgramsCompileAndLink) {
     const char* names[] = {"grWorldViewProj", "grTextureFactor"};
     const uint32_t regs[] = {0x00040000, 0x00010004};
     GlTranslateParams vp;
@@ -100,7 +55,7 @@ TEST_F(HeadlessGl, TranslatedVertexAndPixelProgramsCompileAndLink) {
     glDeleteShader(ps11);
 }
 
-TEST_F(HeadlessGl, RefusedTextGivesNoShaderOrProgram) {
+TEST_F(HeadlessGlProgram, RefusedTextGivesNoShaderOrProgram) {
     // An instruction without a translation writes an #error line.
     EXPECT_EQ(Shader({VS_11, Ins(16), Dst(TEMP, 0), Src(TEMP, 1), END}), 0u);
     const char bad[] = "#version 300 es\nvoid main () { nope; }\n";
