@@ -10,8 +10,7 @@
 #include <cstdint>
 
 #include "Base/Rtl/Math.h"
-
-struct Frame;
+#include "Base/Services/Profile.h"
 
 // Anchoring letters of a control.
 constexpr uint32_t FRAME_FORM_BOTTOM = 0x01;   // B: keeps the distance to the bottom edge
@@ -42,8 +41,8 @@ struct FrameFormControl {
 void FrameLoadFormFile(const char16_t* filename);
 // Defines a form in code ("formName", "formControlCount", "formControls") unless one of
 // that name exists, then applies it to the frame (0: the root).
-void FrameDefineForm(uint32_t frameId, const char16_t* formName, MathVec2 defSize, uint32_t controlCount,
-                     const FrameFormControl* controls);
+void FrameDefineForm(uint32_t frameId, const char16_t* formName, int32_t defSizeX, int32_t defSizeY,
+                     uint32_t controlCount, const FrameFormControl* controls);
 // Binds the frame (0: the root) to the form and each child the form names to its control,
 // queueing those children for layout. False, with nothing changed, for an unknown form.
 bool FrameApplyForm(uint32_t frameId, const char16_t* formName);
@@ -51,9 +50,11 @@ bool FrameApplyForm(uint32_t frameId, const char16_t* formName);
 void FrameFormResetAll();
 
 // --- For the placement and the layout ------------------------------------------------------------
-// R is the reference size (integers): the screen for S controls, else the parent's client
-// size.
+// The reference size is the parent's client size (whole units); an S control measures
+// against the screen instead, which these calls swap in themselves (a caller that passes
+// the screen's already gets the same answer).
 
+struct Frame;
 // The design size of the form applied to the frame; {0, 0} without one.
 void FrameFormGetDesignSize(MathVec2* out, const Frame* frame);
 // The default size of the control that places the frame; {0, 0} without one.
@@ -63,6 +64,13 @@ bool FrameFormIsScreenRelative(const Frame* frame);
 // The size the control gives the frame; 0 in an axis: the frame's own size.
 void FrFormControlSize(MathVec2* out, const Frame* frame, MathVec2 reference);
 // The frame's offset from the parent's client left and top edges (y downwards).
-// parentPos: the parent's position on the screen; frameSize: the frame's laid-out size.
+// parentPos: the parent's position on the screen (top-down); frameSize: the frame's
+// laid-out size.
 void FrFormControlPos(MathVec2* out, const Frame* frame, MathVec2 parentPos, MathVec2 reference,
                       MathVec2 frameSize);
+
+namespace IFrame {
+// Adds the forms of a profile already filled (FrameLoadFormFile's second half; the fuzz
+// target feeds it bytes).
+void FrameFormLoadProfile(HProfile profile);
+}  // namespace IFrame

@@ -51,7 +51,8 @@ HGrMaterial FrameImageListGetImage(HFrameImageList list, uint32_t index, MathVec
 HGrTexture FrameImageListGetImageTexture(HFrameImageList list, uint32_t index, MathVec2* uvScale,
                                          MathVec2* uvOffset);
 
-// Blits. flags bit 0 is the blit's flag; bit 1 picks the layer written.
+// Blits. flags bit 0 is the blit's flag (GR_BLT_BLEND); bit 1 picks the layer written; op
+// is the source level the engine's rect blit reads.
 // The rect {srcPos, srcPos + imgDims} of srcTexture into the image's cell.
 void FrameImageListSetImage(HFrameImageList list, uint32_t index, HGrTexture srcTexture, Coord2u srcPos, uint32_t op,
                             uint32_t flags);

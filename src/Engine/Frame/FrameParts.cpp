@@ -1,7 +1,6 @@
-// The parts of the frame record that later work fills (cursors, forms,
-// gamepad, keys, pointer, text, tooltips, title bars, touch), in their least form: they
-// keep nothing and react to nothing yet, except that a frame takes its parent's text
-// style.
+// The parts of the frame record that later work fills (cursors, gamepad, keys, pointer,
+// tooltips, title bars, touch), in their least form: they keep nothing and react to
+// nothing yet.
 
 #include "Engine/Frame/FrameInternal.h"
 
@@ -9,7 +8,6 @@ namespace IFrame {
 
 void FrameCursorConstruct(Frame*) {}
 void FrameCursorTeardown(Frame*) {}
-void FrameFormConstruct(Frame*) {}
 void FrameGamepadConstruct(Frame*) {}
 void FrameGamepadInit(Frame*) {}
 void FrameGamepadStateChanged(Frame*, uint32_t, uint32_t) {}
@@ -26,12 +24,6 @@ void FrameMouseStateChanged(Frame*, uint32_t, uint32_t) {}
 void FrameMouseTeardown(Frame*) {}
 void FrameMouseFree(Frame*) {}
 
-void FrameTextConstruct(Frame* frame, Frame* parent) {
-    if (parent) frame->text.m_styleIndex = parent->text.m_styleIndex;
-}
-
-void FrameTextStateChanged(Frame*, uint32_t, uint32_t) {}
-void FrameTextTeardown(Frame*) {}
 void FrameTipTeardown(Frame*) {}
 void FrameTitleBarTeardown(Frame*) {}
 void FrameTouchConstruct(Frame*) {}

@@ -96,3 +96,13 @@ void FrameSendTextMsg(uint32_t frameId, uint32_t msgId, const char16_t* text, in
 void FrameTextSetString(uint32_t frameId, const char16_t* codedString, uint32_t tag);
 // Cancels and frees every pending request (frame-system shutdown).
 void FrameTextCancelAll();
+
+// --- Inside the frame system -----------------------------------------------------------------
+
+struct Frame;
+namespace IFrame {
+// The layout behind the calls above, on a frame's record.
+void FrameTextLayout(Frame* frame, const char16_t* text, int32_t charCount, const MathRect* rect, uint32_t layoutFlags,
+                     uint32_t style, uint32_t drawFlags, uint32_t color, FrameTextLayoutParams* params,
+                     Array<HGrModel>* models);
+}  // namespace IFrame
