@@ -8,6 +8,7 @@
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Math.h"
 #include "Base/Services/Profile.h"
+#include "Engine/Sound/Snd.h"
 
 // Fixed ids: other modules and scripts use these numbers, never the names behind them.
 constexpr uint32_t SND_CATEGORY_DEFAULT_ID = 0xd2fa8d3f;
@@ -131,6 +132,13 @@ void SndLoadCategories(const char16_t* path) {
         cat->m_maxSounds = ProfileGetInt(profile, name, u"MaxSounds", 8, 0);
         cat->m_limit = cat->m_maxSounds;
         cat->m_soundType = ProfileGetInt(profile, name, u"SoundType", 0, 0);
+        // The type picks a volume slot; a type no slot has would stop the program where the
+        // volume is computed, so the category adds no type instead.
+        if (cat->m_soundType < 0 || cat->m_soundType >= (int32_t)SND_NUM_TYPES) {
+            LogMsgA(LOG_ERROR, "Sound: Category '%S' has sound type %d, outside 0 to %u; it adds none", name,
+                    cat->m_soundType, SND_NUM_TYPES - 1);
+            cat->m_soundType = 0;
+        }
         cat->m_3dMode = ProfileGetInt(profile, name, u"3DMode", 0, 0);
         cat->m_solo = ProfileGetInt(profile, name, u"Solo", 0, 0);
         if (cat->m_solo) s_soloExists = true;

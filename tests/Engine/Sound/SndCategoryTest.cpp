@@ -77,10 +77,15 @@ TEST(SndCategory, FileSetsFieldsAndUndefinedIdsFallSilent) {
         WriteProfile(temp.Path("cat.ini"),
                      u"[ui]\r\nVolume = -200\r\nMaxSounds = 4\r\nMinSounds = 2\r\n"
                      u"[sevench]\r\nSoundType = 2\r\n3DMode = 0x2\r\n"
-                     u"[eightchr]\r\nMaxSounds = 30\r\n");
+                     u"[eightchr]\r\nMaxSounds = 30\r\n"
+                     u"[badtype]\r\nSoundType = 7\r\n[negtype]\r\nSoundType = -1\r\n");
         CLogCapture log;
         SndLoadCategories(temp.Path16("cat.ini").c_str());
         EXPECT_TRUE(log.Contains("Category name 'eightchr' is longer than seven characters"));
+        // A type with no volume slot adds none rather than reaching the volume's assertion.
+        EXPECT_TRUE(log.Contains("Category 'badtype' has sound type 7, outside 0 to 4; it adds none"));
+        EXPECT_EQ(SndGetCategory(SndCategoryIdFromName(u"badtype"))->GetSoundType(), 0);
+        EXPECT_EQ(SndGetCategory(SndCategoryIdFromName(u"negtype"))->GetSoundType(), 0);
 
         SndCategory* ui = SndGetCategory(SndCategoryIdFromName(u"ui"));
         EXPECT_EQ(ui->GetVolume(), -200);
