@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "Engine/Frame/FrameFont.h"
+#include "Engine/Frame/FrameImageList.h"
 #include "Engine/Frame/FrameInput.h"
+#include "Engine/Frame/FrameText.h"
 #include "FrameContentKit.h"
 #include "support/LogCapture.h"
 
@@ -59,6 +63,44 @@ TEST(FrameContent, BuildsInvalidLayersOnceAndKeepsTheOthers) {
     EXPECT_EQ(Layer(f, 2).Count(), 1u);
     EXPECT_EQ(Layer(f, 5)[0], kept);
     EXPECT_DEATH(FrameContentAddPattern(f, nullptr, 0, SOLID, 2, nullptr), "s_layerInvalid & 1 << layer");
+}
+
+// Images and text go through the image lists and the text part: an image quad samples its
+// cell, and text lands in its layer one model a line.
+TEST(FrameContent, ImagesShowTheirCellAndTextGivesAModelALine) {
+    CFrameDriverHarness h;
+    PlaceRoot();
+    HFrameImageList list = FrameImageListCreateEmpty(0, 0, 0, {16, 16});
+    FrameImageListAllocImage(list);
+    uint32_t index = FrameImageListAllocImage(list);
+    MathVec2 cellSize, cellPos;
+    HGrMaterial cell = FrameImageListGetImage(list, index, &cellSize, &cellPos);
+    HandleClose(HandleOf(cell));
+    h.Frames().On(0, FRAME_MSG_CONTENT_BUILD, [list, index](const FrameMsgHdr* hdr, void* p1, void*) {
+        const FrameContentBuildMsg* msg = (const FrameContentBuildMsg*)p1;
+        MathRect icon = {0, 0, 16, 16};
+        if (msg->layers & 1u << 3) FrameContentAddImage(hdr->frameId, &icon, list, index, 3, nullptr);
+        if (msg->layers & 1u << FRAME_LAYER_TEXT)
+            FrameContentAddText(hdr->frameId, u"ab\ncd", -1, &msg->client, 0, FRAME_TEXT_STYLE_DEFAULT, 0, SOLID,
+                                nullptr, nullptr, FRAME_LAYER_TEXT);
+    });
+    uint32_t f = FrameCreate(0, 0, 0, CFrameHarness::Proc(0), nullptr, nullptr);
+    Place(f, {10, 10, 210, 110});
+    Draw(0.016f);
+
+    ASSERT_EQ(Layer(f, 3).Count(), 1u);
+    float u0 = 1, u1 = 0, v0 = 1, v1 = 0;
+    for (const Vertex& v : Vertices(Layer(f, 3)[0])) {
+        u0 = std::min(u0, v.u), u1 = std::max(u1, v.u);
+        v0 = std::min(v0, v.v), v1 = std::max(v1, v.v);
+    }
+    EXPECT_FLOAT_EQ(u0, cellPos.x);
+    EXPECT_FLOAT_EQ(u1, cellPos.x + cellSize.x);
+    EXPECT_FLOAT_EQ(std::min(v0, v1), std::min(cellPos.y, cellPos.y + cellSize.y));
+    EXPECT_FLOAT_EQ(std::max(v0, v1), std::max(cellPos.y, cellPos.y + cellSize.y));
+    EXPECT_EQ(Layer(f, FRAME_LAYER_TEXT).Count(), 2u) << "two lines";
+    FrameDestroy(f);
+    HandleClose(HandleOf(list));
 }
 
 // A frame that invalidates itself while building is built again in the same update; one
