@@ -8,6 +8,7 @@
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameLayoutSolver.h"
 #include "Engine/Frame/FramePlace.h"
+#include "FrameLayoutKit.h"
 #include "support/FrameHarness.h"
 #include "support/LogCapture.h"
 
@@ -15,20 +16,7 @@
 
 namespace {
 
-MathRect Outer(uint32_t id) { return IFrame::FrameFromId(id)->rect.m_outer; }
-
-MathRect InParent(uint32_t id) {
-    MathVec2 off, size;
-    FrameGetPlacement(id, &off, &size, nullptr, nullptr);
-    return {off.x, off.y, off.x + size.x, off.y + size.y};
-}
-
-void ExpectRect(const MathRect& got, const MathRect& want) {
-    EXPECT_FLOAT_EQ(got.x0, want.x0);
-    EXPECT_FLOAT_EQ(got.y0, want.y0);
-    EXPECT_FLOAT_EQ(got.x1, want.x1);
-    EXPECT_FLOAT_EQ(got.y1, want.y1);
-}
+using namespace LayoutKit;
 
 void Place(uint32_t id, MathVec2 off, MathVec2 size) { FrameSetRect(id, &off, &size); }
 

@@ -6,6 +6,7 @@
 #include "Engine/Frame/FrameCoord.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameLayout.h"
+#include "FrameLayoutKit.h"
 #include "support/FrameHarness.h"
 
 // Placement through real layout passes on a 1920 x 1080 screen of unit 1. Class "A" is the
@@ -13,21 +14,7 @@
 
 namespace {
 
-MathRect Outer(uint32_t id) { return IFrame::FrameFromId(id)->rect.m_outer; }
-
-// The outer rect relative to the parent's client corner.
-MathRect InParent(uint32_t id) {
-    MathVec2 off, size;
-    FrameGetPlacement(id, &off, &size, nullptr, nullptr);
-    return {off.x, off.y, off.x + size.x, off.y + size.y};
-}
-
-void ExpectRect(const MathRect& got, const MathRect& want) {
-    EXPECT_FLOAT_EQ(got.x0, want.x0);
-    EXPECT_FLOAT_EQ(got.y0, want.y0);
-    EXPECT_FLOAT_EQ(got.x1, want.x1);
-    EXPECT_FLOAT_EQ(got.y1, want.y1);
-}
+using namespace LayoutKit;
 
 class FramePlace : public testing::Test {
 protected:
