@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "Mixer/MixFile.h"
 #include "Mixer/MixList.h"
@@ -26,6 +27,12 @@ public:
     OsCrit* m_lock = nullptr;
     MixLink m_files;
     MixLink* m_cursor;  // the file a pass is at; a closing file moves it on
+    // The file a pass is reading a block of, with m_reading held for the whole read (taken
+    // under m_lock, so a closing file that sees itself here can wait for the read to end
+    // before its buffers and semaphore go). Both under m_lock.
+    MixFile* m_filling = nullptr;
+    std::thread::id m_passThread;
+    std::mutex m_reading;
     int32_t m_kind = FILE_THREAD_SHARED;
     bool m_owned = false;
 };
@@ -39,14 +46,19 @@ std::atomic<OsCrit*> s_fileLock{nullptr};
 void FileThreadPass(void* argument) {
     MixFileThread* t = (MixFileThread*)argument;
     OsCritEnter(t->m_lock);
+    t->m_passThread = std::this_thread::get_id();
     t->m_cursor = t->m_files.m_next;
     while (t->m_cursor != &t->m_files) {
         MixLink* node = t->m_cursor;
         MixFile* file = node->Owner<MixFile>();
         if (file->m_flags.load() & MIXFILE_THREAD_FILL) {
+            t->m_reading.lock();
+            t->m_filling = file;
             OsCritLeave(t->m_lock);
             file->ReadBlock();  // the file may be closed from here on: only `node` is compared
+            t->m_reading.unlock();
             OsCritEnter(t->m_lock);
+            t->m_filling = nullptr;
         }
         if (t->m_cursor == node) t->m_cursor = node->m_next;
     }
@@ -103,6 +115,13 @@ void MixFileThreadDetach(MixFile* file) {
     OsCritEnter(t->m_lock);
     if (t->m_cursor == &file->m_threadLink) t->m_cursor = file->m_threadLink.m_next;
     file->m_threadLink.Unlink();
+    // A block read of this file still running ends its signal before the file's semaphore
+    // and buffers are destroyed; a file closed by its own read (on the pass's thread) has
+    // nothing to wait for.
+    if (t->m_filling == file && std::this_thread::get_id() != t->m_passThread) {
+        t->m_reading.lock();
+        t->m_reading.unlock();
+    }
     OsCritLeave(t->m_lock);
     file->m_thread = nullptr;
     if (t->m_owned) {
