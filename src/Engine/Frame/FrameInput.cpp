@@ -8,6 +8,7 @@
 void FrGamepadOnEvent(const EventRecord*, const void*) {}
 void FrGamepadTick(uint32_t) {}
 uint32_t FrameIsGamepadActive() { return 0; }
+void FrameSetGamepadFlags(uint32_t, uint32_t, uint32_t) {}
 void FrTouchOnEvent(const EventRecord*, const void*) {}
 void FrCursorShowRequest(bool) {}
 void FrCursorOnScreenSize() {}

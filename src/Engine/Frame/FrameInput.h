@@ -20,6 +20,9 @@ void FrMouseTick();
 // Gamepad events (11 to 15) and the gamepad's per-frame work with the tick's milliseconds.
 void FrGamepadOnEvent(const EventRecord* event, const void* payload);
 void FrGamepadTick(uint32_t ms);
+// The frame's gamepad navigation flags: flags = (old | set) & ~clear. Ignored while gamepad
+// support is off, as it is in this form.
+void FrameSetGamepadFlags(uint32_t frameId, uint32_t set, uint32_t clear);
 // Touch events (42 to 45).
 void FrTouchOnEvent(const EventRecord* event, const void* payload);
 // One show (true) or hide request of the pointer cursor; the window's size changed; the
