@@ -14,8 +14,8 @@ void CtlImageListProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 // The list (a new handle the caller closes, or null) and the index; either out may be null.
 void CtlImageListGetImage(uint32_t frameId, HFrameImageList* list, uint32_t* index);
 uint32_t CtlImageListGetIndex(uint32_t frameId);
-// The index alone goes through CtlSendMsg87; setting the list and index through the shared
-// two-word sender CtlImageListSetImage (CtlSend.h) with (list, index).
+// The index alone goes through VnQuantitySetMax, the shared one-value sender of 87; the list
+// and index together through the shared two-word sender CtlImageListSetImage (CtlSend.h).
 
 constexpr uint32_t CTL_IMAGE_LIST_NONE = 0xFFFFFFFF;  // no image: nothing drawn, measures 0 x 0
 
