@@ -6,18 +6,11 @@
 #include "Engine/Controls/CtlDef.h"
 #include "Engine/Event/EventInput.h"
 #include "Engine/Frame/FrameContent.h"
-#include "Engine/Frame/FrameInput.h"
+#include "Engine/Frame/FrameKey.h"
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FrameTree.h"
 
 namespace {
-
-// p1 of FRAME_MSG_KEY_DOWN.
-struct CtlKeyMsg {
-    uint32_t key;
-    uint32_t repeat;
-    uint32_t modifiers;
-};
 
 // The nearest ancestor (not the frame itself) whose stack holds CtlDefDlgProc, or 0.
 uint32_t CtlDefFindDialog(uint32_t frameId) {
@@ -26,7 +19,7 @@ uint32_t CtlDefFindDialog(uint32_t frameId) {
     return 0;
 }
 
-void CtlDefOnKeyDown(uint32_t frameId, const CtlKeyMsg* msg) {
+void CtlDefOnKeyDown(uint32_t frameId, const FrameKeyMsg* msg) {
     if (msg->key != OS_INPUT_KEY_TAB || !CtlDefFindDialog(frameId)) return;
     // Tab and Shift+Tab only: with Ctrl or Alt held the key means something else.
     if (msg->modifiers == 0)
@@ -58,7 +51,7 @@ void CtlDefProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         ASSERT_TEXT(FrameHasClass(hdr->frameId, CtlDefProc), "FrameHasClass(frameId, CtlDefProc)");
         break;
     case FRAME_MSG_KEY_DOWN:
-        CtlDefOnKeyDown(hdr->frameId, (const CtlKeyMsg*)p1);
+        CtlDefOnKeyDown(hdr->frameId, (const FrameKeyMsg*)p1);
         break;
     case FRAME_MSG_MOUSE_DOWN:
         if (((const FrameMouseMsg*)p1)->button == FRAME_BUTTON_LEFT && (hdr->style & CTL_STYLE_TAB_STOP))

@@ -4,7 +4,7 @@
 
 #include "Base/Rtl/Err.h"
 #include "Engine/Controls/CtlDef.h"
-#include "Engine/Frame/FrameInput.h"
+#include "Engine/Frame/FrameKey.h"
 #include "Engine/Frame/FrameTree.h"
 
 namespace {

@@ -9,7 +9,6 @@
 
 void FrMouseOnEvent(const EventRecord*, const void*) {}
 void FrMouseTick() {}
-bool FrMouseOnEscape() { return false; }
 
 void FrameSetMouseFlags(uint32_t frameId, uint32_t set, uint32_t clear) {
     Frame* frame = IFrame::FrameFromId(frameId);

@@ -7,9 +7,10 @@
 
 #include "Base/Os/Win32/OsInputTypes.h"
 #include "Engine/Controls/CtlInstance.h"
+#include "Engine/Event/Event.h"
 #include "Engine/Event/EventInput.h"
 #include "Engine/Frame/FrameContent.h"
-#include "Engine/Frame/FrameInput.h"
+#include "Engine/Frame/FrameKey.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FrameTree.h"
@@ -22,9 +23,10 @@ constexpr uint32_t TAB = OS_INPUT_KEY_TAB;
 // Delivers a built-in message as the input parts do.
 void Send(uint32_t frameId, uint32_t msgId, void* p1) { IFrame::FrameSendRecord(IFrame::FrameFromId(frameId), msgId, p1, nullptr); }
 
-void PressKey(uint32_t frameId, uint32_t key, uint32_t modifiers) {
-    uint32_t msg[3] = {key, 0, modifiers};
-    Send(frameId, FRAME_MSG_KEY_DOWN, msg);
+// A key pressed and released on the keyboard: it reaches the focus frame.
+void PressKey(CFrameDriverHarness& h, uint32_t key, uint32_t modifiers) {
+    h.Post(EVENT_KEY_DOWN, {key, 0, modifiers});
+    h.Post(EVENT_KEY_UP, {key, 0, modifiers});
 }
 
 void Click(uint32_t frameId, uint32_t button) {
@@ -32,12 +34,6 @@ void Click(uint32_t frameId, uint32_t button) {
     msg.button = button;
     msg.over = 1;
     Send(frameId, FRAME_MSG_MOUSE_DOWN, &msg);
-}
-
-// Focuses a frame as the key part does: the focus moves, then the frame hears it.
-void Focus(uint32_t frameId) {
-    FrameSetKeyFocus(frameId);
-    Send(frameId, FRAME_MSG_KEY_FOCUS, (void*)(uintptr_t)1);
 }
 
 uint32_t Control(uint32_t parent, uint32_t style = CTL_STYLE_TAB_STOP) {
@@ -93,26 +89,26 @@ TEST(CtlDef, TabAndShiftTabWalkTheDialogsTabStops) {
         {"c1", EVENT_MOD_ALT, "c1"},
         {"c1", EVENT_MOD_SHIFT | EVENT_MOD_CTRL, "c1"},
     };
-    CFrameHarness h;
+    CFrameDriverHarness h;
     Dialog d = MakeDialog();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.from) + " +" + std::to_string(c.modifiers));
         FrameSetKeyFocus(d.f[c.from]);
-        PressKey(d.f[c.from], TAB, c.modifiers);
+        PressKey(h, TAB, c.modifiers);
         EXPECT_EQ(d.Name(FrameGetKeyFocus()), c.to);
     }
     // Other keys do not walk.
     FrameSetKeyFocus(d.f["c1"]);
-    PressKey(d.f["c1"], OS_INPUT_KEY_TAB + 1, 0);
+    PressKey(h, OS_INPUT_KEY_TAB + 1, 0);
     EXPECT_EQ(d.Name(FrameGetKeyFocus()), "c1");
 }
 
 TEST(CtlDef, TabDoesNothingOutsideADialogOrWithOneTabStop) {
-    CFrameHarness h;
+    CFrameDriverHarness h;
     uint32_t box = FrameCreate(0, 0, 0, CFrameHarness::Proc(0), nullptr, nullptr);
     uint32_t a = Control(box), b = Control(box);
     FrameSetKeyFocus(a);
-    PressKey(a, TAB, 0);
+    PressKey(h, TAB, 0);
     EXPECT_EQ(FrameGetKeyFocus(), a) << "no dialog above: Tab is left to others";
     (void)b;
 
@@ -120,9 +116,9 @@ TEST(CtlDef, TabDoesNothingOutsideADialogOrWithOneTabStop) {
     uint32_t only = Control(dlg);
     Control(dlg, 0);
     FrameSetKeyFocus(only);
-    PressKey(only, TAB, 0);
+    PressKey(h, TAB, 0);
     EXPECT_EQ(FrameGetKeyFocus(), only) << "round the dialog and back to the start";
-    PressKey(only, TAB, EVENT_MOD_SHIFT);
+    PressKey(h, TAB, EVENT_MOD_SHIFT);
     EXPECT_EQ(FrameGetKeyFocus(), only);
 }
 
@@ -130,19 +126,19 @@ TEST(CtlDef, TabDoesNothingOutsideADialogOrWithOneTabStop) {
 TEST(CtlDef, AFocusedDialogHandsTheFocusToItsFirstTabStop) {
     CFrameHarness h;
     Dialog d = MakeDialog();
-    Focus(d.f["dlg"]);
+    FrameSetKeyFocus(d.f["dlg"]);
     EXPECT_EQ(d.Name(FrameGetKeyFocus()), "c1");
 
     FrameEnable(d.f["c1"], false);
-    Focus(d.f["dlg"]);
+    FrameSetKeyFocus(d.f["dlg"]);
     EXPECT_EQ(d.Name(FrameGetKeyFocus()), "c2");
 
     uint32_t bare = FrameCreate(0, 0, 0, CtlDefDlgProc, nullptr, nullptr);
     Control(bare, 0);
-    Focus(bare);
+    FrameSetKeyFocus(bare);
     EXPECT_EQ(FrameGetKeyFocus(), 0u) << "no tab stop";
     uint32_t empty = FrameCreate(0, 0, 0, CtlDefDlgProc, nullptr, nullptr);
-    Focus(empty);
+    FrameSetKeyFocus(empty);
     EXPECT_EQ(FrameGetKeyFocus(), 0u) << "no children at all";
 }
 
