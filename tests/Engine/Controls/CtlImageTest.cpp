@@ -81,6 +81,11 @@ TEST(CtlImageList, ShowsOneImageOfItsList) {
     UvRange uv = Uvs(Layer(f, IMAGE_LAYER)[0]);
     EXPECT_FLOAT_EQ(uv.u0, cellPos.x);
     EXPECT_FLOAT_EQ(uv.u1, cellPos.x + cellSize.x);
+    // A rebuild of another layer leaves the image alone (and must not draw into layer 5).
+    HGrModel shown = Layer(f, IMAGE_LAYER)[0];
+    FrameInvalidateFlags(f, 1u << FRAME_LAYER_TEXT);
+    Draw(0.016f);
+    EXPECT_EQ(Layer(f, IMAGE_LAYER)[0], shown);
     MathVec2 size = Measure(f, {100.0f, 100.0f});
     EXPECT_EQ(size.x, 16.0f);
     EXPECT_EQ(size.y, 16.0f);

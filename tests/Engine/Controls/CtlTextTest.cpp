@@ -190,6 +190,14 @@ TEST(CtlText, ColourChangesRedrawOnlyWhenTheyChange) {
     EXPECT_EQ(Submodel(glyphs)->color & 0xFFFFFF, 0x00FF00u);
     Draw(0.016f);
     EXPECT_EQ(Builds(t.h.Frames(), f), 0u);
+    // A rebuild of another layer keeps the glyph models, and they still take the colour.
+    FrameInvalidateFlags(f, 0x20);
+    Draw(0.016f);
+    EXPECT_EQ(Builds(t.h.Frames(), f), 1u);
+    ASSERT_EQ(Layer(f, FRAME_LAYER_TEXT)[0], glyphs);
+    uint32_t blue = 0xFF0000FF;
+    FrameSendMsg(f, CTL_TEXT_MSG_SET_MODEL_COLOR, &blue, nullptr);
+    EXPECT_EQ(Submodel(glyphs)->color & 0xFFFFFF, 0x0000FFu);
 
     uint32_t plain = FrameCreate(t.parent, 0, 1, CtlTextProc, nullptr, nullptr);
     EXPECT_DEATH(FrameSendMsg(plain, CTL_TEXT_MSG_SET_MODEL_COLOR, &green, nullptr),
