@@ -61,58 +61,43 @@ void CtlImgPointToUv(const CtlImgObj* obj, const CtlImgPointToUvMsg* msg) {
 void CtlImgProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     (void)p2;
     switch (hdr->msgId) {
-    case FRAME_MSG_CREATE: {
-        ASSERT_TEXT(!*hdr->param, "!obj");
-        CtlImgObj* obj = new CtlImgObj;
-        *hdr->param = (uintptr_t)obj;
-        FrameSetMouseFlags(hdr->frameId, 0, 0xFFFFFFFF);
-        if (const CtlImgImage* image = *(const CtlImgImage**)p1) CtlImgStoreImage(hdr->frameId, obj, image);
-        return;
-    }
-    case FRAME_MSG_DESTROY: {
-        CtlImgObj* obj = CtlImgGet(hdr);
-        if (obj->material) HandleClose(HandleOf(obj->material));
-        delete obj;
-        *hdr->param = 0;
-        return;
-    }
-    case FRAME_MSG_CONTENT_BUILD: {
-        CtlImgObj* obj = CtlImgGet(hdr);
-        const FrameContentBuildMsg* msg = (const FrameContentBuildMsg*)p1;
-        if (obj->material && (msg->layers & 0x20)) ICtlImg::CtlImgDraw(hdr->frameId, hdr->style, obj, msg);
-        return;
-    }
-    case FRAME_MSG_MOUSE_DOWN:
-        FrameNotifyParent(hdr->frameId, CTL_IMAGE_NOTIFY_MOUSE_DOWN, p1, nullptr);
-        return;
-    case FRAME_MSG_MOUSE_FOCUS:
-        FrameNotifyParent(hdr->frameId, CTL_IMAGE_NOTIFY_MOUSE_FOCUS, p1, nullptr);
-        return;
-    case FRAME_MSG_DRAG_END:
-        FrameNotifyParent(hdr->frameId, CTL_IMAGE_NOTIFY_DRAG_END, p1, nullptr);
-        return;
-    case FRAME_MSG_MEASURE:
-        CtlImgMeasure(CtlImgGet(hdr), (const FrameMeasureMsg*)p1);
-        return;
-    case CTL_IMG_MSG_UV_TO_POINT:
-        CtlImgUvToPoint(CtlImgGet(hdr), (const CtlImgUvToPointMsg*)p1);
-        return;
-    case CTL_IMG_MSG_POINT_TO_UV:
-        CtlImgPointToUv(CtlImgGet(hdr), (const CtlImgPointToUvMsg*)p1);
-        return;
-    case CTL_IMG_MSG_SET_IMAGE:
-        CtlImgStoreImage(hdr->frameId, CtlImgGet(hdr), (const CtlImgImage*)p1);
-        return;
-    case CTL_IMG_MSG_SET_MATRICES: {
-        CtlImgObj* obj = CtlImgGet(hdr);
-        const CtlImgMatrices* m = (const CtlImgMatrices*)p1;
-        if (m->count) obj->matrices.Copy(m->records, m->count);
-        else obj->matrices.SetCount(0);
-        FrameInvalidate(hdr->frameId);
-        return;
-    }
-    default:
-        return;
+        case FRAME_MSG_CREATE: {
+            ASSERT_TEXT(!*hdr->param, "!obj");
+            CtlImgObj* obj = new CtlImgObj;
+            *hdr->param = (uintptr_t)obj;
+            FrameSetMouseFlags(hdr->frameId, 0, 0xFFFFFFFF);
+            if (const CtlImgImage* image = *(const CtlImgImage**)p1) CtlImgStoreImage(hdr->frameId, obj, image);
+            return;
+        }
+        case FRAME_MSG_DESTROY: {
+            CtlImgObj* obj = CtlImgGet(hdr);
+            if (obj->material) HandleClose(HandleOf(obj->material));
+            delete obj;
+            *hdr->param = 0;
+            return;
+        }
+        case FRAME_MSG_CONTENT_BUILD: {
+            CtlImgObj* obj = CtlImgGet(hdr);
+            const FrameContentBuildMsg* msg = (const FrameContentBuildMsg*)p1;
+            if (obj->material && (msg->layers & 0x20)) ICtlImg::CtlImgDraw(hdr->frameId, hdr->style, obj, msg);
+            return;
+        }
+        case FRAME_MSG_MOUSE_DOWN: FrameNotifyParent(hdr->frameId, CTL_IMAGE_NOTIFY_MOUSE_DOWN, p1, nullptr); return;
+        case FRAME_MSG_MOUSE_FOCUS: FrameNotifyParent(hdr->frameId, CTL_IMAGE_NOTIFY_MOUSE_FOCUS, p1, nullptr); return;
+        case FRAME_MSG_DRAG_END: FrameNotifyParent(hdr->frameId, CTL_IMAGE_NOTIFY_DRAG_END, p1, nullptr); return;
+        case FRAME_MSG_MEASURE: CtlImgMeasure(CtlImgGet(hdr), (const FrameMeasureMsg*)p1); return;
+        case CTL_IMG_MSG_UV_TO_POINT: CtlImgUvToPoint(CtlImgGet(hdr), (const CtlImgUvToPointMsg*)p1); return;
+        case CTL_IMG_MSG_POINT_TO_UV: CtlImgPointToUv(CtlImgGet(hdr), (const CtlImgPointToUvMsg*)p1); return;
+        case CTL_IMG_MSG_SET_IMAGE: CtlImgStoreImage(hdr->frameId, CtlImgGet(hdr), (const CtlImgImage*)p1); return;
+        case CTL_IMG_MSG_SET_MATRICES: {
+            CtlImgObj* obj = CtlImgGet(hdr);
+            const CtlImgMatrices* m = (const CtlImgMatrices*)p1;
+            if (m->count) obj->matrices.Copy(m->records, m->count);
+            else obj->matrices.SetCount(0);
+            FrameInvalidate(hdr->frameId);
+            return;
+        }
+        default: return;
     }
 }
 

@@ -18,8 +18,7 @@ void CtlImgProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 
 // Shows material (or nothing, when null) with its texture window and the picture's natural
 // size (what the frame measures and how fit and crop keep the aspect).
-void CtlImgSetImage(uint32_t frameId, HGrMaterial material, const MathVec2* naturalSize, FrameUv uvSize,
-                    FrameUv uvPos);
+void CtlImgSetImage(uint32_t frameId, HGrMaterial material, const MathVec2* naturalSize, FrameUv uvSize, FrameUv uvPos);
 
 // How a picture of another aspect fills the frame: FIT shows all of it, centred; the crops
 // fill the frame and cut the rest, keeping the centre or the window's start (ORIGIN wins

@@ -22,8 +22,7 @@ CtlImgPlacement CtlImgPlace(uint32_t style, float w, float h, const ICtlImg::Ctl
     // Fit and crop need both aspects; a picture without a natural size (the size can come
     // from marked-up text) is stretched rather than turned into a rectangle of NaNs.
     bool crop = style & (CTL_IMG_STYLE_CROP_CENTER | CTL_IMG_STYLE_CROP_ORIGIN);
-    if (!(crop || (style & CTL_IMG_STYLE_FIT)) || !(obj->naturalWidth > 0.0f && obj->naturalHeight > 0.0f))
-        return p;
+    if (!(crop || (style & CTL_IMG_STYLE_FIT)) || !(obj->naturalWidth > 0.0f && obj->naturalHeight > 0.0f)) return p;
     float a = obj->naturalWidth / obj->naturalHeight;
     float f = w / h;
     if (!crop) {

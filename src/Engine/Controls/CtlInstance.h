@@ -24,29 +24,27 @@ class CtlInstance {
 public:
     static void Proc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         switch (hdr->msgId) {
-        case FRAME_MSG_CLASS_LOAD:
-        case FRAME_MSG_CLASS_CREATE:
-        case FRAME_MSG_CLASS_UNLOAD:
-            if constexpr (requires { T::ClassMsg(hdr, p1, p2); }) T::ClassMsg(hdr, p1, p2);
-            return;
-        case FRAME_MSG_CREATE: {
-            ASSERT_TEXT(hdr->param, "hdr.param");
-            ASSERT_TEXT(!*hdr->param, "!*hdr.param");
-            T* ptr = new T(hdr->frameId, *(void**)p1);
-            *hdr->param = (uintptr_t)ptr;
-            ptr->Msg(hdr, p1, p2);
-            return;
-        }
-        case FRAME_MSG_DESTROY: {
-            T* ptr = Ptr(hdr);
-            ptr->Msg(hdr, p1, p2);
-            *hdr->param = 0;
-            delete ptr;
-            return;
-        }
-        default:
-            Ptr(hdr)->Msg(hdr, p1, p2);
-            return;
+            case FRAME_MSG_CLASS_LOAD:
+            case FRAME_MSG_CLASS_CREATE:
+            case FRAME_MSG_CLASS_UNLOAD:
+                if constexpr (requires { T::ClassMsg(hdr, p1, p2); }) T::ClassMsg(hdr, p1, p2);
+                return;
+            case FRAME_MSG_CREATE: {
+                ASSERT_TEXT(hdr->param, "hdr.param");
+                ASSERT_TEXT(!*hdr->param, "!*hdr.param");
+                T* ptr = new T(hdr->frameId, *(void**)p1);
+                *hdr->param = (uintptr_t)ptr;
+                ptr->Msg(hdr, p1, p2);
+                return;
+            }
+            case FRAME_MSG_DESTROY: {
+                T* ptr = Ptr(hdr);
+                ptr->Msg(hdr, p1, p2);
+                *hdr->param = 0;
+                delete ptr;
+                return;
+            }
+            default: Ptr(hdr)->Msg(hdr, p1, p2); return;
         }
     }
 

@@ -25,8 +25,8 @@ constexpr struct {
     uint32_t style;
     uint32_t layout;
 } CTL_TEXT_LAYOUT_FLAGS[] = {
-    {CTLTEXT_STYLE_CENTER, FRAME_TEXT_CENTER},   {CTLTEXT_STYLE_RIGHT, FRAME_TEXT_RIGHT},
-    {CTLTEXT_STYLE_VCENTER, FRAME_TEXT_VCENTER}, {CTLTEXT_STYLE_BOTTOM, FRAME_TEXT_BOTTOM},
+    {CTLTEXT_STYLE_CENTER, FRAME_TEXT_CENTER},           {CTLTEXT_STYLE_RIGHT, FRAME_TEXT_RIGHT},
+    {CTLTEXT_STYLE_VCENTER, FRAME_TEXT_VCENTER},         {CTLTEXT_STYLE_BOTTOM, FRAME_TEXT_BOTTOM},
     {CTLTEXT_STYLE_SINGLE_LINE, FRAME_TEXT_SINGLE_LINE},
 };
 
@@ -66,7 +66,8 @@ public:
     }
     // Back to the coded or literal part alone.
     void DropDisplay() {
-        if (m_decodedStart != CTL_TEXT_UNRESOLVED && m_decodedStart != CTL_TEXT_LITERAL) m_text.SetCount(m_decodedStart);
+        if (m_decodedStart != CTL_TEXT_UNRESOLVED && m_decodedStart != CTL_TEXT_LITERAL)
+            m_text.SetCount(m_decodedStart);
     }
     void Clear() {
         m_text.SetCount(0);
@@ -151,9 +152,7 @@ void CtlTextResolve(CCtlText* obj, uint32_t tag) {
     FrameTextSetString(obj->m_frameId, coded.c_str(), tag);
 }
 
-void CtlTextCopyOut(Array<char16_t>* out, const char16_t* text) {
-    out->Copy(text, (uint32_t)CtlTextLength(text) + 1);
-}
+void CtlTextCopyOut(Array<char16_t>* out, const char16_t* text) { out->Copy(text, (uint32_t)CtlTextLength(text) + 1); }
 
 void CtlTextCreate(const FrameMsgHdr* hdr, void* createParam) {
     ASSERT_TEXT(!*hdr->param, "!obj");
@@ -197,60 +196,47 @@ void CtlTextOnUiScale(CCtlText* obj, const FrameUiScaleMsg* msg) {
 void CtlTextOnMsg(const FrameMsgHdr* hdr, void* p1, void* p2) {
     CCtlText* obj = CtlTextObj(hdr);
     switch (hdr->msgId) {
-    case FRAME_MSG_CONTENT_BUILD:
-        obj->Draw(hdr, (const FrameContentBuildMsg*)p1);
-        break;
-    case FRAME_MSG_MEASURE:
-        obj->Measure(hdr, (const FrameMeasureMsg*)p1);
-        break;
-    case FRAME_MSG_TEXT_STYLE:
-        FrameInvalidate(hdr->frameId);
-        FrameRequestLayout(hdr->frameId);
-        break;
-    case FRAME_MSG_TEXT_RESOLVED:
-        obj->OnResolved((const FrameTextResolvedMsg*)p1);
-        break;
-    case FRAME_MSG_UI_SCALE:
-        CtlTextOnUiScale(obj, (const FrameUiScaleMsg*)p1);
-        break;
-    case CTL_TEXT_MSG_GET_CODED_TEXT:
-        ASSERT_TEXT(p2, "codedText");
-        CtlTextCopyOut((Array<char16_t>*)p2, obj->HasText() ? obj->m_text.Ptr() : u"");
-        break;
-    case CTL_TEXT_MSG_GET_COLOR:
-        ASSERT_TEXT(p2, "color");
-        *(uint32_t*)p2 = obj->m_color;
-        break;
-    case CTL_TEXT_MSG_GET_TEXT:
-        ASSERT_TEXT(p2, "decodedText");
-        CtlTextCopyOut((Array<char16_t>*)p2, obj->HasDisplay() ? obj->Display() : u"");
-        break;
-    case CTL_TEXT_MSG_SET_MODEL_COLOR:
-        ASSERT_TEXT(FrameTestStyles(hdr->frameId, CTLTEXT_STYLE_MODEL),
-                    "FrameTestStyles(hdr.frameId, CTLTEXT_STYLE_MODEL)");
-        ((CCtlTextModel*)obj)->SetModelColor(*(const uint32_t*)p1);
-        break;
-    case CTL_TEXT_MSG_SET_COLOR:
-        if (*(const uint32_t*)p1 != obj->m_color) {
-            obj->m_color = *(const uint32_t*)p1;
-            FrameInvalidateFlags(hdr->frameId, CTL_TEXT_LAYER_BIT);
-        }
-        break;
-    case CTL_TEXT_MSG_SET_FLAGS:
-        if ((uint32_t)(uintptr_t)p1 != obj->m_textFlags) {
-            obj->m_textFlags = (uint32_t)(uintptr_t)p1;
-            FrameInvalidateFlags(hdr->frameId, CTL_TEXT_LAYER_BIT);
+        case FRAME_MSG_CONTENT_BUILD: obj->Draw(hdr, (const FrameContentBuildMsg*)p1); break;
+        case FRAME_MSG_MEASURE: obj->Measure(hdr, (const FrameMeasureMsg*)p1); break;
+        case FRAME_MSG_TEXT_STYLE:
+            FrameInvalidate(hdr->frameId);
             FrameRequestLayout(hdr->frameId);
-        }
-        break;
-    case CTL_TEXT_MSG_SET_CODED_TEXT:
-        CtlTextSetCoded(obj, (const char16_t*)p1);
-        break;
-    case CTL_TEXT_MSG_SET_TEXT:
-        CtlTextSetLiteral(obj, (const char16_t*)p1);
-        break;
-    default:
-        break;
+            break;
+        case FRAME_MSG_TEXT_RESOLVED: obj->OnResolved((const FrameTextResolvedMsg*)p1); break;
+        case FRAME_MSG_UI_SCALE: CtlTextOnUiScale(obj, (const FrameUiScaleMsg*)p1); break;
+        case CTL_TEXT_MSG_GET_CODED_TEXT:
+            ASSERT_TEXT(p2, "codedText");
+            CtlTextCopyOut((Array<char16_t>*)p2, obj->HasText() ? obj->m_text.Ptr() : u"");
+            break;
+        case CTL_TEXT_MSG_GET_COLOR:
+            ASSERT_TEXT(p2, "color");
+            *(uint32_t*)p2 = obj->m_color;
+            break;
+        case CTL_TEXT_MSG_GET_TEXT:
+            ASSERT_TEXT(p2, "decodedText");
+            CtlTextCopyOut((Array<char16_t>*)p2, obj->HasDisplay() ? obj->Display() : u"");
+            break;
+        case CTL_TEXT_MSG_SET_MODEL_COLOR:
+            ASSERT_TEXT(FrameTestStyles(hdr->frameId, CTLTEXT_STYLE_MODEL),
+                        "FrameTestStyles(hdr.frameId, CTLTEXT_STYLE_MODEL)");
+            ((CCtlTextModel*)obj)->SetModelColor(*(const uint32_t*)p1);
+            break;
+        case CTL_TEXT_MSG_SET_COLOR:
+            if (*(const uint32_t*)p1 != obj->m_color) {
+                obj->m_color = *(const uint32_t*)p1;
+                FrameInvalidateFlags(hdr->frameId, CTL_TEXT_LAYER_BIT);
+            }
+            break;
+        case CTL_TEXT_MSG_SET_FLAGS:
+            if ((uint32_t)(uintptr_t)p1 != obj->m_textFlags) {
+                obj->m_textFlags = (uint32_t)(uintptr_t)p1;
+                FrameInvalidateFlags(hdr->frameId, CTL_TEXT_LAYER_BIT);
+                FrameRequestLayout(hdr->frameId);
+            }
+            break;
+        case CTL_TEXT_MSG_SET_CODED_TEXT: CtlTextSetCoded(obj, (const char16_t*)p1); break;
+        case CTL_TEXT_MSG_SET_TEXT: CtlTextSetLiteral(obj, (const char16_t*)p1); break;
+        default: break;
     }
 }
 
@@ -258,22 +244,15 @@ void CtlTextOnMsg(const FrameMsgHdr* hdr, void* p1, void* p2) {
 
 void CtlTextProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
-    case FRAME_MSG_CLASS_CREATE:
-        *((FrameClassCreateMsg*)p1)->baseProc = CtlDefProc;
-        break;
-    case FRAME_MSG_CLASS_LOAD:
-    case FRAME_MSG_CLASS_UNLOAD:
-        break;
-    case FRAME_MSG_CREATE:
-        CtlTextCreate(hdr, *(void**)p1);
-        break;
-    case FRAME_MSG_DESTROY:
-        delete CtlTextObj(hdr);
-        *hdr->param = 0;
-        break;
-    default:
-        CtlTextOnMsg(hdr, p1, p2);
-        break;
+        case FRAME_MSG_CLASS_CREATE: *((FrameClassCreateMsg*)p1)->baseProc = CtlDefProc; break;
+        case FRAME_MSG_CLASS_LOAD:
+        case FRAME_MSG_CLASS_UNLOAD: break;
+        case FRAME_MSG_CREATE: CtlTextCreate(hdr, *(void**)p1); break;
+        case FRAME_MSG_DESTROY:
+            delete CtlTextObj(hdr);
+            *hdr->param = 0;
+            break;
+        default: CtlTextOnMsg(hdr, p1, p2); break;
     }
     FrameDefProc(hdr, p1, p2);
 }

@@ -21,7 +21,9 @@ namespace {
 constexpr uint32_t TAB = OS_INPUT_KEY_TAB;
 
 // Delivers a built-in message as the input parts do.
-void Send(uint32_t frameId, uint32_t msgId, void* p1) { IFrame::FrameSendRecord(IFrame::FrameFromId(frameId), msgId, p1, nullptr); }
+void Send(uint32_t frameId, uint32_t msgId, void* p1) {
+    IFrame::FrameSendRecord(IFrame::FrameFromId(frameId), msgId, p1, nullptr);
+}
 
 // A key pressed and released on the keyboard: it reaches the focus frame.
 void PressKey(CFrameDriverHarness& h, uint32_t key, uint32_t modifiers) {

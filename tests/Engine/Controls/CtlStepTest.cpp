@@ -34,7 +34,8 @@ TEST(CtlStep, AccumulatesWholeSteps) {
         SCOPED_TRACE(c.name);
         CtlStepAccum accum;
         CtlStepAccumInit(&accum, c.step, c.flags);
-        for (size_t i = 0; i < c.deltas.size(); ++i) EXPECT_FLOAT_EQ(CtlStepAccumAdd(&accum, c.deltas[i]), c.sums[i]) << i;
+        for (size_t i = 0; i < c.deltas.size(); ++i)
+            EXPECT_FLOAT_EQ(CtlStepAccumAdd(&accum, c.deltas[i]), c.sums[i]) << i;
         EXPECT_NEAR(accum.remainder, c.remainder, 1e-5f);
     }
 }

@@ -144,7 +144,8 @@ TEST(CtlText, MeasuresItsDisplayText) {
     struct Case {
         uint32_t style;
         uint32_t layoutFlags;
-    } const cases[] = {{0, 0}, {CTLTEXT_STYLE_SINGLE_LINE | CTLTEXT_STYLE_CENTER, FRAME_TEXT_SINGLE_LINE | FRAME_TEXT_CENTER}};
+    } const cases[] = {{0, 0},
+                       {CTLTEXT_STYLE_SINGLE_LINE | CTLTEXT_STYLE_CENTER, FRAME_TEXT_SINGLE_LINE | FRAME_TEXT_CENTER}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.style);
         uint32_t g = FrameCreate(t.parent, c.style, 2, CtlTextProc, nullptr, nullptr);
