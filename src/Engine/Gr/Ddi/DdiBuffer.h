@@ -103,6 +103,12 @@ DdiBufferAlloc* DdiBufferAllocate(DdiBufferAllocator* allocator, uint32_t kind, 
 void DdiBufferGetRange(const DdiBufferAlloc* alloc, uint32_t* first, uint32_t* count);
 // A draw used the allocation's buffer this frame: it is the most recently used.
 void DdiBufferTouch(DdiBufferAllocator* allocator, DdiBufferAlloc* alloc);
+// Before writing a range straight into device memory: true when the write may discard
+// the buffer's old contents (a per-frame buffer's first write of a frame: everything in
+// it was freed by the last frame's end), false when it must leave other ranges alone.
+bool DdiBufferWriteDiscards(const DdiBufferAllocator* allocator, const DdiBufferAlloc* alloc);
+// A write into the range's buffer succeeded this frame.
+void DdiBufferWriteDone(const DdiBufferAllocator* allocator, DdiBufferAlloc* alloc);
 // Frees the record (and a dedicated buffer) at the end of the frame.
 void DdiBufferReleaseLater(DdiBufferAllocator* allocator, DdiBufferAlloc* alloc);
 // After a present: frees what was released, destroys buffers unused for more than
