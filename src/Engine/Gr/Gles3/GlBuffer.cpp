@@ -86,8 +86,7 @@ void CheckIndex(const GlBufferAlloc* ibAlloc) {
 }
 
 // A vertex range of fvf with the object's attributes pointed at it.
-GlBufferAlloc* AllocateVertices(GlContext* context, GlBufferArray* entry, uint32_t fvf, uint32_t count,
-                                bool dynamic) {
+GlBufferAlloc* AllocateVertices(GlContext* context, GlBufferArray* entry, uint32_t fvf, uint32_t count, bool dynamic) {
     GlBufferAlloc* alloc = IGlBufferAllocate(context, DDI_BUFFER_VERTEX, DdiFvfStride(fvf), count, dynamic);
     alloc->fvf = fvf;
     IGlFvfSetAttributes(context, fvf, alloc->offset);
@@ -142,7 +141,8 @@ void IGlBufferUpload(GlBufferAlloc* alloc) {
     GlBuffer* buffer = alloc->buffer;
     ASSERT(buffer);
     ASSERT(buffer->memory);
-    glBufferSubData(TargetOf(buffer), alloc->offset, alloc->used, static_cast<uint8_t*>(buffer->memory) + alloc->offset);
+    glBufferSubData(TargetOf(buffer), alloc->offset, alloc->used,
+                    static_cast<uint8_t*>(buffer->memory) + alloc->offset);
     // A dedicated static buffer is written once: its shadow would only hold memory.
     if (!buffer->dynamic && DdiBufferIsDedicated(alloc)) {
         MemFree(buffer->memory);

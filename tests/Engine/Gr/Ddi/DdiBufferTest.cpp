@@ -131,7 +131,7 @@ TEST_F(DdiBufferTest, FreesReleasedRangesAtTheEndOfTheFrame) {
     EXPECT_EQ(m_device.live.size(), 2u);
     DdiBufferEndFrame(m_allocator);
     EXPECT_EQ(shared->live, 1200u);
-    EXPECT_EQ(shared->fill, 2400u);  // freed space inside a buffer is not handed out again
+    EXPECT_EQ(shared->fill, 2400u);       // freed space inside a buffer is not handed out again
     EXPECT_EQ(m_device.live.size(), 1u);  // the dedicated buffer went with its range
     EXPECT_EQ(kept->guardValue, DDI_BUFFER_GUARD_VALUE);
     EXPECT_EQ(kept->buffer, shared);

@@ -41,10 +41,7 @@ TEST(Dx9Fvf, EngineWordsBecomeDirect3DCodes) {
     const Case cases[] = {
         {0x107, 0x8116},   // XYZB1 | LASTBETA_D3DCOLOR | NORMAL | TEX1
         {0x341, 0x40202},  // XYZ | tangent frame | TEX2
-        {0x10D, 0x152},
-        {0x13D, 0x30152},
-        {0x001, 0x002},
-        {0x8001, 0x802},  // texture sets counted to the highest
+        {0x10D, 0x152},   {0x13D, 0x30152}, {0x001, 0x002}, {0x8001, 0x802},  // texture sets counted to the highest
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.engine);

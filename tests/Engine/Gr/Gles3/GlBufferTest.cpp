@@ -62,8 +62,8 @@ struct Geoset {
     uint32_t drawVertexCount;
 };
 std::map<uint32_t, Geoset> s_geosets;
-std::vector<std::pair<uint32_t, uint32_t>> s_pending;   // (type, id)
-std::map<uint32_t, uint32_t> s_counters;                // counter -> amount
+std::vector<std::pair<uint32_t, uint32_t>> s_pending;  // (type, id)
+std::map<uint32_t, uint32_t> s_counters;               // counter -> amount
 std::vector<float> s_depthRows(4 * 4, 0.0f);
 float s_matrices[4][16];
 
@@ -202,8 +202,7 @@ TEST_F(GlBufferTest, AStaticSceneUploadsNothingInItsSecondFrame) {
     EXPECT_EQ(s_counters[DDI_COUNTER_VERTICES_HARDWARE_TRANSFORM], 50u);
     // The data reached the buffers.
     const Geoset& g = s_geosets[3];
-    EXPECT_EQ(ReadBack((GLuint)first.vertex->buffer->name, first.vertex->offset, first.vertex->used),
-              g.vertices);
+    EXPECT_EQ(ReadBack((GLuint)first.vertex->buffer->name, first.vertex->offset, first.vertex->used), g.vertices);
     IGlBufferEndFrame(m_context);
 
     s_calls = {};
@@ -259,7 +258,8 @@ TEST_F(GlBufferTest, AnAgedOutRangeIsRebuiltAndItsOrphanFreed) {
     EXPECT_EQ(m_context->geosetArrays[4].boundVertex, after.vertex);
     IGlBufferEndFrame(m_context);  // frees the orphans: the two new ranges remain
     uint32_t records = 0;
-    for (DdiBufferAlloc* a = m_context->bufferAllocator->allocs.Head(); a; a = m_context->bufferAllocator->allocs.Next(a))
+    for (DdiBufferAlloc* a = m_context->bufferAllocator->allocs.Head(); a;
+         a = m_context->bufferAllocator->allocs.Next(a))
         ++records;
     EXPECT_EQ(records, 2u);
 }
@@ -287,8 +287,7 @@ TEST_F(GlBufferTest, SortedIndicesAreUploadedFarFirstEveryFrame) {
     s_geosets[8] = g;
     GlBufferDraw draw = DrawGeoset(8, 0, DDI_SORT_MAX);
     EXPECT_TRUE(draw.index->buffer->dynamic);
-    std::vector<uint8_t> bytes =
-        ReadBack((GLuint)draw.index->buffer->name, draw.index->offset, 18);
+    std::vector<uint8_t> bytes = ReadBack((GLuint)draw.index->buffer->name, draw.index->offset, 18);
     std::vector<uint16_t> sorted(9);
     memcpy(sorted.data(), bytes.data(), 18);
     EXPECT_EQ(sorted, (std::vector<uint16_t>{3, 4, 5, 1, 2, 3, 0, 1, 2}));

@@ -38,11 +38,13 @@ TEST(GlFvf, AttributesFollowTheVertexLayout) {
         {0x10D, 36, {{0, 3, F, 0, 0}, {1, 3, F, 0, 12}, {2, 4, B, 1, 24}, {3, 2, F, 0, 28}}},
         {0x107, 36, {{0, 3, F, 0, 0}, {1, 4, B, 1, 12}, {2, 3, F, 0, 16}, {3, 2, F, 0, 28}}},
         // The packed frame takes three locations; the texture sets come after it.
-        {0x341, 40, {{0, 3, F, 0, 0}, {1, 4, B, 1, 12}, {2, 4, B, 1, 16}, {3, 4, B, 1, 20}, {4, 2, F, 0, 24},
-                     {5, 2, F, 0, 32}}},
+        {0x341,
+         40,
+         {{0, 3, F, 0, 0}, {1, 4, B, 1, 12}, {2, 4, B, 1, 16}, {3, 4, B, 1, 20}, {4, 2, F, 0, 24}, {5, 2, F, 0, 32}}},
         // Colour with tangent and bitangent: the engine's memory order.
-        {0x13D, 60, {{0, 3, F, 0, 0}, {1, 3, F, 0, 12}, {2, 4, B, 1, 24}, {3, 3, F, 0, 28}, {4, 3, F, 0, 40},
-                     {5, 2, F, 0, 52}}},
+        {0x13D,
+         60,
+         {{0, 3, F, 0, 0}, {1, 3, F, 0, 12}, {2, 4, B, 1, 24}, {3, 3, F, 0, 28}, {4, 3, F, 0, 40}, {5, 2, F, 0, 52}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.fvf);
@@ -61,9 +63,9 @@ TEST(GlFvf, AttributesFollowTheVertexLayout) {
 TEST(GlFvf, TranslatedProgramsDeclareTheSameLocations) {
     using namespace ShaderTokens;
     // dcl_normal v1, dcl_tangent v2, dcl_texcoord1 v3 under a packed frame with two sets.
-    const std::vector<uint32_t> tokens = {VS_11,           Ins(31), Usage(3),    Dst(INPUT, 1), Ins(31), Usage(6),
-                                          Dst(INPUT, 2),   Ins(31), Usage(5, 1), Dst(INPUT, 3), Ins(1),  Dst(RASTOUT, 0),
-                                          Src(INPUT, 3),   END};
+    const std::vector<uint32_t> tokens = {VS_11,         Ins(31), Usage(3),    Dst(INPUT, 1), Ins(31), Usage(6),
+                                          Dst(INPUT, 2), Ins(31), Usage(5, 1), Dst(INPUT, 3), Ins(1),  Dst(RASTOUT, 0),
+                                          Src(INPUT, 3), END};
     GlTranslateParams params;
     params.vertexFormat = 0x341;
     std::string text;
