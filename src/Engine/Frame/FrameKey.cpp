@@ -8,6 +8,7 @@
 namespace {
 
 uint32_t s_imeLanguage;
+uint32_t s_modifiers;
 uint32_t s_keyFocus;  // an id: a focus frame that died is simply no longer found
 
 // The focus frame, or null when it died (its id may name a newer frame: that one lacks the
@@ -25,6 +26,11 @@ void FrKeyOnEvent(const EventRecord* event, const void* payload) {
 }
 
 uint32_t FrKeyGetImeLanguage() { return s_imeLanguage; }
+
+uint32_t FrKeyGetModifiers() { return s_modifiers; }
+void FrKeySetModifiers(uint32_t modifiers) { s_modifiers = modifiers; }
+void FrKeyPressCode(uint32_t) {}
+void FrKeyReleaseCode(uint32_t) {}
 
 uint32_t FrameGetKeyFocus() { return KeyFocusFrame() ? s_keyFocus : 0; }
 
