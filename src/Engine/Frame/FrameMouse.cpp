@@ -80,18 +80,6 @@ void FrMouseAddCapture(Frame* frame, uint32_t button) {
     frame->mouse.m_buttonState |= 1u << button;
 }
 
-FramePointerEvt FrMouseMakeEvt(uint32_t button, float x, float y) {
-    static constexpr uint32_t SOURCE_OF_MODE[FRAME_INPUT_MODES] = {0, FRAME_POINTER_GAMEPAD, FRAME_POINTER_TOUCH};
-    FramePointerEvt evt;
-    evt.button = button;
-    evt.source = SOURCE_OF_MODE[s_mouse.inputMode];
-    evt.x = x;
-    evt.y = y;
-    evt.buttons = s_mouse.buttons;
-    evt.modifiers = FrKeyGetModifiers();
-    return evt;
-}
-
 MathVec2 FrMouseClientPoint(const Frame* frame, const FramePointerEvt* evt) {
     MathVec2 root = FrMouseRootPoint(evt);
     const MathRect& client = frame->rect.m_client;

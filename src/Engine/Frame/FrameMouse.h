@@ -148,9 +148,6 @@ void FrMouseScroll(float vertical, float horizontal);
 void FrMouseOrderChanged();
 // A parked pointer (touch) ignores mouse moves until the next mouse press.
 void FrMouseSetParked(bool parked);
-// Escape (the key part asks before anything else): a running drag is cancelled, else the
-// open ephemeral frame is destroyed; true when the key was used so.
-bool FrMouseOnEscape();
 
 namespace IFrame {
 // The frame under a point in root space whose mouse flags hold all of `flags`, searched

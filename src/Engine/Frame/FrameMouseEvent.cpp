@@ -70,7 +70,7 @@ void FrMouseSetInputMode(uint32_t mode) {
         if (button >= FRAME_BUTTON_X1) {
             if (!(mouse.extraButtons & (1u << button))) continue;
             mouse.extraButtons &= ~(1u << button);
-            FrKeyReleaseCode(FRAME_KEY_OF_BUTTON + button);
+            FrKeyRelease(FRAME_KEY_OF_BUTTON + button);
             continue;
         }
         if (!(mouse.buttons & (1u << button))) continue;

@@ -149,6 +149,18 @@ Frame* FrameFindNearPoint(const MathVec2* point, float radius, uint32_t flags, i
     return best;
 }
 
+FramePointerEvt FrMouseMakeEvt(uint32_t button, float x, float y) {
+    static constexpr uint32_t SOURCE_OF_MODE[FRAME_INPUT_MODES] = {0, FRAME_POINTER_GAMEPAD, FRAME_POINTER_TOUCH};
+    FramePointerEvt evt;
+    evt.button = button;
+    evt.source = SOURCE_OF_MODE[s_mouse.inputMode];
+    evt.x = x;
+    evt.y = y;
+    evt.buttons = s_mouse.buttons;
+    evt.modifiers = FrKeyGetModifiers();
+    return evt;
+}
+
 Frame* FrMouseSearch(const FramePointerEvt* evt, uint32_t flags, int32_t* element) {
     MathVec2 point = FrMouseRootPoint(evt);
     if (s_mouse.inputMode == FRAME_INPUT_GAMEPAD)
@@ -201,7 +213,7 @@ void FrMouseMove(const MathVec2* pos) {
 void FrMousePress(const MathVec2* pos, uint32_t button, bool doubleClick) {
     if (button >= FRAME_BUTTON_X1) {
         if (button < FRAME_BUTTONS) s_mouse.extraButtons |= 1u << button;
-        FrKeyPressCode(FRAME_KEY_OF_BUTTON + button);
+        FrKeyPress(FRAME_KEY_OF_BUTTON + button, 0, FrKeyGetModifiers());
         return;
     }
     s_mouse.buttons |= 1u << button;
@@ -248,7 +260,7 @@ void FrMousePress(const MathVec2* pos, uint32_t button, bool doubleClick) {
 void FrMouseRelease(const MathVec2* pos, uint32_t button) {
     if (button >= FRAME_BUTTON_X1) {
         if (button < FRAME_BUTTONS) s_mouse.extraButtons &= ~(1u << button);
-        FrKeyReleaseCode(FRAME_KEY_OF_BUTTON + button);
+        FrKeyRelease(FRAME_KEY_OF_BUTTON + button);
         return;
     }
     s_mouse.buttons &= ~(1u << button);
