@@ -61,6 +61,11 @@ public:
         Press(FRAME_BUTTON_LEFT, x, y);
         Release(FRAME_BUTTON_LEFT, x, y);
     }
+    // Relative motion while the pointer is captured, as fractions of the screen.
+    void Look(float dx, float dy) {
+        EventMouse m = {FRAME_BUTTON_NONE, 0, dx, dy, m_buttons, 0};
+        FrameEventPost(EVENT_MOUSE_RELATIVE, &m, sizeof(m));
+    }
     void Wheel(float delta) {
         EventWheel w = {delta, 0, 0.5f, 0.5f, m_buttons, 0};
         FrameEventPost(EVENT_WHEEL, &w, sizeof(w));
@@ -110,6 +115,10 @@ private:
         log(FRAME_MSG_MOUSE_DOWN, mouse("down"));
         log(FRAME_MSG_MOUSE_UP, mouse("up"));
         log(FRAME_MSG_MOUSE_MOVE, mouse("move"));
+        log(FRAME_MSG_MOUSE_LOOK, mouse("look"));
+        log(FRAME_MSG_KEY_DOWN,
+            [](const FrameMsgHdr*, void* p1) { return "key down " + std::to_string(*(uint32_t*)p1); });
+        log(FRAME_MSG_KEY_UP, [](const FrameMsgHdr*, void* p1) { return "key up " + std::to_string(*(uint32_t*)p1); });
         log(FRAME_MSG_MOUSE_FOCUS,
             [](const FrameMsgHdr*, void* p1) { return "focus " + std::to_string((uintptr_t)p1); });
         log(FRAME_MSG_MOUSE_WHEEL,

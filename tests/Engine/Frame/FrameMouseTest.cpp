@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "Engine/Frame/FrameInput.h"
+#include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameTree.h"
 #include "FrameMouseKit.h"
 #include "support/FrameHarness.h"
@@ -124,6 +125,39 @@ const ClickCase CLICK_CASES[] = {
          s.kit.Move(351, 351);
      },
      "B focus 1\nB move over 1\nB down 0 over 1\nB notify 3\nA focus 1\nA move over 1\n"},
+    {"a cancelled touch lets go without a search",
+     [](Scene& s) {
+         s.kit.Move(350, 350);
+         s.kit.Press(FRAME_BUTTON_LEFT, 350, 350);
+         FrMouseReleaseNoSearch(FRAME_BUTTON_LEFT);
+     },
+     "B focus 1\nB move over 1\nB down 0 over 1\nB notify 5\nB up 0 over 0\n"},
+    {"leaving the window takes the focus away",
+     [](Scene& s) {
+         s.kit.Move(350, 350);
+         FrameEventPost(EVENT_MOUSE_LEAVE, nullptr, 0);
+     },
+     "B focus 1\nB move over 1\nB focus 0\n"},
+    {"the extra buttons are keys, for the key focus",
+     [](Scene& s) {
+         FrameSetKeyFocus(s.a);
+         s.kit.Move(350, 350);
+         s.kit.Press(FRAME_BUTTON_X1, 350, 350);
+         s.kit.Release(FRAME_BUTTON_X1, 350, 350);
+         s.kit.Press(FRAME_BUTTON_X2, 350, 350);
+         FrMouseSetInputMode(FRAME_INPUT_GAMEPAD);  // lets it go
+     },
+     "B focus 1\nB move over 1\nA key down 110\nA key up 110\nA key down 111\nA key up 111\n"},
+    {"relative motion reaches the frames holding a button, and only them",
+     [](Scene& s) {
+         s.kit.Move(350, 350);
+         s.kit.Press(FRAME_BUTTON_LEFT, 350, 350);
+         EXPECT_EQ(FrameBeginMouseLook(FRAME_BUTTON_LEFT), 1);
+         s.kit.Look(0.01f, 0.0f);
+         s.kit.Release(FRAME_BUTTON_LEFT, 350, 350);
+         s.kit.Look(0.01f, 0.0f);  // nobody holds a button: dropped
+     },
+     "B focus 1\nB move over 1\nB down 0 over 1\nB notify 5\nB look over 0\nB up 0 over 1\n"},
 };
 
 }  // namespace
@@ -152,6 +186,56 @@ TEST(FrameMouse, MessagesCarryTheClientPointAndTheHeldButtons) {
     EXPECT_EQ(FrameGetMouseFocus(), s.b);
     EXPECT_TRUE(FrameHasMouseFocus(s.b));
     EXPECT_FALSE(FrameHasMouseFocus(s.a));
+}
+
+namespace {
+FrameMouseFocusMsg s_changed;
+void FocusListener(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    if (hdr->msgId == FRAME_MSG_MOUSE_FOCUS_CHANGED) s_changed = *(FrameMouseFocusMsg*)p1;
+    FrameDefProc(hdr, p1, p2);
+}
+}  // namespace
+
+TEST(FrameMouse, AFocusChangeIsBroadcastWithTheOldFocusWhileItLives) {
+    Scene s;
+    uint32_t listener = FrameCreate(0, FRAME_STYLE_HIDDEN, 0, FocusListener, nullptr, nullptr);
+    FrameSubscribeMsg(listener, FRAME_MSG_MOUSE_FOCUS_CHANGED);
+    s.kit.Move(350, 350);
+    EXPECT_EQ(s_changed.newFocus, s.b);
+    EXPECT_EQ(s_changed.oldFocus, 0u);
+    s.kit.Move(150, 150);
+    EXPECT_EQ(s_changed.newFocus, s.a);
+    EXPECT_EQ(s_changed.oldFocus, s.b);
+    FrameDestroy(s.a);
+    EXPECT_EQ(s_changed.newFocus, 0u);
+    EXPECT_EQ(s_changed.oldFocus, s.a);  // its id still names it while it goes
+}
+
+TEST(FrameMouse, TheGamepadCursorFindsTheNearestFrame) {
+    struct NearCase {
+        const char* name;
+        MathVec2 point;
+        float radius;
+        int want;  // 0 A, 1 B, 2 C (inside A), -1 the root
+    };
+    const NearCase cases[] = {
+        {"inside two: the one drawn on top", {350, 350}, 10, 1},
+        {"near one only", {405, 200}, 10, 0},
+        {"as near to two: the one drawn on top", {405, 295}, 10, 1},
+        {"a frame drawn below that contains the best is passed over", {205, 175}, 10, 2},
+        {"too far from every window: the root", {700, 100}, 10, -1},
+    };
+    for (const NearCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        uint32_t inner = s.kit.Make(2, s.a, {50, 50, 100, 100});  // {150..200} on the screen
+        uint32_t ids[3] = {s.a, s.b, inner};
+        int32_t element = 0;
+        Frame* found = IFrame::FrameFindNearPoint(&c.point, c.radius, FRAME_MOUSE_HOVER, &element);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(element, 1);
+        EXPECT_EQ(found->msg.m_id, c.want < 0 ? 1u : ids[c.want]);
+    }
 }
 
 TEST(FrameMouse, EphemeralFramesCloseOnAPressOutsideOrEscape) {
