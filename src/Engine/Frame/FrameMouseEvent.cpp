@@ -1,6 +1,7 @@
 // The event loop's pointer events, the per-frame re-check of the frame under the pointer,
 // and the switch between the devices that drive the pointer.
 
+#include "Base/Rtl/Err.h"
 #include "Base/Rtl/Time.h"
 #include "Engine/Event/EventInput.h"
 #include "Engine/Frame/FrameInput.h"
@@ -35,6 +36,8 @@ void FrMouseOnEvent(const EventRecord* event, const void* payload) {
     MathVec2 pos = {record->x, record->y};
     switch (event->id) {
         case EVENT_BUTTON_DOWN:
+            // A button the pointer does not have (a damaged recording) has no receiver.
+            if (record->button >= FRAME_BUTTONS) return;
             if (mouse.inputMode == FRAME_INPUT_GAMEPAD) return;
             FrMouseSetInputMode(FRAME_INPUT_MOUSE);
             mouse.parked = false;
@@ -42,6 +45,7 @@ void FrMouseOnEvent(const EventRecord* event, const void* payload) {
             FrMousePress(&pos, record->button, record->extra != 0);
             return;
         case EVENT_BUTTON_UP:
+            if (record->button >= FRAME_BUTTONS) return;
             FrameDragGetState().result = 0;
             if (mouse.inputMode != FRAME_INPUT_MOUSE) return;
             FrMouseRelease(&pos, record->button);
@@ -63,6 +67,7 @@ void FrMouseTick() {
 }
 
 void FrMouseSetInputMode(uint32_t mode) {
+    ASSERT_TEXT(mode < FRAME_INPUT_MODES, "mode < FRAME_INPUT_MODES");
     FrameMouseState& mouse = FrameMouseGetState();
     if (mode == mouse.inputMode) return;
     // Every held button is let go first, lowest first, where the pointer last was.

@@ -211,8 +211,9 @@ void FrMouseMove(const MathVec2* pos) {
 }
 
 void FrMousePress(const MathVec2* pos, uint32_t button, bool doubleClick) {
+    ASSERT_TEXT(button < FRAME_BUTTONS, "button < BUTTONS");
     if (button >= FRAME_BUTTON_X1) {
-        if (button < FRAME_BUTTONS) s_mouse.extraButtons |= 1u << button;
+        s_mouse.extraButtons |= 1u << button;
         FrKeyPress(FRAME_KEY_OF_BUTTON + button, 0, FrKeyGetModifiers());
         return;
     }
@@ -258,8 +259,9 @@ void FrMousePress(const MathVec2* pos, uint32_t button, bool doubleClick) {
 }
 
 void FrMouseRelease(const MathVec2* pos, uint32_t button) {
+    ASSERT_TEXT(button < FRAME_BUTTONS, "button < BUTTONS");
     if (button >= FRAME_BUTTON_X1) {
-        if (button < FRAME_BUTTONS) s_mouse.extraButtons &= ~(1u << button);
+        s_mouse.extraButtons &= ~(1u << button);
         FrKeyRelease(FRAME_KEY_OF_BUTTON + button);
         return;
     }
