@@ -217,6 +217,9 @@ void FrMousePress(const MathVec2* pos, uint32_t button, bool doubleClick) {
         FrKeyPress(FRAME_KEY_OF_BUTTON + button, 0, FrKeyGetModifiers());
         return;
     }
+    // A second press of a held button means its release was lost on the way: the frame
+    // that holds it keeps it until a release comes.
+    if (s_mouse.buttons & (1u << button)) return;
     s_mouse.buttons |= 1u << button;
     FramePointerEvt evt = FrMouseMakeEvt(button, pos->x, pos->y);
     if (doubleClick) evt.source |= FRAME_POINTER_DOUBLE_CLICK;

@@ -125,6 +125,14 @@ const ClickCase CLICK_CASES[] = {
          s.kit.Move(351, 351);
      },
      "B focus 1\nB move over 1\nB down 0 over 1\nB notify 3\nA focus 1\nA move over 1\n"},
+    {"a second press of a held button (its release lost) changes nothing",
+     [](Scene& s) {
+         s.kit.Move(350, 350);
+         s.kit.Press(FRAME_BUTTON_LEFT, 350, 350);
+         s.kit.Press(FRAME_BUTTON_LEFT, 150, 150);
+         s.kit.Release(FRAME_BUTTON_LEFT, 150, 150);
+     },
+     "B focus 1\nB move over 1\nB down 0 over 1\nB notify 5\nB up 0 over 0\n"},
     {"a cancelled touch lets go without a search",
      [](Scene& s) {
          s.kit.Move(350, 350);
