@@ -75,13 +75,14 @@ uint32_t SetLight(GlContext* context, const uint8_t* record, uint32_t bytes) {
     return DDI_RESULT_OK;
 }
 
-uint32_t Release(const uint8_t* record, uint32_t bytes) {
+uint32_t Release(GlContext* context, const uint8_t* record, uint32_t bytes) {
     DdiCmdRelease cmd;
     if (!DdiRecordRead(record, bytes, &cmd)) return DDI_RESULT_ERROR;
     switch (cmd.type) {
-        // Geometry ranges, performance graphs, shaders and textures: the back end keeps
-        // nothing for them yet.
         case DDI_ID_GEOSET:
+            if (context) IGlBufferReleaseGeoset(context, cmd.id);
+            return DDI_RESULT_OK;
+        // Performance graphs, shaders and textures: the back end keeps nothing for them yet.
         case DDI_ID_PERF_GRAPH:
         case DDI_ID_SHADER:
         case DDI_ID_TEXTURE: return DDI_RESULT_OK;
@@ -150,7 +151,7 @@ uint32_t Command(uint32_t deviceIndex, GlContext* context, const uint8_t* record
         case DDI_CMD_DRAW_GEOSET: ErrAssertFailed("Encountered draw command outside of draw batch", __FILE__, __LINE__);
         case DDI_CMD_ENUM_ADAPTERS: return EnumAdapters(record, bytes);
         case DDI_CMD_ENUM_MODES: return DDI_RESULT_OUT_OF_RANGE;  // GL changes no display modes
-        case DDI_CMD_RELEASE: return Release(record, bytes);
+        case DDI_CMD_RELEASE: return Release(context, record, bytes);
         case DDI_CMD_TEXTURES_USED:
         case DDI_CMD_TEXTURE_OP:
             return DDI_RESULT_OK;  // no texture objects yet
