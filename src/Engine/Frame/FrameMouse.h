@@ -144,11 +144,10 @@ void FrMouseRelativeMove(const MathVec2* motion);
 // The gamepad's horizontal scroll: a wheel with `vertical`, then `horizontal` to the frame
 // that takes FRAME_MOUSE_HWHEEL. Only in the gamepad input mode.
 void FrMouseScroll(float vertical, float horizontal);
+// The drawing order changed: the frame under the pointer is searched again at the next tick.
+void FrMouseOrderChanged();
 // A parked pointer (touch) ignores mouse moves until the next mouse press.
 void FrMouseSetParked(bool parked);
-// Escape (the key part asks before anything else): a running drag is cancelled, else the
-// open ephemeral frame is destroyed; true when the key was used so.
-bool FrMouseOnEscape();
 
 namespace IFrame {
 // The frame under a point in root space whose mouse flags hold all of `flags`, searched
