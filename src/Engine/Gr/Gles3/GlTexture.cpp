@@ -162,6 +162,9 @@ void Upload(GlTexture* t, const GlFormat& format) {
 void ReleaseDepth(GlContext* context, GlDepthTarget* depth) {
     ASSERT(depth->refs);
     if (--depth->refs) return;
+    // The draw's depth-texture fallback must not reach for a deleted name.
+    if (context->depthAttachment == depth->texture)
+        context->depthAttachment = context->depthWidth = context->depthHeight = 0;
     glDeleteTextures(1, &depth->texture);
     context->depthTargets.erase((uint64_t)depth->height << 32 | depth->width);
     delete depth;
