@@ -84,8 +84,9 @@ void Destroy(void* context, DdiTexture* t) {
     delete static_cast<FakeTexture*>(t);
 }
 void SetSampler(void* context, uint32_t slot, DdiTexture* t) {
-    ((Backend*)context)->calls.push_back("bind " + std::to_string(slot) + " " +
-                                         (t ? std::to_string(t->m_textureId) : std::string("-")));
+    ((Backend*)context)
+        ->calls.push_back("bind " + std::to_string(slot) + " " +
+                          (t ? std::to_string(t->m_textureId) : std::string("-")));
 }
 bool HasDevice(const DdiTexture* t) { return static_cast<const FakeTexture*>(t)->device; }
 constexpr DdiTextureOps OPS = {Create, Destroy, SetSampler, HasDevice};
@@ -118,14 +119,19 @@ struct ChooseCase {
     uint32_t want;
 };
 const ChooseCase CHOOSE_CASES[] = {
-    {"the first supported one", {{GR_FORMAT_DXT5, 8}, {GR_FORMAT_ARGB8888, 32}, {GR_FORMAT_ABGR8888, 32}},
-     {1u << GR_FORMAT_ABGR8888 | 1u << GR_FORMAT_ARGB8888, false, false}, GR_FORMAT_ARGB8888},
-    {"16-bit skipped", {{GR_FORMAT_RGB565, 16}, {GR_FORMAT_BGR888, 24}},
-     {1u << GR_FORMAT_RGB565 | 1u << GR_FORMAT_BGR888, true, false}, GR_FORMAT_BGR888},
-    {"DXT1 skipped", {{GR_FORMAT_DXT1, 4}, {GR_FORMAT_DXT3, 8}},
-     {1u << GR_FORMAT_DXT1 | 1u << GR_FORMAT_DXT3, false, true}, GR_FORMAT_DXT3},
-    {"none supported", {{GR_FORMAT_P8, 8}, {GR_FORMAT_DXTA, 8}}, {1u << GR_FORMAT_ABGR8888, false, false},
-     GR_FORMATS},
+    {"the first supported one",
+     {{GR_FORMAT_DXT5, 8}, {GR_FORMAT_ARGB8888, 32}, {GR_FORMAT_ABGR8888, 32}},
+     {1u << GR_FORMAT_ABGR8888 | 1u << GR_FORMAT_ARGB8888, false, false},
+     GR_FORMAT_ARGB8888},
+    {"16-bit skipped",
+     {{GR_FORMAT_RGB565, 16}, {GR_FORMAT_BGR888, 24}},
+     {1u << GR_FORMAT_RGB565 | 1u << GR_FORMAT_BGR888, true, false},
+     GR_FORMAT_BGR888},
+    {"DXT1 skipped",
+     {{GR_FORMAT_DXT1, 4}, {GR_FORMAT_DXT3, 8}},
+     {1u << GR_FORMAT_DXT1 | 1u << GR_FORMAT_DXT3, false, true},
+     GR_FORMAT_DXT3},
+    {"none supported", {{GR_FORMAT_P8, 8}, {GR_FORMAT_DXTA, 8}}, {1u << GR_FORMAT_ABGR8888, false, false}, GR_FORMATS},
 };
 
 TEST_F(DdiTextures, TheFirstCandidateTheRulesTakeIsChosen) {
@@ -146,12 +152,10 @@ struct SizeCase {
     uint32_t width, height, levels, lod, bits, want;
 };
 constexpr SizeCase SIZE_CASES[] = {
-    {256, 8, 9, 0, 32, 4 * (256 * 8 * 4) / 3},
-    {256, 8, 9, 2, 32, 4 * (64 * 2 * 4) / 3},
+    {256, 8, 9, 0, 32, 4 * (256 * 8 * 4) / 3}, {256, 8, 9, 2, 32, 4 * (64 * 2 * 4) / 3},
     {256, 8, 9, 5, 32, 4 * (8 * 1 * 4) / 3},  // height stops at one row
     {256, 8, 1, 2, 32, 256 * 8 * 4},          // one level: the lod does not count
-    {64, 64, 7, 0, 4, 4 * (64 * 64 / 2) / 3},
-    {4, 4, 3, 33, 24, 4 * (2 * 2 * 3) / 3},   // the lod taken modulo 32
+    {64, 64, 7, 0, 4, 4 * (64 * 64 / 2) / 3},  {4, 4, 3, 33, 24, 4 * (2 * 2 * 3) / 3},  // the lod taken modulo 32
 };
 
 TEST_F(DdiTextures, SizesFollowTheLodAndCountAChainAsFourThirds) {
@@ -171,10 +175,8 @@ struct LodCase {
     uint32_t bias, flags, levels, want;
 };
 constexpr LodCase LOD_CASES[] = {
-    {2, 0, 9, 2},
-    {2, DDI_TEXTURE_LOD_ONE_LESS, 9, 1},
-    {0, DDI_TEXTURE_LOD_ONE_LESS, 9, 0},  // no level below none
-    {5, 0, 3, 2},                         // at most the last level
+    {2, 0, 9, 2}, {2, DDI_TEXTURE_LOD_ONE_LESS, 9, 1}, {0, DDI_TEXTURE_LOD_ONE_LESS, 9, 0},  // no level below none
+    {5, 0, 3, 2},                                                                            // at most the last level
     {1, 0, 1, 0},
 };
 
@@ -281,7 +283,7 @@ TEST_F(DdiTextures, ReleaseDestroysTheObjectAndForgetsItsBinding) {
     DdiTextureSetSamplers(&b.set, 1, ids, 1.0f);
     Take();
     DdiTextureRelease(&b.set, 6);
-    DdiTextureRelease(&b.set, 6);   // nothing left: nothing happens
+    DdiTextureRelease(&b.set, 6);    // nothing left: nothing happens
     DdiTextureRelease(&b.set, 900);  // never made
     EXPECT_EQ(Take(), (Strings{"bind 0 -", "destroy 6"}));
     EXPECT_EQ(DdiTextureFind(&b.set, 6), nullptr);

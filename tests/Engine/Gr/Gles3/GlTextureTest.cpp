@@ -134,15 +134,24 @@ struct FormatCase {
     uint32_t want;  // GR_FORMATS: any of the five
 };
 constexpr FormatCase FORMAT_CASES[] = {
-    {GR_FORMAT_ARGB8888, GR_FORMAT_ABGR8888}, {GR_FORMAT_XRGB8888, GR_FORMAT_BGR888},
-    {GR_FORMAT_ARGB4444, GR_FORMAT_ABGR8888}, {GR_FORMAT_ARGB1555, GR_FORMATS},
-    {GR_FORMAT_RGB888, GR_FORMATS},           {GR_FORMAT_RGB565, GR_FORMAT_BGR888},
-    {GR_FORMAT_RGB555, GR_FORMATS},           {GR_FORMAT_R32F, GR_FORMAT_R32F},
-    {GR_FORMAT_AL88, GR_FORMATS},             {GR_FORMAT_AL44, GR_FORMATS},
-    {GR_FORMAT_L8, GR_FORMATS},               {GR_FORMAT_A8, GR_FORMATS},
-    {GR_FORMAT_VU88, GR_FORMAT_UV88},         {GR_FORMAT_DXT1, GR_FORMAT_ABGR8888},
-    {GR_FORMAT_DXT3, GR_FORMAT_ABGR8888},     {GR_FORMAT_DXT5, GR_FORMAT_ABGR8888},
-    {GR_FORMAT_DXTN, GR_FORMAT_ABGR8888},     {GR_FORMAT_ABGR8888, GR_FORMAT_ABGR8888},
+    {GR_FORMAT_ARGB8888, GR_FORMAT_ABGR8888},
+    {GR_FORMAT_XRGB8888, GR_FORMAT_BGR888},
+    {GR_FORMAT_ARGB4444, GR_FORMAT_ABGR8888},
+    {GR_FORMAT_ARGB1555, GR_FORMATS},
+    {GR_FORMAT_RGB888, GR_FORMATS},
+    {GR_FORMAT_RGB565, GR_FORMAT_BGR888},
+    {GR_FORMAT_RGB555, GR_FORMATS},
+    {GR_FORMAT_R32F, GR_FORMAT_R32F},
+    {GR_FORMAT_AL88, GR_FORMATS},
+    {GR_FORMAT_AL44, GR_FORMATS},
+    {GR_FORMAT_L8, GR_FORMATS},
+    {GR_FORMAT_A8, GR_FORMATS},
+    {GR_FORMAT_VU88, GR_FORMAT_UV88},
+    {GR_FORMAT_DXT1, GR_FORMAT_ABGR8888},
+    {GR_FORMAT_DXT3, GR_FORMAT_ABGR8888},
+    {GR_FORMAT_DXT5, GR_FORMAT_ABGR8888},
+    {GR_FORMAT_DXTN, GR_FORMAT_ABGR8888},
+    {GR_FORMAT_ABGR8888, GR_FORMAT_ABGR8888},
 };
 
 TEST_F(GlTextures, EveryTextureIsStoredInOneOfTheFiveGlFormats) {
@@ -174,7 +183,10 @@ struct ChainCase {
 };
 const ChainCase CHAIN_CASES[] = {
     {"RGBA, not square", GR_FORMAT_ARGB8888, {32, 4}, 0, GR_FORMAT_ABGR8888},
-    {"RGBA, modifiable (CPU copy kept)", GR_FORMAT_ARGB8888, {16, 16}, GR_TEXTURE_ENABLE_MODIFICATION,
+    {"RGBA, modifiable (CPU copy kept)",
+     GR_FORMAT_ARGB8888,
+     {16, 16},
+     GR_TEXTURE_ENABLE_MODIFICATION,
      GR_FORMAT_ABGR8888},
     // Rows of 3-byte texels: those of the 2x8 level are no 4-byte multiples.
     {"RGB, unaligned rows", GR_FORMAT_XRGB8888, {4, 16}, 0, GR_FORMAT_BGR888},
@@ -273,8 +285,8 @@ constexpr SurfaceCase SURFACE_CASES[] = {
 TEST_F(GlTextures, SurfacesAnswerByKindAndReportFormatAndSize) {
     for (const SurfaceCase& c : SURFACE_CASES) {
         SCOPED_TRACE(c.what);
-        HGrTexture texture = Keep(c.renderTarget ? GrTextureCreateRenderTarget({32, 16}, true)
-                                                 : Filled(GR_FORMAT_ARGB8888, {32, 16}));
+        HGrTexture texture =
+            Keep(c.renderTarget ? GrTextureCreateRenderTarget({32, 16}, true) : Filled(GR_FORMAT_ARGB8888, {32, 16}));
         uint32_t format = 0, width = 0, height = 0;
         GLuint name = 0;
         EXPECT_EQ(IGles3::IGlTextureGetSurface(m_context, IdOf(texture), c.readBack, c.renderTargetOnly, &format,
@@ -289,8 +301,8 @@ TEST_F(GlTextures, SurfacesAnswerByKindAndReportFormatAndSize) {
 
 TEST_F(GlTextures, ARectangleUpdateReachesEveryLevelFromTheCpuCopy) {
     uint8_t** bits = PatternImage(GR_FORMAT_ARGB8888, {16, 16});
-    HGrTexture texture =
-        Keep(GrTextureCreate(bits, GR_FORMAT_ARGB8888, {16, 16}, ImgCalcLevelCount({16, 16}), GR_TEXTURE_ENABLE_MODIFICATION));
+    HGrTexture texture = Keep(GrTextureCreate(bits, GR_FORMAT_ARGB8888, {16, 16}, ImgCalcLevelCount({16, 16}),
+                                              GR_TEXTURE_ENABLE_MODIFICATION));
     GrImageFree(bits);
     GlTexture* t = Bind(texture);
     ASSERT_NE(t->m_buffer, nullptr);
