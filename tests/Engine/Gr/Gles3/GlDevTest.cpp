@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Base/Os/Win32/OsInput.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Prop.h"
 #include "Engine/Gr/GrDevInternal.h"
 #include "Engine/Gr/Window/Win32Window.h"
@@ -208,6 +209,36 @@ TEST(GlDev, APassIntoATextureDrawsThereAndReadsBackAtItsSize) {
         HandleClose(HandleOf(target));
         GrDeviceEndFrame(device);
         EXPECT_FALSE(glIsTexture((GLuint)depth));
+        HandleClose(HandleOf(device));
+    });
+}
+
+TEST(GlDev, AUsedTextureSetIsTakenWholeOrRefused) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = NewGlDevice(64, 64);
+        GrDevice* ptr = GrDeviceResolve(device);
+        HGrTexture texture = GrTextureCreateRenderTarget({16, 16}, true);
+        uint32_t id = IGrTextureGetId(IGrTextureFromHandle(texture));
+        // Words of the used-texture bit set: the texture's bit in the word it falls in.
+        std::vector<uint32_t> words(id / 32 + 1, 0);
+        words.back() = 1u << (id % 32);
+        uint32_t size = (uint32_t)(sizeof(DdiCmdTexturesUsed) + words.size() * 4);
+        uint8_t* at = GrDeviceQueueWrite(ptr, 1, size);
+        DdiRecordStore(at, DdiCmdTexturesUsed{{size, DDI_CMD_TEXTURES_USED}, (uint32_t)words.size()});
+        memcpy(at + sizeof(DdiCmdTexturesUsed), words.data(), words.size() * 4);
+        EXPECT_EQ(GrDeviceFlush(ptr), 1u);  // accepted
+        // One word fewer than the record claims: refused and logged, nothing read past it.
+        {
+            CLogCapture log;
+            uint32_t shortSize = (uint32_t)(sizeof(DdiCmdTexturesUsed) + 4);
+            at = GrDeviceQueueWrite(ptr, 1, shortSize);
+            DdiRecordStore(at, DdiCmdTexturesUsed{{shortSize, DDI_CMD_TEXTURES_USED}, 2});
+            ByteStoreLe32(at + sizeof(DdiCmdTexturesUsed), 1);
+            EXPECT_EQ(GrDeviceFlush(ptr), 0u);  // refused
+            EXPECT_TRUE(log.Contains("Used-texture record of 16 bytes for 2 words"));
+        }
+        HandleClose(HandleOf(texture));
+        GrDeviceEndFrame(device);
         HandleClose(HandleOf(device));
     });
 }
