@@ -86,9 +86,10 @@ uint32_t Release(GlContext* context, const uint8_t* record, uint32_t bytes) {
         case DDI_ID_TEXTURE:
             if (context) IGlTextureRelease(context, cmd.id);
             return DDI_RESULT_OK;
-        // Geometry ranges, performance graphs and shaders: the back end keeps nothing for
-        // them yet.
         case DDI_ID_GEOSET:
+            if (context) IGlBufferReleaseGeoset(context, cmd.id);
+            return DDI_RESULT_OK;
+        // Performance graphs and shaders: the back end keeps nothing for them yet.
         case DDI_ID_PERF_GRAPH:
         case DDI_ID_SHADER: return DDI_RESULT_OK;
         default: FATAL_SWITCH(cmd.type);
