@@ -8,27 +8,10 @@
 
 #include <cstdint>
 
+#include "Engine/Gr/Ddi/DdiFvf.h"
+
 struct GrMatrix;
 struct MathPlane;
-
-constexpr uint32_t GR_FVF_POSITION = 0x0001;       // x, y, z
-constexpr uint32_t GR_FVF_GROUP = 0x0002;          // u32 matrix group (conversions read its low byte)
-constexpr uint32_t GR_FVF_NORMAL = 0x0004;         // x, y, z
-constexpr uint32_t GR_FVF_DIFFUSE = 0x0008;        // ARGB word
-constexpr uint32_t GR_FVF_TANGENT = 0x0010;        // x, y, z
-constexpr uint32_t GR_FVF_BITANGENT = 0x0020;      // x, y, z
-constexpr uint32_t GR_FVF_TANGENT_FRAME = 0x0040;  // normal, tangent, bitangent packed in 3 words
-constexpr uint32_t GR_FVF_TEXCOORD0 = 0x0100;      // set k is bit 0x100 << k: u, v
-constexpr uint32_t GR_FVF_TEXCOORD_SETS = 8;
-
-// The first n texture coordinate sets.
-constexpr uint32_t GR_FVF_TEXCOORDS(uint32_t n) { return ((1u << n) - 1) << 8; }
-// Sets counted up to the highest set bit; 0 without any.
-constexpr uint32_t GR_FVF_TEXCOORD_COUNT(uint32_t fvf) {
-    uint32_t bits = fvf & 0xFF00, count = 0;
-    while (bits >> (8 + count)) ++count;
-    return count;
-}
 
 // --- Sizes and formats ---------------------------------------------------------------------
 

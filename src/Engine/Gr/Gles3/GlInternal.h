@@ -12,6 +12,7 @@
 
 #include "Base/Rtl/Array.h"
 #include "Engine/Gr/Ddi/GrDdi.h"
+#include "Engine/Gr/Gles3/GlBuffer.h"
 #include "Engine/Gr/Window/Win32Window.h"
 
 namespace IGles3 {
@@ -81,6 +82,12 @@ struct GlContext {
     GLuint samplers[8];
     GLuint depthSampler;
     GLuint currentFragmentShader;  // the fragment shader of the pass being drawn
+    // Buffers and vertex arrays (GlBuffer.h).
+    GlBufferAllocator* bufferAllocator;  // made on first use
+    GLuint bufferActiveArray;            // the vertex array object bound last
+    uint32_t drawInBatch;                // a draw batch is being walked
+    Array<GlBufferArray> geosetArrays;   // by geoset id
+    Array<GlBufferArray> geometryArrays;  // by dynamic geometry id
 };
 
 // The query table command 12 handed over.
