@@ -74,16 +74,38 @@ int32_t NextNumber(const char* kind) { return s_machine ? ++s_machine->counters[
 
 const char* ApplyText(uint32_t apply) { return apply == DS_3D_DEFERRED ? "deferred" : "immediate"; }
 
-class Counted {
+// The reference counting every machine object shares. The last Release logs
+// "<kind><number>.Release()", lets the object do its last work (Released) and deletes it; an
+// object answers no interface query unless it says otherwise.
+template <class Interface, class Self> class Counted : public Interface {
 public:
-    uint32_t Add() { return ++m_refs; }
-    uint32_t Drop() { return --m_refs; }
+    uint32_t AddRef() override {
+        std::lock_guard<std::recursive_mutex> hold(s_lock);
+        return ++m_refs;
+    }
+    uint32_t Release() override {
+        std::lock_guard<std::recursive_mutex> hold(s_lock);
+        uint32_t left = --m_refs;
+        if (left == 0) {
+            Self* self = static_cast<Self*>(this);
+            Log("%s%d.Release()", Self::s_kind, self->Number());
+            self->Released();
+            delete self;
+        }
+        return left;
+    }
+    DS_RESULT QueryInterface(const DsGuid&, void** out) override {
+        if (out) *out = nullptr;
+        return DS_ERR_UNSUPPORTED;
+    }
 
-private:
+protected:
+    void Released() {}
+
     uint32_t m_refs = 1;
 };
 
-class MachinePropertySet : public DsPropertySet {
+class MachinePropertySet : public Counted<DsPropertySet, MachinePropertySet> {
 public:
     MachinePropertySet(std::shared_ptr<BufferState> owner) : m_owner(std::move(owner)) {
         m_number = NextNumber("PropertySet");
@@ -91,25 +113,14 @@ public:
     ~MachinePropertySet() override {
         if (m_owner->properties == this) m_owner->properties = nullptr;
     }
-    uint32_t AddRef() override {
-        std::lock_guard<std::recursive_mutex> hold(s_lock);
-        return m_refs.Add();
-    }
-    uint32_t Release() override {
-        std::lock_guard<std::recursive_mutex> hold(s_lock);
-        uint32_t left = m_refs.Drop();
-        if (left == 0) {
-            Log("PropertySet%d.Release()", m_number);
-            delete this;
-        }
-        return left;
-    }
+    static constexpr const char* s_kind = "PropertySet";
+    int32_t Number() const { return m_number; }
     DS_RESULT QueryInterface(const DsGuid& iid, void** out) override {
         std::lock_guard<std::recursive_mutex> hold(s_lock);
         if (!out) return DS_ERR_INVALID_PARAM;
         *out = nullptr;
         if (!DsGuidEqual(iid, DS_IID_PROPERTY_SET)) return DS_ERR_UNSUPPORTED;
-        m_refs.Add();
+        ++m_refs;
         *out = static_cast<DsPropertySet*>(this);
         return DS_OK;
     }
@@ -164,13 +175,12 @@ public:
 
 private:
     static std::string Key(const DsGuid& set, uint32_t id) { return DsTestGuidText(set) + std::to_string(id); }
-    Counted m_refs;
     int32_t m_number;
     std::shared_ptr<BufferState> m_owner;
     std::map<std::string, std::vector<uint8_t>> m_values;
 };
 
-class Machine3DBuffer : public Ds3DBuffer {
+class Machine3DBuffer : public Counted<Ds3DBuffer, Machine3DBuffer> {
 public:
     Machine3DBuffer(std::shared_ptr<BufferState> owner) : m_owner(std::move(owner)) {
         m_state = std::make_shared<Buffer3DState>();
@@ -182,19 +192,8 @@ public:
     ~Machine3DBuffer() override {
         if (m_owner->buffer3d == this) m_owner->buffer3d = nullptr;
     }
-    uint32_t AddRef() override {
-        std::lock_guard<std::recursive_mutex> hold(s_lock);
-        return m_refs.Add();
-    }
-    uint32_t Release() override {
-        std::lock_guard<std::recursive_mutex> hold(s_lock);
-        uint32_t left = m_refs.Drop();
-        if (left == 0) {
-            Log("3DBuffer%d.Release()", m_state->number);
-            delete this;
-        }
-        return left;
-    }
+    static constexpr const char* s_kind = "3DBuffer";
+    int32_t Number() const { return m_state->number; }
     DS_RESULT QueryInterface(const DsGuid& iid, void** out) override;
     DS_RESULT GetAllParameters(Ds3DBufferParams* params) override {
         std::lock_guard<std::recursive_mutex> hold(s_lock);
@@ -256,33 +255,21 @@ private:
             if (m_state->hasPending) change(m_state->pending);
         }
     }
-    Counted m_refs;
     std::shared_ptr<BufferState> m_owner;
     std::shared_ptr<Buffer3DState> m_state;
 };
 
-class MachineListener : public Ds3DListener {
+class MachineListener : public Counted<Ds3DListener, MachineListener> {
 public:
     MachineListener() : m_number(NextNumber("Listener")) {}
-    uint32_t AddRef() override {
-        std::lock_guard<std::recursive_mutex> hold(s_lock);
-        return m_refs.Add();
-    }
-    uint32_t Release() override {
-        std::lock_guard<std::recursive_mutex> hold(s_lock);
-        uint32_t left = m_refs.Drop();
-        if (left == 0) {
-            Log("Listener%d.Release()", m_number);
-            delete this;
-        }
-        return left;
-    }
+    static constexpr const char* s_kind = "Listener";
+    int32_t Number() const { return m_number; }
     DS_RESULT QueryInterface(const DsGuid& iid, void** out) override {
         std::lock_guard<std::recursive_mutex> hold(s_lock);
         if (!out) return DS_ERR_INVALID_PARAM;
         *out = nullptr;
         if (!DsGuidEqual(iid, DS_IID_3D_LISTENER)) return DS_ERR_UNSUPPORTED;
-        m_refs.Add();
+        ++m_refs;
         *out = static_cast<Ds3DListener*>(this);
         return DS_OK;
     }
@@ -359,7 +346,6 @@ private:
         }
         return DS_OK;
     }
-    Counted m_refs;
     int32_t m_number;
 };
 
@@ -385,22 +371,13 @@ DS_RESULT RingLock(uint8_t* data, uint32_t size, uint32_t offset, uint32_t bytes
     return DS_OK;
 }
 
-class MachineBuffer : public DsBuffer {
+class MachineBuffer : public Counted<DsBuffer, MachineBuffer> {
 public:
     explicit MachineBuffer(std::shared_ptr<BufferState> state) : m_state(std::move(state)) {}
-    uint32_t AddRef() override {
-        std::lock_guard<std::recursive_mutex> hold(s_lock);
-        return m_refs.Add();
-    }
-    uint32_t Release() override {
-        std::lock_guard<std::recursive_mutex> hold(s_lock);
-        uint32_t left = m_refs.Drop();
-        if (left == 0) {
-            Log("Buffer%d.Release()", m_state->number);
-            m_state->info.playing = false;
-            delete this;
-        }
-        return left;
+    static constexpr const char* s_kind = "Buffer";
+    int32_t Number() const { return m_state->number; }
+    void Released() {
+        m_state->info.playing = false;
     }
     DS_RESULT QueryInterface(const DsGuid& iid, void** out) override {
         std::lock_guard<std::recursive_mutex> hold(s_lock);
@@ -408,7 +385,7 @@ public:
         *out = nullptr;
         const bool is3d = (m_state->info.flags & DS_BUFFER_CTRL_3D) != 0;
         if (DsGuidEqual(iid, DS_IID_BUFFER8)) {
-            m_refs.Add();
+            ++m_refs;
             *out = static_cast<DsBuffer*>(this);
             return DS_OK;
         }
@@ -561,7 +538,6 @@ public:
     std::shared_ptr<BufferState> State() { return m_state; }
 
 private:
-    Counted m_refs;
     std::shared_ptr<BufferState> m_state;
 };
 
@@ -570,7 +546,7 @@ DS_RESULT Machine3DBuffer::QueryInterface(const DsGuid& iid, void** out) {
     if (!out) return DS_ERR_INVALID_PARAM;
     *out = nullptr;
     if (DsGuidEqual(iid, DS_IID_3D_BUFFER)) {
-        m_refs.Add();
+        ++m_refs;
         *out = static_cast<Ds3DBuffer*>(this);
         return DS_OK;
     }
@@ -598,26 +574,11 @@ std::string FormatText(const DsWaveFormat* f) {
     return s;
 }
 
-class MachineDevice : public DsDevice {
+class MachineDevice : public Counted<DsDevice, MachineDevice> {
 public:
     MachineDevice() : m_number(NextNumber("Device")) {}
-    uint32_t AddRef() override {
-        std::lock_guard<std::recursive_mutex> hold(s_lock);
-        return m_refs.Add();
-    }
-    uint32_t Release() override {
-        std::lock_guard<std::recursive_mutex> hold(s_lock);
-        uint32_t left = m_refs.Drop();
-        if (left == 0) {
-            Log("Device%d.Release()", m_number);
-            delete this;
-        }
-        return left;
-    }
-    DS_RESULT QueryInterface(const DsGuid&, void** out) override {
-        if (out) *out = nullptr;
-        return DS_ERR_UNSUPPORTED;
-    }
+    static constexpr const char* s_kind = "Device";
+    int32_t Number() const { return m_number; }
     DS_RESULT GetCaps(DsCaps* caps) override {
         std::lock_guard<std::recursive_mutex> hold(s_lock);
         Log("Device%d.GetCaps()", m_number);
@@ -702,31 +663,17 @@ public:
     }
 
 private:
-    Counted m_refs;
     int32_t m_number;
 };
 
-class MachineCaptureBuffer : public DsCaptureBuffer {
+class MachineCaptureBuffer : public Counted<DsCaptureBuffer, MachineCaptureBuffer> {
 public:
     explicit MachineCaptureBuffer(std::shared_ptr<CaptureState> state)
         : m_state(std::move(state)), m_number(NextNumber("CaptureBuffer")) {}
-    uint32_t AddRef() override {
-        std::lock_guard<std::recursive_mutex> hold(s_lock);
-        return m_refs.Add();
-    }
-    uint32_t Release() override {
-        std::lock_guard<std::recursive_mutex> hold(s_lock);
-        uint32_t left = m_refs.Drop();
-        if (left == 0) {
-            Log("CaptureBuffer%d.Release()", m_number);
-            m_state->info.started = false;
-            delete this;
-        }
-        return left;
-    }
-    DS_RESULT QueryInterface(const DsGuid&, void** out) override {
-        if (out) *out = nullptr;
-        return DS_ERR_UNSUPPORTED;
+    static constexpr const char* s_kind = "CaptureBuffer";
+    int32_t Number() const { return m_number; }
+    void Released() {
+        m_state->info.started = false;
     }
     DS_RESULT Start(uint32_t flags) override {
         std::lock_guard<std::recursive_mutex> hold(s_lock);
@@ -765,31 +712,15 @@ public:
     }
 
 private:
-    Counted m_refs;
     std::shared_ptr<CaptureState> m_state;
     int32_t m_number;
 };
 
-class MachineCaptureDevice : public DsCaptureDevice {
+class MachineCaptureDevice : public Counted<DsCaptureDevice, MachineCaptureDevice> {
 public:
     MachineCaptureDevice() : m_number(NextNumber("CaptureDevice")) {}
-    uint32_t AddRef() override {
-        std::lock_guard<std::recursive_mutex> hold(s_lock);
-        return m_refs.Add();
-    }
-    uint32_t Release() override {
-        std::lock_guard<std::recursive_mutex> hold(s_lock);
-        uint32_t left = m_refs.Drop();
-        if (left == 0) {
-            Log("CaptureDevice%d.Release()", m_number);
-            delete this;
-        }
-        return left;
-    }
-    DS_RESULT QueryInterface(const DsGuid&, void** out) override {
-        if (out) *out = nullptr;
-        return DS_ERR_UNSUPPORTED;
-    }
+    static constexpr const char* s_kind = "CaptureDevice";
+    int32_t Number() const { return m_number; }
     DS_RESULT CreateCaptureBuffer(const DsCaptureBufferDesc* desc, DsCaptureBuffer** out) override {
         std::lock_guard<std::recursive_mutex> hold(s_lock);
         if (!desc || !out) return DS_ERR_INVALID_PARAM;
@@ -810,7 +741,6 @@ public:
     }
 
 private:
-    Counted m_refs;
     int32_t m_number;
 };
 

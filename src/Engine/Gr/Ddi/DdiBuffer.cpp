@@ -130,6 +130,17 @@ void DdiBufferTouch(DdiBufferAllocator* allocator, DdiBufferAlloc* alloc) {
     allocator->lru.Link(buffer, LIST_LINK_BEFORE, nullptr);
 }
 
+bool DdiBufferWriteDiscards(const DdiBufferAllocator* allocator, const DdiBufferAlloc* alloc) {
+    ASSERT(alloc);
+    ASSERT(alloc->buffer);
+    return alloc->buffer->dynamic && alloc->buffer->lastLock != allocator->frame;
+}
+
+void DdiBufferWriteDone(const DdiBufferAllocator* allocator, DdiBufferAlloc* alloc) {
+    ASSERT(alloc->buffer);
+    alloc->buffer->lastLock = allocator->frame;
+}
+
 void DdiBufferReleaseLater(DdiBufferAllocator* allocator, DdiBufferAlloc* alloc) {
     ASSERT_TEXT(alloc->guardValue == DDI_BUFFER_GUARD_VALUE, GUARD_TEXT(alloc));
     allocator->release.Link(alloc, LIST_LINK_BEFORE, nullptr);

@@ -19,16 +19,12 @@ struct DdiBufferAllocator;
 
 // --- Records ---------------------------------------------------------------------------------
 
-enum : uint32_t {
-    DDI_BUFFER_VERTEX = 0,
-    DDI_BUFFER_INDEX = 1,
-    DDI_BUFFER_KINDS
-};
+enum : uint32_t { DDI_BUFFER_VERTEX = 0, DDI_BUFFER_INDEX = 1, DDI_BUFFER_KINDS };
 
 constexpr uint32_t DDI_BUFFER_BLOCK_SIZE = 262144;
 // Requests of fewer bytes share a block; a third of a block is the most a request may waste.
 constexpr uint32_t DDI_BUFFER_SHARED_LIMIT = 2 * DDI_BUFFER_BLOCK_SIZE / 3;  // 174762
-constexpr uint32_t DDI_BUFFER_AGE_LIMIT = 600;  // frames a buffer may stay unused
+constexpr uint32_t DDI_BUFFER_AGE_LIMIT = 600;                               // frames a buffer may stay unused
 constexpr uint32_t DDI_BUFFER_GUARD_VALUE = 0xBFFBB0F0;
 constexpr uint32_t DDI_BUFFER_GUARD_FREED = 0xDEADBEEF;
 
@@ -48,11 +44,11 @@ struct DdiBufferAlloc {
 };
 
 struct DdiBuffer {
-    uint32_t kind;   // DDI_BUFFER_VERTEX or DDI_BUFFER_INDEX
-    uint64_t name;   // the device's buffer: a GL buffer name, a device interface address
-    void* memory;    // a CPU shadow of the whole buffer, or null
-    uint32_t fill;   // bytes handed out from the start (moves back only by a rewind)
-    uint32_t live;   // reserved bytes of allocations not yet freed
+    uint32_t kind;  // DDI_BUFFER_VERTEX or DDI_BUFFER_INDEX
+    uint64_t name;  // the device's buffer: a GL buffer name, a device interface address
+    void* memory;   // a CPU shadow of the whole buffer, or null
+    uint32_t fill;  // bytes handed out from the start (moves back only by a rewind)
+    uint32_t live;  // reserved bytes of allocations not yet freed
     uint32_t dynamic;
     CLink lruLink;
     CLink classLink;  // the shared or dedicated list of its kind
@@ -103,6 +99,12 @@ DdiBufferAlloc* DdiBufferAllocate(DdiBufferAllocator* allocator, uint32_t kind, 
 void DdiBufferGetRange(const DdiBufferAlloc* alloc, uint32_t* first, uint32_t* count);
 // A draw used the allocation's buffer this frame: it is the most recently used.
 void DdiBufferTouch(DdiBufferAllocator* allocator, DdiBufferAlloc* alloc);
+// Before writing a range straight into device memory: true when the write may discard
+// the buffer's old contents (a per-frame buffer's first write of a frame: everything in
+// it was freed by the last frame's end), false when it must leave other ranges alone.
+bool DdiBufferWriteDiscards(const DdiBufferAllocator* allocator, const DdiBufferAlloc* alloc);
+// A write into the range's buffer succeeded this frame.
+void DdiBufferWriteDone(const DdiBufferAllocator* allocator, DdiBufferAlloc* alloc);
 // Frees the record (and a dedicated buffer) at the end of the frame.
 void DdiBufferReleaseLater(DdiBufferAllocator* allocator, DdiBufferAlloc* alloc);
 // After a present: frees what was released, destroys buffers unused for more than

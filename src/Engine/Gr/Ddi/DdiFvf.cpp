@@ -23,5 +23,7 @@ uint32_t DdiFvfFieldOffset(uint32_t fvf, uint32_t bit) {
 }
 
 uint32_t DdiFvfStride(uint32_t fvf) {
-    return DdiFvfFieldOffset(fvf & 0xFF, GR_FVF_TEXCOORD0) + 8 * GR_FVF_TEXCOORD_COUNT(fvf);
+    // Every set bit is a field in memory, also a texture set after a gap in the sets: the
+    // engine's conversions write vertices this long.
+    return DdiFvfFieldOffset(fvf, 0x10000);
 }

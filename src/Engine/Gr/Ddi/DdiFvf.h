@@ -31,8 +31,7 @@ uint32_t DdiFvfFieldSize(uint32_t bit);
 // Byte offset of the field of `bit` inside a vertex of fvf: the sizes of the set bits
 // below it. The bit need not be set in fvf.
 uint32_t DdiFvfFieldOffset(uint32_t fvf, uint32_t bit);
-// The bytes of one vertex: position (when set), the fields and n texture sets, n =
-// GR_FVF_TEXCOORD_COUNT.
+// The bytes of one vertex: the sizes of the set bits (position only when set).
 uint32_t DdiFvfStride(uint32_t fvf);
 // A packed tangent frame replaces normal, tangent and bitangent; a word with both is a
 // fault of its maker.

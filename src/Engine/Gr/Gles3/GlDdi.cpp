@@ -87,12 +87,13 @@ uint32_t Release(GlContext* context, const uint8_t* record, uint32_t bytes) {
         case DDI_ID_TEXTURE:
             if (context) IGlTextureRelease(context, cmd.id);
             return DDI_RESULT_OK;
+        case DDI_ID_GEOSET:
+            if (context) IGlBufferReleaseGeoset(context, cmd.id);
+            return DDI_RESULT_OK;
         case DDI_ID_SHADER:
             if (context) IGlShaderRelease(context, cmd.id);
             return DDI_RESULT_OK;
-        // Geometry ranges and performance graphs: the back end keeps nothing for them yet.
-        case DDI_ID_GEOSET:
-        case DDI_ID_PERF_GRAPH: return DDI_RESULT_OK;
+        case DDI_ID_PERF_GRAPH: return DDI_RESULT_OK;  // no performance graphs on GL
         default: FATAL_SWITCH(cmd.type);
     }
 }

@@ -148,8 +148,8 @@ uint32_t IGles3::IGlDevDestroy(GlContext* context) {
     if (display == EGL_NO_DISPLAY) return DDI_RESULT_NO_API;
     ASSERT_TEXT(!s_updating, "!s_updating");
     s_updating = true;
-    // Buffers and shader objects let go of their GL objects here once they exist, while the
-    // context is still current.
+    // Everything that holds GL objects lets go of them while the context is still current.
+    IGlBufferDestroyAll(context);
     IGlTextureReleaseAll(context, 1);
     IGlShaderDestroyAll(context);
     ReleaseSurface(context);
@@ -300,7 +300,7 @@ uint32_t IGles3::IGlDevPresent(GlContext* context, const DdiCmdWord& cmd) {
     if (context->devSurface == EGL_NO_SURFACE) return DDI_RESULT_NO_DEVICE;
     if (!context->devWindow) return DDI_RESULT_OK;
     if (!cmd.value) eglSwapBuffers(IGlBindGetDisplay(), context->devSurface);
-    // Buffers end their frame here once they exist.
+    IGlBufferEndFrame(context);
     if (++context->frameNumber == 0) context->frameNumber = 1;
     context->frameTextureBytes = 0;
     OsInputFlipQueue(Win32WindowGetHandle(context->devWindow));

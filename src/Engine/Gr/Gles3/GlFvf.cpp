@@ -31,7 +31,8 @@ uint32_t IGlFvfGetAttributes(uint32_t fvf, GlFvfAttribute* out, uint32_t* stride
     if (fvf & GR_FVF_BITANGENT) add(GR_FVF_BITANGENT, 3, GL_FLOAT, GL_FALSE, 0);
     if (fvf & GR_FVF_TANGENT_FRAME)
         for (uint32_t k = 0; k < 3; ++k) add(GR_FVF_TANGENT_FRAME, 4, GL_UNSIGNED_BYTE, GL_TRUE, k);
-    for (uint32_t k = 0; k < GR_FVF_TEXCOORD_COUNT(fvf); ++k) add(GR_FVF_TEXCOORD0 << k, 2, GL_FLOAT, GL_FALSE, 0);
+    for (uint32_t k = 0; k < GR_FVF_TEXCOORD_SETS; ++k)
+        if (fvf & (GR_FVF_TEXCOORD0 << k)) add(GR_FVF_TEXCOORD0 << k, 2, GL_FLOAT, GL_FALSE, 0);
     *stride = DdiFvfStride(fvf);
     return count;
 }

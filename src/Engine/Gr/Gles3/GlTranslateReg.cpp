@@ -1,6 +1,6 @@
-#include <bit>
 #include <cstdio>
 
+#include "Engine/Gr/Gles3/GlFvf.h"
 #include "Engine/Gr/Gles3/GlTranslateInternal.h"
 
 namespace IGles3 {
@@ -21,9 +21,6 @@ enum : uint32_t {
     USAGE_COLOR = 10,
 };
 
-// Vertex format bits that give attribute locations.
-constexpr uint32_t FVF_GROUP = 0x2, FVF_NORMAL = 0x4, FVF_DIFFUSE = 0x8, FVF_TANGENT = 0x10,
-                   FVF_BITANGENT = 0x20, FVF_TANGENT_FRAME = 0x40;
 
 struct Modifier {
     const char* prefix;
@@ -59,8 +56,6 @@ const char* UsageSuffix(uint32_t usage) {
         default: return nullptr;
     }
 }
-
-uint32_t BitsBelow(uint32_t fvf, uint32_t bit) { return static_cast<uint32_t>(std::popcount(fvf & (bit - 1))); }
 
 // The relative-address token that shader model 2 and later put after an indexed operand.
 void SkipRelativeToken(GlTranslator& t, uint32_t token) {
@@ -276,21 +271,21 @@ void GlDeclareDcl(GlTranslator& t) {
         return;
     }
     const uint32_t fvf = t.params.vertexFormat;
-    const bool frame = (fvf & FVF_TANGENT_FRAME) != 0;
+    const bool frame = (fvf & GR_FVF_TANGENT_FRAME) != 0;
+    // The packed frame's three words sit at its location + 0, 1, 2.
+    auto frameOr = [&](uint32_t bit, uint32_t word) {
+        return frame ? IGlFvfAttributeLocation(fvf, GR_FVF_TANGENT_FRAME) + word : IGlFvfAttributeLocation(fvf, bit);
+    };
     uint32_t location = 0;
     bool colourOrder = false;
     switch (usage) {
-        case USAGE_POSITION: location = 0; break;
-        case USAGE_BLENDINDICES: location = BitsBelow(fvf, FVF_GROUP), colourOrder = true; break;
-        case USAGE_COLOR: location = BitsBelow(fvf, FVF_DIFFUSE), colourOrder = true; break;
-        case USAGE_TEXCOORD: location = BitsBelow(fvf, 0x100u << (index & 7)); break;
-        case USAGE_NORMAL: location = frame ? BitsBelow(fvf, FVF_TANGENT_FRAME) : BitsBelow(fvf, FVF_NORMAL); break;
-        case USAGE_TANGENT:
-            location = frame ? BitsBelow(fvf, FVF_TANGENT_FRAME) + 1 : BitsBelow(fvf, FVF_TANGENT);
-            break;
-        case USAGE_BINORMAL:
-            location = frame ? BitsBelow(fvf, FVF_TANGENT_FRAME) + 2 : BitsBelow(fvf, FVF_BITANGENT);
-            break;
+        case USAGE_POSITION: location = IGlFvfAttributeLocation(fvf, GR_FVF_POSITION); break;
+        case USAGE_BLENDINDICES: location = IGlFvfAttributeLocation(fvf, GR_FVF_GROUP), colourOrder = true; break;
+        case USAGE_COLOR: location = IGlFvfAttributeLocation(fvf, GR_FVF_DIFFUSE), colourOrder = true; break;
+        case USAGE_TEXCOORD: location = IGlFvfAttributeLocation(fvf, GR_FVF_TEXCOORD0 << (index & 7)); break;
+        case USAGE_NORMAL: location = frameOr(GR_FVF_NORMAL, 0); break;
+        case USAGE_TANGENT: location = frameOr(GR_FVF_TANGENT, 1); break;
+        case USAGE_BINORMAL: location = frameOr(GR_FVF_BITANGENT, 2); break;
     }
     if (frame && (usage == USAGE_NORMAL || usage == USAGE_TANGENT || usage == USAGE_BINORMAL))
         colourOrder = true;

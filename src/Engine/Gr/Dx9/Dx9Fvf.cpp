@@ -1,0 +1,68 @@
+#include "Engine/Gr/Dx9/Dx9Fvf.h"
+
+#include "Base/Rtl/Err.h"
+#include "Engine/Gr/Ddi/DdiFvf.h"
+
+namespace IDx9 {
+
+namespace {
+
+struct FvfBits {
+    uint32_t engine;
+    uint32_t direct3d;
+};
+// In this order: position with group before position alone.
+constexpr FvfBits FVF_TABLE[] = {
+    {GR_FVF_POSITION | GR_FVF_GROUP, DX_FVF_XYZB1 | DX_FVF_LASTBETA_D3DCOLOR},
+    {GR_FVF_POSITION, DX_FVF_XYZ},
+    {GR_FVF_NORMAL, DX_FVF_NORMAL},
+    {GR_FVF_TANGENT, DX_FVF_TANGENT},
+    {GR_FVF_BITANGENT, DX_FVF_BITANGENT},
+    {GR_FVF_DIFFUSE, DX_FVF_DIFFUSE},
+    {GR_FVF_TANGENT_FRAME, DX_FVF_TANGENT_FRAME},
+};
+
+}  // namespace
+
+uint32_t IDxFvfFromGrFvf(uint32_t grFvf) {
+    if (grFvf & GR_FVF_TANGENT_FRAME)
+        ASSERT_TEXT(!(grFvf & (GR_FVF_NORMAL | GR_FVF_TANGENT | GR_FVF_BITANGENT)),
+                    "!(grfvf & (GR_FVF_NORMAL | GR_FVF_TANGENT | GR_FVF_BITANGENT))");
+    uint32_t currFlag = grFvf & ~GR_FVF_TEXCOORDS(GR_FVF_TEXCOORD_SETS);
+    uint32_t code = GR_FVF_TEXCOORD_COUNT(grFvf) << DX_FVF_TEXCOUNT_SHIFT;
+    for (const FvfBits& entry : FVF_TABLE) {
+        if ((currFlag & entry.engine) != entry.engine) continue;
+        code |= entry.direct3d;
+        currFlag &= ~entry.engine;
+    }
+    ASSERT(!currFlag);
+    return code;
+}
+
+uint32_t IDxFvfDeclaration(uint32_t dxFvf, uint32_t caps, DxDeclElement* out) {
+    uint32_t count = 0;
+    uint16_t offset = 0;
+    auto add = [&](uint8_t type, uint8_t usage, uint8_t usageIndex, uint16_t bytes) {
+        out[count++] = {0, offset, type, 0, usage, usageIndex};
+        offset = (uint16_t)(offset + bytes);
+    };
+    add(DX_DECLTYPE_FLOAT3, DX_DECLUSAGE_POSITION, 0, 12);
+    if ((dxFvf & DX_FVF_POSITION_MASK) == DX_FVF_XYZB1)
+        add((caps & DX_CAPS_UBYTE4) ? DX_DECLTYPE_UBYTE4 : DX_DECLTYPE_D3DCOLOR, DX_DECLUSAGE_BLENDINDICES, 0, 4);
+    if (dxFvf & DX_FVF_NORMAL) add(DX_DECLTYPE_FLOAT3, DX_DECLUSAGE_NORMAL, 0, 12);
+    if (dxFvf & DX_FVF_DIFFUSE) add(DX_DECLTYPE_D3DCOLOR, DX_DECLUSAGE_COLOR, 0, 4);
+    if (dxFvf & DX_FVF_TANGENT) add(DX_DECLTYPE_FLOAT3, DX_DECLUSAGE_TANGENT, 0, 12);
+    if (dxFvf & DX_FVF_BITANGENT) add(DX_DECLTYPE_FLOAT3, DX_DECLUSAGE_BINORMAL, 0, 12);
+    if (dxFvf & DX_FVF_TANGENT_FRAME) {
+        add(DX_DECLTYPE_D3DCOLOR, DX_DECLUSAGE_NORMAL, 0, 4);
+        add(DX_DECLTYPE_D3DCOLOR, DX_DECLUSAGE_TANGENT, 0, 4);
+        add(DX_DECLTYPE_D3DCOLOR, DX_DECLUSAGE_BINORMAL, 0, 4);
+    }
+    uint32_t sets = (dxFvf >> DX_FVF_TEXCOUNT_SHIFT) & 0xF;
+    for (uint32_t i = 0; i < sets && i < GR_FVF_TEXCOORD_SETS; ++i)
+        add(DX_DECLTYPE_FLOAT2, DX_DECLUSAGE_TEXCOORD, (uint8_t)i, 8);
+    out[count++] = {0xFF, 0, DX_DECLTYPE_UNUSED, 0, 0, 0};
+    return count;
+}
+
+}  // namespace IDx9
