@@ -12,22 +12,16 @@ namespace {
 void ListAppend(DdiTextureSet* set, DdiTexture* texture) {
     texture->m_prev = set->texListTail;
     texture->m_next = nullptr;
-    if (set->texListTail)
-        set->texListTail->m_next = texture;
-    else
-        set->texListHead = texture;
+    if (set->texListTail) set->texListTail->m_next = texture;
+    else set->texListHead = texture;
     set->texListTail = texture;
 }
 
 void ListRemove(DdiTextureSet* set, DdiTexture* texture) {
-    if (texture->m_prev)
-        texture->m_prev->m_next = texture->m_next;
-    else
-        set->texListHead = texture->m_next;
-    if (texture->m_next)
-        texture->m_next->m_prev = texture->m_prev;
-    else
-        set->texListTail = texture->m_prev;
+    if (texture->m_prev) texture->m_prev->m_next = texture->m_next;
+    else set->texListHead = texture->m_next;
+    if (texture->m_next) texture->m_next->m_prev = texture->m_prev;
+    else set->texListTail = texture->m_prev;
     texture->m_prev = texture->m_next = nullptr;
 }
 

@@ -18,11 +18,11 @@ constexpr uint32_t DDI_TEXTURE_3D = 1;
 constexpr uint32_t DDI_TEXTURE_CUBE = 2;
 
 // Texture-data flags the back ends read (the front end's normalised word).
-constexpr uint32_t DDI_TEXTURE_LOD_ONE_LESS = 0x8;   // drops one level fewer than the bias
-constexpr uint32_t DDI_TEXTURE_NO_LOD = 0x10;        // never drops levels
-constexpr uint32_t DDI_TEXTURE_NO_BUDGET = 0x20;     // the budget never touches it
-constexpr uint32_t DDI_TEXTURE_NO_DXT1 = 0x80;       // skips DXT1 on adapters that ask
-constexpr uint32_t DDI_TEXTURE_HIGH_PRIORITY = 0x200;  // re-created before the others
+constexpr uint32_t DDI_TEXTURE_LOD_ONE_LESS = 0x8;         // drops one level fewer than the bias
+constexpr uint32_t DDI_TEXTURE_NO_LOD = 0x10;              // never drops levels
+constexpr uint32_t DDI_TEXTURE_NO_BUDGET = 0x20;           // the budget never touches it
+constexpr uint32_t DDI_TEXTURE_NO_DXT1 = 0x80;             // skips DXT1 on adapters that ask
+constexpr uint32_t DDI_TEXTURE_HIGH_PRIORITY = 0x200;      // re-created before the others
 constexpr uint32_t DDI_TEXTURE_RENDER_TARGET = 0x10000;    // no CPU copy, no modification
 constexpr uint32_t DDI_TEXTURE_TRANSFER_DEVICE = 0x20000;  // the CPU copy may go once uploaded
 
@@ -31,19 +31,19 @@ constexpr uint32_t SHADER_MAX_STAGES = 7;
 
 // The members every back end's texture object has. A back end's object derives from it.
 struct DdiTexture {
-    float m_minDistance;   // smallest draw distance bound with in m_lastFrame
-    uint32_t m_width;      // level 0; a cube's edge
+    float m_minDistance;  // smallest draw distance bound with in m_lastFrame
+    uint32_t m_width;     // level 0; a cube's edge
     uint32_t m_height;
-    uint32_t m_flags;      // DDI_TEXTURE_* and the other data flags
-    uint32_t m_format;     // chosen engine format; GR_FORMATS: none
+    uint32_t m_flags;   // DDI_TEXTURE_* and the other data flags
+    uint32_t m_format;  // chosen engine format; GR_FORMATS: none
     uint32_t m_bitsPerPixel;
     uint32_t m_lastFrame;  // frame number of the last use
     uint32_t m_levelCount;
-    uint32_t m_lod;        // top levels dropped
+    uint32_t m_lod;  // top levels dropped
     uint32_t m_textureId;
-    uint32_t m_type;       // DDI_TEXTURE_*
-    uint32_t m_size;       // bytes at m_lod (DdiTextureSizeRule)
-    DdiTexture* m_prev;    // the set's list, most recently used last
+    uint32_t m_type;     // DDI_TEXTURE_*
+    uint32_t m_size;     // bytes at m_lod (DdiTextureSizeRule)
+    DdiTexture* m_prev;  // the set's list, most recently used last
     DdiTexture* m_next;
 };
 
@@ -62,7 +62,7 @@ struct DdiTextureOps {
 // The texture members of a back end's device context.
 struct DdiTextureSet {
     const DdiTextureOps* ops;
-    void* context;  // handed to every op
+    void* context;                      // handed to every op
     std::vector<DdiTexture*> texArray;  // by id; grows on demand, new slots empty
     DdiTexture* texListHead;
     DdiTexture* texListTail;

@@ -101,13 +101,12 @@ LevelShape ShapeOf(const GlFormat& format, uint32_t bits, uint32_t width, uint32
     return {pitch, pitch * down};
 }
 
-void UploadLevel(GLenum target, const GlFormat& format, uint32_t level, uint32_t width, uint32_t height,
-                 uint32_t bytes, const void* bits) {
+void UploadLevel(GLenum target, const GlFormat& format, uint32_t level, uint32_t width, uint32_t height, uint32_t bytes,
+                 const void* bits) {
     GLsizei w = (GLsizei)std::max(width >> level, 1u), h = (GLsizei)std::max(height >> level, 1u);
     if (format.flags & FORMAT_COMPRESSED)
         glCompressedTexSubImage2D(target, (GLint)level, 0, 0, w, h, format.internalFormat, (GLsizei)bytes, bits);
-    else
-        glTexSubImage2D(target, (GLint)level, 0, 0, w, h, format.format, format.type, bits);
+    else glTexSubImage2D(target, (GLint)level, 0, 0, w, h, format.format, format.type, bits);
 }
 
 // Without a texture the object stays, answering binds with nothing and surfaces with 8.
@@ -137,7 +136,8 @@ void Upload(GlTexture* t, const GlFormat& format) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     uint32_t levels = std::max(t->m_levelCount, 1u);
     uint8_t* temporary = nullptr;
-    if (!t->m_buffer) temporary = (uint8_t*)MEM_ALLOC(ShapeOf(format, t->m_bitsPerPixel, t->m_width, t->m_height, 0).bytes);
+    if (!t->m_buffer)
+        temporary = (uint8_t*)MEM_ALLOC(ShapeOf(format, t->m_bitsPerPixel, t->m_width, t->m_height, 0).bytes);
     if (t->m_type == DDI_TEXTURE_2D) {
         uint8_t* at = t->m_buffer ? t->m_buffer : temporary;
         for (uint32_t level = 0; level < levels; ++level) {
@@ -151,8 +151,8 @@ void Upload(GlTexture* t, const GlFormat& format) {
             for (uint32_t level = 0; level < levels; ++level) {
                 LevelShape shape = ShapeOf(format, t->m_bitsPerPixel, t->m_width, t->m_height, level);
                 g_query.DdiTextureCubeBlt(t->m_textureId, face, temporary, t->m_format, shape.pitch, level);
-                UploadLevel(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, format, level, t->m_width, t->m_height,
-                            shape.bytes, temporary);
+                UploadLevel(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, format, level, t->m_width, t->m_height, shape.bytes,
+                            temporary);
             }
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -162,6 +162,9 @@ void Upload(GlTexture* t, const GlFormat& format) {
 void ReleaseDepth(GlContext* context, GlDepthTarget* depth) {
     ASSERT(depth->refs);
     if (--depth->refs) return;
+    // The draw's depth-texture fallback must not reach for a deleted name.
+    if (context->depthAttachment == depth->texture)
+        context->depthAttachment = context->depthWidth = context->depthHeight = 0;
     glDeleteTextures(1, &depth->texture);
     context->depthTargets.erase((uint64_t)depth->height << 32 | depth->width);
     delete depth;
@@ -204,8 +207,7 @@ const GlFormat& IGles3::IGlTextureFormat(uint32_t format) {
 }
 
 void IGles3::IGlTextureInit(GlContext* context) {
-    DdiTextureSetInit(&context->textures, &GL_TEXTURE_OPS, context, &context->frameNumber,
-                      &context->frameTextureBytes);
+    DdiTextureSetInit(&context->textures, &GL_TEXTURE_OPS, context, &context->frameNumber, &context->frameTextureBytes);
 }
 
 GlTexture* IGles3::IGlTextureCreate(GlContext* context, uint32_t textureId) {
@@ -345,8 +347,8 @@ void IGles3::IGlTextureUpdateRect(GlTexture* t, uint32_t left, uint32_t top, uin
         pitches[level] = shape.pitch;
         at += shape.bytes;
     }
-    g_query.DdiTexture2dBltRect(t->m_textureId, starts, t->m_format, {left, top}, {t->m_width, t->m_height},
-                                pitches, {left, top, right, bottom}, levels);
+    g_query.DdiTexture2dBltRect(t->m_textureId, starts, t->m_format, {left, top}, {t->m_width, t->m_height}, pitches,
+                                {left, top, right, bottom}, levels);
     CKeepBinding keep(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, t->m_texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -22,9 +22,9 @@ struct GlDepthTarget {
 
 struct GlTexture : DdiTexture {
     GlContext* m_context;
-    GLuint m_texture;               // 0: none (creation failed)
-    uint8_t* m_buffer;              // every level back to back, for updatable 2-D textures
-    GlDepthTarget* m_depthTarget;   // the shared depth texture once asked for
+    GLuint m_texture;              // 0: none (creation failed)
+    uint8_t* m_buffer;             // every level back to back, for updatable 2-D textures
+    GlDepthTarget* m_depthTarget;  // the shared depth texture once asked for
 };
 
 // The fixed table from engine format to GL: internal format (GL_INVALID_ENUM: not taken),

@@ -179,6 +179,39 @@ TEST(GlDev, AViewportTakesItsFractionsUpwards) {
     });
 }
 
+TEST(GlDev, APassIntoATextureDrawsThereAndReadsBackAtItsSize) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = NewGlDevice(640, 480);
+        HGrTexture target = GrTextureCreateRenderTarget({64, 32}, true);
+        GrDeviceBeginSubFrame(device, target, true, nullptr);
+        GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &BOTTOM);
+        EXPECT_TRUE(GrDeviceEndSubFrame(device));
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[2], 64);
+        EXPECT_EQ(viewport[3], 32);
+        // A colour texture and a depth texture are attached.
+        GLint depth = 0;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT,
+                                              GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &depth);
+        EXPECT_NE(depth, 0);
+        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), (GLenum)GL_FRAMEBUFFER_COMPLETE);
+        EXPECT_EQ(ReadBackRaw(device), 1u);
+        EXPECT_EQ(s_capture.dims.x, 64u);
+        EXPECT_EQ(s_capture.dims.y, 32u);
+        ASSERT_EQ(s_capture.pixels.size(), 64u * 32 * 4);
+        std::vector<uint8_t> want = Rgba(BOTTOM);
+        EXPECT_TRUE(std::equal(want.begin(), want.end(), s_capture.pixels.begin()));
+        // Back on the window surface, the texture's release takes its depth texture along.
+        GrDeviceBeginSubFrame(device, nullptr, true, nullptr);
+        GrDeviceEndFrame(device);
+        HandleClose(HandleOf(target));
+        GrDeviceEndFrame(device);
+        EXPECT_FALSE(glIsTexture((GLuint)depth));
+        HandleClose(HandleOf(device));
+    });
+}
+
 TEST(GlDev, AResizedWindowGetsASurfaceOfItsNewSize) {
     EXPECT_IN_CHILD({
         HGrDevice device = NewGlDevice(640, 480);
