@@ -35,6 +35,49 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+// GL calls the tests count: wrapped at link time (CMakeLists.txt), counted, and passed on.
+struct GlCalls {
+    uint32_t uniforms = 0;         // glUniform4f and glUniform4fv
+    uint32_t blockUploads = 0;     // glBufferData of the uniform block
+    uint32_t draws = 0;            // glDrawElements
+    std::vector<float> offsets;    // glPolygonOffset units, in order
+    std::vector<GLenum> depthFunctions;
+} g_calls;
+
+extern "C" {
+void __real_glUniform4f(GLint location, GLfloat x, GLfloat y, GLfloat z, GLfloat w);
+void __real_glUniform4fv(GLint location, GLsizei count, const GLfloat* values);
+void __real_glBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage);
+void __real_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices);
+void __real_glPolygonOffset(GLfloat factor, GLfloat units);
+void __real_glDepthFunc(GLenum function);
+void __wrap_glUniform4f(GLint location, GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
+    ++g_calls.uniforms;
+    __real_glUniform4f(location, x, y, z, w);
+}
+void __wrap_glUniform4fv(GLint location, GLsizei count, const GLfloat* values) {
+    ++g_calls.uniforms;
+    __real_glUniform4fv(location, count, values);
+}
+void __wrap_glBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+    if (target == GL_UNIFORM_BUFFER) ++g_calls.blockUploads;
+    __real_glBufferData(target, size, data, usage);
+}
+void __wrap_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+    ++g_calls.draws;
+    __real_glDrawElements(mode, count, type, indices);
+}
+void __wrap_glPolygonOffset(GLfloat factor, GLfloat units) {
+    EXPECT_EQ(factor, 1.0f);
+    g_calls.offsets.push_back(units);
+    __real_glPolygonOffset(factor, units);
+}
+void __wrap_glDepthFunc(GLenum function) {
+    g_calls.depthFunctions.push_back(function);
+    __real_glDepthFunc(function);
+}
+}
+
 namespace {
 
 void KeepTheDriverLoaded() {
@@ -290,5 +333,94 @@ TEST(GlBatch, TheReferenceSceneMatchesItsImage) {
         }
         stbi_image_free(golden);
         EXPECT_LE(outliers, SCENE_SIDE * SCENE_SIDE / 100) << "worst difference " << worst;
+    });
+}
+
+namespace {
+
+// Two triangles of one material, side by side or in one place, drawn for `frames` frames;
+// the GL calls of the last frame.
+GlCalls DrawTriangles(HGrDevice device, HGrMaterial material, uint32_t frames, Scene* scene, bool apart = true) {
+    IGrTransform::Reset();
+    GrTransformPerspective(GR_TRANSFORM_PROJECTION, 1.5707964f, 100, 1, GR_PERSPECTIVE_HORIZONTAL);
+    const ColorVertex vertices[] = {{-1, -1, 0, 0xFFFFFFFF}, {1, -1, 0, 0xFFFFFFFF}, {0, 1, 0, 0xFFFFFFFF}};
+    const uint16_t indices[] = {0, 2, 1, 0, 1, 2};
+    HGrGeoset geoset = scene->Keep(GrGeosetCreate(3, GR_FVF_POSITION | GR_FVF_DIFFUSE, vertices, 6, indices, 0));
+    HGrModel models[2];
+    for (uint32_t i = 0; i < 2; ++i) {
+        models[i] = scene->Keep(GrModelCreate(1, &geoset, &material, nullptr, nullptr));
+        GrTransformIdentity(GR_TRANSFORM_WORLD);
+        MathVec3 t = {apart ? (i ? 1.2f : -1.2f) : 0.0f, 0, 4};
+        GrTransformTranslate(GR_TRANSFORM_WORLD, &t);
+        GrModelSetTransform(models[i], 0);
+        GrModelSetFrustum(models[i]);
+    }
+    const uint32_t black = 0xFF000000;
+    for (uint32_t f = 0; f < frames; ++f) {
+        g_calls = GlCalls{};
+        GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &black);
+        GrDeviceDrawModels(device, 2, models, 0);
+        GrDeviceEndFrame(device);
+    }
+    IGrTransform::Reset();
+    return g_calls;
+}
+
+}  // namespace
+
+TEST(GlBatch, AStaticSceneSendsNoUnchangedUniformsAndNoBlockUpload) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = NewGlDevice(64, 64);
+        {
+            Scene scene;
+            const uint32_t color = 0xFF40C080;
+            HGrTexture texture = GrTextureCreateColor(&color);
+            const uint32_t op = 0;
+            HGrMaterial material = scene.Keep(GrMaterialCreate(1, &texture, &op, nullptr, nullptr, nullptr, 0, 2));
+            HandleClose(HandleOf(texture));
+            // Two models in one place: the second draw's matrices equal the first's.
+            const GlCalls first = DrawTriangles(device, material, 1, &scene, false);
+            EXPECT_EQ(first.draws, 2u);
+            EXPECT_EQ(first.uniforms, 1u) << "the new program's matrix, once";
+            const GlCalls second = DrawTriangles(device, material, 2, &scene, false);
+            EXPECT_EQ(second.draws, 2u);
+            EXPECT_EQ(second.uniforms, 0u);
+            EXPECT_EQ(second.blockUploads, 0u) << "nothing in the fragment block changed";
+            // Apart, each draw sends its own matrix; the block still stays.
+            const GlCalls apart = DrawTriangles(device, material, 2, &scene);
+            EXPECT_EQ(apart.uniforms, 2u);
+            EXPECT_EQ(apart.blockUploads, 0u);
+        }
+        HandleClose(HandleOf(device));
+    });
+}
+
+TEST(GlBatch, ALayerInAPassOfItsOwnDrawsWithADepthOffset) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = NewGlDevice(64, 64);
+        {
+            Scene scene;
+            const uint32_t colors[2] = {0xFF204080, 0xFF402010};
+            HGrTexture textures[2] = {GrTextureCreateColor(&colors[0]), GrTextureCreateColor(&colors[1])};
+            // The second layer adds in a pass of its own.
+            const uint32_t ops[2] = {0, 3};
+            const uint32_t flags[2] = {0, 0x400000};
+            HGrMaterial material = scene.Keep(GrMaterialCreate(2, textures, ops, flags, nullptr, nullptr, 0, 2));
+            HandleClose(HandleOf(textures[0]));
+            HandleClose(HandleOf(textures[1]));
+            const GlCalls calls = DrawTriangles(device, material, 1, &scene);
+            EXPECT_EQ(calls.draws, 4u) << "both triangles in each of two passes";
+            EXPECT_EQ(calls.offsets, std::vector<float>{-1.0f});
+            // A new-pass layer tests less-or-equal in its pass too: one change from the reset's.
+            EXPECT_EQ(calls.depthFunctions, std::vector<GLenum>{GL_LEQUAL});
+            std::vector<uint32_t> pixels = ReadBack(device, 64, 64);
+            // The second pass added its colour (0x204080 + 0x402010), within a step of rounding.
+            const uint32_t got = pixels[32 * 64 + 20];
+            for (uint32_t shift : {0u, 8u, 16u}) {
+                const int want = static_cast<int>((0x606090u >> shift) & 0xFF);
+                EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), want, 1) << std::hex << got;
+            }
+        }
+        HandleClose(HandleOf(device));
     });
 }
