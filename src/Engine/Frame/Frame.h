@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Engine/Event/Event.h"
+#include "Engine/Frame/FrameKey.h"
 #include "Engine/Frame/FrameTypes.h"
 
 // Frames. FrameCreate's parentId 0 is the root (fatal before the frame system started);
@@ -88,11 +89,6 @@ void FrameKillTimer(uint32_t frameId, uint32_t timerId);
 void FrameOnAppEvent(const EventRecord* event, const void* payload);
 // Nonzero while the gamepad drives the user interface.
 uint32_t FrameIsGamepadActive();
-
-// Replaces the key remap table (count must be FRAME_KEY_REMAP_COUNT) and broadcasts
-// FRAME_MSG_KEY_REMAP.
-constexpr uint32_t FRAME_KEY_REMAP_COUNT = 117;
-void FrameKeySetRemapTable(uint32_t count, const uint32_t* table);
 
 // How a frame's rect relates to its parent's client rect: anchor flags (bits 0 to 5) and
 // the four distances, whose meaning the anchors give (FramePlace.h).

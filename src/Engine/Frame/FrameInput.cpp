@@ -7,6 +7,8 @@
 
 void FrGamepadOnEvent(const EventRecord*, const void*) {}
 void FrGamepadTick(uint32_t) {}
+bool FrGamepadOnModifierKey(uint32_t, bool) { return false; }
+void FrGamepadOnKeyboard() {}
 uint32_t FrameIsGamepadActive() { return 0; }
 void FrTouchOnEvent(const EventRecord*, const void*) {}
 void FrCursorShowRequest(bool) {}

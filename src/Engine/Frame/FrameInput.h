@@ -1,19 +1,31 @@
 // What the driver hands to the input parts of the frame system (keyboard and input method,
-// pointer, gamepad, touch) and to the cursor. In this form the events go nowhere: only the
-// input method's language is kept, which the driver compares around its event.
+// pointer, gamepad, touch) and to the cursor, and what those parts hand to each other.
 #pragma once
 
 #include <cstdint>
 
 #include "Engine/Event/Event.h"
+#include "Engine/Frame/FrameKey.h"
 
 // Key, character and input-method events (3, 16 to 24, 26, 27).
 void FrKeyOnEvent(const EventRecord* event, const void* payload);
 uint32_t FrKeyGetImeLanguage();
-// The key focus: the frame holding it has FRAME_STATE_KEY_FOCUS, no other frame has it; 0
-// removes it. In this form the focus moves without messages; a frame that died loses it.
-void FrameSetKeyFocus(uint32_t frameId);
-uint32_t FrameGetKeyFocus();
+// What the pointer and gamepad parts hand to the key part: a press of key (the extra mouse
+// buttons are keys 110 and 111) with its repeat word and the modifiers held, which become
+// the current ones; a release of key without a new modifier mask; the modifiers of a
+// pointer event. The focus, registrations and the remap table decide as for a key event.
+void FrKeyPress(uint32_t key, uint32_t repeat, uint32_t modifiers);
+void FrKeyRelease(uint32_t key);
+void FrKeySetModifiers(uint32_t modifiers);
+uint32_t FrKeyGetModifiers();
+// What the key part asks of the pointer part before a press of Escape: true when it took
+// the key (it ended a drag or closed the ephemeral frame).
+bool FrMouseOnEscape();
+// What the key part asks of the gamepad part on every key press and release: true when the
+// key is bound to a gamepad modifier and the gamepad part took it. Keyboard use also ends
+// the gamepad's hold on the interface once the gamepad has been idle long enough.
+bool FrGamepadOnModifierKey(uint32_t key, bool down);
+void FrGamepadOnKeyboard();
 // Pointer events (29 to 34), and the per-frame re-check of the frame under the pointer.
 void FrMouseOnEvent(const EventRecord* event, const void* payload);
 void FrMouseTick();

@@ -6,6 +6,7 @@
 
 void FrMouseOnEvent(const EventRecord*, const void*) {}
 void FrMouseTick() {}
+bool FrMouseOnEscape() { return false; }
 
 namespace IFrame {
 

@@ -25,7 +25,14 @@ struct CFormBinding {  // the form the frame is bound to
     uint32_t m_formHash = 0xFFFFFFFFu;  // the form applied to this frame, all ones none
 };
 struct CGamepad {};      // gamepad navigation data
-struct CKey {};          // key registrations and delivered key presses
+// Key registrations and delivered key presses (FrameKeyInternal.h).
+struct FrameKeyPress;
+struct FrameKeyReg;
+struct CKey {
+    CKey();
+    List<FrameKeyPress> m_dispatchList;  // presses delivered here and not yet released
+    List<FrameKeyReg> m_registerList;
+};
 class FrameLayoutItem;   // one of the frame's layout items (FrameLayoutSolver.h)
 struct CMouse {};  // button state and pointer dispatch list
 struct CTitleBar;  // the title-bar record, when the frame has one

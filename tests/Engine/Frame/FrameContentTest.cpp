@@ -191,10 +191,11 @@ TEST(FrameContent, OpacityMultipliesDownTheTreeAndZeroAlphaHidesTheFrame) {
 TEST(FrameContent, AFadeThatDestroysFreesTheFrameAtTheNextUpdate) {
     CFrameDriverHarness h;
     uint32_t f = FrameCreate(0, 0, 0, CFrameHarness::Proc(0), nullptr, nullptr);
-    FrameFadeOpacity(f, 1.0f, 0.0f, 0.0f, FRAME_FADE_DESTROY | FRAME_FADE_FOCUS);
+    // Not faded out entirely: a frame faded to 0 is invisible and could take no focus.
+    FrameFadeOpacity(f, 1.0f, 0.5f, 0.0f, FRAME_FADE_DESTROY | FRAME_FADE_FOCUS);
     FrameContentUpdate(0.016f);
     EXPECT_TRUE(FrameIsValid(f));
-    EXPECT_FLOAT_EQ(FrameGetOpacity(f), 0.0f);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(f), 0.5f);
     EXPECT_EQ(FrameGetKeyFocus(), f);
     FrameContentUpdate(0.016f);
     EXPECT_FALSE(FrameIsValid(f));

@@ -1,0 +1,57 @@
+// Key, character and input-method events with arbitrary payloads, as a recording may hold
+// them: short payloads are dropped, input-method texts never reach past their event, and
+// presses, releases and characters pair up whatever order they come in. Each input is a
+// run of records {event id byte, payload length byte, payload}; the payload is copied to a
+// buffer of exactly that length so that a read past it is caught.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameInput.h"
+#include "Engine/Frame/FrameTestHooks.h"
+
+namespace {
+
+// Reads every byte an input-method message points at.
+// Escape drops the focus, so that characters and presses also meet a frame without it.
+void FuzzProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    volatile uint32_t sink = 0;
+    if (hdr->msgId == FRAME_MSG_IME_COMPOSITION) {
+        const FrameImeCompositionMsg* m = (const FrameImeCompositionMsg*)p1;
+        for (uint32_t i = 0; i < m->textUnits; ++i) sink = sink + m->text[i];
+        for (uint32_t i = 0; m->attributes && i < m->attributeBytes; ++i) sink = sink + m->attributes[i];
+    }
+    if (hdr->msgId == FRAME_MSG_KEY_DOWN && ((const FrameKeyMsg*)p1)->key == 9) FrameSetKeyFocus(0);
+    (void)sink;
+    FrameDefProc(hdr, p1, p2);
+}
+
+constexpr uint32_t FUZZ_EVENTS[] = {EVENT_CHAR,          EVENT_IME_CAND_CHANGE, EVENT_IME_CAND_CLOSE,
+                                    EVENT_IME_CAND_OPEN, EVENT_IME_CHAR,        EVENT_IME_STATE,
+                                    EVENT_IME_READING,   EVENT_IME_READING_CLOSE, EVENT_IME_SELECTION,
+                                    EVENT_IME_COMPOSITION, EVENT_KEY_DOWN,      EVENT_KEY_UP};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FrameTestCoreStart();
+    uint32_t focus = FrameCreate(0, 0, 0, FuzzProc, nullptr, nullptr);
+    uint32_t other = FrameCreate(0, 0, 0, FuzzProc, nullptr, nullptr);
+    FrameSetKeyFocus(focus);
+    FrameRegisterKey(other, 65, FRAME_KEY_PRIORITY | FRAME_KEY_REPEAT);
+    FrameRegisterKeyCatchAll(other, 0);
+    size_t at = 0;
+    while (at + 2 <= size) {
+        uint32_t id = FUZZ_EVENTS[data[at] % (sizeof(FUZZ_EVENTS) / sizeof(FUZZ_EVENTS[0]))];
+        uint32_t bytes = data[at + 1];
+        at += 2;
+        if (bytes > size - at) bytes = (uint32_t)(size - at);
+        std::vector<uint8_t> exact(data + at, data + at + bytes);  // heap memory: aligned for words
+        at += bytes;
+        EventRecord event = {0, id, bytes, nullptr, nullptr};
+        FrKeyOnEvent(&event, exact.empty() ? nullptr : exact.data());
+    }
+    FrameTestCoreStop();
+    return 0;
+}
