@@ -59,9 +59,9 @@ struct DdiBuffer {
 };
 
 // The device side. Create makes the device buffer of `buffer` (size, kind, dynamic set):
-// false when the device refuses, and the buffer is dropped through Destroy. Destroy frees whatever Create
-// and the back end hung on it (the shadow too). Rewind runs when a static buffer is rewound
-// whole: its ranges will be written afresh.
+// false when the device refuses, and the buffer is dropped through Destroy. Destroy frees
+// whatever Create and the back end hung on it (the shadow too). Rewind runs when a static
+// buffer is rewound whole: its ranges will be written afresh.
 struct DdiBufferDevice {
     bool (*Create)(void* device, DdiBuffer* buffer);
     void (*Destroy)(void* device, DdiBuffer* buffer);
