@@ -6,6 +6,7 @@
 #include "Base/Rtl/Err.h"
 #include "Engine/Frame/FrameCacheInternal.h"
 #include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FrameMouse.h"
 
 namespace {
 
@@ -52,8 +53,10 @@ void FrameDrawTeardown(Frame*) {
 
 }  // namespace IFrame
 
-// The pointer part finds its frame again on its own per-frame check, so dropping the order
-// is all there is to do here.
-void FrameCacheInvalidateOrder() { s_cache.drawList.SetCount(0); }
+// The pointer part finds its frame again on its next per-frame check.
+void FrameCacheInvalidateOrder() {
+    s_cache.drawList.SetCount(0);
+    FrMouseOrderChanged();
+}
 
 void FrameCacheInvalidateContent() { ReleaseCommands(); }

@@ -10,8 +10,15 @@ void FrGamepadTick(uint32_t) {}
 bool FrGamepadOnModifierKey(uint32_t, bool) { return false; }
 void FrGamepadOnKeyboard() {}
 uint32_t FrameIsGamepadActive() { return 0; }
+bool FrGamepadIsRecent() { return false; }
+void FrGamepadEndCursorMode() {}
+float FrGamepadGetCursorRadius() { return 1.0f; }
 void FrTouchOnEvent(const EventRecord*, const void*) {}
+int32_t FrTouchBeginMouseLook(uint32_t) { return -1; }
 void FrCursorShowRequest(bool) {}
 void FrCursorOnScreenSize() {}
 void FrCursorUpdate() {}
 void FrCursorDraw(float) {}
+void FrCursorOnPointerMove(const MathVec2*) {}
+void FrCursorSelect(Frame*) {}
+void FrameDestroyDragFrame() {}

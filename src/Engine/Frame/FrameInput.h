@@ -4,8 +4,11 @@
 
 #include <cstdint>
 
+#include "Base/Rtl/Math.h"
 #include "Engine/Event/Event.h"
 #include "Engine/Frame/FrameKey.h"
+
+struct Frame;
 
 // Key, character and input-method events (3, 16 to 24, 26, 27).
 void FrKeyOnEvent(const EventRecord* event, const void* payload);
@@ -32,11 +35,24 @@ void FrMouseTick();
 // Gamepad events (11 to 15) and the gamepad's per-frame work with the tick's milliseconds.
 void FrGamepadOnEvent(const EventRecord* event, const void* payload);
 void FrGamepadTick(uint32_t ms);
+// For the pointer: whether the gamepad drove the pointer a moment ago (mouse events then
+// leave the gamepad cursor alone), the end of the gamepad cursor (which gives the pointer
+// back to the mouse) and the radius of its search (frame units).
+bool FrGamepadIsRecent();
+void FrGamepadEndCursorMode();
+float FrGamepadGetCursorRadius();
 // Touch events (42 to 45).
 void FrTouchOnEvent(const EventRecord* event, const void* payload);
+// Mouse look by the touch that plays the pointer: its index, -1 when none.
+int32_t FrTouchBeginMouseLook(uint32_t touch);
 // One show (true) or hide request of the pointer cursor; the window's size changed; the
 // per-frame update before drawing; drawing the cursor after the interface.
 void FrCursorShowRequest(bool show);
 void FrCursorOnScreenSize();
 void FrCursorUpdate();
 void FrCursorDraw(float elapsed);
+// The pointer moved (fractions of the screen); the mouse focus changed (null: none).
+void FrCursorOnPointerMove(const MathVec2* pos);
+void FrCursorSelect(Frame* focus);
+// Closes the floating frame that follows the pointer during a drag, if there is one.
+void FrameDestroyDragFrame();

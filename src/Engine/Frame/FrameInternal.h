@@ -9,6 +9,8 @@
 #include "Base/Rtl/Math.h"
 #include "Engine/Frame/FrameRecord.h"
 
+struct FramePointerEvt;
+
 namespace IFrame {
 
 // Records and ids. FrameFromId is fatal ("frameId") for 0 and ("Validate(id)") for an id
@@ -120,6 +122,14 @@ void FrameTextStateChanged(Frame* frame, uint32_t state, uint32_t changed);
 void FrameTextTeardown(Frame* frame);
 void FrameTipTeardown(Frame* frame);  // destroys the tooltip this frame owns
 void FrameTitleBarTeardown(Frame* frame);
+// The non-client part under the pointer (FramePointerEvt, FrameMouse.h): the frame under
+// the pointer on any element enters, the one before leaves; presses, moves and releases
+// come with the element found (0 when the pointer is not over that frame).
+void FrameTitleBarEnter(Frame* frame);
+void FrameTitleBarLeave();
+void FrameTitleBarPress(const FramePointerEvt* evt, int32_t element);
+void FrameTitleBarMove(const FramePointerEvt* evt, int32_t element);
+void FrameTitleBarRelease(const FramePointerEvt* evt, int32_t element);
 void FrameTouchConstruct(Frame* frame);
 void FrameTouchTeardown(Frame* frame);  // FRAME_MSG_TOUCH_UP for touches still held
 void FrameTouchFree(Frame* frame);

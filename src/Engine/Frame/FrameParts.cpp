@@ -14,6 +14,11 @@ void FrameGamepadTeardown(Frame*) {}
 void FrameGamepadFree(Frame*) {}
 
 void FrameTitleBarTeardown(Frame*) {}
+void FrameTitleBarEnter(Frame*) {}
+void FrameTitleBarLeave() {}
+void FrameTitleBarPress(const FramePointerEvt*, int32_t) {}
+void FrameTitleBarMove(const FramePointerEvt*, int32_t) {}
+void FrameTitleBarRelease(const FramePointerEvt*, int32_t) {}
 void FrameTouchConstruct(Frame*) {}
 void FrameTouchTeardown(Frame*) {}
 void FrameTouchFree(Frame*) {}

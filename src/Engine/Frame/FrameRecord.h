@@ -34,10 +34,28 @@ struct CKey {
     List<FrameKeyReg> m_registerList;
 };
 class FrameLayoutItem;   // one of the frame's layout items (FrameLayoutSolver.h)
-struct CMouse {};  // button state and pointer dispatch list
+struct FrameTipRecord;  // the tooltip part's record (FrameTip.cpp)
+
+// A button a frame took by a press: in the global capture list (press order) and in the
+// frame's own list, from the press to the release or the frame's release.
+struct FrameCaptureNode {
+    uint32_t button;
+    Frame* frame;
+    CLink globalLink;
+    CLink frameLink;
+};
+
+// The mouse part: the buttons the frame holds, its mouse flags, its capture nodes.
+class CMouse {
+public:
+    CMouse();
+    uint32_t m_buttonState = 0;  // bit per button whose press it took and release it awaits
+    uint32_t m_flags = 0x11;     // FRAME_MOUSE_DEFAULT
+    List<FrameCaptureNode> m_captures;
+};
 struct CTitleBar;  // the title-bar record, when the frame has one
 struct CTip {
-    void* record = nullptr;  // the frame's tooltip record or none
+    FrameTipRecord* m_tip = nullptr;  // the frame's tooltip record or none
 };
 struct CTouch {};  // touch state and dispatch list
 

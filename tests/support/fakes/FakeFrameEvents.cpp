@@ -92,3 +92,6 @@ void FrameEventPost(uint32_t id, const void* payload, uint32_t bytes, void* extr
         if (stop) break;
     }
 }
+
+// The capture is granted while the button is held, as the event loop grants it.
+bool EventCaptureMouse(uint32_t button) { return (s_buttons >> button) & 1; }

@@ -1,0 +1,94 @@
+// The event loop's pointer events, the per-frame re-check of the frame under the pointer,
+// and the switch between the devices that drive the pointer.
+
+#include "Base/Rtl/Err.h"
+#include "Base/Rtl/Time.h"
+#include "Engine/Event/EventInput.h"
+#include "Engine/Frame/FrameInput.h"
+#include "Engine/Frame/FrameMouseInternal.h"
+
+namespace {
+
+using namespace IFrame;
+
+// What every mouse event does first: unless the gamepad was used a moment ago, mouse use
+// ends the gamepad cursor and counts as mouse activity.
+void MousePreamble(const EventMouse* record) {
+    FrameMouseState& mouse = FrameMouseGetState();
+    FrKeySetModifiers(record->modifiers);
+    if (FrGamepadIsRecent()) return;
+    if (mouse.inputMode == FRAME_INPUT_GAMEPAD) FrGamepadEndCursorMode();
+    mouse.lastActivityMs = mouse.lastTickMs;
+}
+
+}  // namespace
+
+void FrMouseOnEvent(const EventRecord* event, const void* payload) {
+    FrameMouseState& mouse = FrameMouseGetState();
+    if (event->id == EVENT_MOUSE_LEAVE) {
+        if (mouse.inputMode == FRAME_INPUT_MOUSE && mouse.focus) FrMouseSetFocus(nullptr);
+        return;
+    }
+    // Every other pointer event carries the mouse record; the wheel's shares its layout.
+    if (event->bytes < sizeof(EventMouse)) return;
+    const EventMouse* record = (const EventMouse*)payload;
+    MousePreamble(record);
+    MathVec2 pos = {record->x, record->y};
+    switch (event->id) {
+        case EVENT_BUTTON_DOWN:
+            // A button the pointer does not have (a damaged recording) has no receiver.
+            if (record->button >= FRAME_BUTTONS) return;
+            if (mouse.inputMode == FRAME_INPUT_GAMEPAD) return;
+            FrMouseSetInputMode(FRAME_INPUT_MOUSE);
+            mouse.parked = false;
+            mouse.lastTickMs = TimeGetMs();
+            FrMousePress(&pos, record->button, record->extra != 0);
+            return;
+        case EVENT_BUTTON_UP:
+            if (record->button >= FRAME_BUTTONS) return;
+            FrameDragGetState().result = 0;
+            if (mouse.inputMode != FRAME_INPUT_MOUSE) return;
+            FrMouseRelease(&pos, record->button);
+            return;
+        case EVENT_MOUSE_MOVE: FrMouseMove(&pos); return;
+        case EVENT_WHEEL: FrMouseWheel(((const EventWheel*)payload)->delta); return;
+        case EVENT_MOUSE_RELATIVE: FrMouseRelativeMove(&pos); return;
+        default: return;
+    }
+}
+
+void FrMouseTick() {
+    FrameMouseState& mouse = FrameMouseGetState();
+    if (mouse.recheck) {
+        MathVec2 at = {mouse.lastPointer.x, mouse.lastPointer.y};
+        FrMouseMove(&at);
+    }
+    mouse.lastTickMs = TimeGetMs();
+}
+
+void FrMouseSetInputMode(uint32_t mode) {
+    ASSERT_TEXT(mode < FRAME_INPUT_MODES, "mode < FRAME_INPUT_MODES");
+    FrameMouseState& mouse = FrameMouseGetState();
+    if (mode == mouse.inputMode) return;
+    // Every held button is let go first, lowest first, where the pointer last was.
+    for (uint32_t button = 0; button < FRAME_BUTTONS; ++button) {
+        if (button >= FRAME_BUTTON_X1) {
+            if (!(mouse.extraButtons & (1u << button))) continue;
+            mouse.extraButtons &= ~(1u << button);
+            FrKeyRelease(FRAME_KEY_OF_BUTTON + button);
+            continue;
+        }
+        if (!(mouse.buttons & (1u << button))) continue;
+        mouse.buttons &= ~(1u << button);
+        FramePointerEvt evt = FrMouseMakeEvt(button, mouse.lastPointer.x, mouse.lastPointer.y);
+        if (FrameDragGetState().source) FrDragDropCheck(&evt);
+        int32_t element = 0;
+        static constexpr uint32_t FLAGS[3] = {FRAME_MOUSE_LEFT, FRAME_MOUSE_MIDDLE, FRAME_MOUSE_RIGHT};
+        Frame* under = FrMouseSearch(&evt, FLAGS[button], &element);
+        uint32_t underId = FrMouseIdOf(under);
+        if (Frame* nonclient = mouse.nonclientFocus) FrameTitleBarRelease(&evt, nonclient == under ? element : 0);
+        if (!FrMouseAlive(underId, under)) under = nullptr;
+        FrMouseReleaseCaptures(button, &evt, under);
+    }
+    mouse.inputMode = mode;
+}
