@@ -10,6 +10,7 @@ void FrGamepadTick(uint32_t) {}
 bool FrGamepadOnModifierKey(uint32_t, bool) { return false; }
 void FrGamepadOnKeyboard() {}
 uint32_t FrameIsGamepadActive() { return 0; }
+void FrameSetGamepadFlags(uint32_t, uint32_t, uint32_t) {}
 bool FrGamepadIsRecent() { return false; }
 void FrGamepadEndCursorMode() {}
 float FrGamepadGetCursorRadius() { return 1.0f; }

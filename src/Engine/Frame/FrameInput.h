@@ -35,6 +35,9 @@ void FrMouseTick();
 // Gamepad events (11 to 15) and the gamepad's per-frame work with the tick's milliseconds.
 void FrGamepadOnEvent(const EventRecord* event, const void* payload);
 void FrGamepadTick(uint32_t ms);
+// The frame's gamepad navigation flags: flags = (old | set) & ~clear. Ignored while gamepad
+// support is off, as it is in this form.
+void FrameSetGamepadFlags(uint32_t frameId, uint32_t set, uint32_t clear);
 // For the pointer: whether the gamepad drove the pointer a moment ago (mouse events then
 // leave the gamepad cursor alone), the end of the gamepad cursor (which gives the pointer
 // back to the mouse) and the radius of its search (frame units).
