@@ -2,6 +2,7 @@
 #include "Base/Rtl/Log.h"
 #include "Engine/Gr/Ddi/GrDdiEntry.h"
 #include "Engine/Gr/Gles3/GlInternal.h"
+#include "Engine/Gr/Gles3/GlShader.h"
 #include "Engine/Gr/Gles3/GlTexture.h"
 
 #include <vector>
@@ -89,9 +90,10 @@ uint32_t Release(GlContext* context, const uint8_t* record, uint32_t bytes) {
         case DDI_ID_GEOSET:
             if (context) IGlBufferReleaseGeoset(context, cmd.id);
             return DDI_RESULT_OK;
-        // Performance graphs and shaders: the back end keeps nothing for them yet.
-        case DDI_ID_PERF_GRAPH:
-        case DDI_ID_SHADER: return DDI_RESULT_OK;
+        case DDI_ID_SHADER:
+            if (context) IGlShaderRelease(context, cmd.id);
+            return DDI_RESULT_OK;
+        case DDI_ID_PERF_GRAPH: return DDI_RESULT_OK;  // no performance graphs on GL
         default: FATAL_SWITCH(cmd.type);
     }
 }
@@ -133,6 +135,19 @@ uint32_t TextureOp(GlContext* context, const DdiCmdTextureOp& cmd) { return IGlT
 
 uint32_t ApplyChanges(GlContext* context, const DdiCmdWord& cmd) { return IGlDevApplyChanges(context, cmd.value); }
 
+uint32_t Validate(GlContext* context, const DdiCmdWord& cmd) {
+    if (context->devContext == EGL_NO_CONTEXT) return DDI_RESULT_NO_DEVICE;
+    return IGlShaderValidate(context, cmd.value);
+}
+
+uint32_t DrawBatch(GlContext* context, const uint8_t* record, uint32_t bytes) {
+    DdiCmdDrawBatch cmd;
+    if (!DdiRecordRead(record, bytes, &cmd)) return DDI_RESULT_ERROR;
+    // Without a surface there is nothing to draw into; the batch is consumed all the same.
+    if (context->devSurface == EGL_NO_SURFACE) return DDI_RESULT_NO_DEVICE;
+    return IGlDrawBatch(context, record, bytes);
+}
+
 // The commands of one device; the device has a context.
 uint32_t DeviceCommand(GlContext* context, uint32_t command, const uint8_t* record, uint32_t bytes) {
     switch (command) {
@@ -152,9 +167,8 @@ uint32_t DeviceCommand(GlContext* context, uint32_t command, const uint8_t* reco
         case DDI_CMD_SET_LIGHT: return SetLight(context, record, bytes);
         case DDI_CMD_TEXTURES_USED: return TexturesUsed(context, record, bytes);
         case DDI_CMD_TEXTURE_OP: return Run(record, bytes, context, TextureOp);
-        case DDI_CMD_VALIDATE_MATERIAL:
-            // Nothing to prepare until shader objects exist.
-            return context->devContext ? DDI_RESULT_OK : DDI_RESULT_NO_DEVICE;
+        case DDI_CMD_VALIDATE_MATERIAL: return Run(record, bytes, context, Validate);
+        case DDI_CMD_DRAW_BATCH: return DrawBatch(context, record, bytes);
         default: return NotImplemented(command);
     }
 }
@@ -168,9 +182,6 @@ uint32_t Command(uint32_t deviceIndex, GlContext* context, const uint8_t* record
         case DDI_CMD_PERF_HUD_ENABLE:
         case DDI_CMD_PERF_HUD:
             return DDI_RESULT_OK;  // no performance display on GL
-        // The batch's draws need buffers, textures and shaders this back end does not have
-        // yet; the walk has consumed the whole batch.
-        case DDI_CMD_DRAW_BATCH: return DDI_RESULT_OK;
         case DDI_CMD_SET_MATERIAL:
         case DDI_CMD_DRAW_DYNASET:
         case DDI_CMD_DRAW_GEOSET: ErrAssertFailed("Encountered draw command outside of draw batch", __FILE__, __LINE__);

@@ -8,7 +8,9 @@
 #include "Base/Rtl/Mem.h"
 #include "Engine/Gr/Ddi/GrMode.h"
 #include "Engine/Gr/Gles3/GlInternal.h"
+#include "Engine/Gr/Gles3/GlShader.h"
 #include "Engine/Gr/Gles3/GlShaderCache.h"
+#include "Engine/Gr/Gles3/GlShaderState.h"
 #include "Engine/Gr/Gles3/GlTexture.h"
 #include "Engine/Gr/Img/ImgFormat.h"
 #include "Platform/Window/WindowPlace.h"
@@ -146,12 +148,10 @@ uint32_t IGles3::IGlDevDestroy(GlContext* context) {
     if (display == EGL_NO_DISPLAY) return DDI_RESULT_NO_API;
     ASSERT_TEXT(!s_updating, "!s_updating");
     s_updating = true;
-    // Buffers, textures and shader objects let go of their GL objects while the context is
-    // still current.
+    // Everything that holds GL objects lets go of them while the context is still current.
     IGlBufferDestroyAll(context);
     IGlTextureReleaseAll(context, 1);
-    IGlShaderCacheDestroy(context->shaderCache);
-    context->shaderCache = nullptr;
+    IGlShaderDestroyAll(context);
     ReleaseSurface(context);
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (context->devContext != EGL_NO_CONTEXT) eglDestroyContext(display, context->devContext);
@@ -210,7 +210,8 @@ void IGles3::IGlDevRecreateSurface(GlContext* context) {
     ReadAnisotropy(context);
     for (uint32_t mode = 0; mode < GR_MODES; ++mode)
         g_query.DdiDeviceSetMetric(context->deviceIndex, mode, GR_METRIC_VIDEO_MEMORY, GL_VIDEO_MEMORY, 0);
-    // The draw state and the programs are rebuilt here once they exist.
+    IGlShaderResetStates(context);
+    IGlDrawResetState(context);
     IGlTextureRecreateMissing(context);
     IGlDevSetMetric(context, GR_METRIC_CAPS, context->caps, false);
 }
@@ -256,7 +257,8 @@ uint32_t IGles3::IGlDevApplyChanges(GlContext* context, uint32_t mask) {
         uint32_t trilinear = 0;
         IGlDevGetMetric(context, GR_METRIC_TRILINEAR, &trilinear);
         context->trilinear = trilinear != 0;
-        // The programs are rebuilt here once shader objects exist.
+        // Stage shaders took the filtering settings when they were built.
+        IGlShaderDestroyObjects(context);
     }
     if (mask & 0x1000) {
         context->shaderQuality = 3;

@@ -10,10 +10,12 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "Base/Rtl/Array.h"
 #include "Engine/Gr/Ddi/DdiTexture.h"
 #include "Engine/Gr/Ddi/GrDdi.h"
+#include "Engine/Gr/Gles3/GlBatch.h"
 #include "Engine/Gr/Gles3/GlBuffer.h"
 #include "Engine/Gr/Window/Win32Window.h"
 
@@ -29,6 +31,7 @@ constexpr uint32_t GL_CHANGE_FULL_UPDATE = 0x2B8D;  // change bits that re-creat
 
 struct IGlShaderCache;
 struct GlDepthTarget;
+struct GlShaderObject;
 
 struct GlPlane {
     float v[4];  // a, b, c, d
@@ -96,6 +99,11 @@ struct GlContext {
     uint32_t drawInBatch;                // a draw batch is being walked
     Array<GlBufferArray> geosetArrays;   // by geoset id
     Array<GlBufferArray> geometryArrays;  // by dynamic geometry id
+    // Shader objects and draw batches (GlShader.h, GlBatch.h).
+    std::vector<GlShaderObject*> shaderArray;  // by shader id; empty slots null
+    GlDrawState drawSelected;
+    std::vector<DdiDrawRecord> drawRecords;  // the batch being drawn
+    std::vector<float> boneRows;             // a draw's grBones rows
 };
 
 // The query table command 12 handed over.
