@@ -5,17 +5,13 @@
 
 #include <EGL/egl.h>
 #include <GLES3/gl3.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <link.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "Base/Rtl/Prop.h"
 #include "Engine/Gr/GrDevInternal.h"
 #include "Engine/Gr/GrFont.h"
 #include "Engine/Gr/GrFvf.h"
@@ -29,11 +25,8 @@
 #include "Engine/Gr/GrTexture.h"
 #include "Engine/Gr/GrTransform.h"
 #include "Engine/Gr/GrTransformInternal.h"
-#include "Platform/Window/WindowSdlEvents.h"
+#include "support/GoldenImage.h"
 #include "support/InChild.h"
-
-#include <stb/stb_image.h>
-#include <stb/stb_image_write.h>
 
 // GL calls the tests count: wrapped at link time (CMakeLists.txt), counted, and passed on.
 struct GlCalls {
@@ -80,37 +73,8 @@ void __wrap_glDepthFunc(GLenum function) {
 
 namespace {
 
-void KeepTheDriverLoaded() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            const char* name = info->dlpi_name;
-            if (name && (strstr(name, "/dri/") || strstr(name, "libgallium")))
-                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
-
-HGrDevice NewGlDevice(uint32_t width, uint32_t height) {
-    SdlEvents::UseHeadlessDrivers();
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    PropContextSet(PropContextCreate(PROP_CONTEXT_INTERACTIVE));
-    HGrDevice device = GrDeviceCreate(GR_INTERFACE_GLES3, 0, nullptr);
-    EXPECT_NE(device, nullptr);
-    KeepTheDriverLoaded();
-    GrDeviceSetMode(device, GR_MODE_WINDOWED);
-    GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, width);
-    GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, height);
-    EXPECT_TRUE(GrDeviceValidate(device));
-    return device;
-}
-
-// The presented frame as ARGB words, top row first.
-std::vector<uint32_t> ReadBack(HGrDevice device, uint32_t width, uint32_t height) {
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-    EXPECT_TRUE(GrDeviceReadBackBuffer(device, GR_FORMAT_ARGB8888, width, height, pixels.data()));
-    return pixels;
-}
+using Golden::NewGlDevice;
+using Golden::ReadBack;
 
 struct Scene {
     std::vector<HHandle> handles;
@@ -290,18 +254,6 @@ std::vector<uint32_t> RenderScene(HGrDevice device) {
     return pixels;
 }
 
-// ARGB words to and from the RGBA bytes of a PNG.
-std::vector<uint8_t> ToRgba(const std::vector<uint32_t>& argb) {
-    std::vector<uint8_t> out;
-    for (uint32_t p : argb) {
-        out.push_back(static_cast<uint8_t>(p >> 16));
-        out.push_back(static_cast<uint8_t>(p >> 8));
-        out.push_back(static_cast<uint8_t>(p));
-        out.push_back(static_cast<uint8_t>(p >> 24));
-    }
-    return out;
-}
-
 }  // namespace
 
 // The golden image and how it was made: tests/Engine/Gr/Gles3/goldens/README.md.
@@ -310,29 +262,8 @@ TEST(GlBatch, TheReferenceSceneMatchesItsImage) {
         HGrDevice device = NewGlDevice(SCENE_SIDE, SCENE_SIDE);
         const std::vector<uint32_t> pixels = RenderScene(device);
         HandleClose(HandleOf(device));
-        const std::string path = std::string(TV_GOLDEN_DIR) + "/GlScene.png";
-        const std::vector<uint8_t> rgba = ToRgba(pixels);
-        if (const char* update = getenv("TV_GOLDEN_UPDATE"); update && *update == '1') {
-            ASSERT_TRUE(stbi_write_png(path.c_str(), SCENE_SIDE, SCENE_SIDE, 4, rgba.data(), SCENE_SIDE * 4));
-            return;
-        }
-        int width = 0, height = 0, channels = 0;
-        stbi_uc* golden = stbi_load(path.c_str(), &width, &height, &channels, 4);
-        ASSERT_NE(golden, nullptr) << path;
-        ASSERT_EQ(width, static_cast<int>(SCENE_SIDE));
-        ASSERT_EQ(height, static_cast<int>(SCENE_SIDE));
-        // Per channel at most 3 steps; at most 1 % of the pixels (edges) up to 48.
-        uint32_t outliers = 0, worst = 0;
-        for (size_t i = 0; i < rgba.size(); ++i) {
-            const uint32_t diff = static_cast<uint32_t>(std::abs(static_cast<int>(rgba[i]) - golden[i]));
-            worst = diff > worst ? diff : worst;
-            if (diff > 3) {
-                EXPECT_LE(diff, 48u) << "pixel " << i / 4 % SCENE_SIDE << ", " << i / 4 / SCENE_SIDE;
-                ++outliers;
-            }
-        }
-        stbi_image_free(golden);
-        EXPECT_LE(outliers, SCENE_SIDE * SCENE_SIDE / 100) << "worst difference " << worst;
+        // Rounding in another Mesa or CPU path; edges and texel boundaries rounded the other way.
+        Golden::ExpectMatches(pixels, SCENE_SIDE, SCENE_SIDE, std::string(TV_GOLDEN_DIR) + "/GlScene.png", {3, 1, 48});
     });
 }
 
