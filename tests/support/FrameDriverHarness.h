@@ -1,9 +1,10 @@
 // The frame system with its driver for UI tests: a device on the recording back-end entry
-// (support/fakes/FakeDdi.h), a scripted event source in place of the event loop
-// (support/fakes/FakeFrameEvents.cpp) and the recording classes of FrameHarness.h. A test
-// binary using it compiles the frame and graphics modules from their sources
-// (MODULE_SOURCES tv_Engine_Frame tv_Engine_Gr) and links FakeFrameEvents.cpp and
-// FakeDdi.cpp instead of the event loop and the back ends.
+// (support/fakes/FakeDdi.h) or one the test made, a scripted event source in place of the
+// event loop (support/fakes/FakeFrameEvents.cpp) and the recording classes of
+// FrameHarness.h. A test binary using it compiles the frame and graphics modules from their
+// sources (MODULE_SOURCES tv_Engine_Frame tv_Engine_Gr) and links FakeFrameEvents.cpp; on
+// the recording device also FrameDriverHarnessRecord.cpp and FakeDdi.cpp instead of the
+// back ends.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,9 @@ public:
     // The window the event loop reports at the start (0 x 0: not shown yet) and its DPI; a
     // playback set before (FrameEventSetPlayback) stays on.
     explicit CFrameDriverHarness(uint32_t width = 1024, uint32_t height = 768, uint32_t dpi = 96);
+    // The same on a device of the test's own (a real back end's), which the harness takes
+    // over and closes.
+    CFrameDriverHarness(HGrDevice device, uint32_t width, uint32_t height, uint32_t dpi = 96);
     // Stops the frame system, closes the device and resets the event source.
     ~CFrameDriverHarness();
     CFrameDriverHarness(const CFrameDriverHarness&) = delete;
@@ -53,12 +57,13 @@ public:
     void Resize(uint32_t width, uint32_t height);
     void ChangeDpi(uint32_t x, uint32_t y);
 
-    // What reached the back end since the last call, one command a line: "clear 2",
-    // "present", "viewport", ... ("command <n>" for the rest).
+    // What reached the recording back end since the last call, one command a line:
+    // "clear 2", "present", "viewport", ... ("command <n>" for the rest).
     std::string TakeDevice();
 
 private:
     CFrameHarness m_frames{false};
     HGrDevice m_device = nullptr;
+    void (*m_onClose)() = nullptr;  // after the device is closed
     uint32_t m_afterFrameRecord[2] = {};
 };

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "Base/Rtl/Handle.h"
+#include "Engine/Gr/Ddi/DdiTexture.h"
 #include "Engine/Gr/Img/ImgBlt.h"
 #include "Engine/Gr/Img/ImgFormat.h"
 
@@ -32,12 +33,8 @@ constexpr uint32_t GR_TEXTURE_SINGLE_LEVEL = 0x20;  // also the file cache's mip
 constexpr uint32_t GR_TEXTURE_ENABLE_MODIFICATION = 0x40;
 constexpr uint32_t GR_TEXTURE_FORCE_MIP_LEVELS = 0x100;    // keep the caller's level count
 constexpr uint32_t GR_TEXTURE_RENDER_TARGET_EX = 0x200;    // asked by GrTextureCreateRenderTargetEx
-constexpr uint32_t DDI_TEXTURE_RENDER_TARGET = 0x10000;    // no CPU copy, no modification
-constexpr uint32_t DDI_TEXTURE_TRANSFER_DEVICE = 0x20000;  // the CPU copy may go once uploaded
-
-// Texture types as the data answers them (1 is never answered).
-constexpr uint32_t DDI_TEXTURE_2D = 0;
-constexpr uint32_t DDI_TEXTURE_CUBE = 2;
+// DDI_TEXTURE_RENDER_TARGET, DDI_TEXTURE_TRANSFER_DEVICE and the types DDI_TEXTURE_2D and
+// DDI_TEXTURE_CUBE are the back ends' too: Ddi/DdiTexture.h.
 
 // --- 2-D textures --------------------------------------------------------------------------
 // Sides are powers of two of at least 4; format below GR_FORMATS and not paletted; bad

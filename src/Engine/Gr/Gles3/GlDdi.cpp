@@ -2,6 +2,10 @@
 #include "Base/Rtl/Log.h"
 #include "Engine/Gr/Ddi/GrDdiEntry.h"
 #include "Engine/Gr/Gles3/GlInternal.h"
+#include "Engine/Gr/Gles3/GlShader.h"
+#include "Engine/Gr/Gles3/GlTexture.h"
+
+#include <vector>
 
 // The OpenGL ES 3 back end's entry and its interpreter: one switch over the command id.
 // The device's work is in GlDev.cpp; draw batches, buffers, textures and shaders are
@@ -28,6 +32,7 @@ uint32_t Create(uint32_t deviceIndex, const uint8_t* record, uint32_t bytes) {
     ASSERT(!slot);
     slot = new GlContext{};
     slot->deviceIndex = deviceIndex;
+    IGlTextureInit(slot);
     // The context stays in its slot even when creation fails: the front end's destroy
     // command takes it away.
     return IGlDevCreate(slot, cmd);
@@ -79,13 +84,16 @@ uint32_t Release(GlContext* context, const uint8_t* record, uint32_t bytes) {
     DdiCmdRelease cmd;
     if (!DdiRecordRead(record, bytes, &cmd)) return DDI_RESULT_ERROR;
     switch (cmd.type) {
+        case DDI_ID_TEXTURE:
+            if (context) IGlTextureRelease(context, cmd.id);
+            return DDI_RESULT_OK;
         case DDI_ID_GEOSET:
             if (context) IGlBufferReleaseGeoset(context, cmd.id);
             return DDI_RESULT_OK;
-        // Performance graphs, shaders and textures: the back end keeps nothing for them yet.
-        case DDI_ID_PERF_GRAPH:
         case DDI_ID_SHADER:
-        case DDI_ID_TEXTURE: return DDI_RESULT_OK;
+            if (context) IGlShaderRelease(context, cmd.id);
+            return DDI_RESULT_OK;
+        case DDI_ID_PERF_GRAPH: return DDI_RESULT_OK;  // no performance graphs on GL
         default: FATAL_SWITCH(cmd.type);
     }
 }
@@ -108,7 +116,37 @@ uint32_t ClipPlanes(GlContext* context, const uint8_t* record, uint32_t bytes) {
     return IGlDevSetClipPlanes(context, cmd, record + sizeof(cmd));
 }
 
+uint32_t TexturesUsed(GlContext* context, const uint8_t* record, uint32_t bytes) {
+    DdiCmdTexturesUsed cmd;
+    if (!DdiRecordRead(record, bytes, &cmd)) return DDI_RESULT_ERROR;
+    if ((bytes - sizeof(cmd)) / sizeof(uint32_t) < cmd.wordCount) {
+        LogMsgA(LOG_ERROR, "Used-texture record of %u bytes for %u words", bytes, cmd.wordCount);
+        return DDI_RESULT_ERROR;
+    }
+    // Objects are made only while a surface keeps the context current.
+    if (context->devSurface == EGL_NO_SURFACE) return DDI_RESULT_OK;
+    std::vector<uint32_t> words(cmd.wordCount);
+    if (cmd.wordCount) memcpy(words.data(), record + sizeof(cmd), words.size() * sizeof(uint32_t));
+    IGlTextureTouch(context, cmd.wordCount, words.data());
+    return DDI_RESULT_OK;
+}
+
+uint32_t TextureOp(GlContext* context, const DdiCmdTextureOp& cmd) { return IGlTextureOp(context, cmd); }
+
 uint32_t ApplyChanges(GlContext* context, const DdiCmdWord& cmd) { return IGlDevApplyChanges(context, cmd.value); }
+
+uint32_t Validate(GlContext* context, const DdiCmdWord& cmd) {
+    if (context->devContext == EGL_NO_CONTEXT) return DDI_RESULT_NO_DEVICE;
+    return IGlShaderValidate(context, cmd.value);
+}
+
+uint32_t DrawBatch(GlContext* context, const uint8_t* record, uint32_t bytes) {
+    DdiCmdDrawBatch cmd;
+    if (!DdiRecordRead(record, bytes, &cmd)) return DDI_RESULT_ERROR;
+    // Without a surface there is nothing to draw into; the batch is consumed all the same.
+    if (context->devSurface == EGL_NO_SURFACE) return DDI_RESULT_NO_DEVICE;
+    return IGlDrawBatch(context, record, bytes);
+}
 
 // The commands of one device; the device has a context.
 uint32_t DeviceCommand(GlContext* context, uint32_t command, const uint8_t* record, uint32_t bytes) {
@@ -127,9 +165,10 @@ uint32_t DeviceCommand(GlContext* context, uint32_t command, const uint8_t* reco
         case DDI_CMD_SET_RENDER_TARGET: return Run(record, bytes, context, IGlDevSetRenderTarget);
         case DDI_CMD_SET_VIEWPORT: return Run(record, bytes, context, IGlDevSetViewport);
         case DDI_CMD_SET_LIGHT: return SetLight(context, record, bytes);
-        case DDI_CMD_VALIDATE_MATERIAL:
-            // Nothing to prepare until shader objects exist.
-            return context->devContext ? DDI_RESULT_OK : DDI_RESULT_NO_DEVICE;
+        case DDI_CMD_TEXTURES_USED: return TexturesUsed(context, record, bytes);
+        case DDI_CMD_TEXTURE_OP: return Run(record, bytes, context, TextureOp);
+        case DDI_CMD_VALIDATE_MATERIAL: return Run(record, bytes, context, Validate);
+        case DDI_CMD_DRAW_BATCH: return DrawBatch(context, record, bytes);
         default: return NotImplemented(command);
     }
 }
@@ -143,18 +182,12 @@ uint32_t Command(uint32_t deviceIndex, GlContext* context, const uint8_t* record
         case DDI_CMD_PERF_HUD_ENABLE:
         case DDI_CMD_PERF_HUD:
             return DDI_RESULT_OK;  // no performance display on GL
-        // The batch's draws need buffers, textures and shaders this back end does not have
-        // yet; the walk has consumed the whole batch.
-        case DDI_CMD_DRAW_BATCH: return DDI_RESULT_OK;
         case DDI_CMD_SET_MATERIAL:
         case DDI_CMD_DRAW_DYNASET:
         case DDI_CMD_DRAW_GEOSET: ErrAssertFailed("Encountered draw command outside of draw batch", __FILE__, __LINE__);
         case DDI_CMD_ENUM_ADAPTERS: return EnumAdapters(record, bytes);
         case DDI_CMD_ENUM_MODES: return DDI_RESULT_OUT_OF_RANGE;  // GL changes no display modes
         case DDI_CMD_RELEASE: return Release(context, record, bytes);
-        case DDI_CMD_TEXTURES_USED:
-        case DDI_CMD_TEXTURE_OP:
-            return DDI_RESULT_OK;  // no texture objects yet
         // Copy to texture, capability changes, descriptions and input-method operations
         // are not offered by this back end; 19, 31 and a top-level 25 are unknown.
         case DDI_CMD_COPY_TO_TEXTURE:

@@ -8,7 +8,10 @@
 #include "Base/Rtl/Mem.h"
 #include "Engine/Gr/Ddi/GrMode.h"
 #include "Engine/Gr/Gles3/GlInternal.h"
+#include "Engine/Gr/Gles3/GlShader.h"
 #include "Engine/Gr/Gles3/GlShaderCache.h"
+#include "Engine/Gr/Gles3/GlShaderState.h"
+#include "Engine/Gr/Gles3/GlTexture.h"
 #include "Engine/Gr/Img/ImgFormat.h"
 #include "Platform/Window/WindowPlace.h"
 
@@ -36,8 +39,15 @@ void ReleaseSurface(GlContext* context) {
     context->surfaceWidth = context->surfaceHeight = 0;
 }
 
-// The target's size: the window surface's (render-target textures come with textures).
+// The target's size: the colour texture's or the window surface's.
 void TargetSize(GlContext* context, int32_t* width, int32_t* height) {
+    uint32_t w, h;
+    if (context->devRenderTarget != DDI_INVALID_ID &&
+        IGlTextureGetSize(context, context->devRenderTarget, &w, &h)) {
+        *width = (int32_t)w;
+        *height = (int32_t)h;
+        return;
+    }
     *width = context->surfaceWidth;
     *height = context->surfaceHeight;
 }
@@ -53,6 +63,30 @@ void ReadAnisotropy(GlContext* context) {
             break;
         }
     }
+}
+
+// A colour texture (and its size's shared depth texture when asked) as the target.
+uint32_t SetTextureTarget(GlContext* context, const DdiCmdSetRenderTarget& cmd) {
+    uint32_t format, width, height;
+    GLuint color = 0, depth = 0;
+    uint32_t result = IGlTextureGetSurface(context, cmd.colorId, false, true, &format, &width, &height, &color,
+                                           cmd.useDepth ? &depth : nullptr);
+    if (result != DDI_RESULT_OK) return result;
+    context->depthDisabled = !cmd.useDepth;
+    if (!context->framebuffer) glGenFramebuffers(1, &context->framebuffer);
+    if (context->boundFramebuffer != context->framebuffer) {
+        glBindFramebuffer(GL_FRAMEBUFFER, context->framebuffer);
+        context->boundFramebuffer = context->framebuffer;
+    }
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
+    if (cmd.useDepth) {
+        context->depthAttachment = depth;
+        context->depthWidth = width;
+        context->depthHeight = height;
+    }
+    glViewport(0, 0, (GLsizei)width, (GLsizei)height);
+    return result;
 }
 
 }  // namespace
@@ -114,11 +148,10 @@ uint32_t IGles3::IGlDevDestroy(GlContext* context) {
     if (display == EGL_NO_DISPLAY) return DDI_RESULT_NO_API;
     ASSERT_TEXT(!s_updating, "!s_updating");
     s_updating = true;
-    // Buffers, textures and shader objects let go of their GL objects here once they exist,
-    // while the context is still current.
+    // Everything that holds GL objects lets go of them while the context is still current.
     IGlBufferDestroyAll(context);
-    IGlShaderCacheDestroy(context->shaderCache);
-    context->shaderCache = nullptr;
+    IGlTextureReleaseAll(context, 1);
+    IGlShaderDestroyAll(context);
     ReleaseSurface(context);
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (context->devContext != EGL_NO_CONTEXT) eglDestroyContext(display, context->devContext);
@@ -177,7 +210,9 @@ void IGles3::IGlDevRecreateSurface(GlContext* context) {
     ReadAnisotropy(context);
     for (uint32_t mode = 0; mode < GR_MODES; ++mode)
         g_query.DdiDeviceSetMetric(context->deviceIndex, mode, GR_METRIC_VIDEO_MEMORY, GL_VIDEO_MEMORY, 0);
-    // The draw state, the programs and the textures are rebuilt here once they exist.
+    IGlShaderResetStates(context);
+    IGlDrawResetState(context);
+    IGlTextureRecreateMissing(context);
     IGlDevSetMetric(context, GR_METRIC_CAPS, context->caps, false);
 }
 
@@ -222,13 +257,18 @@ uint32_t IGles3::IGlDevApplyChanges(GlContext* context, uint32_t mask) {
         uint32_t trilinear = 0;
         IGlDevGetMetric(context, GR_METRIC_TRILINEAR, &trilinear);
         context->trilinear = trilinear != 0;
-        // The programs are rebuilt here once shader objects exist.
+        // Stage shaders took the filtering settings when they were built.
+        IGlShaderDestroyObjects(context);
     }
     if (mask & 0x1000) {
         context->shaderQuality = 3;
         IGlDevGetMetric(context, GR_METRIC_DETAIL, &context->shaderQuality);
     }
-    // Bit 0x8000 hands metric 13 to the textures once they exist.
+    if (mask & 0x8000) {
+        uint32_t drop = 0;
+        IGlDevGetMetric(context, GR_METRIC_TEXTURE_DROP, &drop);
+        IGlTextureSetLodBias(context, drop);
+    }
     s_updating = false;
     return DDI_RESULT_OK;
 }
@@ -294,9 +334,8 @@ uint32_t IGles3::IGlDevReadBack(GlContext* context, const DdiCmdReadBack& cmd) {
 
 uint32_t IGles3::IGlDevSetRenderTarget(GlContext* context, const DdiCmdSetRenderTarget& cmd) {
     if (context->devSurface == EGL_NO_SURFACE) return DDI_RESULT_NO_DEVICE;
-    // Texture targets come with textures.
-    if (cmd.colorId != DDI_INVALID_ID) return DDI_RESULT_UNSUPPORTED;
-    context->devRenderTarget = DDI_INVALID_ID;
+    context->devRenderTarget = cmd.colorId;
+    if (cmd.colorId != DDI_INVALID_ID) return SetTextureTarget(context, cmd);
     context->depthDisabled = 0;
     if (context->boundFramebuffer) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -9,9 +9,13 @@
 #include <GLES3/gl3.h>
 
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "Base/Rtl/Array.h"
+#include "Engine/Gr/Ddi/DdiTexture.h"
 #include "Engine/Gr/Ddi/GrDdi.h"
+#include "Engine/Gr/Gles3/GlBatch.h"
 #include "Engine/Gr/Gles3/GlBuffer.h"
 #include "Engine/Gr/Window/Win32Window.h"
 
@@ -26,6 +30,8 @@ constexpr uint32_t GL_VIDEO_MEMORY = 0x4000000;     // reported: GL does not tel
 constexpr uint32_t GL_CHANGE_FULL_UPDATE = 0x2B8D;  // change bits that re-create the surface
 
 struct IGlShaderCache;
+struct GlDepthTarget;
+struct GlShaderObject;
 
 struct GlPlane {
     float v[4];  // a, b, c, d
@@ -39,6 +45,11 @@ struct GlContext {
     uint32_t lost;         // never set: a GL context is not lost
     uint32_t frameNumber;  // from 1, skipping 0
     uint32_t frameTextureBytes;
+    // The texture objects (GlTexture.h): the shared set, the unit glActiveTexture last
+    // selected, and the depth textures render targets share, by (height << 32 | width).
+    DdiTextureSet textures;
+    uint32_t activeTextureUnit;
+    std::unordered_map<uint64_t, GlDepthTarget*> depthTargets;
     float fogColor[4];
     uint32_t fogArgb;
     uint32_t fogOn;
@@ -88,6 +99,11 @@ struct GlContext {
     uint32_t drawInBatch;                // a draw batch is being walked
     Array<GlBufferArray> geosetArrays;   // by geoset id
     Array<GlBufferArray> geometryArrays;  // by dynamic geometry id
+    // Shader objects and draw batches (GlShader.h, GlBatch.h).
+    std::vector<GlShaderObject*> shaderArray;  // by shader id; empty slots null
+    GlDrawState drawSelected;
+    std::vector<DdiDrawRecord> drawRecords;  // the batch being drawn
+    std::vector<float> boneRows;             // a draw's grBones rows
 };
 
 // The query table command 12 handed over.

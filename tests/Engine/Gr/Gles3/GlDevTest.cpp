@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Base/Os/Win32/OsInput.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Prop.h"
 #include "Engine/Gr/GrDevInternal.h"
 #include "Engine/Gr/Window/Win32Window.h"
@@ -175,6 +176,69 @@ TEST(GlDev, AViewportTakesItsFractionsUpwards) {
         EXPECT_EQ(viewport[1], 240);
         EXPECT_EQ(viewport[2], 640);
         EXPECT_EQ(viewport[3], 240);
+        HandleClose(HandleOf(device));
+    });
+}
+
+TEST(GlDev, APassIntoATextureDrawsThereAndReadsBackAtItsSize) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = NewGlDevice(640, 480);
+        HGrTexture target = GrTextureCreateRenderTarget({64, 32}, true);
+        GrDeviceBeginSubFrame(device, target, true, nullptr);
+        GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &BOTTOM);
+        EXPECT_TRUE(GrDeviceEndSubFrame(device));
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[2], 64);
+        EXPECT_EQ(viewport[3], 32);
+        // A colour texture and a depth texture are attached.
+        GLint depth = 0;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT,
+                                              GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &depth);
+        EXPECT_NE(depth, 0);
+        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), (GLenum)GL_FRAMEBUFFER_COMPLETE);
+        EXPECT_EQ(ReadBackRaw(device), 1u);
+        EXPECT_EQ(s_capture.dims.x, 64u);
+        EXPECT_EQ(s_capture.dims.y, 32u);
+        ASSERT_EQ(s_capture.pixels.size(), 64u * 32 * 4);
+        std::vector<uint8_t> want = Rgba(BOTTOM);
+        EXPECT_TRUE(std::equal(want.begin(), want.end(), s_capture.pixels.begin()));
+        // Back on the window surface, the texture's release takes its depth texture along.
+        GrDeviceBeginSubFrame(device, nullptr, true, nullptr);
+        GrDeviceEndFrame(device);
+        HandleClose(HandleOf(target));
+        GrDeviceEndFrame(device);
+        EXPECT_FALSE(glIsTexture((GLuint)depth));
+        HandleClose(HandleOf(device));
+    });
+}
+
+TEST(GlDev, AUsedTextureSetIsTakenWholeOrRefused) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = NewGlDevice(64, 64);
+        GrDevice* ptr = GrDeviceResolve(device);
+        HGrTexture texture = GrTextureCreateRenderTarget({16, 16}, true);
+        uint32_t id = IGrTextureGetId(IGrTextureFromHandle(texture));
+        // Words of the used-texture bit set: the texture's bit in the word it falls in.
+        std::vector<uint32_t> words(id / 32 + 1, 0);
+        words.back() = 1u << (id % 32);
+        uint32_t size = (uint32_t)(sizeof(DdiCmdTexturesUsed) + words.size() * 4);
+        uint8_t* at = GrDeviceQueueWrite(ptr, 1, size);
+        DdiRecordStore(at, DdiCmdTexturesUsed{{size, DDI_CMD_TEXTURES_USED}, (uint32_t)words.size()});
+        memcpy(at + sizeof(DdiCmdTexturesUsed), words.data(), words.size() * 4);
+        EXPECT_EQ(GrDeviceFlush(ptr), 1u);  // accepted
+        // One word fewer than the record claims: refused and logged, nothing read past it.
+        {
+            CLogCapture log;
+            uint32_t shortSize = (uint32_t)(sizeof(DdiCmdTexturesUsed) + 4);
+            at = GrDeviceQueueWrite(ptr, 1, shortSize);
+            DdiRecordStore(at, DdiCmdTexturesUsed{{shortSize, DDI_CMD_TEXTURES_USED}, 2});
+            ByteStoreLe32(at + sizeof(DdiCmdTexturesUsed), 1);
+            EXPECT_EQ(GrDeviceFlush(ptr), 0u);  // refused
+            EXPECT_TRUE(log.Contains("Used-texture record of 16 bytes for 2 words"));
+        }
+        HandleClose(HandleOf(texture));
+        GrDeviceEndFrame(device);
         HandleClose(HandleOf(device));
     });
 }

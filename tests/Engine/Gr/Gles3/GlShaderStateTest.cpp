@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "Engine/Gr/Gles3/GlInternal.h"
@@ -50,6 +51,89 @@ protected:
 
     GlContext m_gl{};
 };
+
+struct MapCase {
+    uint32_t state;  // render state
+    GLenum query;    // what GL reports it as
+    uint32_t value;
+    GLint want;
+};
+
+// Device values onto GL: each blend factor, stencil operation and comparison, and the
+// replacement of a value GL has no form for.
+const MapCase MAP_CASES[] = {
+    {GL_RS_SRCBLEND, GL_BLEND_SRC_RGB, 1, GL_ZERO},
+    {GL_RS_SRCBLEND, GL_BLEND_SRC_RGB, 3, GL_SRC_COLOR},
+    {GL_RS_SRCBLEND, GL_BLEND_SRC_RGB, 4, GL_ONE_MINUS_SRC_COLOR},
+    {GL_RS_SRCBLEND, GL_BLEND_SRC_RGB, 7, GL_DST_ALPHA},
+    {GL_RS_SRCBLEND, GL_BLEND_SRC_RGB, 8, GL_ONE_MINUS_DST_ALPHA},
+    {GL_RS_SRCBLEND, GL_BLEND_SRC_RGB, 9, GL_DST_COLOR},
+    {GL_RS_SRCBLEND, GL_BLEND_SRC_RGB, 10, GL_ONE_MINUS_DST_COLOR},
+    {GL_RS_SRCBLEND, GL_BLEND_SRC_RGB, 11, GL_SRC_ALPHA_SATURATE},
+    {GL_RS_SRCBLEND, GL_BLEND_SRC_RGB, 12, GL_ONE},  // unknown: one
+    {GL_RS_DESTBLEND, GL_BLEND_DST_RGB, 5, GL_SRC_ALPHA},
+    {GL_RS_DESTBLEND, GL_BLEND_DST_RGB, 6, GL_ONE_MINUS_SRC_ALPHA},
+    {GL_RS_STENCILPASS, GL_STENCIL_PASS_DEPTH_PASS, 2, GL_ZERO},
+    {GL_RS_STENCILPASS, GL_STENCIL_PASS_DEPTH_PASS, 3, GL_REPLACE},
+    {GL_RS_STENCILPASS, GL_STENCIL_PASS_DEPTH_PASS, 4, GL_INCR},
+    {GL_RS_STENCILPASS, GL_STENCIL_PASS_DEPTH_PASS, 5, GL_DECR},
+    {GL_RS_STENCILPASS, GL_STENCIL_PASS_DEPTH_PASS, 6, GL_INVERT},
+    {GL_RS_STENCILPASS, GL_STENCIL_PASS_DEPTH_PASS, 7, GL_INCR_WRAP},
+    {GL_RS_STENCILPASS, GL_STENCIL_PASS_DEPTH_PASS, 8, GL_DECR_WRAP},
+    {GL_RS_STENCILPASS, GL_STENCIL_PASS_DEPTH_PASS, 9, GL_KEEP},  // unknown: keep
+    {GL_RS_STENCILFUNC, GL_STENCIL_FUNC, 1, GL_NEVER},
+    {GL_RS_STENCILFUNC, GL_STENCIL_FUNC, 2, GL_LESS},
+    {GL_RS_STENCILFUNC, GL_STENCIL_FUNC, 3, GL_EQUAL},
+    {GL_RS_STENCILFUNC, GL_STENCIL_FUNC, 4, GL_LEQUAL},
+    {GL_RS_STENCILFUNC, GL_STENCIL_FUNC, 5, GL_GREATER},
+    {GL_RS_STENCILFUNC, GL_STENCIL_FUNC, 6, GL_NOTEQUAL},
+    {GL_RS_STENCILFUNC, GL_STENCIL_FUNC, 7, GL_GEQUAL},
+    {GL_RS_STENCILFUNC, GL_STENCIL_FUNC, 0, GL_ALWAYS},  // unknown: always
+};
+
+TEST_F(ShaderStateGl, RenderStateValuesMapOntoGl) {
+    for (const MapCase& c : MAP_CASES) {
+        SCOPED_TRACE(testing::Message() << "state " << c.state << " value " << c.value);
+        IGlShaderSetRenderState(&m_gl, c.state, c.value);
+        GLint value = 0;
+        glGetIntegerv(c.query, &value);
+        EXPECT_EQ(value, c.want);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(ShaderStateGl, TheFragmentBlockIsUploadedOnlyWhenItChanges) {
+    // A marker in the buffer shows whether the block was sent again.
+    auto uploadedFirst = [&] {
+        float first = 0;
+        glBindBuffer(GL_UNIFORM_BUFFER, m_gl.fragmentStateBuffer);
+        void* mapped = glMapBufferRange(GL_UNIFORM_BUFFER, 0, sizeof(first), GL_MAP_READ_BIT);
+        EXPECT_NE(mapped, nullptr);
+        if (mapped)
+            memcpy(&first, mapped, sizeof(first));
+        glUnmapBuffer(GL_UNIFORM_BUFFER);
+        return first;
+    };
+    auto mark = [&] {
+        const float marker = 42.0f;
+        glBindBuffer(GL_UNIFORM_BUFFER, m_gl.fragmentStateBuffer);
+        glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(marker), &marker);
+    };
+    mark();
+    Render({{GL_RS_CULLMODE, 1}, {GL_RS_ALPHABLENDENABLE, 1}});  // nothing of the block
+    Sampler(2, {{GL_SAMP_MAGFILTER, 2}});
+    IGlShaderSetRenderState(&m_gl, GL_RS_FOGCOLOR, 0xFF102030);  // fog is off: no change
+    EXPECT_EQ(uploadedFirst(), 42.0f);
+    Sampler(3, {{GL_SAMP_MIPMAPLODBIAS, 0xBF000000}});  // -0.5 on sampler 3
+    EXPECT_EQ(m_gl.fragmentState[GL_FRAG_SAMPLER_BIASES + 3], -0.5f);
+    EXPECT_EQ(uploadedFirst(), 1.0f) << "the texture factor's red, sent with the bias";
+    mark();
+    Sampler(3, {{GL_SAMP_MIPMAPLODBIAS, 0xBF000000}});
+    Render({{GL_RS_ALPHATESTENABLE, 1}, {GL_RS_ALPHAFUNC, 8}});  // always: still no test
+    EXPECT_EQ(uploadedFirst(), 42.0f);
+    Render({{GL_RS_ALPHATESTENABLE, 1}, {GL_RS_ALPHAREF, 0x80}, {GL_RS_ALPHAFUNC, 7}});
+    EXPECT_EQ(uploadedFirst(), 1.0f);
+}
 
 // Every comparison keeps its own sense: the function itself reaches the shaders.
 TEST_F(ShaderStateGl, AlphaTestCarriesItsFunction) {

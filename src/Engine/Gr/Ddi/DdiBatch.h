@@ -1,0 +1,128 @@
+// The draw-batch logic both render back ends share: the batch's sub-commands turned into a
+// chained draw list (draws of one group reordered so that up to three vertex formats come
+// together), the light lists of a lit draw, the depth, colour-write, texture-factor and fog
+// rules of a draw in a pass, and the values of the well-known constant kinds. Device calls
+// stay with the back ends; everything here is pure and runs on the back end's calling thread.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Engine/Gr/Ddi/GrDdi.h"
+
+// --- The draw list ------------------------------------------------------------------------
+
+// One draw of a batch. The record pointers name the sub-commands inside the batch's bytes:
+// runs of one shader compare `shaderRecord` (the same record, not merely the same id).
+struct DdiDrawRecord {
+    const uint8_t* itemRecord;
+    const uint8_t* materialRecord;
+    const uint8_t* shaderRecord;
+    DdiCmdDraw item;
+    DdiCmdSetMaterial material;
+    DdiCmdSetShader shader;
+    // Filled by the back end's buffer preparation.
+    uint32_t softwareTransformed;  // the vertices were transformed on the CPU
+    uint32_t vertexFormat;         // the back end's format key (never 0 with a vertex allocation)
+    void* vertex;                  // the back end's vertex allocation; null: the draw is skipped
+    void* index;                   // its index allocation, or null
+    uint32_t drawVertexCount;
+    int32_t next;  // the next record in drawing order, -1 at the end
+};
+
+// The back end's buffer preparation of one draw: fills the five buffer fields of *record.
+typedef void (*DdiBatchPrepareProc)(void* user, DdiDrawRecord* record);
+
+// Walks the sub-commands of a batch (its header at `batch`, batchBytes long in all) into
+// *records, preparing each draw in arrival order, and answers the first record in drawing
+// order, or -1 when the batch holds no draw. The sub-commands are the front end's own: a
+// broken order or size is fatal.
+int32_t DdiBatchBuildList(const uint8_t* batch, uint32_t batchBytes, std::vector<DdiDrawRecord>* records,
+    DdiBatchPrepareProc prepare, void* user);
+
+// --- Lights -------------------------------------------------------------------------------
+
+constexpr uint32_t DDI_LIGHT_SLOTS = 32, DDI_LIGHT_WORDS = 14, DDI_LIGHT_LIST = 8;
+constexpr uint32_t DDI_LIGHT_DIRECTIONAL = 0, DDI_LIGHT_OMNI = 1;  // the light word of a slot
+
+// The lights one draw uses: at most eight of each kind, highest slot first, and the sum of
+// the second colours of every light in its mask (listed or not).
+struct DdiLightLists {
+    float sum[4];  // red, green, blue, 0
+    uint32_t dirCount;
+    uint32_t dir[DDI_LIGHT_LIST];  // slots; -1 past the count
+    uint32_t omniCount;
+    uint32_t omni[DDI_LIGHT_LIST];
+};
+
+// Empty lists and a zero sum.
+void DdiBatchClearLights(DdiLightLists* lists);
+// The lists of a lit draw from the light slots (the set-light command's 14 words each).
+// Draw flag 0x1000 keeps directional lights out of the list, not out of the sum.
+void DdiBatchSelectLights(const uint32_t (*slots)[DDI_LIGHT_WORDS], uint32_t lightMask, uint32_t drawFlags,
+    DdiLightLists* lists);
+// The values of light kinds: a directional entry's (direction, 0) and (colour, 0); an omni
+// entry's (position, far distance) and (colour, range).
+void DdiBatchLightVector(const uint32_t* slot, float w, float out[4]);
+void DdiBatchLightColor(const uint32_t* slot, float w, float out[4]);
+float DdiBatchLightRange(const uint32_t* slot);
+float DdiBatchLightInverseScale(const uint32_t* slot);
+
+// --- Per-draw rules -----------------------------------------------------------------------
+
+// Shader flags (record 25), draw flags (records 23/24) and pass flags read by the rules.
+constexpr uint32_t DDI_SHADER_NO_DEPTH_TEST = 0x80, DDI_SHADER_NO_DEPTH_WRITE = 0x100;
+constexpr uint32_t DDI_SHADER_FACTOR_COLOR = 0x20000, DDI_SHADER_FACTOR_ZERO = 0x40000, DDI_SHADER_LIT = 0x80000;
+constexpr uint32_t DDI_SHADER_DEPTH_BIAS = 0x40000000;
+constexpr uint32_t DDI_DRAW_DEPTH_EQUAL = 0x4, DDI_DRAW_DEPTH_LESSEQUAL = 0x40, DDI_DRAW_NO_FOG = 0x100;
+constexpr uint32_t DDI_DRAW_NO_MSAA = 0x200, DDI_DRAW_NO_DIRECTIONAL = 0x1000, DDI_DRAW_SORT_MODE = 0xE0000;
+constexpr uint32_t DDI_PASS_NO_COLOR = 0x4, DDI_PASS_ALPHA_ONLY = 0x8, DDI_PASS_DEPTH_LESSEQUAL = 0x10;
+constexpr uint32_t DDI_PASS_NO_DEPTH_TEST = 0x20, DDI_PASS_NO_DEPTH_WRITE = 0x40;
+constexpr uint32_t DDI_PASS_BUMP = 0x400, DDI_PASS_TEXTURE_TRANSFORMS = 0x800;
+
+// Comparison functions in the device's numbering.
+constexpr uint32_t DDI_CMP_EQUAL = 3, DDI_CMP_LESSEQUAL = 4, DDI_CMP_ALWAYS = 8;
+
+struct DdiDepthState {
+    uint32_t function;  // DDI_CMP_*
+    uint32_t write;     // 0 or 1
+    uint32_t test;      // 0 or 1
+};
+// Later passes re-draw the depth the first laid down (EQUAL) unless the pass or draw asks
+// for LESSEQUAL; a target without depth compares ALWAYS and never writes.
+DdiDepthState DdiBatchDepthState(uint32_t shaderFlags, uint32_t passFlags, uint32_t drawFlags, uint32_t pass,
+    bool depthDisabled);
+// The depth offset of a pass in passes: -pass for passes after the first of a shader with
+// DDI_SHADER_DEPTH_BIAS, else 0. Each back end scales it to its own units.
+float DdiBatchDepthBias(uint32_t shaderFlags, uint32_t pass);
+// The colour-write mask of a pass: bit 0 red, 1 green, 2 blue, 3 alpha.
+uint32_t DdiBatchColorMask(uint32_t passFlags);
+// The texture factor a draw needs, when it must change from `cached`: true and *value.
+bool DdiBatchTextureFactor(uint32_t shaderFlags, uint32_t drawColor, uint32_t cached, uint32_t* value);
+
+// --- Constant values ----------------------------------------------------------------------
+
+// (red, green, blue, alpha) / 255 of an ARGB colour.
+void DdiBatchColorFloats(uint32_t argb, float out[4]);
+// grTime: seconds within an eight-hour cycle from a 100 ns UTC count, in all four components.
+void DdiBatchTime(uint64_t fileTime, float out[4]);
+// A material constant's value: from the draw's records {u32 index, f32 x, y, z, w} (sorted by
+// index; the lowest match), else from the device's values when the index is below their
+// count. False when neither has it.
+bool DdiBatchMaterialConstant(const void* records, uint32_t recordCount, const float* deviceValues,
+    uint32_t deviceCount, uint32_t index, float out[4]);
+
+// --- 4x4 matrices (row-major, row vectors) ------------------------------------------------
+
+void DdiMatrixMultiply(const float* a, const float* b, float* out);  // a x b; out may alias neither
+// The inverse by cofactors; a determinant of magnitude 1e-8 or less gives the zero matrix.
+void DdiMatrixInverse(const float* m, float* out);
+void DdiMatrixTranspose(float* m);
+void DdiMatrixIdentity(float* m);
+// Folds a user clip plane {a, b, c, d} into the projection as its near plane (an oblique
+// near plane): projection := projection x C, C the identity with its third column
+// inverse(view x projection) x plane.
+void DdiMatrixFoldClipPlane(const float* view, float* projection, const float* plane);
+// The world matrix of a group matrix given as a plain 4x4 (the model query's form) is the
+// matrix itself; its shader rows (grBones) are its first three columns.
+void DdiMatrixShaderRows(const float* m, float rows[12]);

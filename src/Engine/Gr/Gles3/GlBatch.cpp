@@ -1,0 +1,508 @@
+// Draw batches of the OpenGL ES 3 back end.
+#include "Engine/Gr/Gles3/GlBatch.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Base/Rtl/Err.h"
+#include "Base/Rtl/Math.h"
+#include "Base/Rtl/Time.h"
+#include "Engine/Gr/Ddi/DdiFvf.h"
+#include "Engine/Gr/Gles3/GlBuffer.h"
+#include "Engine/Gr/Gles3/GlInternal.h"
+#include "Engine/Gr/Gles3/GlShader.h"
+#include "Engine/Gr/Gles3/GlShaderBinary.h"
+#include "Engine/Gr/Gles3/GlShaderState.h"
+#include "Engine/Gr/Gles3/GlTexture.h"
+
+namespace IGles3 {
+
+namespace {
+
+// Performance counters the batch adds to.
+constexpr uint32_t COUNTER_DRAW_CALLS = 2, COUNTER_MATERIALS = 6, COUNTER_MATERIAL_PASSES = 7;
+constexpr uint32_t NONE = 0xFFFFFFFFu;
+constexpr uint32_t MAX_TEXCOORDS = 7;
+constexpr uint32_t DEPTH_UNIT = 8;
+constexpr uint32_t TRANSFORM_BUMP = 0x100;
+
+struct BatchCounts {
+    uint32_t draws = 0;
+    uint32_t materials = 0;
+    uint32_t passes = 0;
+};
+
+// The pass being drawn.
+struct PassState {
+    uint32_t pass;
+    uint32_t shaderId;
+    uint32_t shaderFlags;
+    bool justSelected;
+    GlShaderPassInfo info;
+};
+
+void Prepare(void* user, DdiDrawRecord* record) {
+    GlContext* context = static_cast<GlContext*>(user);
+    GlBufferDraw out{};
+    if (record->item.header.command == DDI_CMD_DRAW_DYNASET)
+        IGlBufferPrepareDynaset(context, record->item, &out);
+    else
+        IGlBufferPrepareGeoset(context, record->shader.shaderFlags, record->item, &out);
+    record->softwareTransformed = out.softwareTransformed;
+    record->vertexFormat = out.fvf;
+    record->vertex = out.vertex;
+    record->index = out.index;
+    record->drawVertexCount = out.vertexCount;
+}
+
+GLenum DepthFunction(uint32_t function) {
+    switch (function) {
+    case DDI_CMP_ALWAYS: return GL_ALWAYS;
+    case DDI_CMP_LESSEQUAL: return GL_LEQUAL;
+    case DDI_CMP_EQUAL: return GL_EQUAL;
+    default: FATAL_SWITCH(function);
+    }
+}
+
+// One vector of a kind the bound program has.
+void SetKind(GlContext* context, uint32_t kind, const float* value) {
+    const uint32_t entry = context->drawSelected.constantMap[kind];
+    if (entry != NONE)
+        IGlSetVsConst(context, entry & 0xFFFF, value);
+}
+
+// A matrix kind: the rows of its transpose, as many as the program reserves.
+void SetMatrixKind(GlContext* context, uint32_t kind, const float* matrix) {
+    const uint32_t entry = context->drawSelected.constantMap[kind];
+    if (entry == NONE)
+        return;
+    float rows[16];
+    memcpy(rows, matrix, sizeof(rows));
+    DdiMatrixTranspose(rows);
+    const uint32_t count = entry >> 16 < 4 ? entry >> 16 : 4;
+    IGlSetVsConstRange(context, count << 16 | (entry & 0xFFFF), rows);
+}
+
+void SetLights(GlContext* context) {
+    const DdiLightLists& lights = context->drawSelected.lights;
+    SetKind(context, DDI_CONST_LIGHT_AMBIENT, lights.sum);
+    float value[4];
+    for (uint32_t i = 0; i < lights.dirCount; ++i) {
+        ASSERT_TEXT(lights.dir[i] < GL_LIGHT_SLOTS, "lightIndex < arrsize(context->lights)");
+        const uint32_t* slot = context->lights[lights.dir[i]];
+        DdiBatchLightVector(slot, 0.0f, value);
+        SetKind(context, DDI_CONST_LIGHT_DIR_DIR0 + i, value);
+        DdiBatchLightColor(slot, 0.0f, value);
+        SetKind(context, DDI_CONST_LIGHT_DIR_DIFFUSE0 + i, value);
+    }
+    for (uint32_t i = 0; i < lights.omniCount; ++i) {
+        ASSERT_TEXT(lights.omni[i] < GL_LIGHT_SLOTS, "lightIndex < arrsize(context->lights)");
+        const uint32_t* slot = context->lights[lights.omni[i]];
+        DdiBatchLightVector(slot, 1.0f / DdiBatchLightInverseScale(slot), value);
+        SetKind(context, DDI_CONST_LIGHT_PT_POS0 + i, value);
+        DdiBatchLightColor(slot, DdiBatchLightRange(slot), value);
+        SetKind(context, DDI_CONST_LIGHT_PT_DIFFUSE0 + i, value);
+    }
+    if (!lights.dirCount) {
+        const float zero[4] = {};
+        SetKind(context, DDI_CONST_LIGHT_DIR_DIR0, zero);
+        SetKind(context, DDI_CONST_LIGHT_DIR_DIFFUSE0, zero);
+    }
+}
+
+void SetDepth(GlContext* context, const PassState& p, const DdiDrawRecord& r) {
+    GlDrawState& sel = context->drawSelected;
+    const DdiDepthState depth =
+        DdiBatchDepthState(p.shaderFlags, p.info.passFlags, r.item.drawFlags, p.pass, context->depthDisabled != 0);
+    const GLenum function = DepthFunction(depth.function);
+    if (function != sel.depthFunction) {
+        glDepthFunc(function);
+        sel.depthFunction = function;
+    }
+    if (depth.write != sel.depthWrite) {
+        glDepthMask(depth.write ? GL_TRUE : GL_FALSE);
+        sel.depthWrite = static_cast<uint8_t>(depth.write);
+    }
+    if (depth.test != sel.depthTest) {
+        depth.test ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+        sel.depthTest = static_cast<uint8_t>(depth.test);
+    }
+    const float offset = DdiBatchDepthBias(p.shaderFlags, p.pass);
+    if (offset != sel.depthOffset) {
+        if (offset != 0.0f) {
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(1.0f, offset);
+        } else {
+            glDisable(GL_POLYGON_OFFSET_FILL);
+        }
+        sel.depthOffset = offset;
+    }
+    // On the window's framebuffer the depth a texture target left is compared in the shader.
+    const GLuint depthTexture = context->depthAttachment;
+    const bool useTexture = depth.test && !context->boundFramebuffer && depthTexture;
+    const float flag = useTexture ? 1.0f : 0.0f;
+    float& stored = context->fragmentState[GL_FRAG_DISCARD + 2];
+    if (flag != stored) {
+        stored = flag;
+        IGlShaderUploadFragmentState(context);
+        if (context->activeTextureUnit != DEPTH_UNIT) {
+            glActiveTexture(GL_TEXTURE0 + DEPTH_UNIT);
+            context->activeTextureUnit = DEPTH_UNIT;
+        }
+        glBindTexture(GL_TEXTURE_2D, useTexture ? depthTexture : 0);
+    }
+}
+
+void SetTransforms(GlContext* context, const DdiDrawRecord& r) {
+    GlDrawState& sel = context->drawSelected;
+    if (r.item.frustumId != sel.frustumId) {
+        MathVec3 eye;
+        g_query.DdiFrustumGetMatrices(r.item.frustumId, sel.view, sel.projection, &eye);
+        memcpy(sel.cameraPosition, &eye, 3 * sizeof(float));
+        sel.cameraPosition[3] = 1.0f;
+        if (context->clipPlanes) {
+            ASSERT_TEXT(context->clipPlanes == 1, "context->clipPlanes == 1");
+            DdiMatrixFoldClipPlane(sel.view, sel.projection, context->clipStore[0].v);
+        }
+        IGlMatrixDepthRange(sel.projection);
+        DdiMatrixMultiply(sel.view, sel.projection, sel.viewProj);
+        sel.frustumId = r.item.frustumId;
+    }
+    SetMatrixKind(context, DDI_CONST_VIEW, sel.view);
+    SetMatrixKind(context, DDI_CONST_PROJECTION, sel.projection);
+    SetMatrixKind(context, DDI_CONST_VIEW_PROJ, sel.viewProj);
+
+    float world[16];
+    if (!r.softwareTransformed) {
+        uint32_t groupCount = 0;
+        const float* groups = nullptr;
+        g_query.DdiModelGetSubmodelMatrices4x4(r.item.modelId, r.item.submodel, &groupCount, &groups);
+        ASSERT_TEXT(groupCount, "groupCount");
+        const uint32_t entry = sel.constantMap[DDI_CONST_BONES];
+        if (entry != NONE) {
+            const uint32_t rows = 3 * groupCount < (entry >> 16) ? 3 * groupCount : entry >> 16;
+            context->boneRows.resize(12 * static_cast<size_t>(groupCount));
+            for (uint32_t g = 0; g < groupCount; ++g) DdiMatrixShaderRows(groups + 16 * g, context->boneRows.data() + 12 * g);
+            IGlSetVsConstRange(context, rows << 16 | (entry & 0xFFFF), context->boneRows.data());
+        }
+        memcpy(world, groups, sizeof(world));
+    } else {
+        DdiMatrixIdentity(world);
+    }
+    SetKind(context, DDI_CONST_CAMERA_POSITION, sel.cameraPosition);
+    float product[16];
+    SetMatrixKind(context, DDI_CONST_WORLD, world);
+    DdiMatrixMultiply(world, sel.view, product);
+    SetMatrixKind(context, DDI_CONST_WORLD_VIEW, product);
+    DdiMatrixMultiply(world, sel.viewProj, product);
+    SetMatrixKind(context, DDI_CONST_WORLD_VIEW_PROJ, product);
+}
+
+void SetPixelConstants(GlContext* context, const PassState& p, const DdiDrawRecord& r) {
+    const GlDrawState& sel = context->drawSelected;
+    uint32_t deviceCount = 0;
+    const float* deviceValues = nullptr;
+    for (uint32_t i = 0; i < p.info.bindingCount; ++i) {
+        const uint32_t kind = p.info.bindings[2 * i];
+        const GLint location = IGlShaderPixelLocation(context, kind);
+        if (location < 0)
+            continue;
+        float value[4] = {};
+        switch (kind) {
+        case DDI_CONST_LIGHT_AMBIENT: memcpy(value, sel.lights.sum, sizeof(value)); break;
+        case DDI_CONST_LIGHT_DIR_DIFFUSE0:
+            if (sel.lights.dirCount && !(r.item.drawFlags & DDI_DRAW_NO_DIRECTIONAL))
+                DdiBatchLightColor(context->lights[sel.lights.dir[0]], 0.0f, value);
+            break;
+        case DDI_CONST_LIGHT_DIR_DIR0:
+            if (sel.lights.dirCount)
+                DdiBatchLightVector(context->lights[sel.lights.dir[0]], 0.0f, value);
+            break;
+        case DDI_CONST_MODEL_COLOR: DdiBatchColorFloats(r.item.color, value); break;
+        case DDI_CONST_HAZE_COLOR: memcpy(value, context->fogColor, sizeof(value)); break;
+        default:
+            if (kind < DDI_CONST_KIND_COUNT)
+                continue;  // no other well-known kind reaches a pixel program
+            if (!deviceValues)
+                deviceValues = g_query.DdiDeviceGetShaderConstants(context->deviceIndex, &deviceCount);
+            if (!DdiBatchMaterialConstant(r.item.constants, r.item.constantCount, deviceValues, deviceCount,
+                    kind - DDI_CONST_KIND_COUNT, value))
+                memset(value, 0, sizeof(value));  // neither the draw nor the device has it
+            break;
+        }
+        IGlSetPsConst(context, static_cast<uint32_t>(location), value);
+    }
+}
+
+void SetTextureTransforms(GlContext* context, const PassState& p, const DdiDrawRecord& r) {
+    const uint32_t count = p.info.texcoordCount;
+    ASSERT_TEXT(count <= MAX_TEXCOORDS, "selected->texCoordCount <= arrsize(sourceCoords3d)");
+    uint32_t words[MAX_TEXCOORDS], sources3d[MAX_TEXCOORDS];
+    for (uint32_t i = 0; i < count; ++i) {
+        // A bump word names a perturbation matrix, not a texture transform.
+        const uint32_t word = p.info.transformWords[i];
+        words[i] = word != NONE && !(word & TRANSFORM_BUMP) ? word : NONE;
+        sources3d[i] = (p.info.texcoordWords[i] >> 16) & 1;
+    }
+    const float* matrices = nullptr;
+    g_query.DdiModelGetTextureMatrices(r.item.modelId, count, words, sources3d, &matrices);
+    for (uint32_t i = 0; i < count; ++i)
+        if (words[i] != NONE)
+            SetMatrixKind(context, DDI_CONST_TEX_TRANS0 + i, matrices + 16 * i);
+}
+
+void SetBumpMatrices(GlContext* context, const PassState& p, const DdiDrawRecord& r) {
+    const uint32_t count = p.info.texcoordCount;
+    ASSERT_TEXT(count <= MAX_TEXCOORDS, "selected->texCoordCount <= arrsize(sourceCoords3d)");
+    uint32_t words[MAX_TEXCOORDS];
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t word = p.info.transformWords[i];
+        words[i] = word != NONE && (word & TRANSFORM_BUMP) ? word : NONE;
+    }
+    const float* matrices = nullptr;
+    g_query.DdiModelGetBumpMatrices(r.item.modelId, count, words, &matrices);
+    bool changed = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (words[i] == NONE)
+            continue;
+        const float* m = matrices + 4 * i;
+        uint32_t first;
+        memcpy(&first, m, sizeof(first));
+        ASSERT_TEXT(first != 0xFFFFFFFFu, "*(const dword *)&perturbMatrix[coord][0][0] != (dword)-1");
+        ASSERT_TEXT(std::fabs(m[0]) <= 1.0f, "fabs(value.x) <= 1.0f");
+        ASSERT_TEXT(std::fabs(m[1]) <= 1.0f, "fabs(value.y) <= 1.0f");
+        ASSERT_TEXT(std::fabs(m[2]) <= 1.0f, "fabs(value.z) <= 1.0f");
+        ASSERT_TEXT(std::fabs(m[3]) <= 1.0f, "fabs(value.w) <= 1.0f");
+        float* stored = context->fragmentState + GL_FRAG_BUMP_ENV_MAT + 4 * i;
+        if (stored[0] != m[0] || stored[1] != m[1] || stored[2] != m[2] || stored[3] != m[3]) {
+            memcpy(stored, m, 4 * sizeof(float));
+            changed = true;
+        }
+    }
+    if (changed)
+        IGlShaderUploadFragmentState(context);
+}
+
+void DrawOne(GlContext* context, PassState& p, const DdiDrawRecord& r, BatchCounts* counts) {
+    if (!r.vertex)
+        return;
+    GlDrawState& sel = context->drawSelected;
+    sel.item = &r;
+    const DdiCmdDraw& item = r.item;
+
+    if (p.justSelected || r.materialRecord != sel.materialRecord || p.pass != sel.pass) {
+        uint32_t layerCount = 0;
+        const uint32_t* layers = nullptr;
+        g_query.DdiMaterialGetTextures(r.material.materialKey, &layerCount, &layers);
+        uint32_t stages[MAX_TEXCOORDS];
+        const uint32_t stageCount = p.info.stageCount < MAX_TEXCOORDS ? p.info.stageCount : MAX_TEXCOORDS;
+        for (uint32_t s = 0; s < stageCount; ++s) {
+            const uint32_t layer = p.info.layers[s];
+            if (layer == NONE) {
+                stages[s] = DDI_INVALID_ID;
+                continue;
+            }
+            ASSERT_TEXT(layer < layerCount, "layer < layerCount");
+            stages[s] = layers[layer];
+        }
+        IGlTextureSetSamplers(context, stageCount, stages, r.material.distance);
+        ++counts->passes;
+        if (p.pass == 0)
+            ++counts->materials;
+        sel.materialRecord = r.materialRecord;
+        sel.pass = p.pass;
+        p.justSelected = false;
+    }
+
+    const bool lit = (p.shaderFlags & DDI_SHADER_LIT) && !(r.vertexFormat & GR_FVF_DIFFUSE);
+    if (lit) {
+        DdiBatchSelectLights(context->lights, item.lightMask, item.drawFlags, &sel.lights);
+    } else {
+        // The sum stays: pixel programs of unlit draws read the last lit draw's.
+        sel.lights.dirCount = sel.lights.omniCount = 0;
+    }
+    IGlShaderBindVertexShader(context, p.shaderId, item.drawFlags, p.pass, r.vertexFormat, sel.lights.dirCount,
+        sel.lights.omniCount, item.constants, item.constantCount, sel.constantMap);
+    if (lit)
+        SetLights(context);
+
+    const uint32_t mask = DdiBatchColorMask(p.info.passFlags);
+    if (mask != sel.colorMask) {
+        glColorMask(mask & 1 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 4 ? GL_TRUE : GL_FALSE,
+            mask & 8 ? GL_TRUE : GL_FALSE);
+        sel.colorMask = mask;
+    }
+    uint32_t factor;
+    if (DdiBatchTextureFactor(p.shaderFlags, item.color, sel.textureFactor, &factor)) {
+        IGlShaderSetRenderState(context, GL_RS_TEXTUREFACTOR, factor);
+        sel.textureFactor = factor;
+    }
+    float value[4];
+    DdiBatchColorFloats(item.color, value);
+    SetKind(context, DDI_CONST_MODEL_COLOR, value);
+
+    const uint32_t fogFlags = item.drawFlags | (context->fogOn ? 0 : DDI_DRAW_NO_FOG);
+    if (fogFlags != sel.drawFlags) {
+        if ((fogFlags ^ sel.drawFlags) & DDI_DRAW_NO_FOG)
+            IGlShaderSetRenderState(context, GL_RS_FOGENABLE, fogFlags & DDI_DRAW_NO_FOG ? 0 : 1);
+        sel.drawFlags = fogFlags;
+    }
+    SetDepth(context, p, r);
+
+    const float hazeColor[4] = {context->fogColor[0], context->fogColor[1], context->fogColor[2], 1.0f};
+    SetKind(context, DDI_CONST_HAZE_COLOR, hazeColor);
+    SetKind(context, DDI_CONST_HAZE_HEIGHT, context->hazeConstants);
+    SetKind(context, DDI_CONST_HAZE_PARAMS, context->fogConstants);
+    SetTransforms(context, r);
+    if (p.info.bindingCount)
+        SetPixelConstants(context, p, r);
+    DdiBatchTime(TimeGetFileTime(), value);
+    SetKind(context, DDI_CONST_TIME, value);
+    if (p.info.passFlags & DDI_PASS_TEXTURE_TRANSFORMS)
+        SetTextureTransforms(context, p, r);
+    if (p.info.passFlags & DDI_PASS_BUMP)
+        SetBumpMatrices(context, p, r);
+
+    GlBufferAlloc* vertex = static_cast<GlBufferAlloc*>(r.vertex);
+    GlBufferAlloc* index = static_cast<GlBufferAlloc*>(r.index);
+    IGlBufferBindArrays(context, item, vertex, index);
+    uint32_t first = 0, count = 0;
+    if (index) {
+        IGlBufferGetRange(index, &first, &count);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
+            reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * 2));
+    } else {
+        // The attributes start at the vertex range: no base vertex.
+        IGlBufferGetRange(vertex, &first, &count);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
+    }
+    ++counts->draws;
+}
+
+}  // namespace
+
+uint32_t IGlDrawBatch(GlContext* context, const uint8_t* batch, uint32_t batchBytes) {
+    ASSERT_TEXT(context->devContext, "context->devContext");
+    std::vector<DdiDrawRecord>& records = context->drawRecords;
+    const int32_t head = DdiBatchBuildList(batch, batchBytes, &records, Prepare, context);
+    if (head < 0)
+        return DDI_RESULT_OK;
+
+    GlDrawState& sel = context->drawSelected;
+    BatchCounts counts;
+    context->drawInBatch = 1;
+    int32_t at = head;
+    while (at >= 0) {
+        const int32_t runStart = at;
+        const DdiDrawRecord& first = records[static_cast<size_t>(runStart)];
+        PassState p{};
+        p.shaderId = first.shader.shaderId;
+        p.shaderFlags = first.shader.shaderFlags;
+        sel.shaderRecord = first.shaderRecord;
+        for (p.pass = 0;; ++p.pass) {
+            bool last = false;
+            p.info = GlShaderPassInfo{};
+            if (!IGlShaderSelectPass(context, p.shaderId, p.pass, &p.info, &last)) {
+                // A shader that cannot draw: the record after the run's first starts anew.
+                at = first.next;
+                break;
+            }
+            sel.stageCount = p.info.stageCount;
+            sel.texCoordCount = p.info.texcoordCount;
+            p.justSelected = true;
+            int32_t i = runStart;
+            for (; i >= 0 && records[static_cast<size_t>(i)].shaderRecord == first.shaderRecord;
+                 i = records[static_cast<size_t>(i)].next)
+                DrawOne(context, p, records[static_cast<size_t>(i)], &counts);
+            if (last) {
+                at = i;
+                break;
+            }
+        }
+    }
+
+    context->drawInBatch = 0;
+    IGlTextureUnbindAll(context);
+    sel.materialRecord = nullptr;
+    sel.frustumId = NONE;
+    sel.shaderRecord = nullptr;
+    sel.item = nullptr;
+    g_query.DdiPerfAddCounter(COUNTER_DRAW_CALLS, counts.draws);
+    g_query.DdiPerfAddCounter(COUNTER_MATERIALS, counts.materials);
+    g_query.DdiPerfAddCounter(COUNTER_MATERIAL_PASSES, counts.passes);
+    return DDI_RESULT_OK;
+}
+
+void IGlDrawResetState(GlContext* context) {
+    GlDrawState& sel = context->drawSelected;
+    sel = GlDrawState{};
+    sel.cameraPosition[3] = 1.0f;
+    sel.colorMask = NONE;
+    sel.textureFactor = NONE;
+    sel.depthOffset = 0.0f;
+    sel.depthFunction = GL_LESS;
+    sel.depthWrite = 1;
+    sel.depthTest = 0;
+    sel.frustumId = NONE;
+    DdiBatchClearLights(&sel.lights);
+    // Fog starts off in the state mapping; the cache says so, so the first draw that wants
+    // fog turns it on.
+    sel.drawFlags = DDI_DRAW_NO_FOG;
+    memset(sel.constantMap, 0xFF, sizeof(sel.constantMap));
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void IGlSetVsConst(GlContext* context, uint32_t location, const float* value) {
+    GlProgramRecord* record = context->drawSelected.program;
+    ASSERT(record);
+    if (location < GL_UNIFORM_CACHE) {
+        float* cached = record->uniforms[location];
+        if (!memcmp(cached, value, 4 * sizeof(float)))
+            return;
+        memcpy(cached, value, 4 * sizeof(float));
+    }
+    glUniform4f(static_cast<GLint>(location), value[0], value[1], value[2], value[3]);
+}
+
+void IGlSetVsConstRange(GlContext* context, uint32_t entry, const float* values) {
+    GlProgramRecord* record = context->drawSelected.program;
+    ASSERT(record);
+    const uint32_t location = entry & 0xFFFF;
+    const uint32_t count = entry >> 16;
+    // A range that does not fit the cache is sent as it is.
+    if (location + count <= GL_UNIFORM_CACHE) {
+        float* cached = record->uniforms[location];
+        if (!memcmp(cached, values, 4 * sizeof(float) * count))
+            return;
+        memcpy(cached, values, 4 * sizeof(float) * count);
+    }
+    glUniform4fv(static_cast<GLint>(location), static_cast<GLsizei>(count), values);
+}
+
+void IGlSetPsConst(GlContext* context, uint32_t location, const float* value) {
+    GlProgramRecord* record = context->drawSelected.program;
+    ASSERT(record);
+    if (location < GL_UNIFORM_CACHE) {
+        float* cached = record->constants[location];
+        // As floats: +0 equals -0, and a NaN is always sent.
+        if (cached[0] == value[0] && cached[1] == value[1] && cached[2] == value[2] && cached[3] == value[3])
+            return;
+        memcpy(cached, value, 4 * sizeof(float));
+    }
+    glUniform4f(static_cast<GLint>(location), value[0], value[1], value[2], value[3]);
+}
+
+void IGlMatrixDepthRange(float* projection) {
+    float range[16];
+    DdiMatrixIdentity(range);
+    range[10] = 2.0f;
+    range[14] = -1.0f;
+    float product[16];
+    DdiMatrixMultiply(projection, range, product);
+    memcpy(projection, product, sizeof(product));
+}
+
+}  // namespace IGles3

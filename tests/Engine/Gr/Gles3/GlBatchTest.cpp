@@ -1,0 +1,357 @@
+// Draw batches of the OpenGL ES 3 back end behind the real device front end, headless (SDL's
+// offscreen driver, EGL's surfaceless platform, Mesa's llvmpipe): models queued by the front
+// end reach the screen, and a small reference scene matches its checked-in image.
+#include "Engine/Gr/Gr.h"
+
+#include <EGL/egl.h>
+#include <GLES3/gl3.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Engine/Gr/GrDevInternal.h"
+#include "Engine/Gr/GrFont.h"
+#include "Engine/Gr/GrFvf.h"
+#include "Engine/Gr/GrGeoset.h"
+#include "Engine/Gr/GrLight.h"
+#include "Engine/Gr/GrLightInternal.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrModelInternal.h"
+#include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/GrTexture.h"
+#include "Engine/Gr/GrTransform.h"
+#include "Engine/Gr/GrTransformInternal.h"
+#include "support/GoldenImage.h"
+#include "support/InChild.h"
+
+// GL calls the tests count: wrapped at link time (CMakeLists.txt), counted, and passed on.
+struct GlCalls {
+    uint32_t uniforms = 0;         // glUniform4f and glUniform4fv
+    uint32_t blockUploads = 0;     // glBufferData of the uniform block
+    uint32_t draws = 0;            // glDrawElements
+    std::vector<float> offsets;    // glPolygonOffset units, in order
+    std::vector<GLenum> depthFunctions;
+} g_calls;
+
+extern "C" {
+void __real_glUniform4f(GLint location, GLfloat x, GLfloat y, GLfloat z, GLfloat w);
+void __real_glUniform4fv(GLint location, GLsizei count, const GLfloat* values);
+void __real_glBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage);
+void __real_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices);
+void __real_glPolygonOffset(GLfloat factor, GLfloat units);
+void __real_glDepthFunc(GLenum function);
+void __wrap_glUniform4f(GLint location, GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
+    ++g_calls.uniforms;
+    __real_glUniform4f(location, x, y, z, w);
+}
+void __wrap_glUniform4fv(GLint location, GLsizei count, const GLfloat* values) {
+    ++g_calls.uniforms;
+    __real_glUniform4fv(location, count, values);
+}
+void __wrap_glBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+    if (target == GL_UNIFORM_BUFFER) ++g_calls.blockUploads;
+    __real_glBufferData(target, size, data, usage);
+}
+void __wrap_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+    ++g_calls.draws;
+    __real_glDrawElements(mode, count, type, indices);
+}
+void __wrap_glPolygonOffset(GLfloat factor, GLfloat units) {
+    EXPECT_EQ(factor, 1.0f);
+    g_calls.offsets.push_back(units);
+    __real_glPolygonOffset(factor, units);
+}
+void __wrap_glDepthFunc(GLenum function) {
+    g_calls.depthFunctions.push_back(function);
+    __real_glDepthFunc(function);
+}
+}
+
+namespace {
+
+using Golden::NewGlDevice;
+using Golden::ReadBack;
+
+struct Scene {
+    std::vector<HHandle> handles;
+    template <typename H>
+    H Keep(H handle) {
+        EXPECT_NE(handle, nullptr);
+        handles.push_back(HandleOf(handle));
+        return handle;
+    }
+    ~Scene() {
+        for (size_t i = handles.size(); i-- > 0;) HandleClose(handles[i]);
+    }
+};
+
+struct ColorVertex {
+    float x, y, z;
+    uint32_t color;
+};
+
+}  // namespace
+
+TEST(GlBatch, AColouredTriangleReachesTheScreen) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = NewGlDevice(64, 64);
+        {
+            Scene scene;
+            IGrTransform::Reset();
+            GrTransformPerspective(GR_TRANSFORM_PROJECTION, 1.5707964f, 100, 1, GR_PERSPECTIVE_HORIZONTAL);
+            const ColorVertex vertices[] = {
+                {-1, -1, 0, 0xFFFF0000}, {1, -1, 0, 0xFFFF0000}, {0, 1, 0, 0xFFFF0000}};
+            const uint16_t indices[] = {0, 2, 1};
+            HGrGeoset geoset =
+                scene.Keep(GrGeosetCreate(3, GR_FVF_POSITION | GR_FVF_DIFFUSE, vertices, 3, indices, 0));
+            uint32_t red = 0xFFFF0000;
+            HGrTexture texture = GrTextureCreateColor(&red);
+            uint32_t op = 0;
+            HGrMaterial material =
+                scene.Keep(GrMaterialCreate(1, &texture, &op, nullptr, nullptr, nullptr, 0, 2));
+            HandleClose(HandleOf(texture));
+            HGrModel model = scene.Keep(GrModelCreate(1, &geoset, &material, nullptr, nullptr));
+            GrTransformIdentity(GR_TRANSFORM_WORLD);
+            MathVec3 t = {0, 0, 3};
+            GrTransformTranslate(GR_TRANSFORM_WORLD, &t);
+            GrModelSetTransform(model, 0);
+            GrModelSetFrustum(model);
+            const uint32_t black = 0xFF000000;
+            GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &black);
+            GrDeviceDrawModels(device, 1, &model, 0);
+            GrDeviceEndFrame(device);
+            std::vector<uint32_t> pixels = ReadBack(device, 64, 64);
+            printf("centre %08x corner %08x\n", pixels[32 * 64 + 32], pixels[0]);
+            EXPECT_EQ(pixels[32 * 64 + 32], 0xFFFF0000u);
+            EXPECT_EQ(pixels[0], 0xFF000000u);
+            IGrTransform::Reset();
+        }
+        HandleClose(HandleOf(device));
+    });
+}
+
+namespace {
+
+// The reference scene: 128 x 128, a lit textured cube, a translucent quad over part of it,
+// text, and fog that greys the far cube.
+constexpr uint32_t SCENE_SIDE = 128;
+
+struct LitVertex {
+    float x, y, z;
+    float nx, ny, nz;
+    float u, v;
+};
+
+// A cube of side 2 around the origin, four vertices a face so each face has its own normal.
+void CubeGeometry(std::vector<LitVertex>* vertices, std::vector<uint16_t>* indices) {
+    const float faces[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const auto& n : faces) {
+        // Two axes across the face.
+        const float a[3] = {n[1] + n[2], n[0], 0};
+        const float b[3] = {n[1] * a[2] - n[2] * a[1], n[2] * a[0] - n[0] * a[2], n[0] * a[1] - n[1] * a[0]};
+        const uint16_t base = static_cast<uint16_t>(vertices->size());
+        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (const auto& c : corners) {
+            LitVertex v;
+            v.x = n[0] + c[0] * a[0] + c[1] * b[0];
+            v.y = n[1] + c[0] * a[1] + c[1] * b[1];
+            v.z = n[2] + c[0] * a[2] + c[1] * b[2];
+            v.nx = n[0];
+            v.ny = n[1];
+            v.nz = n[2];
+            v.u = (c[0] + 1) * 0.5f;
+            v.v = (c[1] + 1) * 0.5f;
+            vertices->push_back(v);
+        }
+        // Both windings: which one faces the camera does not matter with culling off.
+        const uint16_t quad[] = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
+        for (uint16_t q : quad) indices->push_back(static_cast<uint16_t>(base + q));
+    }
+}
+
+// An 8 x 8 checker of two colours, ARGB.
+HGrTexture Checker(uint32_t a, uint32_t b) {
+    static uint32_t texels[64];
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 8; ++x) texels[y * 8 + x] = ((x / 2 + y / 2) & 1) ? a : b;
+    uint8_t* levels[1] = {reinterpret_cast<uint8_t*>(texels)};
+    return GrTextureCreate(levels, GR_FORMAT_ARGB8888, Coord2u{8, 8}, 1, 0);
+}
+
+void Place(HGrModel model, const MathVec3& at, float yaw, float pitch) {
+    GrTransformIdentity(GR_TRANSFORM_WORLD);
+    GrTransformTranslate(GR_TRANSFORM_WORLD, &at);
+    const MathVec3 yAxis = {0, 1, 0}, xAxis = {1, 0, 0};
+    if (yaw != 0) GrTransformRotate(GR_TRANSFORM_WORLD, yaw, &yAxis);
+    if (pitch != 0) GrTransformRotate(GR_TRANSFORM_WORLD, pitch, &xAxis);
+    GrModelSetTransform(model, 0);
+    GrModelSetFrustum(model);
+}
+
+std::vector<uint32_t> RenderScene(HGrDevice device) {
+    Scene scene;
+    IGrTransform::Reset();
+    GrTransformPerspective(GR_TRANSFORM_PROJECTION, 1.2f, 100, 1, GR_PERSPECTIVE_HORIZONTAL);
+
+    // The lit textured cube: its layer modulates the texture by the lit vertex colour.
+    std::vector<LitVertex> cube;
+    std::vector<uint16_t> cubeIndices;
+    CubeGeometry(&cube, &cubeIndices);
+    HGrGeoset cubeGeoset = scene.Keep(GrGeosetCreate(static_cast<uint32_t>(cube.size()),
+        GR_FVF_POSITION | GR_FVF_NORMAL | GR_FVF_TEXCOORD0, cube.data(), static_cast<uint32_t>(cubeIndices.size()),
+        cubeIndices.data(), 0));
+    HGrTexture checker = Checker(0xFFE0C040, 0xFF4060C0);
+    const uint32_t load = 0, litFlags = 0x22;  // modulated by the second source: the lit colour
+    HGrMaterial cubeMaterial = scene.Keep(GrMaterialCreate(1, &checker, &load, &litFlags, nullptr, nullptr, 0, 2));
+    HandleClose(HandleOf(checker));
+    HGrModel near = scene.Keep(GrModelCreate(1, &cubeGeoset, &cubeMaterial, nullptr, nullptr));
+    Place(near, {-0.6f, 0.3f, 6}, 0.6f, 0.5f);
+    HGrModel far = scene.Keep(GrModelCreate(1, &cubeGeoset, &cubeMaterial, nullptr, nullptr));
+    Place(far, {4.5f, 4.0f, 20}, -0.4f, 0.3f);
+
+    const uint32_t white = 0xFFFFFFFF;
+    HGrLight light = scene.Keep(GrLightCreate(GR_LIGHT_DIRECTIONAL, &white, 1.0f));
+    const MathVec3 direction = {0.3f, -0.45f, 0.84f};  // from behind the camera, above and left
+    GrLightSetDirection(light, &direction, false);
+    GrLightEnable(light);
+    GrModelsSetCurrentLightZone(1, &near);
+    GrModelsSetCurrentLightZone(1, &far);
+
+    // The translucent quad: half-transparent green over the cube's right side.
+    const LitVertex quad[] = {{0, -1.5f, 4, 0, 0, -1, 0, 0}, {2, -1.5f, 4, 0, 0, -1, 1, 0},
+        {2, 0.5f, 4, 0, 0, -1, 1, 1}, {0, 0.5f, 4, 0, 0, -1, 0, 1}};
+    const uint16_t quadIndices[] = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
+    HGrGeoset quadGeoset = scene.Keep(GrGeosetCreate(4, GR_FVF_POSITION | GR_FVF_NORMAL | GR_FVF_TEXCOORD0, quad,
+        12, quadIndices, 0));
+    const uint32_t green = 0x8020E040;
+    HGrTexture glassTexture = GrTextureCreateColor(&green);
+    const uint32_t blend = 7;
+    HGrMaterial glass = scene.Keep(GrMaterialCreate(1, &glassTexture, &blend, nullptr, nullptr, nullptr, 0, 4));
+    HandleClose(HandleOf(glassTexture));
+    HGrModel glassModel = scene.Keep(GrModelCreate(1, &quadGeoset, &glass, nullptr, nullptr));
+    Place(glassModel, {0, 0, 0}, 0, 0);
+
+    // Text in the default font, in the lower left.
+    HGrFont font = scene.Keep(GrFontCreateDefault());
+    const float origin[3] = {-2.6f, -1.9f, 5};
+    const float clip[4] = {-100, -100, 100, 100};
+    HGrModel text = scene.Keep(GrFontBuildModel(font, u"Tv", 2, 0.8f, origin, clip, &white, 0));
+    GrModelSetFrustum(text);
+
+    const uint32_t fog = 0xFF8090A0;
+    GrDeviceSetFog(device, &fog, 8, 40);
+    const uint32_t sky = 0xFF8090A0;
+    GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &sky);
+    const HGrModel models[] = {far, near, glassModel, text};
+    GrDeviceDrawModels(device, 4, models, 0);
+    GrDeviceEndFrame(device);
+    std::vector<uint32_t> pixels = ReadBack(device, SCENE_SIDE, SCENE_SIDE);
+    IGrTransform::Reset();
+    return pixels;
+}
+
+}  // namespace
+
+// The golden image and how it was made: tests/Engine/Gr/Gles3/goldens/README.md.
+TEST(GlBatch, TheReferenceSceneMatchesItsImage) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = NewGlDevice(SCENE_SIDE, SCENE_SIDE);
+        const std::vector<uint32_t> pixels = RenderScene(device);
+        HandleClose(HandleOf(device));
+        // Rounding in another Mesa or CPU path; edges and texel boundaries rounded the other way.
+        Golden::ExpectMatches(pixels, SCENE_SIDE, SCENE_SIDE, std::string(TV_GOLDEN_DIR) + "/GlScene.png", {3, 1, 48});
+    });
+}
+
+namespace {
+
+// Two triangles of one material, side by side or in one place, drawn for `frames` frames;
+// the GL calls of the last frame.
+GlCalls DrawTriangles(HGrDevice device, HGrMaterial material, uint32_t frames, Scene* scene, bool apart = true) {
+    IGrTransform::Reset();
+    GrTransformPerspective(GR_TRANSFORM_PROJECTION, 1.5707964f, 100, 1, GR_PERSPECTIVE_HORIZONTAL);
+    const ColorVertex vertices[] = {{-1, -1, 0, 0xFFFFFFFF}, {1, -1, 0, 0xFFFFFFFF}, {0, 1, 0, 0xFFFFFFFF}};
+    const uint16_t indices[] = {0, 2, 1, 0, 1, 2};
+    HGrGeoset geoset = scene->Keep(GrGeosetCreate(3, GR_FVF_POSITION | GR_FVF_DIFFUSE, vertices, 6, indices, 0));
+    HGrModel models[2];
+    for (uint32_t i = 0; i < 2; ++i) {
+        models[i] = scene->Keep(GrModelCreate(1, &geoset, &material, nullptr, nullptr));
+        GrTransformIdentity(GR_TRANSFORM_WORLD);
+        MathVec3 t = {apart ? (i ? 1.2f : -1.2f) : 0.0f, 0, 4};
+        GrTransformTranslate(GR_TRANSFORM_WORLD, &t);
+        GrModelSetTransform(models[i], 0);
+        GrModelSetFrustum(models[i]);
+    }
+    const uint32_t black = 0xFF000000;
+    for (uint32_t f = 0; f < frames; ++f) {
+        g_calls = GlCalls{};
+        GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &black);
+        GrDeviceDrawModels(device, 2, models, 0);
+        GrDeviceEndFrame(device);
+    }
+    IGrTransform::Reset();
+    return g_calls;
+}
+
+}  // namespace
+
+TEST(GlBatch, AStaticSceneSendsNoUnchangedUniformsAndNoBlockUpload) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = NewGlDevice(64, 64);
+        {
+            Scene scene;
+            const uint32_t color = 0xFF40C080;
+            HGrTexture texture = GrTextureCreateColor(&color);
+            const uint32_t op = 0;
+            HGrMaterial material = scene.Keep(GrMaterialCreate(1, &texture, &op, nullptr, nullptr, nullptr, 0, 2));
+            HandleClose(HandleOf(texture));
+            // Two models in one place: the second draw's matrices equal the first's.
+            const GlCalls first = DrawTriangles(device, material, 1, &scene, false);
+            EXPECT_EQ(first.draws, 2u);
+            EXPECT_EQ(first.uniforms, 1u) << "the new program's matrix, once";
+            const GlCalls second = DrawTriangles(device, material, 2, &scene, false);
+            EXPECT_EQ(second.draws, 2u);
+            EXPECT_EQ(second.uniforms, 0u);
+            EXPECT_EQ(second.blockUploads, 0u) << "nothing in the fragment block changed";
+            // Apart, each draw sends its own matrix; the block still stays.
+            const GlCalls apart = DrawTriangles(device, material, 2, &scene);
+            EXPECT_EQ(apart.uniforms, 2u);
+            EXPECT_EQ(apart.blockUploads, 0u);
+        }
+        HandleClose(HandleOf(device));
+    });
+}
+
+TEST(GlBatch, ALayerInAPassOfItsOwnDrawsWithADepthOffset) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = NewGlDevice(64, 64);
+        {
+            Scene scene;
+            const uint32_t colors[2] = {0xFF204080, 0xFF402010};
+            HGrTexture textures[2] = {GrTextureCreateColor(&colors[0]), GrTextureCreateColor(&colors[1])};
+            // The second layer adds in a pass of its own.
+            const uint32_t ops[2] = {0, 3};
+            const uint32_t flags[2] = {0, 0x400000};
+            HGrMaterial material = scene.Keep(GrMaterialCreate(2, textures, ops, flags, nullptr, nullptr, 0, 2));
+            HandleClose(HandleOf(textures[0]));
+            HandleClose(HandleOf(textures[1]));
+            const GlCalls calls = DrawTriangles(device, material, 1, &scene);
+            EXPECT_EQ(calls.draws, 4u) << "both triangles in each of two passes";
+            EXPECT_EQ(calls.offsets, std::vector<float>{-1.0f});
+            // A new-pass layer tests less-or-equal in its pass too: one change from the reset's.
+            EXPECT_EQ(calls.depthFunctions, std::vector<GLenum>{GL_LEQUAL});
+            std::vector<uint32_t> pixels = ReadBack(device, 64, 64);
+            // The second pass added its colour (0x204080 + 0x402010), within a step of rounding.
+            const uint32_t got = pixels[32 * 64 + 20];
+            for (uint32_t shift : {0u, 8u, 16u}) {
+                const int want = static_cast<int>((0x606090u >> shift) & 0xFF);
+                EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), want, 1) << std::hex << got;
+            }
+        }
+        HandleClose(HandleOf(device));
+    });
+}

@@ -1,0 +1,120 @@
+// Golden images of the OpenGL ES 3 back end: the real device made headless (SDL's offscreen
+// video driver, EGL's surfaceless platform, Mesa's llvmpipe), the presented frame read back,
+// and its comparison with a checked-in PNG within a stated tolerance. With TV_GOLDEN_UPDATE=1
+// in the environment the PNG is written instead (look at it before committing it). A test
+// binary using it links the device front end, the GLES3 back end, SDL2, EGL, GLESv2 and stb.
+#pragma once
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <link.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Base/Rtl/Prop.h"
+#include "Engine/Gr/Gr.h"
+#include "Platform/Window/WindowSdlEvents.h"
+
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+namespace Golden {
+
+// Mesa keeps blocks only through its driver's statics; keep the driver loaded after the
+// device ends so LeakSanitizer still sees them.
+inline void KeepTheDriverLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (name && (strstr(name, "/dri/") || strstr(name, "libgallium")))
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+// A windowed GLES3 device of width x height pixels; the calling thread becomes the
+// interactive one. Run it in a child (EXPECT_IN_CHILD): SDL and EGL stay set up.
+inline HGrDevice NewGlDevice(uint32_t width, uint32_t height) {
+    SdlEvents::UseHeadlessDrivers();
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    PropContextSet(PropContextCreate(PROP_CONTEXT_INTERACTIVE));
+    HGrDevice device = GrDeviceCreate(GR_INTERFACE_GLES3, 0, nullptr);
+    EXPECT_NE(device, nullptr);
+    KeepTheDriverLoaded();
+    GrDeviceSetMode(device, GR_MODE_WINDOWED);
+    GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, width);
+    GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, height);
+    EXPECT_TRUE(GrDeviceValidate(device));
+    return device;
+}
+
+// The presented frame as ARGB words, top row first.
+inline std::vector<uint32_t> ReadBack(HGrDevice device, uint32_t width, uint32_t height) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    EXPECT_TRUE(GrDeviceReadBackBuffer(device, GR_FORMAT_ARGB8888, width, height, pixels.data()));
+    return pixels;
+}
+
+// How far a rendering may stray from its image: every channel within `near` steps, and at
+// most `outlierPercent` % of the pixels further, but never beyond `far`.
+struct Tolerance {
+    uint32_t near;
+    uint32_t outlierPercent;
+    uint32_t far;
+};
+
+// ARGB words to the RGBA bytes of a PNG.
+inline std::vector<uint8_t> ToRgba(const std::vector<uint32_t>& argb) {
+    std::vector<uint8_t> out;
+    out.reserve(argb.size() * 4);
+    for (uint32_t p : argb) {
+        out.push_back(static_cast<uint8_t>(p >> 16));
+        out.push_back(static_cast<uint8_t>(p >> 8));
+        out.push_back(static_cast<uint8_t>(p));
+        out.push_back(static_cast<uint8_t>(p >> 24));
+    }
+    return out;
+}
+
+// Compares (or with TV_GOLDEN_UPDATE=1 writes) the PNG at path.
+inline void ExpectMatches(const std::vector<uint32_t>& argb, uint32_t width, uint32_t height, const std::string& path,
+                          Tolerance tolerance) {
+    ASSERT_EQ(argb.size(), static_cast<size_t>(width) * height);
+    const std::vector<uint8_t> rgba = ToRgba(argb);
+    if (const char* update = getenv("TV_GOLDEN_UPDATE"); update && *update == '1') {
+        ASSERT_TRUE(stbi_write_png(path.c_str(), static_cast<int>(width), static_cast<int>(height), 4, rgba.data(),
+                                   static_cast<int>(width * 4)));
+        return;
+    }
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* golden = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    ASSERT_NE(golden, nullptr) << path;
+    EXPECT_EQ(w, static_cast<int>(width));
+    EXPECT_EQ(h, static_cast<int>(height));
+    if (w != static_cast<int>(width) || h != static_cast<int>(height)) {
+        stbi_image_free(golden);
+        return;
+    }
+    // Pixels with any channel beyond `near`; each such channel must stay within `far`.
+    uint32_t outliers = 0, worst = 0;
+    for (size_t pixel = 0; pixel < argb.size(); ++pixel) {
+        bool outlier = false;
+        for (size_t c = 0; c < 4; ++c) {
+            const size_t i = pixel * 4 + c;
+            const uint32_t diff = static_cast<uint32_t>(std::abs(static_cast<int>(rgba[i]) - golden[i]));
+            worst = diff > worst ? diff : worst;
+            if (diff <= tolerance.near) continue;
+            outlier = true;
+            EXPECT_LE(diff, tolerance.far) << "pixel " << pixel % width << ", " << pixel / width;
+        }
+        outliers += outlier;
+    }
+    stbi_image_free(golden);
+    EXPECT_LE(outliers, width * height * tolerance.outlierPercent / 100) << "worst difference " << worst;
+}
+
+}  // namespace Golden
