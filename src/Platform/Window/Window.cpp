@@ -58,6 +58,11 @@ void IWindow::SetHints() {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // Controllers are read whether or not a window has the focus, as the Windows API reads them.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    // The click that gives a window the focus acts as well, as a click on an inactive window
+    // does on Windows. SDL would drop a click read within 10 ms of the focus change, which
+    // is whenever both wait in the queue together: a player who clicks a window that has
+    // just appeared, before the program reads its events, would lose the click.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // A window's pixel surface is the system's own: with GL at hand SDL would otherwise put
     // it on a GL renderer, and to do so destroy and remake the window at its first paint,
     // losing the clicks and keys the user gave it meanwhile.
