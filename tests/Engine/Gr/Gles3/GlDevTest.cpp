@@ -20,6 +20,7 @@
 #include "Platform/Window/WindowPlace.h"
 #include "Platform/Window/WindowSurface.h"
 #include "support/ByteWriter.h"
+#include "support/GoldenImage.h"
 #include "support/InChild.h"
 #include "support/LogCapture.h"
 #include "support/Xvfb.h"
@@ -30,38 +31,13 @@
 
 namespace {
 
+using Golden::KeepTheDriverLoaded;
+using Golden::NewGlDevice;
+
 constexpr uint32_t TOP = 0xFF336699;     // ARGB
 constexpr uint32_t BOTTOM = 0xFFC08040;  // ARGB
 
 void BeInteractive() { PropContextSet(PropContextCreate(PROP_CONTEXT_INTERACTIVE)); }
-
-// Mesa's driver keeps a few blocks only through its own statics, and EGL unloads the driver
-// when the device's display ends: LeakSanitizer, which no longer sees those statics, would
-// call the blocks lost. Once loaded, the driver stays for the rest of the test's process.
-void KeepTheDriverLoaded() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            const char* name = info->dlpi_name;
-            if (name && (strstr(name, "/dri/") || strstr(name, "libgallium")))
-                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
-
-HGrDevice NewGlDevice(uint32_t width, uint32_t height) {
-    SdlEvents::UseHeadlessDrivers();
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    BeInteractive();
-    HGrDevice device = GrDeviceCreate(GR_INTERFACE_GLES3, 0, nullptr);
-    EXPECT_NE(device, nullptr);
-    KeepTheDriverLoaded();
-    GrDeviceSetMode(device, GR_MODE_WINDOWED);
-    GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, width);
-    GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, height);
-    EXPECT_TRUE(GrDeviceValidate(device));
-    return device;
-}
 
 // What the back end hands to a read-back callback.
 struct Capture {
