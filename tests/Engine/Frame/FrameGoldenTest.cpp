@@ -33,7 +33,7 @@ template <typename Pixel>
 void WriteTga(const std::string& path, uint16_t width, uint16_t height, Pixel pixel) {
     CByteWriter w;
     w.U8(0).U8(0).U8(2);              // no id, no colour map, true colour
-    w.U16(0).U16(0).U8(0);            // colour map spec
+    w.U16(0).U16(0).U8(0);            // colour map: first entry, length, entry bits
     w.U16(0).U16(0).U16(width).U16(height);
     w.U8(32).U8(0x28);                // 8 alpha bits, top-left origin
     for (uint16_t y = 0; y < height; ++y)
