@@ -61,9 +61,9 @@ const FrameFormSpec* FormFind(uint32_t hash) {
     return i < s_forms.Count() && s_forms[i].nameHash == hash ? &s_forms[i] : nullptr;
 }
 
-FrameFormSpec* FormInsert(const FrameFormSpec& spec) {
-    uint32_t at = FormLowerBound(spec.nameHash);
-    s_forms.Add(spec);
+FrameFormSpec* FormInsert(const FrameFormSpec& form) {
+    uint32_t at = FormLowerBound(form.nameHash);
+    s_forms.Add(form);
     FrameFormSpec* data = s_forms.Ptr();
     std::rotate(data + at, data + s_forms.Count() - 1, data + s_forms.Count());
     return &s_forms[at];
@@ -93,13 +93,13 @@ void FormLoadSection(HProfile profile, const char16_t* section) {
         LogMsg(LOG_ERROR, u"Frame: Form '%s' hashes to same value as an existing form.", section);
         return;
     }
-    FrameFormSpec spec = {hash, 0, 0, (uint16_t)s_ctlSpecs.Count(), 0, FRAME_FORM_SCALE_NONE};
-    spec.defSizeX = (uint16_t)ProfileGetUnsigned(profile, section, u"DefSize", 0, 0);
-    spec.defSizeY = (uint16_t)ProfileGetUnsigned(profile, section, u"DefSize", 0, 1);
+    FrameFormSpec form = {hash, 0, 0, (uint16_t)s_ctlSpecs.Count(), 0, FRAME_FORM_SCALE_NONE};
+    form.defSizeX = (uint16_t)ProfileGetUnsigned(profile, section, u"DefSize", 0, 0);
+    form.defSizeY = (uint16_t)ProfileGetUnsigned(profile, section, u"DefSize", 0, 1);
     if (!StrCmpI(ProfileGetString(profile, section, u"ScaleMode", u"", 0), u"contain")) {
         // Scaling divides by the design size: without one the form keeps its letters.
-        if (spec.defSizeX && spec.defSizeY) {
-            spec.scaleMode = FRAME_FORM_SCALE_CONTAIN;
+        if (form.defSizeX && form.defSizeY) {
+            form.scaleMode = FRAME_FORM_SCALE_CONTAIN;
         } else {
             LogMsg(LOG_ERROR, u"Frame: Form '%s' scales with 'contain' but has no 'DefSize'; it is not scaled.",
                    section);
@@ -111,7 +111,7 @@ void FormLoadSection(HProfile profile, const char16_t* section) {
         if (!StrCmpI(key, u"DefSize") || !StrCmpI(key, u"ScaleMode")) continue;
         uint32_t keyHash = StrHashI(key);
         bool taken = false;
-        for (uint32_t i = spec.firstCtl; i < s_ctlSpecs.Count() && !taken; ++i) taken = s_ctlSpecs[i].key == keyHash;
+        for (uint32_t i = form.firstCtl; i < s_ctlSpecs.Count() && !taken; ++i) taken = s_ctlSpecs[i].key == keyHash;
         if (taken) {
             LogMsg(LOG_ERROR,
                    u"Frame: Control key '%s' in form '%s' hashes to the same value as another key in the same "
@@ -136,16 +136,16 @@ void FormLoadSection(HProfile profile, const char16_t* section) {
         ctl.defH = (uint16_t)ProfileGetUnsigned(profile, section, key, 0, 6);
         s_ctlSpecs.Add(ctl);
         if (!(ctl.flags & FRAME_FORM_SCREEN)) {
-            if ((ctl.flags & FORM_HORIZONTAL) != FRAME_FORM_LEFT && !spec.defSizeX)
+            if ((ctl.flags & FORM_HORIZONTAL) != FRAME_FORM_LEFT && !form.defSizeX)
                 LogMsg(LOG_ERROR, u"Control '%s' in form '%s' requires a non-zero 'DefSize' width value", key, section);
-            if ((ctl.flags & FORM_VERTICAL) != FRAME_FORM_TOP && !spec.defSizeY)
+            if ((ctl.flags & FORM_VERTICAL) != FRAME_FORM_TOP && !form.defSizeY)
                 LogMsg(LOG_ERROR, u"Control '%s' in form '%s' requires a non-zero 'DefSize' height value", key,
                        section);
         }
     }
     HandleClose(HandleOf(keys));
-    spec.ctlCount = (uint16_t)(s_ctlSpecs.Count() - spec.firstCtl);
-    FormInsert(spec);
+    form.ctlCount = (uint16_t)(s_ctlSpecs.Count() - form.firstCtl);
+    FormInsert(form);
 }
 
 const FrameCtlSpec* CtlOf(const Frame* frame) {
@@ -208,7 +208,7 @@ void FrameDefineForm(uint32_t frameId, const char16_t* formName, int32_t defSize
     uint32_t hash = StrHashI(formName);
     if (!FormFind(hash)) {
         ASSERT(s_ctlSpecs.Count() + controlCount <= FORM_CTL_MAX);
-        FrameFormSpec spec = {hash,
+        FrameFormSpec form = {hash,
                               (uint16_t)defSizeX,
                               (uint16_t)defSizeY,
                               (uint16_t)s_ctlSpecs.Count(),
@@ -219,7 +219,7 @@ void FrameDefineForm(uint32_t frameId, const char16_t* formName, int32_t defSize
             s_ctlSpecs.Add({c.childCode, hash, c.flags | FRAME_FORM_BY_CODE, (int16_t)c.x, (int16_t)c.y,
                             (uint16_t)c.w, (uint16_t)c.h, (uint16_t)c.defW, (uint16_t)c.defH});
         }
-        FormInsert(spec);
+        FormInsert(form);
     }
     FrameApplyForm(frameId, formName);
 }
