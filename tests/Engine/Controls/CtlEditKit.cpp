@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "Base/Os/Win32/OsClipboard.h"
 #include "Base/Rtl/Array.h"
 #include "Engine/Controls/CtlSend.h"
 #include "Engine/Event/Event.h"
@@ -13,35 +12,15 @@
 #include "support/CallLog.h"
 
 namespace {
-std::u16string s_clipboard;
-uint32_t s_clipboardWrites;
 int32_t s_secretEntries;
 }  // namespace
 
-// --- Link-time stand-ins -----------------------------------------------------------------------
-
-const char16_t* OsClipboardGetText(uint32_t maxChars, Array<char16_t>* text) {
-    std::u16string cut = s_clipboard.substr(0, maxChars - 1);
-    text->Copy(cut.c_str(), (uint32_t)cut.size() + 1);
-    return text->Ptr();
-}
-
-void OsClipboardSetText(const char16_t* text) {
-    s_clipboard = text;
-    ++s_clipboardWrites;
-}
-
+// The recorder's switch, counted (the recorder itself is tested with the event loop).
 void EvtRecSecretEntryBegin() { ++s_secretEntries; }
 void EvtRecSecretEntryEnd() { --s_secretEntries; }
 
 namespace EditKit {
 
-void ClipboardSet(const char16_t* text) {
-    s_clipboard = text;
-    s_clipboardWrites = 0;
-}
-std::u16string ClipboardGet() { return s_clipboard; }
-uint32_t ClipboardWrites() { return s_clipboardWrites; }
 int32_t SecretEntriesOpen() { return s_secretEntries; }
 
 std::string Utf8(const char16_t* text) { return CallLogUtf8(text); }

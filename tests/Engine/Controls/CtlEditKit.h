@@ -36,7 +36,8 @@ struct Edit {
 
 std::string Utf8(const char16_t* text);
 
-// The clipboard in memory: what OsClipboardSetText last put there; empty at the start.
+// The clipboard in memory (CtlEditFakeClipboard.cpp): what OsClipboardSetText last put
+// there; empty at the start.
 void ClipboardSet(const char16_t* text);
 std::u16string ClipboardGet();
 uint32_t ClipboardWrites();  // calls of OsClipboardSetText since the last ClipboardSet
