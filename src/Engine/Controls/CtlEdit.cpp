@@ -9,7 +9,7 @@
 #include "Engine/Controls/CtlEditInternal.h"
 #include "Engine/Controls/CtlSend.h"
 #include "Engine/Event/EvtRec.h"
-#include "Engine/Frame/FrameInput.h"
+#include "Engine/Frame/FramePad.h"
 #include "Engine/Frame/FrameTree.h"
 
 namespace ICtlEdit {
@@ -179,7 +179,8 @@ void CtlEditProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case FRAME_MSG_CLASS_UNLOAD: return;
         case FRAME_MSG_CREATE:
             ASSERT_TEXT(hdr->param && !*hdr->param, "!obj");
-            *hdr->param = (uintptr_t) new CCtlEdit(hdr->frameId, hdr->style);
+            *hdr->param = (hdr->style & CTL_EDIT_STYLE_MULTILINE) ? (uintptr_t)CtlEditNewMultiLine(hdr->frameId, hdr->style)
+                                                                 : (uintptr_t) new CCtlEdit(hdr->frameId, hdr->style);
             break;
         case FRAME_MSG_DESTROY:
             delete CtlEditObj(hdr);

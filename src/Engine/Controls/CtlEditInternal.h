@@ -165,6 +165,9 @@ private:
     CAlive* m_watchers = nullptr;
 };
 
+// The controller of an edit with CTL_EDIT_STYLE_MULTILINE.
+CCtlEdit* CtlEditNewMultiLine(uint32_t frameId, uint32_t style);
+
 // The edit process-wide: the frame whose text the input method follows, the keyboard switch.
 extern uint32_t s_imeFocusEdit;
 extern bool s_keyboardEnabled;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "Base/Os/Win32/Ime/ImeInput.h"
@@ -9,6 +10,7 @@
 #include "Base/Os/Win32/OsInputTypes.h"
 #include "Base/Rtl/Byte.h"
 #include "CtlEditKit.h"
+#include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSend.h"
 #include "Engine/Event/EventInput.h"
 #include "Engine/Frame/FrameContentKit.h"
@@ -454,4 +456,133 @@ TEST(CtlEdit, LongTextsScrollToTheCursor) {
     e.Key(OS_INPUT_KEY_RIGHT);
     FrameKit::Draw(0.016f);
     EXPECT_FLOAT_EQ(drawnRect.x0, 0.0f) << "the cursor is still in view";
+}
+
+// --- The multi-line edit -------------------------------------------------------------------------
+
+namespace {
+
+// A multi-line edit 100 units high under the kit's parent, and the text its last build drew
+// (the shown lines, from the first).
+struct MultiLine {
+    Edit e{CTL_EDIT_STYLE_MULTILINE};
+    std::u16string drawn;
+    MultiLine() {
+        FrameKit::Place(e.edit, {10, 10, 210, 110});
+        e.h.Frames().On(ON_TOP, CTL_EDIT_MSG_DRAW_TEXT, [this](const FrameMsgHdr* hdr, void* p1, void* p2) {
+            const FrameTextLayoutRecord* r = (const FrameTextLayoutRecord*)p1;
+            drawn.assign(r->text, (size_t)r->charCount);
+            FrameDefProc(hdr, p1, p2);
+        });
+        FramePushClass(e.edit, CFrameHarness::Proc(ON_TOP), 0);
+    }
+    // The first shown line and how many are shown, after a build.
+    std::string First() {
+        FrameKit::Draw(0.016f);
+        return Utf8(drawn.substr(0, drawn.find(u'\n')).c_str());
+    }
+    size_t Rows() { return (size_t)std::count(drawn.begin(), drawn.end(), u'\n'); }
+    uint32_t Bar() { return FrameGetChild(e.edit, CTL_EDIT_CHILD_SCROLL); }
+};
+
+std::u16string Numbered(int lines) {
+    std::u16string text;
+    for (int i = 0; i < lines; ++i) {
+        text += u"l";
+        text += (char16_t)(u'0' + i / 10);
+        text += (char16_t)(u'0' + i % 10);
+        if (i + 1 < lines) text += u"\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+// A text that fits shows whole with the bar's page covering every line; a taller one
+// scrolls by pages, and Page Up goes back exactly as far as Page Down went.
+TEST(CtlEditMultiLine, PagesMoveTheSameRowsBothWays) {
+    MultiLine m;
+    CtlEditSetText(m.e.edit, u"one\ntwo");
+    EXPECT_EQ(m.First(), "one");
+    EXPECT_EQ(CtlScrollGetSize(m.Bar()), 2u);
+    EXPECT_EQ(CtlScrollGetRange(m.Bar()).max, 1u);
+
+    CtlEditSetText(m.e.edit, Numbered(40).c_str());
+    EXPECT_EQ(m.First(), "l00");
+    const size_t rows = m.Rows();
+    ASSERT_GE(rows, 2u) << "the test needs a page of several lines";
+    EXPECT_EQ(CtlScrollGetSize(m.Bar()), 1u);
+    auto line = [](size_t i) { return Utf8(Numbered((int)i + 1).substr(i * 4).c_str()); };
+
+    m.e.Key(OS_INPUT_KEY_PAGE_DOWN);
+    EXPECT_EQ(m.First(), line(rows));
+    m.e.Key(OS_INPUT_KEY_PAGE_DOWN);
+    EXPECT_EQ(m.First(), line(2 * rows));
+    EXPECT_EQ(CtlScrollGetPos(m.Bar()), 2 * rows);
+    m.e.Key(OS_INPUT_KEY_PAGE_UP);
+    EXPECT_EQ(m.First(), line(rows)) << "the same rows back";
+    EXPECT_EQ(m.e.Mark(u'#'), Utf8(Numbered(40).insert(rows * 4, u"#").c_str())) << "the cursor at the line's start";
+    m.e.Key(OS_INPUT_KEY_BACKSPACE);
+    m.e.Key(OS_INPUT_KEY_PAGE_UP);
+    EXPECT_EQ(m.First(), "l00");
+
+    // The thumb dragged to a line shows it first at the next build.
+    FrameNotifyParent(m.Bar(), CTL_SCROLL_NOTIFY_POSITION, (void*)(uintptr_t)7, nullptr);
+    EXPECT_EQ(m.First(), "l07");
+    FrameNotifyParent(m.Bar(), CTL_SCROLL_NOTIFY_LINE_INC, nullptr, nullptr);
+    EXPECT_EQ(m.First(), "l08");
+    // A newline typed on the last shown line scrolls one line.
+    m.e.Key(OS_INPUT_KEY_PAGE_UP);
+    for (size_t i = 0; i + 1 < rows; ++i) m.e.Key(OS_INPUT_KEY_DOWN);
+    EXPECT_EQ(m.First(), "l00");
+    m.e.Key(OS_INPUT_KEY_RETURN);
+    EXPECT_EQ(m.First(), "l01");
+    // Set text shows the first line again with the cursor at 0.
+    CtlEditSetText(m.e.edit, Numbered(40).c_str());
+    EXPECT_EQ(m.First(), "l00");
+    EXPECT_EQ(m.e.Mark(u'#').substr(0, 4), "#l00");
+}
+
+// Up and Down keep the x the caret had before: through a short line and back out of it,
+// and within the first or last line at the text's ends.
+TEST(CtlEditMultiLine, VerticalMovesKeepThePreferredX) {
+    struct Case {
+        const char* name;
+        std::initializer_list<uint32_t> keys;
+        const char* want;
+    } const cases[] = {
+        {"down through a short line", {OS_INPUT_KEY_DOWN, OS_INPUT_KEY_DOWN}, "abcdefgh\nab\nabcdef#gh"},
+        {"down into a short line", {OS_INPUT_KEY_DOWN}, "abcdefgh\nab#\nabcdefgh"},
+        {"up on the first line stays in it", {OS_INPUT_KEY_UP}, "abcdef#gh\nab\nabcdefgh"},
+        {"down past the last line stays in it",
+         {OS_INPUT_KEY_DOWN, OS_INPUT_KEY_DOWN, OS_INPUT_KEY_DOWN}, "abcdefgh\nab\nabcdef#gh"},
+        {"end then down", {OS_INPUT_KEY_END, OS_INPUT_KEY_DOWN, OS_INPUT_KEY_DOWN}, "abcdefgh\nab\nabcdefgh#"},
+        {"home", {OS_INPUT_KEY_DOWN, OS_INPUT_KEY_DOWN, OS_INPUT_KEY_HOME}, "abcdefgh\nab\n#abcdefgh"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MultiLine m;
+        CtlEditSetText(m.e.edit, u"abcdefgh\nab\nabcdefgh");
+        FrameKit::Draw(0.016f);
+        for (int i = 0; i < 6; ++i) m.e.Key(OS_INPUT_KEY_RIGHT);
+        FrameKit::Draw(0.016f);  // the caret's x becomes the preferred x
+        for (uint32_t key : c.keys) {
+            m.e.Key(key);
+            FrameKit::Draw(0.016f);
+        }
+        EXPECT_EQ(m.e.Mark(u'#'), c.want);
+    }
+}
+
+// Enter types a newline (unless the style refuses it) and always tells the parent.
+TEST(CtlEditMultiLine, EnterTypesANewline) {
+    for (uint32_t extra : {0u, CTL_EDIT_STYLE_NO_NEWLINE}) {
+        SCOPED_TRACE(extra);
+        Edit e(CTL_EDIT_STYLE_MULTILINE | extra);
+        e.Type(u"ab");
+        e.TakeNotes();
+        e.Key(OS_INPUT_KEY_RETURN);
+        EXPECT_EQ(e.Text(), extra ? "ab" : "ab\n");
+        EXPECT_EQ(e.TakeNotes(), extra ? "enter " : "changed enter ");
+    }
 }
