@@ -17,6 +17,7 @@
 #include "Engine/Frame/FrameFont.h"
 #include "Engine/Frame/FrameKey.h"
 #include "Engine/Frame/FrameLayout.h"
+#include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
@@ -456,6 +457,81 @@ TEST(CtlEdit, LongTextsScrollToTheCursor) {
     e.Key(OS_INPUT_KEY_RIGHT);
     FrameKit::Draw(0.016f);
     EXPECT_FLOAT_EQ(drawnRect.x0, 0.0f) << "the cursor is still in view";
+}
+
+// A click puts the cursor at the nearest character boundary (Shift keeps the anchor), a
+// drag with the button held selects, and a double click selects the word with its blank.
+TEST(CtlEdit, ThePointerPlacesAndSelects) {
+    Edit e(0);
+    CtlEditSetText(e.edit, u"hello world");
+    FrameKit::Draw(0.016f);
+    MathRect rect = {0.0f, 0.0f, 1.0e6f, 100.0f};
+    MathVec2 hello, hellow;
+    FrameMeasureText(&hello, e.edit, u"hello", -1, &rect, FRAME_TEXT_SINGLE_LINE, FRAME_TEXT_STYLE_DEFAULT, 0, nullptr);
+    FrameMeasureText(&hellow, e.edit, u"hello w", -1, &rect, FRAME_TEXT_SINGLE_LINE, FRAME_TEXT_STYLE_DEFAULT, 0,
+                     nullptr);
+    auto mouse = [&](uint32_t msgId, float x, uint32_t source, uint32_t modifiers) {
+        FrameMouseMsg m = {};
+        m.button = msgId == FRAME_MSG_MOUSE_DOWN ? FRAME_BUTTON_LEFT : FRAME_BUTTON_NONE;
+        m.source = source;
+        m.x = x;
+        m.y = 15.0f;
+        m.over = 1;
+        m.buttonState = 1;
+        m.modifiers = modifiers;
+        Send(e.edit, msgId, &m);
+    };
+    mouse(FRAME_MSG_MOUSE_DOWN, hello.x + 0.5f, 0, 0);
+    EXPECT_EQ(e.Mark(), "hello| world");
+    e.Key(OS_INPUT_KEY_BACKSPACE);
+
+    mouse(FRAME_MSG_MOUSE_DOWN, 0.5f, 0, 0);
+    mouse(FRAME_MSG_MOUSE_MOVE, hello.x + 0.5f, 0, 0);
+    EXPECT_EQ(e.Mark(), "| world") << "dragged over hello";
+    e.Key(OS_INPUT_KEY_BACKSPACE);
+    e.Type(u"hello");
+
+    mouse(FRAME_MSG_MOUSE_DOWN, 0.0f, 0, 0);
+    mouse(FRAME_MSG_MOUSE_DOWN, hellow.x - 0.5f, 0, SHIFT);
+    EXPECT_EQ(e.Mark(), "|orld") << "shift keeps the anchor at 0";
+    CtlEditSetText(e.edit, u"hello world");
+    FrameKit::Draw(0.016f);
+    mouse(FRAME_MSG_MOUSE_DOWN, hello.x + 0.5f, 0, 0);
+    mouse(FRAME_MSG_MOUSE_DOWN, hello.x + 0.5f, FRAME_POINTER_DOUBLE_CLICK, 0);
+    EXPECT_EQ(e.Mark(), "|world");
+}
+
+// Caps Lock in a password edit shows the warning its subclass words, fading in; typing
+// fades it out for good. Without a text from the subclass nothing shows.
+TEST(CtlEdit, CapsLockWarnsInPasswordEdits) {
+    const char16_t coded[] = {(char16_t)(WORD_VALUE_BASE + 9), TERM_FINAL, 0};
+    {
+        Edit plain(CTL_EDIT_STYLE_PASSWORD, false);
+        FrameEventSetCapsLock(true);
+        FrameSetKeyFocus(plain.edit);
+        EXPECT_EQ(FrameGetChild(plain.edit, CTL_EDIT_CHILD_CAPS_WARNING), 0u) << "no text: no warning";
+    }
+    {
+        Edit e(CTL_EDIT_STYLE_PASSWORD, false);
+        e.h.Frames().On(ON_TOP, CTL_EDIT_MSG_GET_CAPS_WARNING, [&](const FrameMsgHdr* hdr, void* p1, void* p2) {
+            ((CtlEditCapsWarning*)p2)->codedText = coded;
+            FrameDefProc(hdr, p1, p2);
+        });
+        FramePushClass(e.edit, CFrameHarness::Proc(ON_TOP), 0);
+        FrameSetKeyFocus(e.edit);
+        EXPECT_EQ(FrameGetChild(e.edit, CTL_EDIT_CHILD_CAPS_WARNING), 0u) << "Caps Lock is off";
+        FrameEventSetCapsLock(true);
+        e.Key(OS_INPUT_KEY_CAPS_LOCK);
+        uint32_t warning = FrameGetChild(e.edit, CTL_EDIT_CHILD_CAPS_WARNING);
+        ASSERT_NE(warning, 0u);
+        EXPECT_EQ(FrameGetOpacity(warning), 0.0f) << "it fades in";
+        FrameKit::Draw(1.0f);
+        EXPECT_EQ(FrameGetOpacity(warning), 1.0f);
+        e.Type(u"x");
+        FrameKit::Draw(1.0f);
+        FrameKit::Draw(1.0f);
+        EXPECT_EQ(FrameGetChild(e.edit, CTL_EDIT_CHILD_CAPS_WARNING), 0u) << "faded out and gone";
+    }
 }
 
 // --- The multi-line edit -------------------------------------------------------------------------
