@@ -582,6 +582,7 @@ TEST(CtlEditMultiLine, PagesMoveTheSameRowsBothWays) {
     EXPECT_EQ(m.First(), "one");
     EXPECT_EQ(CtlScrollGetSize(m.Bar()), 2u);
     EXPECT_EQ(CtlScrollGetRange(m.Bar()).max, 1u);
+    EXPECT_TRUE(FrameIsShown(m.Bar()));
 
     CtlEditSetText(m.e.edit, Numbered(40).c_str());
     EXPECT_EQ(m.First(), "l00");
@@ -606,6 +607,16 @@ TEST(CtlEditMultiLine, PagesMoveTheSameRowsBothWays) {
     FrameNotifyParent(m.Bar(), CTL_SCROLL_NOTIFY_POSITION, (void*)(uintptr_t)7, nullptr);
     EXPECT_EQ(m.First(), "l07");
     FrameNotifyParent(m.Bar(), CTL_SCROLL_NOTIFY_LINE_INC, nullptr, nullptr);
+    EXPECT_EQ(m.First(), "l08");
+    // The wheel: a notch towards the user scrolls a line forward, half notches add up.
+    FrameMouseMsg wheel = {};
+    wheel.delta = -120.0f;
+    Send(m.e.edit, FRAME_MSG_MOUSE_WHEEL, &wheel);
+    EXPECT_EQ(m.First(), "l09");
+    wheel.delta = 60.0f;
+    Send(m.e.edit, FRAME_MSG_MOUSE_WHEEL, &wheel);
+    EXPECT_EQ(m.First(), "l09");
+    Send(m.e.edit, FRAME_MSG_MOUSE_WHEEL, &wheel);
     EXPECT_EQ(m.First(), "l08");
     // A newline typed on the last shown line scrolls one line.
     m.e.Key(OS_INPUT_KEY_PAGE_UP);
@@ -648,6 +659,14 @@ TEST(CtlEditMultiLine, VerticalMovesKeepThePreferredX) {
         }
         EXPECT_EQ(m.e.Mark(u'#'), c.want);
     }
+}
+
+// The bar is there but hidden with CTL_EDIT_STYLE_NO_SCROLLBAR.
+TEST(CtlEditMultiLine, TheBarCanBeHidden) {
+    Edit e(CTL_EDIT_STYLE_MULTILINE | CTL_EDIT_STYLE_NO_SCROLLBAR);
+    uint32_t bar = FrameGetChild(e.edit, CTL_EDIT_CHILD_SCROLL);
+    ASSERT_NE(bar, 0u);
+    EXPECT_FALSE(FrameIsShown(bar));
 }
 
 // Enter types a newline (unless the style refuses it) and always tells the parent.
