@@ -68,6 +68,11 @@ private:
     uint32_t HitLine(uint32_t line, float x) const;
     float LineHeight(uint32_t i) const { return m_lines[i].rect.y1 - m_lines[i].rect.y0; }
     uint32_t DisplayCount() const { return m_displayChars; }
+    // Whether the shown lines hold the index; the end of the text belongs to the last line.
+    bool Shows(uint32_t index) const {
+        return index >= m_displayedChars.min &&
+               (index < m_displayedChars.max || (index == m_displayedChars.max && index >= m_text.Count() - 1));
+    }
 
     CharRange m_displayedChars = {0, 0};
     CharRange m_lineBack = {0, 0}, m_lineForward = {0, 0};
@@ -323,8 +328,9 @@ bool CCtlEditMultiLine::HitTest(float x, float y) {
     Layout(FrameGetFontHeight(m_frameId));
     const uint32_t first = LineOf(m_displayedChars.min);
     const float shift = m_textRect.y1 - m_lines[first].rect.y1;
-    uint32_t hit = LastFitting(first);
-    for (uint32_t i = first; i < m_lines.size(); ++i) {
+    const uint32_t lastShown = LastFitting(first);
+    uint32_t hit = lastShown;
+    for (uint32_t i = first; i <= lastShown; ++i) {
         if (y >= m_lines[i].rect.y0 + shift) {
             hit = i;
             break;
@@ -343,8 +349,7 @@ void CCtlEditMultiLine::Show(const CharRange& range) {
 // After a move: a cursor that left the shown lines brings them along, by one line when
 // that is enough, else to the page that starts with its line.
 void CCtlEditMultiLine::FollowCursor(const CharRange& near) {
-    if (m_cursorIndex >= m_displayedChars.min && m_cursorIndex < std::max(m_displayedChars.max, m_displayedChars.min + 1))
-        return;
+    if (Shows(m_cursorIndex)) return;
     if (m_cursorIndex >= near.min && m_cursorIndex < near.max) m_displayedChars = near;
     else m_displayedChars = m_cursorView;
 }
@@ -409,7 +414,7 @@ void CCtlEditMultiLine::KeyDown(const FrameKeyMsg* key) {
     CAlive alive(this);
     CCtlEdit::KeyDown(key);
     if (!alive.Ok()) return;
-    if (m_cursorIndex < m_displayedChars.min || m_cursorIndex > m_displayedChars.max) {
+    if (!Shows(m_cursorIndex)) {
         FollowCursor(m_lineForward);
         Refresh();
     } else {

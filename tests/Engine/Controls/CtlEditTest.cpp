@@ -661,6 +661,29 @@ TEST(CtlEditMultiLine, VerticalMovesKeepThePreferredX) {
     }
 }
 
+// A click picks the shown line under the pointer and the boundary nearest in it; below the
+// last line it picks the last.
+TEST(CtlEditMultiLine, ClicksPickTheLineUnderThePointer) {
+    struct Case {
+        float lines;  // down from the top, in line heights
+        const char* want;
+    } const cases[] = {{0.5f, "#abcdefgh\nab\nabcdefgh"}, {1.5f, "abcdefgh\n#ab\nabcdefgh"},
+                       {2.5f, "abcdefgh\nab\n#abcdefgh"}, {5.5f, "abcdefgh\nab\n#abcdefgh"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        MultiLine m;
+        CtlEditSetText(m.e.edit, u"abcdefgh\nab\nabcdefgh");
+        FrameKit::Draw(0.016f);
+        FrameMouseMsg press = {};
+        press.button = FRAME_BUTTON_LEFT;
+        press.x = 0.0f;
+        press.y = 100.0f - c.lines * FrameGetFontHeight(m.e.edit);
+        press.over = 1;
+        Send(m.e.edit, FRAME_MSG_MOUSE_DOWN, &press);
+        EXPECT_EQ(m.e.Mark(u'#'), c.want);
+    }
+}
+
 // The bar is there but hidden with CTL_EDIT_STYLE_NO_SCROLLBAR.
 TEST(CtlEditMultiLine, TheBarCanBeHidden) {
     Edit e(CTL_EDIT_STYLE_MULTILINE | CTL_EDIT_STYLE_NO_SCROLLBAR);
