@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 #include "Base/Os/Win32/OsInputTypes.h"
@@ -31,7 +32,8 @@ namespace {
 constexpr uint32_t KEY_C = OS_INPUT_KEY_A + 2, KEY_V = OS_INPUT_KEY_A + 21;
 
 // What xclip reads from the clipboard selection. The selection's owner is this process, so
-// its window events are pumped while xclip waits for the answer; bounded by 10 s.
+// its window events are pumped while xclip waits for the answer; bounded by 60 s of real
+// time (a loaded machine starves the X server and xclip too).
 std::string XclipRead() {
     int out[2];
     if (pipe(out) != 0) return "<pipe>";
@@ -50,22 +52,27 @@ std::string XclipRead() {
     }
     std::string text;
     char buffer[256];
-    for (int waited = 0; waited < 10000; waited += 20) {
+    bool eof = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!eof && std::chrono::steady_clock::now() < deadline) {
         WindowMsg msg;
         while (WindowPeekMessage(&msg)) WindowGetMessage(&msg);  // the pump answers xclip's request
         pollfd p = {out[0], POLLIN, 0};
         if (poll(&p, 1, 20) <= 0) continue;
         ssize_t n = read(out[0], buffer, sizeof(buffer));
-        if (n <= 0) break;
-        text.append(buffer, (size_t)n);
+        if (n > 0) text.append(buffer, (size_t)n);
+        else eof = true;
     }
     close(out[0]);
     int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == 0) {
+    if (!eof) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
         return "<xclip hung>";
     }
+    // Its output ended: it is exiting.
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "<xclip failed>";
     return text;
 }
 
