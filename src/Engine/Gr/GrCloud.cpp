@@ -76,19 +76,17 @@ bool CollideObstacles(const CIGrCloud* c, GrCloudParticle* p, MathVec3 p0, MathV
             v0 = RemoveNormalPart(v0, o.normal);
         }
         switch (o.type) {
-        case GR_CLOUD_OBSTACLE_BOUNCE:
-            p->velocity -= o.normal * (2 * Dot(o.normal, p->velocity));
-            v0 -= o.normal * (2 * Dot(o.normal, v0));
-            [[fallthrough]];
-        case GR_CLOUD_OBSTACLE_PASS:
-            p->velocity -= p->velocity * o.factor;
-            v0 -= v0 * o.factor;
-            p->position += p->velocity * (t * g);  // the rest of the step
-            break;
-        case GR_CLOUD_OBSTACLE_STICK:
-            p->velocity = p->acceleration = v0 = MathVec3{0, 0, 0};
-            break;
-        default: FATAL_SWITCH(obstacle->type);
+            case GR_CLOUD_OBSTACLE_BOUNCE:
+                p->velocity -= o.normal * (2 * Dot(o.normal, p->velocity));
+                v0 -= o.normal * (2 * Dot(o.normal, v0));
+                [[fallthrough]];
+            case GR_CLOUD_OBSTACLE_PASS:
+                p->velocity -= p->velocity * o.factor;
+                v0 -= v0 * o.factor;
+                p->position += p->velocity * (t * g);  // the rest of the step
+                break;
+            case GR_CLOUD_OBSTACLE_STICK: p->velocity = p->acceleration = v0 = MathVec3{0, 0, 0}; break;
+            default: FATAL_SWITCH(obstacle->type);
         }
     }
     return true;
@@ -166,37 +164,37 @@ void PlaceByShape(const GrCloudEmitter* e, const Hermite& path, float u, const s
     *offset = {0, 0, 0};
     if (e->shape != GR_CLOUD_SHAPE_SURFACE || surface.empty()) *position = path.At(u);
     switch (e->shape) {
-    case GR_CLOUD_SHAPE_RING:
-        if (spread) {
-            float theta = GrRangeRandomUnit() * PI * 2;
-            float rho = GrRangeSample(&e->spread);
-            *offset = (Row(e->transform, 0) * std::cos(theta) + Row(e->transform, 1) * std::sin(theta)) * rho;
-        }
-        break;
-    case GR_CLOUD_SHAPE_LINE:
-        if (spread) *offset = Row(e->transform, 0) * GrRangeSample(&e->spread);
-        break;
-    case GR_CLOUD_SHAPE_SURFACE:
-        if (!surface.empty()) {
-            uint32_t vertexCount = (uint32_t)(surface.size() / 6);
-            const float* v = &surface[(size_t)(RandCrt() % vertexCount) * 6];
-            *position = {v[0], v[1], v[2]};
-            MathVec3 normal = {v[3], v[4], v[5]};
-            if (spread) GrRangeRandomHemisphere(offset, &e->spread, &normal);
-        }
-        break;
-    case GR_CLOUD_SHAPE_RECTANGLE:
-        if (spread) {
-            float a = (float)(((double)RandCrt() / RAND_CRT_MAX - 0.5) * 2);
-            float b = (float)(((double)RandCrt() / RAND_CRT_MAX - 0.5) * 2);
-            float halfAcross = e->spread.m_min + e->spread.m_extent;
-            *offset = Row(e->transform, 0) * (halfAcross * a) + Row(e->transform, 1) * (e->spread.m_min * b);
-        }
-        break;
-    case GR_CLOUD_SHAPE_SPHERE:
-        if (spread) GrRangeRandomVector(offset, &e->spread);
-        break;
-    default: FATAL_SWITCH(emitter->shape);
+        case GR_CLOUD_SHAPE_RING:
+            if (spread) {
+                float theta = GrRangeRandomUnit() * PI * 2;
+                float rho = GrRangeSample(&e->spread);
+                *offset = (Row(e->transform, 0) * std::cos(theta) + Row(e->transform, 1) * std::sin(theta)) * rho;
+            }
+            break;
+        case GR_CLOUD_SHAPE_LINE:
+            if (spread) *offset = Row(e->transform, 0) * GrRangeSample(&e->spread);
+            break;
+        case GR_CLOUD_SHAPE_SURFACE:
+            if (!surface.empty()) {
+                uint32_t vertexCount = (uint32_t)(surface.size() / 6);
+                const float* v = &surface[(size_t)(RandCrt() % vertexCount) * 6];
+                *position = {v[0], v[1], v[2]};
+                MathVec3 normal = {v[3], v[4], v[5]};
+                if (spread) GrRangeRandomHemisphere(offset, &e->spread, &normal);
+            }
+            break;
+        case GR_CLOUD_SHAPE_RECTANGLE:
+            if (spread) {
+                float a = (float)(((double)RandCrt() / RAND_CRT_MAX - 0.5) * 2);
+                float b = (float)(((double)RandCrt() / RAND_CRT_MAX - 0.5) * 2);
+                float halfAcross = e->spread.m_min + e->spread.m_extent;
+                *offset = Row(e->transform, 0) * (halfAcross * a) + Row(e->transform, 1) * (e->spread.m_min * b);
+            }
+            break;
+        case GR_CLOUD_SHAPE_SPHERE:
+            if (spread) GrRangeRandomVector(offset, &e->spread);
+            break;
+        default: FATAL_SWITCH(emitter->shape);
     }
 }
 

@@ -112,7 +112,7 @@ struct GrCloudEmitter {
     GrRange inherit, outward, jitter, mass;
     MathVec3 lastPosition;  // at the last emission
     MathVec3 lastVelocity;
-    GrModel* model;         // counted, or null
+    GrModel* model;  // counted, or null
     Array<uint32_t> submodels;
     GrMatrix transform;
 };
@@ -155,7 +155,7 @@ public:
     MathVec3 m_gravity = {};
     float m_drag = 0;
     GrRange m_particleLifetime = {};
-    uint32_t m_rebirthProbability = 0;  // of 32767
+    uint32_t m_rebirthProbability = 0;    // of 32767
     CIGrCloud* m_rebirthCloud = nullptr;  // counted
     uint32_t m_flags = 0;
     GrCloudFlipbook* m_flipbook = nullptr;

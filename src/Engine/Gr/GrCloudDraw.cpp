@@ -37,9 +37,7 @@ uint32_t RampIndex(const CIGrCloud* c, const GrCloudParticle& p) {
     return std::min(i, c->m_colorRamp.Count() - 1);
 }
 
-bool Indexed(const CIGrCloud* c) {
-    return c->m_particleArray.Count() <= GR_CLOUD_MAX_INDEXED_QUADS;
-}
+bool Indexed(const CIGrCloud* c) { return c->m_particleArray.Count() <= GR_CLOUD_MAX_INDEXED_QUADS; }
 
 // Back to front along the view direction, taken into the cloud's own space.
 void SortBackToFront(CIGrCloud* c, const GrMatrix& m, const GrMatrix& view) {
@@ -72,8 +70,7 @@ void GrCloudSetColorRamp(HGrCloud cloud, uint32_t keyCount, const float* times, 
     c->m_colorRamp.SetCountExact(n);
     if (keyCount < 2)  // beside a scale ramp: as long as it, one colour throughout
         for (uint32_t i = 0; i < n; ++i) c->m_colorRamp[i] = colors[0];
-    else
-        GrRangeRampResampleColor(c->m_colorRamp.Ptr(), n, c->m_rampRate, keyCount, times, colors);
+    else GrRangeRampResampleColor(c->m_colorRamp.Ptr(), n, c->m_rampRate, keyCount, times, colors);
 }
 
 void GrCloudSetScaleRamp(HGrCloud cloud, uint32_t keyCount, const float* times, const float* scales) {
@@ -191,8 +188,7 @@ void CIGrCloud::Output(uint32_t vertexCount, void* vertexDest, uint32_t destFvf,
                 const float* t = s_flat.t[(p.variant + 4 * k) % 16];
                 corner[k] = {s * t[0], s * t[1], 0};
             }
-        else
-            std::copy(facing, facing + 4, corner);
+        else std::copy(facing, facing + 4, corner);
         const float* uv = plain;
         if (m_flipbook) {
             const GrCloudFlipbook& f = *m_flipbook;
@@ -208,8 +204,8 @@ void CIGrCloud::Output(uint32_t vertexCount, void* vertexDest, uint32_t destFvf,
         if (indexed) {
             for (int k = 0; k < 4; ++k) *pv++ = {q[k].x, q[k].y, q[k].z, color, uv[2 * k], uv[2 * k + 1]};
             uint16_t b = (uint16_t)(4 * j);
-            const uint16_t quad[6] = {b, (uint16_t)(b + 1), (uint16_t)(b + 3), (uint16_t)(b + 3), (uint16_t)(b + 1),
-                                      (uint16_t)(b + 2)};
+            const uint16_t quad[6] = {
+                b, (uint16_t)(b + 1), (uint16_t)(b + 3), (uint16_t)(b + 3), (uint16_t)(b + 1), (uint16_t)(b + 2)};
             std::copy(quad, quad + 6, indexDest + 6 * j);
         } else {
             for (int k : unindexedCorner) *pv++ = {q[k].x, q[k].y, q[k].z, color, uv[2 * k], uv[2 * k + 1]};

@@ -159,8 +159,7 @@ void GrStreakUpdateBounds(HGrStreak streak) {
     }
     if (lo.x > hi.x)  // nothing was touched: no box rather than an inside-out one
         GrGeometryClearBound(s);
-    else
-        GrGeometrySetBox(s, &lo, &hi);
+    else GrGeometrySetBox(s, &lo, &hi);
 }
 
 CIGrStreak::~CIGrStreak() {

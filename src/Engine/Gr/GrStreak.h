@@ -33,9 +33,9 @@ void GrStreakUpdateBounds(HGrStreak streak);
 
 // --- Records -------------------------------------------------------------------------------------
 
-constexpr uint32_t GR_STREAK_NO_FADE = 0x1;         // alpha always 255
-constexpr uint32_t GR_STREAK_FIXED_U = 0x2;         // u fixed along the trail instead of sliding
-constexpr uint32_t GR_STREAK_BY_DISTANCE = 0x4;     // time is the distance end A travels
+constexpr uint32_t GR_STREAK_NO_FADE = 0x1;      // alpha always 255
+constexpr uint32_t GR_STREAK_FIXED_U = 0x2;      // u fixed along the trail instead of sliding
+constexpr uint32_t GR_STREAK_BY_DISTANCE = 0x4;  // time is the distance end A travels
 
 struct GrStreakDrop {
     MathVec3 a, b;
@@ -48,7 +48,7 @@ struct GrStreakEmitter {
     uint32_t color = 0xFFFFFFFF;
     float accumulator = 0;  // time (or distance) gathered towards the next drop
     float dropPeriod = 0;
-    uint32_t first = 1;     // until the first update
+    uint32_t first = 1;  // until the first update
     uint32_t flags = 0;
     MathVec3 previousA = {}, previousB = {};  // the segment at the update before the last
     MathVec3 currentA = {}, currentB = {};    // the segment at the last update
@@ -59,7 +59,7 @@ struct GrStreakEmitter {
     Array<GrStreakDrop> ring;  // capacity drops, allocated once
     uint32_t head = 0;         // ring index of the oldest drop
     float textureScale = 0;
-    float total = 0;           // the drop periods of every drop emitted so far
+    float total = 0;  // the drop periods of every drop emitted so far
 };
 
 class CIGrStreak : public CIGrGeometry {

@@ -99,7 +99,7 @@ TEST_F(GrCloudFixture, ParticlesAreBornAtTheirMomentOnTheFramesPath) {
 TEST_F(GrCloudFixture, AnIdleEmitterCatchesUpOnlyWithParticlesThatWouldStillLive) {
     HGrCloud c = Cloud({2, 2});
     Emitter(c, GR_CLOUD_SHAPE_SPHERE, 0.5f);
-    GrCloudUpdate(c, 10, nullptr, 1, ON);  // timer 10.5 comes back to 2, not 21 particles
+    GrCloudUpdate(c, 10, nullptr, 1, ON);                        // timer 10.5 comes back to 2, not 21 particles
     EXPECT_EQ(Ages(c), (std::vector<float>{1.5f, 1, 0.5f, 0}));  // u = 0.85, 0.9, 0.95, 1
 }
 
@@ -159,11 +159,9 @@ TEST_F(GrCloudFixture, EachShapePlacesItsParticleAndDrawsInOrder) {
     const float r0[4] = {0, 1, 0, 5}, r1[4] = {0, 0, 1, 0}, r2[4] = {1, 0, 0, 0};
     const double pi2 = 3.1415927f * 2;
     const ShapeCase cases[] = {
-        {GR_CLOUD_SHAPE_RING, {1, 2}},
-        {GR_CLOUD_SHAPE_LINE, {1, 2}},
+        {GR_CLOUD_SHAPE_RING, {1, 2}},      {GR_CLOUD_SHAPE_LINE, {1, 2}},
         {GR_CLOUD_SHAPE_SURFACE, {1, 2}},  // without a model: on the path, no offset, no draw
-        {GR_CLOUD_SHAPE_RECTANGLE, {1, 2}},
-        {GR_CLOUD_SHAPE_SPHERE, {1, 2}},
+        {GR_CLOUD_SHAPE_RECTANGLE, {1, 2}}, {GR_CLOUD_SHAPE_SPHERE, {1, 2}},
         {GR_CLOUD_SHAPE_RING, OFF},
     };
     for (const ShapeCase& sc : cases) {
@@ -182,39 +180,39 @@ TEST_F(GrCloudFixture, EachShapePlacesItsParticleAndDrawsInOrder) {
         for (double& v : r) v = RandCrt();
         uint32_t draws = 0;
         switch (sc.shape) {
-        case GR_CLOUD_SHAPE_RING: {
-            if (sc.spread.max == 0) {
+            case GR_CLOUD_SHAPE_RING: {
+                if (sc.spread.max == 0) {
+                    EXPECT_EQ(o.y, 0);
+                    EXPECT_EQ(o.z, 0);
+                    break;
+                }
+                double theta = (float)(r[0] / 32767) * pi2, rho = 1 + r[1] / 32767;
+                EXPECT_NEAR(o.y, rho * std::cos(theta), 1e-5);
+                EXPECT_NEAR(o.z, rho * std::sin(theta), 1e-5);
+                draws = 2;
+                break;
+            }
+            case GR_CLOUD_SHAPE_LINE:
+                EXPECT_NEAR(o.y, 1 + r[0] / 32767, 1e-6);
+                EXPECT_EQ(o.z, 0);
+                draws = 1;
+                break;
+            case GR_CLOUD_SHAPE_SURFACE:
                 EXPECT_EQ(o.y, 0);
                 EXPECT_EQ(o.z, 0);
                 break;
+            case GR_CLOUD_SHAPE_RECTANGLE:  // half sizes: the max (2) along row 0, the min (1) along row 1
+                EXPECT_NEAR(o.y, 2 * (r[0] / 32767 - 0.5) * 2, 1e-6);
+                EXPECT_NEAR(o.z, 1 * (r[1] / 32767 - 0.5) * 2, 1e-6);
+                draws = 2;
+                break;
+            case GR_CLOUD_SHAPE_SPHERE: {
+                float length = std::sqrt(o.x * o.x + o.y * o.y + o.z * o.z);
+                EXPECT_GE(length, 0.999f);
+                EXPECT_LE(length, 2.001f);
+                draws = 3;  // its draw count depends on rejections: only the variant's range is checked
+                break;
             }
-            double theta = (float)(r[0] / 32767) * pi2, rho = 1 + r[1] / 32767;
-            EXPECT_NEAR(o.y, rho * std::cos(theta), 1e-5);
-            EXPECT_NEAR(o.z, rho * std::sin(theta), 1e-5);
-            draws = 2;
-            break;
-        }
-        case GR_CLOUD_SHAPE_LINE:
-            EXPECT_NEAR(o.y, 1 + r[0] / 32767, 1e-6);
-            EXPECT_EQ(o.z, 0);
-            draws = 1;
-            break;
-        case GR_CLOUD_SHAPE_SURFACE:
-            EXPECT_EQ(o.y, 0);
-            EXPECT_EQ(o.z, 0);
-            break;
-        case GR_CLOUD_SHAPE_RECTANGLE:  // half sizes: the max (2) along row 0, the min (1) along row 1
-            EXPECT_NEAR(o.y, 2 * (r[0] / 32767 - 0.5) * 2, 1e-6);
-            EXPECT_NEAR(o.z, 1 * (r[1] / 32767 - 0.5) * 2, 1e-6);
-            draws = 2;
-            break;
-        case GR_CLOUD_SHAPE_SPHERE: {
-            float length = std::sqrt(o.x * o.x + o.y * o.y + o.z * o.z);
-            EXPECT_GE(length, 0.999f);
-            EXPECT_LE(length, 2.001f);
-            draws = 3;  // its draw count depends on rejections: only the variant's range is checked
-            break;
-        }
         }
         if (sc.shape != GR_CLOUD_SHAPE_SPHERE) {
             EXPECT_NEAR(o.x, 0, 1e-6);
@@ -240,7 +238,7 @@ TEST_F(GrCloudFixture, InheritOutwardAndJitterAddToTheBaseVelocity) {
     ASSERT_EQ(Particles(c).Count(), 2u);
     EXPECT_FLOAT_EQ(Particles(c)[0].velocity.y, 0);
     const GrCloudParticle& p = Particles(c)[1];
-    EXPECT_FLOAT_EQ(p.velocity.x, 3 * 2);        // outward × the offset (2 along row 0 = x)
+    EXPECT_FLOAT_EQ(p.velocity.x, 3 * 2);             // outward × the offset (2 along row 0 = x)
     EXPECT_FLOAT_EQ(p.velocity.y, 0.5f * 1 / 0.25f);  // inherit × C'(u) / dt
     EXPECT_FLOAT_EQ(p.velocity.z, 1);
 }
@@ -401,7 +399,8 @@ TEST_F(GrCloudFixture, MisuseIsFatal) {
     MathVec3 zero = ZERO;
     EXPECT_DEATH(GrCloudCreate(0, 1, &zero, &zero, 0, {0, 1}, 0, nullptr, 0), "particleLifetime.min > 0");
     EXPECT_DEATH(GrCloudCreate(0, 1, &zero, &zero, 0, {2, 1}, 0, nullptr, 0), "range.min <= range.max");
-    EXPECT_DEATH(GrCloudCreate(0, 1, &zero, &zero, 0, ONE, 0.5f, nullptr, 0), "rebirthCloudPtr \\|\\| !rebirthProbability");
+    EXPECT_DEATH(GrCloudCreate(0, 1, &zero, &zero, 0, ONE, 0.5f, nullptr, 0),
+                 "rebirthCloudPtr \\|\\| !rebirthProbability");
     EXPECT_DEATH(GrCloudAddEmitter(c, 0, 0, OFF, &zero, OFF, OFF, OFF, ONE), "period > 0");
     EXPECT_DEATH(GrCloudAddEmitter(c, 0, 1, OFF, &zero, OFF, OFF, OFF, {0, 1}), "particleMass.min > 0");
     Emitter(c, 9, 0.1f);

@@ -101,7 +101,7 @@ TEST_F(GrStreakFixture, TextureUSlidesWithTheTrailOrStaysFixed) {
     StreakOut out = Draw();
     ASSERT_EQ(Emitter(0)->count, 4u);
     ASSERT_EQ(out.vertices.size(), 16u);
-    const float slide[] = {1 - 2 * 1.0f, 1 - 2 * 0.5f, 1, 1};  // the oldest: a lifetime older
+    const float slide[] = {1 - 2 * 1.0f, 1 - 2 * 0.5f, 1, 1};        // the oldest: a lifetime older
     const float fixed[] = {2 * 0.5f, 2 * 1.0f, 2 * 1.5f, 2 * 1.5f};  // scale × distance / lifetime
     for (uint32_t k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);
@@ -116,7 +116,7 @@ TEST_F(GrStreakFixture, AlphaFollowsLifeUnlessFadingIsOffAndHalvingHalvesEveryCh
         uint32_t flags, drawFlags, wantOldest, wantLive;
     };
     const ColorCase cases[] = {
-        {0, 0, 0x64102030, 0xC8102030},                  // life 0.5 of alpha 200: 100
+        {0, 0, 0x64102030, 0xC8102030},  // life 0.5 of alpha 200: 100
         {GR_STREAK_NO_FADE, 0, 0xFF102030, 0xFF102030},
         {0, GR_EFFECT_DRAW_HALVE, 0x32081018, 0x64081018},
     };
