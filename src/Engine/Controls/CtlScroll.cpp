@@ -322,6 +322,9 @@ void CtlScroll::OnKeyDown(const FrameKeyMsg* msg, bool* consumed) {
 void CtlScroll::OnMouseDown(const FrameMouseMsg* msg) {
     if (msg->buttonState != 1) return;
     StopSmooth();
+    // Timers of one id pile up rather than replace each other: a press that comes before
+    // the previous release must not start a second repeat.
+    FrameKillTimer(m_frame, CTL_SCROLL_TIMER_REPEAT);
     m_pressCoord = Along(msg->x, msg->y);
     m_element = HitElement(m_pressCoord, &m_grabOffset);
     FrameInvalidate(m_frame);
