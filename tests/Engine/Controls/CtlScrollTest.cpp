@@ -10,6 +10,8 @@
 #include "Engine/Frame/FrameContentKit.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FrameLayout.h"
+#include "Engine/Frame/FramePad.h"
 #include "Engine/Frame/FramePlace.h"
 
 using namespace FrameKit;
@@ -351,4 +353,27 @@ TEST(CtlScroll, ScrollingRedrawsOnlyTheThumb) {
     FrameGetDesiredSize(&size, buttons.bar, &max);
     EXPECT_EQ(size.x, 24.0f);
     EXPECT_EQ(size.y, 12.0f);
+}
+
+// The gamepad cursor snaps onto the centre of the bar's increase end.
+TEST(CtlScroll, GamepadSnapsToTheIncreaseEnd) {
+    CFrameDriverHarness h;
+    Bar v(h);
+    Bar x(h, CTL_SCROLL_STYLE_HORIZONTAL, {0, 99}, 10, 1);
+    struct Case {
+        uint32_t bar;
+        FrameSizedMsg sized;
+        MathVec2 expect;
+    } cases[] = {
+        {v.bar, {12, 200, {0, 0, 12, 200}}, {6, 6}},
+        {x.bar, {200, 12, {0, 0, 200, 12}}, {194, 6}},
+    };
+    for (Case& c : cases) {
+        Send(c.bar, FRAME_MSG_SIZED, &c.sized);
+        MathVec2 cursor = {0, 0};
+        FrameGamepadSnapMsg answer = {0, FRAME_GAMEPAD_SNAP_NO_POINT, FRAME_GAMEPAD_SNAP_NO_POINT, 0, 0, 0};
+        IFrame::FrameSendRecord(IFrame::FrameFromId(c.bar), FRAME_MSG_GAMEPAD_SNAP, &cursor, &answer);
+        EXPECT_EQ(answer.x, c.expect.x);
+        EXPECT_EQ(answer.y, c.expect.y);
+    }
 }
