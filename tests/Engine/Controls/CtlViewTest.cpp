@@ -231,3 +231,32 @@ TEST(CtlView, SwipesScrollAlongABar) {
     touch(FRAME_MSG_TOUCH_MOVE, 150, 52);
     EXPECT_TRUE(v.smooth.empty());
 }
+
+// Through real layout passes: the view lays out its bar, clip container and page, and a
+// scroll moves the page's rect.
+TEST(CtlView, LaysOutThroughTheLayoutPass) {
+    View v(VERTICAL);
+    v.h.Resize(800, 600);
+    v.pageSize = {100, 400};
+    MathVec2 at = {10, 10}, size = {200, 100};
+    FrameSetRect(v.parent, &at, &size);
+    MathVec2 zero = {0, 0};
+    FrameSetRect(v.view, &zero, &size);
+    for (int i = 0; i < 3; ++i) v.h.Run(16);
+    uint32_t bar = v.Bar(CTL_VIEW_CHILD_VSCROLL);
+    ASSERT_TRUE(bar);
+    MathRect barRect = IFrame::FrameFromId(bar)->rect.m_outer;
+    MathRect clipRect = IFrame::FrameFromId(FrameGetChild(v.view, CTL_VIEW_CHILD_CLIP))->rect.m_outer;
+    MathVec2 pageOffset, pageSize;
+    FrameGetPlacement(CtlViewGetPage(v.view), &pageOffset, &pageSize, nullptr, nullptr);
+    EXPECT_EQ(barRect.x1 - barRect.x0, 12.0f);
+    EXPECT_EQ(barRect.x1, 210.0f) << "on the view's right edge (screen space)";
+    EXPECT_EQ(barRect.y1 - barRect.y0, 100.0f);
+    EXPECT_EQ(clipRect.x1 - clipRect.x0, 200.0f - 12.0f - 4.0f);
+    EXPECT_EQ(pageSize.y, 400.0f);
+    EXPECT_EQ(pageOffset.y, 100.0f - 400.0f) << "hanging from the top";
+    CtlViewSetScroll(v.view, 50);
+    for (int i = 0; i < 2; ++i) v.h.Run(16);
+    FrameGetPlacement(CtlViewGetPage(v.view), &pageOffset, &pageSize, nullptr, nullptr);
+    EXPECT_EQ(pageOffset.y, 100.0f - 400.0f + 50.0f);
+}
