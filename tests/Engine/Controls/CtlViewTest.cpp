@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Engine/Controls/CtlScroll.h"
+#include "Engine/Controls/CtlTracker.h"
 #include "Engine/Frame/FrameContentKit.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameLayout.h"
@@ -210,6 +211,10 @@ TEST(CtlView, PassesControlMessagesAndNotificationsThrough) {
 // A vertical swipe over a view with a vertical bar scrolls by the touch's movement; a
 // sideways swipe with no horizontal bar lets the touch go.
 TEST(CtlView, SwipesScrollAlongABar) {
+    // The threshold in frame units (the configuration is process-wide: put back at the end).
+    CtlSwipeUnitConfig saved = *CtlGetSwipeUnitConfig();
+    CtlSwipeUnitConfig units = {1.0f, 0, 0, 0, 0, 0};
+    CtlSetSwipeUnitConfig(&units);
     View v(VERTICAL);
     v.pageSize = {100, 1000};
     v.Size(200, 100);
@@ -230,6 +235,7 @@ TEST(CtlView, SwipesScrollAlongABar) {
     touch(FRAME_MSG_TOUCH_MOVE, 120, 52);
     touch(FRAME_MSG_TOUCH_MOVE, 150, 52);
     EXPECT_TRUE(v.smooth.empty());
+    CtlSetSwipeUnitConfig(&saved);
 }
 
 // Through real layout passes: the view lays out its bar, clip container and page, and a
