@@ -22,7 +22,9 @@
 #include "Engine/Frame/FrameKey.h"
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FramePad.h"
 #include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameTouch.h"
 #include "Engine/Gr/GrMat.h"
 
 namespace {
@@ -322,6 +324,9 @@ void CtlScroll::OnKeyDown(const FrameKeyMsg* msg, bool* consumed) {
 void CtlScroll::OnMouseDown(const FrameMouseMsg* msg) {
     if (msg->buttonState != 1) return;
     StopSmooth();
+    // Timers of one id pile up rather than replace each other: a press that comes before
+    // the previous release must not start a second repeat.
+    FrameKillTimer(m_frame, CTL_SCROLL_TIMER_REPEAT);
     m_pressCoord = Along(msg->x, msg->y);
     m_element = HitElement(m_pressCoord, &m_grabOffset);
     FrameInvalidate(m_frame);
@@ -406,6 +411,14 @@ bool CtlScrollOnMsg(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case FRAME_MSG_MOUSE_DOWN: obj->OnMouseDown((const FrameMouseMsg*)p1); break;
         case FRAME_MSG_MOUSE_MOVE: obj->OnMouseMove((const FrameMouseMsg*)p1); break;
         case FRAME_MSG_MOUSE_UP: obj->OnMouseUp((const FrameMouseMsg*)p1); break;
+        case FRAME_MSG_GAMEPAD_SNAP: {
+            // The gamepad cursor lands on the increase end, where stepping is one press away.
+            FrameGamepadSnapMsg* answer = (FrameGamepadSnapMsg*)p2;
+            MathVec2 point = obj->SnapPoint();
+            answer->x = point.x;
+            answer->y = point.y;
+            break;
+        }
         case FRAME_MSG_SIZED: obj->OnSized((const FrameSizedMsg*)p1); break;
         case FRAME_MSG_MEASURE: obj->Measure((const FrameMeasureMsg*)p1); break;
         case FRAME_MSG_TIMER:
@@ -458,6 +471,7 @@ void CtlScrollProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case FRAME_MSG_CREATE:
             ASSERT_TEXT(!*hdr->param, "!obj");
             *hdr->param = (uintptr_t)CtlScroll::Create(hdr->frameId, hdr->style);
+            FrameSetTouchFlags(hdr->frameId, FRAME_TOUCH_ACCEPT, 0);
             break;
         case FRAME_MSG_DESTROY:
             delete CtlScrollGet(hdr);
