@@ -70,8 +70,8 @@ void GrClothEnable(int on) { s_enable = on; }
 
 HGrCloth GrClothCreate(uint32_t texSets, uint32_t vertexCount, const void* vertices, uint32_t indexCount,
                        const uint16_t* indices, uint32_t lockedCount, const uint32_t* vertGroups, uint32_t groupCount,
-                       const uint32_t* groupTransformCounts, uint32_t transformCount,
-                       const uint32_t* transformIndices, uint32_t flags) {
+                       const uint32_t* groupTransformCounts, uint32_t transformCount, const uint32_t* transformIndices,
+                       uint32_t flags) {
     ASSERT(PropIsInteractive());
     ASSERT_TEXT(lockedCount <= vertexCount, "lockedCount <= vertexCount");
     CIGrCloth* cloth = new CIGrCloth;
@@ -158,8 +158,11 @@ void GrClothAddLod(HGrCloth handle, uint32_t vertexCount, uint32_t indexCount, c
 void GrClothAddCollider(HGrCloth handle, uint32_t type, uint32_t transformIndex, const float position[3],
                         const float direction[3], float radius) {
     CIGrCloth* cloth = IGrClothFromHandle(handle);
-    cloth->m_colliders.Add(GrClothCollider{type, transformIndex, {position[0], position[1], position[2]},
-                                           {direction[0], direction[1], direction[2]}, radius});
+    cloth->m_colliders.Add(GrClothCollider{type,
+                                           transformIndex,
+                                           {position[0], position[1], position[2]},
+                                           {direction[0], direction[1], direction[2]},
+                                           radius});
 }
 
 void GrClothSetSoftLock(HGrCloth handle, uint32_t count, const float* weights) {

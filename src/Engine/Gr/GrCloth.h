@@ -17,7 +17,7 @@ HANDLE_TYPE(HGrCloth);  // access key 'grgm' (shared by all geometry handles)
 HANDLE_TYPE(HGrModel);  // access key 'grmd'
 
 // Creation flags.
-constexpr uint32_t GR_CLOTH_DOUBLE_SIDED = 0x1;      // back faces drawn as a mirrored copy
+constexpr uint32_t GR_CLOTH_DOUBLE_SIDED = 0x1;       // back faces drawn as a mirrored copy
 constexpr uint32_t GR_CLOTH_NORMALIZE_NORMALS = 0x2;  // for back ends that do not normalise
 constexpr uint32_t GR_CLOTH_SOFT_LOCK = 0x4;          // every vertex has a transform group
 
@@ -37,8 +37,8 @@ enum GrClothColliderType : uint32_t {
 // vertexCount. The caller closes the handle.
 HGrCloth GrClothCreate(uint32_t texSets, uint32_t vertexCount, const void* vertices, uint32_t indexCount,
                        const uint16_t* indices, uint32_t lockedCount, const uint32_t* vertGroups, uint32_t groupCount,
-                       const uint32_t* groupTransformCounts, uint32_t transformCount,
-                       const uint32_t* transformIndices, uint32_t flags);
+                       const uint32_t* groupTransformCounts, uint32_t transformCount, const uint32_t* transformIndices,
+                       uint32_t flags);
 // Replaces level lod's springs (pairs of that level's vertices, rest lengths in model units).
 // Before the first update, which scales them by the anchor's scale.
 void GrClothSetSprings(HGrCloth cloth, uint32_t lod, uint32_t count, const uint16_t* pairs, const float* rest);

@@ -96,7 +96,7 @@ struct GrClothPose {
 constexpr float GR_CLOTH_STEP = 1.0f / 30.0f;
 
 CIGrCloth* IGrClothFromHandle(HGrCloth cloth);  // fatal for none or another kind of object
-bool IGrClothIsEnabled();  // GrClothEnable's switch
+bool IGrClothIsEnabled();                       // GrClothEnable's switch
 void IGrClothUpdate(CIGrCloth* cloth, float dt, uint32_t iterations, const GrClothPose* pose, const float force[3],
                     float inertia);
 // The accumulated normals scaled to about unit length (one refinement of a bit-pattern

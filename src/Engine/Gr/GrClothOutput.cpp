@@ -117,6 +117,7 @@ void CIGrCloth::Output(uint32_t, void* vertexDest, uint32_t vertexFvf, uint32_t 
 
     uint8_t* dest = (uint8_t*)vertexDest;
     ClothWriter(m_texSets, false)(dest, out, normals, m_texCoords.Ptr(), verts);
-    if (m_doubleSided) ClothWriter(m_texSets, true)(dest + (size_t)m_vertexSize * verts, out, normals, m_texCoords.Ptr(), verts);
+    if (m_doubleSided)
+        ClothWriter(m_texSets, true)(dest + (size_t)m_vertexSize * verts, out, normals, m_texCoords.Ptr(), verts);
     if (indexCount) memcpy(indexDest, m_ib[m_lodLevel].Ptr(), (size_t)indexCount * sizeof(uint16_t));
 }

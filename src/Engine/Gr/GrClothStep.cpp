@@ -72,41 +72,40 @@ void ApplyColliders(CIGrCloth* cloth, GrClothPoints& cps, const GrClothPose* pos
         float radiusSq = radius * radius;
 
         switch (curr->type) {
-        case GR_CLOTH_COLLIDER_CYLINDER:
-            for (uint32_t i = first; i < count; ++i) {
-                MathVec3 v = Sub(p[i], centre);
-                float h = Dot(axis, v);
-                if (h < 0.0f) continue;  // behind the cylinder's open end
-                MathVec3 q = {v.x - axis.x * h, v.y - axis.y * h, v.z - axis.z * h};
-                float qSq = Dot(q, q);
-                if (qSq >= radiusSq) continue;
-                float f = radius / ((radiusSq + qSq) / (2.0f * radius) + EPSILON);
-                p[i] = {centre.x + axis.x * h + q.x * f, centre.y + axis.y * h + q.y * f,
-                        centre.z + axis.z * h + q.z * f};
+            case GR_CLOTH_COLLIDER_CYLINDER:
+                for (uint32_t i = first; i < count; ++i) {
+                    MathVec3 v = Sub(p[i], centre);
+                    float h = Dot(axis, v);
+                    if (h < 0.0f) continue;  // behind the cylinder's open end
+                    MathVec3 q = {v.x - axis.x * h, v.y - axis.y * h, v.z - axis.z * h};
+                    float qSq = Dot(q, q);
+                    if (qSq >= radiusSq) continue;
+                    float f = radius / ((radiusSq + qSq) / (2.0f * radius) + EPSILON);
+                    p[i] = {centre.x + axis.x * h + q.x * f, centre.y + axis.y * h + q.y * f,
+                            centre.z + axis.z * h + q.z * f};
+                }
+                break;
+            case GR_CLOTH_COLLIDER_PLANE: {
+                float e = Dot(axis, centre);
+                for (uint32_t i = first; i < count; ++i) {
+                    float h = Dot(axis, p[i]);
+                    if (h >= e) continue;
+                    p[i].x += axis.x * (e - h);
+                    p[i].y += axis.y * (e - h);
+                    p[i].z += axis.z * (e - h);
+                }
+                break;
             }
-            break;
-        case GR_CLOTH_COLLIDER_PLANE: {
-            float e = Dot(axis, centre);
-            for (uint32_t i = first; i < count; ++i) {
-                float h = Dot(axis, p[i]);
-                if (h >= e) continue;
-                p[i].x += axis.x * (e - h);
-                p[i].y += axis.y * (e - h);
-                p[i].z += axis.z * (e - h);
-            }
-            break;
-        }
-        case GR_CLOTH_COLLIDER_SPHERE:
-            for (uint32_t i = first; i < count; ++i) {
-                MathVec3 v = Sub(p[i], centre);
-                float vSq = Dot(v, v);
-                if (vSq >= radiusSq) continue;
-                float f = radius / ((vSq + radiusSq) / (2.0f * radius) + EPSILON);
-                p[i] = {centre.x + v.x * f, centre.y + v.y * f, centre.z + v.z * f};
-            }
-            break;
-        default:
-            FATAL_SWITCH(curr->type);
+            case GR_CLOTH_COLLIDER_SPHERE:
+                for (uint32_t i = first; i < count; ++i) {
+                    MathVec3 v = Sub(p[i], centre);
+                    float vSq = Dot(v, v);
+                    if (vSq >= radiusSq) continue;
+                    float f = radius / ((vSq + radiusSq) / (2.0f * radius) + EPSILON);
+                    p[i] = {centre.x + v.x * f, centre.y + v.y * f, centre.z + v.z * f};
+                }
+                break;
+            default: FATAL_SWITCH(curr->type);
         }
     }
 }

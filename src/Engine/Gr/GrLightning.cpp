@@ -26,20 +26,15 @@ template <typename Endpoint>
 MathVec3 SampleEndpoint(const Endpoint& ep, const MathVec3& towards) {
     MathVec3 offset;
     switch (ep.shape) {
-    case GR_LIGHTNING_SHAPE_RING: {
-        float theta = (float)RandCrt() / (float)RAND_CRT_MAX * PI * 2.0f;
-        float rho = GrRangeSample(&ep.range);
-        offset = {(float)(rho * std::cos((double)theta)), (float)(rho * std::sin((double)theta)), 0.0f};
-        break;
-    }
-    case GR_LIGHTNING_SHAPE_HEMISPHERE:
-        GrRangeRandomHemisphere(&offset, &ep.range, &towards);
-        break;
-    case GR_LIGHTNING_SHAPE_BALL:
-        GrRangeRandomVector(&offset, &ep.range);
-        break;
-    default:
-        FATAL_SWITCH(ep.shape);
+        case GR_LIGHTNING_SHAPE_RING: {
+            float theta = (float)RandCrt() / (float)RAND_CRT_MAX * PI * 2.0f;
+            float rho = GrRangeSample(&ep.range);
+            offset = {(float)(rho * std::cos((double)theta)), (float)(rho * std::sin((double)theta)), 0.0f};
+            break;
+        }
+        case GR_LIGHTNING_SHAPE_HEMISPHERE: GrRangeRandomHemisphere(&offset, &ep.range, &towards); break;
+        case GR_LIGHTNING_SHAPE_BALL: GrRangeRandomVector(&offset, &ep.range); break;
+        default: FATAL_SWITCH(ep.shape);
     }
     return {ep.position.x + offset.x, ep.position.y + offset.y, ep.position.z + offset.z};
 }
@@ -147,8 +142,8 @@ HGrLightning GrLightningCreate(int32_t transformIndex, const float lifetime[2], 
     }
     CIGrLightning* l = new CIGrLightning;
     GrGeometryInit(l, (uint32_t)transformIndex);
-    l->m_params = {lifetime[0], lifetime[1], flags, restrikeRate, numSegments, scrollRate, textureLength, halfWidth,
-                   jitter};
+    l->m_params = {lifetime[0], lifetime[1],   flags,     restrikeRate, numSegments,
+                   scrollRate,  textureLength, halfWidth, jitter};
     l->m_colorRamp.Add(0xFFFFFFFFu);
     l->m_restrikeTimer = restrikeRate != 0.0f ? 1.0f / restrikeRate : std::numeric_limits<float>::infinity();
     return (HGrLightning)HandleCreate(l, "HGrLightning", GEOMETRY_KEY, nullptr, nullptr);
@@ -185,8 +180,7 @@ void GrLightningSetSource(HGrLightning lightning, uint32_t index, uint32_t shape
     source->shape = shape;
     source->period = period <= MIN_PERIOD ? MIN_PERIOD : period;
     source->targetMask = targetMask;
-    MathVec3 d = {position[0] - source->position.x, position[1] - source->position.y,
-                  position[2] - source->position.z};
+    MathVec3 d = {position[0] - source->position.x, position[1] - source->position.y, position[2] - source->position.z};
     source->position = Vec3(position);
     for (uint32_t i = 0; i < l->m_bolts.Count(); ++i) {
         GrLightningBolt& bolt = l->m_bolts[i];
@@ -201,8 +195,7 @@ void GrLightningSetTarget(HGrLightning lightning, uint32_t index, uint32_t shape
     GrLightningTarget* target = TargetAt(l, index);
     SetRange(&target->range, range);
     target->shape = shape;
-    MathVec3 d = {position[0] - target->position.x, position[1] - target->position.y,
-                  position[2] - target->position.z};
+    MathVec3 d = {position[0] - target->position.x, position[1] - target->position.y, position[2] - target->position.z};
     target->position = Vec3(position);
     for (uint32_t i = 0; i < l->m_bolts.Count(); ++i) {
         GrLightningBolt& bolt = l->m_bolts[i];

@@ -13,7 +13,9 @@ inline MathVec3 Cross(const MathVec3& a, const MathVec3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-inline CloudVertex MakeVertex(const MathVec3& p, uint32_t color, float u, float v) { return {p.x, p.y, p.z, color, u, v}; }
+inline CloudVertex MakeVertex(const MathVec3& p, uint32_t color, float u, float v) {
+    return {p.x, p.y, p.z, color, u, v};
+}
 
 }  // namespace
 

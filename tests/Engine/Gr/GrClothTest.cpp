@@ -39,8 +39,8 @@ protected:
                    uint32_t flags = 0) {
         std::vector<ClothVertex> v;
         for (size_t i = 0; i < p.size(); ++i) v.push_back({p[i].x, p[i].y, p[i].z, (float)i, 0.5f});
-        return Keep(GrClothCreate(1, (uint32_t)v.size(), v.data(), (uint32_t)idx.size(), idx.data(), locked, nullptr,
-                                  0, nullptr, 0, nullptr, flags));
+        return Keep(GrClothCreate(1, (uint32_t)v.size(), v.data(), (uint32_t)idx.size(), idx.data(), locked, nullptr, 0,
+                                  nullptr, 0, nullptr, flags));
     }
     // The anchor (transform 0) translated by t and scaled by s.
     void Anchor(MathVec3 t, float s = 1.0f) {
@@ -94,10 +94,8 @@ TEST_F(GrClothFixture, StepsAtMostOncePerCallAtThirtyHertz) {
         bool steps;
     };
     const StepCase CASES[] = {
-        {0.02f, 0.0133333f, true},
-        {0.02f, 0.0266667f, true},
-        {0.02f, 0.0066667f, false},
-        {0.5f, 0.0f, true},  // a long frame still steps once; the rest of the time is dropped
+        {0.02f, 0.0133333f, true}, {0.02f, 0.0266667f, true}, {0.02f, 0.0066667f, false},
+        {0.5f, 0.0f, true},   // a long frame still steps once; the rest of the time is dropped
         {0.0f, 0.0f, false},  // no time, no step once the first is done
     };
     for (const StepCase& s : CASES) {
@@ -347,6 +345,26 @@ TEST_F(GrClothFixture, OutputPlacesLockedAndFreeVertices) {
     EXPECT_EQ(v[0], 5.0f);  // locked: transform 0 × rest (0, 0, 0)
     EXPECT_EQ(v[8], 6.0f);  // free: re-attached to the moved anchor
     EXPECT_DEATH(c->Output(2, v, 0x10F, 0, nullptr, draw.data(), nullptr, &transformed, 0), "vertexFvf == m_fvf");
+}
+
+// Soft lock pulls each free vertex from its simulated place towards its skinned one.
+TEST_F(GrClothFixture, SoftLockBlendsFreeVerticesTowardsTheSkin) {
+    HGrCloth cloth = Cloth({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, 1, {}, GR_CLOTH_SOFT_LOCK);
+    EXPECT_DEATH(GrClothSetSoftLock(cloth, 1, nullptr),
+                 "count == m_cps\\[0\\].GetPositionCount\\(\\) - m_numLockedVerts");
+    const float weights[2] = {0.5f, 1.0f};
+    GrClothSetSoftLock(cloth, 2, weights);
+    CIGrCloth* c = IGrClothFromHandle(cloth);
+    Step(cloth, 0.0f);
+    c->m_stepTimer = GR_CLOTH_STEP;
+    c->m_cps[0].Current()[1] = c->m_cps[0].Previous()[1] = {1, 3, 0};  // as if blown aside
+    c->m_cps[0].Current()[2] = c->m_cps[0].Previous()[2] = {2, 3, 0};
+    float v[3 * 8];
+    uint32_t transformed = 0;
+    c->Output(3, v, 0x105, 0, nullptr, m_transforms.data(), nullptr, &transformed, 0);
+    EXPECT_FLOAT_EQ(v[8 + 1], 1.5f);   // halfway back
+    EXPECT_FLOAT_EQ(v[16 + 1], 0.0f);  // fully skinned
+    EXPECT_FLOAT_EQ(v[16], 2.0f);
 }
 
 TEST_F(GrClothFixture, SwitchedOffNothingStepsOrDraws) {
