@@ -73,7 +73,7 @@ void Spawn(CIGrLightning* l, uint32_t sourceIndex, uint32_t targetMask) {
     uint32_t bits = origBits;
     for (uint32_t k = RandCrt() % (uint32_t)std::popcount(bits); k > 0; --k) bits &= bits - 1;
     uint32_t index = (uint32_t)std::countr_zero(bits);
-    ASSERT((1 << index) & origBits);
+    ASSERT_TEXT((1u << index) & origBits, "(1 << index) & origBits");
     const GrLightningTarget& target = l->m_targets[index];
 
     GrLightningBolt bolt = {};
