@@ -19,5 +19,5 @@ static_assert(CloudVertex::Fvf == 0x109);
 
 // Every colour channel halved, alpha included, rounding down (the material's halving draw flag).
 constexpr uint32_t GrEffectHalveColor(uint32_t color) { return (color >> 1) & 0x7F7F7F7F; }
-constexpr uint32_t GR_EFFECT_DRAW_HALVE = 0x2000;     // draw flag: halve every colour
+constexpr uint32_t GR_EFFECT_DRAW_HALVE = 0x2000;       // draw flag: halve every colour
 constexpr uint32_t GR_EFFECT_DRAW_SORT_MASK = 0xE0000;  // draw flags: any sorts particles back to front

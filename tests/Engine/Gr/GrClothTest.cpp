@@ -187,6 +187,18 @@ TEST_F(GrClothFixture, NormalisationIsTheOneRefinementApproximation) {
     }
 }
 
+// The bound is the box of the cloth in the anchor's space, also when the anchor turns it:
+// a quarter turn about z must not swap the box's corners into an inverted box.
+TEST_F(GrClothFixture, BoundIsTakenInTheAnchorsSpace) {
+    HGrCloth cloth = Cloth({{0, 0, 0}, {2, 0, 0}, {0, 1, 0}}, 1);
+    const float r0[4] = {0, -1, 0, 0}, r1[4] = {1, 0, 0, 0}, r2[4] = {0, 0, 1, 0};
+    GrMatrixFromRows(&m_transforms[0], r0, r1, r2);
+    Step(cloth, 0.0f);
+    const GrBound& b = IGrClothFromHandle(cloth)->m_bound;
+    ExpectNear(b.m_center, {1.0f, 0.5f, 0.0f}, 1e-5f);
+    ExpectNear(b.m_boxExtent, {1.0f, 0.5f, 0.0f}, 1e-5f);
+}
+
 // --- Springs and colliders -------------------------------------------------------------------
 
 TEST_F(GrClothFixture, SpringsPullAndPushTowardsTheirRestLength) {
