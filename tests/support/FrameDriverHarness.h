@@ -25,6 +25,7 @@ void FrameEventSetDpi(uint32_t x, uint32_t y);
 void FrameEventSetPlayback(bool playback);
 void FrameEventSetButtons(uint32_t mask);
 void FrameEventSetKeyDown(uint32_t key);
+void FrameEventSetCapsLock(bool on);  // what the system reports as Caps Lock's toggle
 uint32_t FrameEventHandlerCount(uint32_t id);
 // Delivers an event to the handlers of its id at once, in priority order.
 void FrameEventPost(uint32_t id, const void* payload, uint32_t bytes, void* extra = nullptr, uint32_t mode = 0);

@@ -23,6 +23,7 @@ uint32_t s_dpiX = 96, s_dpiY = 96;
 bool s_playback;
 uint32_t s_buttons, s_capsLock;
 std::vector<uint32_t> s_keysDown;
+uint32_t s_inputPair[2];
 
 }  // namespace
 
@@ -55,6 +56,13 @@ bool EventIsButtonDown(uint32_t button) { return (s_buttons >> button) & 1; }
 bool EventIsKeyDown(uint32_t key) { return std::count(s_keysDown.begin(), s_keysDown.end(), key) != 0; }
 bool EventIsKeyToggled(uint32_t key) { return key == 5 && s_capsLock; }
 
+void EventSetInputPair(uint32_t first, uint32_t second) {
+    s_inputPair[0] = first;
+    s_inputPair[1] = second;
+}
+uint32_t EventGetInputPairFirst() { return s_inputPair[0]; }
+uint32_t EventGetInputPairSecond() { return s_inputPair[1]; }
+
 void FrameEventReset() {
     s_handlers.clear();
     s_width = s_height = 0;
@@ -62,6 +70,7 @@ void FrameEventReset() {
     s_playback = false;
     s_buttons = s_capsLock = 0;
     s_keysDown.clear();
+    s_inputPair[0] = s_inputPair[1] = 0;
 }
 
 void FrameEventSetWindow(uint32_t width, uint32_t height) {
@@ -77,6 +86,7 @@ void FrameEventSetDpi(uint32_t x, uint32_t y) {
 void FrameEventSetPlayback(bool playback) { s_playback = playback; }
 void FrameEventSetButtons(uint32_t mask) { s_buttons = mask; }
 void FrameEventSetKeyDown(uint32_t key) { s_keysDown.push_back(key); }
+void FrameEventSetCapsLock(bool on) { s_capsLock = on; }
 
 uint32_t FrameEventHandlerCount(uint32_t id) {
     return (uint32_t)std::count_if(s_handlers.begin(), s_handlers.end(), [&](const Handler& h) { return h.id == id; });

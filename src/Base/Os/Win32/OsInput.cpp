@@ -139,5 +139,15 @@ void OsInputOskHide() {
     if (COsInputProvider* provider = OsInputOskProvider()) provider->OskHide();
 }
 
+void OsInputImeSetText(const char16_t* text, uint32_t chars) { ImeInputSetText(text, chars); }
+void OsInputImeSetCaretRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    ImeInputSetCaretRect(left, top, right, bottom);
+}
+void OsInputImeSetSelection(uint32_t active, uint32_t first, uint32_t second) {
+    ImeInputSetSelection(active, first, second);
+}
+void OsInputImePressPageDown() { ImeInputPressPageDown(); }
+void OsInputImePressPageUp() { ImeInputPressPageUp(); }
+
 // A desktop without a media-centre shell has nothing to launch.
 int OsLaunchMediaCenter() { return 0; }

@@ -96,6 +96,17 @@ void OsInputBroadcast(OsInputSink sink, void* param);
 uint32_t OsInputOskShow(const OsInputRect* rect);
 void OsInputOskHide();
 
+// --- The input method ----------------------------------------------------------------------
+
+// The focused edit's side of the input method, passed on unchanged to the input-method
+// layer (Ime/ImeInput.h): its text (chars with the terminator), its caret in screen pixels,
+// its selection (active index and both ends), and the candidate list's page keys.
+void OsInputImeSetText(const char16_t* text, uint32_t chars);
+void OsInputImeSetCaretRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+void OsInputImeSetSelection(uint32_t active, uint32_t first, uint32_t second);
+void OsInputImePressPageDown();
+void OsInputImePressPageUp();
+
 // --- Other -------------------------------------------------------------------------------
 
 // Opens the media-centre shell after the game where the system has one; 0 here.

@@ -42,8 +42,24 @@ void ImeInputSetFullScreen(bool fullScreen);
 // From the edit and candidate-list controls.
 void ImeInputPressPageDown();
 void ImeInputPressPageUp();
-// The focused edit's text (chars with the terminator), for the input method's copy.
+// The focused edit's text (chars with the terminator), for the input method's copy: the
+// text that the next composition or result string is applied to.
 void ImeInputSetText(const char16_t* text, uint32_t chars);
-// The edit's layout and selection, for the text-services path; 0 without it.
+// Where the focused edit's caret is, in screen pixels (left, top, right, bottom), for an
+// input method that places its own windows.
+void ImeInputSetCaretRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+// The edit's layout and selection, for the text-services path; 0 without it. The
+// selection (active index and the two ends in either order) is also the range the next
+// composition replaces.
 uint32_t ImeInputSetTextRect(int32_t a, int32_t b, int32_t c, int32_t d);
 uint32_t ImeInputSetSelection(uint32_t a, uint32_t anchor, uint32_t caret);
+
+// The input method's languages, as its state records and the edit controls carry them.
+enum : uint32_t {
+    IME_LANG_NONE = 0,
+    IME_LANG_KOREAN = 1,
+    IME_LANG_CHT = 2,
+    IME_LANG_CHS = 3,
+    IME_LANG_JAPANESE = 4,
+    IME_LANG_ENABLED = 5,  // switched on, the language not reported yet
+};
