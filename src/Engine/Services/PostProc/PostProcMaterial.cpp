@@ -1,0 +1,216 @@
+#include <vector>
+
+#include "Base/Rtl/Byte.h"
+#include "Base/Rtl/Err.h"
+#include "Engine/Services/PostProc/PostProcInternal.h"
+#include "PostProcPrograms.h"
+
+// The passes' built-in materials: material file images ("AMAT" version 4) holding a
+// description chunk and a shader chunk with one technique "high" of one pass, whose pixel
+// program is the pass's and whose vertex program is the shared full-target one. Laid out
+// once, field by field; the images live as long as the process, so their addresses can key
+// the pass cache.
+
+using namespace IPostProc;
+
+namespace {
+
+// Sampler states: address U and V, magnification and minification filters.
+constexpr uint32_t SAMPLER_MASK = 1u << 1 | 1u << 2 | 1u << 5 | 1u << 6;
+constexpr uint32_t ADDRESS_CLAMP = 3, FILTER_LINEAR = 2;
+
+struct Constant {
+    const char* name;
+    uint32_t reg;  // the one register it takes
+};
+
+struct MaterialSpec {
+    const uint32_t* tokens;
+    uint32_t tokenCount;
+    uint32_t textures;
+    std::vector<Constant> constants;
+};
+
+// A growing image whose self-relative offsets are patched once their targets are laid out.
+class CImage {
+public:
+    size_t Size() const { return m_bytes.size(); }
+    void U8(uint8_t v) { m_bytes.push_back(v); }
+    void U16(uint16_t v) {
+        U8((uint8_t)v);
+        U8((uint8_t)(v >> 8));
+    }
+    void U32(uint32_t v) {
+        size_t at = m_bytes.size();
+        m_bytes.resize(at + 4);
+        ByteStoreLe32(&m_bytes[at], v);
+    }
+    void Text(const char* s) {
+        for (; *s; ++s) U8((uint8_t)*s);
+        U8(0);
+    }
+    void Align() {
+        while (m_bytes.size() % 4) U8(0);
+    }
+    void Patch(size_t at, uint32_t v) { ByteStoreLe32(&m_bytes[at], v); }
+    // A rel field here, pointing at what is laid out when Target is called with its number.
+    size_t Rel() {
+        m_rels.push_back({m_bytes.size(), 0});
+        U32(0);
+        return m_rels.size() - 1;
+    }
+    void Target(size_t rel) { m_rels[rel].target = m_bytes.size(); }
+    std::vector<uint8_t> Finish() {
+        for (const RelField& r : m_rels) Patch(r.field, (uint32_t)(int32_t)(r.target - r.field));
+        return std::move(m_bytes);
+    }
+
+private:
+    struct RelField {
+        size_t field, target;
+    };
+    std::vector<uint8_t> m_bytes;
+    std::vector<RelField> m_rels;
+};
+
+void Program(CImage& w, size_t entry, const uint32_t* tokens, uint32_t count, const std::vector<Constant>& constants) {
+    w.Target(entry);
+    const size_t start = w.Size();
+    w.U32(0);
+    w.U32(0);  // bytes after this field, patched below
+    w.U32(count);
+    size_t tokenRel = w.Rel();
+    w.U32((uint32_t)constants.size());
+    size_t regRel = w.Rel();
+    size_t nameRel = w.Rel();
+    w.Target(tokenRel);
+    for (uint32_t i = 0; i < count; ++i) w.U32(tokens[i]);
+    w.Target(regRel);
+    for (const Constant& c : constants) w.U32(1u << 16 | c.reg);
+    w.Target(nameRel);
+    std::vector<size_t> names;
+    for (size_t i = 0; i < constants.size(); ++i) names.push_back(w.Rel());
+    for (size_t i = 0; i < constants.size(); ++i) {
+        w.Target(names[i]);
+        w.Text(constants[i].name);
+    }
+    w.Align();
+    w.Patch(start + 4, (uint32_t)(w.Size() - start - 8));
+}
+
+void ShaderChunk(CImage& w, const MaterialSpec& spec) {
+    w.U32(0x53395844);  // "DX9S"
+    w.U32(0);           // size, patched at the end
+    w.U32(spec.textures);
+    size_t samplerTable = w.Rel();
+    w.U32(2);
+    size_t programTable = w.Rel();
+    w.U32(1);
+    size_t techniqueTable = w.Rel();
+
+    w.Target(samplerTable);
+    std::vector<size_t> samplers;
+    for (uint32_t i = 0; i < spec.textures; ++i) samplers.push_back(w.Rel());
+    for (uint32_t i = 0; i < spec.textures; ++i) {
+        w.Target(samplers[i]);
+        w.U32(i);  // the material layer it samples
+        w.U32(5);
+        size_t states = w.Rel();
+        w.Target(states);
+        for (uint32_t v : {SAMPLER_MASK, ADDRESS_CLAMP, ADDRESS_CLAMP, FILTER_LINEAR, FILTER_LINEAR}) w.U32(v);
+    }
+    w.Target(programTable);
+    size_t pixelEntry = w.Rel(), vertexEntry = w.Rel();
+    Program(w, pixelEntry, spec.tokens, spec.tokenCount, spec.constants);
+    Program(w, vertexEntry, PostProcPrograms::VS_PASS, (uint32_t)std::size(PostProcPrograms::VS_PASS), {});
+
+    w.Target(techniqueTable);
+    size_t technique = w.Rel();
+    w.Target(technique);
+    w.U32(0x48434554);  // "TECH"
+    w.U32(0);
+    size_t name = w.Rel();
+    w.U32(0);
+    w.U32(1);
+    size_t passTable = w.Rel();
+    w.U16(0x0200);
+    w.U16(0x0200);
+    w.Target(name);
+    w.Text("high");
+    w.Align();
+    w.Target(passTable);
+    size_t pass = w.Rel();
+    w.Target(pass);
+    w.U32(0x53534150);  // "PASS"
+    w.U32(0);
+    w.U32(0);  // no render states: the material flags keep depth and fog out of the passes
+    size_t renderStates = w.Rel();
+    w.U32(spec.textures);
+    size_t stages = w.Rel();
+    w.U32(0);  // pixel program
+    w.U32(1);  // vertex program
+    w.U32(0);  // texture coordinates: the vertex program writes its own
+    size_t texcoords = w.Rel();
+    size_t transforms = w.Rel();
+    w.U32(0);  // vertex flags
+    w.U32(0);  // pass flags
+    w.Target(renderStates);
+    w.Target(stages);
+    for (uint32_t i = 0; i < spec.textures; ++i) w.U32(i);
+    w.Target(texcoords);
+    w.Target(transforms);
+}
+
+std::vector<uint8_t> Build(const MaterialSpec& spec) {
+    CImage file;
+    file.U8('A');
+    file.U8('M');
+    file.U8('A');
+    file.U8('T');
+    file.U32(4);
+    // The description: texture array range 1, the texture count, no transforms, sort code
+    // 1, no flags or cube textures, four zero values.
+    file.U32(0x544D5247);  // "GRMT"
+    file.U32(24);
+    file.U8(1);
+    file.U8((uint8_t)spec.textures);
+    file.U8(0);
+    file.U8(1);
+    file.U16(0);
+    file.U16(0);
+    for (int i = 0; i < 4; ++i) file.U32(0);
+    const size_t chunkStart = file.Size();
+    ShaderChunk(file, spec);
+    file.Patch(chunkStart + 4, (uint32_t)(file.Size() - chunkStart - 8));
+    return file.Finish();
+}
+
+#define POST_PROGRAM(name) PostProcPrograms::name, (uint32_t)std::size(PostProcPrograms::name)
+
+const MaterialSpec& SpecOf(uint32_t material) {
+    static const MaterialSpec SPECS[POST_MATS] = {
+        {POST_PROGRAM(PS_COPY), 1, {}},
+        {POST_PROGRAM(PS_BLUR_H), 1, {{"BlurParams", 0}}},
+        {POST_PROGRAM(PS_BLUR_V), 1, {{"BlurParams", 0}}},
+        {POST_PROGRAM(PS_BLOOM_EXTRACT), 1, {{"ScreenDimsInv", 0}}},
+        {POST_PROGRAM(PS_COMPOSITE_ADD), 2, {{"ScreenDimsInv", 0}, {"BloomDimsInv", 1}, {"BloomAmount", 2}}},
+        {POST_PROGRAM(PS_COMPOSITE_SCREEN), 2, {{"ScreenDimsInv", 0}, {"BloomDimsInv", 1}, {"BloomAmount", 2}}},
+        {POST_PROGRAM(PS_COMPOSITE_SATURATION), 2,
+         {{"ScreenDimsInv", 0}, {"BloomDimsInv", 1}, {"BloomAmount", 2}, {"PostProcSaturation", 3}}},
+        {POST_PROGRAM(PS_COMPOSITE_TINT), 2,
+         {{"ScreenDimsInv", 0}, {"BloomDimsInv", 1}, {"BloomAmount", 2}, {"PostProcSaturation", 3},
+          {"PostProcTintColor", 4}, {"PostProcTintColorComp", 5}}},
+    };
+    return SPECS[material];
+}
+
+}  // namespace
+
+const uint8_t* IPostProc::MaterialData(uint32_t material, uint32_t* bytes) {
+    ASSERT(material < POST_MATS);
+    static std::vector<uint8_t> s_images[POST_MATS];
+    std::vector<uint8_t>& image = s_images[material];
+    if (image.empty()) image = Build(SpecOf(material));
+    *bytes = (uint32_t)image.size();
+    return image.data();
+}

@@ -1,0 +1,182 @@
+#include "Base/Rtl/Err.h"
+#include "Engine/Gr/Ddi/DdiFvf.h"
+#include "Engine/Gr/GrBatch.h"
+#include "Engine/Gr/GrGeoset.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrTransform.h"
+#include "Engine/Services/PostProc/PostProc.h"
+#include "Engine/Services/PostProc/PostProcInternal.h"
+
+// The passes: each sets its named constants, takes its cached full-target model (its
+// material rebuilt only when its input surfaces changed), switches the target and draws.
+
+using namespace IPostProc;
+
+namespace {
+
+// Cache slots by pass; a slot always uses the same geometry.
+enum PassIndex : uint32_t {
+    PASS_COMPOSITE = 0,
+    PASS_BLUR_H = 2,
+    PASS_BLUR_V = 3,
+    PASS_COPY = 6,
+    PASS_EXTRACT = 8,
+    PASS_SLOTS = 16
+};
+
+struct PassRecord {
+    const uint8_t* data;  // the material data the model's material was made from
+    HGrModel model;
+    uint32_t grid;
+    HGrTexture textures[2];
+};
+
+PassRecord s_passes[PASS_SLOTS];
+HGrGeoset s_quad;
+
+void MakeQuad() {
+    if (s_quad) return;
+    const float vertices[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
+    const uint16_t indices[] = {0, 1, 2, 2, 1, 3};
+    s_quad = GrGeosetCreate(4, GR_FVF_POSITION, vertices, 6, indices, 0);
+}
+
+HGrModel PassModel(uint32_t index, uint32_t material, uint32_t texCount, const HGrTexture* textures) {
+    MakeQuad();
+    ASSERT(texCount);
+    uint32_t bytes = 0;
+    const uint8_t* data = MaterialData(material, &bytes);
+    PassRecord& r = s_passes[index];
+    if (r.model && r.data == data && r.grid == 0 && r.textures[0] == textures[0] &&
+        (texCount < 2 || r.textures[1] == textures[1]))
+        return r.model;
+    HGrMaterial mat = GrMaterialCreateFromData(bytes, data, texCount, textures, 0, nullptr, 0x3E0);
+    if (r.model) {
+        GrModelSetMaterialAll(r.model, mat);
+    } else {
+        r.model = GrModelCreate(1, &s_quad, &mat, nullptr, nullptr);
+        GrTransformIdentity(2);
+        GrTransformIdentity(1);
+        GrTransformIdentity(0);
+        GrModelSetTransform(r.model, 0);
+        GrModelSetFrustum(r.model);
+    }
+    HandleClose(HandleOf(mat));
+    r.data = data;
+    r.grid = 0;
+    r.textures[0] = textures[0];
+    r.textures[1] = texCount == 2 ? textures[1] : nullptr;
+    return r.model;
+}
+
+void SetConstant(uint32_t which, float x, float y, float z, float w) {
+    const float value[4] = {x, y, z, w};
+    GrDeviceSetShaderConstant(nullptr, g_constants[which], value);
+}
+
+void SetDimsInv(uint32_t which, uint32_t surface) {
+    uint32_t w, h;
+    PostProcGetDims(surface, &w, &h);
+    SetConstant(which, 1.0f / (float)w, 1.0f / (float)h, 0.0f, 0.0f);
+}
+
+// The common end of every pass: the model drawn alone into the target.
+void Draw(HGrModel model, uint32_t target) {
+    HGrTexture surface = PostProcGetSurface(target);
+    if (surface != g_activeTarget || g_activeDepth) {
+        GrDeviceEndSubFrame(nullptr);
+        GrDeviceBeginSubFrame(nullptr, surface, surface == nullptr, nullptr);
+        g_activeTarget = surface;
+        g_activeDepth = nullptr;
+    }
+    GrDeviceDrawModels(nullptr, 1, &model, GR_DRAW_KEEP_DISTANCES);
+    GrDeviceEndSubFrame(nullptr);
+}
+
+void OneTexturePass(uint32_t index, uint32_t material, uint32_t source, uint32_t target) {
+    HGrTexture texture = PostProcGetSurface(source);
+    Draw(PassModel(index, material, 1, &texture), target);
+}
+
+void Composite(uint32_t material, uint32_t scene, uint32_t bloom, uint32_t target, float amount) {
+    SetDimsInv(POST_CONST_SCREEN_DIMS_INV, scene);
+    SetDimsInv(POST_CONST_BLOOM_DIMS_INV, bloom);
+    const float a = amount * 0.98f + 0.008f;
+    SetConstant(POST_CONST_BLOOM_AMOUNT, a, a, a, a);
+    const HGrTexture textures[2] = {PostProcGetSurface(scene), PostProcGetSurface(bloom)};
+    Draw(PassModel(PASS_COMPOSITE, material, 2, textures), target);
+}
+
+void SetSaturation(float saturation) {
+    const float s = saturation * 0.98f + 0.008f;
+    SetConstant(POST_CONST_SATURATION, s, s, s, s);
+}
+
+}  // namespace
+
+// Only the stages whose programs exist run; see the closing comment of the manager.
+const uint32_t IPostProc::STAGES_BUILT = POST_FEATURE_BLOOM | POST_FEATURE_TINT;
+
+void IPostProc::PassCacheFree() {
+    HandleRelease(HandleOf(s_quad));
+    s_quad = nullptr;
+    for (PassRecord& r : s_passes) {
+        HandleRelease(HandleOf(r.model));
+        r = PassRecord{};
+    }
+}
+
+void PostProcCopy(uint32_t source, uint32_t target) {
+    ASSERT_TEXT(source != POST_SURFACE_BACK_BUFFER_DEPTH, "source != POST_SURFACE_BACK_BUFFER_DEPTH");
+    if (source == POST_SURFACE_BACK_BUFFER) {
+        uint32_t sw, sh, tw, th;
+        PostProcGetDims(source, &sw, &sh);
+        PostProcGetDims(target, &tw, &th);
+        ASSERT_TEXT(sw == tw && sh == th, "GetDims(source) == GetDims(target)");
+        GrDeviceEndSubFrame(nullptr);
+        GrDeviceCopyToTexture(nullptr, PostProcGetSurface(target));
+        return;
+    }
+    SetDimsInv(POST_CONST_SCREEN_DIMS_INV, source);
+    OneTexturePass(PASS_COPY, POST_MAT_COPY, source, target);
+}
+
+void PostProcBlurHorizontal(uint32_t source, uint32_t target, float scale) {
+    uint32_t w, h;
+    PostProcGetDims(source, &w, &h);
+    SetConstant(POST_CONST_BLUR_PARAMS, 1.0f / (float)w, 1.0f / (float)h, 0.0f, scale);
+    OneTexturePass(PASS_BLUR_H, POST_MAT_BLUR_H, source, target);
+}
+
+void PostProcBlurVertical(uint32_t source, uint32_t target, float scale) {
+    uint32_t w, h;
+    PostProcGetDims(source, &w, &h);
+    SetConstant(POST_CONST_BLUR_PARAMS, 1.0f / (float)w, 1.0f / (float)h, 0.0f, scale);
+    OneTexturePass(PASS_BLUR_V, POST_MAT_BLUR_V, source, target);
+}
+
+void PostProcBloomExtract(uint32_t source, uint32_t target) {
+    SetDimsInv(POST_CONST_SCREEN_DIMS_INV, source);
+    OneTexturePass(PASS_EXTRACT, POST_MAT_BLOOM_EXTRACT, source, target);
+}
+
+void PostProcCompositeAdd(uint32_t scene, uint32_t bloom, uint32_t target, float amount) {
+    Composite(POST_MAT_ADD, scene, bloom, target, amount);
+}
+
+void PostProcCompositeScreen(uint32_t scene, uint32_t bloom, uint32_t target, float amount) {
+    Composite(POST_MAT_SCREEN, scene, bloom, target, amount);
+}
+
+void PostProcCompositeSaturation(uint32_t scene, uint32_t bloom, uint32_t target, float amount, float saturation) {
+    SetSaturation(saturation);
+    Composite(POST_MAT_SATURATION, scene, bloom, target, amount);
+}
+
+void PostProcCompositeTint(uint32_t scene, uint32_t bloom, uint32_t target, float amount, float tintAmount,
+                           float saturation, const float* color) {
+    SetSaturation(saturation);
+    SetConstant(POST_CONST_TINT_COLOR, color[0], color[1], color[2], tintAmount);
+    SetConstant(POST_CONST_TINT_COLOR_COMP, 1.0f - color[0], 1.0f - color[1], 1.0f - color[2], tintAmount);
+    Composite(POST_MAT_TINT, scene, bloom, target, amount);
+}

@@ -1,0 +1,2 @@
+#include "Engine/Services/PostProc/PostProc.h"
+#include <gtest/gtest.h>
