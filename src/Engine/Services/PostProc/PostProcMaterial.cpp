@@ -189,7 +189,7 @@ std::vector<uint8_t> Build(const MaterialSpec& spec) {
 
 const MaterialSpec& SpecOf(uint32_t material) {
     static const MaterialSpec SPECS[POST_MATS] = {
-        {POST_PROGRAM(PS_COPY), 1, {}},
+        {POST_PROGRAM(PS_COPY), 1, {{"ScreenDimsInv", 0}}},
         {POST_PROGRAM(PS_BLUR_H), 1, {{"BlurParams", 0}}},
         {POST_PROGRAM(PS_BLUR_V), 1, {{"BlurParams", 0}}},
         {POST_PROGRAM(PS_BLOOM_EXTRACT), 1, {{"ScreenDimsInv", 0}}},

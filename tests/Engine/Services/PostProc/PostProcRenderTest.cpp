@@ -1,2 +1,246 @@
 #include "Engine/Services/PostProc/PostProc.h"
+
+#include <EGL/egl.h>
+#include <GLES3/gl3.h>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Engine/Services/PostProc/PostProcInternal.h"
+#include "support/GoldenImage.h"
+#include "support/InChild.h"
+
+// The passes on the OpenGL ES 3 back end, headless, each checked against a CPU evaluation
+// of its formula on the pixels it was given (read back, so one pass's rounding does not
+// carry into the next check). Each test is a process of its own (EGL and SDL keep state).
+//
+// Tolerance: 3 steps of 8 bits per channel. The surfaces hold 8 bits, and llvmpipe's
+// bilinear weights are fixed-point; the references use exact weights.
+
+namespace {
+
+constexpr uint32_t W = 64, H = 32;
+constexpr int TOLERANCE = 3;
+
+struct Image {
+    uint32_t width = 0, height = 0;
+    std::vector<float> rgb;  // 0..1, rows top first
+    const float* At(int x, int y) const {
+        x = x < 0 ? 0 : x >= (int)width ? (int)width - 1 : x;  // clamp addressing
+        y = y < 0 ? 0 : y >= (int)height ? (int)height - 1 : y;
+        return &rgb[((size_t)y * width + (size_t)x) * 3];
+    }
+    // Bilinear at (u, v) in texels, texel centres at integers.
+    void Sample(float u, float v, float* out) const {
+        int x0 = (int)std::floor(u), y0 = (int)std::floor(v);
+        float fx = u - (float)x0, fy = v - (float)y0;
+        for (int c = 0; c < 3; ++c) {
+            float top = At(x0, y0)[c] * (1 - fx) + At(x0 + 1, y0)[c] * fx;
+            float bottom = At(x0, y0 + 1)[c] * (1 - fx) + At(x0 + 1, y0 + 1)[c] * fx;
+            out[c] = top * (1 - fy) + bottom * fy;
+        }
+    }
+};
+
+HGrDevice NewDevice() {
+    HGrDevice device = Golden::NewGlDevice(W, H);
+    GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_DETAIL, 3);
+    EXPECT_TRUE(GrDeviceValidate(device));
+    return device;
+}
+
+// One colour over the whole back buffer (ARGB).
+void FillBackBuffer(uint32_t argb) {
+    glClearColor((float)((argb >> 16) & 0xFF) / 255, (float)((argb >> 8) & 0xFF) / 255, (float)(argb & 0xFF) / 255,
+                 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+// A pattern no two neighbours share, straight into the back buffer.
+void PaintBackBuffer() {
+    glEnable(GL_SCISSOR_TEST);
+    for (uint32_t y = 0; y < H; ++y)
+        for (uint32_t x = 0; x < W; ++x) {
+            glScissor((GLint)x, (GLint)(H - 1 - y), 1, 1);  // GL counts rows from the bottom
+            glClearColor((float)((x * 37 + y * 11) % 256) / 255, (float)((x * 5 + y * 53) % 256) / 255,
+                         (float)((x * y * 7 + 90) % 256) / 255, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+// A surface's pixels, read through the device with that surface as the target.
+Image ReadSurface(HGrDevice device, uint32_t index) {
+    PostProcFinish();
+    Image image;
+    PostProcGetDims(index, &image.width, &image.height);
+    GrDeviceEndSubFrame(device);
+    GrDeviceBeginSubFrame(device, PostProcGetSurface(index), index == POST_SURFACE_BACK_BUFFER, nullptr);
+    GrDeviceEndSubFrame(device);
+    std::vector<uint32_t> argb = Golden::ReadBack(device, image.width, image.height);
+    GrDeviceBeginSubFrame(device, nullptr, true, nullptr);
+    for (uint32_t p : argb)
+        for (int shift : {16, 8, 0}) image.rgb.push_back((float)((p >> shift) & 0xFF) / 255.0f);
+    return image;
+}
+
+// Every pixel's channels within TOLERANCE steps of want(x, y, out).
+template <typename F>
+void ExpectPixels(const Image& got, F want) {
+    uint32_t wrong = 0;
+    for (uint32_t y = 0; y < got.height; ++y)
+        for (uint32_t x = 0; x < got.width; ++x) {
+            float ref[3];
+            want((int)x, (int)y, ref);
+            for (int c = 0; c < 3; ++c) {
+                float clamped = ref[c] < 0 ? 0 : ref[c] > 1 ? 1 : ref[c];
+                int diff = (int)std::lround(std::fabs(got.At((int)x, (int)y)[c] - clamped) * 255.0f);
+                if (diff > TOLERANCE && wrong++ < 5)
+                    ADD_FAILURE() << "pixel " << x << ", " << y << " channel " << c << " off by " << diff << " got "
+                                  << got.At((int)x, (int)y)[c] * 255 << " want " << clamped * 255;
+            }
+        }
+    EXPECT_EQ(wrong, 0u);
+}
+
+float Luma(const float* rgb) { return rgb[0] * 0.2125f + rgb[1] * 0.7154f + rgb[2] * 0.0721f; }
+
+// Surfaces 4 to 7 at the back buffer's size, the scene surface holding the painted pattern.
+HGrDevice StartWithScene() {
+    HGrDevice device = NewDevice();
+    PostProcAllocate(0xF0);
+    EXPECT_EQ(PostProcEnsureTargets(), 1u);
+    GrDeviceBeginSubFrame(device, nullptr, true, nullptr);
+    PaintBackBuffer();
+    PostProcCopy(POST_SURFACE_BACK_BUFFER, POST_SURFACE_SCENE);
+    return device;
+}
+
+TEST(PostProcRender, TheBackBufferCopiedIntoTheSceneAndBackIsUnchanged) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = StartWithScene();
+        Image painted = ReadSurface(device, POST_SURFACE_BACK_BUFFER);
+        Image scene = ReadSurface(device, POST_SURFACE_SCENE);
+        ExpectPixels(scene, [&](int x, int y, float* out) { std::copy_n(painted.At(x, y), 3, out); });
+        PostProcCopy(POST_SURFACE_SCENE, POST_SURFACE_FULL);
+        ExpectPixels(ReadSurface(device, POST_SURFACE_FULL),
+                     [&](int x, int y, float* out) { std::copy_n(painted.At(x, y), 3, out); });
+        PostProcFreeSurfaces();
+        HandleClose(HandleOf(device));
+    });
+}
+
+TEST(PostProcRender, BlursWeighFourBilinearTapsAlongTheirAxis) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = StartWithScene();
+        Image scene = ReadSurface(device, POST_SURFACE_SCENE);
+        const float offsets[4] = {-2.24766374f, -0.444671959f, 1.33924365f, 3.0f};
+        const float weights[4] = {0.147913605f, 0.487427473f, 0.328026086f, 0.036632847f};
+        for (bool horizontal : {true, false}) {
+            SCOPED_TRACE(horizontal ? "horizontal" : "vertical");
+            const float scale = horizontal ? 1.0f : 0.5f;
+            if (horizontal)
+                PostProcBlurHorizontal(POST_SURFACE_SCENE, POST_SURFACE_FULL, scale);
+            else
+                PostProcBlurVertical(POST_SURFACE_SCENE, POST_SURFACE_FULL, scale);
+            ExpectPixels(ReadSurface(device, POST_SURFACE_FULL), [&](int x, int y, float* out) {
+                out[0] = out[1] = out[2] = 0;
+                for (int k = 0; k < 4; ++k) {
+                    float tap[3];
+                    float d = offsets[k] * scale;
+                    scene.Sample((float)x + (horizontal ? d : 0), (float)y + (horizontal ? 0 : d), tap);
+                    for (int c = 0; c < 3; ++c) out[c] += tap[c] * weights[k];
+                }
+            });
+        }
+        PostProcFreeSurfaces();
+        HandleClose(HandleOf(device));
+    });
+}
+
+// Passes between surfaces of different sizes are checked on one-colour inputs: the GL back
+// end places a texel centre by the size of the texture sampled, so where the target is
+// smaller the taps land a little beside the block they stand for (see the closing note).
+// The formulas are what these checks pin.
+TEST(PostProcRender, BloomExtractWeighsTheAverageByItsLuminance) {
+    for (uint32_t argb : {0xFFFFFFFFu, 0xFF808080u, 0xFFFF2040u, 0xFF10E0A0u}) {
+        SCOPED_TRACE(argb);
+        EXPECT_IN_CHILD({
+            HGrDevice device = StartWithScene();
+            FillBackBuffer(argb);
+            PostProcCopy(POST_SURFACE_BACK_BUFFER, POST_SURFACE_SCENE);
+            Image scene = ReadSurface(device, POST_SURFACE_SCENE);
+            PostProcBloomExtract(POST_SURFACE_SCENE, POST_SURFACE_QUARTER0);
+            Image bloom = ReadSurface(device, POST_SURFACE_QUARTER0);
+            ASSERT_EQ(bloom.width, W / 4);
+            ExpectPixels(bloom, [&](int, int, float* out) {
+                const float* c = scene.At(0, 0);
+                for (int k = 0; k < 3; ++k) out[k] = c[k] * Luma(c);
+            });
+            PostProcFreeSurfaces();
+            HandleClose(HandleOf(device));
+        });
+    }
+}
+
+// The composites, each on the patterned scene and a one-colour bloom made by the extract.
+TEST(PostProcRender, CompositesFollowTheirFormulas) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = StartWithScene();
+        FillBackBuffer(0xFFC0A060);
+        PostProcCopy(POST_SURFACE_BACK_BUFFER, POST_SURFACE_FULL);
+        PostProcBloomExtract(POST_SURFACE_FULL, POST_SURFACE_QUARTER0);
+        Image scene = ReadSurface(device, POST_SURFACE_SCENE);
+        Image bloom = ReadSurface(device, POST_SURFACE_QUARTER0);
+        const float amount = 0.75f, ba = amount * 0.98f + 0.008f;
+        const float tintColor[3] = {0.9f, 0.5f, 0.2f};
+        auto bloomAt = [&](int, int, float* b) {
+            std::copy_n(bloom.At(0, 0), 3, b);
+            for (int c = 0; c < 3; ++c) b[c] *= ba;
+        };
+        struct Kind {
+            const char* what;
+            void (*run)(float amount, const float* tint);
+            void (*formula)(const float* s, const float* b, const float* tint, float* out);
+        };
+        const Kind kinds[] = {
+            {"add", [](float a, const float*) { PostProcCompositeAdd(6, 4, 7, a); },
+             [](const float* s, const float* b, const float*, float* out) {
+                 for (int c = 0; c < 3; ++c) out[c] = s[c] + b[c];
+             }},
+            {"screen", [](float a, const float*) { PostProcCompositeScreen(6, 4, 7, a); },
+             [](const float* s, const float* b, const float*, float* out) {
+                 for (int c = 0; c < 3; ++c) out[c] = 1 - (1 - b[c]) * (1 - s[c]);
+             }},
+            {"saturation", [](float a, const float*) { PostProcCompositeSaturation(6, 4, 7, a, 0.3f); },
+             [](const float* s, const float* b, const float*, float* out) {
+                 float sat = 0.3f * 0.98f + 0.008f, l = Luma(s);
+                 for (int c = 0; c < 3; ++c) out[c] = sat * s[c] + (1 - sat) * l + b[c];
+             }},
+            {"tint", [](float a, const float* t) { PostProcCompositeTint(6, 4, 7, a, 0.6f, 0.8f, t); },
+             [](const float* s, const float* b, const float* t, float* out) {
+                 float sat = 0.8f * 0.98f + 0.008f, l = Luma(s);
+                 for (int c = 0; c < 3; ++c) {
+                     float col = sat * s[c] + (1 - sat) * l;
+                     float m = col * t[c], k = 1 - (1 - col) * (1 - t[c]);
+                     float mixed = l * l * k + (1 - l * l) * m;
+                     out[c] = 0.6f * mixed + 0.4f * col + b[c];
+                 }
+             }},
+        };
+        for (const Kind& k : kinds) {
+            SCOPED_TRACE(k.what);
+            k.run(amount, tintColor);
+            ExpectPixels(ReadSurface(device, POST_SURFACE_FULL), [&](int x, int y, float* out) {
+                float b[3];
+                bloomAt(x, y, b);
+                k.formula(scene.At(x, y), b, tintColor, out);
+            });
+        }
+        PostProcFreeSurfaces();
+        HandleClose(HandleOf(device));
+    });
+}
+
+}  // namespace

@@ -5,11 +5,11 @@ def c11, 1.0, 0.0, 0.0, 0.0
 dcl t0.xy
 dcl_2d s0
 dcl_2d s1
-mov r0, c1
-add r0, r0, -c0
+mov r0, t0
+mad r0.xy, c0, c10.w, t0
 mov r1, t0
-mad r1.xy, r0, c10.w, t0
-texld r2, t0, s0
+mad r1.xy, c1, c10.w, t0
+texld r2, r0, s0
 texld r3, r1, s1
 mul r3, r3, c2
 add r4, c11.x, -r3

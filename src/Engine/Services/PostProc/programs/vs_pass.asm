@@ -1,6 +1,6 @@
 ; Every pass: a vertex (x, y) of the unit quad covers the target, y = 0 at its top; the
-; texture coordinate is the position, which at a pixel's centre is that texel's centre in a
-; source of the target's size.
+; texture coordinate is the position. Pixels are sampled at their top-left corner, as the
+; device rasterises, so the pixel programs add half a texel to reach a texel's centre.
 vs_2_0
 def c0, 2.0, -2.0, -1.0, 1.0
 def c1, 0.0, 1.0, 0.0, 0.0
