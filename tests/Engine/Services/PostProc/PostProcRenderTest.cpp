@@ -244,3 +244,68 @@ TEST(PostProcRender, CompositesFollowTheirFormulas) {
 }
 
 }  // namespace
+
+namespace {
+
+// A whole frame of one clear colour through the manager, read from the back buffer.
+struct FrameCase {
+    const char* what;
+    uint32_t detail;       // metric 9: 0 sends the frame down the plain road
+    uint32_t screenBlend;  // the environment's blending switch
+    float saturation;      // base saturation: below 0.98 turns the tint stage on
+    float bloom;           // environment bloom amount
+};
+
+TEST(PostProcRender, AWholeFrameTakesTheRoadAndTheCompositeItsStagesCallFor) {
+    const FrameCase cases[] = {
+        {"plain road", 0, 0, 0.5f, 0.5f},
+        {"bloom added", 3, 0, 1.0f, 0.5f},
+        {"bloom screened", 3, 1, 1.0f, 0.5f},
+        {"saturation wins over screen blending", 3, 1, 0.5f, 0.5f},
+    };
+    for (const FrameCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_IN_CHILD({
+            HGrDevice device = NewDevice();
+            GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_DETAIL, c.detail);
+            EXPECT_TRUE(GrDeviceValidate(device));
+            PostProcSetQuality(0x1D);
+            ASSERT_EQ(PostProcGetFeatureMask(), 0x1Du);
+            EXPECT_EQ(PostProcGetSurfaceMask(), 0x70u);
+            const uint8_t white[3] = {255, 255, 255};
+            PostProcSetEnvironment(c.bloom, c.screenBlend);
+            PostProcSetBaseTint(0.0f, white, c.saturation);
+            PostProcUpdate(0.016f);
+            const uint32_t color = 0xFF4080C0;
+            Array<HGrModel> scene;
+            PostProcRender(&scene, nullptr, 1, &color);
+            GrDeviceEndFrame(device);
+            Image got;
+            got.width = W;
+            got.height = H;
+            for (uint32_t p : Golden::ReadBack(device, W, H))
+                for (int shift : {16, 8, 0}) got.rgb.push_back((float)((p >> shift) & 0xFF) / 255.0f);
+            const float s[3] = {0x40 / 255.0f, 0x80 / 255.0f, 0xC0 / 255.0f};
+            const float l = Luma(s), ba = c.bloom * 0.98f + 0.008f;
+            ExpectPixels(got, [&](int, int, float* out) {
+                for (int k = 0; k < 3; ++k) {
+                    const float b = s[k] * l * ba;  // a one-colour bloom survives the blurs unchanged
+                    if (!c.detail)
+                        out[k] = s[k];
+                    else if (c.saturation < 0.98f) {
+                        const float sat = c.saturation * 0.98f + 0.008f;
+                        out[k] = sat * s[k] + (1 - sat) * l + b;
+                    } else if (c.screenBlend)
+                        out[k] = 1 - (1 - b) * (1 - s[k]);
+                    else
+                        out[k] = s[k] + b;
+                }
+            });
+            PostProcRelease();
+            EXPECT_EQ(PostProcGetFlags(), 0u);
+            HandleClose(HandleOf(device));
+        });
+    }
+}
+
+}  // namespace
