@@ -100,6 +100,14 @@ void PostProcCompositeScreen(uint32_t scene, uint32_t bloom, uint32_t target, fl
 void PostProcCompositeSaturation(uint32_t scene, uint32_t bloom, uint32_t target, float amount, float saturation);
 void PostProcCompositeTint(uint32_t scene, uint32_t bloom, uint32_t target, float amount, float tintAmount,
                            float saturation, const float* color);
+void PostProcMotionBlur(uint32_t source, uint32_t target, float amount, float zoom);
+void PostProcTransfer(uint32_t source, uint32_t target, float amount);
+// The high-quality bloom chain: region is the source region's {width, height} in pixels
+// (the level's share of the back buffer); variant 1 is the first step down (weighed by
+// luminance) or, up, the luminance-weighed form.
+void PostProcDownsample(uint32_t source, uint32_t target, const uint32_t* region, uint32_t variant);
+void PostProcUpsample(uint32_t source, uint32_t target, const uint32_t* region, uint32_t variant);
+void PostProcAntialias(uint32_t source, uint32_t target);
 
 // --- Constants --------------------------------------------------------------------------------
 

@@ -32,6 +32,13 @@ enum PostMaterial : uint32_t {
     POST_MAT_SCREEN,
     POST_MAT_SATURATION,
     POST_MAT_TINT,
+    POST_MAT_MOTION_BLUR,
+    POST_MAT_TRANSFER,
+    POST_MAT_DOWNSAMPLE,
+    POST_MAT_DOWNSAMPLE_FIRST,
+    POST_MAT_UPSAMPLE,
+    POST_MAT_UPSAMPLE_LUMA,
+    POST_MAT_ANTIALIAS,
     POST_MATS
 };
 const uint8_t* MaterialData(uint32_t material, uint32_t* bytes);

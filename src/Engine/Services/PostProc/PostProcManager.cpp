@@ -81,7 +81,30 @@ uint32_t RenderPlain(Array<HGrModel>* scene, uint32_t clearFlags, const uint32_t
 }
 
 // The bloom of surface 6 into a surface of its own; returns that surface.
-uint32_t RenderBloom() {
+uint32_t RenderBloom(uint32_t width, uint32_t height) {
+    if (s_active & POST_FEATURE_BLOOM_HD) {
+        // Down the chain through the two half-size surfaces in turn, each level a quarter of
+        // the one before, then back up to the second level.
+        const uint32_t levels = IPostProc::BloomLevels(width, height);
+        uint32_t region[2] = {width, height};
+        PostProcDownsample(POST_SURFACE_SCENE, POST_SURFACE_HALF0, region, 1);
+        uint32_t last = POST_SURFACE_HALF0;
+        for (uint32_t k = 1; k < levels; ++k) {
+            const uint32_t next = last == POST_SURFACE_HALF0 ? POST_SURFACE_HALF1 : POST_SURFACE_HALF0;
+            region[0] = width >> k;
+            region[1] = height >> k;
+            PostProcDownsample(last, next, region, 0);
+            last = next;
+        }
+        for (uint32_t s = levels; s >= 2; --s) {
+            const uint32_t next = last == POST_SURFACE_HALF0 ? POST_SURFACE_HALF1 : POST_SURFACE_HALF0;
+            region[0] = width >> s;
+            region[1] = height >> s;
+            PostProcUpsample(last, next, region, 0);
+            last = next;
+        }
+        return last;
+    }
     PostProcBloomExtract(POST_SURFACE_SCENE, POST_SURFACE_QUARTER0);
     for (int i = 0; i < 2; ++i) {
         PostProcBlurHorizontal(POST_SURFACE_QUARTER0, POST_SURFACE_QUARTER1, 1.0f);
@@ -298,6 +321,8 @@ uint32_t PostProcRender(Array<HGrModel>* scene, const Array<HGrModel>* overlay, 
         return RenderPlain(scene, clearFlags, color);
     // Stages whose programs this build lacks are left out; the frame still runs the rest.
     stages &= IPostProc::STAGES_BUILT | POST_FEATURE_OVERLAY;
+    const uint32_t width = GrDeviceGetMetric(nullptr, GR_METRIC_WIDTH);
+    const uint32_t height = GrDeviceGetMetric(nullptr, GR_METRIC_HEIGHT);
     const uint32_t multisample = GrDeviceGetMetric(nullptr, GR_METRIC_MULTISAMPLE);
     uint32_t depth = POST_SURFACE_BACK_BUFFER_DEPTH;
     if (IPostProc::DrawsIntoScene(multisample, stages)) {
@@ -306,13 +331,16 @@ uint32_t PostProcRender(Array<HGrModel>* scene, const Array<HGrModel>* overlay, 
     } else {
         PostProcBeginTarget(POST_SURFACE_BACK_BUFFER, POST_SURFACE_BACK_BUFFER_DEPTH, clearFlags, color);
         PostProcDrawModels(POST_SURFACE_BACK_BUFFER, POST_SURFACE_BACK_BUFFER_DEPTH, scene->Count(), scene->Ptr(), 0);
+        // Surface 6 still holds the previous frame: its trail is laid over this one.
+        if (stages & POST_FEATURE_MOTION_BLUR)
+            PostProcMotionBlur(POST_SURFACE_SCENE, POST_SURFACE_BACK_BUFFER, s_out.motionBlur[0], s_out.motionBlur[1]);
         PostProcCopy(POST_SURFACE_BACK_BUFFER, POST_SURFACE_SCENE);
     }
-    const uint32_t target = POST_SURFACE_BACK_BUFFER;
+    const uint32_t target = stages & POST_FEATURE_FXAA ? POST_SURFACE_FULL : POST_SURFACE_BACK_BUFFER;
     if (!(stages & (POST_FEATURE_BLOOM | POST_FEATURE_TINT))) {
         PostProcCopy(POST_SURFACE_SCENE, target);
     } else {
-        const uint32_t bloom = RenderBloom();
+        const uint32_t bloom = RenderBloom(width, height);
         const float amount = s_out.bloomAmount;
         // Tint and saturation have no screen-blend form; with both asked for, tint wins.
         if (stages & POST_FEATURE_TINT) {
@@ -327,6 +355,7 @@ uint32_t PostProcRender(Array<HGrModel>* scene, const Array<HGrModel>* overlay, 
             PostProcCompositeAdd(POST_SURFACE_SCENE, bloom, target, amount);
         }
     }
+    if (stages & POST_FEATURE_FXAA) PostProcAntialias(POST_SURFACE_FULL, POST_SURFACE_BACK_BUFFER);
     if (multisample) depth = POST_SURFACE_BACK_BUFFER_DEPTH;
     uint32_t status = 1;
     if (hasOverlay) {

@@ -24,11 +24,20 @@ struct Constant {
     uint32_t reg;  // the one register it takes
 };
 
+// Blending of the passes laid over their target: source alpha over inverse source alpha
+// (render states 19, 20 and 27 of the first mask word, values lowest state first).
+const std::vector<uint32_t> BLEND_OVER = {1u << 19 | 1u << 20 | 1u << 27, 0, 5, 6, 1};
+
 struct MaterialSpec {
     const uint32_t* tokens;
     uint32_t tokenCount;
     uint32_t textures;
     std::vector<Constant> constants;
+    const uint32_t* vertexTokens = PostProcPrograms::VS_PASS;
+    uint32_t vertexCount = (uint32_t)std::size(PostProcPrograms::VS_PASS);
+    std::vector<Constant> vertexConstants = {};
+    std::vector<uint32_t> renderStates = {};
+    uint16_t version = 0x0200;
 };
 
 // A growing image whose self-relative offsets are patched once their targets are laid out.
@@ -122,7 +131,7 @@ void ShaderChunk(CImage& w, const MaterialSpec& spec) {
     w.Target(programTable);
     size_t pixelEntry = w.Rel(), vertexEntry = w.Rel();
     Program(w, pixelEntry, spec.tokens, spec.tokenCount, spec.constants);
-    Program(w, vertexEntry, PostProcPrograms::VS_PASS, (uint32_t)std::size(PostProcPrograms::VS_PASS), {});
+    Program(w, vertexEntry, spec.vertexTokens, spec.vertexCount, spec.vertexConstants);
 
     w.Target(techniqueTable);
     size_t technique = w.Rel();
@@ -133,8 +142,8 @@ void ShaderChunk(CImage& w, const MaterialSpec& spec) {
     w.U32(0);
     w.U32(1);
     size_t passTable = w.Rel();
-    w.U16(0x0200);
-    w.U16(0x0200);
+    w.U16(spec.version);
+    w.U16(spec.version);
     w.Target(name);
     w.Text("high");
     w.Align();
@@ -143,7 +152,8 @@ void ShaderChunk(CImage& w, const MaterialSpec& spec) {
     w.Target(pass);
     w.U32(0x53534150);  // "PASS"
     w.U32(0);
-    w.U32(0);  // no render states: the material flags keep depth and fog out of the passes
+    // Depth and fog stay out of the passes through the material flags.
+    w.U32((uint32_t)spec.renderStates.size());
     size_t renderStates = w.Rel();
     w.U32(spec.textures);
     size_t stages = w.Rel();
@@ -155,6 +165,7 @@ void ShaderChunk(CImage& w, const MaterialSpec& spec) {
     w.U32(0);  // vertex flags
     w.U32(0);  // pass flags
     w.Target(renderStates);
+    for (uint32_t v : spec.renderStates) w.U32(v);
     w.Target(stages);
     for (uint32_t i = 0; i < spec.textures; ++i) w.U32(i);
     w.Target(texcoords);
@@ -186,6 +197,9 @@ std::vector<uint8_t> Build(const MaterialSpec& spec) {
 }
 
 #define POST_PROGRAM(name) PostProcPrograms::name, (uint32_t)std::size(PostProcPrograms::name)
+#define VS POST_PROGRAM(VS_PASS)
+#define VS_REGION POST_PROGRAM(VS_REGION)
+#define REGION {{"ScreenViewport", 0}, {"ScreenDimsInv", 1}}
 
 const MaterialSpec& SpecOf(uint32_t material) {
     static const MaterialSpec SPECS[POST_MATS] = {
@@ -200,6 +214,13 @@ const MaterialSpec& SpecOf(uint32_t material) {
         {POST_PROGRAM(PS_COMPOSITE_TINT), 2,
          {{"ScreenDimsInv", 0}, {"BloomDimsInv", 1}, {"BloomAmount", 2}, {"PostProcSaturation", 3},
           {"PostProcTintColor", 4}, {"PostProcTintColorComp", 5}}},
+        {POST_PROGRAM(PS_MOTION_BLUR), 1, {{"MotionBlur", 0}, {"ScreenDimsInv", 1}}, VS, {}, BLEND_OVER},
+        {POST_PROGRAM(PS_TRANSFER), 1, {{"ScreenDimsInv", 0}, {"TransferAmount", 1}}, VS, {}, BLEND_OVER},
+        {POST_PROGRAM(PS_DOWNSAMPLE), 1, REGION, VS_REGION, {{"ScreenViewport", 0}}},
+        {POST_PROGRAM(PS_DOWNSAMPLE_FIRST), 1, REGION, VS_REGION, {{"ScreenViewport", 0}}},
+        {POST_PROGRAM(PS_UPSAMPLE), 1, REGION, VS_REGION, {{"ScreenViewport", 0}}},
+        {POST_PROGRAM(PS_UPSAMPLE_LUMA), 1, REGION, VS_REGION, {{"ScreenViewport", 0}}},
+        {POST_PROGRAM(PS_ANTIALIAS), 1, {{"ScreenDimsInv", 0}}},
     };
     return SPECS[material];
 }

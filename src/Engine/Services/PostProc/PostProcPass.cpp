@@ -20,7 +20,11 @@ enum PassIndex : uint32_t {
     PASS_BLUR_H = 2,
     PASS_BLUR_V = 3,
     PASS_COPY = 6,
-    PASS_EXTRACT = 8,
+    PASS_EXTRACT = 8,  // also the high-quality downsample
+    PASS_UPSAMPLE = 9,
+    PASS_ANTIALIAS = 10,
+    PASS_MOTION_BLUR = 12,
+    PASS_TRANSFER = 14,
     PASS_SLOTS = 16
 };
 
@@ -80,8 +84,9 @@ void SetDimsInv(uint32_t which, uint32_t surface) {
     SetConstant(which, 1.0f / (float)w, 1.0f / (float)h, 0.0f, 0.0f);
 }
 
-// The common end of every pass: the model drawn alone into the target.
-void Draw(HGrModel model, uint32_t target) {
+// The common end of every pass: the model drawn alone into the target, within a part of it
+// when a viewport is given (set once the target is bound, whole again after the pass).
+void Draw(HGrModel model, uint32_t target, const GrViewport* viewport = nullptr) {
     HGrTexture surface = PostProcGetSurface(target);
     if (surface != g_activeTarget || g_activeDepth) {
         GrDeviceEndSubFrame(nullptr);
@@ -89,13 +94,25 @@ void Draw(HGrModel model, uint32_t target) {
         g_activeTarget = surface;
         g_activeDepth = nullptr;
     }
+    if (viewport) GrDeviceSetViewport(nullptr, *viewport);
     GrDeviceDrawModels(nullptr, 1, &model, GR_DRAW_KEEP_DISTANCES);
     GrDeviceEndSubFrame(nullptr);
+    if (viewport) GrDeviceSetViewport(nullptr, {0.0f, 0.0f, 1.0f, 1.0f});
 }
 
-void OneTexturePass(uint32_t index, uint32_t material, uint32_t source, uint32_t target) {
+void OneTexturePass(uint32_t index, uint32_t material, uint32_t source, uint32_t target,
+                    const GrViewport* viewport = nullptr) {
     HGrTexture texture = PostProcGetSurface(source);
-    Draw(PassModel(index, material, 1, &texture), target);
+    Draw(PassModel(index, material, 1, &texture), target, viewport);
+}
+
+// ScreenViewport and ScreenDimsInv of a region of the source, as the chain's passes read them.
+void SetRegion(uint32_t source, const uint32_t* region) {
+    uint32_t sw, sh;
+    PostProcGetDims(source, &sw, &sh);
+    SetConstant(POST_CONST_SCREEN_VIEWPORT, 0.0f, 1.0f - (float)region[1] / (float)sh, (float)region[0] / (float)sw,
+                1.0f);
+    SetConstant(POST_CONST_SCREEN_DIMS_INV, 1.0f / (float)sw, 1.0f / (float)sh, 0.0f, 0.0f);
 }
 
 void Composite(uint32_t material, uint32_t scene, uint32_t bloom, uint32_t target, float amount) {
@@ -115,7 +132,8 @@ void SetSaturation(float saturation) {
 }  // namespace
 
 // Only the stages whose programs exist run; see the closing comment of the manager.
-const uint32_t IPostProc::STAGES_BUILT = POST_FEATURE_BLOOM | POST_FEATURE_TINT;
+const uint32_t IPostProc::STAGES_BUILT =
+    POST_FEATURE_BLOOM | POST_FEATURE_BLOOM_HD | POST_FEATURE_MOTION_BLUR | POST_FEATURE_TINT | POST_FEATURE_FXAA;
 
 void IPostProc::PassCacheFree() {
     HandleRelease(HandleOf(s_quad));
@@ -179,4 +197,38 @@ void PostProcCompositeTint(uint32_t scene, uint32_t bloom, uint32_t target, floa
     SetConstant(POST_CONST_TINT_COLOR, color[0], color[1], color[2], tintAmount);
     SetConstant(POST_CONST_TINT_COLOR_COMP, 1.0f - color[0], 1.0f - color[1], 1.0f - color[2], tintAmount);
     Composite(POST_MAT_TINT, scene, bloom, target, amount);
+}
+
+void PostProcMotionBlur(uint32_t source, uint32_t target, float amount, float zoom) {
+    const float half = (zoom - 1.0f) * 0.5f;
+    SetConstant(POST_CONST_MOTION_BLUR, half, 1.0f - 2.0f * half, 0.0f, amount);
+    SetDimsInv(POST_CONST_SCREEN_DIMS_INV, source);
+    OneTexturePass(PASS_MOTION_BLUR, POST_MAT_MOTION_BLUR, source, target);
+}
+
+void PostProcTransfer(uint32_t source, uint32_t target, float amount) {
+    SetDimsInv(POST_CONST_SCREEN_DIMS_INV, source);
+    SetConstant(POST_CONST_TRANSFER_AMOUNT, amount, amount, amount, amount);
+    OneTexturePass(PASS_TRANSFER, POST_MAT_TRANSFER, source, target);
+}
+
+void PostProcDownsample(uint32_t source, uint32_t target, const uint32_t* region, uint32_t variant) {
+    SetRegion(source, region);
+    uint32_t tw, th;
+    PostProcGetDims(target, &tw, &th);
+    const GrViewport part = {0.0f, 0.0f, (float)(region[0] >> 1) / (float)tw, (float)(region[1] >> 1) / (float)th};
+    OneTexturePass(PASS_EXTRACT, variant ? POST_MAT_DOWNSAMPLE_FIRST : POST_MAT_DOWNSAMPLE, source, target, &part);
+}
+
+void PostProcUpsample(uint32_t source, uint32_t target, const uint32_t* region, uint32_t variant) {
+    SetRegion(source, region);
+    uint32_t tw, th;
+    PostProcGetDims(target, &tw, &th);
+    const GrViewport part = {0.0f, 0.0f, 2.0f * (float)region[0] / (float)tw, 2.0f * (float)region[1] / (float)th};
+    OneTexturePass(PASS_UPSAMPLE, variant ? POST_MAT_UPSAMPLE_LUMA : POST_MAT_UPSAMPLE, source, target, &part);
+}
+
+void PostProcAntialias(uint32_t source, uint32_t target) {
+    SetDimsInv(POST_CONST_SCREEN_DIMS_INV, source);
+    OneTexturePass(PASS_ANTIALIAS, POST_MAT_ANTIALIAS, source, target);
 }

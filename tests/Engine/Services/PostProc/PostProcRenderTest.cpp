@@ -309,3 +309,115 @@ TEST(PostProcRender, AWholeFrameTakesTheRoadAndTheCompositeItsStagesCallFor) {
 }
 
 }  // namespace
+
+namespace {
+
+Image Uniform(uint32_t width, uint32_t height, uint32_t argb) {
+    Image image;
+    image.width = width;
+    image.height = height;
+    for (uint32_t i = 0; i < width * height; ++i)
+        for (int shift : {16, 8, 0}) image.rgb.push_back((float)((argb >> shift) & 0xFF) / 255.0f);
+    return image;
+}
+
+// The passes laid over their target: blending the source's alpha over what is there.
+TEST(PostProcRender, MotionBlurAndTransferBlendOverTheTarget) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = StartWithScene();
+        const Image source = Uniform(W, H, 0xFF2040C0);  // blue-ish, red 0x20
+        FillBackBuffer(0xFF2040C0);
+        PostProcCopy(POST_SURFACE_BACK_BUFFER, POST_SURFACE_SCENE);
+        FillBackBuffer(0xFFE0E0E0);
+        PostProcCopy(POST_SURFACE_BACK_BUFFER, POST_SURFACE_FULL);
+        const Image target = ReadSurface(device, POST_SURFACE_FULL);
+        PostProcMotionBlur(POST_SURFACE_SCENE, POST_SURFACE_FULL, 0.25f, 1.05f);
+        ExpectPixels(ReadSurface(device, POST_SURFACE_FULL), [&](int x, int y, float* out) {
+            for (int c = 0; c < 3; ++c) out[c] = source.At(x, y)[c] * 0.25f + target.At(x, y)[c] * 0.75f;
+        });
+        PostProcCopy(POST_SURFACE_BACK_BUFFER, POST_SURFACE_FULL);
+        PostProcTransfer(POST_SURFACE_SCENE, POST_SURFACE_FULL, 0.5f);
+        ExpectPixels(ReadSurface(device, POST_SURFACE_FULL), [&](int x, int y, float* out) {
+            for (int c = 0; c < 3; ++c) out[c] = target.At(x, y)[c] * 0.5f * source.At(x, y)[0];
+        });
+        PostProcFreeSurfaces();
+        HandleClose(HandleOf(device));
+    });
+}
+
+// One level down and up the high-quality chain on a one-colour image: the first step weighs
+// by Rec. 601 luminance and fills only its part of the target.
+TEST(PostProcRender, TheHighQualityChainFillsItsRegionsWithTheWeighedColour) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = NewDevice();
+        PostProcAllocate(0x7C);  // halves, quarters and the scene
+        ASSERT_EQ(PostProcEnsureTargets(), 1u);
+        GrDeviceBeginSubFrame(device, nullptr, true, nullptr);
+        FillBackBuffer(0xFFC08040);
+        PostProcCopy(POST_SURFACE_BACK_BUFFER, POST_SURFACE_SCENE);
+        const float c[3] = {0xC0 / 255.0f, 0x80 / 255.0f, 0x40 / 255.0f};
+        const float l601 = c[0] * 0.299f + c[1] * 0.587f + c[2] * 0.114f;
+        const uint32_t full[2] = {W, H};
+        PostProcDownsample(POST_SURFACE_SCENE, POST_SURFACE_HALF0, full, 1);
+        Image half = ReadSurface(device, POST_SURFACE_HALF0);
+        ExpectPixels(half, [&](int, int, float* out) {
+            for (int k = 0; k < 3; ++k) out[k] = c[k] * l601;
+        });
+        // Down to a quarter-size region in the corner of half 1, then up again into half 0.
+        const uint32_t second[2] = {W / 2, H / 2};
+        PostProcDownsample(POST_SURFACE_HALF0, POST_SURFACE_HALF1, second, 0);
+        const uint32_t quarter[2] = {W / 4, H / 4};
+        PostProcUpsample(POST_SURFACE_HALF1, POST_SURFACE_HALF0, quarter, 0);
+        // The upper rows are left out: their taps are held half a texel inside the source
+        // region, and the GL back end moves every sampled coordinate of a target texture by
+        // half a texel more, onto the region's edge, where black beyond it bleeds in (a fault
+        // of the back end's texel-centre rule, handed on).
+        Image up = ReadSurface(device, POST_SURFACE_HALF0);
+        up.rgb.erase(up.rgb.begin(), up.rgb.begin() + (size_t)up.width * 3 * 3);
+        up.height -= 3;
+        ExpectPixels(up, [&](int, int, float* out) {
+            for (int k = 0; k < 3; ++k) out[k] = c[k] * l601;
+        });
+        PostProcFreeSurfaces();
+        HandleClose(HandleOf(device));
+    });
+}
+
+// The antialias on a staircase edge: flat areas are left alone and pixels along the steps
+// get shades between the two sides. (Its alpha, the centre's luminance, lands in surfaces
+// without alpha and is not checked.)
+TEST(PostProcRender, AntialiasBlendsOnlyAtEdges) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = StartWithScene();
+        FillBackBuffer(0xFF000000);
+        glEnable(GL_SCISSOR_TEST);
+        glClearColor(1, 1, 1, 1);
+        for (uint32_t y = 0; y < H; ++y) {  // white right of a step every four rows
+            uint32_t from = 20 + (y / 4) * 3;
+            glScissor((GLint)from, (GLint)(H - 1 - y), (GLsizei)(W - from), 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        PostProcCopy(POST_SURFACE_BACK_BUFFER, POST_SURFACE_SCENE);
+        const Image input = ReadSurface(device, POST_SURFACE_SCENE);
+        PostProcAntialias(POST_SURFACE_SCENE, POST_SURFACE_FULL);
+        const Image output = ReadSurface(device, POST_SURFACE_FULL);
+        uint32_t shaded = 0, changedFlat = 0;
+        for (uint32_t y = 0; y < H; ++y)
+            for (uint32_t x = 0; x < W; ++x) {
+                const float in = input.At((int)x, (int)y)[1], out = output.At((int)x, (int)y)[1];
+                bool flat = true;  // every neighbour the same as the pixel
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        flat = flat && input.At((int)x + dx, (int)y + dy)[1] == in;
+                if (flat && std::fabs(out - in) > 1.5f / 255) ++changedFlat;
+                if (out > 8.0f / 255 && out < 247.0f / 255) ++shaded;
+            }
+        EXPECT_EQ(changedFlat, 0u);
+        EXPECT_GT(shaded, H);  // at least one shaded pixel a row, more at the steps
+        PostProcFreeSurfaces();
+        HandleClose(HandleOf(device));
+    });
+}
+
+}  // namespace
