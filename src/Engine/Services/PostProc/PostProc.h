@@ -100,6 +100,9 @@ void PostProcCompositeScreen(uint32_t scene, uint32_t bloom, uint32_t target, fl
 void PostProcCompositeSaturation(uint32_t scene, uint32_t bloom, uint32_t target, float amount, float saturation);
 void PostProcCompositeTint(uint32_t scene, uint32_t bloom, uint32_t target, float amount, float tintAmount,
                            float saturation, const float* color);
+// The tint composite drawn on a grid warped by waves of that amplitude, frequency and phase.
+void PostProcCompositeDistort(uint32_t scene, uint32_t bloom, uint32_t target, float amount, float tintAmount,
+                              float saturation, const float* color, float amplitude, float frequency, float phase);
 void PostProcMotionBlur(uint32_t source, uint32_t target, float amount, float zoom);
 void PostProcTransfer(uint32_t source, uint32_t target, float amount);
 // The high-quality bloom chain: region is the source region's {width, height} in pixels

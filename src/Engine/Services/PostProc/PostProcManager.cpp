@@ -343,7 +343,10 @@ uint32_t PostProcRender(Array<HGrModel>* scene, const Array<HGrModel>* overlay, 
         const uint32_t bloom = RenderBloom(width, height);
         const float amount = s_out.bloomAmount;
         // Tint and saturation have no screen-blend form; with both asked for, tint wins.
-        if (stages & POST_FEATURE_TINT) {
+        if (s_overrides & POST_BLEND_DISTORT) {
+            PostProcCompositeDistort(POST_SURFACE_SCENE, bloom, target, amount, s_out.tint[0], s_out.tint[1],
+                                     s_out.tintColor, s_distort[0].value * s_fade.value, s_distort[1].value, s_phase);
+        } else if (stages & POST_FEATURE_TINT) {
             if (s_out.tint[0] > 0.0f)
                 PostProcCompositeTint(POST_SURFACE_SCENE, bloom, target, amount, s_out.tint[0], s_out.tint[1],
                                       s_out.tintColor);

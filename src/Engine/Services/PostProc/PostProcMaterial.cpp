@@ -221,6 +221,10 @@ const MaterialSpec& SpecOf(uint32_t material) {
         {POST_PROGRAM(PS_UPSAMPLE), 1, REGION, VS_REGION, {{"ScreenViewport", 0}}},
         {POST_PROGRAM(PS_UPSAMPLE_LUMA), 1, REGION, VS_REGION, {{"ScreenViewport", 0}}},
         {POST_PROGRAM(PS_ANTIALIAS), 1, {{"ScreenDimsInv", 0}}},
+        {POST_PROGRAM(PS_COMPOSITE_DISTORT), 2,
+         {{"ScreenDimsInv", 0}, {"BloomAmount", 2}, {"PostProcSaturation", 3}, {"PostProcTintColor", 4},
+          {"PostProcTintColorComp", 5}},
+         POST_PROGRAM(VS_DISTORT), {{"DistortAFT", 0}}},
     };
     return SPECS[material];
 }

@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "Base/Rtl/Err.h"
 #include "Engine/Gr/Ddi/DdiFvf.h"
 #include "Engine/Gr/GrBatch.h"
@@ -17,6 +19,7 @@ namespace {
 // Cache slots by pass; a slot always uses the same geometry.
 enum PassIndex : uint32_t {
     PASS_COMPOSITE = 0,
+    PASS_DISTORT = 1,  // the grid
     PASS_BLUR_H = 2,
     PASS_BLUR_V = 3,
     PASS_COPY = 6,
@@ -37,6 +40,10 @@ struct PassRecord {
 
 PassRecord s_passes[PASS_SLOTS];
 HGrGeoset s_quad;
+HGrGeoset s_grid;
+
+// The warp's grid: 40 x 40 vertices over the unit square, two triangles a cell.
+constexpr uint32_t GRID_SIDE = 40;
 
 void MakeQuad() {
     if (s_quad) return;
@@ -45,20 +52,45 @@ void MakeQuad() {
     s_quad = GrGeosetCreate(4, GR_FVF_POSITION, vertices, 6, indices, 0);
 }
 
+void MakeGrid() {
+    if (s_grid) return;
+    std::vector<float> vertices;
+    vertices.reserve(GRID_SIDE * GRID_SIDE * 3);
+    for (uint32_t r = 0; r < GRID_SIDE; ++r)
+        for (uint32_t c = 0; c < GRID_SIDE; ++c) {
+            vertices.push_back((float)c / (float)(GRID_SIDE - 1));
+            vertices.push_back((float)r / (float)(GRID_SIDE - 1));
+            vertices.push_back(0.0f);
+        }
+    std::vector<uint16_t> indices;
+    indices.reserve((GRID_SIDE - 1) * (GRID_SIDE - 1) * 6);
+    for (uint32_t r = 0; r + 1 < GRID_SIDE; ++r)
+        for (uint32_t c = 0; c + 1 < GRID_SIDE; ++c) {
+            const uint16_t a = (uint16_t)(GRID_SIDE * r + c);
+            for (uint32_t i : {0u, 1u, GRID_SIDE, GRID_SIDE, 1u, GRID_SIDE + 1}) indices.push_back((uint16_t)(a + i));
+        }
+    s_grid = GrGeosetCreate(GRID_SIDE * GRID_SIDE, GR_FVF_POSITION, vertices.data(), (uint32_t)indices.size(),
+                            indices.data(), 0);
+}
+
 HGrModel PassModel(uint32_t index, uint32_t material, uint32_t texCount, const HGrTexture* textures) {
-    MakeQuad();
+    const uint32_t grid = index == PASS_DISTORT;
+    if (grid)
+        MakeGrid();
+    else
+        MakeQuad();
     ASSERT(texCount);
     uint32_t bytes = 0;
     const uint8_t* data = MaterialData(material, &bytes);
     PassRecord& r = s_passes[index];
-    if (r.model && r.data == data && r.grid == 0 && r.textures[0] == textures[0] &&
+    if (r.model && r.data == data && r.grid == grid && r.textures[0] == textures[0] &&
         (texCount < 2 || r.textures[1] == textures[1]))
         return r.model;
     HGrMaterial mat = GrMaterialCreateFromData(bytes, data, texCount, textures, 0, nullptr, 0x3E0);
     if (r.model) {
         GrModelSetMaterialAll(r.model, mat);
     } else {
-        r.model = GrModelCreate(1, &s_quad, &mat, nullptr, nullptr);
+        r.model = GrModelCreate(1, grid ? &s_grid : &s_quad, &mat, nullptr, nullptr);
         GrTransformIdentity(2);
         GrTransformIdentity(1);
         GrTransformIdentity(0);
@@ -67,7 +99,7 @@ HGrModel PassModel(uint32_t index, uint32_t material, uint32_t texCount, const H
     }
     HandleClose(HandleOf(mat));
     r.data = data;
-    r.grid = 0;
+    r.grid = grid;
     r.textures[0] = textures[0];
     r.textures[1] = texCount == 2 ? textures[1] : nullptr;
     return r.model;
@@ -115,18 +147,25 @@ void SetRegion(uint32_t source, const uint32_t* region) {
     SetConstant(POST_CONST_SCREEN_DIMS_INV, 1.0f / (float)sw, 1.0f / (float)sh, 0.0f, 0.0f);
 }
 
-void Composite(uint32_t material, uint32_t scene, uint32_t bloom, uint32_t target, float amount) {
+void Composite(uint32_t material, uint32_t scene, uint32_t bloom, uint32_t target, float amount,
+               uint32_t index = PASS_COMPOSITE) {
     SetDimsInv(POST_CONST_SCREEN_DIMS_INV, scene);
     SetDimsInv(POST_CONST_BLOOM_DIMS_INV, bloom);
     const float a = amount * 0.98f + 0.008f;
     SetConstant(POST_CONST_BLOOM_AMOUNT, a, a, a, a);
     const HGrTexture textures[2] = {PostProcGetSurface(scene), PostProcGetSurface(bloom)};
-    Draw(PassModel(PASS_COMPOSITE, material, 2, textures), target);
+    Draw(PassModel(index, material, 2, textures), target);
 }
 
 void SetSaturation(float saturation) {
     const float s = saturation * 0.98f + 0.008f;
     SetConstant(POST_CONST_SATURATION, s, s, s, s);
+}
+
+void SetTint(float tintAmount, float saturation, const float* color) {
+    SetSaturation(saturation);
+    SetConstant(POST_CONST_TINT_COLOR, color[0], color[1], color[2], tintAmount);
+    SetConstant(POST_CONST_TINT_COLOR_COMP, 1.0f - color[0], 1.0f - color[1], 1.0f - color[2], tintAmount);
 }
 
 }  // namespace
@@ -137,7 +176,9 @@ const uint32_t IPostProc::STAGES_BUILT =
 
 void IPostProc::PassCacheFree() {
     HandleRelease(HandleOf(s_quad));
+    HandleRelease(HandleOf(s_grid));
     s_quad = nullptr;
+    s_grid = nullptr;
     for (PassRecord& r : s_passes) {
         HandleRelease(HandleOf(r.model));
         r = PassRecord{};
@@ -193,10 +234,15 @@ void PostProcCompositeSaturation(uint32_t scene, uint32_t bloom, uint32_t target
 
 void PostProcCompositeTint(uint32_t scene, uint32_t bloom, uint32_t target, float amount, float tintAmount,
                            float saturation, const float* color) {
-    SetSaturation(saturation);
-    SetConstant(POST_CONST_TINT_COLOR, color[0], color[1], color[2], tintAmount);
-    SetConstant(POST_CONST_TINT_COLOR_COMP, 1.0f - color[0], 1.0f - color[1], 1.0f - color[2], tintAmount);
+    SetTint(tintAmount, saturation, color);
     Composite(POST_MAT_TINT, scene, bloom, target, amount);
+}
+
+void PostProcCompositeDistort(uint32_t scene, uint32_t bloom, uint32_t target, float amount, float tintAmount,
+                              float saturation, const float* color, float amplitude, float frequency, float phase) {
+    SetTint(tintAmount, saturation, color);
+    SetConstant(POST_CONST_DISTORT_AFT, amplitude, frequency * 3.1415927f, phase, 0.0f);
+    Composite(POST_MAT_DISTORT, scene, bloom, target, amount, PASS_DISTORT);
 }
 
 void PostProcMotionBlur(uint32_t source, uint32_t target, float amount, float zoom) {

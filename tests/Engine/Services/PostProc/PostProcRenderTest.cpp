@@ -421,3 +421,34 @@ TEST(PostProcRender, AntialiasBlendsOnlyAtEdges) {
 }
 
 }  // namespace
+
+namespace {
+
+// The warped composite: without amplitude it is the tint composite; with one, the picture
+// moves inside while the screen's corners stay where they are.
+TEST(PostProcRender, TheWarpedCompositeIsTheTintCompositeMovedInside) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = StartWithScene();
+        FillBackBuffer(0xFF406080);
+        PostProcCopy(POST_SURFACE_BACK_BUFFER, POST_SURFACE_FULL);
+        PostProcBloomExtract(POST_SURFACE_FULL, POST_SURFACE_QUARTER0);
+        const float tint[3] = {0.2f, 0.4f, 0.9f};
+        PostProcCompositeTint(6, 4, 7, 0.5f, 0.4f, 0.7f, tint);
+        const Image plain = ReadSurface(device, POST_SURFACE_FULL);
+        PostProcCompositeDistort(6, 4, 7, 0.5f, 0.4f, 0.7f, tint, 0.0f, 1.7575f, 0.3f);
+        ExpectPixels(ReadSurface(device, POST_SURFACE_FULL),
+                     [&](int x, int y, float* out) { std::copy_n(plain.At(x, y), 3, out); });
+        PostProcCompositeDistort(6, 4, 7, 0.5f, 0.4f, 0.7f, tint, 0.05f, 1.7575f, 0.3f);
+        const Image warped = ReadSurface(device, POST_SURFACE_FULL);
+        uint32_t moved = 0;
+        for (uint32_t i = 0; i < plain.rgb.size(); ++i) moved += std::fabs(plain.rgb[i] - warped.rgb[i]) > 8.0f / 255;
+        EXPECT_GT(moved, plain.rgb.size() / 4);
+        for (auto [x, y] : {std::pair{0, 0}, {(int)W - 1, 0}, {0, (int)H - 1}, {(int)W - 1, (int)H - 1}})
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(warped.At(x, y)[c], plain.At(x, y)[c], (float)TOLERANCE / 255) << x << ", " << y;
+        PostProcFreeSurfaces();
+        HandleClose(HandleOf(device));
+    });
+}
+
+}  // namespace
