@@ -452,3 +452,47 @@ TEST(PostProcRender, TheWarpedCompositeIsTheTintCompositeMovedInside) {
 }
 
 }  // namespace
+
+namespace {
+
+// The reference picture: bloom (extract, blurs, add composite) then the antialias into the
+// back buffer, on a hard-edged scene. goldens/README.md says how it was made.
+TEST(PostProcRender, BloomAndAntialiasMatchTheirImage) {
+    EXPECT_IN_CHILD({
+        constexpr uint32_t GW = 128, GH = 64;
+        HGrDevice device = Golden::NewGlDevice(GW, GH);
+        GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_DETAIL, 3);
+        ASSERT_TRUE(GrDeviceValidate(device));
+        PostProcAllocate(0xF0);
+        ASSERT_EQ(PostProcEnsureTargets(), 1u);
+        GrDeviceBeginSubFrame(device, nullptr, true, nullptr);
+        FillBackBuffer(0xFF102030);
+        glEnable(GL_SCISSOR_TEST);
+        glClearColor(1, 1, 1, 1);
+        for (uint32_t y = 8; y < 56; ++y) {  // a white wedge with a step every third row
+            glScissor(16, (GLint)(GH - 1 - y), (GLsizei)(4 + (y - 8) / 3 * 4), 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        glClearColor(1, 0.2f, 0.1f, 1);
+        glScissor(96, 24, 12, 12);  // a bright red square
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        PostProcCopy(POST_SURFACE_BACK_BUFFER, POST_SURFACE_SCENE);
+        PostProcBloomExtract(POST_SURFACE_SCENE, POST_SURFACE_QUARTER0);
+        for (int i = 0; i < 2; ++i) {
+            PostProcBlurHorizontal(POST_SURFACE_QUARTER0, POST_SURFACE_QUARTER1, 1.0f);
+            PostProcBlurVertical(POST_SURFACE_QUARTER1, POST_SURFACE_QUARTER0, 1.0f);
+        }
+        PostProcCompositeAdd(POST_SURFACE_SCENE, POST_SURFACE_QUARTER0, POST_SURFACE_FULL, 0.8f);
+        PostProcAntialias(POST_SURFACE_FULL, POST_SURFACE_BACK_BUFFER);
+        PostProcFinish();
+        GrDeviceEndFrame(device);
+        Golden::ExpectMatches(Golden::ReadBack(device, GW, GH), GW, GH,
+                              std::string(TV_GOLDEN_DIR) + "/BloomAntialias.png",
+                              {3, 1, 48});
+        PostProcFreeSurfaces();
+        HandleClose(HandleOf(device));
+    });
+}
+
+}  // namespace
