@@ -1,6 +1,5 @@
 #include <vector>
 
-#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Engine/Services/PostProc/PostProcInternal.h"
 #include "PostProcPrograms.h"
@@ -50,9 +49,7 @@ public:
         U8((uint8_t)(v >> 8));
     }
     void U32(uint32_t v) {
-        size_t at = m_bytes.size();
-        m_bytes.resize(at + 4);
-        ByteStoreLe32(&m_bytes[at], v);
+        for (int shift = 0; shift < 32; shift += 8) U8((uint8_t)(v >> shift));
     }
     void Text(const char* s) {
         for (; *s; ++s) U8((uint8_t)*s);
@@ -61,7 +58,10 @@ public:
     void Align() {
         while (m_bytes.size() % 4) U8(0);
     }
-    void Patch(size_t at, uint32_t v) { ByteStoreLe32(&m_bytes[at], v); }
+    void Patch(size_t at, uint32_t v) {
+        ASSERT(at + 4 <= m_bytes.size());
+        for (int i = 0; i < 4; ++i) m_bytes[at + i] = (uint8_t)(v >> (8 * i));
+    }
     // A rel field here, pointing at what is laid out when Target is called with its number.
     size_t Rel() {
         m_rels.push_back({m_bytes.size(), 0});
