@@ -496,3 +496,38 @@ TEST(PostProcRender, BloomAndAntialiasMatchTheirImage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The surface set follows the back buffer: a new size re-makes every surface at it, a
+// steady size and scene count leave them alone, and an empty back buffer is no target.
+TEST(PostProcRender, SurfacesFollowTheBackBuffersSize) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = NewDevice();
+        PostProcAllocate(0x7C);
+        ASSERT_EQ(PostProcEnsureTargets(), 1u);
+        const uint32_t sceneCount = GrDeviceGetResetCount(device);
+        HGrTexture scene = PostProcGetSurface(POST_SURFACE_SCENE);
+        EXPECT_EQ(PostProcEnsureTargets(), 1u);
+        EXPECT_EQ(GrDeviceGetResetCount(device), sceneCount);  // nothing was re-made
+        GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 32);
+        ASSERT_TRUE(GrDeviceValidate(device));
+        ASSERT_EQ(PostProcEnsureTargets(), 1u);
+        EXPECT_EQ(PostProcGetSurface(POST_SURFACE_SCENE), scene);  // the same handle, re-sized
+        struct Dims {
+            uint32_t index, width, height;
+        };
+        for (const Dims& d : {Dims{6, 32, H}, Dims{2, 16, H / 2}, Dims{3, 16, H / 2}, Dims{4, 8, H / 4}, Dims{5, 8, H / 4}}) {
+            uint32_t w, h;
+            PostProcGetDims(d.index, &w, &h);
+            EXPECT_EQ(w, d.width) << d.index;
+            EXPECT_EQ(h, d.height) << d.index;
+        }
+        EXPECT_EQ(PostProcGetSurface(POST_SURFACE_FULL), nullptr);  // not asked for
+        PostProcFreeSurfaces();
+        EXPECT_EQ(PostProcGetSurface(POST_SURFACE_SCENE), nullptr);
+        HandleClose(HandleOf(device));
+    });
+}
+
+}  // namespace
