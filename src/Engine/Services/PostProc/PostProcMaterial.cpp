@@ -27,7 +27,7 @@ struct Constant {
 // (render states 19, 20 and 27 of the first mask word, values lowest state first).
 const std::vector<uint32_t> BLEND_OVER = {1u << 19 | 1u << 20 | 1u << 27, 0, 5, 6, 1};
 
-struct MaterialSpec {
+struct MaterialRecipe {
     const uint32_t* tokens;
     uint32_t tokenCount;
     uint32_t textures;
@@ -107,10 +107,10 @@ void Program(CImage& w, size_t entry, const uint32_t* tokens, uint32_t count, co
     w.Patch(start + 4, (uint32_t)(w.Size() - start - 8));
 }
 
-void ShaderChunk(CImage& w, const MaterialSpec& spec) {
+void ShaderChunk(CImage& w, const MaterialRecipe& recipe) {
     w.U32(0x53395844);  // "DX9S"
     w.U32(0);           // size, patched at the end
-    w.U32(spec.textures);
+    w.U32(recipe.textures);
     size_t samplerTable = w.Rel();
     w.U32(2);
     size_t programTable = w.Rel();
@@ -119,8 +119,8 @@ void ShaderChunk(CImage& w, const MaterialSpec& spec) {
 
     w.Target(samplerTable);
     std::vector<size_t> samplers;
-    for (uint32_t i = 0; i < spec.textures; ++i) samplers.push_back(w.Rel());
-    for (uint32_t i = 0; i < spec.textures; ++i) {
+    for (uint32_t i = 0; i < recipe.textures; ++i) samplers.push_back(w.Rel());
+    for (uint32_t i = 0; i < recipe.textures; ++i) {
         w.Target(samplers[i]);
         w.U32(i);  // the material layer it samples
         w.U32(5);
@@ -130,8 +130,8 @@ void ShaderChunk(CImage& w, const MaterialSpec& spec) {
     }
     w.Target(programTable);
     size_t pixelEntry = w.Rel(), vertexEntry = w.Rel();
-    Program(w, pixelEntry, spec.tokens, spec.tokenCount, spec.constants);
-    Program(w, vertexEntry, spec.vertexTokens, spec.vertexCount, spec.vertexConstants);
+    Program(w, pixelEntry, recipe.tokens, recipe.tokenCount, recipe.constants);
+    Program(w, vertexEntry, recipe.vertexTokens, recipe.vertexCount, recipe.vertexConstants);
 
     w.Target(techniqueTable);
     size_t technique = w.Rel();
@@ -142,8 +142,8 @@ void ShaderChunk(CImage& w, const MaterialSpec& spec) {
     w.U32(0);
     w.U32(1);
     size_t passTable = w.Rel();
-    w.U16(spec.version);
-    w.U16(spec.version);
+    w.U16(recipe.version);
+    w.U16(recipe.version);
     w.Target(name);
     w.Text("high");
     w.Align();
@@ -153,9 +153,9 @@ void ShaderChunk(CImage& w, const MaterialSpec& spec) {
     w.U32(0x53534150);  // "PASS"
     w.U32(0);
     // Depth and fog stay out of the passes through the material flags.
-    w.U32((uint32_t)spec.renderStates.size());
+    w.U32((uint32_t)recipe.renderStates.size());
     size_t renderStates = w.Rel();
-    w.U32(spec.textures);
+    w.U32(recipe.textures);
     size_t stages = w.Rel();
     w.U32(0);  // pixel program
     w.U32(1);  // vertex program
@@ -165,14 +165,14 @@ void ShaderChunk(CImage& w, const MaterialSpec& spec) {
     w.U32(0);  // vertex flags
     w.U32(0);  // pass flags
     w.Target(renderStates);
-    for (uint32_t v : spec.renderStates) w.U32(v);
+    for (uint32_t v : recipe.renderStates) w.U32(v);
     w.Target(stages);
-    for (uint32_t i = 0; i < spec.textures; ++i) w.U32(i);
+    for (uint32_t i = 0; i < recipe.textures; ++i) w.U32(i);
     w.Target(texcoords);
     w.Target(transforms);
 }
 
-std::vector<uint8_t> Build(const MaterialSpec& spec) {
+std::vector<uint8_t> Build(const MaterialRecipe& recipe) {
     CImage file;
     file.U8('A');
     file.U8('M');
@@ -184,14 +184,14 @@ std::vector<uint8_t> Build(const MaterialSpec& spec) {
     file.U32(0x544D5247);  // "GRMT"
     file.U32(24);
     file.U8(1);
-    file.U8((uint8_t)spec.textures);
+    file.U8((uint8_t)recipe.textures);
     file.U8(0);
     file.U8(1);
     file.U16(0);
     file.U16(0);
     for (int i = 0; i < 4; ++i) file.U32(0);
     const size_t chunkStart = file.Size();
-    ShaderChunk(file, spec);
+    ShaderChunk(file, recipe);
     file.Patch(chunkStart + 4, (uint32_t)(file.Size() - chunkStart - 8));
     return file.Finish();
 }
@@ -201,8 +201,8 @@ std::vector<uint8_t> Build(const MaterialSpec& spec) {
 #define VS_REGION POST_PROGRAM(VS_REGION)
 #define REGION {{"ScreenViewport", 0}, {"ScreenDimsInv", 1}}
 
-const MaterialSpec& SpecOf(uint32_t material) {
-    static const MaterialSpec SPECS[POST_MATS] = {
+const MaterialRecipe& RecipeOf(uint32_t material) {
+    static const MaterialRecipe RECIPES[POST_MATS] = {
         {POST_PROGRAM(PS_COPY), 1, {{"ScreenDimsInv", 0}}},
         {POST_PROGRAM(PS_BLUR_H), 1, {{"BlurParams", 0}}},
         {POST_PROGRAM(PS_BLUR_V), 1, {{"BlurParams", 0}}},
@@ -226,7 +226,7 @@ const MaterialSpec& SpecOf(uint32_t material) {
           {"PostProcTintColorComp", 5}},
          POST_PROGRAM(VS_DISTORT), {{"DistortAFT", 0}}},
     };
-    return SPECS[material];
+    return RECIPES[material];
 }
 
 }  // namespace
@@ -235,7 +235,7 @@ const uint8_t* IPostProc::MaterialData(uint32_t material, uint32_t* bytes) {
     ASSERT(material < POST_MATS);
     static std::vector<uint8_t> s_images[POST_MATS];
     std::vector<uint8_t>& image = s_images[material];
-    if (image.empty()) image = Build(SpecOf(material));
+    if (image.empty()) image = Build(RecipeOf(material));
     *bytes = (uint32_t)image.size();
     return image.data();
 }

@@ -170,7 +170,7 @@ void SetTint(float tintAmount, float saturation, const float* color) {
 
 }  // namespace
 
-// Only the stages whose programs exist run; see the closing comment of the manager.
+// Ambient occlusion has no program yet: the render leaves that stage out.
 const uint32_t IPostProc::STAGES_BUILT =
     POST_FEATURE_BLOOM | POST_FEATURE_BLOOM_HD | POST_FEATURE_MOTION_BLUR | POST_FEATURE_TINT | POST_FEATURE_FXAA;
 
