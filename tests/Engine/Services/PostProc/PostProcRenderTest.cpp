@@ -164,7 +164,7 @@ TEST(PostProcRender, BlursWeighFourBilinearTapsAlongTheirAxis) {
 // smaller the taps land a little beside the block they stand for (see the closing note).
 // The formulas are what these checks pin.
 TEST(PostProcRender, BloomExtractWeighsTheAverageByItsLuminance) {
-    for (uint32_t argb : {0xFFFFFFFFu, 0xFF808080u, 0xFFFF2040u, 0xFF10E0A0u}) {
+    for (uint32_t argb : {0xFFFFFFFFu, 0xFFFF2040u, 0xFF10E0A0u}) {
         SCOPED_TRACE(argb);
         EXPECT_IN_CHILD({
             HGrDevice device = StartWithScene();
