@@ -78,6 +78,9 @@ bool GrDeviceImeCommand(HGrDevice device, uint32_t operation, uint32_t arg1, uin
 
 // Hands pending changes to the back end; true when it took them (or none were pending).
 bool GrDeviceValidate(HGrDevice device);
+// Copies the current target into a texture of its size (not inside a pass); false when the
+// back end could not (another size, or a back end without the copy).
+bool GrDeviceCopyToTexture(HGrDevice device, HGrTexture texture);
 // The device window's native handle, or null without one.
 WindowHandle* GrDeviceGetWindow(HGrDevice device);
 // Reads the frame's pixels into `bits` (width x height of `format`, rows packed, top row

@@ -296,6 +296,14 @@ bool GrDeviceValidate(HGrDevice device) {
     return GrDeviceApplyChanges(ptr);
 }
 
+bool GrDeviceCopyToTexture(HGrDevice device, HGrTexture texture) {
+    GrDevice* ptr = GrDeviceResolve(device);
+    ASSERT(!ptr->InSubFrame());
+    GrDeviceQueuePut(ptr, 2, DdiCmdTextureId{{sizeof(DdiCmdTextureId), DDI_CMD_COPY_TO_TEXTURE},
+                                             IGrTextureGetId(IGrTextureFromHandle(texture))});
+    return GrDeviceFlush(ptr) != 0;
+}
+
 bool GrDeviceApplyChanges(GrDevice* device) {
     if (!device->m_changeMask) return true;
     GrDeviceQueuePut(device, 2, DdiCmdWord{{sizeof(DdiCmdWord), DDI_CMD_APPLY_CHANGES}, device->m_changeMask});

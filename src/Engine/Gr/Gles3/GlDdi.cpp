@@ -1,6 +1,7 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Gr/Ddi/GrDdiEntry.h"
+#include "Engine/Gr/Gles3/GlCopy.h"
 #include "Engine/Gr/Gles3/GlInternal.h"
 #include "Engine/Gr/Gles3/GlShader.h"
 #include "Engine/Gr/Gles3/GlTexture.h"
@@ -152,6 +153,7 @@ uint32_t DrawBatch(GlContext* context, const uint8_t* record, uint32_t bytes) {
 uint32_t DeviceCommand(GlContext* context, uint32_t command, const uint8_t* record, uint32_t bytes) {
     switch (command) {
         case DDI_CMD_CLEAR: return Run(record, bytes, context, IGlDevClear);
+        case DDI_CMD_COPY_TO_TEXTURE: return Run(record, bytes, context, IGlCopyToTexture);
         case DDI_CMD_SET_CLIP_PLANES: return ClipPlanes(context, record, bytes);
         case DDI_CMD_DESTROY_WINDOW: return IGlDevDestroyWindow(context);
         case DDI_CMD_SET_CURSOR: return Run(record, bytes, context, IGlDevSetCursor);
@@ -188,9 +190,8 @@ uint32_t Command(uint32_t deviceIndex, GlContext* context, const uint8_t* record
         case DDI_CMD_ENUM_ADAPTERS: return EnumAdapters(record, bytes);
         case DDI_CMD_ENUM_MODES: return DDI_RESULT_OUT_OF_RANGE;  // GL changes no display modes
         case DDI_CMD_RELEASE: return Release(context, record, bytes);
-        // Copy to texture, capability changes, descriptions and input-method operations
-        // are not offered by this back end; 19, 31 and a top-level 25 are unknown.
-        case DDI_CMD_COPY_TO_TEXTURE:
+        // Capability changes, descriptions and input-method operations are not offered
+        // by this back end; 19, 31 and a top-level 25 are unknown.
         case DDI_CMD_DISABLE_CAPS:
         case DDI_CMD_GET_DESCRIPTION:
         case DDI_CMD_IME:
