@@ -347,3 +347,95 @@ TEST_F(Dx9Dev, CommandsWithoutADeviceOrWhileLostAnswerSo) {
     D9TestLoseDevice(true);
     EXPECT_EQ(Apply(0x80), DDI_RESULT_OK);
 }
+
+TEST_F(Dx9Dev, FullScreenRetriesWithTheDefaultRefreshThenGoesBack) {
+    struct Case {
+        const char* what;
+        uint32_t failedResets;  // two a refused attempt: both depth formats
+        uint32_t mode, refresh;
+    } cases[] = {
+        {"the asked refresh works", 0, GR_MODE_FULLSCREEN, 75},
+        {"the default refresh works", 2, GR_MODE_FULLSCREEN, 0},
+        {"nothing works: windowed again", 4, GR_MODE_WINDOWED, 75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DxContext* context = Up();
+        g_front.metrics[GR_MODE_FULLSCREEN][GR_METRIC_FULLSCREEN_REFRESH] = 75;
+        if (c.failedResets) D9TestFail("Device.Reset", D9_E_FAIL, c.failedResets);
+        Win32WindowEvent event = {WIN32_WINDOW_TO_FULLSCREEN, 0, 0};
+        IDxDevEvent(&event, context);
+        EXPECT_EQ(g_front.mode, c.mode);
+        EXPECT_EQ(context->devLost, 0u);
+        EXPECT_EQ(g_front.metrics[GR_MODE_FULLSCREEN][GR_METRIC_FULLSCREEN_REFRESH], c.refresh);
+        D9TestDeviceState s = DeviceState();
+        EXPECT_EQ(s.params.windowed, c.mode == GR_MODE_WINDOWED ? 1u : 0u);
+        if (c.mode == GR_MODE_FULLSCREEN) {
+            EXPECT_EQ(s.params.fullScreenRefreshRate, c.refresh);
+        }
+        Destroy();
+        IDxBindUnload();
+    }
+}
+
+TEST_F(Dx9Dev, SmallCommandsFollowTheAdaptersFlags) {
+    // An NVIDIA driver older than supported (6.14.10.6000).
+    D9TestMachine machine = OneAdapter(0x10DE, 0x0400);
+    machine.adapters[0].identifier.driverVersionHigh = 0x0006000E;
+    machine.adapters[0].identifier.driverVersionLow = 0x000A1770;
+    DxContext* context = Up(machine);
+    uint32_t current = 9;
+    char16_t name[4];
+    Send(DdiCmdGetDescription{{0, DDI_CMD_GET_DESCRIPTION}, &current, 4, 0, name});
+    EXPECT_EQ(current, 0u);
+    EXPECT_EQ(std::u16string(name), u"NVI");
+    // Vertex shaders go with their constant limits; the word is reported again.
+    Word(DDI_CMD_DISABLE_CAPS, DX_CAP_VS);
+    EXPECT_EQ(context->adapter.caps & (DX_CAP_VS | DX_CAP_VS_LIMITS), 0u);
+    EXPECT_EQ(g_front.metrics[GR_MODE_WINDOWED][GR_METRIC_CAPS], context->adapter.caps | DX_CAP_STENCIL);
+    // Fog needs an end beyond its start; haze a far beyond its near.
+    Send(DdiCmdSetFog{{0, DDI_CMD_SET_FOG}, 0xFF8040C0, 10.0f, 30.0f, 1});
+    EXPECT_EQ(context->fogOn, 1u);
+    EXPECT_FLOAT_EQ(context->fogConstants[2], 0.05f);
+    EXPECT_FLOAT_EQ(context->fogColor[0], 128.0f / 255.0f);
+    Send(DdiCmdSetFog{{0, DDI_CMD_SET_FOG}, 0, 30.0f, 10.0f, 1});
+    EXPECT_EQ(context->fogOn, 0u);
+    Send(DdiCmdSetHaze{{0, DDI_CMD_SET_HAZE}, 10.0f, 20.0f, 1});
+    EXPECT_EQ(context->hazeOn, 1u);
+    EXPECT_FLOAT_EQ(context->hazeConstants[1], 0.05f);
+}
+
+TEST_F(Dx9Dev, AWindowWithoutWidthStillGetsAOnePixelBackBuffer) {
+    DxContext* context = Up();
+    context->windowRect = {10, 10, 10, 10};
+    IDxDevResetOrCreate(context);
+    D9TestDeviceState s = DeviceState();
+    EXPECT_EQ(s.params.backBufferWidth, 1u);
+    EXPECT_EQ(s.params.backBufferHeight, 1u);
+}
+
+TEST_F(Dx9Dev, ClipPlanesGoToTheDeviceTransformedByTheFrustumsMatrix) {
+    DxContext* context = Up();
+    struct {
+        DdiCmdSetClipPlanes cmd;
+        float planes[2][4];
+    } record = {{{sizeof(record), DDI_CMD_SET_CLIP_PLANES}, 1, 2}, {{1, 0, 0, -2}, {0, 1, 0, 3}}};
+    Dx9DdiEntry(0, sizeof(record), (const uint8_t*)&record);
+    // Every adapter of this machine emulates its clip planes in the draw code.
+    EXPECT_EQ(context->clipPlanes, 2u);
+    EXPECT_TRUE(D9TestCallsStarting("Device.SetClipPlane").empty());
+    context->adapter.compatFlags &= ~COMPAT_NO_CLIP_PLANES;
+    // Rows: scale 2, 3, 4 with x moved by 5; a plane is a row vector times the matrix.
+    const float m[16] = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 5, 0, 0, 1};
+    EXPECT_EQ(IDxDevSetClipFrustum(context, m, 7), DDI_RESULT_OK);
+    EXPECT_EQ(IDxDevGetClipFrustum(context), 7u);
+    D9TestDeviceState s = DeviceState();
+    const float want[2][4] = {{-8, 0, 0, -2}, {15, 3, 0, 3}};
+    for (int p = 0; p < 2; ++p)
+        for (int j = 0; j < 4; ++j) EXPECT_FLOAT_EQ(s.clipPlanes[p][j], want[p][j]) << p << "," << j;
+    EXPECT_EQ(s.renderStates[D9_RS_CLIPPLANEENABLE], 3u);
+    // Applied without a matrix, the planes are as given and belong to no frustum.
+    EXPECT_EQ(IDxDevApplyClipPlanes(context, nullptr), DDI_RESULT_OK);
+    EXPECT_EQ(IDxDevGetClipFrustum(context), DDI_INVALID_ID);
+    EXPECT_FLOAT_EQ(DeviceState().clipPlanes[0][3], -2.0f);
+}
