@@ -122,6 +122,19 @@ TEST_F(Dx9Dev, CreationTriesPureThenPlainThenSoftwareForEachDepthFormat) {
     }
 }
 
+TEST_F(Dx9Dev, AFailedCreationIsRetriedAtTheSizeAskedFor) {
+    D9TestInstall(OneAdapter());
+    ASSERT_EQ(CreateDevice(800, 600), DDI_RESULT_OK);
+    D9TestFail("D3D.CreateDevice", D9_E_FAIL, 6);
+    EXPECT_EQ(Apply(ALL_CHANGES), DDI_RESULT_FAILED);
+    EXPECT_EQ(g_front.metrics[GR_MODE_WINDOWED][GR_METRIC_WIDTH], 800u);
+    // The next update tries again.
+    EXPECT_EQ(Apply(0x80), DDI_RESULT_OK);
+    D9TestDeviceState s = DeviceState();
+    EXPECT_EQ(s.params.backBufferWidth, 800u);
+    EXPECT_EQ(s.params.backBufferHeight, 600u);
+}
+
 TEST_F(Dx9Dev, ALostDeviceResetsOnceTheDriverAllowsAndTellsTheFrontEnd) {
     DxContext* context = Up();
     AppMessages();
