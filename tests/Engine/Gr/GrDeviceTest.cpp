@@ -173,6 +173,9 @@ TEST_F(GrDev, RefusedCreationDestroysTheDevice) {
 // and the size that follows, against the all-words layout.
 TEST(GrDdiRecords, AddressFieldsArePointerSizedAndAligned) {
     EXPECT_EQ(sizeof(DdiCmdGetWindow), 16u);  // 12 with a 4-byte address
+    EXPECT_EQ(sizeof(DdiCmdGetDescription), 32u);  // 20: both addresses widen
+    EXPECT_EQ(offsetof(DdiCmdGetDescription, nameChars), 16u);
+    EXPECT_EQ(offsetof(DdiCmdGetDescription, name), 24u);
     EXPECT_EQ(offsetof(DdiCmdGetWindow, window), 8u);
     EXPECT_EQ(sizeof(DdiCmdCreateDevice), 24u);  // 16
     EXPECT_EQ(offsetof(DdiCmdCreateDevice, queryTable), 16u);

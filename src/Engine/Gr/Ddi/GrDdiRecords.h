@@ -60,6 +60,13 @@ struct DdiCmdWord {  // 6 DISABLE_CAPS, 14 PERF_HUD_ENABLE, 15 PRESENT, 17 APPLY
     DdiCommand header;
     uint32_t value;  // caps to disable; enable; skip the present; change mask; shader id
 };
+struct DdiCmdGetDescription {  // 7
+    DdiCommand header;
+    uint32_t* driverCurrent;  // out: 1 when the driver is current
+    uint32_t nameChars;       // capacity of name in characters
+    uint32_t pad;
+    char16_t* name;  // out: the adapter's vendor name
+};
 struct DdiCmdGetWindow {  // 8
     DdiCommand header;
     WindowHandle** window;  // out: the device window's native handle, or null

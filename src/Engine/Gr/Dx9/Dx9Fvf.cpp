@@ -2,6 +2,7 @@
 
 #include "Base/Rtl/Err.h"
 #include "Engine/Gr/Ddi/DdiFvf.h"
+#include "Engine/Gr/Dx9/Dx9Internal.h"
 
 namespace IDx9 {
 
@@ -66,3 +67,6 @@ uint32_t IDxFvfDeclaration(uint32_t dxFvf, uint32_t caps, DxDeclElement* out) {
 }
 
 }  // namespace IDx9
+
+// The vertex-declaration cache is not built yet: the device has no declarations to drop.
+void IDx9::IDxFvfDestroyCache(DxContext*) {}
