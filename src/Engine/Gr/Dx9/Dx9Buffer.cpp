@@ -227,8 +227,9 @@ void IDxBufferPrepareGeoset(DxContext* context, uint32_t shaderFlags, const DdiC
             bool dynamicVertices = false;
             // Groups past the shaders' palette, or drivers that skin wrongly: skinned here,
             // every frame.
-            if ((flags & GR_FVF_GROUP) && ((context->adapter.compatFlags & COMPAT_NO_GPU_SKINNING) ||
-                                           DdiBufferLastGroup(vertices, sourceFvf, storedCount) >= context->paletteSize)) {
+            if ((flags & GR_FVF_GROUP) &&
+                ((context->adapter.compatFlags & COMPAT_NO_GPU_SKINNING) ||
+                 DdiBufferLastGroup(vertices, sourceFvf, storedCount) >= context->paletteSize)) {
                 flags &= ~GR_FVF_GROUP;
                 dynamicVertices = true;
             }
@@ -242,8 +243,8 @@ void IDxBufferPrepareGeoset(DxContext* context, uint32_t shaderFlags, const DdiC
             ASSERT(fvf);
             // A draw count past the stored vertices would read beyond them.
             uint32_t count = dynamicVertices ? std::min(drawVertexCount, storedCount) : storedCount;
-            DxBufferAlloc* alloc = IDxBufferAllocate(context, DDI_BUFFER_VERTEX, DdiFvfStride(flags), count,
-                                                     dynamicVertices);
+            DxBufferAlloc* alloc =
+                IDxBufferAllocate(context, DDI_BUFFER_VERTEX, DdiFvfStride(flags), count, dynamicVertices);
             if (alloc) {
                 alloc->fvf = fvf;
                 if (void* dest = IDxBufferLock(context, alloc)) {

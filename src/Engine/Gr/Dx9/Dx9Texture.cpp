@@ -1,7 +1,6 @@
 #include "Engine/Gr/Dx9/Dx9Texture.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include "Base/Rtl/Err.h"
@@ -95,8 +94,11 @@ void Upload(DxTexture* t) {
 
 bool BackBufferIs16Bit(uint32_t format) {
     switch (format) {
-        case D9_FMT_R5G6B5: case D9_FMT_X1R5G5B5: case D9_FMT_A1R5G5B5: case D9_FMT_A4R4G4B4: case D9_FMT_X4R4G4B4:
-            return true;
+        case D9_FMT_R5G6B5:
+        case D9_FMT_X1R5G5B5:
+        case D9_FMT_A1R5G5B5:
+        case D9_FMT_A4R4G4B4:
+        case D9_FMT_X4R4G4B4: return true;
         default: return false;
     }
 }
@@ -398,7 +400,10 @@ uint32_t IDx9::IDxTextureGetSurface(DxContext* context, uint32_t textureId, bool
     level0->Release();
     switch (result) {
         case D9_OK: *surface = copy; return DDI_RESULT_OK;
-        case D9_ERR_DRIVERINTERNALERROR: IDxDevRequestReset(context); copy->Release(); return DDI_RESULT_DEVICE_RESET;
+        case D9_ERR_DRIVERINTERNALERROR:
+            IDxDevRequestReset(context);
+            copy->Release();
+            return DDI_RESULT_DEVICE_RESET;
         case D9_ERR_DEVICELOST: copy->Release(); return DDI_RESULT_DEVICE_LOST;
         case D9_ERR_NOTAVAILABLE: copy->Release(); return DDI_RESULT_UNSUPPORTED;
         default: CHECK_RESULT(result); return DDI_RESULT_ERROR;
@@ -412,7 +417,8 @@ uint32_t IDx9::IDxTextureOp(DxContext* context, const DdiCmdTextureOp& cmd) {
         return DDI_RESULT_OK;
     }
     DxTexture* t = Cast(DdiTextureFind(&context->textures, cmd.textureId));
-    if (t && t->m_texture && t->m_type == DDI_TEXTURE_2D) IDxTextureUpdateRect(t, cmd.left, cmd.top, cmd.right, cmd.bottom);
+    if (t && t->m_texture && t->m_type == DDI_TEXTURE_2D)
+        IDxTextureUpdateRect(t, cmd.left, cmd.top, cmd.right, cmd.bottom);
     return DDI_RESULT_OK;
 }
 
@@ -442,12 +448,25 @@ uint32_t IDx9::IDxSurfaceSize(const D9SurfaceDesc& desc) {
     uint32_t bits;
     switch (desc.format) {
         case D9_FMT_R8G8B8: bits = 24; break;
-        case D9_FMT_A8R8G8B8: case D9_FMT_X8R8G8B8: case D9_FMT_G16R16: case D9_FMT_V16U16: bits = 32; break;
-        case D9_FMT_R5G6B5: case D9_FMT_X1R5G5B5: case D9_FMT_A1R5G5B5: case D9_FMT_A4R4G4B4:
-        case D9_FMT_A8R3G3B2: case D9_FMT_X4R4G4B4: case D9_FMT_A8P8: case D9_FMT_V8U8: bits = 16; break;
-        case D9_FMT_R3G3B2: case D9_FMT_A8: bits = 8; break;
+        case D9_FMT_A8R8G8B8:
+        case D9_FMT_X8R8G8B8:
+        case D9_FMT_G16R16:
+        case D9_FMT_V16U16: bits = 32; break;
+        case D9_FMT_R5G6B5:
+        case D9_FMT_X1R5G5B5:
+        case D9_FMT_A1R5G5B5:
+        case D9_FMT_A4R4G4B4:
+        case D9_FMT_A8R3G3B2:
+        case D9_FMT_X4R4G4B4:
+        case D9_FMT_A8P8:
+        case D9_FMT_V8U8: bits = 16; break;
+        case D9_FMT_R3G3B2:
+        case D9_FMT_A8: bits = 8; break;
         case D9_FMT_DXT1: bits = 4; break;
-        case FMT_DXT2: case D9_FMT_DXT3: case FMT_DXT4: case D9_FMT_DXT5: bits = 8; break;
+        case FMT_DXT2:
+        case D9_FMT_DXT3:
+        case FMT_DXT4:
+        case D9_FMT_DXT5: bits = 8; break;
         default: bits = 0; break;
     }
     return (uint32_t)((uint64_t)bits * desc.width * desc.height / 8);

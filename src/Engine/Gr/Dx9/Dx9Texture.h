@@ -21,9 +21,9 @@ struct DxContext;
 
 struct DxTexture : DdiTexture {
     DxContext* m_context;
-    D9BaseTexture* m_texture;        // null: none (creation failed, or released for a reset)
-    D9Texture* m_bufferStaging;      // a render target's system-memory copy, made on first read-back
-    uint32_t m_pool;                 // D9_POOL_MANAGED, or D9_POOL_DEFAULT for render targets
+    D9BaseTexture* m_texture;    // null: none (creation failed, or released for a reset)
+    D9Texture* m_bufferStaging;  // a render target's system-memory copy, made on first read-back
+    uint32_t m_pool;             // D9_POOL_MANAGED, or D9_POOL_DEFAULT for render targets
 };
 
 // Capability-word bits the format probe sets: some format can be a render-target texture,

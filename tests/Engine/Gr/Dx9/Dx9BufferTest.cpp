@@ -210,10 +210,10 @@ TEST_F(Dx9BufferTest, APerFrameBufferIsDiscardedByItsFirstLockOfAFrameOnly) {
 struct CreateCase {
     const char* name;
     D9_RESULT result;
-    uint32_t times;             // failing calls; 0: every call
-    uint32_t wantCreates;       // attempts
+    uint32_t times;        // failing calls; 0: every call
+    uint32_t wantCreates;  // attempts
     uint32_t wantEvicts;
-    int32_t wantPool;           // -1: no buffer
+    int32_t wantPool;  // -1: no buffer
     bool wantReset;
 };
 constexpr CreateCase CREATE_CASES[] = {
@@ -350,8 +350,8 @@ constexpr SortCase SORT_CASES[] = {
 };
 
 TEST_F(Dx9BufferTest, SortedIndicesAreWrittenFarFirstWithTiesInIndexOrderEveryFrame) {
-    s_geosets[9] = MakeGeoset(GR_FVF_POSITION, {0, 1, 2, 3, 4, 5},
-                              std::vector<uint16_t>(SORT_INDICES, SORT_INDICES + 12));
+    s_geosets[9] =
+        MakeGeoset(GR_FVF_POSITION, {0, 1, 2, 3, 4, 5}, std::vector<uint16_t>(SORT_INDICES, SORT_INDICES + 12));
     for (const SortCase& c : SORT_CASES) {
         SCOPED_TRACE(c.mode);
         DxBufferDraw draw = PrepareGeoset(9, c.mode);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Dx9/Dx9ResourceTestRig.h"
+#include "Engine/Gr/Dx9/Dx9Buffer.h"
 #include "Engine/Gr/Dx9/Dx9Internal.h"
 #include "Engine/Gr/Img/ImgFormat.h"
 
@@ -128,22 +129,63 @@ struct ChooseCase {
     uint32_t wantD3d;
 };
 const ChooseCase CHOOSE_CASES[] = {
-    {"the first candidate", 0, 0, D9_FMT_X8R8G8B8, {}, {{GR_FORMAT_DXT1, 4}, {GR_FORMAT_ARGB8888, 32}},
-     GR_FORMAT_DXT1, D9_FMT_DXT1},
-    {"a format the adapter refuses", 0, 0, D9_FMT_X8R8G8B8, {D9_FMT_DXT5}, {{GR_FORMAT_DXT5, 8}, {GR_FORMAT_A8, 8}},
-     GR_FORMAT_A8, D9_FMT_A8},
-    {"DXT1 skipped where the adapter and texture agree", COMPAT_FORMATS_200000, DDI_TEXTURE_NO_DXT1,
-     D9_FMT_X8R8G8B8, {}, {{GR_FORMAT_DXT1, 4}, {GR_FORMAT_ARGB8888, 32}}, GR_FORMAT_ARGB8888, D9_FMT_A8R8G8B8},
-    {"DXT1 kept for a texture that does not ask", COMPAT_FORMATS_200000, 0, D9_FMT_X8R8G8B8, {},
-     {{GR_FORMAT_DXT1, 4}, {GR_FORMAT_ARGB8888, 32}}, GR_FORMAT_DXT1, D9_FMT_DXT1},
-    {"no 32-bit RGB formats", COMPAT_FORMATS_8000, 0, D9_FMT_X8R8G8B8, {},
+    {"the first candidate",
+     0,
+     0,
+     D9_FMT_X8R8G8B8,
+     {},
+     {{GR_FORMAT_DXT1, 4}, {GR_FORMAT_ARGB8888, 32}},
+     GR_FORMAT_DXT1,
+     D9_FMT_DXT1},
+    {"a format the adapter refuses",
+     0,
+     0,
+     D9_FMT_X8R8G8B8,
+     {D9_FMT_DXT5},
+     {{GR_FORMAT_DXT5, 8}, {GR_FORMAT_A8, 8}},
+     GR_FORMAT_A8,
+     D9_FMT_A8},
+    {"DXT1 skipped where the adapter and texture agree",
+     COMPAT_FORMATS_200000,
+     DDI_TEXTURE_NO_DXT1,
+     D9_FMT_X8R8G8B8,
+     {},
+     {{GR_FORMAT_DXT1, 4}, {GR_FORMAT_ARGB8888, 32}},
+     GR_FORMAT_ARGB8888,
+     D9_FMT_A8R8G8B8},
+    {"DXT1 kept for a texture that does not ask",
+     COMPAT_FORMATS_200000,
+     0,
+     D9_FMT_X8R8G8B8,
+     {},
+     {{GR_FORMAT_DXT1, 4}, {GR_FORMAT_ARGB8888, 32}},
+     GR_FORMAT_DXT1,
+     D9_FMT_DXT1},
+    {"no 32-bit RGB formats",
+     COMPAT_FORMATS_8000,
+     0,
+     D9_FMT_X8R8G8B8,
+     {},
      {{GR_FORMAT_ARGB8888, 32}, {GR_FORMAT_XRGB8888, 32}, {GR_FORMAT_RGB888, 24}, {GR_FORMAT_ARGB4444, 16}},
-     GR_FORMAT_ARGB4444, D9_FMT_A4R4G4B4},
+     GR_FORMAT_ARGB4444,
+     D9_FMT_A4R4G4B4},
     {"DXTL is stored as DXT5", 0, 0, D9_FMT_X8R8G8B8, {}, {{GR_FORMAT_DXTL, 8}}, GR_FORMAT_DXTL, D9_FMT_DXT5},
-    {"a 16-bit target beside a 32-bit back buffer", COMPAT_NO_16BIT_FORMATS, DDI_TEXTURE_RENDER_TARGET,
-     D9_FMT_X8R8G8B8, {}, {{GR_FORMAT_RGB565, 16}, {GR_FORMAT_XRGB8888, 32}}, GR_FORMAT_XRGB8888, D9_FMT_X8R8G8B8},
-    {"a 16-bit target beside a 16-bit back buffer", COMPAT_NO_16BIT_FORMATS, DDI_TEXTURE_RENDER_TARGET,
-     D9_FMT_R5G6B5, {}, {{GR_FORMAT_RGB565, 16}, {GR_FORMAT_XRGB8888, 32}}, GR_FORMAT_RGB565, D9_FMT_R5G6B5},
+    {"a 16-bit target beside a 32-bit back buffer",
+     COMPAT_NO_16BIT_FORMATS,
+     DDI_TEXTURE_RENDER_TARGET,
+     D9_FMT_X8R8G8B8,
+     {},
+     {{GR_FORMAT_RGB565, 16}, {GR_FORMAT_XRGB8888, 32}},
+     GR_FORMAT_XRGB8888,
+     D9_FMT_X8R8G8B8},
+    {"a 16-bit target beside a 16-bit back buffer",
+     COMPAT_NO_16BIT_FORMATS,
+     DDI_TEXTURE_RENDER_TARGET,
+     D9_FMT_R5G6B5,
+     {},
+     {{GR_FORMAT_RGB565, 16}, {GR_FORMAT_XRGB8888, 32}},
+     GR_FORMAT_RGB565,
+     D9_FMT_R5G6B5},
 };
 
 TEST(Dx9TextureFormats, CandidatesFallThroughWhatTheAdapterAndItsFlagsRefuse) {
@@ -391,4 +433,109 @@ TEST_F(Dx9TextureTest, ATextureOpWhileTheDeviceIsLostDestroysTheObject) {
     Bind(8, 1.0f);
     EXPECT_TRUE(DdiTextureFind(&m_context->textures, 8));
     EXPECT_EQ(s_blts, blts + 1);
+}
+
+// --- Render targets and resets ---------------------------------------------------------------
+
+struct SurfaceCase {
+    const char* name;
+    uint32_t flags;
+    bool readBack, targetOnly;
+    D9_RESULT copyResult;  // what reading the target back answers
+    uint32_t want;
+};
+const SurfaceCase SURFACE_CASES[] = {
+    {"a texture where a target is required", 0, false, true, D9_OK, DDI_RESULT_UNSUPPORTED},
+    {"a texture's level", 0, true, false, D9_OK, DDI_RESULT_OK},
+    {"a target's level", DDI_TEXTURE_RENDER_TARGET, false, true, D9_OK, DDI_RESULT_OK},
+    {"a target read back", DDI_TEXTURE_RENDER_TARGET, true, false, D9_OK, DDI_RESULT_OK},
+    {"a driver error", DDI_TEXTURE_RENDER_TARGET, true, false, D9_ERR_DRIVERINTERNALERROR, DDI_RESULT_DEVICE_RESET},
+    {"a lost device", DDI_TEXTURE_RENDER_TARGET, true, false, D9_ERR_DEVICELOST, DDI_RESULT_DEVICE_LOST},
+    {"a target the driver cannot read", DDI_TEXTURE_RENDER_TARGET, true, false, D9_ERR_NOTAVAILABLE,
+     DDI_RESULT_UNSUPPORTED},
+};
+
+TEST_F(Dx9TextureTest, SurfacesAnswerWhatTheCallerCanDoWithThem) {
+    uint32_t id = 20;
+    for (const SurfaceCase& c : SURFACE_CASES) {
+        SCOPED_TRACE(c.name);
+        FrontTexture front;
+        front.dims = {32, 16};
+        front.flags = c.flags;
+        s_front[++id] = front;
+        m_context->resetRequested = 0;
+        D9TestFail("Device.GetRenderTargetData", c.copyResult);
+        uint32_t format = 0, width = 0, height = 0;
+        D9Surface* surface = nullptr;
+        uint32_t result =
+            IDxTextureGetSurface(m_context, id, c.readBack, c.targetOnly, &format, &width, &height, &surface);
+        D9TestFail("Device.GetRenderTargetData", D9_OK);
+        EXPECT_EQ(result, c.want);
+        EXPECT_EQ(format, (uint32_t)GR_FORMAT_ARGB8888);
+        EXPECT_EQ(width, 32u);
+        EXPECT_EQ(height, 16u);
+        EXPECT_EQ(surface != nullptr, c.want == DDI_RESULT_OK);
+        EXPECT_EQ(m_context->resetRequested != 0, c.want == DDI_RESULT_DEVICE_RESET);
+        if (!surface) continue;
+        D9SurfaceDesc desc;
+        ASSERT_EQ(surface->GetDesc(&desc), D9_OK);
+        // A target read back comes from a system-memory copy the object keeps.
+        bool copy = c.readBack && (c.flags & DDI_TEXTURE_RENDER_TARGET);
+        EXPECT_EQ(desc.pool, copy ? (uint32_t)D9_POOL_SYSTEMMEM : Get(id)->m_pool);
+        EXPECT_EQ(Get(id)->m_bufferStaging != nullptr, copy);
+        surface->Release();
+    }
+}
+
+TEST_F(Dx9TextureTest, ATextureWithoutDeviceTextureHasNoSurface) {
+    FrontTexture front;
+    front.flags = DDI_TEXTURE_RENDER_TARGET;
+    s_front[30] = front;
+    D9TestFail("Device.CreateTexture", D9_ERR_OUTOFVIDEOMEMORY);
+    uint32_t format, width, height;
+    D9Surface* surface = nullptr;
+    EXPECT_EQ(IDxTextureGetSurface(m_context, 30, false, true, &format, &width, &height, &surface),
+              (uint32_t)DDI_RESULT_OUT_OF_MEMORY);
+    EXPECT_FALSE(surface);
+    // Two attempts, the second after the managed textures were evicted.
+    EXPECT_EQ(TakeCalls("Device.", "Create").size(), 2u);
+}
+
+TEST_F(Dx9TextureTest, ARenderTargetThatDoesNotFitFreesTheBuffersUnlessABatchIsOpen) {
+    for (uint32_t inBatch = 0; inBatch < 2; ++inBatch) {
+        SCOPED_TRACE(inBatch ? "inside a batch" : "between batches");
+        ASSERT_TRUE(IDxBufferAllocate(m_context, DDI_BUFFER_VERTEX, 12, 3, false));
+        m_context->drawInBatch = inBatch;
+        FrontTexture front;
+        front.flags = DDI_TEXTURE_RENDER_TARGET;
+        s_front[40 + inBatch] = front;
+        D9TestFail("Device.CreateTexture", D9_ERR_OUTOFVIDEOMEMORY, 1);
+        D9TestTakeCalls();
+        EXPECT_TRUE(Get(40 + inBatch)->m_texture);
+        EXPECT_EQ(TakeCalls("Device.EvictManagedResources").size(), 1u);
+        EXPECT_EQ(m_context->bufferAllocator != nullptr, inBatch != 0);
+        m_context->drawInBatch = 0;
+        IDxBufferDestroyAll(m_context);
+    }
+}
+
+TEST_F(Dx9TextureTest, AResetRebuildsRenderTargetsAndKeepsManagedTextures) {
+    FrontTexture target, texture;
+    target.dims = {32, 32};
+    target.flags = DDI_TEXTURE_RENDER_TARGET;
+    texture.dims = {64, 64};
+    s_front[1] = target;
+    s_front[2] = texture;
+    D9BaseTexture* managed = Get(2)->m_texture;
+    Get(1);
+    int32_t targetNumber = D9TestCount("Texture");
+    IDxTextureReleaseAll(m_context, 0);
+    EXPECT_FALSE(Get(1)->m_texture);  // the object stays
+    D9TestResourceInfo info;
+    ASSERT_TRUE(D9TestResource("Texture", targetNumber, &info));
+    EXPECT_FALSE(info.alive);
+    EXPECT_EQ(Get(2)->m_texture, managed);
+    IDxTextureRecreateMissing(m_context);
+    EXPECT_TRUE(Get(1)->m_texture);
+    EXPECT_EQ(Get(2)->m_texture, managed);
 }
