@@ -1,6 +1,214 @@
-#include "Engine/Gr/Ddi/GrDdi.h"
+#include "Base/Rtl/Err.h"
+#include "Base/Rtl/Log.h"
+#include "Engine/Gr/Ddi/GrDdiEntry.h"
+#include "Engine/Gr/Dx9/Dx9Internal.h"
 
-// Direct3D 9 does not exist on this platform: its entry answers every buffer, the adapter
-// probe included, as a back end whose library cannot be loaded, so the choice of back end
-// moves on to OpenGL ES 3.
-uint32_t Dx9DdiEntry(uint32_t, uint32_t, const uint8_t*) { return DDI_RESULT_NO_API; }
+#include <cstring>
+#include <vector>
+
+// The Direct3D 9 back end's entry and its interpreter: one switch over the command id.
+// Direct3D 9 does not exist on this platform: outside tests that install the stand-in's
+// machine its library never loads, so the adapter probe answers DDI_RESULT_NO_API and the
+// choice of back end moves on to OpenGL ES 3.
+
+using namespace IDx9;
+
+DdiQueryTable IDx9::g_query;
+
+namespace {
+
+CDdiBackEnd<DxContext> s_backEnd;
+
+uint32_t Create(uint32_t deviceIndex, const uint8_t* record, uint32_t bytes) {
+    DdiCmdCreateDevice cmd;
+    if (!DdiRecordRead(record, bytes, &cmd)) return DDI_RESULT_ERROR;
+    g_query = *cmd.queryTable;
+    DxContext*& slot = s_backEnd.Slot(deviceIndex);
+    ASSERT(!slot);
+    slot = new DxContext{};
+    slot->deviceIndex = deviceIndex;
+    IDxTextureInit(slot);
+    // The context stays in its slot even when creation fails: the front end's destroy
+    // command takes it away.
+    return IDxDevCreate(slot, cmd);
+}
+
+uint32_t Destroy(uint32_t deviceIndex, DxContext* context) {
+    uint32_t result = context ? IDxDevDestroy(context) : DDI_RESULT_NO_DEVICE;
+    DxContext*& slot = s_backEnd.Slot(deviceIndex);
+    delete slot;
+    slot = nullptr;
+    s_backEnd.Trim();
+    return result;
+}
+
+uint32_t EnumAdapters(const uint8_t* record, uint32_t bytes) {
+    DdiCmdEnumAdapters cmd;
+    if (!DdiRecordRead(record, bytes, &cmd)) return DDI_RESULT_ERROR;
+    uint32_t result = IDxEnumAdapterInfo(cmd);
+    s_backEnd.Trim();
+    return result;
+}
+
+uint32_t EnumModes(const uint8_t* record, uint32_t bytes) {
+    DdiCmdEnumModes cmd;
+    if (!DdiRecordRead(record, bytes, &cmd)) return DDI_RESULT_ERROR;
+    return IDxEnumModes(cmd);
+}
+
+uint32_t SetLight(DxContext* context, const uint8_t* record, uint32_t bytes) {
+    DdiCmdSetLight cmd;
+    if (!DdiRecordRead(record, bytes, &cmd)) return DDI_RESULT_ERROR;
+    // The slot comes from the light module; a bad one must not write past the slots.
+    if (cmd.slot >= DX_LIGHT_SLOTS) {
+        LogMsgA(LOG_ERROR, "Light slot %u out of range", cmd.slot);
+        return DDI_RESULT_ERROR;
+    }
+    uint32_t* slot = context->lights[cmd.slot];
+    slot[0] = cmd.lightWord;
+    slot[1] = cmd.words[0];
+    slot[2] = cmd.words[1];
+    slot[3] = cmd.words[2];
+    // Colours arrive as (blue, green, red) in memory order; the slot holds (red, green, blue).
+    const float reversed[8] = {cmd.first[2],  cmd.first[1],  cmd.first[0],  0.0f,
+                               cmd.second[2], cmd.second[1], cmd.second[0], 0.0f};
+    memcpy(&slot[4], reversed, sizeof(reversed));
+    float scale = 32.0f / cmd.range;
+    float range = cmd.range < 1e19f ? cmd.range : 1e19f;
+    memcpy(&slot[12], &scale, sizeof(scale));
+    memcpy(&slot[13], &range, sizeof(range));
+    return DDI_RESULT_OK;
+}
+
+uint32_t Release(DxContext* context, const uint8_t* record, uint32_t bytes) {
+    DdiCmdRelease cmd;
+    if (!DdiRecordRead(record, bytes, &cmd)) return DDI_RESULT_ERROR;
+    if (!context) return DDI_RESULT_OK;
+    switch (cmd.type) {
+        case DDI_ID_TEXTURE: IDxTextureRelease(context, cmd.id); break;
+        case DDI_ID_GEOSET:
+            IDxBufferReleaseGeosetIndices(context, cmd.id);
+            IDxBufferReleaseGeosetVertices(context, cmd.id);
+            break;
+        case DDI_ID_SHADER: IDxShaderRelease(context, cmd.id); break;
+        case DDI_ID_PERF_GRAPH: IDxPerfHudRelease(context, cmd.id); break;
+        default: FATAL_SWITCH(cmd.type);
+    }
+    return DDI_RESULT_OK;
+}
+
+// A device command's record copied out; DDI_RESULT_ERROR when the record is too short.
+template <typename T>
+uint32_t Run(const uint8_t* record, uint32_t bytes, DxContext* context, uint32_t (*step)(DxContext*, const T&)) {
+    T cmd;
+    if (!DdiRecordRead(record, bytes, &cmd)) return DDI_RESULT_ERROR;
+    return step(context, cmd);
+}
+
+uint32_t ClipPlanes(DxContext* context, const uint8_t* record, uint32_t bytes) {
+    DdiCmdSetClipPlanes cmd;
+    if (!DdiRecordRead(record, bytes, &cmd)) return DDI_RESULT_ERROR;
+    if ((bytes - sizeof(cmd)) / sizeof(DxPlane) < cmd.count) {
+        LogMsgA(LOG_ERROR, "Clip-plane record of %u bytes for %u planes", bytes, cmd.count);
+        return DDI_RESULT_ERROR;
+    }
+    return IDxDevSetClipPlanes(context, cmd, record + sizeof(cmd));
+}
+
+uint32_t TexturesUsed(DxContext* context, const uint8_t* record, uint32_t bytes) {
+    DdiCmdTexturesUsed cmd;
+    if (!DdiRecordRead(record, bytes, &cmd)) return DDI_RESULT_ERROR;
+    if ((bytes - sizeof(cmd)) / sizeof(uint32_t) < cmd.wordCount) {
+        LogMsgA(LOG_ERROR, "Used-texture record of %u bytes for %u words", bytes, cmd.wordCount);
+        return DDI_RESULT_ERROR;
+    }
+    if (!context->device || context->devLost) return DDI_RESULT_OK;
+    std::vector<uint32_t> words(cmd.wordCount);
+    if (cmd.wordCount) memcpy(words.data(), record + sizeof(cmd), words.size() * sizeof(uint32_t));
+    IDxTextureTouch(context, cmd.wordCount, words.data());
+    return DDI_RESULT_OK;
+}
+
+uint32_t TextureOp(DxContext* context, const DdiCmdTextureOp& cmd) {
+    // While the device is lost the texture is rebuilt from fresh data on its next use.
+    if (context->devLost) IDxTextureRelease(context, cmd.textureId);
+    else IDxTextureOp(context, cmd);
+    return DDI_RESULT_OK;
+}
+
+uint32_t Validate(DxContext* context, const DdiCmdWord& cmd) {
+    if (!context->device) return DDI_RESULT_NO_DEVICE;
+    if (context->devLost) return DDI_RESULT_DEVICE_LOST;
+    return IDxShaderValidate(context, cmd.value);
+}
+
+uint32_t DrawBatch(DxContext* context, const uint8_t* record, uint32_t bytes) {
+    // The whole batch is consumed whatever happens to it.
+    if ((context->devLost || context->resetRequested) && context->inScene) return DDI_RESULT_OK;
+    return IDxDrawBatch(context, record, bytes);
+}
+
+uint32_t PerfSamples(DxContext* context, const uint8_t* record, uint32_t bytes) {
+    return IDxPerfHudSamples(context, record, bytes);
+}
+
+// The commands of one device; the device has a context.
+uint32_t DeviceCommand(DxContext* context, uint32_t command, const uint8_t* record, uint32_t bytes) {
+    switch (command) {
+        case DDI_CMD_CLEAR: return Run(record, bytes, context, IDxDevClear);
+        case DDI_CMD_SET_CLIP_PLANES: return ClipPlanes(context, record, bytes);
+        case DDI_CMD_DESTROY_WINDOW: return IDxDevDestroyWindow(context);
+        case DDI_CMD_COPY_TO_TEXTURE: return Run(record, bytes, context, IDxDevCopyToTexture);
+        case DDI_CMD_SET_CURSOR: return Run(record, bytes, context, IDxDevSetCursor);
+        case DDI_CMD_DISABLE_CAPS: return Run(record, bytes, context, IDxDevDisableCaps);
+        case DDI_CMD_GET_DESCRIPTION: return Run(record, bytes, context, IDxDevGetDescription);
+        case DDI_CMD_GET_WINDOW: return Run(record, bytes, context, IDxDevGetWindow);
+        case DDI_CMD_SET_FOG: return Run(record, bytes, context, IDxDevSetFog);
+        case DDI_CMD_SET_HAZE: return Run(record, bytes, context, IDxDevSetHaze);
+        case DDI_CMD_IME: return Run(record, bytes, context, IDxDevIme);
+        case DDI_CMD_END_SCENE: return IDxDevResetCommand(context);
+        case DDI_CMD_PERF_HUD_ENABLE: return Run(record, bytes, context, IDxDevPerfHud);
+        case DDI_CMD_PRESENT: return Run(record, bytes, context, IDxDevPresent);
+        case DDI_CMD_READ_BACK_BUFFER: return Run(record, bytes, context, IDxDevReadBack);
+        case DDI_CMD_APPLY_CHANGES: return Run(record, bytes, context, IDxDevApplyChanges);
+        case DDI_CMD_SET_RENDER_TARGET: return Run(record, bytes, context, IDxDevSetRenderTarget);
+        case DDI_CMD_SET_VIEWPORT: return Run(record, bytes, context, IDxDevSetViewport);
+        case DDI_CMD_DRAW_BATCH: return DrawBatch(context, record, bytes);
+        case DDI_CMD_SET_LIGHT: return SetLight(context, record, bytes);
+        case DDI_CMD_PERF_HUD: return PerfSamples(context, record, bytes);
+        case DDI_CMD_VALIDATE_MATERIAL: return Run(record, bytes, context, Validate);
+        case DDI_CMD_TEXTURES_USED: return TexturesUsed(context, record, bytes);
+        case DDI_CMD_TEXTURE_OP: return Run(record, bytes, context, TextureOp);
+        default: return DDI_RESULT_ERROR;
+    }
+}
+
+// One record, whole and inside the buffer.
+uint32_t Command(uint32_t deviceIndex, DxContext* context, const uint8_t* record, uint32_t bytes) {
+    uint32_t command = DdiRecordLoad<DdiCommand>(record).command;
+    switch (command) {
+        case DDI_CMD_CREATE_DEVICE: return Create(deviceIndex, record, bytes);
+        case DDI_CMD_DESTROY_DEVICE: return Destroy(deviceIndex, context);
+        case DDI_CMD_SET_MATERIAL:
+        case DDI_CMD_DRAW_DYNASET:
+        case DDI_CMD_DRAW_GEOSET: ErrAssertFailed("Encountered draw command outside of draw batch", __FILE__, __LINE__);
+        case DDI_CMD_ENUM_ADAPTERS: return EnumAdapters(record, bytes);
+        case DDI_CMD_ENUM_MODES: return EnumModes(record, bytes);
+        case DDI_CMD_RELEASE: return Release(context, record, bytes);
+        // A shader selection outside a batch, 19, 31 and ids past the last are unknown.
+        case DDI_CMD_SET_SHADER:
+        case 19:
+        case 31: return DDI_RESULT_ERROR;
+        default:
+            if (command >= DDI_CMDS) return DDI_RESULT_ERROR;
+            // A device command before the device's create command has nothing to work on.
+            if (!context) return DDI_RESULT_NO_DEVICE;
+            return DeviceCommand(context, command, record, bytes);
+    }
+}
+
+}  // namespace
+
+uint32_t Dx9DdiEntry(uint32_t deviceIndex, uint32_t bytes, const uint8_t* records) {
+    return s_backEnd.Execute(deviceIndex, bytes, records, Command, true);
+}

@@ -18,6 +18,16 @@ constexpr uint32_t DX_LIGHT_SLOTS = 32;
 constexpr uint32_t DX_LIGHT_WORDS = 14;
 constexpr uint32_t DX_CHANGE_FULL_UPDATE = 0x2B8D;  // change bits that reset or create the device
 constexpr uint32_t DX_SHADER_MAX_STAGES = 7;
+// The front end's counters of video memory (its performance counter numbers).
+constexpr uint32_t DX_COUNTER_VIDMEM_RESOURCES = 16;
+constexpr uint32_t DX_COUNTER_VIDMEM_TOTAL = 17;
+// Metrics of the front end's modes that only this back end reads or reports.
+constexpr uint32_t DX_METRIC_DIALOG_BOX = 2;
+constexpr uint32_t DX_METRIC_DEVICE_ID = 17;
+constexpr uint32_t DX_METRIC_VENDOR_ID = 18;
+// Program messages posted to the input system.
+constexpr uint32_t DX_MSG_RESET_REQUESTED = 0x8000;
+constexpr uint32_t DX_MSG_RESET_DONE = 0x8001;
 
 // Capability word (device metric 19).
 enum : uint32_t {
@@ -176,10 +186,15 @@ void IDxCheckResult(D9_RESULT result, const char* file, int line);
 uint32_t IDxBindAcquire();
 void IDxBindRelease();          // the last holder unloads the library
 D9Direct3D* IDxBindGetD3D();    // loads when needed; null when it cannot
-void IDxBindUnloadAtExit();     // fatal while a holder remains
+// Frees the adapters and the libraries (without a holder only: fatal "!m_refCount"
+// otherwise). The last release does it; so may a caller that only enumerated.
+void IDxBindUnload();
 
 // --- Adapters (Dx9Enum.cpp) and their work-arounds (Dx9Compat.cpp) ---
 void IDxEnumAdapters(D9Direct3D* d3d, D9DxgiFactory* dxgi);
+// The capability word of an adapter's capabilities under its compatibility flags; may
+// force the vertex shader version (flag COMPAT_FORCE_VS_11).
+uint32_t IDxEnumCapsWord(const D9Caps& caps, uint32_t deviceType, uint32_t compatFlags, uint32_t* vsVersion);
 void IDxEnumFree();
 uint32_t IDxEnumAdapterCount();
 uint32_t IDxEnumGetAdapter(uint32_t index, DxAdapter* out);  // 0 past the end
@@ -223,6 +238,23 @@ void IDxDevRequestReset(DxContext* context);  // on a driver internal error
 // The device update itself: 1 when the device is usable, 0 when it stays lost.
 uint32_t IDxDevApply(DxContext* context, uint32_t mask);
 bool IDxDevIsUpdating();
+// Releases what hangs on the device, then resets it (or creates it); 1 on success, 0 with
+// devLost set.
+uint32_t IDxDevResetOrCreate(DxContext* context);
+uint32_t IDxDevApplyViewport(DxContext* context);  // 0 or DDI_RESULT_UNSUPPORTED
+void IDxDevApplyGamma(DxContext* context);
+void IDxDevApplyCursor(DxContext* context);
+bool IDxDevIs32Bit(uint32_t d3dFormat);  // R8G8B8, A8R8G8B8, X8R8G8B8
+
+// The window and the front end's metrics (Dx9DevWindow.cpp).
+void IDxDevEvent(const Win32WindowEvent* event, void* context);
+void IDxDevReadDisplayMode(DxContext* context);
+void IDxDevUpdateWindowRect(DxContext* context, uint32_t mask);
+void IDxDevMoveWindow(DxContext* context);
+// A metric of the current mode; false (value untouched) when unset.
+bool IDxDevGetMetric(DxContext* context, uint32_t metric, uint32_t* value);
+void IDxDevSetMetric(DxContext* context, uint32_t metric, uint32_t value, bool mark);
+void IDxDevSetMetricAllModes(DxContext* context, uint32_t metric, uint32_t value);
 
 // --- What the device and the interpreter call in the back end's other modules ---
 // Buffers (Dx9Buffer.cpp).

@@ -29,6 +29,13 @@ void ImeInputInit() {}
 void ImeInputAttach(HWindow) {}
 void ImeInputDetach(HWindow) {}
 void ImeInputSetFullScreen(bool) {}
+void ImeInputDisable(HWindow) {}
+void ImeInputEnable(HWindow) {}
+void ImeInputCloseCandidates(HWindow, uint32_t) {}
+void ImeInputSelectCandidate(HWindow, uint32_t, uint32_t) {}
+void ImeInputSelectCandidatePage(HWindow, uint32_t, uint32_t) {}
+void ImeInputCancelComposition(HWindow) {}
+void ImeInputCompleteComposition(HWindow) {}
 
 void ImeInputSetFocus(HWindow) {}
 void ImeInputKillFocus(HWindow) {}

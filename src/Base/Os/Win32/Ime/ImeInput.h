@@ -39,6 +39,17 @@ void ImeInputAttach(HWindow window);
 void ImeInputDetach(HWindow window);
 void ImeInputSetFullScreen(bool fullScreen);
 
+// The device's input-method operations on its window: off and on again, closing a
+// candidate list, choosing a candidate (and moving the list's page to it), cancelling or
+// completing the composition. Nothing is composed yet, so there is nothing to act on.
+void ImeInputDisable(HWindow window);
+void ImeInputEnable(HWindow window);
+void ImeInputCloseCandidates(HWindow window, uint32_t list);
+void ImeInputSelectCandidate(HWindow window, uint32_t list, uint32_t candidate);
+void ImeInputSelectCandidatePage(HWindow window, uint32_t list, uint32_t candidate);
+void ImeInputCancelComposition(HWindow window);
+void ImeInputCompleteComposition(HWindow window);
+
 // From the edit and candidate-list controls.
 void ImeInputPressPageDown();
 void ImeInputPressPageUp();
