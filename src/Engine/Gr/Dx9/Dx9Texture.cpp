@@ -417,7 +417,9 @@ uint32_t IDx9::IDxTextureOp(DxContext* context, const DdiCmdTextureOp& cmd) {
         return DDI_RESULT_OK;
     }
     DxTexture* t = Cast(DdiTextureFind(&context->textures, cmd.textureId));
-    if (t && t->m_texture && t->m_type == DDI_TEXTURE_2D)
+    // The placeholder is 4 x 4 whatever size the front end reports: a rectangle of the
+    // real size would be written past its pixels.
+    if (t && t->m_texture && t->m_type == DDI_TEXTURE_2D && t->m_format != GR_FORMATS)
         IDxTextureUpdateRect(t, cmd.left, cmd.top, cmd.right, cmd.bottom);
     return DDI_RESULT_OK;
 }

@@ -53,6 +53,8 @@ inline void RigOpen(Rig* rig, IDx9::DxContext* context, const D9TestAdapter* ada
 }
 
 inline void RigClose(Rig* rig) {
+    // The format probe loads the back end's own binding: it goes with this machine.
+    IDx9::IDxBindUnload();
     if (rig->device) rig->device->Release();
     if (rig->d3d) rig->d3d->Release();
     if (rig->library) D9LibraryFree(rig->library);

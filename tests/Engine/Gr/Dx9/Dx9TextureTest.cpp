@@ -410,6 +410,14 @@ TEST_F(Dx9TextureTest, ARectangleIsClippedWrittenIntoEveryLevelAndMarkedDirty) {
     op.right = op.left;  // empty
     IDxTextureOp(m_context, op);
     EXPECT_EQ(s_rectBlts, 1u);
+    // The placeholder has no pixels of the reported size to write into.
+    front.candidates = {{GR_FORMAT_P8, 8}};
+    s_front[9] = front;
+    Get(9);
+    op.textureId = 9;
+    op.right = 30;
+    IDxTextureOp(m_context, op);
+    EXPECT_EQ(s_rectBlts, 1u);
 }
 
 TEST_F(Dx9TextureTest, ATextureOpWhileTheDeviceIsLostDestroysTheObject) {
