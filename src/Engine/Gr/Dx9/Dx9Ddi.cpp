@@ -1,6 +1,7 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Gr/Ddi/GrDdiEntry.h"
+#include "Engine/Gr/Dx9/Dx9DevTestHooks.h"
 #include "Engine/Gr/Dx9/Dx9Internal.h"
 
 #include <cstring>
@@ -212,3 +213,5 @@ uint32_t Command(uint32_t deviceIndex, DxContext* context, const uint8_t* record
 uint32_t Dx9DdiEntry(uint32_t deviceIndex, uint32_t bytes, const uint8_t* records) {
     return s_backEnd.Execute(deviceIndex, bytes, records, Command, true);
 }
+
+DxContext* Dx9DevTestContext(uint32_t deviceIndex) { return s_backEnd.Slot(deviceIndex); }

@@ -264,14 +264,16 @@ uint32_t IDx9::IDxDevApply(DxContext* context, uint32_t mask) {
         IDxDevUpdateWindowRect(context, mask);
         uint32_t ok = IDxDevResetOrCreate(context);
         context->backBufferDesc = D9SurfaceDesc{};
+        // Without a device the size asked for stays: the next attempt reads it back, and a
+        // size of 0 would bring the device back one pixel large.
         if (context->device) {
             D9Surface* backBuffer = nullptr;
             DX_CHECK(context->device->GetBackBuffer(0, 0, D9_BACKBUFFER_TYPE_MONO, &backBuffer));
             DX_CHECK(backBuffer->GetDesc(&context->backBufferDesc));
             backBuffer->Release();
+            IDxDevSetMetric(context, GR_METRIC_WIDTH, context->backBufferDesc.width, false);
+            IDxDevSetMetric(context, GR_METRIC_HEIGHT, context->backBufferDesc.height, false);
         }
-        IDxDevSetMetric(context, GR_METRIC_WIDTH, context->backBufferDesc.width, false);
-        IDxDevSetMetric(context, GR_METRIC_HEIGHT, context->backBufferDesc.height, false);
         if (!ok) {
             ASSERT_TEXT(context->devLost, "context->devLost");
             s_updating = false;
