@@ -16,7 +16,7 @@ using namespace IDx9;
 
 namespace {
 
-// Four-character codes the stand-in's list does not name.
+// The four-character codes of DXT2 and DXT4, which the interface's format list leaves out.
 constexpr uint32_t FMT_DXT2 = 0x32545844, FMT_DXT4 = 0x34545844;
 
 struct DxFormat {
@@ -36,8 +36,6 @@ constexpr DxFormat DX_FORMAT_TABLE[GR_FORMATS] = {
 };
 // clang-format on
 static_assert(GR_FORMAT_INTZ == 23, "the depth-texture probe names INTZ by its row");
-
-#define CHECK_RESULT(expr) DX_CHECK(expr)
 
 DxTexture* Cast(DdiTexture* texture) { return static_cast<DxTexture*>(texture); }
 bool IsRenderTarget(const DdiTexture* t) { return (t->m_flags & DDI_TEXTURE_RENDER_TARGET) != 0; }
@@ -113,7 +111,7 @@ DdiTexture* OpCreate(void* context, uint32_t textureId) { return IDxTextureCreat
 void OpDestroy(void*, DdiTexture* texture) { IDxTextureDestroy(Cast(texture)); }
 void OpSetSampler(void* c, uint32_t slot, DdiTexture* texture) {
     DxContext* context = (DxContext*)c;
-    CHECK_RESULT(context->device->SetTexture(slot, texture ? Cast(texture)->m_texture : nullptr));
+    DX_CHECK(context->device->SetTexture(slot, texture ? Cast(texture)->m_texture : nullptr));
 }
 bool OpHasDeviceTexture(const DdiTexture* texture) { return static_cast<const DxTexture*>(texture)->m_texture; }
 
@@ -203,12 +201,12 @@ void IDx9::IDxTextureDestroy(DxTexture* texture) {
 void IDx9::IDxTextureProbeFormats(DxContext* context) {
     DdiTextureSet* set = &context->textures;
     D9Surface* depth = nullptr;
-    CHECK_RESULT(context->device->GetDepthStencilSurface(&depth));
+    DX_CHECK(context->device->GetDepthStencilSurface(&depth));
     D9SurfaceDesc depthDesc{};
-    CHECK_RESULT(depth->GetDesc(&depthDesc));
+    DX_CHECK(depth->GetDesc(&depthDesc));
     depth->Release();
     D9DisplayMode mode{};
-    CHECK_RESULT(context->device->GetDisplayMode(0, &mode));
+    DX_CHECK(context->device->GetDisplayMode(0, &mode));
 
     context->adapter.caps &= ~(DX_CAP_TARGET_TEXTURES | DX_CAP_ALPHA_TARGET_TEXTURES);
     set->texSupported = set->texSupportedRenderTargets = 0;
@@ -382,7 +380,7 @@ uint32_t IDx9::IDxTextureGetSurface(DxContext* context, uint32_t textureId, bool
     ASSERT_TEXT(t->m_type == DDI_TEXTURE_2D, "m_type == DDI_TEXTURE_2D");
     if (!t->m_texture) return DDI_RESULT_OUT_OF_MEMORY;
     D9Surface* level0 = nullptr;
-    CHECK_RESULT(As2d(t)->GetSurfaceLevel(0, &level0));
+    DX_CHECK(As2d(t)->GetSurfaceLevel(0, &level0));
     if (!readBack || !renderTarget) {
         *surface = level0;
         return DDI_RESULT_OK;
@@ -395,7 +393,7 @@ uint32_t IDx9::IDxTextureGetSurface(DxContext* context, uint32_t textureId, bool
         return DDI_RESULT_OUT_OF_MEMORY;
     }
     D9Surface* copy = nullptr;
-    CHECK_RESULT(t->m_bufferStaging->GetSurfaceLevel(0, &copy));
+    DX_CHECK(t->m_bufferStaging->GetSurfaceLevel(0, &copy));
     D9_RESULT result = context->device->GetRenderTargetData(level0, copy);
     level0->Release();
     switch (result) {
@@ -406,7 +404,7 @@ uint32_t IDx9::IDxTextureGetSurface(DxContext* context, uint32_t textureId, bool
             return DDI_RESULT_DEVICE_RESET;
         case D9_ERR_DEVICELOST: copy->Release(); return DDI_RESULT_DEVICE_LOST;
         case D9_ERR_NOTAVAILABLE: copy->Release(); return DDI_RESULT_UNSUPPORTED;
-        default: CHECK_RESULT(result); return DDI_RESULT_ERROR;
+        default: DX_CHECK(result); return DDI_RESULT_ERROR;
     }
 }
 
@@ -435,15 +433,15 @@ void IDx9::IDxTextureUpdateRect(DxTexture* t, uint32_t left, uint32_t top, uint3
     uint32_t pitches[32];
     for (uint32_t level = 0; level < levels; ++level) {
         D9LockedRect locked;
-        CHECK_RESULT(texture->LockRect(level, &locked, nullptr, D9_LOCK_NO_DIRTY_UPDATE));
+        DX_CHECK(texture->LockRect(level, &locked, nullptr, D9_LOCK_NO_DIRTY_UPDATE));
         bits[level] = static_cast<uint8_t*>(locked.bits);
         pitches[level] = (uint32_t)locked.pitch;
     }
     g_query.DdiTexture2dBltRect(t->m_textureId, bits, t->m_format, {left, top}, {t->m_width, t->m_height}, pitches,
                                 {left, top, right, bottom}, levels);
-    for (uint32_t level = 0; level < levels; ++level) CHECK_RESULT(texture->UnlockRect(level));
+    for (uint32_t level = 0; level < levels; ++level) DX_CHECK(texture->UnlockRect(level));
     D9Rect dirty = {(int32_t)left, (int32_t)top, (int32_t)right, (int32_t)bottom};
-    CHECK_RESULT(texture->AddDirtyRect(&dirty));
+    DX_CHECK(texture->AddDirtyRect(&dirty));
 }
 
 uint32_t IDx9::IDxSurfaceSize(const D9SurfaceDesc& desc) {
