@@ -6,7 +6,10 @@
 
 #include "Base/Rtl/Math.h"
 #include "Engine/Event/Event.h"
+#include "Engine/Frame/FrameCursor.h"
 #include "Engine/Frame/FrameKey.h"
+#include "Engine/Frame/FramePad.h"
+#include "Engine/Frame/FrameTouch.h"
 
 struct Frame;
 
@@ -35,9 +38,6 @@ void FrMouseTick();
 // Gamepad events (11 to 15) and the gamepad's per-frame work with the tick's milliseconds.
 void FrGamepadOnEvent(const EventRecord* event, const void* payload);
 void FrGamepadTick(uint32_t ms);
-// The frame's gamepad navigation flags: flags = (old | set) & ~clear. Ignored while gamepad
-// support is off, as it is in this form.
-void FrameSetGamepadFlags(uint32_t frameId, uint32_t set, uint32_t clear);
 // For the pointer: whether the gamepad drove the pointer a moment ago (mouse events then
 // leave the gamepad cursor alone), the end of the gamepad cursor (which gives the pointer
 // back to the mouse) and the radius of its search (frame units).
@@ -57,5 +57,3 @@ void FrCursorDraw(float elapsed);
 // The pointer moved (fractions of the screen); the mouse focus changed (null: none).
 void FrCursorOnPointerMove(const MathVec2* pos);
 void FrCursorSelect(Frame* focus);
-// Closes the floating frame that follows the pointer during a drag, if there is one.
-void FrameDestroyDragFrame();

@@ -106,8 +106,8 @@ void GrRangeRampResample(Value* out, uint32_t sampleCount, float rate, uint32_t 
 
 }  // namespace
 
-void GrRangeRampResampleColor(uint32_t* out, uint32_t sampleCount, float rate, uint32_t keyCount,
-                              const float* keyTimes, const uint32_t* keyColors) {
+void GrRangeRampResampleColor(uint32_t* out, uint32_t sampleCount, float rate, uint32_t keyCount, const float* keyTimes,
+                              const uint32_t* keyColors) {
     GrRangeRampResample(out, sampleCount, rate, keyCount, keyTimes, keyColors,
                         [](uint32_t prev, uint32_t next, float u) {
                             uint32_t color = 0;
@@ -120,8 +120,8 @@ void GrRangeRampResampleColor(uint32_t* out, uint32_t sampleCount, float rate, u
                         });
 }
 
-void GrRangeRampResampleFloat(float* out, uint32_t sampleCount, float rate, uint32_t keyCount,
-                              const float* keyTimes, const float* keyValues) {
+void GrRangeRampResampleFloat(float* out, uint32_t sampleCount, float rate, uint32_t keyCount, const float* keyTimes,
+                              const float* keyValues) {
     GrRangeRampResample(out, sampleCount, rate, keyCount, keyTimes, keyValues,
                         [](float prev, float next, float u) { return prev * (1.0f - u) + next * u; });
 }

@@ -49,10 +49,10 @@ MathVec3* GrRangeRandomHemisphere(MathVec3* out, const GrRange* range, const Mat
 // negative lifetime.
 uint32_t GrRangeRampCount(float lifetimeMax, uint32_t maxSamples, float* outRate);
 // Colours blend each of the four bytes separately, truncating towards zero.
-void GrRangeRampResampleColor(uint32_t* out, uint32_t sampleCount, float rate, uint32_t keyCount,
-                              const float* keyTimes, const uint32_t* keyColors);
-void GrRangeRampResampleFloat(float* out, uint32_t sampleCount, float rate, uint32_t keyCount,
-                              const float* keyTimes, const float* keyValues);
+void GrRangeRampResampleColor(uint32_t* out, uint32_t sampleCount, float rate, uint32_t keyCount, const float* keyTimes,
+                              const uint32_t* keyColors);
+void GrRangeRampResampleFloat(float* out, uint32_t sampleCount, float rate, uint32_t keyCount, const float* keyTimes,
+                              const float* keyValues);
 // The entry for an age: age × rate rounded to the nearest integer. Not clamped: callers
 // whose ages can pass the longest lifetime clamp it to their count − 1.
 uint32_t GrRangeRampIndex(float age, float rate);

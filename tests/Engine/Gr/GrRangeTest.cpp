@@ -100,9 +100,9 @@ TEST(GrRange, RampCountAndRate) {
     };
     const CountCase CASES[] = {
         {1.0f, 256, 61, 60.0f},
-        {10.0f, 256, 256, 25.5f},    // clouds' limit
-        {10.0f, 16, 16, 1.5f},       // lightning's limit
-        {0.01f, 256, 1, 0.0f},       // below one sample's time: one entry, rate 0
+        {10.0f, 256, 256, 25.5f},  // clouds' limit
+        {10.0f, 16, 16, 1.5f},     // lightning's limit
+        {0.01f, 256, 1, 0.0f},     // below one sample's time: one entry, rate 0
     };
     for (const CountCase& c : CASES) {
         SCOPED_TRACE(c.lifetime);
