@@ -242,6 +242,7 @@ void FrameSystemStart(HGrDevice device) {
     if (d.screenValid) FrameSetScreenMetrics(w, h, FrameComputeDpiScale(x, y));
     else FrameSetScreenMetrics(1024, 768, 1.0f);
     FrameCreateRoot();
+    FrCursorStart(GrDeviceGetInterface(device));
     d.initialized = true;
 }
 

@@ -40,3 +40,4 @@ void FrGamepadOnKeyboard() {}
 bool FrGamepadIsRecent() { return false; }
 void FrGamepadEndCursorMode() {}
 float FrGamepadGetCursorRadius() { return 1.0f; }
+void FrGamepadShowFrameCursor(HGrTexture) {}

@@ -5,8 +5,6 @@
 
 namespace IFrame {
 
-void FrameCursorConstruct(Frame*) {}
-void FrameCursorTeardown(Frame*) {}
 void FrameGamepadConstruct(Frame*) {}
 void FrameGamepadInit(Frame*) {}
 void FrameGamepadStateChanged(Frame*, uint32_t, uint32_t) {}

@@ -19,7 +19,10 @@ struct Frame;
 namespace IFrame {
 
 // Parts that later work fills; each holds what its module keeps per frame.
-struct CCursor {};       // the frame's own cursor
+struct FrameCursorArt;
+struct CCursor {  // the frame's own cursor image, or null
+    FrameCursorArt* m_art = nullptr;
+};
 struct CFormBinding {  // the form the frame is bound to
     int32_t m_ctlSpec = -1;              // the control that places this frame, -1 none
     uint32_t m_formHash = 0xFFFFFFFFu;  // the form applied to this frame, all ones none
