@@ -17,8 +17,5 @@ void FrameTitleBarLeave() {}
 void FrameTitleBarPress(const FramePointerEvt*, int32_t) {}
 void FrameTitleBarMove(const FramePointerEvt*, int32_t) {}
 void FrameTitleBarRelease(const FramePointerEvt*, int32_t) {}
-void FrameTouchConstruct(Frame*) {}
-void FrameTouchTeardown(Frame*) {}
-void FrameTouchFree(Frame*) {}
 
 }  // namespace IFrame

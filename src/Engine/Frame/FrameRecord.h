@@ -60,7 +60,21 @@ struct CTitleBar;  // the title-bar record, when the frame has one
 struct CTip {
     FrameTipRecord* m_tip = nullptr;  // the frame's tooltip record or none
 };
-struct CTouch {};  // touch state and dispatch list
+// One touch a frame holds: in the global list (down order) and in the frame's own list.
+struct FrameTouchNode {
+    uint32_t touch;
+    uint32_t passedUp;  // 1: given to an ancestor because the frame under it did not take it
+    Frame* frame;
+    CLink globalLink;
+    CLink frameLink;
+};
+// The touch part: the touches the frame holds (bit per index), its touch flags, its nodes.
+struct CTouch {
+    CTouch();
+    uint32_t m_touchState = 0;
+    uint32_t m_flags = 0;
+    List<FrameTouchNode> m_nodes;
+};
 
 // One class of the frame's stack (index 0 = base, last = most derived).
 struct FrameClassEntry {
