@@ -246,6 +246,8 @@ void FrameSystemStart(HGrDevice device) {
     d.initialized = true;
 }
 
+HGrDevice FrameGetDevice() { return s_driver.initialized ? s_driver.device : nullptr; }
+
 bool FrameIsScreenValid() { return s_driver.initialized && s_driver.screenValid; }
 
 void FrameSystemStop() {
