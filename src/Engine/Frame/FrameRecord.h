@@ -27,7 +27,14 @@ struct CFormBinding {  // the form the frame is bound to
     int32_t m_ctlSpec = -1;              // the control that places this frame, -1 none
     uint32_t m_formHash = 0xFFFFFFFFu;  // the form applied to this frame, all ones none
 };
-struct CGamepad {};      // gamepad navigation data
+struct CGamepad {  // gamepad navigation data
+    uint32_t m_flags = 0;
+    bool m_enabled = false;  // a cursor user
+    uint32_t m_overrideCount = 0;
+    const void* m_overrides = nullptr;  // FrameGamepadOverride pairs, the caller's
+    float m_margin = 0.0f;
+    uint32_t m_order = 0;  // place in the gamepad list (creation order, brought to front)
+};
 // Key registrations and delivered key presses (FrameKeyInternal.h).
 struct FrameKeyPress;
 struct FrameKeyReg;
