@@ -108,7 +108,8 @@ void GrDeviceClear(HGrDevice device, uint32_t flags, const uint32_t* color);
 void GrDeviceDrawModels(HGrDevice device, uint32_t count, const HGrModel* models, uint32_t flags);
 // The hardware cursor: a 32 x 32 texture (its pending load and changes finish first) and
 // the pixel of it that marks the pointer, counted from the top-left corner; null hides
-// it. The device keeps a reference until the next call or its end. Fatal inside a pass.
+// it. The device keeps a reference until the next call or its end; inside an open pass the
+// command goes with that pass.
 void GrDeviceSetCursor(HGrDevice device, HGrTexture texture, const uint32_t hotspot[2]);
 // Presents the frame, hands everything queued to the back end, measures the frame time and
 // runs the engine's per-frame steps.
