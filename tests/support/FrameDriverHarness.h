@@ -32,6 +32,12 @@ void FrameEventPost(uint32_t id, const void* payload, uint32_t bytes, void* extr
 
 // --- The frame system on a recording device ---------------------------------------------------
 
+// What the recording device's adapter reports, as the OpenGL ES back end does: it draws the
+// pointer itself (a hardware cursor). FrameHarnessSetAdapterCaps sets the word for the next
+// harness only (0: the frame system draws the cursor).
+constexpr uint32_t FRAME_HARNESS_HARDWARE_CURSOR = 0x40;
+void FrameHarnessSetAdapterCaps(uint32_t caps);
+
 class CFrameDriverHarness {
 public:
     // The window the event loop reports at the start (0 x 0: not shown yet) and its DPI; a

@@ -26,13 +26,23 @@ std::string Describe(const std::vector<uint8_t>& record) {
         case DDI_CMD_SET_VIEWPORT: return "viewport";
         case DDI_CMD_APPLY_CHANGES: return "apply changes";
         case DDI_CMD_READ_BACK_BUFFER: return "read back";
+        case DDI_CMD_SET_CURSOR: {
+            // Which texture does not matter to a test, only whether there is one.
+            DdiCmdSetCursor cmd = DdiRecordLoad<DdiCmdSetCursor>(record.data());
+            return std::string("cursor ") + (cmd.textureId == DDI_INVALID_ID ? "none" : "image") + " " +
+                   std::to_string(cmd.hotX) + " " + std::to_string(cmd.hotY);
+        }
         default: return "command " + std::to_string(head.command);
     }
 }
 
+uint32_t s_adapterCaps = FRAME_HARNESS_HARDWARE_CURSOR;
+
 // A device on the recording entry, its record of calls emptied first.
 HGrDevice RecordingDevice() {
     FakeDdiReset();
+    g_fakeDdi.adapterCaps[GR_INTERFACE_GLES3] = s_adapterCaps;
+    s_adapterCaps = FRAME_HARNESS_HARDWARE_CURSOR;
     BeInteractive();
     HGrDevice device = GrDeviceCreate(GR_INTERFACE_GLES3, 0, nullptr);
     GrDeviceSetMode(device, GR_MODE_WINDOWED);
@@ -41,6 +51,8 @@ HGrDevice RecordingDevice() {
 }
 
 }  // namespace
+
+void FrameHarnessSetAdapterCaps(uint32_t caps) { s_adapterCaps = caps; }
 
 CFrameDriverHarness::CFrameDriverHarness(uint32_t width, uint32_t height, uint32_t dpi)
     : CFrameDriverHarness(RecordingDevice(), width, height, dpi) {

@@ -242,8 +242,11 @@ void FrameSystemStart(HGrDevice device) {
     if (d.screenValid) FrameSetScreenMetrics(w, h, FrameComputeDpiScale(x, y));
     else FrameSetScreenMetrics(1024, 768, 1.0f);
     FrameCreateRoot();
+    FrCursorStart(GrDeviceGetInterface(device));
     d.initialized = true;
 }
+
+HGrDevice FrameGetDevice() { return s_driver.initialized ? s_driver.device : nullptr; }
 
 bool FrameIsScreenValid() { return s_driver.initialized && s_driver.screenValid; }
 

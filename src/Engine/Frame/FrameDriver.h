@@ -26,6 +26,8 @@ struct FrameImeLanguageMsg {
 // at scale 1 until the window has a size) and creates the root frame (id 1). Fatal when
 // started already ("!s_initialized") or without a device ("device").
 void FrameSystemStart(HGrDevice device);
+// The device FrameSystemStart was given; null while the frame system is stopped.
+HGrDevice FrameGetDevice();
 // Whether the window has an area to draw on: only then does a frame run draw the frames
 // and end the device frame.
 bool FrameIsScreenValid();

@@ -57,3 +57,10 @@ void FrCursorDraw(float elapsed);
 // The pointer moved (fractions of the screen); the mouse focus changed (null: none).
 void FrCursorOnPointerMove(const MathVec2* pos);
 void FrCursorSelect(Frame* focus);
+// The title bars pick the shared image shown while no frame owns the cursor.
+void FrCursorSetSystemIndex(uint32_t index);
+// The shared images get the built-in arrow and the hardware or software form is chosen
+// from what the device's interface reports (the frame system's start, once the root exists).
+void FrCursorStart(uint32_t interfaceId);
+// The gamepad cursor shows the hovered frame's cursor picture beside its own (null: none).
+void FrGamepadShowFrameCursor(HGrTexture texture);

@@ -16,14 +16,14 @@ constexpr uint32_t OS_GAMEPAD_MODIFIER_COUNT = 3;  // modifier pages: none, 1, 2
 constexpr uint32_t FRAME_GAMEPAD_MODIFIER_NONE = 0;
 
 // A frame's gamepad flags.
-constexpr uint32_t FRAME_GAMEPAD_ACTIONS = 0x01;     // offered navigation actions (ACTION)
-constexpr uint32_t FRAME_GAMEPAD_AXES = 0x02;        // offered stick axes (AXIS)
-constexpr uint32_t FRAME_GAMEPAD_BUTTONS = 0x04;     // offered raw presses (BUTTON_DOWN/_UP)
-constexpr uint32_t FRAME_GAMEPAD_GROUP = 0x08;       // its key overrides apply while the cursor is inside
-constexpr uint32_t FRAME_GAMEPAD_NAVIGABLE = 0x10;   // a target of directional moves
-constexpr uint32_t FRAME_GAMEPAD_AUTO_SNAP = 0x20;   // the cursor snaps onto it when it is small enough
-constexpr uint32_t FRAME_GAMEPAD_CONTAINER = 0x40;   // bounds directional moves among its descendants
-constexpr uint32_t FRAME_GAMEPAD_FLICKS = 0x80;      // offered each directional move first (FLICK)
+constexpr uint32_t FRAME_GAMEPAD_ACTIONS = 0x01;    // offered navigation actions (ACTION)
+constexpr uint32_t FRAME_GAMEPAD_AXES = 0x02;       // offered stick axes (AXIS)
+constexpr uint32_t FRAME_GAMEPAD_BUTTONS = 0x04;    // offered raw presses (BUTTON_DOWN/_UP)
+constexpr uint32_t FRAME_GAMEPAD_GROUP = 0x08;      // its key overrides apply while the cursor is inside
+constexpr uint32_t FRAME_GAMEPAD_NAVIGABLE = 0x10;  // a target of directional moves
+constexpr uint32_t FRAME_GAMEPAD_AUTO_SNAP = 0x20;  // the cursor snaps onto it when it is small enough
+constexpr uint32_t FRAME_GAMEPAD_CONTAINER = 0x40;  // bounds directional moves among its descendants
+constexpr uint32_t FRAME_GAMEPAD_FLICKS = 0x80;     // offered each directional move first (FLICK)
 
 // Navigation actions (FrameGamepadActionMsg::action).
 enum FrameGamepadAction : uint32_t {
@@ -125,8 +125,8 @@ struct FrameGamepadSnapMsg {
     uint32_t flags;
 };
 struct FrameGamepadFlickMsg {  // FRAME_MSG_GAMEPAD_FLICK
-    float x, y;    // the cursor point in client space
-    float dx, dy;  // left {-1, 0}, right {1, 0}, up {0, 1}, down {0, -1}
+    float x, y;                // the cursor point in client space
+    float dx, dy;              // left {-1, 0}, right {1, 0}, up {0, 1}, down {0, -1}
 };
 // Broadcasts: FRAME_MSG_GAMEPAD_CONNECTED / _DISCONNECTED p1 -> u32 index;
 // FRAME_MSG_GAMEPAD_STATE p1 -> this; FRAME_MSG_GAMEPAD_CURSOR p1 = 1 or 0 (as an integer);

@@ -1,17 +1,9 @@
-// The parts of the frame record that later work fills (cursors, gamepad, title bars,
-// touch), in their least form: they keep nothing and react to nothing yet.
+// The title-bar part of the frame record, in its least form until title bars exist: it
+// keeps nothing and reacts to nothing yet.
 
 #include "Engine/Frame/FrameInternal.h"
 
 namespace IFrame {
-
-void FrameCursorConstruct(Frame*) {}
-void FrameCursorTeardown(Frame*) {}
-void FrameGamepadConstruct(Frame*) {}
-void FrameGamepadInit(Frame*) {}
-void FrameGamepadStateChanged(Frame*, uint32_t, uint32_t) {}
-void FrameGamepadTeardown(Frame*) {}
-void FrameGamepadFree(Frame*) {}
 
 void FrameTitleBarTeardown(Frame*) {}
 void FrameTitleBarEnter(Frame*) {}
@@ -19,8 +11,5 @@ void FrameTitleBarLeave() {}
 void FrameTitleBarPress(const FramePointerEvt*, int32_t) {}
 void FrameTitleBarMove(const FramePointerEvt*, int32_t) {}
 void FrameTitleBarRelease(const FramePointerEvt*, int32_t) {}
-void FrameTouchConstruct(Frame*) {}
-void FrameTouchTeardown(Frame*) {}
-void FrameTouchFree(Frame*) {}
 
 }  // namespace IFrame

@@ -121,6 +121,9 @@ void FrameFreeBody(Frame* frame) {
     Frame* parent = IFrame::FrameGetParentRecord(frame);
     uint32_t parentId = parent ? parent->msg.m_id : 0;
     IFrame::FrameRelationUnlinkTop(frame);
+    // Touch releases reach the frame's classes while it still has them.
+    IFrame::FrameTouchTeardown(frame);
+    if (!FrameAlive(id, frame)) return;
     IFrame::FrameClassesDestroy(frame);
     FrameTeardownParts(frame);
     delete frame;

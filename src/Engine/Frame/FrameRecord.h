@@ -19,12 +19,22 @@ struct Frame;
 namespace IFrame {
 
 // Parts that later work fills; each holds what its module keeps per frame.
-struct CCursor {};       // the frame's own cursor
+struct FrameCursorArt;
+struct CCursor {  // the frame's own cursor image, or null
+    FrameCursorArt* m_art = nullptr;
+};
 struct CFormBinding {  // the form the frame is bound to
     int32_t m_ctlSpec = -1;              // the control that places this frame, -1 none
     uint32_t m_formHash = 0xFFFFFFFFu;  // the form applied to this frame, all ones none
 };
-struct CGamepad {};      // gamepad navigation data
+struct CGamepad {  // gamepad navigation data
+    uint32_t m_flags = 0;
+    bool m_enabled = false;  // a cursor user
+    uint32_t m_overrideCount = 0;
+    const void* m_overrides = nullptr;  // FrameGamepadOverride pairs, the caller's
+    float m_margin = 0.0f;
+    uint32_t m_order = 0;  // place in the gamepad list (creation order, brought to front)
+};
 // Key registrations and delivered key presses (FrameKeyInternal.h).
 struct FrameKeyPress;
 struct FrameKeyReg;
@@ -57,7 +67,21 @@ struct CTitleBar;  // the title-bar record, when the frame has one
 struct CTip {
     FrameTipRecord* m_tip = nullptr;  // the frame's tooltip record or none
 };
-struct CTouch {};  // touch state and dispatch list
+// One touch a frame holds: in the global list (down order) and in the frame's own list.
+struct FrameTouchNode {
+    uint32_t touch;
+    uint32_t passedUp;  // 1: given to an ancestor because the frame under it did not take it
+    Frame* frame;
+    CLink globalLink;
+    CLink frameLink;
+};
+// The touch part: the touches the frame holds (bit per index), its touch flags, its nodes.
+struct CTouch {
+    CTouch();
+    uint32_t m_touchState = 0;
+    uint32_t m_flags = 0;
+    List<FrameTouchNode> m_nodes;
+};
 
 // One class of the frame's stack (index 0 = base, last = most derived).
 struct FrameClassEntry {

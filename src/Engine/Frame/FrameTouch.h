@@ -23,8 +23,8 @@ void FrameSetTouchLookSpeed(float factor);
 struct FrameTouchMsg {
     uint32_t touch;
     uint32_t reserved;
-    float x, y;          // in the frame's client space (normalised with FRAME_STYLE_RENDER_3D)
-    uint32_t over;       // 1 when the frame is the one under the touch
-    uint32_t passedUp;   // 1 when a child under the touch did not take it
-    uint32_t touchState; // the touches the frame holds, one bit each, after this message
+    float x, y;           // in the frame's client space (normalised with FRAME_STYLE_RENDER_3D)
+    uint32_t over;        // 1 when the frame is the one under the touch
+    uint32_t passedUp;    // 1 when a child under the touch did not take it
+    uint32_t touchState;  // the touches the frame holds, one bit each, after this message
 };

@@ -109,6 +109,11 @@ void GrDeviceClear(HGrDevice device, uint32_t flags, const uint32_t* color);
 // 0x2 draws only sort group 16 (which is otherwise never drawn); 0x4 only groups 1 to 3;
 // 0x8 never groups 1 to 3. The commands go with the next pass close.
 void GrDeviceDrawModels(HGrDevice device, uint32_t count, const HGrModel* models, uint32_t flags);
+// The hardware cursor: a 32 x 32 texture (its pending load and changes finish first) and
+// the pixel of it that marks the pointer, counted from the top-left corner; null hides
+// it. The device keeps a reference until the next call or its end; inside an open pass the
+// command goes with that pass.
+void GrDeviceSetCursor(HGrDevice device, HGrTexture texture, const uint32_t hotspot[2]);
 // Presents the frame, hands everything queued to the back end, measures the frame time and
 // runs the engine's per-frame steps.
 void GrDeviceEndFrame(HGrDevice device);

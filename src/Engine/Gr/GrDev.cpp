@@ -73,6 +73,7 @@ GrDevice::~GrDevice() {
     if (m_debug) m_debug->Release();
     if (m_colorTarget) m_colorTarget->Release();
     if (m_depthTarget) m_depthTarget->Release();
+    if (m_cursor) m_cursor->Release();
     MemFree(m_title);
     IGrPerfGraphRelease(m_frameGraph);
     if (s_current == this) s_current = nullptr;

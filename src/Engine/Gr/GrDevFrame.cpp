@@ -117,6 +117,24 @@ void GrDeviceClear(HGrDevice device, uint32_t flags, const uint32_t* color) {
     GrDeviceQueuePut(ptr, 2, DdiCmdClear{{sizeof(DdiCmdClear), DDI_CMD_CLEAR}, flags, *color});
 }
 
+void GrDeviceSetCursor(HGrDevice device, HGrTexture texture, const uint32_t hotspot[2]) {
+    GrDevice* ptr = GrDeviceResolve(device);
+    CIGrTexture* texturePtr = texture ? IGrTextureFromHandle(texture) : nullptr;
+    if (texture) ASSERT_TEXT(texturePtr, "texturePtr");
+    // The frame system reloads the cursor once a tick, while the frame's pass is open: the
+    // command then simply goes with that pass.
+    if (!ptr->InSubFrame()) {
+        GrDeviceApplyChanges(ptr);
+        GrDeviceFlush(ptr);
+    }
+    // The back end reads the pixels when the command runs: they must be there by then.
+    if (texturePtr) IGrTextureResolve(texturePtr);
+    ReplaceTarget(&ptr->m_cursor, texturePtr);
+    GrDeviceQueuePut(ptr, 2,
+                     DdiCmdSetCursor{{sizeof(DdiCmdSetCursor), DDI_CMD_SET_CURSOR},
+                                     texturePtr ? IGrTextureGetId(texturePtr) : DDI_INVALID_ID, hotspot[0], hotspot[1]});
+}
+
 void GrDeviceEndFrame(HGrDevice device) {
     GrDevice* ptr = GrDeviceResolve(device);
     Open(ptr);

@@ -60,6 +60,7 @@ public:
     GrPerfGraph* m_frameGraph = nullptr;  // "Frame Time (ms)": the time and the smoothed time
     CIGrTexture* m_colorTarget = nullptr;  // the open pass's targets (null: the back buffer, none)
     CIGrTexture* m_depthTarget = nullptr;
+    CIGrTexture* m_cursor = nullptr;  // the hardware cursor's image, held
     float m_layerTriangles[9] = {};  // triangles queued per model layer (layers 0 to 8)
 };
 

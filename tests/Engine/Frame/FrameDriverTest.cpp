@@ -66,8 +66,9 @@ TEST(FrameDriver, FrameRunSendsItsMessagesInOrder) {
                                      " FRAME_MSG_MEASURE\nA " + id + " FRAME_MSG_GET_INSETS\nA " + id +
                                      " FRAME_MSG_PLACED\nA " + id + " FRAME_MSG_PREPARE\nA " + id +
                                      " FRAME_MSG_DRAWN\n");
-    // The draw cache sets the root's viewport and the whole target after its commands.
-    EXPECT_EQ(h.TakeDevice(), "viewport\nviewport\napply changes\npresent\n");
+    // The arrow goes to the hardware cursor before the first frame is drawn; the draw cache
+    // sets the root's viewport and the whole target after its commands.
+    EXPECT_EQ(h.TakeDevice(), "cursor image 0 0\nviewport\nviewport\napply changes\npresent\n");
 }
 
 // Raw ticks below a quarter second are averaged; the carry hands the difference on, so a
@@ -183,8 +184,9 @@ TEST(FrameDriver, MinimisedWindowDrawsNothingAndHandsTimeOn) {
         ASSERT_EQ(prepared.size(), 1u);
         EXPECT_EQ(minimised > 1.0f, c.clamped);
         EXPECT_NEAR(prepared[0], c.clamped ? 1.0f : minimised, 1e-5f);
-        // A new size clears depth before the first frame drawn at it.
-        EXPECT_EQ(h.TakeDevice(), "clear 2\nviewport\nviewport\npresent\n");
+        // A new size clears depth before the first frame drawn at it (the arrow went to the
+        // hardware cursor first: nothing was drawn before).
+        EXPECT_EQ(h.TakeDevice(), "cursor image 0 0\nclear 2\nviewport\nviewport\npresent\n");
         h.Run(c.ms);
         EXPECT_EQ(h.TakeDevice(), "viewport\nviewport\napply changes\npresent\n");
     }
