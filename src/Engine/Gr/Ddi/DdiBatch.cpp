@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Log.h"
+#include "Engine/Gr/Ddi/GrDdiEntry.h"
 
 namespace {
 
@@ -121,6 +123,30 @@ int32_t DdiBatchBuildList(const uint8_t* batch, uint32_t batchBytes, std::vector
     }
     Flush(*records, &lists, &chain);
     return chain.head;
+}
+
+uint32_t DdiBatchSetLight(uint32_t (*slots)[DDI_LIGHT_WORDS], const uint8_t* record, uint32_t bytes) {
+    DdiCmdSetLight cmd;
+    if (!DdiRecordRead(record, bytes, &cmd)) return DDI_RESULT_ERROR;
+    // The slot comes from the light module; a bad one must not write past the slots.
+    if (cmd.slot >= DDI_LIGHT_SLOTS) {
+        LogMsgA(LOG_ERROR, "Light slot %u out of range", cmd.slot);
+        return DDI_RESULT_ERROR;
+    }
+    uint32_t* slot = slots[cmd.slot];
+    slot[0] = cmd.lightWord;
+    slot[1] = cmd.words[0];
+    slot[2] = cmd.words[1];
+    slot[3] = cmd.words[2];
+    // Colours arrive as (blue, green, red) in memory order; the slot holds (red, green, blue).
+    const float reversed[8] = {cmd.first[2],  cmd.first[1],  cmd.first[0],  0.0f,
+                               cmd.second[2], cmd.second[1], cmd.second[0], 0.0f};
+    memcpy(&slot[4], reversed, sizeof(reversed));
+    float scale = 32.0f / cmd.range;
+    float range = cmd.range < 1e19f ? cmd.range : 1e19f;
+    memcpy(&slot[12], &scale, sizeof(scale));
+    memcpy(&slot[13], &range, sizeof(range));
+    return DDI_RESULT_OK;
 }
 
 void DdiBatchClearLights(DdiLightLists* lists) {

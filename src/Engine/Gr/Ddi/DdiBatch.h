@@ -57,6 +57,9 @@ struct DdiLightLists {
 
 // Empty lists and a zero sum.
 void DdiBatchClearLights(DdiLightLists* lists);
+// Executes the set-light command into the back end's light slots; a record too short or a
+// slot past the table answers an error (logged) and writes nothing.
+uint32_t DdiBatchSetLight(uint32_t (*slots)[DDI_LIGHT_WORDS], const uint8_t* record, uint32_t bytes);
 // The lists of a lit draw from the light slots (the set-light command's 14 words each).
 // Draw flag 0x1000 keeps directional lights out of the list, not out of the sum.
 void DdiBatchSelectLights(const uint32_t (*slots)[DDI_LIGHT_WORDS], uint32_t lightMask, uint32_t drawFlags,

@@ -1,5 +1,6 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
+#include "Engine/Gr/Ddi/DdiBatch.h"
 #include "Engine/Gr/Ddi/GrDdiEntry.h"
 #include "Engine/Gr/Dx9/Dx9DevTestHooks.h"
 #include "Engine/Gr/Dx9/Dx9Internal.h"
@@ -57,28 +58,10 @@ uint32_t EnumModes(const uint8_t* record, uint32_t bytes) {
     return IDxEnumModes(cmd);
 }
 
+static_assert(DX_LIGHT_SLOTS == DDI_LIGHT_SLOTS && DX_LIGHT_WORDS == DDI_LIGHT_WORDS, "the light table is the shared one");
+
 uint32_t SetLight(DxContext* context, const uint8_t* record, uint32_t bytes) {
-    DdiCmdSetLight cmd;
-    if (!DdiRecordRead(record, bytes, &cmd)) return DDI_RESULT_ERROR;
-    // The slot comes from the light module; a bad one must not write past the slots.
-    if (cmd.slot >= DX_LIGHT_SLOTS) {
-        LogMsgA(LOG_ERROR, "Light slot %u out of range", cmd.slot);
-        return DDI_RESULT_ERROR;
-    }
-    uint32_t* slot = context->lights[cmd.slot];
-    slot[0] = cmd.lightWord;
-    slot[1] = cmd.words[0];
-    slot[2] = cmd.words[1];
-    slot[3] = cmd.words[2];
-    // Colours arrive as (blue, green, red) in memory order; the slot holds (red, green, blue).
-    const float reversed[8] = {cmd.first[2],  cmd.first[1],  cmd.first[0],  0.0f,
-                               cmd.second[2], cmd.second[1], cmd.second[0], 0.0f};
-    memcpy(&slot[4], reversed, sizeof(reversed));
-    float scale = 32.0f / cmd.range;
-    float range = cmd.range < 1e19f ? cmd.range : 1e19f;
-    memcpy(&slot[12], &scale, sizeof(scale));
-    memcpy(&slot[13], &range, sizeof(range));
-    return DDI_RESULT_OK;
+    return DdiBatchSetLight(context->lights, record, bytes);
 }
 
 uint32_t Release(DxContext* context, const uint8_t* record, uint32_t bytes) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/LogCapture.h"
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -168,6 +170,40 @@ TEST(DdiBatch, LightListsTakeHighestSlotsFirstAndSumEverySecondColour) {
     DdiBatchLightColor(slots[20], DdiBatchLightRange(slots[20]), v);
     EXPECT_FLOAT_EQ(v[1], 0.5f);
     EXPECT_FLOAT_EQ(v[3], 10.0f);
+}
+
+TEST(DdiBatch, SetLightFillsItsSlotAndRefusesBadRecords) {
+    uint32_t slots[DDI_LIGHT_SLOTS][DDI_LIGHT_WORDS] = {};
+    DdiCmdSetLight cmd = {};
+    cmd.header = {sizeof(cmd), DDI_CMD_SET_LIGHT};
+    cmd.slot = 31;
+    cmd.lightWord = DDI_LIGHT_OMNI;
+    const float first[3] = {0.1f, 0.2f, 0.3f}, second[3] = {0.4f, 0.5f, 0.6f};
+    memcpy(cmd.first, first, sizeof(first));
+    memcpy(cmd.second, second, sizeof(second));
+    cmd.words[0] = 7;
+    cmd.range = 64.0f;
+    const uint8_t* record = (const uint8_t*)&cmd;
+    ASSERT_EQ(DdiBatchSetLight(slots, record, sizeof(cmd)), DDI_RESULT_OK);
+    float colours[8], scale;
+    memcpy(colours, &slots[31][4], sizeof(colours));
+    memcpy(&scale, &slots[31][12], sizeof(scale));
+    EXPECT_EQ(slots[31][0], DDI_LIGHT_OMNI);
+    EXPECT_EQ(slots[31][1], 7u);
+    EXPECT_FLOAT_EQ(colours[0], 0.3f);  // red first
+    EXPECT_FLOAT_EQ(colours[6], 0.4f);
+    EXPECT_FLOAT_EQ(scale, 0.5f);
+
+    // A slot past the table or a cut record writes nothing.
+    uint32_t before[DDI_LIGHT_SLOTS][DDI_LIGHT_WORDS];
+    memcpy(before, slots, sizeof(slots));
+    CLogCapture log;
+    cmd.slot = DDI_LIGHT_SLOTS;
+    EXPECT_EQ(DdiBatchSetLight(slots, record, sizeof(cmd)), DDI_RESULT_ERROR);
+    EXPECT_EQ(log.Lines().size(), 1u);
+    cmd.slot = 0;
+    EXPECT_EQ(DdiBatchSetLight(slots, record, sizeof(cmd) - 4), DDI_RESULT_ERROR);
+    EXPECT_EQ(memcmp(before, slots, sizeof(slots)), 0);
 }
 
 TEST(DdiBatchDeathTest, LightOfUnknownTypeIsFatal) {
