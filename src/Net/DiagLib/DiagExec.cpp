@@ -27,7 +27,8 @@ constexpr int32_t DIAG_TERMINATED_CODE = 1;  // the exit code of a process the c
 DiagTestRunner s_runner;
 
 // One pipe's reading: complete lines go out as they come; a full block without a line end
-// goes out as it is; the rest at the end.
+// goes out as it is; the rest once both pipes have closed, so an unfinished line never
+// runs into the other pipe's next one.
 struct Reader {
     int fd;
     char buffer[DIAG_READ_BYTES];
@@ -46,14 +47,11 @@ void ReaderFlush(Reader* r, IDiag::DiagText* out, bool all) {
     r->used -= take;
 }
 
-// Reads one pipe once; false at its end.
+// Reads one pipe once; false at its end (what is left of it stays for the end).
 bool ReaderRead(Reader* r, IDiag::DiagText* out) {
     ssize_t n = read(r->fd, r->buffer + r->used, sizeof(r->buffer) - r->used);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
-    if (n <= 0) {
-        ReaderFlush(r, out, true);
-        return false;
-    }
+    if (n <= 0) return false;
     r->used += (uint32_t)n;
     ReaderFlush(r, out, false);
     return true;
@@ -89,6 +87,7 @@ bool DiagExecPump(Reader* readers, IDiag::DiagText* out, int cancelFd) {
             open[index[k]] = ReaderRead(&readers[index[k]], out);
         }
     }
+    for (int i = 0; i < 2; ++i) ReaderFlush(&readers[i], out, true);
     return false;
 }
 

@@ -68,6 +68,17 @@ TEST(DiagExec, OutputErrorsAndTheExitCodeAreReported) {
     EXPECT_NE(text.find("tail'" + command + "' exit code 3"), std::string::npos) << text;
 }
 
+// An unfinished last line waits for the end of all output: written when its own pipe closes,
+// it would run into the other pipe's next line.
+TEST(DiagExec, AnUnfinishedLineWaitsForTheEndOfAllOutput) {
+    DiagText out;
+    const char* argv[] = {"sh", "-c", "printf tail; exec >&-; /bin/true; printf 'err\\n' >&2; exit 3", nullptr};
+    DiagExecRun(argv, &out, -1);
+    std::string text = Text(&out);
+    const std::string command = "sh -c printf tail; exec >&-; /bin/true; printf 'err\\n' >&2; exit 3";
+    EXPECT_EQ(text, "*--> " + command + " <--*\nerr\ntail'" + command + "' exit code 3");
+}
+
 TEST(DiagExec, ArgumentsReachTheProgramUntouched) {
     DiagText out;
     const char* argv[] = {"printf", "%s|", "a b", "$(echo no)", ";false", "`id`", nullptr};
