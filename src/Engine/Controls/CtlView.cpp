@@ -179,18 +179,18 @@ void CtlViewLayout(CtlView* obj, uint32_t style, float width, float height) {
     }
 }
 
-void CtlViewCreateChild(uint32_t parent, uint32_t code, const CtlViewFrameSpec* spec) {
-    FrameCreate(parent, spec->style | CTL_VIEW_CHILD_STYLE, code, spec->frameProc, spec->param, nullptr);
+void CtlViewCreateChild(uint32_t parent, uint32_t code, const CtlViewFrameDesc* desc) {
+    FrameCreate(parent, desc->style | CTL_VIEW_CHILD_STYLE, code, desc->frameProc, desc->param, nullptr);
 }
 
-void CtlViewSetPageFrame(uint32_t view, const CtlViewFrameSpec* spec) {
+void CtlViewSetPageFrame(uint32_t view, const CtlViewFrameDesc* desc) {
     uint32_t clip = CtlViewClip(view);
     FrameDestroyChildren(clip);
-    CtlViewCreateChild(clip, 0, spec);
+    CtlViewCreateChild(clip, 0, desc);
     FrameInvalidateLayout(view);
 }
 
-void CtlViewCreate(const FrameMsgHdr* hdr, const CtlViewFrameSpec* page) {
+void CtlViewCreate(const FrameMsgHdr* hdr, const CtlViewFrameDesc* page) {
     ASSERT_TEXT(!*hdr->param, "!*hdr.param");
     uint32_t view = hdr->frameId;
     CtlView* obj = new CtlView{};
@@ -303,12 +303,12 @@ bool CtlViewOwnMsg(CtlView* obj, uint32_t msgId, void* p1, void* p2) {
             return true;
         }
         case CTL_VIEW_MSG_SET_SCROLL: CtlViewSetBarPos(view, CTL_VIEW_CHILD_VSCROLL, (uint32_t)(uintptr_t)p1); return true;
-        case CTL_VIEW_MSG_SET_PAGE: CtlViewSetPageFrame(view, (const CtlViewFrameSpec*)p1); return true;
+        case CTL_VIEW_MSG_SET_PAGE: CtlViewSetPageFrame(view, (const CtlViewFrameDesc*)p1); return true;
         case CTL_VIEW_MSG_SET_STEP: obj->step = (int32_t)(intptr_t)p1; return true;
         case CTL_VIEW_MSG_SET_SCROLL2: CtlViewSetBarPos(view, CTL_VIEW_CHILD_HSCROLL, (uint32_t)(uintptr_t)p1); return true;
         case CTL_VIEW_MSG_SET_HEADER:
             if (uint32_t old = FrameGetChild(view, CTL_VIEW_CHILD_HEADER)) FrameDestroy(old);
-            CtlViewCreateChild(view, CTL_VIEW_CHILD_HEADER, (const CtlViewFrameSpec*)p1);
+            CtlViewCreateChild(view, CTL_VIEW_CHILD_HEADER, (const CtlViewFrameDesc*)p1);
             FrameInvalidateLayout(view);
             return true;
         case CTL_VIEW_MSG_SCROLL_TO_RECT: CtlViewScrollToRectOf(view, (const MathRect*)p1); return true;
@@ -406,7 +406,7 @@ void CtlViewProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             break;
         case FRAME_MSG_CLASS_CREATE:
         case FRAME_MSG_CLASS_UNLOAD: break;
-        case FRAME_MSG_CREATE: CtlViewCreate(hdr, *(const CtlViewFrameSpec**)p1); break;
+        case FRAME_MSG_CREATE: CtlViewCreate(hdr, *(const CtlViewFrameDesc**)p1); break;
         case FRAME_MSG_DESTROY:
             delete CtlViewGet(hdr);
             *hdr->param = 0;
@@ -439,14 +439,14 @@ uint32_t CtlViewAskWord(uint32_t frameId, uint32_t msgId) {
 void CtlViewShowHeader(uint32_t frameId, bool show) { CtlViewSend(frameId, CTL_VIEW_MSG_SHOW_HEADER, show); }
 void CtlViewSetScroll(uint32_t frameId, uint32_t position) { CtlViewSend(frameId, CTL_VIEW_MSG_SET_SCROLL, position); }
 void CtlViewSetPage(uint32_t frameId, uint32_t style, FrameProc frameProc, void* param) {
-    CtlViewFrameSpec spec = {style, frameProc, param};
-    FrameSendMsg(frameId, CTL_VIEW_MSG_SET_PAGE, &spec, nullptr);
+    CtlViewFrameDesc desc = {style, frameProc, param};
+    FrameSendMsg(frameId, CTL_VIEW_MSG_SET_PAGE, &desc, nullptr);
 }
 void CtlViewSetStep(uint32_t frameId, int32_t step) { CtlViewSend(frameId, CTL_VIEW_MSG_SET_STEP, (uintptr_t)(intptr_t)step); }
 void CtlViewSetScroll2(uint32_t frameId, uint32_t position) { CtlViewSend(frameId, CTL_VIEW_MSG_SET_SCROLL2, position); }
 void CtlViewSetHeader(uint32_t frameId, uint32_t style, FrameProc frameProc, void* param) {
-    CtlViewFrameSpec spec = {style, frameProc, param};
-    FrameSendMsg(frameId, CTL_VIEW_MSG_SET_HEADER, &spec, nullptr);
+    CtlViewFrameDesc desc = {style, frameProc, param};
+    FrameSendMsg(frameId, CTL_VIEW_MSG_SET_HEADER, &desc, nullptr);
 }
 void CtlViewScrollToRect(uint32_t frameId, const MathRect* rect) {
     FrameSendMsg(frameId, CTL_VIEW_MSG_SCROLL_TO_RECT, (void*)rect, nullptr);

@@ -11,7 +11,7 @@
 #include "Base/Rtl/Math.h"
 #include "Engine/Frame/Frame.h"
 
-// The class procedure; its create parameter is null or a CtlViewFrameSpec of the page.
+// The class procedure; its create parameter is null or a CtlViewFrameDesc of the page.
 void CtlViewProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 // The clip container's procedure: it relays its page's notifications to the view.
 void CtlViewClipProc(const FrameMsgHdr* hdr, void* p1, void* p2);
@@ -34,7 +34,7 @@ constexpr uint32_t CTL_VIEW_STYLE_SCROLL_ON_TOP = 0x40000;    // horizontal scro
 constexpr uint32_t CTL_VIEW_STYLE_ALWAYS_SCROLL = 0x80000;    // the enabled bars exist even when the page fits
 
 // A page or header to create: style (0x300 is added), procedure and create parameter.
-struct CtlViewFrameSpec {
+struct CtlViewFrameDesc {
     uint32_t style;
     FrameProc frameProc;
     void* param;
@@ -60,10 +60,10 @@ struct CtlViewChange {
 enum : uint32_t {
     CTL_VIEW_MSG_SHOW_HEADER = 0x7FFFFFF3,      // show, -
     CTL_VIEW_MSG_SET_SCROLL = 0x7FFFFFF4,       // vertical position, -
-    CTL_VIEW_MSG_SET_PAGE = 0x7FFFFFF5,         // const CtlViewFrameSpec*, -
+    CTL_VIEW_MSG_SET_PAGE = 0x7FFFFFF5,         // const CtlViewFrameDesc*, -
     CTL_VIEW_MSG_SET_STEP = 0x7FFFFFF6,         // step (wheel notch, arrow), -
     CTL_VIEW_MSG_SET_SCROLL2 = 0x7FFFFFF7,      // horizontal position, -
-    CTL_VIEW_MSG_SET_HEADER = 0x7FFFFFF8,       // const CtlViewFrameSpec*, -
+    CTL_VIEW_MSG_SET_HEADER = 0x7FFFFFF8,       // const CtlViewFrameDesc*, -
     CTL_VIEW_MSG_SCROLL_TO_RECT = 0x7FFFFFF9,   // const MathRect* of the page, -
     CTL_VIEW_MSG_SHOW_SCROLL_BARS = 0x7FFFFFFA, // show, -
     CTL_VIEW_MSG_GET_SCROLL_DATA3 = 0x7FFFFFFB, // -, CtlViewScrollData* (vertical)

@@ -61,7 +61,7 @@ struct View {
             FrameDefProc(hdr, p1, p2);
         });
         parent = FrameCreate(0, 0, 0, CFrameHarness::Proc(PARENT), nullptr, nullptr);
-        CtlViewFrameSpec page = {0, CFrameHarness::Proc(PAGE), nullptr};
+        CtlViewFrameDesc page = {0, CFrameHarness::Proc(PAGE), nullptr};
         view = FrameCreate(parent, style, 0, CtlViewProc, &page, nullptr);
     }
     void Size(float w, float hgt) {
