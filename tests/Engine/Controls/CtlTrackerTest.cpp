@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "Engine/Frame/FrameCoord.h"
 #include "support/FrameDriverHarness.h"
 
@@ -116,12 +119,19 @@ TEST(CtlSwipeTracker, TheSwipeUnitFollowsThePhysicalScreen) {
     }
 }
 
-TEST(CtlSwipeTracker, TheProcessWideConfigIsZeroUntilStored) {
-    EXPECT_FALSE(CtlIsSwipeUnitConfigSet());
-    EXPECT_EQ(CtlGetSwipeUnitConfig()->valid, 0u);
-    EXPECT_EQ(CtlGetSwipeUnitConfig()->threshold, 0.0f);
+// Reports, on the error stream, whether the config starts unset and then holds a store.
+[[noreturn]] void ReportSwipeConfigStartAndStore() {
+    bool unset = !CtlIsSwipeUnitConfigSet() && CtlGetSwipeUnitConfig()->valid == 0u &&
+                 CtlGetSwipeUnitConfig()->threshold == 0.0f;
     CtlSwipeUnitConfig config = {0.5f, 4.0f, 1.0f, 20.0f, 2.0f, 1};
     CtlSetSwipeUnitConfig(&config);
-    EXPECT_TRUE(CtlIsSwipeUnitConfigSet());
-    EXPECT_EQ(CtlGetSwipeUnitConfig()->largeScreenUnit, 2.0f);
+    bool stored = CtlIsSwipeUnitConfigSet() && CtlGetSwipeUnitConfig()->largeScreenUnit == 2.0f;
+    fprintf(stderr, "unset %d stored %d\n", unset, stored);
+    std::exit(0);
+}
+
+TEST(CtlSwipeTracker, TheProcessWideConfigIsZeroUntilStored) {
+    // A scrolling view stores the config when its class is first used, so the state before
+    // any store is looked at in a process of its own (the child runs this test alone).
+    EXPECT_EXIT(ReportSwipeConfigStartAndStore(), testing::ExitedWithCode(0), "unset 1 stored 1");
 }
