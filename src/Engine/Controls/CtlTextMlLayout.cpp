@@ -59,6 +59,7 @@ private:
     void BreakLine(float drop) {
         m_area.y1 = m_area.y1 + m_pen.y - drop;
         m_pen = {0.0f, 0.0f};
+        m_heightBreak = false;
     }
 
     const CtlTextMlLayout* m_in;
@@ -76,6 +77,7 @@ private:
     bool m_stackChanged = false;
     bool m_textLaidOut = false;
     bool m_stop = false;
+    bool m_heightBreak = false;  // the last thing laid out was a line ended by a change of height
 };
 
 void CMarkup::Run() {
@@ -84,6 +86,12 @@ void CMarkup::Run() {
     while (*m_at && !m_stop) {
         float lineHeight = LineHeight(m_style);
         m_last = {0.0f, 0.0f, 0.0f, 0.0f};
+        // The style follows the open tags before the next item, so a list item's bullet
+        // sees the indentation of the items closed before it.
+        if (m_stackChanged) {
+            Rebuild(lineHeight);
+            lineHeight = LineHeight(m_style);
+        }
         if (m_literal || *m_at != '<') {
             // A literal run takes '<' as text; any other run ends at the next tag.
             uint32_t n = 0;
@@ -91,10 +99,6 @@ void CMarkup::Run() {
                 while (n < m_literal && m_at[n]) ++n;
             else
                 while (m_at[n] && m_at[n] != '<') ++n;
-            if (m_stackChanged) {
-                Rebuild(lineHeight);
-                lineHeight = LineHeight(m_style);
-            }
             TextRun(n, lineHeight);
         } else {
             Tag(lineHeight);
@@ -110,14 +114,16 @@ void CMarkup::Run() {
     if (m_in->bounds) *m_in->bounds = m_total;
 }
 
-// The style of the open tags, before the first run after they changed. A change of line
-// height ends a line that holds something; a line already ended (by a break tag) is not
-// ended twice.
+// The style of the open tags. A change of line height ends a line that holds something,
+// and a "<br" right after that break adds no second one.
 void CMarkup::Rebuild(float lineHeight) {
     m_stackChanged = false;
     CtlTextMlStyle style = *m_in->baseStyle;
     for (const OpenTag& open : m_stack) CtlTextMlApplyTag(&style, open.tag, &open.params);
-    if (LineHeight(style) != lineHeight && m_pen.x > 0.0f) BreakLine(lineHeight);
+    if (LineHeight(style) != lineHeight && m_pen.x > 0.0f) {
+        BreakLine(lineHeight);
+        m_heightBreak = true;
+    }
     m_area.x0 += ((float)style.indent - (float)m_style.indent) * m_indentWidth;
     m_style = style;
 }
@@ -129,6 +135,7 @@ void CMarkup::TextRun(uint32_t count, float lineHeight) {
     MathRect snippet = m_area;
     snippet.y0 = m_area.y0 - (1.0f - (q - std::floor(q))) * advance;
     uint32_t taken = count;
+    m_heightBreak = false;
     m_in->snippetProc(&m_style, &snippet, &m_pen, &m_last, &taken, m_at, m_in->object);
     ASSERT_TEXT(taken <= count, "outputSnippetCharCount <= idealSnippetCharCount");
     if (m_area.y0 >= m_last.y0 + lineHeight || taken < count) RestoreFloats(lineHeight);
@@ -178,7 +185,10 @@ void CMarkup::Tag(float lineHeight) {
         return;
     }
     switch (id) {
-        case CTL_TEXTML_TAG_BR: BreakLine(lineHeight); break;
+        case CTL_TEXTML_TAG_BR:
+            if (m_heightBreak) m_heightBreak = false;
+            else BreakLine(lineHeight);
+            break;
         case CTL_TEXTML_TAG_BRX: BreakLine(FrameSnapValue(1.5f * lineHeight)); break;
         case CTL_TEXTML_TAG_P: BreakLine(2.0f * lineHeight); break;
         case CTL_TEXTML_TAG_QUOTE:
@@ -238,14 +248,21 @@ void CMarkup::Image(const CtlTextMlTagParams& params, const char16_t* context, f
             u"Examples: \"img=3\" or \"img fileId=1337\". Context: \"%s\".");
         return;
     } else {
-        if (!params.fileId || !FileExistsId(nullptr, params.fileId, 0)) {
+        // Opened rather than asked about: the archives are searched the same way, and a
+        // process without a default archive (tools, tests) finds nothing instead of failing.
+        char16_t path[3];
+        HFile file = nullptr;
+        if (params.fileId) {
+            MakeArchiveFilePath(params.fileId, path);
+            file = FileOpen(path, FILE_OPEN_READ, nullptr);
+        }
+        if (!file) {
             ICtlTextMl::CtlTextMlLog(u"CtlTextMl::MarkupTagImage() ERROR: The image file specified using file ID %u "
                                      u"does not exist in this client's archive. Context: \"%s\".",
                                      params.fileId, context);
             return;
         }
-        char16_t path[3];
-        MakeArchiveFilePath(params.fileId, path);
+        HandleClose(HandleOf(file));
         material = CtlTextMlMaterialFromFile(path, ICtlTextMl::IMAGE_LAYER_OPTION);
         if (!material) return;
     }
@@ -273,6 +290,7 @@ void CMarkup::Image(const CtlTextMlTagParams& params, const char16_t* context, f
 
     if (m_textLaidOut) m_area.y1 = m_area.y1 + m_pen.y - lineHeight - CTL_TEXTML_IMAGE_GAP;
     m_pen = {0.0f, 0.0f};
+    m_heightBreak = false;
     MathRect a = m_area;
     MathVec2 pos = {a.x0, a.y1 + m_pen.y - size.y};
     if (halign == CTL_TEXTML_ALIGN_CENTER) pos.x = (a.x0 + a.x1) / 2 - size.x / 2;
