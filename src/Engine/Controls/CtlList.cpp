@@ -100,8 +100,8 @@ MathVec2 CListOwnerDraw::MeasureField(uint32_t row, uint32_t column, float maxW,
 
 void CListOwnerDraw::DrawField(uint32_t row, uint32_t column, const Metrics&) {
     Field* f = At(row, column);
-    CtlListDrawFieldNotify n = {row, column, {0.0f, 0.0f, ColumnWidth(column), f->size.y}, f->origin.x, f->origin.y,
-                                &f->models};
+    MathRect rect = {f->origin.x, f->origin.y, f->origin.x + ColumnWidth(column), f->origin.y + f->size.y};
+    CtlListDrawFieldNotify n = {row, column, rect, f->origin.x, f->origin.y, &f->models};
     FrameNotifyParent(m_frame, CTL_LIST_NOTIFY_DRAW_FIELD, &n, nullptr);
 }
 

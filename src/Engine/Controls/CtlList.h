@@ -210,11 +210,14 @@ struct CtlListPressNotify {
     uint32_t modifiers;
 };
 
-// The parent appends the models it builds to models; the list moves them to the origin.
+// The parent adds the field's content to the list (FrameContentAdd* on the list frame)
+// inside rect and appends its references to models, which the list closes when it redraws.
+// Content models carry no translation of their own, so rect is already placed at the
+// field's origin: {origin, origin + {column width, row height}}.
 struct CtlListDrawFieldNotify {
     uint32_t row;
     uint32_t column;
-    MathRect rect;  // {0, 0, column width, row height}
+    MathRect rect;
     float originX, originY;
     Array<HGrModel>* models;
 };

@@ -56,9 +56,10 @@ void CList::ComputePageSize(const Metrics& metrics) {
         ++rows;
     }
     rows = std::max(rows, 1u);
-    if (rows == m_pageSize) return;
     m_pageSize = rows;
-    if (uint32_t bar = ScrollBar()) CtlScrollSetSize(bar, rows);
+    // Also when unchanged: the bar starts with a page size of its own.
+    uint32_t bar = ScrollBar();
+    if (bar && CtlScrollGetSize(bar) != rows) CtlScrollSetSize(bar, rows);
 }
 
 void CList::Layout(float clientW, float clientH) {

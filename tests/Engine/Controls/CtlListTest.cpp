@@ -311,3 +311,32 @@ TEST(CtlList, HeaderRowStaysFirst) {
     EXPECT_EQ(t.Rows(), "40{} ");
     EXPECT_EQ(t.Take(), "8:2 8:1 ");
 }
+
+// An owner-drawn list asks its parent for each field's size and drawing; the rect to draw
+// in is already at the field's place in the list.
+TEST(CtlList, OwnerDrawAsksTheParent) {
+    ListFixture t;
+    std::string drawn;
+    t.h.Frames().On(PARENT, FRAME_MSG_NOTIFY, [&](const FrameMsgHdr*, void* p1, void*) {
+        const FrameNotifyMsg* n = (const FrameNotifyMsg*)p1;
+        if (n->notifyId == CTL_LIST_NOTIFY_MEASURE_FIELD) {
+            const CtlListMeasureFieldNotify* m = (const CtlListMeasureFieldNotify*)n->p1;
+            *m->size = {10.0f, 20.0f};
+        } else if (n->notifyId == CTL_LIST_NOTIFY_DRAW_FIELD) {
+            const CtlListDrawFieldNotify* d = (const CtlListDrawFieldNotify*)n->p1;
+            drawn += std::to_string(d->row) + "@" + std::to_string((int)d->rect.y0) + "-" +
+                     std::to_string((int)d->rect.y1) + " ";
+        }
+    });
+    uint32_t list = FrameCreate(t.parent, CTL_LIST_STYLE_OWNER_DRAW, 0, CtlListProc, nullptr, nullptr);
+    t.list = list;
+    MathVec2 at = {0, 0}, size = {200, 50};
+    FrameSetRect(list, &at, &size);
+    for (uint32_t id = 1; id <= 3; ++id) t.Add(id);
+    t.Settle();
+    EXPECT_EQ(drawn, "0@30-50 1@10-30 ") << "rows of 20 from the top; the third does not fit";
+    EXPECT_EQ(CtlScrollGetSize(FrameGetChild(list, 0)), 2u);
+    uint32_t row = 0;
+    CtlListHitTest(list, 5, 25, &row, nullptr);
+    EXPECT_EQ(row, 1u);
+}
