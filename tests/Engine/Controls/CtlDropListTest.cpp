@@ -185,10 +185,12 @@ TEST(CtlDropList, SortingKeepsTheSelectedItem) {
     EXPECT_EQ(t.Take(), "") << "the user changed nothing";
 }
 
-// A press opens the popup; a release over a row chooses it and closes the popup.
+// A press opens the popup and a second one closes it; a release over a row chooses it and
+// closes the popup, one over a row that cannot be chosen leaves it open.
 TEST(CtlDropList, PressThenReleaseOverARowChoosesIt) {
     DropFixture t;
-    t.Make(0, 500, {1, 2, 3});
+    t.Make(0, 500, {1, 2});
+    CtlDropListAddDisabledItem(t.drop, Coded(3).c_str(), 3);
     FrameMouseMsg press = {};
     press.button = FRAME_BUTTON_LEFT;
     press.x = 10;
@@ -201,11 +203,19 @@ TEST(CtlDropList, PressThenReleaseOverARowChoosesIt) {
     float fh = FrameGetFontHeight(t.drop);
     FrameMouseMsg release = press;
     release.buttonState = 0;
+    release.y = -fh * 2.5f;  // the third row cannot be chosen: as if outside any row
+    Send(t.drop, FRAME_MSG_MOUSE_UP, &release);
+    EXPECT_TRUE(CtlDropListIsOpen(t.drop));
+    EXPECT_EQ(t.Selected(), "none");
+    Send(t.drop, FRAME_MSG_MOUSE_DOWN, &press);  // a second press on the box closes it
+    EXPECT_FALSE(CtlDropListIsOpen(t.drop));
+    Send(t.drop, FRAME_MSG_MOUSE_DOWN, &press);
+    t.Settle();
     release.y = -fh * 1.5f;  // the second row, under the box
     Send(t.drop, FRAME_MSG_MOUSE_UP, &release);
     EXPECT_FALSE(CtlDropListIsOpen(t.drop));
     EXPECT_EQ(t.Selected(), "2{}");
-    EXPECT_EQ(t.Take(), "9:0 7:1 8:0 ");
+    EXPECT_EQ(t.Take(), "9:0 8:0 9:0 7:1 8:0 ");
 }
 
 // A click on a popup row, through the popup list itself, chooses the row; a row that cannot

@@ -312,6 +312,28 @@ TEST(CtlList, HeaderRowStaysFirst) {
     EXPECT_EQ(t.Take(), "8:2 8:1 ");
 }
 
+// Bringing a selection above the shown rows into view puts it right under the header, not
+// behind it.
+TEST(CtlList, SelectionAboveTheTopShowsUnderTheHeader) {
+    ListFixture t;
+    std::u16string head = Coded(40);
+    CtlListItem header = {};
+    header.fieldMask = CtlListItem::FIELD_TEXT;
+    header.text = head.c_str();
+    CtlListCreate create = {1, nullptr, &header};
+    t.Make(CTL_LIST_STYLE_HEADER, &create, 4.5f);
+    for (uint32_t id = 1; id <= 10; ++id) t.Add(id);
+    t.Settle();
+    CtlListSetTopRow(t.list, 5);  // data rows 6 to 8 under the header
+    t.Settle();
+    CtlListSetSelection(t.list, 3);
+    EXPECT_EQ(CtlListGetTopRow(t.list), 2u) << "row 3 is the first data row shown";
+    t.Settle();
+    uint32_t row = 0;
+    CtlListHitTest(t.list, 5, t.height - FrameGetFontHeight(t.list) * 1.5f, &row, nullptr);
+    EXPECT_EQ(row, 3u);
+}
+
 // An owner-drawn list asks its parent for each field's size and drawing; the rect to draw
 // in is already at the field's place in the list.
 TEST(CtlList, OwnerDrawAsksTheParent) {
