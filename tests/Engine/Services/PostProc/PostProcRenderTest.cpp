@@ -159,10 +159,8 @@ TEST(PostProcRender, BlursWeighFourBilinearTapsAlongTheirAxis) {
     });
 }
 
-// Passes between surfaces of different sizes are checked on one-colour inputs: the GL back
-// end places a texel centre by the size of the texture sampled, so where the target is
-// smaller the taps land a little beside the block they stand for (see the closing note).
-// The formulas are what these checks pin.
+// Passes between surfaces of different sizes are checked on one-colour inputs: the formulas
+// are what these checks pin.
 TEST(PostProcRender, BloomExtractWeighsTheAverageByItsLuminance) {
     for (uint32_t argb : {0xFFFFFFFFu, 0xFFFF2040u, 0xFF10E0A0u}) {
         SCOPED_TRACE(argb);
@@ -182,6 +180,26 @@ TEST(PostProcRender, BloomExtractWeighsTheAverageByItsLuminance) {
             HandleClose(HandleOf(device));
         });
     }
+}
+
+// Read at Direct3D 9's pixel centres, a quarter-size pixel's four taps fall between the
+// source texels of its own 4 x 4 block: the extract is that block's average times its
+// luminance, on a pattern no two neighbours share.
+TEST(PostProcRender, BloomExtractAveragesEachPixelsOwnBlock) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = StartWithScene();
+        Image scene = ReadSurface(device, POST_SURFACE_SCENE);
+        PostProcBloomExtract(POST_SURFACE_SCENE, POST_SURFACE_QUARTER0);
+        ExpectPixels(ReadSurface(device, POST_SURFACE_QUARTER0), [&](int x, int y, float* out) {
+            float average[3] = {0, 0, 0};
+            for (int dy = 0; dy < 4; ++dy)
+                for (int dx = 0; dx < 4; ++dx)
+                    for (int c = 0; c < 3; ++c) average[c] += scene.At(4 * x + dx, 4 * y + dy)[c] / 16;
+            for (int c = 0; c < 3; ++c) out[c] = average[c] * Luma(average);
+        });
+        PostProcFreeSurfaces();
+        HandleClose(HandleOf(device));
+    });
 }
 
 // The composites, each on the patterned scene and a one-colour bloom made by the extract.
@@ -368,13 +386,9 @@ TEST(PostProcRender, TheHighQualityChainFillsItsRegionsWithTheWeighedColour) {
         PostProcDownsample(POST_SURFACE_HALF0, POST_SURFACE_HALF1, second, 0);
         const uint32_t quarter[2] = {W / 4, H / 4};
         PostProcUpsample(POST_SURFACE_HALF1, POST_SURFACE_HALF0, quarter, 0);
-        // The upper rows are left out: their taps are held half a texel inside the source
-        // region, and the GL back end moves every sampled coordinate of a target texture by
-        // half a texel more, onto the region's edge, where black beyond it bleeds in (a fault
-        // of the back end's texel-centre rule, handed on).
+        // Every row, the upper ones too: their taps are held half a texel inside the source
+        // region, where no black from beyond it reaches.
         Image up = ReadSurface(device, POST_SURFACE_HALF0);
-        up.rgb.erase(up.rgb.begin(), up.rgb.begin() + (size_t)up.width * 3 * 3);
-        up.height -= 3;
         ExpectPixels(up, [&](int, int, float* out) {
             for (int k = 0; k < 3; ++k) out[k] = c[k] * l601;
         });
@@ -443,9 +457,12 @@ TEST(PostProcRender, TheWarpedCompositeIsTheTintCompositeMovedInside) {
         uint32_t moved = 0;
         for (uint32_t i = 0; i < plain.rgb.size(); ++i) moved += std::fabs(plain.rgb[i] - warped.rgb[i]) > 8.0f / 255;
         EXPECT_GT(moved, plain.rgb.size() / 4);
+        // A corner pixel is read where Direct3D 9 reads it, on the border, by extending the
+        // gradient of the grid triangle that holds GL's pixel centre; in a corner cell whose
+        // inner vertex moves that lands a few steps off the unmoved border: 8 steps here.
         for (auto [x, y] : {std::pair{0, 0}, {(int)W - 1, 0}, {0, (int)H - 1}, {(int)W - 1, (int)H - 1}})
             for (int c = 0; c < 3; ++c)
-                EXPECT_NEAR(warped.At(x, y)[c], plain.At(x, y)[c], (float)TOLERANCE / 255) << x << ", " << y;
+                EXPECT_NEAR(warped.At(x, y)[c], plain.At(x, y)[c], 8.0f / 255) << x << ", " << y;
         PostProcFreeSurfaces();
         HandleClose(HandleOf(device));
     });
