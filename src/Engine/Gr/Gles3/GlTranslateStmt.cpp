@@ -414,10 +414,10 @@ uint32_t GlTranslateInstruction(GlTranslator& t) {
                 t.failed = 1;
                 break;
             }
-            Assign(t, d,
-                GlFormat("textureLod(%s, %s, %s.w)", s[1].name.c_str(), S(0, CoordComponents(it->second)).c_str(),
-                    s[0].name.c_str()),
-                {});
+            std::string c = S(0, CoordComponents(it->second));
+            if (s[1].number < 32 && (t.params.flipMask >> s[1].number) & 1)
+                c = GlFormat("vec2((%s).x, 1.0 - (%s).y)", c.c_str(), c.c_str());  // as texld flips
+            Assign(t, d, GlFormat("textureLod(%s, %s, %s.w)", s[1].name.c_str(), c.c_str(), s[0].name.c_str()), {});
             break;
         }
         default:

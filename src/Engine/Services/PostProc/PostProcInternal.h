@@ -40,6 +40,7 @@ enum PostMaterial : uint32_t {
     POST_MAT_UPSAMPLE_LUMA,
     POST_MAT_ANTIALIAS,
     POST_MAT_DISTORT,
+    POST_MAT_AMBIENT_OCCLUSION,
     POST_MATS
 };
 const uint8_t* MaterialData(uint32_t material, uint32_t* bytes);

@@ -16,7 +16,7 @@ namespace {
 
 // Sampler states: address U and V, magnification and minification filters.
 constexpr uint32_t SAMPLER_MASK = 1u << 1 | 1u << 2 | 1u << 5 | 1u << 6;
-constexpr uint32_t ADDRESS_CLAMP = 3, FILTER_LINEAR = 2;
+constexpr uint32_t ADDRESS_CLAMP = 3, FILTER_POINT = 1, FILTER_LINEAR = 2;
 
 struct Constant {
     const char* name;
@@ -37,6 +37,7 @@ struct MaterialRecipe {
     std::vector<Constant> vertexConstants = {};
     std::vector<uint32_t> renderStates = {};
     uint16_t version = 0x0200;
+    uint32_t filter = FILTER_LINEAR;
 };
 
 // A growing image whose self-relative offsets are patched once their targets are laid out.
@@ -151,7 +152,7 @@ void ShaderChunk(CImage& w, const MaterialRecipe& recipe) {
         w.U32(5);
         size_t states = w.Rel();
         w.Target(states);
-        for (uint32_t v : {SAMPLER_MASK, ADDRESS_CLAMP, ADDRESS_CLAMP, FILTER_LINEAR, FILTER_LINEAR}) w.U32(v);
+        for (uint32_t v : {SAMPLER_MASK, ADDRESS_CLAMP, ADDRESS_CLAMP, recipe.filter, recipe.filter}) w.U32(v);
     }
     w.Target(programTable);
     size_t pixelEntry = w.Rel(), vertexEntry = w.Rel();
@@ -251,6 +252,11 @@ const MaterialRecipe& RecipeOf(uint32_t material) {
          {{"ScreenDimsInv", 0}, {"BloomAmount", 2}, {"PostProcSaturation", 3}, {"PostProcTintColor", 4},
           {"PostProcTintColorComp", 5}},
          POST_PROGRAM(VS_DISTORT), {{"DistortAFT", 0}}},
+        // Depth is read texel by texel: the pass snaps its reads to texels itself.
+        {POST_PROGRAM(PS_AMBIENT_OCCLUSION), 1,
+         {{"ScreenDimsInv", 0}, {"ProjInv0", 1}, {"ProjInv1", 2}, {"ProjInv2", 3}, {"ProjInv3", 4}, {"ProjScale", 5},
+          {"SsaoParams", 6}},
+         POST_PROGRAM(VS_PASS_3), {}, {}, 0x0300, FILTER_POINT},
     };
     return RECIPES[material];
 }

@@ -114,6 +114,11 @@ TEST(GlTranslate, FlippedSamplersAreMirroredAndInputsTakenToThePixelCentre) {
         << text;
     EXPECT_NE(text.find("    fragColor = (r0.xyzw);\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("textureSize(s_tex0"), std::string::npos) << text;
+    // A read at a given level is mirrored too.
+    const std::string lod = Translate({PS_30, Ins(31, 2), Sampler2d(), Dst(SAMPLER, 0), Ins(95, 3), Dst(TEMP, 0),
+        Src(TEMP, 1), Src(SAMPLER, 0), Ins(1, 2), Dst(COLOROUT, 0), Src(TEMP, 0), END}, p);
+    EXPECT_NE(lod.find("    r0 = (textureLod(s_tex0, vec2((r1.xy).x, 1.0 - (r1.xy).y), r1.w));\n"), std::string::npos)
+        << lod;
     // Programs that sample no render target read their inputs as they come.
     const std::string plain = Translate(tokens);
     EXPECT_EQ(plain.find("gr_v_"), std::string::npos) << plain;

@@ -4,9 +4,11 @@
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "Engine/Gr/GrTransform.h"
 #include "Engine/Services/PostProc/PostProcInternal.h"
 #include "support/GoldenImage.h"
 #include "support/InChild.h"
@@ -543,6 +545,116 @@ TEST(PostProcRender, SurfacesFollowTheBackBuffersSize) {
         EXPECT_EQ(PostProcGetSurface(POST_SURFACE_FULL), nullptr);  // not asked for
         PostProcFreeSurfaces();
         EXPECT_EQ(PostProcGetSurface(POST_SURFACE_SCENE), nullptr);
+        HandleClose(HandleOf(device));
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// The GL texture names in use.
+std::vector<GLuint> TextureNames() {
+    std::vector<GLuint> names;
+    for (GLuint name = 1; name < 4096; ++name)
+        if (glIsTexture(name)) names.push_back(name);
+    return names;
+}
+
+// Allocates the surfaces of the mask, the depth surface and the full one among them, and
+// finds the depth surface's GL texture: the one new texture that makes a complete depth
+// attachment.
+GLuint AllocateWithDepthSurface(uint32_t surfaceMask) {
+    const std::vector<GLuint> before = TextureNames();
+    PostProcAllocate(surfaceMask);
+    EXPECT_EQ(PostProcEnsureTargets(), 1u);
+    PostProcAmbientOcclusion(POST_SURFACE_DEPTH, POST_SURFACE_FULL);  // textures are made at first use
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    GLuint fbo = 0, found = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    for (GLuint name : TextureNames()) {
+        if (std::find(before.begin(), before.end(), name) != before.end()) continue;
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, name, 0);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+            EXPECT_EQ(found, 0u);
+            found = name;
+        }
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+        glGetError();  // a colour texture refused as depth
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)framebuffer);
+    glDeleteFramebuffers(1, &fbo);
+    EXPECT_NE(found, 0u);
+    return found;
+}
+
+// Depth values written straight into the depth surface's texture (this back end draws the
+// scene's depth into a depth buffer of its own); every GL state touched is put back.
+// depth(x, y) gives each pixel's value, rows top first.
+template <typename F>
+void WriteDepthSurface(GLuint texture, F depth) {
+    GLint framebuffer = 0, box[4];
+    GLboolean mask = GL_FALSE, scissor = glIsEnabled(GL_SCISSOR_TEST);
+    GLfloat clearDepth = 1.0f;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepth);
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), (GLenum)GL_FRAMEBUFFER_COMPLETE);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_SCISSOR_TEST);
+    for (uint32_t y = 0; y < H; ++y)
+        for (uint32_t x = 0; x < W; ++x) {
+            glScissor((GLint)x, (GLint)(H - 1 - y), 1, 1);
+            glClearDepthf(depth((int)x, (int)y));
+            glClear(GL_DEPTH_BUFFER_BIT);
+        }
+    glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)framebuffer);
+    glDeleteFramebuffers(1, &fbo);
+    glScissor(box[0], box[1], box[2], box[3]);
+    if (!scissor) glDisable(GL_SCISSOR_TEST);
+    glDepthMask(mask);
+    glClearDepthf(clearDepth);
+}
+
+// Ambient occlusion under the identity projection transform, whose device form is a 90 degree
+// perspective (w = z, depth 1 at z = 1): a flat depth is a plane facing the eye and occludes
+// nothing; at a step the far side darkens next to the wall and is white again away from it,
+// and the near side, which the far one cannot rise over, stays much lighter.
+TEST(PostProcRender, AmbientOcclusionDarkensBesideAWall) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = NewDevice();
+        const GLuint depthTexture = AllocateWithDepthSurface(0x1F0);  // quarters, scene, full, depth
+        GrTransformIdentity(GR_TRANSFORM_PROJECTION);
+        GrDeviceBeginSubFrame(device, nullptr, true, nullptr);
+
+        WriteDepthSurface(depthTexture, [](int, int) { return 0.5f; });
+        PostProcAmbientOcclusion(POST_SURFACE_DEPTH, POST_SURFACE_FULL);
+        ExpectPixels(ReadSurface(device, POST_SURFACE_FULL), [](int, int, float* out) { out[0] = out[1] = out[2] = 1; });
+
+        // Near on the left half, far on the right.
+        WriteDepthSurface(depthTexture, [](int x, int) { return x < (int)W / 2 ? 0.2f : 0.9f; });
+        PostProcAmbientOcclusion(POST_SURFACE_DEPTH, POST_SURFACE_FULL);
+        const Image ao = ReadSurface(device, POST_SURFACE_FULL);
+        float nearWall = 0, farSide = 0, nearSide = 0;
+        for (uint32_t y = 4; y < H - 4; ++y) {
+            nearWall += ao.At(W / 2 + 1, (int)y)[0] / (H - 8);
+            farSide += ao.At(W - 2, (int)y)[0] / (H - 8);
+            nearSide += ao.At(W / 2 - 2, (int)y)[0] / (H - 8);
+            for (int c = 1; c < 3; ++c) EXPECT_EQ(ao.At(W / 2 + 1, (int)y)[c], ao.At(W / 2 + 1, (int)y)[0]);
+        }
+        EXPECT_LT(nearWall, 0.8f);
+        EXPECT_GT(farSide, 0.97f);
+        // The near side darkens a little only where a sample, seen through the perspective,
+        // lands behind its direction's tangent and counts as elevation 0.5.
+        EXPECT_GT(nearSide, nearWall + 0.15f);
+        PostProcFreeSurfaces();
         HandleClose(HandleOf(device));
     });
 }
