@@ -321,8 +321,6 @@ uint32_t PostProcRender(Array<HGrModel>* scene, const Array<HGrModel>* overlay, 
     const uint32_t debugMode = GrDeviceGetDebugMode(nullptr);
     if (debugMode > 1 || GrDeviceGetMetric(nullptr, GR_METRIC_DETAIL) == 0 || !stages || !PostProcEnsureTargets())
         return RenderPlain(scene, clearFlags, color);
-    // Stages whose programs this build lacks are left out; the frame still runs the rest.
-    stages &= IPostProc::STAGES_BUILT | POST_FEATURE_OVERLAY;
     const uint32_t width = GrDeviceGetMetric(nullptr, GR_METRIC_WIDTH);
     const uint32_t height = GrDeviceGetMetric(nullptr, GR_METRIC_HEIGHT);
     const uint32_t multisample = GrDeviceGetMetric(nullptr, GR_METRIC_MULTISAMPLE);

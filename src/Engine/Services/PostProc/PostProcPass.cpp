@@ -172,9 +172,6 @@ void SetTint(float tintAmount, float saturation, const float* color) {
 
 }  // namespace
 
-const uint32_t IPostProc::STAGES_BUILT = POST_FEATURE_BLOOM | POST_FEATURE_BLOOM_HD | POST_FEATURE_MOTION_BLUR |
-                                         POST_FEATURE_TINT | POST_FEATURE_FXAA | POST_FEATURE_SSAO;
-
 void IPostProc::PassCacheFree() {
     HandleRelease(HandleOf(s_quad));
     HandleRelease(HandleOf(s_grid));
