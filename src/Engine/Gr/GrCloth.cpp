@@ -37,7 +37,7 @@ void ClothFillLevel(CIGrCloth* cloth, uint32_t lod, uint32_t vertexCount, uint32
     for (uint32_t i = 0; i < indexCount; ++i) ASSERT_TEXT(indices[i] < vertexCount, "indices[i] < vertexCount");
     Array<uint16_t>& ib = cloth->m_ib[lod];
     ib.Copy(indices, indexCount);
-    if (cloth->m_doubleSided) {
+    if (cloth->m_doubleSided && cloth->Indexed(lod)) {
         // The reversed triangles address the mirrored copy the output writes after the first.
         uint16_t offset = (uint16_t)vertexCount;
         for (uint32_t t = 0; t + 2 < indexCount; t += 3) {
@@ -212,10 +212,11 @@ void GrClothSetLod(HGrCloth handle, uint32_t lod) {
     cloth->m_lodLevel = newLod;
 }
 
-uint32_t CIGrCloth::GetIndexCount() { return s_enable ? m_ib[m_lodLevel].Count() : 0; }
+uint32_t CIGrCloth::GetIndexCount() { return s_enable && Indexed(m_lodLevel) ? m_ib[m_lodLevel].Count() : 0; }
 
 uint32_t CIGrCloth::GetVertexCount() {
     if (!s_enable) return 0;
+    if (!Indexed(m_lodLevel)) return 2 * (m_ib[m_lodLevel].Count() / 3 * 3);
     return m_vertexCount[m_lodLevel] * (m_doubleSided ? 2 : 1);
 }
 

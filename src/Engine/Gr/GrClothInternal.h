@@ -44,6 +44,9 @@ struct GrClothPoints {
     uint32_t GetPositionCount() const { return m_count; }
 };
 
+// 16-bit indices reach this many vertices of one draw.
+constexpr uint64_t GR_CLOTH_MAX_INDEXED_VERTICES = 65536;
+
 class CIGrCloth : public CIGrGeometry {
 public:
     ~CIGrCloth() override = default;
@@ -54,6 +57,10 @@ public:
                 uint32_t extra) override;
     uint32_t GetIndexCount() override;
     uint32_t GetVertexCount() override;
+    // A level is drawn indexed when 16-bit indices reach all its vertices, the mirrored copy
+    // included; past that a double-sided level is written as its triangles' own vertices
+    // (front, then the reversed back triangles) with no indices.
+    bool Indexed(uint32_t lod) const { return !m_doubleSided || 2 * (uint64_t)m_vertexCount[lod] <= GR_CLOTH_MAX_INDEXED_VERTICES; }
 
     GrClothPoints m_cps[2];
     uint32_t m_modelTag = 0;
@@ -61,6 +68,7 @@ public:
     uint32_t m_firstUpdate = 1;
     uint32_t m_flags = 0;
     uint32_t m_fvf = 0;
+    // Per level: the triangles, then (indexed double-sided levels) the reversed mirrored ones.
     Array<uint16_t> m_ib[2] = {Array<uint16_t>(128), Array<uint16_t>(128)};
     GrMatrix m_frame = {};      // the anchor at the latest step
     GrMatrix m_framePrev = {};  // one step earlier

@@ -57,10 +57,13 @@ inline MathVec3 Lerp(const MathVec3& a, const MathVec3& b, float t) {
 
 }  // namespace
 
-void CIGrCloth::Output(uint32_t, void* vertexDest, uint32_t vertexFvf, uint32_t indexCount, uint16_t* indexDest,
-                       const GrMatrix* transforms, const GrFrustum*, uint32_t* outTransformed, uint32_t) {
+void CIGrCloth::Output(uint32_t vertexCount, void* vertexDest, uint32_t vertexFvf, uint32_t indexCount,
+                       uint16_t* indexDest, const GrMatrix* transforms, const GrFrustum*, uint32_t* outTransformed,
+                       uint32_t) {
     ASSERT(vertexFvf == m_fvf);
-    ASSERT(indexCount == m_ib[m_lodLevel].Count());
+    const bool indexed = Indexed(m_lodLevel);
+    ASSERT(indexCount == (indexed ? m_ib[m_lodLevel].Count() : 0));
+    ASSERT(vertexCount == (indexed ? m_vertexCount[m_lodLevel] * (m_doubleSided ? 2 : 1) : 2 * (m_ib[m_lodLevel].Count() / 3 * 3)));
     *outTransformed = 1;  // the simulation is in world space already
     uint32_t verts = m_vertexCount[m_lodLevel];
     ASSERT(verts <= m_restPositions.Count());
@@ -116,6 +119,22 @@ void CIGrCloth::Output(uint32_t, void* vertexDest, uint32_t vertexFvf, uint32_t 
     }
 
     uint8_t* dest = (uint8_t*)vertexDest;
+    if (!indexed) {
+        // Every corner written on its own: the front triangles, then the back ones reversed.
+        const Array<uint16_t>& ib = m_ib[m_lodLevel];
+        const uint32_t pairs = 2 * m_texSets;
+        for (int mirrored = 0; mirrored < 2; ++mirrored) {
+            ClothVertexWriter write = ClothWriter(m_texSets, mirrored != 0);
+            for (uint32_t t = 0; t + 2 < ib.Count(); t += 3) {
+                for (uint32_t k = 0; k < 3; ++k) {
+                    uint32_t i = ib[mirrored ? t + 2 - k : t + k];
+                    write(dest, &out[i], &normals[i], m_texCoords.Ptr() + (size_t)i * pairs, 1);
+                    dest += m_vertexSize;
+                }
+            }
+        }
+        return;
+    }
     ClothWriter(m_texSets, false)(dest, out, normals, m_texCoords.Ptr(), verts);
     if (m_doubleSided)
         ClothWriter(m_texSets, true)(dest + (size_t)m_vertexSize * verts, out, normals, m_texCoords.Ptr(), verts);

@@ -152,7 +152,8 @@ void ComputeNormals(CIGrCloth* cloth, GrClothPoints& cps) {
     }
     const MathVec3* p = cps.Current();
     const Array<uint16_t>& ib = cloth->m_ib[cloth->m_lodLevel];
-    uint32_t indexCount = cloth->m_doubleSided ? ib.Count() / 2 : ib.Count();  // front faces only
+    // Front faces only: indexed double-sided levels keep the mirrored triangles after them.
+    uint32_t indexCount = cloth->m_doubleSided && cloth->Indexed(cloth->m_lodLevel) ? ib.Count() / 2 : ib.Count();
     MathVec3* n = a.Ptr();
     for (uint32_t t = 0; t + 2 < indexCount; t += 3) {
         uint32_t i0 = ib[t], i1 = ib[t + 1], i2 = ib[t + 2];

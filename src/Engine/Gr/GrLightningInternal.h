@@ -9,6 +9,9 @@
 #include "Engine/Gr/GrLightning.h"
 #include "Engine/Gr/GrRange.h"
 
+// 16-bit indices reach this many vertices of one draw.
+constexpr uint64_t GR_LIGHTNING_MAX_INDEXED_VERTICES = 65536;
+
 struct GrLightningSource {
     MathVec3 position;
     uint32_t shape;
@@ -57,8 +60,15 @@ public:
     void Output(uint32_t vertexCount, void* vertexDest, uint32_t destFvf, uint32_t indexCount, uint16_t* indexDest,
                 const GrMatrix* transforms, const GrFrustum* frustum, uint32_t* outTransformed,
                 uint32_t extra) override;
-    uint32_t GetIndexCount() override { return 6 * m_params.numSegments * m_bolts.Count(); }
-    uint32_t GetVertexCount() override { return (2 * m_params.numSegments + 2) * m_bolts.Count(); }
+    // Ribbons whose vertices 16-bit indices can all reach are indexed; past that every bolt is
+    // written as its triangles' own vertices and no indices.
+    bool Indexed() const {
+        return (2 * (uint64_t)m_params.numSegments + 2) * m_bolts.Count() <= GR_LIGHTNING_MAX_INDEXED_VERTICES;
+    }
+    uint32_t GetIndexCount() override { return Indexed() ? 6 * m_params.numSegments * m_bolts.Count() : 0; }
+    uint32_t GetVertexCount() override {
+        return Indexed() ? (2 * m_params.numSegments + 2) * m_bolts.Count() : 6 * m_params.numSegments * m_bolts.Count();
+    }
 
     Array<GrLightningBolt> m_bolts{5};
     Array<uint32_t> m_colorRamp;

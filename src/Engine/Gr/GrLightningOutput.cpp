@@ -1,4 +1,5 @@
 #include <cmath>
+#include <vector>
 
 #include "Base/Rtl/Err.h"
 #include "Engine/Gr/GrCloudVertex.h"
@@ -24,8 +25,9 @@ void CIGrLightning::Output(uint32_t vertexCount, void* vertices, uint32_t vertex
                            uint32_t* outTransformed, uint32_t drawFlags) {
     typedef CloudVertex Vertex;
     ASSERT(vertexFvf == Vertex::Fvf);
-    ASSERT(vertexCount == m_bolts.Count() * (m_params.numSegments * 2 + 2));
-    ASSERT(indexCount == m_bolts.Count() * ((m_params.numSegments - 1) * 6 + 6));
+    const bool indexed = Indexed();
+    ASSERT(vertexCount == GetVertexCount());
+    ASSERT(indexCount == GetIndexCount());
     *outTransformed = 0;  // in the object's space: the back end applies its transform
 
     // The camera in the object's space: the ribbons turn their faces to it.
@@ -34,11 +36,14 @@ void CIGrLightning::Output(uint32_t vertexCount, void* vertices, uint32_t vertex
     MathVec3 eye;
     GrMatrixInvTransformPoint(&transforms[0], &eye, eyeWorld.x, eyeWorld.y, eyeWorld.z);
 
-    Vertex* pv = (Vertex*)vertices;
+    Vertex* out = (Vertex*)vertices;
     uint16_t* pi = indices;
     uint32_t n = m_params.numSegments;
+    // Without indices a bolt is built in the scratch ribbon and written out triangle by triangle.
+    static thread_local std::vector<Vertex> s_ribbon;
+    if (!indexed) s_ribbon.resize(2 * (size_t)n + 2);
     float segmentFraction = 1.0f / (float)(n + 1);
-    uint32_t b = 0;
+    uint32_t first = 0;  // the bolt's first vertex in the draw
     for (uint32_t k = 0; k < m_bolts.Count(); ++k) {
         const GrLightningBolt& bolt = m_bolts[k];
         const MathVec3& s = bolt.start;
@@ -62,6 +67,7 @@ void CIGrLightning::Output(uint32_t vertexCount, void* vertices, uint32_t vertex
         uint32_t color = m_colorRamp[MathRoundToUnsigned(bolt.age * m_colorRampRate)];
         if (drawFlags & GR_EFFECT_DRAW_HALVE) color = GrEffectHalveColor(color);
 
+        Vertex* pv = indexed ? out : s_ribbon.data();
         *pv++ = MakeVertex(s, color, u, 0.5f);
         float step = len / (float)(n + 1) / m_params.textureLength;
         float t = 0.0f;
@@ -80,16 +86,26 @@ void CIGrLightning::Output(uint32_t vertexCount, void* vertices, uint32_t vertex
         u += step;
         *pv++ = MakeVertex(bolt.end, color, u, 0.5f);
 
-        // A fan at each tip, a strip between.
-        *pi++ = (uint16_t)b, *pi++ = (uint16_t)(b + 2), *pi++ = (uint16_t)(b + 1);
+        // A fan at each tip, a strip between: indices into the draw, or the triangles' vertices.
+        auto triangle = [&](uint32_t a, uint32_t b, uint32_t c) {
+            if (indexed) {
+                *pi++ = (uint16_t)(first + a), *pi++ = (uint16_t)(first + b), *pi++ = (uint16_t)(first + c);
+            } else {
+                *out++ = s_ribbon[a], *out++ = s_ribbon[b], *out++ = s_ribbon[c];
+            }
+        };
+        triangle(0, 2, 1);
         for (uint32_t j = 0; j + 1 < n; ++j) {
-            uint32_t c = b + 1 + 2 * j;
-            *pi++ = (uint16_t)c, *pi++ = (uint16_t)(c + 1), *pi++ = (uint16_t)(c + 2);
-            *pi++ = (uint16_t)(c + 1), *pi++ = (uint16_t)(c + 3), *pi++ = (uint16_t)(c + 2);
+            uint32_t c = 1 + 2 * j;
+            triangle(c, c + 1, c + 2);
+            triangle(c + 1, c + 3, c + 2);
         }
-        *pi++ = (uint16_t)(b + 2 * n - 1), *pi++ = (uint16_t)(b + 2 * n), *pi++ = (uint16_t)(b + 2 * n + 1);
-        b += 2 * n + 2;
+        triangle(2 * n - 1, 2 * n, 2 * n + 1);
+        if (indexed) {
+            out = pv;
+            first += 2 * n + 2;
+        }
     }
-    ASSERT(pv == (Vertex*)vertices + vertexCount);
-    ASSERT(pi == indices + indexCount);
+    ASSERT(out == (Vertex*)vertices + vertexCount);
+    ASSERT(!indexed || pi == indices + indexCount);
 }

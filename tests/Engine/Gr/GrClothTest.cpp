@@ -341,6 +341,53 @@ TEST_F(GrClothFixture, DoubleSidedDrawsAMirroredCopy) {
     EXPECT_NEAR(v[1 * 8 + 5], 1.0f, 0.01f);
 }
 
+// 16-bit indices reach 65536 vertices: a double-sided cloth of 32768 vertices is still indexed
+// (its mirrored copy ends on index 65535); one more vertex and both sides come as their
+// triangles' own vertices, the back triangles reversed with negated normals.
+TEST_F(GrClothFixture, DoubleSidedPastSixteenBitIndicesIsDrawnWithoutIndices) {
+    for (uint32_t count : {32768u, 32769u}) {
+        SCOPED_TRACE(count);
+        std::vector<MathVec3> p;
+        for (uint32_t i = 0; i < count; ++i) p.push_back({(float)(i % 256), (float)(i / 256), 0});
+        const uint16_t last = (uint16_t)(count - 1);
+        const std::vector<uint16_t> idx = {0, 1, 256, last, (uint16_t)(last - 256), (uint16_t)(last - 255)};
+        HGrCloth cloth = Cloth(p, 1, idx, GR_CLOTH_DOUBLE_SIDED | GR_CLOTH_NORMALIZE_NORMALS);
+        CIGrCloth* c = IGrClothFromHandle(cloth);
+        Step(cloth, 0.0f);
+        Step(cloth, GR_CLOTH_STEP);
+        const uint32_t floats = 8;  // position, normal, one (u, v) pair
+        uint32_t transformed = 0;
+        if (count == 32768) {
+            ASSERT_EQ(c->GetVertexCount(), 65536u);
+            ASSERT_EQ(c->GetIndexCount(), 12u);
+            std::vector<float> v((size_t)65536 * floats);
+            uint16_t indices[12];
+            c->Output(65536, v.data(), 0x105, 12, indices, m_transforms.data(), nullptr, &transformed, 0);
+            EXPECT_EQ(indices[11], 65535u);  // the back of the second triangle ends on its first corner
+            continue;
+        }
+        ASSERT_EQ(c->GetIndexCount(), 0u);
+        ASSERT_EQ(c->GetVertexCount(), 12u);
+        std::vector<float> v(12 * floats);
+        c->Output(12, v.data(), 0x105, 0, nullptr, m_transforms.data(), nullptr, &transformed, 0);
+        for (uint32_t k = 0; k < 6; ++k) {
+            SCOPED_TRACE(k);
+            const float* front = &v[k * floats];
+            const float* back = &v[(6 + k) * floats];
+            const uint32_t i = idx[k];
+            const uint32_t j = idx[k / 3 * 3 + 2 - k % 3];  // the reversed corner
+            EXPECT_EQ(front[0], p[i].x);
+            EXPECT_EQ(front[1], p[i].y);
+            EXPECT_EQ(front[6], (float)i);
+            EXPECT_EQ(back[0], p[j].x);
+            EXPECT_EQ(back[1], p[j].y);
+            EXPECT_EQ(back[6], (float)j);
+            EXPECT_NEAR(front[5], 1.0f, 0.01f);  // both triangles face +z (32769 = 128 rows and one)
+            EXPECT_NEAR(back[5], -1.0f, 0.01f);
+        }
+    }
+}
+
 // Locked vertices are skinned from their rest positions; free ones are the simulation brought
 // to this draw's transforms (here moved by 5 since the step).
 TEST_F(GrClothFixture, OutputPlacesLockedAndFreeVertices) {

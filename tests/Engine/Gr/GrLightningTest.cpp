@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -250,7 +251,49 @@ TEST_F(GrLightningFixture, IndexPatternForFourSegments) {
         for (uint32_t i = 0; i < 24; ++i) EXPECT_EQ(b.indices[bolt * 24 + i], FIRST[i] + 10 * bolt);
     EXPECT_DEATH(c->Output(29, b.vertices.data(), CloudVertex::Fvf, 72, b.indices.data(), &m_identity,
                            GrTransformGetFrustum(), nullptr, 0),
-                 "vertexCount == m_bolts.Count\\(\\)");
+                 "vertexCount == GetVertexCount\\(\\)");
+}
+
+// 16-bit indices reach 65536 vertices: one straight bolt of 32767 segments is still indexed (last
+// index 65535); one more segment and the ribbon comes as its triangles' own vertices, the same
+// corners in the same order.
+TEST_F(GrLightningFixture, RibbonsPastSixteenBitIndicesAreDrawnWithoutIndices) {
+    for (uint32_t segments : {32767u, 32768u}) {
+        SCOPED_TRACE(segments);
+        HGrLightning l = Make(segments);
+        AddTarget(l);
+        AddSource(l, 1, 0.6f);
+        GrLightningUpdate(l, 1.0f, 1, 1);
+        ASSERT_EQ(Of(l)->m_bolts.Count(), 1u);
+        Bolt b = Draw(l);
+        const uint32_t n = segments;
+        // The corners of triangle k of the pattern: (0, 2, 1), the strip, (2n - 1, 2n, 2n + 1).
+        std::vector<uint32_t> pattern = {0, 2, 1};
+        for (uint32_t j = 0; j + 1 < n; ++j) {
+            uint32_t c = 1 + 2 * j;
+            pattern.insert(pattern.end(), {c, c + 1, c + 2, c + 1, c + 3, c + 2});
+        }
+        pattern.insert(pattern.end(), {2 * n - 1, 2 * n, 2 * n + 1});
+        if (segments == 32767) {
+            ASSERT_EQ(b.vertices.size(), 65536u);
+            ASSERT_EQ(b.indices.size(), 6u * n);
+            EXPECT_EQ(b.indices.back(), 65535u);
+            for (size_t i = 0; i < pattern.size(); ++i) ASSERT_EQ(b.indices[i], pattern[i]) << i;
+            continue;
+        }
+        ASSERT_EQ(b.indices.size(), 0u);
+        ASSERT_EQ(b.vertices.size(), 6u * n);
+        // A straight bolt from x = -5 to 5: ribbon vertex 2i - 1 and 2i sit at segment i, + and - z.
+        auto expectCorner = [&](const CloudVertex& v, uint32_t corner) {
+            if (corner == 0) return v.x == -5.0f && v.v == 0.5f;
+            if (corner == 2 * n + 1) return v.x == 5.0f && v.v == 0.5f;
+            uint32_t i = (corner + 1) / 2;
+            bool plus = corner % 2 == 1;
+            return std::fabs(v.x - (-5.0f + 10.0f * i / (n + 1))) < 1e-3f && v.v == (plus ? 0.0f : 1.0f) &&
+                   (plus ? v.z > 0.0f : v.z < 0.0f);
+        };
+        for (size_t i = 0; i < pattern.size(); ++i) ASSERT_TRUE(expectCorner(b.vertices[i], pattern[i])) << i;
+    }
 }
 
 // With no jitter a bolt is a straight ribbon from start to end, half width to each side of the

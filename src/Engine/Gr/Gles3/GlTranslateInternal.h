@@ -76,7 +76,8 @@ struct GlTranslator {
     std::set<std::string> uniforms;             // declared uniforms and definitions
     std::set<std::string> temporaries;
     uint32_t fogWritten;
-    std::string definitions, samplerText, uniformText, inOutText, temporaryText, body;
+    std::set<std::string> centred;              // inputs read through their pixel-centre copy
+    std::string definitions, samplerText, uniformText, inOutText, centreText, temporaryText, body;
 
     uint32_t Major() const { return (version >> 8) & 0xFF; }
     uint32_t Minor() const { return version & 0xFF; }
@@ -110,6 +111,9 @@ std::string GlMaskText(uint32_t mask);
 void GlDeclareDcl(GlTranslator& t);
 void GlDeclareVarying(GlTranslator& t, const std::string& name);
 void GlDeclareTemporary(GlTranslator& t, const std::string& name);
+// Declares a pixel shader's input and returns the name its reads use: in programs that sample
+// render targets (any flipped sampler), a copy moved to Direct3D 9's pixel centre.
+std::string GlPixelInput(GlTranslator& t, const std::string& name);
 
 // --- Statements (GlTranslateStmt.cpp) ---
 // Translates one instruction; 0 at the end token or when the stream broke.

@@ -57,6 +57,19 @@ const char* UsageSuffix(uint32_t usage) {
     }
 }
 
+// The name of a value passed from the vertex to the pixel stage by its usage, as shader model
+// 3.0 pairs them: the same names the older models give by register (oTn and tn are texture
+// coordinate n, oDn and vn colour n), so 3.0 programs also pair with older ones. Null for
+// usages that cannot be passed.
+std::string SemanticName(uint32_t usage, uint32_t index) {
+    if (usage == USAGE_TEXCOORD)
+        return GlFormat("v_texcoord%u", index);
+    if (usage == USAGE_COLOR)
+        return GlFormat("v_output%u", index);
+    const char* suffix = UsageSuffix(usage);
+    return suffix ? GlFormat("v%s%u", suffix, index) : std::string();
+}
+
 // The relative-address token that shader model 2 and later put after an indexed operand.
 void SkipRelativeToken(GlTranslator& t, uint32_t token) {
     if ((token & PARAM_RELATIVE) && t.Major() >= 2)
@@ -96,6 +109,22 @@ void GlDeclareTemporary(GlTranslator& t, const std::string& name) {
         t.temporaryText += GlFormat("    vec4 %s = vec4(0.0);\n", name.c_str());
 }
 
+std::string GlPixelInput(GlTranslator& t, const std::string& name) {
+    GlDeclareVarying(t, name);
+    if (!t.isPixel || t.params.flipMask == 0)
+        return name;
+    // Direct3D 9 places pixel centres on whole window coordinates, GL half a pixel right of
+    // and below them (in image rows): every input is taken back by half a pixel of the target
+    // along both axes. For the screen passes that is what puts a target pixel's taps on the
+    // source texels it stands for, whatever the two sizes; coordinates a program clamps stay
+    // where it clamped them. (GL's window y grows upwards, so the image-down step is -dFdy.)
+    const std::string centred = "gr_" + name;
+    if (t.centred.insert(name).second)
+        t.centreText += GlFormat("    vec4 %s = %s - 0.5 * dFdx(%s) + 0.5 * dFdy(%s);\n", centred.c_str(), name.c_str(),
+            name.c_str(), name.c_str());
+    return centred;
+}
+
 namespace {
 
 // The register's name; `read` marks source use (vertex positions widen to vec4).
@@ -107,9 +136,15 @@ std::string RegisterName(GlTranslator& t, uint32_t type, uint32_t n, bool relati
             return GlFormat("r%u", n);
         case GL_REG_INPUT:
             if (t.isPixel) {
-                std::string name = GlFormat("v_output%u", n);
-                GlDeclareVarying(t, name);
-                return name;
+                if (t.Major() >= 3) {
+                    // 3.0 inputs are named by the usage their dcl gave.
+                    auto it = t.inputNames.find(n);
+                    if (it != t.inputNames.end())
+                        return it->second;
+                    t.failed = 1;  // an input read without its dcl
+                    return "v";
+                }
+                return GlPixelInput(t, GlFormat("v_output%u", n));
             } else {
                 auto it = t.inputNames.find(n);
                 std::string name = it != t.inputNames.end() ? it->second : GlFormat("v%u", n);
@@ -123,11 +158,7 @@ std::string RegisterName(GlTranslator& t, uint32_t type, uint32_t n, bool relati
                 return "a0";
             if (t.PixelBefore14() && (t.textureAliases >> (n & 31)) & 1)
                 return GlFormat("s%u", n);
-            {
-                std::string name = GlFormat("v_texcoord%u", n);
-                GlDeclareVarying(t, name);
-                return name;
-            }
+            return GlPixelInput(t, GlFormat("v_texcoord%u", n));
         case GL_REG_RASTOUT:
             if (n == 0)
                 return "gl_Position";
@@ -250,8 +281,19 @@ void GlDeclareDcl(GlTranslator& t) {
         }
         if (type == GL_REG_MISCTYPE)
             return;  // gl_FragCoord and vFace need no declaration
-        std::string name = type == GL_REG_INPUT ? GlFormat("v_output%u", n) : RegisterName(t, type, n, false, false);
-        GlDeclareVarying(t, name);
+        if (type == GL_REG_INPUT && t.Major() >= 3) {
+            const std::string name = SemanticName(usage, index);
+            if (name.empty()) {
+                t.failed = 1;
+                return;
+            }
+            t.inputNames[n] = GlPixelInput(t, name);
+            return;
+        }
+        if (type == GL_REG_INPUT || type == GL_REG_ADDR)
+            GlPixelInput(t, GlFormat(type == GL_REG_INPUT ? "v_output%u" : "v_texcoord%u", n));
+        else
+            GlDeclareVarying(t, RegisterName(t, type, n, false, false));
         return;
     }
     const char* suffix = UsageSuffix(usage);
@@ -261,11 +303,11 @@ void GlDeclareDcl(GlTranslator& t) {
     }
     if (type != GL_REG_INPUT) {
         // An output of a 3.0 vertex shader.
-        if (usage == USAGE_POSITION) {
+        if (usage == USAGE_POSITION && index == 0) {
             t.outputNames[n] = "gl_Position";
             return;
         }
-        std::string name = GlFormat("v%s%u", suffix, index);
+        std::string name = SemanticName(usage, index);
         t.outputNames[n] = name;
         GlDeclareVarying(t, name);
         return;

@@ -32,7 +32,8 @@ void Assign(GlTranslator& t, const GlDest& d, const std::string& e, const std::v
         GlEmit(t, GlFormat("fragColor%s = (%s)%s;", mask.c_str(), e.c_str(), mask.c_str()));
         return;
     }
-    if (d.name != "fragColor" && d.name.rfind("v_", 0) != 0 && d.name.rfind("gl_", 0) != 0)
+    if (d.name != "fragColor" && d.name.rfind("v_", 0) != 0 && d.name.rfind("gl_", 0) != 0 &&
+        d.name.rfind("gr_v_", 0) != 0)
         GlDeclareTemporary(t, d.name);
     std::string selector = mask;
     if (std::popcount(d.mask) == 1 && d.mask != 0x1) {
@@ -90,9 +91,9 @@ std::string SampleText(GlTranslator& t, const std::string& sampler, uint32_t n, 
     const std::string& coordName, bool projective, const std::string& offset) {
     if (projective)
         c = GlFormat("%s / %s.w", c.c_str(), coordName.c_str());
+    // Render targets are stored bottom row first. (Pixel centres are handled at the inputs.)
     if (n < 32 && (t.params.flipMask >> n) & 1)
-        c = GlFormat("vec2((%s).x, 1.0 - (%s).y) + (vec2(-0.5, 0.5) / vec2(textureSize(%s, 0)))", c.c_str(), c.c_str(),
-            sampler.c_str());
+        c = GlFormat("vec2((%s).x, 1.0 - (%s).y)", c.c_str(), c.c_str());
     std::string bias;
     if (t.control & 0x2)
         bias = GlFormat(", gr_fragmentRenderState.samplerBiases[%u].%c", n / 4, "xyzw"[n % 4]);
@@ -109,8 +110,7 @@ void Sample(GlTranslator& t, const GlOpcode& row) {
             return;
         }
         const std::string sampler = DeclareSampler2d(t, n);
-        const std::string coord = GlFormat("v_texcoord%u", n);
-        GlDeclareVarying(t, coord);
+        const std::string coord = GlPixelInput(t, GlFormat("v_texcoord%u", n));
         const std::string dest = GlFormat("s%u", n);
         GlDeclareTemporary(t, dest);
         t.textureAliases |= 1u << n;
@@ -150,8 +150,7 @@ void TexBem(GlTranslator& t) {
         return;
     }
     const std::string sampler = DeclareSampler2d(t, n);
-    const std::string coord = GlFormat("v_texcoord%u", n);
-    GlDeclareVarying(t, coord);
+    const std::string coord = GlPixelInput(t, GlFormat("v_texcoord%u", n));
     const std::string dest = GlFormat("s%u", n);
     GlDeclareTemporary(t, dest);
     t.textureAliases |= 1u << n;
@@ -415,10 +414,10 @@ uint32_t GlTranslateInstruction(GlTranslator& t) {
                 t.failed = 1;
                 break;
             }
-            Assign(t, d,
-                GlFormat("textureLod(%s, %s, %s.w)", s[1].name.c_str(), S(0, CoordComponents(it->second)).c_str(),
-                    s[0].name.c_str()),
-                {});
+            std::string c = S(0, CoordComponents(it->second));
+            if (s[1].number < 32 && (t.params.flipMask >> s[1].number) & 1)
+                c = GlFormat("vec2((%s).x, 1.0 - (%s).y)", c.c_str(), c.c_str());  // as texld flips
+            Assign(t, d, GlFormat("textureLod(%s, %s, %s.w)", s[1].name.c_str(), c.c_str(), s[0].name.c_str()), {});
             break;
         }
         default:

@@ -111,6 +111,12 @@ void PostProcTransfer(uint32_t source, uint32_t target, float amount);
 void PostProcDownsample(uint32_t source, uint32_t target, const uint32_t* region, uint32_t variant);
 void PostProcUpsample(uint32_t source, uint32_t target, const uint32_t* region, uint32_t variant);
 void PostProcAntialias(uint32_t source, uint32_t target);
+// Horizon-based ambient occlusion from a depth surface under the current projection: the
+// target gets 1 - occlusion (white where nothing occludes).
+void PostProcAmbientOcclusion(uint32_t depthSource, uint32_t target);
+// The inverse of a 4 x 4 matrix (16 floats, rows first) by cofactors; all zeros when the
+// determinant is not above 1e-8.
+void PostProcInvertMatrix(const float in[16], float out[16]);
 
 // --- Constants --------------------------------------------------------------------------------
 

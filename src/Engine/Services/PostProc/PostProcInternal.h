@@ -18,8 +18,6 @@ uint32_t BloomLevels(uint32_t width, uint32_t height);
 // True when the scene is drawn straight into the scene surface (no multisampling and no
 // motion-blur trail); false when it goes through the back buffer and is copied.
 bool DrawsIntoScene(uint32_t multisample, uint32_t stages);
-// The stages whose pass programs this build has; the render leaves the others out.
-extern const uint32_t STAGES_BUILT;
 
 // The built-in material data of the passes (PostProcMaterial.cpp): an "AMAT" file image with
 // its shader chunk, made once; the address is the pass cache's key.
@@ -40,6 +38,7 @@ enum PostMaterial : uint32_t {
     POST_MAT_UPSAMPLE_LUMA,
     POST_MAT_ANTIALIAS,
     POST_MAT_DISTORT,
+    POST_MAT_AMBIENT_OCCLUSION,
     POST_MATS
 };
 const uint8_t* MaterialData(uint32_t material, uint32_t* bytes);

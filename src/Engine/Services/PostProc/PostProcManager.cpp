@@ -15,6 +15,8 @@ namespace {
 // Below this a blended value counts as off: one step of an 8-bit channel, halved.
 constexpr float POST_EPSILON = 1.0f / 512.0f;
 constexpr float POST_COLOR_SCALE = 1.0f / 255.0f;
+// Draw flags of the two parts of an occluded scene: sort groups 1 to 3 only, and the rest.
+constexpr uint32_t DRAW_GROUND_ONLY = 0x4, DRAW_ALL_BUT_GROUND = 0x8;
 
 uint32_t s_featureMask;
 uint32_t s_featureMaskCopy;  // kept equal to s_featureMask
@@ -319,18 +321,48 @@ uint32_t PostProcRender(Array<HGrModel>* scene, const Array<HGrModel>* overlay, 
     const uint32_t debugMode = GrDeviceGetDebugMode(nullptr);
     if (debugMode > 1 || GrDeviceGetMetric(nullptr, GR_METRIC_DETAIL) == 0 || !stages || !PostProcEnsureTargets())
         return RenderPlain(scene, clearFlags, color);
-    // Stages whose programs this build lacks are left out; the frame still runs the rest.
-    stages &= IPostProc::STAGES_BUILT | POST_FEATURE_OVERLAY;
     const uint32_t width = GrDeviceGetMetric(nullptr, GR_METRIC_WIDTH);
     const uint32_t height = GrDeviceGetMetric(nullptr, GR_METRIC_HEIGHT);
     const uint32_t multisample = GrDeviceGetMetric(nullptr, GR_METRIC_MULTISAMPLE);
-    uint32_t depth = POST_SURFACE_BACK_BUFFER_DEPTH;
+    // With ambient occlusion the scene's depth goes into the depth surface the pass reads, and
+    // the scene is drawn in two parts: sort groups 1 to 3 (the ground and what stands on it)
+    // before the occlusion is laid over them, everything else after.
+    const bool occlusion = (stages & POST_FEATURE_SSAO) != 0;
+    uint32_t depth = occlusion ? POST_SURFACE_DEPTH : POST_SURFACE_BACK_BUFFER_DEPTH;
     if (IPostProc::DrawsIntoScene(multisample, stages)) {
         PostProcBeginTarget(POST_SURFACE_SCENE, depth, clearFlags, color);
-        PostProcDrawModels(POST_SURFACE_SCENE, depth, scene->Count(), scene->Ptr(), 0);
+        if (!occlusion) {
+            PostProcDrawModels(POST_SURFACE_SCENE, depth, scene->Count(), scene->Ptr(), 0);
+        } else {
+            PostProcDrawModels(POST_SURFACE_SCENE, depth, scene->Count(), scene->Ptr(), DRAW_GROUND_ONLY);
+            PostProcAmbientOcclusion(POST_SURFACE_DEPTH, POST_SURFACE_FULL);
+            PostProcBlurHorizontal(POST_SURFACE_FULL, POST_SURFACE_HALF0, 1.0f);
+            PostProcBlurVertical(POST_SURFACE_HALF0, POST_SURFACE_HALF1, 1.0f);
+            PostProcTransfer(POST_SURFACE_HALF1, POST_SURFACE_SCENE, 1.0f);
+            PostProcDrawModels(POST_SURFACE_SCENE, depth, scene->Count(), scene->Ptr(), DRAW_ALL_BUT_GROUND);
+        }
     } else {
+        if (occlusion) {
+            // A depth pre-pass of the ground into the full surface, its occlusion blurred
+            // into half 0.
+            const uint32_t depthOnly = GR_CLEAR_DEPTH;
+            PostProcBeginTarget(POST_SURFACE_FULL, POST_SURFACE_DEPTH, depthOnly, color);
+            PostProcDrawModels(POST_SURFACE_FULL, POST_SURFACE_DEPTH, scene->Count(), scene->Ptr(), DRAW_GROUND_ONLY);
+            PostProcAmbientOcclusion(POST_SURFACE_DEPTH, POST_SURFACE_FULL);
+            PostProcBlurHorizontal(POST_SURFACE_FULL, POST_SURFACE_HALF1, 1.0f);
+            PostProcBlurVertical(POST_SURFACE_HALF1, POST_SURFACE_HALF0, 1.0f);
+        }
         PostProcBeginTarget(POST_SURFACE_BACK_BUFFER, POST_SURFACE_BACK_BUFFER_DEPTH, clearFlags, color);
-        PostProcDrawModels(POST_SURFACE_BACK_BUFFER, POST_SURFACE_BACK_BUFFER_DEPTH, scene->Count(), scene->Ptr(), 0);
+        if (!occlusion) {
+            PostProcDrawModels(POST_SURFACE_BACK_BUFFER, POST_SURFACE_BACK_BUFFER_DEPTH, scene->Count(), scene->Ptr(),
+                               0);
+        } else {
+            PostProcDrawModels(POST_SURFACE_BACK_BUFFER, POST_SURFACE_BACK_BUFFER_DEPTH, scene->Count(), scene->Ptr(),
+                               DRAW_GROUND_ONLY);
+            PostProcTransfer(POST_SURFACE_HALF0, POST_SURFACE_BACK_BUFFER, 1.0f);
+            PostProcDrawModels(POST_SURFACE_BACK_BUFFER, POST_SURFACE_BACK_BUFFER_DEPTH, scene->Count(), scene->Ptr(),
+                               DRAW_ALL_BUT_GROUND);
+        }
         // Surface 6 still holds the previous frame: its trail is laid over this one.
         if (stages & POST_FEATURE_MOTION_BLUR)
             PostProcMotionBlur(POST_SURFACE_SCENE, POST_SURFACE_BACK_BUFFER, s_out.motionBlur[0], s_out.motionBlur[1]);

@@ -16,7 +16,7 @@ namespace {
 
 // Sampler states: address U and V, magnification and minification filters.
 constexpr uint32_t SAMPLER_MASK = 1u << 1 | 1u << 2 | 1u << 5 | 1u << 6;
-constexpr uint32_t ADDRESS_CLAMP = 3, FILTER_LINEAR = 2;
+constexpr uint32_t ADDRESS_CLAMP = 3, FILTER_POINT = 1, FILTER_LINEAR = 2;
 
 struct Constant {
     const char* name;
@@ -37,6 +37,7 @@ struct MaterialRecipe {
     std::vector<Constant> vertexConstants = {};
     std::vector<uint32_t> renderStates = {};
     uint16_t version = 0x0200;
+    uint32_t filter = FILTER_LINEAR;
 };
 
 // A growing image whose self-relative offsets are patched once their targets are laid out.
@@ -107,6 +108,31 @@ void Program(CImage& w, size_t entry, const uint32_t* tokens, uint32_t count, co
     w.Patch(start + 4, (uint32_t)(w.Size() - start - 8));
 }
 
+// The pixel program's tokens as the material carries them. The assembler writes no usage into
+// the dcl of a 3.0 pixel program's input registers; the pass programs keep texture coordinate
+// n in vn, so that usage is written here, which is what pairs them with their vertex program.
+std::vector<uint32_t> PixelTokens(const uint32_t* tokens, uint32_t count) {
+    constexpr uint32_t PS_30 = 0xFFFF0300, OP_DCL = 31, OP_COMMENT = 0xFFFE, END = 0xFFFF;
+    constexpr uint32_t REG_INPUT = 1, USAGE_TEXCOORD = 5;
+    std::vector<uint32_t> out(tokens, tokens + count);
+    if (count == 0 || out[0] != PS_30) return out;
+    for (uint32_t at = 1; at < count && out[at] != END;) {
+        const uint32_t token = out[at];
+        if ((token & 0xFFFF) == OP_COMMENT) {
+            at += 1 + ((token >> 16) & 0x7FFF);
+            continue;
+        }
+        const uint32_t length = (token >> 24) & 0xF;
+        if ((token & 0xFFFF) == OP_DCL && length == 2 && at + 2 < count) {
+            const uint32_t reg = out[at + 2];
+            const uint32_t type = ((reg >> 28) & 7) | ((reg >> 8) & 0x18);
+            if (type == REG_INPUT) out[at + 1] = 0x80000000u | USAGE_TEXCOORD | (reg & 0xF) << 16;
+        }
+        at += 1 + length;
+    }
+    return out;
+}
+
 void ShaderChunk(CImage& w, const MaterialRecipe& recipe) {
     w.U32(0x53395844);  // "DX9S"
     w.U32(0);           // size, patched at the end
@@ -126,11 +152,12 @@ void ShaderChunk(CImage& w, const MaterialRecipe& recipe) {
         w.U32(5);
         size_t states = w.Rel();
         w.Target(states);
-        for (uint32_t v : {SAMPLER_MASK, ADDRESS_CLAMP, ADDRESS_CLAMP, FILTER_LINEAR, FILTER_LINEAR}) w.U32(v);
+        for (uint32_t v : {SAMPLER_MASK, ADDRESS_CLAMP, ADDRESS_CLAMP, recipe.filter, recipe.filter}) w.U32(v);
     }
     w.Target(programTable);
     size_t pixelEntry = w.Rel(), vertexEntry = w.Rel();
-    Program(w, pixelEntry, recipe.tokens, recipe.tokenCount, recipe.constants);
+    const std::vector<uint32_t> pixel = PixelTokens(recipe.tokens, recipe.tokenCount);
+    Program(w, pixelEntry, pixel.data(), (uint32_t)pixel.size(), recipe.constants);
     Program(w, vertexEntry, recipe.vertexTokens, recipe.vertexCount, recipe.vertexConstants);
 
     w.Target(techniqueTable);
@@ -220,11 +247,16 @@ const MaterialRecipe& RecipeOf(uint32_t material) {
         {POST_PROGRAM(PS_DOWNSAMPLE_FIRST), 1, REGION, VS_REGION, {{"ScreenViewport", 0}}},
         {POST_PROGRAM(PS_UPSAMPLE), 1, REGION, VS_REGION, {{"ScreenViewport", 0}}},
         {POST_PROGRAM(PS_UPSAMPLE_LUMA), 1, REGION, VS_REGION, {{"ScreenViewport", 0}}},
-        {POST_PROGRAM(PS_ANTIALIAS), 1, {{"ScreenDimsInv", 0}}},
+        {POST_PROGRAM(PS_ANTIALIAS), 1, {{"ScreenDimsInv", 0}}, POST_PROGRAM(VS_PASS_3), {}, {}, 0x0300},
         {POST_PROGRAM(PS_COMPOSITE_DISTORT), 2,
          {{"ScreenDimsInv", 0}, {"BloomAmount", 2}, {"PostProcSaturation", 3}, {"PostProcTintColor", 4},
           {"PostProcTintColorComp", 5}},
          POST_PROGRAM(VS_DISTORT), {{"DistortAFT", 0}}},
+        // Depth is read texel by texel: the pass snaps its reads to texels itself.
+        {POST_PROGRAM(PS_AMBIENT_OCCLUSION), 1,
+         {{"ScreenDimsInv", 0}, {"ProjInv0", 1}, {"ProjInv1", 2}, {"ProjInv2", 3}, {"ProjInv3", 4}, {"ProjScale", 5},
+          {"SsaoParams", 6}},
+         POST_PROGRAM(VS_PASS_3), {}, {}, 0x0300, FILTER_POINT},
     };
     return RECIPES[material];
 }

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <vector>
 
 #include "Base/Rtl/Err.h"
@@ -28,6 +29,7 @@ enum PassIndex : uint32_t {
     PASS_ANTIALIAS = 10,
     PASS_MOTION_BLUR = 12,
     PASS_TRANSFER = 14,
+    PASS_AMBIENT_OCCLUSION = 15,
     PASS_SLOTS = 16
 };
 
@@ -170,10 +172,6 @@ void SetTint(float tintAmount, float saturation, const float* color) {
 
 }  // namespace
 
-// Ambient occlusion has no program yet: the render leaves that stage out.
-const uint32_t IPostProc::STAGES_BUILT =
-    POST_FEATURE_BLOOM | POST_FEATURE_BLOOM_HD | POST_FEATURE_MOTION_BLUR | POST_FEATURE_TINT | POST_FEATURE_FXAA;
-
 void IPostProc::PassCacheFree() {
     HandleRelease(HandleOf(s_quad));
     HandleRelease(HandleOf(s_grid));
@@ -277,4 +275,45 @@ void PostProcUpsample(uint32_t source, uint32_t target, const uint32_t* region, 
 void PostProcAntialias(uint32_t source, uint32_t target) {
     SetDimsInv(POST_CONST_SCREEN_DIMS_INV, source);
     OneTexturePass(PASS_ANTIALIAS, POST_MAT_ANTIALIAS, source, target);
+}
+
+void PostProcInvertMatrix(const float in[16], float out[16]) {
+    // The 2 x 2 minors of the upper and lower row pairs give every cofactor.
+    const float* m = in;
+    const float s0 = m[0] * m[5] - m[4] * m[1], s1 = m[0] * m[6] - m[4] * m[2], s2 = m[0] * m[7] - m[4] * m[3];
+    const float s3 = m[1] * m[6] - m[5] * m[2], s4 = m[1] * m[7] - m[5] * m[3], s5 = m[2] * m[7] - m[6] * m[3];
+    const float c5 = m[10] * m[15] - m[14] * m[11], c4 = m[9] * m[15] - m[13] * m[11];
+    const float c3 = m[9] * m[14] - m[13] * m[10], c2 = m[8] * m[15] - m[12] * m[11];
+    const float c1 = m[8] * m[14] - m[12] * m[10], c0 = m[8] * m[13] - m[12] * m[9];
+    const float det = s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
+    if (!(std::fabs(det) > 1e-8f)) {  // a mirrored projection (det < 0) inverts too
+        for (int i = 0; i < 16; ++i) out[i] = 0.0f;
+        return;
+    }
+    const float k = 1.0f / det;
+    const float r[16] = {
+        (m[5] * c5 - m[6] * c4 + m[7] * c3), (-m[1] * c5 + m[2] * c4 - m[3] * c3),
+        (m[13] * s5 - m[14] * s4 + m[15] * s3), (-m[9] * s5 + m[10] * s4 - m[11] * s3),
+        (-m[4] * c5 + m[6] * c2 - m[7] * c1), (m[0] * c5 - m[2] * c2 + m[3] * c1),
+        (-m[12] * s5 + m[14] * s2 - m[15] * s1), (m[8] * s5 - m[10] * s2 + m[11] * s1),
+        (m[4] * c4 - m[5] * c2 + m[7] * c0), (-m[0] * c4 + m[1] * c2 - m[3] * c0),
+        (m[12] * s4 - m[13] * s2 + m[15] * s0), (-m[8] * s4 + m[9] * s2 - m[11] * s0),
+        (-m[4] * c3 + m[5] * c1 - m[6] * c0), (m[0] * c3 - m[1] * c1 + m[2] * c0),
+        (-m[12] * s3 + m[13] * s1 - m[14] * s0), (m[8] * s3 - m[9] * s1 + m[10] * s0),
+    };
+    for (int i = 0; i < 16; ++i) out[i] = r[i] * k;
+}
+
+void PostProcAmbientOcclusion(uint32_t depthSource, uint32_t target) {
+    constexpr float RADIUS = 40.0f, ANGLE_BIAS = 15.0f * 3.1415927f / 180.0f, EXPONENT = 0.9f;
+    SetConstant(POST_CONST_SSAO_PARAMS, RADIUS, ANGLE_BIAS, EXPONENT, 0.0f);
+    SetDimsInv(POST_CONST_SCREEN_DIMS_INV, depthSource);
+    float view[16], projection[16], inverse[16];
+    GrTransformGetViewProj4x4(view, projection);
+    PostProcInvertMatrix(projection, inverse);
+    for (uint32_t row = 0; row < 4; ++row)
+        SetConstant(POST_CONST_PROJ_INV0 + row, inverse[4 * row], inverse[4 * row + 1], inverse[4 * row + 2],
+                    inverse[4 * row + 3]);
+    SetConstant(POST_CONST_PROJ_SCALE, projection[0], projection[5], projection[6], projection[10]);
+    OneTexturePass(PASS_AMBIENT_OCCLUSION, POST_MAT_AMBIENT_OCCLUSION, depthSource, target);
 }

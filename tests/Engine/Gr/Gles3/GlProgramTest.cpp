@@ -57,6 +57,33 @@ TEST_F(HeadlessGlProgram, TranslatedVertexAndPixelProgramsCompileAndLink) {
     glDeleteShader(ps11);
 }
 
+// A shader model 3.0 pair links although each side keeps the values in other registers: the
+// vertex writes texture coordinate 1 to o1 and colour 0 to o2, the pixel reads them from v1 and
+// v0. Also with a flipped sampler, whose inputs are read at the pixel centre.
+TEST_F(HeadlessGlProgram, ModelThreePairsLinkByUsage) {
+    GlTranslateParams vp;
+    vp.vertexFormat = 0x10A;  // position, diffuse, one texture set
+    const GLuint vs = Shader({VS_30, Ins(31, 2), Usage(0), Dst(INPUT, 0), Ins(31, 2), Usage(10), Dst(INPUT, 1),
+        Ins(31, 2), Usage(5), Dst(INPUT, 2), Ins(31, 2), Usage(0), Dst(TEXCRDOUT, 0), Ins(31, 2), Usage(5, 1),
+        Dst(TEXCRDOUT, 1), Ins(31, 2), Usage(10, 0), Dst(TEXCRDOUT, 2), Ins(1, 2), Dst(TEXCRDOUT, 0), Src(INPUT, 0),
+        Ins(1, 2), Dst(TEXCRDOUT, 1), Src(INPUT, 2), Ins(1, 2), Dst(TEXCRDOUT, 2), Src(INPUT, 1), END}, vp);
+    ASSERT_NE(vs, 0u);
+    for (uint32_t flip : {0u, 1u}) {
+        SCOPED_TRACE(flip);
+        GlTranslateParams pp;
+        pp.flipMask = flip;
+        const GLuint ps = Shader({PS_30, Ins(31, 2), Sampler2d(), Dst(SAMPLER, 0), Ins(31, 2), Usage(10, 0),
+            Dst(INPUT, 0), Ins(31, 2), Usage(5, 1), Dst(INPUT, 1), Ins(66, 3), Dst(TEMP, 0), Src(INPUT, 1),
+            Src(SAMPLER, 0), Ins(5, 3), Dst(COLOROUT, 0), Src(TEMP, 0), Src(INPUT, 0), END}, pp);
+        ASSERT_NE(ps, 0u);
+        const GLuint program = IGles3::IGlProgramLink(vs, ps);
+        EXPECT_NE(program, 0u);
+        glDeleteProgram(program);
+        glDeleteShader(ps);
+    }
+    glDeleteShader(vs);
+}
+
 TEST_F(HeadlessGlProgram, RefusedTextGivesNoShaderOrProgram) {
     // An instruction without a translation writes an #error line.
     EXPECT_EQ(Shader({VS_11, Ins(16), Dst(TEMP, 0), Src(TEMP, 1), END}), 0u);

@@ -93,17 +93,56 @@ TEST(GlTranslate, OldPixelShadersSampleIntoAliasesAndWriteFragColor) {
     EXPECT_NE(text.find(std::string(IGles3::IGlShaderFragmentEpilogueText()) + "}\n"), std::string::npos);
 }
 
-TEST(GlTranslate, FlippedSamplersAreMirroredAndMovedHalfATexel) {
+// A program that samples a render target reads its inputs at Direct3D 9's pixel centres: half
+// a pixel of the target back along both axes (the image's rows run down, GL's window y up), and
+// the flipped sampler mirrors the coordinate without moving it again.
+TEST(GlTranslate, FlippedSamplersAreMirroredAndInputsTakenToThePixelCentre) {
     GlTranslateParams p;
     p.flipMask = 0x1;
-    const std::string text = Translate({PS_20, Ins(31, 2), Sampler2d(), Dst(SAMPLER, 0), Ins(31, 2), 0x80000000,
+    const std::vector<uint32_t> tokens = {PS_20, Ins(31, 2), Sampler2d(), Dst(SAMPLER, 0), Ins(31, 2), 0x80000000,
         Dst(ADDR, 0, 0x3), Ins(66, 3, 1), Dst(TEMP, 0), Src(ADDR, 0), Src(SAMPLER, 0), Ins(1, 2), Dst(COLOROUT, 0),
-        Src(TEMP, 0), END}, p);
-    EXPECT_NE(text.find("    r0 = (texture(s_tex0, vec2((v_texcoord0.xy / v_texcoord0.w).x, 1.0 - "
-                        "(v_texcoord0.xy / v_texcoord0.w).y) + (vec2(-0.5, 0.5) / vec2(textureSize(s_tex0, 0)))));\n"),
+        Src(TEMP, 0), END};
+    const std::string text = Translate(tokens, p);
+    EXPECT_NE(text.find("in vec4 v_texcoord0;\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("void main () {\n\n    vec4 gr_v_texcoord0 = v_texcoord0 - 0.5 * dFdx(v_texcoord0) + "
+                        "0.5 * dFdy(v_texcoord0);\n"),
+        std::string::npos)
+        << text;
+    EXPECT_NE(text.find("    r0 = (texture(s_tex0, vec2((gr_v_texcoord0.xy / gr_v_texcoord0.w).x, 1.0 - "
+                        "(gr_v_texcoord0.xy / gr_v_texcoord0.w).y)));\n"),
         std::string::npos)
         << text;
     EXPECT_NE(text.find("    fragColor = (r0.xyzw);\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("textureSize(s_tex0"), std::string::npos) << text;
+    // A read at a given level is mirrored too.
+    const std::string lod = Translate({PS_30, Ins(31, 2), Sampler2d(), Dst(SAMPLER, 0), Ins(95, 3), Dst(TEMP, 0),
+        Src(TEMP, 1), Src(SAMPLER, 0), Ins(1, 2), Dst(COLOROUT, 0), Src(TEMP, 0), END}, p);
+    EXPECT_NE(lod.find("    r0 = (textureLod(s_tex0, vec2((r1.xy).x, 1.0 - (r1.xy).y), r1.w));\n"), std::string::npos)
+        << lod;
+    // Programs that sample no render target read their inputs as they come.
+    const std::string plain = Translate(tokens);
+    EXPECT_EQ(plain.find("gr_v_"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("    r0 = (texture(s_tex0, v_texcoord0.xy / v_texcoord0.w));\n"), std::string::npos) << plain;
+}
+
+// Shader model 3.0 passes values by usage, whatever registers either side keeps them in: both
+// sides name texture coordinate n v_texcoordn and colour n v_outputn, as the older models do.
+TEST(GlTranslate, ModelThreeInputsAndOutputsAreNamedByUsage) {
+    const std::string vs = Translate({VS_30, Ins(31, 2), Usage(0), Dst(INPUT, 0), Ins(31, 2), Usage(0),
+        Dst(TEXCRDOUT, 0), Ins(31, 2), Usage(10, 0), Dst(TEXCRDOUT, 1), Ins(31, 2), Usage(5, 3), Dst(TEXCRDOUT, 2),
+        Ins(31, 2), Usage(3, 1), Dst(TEXCRDOUT, 3), Ins(1, 2), Dst(TEXCRDOUT, 0), Src(INPUT, 0), Ins(1, 2),
+        Dst(TEXCRDOUT, 1), Src(INPUT, 0), Ins(1, 2), Dst(TEXCRDOUT, 2), Src(INPUT, 0), Ins(1, 2), Dst(TEXCRDOUT, 3),
+        Src(INPUT, 0), END});
+    for (const char* line : {"out vec4 v_output0;\n", "out vec4 v_texcoord3;\n", "out vec4 v_normal1;\n",
+             "    gl_Position = (vec4(a_position, 1.0).xyzw);\n", "    v_output0 = (vec4(a_position, 1.0).xyzw);\n",
+             "    v_texcoord3 = (vec4(a_position, 1.0).xyzw);\n"})
+        EXPECT_NE(vs.find(line), std::string::npos) << line << "\n---\n" << vs;
+    const std::string ps = Translate({PS_30, Ins(31, 2), Usage(5, 3), Dst(INPUT, 0), Ins(31, 2), Usage(10, 0),
+        Dst(INPUT, 1), Ins(31, 2), Usage(3, 1), Dst(INPUT, 2), Ins(2, 3), Dst(TEMP, 0), Src(INPUT, 0), Src(INPUT, 1),
+        Ins(2, 3), Dst(COLOROUT, 0), Src(TEMP, 0), Src(INPUT, 2), END});
+    for (const char* line : {"in vec4 v_texcoord3;\n", "in vec4 v_output0;\n", "in vec4 v_normal1;\n",
+             "    r0 = ((v_texcoord3.xyzw) + (v_output0.xyzw));\n", "    fragColor = ((r0.xyzw) + (v_normal1.xyzw));\n"})
+        EXPECT_NE(ps.find(line), std::string::npos) << line << "\n---\n" << ps;
 }
 
 TEST(GlTranslate, UnknownInstructionsOfNewerModelsAreSkippedByTheirLength) {
@@ -129,6 +168,8 @@ TEST(GlTranslate, MalformedStreamsFailTheTranslation) {
         {PS_20, Ins(31, 2), 0x80000000u | (5u << 27), Dst(SAMPLER, 0), END},  // no such sampler type
         {PS_20, Ins(66, 3), Dst(TEMP, 0), Src(ADDR, 0), Src(SAMPLER, 0), END},  // undeclared sampler
         {VS_20, Ins(38, 1), Src(7, 0), END},                 // loop left open
+        {PS_30, Ins(1, 2), Dst(COLOROUT, 0), Src(INPUT, 0), END},  // 3.0 input without its dcl
+        {PS_30, Ins(31, 2), Usage(12), Dst(INPUT, 0), END},  // a usage that is not passed on
     };
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_TRUE(Fails(cases[i])) << i;

@@ -9,6 +9,7 @@ namespace ShaderTokens {
 constexpr uint32_t TEMP = 0, INPUT = 1, CONST = 2, ADDR = 3, RASTOUT = 4, ATTROUT = 5, TEXCRDOUT = 6, COLOROUT = 8,
                    SAMPLER = 10;
 constexpr uint32_t VS_11 = 0xFFFE0101, VS_20 = 0xFFFE0200, PS_11 = 0xFFFF0101, PS_20 = 0xFFFF0200;
+constexpr uint32_t VS_30 = 0xFFFE0300, PS_30 = 0xFFFF0300;
 constexpr uint32_t END = 0x0000FFFF;
 constexpr uint32_t XYZW = 0xE4, WWWW = 0xFF;
 

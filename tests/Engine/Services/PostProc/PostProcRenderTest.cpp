@@ -4,9 +4,11 @@
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "Engine/Gr/GrTransform.h"
 #include "Engine/Services/PostProc/PostProcInternal.h"
 #include "support/GoldenImage.h"
 #include "support/InChild.h"
@@ -159,10 +161,8 @@ TEST(PostProcRender, BlursWeighFourBilinearTapsAlongTheirAxis) {
     });
 }
 
-// Passes between surfaces of different sizes are checked on one-colour inputs: the GL back
-// end places a texel centre by the size of the texture sampled, so where the target is
-// smaller the taps land a little beside the block they stand for (see the closing note).
-// The formulas are what these checks pin.
+// Passes between surfaces of different sizes are checked on one-colour inputs: the formulas
+// are what these checks pin.
 TEST(PostProcRender, BloomExtractWeighsTheAverageByItsLuminance) {
     for (uint32_t argb : {0xFFFFFFFFu, 0xFFFF2040u, 0xFF10E0A0u}) {
         SCOPED_TRACE(argb);
@@ -182,6 +182,26 @@ TEST(PostProcRender, BloomExtractWeighsTheAverageByItsLuminance) {
             HandleClose(HandleOf(device));
         });
     }
+}
+
+// Read at Direct3D 9's pixel centres, a quarter-size pixel's four taps fall between the
+// source texels of its own 4 x 4 block: the extract is that block's average times its
+// luminance, on a pattern no two neighbours share.
+TEST(PostProcRender, BloomExtractAveragesEachPixelsOwnBlock) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = StartWithScene();
+        Image scene = ReadSurface(device, POST_SURFACE_SCENE);
+        PostProcBloomExtract(POST_SURFACE_SCENE, POST_SURFACE_QUARTER0);
+        ExpectPixels(ReadSurface(device, POST_SURFACE_QUARTER0), [&](int x, int y, float* out) {
+            float average[3] = {0, 0, 0};
+            for (int dy = 0; dy < 4; ++dy)
+                for (int dx = 0; dx < 4; ++dx)
+                    for (int c = 0; c < 3; ++c) average[c] += scene.At(4 * x + dx, 4 * y + dy)[c] / 16;
+            for (int c = 0; c < 3; ++c) out[c] = average[c] * Luma(average);
+        });
+        PostProcFreeSurfaces();
+        HandleClose(HandleOf(device));
+    });
 }
 
 // The composites, each on the patterned scene and a one-colour bloom made by the extract.
@@ -368,13 +388,9 @@ TEST(PostProcRender, TheHighQualityChainFillsItsRegionsWithTheWeighedColour) {
         PostProcDownsample(POST_SURFACE_HALF0, POST_SURFACE_HALF1, second, 0);
         const uint32_t quarter[2] = {W / 4, H / 4};
         PostProcUpsample(POST_SURFACE_HALF1, POST_SURFACE_HALF0, quarter, 0);
-        // The upper rows are left out: their taps are held half a texel inside the source
-        // region, and the GL back end moves every sampled coordinate of a target texture by
-        // half a texel more, onto the region's edge, where black beyond it bleeds in (a fault
-        // of the back end's texel-centre rule, handed on).
+        // Every row, the upper ones too: their taps are held half a texel inside the source
+        // region, where no black from beyond it reaches.
         Image up = ReadSurface(device, POST_SURFACE_HALF0);
-        up.rgb.erase(up.rgb.begin(), up.rgb.begin() + (size_t)up.width * 3 * 3);
-        up.height -= 3;
         ExpectPixels(up, [&](int, int, float* out) {
             for (int k = 0; k < 3; ++k) out[k] = c[k] * l601;
         });
@@ -443,9 +459,12 @@ TEST(PostProcRender, TheWarpedCompositeIsTheTintCompositeMovedInside) {
         uint32_t moved = 0;
         for (uint32_t i = 0; i < plain.rgb.size(); ++i) moved += std::fabs(plain.rgb[i] - warped.rgb[i]) > 8.0f / 255;
         EXPECT_GT(moved, plain.rgb.size() / 4);
+        // A corner pixel is read where Direct3D 9 reads it, on the border, by extending the
+        // gradient of the grid triangle that holds GL's pixel centre; in a corner cell whose
+        // inner vertex moves that lands a few steps off the unmoved border: 8 steps here.
         for (auto [x, y] : {std::pair{0, 0}, {(int)W - 1, 0}, {0, (int)H - 1}, {(int)W - 1, (int)H - 1}})
             for (int c = 0; c < 3; ++c)
-                EXPECT_NEAR(warped.At(x, y)[c], plain.At(x, y)[c], (float)TOLERANCE / 255) << x << ", " << y;
+                EXPECT_NEAR(warped.At(x, y)[c], plain.At(x, y)[c], 8.0f / 255) << x << ", " << y;
         PostProcFreeSurfaces();
         HandleClose(HandleOf(device));
     });
@@ -526,6 +545,116 @@ TEST(PostProcRender, SurfacesFollowTheBackBuffersSize) {
         EXPECT_EQ(PostProcGetSurface(POST_SURFACE_FULL), nullptr);  // not asked for
         PostProcFreeSurfaces();
         EXPECT_EQ(PostProcGetSurface(POST_SURFACE_SCENE), nullptr);
+        HandleClose(HandleOf(device));
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// The GL texture names in use.
+std::vector<GLuint> TextureNames() {
+    std::vector<GLuint> names;
+    for (GLuint name = 1; name < 4096; ++name)
+        if (glIsTexture(name)) names.push_back(name);
+    return names;
+}
+
+// Allocates the surfaces of the mask, the depth surface and the full one among them, and
+// finds the depth surface's GL texture: the one new texture that makes a complete depth
+// attachment.
+GLuint AllocateWithDepthSurface(uint32_t surfaceMask) {
+    const std::vector<GLuint> before = TextureNames();
+    PostProcAllocate(surfaceMask);
+    EXPECT_EQ(PostProcEnsureTargets(), 1u);
+    PostProcAmbientOcclusion(POST_SURFACE_DEPTH, POST_SURFACE_FULL);  // textures are made at first use
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    GLuint fbo = 0, found = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    for (GLuint name : TextureNames()) {
+        if (std::find(before.begin(), before.end(), name) != before.end()) continue;
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, name, 0);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+            EXPECT_EQ(found, 0u);
+            found = name;
+        }
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+        glGetError();  // a colour texture refused as depth
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)framebuffer);
+    glDeleteFramebuffers(1, &fbo);
+    EXPECT_NE(found, 0u);
+    return found;
+}
+
+// Depth values written straight into the depth surface's texture (this back end draws the
+// scene's depth into a depth buffer of its own); every GL state touched is put back.
+// depth(x, y) gives each pixel's value, rows top first.
+template <typename F>
+void WriteDepthSurface(GLuint texture, F depth) {
+    GLint framebuffer = 0, box[4];
+    GLboolean mask = GL_FALSE, scissor = glIsEnabled(GL_SCISSOR_TEST);
+    GLfloat clearDepth = 1.0f;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepth);
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), (GLenum)GL_FRAMEBUFFER_COMPLETE);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_SCISSOR_TEST);
+    for (uint32_t y = 0; y < H; ++y)
+        for (uint32_t x = 0; x < W; ++x) {
+            glScissor((GLint)x, (GLint)(H - 1 - y), 1, 1);
+            glClearDepthf(depth((int)x, (int)y));
+            glClear(GL_DEPTH_BUFFER_BIT);
+        }
+    glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)framebuffer);
+    glDeleteFramebuffers(1, &fbo);
+    glScissor(box[0], box[1], box[2], box[3]);
+    if (!scissor) glDisable(GL_SCISSOR_TEST);
+    glDepthMask(mask);
+    glClearDepthf(clearDepth);
+}
+
+// Ambient occlusion under the identity projection transform, whose device form is a 90 degree
+// perspective (w = z, depth 1 at z = 1): a flat depth is a plane facing the eye and occludes
+// nothing; at a step the far side darkens next to the wall and is white again away from it,
+// and the near side, which the far one cannot rise over, stays much lighter.
+TEST(PostProcRender, AmbientOcclusionDarkensBesideAWall) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = NewDevice();
+        const GLuint depthTexture = AllocateWithDepthSurface(0x1F0);  // quarters, scene, full, depth
+        GrTransformIdentity(GR_TRANSFORM_PROJECTION);
+        GrDeviceBeginSubFrame(device, nullptr, true, nullptr);
+
+        WriteDepthSurface(depthTexture, [](int, int) { return 0.5f; });
+        PostProcAmbientOcclusion(POST_SURFACE_DEPTH, POST_SURFACE_FULL);
+        ExpectPixels(ReadSurface(device, POST_SURFACE_FULL), [](int, int, float* out) { out[0] = out[1] = out[2] = 1; });
+
+        // Near on the left half, far on the right.
+        WriteDepthSurface(depthTexture, [](int x, int) { return x < (int)W / 2 ? 0.2f : 0.9f; });
+        PostProcAmbientOcclusion(POST_SURFACE_DEPTH, POST_SURFACE_FULL);
+        const Image ao = ReadSurface(device, POST_SURFACE_FULL);
+        float nearWall = 0, farSide = 0, nearSide = 0;
+        for (uint32_t y = 4; y < H - 4; ++y) {
+            nearWall += ao.At(W / 2 + 1, (int)y)[0] / (H - 8);
+            farSide += ao.At(W - 2, (int)y)[0] / (H - 8);
+            nearSide += ao.At(W / 2 - 2, (int)y)[0] / (H - 8);
+            for (int c = 1; c < 3; ++c) EXPECT_EQ(ao.At(W / 2 + 1, (int)y)[c], ao.At(W / 2 + 1, (int)y)[0]);
+        }
+        EXPECT_LT(nearWall, 0.8f);
+        EXPECT_GT(farSide, 0.97f);
+        // The near side darkens a little only where a sample, seen through the perspective,
+        // lands behind its direction's tangent and counts as elevation 0.5.
+        EXPECT_GT(nearSide, nearWall + 0.15f);
+        PostProcFreeSurfaces();
         HandleClose(HandleOf(device));
     });
 }

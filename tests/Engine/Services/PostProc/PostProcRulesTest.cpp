@@ -113,3 +113,51 @@ TEST(PostProc, StageTintNeedsATintAmountOrALowSaturation) {
 }
 
 }  // namespace
+
+namespace {
+
+// M times its inverse, within a float's rounding.
+void ExpectInverse(const float m[16], const float inverse[16]) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k) sum += m[4 * r + k] * inverse[4 * k + c];
+            EXPECT_NEAR(sum, r == c ? 1.0f : 0.0f, 1e-5f) << r << ", " << c;
+        }
+}
+
+// The inverse the occlusion rebuilds positions with: general, by cofactors; all zeros for a
+// determinant of 1e-8 or less in size.
+TEST(PostProc, InvertMatrixByCofactors) {
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // A perspective projection for row vectors (rows first), and a general matrix.
+    const float projection[16] = {1.5f, 0, 0, 0, 0, 2.0f, 0, 0, 0, 0, 1.001f, 1, 0, 0, -0.1001f, 0};
+    const float general[16] = {2, 1, 0, 3, -1, 4, 2, 0, 0, 5, 1, -2, 7, 0, 3, 1};
+    // A mirrored projection has a negative determinant and is as invertible (the sign alone
+    // once made it come out all zeros).
+    const float mirrored[16] = {-1.5f, 0, 0, 0, 0, 2.0f, 0, 0, 0, 0, 1.001f, 1, 0, 0, -0.1001f, 0};
+    for (const float* m : {identity, projection, general, mirrored}) {
+        float inverse[16];
+        PostProcInvertMatrix(m, inverse);
+        ExpectInverse(m, inverse);
+    }
+    float inverse[16];
+    PostProcInvertMatrix(identity, inverse);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(inverse[i], identity[i]);
+    // det = 1e-9 and exactly 1e-8 (as a float): singular; twice 1e-8: inverted.
+    for (float scale : {1e-9f, 1e-8f, 2e-8f}) {
+        SCOPED_TRACE(scale);
+        const float m[16] = {scale, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        PostProcInvertMatrix(m, inverse);
+        if (scale > 1e-8f) {
+            EXPECT_FLOAT_EQ(inverse[0], 1.0f / scale);
+        } else {
+            for (int i = 0; i < 16; ++i) EXPECT_EQ(inverse[i], 0.0f);
+        }
+    }
+    const float singular[16] = {1, 2, 3, 4, 2, 4, 6, 8, 0, 1, 0, 1, 1, 0, 0, 1};
+    PostProcInvertMatrix(singular, inverse);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(inverse[i], 0.0f);
+}
+
+}  // namespace

@@ -2,18 +2,18 @@
 ; enough, find the edge's orientation, walk along it both ways until the luminance leaves the
 ; edge's average, and blend across the edge by how near the pixel is to the edge's nearer
 ; end; thin features get an extra blend from a 3 x 3 low-pass. Output alpha is the centre's
-; luminance. c0 = ScreenDimsInv of the source.
-ps_2_0
+; luminance. c0 = ScreenDimsInv of the source. Shader model 3.0, paired with vs_pass_3.
+ps_3_0
 def c1, 0.5, 1.0, 2.0, 0.0
 def c2, 0.166, 0.0833, 0.75, 0.25       ; edge threshold, its floor, sub-pixel amount, quarter
 def c3, 1.0, 2.5, 4.5, 8.5              ; search distances, texels (steps 1, 1.5, 2, 4, 12)
 def c4, 20.5, 0.0833333358, -2.0, 3.0   ; last distance, 1/12, smoothing curve
 def c5, 0.00001, 0.0, 0.0, 0.0
-dcl t0.xy
+dcl_texcoord0 v0.xy
 dcl_2d s0
 ; centre and its four neighbours
 mov r0, c1.w
-mad r0.xy, c0, c1.x, t0
+mad r0.xy, c0, c1.x, v0
 texld r1, r0, s0
 mov r2, r0
 add r2.y, r0.y, -c0.y
