@@ -12,7 +12,5 @@ FrameGamepadState& IFrame::FrGamepadState() {
 }
 
 void IFrame::FrameGamepadConstruct(Frame* frame) { frame->gamepad.m_order = ++FrGamepadState().nextOrder; }
-void IFrame::FrameGamepadInit(Frame*) {}
 void IFrame::FrameGamepadStateChanged(Frame*, uint32_t, uint32_t) {}
-void IFrame::FrameGamepadTeardown(Frame* frame) { frame->gamepad = CGamepad(); }
 void IFrame::FrameGamepadFree(Frame*) {}
