@@ -432,9 +432,14 @@ bool FrGamepadOnModifierKey(uint32_t key, bool down) {
     return false;
 }
 
-void FrGamepadOnKeyboard() {}
+// Keyboard use once the gamepad has been idle long enough: no gamepad is active any more.
+void FrGamepadOnKeyboard() {
+    if (!s_pad.support || !s_pad.active) return;
+    if ((int32_t)(s_pad.lastTickMs - s_pad.lastInputMs) >= (int32_t)GAMEPAD_MOUSE_IDLE_MS) FrameSetGamepadActive(false, 0);
+}
 
 bool FrGamepadIsRecent() {
-    return s_pad.support && s_pad.anyInput && (int32_t)(TimeGetMs() - s_pad.lastInputMs) < (int32_t)GAMEPAD_RECENT_MS;
+    return s_pad.support && s_pad.anyInput && FrameMouseGetState().inputMode == FRAME_INPUT_GAMEPAD &&
+           (int32_t)(TimeGetMs() - s_pad.lastInputMs) < (int32_t)GAMEPAD_RECENT_MS;
 }
 
