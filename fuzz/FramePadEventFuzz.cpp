@@ -21,7 +21,8 @@
 namespace {
 
 // A back action destroys the frame it reaches; flicks are taken; snaps are delegated to
-// the first child.
+// the first child. Button 5 opens a modal cursor user, button 6 closes a modal frame
+// that is offered the press.
 void FuzzProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
         case FRAME_MSG_GAMEPAD_ACTION:
@@ -32,6 +33,23 @@ void FuzzProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             }
             break;
         case FRAME_MSG_GAMEPAD_FLICK: *(uint32_t*)p2 = 1; break;
+        case FRAME_MSG_GAMEPAD_BUTTON_DOWN: {
+            uint32_t button = ((const FrameGamepadButtonMsg*)p1)->button;
+            if (button == 5) {
+                uint32_t modal = FrameCreate(0, FRAME_STYLE_MODAL | FRAME_STYLE_POPUP, 0, FuzzProc, nullptr, nullptr);
+                FrameSetGamepadFlags(modal, FRAME_GAMEPAD_ACTIONS | FRAME_GAMEPAD_BUTTONS, 0);
+                uint32_t child = FrameCreate(modal, 0, 0, FuzzProc, nullptr, nullptr);
+                FrameSetGamepadFlags(child, FRAME_GAMEPAD_NAVIGABLE, 0);
+                MathVec2 off = {300, 300}, size = {100, 100};
+                FrameSetRect(modal, &off, &size);
+                FrameGamepadEnable(modal);
+            }
+            if (button == 6 && FrameTestStyles(hdr->frameId, FRAME_STYLE_MODAL)) {
+                FrameDestroy(hdr->frameId);
+                return;
+            }
+            break;
+        }
         case FRAME_MSG_GAMEPAD_SNAP: {
             FrameGamepadSnapMsg* answer = (FrameGamepadSnapMsg*)p2;
             answer->delegate = FrameGetRelated(hdr->frameId, FRAME_RELATION_CHILD_FIRST, 0);

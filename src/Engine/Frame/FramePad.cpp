@@ -245,6 +245,9 @@ void ButtonUp(uint32_t index, uint32_t button) {
 void Axis(uint32_t index, uint32_t axis, float x, float y) {
     Input(index);
     if (s_pad.cursorMode) {
+        // A pad reports -1..1 on each axis; the cursor's motion relies on it.
+        x = std::clamp(x, -1.0f, 1.0f);
+        y = std::clamp(y, -1.0f, 1.0f);
         if (axis == 0) s_pad.left = {x, y};
         else if (axis == 1) s_pad.right = {x, y};
         return;
@@ -390,6 +393,8 @@ void FrGamepadOnEvent(const EventRecord* event, const void* payload) {
             if (event->bytes < 16) return;
             float xy[2];
             memcpy(xy, words + 2, sizeof(xy));
+            // Sticks that are not numbers (a damaged recording) have no receiver.
+            if (!std::isfinite(xy[0]) || !std::isfinite(xy[1])) return;
             Axis(words[0], words[1], xy[0], xy[1]);
             return;
         }

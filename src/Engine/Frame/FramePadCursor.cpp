@@ -306,8 +306,8 @@ void FrameGamepadSetCursorPos(const MathVec2* point) {
 }
 
 // The frame system stops: the cursor frame goes, and what a run of the interface left
-// (activity, cursor users, focus, sticks, held buttons) is forgotten; the settings, the
-// tables and the support stay for the next start.
+// (activity, focus, sticks, held buttons) is forgotten; the settings, the tables and the
+// support stay for the next start.
 void FrGamepadStop() {
     if (!s_pad.support) return;
     MathVec2 zero = {0, 0};
@@ -317,9 +317,8 @@ void FrGamepadStop() {
     FrGamepadUpdateCursorMode();
     ShowMouseCursor();
     s_pad.mouseHidden = false;
-    s_pad.users.clear();
+    // Cursor users and modal frames leave with their frames (the tree still stands here).
     s_pad.pendingUsers.clear();
-    s_pad.modalStack.clear();
     s_pad.focus = s_pad.snapTarget = 0;
     s_pad.point = s_pad.left = s_pad.right = {0, 0};
     s_pad.flick = FrameGamepadFlick();

@@ -179,7 +179,8 @@ TEST(FramePadCursor, DirectionalMovesAndSnaps) {
 }
 
 // While the cursor is in a focus group its overrides bind the buttons: D binds button 11
-// to key 500 in place of 183. The mapping broadcast marks each change.
+// to key 500 in place of 183. The mapping broadcast marks each change; a modal frame
+// suspends the focus until it dies.
 TEST(FramePadCursor, AFocusGroupOverridesTheBindings) {
     CursorScene s;
     static const FrameGamepadOverride overrides[] = {{11, 500}};
@@ -189,11 +190,18 @@ TEST(FramePadCursor, AFocusGroupOverridesTheBindings) {
     s.EnterAt(200, 400);
     s.Press(11);
     EXPECT_EQ(s.kit.Take(), "A key down 500\nA key up 500\n");
+    // A modal frame takes the focus away while it lives (and the keys: 183 reaches no
+    // frame); its death gives it back.
+    uint32_t modal = FrameCreate(0, FRAME_STYLE_MODAL, 0, CFrameHarness::Proc(4), nullptr, nullptr);
+    s.Press(11);
+    FrameDestroy(modal);
+    s.Press(11);
+    EXPECT_EQ(s.kit.Take(), "mapping\nmapping\nA key down 500\nA key up 500\n");
     MathVec2 b = {200, 200};
     FrameGamepadSetCursorPos(&b);
     s.Step(16);
     s.Press(11);
-    EXPECT_EQ(s.kit.Take(), "D focus 0\nB focus 1\nB move over 1\nmapping\nA key down 183\nA key up 183\n");
+    EXPECT_EQ(s.kit.Take(), "D move over 1\nD focus 0\nB focus 1\nB move over 1\nmapping\nA key down 183\nA key up 183\n");
 }
 
 // Button A clicks at the cursor; a second press less than 400 ms after the first is a
