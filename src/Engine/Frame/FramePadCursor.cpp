@@ -271,6 +271,7 @@ void FrGamepadShowFrameCursor(HGrTexture texture) {
 void FrameGamepadSetCursorArt(const char16_t* artFile, const MathVec2* artDims, const MathVec2* hotspot,
                               float overlaySize) {
     ASSERT_TEXT(overlaySize > 0, "overlaySize > 0");
+    if (!s_pad.support) return;
     DestroyCursorFrame();
     s_pad.overlaySize = overlaySize;
     if (artFile) {
