@@ -373,7 +373,6 @@ void FrameGamepadSetDeadzones(const MathVec2* deadzones) {
     s_pad.deadzoneY = deadzones->y;
 }
 
-
 void FrGamepadOnEvent(const EventRecord* event, const void* payload) {
     if (!s_pad.support) return;
     // Pad events can come from a recording: short records and buttons or axes past the
@@ -440,11 +439,11 @@ bool FrGamepadOnModifierKey(uint32_t key, bool down) {
 // Keyboard use once the gamepad has been idle long enough: no gamepad is active any more.
 void FrGamepadOnKeyboard() {
     if (!s_pad.support || !s_pad.active) return;
-    if ((int32_t)(s_pad.lastTickMs - s_pad.lastInputMs) >= (int32_t)GAMEPAD_MOUSE_IDLE_MS) FrameSetGamepadActive(false, 0);
+    if ((int32_t)(s_pad.lastTickMs - s_pad.lastInputMs) >= (int32_t)GAMEPAD_MOUSE_IDLE_MS)
+        FrameSetGamepadActive(false, 0);
 }
 
 bool FrGamepadIsRecent() {
     return s_pad.support && s_pad.anyInput && FrameMouseGetState().inputMode == FRAME_INPUT_GAMEPAD &&
            (int32_t)(TimeGetMs() - s_pad.lastInputMs) < (int32_t)GAMEPAD_RECENT_MS;
 }
-

@@ -205,8 +205,8 @@ void DestroyCursorFrame() {
 // --- Cursor mode ---------------------------------------------------------------------------------
 
 void IFrame::FrGamepadUpdateCursorMode() {
-    bool want = s_pad.cursorFrame && s_pad.cursorWanted && s_pad.padActive &&
-                (!s_pad.users.empty() || s_pad.forcedCursor);
+    bool want =
+        s_pad.cursorFrame && s_pad.cursorWanted && s_pad.padActive && (!s_pad.users.empty() || s_pad.forcedCursor);
     if (want == s_pad.cursorMode) return;
     if (want) EnterCursorMode();
     else LeaveCursorMode();
@@ -290,7 +290,8 @@ void FrameGamepadSetCursorArt(const char16_t* artFile, const MathVec2* artDims, 
         s_pad.hotspotOffset = {-hotspot->x, -(artDims->y - hotspot->y)};
         MathVec2 off = {s_pad.point.x + s_pad.hotspotOffset.x, s_pad.point.y + s_pad.hotspotOffset.y};
         FrameSetRect(id, &off, artDims);
-        MathVec2 overlayOff = {artDims->x - overlaySize, artDims->y - overlaySize}, overlayDims = {overlaySize, overlaySize};
+        MathVec2 overlayOff = {artDims->x - overlaySize, artDims->y - overlaySize},
+                 overlayDims = {overlaySize, overlaySize};
         FrameSetRect(overlay, &overlayOff, &overlayDims);
         if (s_pad.cursorMode) FrameShow(id, true);
     } else {

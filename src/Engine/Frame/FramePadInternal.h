@@ -17,8 +17,8 @@ constexpr uint32_t GAMEPAD_MOUSE_IDLE_MS = 2000;  // a gamepad input this long a
 constexpr uint32_t GAMEPAD_RECENT_MS = 1000;      // mouse use this soon after the gamepad is ignored
 constexpr uint32_t GAMEPAD_KEY_CONSUMED = (uint32_t)-1;
 constexpr uint32_t GAMEPAD_DOUBLE_CLICK_MS = 400;  // a second A press sooner is a double click
-constexpr float GAMEPAD_FOCUS_RADIUS = 20.0f;     // the focus group follows the frame this near the cursor
-constexpr float GAMEPAD_SCROLL_RATE = 1.2f;       // wheel units per millisecond at full tilt
+constexpr float GAMEPAD_FOCUS_RADIUS = 20.0f;      // the focus group follows the frame this near the cursor
+constexpr float GAMEPAD_SCROLL_RATE = 1.2f;        // wheel units per millisecond at full tilt
 
 struct FrameGamepadPending {
     uint32_t button;
@@ -65,11 +65,11 @@ struct FrameGamepadState {
     bool cursorWanted = false;  // the gamepad took over from the mouse
     bool forcedCursor = false;  // FrameGamepadToggleCursor
     bool cursorMode = false;
-    bool mouseHidden = false;           // the gamepad hid the mouse cursor (one counted hide)
-    std::vector<uint32_t> users;        // enabled frames (targets of the search without a container)
-    std::vector<uint32_t> pendingUsers; // enabled frames not yet given the focus
-    uint32_t focus = 0;                 // the gamepad focus: a group frame or 0
-    uint32_t snapTarget = 0;            // a snap waiting for its frame's layout
+    bool mouseHidden = false;            // the gamepad hid the mouse cursor (one counted hide)
+    std::vector<uint32_t> users;         // enabled frames (targets of the search without a container)
+    std::vector<uint32_t> pendingUsers;  // enabled frames not yet given the focus
+    uint32_t focus = 0;                  // the gamepad focus: a group frame or 0
+    uint32_t snapTarget = 0;             // a snap waiting for its frame's layout
     struct ModalEntry {
         uint32_t frameId;
         uint32_t savedFocus;
@@ -84,14 +84,14 @@ struct FrameGamepadState {
     MathVec2 artDims = {0, 0};
     MathVec2 hotspotOffset = {0, 0};  // from the cursor point to the cursor frame's corner
     float overlaySize = 1.0f;
-    float radius = 1.0f;          // of the pointer's near search
+    float radius = 1.0f;  // of the pointer's near search
     HGrTexture overlayTexture = nullptr;
     HGrMaterial overlayMaterial = nullptr;
-    MathVec2 point = {0, 0};      // the cursor point (frame units)
+    MathVec2 point = {0, 0};  // the cursor point (frame units)
     MathVec2 left = {0, 0}, right = {0, 0};
     float currentSpeed = 0.0f;
-    bool moved = false;  // a snap moved the cursor: the pointer follows at the next tick
-    bool held = false;   // button A holds the cursor's click
+    bool moved = false;        // a snap moved the cursor: the pointer follows at the next tick
+    bool held = false;         // button A holds the cursor's click
     bool clickPaired = false;  // the last A press may pair with the next into a double click
     uint32_t lastClickMs = 0;
     FrameGamepadFlick flick;

@@ -146,12 +146,9 @@ TEST(FramePadCursor, DirectionalMovesAndSnaps) {
         uint32_t button;  // 13 down, 14 left, 15 up, 16 right
         MathVec2 to;
     } const cases[] = {
-        {"B right to C", {200, 200}, 16, {450, 200}},
-        {"B up to D", {200, 200}, 15, {200, 400}},
-        {"D down to B", {200, 400}, 13, {200, 200}},
-        {"C left to B", {450, 200}, 14, {200, 200}},
-        {"nothing left of B", {200, 200}, 14, {200, 200}},
-        {"nothing above C", {450, 200}, 15, {450, 200}},
+        {"B right to C", {200, 200}, 16, {450, 200}},      {"B up to D", {200, 200}, 15, {200, 400}},
+        {"D down to B", {200, 400}, 13, {200, 200}},       {"C left to B", {450, 200}, 14, {200, 200}},
+        {"nothing left of B", {200, 200}, 14, {200, 200}}, {"nothing above C", {450, 200}, 15, {450, 200}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,7 +198,8 @@ TEST(FramePadCursor, AFocusGroupOverridesTheBindings) {
     FrameGamepadSetCursorPos(&b);
     s.Step(16);
     s.Press(11);
-    EXPECT_EQ(s.kit.Take(), "D move over 1\nD focus 0\nB focus 1\nB move over 1\nmapping\nA key down 183\nA key up 183\n");
+    EXPECT_EQ(s.kit.Take(),
+              "D move over 1\nD focus 0\nB focus 1\nB move over 1\nmapping\nA key down 183\nA key up 183\n");
 }
 
 // Button A clicks at the cursor; a second press less than 400 ms after the first is a
