@@ -187,12 +187,6 @@ void LeaveCursorMode() {
     BroadcastCursor(0);
 }
 
-void RemoveUser(uint32_t id) {
-    auto drop = [id](std::vector<uint32_t>& ids) { ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end()); };
-    drop(s_pad.users);
-    drop(s_pad.pendingUsers);
-}
-
 void DestroyCursorFrame() {
     uint32_t id = s_pad.cursorFrame;
     s_pad.cursorFrame = s_pad.overlayFrame = 0;
@@ -238,7 +232,7 @@ void FrameGamepadDisable(uint32_t frameId) {
     if (!s_pad.support || !frame->gamepad.m_enabled) return;
     ASSERT_TEXT(!s_pad.users.empty(), "s_cursorUserCount > 0");
     frame->gamepad.m_enabled = false;
-    RemoveUser(frameId);
+    FrGamepadRemoveUser(frameId);
     FrGamepadUpdateCursorMode();
 }
 
@@ -358,66 +352,12 @@ Frame* IFrame::FrGamepadTopModal() {
 
 // --- Focus groups --------------------------------------------------------------------------------
 
-void IFrame::FrGamepadSetFocus(uint32_t groupId) {
-    s_pad.focus = groupId;
-    bool wasOverridden = s_pad.overridden;
-    for (uint32_t page = 0; page < GAMEPAD_PAGES; ++page)
-        for (uint32_t b = 0; b < GAMEPAD_BUTTON_COUNT; ++b) s_pad.table[page][b] = s_pad.defaults[page][b];
-    s_pad.overridden = false;
-    if (Frame* group = FrameFromIdOrNull(groupId)) {
-        const FrameGamepadOverride* overrides = (const FrameGamepadOverride*)group->gamepad.m_overrides;
-        for (uint32_t i = 0; overrides && i < group->gamepad.m_overrideCount; ++i) {
-            // An override of a button the pad does not have binds nothing.
-            if (overrides[i].button >= GAMEPAD_BUTTON_COUNT) continue;
-            s_pad.table[0][overrides[i].button] = {overrides[i].key, 0, 0};
-            s_pad.overridden = true;
-        }
-    }
-    if (wasOverridden != s_pad.overridden) FrameBroadcast(FRAME_MSG_GAMEPAD_MAPPING, nullptr, nullptr);
-}
-
 // Every tick in cursor mode the focus follows the cursor.
 void FrGamepadFollowFocus() {
     int32_t element = 0;
     Frame* near = FrameFindNearPoint(&s_pad.point, GAMEPAD_FOCUS_RADIUS, FRAME_MOUSE_HOVER, &element);
     uint32_t group = GroupOf(near);
     if (group != s_pad.focus) FrGamepadSetFocus(group);
-}
-
-// --- The record's gamepad part: modal frames and what a dying frame leaves ------------------
-
-void IFrame::FrameGamepadInit(Frame* frame) {
-    if (!(frame->style & FRAME_STYLE_MODAL)) return;
-    s_pad.modalStack.push_back({frame->msg.m_id, s_pad.focus});
-    if (s_pad.focus) FrGamepadSetFocus(0);
-}
-
-void IFrame::FrameGamepadTeardown(Frame* frame) {
-    uint32_t id = frame->msg.m_id;
-    if (frame->style & FRAME_STYLE_MODAL) {
-        ASSERT_TEXT(!s_pad.modalStack.empty(), "s_modalStack.Count()");
-        size_t index = s_pad.modalStack.size();
-        while (index-- > 0)
-            if (s_pad.modalStack[index].frameId == id) break;
-        ASSERT_TEXT(index != (size_t)-1, "index != (unsigned)-1");
-        uint32_t saved = s_pad.modalStack[index].savedFocus;
-        s_pad.modalStack.erase(s_pad.modalStack.begin() + (long)index);
-        if (saved == id || !FrameFromIdOrNull(saved)) saved = 0;
-        if (saved != s_pad.focus) FrGamepadSetFocus(saved);
-    } else if (s_pad.focus == id) {
-        FrGamepadSetFocus(0);
-    }
-    for (auto& entry : s_pad.modalStack)
-        if (entry.savedFocus == id) entry.savedFocus = 0;
-    if (s_pad.snapTarget == id) s_pad.snapTarget = 0;
-    if (frame->gamepad.m_enabled) {
-        frame->gamepad.m_enabled = false;
-        RemoveUser(id);
-        // The mode is re-evaluated at the next gamepad input or tick, not inside a teardown.
-    }
-    if (id == s_pad.cursorFrame) s_pad.cursorFrame = s_pad.overlayFrame = 0;
-    if (id == s_pad.overlayFrame) s_pad.overlayFrame = 0;
-    frame->gamepad = CGamepad();
 }
 
 // --- Snaps ---------------------------------------------------------------------------------------

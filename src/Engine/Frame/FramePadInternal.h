@@ -129,6 +129,8 @@ bool FrGamepadFlickDetect(FrameGamepadFlick* f, float seconds, const MathVec2* s
 
 // Cursor mode (FramePadCursor.cpp): re-evaluated whenever what it rests on changes.
 void FrGamepadUpdateCursorMode();
+// A frame is no cursor user any more (FramePadPart.cpp, as the focus below).
+void FrGamepadRemoveUser(uint32_t frameId);
 // The gamepad focus becomes G (0 none): the active table is the default one with G's overrides.
 void FrGamepadSetFocus(uint32_t groupId);
 // Snaps the cursor onto the frame (waits for its layout); places the cursor at a point.
