@@ -253,6 +253,7 @@ bool FrameIsScreenValid() { return s_driver.initialized && s_driver.screenValid;
 void FrameSystemStop() {
     FrameDriverState& d = s_driver;
     if (!d.initialized) return;
+    FrGamepadStop();
     FrameFree(FrameGetRoot());
     FrameReleasePendingIds();
     FrameIdsReset();

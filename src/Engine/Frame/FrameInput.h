@@ -39,11 +39,14 @@ void FrMouseTick();
 void FrGamepadOnEvent(const EventRecord* event, const void* payload);
 void FrGamepadTick(uint32_t ms);
 // For the pointer: whether the gamepad drove the pointer a moment ago (mouse events then
-// leave the gamepad cursor alone), the end of the gamepad cursor (which gives the pointer
-// back to the mouse) and the radius of its search (frame units).
+// leave the gamepad cursor alone), mouse use after that (which ends the gamepad cursor,
+// gives the pointer back to the mouse and shows the mouse cursor the gamepad hid) and the
+// radius of the gamepad cursor's search (frame units).
 bool FrGamepadIsRecent();
 void FrGamepadEndCursorMode();
 float FrGamepadGetCursorRadius();
+// The frame system stops: the gamepad cursor's frame is removed while the tree still stands.
+void FrGamepadStop();
 // Touch events (42 to 45).
 void FrTouchOnEvent(const EventRecord* event, const void* payload);
 // Mouse look by the touch that plays the pointer: its index, -1 when none.

@@ -17,7 +17,7 @@ void MousePreamble(const EventMouse* record) {
     FrameMouseState& mouse = FrameMouseGetState();
     FrKeySetModifiers(record->modifiers);
     if (FrGamepadIsRecent()) return;
-    if (mouse.inputMode == FRAME_INPUT_GAMEPAD) FrGamepadEndCursorMode();
+    FrGamepadEndCursorMode();
     mouse.lastActivityMs = mouse.lastTickMs;
 }
 

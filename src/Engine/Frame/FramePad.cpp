@@ -9,11 +9,16 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Time.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameCoord.h"
 #include "Engine/Frame/FrameInput.h"
 #include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FrameMouseInternal.h"
 #include "Engine/Frame/FramePadInternal.h"
+#include "Engine/Frame/FrameTip.h"
+#include "Engine/Frame/FrameTreePart.h"
 
 void FrGamepadInstallDefaults();
+void FrGamepadTakeOver();
 
 namespace {
 
@@ -60,20 +65,31 @@ void ReleaseModifier(uint32_t index) {
     if (stack.back() != FRAME_GAMEPAD_MODIFIER_NONE) BroadcastModifier(stack.back(), 1);
 }
 
-// Offers a message to the frames whose gamepad flags hold `flag`, in gamepad-list order,
-// until one consumes it.
+// Offers a message to the frames whose gamepad flags hold `flag` and that lie inside the
+// top modal frame of this module, by depth layer from the highest down and in gamepad-list
+// order within a layer, until one consumes it.
 bool Offer(uint32_t msgId, uint32_t flag, void* p1) {
-    std::vector<std::pair<uint32_t, uint32_t>> takers;  // {order, id}
+    struct Taker {
+        int32_t layer;
+        uint32_t order;
+        uint32_t id;
+    };
+    std::vector<Taker> takers;
+    Frame* modal = FrGamepadTopModal();
     uint32_t count = 0;
     for (uint32_t id = 1; count < FrameLiveCount() && id < 0x100000; ++id) {
         Frame* frame = FrameFromIdOrNull(id);
         if (!frame) continue;
         ++count;
-        if (frame->gamepad.m_flags & flag) takers.emplace_back(frame->gamepad.m_order, id);
+        if (!(frame->gamepad.m_flags & flag)) continue;
+        if (modal && !FrameIsAncestor(modal->msg.m_id, id)) continue;
+        takers.push_back({FrameGetDepthLayer(frame), frame->gamepad.m_order, id});
     }
-    std::sort(takers.begin(), takers.end());
-    for (auto& taker : takers) {
-        Frame* frame = FrameFromIdOrNull(taker.second);
+    std::sort(takers.begin(), takers.end(), [](const Taker& a, const Taker& b) {
+        return a.layer != b.layer ? a.layer > b.layer : a.order < b.order;
+    });
+    for (const Taker& taker : takers) {
+        Frame* frame = FrameFromIdOrNull(taker.id);
         if (!frame || !(frame->gamepad.m_flags & flag)) continue;
         uint32_t consumed = 0;
         FrameSendRecord(frame, msgId, p1, &consumed);
@@ -98,14 +114,67 @@ uint32_t LookUp(uint32_t button, const FrameGamepadBinding** tapHold) {
 
 void PressKey(uint32_t key) { FrKeyPress(key, 0, FrKeyGetModifiers()); }
 
+// What every pad input does first: the pad becomes the active one and, once the mouse has
+// been idle long enough, takes the pointer.
 void Input(uint32_t index) {
     FrameSetGamepadActive(true, (int32_t)index);
     s_pad.lastInputMs = s_pad.lastTickMs;
     s_pad.anyInput = true;
+    if ((int32_t)(s_pad.lastTickMs - FrameMouseGetState().lastActivityMs) > (int32_t)GAMEPAD_MOUSE_IDLE_MS)
+        FrGamepadTakeOver();
+}
+
+MathVec2 CursorFraction() {
+    MathVec2 fraction;
+    FrameGetScreenFraction(&fraction, &s_pad.point);
+    return fraction;
+}
+
+// Button A in cursor mode: a press of the pointer's left button at the cursor, a double
+// click when it comes soon after the previous press.
+void ClickDown() {
+    if (s_pad.held) return;
+    uint32_t now = s_pad.lastTickMs;
+    bool doubleClick = s_pad.clickPaired && (int32_t)(now - s_pad.lastClickMs) < (int32_t)GAMEPAD_DOUBLE_CLICK_MS;
+    s_pad.clickPaired = !doubleClick;
+    s_pad.lastClickMs = now;
+    s_pad.held = true;
+    MathVec2 at = CursorFraction();
+    FrMouseSetInputMode(FRAME_INPUT_GAMEPAD);
+    FrMousePress(&at, FRAME_BUTTON_LEFT, doubleClick);
+}
+
+// The default action walk: the gamepad focus and its descendants, depth first.
+bool OfferActionToFocus(FrameGamepadActionMsg* msg) {
+    Frame* focus = FrameFromIdOrNull(s_pad.focus);
+    if (!focus) return false;
+    std::vector<uint32_t> todo = {s_pad.focus};
+    while (!todo.empty()) {
+        uint32_t id = todo.back();
+        todo.pop_back();
+        Frame* frame = FrameFromIdOrNull(id);
+        if (!frame) continue;
+        if (frame->gamepad.m_flags & FRAME_GAMEPAD_ACTIONS) {
+            uint32_t consumed = 0;
+            FrameSendRecord(frame, FRAME_MSG_GAMEPAD_ACTION, msg, &consumed);
+            if (consumed) return true;
+            frame = FrameFromIdOrNull(id);
+            if (!frame) continue;
+        }
+        std::vector<uint32_t> children;
+        CFrameChildWalk walk(frame, false);
+        while (Frame* child = walk.Next()) children.push_back(child->msg.m_id);
+        todo.insert(todo.end(), children.rbegin(), children.rend());
+    }
+    return false;
 }
 
 void ButtonDown(uint32_t index, uint32_t button) {
     Input(index);
+    if (s_pad.cursorMode && button == 1) {
+        ClickDown();
+        return;
+    }
     uint32_t action = ACTION_MAPPING[button];
     if (action && TopModifier() == FRAME_GAMEPAD_MODIFIER_NONE) {
         bool taken = false;
@@ -120,6 +189,10 @@ void ButtonDown(uint32_t index, uint32_t button) {
                 taken = consumed != 0;
             }
         }
+        FrameGamepadActionMsg msg = {index, action, 0};
+        if (!taken) taken = OfferActionToFocus(&msg);
+        if (!taken && s_pad.cursorMode && !s_pad.users.empty() && action >= FRAME_GAMEPAD_ACTION_LEFT)
+            taken = FrGamepadNavigate(action - FRAME_GAMEPAD_ACTION_LEFT);
         if (taken) {
             s_pad.buttonKey[button] = GAMEPAD_KEY_CONSUMED;
             return;
@@ -139,6 +212,12 @@ void ButtonDown(uint32_t index, uint32_t button) {
 
 void ButtonUp(uint32_t index, uint32_t button) {
     Input(index);
+    if (s_pad.cursorMode && button == 1 && s_pad.held) {
+        s_pad.held = false;
+        MathVec2 at = CursorFraction();
+        FrMouseRelease(&at, FRAME_BUTTON_LEFT);
+        return;
+    }
     if (s_pad.buttonKey[button] == GAMEPAD_KEY_CONSUMED) {
         s_pad.buttonKey[button] = 0;
         return;
@@ -165,6 +244,14 @@ void ButtonUp(uint32_t index, uint32_t button) {
 
 void Axis(uint32_t index, uint32_t axis, float x, float y) {
     Input(index);
+    if (s_pad.cursorMode) {
+        // A pad reports -1..1 on each axis; the cursor's motion relies on it.
+        x = std::clamp(x, -1.0f, 1.0f);
+        y = std::clamp(y, -1.0f, 1.0f);
+        if (axis == 0) s_pad.left = {x, y};
+        else if (axis == 1) s_pad.right = {x, y};
+        return;
+    }
     if (axis >= GAMEPAD_AXIS_COUNT) return;
     uint32_t role = s_pad.axisRoles[TopModifier()][axis];
     if (!role) return;
@@ -188,16 +275,6 @@ void FrameSetGamepadFlags(uint32_t frameId, uint32_t set, uint32_t clear) {
 
 uint32_t FrameGetGamepadFlags(uint32_t frameId) { return FrameFromId(frameId)->gamepad.m_flags; }
 
-void FrameGamepadEnable(uint32_t frameId) {
-    Frame* frame = FrameFromId(frameId);
-    if (s_pad.support) frame->gamepad.m_enabled = true;
-}
-
-void FrameGamepadDisable(uint32_t frameId) {
-    Frame* frame = FrameFromId(frameId);
-    if (s_pad.support) frame->gamepad.m_enabled = false;
-}
-
 uint32_t FrameIsGamepadActive() { return s_pad.active ? 1 : 0; }
 int32_t FrameGetActiveGamepad() { return s_pad.active ? s_pad.activeIndex : -1; }
 
@@ -206,6 +283,9 @@ void FrameSetGamepadActive(bool active, int32_t index) {
     if (!active) index = -1;
     if (active != s_pad.active) {
         s_pad.active = active;
+        if (active) FrTipHover(nullptr);
+        s_pad.padActive = s_pad.cursorWanted = active;
+        FrGamepadUpdateCursorMode();
     } else if (index == s_pad.activeIndex) {
         return;
     }
@@ -213,8 +293,6 @@ void FrameSetGamepadActive(bool active, int32_t index) {
     FrameGamepadStateMsg msg = {index, active ? 1u : 0u};
     FrameBroadcast(FRAME_MSG_GAMEPAD_STATE, &msg, nullptr);
 }
-
-bool FrameGamepadIsCursorMode() { return false; }
 
 void FrameGamepadSetBindingPage(uint32_t page, uint32_t bindingCount, const FrameGamepadBinding* bindings,
                                 uint32_t axisCount, const uint32_t* axisRoles) {
@@ -269,8 +347,6 @@ void FrameGamepadSetModifierLatch(bool on) {
     if (top != FRAME_GAMEPAD_MODIFIER_NONE) BroadcastModifier(top, 0);
 }
 
-void FrameGamepadToggleCursor() {}
-
 void FrameSetGamepadBindings(uint32_t frameId, uint32_t count, const FrameGamepadOverride* overrides) {
     Frame* frame = FrameFromId(frameId);
     frame->gamepad.m_overrideCount = count;
@@ -297,11 +373,6 @@ void FrameGamepadSetDeadzones(const MathVec2* deadzones) {
     s_pad.deadzoneY = deadzones->y;
 }
 
-void FrameGamepadSetCursorPos(const MathVec2*) {}
-void FrameGamepadSetCursorArt(const char16_t*, const MathVec2*, const MathVec2*, float overlaySize) {
-    ASSERT_TEXT(overlaySize > 0, "overlaySize > 0");
-}
-
 void FrGamepadOnEvent(const EventRecord* event, const void* payload) {
     if (!s_pad.support) return;
     // Pad events can come from a recording: short records and buttons or axes past the
@@ -321,6 +392,8 @@ void FrGamepadOnEvent(const EventRecord* event, const void* payload) {
             if (event->bytes < 16) return;
             float xy[2];
             memcpy(xy, words + 2, sizeof(xy));
+            // Sticks that are not numbers (a damaged recording) have no receiver.
+            if (!std::isfinite(xy[0]) || !std::isfinite(xy[1])) return;
             Axis(words[0], words[1], xy[0], xy[1]);
             return;
         }
@@ -348,6 +421,8 @@ void FrGamepadTick(uint32_t ms) {
         s_pad.buttonKey[button] = key;
         if (key) PressKey(key);
     }
+    if (s_pad.support) FrGamepadUpdateCursorMode();
+    if (s_pad.cursorMode) FrGamepadCursorTick(ms);
 }
 
 bool FrGamepadOnModifierKey(uint32_t key, bool down) {
@@ -361,12 +436,14 @@ bool FrGamepadOnModifierKey(uint32_t key, bool down) {
     return false;
 }
 
-void FrGamepadOnKeyboard() {}
-
-bool FrGamepadIsRecent() {
-    return s_pad.support && s_pad.anyInput && (int32_t)(TimeGetMs() - s_pad.lastInputMs) < (int32_t)GAMEPAD_RECENT_MS;
+// Keyboard use once the gamepad has been idle long enough: no gamepad is active any more.
+void FrGamepadOnKeyboard() {
+    if (!s_pad.support || !s_pad.active) return;
+    if ((int32_t)(s_pad.lastTickMs - s_pad.lastInputMs) >= (int32_t)GAMEPAD_MOUSE_IDLE_MS)
+        FrameSetGamepadActive(false, 0);
 }
 
-void FrGamepadEndCursorMode() {}
-float FrGamepadGetCursorRadius() { return 1.0f; }
-void FrGamepadShowFrameCursor(HGrTexture) {}
+bool FrGamepadIsRecent() {
+    return s_pad.support && s_pad.anyInput && FrameMouseGetState().inputMode == FRAME_INPUT_GAMEPAD &&
+           (int32_t)(TimeGetMs() - s_pad.lastInputMs) < (int32_t)GAMEPAD_RECENT_MS;
+}

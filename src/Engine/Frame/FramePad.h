@@ -86,8 +86,9 @@ void FrameSetGamepadMargin(uint32_t frameId, float margin);  // frame units, wid
 void FrameGamepadBringToFront(uint32_t frameId);
 
 // The cursor: flick threshold (stick magnitude), the longest flick (seconds) and the
-// largest area (frame units squared) the cursor snaps onto; speed (screen fraction a
-// second at full tilt) and acceleration; dead zones per axis; a position in frame units;
+// largest area (frame units squared) the cursor snaps onto; speed (frame units a
+// millisecond at full tilt; the cube of the tilt below it) and acceleration (speed gained
+// a second); dead zones per axis; a position in frame units;
 // its art (null file: none) with its pixel dims, hotspot and the size of the hovered
 // frame's cursor shown beside it.
 void FrameGamepadSetFlickParams(float threshold, float maxSeconds, float snapArea);

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Engine/Frame/FramePad.h"
 #include "Engine/Frame/FrameRecord.h"
+#include "Engine/Gr/GrMat.h"
 
 namespace IFrame {
 
@@ -14,12 +16,24 @@ constexpr uint32_t GAMEPAD_TAP_MS = 250;          // released sooner: the tap ke
 constexpr uint32_t GAMEPAD_MOUSE_IDLE_MS = 2000;  // a gamepad input this long after the mouse takes over
 constexpr uint32_t GAMEPAD_RECENT_MS = 1000;      // mouse use this soon after the gamepad is ignored
 constexpr uint32_t GAMEPAD_KEY_CONSUMED = (uint32_t)-1;
+constexpr uint32_t GAMEPAD_DOUBLE_CLICK_MS = 400;  // a second A press sooner is a double click
+constexpr float GAMEPAD_FOCUS_RADIUS = 20.0f;      // the focus group follows the frame this near the cursor
+constexpr float GAMEPAD_SCROLL_RATE = 1.2f;        // wheel units per millisecond at full tilt
 
 struct FrameGamepadPending {
     uint32_t button;
     uint32_t holdKey;
     uint32_t tapKey;
     uint32_t elapsedMs;
+};
+
+struct FrameGamepadFlick {
+    float smoothed = 0.0f;
+    float elapsed = 0.0f;
+    uint32_t state = 1;
+    MathVec2 direction = {0, 0};
+    uint32_t anchor = 0;
+    bool changed = false;
 };
 
 struct FrameGamepadState {
@@ -46,6 +60,41 @@ struct FrameGamepadState {
     float speed = 1.0f;
     float acceleration = 0.0f;
     float deadzoneX = 0.05f, deadzoneY = 0.05f;
+    // Cursor mode and what it rests on.
+    bool padActive = false;     // a gamepad is active
+    bool cursorWanted = false;  // the gamepad took over from the mouse
+    bool forcedCursor = false;  // FrameGamepadToggleCursor
+    bool cursorMode = false;
+    bool mouseHidden = false;            // the gamepad hid the mouse cursor (one counted hide)
+    std::vector<uint32_t> users;         // enabled frames (targets of the search without a container)
+    std::vector<uint32_t> pendingUsers;  // enabled frames not yet given the focus
+    uint32_t focus = 0;                  // the gamepad focus: a group frame or 0
+    uint32_t snapTarget = 0;             // a snap waiting for its frame's layout
+    struct ModalEntry {
+        uint32_t frameId;
+        uint32_t savedFocus;
+    };
+    std::vector<ModalEntry> modalStack;
+    // The cursor frame: an overlay with the art, and its child that shows the hovered
+    // frame's cursor picture.
+    uint32_t cursorFrame = 0;
+    uint32_t overlayFrame = 0;
+    const char16_t* artFile = nullptr;  // copied into artName
+    std::u16string artName;
+    MathVec2 artDims = {0, 0};
+    MathVec2 hotspotOffset = {0, 0};  // from the cursor point to the cursor frame's corner
+    float overlaySize = 1.0f;
+    float radius = 1.0f;  // of the pointer's near search
+    HGrTexture overlayTexture = nullptr;
+    HGrMaterial overlayMaterial = nullptr;
+    MathVec2 point = {0, 0};  // the cursor point (frame units)
+    MathVec2 left = {0, 0}, right = {0, 0};
+    float currentSpeed = 0.0f;
+    bool moved = false;        // a snap moved the cursor: the pointer follows at the next tick
+    bool held = false;         // button A holds the cursor's click
+    bool clickPaired = false;  // the last A press may pair with the next into a double click
+    uint32_t lastClickMs = 0;
+    FrameGamepadFlick flick;
 };
 
 FrameGamepadState& FrGamepadState();
@@ -75,15 +124,29 @@ bool FrGamepadBetter(const FrameGamepadScore* score, const FrameGamepadScore* be
 // The flick detector over the left stick: fed every tick; reports a flick and its
 // direction. pointerFrame is the frame under the pointer (0 none); *changed tells whether
 // it changed while the stick was pushed.
-struct FrameGamepadFlick {
-    float smoothed = 0.0f;
-    float elapsed = 0.0f;
-    uint32_t state = 1;
-    MathVec2 direction = {0, 0};
-    uint32_t anchor = 0;
-    bool changed = false;
-};
 bool FrGamepadFlickDetect(FrameGamepadFlick* f, float seconds, const MathVec2* stick, uint32_t pointerFrame,
                           float threshold, float maxSeconds, uint32_t* dir);
+
+// Cursor mode (FramePadCursor.cpp): re-evaluated whenever what it rests on changes.
+void FrGamepadUpdateCursorMode();
+// A frame is no cursor user any more (FramePadPart.cpp, as the focus below).
+void FrGamepadRemoveUser(uint32_t frameId);
+// The gamepad focus becomes G (0 none): the active table is the default one with G's overrides.
+void FrGamepadSetFocus(uint32_t groupId);
+// Snaps the cursor onto the frame (waits for its layout); places the cursor at a point.
+void FrGamepadSnap(Frame* frame);
+void FrGamepadPlaceCursor(const MathVec2* point);
+// The snap of a small frame with FRAME_GAMEPAD_AUTO_SNAP under the cursor; true when it snapped.
+bool FrGamepadAutoSnap(Frame* frame, bool force);
+// The frame the pointer is on: the drop target during a drag, else the mouse focus.
+Frame* FrGamepadPointerFrame();
+// The cursor frame's rect (R2 of the search).
+MathRect FrGamepadCursorRect();
+// The modal frame on top of this module's stack, or null.
+Frame* FrGamepadTopModal();
+// A directional move from the cursor; true when it counts as done.
+bool FrGamepadNavigate(uint32_t dir);
+// The cursor's per-tick work in cursor mode (flicks, snaps, motion, scrolling, focus).
+void FrGamepadCursorTick(uint32_t ms);
 
 }  // namespace IFrame
