@@ -114,6 +114,9 @@ struct DxPlane {
 // Neighbours' records the context holds by pointer; their modules define them.
 struct DxBufferAllocator;
 struct DxPerfHud;
+struct DxShader;
+struct IDxShaderCache;
+struct IDxFvfCache;
 
 struct DxContext {
     uint32_t clipPlanes;  // user clip planes last applied
@@ -172,6 +175,26 @@ struct DxContext {
     uint32_t monitor;
     Win32Window* devWindow;
     uint32_t deferredChanges;
+
+    // --- Shader objects and the device-state cache (Dx9Shader.h) ---
+    uint32_t rsMask[2];      // render states 0-31, 32-63 a block set away from their defaults
+    uint32_t rsValue[64];    // the last value sent for each render state
+    uint32_t samplerMask[7];
+    uint32_t samplerValue[7][32];
+    uint32_t stageMask[7];
+    uint32_t stageValue[7][32];
+    std::vector<DxShader*> shaderArray;  // by shader id; empty slots null
+    IDxShaderCache* shaderCache;         // Dx9ShaderCache.h; made at the first state reset
+    // What the device has bound; the draw's state reset (IDxDrawResetState) clears all three.
+    D9VertexShader* currentVertexShader;
+    uint32_t currentVertexFormat;      // FVF code of the declaration last set; 0 none
+    D9PixelShader* currentPixelShader; // null: no pixel shader bound
+
+    // --- Draw batches (Dx9Draw.cpp): the constant caches, c0-c52 and c0-c7 ---
+    float vsConstants[53][4];
+    float psConstants[8][4];
+    // --- Vertex declarations (Dx9Fvf.cpp), made on first need ---
+    IDxFvfCache* fvfCache;
 };
 
 // The query table command 12 handed over.
@@ -281,10 +304,19 @@ void IDxTextureTouch(DxContext* context, uint32_t wordCount, const uint32_t* wor
 uint32_t IDxTextureOp(DxContext* context, const DdiCmdTextureOp& cmd);
 // Vertex declarations (Dx9Fvf.cpp): the cache goes with the default-pool resources.
 void IDxFvfDestroyCache(DxContext* context);
+// Makes a Direct3D FVF code current: SetFVF, or the cached vertex declaration of a code with
+// the back end's tangent bits. The callers remember the code they set last.
+void IDxFvfSet(DxContext* context, uint32_t dxFvf);
 // Draw batches (Dx9Draw.cpp).
 void IDxDrawResetState(DxContext* context);
 void IDxDrawClearDeclCache(DxContext* context);
 uint32_t IDxDrawBatch(DxContext* context, const uint8_t* record, uint32_t bytes);
+// The constant caches: a register is sent only when its value changes. `reg` in the low 16
+// bits; a vertex range's map entry has its count in the high 16 bits, and a range from c53 on
+// is sent uncached.
+void IDxSetVsConst(DxContext* context, uint32_t reg, const float* value);
+void IDxSetVsConstRange(DxContext* context, uint32_t entry, const float* values);
+void IDxSetPsConst(DxContext* context, uint32_t reg, const float* value);
 // Shader objects and device states (Dx9Shader.cpp).
 void IDxShaderDestroyAll(DxContext* context);
 void IDxShaderResetStates(DxContext* context);
