@@ -52,7 +52,7 @@ void FrameSetUiScale(uint32_t family, uint32_t flags) {
         IFrameDriverUpdateMetrics();
         FrameInvalidateTree();
     }
-    // Title bars resolve their texts again here once frames have them.
+    IFrame::FrameTitleOnUiScale();
     FrameUiScaleMsg msg = {family, (flags >> 1) & 1};
     IFrame::FrameBroadcast(FRAME_MSG_UI_SCALE, &msg, nullptr);
 }

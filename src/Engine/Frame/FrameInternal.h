@@ -122,6 +122,8 @@ void FrameTextStateChanged(Frame* frame, uint32_t state, uint32_t changed);
 void FrameTextTeardown(Frame* frame);
 void FrameTipTeardown(Frame* frame);  // destroys the tooltip this frame owns
 void FrameTitleBarTeardown(Frame* frame);
+// Every title is decoded again (its font follows the scale); until then it reads empty.
+void FrameTitleOnUiScale();
 // The non-client part under the pointer (FramePointerEvt, FrameMouse.h): the frame under
 // the pointer on any element enters, the one before leaves; presses, moves and releases
 // come with the element found (0 when the pointer is not over that frame).
