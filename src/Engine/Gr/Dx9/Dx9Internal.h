@@ -9,6 +9,7 @@
 #include "Base/Rtl/Array.h"
 #include "Engine/Gr/Ddi/DdiTexture.h"
 #include "Engine/Gr/Ddi/GrDdi.h"
+#include "Engine/Gr/Dx9/Dx9Draw.h"
 #include "Engine/Gr/Window/Win32Window.h"
 #include "Platform/D3d9/D3d9.h"
 
@@ -172,6 +173,11 @@ struct DxContext {
     uint32_t monitor;
     Win32Window* devWindow;
     uint32_t deferredChanges;
+
+    // --- Draw batches (Dx9Draw.h) ---
+    DxDrawState drawSelected;
+    std::vector<DdiDrawRecord> drawRecords;  // the batch being drawn
+    std::vector<float> boneRows;             // a draw's grBones rows
 };
 
 // The query table command 12 handed over.
@@ -281,10 +287,7 @@ void IDxTextureTouch(DxContext* context, uint32_t wordCount, const uint32_t* wor
 uint32_t IDxTextureOp(DxContext* context, const DdiCmdTextureOp& cmd);
 // Vertex declarations (Dx9Fvf.cpp): the cache goes with the default-pool resources.
 void IDxFvfDestroyCache(DxContext* context);
-// Draw batches (Dx9Draw.cpp).
-void IDxDrawResetState(DxContext* context);
-void IDxDrawClearDeclCache(DxContext* context);
-uint32_t IDxDrawBatch(DxContext* context, const uint8_t* record, uint32_t bytes);
+// Draw batches: Dx9Draw.h.
 // Shader objects and device states (Dx9Shader.cpp).
 void IDxShaderDestroyAll(DxContext* context);
 void IDxShaderResetStates(DxContext* context);
