@@ -22,9 +22,8 @@ namespace {
 // Performance counters the batch adds to.
 constexpr uint32_t COUNTER_DRAW_CALLS = 2, COUNTER_MATERIALS = 6, COUNTER_MATERIAL_PASSES = 7;
 constexpr uint32_t NONE = 0xFFFFFFFFu;
-constexpr uint32_t MAX_TEXCOORDS = 7;
+constexpr uint32_t MAX_TEXCOORDS = DDI_TEXCOORD_SETS;
 constexpr uint32_t DEPTH_UNIT = 8;
-constexpr uint32_t TRANSFORM_BUMP = 0x100;
 
 struct BatchCounts {
     uint32_t draws = 0;
@@ -83,31 +82,8 @@ void SetMatrixKind(GlContext* context, uint32_t kind, const float* matrix) {
     IGlSetVsConstRange(context, count << 16 | (entry & 0xFFFF), rows);
 }
 
-void SetLights(GlContext* context) {
-    const DdiLightLists& lights = context->drawSelected.lights;
-    SetKind(context, DDI_CONST_LIGHT_AMBIENT, lights.sum);
-    float value[4];
-    for (uint32_t i = 0; i < lights.dirCount; ++i) {
-        ASSERT_TEXT(lights.dir[i] < GL_LIGHT_SLOTS, "lightIndex < arrsize(context->lights)");
-        const uint32_t* slot = context->lights[lights.dir[i]];
-        DdiBatchLightVector(slot, 0.0f, value);
-        SetKind(context, DDI_CONST_LIGHT_DIR_DIR0 + i, value);
-        DdiBatchLightColor(slot, 0.0f, value);
-        SetKind(context, DDI_CONST_LIGHT_DIR_DIFFUSE0 + i, value);
-    }
-    for (uint32_t i = 0; i < lights.omniCount; ++i) {
-        ASSERT_TEXT(lights.omni[i] < GL_LIGHT_SLOTS, "lightIndex < arrsize(context->lights)");
-        const uint32_t* slot = context->lights[lights.omni[i]];
-        DdiBatchLightVector(slot, 1.0f / DdiBatchLightInverseScale(slot), value);
-        SetKind(context, DDI_CONST_LIGHT_PT_POS0 + i, value);
-        DdiBatchLightColor(slot, DdiBatchLightRange(slot), value);
-        SetKind(context, DDI_CONST_LIGHT_PT_DIFFUSE0 + i, value);
-    }
-    if (!lights.dirCount) {
-        const float zero[4] = {};
-        SetKind(context, DDI_CONST_LIGHT_DIR_DIR0, zero);
-        SetKind(context, DDI_CONST_LIGHT_DIR_DIFFUSE0, zero);
-    }
+void SetLightKind(void* user, uint32_t kind, const float* value) {
+    SetKind(static_cast<GlContext*>(user), kind, value);
 }
 
 void SetDepth(GlContext* context, const PassState& p, const DdiDrawRecord& r) {
@@ -207,43 +183,19 @@ void SetPixelConstants(GlContext* context, const PassState& p, const DdiDrawReco
         const GLint location = IGlShaderPixelLocation(context, kind);
         if (location < 0)
             continue;
-        float value[4] = {};
-        switch (kind) {
-        case DDI_CONST_LIGHT_AMBIENT: memcpy(value, sel.lights.sum, sizeof(value)); break;
-        case DDI_CONST_LIGHT_DIR_DIFFUSE0:
-            if (sel.lights.dirCount && !(r.item.drawFlags & DDI_DRAW_NO_DIRECTIONAL))
-                DdiBatchLightColor(context->lights[sel.lights.dir[0]], 0.0f, value);
-            break;
-        case DDI_CONST_LIGHT_DIR_DIR0:
-            if (sel.lights.dirCount)
-                DdiBatchLightVector(context->lights[sel.lights.dir[0]], 0.0f, value);
-            break;
-        case DDI_CONST_MODEL_COLOR: DdiBatchColorFloats(r.item.color, value); break;
-        case DDI_CONST_HAZE_COLOR: memcpy(value, context->fogColor, sizeof(value)); break;
-        default:
-            if (kind < DDI_CONST_KIND_COUNT)
-                continue;  // no other well-known kind reaches a pixel program
-            if (!deviceValues)
-                deviceValues = g_query.DdiDeviceGetShaderConstants(context->deviceIndex, &deviceCount);
-            if (!DdiBatchMaterialConstant(r.item.constants, r.item.constantCount, deviceValues, deviceCount,
-                    kind - DDI_CONST_KIND_COUNT, value))
-                memset(value, 0, sizeof(value));  // neither the draw nor the device has it
-            break;
-        }
-        IGlSetPsConst(context, static_cast<uint32_t>(location), value);
+        if (kind >= DDI_CONST_KIND_COUNT && !deviceValues)
+            deviceValues = g_query.DdiDeviceGetShaderConstants(context->deviceIndex, &deviceCount);
+        float value[4];
+        if (DdiBatchPixelKind(kind, context->lights, sel.lights, r.item, context->fogColor, deviceValues, deviceCount,
+                value))
+            IGlSetPsConst(context, static_cast<uint32_t>(location), value);
     }
 }
 
 void SetTextureTransforms(GlContext* context, const PassState& p, const DdiDrawRecord& r) {
     const uint32_t count = p.info.texcoordCount;
-    ASSERT_TEXT(count <= MAX_TEXCOORDS, "selected->texCoordCount <= arrsize(sourceCoords3d)");
     uint32_t words[MAX_TEXCOORDS], sources3d[MAX_TEXCOORDS];
-    for (uint32_t i = 0; i < count; ++i) {
-        // A bump word names a perturbation matrix, not a texture transform.
-        const uint32_t word = p.info.transformWords[i];
-        words[i] = word != NONE && !(word & TRANSFORM_BUMP) ? word : NONE;
-        sources3d[i] = (p.info.texcoordWords[i] >> 16) & 1;
-    }
+    DdiBatchTransformWords(count, p.info.transformWords, p.info.texcoordWords, words, sources3d);
     const float* matrices = nullptr;
     g_query.DdiModelGetTextureMatrices(r.item.modelId, count, words, sources3d, &matrices);
     for (uint32_t i = 0; i < count; ++i)
@@ -253,12 +205,8 @@ void SetTextureTransforms(GlContext* context, const PassState& p, const DdiDrawR
 
 void SetBumpMatrices(GlContext* context, const PassState& p, const DdiDrawRecord& r) {
     const uint32_t count = p.info.texcoordCount;
-    ASSERT_TEXT(count <= MAX_TEXCOORDS, "selected->texCoordCount <= arrsize(sourceCoords3d)");
     uint32_t words[MAX_TEXCOORDS];
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t word = p.info.transformWords[i];
-        words[i] = word != NONE && (word & TRANSFORM_BUMP) ? word : NONE;
-    }
+    DdiBatchBumpWords(count, p.info.transformWords, words);
     const float* matrices = nullptr;
     g_query.DdiModelGetBumpMatrices(r.item.modelId, count, words, &matrices);
     bool changed = false;
@@ -296,15 +244,7 @@ void DrawOne(GlContext* context, PassState& p, const DdiDrawRecord& r, BatchCoun
         g_query.DdiMaterialGetTextures(r.material.materialKey, &layerCount, &layers);
         uint32_t stages[MAX_TEXCOORDS];
         const uint32_t stageCount = p.info.stageCount < MAX_TEXCOORDS ? p.info.stageCount : MAX_TEXCOORDS;
-        for (uint32_t s = 0; s < stageCount; ++s) {
-            const uint32_t layer = p.info.layers[s];
-            if (layer == NONE) {
-                stages[s] = DDI_INVALID_ID;
-                continue;
-            }
-            ASSERT_TEXT(layer < layerCount, "layer < layerCount");
-            stages[s] = layers[layer];
-        }
+        DdiBatchStageTextures(stageCount, p.info.layers, layerCount, layers, stages);
         IGlTextureSetSamplers(context, stageCount, stages, r.material.distance);
         ++counts->passes;
         if (p.pass == 0)
@@ -324,7 +264,7 @@ void DrawOne(GlContext* context, PassState& p, const DdiDrawRecord& r, BatchCoun
     IGlShaderBindVertexShader(context, p.shaderId, item.drawFlags, p.pass, r.vertexFormat, sel.lights.dirCount,
         sel.lights.omniCount, item.constants, item.constantCount, sel.constantMap);
     if (lit)
-        SetLights(context);
+        DdiBatchLightKinds(context->lights, sel.lights, SetLightKind, context);
 
     const uint32_t mask = DdiBatchColorMask(p.info.passFlags);
     if (mask != sel.colorMask) {
@@ -379,6 +319,35 @@ void DrawOne(GlContext* context, PassState& p, const DdiDrawRecord& r, BatchCoun
     ++counts->draws;
 }
 
+struct Batch {
+    GlContext* context;
+    PassState pass;
+    BatchCounts counts;
+};
+
+bool SelectPass(void* user, const DdiDrawRecord& first, uint32_t pass, bool* last) {
+    Batch* batch = static_cast<Batch*>(user);
+    GlContext* context = batch->context;
+    PassState& p = batch->pass;
+    p = PassState{};
+    p.pass = pass;
+    p.shaderId = first.shader.shaderId;
+    p.shaderFlags = first.shader.shaderFlags;
+    context->drawSelected.shaderRecord = first.shaderRecord;
+    if (!IGlShaderSelectPass(context, p.shaderId, pass, &p.info, last))
+        return false;
+    context->drawSelected.stageCount = p.info.stageCount;
+    context->drawSelected.texCoordCount = p.info.texcoordCount;
+    p.justSelected = true;
+    return true;
+}
+
+bool DrawInPass(void* user, const DdiDrawRecord& record, uint32_t) {
+    Batch* batch = static_cast<Batch*>(user);
+    DrawOne(batch->context, batch->pass, record, &batch->counts);
+    return true;
+}
+
 }  // namespace
 
 uint32_t IGlDrawBatch(GlContext* context, const uint8_t* batch, uint32_t batchBytes) {
@@ -389,37 +358,9 @@ uint32_t IGlDrawBatch(GlContext* context, const uint8_t* batch, uint32_t batchBy
         return DDI_RESULT_OK;
 
     GlDrawState& sel = context->drawSelected;
-    BatchCounts counts;
+    Batch walk{context, {}, {}};
     context->drawInBatch = 1;
-    int32_t at = head;
-    while (at >= 0) {
-        const int32_t runStart = at;
-        const DdiDrawRecord& first = records[static_cast<size_t>(runStart)];
-        PassState p{};
-        p.shaderId = first.shader.shaderId;
-        p.shaderFlags = first.shader.shaderFlags;
-        sel.shaderRecord = first.shaderRecord;
-        for (p.pass = 0;; ++p.pass) {
-            bool last = false;
-            p.info = GlShaderPassInfo{};
-            if (!IGlShaderSelectPass(context, p.shaderId, p.pass, &p.info, &last)) {
-                // A shader that cannot draw: the record after the run's first starts anew.
-                at = first.next;
-                break;
-            }
-            sel.stageCount = p.info.stageCount;
-            sel.texCoordCount = p.info.texcoordCount;
-            p.justSelected = true;
-            int32_t i = runStart;
-            for (; i >= 0 && records[static_cast<size_t>(i)].shaderRecord == first.shaderRecord;
-                 i = records[static_cast<size_t>(i)].next)
-                DrawOne(context, p, records[static_cast<size_t>(i)], &counts);
-            if (last) {
-                at = i;
-                break;
-            }
-        }
-    }
+    DdiBatchRunPasses(records, head, {&walk, SelectPass, DrawInPass});
 
     context->drawInBatch = 0;
     IGlTextureUnbindAll(context);
@@ -427,9 +368,9 @@ uint32_t IGlDrawBatch(GlContext* context, const uint8_t* batch, uint32_t batchBy
     sel.frustumId = NONE;
     sel.shaderRecord = nullptr;
     sel.item = nullptr;
-    g_query.DdiPerfAddCounter(COUNTER_DRAW_CALLS, counts.draws);
-    g_query.DdiPerfAddCounter(COUNTER_MATERIALS, counts.materials);
-    g_query.DdiPerfAddCounter(COUNTER_MATERIAL_PASSES, counts.passes);
+    g_query.DdiPerfAddCounter(COUNTER_DRAW_CALLS, walk.counts.draws);
+    g_query.DdiPerfAddCounter(COUNTER_MATERIALS, walk.counts.materials);
+    g_query.DdiPerfAddCounter(COUNTER_MATERIAL_PASSES, walk.counts.passes);
     return DDI_RESULT_OK;
 }
 
