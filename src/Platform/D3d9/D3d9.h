@@ -134,6 +134,10 @@ enum : uint32_t {
 constexpr uint32_t D9_SAMPLER_STATE_COUNT = 14;
 constexpr uint32_t D9_TEXTURE_STAGE_STATE_COUNT = 33;
 constexpr uint32_t D9_MAX_SAMPLERS = 16;
+constexpr uint32_t D9_MAX_STAGES = 8;
+constexpr uint32_t D9_MAX_VS_CONSTANTS = 256;  // vertex-shader constant registers
+constexpr uint32_t D9_MAX_PS_CONSTANTS = 32;   // pixel-shader constant registers
+constexpr uint32_t D9_SHADER_END = 0x0000FFFF;  // the token that ends a shader's token stream
 constexpr uint32_t D9_MAX_STREAMS = 16;
 constexpr uint32_t D9_MAX_CLIP_PLANES = 6;
 
@@ -362,7 +366,8 @@ public:
     virtual D9_RESULT CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, uint32_t format,
                                         uint32_t pool, D9CubeTexture** texture) = 0;
     virtual D9_RESULT CreateVertexDeclaration(const D9VertexElement* elements, D9VertexDeclaration** decl) = 0;
-    // Token streams as the shader compiler left them; refusals answer D9_ERR_INVALIDCALL.
+    // Token streams as the shader compiler left them, read up to their end token
+    // (D9_SHADER_END); refusals answer D9_ERR_INVALIDCALL.
     virtual D9_RESULT CreateVertexShader(const uint32_t* tokens, D9VertexShader** shader) = 0;
     virtual D9_RESULT CreatePixelShader(const uint32_t* tokens, D9PixelShader** shader) = 0;
 
@@ -379,6 +384,9 @@ public:
     virtual D9_RESULT DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount) = 0;
     virtual D9_RESULT DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t minIndex,
                                            uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount) = 0;
+    // Draws vertices from the caller's memory (stride bytes apart), read during the call.
+    virtual D9_RESULT DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices,
+                                      uint32_t stride) = 0;
 };
 
 class D9Direct3D : public D9Unknown {

@@ -70,7 +70,11 @@ public:
         for (Resource*& s : m_streams) s = nullptr;
         for (Resource*& t : m_textures) t = nullptr;
         m_indices = nullptr;
+        // A reset puts every state back to the device's own and unbinds shaders.
         memset(m_state.renderStateSet, 0, sizeof(m_state.renderStateSet));
+        memset(m_state.samplerStateSet, 0, sizeof(m_state.samplerStateSet));
+        memset(m_state.stageStateSet, 0, sizeof(m_state.stageStateSet));
+        m_state.vertexShader = m_state.pixelShader = m_state.declaration = 0;
     }
 
     void FullViewport() {
@@ -268,13 +272,19 @@ public:
         std::string text = "Device.SetSamplerState(" + Num((int32_t)sampler) + ", " + Num((int32_t)type) + ", " +
                            Hex(value) + ")";
         if (D9_RESULT r = MachineEnter("Device.SetSamplerState", text)) return r;
-        return sampler < D9_MAX_SAMPLERS && type < D9_SAMPLER_STATE_COUNT ? D9_OK : D9_ERR_INVALIDCALL;
+        if (sampler >= D9_MAX_SAMPLERS || type >= D9_SAMPLER_STATE_COUNT) return D9_ERR_INVALIDCALL;
+        m_state.samplerStates[sampler][type] = value;
+        m_state.samplerStateSet[sampler][type] = true;
+        return D9_OK;
     }
     D9_RESULT SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) override {
         std::string text = "Device.SetTextureStageState(" + Num((int32_t)stage) + ", " + Num((int32_t)type) + ", " +
                            Hex(value) + ")";
         if (D9_RESULT r = MachineEnter("Device.SetTextureStageState", text)) return r;
-        return stage < 8 && type < D9_TEXTURE_STAGE_STATE_COUNT ? D9_OK : D9_ERR_INVALIDCALL;
+        if (stage >= D9_MAX_STAGES || type >= D9_TEXTURE_STAGE_STATE_COUNT) return D9_ERR_INVALIDCALL;
+        m_state.stageStates[stage][type] = value;
+        m_state.stageStateSet[stage][type] = true;
+        return D9_OK;
     }
     D9_RESULT SetMaterial(const D9Material* material) override {
         if (D9_RESULT r = MachineEnter("Device.SetMaterial", "Device.SetMaterial()")) return r;
@@ -414,13 +424,15 @@ public:
     D9_RESULT CreateVertexShader(const uint32_t* tokens, D9VertexShader** shader) override {
         if (D9_RESULT r = MachineEnter("Device.CreateVertexShader", "Device.CreateVertexShader()")) return r;
         if (!tokens) return D9_ERR_INVALIDCALL;
-        *shader = VertexShaderCreate();
+        *shader = VertexShaderCreate(tokens);
+        MachineGet().calls.back() += " = " + ResourceOf(*shader)->Name();
         return D9_OK;
     }
     D9_RESULT CreatePixelShader(const uint32_t* tokens, D9PixelShader** shader) override {
         if (D9_RESULT r = MachineEnter("Device.CreatePixelShader", "Device.CreatePixelShader()")) return r;
         if (!tokens) return D9_ERR_INVALIDCALL;
-        *shader = PixelShaderCreate();
+        *shader = PixelShaderCreate(tokens);
+        MachineGet().calls.back() += " = " + ResourceOf(*shader)->Name();
         return D9_OK;
     }
 
@@ -452,22 +464,53 @@ public:
         m_state.fvf = fvf;
         return D9_OK;
     }
+    // Bound objects are remembered by number: a test reads them, nothing dereferences them.
     D9_RESULT SetVertexDeclaration(D9VertexDeclaration* decl) override {
-        return MachineEnter("Device.SetVertexDeclaration", "Device.SetVertexDeclaration(" + NameOf(decl) + ")");
+        if (D9_RESULT r = MachineEnter("Device.SetVertexDeclaration", "Device.SetVertexDeclaration(" + NameOf(decl) + ")"))
+            return r;
+        m_state.declaration = decl ? ResourceOf(decl)->number : 0;
+        return D9_OK;
     }
     D9_RESULT SetVertexShader(D9VertexShader* shader) override {
-        return MachineEnter("Device.SetVertexShader", "Device.SetVertexShader(" + NameOf(shader) + ")");
+        if (D9_RESULT r = MachineEnter("Device.SetVertexShader", "Device.SetVertexShader(" + NameOf(shader) + ")"))
+            return r;
+        if (shader) ResourceOf(shader)->CheckAlive("SetVertexShader");
+        m_state.vertexShader = shader ? ResourceOf(shader)->number : 0;
+        return D9_OK;
     }
     D9_RESULT SetPixelShader(D9PixelShader* shader) override {
-        return MachineEnter("Device.SetPixelShader", "Device.SetPixelShader(" + NameOf(shader) + ")");
+        if (D9_RESULT r = MachineEnter("Device.SetPixelShader", "Device.SetPixelShader(" + NameOf(shader) + ")"))
+            return r;
+        if (shader) ResourceOf(shader)->CheckAlive("SetPixelShader");
+        m_state.pixelShader = shader ? ResourceOf(shader)->number : 0;
+        return D9_OK;
     }
-    D9_RESULT SetVertexShaderConstantF(uint32_t first, const float*, uint32_t count) override {
+    D9_RESULT SetVertexShaderConstantF(uint32_t first, const float* values, uint32_t count) override {
         std::string text = "Device.SetVertexShaderConstantF(" + Num((int32_t)first) + ", " + Num((int32_t)count) + ")";
-        return MachineEnter("Device.SetVertexShaderConstantF", text);
+        if (D9_RESULT r = MachineEnter("Device.SetVertexShaderConstantF", text)) return r;
+        if (!values || first > D9_MAX_VS_CONSTANTS || count > D9_MAX_VS_CONSTANTS - first) return D9_ERR_INVALIDCALL;
+        memcpy(m_state.vsConstants[first], values, (size_t)count * 16);
+        return D9_OK;
     }
-    D9_RESULT SetPixelShaderConstantF(uint32_t first, const float*, uint32_t count) override {
+    D9_RESULT SetPixelShaderConstantF(uint32_t first, const float* values, uint32_t count) override {
         std::string text = "Device.SetPixelShaderConstantF(" + Num((int32_t)first) + ", " + Num((int32_t)count) + ")";
-        return MachineEnter("Device.SetPixelShaderConstantF", text);
+        if (D9_RESULT r = MachineEnter("Device.SetPixelShaderConstantF", text)) return r;
+        if (!values || first > D9_MAX_PS_CONSTANTS || count > D9_MAX_PS_CONSTANTS - first) return D9_ERR_INVALIDCALL;
+        memcpy(m_state.psConstants[first], values, (size_t)count * 16);
+        return D9_OK;
+    }
+    D9_RESULT DrawPrimitiveUP(uint32_t type, uint32_t count, const void* vertices, uint32_t stride) override {
+        std::string text = "Device.DrawPrimitiveUP(" + Num((int32_t)type) + ", " + Num((int32_t)count) + ", " +
+                           Num((int32_t)stride) + ")";
+        if (D9_RESULT r = MachineEnter("Device.DrawPrimitiveUP", text)) return r;
+        if (!m_state.inScene || !vertices || !stride || !count) return D9_ERR_INVALIDCALL;
+        // Drawing from memory unbinds stream 0, as the device does.
+        m_streams[0] = nullptr;
+        m_state.streamOffsets[0] = m_state.streamStrides[0] = 0;
+        const uint8_t* bytes = static_cast<const uint8_t*>(vertices);
+        MachineGet().upDraws.push_back(
+            D9TestUpDraw{type, count, stride, std::vector<uint8_t>(bytes, bytes + (size_t)IndexCount(type, count) * stride)});
+        return D9_OK;
     }
     // Records the vertex range a draw reads from every bound stream.
     bool MarkStreams(uint64_t firstVertex, uint64_t vertexCount) {
@@ -532,6 +575,12 @@ bool D9TestDevice(D9TestDeviceState* state) {
     if (!d) return false;
     *state = d->Snapshot();
     return true;
+}
+
+std::vector<D9TestUpDraw> D9TestTakeUpDraws() {
+    std::vector<D9TestUpDraw> draws;
+    if (D9TestInstalled()) draws.swap(MachineGet().upDraws);
+    return draws;
 }
 
 bool D9TestDeviceExists() { return D9TestInstalled() && DeviceGet() != nullptr; }

@@ -28,6 +28,7 @@ struct Machine {
     D9Device* device;  // the device last created, null once released
     bool lost, resettable;
     uint32_t libraries;  // loaded library handles
+    std::vector<D9TestUpDraw> upDraws;
 };
 
 Machine& MachineGet();  // fatal when no machine is installed
@@ -92,8 +93,9 @@ D9Texture* TextureCreate(uint32_t width, uint32_t height, uint32_t levels, uint3
                          uint32_t pool);
 D9CubeTexture* CubeTextureCreate(uint32_t edge, uint32_t levels, uint32_t usage, uint32_t format, uint32_t pool);
 D9VertexDeclaration* DeclarationCreate();
-D9VertexShader* VertexShaderCreate();
-D9PixelShader* PixelShaderCreate();
+// Shaders keep their tokens (up to the end token) as their storage.
+D9VertexShader* VertexShaderCreate(const uint32_t* tokens);
+D9PixelShader* PixelShaderCreate(const uint32_t* tokens);
 Resource* ResourceOf(D9Unknown* object);  // null for objects of other kinds
 void DeviceNoteHazard();                 // a no-overwrite lock touched a drawn range
 // The record of a surface's storage: the level's bytes it reads and writes.

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "Platform/D3d9/D3d9Machine.h"
 
 // Surfaces, buffers, textures and the plain objects (declarations, shaders), with the lock
@@ -421,16 +423,48 @@ D9VertexDeclaration* ID3d9::DeclarationCreate() {
     return p;
 }
 
-D9VertexShader* ID3d9::VertexShaderCreate() {
+namespace {
+
+// Tokens up to and with the end token; a stream without one within the limit is the
+// caller's fault (the device would read on past the caller's array).
+void KeepTokens(Resource* r, const uint32_t* tokens) {
+    constexpr uint32_t LIMIT = 65536;
+    std::vector<uint8_t> bytes;
+    for (uint32_t i = 0;; ++i) {
+        if (i == LIMIT) MachineFault(r->Name() + ": token stream without an end token");
+        const uint8_t* t = reinterpret_cast<const uint8_t*>(tokens + i);
+        bytes.insert(bytes.end(), t, t + 4);
+        if (tokens[i] == D9_SHADER_END) break;
+    }
+    r->storage.assign(1, std::move(bytes));
+}
+
+}  // namespace
+
+D9VertexShader* ID3d9::VertexShaderCreate(const uint32_t* tokens) {
     auto* p = new CPlain<D9VertexShader>();
     MachineRegister("VertexShader", p);
+    KeepTokens(p, tokens);
     return p;
 }
 
-D9PixelShader* ID3d9::PixelShaderCreate() {
+D9PixelShader* ID3d9::PixelShaderCreate(const uint32_t* tokens) {
     auto* p = new CPlain<D9PixelShader>();
     MachineRegister("PixelShader", p);
+    KeepTokens(p, tokens);
     return p;
+}
+
+std::vector<uint32_t> D9TestShaderTokens(const char* kind, int32_t number) {
+    std::vector<uint32_t> tokens;
+    if (!D9TestInstalled()) return tokens;
+    auto found = MachineGet().objects.find(kind);
+    if (found == MachineGet().objects.end() || number < 1 || (size_t)number > found->second.size()) return tokens;
+    Resource* r = found->second[number - 1];
+    if (r->storage.empty()) return tokens;
+    tokens.resize(r->storage[0].size() / 4);
+    memcpy(tokens.data(), r->storage[0].data(), tokens.size() * 4);
+    return tokens;
 }
 
 Resource* ID3d9::ResourceOf(D9Unknown* object) { return object ? dynamic_cast<Resource*>(object) : nullptr; }

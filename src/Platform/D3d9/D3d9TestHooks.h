@@ -93,6 +93,15 @@ struct D9TestDeviceState {
     uint32_t streamOffsets[D9_MAX_STREAMS], streamStrides[D9_MAX_STREAMS];
     int32_t indices;
     uint32_t fvf;
+    // Sampler and texture-stage states as last set (0 until set), and whether each was set.
+    uint32_t samplerStates[D9_MAX_SAMPLERS][D9_SAMPLER_STATE_COUNT];
+    bool samplerStateSet[D9_MAX_SAMPLERS][D9_SAMPLER_STATE_COUNT];
+    uint32_t stageStates[D9_MAX_STAGES][D9_TEXTURE_STAGE_STATE_COUNT];
+    bool stageStateSet[D9_MAX_STAGES][D9_TEXTURE_STAGE_STATE_COUNT];
+    // Bound shaders and declaration by log number; 0 for none.
+    int32_t vertexShader, pixelShader, declaration;
+    float vsConstants[D9_MAX_VS_CONSTANTS][4];
+    float psConstants[D9_MAX_PS_CONSTANTS][4];
     uint32_t clears;
     uint32_t lastClearFlags, lastClearColour;
     // No-overwrite locks that touched a range drawn since the last present.
@@ -121,6 +130,17 @@ bool D9TestResource(const char* kind, int32_t number, D9TestResourceInfo* info);
 // A buffer's or a texture level's current bytes (texture: face 0 unless given).
 std::vector<uint8_t> D9TestResourceBytes(const char* kind, int32_t number, uint32_t level = 0,
                                          uint32_t face = 0);
+// Draws from the caller's memory since the last take: each with its vertices' bytes.
+struct D9TestUpDraw {
+    uint32_t type, primitiveCount, stride;
+    std::vector<uint8_t> vertices;
+};
+std::vector<D9TestUpDraw> D9TestTakeUpDraws();
+
+// A shader's tokens ("VertexShader" or "PixelShader" and its log number), end token
+// included; empty for a number never used.
+std::vector<uint32_t> D9TestShaderTokens(const char* kind, int32_t number);
+
 // The number of objects of a kind made so far, and how many are still alive.
 int32_t D9TestCount(const char* kind);
 int32_t D9TestAlive(const char* kind);

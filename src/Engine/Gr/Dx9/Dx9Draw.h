@@ -15,18 +15,11 @@ namespace IDx9 {
 
 struct DxContext;
 
-// Registers the constant caches cover: vertex c0 - c52 (every kind but grBones lives there),
-// pixel c0 - c7.
-constexpr uint32_t DX_VS_CONST_CACHE = SHADER_MAX_VS_CONST;
-constexpr uint32_t DX_PS_CONST_CACHE = 8;
-
-// Render states the batch sets, in the device's numbering.
+// Render states the batch sets, in the device's numbering (beside those Dx9Shader.h names).
 enum : uint32_t {
     DX_RS_ZENABLE = 7,
     DX_RS_ZWRITEENABLE = 14,
     DX_RS_ZFUNC = 23,
-    DX_RS_FOGENABLE = 28,
-    DX_RS_TEXTUREFACTOR = 60,
     DX_RS_AMBIENT = 139,
     DX_RS_MULTISAMPLEANTIALIAS = 161,
     DX_RS_COLORWRITEENABLE = 168,
@@ -55,8 +48,6 @@ struct DxDrawState {
     uint32_t stageCount;
     uint32_t texCoordCount;
     uint32_t constantMap[DDI_CONST_KIND_COUNT];  // count << 16 | first register, or -1
-    float vsConst[DX_VS_CONST_CACHE][4];         // what the device holds, as last sent
-    float psConst[DX_PS_CONST_CACHE][4];
 };
 
 // Command 21: 0 (also for a batch with nothing to draw), DDI_RESULT_DEVICE_LOST when the
@@ -68,17 +59,12 @@ void IDxDrawResetState(DxContext* context);
 // Forgets the vertex format last set: after the overlay has drawn with formats of its own.
 void IDxDrawClearDeclCache(DxContext* context);
 
-// Vertex-shader constants through the cache: one register compared bit for bit; a range
-// (entry = count << 16 | first register) likewise, sent uncached when it starts at c53 or
-// above; a material constant compared as floats (a NaN is always sent).
+// The constant caches (the context's vsConstants, c0 - c52, and psConstants, c0 - c7).
+// Vertex constants: one register compared bit for bit; a range (entry = count << 16 | first
+// register) likewise, sent uncached when it starts at c53 or above. A pixel constant is
+// compared as floats (+0 equals -0, a NaN is always sent).
 void IDxSetVsConst(DxContext* context, uint32_t reg, const float* value);
 void IDxSetVsConstRange(DxContext* context, uint32_t entry, const float* values);
-void IDxSetVsConstMaterial(DxContext* context, uint32_t reg, const float* value);
-// A pixel-shader constant through its cache, compared as floats (+0 equals -0, a NaN is
-// always sent).
 void IDxSetPsConst(DxContext* context, uint32_t reg, const float* value);
-// Sends both caches whole (pixel c0 - c7, vertex c0 - c52): after the device's states were
-// reset, so the device holds what the caches say.
-void IDxDrawResendConstants(DxContext* context);
 
 }  // namespace IDx9

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "Engine/Gr/Dx9/Dx9Internal.h"
+#include "Engine/Gr/Dx9/Dx9Shader.h"
 
 using namespace IDx9;
 
@@ -16,7 +17,7 @@ bool SameFloats(const float* a, const float* b) {
 
 void IDx9::IDxSetVsConst(DxContext* context, uint32_t reg, const float* value) {
     ASSERT_TEXT(reg < DX_VS_CONST_CACHE, "reg < SHADER_MAX_VS_CONST");
-    float* cached = context->drawSelected.vsConst[reg];
+    float* cached = context->vsConstants[reg];
     if (!memcmp(cached, value, 4 * sizeof(float))) return;
     memcpy(cached, value, 4 * sizeof(float));
     DX_CHECK(context->device->SetVertexShaderConstantF(reg, value, 1));
@@ -27,31 +28,17 @@ void IDx9::IDxSetVsConstRange(DxContext* context, uint32_t entry, const float* v
     const uint32_t count = entry >> 16;
     if (reg < DX_VS_CONST_CACHE) {
         ASSERT_TEXT(reg + count <= DX_VS_CONST_CACHE, "reg + count <= SHADER_MAX_VS_CONST");
-        float* cached = context->drawSelected.vsConst[reg];
+        float* cached = context->vsConstants[reg];
         if (!memcmp(cached, values, 4 * sizeof(float) * count)) return;
         memcpy(cached, values, 4 * sizeof(float) * count);
     }
     DX_CHECK(context->device->SetVertexShaderConstantF(reg, values, count));
 }
 
-void IDx9::IDxSetVsConstMaterial(DxContext* context, uint32_t reg, const float* value) {
-    ASSERT_TEXT(reg < DX_VS_CONST_CACHE, "reg < SHADER_MAX_VS_CONST");
-    float* cached = context->drawSelected.vsConst[reg];
-    if (SameFloats(cached, value)) return;
-    memcpy(cached, value, 4 * sizeof(float));
-    DX_CHECK(context->device->SetVertexShaderConstantF(reg, value, 1));
-}
-
 void IDx9::IDxSetPsConst(DxContext* context, uint32_t reg, const float* value) {
     ASSERT_TEXT(reg < DX_PS_CONST_CACHE, "reg < 8");
-    float* cached = context->drawSelected.psConst[reg];
+    float* cached = context->psConstants[reg];
     if (SameFloats(cached, value)) return;
     memcpy(cached, value, 4 * sizeof(float));
     DX_CHECK(context->device->SetPixelShaderConstantF(reg, value, 1));
-}
-
-void IDx9::IDxDrawResendConstants(DxContext* context) {
-    const DxDrawState& sel = context->drawSelected;
-    context->device->SetPixelShaderConstantF(0, sel.psConst[0], DX_PS_CONST_CACHE);
-    context->device->SetVertexShaderConstantF(0, sel.vsConst[0], DX_VS_CONST_CACHE);
 }

@@ -1,5 +1,7 @@
 #include "Engine/Gr/Dx9/Dx9Fvf.h"
 
+#include <unordered_map>
+
 #include "Base/Rtl/Err.h"
 #include "Engine/Gr/Ddi/DdiFvf.h"
 #include "Engine/Gr/Dx9/Dx9Internal.h"
@@ -68,5 +70,45 @@ uint32_t IDxFvfDeclaration(uint32_t dxFvf, uint32_t caps, DxDeclElement* out) {
 
 }  // namespace IDx9
 
-// The vertex-declaration cache is not built yet: the device has no declarations to drop.
-void IDx9::IDxFvfDestroyCache(DxContext*) {}
+// The vertex-declaration cache: one declaration per code with the back end's tangent bits,
+// made on first use and dropped with the default-pool resources (before every reset and at
+// destruction).
+struct IDx9::IDxFvfCache {
+    std::unordered_map<uint32_t, D9VertexDeclaration*> declarations;
+};
+
+void IDx9::IDxFvfSet(DxContext* context, uint32_t dxFvf) {
+    if (!(dxFvf & DX_FVF_DECLARATION_BITS)) {
+        DX_CHECK(context->device->SetFVF(dxFvf));
+        return;
+    }
+    ASSERT_TEXT(!(dxFvf & DX_FVF_TANGENT_FRAME) || !(dxFvf & (DX_FVF_NORMAL | DX_FVF_TANGENT | DX_FVF_BITANGENT)),
+        "!(fvf & D3DFVF_TANGENT_FRAME) || !(fvf & (D3DFVF_NORMAL | D3DFVF_TANGENT | D3DFVF_BITANGENT))");
+    if (!context->fvfCache)
+        context->fvfCache = new IDxFvfCache;
+    D9VertexDeclaration*& declaration = context->fvfCache->declarations[dxFvf];
+    if (!declaration) {
+        DxDeclElement elements[DX_DECL_MAX_ELEMENTS];
+        const uint32_t count = IDxFvfDeclaration(dxFvf, context->adapter.caps, elements);
+        D9VertexElement device[DX_DECL_MAX_ELEMENTS];
+        for (uint32_t i = 0; i < count; ++i)
+            device[i] = {elements[i].stream, elements[i].offset, elements[i].type, elements[i].method,
+                elements[i].usage, elements[i].usageIndex};
+        D9_RESULT result = context->device->CreateVertexDeclaration(device, &declaration);
+        if (D9Failed(result)) {
+            context->fvfCache->declarations.erase(dxFvf);
+            DX_CHECK(result);
+            return;
+        }
+    }
+    DX_CHECK(context->device->SetVertexDeclaration(declaration));
+}
+
+void IDx9::IDxFvfDestroyCache(DxContext* context) {
+    if (!context->fvfCache)
+        return;
+    for (auto& [code, declaration] : context->fvfCache->declarations)
+        declaration->Release();
+    delete context->fvfCache;
+    context->fvfCache = nullptr;
+}

@@ -115,6 +115,9 @@ struct DxPlane {
 // Neighbours' records the context holds by pointer; their modules define them.
 struct DxBufferAllocator;
 struct DxPerfHud;
+struct DxShader;
+struct IDxShaderCache;
+struct IDxFvfCache;
 
 struct DxContext {
     uint32_t clipPlanes;  // user clip planes last applied
@@ -174,10 +177,30 @@ struct DxContext {
     Win32Window* devWindow;
     uint32_t deferredChanges;
 
+    // --- Shader objects and the device-state cache (Dx9Shader.h) ---
+    uint32_t rsMask[2];      // render states 0-31, 32-63 a block set away from their defaults
+    uint32_t rsValue[64];    // the last value sent for each render state
+    uint32_t samplerMask[7];
+    uint32_t samplerValue[7][32];
+    uint32_t stageMask[7];
+    uint32_t stageValue[7][32];
+    std::vector<DxShader*> shaderArray;  // by shader id; empty slots null
+    IDxShaderCache* shaderCache;         // Dx9ShaderCache.h; made at the first state reset
+    // What the device has bound; the draw's state reset (IDxDrawResetState) clears all three.
+    D9VertexShader* currentVertexShader;
+    uint32_t currentVertexFormat;      // FVF code of the declaration last set; 0 none
+    D9PixelShader* currentPixelShader; // null: no pixel shader bound
+
     // --- Draw batches (Dx9Draw.h) ---
     DxDrawState drawSelected;
+    // The constant caches (IDxSetVsConst ...): what the device holds, as last sent, c0-c52
+    // and c0-c7; zeroed with the draw state.
+    float vsConstants[53][4];
+    float psConstants[8][4];
     std::vector<DdiDrawRecord> drawRecords;  // the batch being drawn
     std::vector<float> boneRows;             // a draw's grBones rows
+    // --- Vertex declarations (Dx9Fvf.cpp), made on first need ---
+    IDxFvfCache* fvfCache;
 };
 
 // The query table command 12 handed over.
@@ -287,7 +310,10 @@ void IDxTextureTouch(DxContext* context, uint32_t wordCount, const uint32_t* wor
 uint32_t IDxTextureOp(DxContext* context, const DdiCmdTextureOp& cmd);
 // Vertex declarations (Dx9Fvf.cpp): the cache goes with the default-pool resources.
 void IDxFvfDestroyCache(DxContext* context);
-// Draw batches: Dx9Draw.h.
+// Makes a Direct3D FVF code current: SetFVF, or the cached vertex declaration of a code with
+// the back end's tangent bits. The callers remember the code they set last.
+void IDxFvfSet(DxContext* context, uint32_t dxFvf);
+// Draw batches and the constant caches: Dx9Draw.h.
 // Shader objects and device states (Dx9Shader.cpp).
 void IDxShaderDestroyAll(DxContext* context);
 void IDxShaderResetStates(DxContext* context);
