@@ -385,6 +385,76 @@ void DdiBatchBumpWords(uint32_t count, const uint32_t* transformWords, uint32_t*
     }
 }
 
+void DdiBatchSetKind(const DdiBatchSink& sink, const uint32_t* constantMap, uint32_t kind, const float* value) {
+    const uint32_t entry = constantMap[kind];
+    if (entry != 0xFFFFFFFFu)
+        sink.vector(sink.user, entry & 0xFFFF, value);
+}
+
+void DdiBatchSetMatrixKind(const DdiBatchSink& sink, const uint32_t* constantMap, uint32_t kind,
+    const float* matrix) {
+    const uint32_t entry = constantMap[kind];
+    if (entry == 0xFFFFFFFFu)
+        return;
+    float rows[16];
+    memcpy(rows, matrix, sizeof(rows));
+    DdiMatrixTranspose(rows);
+    const uint32_t count = entry >> 16 < 4 ? entry >> 16 : 4;
+    sink.range(sink.user, count << 16 | (entry & 0xFFFF), rows);
+}
+
+void DdiBatchModelKinds(const DdiBatchSink& sink, const uint32_t* constantMap, const DdiQueryTable& query,
+    const DdiDrawRecord& record, const float* view, const float* viewProj, const float* cameraPosition,
+    std::vector<float>* boneRows) {
+    float world[16];
+    if (!record.softwareTransformed) {
+        uint32_t groupCount = 0;
+        const float* groups = nullptr;
+        query.DdiModelGetSubmodelMatrices4x4(record.item.modelId, record.item.submodel, &groupCount, &groups);
+        ASSERT_TEXT(groupCount, "groupCount");
+        const uint32_t entry = constantMap[DDI_CONST_BONES];
+        if (entry != 0xFFFFFFFFu) {
+            // No more rows than the shader holds.
+            const uint32_t rows = 3 * groupCount < (entry >> 16) ? 3 * groupCount : entry >> 16;
+            boneRows->resize(12 * static_cast<size_t>(groupCount));
+            for (uint32_t g = 0; g < groupCount; ++g)
+                DdiMatrixShaderRows(groups + 16 * g, boneRows->data() + 12 * g);
+            sink.range(sink.user, rows << 16 | (entry & 0xFFFF), boneRows->data());
+        }
+        memcpy(world, groups, sizeof(world));
+    } else {
+        DdiMatrixIdentity(world);
+    }
+    DdiBatchSetKind(sink, constantMap, DDI_CONST_CAMERA_POSITION, cameraPosition);
+    float product[16];
+    DdiBatchSetMatrixKind(sink, constantMap, DDI_CONST_WORLD, world);
+    DdiMatrixMultiply(world, view, product);
+    DdiBatchSetMatrixKind(sink, constantMap, DDI_CONST_WORLD_VIEW, product);
+    DdiMatrixMultiply(world, viewProj, product);
+    DdiBatchSetMatrixKind(sink, constantMap, DDI_CONST_WORLD_VIEW_PROJ, product);
+}
+
+void DdiBatchTextureTransformKinds(const DdiBatchSink& sink, const uint32_t* constantMap, const DdiQueryTable& query,
+    uint32_t modelId, uint32_t count, const uint32_t* transformWords, const uint32_t* texcoordWords) {
+    uint32_t words[DDI_TEXCOORD_SETS], sources3d[DDI_TEXCOORD_SETS];
+    DdiBatchTransformWords(count, transformWords, texcoordWords, words, sources3d);
+    const float* matrices = nullptr;
+    query.DdiModelGetTextureMatrices(modelId, count, words, sources3d, &matrices);
+    for (uint32_t i = 0; i < count; ++i)
+        if (words[i] != 0xFFFFFFFFu)
+            DdiBatchSetMatrixKind(sink, constantMap, DDI_CONST_TEX_TRANS0 + i, matrices + 16 * i);
+}
+
+uint32_t DdiBatchMaterialStages(const DdiQueryTable& query, uint32_t materialKey, uint32_t stageCount,
+    const uint32_t* layers, uint32_t* stages) {
+    uint32_t layerCount = 0;
+    const uint32_t* layerIds = nullptr;
+    query.DdiMaterialGetTextures(materialKey, &layerCount, &layerIds);
+    const uint32_t count = stageCount < DDI_TEXCOORD_SETS ? stageCount : DDI_TEXCOORD_SETS;
+    DdiBatchStageTextures(count, layers, layerCount, layerIds, stages);
+    return count;
+}
+
 void DdiMatrixMultiply(const float* a, const float* b, float* out) {
     for (uint32_t r = 0; r < 4; ++r)
         for (uint32_t c = 0; c < 4; ++c)

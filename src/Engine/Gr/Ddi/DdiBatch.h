@@ -154,6 +154,35 @@ void DdiBatchTransformWords(uint32_t count, const uint32_t* transformWords, cons
     uint32_t* words, uint32_t* sources3d);
 void DdiBatchBumpWords(uint32_t count, const uint32_t* transformWords, uint32_t* words);
 
+// --- Constant uploads -----------------------------------------------------------------------
+
+// How a back end sends vertex-shader constants: one vector to a location, or a range of
+// vectors (entry = count << 16 | first location). Each filters what it sends its own way.
+struct DdiBatchSink {
+    void* user;
+    void (*vector)(void* user, uint32_t location, const float* value);
+    void (*range)(void* user, uint32_t entry, const float* values);
+};
+// One vector of a kind; a kind the bound shader lacks (map entry -1) is not sent.
+void DdiBatchSetKind(const DdiBatchSink& sink, const uint32_t* constantMap, uint32_t kind, const float* value);
+// A matrix kind: the rows of its transpose, as many as the shader reserves (at most four).
+void DdiBatchSetMatrixKind(const DdiBatchSink& sink, const uint32_t* constantMap, uint32_t kind,
+    const float* matrix);
+// The kinds of a draw's model, after the frustum's: grBones from the submodel's group
+// matrices (no more rows than the shader reserves) unless the vertices were transformed on
+// the CPU, grCameraPosition, then grWorld (the first group matrix, or the identity),
+// grWorldView and grWorldViewProj. `boneRows` is scratch space.
+void DdiBatchModelKinds(const DdiBatchSink& sink, const uint32_t* constantMap, const DdiQueryTable& query,
+    const DdiDrawRecord& record, const float* view, const float* viewProj, const float* cameraPosition,
+    std::vector<float>* boneRows);
+// The texture-coordinate transform kinds of a pass (grTexTrans0 + set) from the model.
+void DdiBatchTextureTransformKinds(const DdiBatchSink& sink, const uint32_t* constantMap, const DdiQueryTable& query,
+    uint32_t modelId, uint32_t count, const uint32_t* transformWords, const uint32_t* texcoordWords);
+// The stage textures of a pass from its material's layers (DdiBatchStageTextures); answers
+// the stage count, at most DDI_TEXCOORD_SETS.
+uint32_t DdiBatchMaterialStages(const DdiQueryTable& query, uint32_t materialKey, uint32_t stageCount,
+    const uint32_t* layers, uint32_t* stages);
+
 // --- 4x4 matrices (row-major, row vectors) ------------------------------------------------
 
 void DdiMatrixMultiply(const float* a, const float* b, float* out);  // a x b; out may alias neither

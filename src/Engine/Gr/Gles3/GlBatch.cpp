@@ -63,24 +63,22 @@ GLenum DepthFunction(uint32_t function) {
     }
 }
 
-// One vector of a kind the bound program has.
+void SendVector(void* user, uint32_t location, const float* value) {
+    IGlSetVsConst(static_cast<GlContext*>(user), location, value);
+}
+void SendRange(void* user, uint32_t entry, const float* values) {
+    IGlSetVsConstRange(static_cast<GlContext*>(user), entry, values);
+}
+DdiBatchSink Sink(GlContext* context) { return {context, SendVector, SendRange}; }
+
 void SetKind(GlContext* context, uint32_t kind, const float* value) {
-    const uint32_t entry = context->drawSelected.constantMap[kind];
-    if (entry != NONE)
-        IGlSetVsConst(context, entry & 0xFFFF, value);
+    DdiBatchSetKind(Sink(context), context->drawSelected.constantMap, kind, value);
 }
 
-// A matrix kind: the rows of its transpose, as many as the program reserves.
 void SetMatrixKind(GlContext* context, uint32_t kind, const float* matrix) {
-    const uint32_t entry = context->drawSelected.constantMap[kind];
-    if (entry == NONE)
-        return;
-    float rows[16];
-    memcpy(rows, matrix, sizeof(rows));
-    DdiMatrixTranspose(rows);
-    const uint32_t count = entry >> 16 < 4 ? entry >> 16 : 4;
-    IGlSetVsConstRange(context, count << 16 | (entry & 0xFFFF), rows);
+    DdiBatchSetMatrixKind(Sink(context), context->drawSelected.constantMap, kind, matrix);
 }
+
 
 void SetLightKind(void* user, uint32_t kind, const float* value) {
     SetKind(static_cast<GlContext*>(user), kind, value);
@@ -148,30 +146,8 @@ void SetTransforms(GlContext* context, const DdiDrawRecord& r) {
     SetMatrixKind(context, DDI_CONST_PROJECTION, sel.projection);
     SetMatrixKind(context, DDI_CONST_VIEW_PROJ, sel.viewProj);
 
-    float world[16];
-    if (!r.softwareTransformed) {
-        uint32_t groupCount = 0;
-        const float* groups = nullptr;
-        g_query.DdiModelGetSubmodelMatrices4x4(r.item.modelId, r.item.submodel, &groupCount, &groups);
-        ASSERT_TEXT(groupCount, "groupCount");
-        const uint32_t entry = sel.constantMap[DDI_CONST_BONES];
-        if (entry != NONE) {
-            const uint32_t rows = 3 * groupCount < (entry >> 16) ? 3 * groupCount : entry >> 16;
-            context->boneRows.resize(12 * static_cast<size_t>(groupCount));
-            for (uint32_t g = 0; g < groupCount; ++g) DdiMatrixShaderRows(groups + 16 * g, context->boneRows.data() + 12 * g);
-            IGlSetVsConstRange(context, rows << 16 | (entry & 0xFFFF), context->boneRows.data());
-        }
-        memcpy(world, groups, sizeof(world));
-    } else {
-        DdiMatrixIdentity(world);
-    }
-    SetKind(context, DDI_CONST_CAMERA_POSITION, sel.cameraPosition);
-    float product[16];
-    SetMatrixKind(context, DDI_CONST_WORLD, world);
-    DdiMatrixMultiply(world, sel.view, product);
-    SetMatrixKind(context, DDI_CONST_WORLD_VIEW, product);
-    DdiMatrixMultiply(world, sel.viewProj, product);
-    SetMatrixKind(context, DDI_CONST_WORLD_VIEW_PROJ, product);
+    DdiBatchModelKinds(Sink(context), sel.constantMap, g_query, r, sel.view, sel.viewProj, sel.cameraPosition,
+        &context->boneRows);
 }
 
 void SetPixelConstants(GlContext* context, const PassState& p, const DdiDrawRecord& r) {
@@ -193,14 +169,8 @@ void SetPixelConstants(GlContext* context, const PassState& p, const DdiDrawReco
 }
 
 void SetTextureTransforms(GlContext* context, const PassState& p, const DdiDrawRecord& r) {
-    const uint32_t count = p.info.texcoordCount;
-    uint32_t words[MAX_TEXCOORDS], sources3d[MAX_TEXCOORDS];
-    DdiBatchTransformWords(count, p.info.transformWords, p.info.texcoordWords, words, sources3d);
-    const float* matrices = nullptr;
-    g_query.DdiModelGetTextureMatrices(r.item.modelId, count, words, sources3d, &matrices);
-    for (uint32_t i = 0; i < count; ++i)
-        if (words[i] != NONE)
-            SetMatrixKind(context, DDI_CONST_TEX_TRANS0 + i, matrices + 16 * i);
+    DdiBatchTextureTransformKinds(Sink(context), context->drawSelected.constantMap, g_query, r.item.modelId,
+        p.info.texcoordCount, p.info.transformWords, p.info.texcoordWords);
 }
 
 void SetBumpMatrices(GlContext* context, const PassState& p, const DdiDrawRecord& r) {
@@ -239,12 +209,9 @@ void DrawOne(GlContext* context, PassState& p, const DdiDrawRecord& r, BatchCoun
     const DdiCmdDraw& item = r.item;
 
     if (p.justSelected || r.materialRecord != sel.materialRecord || p.pass != sel.pass) {
-        uint32_t layerCount = 0;
-        const uint32_t* layers = nullptr;
-        g_query.DdiMaterialGetTextures(r.material.materialKey, &layerCount, &layers);
-        uint32_t stages[MAX_TEXCOORDS];
-        const uint32_t stageCount = p.info.stageCount < MAX_TEXCOORDS ? p.info.stageCount : MAX_TEXCOORDS;
-        DdiBatchStageTextures(stageCount, p.info.layers, layerCount, layers, stages);
+        uint32_t stages[DDI_TEXCOORD_SETS];
+        const uint32_t stageCount =
+            DdiBatchMaterialStages(g_query, r.material.materialKey, p.info.stageCount, p.info.layers, stages);
         IGlTextureSetSamplers(context, stageCount, stages, r.material.distance);
         ++counts->passes;
         if (p.pass == 0)
