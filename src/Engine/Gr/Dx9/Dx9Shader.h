@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "Engine/Gr/Ddi/DdiTexture.h"
+
 namespace IDx9 {
 
 struct DxContext;
@@ -100,7 +102,7 @@ constexpr uint32_t SHADER_RS_COUNT = 64;             // render states 0 - 63
 constexpr uint32_t SHADER_SAMPLER_STATE_COUNT = 32;  // sampler states 0 - 31
 constexpr uint32_t SHADER_TSS_COUNT = 32;            // texture-stage states 0 - 31
 constexpr uint32_t SHADER_MAX_PASSES = 8;
-constexpr uint32_t SHADER_MAX_STAGES = 7;  // texture stages and samplers the cache covers
+// SHADER_MAX_STAGES (7, DdiTexture.h): texture stages and samplers the cache covers.
 constexpr uint32_t SHADER_NODEF = 0xFFFFFFFFu;
 
 // Render states (the device's numbering) the shader objects name.

@@ -46,8 +46,8 @@ D9PixelShader* IDxShaderCacheGetPixelShader(IDxShaderCache* cache, uint32_t shad
 // key, Direct3D FVF code, texGen entries, bone count); while the device or the generator
 // refuses it the lighting key is reduced (an omni light, else a directional light, else fog
 // off) and tried again; after the last reduction the answer is null. Otherwise the registered
-// vertex program's shader (the key words do not count; a refusal is fatal). texGenCount above
-// 7 is fatal. The entry stays filed under the key first asked for.
+// vertex program's shader (the key words do not count), null when the device refused it.
+// texGenCount above 7 is fatal. The entry stays filed under the key first asked for.
 D9VertexShader* IDxShaderCacheGetVertexShader(IDxShaderCache* cache, DxShaderBindings* bindings,
     uint32_t vertexShaderId, uint32_t lightingKey, uint32_t vertexFormat, uint32_t texGenCount,
     const uint32_t* texGen, uint32_t boneCount);

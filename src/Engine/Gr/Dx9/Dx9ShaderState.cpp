@@ -73,6 +73,10 @@ void SetRender(DxContext* context, uint32_t state, uint32_t value) {
     DX_CHECK(context->device->SetRenderState(state, value));
 }
 void SetSampler(DxContext* context, uint32_t sampler, uint32_t state, uint32_t value) {
+    // Sampler blocks come from material files too, and the device knows no state past its
+    // last one: such a state is cached like any other but never sent, rather than failing.
+    if (state >= D9_SAMPLER_STATE_COUNT)
+        return;
     DX_CHECK(context->device->SetSamplerState(sampler, state, value));
 }
 void SetStage(DxContext* context, uint32_t stage, uint32_t state, uint32_t value) {
@@ -139,8 +143,8 @@ void IDxShaderApplyRenderStates(DxContext* context, uint32_t count, const uint32
     auto send = [&](uint32_t state, uint32_t value) { SetRender(context, state, value); };
     // Dropped states of both masks go first, low mask before high, as the device saw them set.
     const uint32_t* none = nullptr;
-    ApplyMask(context->rsMask[0], 0, 0, context->rsValue, none, reset, send);
-    ApplyMask(context->rsMask[1], 0, 32, context->rsValue + 32, none, reset, send);
+    ApplyMask(context->rsMask[0] & ~low, 0, 0, context->rsValue, none, reset, send);
+    ApplyMask(context->rsMask[1] & ~high, 0, 32, context->rsValue + 32, none, reset, send);
     ApplyMask(context->rsMask[0] & low, low, 0, context->rsValue, values, reset, send);
     ApplyMask(context->rsMask[1] & high, high, 32, context->rsValue + 32, values, reset, send);
     ASSERT_TEXT(values == block + count, "state == term");
