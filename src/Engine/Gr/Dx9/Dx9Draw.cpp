@@ -296,7 +296,9 @@ void EndBatch(DxContext* context, const BatchCounts& counts) {
 }  // namespace
 
 uint32_t IDx9::IDxDrawBatch(DxContext* context, const uint8_t* batch, uint32_t batchBytes) {
-    ASSERT_TEXT(context->device, "context->device");
+    // A device whose creation failed: like the back end's other device commands, the batch
+    // answers "no device" rather than stopping the program.
+    if (!context->device) return DDI_RESULT_NO_DEVICE;
     if (uint32_t result = IDxDevBeginScene(context)) return result;
     if (context->devLost) return DDI_RESULT_DEVICE_LOST;
     DxDrawState& sel = context->drawSelected;

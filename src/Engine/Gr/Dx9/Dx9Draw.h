@@ -52,7 +52,8 @@ struct DxDrawState {
 
 // Command 21: 0 (also for a batch with nothing to draw), DDI_RESULT_DEVICE_LOST when the
 // device is lost or the scene cannot begin, DDI_RESULT_DEVICE_RESET when the device asks
-// for a reset. The caller consumes the whole batch whatever the answer.
+// for a reset, DDI_RESULT_NO_DEVICE without a device. The caller consumes the whole batch
+// whatever the answer.
 uint32_t IDxDrawBatch(DxContext* context, const uint8_t* batch, uint32_t batchBytes);
 // The default draw state (device creation and reset).
 void IDxDrawResetState(DxContext* context);

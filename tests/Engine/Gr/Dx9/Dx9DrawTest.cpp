@@ -424,6 +424,16 @@ TEST_F(Dx9Draw, DriverFailureEndsTheBatchAndAsksForAReset) {
     EXPECT_TRUE(Lines("Device.DrawIndexedPrimitive").empty());
 }
 
+TEST_F(Dx9Draw, WithoutADeviceABatchAnswersNoDevice) {
+    Batch batch;
+    batch.Shader(1).Draw(1);
+    D9Device* device = m_context.device;
+    m_context.device = nullptr;
+    EXPECT_EQ(batch.Run(&m_context), (uint32_t)DDI_RESULT_NO_DEVICE);
+    m_context.device = device;
+    EXPECT_TRUE(Order().empty());
+}
+
 TEST_F(Dx9Draw, AmbientFogAndAnEmptyBatch) {
     Batch empty(0x00102030);
     D9TestTakeCalls();
