@@ -436,7 +436,7 @@ void DdiBatchModelKinds(const DdiBatchSink& sink, const uint32_t* constantMap, c
 
 void DdiBatchTextureTransformKinds(const DdiBatchSink& sink, const uint32_t* constantMap, const DdiQueryTable& query,
     uint32_t modelId, uint32_t count, const uint32_t* transformWords, const uint32_t* texcoordWords) {
-    uint32_t words[DDI_TEXCOORD_SETS], sources3d[DDI_TEXCOORD_SETS];
+    uint32_t words[DDI_TEXCOORD_SETS] = {}, sources3d[DDI_TEXCOORD_SETS] = {};
     DdiBatchTransformWords(count, transformWords, texcoordWords, words, sources3d);
     const float* matrices = nullptr;
     query.DdiModelGetTextureMatrices(modelId, count, words, sources3d, &matrices);

@@ -175,7 +175,7 @@ void SetTextureTransforms(GlContext* context, const PassState& p, const DdiDrawR
 
 void SetBumpMatrices(GlContext* context, const PassState& p, const DdiDrawRecord& r) {
     const uint32_t count = p.info.texcoordCount;
-    uint32_t words[MAX_TEXCOORDS];
+    uint32_t words[MAX_TEXCOORDS] = {};
     DdiBatchBumpWords(count, p.info.transformWords, words);
     const float* matrices = nullptr;
     g_query.DdiModelGetBumpMatrices(r.item.modelId, count, words, &matrices);
@@ -209,7 +209,7 @@ void DrawOne(GlContext* context, PassState& p, const DdiDrawRecord& r, BatchCoun
     const DdiCmdDraw& item = r.item;
 
     if (p.justSelected || r.materialRecord != sel.materialRecord || p.pass != sel.pass) {
-        uint32_t stages[DDI_TEXCOORD_SETS];
+        uint32_t stages[DDI_TEXCOORD_SETS] = {};
         const uint32_t stageCount =
             DdiBatchMaterialStages(g_query, r.material.materialKey, p.info.stageCount, p.info.layers, stages);
         IGlTextureSetSamplers(context, stageCount, stages, r.material.distance);
