@@ -13,14 +13,23 @@
 
 namespace {
 
-// Reads every byte an input-method message points at.
+// Reads every byte an input-method message points at: the text and clauses of a
+// composition, the strings of a candidate list or a reading.
 // Escape drops the focus, so that characters and presses also meet a frame without it.
 void FuzzProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     volatile uint32_t sink = 0;
     if (hdr->msgId == FRAME_MSG_IME_COMPOSITION) {
         const FrameImeCompositionMsg* m = (const FrameImeCompositionMsg*)p1;
         for (uint32_t i = 0; i < m->textUnits; ++i) sink = sink + m->text[i];
-        for (uint32_t i = 0; m->attributes && i < m->attributeBytes; ++i) sink = sink + m->attributes[i];
+        for (uint32_t i = 0; m->clauses && i < m->clauseCount * 12; ++i) sink = sink + m->clauses[i];
+    }
+    if (hdr->msgId == FRAME_MSG_IME_CAND_OPEN || hdr->msgId == FRAME_MSG_IME_CAND_CHANGE) {
+        const FrameImeCandMsg* m = (const FrameImeCandMsg*)p1;
+        for (uint32_t i = 0; i < m->header[7]; ++i) sink = sink + ((const uint8_t*)m->data)[i];
+    }
+    if (hdr->msgId == FRAME_MSG_IME_READING) {
+        const FrameImeReadingMsg* m = (const FrameImeReadingMsg*)p1;
+        for (uint32_t i = 0; i < m->header[3]; ++i) sink = sink + ((const uint8_t*)m->data)[i];
     }
     if (hdr->msgId == FRAME_MSG_KEY_DOWN && ((const FrameKeyMsg*)p1)->key == 9) FrameSetKeyFocus(0);
     (void)sink;

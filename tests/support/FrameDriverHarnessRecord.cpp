@@ -32,6 +32,11 @@ std::string Describe(const std::vector<uint8_t>& record) {
             return std::string("cursor ") + (cmd.textureId == DDI_INVALID_ID ? "none" : "image") + " " +
                    std::to_string(cmd.hotX) + " " + std::to_string(cmd.hotY);
         }
+        case DDI_CMD_IME: {
+            DdiCmdIme cmd = DdiRecordLoad<DdiCmdIme>(record.data());
+            return "ime " + std::to_string(cmd.operation) + " " + std::to_string(cmd.arg1) + " " +
+                   std::to_string(cmd.arg2);
+        }
         default: return "command " + std::to_string(head.command);
     }
 }

@@ -17,24 +17,12 @@
 #include "Base/Rtl/Prop.h"
 #include "Engine/Gr/Gr.h"
 #include "Platform/Window/WindowSdlEvents.h"
+#include "support/MesaDriver.h"
 
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
 namespace Golden {
-
-// Mesa keeps blocks only through its driver's statics; keep the driver loaded after the
-// device ends so LeakSanitizer still sees them.
-inline void KeepTheDriverLoaded() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            const char* name = info->dlpi_name;
-            if (name && (strstr(name, "/dri/") || strstr(name, "libgallium")))
-                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
 
 // A windowed GLES3 device of width x height pixels; the calling thread becomes the
 // interactive one. Run it in a child (EXPECT_IN_CHILD): SDL and EGL stay set up.

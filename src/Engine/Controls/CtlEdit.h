@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "Base/Os/Win32/Ime/ImeInput.h"
 #include "Engine/Frame/Frame.h"
 
 // The class procedure. Its create parameter is unused.
@@ -106,18 +107,12 @@ struct CtlEditCapsWarning {
     FrameProc proc;
 };
 
-// p2 of CTL_EDIT_MSG_GET_CHILD_PROCS. A null candidate or reading procedure means the edit
-// shows no such window.
+// p2 of CTL_EDIT_MSG_GET_CHILD_PROCS, pre-filled with CtlImeCandProc, CtlImeReadingProc and
+// CtlScrollProc (CtlIme.h, CtlScroll.h); a subclass may replace any of them. A null candidate
+// or reading procedure means the edit shows no such window.
 struct CtlEditChildProcs {
     FrameProc candidates;
     FrameProc reading;
     FrameProc scroll;
 };
 
-// One composition clause: character indices into the whole text and an attribute 0 to 6.
-struct ImeClause {
-    uint32_t start;
-    uint32_t end;
-    uint32_t attribute;
-};
-constexpr uint32_t IME_CLAUSE_BYTES = 12;  // as the input method's record carries them

@@ -9,6 +9,8 @@
 #include "Base/Os/Win32/Ime/ImeInput.h"
 #include "Base/Rtl/Err.h"
 #include "Engine/Controls/CtlEditInternal.h"
+#include "Engine/Controls/CtlIme.h"
+#include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Event/EventInput.h"
 #include "Engine/Event/EvtRec.h"
@@ -17,6 +19,7 @@
 #include "Engine/Frame/FrameFont.h"
 #include "Engine/Frame/FrameRect.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Engine/Gr/Gr.h"
 
 namespace ICtlEdit {
 
@@ -24,15 +27,6 @@ uint32_t s_imeFocusEdit;
 bool s_keyboardEnabled;
 
 namespace {
-
-// Device input-method commands.
-enum : uint32_t {
-    IME_CMD_DISABLE = 0,
-    IME_CMD_ENABLE = 1,
-    IME_CMD_CLOSE_CANDIDATES = 2,
-    IME_CMD_CANCEL = 5,
-    IME_CMD_COMPLETE = 6,
-};
 
 constexpr float CTL_EDIT_WARNING_FADE = 0.15f;  // seconds
 constexpr float CTL_EDIT_WARNING_MAX_W = 200.0f;
@@ -64,10 +58,11 @@ void CCtlEdit::ReportSelection() {
     if (IsImeFocus()) OsInputImeSetSelection(m_cursorIndex, m_cursorIndex, m_selectionTermIndex);
 }
 
-// The device carries these commands to the input method of its window. The frame system
-// does not hand its device to controls yet, and no back end of this platform acts on the
-// commands, so they end here: what the edit itself does around them stays as it is.
-void CCtlEdit::ImeCommand(uint32_t) {}
+// The device carries the command to the input method of its window. Without a device (a
+// frame system drawing nowhere) there is no input method to tell.
+void CCtlEdit::ImeCommand(uint32_t command) {
+    if (HGrDevice device = FrameGetDevice()) GrDeviceImeCommand(device, command, 0, 0);
+}
 
 void CCtlEdit::CompleteComposition() {
     if (IsImeFocus() && m_imeEnabled && m_composing) ImeCommand(IME_CMD_COMPLETE);
@@ -106,9 +101,9 @@ void CCtlEdit::OnComposition(const FrameImeCompositionMsg* msg) {
     m_composing = msg->header[3] != 0;
     m_blockComposition = msg->header[4] != 0;
     m_clauses.SetCount(0);
-    if (msg->attributes) {
-        for (uint32_t at = 0; at + IME_CLAUSE_BYTES <= msg->attributeBytes; at += IME_CLAUSE_BYTES) {
-            const uint8_t* b = msg->attributes + at;
+    if (msg->clauses) {
+        for (uint32_t i = 0; i < msg->clauseCount; ++i) {
+            const uint8_t* b = msg->clauses + i * IME_CLAUSE_BYTES;
             auto word = [b](int i) {
                 return (uint32_t)b[i * 4] | (uint32_t)b[i * 4 + 1] << 8 | (uint32_t)b[i * 4 + 2] << 16 |
                        (uint32_t)b[i * 4 + 3] << 24;
@@ -146,10 +141,10 @@ void CCtlEdit::OnImeChild(uint32_t msgId, void* p1) {
         return;
     }
     if (!child && msgId != FRAME_MSG_IME_CAND_CHANGE) {
-        CtlEditChildProcs procs = {nullptr, nullptr, nullptr};
+        CtlEditChildProcs procs = {CtlImeCandProc, CtlImeReadingProc, CtlScrollProc};
         FrameSendMsg(m_frameId, CTL_EDIT_MSG_GET_CHILD_PROCS, nullptr, &procs);
         FrameProc proc = reading ? procs.reading : procs.candidates;
-        // Without a window class for it, the edit shows no such window.
+        // A subclass that takes the window class away shows no such window.
         if (!proc) return;
         child = FrameCreate(m_frameId, CTL_EDIT_POPUP_STYLE, code, proc, nullptr, nullptr);
     }

@@ -9,6 +9,7 @@
 #include "Base/Os/Win32/OsInputTypes.h"
 #include "Base/Rtl/Err.h"
 #include "Engine/Controls/CtlEditInternal.h"
+#include "Engine/Controls/CtlIme.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlStep.h"
 #include "Engine/Event/EventInput.h"
@@ -280,7 +281,7 @@ void CCtlEditMultiLine::Build(const FrameContentBuildMsg* msg) {
 // --- Operations ------------------------------------------------------------------------------
 
 void CCtlEditMultiLine::Created() {
-    CtlEditChildProcs procs = {nullptr, nullptr, CtlScrollProc};
+    CtlEditChildProcs procs = {CtlImeCandProc, CtlImeReadingProc, CtlScrollProc};
     FrameSendMsg(m_frameId, CTL_EDIT_MSG_GET_CHILD_PROCS, nullptr, &procs);
     if (procs.scroll) {
         uint32_t bar = FrameCreate(m_frameId, 0, CTL_EDIT_CHILD_SCROLL, procs.scroll, nullptr, nullptr);

@@ -20,6 +20,7 @@ uint32_t s_imeLanguage;
 // Input-method records: the headers their events start with.
 constexpr uint32_t FRAME_IME_CAND_HEADER = 32;
 constexpr uint32_t FRAME_IME_READING_HEADER = 16;
+constexpr uint32_t FRAME_IME_CLAUSE_BYTES = 12;
 constexpr uint32_t FRAME_IME_COMPOSITION_HEADER = 36;
 
 void FrameKeyOnPress(uint32_t key, uint32_t repeatWord) {
@@ -91,7 +92,8 @@ void FrameKeyOnIme(const EventRecord* event, const void* payload) {
     switch (event->id) {
         case EVENT_IME_CAND_CHANGE:
         case EVENT_IME_CAND_OPEN: {
-            if (event->bytes < FRAME_IME_CAND_HEADER) return;
+            // The strings must lie inside the event.
+            if (event->bytes < FRAME_IME_CAND_HEADER || words[7] > event->bytes - FRAME_IME_CAND_HEADER) return;
             FrameImeCandMsg msg = {{}, bytes + FRAME_IME_CAND_HEADER};
             for (uint32_t i = 0; i < 8; ++i) msg.header[i] = words[i];
             uint32_t id = event->id == EVENT_IME_CAND_OPEN ? FRAME_MSG_IME_CAND_OPEN : FRAME_MSG_IME_CAND_CHANGE;
@@ -116,7 +118,7 @@ void FrameKeyOnIme(const EventRecord* event, const void* payload) {
             return;
         }
         case EVENT_IME_READING: {
-            if (event->bytes < FRAME_IME_READING_HEADER) return;
+            if (event->bytes < FRAME_IME_READING_HEADER || words[3] > event->bytes - FRAME_IME_READING_HEADER) return;
             Frame* focus = FrameKeyImeTarget();
             if (!focus) return;
             if (!words[1]) {
@@ -138,10 +140,10 @@ void FrameKeyOnIme(const EventRecord* event, const void* payload) {
             return;
         }
         case EVENT_IME_COMPOSITION: {
-            // The text and its attribute bytes must lie inside the event.
+            // The text and its clauses must lie inside the event.
             if (event->bytes < FRAME_IME_COMPOSITION_HEADER) return;
-            uint64_t textBytes = words[6], attributeBytes = words[5];
-            if (textBytes + attributeBytes > event->bytes - FRAME_IME_COMPOSITION_HEADER) return;
+            uint64_t textBytes = words[6], clauseCount = words[5];
+            if (textBytes + clauseCount * FRAME_IME_CLAUSE_BYTES > event->bytes - FRAME_IME_COMPOSITION_HEADER) return;
             const uint8_t* data = bytes + FRAME_IME_COMPOSITION_HEADER;
             FrameImeCompositionMsg msg = {{words[0], words[1], words[2], words[3], words[4]},
                                           (const char16_t*)data,

@@ -108,12 +108,12 @@ struct FrameImeSelectionMsg {
 };
 
 // p1 of FRAME_MSG_IME_COMPOSITION: the composition header's first five words, its text
-// (textUnits UTF-16 units) and the attribute bytes after the text (null when there are
-// none).
+// (textUnits UTF-16 units, with the terminator) and its clauses (12 bytes each: start, end,
+// attribute; null when there are none).
 struct FrameImeCompositionMsg {
     uint32_t header[5];
     const char16_t* text;
     uint32_t textUnits;
-    const uint8_t* attributes;
-    uint32_t attributeBytes;
+    const uint8_t* clauses;
+    uint32_t clauseCount;
 };

@@ -285,8 +285,10 @@ void GrDeviceDisableCaps(HGrDevice device, uint32_t mask) {
 
 bool GrDeviceImeCommand(HGrDevice device, uint32_t operation, uint32_t arg1, uint32_t arg2) {
     GrDevice* ptr = GrDeviceResolve(device);
-    ASSERT(!ptr->InSubFrame());
+    // An edit gains or loses the focus wherever the frame system moves it, also while the
+    // frame's pass is open: the command then goes with that pass.
     GrDeviceQueuePut(ptr, 2, DdiCmdIme{{sizeof(DdiCmdIme), DDI_CMD_IME}, operation, arg1, arg2});
+    if (ptr->InSubFrame()) return true;
     return GrDeviceFlush(ptr) != 0;
 }
 

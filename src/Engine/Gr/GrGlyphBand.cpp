@@ -174,7 +174,8 @@ void FntGeoBuild(float height, const float origin[3], const float clip[4], Coord
     vertices->SetCount(4 * bandCount);
     indices->SetCount(6 * bandCount);
     pageEnds->SetCount(pages + 1);
-    (*pageEnds)[0] = 0;
+    for (uint32_t p = 0; p <= pages; ++p) (*pageEnds)[p] = 0;
+    uint32_t built = 0;
     float x = clip[0] > origin[0] ? clip[0] : origin[0];
     float y = clip[1] > origin[1] ? clip[1] : origin[1];
     float z = origin[2];
@@ -202,6 +203,13 @@ void FntGeoBuild(float height, const float origin[3], const float clip[4], Coord
         idx[0] = q, idx[1] = (uint16_t)(q + 1), idx[2] = (uint16_t)(q + 2);
         idx[3] = (uint16_t)(q + 2), idx[4] = (uint16_t)(q + 1), idx[5] = (uint16_t)(q + 3);
         if (page + 1 < pageEnds->Count()) (*pageEnds)[page + 1] = 4 * (i + 1);
+        built = i + 1;
         x = right;
     }
+    // Bands past the last one with a rect have no quad, and a page without quads ends where
+    // the one before it did: every page end stays inside the vertices.
+    vertices->SetCount(4 * built);
+    indices->SetCount(6 * built);
+    for (uint32_t p = 1; p <= pages; ++p)
+        if ((*pageEnds)[p] < (*pageEnds)[p - 1]) (*pageEnds)[p] = (*pageEnds)[p - 1];
 }

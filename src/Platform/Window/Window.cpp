@@ -67,6 +67,8 @@ void IWindow::SetHints() {
     // it on a GL renderer, and to do so destroy and remake the window at its first paint,
     // losing the clicks and keys the user gave it meanwhile.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A pre-edit longer than the short editing event's 32 bytes comes whole, not cut.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
 }
 
 bool IWindow::VideoReady() {

@@ -5,8 +5,8 @@
 // unchanged. Game controllers are in WindowPad.h.
 // Threads: one thread (the window thread) creates the windows and pumps and dispatches their
 // messages; only WindowGetAsyncKeyState may be called from any thread.
-// Not here: painting, timers, cursor shapes, input-method composition (SDL's editing events
-// are dropped), clipboard formats other than text, and displays other than the first.
+// Input-method composition is in WindowIme.h. Not here: painting, timers, cursor shapes,
+// clipboard formats other than text, and displays other than the first.
 #pragma once
 
 #include <cstdint>

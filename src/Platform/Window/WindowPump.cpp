@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Platform/Window/Window.h"
+#include "Platform/Window/WindowImeInternal.h"
 #include "Platform/Window/WindowInternal.h"
 #include "Platform/Utf8/Utf8.h"
 #include "Platform/Window/WindowSurface.h"
@@ -263,7 +264,15 @@ void Translate(const SDL_Event& e) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: IWindow::TranslateKey(e.key); break;
         case SDL_TEXTINPUT:
-            if (HWindow window = WindowOf(e.text.windowID)) PostText(window, e.text.text);
+            if (HWindow window = WindowOf(e.text.windowID))
+                if (!IWindow::ImeTranslateText(window, e.text.text)) PostText(window, e.text.text);
+            break;
+        case SDL_TEXTEDITING: IWindow::ImeTranslateEditing(WindowOf(e.edit.windowID), e.edit.text, e.edit.start); break;
+        case SDL_TEXTEDITING_EXT:
+            // The long form hands over its text: it is freed here, whatever becomes of it.
+            IWindow::ImeTranslateEditing(WindowOf(e.editExt.windowID), e.editExt.text ? e.editExt.text : "",
+                                         e.editExt.start);
+            SDL_free(e.editExt.text);
             break;
         case SDL_MOUSEMOTION: TranslateMotion(e.motion); break;
         case SDL_MOUSEBUTTONDOWN:

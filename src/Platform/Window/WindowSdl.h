@@ -78,6 +78,7 @@ extern "C" SDL_bool SDL_GetWindowWMInfo(SDL_Window* window, SDL_SysWMinfo* info)
     X(SDL_SetHint)                                                                                                      \
     X(SDL_SetMainReady)                                                                                                 \
     X(SDL_SetRelativeMouseMode)                                                                                         \
+    X(SDL_SetTextInputRect)                                                                                             \
     X(SDL_SetWindowAlwaysOnTop)                                                                                         \
     X(SDL_SetWindowBordered)                                                                                            \
     X(SDL_SetWindowFullscreen)                                                                                          \
@@ -176,6 +177,7 @@ const SdlApi& Sdl();
 #define SDL_SetHint (IWindow::Sdl().SDL_SetHint)
 #define SDL_SetMainReady (IWindow::Sdl().SDL_SetMainReady)
 #define SDL_SetRelativeMouseMode (IWindow::Sdl().SDL_SetRelativeMouseMode)
+#define SDL_SetTextInputRect (IWindow::Sdl().SDL_SetTextInputRect)
 #define SDL_SetWindowAlwaysOnTop (IWindow::Sdl().SDL_SetWindowAlwaysOnTop)
 #define SDL_SetWindowBordered (IWindow::Sdl().SDL_SetWindowBordered)
 #define SDL_SetWindowFullscreen (IWindow::Sdl().SDL_SetWindowFullscreen)

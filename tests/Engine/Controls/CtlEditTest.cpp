@@ -347,7 +347,7 @@ TEST(CtlEdit, CompositionsReplaceTheText) {
     uint8_t clauses[2 * IME_CLAUSE_BYTES];
     const uint32_t words[] = {2, 3, 1, 3, 4, 0};  // clause {2, 3, 1} and clause {3, 4, 0}
     for (int i = 0; i < 6; ++i) ByteStoreLe32(clauses + 4 * i, words[i]);
-    FrameImeCompositionMsg comp = {{4, 2, 0, 1, 0}, text, 5, clauses, sizeof(clauses)};
+    FrameImeCompositionMsg comp = {{4, 2, 0, 1, 0}, text, 5, clauses, 2};
 
     Send(e.edit, FRAME_MSG_IME_COMPOSITION, &comp);
     EXPECT_EQ(e.Text(), "ab") << "no language reported yet";
@@ -366,7 +366,7 @@ TEST(CtlEdit, CompositionsReplaceTheText) {
     // A record whose indices and clauses run past its text is held to it.
     const uint32_t wild[] = {0, 99, 1, 50, 2, 7};
     for (int i = 0; i < 6; ++i) ByteStoreLe32(clauses + 4 * i, wild[i]);
-    FrameImeCompositionMsg bad = {{70, 80, 0, 1, 1}, u"xy", 3, clauses, sizeof(clauses)};
+    FrameImeCompositionMsg bad = {{70, 80, 0, 1, 1}, u"xy", 3, clauses, 2};
     Send(e.edit, FRAME_MSG_IME_COMPOSITION, &bad);
     EXPECT_EQ(e.Text(), "xy");
     e.TakeNotes();

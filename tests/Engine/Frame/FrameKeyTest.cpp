@@ -262,7 +262,7 @@ TEST(FrameKey, CharactersFollowTheirPressOrACatchAll) {
 }
 
 // Each input-method event becomes its message to the focus; a payload shorter than its
-// record, or a composition whose text runs past the event, is dropped.
+// record, or one whose strings, text or clauses run past the event, is dropped.
 TEST(FrameKey, InputMethodEventsReachTheFocus) {
     CFrameDriverHarness h;
     uint32_t a = KeyFrame(0);
@@ -278,7 +278,7 @@ TEST(FrameKey, InputMethodEventsReachTheFocus) {
         const FrameImeCompositionMsg* m = (const FrameImeCompositionMsg*)p1;
         seen.push_back("composition " + std::to_string(m->header[0]) + " " + std::to_string(m->textUnits) + " " +
                        CallLogUtf8(std::u16string(m->text, m->textUnits).c_str()) + " " +
-                       std::to_string(m->attributes ? m->attributes[0] : 999u));
+                       std::to_string(m->clauses ? m->clauseCount * 100 + m->clauses[8] : 999u));
     });
     FrameSetKeyFocus(a);
     struct Case {
@@ -286,18 +286,21 @@ TEST(FrameKey, InputMethodEventsReachTheFocus) {
         std::vector<uint32_t> words;
         const char* want;
     };
-    // Composition: words 0..4, word 5 attribute bytes, word 6 text bytes, 7, 8 data bytes;
-    // then the text u"hi" and one attribute byte 3 (padded).
-    std::vector<uint32_t> composition = {7, 0, 0, 0, 0, 1, 4, 0, 8, 'h' | ('i' << 16), 3};
+    // Composition: words 0..4, word 5 clause count, word 6 text bytes, 7 clause bytes, 8 data
+    // bytes; then the text u"hi" and one clause {0, 2, attribute 3}. The count is of clauses,
+    // not bytes: a record of one 12-byte clause must reach the edit whole.
+    std::vector<uint32_t> composition = {7, 0, 0, 0, 0, 1, 4, 12, 16, 'h' | ('i' << 16), 0, 2, 3};
     std::vector<uint32_t> tooLong = composition;
     tooLong[6] = 8;
     const Case cases[] = {
         {EVENT_IME_CAND_OPEN, std::vector<uint32_t>(8), "A 2 FRAME_MSG_IME_CAND_OPEN\n"},
         {EVENT_IME_CAND_CHANGE, std::vector<uint32_t>(8), "A 2 FRAME_MSG_IME_CAND_CHANGE\n"},
         {EVENT_IME_CAND_CHANGE, std::vector<uint32_t>(7), ""},
+        {EVENT_IME_CAND_OPEN, {0, 0, 0, 0, 0, 0, 0, 4}, ""},  // strings past the event
         {EVENT_IME_CAND_CLOSE, {}, "A 2 FRAME_MSG_IME_CAND_CLOSE\n"},
         {EVENT_IME_STATE, {1, 5, 3}, "A 2 FRAME_MSG_IME_STATE\n"},
         {EVENT_IME_READING, {0, 1, 0, 0}, "A 2 FRAME_MSG_IME_READING\n"},
+        {EVENT_IME_READING, {0, 1, 0, 2}, ""},
         {EVENT_IME_READING, {0, 0, 0, 0}, "A 2 FRAME_MSG_IME_READING_CLOSE\n"},
         {EVENT_IME_READING_CLOSE, {}, "A 2 FRAME_MSG_IME_READING_CLOSE\n"},
         {EVENT_IME_SELECTION, {1, 2, 3}, "A 2 FRAME_MSG_IME_SELECTION\n"},
@@ -310,7 +313,7 @@ TEST(FrameKey, InputMethodEventsReachTheFocus) {
         FrameEventPost(c.id, c.words.data(), (uint32_t)(c.words.size() * 4));
         EXPECT_EQ(h.Frames().Take(), c.want);
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"state 5 3", "composition 7 2 hi 3"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"state 5 3", "composition 7 2 hi 103"}));
     EXPECT_EQ(FrKeyGetImeLanguage(), 3u);
     // Without a focus nothing is delivered, but the language is still kept.
     FrameSetKeyFocus(0);

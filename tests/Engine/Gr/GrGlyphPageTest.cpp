@@ -205,6 +205,25 @@ TEST(GrGlyphPage, ConvertsEachLevelAtItsPosition) {
     EXPECT_EQ(dest1[2 * 4 + 3], 6);
 }
 
+// A text without width (only glyphs the font lacks) has bands without a rect: they get no
+// quad, and every page end stays inside the vertices that were built.
+TEST(GrGlyphPage, BandsWithoutARectGetNoQuad) {
+    const float origin[3] = {10, 5, 0.5f};
+    for (uint32_t width : {0u, 300u}) {
+        SCOPED_TRACE(width);
+        FntBand band;
+        FntBandInit(&band, 20, origin, NO_CLIP, {width, 20});
+        Array<FntVertex> vertices;
+        Array<uint16_t> indices;
+        Array<uint32_t> pageEnds;
+        // Two bands more than the text has: those never have a rect.
+        FntGeoBuild(20, origin, NO_CLIP, {width, 20}, &band, FntBandCount(&band) + 2, &vertices, &indices, &pageEnds);
+        EXPECT_EQ(vertices.Count(), width ? 8u : 0u);
+        EXPECT_EQ(indices.Count(), width ? 12u : 0u);
+        for (uint32_t p = 0; p < pageEnds.Count(); ++p) EXPECT_LE(pageEnds[p], vertices.Count());
+    }
+}
+
 TEST(GrGlyphPage, BuildsOneQuadPerBand) {
     FntBand band;
     const float origin[3] = {10, 5, 0.5f};

@@ -188,6 +188,42 @@ TEST_F(D3d9, ACallOnAReleasedObjectStopsTheTest) {
     EXPECT_DEATH(buffer->Lock(0, 0, &data, 0), "VertexBuffer1.Lock after its last release");
 }
 
+TEST_F(D3d9, ShadersKeepTheirTokensAndAResetUnbindsThemAndForgetsStates) {
+    const uint32_t tokens[] = {0xFFFE0101, 0x1, 0x0000FFFF, 0x7};  // the last word is past the end
+    D9VertexShader* shader = nullptr;
+    ASSERT_EQ(m_device->CreateVertexShader(tokens, &shader), D9_OK);
+    EXPECT_EQ(D9TestShaderTokens("VertexShader", 1), (std::vector<uint32_t>{0xFFFE0101, 0x1, 0x0000FFFF}));
+    ASSERT_EQ(m_device->SetVertexShader(shader), D9_OK);
+    ASSERT_EQ(m_device->SetSamplerState(3, 6, 2), D9_OK);
+    EXPECT_EQ(m_device->SetSamplerState(3, 14, 2), D9_ERR_INVALIDCALL);
+    const float value[4] = {1, 2, 3, 4};
+    ASSERT_EQ(m_device->SetVertexShaderConstantF(255, value, 1), D9_OK);
+    EXPECT_EQ(m_device->SetVertexShaderConstantF(255, value, 2), D9_ERR_INVALIDCALL);
+    D9TestDeviceState s{};
+    ASSERT_TRUE(D9TestDevice(&s));
+    EXPECT_EQ(s.vertexShader, 1);
+    EXPECT_TRUE(s.samplerStateSet[3][6]);
+    EXPECT_EQ(s.samplerStates[3][6], 2u);
+    EXPECT_EQ(s.vsConstants[255][3], 4.0f);
+    shader->Release();
+    ASSERT_EQ(m_device->Reset(&m_params), D9_OK);
+    ASSERT_TRUE(D9TestDevice(&s));
+    EXPECT_EQ(s.vertexShader, 0);
+    EXPECT_FALSE(s.samplerStateSet[3][6]);
+}
+
+TEST_F(D3d9, DrawsFromMemoryNeedASceneAndKeepTheirVertices) {
+    const float line[2][3] = {{0, 0, 0}, {1, 1, 0}};
+    EXPECT_EQ(m_device->DrawPrimitiveUP(D9_PT_LINELIST, 1, line, 12), D9_ERR_INVALIDCALL);
+    ASSERT_EQ(m_device->BeginScene(), D9_OK);
+    ASSERT_EQ(m_device->DrawPrimitiveUP(D9_PT_LINELIST, 1, line, 12), D9_OK);
+    ASSERT_EQ(m_device->EndScene(), D9_OK);
+    const std::vector<D9TestUpDraw> draws = D9TestTakeUpDraws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].vertices.size(), 24u);
+    EXPECT_EQ(D9TestCallsStarting("Device.DrawPrimitiveUP").back(), "Device.DrawPrimitiveUP(2, 1, 12)");
+}
+
 TEST(D3d9Library, NothingLoadsWithoutAMachine) {
     D9Library* library = nullptr;
     EXPECT_NE(D9LibraryLoad("d3d9.dll", &library), D9_OK);

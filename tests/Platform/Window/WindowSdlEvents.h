@@ -42,6 +42,26 @@ inline void WindowEvent(HWindow window, uint8_t event, int32_t data1 = 0, int32_
     SDL_PushEvent(&e);
 }
 
+// An input-method daemon's pre-edit (text, the caret start code points in) and its commit.
+inline void Editing(HWindow window, const char* text, int32_t start) {
+    SDL_Event e;
+    memset(&e, 0, sizeof(e));
+    e.type = SDL_TEXTEDITING;
+    e.edit.windowID = WindowTestSdlWindowId(window);
+    strncpy(e.edit.text, text, sizeof(e.edit.text) - 1);
+    e.edit.start = start;
+    SDL_PushEvent(&e);
+}
+
+inline void Text(HWindow window, const char* text) {
+    SDL_Event e;
+    memset(&e, 0, sizeof(e));
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = WindowTestSdlWindowId(window);
+    strncpy(e.text.text, text, sizeof(e.text.text) - 1);
+    SDL_PushEvent(&e);
+}
+
 // A virtual controller as SDL makes it: buttons and axes in SDL's game-controller order.
 struct VirtualPad {
     int device;

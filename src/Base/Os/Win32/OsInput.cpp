@@ -4,6 +4,7 @@
 
 #include "Base/Os/Win32/Ime/ImeInput.h"
 #include "Base/Os/Win32/OsInputInternal.h"
+#include "Base/Os/Win32/OsSysInfo.h"
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Err.h"
 #include "Platform/Window/Window.h"
@@ -39,7 +40,7 @@ uint32_t OsInputHandleMessage(HWindow window, uint32_t message, uintptr_t wParam
     if (message == WM_TOUCH) return IOs::OsInputHandleTouch(window, wParam, lParam);
     OsInputMsg record = {window, message, wParam, lParam, 0};
     if (message == WM_INPUT && !IOs::OsInputRawToMotion(&record)) return 0;
-    uint32_t result = ImeInputFilterMessage(&record);
+    uint32_t result = ImeInputPreFilter(window, message, wParam, lParam);
     uint32_t at = s_queue.Add(record);
     if (message == WM_CLOSE) s_closeMark = (int32_t)at;
     return result;
@@ -69,6 +70,8 @@ void OsInputFlipQueue(HWindow window) {
     if (drop > s_queue.Count()) drop = s_queue.Count();
     bool closeDropped = s_closeMark >= 0 && (uint32_t)s_closeMark < drop;
     uint32_t left = s_queue.Count() - drop;
+    // Records the reader never reached may carry the input method's blocks.
+    for (uint32_t i = s_read; i < drop; ++i) ImeInputDiscard(s_queue[i].message, s_queue[i].lParam);
     if (drop) {
         memmove(s_queue.Ptr(), s_queue.Ptr() + drop, (size_t)left * sizeof(OsInputMsg));
         s_queue.SetCount(left);
@@ -138,6 +141,29 @@ uint32_t OsInputOskShow(const OsInputRect* rect) {
 void OsInputOskHide() {
     if (COsInputProvider* provider = OsInputOskProvider()) provider->OskHide();
 }
+
+namespace {
+
+void QueueFromIme(HWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    OsInputMsg record = {window, message, wParam, lParam, 0};
+    OsInputQueueEvent(&record);
+}
+
+// The input method of the user's locale: its input language decides whether edits take
+// compositions at all.
+uint32_t LocaleImeLanguage() {
+    switch (OsGetCodePageClass()) {
+        case 2: return IME_LANG_KOREAN;
+        case 3: return IME_LANG_CHT;
+        case 4: return IME_LANG_CHS;
+        case 5: return IME_LANG_JAPANESE;
+        default: return IME_LANG_NONE;
+    }
+}
+
+}  // namespace
+
+void OsInputImeStart() { ImeInputStart(QueueFromIme, LocaleImeLanguage()); }
 
 void OsInputImeSetText(const char16_t* text, uint32_t chars) { ImeInputSetText(text, chars); }
 void OsInputImeSetCaretRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {

@@ -98,6 +98,9 @@ void OsInputOskHide();
 
 // --- The input method ----------------------------------------------------------------------
 
+// Starts the input-method layer for the device window about to be made, with the input
+// language of the user's locale (LC_CTYPE: Korean, Chinese or Japanese; none otherwise).
+void OsInputImeStart();
 // The focused edit's side of the input method, passed on unchanged to the input-method
 // layer (Ime/ImeInput.h): its text (chars with the terminator), its caret in screen pixels,
 // its selection (active index and both ends), and the candidate list's page keys.

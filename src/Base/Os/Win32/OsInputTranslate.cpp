@@ -57,6 +57,13 @@ bool Character(const OsInputMsg& m, uint32_t kind, OsInputEvent* event) {
     return true;
 }
 
+// The input method's record, when it gave one.
+bool FromIme(bool produced, const ImeInputRecord& ime, OsInputEvent* event) {
+    if (!produced) return false;
+    *event = {ime.kind, ime.x, ime.y, ime.value, ime.flag, ime.data};
+    return true;
+}
+
 bool Simple(OsInputEvent* event, uint32_t kind, uint32_t value = 0) {
     event->kind = kind;
     event->value = value;
@@ -70,6 +77,7 @@ bool OsInputTranslateMessage(const OsInputMsg* osMsg, OsInputEvent* event) {
     ASSERT(event);
     const OsInputMsg& m = *osMsg;
     MemZero(event, sizeof(*event));
+    ImeInputRecord ime;
     switch (m.message) {
         case WM_CHAR: return Character(m, OS_INPUT_KIND_CHAR, event);
         case MSG_IME_CHAR: return Character(m, OS_INPUT_KIND_IME_CHAR, event);
@@ -153,10 +161,10 @@ bool OsInputTranslateMessage(const OsInputMsg* osMsg, OsInputEvent* event) {
         case WM_IME_COMPOSITION:
         case WM_IME_SETCONTEXT:
         case WM_IME_NOTIFY:
-        case MSG_IME_LANGUAGE: return ImeInputTranslateMessage(osMsg, event);
+        case MSG_IME_LANGUAGE: return FromIme(ImeInputTranslate(m.window, m.message, m.wParam, m.lParam, &ime), ime, event);
         default:
             if (m.message >= MSG_IME_FIRST && m.message <= MSG_IME_LAST)
-                return ImeInputTranslateAppMessage(osMsg, event);
+                return FromIme(ImeInputTranslateInternal(m.message, m.wParam, m.lParam, &ime), ime, event);
             return false;
     }
 }

@@ -167,7 +167,7 @@ uint32_t IDx9::IDxDevResetOrCreate(DxContext* context) {
     }
     uint32_t dialog = 0;
     IDxDevGetMetric(context, DX_METRIC_DIALOG_BOX, &dialog);
-    ImeInputSetFullScreen(context->devMode == GR_MODE_FULLSCREEN);
+    ImeInputSetOwnUi(context->devMode == GR_MODE_FULLSCREEN);
 
     const Win32WindowRect& r = context->windowRect;
     D9PresentParameters params{};

@@ -1,4 +1,3 @@
-#include "Base/Os/Win32/Ime/ImeInput.h"
 #include "Base/Rtl/Err.h"
 #include "Engine/Gr/Ddi/GrMode.h"
 #include "Engine/Gr/Dx9/Dx9Internal.h"
@@ -228,17 +227,6 @@ uint32_t IDx9::IDxDevGetWindow(DxContext* context, const DdiCmdGetWindow& cmd) {
 }
 
 uint32_t IDx9::IDxDevIme(DxContext* context, const DdiCmdIme& cmd) {
-    if (!context->devWindow) return DDI_RESULT_OK;
-    HWindow window = Win32WindowGetHandle(context->devWindow);
-    switch (cmd.operation) {
-        case 0: ImeInputDisable(window); break;
-        case 1: ImeInputEnable(window); break;
-        case 2: ImeInputCloseCandidates(window, cmd.arg1); break;
-        case 3: ImeInputSelectCandidate(window, cmd.arg1, cmd.arg2); break;
-        case 4: ImeInputSelectCandidatePage(window, cmd.arg1, cmd.arg2); break;
-        case 5: ImeInputCancelComposition(window); break;
-        case 6: ImeInputCompleteComposition(window); break;
-        default: ErrAssertFailed("No valid case for switch variable 'command'", __FILE__, __LINE__);
-    }
+    if (context->devWindow) Win32WindowImeCommand(context->devWindow, cmd.operation, cmd.arg1, cmd.arg2);
     return DDI_RESULT_OK;
 }

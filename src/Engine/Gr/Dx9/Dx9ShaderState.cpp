@@ -209,6 +209,11 @@ void IDxShaderResetStates(DxContext* context) {
             if (StageTable(stage, state) != NODEF)
                 device->SetTextureStageState(stage, state, StageTable(stage, state));
     }
+    // A reset unbinds the device's shaders; what the context thinks is bound must not keep a
+    // draw from binding them again.
+    context->currentVertexShader = nullptr;
+    context->currentPixelShader = nullptr;
+    context->currentVertexFormat = 0;
     device->SetPixelShaderConstantF(0, &context->psConstants[0][0], DX_PS_CONST_CACHE);
     device->SetVertexShaderConstantF(0, &context->vsConstants[0][0], DX_VS_CONST_CACHE);
 }

@@ -6,6 +6,7 @@
 #include "Engine/Gr/Gles3/GlInternal.h"
 #include "Engine/Gr/Gles3/GlShader.h"
 #include "Engine/Gr/Gles3/GlTexture.h"
+#include "Engine/Gr/Window/Win32Window.h"
 
 #include <vector>
 
@@ -117,6 +118,11 @@ uint32_t TexturesUsed(GlContext* context, const uint8_t* record, uint32_t bytes)
 
 uint32_t TextureOp(GlContext* context, const DdiCmdTextureOp& cmd) { return IGlTextureOp(context, cmd); }
 
+uint32_t Ime(GlContext* context, const DdiCmdIme& cmd) {
+    if (context->devWindow) Win32WindowImeCommand(context->devWindow, cmd.operation, cmd.arg1, cmd.arg2);
+    return DDI_RESULT_OK;
+}
+
 uint32_t ApplyChanges(GlContext* context, const DdiCmdWord& cmd) { return IGlDevApplyChanges(context, cmd.value); }
 
 uint32_t Validate(GlContext* context, const DdiCmdWord& cmd) {
@@ -154,6 +160,7 @@ uint32_t DeviceCommand(GlContext* context, uint32_t command, const uint8_t* reco
         case DDI_CMD_TEXTURE_OP: return Run(record, bytes, context, TextureOp);
         case DDI_CMD_VALIDATE_MATERIAL: return Run(record, bytes, context, Validate);
         case DDI_CMD_DRAW_BATCH: return DrawBatch(context, record, bytes);
+        case DDI_CMD_IME: return Run(record, bytes, context, Ime);
         default: return NotImplemented(command);
     }
 }
@@ -173,11 +180,10 @@ uint32_t Command(uint32_t deviceIndex, GlContext* context, const uint8_t* record
         case DDI_CMD_ENUM_ADAPTERS: return EnumAdapters(record, bytes);
         case DDI_CMD_ENUM_MODES: return DDI_RESULT_OUT_OF_RANGE;  // GL changes no display modes
         case DDI_CMD_RELEASE: return Release(context, record, bytes);
-        // Capability changes, descriptions and input-method operations are not offered
-        // by this back end; 19, 31 and a top-level 25 are unknown.
+        // Capability changes and descriptions are not offered by this back end; 19, 31 and
+        // a top-level 25 are unknown.
         case DDI_CMD_DISABLE_CAPS:
         case DDI_CMD_GET_DESCRIPTION:
-        case DDI_CMD_IME:
         case DDI_CMD_SET_SHADER:
         case 19:
         case 31: return NotImplemented(command);

@@ -181,7 +181,7 @@ void IGles3::IGlDevReleaseWindowSurface(GlContext* context) {
 void IGles3::IGlDevRecreateSurface(GlContext* context) {
     EGLDisplay display = IGlBindGetDisplay();
     // Buffers and textures let go of what hangs on the old surface here once they exist.
-    ImeInputSetFullScreen(context->devMode == GR_MODE_FULLSCREEN);
+    ImeInputSetOwnUi(context->devMode == GR_MODE_FULLSCREEN);
     ReleaseSurface(context);
     EGLSurface surface;
     if (IGlBindIsHeadless()) {

@@ -41,7 +41,7 @@ intptr_t DeviceWindowProc(void* param, const WindowMsg* msg) {
                 window->mode = WIN32_WINDOW_MODE_HIDDEN;
                 LiveWindowGone();
             }
-            ImeInputDetach(msg->window);
+            ImeInputShutdown(msg->window);
             Raise(window, WIN32_WINDOW_DESTROYED);
             WindowClipCursor(nullptr);
             delete window;
@@ -144,7 +144,7 @@ bool IWin32Window::CursorImage(uint32_t format, const void* colorBits, const uin
 Win32Window* Win32WindowCreate(const char* title, uint32_t flags, Win32WindowCallback callback, void* context) {
     WindowRect full, work;
     if (!WindowVideoStart() || !WindowGetDisplayRects(1, &full, &work)) return nullptr;
-    ImeInputInit();
+    OsInputImeStart();
     Win32Window* window = new Win32Window{};
     window->flags = flags;
     window->callback = callback;
@@ -167,7 +167,7 @@ Win32Window* Win32WindowCreate(const char* title, uint32_t flags, Win32WindowCal
     // An invisible pointer until the game gives the window one of its own.
     WindowSetCursorImage(handle, nullptr, 0, 0, 0, 0);
     Raise(window, WIN32_WINDOW_CREATED);
-    ImeInputAttach(handle);
+    ImeInputAttachWindow(handle);
     OsInputRegisterRawMouse();
     WindowRect frame;
     WindowGetFrameSizes(handle, &frame);
@@ -269,3 +269,17 @@ void Win32WindowSetCursorImage(Win32Window* window, uint32_t format, const void*
 }
 
 uint32_t Win32WindowGetLiveCount() { return s_liveWindows; }
+
+void Win32WindowImeCommand(Win32Window* window, uint32_t operation, uint32_t arg1, uint32_t arg2) {
+    HWindow handle = Win32WindowGetHandle(window);
+    switch (operation) {
+        case IME_CMD_DISABLE: ImeInputDisable(handle); return;
+        case IME_CMD_ENABLE: ImeInputEnable(handle); return;
+        case IME_CMD_CLOSE_CANDIDATES: ImeInputCloseCandidates(handle, arg1); return;
+        case IME_CMD_SELECT_CANDIDATE: ImeInputSelectCandidate(handle, arg1, arg2); return;
+        case IME_CMD_SELECT_CANDIDATE_PAGE: ImeInputSelectCandidatePage(handle, arg1, arg2); return;
+        case IME_CMD_CANCEL: ImeInputCancelComposition(handle); return;
+        case IME_CMD_COMPLETE: ImeInputCompleteComposition(handle); return;
+        default: ErrAssertFailed("No valid case for switch variable 'command'", __FILE__, __LINE__);
+    }
+}

@@ -54,6 +54,10 @@ Win32Window* Win32WindowCreate(const char* title, uint32_t flags, Win32WindowCal
 // The operations, in the order of the back ends' table.
 void Win32WindowDestroy(Win32Window* window);  // raises WIN32_WINDOW_DESTROYED; frees the object
 WindowHandle* Win32WindowGetHandle(Win32Window* window);
+// Runs a device input-method command (0 to 6: disable, enable, close the candidates, choose
+// a candidate, choose one and turn the page to it, cancel, complete) on the window's input
+// method; any other operation is fatal.
+void Win32WindowImeCommand(Win32Window* window, uint32_t operation, uint32_t arg1, uint32_t arg2);
 uint32_t Win32WindowGetMonitor(Win32Window* window);  // display number, 0 none (WindowPlace.h)
 bool Win32WindowIsMinimized(Win32Window* window);
 // Full screen: (0, 0, full-screen width, height); else the client area in screen pixels.

@@ -486,9 +486,8 @@ TEST(OsInput, FatalMisuse) {
     EXPECT_DEATH(OsInputIsModifierDown(OS_INPUT_KEY_ALT), "Assertion: No valid case for switch variable 'key'\n");
     EXPECT_DEATH(OsInputIsToggled(OS_INPUT_KEY_NUM_LOCK), "Assertion: No valid case for switch variable 'key'\n");
     EXPECT_DEATH(OsInputPopEvent(nullptr), "Assertion: osMsg\n");
-    OsInputEvent event;
-    EXPECT_DEATH(ImeInputTranslateMessage(nullptr, &event), "Assertion: osMsg\n");
-    EXPECT_DEATH(ImeInputTranslateAppMessage(nullptr, &event), "Assertion: osMsg\n");
+    EXPECT_DEATH(ImeInputTranslate(nullptr, WM_IME_COMPOSITION, 0, 0, nullptr), "Assertion: osMsg\n");
+    EXPECT_DEATH(ImeInputTranslateInternal(0x8005, 0, 0, nullptr), "Assertion: osMsg\n");
 }
 
 }  // namespace

@@ -322,3 +322,20 @@ TEST_F(CacheTest, AGeneratedShaderIsKeyedByFogLightsAndDrawFlags) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CacheTest, ACodeWithTangentsIsDrawnThroughOneCachedDeclaration) {
+    const uint32_t tangentCode = 0x10112;  // position, normal, one texture set, tangent
+    IDxFvfSet(m_context, tangentCode);
+    IDxFvfSet(m_context, tangentCode);
+    IDxFvfSet(m_context, 0x112);
+    EXPECT_EQ(TakeCalls("Device.Set"), (std::vector<std::string>{"Device.SetVertexDeclaration(Declaration1)",
+                                                                  "Device.SetVertexDeclaration(Declaration1)",
+                                                                  "Device.SetFVF(0x112)"}));
+    EXPECT_EQ(D9TestCount("Declaration"), 1);
+    IDxFvfDestroyCache(m_context);
+    EXPECT_EQ(D9TestAlive("Declaration"), 0);
+}
+
+}  // namespace
