@@ -8,6 +8,7 @@
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
+#include "Engine/Gr/Ddi/DdiShaderGenConst.h"
 #include "Engine/Gr/Ddi/GrDdiEntry.h"
 
 namespace {
@@ -125,6 +126,30 @@ int32_t DdiBatchBuildList(const uint8_t* batch, uint32_t batchBytes, std::vector
     return chain.head;
 }
 
+void DdiBatchRunPasses(const std::vector<DdiDrawRecord>& records, int32_t head, const DdiBatchPassProcs& procs) {
+    int32_t at = head;
+    while (at >= 0) {
+        const DdiDrawRecord& first = records[static_cast<size_t>(at)];
+        for (uint32_t pass = 0;; ++pass) {
+            bool last = false;
+            if (!procs.select(procs.user, first, pass, &last)) {
+                // A shader that cannot draw: the record after the run's first starts anew.
+                at = first.next;
+                break;
+            }
+            int32_t i = at;
+            for (; i >= 0 && records[static_cast<size_t>(i)].shaderRecord == first.shaderRecord;
+                 i = records[static_cast<size_t>(i)].next)
+                if (!procs.draw(procs.user, records[static_cast<size_t>(i)], pass))
+                    return;
+            if (last) {
+                at = i;
+                break;
+            }
+        }
+    }
+}
+
 uint32_t DdiBatchSetLight(uint32_t (*slots)[DDI_LIGHT_WORDS], const uint8_t* record, uint32_t bytes) {
     DdiCmdSetLight cmd;
     if (!DdiRecordRead(record, bytes, &cmd)) return DDI_RESULT_ERROR;
@@ -186,6 +211,33 @@ void DdiBatchLightColor(const uint32_t* slot, float w, float out[4]) {
 
 float DdiBatchLightInverseScale(const uint32_t* slot) { return SlotFloat(slot, 12); }
 float DdiBatchLightRange(const uint32_t* slot) { return SlotFloat(slot, 13); }
+
+void DdiBatchLightKinds(const uint32_t (*slots)[DDI_LIGHT_WORDS], const DdiLightLists& lists,
+    void (*set)(void* user, uint32_t kind, const float* value), void* user) {
+    set(user, DDI_CONST_LIGHT_AMBIENT, lists.sum);
+    float value[4];
+    for (uint32_t i = 0; i < lists.dirCount; ++i) {
+        ASSERT_TEXT(lists.dir[i] < DDI_LIGHT_SLOTS, "lightIndex < arrsize(context->lights)");
+        const uint32_t* slot = slots[lists.dir[i]];
+        DdiBatchLightVector(slot, 0.0f, value);
+        set(user, DDI_CONST_LIGHT_DIR_DIR0 + i, value);
+        DdiBatchLightColor(slot, 0.0f, value);
+        set(user, DDI_CONST_LIGHT_DIR_DIFFUSE0 + i, value);
+    }
+    for (uint32_t i = 0; i < lists.omniCount; ++i) {
+        ASSERT_TEXT(lists.omni[i] < DDI_LIGHT_SLOTS, "lightIndex < arrsize(context->lights)");
+        const uint32_t* slot = slots[lists.omni[i]];
+        DdiBatchLightVector(slot, 1.0f / DdiBatchLightInverseScale(slot), value);
+        set(user, DDI_CONST_LIGHT_PT_POS0 + i, value);
+        DdiBatchLightColor(slot, DdiBatchLightRange(slot), value);
+        set(user, DDI_CONST_LIGHT_PT_DIFFUSE0 + i, value);
+    }
+    if (!lists.dirCount) {
+        const float zero[4] = {};
+        set(user, DDI_CONST_LIGHT_DIR_DIR0, zero);
+        set(user, DDI_CONST_LIGHT_DIR_DIFFUSE0, zero);
+    }
+}
 
 DdiDepthState DdiBatchDepthState(uint32_t shaderFlags, uint32_t passFlags, uint32_t drawFlags, uint32_t pass,
     bool depthDisabled) {
@@ -274,6 +326,133 @@ bool DdiBatchMaterialConstant(const void* records, uint32_t recordCount, const f
         return true;
     }
     return false;
+}
+
+bool DdiBatchPixelKind(uint32_t kind, const uint32_t (*slots)[DDI_LIGHT_WORDS], const DdiLightLists& lists,
+    const DdiCmdDraw& item, const float* fogColor, const float* deviceValues, uint32_t deviceCount, float out[4]) {
+    memset(out, 0, 4 * sizeof(float));
+    switch (kind) {
+    case DDI_CONST_LIGHT_AMBIENT: memcpy(out, lists.sum, 4 * sizeof(float)); return true;
+    case DDI_CONST_LIGHT_DIR_DIFFUSE0:
+        if (lists.dirCount && !(item.drawFlags & DDI_DRAW_NO_DIRECTIONAL))
+            DdiBatchLightColor(slots[lists.dir[0]], 0.0f, out);
+        return true;
+    case DDI_CONST_LIGHT_DIR_DIR0:
+        if (lists.dirCount)
+            DdiBatchLightVector(slots[lists.dir[0]], 0.0f, out);
+        return true;
+    case DDI_CONST_MODEL_COLOR: DdiBatchColorFloats(item.color, out); return true;
+    case DDI_CONST_HAZE_COLOR: memcpy(out, fogColor, 4 * sizeof(float)); return true;
+    default:
+        if (kind < DDI_CONST_KIND_COUNT)
+            return false;  // no other well-known kind reaches a pixel program
+        // Neither the draw nor the device has it: zero.
+        DdiBatchMaterialConstant(item.constants, item.constantCount, deviceValues, deviceCount,
+            kind - DDI_CONST_KIND_COUNT, out);
+        return true;
+    }
+}
+
+void DdiBatchStageTextures(uint32_t stageCount, const uint32_t* layers, uint32_t layerCount, const uint32_t* layerIds,
+    uint32_t* out) {
+    for (uint32_t s = 0; s < stageCount; ++s) {
+        const uint32_t layer = layers[s];
+        if (layer == 0xFFFFFFFFu) {
+            out[s] = DDI_INVALID_ID;
+            continue;
+        }
+        ASSERT_TEXT(layer < layerCount, "layer < layerCount");
+        out[s] = layerIds[layer];
+    }
+}
+
+void DdiBatchTransformWords(uint32_t count, const uint32_t* transformWords, const uint32_t* texcoordWords,
+    uint32_t* words, uint32_t* sources3d) {
+    ASSERT_TEXT(count <= DDI_TEXCOORD_SETS, "selected->texCoordCount <= arrsize(sourceCoords3d)");
+    for (uint32_t i = 0; i < count; ++i) {
+        // A bump word names a perturbation matrix, not a texture transform.
+        const uint32_t word = transformWords[i];
+        words[i] = word != 0xFFFFFFFFu && !(word & DDI_TRANSFORM_BUMP) ? word : 0xFFFFFFFFu;
+        sources3d[i] = (texcoordWords[i] >> 16) & 1;
+    }
+}
+
+void DdiBatchBumpWords(uint32_t count, const uint32_t* transformWords, uint32_t* words) {
+    ASSERT_TEXT(count <= DDI_TEXCOORD_SETS, "selected->texCoordCount <= arrsize(sourceCoords3d)");
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t word = transformWords[i];
+        words[i] = word != 0xFFFFFFFFu && (word & DDI_TRANSFORM_BUMP) ? word : 0xFFFFFFFFu;
+    }
+}
+
+void DdiBatchSetKind(const DdiBatchSink& sink, const uint32_t* constantMap, uint32_t kind, const float* value) {
+    const uint32_t entry = constantMap[kind];
+    if (entry != 0xFFFFFFFFu)
+        sink.vector(sink.user, entry & 0xFFFF, value);
+}
+
+void DdiBatchSetMatrixKind(const DdiBatchSink& sink, const uint32_t* constantMap, uint32_t kind,
+    const float* matrix) {
+    const uint32_t entry = constantMap[kind];
+    if (entry == 0xFFFFFFFFu)
+        return;
+    float rows[16];
+    memcpy(rows, matrix, sizeof(rows));
+    DdiMatrixTranspose(rows);
+    const uint32_t count = entry >> 16 < 4 ? entry >> 16 : 4;
+    sink.range(sink.user, count << 16 | (entry & 0xFFFF), rows);
+}
+
+void DdiBatchModelKinds(const DdiBatchSink& sink, const uint32_t* constantMap, const DdiQueryTable& query,
+    const DdiDrawRecord& record, const float* view, const float* viewProj, const float* cameraPosition,
+    std::vector<float>* boneRows) {
+    float world[16];
+    if (!record.softwareTransformed) {
+        uint32_t groupCount = 0;
+        const float* groups = nullptr;
+        query.DdiModelGetSubmodelMatrices4x4(record.item.modelId, record.item.submodel, &groupCount, &groups);
+        ASSERT_TEXT(groupCount, "groupCount");
+        const uint32_t entry = constantMap[DDI_CONST_BONES];
+        if (entry != 0xFFFFFFFFu) {
+            // No more rows than the shader holds.
+            const uint32_t rows = 3 * groupCount < (entry >> 16) ? 3 * groupCount : entry >> 16;
+            boneRows->resize(12 * static_cast<size_t>(groupCount));
+            for (uint32_t g = 0; g < groupCount; ++g)
+                DdiMatrixShaderRows(groups + 16 * g, boneRows->data() + 12 * g);
+            sink.range(sink.user, rows << 16 | (entry & 0xFFFF), boneRows->data());
+        }
+        memcpy(world, groups, sizeof(world));
+    } else {
+        DdiMatrixIdentity(world);
+    }
+    DdiBatchSetKind(sink, constantMap, DDI_CONST_CAMERA_POSITION, cameraPosition);
+    float product[16];
+    DdiBatchSetMatrixKind(sink, constantMap, DDI_CONST_WORLD, world);
+    DdiMatrixMultiply(world, view, product);
+    DdiBatchSetMatrixKind(sink, constantMap, DDI_CONST_WORLD_VIEW, product);
+    DdiMatrixMultiply(world, viewProj, product);
+    DdiBatchSetMatrixKind(sink, constantMap, DDI_CONST_WORLD_VIEW_PROJ, product);
+}
+
+void DdiBatchTextureTransformKinds(const DdiBatchSink& sink, const uint32_t* constantMap, const DdiQueryTable& query,
+    uint32_t modelId, uint32_t count, const uint32_t* transformWords, const uint32_t* texcoordWords) {
+    uint32_t words[DDI_TEXCOORD_SETS] = {}, sources3d[DDI_TEXCOORD_SETS] = {};
+    DdiBatchTransformWords(count, transformWords, texcoordWords, words, sources3d);
+    const float* matrices = nullptr;
+    query.DdiModelGetTextureMatrices(modelId, count, words, sources3d, &matrices);
+    for (uint32_t i = 0; i < count; ++i)
+        if (words[i] != 0xFFFFFFFFu)
+            DdiBatchSetMatrixKind(sink, constantMap, DDI_CONST_TEX_TRANS0 + i, matrices + 16 * i);
+}
+
+uint32_t DdiBatchMaterialStages(const DdiQueryTable& query, uint32_t materialKey, uint32_t stageCount,
+    const uint32_t* layers, uint32_t* stages) {
+    uint32_t layerCount = 0;
+    const uint32_t* layerIds = nullptr;
+    query.DdiMaterialGetTextures(materialKey, &layerCount, &layerIds);
+    const uint32_t count = stageCount < DDI_TEXCOORD_SETS ? stageCount : DDI_TEXCOORD_SETS;
+    DdiBatchStageTextures(count, layers, layerCount, layerIds, stages);
+    return count;
 }
 
 void DdiMatrixMultiply(const float* a, const float* b, float* out) {

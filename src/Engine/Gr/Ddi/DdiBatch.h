@@ -40,6 +40,19 @@ typedef void (*DdiBatchPrepareProc)(void* user, DdiDrawRecord* record);
 int32_t DdiBatchBuildList(const uint8_t* batch, uint32_t batchBytes, std::vector<DdiDrawRecord>* records,
     DdiBatchPrepareProc prepare, void* user);
 
+// The pass loop over a built list. A run is a stretch of consecutive draws with the same
+// set-shader record; every pass of its shader is drawn over the whole run before the next
+// run starts. `select` applies pass `pass` of the run's shader: true with *last, false when
+// the shader has no such pass (then the run's first draw is skipped and the draw after it
+// starts a new run). `draw` draws one record in the selected pass and answers false to stop
+// the whole loop (the device was lost or asks for a reset).
+struct DdiBatchPassProcs {
+    void* user;
+    bool (*select)(void* user, const DdiDrawRecord& first, uint32_t pass, bool* last);
+    bool (*draw)(void* user, const DdiDrawRecord& record, uint32_t pass);
+};
+void DdiBatchRunPasses(const std::vector<DdiDrawRecord>& records, int32_t head, const DdiBatchPassProcs& procs);
+
 // --- Lights -------------------------------------------------------------------------------
 
 constexpr uint32_t DDI_LIGHT_SLOTS = 32, DDI_LIGHT_WORDS = 14, DDI_LIGHT_LIST = 8;
@@ -70,6 +83,12 @@ void DdiBatchLightVector(const uint32_t* slot, float w, float out[4]);
 void DdiBatchLightColor(const uint32_t* slot, float w, float out[4]);
 float DdiBatchLightRange(const uint32_t* slot);
 float DdiBatchLightInverseScale(const uint32_t* slot);
+
+// The light kinds of a lit draw, in the order they are sent: the sum (grLightAmbient), each
+// directional entry's direction and colour, each omni entry's position and colour, and
+// zero for directional entry 0 when the list is empty. `set` gets (kind, value).
+void DdiBatchLightKinds(const uint32_t (*slots)[DDI_LIGHT_WORDS], const DdiLightLists& lists,
+    void (*set)(void* user, uint32_t kind, const float* value), void* user);
 
 // --- Per-draw rules -----------------------------------------------------------------------
 
@@ -114,6 +133,55 @@ void DdiBatchTime(uint64_t fileTime, float out[4]);
 // count. False when neither has it.
 bool DdiBatchMaterialConstant(const void* records, uint32_t recordCount, const float* deviceValues,
     uint32_t deviceCount, uint32_t index, float out[4]);
+
+// The value of an entry of a pass's pixel-constant table: the light sum, directional entry
+// 0's colour (zero without one or under DDI_DRAW_NO_DIRECTIONAL) and direction, the draw's
+// colour, the fog colour, and material constants from the draw's records, then the device's
+// values, else zero. False for the other well-known kinds, which pixel programs never take.
+bool DdiBatchPixelKind(uint32_t kind, const uint32_t (*slots)[DDI_LIGHT_WORDS], const DdiLightLists& lists,
+    const DdiCmdDraw& item, const float* fogColor, const float* deviceValues, uint32_t deviceCount, float out[4]);
+
+// The stage textures of a pass: each stage's layer (-1: none) looked up in the material's
+// layer textures. A layer past the material's is fatal.
+void DdiBatchStageTextures(uint32_t stageCount, const uint32_t* layers, uint32_t layerCount, const uint32_t* layerIds,
+    uint32_t* out);
+
+// Texture-coordinate sets with a transform word (bit DDI_TRANSFORM_BUMP clear) or a bump
+// matrix (bit set): the words the model queries take, -1 for the sets without one, and,
+// for transforms, each set's 3-D source flag (bit 16 of its texture-coordinate word).
+constexpr uint32_t DDI_TEXCOORD_SETS = 7, DDI_TRANSFORM_BUMP = 0x100;
+void DdiBatchTransformWords(uint32_t count, const uint32_t* transformWords, const uint32_t* texcoordWords,
+    uint32_t* words, uint32_t* sources3d);
+void DdiBatchBumpWords(uint32_t count, const uint32_t* transformWords, uint32_t* words);
+
+// --- Constant uploads -----------------------------------------------------------------------
+
+// How a back end sends vertex-shader constants: one vector to a location, or a range of
+// vectors (entry = count << 16 | first location). Each filters what it sends its own way.
+struct DdiBatchSink {
+    void* user;
+    void (*vector)(void* user, uint32_t location, const float* value);
+    void (*range)(void* user, uint32_t entry, const float* values);
+};
+// One vector of a kind; a kind the bound shader lacks (map entry -1) is not sent.
+void DdiBatchSetKind(const DdiBatchSink& sink, const uint32_t* constantMap, uint32_t kind, const float* value);
+// A matrix kind: the rows of its transpose, as many as the shader reserves (at most four).
+void DdiBatchSetMatrixKind(const DdiBatchSink& sink, const uint32_t* constantMap, uint32_t kind,
+    const float* matrix);
+// The kinds of a draw's model, after the frustum's: grBones from the submodel's group
+// matrices (no more rows than the shader reserves) unless the vertices were transformed on
+// the CPU, grCameraPosition, then grWorld (the first group matrix, or the identity),
+// grWorldView and grWorldViewProj. `boneRows` is scratch space.
+void DdiBatchModelKinds(const DdiBatchSink& sink, const uint32_t* constantMap, const DdiQueryTable& query,
+    const DdiDrawRecord& record, const float* view, const float* viewProj, const float* cameraPosition,
+    std::vector<float>* boneRows);
+// The texture-coordinate transform kinds of a pass (grTexTrans0 + set) from the model.
+void DdiBatchTextureTransformKinds(const DdiBatchSink& sink, const uint32_t* constantMap, const DdiQueryTable& query,
+    uint32_t modelId, uint32_t count, const uint32_t* transformWords, const uint32_t* texcoordWords);
+// The stage textures of a pass from its material's layers (DdiBatchStageTextures); answers
+// the stage count, at most DDI_TEXCOORD_SETS.
+uint32_t DdiBatchMaterialStages(const DdiQueryTable& query, uint32_t materialKey, uint32_t stageCount,
+    const uint32_t* layers, uint32_t* stages);
 
 // --- 4x4 matrices (row-major, row vectors) ------------------------------------------------
 

@@ -380,6 +380,8 @@ void IDxBufferEndFrame(DxContext* context) {
 
 void IDxBufferDestroyAll(DxContext* context) {
     ASSERT_TEXT(!context->drawInBatch, "!context->drawInBatch");
+    // The vertex format was set for these buffers' vertices: the next draw sets its own.
+    IDxDrawClearDeclCache(context);
     DxBufferAllocator* state = context->bufferAllocator;
     if (!state) return;
     // The caches and the batch's bindings go with the buffers: a new buffer made at a

@@ -9,6 +9,7 @@
 #include "Base/Rtl/Array.h"
 #include "Engine/Gr/Ddi/DdiTexture.h"
 #include "Engine/Gr/Ddi/GrDdi.h"
+#include "Engine/Gr/Dx9/Dx9Draw.h"
 #include "Engine/Gr/Window/Win32Window.h"
 #include "Platform/D3d9/D3d9.h"
 
@@ -190,9 +191,14 @@ struct DxContext {
     uint32_t currentVertexFormat;      // FVF code of the declaration last set; 0 none
     D9PixelShader* currentPixelShader; // null: no pixel shader bound
 
-    // --- Draw batches (Dx9Draw.cpp): the constant caches, c0-c52 and c0-c7 ---
+    // --- Draw batches (Dx9Draw.h) ---
+    DxDrawState drawSelected;
+    // The constant caches (IDxSetVsConst ...): what the device holds, as last sent, c0-c52
+    // and c0-c7; zeroed with the draw state.
     float vsConstants[53][4];
     float psConstants[8][4];
+    std::vector<DdiDrawRecord> drawRecords;  // the batch being drawn
+    std::vector<float> boneRows;             // a draw's grBones rows
     // --- Vertex declarations (Dx9Fvf.cpp), made on first need ---
     IDxFvfCache* fvfCache;
 };
@@ -307,16 +313,7 @@ void IDxFvfDestroyCache(DxContext* context);
 // Makes a Direct3D FVF code current: SetFVF, or the cached vertex declaration of a code with
 // the back end's tangent bits. The callers remember the code they set last.
 void IDxFvfSet(DxContext* context, uint32_t dxFvf);
-// Draw batches (Dx9Draw.cpp).
-void IDxDrawResetState(DxContext* context);
-void IDxDrawClearDeclCache(DxContext* context);
-uint32_t IDxDrawBatch(DxContext* context, const uint8_t* record, uint32_t bytes);
-// The constant caches: a register is sent only when its value changes. `reg` in the low 16
-// bits; a vertex range's map entry has its count in the high 16 bits, and a range from c53 on
-// is sent uncached.
-void IDxSetVsConst(DxContext* context, uint32_t reg, const float* value);
-void IDxSetVsConstRange(DxContext* context, uint32_t entry, const float* values);
-void IDxSetPsConst(DxContext* context, uint32_t reg, const float* value);
+// Draw batches and the constant caches: Dx9Draw.h.
 // Shader objects and device states (Dx9Shader.cpp).
 void IDxShaderDestroyAll(DxContext* context);
 void IDxShaderResetStates(DxContext* context);

@@ -22,9 +22,8 @@ namespace {
 // Performance counters the batch adds to.
 constexpr uint32_t COUNTER_DRAW_CALLS = 2, COUNTER_MATERIALS = 6, COUNTER_MATERIAL_PASSES = 7;
 constexpr uint32_t NONE = 0xFFFFFFFFu;
-constexpr uint32_t MAX_TEXCOORDS = 7;
+constexpr uint32_t MAX_TEXCOORDS = DDI_TEXCOORD_SETS;
 constexpr uint32_t DEPTH_UNIT = 8;
-constexpr uint32_t TRANSFORM_BUMP = 0x100;
 
 struct BatchCounts {
     uint32_t draws = 0;
@@ -64,50 +63,25 @@ GLenum DepthFunction(uint32_t function) {
     }
 }
 
-// One vector of a kind the bound program has.
+void SendVector(void* user, uint32_t location, const float* value) {
+    IGlSetVsConst(static_cast<GlContext*>(user), location, value);
+}
+void SendRange(void* user, uint32_t entry, const float* values) {
+    IGlSetVsConstRange(static_cast<GlContext*>(user), entry, values);
+}
+DdiBatchSink Sink(GlContext* context) { return {context, SendVector, SendRange}; }
+
 void SetKind(GlContext* context, uint32_t kind, const float* value) {
-    const uint32_t entry = context->drawSelected.constantMap[kind];
-    if (entry != NONE)
-        IGlSetVsConst(context, entry & 0xFFFF, value);
+    DdiBatchSetKind(Sink(context), context->drawSelected.constantMap, kind, value);
 }
 
-// A matrix kind: the rows of its transpose, as many as the program reserves.
 void SetMatrixKind(GlContext* context, uint32_t kind, const float* matrix) {
-    const uint32_t entry = context->drawSelected.constantMap[kind];
-    if (entry == NONE)
-        return;
-    float rows[16];
-    memcpy(rows, matrix, sizeof(rows));
-    DdiMatrixTranspose(rows);
-    const uint32_t count = entry >> 16 < 4 ? entry >> 16 : 4;
-    IGlSetVsConstRange(context, count << 16 | (entry & 0xFFFF), rows);
+    DdiBatchSetMatrixKind(Sink(context), context->drawSelected.constantMap, kind, matrix);
 }
 
-void SetLights(GlContext* context) {
-    const DdiLightLists& lights = context->drawSelected.lights;
-    SetKind(context, DDI_CONST_LIGHT_AMBIENT, lights.sum);
-    float value[4];
-    for (uint32_t i = 0; i < lights.dirCount; ++i) {
-        ASSERT_TEXT(lights.dir[i] < GL_LIGHT_SLOTS, "lightIndex < arrsize(context->lights)");
-        const uint32_t* slot = context->lights[lights.dir[i]];
-        DdiBatchLightVector(slot, 0.0f, value);
-        SetKind(context, DDI_CONST_LIGHT_DIR_DIR0 + i, value);
-        DdiBatchLightColor(slot, 0.0f, value);
-        SetKind(context, DDI_CONST_LIGHT_DIR_DIFFUSE0 + i, value);
-    }
-    for (uint32_t i = 0; i < lights.omniCount; ++i) {
-        ASSERT_TEXT(lights.omni[i] < GL_LIGHT_SLOTS, "lightIndex < arrsize(context->lights)");
-        const uint32_t* slot = context->lights[lights.omni[i]];
-        DdiBatchLightVector(slot, 1.0f / DdiBatchLightInverseScale(slot), value);
-        SetKind(context, DDI_CONST_LIGHT_PT_POS0 + i, value);
-        DdiBatchLightColor(slot, DdiBatchLightRange(slot), value);
-        SetKind(context, DDI_CONST_LIGHT_PT_DIFFUSE0 + i, value);
-    }
-    if (!lights.dirCount) {
-        const float zero[4] = {};
-        SetKind(context, DDI_CONST_LIGHT_DIR_DIR0, zero);
-        SetKind(context, DDI_CONST_LIGHT_DIR_DIFFUSE0, zero);
-    }
+
+void SetLightKind(void* user, uint32_t kind, const float* value) {
+    SetKind(static_cast<GlContext*>(user), kind, value);
 }
 
 void SetDepth(GlContext* context, const PassState& p, const DdiDrawRecord& r) {
@@ -172,30 +146,8 @@ void SetTransforms(GlContext* context, const DdiDrawRecord& r) {
     SetMatrixKind(context, DDI_CONST_PROJECTION, sel.projection);
     SetMatrixKind(context, DDI_CONST_VIEW_PROJ, sel.viewProj);
 
-    float world[16];
-    if (!r.softwareTransformed) {
-        uint32_t groupCount = 0;
-        const float* groups = nullptr;
-        g_query.DdiModelGetSubmodelMatrices4x4(r.item.modelId, r.item.submodel, &groupCount, &groups);
-        ASSERT_TEXT(groupCount, "groupCount");
-        const uint32_t entry = sel.constantMap[DDI_CONST_BONES];
-        if (entry != NONE) {
-            const uint32_t rows = 3 * groupCount < (entry >> 16) ? 3 * groupCount : entry >> 16;
-            context->boneRows.resize(12 * static_cast<size_t>(groupCount));
-            for (uint32_t g = 0; g < groupCount; ++g) DdiMatrixShaderRows(groups + 16 * g, context->boneRows.data() + 12 * g);
-            IGlSetVsConstRange(context, rows << 16 | (entry & 0xFFFF), context->boneRows.data());
-        }
-        memcpy(world, groups, sizeof(world));
-    } else {
-        DdiMatrixIdentity(world);
-    }
-    SetKind(context, DDI_CONST_CAMERA_POSITION, sel.cameraPosition);
-    float product[16];
-    SetMatrixKind(context, DDI_CONST_WORLD, world);
-    DdiMatrixMultiply(world, sel.view, product);
-    SetMatrixKind(context, DDI_CONST_WORLD_VIEW, product);
-    DdiMatrixMultiply(world, sel.viewProj, product);
-    SetMatrixKind(context, DDI_CONST_WORLD_VIEW_PROJ, product);
+    DdiBatchModelKinds(Sink(context), sel.constantMap, g_query, r, sel.view, sel.viewProj, sel.cameraPosition,
+        &context->boneRows);
 }
 
 void SetPixelConstants(GlContext* context, const PassState& p, const DdiDrawRecord& r) {
@@ -207,58 +159,24 @@ void SetPixelConstants(GlContext* context, const PassState& p, const DdiDrawReco
         const GLint location = IGlShaderPixelLocation(context, kind);
         if (location < 0)
             continue;
-        float value[4] = {};
-        switch (kind) {
-        case DDI_CONST_LIGHT_AMBIENT: memcpy(value, sel.lights.sum, sizeof(value)); break;
-        case DDI_CONST_LIGHT_DIR_DIFFUSE0:
-            if (sel.lights.dirCount && !(r.item.drawFlags & DDI_DRAW_NO_DIRECTIONAL))
-                DdiBatchLightColor(context->lights[sel.lights.dir[0]], 0.0f, value);
-            break;
-        case DDI_CONST_LIGHT_DIR_DIR0:
-            if (sel.lights.dirCount)
-                DdiBatchLightVector(context->lights[sel.lights.dir[0]], 0.0f, value);
-            break;
-        case DDI_CONST_MODEL_COLOR: DdiBatchColorFloats(r.item.color, value); break;
-        case DDI_CONST_HAZE_COLOR: memcpy(value, context->fogColor, sizeof(value)); break;
-        default:
-            if (kind < DDI_CONST_KIND_COUNT)
-                continue;  // no other well-known kind reaches a pixel program
-            if (!deviceValues)
-                deviceValues = g_query.DdiDeviceGetShaderConstants(context->deviceIndex, &deviceCount);
-            if (!DdiBatchMaterialConstant(r.item.constants, r.item.constantCount, deviceValues, deviceCount,
-                    kind - DDI_CONST_KIND_COUNT, value))
-                memset(value, 0, sizeof(value));  // neither the draw nor the device has it
-            break;
-        }
-        IGlSetPsConst(context, static_cast<uint32_t>(location), value);
+        if (kind >= DDI_CONST_KIND_COUNT && !deviceValues)
+            deviceValues = g_query.DdiDeviceGetShaderConstants(context->deviceIndex, &deviceCount);
+        float value[4];
+        if (DdiBatchPixelKind(kind, context->lights, sel.lights, r.item, context->fogColor, deviceValues, deviceCount,
+                value))
+            IGlSetPsConst(context, static_cast<uint32_t>(location), value);
     }
 }
 
 void SetTextureTransforms(GlContext* context, const PassState& p, const DdiDrawRecord& r) {
-    const uint32_t count = p.info.texcoordCount;
-    ASSERT_TEXT(count <= MAX_TEXCOORDS, "selected->texCoordCount <= arrsize(sourceCoords3d)");
-    uint32_t words[MAX_TEXCOORDS], sources3d[MAX_TEXCOORDS];
-    for (uint32_t i = 0; i < count; ++i) {
-        // A bump word names a perturbation matrix, not a texture transform.
-        const uint32_t word = p.info.transformWords[i];
-        words[i] = word != NONE && !(word & TRANSFORM_BUMP) ? word : NONE;
-        sources3d[i] = (p.info.texcoordWords[i] >> 16) & 1;
-    }
-    const float* matrices = nullptr;
-    g_query.DdiModelGetTextureMatrices(r.item.modelId, count, words, sources3d, &matrices);
-    for (uint32_t i = 0; i < count; ++i)
-        if (words[i] != NONE)
-            SetMatrixKind(context, DDI_CONST_TEX_TRANS0 + i, matrices + 16 * i);
+    DdiBatchTextureTransformKinds(Sink(context), context->drawSelected.constantMap, g_query, r.item.modelId,
+        p.info.texcoordCount, p.info.transformWords, p.info.texcoordWords);
 }
 
 void SetBumpMatrices(GlContext* context, const PassState& p, const DdiDrawRecord& r) {
     const uint32_t count = p.info.texcoordCount;
-    ASSERT_TEXT(count <= MAX_TEXCOORDS, "selected->texCoordCount <= arrsize(sourceCoords3d)");
-    uint32_t words[MAX_TEXCOORDS];
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t word = p.info.transformWords[i];
-        words[i] = word != NONE && (word & TRANSFORM_BUMP) ? word : NONE;
-    }
+    uint32_t words[MAX_TEXCOORDS] = {};
+    DdiBatchBumpWords(count, p.info.transformWords, words);
     const float* matrices = nullptr;
     g_query.DdiModelGetBumpMatrices(r.item.modelId, count, words, &matrices);
     bool changed = false;
@@ -291,20 +209,9 @@ void DrawOne(GlContext* context, PassState& p, const DdiDrawRecord& r, BatchCoun
     const DdiCmdDraw& item = r.item;
 
     if (p.justSelected || r.materialRecord != sel.materialRecord || p.pass != sel.pass) {
-        uint32_t layerCount = 0;
-        const uint32_t* layers = nullptr;
-        g_query.DdiMaterialGetTextures(r.material.materialKey, &layerCount, &layers);
-        uint32_t stages[MAX_TEXCOORDS];
-        const uint32_t stageCount = p.info.stageCount < MAX_TEXCOORDS ? p.info.stageCount : MAX_TEXCOORDS;
-        for (uint32_t s = 0; s < stageCount; ++s) {
-            const uint32_t layer = p.info.layers[s];
-            if (layer == NONE) {
-                stages[s] = DDI_INVALID_ID;
-                continue;
-            }
-            ASSERT_TEXT(layer < layerCount, "layer < layerCount");
-            stages[s] = layers[layer];
-        }
+        uint32_t stages[DDI_TEXCOORD_SETS] = {};
+        const uint32_t stageCount =
+            DdiBatchMaterialStages(g_query, r.material.materialKey, p.info.stageCount, p.info.layers, stages);
         IGlTextureSetSamplers(context, stageCount, stages, r.material.distance);
         ++counts->passes;
         if (p.pass == 0)
@@ -324,7 +231,7 @@ void DrawOne(GlContext* context, PassState& p, const DdiDrawRecord& r, BatchCoun
     IGlShaderBindVertexShader(context, p.shaderId, item.drawFlags, p.pass, r.vertexFormat, sel.lights.dirCount,
         sel.lights.omniCount, item.constants, item.constantCount, sel.constantMap);
     if (lit)
-        SetLights(context);
+        DdiBatchLightKinds(context->lights, sel.lights, SetLightKind, context);
 
     const uint32_t mask = DdiBatchColorMask(p.info.passFlags);
     if (mask != sel.colorMask) {
@@ -379,6 +286,35 @@ void DrawOne(GlContext* context, PassState& p, const DdiDrawRecord& r, BatchCoun
     ++counts->draws;
 }
 
+struct Batch {
+    GlContext* context;
+    PassState pass;
+    BatchCounts counts;
+};
+
+bool SelectPass(void* user, const DdiDrawRecord& first, uint32_t pass, bool* last) {
+    Batch* batch = static_cast<Batch*>(user);
+    GlContext* context = batch->context;
+    PassState& p = batch->pass;
+    p = PassState{};
+    p.pass = pass;
+    p.shaderId = first.shader.shaderId;
+    p.shaderFlags = first.shader.shaderFlags;
+    context->drawSelected.shaderRecord = first.shaderRecord;
+    if (!IGlShaderSelectPass(context, p.shaderId, pass, &p.info, last))
+        return false;
+    context->drawSelected.stageCount = p.info.stageCount;
+    context->drawSelected.texCoordCount = p.info.texcoordCount;
+    p.justSelected = true;
+    return true;
+}
+
+bool DrawInPass(void* user, const DdiDrawRecord& record, uint32_t) {
+    Batch* batch = static_cast<Batch*>(user);
+    DrawOne(batch->context, batch->pass, record, &batch->counts);
+    return true;
+}
+
 }  // namespace
 
 uint32_t IGlDrawBatch(GlContext* context, const uint8_t* batch, uint32_t batchBytes) {
@@ -389,37 +325,9 @@ uint32_t IGlDrawBatch(GlContext* context, const uint8_t* batch, uint32_t batchBy
         return DDI_RESULT_OK;
 
     GlDrawState& sel = context->drawSelected;
-    BatchCounts counts;
+    Batch walk{context, {}, {}};
     context->drawInBatch = 1;
-    int32_t at = head;
-    while (at >= 0) {
-        const int32_t runStart = at;
-        const DdiDrawRecord& first = records[static_cast<size_t>(runStart)];
-        PassState p{};
-        p.shaderId = first.shader.shaderId;
-        p.shaderFlags = first.shader.shaderFlags;
-        sel.shaderRecord = first.shaderRecord;
-        for (p.pass = 0;; ++p.pass) {
-            bool last = false;
-            p.info = GlShaderPassInfo{};
-            if (!IGlShaderSelectPass(context, p.shaderId, p.pass, &p.info, &last)) {
-                // A shader that cannot draw: the record after the run's first starts anew.
-                at = first.next;
-                break;
-            }
-            sel.stageCount = p.info.stageCount;
-            sel.texCoordCount = p.info.texcoordCount;
-            p.justSelected = true;
-            int32_t i = runStart;
-            for (; i >= 0 && records[static_cast<size_t>(i)].shaderRecord == first.shaderRecord;
-                 i = records[static_cast<size_t>(i)].next)
-                DrawOne(context, p, records[static_cast<size_t>(i)], &counts);
-            if (last) {
-                at = i;
-                break;
-            }
-        }
-    }
+    DdiBatchRunPasses(records, head, {&walk, SelectPass, DrawInPass});
 
     context->drawInBatch = 0;
     IGlTextureUnbindAll(context);
@@ -427,9 +335,9 @@ uint32_t IGlDrawBatch(GlContext* context, const uint8_t* batch, uint32_t batchBy
     sel.frustumId = NONE;
     sel.shaderRecord = nullptr;
     sel.item = nullptr;
-    g_query.DdiPerfAddCounter(COUNTER_DRAW_CALLS, counts.draws);
-    g_query.DdiPerfAddCounter(COUNTER_MATERIALS, counts.materials);
-    g_query.DdiPerfAddCounter(COUNTER_MATERIAL_PASSES, counts.passes);
+    g_query.DdiPerfAddCounter(COUNTER_DRAW_CALLS, walk.counts.draws);
+    g_query.DdiPerfAddCounter(COUNTER_MATERIALS, walk.counts.materials);
+    g_query.DdiPerfAddCounter(COUNTER_MATERIAL_PASSES, walk.counts.passes);
     return DDI_RESULT_OK;
 }
 

@@ -287,6 +287,57 @@ TEST(DdiBatch, MaterialConstantsComeFromTheDrawThenTheDevice) {
     EXPECT_FALSE(DdiBatchMaterialConstant(nullptr, 0, nullptr, 0, 0, out));
 }
 
+// The pixel table's values: light kinds from the lists (directional entry 0's colour not
+// under flag 0x1000), the draw's colour, the fog colour, material constants from the draw,
+// then the device, else zero; other well-known kinds are not pixel values.
+TEST(DdiBatch, PixelKindValues) {
+    uint32_t slots[DDI_LIGHT_SLOTS][DDI_LIGHT_WORDS] = {};
+    const float dir[3] = {0.0f, 1.0f, 0.0f}, colour[3] = {0.5f, 0.25f, 0.125f};  // red, green, blue
+    memcpy(&slots[3][1], dir, sizeof(dir));
+    memcpy(&slots[3][4], colour, sizeof(colour));
+    DdiLightLists lists;
+    DdiBatchClearLights(&lists);
+    lists.dirCount = 1;
+    lists.dir[0] = 3;
+    lists.sum[0] = 2.0f;
+    struct Rec {
+        uint32_t index;
+        float v[4];
+    } recs[] = {{2, {7, 7, 7, 7}}};
+    const float device[4 * 4] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8};
+    const float fog[4] = {0.1f, 0.2f, 0.3f, 1.0f};
+    DdiCmdDraw item{};
+    item.color = 0x80FF0000;
+    item.constants = recs;
+    item.constantCount = 1;
+    const struct {
+        uint32_t kind, drawFlags;
+        bool dirList;
+        bool known;
+        float want[4];
+    } cases[] = {
+        {6, 0, true, true, {2, 0, 0, 0}},
+        {7, 0, true, true, {0.5f, 0.25f, 0.125f, 0}},
+        {7, DDI_DRAW_NO_DIRECTIONAL, true, true, {0, 0, 0, 0}},
+        {7, 0, false, true, {0, 0, 0, 0}},
+        {15, DDI_DRAW_NO_DIRECTIONAL, true, true, {0, 1, 0, 0}},
+        {15, 0, false, true, {0, 0, 0, 0}},
+        {48, 0, true, true, {1, 0, 0, 128.0f / 255}},
+        {50, 0, true, true, {0.1f, 0.2f, 0.3f, 1.0f}},
+        {54 + 2, 0, true, true, {7, 7, 7, 7}},  // the draw's own
+        {54 + 3, 0, true, true, {8, 8, 8, 8}},  // the device's
+        {54 + 9, 0, true, true, {0, 0, 0, 0}},  // neither: zero
+        {0, 0, true, false, {}},                // a vertex kind
+    };
+    for (const auto& c : cases) {
+        item.drawFlags = c.drawFlags;
+        lists.dirCount = c.dirList ? 1 : 0;
+        float out[4] = {-1, -1, -1, -1};
+        ASSERT_EQ(DdiBatchPixelKind(c.kind, slots, lists, item, fog, device, 4, out), c.known) << c.kind;
+        for (uint32_t i = 0; c.known && i < 4; ++i) EXPECT_FLOAT_EQ(out[i], c.want[i]) << c.kind << " " << i;
+    }
+}
+
 TEST(DdiBatch, TimeWrapsEveryEightHours) {
     float t[4];
     DdiBatchTime(288000000000ull * 5 + 15000000ull, t);

@@ -20,10 +20,11 @@ struct Rig {
 };
 
 // Installs a machine with one adapter (the default one unless given) and makes a windowed
-// 64 x 64 device with a D24S8 depth buffer on it; the context gets the device and the
-// adapter's identity. The call log starts empty.
+// device (64 x 64 unless given) with a D24S8 depth buffer on it; the context gets the device
+// and the adapter's identity. The call log starts empty.
 inline void RigOpen(Rig* rig, IDx9::DxContext* context, const D9TestAdapter* adapter = nullptr,
-                    uint32_t behaviour = D9_CREATE_HARDWARE_VERTEXPROCESSING) {
+                    uint32_t behaviour = D9_CREATE_HARDWARE_VERTEXPROCESSING, uint32_t width = 64,
+                    uint32_t height = 64) {
     D9TestMachine machine;
     machine.adapters.push_back(adapter ? *adapter : D9TestDefaultAdapter(0x10DE, 0x0402));
     D9TestInstall(machine);
@@ -32,7 +33,8 @@ inline void RigOpen(Rig* rig, IDx9::DxContext* context, const D9TestAdapter* ada
     ASSERT_TRUE(create);
     rig->d3d = create(D9_SDK_VERSION);
     D9PresentParameters params{};
-    params.backBufferWidth = params.backBufferHeight = 64;
+    params.backBufferWidth = width;
+    params.backBufferHeight = height;
     params.backBufferFormat = D9_FMT_X8R8G8B8;
     params.backBufferCount = 1;
     params.swapEffect = D9_SWAPEFFECT_DISCARD;
