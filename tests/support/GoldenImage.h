@@ -32,7 +32,7 @@ inline HGrDevice NewGlDevice(uint32_t width, uint32_t height) {
     PropContextSet(PropContextCreate(PROP_CONTEXT_INTERACTIVE));
     HGrDevice device = GrDeviceCreate(GR_INTERFACE_GLES3, 0, nullptr);
     EXPECT_NE(device, nullptr);
-    KeepTheDriverLoaded();
+    MesaKeepTheDriverLoaded();
     GrDeviceSetMode(device, GR_MODE_WINDOWED);
     GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, width);
     GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, height);

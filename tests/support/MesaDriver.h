@@ -7,11 +7,9 @@
 
 #include <cstring>
 
-namespace Golden {
-
 // Keeps the loaded GL driver loaded after the device ends so LeakSanitizer still sees its
 // blocks. Call it once a device exists.
-inline void KeepTheDriverLoaded() {
+inline void MesaKeepTheDriverLoaded() {
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) {
             const char* name = info->dlpi_name;
@@ -21,5 +19,3 @@ inline void KeepTheDriverLoaded() {
         },
         nullptr);
 }
-
-}  // namespace Golden

@@ -44,7 +44,7 @@ std::string EditText() {
 void Script(const EventRecord*, const void*) {
     ++s_frames;
     if (s_frames == 2) {
-        Golden::KeepTheDriverLoaded();
+        MesaKeepTheDriverLoaded();
         uint32_t popup = FrameCreate(0, FRAME_STYLE_POPUP, 0, FrameDefProc, nullptr, nullptr);
         MathVec2 origin = {0.0f, 0.0f}, screen;
         FrameGetScreenSize(&screen);

@@ -31,7 +31,6 @@
 
 namespace {
 
-using Golden::KeepTheDriverLoaded;
 using Golden::NewGlDevice;
 
 constexpr uint32_t TOP = 0xFF336699;     // ARGB
@@ -116,7 +115,7 @@ TEST(GlDev, OnAnX11DisplayTheWindowShowsThePresentedFrame) {
         BeInteractive();
         HGrDevice device = GrDeviceCreate(GR_INTERFACE_GLES3, 0, nullptr);
         ASSERT_NE(device, nullptr);
-        KeepTheDriverLoaded();
+        MesaKeepTheDriverLoaded();
         GrDeviceSetMode(device, GR_MODE_WINDOWED);
         GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 320);
         GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, 240);

@@ -4,24 +4,11 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
-#include <dlfcn.h>
-#include <link.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-// Mesa keeps blocks only through its driver's statics; keep the driver loaded after EGL ends
-// so LeakSanitizer still sees them.
-inline void HeadlessGlKeepTheDriverLoaded() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            const char* name = info->dlpi_name;
-            if (name && (strstr(name, "/dri/") || strstr(name, "libgallium")))
-                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
+#include "support/MesaDriver.h"
 
 class HeadlessGl : public testing::Test {
 protected:
@@ -39,7 +26,7 @@ protected:
         m_context = eglCreateContext(m_display, config, EGL_NO_CONTEXT, contextAttribs);
         ASSERT_NE(m_context, EGL_NO_CONTEXT);
         ASSERT_TRUE(eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context));
-        HeadlessGlKeepTheDriverLoaded();
+        MesaKeepTheDriverLoaded();
     }
     void TearDown() override {
         if (m_display == EGL_NO_DISPLAY)
