@@ -6,8 +6,9 @@
 // On this platform the input method is whatever daemon SDL's text input talks to (IBus,
 // Fcitx): its pre-edit text arrives as composition messages (Platform/Window/WindowIme.h)
 // and is applied here to the edit's text; committed text replaces the pre-edit. The daemon
-// shows its own candidate list, so no candidate or reading records come from it; those come
-// from a text-services client when one is attached (ImeText.h), which tests use.
+// shows its own candidate list, so no candidate or reading records come from it; the
+// candidate and reading windows show such records when they arrive through the internal
+// messages below.
 #pragma once
 
 #include <cstdint>
