@@ -10,6 +10,7 @@
 #include "Base/Rtl/Err.h"
 #include "Engine/Controls/CtlEditInternal.h"
 #include "Engine/Controls/CtlIme.h"
+#include "Engine/Controls/CtlImeInternal.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Event/EventInput.h"
@@ -19,7 +20,6 @@
 #include "Engine/Frame/FrameFont.h"
 #include "Engine/Frame/FrameRect.h"
 #include "Engine/Frame/FrameTree.h"
-#include "Engine/Gr/Gr.h"
 
 namespace ICtlEdit {
 
@@ -58,11 +58,7 @@ void CCtlEdit::ReportSelection() {
     if (IsImeFocus()) OsInputImeSetSelection(m_cursorIndex, m_cursorIndex, m_selectionTermIndex);
 }
 
-// The device carries the command to the input method of its window. Without a device (a
-// frame system drawing nowhere) there is no input method to tell.
-void CCtlEdit::ImeCommand(uint32_t command) {
-    if (HGrDevice device = FrameGetDevice()) GrDeviceImeCommand(device, command, 0, 0);
-}
+void CCtlEdit::ImeCommand(uint32_t command) { ICtlIme::ImeCommand(command, 0); }
 
 void CCtlEdit::CompleteComposition() {
     if (IsImeFocus() && m_imeEnabled && m_composing) ImeCommand(IME_CMD_COMPLETE);

@@ -31,7 +31,9 @@ bool CandidateListRead(const FrameImeCandMsg* msg, CandidateList* out);
 // strings point into data.
 bool SplitStrings(const void* data, uint32_t bytes, uint32_t count, const char16_t** out);
 
-// A device input-method command (first argument 0, as the edit and these windows give it).
+// A device input-method command (first argument 0, as the edits and these windows give it),
+// carried by the device to the input method of its window. Without a device (a frame system
+// drawing nowhere) there is no input method to tell.
 void ImeCommand(uint32_t command, uint32_t index);
 
 }  // namespace ICtlIme

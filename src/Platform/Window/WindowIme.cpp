@@ -10,37 +10,20 @@ namespace {
 struct Composition {
     HWindow window;  // the window compositions are on for, null when off
     bool composing;  // a pre-edit is showing
-    char16_t comp[WINDOW_IME_MAX_CHARS];
+    char16_t comp[WINDOW_IME_MAX_CHARS + 1];  // terminated
     uint32_t compChars;
     uint32_t cursor;
-    char16_t result[WINDOW_IME_MAX_CHARS];
+    char16_t result[WINDOW_IME_MAX_CHARS + 1];
     uint32_t resultChars;
 };
 Composition s_comp;
 
-// UTF-8 to UTF-16, cut to max units (never between the halves of a pair). *cursorUnits,
-// when given, turns the code-point index *cursorUnits into a unit index.
-uint32_t Widen(const char* text, char16_t* dst, uint32_t max, uint32_t* cursorUnits) {
-    uint32_t units = 0, points = 0, cursorPoint = cursorUnits ? *cursorUnits : 0;
-    if (cursorUnits) *cursorUnits = 0;
-    for (const char* p = text; *p;) {
-        Utf8Step step = Utf8Decode(p, SIZE_MAX, UTF8_RULE_STRICT);
-        p += step.bytes;
-        uint32_t c = step.cp;
-        if (c == UTF8_NONE) continue;
-        uint32_t need = c >= 0x10000 ? 2 : 1;
-        if (units + need > max) break;
-        if (cursorUnits && points < cursorPoint) *cursorUnits = units + need;
-        if (need == 2) {
-            c -= 0x10000;
-            dst[units++] = (char16_t)(0xD800 | (c >> 10));
-            dst[units++] = (char16_t)(0xDC00 | (c & 0x3FF));
-        } else {
-            dst[units++] = (char16_t)c;
-        }
-        ++points;
-    }
-    return units;
+// The units the first points code points of a UTF-16 text take.
+uint32_t UnitsOfPoints(const char16_t* text, uint32_t units, uint32_t points) {
+    uint32_t u = 0;
+    for (uint32_t p = 0; p < points && u < units; ++p)
+        u += text[u] >= 0xD800 && text[u] < 0xDC00 && u + 1 < units ? 2 : 1;
+    return u;
 }
 
 // Stopping and starting SDL's text input is its only way to make the daemon drop a pre-edit.
@@ -54,9 +37,8 @@ void ResetDaemon() {
 
 void IWindow::ImeTranslateEditing(HWindow window, const char* text, int32_t start) {
     if (!window || window != s_comp.window) return;
-    uint32_t cursor = start > 0 ? (uint32_t)start : 0;
-    s_comp.compChars = Widen(text, s_comp.comp, WINDOW_IME_MAX_CHARS, &cursor);
-    s_comp.cursor = cursor;
+    s_comp.compChars = Utf8ToUtf16(s_comp.comp, WINDOW_IME_MAX_CHARS + 1, text);
+    s_comp.cursor = UnitsOfPoints(s_comp.comp, s_comp.compChars, start > 0 ? (uint32_t)start : 0);
     if (!s_comp.composing) {
         // The daemon clears an empty pre-edit it never showed: nothing to report.
         if (!s_comp.compChars) return;
@@ -72,7 +54,7 @@ void IWindow::ImeTranslateEditing(HWindow window, const char* text, int32_t star
 bool IWindow::ImeTranslateText(HWindow window, const char* text) {
     if (!window || window != s_comp.window || !s_comp.composing) return false;
     // Committed while a pre-edit shows: the text takes the pre-edit's place.
-    s_comp.resultChars = Widen(text, s_comp.result, WINDOW_IME_MAX_CHARS, nullptr);
+    s_comp.resultChars = Utf8ToUtf16(s_comp.result, WINDOW_IME_MAX_CHARS + 1, text);
     s_comp.compChars = s_comp.cursor = 0;
     s_comp.composing = false;
     Post(window, WM_IME_COMPOSITION, 0, WINDOW_IME_RESULT_STRING);
