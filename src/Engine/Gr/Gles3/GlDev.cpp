@@ -65,12 +65,22 @@ void ReadAnisotropy(GlContext* context) {
     }
 }
 
-// A colour texture (and its size's shared depth texture when asked) as the target.
+// A colour texture as the target. With depth asked for it draws into the depth texture the
+// command names (a depth-format render target that a later pass samples), or else into the
+// shared one of its size.
 uint32_t SetTextureTarget(GlContext* context, const DdiCmdSetRenderTarget& cmd) {
-    uint32_t format, width, height;
+    uint32_t format, width, height, depthWidth = 0, depthHeight = 0;
     GLuint color = 0, depth = 0;
+    const bool named = cmd.useDepth && cmd.depthId != DDI_INVALID_ID;
+    if (named) {
+        uint32_t depthFormat;
+        uint32_t result = IGlTextureGetSurface(context, cmd.depthId, false, true, &depthFormat, &depthWidth,
+                                               &depthHeight, &depth, nullptr);
+        if (result != DDI_RESULT_OK) return result;
+        ASSERT_TEXT(depthFormat == GR_FORMAT_INTZ, "depthFormat == GR_FORMAT_INTZ");
+    }
     uint32_t result = IGlTextureGetSurface(context, cmd.colorId, false, true, &format, &width, &height, &color,
-                                           cmd.useDepth ? &depth : nullptr);
+                                           cmd.useDepth && !named ? &depth : nullptr);
     if (result != DDI_RESULT_OK) return result;
     context->depthDisabled = !cmd.useDepth;
     if (!context->framebuffer) glGenFramebuffers(1, &context->framebuffer);
@@ -82,8 +92,8 @@ uint32_t SetTextureTarget(GlContext* context, const DdiCmdSetRenderTarget& cmd) 
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
     if (cmd.useDepth) {
         context->depthAttachment = depth;
-        context->depthWidth = width;
-        context->depthHeight = height;
+        context->depthWidth = named ? depthWidth : width;
+        context->depthHeight = named ? depthHeight : height;
     }
     glViewport(0, 0, (GLsizei)width, (GLsizei)height);
     return result;

@@ -23,8 +23,10 @@ namespace IGles3 {
 
 constexpr uint32_t GL_LIGHT_SLOTS = 32;
 constexpr uint32_t GL_LIGHT_WORDS = 14;
-// What this back end can do, reported as the device's capability metric.
-constexpr uint32_t GL_CAPS = 0x07B3C1F1;
+// What this back end can do, reported as the device's capability metric. Among the bits:
+// 0x40000, pixel shader 3.0 (the translator takes those programs), and 0x400000, depth
+// textures that a target draws into and a later pass samples (GL_DEPTH24_STENCIL8).
+constexpr uint32_t GL_CAPS = 0x07F7C1F1;
 constexpr uint32_t GL_PALETTE_SIZE = 67;            // bone matrices a vertex shader holds
 constexpr uint32_t GL_VIDEO_MEMORY = 0x4000000;     // reported: GL does not tell
 constexpr uint32_t GL_CHANGE_FULL_UPDATE = 0x2B8D;  // change bits that re-create the surface

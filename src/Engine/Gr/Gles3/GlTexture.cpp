@@ -238,6 +238,10 @@ GlTexture* IGles3::IGlTextureCreate(GlContext* context, uint32_t textureId) {
 }
 
 void IGles3::IGlTextureDestroy(GlTexture* texture) {
+    GlContext* context = texture->m_context;
+    // A depth texture a target command named may be the remembered depth attachment.
+    if (texture->m_texture && context->depthAttachment == texture->m_texture)
+        context->depthAttachment = context->depthWidth = context->depthHeight = 0;
     if (texture->m_texture) glDeleteTextures(1, &texture->m_texture);
     MemFree(texture->m_buffer);
     if (texture->m_depthTarget) ReleaseDepth(texture->m_context, texture->m_depthTarget);

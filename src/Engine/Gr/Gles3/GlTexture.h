@@ -2,7 +2,8 @@
 // on first use in immutable storage of one of the five formats GL takes here (R 32F, depth,
 // ABGR 8888, BGR 888, UV 88), uploaded level by level through the front end's blitters
 // (which convert, and decode DXT, on the way). 2-D textures that may change keep a CPU copy
-// of every level for rectangle updates; render targets share one depth texture per size.
+// of every level for rectangle updates; render targets share one depth texture per size
+// unless the target command names a depth texture of its own.
 // The back end's calling thread only, with the device's GL context current.
 #pragma once
 

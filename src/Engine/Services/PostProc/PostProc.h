@@ -1,6 +1,6 @@
 // Post-processing: the frame's models are drawn into off-screen surfaces and finished by
-// screen-space passes (bloom, saturation and tint, motion-blur trail, screen warp, FXAA;
-// ambient occlusion is not built yet) before an overlay list is drawn on top. A few blended parameters, set
+// screen-space passes (ambient occlusion, bloom, saturation and tint, motion-blur trail,
+// screen warp, FXAA) before an overlay list is drawn on top. A few blended parameters, set
 // by the map environment, cinematic effects and the game view, steer the passes; each moves
 // toward its target on a critically damped spring, and one fade blends every override in
 // and out together. When the device cannot run the passes the scene is drawn directly,

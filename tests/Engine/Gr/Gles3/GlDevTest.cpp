@@ -188,6 +188,40 @@ TEST(GlDev, APassIntoATextureDrawsThereAndReadsBackAtItsSize) {
     });
 }
 
+// A pass that names a depth texture draws into that texture; without one the target takes
+// the shared depth texture of its size. The named one goes with its own handle.
+TEST(GlDev, APassDrawsIntoTheDepthTextureItNames) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = NewGlDevice(640, 480);
+        HGrTexture target = GrTextureCreateRenderTarget({64, 32}, true);
+        HGrTexture depthTexture = GrTextureCreateRenderTargetEx({64, 32}, GR_FORMAT_INTZ, false);
+        auto attachedDepth = [&](HGrTexture depth) {
+            GrDeviceBeginSubFrame(device, target, true, depth);
+            GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &BOTTOM);
+            EXPECT_TRUE(GrDeviceEndSubFrame(device));
+            GLint name = 0;
+            glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT,
+                                                  GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
+            EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), (GLenum)GL_FRAMEBUFFER_COMPLETE);
+            return (GLuint)name;
+        };
+        const GLuint named = attachedDepth(depthTexture);
+        const GLuint shared = attachedDepth(nullptr);
+        EXPECT_NE(named, 0u);
+        EXPECT_NE(shared, 0u);
+        EXPECT_NE(named, shared);
+        EXPECT_EQ(attachedDepth(depthTexture), named);
+        GrDeviceBeginSubFrame(device, nullptr, true, nullptr);
+        GrDeviceEndFrame(device);
+        HandleClose(HandleOf(depthTexture));
+        GrDeviceEndFrame(device);
+        EXPECT_FALSE(glIsTexture(named));
+        EXPECT_TRUE(glIsTexture(shared));  // the colour target still holds it
+        HandleClose(HandleOf(target));
+        HandleClose(HandleOf(device));
+    });
+}
+
 TEST(GlDev, AUsedTextureSetIsTakenWholeOrRefused) {
     EXPECT_IN_CHILD({
         HGrDevice device = NewGlDevice(64, 64);
@@ -265,7 +299,7 @@ TEST(GlDev, AWindowThatStaysPutKeepsItsSurface) {
 TEST(GlDev, TheDeviceReportsWhatItCanDo) {
     EXPECT_IN_CHILD({
         HGrDevice device = NewGlDevice(320, 240);
-        EXPECT_EQ(GrDeviceGetMetric(device, GR_METRIC_CAPS), 0x07B3C1F1u);
+        EXPECT_EQ(GrDeviceGetMetric(device, GR_METRIC_CAPS), 0x07F7C1F1u);
         for (uint32_t mode = 0; mode < GR_MODES; ++mode)
             EXPECT_EQ(GrDeviceGetModeMetric(device, mode, GR_METRIC_VIDEO_MEMORY), 0x4000000u) << mode;
         HandleClose(HandleOf(device));
@@ -278,7 +312,7 @@ TEST(GlDev, TheAdapterProbeAnswersOnlyTheCapabilityWordAndFreesTheBackEnd) {
         uint32_t flags = 0;
         const GrAdapterData* data = nullptr;
         EXPECT_TRUE(GrEnumAdapter(GR_INTERFACE_GLES3, 5, 8, name, &flags, &data));
-        EXPECT_EQ(flags, 0x07B3C1F1u);
+        EXPECT_EQ(flags, 0x07F7C1F1u);
         EXPECT_EQ(name[0], 0);
         ASSERT_NE(data, nullptr);
         EXPECT_EQ(data->videoMemory, 0u);

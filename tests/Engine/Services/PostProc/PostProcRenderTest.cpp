@@ -8,7 +8,13 @@
 #include <cmath>
 #include <vector>
 
+#include "Engine/Gr/GrFvf.h"
+#include "Engine/Gr/GrGeoset.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrTexture.h"
 #include "Engine/Gr/GrTransform.h"
+#include "Engine/Gr/GrTransformInternal.h"
 #include "Engine/Services/PostProc/PostProcInternal.h"
 #include "support/GoldenImage.h"
 #include "support/InChild.h"
@@ -657,6 +663,124 @@ TEST(PostProcRender, AmbientOcclusionDarkensBesideAWall) {
         PostProcFreeSurfaces();
         HandleClose(HandleOf(device));
     });
+}
+
+}  // namespace
+
+namespace {
+
+struct SceneVertex {
+    float x, y, z;
+    uint32_t color;
+};
+
+// Handles a test made, closed last first.
+struct Handles {
+    std::vector<HHandle> all;
+    template <typename T>
+    T Keep(T handle) {
+        EXPECT_NE(handle, nullptr);
+        all.push_back(HandleOf(handle));
+        return handle;
+    }
+    ~Handles() {
+        for (size_t i = all.size(); i-- > 0;) HandleClose(all[i]);
+    }
+};
+
+// One white opaque quad (sort order 2: among the groups drawn before the occlusion), both
+// windings so that either side faces the eye.
+HGrModel WhiteQuad(Handles* keep, const SceneVertex (&corners)[4]) {
+    const uint16_t indices[] = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
+    HGrGeoset geoset = keep->Keep(GrGeosetCreate(4, GR_FVF_POSITION | GR_FVF_DIFFUSE, corners, 12, indices, 0));
+    const uint32_t white = 0xFFFFFFFF, load = 0;
+    HGrTexture texture = keep->Keep(GrTextureCreateColor(&white));
+    HGrMaterial material = keep->Keep(GrMaterialCreate(1, &texture, &load, nullptr, nullptr, nullptr, 0, 2));
+    HGrModel model = keep->Keep(GrModelCreate(1, &geoset, &material, nullptr, nullptr));
+    GrTransformIdentity(GR_TRANSFORM_WORLD);
+    GrModelSetTransform(model, 0);
+    GrModelSetFrustum(model);
+    return model;
+}
+
+// The mean and the least of the first channel over whole rows.
+float RowsMean(const Image& image, uint32_t firstRow, uint32_t endRow) {
+    float sum = 0;
+    for (uint32_t y = firstRow; y < endRow; ++y)
+        for (uint32_t x = 0; x < image.width; ++x) sum += image.At((int)x, (int)y)[0];
+    return sum / (float)((endRow - firstRow) * image.width);
+}
+float RowsLeast(const Image& image, uint32_t firstRow, uint32_t endRow) {
+    float least = 1;
+    for (uint32_t y = firstRow; y < endRow; ++y)
+        for (uint32_t x = 0; x < image.width; ++x) least = std::min(least, image.At((int)x, (int)y)[0]);
+    return least;
+}
+
+// A whole frame with ambient occlusion on both roads: the scene drawn straight into the scene
+// surface, or (with multisampling) into the back buffer after a depth pre-pass of its own.
+// The scene is a white wall facing the eye with a floor running up to it, under the identity
+// projection (a 90 degree perspective, w = z): the crease lies along row 26, and the wall's
+// upper rows are too far above it for any sample to reach the floor. The raw occlusion (the
+// full surface) is white on that flat part and dark along the crease; the frame is the white
+// scene times its blurred occlusion, one picture for both roads (goldens/README.md).
+struct RoadCase {
+    const char* what;
+    uint32_t multisample;
+};
+
+TEST(PostProcRender, AmbientOcclusionOfDrawnGeometryDarkensItsCreaseOnBothRoads) {
+    for (const RoadCase& road : {RoadCase{"into the scene surface", 0}, RoadCase{"through the back buffer", 1}}) {
+        SCOPED_TRACE(road.what);
+        EXPECT_IN_CHILD({
+            HGrDevice device = NewDevice();
+            GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_MULTISAMPLE, road.multisample);
+            ASSERT_TRUE(GrDeviceValidate(device));
+            // The GL device offers every stage; the request picks the occlusion alone.
+            PostProcSetQuality(0x7F);
+            ASSERT_EQ(PostProcGetFeatureMask(), 0x7Fu);
+            PostProcRelease();
+            PostProcSetQuality(POST_FEATURE_SSAO);
+            ASSERT_EQ(PostProcGetFeatureMask(), POST_FEATURE_SSAO);
+            EXPECT_EQ(PostProcGetSurfaceMask(), 0x1FCu);
+            {
+                Handles keep;
+                IGrTransform::Reset();
+                GrTransformIdentity(GR_TRANSFORM_PROJECTION);
+                const uint32_t c = 0xFFFFFFFF;
+                const HGrModel models[] = {
+                    WhiteQuad(&keep, {{-2, -0.5f, 0.8f, c}, {2, -0.5f, 0.8f, c}, {2, 2, 0.8f, c}, {-2, 2, 0.8f, c}}),
+                    WhiteQuad(&keep,
+                              {{-2, -0.5f, 0.3f, c}, {2, -0.5f, 0.3f, c}, {2, -0.5f, 0.8f, c}, {-2, -0.5f, 0.8f, c}}),
+                };
+                Array<HGrModel> scene;
+                scene.AddN(models, 2);
+                const uint8_t noTint[3] = {255, 255, 255};
+                PostProcSetEnvironment(0.0f, 0);
+                PostProcSetBaseTint(0.0f, noTint, 1.0f);
+                PostProcUpdate(0.016f);
+                ASSERT_EQ(PostProcGetActiveStages(), POST_FEATURE_SSAO);
+                const uint32_t black = 0xFF000000;
+                PostProcRender(&scene, nullptr, 1, &black);
+                GrDeviceEndFrame(device);
+                const std::vector<uint32_t> frame = Golden::ReadBack(device, W, H);
+                const Image occlusion = ReadSurface(device, POST_SURFACE_FULL);
+                constexpr uint32_t CREASE = 26;
+                EXPECT_GE(RowsLeast(occlusion, 0, 10), 1.0f - (float)TOLERANCE / 255);
+                EXPECT_LT(RowsMean(occlusion, CREASE - 2, CREASE + 2), 0.8f);
+                Golden::ExpectMatches(frame, W, H, std::string(TV_GOLDEN_DIR) + "/AmbientOcclusion.png", {3, 1, 48});
+                Image picture;
+                picture.width = W;
+                picture.height = H;
+                for (uint32_t p : frame)
+                    for (int shift : {16, 8, 0}) picture.rgb.push_back((float)((p >> shift) & 0xFF) / 255.0f);
+                EXPECT_GT(RowsMean(picture, 0, 4), 0.97f);
+                EXPECT_LT(RowsMean(picture, CREASE - 2, CREASE + 2), RowsMean(picture, 0, 4) - 0.1f);
+            }
+            PostProcRelease();
+            HandleClose(HandleOf(device));
+        });
+    }
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ constexpr MaskCase MASK_CASES[] = {
     {"too little memory", 0x504000, 0x1FFFFFF, 0x7F, 0},
     {"bit 0x200 set", 0x504200, 0x2000000, 0x7F, 0},
     {"bit 0x100000 missing", 0x404000, 0x2000000, 0x7F, 0},
-    {"the GL back end's capability word", 0x07B3C1F1, 0x4000000, 0x7F, 0x1D},
+    {"the GL back end's capability word", 0x07F7C1F1, 0x4000000, 0x7F, 0x7F},
+    {"the GL back end with the game's usual request", 0x07F7C1F1, 0x4000000, 0x1D, 0x1D},
 };
 
 TEST(PostProc, TheFeatureMaskIsWhatTheDeviceAndTheRequestAllow) {
