@@ -1,5 +1,6 @@
 #include "Base/Os/Win32/Ime/ImeInput.h"
 
+#include "Base/Os/Win32/Ime/Ctf.h"
 #include "Base/Os/Win32/Ime/ImeInputInternal.h"
 #include "Base/Os/Win32/Ime/ImeInputTestHooks.h"
 #include "Base/Rtl/Err.h"
@@ -7,9 +8,11 @@
 #include "Platform/Window/Window.h"
 #include "Platform/Window/WindowIme.h"
 
-// The layer's life, the device commands and what the edit reports. The daemon behind SDL's
-// text input composes only while a window's compositions are switched on (command 1 with a
-// language that has an input method); otherwise what it commits arrives as plain characters.
+// The layer's life, the device commands and what the edit reports. With text services
+// present (Ctf.h) everything goes to their client; otherwise the daemon behind SDL's text
+// input composes only while a window's compositions are switched on (command 1 with a
+// language that has an input method), and what it commits otherwise arrives as plain
+// characters.
 
 using namespace IIme;
 
@@ -43,16 +46,24 @@ void ImeInputStart(ImeInputQueueProc queue, uint32_t language) {
     s_layer.enabled = false;
     s_layer.ownUi = true;
     ResetState(&s_layer.comp);
+    s_layer.tsf = CtfStart();
 }
 
 void ImeInputAttachWindow(HWindow window) {
     s_layer.window = window;
     WindowImeSetComposing(window, false);
+    if (s_layer.tsf && !CtfAttachWindow(window)) {
+        // Half-attached text services are no use: the SDL path takes over.
+        CtfShutdown();
+        s_layer.tsf = false;
+    }
 }
 
 void ImeInputShutdown(HWindow window) {
     WindowImeSetComposing(window, false);
     if (window != s_layer.window) return;
+    if (s_layer.tsf) CtfShutdown();
+    s_layer.tsf = false;
     s_layer.window = nullptr;
     s_layer.enabled = false;
     s_layer.started = false;
@@ -62,39 +73,64 @@ void ImeInputShutdown(HWindow window) {
     s_layer.comp.clauses.SetCapacity(0, 0);
 }
 
-void ImeInputSetOwnUi(bool uiLess) { s_layer.ownUi = !uiLess; }
+void ImeInputSetOwnUi(bool uiLess) {
+    if (s_layer.tsf) CtfSetOwnUi(uiLess);
+    s_layer.ownUi = !uiLess;
+}
 
-bool ImeInputPeekMessage(WindowMsg* msg) { return WindowPeekMessage(msg); }
+bool ImeInputPeekMessage(WindowMsg* msg) { return s_layer.tsf ? CtfPeekMessage(msg) : WindowPeekMessage(msg); }
 
 int32_t ImeInputGetMessage(WindowMsg* msg, bool* consumed) {
+    if (s_layer.tsf) return CtfGetMessage(msg, consumed);
     // The daemon takes the keys it composes with before SDL reports them: none to eat here.
     *consumed = false;
     return WindowGetMessage(msg);
 }
 
-void ImeInputSetFocus(HWindow) {}
-void ImeInputKillFocus(HWindow) {}
+void ImeInputSetFocus(HWindow) {
+    if (s_layer.tsf) CtfSetFocus();
+}
+void ImeInputKillFocus(HWindow) {
+    if (s_layer.tsf) CtfSetFocus();
+}
 
 // --- Device commands ------------------------------------------------------------------------
 
 void ImeInputDisable(HWindow window) {
     s_layer.enabled = false;
+    if (s_layer.tsf) {
+        CtfDisable();
+        return;
+    }
     WindowImeSetComposing(window, false);
 }
 
 void ImeInputEnable(HWindow window) {
     s_layer.enabled = true;
+    if (s_layer.tsf) {
+        CtfEnable();
+        return;
+    }
     WindowImeSetComposing(window, s_layer.started && s_layer.language != IME_LANG_NONE);
     WindowImeSetRect(window, s_caret[0], s_caret[1], s_caret[2], s_caret[3]);
     QueueState(true);
 }
 
 // The daemon's candidate list is its own window: nothing to close or choose in it from here.
-void ImeInputCloseCandidates(HWindow, uint32_t) {}
-void ImeInputSelectCandidate(HWindow, uint32_t, uint32_t) {}
+// Text services page their lists by the page keys, so choosing a page does nothing there.
+void ImeInputCloseCandidates(HWindow, uint32_t) {
+    if (s_layer.tsf) CtfCloseCandidates();
+}
+void ImeInputSelectCandidate(HWindow, uint32_t, uint32_t candidate) {
+    if (s_layer.tsf) CtfSelectCandidate(candidate);
+}
 void ImeInputSelectCandidatePage(HWindow, uint32_t, uint32_t) {}
 
 void ImeInputCancelComposition(HWindow window) {
+    if (s_layer.tsf) {
+        CtfTerminateComposition();
+        return;
+    }
     CompositionState& state = s_layer.comp;
     WindowImeReset(window);
     if (!state.composing) return;
@@ -107,6 +143,10 @@ void ImeInputCancelComposition(HWindow window) {
 }
 
 void ImeInputCompleteComposition(HWindow window) {
+    if (s_layer.tsf) {
+        CtfTerminateComposition();
+        return;
+    }
     CompositionState& state = s_layer.comp;
     WindowImeReset(window);
     if (!state.composing) return;
@@ -119,15 +159,21 @@ void ImeInputCompleteComposition(HWindow window) {
 
 // --- From the edit ---------------------------------------------------------------------------
 
-// No key can be pressed for the daemon's own candidate window from here.
-void ImeInputPressPageDown() {}
-void ImeInputPressPageUp() {}
+// No key can be pressed for the daemon's own candidate window from here; text services
+// take the key press directly.
+void ImeInputPressPageDown() {
+    if (s_layer.tsf) CtfPressKey(VK_NEXT);
+}
+void ImeInputPressPageUp() {
+    if (s_layer.tsf) CtfPressKey(VK_PRIOR);
+}
 
 void ImeInputSetText(const char16_t* text, uint32_t chars) {
     ASSERT_TEXT(text && chars, "text");
     CompositionState& state = s_layer.comp;
     state.text.Copy(text, chars);
     state.text[chars - 1] = 0;
+    if (s_layer.tsf) CtfSetText(text, chars);
 }
 
 void ImeInputSetCaretRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -135,6 +181,7 @@ void ImeInputSetCaretRect(int32_t left, int32_t top, int32_t right, int32_t bott
     s_caret[1] = top;
     s_caret[2] = right;
     s_caret[3] = bottom;
+    if (s_layer.tsf) CtfSetCaretRect(left, top, right, bottom);
     if (s_layer.enabled && s_layer.window) WindowImeSetRect(s_layer.window, left, top, right, bottom);
 }
 
@@ -143,6 +190,7 @@ void ImeInputSetSelection(uint32_t active, uint32_t a, uint32_t b) {
     state.cursor = active;
     state.replaceStart = a < b ? a : b;
     state.replaceEnd = a < b ? b : a;
+    if (s_layer.tsf) CtfSetSelection(active, a, b);
 }
 
 // --- Tests ------------------------------------------------------------------------------------

@@ -3,12 +3,15 @@
 // window messages into input records, and runs the input-method commands the edits send
 // through the graphics device. The window thread only.
 //
-// On this platform the input method is whatever daemon SDL's text input talks to (IBus,
-// Fcitx): its pre-edit text arrives as composition messages (Platform/Window/WindowIme.h)
-// and is applied here to the edit's text; committed text replaces the pre-edit. The daemon
-// shows its own candidate list, so no candidate or reading records come from it; the
-// candidate and reading windows show such records when they arrive through the internal
-// messages below.
+// When a text-services framework is present (Platform/Tsf; none exists on this system
+// unless a test provides one), the layer uses it: the edit's text, selection and caret go
+// to a text store the input methods read and write, keys pass its keystroke manager, and
+// compositions, candidate lists, reading strings and the open state come back as records
+// through the internal messages below (Ctf.h). Otherwise the input method is whatever
+// daemon SDL's text input talks to (IBus, Fcitx): its pre-edit text arrives as composition
+// messages (Platform/Window/WindowIme.h) and is applied here to the edit's text; committed
+// text replaces the pre-edit. The daemon shows its own candidate list, so no candidate or
+// reading records come from it.
 #pragma once
 
 #include <cstdint>
@@ -93,7 +96,7 @@ typedef void (*ImeInputQueueProc)(HWindow window, uint32_t message, uintptr_t wP
 
 // Before the device window exists: where records are queued, and the input language the
 // system's locale gives (IME_LANG_*; 0 for a language without an input method, whose
-// compositions the edits then ignore).
+// compositions the edits then ignore). Starts text services when a framework is present.
 void ImeInputStart(ImeInputQueueProc queue, uint32_t language);
 // After the window is made: the input method stays off for it until command 1.
 void ImeInputAttachWindow(HWindow window);
@@ -148,7 +151,8 @@ void ImeInputCompleteComposition(HWindow window);
 
 // --- From the edit and the candidate window -------------------------------------------------
 
-// The candidate window's page buttons: Page Down / Page Up for the input method.
+// The candidate window's page buttons: Page Down / Page Up for the input method (only text
+// services take them; SDL's daemon pages its own window).
 void ImeInputPressPageDown();
 void ImeInputPressPageUp();
 // The focused edit's text (chars with the terminator): the text the next composition or

@@ -94,7 +94,7 @@ void Update(HWindow window, intptr_t flags) {
 
 uint32_t ImeInputPreFilter(HWindow window, uint32_t message, uintptr_t, intptr_t lParam) {
     Layer& layer = Get();
-    if (!layer.started) return 0;
+    if (!layer.started || layer.tsf) return 0;
     switch (message) {
         case WM_IME_COMPOSITION: Update(window, lParam); return 1;
         case WM_INPUTLANGCHANGE:
@@ -108,7 +108,7 @@ bool ImeInputTranslate(HWindow, uint32_t message, uintptr_t wParam, intptr_t lPa
     ASSERT_TEXT(out, "osMsg");
     *out = {};
     Layer& layer = Get();
-    if (!layer.started) return false;
+    if (!layer.started || layer.tsf) return false;
     switch (message) {
         case WM_INPUTLANGCHANGE:
             if (!layer.enabled) return false;

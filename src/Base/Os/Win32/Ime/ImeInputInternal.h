@@ -26,6 +26,7 @@ struct Layer {
     bool started;
     bool enabled;  // command 1 given and not revoked
     bool ownUi;    // the input method may show its own windows
+    bool tsf;      // text services run (Ctf.h): the SDL path is left alone
     HWindow window;
     CompositionState comp;
 };
