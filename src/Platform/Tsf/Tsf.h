@@ -5,7 +5,7 @@
 // unless a test has installed a provider (TsfTestHooks.h); callers then take their other
 // path. The interfaces a client implements for the framework are in TsfClient.h.
 // The window thread only: the framework calls back on the thread that activated it.
-// Not here: any framework of our own, display attributes beyond their manager's presence,
+// Not here: any framework of our own, properties other than reading a range's value,
 // embedded objects.
 #pragma once
 
@@ -44,6 +44,7 @@ protected:
 
 class TsfContext;
 class TsfDocumentMgr;
+class TsfProperty;
 class TsfCompartmentMgr;
 
 // Advising sinks: the cookie names the connection.
@@ -84,12 +85,24 @@ public:
     virtual TSF_RESULT GetMessage(TsfMsg* msg, int32_t* result) = 0;
 };
 
+// Identifiers stand for small numbers (atoms) where a property holds them.
 class TsfCategoryMgr : public TsfUnknown {
 public:
     virtual TSF_RESULT RegisterGUID(const TsfGuid& guid, uint32_t* atom) = 0;
+    virtual TSF_RESULT GetGUID(uint32_t atom, TsfGuid* guid) = 0;
 };
 
-class TsfDisplayAttributeMgr : public TsfUnknown {};
+// How an input method wants a run of its composition shown.
+class TsfDisplayAttributeInfo : public TsfUnknown {
+public:
+    virtual TSF_RESULT GetAttributeInfo(TsfDisplayAttribute* attribute) = 0;
+};
+
+class TsfDisplayAttributeMgr : public TsfUnknown {
+public:
+    // The display attribute an input method registered under guid.
+    virtual TSF_RESULT GetDisplayAttributeInfo(const TsfGuid& guid, TsfDisplayAttributeInfo** out) = 0;
+};
 
 class TsfInputProcessorProfiles : public TsfUnknown {
 public:
@@ -107,8 +120,11 @@ public:
 };
 
 // A context: its sinks through TsfSource, its compositions through
-// TsfContextOwnerCompositionServices.
-class TsfContext : public TsfUnknown {};
+// TsfContextOwnerCompositionServices, what its text carries through its properties.
+class TsfContext : public TsfUnknown {
+public:
+    virtual TSF_RESULT GetProperty(const TsfGuid& guid, TsfProperty** out) = 0;
+};
 
 class TsfComposition : public TsfUnknown {};
 
@@ -131,8 +147,28 @@ public:
     virtual TSF_RESULT GetRange(TsfRange** out) = 0;
 };
 
-// What an edit session changed (read through the context's properties; nothing here reads it).
-class TsfEditRecord : public TsfUnknown {};
+// Ranges one at a time: TSF_OK while it gave as many as asked for, TSF_FALSE at the end.
+class TsfEnumRanges : public TsfUnknown {
+public:
+    virtual TSF_RESULT Next(uint32_t count, TsfRange** ranges, uint32_t* fetched) = 0;
+};
+
+// A property of a context's text: the ranges that carry a value, read with the cookie of
+// the edit session that may read them.
+class TsfProperty : public TsfUnknown {
+public:
+    // The ranges with a value that lie within target (null: the whole text).
+    virtual TSF_RESULT EnumRanges(uint32_t editCookie, TsfEnumRanges** out, TsfRange* target) = 0;
+    virtual TSF_RESULT GetValue(uint32_t editCookie, TsfRange* range, TsfVariant* value) = 0;
+};
+
+// What an edit session changed.
+class TsfEditRecord : public TsfUnknown {
+public:
+    // The ranges whose text (with TSF_GTP_INCL_TEXT) or any of the count properties changed.
+    virtual TSF_RESULT GetTextAndPropertyUpdates(uint32_t flags, const TsfGuid* properties, uint32_t count,
+                                                 TsfEnumRanges** out) = 0;
+};
 
 class TsfCompartment : public TsfUnknown {
 public:

@@ -65,6 +65,7 @@ enum : uint32_t {
     TSF_IPSINK_FLAG_ACTIVE = 1,
     TSF_PROFILETYPE_INPUTPROCESSOR = 1,
     TSF_CLUIE_STRING = 8,
+    TSF_GTP_INCL_TEXT = 1,  // an edit's updates include the ranges whose text changed
 };
 
 // A variant as compartments and attributes carry it: a 32-bit integer or a truth value
@@ -73,6 +74,13 @@ enum : uint16_t { TSF_VT_EMPTY = 0, TSF_VT_I4 = 3, TSF_VT_BOOL = 11 };
 struct TsfVariant {
     uint16_t vt;
     int32_t value;
+};
+
+// A display attribute, as far as it is read here: the class of the run it marks (0 input,
+// 1 selected converted, 2 converted, 3 selected unconverted, 4 input error, 5 fixed
+// converted; any other value a class of the input method's own).
+struct TsfDisplayAttribute {
+    int32_t attr;
 };
 
 struct TsfRect {
@@ -151,6 +159,8 @@ extern const TsfGuid TSF_IID_UNKNOWN, TSF_IID_THREAD_MGR, TSF_IID_THREAD_MGR_EX,
 // Categories, compartments, profiles and attributes.
 extern const TsfGuid TSF_GUID_NULL, TSF_GUID_TFCAT_TIP_KEYBOARD, TSF_GUID_COMPARTMENT_KEYBOARD_OPENCLOSE,
     TSF_GUID_COMPARTMENT_KOREAN_MODE;
+// The property whose values are display-attribute atoms (VT_I4).
+extern const TsfGuid TSF_GUID_PROP_ATTRIBUTE;
 // The profile whose candidates are numbered from 0, and the candidate list shown in a row.
 extern const TsfGuid TSF_GUID_PROFILE_LABEL_ZERO, TSF_GUID_CANDIDATE_HORIZONTAL;
 // The three attributes a text store offers: an atom (VT_I4), a number (VT_I4) and a truth

@@ -59,10 +59,19 @@ void FakeTsfUninstall() {
     s_fake = nullptr;
 }
 
+namespace {
+uint32_t RangeReferences(const std::deque<FakeTsfRange>& ranges) {
+    uint32_t refs = 0;
+    for (const FakeTsfRange& range : ranges) refs += range.refs;
+    return refs;
+}
+}  // namespace
+
 uint32_t FakeTsf::HeldReferences() const {
     return threadMgr.refs + categoryMgr.refs + displayAttributeMgr.refs + profiles.refs + documentMgrs[0].refs +
            documentMgrs[1].refs + documentMgrs[0].context.refs + openClose.refs + koreanMode.refs + candidates.refs +
-           reading.refs;
+           reading.refs + attributes.refs + attributes.enumerator.refs + editRecord.refs + editRecord.enumerator.refs +
+           displayAttributeMgr.info.refs + RangeReferences(attributes.runs) + RangeReferences(editRecord.changed);
 }
 
 // --- Ranges and compositions -------------------------------------------------------------
@@ -86,6 +95,93 @@ TSF_RESULT FakeTsfView::QueryInterface(const TsfGuid& iid, void** out) {
 TSF_RESULT FakeTsfView::GetRange(TsfRange** out) {
     range.AddRef();
     *out = &range;
+    return TSF_OK;
+}
+
+// --- Display attributes ------------------------------------------------------------------------
+
+TSF_RESULT FakeTsfEnumRanges::QueryInterface(const TsfGuid& iid, void** out) {
+    return iid == TSF_IID_UNKNOWN ? Give<TsfEnumRanges>(this, out) : Refuse(out);
+}
+
+TSF_RESULT FakeTsfEnumRanges::Next(uint32_t count, TsfRange** out, uint32_t* fetched) {
+    *fetched = 0;
+    while (*fetched < count && next < ranges.size()) {
+        FakeTsfRange* range = ranges[next++];
+        range->AddRef();
+        out[(*fetched)++] = range;
+    }
+    return *fetched == count ? TSF_OK : TSF_FALSE;
+}
+
+namespace {
+// Hands out `e` over `ranges` from the first.
+TSF_RESULT GiveRanges(FakeTsfEnumRanges& e, std::vector<FakeTsfRange*> ranges, TsfEnumRanges** out) {
+    e.ranges = std::move(ranges);
+    e.next = 0;
+    e.AddRef();
+    *out = &e;
+    return TSF_OK;
+}
+}  // namespace
+
+TSF_RESULT FakeTsfProperty::QueryInterface(const TsfGuid& iid, void** out) {
+    return iid == TSF_IID_UNKNOWN ? Give<TsfProperty>(this, out) : Refuse(out);
+}
+
+void FakeTsfProperty::Add(int32_t start, int32_t length, TsfVariant value) {
+    runs.emplace_back();
+    runs.back().start = start;
+    runs.back().length = length;
+    values.push_back(value);
+}
+
+TSF_RESULT FakeTsfProperty::EnumRanges(uint32_t editCookie, TsfEnumRanges** out, TsfRange* target) {
+    *out = nullptr;
+    CallLogAdd("EnumRanges cookie " + std::to_string(editCookie));
+    const FakeTsfRange* t = static_cast<FakeTsfRange*>(target);
+    std::vector<FakeTsfRange*> within;
+    for (FakeTsfRange& run : runs)
+        if (!t || (run.start < t->start + t->length && t->start < run.start + run.length)) within.push_back(&run);
+    return GiveRanges(enumerator, std::move(within), out);
+}
+
+TSF_RESULT FakeTsfProperty::GetValue(uint32_t, TsfRange* range, TsfVariant* value) {
+    if (failValue) return TSF_E_FAIL;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (static_cast<TsfRange*>(&runs[i]) != range) continue;
+        *value = values[i];
+        return TSF_OK;
+    }
+    return TSF_E_INVALIDARG;
+}
+
+TSF_RESULT FakeTsfEditRecord::QueryInterface(const TsfGuid& iid, void** out) {
+    return iid == TSF_IID_UNKNOWN ? Give<TsfEditRecord>(this, out) : Refuse(out);
+}
+
+void FakeTsfEditRecord::Add(int32_t start, int32_t length) {
+    changed.emplace_back();
+    changed.back().start = start;
+    changed.back().length = length;
+}
+
+TSF_RESULT FakeTsfEditRecord::GetTextAndPropertyUpdates(uint32_t flags, const TsfGuid* properties, uint32_t count,
+                                                        TsfEnumRanges** out) {
+    *out = nullptr;
+    if (count != 1 || !properties || properties[0] != TSF_GUID_PROP_ATTRIBUTE) return TSF_E_INVALIDARG;
+    CallLogAdd("GetTextAndPropertyUpdates " + std::to_string(flags));
+    std::vector<FakeTsfRange*> ranges;
+    for (FakeTsfRange& range : changed) ranges.push_back(&range);
+    return GiveRanges(enumerator, std::move(ranges), out);
+}
+
+TSF_RESULT FakeTsfDisplayAttributeInfo::QueryInterface(const TsfGuid& iid, void** out) {
+    return iid == TSF_IID_UNKNOWN ? Give<TsfDisplayAttributeInfo>(this, out) : Refuse(out);
+}
+
+TSF_RESULT FakeTsfDisplayAttributeInfo::GetAttributeInfo(TsfDisplayAttribute* attribute) {
+    attribute->attr = attr;
     return TSF_OK;
 }
 
@@ -167,6 +263,14 @@ TSF_RESULT FakeTsfContext::UnadviseSink(uint32_t cookie) {
 
 TSF_RESULT FakeTsfContext::TerminateComposition(TsfComposition* composition) {
     CallLogAdd(composition ? "TerminateComposition one" : "TerminateComposition all");
+    return TSF_OK;
+}
+
+TSF_RESULT FakeTsfContext::GetProperty(const TsfGuid& guid, TsfProperty** out) {
+    *out = nullptr;
+    if (guid != TSF_GUID_PROP_ATTRIBUTE) return TSF_E_INVALIDARG;
+    s_fake->attributes.AddRef();
+    *out = &s_fake->attributes;
     return TSF_OK;
 }
 
@@ -453,9 +557,26 @@ TSF_RESULT FakeTsfCategoryMgr::RegisterGUID(const TsfGuid&, uint32_t* atom) {
     return TSF_OK;
 }
 
+TSF_RESULT FakeTsfCategoryMgr::GetGUID(uint32_t atom, TsfGuid* guid) {
+    const std::map<uint32_t, int32_t>& known = s_fake->displayAttributeMgr.attrOfAtom;
+    if (!known.count(atom)) return TSF_E_INVALIDARG;
+    *guid = {atom, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
+    return TSF_OK;
+}
+
 TSF_RESULT FakeTsfDisplayAttributeMgr::QueryInterface(const TsfGuid& iid, void** out) {
     return iid == TSF_IID_UNKNOWN || iid == TSF_IID_DISPLAY_ATTRIBUTE_MGR ? Give<TsfDisplayAttributeMgr>(this, out)
                                                                           : Refuse(out);
+}
+
+TSF_RESULT FakeTsfDisplayAttributeMgr::GetDisplayAttributeInfo(const TsfGuid& guid, TsfDisplayAttributeInfo** out) {
+    *out = nullptr;
+    auto found = attrOfAtom.find(guid.data1);
+    if (guid.data2 || found == attrOfAtom.end()) return TSF_E_INVALIDARG;
+    info.attr = found->second;
+    info.AddRef();
+    *out = &info;
+    return TSF_OK;
 }
 
 TSF_RESULT FakeTsfProfiles::QueryInterface(const TsfGuid& iid, void** out) {

@@ -1,13 +1,15 @@
 // A scripted text-services framework for the input-method layer's tests: one thread
 // manager with its keystroke manager, pump, sources, UI-element and compartment managers,
 // two document managers whose context keeps the client's text store, the compartments, a
-// candidate list and a reading element. Objects count references but are owned by the
+// candidate list, a reading element, and the display attributes of an edit session (the
+// ranges it changed, the attribute property's runs and their values). Objects count references but are owned by the
 // fake, so a test can check that the client gave every reference back. What the client
 // asks of it is written to the call log (support/CallLog.h).
 #pragma once
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,48 @@ public:
     TSF_RESULT QueryInterface(const TsfGuid& iid, void** out) override;
     TSF_RESULT GetExtent(int32_t* start, int32_t* length) override;
     int32_t start = 0, length = 0;
+};
+
+// Hands out its ranges in order, from the first again each time it is handed out.
+class FakeTsfEnumRanges final : public FakeTsfObject<TsfEnumRanges> {
+public:
+    TSF_RESULT QueryInterface(const TsfGuid& iid, void** out) override;
+    TSF_RESULT Next(uint32_t count, TsfRange** ranges, uint32_t* fetched) override;
+    std::vector<FakeTsfRange*> ranges;
+    size_t next = 0;
+};
+
+// The attribute property: runs with their values. EnumRanges gives the runs that overlap
+// the target range (as they are, not cut to it).
+class FakeTsfProperty final : public FakeTsfObject<TsfProperty> {
+public:
+    TSF_RESULT QueryInterface(const TsfGuid& iid, void** out) override;
+    TSF_RESULT EnumRanges(uint32_t editCookie, TsfEnumRanges** out, TsfRange* target) override;
+    TSF_RESULT GetValue(uint32_t editCookie, TsfRange* range, TsfVariant* value) override;
+    // Adds a run [start, start + length) holding value.
+    void Add(int32_t start, int32_t length, TsfVariant value);
+    std::deque<FakeTsfRange> runs;
+    std::vector<TsfVariant> values;
+    FakeTsfEnumRanges enumerator;
+    bool failValue = false;  // GetValue fails
+};
+
+// An edit session's record: the ranges whose text or attributes changed.
+class FakeTsfEditRecord final : public FakeTsfObject<TsfEditRecord> {
+public:
+    TSF_RESULT QueryInterface(const TsfGuid& iid, void** out) override;
+    TSF_RESULT GetTextAndPropertyUpdates(uint32_t flags, const TsfGuid* properties, uint32_t count,
+                                         TsfEnumRanges** out) override;
+    void Add(int32_t start, int32_t length);
+    std::deque<FakeTsfRange> changed;
+    FakeTsfEnumRanges enumerator;
+};
+
+class FakeTsfDisplayAttributeInfo final : public FakeTsfObject<TsfDisplayAttributeInfo> {
+public:
+    TSF_RESULT QueryInterface(const TsfGuid& iid, void** out) override;
+    TSF_RESULT GetAttributeInfo(TsfDisplayAttribute* attribute) override;
+    int32_t attr = 0;  // of the identifier last asked for
 };
 
 class FakeTsfView final : public FakeTsfObject<TsfCompositionView> {
@@ -67,6 +111,7 @@ public:
     TSF_RESULT AdviseSink(const TsfGuid& iid, TsfUnknown* sink, uint32_t* cookie) override;
     TSF_RESULT UnadviseSink(uint32_t cookie) override;
     TSF_RESULT TerminateComposition(TsfComposition* composition) override;
+    TSF_RESULT GetProperty(const TsfGuid& guid, TsfProperty** out) override;
     TsfTextStoreAcp* store = nullptr;  // the client's store, while the context lives
     TsfTextEditSink* editSink = nullptr;
     FakeTsfAcpSink acpSink;
@@ -148,11 +193,17 @@ class FakeTsfCategoryMgr final : public FakeTsfObject<TsfCategoryMgr> {
 public:
     TSF_RESULT QueryInterface(const TsfGuid& iid, void** out) override;
     TSF_RESULT RegisterGUID(const TsfGuid& guid, uint32_t* atom) override;
+    // An atom the display-attribute manager knows stands for the identifier {atom-0-0-...};
+    // any other atom is refused.
+    TSF_RESULT GetGUID(uint32_t atom, TsfGuid* guid) override;
 };
 
 class FakeTsfDisplayAttributeMgr final : public FakeTsfObject<TsfDisplayAttributeMgr> {
 public:
     TSF_RESULT QueryInterface(const TsfGuid& iid, void** out) override;
+    TSF_RESULT GetDisplayAttributeInfo(const TsfGuid& guid, TsfDisplayAttributeInfo** out) override;
+    std::map<uint32_t, int32_t> attrOfAtom;  // the display attributes input methods registered
+    FakeTsfDisplayAttributeInfo info;
 };
 
 class FakeTsfProfiles final : public FakeTsfObject<TsfInputProcessorProfiles> {
@@ -171,6 +222,8 @@ struct FakeTsf {
     FakeTsfCompartment openClose, koreanMode;
     FakeTsfCandidates candidates;        // UI element 1
     FakeTsfReading reading;              // UI element 2
+    FakeTsfProperty attributes;          // the context's attribute property
+    FakeTsfEditRecord editRecord;        // for the test to pass to the edit sink
     const TsfGuid* failClass = nullptr;  // creating this class fails
 
     // References the client still holds on the fake's objects (0 once it let go of all).

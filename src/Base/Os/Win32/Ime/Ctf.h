@@ -96,5 +96,7 @@ uint32_t CtfLanguageOf(uint16_t langId);
 void CtfReportState();
 // An object's interface `iid` (a reference for the caller), or null for none.
 void* CtfQuery(TsfUnknown* object, const TsfGuid& iid);
+// A range's character extent; false when the framework cannot give it or it is negative.
+bool CtfExtent(TsfRange* range, int32_t* start, int32_t* length);
 
 }  // namespace IIme

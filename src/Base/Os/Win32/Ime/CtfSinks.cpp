@@ -68,9 +68,10 @@ uint32_t CtfEditSink::Release() {
     return 0;
 }
 
-TSF_RESULT CtfEditSink::OnEndEdit(TsfContext*, uint32_t, TsfEditRecord*) {
+TSF_RESULT CtfEditSink::OnEndEdit(TsfContext* context, uint32_t readCookie, TsfEditRecord* record) {
     Ctf& c = CtfGet();
     if (c.shuttingDown || !c.store) return TSF_OK;
+    CtfReadDisplayAttributes(context, readCookie, record, c.store);
     Queue(IME_MSG_COMPOSITION, 0, (intptr_t)c.store->BuildComposition());
     return TSF_OK;
 }

@@ -18,6 +18,7 @@ CtfTextStore::CtfTextStore(HWindow window, uint32_t atom) : m_window(window) {
     m_attrs[2] = {false, &TSF_GUID_ATTR_FLAG, {TSF_VT_BOOL, 0}};
     m_text.SetCount(1);
     m_text[0] = 0;
+    ResetAttributes();
 }
 
 TSF_RESULT CtfTextStore::QueryInterface(const TsfGuid& iid, void** out) {
@@ -176,13 +177,21 @@ void CtfTextStore::SetCaretRect(int32_t left, int32_t top, int32_t right, int32_
 }
 
 void* CtfTextStore::BuildComposition() const {
-    // No clauses: the input methods' display attributes are not read on this path.
+    ImeClause clauses[ATTR_ENTRIES];
+    const uint32_t clauseCount = CutClauses(clauses);
     const uint32_t textBytes = m_text.Count() * 2;
-    uint8_t* block = (uint8_t*)MemAlloc(IME_COMPOSITION_HEADER_BYTES + textBytes, 0, __FILE__, __LINE__);
-    const uint32_t header[8] = {m_selStart, m_selEnd, m_activeEnd, m_compText[0] != 0, m_interim, 0, textBytes, 0};
+    const uint32_t clauseBytes = clauseCount * IME_CLAUSE_BYTES;
+    uint8_t* block = (uint8_t*)MemAlloc(IME_COMPOSITION_HEADER_BYTES + textBytes + clauseBytes, 0, __FILE__, __LINE__);
+    const uint32_t header[8] = {m_selStart, m_selEnd,    m_activeEnd, m_compText[0] != 0,
+                                m_interim,  clauseCount, textBytes,   clauseBytes};
     for (uint32_t i = 0; i < 8; ++i) ByteStoreLe32(block + i * 4, header[i]);
-    for (uint32_t i = 0; i < m_text.Count(); ++i)
-        ByteStoreLe16(block + IME_COMPOSITION_HEADER_BYTES + i * 2, m_text[i]);
+    uint8_t* at = block + IME_COMPOSITION_HEADER_BYTES;
+    for (uint32_t i = 0; i < m_text.Count(); ++i, at += 2) ByteStoreLe16(at, m_text[i]);
+    for (uint32_t i = 0; i < clauseCount; ++i, at += IME_CLAUSE_BYTES) {
+        ByteStoreLe32(at, clauses[i].start);
+        ByteStoreLe32(at + 4, clauses[i].end);
+        ByteStoreLe32(at + 8, clauses[i].attribute);
+    }
     return block;
 }
 
@@ -221,10 +230,7 @@ TSF_RESULT CtfTextStore::GetWnd(uint32_t view, void** window) {
 
 // --- Compositions ----------------------------------------------------------------------------
 
-namespace {
-
-// A view's or range's character extent; false when the framework cannot give it.
-bool Extent(TsfRange* range, int32_t* start, int32_t* length) {
+bool IIme::CtfExtent(TsfRange* range, int32_t* start, int32_t* length) {
     TsfRangeAcp* acp = range ? (TsfRangeAcp*)IIme::CtfQuery(range, TSF_IID_RANGE_ACP) : nullptr;
     if (!acp) return false;
     const bool ok = !TsfFailed(acp->GetExtent(start, length)) && *start >= 0 && *length >= 0;
@@ -232,10 +238,12 @@ bool Extent(TsfRange* range, int32_t* start, int32_t* length) {
     return ok;
 }
 
+namespace {
+
 bool ViewExtent(TsfCompositionView* view, int32_t* start, int32_t* length) {
     TsfRange* range = nullptr;
     if (!view || TsfFailed(view->GetRange(&range)) || !range) return false;
-    const bool ok = Extent(range, start, length);
+    const bool ok = IIme::CtfExtent(range, start, length);
     range->Release();
     return ok;
 }
@@ -246,6 +254,7 @@ TSF_RESULT CtfTextStore::OnStartComposition(TsfCompositionView*, bool* ok) {
     if (!m_composing) {
         m_composing = true;
         m_activeEnd = 0;
+        ResetAttributes();
     }
     if (ok) *ok = true;
     return TSF_OK;
@@ -253,7 +262,7 @@ TSF_RESULT CtfTextStore::OnStartComposition(TsfCompositionView*, bool* ok) {
 
 TSF_RESULT CtfTextStore::OnUpdateComposition(TsfCompositionView* view, TsfRange* newRange) {
     int32_t oldStart = 0, oldLength = 0, newStart = 0, newLength = 0;
-    if (!ViewExtent(view, &oldStart, &oldLength) || !Extent(newRange, &newStart, &newLength)) return TSF_OK;
+    if (!ViewExtent(view, &oldStart, &oldLength) || !IIme::CtfExtent(newRange, &newStart, &newLength)) return TSF_OK;
     if (newStart > oldStart && newLength < oldLength && m_selEnd < (uint32_t)newStart) m_selEnd = (uint32_t)newStart;
     ClampSelection();
     // The range's text as the store holds it, cut to the composition buffer.
@@ -277,7 +286,8 @@ TSF_RESULT CtfTextStore::OnEndComposition(TsfCompositionView* view) {
     m_composing = false;
     m_compText[0] = 0;
     m_compLength = 0;
-    m_compStart = m_compEnd = (uint32_t)(start + length);
+    m_compStart = m_compEnd = (uint32_t)start + (uint32_t)length;
     m_activeEnd = 0;
+    ResetAttributes();
     return TSF_OK;
 }

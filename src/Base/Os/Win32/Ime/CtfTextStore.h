@@ -23,8 +23,18 @@ public:
     void SetCaretRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
     // A device command ended the compositions: the running flag goes.
     void ClearComposing() { m_composing = false; }
-    // The composition record of the current text and selection (MemAlloc'd).
+    // The composition record of the current text and selection, with the composition's
+    // clauses (MemAlloc'd).
     void* BuildComposition() const;
+
+    // --- Display attributes of the text (CtfAttributes.cpp) ---
+    // Kept per character for the first ATTR_ENTRIES characters of the text; what lies
+    // beyond is not kept, so a composition there has no clauses.
+    // Forgets the attributes of [start, start + length).
+    void ClearAttributes(int32_t start, int32_t length);
+    // Keeps attribute (0-6) for [start, start + length) when the range ends within the
+    // entries and the text; otherwise nothing is kept.
+    void StoreAttribute(int32_t start, int32_t length, uint32_t attribute);
 
     // --- Text store ---
     TSF_RESULT QueryInterface(const TsfGuid& iid, void** out) override;
@@ -85,6 +95,13 @@ private:
     void ReleaseSink();
     void ClampSelection();
     bool ClientRect(TsfRect* rect) const;
+    // Forgets every attribute (a new store, a composition's start and end).
+    void ResetAttributes();
+    // The characters whose attributes can be kept: the entries, and only within the text.
+    uint32_t AttributeBound() const;
+    // The composition range cut into runs of equal kept attributes; returns their count
+    // (at most ATTR_ENTRIES).
+    uint32_t CutClauses(ImeClause* clauses) const;
 
     struct Attr {
         bool requested;
@@ -92,6 +109,8 @@ private:
         TsfVariant value;
     };
     static constexpr uint32_t ATTR_COUNT = 3;
+    static constexpr uint32_t ATTR_ENTRIES = 256;
+    static constexpr uint8_t ATTR_NONE = 0xFF;  // no attribute kept for the character
 
     uint32_t m_refs = 1;
     HWindow m_window;
@@ -107,8 +126,18 @@ private:
     bool m_composing = false;
     char16_t m_compText[IME_MAX_STRING + 1] = {};  // first character non-zero while it has text
     uint32_t m_compLength = 0, m_compStart = 0, m_compEnd = 0;
+    uint32_t m_attrBound = 0;     // characters that may be kept
+    bool m_attrValid = false;     // something is kept
     Array<char16_t> m_text{256};  // always terminated; the count includes the terminator
     uint32_t m_selStart = 0, m_selEnd = 0, m_activeEnd = 0;
     bool m_interim = false;
     int32_t m_caret[4] = {};  // client pixels {left, top, right, bottom}
+    // Per character of the text, ATTR_NONE where unknown. Last, so that the sanitizers
+    // see any access past it.
+    uint8_t m_attrBuffer[ATTR_ENTRIES];
 };
+
+// Reads the display attributes of the ranges an edit session changed (record) into the
+// store, through the context's attribute property, the category manager's atoms and the
+// display-attribute manager. What cannot be read is skipped.
+void CtfReadDisplayAttributes(TsfContext* context, uint32_t readCookie, TsfEditRecord* record, CtfTextStore* store);

@@ -64,6 +64,11 @@ std::string Describe(const ImeInputRecord& r) {
             std::u16string text;
             for (uint32_t i = 0; i + 1 < ByteLoadLe32(b + 24) / 2; ++i) text += (char16_t)ByteLoadLe16(b + 32 + 2 * i);
             out = "comp " + Words(b, 6) + " " + CallLogUtf8(text.c_str());
+            // Clauses follow the text: "; start-end:attribute ...".
+            const uint8_t* clause = b + 32 + ByteLoadLe32(b + 24);
+            for (uint32_t i = 0; i < ByteLoadLe32(b + 20); ++i, clause += 12)
+                out += (i ? " " : "; ") + std::to_string(ByteLoadLe32(clause)) + "-" +
+                       std::to_string(ByteLoadLe32(clause + 4)) + ":" + std::to_string(ByteLoadLe32(clause + 8));
             break;
         }
         case IME_KIND_CAND_OPEN:
@@ -472,6 +477,118 @@ TEST_F(CtfTest, CompositionsReachTheEditAtTheEndOfEachEdit) {
     Lines lines = Take();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].substr(0, 19), "comp 2 302 0 1 0 0 ");
+    owner->Release();
+}
+
+// Display attributes become the record's clauses. The input method's attributes are
+// registered under atoms 100 + their class (0-5), 106 (class -1) and 109 (class 9), both
+// of its own.
+struct AttributeRun {
+    int32_t start, length;
+    TsfVariant value;
+};
+
+TEST_F(CtfTest, DisplayAttributesBecomeClausesOfTheComposition) {
+    struct Case {
+        const char* name;
+        uint32_t textLength;  // x's before the composition is typed
+        uint32_t at, chars;   // the composition
+        std::vector<AttributeRun> runs;
+        std::string clauses;
+    };
+    const TsfVariant input = {TSF_VT_I4, 100}, target = {TSF_VT_I4, 101};
+    const std::vector<Case> cases = {
+        {"a clause being converted, then input", 1, 1, 5, {{1, 2, target}, {3, 3, input}}, "; 1-3:1 3-6:0"},
+        // A new composition starts with nothing kept from the last one.
+        {"nothing marked", 1, 1, 5, {}, ""},
+        {"classes of the input method's own", 0, 0, 3, {{0, 1, {TSF_VT_I4, 106}}, {1, 2, {TSF_VT_I4, 109}}}, "; 0-3:6"},
+        {"fixed and error runs", 0, 0, 4, {{0, 2, {TSF_VT_I4, 105}}, {2, 2, {TSF_VT_I4, 104}}}, "; 0-2:5 2-4:4"},
+        // Not an atom, an atom of no display attribute.
+        {"skipped values", 0, 0, 3, {{0, 1, {TSF_VT_BOOL, 1}}, {1, 1, {TSF_VT_I4, 7}}, {2, 1, target}}, "; 2-3:1"},
+        // Only the first 256 characters of the text keep attributes.
+        {"up to the last entry", 250, 250, 8, {{250, 6, target}, {256, 2, input}}, "; 250-256:1"},
+        {"past the entries", 300, 254, 5, {{254, 5, target}}, ""},
+        {"past the text", 0, 0, 5, {{0, 10, target}}, ""},
+    };
+    Enable();
+    void* p = nullptr;
+    ASSERT_EQ(Store()->QueryInterface(TSF_IID_CONTEXT_OWNER_COMPOSITION_SINK, &p), TSF_OK);
+    TsfContextOwnerCompositionSink* owner = (TsfContextOwnerCompositionSink*)p;
+    TsfTextEditSink* edit = m_fake->documentMgrs[0].context.editSink;
+    TsfContext* context = &m_fake->documentMgrs[0].context;
+    for (int32_t c : {0, 1, 2, 3, 4, 5}) m_fake->displayAttributeMgr.attrOfAtom[100 + c] = c;
+    m_fake->displayAttributeMgr.attrOfAtom[106] = -1;
+    m_fake->displayAttributeMgr.attrOfAtom[109] = 9;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::u16string text(c.textLength, u'x');
+        ImeInputSetText(text.c_str(), c.textLength + 1);
+        ImeInputSetSelection(c.at, c.at, c.at);
+        FakeTsfView view;
+        view.range.start = (int32_t)c.at;
+        bool ok = false;
+        owner->OnStartComposition(&view, &ok);
+        const std::u16string typed(c.chars, u'\u304B');
+        Locked(TSF_LF_READWRITE,
+               [&] { Store()->InsertTextAtSelection(0, typed.c_str(), c.chars, nullptr, nullptr, nullptr); });
+        FakeTsfRange range;
+        range.start = (int32_t)c.at;
+        range.length = (int32_t)c.chars;
+        owner->OnUpdateComposition(&view, &range);
+        m_fake->editRecord.changed.clear();
+        m_fake->editRecord.Add((int32_t)c.at, (int32_t)c.chars);
+        m_fake->attributes.runs.clear();
+        m_fake->attributes.values.clear();
+        for (const AttributeRun& run : c.runs) m_fake->attributes.Add(run.start, run.length, run.value);
+        CallLogTake();
+        EXPECT_EQ(edit->OnEndEdit(context, 9, &m_fake->editRecord), TSF_OK);
+        EXPECT_EQ(CallLogTake(), (Lines{"GetTextAndPropertyUpdates 1", "EnumRanges cookie 9"}));
+        Lines lines = Take();
+        ASSERT_EQ(lines.size(), 1u);
+        const size_t clauses = lines[0].find(';');
+        EXPECT_EQ(clauses == std::string::npos ? "" : lines[0].substr(clauses), c.clauses);
+        const std::string selection = "comp " + std::to_string(c.at) + " " + std::to_string(c.at + c.chars) + " ";
+        EXPECT_EQ(lines[0].substr(0, selection.size()), selection);
+        // The composition's end leaves no clause behind.
+        view.range.length = (int32_t)c.chars;
+        owner->OnEndComposition(&view);
+        edit->OnEndEdit(context, 9, nullptr);
+        lines = Take();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].find(';'), std::string::npos);
+    }
+    owner->Release();
+}
+
+TEST_F(CtfTest, AnEditThatUnmarksItsRangeDropsItsClausesAndFailuresSendTheTextAlone) {
+    Enable();
+    void* p = nullptr;
+    ASSERT_EQ(Store()->QueryInterface(TSF_IID_CONTEXT_OWNER_COMPOSITION_SINK, &p), TSF_OK);
+    TsfContextOwnerCompositionSink* owner = (TsfContextOwnerCompositionSink*)p;
+    TsfTextEditSink* edit = m_fake->documentMgrs[0].context.editSink;
+    TsfContext* context = &m_fake->documentMgrs[0].context;
+    m_fake->displayAttributeMgr.attrOfAtom[101] = 1;
+    FakeTsfView view;
+    bool ok = false;
+    owner->OnStartComposition(&view, &ok);
+    Locked(TSF_LF_READWRITE, [&] { Store()->InsertTextAtSelection(0, u"abc", 3, nullptr, nullptr, nullptr); });
+    FakeTsfRange range;
+    range.length = 3;
+    owner->OnUpdateComposition(&view, &range);
+    m_fake->editRecord.Add(0, 3);
+    m_fake->attributes.Add(0, 3, {TSF_VT_I4, 101});
+    edit->OnEndEdit(context, 9, &m_fake->editRecord);
+    EXPECT_EQ(Take(), (Lines{"comp 0 3 0 1 0 1 abc; 0-3:1"}));
+    // A value that cannot be read keeps nothing; the text still reaches the edit.
+    m_fake->attributes.failValue = true;
+    edit->OnEndEdit(context, 9, &m_fake->editRecord);
+    EXPECT_EQ(Take(), (Lines{"comp 0 3 0 1 0 0 abc"}));
+    m_fake->attributes.failValue = false;
+    // The input method took its marks off the first two characters.
+    m_fake->attributes.runs.front().start = 2;
+    m_fake->attributes.runs.front().length = 1;
+    edit->OnEndEdit(context, 9, &m_fake->editRecord);
+    EXPECT_EQ(Take(), (Lines{"comp 0 3 0 1 0 1 abc; 2-3:1"}));
     owner->Release();
 }
 
