@@ -60,6 +60,11 @@ void DdiDevMoveWindow(const DdiDevWindow& dev) {
     Win32WindowSetClientRect(dev.window, (int32_t)x, (int32_t)y, (int32_t)width, (int32_t)height);
 }
 
+void DdiDevDestroyWindow(Win32Window* const* window) {
+    if (*window) Win32WindowDestroy(*window);
+    ASSERT_TEXT(!*window, "!context->devWindow");
+}
+
 namespace {
 
 void MarkIfChanged(const DdiDevWindow& dev, uint32_t metric, uint32_t value) {

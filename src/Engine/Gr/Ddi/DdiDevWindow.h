@@ -39,6 +39,10 @@ void DdiDevUpdateWindowRect(const DdiDevWindow& dev, uint32_t mask, Win32WindowR
 // must sit at (0, 0).
 void DdiDevMoveWindow(const DdiDevWindow& dev);
 
+// Destroys the device window *window, if any; its destroyed event must have cleared the back
+// end's pointer by the time the call returns (fatal otherwise).
+void DdiDevDestroyWindow(Win32Window* const* window);
+
 // What the window system reports after the fact, also the moves and sizes the device made
 // itself in its last update: only a real change is marked for the next update. The back end
 // drops both while its own update runs.

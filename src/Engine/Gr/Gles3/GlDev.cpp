@@ -7,6 +7,7 @@
 #include "Base/Rtl/Math.h"
 #include "Base/Rtl/Mem.h"
 #include "Engine/Gr/Ddi/DdiDevFog.h"
+#include "Engine/Gr/Ddi/DdiDevWindow.h"
 #include "Engine/Gr/Ddi/GrMode.h"
 #include "Engine/Gr/Gles3/GlInternal.h"
 #include "Engine/Gr/Gles3/GlShader.h"
@@ -167,20 +168,15 @@ uint32_t IGles3::IGlDevDestroy(GlContext* context) {
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (context->devContext != EGL_NO_CONTEXT) eglDestroyContext(display, context->devContext);
     context->devContext = EGL_NO_CONTEXT;
-    if (context->devWindow) {
-        Win32WindowDestroy(context->devWindow);
-        ASSERT_TEXT(!context->devWindow, "!context->devWindow");
-    } else {
-        ASSERT_TEXT(context->devMode == GR_MODE_HIDDEN, "context->devMode == GR_MODE_HIDDEN");
-    }
+    ASSERT_TEXT(context->devWindow || context->devMode == GR_MODE_HIDDEN, "context->devMode == GR_MODE_HIDDEN");
+    DdiDevDestroyWindow(&context->devWindow);
     s_updating = false;
     IGlBindRelease();
     return DDI_RESULT_OK;
 }
 
 uint32_t IGles3::IGlDevDestroyWindow(GlContext* context) {
-    if (context->devWindow) Win32WindowDestroy(context->devWindow);
-    ASSERT_TEXT(!context->devWindow, "!context->devWindow");
+    DdiDevDestroyWindow(&context->devWindow);
     return DDI_RESULT_OK;
 }
 
