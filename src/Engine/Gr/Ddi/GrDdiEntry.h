@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Err.h"
@@ -25,6 +27,40 @@ inline bool DdiRecordRead(const uint8_t* record, uint32_t bytes, T* out) {
         return false;
     }
     *out = DdiRecordLoad<T>(record);
+    return true;
+}
+
+// Runs a device command whose record is one structure: DDI_RESULT_ERROR when the record is
+// too short, else the step's answer.
+template <typename T, typename Context>
+inline uint32_t DdiRecordRun(const uint8_t* record, uint32_t bytes, Context* context,
+                             uint32_t (*step)(Context*, const T&)) {
+    T cmd;
+    if (!DdiRecordRead(record, bytes, &cmd)) return DDI_RESULT_ERROR;
+    return step(context, cmd);
+}
+
+// The set-clip-planes record with its planes (planeBytes each) behind it, and the
+// textures-used record with its words copied out: false (logged; the caller answers
+// DDI_RESULT_ERROR) when the record is too short for what its count says.
+inline bool DdiRecordReadClipPlanes(const uint8_t* record, uint32_t bytes, DdiCmdSetClipPlanes* cmd,
+                                    size_t planeBytes) {
+    if (!DdiRecordRead(record, bytes, cmd)) return false;
+    if ((bytes - sizeof(*cmd)) / planeBytes < cmd->count) {
+        LogMsgA(LOG_ERROR, "Clip-plane record of %u bytes for %u planes", bytes, cmd->count);
+        return false;
+    }
+    return true;
+}
+inline bool DdiRecordReadTexturesUsed(const uint8_t* record, uint32_t bytes, DdiCmdTexturesUsed* cmd,
+                                      std::vector<uint32_t>* words) {
+    if (!DdiRecordRead(record, bytes, cmd)) return false;
+    if ((bytes - sizeof(*cmd)) / sizeof(uint32_t) < cmd->wordCount) {
+        LogMsgA(LOG_ERROR, "Used-texture record of %u bytes for %u words", bytes, cmd->wordCount);
+        return false;
+    }
+    words->resize(cmd->wordCount);
+    if (cmd->wordCount) memcpy(words->data(), record + sizeof(*cmd), words->size() * sizeof(uint32_t));
     return true;
 }
 
@@ -57,6 +93,33 @@ public:
             if (result == DDI_RESULT_DEVICE_LOST || result == DDI_RESULT_DEVICE_RESET) result = DDI_RESULT_OK;
             at += consumed;
         }
+        return result;
+    }
+
+    // A device's create command: the query table taken over, a new context (its device index
+    // set, then `init` run) in the device's slot, and `create`'s answer. The context stays in
+    // its slot even when creation fails: the front end's destroy command takes it away.
+    uint32_t CreateContext(uint32_t deviceIndex, const uint8_t* record, uint32_t bytes, DdiQueryTable* query,
+                           void (*init)(Context*), uint32_t (*create)(Context*, const DdiCmdCreateDevice&)) {
+        DdiCmdCreateDevice cmd;
+        if (!DdiRecordRead(record, bytes, &cmd)) return DDI_RESULT_ERROR;
+        *query = *cmd.queryTable;
+        Context*& slot = Slot(deviceIndex);
+        ASSERT(!slot);
+        slot = new Context{};
+        slot->deviceIndex = deviceIndex;
+        init(slot);
+        return create(slot, cmd);
+    }
+
+    // A device's destroy command: `destroy`'s answer for a context (DDI_RESULT_NO_DEVICE
+    // without one), then the context freed and its slot emptied.
+    uint32_t DestroyContext(uint32_t deviceIndex, Context* context, uint32_t (*destroy)(Context*)) {
+        uint32_t result = context ? destroy(context) : DDI_RESULT_NO_DEVICE;
+        Context*& slot = Slot(deviceIndex);
+        delete slot;
+        slot = nullptr;
+        Trim();
         return result;
     }
 

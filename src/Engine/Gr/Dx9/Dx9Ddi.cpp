@@ -22,26 +22,11 @@ namespace {
 CDdiBackEnd<DxContext> s_backEnd;
 
 uint32_t Create(uint32_t deviceIndex, const uint8_t* record, uint32_t bytes) {
-    DdiCmdCreateDevice cmd;
-    if (!DdiRecordRead(record, bytes, &cmd)) return DDI_RESULT_ERROR;
-    g_query = *cmd.queryTable;
-    DxContext*& slot = s_backEnd.Slot(deviceIndex);
-    ASSERT(!slot);
-    slot = new DxContext{};
-    slot->deviceIndex = deviceIndex;
-    IDxTextureInit(slot);
-    // The context stays in its slot even when creation fails: the front end's destroy
-    // command takes it away.
-    return IDxDevCreate(slot, cmd);
+    return s_backEnd.CreateContext(deviceIndex, record, bytes, &g_query, IDxTextureInit, IDxDevCreate);
 }
 
 uint32_t Destroy(uint32_t deviceIndex, DxContext* context) {
-    uint32_t result = context ? IDxDevDestroy(context) : DDI_RESULT_NO_DEVICE;
-    DxContext*& slot = s_backEnd.Slot(deviceIndex);
-    delete slot;
-    slot = nullptr;
-    s_backEnd.Trim();
-    return result;
+    return s_backEnd.DestroyContext(deviceIndex, context, IDxDevDestroy);
 }
 
 uint32_t EnumAdapters(const uint8_t* record, uint32_t bytes) {
@@ -81,34 +66,17 @@ uint32_t Release(DxContext* context, const uint8_t* record, uint32_t bytes) {
     return DDI_RESULT_OK;
 }
 
-// A device command's record copied out; DDI_RESULT_ERROR when the record is too short.
-template <typename T>
-uint32_t Run(const uint8_t* record, uint32_t bytes, DxContext* context, uint32_t (*step)(DxContext*, const T&)) {
-    T cmd;
-    if (!DdiRecordRead(record, bytes, &cmd)) return DDI_RESULT_ERROR;
-    return step(context, cmd);
-}
-
 uint32_t ClipPlanes(DxContext* context, const uint8_t* record, uint32_t bytes) {
     DdiCmdSetClipPlanes cmd;
-    if (!DdiRecordRead(record, bytes, &cmd)) return DDI_RESULT_ERROR;
-    if ((bytes - sizeof(cmd)) / sizeof(DxPlane) < cmd.count) {
-        LogMsgA(LOG_ERROR, "Clip-plane record of %u bytes for %u planes", bytes, cmd.count);
-        return DDI_RESULT_ERROR;
-    }
+    if (!DdiRecordReadClipPlanes(record, bytes, &cmd, sizeof(DxPlane))) return DDI_RESULT_ERROR;
     return IDxDevSetClipPlanes(context, cmd, record + sizeof(cmd));
 }
 
 uint32_t TexturesUsed(DxContext* context, const uint8_t* record, uint32_t bytes) {
     DdiCmdTexturesUsed cmd;
-    if (!DdiRecordRead(record, bytes, &cmd)) return DDI_RESULT_ERROR;
-    if ((bytes - sizeof(cmd)) / sizeof(uint32_t) < cmd.wordCount) {
-        LogMsgA(LOG_ERROR, "Used-texture record of %u bytes for %u words", bytes, cmd.wordCount);
-        return DDI_RESULT_ERROR;
-    }
+    std::vector<uint32_t> words;
+    if (!DdiRecordReadTexturesUsed(record, bytes, &cmd, &words)) return DDI_RESULT_ERROR;
     if (!context->device || context->devLost) return DDI_RESULT_OK;
-    std::vector<uint32_t> words(cmd.wordCount);
-    if (cmd.wordCount) memcpy(words.data(), record + sizeof(cmd), words.size() * sizeof(uint32_t));
     IDxTextureTouch(context, cmd.wordCount, words.data());
     return DDI_RESULT_OK;
 }
@@ -139,30 +107,30 @@ uint32_t PerfSamples(DxContext* context, const uint8_t* record, uint32_t bytes) 
 // The commands of one device; the device has a context.
 uint32_t DeviceCommand(DxContext* context, uint32_t command, const uint8_t* record, uint32_t bytes) {
     switch (command) {
-        case DDI_CMD_CLEAR: return Run(record, bytes, context, IDxDevClear);
+        case DDI_CMD_CLEAR: return DdiRecordRun(record, bytes, context, IDxDevClear);
         case DDI_CMD_SET_CLIP_PLANES: return ClipPlanes(context, record, bytes);
         case DDI_CMD_DESTROY_WINDOW: return IDxDevDestroyWindow(context);
-        case DDI_CMD_COPY_TO_TEXTURE: return Run(record, bytes, context, IDxDevCopyToTexture);
-        case DDI_CMD_SET_CURSOR: return Run(record, bytes, context, IDxDevSetCursor);
-        case DDI_CMD_DISABLE_CAPS: return Run(record, bytes, context, IDxDevDisableCaps);
-        case DDI_CMD_GET_DESCRIPTION: return Run(record, bytes, context, IDxDevGetDescription);
-        case DDI_CMD_GET_WINDOW: return Run(record, bytes, context, IDxDevGetWindow);
-        case DDI_CMD_SET_FOG: return Run(record, bytes, context, IDxDevSetFog);
-        case DDI_CMD_SET_HAZE: return Run(record, bytes, context, IDxDevSetHaze);
-        case DDI_CMD_IME: return Run(record, bytes, context, IDxDevIme);
+        case DDI_CMD_COPY_TO_TEXTURE: return DdiRecordRun(record, bytes, context, IDxDevCopyToTexture);
+        case DDI_CMD_SET_CURSOR: return DdiRecordRun(record, bytes, context, IDxDevSetCursor);
+        case DDI_CMD_DISABLE_CAPS: return DdiRecordRun(record, bytes, context, IDxDevDisableCaps);
+        case DDI_CMD_GET_DESCRIPTION: return DdiRecordRun(record, bytes, context, IDxDevGetDescription);
+        case DDI_CMD_GET_WINDOW: return DdiRecordRun(record, bytes, context, IDxDevGetWindow);
+        case DDI_CMD_SET_FOG: return DdiRecordRun(record, bytes, context, IDxDevSetFog);
+        case DDI_CMD_SET_HAZE: return DdiRecordRun(record, bytes, context, IDxDevSetHaze);
+        case DDI_CMD_IME: return DdiRecordRun(record, bytes, context, IDxDevIme);
         case DDI_CMD_END_SCENE: return IDxDevResetCommand(context);
-        case DDI_CMD_PERF_HUD_ENABLE: return Run(record, bytes, context, IDxDevPerfHud);
-        case DDI_CMD_PRESENT: return Run(record, bytes, context, IDxDevPresent);
-        case DDI_CMD_READ_BACK_BUFFER: return Run(record, bytes, context, IDxDevReadBack);
-        case DDI_CMD_APPLY_CHANGES: return Run(record, bytes, context, IDxDevApplyChanges);
-        case DDI_CMD_SET_RENDER_TARGET: return Run(record, bytes, context, IDxDevSetRenderTarget);
-        case DDI_CMD_SET_VIEWPORT: return Run(record, bytes, context, IDxDevSetViewport);
+        case DDI_CMD_PERF_HUD_ENABLE: return DdiRecordRun(record, bytes, context, IDxDevPerfHud);
+        case DDI_CMD_PRESENT: return DdiRecordRun(record, bytes, context, IDxDevPresent);
+        case DDI_CMD_READ_BACK_BUFFER: return DdiRecordRun(record, bytes, context, IDxDevReadBack);
+        case DDI_CMD_APPLY_CHANGES: return DdiRecordRun(record, bytes, context, IDxDevApplyChanges);
+        case DDI_CMD_SET_RENDER_TARGET: return DdiRecordRun(record, bytes, context, IDxDevSetRenderTarget);
+        case DDI_CMD_SET_VIEWPORT: return DdiRecordRun(record, bytes, context, IDxDevSetViewport);
         case DDI_CMD_DRAW_BATCH: return DrawBatch(context, record, bytes);
         case DDI_CMD_SET_LIGHT: return SetLight(context, record, bytes);
         case DDI_CMD_PERF_HUD: return PerfSamples(context, record, bytes);
-        case DDI_CMD_VALIDATE_MATERIAL: return Run(record, bytes, context, Validate);
+        case DDI_CMD_VALIDATE_MATERIAL: return DdiRecordRun(record, bytes, context, Validate);
         case DDI_CMD_TEXTURES_USED: return TexturesUsed(context, record, bytes);
-        case DDI_CMD_TEXTURE_OP: return Run(record, bytes, context, TextureOp);
+        case DDI_CMD_TEXTURE_OP: return DdiRecordRun(record, bytes, context, TextureOp);
         default: return DDI_RESULT_ERROR;
     }
 }

@@ -9,6 +9,7 @@
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Str.h"
 #include "Base/Rtl/Time.h"
+#include "Engine/Gr/Ddi/DdiDevWindow.h"
 #include "Engine/Gr/Ddi/GrMode.h"
 #include "Engine/Gr/Dx9/Dx9DevTestHooks.h"
 #include "Engine/Gr/Dx9/Dx9Internal.h"
@@ -422,20 +423,15 @@ uint32_t IDx9::IDxDevDestroy(DxContext* context) {
     context->perfHud = nullptr;
     if (context->device) context->device->Release();
     context->device = nullptr;
-    if (context->devWindow) {
-        Win32WindowDestroy(context->devWindow);
-        ASSERT_TEXT(!context->devWindow, "!context->devWindow");
-    } else {
-        ASSERT_TEXT(context->devMode == GR_MODE_HIDDEN, "context->devMode == GR_MODE_HIDDEN");
-    }
+    ASSERT_TEXT(context->devWindow || context->devMode == GR_MODE_HIDDEN, "context->devMode == GR_MODE_HIDDEN");
+    DdiDevDestroyWindow(&context->devWindow);
     s_updating = false;
     IDxBindRelease();
     return DDI_RESULT_OK;
 }
 
 uint32_t IDx9::IDxDevDestroyWindow(DxContext* context) {
-    if (context->devWindow) Win32WindowDestroy(context->devWindow);
-    ASSERT_TEXT(!context->devWindow, "!context->devWindow");
+    DdiDevDestroyWindow(&context->devWindow);
     return DDI_RESULT_OK;
 }
 

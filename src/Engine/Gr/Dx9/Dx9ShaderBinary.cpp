@@ -7,9 +7,9 @@
 #include <bit>
 #include <vector>
 
-#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
+#include "Engine/Gr/Ddi/DdiShaderBinary.h"
 #include "Engine/Gr/Ddi/DdiShaderChunk.h"
 #include "Engine/Gr/Dx9/Dx9Internal.h"
 #include "Engine/Gr/Dx9/Dx9ShaderCache.h"
@@ -24,19 +24,21 @@ constexpr uint32_t NONE = 0xFFFFFFFFu;
 constexpr uint32_t PROJECTED_BLOCK[] = {0x1000000, 0x100};  // texture transform flags: projected
 constexpr uint32_t EMPTY_BLOCK[] = {0};
 
-struct DxBinaryPass {
-    DdiShaderPass pass;
-    uint32_t pixelId;
-    uint32_t vertexId;                   // NONE: a generated vertex shader
-    std::vector<uint32_t> renderStates;  // the pass's render-state block, {0, 0} when it has none
-};
+// The cache the passes register their programs with.
+DdiBinaryPrograms ProgramsOf(IDxShaderCache* cache) {
+    return {cache,
+        [](void* c, const DdiShaderProgram& program) {
+            return IDxShaderCacheRegister(static_cast<IDxShaderCache*>(c), program);
+        },
+        [](void* c, uint32_t id) { IDxShaderCacheRelease(static_cast<IDxShaderCache*>(c), id); }};
+}
 
 class CBinary final : public DxShader {
 public:
     const uint8_t* m_data = nullptr;  // the validated chunk, null without a technique
     DdiShaderMaterial m_material{};
     uint32_t m_technique = DDI_SHADER_NO_TECHNIQUE;
-    std::vector<DxBinaryPass> m_passes;
+    std::vector<DdiBinaryPass> m_passes;
     std::vector<uint8_t> m_unusable;  // per technique: the device refused one of its programs
 
     using DxShader::DxShader;
@@ -55,12 +57,8 @@ public:
 };
 
 void CBinary::ReleasePasses() {
-    for (const DxBinaryPass& p : m_passes) {
-        IDxShaderCacheRelease(m_context->shaderCache, p.pixelId);
-        if (p.vertexId != NONE)
-            IDxShaderCacheRelease(m_context->shaderCache, p.vertexId);
-    }
-    m_passes.clear();
+    if (!m_passes.empty())
+        DdiShaderBinaryReleasePasses(ProgramsOf(m_context->shaderCache), &m_passes);
 }
 
 bool CBinary::BuildTechnique(uint32_t t) {
@@ -71,27 +69,13 @@ bool CBinary::BuildTechnique(uint32_t t) {
         DdiShaderChunkBuildPasses(m_data, t, m_material, DdiShaderAnisoLevel(filtering, m_context->adapter.caps));
     IDxShaderCache* cache = m_context->shaderCache;
     for (const DdiShaderPass& pass : passes) {
-        const DdiShaderProgram pixel = DdiShaderChunkProgram(m_data, pass.pixelProgram);
-        const bool hasVertex = pass.vertexProgram != DDI_SHADER_NO_PROGRAM;
-        // A pixel slot naming a vertex program (or the other way round) cannot draw; the cache
-        // would take it for a broken id.
-        if (!pixel.isPixel || (hasVertex && DdiShaderChunkProgram(m_data, pass.vertexProgram).isPixel)) {
-            LogMsgA(LOG_ERROR, "Shader %u technique %u names a program of the wrong kind.", m_shaderId, t);
+        if (!DdiShaderBinaryAddPass(ProgramsOf(cache), m_data, pass, m_shaderId, t, &m_passes)) {
             ReleasePasses();
             return false;
         }
-        DxBinaryPass p{pass, IDxShaderCacheRegister(cache, pixel), NONE, {0, 0}};
-        if (hasVertex)
-            p.vertexId = IDxShaderCacheRegister(cache, DdiShaderChunkProgram(m_data, pass.vertexProgram));
-        if (pass.renderStates && pass.renderStateWords) {
-            p.renderStates.resize(pass.renderStateWords);
-            for (uint32_t i = 0; i < pass.renderStateWords; ++i)
-                p.renderStates[i] = ByteLoadLe32(pass.renderStates + 4 * i);
-        }
-        m_passes.push_back(std::move(p));
         // A registered vertex program is made now: the key words do not count for it, and a
         // program the device refuses must not reach a draw, where no shader is fatal.
-        const DxBinaryPass& kept = m_passes.back();
+        const DdiBinaryPass& kept = m_passes.back();
         if (kept.vertexId != NONE) {
             DxShaderBindings bindings{};
             if (!IDxShaderCacheGetVertexShader(cache, &bindings, kept.vertexId, 0, 0, 0, nullptr,
@@ -112,7 +96,7 @@ uint32_t CBinary::ApplyPass(uint32_t pass, DxShaderPassInfo* info) {
     ASSERT_TEXT(m_data, "m_data");
     ASSERT_TEXT(m_technique != DDI_SHADER_NO_TECHNIQUE, "m_technique != (unsigned)-1");
     DxContext* context = m_context;
-    const DxBinaryPass& p = m_passes[pass];
+    const DdiBinaryPass& p = m_passes[pass];
     const DdiShaderPass& d = p.pass;
     const uint32_t stages = d.samplers.empty() ? 0 : d.samplers[0];
     const uint32_t coords = static_cast<uint32_t>(d.texcoordWords.size());
@@ -163,7 +147,7 @@ void CBinary::GetVertexShaderKey(uint32_t pass, uint32_t* vertexProgram, uint32_
     uint32_t* texcoordCount, const uint32_t** texcoordWords) const {
     ASSERT_TEXT(pass < m_passes.size(), "passIndex < m_passes.Count()");
     ASSERT_TEXT(m_technique != DDI_SHADER_NO_TECHNIQUE, "m_technique != (unsigned)-1");
-    const DxBinaryPass& p = m_passes[pass];
+    const DdiBinaryPass& p = m_passes[pass];
     *vertexProgram = p.vertexId;
     *vertexFlags = p.pass.vertexFlags;
     *texcoordCount = static_cast<uint32_t>(p.pass.texcoordWords.size());
@@ -174,37 +158,21 @@ void CBinary::GetVertexShaderKey(uint32_t pass, uint32_t* vertexProgram, uint32_
 
 DxShader* IDxShaderBinaryCreate(DxContext* context, uint32_t shaderId) {
     auto* shader = new CBinary(context, shaderId);
-    uint32_t traits = 0, flipMask = 0, transformCount = 0;
-    const int32_t* transforms = nullptr;
-    const uint8_t* chunk =
-        g_query.DdiShaderGetBinary(shaderId, DDI_SHADER_CHUNK_TAG, &traits, &flipMask, &transformCount, &transforms);
+    uint32_t flipMask = 0;
+    const uint8_t* chunk = DdiShaderBinaryFetch(g_query, shaderId, &shader->m_material, &flipMask);
     if (!chunk)
         return shader;
-    // The front end hands over only chunks that lie whole inside their material file.
-    if (!DdiShaderChunkValidate(chunk, 8 + static_cast<size_t>(ByteLoadLe32(chunk + 4)))) {
-        LogMsgA(LOG_ERROR, "Invalid shader data for %u.", shaderId);
-        return shader;
-    }
     if (!context->shaderCache)
         context->shaderCache = IDxShaderCacheCreate(context->device);
     shader->m_data = chunk;
-    shader->m_material = {traits, transformCount, reinterpret_cast<const uint32_t*>(transforms)};
-    shader->m_unusable.assign(DdiShaderChunkTechniqueCount(chunk), 0);
-    for (;;) {
-        uint32_t badName = 0;
-        const uint32_t t = DdiShaderChunkChooseTechnique(chunk, context->shaderQuality, 1, context->adapter.psVersion,
-            context->adapter.vsVersion, &badName, &shader->m_unusable);
-        if (badName)
-            LogMsgA(LOG_ERROR, "Invalid shader technique name for %u.", shaderId);
-        if (t == DDI_SHADER_NO_TECHNIQUE)
-            break;
-        if (shader->BuildTechnique(t)) {
-            if (!shader->m_passes.empty())
-                shader->m_technique = t;
-            break;
-        }
-        shader->m_unusable[t] = 1;
-    }
+    const DdiBinaryChoice choice{context->shaderQuality, 1, context->adapter.psVersion, context->adapter.vsVersion,
+        shader, [](void* user, uint32_t t, bool* hasPasses) {
+            auto* binary = static_cast<CBinary*>(user);
+            const bool built = binary->BuildTechnique(t);
+            *hasPasses = !binary->m_passes.empty();
+            return built;
+        }};
+    shader->m_technique = DdiShaderBinaryChoose(chunk, shaderId, choice, &shader->m_unusable);
     if (shader->m_technique == DDI_SHADER_NO_TECHNIQUE) {
         shader->m_data = nullptr;
         return shader;

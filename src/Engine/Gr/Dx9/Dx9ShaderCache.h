@@ -7,23 +7,17 @@
 
 #include <cstdint>
 
+#include "Engine/Gr/Ddi/DdiShaderRegistry.h"
 #include "Platform/D3d9/D3d9.h"
-
-struct DdiShaderProgram;
 
 namespace IDx9 {
 
 struct IDxShaderCache;
 
-// A binding list: `count` pairs {constant kind, register word (first register low 16 bits,
-// count high 16)}, sorted by kind for registered programs. Owned by the cache; valid until its
-// program or key entry goes.
-struct DxShaderBindings {
-    uint32_t count;
-    const uint32_t* pairs;
-};
+// A binding list: `count` pairs {constant kind, register word}, owned by the cache.
+using DxShaderBindings = DdiShaderBindings;
 
-constexpr uint32_t DX_SHADER_GENERATED = 0xFFFFFFFFu;  // vertexShaderId of a generated shader
+constexpr uint32_t DX_SHADER_GENERATED = DDI_SHADER_GENERATED;  // vertexShaderId of a generated shader
 
 IDxShaderCache* IDxShaderCacheCreate(D9Device* device);
 // Releases every shader and frees every entry and program. Null accepted.

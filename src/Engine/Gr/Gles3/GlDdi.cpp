@@ -28,26 +28,11 @@ uint32_t NotImplemented(uint32_t command) {
 }
 
 uint32_t Create(uint32_t deviceIndex, const uint8_t* record, uint32_t bytes) {
-    DdiCmdCreateDevice cmd;
-    if (!DdiRecordRead(record, bytes, &cmd)) return DDI_RESULT_ERROR;
-    g_query = *cmd.queryTable;
-    GlContext*& slot = s_backEnd.Slot(deviceIndex);
-    ASSERT(!slot);
-    slot = new GlContext{};
-    slot->deviceIndex = deviceIndex;
-    IGlTextureInit(slot);
-    // The context stays in its slot even when creation fails: the front end's destroy
-    // command takes it away.
-    return IGlDevCreate(slot, cmd);
+    return s_backEnd.CreateContext(deviceIndex, record, bytes, &g_query, IGlTextureInit, IGlDevCreate);
 }
 
 uint32_t Destroy(uint32_t deviceIndex, GlContext* context) {
-    uint32_t result = context ? IGlDevDestroy(context) : DDI_RESULT_NO_DEVICE;
-    GlContext*& slot = s_backEnd.Slot(deviceIndex);
-    delete slot;
-    slot = nullptr;
-    s_backEnd.Trim();
-    return result;
+    return s_backEnd.DestroyContext(deviceIndex, context, IGlDevDestroy);
 }
 
 uint32_t EnumAdapters(const uint8_t* record, uint32_t bytes) {
@@ -83,35 +68,18 @@ uint32_t Release(GlContext* context, const uint8_t* record, uint32_t bytes) {
     }
 }
 
-// A device command's record copied out; DDI_RESULT_ERROR when the record is too short.
-template <typename T>
-uint32_t Run(const uint8_t* record, uint32_t bytes, GlContext* context, uint32_t (*step)(GlContext*, const T&)) {
-    T cmd;
-    if (!DdiRecordRead(record, bytes, &cmd)) return DDI_RESULT_ERROR;
-    return step(context, cmd);
-}
-
 uint32_t ClipPlanes(GlContext* context, const uint8_t* record, uint32_t bytes) {
     DdiCmdSetClipPlanes cmd;
-    if (!DdiRecordRead(record, bytes, &cmd)) return DDI_RESULT_ERROR;
-    if ((bytes - sizeof(cmd)) / sizeof(GlPlane) < cmd.count) {
-        LogMsgA(LOG_ERROR, "Clip-plane record of %u bytes for %u planes", bytes, cmd.count);
-        return DDI_RESULT_ERROR;
-    }
+    if (!DdiRecordReadClipPlanes(record, bytes, &cmd, sizeof(GlPlane))) return DDI_RESULT_ERROR;
     return IGlDevSetClipPlanes(context, cmd, record + sizeof(cmd));
 }
 
 uint32_t TexturesUsed(GlContext* context, const uint8_t* record, uint32_t bytes) {
     DdiCmdTexturesUsed cmd;
-    if (!DdiRecordRead(record, bytes, &cmd)) return DDI_RESULT_ERROR;
-    if ((bytes - sizeof(cmd)) / sizeof(uint32_t) < cmd.wordCount) {
-        LogMsgA(LOG_ERROR, "Used-texture record of %u bytes for %u words", bytes, cmd.wordCount);
-        return DDI_RESULT_ERROR;
-    }
+    std::vector<uint32_t> words;
+    if (!DdiRecordReadTexturesUsed(record, bytes, &cmd, &words)) return DDI_RESULT_ERROR;
     // Objects are made only while a surface keeps the context current.
     if (context->devSurface == EGL_NO_SURFACE) return DDI_RESULT_OK;
-    std::vector<uint32_t> words(cmd.wordCount);
-    if (cmd.wordCount) memcpy(words.data(), record + sizeof(cmd), words.size() * sizeof(uint32_t));
     IGlTextureTouch(context, cmd.wordCount, words.data());
     return DDI_RESULT_OK;
 }
@@ -141,26 +109,26 @@ uint32_t DrawBatch(GlContext* context, const uint8_t* record, uint32_t bytes) {
 // The commands of one device; the device has a context.
 uint32_t DeviceCommand(GlContext* context, uint32_t command, const uint8_t* record, uint32_t bytes) {
     switch (command) {
-        case DDI_CMD_CLEAR: return Run(record, bytes, context, IGlDevClear);
-        case DDI_CMD_COPY_TO_TEXTURE: return Run(record, bytes, context, IGlCopyToTexture);
+        case DDI_CMD_CLEAR: return DdiRecordRun(record, bytes, context, IGlDevClear);
+        case DDI_CMD_COPY_TO_TEXTURE: return DdiRecordRun(record, bytes, context, IGlCopyToTexture);
         case DDI_CMD_SET_CLIP_PLANES: return ClipPlanes(context, record, bytes);
         case DDI_CMD_DESTROY_WINDOW: return IGlDevDestroyWindow(context);
-        case DDI_CMD_SET_CURSOR: return Run(record, bytes, context, IGlDevSetCursor);
-        case DDI_CMD_GET_WINDOW: return Run(record, bytes, context, IGlDevGetWindow);
-        case DDI_CMD_SET_FOG: return Run(record, bytes, context, IGlDevSetFog);
-        case DDI_CMD_SET_HAZE: return Run(record, bytes, context, IGlDevSetHaze);
+        case DDI_CMD_SET_CURSOR: return DdiRecordRun(record, bytes, context, IGlDevSetCursor);
+        case DDI_CMD_GET_WINDOW: return DdiRecordRun(record, bytes, context, IGlDevGetWindow);
+        case DDI_CMD_SET_FOG: return DdiRecordRun(record, bytes, context, IGlDevSetFog);
+        case DDI_CMD_SET_HAZE: return DdiRecordRun(record, bytes, context, IGlDevSetHaze);
         case DDI_CMD_END_SCENE: return IGlDevSurfaceCommand(context);
-        case DDI_CMD_PRESENT: return Run(record, bytes, context, IGlDevPresent);
-        case DDI_CMD_READ_BACK_BUFFER: return Run(record, bytes, context, IGlDevReadBack);
-        case DDI_CMD_APPLY_CHANGES: return Run(record, bytes, context, ApplyChanges);
-        case DDI_CMD_SET_RENDER_TARGET: return Run(record, bytes, context, IGlDevSetRenderTarget);
-        case DDI_CMD_SET_VIEWPORT: return Run(record, bytes, context, IGlDevSetViewport);
+        case DDI_CMD_PRESENT: return DdiRecordRun(record, bytes, context, IGlDevPresent);
+        case DDI_CMD_READ_BACK_BUFFER: return DdiRecordRun(record, bytes, context, IGlDevReadBack);
+        case DDI_CMD_APPLY_CHANGES: return DdiRecordRun(record, bytes, context, ApplyChanges);
+        case DDI_CMD_SET_RENDER_TARGET: return DdiRecordRun(record, bytes, context, IGlDevSetRenderTarget);
+        case DDI_CMD_SET_VIEWPORT: return DdiRecordRun(record, bytes, context, IGlDevSetViewport);
         case DDI_CMD_SET_LIGHT: return SetLight(context, record, bytes);
         case DDI_CMD_TEXTURES_USED: return TexturesUsed(context, record, bytes);
-        case DDI_CMD_TEXTURE_OP: return Run(record, bytes, context, TextureOp);
-        case DDI_CMD_VALIDATE_MATERIAL: return Run(record, bytes, context, Validate);
+        case DDI_CMD_TEXTURE_OP: return DdiRecordRun(record, bytes, context, TextureOp);
+        case DDI_CMD_VALIDATE_MATERIAL: return DdiRecordRun(record, bytes, context, Validate);
         case DDI_CMD_DRAW_BATCH: return DrawBatch(context, record, bytes);
-        case DDI_CMD_IME: return Run(record, bytes, context, Ime);
+        case DDI_CMD_IME: return DdiRecordRun(record, bytes, context, Ime);
         default: return NotImplemented(command);
     }
 }

@@ -6,6 +6,8 @@
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Math.h"
 #include "Base/Rtl/Mem.h"
+#include "Engine/Gr/Ddi/DdiDevFog.h"
+#include "Engine/Gr/Ddi/DdiDevWindow.h"
 #include "Engine/Gr/Ddi/GrMode.h"
 #include "Engine/Gr/Gles3/GlInternal.h"
 #include "Engine/Gr/Gles3/GlShader.h"
@@ -166,20 +168,15 @@ uint32_t IGles3::IGlDevDestroy(GlContext* context) {
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (context->devContext != EGL_NO_CONTEXT) eglDestroyContext(display, context->devContext);
     context->devContext = EGL_NO_CONTEXT;
-    if (context->devWindow) {
-        Win32WindowDestroy(context->devWindow);
-        ASSERT_TEXT(!context->devWindow, "!context->devWindow");
-    } else {
-        ASSERT_TEXT(context->devMode == GR_MODE_HIDDEN, "context->devMode == GR_MODE_HIDDEN");
-    }
+    ASSERT_TEXT(context->devWindow || context->devMode == GR_MODE_HIDDEN, "context->devMode == GR_MODE_HIDDEN");
+    DdiDevDestroyWindow(&context->devWindow);
     s_updating = false;
     IGlBindRelease();
     return DDI_RESULT_OK;
 }
 
 uint32_t IGles3::IGlDevDestroyWindow(GlContext* context) {
-    if (context->devWindow) Win32WindowDestroy(context->devWindow);
-    ASSERT_TEXT(!context->devWindow, "!context->devWindow");
+    DdiDevDestroyWindow(&context->devWindow);
     return DDI_RESULT_OK;
 }
 
@@ -397,22 +394,6 @@ uint32_t IGles3::IGlDevSetClipPlanes(GlContext* context, const DdiCmdSetClipPlan
     return DDI_RESULT_OK;
 }
 
-void IGles3::IGlDevApplyCursor(GlContext* context) {
-    if (!context->devWindow) return;
-    if (context->cursorTexture == DDI_INVALID_ID) {
-        Win32WindowReleaseCursor(context->devWindow);
-        return;
-    }
-    uint8_t mask[32 * 32];
-    uint32_t color[32 * 32];
-    g_query.DdiTextureBlt(context->cursorTexture, mask, GR_FORMAT_A8, 32, 0);
-    g_query.DdiTextureBlt(context->cursorTexture, color, GR_FORMAT_ARGB8888, 32 * 4, 0);
-    for (uint32_t i = 0; i < 32 * 32; ++i)
-        if (mask[i] < 0x80) color[i] = 0;
-    int32_t hotspot[2] = {(int32_t)context->cursorHot[0], (int32_t)context->cursorHot[1]};
-    Win32WindowSetCursorImage(context->devWindow, GR_FORMAT_ARGB8888, color, mask, hotspot);
-}
-
 uint32_t IGles3::IGlDevSetCursor(GlContext* context, const DdiCmdSetCursor& cmd) {
     context->cursorHot[0] = cmd.hotX;
     context->cursorHot[1] = cmd.hotY;
@@ -422,30 +403,12 @@ uint32_t IGles3::IGlDevSetCursor(GlContext* context, const DdiCmdSetCursor& cmd)
 }
 
 uint32_t IGles3::IGlDevSetFog(GlContext* context, const DdiCmdSetFog& cmd) {
-    context->fogOn = cmd.end != 0.0f && cmd.end >= cmd.start;
-    if (!context->fogOn) return DDI_RESULT_OK;
-    float range = cmd.end - cmd.start;
-    context->fogConstants[0] = cmd.start;
-    context->fogConstants[1] = cmd.end;
-    context->fogConstants[2] = 1.0f / range;
-    context->fogConstants[3] = cmd.end / range;
-    context->fogColor[0] = (float)((cmd.color >> 16) & 0xFF) / 255.0f;
-    context->fogColor[1] = (float)((cmd.color >> 8) & 0xFF) / 255.0f;
-    context->fogColor[2] = (float)(cmd.color & 0xFF) / 255.0f;
-    context->fogColor[3] = 1.0f;
-    context->fogArgb = cmd.color;
+    context->fogOn = DdiDevFogValues(cmd, context->fogConstants, context->fogColor, &context->fogArgb);
     return DDI_RESULT_OK;
 }
 
 uint32_t IGles3::IGlDevSetHaze(GlContext* context, const DdiCmdSetHaze& cmd) {
-    float nearDist = cmd.start, farDist = cmd.end;
-    context->hazeOn = farDist > nearDist;
-    if (!context->hazeOn) return DDI_RESULT_OK;
-    float range = farDist - nearDist;
-    context->hazeConstants[0] = nearDist;
-    context->hazeConstants[1] = 1.0f / (2.0f * range);
-    context->hazeConstants[2] = 1.0f / range;
-    context->hazeConstants[3] = farDist / range;
+    context->hazeOn = DdiDevHazeValues(cmd, context->hazeConstants);
     return DDI_RESULT_OK;
 }
 

@@ -6,9 +6,9 @@
 #include <bit>
 #include <vector>
 
-#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
+#include "Engine/Gr/Ddi/DdiShaderBinary.h"
 #include "Engine/Gr/Ddi/DdiShaderChunk.h"
 #include "Engine/Gr/Gles3/GlInternal.h"
 #include "Engine/Gr/Gles3/GlShaderCache.h"
@@ -21,12 +21,14 @@ namespace {
 constexpr uint32_t DDI_TYPE_SHADER = 7;
 constexpr uint32_t GR_METRIC_FILTERING = 12;  // 1: force anisotropic filtering
 
-struct GlBinaryPass {
-    DdiShaderPass pass;
-    uint32_t pixelId;
-    uint32_t vertexId;                   // DDI_SHADER_NO_PROGRAM: a generated vertex shader
-    std::vector<uint32_t> renderStates;  // the pass's render-state block, {0, 0} when it has none
-};
+// The cache the passes register their programs with.
+DdiBinaryPrograms ProgramsOf(IGlShaderCache* cache) {
+    return {cache,
+        [](void* c, const DdiShaderProgram& program) {
+            return IGlShaderCacheRegister(static_cast<IGlShaderCache*>(c), program);
+        },
+        [](void* c, uint32_t id) { IGlShaderCacheRelease(static_cast<IGlShaderCache*>(c), id); }};
+}
 
 }  // namespace
 
@@ -38,7 +40,7 @@ public:
     uint32_t m_flipMask = 0;          // material layers stored upside down
     DdiShaderMaterial m_material{};
     uint32_t m_technique = DDI_SHADER_NO_TECHNIQUE;
-    std::vector<GlBinaryPass> m_passes;
+    std::vector<DdiBinaryPass> m_passes;
     std::vector<uint8_t> m_unusable;  // per technique: the device refused one of its programs
 
     // Builds and registers the passes of technique t. False (nothing kept) when one of its
@@ -48,12 +50,8 @@ public:
 };
 
 void CGlShaderBinary::ReleasePasses() {
-    for (const GlBinaryPass& p : m_passes) {
-        IGlShaderCacheRelease(m_context->shaderCache, p.pixelId);
-        if (p.vertexId != DDI_SHADER_NO_PROGRAM)
-            IGlShaderCacheRelease(m_context->shaderCache, p.vertexId);
-    }
-    m_passes.clear();
+    if (!m_passes.empty())
+        DdiShaderBinaryReleasePasses(ProgramsOf(m_context->shaderCache), &m_passes);
 }
 
 bool CGlShaderBinary::BuildTechnique(uint32_t t) {
@@ -65,24 +63,10 @@ bool CGlShaderBinary::BuildTechnique(uint32_t t) {
     IGlShaderCache* cache = m_context->shaderCache;
     const GLuint refused = IGlShaderCacheGetDefaultFragment(cache);
     for (const DdiShaderPass& pass : passes) {
-        const DdiShaderProgram pixel = DdiShaderChunkProgram(m_data, pass.pixelProgram);
-        const bool hasVertex = pass.vertexProgram != DDI_SHADER_NO_PROGRAM;
-        // A pixel slot naming a vertex program (or the other way round) cannot draw; the
-        // cache would take it for a broken id.
-        if (!pixel.isPixel || (hasVertex && DdiShaderChunkProgram(m_data, pass.vertexProgram).isPixel)) {
-            LogMsgA(LOG_ERROR, "Shader %u technique %u names a program of the wrong kind.", m_shaderId, t);
+        if (!DdiShaderBinaryAddPass(ProgramsOf(cache), m_data, pass, m_shaderId, t, &m_passes)) {
             ReleasePasses();
             return false;
         }
-        GlBinaryPass p{pass, IGlShaderCacheRegister(cache, pixel), DDI_SHADER_NO_PROGRAM, {0, 0}};
-        if (hasVertex)
-            p.vertexId = IGlShaderCacheRegister(cache, DdiShaderChunkProgram(m_data, pass.vertexProgram));
-        if (pass.renderStates && pass.renderStateWords) {
-            p.renderStates.resize(pass.renderStateWords);
-            for (uint32_t i = 0; i < pass.renderStateWords; ++i)
-                p.renderStates[i] = ByteLoadLe32(pass.renderStates + 4 * i);
-        }
-        m_passes.push_back(std::move(p));
         // Translated and compiled now, with the masks the pass draws with: the device's
         // answer decides the technique before anything is drawn with it.
         GlShaderBindings bindings{};
@@ -102,36 +86,19 @@ CGlShaderBinary* IGlShaderBinaryCreate(GlContext* context, uint32_t shaderId) {
     auto* shader = new CGlShaderBinary;
     shader->m_context = context;
     shader->m_shaderId = shaderId;
-    uint32_t traits = 0, transformCount = 0;
-    const int32_t* transforms = nullptr;
-    const uint8_t* chunk = g_query.DdiShaderGetBinary(shaderId, DDI_SHADER_CHUNK_TAG, &traits, &shader->m_flipMask,
-        &transformCount, &transforms);
+    const uint8_t* chunk = DdiShaderBinaryFetch(g_query, shaderId, &shader->m_material, &shader->m_flipMask);
     if (!chunk)
         return shader;
-    // The front end hands over only chunks that lie inside their material file whole.
-    if (!DdiShaderChunkValidate(chunk, 8 + static_cast<size_t>(ByteLoadLe32(chunk + 4)))) {
-        LogMsgA(LOG_ERROR, "Invalid shader data for %u.", shaderId);
-        return shader;
-    }
     shader->m_data = chunk;
-    shader->m_material = {traits, transformCount, reinterpret_cast<const uint32_t*>(transforms)};
-    shader->m_unusable.assign(DdiShaderChunkTechniqueCount(chunk), 0);
-    for (;;) {
-        uint32_t badName = 0;
-        // No version check: GL has no adapter shader versions to compare with.
-        const uint32_t t = DdiShaderChunkChooseTechnique(chunk, context->shaderQuality, 0, 0, 0, &badName,
-            &shader->m_unusable);
-        if (badName)
-            LogMsgA(LOG_ERROR, "Invalid shader technique name for %u.", shaderId);
-        if (t == DDI_SHADER_NO_TECHNIQUE)
-            break;
-        if (shader->BuildTechnique(t)) {
-            if (!shader->m_passes.empty())
-                shader->m_technique = t;
-            break;
-        }
-        shader->m_unusable[t] = 1;
-    }
+    // No version check: GL has no adapter shader versions to compare with.
+    const DdiBinaryChoice choice{context->shaderQuality, 0, 0, 0, shader,
+        [](void* user, uint32_t t, bool* hasPasses) {
+            auto* binary = static_cast<CGlShaderBinary*>(user);
+            const bool built = binary->BuildTechnique(t);
+            *hasPasses = !binary->m_passes.empty();
+            return built;
+        }};
+    shader->m_technique = DdiShaderBinaryChoose(chunk, shaderId, choice, &shader->m_unusable);
     if (shader->m_technique == DDI_SHADER_NO_TECHNIQUE) {
         shader->m_data = nullptr;
         return shader;
@@ -153,7 +120,7 @@ uint32_t IGlShaderBinaryApplyPass(CGlShaderBinary* shader, uint32_t pass, GlShad
     ASSERT(shader->m_data);
     ASSERT(shader->m_technique != DDI_SHADER_NO_TECHNIQUE);
     GlContext* context = shader->m_context;
-    const GlBinaryPass& p = shader->m_passes[pass];
+    const DdiBinaryPass& p = shader->m_passes[pass];
     const DdiShaderPass& d = p.pass;
 
     IGlShaderApplyRenderStates(context, static_cast<uint32_t>(p.renderStates.size()), p.renderStates.data());
@@ -197,7 +164,7 @@ void IGlShaderBinaryGetVertexShaderKey(const CGlShaderBinary* shader, uint32_t p
     uint32_t* vertexFlags, uint32_t* texcoordCount, const uint32_t** texcoordWords) {
     ASSERT(pass < shader->m_passes.size());
     ASSERT(shader->m_technique != DDI_SHADER_NO_TECHNIQUE);
-    const GlBinaryPass& p = shader->m_passes[pass];
+    const DdiBinaryPass& p = shader->m_passes[pass];
     *vertexProgram = p.vertexId;
     *vertexFlags = p.pass.vertexFlags;
     *texcoordCount = static_cast<uint32_t>(p.pass.texcoordWords.size());

@@ -10,20 +10,15 @@
 
 #include <cstdint>
 
-struct DdiShaderProgram;
+#include "Engine/Gr/Ddi/DdiShaderRegistry.h"
 
 namespace IGles3 {
 
 struct GlContext;
 struct IGlShaderCache;
 
-// A binding list: `count` pairs {constant kind, register word (first register low 16 bits,
-// count high 16)}, sorted by kind for registered programs. Owned by the cache; valid until its
-// program or key entry goes.
-struct GlShaderBindings {
-    uint32_t count;
-    const uint32_t* pairs;
-};
+// A binding list: `count` pairs {constant kind, register word}, owned by the cache.
+using GlShaderBindings = DdiShaderBindings;
 
 // --- Life ------------------------------------------------------------------------------------
 
@@ -50,7 +45,7 @@ GLuint IGlShaderCacheGetPixelShader(IGlShaderCache* cache, GlShaderBindings* bin
 
 // --- Vertex shaders --------------------------------------------------------------------------
 
-constexpr uint32_t GL_SHADER_GENERATED = 0xFFFFFFFFu;  // vertexShaderId of a generated shader
+constexpr uint32_t GL_SHADER_GENERATED = DDI_SHADER_GENERATED;  // vertexShaderId of a generated shader
 
 // The vertex shader for a key. With vertexShaderId GL_SHADER_GENERATED the fixed-function
 // generator writes it for (lighting key, GR_FVF vertex format, texGen entries, bone count);
