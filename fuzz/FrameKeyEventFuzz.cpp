@@ -5,11 +5,11 @@
 // buffer of exactly that length so that a read past it is caught.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameInput.h"
 #include "Engine/Frame/FrameTestHooks.h"
+#include "FuzzEventRecords.h"
 
 namespace {
 
@@ -50,17 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FrameSetKeyFocus(focus);
     FrameRegisterKey(other, 65, FRAME_KEY_PRIORITY | FRAME_KEY_REPEAT);
     FrameRegisterKeyCatchAll(other, 0);
-    size_t at = 0;
-    while (at + 2 <= size) {
-        uint32_t id = FUZZ_EVENTS[data[at] % (sizeof(FUZZ_EVENTS) / sizeof(FUZZ_EVENTS[0]))];
-        uint32_t bytes = data[at + 1];
-        at += 2;
-        if (bytes > size - at) bytes = (uint32_t)(size - at);
-        std::vector<uint8_t> exact(data + at, data + at + bytes);  // heap memory: aligned for words
-        at += bytes;
+    FuzzForEachEventRecord(data, size, FUZZ_EVENTS, [](uint32_t id, uint32_t bytes, const uint8_t* payload) {
         EventRecord event = {0, id, bytes, nullptr, nullptr};
-        FrKeyOnEvent(&event, exact.empty() ? nullptr : exact.data());
-    }
+        FrKeyOnEvent(&event, payload);
+    });
     FrameTestCoreStop();
     return 0;
 }

@@ -7,7 +7,6 @@
 // the payload is copied to a buffer of exactly that length so that a read past it is caught.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameCoord.h"
@@ -16,6 +15,7 @@
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTestHooks.h"
+#include "FuzzEventRecords.h"
 
 namespace {
 
@@ -62,21 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Make(0, 400, 400, 500, 500, 0);
     Make(0, 900, 0, 100, 100, FRAME_STYLE_POPUP);
     FrameLayoutRun();
-    size_t at = 0;
-    while (at + 2 <= size) {
-        uint32_t id = FUZZ_EVENTS[data[at] % (sizeof(FUZZ_EVENTS) / sizeof(FUZZ_EVENTS[0]))];
-        uint32_t bytes = data[at + 1];
-        at += 2;
-        if (bytes > size - at) bytes = (uint32_t)(size - at);
-        std::vector<uint8_t> exact(data + at, data + at + bytes);  // heap memory: aligned for words
-        at += bytes;
+    FuzzForEachEventRecord(data, size, FUZZ_EVENTS, [](uint32_t id, uint32_t bytes, const uint8_t* payload) {
         if (id == EVENT_FRAME) {
             FrMouseTick();
-            continue;
+            return;
         }
         EventRecord event = {0, id, bytes, nullptr, nullptr};
-        FrMouseOnEvent(&event, exact.empty() ? nullptr : exact.data());
-    }
+        FrMouseOnEvent(&event, payload);
+    });
     FrameTestCoreStop();
     return 0;
 }

@@ -7,7 +7,6 @@
 // past it is caught. A tick's payload byte is its milliseconds.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameCoord.h"
@@ -17,6 +16,7 @@
 #include "Engine/Frame/FramePad.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTestHooks.h"
+#include "FuzzEventRecords.h"
 
 namespace {
 
@@ -94,28 +94,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Make(0, 850, 850, 100, 100, FRAME_STYLE_POPUP, FRAME_GAMEPAD_NAVIGABLE | FRAME_GAMEPAD_ACTIONS);
     FrameGamepadEnable(user);
     FrameLayoutRun();
-    size_t at = 0;
-    while (at + 2 <= size) {
-        uint32_t id = FUZZ_EVENTS[data[at] % (sizeof(FUZZ_EVENTS) / sizeof(FUZZ_EVENTS[0]))];
-        uint32_t bytes = data[at + 1];
-        at += 2;
-        if (bytes > size - at) bytes = (uint32_t)(size - at);
-        std::vector<uint8_t> exact(data + at, data + at + bytes);  // heap memory: aligned for words
-        at += bytes;
+    FuzzForEachEventRecord(data, size, FUZZ_EVENTS, [](uint32_t id, uint32_t bytes, const uint8_t* payload) {
         if (id == EVENT_FRAME) {
             FrameLayoutRun();
             FrMouseTick();
-            FrGamepadTick(exact.empty() ? 16 : exact[0]);
-            continue;
+            FrGamepadTick(bytes ? payload[0] : 16);
+            return;
         }
         if (id == EVENT_FUZZ_MOUSE) {
-            MathVec2 pos = {exact.size() > 0 ? exact[0] / 255.0f : 0.5f, exact.size() > 1 ? exact[1] / 255.0f : 0.5f};
+            MathVec2 pos = {bytes > 0 ? payload[0] / 255.0f : 0.5f, bytes > 1 ? payload[1] / 255.0f : 0.5f};
             FrMouseMove(&pos);
-            continue;
+            return;
         }
         EventRecord event = {0, id, bytes, nullptr, nullptr};
-        FrGamepadOnEvent(&event, exact.empty() ? nullptr : exact.data());
-    }
+        FrGamepadOnEvent(&event, payload);
+    });
     FrGamepadStop();
     FrameTestCoreStop();
     return 0;
