@@ -407,12 +407,6 @@ void CtlBtnCreate(const FrameMsgHdr* hdr, const char16_t* coded) {
     }
 }
 
-template <typename T>
-T* CtlBtnOut(void* p2, const char* what) {
-    ASSERT_TEXT(p2, what);
-    return (T*)p2;
-}
-
 // Returns true when the message is consumed (not passed on).
 bool CtlBtnOnMsg(const FrameMsgHdr* hdr, void* p1, void* p2) {
     CtlBtn* obj = CtlBtnGet(hdr);
@@ -464,10 +458,10 @@ bool CtlBtnOnMsg(const FrameMsgHdr* hdr, void* p1, void* p2) {
             break;
         case CTL_BTN_MSG_SET_CHECKED: CtlBtnSetChecked(obj, p1 != nullptr); break;
         case CTL_BTN_MSG_GET_CHECKED:
-            *CtlBtnOut<uint32_t>(p2, "checked") = (obj->state & CTL_BTN_STATE_CHECKED) ? 1 : 0;
+            *CtlDefOut<uint32_t>(p2, "checked") = (obj->state & CTL_BTN_STATE_CHECKED) ? 1 : 0;
             break;
         case CTL_BTN_MSG_GET_PUSHED:
-            *CtlBtnOut<uint32_t>(p2, "pushed") = (obj->state & CTL_BTN_STATE_PUSHED) ? 1 : 0;
+            *CtlDefOut<uint32_t>(p2, "pushed") = (obj->state & CTL_BTN_STATE_PUSHED) ? 1 : 0;
             break;
         case CTL_BTN_MSG_SET_IMAGE_INDEX:
             obj->imageIndex = (uint32_t)(uintptr_t)p1;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Base/Rtl/Err.h"
 #include "Engine/Frame/Frame.h"
 
 // The base procedure of the engine controls. It names FrameLayerColorProc as its base and
@@ -14,6 +15,14 @@
 void CtlDefProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 // The base procedure of dialogs; it names no base.
 void CtlDefDlgProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+
+// A message's output parameter as a T; a message sent without one is fatal, with `what`
+// (the parameter's name) as the assertion text.
+template <typename T>
+T* CtlDefOut(void* p2, const char* what) {
+    ASSERT_TEXT(p2, what);
+    return (T*)p2;
+}
 
 // --- Tab order -----------------------------------------------------------------------------
 // A frame is offered to a walk's callback only when its class stack holds CtlDefProc and it

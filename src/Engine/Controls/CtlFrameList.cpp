@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Base/Rtl/Err.h"
+#include "Engine/Controls/CtlDef.h"
 #include "Engine/Controls/CtlFrameListInternal.h"
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FramePad.h"
@@ -31,12 +32,6 @@ constexpr uint32_t CTL_FRAME_LIST_CHUNK = 64;
 CtlFrameListState* CtlFrameListGet(const FrameMsgHdr* hdr) {
     ASSERT_TEXT(hdr->param && *hdr->param, "ptr");
     return (CtlFrameListState*)*hdr->param;
-}
-
-template <typename T>
-T* CtlFrameListOut(void* p2, const char* name) {
-    ASSERT_TEXT(p2, name);
-    return (T*)p2;
 }
 
 // The items placement and measuring work on: the shown ones, or all with LAYOUT_HIDDEN.
@@ -195,16 +190,16 @@ void CtlFrameListOnMsg(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case CTL_FRAME_LIST_MSG_GET_ITEM: CtlFrameListQuery(list, (const CtlFrameListGetMsg*)p1, false); break;
         case CTL_FRAME_LIST_MSG_GET_SHOWN: CtlFrameListQuery(list, (const CtlFrameListGetMsg*)p1, true); break;
         case CTL_FRAME_LIST_MSG_GET_FRAME_ID:
-            *CtlFrameListOut<uint32_t>(p2, "itemFrameId") = FrameGetChild(list, (uint32_t)(uintptr_t)p1);
+            *CtlDefOut<uint32_t>(p2, "itemFrameId") = FrameGetChild(list, (uint32_t)(uintptr_t)p1);
             break;
         case CTL_FRAME_LIST_MSG_GET_RECT:
-            CtlFrameListGetRect(list, (uint32_t)(uintptr_t)p1, CtlFrameListOut<MathRect>(p2, "itemRect"));
+            CtlFrameListGetRect(list, (uint32_t)(uintptr_t)p1, CtlDefOut<MathRect>(p2, "itemRect"));
             break;
         case CTL_FRAME_LIST_MSG_IS_EMPTY:
-            *CtlFrameListOut<uint32_t>(p2, "isEmpty") = FrameGetRelated(list, FRAME_RELATION_CHILD_FIRST, 0) ? 0 : 1;
+            *CtlDefOut<uint32_t>(p2, "isEmpty") = FrameGetRelated(list, FRAME_RELATION_CHILD_FIRST, 0) ? 0 : 1;
             break;
         case CTL_FRAME_LIST_MSG_IS_SHOWN: {
-            uint32_t* out = CtlFrameListOut<uint32_t>(p2, "isShown");
+            uint32_t* out = CtlDefOut<uint32_t>(p2, "isShown");
             *out = FrameIsShown(CtlFrameListItem(list, (uint32_t)(uintptr_t)p1)) ? 1 : 0;
             break;
         }

@@ -34,12 +34,6 @@ CtlPage* CtlPageGet(const FrameMsgHdr* hdr) {
     return (CtlPage*)*hdr->param;
 }
 
-template <typename T>
-T* Out(void* p2, const char* what) {
-    ASSERT_TEXT(p2, what);
-    return (T*)p2;
-}
-
 uint32_t FirstChild(uint32_t frameId) { return FrameGetRelated(frameId, FRAME_RELATION_CHILD_FIRST, 0); }
 uint32_t NextChild(uint32_t frameId, uint32_t child) {
     return FrameGetRelated(frameId, FRAME_RELATION_CHILD_NEXT, child);
@@ -250,23 +244,23 @@ bool CtlPageOnMsg(const FrameMsgHdr* hdr, void* p1, void* p2) {
             if (uint32_t tab = TabOf(hdr->frameId, code)) FrameEnable(tab, hdr->msgId == CTL_PAGE_MSG_ENABLE_TAB);
             break;
         }
-        case CTL_PAGE_MSG_GET_SELECTED: *Out<int32_t>(p2, "code") = obj->selected; break;
+        case CTL_PAGE_MSG_GET_SELECTED: *CtlDefOut<int32_t>(p2, "code") = obj->selected; break;
         case CTL_PAGE_MSG_GET_PAGE_FRAME: {
             int32_t code = (int32_t)(intptr_t)p1;
             ASSERT_TEXT(!CtlPageIsBtnCode(code), "!IsBtnCode(pageCode)");
-            *Out<uint32_t>(p2, "itemFrame") = FrameGetChild(hdr->frameId, (uint32_t)code);
+            *CtlDefOut<uint32_t>(p2, "itemFrame") = FrameGetChild(hdr->frameId, (uint32_t)code);
             break;
         }
         case CTL_PAGE_MSG_GET_PAGE_CODE: {
             int32_t code = (int32_t)(intptr_t)p1;
             ASSERT_TEXT(CtlPageIsBtnCode(code), "IsBtnCode(btnCode)");
-            *Out<int32_t>(p2, "pageCode") = ~code;
+            *CtlDefOut<int32_t>(p2, "pageCode") = ~code;
             break;
         }
         case CTL_PAGE_MSG_IS_ENABLED: {
             int32_t code = (int32_t)(intptr_t)p1;
             ASSERT_TEXT(!CtlPageIsBtnCode(code), "!IsBtnCode(pageCode)");
-            uint32_t* out = Out<uint32_t>(p2, "isEnabled");
+            uint32_t* out = CtlDefOut<uint32_t>(p2, "isEnabled");
             uint32_t tab = TabOf(hdr->frameId, code);
             ASSERT_TEXT(tab, "btnFrame");
             *out = FrameIsEnabled(tab) ? 1 : 0;

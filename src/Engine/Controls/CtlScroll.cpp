@@ -379,12 +379,6 @@ CtlScroll* CtlScrollGet(const FrameMsgHdr* hdr) {
     return (CtlScroll*)*hdr->param;
 }
 
-template <typename T>
-T* CtlScrollOut(void* p2, const char* what) {
-    ASSERT_TEXT(p2, what);
-    return (T*)p2;
-}
-
 // Returns true when the message is consumed (not passed on).
 bool CtlScrollOnMsg(const FrameMsgHdr* hdr, void* p1, void* p2) {
     CtlScroll* obj = CtlScrollGet(hdr);
@@ -425,10 +419,10 @@ bool CtlScrollOnMsg(const FrameMsgHdr* hdr, void* p1, void* p2) {
             if (((const FrameTimerMsg*)p1)->timerId == CTL_SCROLL_TIMER_REPEAT) obj->OnTimer();
             break;
         case FRAME_MSG_TICK: obj->SmoothTick(((const FrameTickMsg*)p1)->smoothed); break;
-        case CTL_SCROLL_MSG_GET_ELEMENT: *CtlScrollOut<uint32_t>(p2, "element") = obj->Element(); break;
-        case CTL_SCROLL_MSG_GET_SIZE: *CtlScrollOut<uint32_t>(p2, "size") = obj->Size(); break;
-        case CTL_SCROLL_MSG_GET_POS: *CtlScrollOut<uint32_t>(p2, "pos") = obj->Position(); break;
-        case CTL_SCROLL_MSG_GET_RANGE: *CtlScrollOut<CtlScrollRange>(p2, "range") = obj->Range(); break;
+        case CTL_SCROLL_MSG_GET_ELEMENT: *CtlDefOut<uint32_t>(p2, "element") = obj->Element(); break;
+        case CTL_SCROLL_MSG_GET_SIZE: *CtlDefOut<uint32_t>(p2, "size") = obj->Size(); break;
+        case CTL_SCROLL_MSG_GET_POS: *CtlDefOut<uint32_t>(p2, "pos") = obj->Position(); break;
+        case CTL_SCROLL_MSG_GET_RANGE: *CtlDefOut<CtlScrollRange>(p2, "range") = obj->Range(); break;
         case CTL_SCROLL_MSG_SMOOTH_BY: obj->SmoothBy((int32_t)(intptr_t)p1); break;
         case CTL_SCROLL_MSG_BRING_INTO_VIEW: obj->BringIntoView((const CtlScrollRange*)p1); break;
         case CTL_SCROLL_MSG_SET_SIZE: obj->SetSize((uint32_t)(uintptr_t)p1); break;

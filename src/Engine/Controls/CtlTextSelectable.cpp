@@ -188,12 +188,6 @@ void CtlSelOnMouseDown(const FrameMsgHdr* hdr, CtlTextSelectable* obj, FrameMous
     if (!(hdr->style & CTL_TEXT_SEL_STYLE_ACTIVATE_ON_RELEASE)) CtlSelNotify(frameId, CTL_TEXT_SEL_NOTIFY_ACTIVATE, msg);
 }
 
-template <typename T>
-T* CtlSelOut(void* p2) {
-    ASSERT_TEXT(p2, "param");
-    return (T*)p2;
-}
-
 void CtlSelOnMsg(const FrameMsgHdr* hdr, void* p1, void* p2) {
     CtlTextSelectable* obj = CtlSelGet(hdr);
     uint32_t frameId = hdr->frameId;
@@ -204,7 +198,7 @@ void CtlSelOnMsg(const FrameMsgHdr* hdr, void* p1, void* p2) {
             if (!p1 && obj->m_selected) CtlSelNotify(frameId, CTL_TEXT_SEL_NOTIFY_LOST, nullptr);
             break;
         case FRAME_MSG_GET_INSETS: {
-            float* insets = CtlSelOut<float>(p2);
+            float* insets = CtlDefOut<float>(p2, "param");
             insets[0] = 1.0f, insets[1] = 0.0f, insets[2] = 1.0f, insets[3] = 2.0f;
             break;
         }
@@ -244,11 +238,11 @@ void CtlSelOnMsg(const FrameMsgHdr* hdr, void* p1, void* p2) {
             obj->m_selected = 1;
             FrameInvalidate(frameId);
             break;
-        case CTL_TEXT_SEL_MSG_GET_NUMBER: *CtlSelOut<CtlTextSelNumber>(p2) = {obj->number, obj->numberWidth}; break;
-        case CTL_TEXT_SEL_MSG_GET_SELECTABLE: *CtlSelOut<uint32_t>(p2) = obj->m_selectable; break;
-        case CTL_TEXT_SEL_MSG_GET_SELECTED: *CtlSelOut<uint32_t>(p2) = obj->m_selected; break;
+        case CTL_TEXT_SEL_MSG_GET_NUMBER: *CtlDefOut<CtlTextSelNumber>(p2, "param") = {obj->number, obj->numberWidth}; break;
+        case CTL_TEXT_SEL_MSG_GET_SELECTABLE: *CtlDefOut<uint32_t>(p2, "param") = obj->m_selectable; break;
+        case CTL_TEXT_SEL_MSG_GET_SELECTED: *CtlDefOut<uint32_t>(p2, "param") = obj->m_selected; break;
         case CTL_TEXT_SEL_MSG_GET_TEXT: {
-            Array<char16_t>* out = CtlSelOut<Array<char16_t>>(p2);
+            Array<char16_t>* out = CtlDefOut<Array<char16_t>>(p2, "param");
             const char16_t* display = obj->HasDisplay() ? obj->Display() : u"";
             out->Copy(display, (uint32_t)CtlSelLength(display) + 1);
             break;
