@@ -126,7 +126,12 @@ void ImeInputSelectCandidate(HWindow, uint32_t, uint32_t candidate) {
 }
 void ImeInputSelectCandidatePage(HWindow, uint32_t, uint32_t) {}
 
-void ImeInputCancelComposition(HWindow window) {
+namespace {
+
+// Ends the running composition: text services end theirs; over SDL the daemon forgets its
+// pre-edit, which the layer drops (cancel) or keeps as typed text (complete, since SDL cannot
+// ask the daemon to commit it), telling the edit through a composition record.
+void EndComposition(HWindow window, bool keepText) {
     if (s_layer.tsf) {
         CtfTerminateComposition();
         return;
@@ -134,28 +139,17 @@ void ImeInputCancelComposition(HWindow window) {
     CompositionState& state = s_layer.comp;
     WindowImeReset(window);
     if (!state.composing) return;
-    // The pre-edit goes; the edit learns it through a composition record.
-    state.replaceEnd = Replace(&state, nullptr, 0);
+    if (!keepText) state.replaceEnd = Replace(&state, nullptr, 0);
     state.replaceStart = state.cursor = state.replaceEnd;
     state.composing = state.block = 0;
     state.clauses.SetCount(0);
     Queue(IME_MSG_COMPOSITION, 0, (intptr_t)BuildComposition(state));
 }
 
-void ImeInputCompleteComposition(HWindow window) {
-    if (s_layer.tsf) {
-        CtfTerminateComposition();
-        return;
-    }
-    CompositionState& state = s_layer.comp;
-    WindowImeReset(window);
-    if (!state.composing) return;
-    // The pre-edit stays as typed text: SDL cannot ask the daemon to commit it.
-    state.replaceStart = state.cursor = state.replaceEnd;
-    state.composing = state.block = 0;
-    state.clauses.SetCount(0);
-    Queue(IME_MSG_COMPOSITION, 0, (intptr_t)BuildComposition(state));
-}
+}  // namespace
+
+void ImeInputCancelComposition(HWindow window) { EndComposition(window, false); }
+void ImeInputCompleteComposition(HWindow window) { EndComposition(window, true); }
 
 // --- From the edit ---------------------------------------------------------------------------
 
