@@ -3,8 +3,8 @@
 # tv_module(<dir> [DEPS <modules>...] [USERS <dirs>...])
 # Builds src/<dir>/*.cpp into the static library tv_<dir with '/' as '_'>, for example
 # tv_module(Base/Rtl) makes tv_Base_Rtl (a folder of headers only makes an interface
-# library). The sources are remembered so that a test can
-# compile a module itself and link fakes in place of its neighbours (see tv_test).
+# library). A test can link a module's objects without its neighbours and link fakes in
+# their place (tv_module_objects, tv_test).
 #
 # The module graph is checked here, so that it stays free of cycles:
 # - DEPS name only modules declared before this one: src/CMakeLists.txt declares them from
@@ -95,10 +95,69 @@ set(TV_TEST_ENVIRONMENT
     "UBSAN_OPTIONS=print_stacktrace=1"
     "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/ThreadSanitizer.supp:halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0")
 
+# tv_module_objects(<var> <module> [INCLUDE <regex> | EXCLUDE <regex>])
+# Sets <var> to the objects the module's library is made of (a generator expression), for a
+# test, fuzz target or benchmark that links a module's own code without its neighbours. Each
+# source file is compiled once per build folder, into the library, and every binary that
+# needs it links that object: a test that stood in for a neighbour used to compile the
+# module again, which made the test build several times the size of the program. INCLUDE
+# keeps, EXCLUDE drops the objects whose path matches <regex>; an object's path ends in the
+# source's name and ".o" ("/GrTexture\\.cpp\\.o$"). The regex may hold neither ',' nor '>'.
+function(tv_module_objects var module)
+    cmake_parse_arguments(O "" "INCLUDE;EXCLUDE" "" ${ARGN})
+    get_property(isModule TARGET ${module} PROPERTY TV_MODULE_DIR SET)
+    get_property(srcs TARGET ${module} PROPERTY TV_SOURCES)
+    if(NOT isModule OR NOT srcs)
+        message(FATAL_ERROR "tv_module_objects: ${module} is no module with sources of its own")
+    endif()
+    set(objects "$<TARGET_OBJECTS:${module}>")
+    foreach(mode INCLUDE EXCLUDE)
+        if(DEFINED O_${mode})
+            if(O_${mode} MATCHES "[,>]")
+                message(FATAL_ERROR "tv_module_objects: the regex '${O_${mode}}' holds ',' or '>'")
+            endif()
+            set(objects "$<FILTER:${objects},${mode},${O_${mode}}>")
+        endif()
+    endforeach()
+    set(${var} "${objects}" PARENT_SCOPE)
+endfunction()
+
+# tv_support_objects(<var> <sources>...)
+# Sets <var> to <sources> with each file of tests/support replaced by its object: a support
+# file (a fake, a harness, a fake server) is compiled once per build folder, into an object
+# library of its own (tv_support_<path>), and every test that lists it links that object.
+# Support files see only the project's include paths and GoogleTest, the same in every test.
+function(tv_support_objects var)
+    set(out "")
+    foreach(src IN LISTS ARGN)
+        if(src MATCHES "^\\$<")
+            list(APPEND out "${src}")
+            continue()
+        endif()
+        cmake_path(ABSOLUTE_PATH src NORMALIZE OUTPUT_VARIABLE abs)
+        cmake_path(IS_PREFIX TV_SUPPORT_DIR "${abs}" NORMALIZE inSupport)
+        if(inSupport AND abs MATCHES "\\.cpp$")
+            cmake_path(RELATIVE_PATH abs BASE_DIRECTORY "${TV_SUPPORT_DIR}" OUTPUT_VARIABLE rel)
+            string(REGEX REPLACE "[/.]" "_" id "${rel}")
+            if(NOT TARGET tv_support_${id})
+                add_library(tv_support_${id} OBJECT ${abs})
+                target_link_libraries(tv_support_${id} PRIVATE tv_test_support GTest::gtest GTest::gmock
+                    Threads::Threads)
+            endif()
+            list(APPEND out "$<TARGET_OBJECTS:tv_support_${id}>")
+        else()
+            list(APPEND out "${src}")
+        endif()
+    endforeach()
+    set(${var} "${out}" PARENT_SCOPE)
+endfunction()
+set(TV_SUPPORT_DIR "${PROJECT_SOURCE_DIR}/tests/support")
+
 # tv_test(<name> [THREADED] [IO_ENGINE] SOURCES <files>... [LIBS <targets>...] [MODULE_SOURCES <modules>...])
-# One GoogleTest binary, registered with CTest under <name>. MODULE_SOURCES compiles the
-# named modules' own sources into the binary instead of linking their libraries, so the
-# test can link fakes of their neighbours under the neighbours' real names.
+# One GoogleTest binary, registered with CTest under <name>. MODULE_SOURCES links the named
+# modules' own objects into the binary instead of their libraries (tv_module_objects), so
+# their neighbours are not pulled in and the test can link fakes of them under the
+# neighbours' real names.
 # THREADED marks the tests of a module that runs threads of its own: the target
 # tv_threaded_tests builds them and the CTest label "threaded" picks them, which is how
 # ./test.sh runs them once more in a ThreadSanitizer build (TV_TSAN).
@@ -112,10 +171,11 @@ function(tv_test name)
         list(APPEND T_LIBS tv_Base_Os_Win32_Exe_Nt)
     endif()
     foreach(m IN LISTS T_MODULE_SOURCES)
-        get_property(ms TARGET ${m} PROPERTY TV_SOURCES)
-        list(APPEND extra ${ms})
+        tv_module_objects(objects ${m})
+        list(APPEND extra "${objects}")
     endforeach()
-    add_executable(${name} ${T_SOURCES} ${extra})
+    tv_support_objects(sources ${T_SOURCES} ${extra})
+    add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${T_LIBS} tv_test_support GTest::gtest GTest::gmock Threads::Threads)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${TV_TEST_ENVIRONMENT}")
@@ -138,7 +198,11 @@ function(tv_fuzz name)
         add_executable(${name} ${F_SOURCE})
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     else()
-        add_executable(${name} ${F_SOURCE} ${PROJECT_SOURCE_DIR}/fuzz/FuzzReplay.cpp)
+        # The replay driver is compiled once and linked into every target.
+        if(NOT TARGET tv_fuzz_replay)
+            add_library(tv_fuzz_replay OBJECT ${PROJECT_SOURCE_DIR}/fuzz/FuzzReplay.cpp)
+        endif()
+        add_executable(${name} ${F_SOURCE} $<TARGET_OBJECTS:tv_fuzz_replay>)
         add_test(NAME ${name} COMMAND ${name} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
         # Leaks are findings here too: an input that makes memory unreachable fails the
         # replay, whatever the caller's environment says.
@@ -153,8 +217,8 @@ function(tv_bench name)
     cmake_parse_arguments(B "" "" "SOURCES;LIBS;MODULE_SOURCES" ${ARGN})
     set(extra "")
     foreach(m IN LISTS B_MODULE_SOURCES)
-        get_property(ms TARGET ${m} PROPERTY TV_SOURCES)
-        list(APPEND extra ${ms})
+        tv_module_objects(objects ${m})
+        list(APPEND extra "${objects}")
     endforeach()
     if(TARGET benchmark::benchmark)
         add_executable(${name} ${B_SOURCES} ${extra})
