@@ -38,11 +38,15 @@ bool WriteArchive(const std::string& path, const std::vector<CntStream>& streams
         fprintf(stderr, "tvcontent: cannot create %s (error %u)\n", path.c_str(), error);
         return false;
     }
+    // One commit at the end: commits after every write complete in their own time, and freed
+    // space is reused only after them, so the layout would depend on the timing.
+    ExeArchiveSetFlushOnChange(archive, false);
     for (const CntStream& s : streams) {
         bool opened = false;
         ExeFileWrite(archive, s.fileId, s.stream, s.bytes.data(), (uint32_t)s.bytes.size(), 0, &opened);
         ExeFileClose(archive, s.fileId, s.stream, &opened);
     }
+    ExeArchiveSetFlushOnChange(archive, true);
     ExeArchiveRelease(archive);
     return true;
 }
