@@ -45,7 +45,28 @@ CntContent CntContentBuild(const std::string& manifestPath, const std::vector<Cn
         } else if (entry.key == "material") {
             content.streams.push_back({id, 0, CntMaterialFromSource(entry, programs)});
         } else if (entry.key == "model") {
-            const CntModel model = CntModelFromSource(CntSourceLoad(folder + "/" + entry.Str(2)), content.catalog);
+            CntModel model = CntModelFromSource(CntSourceLoad(folder + "/" + entry.Str(2)), content.catalog);
+            // "reduction A B" after the path: the same model stored with reduction factors,
+            // which only the client's expansion can expand.
+            if (entry.Count() >= 6 && entry.Str(3) == "reduction") {
+                model.geometry.reduction[0] = entry.F32(4);
+                model.geometry.reduction[1] = entry.F32(5);
+            }
+            // A type 5 model's UI images: a 16-byte header {1, 0, 1, 16}, then a texture file of
+            // the manifest (built before the model).
+            for (const CntNode* image : entry.All("ui_image")) {
+                const uint32_t textureId = content.catalog.Id(image->Str(0), image->where);
+                CntBytes chunk;
+                for (uint32_t word : {1u, 0u, 1u, 16u}) chunk.U32(word);
+                for (const CntStream& s : content.streams)
+                    if (s.fileId == textureId && s.stream == 0) chunk.Bytes(s.bytes);
+                if (chunk.Size() == 16) image->Fail("names a texture listed after the model");
+                const size_t slot = model.uiImages[0].empty() ? 0 : 1;
+                model.uiImages[slot] = chunk.Data();
+            }
+            if (model.type == 5 && (model.uiImages[0].empty() || model.uiImages[1].empty()))
+                entry.Fail("is a type 5 model and needs two ui_image lines");
+
             content.streams.push_back({id, 0, CntModelStored(model).Write()});
             const bool factorsZero = !model.hasGeometry || (model.geometry.reduction[0] == 0 && model.geometry.reduction[1] == 0);
             if (factorsZero && model.animFiles.empty()) {

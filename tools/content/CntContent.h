@@ -2,7 +2,8 @@
 // its readable source, and each source becomes the streams of its file. The manifest's lines:
 //   texture NAME ID { png PATH | checker W H CELL ARGB ARGB | gradient W H ARGB ARGB ; format dxt1|dxt3|dxt5 }
 //   material NAME ID { pixel PROGRAM ; vertex PROGRAM ; constant NAME REG ; ... }
-//   model NAME ID PATH          (CntModelSource.cpp gives the model source)
+//   model NAME ID PATH [reduction A B] [{ ui_image TEXTURE ; ui_image TEXTURE }]
+//                               (CntModelSource.cpp gives the model source)
 //   map NAME ID PATH            (CntMapSource.cpp gives the map source)
 // Paths are relative to the manifest's folder; no fixture holds an absolute path. Any thread
 // after ImgStartup.

@@ -81,10 +81,14 @@ TEST(CntArchive, HoldsEveryStreamItsSourceNames) {
         ASSERT_NE(found, archive.end());
         EXPECT_EQ(found->second, bytes);
     }
-    // Models carry streams 0, 2 and 11; every other file only stream 0.
-    for (const CntCatalog::Entry& e : content.catalog.Entries())
+    // Models of reduction factors 0 carry streams 0, 2 and 11; every other file only stream 0.
+    for (const CntCatalog::Entry& e : content.catalog.Entries()) {
+        const bool expanded = e.kind == "model" && content.models.at(e.name).geometry.reduction[0] == 0 &&
+                              content.models.at(e.name).geometry.reduction[1] == 0;
         for (uint32_t stream : {0u, 2u, 11u})
-            EXPECT_EQ(archive.count({e.id, stream}), stream == 0 || e.kind == "model" ? 1u : 0u) << e.name << stream;
+            EXPECT_EQ(archive.count({e.id, stream}), stream == 0 || expanded ? 1u : 0u) << e.name << stream;
+    }
+    EXPECT_EQ(archive.count({TvContent::MODEL_PROP_REDUCED, 2}), 0u);
     EXPECT_EQ(TvContent::MODEL_PROP, content.catalog.Id("prop", "test"));
     EXPECT_EQ(TvContent::MAP_TEST_MAP, content.catalog.Id("test_map", "test"));
 }
