@@ -69,8 +69,14 @@ CntContent CntContentBuild(const std::string& manifestPath, const std::vector<Cn
 
             content.streams.push_back({id, 0, CntModelStored(model).Write()});
             const bool factorsZero = !model.hasGeometry || (model.geometry.reduction[0] == 0 && model.geometry.reduction[1] == 0);
-            if (factorsZero && model.animFiles.empty()) {
-                const CntModelExpanded expanded = CntModelExpand(model);
+            if (factorsZero) {
+                std::vector<const CntModel*> animFiles;
+                for (const std::string& name : model.animFileNames) {
+                    auto found = content.models.find(name);
+                    if (found == content.models.end()) entry.Fail("borrows '" + name + "', which is not a model listed before it");
+                    animFiles.push_back(&found->second);
+                }
+                const CntModelExpanded expanded = CntModelExpand(model, animFiles);
                 content.streams.push_back({id, 2, expanded.expanded.Write()});
                 content.streams.push_back({id, 11, expanded.collision.Write()});
             }

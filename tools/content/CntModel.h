@@ -229,6 +229,7 @@ struct CntModel {
     CntGeometry geometry;
     CntSkeleton skeleton;
     std::vector<std::u16string> texturePaths, soundPaths, materialPaths, modelEventFiles, animFiles;
+    std::vector<std::string> animFileNames;  // the manifest names of animFiles
     std::vector<CntCollisionRecord> collisionRecords;
     std::vector<CntPlaneSet> planeSets;
     std::vector<CntCamera> cameras;
@@ -239,12 +240,14 @@ struct CntModel {
 CntRiff CntModelStored(const CntModel& model);
 
 // Streams 2 and 11 as the expansion writes them, for a model whose reduction factors are 0
-// and that borrows no animation file (throws std::invalid_argument otherwise).
+// (throws std::invalid_argument otherwise). A model that borrows animation files gets them
+// in animFiles, in its list's order (files that borrow further ones are not taken); their
+// sequences are merged into its own, the first skeleton to define an id winning.
 struct CntModelExpanded {
     CntRiff expanded{2};
     CntRiff collision{2};
 };
-CntModelExpanded CntModelExpand(const CntModel& model);
+CntModelExpanded CntModelExpand(const CntModel& model, const std::vector<const CntModel*>& animFiles = {});
 
 // The model vertex format code of a geoset, and the byte size of one vertex of the graphics
 // vertex format it converts to.

@@ -149,16 +149,64 @@ std::vector<BoundEvent> BindSoundEvents(const CntSkeleton& s, const std::vector<
     return bound;
 }
 
-std::vector<uint8_t> Skeleton(const CntSkeleton& s) {
-    const std::vector<CntSequence> sequences = ICnt::SortedSequences(s);
+// The merged sequence list and tag table of a skeleton and the skeletons it borrows:
+// sequences by id, then by list position; of an id only the first position's records stay.
+struct Merged {
+    std::vector<std::pair<uint8_t, CntSequence>> sequences;  // skeleton index, record
+    std::vector<CntTag> tags;
+};
+
+Merged Merge(const CntSkeleton& own, const std::vector<const CntSkeleton*>& borrowed) {
+    Merged merged;
+    std::vector<const CntSkeleton*> list = {&own};
+    list.insert(list.end(), borrowed.begin(), borrowed.end());
+    if (list.size() == 1) {
+        for (const CntSequence& q : ICnt::SortedSequences(own)) merged.sequences.push_back({0, q});
+        merged.tags = own.tags;
+        return merged;
+    }
+    struct Record {
+        uint8_t skeleton;
+        CntSequence q;
+    };
+    std::vector<Record> records;
+    for (size_t i = 0; i < list.size(); ++i)
+        for (const CntSequence& q : ICnt::SortedSequences(*list[i])) records.push_back({(uint8_t)i, q});
+    std::stable_sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
+        return a.q.id != b.q.id ? a.q.id < b.q.id : a.skeleton < b.skeleton;
+    });
+    uint32_t total = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (i && records[i].q.id == records[i - 1].q.id && records[i].skeleton != records[i - 1].skeleton) {
+            // A later position of an id already taken: dropped, as are its further records.
+            records.erase(records.begin() + (ptrdiff_t)i--);
+            continue;
+        }
+        CntSequence q = records[i].q;
+        const uint32_t count = (uint32_t)(q.endTag - q.firstTag);
+        const std::vector<CntTag>& tags = list[records[i].skeleton]->tags;
+        for (uint32_t t = q.firstTag; t < q.endTag && t < tags.size(); ++t) merged.tags.push_back(tags[t]);
+        q.firstTag = (uint8_t)total;
+        q.endTag = (uint8_t)(total + count);
+        total += count;
+        merged.sequences.push_back({records[i].skeleton, q});
+    }
+    return merged;
+}
+
+std::vector<uint8_t> Skeleton(const CntSkeleton& s, const std::vector<const CntSkeleton*>& borrowed) {
+    const Merged merged = Merge(s, borrowed);
+    std::vector<CntSequence> sequences;
+    for (const auto& q : merged.sequences) sequences.push_back(q.second);
     const std::vector<BoundEvent> events = BindSoundEvents(s, sequences);
     CntBytes out;
     ICnt::SkeletonHeader(s, &out);
+    out.PatchU32(0x18, (uint32_t)sequences.size());
     out.U32((uint32_t)s.tracks.size());
     out.U32(s.transformChunkFlags);
     out.U32((uint32_t)s.actionPoints.size());
     out.U32((uint32_t)s.visTracks.size());
-    out.U16((uint32_t)s.tags.size());
+    out.U16((uint32_t)merged.tags.size());
     out.U16((uint32_t)s.modelEvents.size());
     out.U32((uint32_t)events.size());
     out.U32((uint32_t)s.soundGroups.size());
@@ -175,9 +223,10 @@ std::vector<uint8_t> Skeleton(const CntSkeleton& s) {
     }
     for (const CntTrack& t : s.tracks) TrackKeys(t, &out);
     for (const CntVisTrack& v : s.visTracks) ICnt::VisTrack(v, &out);
-    ICnt::Tags(s, &out);
-    for (const CntSequence& q : sequences) {
-        out.U8(0);  // this skeleton
+    for (const CntTag& t : merged.tags) out.U32(t.time);
+    for (const CntTag& t : merged.tags) out.U8(t.tag);
+    for (const auto& [skeleton, q] : merged.sequences) {
+        out.U8(skeleton);
         ICnt::Sequence(q, &out);
     }
     for (const BoundEvent& e : events) out.U32(e.sequence);
@@ -276,8 +325,17 @@ std::array<float, 4> CntModelRotationQuat(const uint16_t angles[3]) {
     return {qx, qy, qz, qw};
 }
 
-CntModelExpanded CntModelExpand(const CntModel& model) {
-    if (!model.animFiles.empty()) throw std::invalid_argument("a model that borrows animation files is not pre-expanded");
+CntModelExpanded CntModelExpand(const CntModel& model, const std::vector<const CntModel*>& animFiles) {
+    if (animFiles.size() != model.animFiles.size())
+        throw std::invalid_argument("the animation files the model borrows must be given");
+    std::vector<const CntSkeleton*> borrowed;
+    for (const CntModel* a : animFiles) {
+        if (!a->hasSkeleton || !a->animFiles.empty() || a->skeleton.modelSignature != model.skeleton.modelSignature ||
+            a->skeleton.visSignature != model.skeleton.visSignature ||
+            a->skeleton.tracks.size() != model.skeleton.tracks.size())
+            throw std::invalid_argument("an animation file must match its model's skeleton and borrow nothing");
+        borrowed.push_back(&a->skeleton);
+    }
     CntModelExpanded out;
     out.expanded = CntRiff(model.type);
     // Chunks in the order the expansion begins them.
@@ -292,7 +350,12 @@ CntModelExpanded CntModelExpand(const CntModel& model) {
         ICnt::Cameras(model, &c);
         out.expanded.Add(4009, c);
     }
-    if (model.hasSkeleton) out.expanded.Add(4001, Skeleton(model.skeleton));
+    if (model.hasSkeleton) out.expanded.Add(4001, Skeleton(model.skeleton, borrowed));
+    if (!model.animFiles.empty()) {
+        CntBytes names;
+        ICnt::StringList(model.animFiles, &names);
+        out.expanded.Add(4008, names);
+    }
 
     CntBytes flags;
     flags.U32(1);

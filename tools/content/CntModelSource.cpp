@@ -283,7 +283,10 @@ CntModel CntModelFromSource(const CntNode& root, const CntCatalog& catalog) {
         else if (c.key == "sound") m.soundPaths.push_back(catalog.IdPath(c.Str(0), c.where));
         else if (c.key == "material_file") m.materialPaths.push_back(catalog.IdPath(c.Str(0), c.where));
         else if (c.key == "event_file") m.modelEventFiles.push_back(catalog.IdPath(c.Str(0), c.where));
-        else if (c.key == "anim_file") m.animFiles.push_back(catalog.IdPath(c.Str(0), c.where));
+        else if (c.key == "anim_file") {
+            m.animFiles.push_back(catalog.IdPath(c.Str(0), c.where));
+            m.animFileNames.push_back(c.Str(0));
+        }
         else if (c.key == "collision_record") m.collisionRecords.push_back({c.U32(0), c.F32(1), c.F32(2), c.F32(3)});
         else if (c.key == "camera") m.cameras.push_back(Camera(c));
         else if (c.key == "plane_box") {

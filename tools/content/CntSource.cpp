@@ -1,5 +1,6 @@
 #include "CntSource.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -108,15 +109,34 @@ CntNode CntSourceParse(const std::string& text, const std::string& name) {
             open.pop_back();
             continue;
         }
+        // "key values { child line }" on one line: a block of that one child line.
+        std::vector<std::string> inner;
+        const auto brace = std::find(words.begin(), words.end(), "{");
+        if (brace != words.end() && brace + 1 != words.end()) {
+            if (words.back() != "}" || brace + 2 == words.end()) throw CntSourceError(where + ": a one-line block needs a child line and '}'");
+            inner.assign(brace + 1, words.end() - 1);
+            words.erase(brace + 1, words.end());
+        }
+        for (const std::string& w : inner)
+            if (w == "{" || w == "}") throw CntSourceError(where + ": a one-line block holds one child line");
         const bool opens = words.back() == "{";
         if (opens) words.pop_back();
         if (words.empty()) throw CntSourceError(where + ": a block needs a key");
+        for (const std::string& w : words)
+            if (w == "{" || w == "}") throw CntSourceError(where + ": '" + w + "' stands only at a line's end");
         CntNode node;
         node.key = words[0];
         node.values.assign(words.begin() + 1, words.end());
         node.where = where;
+        if (!inner.empty()) {
+            CntNode child;
+            child.key = inner[0];
+            child.values.assign(inner.begin() + 1, inner.end());
+            child.where = where;
+            node.children.push_back(std::move(child));
+        }
         open.back()->children.push_back(std::move(node));
-        if (opens) open.push_back(&open.back()->children.back());
+        if (opens && inner.empty()) open.push_back(&open.back()->children.back());
     }
     if (open.size() != 1) throw CntSourceError(name + ": a block is not closed");
     return root;

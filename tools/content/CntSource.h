@@ -1,6 +1,7 @@
 // The readable sources of the content: lines of "key value value ..." with "#" comments,
 // where a line ending in "{" opens a block of child lines closed by a "}" line. Values are
-// words, numbers (decimal, 0x hexadecimal, floats) or "quoted strings". Errors throw
+// words, numbers (decimal, 0x hexadecimal, floats) or "quoted strings"; "key v { child }"
+// is a block of one child line on one line. Errors throw
 // CntSourceError naming the file and line. Any thread.
 #pragma once
 

@@ -100,7 +100,7 @@ void WalkGeometry(const std::vector<uint8_t>& chunk) {
     EXPECT_TRUE(c.AtEnd()) << "geometry blocks end at " << c.At() << " of " << chunk.size();
 }
 
-void WalkSkeleton(const std::vector<uint8_t>& chunk) {
+void WalkSkeleton(const std::vector<uint8_t>& chunk, size_t* sequencesAt = nullptr) {
     CCursor c(chunk);
     ASSERT_GE(chunk.size(), 88u);
     ASSERT_EQ(c.U32(0), 38u);
@@ -130,7 +130,8 @@ void WalkSkeleton(const std::vector<uint8_t>& chunk) {
     for (uint32_t v = 0; v < c.U32(0x38); ++v) c.Take(4 * c.U32(c.Take(12) + 4));
     c.Take(5 * c.U16(0x3C));                   // sequence tags
     EXPECT_NE(c.U32(0x18), 0u);
-    c.Take(23 * c.U32(0x18));                  // sequences
+    const size_t sequences = c.Take(23 * c.U32(0x18));
+    if (sequencesAt) *sequencesAt = sequences;
     for (uint32_t d = 0; d < c.U16(0x52); ++d) c.Take(4 * c.U32(c.Take(16) + 12));
     c.Take(22 * c.U32(0x40) + 12 * c.U32(0x44));  // sound events and groups
     const uint32_t textureAnims = c.U32(0x48);
@@ -165,7 +166,7 @@ TEST(CntModel, PreExpandedChunksAreUsedUpExactly) {
     }
 }
 
-// The prop has the triangles and collision data other issues rely on.
+// The prop has the triangles and collision data the model and map tests rely on.
 TEST(CntModel, PropCarriesItsCollisionStream) {
     const uint32_t prop = ContentFixture().catalog.Id("prop", "test");
     std::vector<uint8_t> geometry, flags, records, cylinders, planes;
@@ -201,6 +202,39 @@ TEST(CntModel, SoundEventsBindToSequenceIndices) {
     EXPECT_EQ(c.U32(events), 0u);        // walk sorts first among the sequences (0x1D6A47B2)
     EXPECT_EQ(c.U32(events + 4), 0x10000u);
     EXPECT_EQ(c.U32(events + 8 + 18), 0u);  // the any-sequence event's time
+}
+
+// The character borrows its dance file: the merged list holds the dance with skeleton index
+// 1, keeps the character's own idle over the file's, renumbers the tags, and names the file
+// in chunk 4008.
+TEST(CntModel, BorrowedSequencesMergeIntoTheModels) {
+    const CntContent& content = ContentFixture();
+    const std::vector<uint8_t>& expanded = Stream(content.catalog.Id("character", "test"), 2);
+    std::vector<uint8_t> skeleton, names;
+    ASSERT_TRUE(ContentChunk(expanded, 4001, &skeleton));
+    size_t at = 0;
+    WalkSkeleton(skeleton, &at);
+    CCursor c(skeleton);
+    ASSERT_EQ(c.U32(0x18), 4u);
+    EXPECT_EQ(c.U16(0x3C), 3u);  // walk's two tags and the dance's one
+    struct Want {
+        uint32_t id;
+        uint8_t skeleton, firstTag, endTag;
+    };
+    const Want WANT[] = {{0x1D6A47B2, 0, 0, 2}, {0x2B2B0001, 1, 2, 3}, {0x77E0C2F1, 0, 3, 3}, {0x8985FC36, 0, 3, 3}};
+    for (const Want& w : WANT) {
+        SCOPED_TRACE(testing::Message() << std::hex << w.id);
+        EXPECT_EQ(c.U8(at), w.skeleton);
+        EXPECT_EQ(c.U32(at + 1), w.id);
+        EXPECT_EQ(c.U8(at + 13), w.firstTag);
+        EXPECT_EQ(c.U8(at + 14), w.endTag);
+        at += 23;
+    }
+    ASSERT_TRUE(ContentChunk(expanded, 4008, &names));
+    const std::u16string path = CntIdPath(content.catalog.Id("character_dance", "test"));
+    ASSERT_EQ(names.size(), 4u + 2 * (path.size() + 1));
+    EXPECT_EQ(CCursor(names).U32(0), 1u);
+    EXPECT_EQ(CCursor(names).U16(4), path[0]);
 }
 
 }  // namespace
