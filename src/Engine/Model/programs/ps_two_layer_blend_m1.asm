@@ -1,0 +1,14 @@
+; Two-layer shader material, blended, lighting mode 1: as mode 0 with the lit colour doubled.
+ps_2_0
+def c0, 2.0, 2.0, 2.0, 1.0
+dcl v0
+dcl t0.xy
+dcl t1.xy
+dcl_2d s0
+dcl_2d s1
+texld r0, t0, s0
+texld r1, t1, s1
+mul r1, r1, v0
+mul r1, r1, c0
+mul r1.w, r1.w, r0.w
+mov oC0, r1

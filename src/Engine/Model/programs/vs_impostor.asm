@@ -1,0 +1,12 @@
+; The impostor image material's vertex program: the quad's corners through the
+; view-projection rows (c0-c3 grViewProjT0..3), its texture coordinates passed on, full
+; model colour (c4 grConstColor).
+vs_2_0
+dcl_position v0
+dcl_texcoord0 v1
+dp4 oPos.x, v0, c0
+dp4 oPos.y, v0, c1
+dp4 oPos.z, v0, c2
+dp4 oPos.w, v0, c3
+mov oD0, c4
+mov oT0, v1

@@ -1,0 +1,30 @@
+// What the stored and the expanded model writers lay out alike (CntModelParts.cpp).
+#pragma once
+
+#include <vector>
+
+#include "CntBytes.h"
+#include "CntModel.h"
+
+namespace ICnt {
+
+void Light(const CntLight& light, CntBytes* out);                 // 28 bytes
+void GeometryHeader(const CntGeometry& g, CntBytes* out);        // the 48-byte stored header
+void Materials(const CntGeometry& g, CntBytes* out);             // layered, then binary tables
+void CollisionMeshes(const CntGeometry& g, CntBytes* out);       // the records, no count
+void Seam(const CntSeam& seam, CntBytes* out);                   // 12 bytes
+void SkeletonHeader(const CntSkeleton& s, CntBytes* out);        // the 44-byte stored header
+void Cylinder(const CntCylinder& c, CntBytes* out);              // 16 bytes
+void ActionPoint(const CntActionPoint& p, CntBytes* out);        // 24 bytes
+void Tags(const CntSkeleton& s, CntBytes* out);                  // the times, then the tags
+std::vector<CntSequence> SortedSequences(const CntSkeleton& s);  // by id, stable
+void Sequence(const CntSequence& q, CntBytes* out);              // the 22 stored bytes
+void SoundGroup(const CntSoundGroup& g, CntBytes* out);          // 12 bytes
+void TextureAnimDescriptor(const CntTextureAnim& a, CntBytes* out);  // 20 bytes
+void VisTrack(const CntVisTrack& v, CntBytes* out);
+void StringList(const std::vector<std::u16string>& names, CntBytes* out);  // count, strings
+void CollisionRecords(const CntModel& m, CntBytes* out);         // count, records
+void Cameras(const CntModel& m, CntBytes* out);                  // count, records
+void PlaneSets(const CntModel& m, CntBytes* out);                // count, sets
+
+}  // namespace ICnt

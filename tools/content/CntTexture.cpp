@@ -1,0 +1,92 @@
+#include <stb/stb_image.h>
+
+#include <cstring>
+#include <memory>
+
+#include "Base/Rtl/Mem.h"
+#include "CntContent.h"
+#include "Engine/Gr/Img/ImgBlt.h"
+#include "Engine/Gr/Img/ImgFileTex.h"
+#include "Engine/Gr/Img/ImgLevels.h"
+#include "Engine/Gr/Img/ImgProcess.h"
+
+// Textures are drawn or read in ARGB 8888, given their full mip chain by the image library's
+// filter, encoded into the block format and written as the library's own texture file.
+
+namespace {
+
+struct LevelsFree {
+    void operator()(uint8_t** levels) const { MemFree(levels); }
+};
+using Levels = std::unique_ptr<uint8_t*, LevelsFree>;
+
+uint32_t Format(const CntNode& node) {
+    const CntNode* f = node.Find("format");
+    const std::string name = f ? f->Str(0) : "dxt1";
+    if (name == "dxt1") return GR_FORMAT_DXT1;
+    if (name == "dxt3") return GR_FORMAT_DXT3;
+    if (name == "dxt5") return GR_FORMAT_DXT5;
+    node.Fail("has an unknown format '" + name + "'");
+}
+
+// The top level's ARGB words, row-major from the top.
+std::vector<uint32_t> Pixels(const CntNode& node, const std::string& folder, Coord2u* dims) {
+    if (const CntNode* png = node.Find("png")) {
+        std::vector<uint8_t> file = CntReadFile(folder + "/" + png->Str(0));
+        int w = 0, h = 0, channels = 0;
+        stbi_uc* rgba = stbi_load_from_memory(file.data(), (int)file.size(), &w, &h, &channels, 4);
+        if (!rgba) png->Fail("is not a readable image");
+        std::vector<uint32_t> out((size_t)w * h);
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = (uint32_t)rgba[4 * i + 3] << 24 | (uint32_t)rgba[4 * i] << 16 | (uint32_t)rgba[4 * i + 1] << 8 |
+                     rgba[4 * i + 2];
+        stbi_image_free(rgba);
+        *dims = {(uint32_t)w, (uint32_t)h};
+        return out;
+    }
+    if (const CntNode* checker = node.Find("checker")) {
+        *dims = {checker->U32(0), checker->U32(1)};
+        const uint32_t cell = checker->U32(2), a = checker->U32(3), b = checker->U32(4);
+        std::vector<uint32_t> out((size_t)dims->x * dims->y);
+        for (uint32_t y = 0; y < dims->y; ++y)
+            for (uint32_t x = 0; x < dims->x; ++x) out[(size_t)y * dims->x + x] = ((x / cell + y / cell) % 2) ? b : a;
+        return out;
+    }
+    if (const CntNode* gradient = node.Find("gradient")) {
+        *dims = {gradient->U32(0), gradient->U32(1)};
+        const uint32_t a = gradient->U32(2), b = gradient->U32(3);
+        std::vector<uint32_t> out((size_t)dims->x * dims->y);
+        for (uint32_t y = 0; y < dims->y; ++y)
+            for (uint32_t x = 0; x < dims->x; ++x) {
+                uint32_t word = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const uint32_t ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+                    const uint32_t span = dims->x > 1 ? dims->x - 1 : 1;
+                    word |= ((ca * (span - x) + cb * x + span / 2) / span) << shift;
+                }
+                out[(size_t)y * dims->x + x] = word;
+            }
+        return out;
+    }
+    node.Fail("needs a png, checker or gradient line");
+}
+
+}  // namespace
+
+std::vector<uint8_t> CntTextureFromSource(const CntNode& node, const std::string& folder) {
+    Coord2u dims{};
+    const std::vector<uint32_t> pixels = Pixels(node, folder, &dims);
+    const uint32_t format = Format(node);
+    if (!ImgDimsValid(dims) || dims.x % 4 || dims.y % 4 || (dims.x & (dims.x - 1)) || (dims.y & (dims.y - 1)))
+        node.Fail("needs power-of-two sides of at least 4");
+    const uint32_t levels = ImgCalcLevelCount(dims);
+    Levels argb(ImgMemAlloc(GR_FORMAT_ARGB8888, dims, levels, nullptr));
+    memcpy(argb.get()[0], pixels.data(), pixels.size() * 4);
+    ImgMipGenerate(argb.get(), GR_FORMAT_ARGB8888, dims, nullptr, 1, levels);
+    Levels blocks(ImgMemAlloc(format, dims, levels, nullptr));
+    ImgBlt(blocks.get(), nullptr, format, nullptr, argb.get(), nullptr, GR_FORMAT_ARGB8888, nullptr, dims, levels, 0,
+           nullptr);
+    Array<uint8_t> file;
+    if (!ImgAtexWriteAtex(blocks.get(), nullptr, format, dims, levels, &file)) node.Fail("could not be written");
+    return std::vector<uint8_t>(file.Ptr(), file.Ptr() + file.Count());
+}
