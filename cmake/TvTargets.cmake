@@ -126,7 +126,8 @@ endfunction()
 # Sets <var> to <sources> with each file of tests/support replaced by its object: a support
 # file (a fake, a harness, a fake server) is compiled once per build folder, into an object
 # library of its own (tv_support_<path>), and every test that lists it links that object.
-# Support files see only the project's include paths and GoogleTest, the same in every test.
+# Support files see only the project's include paths, tests/support and GoogleTest, the same in
+# every test.
 function(tv_support_objects var)
     set(out "")
     foreach(src IN LISTS ARGN)
@@ -143,6 +144,7 @@ function(tv_support_objects var)
                 add_library(tv_support_${id} OBJECT ${abs})
                 target_link_libraries(tv_support_${id} PRIVATE tv_test_support GTest::gtest GTest::gmock
                     Threads::Threads)
+                target_include_directories(tv_support_${id} PRIVATE ${TV_SUPPORT_DIR})
             endif()
             list(APPEND out "$<TARGET_OBJECTS:tv_support_${id}>")
         else()
