@@ -17,13 +17,6 @@ void Floats(const float* v, size_t n, CntBytes* out) {
     for (size_t i = 0; i < n; ++i) out->F32(v[i]);
 }
 
-template <size_t N>
-void SecondsTrack(const std::vector<CntSecondsKey<N>>& keys, CntBytes* out) {
-    for (const auto& k : keys) out->F32(k.seconds);
-    for (const auto& k : keys)
-        for (float v : k.value) out->F32(v);
-}
-
 uint32_t VertexCount(const CntCloth& c) { return (uint32_t)c.positions.size(); }
 
 // The lock weights the record holds: one per vertex with flag 0x40, else one per locked vertex.

@@ -26,6 +26,13 @@ void SoundGroup(const CntSoundGroup& g, CntBytes* out);          // 12 bytes
 void TextureAnimDescriptor(const CntTextureAnim& a, CntBytes* out);  // 20 bytes
 void VisTrack(const CntVisTrack& v, CntBytes* out);
 void StringList(const std::vector<std::u16string>& names, CntBytes* out);  // count, strings
+// A keyed track of light animations and cameras: the times (f32 seconds), then the values.
+template <size_t N>
+void SecondsTrack(const std::vector<CntSecondsKey<N>>& keys, CntBytes* out) {
+    for (const auto& k : keys) out->F32(k.seconds);
+    for (const auto& k : keys)
+        for (float v : k.value) out->F32(v);
+}
 
 // Effects: the records of each block, without its count words.
 void EffectsCheck(const CntModel& m);  // what the instance build relies on, across blocks

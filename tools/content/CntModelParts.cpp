@@ -222,14 +222,9 @@ void Cameras(const CntModel& m, CntBytes* out) {
         out->U32((uint32_t)c.positions.size());
         out->U32((uint32_t)c.rotations.size());
         out->U32((uint32_t)c.scalars.size());
-        for (const auto& k : c.positions) out->F32(k.seconds);
-        for (const auto& k : c.positions)
-            for (float v : k.value) out->F32(v);
-        for (const auto& k : c.rotations) out->F32(k.seconds);
-        for (const auto& k : c.rotations)
-            for (float v : k.value) out->F32(v);
-        for (const auto& k : c.scalars) out->F32(k.seconds);
-        for (const auto& k : c.scalars) out->F32(k.value[0]);
+        SecondsTrack(c.positions, out);
+        SecondsTrack(c.rotations, out);
+        SecondsTrack(c.scalars, out);
     }
 }
 
