@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <iterator>
 #include <cstdio>
+#include <iterator>
 
 // The driver: the manifest's names first (sources may name files listed after them), then
 // every file's streams in manifest order, so the same sources give the same bytes.
