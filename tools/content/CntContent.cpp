@@ -1,7 +1,9 @@
 #include "CntContent.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <iterator>
 
 // The driver: the manifest's names first (sources may name files listed after them), then
 // every file's streams in manifest order, so the same sources give the same bytes.
@@ -81,7 +83,8 @@ CntContent CntContentBuild(const std::string& manifestPath, const std::vector<Cn
     const std::string folder = slash == std::string::npos ? "." : manifestPath.substr(0, slash);
     CntContent content;
     for (const CntNode& entry : manifest.children) {
-        if (entry.key != "texture" && entry.key != "material" && entry.key != "model" && entry.key != "map")
+        static const char* const KINDS[] = {"texture", "material", "model", "map", "sound", "effects"};
+        if (std::find(std::begin(KINDS), std::end(KINDS), entry.key) == std::end(KINDS))
             entry.Fail("is not a kind of file the manifest knows");
         content.catalog.Add(entry.key, entry.Str(0), entry.U32(1), entry.where);
     }
@@ -93,6 +96,11 @@ CntContent CntContentBuild(const std::string& manifestPath, const std::vector<Cn
             content.streams.push_back({id, 0, CntMaterialFromSource(entry, programs)});
         } else if (entry.key == "model") {
             BuildModel(entry, folder, &content);
+        } else if (entry.key == "sound") {
+            content.streams.push_back({id, 0, CntSoundFromSource(entry)});
+        } else if (entry.key == "effects") {
+            content.streams.push_back(
+                {id, 0, CntEffectsFileFromSource(CntSourceLoad(folder + "/" + entry.Str(2)), content.catalog)});
         } else {
             const std::string path = folder + "/" + entry.Str(2);
             const size_t cut = path.find_last_of('/');

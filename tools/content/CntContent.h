@@ -5,6 +5,8 @@
 //   model NAME ID PATH [reduction A B] [{ ui_image TEXTURE ; ui_image TEXTURE }]
 //                               (CntModelSource.cpp gives the model source)
 //   map NAME ID PATH            (CntMapSource.cpp gives the map source)
+//   sound NAME ID { tone LINE GAIN ; frames N ; trim HEAD TAIL }
+//   effects NAME ID PATH        (CntEffectsFile.cpp gives the model effects file's source)
 // Paths are relative to the manifest's folder; no fixture holds an absolute path. Any thread
 // after ImgStartup.
 #pragma once
@@ -70,5 +72,18 @@ std::vector<uint8_t> CntMaterialFromSource(const CntNode& node, const std::vecto
 CntRiff CntMapFromSource(const CntNode& root, const std::string& folder, const CntCatalog& catalog, uint32_t fileId);
 // The 32-bit case-insensitive string hash that keys the map parameters' navigation words.
 uint32_t CntStrHashI(const std::u16string& text);
+// An MP3 sound of one steady tone (CntSound.cpp): `frames` frames of two granules, each
+// holding spectral line `line` alone at magnitude 2^((gain - 210) / 4), which decodes near
+// (line + 0.5) x 44100 / 1152 Hz; with `trim`, behind the trim header that asks to drop
+// trimHead samples at the start and trimTail at the end. Lines up to 327 fit a frame.
+struct CntSoundTone {
+    uint32_t line = 0, gain = 0, frames = 0;
+    bool trim = false;
+    uint32_t trimHead = 0, trimTail = 0;
+};
+std::vector<uint8_t> CntSoundMp3(const CntSoundTone& tone);
+std::vector<uint8_t> CntSoundFromSource(const CntNode& node);
+// The model effects file from its source.
+std::vector<uint8_t> CntEffectsFileFromSource(const CntNode& root, const CntCatalog& catalog);
 // The header the tool writes beside the archive: one constant per file.
 std::string CntContentHeader(const CntContent& content);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CntModelEffects.h"
 #include "CntRiff.h"
 
 struct CntLayer {
@@ -92,10 +93,16 @@ struct CntGeometry {
     uint32_t classFlags = 0;
     float reduction[2] = {0, 0};
     std::vector<CntLight> lights;
+    std::vector<CntLightAnim> lightAnims;
     std::vector<CntLayeredMaterial> layered;
     std::vector<CntBinaryMaterial> binary;
     std::vector<CntGeoset> geosets;
     std::vector<CntCollisionMesh> collisionMeshes;
+    std::vector<CntCloth> cloths;
+    std::vector<CntLightning> lightning;
+    std::vector<CntStreakSystem> streaks;
+    std::vector<CntEmitterGroup> emitterGroups;
+    std::vector<std::vector<CntVisObject>> visObjectLists;  // list i belongs to visibility track i
 };
 
 template <size_t N>
@@ -195,22 +202,19 @@ struct CntSkeleton {
     std::vector<CntTextureAnim> textureAnims;
     std::vector<CntModelEvent> modelEvents;
     std::vector<CntVisTrack> visTracks;
+    std::vector<CntColorAnim> colorAnims;  // the material animations
+    std::vector<CntScaleAnim> scaleAnims;
 };
 
-template <size_t N>
-struct CntCameraKey {
-    float seconds;
-    std::array<float, N> value;
-};
 
 struct CntCamera {
     uint32_t id = 0;
     float position[3] = {0, 0, 0};
     float rotation[4] = {0, 0, 0, 1};
     float scalar = 1;
-    std::vector<CntCameraKey<3>> positions;
-    std::vector<CntCameraKey<4>> rotations;
-    std::vector<CntCameraKey<1>> scalars;
+    std::vector<CntSecondsKey<3>> positions;
+    std::vector<CntSecondsKey<4>> rotations;
+    std::vector<CntSecondsKey<1>> scalars;
 };
 
 struct CntCollisionRecord {  // a bounds record of the collision stream

@@ -8,7 +8,8 @@
 
 // The expanded model file and the collision file as the expansion writes them for a model
 // without reduced lists: graphics vertex buffers with the unpacked normals and texture
-// coordinates, quaternion rotation keys, sound events bound to sequence indices.
+// coordinates, quaternion rotation keys, sound events bound to sequence indices, effect
+// blocks without their stored headers and cloths with their constraints.
 
 namespace {
 
@@ -79,23 +80,31 @@ void ExpandedGeoset(const CntGeoset& s, uint32_t blockFlags, CntBytes* out) {
 std::vector<uint8_t> Geometry(const CntGeometry& g) {
     if (g.reduction[0] != 0 || g.reduction[1] != 0)
         throw std::invalid_argument("only models with reduction factors 0 are written expanded");
+    const ICnt::EmitterCounts emitters = ICnt::CountEmitters(g);
+    const uint32_t streakEmitters = ICnt::StreakEmitterCount(g);  // StreakRecords bounds it
     CntBytes out;
     ICnt::GeometryHeader(g, &out);
     out.U8((uint32_t)g.lights.size());
-    out.U8(0);  // streak systems
-    out.U8(0);  // streak emitters
+    out.U8((uint32_t)g.streaks.size());
+    out.U8(streakEmitters);
     out.U8(0);
-    for (int i = 0; i < 4; ++i) out.U32(0);  // no emitter block
+    for (uint32_t word : {emitters.bytes, emitters.groups, emitters.emitters, emitters.codes}) out.U32(word);
     out.U32((uint32_t)g.geosets.size());
-    out.U32(0);  // visibility object lists
+    out.U32((uint32_t)g.visObjectLists.size());
     out.U16((uint32_t)g.collisionMeshes.size());
     out.U16(0);  // records of block 0x400
-    out.U16(0);  // light animations
-    out.U16(0);  // lightning systems
+    out.U16((uint32_t)g.lightAnims.size());
+    out.U16((uint32_t)g.lightning.size());
     for (const CntLight& l : g.lights) ICnt::Light(l, &out);
+    ICnt::LightAnims(g, &out);
     ICnt::Materials(g, &out);
+    ICnt::ExpandedCloths(g, &out);
+    ICnt::LightningRecords(g, &out);
     for (const CntGeoset& s : g.geosets) ExpandedGeoset(s, g.blockFlags, &out);
     ICnt::CollisionMeshes(g, &out);
+    ICnt::StreakRecords(g, &out);
+    ICnt::VisObjectLists(g, &out);
+    ICnt::EmitterBlock(g, &out);
     return out.Data();
 }
 
@@ -212,9 +221,11 @@ std::vector<uint8_t> Skeleton(const CntSkeleton& s, const std::vector<const CntS
     out.U32((uint32_t)s.soundGroups.size());
     out.U32((uint32_t)s.textureAnims.size());
     out.U32(s.textureAnims.empty() ? 0 : s.textureAnimWord);
-    out.U16(0);  // material animations
+    if (s.colorAnims.size() > 0xFFFF || s.scaleAnims.size() > 255) throw std::invalid_argument("too many tracks");
+    out.U16((uint32_t)s.colorAnims.size());
     out.U16(0);  // deformers
-    for (int i = 0; i < 4; ++i) out.U8(0);  // scale and constant animations
+    out.U8((uint32_t)s.scaleAnims.size());
+    for (int i = 0; i < 3; ++i) out.U8(0);  // constant animations
     for (const CntCylinder& c : s.cylinders) ICnt::Cylinder(c, &out);
     for (const CntActionPoint& p : s.actionPoints) ICnt::ActionPoint(p, &out);
     for (const CntTrack& t : s.tracks) {
@@ -244,6 +255,8 @@ std::vector<uint8_t> Skeleton(const CntSkeleton& s, const std::vector<const CntS
         Keys(a.translations, &out);
         Keys(a.scales, &out);
     }
+    ICnt::ColorAnims(s, &out);
+    ICnt::ScaleAnims(s, &out);
     for (const CntModelEvent& e : s.modelEvents) out.U32(e.time);
     for (const CntModelEvent& e : s.modelEvents) {
         out.U32(e.flags);
@@ -326,6 +339,7 @@ std::array<float, 4> CntModelRotationQuat(const uint16_t angles[3]) {
 }
 
 CntModelExpanded CntModelExpand(const CntModel& model, const std::vector<const CntModel*>& animFiles) {
+    ICnt::EffectsCheck(model);
     if (animFiles.size() != model.animFiles.size())
         throw std::invalid_argument("the animation files the model borrows must be given");
     std::vector<const CntSkeleton*> borrowed;

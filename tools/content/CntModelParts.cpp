@@ -6,8 +6,14 @@
 uint32_t CntModelBlockFlags(const CntGeometry& g) {
     uint32_t flags = g.blockFlags & 0x1;
     if (!g.lights.empty()) flags |= 0x2;
+    if (!g.emitterGroups.empty()) flags |= 0x4;
     if (!g.geosets.empty()) flags |= 0x8;
     if (!g.collisionMeshes.empty()) flags |= 0x10;
+    if (!g.cloths.empty()) flags |= 0x20;
+    if (!g.lightAnims.empty()) flags |= 0x40;
+    if (!g.lightning.empty()) flags |= 0x80;
+    if (!g.visObjectLists.empty()) flags |= 0x100;
+    if (!g.streaks.empty()) flags |= 0x200;
     return flags;
 }
 
@@ -31,7 +37,8 @@ void GeometryHeader(const CntGeometry& g, CntBytes* out) {
         transforms += (uint32_t)m.transforms.size();
     }
     if (g.layered.size() >= 255 || g.binary.size() >= 255 || layeredTextures >= 128 || binaryTextures > 255 ||
-        constants >= 256 || transforms >= 256 || g.optionWord > 7 || g.lights.size() > 4 || g.geosets.size() > 254)
+        constants >= 256 || transforms >= 256 || g.optionWord > 7 || g.lights.size() > 4 || g.geosets.size() > 254 ||
+        g.lightAnims.size() > 0xFFFF || g.lightning.size() > 0xFFFF)
         throw std::invalid_argument("geometry counts beyond the format's fields");
     out->U32(38);
     out->U32(0);
@@ -116,9 +123,11 @@ void SkeletonHeader(const CntSkeleton& s, CntBytes* out) {
     uint32_t flags = (s.flags & 0x7) | 0x10;
     if (!s.actionPoints.empty()) flags |= 0x8;
     if (!s.textureAnims.empty()) flags |= 0x20;
+    if (!s.colorAnims.empty()) flags |= 0x40;
     if (!s.visTracks.empty()) flags |= 0x80;
     if (!s.tags.empty()) flags |= 0x100;
     if (!s.soundEvents.empty() || !s.soundGroups.empty()) flags |= 0x200;
+    if (!s.scaleAnims.empty()) flags |= 0x400;
     if (!s.modelEvents.empty()) flags |= 0x8000;
     out->U32(38);
     out->U32(0);
@@ -213,14 +222,9 @@ void Cameras(const CntModel& m, CntBytes* out) {
         out->U32((uint32_t)c.positions.size());
         out->U32((uint32_t)c.rotations.size());
         out->U32((uint32_t)c.scalars.size());
-        for (const auto& k : c.positions) out->F32(k.seconds);
-        for (const auto& k : c.positions)
-            for (float v : k.value) out->F32(v);
-        for (const auto& k : c.rotations) out->F32(k.seconds);
-        for (const auto& k : c.rotations)
-            for (float v : k.value) out->F32(v);
-        for (const auto& k : c.scalars) out->F32(k.seconds);
-        for (const auto& k : c.scalars) out->F32(k.value[0]);
+        SecondsTrack(c.positions, out);
+        SecondsTrack(c.rotations, out);
+        SecondsTrack(c.scalars, out);
     }
 }
 

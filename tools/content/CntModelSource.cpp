@@ -1,12 +1,13 @@
 #include <cmath>
 
 #include "CntContent.h"
+#include "CntModelInternal.h"
 
 // A model's source: file-level lines (type, signatures, texture and other path lists,
-// collision records, plane sets, cameras), a geometry block and a skeleton block. Geosets
-// are made of shapes (boxes and cylinders with normals and texture coordinates), each shape
-// one vertex group on one transform. Times are ticks (10 microseconds), camera key times
-// seconds.
+// collision records, plane sets, cameras), a geometry block and a skeleton block, whose
+// effect lines CntModelEffectsSource.cpp reads. Geosets are made of shapes (boxes and
+// cylinders with normals and texture coordinates), each shape one vertex group on one
+// transform. Times are ticks (10 microseconds), camera key times seconds.
 
 namespace {
 
@@ -151,6 +152,7 @@ CntGeometry Geometry(const CntNode& node, const CntNode& root) {
     g.modelSignature = sig.U32(0);
     g.visSignature = sig.U32(1);
     for (const CntNode& c : node.children) {
+        if (ICnt::GeometryEffectLine(c, &g)) continue;
         if (c.key == "layered") g.layered.push_back(Layered(c));
         else if (c.key == "binary") g.binary.push_back(Binary(c));
         else if (c.key == "geoset") g.geosets.push_back(Geoset(c));
@@ -200,6 +202,7 @@ CntSkeleton Skeleton(const CntNode& node, const CntNode& root) {
     s.wideSoundEvents = node.U32Or("wide_sound_events", 0) != 0;
     s.textureAnimWord = node.U32Or("texture_anim_word", 0);
     for (const CntNode& c : node.children) {
+        if (ICnt::SkeletonEffectLine(c, &s)) continue;
         if (c.key == "cylinder") {
             s.cylinders.push_back({c.U32(0), c.F32(1), c.F32(2), c.F32(3)});
         } else if (c.key == "action_point") {

@@ -5,8 +5,8 @@
 #include "CntModel.h"
 #include "CntModelInternal.h"
 
-// The stored model file: geometry 3000 with packed normals and run-coded texture
-// coordinates, skeleton 3001 with delta-delta key times and delta-coded rotation angles,
+// The stored model file: geometry 3000 with packed normals, run-coded texture coordinates
+// and raw cloths, skeleton 3001 with delta-delta key times and delta-coded rotation angles,
 // and the version-prefixed lists 3002-3009.
 
 namespace {
@@ -58,7 +58,23 @@ std::vector<uint8_t> Geometry(const CntGeometry& g) {
     CntBytes out;
     ICnt::GeometryHeader(g, &out);
     Lights(g, &out);
+    if (!g.lightAnims.empty()) {
+        out.U32((uint32_t)g.lightAnims.size());
+        ICnt::LightAnims(g, &out);
+    }
     ICnt::Materials(g, &out);
+    ICnt::StoredCloths(g, &out);
+    if (!g.lightning.empty()) {
+        uint32_t sources = 0, targets = 0;
+        for (const CntLightning& l : g.lightning) {
+            sources += (uint32_t)l.sources.size();
+            targets += (uint32_t)l.targets.size();
+        }
+        out.U32((uint32_t)g.lightning.size());
+        out.U32(sources);
+        out.U32(targets);
+        ICnt::LightningRecords(g, &out);
+    }
     if (!g.geosets.empty()) {
         out.U32((uint32_t)g.geosets.size());
         for (const CntGeoset& s : g.geosets) StoredGeoset(s, &out);
@@ -66,6 +82,20 @@ std::vector<uint8_t> Geometry(const CntGeometry& g) {
     if (!g.collisionMeshes.empty()) {
         out.U32((uint32_t)g.collisionMeshes.size());
         ICnt::CollisionMeshes(g, &out);
+    }
+    if (!g.streaks.empty()) {
+        out.U32((uint32_t)g.streaks.size());
+        out.U32(ICnt::StreakEmitterCount(g));
+        ICnt::StreakRecords(g, &out);
+    }
+    if (!g.visObjectLists.empty()) {
+        out.U32((uint32_t)g.visObjectLists.size());
+        ICnt::VisObjectLists(g, &out);
+    }
+    if (!g.emitterGroups.empty()) {
+        const ICnt::EmitterCounts n = ICnt::CountEmitters(g);
+        for (uint32_t word : {n.bytes, n.groups, n.emitters, n.codes}) out.U32(word);
+        ICnt::EmitterBlock(g, &out);
     }
     return out.Data();
 }
@@ -156,6 +186,10 @@ std::vector<uint8_t> Skeleton(const CntSkeleton& s) {
     }
     for (const CntSequence& q : ICnt::SortedSequences(s)) ICnt::Sequence(q, &out);
     if (!s.soundEvents.empty() || !s.soundGroups.empty()) SoundEvents(s, &out);
+    if (!s.colorAnims.empty()) {
+        out.U32((uint32_t)s.colorAnims.size());
+        ICnt::ColorAnims(s, &out);
+    }
     if (!s.textureAnims.empty()) TextureAnims(s, &out);
     if (!s.modelEvents.empty()) {
         out.U32((uint32_t)s.modelEvents.size());
@@ -166,6 +200,10 @@ std::vector<uint8_t> Skeleton(const CntSkeleton& s) {
     if (!s.visTracks.empty()) {
         out.U32((uint32_t)s.visTracks.size());
         for (const CntVisTrack& v : s.visTracks) ICnt::VisTrack(v, &out);
+    }
+    if (!s.scaleAnims.empty()) {
+        out.U32((uint32_t)s.scaleAnims.size());
+        ICnt::ScaleAnims(s, &out);
     }
     return out.Data();
 }
@@ -181,6 +219,7 @@ std::vector<uint8_t> List(uint32_t version, const std::vector<std::u16string>& n
 }  // namespace
 
 CntRiff CntModelStored(const CntModel& model) {
+    ICnt::EffectsCheck(model);
     CntRiff riff(model.type);
     if (model.hasGeometry) riff.Add(3000, Geometry(model.geometry));
     if (model.hasSkeleton) riff.Add(3001, Skeleton(model.skeleton));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -56,11 +57,29 @@ uint32_t Stride(uint32_t code) {
     return size;
 }
 
-void WalkGeometry(const std::vector<uint8_t>& chunk) {
+// Bytes of an expanded cloth record: a 46-byte fixed part, then its lists, lock weights,
+// vertices, level-0 indices, springs, soft lock weights, level-0 and level-1 constraints,
+// level-1 indices and the transitions to the vertices level 1 drops (none without level 1).
+size_t ClothBytes(const CCursor& c, size_t at) {
+    const uint32_t flags = c.U8(at + 12), sets = c.U8(at + 19), vertices = c.U16(at + 20), locks = c.U32(at + 26);
+    const uint32_t weights = (flags & 0x40) ? vertices : locks;
+    const uint32_t level1 = c.U16(at + 40), transitions = (flags & 0x2) ? 0 : vertices - level1;
+    return 46 + 4 * (c.U32(at) + c.U32(at + 4) + weights) + (size_t)vertices * (12 + 8 * sets) + 2 * c.U32(at + 22) +
+           36 * c.U32(at + 30) + 4 * c.U16(at + 34) + 8 * (c.U16(at + 36) + c.U16(at + 38)) + 2 * c.U32(at + 42) +
+           18 * transitions;
+}
+
+// Where the walk found the effect blocks of an expanded geometry chunk.
+struct EffectBlocks {
+    size_t cloths = 0, lightning = 0, emitters = 0;
+};
+
+void WalkGeometry(const std::vector<uint8_t>& chunk, EffectBlocks* blocks = nullptr) {
     CCursor c(chunk);
     ASSERT_GE(chunk.size(), 84u);
     ASSERT_EQ(c.U32(0), 38u);
     const uint32_t blockFlags = c.U32(0x08), option = c.U32(0x20);
+    EffectBlocks found;
     c.Take(84);
     c.Take(28 * c.U8(0x30));  // lights
     for (uint32_t i = 0; i < c.U16(0x50); ++i) {  // light animations
@@ -76,7 +95,24 @@ void WalkGeometry(const std::vector<uint8_t>& chunk) {
             }
         c.Take(8 * c.U16(0x1E));
     }
-    ASSERT_EQ(blockFlags & 0xA0, 0u) << "cloths and lightning are not in these fixtures";
+    if (blockFlags & 0x20) {  // cloths: {byte count, count}, the records using up the count
+        const size_t at = c.Take(8);
+        found.cloths = c.At();
+        for (uint32_t i = 0; i < c.U32(at + 4); ++i) c.Take(ClothBytes(c, c.At()));
+        EXPECT_EQ(c.At() - found.cloths, c.U32(at));
+    }
+    if (blockFlags & 0x80) {  // lightning: systems, then every system's sources and targets
+        uint32_t sources = 0, targets = 0;
+        found.lightning = c.At();
+        for (uint32_t i = 0; i < c.U16(0x52); ++i) {
+            const size_t at = c.Take(48);
+            sources += c.U32(at + 40);
+            targets += c.U32(at + 44);
+        }
+        EXPECT_GE(sources, 1u);
+        EXPECT_GE(targets, 1u);
+        c.Take(24 * sources + 16 * targets);
+    }
     for (uint32_t g = 0; g < c.U32(0x44); ++g) {
         const size_t at = c.Take(36);
         const uint32_t full = c.U32(at + 4), first = c.U32(at + 8), second = c.U32(at + 12);
@@ -94,10 +130,29 @@ void WalkGeometry(const std::vector<uint8_t>& chunk) {
         const size_t at = c.Take(8);
         c.Take(2 * c.U32(at) + 12 * c.U32(at + 4));
     }
-    if (c.U8(0x31)) c.Take(16 * c.U8(0x31) + 84 * c.U8(0x32));
+    if (c.U8(0x31)) {
+        EXPECT_NE(c.U8(0x32), 0u);
+        c.Take(16 * c.U8(0x31) + 84 * c.U8(0x32));
+    }
     for (uint32_t l = 0; l < c.U32(0x48); ++l) c.Take(8 * c.U32(c.Take(4)));
-    c.Take(c.U32(0x34));  // emitter block
+    if (const uint32_t size = c.U32(0x34)) {
+        // Emitter groups (88 bytes), emitters (80), then three parallel code arrays (24 per
+        // entry); the groups claim the emitters and the codes in order, all of them.
+        const uint32_t groups = c.U32(0x38), emitters = c.U32(0x3C), codes = c.U32(0x40);
+        EXPECT_GE(groups, 1u);
+        EXPECT_GE(emitters, 1u);
+        EXPECT_EQ(size, 88 * groups + 80 * emitters + 24 * codes);
+        found.emitters = c.Take(size);
+        uint32_t claimedEmitters = 0, claimedCodes = 0;
+        for (uint32_t i = 0; i < groups; ++i) {
+            claimedEmitters += c.U32(found.emitters + 88 * i + 80);
+            claimedCodes += c.U32(found.emitters + 88 * i + 84);
+        }
+        EXPECT_EQ(claimedEmitters, emitters);
+        EXPECT_EQ(claimedCodes, codes);
+    }
     EXPECT_TRUE(c.AtEnd()) << "geometry blocks end at " << c.At() << " of " << chunk.size();
+    if (blocks) *blocks = found;
 }
 
 void WalkSkeleton(const std::vector<uint8_t>& chunk, size_t* sequencesAt = nullptr) {
@@ -155,7 +210,7 @@ const std::vector<uint8_t>& Stream(uint32_t fileId, uint32_t stream) {
 }
 
 TEST(CntModel, PreExpandedChunksAreUsedUpExactly) {
-    for (const char* name : {"prop", "character"}) {
+    for (const char* name : {"prop", "character", "effects"}) {
         SCOPED_TRACE(name);
         const std::vector<uint8_t>& expanded = Stream(ContentFixture().catalog.Id(name, "test"), 2);
         std::vector<uint8_t> geometry, skeleton;
@@ -164,6 +219,87 @@ TEST(CntModel, PreExpandedChunksAreUsedUpExactly) {
         WalkGeometry(geometry);
         WalkSkeleton(skeleton);
     }
+}
+
+// The effects model's banner, expanded: no second level, the soft lock bytes spread over the
+// free vertices as byte / 255, and one constraint per triangle edge with a free end, in the
+// order the triangles first name it, at the edge's length.
+TEST(CntModel, ExpandedClothConstrainsEveryFreeEdgeOnce) {
+    const CntCloth& source = ContentFixture().models.at("effects").geometry.cloths.at(0);
+    std::vector<uint8_t> geometry;
+    ASSERT_TRUE(ContentChunk(Stream(ContentFixture().catalog.Id("effects", "test"), 2), 4000, &geometry));
+    EffectBlocks blocks;
+    WalkGeometry(geometry, &blocks);
+    ASSERT_NE(blocks.cloths, 0u);
+    const CCursor c(geometry);
+    const size_t at = blocks.cloths;
+    const uint32_t vertices = c.U16(at + 20), indices = c.U32(at + 22), locks = c.U32(at + 26);
+    const uint32_t sets = c.U8(at + 19), stride = 12 + 8 * sets;
+    ASSERT_EQ(vertices, source.positions.size());
+    EXPECT_EQ(c.U8(at + 12), source.flags | 0x2u);
+    EXPECT_EQ(c.U16(at + 38), 0u);  // no level-1 constraints, vertices or indices
+    EXPECT_EQ(c.U16(at + 40), 0u);
+    EXPECT_EQ(c.U32(at + 42), 0u);
+
+    const uint32_t weights = (c.U8(at + 12) & 0x40) ? vertices : locks;
+    const size_t positions = at + 46 + 4 * (c.U32(at) + c.U32(at + 4) + weights);
+    const size_t index = positions + (size_t)vertices * stride;
+    const size_t soft = index + 2 * indices + 36 * c.U32(at + 30);
+    ASSERT_EQ(c.U16(at + 34), vertices - locks);
+    std::vector<float> wantSoft(vertices - locks, 0.0f);
+    for (const CntClothSoftLock& s : source.softLocks) wantSoft[s.vertex - locks] = s.weight / 255.0f;
+    for (uint32_t i = 0; i < vertices - locks; ++i) EXPECT_FLOAT_EQ(c.F32(soft + 4 * i), wantSoft[i]) << i;
+
+    std::vector<std::pair<uint32_t, uint32_t>> want;
+    for (uint32_t t = 0; t < indices; t += 3)
+        for (uint32_t e = 0; e < 3; ++e) {
+            const uint32_t a = c.U16(index + 2 * (t + e)), b = c.U16(index + 2 * (t + (e + 1) % 3));
+            const std::pair<uint32_t, uint32_t> edge = {std::min(a, b), std::max(a, b)};
+            if (edge.second >= locks && std::find(want.begin(), want.end(), edge) == want.end()) want.push_back(edge);
+        }
+    const uint32_t constraints = c.U16(at + 36);
+    ASSERT_EQ(constraints, want.size());
+    const size_t pairs = soft + 4 * (vertices - locks), lengths = pairs + 4 * constraints;
+    for (uint32_t i = 0; i < constraints; ++i) {
+        SCOPED_TRACE(i);
+        const uint32_t a = c.U16(pairs + 4 * i), b = c.U16(pairs + 4 * i + 2);
+        EXPECT_EQ(std::make_pair(a, b), want[i]);
+        float d2 = 0;
+        for (int k = 0; k < 3; ++k) {
+            const float d = c.F32(positions + stride * b + 4 * k) - c.F32(positions + stride * a + 4 * k);
+            d2 += d * d;
+        }
+        EXPECT_NEAR(c.F32(lengths + 4 * i), std::sqrt(d2), 1e-6f * std::sqrt(d2));
+    }
+}
+
+// The stored banner is a raw record: its stored block's byte count is used up by the raw
+// size rule 31 + 4 (nA + nB + W) + V (12 + 8T) + 2I + 36S + 3K.
+TEST(CntModel, RawClothsFillTheirStoredBlock) {
+    std::vector<uint8_t> geometry;
+    ASSERT_TRUE(ContentChunk(Stream(ContentFixture().catalog.Id("effects", "test"), 0), 3000, &geometry));
+    CCursor c(geometry);
+    const uint32_t flags = c.U32(0x08), option = c.U32(0x20);
+    ASSERT_TRUE(flags & 0x20);
+    c.Take(48);
+    if (flags & 0x2) c.Take(28 * c.U32(c.Take(4)));
+    if (flags & 0x40)
+        for (uint32_t i = 0, n = c.U32(c.Take(4)); i < n; ++i) {
+            const size_t at = c.Take(24);
+            c.Take(7 * c.U32(at + 8) + 8 * (c.U32(at + 12) + c.U32(at + 16) + c.U32(at + 20)));
+        }
+    ASSERT_EQ(c.U8(0x19), 0u) << "the walk knows no binary materials here";
+    if (c.U8(0x18)) c.Take(8 * c.U8(0x18) + (option ? 10 : 9) * c.U8(0x1C));
+    const size_t head = c.Take(8), first = c.At();
+    ASSERT_EQ(c.U32(head + 4), ContentFixture().models.at("effects").geometry.cloths.size());
+    for (uint32_t i = 0; i < c.U32(head + 4); ++i) {
+        const size_t at = c.At();
+        const uint32_t vertices = c.U16(at + 20), locks = c.U16(at + 26);
+        const uint32_t weights = (c.U8(at + 12) & 0x40) ? vertices : locks;
+        c.Take(31 + 4 * (c.U32(at) + c.U32(at + 4) + weights) + (size_t)vertices * (12 + 8 * c.U8(at + 19)) +
+               2 * c.U32(at + 22) + 36 * c.U8(at + 28) + 3 * c.U16(at + 29));
+    }
+    EXPECT_EQ(c.At() - first, c.U32(head));
 }
 
 // The prop has the triangles and collision data the model and map tests rely on.
