@@ -251,17 +251,17 @@ class Tool:
         return Field(name, kind, count, default, where)
 
     def parse_set(self, table, rest, where):
-        spec, _, assigns = rest.partition(':')
-        rows = self.row_spec(spec.strip(), where, table.source)
+        selector, _, assigns = rest.partition(':')
+        rows = self.rows_selected(selector.strip(), where, table.source)
         for field, expr in self.split_assignments(assigns, where):
             for r in rows:
                 table.overrides.setdefault(r, {})[field] = (where, expr)
 
-    def row_spec(self, spec, where, source):
-        m = re.match(r'(\d+)\.\.(\d+)$', spec)
+    def rows_selected(self, selector, where, source):
+        m = re.match(r'(\d+)\.\.(\d+)$', selector)
         if m:
             return list(range(int(m.group(1)), int(m.group(2)) + 1))
-        value = self.eval(spec, {}, where, source)
+        value = self.eval(selector, {}, where, source)
         return list(value) if isinstance(value, (list, tuple, range)) else [value]
 
     @staticmethod
