@@ -54,11 +54,7 @@ INT_RANGES = {
     'u8': (0, 0xFF), 'u16': (0, 0xFFFF), 'u32': (0, 0xFFFFFFFF), 'i8': (-0x80, 0x7F),
     'i32': (-0x80000000, 0x7FFFFFFF), 'text': (0, TEXTSTRS), 'file': (0, 0xFFFFFFFF),
 }
-CTYPES = {
-    'u8': 'uint8_t', 'u16': 'uint16_t', 'u32': 'uint32_t', 'i8': 'int8_t', 'i32': 'int32_t',
-    'f32': 'float', 'text': 'uint32_t', 'file': 'uint32_t', 'str8': 'const char*',
-    'str16': 'const char16_t*',
-}
+KINDS = set(INT_RANGES) | {'f32', 'str8', 'str16', 'expr'}
 
 # The column type of a table of plain values that names none.
 VALUE_KINDS = {'uint8_t': 'u8', 'uint16_t': 'u16', 'uint32_t': 'u32', 'int32_t': 'i32', 'float': 'f32',
@@ -125,7 +121,6 @@ class Table:
 
 class Source:
     def __init__(self, path):
-        self.path = path
         self.name = os.path.basename(path)
         self.output = None
         self.includes = []
@@ -189,8 +184,7 @@ class Tool:
                 table.fields.append(self.parse_field(rest, where))
             elif word == 'value':
                 table.plain = True
-                kind, count, _, default = self.parse_type_default(rest, where)
-                table.fields.append(Field('value', kind, count, default, where))
+                table.fields.append(Field('value', *self.parse_type_default(rest, where), where))
             elif word == 'row':
                 table.positional.append((where, rest))
             elif word == 'values':
@@ -239,16 +233,16 @@ class Tool:
         return table
 
     def parse_type_default(self, text, where):
+        """"u32[2][3] = expr" -> ("u32", (2, 3), "expr")."""
         m = re.match(r'(\w+)((?:\[\d+\])*)\s*(?:=\s*(.*))?$', text)
-        if not m or m.group(1) not in list(CTYPES) + ['expr']:
+        if not m or m.group(1) not in KINDS:
             raise SourceError('%s: bad type in "%s"' % (where, text))
         kind, dims, default = m.group(1), m.group(2), m.group(3)
-        return kind, tuple(int(d) for d in re.findall(r'\d+', dims)) or None, None, default
+        return kind, tuple(int(d) for d in re.findall(r'\d+', dims)) or None, default
 
     def parse_field(self, rest, where):
         name, _, typed = rest.partition(' ')
-        kind, count, _, default = self.parse_type_default(typed.strip(), where)
-        return Field(name, kind, count, default, where)
+        return Field(name, *self.parse_type_default(typed.strip(), where), where)
 
     def parse_set(self, table, rest, where):
         selector, _, assigns = rest.partition(':')
@@ -264,34 +258,13 @@ class Tool:
         value = self.eval(selector, {}, where, source)
         return list(value) if isinstance(value, (list, tuple, range)) else [value]
 
-    @staticmethod
-    def split_assignments(text, where):
-        """"a=1, b=f(x, y)" -> [("a", "1"), ("b", "f(x, y)")], splitting at top-level commas."""
-        parts, depth, current, quote = [], 0, '', None
-        for ch in text:
-            if quote:
-                current += ch
-                if ch == quote:
-                    quote = None
-                continue
-            if ch in '"\'':
-                quote = ch
-            elif ch in '([{':
-                depth += 1
-            elif ch in ')]}':
-                depth -= 1
-            if ch == ',' and depth == 0:
-                parts.append(current)
-                current = ''
-            else:
-                current += ch
-        if current.strip():
-            parts.append(current)
+    def split_assignments(self, text, where):
+        """"a=1, b=f(x, y)" -> [("a", "1"), ("b", "f(x, y)")]."""
         result = []
-        for part in parts:
+        for part in self.split_commas(text):
             name, eq, expr = part.partition('=')
             if not eq:
-                raise SourceError('%s: "%s" is not field=value' % (where, part.strip()))
+                raise SourceError('%s: "%s" is not field=value' % (where, part))
             result.append((name.strip(), expr.strip()))
         return result
 
@@ -376,6 +349,7 @@ class Tool:
 
     @staticmethod
     def split_commas(text):
+        """Splits at the commas outside brackets and string literals."""
         parts, depth, current, quote = [], 0, '', None
         for ch in text:
             if quote:
@@ -461,7 +435,7 @@ class Tool:
         c = chr(b)
         if c == '"' or c == '\\':
             return '\\' + c
-        if 0x20 <= b < 0x7F and c != '?':
+        if 0x20 <= b < 0x7F:
             return c
         return '\\%03o' % b  # three octal digits: never joins the next character
 
@@ -469,7 +443,7 @@ class Tool:
     def char16(c):
         if c == '"' or c == '\\':
             return '\\' + c
-        if 0x20 <= ord(c) < 0x7F and c != '?':
+        if 0x20 <= ord(c) < 0x7F:
             return c
         if ord(c) > 0xFFFF:
             raise SourceError('16-bit text holds only the basic plane: %r' % c)
