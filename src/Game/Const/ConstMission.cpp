@@ -17,7 +17,17 @@ constexpr uint32_t OBSERVE_CODE_OFFSET = 75;
 constexpr uint32_t SCHEDULE_TEXTS[] = {73504, 73499, 73500, 73501, 73497};
 constexpr uint32_t SCHEDULE_TEXT_OTHER = 73496;
 
-const uint32_t* ConstWorldMapFile(const ConstIdList& files, uint32_t offset) {
+// The file of a world-map kind at a cell of its grid: entry y * CX + x of the world's list.
+const uint32_t* ConstWorldMapFile(uint32_t world, ConstWorldChunk chunk, const ConstIdList* lists,
+                                  uint32_t ConstWorldData::*cx, uint32_t ConstWorldData::*cy, const char* xText,
+                                  const char* yText) {
+    ASSERT(world < WORLDS);
+    if (world >= WORLD_MAP_WORLDS) return nullptr;
+    const ConstWorldData& worldData = s_worldData[world];
+    ASSERT_TEXT(chunk.x < worldData.*cx, xText);
+    ASSERT_TEXT(chunk.y < worldData.*cy, yText);
+    const ConstIdList& files = lists[world];
+    uint32_t offset = chunk.y * worldData.*cx + chunk.x;
     ASSERT(offset < files.count);
     return &files.ids[offset];
 }
@@ -56,30 +66,20 @@ uint32_t ConstChapterGetName(uint32_t chapter) {
 const ConstWorldData* ConstWorldGet(uint32_t world) { return CONST_ROW(s_worldData, world); }
 
 const uint32_t* ConstWorldMapGetChunkFile(uint32_t world, ConstWorldChunk chunk) {
-    ASSERT(world < WORLDS);
-    if (world >= WORLD_MAP_WORLDS) return nullptr;
-    const ConstWorldData& worldData = s_worldData[world];
-    ASSERT(chunk.x < worldData.chunkCX);
-    ASSERT(chunk.y < worldData.chunkCY);
-    return ConstWorldMapFile(s_worldChunkLists[world], chunk.y * worldData.chunkCX + chunk.x);
+    return ConstWorldMapFile(world, chunk, s_worldChunkLists, &ConstWorldData::chunkCX, &ConstWorldData::chunkCY,
+                             "chunk.x < worldData.chunkCX", "chunk.y < worldData.chunkCY");
 }
 
 const uint32_t* ConstWorldMapGetParchmentFile(uint32_t world, ConstWorldChunk chunk) {
-    ASSERT(world < WORLDS);
-    if (world >= WORLD_MAP_WORLDS) return nullptr;
-    const ConstWorldData& worldData = s_worldData[world];
-    ASSERT(chunk.x < worldData.parchmentCX);
-    ASSERT(chunk.y < worldData.parchmentCY);
-    return ConstWorldMapFile(s_worldParchmentLists[world], chunk.y * worldData.parchmentCX + chunk.x);
+    return ConstWorldMapFile(world, chunk, s_worldParchmentLists, &ConstWorldData::parchmentCX,
+                             &ConstWorldData::parchmentCY, "chunk.x < worldData.parchmentCX",
+                             "chunk.y < worldData.parchmentCY");
 }
 
 const uint32_t* ConstWorldMapGetSatelliteFile(uint32_t world, ConstWorldChunk chunk) {
-    ASSERT(world < WORLDS);
-    if (world >= WORLD_MAP_WORLDS) return nullptr;
-    const ConstWorldData& worldData = s_worldData[world];
-    ASSERT(chunk.x < worldData.satelliteCX);
-    ASSERT(chunk.y < worldData.satelliteCY);
-    return ConstWorldMapFile(s_worldSatelliteLists[world], chunk.y * worldData.satelliteCX + chunk.x);
+    return ConstWorldMapFile(world, chunk, s_worldSatelliteLists, &ConstWorldData::satelliteCX,
+                             &ConstWorldData::satelliteCY, "chunk.x < worldData.satelliteCX",
+                             "chunk.y < worldData.satelliteCY");
 }
 
 uint32_t ConstObserveGetCategoryName(uint32_t category) { return *CONST_ROW(s_categoryName, category); }

@@ -158,19 +158,27 @@ TEST(ConstChar, WeeklyRotationsChangeEachWeek) {
 }
 
 TEST(ConstChar, TextsAndCodes) {
-    EXPECT_EQ(ConstCharGetMissionMedalName(3), 33634u);
-    EXPECT_EQ(ConstCharGetMissionMedalName(1), 33633u);
-    EXPECT_EQ(ConstCharGetProfessionName(10), 31549u);
-    EXPECT_EQ(ConstCharGetProfessionDesc(10), 34524u);
-    EXPECT_EQ(ConstCharGetProfessionChapter(8), 2u);
-    EXPECT_EQ(ConstCharGetProfessionChapter(9), 3u);
-    EXPECT_EQ(ConstCharGetFactionName(3), 95122u);
-    EXPECT_EQ(ConstCharGetConditionName(8), 24984u);
-    EXPECT_EQ(ConstCharGetDamageName(13), ConstCharGetDamageName(7));
-    EXPECT_EQ(ConstCharGetDamageAdjective(11), 2018u);
-    EXPECT_EQ(ConstCharGetKindSlayingName(11), 2403u);
-    EXPECT_EQ(ConstCharGetMercenaryHeroId(0), 28u);
-    EXPECT_EQ(ConstCharGetMercenaryHeroId(7), 35u);
+    struct TextCase {
+        const char* what;
+        uint32_t got;
+        uint32_t want;
+    };
+    const TextCase texts[] = {
+        {"medal 3", ConstCharGetMissionMedalName(3), 33634},
+        {"medal 1", ConstCharGetMissionMedalName(1), 33633},
+        {"profession 10", ConstCharGetProfessionName(10), 31549},
+        {"profession 10's description", ConstCharGetProfessionDesc(10), 34524},
+        {"profession 8's chapter", ConstCharGetProfessionChapter(8), 2},
+        {"profession 9's chapter", ConstCharGetProfessionChapter(9), 3},
+        {"faction 3", ConstCharGetFactionName(3), 95122},
+        {"condition 8", ConstCharGetConditionName(8), 24984},
+        {"damage 13 is damage 7", ConstCharGetDamageName(13), ConstCharGetDamageName(7)},
+        {"damage adjective 11", ConstCharGetDamageAdjective(11), 2018},
+        {"kind 11's slaying", ConstCharGetKindSlayingName(11), 2403},
+        {"mercenary 0", ConstCharGetMercenaryHeroId(0), 28},
+        {"mercenary 7", ConstCharGetMercenaryHeroId(7), 35},
+    };
+    for (const TextCase& c : texts) EXPECT_EQ(c.got, c.want) << c.what;
     EXPECT_TRUE(ConstCharIsCodeNon('c' | 'n' << 8 | 'o' << 16 | 'n' << 24));
     EXPECT_TRUE(ConstCharIsCodeNon('n' | 'n' << 8 | 'o' << 16 | 'n' << 24));
     EXPECT_FALSE(ConstCharIsCodeNon('n' | 'o' << 8 | 'n' << 16 | 'c' << 24));
@@ -196,13 +204,11 @@ TEST(ConstCostume, SetsAreFoundByTheirLastPieceOrHat) {
     }
     EXPECT_EQ(ConstCostumeFindHatSet(ConstCostumeGetHatItem(59, 10), 10), 59u);
     EXPECT_EQ(ConstCostumeFindHatSet(ConstCostumeGetHatItem(59, 10), 9), 0u);
-    EXPECT_EQ(ConstCostumeGetBodyKind(1), 44u);
-    EXPECT_EQ(ConstCostumeGetBodyKind(22), 0u);
-    EXPECT_EQ(ConstCostumeGetBodyKind(23), 0u);
-    EXPECT_EQ(ConstCostumeGetHatKind(12), 41u);
-    EXPECT_EQ(ConstCostumeGetHatKind(49), 43u);
-    EXPECT_EQ(ConstCostumeGetHatKind(50), 42u);
-    EXPECT_EQ(ConstCostumeGetHatKind(51), 44u);
+    // Body sets 22 and 23 and hat sets 12, 49 and 50 have kinds of their own.
+    const uint32_t bodyKinds[][2] = {{1, 44}, {21, 44}, {22, 0}, {23, 0}};
+    for (const auto& k : bodyKinds) EXPECT_EQ(ConstCostumeGetBodyKind(k[0]), k[1]) << k[0];
+    const uint32_t hatKinds[][2] = {{1, 44}, {12, 41}, {49, 43}, {50, 42}, {51, 44}};
+    for (const auto& k : hatKinds) EXPECT_EQ(ConstCostumeGetHatKind(k[0]), k[1]) << k[0];
 }
 
 TEST(ConstCostumeDeathTest, SetsCountFromOne) {
