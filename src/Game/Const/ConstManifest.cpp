@@ -35,3 +35,6 @@ const uint32_t* ConstManifestGet(uint32_t manifest, uint32_t* count) {
 
 // This build's executable as the file servers number it.
 uint32_t ConstProgramFileId() { return 0x00095D0C; }
+
+// The data version of this build's content, as its file servers report it.
+uint32_t ConstManifestGetVersion() { return 387013; }

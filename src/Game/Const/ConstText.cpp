@@ -1,6 +1,6 @@
 #include "Game/Const/Const.h"
 
-// No text is stored enciphered yet.
-static const uint32_t s_securityBits[(CONST_TEXT_STRING_COUNT + 31) / 32] = {};
+// No string is stored enciphered: the string files are made by this project's own tools.
+static const uint32_t s_stringBits[(TEXTSTRS + 31) / 32] = {};
 
-const uint32_t* ConstTextGetSecurityBits() { return s_securityBits; }
+const uint32_t* ConstTextGetStringBits() { return s_stringBits; }

@@ -167,7 +167,7 @@ void MainCliOnContextStart(const EventRecord*, const void*) {
     ByteStoreLe32(bBytes, b);
     RandSeed(HashData(aBytes, 4), HashData(bBytes, 4));
 
-    TextSetStringCount(CONST_TEXT_STRING_COUNT, ConstTextGetSecurityBits());
+    TextSetStringCount(CONST_TEXT_STRING_COUNT, ConstTextGetStringBits());
     ModelSetKeepCache(true);
     if (EventIsPlayback()) ModelForceAnimate(1);
 
