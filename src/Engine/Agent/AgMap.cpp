@@ -14,10 +14,10 @@ void AssertLinkable(const AgentMap& map, uint32_t layer, const AgentCellRect& re
     ASSERT_TEXT(layer < AGENT_MAP_LINKS, "link < LINKS");
     ASSERT(rect.x1 >= rect.x0);
     ASSERT(rect.y1 >= rect.y0);
-    ASSERT(rect.x0 >= map.m_dims.x0);
-    ASSERT(rect.y0 >= map.m_dims.y0);
-    ASSERT(rect.x1 <= map.m_dims.x1);
-    ASSERT(rect.y1 <= map.m_dims.y1);
+    ASSERT_TEXT(rect.x0 >= map.m_dims.x0, "rect.x0 >= m_dims.x0");
+    ASSERT_TEXT(rect.y0 >= map.m_dims.y0, "rect.y0 >= m_dims.y0");
+    ASSERT_TEXT(rect.x1 <= map.m_dims.x1, "rect.x1 <= m_dims.x1");
+    ASSERT_TEXT(rect.y1 <= map.m_dims.y1, "rect.y1 <= m_dims.y1");
 }
 
 int8_t Clamp(int8_t value, int8_t low, int8_t high) { return value < low ? low : value > high ? high : value; }
