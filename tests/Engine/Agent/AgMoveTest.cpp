@@ -152,16 +152,33 @@ TEST_F(AgentMove, ATurnChangedMidwayStartsFromTheCurrentAngle) {
 }
 
 TEST_F(AgentMove, AnObstacleEventWaitsForTheEndOfItsBlock) {
+    struct Case { uint32_t event; uint32_t fires; };
+    constexpr Case CASES[] = {{1000, 1023}, {1024, 1087}};
     Agent* body = Standing();
     AgentAdvanceTime(900);
-    body->m_timeObstacleEvent = 1000;
-    body->Reschedule(900);
-    EXPECT_EQ(body->GetTargetMs(), 1023u);
-    AgentAdvanceTime(122);
-    EXPECT_EQ(body->m_timeObstacleEvent, 1000u);  // not evaluated yet
-    AgentAdvanceTime(1);
-    EXPECT_EQ(body->m_timeObstacleEvent, 0u);
-    EXPECT_FALSE(body->IsLinked());
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.event);
+        body->m_timeObstacleEvent = c.event;
+        body->Reschedule(Now());
+        EXPECT_EQ(body->GetTargetMs(), c.fires);
+        AgentAdvanceTime(c.fires - 1 - Now());
+        EXPECT_EQ(body->m_timeObstacleEvent, c.event);  // not evaluated yet
+        AgentAdvanceTime(1);
+        EXPECT_EQ(body->m_timeObstacleEvent, 0u);
+        EXPECT_FALSE(body->IsLinked());
+    }
+}
+
+// Bodies due at one instant fire by agent index, whatever the order they were set in.
+TEST_F(AgentMove, BodiesDueTogetherFireByIndex) {
+    for (uint32_t agent : {8u, 3u, 5u}) {
+        Create(TestStanding(agent, 1000, 1000 + agent * 100.0f));
+        AgentMoveTo(agent, AgentPoint{1010, 1000 + agent * 100.0f, 0, 0}, 0.5f, AGENT_FACING_FORWARD, agent);
+    }
+    AgentAdvanceTime(4000);
+    std::vector<uint32_t> order;
+    for (const AgentNotifyRecord& r : Delivered()) order.push_back(r.agent);
+    EXPECT_EQ(order, (std::vector<uint32_t>{3, 5, 8}));
 }
 
 // A max speed of 0 is accepted; a move at that speed would never arrive, so it ends at once.
