@@ -111,6 +111,9 @@ public:
     void ApplyFacing(float dx, float dy, uint32_t code);
     void Rotate(float targetAngle, float rate);
     void StopRotation();
+    // A predicted body tells its owner how a movement or rotation ended, with the token the
+    // owner gave it, which is used up. The server-confirmed twins move silently.
+    void EchoToken(uint32_t kind, uint32_t* token);
     void OnTimer() override;
     // The timer falls due at the earliest of the stop times (exact) and the events (at the
     // end of their 64-ms block); none set: it leaves its queue.

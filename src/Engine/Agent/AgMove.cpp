@@ -112,12 +112,9 @@ void Agent::StartSegment(const AgentPoint& segmentPoint, bool keepTarget, bool f
     if (!(speed > 0)) {
         // A max speed of 0 is accepted, but a move at speed 0 would get a stop time that never
         // comes: it ends here, as a stop does.
-        if (m_world == WORLD_PREDICTED) {
-            AgentNotifyPost(AGENT_NOTIFY_MOVE_STOPPED, this, nullptr, m_movementToken);
-            m_movementToken = 0;
-        }
+        EchoToken(AGENT_NOTIFY_MOVE_STOPPED, &m_movementToken);
         m_flags &= ~INTERNAL_FLAG_INTERMEDIATE;
-        StopAt(AgentPoint(m_point));
+        StopAt(m_point);
         return;
     }
     m_segmentPoint = segmentPoint;
@@ -165,12 +162,9 @@ void Agent::StopAt(const AgentPoint& point) {
 
 void Agent::Stop() {
     if (!IsInWorld()) return;
-    if (m_world == WORLD_PREDICTED) {
-        AgentNotifyPost(AGENT_NOTIFY_MOVE_STOPPED, this, nullptr, m_movementToken);
-        m_movementToken = 0;
-    }
+    EchoToken(AGENT_NOTIFY_MOVE_STOPPED, &m_movementToken);
     UpdateToNow();
-    StopAt(AgentPoint(m_point));
+    StopAt(m_point);
     ASSERT_TEXT(m_positionTime == WorldTime(), "time == context->world[m_world].timerQueue.GetTime()");
     UpdateOthersContactEvents(m_positionTime, m_point, 1, 0);
 }
@@ -241,12 +235,15 @@ void Agent::Rotate(float targetAngle, float rate) {
     Reschedule(m_positionTime);
 }
 
+void Agent::EchoToken(uint32_t kind, uint32_t* token) {
+    if (m_world != WORLD_PREDICTED) return;
+    AgentNotifyPost(kind, this, nullptr, *token);
+    *token = 0;
+}
+
 void Agent::StopRotation() {
     if (!IsInWorld()) return;
-    if (m_world == WORLD_PREDICTED) {
-        AgentNotifyPost(AGENT_NOTIFY_ROTATE_STOPPED, this, nullptr, m_rotationToken);
-        m_rotationToken = 0;
-    }
+    EchoToken(AGENT_NOTIFY_ROTATE_STOPPED, &m_rotationToken);
     UpdateToNow();
     m_rotationRate = 0;
     m_targetAngle = 0;
@@ -270,10 +267,7 @@ void Agent::OnTimer() {
             float dy = target.y - point.y;
             ASSERT_TEXT(dx * dx + dy * dy <= 1.0f, "MathMagnitudeSq(m_targetPoint.position - point.position) <= SQ(1.0f)");
             StopAt(target);
-            if (m_world == WORLD_PREDICTED) {
-                AgentNotifyPost(AGENT_NOTIFY_MOVE_DONE, this, nullptr, m_movementToken);
-                m_movementToken = 0;
-            }
+            EchoToken(AGENT_NOTIFY_MOVE_DONE, &m_movementToken);
         } else {
             // The detour leg is done: on toward the target.
             StartSegment(target, false, false);
@@ -289,10 +283,7 @@ void Agent::OnTimer() {
         m_facingY = sinf(angle);
         m_rotationRate = 0;
         m_targetAngle = 0;
-        if (m_world == WORLD_PREDICTED) {
-            AgentNotifyPost(AGENT_NOTIFY_ROTATE_DONE, this, nullptr, m_rotationToken);
-            m_rotationToken = 0;
-        }
+        EchoToken(AGENT_NOTIFY_ROTATE_DONE, &m_rotationToken);
     }
     uint32_t grid = (IsDue(m_timeGridEvent, time) || segmentEnds) ? UpdateGridCells(time, point) : 0;
     uint32_t obstacle =
