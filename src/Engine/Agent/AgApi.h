@@ -31,7 +31,8 @@ typedef void (*AgentFactoryFunc)(uint32_t agent, uint32_t gameValue, uint32_t re
 void AgentRegisterDef(uint32_t agentDef, AgentFactoryFunc factory);
 // The map's own rectangle, once a map is loaded and before agents enter; the engine grows
 // it by AGENT_WORLD_MARGIN on every side. Cells are limited to signed bytes (coordinates
-// within +-262144): a rectangle beyond that is clamped to it.
+// within +-262144): a rectangle beyond that is clamped to it, and an inverted one leaves no
+// point inside the world.
 void AgentSetWorldRect(const MathRect* rect);
 // The game-server connection on which the engine tells the server that the client stalled
 // or resumed; null when it closes. The engine never closes it.

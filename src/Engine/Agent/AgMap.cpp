@@ -47,6 +47,10 @@ AgentCellRect AgentMapDimsFor(const MathRect& world) {
     dims.y0 = CellByte(MathFloorToInt(CellsLimited(world.y0 / AGENT_CELL_SIZE)));
     dims.x1 = CellByte(MathFloorToInt(CellsLimited(world.x1 / AGENT_CELL_SIZE)) + 1);
     dims.y1 = CellByte(MathFloorToInt(CellsLimited(world.y1 / AGENT_CELL_SIZE)) + 1);
+    // The rectangle comes from a map file: an inverted one gives an empty grid, not a
+    // negative cell count.
+    if (dims.x1 < dims.x0) dims.x1 = dims.x0;
+    if (dims.y1 < dims.y0) dims.y1 = dims.y0;
     return dims;
 }
 

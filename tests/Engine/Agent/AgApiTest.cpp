@@ -70,6 +70,8 @@ TEST_F(AgentApi, WorldRectIsGrownAndCutIntoCells) {
         {{3000, -5000, 4000, -3000}, {1976, -6024, 5024, -1976}, {0, -3, 3, 0}},
         // Cells are signed bytes: the world stays within what they number.
         {{-300000, 0, 300000, 10}, {-262144, -1024, 260096, 1034}, {-128, -1, 127, 1}},
+        // An inverted rectangle (a damaged map) gives an empty grid.
+        {{5000, 0, -5000, 10}, {3976, -1024, -3976, 1034}, {1, -1, 1, 1}},
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.map.x0);
