@@ -170,9 +170,7 @@ AgentWorld* Agent::World() const { return &AgentContextGet()->world[m_world]; }
 
 uint32_t Agent::WorldTime() const { return World()->timerQueue.GetTime(); }
 
-float Agent::PresenceRadius() const {
-    return AgentContextGet()->def[m_agentDef].separation * 0.5f + m_boundingRadius;
-}
+float Agent::PresenceRadius() const { return AgentContextGet()->def[m_agentDef].separation * 0.5f + m_boundingRadius; }
 
 void AgentCreateBoth(const AgentCreateRecord& record) {
     AgentContext* context = AgentContextGet();

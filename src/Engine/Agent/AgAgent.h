@@ -52,8 +52,8 @@ public:
     AgentPoint m_segmentPoint = AGENT_INVALID_POSITION;  // end of the current segment
     uint32_t m_targetAgent = 0;
     AgentPoint m_targetPoint = AGENT_INVALID_POSITION;  // final target of the move
-    float m_velocityX = 0, m_velocityY = 0;  // units per second
-    float m_facingAngle = AGENT_INFINITY;    // +infinity: derived from the vector when needed
+    float m_velocityX = 0, m_velocityY = 0;             // units per second
+    float m_facingAngle = AGENT_INFINITY;               // +infinity: derived from the vector when needed
     float m_facingX, m_facingY;
     uint32_t m_facingCode;
     float m_rotationRate = 0;  // radians per second
@@ -63,7 +63,7 @@ public:
     float m_visibilityRadius[2] = {};
     uint32_t m_visibilityRadiusCount = 0;
     uint32_t m_teamToken;
-    float m_teamRadius;  // never above m_boundingRadius
+    float m_teamRadius;                              // never above m_boundingRadius
     AgentCellRect m_gridRect[AGENT_MAP_LINKS] = {};  // presence, interest
     BitArray m_workSet;
     BitArray m_candidateSets[2];

@@ -117,23 +117,23 @@ constexpr float AGENT_MAX_ROTATION_RATE = 62.831856f;
 // Facing codes: how a direction d (the movement direction when a segment starts) becomes
 // the facing. Codes 1 to 8 leave the angle to be derived from the vector when needed.
 enum AgentFacing : uint32_t {
-    AGENT_FACING_KEEP = 0,          // unchanged
-    AGENT_FACING_FORWARD = 1,       // d
-    AGENT_FACING_FORWARD_RIGHT = 2, // norm(2d + (dy, -dx))
-    AGENT_FACING_FORWARD_LEFT = 3,  // norm(2d + (-dy, dx))
-    AGENT_FACING_BACK = 4,          // -d
-    AGENT_FACING_BACK_RIGHT = 5,    // norm(-d + (dy, -dx))
-    AGENT_FACING_BACK_LEFT = 6,     // norm(-d + (-dy, dx))
-    AGENT_FACING_RIGHT = 7,         // (dy, -dx)
-    AGENT_FACING_LEFT = 8,          // (-dy, dx)
-    AGENT_FACING_CODES = 16,        // 9 to 15 leave the facing as it is
+    AGENT_FACING_KEEP = 0,           // unchanged
+    AGENT_FACING_FORWARD = 1,        // d
+    AGENT_FACING_FORWARD_RIGHT = 2,  // norm(2d + (dy, -dx))
+    AGENT_FACING_FORWARD_LEFT = 3,   // norm(2d + (-dy, dx))
+    AGENT_FACING_BACK = 4,           // -d
+    AGENT_FACING_BACK_RIGHT = 5,     // norm(-d + (dy, -dx))
+    AGENT_FACING_BACK_LEFT = 6,      // norm(-d + (-dy, dx))
+    AGENT_FACING_RIGHT = 7,          // (dy, -dx)
+    AGENT_FACING_LEFT = 8,           // (-dy, dx)
+    AGENT_FACING_CODES = 16,         // 9 to 15 leave the facing as it is
 };
 constexpr uint32_t AGENT_FACING_MASK = 15;
 
 // Flags the server gives an agent (one byte on the wire).
-constexpr uint32_t AGENT_FLAG_SOLID = 0x1;         // obstacle and contact events apply
-constexpr uint32_t AGENT_FLAG_INVISIBLE = 0x2;     // no presence in the grid; never a contact
-constexpr uint32_t AGENT_FLAG_ROTATE_MOVING = 0x4; // turns while moving; a segment keeps the facing
+constexpr uint32_t AGENT_FLAG_SOLID = 0x1;          // obstacle and contact events apply
+constexpr uint32_t AGENT_FLAG_INVISIBLE = 0x2;      // no presence in the grid; never a contact
+constexpr uint32_t AGENT_FLAG_ROTATE_MOVING = 0x4;  // turns while moving; a segment keeps the facing
 constexpr uint32_t AGENT_FLAG_FORCE_DETOUR = 0x8;
 
 enum AgentNotifyKind : uint32_t {

@@ -10,7 +10,7 @@ namespace {
 // Event durations are capped so that a slow body still looks again now and then.
 constexpr float MAX_EVENT_MS = 60000.0f;
 
-// ms until a circle of radius r at pos, moving at v along one axis, leaves the cells
+// How far a circle of radius r at pos, moving at v along one axis, goes before it leaves the cells
 // [cell0, cell1) of its rectangle.
 float AxisDistance(float pos, float v, float r, int8_t cell0, int8_t cell1) {
     return v > 0 ? cell1 * AGENT_CELL_SIZE - (pos + r) : (pos - r) - cell0 * AGENT_CELL_SIZE;

@@ -50,7 +50,7 @@ struct AgentCreateRecord {
     float boundingRadius;
     uint32_t teamToken;
     float teamRadius;
-    uint32_t stopTime;  // 0 = standing
+    uint32_t stopTime;          // 0 = standing
     uint32_t rotationStopTime;  // 0 = not rotating
     uint32_t positionTime;
     uint32_t detourCount;
@@ -102,8 +102,8 @@ struct AgentContext {
     AgentUpdateQueue updateQueue;
     AgentWorld world[AGENT_WORLDS];
     MathRect worldDims = {};  // the map's rectangle grown by AGENT_WORLD_MARGIN
-    int32_t lagMs = 0;   // server-confirmed time - predicted time at the last clock message
-    uint32_t leadMs = 0; // client ms since the last clock message
+    int32_t lagMs = 0;        // server-confirmed time - predicted time at the last clock message
+    uint32_t leadMs = 0;      // client ms since the last clock message
     uint32_t suppressSyncWarnings = 0;
     AgentTrack track;
 };

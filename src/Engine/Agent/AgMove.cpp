@@ -204,15 +204,15 @@ void Agent::SetMaxSpeed(float maxSpeed) {
 void Agent::ApplyFacing(float dx, float dy, uint32_t code) {
     float x, y;
     switch (code) {
-    case AGENT_FACING_FORWARD: x = dx, y = dy; break;
-    case AGENT_FACING_FORWARD_RIGHT: x = 2 * dx + dy, y = 2 * dy - dx, FastNormalize(&x, &y); break;
-    case AGENT_FACING_FORWARD_LEFT: x = 2 * dx - dy, y = 2 * dy + dx, FastNormalize(&x, &y); break;
-    case AGENT_FACING_BACK: x = -dx, y = -dy; break;
-    case AGENT_FACING_BACK_RIGHT: x = -dx + dy, y = -dy - dx, FastNormalize(&x, &y); break;
-    case AGENT_FACING_BACK_LEFT: x = -dx - dy, y = -dy + dx, FastNormalize(&x, &y); break;
-    case AGENT_FACING_RIGHT: x = dy, y = -dx; break;
-    case AGENT_FACING_LEFT: x = -dy, y = dx; break;
-    default: return;  // AGENT_FACING_KEEP and the codes above 8
+        case AGENT_FACING_FORWARD: x = dx, y = dy; break;
+        case AGENT_FACING_FORWARD_RIGHT: x = 2 * dx + dy, y = 2 * dy - dx, FastNormalize(&x, &y); break;
+        case AGENT_FACING_FORWARD_LEFT: x = 2 * dx - dy, y = 2 * dy + dx, FastNormalize(&x, &y); break;
+        case AGENT_FACING_BACK: x = -dx, y = -dy; break;
+        case AGENT_FACING_BACK_RIGHT: x = -dx + dy, y = -dy - dx, FastNormalize(&x, &y); break;
+        case AGENT_FACING_BACK_LEFT: x = -dx - dy, y = -dy + dx, FastNormalize(&x, &y); break;
+        case AGENT_FACING_RIGHT: x = dy, y = -dx; break;
+        case AGENT_FACING_LEFT: x = -dy, y = dx; break;
+        default: return;  // AGENT_FACING_KEEP and the codes above 8
     }
     m_facingX = x;
     m_facingY = y;
@@ -265,7 +265,8 @@ void Agent::OnTimer() {
         if (!(m_flags & INTERNAL_FLAG_INTERMEDIATE)) {
             float dx = target.x - point.x;
             float dy = target.y - point.y;
-            ASSERT_TEXT(dx * dx + dy * dy <= 1.0f, "MathMagnitudeSq(m_targetPoint.position - point.position) <= SQ(1.0f)");
+            ASSERT_TEXT(dx * dx + dy * dy <= 1.0f,
+                        "MathMagnitudeSq(m_targetPoint.position - point.position) <= SQ(1.0f)");
             StopAt(target);
             EchoToken(AGENT_NOTIFY_MOVE_DONE, &m_movementToken);
         } else {

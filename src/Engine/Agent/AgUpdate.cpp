@@ -17,13 +17,19 @@ constexpr uint32_t MAX_MESSAGE_WORDS = 8;
 // Words each message needs, counting its id and agent.
 uint32_t MessageWords(uint32_t id) {
     switch (id) {
-    case 0x21: case 0x28: case 0x2D: return 2;
-    case 0x26: case 0x27: case 0x2F: return 3;
-    case 0x2B: case 0x2E: return 4;
-    case 0x25: case 0x2C: return 5;
-    case 0x29: return 6;
-    case 0x2A: return 7;
-    default: FATAL_SWITCH(id);
+        case 0x21:
+        case 0x28:
+        case 0x2D: return 2;
+        case 0x26:
+        case 0x27:
+        case 0x2F: return 3;
+        case 0x2B:
+        case 0x2E: return 4;
+        case 0x25:
+        case 0x2C: return 5;
+        case 0x29: return 6;
+        case 0x2A: return 7;
+        default: FATAL_SWITCH(id);
     }
 }
 
@@ -32,31 +38,31 @@ float Float(uint32_t bits) { return std::bit_cast<float>(bits); }
 // Applies one message to the server-confirmed agent as its handler would.
 void Apply(Agent* agent, uint32_t value, const uint32_t* m) {
     switch (m[0]) {
-    case 0x21: agent->RemoveFromWorld(); break;
-    case 0x25: agent->ApplyFacing(Float(m[2]), Float(m[3]), m[4]); break;
-    case 0x26: agent->SetFlags(m[2]); break;
-    case 0x27: agent->SetMaxSpeed(Float(m[2])); break;
-    case 0x28:
-        agent->m_movementToken = value;
-        agent->Stop();
-        break;
-    case 0x29:
-    case 0x2A:
-        agent->m_movementToken = value;
-        agent->MoveTo(AgentPoint{Float(m[2]), Float(m[3]), m[4], 0}, m[0] == 0x2A ? m[6] : 0, m[5]);
-        break;
-    case 0x2B: agent->SetSpeed(Float(m[2]), m[3]); break;
-    case 0x2C: agent->Place(AgentPoint{Float(m[2]), Float(m[3]), m[4], 0}); break;
-    case 0x2D:
-        agent->m_rotationToken = value;
-        agent->StopRotation();
-        break;
-    case 0x2E:
-        agent->m_rotationToken = value;
-        agent->Rotate(Float(m[2]), Float(m[3]));
-        break;
-    case 0x2F: agent->SetTeamToken(m[2]); break;
-    default: FATAL_SWITCH(m[0]);
+        case 0x21: agent->RemoveFromWorld(); break;
+        case 0x25: agent->ApplyFacing(Float(m[2]), Float(m[3]), m[4]); break;
+        case 0x26: agent->SetFlags(m[2]); break;
+        case 0x27: agent->SetMaxSpeed(Float(m[2])); break;
+        case 0x28:
+            agent->m_movementToken = value;
+            agent->Stop();
+            break;
+        case 0x29:
+        case 0x2A:
+            agent->m_movementToken = value;
+            agent->MoveTo(AgentPoint{Float(m[2]), Float(m[3]), m[4], 0}, m[0] == 0x2A ? m[6] : 0, m[5]);
+            break;
+        case 0x2B: agent->SetSpeed(Float(m[2]), m[3]); break;
+        case 0x2C: agent->Place(AgentPoint{Float(m[2]), Float(m[3]), m[4], 0}); break;
+        case 0x2D:
+            agent->m_rotationToken = value;
+            agent->StopRotation();
+            break;
+        case 0x2E:
+            agent->m_rotationToken = value;
+            agent->Rotate(Float(m[2]), Float(m[3]));
+            break;
+        case 0x2F: agent->SetTeamToken(m[2]); break;
+        default: FATAL_SWITCH(m[0]);
     }
 }
 

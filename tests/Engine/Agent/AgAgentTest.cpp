@@ -60,7 +60,11 @@ TEST_F(AgentBody, AValidPositionFilesTheBodyAndTimesIt) {
 }
 
 TEST_F(AgentBody, ATargetBeyondTheSegmentMarksADetourLeg) {
-    struct Case { const char* name; AgentPoint target; bool intermediate; };
+    struct Case {
+        const char* name;
+        AgentPoint target;
+        bool intermediate;
+    };
     const Case CASES[] = {
         {"same point", {1100, 1000, 0, 0}, false},
         {"other plane", {1100, 1000, 1, 0}, true},

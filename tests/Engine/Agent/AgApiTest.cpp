@@ -36,7 +36,11 @@ TEST_F(AgentApi, OwnerComesFromTheFactoryOrIsZero) {
 }
 
 TEST_F(AgentApi, RotationRatesAreClamped) {
-    struct Case { float target; float rate; float kept; };
+    struct Case {
+        float target;
+        float rate;
+        float kept;
+    };
     const Case CASES[] = {
         {1.0f, 100.0f, 62.831856f},
         {1.0f, 0.001f, 0.03141593f},
@@ -64,7 +68,11 @@ TEST_F(AgentApi, MoveSpeedsOutsideTheRangeAreFatal) {
 }
 
 TEST_F(AgentApi, WorldRectIsGrownAndCutIntoCells) {
-    struct Case { MathRect map; MathRect world; AgentCellRect cells; };
+    struct Case {
+        MathRect map;
+        MathRect world;
+        AgentCellRect cells;
+    };
     const Case CASES[] = {
         {{0, 0, 10000, 10000}, {-1024, -1024, 11024, 11024}, {-1, -1, 6, 6}},
         {{3000, -5000, 4000, -3000}, {1976, -6024, 5024, -1976}, {0, -3, 3, 0}},

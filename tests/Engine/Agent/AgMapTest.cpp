@@ -19,12 +19,15 @@ struct TestGrid {
 };
 
 TEST(AgentMap, CellRectsCoverWhatTheCircleTouches) {
-    struct Case { float x, y, r; AgentCellRect want; };
+    struct Case {
+        float x, y, r;
+        AgentCellRect want;
+    };
     const Case CASES[] = {
-        {100, 100, 50, {0, 0, 1, 1}},         // inside one cell
-        {2048, 100, 0, {0, 0, 2, 1}},         // on an edge: both sides
-        {-100, 2000, 50, {-1, 0, 0, 2}},      // reaches over into the next row
-        {0, 0, 1e9f, {-128, -128, 127, 127}}, // saturates instead of wrapping round
+        {100, 100, 50, {0, 0, 1, 1}},           // inside one cell
+        {2048, 100, 0, {0, 0, 2, 1}},           // on an edge: both sides
+        {-100, 2000, 50, {-1, 0, 0, 2}},        // reaches over into the next row
+        {0, 0, 1e9f, {-128, -128, 127, 127}},   // saturates instead of wrapping round
         {0, 0, NAN, {-128, -128, -128, -128}},  // nothing
     };
     for (const Case& c : CASES) {

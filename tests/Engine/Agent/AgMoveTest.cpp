@@ -23,19 +23,15 @@ protected:
 };
 
 TEST_F(AgentMove, FacingCodesTurnTheDirection) {
-    struct Case { uint32_t code; float x, y; };
+    struct Case {
+        uint32_t code;
+        float x, y;
+    };
     const float r5 = 1.0f / std::sqrt(5.0f), r2 = 1.0f / std::sqrt(2.0f);
     const Case CASES[] = {
         {0, 0, 1},  // unchanged
-        {1, 1, 0},
-        {2, 2 * r5, -r5},
-        {3, 2 * r5, r5},
-        {4, -1, 0},
-        {5, -r2, -r2},
-        {6, -r2, r2},
-        {7, 0, -1},
-        {8, 0, 1},
-        {9, 0, 1},  // 9 to 15 leave the facing as it is
+        {1, 1, 0},    {2, 2 * r5, -r5}, {3, 2 * r5, r5}, {4, -1, 0}, {5, -r2, -r2},
+        {6, -r2, r2}, {7, 0, -1},       {8, 0, 1},       {9, 0, 1},  // 9 to 15 leave the facing as it is
         {15, 0, 1},
     };
     Agent* body = Standing();
@@ -152,7 +148,10 @@ TEST_F(AgentMove, ATurnChangedMidwayStartsFromTheCurrentAngle) {
 }
 
 TEST_F(AgentMove, AnObstacleEventWaitsForTheEndOfItsBlock) {
-    struct Case { uint32_t event; uint32_t fires; };
+    struct Case {
+        uint32_t event;
+        uint32_t fires;
+    };
     constexpr Case CASES[] = {{1000, 1023}, {1024, 1087}};
     Agent* body = Standing();
     AgentAdvanceTime(900);

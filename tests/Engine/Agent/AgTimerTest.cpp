@@ -41,7 +41,12 @@ TEST_F(AgentTimer, EmptyAdvanceMovesTheClock) {
 }
 
 TEST_F(AgentTimer, NodesFireAtTheirTargetAndReportTheNextDelay) {
-    struct Case { uint32_t due; uint32_t advance; size_t fired; int32_t result; };
+    struct Case {
+        uint32_t due;
+        uint32_t advance;
+        size_t fired;
+        int32_t result;
+    };
     constexpr Case CASES[] = {
         {100, 100, 1, -1},  // fires once, at exactly the new time; nothing is left
         {150, 100, 0, 50},  // not yet: 50 ms to go
