@@ -23,7 +23,7 @@
 #include "Base/Rtl/Str.h"
 #include "Base/Rtl/Time.h"
 #include "Base/Services/Url.h"
-#include "Engine/Agent/AgentEngine.h"
+#include "Engine/Agent/AgApi.h"
 #include "Engine/Gr/Gr.h"
 #include "Engine/Gr/Img/ImgRegistry.h"
 #include "Engine/Model/Model.h"
@@ -317,7 +317,7 @@ void MainCliGetLoginParams(MainCliLoginParams* params) {
 void MainCliOnFrame(const EventRecord*, const void* payload) {
     if (!s_gameStarted) return;
     UiApplyFpsLimit(s_foreground ? 0 : 60);
-    AgentEngineFrame(*(const uint32_t*)payload);
+    AgentAdvanceTime(*(const uint32_t*)payload);
 }
 
 void MainCliOnActivate(const EventRecord*, const void* payload) {
@@ -340,7 +340,7 @@ void MainCliOnQuit(const EventRecord*, const void*) {
     // Preferences exist only once the game started; an update that ended the start has none.
     if (s_gameStarted && !EventIsPlayback()) PrFlushPending();
     UiStop();
-    AgentEngineShutdown(1);
+    AgentClearAll(1);
     NetGameClientShutdown();
     CompositeShutdown();
     ModelShutdown();

@@ -1,6 +1,6 @@
 // Fakes of the engine modules the program shell drives: text, graphics and its image
 // library, sound, models and the agent engine.
-#include "Engine/Agent/AgentEngine.h"
+#include "Engine/Agent/AgApi.h"
 #include "Engine/Gr/Gr.h"
 #include "Engine/Gr/Img/ImgRegistry.h"
 #include "Engine/Model/Model.h"
@@ -37,5 +37,5 @@ void ModelForceFullDetail(int push) { CallLogAdd("ModelForceFullDetail(" + Num(p
 void ModelSetKeepCache(bool on) { CallLogAdd("ModelSetKeepCache(" + Num(on) + ")"); }
 void ModelShutdown() { CallLogAdd("ModelShutdown"); }
 
-void AgentEngineFrame(uint32_t) {}
-void AgentEngineShutdown(uint32_t flags) { CallLogAdd("AgentEngineShutdown(" + Num(flags) + ")"); }
+int32_t AgentAdvanceTime(uint32_t) { return -1; }
+void AgentClearAll(uint32_t flush) { CallLogAdd("AgentClearAll(" + Num(flush) + ")"); }

@@ -6,7 +6,7 @@
 #include "Base/Os/Win32/OsSysInfo.h"
 #include "Base/Rtl/MemClear.h"
 #include "Base/Rtl/Str.h"
-#include "Engine/Agent/AgentEngine.h"
+#include "Engine/Agent/AgApi.h"
 #include "Engine/Event/Event.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Gr/Gr.h"
@@ -128,7 +128,7 @@ bool GcGameCmdOnHandshake(void*, uint32_t result) {
     MsgConnSetQueue(s_conn, GcApiQueue());
     s_connected = true;
     s_loggedIn = true;
-    AgSetConnection(s_conn);
+    AgentSetConnection(s_conn);
     if (!s_machineIdMade) {
         s_machineIdMade = true;
         Guid guid;
@@ -292,7 +292,7 @@ uint32_t GcGameCmdNotify(uint32_t kind, HSock socket, uint32_t bytes, const void
                 s_closeTimer = false;
                 EventTimerRemove(GcGameOnCloseTimer, 0);
             }
-            AgSetConnection(nullptr);
+            AgentSetConnection(nullptr);
             *protocolData = nullptr;
             return 0;
         case GC_NOTIFY_DATA: {
