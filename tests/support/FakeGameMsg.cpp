@@ -70,8 +70,9 @@ public:
                 }
             } else if (type == MSG_FIELD_BYTES || type == MSG_FIELD_BYTES_ALT) {
                 if (!Want(*value, FakeGameValue::BYTES, *cmd)) return false;
-                if (value->bytes.size() != count) return Fail("fixed bytes of " + std::to_string(count) + " given " +
-                                                              std::to_string(value->bytes.size()));
+                if (value->bytes.size() != count)
+                    return Fail("fixed bytes of " + std::to_string(count) + " given " +
+                                std::to_string(value->bytes.size()));
                 *m_wire += value->bytes;
             } else if (type == MSG_FIELD_VAR_COUNT) {
                 if (!Want(*value, FakeGameValue::BYTES, *cmd)) return false;

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "Base/Os/Win32/Install/In.h"
+#include "Base/Os/Win32/OsRegTestHooks.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Engine/Event/Event.h"
 #include "Game/Modules/GameModules.h"
 #include "Game/Net/Cli/GcTestHooks.h"
@@ -30,6 +33,12 @@ constexpr uint32_t FAKE_GAME_TABLES_PROBE = 0x30;
 
 FakeGameServer::FakeGameServer(uint32_t seed)
     : m_context(nullptr), m_gc(seed, FAKE_GC_GAME), m_auth(seed, FAKE_GC_AUTH) {
+    uint32_t error = 0;
+    ArchiveSetDefault(
+        ArchiveOpen(m_folder.Path16("Tv.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr));
+    OsRegTestSetRoots(m_folder.Path("machine").c_str(), m_folder.Path("user").c_str());
+    static const char* const STRINGS[IN_STRINGS] = {"Torvane", "", "", "", "", "", "", "", "", "", "", "", "", "", ""};
+    InInstallInit(STRINGS, Guid{0x6D3F4A10, 0x2B7C, 0x4E51, {0x9A, 0x3E, 0x71, 0x0C, 0x5B, 0x28, 0xD4, 0x96}});
     GameModulesRegisterSlots();
     if (!FakeGameFormats().Recv(FAKE_GAME_TABLES_PROBE)) GameModulesRegisterTables();
     m_context = PropContextCreate(PROP_CONTEXT_INTERACTIVE);

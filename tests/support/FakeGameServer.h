@@ -26,10 +26,13 @@
 #include "Base/Rtl/Prop.h"
 #include "support/FakeGameMsg.h"
 #include "support/FakeGcServer.h"
+#include "support/TempDir.h"
 
 class FakeGameServer {
 public:
-    // Registers the game modules' slots and, unless the channel holds them already, their
+    // Gives the process what the network client needs (a data archive and registry roots in
+    // a folder of its own, the installation's strings), registers the game modules' slots
+    // and, unless the channel holds them already, their
     // tables; makes a context with the game modules' slots current on this thread (the game's
     // event context stands in); starts the network client with this server's key and a deaf
     // authentication server; and reads the channel's formats.
@@ -83,6 +86,7 @@ public:
 private:
     bool ReadOne();  // decodes one message into the log; false at the end
 
+    CTempDir m_folder;
     PropContext* m_context;
     FakeGcServer m_gc;
     FakeGcServer m_auth;

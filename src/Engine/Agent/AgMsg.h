@@ -13,5 +13,4 @@ struct MsgRecvDef;
 void AgMsgRegister();
 
 // The table as registered: 2 send and 18 receive definitions, constant data.
-void AgMsgGetTable(const MsgSendDef** send, uint32_t* sendCount, const MsgRecvDef** recv,
-                   uint32_t* recvCount);
+void AgMsgGetTable(const MsgSendDef** send, uint32_t* sendCount, const MsgRecvDef** recv, uint32_t* recvCount);

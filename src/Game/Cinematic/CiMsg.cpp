@@ -39,9 +39,7 @@ const uint32_t R_104[] = {CI_MSG_RECV_SCRIPT_DATA, OCTETS(CI_MSG_SCRIPT_PIECE_BY
 const uint32_t R_105[] = {CI_MSG_RECV_END};
 
 // The u32 field at `index` (1 the first after the id) of a record of 32-bit slots.
-uint32_t CiMsgField(const void* record, uint32_t index) {
-    return ByteLoadLe32((const uint8_t*)record + 4 * index);
-}
+uint32_t CiMsgField(const void* record, uint32_t index) { return ByteLoadLe32((const uint8_t*)record + 4 * index); }
 
 bool CiMsgRecvFE(const void*, void*) { return CiCliOnCameraStop(); }
 

@@ -45,9 +45,7 @@ constexpr std::array<ItemNameType, ITEM_NAME_TYPES> TYPES = ItemNameBuildTypes()
 
 const ItemNameType* ItemNameGetType(uint32_t type) { return type < ITEM_NAME_TYPES ? &TYPES[type] : nullptr; }
 
-uint32_t ItemNameGetSlotKind(uint32_t type) {
-    return type < ITEM_NAME_TYPES ? TYPES[type].slot : ITEM_NAME_SLOT_NONE;
-}
+uint32_t ItemNameGetSlotKind(uint32_t type) { return type < ITEM_NAME_TYPES ? TYPES[type].slot : ITEM_NAME_SLOT_NONE; }
 
 uint32_t ItemNameGetSlotBit(uint32_t type) {
     uint32_t slot = ItemNameGetSlotKind(type);

@@ -6,10 +6,10 @@
 
 // One row of the item type table.
 struct ItemNameType {
-    uint32_t slot;       // equipment slot 0 to 8; ITEM_NAME_SLOT_NONE when not equipped
-    uint32_t nameText;   // text id of the type's name; ITEM_NAME_NO_TEXT for none
-    uint32_t flags;      // type flags
-    uint32_t upgradeFit; // bits of the upgrade types that fit this type
+    uint32_t slot;        // equipment slot 0 to 8; ITEM_NAME_SLOT_NONE when not equipped
+    uint32_t nameText;    // text id of the type's name; ITEM_NAME_NO_TEXT for none
+    uint32_t flags;       // type flags
+    uint32_t upgradeFit;  // bits of the upgrade types that fit this type
 };
 
 // The row of an item type; null for a type of ITEM_NAME_TYPES or more.

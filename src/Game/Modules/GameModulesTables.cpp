@@ -15,8 +15,8 @@
 
 void GameModulesRegisterTables() {
     const GameMsgTable* const tables[] = {
-        TradeCliGetMsgTable(),  AcctCliGetMsgTable(),  CharMsgGetMsgTable(),  CiMsgGetMsgTable(),
-        CommCliGetMsgTable(),   GadgetCliGetMsgTable(), GuildCliGetMsgTable(), ItemCliGetMsgTable(),
+        TradeCliGetMsgTable(),   AcctCliGetMsgTable(),   CharMsgGetMsgTable(),  CiMsgGetMsgTable(),
+        CommCliGetMsgTable(),    GadgetCliGetMsgTable(), GuildCliGetMsgTable(), ItemCliGetMsgTable(),
         MissionCliGetMsgTable(), PartyCliGetMsgTable(),
     };
     for (const GameMsgTable* table : tables) GameMsgRegister(table);

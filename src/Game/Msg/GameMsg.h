@@ -51,10 +51,10 @@ constexpr uint32_t U16 = MSG_FIELD(MSG_FIELD_INT, 0, 2);
 constexpr uint32_t U32 = MSG_FIELD(MSG_FIELD_INT, 0, 4);  // also an f32 carried by its bits
 constexpr uint32_t VAR = MSG_FIELD(MSG_FIELD_VAR_BYTES, 0, 0);
 constexpr uint32_t BYTES(uint32_t n) { return MSG_FIELD(MSG_FIELD_BYTES, 0, n); }
-constexpr uint32_t STR(uint32_t n) { return MSG_FIELD(MSG_FIELD_STRING, 1, n); }  // fewer than n units
-constexpr uint32_t WORDS(uint32_t n) { return MSG_FIELD(MSG_FIELD_VAR_COUNT, 2, n); }  // up to n u32
+constexpr uint32_t STR(uint32_t n) { return MSG_FIELD(MSG_FIELD_STRING, 1, n); }        // fewer than n units
+constexpr uint32_t WORDS(uint32_t n) { return MSG_FIELD(MSG_FIELD_VAR_COUNT, 2, n); }   // up to n u32
 constexpr uint32_t HALVES(uint32_t n) { return MSG_FIELD(MSG_FIELD_VAR_COUNT, 1, n); }  // up to n u16
 constexpr uint32_t OCTETS(uint32_t n) { return MSG_FIELD(MSG_FIELD_VAR_COUNT, 0, n); }  // up to n bytes
-constexpr uint32_t ARRAY(uint32_t n) { return MSG_FIELD(MSG_FIELD_STRUCT, 0, n); }  // up to n elements
+constexpr uint32_t ARRAY(uint32_t n) { return MSG_FIELD(MSG_FIELD_STRUCT, 0, n); }      // up to n elements
 
 }  // namespace GameMsgCode

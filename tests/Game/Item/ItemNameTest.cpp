@@ -11,11 +11,8 @@ struct TypeCase {
 
 const TypeCase TYPES[] = {
     {3, {9, 100298, 0, 0}},  // the types the table does not list
-    {14, {9, 100298, 0, 0}},
-    {23, {9, 100298, 0, 0}},
-    {0, {2, 37284, 0x2, 0}},
-    {25, {2, 100298, 0, 0x400}},
-    {45, {8, 89032, 0x2, 0x2}},
+    {14, {9, 100298, 0, 0}},     {23, {9, 100298, 0, 0}},    {0, {2, 37284, 0x2, 0}},
+    {25, {2, 100298, 0, 0x400}}, {45, {8, 89032, 0x2, 0x2}},
 };
 
 TEST(ItemName, TypeRowsReadAsListedAndUnlistedOnesAsNotEquippedWithoutAName) {

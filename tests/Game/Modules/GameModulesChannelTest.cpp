@@ -17,6 +17,7 @@
 #include "Game/Party/Cli/PartyCli.h"
 #include "Game/Trade/Cli/TradeCli.h"
 #include "Net/Msg/MsgTypes.h"
+#include "support/CallLog.h"
 #include "support/FakeGameServer.h"
 #include "support/InChild.h"
 
@@ -98,14 +99,14 @@ struct LayoutCase {
 const LayoutCase LAYOUTS[] = {
     {false, {0x02, U8, U32}},  // trade
     {true, {0x05, U32, U8}},
-    {false, {0x19, U16, U8, 0x400c, U32}},  // account: an unlock and up to 64 codes
+    {false, {0x19, U16, U8, 0x400c, U32}},                               // account: an unlock and up to 64 codes
     {false, {0x49, U32, POS, U16, U16, U32, 0x817, 0x817, 0x817, U16}},  // character
     {false, {0x89, U8, 0x03, POS}},
     {true, {0x4d, U8, U32, 0x102b, VAR, 0x100b, VAR, U32, 0x102b, VAR, 0x100b, VAR}},
     {false, {0x102, U32, U16, 0x5017}},  // cinematic
     {false, {0x104, 0x4000b, VAR}},
-    {true, {0x64, U32, 0x8a17}},  // communication
-    {false, {0x107, ID, U32, U32, U8, 0x2017}},  // gadget
+    {true, {0x64, U32, 0x8a17}},                                                     // communication
+    {false, {0x107, ID, U32, U32, U8, 0x2017}},                                      // gadget
     {false, {0x11a, U16, U8, U8, U32, 0x2017, 0x617, U8, U8, U8, U8, U8, U16, U8}},  // guild
     {true, {0xbf, U32, U8, 0x2017}},
     {false, {0x15c, U16, 0x70c, U8, U16, U8, U16, U16, U16, U16}},  // item
@@ -114,8 +115,8 @@ const LayoutCase LAYOUTS[] = {
     {true, {0x8b, 0x1417, 0x805, U32}},
     {false, {0x1d7, 0x101b, VAR, 0x100c, U32, U32, U32}},  // party
     {true, {0xb1, U16, U8, U16, U8, U8}},
-    {false, {0x20, U32, U32, U8, U8, 0x12, U16, 0x2, U8, 0x21, 0x1, U32, U32, U32, U32, U32, U32, U32, 0x2, 0x12, U16,
-             U32, 0x12, U16}},  // agent
+    {false, {0x20, U32, U32, U8,  U8,  0x12, U16, 0x2,  U8,  0x21, 0x1,  U32,
+             U32,  U32, U32, U32, U32, U32,  0x2, 0x12, U16, U32,  0x12, U16}},  // agent
     {false, {0x2e, U32, U32, U32}},
 };
 

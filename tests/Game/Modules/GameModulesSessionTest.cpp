@@ -38,9 +38,7 @@ const HandlerCase HANDLERS[] = {
     {0x101, {1u}, nullptr},
     {0x106, {16u}, "CommCli message 0x106 dropped: 16"},
     {0x10b, {u"piece"}, "GadgetCli message 0x10b dropped: \"piece\""},
-    {0x117,
-     {FakeGameBytes("0123456789abcdef")},
-     "GuildCli message 0x117 dropped: [30313233343536373839616263646566]"},
+    {0x117, {FakeGameBytes("0123456789abcdef")}, "GuildCli message 0x117 dropped: [30313233343536373839616263646566]"},
     {0x163, {1u, 2u, FakeGameWords({3, 4})}, "ItemCli message 0x163 dropped: 1 2 2 [0300000004000000]"},
     {0x195,
      {1u, FakeGameFloatBits(0x7FC00001), INF, 2u, 3u, 4u, FakeGameBytes(std::string(8, '\x7f'))},
@@ -58,8 +56,10 @@ TEST(GameModulesSession, AMessageOfEachTableReachesItsHandlerWithItsFields) {
         ASSERT_TRUE(server.Connect());
         for (const HandlerCase& c : HANDLERS) ASSERT_TRUE(server.Send(c.id, c.fields)) << c.id;
         ASSERT_TRUE(server.Sync());
-        for (const HandlerCase& c : HANDLERS)
-            if (c.logged) EXPECT_TRUE(log.Contains(std::string("0 ") + c.logged)) << c.logged;
+        for (const HandlerCase& c : HANDLERS) {
+            if (!c.logged) continue;
+            EXPECT_TRUE(log.Contains(std::string("0 ") + c.logged)) << c.logged;
+        }
         EXPECT_EQ(CiCliIsActive(), 1u);  // 0x101 started a cinematic
         EXPECT_FALSE(server.Closed());
     });

@@ -14,8 +14,8 @@ TEST(GameModules, ContextsAreCreatedInSlotOrderAndDestroyedInReverse) {
     EXPECT_EQ(CallLogText(CallLogTake()),
               CallLogText({"AcctCliCreate", "CharCliCreate", "CiCliContextCreate", "GadgetCliCreate", "GuildCliCreate",
                            "ItemCliContextCreate", "MissionCliCreate", "PartyCliCreate", "TradeCliCreate"}));
-    for (uint32_t slot : {PROP_SLOT_ACCOUNT, PROP_SLOT_CHARACTER, PROP_SLOT_CINEMATIC, PROP_SLOT_GADGET, PROP_SLOT_GUILD,
-                          PROP_SLOT_ITEM, PROP_SLOT_MISSION, PROP_SLOT_PARTY, PROP_SLOT_TRADE})
+    for (uint32_t slot : {PROP_SLOT_ACCOUNT, PROP_SLOT_CHARACTER, PROP_SLOT_CINEMATIC, PROP_SLOT_GADGET,
+                          PROP_SLOT_GUILD, PROP_SLOT_ITEM, PROP_SLOT_MISSION, PROP_SLOT_PARTY, PROP_SLOT_TRADE})
         EXPECT_NE(context->slots[slot], nullptr) << slot;
     PropContextDestroy(context);
     EXPECT_EQ(CallLogText(CallLogTake()),

@@ -7,8 +7,8 @@
 typedef void (*AvDeferredProc)();
 
 struct FakeAgentViewKnobs {
-    uint32_t manualTarget = 0;              // AvSelectGetManual; AvSelectSetManual stores here
-    uint32_t modeBits = 0;                  // AvManagerTestMode answers these under its mask
+    uint32_t manualTarget = 0;             // AvSelectGetManual; AvSelectSetManual stores here
+    uint32_t modeBits = 0;                 // AvManagerTestMode answers these under its mask
     std::vector<AvDeferredProc> deferred;  // AvCharDeferred's callbacks, not yet run
 };
 

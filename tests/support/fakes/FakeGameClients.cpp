@@ -33,9 +33,9 @@ void FakeDestroy(const char* name, void* context) {
 
 }  // namespace
 
-#define FAKE_GAME_CLIENT(Type, Create, Destroy)                               \
-    struct Type : FakeContext {};                                              \
-    Type* Create() { return (Type*)FakeCreate(#Create); }                      \
+#define FAKE_GAME_CLIENT(Type, Create, Destroy)           \
+    struct Type : FakeContext {};                         \
+    Type* Create() { return (Type*)FakeCreate(#Create); } \
     void Destroy(Type* context) { FakeDestroy(#Destroy, context); }
 
 FAKE_GAME_CLIENT(AcctCliContext, AcctCliCreate, AcctCliDestroy)

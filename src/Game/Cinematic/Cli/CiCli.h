@@ -17,17 +17,19 @@ struct CiCliContext;
 CiCliContext* CiCliContextCreate();
 void CiCliContextFree(CiCliContext* context);
 
-// --- Message handlers, by message id (their other names in brackets) --------------------------
+// --- Message handlers --------------------------------------------------------------------
+// By message id, with their other names: 0xfe CiCliRecvFE, 0xff CiCliRecvFF, 0x100 CiCliRecv100,
+// 0x101 CiCliRecv101, 0x102 CiCliRecv102, 0x103 CiCliRecv103, 0x104 CiCliRecv104 and 0x105
+// CiCliRecv105. 0x100, 0x102, 0x103 and 0x105 need a script.
 
-bool CiCliOnCameraStop();                          // 0xfe (CiCliRecvFE)
-bool CiCliOnSkipCount(uint32_t a, uint32_t b);     // 0xff (CiCliRecvFF)
-bool CiCliOnPlayTrack(uint32_t track);             // 0x100 (CiCliRecv100): needs a script
-bool CiCliOnStartBlank(uint32_t noSkip);           // 0x101 (CiCliRecv101)
-bool CiCliOnBindCharacter(uint32_t token, uint32_t agent,
-                          const char16_t* name);   // 0x102 (CiCliRecv102): needs a script
-bool CiCliOnStartScript();                         // 0x103 (CiCliRecv103): needs a script
-bool CiCliOnScriptData(uint32_t bytes, const uint8_t* data);  // 0x104 (CiCliRecv104)
-bool CiCliOnEnd();                                 // 0x105 (CiCliRecv105): needs a script
+bool CiCliOnCameraStop();                                                         // 0xfe
+bool CiCliOnSkipCount(uint32_t a, uint32_t b);                                    // 0xff
+bool CiCliOnPlayTrack(uint32_t track);                                            // 0x100
+bool CiCliOnStartBlank(uint32_t noSkip);                                          // 0x101
+bool CiCliOnBindCharacter(uint32_t token, uint32_t agent, const char16_t* name);  // 0x102
+bool CiCliOnStartScript();                                                        // 0x103
+bool CiCliOnScriptData(uint32_t bytes, const uint8_t* data);                      // 0x104
+bool CiCliOnEnd();                                                                // 0x105
 
 // 1 while a script exists in the current context.
 uint32_t CiCliIsActive();

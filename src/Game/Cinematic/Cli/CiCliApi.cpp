@@ -95,8 +95,12 @@ bool CiCliOnScriptData(uint32_t bytes, const uint8_t* data) {
     // The first piece of a new script ends the cinematic that runs.
     CiCliEndScript(context);
     if (bytes) {
+        // Pieces come by the thousand: the room doubles, so each byte is copied a few times.
         uint32_t start = context->data.Count();
-        context->data.SetCount(start + bytes);
+        uint32_t needed = start + bytes;
+        uint32_t capacity = context->data.Capacity();
+        if (needed > capacity) context->data.SetCapacity(needed > 2 * capacity ? needed : 2 * capacity, start);
+        context->data.SetCount(needed);
         MemCopy(context->data.Ptr() + start, data, bytes);
     } else {
         CiCliNewScript(context, 0);
