@@ -40,9 +40,10 @@ const uint8_t FUZZ_KEY[20] = {0x21, 0x9C, 0x03, 0x77, 0x5E, 0xB0, 0x1F, 0x64, 0x
 std::vector<uint32_t> s_ids;  // every receive id the tables register
 
 void FuzzSetUp() {
-    GameModulesRegisterSlots();
     GameModulesRegisterTables();
-    PropContextSet(PropContextCreate(PROP_CONTEXT_INTERACTIVE));
+    // A context of its own with only the slot a handler here reads: the cinematic client's.
+    PropContextSet(PropContextCreate(PROP_CONTEXT_NO_CREATORS));
+    PropSetSlot(PROP_SLOT_CINEMATIC, CiCliContextCreate());
     const GameMsgTable* tables[] = {TradeCliGetMsgTable(), AcctCliGetMsgTable(), CharMsgGetMsgTable(),
                                     CiMsgGetMsgTable(),    CommCliGetMsgTable(), GadgetCliGetMsgTable(),
                                     GuildCliGetMsgTable(), ItemCliGetMsgTable(), MissionCliGetMsgTable(),

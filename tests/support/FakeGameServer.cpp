@@ -26,10 +26,10 @@ std::u16string FakeGameAddressText(uint16_t port) {
     return std::u16string(text.begin(), text.end());
 }
 
-}  // namespace
-
 // The character protocol's first server message: present once the game tables are in.
 constexpr uint32_t FAKE_GAME_TABLES_PROBE = 0x30;
+
+}  // namespace
 
 FakeGameServer::FakeGameServer(uint32_t seed)
     : m_context(nullptr), m_gc(seed, FAKE_GC_GAME), m_auth(seed, FAKE_GC_AUTH) {
