@@ -78,9 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MsgCipherInit(&cipher, sizeof(FUZZ_KEY), FUZZ_KEY);
     MsgCipherProcess(&cipher, (uint32_t)stream.size(), stream.data(), stream.data());
 
-    uint32_t recordBytes = 0;
-    const void* record = MsgConnGetKeyRecord(&recordBytes);
-    MsgConn* conn = MsgConnCreate(nullptr, 0, nullptr, recordBytes, record, 0, nullptr);
+    // No key record: the connection is keyed below, so the key exchange's arithmetic is skipped.
+    MsgConn* conn = MsgConnCreate(nullptr, 0, nullptr, 0, nullptr, 0, nullptr);
     MsgConnTestSetKey(conn, sizeof(FUZZ_KEY), FUZZ_KEY);
     if (!piece) piece = stream.size();
     for (size_t at = 0; at < stream.size(); at += piece) {

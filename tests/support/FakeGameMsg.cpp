@@ -373,9 +373,8 @@ uint32_t FakeGameFormats::RecordBytes(const std::vector<uint32_t>& format) {
 // --- A connection without a socket -----------------------------------------------------------
 
 FakeGameConn::FakeGameConn() {
-    uint32_t recordBytes = 0;
-    const void* record = MsgConnGetKeyRecord(&recordBytes);
-    m_conn = MsgConnCreate(nullptr, FAKE_GAME_CHANNEL, nullptr, recordBytes, record, 0, nullptr);
+    // No key record: the connection is keyed below, so the key exchange's arithmetic is skipped.
+    m_conn = MsgConnCreate(nullptr, FAKE_GAME_CHANNEL, nullptr, 0, nullptr, 0, nullptr);
     if (!m_conn) return;
     MsgConnTestSetKey(m_conn, sizeof(FAKE_GAME_KEY), FAKE_GAME_KEY);
     FakeCipherInit(&m_cipher, FAKE_GAME_KEY, sizeof(FAKE_GAME_KEY));
