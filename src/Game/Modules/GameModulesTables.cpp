@@ -1,5 +1,6 @@
 #include "Game/Modules/GameModules.h"
 
+#include "Base/Rtl/Err.h"
 #include "Engine/Agent/AgMsg.h"
 #include "Game/Account/Cli/AcctCli.h"
 #include "Game/Char/CharMsg.h"
@@ -13,13 +14,20 @@
 #include "Game/Party/Cli/PartyCli.h"
 #include "Game/Trade/Cli/TradeCli.h"
 
-void GameModulesRegisterTables() {
-    const GameMsgTable* const tables[] = {
+const GameMsgTable* const* GameModulesGetTables(uint32_t* count) {
+    static const GameMsgTable* const s_tables[] = {
         TradeCliGetMsgTable(),   AcctCliGetMsgTable(),   CharMsgGetMsgTable(),  CiMsgGetMsgTable(),
         CommCliGetMsgTable(),    GadgetCliGetMsgTable(), GuildCliGetMsgTable(), ItemCliGetMsgTable(),
         MissionCliGetMsgTable(), PartyCliGetMsgTable(),
     };
-    for (const GameMsgTable* table : tables) GameMsgRegister(table);
+    *count = arrsize(s_tables);
+    return s_tables;
+}
+
+void GameModulesRegisterTables() {
+    uint32_t count;
+    const GameMsgTable* const* tables = GameModulesGetTables(&count);
+    for (uint32_t i = 0; i < count; ++i) GameMsgRegister(tables[i]);
     // The agent protocol belongs to the agent engine, which registers it itself.
     AgMsgRegister();
 }
