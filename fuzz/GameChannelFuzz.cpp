@@ -34,12 +34,10 @@ void FuzzSetUp() {
     // A context of its own with only the slot a handler here reads: the cinematic client's.
     PropContextSet(PropContextCreate(PROP_CONTEXT_NO_CREATORS));
     PropSetSlot(PROP_SLOT_CINEMATIC, CiCliContextCreate());
-    const GameMsgTable* tables[] = {TradeCliGetMsgTable(), AcctCliGetMsgTable(), CharMsgGetMsgTable(),
-                                    CiMsgGetMsgTable(),    CommCliGetMsgTable(), GadgetCliGetMsgTable(),
-                                    GuildCliGetMsgTable(), ItemCliGetMsgTable(), MissionCliGetMsgTable(),
-                                    PartyCliGetMsgTable()};
-    for (const GameMsgTable* table : tables)
-        for (uint32_t i = 0; i < table->recvCount; ++i) s_ids.push_back(table->recv[i].format[0]);
+    uint32_t count;
+    const GameMsgTable* const* tables = GameModulesGetTables(&count);
+    for (uint32_t t = 0; t < count; ++t)
+        for (uint32_t i = 0; i < tables[t]->recvCount; ++i) s_ids.push_back(tables[t]->recv[i].format[0]);
     const MsgSendDef* send;
     const MsgRecvDef* recv;
     uint32_t sendCount, recvCount;
