@@ -3,6 +3,13 @@
 // view of one agent. Game thread only.
 //
 // Agent ids are the agent engine's; an agent without a view drops what it is told.
+//
+// Some callers know these entry points by other names: AvRefreshAgent and
+// AvRefreshAllCharacters are AvCharPartyRefresh and AvCharPartyRefreshAll;
+// AvSetMusicByPresentation is AvMusicSet; AvItemSetAssignment, AvItemRefresh, AvItemAgentGone,
+// AvItemSetValue and AvItemNotify are AvItemAssign, AvItemRebuild, AvItemRemove,
+// AvItemPickedBy and AvItemThrow; the focus agent and focus marker are AvSetFocus and
+// AvObserveMarker, the mode bits query AvManagerTestMode and the deferred call AvCharDeferred.
 #pragma once
 
 #include <cstdint>

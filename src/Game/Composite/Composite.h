@@ -1,5 +1,9 @@
 // Composite models: the character and creature models assembled at run time from parts and
 // dressed with equipment. What the game-state modules call of them; game thread only.
+//
+// Other names of these entry points: CpsItemChanged is CpsRefreshItem, CpsGetCompositeFiles
+// and CpsManifestAddAll are CpsAddManifestFiles and CpsAddAllManifestFiles, CpsDrawCape is
+// CpsBlitTabard.
 #pragma once
 
 #include <cstdint>

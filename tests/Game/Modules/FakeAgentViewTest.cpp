@@ -6,6 +6,7 @@
 
 #include "Game/AgentView/AgentView.h"
 #include "support/CallLog.h"
+#include "support/fakes/FakeComposite.h"
 
 // The recording agent views write what later tests compare: pinned here once.
 
@@ -39,6 +40,26 @@ TEST(FakeAgentView, EachCallIsWrittenWithItsArguments) {
     EXPECT_EQ(s_deferredRuns, 0);  // later in the frame, not at once
     FakeAgentViewRunDeferred();
     EXPECT_EQ(s_deferredRuns, 1);
+}
+
+TEST(FakeComposite, EachCallIsWrittenAndAnsweredFromTheKnobs) {
+    CallLogTake();
+    g_fakeComposite.summaryResult = 1;
+    g_fakeComposite.summary.appearance = 0x1234;
+    g_fakeComposite.files = {5, 6};
+    CpsSummary summary;
+    EXPECT_EQ(CpsPlayerGetSummary(nullptr, &summary), 1u);
+    EXPECT_EQ(summary.appearance, 0x1234u);
+    const uint32_t ids[] = {30, 31};
+    Array<uint32_t> files;
+    CpsAddManifestFiles(2, ids, &files);
+    CpsAddAllManifestFiles(&files);
+    EXPECT_EQ(std::vector<uint32_t>(files.Ptr(), files.Ptr() + files.Count()), (std::vector<uint32_t>{5, 6, 5, 6}));
+    CpsBlitTabard(nullptr, 256, 3, nullptr);
+    EXPECT_EQ(CallLogText(CallLogTake()),
+              CallLogText({"CpsPlayerGetSummary(null)", "CpsAddManifestFiles(2,[30 31])", "CpsAddAllManifestFiles()",
+                           "CpsBlitTabard(null,256,3,null)"}));
+    g_fakeComposite = {};
 }
 
 }  // namespace

@@ -4,48 +4,20 @@
 // the agent-view module (MODULE_SOURCES of the module under test).
 #include "support/fakes/FakeAgentView.h"
 
-#include <cstdio>
 #include <string>
 
 #include "Game/AgentView/AgentView.h"
-#include "support/CallLog.h"
+#include "support/fakes/FakeCallArgs.h"
 
 FakeAgentViewKnobs g_fakeAgentView;
 
 namespace {
 
-std::string Arg(uint32_t value) { return std::to_string(value); }
-std::string Arg(int32_t value) { return std::to_string(value); }
-std::string Arg(float value) {
-    char text[32];
-    snprintf(text, sizeof(text), "%.9g", value);
-    return text;
-}
+using namespace IFakeCall;
+
 std::string Arg(const AvPosition* p) {
     if (!p) return "null";
-    return "{" + Arg(p->x) + "," + Arg(p->y) + "," + Arg(p->plane) + "}";
-}
-std::string Arg(const char16_t* text) { return text ? CallLogUtf8(text) : "null"; }
-std::string Floats(const float* values, uint32_t count) {
-    if (!values) return "null";
-    std::string out = "{";
-    for (uint32_t i = 0; i < count; ++i) out += (i ? "," : "") + Arg(values[i]);
-    return out + "}";
-}
-std::string Words(const uint32_t* values, uint32_t count) {
-    if (!values) return "null";
-    std::string out = "[";
-    for (uint32_t i = 0; i < count; ++i) out += (i ? " " : "") + Arg(values[i]);
-    return out + "]";
-}
-
-template <typename... Args>
-void Call(const char* name, Args... args) {
-    std::string line = name;
-    line += "(";
-    bool first = true;
-    ((line += (first ? "" : ","), line += args, first = false), ...);
-    CallLogAdd(line + ")");
+    return "{" + IFakeCall::Arg(p->x) + "," + IFakeCall::Arg(p->y) + "," + IFakeCall::Arg(p->plane) + "}";
 }
 
 }  // namespace
