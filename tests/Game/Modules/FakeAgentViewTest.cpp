@@ -56,9 +56,8 @@ TEST(FakeComposite, EachCallIsWrittenAndAnsweredFromTheKnobs) {
     CpsAddAllManifestFiles(&files);
     EXPECT_EQ(std::vector<uint32_t>(files.Ptr(), files.Ptr() + files.Count()), (std::vector<uint32_t>{5, 6, 5, 6}));
     CpsBlitTabard(nullptr, 256, 3, nullptr);
-    EXPECT_EQ(CallLogText(CallLogTake()),
-              CallLogText({"CpsPlayerGetSummary(null)", "CpsAddManifestFiles(2,[30 31])", "CpsAddAllManifestFiles()",
-                           "CpsBlitTabard(null,256,3,null)"}));
+    EXPECT_EQ(CallLogText(CallLogTake()), CallLogText({"CpsPlayerGetSummary(null)", "CpsAddManifestFiles(2,[30 31])",
+                                                       "CpsAddAllManifestFiles()", "CpsBlitTabard(null,256,3,null)"}));
     g_fakeComposite = {};
 }
 
