@@ -8,9 +8,9 @@
 #include "Game/Composite/Composite.h"
 
 struct FakeCompositeKnobs {
-    uint32_t summaryResult = 0;  // CpsPlayerGetSummary's result
-    CpsSummary summary = {};     // and the summary it fills
-    std::vector<uint32_t> files; // what each manifest query appends
+    uint32_t summaryResult = 0;   // CpsPlayerGetSummary's result
+    CpsSummary summary = {};      // and the summary it fills
+    std::vector<uint32_t> files;  // what each manifest query appends
 };
 
 extern FakeCompositeKnobs g_fakeComposite;
