@@ -161,12 +161,17 @@ bool FakeGcServer::Send(const FakeGcWriter& message) {
     return LoopbackSendAll(m_fd, wire.data(), wire.size());
 }
 
+bool FakeGcServer::RecvPlain(size_t bytes, std::string* plain) {
+    plain->assign(bytes, '\0');
+    if (bytes && !ReadExact(plain->data(), bytes)) return false;
+    FakeCipherProcess(&m_recv, (uint8_t*)plain->data(), bytes);
+    return true;
+}
+
 bool FakeGcServer::Recv(FakeGcMessage* message) {
     *message = FakeGcMessage{};
     auto read = [&](size_t bytes, std::string* out) {
-        out->assign(bytes, '\0');
-        if (bytes && !ReadExact(out->data(), bytes)) return false;
-        FakeCipherProcess(&m_recv, (uint8_t*)out->data(), bytes);
+        if (!RecvPlain(bytes, out)) return false;
         message->wire += *out;
         return true;
     };

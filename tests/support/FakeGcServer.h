@@ -60,6 +60,8 @@ public:
     bool Handshake();
     bool Send(const FakeGcWriter& message);
     bool Recv(FakeGcMessage* message);
+    // Exactly `bytes` of the client's stream, deciphered: for readers with formats of their own.
+    bool RecvPlain(size_t bytes, std::string* plain);
     bool IsQuiet() const { return LoopbackIsQuiet(m_fd); }
     // True once the client closed the connection (nothing more to read).
     bool WaitClosed();

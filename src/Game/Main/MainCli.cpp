@@ -32,6 +32,7 @@
 #include "Game/Composite/Composite.h"
 #include "Game/Const/Const.h"
 #include "Game/Download/Download.h"
+#include "Game/Modules/GameModules.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Param/Param.h"
 #include "Game/Pref/Pref.h"
@@ -79,6 +80,10 @@ void MainCliRequestQuit() {
 void MainCliStart() {
     // The image library's converter and processing registries, before anything draws.
     ImgStartup();
+    // The game modules' context slots, before the game's context exists, and their protocol
+    // tables, before any game-server connection holds the channel.
+    GameModulesRegisterSlots();
+    GameModulesRegisterTables();
     PathSetCurrentToExeDir();
     UrlSetLanguage(OsGetUserLanguage());
     for (uint32_t i = 0; i < TEXTEMB_CRASH_DIALOG_TEXTS; ++i)

@@ -2,6 +2,7 @@
 #include "Game/Composite/Composite.h"
 #include "Game/Download/Download.h"
 #include "Game/Main/MainCli.h"
+#include "Game/Modules/GameModules.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Ui.h"
@@ -16,6 +17,10 @@ static std::string Num(uint32_t v) { return std::to_string(v); }
 
 void CompositeInitialize() { CallLogAdd("CompositeInitialize"); }
 void CompositeShutdown() { CallLogAdd("CompositeShutdown"); }
+
+// The registrations only store entries: nothing a start could show.
+void GameModulesRegisterSlots() {}
+void GameModulesRegisterTables() {}
 
 void DownloadEnable(bool enable) { CallLogAdd("DownloadEnable(" + Num(enable) + ")"); }
 bool DownloadCheckInstance() {

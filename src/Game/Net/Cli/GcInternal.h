@@ -111,7 +111,6 @@ int32_t GcAuthCmdQueryServerError(uint32_t* connId);
 void GcGameCmdRegister();
 void GcGameCmdUnregister();
 void GcGameGetRecvTable(const struct MsgRecvDef** defs, uint32_t* count);
-MsgConn* GcSrvGetConn();
 void GcGameCmdConnect(uint32_t transId, const ExeAddr* address, uint32_t preambleBytes, const void* preamble);
 bool GcGameCmdIsConnecting();
 uint32_t GcGameCmdGetError();

@@ -14,8 +14,13 @@
 
 template <typename T>
 class Array;
+struct MsgConn;
 
 // --- Lifecycle -----------------------------------------------------------------------------
+
+// The game-server connection the game modules send on: null while there is none (before its
+// handshake the message layer drops what is sent on it).
+MsgConn* GcSrvGetConn();
 
 // 1 on success, 0 when a required part fails (a platform library could not be written).
 int NetGameClientInit(uint32_t defaultPort);

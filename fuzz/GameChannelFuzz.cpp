@@ -1,0 +1,80 @@
+// What a game server sends on the game-server channel, through every table the game modules
+// and the agent engine register and their handlers (the least ones log each message by its
+// format, the cinematic stubs drive the cinematic client): any stream is taken, waits for
+// more or fails its connection, never a crash, an assertion or a read outside a record.
+//
+// Input: byte 0 is the size of the pieces the stream arrives in (bits 0-5, 0 for whole);
+// then records {u16 selector, u16 body bytes, body}: the selector picks one of the channel's
+// receive ids (modulo their number) and the body follows it as it comes, so a body shorter
+// or longer than its message runs into the next one as a cut stream would. The stream is
+// enciphered with the connection's key before it is fed.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "Base/Rtl/Prop.h"
+#include "Engine/Agent/AgMsg.h"
+#include "Game/Cinematic/Cli/CiCli.h"
+#include "Game/Modules/GameModules.h"
+#include "Game/Msg/GameMsg.h"
+#include "Net/Msg/Msg.h"
+#include "Net/Msg/MsgCipher.h"
+#include "Net/Msg/MsgTestHooks.h"
+
+namespace {
+
+const uint8_t FUZZ_KEY[20] = {0x21, 0x9C, 0x03, 0x77, 0x5E, 0xB0, 0x1F, 0x64, 0xC8, 0x2D,
+                              0x91, 0x4A, 0xE6, 0x08, 0x3B, 0xD5, 0x6F, 0x12, 0xA7, 0x50};
+
+std::vector<uint32_t> s_ids;  // every receive id the tables register
+
+void FuzzSetUp() {
+    GameModulesRegisterTables();
+    // A context of its own with only the slot a handler here reads: the cinematic client's.
+    PropContextSet(PropContextCreate(PROP_CONTEXT_NO_CREATORS));
+    PropSetSlot(PROP_SLOT_CINEMATIC, CiCliContextCreate());
+    uint32_t count;
+    const GameMsgTable* const* tables = GameModulesGetTables(&count);
+    for (uint32_t t = 0; t < count; ++t)
+        for (uint32_t i = 0; i < tables[t]->recvCount; ++i) s_ids.push_back(tables[t]->recv[i].format[0]);
+    const MsgSendDef* send;
+    const MsgRecvDef* recv;
+    uint32_t sendCount, recvCount;
+    AgMsgGetTable(&send, &sendCount, &recv, &recvCount);
+    for (uint32_t i = 0; i < recvCount; ++i) s_ids.push_back(recv[i].format[0]);
+    std::sort(s_ids.begin(), s_ids.end());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool setUp = (FuzzSetUp(), true);
+    (void)setUp;
+    if (size < 1) return 0;
+    size_t piece = data[0] & 0x3F;
+    std::vector<uint8_t> stream;
+    for (size_t at = 1; at + 4 <= size;) {
+        uint32_t id = s_ids[(data[at] | data[at + 1] << 8) % s_ids.size()];
+        size_t bytes = std::min<size_t>(data[at + 2] | data[at + 3] << 8, size - at - 4);
+        stream.push_back((uint8_t)id);
+        stream.push_back((uint8_t)(id >> 8));
+        stream.insert(stream.end(), data + at + 4, data + at + 4 + bytes);
+        at += 4 + bytes;
+    }
+    MsgCipher cipher;
+    MsgCipherInit(&cipher, sizeof(FUZZ_KEY), FUZZ_KEY);
+    MsgCipherProcess(&cipher, (uint32_t)stream.size(), stream.data(), stream.data());
+
+    // No key record: the connection is keyed below, so the key exchange's arithmetic is skipped.
+    MsgConn* conn = MsgConnCreate(nullptr, 0, nullptr, 0, nullptr, 0, nullptr);
+    MsgConnTestSetKey(conn, sizeof(FUZZ_KEY), FUZZ_KEY);
+    if (!piece) piece = stream.size();
+    for (size_t at = 0; at < stream.size(); at += piece) {
+        uint32_t n = (uint32_t)std::min(piece, stream.size() - at);
+        if (!MsgConnReceive(conn, stream.data() + at, n, nullptr)) break;
+    }
+    MsgConnDestroy(conn, false, 0);
+    CiCliReset();
+    return 0;
+}

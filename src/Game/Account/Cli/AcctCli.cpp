@@ -1,0 +1,8 @@
+#include "Game/Account/Cli/AcctCli.h"
+
+// Its members come with the client's state; until then the slot holds an empty context.
+struct AcctCliContext {};
+
+AcctCliContext* AcctCliCreate() { return new AcctCliContext; }
+
+void AcctCliDestroy(AcctCliContext* context) { delete context; }

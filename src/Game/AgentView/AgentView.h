@@ -1,0 +1,143 @@
+// The agent views: the visual side of every agent in the world. The game-state modules tell
+// them what the server reports through these entry points; each forwards one event to the
+// view of one agent. Game thread only.
+//
+// Agent ids are the agent engine's; an agent without a view drops what it is told.
+//
+// Some callers know these entry points by other names: AvRefreshAgent and
+// AvRefreshAllCharacters are AvCharPartyRefresh and AvCharPartyRefreshAll;
+// AvSetMusicByPresentation is AvMusicSet; AvItemSetAssignment, AvItemRefresh, AvItemAgentGone,
+// AvItemSetValue and AvItemNotify are AvItemAssign, AvItemRebuild, AvItemRemove,
+// AvItemPickedBy and AvItemThrow; the focus agent and focus marker are AvSetFocus and
+// AvObserveMarker, the mode bits query AvManagerTestMode and the deferred call AvCharDeferred.
+#pragma once
+
+#include <cstdint>
+
+class AvChar;
+
+// A map position: x and y, the plane, and a word that is 0.
+struct AvPosition {
+    float x;
+    float y;
+    uint32_t plane;
+    uint32_t reserved;
+};
+
+typedef void (*AvDeferredProc)();
+
+// --- Character views: created and destroyed as the character client learns of them
+
+void AvCharCreate(uint32_t agent, uint32_t definition);
+void AvCharCreatePlayer(uint32_t agent, uint32_t definition, uint32_t playerId);
+void AvCharDestroy(uint32_t agent);
+void AvCharSetVisible(uint32_t agent, uint32_t visible);
+
+// --- Character events, forwarded to the agent's character view (nothing without one, except
+// where the view's record keeps the value for a view made later)
+
+void AvCharSetAppearance(uint32_t agent, uint32_t value);
+void AvCharRebuildComposite(uint32_t agent);
+void AvCharQueueAction0(uint32_t agent);
+void AvCharQueueAction1(uint32_t agent);
+void AvCharInterrupt(uint32_t agent);
+void AvCharAttack(uint32_t agent, uint32_t target, uint32_t value);
+void AvCharAura(uint32_t agent, uint32_t aura, uint32_t on);
+void AvCharEffectNotify(uint32_t agent);
+void AvCharAttachItem(uint32_t agent, uint32_t tableIndex);
+void AvCharDetachItem(uint32_t agent);
+void AvCharRefreshComposite(uint32_t agent);
+void AvCharMarkVariant(uint32_t agent);
+void AvCharEffectGhost(uint32_t agent, uint32_t target, uint32_t effect);
+void AvCharEmote(uint32_t agent, uint32_t sequence, uint32_t value, uint32_t flags);
+void AvCharVictory(uint32_t agent, uint32_t a, uint32_t b);
+void AvCharPlayGhostSequence(uint32_t agent, uint32_t sequence, uint32_t magnitude);
+void AvCharPlayGhostSequence2(uint32_t agent, uint32_t sequence, uint32_t magnitude);
+void AvCharEquip(uint32_t agent, uint32_t hand, uint32_t item);
+void AvCharSheathe(uint32_t agent, uint32_t hand);
+void AvCharGlow(uint32_t agent, uint32_t glow);
+void AvCharSetGuild(uint32_t agent, uint32_t guild);
+void AvCharSetGuildForce(uint32_t agent, uint32_t guild);
+void AvCharKnockDown(uint32_t agent, float seconds);
+void AvCharSetLevel(uint32_t agent, uint32_t level);
+void AvCharSetLevelQuiet(uint32_t agent, uint32_t level);
+void AvCharResult(uint32_t agent, uint32_t source, uint32_t result);
+void AvCharPickUp(uint32_t agent, uint32_t value);
+void AvCharStatMaximum(uint32_t agent, uint32_t stat, uint32_t value);
+AvChar* AvCharFind(uint32_t agent);
+void AvCharQueueAction17(uint32_t agent);
+void AvCharQueueAction18(uint32_t agent);
+void AvCharCancelSkill(uint32_t agent);
+void AvCharSkillActivate(uint32_t agent, uint32_t target, uint32_t skill);
+void AvCharFloatingNumber(uint32_t agent, uint32_t a, uint32_t value);
+void AvCharParkedHit(uint32_t agent);
+void AvCharEndSkill(uint32_t agent);
+void AvCharSkillUse(uint32_t agent, uint32_t target, uint32_t skill);
+void AvCharSetTeamColor(uint32_t agent, uint32_t color);
+void AvCharSetSeatPose(uint32_t agent, uint32_t pose);
+void AvCharDamage(uint32_t agent, uint32_t source, float delta, uint32_t cause, uint32_t kind);
+void AvCharStatRateA(uint32_t agent, uint32_t stat, float rate);
+void AvCharStatRateB(uint32_t agent, uint32_t stat, float rate);
+void AvCharStatChange(uint32_t agent, uint32_t source, uint32_t stat, float delta, uint32_t cause, uint32_t last);
+void AvCharActivationTime(uint32_t agent, float seconds);
+void AvCharStatAdd(uint32_t agent, uint32_t stat, float delta);
+void AvCharStatSet(uint32_t agent, uint32_t stat, float value, float rate);
+void AvCharSetAllegiance(uint32_t agent, uint32_t allegiance);
+void AvCharSetProfessions(uint32_t agent, uint32_t primary, uint32_t secondary);
+void AvCharSetStatus(uint32_t agent, uint32_t status);
+void AvCharSetStatus2(uint32_t agent, uint32_t status);
+void AvCharProjectile(uint32_t agent, const AvPosition* target, float flightSeconds, uint32_t key, uint32_t effect);
+void AvCharLandingCallback(uint32_t agent, uint32_t callback, uint32_t value);
+void AvCharFloatText(uint32_t agent, int32_t value);
+void AvCharFloatTextColored(uint32_t agent, uint32_t colorKind, int32_t value);
+void AvCharSetOverrideForm(uint32_t agent, uint32_t definition);
+void AvCharClearOverrideForm(uint32_t agent);
+void AvCharPlayVoice(uint32_t agent, const char16_t* sound, uint32_t flags);
+void AvCharDataReset(uint32_t agent);
+void AvCharSetAttackSpeed(uint32_t agent, float base, float modifier);
+void AvCharPartyRefresh(uint32_t agent);
+void AvCharPartyRefreshAll();
+
+// --- Runs the callback once later in the frame, from the agent views' update
+
+void AvCharDeferred(AvDeferredProc callback);
+
+// --- Gadget views
+
+void AvGadgetCreate(uint32_t agent, uint32_t gadget);
+void AvGadgetDestroy(uint32_t agent);
+void AvGadgetOpen(uint32_t agent, uint32_t value);
+void AvGadgetClose(uint32_t agent, uint32_t value);
+void AvGadgetLaunch(uint32_t agent);
+void AvGadgetSetTeamColor(uint32_t agent, uint32_t color);
+void AvGadgetSetPartyColors(uint32_t agent, uint32_t colors);
+void AvGadgetSetFlag(uint32_t agent, uint32_t on);
+void AvGadgetProjectile(uint32_t agent, const AvPosition* target, float flightSeconds, uint32_t a, uint32_t b);
+void AvGadgetCallback(uint32_t agent, uint32_t callback, uint32_t value);
+
+// --- Views of items lying on the ground
+
+void AvItemCreate(uint32_t agent, uint32_t item);
+void AvItemAssign(uint32_t agent, uint32_t owner);
+void AvItemRebuild(uint32_t agent);
+void AvItemRemove(uint32_t agent);
+void AvItemPickedBy(uint32_t itemAgent, uint32_t picker);
+void AvItemThrow(uint32_t dropper, uint32_t itemAgent);
+
+// --- Mannequins (figures without an agent, by index 0 to 63), command flags and music
+
+void AvMannequinSet(uint32_t index, uint32_t appearance, uint32_t count, const uint32_t* ids, const uint32_t* colors,
+                    const uint32_t* colorExtras);
+void AvMannequinClear(uint32_t index);
+void AvMannequinPlace(uint32_t index, const float* position, const float* facing);
+void AvFlagSet(uint32_t flag, const AvPosition* point);
+void AvFlagClear(uint32_t flag);
+void AvMusicSet(uint32_t music);
+
+// --- Selection and focus
+
+uint32_t AvSelectGetManual();
+void AvSelectSetManual(uint32_t agent);
+void AvSetFocus(uint32_t agent);
+void AvObserveMarker(uint32_t marker);
+uint32_t AvManagerTestMode(uint32_t bits);

@@ -1,0 +1,197 @@
+#include "Game/Mission/Cli/MissionCli.h"
+
+#include "Game/Msg/GameMsg.h"
+
+// The mission protocol: send 0x88-0x96, receive 0x16e-0x1b1.
+// Every received message goes to the least handler, which logs it, until the module's own
+// handler takes its row.
+
+namespace {
+
+using namespace GameMsgCode;
+
+bool MissionCliRecvLeast(const void* record, void*);
+
+// clang-format off
+const uint32_t S_88[] = {0x88};
+const uint32_t S_89[] = {0x89};
+const uint32_t S_8A[] = {0x8a};
+const uint32_t S_8B[] = {0x8b, STR(20), BYTES(8), U32};
+const uint32_t S_8C[] = {0x8c};
+const uint32_t S_8D[] = {0x8d, U16, U8};
+const uint32_t S_8E[] = {0x8e, U32};
+const uint32_t S_8F[] = {0x8f};
+const uint32_t S_90[] = {0x90, BYTES(16)};
+const uint32_t S_91[] = {0x91, U8, U8};
+const uint32_t S_92[] = {0x92, OCTETS(112), VAR};
+const uint32_t S_93[] = {0x93, U16};
+const uint32_t S_94[] = {0x94, U8};
+const uint32_t S_95[] = {0x95, U8};
+const uint32_t S_96[] = {0x96, U32, U16, U8};
+
+const uint32_t R_16E[] = {0x16e, U8};
+const uint32_t R_16F[] = {0x16f};
+const uint32_t R_170[] = {0x170};
+const uint32_t R_171[] = {0x171, U32, U8, U32, U32, U32, U32, U32, U32, U8, U8, U8, U8, U8, U16, U16, U16, U16, U16, U32, U8, U8, U32, U8};
+const uint32_t R_172[] = {0x172, U32};
+const uint32_t R_173[] = {0x173, U32};
+const uint32_t R_174[] = {0x174, U32, U8, U32, U32, U32, U32, U32, U32, U8, U8, U8, U8, U8, U16, U16, U16, U16, U16, U32, U8, U8, U32, U8};
+const uint32_t R_175[] = {0x175, U32, U16, U8, STR(64)};
+const uint32_t R_176[] = {0x176, U32, U16};
+const uint32_t R_177[] = {0x177, U32, U16, U8, STR(64)};
+const uint32_t R_178[] = {0x178, U16, STR(64), STR(6), U16, U8, U8, U8, U8, U16, U16, U8, U8, U8, U8, U16, U16, U32, U32, U32, U8};
+const uint32_t R_179[] = {0x179, U32, U16, U8};
+const uint32_t R_17A[] = {0x17a, U8};
+const uint32_t R_17B[] = {0x17b};
+// No layout is known for 0x17c: it is taken as the bare id until one is learnt.
+const uint32_t R_17C[] = {0x17c};
+const uint32_t R_17D[] = {0x17d, STR(20)};
+const uint32_t R_17E[] = {0x17e};
+const uint32_t R_17F[] = {0x17f, U32};
+const uint32_t R_180[] = {0x180, STR(122), U8, U32, U32};
+const uint32_t R_181[] = {0x181, U32};
+const uint32_t R_182[] = {0x182, STR(122), U8};
+const uint32_t R_183[] = {0x183, STR(128), U32};
+const uint32_t R_184[] = {0x184, STR(128), STR(256)};
+const uint32_t R_185[] = {0x185, STR(128), U32};
+const uint32_t R_186[] = {0x186};
+const uint32_t R_187[] = {0x187, U32};
+const uint32_t R_188[] = {0x188, BYTES(16), STR(20), U16, OCTETS(1024), VAR};
+const uint32_t R_189[] = {0x189};
+const uint32_t R_18A[] = {0x18a};
+const uint32_t R_18B[] = {0x18b, U32};
+const uint32_t R_18C[] = {0x18c, U8};
+const uint32_t R_18D[] = {0x18d, U16};
+const uint32_t R_18E[] = {0x18e};
+const uint32_t R_18F[] = {0x18f, U16, U16, U32};
+const uint32_t R_191[] = {0x191, U16};
+const uint32_t R_190[] = {0x190, U8, U32};
+const uint32_t R_192[] = {0x192, U16, U8, U8, U8, U32, STR(64), ARRAY(8), STR(20)};
+const uint32_t R_193[] = {0x193, U16, U8};
+const uint32_t R_194[] = {0x194, U8};
+const uint32_t R_195[] = {0x195, U32, WORD, WORD, U16, U8, U8, BYTES(8)};
+const uint32_t R_196[] = {0x196, OCTETS(1024), VAR};
+const uint32_t R_197[] = {0x197, U8, U16, U32};
+const uint32_t R_198[] = {0x198, U8};
+const uint32_t R_199[] = {0x199, U32, U16, U8, U32, U8, U8};
+const uint32_t R_19A[] = {0x19a, U32, U32};
+const uint32_t R_19B[] = {0x19b, U16};
+const uint32_t R_19C[] = {0x19c, STR(122)};
+const uint32_t R_19D[] = {0x19d, U32, U16, U16, U8, U8, U8, ARRAY(2), U8, U8, U8, U8, U8, U8, U8, U16, U8, STR(48)};
+const uint32_t R_19E[] = {0x19e};
+const uint32_t R_19F[] = {0x19f, ARRAY(16), U16, U32};
+const uint32_t R_1A0[] = {0x1a0, U8, STR(122), STR(122), U8, U32, U32, U32, U32};
+const uint32_t R_1A1[] = {0x1a1, U8};
+const uint32_t R_1A2[] = {0x1a2, U8, U8, U32, U32, U32, U32};
+const uint32_t R_1A3[] = {0x1a3, U8, STR(122), STR(122)};
+const uint32_t R_1A6[] = {0x1a6, U8, U8, U32, STR(122), U32, STR(122), U32, U8, U8};
+const uint32_t R_1A7[] = {0x1a7, U8};
+const uint32_t R_1A8[] = {0x1a8, U8, U32};
+const uint32_t R_1A9[] = {0x1a9, U8, U32};
+const uint32_t R_1A4[] = {0x1a4, U32, U16, U8, U32, U8, U8, U32, WORD, WORD, U16, U8, U8, STR(20), BYTES(8)};
+const uint32_t R_1A5[] = {0x1a5, BYTES(24), U32, U8, U16, U8, U32};
+const uint32_t R_1AA[] = {0x1aa, U8};
+const uint32_t R_1AB[] = {0x1ab, U32};
+const uint32_t R_1AC[] = {0x1ac, U16, U32, U32, STR(20)};
+const uint32_t R_1AD[] = {0x1ad, U16, U32, U8, U8, U8, STR(20)};
+const uint32_t R_1AE[] = {0x1ae, U16, U8, U8, U8, U8, U8, U16, U8, U32, U32, STR(32), STR(6)};
+const uint32_t R_1AF[] = {0x1af, STR(122)};
+const uint32_t R_1B0[] = {0x1b0, U32};
+const uint32_t R_1B1[] = {0x1b1, U16, U8, U32};
+
+const MsgSendDef SEND[] = {
+    GAME_MSG_SEND(S_88),
+    GAME_MSG_SEND(S_89),
+    GAME_MSG_SEND(S_8A),
+    GAME_MSG_SEND(S_8B),
+    GAME_MSG_SEND(S_8C),
+    GAME_MSG_SEND(S_8D),
+    GAME_MSG_SEND(S_8E),
+    GAME_MSG_SEND(S_8F),
+    GAME_MSG_SEND(S_90),
+    GAME_MSG_SEND(S_91),
+    GAME_MSG_SEND(S_92),
+    GAME_MSG_SEND(S_93),
+    GAME_MSG_SEND(S_94),
+    GAME_MSG_SEND(S_95),
+    GAME_MSG_SEND(S_96),
+};
+const MsgRecvDef RECV[] = {
+    GAME_MSG_RECV(R_16E, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_16F, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_170, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_171, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_172, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_173, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_174, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_175, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_176, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_177, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_178, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_179, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_17A, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_17B, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_17C, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_17D, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_17E, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_17F, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_180, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_181, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_182, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_183, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_184, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_185, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_186, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_187, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_188, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_189, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_18A, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_18B, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_18C, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_18D, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_18E, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_18F, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_191, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_190, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_192, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_193, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_194, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_195, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_196, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_197, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_198, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_199, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_19A, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_19B, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_19C, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_19D, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_19E, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_19F, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_1A0, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_1A1, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_1A2, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_1A3, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_1A6, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_1A7, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_1A8, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_1A9, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_1A4, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_1A5, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_1AA, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_1AB, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_1AC, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_1AD, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_1AE, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_1AF, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_1B0, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_1B1, MissionCliRecvLeast),
+};
+// clang-format on
+
+const GameMsgTable TABLE = {u"MissionCli", SEND, arrsize(SEND), RECV, arrsize(RECV)};
+
+bool MissionCliRecvLeast(const void* record, void*) { return GameMsgDrop(&TABLE, record); }
+
+}  // namespace
+
+const GameMsgTable* MissionCliGetMsgTable() { return &TABLE; }

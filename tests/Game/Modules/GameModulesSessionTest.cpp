@@ -1,0 +1,115 @@
+#include "Game/Modules/GameModules.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "Game/Cinematic/CiMsg.h"
+#include "Game/Cinematic/Cli/CiCli.h"
+#include "Game/Comm/CommCli.h"
+#include "Game/Net/Cli/NetGameClientTypes.h"
+#include "support/FakeGameServer.h"
+#include "support/InChild.h"
+#include "support/LogCapture.h"
+#include "support/fakes/FakeAppEvents.h"
+
+// The game modules' tables in a session with the scripted game server on loopback: what the
+// server sends reaches the handler of its table with its fields, an id no table has fails
+// the connection, and what a module sends comes back field for field.
+
+namespace {
+
+const float INF = std::numeric_limits<float>::infinity();
+const float NAN_QUIET = std::numeric_limits<float>::quiet_NaN();  // bits 0x7fc00000
+
+struct HandlerCase {
+    uint32_t id;
+    FakeGameFields fields;
+    const char* logged;  // the least handler's line; null: the cinematic client's state shows it
+};
+
+const HandlerCase HANDLERS[] = {
+    {0x04, {7u, 3u}, "TradeCli message 0x4 dropped: 7 3"},
+    {0x19, {5u, 1u, FakeGameItems({{0xC0000000u}, {2u}})}, "AcctCli message 0x19 dropped: 5 1 2 { 3221225472 } { 2 }"},
+    {0x49,
+     {9u, 1.5f, -0.0f, 3u, 4u, 0xFFFFFFFFu, u"ab", u"", u"c", 6u},
+     "CharMsg message 0x49 dropped: 9 1069547520 2147483648 3 4 4294967295 \"ab\" \"\" \"c\" 6"},
+    {0x101, {1u}, nullptr},
+    {0x106, {16u}, "CommCli message 0x106 dropped: 16"},
+    {0x10b, {u"piece"}, "GadgetCli message 0x10b dropped: \"piece\""},
+    {0x117, {FakeGameBytes("0123456789abcdef")}, "GuildCli message 0x117 dropped: [30313233343536373839616263646566]"},
+    {0x163, {1u, 2u, FakeGameWords({3, 4})}, "ItemCli message 0x163 dropped: 1 2 2 [0300000004000000]"},
+    {0x195,
+     {1u, FakeGameFloatBits(0x7FC00001), INF, 2u, 3u, 4u, FakeGameBytes(std::string(8, '\x7f'))},
+     "MissionCli message 0x195 dropped: 1 2143289345 2139095040 2 3 4 [7f7f7f7f7f7f7f7f]"},
+    {0x1d7,
+     {FakeGameHalves({1, 2}), FakeGameItems({{7u, 8u, 9u}})},
+     "PartyCli message 0x1d7 dropped: 2 [01000200] 1 { 7 8 9 }"},
+    {0x2e, {5u, INF, NAN_QUIET}, "Agent message 0x2e dropped: 5 2139095040 2143289344"},
+};
+
+TEST(GameModulesSession, AMessageOfEachTableReachesItsHandlerWithItsFields) {
+    EXPECT_IN_CHILD({
+        CLogCapture log;
+        FakeGameServer server;
+        ASSERT_TRUE(server.Connect());
+        for (const HandlerCase& c : HANDLERS) ASSERT_TRUE(server.Send(c.id, c.fields)) << c.id;
+        ASSERT_TRUE(server.Sync());
+        for (const HandlerCase& c : HANDLERS) {
+            if (!c.logged) continue;
+            EXPECT_TRUE(log.Contains(std::string("0 ") + c.logged)) << c.logged;
+        }
+        EXPECT_EQ(CiCliIsActive(), 1u);  // 0x101 started a cinematic
+        EXPECT_FALSE(server.Closed());
+    });
+}
+
+TEST(GameModulesSession, AnIdNoTableDefinesFailsTheConnection) {
+    for (uint32_t id : {0x4fu, 0x1e7u}) {
+        SCOPED_TRACE(id);
+        EXPECT_IN_CHILD({
+            CLogCapture log;
+            FakeGameServer server;
+            ASSERT_TRUE(server.Connect());
+            ASSERT_TRUE(server.SendRaw(id, std::string(4, '\0')));
+            EXPECT_FALSE(server.Sync());
+            EXPECT_TRUE(server.Closed());
+            EXPECT_TRUE(log.Contains("msgId = {" + std::to_string(id) + "}, error 3"));
+        });
+    }
+}
+
+TEST(GameModulesSession, WhatAModuleSendsComesBackFieldForField) {
+    EXPECT_IN_CHILD({
+        FakeGameServer server;
+        ASSERT_TRUE(server.Connect());
+        std::u16string longLine(200, u'x');
+        CommCliSendText(u"/.examine 42", 42);
+        CommCliSendText(longLine.c_str(), 0);
+        CiMsgSend63();
+        server.Frame();
+        FakeGameMessage sent;
+        ASSERT_TRUE(server.RecvId(0x64, &sent));
+        EXPECT_EQ(sent.fields, (FakeGameFields{42u, u"/.examine 42"}));
+        ASSERT_TRUE(server.RecvId(0x64, &sent));
+        EXPECT_EQ(sent.fields, (FakeGameFields{0u, longLine.substr(0, 137)}));
+        ASSERT_TRUE(server.Recv(&sent));
+        EXPECT_EQ(sent.id, 0x63u);
+        EXPECT_TRUE(sent.fields.empty());
+        CommCliReset();
+    });
+}
+
+TEST(GameModulesSession, AnInjectedResultReachesTheApplicationEventHandlers) {
+    EXPECT_IN_CHILD({
+        FakeGameServer server;
+        uint32_t error = 5;
+        server.InjectResult(NET_RESULT_GAME_LOST, error);
+        FakeAppEvent event;
+        ASSERT_TRUE(FakeAppWaitFor(NET_RESULT_GAME_LOST, &event));
+        EXPECT_EQ(event.payload, std::string("\x05\0\0\0", 4));
+    });
+}
+
+}  // namespace
