@@ -52,6 +52,13 @@ uint32_t GetMetric(uint32_t, uint32_t metric, uint32_t* value) {
     return 1;
 }
 void SetPending(uint32_t, uint32_t, uint32_t) {}
+// Material constants named by programs get indices as the front end gives them, from a small
+// range here so that new names never pile up over a run.
+uint32_t MatConstRegister(const char* name, uint32_t) {
+    uint32_t hash = 0;
+    for (const char* c = name; *c; ++c) hash = hash * 31 + (uint8_t)*c;
+    return hash % 64;
+}
 // A chunk without a usable technique falls back to a stage shader: its planner has no pass.
 uint32_t GetPass(uint32_t, uint32_t, uint32_t*, GrStageDef*, uint32_t*, uint32_t*, uint32_t*) { return 0; }
 
@@ -62,6 +69,7 @@ DdiQueryTable Query() {
     q.DdiDeviceGetMetric = GetMetric;
     q.DdiIdSetPending = SetPending;
     q.DdiShaderGetPass = GetPass;
+    q.DdiMatConstRegister = MatConstRegister;
     return q;
 }
 
