@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Base/Rtl/Byte.h"
+#include "Dx9/Dx9RecordingDevice.h"
 #include "Engine/Gr/Ddi/DdiShaderChunk.h"
 #include "Engine/Gr/Ddi/DdiTexture.h"
 #include "Engine/Gr/Dx9/Dx9Internal.h"
@@ -20,7 +21,6 @@
 #include "Engine/Gr/Gles3/GlInternal.h"
 #include "Engine/Gr/Gles3/GlShaderBinary.h"
 #include "Engine/Gr/Gles3/GlShaderState.h"
-#include "Platform/D3d9/D3d9TestHooks.h"
 #include "support/MesaDriver.h"
 #include "support/fakes/FakeGlShaderCache.h"
 
@@ -76,42 +76,18 @@ DdiQueryTable Query() {
 const uint32_t EMPTY_RENDER[2] = {0, 0};
 const uint32_t EMPTY_SAMPLER[1] = {0};
 
-// The machine's objects live as long as the process.
-D9Library* s_library;
-D9Direct3D* s_d3d;
-
-// A Direct3D 9 device made directly on the recording machine, its states reset.
+// A Direct3D 9 device made directly on the recording machine, its states reset; it lives
+// as long as the process.
 IDx9::DxContext* Dx9Context() {
+    static Dx9ResourceTestRig::Rig s_rig;
     static IDx9::DxContext* s_context = [] {
-        D9TestMachine machine;
-        machine.adapters.push_back(D9TestDefaultAdapter(0x10DE, 0x0402));
-        D9TestInstall(machine);
-        if (D9LibraryLoad("d3d9.dll", &s_library) != D9_OK) abort();
-        auto create = reinterpret_cast<D9CreateFunc>(D9LibraryEntry(s_library, "Direct3DCreate9"));
-        s_d3d = create(D9_SDK_VERSION);
-        D9PresentParameters params{};
-        params.backBufferWidth = params.backBufferHeight = 64;
-        params.backBufferFormat = D9_FMT_X8R8G8B8;
-        params.backBufferCount = 1;
-        params.swapEffect = D9_SWAPEFFECT_DISCARD;
-        params.windowed = 1;
-        params.enableAutoDepthStencil = 1;
-        params.autoDepthStencilFormat = D9_FMT_D24S8;
-        static int s_window;
-        params.deviceWindow = &s_window;
         auto* context = new IDx9::DxContext{};
-        if (s_d3d->CreateDevice(0, D9_DEVTYPE_HAL, &s_window, D9_CREATE_HARDWARE_VERTEXPROCESSING, &params,
-                              &context->device) != D9_OK)
-            abort();
-        context->adapter.ordinal = 0;
-        context->adapter.deviceType = D9_DEVTYPE_HAL;
+        if (!Dx9ResourceTestRig::RigTryOpen(&s_rig, context)) abort();
         context->adapter.textureStages = 8;
         context->adapter.caps = IDx9::DX_CAP_ANISO_4 | IDx9::DX_CAP_ANISO_8;
         context->adapter.psVersion = 0xFFFF0300;
         context->adapter.vsVersion = 0xFFFE0300;
         context->paletteSize = 67;
-        context->frameNumber = 1;
-        context->devRenderTarget = DDI_INVALID_ID;
         context->fogOn = 1;
         IDx9::IDxShaderResetStates(context);
         return context;
