@@ -81,6 +81,14 @@ bool GrDeviceValidate(HGrDevice device);
 // Copies the current target into a texture of its size (not inside a pass); false when the
 // back end could not (another size, or a back end without the copy).
 bool GrDeviceCopyToTexture(HGrDevice device, HGrTexture texture);
+// Has the back end make what drawing the material will need (its shader and passes) now
+// rather than at the first draw; not inside a pass. False when the material is not ready
+// to draw (invalid, or waiting for its textures), when the back end cannot draw it, or
+// when it refused.
+bool GrDeviceValidateMaterial(HGrDevice device, HGrMaterial material);
+// Has the back end make the textures' device copies now: their ids go to it at once, as
+// textures a draw used. The textures must be live (fatal otherwise).
+void GrDevicePrefetchTextures(HGrDevice device, uint32_t count, const HGrTexture* textures);
 // The device window's native handle, or null without one.
 WindowHandle* GrDeviceGetWindow(HGrDevice device);
 // Reads the frame's pixels into `bits` (width x height of `format`, rows packed, top row

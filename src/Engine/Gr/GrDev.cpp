@@ -6,6 +6,7 @@
 #include "Engine/Gr/GrDevInternal.h"
 #include "Engine/Gr/GrFont.h"
 #include "Engine/Gr/GrGlyphPage.h"
+#include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTransform.h"
 #include "Engine/Gr/Img/ImgFormat.h"
 
@@ -307,6 +308,28 @@ bool GrDeviceCopyToTexture(HGrDevice device, HGrTexture texture) {
     return GrDeviceFlush(ptr) != 0;
 }
 
+bool GrDeviceValidateMaterial(HGrDevice device, HGrMaterial material) {
+    GrDevice* devicePtr = GrDeviceResolve(device);
+    GrMaterial* materialPtr = IGrMaterialFromHandle(material);
+    ASSERT(!devicePtr->InSubFrame());
+    if (!GrMaterialIsDrawable(materialPtr)) return false;
+    uint32_t shaderId, traits, collageId, flags, sortOrder;
+    GrMaterialGetDrawInfo(materialPtr, &shaderId, &traits, &collageId, &flags, &sortOrder);
+    GrDeviceQueuePut(devicePtr, 2, DdiCmdWord{{sizeof(DdiCmdWord), DDI_CMD_VALIDATE_MATERIAL}, shaderId});
+    return GrDeviceFlush(devicePtr) != 0;
+}
+
+void GrDevicePrefetchTextures(HGrDevice device, uint32_t count, const HGrTexture* textures) {
+    GrDevice* ptr = GrDeviceResolve(device);
+    if (!count) return;
+    Array<uint32_t> ids;
+    ids.SetCount(count);
+    for (uint32_t i = 0; i < count; ++i) ids[i] = IGrTextureGetId(IGrTextureFromHandle(textures[i]));
+    // Every texture counts, whatever layers a material would have used.
+    GrIdMarkTexturesUsed(ptr->m_id, count, ids.Ptr(), 0xFFFFFFFF, 0);
+    GrDeviceFlush(ptr);
+}
+
 bool GrDeviceApplyChanges(GrDevice* device) {
     if (!device->m_changeMask) return true;
     GrDeviceQueuePut(device, 2, DdiCmdWord{{sizeof(DdiCmdWord), DDI_CMD_APPLY_CHANGES}, device->m_changeMask});
@@ -328,7 +351,7 @@ WindowHandle* GrDeviceGetWindow(HGrDevice device) {
 void GrDeviceReset(HGrDevice device) {
     GrDevice* ptr = GrDeviceResolve(device);
     GrDeviceFlush(ptr);
-    DdiCommand record = {sizeof(DdiCommand), DDI_CMD_END_SCENE};
+    DdiCommand record = {sizeof(DdiCommand), DDI_CMD_RESET};
     GrDdiSend(ptr->m_interfaceId, ptr->m_id, sizeof(record), (const uint8_t*)&record);
     ++ptr->m_resetCount;
 }

@@ -2,7 +2,6 @@
 #include <cstring>
 #include <limits>
 
-#include "Base/Rtl/Err.h"
 #include "Engine/Gr/GrGeoset.h"
 #include "Engine/Gr/GrMatrix.h"
 #include "Engine/Gr/GrTransform.h"
@@ -168,16 +167,18 @@ bool InsideXy(const MathVec3* p, float cx, float cy) {
     return true;
 }
 
-void WideTriangle(bool cone, const MathVec3* p, float r, float* distance) {
-    float minDist = MathMin(p[0].z, MathMin(p[1].z, p[2].z));
-    if (!(*distance > minDist)) return;
+// The cone or cylinder against one triangle, lowering *hit. Exact arithmetic never reaches
+// below the triangle's nearest vertex, but single precision on the coordinates a model or
+// map file may hold (very large ones, or a cone meeting a plane almost along its surface)
+// can, or can give no number at all.
+void WideTriangleHit(bool cone, const MathVec3* p, float r, float minDist, float* hit) {
     bool allInside = true;
     for (int k = 0; k < 3 && allInside; ++k) {
         float reach = cone ? r * p[k].z : r;
         allInside = p[k].x * p[k].x + p[k].y * p[k].y <= reach * reach;
     }
     if (allInside) {
-        *distance = minDist;
+        *hit = minDist;
         return;
     }
     MathPlane plane;
@@ -201,17 +202,27 @@ void WideTriangle(bool cone, const MathVec3* p, float r, float* distance) {
                 z = -(plane.nx * cx + plane.ny * cy + plane.d) / plane.nz;
             }
         }
-        if (*distance <= z) return;
+        if (*hit <= z) return;
         if (InsideXy(p, cx, cy)) {
-            *distance = z;
-            ASSERT_TEXT(minDist <= *distance + TOLERANCE, "minDist <= *dist + TOLERANCE");
+            *hit = z;
             return;
         }
     }
-    SegmentTest(cone, p[0], Sub(p[1], p[0]), r, distance);
-    SegmentTest(cone, p[1], Sub(p[2], p[1]), r, distance);
-    SegmentTest(cone, p[2], Sub(p[0], p[2]), r, distance);
-    ASSERT_TEXT(minDist <= *distance + TOLERANCE, "minDist <= *dist + TOLERANCE");
+    SegmentTest(cone, p[0], Sub(p[1], p[0]), r, hit);
+    SegmentTest(cone, p[1], Sub(p[2], p[1]), r, hit);
+    SegmentTest(cone, p[2], Sub(p[0], p[2]), r, hit);
+}
+
+void WideTriangle(bool cone, const MathVec3* p, float r, float* distance) {
+    float minDist = MathMin(p[0].z, MathMin(p[1].z, p[2].z));
+    if (!(*distance > minDist)) return;
+    float hit = *distance;
+    WideTriangleHit(cone, p, r, minDist, &hit);
+    // What rounding made of the hit: no number is no hit; a hit that fell short of the
+    // nearest vertex by more than rounding explains is taken at that vertex.
+    if (std::isnan(hit) || !(hit < *distance)) return;
+    if (!(minDist <= hit + TOLERANCE)) hit = minDist;
+    *distance = hit;
 }
 
 void TriangleTest(Kind kind, const MathVec3* p, float r, float* distance) {

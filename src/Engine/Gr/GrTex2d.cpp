@@ -75,6 +75,7 @@ void CIGrTexture2dData::InstallBits(uint8_t** bits, uint32_t format, Coord2u dim
         return;
     }
     uint32_t count = IGrTextureLevelCount(m_flags, dims, levels);
+    if (bits) count = IGrTextureLevelsKept(format, provided, count);
     m_format = format;
     m_dims = dims;
     m_levels = count;
@@ -85,8 +86,7 @@ void CIGrTexture2dData::InstallBits(uint8_t** bits, uint32_t format, Coord2u dim
     } else {
         if (bits && !IsRenderTarget()) {
             m_bits = ImgMemAlloc(format, dims, count, nullptr);
-            ImgBlt(m_bits, nullptr, format, nullptr, bits, nullptr, format, nullptr, dims,
-                   provided < count ? provided : count, 0, nullptr);
+            IGrTextureCopyLevels(m_bits, bits, format, dims, provided < count ? provided : count);
         }
         if (transfer) GrImageFree(bits);
     }
@@ -115,9 +115,9 @@ void CIGrTexture2dData::CopyFrom(CIGrTexture2dData* source) {
     m_valid = source->m_valid;
     if (source->m_bits) {
         uint32_t copied = source->m_levels < m_levels ? source->m_levels : m_levels;
+        m_levels = IGrTextureLevelsKept(m_format, copied, m_levels);
         m_bits = ImgMemAlloc(m_format, m_dims, m_levels, nullptr);
-        ImgBlt(m_bits, nullptr, m_format, nullptr, source->m_bits, nullptr, m_format, nullptr, m_dims, copied, 0,
-               nullptr);
+        IGrTextureCopyLevels(m_bits, source->m_bits, m_format, m_dims, copied);
         if (copied < m_levels) ImgMipGenerate(m_bits, m_format, m_dims, nullptr, copied, m_levels);
     }
     m_ready = 1;

@@ -34,6 +34,7 @@ void CIGrTextureCubeData::InstallBits(uint8_t*** bits, uint32_t format, Coord2u 
                                       uint32_t levels, bool transfer, bool* rejected) {
     ASSERT(!m_bits);
     uint32_t count = IGrTextureLevelCount(m_flags, dims, levels);
+    if (bits) count = IGrTextureLevelsKept(format, provided, count);
     bool adopt = bits && transfer && ImgMemValidateCube(bits, format, dims, count);
     if (rejected) *rejected = transfer && !adopt;
     m_format = format;
@@ -45,8 +46,7 @@ void CIGrTextureCubeData::InstallBits(uint8_t*** bits, uint32_t format, Coord2u 
         if (bits && !IsRenderTarget()) {
             m_bits = ImgMemAllocCube(format, dims, count);
             for (uint32_t face = 0; face < CUBE_FACES; ++face)
-                ImgBlt(m_bits[face], nullptr, format, nullptr, bits[face], nullptr, format, nullptr, dims,
-                       provided < count ? provided : count, 0, nullptr);
+                IGrTextureCopyLevels(m_bits[face], bits[face], format, dims, provided < count ? provided : count);
         }
         if (transfer) GrImageFree(bits);
     }
@@ -104,7 +104,7 @@ void CIGrTextureCubeData::InstallPlaceholder(const char16_t* message, const char
         uint8_t* source[1] = {block};
         m_bits = ImgMemAllocCube(m_format, m_dims, m_levels);
         for (uint32_t face = 0; face < CUBE_FACES; ++face) {
-            ImgBlt(m_bits[face], nullptr, m_format, nullptr, source, nullptr, m_format, nullptr, m_dims, 1, 0, nullptr);
+            IGrTextureCopyLevels(m_bits[face], source, m_format, m_dims, 1);
             if (m_levels > 1) ImgMipGenerate(m_bits[face], m_format, m_dims, nullptr, 1, m_levels);
         }
     }

@@ -1,9 +1,11 @@
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Mem.h"
 #include "Engine/Gr/GrTexInternal.h"
+#include "Engine/Gr/Img/ImgLevels.h"
 #include "Engine/Gr/Img/ImgProcess.h"
 
-// What the back ends may store a texture in when the device lacks its own format, and the
-// CPU-side alpha reader.
+// What the back ends may store a texture in when the device lacks its own format, what a
+// format lets the texture code do with its levels, and the CPU-side alpha reader.
 
 uint32_t IGrTextureFallbacks(uint32_t format, uint32_t out[16]) {
     ASSERT(format < GR_FORMATS);
@@ -43,6 +45,15 @@ uint32_t IGrTextureFallbacks(uint32_t format, uint32_t out[16]) {
     }
     out[n++] = GR_FORMAT_ABGR8888;
     return n;
+}
+
+uint32_t IGrTextureLevelsKept(uint32_t format, uint32_t provided, uint32_t count) {
+    return provided && provided < count && !ImgShrinkFind(format) ? provided : count;
+}
+
+void IGrTextureCopyLevels(uint8_t* const* dest, const uint8_t* const* source, uint32_t format, Coord2u dims,
+                          uint32_t levels) {
+    for (uint32_t l = 0; l < levels; ++l) MemCopy(dest[l], source[l], ImgCalcFormatLevelSize(format, dims, l));
 }
 
 uint32_t IGrTextureSampleLevelAlpha(const uint8_t* bits, uint32_t format, Coord2u dims, float u, float v) {

@@ -74,6 +74,14 @@ HGrTextureCube IGrTextureNewCubeHandle(CIGrTexture* texture);
 // The candidate formats a back end may store a texture of `format` in, best first, the
 // format itself at index 0; returns their count.
 uint32_t IGrTextureFallbacks(uint32_t format, uint32_t out[16]);
+// The level count an image of `format` ends with when `provided` of `count` levels are
+// given: `count` (the rest is made by the format's mip filter), or `provided` for a format
+// no filter takes (VU 88, DXTN), which a file may bring with fewer levels than wanted.
+uint32_t IGrTextureLevelsKept(uint32_t format, uint32_t provided, uint32_t count);
+// Copies levels of one format byte for byte: no converter is needed, whatever format a
+// file gave.
+void IGrTextureCopyLevels(uint8_t* const* dest, const uint8_t* const* source, uint32_t format, Coord2u dims,
+                          uint32_t levels);
 // The alpha at (u, v) of one level of any format but paletted ones.
 uint32_t IGrTextureSampleLevelAlpha(const uint8_t* bits, uint32_t format, Coord2u dims, float u, float v);
 

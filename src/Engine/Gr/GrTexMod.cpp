@@ -3,6 +3,7 @@
 #include "Engine/Gr/GrImage.h"
 #include "Engine/Gr/GrTexInternal.h"
 #include "Engine/Gr/GrTexMod.h"
+#include "Engine/Gr/Img/ImgBlt.h"
 #include "Engine/Gr/Img/ImgColorAdjust.h"
 #include "Engine/Gr/Img/ImgLevels.h"
 #include "Engine/Gr/Img/ImgProcess.h"
@@ -82,9 +83,20 @@ void CheckTarget(CIGrTexture2dData* t) {
     ASSERT_TEXT(!(t->m_flags & DDI_TEXTURE_RENDER_TARGET), "!(m_flags & DDI_TEXTURE_RENDER_TARGET)");
 }
 
+// A file may give a modifiable texture a format the step has no code for (no colour to
+// adjust, no alpha range to unpack): the step is refused and logged, the pixels stay.
+// `message` takes the format's name (%S).
+bool Refused(const CIGrTexture2dData* t, bool supported, const char* message) {
+    if (!t->m_bits || supported) return false;
+    LogMsgA(LOG_ERROR, message, ImgFmtGetName(t->m_format));
+    return true;
+}
+
 void ApplyAdjust(CIGrTexture2dData* t, const float* a) {
     if (!t->m_valid) return;
     CheckTarget(t);
+    if (Refused(t, ImgAdjFind(t->m_format) != nullptr, "ProcessColorAdjust(): No adjustment for format %S"))
+        return;
     ImgAdjMatrix matrix;
     ImgAdjMatrixIdentity(&matrix);
     if (a[0] != 0 || a[1] != 1) ImgAdjMatrixBrightnessContrast(a[0], a[1], &matrix);
@@ -95,6 +107,34 @@ void ApplyAdjust(CIGrTexture2dData* t, const float* a) {
 }
 
 Coord2u AtLeastOne(uint32_t x, uint32_t y) { return {x ? x : 1, y ? y : 1}; }
+
+bool OnBlocks(uint32_t format, const ImgRect& r) {
+    Coord2u block;
+    ImgFmtGetBlockDims(&block, format);
+    return !(r.x0 % block.x) && !(r.y0 % block.y) && !(r.x1 % block.x) && !(r.y1 % block.y);
+}
+
+// A blit the formats of the two textures do not allow is refused and logged: either may
+// have its format from a file. No conversion between them; a rectangle off the block grid
+// of either; lower levels of the target that its format has no mip filter to rebuild.
+bool BltRefused(const CIGrTexture2dData* t, const CIGrTexture2dData* s, bool whole, const ImgRect& dest,
+                const ImgRect& source, uint32_t levels, uint32_t flags) {
+    if (!ImgBltCanConvert(t->m_format, s->m_format, flags)) {
+        LogMsgA(LOG_ERROR, "ProcessBlt(): No conversion from %S to %S", ImgFmtGetName(s->m_format),
+                ImgFmtGetName(t->m_format));
+        return true;
+    }
+    if (!whole && !(OnBlocks(t->m_format, dest) && OnBlocks(s->m_format, source))) {
+        LogMsgA(LOG_ERROR, "ProcessBlt(): Rectangle not on the blocks of %S and %S", ImgFmtGetName(t->m_format),
+                ImgFmtGetName(s->m_format));
+        return true;
+    }
+    if ((whole ? levels < t->m_levels : levels > 1) && !ImgShrinkFind(t->m_format)) {
+        LogMsgA(LOG_ERROR, "ProcessBlt(): No mip filter for %S", ImgFmtGetName(t->m_format));
+        return true;
+    }
+    return false;
+}
 
 void ApplyBlt(CIGrTexture2dData* t, CIGrTexture2dData* s, const GrTextureMod& op) {
     if (!t->m_valid) return;
@@ -137,7 +177,9 @@ void ApplyBlt(CIGrTexture2dData* t, CIGrTexture2dData* s, const GrTextureMod& op
     }
     uint32_t n = s->m_levels - level < t->m_levels ? s->m_levels - level : t->m_levels;
     const uint8_t* const* sourceLevels = s->m_bits + level;
-    if (w == W && h == H && x0 == 0 && y0 == 0 && x1 == w && y1 == h) {
+    bool whole = w == W && h == H && x0 == 0 && y0 == 0 && x1 == w && y1 == h;
+    if (BltRefused(t, s, whole, {x, y, x + x1 - x0, y + y1 - y0}, {x0, y0, x1, y1}, n, f)) return;
+    if (whole) {
         ImgBlt(t->m_bits, nullptr, t->m_format, nullptr, sourceLevels, nullptr, s->m_format, nullptr, t->m_dims, n, f,
                nullptr);
         if (n < t->m_levels) ImgMipGenerate(t->m_bits, t->m_format, t->m_dims, nullptr, n, t->m_levels);
@@ -168,6 +210,9 @@ void ApplyRemoveLevel(CIGrTexture2dData* t, uint32_t deviceUpdate) {
 void ApplyUnpack(CIGrTexture2dData* t, uint32_t flag) {
     if (!t->m_valid) return;
     CheckTarget(t);
+    if (Refused(t, ImgUnpackFind(t->m_format, flag ? 1 : 0) != nullptr,
+                "ProcessUnpack(): No alpha unpacking for format %S"))
+        return;
     if (t->m_bits) ImgUnpackApply(t->m_bits, t->m_format, t->m_dims, t->m_levels, flag ? 1 : 0);
     t->MarkAllDirty();
     s_modCounter += 1;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Engine/Gr/GrDevInternal.h"
+#include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/Img/ImgFormat.h"
 #include "GrTestDevice.h"
 #include "support/ByteWriter.h"
@@ -474,6 +475,53 @@ TEST_F(GrDev, ShaderConstantsGrowWithZeros) {
     for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(all[i], 0.0f) << i;
     EXPECT_EQ(all[8], 1.0f);
     EXPECT_EQ(all[11], 4.0f);
+    CloseDevice(device);
+}
+
+TEST_F(GrDev, ValidatingAMaterialSendsItsShaderAndAnswersTheBackEnd) {
+    HGrDevice device = NewDevice();
+    HGrMaterial material = GrMaterialCreateColorSimple(&COLOR);
+    uint32_t shaderId, traits, collageId, flags, sortOrder;
+    GrMaterialGetDrawInfo(IGrMaterialFromHandle(material), &shaderId, &traits, &collageId, &flags, &sortOrder);
+    TakeRecords();
+    EXPECT_TRUE(GrDeviceValidateMaterial(device, material));
+    EXPECT_EQ(TakeRecords(), std::vector<Bytes>{CByteWriter().U32(12).U32(32).U32(shaderId).Vec()});
+    // The back end cannot draw it: the flush says so.
+    g_fakeDdi.answer[GR_INTERFACE_GLES3] = DDI_RESULT_UNSUPPORTED;
+    EXPECT_FALSE(GrDeviceValidateMaterial(device, material));
+    g_fakeDdi.answer[GR_INTERFACE_GLES3] = DDI_RESULT_OK;
+    TakeRecords();
+    // A material that is not ready to draw (an invalid file material) is not sent at all.
+    HGrMaterial broken = GrMaterialCreateFromData(4, "junk", 0, nullptr, 0, nullptr, 0);
+    EXPECT_FALSE(GrDeviceValidateMaterial(device, broken));
+    EXPECT_TRUE(TakeRecords().empty());
+    HandleClose(HandleOf(broken));
+    HandleClose(HandleOf(material));
+    CloseDevice(device);
+}
+
+TEST_F(GrDev, PrefetchedTexturesGoToTheBackEndAtOnceAsUsed) {
+    HGrDevice device = NewDevice();
+    uint32_t colors[2] = {0xFF112233, 0xFF445566};
+    HGrTexture textures[2] = {GrTextureCreateColor(&colors[0]), GrTextureCreateColor(&colors[1])};
+    std::vector<uint32_t> words;
+    for (HGrTexture t : textures) {
+        uint32_t id = IGrTextureGetId(IGrTextureFromHandle(t));
+        if (words.size() <= id / 32) words.resize(id / 32 + 1);
+        words[id / 32] |= 1u << (id % 32);
+    }
+    CByteWriter want;
+    want.U32(12 + 4 * (uint32_t)words.size()).U32(DDI_CMD_TEXTURES_USED).U32((uint32_t)words.size());
+    for (uint32_t w : words) want.U32(w);
+    TakeRecords();
+    GrDevicePrefetchTextures(device, 0, nullptr);  // nothing to fetch: no flush
+    EXPECT_TRUE(g_fakeDdiCalls.empty());
+    GrDevicePrefetchTextures(device, 2, textures);
+    std::vector<Bytes> used;
+    for (const Bytes& record : TakeRecords())
+        if (CommandOf(record) == DDI_CMD_TEXTURES_USED) used.push_back(record);
+    EXPECT_EQ(used, std::vector<Bytes>{want.Vec()});
+    for (HGrTexture t : textures) HandleClose(HandleOf(t));
     CloseDevice(device);
 }
 

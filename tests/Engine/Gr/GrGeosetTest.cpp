@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -213,6 +215,46 @@ TEST_F(GrGeosetFixture, ConesAndCylindersWidenTheQuery) {
     d = 100;
     EXPECT_EQ(GrGeosetIntersectCylinder(beside, &origin, &along, 2.5f, &d), 1u);
     EXPECT_NEAR(d, 10, 1e-4f);
+}
+
+// Model and map files can hold any finite coordinates. Where single precision overflows
+// or loses the hit (a plane normal of infinite parts, a contact far beyond the vertices),
+// a cone or cylinder query still ends: it finds nothing, or a distance no nearer than the
+// triangle's nearest vertex allows.
+struct FarPickCase {
+    const char* name;
+    std::vector<MathVec3> triangle;  // wound to face the query along +z
+    bool cone;
+    float reach;  // slope or radius
+};
+
+TEST_F(GrGeosetFixture, ConeAndCylinderPicksOverExtremeCoordinatesEnd) {
+    const std::vector<MathVec3> huge = {{-1e19f, -1e19f, 5}, {1e19f, -1e19f, 5}, {0, 1e19f, 5}};
+    const std::vector<MathVec3> slanted = {{-3e18f, -3e18f, 1e18f}, {3e18f, -3e18f, 2e18f}, {0, 3e18f, 3e18f}};
+    const std::vector<MathVec3> steep = {{-1e30f, -1, 1e30f}, {1e30f, -1, 1e30f}, {0, 1, 1}};
+    const FarPickCase cases[] = {
+        {"cone over a triangle whose normal overflows", huge, true, 0.5f},
+        {"cylinder over a triangle whose normal overflows", huge, false, 1.0f},
+        {"cone over a far slanted triangle", slanted, true, 0.25f},
+        {"cylinder over a far slanted triangle", slanted, false, 100.0f},
+        {"cone over a triangle reaching to 1e30", steep, true, 0.5f},
+        {"cylinder over a triangle reaching to 1e30", steep, false, 3.0f},
+    };
+    const MathVec3 origin = {0, 0, 0}, along = {0, 0, 1};
+    for (const FarPickCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        HGrGeoset geoset = Positions(c.triangle, {0, 2, 1});
+        float nearest = std::min(c.triangle[0].z, std::min(c.triangle[1].z, c.triangle[2].z));
+        float d = INF;
+        uint32_t hit = c.cone ? GrGeosetIntersectCone(geoset, &origin, &along, c.reach, &d)
+                              : GrGeosetIntersectCylinder(geoset, &origin, &along, c.reach, &d);
+        if (hit) {
+            EXPECT_FALSE(std::isnan(d));
+            EXPECT_GE(d + 0.1f, nearest);
+        } else {
+            EXPECT_EQ(d, INF);
+        }
+    }
 }
 
 TEST_F(GrGeosetFixture, CollectingAlongTheAxisAppendsEachHitTrianglesPositions) {

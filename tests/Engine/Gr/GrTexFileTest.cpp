@@ -83,6 +83,85 @@ TEST_F(GrTexFileFixture, UnusableFilesAreLoggedAndShowThePlaceholder) {
     }
 }
 
+// A paletted BMP of one index (8-bit, 4 x 4 unless given), read as colour.
+std::vector<uint8_t> PalettedBmp(Coord2u dims) {
+    uint32_t palette[256];
+    for (uint32_t i = 0; i < 256; ++i) palette[i] = 0xFF000000 | i * 0x010203;
+    uint8_t** bits = GrImageAlloc(GR_FORMAT_P8, dims, 1, nullptr);
+    memset(bits[0], 7, (size_t)dims.x * dims.y);
+    Array<uint8_t> out;
+    EXPECT_TRUE(GrImageWriteMemory(&out, u"p.bmp", bits, palette, GR_FORMAT_P8, dims, 1));
+    GrImageFree(bits);
+    return {out.Ptr(), out.Ptr() + out.Count()};
+}
+
+std::u16string Path16(const std::string& path) { return std::u16string(path.begin(), path.end()); }
+
+// What the image readers can hand the texture code: every format a DDS file can carry, with
+// only its top level (as a download delivers it) and with its whole chain, texture files of
+// their top level only, and a paletted BMP (read as colour). Formats no file header can
+// name (R 32F, INTZ, UV 88, and those with red and blue exchanged, whose masks are their
+// twins') are refused by the readers. Whatever the flags, each load ends ready: with its
+// levels (a format without a mip filter keeps the levels it came with), or with the
+// placeholder and a log line.
+TEST_F(GrTexFileFixture, EveryFormatAReaderGivesInstallsWithAnyFlags) {
+    struct Source {
+        const char16_t* name;  // the writer
+        uint32_t format;
+        uint32_t levels;  // written; 0 the whole chain
+    };
+    std::vector<Source> sources;
+    for (uint32_t f = 0; f < GR_FORMATS; ++f) {
+        if (f == GR_FORMAT_P8) continue;
+        sources.push_back({u"f.dds", f, 1});
+        sources.push_back({u"f.dds", f, 0});
+    }
+    for (uint32_t f : {GR_FORMAT_DXT1, GR_FORMAT_DXT5, GR_FORMAT_DXTA, GR_FORMAT_DXTN})
+        sources.push_back({u"f.atex", f, 1});
+    sources.push_back({u"f.bmp", GR_FORMAT_P8, 1});
+    const Coord2u dims = {16, 8};
+    const uint32_t FULL = 5;
+    const uint32_t FLAGS[] = {0, GR_TEXTURE_SINGLE_LEVEL, GR_TEXTURE_ENABLE_MODIFICATION};
+    uint32_t n = 0;
+    for (const Source& source : sources) {
+        std::vector<uint8_t> file = source.format == GR_FORMAT_P8 ? PalettedBmp(dims)
+                                                                  : FormatFile(source.name, source.format, dims, source.levels);
+        ASSERT_FALSE(file.empty()) << source.format;
+        const uint32_t cls = ImgFmtClassify(source.format);
+        const bool named = source.format != GR_FORMAT_R32F && source.format != GR_FORMAT_INTZ &&
+                           source.format != GR_FORMAT_UV88 && !(cls & IMG_FMT_SWAPPED_RB);
+        const bool noFilter = source.format == GR_FORMAT_VU88 || source.format == GR_FORMAT_DXTN;
+        const uint32_t wantFormat = source.format == GR_FORMAT_P8 ? (uint32_t)GR_FORMAT_RGB888 : source.format;
+        for (uint32_t flags : FLAGS) {
+            SCOPED_TRACE(testing::Message() << "format " << source.format << " levels " << source.levels << " from "
+                                            << (source.name[2] == 'd' ? "dds" : source.name[2] == 'a' ? "atex" : "bmp")
+                                            << ", flags 0x" << std::hex << flags);
+            const std::u16string path = Path16("any/" + std::to_string(n++));
+            FakeFileSet(path, file);
+            CLogCapture log;
+            HGrTexture texture = GrTextureCreateFromFile(path.c_str(), flags);
+            EXPECT_TRUE(IGrTextureIsReady(Object(texture)));
+            Info info = InfoOf(IdOf(texture));
+            if (!named) {
+                EXPECT_TRUE(log.Contains("format unrecognized"));
+                EXPECT_EQ(Data2d(texture)->m_valid, 0u);
+                EXPECT_EQ(info.format, (uint32_t)GR_FORMAT_DXT1);
+            } else {
+                EXPECT_TRUE(log.Lines().empty());
+                EXPECT_EQ(Data2d(texture)->m_valid, 1u);
+                EXPECT_EQ(info.format, wantFormat);
+                const uint32_t levels = (flags & GR_TEXTURE_SINGLE_LEVEL) ? 1
+                                        : (noFilter && source.levels == 1) ? 1
+                                                                           : FULL;
+                EXPECT_EQ(info.levels, levels);
+                // A back end's upload of every level converts it.
+                for (uint32_t l = 0; l < info.levels; ++l) EXPECT_EQ(ReadLevel(texture, l).size(), (size_t)(16 >> l) * ((8 >> l) ? 8 >> l : 1));
+            }
+            Close(texture);
+        }
+    }
+}
+
 TEST_F(GrTexFileFixture, AMissingArchiveFileWaitsWithoutALogLine) {
     char16_t path[3];
     MakeArchiveFilePath(0x1234, path);

@@ -187,6 +187,68 @@ TEST_F(GrTexModFixture, AnIdentityColourAdjustStillChangesNothingButCounts) {
     Close(dest);
 }
 
+// Changes to a texture whose format came from a file: a step with no code for that format
+// (no adjustment, no alpha to unpack, no conversion into it, a rectangle off its blocks,
+// no mip filter to rebuild its lower levels) is refused with a log line and leaves the
+// pixels; the others run. A second modifiable handle on the same file makes the change
+// copy the data first, whatever its format.
+enum FileOp { ADJUST, UNPACK, BLEND_BLIT, RECT_BLIT };
+struct FileModCase {
+    uint32_t format;
+    uint32_t levels;  // of the file; 0 the whole chain
+    FileOp op;
+    Coord2u at;           // where a rectangle blit lands
+    const char* refusal;  // null: the step runs
+};
+const FileModCase FILE_MOD_CASES[] = {
+    {GR_FORMAT_DXT5, 0, ADJUST, {}, nullptr},
+    {GR_FORMAT_A8, 0, ADJUST, {}, "ProcessColorAdjust(): No adjustment for format A 8"},
+    {GR_FORMAT_DXTA, 0, ADJUST, {}, "ProcessColorAdjust(): No adjustment for format DXTA"},
+    {GR_FORMAT_DXTN, 1, ADJUST, {}, "ProcessColorAdjust(): No adjustment for format DXTN"},
+    {GR_FORMAT_VU88, 1, ADJUST, {}, "ProcessColorAdjust(): No adjustment for format VU 88"},
+    {GR_FORMAT_DXT5, 0, UNPACK, {}, nullptr},
+    {GR_FORMAT_DXT1, 0, UNPACK, {}, "ProcessUnpack(): No alpha unpacking for format DXT1"},
+    {GR_FORMAT_ARGB8888, 0, BLEND_BLIT, {}, nullptr},
+    {GR_FORMAT_VU88, 0, BLEND_BLIT, {}, "ProcessBlt(): No conversion from ARGB 8888 to VU 88"},
+    {GR_FORMAT_DXT1, 0, RECT_BLIT, {4, 4}, nullptr},
+    {GR_FORMAT_DXT5, 0, RECT_BLIT, {2, 2}, "ProcessBlt(): Rectangle not on the blocks of DXT5 and ARGB 8888"},
+    {GR_FORMAT_DXTN, 0, RECT_BLIT, {4, 4}, "ProcessBlt(): No mip filter for DXTN"},
+};
+
+TEST_F(GrTexModFixture, ChangesToFileTexturesRunOrAreRefused) {
+    GrTextureSetModificationBudget(false);
+    HGrTexture source = SolidTexture({16, 8}, 0x80FF0000, 0);
+    uint32_t n = 0;
+    for (const FileModCase& c : FILE_MOD_CASES) {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << " op " << c.op);
+        const std::string name = "mod/file" + std::to_string(n++) + ".dds";
+        const std::u16string path(name.begin(), name.end());
+        FakeFileSet(path, FormatFile(u"f.dds", c.format, {16, 8}, c.levels));
+        HGrTexture texture = GrTextureCreateFromFile(path.c_str(), MOD);
+        HGrTexture other = GrTextureCreateFromFile(path.c_str(), MOD);
+        ASSERT_EQ(Data(other), Data(texture));
+        const std::vector<uint32_t> before = ReadLevel(texture);
+        CLogCapture log;
+        switch (c.op) {
+        case ADJUST: GrTextureAdjustColor(texture, 0.5f, 1.5f, 0.5f, 0.5f, 1); break;
+        case UNPACK: GrTextureUnpack(texture, 1); break;
+        case BLEND_BLIT: GrTextureBlt(texture, {0, 0}, source, GR_BLT_BLEND); break;
+        case RECT_BLIT: GrTextureBltRect(texture, c.at, source, {0, 0, 4, 4}, 0, 0); break;
+        }
+        EXPECT_NE(Data(other), Data(texture));  // the change took a copy of its own
+        EXPECT_TRUE(IGrTextureIsReady(Object(texture)));
+        if (c.refusal) {
+            EXPECT_TRUE(log.Contains(c.refusal));
+            EXPECT_EQ(ReadLevel(texture), before);
+        } else {
+            EXPECT_TRUE(log.Lines().empty());
+        }
+        Close(texture);
+        Close(other);
+    }
+    Close(source);
+}
+
 TEST_F(GrTexModFixture, ClosingTheLastHandleDropsItsQueuedOps) {
     // Ops nobody can see any more are dropped with their references (LeakSanitizer checks),
     // while the source of an op another texture still waits for keeps it.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "Base/Rtl/Array.h"
@@ -41,6 +42,20 @@ inline std::vector<uint8_t> DdsFile(Coord2u dims, uint32_t color, uint32_t level
     Array<uint8_t> out;
     EXPECT_TRUE(GrImageWriteMemory(&out, u"t.dds", bits, nullptr, GR_FORMAT_ARGB8888, dims, levels));
     GrImageFree(bits);
+    return {out.Ptr(), out.Ptr() + out.Count()};
+}
+
+// An image file (the writer is chosen by the extension of `name`) of any format but P 8,
+// `levels` levels (0: the full chain), every byte of level l equal to 0x40 + l; empty when
+// the writer refuses the format.
+inline std::vector<uint8_t> FormatFile(const char16_t* name, uint32_t format, Coord2u dims, uint32_t levels) {
+    uint8_t** bits = GrImageAlloc(format, dims, 0, nullptr);
+    for (uint32_t l = 0; l < ImgCalcLevelCount(dims); ++l)
+        memset(bits[l], 0x40 + (int)l, ImgCalcFormatLevelSize(format, dims, l));
+    Array<uint8_t> out;
+    bool written = GrImageWriteMemory(&out, name, bits, nullptr, format, dims, levels);
+    GrImageFree(bits);
+    if (!written) return {};
     return {out.Ptr(), out.Ptr() + out.Count()};
 }
 

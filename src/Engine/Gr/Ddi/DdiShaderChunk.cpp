@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "Base/Rtl/Byte.h"
+#include "Engine/Gr/Ddi/DdiStateDefaults.h"
 
 namespace {
 
@@ -48,9 +49,21 @@ struct Span {
     }
 };
 
-bool ValidStateBlock(const uint8_t* block, uint32_t words) {
-    // A mask, then one value per set bit.
-    return words == 0 || static_cast<uint32_t>(std::popcount(ByteLoadLe32(block))) <= words - 1;
+// A state block of maskWords masks, then one value per set bit, exactly, and only states
+// with a default: the back ends apply blocks on these terms (a block one word long, or one
+// dropping a state that has no default, is a fault of the program there).
+bool ValidStateBlock(const uint8_t* block, uint32_t words, uint32_t maskWords, uint32_t (*defaultOf)(uint32_t)) {
+    if (words < maskWords)
+        return false;
+    uint32_t values = 0;
+    for (uint32_t m = 0; m < maskWords; ++m) {
+        const uint32_t mask = ByteLoadLe32(block + 4 * m);
+        values += static_cast<uint32_t>(std::popcount(mask));
+        for (uint32_t set = mask; set; set &= set - 1)
+            if (defaultOf(32 * m + static_cast<uint32_t>(std::countr_zero(set))) == DDI_STATE_NODEF)
+                return false;
+    }
+    return words == maskWords + values;
 }
 
 bool ValidProgram(const Span& s, const uint8_t* blob) {
@@ -81,7 +94,7 @@ bool ValidPass(const Span& s, const uint8_t* pass, uint32_t samplerCount, uint32
     const uint32_t renderWords = Word(pass, 8);
     if (renderWords) {
         const uint8_t* block = s.Target(pass, 12, renderWords, 4);
-        if (!block || !ValidStateBlock(block, renderWords))
+        if (!block || !ValidStateBlock(block, renderWords, 2, DdiRenderStateDefault))
             return false;
     }
     const uint32_t stages = Word(pass, 16);
@@ -139,7 +152,7 @@ uint32_t DdiShaderChunkValidate(const uint8_t* chunk, size_t bytes) {
         const uint32_t words = Word(block, 4);
         if (words) {
             const uint8_t* states = s.Target(block, 8, words, 4);
-            if (!states || !ValidStateBlock(states, words))
+            if (!states || !ValidStateBlock(states, words, 1, DdiSamplerStateDefault))
                 return 0;
         }
     }

@@ -74,7 +74,8 @@ struct DdiShaderMaterial {
 
 // 1 when the chunk of `bytes` bytes (what the material file holds from the chunk's start) is
 // whole and consistent: every offset inside the chunk with its item's full size, every index
-// below its count, every record id right, every name terminated inside the chunk.
+// below its count, every record id right, every name terminated inside the chunk, every
+// state block exactly its masks and values long and setting only states with a default.
 uint32_t DdiShaderChunkValidate(const uint8_t* chunk, size_t bytes);
 
 uint32_t DdiShaderChunkProgramCount(const uint8_t* chunk);

@@ -5,6 +5,7 @@
 
 #include "Base/Rtl/Err.h"
 #include "Engine/Gr/Ddi/DdiBatch.h"
+#include "Engine/Gr/Ddi/DdiStateDefaults.h"
 #include "Engine/Gr/Ddi/GrStageDef.h"
 
 namespace {
@@ -191,9 +192,8 @@ bool Builder::BuildStage(uint32_t stage, const GrStageDef& d, uint32_t* alphaRef
         if (d.flags & TF_CLAMP_V)
             samp.Set(SAMP_ADDRESSV, 3);
     }
-    auto stageDefault = rules.stageDefault;
-    tss.Append(&words, 1, [stage, stageDefault](uint32_t s) { return stageDefault(stage, s); });
-    samp.Append(&words, 1, rules.samplerDefault);
+    tss.Append(&words, 1, [stage](uint32_t s) { return DdiStageStateDefault(stage, s); });
+    samp.Append(&words, 1, DdiSamplerStateDefault);
     return true;
 }
 
@@ -233,7 +233,7 @@ void Builder::BuildRenderStates(const GrStageDef& last, uint32_t plannerFlags, u
     // The closing definition's empty blocks put its stage back to disable, ending the cascade.
     words.push_back(0);
     words.push_back(0);
-    rs.Append(&words, 2, rules.renderDefault);
+    rs.Append(&words, 2, DdiRenderStateDefault);
 }
 
 bool Builder::BuildPass(uint32_t pass, uint32_t n, const GrStageDef* defs, uint32_t plannerFlags) {

@@ -4,7 +4,8 @@
 // pass flags, vertex-shader flags, texture-coordinate words, layer map, transform words,
 // every stage's texture-stage and sampler blocks, and the pass's render-state block. A pass
 // with a stage the device cannot express is planned again with one definition less. What a
-// device can express, and its states' defaults, come from the back end's DdiStageRules.
+// device can express comes from the back end's DdiStageRules; blocks keep only the states
+// that differ from their defaults (DdiStateDefaults.h).
 // The back end's calling thread only.
 #pragma once
 
@@ -29,10 +30,6 @@ struct DdiStageRules {
     // device cannot express, or (false) a fault of the planner.
     bool refuseStrayProjection;
     uint32_t halfTexelFlag;   // the pass flag of a pass the planner wants sampled half a texel off; 0 none
-    // The states' defaults: blocks keep only the states that differ.
-    uint32_t (*stageDefault)(uint32_t stage, uint32_t state);
-    uint32_t (*samplerDefault)(uint32_t state);
-    uint32_t (*renderDefault)(uint32_t state);
 };
 
 // The built passes of one stage shader.

@@ -86,7 +86,7 @@ enum : uint32_t {
     DDI_CMD_SET_HAZE = 10,
     DDI_CMD_IME = 11,
     DDI_CMD_CREATE_DEVICE = 12,
-    DDI_CMD_END_SCENE = 13,  // the reset: sent directly, never queued
+    DDI_CMD_RESET = 13,  // sent directly, never queued
     DDI_CMD_PERF_HUD_ENABLE = 14,
     DDI_CMD_PRESENT = 15,
     DDI_CMD_READ_BACK_BUFFER = 16,

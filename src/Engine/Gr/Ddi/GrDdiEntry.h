@@ -64,6 +64,16 @@ inline bool DdiRecordReadTexturesUsed(const uint8_t* record, uint32_t bytes, Ddi
     return true;
 }
 
+// A read-back from a target of no pixels (zero width or height): the caller's buffer is
+// cleared, as for a back end without pixels to give, and the read-back is refused, so the
+// caller never takes what the buffer held before for the frame.
+inline uint32_t DdiReadBackNothing(const DdiCmdReadBack& cmd) {
+    const Coord2u none = {0, 0};
+    const Coord2u destDims = {cmd.width, cmd.height};
+    cmd.callback(cmd.bits, cmd.format, &destDims, nullptr, cmd.format, 0, &none);
+    return DDI_RESULT_UNSUPPORTED;
+}
+
 template <typename Context>
 class CDdiBackEnd {
 public:

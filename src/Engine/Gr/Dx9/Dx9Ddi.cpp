@@ -118,7 +118,7 @@ uint32_t DeviceCommand(DxContext* context, uint32_t command, const uint8_t* reco
         case DDI_CMD_SET_FOG: return DdiRecordRun(record, bytes, context, IDxDevSetFog);
         case DDI_CMD_SET_HAZE: return DdiRecordRun(record, bytes, context, IDxDevSetHaze);
         case DDI_CMD_IME: return DdiRecordRun(record, bytes, context, IDxDevIme);
-        case DDI_CMD_END_SCENE: return IDxDevResetCommand(context);
+        case DDI_CMD_RESET: return IDxDevResetCommand(context);
         case DDI_CMD_PERF_HUD_ENABLE: return DdiRecordRun(record, bytes, context, IDxDevPerfHud);
         case DDI_CMD_PRESENT: return DdiRecordRun(record, bytes, context, IDxDevPresent);
         case DDI_CMD_READ_BACK_BUFFER: return DdiRecordRun(record, bytes, context, IDxDevReadBack);

@@ -4,6 +4,7 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Math.h"
+#include "Engine/Gr/Ddi/GrDdiEntry.h"
 #include "Engine/Gr/Ddi/GrMode.h"
 #include "Engine/Gr/Dx9/Dx9Internal.h"
 #include "Engine/Gr/Img/ImgFormat.h"
@@ -296,7 +297,7 @@ uint32_t IDx9::IDxDevReadBack(DxContext* context, const DdiCmdReadBack& cmd) {
     if (context->devRenderTarget == DDI_INVALID_ID) {
         width = context->backBufferDesc.width;
         height = context->backBufferDesc.height;
-        if (!width || !height) return DDI_RESULT_OK;
+        if (!width || !height) return DdiReadBackNothing(cmd);
         sourceFormat = EngineFormat(context->deviceMode.format);
         result = CopyBackBuffer(context, width, height, context->backBufferDesc.format);
         source = context->readBackSurface;
@@ -307,7 +308,7 @@ uint32_t IDx9::IDxDevReadBack(DxContext* context, const DdiCmdReadBack& cmd) {
         if (result != DDI_RESULT_OK) return result;
         if (!width || !height) {
             Release(&source);
-            return DDI_RESULT_OK;
+            return DdiReadBackNothing(cmd);
         }
     }
     Coord2u destDims = {cmd.width, cmd.height};

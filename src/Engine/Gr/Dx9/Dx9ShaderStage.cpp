@@ -91,9 +91,6 @@ DxShader* IDxShaderStageCreate(DxContext* context, uint32_t shaderId) {
     rules.bumpSampling = !(adapter.compatFlags & COMPAT_NO_INTZ_READ);
     rules.refuseStrayProjection = false;
     rules.halfTexelFlag = 0;
-    rules.stageDefault = IDxShaderStageStateDefault;
-    rules.samplerDefault = IDxShaderSamplerStateDefault;
-    rules.renderDefault = IDxShaderRenderStateDefault;
     DdiStagePassesBuild(&shader->m_passes, shaderId, rules);
     return shader;
 }

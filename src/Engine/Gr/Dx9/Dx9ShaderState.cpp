@@ -4,6 +4,7 @@
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
+#include "Engine/Gr/Ddi/DdiStateDefaults.h"
 #include "Engine/Gr/Dx9/Dx9Internal.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/Dx9/Dx9ShaderCache.h"
@@ -13,52 +14,13 @@ namespace IDx9 {
 namespace {
 
 constexpr uint32_t NODEF = SHADER_NODEF;
+static_assert(NODEF == DDI_STATE_NODEF);
 
-// Defaults by state number; NODEF for a state a block may set but never drop.
-constexpr uint32_t RenderDefault(uint32_t state) {
-    switch (state) {
-    case DX_RS_FILLMODE: return 3;  // solid
-    case DX_RS_ALPHATESTENABLE: return 0;
-    case DX_RS_SRCBLEND: return 2;   // one
-    case DX_RS_DESTBLEND: return 1;  // zero
-    case DX_RS_CULLMODE: return 3;   // counter-clockwise
-    case DX_RS_ALPHAREF: return 0;
-    case DX_RS_ALPHAFUNC: return 8;  // always
-    case DX_RS_ALPHABLENDENABLE: return 0;
-    case DX_RS_FOGCOLOR: return 0;
-    case DX_RS_STENCILPASS: return 1;  // keep
-    case DX_RS_STENCILFUNC: return 8;  // always
-    default: return NODEF;
-    }
-}
-
-constexpr uint32_t SamplerDefault(uint32_t state) {
-    switch (state) {
-    case DX_SAMP_ADDRESSU:
-    case DX_SAMP_ADDRESSV: return 1;  // wrap
-    case DX_SAMP_MAGFILTER:
-    case DX_SAMP_MINFILTER: return 1;  // point
-    case DX_SAMP_MIPFILTER: return 0;  // none
-    case DX_SAMP_MIPMAPLODBIAS: return 0;
-    case DX_SAMP_MAXANISOTROPY: return 1;
-    default: return NODEF;
-    }
-}
-
-// The stage table; the texture-coordinate index of stages 1 and up is answered by the lookup.
-constexpr uint32_t StageTable(uint32_t stage, uint32_t state) {
-    switch (state) {
-    case DX_TSS_COLOROP: return stage == 0 ? 4 : 1;  // modulate / disable
-    case DX_TSS_COLORARG1: return 2;                   // texture
-    case DX_TSS_COLORARG2: return 1;                   // current
-    case DX_TSS_ALPHAOP: return stage == 0 ? 2 : 1;  // select argument 1 / disable
-    case DX_TSS_ALPHAARG1: return 2;
-    case DX_TSS_ALPHAARG2: return 1;
-    case 7: case 8: case 9: case 10: return 0;  // bump matrix
-    case DX_TSS_TEXCOORDINDEX: return stage == 0 ? 0 : NODEF;
-    case DX_TSS_TEXTURETRANSFORMFLAGS: return 0;
-    default: return NODEF;
-    }
+uint32_t RenderDefault(uint32_t state) { return DdiRenderStateDefault(state); }
+uint32_t SamplerDefault(uint32_t state) { return DdiSamplerStateDefault(state); }
+// The reset leaves the texture-coordinate index of stages 1 and up alone.
+uint32_t StageTable(uint32_t stage, uint32_t state) {
+    return state == DX_TSS_TEXCOORDINDEX && stage ? NODEF : DdiStageStateDefault(stage, state);
 }
 
 uint32_t CheckedDefault(uint32_t value, uint32_t state) {
@@ -127,9 +89,7 @@ uint32_t IDxShaderSamplerStateDefault(uint32_t state) {
 
 uint32_t IDxShaderStageStateDefault(uint32_t stage, uint32_t state) {
     ASSERT_TEXT(state < SHADER_TSS_COUNT, "index < SHADER_TSS_COUNT");
-    if (state == DX_TSS_TEXCOORDINDEX)
-        return stage;
-    return StageTable(stage, state);
+    return DdiStageStateDefault(stage, state);
 }
 
 void IDxShaderApplyRenderStates(DxContext* context, uint32_t count, const uint32_t* block) {

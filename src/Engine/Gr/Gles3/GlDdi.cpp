@@ -117,7 +117,7 @@ uint32_t DeviceCommand(GlContext* context, uint32_t command, const uint8_t* reco
         case DDI_CMD_GET_WINDOW: return DdiRecordRun(record, bytes, context, IGlDevGetWindow);
         case DDI_CMD_SET_FOG: return DdiRecordRun(record, bytes, context, IGlDevSetFog);
         case DDI_CMD_SET_HAZE: return DdiRecordRun(record, bytes, context, IGlDevSetHaze);
-        case DDI_CMD_END_SCENE: return IGlDevSurfaceCommand(context);
+        case DDI_CMD_RESET: return IGlDevSurfaceCommand(context);
         case DDI_CMD_PRESENT: return DdiRecordRun(record, bytes, context, IGlDevPresent);
         case DDI_CMD_READ_BACK_BUFFER: return DdiRecordRun(record, bytes, context, IGlDevReadBack);
         case DDI_CMD_APPLY_CHANGES: return DdiRecordRun(record, bytes, context, ApplyChanges);

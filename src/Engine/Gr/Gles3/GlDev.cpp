@@ -8,6 +8,7 @@
 #include "Base/Rtl/Mem.h"
 #include "Engine/Gr/Ddi/DdiDevFog.h"
 #include "Engine/Gr/Ddi/DdiDevWindow.h"
+#include "Engine/Gr/Ddi/GrDdiEntry.h"
 #include "Engine/Gr/Ddi/GrMode.h"
 #include "Engine/Gr/Gles3/GlInternal.h"
 #include "Engine/Gr/Gles3/GlShader.h"
@@ -318,7 +319,7 @@ uint32_t IGles3::IGlDevReadBack(GlContext* context, const DdiCmdReadBack& cmd) {
     if (context->devSurface == EGL_NO_SURFACE) return DDI_RESULT_NO_DEVICE;
     int32_t width, height;
     TargetSize(context, &width, &height);
-    if (width <= 0 || height <= 0) return DDI_RESULT_OK;
+    if (width <= 0 || height <= 0) return DdiReadBackNothing(cmd);
     uint32_t pitch = (uint32_t)width * 4;
     uint8_t* pixels = (uint8_t*)MEM_ALLOC((size_t)pitch * (uint32_t)height);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);

@@ -7,13 +7,14 @@
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
+#include "Engine/Gr/Ddi/DdiStateDefaults.h"
 #include "Engine/Gr/Gles3/GlInternal.h"
 
 namespace IGles3 {
 
 namespace {
 
-constexpr uint32_t NODEF = 0xFFFFFFFFu;  // a state without a default: set by blocks, never reset
+constexpr uint32_t NODEF = DDI_STATE_NODEF;  // a state without a default: set by blocks, never reset
 constexpr GLenum GL_TEXTURE_MAX_ANISOTROPY = 0x84FE;
 constexpr uint32_t GL_SAMPLER_UNITS = 8;
 constexpr GLuint GL_DEPTH_UNIT = 8;
@@ -21,35 +22,8 @@ constexpr GLuint GL_DEPTH_UNIT = 8;
 // Comparison functions (the device's numbering).
 constexpr uint32_t CMP_GREATEREQUAL = 7, CMP_ALWAYS = 8;
 
-uint32_t RenderStateDefault(uint32_t state) {
-    switch (state) {
-    case GL_RS_FILLMODE: return 3;  // solid
-    case GL_RS_ALPHATESTENABLE: return 0;
-    case GL_RS_SRCBLEND: return 2;   // one
-    case GL_RS_DESTBLEND: return 1;  // zero
-    case GL_RS_CULLMODE: return 3;   // counter-clockwise
-    case GL_RS_ALPHAREF: return 0;
-    case GL_RS_ALPHAFUNC: return CMP_ALWAYS;
-    case GL_RS_ALPHABLENDENABLE: return 0;
-    case GL_RS_FOGCOLOR: return 0;
-    case GL_RS_STENCILPASS: return 1;  // keep
-    case GL_RS_STENCILFUNC: return CMP_ALWAYS;
-    default: return NODEF;
-    }
-}
-
-uint32_t SamplerStateDefault(uint32_t state) {
-    switch (state) {
-    case GL_SAMP_ADDRESSU:
-    case GL_SAMP_ADDRESSV: return 1;  // wrap
-    case GL_SAMP_MAGFILTER:
-    case GL_SAMP_MINFILTER: return 1;  // point
-    case GL_SAMP_MIPFILTER: return 0;  // none
-    case GL_SAMP_MIPMAPLODBIAS: return 0;
-    case GL_SAMP_MAXANISOTROPY: return 1;
-    default: return NODEF;
-    }
-}
+uint32_t RenderStateDefault(uint32_t state) { return DdiRenderStateDefault(state); }
+uint32_t SamplerStateDefault(uint32_t state) { return DdiSamplerStateDefault(state); }
 
 bool Owned(const GlContext* context, uint32_t state) { return context->rsOwnedMask[state >> 5] & (1u << (state & 31)); }
 bool InMask(const GlContext* context, uint32_t state) { return context->rsMask[state >> 5] & (1u << (state & 31)); }

@@ -20,47 +20,6 @@ namespace {
 constexpr uint32_t NONE = DDI_STAGE_NONE;
 constexpr uint32_t GL_STAGE_ANISOTROPY = 4;
 
-// Texture-stage states.
-constexpr uint32_t TSS_COLOROP = 1, TSS_COLORARG1 = 2, TSS_COLORARG2 = 3, TSS_ALPHAOP = 4, TSS_ALPHAARG1 = 5;
-constexpr uint32_t TSS_ALPHAARG2 = 6, TSS_TEXCOORDINDEX = 11, TSS_TEXTURETRANSFORMFLAGS = 24;
-constexpr uint32_t TA_CURRENT = 1, TA_TEXTURE = 2;
-
-uint32_t StageDefault(uint32_t stage, uint32_t state) {
-    switch (state) {
-    case TSS_COLOROP: return stage ? 1 : 4;
-    case TSS_ALPHAOP: return stage ? 1 : 2;
-    case TSS_COLORARG1:
-    case TSS_ALPHAARG1: return TA_TEXTURE;
-    case TSS_COLORARG2:
-    case TSS_ALPHAARG2: return TA_CURRENT;
-    case TSS_TEXCOORDINDEX: return stage;
-    case 7: case 8: case 9: case 10: case TSS_TEXTURETRANSFORMFLAGS: return 0;
-    default: return NONE;
-    }
-}
-
-uint32_t SamplerDefault(uint32_t state) {
-    switch (state) {
-    case GL_SAMP_ADDRESSU: case GL_SAMP_ADDRESSV: case GL_SAMP_MAGFILTER: case GL_SAMP_MINFILTER:
-    case GL_SAMP_MAXANISOTROPY: return 1;
-    case GL_SAMP_MIPFILTER: case GL_SAMP_MIPMAPLODBIAS: return 0;
-    default: return NONE;
-    }
-}
-
-uint32_t RenderDefault(uint32_t state) {
-    switch (state) {
-    case GL_RS_FILLMODE: return 3;
-    case GL_RS_SRCBLEND: return 2;
-    case GL_RS_DESTBLEND: return 1;
-    case GL_RS_CULLMODE: return 3;
-    case GL_RS_ALPHAFUNC: case GL_RS_STENCILFUNC: return 8;
-    case GL_RS_STENCILPASS: return 1;
-    case GL_RS_ALPHATESTENABLE: case GL_RS_ALPHAREF: case GL_RS_ALPHABLENDENABLE: case GL_RS_FOGCOLOR: return 0;
-    default: return NONE;
-    }
-}
-
 }  // namespace
 
 class CGlShaderStage {
@@ -83,9 +42,6 @@ CGlShaderStage* IGlShaderStageCreate(GlContext* context, uint32_t shaderId) {
     // make a stage GL cannot express.
     rules.refuseStrayProjection = true;
     rules.halfTexelFlag = GL_STAGE_PASS_HALF_TEXEL;
-    rules.stageDefault = StageDefault;
-    rules.samplerDefault = SamplerDefault;
-    rules.renderDefault = RenderDefault;
     DdiStagePassesBuild(&shader->m_passes, shaderId, rules);
     return shader;
 }

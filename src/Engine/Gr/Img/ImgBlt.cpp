@@ -23,6 +23,11 @@ void ImgBltSelectPasses(uint32_t destFormat, uint32_t sourceFormat, uint32_t mod
     ASSERT(*passTwo);
 }
 
+bool ImgBltCanConvert(uint32_t destFormat, uint32_t sourceFormat, uint32_t mode) {
+    if (ImgBltFindConverter(destFormat, sourceFormat, mode)) return true;
+    return ImgBltFindConverter(GR_FORMAT_ARGB8888, sourceFormat, 0) && ImgBltFindConverter(destFormat, GR_FORMAT_ARGB8888, mode);
+}
+
 void IImgBlt::Route::Open(uint32_t destFormat, const uint32_t* destPalette, uint32_t sourceFormat,
                           const uint32_t* sourcePalette, uint32_t bltFlags, Coord2u bufferDims) {
     ImgBltSelectPasses(destFormat, sourceFormat, bltFlags, sourcePalette == destPalette, &passOne, &passTwo);

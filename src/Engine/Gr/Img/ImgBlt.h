@@ -37,6 +37,10 @@ const ImgBltConverter* ImgBltFindConverter(uint32_t destFormat, uint32_t sourceF
 // mode going with the second. A missing pass is fatal ("*passOne", "*passTwo").
 void ImgBltSelectPasses(uint32_t destFormat, uint32_t sourceFormat, uint32_t mode, bool samePalette,
                         const ImgBltConverter** passOne, const ImgBltConverter** passTwo);
+// Whether ImgBlt and ImgBltRect can convert images of sourceFormat into destFormat under
+// `mode` (directly or through ARGB 8888), for formats without palettes; they take only
+// such pairs.
+bool ImgBltCanConvert(uint32_t destFormat, uint32_t sourceFormat, uint32_t mode);
 
 // Converts `levels` levels (at most MAX_LEVEL_COUNT) of the source image into the
 // destination image of the same dims. Level tables as in ImgLevels.h; a null pitch array

@@ -271,7 +271,7 @@ bool ImgBmpProbe(const void* data, uint32_t bytes, uint32_t* format, Coord2u* di
         if (h.bitCount == 8 && h.colorsUsed && !masks.blue && !masks.green && !masks.red && !masks.alpha) {
             f = GR_FORMAT_P8;
         } else {
-            f = ImgFileFindByMasks(masks, false, 0);
+            f = ImgFmtFindByMasks(masks, 0);
             if (f == GR_FORMATS || ImgFmtGetBitCount(f) > h.bitCount) return false;
         }
     } else if (h.compression == BI_RGB || (h.compression == BI_RLE8 && h.bitCount == 8) ||

@@ -9,7 +9,10 @@
 // exchanged (ABGR 8888, BGR 888) red is the low field. ImgFmtGetMasks gives such formats
 // their twin's masks; a file that said so would have its red and blue read exchanged.
 ImgFmtMasks ImgFileMasksOf(uint32_t format);
-// The first packed format (of the luminance class when `luminance`, else of the colour
-// class) whose masks in memory are `masks` and, when bitCount is not 0, whose pixels have
-// that many bits; GR_FORMATS when none matches.
+// ImgFmtFindByMasks among the formats whose pixels have bitCount bits: the first packed
+// format (of the luminance class when `luminance`, else of the colour class) with these
+// masks, GR_FORMATS when none. A file whose header gives the pixel size as well as the
+// masks (DDS) is told apart from one of the same masks and another size (24-bit RGB from
+// 32-bit XRGB). As in ImgFmtFindByMasks, the formats with red and blue exchanged are never
+// the answer: their masks are their twins', which come first, and no converter takes them.
 uint32_t ImgFileFindByMasks(const ImgFmtMasks& masks, bool luminance, uint32_t bitCount);

@@ -14,8 +14,9 @@ ImgFmtMasks ImgFileMasksOf(uint32_t format) {
 uint32_t ImgFileFindByMasks(const ImgFmtMasks& masks, bool luminance, uint32_t bitCount) {
     uint32_t wanted = luminance ? IMG_FMT_PACKED_LUMINANCE : IMG_FMT_PACKED_COLOR;
     for (uint32_t f = 0; f < GR_FORMATS; ++f) {
-        if (!(ImgFmtClassify(f) & wanted) || (bitCount && ImgFmtGetBitCount(f) != bitCount)) continue;
-        ImgFmtMasks m = ImgFileMasksOf(f);
+        if (!(ImgFmtClassify(f) & wanted) || ImgFmtGetBitCount(f) != bitCount) continue;
+        ImgFmtMasks m;
+        ImgFmtGetMasks(&m, f);
         if (m.blue == masks.blue && m.green == masks.green && m.red == masks.red && m.alpha == masks.alpha) return f;
     }
     return GR_FORMATS;

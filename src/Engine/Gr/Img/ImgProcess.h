@@ -52,6 +52,8 @@ struct ImgAdjEntry {
     uint32_t format;
     ImgAdjProc Adjust;
 };
+// The adjuster of a format, or null: ImgAdjApply takes only formats that have one.
+const ImgAdjEntry* ImgAdjFind(uint32_t format);
 
 // bitsOrClass: the bit count (8, 16, 24, 32) of a packed format, or the block class of a
 // block format: 0 DXT1, 1 DXT2 and DXT3, 2 DXT4, DXT5 and DXTL, 3 DXTA.
@@ -83,3 +85,5 @@ struct ImgUnpackEntry {
     uint32_t key;  // 0 or 1
     ImgUnpackProc Unpack;
 };
+// The unpacker of (format, key), or null: ImgUnpackApply takes only pairs that have one.
+const ImgUnpackEntry* ImgUnpackFind(uint32_t format, uint32_t key);

@@ -115,13 +115,21 @@ const ImgShrinkEntry* ImgShrinkFind(uint32_t format) {
     return format < GR_FORMATS ? RegistryGet().m_shrink[format] : nullptr;
 }
 
+const ImgAdjEntry* ImgAdjFind(uint32_t format) {
+    return format < GR_FORMATS ? RegistryGet().m_adj[format] : nullptr;
+}
+
+const ImgUnpackEntry* ImgUnpackFind(uint32_t format, uint32_t key) {
+    return format < GR_FORMATS && key < UNPACK_KEYS ? RegistryGet().m_unpack[format][key] : nullptr;
+}
+
 void ImgAdjApply(uint8_t* const* bits, uint32_t format, Coord2u dims, uint32_t levels,
                  const ImgAdjMatrix* matrix) {
     ASSERT(ImgFmtClassify(format) & (IMG_FMT_COLOR | IMG_FMT_LUMINANCE));
     ASSERT(!(ImgFmtClassify(format) & IMG_FMT_PALETTED));
     ASSERT(levels);
     ASSERT(matrix);
-    const ImgAdjEntry* adj = RegistryGet().m_adj[format];
+    const ImgAdjEntry* adj = ImgAdjFind(format);
     ASSERT(adj);
     ImgAdjFixedMatrix fixed;
     for (int k = 0; k < 3; ++k) {
@@ -140,7 +148,7 @@ void ImgAdjApply(uint8_t* const* bits, uint32_t format, Coord2u dims, uint32_t l
 
 void ImgUnpackApply(uint8_t* const* bits, uint32_t format, Coord2u dims, uint32_t levels, uint32_t key) {
     ASSERT(format < GR_FORMATS);
-    const ImgUnpackEntry* unpack = key < UNPACK_KEYS ? RegistryGet().m_unpack[format][key] : nullptr;
+    const ImgUnpackEntry* unpack = ImgUnpackFind(format, key);
     ASSERT(unpack);
     Coord2u d = dims;
     for (uint32_t l = 0; l < levels; ++l) {

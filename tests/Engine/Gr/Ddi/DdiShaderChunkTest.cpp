@@ -50,6 +50,18 @@ TEST(DdiShaderChunk, InconsistentChunksAreInvalid) {
         {"technique id", [](TestChunk& c) { c.techniques[2].id = 0x54534554; }},
         {"constant with no registers", [](TestChunk& c) { c.programs[0].registers = {0x00000002}; }},
         {"state block shorter than its mask", [](TestChunk& c) { c.samplers[1].states = {0x440, 2}; }},
+        // The back ends apply state blocks only on their exact terms (fatal otherwise there).
+        {"sampler block longer than its mask", [](TestChunk& c) { c.samplers[1].states = {0x40, 2, 9}; }},
+        {"sampler state without a default (address w)", [](TestChunk& c) { c.samplers[1].states = {0x8, 3}; }},
+        {"render-state block of one word", [](TestChunk& c) { c.techniques[0].passes[0].renderStates = {0}; }},
+        {"render-state block longer than its masks",
+         [](TestChunk& c) { c.techniques[0].passes[0].renderStates = {1u << 27, 0, 1, 5}; }},
+        {"render-state block shorter than its high mask",
+         [](TestChunk& c) { c.techniques[1].passes[0].renderStates = {1u << 27, 1u << 23, 1}; }},
+        {"render state without a default (depth test)",
+         [](TestChunk& c) { c.techniques[2].passes[0].renderStates = {1u << 7, 0, 1}; }},
+        {"render state without a default in the high mask (texture factor)",
+         [](TestChunk& c) { c.techniques[2].passes[0].renderStates = {0, 1u << 28, 0xFF00FF00}; }},
         {"program without tokens", [](TestChunk& c) { c.programs[0].tokens.clear(); }},
     };
     for (const Case& k : cases) {
@@ -58,6 +70,15 @@ TEST(DdiShaderChunk, InconsistentChunksAreInvalid) {
         auto chunk = c.Build();
         EXPECT_EQ(DdiShaderChunkValidate(chunk.data(), chunk.size()), 0u) << k.what;
     }
+}
+
+TEST(DdiShaderChunk, ExactBlocksOfStatesWithDefaultsValidate) {
+    TestChunk c = ThreeQualities();
+    // Source blend, alpha blending, stencil pass; address u and v, magnifying and minifying filters.
+    c.techniques[0].passes[0].renderStates = {1u << 19 | 1u << 27, 1u << 23, 5, 1, 3};
+    c.samplers[1].states = {0x66, 3, 3, 2, 2};
+    auto chunk = c.Build();
+    EXPECT_EQ(DdiShaderChunkValidate(chunk.data(), chunk.size()), 1u);
 }
 
 TEST(DdiShaderChunk, OffsetsOutsideTheChunkEitherWayAreInvalid) {

@@ -330,6 +330,27 @@ TEST_F(Dx9Dev, ReadBackOfAMultisampledBackBufferGoesThroughAResolveTarget) {
     EXPECT_EQ(D9TestAlive("Surface"), 3);  // back buffer, depth buffer, the system-memory copy
 }
 
+TEST_F(Dx9Dev, ValidatingAMaterialAnswersWhetherItsShaderCanDraw) {
+    D9TestInstall(OneAdapter());
+    ASSERT_EQ(CreateDevice(), DDI_RESULT_OK);
+    EXPECT_EQ(Word(DDI_CMD_VALIDATE_MATERIAL, 1), DDI_RESULT_NO_DEVICE);  // before the first update
+    ASSERT_EQ(Apply(ALL_CHANGES), DDI_RESULT_OK);
+    EXPECT_EQ(Word(DDI_CMD_VALIDATE_MATERIAL, 1), DDI_RESULT_OK);
+    EXPECT_EQ(Word(DDI_CMD_VALIDATE_MATERIAL, 2), DDI_RESULT_UNSUPPORTED);  // no pass
+}
+
+TEST_F(Dx9Dev, ReadBackOfATargetWithoutPixelsClearsTheBufferAndFails) {
+    DxContext* context = Up();
+    context->backBufferDesc.width = 0;  // a minimised window's
+    uint32_t bits[4] = {1, 2, 3, 4};
+    s_seen = {};
+    DdiCmdReadBack read = {{sizeof(DdiCmdReadBack), DDI_CMD_READ_BACK_BUFFER}, SeeReadBack, GR_FORMAT_ARGB8888, 2, 2, 0,
+                           bits};
+    EXPECT_EQ(IDxDevReadBack(context, read), DDI_RESULT_UNSUPPORTED);
+    EXPECT_FALSE(s_seen.bits);
+    EXPECT_EQ(s_seen.dims.x, 0u);
+}
+
 TEST_F(Dx9Dev, DestructionReleasesEveryObjectAndTheLibrary) {
     Up();
     ReadBack();

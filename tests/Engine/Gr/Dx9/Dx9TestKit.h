@@ -15,6 +15,7 @@
 #include "Base/Rtl/Prop.h"
 #include "Engine/Gr/Ddi/GrDdi.h"
 #include "Engine/Gr/Ddi/GrMode.h"
+#include "Engine/Gr/Ddi/GrStageDef.h"
 #include "Engine/Gr/Dx9/Dx9Internal.h"
 #include "Platform/D3d9/D3d9TestHooks.h"
 #include "Platform/Window/WindowSdlEvents.h"
@@ -62,6 +63,22 @@ inline uint32_t TextureBlt(uint32_t, void* bits, uint32_t, uint32_t pitch, uint3
     return 1;
 }
 
+// The texture-stage planner of the materials' shaders: shader 1 has one pass (a texture
+// modulated by the vertex colour), every other shader none, so it cannot draw.
+inline uint32_t PlanPass(uint32_t shaderId, uint32_t pass, uint32_t* stageCounts, GrStageDef* stages, uint32_t* traits,
+                         uint32_t* rtMask, uint32_t* isLast) {
+    if (shaderId != 1 || pass != 0 || stageCounts[0] < 2) return 0;
+    stages[0] = GrStageDef{0x1 | 0x400, 13, 0, 0, 0, 0, -1, -1, -1};
+    stages[1] = GrStageDef{0, 0, 24, 0, -1, 0, -1, -1, -1};
+    stageCounts[0] = 2;
+    *traits = 0;
+    *rtMask = 0;
+    *isLast = 1;
+    return 1;
+}
+inline uint32_t NotBinary(uint32_t) { return 0; }
+inline void SetPending(uint32_t, uint32_t, uint32_t) {}
+
 inline const DdiQueryTable* Table() {
     static DdiQueryTable table = [] {
         DdiQueryTable t{};
@@ -75,6 +92,9 @@ inline const DdiQueryTable* Table() {
         t.DdiDeviceNotifyReset = NotifyReset;
         t.DdiPerfAddCounter = AddCounter;
         t.DdiTextureBlt = TextureBlt;
+        t.DdiShaderGetPass = PlanPass;
+        t.DdiShaderIsBinary = NotBinary;
+        t.DdiIdSetPending = SetPending;
         return t;
     }();
     return &table;

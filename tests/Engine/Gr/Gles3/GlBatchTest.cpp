@@ -7,6 +7,7 @@
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -22,6 +23,7 @@
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrModelInternal.h"
 #include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/GrStage.h"
 #include "Engine/Gr/GrTexture.h"
 #include "Engine/Gr/GrTransform.h"
 #include "Engine/Gr/GrTransformInternal.h"
@@ -35,6 +37,8 @@ struct GlCalls {
     uint32_t draws = 0;            // glDrawElements
     std::vector<float> offsets;    // glPolygonOffset units, in order
     std::vector<GLenum> depthFunctions;
+    std::vector<uint32_t> colorMasks;  // glColorMask as bits 0-3: red, green, blue, alpha
+    std::vector<float> block;          // the fragment uniform block last uploaded
 } g_calls;
 
 extern "C" {
@@ -44,6 +48,7 @@ void __real_glBufferData(GLenum target, GLsizeiptr size, const void* data, GLenu
 void __real_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices);
 void __real_glPolygonOffset(GLfloat factor, GLfloat units);
 void __real_glDepthFunc(GLenum function);
+void __real_glColorMask(GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha);
 void __wrap_glUniform4f(GLint location, GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
     ++g_calls.uniforms;
     __real_glUniform4f(location, x, y, z, w);
@@ -53,8 +58,16 @@ void __wrap_glUniform4fv(GLint location, GLsizei count, const GLfloat* values) {
     __real_glUniform4fv(location, count, values);
 }
 void __wrap_glBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
-    if (target == GL_UNIFORM_BUFFER) ++g_calls.blockUploads;
+    if (target == GL_UNIFORM_BUFFER) {
+        ++g_calls.blockUploads;
+        const float* values = static_cast<const float*>(data);
+        g_calls.block.assign(values, values + size / sizeof(float));
+    }
     __real_glBufferData(target, size, data, usage);
+}
+void __wrap_glColorMask(GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha) {
+    g_calls.colorMasks.push_back((red ? 1u : 0u) | (green ? 2u : 0u) | (blue ? 4u : 0u) | (alpha ? 8u : 0u));
+    __real_glColorMask(red, green, blue, alpha);
 }
 void __wrap_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
     ++g_calls.draws;
@@ -351,6 +364,208 @@ TEST(GlBatch, ALayerInAPassOfItsOwnDrawsWithADepthOffset) {
                 const int want = static_cast<int>((0x606090u >> shift) & 0xFF);
                 EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), want, 1) << std::hex << got;
             }
+        }
+        HandleClose(HandleOf(device));
+    });
+}
+
+// --- Draw paths: the depth texture, clip planes, bump matrices, alpha-only writes ---------------
+
+namespace {
+
+constexpr uint32_t SIDE = 64;
+constexpr uint32_t WHITE = 0xFFFFFFFF;
+
+// A quad of positions and white vertex colour from (x0, y0) to (x1, y1), at depth z0 along
+// its x0 edge and z1 along its x1 edge; both windings, so it shows whatever the culling.
+HGrGeoset Quad(Scene* scene, float x0, float y0, float x1, float y1, float z0, float z1) {
+    const ColorVertex vertices[] = {{x0, y0, z0, WHITE}, {x1, y0, z1, WHITE}, {x1, y1, z1, WHITE}, {x0, y1, z0, WHITE}};
+    const uint16_t indices[] = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
+    return scene->Keep(GrGeosetCreate(4, GR_FVF_POSITION | GR_FVF_DIFFUSE, vertices, 12, indices, 0));
+}
+
+// A material of one opaque layer of an ARGB colour, with material flags.
+HGrMaterial ColorMaterial(Scene* scene, uint32_t color, uint32_t flags = 0) {
+    HGrTexture texture = GrTextureCreateColor(&color);
+    const uint32_t op = 0;
+    HGrMaterial material = scene->Keep(GrMaterialCreate(1, &texture, &op, nullptr, nullptr, nullptr, flags, 2));
+    HandleClose(HandleOf(texture));
+    return material;
+}
+
+// A model at the world's origin, seen by a camera at the origin looking along +z through a
+// 90-degree projection from 1 to 100.
+HGrModel Model(Scene* scene, HGrGeoset geoset, HGrMaterial material) {
+    HGrModel model = scene->Keep(GrModelCreate(1, &geoset, &material, nullptr, nullptr));
+    GrTransformIdentity(GR_TRANSFORM_WORLD);
+    GrModelSetTransform(model, 0);
+    GrModelSetFrustum(model);
+    return model;
+}
+
+void Camera() {
+    IGrTransform::Reset();
+    GrTransformPerspective(GR_TRANSFORM_PROJECTION, 1.5707964f, 100, 1, GR_PERSPECTIVE_HORIZONTAL);
+}
+
+uint32_t At(const std::vector<uint32_t>& pixels, uint32_t x, uint32_t y) { return pixels[y * SIDE + x]; }
+
+}  // namespace
+
+// A pass whose planner flags ask for alpha writes only (material flag 0x10) gives GL the
+// colour mask 8: into a target with alpha, the quad leaves the cleared colour and writes
+// only its alpha; the same quad without the flag writes both.
+TEST(GlBatch, AnAlphaOnlyPassWritesNoColour) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = NewGlDevice(SIDE, SIDE);
+        {
+            Scene scene;
+            Camera();
+            HGrTexture target = scene.Keep(GrTextureCreateRenderTarget({SIDE, SIDE}, true));
+            HGrGeoset quad = Quad(&scene, -2, -2, 2, 2, 4, 4);
+            const uint32_t clear = 0x00102030;
+            for (bool alphaOnly : {true, false}) {
+                SCOPED_TRACE(alphaOnly ? "alpha only" : "colour and alpha");
+                HGrModel model = Model(&scene, quad, ColorMaterial(&scene, 0xFF00FF00, alphaOnly ? 0x10 : 0));
+                g_calls = GlCalls{};
+                GrDeviceBeginSubFrame(device, target, true, nullptr);
+                GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
+                GrDeviceDrawModels(device, 1, &model, 0);
+                const std::vector<uint32_t> pixels = ReadBack(device, SIDE, SIDE);
+                GrDeviceEndFrame(device);
+                // An opaque layer writes alpha 1: from the cleared 0 it becomes 0xFF.
+                EXPECT_EQ(At(pixels, 32, 32), alphaOnly ? 0xFF102030u : 0xFF00FF00u) << std::hex << At(pixels, 32, 32);
+                EXPECT_EQ(At(pixels, 2, 2), clear);
+                if (alphaOnly) {
+                    EXPECT_EQ(g_calls.colorMasks, std::vector<uint32_t>{8u});
+                }
+            }
+            IGrTransform::Reset();
+        }
+        HandleClose(HandleOf(device));
+    });
+}
+
+// The depth a texture target kept is tested in the shader once the window's framebuffer is
+// drawn to at the same size with depth testing: a far quad over the whole window stays
+// hidden where the target's pass drew nearer (the left half), and shows elsewhere.
+TEST(GlBatch, TheWindowTestsDepthAgainstTheTextureTargetsDepth) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = NewGlDevice(SIDE, SIDE);
+        {
+            Scene scene;
+            Camera();
+            HGrTexture target = scene.Keep(GrTextureCreateRenderTarget({SIDE, SIDE}, false));
+            HGrModel nearLeft = Model(&scene, Quad(&scene, -10, -10, 0, 10, 2, 2), ColorMaterial(&scene, 0xFF00FF00));
+            HGrModel farAll = Model(&scene, Quad(&scene, -20, -20, 20, 20, 5, 5), ColorMaterial(&scene, 0xFFFF0000));
+            const uint32_t blue = 0xFF0000FF, black = 0xFF000000;
+            GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &blue);
+            GrDeviceEndSubFrame(device);
+            GrDeviceBeginSubFrame(device, target, true, nullptr);
+            GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &black);
+            GrDeviceDrawModels(device, 1, &nearLeft, 0);
+            GrDeviceEndSubFrame(device);
+            GrDeviceBeginSubFrame(device, nullptr, true, nullptr);
+            g_calls = GlCalls{};
+            GrDeviceDrawModels(device, 1, &farAll, 0);
+            GrDeviceEndFrame(device);
+            const std::vector<uint32_t> pixels = ReadBack(device, SIDE, SIDE);
+            EXPECT_EQ(At(pixels, 16, 32), blue) << std::hex << At(pixels, 16, 32);
+            EXPECT_EQ(At(pixels, 48, 32), 0xFFFF0000u) << std::hex << At(pixels, 48, 32);
+            ASSERT_GE(g_calls.block.size(), 52u);
+            EXPECT_EQ(g_calls.block[50], 1.0f);  // discardSettings.z: the depth texture is in use
+            IGrTransform::Reset();
+        }
+        HandleClose(HandleOf(device));
+    });
+}
+
+// A clip plane is folded into the projection as its near plane, and the projection then maps
+// the device's depth range onto GL's: a quad slanting from z = 2 (left) to z = 6 (right)
+// through the plane z = 4 keeps only its right half, and all of it without the plane.
+TEST(GlBatch, AClipPlaneCutsAtItsPlaneThroughTheProjection) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = NewGlDevice(SIDE, SIDE);
+        {
+            Scene scene;
+            Camera();
+            HGrModel slanted = Model(&scene, Quad(&scene, -3, -1, 3, 1, 2, 6), ColorMaterial(&scene, 0xFFFFFF00));
+            const uint32_t black = 0xFF000000;
+            const float plane[1][4] = {{0, 0, 1, -4}};  // kept where z >= 4
+            for (uint32_t planes : {1u, 0u}) {
+                SCOPED_TRACE(planes ? "with the plane" : "without");
+                GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &black);
+                GrDeviceSetClipPlanes(device, planes, plane);
+                GrDeviceDrawModels(device, 1, &slanted, 0);
+                GrDeviceEndFrame(device);
+                const std::vector<uint32_t> pixels = ReadBack(device, SIDE, SIDE);
+                // x = -1.5 lies at z = 3 (a quarter in), x = 1.5 at z = 5.
+                EXPECT_EQ(At(pixels, 16, 32), planes ? black : 0xFFFFFF00u) << std::hex << At(pixels, 16, 32);
+                EXPECT_EQ(At(pixels, 42, 32), 0xFFFFFF00u) << std::hex << At(pixels, 42, 32);
+                // Off the quad's rows nothing is drawn either way.
+                EXPECT_EQ(At(pixels, 42, 4), black);
+            }
+            IGrTransform::Reset();
+        }
+        HandleClose(HandleOf(device));
+    });
+}
+
+// A stage that bump-maps with a model's bump matrix hands the matrix to the fragment block
+// (bumpEnvMat of its coordinate set); the colour of the next stage still reaches the screen.
+TEST(GlBatch, BumpMatricesReachTheFragmentBlock) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = NewGlDevice(SIDE, SIDE);
+        {
+            Scene scene;
+            Camera();
+            const uint32_t bumpColor = 0xFF808080, color = 0xFF20C040;
+            HGrTexture textures[2] = {GrTextureCreateColor(&bumpColor), GrTextureCreateColor(&color)};
+            const uint32_t bufferOp = 0, stageCount = 2;
+            const uint32_t stageArg[2] = {3, 3};
+            const uint32_t colorOp[2] = {GR_TEXOP_SECONDARY, GR_TEXOP_LOAD}, alphaOp[2] = {GR_TEXOP_KEEP_ALPHA, GR_TEXOP_LOAD};
+            const uint32_t texFlags[2] = {GR_TEXFLAG_TRANSFORM, 0};
+            const int32_t texArray[2] = {0, 0}, texTransform[2] = {0, -1};
+            HGrMaterial material = scene.Keep(GrMaterialCreateMultipass(1, &bufferOp, &stageCount, 2, stageArg, textures,
+                colorOp, alphaOp, texFlags, texArray, texTransform, 0, 2));
+            HandleClose(HandleOf(textures[0]));
+            HandleClose(HandleOf(textures[1]));
+            struct TexVertex {
+                float x, y, z, u, v;
+            };
+            const TexVertex vertices[] = {{-2, -2, 4, 0, 0}, {2, -2, 4, 1, 0}, {2, 2, 4, 1, 1}, {-2, 2, 4, 0, 1}};
+            const uint16_t indices[] = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
+            HGrGeoset quad =
+                scene.Keep(GrGeosetCreate(4, GR_FVF_POSITION | GR_FVF_TEXCOORD0, vertices, 12, indices, 0));
+            HGrModel model = Model(&scene, quad, material);
+            // The bump slot's matrix: a rotation by a quarter turn scaled by a half.
+            GrTransformIdentity(GR_TRANSFORM_BUMP);
+            const MathVec3 zAxis = {0, 0, 1};
+            GrTransformRotate(GR_TRANSFORM_BUMP, 1.5707964f, &zAxis);
+            GrTransformScale(GR_TRANSFORM_BUMP, 0.5f);
+            GrModelSetBumpMatrix(model, 0);
+            const float* want = nullptr;
+            const uint32_t stage = 0;
+            DdiModelGetBumpMatrices(IGrModelFromHandle(model)->m_id, 1, &stage, &want);
+            ASSERT_NE(want, nullptr);
+            const std::vector<float> matrix(want, want + 4);
+            const uint32_t black = 0xFF000000;
+            g_calls = GlCalls{};
+            GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &black);
+            GrDeviceDrawModels(device, 1, &model, 0);
+            GrDeviceEndFrame(device);
+            ASSERT_GE(g_calls.block.size(), 52u);
+            // bumpEnvMat[0] follows textureFactor, fogColor and the sampler biases.
+            EXPECT_EQ(std::vector<float>(g_calls.block.begin() + 16, g_calls.block.begin() + 20), matrix);
+            EXPECT_NEAR(std::fabs(matrix[1]), 0.5f, 1e-6f);  // the quarter turn moved the scale off the diagonal
+            const std::vector<uint32_t> pixels = ReadBack(device, SIDE, SIDE);
+            // The one-colour texture is a DXT block: its colour comes back within 565 rounding.
+            for (uint32_t shift : {0u, 8u, 16u}) {
+                EXPECT_NEAR(static_cast<int>((At(pixels, 32, 32) >> shift) & 0xFF), static_cast<int>((color >> shift) & 0xFF),
+                    4)
+                    << std::hex << At(pixels, 32, 32);
+            }
+            IGrTransform::Reset();
         }
         HandleClose(HandleOf(device));
     });

@@ -14,6 +14,7 @@
 #include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Prop.h"
 #include "Engine/Gr/GrDevInternal.h"
+#include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/Window/Win32Window.h"
 #include "Platform/Window/Window.h"
 #include "Platform/Window/WindowSdlEvents.h"
@@ -184,6 +185,39 @@ TEST(GlDev, APassIntoATextureDrawsThereAndReadsBackAtItsSize) {
         HandleClose(HandleOf(target));
         GrDeviceEndFrame(device);
         EXPECT_FALSE(glIsTexture((GLuint)depth));
+        HandleClose(HandleOf(device));
+    });
+}
+
+// A target that has no pixels (resized to nothing, as for a minimised window) has nothing to
+// read back: the caller's buffer is cleared and the read-back answers failure.
+TEST(GlDev, ReadBackOfATargetWithoutPixelsClearsTheBufferAndFails) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = NewGlDevice(64, 64);
+        HGrTexture target = GrTextureCreateRenderTarget({16, 16}, true);
+        GrTextureResizeRenderTarget(target, {0, 0}, GR_FORMAT_ARGB8888);
+        GrDeviceBeginSubFrame(device, target, false, nullptr);
+        uint32_t bits[2 * 2] = {1, 2, 3, 4};
+        EXPECT_FALSE(GrDeviceReadBackBuffer(device, GR_FORMAT_ARGB8888, 2, 2, bits));
+        for (uint32_t argb : bits) EXPECT_EQ(argb, 0u);
+        GrDeviceBeginSubFrame(device, nullptr, true, nullptr);
+        GrDeviceEndFrame(device);
+        HandleClose(HandleOf(target));
+        HandleClose(HandleOf(device));
+    });
+}
+
+// Command 32: the back end makes the material's shader now and says whether it can draw; a
+// material that is not ready never reaches it.
+TEST(GlDev, ValidatingAMaterialAnswersWhetherItCanDraw) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = NewGlDevice(64, 64);
+        HGrMaterial material = GrMaterialCreateColorSimple(&TOP);
+        EXPECT_TRUE(GrDeviceValidateMaterial(device, material));
+        HGrMaterial broken = GrMaterialCreateFromData(4, "junk", 0, nullptr, 0, nullptr, 0);  // never valid
+        EXPECT_FALSE(GrDeviceValidateMaterial(device, broken));
+        HandleClose(HandleOf(broken));
+        HandleClose(HandleOf(material));
         HandleClose(HandleOf(device));
     });
 }

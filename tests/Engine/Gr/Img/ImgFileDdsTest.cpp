@@ -104,8 +104,10 @@ TEST(ImgDds, EveryFormatButP8RoundTrips) {
         if (!written) continue;
         ImgTestRead r;
         auto back = ImgTestReadFile(ImgTestBytes(out), ImgDdsProbe2d, ImgDdsRead, &r);
-        // Formats no mask describes (R 32F, INTZ, UV 88) write files no reader takes.
-        bool readable = format != GR_FORMAT_R32F && format != GR_FORMAT_INTZ && format != GR_FORMAT_UV88;
+        // Formats no mask describes (R 32F, INTZ, UV 88) write files no reader takes; nor
+        // do those with red and blue exchanged, whose masks name no format of their own.
+        bool readable = format != GR_FORMAT_R32F && format != GR_FORMAT_INTZ && format != GR_FORMAT_UV88 &&
+                        !(ImgFmtClassify(format) & IMG_FMT_SWAPPED_RB);
         ASSERT_EQ(back != nullptr, readable);
         if (!back) continue;
         EXPECT_EQ(r.format, format);
