@@ -168,7 +168,7 @@ void MainCliOnContextStart(const EventRecord*, const void*) {
     RandSeed(HashData(aBytes, 4), HashData(bBytes, 4));
 
     TextSetStringCount(CONST_TEXT_STRING_COUNT, ConstTextGetSecurityBits());
-    ModelSetKeepCache(true);
+    ModelSetKeepUnused(1);
     if (EventIsPlayback()) ModelForceAnimate(1);
 
     bool image = ParamGetFlag(PARAM_FLAG_IMAGE);
@@ -343,7 +343,7 @@ void MainCliOnQuit(const EventRecord*, const void*) {
     AgentEngineShutdown(1);
     NetGameClientShutdown();
     CompositeShutdown();
-    ModelShutdown();
+    ModelReleaseUnused();
     SndShutdown();
 }
 
