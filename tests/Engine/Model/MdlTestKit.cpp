@@ -42,8 +42,8 @@ Bytes Lay(const CntModel& model, const Effects& e) {
     const Bytes base = *Expanded(model).Find(4000);
     uint32_t layers = 0;
     for (const CntLayeredMaterial& m : model.geometry.layered) layers += (uint32_t)m.layers.size();
-    const size_t materialsEnd =
-        84 + 8 * model.geometry.layered.size() + 9 * layers + (model.geometry.optionWord ? layers : 0);
+    const size_t materialsEnd = 84 + 28 * model.geometry.lights.size() + 8 * model.geometry.layered.size() +
+                                9 * layers + (model.geometry.optionWord ? layers : 0);
     CntBytes out;
     out.Bytes(base.data(), materialsEnd);
     if (e.clothCount) {

@@ -43,8 +43,8 @@ struct Effects {
     Bytes emitters;   // groups, emitters, codes
     uint32_t groups = 0, emitterCount = 0, codes = 0;
 };
-// The model's geometry chunk with the effect blocks laid in. The model must have no lights,
-// binary materials or collision meshes (the blocks' places follow the layered table).
+// The model's geometry chunk with the effect blocks laid in. The model must have no binary
+// materials or collision meshes (the blocks' places follow the lights and the layered table).
 Bytes Lay(const CntModel& model, const Effects& effects);
 
 // Records of the effect blocks (MdlRecords.h), valid as they are; tests change fields.
