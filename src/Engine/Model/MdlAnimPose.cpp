@@ -205,6 +205,10 @@ void PoseTextures(CModel* model, float weight) {
 
 }  // namespace
 
+uint32_t ModelTransformCount(HGrModel model) {
+    return IGrModelFromHandle(model)->m_combiner.m_worldToCombined.Count();
+}
+
 const ModelSkel* ModelSeqSkeleton(const CModel* model, const MdlSeq* seq) {
     if (!seq || !seq->skeletonIndex) return model->m_skel;
     const uint32_t i = seq->skeletonIndex - 1;
@@ -217,6 +221,8 @@ void ModelPoseSkeleton(CModel* model, float weight) {
     ASSERT_TEXT(skel1 && skel2, "skel1&&skel2");
     PoseCounters n;
     uint32_t depth = 0, transform = 0, override = 0;
+    const uint32_t transforms = ModelTransformCount(model->m_grModel);
+    const uint32_t effectTransforms = model->m_grEffectModel ? ModelTransformCount(model->m_grEffectModel) : 0;
     const Array<ModelBoneOverride>& overrides = model->m_boneOverrides;
     for (uint32_t i = 0; i < skel1->m_geoAnimCount; ++i) {
         const MdlBone& bone = skel1->m_bones[i];
@@ -247,8 +253,11 @@ void ModelPoseSkeleton(CModel* model, float weight) {
         const MathVec3 pivot = {-bone.pivot[0], -bone.pivot[1], -bone.pivot[2]};
         GrTransformTranslate(GR_TRANSFORM_WORLD, &pivot);
         if (!(bone.flags & MDL_BONE_AUXILIARY)) {
-            GrModelSetTransform(model->m_grModel, transform);
-            if (model->m_flags & MODEL_FLAG_EFFECT_MODEL_POSED) GrModelSetTransform(model->m_grEffectModel, transform);
+            // Bones past the transforms the components name (a bone that carries only action
+            // points, a part of fewer bones) have nothing to place.
+            if (transform < transforms) GrModelSetTransform(model->m_grModel, transform);
+            if ((model->m_flags & MODEL_FLAG_EFFECT_MODEL_POSED) && transform < effectTransforms)
+                GrModelSetTransform(model->m_grEffectModel, transform);
             ++transform;
         }
     }

@@ -21,8 +21,7 @@ void Close(HFile file) {
 }
 
 void WriteStream(uint32_t fileId, uint32_t stream, const void* data, uint32_t bytes) {
-    uint32_t error = 0;
-    HFile file = FileOpenInArchive(nullptr, fileId, stream, FILE_OPEN_WRITE, &error);
+    HFile file = IMdlOpenStream(fileId, stream, FILE_OPEN_WRITE);
     if (!file) return;
     FileWrite(file, data, bytes);
     Close(file);
@@ -37,9 +36,8 @@ void WriteRiff(HFile file, HRiff riff) {
 // Expands into both streams; false when a chunk failed. Nothing is written when either
 // stream cannot be opened for writing (*opened false).
 bool Expand(uint32_t fileId, uint32_t type, uint32_t bytes, const void* data, bool* opened) {
-    uint32_t error = 0;
-    HFile expanded = FileOpenInArchive(nullptr, fileId, MDL_STREAM_EXPANDED, FILE_OPEN_WRITE, &error);
-    HFile collision = expanded ? FileOpenInArchive(nullptr, fileId, MDL_STREAM_COLLISION, FILE_OPEN_WRITE, &error)
+    HFile expanded = IMdlOpenStream(fileId, MDL_STREAM_EXPANDED, FILE_OPEN_WRITE);
+    HFile collision = expanded ? IMdlOpenStream(fileId, MDL_STREAM_COLLISION, FILE_OPEN_WRITE)
                                : nullptr;
     *opened = expanded && collision;
     bool ok = true;
@@ -75,8 +73,8 @@ void IMdlDecompUnpackUiImages(HRiff stored, uint32_t fileId) {
 }
 
 uint32_t IMdlDecompUnpackUiImpostor(uint32_t fileId) {
-    uint32_t error = 0, bytes = 0;
-    HFile file = FileOpenInArchive(nullptr, fileId, MDL_STREAM_STORED, FILE_OPEN_READ, &error);
+    uint32_t bytes = 0;
+    HFile file = IMdlOpenStream(fileId, MDL_STREAM_STORED, FILE_OPEN_READ);
     const void* data = file ? FileLockData(file, &bytes) : nullptr;
     if (!data || !bytes) {
         if (data) FileUnlockData(file, data);

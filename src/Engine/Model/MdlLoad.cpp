@@ -35,9 +35,9 @@ void DropUnheld(ModelSkel* skel) {
     ModelDataRelease(skel, false);
 }
 
-// The skeleton of an open expanded file: 0, a skeleton failure code, or 4 when an
-// animation file failed (the caller expands the model file again).
-uint32_t LoadSkeleton(ModelSkel* skel, HRiff riff, const char16_t* fileName) {
+}  // namespace
+
+uint32_t IMdlLoadSkeletonFile(ModelSkel* skel, HRiff riff, const char16_t* fileName) {
     MdlSkelDesc& d = *skel;
     d.m_soundPaths = IMdlLoadStringList(riff, MDL_CHUNK_SOUND_PATHS, &d.m_soundPathCount);
     d.m_blocks[MdlSkelDesc::BLOCK_SOUND_PATHS] = (void*)d.m_soundPaths;
@@ -82,7 +82,7 @@ uint32_t LoadSkeleton(ModelSkel* skel, HRiff riff, const char16_t* fileName) {
     return MDL_LOAD_OK;
 }
 
-void LoadGeometry(ModelGeom* geom, HRiff riff, const char16_t* fileName) {
+void IMdlLoadGeometryFile(ModelGeom* geom, HRiff riff, const char16_t* fileName) {
     geom->m_texPaths = IMdlLoadStringList(riff, MDL_CHUNK_TEX_PATHS, &geom->m_texPathCount);
     geom->m_blocks[ModelGeom::BLOCK_TEX_PATHS] = (void*)geom->m_texPaths;
     geom->m_amatPaths = IMdlLoadStringList(riff, MDL_CHUNK_AMAT_PATHS, &geom->m_amatPathCount);
@@ -98,6 +98,8 @@ void LoadGeometry(ModelGeom* geom, HRiff riff, const char16_t* fileName) {
         ModelGeomClear(geom);
     }
 }
+
+namespace {
 
 // A tiny model (few triangles at its lowest detail, one object) or a flat one is never
 // worth an impostor.
@@ -129,8 +131,8 @@ HRiff OpenRiff(HFile file, const char16_t* fileName, const void** data) {
 
 // Expands the stored stream of fileId again.
 void Rebloat(uint32_t fileId) {
-    uint32_t error = 0, bytes = 0;
-    HFile stored = FileOpenInArchive(nullptr, fileId, MDL_STREAM_STORED, FILE_OPEN_READ, &error);
+    uint32_t bytes = 0;
+    HFile stored = IMdlOpenStream(fileId, MDL_STREAM_STORED, FILE_OPEN_READ);
     if (!stored) return;
     if (const void* data = FileLockData(stored, &bytes)) {
         if (bytes) ModelFileBloat(fileId, bytes, data, nullptr);
@@ -166,6 +168,14 @@ bool IMdlLoadDataPath(const char16_t* baseName, const char16_t* name, char16_t* 
     return true;
 }
 
+HFile IMdlOpenStream(uint32_t fileId, uint32_t stream, uint32_t flags) {
+    // Through the id path: a process without a default archive opens nothing.
+    char16_t path[4];
+    MakeArchiveFilePathEx(fileId, stream, path);
+    uint32_t error = 0;
+    return FileOpen(path, flags, &error);
+}
+
 void IMdlLoadPrintableName(const char16_t* fileName, char16_t* out, uint32_t outChars) {
     uint32_t stream = 0;
     if (const uint32_t id = ExtractArchiveFileId(fileName, &stream))
@@ -187,10 +197,10 @@ HFile ModelFileOpen(const char16_t* fileName, uint32_t flags) {
     uint32_t stream = 0, error = 0;
     const uint32_t fileId = ExtractArchiveFileId(fileName, &stream);
     if (!fileId) return FileOpen(fileName, flags, &error);
-    HFile file = FileOpenInArchive(nullptr, fileId, MDL_STREAM_EXPANDED, flags, &error);
+    HFile file = IMdlOpenStream(fileId, MDL_STREAM_EXPANDED, flags);
     if (file || (flags & FILE_OPEN_WRITE)) return file;
     Rebloat(fileId);
-    return FileOpenInArchive(nullptr, fileId, MDL_STREAM_EXPANDED, flags, &error);
+    return IMdlOpenStream(fileId, MDL_STREAM_EXPANDED, flags);
 }
 
 void ModelFileLoad(const char16_t* fileName, ModelGeom** geomOut, ModelSkel** skelOut, HFile* fileOut) {
@@ -219,7 +229,7 @@ void ModelFileLoad(const char16_t* fileName, ModelGeom** geomOut, ModelSkel** sk
     if (!file) return;
     const void* data = nullptr;
     HRiff riff = OpenRiff(file, fileName, &data);
-    if (riff && skel && LoadSkeleton(skel, riff, fileName)) {
+    if (riff && skel && IMdlLoadSkeletonFile(skel, riff, fileName)) {
         // The expanded file has gone stale (an animation file changed): expand it once more
         // and read the skeleton from the new one.
         char16_t name[MDL_PATH_CHARS];
@@ -232,13 +242,12 @@ void ModelFileLoad(const char16_t* fileName, ModelGeom** geomOut, ModelSkel** sk
         if (fileId) {
             Close(file);
             Rebloat(fileId);
-            uint32_t error = 0;
-            file = FileOpenInArchive(nullptr, fileId, MDL_STREAM_EXPANDED, FILE_OPEN_READ, &error);
+            file = IMdlOpenStream(fileId, MDL_STREAM_EXPANDED, FILE_OPEN_READ);
         }
         if (file) riff = OpenRiff(file, fileName, &data);
-        if (riff) LoadSkeleton(skel, riff, fileName);
+        if (riff) IMdlLoadSkeletonFile(skel, riff, fileName);
     }
-    if (riff && geom) LoadGeometry(geom, riff, fileName);
+    if (riff && geom) IMdlLoadGeometryFile(geom, riff, fileName);
     if (geom && !fileId) geom->m_geometryFlags |= MODEL_GEOMETRY_FLAG_LOOSE_FILE;
     if (riff && geom && skel) CheckImpostor(geom, skel);
     if (riff) {

@@ -29,6 +29,9 @@ HFile ModelFileOpen(const char16_t* fileName, uint32_t flags);
 // of baseName when that is a path. False for any other name.
 bool IMdlLoadDataPath(const char16_t* baseName, const char16_t* name, char16_t* out, uint32_t outChars);
 constexpr uint32_t MDL_PATH_CHARS = 260;  // the longest path a model file names
+// One stream of an archive file (the default archive, then the added ones for reading);
+// null when it cannot be opened, also when the process has no archive.
+HFile IMdlOpenStream(uint32_t fileId, uint32_t stream, uint32_t flags);
 // The printable name of a file name: "%#08x" of an archive file id, else the name.
 void IMdlLoadPrintableName(const char16_t* fileName, char16_t* out, uint32_t outChars);
 
@@ -88,6 +91,12 @@ enum : uint32_t {
     MDL_STREAM_COLLISION = 11,
     MDL_STREAM_UI_IMAGE2 = 12,
 };
+
+// The readers of an open expanded file: the geometry (cleared and logged when it fails) and
+// the skeleton with the animation files it borrows (0, its failure code, or 4 when an
+// animation file failed: the caller expands the file again).
+void IMdlLoadGeometryFile(ModelGeom* geom, HRiff riff, const char16_t* fileName);
+uint32_t IMdlLoadSkeletonFile(ModelSkel* skel, HRiff riff, const char16_t* fileName);
 
 // The chunk readers; each returns MDL_LOAD_OK or its code and leaves its object as it was
 // filled so far (the caller clears it on failure). The data is the chunk's, after its

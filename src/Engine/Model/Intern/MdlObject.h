@@ -188,6 +188,9 @@ void ModelQueueUnanimated(CModel* model, Array<HGrModel>* grModels);
 void ModelSetWorldTransform(CModel* model, bool storeAsTransform0);
 // The placement rows: forward f, up u, right r = f x u, position p.
 void ModelPlacementRows(const float position[3], const float forward[3], const float up[3], float rows[3][4]);
+// The world transforms a graphics model has: the highest transform its components name,
+// plus one. Setting one past them is the graphics engine's fatal error.
+uint32_t ModelTransformCount(HGrModel model);
 // The skeleton that animates a sequence: this one (index 0) or an animation file's.
 const ModelSkel* ModelSeqSkeleton(const CModel* model, const MdlSeq* seq);
 
