@@ -2,6 +2,9 @@
 // sequence (blended with the secondary slot or a bone override), and become the graphics
 // model's transforms; action points, lights, emitters and streaks ride on them; the texture
 // animations become its texture matrices.
+//
+// Graphics calls named otherwise elsewhere: the walk's push-then-climb of the world slot is
+// GrTransformPopPush (a pop of the parent step followed by a push, the same state).
 
 #include <cmath>
 
@@ -68,11 +71,27 @@ void SampleBlended(const MdlBone& a, const MdlBone& b, int32_t ta, int32_t tb, f
     }
 }
 
-// Applies a bone's local transform to the world slot's current matrix.
-void Apply(const MdlBone& bone, const BoneLocal& local) {
+// A bone's scale as the world transform takes it.
+MathVec3 BoneScale(const BoneLocal& local) {
+    MathVec3 s = {local.scale[0], local.scale[1], local.scale[2]};
+    for (float* c : {&s.x, &s.y, &s.z})
+        if (!(*c > MODEL_MIN_BONE_SCALE)) *c = MODEL_MIN_BONE_SCALE;
+    return s;
+}
+
+// Applies a bone's local transform to the world slot's current matrix. With foldPivot the
+// move back by the pivot, which would follow the scale, goes into the rotation's rows
+// (R S (x - p) + t = R S x + t - R S p): one matrix operation less for the many bones
+// that carry nothing placed at their own origin.
+void Apply(const MdlBone& bone, const BoneLocal& local, bool foldPivot) {
     if (local.rotated) {
         float rows[3][4];
         QuatToMatrix(local.rotation, local.translation, rows);
+        if (foldPivot) {
+            const MathVec3 s = local.scaled ? BoneScale(local) : MathVec3{1, 1, 1};
+            const float p[3] = {s.x * bone.pivot[0], s.y * bone.pivot[1], s.z * bone.pivot[2]};
+            for (int i = 0; i < 3; ++i) rows[i][3] -= rows[i][0] * p[0] + rows[i][1] * p[1] + rows[i][2] * p[2];
+        }
         GrTransformMultiply(GR_TRANSFORM_WORLD, rows[0], rows[1], rows[2]);
     } else {
         const MathVec3 t = {local.translation[0], local.translation[1], local.translation[2]};
@@ -86,9 +105,7 @@ void Apply(const MdlBone& bone, const BoneLocal& local) {
         GrTransformMultiply(GR_TRANSFORM_WORLD, rows[0], rows[1], rows[2]);
     }
     if (local.scaled) {
-        MathVec3 s = {local.scale[0], local.scale[1], local.scale[2]};
-        for (float* c : {&s.x, &s.y, &s.z})
-            if (!(*c > MODEL_MIN_BONE_SCALE)) *c = MODEL_MIN_BONE_SCALE;
+        const MathVec3 s = BoneScale(local);
         GrTransformScaleVector(GR_TRANSFORM_WORLD, &s);
     }
 }
@@ -230,28 +247,34 @@ void ModelPoseSkeleton(CModel* model, float weight) {
         GrTransformPopPush(GR_TRANSFORM_WORLD, step);
         depth = depth - step + 1;  // the load keeps every step within the depth reached
         BoneLocal local;
+        // Action points and lights are placed before the move back by the pivot.
+        const bool fold = !(bone.flags & (MDL_BONE_BILLBOARD | MDL_BONE_LIGHT | 0x1F00u));
+        bool folded = false;
         if (override < overrides.Count() && overrides[override].bone == i) {
             for (; override < overrides.Count() && overrides[override].bone == i; ++override) {
                 const ModelBoneOverride& o = overrides[override];
                 const ModelSkel* skel = ModelSeqSkeleton(model, o.slot.seq);
                 if (!skel || i >= skel->m_geoAnimCount) continue;
                 SampleBlended(bone, skel->m_bones[i], model->m_seq.time, o.slot.time, o.weight, &local);
-                Apply(bone, local);
+                Apply(bone, local, false);
             }
         } else {
             if (weight == 0 || i >= skel2->m_geoAnimCount)
                 Sample(bone, model->m_seq.time, &local);
             else
                 SampleBlended(bone, skel2->m_bones[i], model->m_seq.time, model->m_blendSeq.time, weight, &local);
-            Apply(bone, local);
+            folded = fold && local.rotated;
+            Apply(bone, local, folded);
         }
         if (bone.flags & MDL_BONE_LIGHT) {
             if (n.light < model->m_lights.Count()) ModelPlaceLight(model, n.light);
             ++n.light;
         }
         if (const uint32_t points = (bone.flags >> 8) & 0x1F) UpdateActionPoints(model, points, &n);
-        const MathVec3 pivot = {-bone.pivot[0], -bone.pivot[1], -bone.pivot[2]};
-        GrTransformTranslate(GR_TRANSFORM_WORLD, &pivot);
+        if (!folded) {
+            const MathVec3 pivot = {-bone.pivot[0], -bone.pivot[1], -bone.pivot[2]};
+            GrTransformTranslate(GR_TRANSFORM_WORLD, &pivot);
+        }
         if (!(bone.flags & MDL_BONE_AUXILIARY)) {
             // Bones past the transforms the components name (a bone that carries only action
             // points, a part of fewer bones) have nothing to place.

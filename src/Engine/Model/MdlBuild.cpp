@@ -3,10 +3,10 @@
 // matrices, lights and ambient sounds; an invalid one the white placeholder. What is
 // resolved once per geometry (animation references, geoset handles) is kept in it.
 //
-// Graphics calls named otherwise elsewhere: the placeholder sphere is GrModelCreateCylinder,
-// a shared geoset level GrGeosetCreateReindexed, a submodel constant
-// GrModelSetSubmodelConstant, the bone walk's push-pop GrTransformPopPush; clouds, cloths,
-// lightning and streaks are in MdlBuildEffects.cpp.
+// Graphics calls named otherwise elsewhere: the placeholder sphere (an upright cylinder) is
+// GrModelCreateCylinder, a level sharing its geoset's vertices GrGeosetCreateReindexed;
+// clouds, cloths, lightning and streaks are in MdlBuildEffects.cpp, the bone walk in
+// MdlAnimPose.cpp.
 
 #include <cmath>
 

@@ -17,6 +17,16 @@
 
 namespace {
 
+// Bounds on what the graphics engine sizes its buffers and counts by: a particle lives at
+// most this long and is released at most this often, a flip-book has at most this many
+// cells, a streak holds at most this many drops of one lifetime, a bolt at most this many
+// segments. No effect in a model file comes near them.
+constexpr float MDL_MAX_LIFETIME = 1e4f;   // seconds
+constexpr float MDL_MIN_PERIOD = 1e-4f;    // seconds
+constexpr uint32_t MDL_MAX_FLIPBOOK = 4096;
+constexpr float MDL_MAX_STREAK_DROPS = 4096;
+constexpr uint32_t MDL_MAX_BOLT_SEGMENTS = 256;
+
 // --- Cloths ---------------------------------------------------------------------------------
 
 bool ClothSize(const uint8_t* c, uint64_t* bytes) {
@@ -58,6 +68,7 @@ bool ClothValid(const ModelGeom* geom, const uint8_t* c) {
     for (uint32_t k = 0; k < n.lockWeights; ++k)
         if (ByteLoadLe32(p.lockWeights + 4 * k) > GR_GEOSET_MAX_TRANSFORM_INDEX) return false;
     if (!IndicesBelow(p.indices0, n.indices0, n.vertices)) return false;
+    if (!IMdlLoadFloatsValid(p.vertices, n.vertices, 3, 12ull + 8 * n.texSets, MDL_MAX_COORD)) return false;
     if (n.softLocks && n.softLocks != n.vertices - n.locked) return false;
     if (!IndicesBelow(p.constraints0, 2ull * n.constraints0, n.vertices)) return false;
     for (uint32_t k = 0; k < n.colliders; ++k)
@@ -72,19 +83,23 @@ bool ClothValid(const ModelGeom* geom, const uint8_t* c) {
 
 bool GroupValid(const ModelGeom* geom, const uint8_t* g) {
     const float scale = IMdlF32(g + MDL_GROUP_SCALE);
-    if (!(scale >= 0)) return false;
+    if (!(scale >= 0) || scale > MDL_MAX_COORD) return false;
     if (IMdlU32(g + MDL_GROUP_MATERIAL) >= IMdlMaterialCount(geom)) return false;
-    if (!IMdlRangeValid(g + MDL_GROUP_LIFETIME, true)) return false;
+    if (!IMdlRangeValid(g + MDL_GROUP_LIFETIME, true) || !(IMdlF32(g + MDL_GROUP_LIFETIME + 4) <= MDL_MAX_LIFETIME))
+        return false;
+    if (!IMdlLoadFloatsValid(g + MDL_GROUP_DRAG, 1, 7, 28, MDL_MAX_COORD)) return false;  // drag, force, gravity
     // A flip-book needs its cells; without one every flip-book word is 0.
     const uint32_t across = IMdlU32(g + MDL_GROUP_FLIP_ACROSS), down = IMdlU32(g + MDL_GROUP_FLIP_DOWN),
                    start = IMdlU32(g + MDL_GROUP_FLIP_START), count = IMdlU32(g + MDL_GROUP_FLIP_COUNT);
     const float fps = IMdlF32(g + MDL_GROUP_FLIP_FPS);
-    if (across) return down && count;
+    if (across) return down && count && across <= MDL_MAX_FLIPBOOK && down <= MDL_MAX_FLIPBOOK && count <= MDL_MAX_FLIPBOOK;
     return !down && !start && !count && fps == 0;
 }
 
 bool EmitterValid(const uint8_t* e) {
-    if (!(IMdlF32(e + MDL_EMITTER_PERIOD) > 0)) return false;
+    if (!(IMdlF32(e + MDL_EMITTER_PERIOD) >= MDL_MIN_PERIOD)) return false;
+    // Spread, velocity and the ranges after them.
+    if (!IMdlLoadFloatsValid(e + MDL_EMITTER_SPREAD, 1, 13, 52, MDL_MAX_COORD)) return false;
     return IMdlRangeValid(e + MDL_EMITTER_SPREAD, false) && IMdlRangeValid(e + MDL_EMITTER_INHERIT, false) &&
            IMdlRangeValid(e + MDL_EMITTER_OUTWARD, false) && IMdlRangeValid(e + MDL_EMITTER_JITTER, false) &&
            IMdlRangeValid(e + MDL_EMITTER_MASS, true);
@@ -128,7 +143,8 @@ bool IMdlLoadLightning(ModelGeom* geom, const MdlGeomHeader& h, MdlCursor* curso
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* s = systems + (size_t)MDL_LIGHTNING_BYTES * i;
         const uint32_t t = IMdlU32(s + MDL_LIGHTNING_TARGETS);
-        if (IMdlU32(s + MDL_LIGHTNING_SEGMENTS) == 0 || t > GR_LIGHTNING_MAX_TARGETS ||
+        const uint32_t segments = IMdlU32(s + MDL_LIGHTNING_SEGMENTS);
+        if (segments == 0 || segments > MDL_MAX_BOLT_SEGMENTS || t > GR_LIGHTNING_MAX_TARGETS ||
             !IMdlRangeValid(s + MDL_LIGHTNING_LIFETIME, false) ||
             IMdlU32(s + MDL_LIGHTNING_MATERIAL) >= IMdlMaterialCount(geom))
             return false;
@@ -178,7 +194,8 @@ bool IMdlLoadStreaks(ModelGeom* geom, const MdlGeomHeader& h, MdlCursor* cursor)
         const uint8_t* e = geom->m_streaks + (size_t)MDL_STREAK_BYTES * i;
         const uint32_t system = IMdlU32(e + MDL_STREAK_SYSTEM);
         if (system >= systems || IMdlU32(e + MDL_STREAK_INDEX) != added[system]++) return false;
-        if (!(IMdlF32(e + MDL_STREAK_LIFETIME) > 0) || !(IMdlF32(e + MDL_STREAK_PERIOD) > 0)) return false;
+        const float lifetime = IMdlF32(e + MDL_STREAK_LIFETIME), period = IMdlF32(e + MDL_STREAK_PERIOD);
+        if (!(lifetime > 0) || !(period > 0) || !(lifetime / period <= MDL_MAX_STREAK_DROPS)) return false;
     }
     return true;
 }

@@ -100,7 +100,7 @@ bool LoadLights(ModelGeom* geom, const MdlGeomHeader& h, MdlCursor* cursor) {
 
 // One geoset: the descriptor and its variable part, checked; in the second pass (pack with
 // a block) copied into place.
-bool ParseGeoset(MdlCursor* cursor, CMdlPack* pack, MdlGeoset* out, uint32_t* highestTransform) {
+bool ParseGeoset(MdlCursor* cursor, CMdlPack* pack, uint32_t materials, MdlGeoset* out, uint32_t* highestTransform) {
     const uint8_t* d = cursor->Take(36);
     if (!d) return false;
     MdlGeoset g = {};
@@ -113,6 +113,7 @@ bool ParseGeoset(MdlCursor* cursor, CMdlPack* pack, MdlGeoset* out, uint32_t* hi
     g.groupTransformCount = ByteLoadLe32(d + 28);
     g.seamCount = ByteLoadLe32(d + 32);
     if (!g.indexCount[0] || !g.vertexCount || !code || !g.groupCount || !g.groupTransformCount) return false;
+    if (g.materialIndex >= materials) return false;
     g.fvf = ModelFvfFromMdl(code);
     // What the graphics engine asserts on: a position in every vertex, a group in each when
     // there are several groups.
@@ -144,6 +145,7 @@ bool ParseGeoset(MdlCursor* cursor, CMdlPack* pack, MdlGeoset* out, uint32_t* hi
         if (index > GR_GEOSET_MAX_TRANSFORM_INDEX) return false;
         if (index > *highestTransform) *highestTransform = index;
     }
+    if (!IMdlLoadFloatsValid(vertices, g.vertexCount, 3, stride, MDL_MAX_COORD)) return false;
     if (g.fvf & GR_FVF_GROUP)
         for (uint32_t v = 0; v < g.vertexCount; ++v)
             if (ByteLoadLe32(vertices + v * stride + 12) >= g.groupCount) return false;
@@ -186,7 +188,8 @@ bool LoadGeosets(ModelGeom* geom, const MdlGeomHeader& h, MdlCursor* cursor) {
         *cursor = start;
         geosets = (MdlGeoset*)pack.Take(sizeof(MdlGeoset) * h.geosetCount);
         for (uint32_t i = 0; i < h.geosetCount; ++i)
-            if (!ParseGeoset(cursor, &pack, geosets ? geosets + i : nullptr, &highest)) return false;
+            if (!ParseGeoset(cursor, &pack, IMdlMaterialCount(geom), geosets ? geosets + i : nullptr, &highest))
+                return false;
         if (pass == 0 && !pack.Allocate()) return false;
     }
     geom->m_blocks[ModelGeom::BLOCK_GEOSETS] = pack.Block();
@@ -202,6 +205,11 @@ bool CollisionMeshSize(const uint8_t* fixed, uint64_t* bytes) {
     return indices && vertices;
 }
 
+bool CollisionMeshValid(const uint8_t* mesh) {
+    const uint64_t indices = ByteLoadLe32(mesh), vertices = ByteLoadLe32(mesh + 4);
+    return IMdlLoadFloatsValid(mesh + 8 + 2 * indices, vertices, 3, 12, MDL_MAX_COORD);
+}
+
 bool LoadCollisionMeshes(ModelGeom* geom, const MdlGeomHeader& h, MdlCursor* cursor) {
     if (!h.collisionCount) return true;
     const uint8_t** meshes = IMdlLoadRecords(cursor, h.collisionCount, 8, CollisionMeshSize);
@@ -211,6 +219,7 @@ bool LoadCollisionMeshes(ModelGeom* geom, const MdlGeomHeader& h, MdlCursor* cur
     geom->m_collisionMeshes = (HGrGeoset*)MEM_ALLOC_ZERO(sizeof(HGrGeoset) * h.collisionCount);
     geom->m_collisionCount = h.collisionCount;
     for (uint32_t i = 0; i < h.collisionCount; ++i) {
+        if (!CollisionMeshValid(meshes[i])) return false;
         const uint32_t indices = ByteLoadLe32(meshes[i]), vertices = ByteLoadLe32(meshes[i] + 4);
         geom->m_collisionMeshes[i] = GrGeosetCreate(vertices, GR_FVF_POSITION, meshes[i] + 8 + 2 * indices, indices,
                                                     (const uint16_t*)(meshes[i] + 8), 0);

@@ -121,6 +121,15 @@ bool IMdlLoadTimesValid(const uint8_t* times, uint32_t n, uint32_t stride) {
     return true;
 }
 
+bool IMdlLoadFloatsValid(const uint8_t* p, uint64_t count, uint32_t floats, uint64_t stride, float limit) {
+    for (uint64_t i = 0; i < count; ++i)
+        for (uint32_t k = 0; k < floats; ++k) {
+            const float v = ByteLoadLeF32(p + i * stride + 4 * k);
+            if (!(v >= -limit && v <= limit)) return false;  // NaN fails too
+        }
+    return true;
+}
+
 bool IMdlLoadTicks(float seconds, int32_t* ticks) {
     const double t = (double)seconds * 100000.0;
     if (!(t > -2147483648.0 && t < 2147483648.0)) return false;

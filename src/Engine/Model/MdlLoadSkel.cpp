@@ -19,10 +19,11 @@ constexpr float MDL_TICK_SECONDS = 0.00001f;
 
 // A keyed track at the cursor: n times, then n values of `valueBytes`. Copies them
 // (aligned, native) in the pass that has a block.
-bool ParseTrack(MdlCursor* cursor, CMdlPack* pack, uint32_t n, uint32_t floats, MdlKeyTrack* out) {
+bool ParseTrack(MdlCursor* cursor, CMdlPack* pack, uint32_t n, uint32_t floats, float limit, MdlKeyTrack* out) {
     const uint8_t* times = cursor->Take(4ull * n);
     const uint8_t* values = times ? cursor->Take(4ull * floats * n) : nullptr;
     if (!values || !IMdlLoadTimesValid(times, n, 4)) return false;
+    if (limit && !IMdlLoadFloatsValid(values, n, floats, 4ull * floats, limit)) return false;
     int32_t* t = (int32_t*)pack->Take(4ull * n);
     float* v = (float*)pack->Take(4ull * floats * n);
     if (pack->Block()) {
@@ -55,10 +56,13 @@ bool LoadBones(ModelSkel* skel, uint32_t count, MdlCursor* cursor) {
             if (step > depth) return false;
             depth = depth - step + 1;
             if (depth > deepest) deepest = depth;
+            // Pivots and keys must keep the bone's matrix within what the world transform
+            // takes; scales at or below 0 are the pose's to clamp.
+            if (!IMdlLoadFloatsValid(d + 16 * i, 1, 3, 12, MDL_MAX_COORD)) return false;
             const uint8_t* n = cursor->Take(6);
-            if (!n || !ParseTrack(cursor, &pack, ByteLoadLe16(n), 3, &bone.translate) ||
-                !ParseTrack(cursor, &pack, ByteLoadLe16(n + 2), 4, &bone.rotate) ||
-                !ParseTrack(cursor, &pack, ByteLoadLe16(n + 4), 3, &bone.scale))
+            if (!n || !ParseTrack(cursor, &pack, ByteLoadLe16(n), 3, MDL_MAX_COORD, &bone.translate) ||
+                !ParseTrack(cursor, &pack, ByteLoadLe16(n + 2), 4, MDL_MAX_QUAT, &bone.rotate) ||
+                !ParseTrack(cursor, &pack, ByteLoadLe16(n + 4), 3, MDL_MAX_SCALE, &bone.scale))
                 return false;
             if (bones) bones[i] = bone;
         }
@@ -87,8 +91,8 @@ bool LoadTexAnims(ModelSkel* skel, uint32_t count, MdlCursor* cursor) {
             a.flags = ByteLoadLe32(d + 20 * i + 12);
             a.hash = ByteLoadLe32(d + 20 * i + 16);
             const uint8_t* n = cursor->Take(4);
-            if (!n || !ParseTrack(cursor, &pack, ByteLoadLe16(n), 3, &a.translate) ||
-                !ParseTrack(cursor, &pack, ByteLoadLe16(n + 2), 3, &a.scale))
+            if (!n || !ParseTrack(cursor, &pack, ByteLoadLe16(n), 3, 0, &a.translate) ||
+                !ParseTrack(cursor, &pack, ByteLoadLe16(n + 2), 3, 0, &a.scale))
                 return false;
             if (anims) anims[i] = a;
         }
@@ -223,7 +227,7 @@ uint32_t IMdlLoadSkeleton(ModelSkel* skel, const uint8_t* data, uint32_t bytes) 
     const uint32_t apCount = ByteLoadLe32(h + 0x34);
     if (apCount) {
         const uint8_t* recs = cursor.Take(24ull * apCount);
-        if (!recs) return MDL_ERR_ACTION_POINTS;
+        if (!recs || !IMdlLoadFloatsValid(recs + 4, apCount, 3, 24, MDL_MAX_COORD)) return MDL_ERR_ACTION_POINTS;
         MdlActionPoint* points = (MdlActionPoint*)MEM_ALLOC(sizeof(MdlActionPoint) * apCount);
         skel->m_blocks[MdlSkelDesc::BLOCK_ACTION_POINTS] = points;
         for (uint32_t i = 0; i < apCount; ++i) {

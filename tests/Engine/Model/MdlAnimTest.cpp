@@ -242,6 +242,25 @@ TEST_F(MdlAnim, StillModelsAreOnlyQueued) {
     EXPECT_FALSE(model->m_flags & MODEL_FLAG_POSED);
 }
 
+// A part of fewer bones than its skeleton, or bones that carry only action points: the
+// bones past the transforms the geosets name pose without a transform to set; scale keys
+// of 0 or below pose too.
+TEST_F(MdlAnim, ExtraBonesAndVanishingScalesPose) {
+    CntModel quad = Quad();
+    CntTrack moving;
+    moving.translations = {CntKey<3>{0, {0, 0, 0}}, CntKey<3>{100000, {0, 0, -10}}};
+    // A bone scaled to nothing (a hidden part) takes the least scale the transform takes.
+    moving.scales = {CntKey<3>{0, {0, 0, 0}}, CntKey<3>{100000, {-1, 0, 1}}};
+    quad.skeleton.tracks.push_back(moving);
+    quad.skeleton.tracks.push_back(moving);
+    CModel* model = Create(quad);
+    ASSERT_EQ(ModelTransformCount(model->m_grModel), 1u);
+    Array<HGrModel> queue;
+    ModelUpdate(m_models.back(), 0.5f, &queue, 0);
+    EXPECT_TRUE(model->m_flags & MODEL_FLAG_POSED);
+    EXPECT_EQ(queue.Count(), 1u);
+}
+
 // The model clock: ticks of 10 us, truncated; seconds far out of range saturate.
 TEST(MdlAnimClock, SecondsBecomeTicks) {
     EXPECT_EQ(ModelTicksFromSeconds(0.05f), 5000);

@@ -162,6 +162,20 @@ TEST_F(MdlBuild, ReservedTextureMatricesFollowTheAnimations) {
     }
 }
 
+// Lights: file type 0 an omni light with its range, 1 a directional light, which has none.
+TEST_F(MdlBuild, LightsTakeTheirTypesAndRanges) {
+    CntModel quad = Quad();
+    CntLight omni, directional;
+    omni.farRange = 300;
+    directional.type = 1;
+    directional.farRange = 300;
+    quad.geometry.lights = {omni, directional};
+    HModel model = Create("lights.mdl", Expanded(quad).Write());
+    ASSERT_EQ(Object(model)->m_lights.Count(), 2u);
+    EXPECT_TRUE(Object(model)->m_flags & MODEL_FLAG_ANIMATED);
+    HandleClose(HandleOf(model));
+}
+
 // A skeleton without sequences makes even a whole geometry the placeholder.
 TEST_F(MdlBuild, NoSequencesMeansThePlaceholder) {
     CntRiff riff = Expanded(Quad());

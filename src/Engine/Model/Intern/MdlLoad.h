@@ -136,6 +136,12 @@ const char16_t** IMdlLoadStringList(HRiff riff, uint32_t chunkId, uint32_t* coun
 // A key track's times: n = 0 or at least 2, strictly increasing (n signed 32-bit values
 // `stride` bytes apart).
 bool IMdlLoadTimesValid(const uint8_t* times, uint32_t n, uint32_t stride);
+// count groups of `floats` floats, `stride` bytes apart, each finite and within +-limit:
+// positions and keys that the graphics engine's bounds and transforms can take.
+bool IMdlLoadFloatsValid(const uint8_t* p, uint64_t count, uint32_t floats, uint64_t stride, float limit);
+constexpr float MDL_MAX_COORD = 1e6f;  // world units: no model reaches this far
+constexpr float MDL_MAX_SCALE = 1e4f;  // the world transform's own limit on a scale
+constexpr float MDL_MAX_QUAT = 2.0f;   // rotation keys are unit quaternions, near enough
 // Seconds of a stored f32 time as ticks (x 100000, truncated; values beyond the 32-bit range
 // and NaN are refused).
 bool IMdlLoadTicks(float seconds, int32_t* ticks);
