@@ -29,19 +29,25 @@ void Queue(CModel* model, Array<HGrModel>* grModels) {
     if (model->m_grEffectModel) grModels->Add(model->m_grEffectModel);
 }
 
+// The world slot becomes the placement of a model: its whole placement, or only its
+// position.
+void PlaceWorld(const CModel* model, bool oriented) {
+    GrTransformIdentity(GR_TRANSFORM_WORLD);
+    if (oriented) {
+        float rows[3][4];
+        ModelPlacementRows(model->m_position, model->m_forward, model->m_up, rows);
+        GrTransformMultiply(GR_TRANSFORM_WORLD, rows[0], rows[1], rows[2]);
+    } else {
+        const MathVec3 at = {model->m_position[0], model->m_position[1], model->m_position[2]};
+        GrTransformTranslate(GR_TRANSFORM_WORLD, &at);
+    }
+}
+
 void SetChildTransform(CModel* parent, CModel* child) {
     const uint32_t classFlags = child->m_skel->m_classFlags;
     if (!(classFlags & (MODEL_CLASS_AT_POSITION | MODEL_CLASS_AT_PLACEMENT))) return;
     GrTransformPush(GR_TRANSFORM_WORLD);
-    GrTransformIdentity(GR_TRANSFORM_WORLD);
-    if (classFlags & MODEL_CLASS_AT_PLACEMENT) {
-        float rows[3][4];
-        ModelPlacementRows(parent->m_position, parent->m_forward, parent->m_up, rows);
-        GrTransformMultiply(GR_TRANSFORM_WORLD, rows[0], rows[1], rows[2]);
-    } else {
-        const MathVec3 at = {parent->m_position[0], parent->m_position[1], parent->m_position[2]};
-        GrTransformTranslate(GR_TRANSFORM_WORLD, &at);
-    }
+    PlaceWorld(parent, classFlags & MODEL_CLASS_AT_PLACEMENT);
     GrModelSetTransform(child->m_grModel, 0);
     GrTransformPop(GR_TRANSFORM_WORLD, 1);
 }
@@ -101,15 +107,7 @@ void ModelPlacementRows(const float p[3], const float f[3], const float u[3], fl
 }
 
 void ModelSetWorldTransform(CModel* model, bool storeAsTransform0) {
-    GrTransformIdentity(GR_TRANSFORM_WORLD);
-    if (model->m_flags & MODEL_FLAG_ORIENTED) {
-        float rows[3][4];
-        ModelPlacementRows(model->m_position, model->m_forward, model->m_up, rows);
-        GrTransformMultiply(GR_TRANSFORM_WORLD, rows[0], rows[1], rows[2]);
-    } else {
-        const MathVec3 at = {model->m_position[0], model->m_position[1], model->m_position[2]};
-        GrTransformTranslate(GR_TRANSFORM_WORLD, &at);
-    }
+    PlaceWorld(model, model->m_flags & MODEL_FLAG_ORIENTED);
     if (model->m_scale != 1.0f) GrTransformScale(GR_TRANSFORM_WORLD, model->m_scale);
     if (!storeAsTransform0) return;
     GrModelSetTransform(model->m_grModel, 0);

@@ -5,6 +5,19 @@
 #include "Base/Rtl/Err.h"
 #include "Engine/Model/Intern/MdlAnimKeys.h"
 
+// The last key at or before t of those before the last, t lying after the first key.
+static uint32_t Bisect(const int32_t* times, uint32_t n, int32_t t) {
+    uint32_t l = 0, hi = n - 1;
+    while (hi - l >= 2) {
+        const uint32_t mid = l + (hi - l) / 2;
+        if (times[mid] > t)
+            hi = mid;
+        else
+            l = mid;
+    }
+    return l;
+}
+
 void AnimKeyFind(const int32_t* times, uint32_t n, int32_t t, uint32_t* lo, float* fraction) {
     ASSERT_TEXT(n >= 2, "keyCount >= 2");
     if (t <= times[0]) {
@@ -17,14 +30,7 @@ void AnimKeyFind(const int32_t* times, uint32_t n, int32_t t, uint32_t* lo, floa
         *fraction = 1;
         return;
     }
-    uint32_t l = 0, hi = n - 1;
-    while (hi - l >= 2) {
-        const uint32_t mid = l + (hi - l) / 2;
-        if (times[mid] > t)
-            hi = mid;
-        else
-            l = mid;
-    }
+    const uint32_t l = Bisect(times, n, t);
     ASSERT_TEXT(times[l + 1] > times[l], "keyTimes[lo+1]>keyTimes[lo]");
     *lo = l;
     *fraction = (float)((int64_t)t - times[l]) / (float)((int64_t)times[l + 1] - times[l]);
@@ -33,15 +39,7 @@ void AnimKeyFind(const int32_t* times, uint32_t n, int32_t t, uint32_t* lo, floa
 uint32_t AnimKeyFindStep(const int32_t* times, uint32_t n, int32_t t) {
     ASSERT_TEXT(n >= 2, "keyCount >= 2");
     if (t >= times[n - 1]) return n - 1;
-    uint32_t l = 0, hi = n - 1;
-    while (hi - l >= 2) {
-        const uint32_t mid = l + (hi - l) / 2;
-        if (times[mid] > t)
-            hi = mid;
-        else
-            l = mid;
-    }
-    return l;
+    return Bisect(times, n, t);
 }
 
 void AnimKeyLerpVec3(const MdlKeyTrack& track, int32_t t, float out[3]) {
