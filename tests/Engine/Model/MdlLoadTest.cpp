@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "Base/Rtl/Byte.h"
 #include "CntRiff.h"
 #include "MdlTestKit.h"
 #include "support/LogCapture.h"
@@ -317,6 +318,60 @@ TEST_F(MdlLoad, LoopStartsOutsideTheSequenceBecomeZero) {
         HModel model = ModelCreateFromFileSimple(path.c_str(), nullptr);
         EXPECT_EQ(Object(model)->m_skel->m_seqs[0].loopStart, c.want);
         HandleClose(HandleOf(model));
+    }
+}
+
+// The camera chunk, read on the first camera query: its key times become ticks in place; a
+// wrong version, records that do not fit or keys out of order, and bytes past the records
+// each give their code and leave no cameras.
+TEST(MdlLoadCameras, KeyTimesBecomeTicksOrTheChunkFails) {
+    BeInteractive();
+    CntModel m = Quad();
+    CntCamera camera;
+    camera.id = 7;
+    camera.positions = {{0.0f, {0, 0, 0}}, {0.5f, {10, 0, 0}}};
+    camera.scalars = {{0.25f, {1}}, {1.0f, {2}}};
+    m.cameras = {camera};
+    struct Case {
+        const char* what;
+        std::function<void(Bytes*)> change;
+        uint32_t code, cameras;
+    };
+    const Case cases[] = {
+        {"as written", [](Bytes*) {}, 0, 1},
+        {"no chunk", [](Bytes* b) { b->clear(); }, 0, 0},
+        {"version 2", [](Bytes* b) { Put32(b, 0, 2); }, 6, 0},
+        {"three bytes", [](Bytes* b) { b->resize(3); }, 6, 0},
+        {"no count", [](Bytes* b) { b->resize(4); }, 26, 0},
+        {"two cameras counted", [](Bytes* b) { Put32(b, 4, 2); }, 26, 0},
+        {"a record cut short", [](Bytes* b) { b->pop_back(); }, 26, 0},
+        {"position keys out of order", [](Bytes* b) { Put32(b, 8 + 48 + 4, F(0)); }, 26, 0},
+        {"a byte past the records", [](Bytes* b) { b->push_back(0); }, 4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CntRiff riff = Expanded(m);
+        c.change(riff.Find(4009));
+        if (riff.Find(4009)->empty()) riff.Remove(4009);
+        const Bytes file = riff.Write();
+        HRiff open = RiffOpen(RIFF_CREATE_NO_COPY, (uint32_t)file.size(), file.data());
+        ModelSkel* skel = ModelSkelCreate(u"cameras.mdl");
+        EXPECT_EQ(IMdlLoadCameras(skel, open), c.code);
+        EXPECT_TRUE(skel->m_camerasRead);
+        ASSERT_EQ(skel->m_cameraCount, c.cameras);
+        if (c.cameras) {
+            const uint8_t* r = skel->m_cameras[0];
+            EXPECT_EQ(ByteLoadLe32(r), 7u);
+            // Position times, then their values; the scalar times after the position keys.
+            EXPECT_EQ(ByteLoadLe32(r + 48), 0u);
+            EXPECT_EQ(ByteLoadLe32(r + 52), 50000u);
+            EXPECT_EQ(ByteLoadLeF32(r + 56 + 12), 10.0f);
+            EXPECT_EQ(ByteLoadLe32(r + 48 + 2 * 16), 25000u);
+            EXPECT_EQ(ByteLoadLe32(r + 48 + 2 * 16 + 4), 100000u);
+        }
+        ModelDataAcquire(skel);
+        ModelDataRelease(skel, true);
+        HandleClose(HandleOf(open));
     }
 }
 
