@@ -64,7 +64,7 @@ void DnBloatFile(uint32_t fileId, uint32_t bytes, const void* data, uint32_t* fa
             break;
         case DN_BLOAT_MAP: ok = MapBloat(fileId, bytes, data, 0, 0, 0); break;
         case DN_BLOAT_MODEL:
-        case DN_BLOAT_MODEL_ALT: ok = MdlBloat(fileId, bytes, data, state); break;
+        case DN_BLOAT_MODEL_ALT: ok = ModelFileBloat(fileId, bytes, data, state); break;
         case DN_BLOAT_MAP_TEXTURE: MapBloatTexture(bytes, data, newData); break;
         default: FATAL_SWITCH(fileType);
     }

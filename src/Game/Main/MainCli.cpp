@@ -173,7 +173,7 @@ void MainCliOnContextStart(const EventRecord*, const void*) {
     RandSeed(HashData(aBytes, 4), HashData(bBytes, 4));
 
     TextSetStringCount(CONST_TEXT_STRING_COUNT, ConstTextGetStringBits());
-    ModelSetKeepCache(true);
+    ModelSetKeepUnused(1);
     if (EventIsPlayback()) ModelForceAnimate(1);
 
     bool image = ParamGetFlag(PARAM_FLAG_IMAGE);
@@ -348,7 +348,7 @@ void MainCliOnQuit(const EventRecord*, const void*) {
     AgentClearAll(1);
     NetGameClientShutdown();
     CompositeShutdown();
-    ModelShutdown();
+    ModelReleaseUnused();
     SndShutdown();
 }
 

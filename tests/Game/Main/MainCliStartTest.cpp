@@ -64,7 +64,7 @@ const Calls SOUND_ORDER = {"SndLoadCategories", "SndLoadReverbPresets", "SndInit
 // And at the end: the preferences written while the interface still holds them, every
 // module down before the I/O engine stops, the download layer after it, the relaunch last.
 const Calls QUIT_ORDER = {"EventQuit", "PrFlushPending", "UiStop", "IoQuit", "DownloadDestroy", "InRelaunchElevated"};
-const Calls SHUTDOWNS = {"AgentClearAll(1)", "NetGameClientShutdown", "CompositeShutdown", "ModelShutdown",
+const Calls SHUTDOWNS = {"AgentClearAll(1)", "NetGameClientShutdown", "CompositeShutdown", "ModelReleaseUnused",
                          "SndShutdown"};
 
 // A game that ran: started in order, and every module it started is down before IoQuit.

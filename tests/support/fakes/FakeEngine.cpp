@@ -32,10 +32,13 @@ void SndSetAppActive(int active) { CallLogAdd("SndSetAppActive(" + Num(uint32_t(
 void SndShutdown() { CallLogAdd("SndShutdown"); }
 const char* SndGetDeviceLabel() { return "null"; }
 
-void ModelForceAnimate(int push) { CallLogAdd("ModelForceAnimate(" + Num(push) + ")"); }
+int32_t ModelForceAnimate(int push) {
+    CallLogAdd("ModelForceAnimate(" + Num(push) + ")");
+    return push ? 1 : -1;
+}
 void ModelForceFullDetail(int push) { CallLogAdd("ModelForceFullDetail(" + Num(push) + ")"); }
-void ModelSetKeepCache(bool on) { CallLogAdd("ModelSetKeepCache(" + Num(on) + ")"); }
-void ModelShutdown() { CallLogAdd("ModelShutdown"); }
+void ModelSetKeepUnused(uint32_t keep) { CallLogAdd("ModelSetKeepUnused(" + Num(keep) + ")"); }
+void ModelReleaseUnused() { CallLogAdd("ModelReleaseUnused"); }
 
 int32_t AgentAdvanceTime(uint32_t) { return -1; }
 void AgentClearAll(uint32_t flush) { CallLogAdd("AgentClearAll(" + Num(flush) + ")"); }

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Engine/Gr/GrLight.h"
+#include "Engine/Gr/GrTransform.h"
+#include "MdlTestKit.h"
+#include "TvContentIds.h"
+#include "support/GoldenImage.h"
+#include "support/InChild.h"
+
+// The test archive's rigid prop and skinned character, loaded, built and posed by the model
+// engine and drawn on the OpenGL ES 3 back end, headless, against a checked-in picture
+// (goldens/README.md says how it was made and what tolerance it allows).
+
+using namespace MdlTest;
+
+namespace {
+
+constexpr uint32_t W = 160, H = 120;
+
+TEST(MdlRender, ThePropAndTheCharacterPosedMatchTheirImage) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = Golden::NewGlDevice(W, H);
+        {
+            CContentArchive archive;
+            const float left[3] = {-70, 0, 0}, right[3] = {60, 0, 0};
+            HModel prop = ModelCreateFromFile(CContentArchive::Path(TvContent::MODEL_PROP).c_str(), left,
+                                              MODEL_FLAG_SILENT, nullptr);
+            HModel character = ModelCreateFromFile(CContentArchive::Path(TvContent::MODEL_CHARACTER).c_str(), right,
+                                                   MODEL_FLAG_SILENT, nullptr);
+            ASSERT_TRUE(Object(prop)->m_flags & MODEL_FLAG_READY);
+            ASSERT_TRUE(Object(character)->m_flags & MODEL_FLAG_READY);
+
+            // The walk a little past its first key: the chest turned, the head scaled up.
+            Array<HGrModel> queue;
+            ModelFrameUpdate(0.6f);
+            ModelUpdate(prop, 0.6f, &queue, 0);
+            ModelUpdate(character, 0.6f, &queue, 0);
+            ASSERT_EQ(queue.Count(), 2u);
+
+            GrTransformIdentity(GR_TRANSFORM_PROJECTION);
+            GrTransformPerspective(GR_TRANSFORM_PROJECTION, 0.9f, 2000, (float)W / H, GR_PERSPECTIVE_HORIZONTAL);
+            const MathVec3 eye = {40, -420, -220}, target = {0, 0, -80}, up = {0, 0, -1};
+            GrTransformIdentity(GR_TRANSFORM_VIEW);
+            GrTransformLookAt(GR_TRANSFORM_VIEW, &eye, &target, &up);
+            GrModelsSetFrustum(queue.Count(), queue.Ptr());
+            HGrLightZone zone = GrLightZoneCreate(1);
+            const uint32_t white = 0xFFFFFFFF;
+            HGrLight light = GrLightCreateInZone(zone, GR_LIGHT_DIRECTIONAL, &white, 1.0f);
+            const MathVec3 direction = {0.4f, 0.7f, 0.6f};
+            GrLightSetDirection(light, &direction, false);
+            GrModelsSetLightZone(queue.Count(), queue.Ptr(), zone);
+
+            GrDeviceBeginSubFrame(device, nullptr, true, nullptr);
+            const uint32_t ground = 0xFF203040;
+            GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &ground);
+            GrDeviceDrawModels(device, queue.Count(), queue.Ptr(), 0);
+            GrDeviceEndFrame(device);
+            Golden::ExpectMatches(Golden::ReadBack(device, W, H), W, H,
+                                  std::string(TV_GOLDEN_DIR) + "/PropAndCharacter.png", {3, 1, 48});
+            GrModelsSetLightZone(queue.Count(), queue.Ptr(), nullptr);
+            HandleClose(HandleOf(light));
+            HandleClose(HandleOf(zone));
+            HandleClose(HandleOf(character));
+            HandleClose(HandleOf(prop));
+            ModelReleaseUnused();
+        }
+        HandleClose(HandleOf(device));
+    });
+}
+
+}  // namespace
