@@ -50,6 +50,22 @@ MIX_RESULT OsCritDelete(OsCrit* crit);
 MIX_RESULT OsCritEnter(OsCrit* crit);
 MIX_RESULT OsCritLeave(OsCrit* crit);
 
+// Holds a critical section for the length of a scope; a null section is not taken.
+class OsCritScope {
+public:
+    explicit OsCritScope(OsCrit* crit) : m_crit(crit) {
+        if (m_crit) OsCritEnter(m_crit);
+    }
+    ~OsCritScope() {
+        if (m_crit) OsCritLeave(m_crit);
+    }
+    OsCritScope(const OsCritScope&) = delete;
+    OsCritScope& operator=(const OsCritScope&) = delete;
+
+private:
+    OsCrit* m_crit;
+};
+
 // Counting semaphores (maximum 65535). Wait blocks without a time limit.
 MIX_RESULT OsSemaphoreCreate(OsSemaphore** semaphore);
 MIX_RESULT OsSemaphoreDestroy(OsSemaphore* semaphore);
