@@ -1,0 +1,277 @@
+// The OpenAL output's hardware voices over OpenAL Soft's loopback device: sounds created in
+// hardware mode play on their own OpenAL sources, and what OpenAL renders of them is
+// measured (level, length, pan, pitch, loops, pause, 3-D placement and distance gain).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "support/AudioMeasure.h"
+#include "Mixer/MixChannel.h"
+#include "Mixer/MixOpenAL.h"
+#include "Mixer/MixSound.h"
+#include "Mixer/MixSystem.h"
+#include "Mixer/MixTestFiles.h"
+#include "Mixer/MixTestUnits.h"
+#include "Mixer/MixerTestHooks.h"
+
+// After the output's header: OpenAL's own names are macros that would take over its enums.
+#include <AL/al.h>
+
+using namespace IMixer;
+
+namespace {
+
+constexpr uint32_t BLOCK = 1024;
+constexpr uint32_t MODE_2D = MIX_MODE_OPEN_RAW | MIX_MODE_OPEN_MEMORY | MIX_MODE_HARDWARE | MIX_MODE_2D | MIX_MODE_LOOP_OFF;
+constexpr uint32_t MODE_3D = MIX_MODE_OPEN_RAW | MIX_MODE_OPEN_MEMORY | MIX_MODE_HARDWARE | MIX_MODE_3D | MIX_MODE_LOOP_OFF;
+
+// Interleaved 16-bit tones, one frequency per channel.
+std::vector<int16_t> Tones(uint32_t frames, std::vector<double> hz, double amplitude = 0.5) {
+    std::vector<int16_t> pcm(frames * hz.size());
+    for (uint32_t f = 0; f < frames; ++f)
+        for (size_t c = 0; c < hz.size(); ++c)
+            pcm[f * hz.size() + c] = (int16_t)std::lround(32767 * amplitude * std::sin(2 * M_PI * hz[c] * f / 44100.0));
+    return pcm;
+}
+
+// The first and last frame of channel `channel` louder than `threshold` (16-bit steps).
+struct Span {
+    long m_first = -1, m_last = -1;
+    long Length() const { return m_first < 0 ? 0 : m_last - m_first + 1; }
+};
+Span Heard(const std::vector<int16_t>& out, int channel, int threshold = 64) {
+    Span s;
+    for (size_t f = 0; f < out.size() / 2; ++f) {
+        if (std::abs(out[f * 2 + channel]) <= threshold) continue;
+        if (s.m_first < 0) s.m_first = (long)f;
+        s.m_last = (long)f;
+    }
+    return s;
+}
+
+class MixOpenALVoice : public testing::Test {
+protected:
+    void SetUp() override {
+        MixTestSetOpenALLoopback(true);
+        ASSERT_EQ(MixSystemCreate(&m_system), MIX_OK);
+        ASSERT_EQ(MixSystemSetOutput(m_system, MIX_OUTPUT_OPENAL), MIX_OK);
+        ASSERT_EQ(MixSystemSetDspBufferSize(m_system, BLOCK, 4), MIX_OK);
+        ASSERT_EQ(MixSystemInit(m_system, 8, MIX_INIT_STREAM_FROM_UPDATE, nullptr), MIX_OK);
+    }
+    void TearDown() override {
+        for (HMixSound s : m_sounds) EXPECT_EQ(MixSoundRelease(s), MIX_OK);
+        if (m_system) {
+            EXPECT_EQ(MixTestRelease(m_system), MIX_OK);
+        }
+        MixTestSetOpenALLoopback(false);
+    }
+    HMixSound Sound(const std::vector<int16_t>& pcm, int32_t channels, uint32_t mode) {
+        MixCreateSoundInfo info = MixTestRawInfo((uint32_t)(pcm.size() * 2), channels);
+        HMixSound sound = nullptr;
+        EXPECT_EQ(MixSystemCreateSound(m_system, (const char*)pcm.data(), mode, &info, &sound), MIX_OK);
+        if (sound) m_sounds.push_back(sound);
+        return sound;
+    }
+    HMixChannel Play(HMixSound sound, bool paused = false) {
+        HMixChannel channel = 0;
+        EXPECT_EQ(MixSystemPlaySound(m_system, MIX_CHANNEL_FREE, sound, paused, &channel), MIX_OK);
+        return channel;
+    }
+    // Renders `blocks` blocks of the stereo device, updating the system before each.
+    std::vector<int16_t> Render(int blocks) {
+        std::vector<int16_t> all, block(BLOCK * 2);
+        for (int i = 0; i < blocks; ++i) {
+            EXPECT_EQ(MixSystemUpdate(m_system), MIX_OK);
+            EXPECT_EQ(MixTestOpenALRender(m_system, block.data(), BLOCK), MIX_OK);
+            all.insert(all.end(), block.begin(), block.end());
+        }
+        return all;
+    }
+    // The RMS level of `channel` of a looping mono tone on a plain OpenAL source placed as
+    // given relative to the listener, in the output's own context: the level OpenAL itself
+    // gives a sound there.
+    double PlainSourceRms(const std::vector<int16_t>& tone, float x, float y, float z, int channel) {
+        ALuint buffer = 0, source = 0;
+        alGenBuffers(1, &buffer);
+        alBufferData(buffer, AL_FORMAT_MONO16, tone.data(), (ALsizei)(tone.size() * 2), 44100);
+        alGenSources(1, &source);
+        alSourcei(source, AL_BUFFER, (ALint)buffer);
+        alSourcei(source, AL_LOOPING, AL_TRUE);
+        alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSourcef(source, AL_REFERENCE_DISTANCE, 1.0f);
+        alSourcef(source, AL_MAX_DISTANCE, 1.0f);
+        alSource3f(source, AL_POSITION, x, y, z);
+        alSourcePlay(source);
+        std::vector<int16_t> out = Render(8);
+        alDeleteSources(1, &source);
+        alDeleteBuffers(1, &buffer);
+        EXPECT_EQ(alGetError(), AL_NO_ERROR);
+        return AudioRms(out.data() + 4096 * 2, 4096, 2, channel, 1.0 / 32768);  // past the start's ramp
+    }
+    ChannelOpenAL* Voice(HMixChannel handle) {
+        ChannelI* c = nullptr;
+        EXPECT_EQ(m_system->ValidateChannel(handle, &c), MIX_OK);
+        return c && c->m_realCount ? dynamic_cast<ChannelOpenAL*>(c->m_real[0]) : nullptr;
+    }
+    HMixSystem m_system = nullptr;
+    std::vector<HMixSound> m_sounds;
+};
+
+}  // namespace
+
+TEST_F(MixOpenALVoice, HardwareToneIsHeardWithItsLevelAndLength) {
+    const uint32_t frames = 11025;  // a quarter of a second
+    HMixChannel channel = Play(Sound(Tones(frames, {1000}), 1, MODE_2D));
+    ChannelOpenAL* voice = Voice(channel);
+    ASSERT_NE(voice, nullptr);  // a hardware voice, not the software mixer's
+    EXPECT_EQ(voice->m_sourceCount, 1);
+    std::vector<int16_t> out = Render(24);
+    for (int c = 0; c < 2; ++c) {
+        SCOPED_TRACE(c);
+        Span heard = Heard(out, c);
+        // The envelope's ends lie within one period of the tone's first and last peaks.
+        EXPECT_NEAR(heard.Length(), (long)frames, 44);
+        std::vector<int16_t> middle(out.begin() + (heard.m_first + 2048) * 2, out.begin() + (heard.m_first + 6144) * 2);
+        EXPECT_NEAR(AudioPeakFrequency(middle.data(), 4096, 2, c, 44100.0), 1000.0, 2.0);
+        // As loud as OpenAL plays the tone itself from straight ahead.
+        double level = AudioRms(middle.data(), 4096, 2, c, 1.0 / 32768);
+        EXPECT_NEAR(level / PlainSourceRms(Tones(4410, {1000}), 0, 0, -1, c), 1.0, 0.02);
+    }
+    // Its slot ended and handed its source back to the output.
+    bool playing = true;
+    EXPECT_EQ(MixChannelIsPlaying(channel, &playing), MIX_ERR_BAD_HANDLE);
+    EXPECT_EQ(voice->m_sourceCount, 0);
+}
+
+TEST_F(MixOpenALVoice, PlacementAndPitchOfTheStartHold) {
+    struct Case {
+        const char* m_name;
+        std::vector<double> m_hz;  // one tone per channel of the sound
+        float m_pan;
+        float m_groupPitch;
+        double m_left, m_right;  // the peak heard on each side
+        double m_leftOverRight;  // at least this ratio of levels (0: no check)
+    };
+    const Case cases[] = {
+        {"mono centre", {1000}, 0.0f, 1.0f, 1000, 1000, 0},
+        {"mono panned left", {1000}, -1.0f, 1.0f, 1000, 1000, 2.0},
+        {"stereo: a source 30 degrees either side", {440, 660}, 0.0f, 1.0f, 440, 660, 0},
+        {"group pitch", {1000}, 0.0f, 2.0f, 2000, 2000, 0},
+    };
+    HMixChannelGroup master = nullptr;
+    ASSERT_EQ(MixSystemGetMasterChannelGroup(m_system, &master), MIX_OK);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_name);
+        ASSERT_EQ(MixChannelGroupSetPitch(master, c.m_groupPitch), MIX_OK);
+        const int32_t channels = (int32_t)c.m_hz.size();
+        HMixSound sound = Sound(Tones(44100, c.m_hz), channels, (MODE_2D & ~MIX_MODE_LOOP_OFF) | MIX_MODE_LOOP_NORMAL);
+        ASSERT_EQ(sound->SetPlaybackDefaults(44100, 1.0f, c.m_pan, 128), MIX_OK);
+        HMixChannel channel = Play(sound);
+        EXPECT_EQ(Voice(channel)->m_sourceCount, channels);
+        std::vector<int16_t> out = Render(12);
+        const int16_t* tail = out.data() + 8192 * 2;
+        EXPECT_NEAR(AudioPeakFrequency(tail, 8192, 2, 0, 44100.0), c.m_left, 3.0);
+        EXPECT_NEAR(AudioPeakFrequency(tail, 8192, 2, 1, 44100.0), c.m_right, 3.0);
+        double left = AudioRms(tail, 8192, 2, 0), right = AudioRms(tail, 8192, 2, 1);
+        if (c.m_leftOverRight > 0) EXPECT_GT(left, c.m_leftOverRight * right);
+        else EXPECT_NEAR(left / right, 1.0, 0.05);
+        ASSERT_EQ(MixChannelStop(channel), MIX_OK);
+    }
+}
+
+TEST_F(MixOpenALVoice, LoopPointsAndCountShapeWhatIsHeard) {
+    // 4410 frames looping over [1000, 3000) twice more: 1000 + 3 x 2000 + the last 1410.
+    HMixSound sound = Sound(Tones(4410, {1000}), 1, (MODE_2D & ~MIX_MODE_LOOP_OFF) | MIX_MODE_LOOP_NORMAL);
+    ASSERT_EQ(sound->SetLoopRange(1000, MIX_UNIT_PCM, 2999, MIX_UNIT_PCM), MIX_OK);
+    ASSERT_EQ(sound->SetLoopCount(2), MIX_OK);
+    HMixChannel channel = Play(sound);
+    std::vector<int16_t> out = Render(16);
+    EXPECT_NEAR(Heard(out, 0).Length(), 8410, 44);
+    bool playing = true;
+    EXPECT_EQ(MixChannelIsPlaying(channel, &playing), MIX_ERR_BAD_HANDLE);  // ended with its last loop
+}
+
+TEST_F(MixOpenALVoice, PauseHoldsThePositionAndResumeGoesOn) {
+    HMixChannel channel = Play(Sound(Tones(44100 * 2, {1000}), 1, MODE_2D));
+    Render(8);
+    uint32_t before = 0, paused = 0, resumed = 0;
+    ASSERT_EQ(MixChannelSetPaused(channel, true), MIX_OK);
+    ASSERT_EQ(MixChannelGetPosition(channel, &before, MIX_UNIT_PCM), MIX_OK);
+    std::vector<int16_t> quiet = Render(8);
+    ASSERT_EQ(MixChannelGetPosition(channel, &paused, MIX_UNIT_PCM), MIX_OK);
+    EXPECT_EQ(paused, before);
+    EXPECT_LT(AudioRms(quiet.data() + 1024 * 2, 7 * 1024, 2, 0), 1.0);  // the sources stopped where they were
+    ASSERT_EQ(MixChannelSetPaused(channel, false), MIX_OK);
+    std::vector<int16_t> again = Render(8);
+    ASSERT_EQ(MixChannelGetPosition(channel, &resumed, MIX_UNIT_PCM), MIX_OK);
+    // Eight blocks played on from where it stood; the position runs ahead of what is heard
+    // by the queued blocks at most.
+    EXPECT_GE(resumed, before + 7 * BLOCK);
+    EXPECT_LE(resumed, before + 12 * BLOCK);
+    EXPECT_NEAR(AudioPeakFrequency(again.data() + 4096 * 2, 4096, 2, 0, 44100.0), 1000.0, 3.0);
+    EXPECT_GT(AudioRms(again.data() + 4096 * 2, 4096, 2, 0, 1.0 / 32768), 0.1);
+}
+
+TEST_F(MixOpenALVoice, ThreeDSourceToTheRightIsLouderOnTheRight) {
+    struct Case {
+        const char* m_name;
+        MixVector m_listener;
+        MixVector m_at;
+        uint32_t m_mode;
+    };
+    const Case cases[] = {
+        {"world-relative", {0, 0, 0}, {5, 0, 0}, 0},
+        {"away from the origin", {50, 0, 20}, {55, 0, 20}, 0},
+        {"head-relative, listener away from the origin", {50, 0, 20}, {5, 0, 0}, MIX_MODE_3D_HEAD_RELATIVE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_name);
+        const MixVector forward = {0, 0, 1}, up = {0, 1, 0};
+        ASSERT_EQ(MixSystemSet3dListener(m_system, 0, &c.m_listener, nullptr, &forward, &up), MIX_OK);
+        HMixSound sound = Sound(Tones(44100, {1000}), 1, (MODE_3D & ~MIX_MODE_LOOP_OFF) | MIX_MODE_LOOP_NORMAL | c.m_mode);
+        HMixChannel channel = Play(sound);
+        ASSERT_EQ(MixChannelSet3dAttributes(channel, &c.m_at, nullptr), MIX_OK);
+        std::vector<int16_t> out = Render(10);
+        const int16_t* tail = out.data() + 4096 * 2;
+        EXPECT_GT(AudioRms(tail, 4096, 2, 1), 2.0 * AudioRms(tail, 4096, 2, 0));
+        ASSERT_EQ(MixChannelStop(channel), MIX_OK);
+    }
+}
+
+TEST_F(MixOpenALVoice, DistanceGainFollowsTheRolloff) {
+    // Straight ahead, so only the distance changes the level. OpenAL's inverse rolloff is
+    // min / (min + rolloff x (d - min)); the core's linear and custom rolloffs reach the
+    // device through the gain once an update has placed the voice again, and follow the
+    // channel when it moves while the listener stands still.
+    static const MixVector s_points[2] = {{1, 1, 0}, {9, 0.2f, 0}};
+    struct Case {
+        const char* m_name;
+        uint32_t m_rolloff;
+        float m_distance;
+        double m_gain;
+    };
+    const Case cases[] = {
+        {"inverse, twice the minimum", 0, 2, 0.5},
+        {"inverse, four times the minimum", 0, 4, 0.25},
+        {"linear, halfway", MIX_MODE_3D_LINEAR_ROLLOFF, 6, 0.5},
+        {"linear, a tenth", MIX_MODE_3D_LINEAR_ROLLOFF, 10, 0.1},
+        {"custom, halfway between its points", MIX_MODE_3D_CUSTOM_ROLLOFF, 5, 0.6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_name);
+        HMixSound sound = Sound(Tones(44100, {1000}), 1, (MODE_3D & ~MIX_MODE_LOOP_OFF) | MIX_MODE_LOOP_NORMAL | c.m_rolloff);
+        ASSERT_EQ(sound->SetRolloffPoints(s_points, 2), MIX_OK);
+        HMixChannel channel = Play(sound);
+        ASSERT_EQ(MixChannelSet3dMinMaxDistance(channel, 1, 11), MIX_OK);
+        double level[2];
+        for (int step = 0; step < 2; ++step) {
+            MixVector at = {0, 0, step == 0 ? 1.0f : c.m_distance};
+            ASSERT_EQ(MixChannelSet3dAttributes(channel, &at, nullptr), MIX_OK);
+            std::vector<int16_t> out = Render(8);
+            level[step] = AudioRms(out.data() + 4096 * 2, 4096, 2, 0);
+        }
+        EXPECT_NEAR(level[1] / level[0], c.m_gain, 0.02);
+        ASSERT_EQ(MixChannelStop(channel), MIX_OK);
+    }
+}
