@@ -106,32 +106,33 @@ void ChannelOpenAL::TakeSources(int32_t channels) {
     }
 }
 
+MIX_RESULT ChannelOpenAL::ConnectChain(DSPI* source) {
+    for (DSPI* u : {(DSPI*)m_head, m_perVoice, (DSPI*)m_waveTable, (DSPI*)m_resampler}) {
+        if (!u) continue;
+        MIX_RESULT r = u->DropNow(true, false, true);
+        if (r != MIX_OK) return r;
+    }
+    DSPI* above = m_head;
+    if (m_perVoice) {
+        MIX_RESULT r = m_head->ConnectNow(m_perVoice, false, nullptr, nullptr, true);
+        if (r != MIX_OK) return r;
+        above = m_perVoice;
+    }
+    return above->ConnectNow(source, false, nullptr, nullptr, true);
+}
+
 MIX_RESULT ChannelOpenAL::SetupSound(SoundI* sound) {
     MIX_RESULT r = ChannelReal::SetupSound(sound);
     if (r != MIX_OK) return r;
     if (!m_head || !m_waveTable || !sound) return MIX_ERR_INTERNAL;
     // No codec unit decodes a compressed sample while it plays.
     if (sound->m_mode & MIX_MODE_COMPRESSED_SAMPLE) return MIX_ERR_FORMAT;
-    for (DSPI* u : {(DSPI*)m_head, m_perVoice, (DSPI*)m_waveTable}) {
-        if (!u) continue;
-        r = u->DropNow(true, false, true);
-        if (r != MIX_OK) return r;
-    }
-    DSPI* above = m_head;
-    if (m_perVoice) {
-        r = m_head->ConnectNow(m_perVoice, false, nullptr, nullptr, true);
-        above = m_perVoice;
-    }
-    if (r == MIX_OK) r = above->ConnectNow(m_waveTable, false, nullptr, nullptr, true);
+    r = ConnectChain(m_waveTable);
     if (r != MIX_OK) return r;
     ChannelReal::SetLoopPoints(sound->m_loopStart, sound->m_loopLength);
     OsCritScope lock(m_system->m_mixLock);
     m_waveTable->Attach(this, sound);
-    for (DSPI* u : {(DSPI*)m_head, m_perVoice, (DSPI*)m_waveTable}) {
-        if (!u) continue;
-        u->SetFinished(false, false);
-        SetActive(u, false);
-    }
+    VoiceUnitsStandBy({m_head, m_perVoice, m_waveTable});
     TakeSources(sound->m_channels > 0 ? sound->m_channels : 1);
     r = ResetSources();
     if (r != MIX_OK) return r;
@@ -146,31 +147,12 @@ MIX_RESULT ChannelOpenAL::SetupDsp(DSPI* unit) {
         r = VoiceCreateResampler(m_system, this, unit->m_defFrequency, &m_resampler);
         if (r != MIX_OK) return r;
     }
-    for (DSPI* u : {(DSPI*)m_head, m_perVoice, (DSPI*)m_waveTable, (DSPI*)m_resampler}) {
-        if (!u) continue;
-        r = u->DropNow(true, false, true);
-        if (r != MIX_OK) return r;
-    }
-    DSPI* above = m_head;
-    if (m_perVoice) {
-        r = m_head->ConnectNow(m_perVoice, false, nullptr, nullptr, true);
-        above = m_perVoice;
-    }
-    if (r == MIX_OK) r = above->ConnectNow(m_resampler, false, nullptr, nullptr, true);
+    r = ConnectChain(m_resampler);
     if (r == MIX_OK) r = m_resampler->ConnectInput(unit, nullptr);
     if (r != MIX_OK) return r;
     OsCritScope lock(m_system->m_mixLock);
-    m_resampler->m_length = (int32_t)m_length;
-    m_resampler->m_loopStart = (int32_t)m_loopStart;
-    m_resampler->m_loopLength = (int32_t)m_loopLength;
-    m_resampler->m_loopCount = m_loopCount;
-    m_resampler->m_mode = m_mode;
-    m_resampler->ClearPlayState();
-    for (DSPI* u : {(DSPI*)m_head, m_perVoice, (DSPI*)m_resampler, unit}) {
-        if (!u) continue;
-        u->SetFinished(false, false);
-        SetActive(u, false);
-    }
+    VoiceResamplerTakeLoop(this, m_resampler);
+    VoiceUnitsStandBy({m_head, m_perVoice, m_resampler, unit});
     TakeSources(unit->m_desc.m_channels > 0 ? unit->m_desc.m_channels : 1);
     r = ResetSources();
     if (r != MIX_OK) return r;

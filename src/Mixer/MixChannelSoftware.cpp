@@ -105,11 +105,7 @@ MIX_RESULT ChannelSoftware::SetupSound(SoundI* sound) {
     m_minFrequency = -m_maxFrequency;
     OsCritScope lock(m_system->m_mixLock);
     m_waveTable->Attach(this, sound);
-    for (DSPI* u : {(DSPI*)m_head, m_lowPass, (DSPI*)m_waveTable}) {
-        if (!u) continue;
-        u->SetFinished(false, false);
-        u->m_flags &= ~DSPI_ACTIVE;
-    }
+    VoiceUnitsStandBy({m_head, m_lowPass, m_waveTable});
     return MIX_OK;
 }
 
@@ -135,16 +131,8 @@ MIX_RESULT ChannelSoftware::SetupDsp(DSPI* unit) {
     r = ConnectSends();
     if (r != MIX_OK) return r;
     OsCritScope lock(m_system->m_mixLock);
-    m_resampler->m_length = (int32_t)m_length;
-    m_resampler->m_loopStart = (int32_t)m_loopStart;
-    m_resampler->m_loopLength = (int32_t)m_loopLength;
-    m_resampler->m_loopCount = m_loopCount;
-    m_resampler->m_mode = m_mode;
-    m_resampler->ClearPlayState();
-    for (DSPI* u : {(DSPI*)m_head, (DSPI*)m_resampler, unit}) {
-        u->SetFinished(false, false);
-        u->m_flags &= ~DSPI_ACTIVE;
-    }
+    VoiceResamplerTakeLoop(this, m_resampler);
+    VoiceUnitsStandBy({m_head, m_resampler, unit});
     return MIX_OK;
 }
 

@@ -157,6 +157,8 @@ public:
     // system's DSP and mix locks). A voice whose sound has ended queues nothing more.
     MIX_RESULT Refill();
 
+    // Connects head <- per-voice unit <- `source` afresh.
+    MIX_RESULT ConnectChain(DSPI* source);
     // Takes free sources of the output: one per channel of what it plays, at most the
     // speakers of the speaker mode. Under the mix lock.
     void TakeSources(int32_t channels);

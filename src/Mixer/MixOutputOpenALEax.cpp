@@ -164,11 +164,11 @@ MIX_RESULT OpenALEax5GetSpeakerMode(OutputOpenAL* o, int32_t* speakerMode) {
     OpenALEaxCall set = (OpenALEaxCall)al.alGetProcAddress("EAXSet");
     if (!get || !set) return MIX_ERR_OUTPUT_DRIVER;
     EaxRecord session = OpenALEax5Session();
-    set(&MIX_EAX50_CONTEXT, MIX_EAX5_CONTEXT_SESSION, 0, session.bytes, session.size);
-    if (al.alGetError() != 0) return MIX_ERR_OUTPUT_DRIVER;
+    int32_t r = set(&MIX_EAX50_CONTEXT, MIX_EAX5_CONTEXT_SESSION, 0, session.bytes, session.size);
+    if (al.alGetError() != 0 || r != 0) return MIX_ERR_OUTPUT_DRIVER;
     uint8_t value[4] = {};
-    get(&MIX_EAX50_CONTEXT, MIX_EAX5_CONTEXT_SPEAKER, 0, value, sizeof value);
-    if (al.alGetError() != 0) return MIX_ERR_OUTPUT_DRIVER;
+    r = get(&MIX_EAX50_CONTEXT, MIX_EAX5_CONTEXT_SPEAKER, 0, value, sizeof value);
+    if (al.alGetError() != 0 || r != 0) return MIX_ERR_OUTPUT_DRIVER;
     // The device's speaker configuration as the core's speaker modes.
     static const int32_t s_modes[6] = {2, 2, 3, 5, 0, 6};
     int32_t config = (int32_t)ByteLoadLe32(value);

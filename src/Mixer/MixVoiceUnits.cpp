@@ -75,6 +75,23 @@ MIX_RESULT VoiceCreateResampler(SystemI* system, ChannelReal* owner, float frequ
     return MIX_OK;
 }
 
+void VoiceUnitsStandBy(std::initializer_list<DSPI*> units) {
+    for (DSPI* u : units) {
+        if (!u) continue;
+        u->SetFinished(false, false);
+        u->m_flags &= ~DSPI_ACTIVE;
+    }
+}
+
+void VoiceResamplerTakeLoop(const ChannelReal* voice, DSPInputResampler* resampler) {
+    resampler->m_length = (int32_t)voice->m_length;
+    resampler->m_loopStart = (int32_t)voice->m_loopStart;
+    resampler->m_loopLength = (int32_t)voice->m_loopLength;
+    resampler->m_loopCount = voice->m_loopCount;
+    resampler->m_mode = voice->m_mode;
+    resampler->ClearPlayState();
+}
+
 MIX_RESULT VoiceSetPosition(ChannelReal* voice, DSPWaveTable* waveTable, DSPInputResampler* resampler,
                             uint32_t position, uint32_t unit) {
     if (unit != MIX_UNIT_MS && unit != MIX_UNIT_PCM && unit != MIX_UNIT_PCM_BYTES) return MIX_ERR_FORMAT;

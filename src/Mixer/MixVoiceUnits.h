@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "Mixer/MixerTypes.h"
 
@@ -27,6 +28,13 @@ DSPI* VoiceCreateLowPass(SystemI* system);
 MIX_RESULT VoiceCreateWaveTable(SystemI* system, ChannelReal* owner, float frequency, DSPWaveTable** unit);
 // "QMix Resampler Unit" for `owner`, at `frequency`.
 MIX_RESULT VoiceCreateResampler(SystemI* system, ChannelReal* owner, float frequency, DSPInputResampler** unit);
+
+// Readies units of a voice just set up: not finished, not active until the voice starts
+// (null entries are passed over). Under the mix lock.
+void VoiceUnitsStandBy(std::initializer_list<DSPI*> units);
+// Gives a played unit's resampler the voice's length, loop and mode, and empties its ring.
+// Under the mix lock.
+void VoiceResamplerTakeLoop(const ChannelReal* voice, DSPInputResampler* resampler);
 
 // Moves the voice to `position` in `unit` (ms, PCM or PCM bytes; MIX_ERR_FORMAT for other
 // units): a sound through its wavetable (MIX_ERR_BAD_PARAM past the playable end), a played

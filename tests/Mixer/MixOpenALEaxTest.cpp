@@ -9,13 +9,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "Mixer/MixChannel.h"
-#include "Mixer/MixOpenAL.h"
-#include "Mixer/MixSound.h"
-#include "Mixer/MixSystem.h"
-#include "Mixer/MixTestFiles.h"
-#include "Mixer/MixTestUnits.h"
-#include "Mixer/MixerTestHooks.h"
+#include "Mixer/MixOpenALRig.h"
 #include "support/fakes/FakeMixOpenALLoad.h"
 
 using namespace IMixer;
@@ -62,30 +56,24 @@ MixReverbProperties Reverb(int32_t instance) {
     return p;
 }
 
-class MixOpenALEax : public testing::Test {
+class MixOpenALEax : public MixOpenALRig {
 protected:
-    void TearDown() override {
-        for (HMixSound s : m_sounds) EXPECT_EQ(MixSoundRelease(s), MIX_OK);
-        if (m_system) {
-            EXPECT_EQ(MixTestRelease(m_system), MIX_OK);
-        }
-        MixTestSetOpenALLoopback(false);
-        MixTestResetOpenALEaxSlots();
-        g_fakeOpenAL.Reset();
-    }
+    void TearDown() override { Finish(); }
     // A system on OpenAL Soft's loopback device that names `extensions`; not initialised.
     void Create(const std::vector<std::string>& extensions) {
         g_fakeOpenAL.m_extensions = extensions;
-        MixTestSetOpenALLoopback(true);
-        ASSERT_EQ(MixSystemCreate(&m_system), MIX_OK);
-        ASSERT_EQ(MixSystemSetOutput(m_system, MIX_OUTPUT_OPENAL), MIX_OK);
-        ASSERT_EQ(MixSystemSetDspBufferSize(m_system, 1024, 4), MIX_OK);
+        MixOpenALRig::Create();
     }
     void Start(const std::vector<std::string>& extensions) {
         Create(extensions);
-        ASSERT_EQ(MixSystemInit(m_system, 8, MIX_INIT_STREAM_FROM_UPDATE, nullptr), MIX_OK);
+        Init();
     }
-    OutputOpenAL* Output() { return (OutputOpenAL*)m_system->m_output; }
+    // Ends the system so the next case makes its own; the fake forgets what it was told.
+    void Finish() {
+        ReleaseAll();
+        MixTestResetOpenALEaxSlots();
+        g_fakeOpenAL.Reset();
+    }
     std::vector<std::string> TakeCalls() {
         std::vector<std::string> out;
         for (const FakeEaxCall& c : g_fakeOpenAL.m_calls) out.push_back(Text(c));
@@ -104,20 +92,10 @@ protected:
     // A playing hardware voice of a looping tone (3-D unless asked otherwise).
     ChannelOpenAL* Voice(uint32_t dimension = MIX_MODE_3D) {
         static int16_t s_pcm[4410];
-        MixCreateSoundInfo info = MixTestRawInfo(sizeof s_pcm, 1);
-        HMixSound sound = nullptr;
         uint32_t mode = MIX_MODE_OPEN_RAW | MIX_MODE_OPEN_MEMORY | MIX_MODE_HARDWARE | MIX_MODE_LOOP_NORMAL | dimension;
-        EXPECT_EQ(MixSystemCreateSound(m_system, (const char*)s_pcm, mode, &info, &sound), MIX_OK);
-        if (!sound) return nullptr;
-        m_sounds.push_back(sound);
-        HMixChannel handle = 0;
-        EXPECT_EQ(MixSystemPlaySound(m_system, MIX_CHANNEL_FREE, sound, false, &handle), MIX_OK);
-        ChannelI* c = nullptr;
-        EXPECT_EQ(m_system->ValidateChannel(handle, &c), MIX_OK);
-        return c && c->m_realCount ? dynamic_cast<ChannelOpenAL*>(c->m_real[0]) : nullptr;
+        HMixSound sound = Sound(s_pcm, 4410, 1, mode);
+        return sound ? MixOpenALRig::Voice(Play(sound)) : nullptr;
     }
-    HMixSystem m_system = nullptr;
-    std::vector<HMixSound> m_sounds;
 };
 
 }  // namespace
@@ -161,9 +139,7 @@ TEST_F(MixOpenALEax, EachGenerationIsFoundNewestFirst) {
                                                 dynamic_cast<ChannelOpenALEax3*>(v) != nullptr,
                                                 dynamic_cast<ChannelOpenALEax2*>(v) != nullptr};
         EXPECT_TRUE(variant[c.m_level]);
-        EXPECT_EQ(MixTestRelease(m_system), MIX_OK);
-        m_system = nullptr;
-        g_fakeOpenAL.Reset();
+        Finish();
     }
 }
 
@@ -174,26 +150,23 @@ TEST_F(MixOpenALEax, Eax5OpensItsSessionAndReadsTheSpeakers) {
     const FakeEaxCall& session = g_fakeOpenAL.m_calls.front();
     EXPECT_EQ(Text(session), Text(true, MIX_EAX50_CONTEXT, 8, 0, 8));
     EXPECT_EQ(session.m_value, Words({6, 2}));
-    EXPECT_EQ(MixTestRelease(m_system), MIX_OK);
-    m_system = nullptr;
+    Finish();
 
-    // The device's speaker configuration as a speaker mode.
+    // The device's speaker configuration as a speaker mode, asked before init.
+    Create(EAX5);
     struct Case {
         int32_t m_config;
         int32_t m_mode;
     };
     for (const Case& c : {Case{0, 2}, Case{1, 2}, Case{2, 3}, Case{3, 5}, Case{4, 0}, Case{5, 6}, Case{9, 2}}) {
         SCOPED_TRACE(c.m_config);
-        Create(EAX5);
         g_fakeOpenAL.SetValue(MIX_EAX50_CONTEXT, 7, 0, Words({(uint32_t)c.m_config}));
         int32_t mode = -1;
         ASSERT_EQ(MixSystemGetDriverCaps(m_system, 0, nullptr, nullptr, nullptr, &mode), MIX_OK);
         EXPECT_EQ(mode, c.m_mode);
-        EXPECT_EQ(MixTestRelease(m_system), MIX_OK);
-        m_system = nullptr;
     }
     // A context that refuses the session reports stereo.
-    Create(EAX5);
+    g_fakeOpenAL.SetValue(MIX_EAX50_CONTEXT, 7, 0, Words({3}));
     g_fakeOpenAL.m_refuse = {{true, 8}};
     int32_t mode = -1;
     ASSERT_EQ(MixSystemGetDriverCaps(m_system, 0, nullptr, nullptr, nullptr, &mode), MIX_OK);
@@ -225,35 +198,42 @@ TEST_F(MixOpenALEax, Eax5GlobalReverbLoadsItsSlotOnce) {
 TEST_F(MixOpenALEax, SlotsThatCannotTakeTheReverbAreRefused) {
     struct Case {
         const char* m_name;
-        std::vector<std::string> m_extensions;
         std::vector<std::pair<bool, uint32_t>> m_refuse;
         bool m_lockedWithAnother;
         MIX_RESULT m_want;
     };
-    const Case cases[] = {
-        {"EAX 5: the lock cannot be read", EAX5, {{false, 0x10004}}, false, MIX_ERR_REVERB_INSTANCE},
-        {"EAX 5: locked with another effect", EAX5, {}, true, MIX_ERR_REVERB_INSTANCE},
-        {"EAX 5: the effect cannot be loaded", EAX5, {{true, 0x10001}}, false, MIX_ERR_REVERB_INSTANCE},
-        {"EAX 5: the record is refused", EAX5, {{true, 1}}, false, MIX_ERR_OUTPUT_DRIVER},
-        {"EAX 4: the lock cannot be read", EAX4, {{false, 0x10004}}, false, MIX_ERR_REVERB_INSTANCE},
-        {"EAX 4: the record is refused", EAX4, {{true, 1}}, false, MIX_ERR_OUTPUT_DRIVER},
-        {"EAX 3: the record is refused", EAX3, {{true, 1}}, false, MIX_ERR_OUTPUT_DRIVER},
-        {"EAX 2: the record is refused", EAX2, {{true, 1}}, false, MIX_ERR_OUTPUT_DRIVER},
-        {"EAX 2: a source cannot be muted", EAX2, {{true, 4}}, false, MIX_ERR_INTERNAL},
+    struct Generation {
+        std::vector<std::string> m_extensions;
+        std::vector<Case> m_cases;
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.m_name);
-        Start(c.m_extensions);
-        g_fakeOpenAL.m_refuse = c.m_refuse;
-        if (c.m_lockedWithAnother) {
-            g_fakeOpenAL.SetValue(MIX_EAX50_SLOT1, 0x10004, 0, Words({1}));
-            g_fakeOpenAL.SetValue(MIX_EAX50_SLOT1, 0x10002, 0, Guid(MIX_EAX50_CONTEXT));
+    const Generation generations[] = {
+        {EAX5,
+         {{"EAX 5: the lock cannot be read", {{false, 0x10004}}, false, MIX_ERR_REVERB_INSTANCE},
+          {"EAX 5: locked with another effect", {}, true, MIX_ERR_REVERB_INSTANCE},
+          {"EAX 5: the effect cannot be loaded", {{true, 0x10001}}, false, MIX_ERR_REVERB_INSTANCE},
+          {"EAX 5: the record is refused", {{true, 1}}, false, MIX_ERR_OUTPUT_DRIVER}}},
+        {EAX4,
+         {{"EAX 4: the lock cannot be read", {{false, 0x10004}}, false, MIX_ERR_REVERB_INSTANCE},
+          {"EAX 4: the record is refused", {{true, 1}}, false, MIX_ERR_OUTPUT_DRIVER}}},
+        {EAX3, {{"EAX 3: the record is refused", {{true, 1}}, false, MIX_ERR_OUTPUT_DRIVER}}},
+        {EAX2,
+         {{"EAX 2: a source cannot be muted", {{true, 4}}, false, MIX_ERR_INTERNAL},
+          {"EAX 2: the record is refused", {{true, 1}}, false, MIX_ERR_OUTPUT_DRIVER}}},
+    };
+    for (const Generation& g : generations) {
+        Start(g.m_extensions);
+        for (const Case& c : g.m_cases) {
+            SCOPED_TRACE(c.m_name);
+            g_fakeOpenAL.m_refuse = c.m_refuse;
+            g_fakeOpenAL.m_values.clear();
+            if (c.m_lockedWithAnother) {
+                g_fakeOpenAL.SetValue(MIX_EAX50_SLOT1, 0x10004, 0, Words({1}));
+                g_fakeOpenAL.SetValue(MIX_EAX50_SLOT1, 0x10002, 0, Guid(MIX_EAX50_CONTEXT));
+            }
+            EXPECT_EQ(GlobalReverb(Reverb(1)), c.m_want);
+            MixTestResetOpenALEaxSlots();
         }
-        EXPECT_EQ(GlobalReverb(Reverb(1)), c.m_want);
-        EXPECT_EQ(MixTestRelease(m_system), MIX_OK);
-        m_system = nullptr;
-        MixTestResetOpenALEaxSlots();
-        g_fakeOpenAL.Reset();
+        Finish();
     }
 }
 
@@ -284,9 +264,7 @@ TEST_F(MixOpenALEax, OlderGenerationsSendTheirListenerRecords) {
         EXPECT_EQ(calls.back(), Text(true, c.m_target, 1, 0, c.m_bytes));
         ASSERT_EQ(GlobalReverb(Reverb(c.m_instance)), MIX_OK);
         EXPECT_EQ(TakeCalls().size(), 1u);
-        EXPECT_EQ(MixTestRelease(m_system), MIX_OK);
-        m_system = nullptr;
-        g_fakeOpenAL.Reset();
+        Finish();
     }
     // EAX 4's other instances load FX slots 2 and 3 with {effect, volume 0, lock 1, flags 1}.
     Start(EAX4);
@@ -371,10 +349,7 @@ TEST_F(MixOpenALEax, OcclusionGoesThroughTheVoiceRecordWithEaxAndTheGainWithout)
     EXPECT_EQ(back.m_directHF, -602);  // 2000 x log10(0.5)
     EXPECT_EQ(back.m_direct, -602 >> 2);
     EXPECT_EQ(back.m_room, -1204);  // 2000 x log10(0.25)
-    for (HMixSound s : m_sounds) EXPECT_EQ(MixSoundRelease(s), MIX_OK);
-    m_sounds.clear();
-    EXPECT_EQ(MixTestRelease(m_system), MIX_OK);
-    m_system = nullptr;
+    Finish();
     // The plain level has no records at all: 2-D voices need 3-D, 3-D ones are unsupported.
     Start({});
     ChannelOpenAL* flat = Voice(MIX_MODE_2D);

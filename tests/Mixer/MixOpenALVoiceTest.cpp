@@ -7,13 +7,8 @@
 #include <vector>
 
 #include "support/AudioMeasure.h"
-#include "Mixer/MixChannel.h"
-#include "Mixer/MixOpenAL.h"
+#include "Mixer/MixOpenALRig.h"
 #include "Mixer/MixSound.h"
-#include "Mixer/MixSystem.h"
-#include "Mixer/MixTestFiles.h"
-#include "Mixer/MixTestUnits.h"
-#include "Mixer/MixerTestHooks.h"
 
 // After the output's header: OpenAL's own names are macros that would take over its enums.
 #include <AL/al.h>
@@ -50,33 +45,14 @@ Span Heard(const std::vector<int16_t>& out, int channel, int threshold = 64) {
     return s;
 }
 
-class MixOpenALVoice : public testing::Test {
+class MixOpenALVoice : public MixOpenALRig {
 protected:
     void SetUp() override {
-        MixTestSetOpenALLoopback(true);
-        ASSERT_EQ(MixSystemCreate(&m_system), MIX_OK);
-        ASSERT_EQ(MixSystemSetOutput(m_system, MIX_OUTPUT_OPENAL), MIX_OK);
-        ASSERT_EQ(MixSystemSetDspBufferSize(m_system, BLOCK, 4), MIX_OK);
-        ASSERT_EQ(MixSystemInit(m_system, 8, MIX_INIT_STREAM_FROM_UPDATE, nullptr), MIX_OK);
-    }
-    void TearDown() override {
-        for (HMixSound s : m_sounds) EXPECT_EQ(MixSoundRelease(s), MIX_OK);
-        if (m_system) {
-            EXPECT_EQ(MixTestRelease(m_system), MIX_OK);
-        }
-        MixTestSetOpenALLoopback(false);
+        Create();
+        Init();
     }
     HMixSound Sound(const std::vector<int16_t>& pcm, int32_t channels, uint32_t mode) {
-        MixCreateSoundInfo info = MixTestRawInfo((uint32_t)(pcm.size() * 2), channels);
-        HMixSound sound = nullptr;
-        EXPECT_EQ(MixSystemCreateSound(m_system, (const char*)pcm.data(), mode, &info, &sound), MIX_OK);
-        if (sound) m_sounds.push_back(sound);
-        return sound;
-    }
-    HMixChannel Play(HMixSound sound, bool paused = false) {
-        HMixChannel channel = 0;
-        EXPECT_EQ(MixSystemPlaySound(m_system, MIX_CHANNEL_FREE, sound, paused, &channel), MIX_OK);
-        return channel;
+        return MixOpenALRig::Sound(pcm.data(), pcm.size(), channels, mode);
     }
     // Renders `blocks` blocks of the stereo device, updating the system before each.
     std::vector<int16_t> Render(int blocks) {
@@ -109,13 +85,6 @@ protected:
         EXPECT_EQ(alGetError(), AL_NO_ERROR);
         return AudioRms(out.data() + 4096 * 2, 4096, 2, channel, 1.0 / 32768);  // past the start's ramp
     }
-    ChannelOpenAL* Voice(HMixChannel handle) {
-        ChannelI* c = nullptr;
-        EXPECT_EQ(m_system->ValidateChannel(handle, &c), MIX_OK);
-        return c && c->m_realCount ? dynamic_cast<ChannelOpenAL*>(c->m_real[0]) : nullptr;
-    }
-    HMixSystem m_system = nullptr;
-    std::vector<HMixSound> m_sounds;
 };
 
 }  // namespace
