@@ -60,7 +60,8 @@ MIX_RESULT ChannelOpenAL::Init(int32_t index, SystemI* system, Output* output, D
     m_sourceCount = 0;
     m_pcm16 = (int16_t*)MIX_CALLOC((size_t)system->m_blockLength * 2);
     m_block = (float*)MIX_CALLOC((size_t)system->m_blockLength * CHANNEL_MAX_REAL * 4 + 16);
-    if (!m_pcm16 || !m_block) return MIX_ERR_NO_MEMORY;
+    m_queued = (QueuedBlock*)MIX_CALLOC(sizeof(QueuedBlock) * (size_t)(m_al->m_bufferCount > 0 ? m_al->m_bufferCount : 1));
+    if (!m_pcm16 || !m_block || !m_queued) return MIX_ERR_NO_MEMORY;
     // With software mixing off no unit may be made: such voices stay silent.
     if (system->m_initFlags & MIX_INIT_SOFTWARE_DISABLE) return MIX_OK;
     r = VoiceCreateHead(system, &m_head);
@@ -80,8 +81,10 @@ MIX_RESULT ChannelOpenAL::Close() {
     }
     MIX_FREE(m_pcm16);
     MIX_FREE(m_block);
+    MIX_FREE(m_queued);
     m_pcm16 = nullptr;
     m_block = nullptr;
+    m_queued = nullptr;
     return r;
 }
 
@@ -219,7 +222,16 @@ MIX_RESULT ChannelOpenAL::Refill() {
     MIX_RESULT first = MIX_OK;
     const uint32_t length = sys->m_blockLength;
     float* lent = (float*)(((uintptr_t)m_block + 15) & ~(uintptr_t)15);
+    if (m_justStarted) m_queuedFirst = m_queuedCount = 0;
     for (int32_t b = 0; b < blocks && !m_ended; ++b) {
+        if (!m_justStarted && m_queuedCount > 0) {
+            m_queuedFirst = (m_queuedFirst + 1) % count;
+            --m_queuedCount;
+        }
+        if (m_waveTable && m_queuedCount < count) {
+            m_queued[(m_queuedFirst + m_queuedCount++) % count] = {(uint32_t)(m_waveTable->m_position >> 32),
+                                                                 m_waveTable->m_direction != 0};
+        }
         float* out = lent;
         uint32_t n = length;
         int32_t outChannels = 0;
@@ -268,6 +280,7 @@ MIX_RESULT ChannelOpenAL::Stop(bool reset, bool markStopped, bool immediate) {
             m_sources[i] = nullptr;
         }
         m_sourceCount = 0;
+        m_queuedCount = 0;
         m_justStarted = m_ended = false;
     }
     // Graph changes take the connection lock, which comes before the mix lock.
@@ -321,10 +334,42 @@ MIX_RESULT ChannelOpenAL::SetPosition(uint32_t position, uint32_t unit) {
     return VoiceSetPosition(this, m_waveTable, m_resampler, position, unit);
 }
 
+bool ChannelOpenAL::HeardPosition(uint32_t* frames) const {
+    if (!m_sound || !m_waveTable || m_sourceCount < 1 || m_queuedCount < 1) return false;
+    OpenALApi& al = m_al->m_api;
+    int32_t processed = 0, offset = 0;
+    al.alGetSourcei(m_sources[0]->m_name, AL_BUFFERS_PROCESSED, &processed);
+    al.alGetSourcei(m_sources[0]->m_name, AL_SAMPLE_OFFSET, &offset);
+    // Every queued block played: the sources ran dry where the wavetable stands.
+    if (processed >= m_queuedCount) return false;
+    const uint32_t length = m_system->m_blockLength;
+    int64_t played = (int64_t)offset - (int64_t)processed * length;  // of the block now playing
+    if (played < 0) played = 0;
+    if (played > (int64_t)length) played = length;
+    const QueuedBlock& at = m_queued[(m_queuedFirst + processed) % m_al->m_bufferCount];
+    int64_t step = (int64_t)((double)played * m_waveTable->m_frequency / 44100.0);
+    int64_t frame = at.m_backwards ? (int64_t)at.m_frame - step : (int64_t)at.m_frame + step;
+    // A normal loop may have turned inside the block.
+    const uint64_t loopEnd = (uint64_t)m_loopStart + m_loopLength;
+    if ((m_mode & MIX_MODE_LOOP_NORMAL) && m_loopLength && (uint64_t)frame >= loopEnd && at.m_frame < loopEnd)
+        frame -= m_loopLength;
+    if (frame < 0) frame = 0;
+    if (frame > (int64_t)m_length) frame = m_length;
+    *frames = (uint32_t)frame;
+    return true;
+}
+
 MIX_RESULT ChannelOpenAL::GetPosition(uint32_t* position, uint32_t unit) {
     if (!position) return MIX_ERR_BAD_PARAM;
     if (unit != MIX_UNIT_MS && unit != MIX_UNIT_PCM && unit != MIX_UNIT_PCM_BYTES) return MIX_ERR_BAD_PARAM;
     VoiceReadPosition(this, m_waveTable, m_resampler);
+    {
+        // What is heard lags the wavetable by the blocks queued on the sources: a stream
+        // that ended by the wavetable's position would lose them.
+        OsCritScope lock(m_system->m_mixLock);
+        uint32_t heard = 0;
+        if (HeardPosition(&heard)) m_position = heard;
+    }
     return ChannelReal::GetPosition(position, unit);
 }
 

@@ -32,6 +32,7 @@ enum : int32_t {
     AL_PLAYING = 0x1012,
     AL_PAUSED = 0x1013,
     AL_BUFFERS_PROCESSED = 0x1016,
+    AL_SAMPLE_OFFSET = 0x1025,
     AL_REFERENCE_DISTANCE = 0x1020,
     AL_ROLLOFF_FACTOR = 0x1021,
     AL_MAX_DISTANCE = 0x1023,
@@ -166,6 +167,9 @@ public:
     int32_t SourceNames(uint32_t (&names)[CHANNEL_MAX_REAL]) const;
     // Whether the units still produce the sound (under the mix lock).
     bool UnitsPlaying() const;
+    // Where in its sound the voice is heard: the wavetable's position when the block now
+    // playing was read, plus what of that block has played (under the mix lock).
+    bool HeardPosition(uint32_t* frames) const;
     // Whether the device still plays or holds queued sound on any held source.
     bool SourcesSounding() const;
     float DefaultFrequency() const;
@@ -181,6 +185,14 @@ public:
     bool m_ended = false;        // the units ended; the sources play out what is queued
     bool m_mixPaused = false;    // the pause as the refill sees it (written under the mix lock)
     float m_spread = 0.0f;       // degrees of arc the sources of a multichannel sound cover
+    // The sound's frame (and direction) at the start of each block queued on the sources,
+    // oldest first: what is heard lags the wavetable by the queue.
+    struct QueuedBlock {
+        uint32_t m_frame;
+        bool m_backwards;
+    };
+    QueuedBlock* m_queued = nullptr;  // the output's buffer count of them, as a ring
+    int32_t m_queuedFirst = 0, m_queuedCount = 0;
     int16_t* m_pcm16 = nullptr;  // one block of one channel
     float* m_block = nullptr;    // the head's block, 16-byte aligned inside
 };

@@ -9,6 +9,7 @@
 
 #include "Mixer/MixChannel.h"
 #include "Mixer/MixOpenAL.h"
+#include "Mixer/MixStream.h"
 #include "Mixer/MixSystem.h"
 #include "Mixer/MixTestFiles.h"
 #include "Mixer/MixTestUnits.h"
@@ -47,11 +48,15 @@ protected:
         EXPECT_EQ(MixSystemPlaySound(m_system, MIX_CHANNEL_FREE, sound, paused, &channel), MIX_OK);
         return channel;
     }
-    // The hardware voice the channel plays on; null when it plays on another kind.
+    // The hardware voice the channel plays on (for a stream, the one playing its ring); null
+    // when it plays on another kind.
     IMixer::ChannelOpenAL* Voice(HMixChannel handle) {
         IMixer::ChannelI* c = nullptr;
         EXPECT_EQ(m_system->ValidateChannel(handle, &c), MIX_OK);
-        return c && c->m_realCount ? dynamic_cast<IMixer::ChannelOpenAL*>(c->m_real[0]) : nullptr;
+        if (!c || !c->m_realCount) return nullptr;
+        IMixer::ChannelReal* real = c->m_real[0];
+        if (auto* stream = dynamic_cast<IMixer::ChannelStream*>(real)) real = stream->m_reals[0];
+        return dynamic_cast<IMixer::ChannelOpenAL*>(real);
     }
     IMixer::OutputOpenAL* Output() { return (IMixer::OutputOpenAL*)m_system->m_output; }
 

@@ -90,27 +90,42 @@ protected:
 }  // namespace
 
 TEST_F(MixOpenALVoice, HardwareToneIsHeardWithItsLevelAndLength) {
-    const uint32_t frames = 11025;  // a quarter of a second
-    HMixChannel channel = Play(Sound(Tones(frames, {1000}), 1, MODE_2D));
-    ChannelOpenAL* voice = Voice(channel);
-    ASSERT_NE(voice, nullptr);  // a hardware voice, not the software mixer's
-    EXPECT_EQ(voice->m_sourceCount, 1);
-    std::vector<int16_t> out = Render(24);
-    for (int c = 0; c < 2; ++c) {
-        SCOPED_TRACE(c);
-        Span heard = Heard(out, c);
-        // The envelope's ends lie within one period of the tone's first and last peaks.
-        EXPECT_NEAR(heard.Length(), (long)frames, 44);
-        std::vector<int16_t> middle(out.begin() + (heard.m_first + 2048) * 2, out.begin() + (heard.m_first + 6144) * 2);
-        EXPECT_NEAR(AudioPeakFrequency(middle.data(), 4096, 2, c, 44100.0), 1000.0, 2.0);
-        // As loud as OpenAL plays the tone itself from straight ahead.
-        double level = AudioRms(middle.data(), 4096, 2, c, 1.0 / 32768);
-        EXPECT_NEAR(level / PlainSourceRms(Tones(4410, {1000}), 0, 0, -1, c), 1.0, 0.02);
+    // A quarter of a second held whole, and a second decoded while it plays (its ring on a
+    // hardware voice): both are heard to their last frame, as loud as OpenAL plays them. A
+    // stream's end is found by the update after it, as on the software voices: until then
+    // its ring plays on.
+    struct Case {
+        const char* m_name;
+        uint32_t m_frames;
+        uint32_t m_mode;
+        int m_blocks;
+        long m_overrun;
+    };
+    for (const Case& c : {Case{"sample", 11025, MODE_2D, 24, 0}, Case{"stream", 44100, MODE_2D | MIX_MODE_STREAM, 60, BLOCK}}) {
+        SCOPED_TRACE(c.m_name);
+        std::vector<int16_t> pcm = Tones(c.m_frames, {1000});  // a stream reads it while it plays
+        HMixChannel channel = Play(Sound(pcm, 1, c.m_mode));
+        ChannelOpenAL* voice = Voice(channel);
+        ASSERT_NE(voice, nullptr);  // a hardware voice, not the software mixer's
+        EXPECT_EQ(voice->m_sourceCount, 1);
+        std::vector<int16_t> out = Render(c.m_blocks);
+        for (int ch = 0; ch < 2; ++ch) {
+            SCOPED_TRACE(ch);
+            Span heard = Heard(out, ch);
+            // The envelope's ends lie within one period of the tone's first and last peaks.
+            EXPECT_GE(heard.Length(), (long)c.m_frames - 44);
+            EXPECT_LE(heard.Length(), (long)c.m_frames + c.m_overrun + 44);
+            std::vector<int16_t> middle(out.begin() + (heard.m_first + 2048) * 2, out.begin() + (heard.m_first + 6144) * 2);
+            EXPECT_NEAR(AudioPeakFrequency(middle.data(), 4096, 2, ch, 44100.0), 1000.0, 2.0);
+            // As loud as OpenAL plays the tone itself from straight ahead.
+            double level = AudioRms(middle.data(), 4096, 2, ch, 1.0 / 32768);
+            EXPECT_NEAR(level / PlainSourceRms(Tones(4410, {1000}), 0, 0, -1, ch), 1.0, 0.02);
+        }
+        // Its slot ended and handed its source back to the output.
+        bool playing = true;
+        EXPECT_EQ(MixChannelIsPlaying(channel, &playing), MIX_ERR_BAD_HANDLE);
+        EXPECT_EQ(voice->m_sourceCount, 0);
     }
-    // Its slot ended and handed its source back to the output.
-    bool playing = true;
-    EXPECT_EQ(MixChannelIsPlaying(channel, &playing), MIX_ERR_BAD_HANDLE);
-    EXPECT_EQ(voice->m_sourceCount, 0);
 }
 
 TEST_F(MixOpenALVoice, PlacementAndPitchOfTheStartHold) {
@@ -163,10 +178,12 @@ TEST_F(MixOpenALVoice, LoopPointsAndCountShapeWhatIsHeard) {
 
 TEST_F(MixOpenALVoice, PauseHoldsThePositionAndResumeGoesOn) {
     HMixChannel channel = Play(Sound(Tones(44100 * 2, {1000}), 1, MODE_2D));
-    Render(8);
+    std::vector<int16_t> heard = Render(8);
     uint32_t before = 0, paused = 0, resumed = 0;
     ASSERT_EQ(MixChannelSetPaused(channel, true), MIX_OK);
     ASSERT_EQ(MixChannelGetPosition(channel, &before, MIX_UNIT_PCM), MIX_OK);
+    // The position is what was heard, not what the voice read ahead into its queue.
+    EXPECT_NEAR((double)before, (double)(heard.size() / 2 - (size_t)Heard(heard, 0).m_first), 64.0);
     std::vector<int16_t> quiet = Render(8);
     ASSERT_EQ(MixChannelGetPosition(channel, &paused, MIX_UNIT_PCM), MIX_OK);
     EXPECT_EQ(paused, before);
@@ -174,10 +191,8 @@ TEST_F(MixOpenALVoice, PauseHoldsThePositionAndResumeGoesOn) {
     ASSERT_EQ(MixChannelSetPaused(channel, false), MIX_OK);
     std::vector<int16_t> again = Render(8);
     ASSERT_EQ(MixChannelGetPosition(channel, &resumed, MIX_UNIT_PCM), MIX_OK);
-    // Eight blocks played on from where it stood; the position runs ahead of what is heard
-    // by the queued blocks at most.
-    EXPECT_GE(resumed, before + 7 * BLOCK);
-    EXPECT_LE(resumed, before + 12 * BLOCK);
+    // Eight blocks played on from where it stood.
+    EXPECT_NEAR((double)resumed, (double)(before + 8 * BLOCK), 64.0);
     EXPECT_NEAR(AudioPeakFrequency(again.data() + 4096 * 2, 4096, 2, 0, 44100.0), 1000.0, 3.0);
     EXPECT_GT(AudioRms(again.data() + 4096 * 2, 4096, 2, 0, 1.0 / 32768), 0.1);
 }
