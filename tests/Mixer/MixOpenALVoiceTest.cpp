@@ -1,14 +1,17 @@
 // The OpenAL output's hardware voices over OpenAL Soft's loopback device: sounds created in
 // hardware mode play on their own OpenAL sources, and what OpenAL renders of them is
-// measured (level, length, pan, pitch, loops, pause, 3-D placement and distance gain).
+// measured (level, length, pan, pitch, loops, pause, 3-D placement and distance gain, what
+// updates place again), and what the voices and samples give back (wave data, spectrum, locks).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "support/AudioMeasure.h"
 #include "Mixer/MixOpenALRig.h"
 #include "Mixer/MixSound.h"
+#include "Mixer/MixSpectrum.h"
 
 // After the output's header: OpenAL's own names are macros that would take over its enums.
 #include <AL/al.h>
@@ -258,4 +261,116 @@ TEST_F(MixOpenALVoice, DistanceGainFollowsTheRolloff) {
         EXPECT_NEAR(level[1] / level[0], c.m_gain, 0.02);
         ASSERT_EQ(MixChannelStop(channel), MIX_OK);
     }
+}
+
+TEST_F(MixOpenALVoice, UpdatesPlaceAgainWhatTheDeviceCannotFollow) {
+    // Only a listener moves: OpenAL follows one listener under inverse rolloff by itself, but
+    // with several listeners the voice stands at the distance of the nearest, and under the
+    // core's own rolloffs its gain carries the attenuation, so the update must place such
+    // voices again. The channel itself never moves.
+    struct Case {
+        const char* m_name;
+        int32_t m_listeners;
+        uint32_t m_rolloff;
+        MixVector m_mover[2];  // the last listener before and after it moves
+        double m_gain;         // the level after over the level before
+    };
+    const Case cases[] = {
+        // The nearest distance goes from 4 (the first listener's) to 1 (the second's).
+        {"two listeners, inverse", 2, 0, {{0, 0, 20}, {0, 0, 5}}, 4.0},
+        // 6 of 1..11 is half the level; at 1 the whole.
+        {"one listener, linear", 1, MIX_MODE_3D_LINEAR_ROLLOFF, {{0, 0, -2}, {0, 0, 3}}, 2.0},
+    };
+    const MixVector forward = {0, 0, 1}, up = {0, 1, 0}, origin = {0, 0, 0}, at = {0, 0, 4};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_name);
+        m_system->m_listenerCount = c.m_listeners;
+        ASSERT_EQ(MixSystemSet3dListener(m_system, 0, &origin, nullptr, &forward, &up), MIX_OK);
+        ASSERT_EQ(MixSystemSet3dListener(m_system, c.m_listeners - 1, &c.m_mover[0], nullptr, &forward, &up), MIX_OK);
+        HMixSound sound = Sound(Tones(44100, {1000}), 1, (MODE_3D & ~MIX_MODE_LOOP_OFF) | MIX_MODE_LOOP_NORMAL | c.m_rolloff);
+        HMixChannel channel = Play(sound);
+        ASSERT_EQ(MixChannelSet3dMinMaxDistance(channel, 1, 11), MIX_OK);
+        ASSERT_EQ(MixChannelSet3dAttributes(channel, &at, nullptr), MIX_OK);
+        std::vector<int16_t> before = Render(8);
+        ASSERT_EQ(MixSystemSet3dListener(m_system, c.m_listeners - 1, &c.m_mover[1], nullptr, &forward, &up), MIX_OK);
+        std::vector<int16_t> after = Render(8);
+        // Straight ahead or behind: both sides alike; the left one is measured.
+        EXPECT_NEAR(AudioRms(after.data() + 4096 * 2, 4096, 2, 0) / AudioRms(before.data() + 4096 * 2, 4096, 2, 0),
+                    c.m_gain, 0.04 * c.m_gain);
+        ASSERT_EQ(MixChannelStop(channel), MIX_OK);
+    }
+}
+
+TEST_F(MixOpenALVoice, WaveDataAndSpectrumShowEachChannelOfTheSound) {
+    // A stereo sound holds two sources; the voice's head keeps what it rendered of each
+    // channel, sample for sample the sound's own.
+    const std::vector<double> hz = {440, 1500};
+    std::vector<int16_t> pcm = Tones(44100, hz);
+    HMixSound sound = Sound(pcm, 2, (MODE_2D & ~MIX_MODE_LOOP_OFF) | MIX_MODE_LOOP_NORMAL);
+    HMixChannel channel = Play(sound);
+    ChannelOpenAL* voice = Voice(channel);
+    ASSERT_NE(voice, nullptr);
+    ASSERT_EQ(voice->m_sourceCount, 2);
+    std::vector<float> wave(2048), bins(1024);
+    ASSERT_EQ(voice->GetWaveData(wave.data(), 2048, 0), MIX_OK);  // starts the history
+    Render(24);
+    for (int ch = 0; ch < 2; ++ch) {
+        SCOPED_TRACE(ch);
+        ASSERT_EQ(voice->GetWaveData(wave.data(), 2048, ch), MIX_OK);
+        // Find where in the sound the newest frames lie, then compare the whole run.
+        size_t start = 0;
+        bool found = false;
+        for (size_t f = 0; f + wave.size() <= pcm.size() / 2 && !found; ++f) {
+            found = true;
+            for (size_t k = 0; k < 8 && found; ++k) found = std::fabs(wave[k] - pcm[(f + k) * 2 + ch] / 32768.0f) < 1e-6f;
+            if (found) start = f;
+        }
+        ASSERT_TRUE(found);
+        for (size_t k = 0; k < wave.size(); ++k) ASSERT_NEAR(wave[k], pcm[(start + k) * 2 + ch] / 32768.0f, 1e-6f) << k;
+        ASSERT_EQ(voice->GetSpectrum(bins.data(), 1024, ch, MIX_SPECTRUM_WINDOW_HANNING), MIX_OK);
+        size_t peak = (size_t)(std::max_element(bins.begin(), bins.end() - 1) - bins.begin());
+        EXPECT_NEAR((double)peak * 44100.0 / 2048.0, hz[ch], 44100.0 / 2048.0);
+    }
+    EXPECT_EQ(voice->GetWaveData(wave.data(), 16, 2), MIX_ERR_BAD_PARAM);  // the sound has two channels
+    EXPECT_EQ(voice->GetSpectrum(bins.data(), 100, 0, 0), MIX_ERR_BAD_PARAM);
+}
+
+TEST_F(MixOpenALVoice, LoopingTurnedOffEndsTheSoundAtItsEnd) {
+    HMixSound sound = Sound(Tones(4410, {1000}), 1, (MODE_2D & ~MIX_MODE_LOOP_OFF) | MIX_MODE_LOOP_NORMAL);
+    HMixChannel channel = Play(sound);
+    Render(8);  // looped past its end more than once
+    IMixer::ChannelI* c = nullptr;
+    ASSERT_EQ(m_system->ValidateChannel(channel, &c), MIX_OK);
+    ASSERT_EQ(c->SetMode(MIX_MODE_LOOP_OFF), MIX_OK);
+    std::vector<int16_t> out = Render(16);
+    // At most one more pass of the sound and the blocks queued ahead of it, then silence.
+    Span heard = Heard(out, 0);
+    EXPECT_LE(heard.m_last, 4410 + 4 * (long)BLOCK + 44);
+    bool playing = true;
+    EXPECT_EQ(MixChannelIsPlaying(channel, &playing), MIX_ERR_BAD_HANDLE);
+}
+
+TEST_F(MixOpenALVoice, SamplesAreTheOutputsOwnAndLockAsTheSoundsData) {
+    // 100 frames looping over [20, 60): the frames after the loop end hold the loop's start
+    // while it plays, but a lock there reads the sound's own.
+    std::vector<int16_t> pcm(100);
+    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = (int16_t)(1000 + i);
+    HMixSound sound = Sound(pcm, 1, (MODE_2D & ~MIX_MODE_LOOP_OFF) | MIX_MODE_LOOP_NORMAL);
+    EXPECT_NE(dynamic_cast<SampleOpenAL*>(sound), nullptr);
+    ASSERT_EQ(sound->SetLoopRange(20, MIX_UNIT_PCM, 59, MIX_UNIT_PCM), MIX_OK);
+    void *p1 = nullptr, *p2 = nullptr;
+    uint32_t l1 = 0, l2 = 0;
+    ASSERT_EQ(MixSoundLock(sound, 60 * 2, 8, &p1, &p2, &l1, &l2), MIX_OK);
+    ASSERT_EQ(l1, 8u);
+    EXPECT_EQ(std::vector<int16_t>((int16_t*)p1, (int16_t*)p1 + 4), std::vector<int16_t>(pcm.begin() + 60, pcm.begin() + 64));
+    ASSERT_EQ(MixSoundUnlock(sound, p1, p2, l1, l2), MIX_OK);
+    // From the last frame on past the end: the rest comes from the start.
+    ASSERT_EQ(MixSoundLock(sound, 99 * 2, 6, &p1, &p2, &l1, &l2), MIX_OK);
+    EXPECT_EQ(l1, 2u);
+    EXPECT_EQ(l2, 4u);
+    EXPECT_EQ(p2, (void*)((char*)p1 - 99 * 2));
+    ASSERT_EQ(MixSoundUnlock(sound, p1, p2, l1, l2), MIX_OK);
+    EXPECT_EQ(MixSoundLock(sound, 100 * 2, 2, &p1, &p2, &l1, &l2), MIX_ERR_BAD_PARAM);
+    EXPECT_EQ(p1, nullptr);
+    EXPECT_EQ(l1, 0u);
 }
