@@ -22,6 +22,17 @@ MIX_RESULT EachSource(ChannelOpenAL* v, const MixGuid& set, uint32_t property, c
     return MIX_OK;
 }
 
+// The active FX slots, then the voice record, source by source (EAX 5 and 4).
+MIX_RESULT EachSourceSlotsAndRecord(ChannelOpenAL* v, const MixGuid& set, const EaxRecord& slots, const EaxRecord& voice) {
+    for (int32_t i = 0; i < v->m_sourceCount; ++i) {
+        uint32_t s = v->m_sources[i]->m_name;
+        if (!OpenALEaxSet(v->m_al, set, MIX_EAX_SOURCE_ACTIVE_SLOTS, s, slots.bytes, slots.size) ||
+            !OpenALEaxSet(v->m_al, set, MIX_EAX_ALL_PARAMETERS, s, voice.bytes, voice.size))
+            return MIX_ERR_OUTPUT_DRIVER;
+    }
+    return MIX_OK;
+}
+
 MIX_RESULT FirstSource(ChannelOpenAL* v, const MixGuid& set, uint32_t property, void* value, uint32_t size) {
     if (v->m_sourceCount < 1) return MIX_ERR_OUTPUT_DRIVER;
     return OpenALEaxGet(v->m_al, set, property, v->m_sources[0]->m_name, value, size) ? MIX_OK : MIX_ERR_OUTPUT_DRIVER;
@@ -140,13 +151,7 @@ MIX_RESULT ChannelOpenALEax5::SetReverbProperties(const MixChannelReverb* record
     EaxRecord voice;
     EaxVoiceRecord(*record, flags, &voice);
     voice.Float(1.0f);
-    for (int32_t i = 0; i < m_sourceCount; ++i) {
-        uint32_t s = m_sources[i]->m_name;
-        if (!OpenALEaxSet(m_al, MIX_EAX50_SOURCE, MIX_EAX_SOURCE_ACTIVE_SLOTS, s, slots.bytes, slots.size) ||
-            !OpenALEaxSet(m_al, MIX_EAX50_SOURCE, MIX_EAX_ALL_PARAMETERS, s, voice.bytes, voice.size))
-            return MIX_ERR_OUTPUT_DRIVER;
-    }
-    return MIX_OK;
+    return EachSourceSlotsAndRecord(this, MIX_EAX50_SOURCE, slots, voice);
 }
 
 MIX_RESULT ChannelOpenALEax5::GetReverbProperties(MixChannelReverb* record) {
@@ -226,13 +231,7 @@ MIX_RESULT ChannelOpenALEax4::SetReverbProperties(const MixChannelReverb* record
     slots.Guid(*second);
     EaxRecord voice;
     EaxVoiceRecord(*record, flags, &voice);
-    for (int32_t i = 0; i < m_sourceCount; ++i) {
-        uint32_t s = m_sources[i]->m_name;
-        if (!OpenALEaxSet(m_al, MIX_EAX40_SOURCE, MIX_EAX_SOURCE_ACTIVE_SLOTS, s, slots.bytes, slots.size) ||
-            !OpenALEaxSet(m_al, MIX_EAX40_SOURCE, MIX_EAX_ALL_PARAMETERS, s, voice.bytes, voice.size))
-            return MIX_ERR_OUTPUT_DRIVER;
-    }
-    return MIX_OK;
+    return EachSourceSlotsAndRecord(this, MIX_EAX40_SOURCE, slots, voice);
 }
 
 MIX_RESULT ChannelOpenALEax4::GetReverbProperties(MixChannelReverb* record) {
