@@ -157,7 +157,8 @@ TEST_F(MixOpenALVoice, PlacementAndPitchOfTheStartHold) {
         HMixChannel channel = Play(sound);
         EXPECT_EQ(Voice(channel)->m_sourceCount, channels);
         std::vector<int16_t> out = Render(12);
-        const int16_t* tail = out.data() + 8192 * 2;
+        // The last 8192 of the 12288 frames, past the start.
+        const int16_t* tail = out.data() + 4096 * 2;
         EXPECT_NEAR(AudioPeakFrequency(tail, 8192, 2, 0, 44100.0), c.m_left, 3.0);
         EXPECT_NEAR(AudioPeakFrequency(tail, 8192, 2, 1, 44100.0), c.m_right, 3.0);
         double left = AudioRms(tail, 8192, 2, 0), right = AudioRms(tail, 8192, 2, 1);
