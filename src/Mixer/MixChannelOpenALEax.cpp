@@ -82,6 +82,21 @@ uint32_t SlotBits(const uint8_t* slots, int32_t count, const MixGuid* const* kno
     return found ? found : 0x8;
 }
 
+// The first source's record and active slots (EAX 5 and 4); the slots come back as the
+// record's instance bits.
+MIX_RESULT ReadSlottedRecord(ChannelOpenAL* v, const MixGuid& set, uint32_t voiceBytes, uint32_t slotBytes,
+                             const MixGuid* const* known, const uint32_t* bits, int32_t kinds, MixChannelReverb* record) {
+    MIX_RESULT r = VoiceCheck(v, record);
+    if (r != MIX_OK) return r;
+    uint8_t voice[76] = {}, slots[64] = {};
+    r = FirstSource(v, set, MIX_EAX_ALL_PARAMETERS, voice, voiceBytes);
+    if (r == MIX_OK) r = FirstSource(v, set, MIX_EAX_SOURCE_ACTIVE_SLOTS, slots, slotBytes);
+    if (r != MIX_OK) return r;
+    EaxReadVoiceRecord(voice, record);
+    record->m_flags = (record->m_flags & EAX_RECORD_FLAGS) | SlotBits(slots, 2, known, bits, kinds);
+    return MIX_OK;
+}
+
 // EAX 5's speaker levels: a gain as millibels for one EAX speaker.
 void SpeakerPair(EaxRecord* r, int32_t speaker, float gain) {
     r->Int(speaker);
@@ -155,17 +170,9 @@ MIX_RESULT ChannelOpenALEax5::SetReverbProperties(const MixChannelReverb* record
 }
 
 MIX_RESULT ChannelOpenALEax5::GetReverbProperties(MixChannelReverb* record) {
-    MIX_RESULT r = VoiceCheck(this, record);
-    if (r != MIX_OK) return r;
-    uint8_t voice[76] = {}, slots[64] = {};
-    r = FirstSource(this, MIX_EAX50_SOURCE, MIX_EAX_ALL_PARAMETERS, voice, sizeof voice);
-    if (r == MIX_OK) r = FirstSource(this, MIX_EAX50_SOURCE, MIX_EAX_SOURCE_ACTIVE_SLOTS, slots, sizeof slots);
-    if (r != MIX_OK) return r;
-    EaxReadVoiceRecord(voice, record);
     static const MixGuid* const s_known[4] = {&MIX_EAX50_SLOT0, &MIX_EAX50_SLOT1, &MIX_EAX50_SLOT2, &MIX_EAX50_SLOT3};
     static const uint32_t s_bits[4] = {0x8, 0x10, 0x20, 0x40};
-    record->m_flags = (record->m_flags & EAX_RECORD_FLAGS) | SlotBits(slots, 2, s_known, s_bits, 4);
-    return MIX_OK;
+    return ReadSlottedRecord(this, MIX_EAX50_SOURCE, 76, 64, s_known, s_bits, 4, record);
 }
 
 MIX_RESULT ChannelOpenALEax5::SetSpeakerMix(const float g[8]) {
@@ -235,17 +242,9 @@ MIX_RESULT ChannelOpenALEax4::SetReverbProperties(const MixChannelReverb* record
 }
 
 MIX_RESULT ChannelOpenALEax4::GetReverbProperties(MixChannelReverb* record) {
-    MIX_RESULT r = VoiceCheck(this, record);
-    if (r != MIX_OK) return r;
-    uint8_t voice[72] = {}, slots[32] = {};
-    r = FirstSource(this, MIX_EAX40_SOURCE, MIX_EAX_ALL_PARAMETERS, voice, sizeof voice);
-    if (r == MIX_OK) r = FirstSource(this, MIX_EAX40_SOURCE, MIX_EAX_SOURCE_ACTIVE_SLOTS, slots, sizeof slots);
-    if (r != MIX_OK) return r;
-    EaxReadVoiceRecord(voice, record);
     static const MixGuid* const s_known[3] = {&MIX_EAX40_SLOT0, &MIX_EAX40_SLOT2, &MIX_EAX40_SLOT3};
     static const uint32_t s_bits[3] = {0x8, 0x10, 0x20};
-    record->m_flags = (record->m_flags & EAX_RECORD_FLAGS) | SlotBits(slots, 2, s_known, s_bits, 3);
-    return MIX_OK;
+    return ReadSlottedRecord(this, MIX_EAX40_SOURCE, 72, 32, s_known, s_bits, 3, record);
 }
 
 MIX_RESULT ChannelOpenALEax3::ResetSources() {
