@@ -4,6 +4,7 @@
 
 #include "Mixer/MixChannel.h"
 #include "Mixer/MixDsp.h"
+#include "Mixer/MixGroup.h"
 #include "Mixer/MixMem.h"
 #include "Mixer/MixSound.h"
 #include "Mixer/MixSystem.h"
@@ -254,6 +255,26 @@ MIX_RESULT ChannelReal::SetMode(uint32_t mode) {
 MIX_RESULT ChannelReal::Release() {
     MIX_DELETE(this);
     return MIX_OK;
+}
+
+bool ChannelReal::ComputedRolloff() const {
+    return (m_mode & (MIX_MODE_3D_LINEAR_ROLLOFF | MIX_MODE_3D_CUSTOM_ROLLOFF)) || (m_system && m_system->m_rolloffCallback);
+}
+
+float ChannelReal::HardwareGain(float volume, bool withOcclusion, bool located3d) const {
+    float v = volume;
+    if (const ChannelI* c = m_parent) {
+        const ChannelGroupI* group = c->m_group;
+        if (withOcclusion) v *= (group ? group->m_directFactor : 1.0f) * c->m_directGain;
+        if (group) v *= group->m_effectiveVolume;
+        if (located3d) {
+            if (ComputedRolloff()) v *= c->m_distanceGain;
+            v *= c->m_coneGain;
+        }
+        v *= c->m_startGain;
+    }
+    if (m_sound && m_sound->m_soundGroup) v *= m_sound->m_soundGroup->m_volume;
+    return v;
 }
 
 MIX_RESULT ChannelReal3D::SetupSound(SoundI* sound) {

@@ -91,6 +91,16 @@ public:
     // Frees the voice (the deleting destructor of a pool-allocated voice).
     virtual MIX_RESULT Release();
 
+    // For voices a device plays: the gain it gets for `volume`, the product of the channel
+    // group's volume, the start gain and the sound group's volume; with `withOcclusion` also
+    // the group's direct factor and the direct occlusion; for a voice the device places in
+    // 3-D (`located3d`) the cone gain, and the distance gain where the core computes the
+    // rolloff.
+    float HardwareGain(float volume, bool withOcclusion, bool located3d) const;
+    // Whether the core computes the distance attenuation (linear or custom rolloff, or a
+    // rolloff callback) rather than the device's inverse-distance model.
+    bool ComputedRolloff() const;
+
     SystemI* m_system = nullptr;
     int32_t m_subIndex = 0;  // index within its ChannelI
     ChannelPool* m_pool = nullptr;

@@ -12,18 +12,6 @@ namespace IMixer {
 namespace {
 const uint32_t STREAM_LOOP_BITS = MIX_MODE_LOOP_OFF | MIX_MODE_LOOP_NORMAL | MIX_MODE_LOOP_BIDI;
 
-// Null locks (a system that never made them) are simply not taken.
-struct StreamLock {
-    explicit StreamLock(OsCrit* crit) : m_crit(crit) {
-        if (m_crit) OsCritEnter(m_crit);
-    }
-    ~StreamLock() {
-        if (m_crit) OsCritLeave(m_crit);
-    }
-    StreamLock(const StreamLock&) = delete;
-    StreamLock& operator=(const StreamLock&) = delete;
-    OsCrit* m_crit;
-};
 }  // namespace
 
 #define STREAM_EACH_REAL(call)                                 \
@@ -37,7 +25,7 @@ struct StreamLock {
 
 void ChannelStream::LinkStream() {
     if (!m_system) return;
-    StreamLock list(m_system->m_streamListLock);
+    OsCritScope list(m_system->m_streamListLock);
     if (!m_streamLink.IsLinked()) m_system->m_streamChannels.PushBack(&m_streamLink);
 }
 
@@ -45,8 +33,8 @@ void ChannelStream::UnlinkStream() {
     if (!m_system) return;
     // The decoding pass holds the update lock while it uses a channel it took from the
     // list: once both are ours, no pass can be inside this channel.
-    StreamLock update(m_system->m_streamUpdateLock);
-    StreamLock list(m_system->m_streamListLock);
+    OsCritScope update(m_system->m_streamUpdateLock);
+    OsCritScope list(m_system->m_streamListLock);
     if (m_system->m_streamCursor == &m_streamLink) m_system->m_streamCursor = m_streamLink.m_next;
     m_streamLink.Unlink();
 }
@@ -190,7 +178,7 @@ MIX_RESULT ChannelStream::UpdateStream() {
     Stream* s = m_stream;
     if (!s) return MIX_OK;
     if (s->m_openState != MIX_OPENSTATE_READY) return MIX_ERR_NOT_READY;
-    StreamLock lock(m_system->m_streamChannelLock);
+    OsCritScope lock(m_system->m_streamChannelLock);
     s->m_state |= SOUND_DECODING;
     if (m_finished) {
         s->m_state |= SOUND_STREAM_END;
@@ -271,8 +259,8 @@ MIX_RESULT ChannelStream::Stop(bool reset, bool markStopped, bool immediate) {
     m_finished = true;
     MIX_RESULT result = MIX_OK;
     {
-        StreamLock update(m_system ? m_system->m_streamUpdateLock : nullptr);
-        StreamLock lock(m_system ? m_system->m_streamChannelLock : nullptr);
+        OsCritScope update(m_system ? m_system->m_streamUpdateLock : nullptr);
+        OsCritScope lock(m_system ? m_system->m_streamChannelLock : nullptr);
         for (int32_t i = 0; i < m_realCount; ++i) {
             ChannelReal* real = m_reals[i];
             if (!real) continue;
@@ -309,7 +297,7 @@ MIX_RESULT ChannelStream::SetPosition(uint32_t position, uint32_t unit) {
     if (waiting && !(s->m_state & SOUND_NEEDS_REFILL) && frames == m_streamPosition) return MIX_OK;
     if (s->m_openedNonBlocking && m_system && OsThreadId() == m_system->m_initThread) {
         // The system's thread never waits for a decoding step: the next one seeks.
-        StreamLock lock(m_system->m_streamChannelLock);
+        OsCritScope lock(m_system->m_streamChannelLock);
         m_pendingSeek = frames;
         m_pendingSeekUnit = MIX_UNIT_PCM;
         bool paused = false;
@@ -321,7 +309,7 @@ MIX_RESULT ChannelStream::SetPosition(uint32_t position, uint32_t unit) {
         }
         return MIX_OK;
     }
-    StreamLock update(m_system ? m_system->m_streamUpdateLock : nullptr);
+    OsCritScope update(m_system ? m_system->m_streamUpdateLock : nullptr);
     bool wasPaused = false;
     if (m_reals[0]) m_reals[0]->GetPaused(&wasPaused);
     for (int32_t i = 0; i < m_realCount; ++i)

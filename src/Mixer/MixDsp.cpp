@@ -141,6 +141,12 @@ MIX_RESULT DSPI::ParamInfo(int32_t index, char* name, char* label, char* descrip
     return MIX_OK;
 }
 
+MIX_RESULT DSPI::ShowDialog(void* window, bool show) {
+    if (!m_desc.m_dialog) return MIX_ERR_UNSUPPORTED;
+    if (m_state.m_unit != this) m_state.m_unit = this;
+    return m_desc.m_dialog(&m_state, window, show ? 1 : 0);
+}
+
 MIX_RESULT DSPI::Describe(char* name, uint32_t* version, int32_t* channels, int32_t* width, int32_t* height) {
     if (name) memcpy(name, m_desc.m_name, sizeof m_desc.m_name);
     if (version) *version = m_desc.m_version;
@@ -169,6 +175,17 @@ MIX_RESULT DSPI::GetPlayDefaults(float* frequency, float* volume, float* pan, in
     if (volume) *volume = m_defVolume;
     if (pan) *pan = m_defPan;
     if (priority) *priority = m_defPriority;
+    return MIX_OK;
+}
+
+MIX_RESULT DSPI::SetUserValue(void* value) {
+    m_userValue = value;
+    return MIX_OK;
+}
+
+MIX_RESULT DSPI::GetUserValue(void** value) {
+    if (!value) return MIX_ERR_BAD_PARAM;
+    *value = m_userValue;
     return MIX_OK;
 }
 

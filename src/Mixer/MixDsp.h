@@ -109,10 +109,17 @@ public:
     MIX_RESULT ParamCount(int32_t* count);
     MIX_RESULT ParamInfo(int32_t index, char* name, char* label, char* description, int32_t descriptionLength,
                          float* min, float* max);
+    // The description's dialog callback with (state, window, show as 0/1);
+    // MIX_ERR_UNSUPPORTED for a unit without one.
+    MIX_RESULT ShowDialog(void* window, bool show);
     MIX_RESULT Describe(char* name, uint32_t* version, int32_t* channels, int32_t* width, int32_t* height);
     MIX_RESULT Kind(int32_t* typeId);
     MIX_RESULT SetPlayDefaults(float frequency, float volume, float pan, int32_t priority);
     MIX_RESULT GetPlayDefaults(float* frequency, float* volume, float* pan, int32_t* priority);
+    // A value of the caller's, kept with the unit (channels store themselves here for
+    // their wavetable and resampler units). Get: MIX_ERR_BAD_PARAM for a null out.
+    MIX_RESULT SetUserValue(void* value);
+    MIX_RESULT GetUserValue(void** value);
 
     // Graph operations. With `lock` the system first carries out queued requests, then the
     // operation holds the connection lock (and the mix lock where it edits).

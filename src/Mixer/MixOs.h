@@ -2,7 +2,7 @@
 // critical sections, counting semaphores, dynamic libraries and a poll of the audio device
 // count. Everything the library asks of the operating system passes through here; the
 // Linux forms live in MixOsLinux.cpp. Every call may come from any thread.
-// Not done here: named (cross-process) semaphores; thread stack sizes are not applied.
+// Not done here: thread stack sizes are not applied.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +50,22 @@ MIX_RESULT OsCritDelete(OsCrit* crit);
 MIX_RESULT OsCritEnter(OsCrit* crit);
 MIX_RESULT OsCritLeave(OsCrit* crit);
 
+// Holds a critical section for the length of a scope; a null section is not taken.
+class OsCritScope {
+public:
+    explicit OsCritScope(OsCrit* crit) : m_crit(crit) {
+        if (m_crit) OsCritEnter(m_crit);
+    }
+    ~OsCritScope() {
+        if (m_crit) OsCritLeave(m_crit);
+    }
+    OsCritScope(const OsCritScope&) = delete;
+    OsCritScope& operator=(const OsCritScope&) = delete;
+
+private:
+    OsCrit* m_crit;
+};
+
 // Counting semaphores (maximum 65535). Wait blocks without a time limit.
 MIX_RESULT OsSemaphoreCreate(OsSemaphore** semaphore);
 MIX_RESULT OsSemaphoreDestroy(OsSemaphore* semaphore);
@@ -58,8 +74,11 @@ MIX_RESULT OsSemaphoreSignal(OsSemaphore* semaphore);
 
 // The metered section under the semaphores: available and maximum counts. Create returns
 // null for maximum <= 0, maximum < initial, initial < 0, or a name above 128 characters.
-// Acquire returns 0, or OS_WAIT_TIMEOUT after `timeoutMs` (OS_WAIT_INFINITE: never).
-// Release fails (false) and changes nothing when the count would pass the maximum.
+// A named section is shared by every process that opens the name (slashes in it are taken
+// as '_'); the first one sets the counts, the others take them as they are, and the name
+// goes when the last one is destroyed. Acquire returns 0, or OS_WAIT_TIMEOUT after
+// `timeoutMs` (OS_WAIT_INFINITE: never). Release fails (false) and changes nothing when the
+// count would pass the maximum or is negative.
 constexpr uint32_t OS_WAIT_TIMEOUT = 258;
 constexpr uint32_t OS_WAIT_INFINITE = 0xFFFFFFFF;
 OsSemaphore* OsMeteredCreate(int32_t initial, int32_t maximum, const char* name);

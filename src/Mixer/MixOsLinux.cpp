@@ -1,6 +1,6 @@
 // The platform layer on Linux: POSIX files, CLOCK_MONOTONIC, pthreads with best-effort
-// priorities, recursive mutexes, a mutex-and-condition semaphore, dlopen, and the ALSA
-// device list of /proc for the device poll.
+// priorities, recursive mutexes, dlopen, and the ALSA device list of /proc for the device
+// poll. The semaphores are in MixOsMetered.cpp.
 #include <dlfcn.h>
 #include <errno.h>
 #include <limits.h>
@@ -13,7 +13,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -31,13 +30,6 @@ struct OsFile {
 };
 struct OsCrit {
     std::recursive_mutex m_mutex;
-};
-struct OsSemaphore {
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    int32_t m_waiting = 0;
-    int32_t m_available = 0;
-    int32_t m_maximum = 0;
 };
 struct OsThread {
     std::thread m_thread;
@@ -230,65 +222,6 @@ MIX_RESULT OsCritLeave(OsCrit* crit) {
     if (!crit) return MIX_ERR_BAD_PARAM;
     crit->m_mutex.unlock();
     return MIX_OK;
-}
-
-OsSemaphore* OsMeteredCreate(int32_t initial, int32_t maximum, const char* name) {
-    if (maximum <= 0 || maximum < initial || initial < 0 || (name && strlen(name) > 128)) return nullptr;
-    OsSemaphore* s = MIX_NEW(OsSemaphore);
-    if (!s) return nullptr;
-    s->m_available = initial;
-    s->m_maximum = maximum;
-    return s;
-}
-
-uint32_t OsMeteredAcquire(OsSemaphore* s, uint32_t timeoutMs) {
-    std::unique_lock<std::mutex> lock(s->m_mutex);
-    ++s->m_waiting;
-    auto ready = [s] { return s->m_available > 0; };
-    bool got = true;
-    if (timeoutMs == OS_WAIT_INFINITE) s->m_wake.wait(lock, ready);
-    else got = s->m_wake.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
-    --s->m_waiting;
-    if (!got) return OS_WAIT_TIMEOUT;
-    --s->m_available;
-    return 0;
-}
-
-bool OsMeteredRelease(OsSemaphore* s, int32_t count, int32_t* previous) {
-    std::lock_guard<std::mutex> lock(s->m_mutex);
-    if (previous) *previous = s->m_available;
-    if (count < 0 || (int64_t)s->m_available + count > s->m_maximum) return false;
-    s->m_available += count;
-    // Every waiter re-checks the count, so waking all of them is always correct.
-    if (s->m_waiting > 0) s->m_wake.notify_all();
-    return true;
-}
-
-void OsMeteredDestroy(OsSemaphore* s) { MIX_DELETE(s); }
-
-constexpr int32_t OS_SEMAPHORE_MAXIMUM = 65535;
-
-MIX_RESULT OsSemaphoreCreate(OsSemaphore** semaphore) {
-    if (!semaphore) return MIX_ERR_BAD_PARAM;
-    *semaphore = OsMeteredCreate(0, OS_SEMAPHORE_MAXIMUM, nullptr);
-    return *semaphore ? MIX_OK : MIX_ERR_NO_MEMORY;
-}
-
-MIX_RESULT OsSemaphoreDestroy(OsSemaphore* semaphore) {
-    if (!semaphore) return MIX_ERR_BAD_PARAM;
-    OsMeteredDestroy(semaphore);
-    return MIX_OK;
-}
-
-MIX_RESULT OsSemaphoreWait(OsSemaphore* semaphore) {
-    if (!semaphore) return MIX_ERR_BAD_PARAM;
-    OsMeteredAcquire(semaphore, OS_WAIT_INFINITE);
-    return MIX_OK;
-}
-
-MIX_RESULT OsSemaphoreSignal(OsSemaphore* semaphore) {
-    if (!semaphore) return MIX_ERR_BAD_PARAM;
-    return OsMeteredRelease(semaphore, 1, nullptr) ? MIX_OK : MIX_ERR_BAD_PARAM;
 }
 
 MIX_RESULT OsLibraryLoad(const char* name, void** library) {

@@ -15,10 +15,6 @@
 
 namespace IMixer {
 
-int32_t DsMillibels(float gain) {
-    return (int32_t)(2000.0f * log10f(gain > 0.00001f ? gain : 0.00001f));
-}
-
 MIX_RESULT DsLoad(OutputDSound* ds) {
     if (ds->m_loaded) return MIX_OK;
     if (!ds->m_library && DsLibraryLoad("dsound.dll", &ds->m_library) != DS_OK) return MIX_ERR_OUTPUT_INIT;

@@ -83,8 +83,6 @@ inline Output* DsBaseOf(MixOut out) { return out ? out->m_output : nullptr; }
 MIX_RESULT DsLoad(OutputDSound* ds);
 MIX_RESULT DsEnumerate(MixOut out);
 MIX_RESULT DsClose(MixOut out);
-// A millibel value for a gain: 2000 x log10(v), -10000 at or below 0.00001.
-int32_t DsMillibels(float gain);
 
 // A sound card buffer holding one sound: played by hardware voices, or carrying the mix
 // or the EAX probe.

@@ -5,17 +5,13 @@
 // sees one consistent 3-D frame; a voice not started yet or paused sends them at once.
 #include <cmath>
 
+#include "Mixer/MixEax.h"
 #include "Mixer/MixGroup.h"
 #include "Mixer/MixOutputDs.h"
 
 namespace IMixer {
 
 namespace {
-
-bool DsComputedRolloff(const ChannelReal* voice) {
-    return (voice->m_mode & (MIX_MODE_3D_LINEAR_ROLLOFF | MIX_MODE_3D_CUSTOM_ROLLOFF)) ||
-           (voice->m_system && voice->m_system->m_rolloffCallback);
-}
 
 int32_t DsConeMillibels(float v) {
     if (v < 0.00001f) return -10000;
@@ -133,25 +129,13 @@ MIX_RESULT ChannelDSound::SetPaused(bool paused) {
 
 MIX_RESULT ChannelDSound::SetVolume(float volume) {
     if (!m_buffer) return MIX_OK;
-    float v = volume;
-    ChannelI* c = m_parent;
-    ChannelGroupI* group = c ? c->m_group : nullptr;
-    if (c) {
-        // With EAX the occlusion reaches the card through the reverb record instead.
-        if (!m_eaxLevel) v *= (group ? group->m_directFactor : 1.0f) * c->m_directGain;
-        if (group) v *= group->m_effectiveVolume;
-        if (m_buffer3d) {
-            // The device attenuates by inverse distance itself.
-            if (DsComputedRolloff(this)) v *= c->m_distanceGain;
-            v *= c->m_coneGain;
-        }
-        v *= c->m_startGain;
-    }
-    if (m_sound && m_sound->m_soundGroup) v *= m_sound->m_soundGroup->m_volume;
+    // With EAX the occlusion reaches the card through the reverb record instead; the device
+    // attenuates 3-D voices by inverse distance itself.
+    float v = HardwareGain(volume, m_eaxLevel == MIX_DS_EAX_NONE, m_buffer3d != nullptr);
     int32_t millibels;
     if (v == 1.0f) millibels = 0;
     else if (v == 0.0f) millibels = m_sound && m_sound->m_format == MIX_FORMAT_PCMFLOAT ? -8000 : -10000;
-    else millibels = DsMillibels(v);
+    else millibels = MixMillibels(v);
     m_buffer->SetVolume(millibels);
     return MIX_OK;
 }
@@ -171,7 +155,7 @@ MIX_RESULT ChannelDSound::SetPan(float pan, float) {
     if (!m_buffer) return MIX_OK;
     float a = (pan + 1.0f) / 2.0f;
     // Positive pans attenuate the left side, negative ones the right.
-    int32_t millibels = a >= 0.5f ? -DsMillibels(2.0f * (1.0f - a)) : DsMillibels(2.0f * a);
+    int32_t millibels = a >= 0.5f ? -MixMillibels(2.0f * (1.0f - a)) : MixMillibels(2.0f * a);
     return m_buffer->SetPan(millibels) == DS_OK ? MIX_OK : MIX_ERR_OUTPUT_DRIVER;
 }
 
@@ -235,7 +219,7 @@ MIX_RESULT ChannelDSound::Set3DAttributes() {
     } else {
         position = {0, 0, c->m_distance};
     }
-    const bool computed = DsComputedRolloff(this);
+    const bool computed = ComputedRolloff();
     if (computed) {
         // The core's attenuation goes through the volume; the device sees the voice at one
         // distance unit in the voice's direction.
@@ -257,7 +241,7 @@ MIX_RESULT ChannelDSound::Set3DAttributes() {
 
 MIX_RESULT ChannelDSound::Set3DMinMaxDistance() {
     if (!m_buffer3d || !m_ds || !m_parent) return MIX_ERR_BAD_PARAM;
-    if (DsComputedRolloff(this)) return MIX_OK;
+    if (ComputedRolloff()) return MIX_OK;
     uint32_t apply = ApplyMode();
     if (m_buffer3d->SetMinDistance(m_parent->m_minDistance, apply) != DS_OK ||
         m_buffer3d->SetMaxDistance(m_parent->m_maxDistance, apply) != DS_OK)
@@ -267,16 +251,7 @@ MIX_RESULT ChannelDSound::Set3DMinMaxDistance() {
 
 MIX_RESULT ChannelDSound::Set3DOcclusion(float direct, float reverb) {
     if (!m_eaxLevel) return m_parent ? SetVolume(m_parent->m_volume) : MIX_OK;
-    ChannelGroupI* group = m_parent ? m_parent->m_group : nullptr;
-    float groupDirect = group ? group->m_directFactor : 1.0f, groupReverb = group ? group->m_reverbFactor : 1.0f;
-    MixChannelReverb record = MIX_CHANNEL_REVERB_DEFAULT;
-    MIX_RESULT r = GetReverbProperties(&record);
-    if (r != MIX_OK) return r;
-    int32_t d = DsMillibels((1.0f - direct) * groupDirect);
-    record.m_direct = d >> 2;  // arithmetic: a quarter, rounded down
-    record.m_directHF = d;
-    record.m_room = DsMillibels((1.0f - reverb) * groupReverb);
-    return SetReverbProperties(&record);
+    return EaxApplyOcclusion(this, direct, reverb);
 }
 
 MIX_RESULT ChannelDSound::IsPlaying(bool* playing) {

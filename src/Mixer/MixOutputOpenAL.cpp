@@ -1,6 +1,7 @@
 // The OpenAL output: plays the final mix through OpenAL (loaded by name at run time) on one
 // streaming source, fed block by block by the timer mixer, and offers the spare sources as
-// hardware voices. No EAX here: the sources are the plain level's eight.
+// hardware voices, as many as the EAX level the device offers allows (EAX in
+// MixOutputOpenALEax.cpp, the voices in MixChannelOpenAL*.cpp).
 #include <cstring>
 
 #include "Base/Rtl/Log.h"
@@ -36,31 +37,14 @@ typedef void (*LoopbackRender)(ALdev*, void*, int32_t);
 
 OutputOpenAL* OpenALOf(MixOut out) { return out ? (OutputOpenAL*)out->m_output : nullptr; }
 
-bool OpenALLoad(OutputOpenAL* o) {
+bool OpenALLoadFor(OutputOpenAL* o) {
     if (o->m_libraryLoaded) return true;
-    const char* name = s_libraryName ? s_libraryName : "libopenal.so.1";
-    if (OsLibraryLoad(name, &o->m_library) != MIX_OK) return false;
-    o->m_api = OpenALApi{};
-    void** slot = (void**)&o->m_api;
-    static const char* const s_names[] = {
-#define MIX_OPENAL_NAME(ret, name, args) #name,
-        MIX_OPENAL_ENTRIES(MIX_OPENAL_NAME)
-#undef MIX_OPENAL_NAME
-    };
-    static_assert(sizeof s_names / sizeof s_names[0] == 67);
-    for (size_t i = 0; i < sizeof s_names / sizeof s_names[0]; ++i) {
-        if (OsLibrarySymbol(o->m_library, s_names[i], &slot[i]) != MIX_OK) {
-            OsLibraryFree(o->m_library);
-            o->m_library = nullptr;
-            return false;
-        }
-    }
-    o->m_libraryLoaded = true;
-    return true;
+    o->m_libraryLoaded = OpenALLoad(s_libraryName ? s_libraryName : "libopenal.so.1", &o->m_api, &o->m_library);
+    return o->m_libraryLoaded;
 }
 
-void OpenALUnload(OutputOpenAL* o) {
-    if (o->m_library) OsLibraryFree(o->m_library);
+void OpenALUnloadFor(OutputOpenAL* o) {
+    OpenALUnload(o->m_library);
     o->m_library = nullptr;
     o->m_libraryLoaded = false;
 }
@@ -111,7 +95,7 @@ void OpenALClose(OutputOpenAL* o, ALdev* device, ALctx* context) {
 }
 
 MIX_RESULT OpenALEnumerate(OutputOpenAL* o) {
-    if (!OpenALLoad(o)) return MIX_ERR_OUTPUT_INIT;
+    if (!OpenALLoadFor(o)) return MIX_ERR_OUTPUT_INIT;
     for (char*& name : o->m_driverNames) {
         MIX_FREE(name);
         name = nullptr;
@@ -187,8 +171,20 @@ MIX_RESULT OpenALDriverCapsEx2(MixOut out, int32_t index, uint32_t* caps, int32_
     ALdev* device;
     ALctx* context;
     if (!OpenALOpen(o, name, 2, &device, &context)) return MIX_ERR_OUTPUT_INIT;
-    (void)speakerMode;  // only the EAX 5 query would change it
+    // The voices a device offers by its EAX generation.
+    static const struct {
+        const char* m_extension;
+        uint32_t m_caps;
+        int32_t m_voices;
+    } s_generations[] = {{"EAX5.0", 0x800, 128}, {"EAX4.0", 0x400, 64}, {"EAX3.0", 0x200, 64}, {"EAX2.0", 0x100, 32}};
     int32_t voices = 8;
+    for (const auto& g : s_generations) {
+        if (!o->m_api.alIsExtensionPresent(g.m_extension)) continue;
+        if (caps) *caps |= g.m_caps;
+        voices = g.m_voices;
+        if (g.m_caps == 0x800 && speakerMode && OpenALEax5GetSpeakerMode(o, speakerMode) != MIX_OK) *speakerMode = 2;
+        break;
+    }
     OpenALClose(o, device, context);
     if (hw2d) *hw2d = voices;
     if (hw3d) *hw3d = voices;
@@ -202,8 +198,12 @@ MIX_RESULT OpenALInit(MixOut out, int32_t driver, uint32_t, int32_t* rate, int32
                       uint32_t blockLength, int32_t blockCount, void*) {
     OutputOpenAL* o = OpenALOf(out);
     SystemI* sys = o->m_system;
+    o->m_sourcesPrepared = false;
     o->m_device = nullptr;
     o->m_context = nullptr;
+    o->m_eaxSet = o->m_eaxGet = nullptr;
+    o->m_eaxSetBufferMode = nullptr;
+    o->m_eaxGetBufferMode = nullptr;
     if (!o->m_driversRead) {
         MIX_RESULT r = OpenALEnumerate(o);
         if (r != MIX_OK) return r;
@@ -227,14 +227,15 @@ MIX_RESULT OpenALInit(MixOut out, int32_t driver, uint32_t, int32_t* rate, int32
     OpenALApi& al = o->m_api;
     al.alSpeedOfSound(340.0f);
     if (al.alGetError() != 0) return fail(MIX_ERR_OUTPUT_INIT);
-    // EAX is not offered by the OpenAL here: the plain level with eight sources.
-    o->m_eaxLevel = 0;
-    o->m_maxSources = 8;
+    OpenALDetectEax(o);
+    al.alGetError();
+    al.alcGetError(o->m_device);
     if (o->m_maxSources > sys->m_max3d) o->m_maxSources = sys->m_max3d;
     if (o->m_maxSources - channels < 0) return fail(MIX_ERR_OUTPUT_INIT);
     o->m_mixBuffer = (uint8_t*)MIX_CALLOC((size_t)o->m_blockBytes * (uint32_t)blockCount);
     o->m_sources = (OpenALSource*)MIX_CALLOC(sizeof(OpenALSource) * (size_t)o->m_maxSources);
     if (!o->m_mixBuffer || !o->m_sources) return fail(MIX_ERR_NO_MEMORY);
+    const int32_t accessible = o->m_eaxSetBufferMode ? al.alGetEnumValue("AL_STORAGE_ACCESSIBLE") : 0;
     al.alGetError();
     while (o->m_sourceCount < o->m_maxSources) {
         OpenALSource& s = o->m_sources[o->m_sourceCount];
@@ -242,9 +243,13 @@ MIX_RESULT OpenALInit(MixOut out, int32_t driver, uint32_t, int32_t* rate, int32
         if (al.alGetError() != 0) break;
         s.m_inUse = false;
         s.m_buffers = (uint32_t*)MIX_CALLOC(sizeof(uint32_t) * (size_t)blockCount);
-        if (!s.m_buffers) return fail(MIX_ERR_NO_MEMORY);
+        if (!s.m_buffers) {
+            al.alDeleteSources(1, &s.m_name);
+            return fail(MIX_ERR_NO_MEMORY);
+        }
         for (int32_t b = 0; b < blockCount; ++b) {
             al.alGenBuffers(1, &s.m_buffers[b]);
+            if (o->m_eaxSetBufferMode) o->m_eaxSetBufferMode(1, &s.m_buffers[b], accessible);
             al.alBufferData(s.m_buffers[b], AL_FORMAT_MONO16, o->m_mixBuffer, (int32_t)(2 * blockLength), 44100);
             if (al.alGetError() != 0) break;
         }
@@ -259,10 +264,10 @@ MIX_RESULT OpenALInit(MixOut out, int32_t driver, uint32_t, int32_t* rate, int32
     MIX_RESULT r = pool->Init(o, sys, o->m_voiceSourceCount);
     if (r != MIX_OK) return fail(r);
     if (o->m_voiceSourceCount > 0) {
-        o->m_voices = (ChannelOpenAL*)MIX_CALLOC(sizeof(ChannelOpenAL) * (size_t)o->m_voiceSourceCount);
+        o->m_voices = (ChannelOpenAL*)MIX_CALLOC(OPENAL_VOICE_BYTES * (size_t)o->m_voiceSourceCount);
         if (!o->m_voices) return fail(MIX_ERR_NO_MEMORY);
         for (int32_t i = 0; i < o->m_voiceSourceCount; ++i) {
-            ChannelOpenAL* voice = new (&o->m_voices[i]) ChannelOpenAL();
+            ChannelOpenAL* voice = OpenALNewVoice(o->m_eaxLevel, (uint8_t*)o->m_voices + OPENAL_VOICE_BYTES * (size_t)i);
             ++o->m_voiceCount;
             voice->m_al = o;
             r = pool->SetChannel(i, voice, nullptr);
@@ -358,17 +363,15 @@ MIX_RESULT OpenALStop(MixOut out) {
     return MIX_OK;
 }
 
-MIX_RESULT OpenALUpdate(MixOut out) {
-    OutputOpenAL* o = OpenALOf(out);
-    if (!o->m_initialised) return MIX_OK;
+// The listener and the 3-D settings, sent when they changed.
+void OpenALSendListener(OutputOpenAL* o) {
     SystemI* sys = o->m_system;
     MixVector pos{0, 0, 0}, vel{0, 0, 0}, fwd{0, 0, 1}, up{0, 1, 0};
     if (sys->m_listenerCount == 1) sys->GetListener(0, &pos, &vel, &fwd, &up);
     float doppler, distance, rolloff;
     sys->Get3dSettings(&doppler, &distance, &rolloff);
     bool moved = sys->m_listeners[0].m_moved || sys->m_listeners[0].m_turned;
-    if (doppler == o->m_lastDoppler && distance == o->m_lastDistance && rolloff == o->m_lastRolloff && !moved)
-        return MIX_OK;
+    if (doppler == o->m_lastDoppler && distance == o->m_lastDistance && rolloff == o->m_lastRolloff && !moved) return;
     if (!(sys->m_initFlags & MIX_INIT_3D_RIGHTHANDED)) {
         pos.z = -pos.z;
         vel.z = -vel.z;
@@ -387,16 +390,36 @@ MIX_RESULT OpenALUpdate(MixOut out) {
     o->m_lastDoppler = doppler;
     o->m_lastDistance = distance;
     o->m_lastRolloff = rolloff;
-    return MIX_OK;
+}
+
+MIX_RESULT OpenALUpdate(MixOut out) {
+    OutputOpenAL* o = OpenALOf(out);
+    if (!o->m_initialised) return MIX_OK;
+    OpenALSendListener(o);
+    // The device's distance model knows one listener and inverse rolloff. Voices for which
+    // the core computes the distance gain, or that hear several listeners, are placed again
+    // on every update, after the channels' 3-D pass: a channel that moved while the listener
+    // stood still has its new gain only now.
+    MIX_RESULT result = MIX_OK;
+    for (int32_t i = 0; i < o->m_voiceCount; ++i) {
+        ChannelOpenAL* voice = o->Voice(i);
+        if (!voice) return MIX_ERR_INTERNAL;
+        if (!voice->m_parent || !(voice->m_mode & MIX_MODE_3D) || !voice->m_sourceCount) continue;
+        if (o->m_system->m_listenerCount <= 1 && !voice->ComputedRolloff()) continue;
+        MIX_RESULT r = voice->Set3DAttributes();
+        if (result == MIX_OK) result = r;
+    }
+    return result;
 }
 
 MIX_RESULT OpenALPostMix(MixOut out) {
     OutputOpenAL* o = OpenALOf(out);
-    // Each mix services half of the voices, in turn.
+    // Each mix services half of the voices, in turn: every source holds several blocks.
     for (int32_t k = 0; k < o->m_voiceSourceCount; k += 2) {
-        if (o->m_voiceCursor >= o->m_voiceCount) o->m_voiceCursor = 0;
-        if (!o->m_voices) return MIX_ERR_INTERNAL;
-        MIX_RESULT r = o->m_voices[o->m_voiceCursor++].Refill();
+        ChannelOpenAL* voice = o->Voice(o->m_voiceCursor);
+        if (!voice) return MIX_ERR_INTERNAL;
+        if (++o->m_voiceCursor >= o->m_voiceCount) o->m_voiceCursor = 0;
+        MIX_RESULT r = voice->Refill();
         if (r != MIX_OK) return r;
     }
     return MIX_OK;
@@ -413,7 +436,7 @@ MIX_RESULT OpenALCloseOutput(MixOut out) {
     OpenALApi& al = o->m_api;
     if (o->m_pool2d) o->m_pool2d->Release();  // closes the voices; their memory is ours
     o->m_pool2d = o->m_pool3d = nullptr;
-    for (int32_t i = 0; i < o->m_voiceCount; ++i) o->m_voices[i].~ChannelOpenAL();
+    for (int32_t i = 0; i < o->m_voiceCount; ++i) o->Voice(i)->~ChannelOpenAL();
     MIX_FREE(o->m_voices);
     o->m_voices = nullptr;
     o->m_voiceCount = 0;
@@ -427,6 +450,8 @@ MIX_RESULT OpenALCloseOutput(MixOut out) {
     o->m_sourceCount = 0;
     MIX_FREE(o->m_mixBuffer);
     o->m_mixBuffer = nullptr;
+    o->m_voiceSourceCount = 0;
+    o->m_voiceCursor = 0;
     if (o->m_device) OpenALClose(o, o->m_device, o->m_context);
     o->m_device = nullptr;
     o->m_context = nullptr;
@@ -434,7 +459,7 @@ MIX_RESULT OpenALCloseOutput(MixOut out) {
         MIX_FREE(name);
         name = nullptr;
     }
-    OpenALUnload(o);
+    OpenALUnloadFor(o);
     o->m_driversRead = false;
     o->m_driverCount = 0;
     o->m_initialised = false;
@@ -450,6 +475,11 @@ public:
     }
 };
 }  // namespace
+
+ChannelOpenAL* OutputOpenAL::Voice(int32_t index) const {
+    if (!m_voices || index < 0 || index >= m_voiceCount) return nullptr;
+    return (ChannelOpenAL*)((uint8_t*)m_voices + OPENAL_VOICE_BYTES * (size_t)index);
+}
 
 MixOutputDescription* MixOutputDescOpenAL() {
     static MixOutputDescription s_desc;
@@ -473,6 +503,8 @@ MixOutputDescription* MixOutputDescOpenAL() {
     s_desc.m_start = OpenALStart;
     s_desc.m_stop = OpenALStop;
     s_desc.m_postMix = OpenALPostMix;
+    s_desc.m_createSample = OpenALCreateSample;
+    s_desc.m_reverbSetProperties = OpenALReverbSetProperties;
     return &s_desc;
 }
 
@@ -483,14 +515,14 @@ MIX_RESULT MixOutputDefaultType(int32_t* type) {
     if (!type) return MIX_ERR_BAD_PARAM;
     *type = MIX_OUTPUT_NOSOUND;
     OutputOpenALObject probe;
-    if (!OpenALLoad(&probe)) return MIX_OK;
+    if (!OpenALLoadFor(&probe)) return MIX_OK;
     ALdev* device;
     ALctx* context;
     if (OpenALOpen(&probe, nullptr, 2, &device, &context)) {
         OpenALClose(&probe, device, context);
         *type = MIX_OUTPUT_OPENAL;
     }
-    OpenALUnload(&probe);
+    OpenALUnloadFor(&probe);
     return MIX_OK;
 }
 

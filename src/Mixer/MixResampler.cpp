@@ -193,6 +193,8 @@ MIX_RESULT DSPResampler::Pull(float* in, float** out, uint32_t* length, int32_t,
     return MIX_OK;
 }
 
+MIX_RESULT DSPResampler::ConnectSource(DSPI*, DSPConnectionI**) { return MIX_ERR_DSP_CONNECTION; }
+
 MIX_RESULT DSPInputResampler::ConnectInput(DSPI* input, DSPConnectionI** connection) {
     MIX_RESULT r = DSPI::Connect(input, connection);
     if (r == MIX_OK) {

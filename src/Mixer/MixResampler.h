@@ -25,6 +25,9 @@ public:
     // Restarts the ring: both blocks are filled again before the next output frame.
     MIX_RESULT SeekRing(uint32_t position);
     void ClearPlayState();
+    // A resampler reads its description's source callback and takes no inputs by this
+    // route: MIX_ERR_DSP_CONNECTION. The input resampler connects the unit.
+    virtual MIX_RESULT ConnectSource(DSPI* input, DSPConnectionI** connection);
 
     uint64_t m_playPosition = 0;  // 32.32, source frames since the last seek
     uint64_t m_speed = 0;
@@ -63,6 +66,7 @@ public:
                     int32_t speakerMode) override;
     // Queues the connection and, when that succeeds, empties the ring.
     MIX_RESULT ConnectInput(DSPI* input, DSPConnectionI** connection);
+    MIX_RESULT ConnectSource(DSPI* input, DSPConnectionI** connection) override { return ConnectInput(input, connection); }
 };
 
 }  // namespace IMixer

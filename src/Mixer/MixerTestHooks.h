@@ -30,3 +30,5 @@ MIX_RESULT MixTestWaitMixerPass(HMixSystem system);
 // Forgets that the DirectSound output loaded the reverb effect into EAX 4's FX slots 2 and
 // 3 (a process-wide fact otherwise), so each test's stand-in machine sees the first load.
 void MixTestResetDsEaxSlots();
+// The same for the OpenAL output's EAX 5 and EAX 4 FX slots.
+void MixTestResetOpenALEaxSlots();

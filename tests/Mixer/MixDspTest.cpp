@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "Mixer/MixOutput.h"
+#include "Mixer/MixResampler.h"
+#include "Mixer/MixMem.h"
+#include "Mixer/MixSystem.h"
 #include "Mixer/MixTestUnits.h"
 
 using namespace IMixer;
@@ -163,5 +166,60 @@ TEST(MixDsp, PlayDefaultsAndParametersAreClamped) {
     EXPECT_EQ(system->CreateDsp(&wide, &unit), MIX_ERR_FORMAT);
     wide.m_category = 9;
     EXPECT_EQ(system->CreateDsp(&wide, &unit), MIX_ERR_BAD_PARAM);
+    EXPECT_EQ(MixTestRelease(system), MIX_OK);
+}
+
+TEST(MixDsp, DialogUserValueAndResamplerSources) {
+    HMixSystem system = MixTestNrtSystem();
+    static void* s_window;
+    static int32_t s_show;
+    MIX_DSP_DESC desc = {};
+    strcpy(desc.m_name, "dialog");
+    desc.m_dialog = [](MIX_DSP_CALL_STATE* state, void* window, int32_t show) -> MIX_RESULT {
+        s_window = window;
+        s_show = show;
+        return state->m_unit ? MIX_OK : MIX_ERR_INTERNAL;
+    };
+    DSPI* withDialog = nullptr;
+    DSPI* plain = MixTestUnit(system, 1, nullptr, "plain");
+    ASSERT_EQ(system->CreateDsp(&desc, &withDialog), MIX_OK);
+    int window = 0;
+    EXPECT_EQ(withDialog->ShowDialog(&window, true), MIX_OK);
+    EXPECT_EQ(s_window, &window);
+    EXPECT_EQ(s_show, 1);
+    EXPECT_EQ(withDialog->ShowDialog(nullptr, false), MIX_OK);
+    EXPECT_EQ(s_show, 0);
+    EXPECT_EQ(plain->ShowDialog(&window, true), MIX_ERR_UNSUPPORTED);
+
+    void* value = &window;
+    EXPECT_EQ(plain->GetUserValue(&value), MIX_OK);
+    EXPECT_EQ(value, nullptr);
+    EXPECT_EQ(plain->SetUserValue(&s_show), MIX_OK);
+    EXPECT_EQ(plain->GetUserValue(&value), MIX_OK);
+    EXPECT_EQ(value, &s_show);
+    EXPECT_EQ(plain->GetUserValue(nullptr), MIX_ERR_BAD_PARAM);
+
+    // A resampler reads its own source callback; only the input resampler takes a unit.
+    MIX_DSP_DESC r = {};
+    strcpy(r.m_name, "resampler");
+    DSPResampler* own = MIX_NEW(DSPResampler);
+    ASSERT_NE(own, nullptr);
+    own->m_system = system;
+    ASSERT_EQ(own->Setup(&r), MIX_OK);
+    r.m_category = MIX_DSP_CAT_RESAMPLER;
+    DSPI* unit = nullptr;
+    ASSERT_EQ(system->CreateDsp(&r, &unit), MIX_OK);
+    DSPResampler* input = dynamic_cast<DSPResampler*>(unit);
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(own->ConnectSource(plain, nullptr), MIX_ERR_DSP_CONNECTION);
+    EXPECT_EQ(input->ConnectSource(plain, nullptr), MIX_OK);
+    int32_t inputs[2] = {-1, -1};
+    ASSERT_EQ(own->InputCount(&inputs[0], true), MIX_OK);
+    ASSERT_EQ(input->InputCount(&inputs[1], true), MIX_OK);
+    EXPECT_EQ(inputs[0], 0);
+    EXPECT_EQ(inputs[1], 1);
+    own->Destroy(true);
+    input->Destroy(true);
+    withDialog->Destroy(true);
     EXPECT_EQ(MixTestRelease(system), MIX_OK);
 }

@@ -5,6 +5,10 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
 
 #include "Mixer/MixThread.h"
 #include "support/TempDir.h"
@@ -84,6 +88,37 @@ TEST(MixOs, SemaphoreRefusesToPassItsMaximum) {
     OsMeteredDestroy(empty);
     EXPECT_EQ(OsMeteredCreate(2, 1, nullptr), nullptr);
     EXPECT_EQ(OsMeteredCreate(0, 0, nullptr), nullptr);
+}
+
+TEST(MixOs, NamedSectionIsSharedByItsName) {
+    // Two openings of one name are two views of one block, as two processes would have:
+    // the second takes the first's counts, and a waiter on one view wakes by a release on
+    // the other.
+    std::string name = "TvMixTest/" + std::to_string(getpid());
+    OsSemaphore* first = OsMeteredCreate(0, 2, name.c_str());
+    ASSERT_NE(first, nullptr);
+    OsSemaphore* second = OsMeteredCreate(1, 9, name.c_str());
+    ASSERT_NE(second, nullptr);
+    int32_t previous = -1;
+    EXPECT_FALSE(OsMeteredRelease(second, 3, &previous));  // the first's maximum holds
+    EXPECT_EQ(previous, 0);
+    std::atomic<uint32_t> got{1};
+    std::thread waiter([&] { got = OsMeteredAcquire(second, OS_WAIT_INFINITE); });
+    EXPECT_TRUE(OsMeteredRelease(first, 1, nullptr));
+    waiter.join();
+    EXPECT_EQ(got.load(), 0u);
+    EXPECT_TRUE(OsMeteredRelease(second, 2, nullptr));
+    EXPECT_EQ(OsMeteredAcquire(first, 0), 0u);
+    EXPECT_EQ(OsMeteredAcquire(first, 0), 0u);
+    EXPECT_EQ(OsMeteredAcquire(first, 0), OS_WAIT_TIMEOUT);
+    OsMeteredDestroy(second);
+    OsMeteredDestroy(first);
+    // The last one gone, the name is free: a new section starts from its own counts.
+    OsSemaphore* fresh = OsMeteredCreate(1, 1, name.c_str());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(OsMeteredAcquire(fresh, 0), 0u);
+    OsMeteredDestroy(fresh);
+    EXPECT_EQ(OsMeteredCreate(0, 1, std::string(129, 'n').c_str()), nullptr);
 }
 
 TEST(MixStr, BoundedCopyAndAppend) {

@@ -26,7 +26,9 @@ int Mp3Open(Mp3Decoder* decoder, const void* data, uint32_t bytes, Mp3WaveFormat
 // Decodes the next frame and appends its PCM (16-bit little-endian, stereo interleaved) at
 // *dst: returns 1 and advances *dst and shrinks *dstBytes by the PCM length; 0 at the end of
 // the stream (no further frame, or a frame that produced no PCM); MP3_READ_NO_ROOM when
-// *dstBytes is smaller than the frame's PCM (that frame's PCM is lost).
+// *dstBytes is smaller than the frame's PCM (that frame's PCM is lost). A stream may change
+// between mono and stereo: each frame's PCM has that frame's channel count, which its length
+// tells (Mp3GetBlockBytes at the stream's rate).
 int Mp3Read(Mp3Decoder* decoder, uint8_t** dst, uint32_t* dstBytes);
 
 // PCM bytes of one frame: 576 (below 32000 Hz) or 1152 samples x channels x bytes per

@@ -41,9 +41,8 @@ bool HeaderAcceptable(const Mp3State* s, const Mp3Header& h) {
     if (h.m_mpeg25 && h.m_id) return false;
     if (s->m_haveReference) {
         const Mp3Header& r = s->m_reference;
+        // The channel count may change: each frame's PCM comes in its own layout.
         if (h.m_id != r.m_id || h.m_mpeg25 != r.m_mpeg25 || h.m_sampleRateIndex != r.m_sampleRateIndex) return false;
-        // The channel count fixes the PCM layout the caller was given.
-        if ((h.m_mode == 3) != (r.m_mode == 3)) return false;
     }
     return true;
 }
@@ -80,7 +79,7 @@ bool FollowedByFrame(const Mp3State* s, uint32_t at, const Mp3Header& h) {
     Mp3Header n;
     ParseHeader(b, &n);
     return HeaderAcceptable(s, n) && n.m_id == h.m_id && n.m_mpeg25 == h.m_mpeg25 &&
-           n.m_sampleRateIndex == h.m_sampleRateIndex && (n.m_mode == 3) == (h.m_mode == 3);
+           n.m_sampleRateIndex == h.m_sampleRateIndex;
 }
 
 void ConcealGranules(Mp3State* s) {
@@ -226,6 +225,14 @@ int Mp3ReadSideInfo(Mp3State* s) {
 }
 
 int Mp3DecodeFrame(Mp3State* s) {
+    // A change between mono and stereo starts the filter banks afresh: what they hold
+    // belongs to the other layout's channels.
+    if (s->m_lastChannels && s->m_lastChannels != s->m_channels) {
+        memset(s->m_overlap, 0, sizeof s->m_overlap);
+        memset(s->m_history, 0, sizeof s->m_history);
+        memset(s->m_historyPos, 0, sizeof s->m_historyPos);
+    }
+    s->m_lastChannels = s->m_channels;
     // Reservoir: keep the newest bytes once the buffer would overflow; main_data_begin
     // reaches back at most 511 bytes, far less than what stays. A frame's main data is at
     // most 2880 bytes, so the fill is past the half whenever this triggers.

@@ -83,6 +83,7 @@ struct Mp3State {
     Mp3Header m_reference;
     Mp3SideInfo m_side;
     uint32_t m_channels;
+    uint32_t m_lastChannels;  // of the frame decoded before, 0 before the first
     uint32_t m_granules;
     uint32_t m_bitrate;
     uint32_t m_sampleRate;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -228,15 +229,45 @@ TEST(Mp3Decode, FramesOfAnotherSampleRateEndTheStream) {
     EXPECT_EQ(got.m_samples, alone.m_samples);
 }
 
-TEST(Mp3Decode, ChangedChannelCountIsSkipped) {
-    // The caller lays the PCM out by the first frame's channel count.
+TEST(Mp3Decode, ChannelCountMayChangeWithinAStream) {
+    // Stereo frames, then mono ones, then stereo again: every frame plays in its own layout,
+    // as the reference decoder gives it.
     CTempDir dir;
-    std::vector<uint8_t> a = Mp3Encode(dir, Mp3MakeWav(dir, "tones", 2, 44100, 0.5), {"-b", "128"});
-    std::vector<uint8_t> b = Mp3Encode(dir, Mp3MakeWav(dir, "tones", 1, 44100, 0.5), {"-b", "128"});
-    Mp3Pcm alone = Mp3DecodeOurs(a);
-    std::vector<uint8_t> both = a;
-    both.insert(both.end(), b.begin(), b.end());
-    EXPECT_EQ(Mp3DecodeOurs(both).m_samples, alone.m_samples);
+    std::vector<uint8_t> stereo = Mp3Encode(dir, Mp3MakeWav(dir, "tones", 2, 44100, 0.3), {"-m", "s", "-b", "128"});
+    std::vector<uint8_t> mono = Mp3Encode(dir, Mp3MakeWav(dir, "plucks", 1, 44100, 0.3), {"-b", "128"});
+    ASSERT_FALSE(stereo.empty());
+    ASSERT_FALSE(mono.empty());
+    std::vector<uint8_t> mixed = stereo;
+    mixed.insert(mixed.end(), mono.begin(), mono.end());
+    mixed.insert(mixed.end(), stereo.begin(), stereo.end());
+
+    std::vector<Mp3FramePcm> ref = Mp3DecodeReferenceFrames(mixed);
+    std::vector<Mp3FramePcm> ours;
+    Mp3Startup();
+    auto decoder = std::make_unique<Mp3Decoder>();
+    ASSERT_TRUE(Mp3Open(decoder.get(), mixed.data(), uint32_t(mixed.size()), nullptr));
+    for (;;) {
+        uint8_t frame[4608];
+        uint8_t* dst = frame;
+        uint32_t room = sizeof frame;
+        if (Mp3Read(decoder.get(), &dst, &room) != 1) break;
+        uint32_t samples = (sizeof frame - room) / 2;
+        const int16_t* pcm = reinterpret_cast<const int16_t*>(frame);
+        ours.push_back({samples / 1152, std::vector<int16_t>(pcm, pcm + samples)});
+    }
+    ASSERT_EQ(ours.size(), ref.size());
+    uint32_t changes = 0;
+    for (size_t i = 0; i < ours.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(ours[i].m_channels, ref[i].m_channels);
+        ASSERT_EQ(ours[i].m_samples.size(), ref[i].m_samples.size());
+        int worst = 0;
+        for (size_t k = 0; k < ours[i].m_samples.size(); ++k)
+            worst = std::max(worst, std::abs(ours[i].m_samples[k] - ref[i].m_samples[k]));
+        EXPECT_LE(worst, 1);
+        changes += i > 0 && ours[i].m_channels != ours[i - 1].m_channels;
+    }
+    EXPECT_EQ(changes, 2u);
 }
 
 TEST(Mp3Decode, FreeFormatStreamsDecode) {

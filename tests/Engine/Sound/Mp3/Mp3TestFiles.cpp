@@ -105,6 +105,39 @@ Mp3Pcm Mp3DecodeReference(const std::vector<uint8_t>& mp3, const char* decoder) 
     return pcm;
 }
 
+std::vector<Mp3FramePcm> Mp3DecodeReferenceFrames(const std::vector<uint8_t>& mp3) {
+    std::vector<Mp3FramePcm> frames;
+    mpg123_init();
+    int err = 0;
+    mpg123_handle* mh = mpg123_new(nullptr, &err);
+    if (!mh) {
+        ADD_FAILURE() << "mpg123_new: " << err;
+        return frames;
+    }
+    mpg123_param(mh, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    mpg123_open_feed(mh);
+    mpg123_feed(mh, mp3.data(), mp3.size());
+    int channels = 0;
+    for (;;) {
+        off_t number = 0;
+        unsigned char* audio = nullptr;
+        size_t bytes = 0;
+        int r = mpg123_decode_frame(mh, &number, &audio, &bytes);
+        if (r == MPG123_NEW_FORMAT) {
+            long rate;
+            int encoding;
+            mpg123_getformat(mh, &rate, &channels, &encoding);
+            continue;
+        }
+        if (r != MPG123_OK) break;
+        const int16_t* s = reinterpret_cast<const int16_t*>(audio);
+        frames.push_back({uint32_t(channels), std::vector<int16_t>(s, s + bytes / 2)});
+    }
+    mpg123_delete(mh);
+    return frames;
+}
+
 int Mp3MaxDifference(const Mp3Pcm& a, const Mp3Pcm& b) {
     size_t n = std::min(a.m_samples.size(), b.m_samples.size());
     int worst = 0;

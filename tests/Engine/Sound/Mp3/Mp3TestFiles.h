@@ -28,6 +28,13 @@ Mp3Pcm Mp3DecodeOurs(const std::vector<uint8_t>& mp3);
 // libmpg123 over the whole stream (no gapless trimming); `decoder` null for its default.
 Mp3Pcm Mp3DecodeReference(const std::vector<uint8_t>& mp3, const char* decoder = nullptr);
 
+// libmpg123's PCM frame by frame, each in the channel count of its own frame.
+struct Mp3FramePcm {
+    uint32_t m_channels;
+    std::vector<int16_t> m_samples;  // interleaved
+};
+std::vector<Mp3FramePcm> Mp3DecodeReferenceFrames(const std::vector<uint8_t>& mp3);
+
 // Largest absolute sample difference over the common length.
 int Mp3MaxDifference(const Mp3Pcm& a, const Mp3Pcm& b);
 
