@@ -96,12 +96,20 @@ bool AcctTemplateReadHeader(BitReader* reader, uint32_t* type) {
     return BitReaderRead(reader, HEADER_BITS) == VERSION;
 }
 
-// The code's bits, read from its 8-bit form.
-void AcctTemplateTextToBits(const char16_t* code, Array<uint8_t>* bytes) {
+// Reads a code text with `read`; *error is 3, or 0 on rejection.
+template <typename Data>
+bool AcctTemplateDecodeText(const char16_t* code, Data* data, uint32_t* error, bool (*read)(Data*, BitReader*)) {
+    *error = 3;
     Array<char> text;
     text.SetCountExact(StrUtf8Size(code));
     OsStrToAnsi(text.Ptr(), code, text.Count());
-    Base64DecodeToBits(bytes, text.Ptr());
+    Array<uint8_t> bytes;
+    Base64DecodeToBits(&bytes, text.Ptr());
+    BitReader reader;
+    BitReaderInitArray(&reader, bytes);
+    if (read(data, &reader)) return true;
+    *error = 0;
+    return false;
 }
 
 }  // namespace
@@ -131,26 +139,12 @@ bool AcctTemplateDecodeSkills(const char16_t* code, AccountTemplateDataSkill* sk
     ASSERT(code);
     ASSERT(skillData);
     ASSERT(error);
-    *error = 3;
-    Array<uint8_t> bytes;
-    AcctTemplateTextToBits(code, &bytes);
-    BitReader reader;
-    BitReaderInitArray(&reader, bytes);
-    if (AcctTemplateReadSkills(skillData, &reader)) return true;
-    *error = 0;
-    return false;
+    return AcctTemplateDecodeText(code, skillData, error, AcctTemplateReadSkills);
 }
 
 bool AcctTemplateDecodeEquipment(const char16_t* code, AccountTemplateDataEquip* equipData, uint32_t* error) {
     ASSERT(code);
     ASSERT(equipData);
     ASSERT(error);
-    *error = 3;
-    Array<uint8_t> bytes;
-    AcctTemplateTextToBits(code, &bytes);
-    BitReader reader;
-    BitReaderInitArray(&reader, bytes);
-    if (AcctTemplateReadEquipment(equipData, &reader)) return true;
-    *error = 0;
-    return false;
+    return AcctTemplateDecodeText(code, equipData, error, AcctTemplateReadEquipment);
 }

@@ -16,8 +16,15 @@ using namespace IAcctTemplate;
 
 namespace {
 
-// The bytes of a written code as terminated 16-bit text in *code.
-void AcctTemplateBitsToText(const Array<uint8_t>& bytes, Array<char16_t>* code) {
+// Writes the code into *code as terminated 16-bit text.
+template <typename Data>
+void AcctTemplateWriteText(const Data& data, void (*write)(BitWriter*, const Data&), Array<char16_t>* code) {
+    ASSERT(code);
+    Array<uint8_t> bytes;
+    BitWriter writer;
+    BitWriterInit(&writer, &bytes);
+    write(&writer, data);
+    BitWriterFlush(&writer);
     Array<char> text;
     Base64EncodeBits(&text, bytes);
     text.Add(0);
@@ -97,21 +104,9 @@ void AcctTemplateWriteEquipment(BitWriter* writer, const AccountTemplateDataEqui
 }
 
 void AcctTemplateEncodeSkillsText(const AccountTemplateDataSkill& data, Array<char16_t>* code) {
-    ASSERT(code);
-    Array<uint8_t> bytes;
-    BitWriter writer;
-    BitWriterInit(&writer, &bytes);
-    AcctTemplateEncodeSkills(&writer, data);
-    BitWriterFlush(&writer);
-    AcctTemplateBitsToText(bytes, code);
+    AcctTemplateWriteText(data, AcctTemplateEncodeSkills, code);
 }
 
 void AcctTemplateEncodeEquipment(const AccountTemplateDataEquip& data, Array<char16_t>* code) {
-    ASSERT(code);
-    Array<uint8_t> bytes;
-    BitWriter writer;
-    BitWriterInit(&writer, &bytes);
-    AcctTemplateWriteEquipment(&writer, data);
-    BitWriterFlush(&writer);
-    AcctTemplateBitsToText(bytes, code);
+    AcctTemplateWriteText(data, AcctTemplateWriteEquipment, code);
 }
