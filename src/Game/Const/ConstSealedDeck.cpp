@@ -162,7 +162,7 @@ bool ConstSealedDeckHasSkill(uint32_t skill, uint32_t seed, uint32_t profession,
         return false;
     }
     uint32_t k = 0;
-    while (s_sealedSection[k].profession != profession) ++k;  // every profession has a section
+    for (; s_sealedSection[k].profession != profession; ++k) ASSERT(k + 1 < SEALED_DECK_SECTIONS);
     const ConstSealedSection& section = s_sealedSection[k];
     SectionSeeds seeds = ConstSealedDeckSeeds(seed);
     if (elite)
