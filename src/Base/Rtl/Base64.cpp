@@ -1,5 +1,6 @@
 #include "Base/Rtl/Base64.h"
 
+#include "Base/Rtl/Array.h"
 #include "Base/Rtl/Err.h"
 
 namespace {
@@ -10,13 +11,15 @@ constexpr uint8_t BASE64_STOP = 127;  // every byte outside the alphabet, '=' in
 
 struct Base64DecodeTable {
     uint8_t value[256];
-    constexpr Base64DecodeTable() : value() {
+    constexpr explicit Base64DecodeTable(bool urlSafe) : value() {
         for (uint8_t& v : value) v = BASE64_STOP;
         for (uint32_t i = 0; i < 64; ++i) value[(uint8_t)BASE64_ALPHABET[i]] = (uint8_t)i;
-        value[(uint8_t)'-'] = 63;  // the URL-safe alphabet's character for '/'
+        if (urlSafe) value[(uint8_t)'-'] = 63;  // the URL-safe alphabet's character for '/'
     }
 };
-constexpr Base64DecodeTable BASE64_DECODE;
+constexpr Base64DecodeTable BASE64_DECODE(true);
+// Template codes know only the standard alphabet: '-' ends a code like any other stranger.
+constexpr Base64DecodeTable BASE64_DECODE_STRICT(false);
 
 // The sizes are computed wide so a large count cannot wrap into a small demand.
 uint32_t Base64Size(uint64_t size) {
@@ -73,4 +76,34 @@ uint32_t Base64Decode(uint32_t srcChars, const char* srcData, uint32_t dstBytes,
         *dst++ = (uint8_t)(c << 6 | d);
     }
     return (uint32_t)(dst - start);
+}
+
+void Base64DecodeToBits(Array<uint8_t>* bytes, const char* text) {
+    uint32_t rack = 0;  // below 8 bits wait between characters
+    uint32_t rackBits = 0;
+    for (const uint8_t* p = (const uint8_t*)text; BASE64_DECODE_STRICT.value[*p] != BASE64_STOP; ++p) {
+        rack |= (uint32_t)BASE64_DECODE_STRICT.value[*p] << rackBits;
+        rackBits += 6;
+        if (rackBits >= 8) {
+            bytes->Add((uint8_t)rack);
+            rack >>= 8;
+            rackBits -= 8;
+        }
+    }
+    if (rackBits) bytes->Add((uint8_t)rack);
+}
+
+void Base64EncodeBits(Array<char>* text, const Array<uint8_t>& bytes) {
+    uint32_t rack = 0;
+    uint32_t rackBits = 0;
+    for (uint32_t i = 0; i < bytes.Count(); ++i) {
+        rack |= (uint32_t)bytes[i] << rackBits;
+        rackBits += 8;
+        while (rackBits >= 6) {
+            text->Add(BASE64_ALPHABET[rack & 63]);
+            rack >>= 6;
+            rackBits -= 6;
+        }
+    }
+    if (rackBits) text->Add(BASE64_ALPHABET[rack & 63]);
 }

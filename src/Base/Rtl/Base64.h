@@ -1,9 +1,13 @@
 // Base64 text of bytes, for the web login's requests and replies. The encoder pads with
 // '='; the decoder also takes '-' for '/' and stops at the first character outside the
-// alphabet in the third or fourth place of a group. No state: any thread.
+// alphabet in the third or fourth place of a group. The template codes spell a bit stream
+// in the same alphabet but in their own bit order (below). No state: any thread.
 #pragma once
 
 #include <cstdint>
+
+template <typename T>
+class Array;
 
 // The destination sizes the two calls demand: 4 x srcBytes / 3 + 4 characters and
 // 3 x srcChars / 4 + 3 bytes (integer division).
@@ -20,3 +24,16 @@ uint32_t Base64Encode(uint32_t srcBytes, const void* srcData, uint32_t dstChars,
 // decodes as the value 127 without notice. Fatal: null pointers as above, or a destination
 // below Base64DecodeSize ("dstChars >= Base64DecodeSize(srcChars)").
 uint32_t Base64Decode(uint32_t srcChars, const char* srcData, uint32_t dstBytes, void* dstData);
+
+// --- Bit streams -------------------------------------------------------------------------
+// Character k carries stream bits 6k (its value's bit 0) to 6k + 5; stream bit b is bit
+// b % 8 of byte b / 8. This is not the bit order of standard Base64 text, and there is no
+// padding character. Players keep such codes, so the order never changes.
+
+// Appends the bits of a terminated text to `bytes`, six per character, up to the first
+// character outside the alphabet ('-' and '=' included); a partial last byte is appended
+// with its high bits 0.
+void Base64DecodeToBits(Array<uint8_t>* bytes, const char* text);
+// Appends one character per six bits of `bytes` (the last one padded with zero bits) to
+// `text`, without a terminator.
+void Base64EncodeBits(Array<char>* text, const Array<uint8_t>& bytes);

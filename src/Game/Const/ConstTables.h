@@ -18,6 +18,7 @@
 #include "Game/Const/ConstKey.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Const/ConstRows.h"
+#include "Game/Const/ConstSealedDeck.h"
 #include "Game/Const/ConstSkill.h"
 #include "Game/Const/ConstStore.h"
 #include "Game/Const/ConstTime.h"
@@ -133,6 +134,10 @@ extern const ConstIdList s_worldSatelliteLists[WORLD_MAP_WORLDS];
 extern const uint32_t s_categoryName[OBSERVE_CATEGORIES];
 extern const uint32_t s_observeCodeText[103];
 extern const uint32_t s_ticketName[TOURNAMENT_TICKET_TYPES];
+
+// sealed.tab
+extern const uint32_t s_sealedPool[SEALED_DECK_POOL_SKILLS];
+extern const ConstSealedSection s_sealedSection[SEALED_DECK_SECTIONS];
 
 // skill.tab
 extern const uint32_t s_energyTable[SKILL_ENERGY_COSTS];

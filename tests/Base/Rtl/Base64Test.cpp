@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Base/Rtl/Array.h"
+
 namespace {
 
 std::string Encode(const std::string& bytes, uint32_t* written = nullptr) {
@@ -101,3 +103,63 @@ TEST(Base64DeathTest, ShortDestinationsAndNullPointersAreFatal) {
 }
 
 }  // namespace
+
+// --- Bit streams -------------------------------------------------------------------------
+
+namespace {
+
+std::vector<uint8_t> DecodeBits(const char* text) {
+    Array<uint8_t> bytes;
+    Base64DecodeToBits(&bytes, text);
+    return std::vector<uint8_t>(bytes.Ptr(), bytes.Ptr() + bytes.Count());
+}
+
+std::string EncodeBits(const std::vector<uint8_t>& data) {
+    Array<uint8_t> bytes;
+    bytes.AddN(data.data(), (uint32_t)data.size());
+    Array<char> text;
+    Base64EncodeBits(&text, bytes);
+    return std::string(text.Ptr(), text.Count());
+}
+
+uint8_t Reverse(uint8_t v, uint32_t bits) {
+    uint8_t out = 0;
+    for (uint32_t i = 0; i < bits; ++i) out |= (uint8_t)(((v >> i) & 1) << (bits - 1 - i));
+    return out;
+}
+
+constexpr char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+}  // namespace
+
+TEST(Base64Bits, EachCharacterCarriesSixBitsLowestFirst) {
+    EXPECT_EQ(EncodeBits({0x0E}), "OA");                        // 001110, then 00 padded
+    EXPECT_EQ(EncodeBits({0xFF, 0x00, 0x00}), "/DAA");           // 24 bits: 4 characters
+    EXPECT_EQ(EncodeBits({0x01, 0x02, 0x03, 0x04}).size(), 6u);  // 32 bits: 6, 4 padding bits
+    EXPECT_EQ(DecodeBits("OA"), std::vector<uint8_t>({0x0E, 0x00}));  // 12 bits: a partial last byte
+    EXPECT_EQ(DecodeBits("/DAA"), std::vector<uint8_t>({0xFF, 0x00, 0x00}));
+    EXPECT_EQ(DecodeBits(""), std::vector<uint8_t>());
+}
+
+TEST(Base64Bits, DecodingStopsAtTheFirstStranger) {
+    // Unlike the web login's decoder, '-' is no alphabet character here.
+    for (const char* text : {"/DAA-AAA", "/DAA=AAA", "/DAA AAA", "/DAA\xC3\xA9"})
+        EXPECT_EQ(DecodeBits(text), DecodeBits("/DAA")) << text;
+}
+
+// The bit order checked against the standard decoder: reversing each character's six bits
+// turns the code into standard Base64 text whose bytes are ours with their bits reversed.
+TEST(Base64Bits, MatchesStandardBase64WithEachGroupReversed) {
+    std::mt19937 rng(65);
+    for (uint32_t groups = 1; groups < 12; ++groups) {
+        std::string text;
+        for (uint32_t i = 0; i < 4 * groups; ++i) text += ALPHABET[rng() % 64];
+        std::string standard;
+        for (char c : text) standard += ALPHABET[Reverse((uint8_t)(strchr(ALPHABET, c) - ALPHABET), 6)];
+        std::string bytes = Decode(standard);
+        std::vector<uint8_t> want;
+        for (char b : bytes) want.push_back(Reverse((uint8_t)b, 8));
+        EXPECT_EQ(DecodeBits(text.c_str()), want) << text;
+        EXPECT_EQ(EncodeBits(want), text);
+    }
+}
