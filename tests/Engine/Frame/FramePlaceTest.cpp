@@ -251,7 +251,7 @@ TEST_F(FramePlace, ChildOffsetMovesTheChildren) {
     FrameSetRect(child, &off, &size);
     MathVec2 scroll = {2.5f, -2.5f};
     FrameSetChildOffset(parent, &scroll);
-    const int16_t* stored = IFrame::FrameFromId(parent)->rect.m_childOffset;
+    const int32_t* stored = IFrame::FrameFromId(parent)->rect.m_childOffset;
     EXPECT_EQ(stored[0], 3);
     EXPECT_EQ(stored[1], -3);
     FrameLayoutRun();
