@@ -221,8 +221,7 @@ void FrameOnAppEvent(const EventRecord* event, const void* payload) {
     // many bytes of payload. A recording may claim more than the event carries.
     const uint32_t* words = (const uint32_t*)payload;
     constexpr uint32_t APP_HEADER_BYTES = 12;
-    if (!PayloadChecked(event, event->bytes >= APP_HEADER_BYTES && words[2] == event->bytes - APP_HEADER_BYTES))
-        return;
+    if (!PayloadChecked(event, event->bytes >= APP_HEADER_BYTES && words[2] == event->bytes - APP_HEADER_BYTES)) return;
     FrameAppEventMsg msg = {words[0], words[1], words[2], words + 3};
     FrameBroadcast(FRAME_MSG_APP_EVENT, &msg, nullptr);
 }

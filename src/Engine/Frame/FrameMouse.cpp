@@ -234,18 +234,6 @@ using namespace IFrame;
 
 void FrMouseSetParked(bool parked) { s_mouse.parked = parked; }
 
-void FrMouseHideCursor() {
-    if (s_mouse.cursorHidden) return;
-    s_mouse.cursorHidden = true;
-    FrameShowCursor(false);
-}
-
-void FrMouseShowCursor() {
-    if (!s_mouse.cursorHidden) return;
-    s_mouse.cursorHidden = false;
-    FrameShowCursor(true);
-}
-
 void FrMouseOrderChanged() { s_mouse.recheck = true; }
 
 // --- Public interface ---------------------------------------------------------------------------

@@ -80,3 +80,20 @@ void FrMouseSetInputMode(uint32_t mode) {
     }
     mouse.inputMode = mode;
 }
+
+// Here beside the switch between devices, not with the mouse part every frame record takes
+// in: what links frames without their pointer events does not take in the cursor (and the
+// graphics device behind it).
+void FrMouseHideCursor() {
+    FrameMouseState& mouse = FrameMouseGetState();
+    if (mouse.cursorHidden) return;
+    mouse.cursorHidden = true;
+    FrameShowCursor(false);
+}
+
+void FrMouseShowCursor() {
+    FrameMouseState& mouse = FrameMouseGetState();
+    if (!mouse.cursorHidden) return;
+    mouse.cursorHidden = false;
+    FrameShowCursor(true);
+}

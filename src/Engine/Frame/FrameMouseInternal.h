@@ -60,8 +60,7 @@ void FrMouseSetDragTarget(Frame* next);
 // The frames that hold a button of the event's mask get `msgId` once each, in the order of
 // their first press, with over = (it is `under`); with motion, x and y carry it in place of
 // the point (mouse look).
-void FrMouseSendToCaptures(uint32_t msgId, const FramePointerEvt* evt, Frame* under,
-                           const MathVec2* motion = nullptr);
+void FrMouseSendToCaptures(uint32_t msgId, const FramePointerEvt* evt, Frame* under, const MathVec2* motion = nullptr);
 // Removes every capture node of button, in press order, each frame getting
 // FRAME_MSG_MOUSE_UP with over = (it is `under`; none gives over 0).
 void FrMouseReleaseCaptures(uint32_t button, const FramePointerEvt* evt, Frame* under);

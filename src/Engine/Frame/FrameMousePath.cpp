@@ -60,16 +60,15 @@ private:
 
 bool Finite(const MathVec2& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
+bool RectContains(const MathRect& outer, const MathRect& inner) {
+    return outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;
+}
+
 // The mouse flag a frame needs to be found by a press or release of button 0..2.
 uint32_t SearchFlagOfButton(uint32_t button) {
     static constexpr uint32_t FLAGS[FRAME_BUTTON_X1] = {FRAME_MOUSE_LEFT, FRAME_MOUSE_MIDDLE, FRAME_MOUSE_RIGHT};
     return FLAGS[button];
 }
-
-bool RectContains(const MathRect& outer, const MathRect& inner) {
-    return outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;
-}
-
 
 }  // namespace
 

@@ -170,8 +170,10 @@ TEST(CtlGolden, EditBoxes) {
 // the third row selected.
 TEST(CtlGolden, ListWithHeaderAndScrollBar) {
     ExpectScene("CtlList.png", 256, 128, [](CFrameDriverHarness&, uint32_t panel) -> std::function<void()> {
-        s_strings = {u"", u"Item", u"Price", u"Iron sword", u"120", u"Oak shield", u"85", u"Healing draught",
-                     u"12", u"Map of Ostrel", u"40", u"Silver ring", u"300", u"Rope", u"3", u"Lantern", u"9"};
+        s_strings = {
+            u"",   u"Item",          u"Price", u"Iron sword",  u"120", u"Oak shield", u"85", u"Healing draught",
+            u"12", u"Map of Ostrel", u"40",    u"Silver ring", u"300", u"Rope",       u"3",  u"Lantern",
+            u"9"};
         static std::u16string codes[17];
         for (uint32_t id = 1; id < 17; ++id) codes[id] = Coded(id);
         CtlListItem header[2] = {};
