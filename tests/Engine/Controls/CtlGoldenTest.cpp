@@ -144,8 +144,8 @@ void MovePointer(float x, float y) {
 }  // namespace
 
 // Top, the focused box with an input method's composition of three clauses (the middle one
-// the clause being converted), the caret at its end and the input-method indicator; below,
-// a box without the focus whose second word is selected.
+// the clause being converted, where the caret is drawn) and the room of the input-method
+// indicator; below, a box without the focus whose second word is selected.
 TEST(CtlGolden, EditBoxes) {
     ExpectScene("CtlEdit.png", 256, 96, [](CFrameDriverHarness&, uint32_t panel) -> std::function<void()> {
         uint32_t composing = Make(panel, 0, CtlEditProc, nullptr, 8, 56, 240, 28);
