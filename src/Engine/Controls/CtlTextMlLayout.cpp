@@ -333,7 +333,9 @@ void CMarkup::RestoreFloats(float lineHeight) {
         removed = true;
         if (f.textFlow) {
             m_pen.x = 0.0f;
-            if (m_area.x0 > f.image.x0) m_area.x0 = given.x0;
+            // Back to the given left, but as far in as the open indents and list items
+            // put it: they move it back out as they close.
+            if (m_area.x0 > f.image.x0) m_area.x0 = given.x0 + (float)m_style.indent * m_indentWidth;
             if (m_area.x1 < f.image.x1) m_area.x1 = given.x1;
             newLine = true;
         }

@@ -27,12 +27,6 @@ constexpr uint32_t s_groupEnd[FRAME_LAYER_GROUPS] = {4, 9, 10};
 
 FrameCacheState& Cache() { return FrameCacheGetState(); }
 
-bool ChainVisible(Frame* frame) {
-    for (; frame; frame = FrameGetParentRecord(frame))
-        if (frame->state.Test(FRAME_STATE_INVISIBLE_MASK)) return false;
-    return true;
-}
-
 void BuildSubtree(Frame* frame, uint32_t group, uint32_t* maxGroup) {
     if (frame->state.Test(FRAME_STATE_INVISIBLE_MASK)) return;
     if (!(frame->state.Test(FRAME_STATE_HIDEABLE) && !FrameAreHideablesShown())) {
@@ -67,11 +61,11 @@ void RebuildOrder() {
     uint32_t maxGroup = 0;
     BuildSubtree(FrameGetRoot(), 0, &maxGroup);
     for (uint32_t i = 0; i < Cache().popups.Count(); ++i)
-        if (ChainVisible(Cache().popups[i])) BuildSubtree(Cache().popups[i], maxGroup + 1, &maxGroup);
+        if (FrameIsVisibleRecord(Cache().popups[i])) BuildSubtree(Cache().popups[i], maxGroup + 1, &maxGroup);
     std::stable_sort(Cache().overlays.Ptr(), Cache().overlays.Term(),
                      [](Frame* a, Frame* b) { return FrameGetDepthLayer(a) < FrameGetDepthLayer(b); });
     for (uint32_t i = 0; i < Cache().overlays.Count(); ++i)
-        if (ChainVisible(Cache().overlays[i])) BuildSubtree(Cache().overlays[i], maxGroup + 1, &maxGroup);
+        if (FrameIsVisibleRecord(Cache().overlays[i])) BuildSubtree(Cache().overlays[i], maxGroup + 1, &maxGroup);
     std::stable_sort(Cache().drawList.Ptr(), Cache().drawList.Term(),
                      [](Frame* a, Frame* b) { return a->draw.m_group < b->draw.m_group; });
     Cache().orderRebuilt = true;

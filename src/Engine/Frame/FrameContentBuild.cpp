@@ -29,12 +29,6 @@ constexpr uint32_t FRAME_BUILDS_PER_UPDATE = 2;
 // Layers 0 to 3 and 9 are drawn in the parent-imposed clip, 4 to 8 in the frame's own.
 constexpr uint32_t FRAME_LAYERS_PARENT_CLIP = 0x20F;
 
-bool FrameIsVisibleInTree(Frame* frame) {
-    for (; frame; frame = FrameGetParentRecord(frame))
-        if (frame->state.Test(FRAME_STATE_INVISIBLE_MASK)) return false;
-    return true;
-}
-
 void SetLayerVisible(Frame* frame, uint32_t layer, bool visible) {
     if (frame->content.m_layers.Count() <= layer) return;
     const Array<HGrModel>& models = frame->content.m_layers[layer];
@@ -98,7 +92,7 @@ void Rebuild(CContent* part) {
     msg.client = {0.0f, 0.0f, msg.clientW, msg.clientH};
     msg.outer = {outer.x0 - client.x0, outer.y0 - client.y0, outer.x1 - client.x0, outer.y1 - client.y0};
     msg.outerAgain = msg.outer;
-    if (!FrameIsVisibleInTree(frame) || outer.x0 >= outer.x1 || outer.y0 >= outer.y1) {
+    if (!FrameIsVisibleRecord(frame) || outer.x0 >= outer.x1 || outer.y0 >= outer.y1) {
         // The mask stays: showing the frame again invalidates it anyway.
         FrameContentReleaseLayers(frame, FRAME_LAYERS_ALL);
         return;

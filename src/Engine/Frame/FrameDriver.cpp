@@ -49,12 +49,14 @@ FrameDriverState s_driver;
 
 // Events whose payload the driver reads. A live event of the wrong size is the program's
 // own fault; a replayed one comes from a recording file and is dropped.
-bool PayloadFits(const EventRecord* event, uint32_t bytes) {
-    if (event->bytes == bytes) return true;
+bool PayloadChecked(const EventRecord* event, bool fits) {
+    if (fits) return true;
     ASSERT_TEXT(event->mode & EVENT_MODE_REPLAYED, "hdr.bytes == sizeof(*data)");
     LogMsgA(LOG_ERROR, "Frame: replayed event %u of %u bytes dropped", event->id, event->bytes);
     return false;
 }
+
+bool PayloadFits(const EventRecord* event, uint32_t bytes) { return PayloadChecked(event, event->bytes == bytes); }
 
 void OnFrame(const EventRecord* event, const void* payload) {
     if (!s_driver.initialized || !PayloadFits(event, 4)) return;
@@ -215,9 +217,11 @@ constexpr FrameHandler FRAME_HANDLERS[] = {
 }  // namespace
 
 void FrameOnAppEvent(const EventRecord* event, const void* payload) {
-    // The event loop builds this record itself: {code, target, bytes} and the payload.
-    if (event->bytes < 12) return;
+    // The event loop builds this record itself: {code, target, bytes} and exactly that
+    // many bytes of payload. A recording may claim more than the event carries.
     const uint32_t* words = (const uint32_t*)payload;
+    constexpr uint32_t APP_HEADER_BYTES = 12;
+    if (!PayloadChecked(event, event->bytes >= APP_HEADER_BYTES && words[2] == event->bytes - APP_HEADER_BYTES)) return;
     FrameAppEventMsg msg = {words[0], words[1], words[2], words + 3};
     FrameBroadcast(FRAME_MSG_APP_EVENT, &msg, nullptr);
 }

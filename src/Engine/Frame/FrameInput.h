@@ -39,9 +39,9 @@ void FrMouseTick();
 void FrGamepadOnEvent(const EventRecord* event, const void* payload);
 void FrGamepadTick(uint32_t ms);
 // For the pointer: whether the gamepad drove the pointer a moment ago (mouse events then
-// leave the gamepad cursor alone), mouse use after that (which ends the gamepad cursor,
-// gives the pointer back to the mouse and shows the mouse cursor the gamepad hid) and the
-// radius of the gamepad cursor's search (frame units).
+// leave the gamepad cursor alone), mouse use after that (which ends the gamepad cursor and
+// gives the pointer back to the mouse; the pointer part then shows the mouse cursor) and
+// the radius of the gamepad cursor's search (frame units).
 bool FrGamepadIsRecent();
 void FrGamepadEndCursorMode();
 float FrGamepadGetCursorRadius();

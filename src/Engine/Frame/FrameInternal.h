@@ -71,6 +71,12 @@ void FrameRelationUnlinkTop(Frame* frame);
 void FrameRelationTeardown(Frame* frame);
 Frame* FrameGetRoot();  // fatal ("s_codeTable.Head()") before the root exists
 Frame* FrameGetParentRecord(Frame* frame);
+// Walks up the parents: whether ancestor is the frame itself or lies above it; whether no
+// frame on the way is hidden, clipped out or fully transparent; whether none up to the
+// nearest popup or overlay (which stands for its own tree) is disabled.
+bool FrameIsAncestorRecord(const Frame* ancestor, Frame* frame);
+bool FrameIsVisibleRecord(Frame* frame);
+bool FrameIsEnabledInTreeRecord(Frame* frame);
 Frame* FrameGetLastChild(Frame* frame);
 // Rect hooks (the geometry module).
 void FrameRectConstruct(Frame* frame);

@@ -19,26 +19,6 @@ std::vector<Frame*> s_modalFocus;
 
 bool FrameKeyAlive(uint32_t id, const Frame* frame) { return FrameFromIdOrNull(id) == frame; }
 
-bool FrameKeyVisible(Frame* frame) {
-    for (; frame; frame = FrameGetParentRecord(frame))
-        if (frame->state.Test(FRAME_STATE_INVISIBLE_MASK)) return false;
-    return true;
-}
-
-bool FrameKeyEnabledInTree(Frame* frame) {
-    for (; frame; frame = FrameGetParentRecord(frame)) {
-        if (frame->state.Test(FRAME_STATE_DISABLED)) return false;
-        if (frame->style & (FRAME_STYLE_POPUP | FRAME_STYLE_OVERLAY)) return true;
-    }
-    return true;
-}
-
-bool FrameKeyInside(const Frame* ancestor, Frame* frame) {
-    for (; frame; frame = FrameGetParentRecord(frame))
-        if (frame == ancestor) return true;
-    return false;
-}
-
 // Takes the focus away without giving it to anyone.
 void FrameKeyDropFocus() {
     Frame* old = s_focus;
@@ -50,7 +30,7 @@ void FrameKeyDropFocus() {
 
 void FrameKeySetFocusRecord(Frame* next) {
     if (next == s_focus) return;
-    if (next && !FrameKeyVisible(next)) return;
+    if (next && !FrameIsVisibleRecord(next)) return;
     uint32_t nextId = next ? next->msg.m_id : 0;
     FrameKeyDropFocus();
     // The old focus's handler may have moved the focus itself or destroyed the new frame:
@@ -95,9 +75,9 @@ CKey::CKey()
 Frame* FrameKeyFocusRecord() { return s_focus; }
 
 bool FrameKeyIsDeliverable(Frame* frame) {
-    if (!FrameKeyVisible(frame) || !FrameKeyEnabledInTree(frame)) return false;
+    if (!FrameIsVisibleRecord(frame) || !FrameIsEnabledInTreeRecord(frame)) return false;
     if (frame == s_focus || s_modalStack.empty()) return true;
-    return FrameKeyInside(s_modalStack.back(), frame);
+    return FrameIsAncestorRecord(s_modalStack.back(), frame);
 }
 
 void FrameKeyConstruct(Frame*) {}
@@ -115,7 +95,7 @@ void FrameKeyStateChanged(Frame* frame, uint32_t state, uint32_t changed) {
     bool invisible = state & FRAME_STATE_INVISIBLE_MASK;
     bool wasInvisible = (state ^ changed) & FRAME_STATE_INVISIBLE_MASK;
     // Hiding an ancestor hides the focus frame too; showing it again gives nothing back.
-    if (invisible != wasInvisible && s_focus && !FrameKeyVisible(s_focus)) FrameKeyDropFocus();
+    if (invisible != wasInvisible && s_focus && !FrameIsVisibleRecord(s_focus)) FrameKeyDropFocus();
     if ((changed & FRAME_STATE_DISABLED) && (state & FRAME_STATE_DISABLED)) FrameKeyReleaseFrame(frame);
 }
 

@@ -117,7 +117,7 @@ MathRect ComputeOuterRect(Frame* frame) {
         x0 = screen.x / 2.0f - w / 2.0f;
         y0 = screen.y / 2.0f - h / 2.0f;
     } else {
-        const int16_t* childOffset = parent->rect.m_childOffset;
+        const int32_t* childOffset = parent->rect.m_childOffset;
         x0 = P.x0 + (float)childOffset[0] + off.x;
         y0 = P.y0 + (float)childOffset[1] + off.y;
     }

@@ -32,12 +32,6 @@ void DropCapture(FrameCaptureNode* node) {
     delete node;  // the links leave their lists as they go
 }
 
-bool IsAncestorRecord(const Frame* ancestor, Frame* frame) {
-    for (Frame* f = frame; f; f = FrameGetParentRecord(f))
-        if (f == ancestor) return true;
-    return false;
-}
-
 }  // namespace
 
 namespace IFrame {
@@ -123,7 +117,7 @@ void FrMouseSetNonclientFocus(Frame* next) {
     if (next) FrameTitleBarEnter(next);
 }
 
-void FrMouseSendToCaptures(uint32_t msgId, const FramePointerEvt* evt, Frame* under) {
+void FrMouseSendToCaptures(uint32_t msgId, const FramePointerEvt* evt, Frame* under, const MathVec2* motion) {
     ASSERT_TEXT(evt->buttons, "evt.buttonState");
     std::vector<Holder> targets;
     for (FrameCaptureNode* node = s_mouse.captures.Head(); node; node = s_mouse.captures.Next(node)) {
@@ -135,6 +129,10 @@ void FrMouseSendToCaptures(uint32_t msgId, const FramePointerEvt* evt, Frame* un
     for (const Holder& t : targets) {
         if (!FrMouseAlive(t.id, t.frame)) continue;
         FrameMouseMsg msg = FrMouseMsgFor(t.frame, evt, t.frame == under);
+        if (motion) {
+            msg.x = motion->x;
+            msg.y = motion->y;
+        }
         FrameSendRecord(t.frame, msgId, &msg, nullptr);
     }
 }
@@ -175,7 +173,7 @@ void FrameMouseInit(Frame* frame) {
     if (!(frame->style & FRAME_STYLE_EPHEMERAL)) return;
     // A new ephemeral frame closes the open one, unless it opens inside it.
     Frame* old = s_mouse.ephemeral;
-    if (old && !IsAncestorRecord(old, frame) && old->state.Test(FRAME_STATE_CREATED)) FrameFree(old);
+    if (old && !FrameIsAncestorRecord(old, frame) && old->state.Test(FRAME_STATE_CREATED)) FrameFree(old);
     s_mouse.ephemeral = frame;
 }
 

@@ -148,6 +148,11 @@ void FrMouseScroll(float vertical, float horizontal);
 void FrMouseOrderChanged();
 // A parked pointer (touch) ignores mouse moves until the next mouse press.
 void FrMouseSetParked(bool parked);
+// Another device took the pointer (the gamepad cursor, a touch): the mouse cursor is hidden,
+// with one counted hide however often it is asked, until the mouse is used again or the
+// device gives the pointer back (FrMouseShowCursor, which does nothing when it is not hidden).
+void FrMouseHideCursor();
+void FrMouseShowCursor();
 
 namespace IFrame {
 // The frame under a point in root space whose mouse flags hold all of `flags`, searched

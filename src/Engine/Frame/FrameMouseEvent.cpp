@@ -12,13 +12,15 @@ namespace {
 using namespace IFrame;
 
 // What every mouse event does first: unless the gamepad was used a moment ago, mouse use
-// ends the gamepad cursor and counts as mouse activity.
+// ends the gamepad cursor and counts as mouse activity, which shows the mouse cursor that
+// the gamepad or a touch hid.
 void MousePreamble(const EventMouse* record) {
     FrameMouseState& mouse = FrameMouseGetState();
     FrKeySetModifiers(record->modifiers);
     if (FrGamepadIsRecent()) return;
     FrGamepadEndCursorMode();
     mouse.lastActivityMs = mouse.lastTickMs;
+    FrMouseShowCursor();
 }
 
 }  // namespace
@@ -72,23 +74,26 @@ void FrMouseSetInputMode(uint32_t mode) {
     if (mode == mouse.inputMode) return;
     // Every held button is let go first, lowest first, where the pointer last was.
     for (uint32_t button = 0; button < FRAME_BUTTONS; ++button) {
-        if (button >= FRAME_BUTTON_X1) {
-            if (!(mouse.extraButtons & (1u << button))) continue;
-            mouse.extraButtons &= ~(1u << button);
-            FrKeyRelease(FRAME_KEY_OF_BUTTON + button);
-            continue;
-        }
-        if (!(mouse.buttons & (1u << button))) continue;
-        mouse.buttons &= ~(1u << button);
-        FramePointerEvt evt = FrMouseMakeEvt(button, mouse.lastPointer.x, mouse.lastPointer.y);
-        if (FrameDragGetState().source) FrDragDropCheck(&evt);
-        int32_t element = 0;
-        static constexpr uint32_t FLAGS[3] = {FRAME_MOUSE_LEFT, FRAME_MOUSE_MIDDLE, FRAME_MOUSE_RIGHT};
-        Frame* under = FrMouseSearch(&evt, FLAGS[button], &element);
-        uint32_t underId = FrMouseIdOf(under);
-        if (Frame* nonclient = mouse.nonclientFocus) FrameTitleBarRelease(&evt, nonclient == under ? element : 0);
-        if (!FrMouseAlive(underId, under)) under = nullptr;
-        FrMouseReleaseCaptures(button, &evt, under);
+        if (!((mouse.buttons | mouse.extraButtons) & (1u << button))) continue;
+        MathVec2 at = {mouse.lastPointer.x, mouse.lastPointer.y};
+        FrMouseRelease(&at, button);
     }
     mouse.inputMode = mode;
+}
+
+// Here beside the switch between devices, not with the mouse part every frame record takes
+// in: what links frames without their pointer events does not take in the cursor (and the
+// graphics device behind it).
+void FrMouseHideCursor() {
+    FrameMouseState& mouse = FrameMouseGetState();
+    if (mouse.cursorHidden) return;
+    mouse.cursorHidden = true;
+    FrameShowCursor(false);
+}
+
+void FrMouseShowCursor() {
+    FrameMouseState& mouse = FrameMouseGetState();
+    if (!mouse.cursorHidden) return;
+    mouse.cursorHidden = false;
+    FrameShowCursor(true);
 }

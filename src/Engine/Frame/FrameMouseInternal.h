@@ -20,6 +20,7 @@ struct FrameMouseState {
     FramePointerEvt lastPointer{};  // of the last move; x infinite until the first one
     bool recheck = false;           // run the move again at the next tick
     bool parked = false;            // mouse moves are ignored (a touch took the pointer)
+    bool cursorHidden = false;      // another device hid the mouse cursor (one counted hide)
     uint32_t lastActivityMs = 0;
     uint32_t lastTickMs = 0;
     List<FrameCaptureNode> captures;  // every frame's, in press order
@@ -56,8 +57,10 @@ MathVec2 FrMouseClientPoint(const Frame* frame, const FramePointerEvt* evt);
 // Mouse focus and drop target changes (each must differ from the current one for the focus).
 void FrMouseSetFocus(Frame* next);
 void FrMouseSetDragTarget(Frame* next);
-// The frames that hold a button of the event's mask get `msgId` once each.
-void FrMouseSendToCaptures(uint32_t msgId, const FramePointerEvt* evt, Frame* under);
+// The frames that hold a button of the event's mask get `msgId` once each, in the order of
+// their first press, with over = (it is `under`); with motion, x and y carry it in place of
+// the point (mouse look).
+void FrMouseSendToCaptures(uint32_t msgId, const FramePointerEvt* evt, Frame* under, const MathVec2* motion = nullptr);
 // Removes every capture node of button, in press order, each frame getting
 // FRAME_MSG_MOUSE_UP with over = (it is `under`; none gives over 0).
 void FrMouseReleaseCaptures(uint32_t button, const FramePointerEvt* evt, Frame* under);

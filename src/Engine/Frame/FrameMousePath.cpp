@@ -64,22 +64,10 @@ bool RectContains(const MathRect& outer, const MathRect& inner) {
     return outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;
 }
 
+// The mouse flag a frame needs to be found by a press or release of button 0..2.
 uint32_t SearchFlagOfButton(uint32_t button) {
-    static constexpr uint32_t FLAGS[3] = {FRAME_MOUSE_LEFT, FRAME_MOUSE_MIDDLE, FRAME_MOUSE_RIGHT};
+    static constexpr uint32_t FLAGS[FRAME_BUTTON_X1] = {FRAME_MOUSE_LEFT, FRAME_MOUSE_MIDDLE, FRAME_MOUSE_RIGHT};
     return FLAGS[button];
-}
-
-// The popup that contains the frame (the frame itself included), or null.
-Frame* PopupOf(Frame* frame) {
-    for (Frame* f = frame; f; f = FrameGetParentRecord(f))
-        if (f->style & FRAME_STYLE_POPUP) return f;
-    return nullptr;
-}
-
-bool IsAncestorRecord(const Frame* ancestor, Frame* frame) {
-    for (Frame* f = frame; f; f = FrameGetParentRecord(f))
-        if (f == ancestor) return true;
-    return false;
 }
 
 }  // namespace
@@ -228,10 +216,12 @@ void FrMousePress(const MathVec2* pos, uint32_t button, bool doubleClick) {
     int32_t element = 0;
     Frame* under = FrMouseSearch(&evt, SearchFlagOfButton(button), &element);
     uint32_t underId = FrMouseIdOf(under);
-    if (element && PopupOf(under)) FrameActivateRecord(under);
+    // The popup that holds the frame comes to the top; a press outside every popup
+    // deactivates the top one, as a touch there does.
+    if (element) FrameActivateRecord(under);
     if (Frame* eph = s_mouse.ephemeral) {
         bool alive = FrMouseAlive(underId, under);
-        bool keep = alive && (under == eph || IsAncestorRecord(eph, under) || under == FrameGetParentRecord(eph));
+        bool keep = alive && (under == eph || FrameIsAncestorRecord(eph, under) || under == FrameGetParentRecord(eph));
         if (!keep && eph->state.Test(FRAME_STATE_CREATED)) FrameFree(eph);
     }
     if (under && !FrMouseAlive(underId, under)) {
@@ -292,26 +282,27 @@ void FrMouseReleaseNoSearch(uint32_t button) {
     FrMouseReleaseCaptures(button, &evt, nullptr);
 }
 
-void IFrame::FrMouseWheel(float delta) {
+namespace {
+
+// A wheel at the last move's position goes to the enabled frame there that takes `flag`.
+void SendWheel(uint32_t flag, uint32_t msgId, float delta) {
     FramePointerEvt evt = FrMouseMakeEvt(FRAME_BUTTON_NONE, s_mouse.lastPointer.x, s_mouse.lastPointer.y);
     evt.delta = delta;
     int32_t element = 0;
-    Frame* under = FrMouseSearch(&evt, FRAME_MOUSE_WHEEL, &element);
+    Frame* under = FrMouseSearch(&evt, flag, &element);
     if (!under || !FrameIsEnabledInTree(under->msg.m_id)) return;
     FrameMouseMsg msg = FrMouseMsgFor(under, &evt, true);
-    FrameSendRecord(under, FRAME_MSG_MOUSE_WHEEL, &msg, nullptr);
+    FrameSendRecord(under, msgId, &msg, nullptr);
 }
+
+}  // namespace
+
+void IFrame::FrMouseWheel(float delta) { SendWheel(FRAME_MOUSE_WHEEL, FRAME_MSG_MOUSE_WHEEL, delta); }
 
 void FrMouseScroll(float vertical, float horizontal) {
     if (s_mouse.inputMode != FRAME_INPUT_GAMEPAD) return;
     FrMouseWheel(vertical);
-    FramePointerEvt evt = FrMouseMakeEvt(FRAME_BUTTON_NONE, s_mouse.lastPointer.x, s_mouse.lastPointer.y);
-    evt.delta = horizontal;
-    int32_t element = 0;
-    Frame* under = FrMouseSearch(&evt, FRAME_MOUSE_HWHEEL, &element);
-    if (!under || !FrameIsEnabledInTree(under->msg.m_id)) return;
-    FrameMouseMsg msg = FrMouseMsgFor(under, &evt, true);
-    FrameSendRecord(under, FRAME_MSG_MOUSE_HWHEEL, &msg, nullptr);
+    SendWheel(FRAME_MOUSE_HWHEEL, FRAME_MSG_MOUSE_HWHEEL, horizontal);
 }
 
 void FrMouseRelativeMove(const MathVec2* motion) {
@@ -322,18 +313,5 @@ void FrMouseRelativeMove(const MathVec2* motion) {
     MathVec2 screen;
     FrameGetScreenSize(&screen);
     MathVec2 units = {motion->x * screen.x, motion->y * screen.y};
-    std::vector<OrderEntry> targets;
-    for (FrameCaptureNode* node = s_mouse.captures.Head(); node; node = s_mouse.captures.Next(node)) {
-        if (!(evt.buttons & (1u << node->button))) continue;
-        bool seen = false;
-        for (const OrderEntry& t : targets) seen = seen || t.frame == node->frame;
-        if (!seen) targets.push_back({node->frame, node->frame->msg.m_id});
-    }
-    for (const OrderEntry& t : targets) {
-        if (!FrMouseAlive(t.id, t.frame)) continue;
-        FrameMouseMsg msg = FrMouseMsgFor(t.frame, &evt, false);
-        msg.x = units.x;
-        msg.y = units.y;
-        FrameSendRecord(t.frame, FRAME_MSG_MOUSE_LOOK, &msg, nullptr);
-    }
+    FrMouseSendToCaptures(FRAME_MSG_MOUSE_LOOK, &evt, nullptr, &units);
 }

@@ -75,18 +75,6 @@ void DropOverlayMaterial() {
     s_pad.overlayMaterial = nullptr;
 }
 
-void HideMouseCursor() {
-    if (s_pad.mouseHidden) return;
-    s_pad.mouseHidden = true;
-    FrameShowCursor(false);
-}
-
-void ShowMouseCursor() {
-    if (!s_pad.mouseHidden) return;
-    s_pad.mouseHidden = false;
-    FrameShowCursor(true);
-}
-
 MathVec2 Centre(const MathRect& r) { return {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}; }
 
 bool Inside(const MathRect& r, const MathVec2& p) { return p.x >= r.x0 && p.x <= r.x1 && p.y >= r.y0 && p.y <= r.y1; }
@@ -164,7 +152,7 @@ void ProcessPending() {
 
 void EnterCursorMode() {
     FrameShow(s_pad.cursorFrame, true);
-    HideMouseCursor();
+    FrMouseHideCursor();
     FrMouseSetParked(true);
     FrMouseSetInputMode(FRAME_INPUT_GAMEPAD);
     s_pad.cursorMode = true;
@@ -241,12 +229,11 @@ void FrGamepadEndCursorMode() {
     if (!s_pad.support) return;
     s_pad.cursorWanted = false;
     FrGamepadUpdateCursorMode();
-    ShowMouseCursor();
 }
 
 // A gamepad input more than a moment after the last mouse use takes the pointer.
 void FrGamepadTakeOver() {
-    HideMouseCursor();
+    FrMouseHideCursor();
     s_pad.cursorWanted = true;
     FrGamepadUpdateCursorMode();
 }
@@ -311,8 +298,7 @@ void FrGamepadStop() {
     s_pad.active = s_pad.padActive = s_pad.cursorWanted = s_pad.forcedCursor = false;
     s_pad.activeIndex = -1;
     FrGamepadUpdateCursorMode();
-    ShowMouseCursor();
-    s_pad.mouseHidden = false;
+    FrMouseShowCursor();
     // Cursor users and modal frames leave with their frames (the tree still stands here).
     s_pad.pendingUsers.clear();
     s_pad.focus = s_pad.snapTarget = 0;

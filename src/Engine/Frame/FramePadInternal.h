@@ -65,7 +65,6 @@ struct FrameGamepadState {
     bool cursorWanted = false;  // the gamepad took over from the mouse
     bool forcedCursor = false;  // FrameGamepadToggleCursor
     bool cursorMode = false;
-    bool mouseHidden = false;            // the gamepad hid the mouse cursor (one counted hide)
     std::vector<uint32_t> users;         // enabled frames (targets of the search without a container)
     std::vector<uint32_t> pendingUsers;  // enabled frames not yet given the focus
     uint32_t focus = 0;                  // the gamepad focus: a group frame or 0

@@ -26,6 +26,14 @@ bool StoreSize16(int16_t stored[2], uint32_t w, uint32_t h) {
     return true;
 }
 
+// A child offset in whole units, rounded half away from zero ({2.5, -2.5} becomes {3, -3});
+// what lies beyond 32 bits stops at their end, and a value that is no number is 0.
+int32_t OffsetUnits(float v) {
+    constexpr float OFFSET_LIMIT = 2147483520.0f;  // the largest float below 2^31
+    if (std::isnan(v)) return 0;
+    return (int32_t)std::lround(std::clamp(v, -OFFSET_LIMIT, OFFSET_LIMIT));
+}
+
 void QueueChildren(Frame* frame) {
     List<CRelation>& children = frame->relation.m_childList;
     for (CRelation* r = children.Head(); r; r = children.Next(r))
@@ -88,9 +96,8 @@ void FrameGetDefSize(MathVec2* out, uint32_t frameId) { *out = FrameDefSize(Fram
 
 void FrameSetChildOffset(uint32_t frameId, const MathVec2* offset) {
     Frame* frame = FrameFromId(frameId);
-    // std::round takes halves away from zero: {2.5, -2.5} becomes {3, -3}.
-    int16_t x = (int16_t)std::lround(offset->x), y = (int16_t)std::lround(offset->y);
-    int16_t* stored = frame->rect.m_childOffset;
+    int32_t x = OffsetUnits(offset->x), y = OffsetUnits(offset->y);
+    int32_t* stored = frame->rect.m_childOffset;
     bool wasSet = frame->state.Test(FRAME_STATE_CHILD_OFFSET);
     if (wasSet && stored[0] == x && stored[1] == y) return;
     stored[0] = x;

@@ -238,6 +238,20 @@ void FrameIdsReset() {
 
 uint32_t FrameLiveCount() { return s_liveCount; }
 
+bool FrameIsVisibleRecord(Frame* frame) {
+    for (; frame; frame = FrameGetParentRecord(frame))
+        if (frame->state.Test(FRAME_STATE_INVISIBLE_MASK)) return false;
+    return true;
+}
+
+bool FrameIsEnabledInTreeRecord(Frame* frame) {
+    for (; frame; frame = FrameGetParentRecord(frame)) {
+        if (frame->state.Test(FRAME_STATE_DISABLED)) return false;
+        if (frame->style & (FRAME_STYLE_POPUP | FRAME_STYLE_OVERLAY)) return true;
+    }
+    return true;
+}
+
 }  // namespace IFrame
 
 using namespace IFrame;
@@ -293,21 +307,11 @@ void FrameEnable(uint32_t frameId, bool enable) {
 
 bool FrameIsShown(uint32_t frameId) { return !FrameFromId(frameId)->state.Test(FRAME_STATE_HIDDEN); }
 
-bool FrameIsVisible(uint32_t frameId) {
-    for (Frame* frame = FrameFromId(frameId); frame; frame = FrameGetParentRecord(frame))
-        if (frame->state.Test(FRAME_STATE_INVISIBLE_MASK)) return false;
-    return true;
-}
+bool FrameIsVisible(uint32_t frameId) { return FrameIsVisibleRecord(FrameFromId(frameId)); }
 
 bool FrameIsEnabled(uint32_t frameId) { return !FrameFromId(frameId)->state.Test(FRAME_STATE_DISABLED); }
 
-bool FrameIsEnabledInTree(uint32_t frameId) {
-    for (Frame* frame = FrameFromId(frameId); frame; frame = FrameGetParentRecord(frame)) {
-        if (frame->state.Test(FRAME_STATE_DISABLED)) return false;
-        if (frame->style & (FRAME_STYLE_POPUP | FRAME_STYLE_OVERLAY)) return true;
-    }
-    return true;
-}
+bool FrameIsEnabledInTree(uint32_t frameId) { return FrameIsEnabledInTreeRecord(FrameFromId(frameId)); }
 
 uint32_t FrameTestStyles(uint32_t frameId, uint32_t mask) { return FrameFromId(frameId)->style & mask; }
 

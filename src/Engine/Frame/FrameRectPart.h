@@ -20,7 +20,9 @@ public:
     MathRect m_outer = {0.0f, 0.0f, 0.0f, 0.0f};
     int16_t m_maxSize[2] = {0, 0};      // 0: no limit
     int16_t m_defaultSize[2] = {0, 0};  // 0: not set
-    int16_t m_childOffset[2] = {0, 0};  // added to every child's position (scrolling)
+    // Added to every child's position (scrolling). Wider than the sizes beside it: no file
+    // holds it, and a page scrolled past 32767 units must not wrap to the other side.
+    int32_t m_childOffset[2] = {0, 0};
     uint32_t m_layoutPass = 0;    // the layout pass that last took the frame
     uint32_t m_layoutVisits = 0;  // how often that pass took it
 };

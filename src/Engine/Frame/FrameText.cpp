@@ -1,6 +1,8 @@
 #include "Engine/Frame/FrameText.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Str.h"
@@ -21,6 +23,7 @@ constexpr float TEXT_LINE_GAP = 2.0f;
 // A rect at least this tall counts as unbounded: the line count is capped instead.
 constexpr float TEXT_UNBOUNDED_HEIGHT = 4194303.0f;
 constexpr uint32_t TEXT_UNBOUNDED_LINES = 1000;
+constexpr float TEXT_UNBOUNDED_WIDTH = 1.0e9f;  // a measure that never stops at the width
 // Text models are cut by the frame's projection, not by the glyph builder.
 constexpr float TEXT_NO_CLIP[4] = {-1.0e30f, -1.0e30f, 1.0e30f, 1.0e30f};
 
@@ -51,6 +54,23 @@ struct LaidLine {
     uint32_t consumed;
     float width;
 };
+
+// How far running text goes on after a line: its width, and when its characters end with
+// blanks (a newline ends the count), the room they take too. The font measures a line to
+// its last ink, so blanks count only in front of a character: the line is measured in front
+// of one and the character is taken off again. Running text needs that room: "The " before
+// a tag that colours "golden" must not join the words.
+float RunningWidth(const FrameTextMeasurer& measurer, const LaidLine& line) {
+    const char16_t* end = line.start + line.consumed;
+    if (end == line.start || !FrameTextIsBlank(end[-1]) || end[-1] == u'\n') return line.width;
+    std::u16string probe(line.start, end);
+    probe += u'x';
+    uint32_t fit;
+    float withBlanks, alone;
+    measurer.fit(measurer.context, probe.c_str(), (uint32_t)probe.size(), TEXT_UNBOUNDED_WIDTH, &fit, &withBlanks);
+    measurer.fit(measurer.context, u"x", 1, TEXT_UNBOUNDED_WIDTH, &fit, &alone);
+    return std::max(line.width, withBlanks - alone);
+}
 
 }  // namespace
 
@@ -133,7 +153,8 @@ void FrameTextLayout(Frame* frame, const char16_t* text, int32_t charCount, cons
             } else {
                 cursor->y -= lh + TEXT_LINE_GAP * unit;
             }
-            cursor->x = x + line.width - rect.x0;
+            // The last line's own blanks count: the text goes on after them.
+            cursor->x = x + (i + 1 == count ? RunningWidth(measurer, line) : line.width) - rect.x0;
         }
         float x0 = std::round(x / unit) * unit, y0 = std::round(y / unit) * unit;
         MathRect lineRect = {x0, y0, x0 + line.width, y0 + lh};

@@ -23,12 +23,7 @@ constexpr char16_t NO_LINE_END[] = {u'(',   u'[',   u'\\',  u'{',   0x00A5, 0x20
                                     0xFF04, 0xFF08, 0xFF3B, 0xFF5B, 0xFFE1, 0xFFE5, 0xFFE6};
 static_assert(std::size(NO_LINE_BEGIN) == 71 && std::size(NO_LINE_END) == 23);
 
-// Below this every character is a blank to the breaker (spaces, tabs, newlines).
-constexpr char16_t TEXT_BLANK_END = 0x21;
-
 bool InSet(const char16_t* begin, const char16_t* end, char16_t c) { return std::binary_search(begin, end, c); }
-
-bool IsBlank(char16_t c) { return c < TEXT_BLANK_END; }
 
 }  // namespace
 
@@ -38,8 +33,8 @@ bool FrameTextIsCjk(char16_t c) {
 }
 
 bool FrameTextCanBreak(const char16_t* p, const char16_t* start) {
-    if (p == start) return IsBlank(*p);
-    if (!IsBlank(*p) && !FrameTextIsCjk(*p) && !FrameTextIsCjk(p[-1])) return false;
+    if (p == start) return FrameTextIsBlank(*p);
+    if (!FrameTextIsBlank(*p) && !FrameTextIsCjk(*p) && !FrameTextIsCjk(p[-1])) return false;
     return !InSet(std::begin(NO_LINE_BEGIN), std::end(NO_LINE_BEGIN), *p) &&
            !InSet(std::begin(NO_LINE_END), std::end(NO_LINE_END), p[-1]);
 }
@@ -60,6 +55,12 @@ void FrameTextFitLine(const char16_t** text, uint32_t* remaining, float width, f
         const char16_t* end = std::find(start, start + fit, u'\n');
         if ((uint32_t)(end - start) == *remaining || *end == 0) {
             next = lineEnd = end;
+        } else if (*end == u'\n') {
+            // A typed line break ends its line whatever comes before it: the rules about
+            // characters that may not end a line are for breaks the width forces.
+            next = end + 1;
+            lineEnd = end;
+            while (lineEnd > start && FrameTextIsBlank(lineEnd[-1])) --lineEnd;
         } else {
             const char16_t* q = end;
             while (!FrameTextCanBreak(q, start) && q > start) --q;
@@ -68,9 +69,9 @@ void FrameTextFitLine(const char16_t** text, uint32_t* remaining, float width, f
                 // at the start of a line it is split where the width ends.
                 next = lineEnd = indent > 0 ? start : end;
             } else {
-                next = IsBlank(*q) ? q + 1 : q;
+                next = FrameTextIsBlank(*q) ? q + 1 : q;
                 lineEnd = q;
-                while (lineEnd > start && IsBlank(lineEnd[-1])) --lineEnd;
+                while (lineEnd > start && FrameTextIsBlank(lineEnd[-1])) --lineEnd;
             }
         }
     }

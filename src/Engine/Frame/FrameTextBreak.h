@@ -18,6 +18,8 @@ struct FrameTextMeasurer {
 
 // Chinese, Japanese and Korean characters, between which lines may break without a blank.
 bool FrameTextIsCjk(char16_t c);
+// Blanks to the breaker: every character below 0x21 (spaces, tabs, newlines).
+inline bool FrameTextIsBlank(char16_t c) { return c < 0x21; }
 // Whether a line may break before p (start: the text's first character).
 bool FrameTextCanBreak(const char16_t* p, const char16_t* start);
 

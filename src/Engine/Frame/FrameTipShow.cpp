@@ -73,11 +73,8 @@ bool IsShown(const Frame* owner) { return owner == s_tip.active && FrTipFrame();
 void FrTipHover(Frame* frame) {
     if (frame == s_tip.active) return;
     Frame* tip = FrTipFrame();
-    if (tip && frame) {
-        // The pointer is over the tip itself (a part of it that takes hover).
-        for (Frame* f = frame; f; f = FrameGetParentRecord(f))
-            if (f == tip) return;
-    }
+    // The pointer is over the tip itself (a part of it that takes hover).
+    if (tip && FrameIsAncestorRecord(tip, frame)) return;
     FrTipFreeFrame();
     s_tip.active = frame;
     if (!frame) return;

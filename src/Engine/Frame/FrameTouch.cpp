@@ -120,6 +120,7 @@ void OnDown(const EventTouch& evt) {
         s_touch.lastPos = {evt.x, evt.y};
         FrMouseSetInputMode(FRAME_INPUT_TOUCH);
         FrMouseSetParked(true);
+        FrMouseHideCursor();
         FrMousePress(&s_touch.lastPos, FRAME_BUTTON_LEFT, doubleTap);
     }
     if (skipFrames || fTook || !Alive(fId, f)) return;

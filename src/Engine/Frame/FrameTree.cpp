@@ -194,6 +194,12 @@ Frame* FrameGetRoot() {
 
 Frame* FrameGetParentRecord(Frame* frame) { return FrameOf(frame->relation.m_keyCode.m_parent); }
 
+bool FrameIsAncestorRecord(const Frame* ancestor, Frame* frame) {
+    for (; frame; frame = FrameGetParentRecord(frame))
+        if (frame == ancestor) return true;
+    return false;
+}
+
 Frame* FrameGetLastChild(Frame* frame) {
     const List<CRelation>& list = frame->relation.m_childList;
     return FrameOf(Skip(list, list.Tail(), false));
@@ -310,9 +316,7 @@ uint32_t FrameIsAncestor(uint32_t frameId, uint32_t otherFrameId) {
     ASSERT_TEXT(frameId, "frameId");
     Frame* frame = FrameFromId(frameId);
     if (!otherFrameId) return 0;
-    for (Frame* f = FrameFromId(otherFrameId); f; f = FrameGetParentRecord(f))
-        if (f == frame) return 1;
-    return 0;
+    return FrameIsAncestorRecord(frame, FrameFromId(otherFrameId)) ? 1 : 0;
 }
 
 void FrameMoveChild(uint32_t frameId, uint32_t before, uint32_t siblingFrameId) {

@@ -316,6 +316,18 @@ TEST(CtlTextMl, FloatsWithTextFlow) {
     EXPECT_EQ(Joined(rec.pieces), "0,90:ab\n");
 }
 
+// A list item that runs past a floating image's bottom keeps its indentation when the full
+// width comes back, and the text after the list starts at the area's left, not left of it.
+TEST(CtlTextMl, AListItemBesideAFloatKeepsItsIndent) {
+    Materials m;
+    Recorder rec;
+    rec.takeAll = false;
+    LayOut(&rec, (u"<img=0 size=(40,24)><li>" + std::u16string(40, u'a') + u"</li><br>b").c_str(), true, m.list);
+    EXPECT_EQ(Joined(rec.pieces), "70,80:aaaaaaaaaaaaa\n70,68:aaaaaaaaaaaaa\n"  // beside the image, indented
+                                  "30,56:aaaaaaaaaaaaaa\n"                     // below it, still indented
+                                  "0,46:b\n");
+}
+
 // A centred image never floats: text goes on below it at full width. An image after text
 // starts a line and two units lower; at the start it starts at the top.
 TEST(CtlTextMl, CentredImagesSitAboveTheText) {

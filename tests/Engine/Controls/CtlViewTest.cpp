@@ -185,7 +185,7 @@ TEST(CtlView, BarsScrollThePage) {
     CtlViewScrollData data;
     CtlViewGetScrollData3(v.view, &data);
     EXPECT_EQ(data.position, 250);
-    const int16_t* offset = IFrame::FrameFromId(FrameGetChild(v.view, CTL_VIEW_CHILD_CLIP))->rect.m_childOffset;
+    const int32_t* offset = IFrame::FrameFromId(FrameGetChild(v.view, CTL_VIEW_CHILD_CLIP))->rect.m_childOffset;
     EXPECT_EQ(offset[1], 250) << "the page moved up by the position";
     CtlViewSetScroll(v.view, 20);
     CtlViewGetScrollData3(v.view, &data);
@@ -265,4 +265,29 @@ TEST(CtlView, LaysOutThroughTheLayoutPass) {
     for (int i = 0; i < 2; ++i) v.h.Run(16);
     FrameGetPlacement(CtlViewGetPage(v.view), &pageOffset, &pageSize, nullptr, nullptr);
     EXPECT_EQ(pageOffset.y, 100.0f - 400.0f + 50.0f);
+}
+
+// A long page (a chat log of some 2,000 lines) scrolls all the way: past 32767 units the
+// page keeps following the position instead of wrapping round to the other side.
+TEST(CtlView, ScrollsPastSixteenBitsWithoutWrapping) {
+    View v(VERTICAL);
+    v.h.Resize(800, 600);
+    v.pageSize = {100, 50000};
+    MathVec2 at = {10, 10}, size = {200, 100}, zero = {0, 0};
+    FrameSetRect(v.parent, &at, &size);
+    FrameSetRect(v.view, &zero, &size);
+    for (int i = 0; i < 3; ++i) v.h.Run(16);
+    for (int32_t position : {32767, 32768, 40000}) {
+        SCOPED_TRACE(position);
+        CtlViewSetScroll(v.view, position);
+        for (int i = 0; i < 2; ++i) v.h.Run(16);
+        CtlViewScrollData data;
+        CtlViewGetScrollData3(v.view, &data);
+        EXPECT_EQ(data.position, position);
+        MathVec2 pageOffset, pageSize;
+        FrameGetPlacement(CtlViewGetPage(v.view), &pageOffset, &pageSize, nullptr, nullptr);
+        EXPECT_EQ(pageOffset.y, 100.0f - 50000.0f + (float)position);
+        MathRect page = IFrame::FrameFromId(CtlViewGetPage(v.view))->rect.m_outer;
+        EXPECT_EQ(page.y1, 10.0f + 100.0f + (float)position) << "the page's top, above the view by the position";
+    }
 }

@@ -296,6 +296,42 @@ TEST(FrameDriver, PayloadOfTheWrongSize) {
     EXPECT_DEATH(FrameEventPost(EVENT_AFTER_FRAME, words, 4), "param");
 }
 
+// The application event's own byte count must match the payload the event carries: a
+// recording that claims more (or less) is dropped before any screen reads it, a live one
+// is the program's own fault.
+TEST(FrameDriver, AnApplicationEventCarriesTheBytesItClaims) {
+    CFrameDriverHarness h;
+    Listener({FRAME_MSG_APP_EVENT});
+    uint32_t heard = 0;
+    h.Frames().On(0, FRAME_MSG_APP_EVENT, [&](const FrameMsgHdr*, void*, void*) { ++heard; });
+    struct {
+        const char* what;
+        std::vector<uint32_t> words;  // the event's payload: {code, target, bytes, ...}
+        bool delivered;
+    } const cases[] = {
+        {"no payload", {1, 2, 0}, true},
+        {"a word of payload", {1, 2, 4, 99}, true},
+        {"claims a byte more", {1, 2, 5, 99}, false},
+        {"claims a word less", {1, 2, 0, 99}, false},
+        {"claims nearly 4 GB", {1, 2, 0xFFFFFFFC, 99}, false},
+        {"no header", {1, 2}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLogCapture log;
+        heard = 0;
+        // An exact copy, so that a read past the event shows.
+        std::vector<uint32_t> payload(c.words);
+        FrameEventPost(EVENT_APP, payload.data(), (uint32_t)(payload.size() * 4), nullptr, EVENT_MODE_REPLAYED);
+        EXPECT_EQ(heard, c.delivered ? 1u : 0u);
+        EXPECT_EQ(log.Lines().size(), c.delivered ? 0u : 1u);
+        if (!c.delivered) {
+            EXPECT_DEATH(FrameEventPost(EVENT_APP, payload.data(), (uint32_t)(payload.size() * 4)),
+                         "hdr.bytes == sizeof\\(\\*data\\)");
+        }
+    }
+}
+
 TEST(FrameDriver, InputStateComesFromTheEventLoop) {
     CFrameDriverHarness h;
     FrameEventSetButtons(0x4);

@@ -5,18 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "Engine/Frame/FrameFont.h"
 #include "Engine/Frame/FrameImageList.h"
 #include "Engine/Frame/FrameText.h"
-#include "Engine/Gr/GrTexture.h"
 #include "FrameContentKit.h"
-#include "support/ByteWriter.h"
-#include "support/GoldenImage.h"
+#include "support/FrameHarnessGolden.h"
 #include "support/InChild.h"
 #include "support/TempDir.h"
 
@@ -27,23 +23,6 @@ namespace {
 // The device's window; the image is its bottom-left corner, where the window frame sits.
 constexpr uint32_t SCREEN_W = 800, SCREEN_H = 600;
 constexpr uint32_t IMAGE_W = 256, IMAGE_H = 128;
-
-// An uncompressed 32-bit TGA, top row first, of the ARGB texels `pixel(x, y)` gives.
-template <typename Pixel>
-void WriteTga(const std::string& path, uint16_t width, uint16_t height, Pixel pixel) {
-    CByteWriter w;
-    w.U8(0).U8(0).U8(2);              // no id, no colour map, true colour
-    w.U16(0).U16(0).U8(0);            // colour map: first entry, length, entry bits
-    w.U16(0).U16(0).U16(width).U16(height);
-    w.U8(32).U8(0x28);                // 8 alpha bits, top-left origin
-    for (uint16_t y = 0; y < height; ++y)
-        for (uint16_t x = 0; x < width; ++x) {
-            const uint32_t argb = pixel(x, y);
-            w.U8(uint8_t(argb)).U8(uint8_t(argb >> 8)).U8(uint8_t(argb >> 16)).U8(uint8_t(argb >> 24));
-        }
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(w.Vec().data()), std::streamsize(w.Vec().size()));
-}
 
 // The border art, 64 x 64 with 16-pixel borders: a dark rim, a blue bevel, gold corner
 // studs and a parchment middle, so each of the nine parts shows where it lands.
@@ -69,13 +48,6 @@ const char16_t* const BORDER_ART = u"Art/Golden/Border.tga";
 const char16_t* const ICON_ART = u"Art/Golden/Icons.tga";
 constexpr uint32_t ART_FLAGS = 0x30, LIST_FLAGS = 0x70;  // the frame system's art and page flags
 
-// The texture of an art file with the loads of the frame system, its file read to the end.
-HGrTexture Loaded(const char16_t* file, uint32_t flags) {
-    HGrTexture texture = GrTextureCreateFromFile(file, flags);
-    GrTextureSampleAlpha(texture, 0.5f, 0.5f, 0);
-    return texture;
-}
-
 std::vector<uint32_t> DrawWindow(CFrameDriverHarness& h) {
     PlaceRoot();
     HFrameImageList icons = FrameImageListCreate(0, 0, 0, {16, 16}, {32, 16}, ICON_ART, 2);
@@ -98,13 +70,9 @@ std::vector<uint32_t> DrawWindow(CFrameDriverHarness& h) {
     const uint32_t backdrop = 0xFF405060;
     GrDeviceClear(h.Device(), GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &backdrop);
     Draw(0.016f);
-    std::vector<uint32_t> screen = Golden::ReadBack(h.Device(), SCREEN_W, SCREEN_H);
+    std::vector<uint32_t> image = FrameGolden::ReadCorner(h.Device(), SCREEN_W, SCREEN_H, IMAGE_W, IMAGE_H);
     FrameDestroy(window);
     HandleClose(HandleOf(icons));
-    // The bottom-left corner, top row first as the screen is.
-    std::vector<uint32_t> image;
-    for (uint32_t y = SCREEN_H - IMAGE_H; y < SCREEN_H; ++y)
-        image.insert(image.end(), screen.begin() + y * SCREEN_W, screen.begin() + y * SCREEN_W + IMAGE_W);
     return image;
 }
 
@@ -115,12 +83,13 @@ TEST(FrameGolden, ASmallWindowMatchesItsImage) {
     EXPECT_IN_CHILD({
         CTempDir temp;
         ASSERT_EQ(chdir(temp.Path().c_str()), 0);
-        WriteTga("Art/Golden/Border.tga", 64, 64, BorderTexel);
-        WriteTga("Art/Golden/Icons.tga", 32, 16, IconTexel);
+        FrameGolden::WriteTga("Art/Golden/Border.tga", 64, 64, BorderTexel);
+        FrameGolden::WriteTga("Art/Golden/Icons.tga", 32, 16, IconTexel);
         std::vector<uint32_t> image;
         {
             CFrameDriverHarness h(Golden::NewGlDevice(SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H);
-            HGrTexture border = Loaded(BORDER_ART, ART_FLAGS), icons = Loaded(ICON_ART, LIST_FLAGS);
+            HGrTexture border = FrameGolden::Loaded(BORDER_ART, ART_FLAGS);
+            HGrTexture icons = FrameGolden::Loaded(ICON_ART, LIST_FLAGS);
             image = DrawWindow(h);
             HandleClose(HandleOf(border));
             HandleClose(HandleOf(icons));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameCoord.h"
 #include "Engine/Frame/FrameInternal.h"
@@ -251,11 +253,36 @@ TEST_F(FramePlace, ChildOffsetMovesTheChildren) {
     FrameSetRect(child, &off, &size);
     MathVec2 scroll = {2.5f, -2.5f};
     FrameSetChildOffset(parent, &scroll);
-    const int16_t* stored = IFrame::FrameFromId(parent)->rect.m_childOffset;
+    const int32_t* stored = IFrame::FrameFromId(parent)->rect.m_childOffset;
     EXPECT_EQ(stored[0], 3);
     EXPECT_EQ(stored[1], -3);
     FrameLayoutRun();
     ExpectRect(Outer(child), {13, 7, 33, 27});
     EXPECT_TRUE(IFrame::FrameFromId(parent)->state.Test(FRAME_STATE_CHILD_OFFSET));
     ExpectRect(IFrame::FrameFromId(parent)->rect.m_clip, {0, 0, 400, 300});  // its own client now
+}
+
+// The offset keeps whole units past 16 bits (a long page scrolled far), stops at the ends
+// of 32 bits rather than wrapping, and takes a value that is no number as 0.
+TEST_F(FramePlace, ChildOffsetNeitherWrapsNorOverflows) {
+    const struct {
+        float in;
+        int32_t stored;
+    } cases[] = {
+        {32767.0f, 32767},
+        {32768.0f, 32768},
+        {-40000.0f, -40000},
+        {1.0e12f, 2147483520},
+        {-1.0e12f, -2147483520},
+        {std::numeric_limits<float>::infinity(), 2147483520},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        MathVec2 scroll = {c.in, 1.0f};
+        FrameSetChildOffset(parent, &scroll);
+        const int32_t* stored = IFrame::FrameFromId(parent)->rect.m_childOffset;
+        EXPECT_EQ(stored[0], c.stored);
+        EXPECT_EQ(stored[1], 1);
+    }
 }

@@ -81,6 +81,21 @@ TEST(FrameText, BreaksLinesByTheRules) {
     }
 }
 
+// A typed line break ends its line whatever stands before it, also a character after which
+// the width may not break a line (an opening bracket, the apostrophe U+2019, an opening
+// quote): no early break, no blank line. Wide: the newline is among the characters that
+// fit; exact: it comes right after them.
+TEST(FrameText, ATypedLineBreakEndsItsLineAfterAnyCharacter) {
+    constexpr char16_t NO_LINE_END_CASES[] = {u'(', u'[', u'\\', u'{', 0x2019, 0x201C, 0x300C};
+    for (char16_t c : NO_LINE_END_CASES) {
+        std::u16string text = std::u16string(u"ab ") + c + u"\ndef";
+        std::string first = CallLogUtf8((std::u16string(u"ab ") + c).c_str());
+        SCOPED_TRACE(first);
+        EXPECT_EQ(Break(text.c_str(), 10, 0), first + "|def") << "wide";
+        EXPECT_EQ(Break(text.c_str(), 4, 0), first + "|def") << "the break right after the width";
+    }
+}
+
 TEST(FrameText, ConsumesTheNewlineAndTheBreakingBlank) {
     FrameTextMeasurer measurer = {FixedAdvanceFit, nullptr};
     const char16_t* text = u"abc\ndef ghi";
@@ -178,6 +193,32 @@ TEST_F(FrameTextLayoutTest, FlowStartsAtTheCursorAndFollowsTheText) {
     EXPECT_EQ(lines[1].rect.x0, 0);
     EXPECT_EQ(cursor.x, lines[1].rect.x1) << "where the text ended";
     EXPECT_EQ(cursor.y, -10 - 16);
+}
+
+// Running text goes on after the blanks that end a run (a tag that colours the next word
+// may follow "The "), although the line's drawn rect stops at its ink; after a newline the
+// blanks before it do not count.
+TEST_F(FrameTextLayoutTest, FlowGoesOnAfterTheBlanksThatEndARun) {
+    MathRect rect = {0, 0, 400, 200};
+    float inked = 0;
+    auto cursorAfter = [&](const char16_t* text) {
+        MathVec2 cursor = {0, 0};
+        Array<FrameTextLine> lines;
+        FrameTextLayoutParams params = {FRAME_TEXT_PARAM_LINES | FRAME_TEXT_PARAM_FLOW, nullptr, nullptr, &lines,
+                                        &cursor};
+        FrameDrawText(frame, text, -1, &rect, 0, FRAME_TEXT_STYLE_DEFAULT, 0, 0, &params, nullptr);
+        inked = lines.Count() ? lines[0].rect.x1 : -1;
+        return cursor.x;
+    };
+    float word = cursorAfter(u"ab");
+    float wordInk = inked;
+    float one = cursorAfter(u"ab ");
+    EXPECT_EQ(inked, wordInk) << "the blank draws nothing";
+    float two = cursorAfter(u"ab  ");
+    EXPECT_GT(one, word);
+    EXPECT_FLOAT_EQ(two - word, 2 * (one - word));
+    EXPECT_FLOAT_EQ(cursorAfter(u" "), one - word) << "a run of a blank alone";
+    EXPECT_FLOAT_EQ(cursorAfter(u"ab \n"), word);
 }
 
 // A rect too narrow for one character would otherwise fill every allowed line with

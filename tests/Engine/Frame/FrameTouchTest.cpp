@@ -7,6 +7,7 @@
 
 #include "Base/Rtl/Time.h"
 #include "Engine/Event/EventInput.h"
+#include "Engine/Frame/FrameCursor.h"
 #include "FrameMouseKit.h"
 
 // Touches as the event loop delivers them: touch messages to the frames under the fingers,
@@ -140,4 +141,59 @@ TEST(FrameTouch, ADyingFrameIsToldOfItsTouches) {
     EXPECT_EQ(t.Take(), "A notify 3\nA touch up 0 over 0 up 0 state 2\nA touch up 1 over 0 up 0 state 0\n");
     t.Up(0, 150, 150);  // nothing holds it any more
     EXPECT_EQ(t.Take(), "");
+}
+
+// A press outside every popup deactivates the top popup and activates nothing, whether the
+// mouse makes it or a touch (one a frame claims, and one that plays the pointer, which may
+// pass the word on twice); the root behind every window counts as outside too.
+TEST(FrameTouch, APressOutsideEveryPopupDeactivatesTheTopOne) {
+    enum Input { MOUSE, TOUCH_CLAIMED, TOUCH_POINTER };
+    struct {
+        const char* what;
+        Input input;
+        float x, y;  // where the press lands
+    } const cases[] = {
+        {"mouse on a frame", MOUSE, 100, 100},
+        {"claimed touch on a frame", TOUCH_CLAIMED, 100, 100},
+        {"touch playing the pointer", TOUCH_POINTER, 100, 100},
+        {"mouse on the root", MOUSE, 250, 250},
+        {"touch on the root", TOUCH_POINTER, 250, 250},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTouchKit t;
+        t.Make(0, 0, {0, 0, 200, 200}, FRAME_TOUCH_ACCEPT, c.input == TOUCH_CLAIMED);
+        t.Kit().Make(1, 0, {300, 300, 400, 400}, FRAME_STYLE_POPUP);
+        std::string activations;
+        t.Kit().H().Frames().On(1, FRAME_MSG_ACTIVATE, [&](const FrameMsgHdr* hdr, void* p1, void* p2) {
+            activations += std::to_string((uintptr_t)p1);
+            FrameDefProc(hdr, p1, p2);
+        });
+        if (c.input == MOUSE) {
+            t.Kit().Click(c.x, c.y);
+        } else {
+            t.Down(0, c.x, c.y);
+            t.Up(0, c.x, c.y);
+        }
+        EXPECT_FALSE(activations.empty());
+        EXPECT_EQ(activations.find('1'), std::string::npos) << activations;
+    }
+}
+
+// A touch that plays the pointer hides the mouse arrow, with one hide however many taps
+// follow; the next use of the mouse shows it again. A claimed touch leaves it alone.
+TEST(FrameTouch, APointerTouchHidesTheArrowUntilTheMouseIsUsed) {
+    CTouchKit t;
+    t.Make(0, 0, {0, 0, 200, 200}, FRAME_TOUCH_ACCEPT, true);
+    t.Kit().Make(1, 0, {300, 300, 400, 400});
+    t.Down(0, 100, 100);
+    t.Up(0, 100, 100);
+    EXPECT_TRUE(FrameIsCursorShown()) << "claimed";
+    for (int tap = 0; tap < 2; ++tap) {
+        t.Down(0, 350, 350);
+        t.Up(0, 350, 350);
+        EXPECT_FALSE(FrameIsCursorShown()) << tap;
+    }
+    t.Kit().Move(350, 350);
+    EXPECT_TRUE(FrameIsCursorShown());
 }
