@@ -236,6 +236,7 @@ const LoadCase LOAD_CASES[] = {
          CntVisTrack v;
          v.times = {100};
          m.skeleton.visTracks = {v};
+         m.geometry.visObjectLists = {{CntVisObject{0, 0}}};  // the track's own list: only the key count is wrong
          return Expanded(m).Write();
      },
      17, true},
