@@ -91,7 +91,8 @@ bool CharMsgRecv78(const void* record, void*) {
     const uint32_t value = r.U32();
     uint32_t items[CHAR_MSG_78_MAX_ITEMS * CHAR_MSG_78_ITEM_WORDS];
     const uint32_t itemCount = r.Items(items, CHAR_MSG_78_MAX_ITEMS, CHAR_MSG_78_ITEM_WORDS);
-    std::vector<uint32_t> rows(itemCount * CHAR_MSG_78_RECORD_WORDS);
+    // Never an empty vector: the handler gets a list even of no rows.
+    std::vector<uint32_t> rows((itemCount ? itemCount : 1) * CHAR_MSG_78_RECORD_WORDS);
     for (uint32_t i = 0; i < itemCount; ++i) {
         const uint32_t* item = items + i * CHAR_MSG_78_ITEM_WORDS;
         uint32_t* row = rows.data() + i * CHAR_MSG_78_RECORD_WORDS;
