@@ -3,6 +3,7 @@
 // sounds are stopped by it).
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Exe/File.h"
+#include "Base/Rtl/Log.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Map/MapPath.h"
 #include "Engine/Sound/SndPlay.h"
@@ -46,6 +47,10 @@ bool CharCliRecvED(uint32_t value) { return CharCliSetFactionMax(CHAR_FACTION_MA
 
 // A sound played once where the server says, on the ground there.
 bool CharCliRecvA8(const AgentPoint* point, uint32_t fileId) {
+    if (!fileId) {  // names no file
+        LogMsgA(LOG_ERROR, "CharCliRecvA8: file id 0 at (%f, %f)", (double)point->x, (double)point->y);
+        return false;
+    }
     char16_t path[3];
     MakeArchiveFilePath(fileId, path);
     const MapPoint ground = {point->x, point->y, 0, 0};

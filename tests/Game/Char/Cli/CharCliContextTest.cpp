@@ -105,9 +105,11 @@ TEST_F(CharCliContextTest, RecordsGrowToAnyAgentBelowTheLimitAndNoFurther) {
     EXPECT_TRUE(FakeGameConn().Receive(0x9f, {41u, CHAR_CLI_AGENT_ID_LIMIT - 1, 5u}));
 }
 
-TEST_F(CharCliContextTest, AZeroMaximumFailsTheMessage) {
-    EXPECT_FALSE(m_conn.Receive(0x9f, {41u, 2u, 0u}));
-    EXPECT_FALSE(FakeGameConn().Receive(0xa2, {33u, 2u, 1.5f}));
+TEST_F(CharCliContextTest, ValuesNoRecordCanHoldFailTheMessage) {
+    EXPECT_FALSE(m_conn.Receive(0x9f, {41u, 2u, 0u}));  // a maximum of 0
+    EXPECT_FALSE(FakeGameConn().Receive(0xa2, {33u, 2u, 1.5f}));  // a fraction above 1
+    EXPECT_FALSE(FakeGameConn().Receive(0xa8, {1.0f, 2.0f, 0u, 0u}));  // a sound of no file
+    EXPECT_EQ(Context()->sounds.Count(), 0u);
 }
 
 }  // namespace
