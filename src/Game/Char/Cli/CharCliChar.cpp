@@ -67,7 +67,13 @@ CharCliChar::~CharCliChar() {
 }
 
 void CharCliChar::OnNotify(const AgentNotifyRecord& notify) {
-    CharCliContext* context = CharCliGetContext();
+    // The engine's context may outlive the record (slots are destroyed from the top): its
+    // last removals then only free the objects.
+    CharCliContext* context = (CharCliContext*)PropGetSlot(PROP_SLOT_CHARACTER);
+    if (!context) {
+        if (notify.kind == AGENT_NOTIFY_REMOVED) delete this;
+        return;
+    }
     switch (notify.kind) {
     case AGENT_NOTIFY_CREATED: {
         AgentGetFacingVector(&m_desiredFacing[0], &m_desiredFacing[1], m_agent);

@@ -112,4 +112,15 @@ TEST_F(CharCliContextTest, ValuesNoRecordCanHoldFailTheMessage) {
     EXPECT_EQ(Context()->sounds.Count(), 0u);
 }
 
+// Slots are destroyed from the top: the record goes before the engine removes its agents.
+TEST_F(CharCliContextTest, CharactersOutlivingTheRecordAreFreedByTheirRemoval) {
+    AddControlled(7, {1, 2, 0, 0});
+    FakeAgentAdd(8, TV_AGENTDEF_CHAR, CHAR_CLASS_MONSTER_BASE + 1, {3, 4, 0, 0});
+    CharCliDestroy(Context());
+    PropSetSlot(PROP_SLOT_CHARACTER, nullptr);
+    FakeAgentRemove(8);
+    FakeAgentRemove(7);
+    EXPECT_EQ(FakeAgentGet(7), nullptr);
+}
+
 }  // namespace
