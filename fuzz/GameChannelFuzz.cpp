@@ -1,6 +1,7 @@
 // What a game server sends on the game-server channel, through every table the game modules
 // and the agent engine register and their handlers (the least ones log each message by its
-// format, the cinematic stubs drive the cinematic client): any stream is taken, waits for
+// format, the cinematic stubs drive the cinematic client, the character stubs the character
+// client): any stream is taken, waits for
 // more or fails its connection, never a crash, an assertion or a read outside a record.
 //
 // Input: byte 0 is the size of the pieces the stream arrives in (bits 0-5, 0 for whole);
@@ -15,6 +16,7 @@
 
 #include "Base/Rtl/Prop.h"
 #include "Engine/Agent/AgMsg.h"
+#include "Game/Char/Cli/CharCli.h"
 #include "Game/Cinematic/Cli/CiCli.h"
 #include "Game/Modules/GameModules.h"
 #include "Game/Msg/GameMsg.h"
@@ -31,9 +33,11 @@ std::vector<uint32_t> s_ids;  // every receive id the tables register
 
 void FuzzSetUp() {
     GameModulesRegisterTables();
-    // A context of its own with only the slot a handler here reads: the cinematic client's.
+    // A context of its own with only the slots handlers here read: the cinematic client's and
+    // the character client's.
     PropContextSet(PropContextCreate(PROP_CONTEXT_NO_CREATORS));
     PropSetSlot(PROP_SLOT_CINEMATIC, CiCliContextCreate());
+    PropSetSlot(PROP_SLOT_CHARACTER, CharCliCreate());
     uint32_t count;
     const GameMsgTable* const* tables = GameModulesGetTables(&count);
     for (uint32_t t = 0; t < count; ++t)
@@ -76,5 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     MsgConnDestroy(conn, false, 0);
     CiCliReset();
+    CharCliReset();
     return 0;
 }

@@ -220,3 +220,5 @@ void AgentAssertInWorld(const AgentPoint& pos) {
     ASSERT(pos.x <= worldDims.x1);
     ASSERT(pos.y <= worldDims.y1);
 }
+
+void AgentSetPathMismatch() { AgentContextGet()->pathMismatch = 1; }

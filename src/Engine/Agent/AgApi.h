@@ -86,6 +86,9 @@ void AgentStopRotation(uint32_t agent, uint32_t token);
 void AgentReleaseControl(uint32_t agent);
 // Every predicted agent continues what its server-confirmed twin does; client control ends.
 void AgentResyncAll();
+// The map's path data does not match the server's: the engine no longer trusts its own
+// path searches to agree with the server's.
+void AgentSetPathMismatch();
 // Message 0x23 stops logging checksum mismatches.
 void AgentSuppressSyncWarnings();
 // Fatal when the point lies outside the world rectangle.

@@ -105,5 +105,6 @@ struct AgentContext {
     int32_t lagMs = 0;        // server-confirmed time - predicted time at the last clock message
     uint32_t leadMs = 0;      // client ms since the last clock message
     uint32_t suppressSyncWarnings = 0;
+    uint32_t pathMismatch = 0;  // set once the map's path data disagreed with the server's
     AgentTrack track;
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Game/Char/Cli/CharCli.h"
 #include "Game/Cinematic/CiMsg.h"
 #include "Game/Cinematic/Cli/CiCli.h"
 #include "Game/Comm/CommCli.h"
@@ -26,15 +27,13 @@ const float NAN_QUIET = std::numeric_limits<float>::quiet_NaN();  // bits 0x7fc0
 struct HandlerCase {
     uint32_t id;
     FakeGameFields fields;
-    const char* logged;  // the least handler's line; null: the cinematic client's state shows it
+    const char* logged;  // the least handler's line; null: the cinematic or character client's state shows it
 };
 
 const HandlerCase HANDLERS[] = {
     {0x04, {7u, 3u}, "TradeCli message 0x4 dropped: 7 3"},
     {0x19, {5u, 1u, FakeGameItems({{0xC0000000u}, {2u}})}, "AcctCli message 0x19 dropped: 5 1 2 { 3221225472 } { 2 }"},
-    {0x49,
-     {9u, 1.5f, -0.0f, 3u, 4u, 0xFFFFFFFFu, u"ab", u"", u"c", 6u},
-     "CharMsg message 0x49 dropped: 9 1069547520 2147483648 3 4 4294967295 \"ab\" \"\" \"c\" 6"},
+    {0xa0, {41u, 3u, 0u, 400u}, nullptr},
     {0x101, {1u}, nullptr},
     {0x106, {16u}, "CommCli message 0x106 dropped: 16"},
     {0x10b, {u"piece"}, "GadgetCli message 0x10b dropped: \"piece\""},
@@ -61,6 +60,9 @@ TEST(GameModulesSession, AMessageOfEachTableReachesItsHandlerWithItsFields) {
             EXPECT_TRUE(log.Contains(std::string("0 ") + c.logged)) << c.logged;
         }
         EXPECT_EQ(CiCliIsActive(), 1u);  // 0x101 started a cinematic
+        const CharCliVital* vital = CharCliVitalGet(3);  // 0xa0 set agent 3's maximums
+        ASSERT_NE(vital, nullptr);
+        EXPECT_EQ(vital->pool[0].max, 400.0f);
         EXPECT_FALSE(server.Closed());
     });
 }

@@ -1,0 +1,32 @@
+// What the game modules ask of the current map about walking: the map's rectangle, the
+// ground's altitude and paths over the path maps. Game thread.
+#pragma once
+
+#include <cstdint>
+
+struct MathRect;
+
+// A position on the map: plane is the walkable layer (0 the terrain), as the path maps
+// number them. Path knots come in this form.
+struct MapPoint {
+    float x;
+    float y;
+    uint32_t plane;
+    uint32_t reserved;
+};
+
+void MapGetRect(MathRect* out);
+// The altitude of the ground (or of the prop the plane names) at (x, y).
+float MapQueryAltitudeAt(const MapPoint& position, float radius);
+// Non-zero when the path finder places the position exactly where it is, unblocked.
+uint32_t MapIsPathPointFree(const MapPoint& position);
+// The length of the path between two positions, at most limit + 1; straight non-zero
+// measures the straight 2-D distance instead.
+float MapQueryPathDistance(const MapPoint& a, const MapPoint& b, float limit, uint32_t straight);
+// Knots from `from` toward `to` within maxDistance, at most maxCount; *count 0 when there is
+// no path.
+void MapQueryPath(const MapPoint& from, const MapPoint& to, float maxDistance, uint32_t maxCount, uint32_t* count,
+                  MapPoint* points);
+// Knots walking from `from` along (vx, vy), as far as its length, at most maxCount.
+void MapQueryPathDirection(const MapPoint& from, float vx, float vy, uint32_t flags, uint32_t maxCount,
+                           uint32_t* count, MapPoint* points);

@@ -1,0 +1,82 @@
+// The context of slot 11: its creation, the reset at the end of every game-server connection
+// and its destruction.
+#include "Base/Rtl/Err.h"
+#include "Base/Rtl/Handle.h"
+#include "Base/Rtl/Prop.h"
+#include "Game/Char/Cli/CharCli.h"
+#include "Game/Char/Cli/CharCliChar.h"
+#include "Game/Char/Cli/CharCliInt.h"
+
+namespace {
+
+void CharCliStopSounds(CharCliContext* context) {
+    for (uint32_t i = 0; i < context->sounds.Count(); ++i) {
+        SndStop(context->sounds[i], CHAR_CLI_SOUND_FADE_MS);
+        HandleClose(HandleOf(context->sounds[i]));
+    }
+    context->sounds.Free();
+}
+
+}  // namespace
+
+CharCliContext* CharCliGetContext() {
+    CharCliContext* context = (CharCliContext*)PropGetSlot(PROP_SLOT_CHARACTER);
+    ASSERT_TEXT(context, "context");
+    return context;
+}
+
+void CharCliResetPerConnection(CharCliContext* context) {
+    context->vitals.Free();
+    context->mapOrigin[0] = context->mapOrigin[1] = AGENT_INFINITY;
+    context->mapOriginWords[0] = context->mapOriginWords[1] = 0;
+    context->clientFlags = 0;
+    for (uint32_t& value : context->pendingDamage) value = 0;
+    context->pendingFloat = 0;
+    context->pendingStat = 0;
+    context->controlledPlayerId = 0;
+    context->playerControlledChar = nullptr;
+    context->ownByteValue = context->ownWordValue = context->ownValue3 = 0;
+    context->reportedStop = AGENT_INVALID_POSITION;
+    context->markedAgent = 0;
+    context->playerTeamToken = 0;
+    CharCliStopSounds(context);
+    for (CharCliStat& stat : context->stat) stat = {};
+    // The fourth maximum (stat 5) belongs to the account.
+    for (uint32_t i = 0; i + 1 < CHAR_FACTION_MAXIMUMS; ++i) context->factionMax[i] = 0;
+    context->visibilityFlags = 0;
+    context->pairedValue[0] = context->pairedValue[1] = 0;
+}
+
+CharCliContext* CharCliCreate() {
+    CharCliContext* context = new CharCliContext();  // zeroed, the kept members included
+    CharCliResetPerConnection(context);
+    AgentRegisterDef(TV_AGENTDEF_CHAR, CharCliCharFactory);
+    return context;
+}
+
+void CharCliReset() { CharCliResetPerConnection(CharCliGetContext()); }
+
+void CharCliDestroy(CharCliContext* context) {
+    if (!context) return;
+    CharCliStopSounds(context);
+    // Character objects outlive the record only as agents the engine still holds; they
+    // must not reach it again.
+    for (CharCliChar* node = context->charHead; node;) {
+        CharCliChar* next = node->m_next;
+        node->m_prev = node->m_next = nullptr;
+        node = next;
+    }
+    delete context;
+}
+
+// No character is ever active until the character protocol exists.
+bool CharCliSendPrefs(uint32_t, const void*) { return false; }
+
+CharCliChar* CharCliGetControlledChar() { return CharCliGetContext()->playerControlledChar; }
+
+uint32_t CharCliAgentGetControlled() {
+    CharCliChar* controlled = CharCliGetControlledChar();
+    return controlled ? controlled->Agent() : 0;
+}
+
+void CharCliGetReportedStop(AgentPoint* out) { *out = CharCliGetContext()->reportedStop; }
