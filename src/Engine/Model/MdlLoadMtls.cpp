@@ -10,6 +10,7 @@
 #include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Mem.h"
 #include "Engine/Gr/GrMatConst.h"
+#include "Engine/Model/Amet/Amet.h"
 #include "Engine/Model/Intern/MdlLoad.h"
 
 namespace {
@@ -239,4 +240,19 @@ bool IMdlLoadMaterials(ModelGeom* geom, const MdlGeomHeader& h, MdlCursor* curso
     if (h.layeredCount && !LoadLayered(geom, h, cursor)) return false;
     if (h.binaryCount && !LoadBinary(geom, h, cursor)) return false;
     return true;
+}
+
+void IMdlLoadConvertEffects(uint8_t* data) {
+    const uint32_t effects = AmetU32(data + AMET_EFFECT_COUNT);
+    for (uint32_t e = 0; e < effects; ++e) {
+        uint8_t* entry = data + (AmetLayeredEntry(data, e) - data);
+        const uint32_t n = AmetU32(entry + AMET_LAYER_COUNT);
+        uint8_t* ops = entry + AMET_LAYER_OPS + (int32_t)AmetU32(entry + AMET_LAYER_OPS);
+        uint8_t* flags = entry + AMET_LAYER_TEXFLAGS + (int32_t)AmetU32(entry + AMET_LAYER_TEXFLAGS);
+        for (uint32_t k = 0; k < n; ++k) {
+            ByteStoreLe32(ops + 4 * k, IMdlTexOp(AmetU32(ops + 4 * k)));
+            ByteStoreLe32(flags + 4 * k, IMdlTextureFlags(AmetU32(flags + 4 * k)));
+            // Texture coordinate codes -1 to -3 keep their values; the reader refused lower ones.
+        }
+    }
 }
