@@ -130,8 +130,8 @@ void ModelEffectsInitialize(ModelEffectTable* table, const char16_t* path) {
         table->buffer.SetCount(0);
         return;
     }
-    uint8_t* data = table->buffer.Ptr();
-    IMdlLoadConvertEffects(data);
+    IMdlLoadConvertEffects(table->buffer.Ptr());
+    const uint8_t* data = table->data;
     SetArtRoot();
     const bool fileIds = AmetU32(data + AMET_FLAGS) & AMET_FLAG_FILE_IDS;
     const uint32_t texCount = AmetU32(data + AMET_TEX_COUNT), colorCount = AmetU32(data + AMET_COLOR_COUNT);
@@ -194,7 +194,7 @@ bool ModelEffectApplyLayers(const ModelEffectTable* table, uint32_t key, ModelMt
             default: layers->textures[at] = ModelBuiltinTex(MODEL_TEX_WHITE); break;
         }
         layers->texOp[at] = AmetAt(effect + AMET_LAYER_OPS, k);
-        layers->texFlags[at] = AmetAt(effect + AMET_LAYER_TEXFLAGS, k);
+        layers->texFlags[at] = ModelMtlLayerFlags(AmetAt(effect + AMET_LAYER_TEXFLAGS, k));
         layers->texArray[at] = (int32_t)AmetAt(effect + AMET_LAYER_ARRAYS, k);
         layers->texParam[at] = flags & 2 ? (int32_t)matrixBase : 0;
         ++layers->count;

@@ -5,6 +5,7 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Gr/Gr.h"
+#include "Engine/Gr/GrStage.h"
 #include "Engine/Model/Intern/MdlEffect.h"
 #include "Engine/Model/Intern/MdlMtls.h"
 #include "Engine/Model/Model.h"
@@ -30,7 +31,7 @@ void ResolveLayers(const ModelGeom* geom, const MdlLayeredMtl& record, const HGr
         const uint32_t i = record.firstLayer + k;
         if (textures) out->textures[k] = ModelMtlTexture(geom, blitTexs, l.texPath[i], l.texSlot[i]);
         out->texOp[k] = l.texOp[i];
-        out->texFlags[k] = l.texFlags[i];
+        out->texFlags[k] = ModelMtlLayerFlags(l.texFlags[i]);
         out->texArray[k] = l.texArray[i];
         out->texParam[k] = (int32_t)l.texParam[i];
     }
@@ -164,6 +165,11 @@ HGrMaterial CreateAdditive(const ModelMtlLayers& layers, uint32_t flags, uint32_
 bool ShaderMaterial(const MdlLayeredMtl& record) { return record.pixelShaderId == 1 || record.pixelShaderId == 2; }
 
 }  // namespace
+
+uint32_t ModelMtlLayerFlags(uint32_t flags) {
+    return (flags & GR_TEXFLAG_TEXTURE_IDENTITY) && !(flags & GR_TEXFLAG_OP_ARG_MASK) ? flags & ~GR_TEXFLAG_TEXTURE_IDENTITY
+                                                                                       : flags;
+}
 
 uint32_t ModelMtlDeviceCaps() { return GrDeviceIsCreated() ? GrDeviceGetMetric(nullptr, 19) : 0; }
 

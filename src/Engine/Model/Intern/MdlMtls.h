@@ -132,6 +132,9 @@ HGrMaterial ModelMtlCreateFromFile(const char16_t* baseFile, const char16_t* pat
                                    const HGrTexture* textures, uint32_t transformCount, const int32_t* transforms,
                                    uint32_t flags);
 HGrMaterial ModelMtlCreateLayers(const ModelMtlLayers& layers, uint32_t flags, uint32_t sortOrder);
+// Layer flags from a file as the graphics engine takes them: a layer marked as having no
+// texture of its own must combine an argument, so one that combines none draws its texture.
+uint32_t ModelMtlLayerFlags(uint32_t flags);
 // The device's capability word (0 without a device) and its verdict on a candidate:
 // refused candidates are closed and give null. Without a device nothing refuses.
 uint32_t ModelMtlDeviceCaps();
