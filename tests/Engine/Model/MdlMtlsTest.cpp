@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -92,6 +93,21 @@ private:
     std::vector<uint32_t> m_slot, m_flags, m_hash, m_param, m_op, m_path;
     std::vector<int32_t> m_array;
 };
+
+// A file of the test archive, whole.
+Bytes ArchiveFile(uint32_t fileId) {
+    CContentArchive archive;
+    uint32_t error = 0;
+    HFile file = FileOpen(CContentArchive::Path(fileId).c_str(), FILE_OPEN_READ, &error);
+    EXPECT_NE(file, nullptr);
+    if (!file) return {};
+    uint32_t bytes = 0;
+    const uint8_t* data = (const uint8_t*)FileLockData(file, &bytes);
+    Bytes out(data, data + bytes);
+    FileUnlockData(file, data);
+    HandleClose(HandleOf(file));
+    return out;
+}
 
 const std::u16string WOOD = CContentArchive::Path(TvContent::TEXTURE_WOOD);
 const std::u16string STONE = CContentArchive::Path(TvContent::TEXTURE_STONE);
@@ -342,32 +358,38 @@ TEST_F(MdlMtls, TheImpostorPassOfAnOpZeroMaterialIsOneWhiteLayer) {
 }
 
 TEST_F(MdlMtls, BinaryMaterialFilesLieBesideTheModelFileOrAreRefused) {
+    // Material files beside a loose model file, and names that would leave its folder.
+    CTempDir dir;
+    const Bytes material = ArchiveFile(TvContent::MATERIAL_SKIN_MATERIAL);
+    std::filesystem::create_directories(dir.Path("models/sub"));
+    WriteFile(dir, "models/skin.amat", material);
+    WriteFile(dir, "models/sub/skin.amat", material);
+    const std::u16string model = dir.Path16("models/test.mdl");
     for (const auto& c : std::vector<std::pair<std::u16string, std::u16string>>{
-             {u"skin.amat", u"art/models/skin.amat"},
-             {u"sub\\skin.amat", u"art/models/sub/skin.amat"},
+             {u"skin.amat", dir.Path16("models/skin.amat")},
+             {u"sub\\skin.amat", dir.Path16("models/sub/skin.amat")},
              {u"../skin.amat", u""},
              {u"/etc/skin.amat", u""},
              {u"c:\\skin.amat", u""}}) {
         SCOPED_TRACE(std::string(c.first.begin(), c.first.end()));
-        CGeom g;
+        CGeom g(model.c_str());
         g.Binary(0, {c.first});
         ModelGeom* geom = g.Get();
         const uint8_t* entry = nullptr;
         HGrMaterial got = ModelMtlBuildBinary(geom, geom->m_binaryMtls.mtls[0], m_none, 0, 0, ModelEffectTableGet(0),
                                               &entry);
-        HGrMaterial want = c.second.empty() ? ModelBuiltinMtlNew(MODEL_MTL_ERROR)
-                                            : GrMaterialCreateFromFile(c.second.c_str(), 0, nullptr, 0, nullptr, 0x4000);
-        // Material files are made anew each time; the file's source is shared by name.
-        auto source = [](HGrMaterial m) {
-            GrShader* shader = Obj(m)->m_shader;
-            return shader->IsBinary() ? static_cast<GrShaderBinary*>(shader)->m_source : nullptr;
-        };
-        EXPECT_EQ(source(got), source(want));
-        if (!c.second.empty()) {
-            EXPECT_NE(source(got), nullptr);
+        if (c.second.empty()) {
+            EXPECT_EQ(Obj(got), Obj(ModelBuiltinMtl(MODEL_MTL_ERROR)));
+        } else {
+            // The file the material reads: the graphics engine keeps one source per file name.
+            HGrMaterial want = GrMaterialCreateFromFile(c.second.c_str(), 0, nullptr, 0, nullptr, 0x4000);
+            GrShader* a = Obj(got)->m_shader;
+            GrShader* b = Obj(want)->m_shader;
+            ASSERT_TRUE(a->IsBinary());
+            EXPECT_EQ(static_cast<GrShaderBinary*>(a)->m_source, static_cast<GrShaderBinary*>(b)->m_source);
+            EXPECT_EQ(Obj(got)->m_flags, 0x4000u);
+            HandleClose(HandleOf(want));
         }
-        EXPECT_EQ(Obj(got)->m_flags, Obj(want)->m_flags);
-        HandleClose(HandleOf(want));
         HandleClose(HandleOf(got));
     }
 }
@@ -421,19 +443,7 @@ TEST_F(MdlMtls, EffectLayersStopAtSixteen) {
     ModelEffectsLoad(0, nullptr);
 }
 
-// The archive's effects file: 76-byte header, then its tables.
-Bytes EffectsFile() {
-    CContentArchive archive;
-    uint32_t error = 0;
-    HFile file = FileOpen(CContentArchive::Path(TvContent::EFFECTS_MODEL_EFFECTS).c_str(), FILE_OPEN_READ, &error);
-    EXPECT_NE(file, nullptr);
-    uint32_t bytes = 0;
-    const uint8_t* data = (const uint8_t*)FileLockData(file, &bytes);
-    Bytes out(data, data + bytes);
-    FileUnlockData(file, data);
-    HandleClose(HandleOf(file));
-    return out;
-}
+Bytes EffectsFile() { return ArchiveFile(TvContent::EFFECTS_MODEL_EFFECTS); }
 
 TEST_F(MdlMtls, TheEffectsFileHeaderIsChecked) {
     const Bytes file = EffectsFile();
@@ -591,10 +601,13 @@ TEST_F(MdlMtls, ClusterModelsShareTexturesAndReportWhatCannotCluster) {
     EXPECT_EQ(geosets[3], (HGrGeoset)HandleOf(ModelBuiltinTex(MODEL_TEX_RED)));  // left as it was
     EXPECT_NE(textures[0], nullptr);
     EXPECT_EQ(textures[1], nullptr);
-    const std::vector<std::string> lines = log.Lines();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("Model: GetClusterInfo failed on '"), std::string::npos);
-    EXPECT_NE(lines[0].find("c.mdl' (undefined)"), std::string::npos);
+    // One failure, for the file of two geosets (the missing texture file is the graphics
+    // engine's to report).
+    std::vector<std::string> failures;
+    for (const std::string& line : log.Lines())
+        if (line.find("Cluster") != std::string::npos) failures.push_back(line);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0], "2 Model: GetClusterInfo failed on '" + dir.Path("c.mdl") + "' (undefined)");
     for (uint32_t i = 0; i < 2; ++i) HandleClose(HandleOf(geosets[i]));
     HandleClose(HandleOf(textures[0]));
     ModelReleaseUnused();
