@@ -69,35 +69,21 @@ HGrMaterial CreateMultipass(const ModelMtlLayers& layers, uint32_t flags, uint32
     const bool effect = entry && (AmetU32(entry + AMET_LAYER_FLAGS) & 1);
     const uint32_t blend = FrameBlend(sortOrder, translucent), mode = ModeOp();
     Stage stages[5];
-    uint32_t bufferOp[3], stageCount[3], passes, total;
+    uint32_t bufferOp[3], stageCount[3], passes = 1, total = 1;
     stages[0] = {1, layers.count == 2 ? 0x603u : 0xC03u, layers.count == 2 ? 14u : mode, 14};
     bufferOp[0] = blend;
     stageCount[0] = 1;
-    if (layers.count == 2) {
-        passes = 1;
-        total = 1;
-    } else {
-        const uint32_t last = layers.count == 3 ? 2 : 3;
-        stages[1] = {2, 3, 0, StageOp(layers.texOp[2])};
-        stages[2] = {1, 2, 16, 14};
-        bufferOp[1] = BufferOp(layers.texOp[2]);
-        stageCount[1] = 2;
-        passes = 2;
-        total = 3;
-        if (last == 3) {
-            stages[3] = {3, 3, 0, StageOp(layers.texOp[3])};
-            stages[4] = {1, 2, 16, 14};
-            bufferOp[2] = BufferOp(layers.texOp[3]);
-            stageCount[2] = 2;
-            passes = 3;
-            total = 5;
-        }
-        // The effect's stage is the last layer's.
-        Stage& s = stages[total - 2];
-        if (effect) {
-            s.word = 0x303;
-            s.colorOp = 13;
-        }
+    // Layers 2 and 3 each add a pass: the layer, then layer 1 again.
+    for (uint32_t k = 2; k < layers.count && k <= 3; ++k, ++passes) {
+        stages[total++] = {k, 3, 0, StageOp(layers.texOp[k])};
+        stages[total++] = {1, 2, 16, 14};
+        bufferOp[passes] = BufferOp(layers.texOp[k]);
+        stageCount[passes] = 2;
+    }
+    // The effect's stage is the last layer's.
+    if (effect && total > 1) {
+        stages[total - 2].word = 0x303;
+        stages[total - 2].colorOp = 13;
     }
     return Multipass(layers, passes, bufferOp, stageCount, total, stages, 0, 0x80000, flags, sortOrder);
 }
