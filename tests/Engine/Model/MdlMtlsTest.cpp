@@ -318,6 +318,35 @@ TEST_F(MdlMtls, TwoLayerShaderMaterialsTakeTheFormTheDeviceAllows) {
     }
 }
 
+TEST_F(MdlMtls, FourLayerShaderMaterialsWithoutShadersDrawThreePasses) {
+    // Layer 0 is not drawn; layers 2 and 3 each add a pass over layer 1, the last one
+    // marked by the effect (the tint: flag bit 0).
+    CContentArchive archive;
+    ModelEffectsLoad(TvContent::EFFECTS_MODEL_EFFECTS, nullptr);
+    CGeom g;
+    g.Paths({WOOD, STONE});
+    g.Layered({{0, 0, 0}, {9, 0, 1}, {3, 0, 0}, {7, 0, 1}}, 2, 1);
+    ModelGeom* geom = g.Get();
+    ModelGeomLoadTextures(geom, 0, nullptr, 0);
+    CDevice device(0);
+    uint32_t modelFlags = 0;
+    HGrMaterial got = ModelMtlBuildLayered(geom, geom->m_layeredMtls.mtls[0], 9, m_none, 0, 0, ModelEffectTableGet(0),
+                                           &modelFlags);
+    const HGrTexture w = geom->m_baseTexs[0], s = geom->m_baseTexs[1];
+    const uint32_t bufferOp[3] = {0, 4, 7}, counts[3] = {1, 2, 2};
+    const uint32_t words[5] = {0xC03, 3, 2, 0x303, 2}, colorOps[5] = {13, 0, 16, 13, 16}, alphaOps[5] = {14, 16, 14, 21, 14};
+    const HGrTexture textures[5] = {s, w, s, s, s};
+    const uint32_t flags[5] = {0, 0x80000, 0x80000, 0x80000, 0x80000};
+    const int32_t zeros[5] = {};
+    HGrMaterial want = GrMaterialCreateMultipass(3, bufferOp, counts, 5, words, textures, colorOps, alphaOps, flags,
+                                                 zeros, zeros, 0, 2);
+    EXPECT_EQ(Obj(got), Obj(want));
+    EXPECT_EQ(modelFlags, MODEL_MTLS_FLAG_COLOR);
+    HandleClose(HandleOf(want));
+    HandleClose(HandleOf(got));
+    ModelEffectsLoad(0, nullptr);
+}
+
 TEST_F(MdlMtls, LightingModeOneTurnsSpecularLayersAndMarksTheMaterial) {
     CGeom g;
     g.Paths({WOOD});
