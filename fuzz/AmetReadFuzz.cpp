@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
     std::vector<uint8_t> copy(data, data + size);
     if (!AmetValidate(copy.data(), (uint32_t)size)) return 0;
-    IMdlLoadConvertEffects(copy.data());
+    if (!IMdlLoadConvertEffects(copy.data(), (uint32_t)size)) return 0;
     Walk(copy.data());
     return 0;
 }

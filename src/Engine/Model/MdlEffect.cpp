@@ -122,7 +122,8 @@ void ModelEffectsLoad(uint32_t fileId, const char16_t* path) {
 }
 
 void ModelEffectsInitialize(ModelEffectTable* table, const char16_t* path) {
-    if (!AmetRead(path, &table->buffer, &table->data)) {
+    if (!AmetRead(path, &table->buffer, &table->data) ||
+        !IMdlLoadConvertEffects(table->buffer.Ptr(), table->buffer.Count())) {
         char16_t name[MDL_PATH_CHARS];
         IMdlLoadPrintableName(path, name, MDL_PATH_CHARS);
         LogMsg(LOG_ERROR, u"ModelEffectsInitialize() failed on file '%s'", name);
@@ -130,7 +131,6 @@ void ModelEffectsInitialize(ModelEffectTable* table, const char16_t* path) {
         table->buffer.SetCount(0);
         return;
     }
-    IMdlLoadConvertEffects(table->buffer.Ptr());
     const uint8_t* data = table->data;
     SetArtRoot();
     const bool fileIds = AmetU32(data + AMET_FLAGS) & AMET_FLAG_FILE_IDS;

@@ -6,6 +6,7 @@
 // code 11 instead of reaching an assertion.
 
 #include <cstring>
+#include <vector>
 
 #include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Mem.h"
@@ -242,17 +243,30 @@ bool IMdlLoadMaterials(ModelGeom* geom, const MdlGeomHeader& h, MdlCursor* curso
     return true;
 }
 
-void IMdlLoadConvertEffects(uint8_t* data) {
+bool IMdlLoadConvertEffects(uint8_t* data, uint32_t size) {
+    // Every array is found before any is written: a file may lay one entry's layer array
+    // over another's count or offsets, which a write would change under the walk.
+    struct Run {
+        uint8_t* ops;
+        uint8_t* flags;
+        uint32_t count;
+    };
+    std::vector<Run> runs;
     const uint32_t effects = AmetU32(data + AMET_EFFECT_COUNT);
     for (uint32_t e = 0; e < effects; ++e) {
-        uint8_t* entry = data + (AmetLayeredEntry(data, e) - data);
+        const uint8_t* entry = AmetLayeredEntry(data, e);
         const uint32_t n = AmetU32(entry + AMET_LAYER_COUNT);
-        uint8_t* ops = entry + AMET_LAYER_OPS + (int32_t)AmetU32(entry + AMET_LAYER_OPS);
-        uint8_t* flags = entry + AMET_LAYER_TEXFLAGS + (int32_t)AmetU32(entry + AMET_LAYER_TEXFLAGS);
-        for (uint32_t k = 0; k < n; ++k) {
-            ByteStoreLe32(ops + 4 * k, IMdlTexOp(AmetU32(ops + 4 * k)));
-            ByteStoreLe32(flags + 4 * k, IMdlTextureFlags(AmetU32(flags + 4 * k)));
-            // Texture coordinate codes -1 to -3 keep their values; the reader refused lower ones.
+        if (n)
+            runs.push_back({data + (AmetRel(entry + AMET_LAYER_OPS) - data),
+                            data + (AmetRel(entry + AMET_LAYER_TEXFLAGS) - data), n});
+    }
+    for (const Run& r : runs) {
+        for (uint32_t k = 0; k < r.count; ++k) {
+            ByteStoreLe32(r.ops + 4 * k, IMdlTexOp(AmetU32(r.ops + 4 * k)));
+            ByteStoreLe32(r.flags + 4 * k, IMdlTextureFlags(AmetU32(r.flags + 4 * k)));
         }
     }
+    // Texture coordinate codes -1 to -3 keep their values; the reader refused lower ones. What
+    // the writes changed is checked again, so an overlaid table cannot lead a reader astray.
+    return AmetValidate(data, size);
 }

@@ -508,9 +508,22 @@ TEST_F(MdlMtls, LayerOperationCodesConvertOnRead) {
         Bytes b = file;
         ByteStoreLe32(&b[op], c.first);
         ASSERT_TRUE(AmetValidate(b.data(), (uint32_t)b.size()));
-        IMdlLoadConvertEffects(b.data());
+        ASSERT_TRUE(IMdlLoadConvertEffects(b.data(), (uint32_t)b.size()));
         EXPECT_EQ(ByteLoadLe32(&b[op]), c.second) << c.first;
     }
+}
+
+TEST_F(MdlMtls, AConversionThatRewritesTheFilesOwnTablesIsRefused) {
+    // Effect 5's operation codes laid over the header's effect count: converting them
+    // changes the count (6 becomes 13), so the tables no longer hold.
+    Bytes file = EffectsFile();
+    const int32_t e = AmetFindEffect(file.data(), 5);
+    ASSERT_GE(e, 0);
+    const size_t entry = (size_t)(AmetLayeredEntry(file.data(), (uint32_t)e) - file.data());
+    ByteStoreLe32(&file[entry + AMET_LAYER_OPS], (uint32_t)(AMET_EFFECT_COUNT - (entry + AMET_LAYER_OPS)));
+    ASSERT_EQ(ByteLoadLe32(&file[AMET_EFFECT_COUNT]), 6u);
+    ASSERT_TRUE(AmetValidate(file.data(), (uint32_t)file.size()));
+    EXPECT_FALSE(IMdlLoadConvertEffects(file.data(), (uint32_t)file.size()));
 }
 
 // --- Textures ----------------------------------------------------------------------------------
