@@ -528,6 +528,40 @@ TEST_F(MdlMtls, AConversionThatRewritesTheFilesOwnTablesIsRefused) {
 
 // --- Textures ----------------------------------------------------------------------------------
 
+TEST_F(MdlMtls, TexturePathsThatLeaveTheModelsFolderAreTheMissingTexture) {
+    CGeom g;
+    g.Paths({u"../outside.dds", u"/etc/passwd", u"c:\\art\\x.dds", u"near.dds"});
+    g.Layered({{0, 0, 0}, {9, 0, 1}, {9, 0, 2}, {9, 0, 3}});
+    ModelGeom* geom = g.Get();
+    CLogCapture log;
+    ModelGeomLoadTextures(geom, 0, nullptr, 0);
+    CIGrTexture* missing = IGrTextureFromHandle(ModelBuiltinTex(MODEL_TEX_MISSING));
+    for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(IGrTextureFromHandle(geom->m_baseTexs[i]), missing) << i;
+    EXPECT_NE(IGrTextureFromHandle(geom->m_baseTexs[3]), missing);
+    uint32_t refused = 0;
+    for (const std::string& line : log.Lines()) refused += line.find("refused") != std::string::npos;
+    EXPECT_EQ(refused, 1u);  // once per geometry
+}
+
+TEST_F(MdlMtls, ALayerWithoutItsOwnTextureAndNoArgumentDrawsItsTexture) {
+    // Flags a file can give that the graphics engine would stop on.
+    CGeom g;
+    g.Paths({WOOD});
+    g.Layered({{0, 0x200000, 0}});
+    ModelGeom* geom = g.Get();
+    ModelGeomLoadTextures(geom, 0, nullptr, 0);
+    uint32_t modelFlags = 0;
+    HGrMaterial got = ModelMtlBuildLayered(geom, geom->m_layeredMtls.mtls[0], 0, m_none, 0, 0, ModelEffectTableGet(0),
+                                           &modelFlags);
+    const HGrTexture tex = geom->m_baseTexs[0];
+    const uint32_t op = 0, flags = 0;
+    const int32_t zero = 0;
+    HGrMaterial want = GrMaterialCreate(1, &tex, &op, &flags, &zero, &zero, 0, 0);
+    EXPECT_EQ(Obj(got), Obj(want));
+    HandleClose(HandleOf(want));
+    HandleClose(HandleOf(got));
+}
+
 TEST_F(MdlMtls, ABlitSlotLoadsOnceAndEachInstanceHoldsAnAlias) {
     CGeom g;
     g.Paths({WOOD});
