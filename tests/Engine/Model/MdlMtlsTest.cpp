@@ -77,6 +77,14 @@ public:
         m_geom->m_binaryMtls.mtls = m_binary.data();
         return m_geom;
     }
+    // One layer of op 0 over one texture, its textures loaded.
+    ModelGeom* OneLayer(const std::u16string& texture) {
+        Paths({texture});
+        Layered({{0}});
+        ModelGeom* geom = Get();
+        ModelGeomLoadTextures(geom, 0, nullptr, 0);
+        return geom;
+    }
     // Hands the geometry to an owner (an instance) that destroys it.
     ModelGeom* Release() {
         ModelGeom* g = m_geom;
@@ -129,10 +137,7 @@ protected:
 
 TEST_F(MdlMtls, EqualLooksShareASetAndAnotherBlitGetsItsOwn) {
     CGeom g;
-    g.Paths({WOOD});
-    g.Layered({{0}});
-    ModelGeom* geom = g.Get();
-    ModelGeomLoadTextures(geom, 0, nullptr, 0);
+    ModelGeom* geom = g.OneLayer(WOOD);
     ModelMtls *a = nullptr, *b = nullptr;
     uint32_t fa = 0, fb = 0;
     ModelMtlsAcquire(geom, 0, m_none, 0, &a, &fa);
@@ -152,10 +157,7 @@ TEST_F(MdlMtls, EqualLooksShareASetAndAnotherBlitGetsItsOwn) {
 
 TEST_F(MdlMtls, AReleasedSetWaitsTenSecondsOfMaterialClock) {
     CGeom g;
-    g.Paths({WOOD});
-    g.Layered({{0}});
-    ModelGeom* geom = g.Get();
-    ModelGeomLoadTextures(geom, 0, nullptr, 0);
+    ModelGeom* geom = g.OneLayer(WOOD);
     ModelMtls* set = nullptr;
     uint32_t flags = 0;
     ModelMtlsPurge(-ModelMtlsClock());  // the clock from 0
@@ -180,10 +182,7 @@ TEST_F(MdlMtls, AReleasedSetWaitsTenSecondsOfMaterialClock) {
 
 TEST_F(MdlMtls, AClockOverflowDestroysEveryReleasedSet) {
     CGeom g;
-    g.Paths({WOOD});
-    g.Layered({{0}});
-    ModelGeom* geom = g.Get();
-    ModelGeomLoadTextures(geom, 0, nullptr, 0);
+    ModelGeom* geom = g.OneLayer(WOOD);
     ModelMtls *a = nullptr, *b = nullptr;
     uint32_t flags = 0;
     ModelMtlsAcquire(geom, 0, m_none, 0, &a, &flags);
@@ -200,10 +199,7 @@ TEST_F(MdlMtls, TheOldSetsModelFlagsLeaveBeforeTheNewOnesCome) {
     CContentArchive archive;
     ModelEffectsLoad(TvContent::EFFECTS_MODEL_EFFECTS, nullptr);
     CGeom g;
-    g.Paths({WOOD});
-    g.Layered({{0}});
-    ModelGeom* geom = g.Get();
-    ModelGeomLoadTextures(geom, 0, nullptr, 0);
+    ModelGeom* geom = g.OneLayer(WOOD);
     ModelMtls* set = nullptr;
     uint32_t flags = 0x4;  // a flag of the instance's own stays throughout
     ModelMtlsAcquire(geom, 9, m_none, 0, &set, &flags);  // the tint: model colour
