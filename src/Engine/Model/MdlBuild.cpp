@@ -109,6 +109,20 @@ uint32_t Clamp255(float v) {
 
 // Texture matrices after the animations' (transform slot 3): the identity and the
 // projection the geometry reserves.
+}  // namespace
+
+void ModelSetProjectedMatrix(HGrModel grModel, uint32_t index) {
+    GrTransformPush(GR_TRANSFORM_TEXTURE);
+    GrTransformIdentity(GR_TRANSFORM_TEXTURE);
+    const MathVec3 half = {0.5f, 0.5f, 0}, flip = {0.5f, -0.5f, 1.0f};
+    GrTransformTranslate(GR_TRANSFORM_TEXTURE, &half);
+    GrTransformScaleVector(GR_TRANSFORM_TEXTURE, &flip);
+    GrModelSetMatrix(grModel, index);
+    GrTransformPop(GR_TRANSFORM_TEXTURE, 1);
+}
+
+namespace {
+
 void SetReservedMatrices(CModel* model) {
     const uint32_t flags = model->m_geom->m_geometryFlags;
     uint32_t index = model->m_skel->m_dualTrackCount;
@@ -117,14 +131,8 @@ void SetReservedMatrices(CModel* model) {
         GrTransformIdentity(GR_TRANSFORM_TEXTURE);
         GrModelSetMatrix(model->m_grModel, index++);
     }
-    if (flags & MODEL_GEOMETRY_FLAG_RESERVE_TEX_PROJECTION_TRANSFORM) {
-        GrTransformIdentity(GR_TRANSFORM_TEXTURE);
-        const MathVec3 half = {0.5f, 0.5f, 0}, flip = {0.5f, -0.5f, 1.0f};
-        GrTransformTranslate(GR_TRANSFORM_TEXTURE, &half);
-        GrTransformScaleVector(GR_TRANSFORM_TEXTURE, &flip);
-        GrModelSetMatrix(model->m_grModel, index);
-    }
     GrTransformPop(GR_TRANSFORM_TEXTURE, 1);
+    if (flags & MODEL_GEOMETRY_FLAG_RESERVE_TEX_PROJECTION_TRANSFORM) ModelSetProjectedMatrix(model->m_grModel, index);
 }
 
 void CreateLights(CModel* model) {
@@ -284,7 +292,7 @@ void ModelBuild(CModel* model) {
 
     const uint32_t t = skel->m_dualTrackCount;
     ModelGeomLoadTextures(geom, model->m_flags & 0x80, model->m_blitTexs, model->m_flags);
-    ModelMtlsAcquire(geom, 0, model->m_blitTexs, t, &model->m_iOpaqueMtls, &model->m_flags);
+    ModelMtlsAcquire(geom, ModelEffectKey(model), model->m_blitTexs, t, &model->m_iOpaqueMtls, &model->m_flags);
     uint32_t scratch = model->m_flags;
     ModelMtlsAcquire(geom, 1, model->m_blitTexs, t, &model->m_iTranslucentMtls, &scratch);
 

@@ -50,12 +50,22 @@ ModelGeom* ModelGeomCreate(const char16_t* name) { return new ModelGeom(name); }
 ModelSkel* ModelSkelCreate(const char16_t* name) { return new ModelSkel(name); }
 
 void ModelGeomClear(ModelGeom* geom) {
+    ModelGeomDestroyMtls(geom);
     CloseHandles(geom->m_geosets, 3 * geom->m_geoCount);
     CloseHandles(geom->m_collisionMeshes, geom->m_collisionCount);
     if (geom->m_baseTexs) {
         for (uint32_t i = 0; i < geom->m_texPathCount; ++i)
             if (geom->m_baseTexs[i]) HandleClose(HandleOf(geom->m_baseTexs[i]));
         MemFree(geom->m_baseTexs);
+    }
+    if (geom->m_mipViewTexs) {
+        for (uint32_t i = 0; i < geom->m_texPathCount; ++i)
+            if (geom->m_mipViewTexs[i]) HandleClose(HandleOf(geom->m_mipViewTexs[i]));
+        MemFree(geom->m_mipViewTexs);
+    }
+    for (uint32_t i = 0; i < 6; ++i) {
+        if (geom->m_blitSrcTexs[i]) HandleClose(HandleOf(geom->m_blitSrcTexs[i]));
+        if (geom->m_blitSrcTexs2[i]) HandleClose(HandleOf(geom->m_blitSrcTexs2[i]));
     }
     for (void* block : geom->m_blocks) MemFree(block);
     static_cast<MdlGeomDesc&>(*geom) = MdlGeomDesc{};

@@ -6,10 +6,12 @@
 // code 11 instead of reaching an assertion.
 
 #include <cstring>
+#include <vector>
 
 #include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Mem.h"
 #include "Engine/Gr/GrMatConst.h"
+#include "Engine/Model/Amet/Amet.h"
 #include "Engine/Model/Intern/MdlLoad.h"
 
 namespace {
@@ -239,4 +241,32 @@ bool IMdlLoadMaterials(ModelGeom* geom, const MdlGeomHeader& h, MdlCursor* curso
     if (h.layeredCount && !LoadLayered(geom, h, cursor)) return false;
     if (h.binaryCount && !LoadBinary(geom, h, cursor)) return false;
     return true;
+}
+
+bool IMdlLoadConvertEffects(uint8_t* data, uint32_t size) {
+    // Every array is found before any is written: a file may lay one entry's layer array
+    // over another's count or offsets, which a write would change under the walk.
+    struct Run {
+        uint8_t* ops;
+        uint8_t* flags;
+        uint32_t count;
+    };
+    std::vector<Run> runs;
+    const uint32_t effects = AmetU32(data + AMET_EFFECT_COUNT);
+    for (uint32_t e = 0; e < effects; ++e) {
+        const uint8_t* entry = AmetLayeredEntry(data, e);
+        const uint32_t n = AmetU32(entry + AMET_LAYER_COUNT);
+        if (n)
+            runs.push_back({data + (AmetRel(entry + AMET_LAYER_OPS) - data),
+                            data + (AmetRel(entry + AMET_LAYER_TEXFLAGS) - data), n});
+    }
+    for (const Run& r : runs) {
+        for (uint32_t k = 0; k < r.count; ++k) {
+            ByteStoreLe32(r.ops + 4 * k, IMdlTexOp(AmetU32(r.ops + 4 * k)));
+            ByteStoreLe32(r.flags + 4 * k, IMdlTextureFlags(AmetU32(r.flags + 4 * k)));
+        }
+    }
+    // Texture coordinate codes -1 to -3 keep their values; the reader refused lower ones. What
+    // the writes changed is checked again, so an overlaid table cannot lead a reader astray.
+    return AmetValidate(data, size);
 }

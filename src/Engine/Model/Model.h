@@ -74,6 +74,29 @@ void ModelPurgeUnused();
 // At quit: destroys every unused shared object and the model textures.
 void ModelReleaseUnused();
 
+// --- Materials, effects and textures --------------------------------------------------------
+
+// Frees both effect tables, then reads the archive's effects file (fileId, when not 0) and a
+// loose one (path, when given). A file that fails is logged and leaves its table empty.
+void ModelEffectsLoad(uint32_t fileId, const char16_t* path);
+constexpr uint32_t MODEL_EFFECTS_FILE_ID = 206255;
+// The lighting mode of model materials (0 or 1); a change destroys released material sets.
+uint32_t ModelGetTextureQuality();
+void ModelSetTextureQuality(uint32_t value);
+// Push (non-zero) or pop: while pushed, models draw without waiting for their textures.
+void ModelForceSyncTextures(int push);
+// A white 4x4 DXT1 texture of three levels, for previews whose image cannot be read.
+HGrTexture ModelTexCreatePlaceholder(uint32_t flags);
+
+// Of each model file: a new handle on its one geoset (0 when the file does not exist; left
+// as it was when the file cannot be clustered, which is logged), the index of its texture
+// in textures (one per distinct texture file; *textureCount of them, the rest up to
+// fileNameCount set to 0) and its flags (bit 0 geometry class 0x20, bit 1 texture
+// coordinates). The caller owns the handles.
+void ModelGetClusterInfo(uint32_t fileNameCount, const char16_t* const* fileNames, HGrGeoset* geosets,
+                         uint32_t* textureCount, uint32_t* textureIndices, HGrTexture* textures,
+                         uint32_t* clusterFlags);
+
 // --- Model files in the archive -------------------------------------------------------------
 
 // Expands a stored model file (chunk-file types 2 and 5) of archive file fileId into its

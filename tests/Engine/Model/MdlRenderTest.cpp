@@ -4,6 +4,8 @@
 
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrTransform.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Model/Intern/MdlEffect.h"
 #include "MdlTestKit.h"
 #include "TvContentIds.h"
 #include "support/GoldenImage.h"
@@ -19,11 +21,14 @@ namespace {
 
 constexpr uint32_t W = 160, H = 120;
 
-TEST(MdlRender, ThePropAndTheCharacterPosedMatchTheirImage) {
+// The scene in a lighting mode, with an effect on both models (0: none).
+void ExpectScene(const char* golden, uint32_t lightingMode, uint32_t effect) {
     EXPECT_IN_CHILD({
         HGrDevice device = Golden::NewGlDevice(W, H);
         {
             CContentArchive archive;
+            ModelSetTextureQuality(lightingMode);
+            if (effect) ModelEffectsLoad(MODEL_EFFECTS_FILE_ID, nullptr);
             const float left[3] = {-70, 0, 0}, right[3] = {60, 0, 0};
             HModel prop = ModelCreateFromFile(CContentArchive::Path(TvContent::MODEL_PROP).c_str(), left,
                                               MODEL_FLAG_SILENT, nullptr);
@@ -31,6 +36,13 @@ TEST(MdlRender, ThePropAndTheCharacterPosedMatchTheirImage) {
                                                    MODEL_FLAG_SILENT, nullptr);
             ASSERT_TRUE(Object(prop)->m_flags & MODEL_FLAG_READY);
             ASSERT_TRUE(Object(character)->m_flags & MODEL_FLAG_READY);
+            if (effect) {
+                for (HModel m : {prop, character}) ModelEffectInsert(Object(m), effect);
+                ASSERT_EQ(Object(prop)->m_iOpaqueMtls->key, effect);
+                ASSERT_NE(Object(prop)->m_iOpaqueMtls->mtls[0], nullptr);
+                ASSERT_NE(IGrMaterialFromHandle(Object(prop)->m_iOpaqueMtls->mtls[0]),
+                          IGrMaterialFromHandle(ModelBuiltinMtl(MODEL_MTL_ERROR)));
+            }
 
             // The walk a little past its first key: the chest turned, the head scaled up.
             Array<HGrModel> queue;
@@ -58,7 +70,7 @@ TEST(MdlRender, ThePropAndTheCharacterPosedMatchTheirImage) {
             GrDeviceDrawModels(device, queue.Count(), queue.Ptr(), 0);
             GrDeviceEndFrame(device);
             Golden::ExpectMatches(Golden::ReadBack(device, W, H), W, H,
-                                  std::string(TV_GOLDEN_DIR) + "/PropAndCharacter.png", {3, 1, 48});
+                                  std::string(TV_GOLDEN_DIR) + "/" + golden, {3, 1, 48});
             GrModelsSetLightZone(queue.Count(), queue.Ptr(), nullptr);
             HandleClose(HandleOf(light));
             HandleClose(HandleOf(zone));
@@ -69,5 +81,15 @@ TEST(MdlRender, ThePropAndTheCharacterPosedMatchTheirImage) {
         HandleClose(HandleOf(device));
     });
 }
+
+TEST(MdlRender, ThePropAndTheCharacterPosedMatchTheirImage) { ExpectScene("PropAndCharacter.png", 0, 0); }
+
+// Lighting mode 1: specular layers turn and the materials take the mode's flag.
+TEST(MdlRender, TheSceneInLightingModeOneMatchesItsImage) { ExpectScene("PropAndCharacterMode1.png", 1, 0); }
+
+// The decal (effect 7): a noise layer projected through the models' projected texture
+// matrix on the layered materials, and the character's material file given the effect's
+// noise texture.
+TEST(MdlRender, TheSceneWithTheDecalEffectMatchesItsImage) { ExpectScene("PropAndCharacterDecal.png", 0, 7); }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "Engine/Gr/GrGeoset.h"
 #include "Engine/Gr/GrTexture.h"
 
+struct ModelMtls;
+
 // --- The common head --------------------------------------------------------------------
 
 enum : uint32_t { MODEL_DATA_SKEL = 0, MODEL_DATA_GEOM = 1 };
@@ -228,6 +230,11 @@ struct MdlGeomDesc {
     MdlLayeredMtls m_layeredMtls = {};
     MdlBinaryMtls m_binaryMtls = {};
     HGrTexture* m_baseTexs = nullptr;  // one per texture path, made by the first build
+    HGrTexture m_blitSrcTexs[6] = {};   // what a blit slot's layer names, loaded modifiable
+    HGrTexture m_blitSrcTexs2[6] = {};  // the path after it, for slots with a second texture
+    HGrTexture* m_mipViewTexs = nullptr;  // one per texture path, for the mip-level view
+    List<ModelMtls>* m_lMtls = nullptr;   // the material sets built for this geometry
+    bool m_texPathLogged = false;         // a refused texture path was logged
     bool m_resolved = false;           // the first build resolved its references
     bool m_unbuildable = false;        // a build found data it cannot use: placeholder only
 

@@ -191,6 +191,10 @@ bool IMdlLoadStreaks(ModelGeom* geom, const MdlGeomHeader& h, MdlCursor* cursor)
 bool IMdlLoadEmitters(ModelGeom* geom, const MdlGeomHeader& h, MdlCursor* cursor);          // 15
 // The material tables' conversions of stored codes (material byte 0, texture flag words,
 // sort order bytes, operation bytes, slot bytes with their path words).
+// The layer codes of every layered entry of validated effect data turned into graphics
+// values, in place, once per read; false when the converted bytes no longer pass the
+// reader's checks (tables laid over each other).
+bool IMdlLoadConvertEffects(uint8_t* data, uint32_t size);
 uint32_t IMdlMaterialFlags(uint32_t b);
 uint32_t IMdlStageFlags(uint32_t b);
 uint32_t IMdlTextureFlags(uint32_t stored);

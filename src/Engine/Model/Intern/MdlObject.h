@@ -169,6 +169,13 @@ void ModelBindChildEmitters(CModel* parent, CModel* child, bool bind);
 // Closes every per-build graphics object of the instance: clouds, cloths, lights,
 // lightnings, streaks, sound emitters and the graphics models.
 void ModelReleaseBuild(CModel* model);
+// The projected texture matrix (x and y to 0..1, y flipped) as model matrix index.
+void ModelSetProjectedMatrix(HGrModel grModel, uint32_t index);
+// The effect key: the four effect ids read as one little-endian word.
+inline uint32_t ModelEffectKey(const CModel* model) {
+    const uint8_t* e = model->m_effects;
+    return (uint32_t)e[0] | (uint32_t)e[1] << 8 | (uint32_t)e[2] << 16 | (uint32_t)e[3] << 24;
+}
 // The root transform index of a geometry: components without a bone use it.
 inline uint32_t ModelRootTransform(const ModelGeom* geom) { return geom->m_transformCount; }
 // The colour word of every component: applied opacity and model parameter 3.
