@@ -93,14 +93,16 @@ bool TexAnims(MdlCursor* c, Array<uint8_t>* out, uint32_t* count, uint32_t* word
     return true;
 }
 
-// u32 n, then n records of `lead` words whose last word k sizes k x `each` bytes.
-bool Keyed(MdlCursor* c, Array<uint8_t>* out, uint32_t* n, uint32_t lead, uint32_t each) {
+// u32 n, then n records of `lead` words whose word `countAt` (the last one unless given) is
+// k, followed by k x `each` bytes.
+bool Keyed(MdlCursor* c, Array<uint8_t>* out, uint32_t* n, uint32_t lead, uint32_t each, uint32_t countAt = 0) {
     if (!IMdlRead32(c, n)) return false;
     for (uint32_t i = 0; i < *n; ++i) {
         const uint8_t* fixed = c->Take(4 * lead);
         if (!fixed) return false;
         IMdlPutBytes(out, fixed, 4 * lead);
-        if (!IMdlCopy(c, out, (uint64_t)ByteLoadLe32(fixed + 4 * (lead - 1)) * each)) return false;
+        const uint32_t at = countAt ? countAt : lead - 1;
+        if (!IMdlCopy(c, out, (uint64_t)ByteLoadLe32(fixed + 4 * at) * each)) return false;
     }
     return true;
 }
@@ -228,7 +230,7 @@ bool Blocks(MdlCursor* c, const uint8_t* h, Array<uint8_t>* out, Buffers* b) {
         }
     }
     if (flags & SKEL_VIS_TRACKS) {
-        if (!Keyed(c, &b->visTracks, &n, 3, 4)) return false;
+        if (!Keyed(c, &b->visTracks, &n, 3, 4, 1)) return false;
         Store(out, 0x38, 4, n);
     }
     if ((flags & SKEL_SCALE_ANIMS) && (!Keyed(c, &b->scaleAnims, &n, 2, 8) || !count(0x54, 1, n))) return false;
