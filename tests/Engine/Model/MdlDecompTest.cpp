@@ -119,26 +119,30 @@ TEST(MdlDecompFixtures, TheCharactersSoundEventWithoutItsSequenceIsDroppedWithIt
     EXPECT_TRUE(logged);
 }
 
-TEST(MdlDecompFixtures, AReducedPropKeepsShorterListsOverItsOwnVertices) {
+// The prop stored with reduction factors 0.5 and 2.0 loads, through its expansion, with
+// coarser lists: whole triangles over its own vertices, the first shorter than 90% of the
+// full list, the second no longer than the first.
+TEST(MdlDecompFixtures, AReducedPropLoadsWithShorterListsOverItsOwnVertices) {
     CContentArchive archive;
-    const uint32_t id = TvContent::MODEL_PROP_REDUCED;
-    const Expansion e = Expand(CContentArchive::Path(id), ReadStream(id, MDL_STREAM_STORED));
-    ASSERT_TRUE(e.ok);
-    HRiff riff = RiffOpen(RIFF_CREATE_NO_COPY, (uint32_t)e.expanded.size(), e.expanded.data());
-    const Bytes geom = Chunk(riff, 4000);
-    HandleClose(HandleOf(riff));
-    ASSERT_GE(geom.size(), 84u + 36u);
-    // The first geoset: its reduced counts are whole triangles, shorter than 90% of the full
-    // count, and every index names one of its vertices.
-    const uint8_t* d = &geom[84];
-    const uint32_t full = ByteLoadLe32(d + 4), first = ByteLoadLe32(d + 8), second = ByteLoadLe32(d + 12),
-                   vertices = ByteLoadLe32(d + 16);
-    EXPECT_LT(first, full * 9 / 10);
-    EXPECT_LE(second, first);
-    EXPECT_EQ(first % 3, 0u);
-    const uint8_t* lists = d + 36;
-    const uint32_t listed = full + first + (second != first ? second : 0);
-    for (uint32_t i = 0; i < listed; ++i) EXPECT_LT(ByteLoadLe16(lists + 2 * i), vertices);
+    ModelGeom* geom = nullptr;
+    ModelFileLoad(CContentArchive::Path(TvContent::MODEL_PROP_REDUCED).c_str(), &geom, nullptr, nullptr);
+    ASSERT_TRUE(geom);
+    ASSERT_GT(geom->m_geoCount, 0u);
+    bool reduced = false;
+    for (uint32_t g = 0; g < geom->m_geoCount; ++g) {
+        const MdlGeoset& s = geom->m_geoHdrs[g];
+        EXPECT_LE(s.indexCount[2], s.indexCount[1]);
+        EXPECT_LE(s.indexCount[1], s.indexCount[0]);
+        reduced = reduced || s.indexCount[1] * 10 < s.indexCount[0] * 9;
+        fprintf(stderr, "DBG %u %u %u v%u seams %u\n", s.indexCount[0], s.indexCount[1], s.indexCount[2], s.vertexCount, s.seamCount);
+        for (uint32_t level = 0; level < 3; ++level) {
+            EXPECT_EQ(s.indexCount[level] % 3, 0u);
+            for (uint32_t i = 0; i < s.indexCount[level]; ++i) EXPECT_LT(s.indices[level][i], s.vertexCount);
+        }
+    }
+    EXPECT_TRUE(reduced);
+    ModelDataAcquire(geom);
+    ModelDataRelease(geom, true);
 }
 
 // --- Vectors -------------------------------------------------------------------------------
