@@ -134,7 +134,6 @@ TEST(MdlDecompFixtures, AReducedPropLoadsWithShorterListsOverItsOwnVertices) {
         EXPECT_LE(s.indexCount[2], s.indexCount[1]);
         EXPECT_LE(s.indexCount[1], s.indexCount[0]);
         reduced = reduced || s.indexCount[1] * 10 < s.indexCount[0] * 9;
-        fprintf(stderr, "DBG %u %u %u v%u seams %u\n", s.indexCount[0], s.indexCount[1], s.indexCount[2], s.vertexCount, s.seamCount);
         for (uint32_t level = 0; level < 3; ++level) {
             EXPECT_EQ(s.indexCount[level] % 3, 0u);
             for (uint32_t i = 0; i < s.indexCount[level]; ++i) EXPECT_LT(s.indices[level][i], s.vertexCount);
