@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Handle.h"
 #include "Engine/Gr/Gr.h"
 
@@ -83,3 +84,19 @@ void ModelReleaseUnused();
 // chunk failed to expand; a wrong type or a stream that cannot be written returns true.
 // Any one thread at a time: it touches no state of the model engine.
 bool ModelFileBloat(uint32_t fileId, uint32_t bytes, const void* data, uint32_t* state);
+
+// --- Collision data ----------------------------------------------------------------------------
+
+// The collision data stream (11) of an archive model file, expanding the stored file once
+// when the stream is missing, or a loose file itself. Null after logging "Model: collision
+// data for model file '%S' could not be opened (%u)"; *error gets the open's error.
+HFile ModelLoadCollision(const char16_t* fileName, uint32_t* error);
+// Reads the collision file's class flags (chunk 4012; 0 without it) and appends its 16-byte
+// collision records (4004) and bounding cylinder records (4007) to the arrays given. Any
+// argument but the file may be null; a null file reads nothing. Chunks that are truncated or
+// of another version are skipped.
+void ModelReadCollision(HFile file, uint32_t* skeletonFlags, uint32_t* geometryFlags, Array<uint8_t>* records,
+                        Array<uint8_t>* cylinders);
+// Appends the plane sets of chunk 4011: per set its collision flags and plane count, and its
+// planes (4 floats each). A set of an unknown kind is skipped.
+void ModelReadCollisionPlanes(HFile file, Array<uint32_t>* flags, Array<uint32_t>* planeCounts, Array<float>* planes);
