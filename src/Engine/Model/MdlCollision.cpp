@@ -88,6 +88,8 @@ void ModelReadCollision(HFile file, uint32_t* skeletonFlags, uint32_t* geometryF
 
 void IMdlReadCollisionData(uint32_t fileBytes, const void* fileData, uint32_t* skeletonFlags, uint32_t* geometryFlags,
                            Array<uint8_t>* records, Array<uint8_t>* cylinders) {
+    if (skeletonFlags) *skeletonFlags = 0;
+    if (geometryFlags) *geometryFlags = 0;
     HRiff riff = OpenRiff(fileBytes, fileData);
     if (!riff) return;
     uint32_t bytes = 0;
