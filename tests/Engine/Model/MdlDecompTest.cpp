@@ -198,6 +198,31 @@ TEST(MdlDecompGeometry, EveryVertexCodesStrideIsTheGraphicsSize) {
             }
 }
 
+TEST(MdlDecompGeometry, AFirstListKeepingNinetyPercentIsDroppedAndTheSecondComparedWithTheFull) {
+    // A flat 8 x 8 grid of positions: nothing costs less than -1, everything inside less
+    // than 0.5 (the border planes price the edge).
+    std::vector<float> vertices;
+    std::vector<uint16_t> indices;
+    for (int y = 0; y <= 8; ++y)
+        for (int x = 0; x <= 8; ++x) vertices.insert(vertices.end(), {(float)x, (float)y, 0});
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const uint16_t a = (uint16_t)(y * 9 + x), b = a + 1, c = a + 9, d = a + 10;
+            indices.insert(indices.end(), {a, b, d, a, d, c});
+        }
+    Array<uint16_t> list1, list2;
+    IMdlDecompReducedLists(GR_FVF_POSITION, 81, (const uint8_t*)vertices.data(), (uint32_t)indices.size(),
+                           indices.data(), 0, nullptr, -1.0f, 0.5f, &list1, &list2);
+    EXPECT_EQ(list1.Count(), 0u);  // the full list stands for the first level
+    EXPECT_GT(list2.Count(), 0u);
+    EXPECT_LT(list2.Count(), indices.size() * 9 / 10);
+    // Both factors 0: no reduction at all.
+    Array<uint16_t> none1, none2;
+    IMdlDecompReducedLists(GR_FVF_POSITION, 81, (const uint8_t*)vertices.data(), (uint32_t)indices.size(),
+                           indices.data(), 0, nullptr, 0.0f, 0.0f, &none1, &none2);
+    EXPECT_EQ(none1.Count() + none2.Count(), 0u);
+}
+
 // --- Key codecs ------------------------------------------------------------------------------
 
 struct DeltaCase {
