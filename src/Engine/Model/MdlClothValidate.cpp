@@ -1,6 +1,7 @@
 // Whether a cloth's reduced level hangs together: every edge must be reached, through edges,
 // from a locked vertex, or part of the cloth would fall away from the model.
 
+#include <unordered_set>
 #include <vector>
 
 #include "Base/Rtl/Log.h"
@@ -18,13 +19,12 @@ bool ModelClothValidate(uint32_t vertexCount, uint32_t indexCount, const uint16_
     // Unique edges in the order they are first named, and each vertex's edges.
     std::vector<std::pair<uint32_t, uint32_t>> edges;
     std::vector<std::vector<uint32_t>> around(vertexCount);
+    std::unordered_set<uint32_t> known;
     for (uint32_t t = 0; t < indexCount; t += 3)
         for (uint32_t k = 0; k < 3; ++k) {
             uint32_t a = indices[t + k], b = indices[t + (k + 1) % 3];
             if (a > b) std::swap(a, b);
-            bool known = false;
-            for (uint32_t e : around[a]) known = known || (edges[e].first == a && edges[e].second == b);
-            if (known) continue;
+            if (!known.insert(a << 16 | b).second) continue;
             around[a].push_back((uint32_t)edges.size());
             if (b != a) around[b].push_back((uint32_t)edges.size());
             edges.push_back({a, b});

@@ -5,6 +5,7 @@
 // vertices, edge ends that coincide) fails the geometry with a logged reason.
 
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 #include "Base/Rtl/Byte.h"
@@ -96,22 +97,25 @@ bool Check(const Raw& r, const std::vector<uint16_t>& indices) {
     return true;
 }
 
-void AddEdge(std::vector<std::pair<uint16_t, uint16_t>>* set, uint32_t a, uint32_t b) {
-    const std::pair<uint16_t, uint16_t> e = {(uint16_t)std::min(a, b), (uint16_t)std::max(a, b)};
-    for (const auto& x : *set)
-        if (x == e) return;
-    set->push_back(e);
-}
+// An edge set that keeps the order edges were first added.
+struct EdgeSet {
+    std::vector<std::pair<uint16_t, uint16_t>> order;
+    std::unordered_set<uint32_t> known;
+    void Add(uint32_t a, uint32_t b) {
+        if (a > b) std::swap(a, b);
+        if (known.insert(a << 16 | b).second) order.push_back({(uint16_t)a, (uint16_t)b});
+    }
+};
 
 bool BuildConstraints(uint32_t vertexCount, uint32_t stride, const std::vector<uint8_t>& vb,
                       const std::vector<uint16_t>& indices, uint32_t lockCount, bool bend, Constraints* out) {
     MeshAdjacency adjacency;
     MeshReduceAdjBuild(stride, vertexCount, vb.data(), (uint32_t)indices.size(), indices.data(), CLOTH_TOLERANCE,
                        &adjacency);
-    std::vector<std::pair<uint16_t, uint16_t>> edges;
+    EdgeSet edges;
     for (size_t t = 0; t < indices.size(); t += 3) {
         const uint32_t c[3] = {indices[t], indices[t + 1], indices[t + 2]};
-        for (uint32_t k = 0; k < 3; ++k) AddEdge(&edges, c[k], c[(k + 1) % 3]);
+        for (uint32_t k = 0; k < 3; ++k) edges.Add(c[k], c[(k + 1) % 3]);
         if (!bend) continue;
         for (uint32_t k = 0; k < 3; ++k) {
             const int32_t n = adjacency.positionNeighbors[(uint32_t)t + k];
@@ -124,10 +128,10 @@ bool BuildConstraints(uint32_t vertexCount, uint32_t stride, const std::vector<u
             uint32_t theirs = face[0];
             for (int j = 0; j < 3; ++j)
                 if (face[j] != a && face[j] != b) theirs = face[j];
-            if (mine != theirs) AddEdge(&edges, mine, theirs);
+            if (mine != theirs) edges.Add(mine, theirs);
         }
     }
-    for (const auto& [a, b] : edges) {
+    for (const auto& [a, b] : edges.order) {
         if (a < lockCount && b < lockCount) continue;
         const Vec3 d = Sub(Position(vb, stride, a), Position(vb, stride, b));
         const float dist = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
