@@ -77,3 +77,52 @@ TEST(MdlCollision, PlaneSetsOfUnknownKindAndTruncatedChunksAreSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+class MdlQuery : public testing::Test {
+protected:
+    void SetUp() override { BeInteractive(); }
+    void TearDown() override {
+        ModelReleaseUnused();
+        ModelSetKeepUnused(0);
+    }
+    CTempDir m_dir;
+};
+
+TEST_F(MdlQuery, FileDataOfTheCharacter) {
+    CContentArchive archive;
+    const std::u16string path = CContentArchive::Path(TvContent::MODEL_CHARACTER);
+    HModel model = ModelCreateFromFileSimple(path.c_str(), nullptr);
+    float radius = 0, height = 0, third = 1;
+    ModelGetCylinder(model, 0, &radius, &height, &third);
+    EXPECT_EQ(radius, 30.0f);
+    EXPECT_EQ(height, 180.0f);
+    EXPECT_EQ(third, 0.0f);
+    Array<uint32_t> ids;
+    ModelGetActionPointIds(model, &ids);
+    ASSERT_EQ(ids.Count(), 2u);
+    EXPECT_EQ(ids[0], 0x64B0B3FAu);
+    EXPECT_EQ(ids[1], 0x11u);
+    EXPECT_EQ(ModelGetLinkScale(model), 1.0f);
+    char16_t name[3] = {};
+    ModelGetFileName(model, 3, name);
+    EXPECT_EQ(std::u16string(name), path.substr(0, 2));
+    HandleClose(HandleOf(model));
+}
+
+TEST_F(MdlQuery, SoundFilesOfAGroupSkipPathsTheFileDoesNotList) {
+    CntModel m = Quad();
+    m.soundPaths = {u"a.mp3", u"b.mp3"};
+    m.skeleton.soundGroups = {{1, 0, 9}, {0, 0, 9}, {5, 0, 9}, {0, 0, 3}};
+    const std::u16string path = WriteFile(m_dir, "q.mdl", Expanded(m).Write());
+    HModel model = ModelCreateFromFileSimple(path.c_str(), nullptr);
+    Array<const char16_t*> files;
+    ModelGetSoundFiles(model, 9, &files);
+    ASSERT_EQ(files.Count(), 2u);
+    EXPECT_EQ(std::u16string(files[0]), u"b.mp3");
+    EXPECT_EQ(std::u16string(files[1]), u"a.mp3");
+    HandleClose(HandleOf(model));
+}
+
+}  // namespace
