@@ -236,6 +236,7 @@ const LoadCase LOAD_CASES[] = {
          CntVisTrack v;
          v.times = {100};
          m.skeleton.visTracks = {v};
+         m.geometry.visObjectLists = {{}};  // the track's (empty) list, which the tool asks for
          return Expanded(m).Write();
      },
      17, true},
