@@ -45,7 +45,9 @@ bool Expand(uint32_t fileId, uint32_t type, uint32_t bytes, const void* data, bo
         HRiff stored = RiffOpen(RIFF_CREATE_NO_COPY, bytes, data);
         HRiff expandedRiff = RiffCreate(type);
         HRiff collisionRiff = RiffCreate(RIFF_TYPE_MODEL);
-        ok = IMdlDecompBloat(stored, expandedRiff, collisionRiff);
+        char16_t name[3];
+        MakeArchiveFilePath(fileId, name);
+        ok = IMdlDecompBloat(name, stored, expandedRiff, collisionRiff);
         WriteRiff(expanded, expandedRiff);
         if (RiffGetBytes(collisionRiff) > RIFF_HEADER_BYTES) WriteRiff(collision, collisionRiff);
         HandleClose(HandleOf(collisionRiff));

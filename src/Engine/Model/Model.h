@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Handle.h"
 #include "Engine/Gr/Gr.h"
 
@@ -106,3 +107,37 @@ void ModelGetClusterInfo(uint32_t fileNameCount, const char16_t* const* fileName
 // chunk failed to expand; a wrong type or a stream that cannot be written returns true.
 // Any one thread at a time: it touches no state of the model engine.
 bool ModelFileBloat(uint32_t fileId, uint32_t bytes, const void* data, uint32_t* state);
+
+// --- Collision data ----------------------------------------------------------------------------
+
+// The collision data stream (11) of an archive model file, expanding the stored file once
+// when the stream is missing, or a loose file itself. Null after logging "Model: collision
+// data for model file '%S' could not be opened (%u)"; *error gets the open's error.
+HFile ModelLoadCollision(const char16_t* fileName, uint32_t* error);
+// Reads the collision file's class flags (chunk 4012; 0 without it) and appends its 16-byte
+// collision records (4004) and bounding cylinder records (4007) to the arrays given. Any
+// argument but the file may be null; a null file reads nothing. Chunks that are truncated or
+// of another version are skipped.
+void ModelReadCollision(HFile file, uint32_t* skeletonFlags, uint32_t* geometryFlags, Array<uint8_t>* records,
+                        Array<uint8_t>* cylinders);
+// Appends the plane sets of chunk 4011: per set its collision flags and plane count, and its
+// planes (4 floats each). A set of an unknown kind is skipped.
+void ModelReadCollisionPlanes(HFile file, Array<uint32_t>* flags, Array<uint32_t>* planeCounts, Array<float>* planes);
+
+// --- File data of an instance --------------------------------------------------------------
+
+// Bounding cylinder 0-2 of the skeleton (36, 72, 0 unless the file gives one).
+void ModelGetCylinder(HModel model, uint32_t index, float* radius, float* height, float* third);
+// The model's (skeleton's) file name, truncated to `capacity` characters with its end.
+void ModelGetFileName(HModel model, uint32_t capacity, char16_t* fileName);
+uint32_t ModelGetFileFlags(HModel model);          // the geometry's class flags
+uint32_t ModelGetSkeletonFileFlags(HModel model);  // the skeleton's class flags
+// The action point key at which the file asks to be linked to a parent (0: none), and the
+// scale it asks for there (1.0 when the file gives 0).
+uint32_t ModelGetLinkPoint(HModel model);
+float ModelGetLinkScale(HModel model);
+// Appends the key of every action point of the skeleton, in table order.
+void ModelGetActionPointIds(HModel model, Array<uint32_t>* ids);
+// Appends the sound file path of every sound group record of that group (paths stay the
+// skeleton's; valid while the model lives).
+void ModelGetSoundFiles(HModel model, uint32_t groupId, Array<const char16_t*>* files);

@@ -197,10 +197,10 @@ TEST_F(MdlCache, TheArchiveFixturesLoadWithTheirAnimationFiles) {
     HandleClose(HandleOf(prop));
 }
 
-// A model stored only in its compact form is expanded into stream 2 (by the expansion's
-// present, empty form) and shows the placeholder; another kind of the same file then finds
-// stream 2. A file without any stream leaves its objects empty and logs nothing.
-TEST_F(MdlCache, StoredOnlyAndMissingModelsShowThePlaceholder) {
+// A model stored only in its compact form is expanded into stream 2 and shows its geometry;
+// another kind of the same file then finds stream 2. A file without any stream leaves its
+// objects empty, shows the placeholder and logs nothing.
+TEST_F(MdlCache, StoredOnlyModelsExpandAndMissingOnesShowThePlaceholder) {
     CContentArchive archive;
     EXPECT_FALSE(archive.Has(TvContent::MODEL_PROP_REDUCED, 2));
     const std::u16string reduced = CContentArchive::Path(TvContent::MODEL_PROP_REDUCED);
@@ -208,7 +208,7 @@ TEST_F(MdlCache, StoredOnlyAndMissingModelsShowThePlaceholder) {
     ModelFileLoad(reduced.c_str(), &geom, nullptr, nullptr);
     EXPECT_TRUE(archive.Has(TvContent::MODEL_PROP_REDUCED, 2));
     HModel model = Create(reduced);
-    EXPECT_TRUE(IsPlaceholder(model));
+    EXPECT_FALSE(IsPlaceholder(model));
     EXPECT_EQ(Object(model)->m_geom, geom);
     HandleClose(HandleOf(model));
 

@@ -106,6 +106,13 @@ uint32_t IMdlLoadSkeleton(ModelSkel* skel, const uint8_t* data, uint32_t bytes);
 // Chunk 4009 on the first camera query: 0, or 6, 26 or 4.
 uint32_t IMdlLoadCameras(ModelSkel* skel, HRiff riff);
 
+// The readers of a collision file's bytes (MdlCollision.cpp) behind ModelReadCollision and
+// ModelReadCollisionPlanes.
+void IMdlReadCollisionData(uint32_t bytes, const void* data, uint32_t* skeletonFlags, uint32_t* geometryFlags,
+                           Array<uint8_t>* records, Array<uint8_t>* cylinders);
+void IMdlReadCollisionPlaneData(uint32_t bytes, const void* data, Array<uint32_t>* flags,
+                                Array<uint32_t>* planeCounts, Array<float>* planes);
+
 // --- Record readers (MdlLoadRecords.cpp) ----------------------------------------------------
 
 // A chunk cursor: bytes are read little-endian wherever they lie.
