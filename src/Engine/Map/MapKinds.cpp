@@ -316,7 +316,11 @@ void LightDestroy(uint32_t stage, MapData* map) {
 bool LightLoad(uint32_t, const char16_t*, uint32_t, uint32_t bytes, const void* data, const char16_t*, MsProgress*,
                MapData* map) {
     map->light = MapLightCreate();
-    return MapLightRead(map->light, bytes, data);
+    if (MapLightRead(map->light, bytes, data)) return true;
+    // A failed kind is not destroyed with those before it: free its lights here.
+    MapLightDestroy(map->light);
+    map->light = nullptr;
+    return false;
 }
 
 void ShoreCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* map) {

@@ -9,8 +9,8 @@ namespace {
 
 void TrnCheckRect(const TrnTerrain* terrain, const TrnSampleRect& rect) {
     ASSERT(terrain);
-    ASSERT(rect.x1 <= terrain->dims[0] + 1);
-    ASSERT(rect.y1 <= terrain->dims[1] + 1);
+    ASSERT_TEXT(rect.x1 <= terrain->dims[0] + 1, "rect.x1 <= terrain->dims.x + 1");
+    ASSERT_TEXT(rect.y1 <= terrain->dims[1] + 1, "rect.y1 <= terrain->dims.y + 1");
     ASSERT(rect.x0 <= rect.x1);
     ASSERT(rect.y0 <= rect.y1);
 }
