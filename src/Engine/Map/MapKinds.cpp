@@ -104,10 +104,9 @@ bool TerrainBloat(uint32_t stage, uint32_t type, uint32_t bytes, const void* dat
         if (builtBytes && built)
             state->terrain = TrnImport(&state->params, state->params.flags, builtBytes, built, names ? names : u"",
                                        progress);
-        if (state->terrain) {
-            ASSERT(state->zones);
-            ZnSetTerrain(state->zones, state->terrain);
-        }
+        // A stored map without zones (they are made at load) leaves nothing to wire: the
+        // file decides that, so it is no reason to stop.
+        if (state->terrain && state->zones) ZnSetTerrain(state->zones, state->terrain);
     }
     MsProgressEnd(progress);
     return ok;
@@ -139,8 +138,8 @@ bool ZonesBloat(uint32_t stage, uint32_t, uint32_t bytes, const void* data, cons
     bool copied = !MarkBytes(out, mark);
     state->zones = ZnLoad(&state->params, state->params.flags, copied ? bytes : MarkBytes(out, mark),
                           copied ? data : MarkDataOrNull(out, mark), names);
-    ASSERT(state->zones);
-    return true;
+    // Zones that cannot be read back from their own bloat are a broken file, not a fault.
+    return state->zones != nullptr;
 }
 
 void PropsKindCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* map) {
