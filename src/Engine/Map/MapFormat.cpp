@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
@@ -17,15 +18,6 @@ namespace {
 // The largest extent a terrain covers: 4096 cells of 96 units.
 constexpr float MAP_MAX_EXTENT = 4096.0f * 96.0f;
 
-uint32_t MapReadU32(const uint8_t* p) {
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-float MapReadF32(const uint8_t* p) {
-    uint32_t bits = MapReadU32(p);
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
-}
 
 void MapPathLogInvalid(const char16_t* name) {
     uint32_t stream = 0;
@@ -42,8 +34,8 @@ bool MapPathIsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
 
 bool MapHeaderCheck(uint32_t bytes, const void* data) {
     const uint8_t* p = (const uint8_t*)data;
-    if (!p || bytes < 8 || MapReadU32(p) != MAP_HEADER_SIGNATURE) return false;
-    uint32_t version = MapReadU32(p + 4);
+    if (!p || bytes < 8 || ByteLoadLe32(p) != MAP_HEADER_SIGNATURE) return false;
+    uint32_t version = ByteLoadLe32(p + 4);
     if (version != MAP_HEADER_VERSION) {
         LogMsgA(LOG_ERROR, "Map incorrect header version (found %u, expected %u)", version, MAP_HEADER_VERSION);
         return false;
@@ -74,7 +66,7 @@ bool MapPathRead(uint32_t bytes, const void* data, Array<char16_t>* names) {
         LogMsgA(LOG_ERROR, "MapPath: Invalid size");
         return false;
     }
-    uint32_t signature = MapReadU32(p);
+    uint32_t signature = ByteLoadLe32(p);
     if (signature != MAP_PATH_SIGNATURE && signature != MAP_PATH_SIGNATURE_OLD) {
         LogMsgA(LOG_ERROR, "MapPath: Invalid signature (expected %x, found %x)", MAP_PATH_SIGNATURE, signature);
         return false;
@@ -88,7 +80,7 @@ bool MapPathRead(uint32_t bytes, const void* data, Array<char16_t>* names) {
     uint32_t chars = 0;
     // A name counts once its terminator is read whole; a trailing unterminated one is not.
     for (uint32_t at = 5; at + 2 <= bytes; at += 2) {
-        char16_t c = (char16_t)(p[at] | p[at + 1] << 8);
+        char16_t c = ByteLoadLe16(p + at);
         if (c) {
             if (chars <= MAP_PATH_MAX_CHARS) name[chars] = c;
             ++chars;
@@ -110,9 +102,9 @@ bool MapPathRead(uint32_t bytes, const void* data, Array<char16_t>* names) {
 void MapPathWrite(const char16_t* names, Array<uint8_t>* out) {
     ASSERT(names);
     ASSERT_TEXT(out, "buffer");
-    const uint8_t header[5] = {(uint8_t)MAP_PATH_SIGNATURE, (uint8_t)(MAP_PATH_SIGNATURE >> 8),
-                               (uint8_t)(MAP_PATH_SIGNATURE >> 16), (uint8_t)(MAP_PATH_SIGNATURE >> 24),
-                               (uint8_t)MAP_PATH_VERSION};
+    uint8_t header[5];
+    ByteStoreLe32(header, MAP_PATH_SIGNATURE);
+    header[4] = MAP_PATH_VERSION;
     out->Append(header, sizeof(header));
     for (const char16_t* name = names; *name;) {
         uint32_t chars = StrLen(name);
@@ -120,7 +112,8 @@ void MapPathWrite(const char16_t* names, Array<uint8_t>* out) {
         if (!pathValid) MapPathLogInvalid(name);
         ASSERT(pathValid);
         for (uint32_t i = 0; i <= chars; ++i) {
-            const uint8_t unit[2] = {(uint8_t)name[i], (uint8_t)(name[i] >> 8)};
+            uint8_t unit[2];
+            ByteStoreLe16(unit, name[i]);
             out->Append(unit, 2);
         }
         name += chars + 1;
@@ -142,16 +135,16 @@ void MapParamsCreate(MapParams* params, const MathVec2* dims) {
 int MapParamsRead(MapParams* params, const char16_t* filename, uint32_t bytes, const void* data) {
     const uint8_t* p = (const uint8_t*)data;
     if (bytes == 16 || bytes < 5 || !p) return 0;
-    if (MapReadU32(p) != MAP_PARAMS_SIGNATURE || p[4] != MAP_PARAMS_VERSION || bytes < MAP_PARAMS_BYTES) return 0;
-    MathRect rect = {MapReadF32(p + 5), MapReadF32(p + 9), MapReadF32(p + 13), MapReadF32(p + 17)};
+    if (ByteLoadLe32(p) != MAP_PARAMS_SIGNATURE || p[4] != MAP_PARAMS_VERSION || bytes < MAP_PARAMS_BYTES) return 0;
+    MathRect rect = {ByteLoadLeF32(p + 5), ByteLoadLeF32(p + 9), ByteLoadLeF32(p + 13), ByteLoadLeF32(p + 17)};
     // The terrain is made over this rectangle and refuses (fatally) one it cannot cover.
     float w = rect.x1 - rect.x0, h = rect.y1 - rect.y0;
     if (!std::isfinite(w) || !std::isfinite(h) || !(w >= 0.0f) || !(h >= 0.0f) || w > MAP_MAX_EXTENT ||
         h > MAP_MAX_EXTENT)
         return 0;
     params->rect = rect;
-    params->flags = MapReadU32(p + 21);
-    for (uint32_t i = 0; i < 4; ++i) params->navWords[i] = MapReadU32(p + 25 + 4 * i);
+    params->flags = ByteLoadLe32(p + 21);
+    for (uint32_t i = 0; i < 4; ++i) params->navWords[i] = ByteLoadLe32(p + 25 + 4 * i);
     if (MapParamsGetLevel(*params) == 0) {
         params->flags |= 1u << MAP_PARAMS_LEVEL_SHIFT;
         ModelSetTextureQuality(0);

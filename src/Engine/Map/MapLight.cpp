@@ -1,5 +1,6 @@
 #include "Engine/Map/MapLight.h"
 
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Math.h"
@@ -12,9 +13,6 @@ constexpr uint32_t MAP_LIGHT_RECORD_BYTES = 24;
 constexpr float MAP_LIGHT_INTENSITY_STEP = 0.234375f;
 constexpr float MAP_LIGHT_INTENSITY_BASE = -30.0f;
 
-uint32_t MapReadU32(const uint8_t* p) {
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
 
 uint32_t MapLightColorWord(const MapLight& light) {
     // Blue, green, red in the word's bytes, as the graphics lights read them.
@@ -27,18 +25,18 @@ MapLights* MapLightCreate() { return new MapLights; }
 
 bool MapLightRead(MapLights* lights, uint32_t bytes, const void* data) {
     const uint8_t* p = (const uint8_t*)data;
-    if (!p || bytes < MAP_LIGHT_HEADER_BYTES || MapReadU32(p) != MAP_LIGHT_SIGNATURE || p[4] != MAP_LIGHT_VERSION)
+    if (!p || bytes < MAP_LIGHT_HEADER_BYTES || ByteLoadLe32(p) != MAP_LIGHT_SIGNATURE || p[4] != MAP_LIGHT_VERSION)
         return false;
-    uint32_t count = (uint32_t)(p[5] | p[6] << 8);
+    uint32_t count = ByteLoadLe16(p + 5);
     if ((uint64_t)count * MAP_LIGHT_RECORD_BYTES > bytes - MAP_LIGHT_HEADER_BYTES) return false;
     p += MAP_LIGHT_HEADER_BYTES;
     for (uint32_t i = 0; i < count; ++i, p += MAP_LIGHT_RECORD_BYTES) {
         MapLight light;
-        light.x = (float)(int32_t)MapReadU32(p);
-        light.y = (float)(int32_t)MapReadU32(p + 4);
-        light.z = (float)(int32_t)MapReadU32(p + 8);
-        light.rangeNear = (float)MapReadU32(p + 12);
-        light.rangeFar = (float)MapReadU32(p + 16);
+        light.x = (float)(int32_t)ByteLoadLe32(p);
+        light.y = (float)(int32_t)ByteLoadLe32(p + 4);
+        light.z = (float)(int32_t)ByteLoadLe32(p + 8);
+        light.rangeNear = (float)ByteLoadLe32(p + 12);
+        light.rangeFar = (float)ByteLoadLe32(p + 16);
         light.color[0] = p[20];
         light.color[1] = p[21];
         light.color[2] = p[22];

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 
 namespace {
@@ -10,28 +11,19 @@ constexpr uint32_t MAP_START_BYTES = 13;   // i32 x, i32 y, i8 angle, u32 value
 constexpr uint32_t MAP_START2_BYTES = 8;   // f32 x, f32 y
 constexpr double MAP_ANGLE_STEP = 3.1415927410125732 / 127.0;
 
-uint32_t MapReadU32(const uint8_t* p) {
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-float MapReadF32(const uint8_t* p) {
-    uint32_t bits = MapReadU32(p);
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
-}
 
 // One list of 13-byte starts; nothing when its count or records run past the end.
 void MapMissionReadList(Array<MapMissionStart>* list, const uint8_t*& p, const uint8_t* end) {
     if (end - p < 2) return;
-    uint32_t count = (uint32_t)(p[0] | p[1] << 8);
+    uint32_t count = ByteLoadLe16(p);
     if ((uint64_t)(end - p - 2) < (uint64_t)count * MAP_START_BYTES) return;
     p += 2;
     for (uint32_t i = 0; i < count; ++i, p += MAP_START_BYTES) {
         MapMissionStart start;
-        start.x = (float)(int32_t)MapReadU32(p);
-        start.y = (float)(int32_t)MapReadU32(p + 4);
+        start.x = (float)(int32_t)ByteLoadLe32(p);
+        start.y = (float)(int32_t)ByteLoadLe32(p + 4);
         start.angle = (float)((int8_t)p[8] * MAP_ANGLE_STEP);
-        start.value = MapReadU32(p + 9);
+        start.value = ByteLoadLe32(p + 9);
         list->Add(start);
     }
 }
@@ -47,23 +39,23 @@ void MapMissionCreate(MapMission* mission) {
 
 bool MapMissionRead(MapMission* mission, uint32_t bytes, const void* data) {
     const uint8_t* p = (const uint8_t*)data;
-    if (!p || bytes < MAP_MISSION_HEADER_BYTES || MapReadU32(p) != MAP_MISSION_SIGNATURE ||
+    if (!p || bytes < MAP_MISSION_HEADER_BYTES || ByteLoadLe32(p) != MAP_MISSION_SIGNATURE ||
         p[4] != MAP_MISSION_VERSION)
         return false;
     for (uint32_t i = 0; i < 3; ++i) {
-        mission->eye[i] = MapReadF32(p + 5 + 4 * i);
-        mission->target[i] = MapReadF32(p + 17 + 4 * i);
+        mission->eye[i] = ByteLoadLeF32(p + 5 + 4 * i);
+        mission->target[i] = ByteLoadLeF32(p + 17 + 4 * i);
     }
     const uint8_t* end = p + bytes;
     p += MAP_MISSION_HEADER_BYTES;
     MapMissionReadList(&mission->starts[0], p, end);
     MapMissionReadList(&mission->starts[1], p, end);
     if (end - p >= 2) {
-        uint32_t count = (uint32_t)(p[0] | p[1] << 8);
+        uint32_t count = ByteLoadLe16(p);
         if (count && (uint64_t)(end - p - 2) >= (uint64_t)count * MAP_START2_BYTES) {
             p += 2;
             for (uint32_t i = 0; i < count; ++i, p += MAP_START2_BYTES)
-                mission->starts[2].Add({MapReadF32(p), MapReadF32(p + 4), 0.0f, 0});
+                mission->starts[2].Add({ByteLoadLeF32(p), ByteLoadLeF32(p + 4), 0.0f, 0});
         }
     }
     return true;

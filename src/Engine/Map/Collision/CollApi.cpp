@@ -1,5 +1,6 @@
 #include "Engine/Map/Collision/CollApi.h"
 
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 
 namespace {
@@ -8,15 +9,11 @@ constexpr uint32_t COLL_HEADER_BYTES = 9;  // signature, version, shape count, p
 constexpr uint32_t COLL_POINT_BYTES = 9;   // i32 x, i32 y, u8 flags
 constexpr uint16_t COLL_FIRST_ID = 0x8000;
 
-uint32_t CollReadU32(const uint8_t* p) {
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-uint16_t CollReadU16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
 
 bool CollParse(CollData* coll, uint32_t bytes, const uint8_t* data) {
-    if (bytes < COLL_HEADER_BYTES || CollReadU32(data) != COLL_SIGNATURE || data[4] != COLL_VERSION) return false;
-    uint32_t shapeCount = CollReadU16(data + 5);
-    uint32_t totalPoints = CollReadU16(data + 7);
+    if (bytes < COLL_HEADER_BYTES || ByteLoadLe32(data) != COLL_SIGNATURE || data[4] != COLL_VERSION) return false;
+    uint32_t shapeCount = ByteLoadLe16(data + 5);
+    uint32_t totalPoints = ByteLoadLe16(data + 7);
     // The total is at most 65535 points: a bounded size, whatever the file says.
     coll->points.SetCapacity(totalPoints, 0);
     const uint8_t* p = data + COLL_HEADER_BYTES;
@@ -28,7 +25,7 @@ bool CollParse(CollData* coll, uint32_t bytes, const uint8_t* data) {
         if ((uint64_t)(end - p) < (uint64_t)m * COLL_POINT_BYTES) return false;
         coll->shapes.Add({s, m, coll->points.Count()});
         for (uint32_t i = 0; i < m; ++i, p += COLL_POINT_BYTES)
-            coll->points.Add({(float)(int32_t)CollReadU32(p), (float)(int32_t)CollReadU32(p + 4), p[8]});
+            coll->points.Add({(float)(int32_t)ByteLoadLe32(p), (float)(int32_t)ByteLoadLe32(p + 4), p[8]});
     }
     return true;
 }

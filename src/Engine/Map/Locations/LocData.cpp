@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Engine/Map/Services/MsChunk.h"
 #include "Engine/Map/Services/MsMap.h"
@@ -14,18 +15,14 @@ constexpr uint32_t LOC_STRIP_RECORD_BYTES = 11;  // u32 x, u32 y, u8 angle, u16 
 constexpr double LOC_VALUE_SCALE = 0.9999847412109375;  // 65535 / 65536
 constexpr double LOC_ANGLE_SCALE = 0.02454369328916073;  // 2 pi / 256
 
-uint32_t LocReadU32(const uint8_t* p) {
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
 
 bool LocHeaderValid(uint32_t bytes, const uint8_t* data) {
-    return data && bytes >= LOC_HEADER_BYTES && LocReadU32(data) == LOC_SIGNATURE && LocReadU32(data + 4) == 0;
+    return data && bytes >= LOC_HEADER_BYTES && ByteLoadLe32(data) == LOC_SIGNATURE && ByteLoadLe32(data + 4) == 0;
 }
 
 void LocAppendF32(Array<uint8_t>* out, float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    const uint8_t b[4] = {(uint8_t)bits, (uint8_t)(bits >> 8), (uint8_t)(bits >> 16), (uint8_t)(bits >> 24)};
+    uint8_t b[4];
+    ByteStoreLeF32(b, value);
     out->Append(b, 4);
 }
 
@@ -56,7 +53,7 @@ bool LocRead(Locations* locations, uint32_t stage, uint32_t bytes, const void* d
         if (tag == MS_CHUNK_TAG_END) return true;
         if (tag >= LOC_LISTS) return false;
         if (end - p < 2) return false;
-        uint32_t count = (uint32_t)(p[0] | p[1] << 8);
+        uint32_t count = ByteLoadLe16(p);
         p += 2;
         if ((uint64_t)(end - p) < (uint64_t)count * LOC_RECORD_BYTES) return false;
         Array<LocRecord>& list = locations->lists[tag];
@@ -80,14 +77,14 @@ bool LocBloat(uint32_t bytes, const void* data, Array<uint8_t>* out) {
         MsChunkWriteTag(MAP_STAGE_BLOAT, tag, 0, &sizeOffset, out);
         if (tag == MS_CHUNK_TAG_END) return true;
         if (end - p < 2) return false;
-        uint32_t count = (uint32_t)(p[0] | p[1] << 8);
+        uint32_t count = ByteLoadLe16(p);
         out->Append(p, 2);
         p += 2;
         for (uint32_t i = 0; i < count; ++i, p += LOC_STRIP_RECORD_BYTES) {
             if (end - p < (ptrdiff_t)LOC_STRIP_RECORD_BYTES) return false;
             out->Append(p, 8);  // x and y keep their 4 bytes each
             uint32_t angle = p[8];
-            uint32_t value = (uint32_t)(p[9] | p[10] << 8);
+            uint32_t value = ByteLoadLe16(p + 9);
             LocAppendF32(out, (float)(value * LOC_VALUE_SCALE));
             LocAppendF32(out, (float)(angle * LOC_ANGLE_SCALE));
         }

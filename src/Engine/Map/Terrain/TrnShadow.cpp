@@ -1,13 +1,6 @@
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Engine/Map/Terrain/TrnMap.h"
-
-namespace {
-
-uint32_t TrnReadU32(const uint8_t* p) {
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-
-}  // namespace
 
 void TrnShadowInit(CTrnMapMgr* mgr, uint32_t chunksX, uint32_t chunksY) {
     mgr->chunkDims[0] = chunksX;
@@ -35,8 +28,8 @@ void TrnShadowSetDefault(CTrnMapMgr* mgr) {
 void TrnShadowWrite(const CTrnMapMgr* mgr, Array<uint8_t>* out) {
     for (uint32_t i = 0; i < mgr->shadowRecords.Count(); ++i) {
         const TrnShadowRecord& rec = mgr->shadowRecords[i];
-        const uint8_t size[4] = {(uint8_t)rec.size, (uint8_t)(rec.size >> 8), (uint8_t)(rec.size >> 16),
-                                 (uint8_t)(rec.size >> 24)};
+        uint8_t size[4];
+        ByteStoreLe32(size, rec.size);
         out->Append(size, 4);
         out->Append(mgr->m_shadowData.Ptr() + rec.offset, rec.size);
         out->Append(mgr->shadowBlocks.Ptr() + i * TRN_SHADOW_BLOCK_BYTES, TRN_SHADOW_BLOCK_BYTES);
@@ -56,7 +49,7 @@ bool TrnShadowRead(CTrnMapMgr* mgr, const uint8_t*& pos, const uint8_t* end) {
             ok = false;
             break;
         }
-        uint32_t size = TrnReadU32(p);
+        uint32_t size = ByteLoadLe32(p);
         p += 4;
         // The sizes may not add up past what the stream holds; a record must also fit whole.
         if (size > maxBytes - mgr->m_shadowData.Count() || (uint64_t)(end - p) < (uint64_t)size + TRN_SHADOW_BLOCK_BYTES) {
