@@ -1,5 +1,20 @@
 // The table of map chunk kinds with their create, destroy, load and bloat operations, and
 // the kind lists of the map types. Used by the map record's procedures only.
+//
+// The components' operations go by the names their own modules give them; some are also
+// known by a second name, listed here so either can be found:
+//   TrnImport       TrnLoad            PropsCreate     PrCreate
+//   ZnFree          ZnDestroy          PropsImport     PrLoad
+//   PathFree        PathDestroy        PropsBloat      PrBloat
+//   ShrFree         ShrDestroy         PropsDestroy    PrDestroy
+//   CubeMapImport   CubeMapLoad        SightCreate     StCreate
+//   MapSoundFree    MapSoundDestroy    SightImport     StLoad
+//   OccludersCreate OccCreate          SightBloat      StBloat
+//   OccludersImport OccLoad            SightDestroy    StDestroy
+//   OccludersDestroy OccDestroy
+// and of the shared services: MsChunkReadNextTag, MsChunkSkipTag and MsChunkEndTag for
+// MsChunkReadNext, MsChunkSkip and MsChunkPatchSize; MsProgressPush and MsProgressPop for
+// MsProgressBegin and MsProgressEnd.
 #pragma once
 
 #include <cstdint>
