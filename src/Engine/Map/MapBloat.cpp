@@ -59,19 +59,8 @@ bool MapFileBloat(const char16_t* name, uint32_t bytes, const void* data, uint32
         const MapChunkInfo& chunk = s_chunkInfo[kind];
         MsProgressBegin(progress, 1.0f / (float)info.count);
         names.SetCount(0);
-        if (!(info.kinds[k].flags & MAP_KIND_FLAG_NO_DEPENDENCIES)) {
-            const uint32_t depId = MapChunkId(kind, MAP_CHUNK_TYPE_DEPENDENCIES, srcStage);
-            uint32_t depBytes = 0;
-            if (const void* deps = RiffChunkLock(srcRiff, depId, &depBytes)) {
-                bool read = MapPathRead(depBytes, deps, &names);
-                RiffChunkUnlock(srcRiff, depId);
-                if (!read) {
-                    MapLogChunkError(name, "corrupt", kind, srcStage, MAP_CHUNK_TYPE_DEPENDENCIES);
-                    ok = false;
-                }
-            }
-            if (ok && names.Count()) names.Add(0);
-        }
+        if (!(info.kinds[k].flags & MAP_KIND_FLAG_NO_DEPENDENCIES))
+            ok = MapReadDependencies(srcRiff, name, kind, srcStage, &names);
         const uint32_t srcId = MapChunkId(kind, MAP_CHUNK_TYPE_DATA, srcStage);
         uint32_t srcBytes = 0;
         const void* srcData = ok ? RiffChunkLock(srcRiff, srcId, &srcBytes) : nullptr;

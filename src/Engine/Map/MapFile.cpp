@@ -27,6 +27,22 @@ void IMap::MapLogChunkError(const char16_t* name, const char* what, uint32_t kin
            s_typeText[chunkType]);
 }
 
+bool IMap::MapReadDependencies(HRiff riff, const char16_t* name, uint32_t kind, uint32_t stage, Array<char16_t>* names) {
+    names->SetCount(0);
+    const uint32_t depId = MapChunkId(kind, MAP_CHUNK_TYPE_DEPENDENCIES, stage);
+    uint32_t depBytes = 0;
+    const void* deps = RiffChunkLock(riff, depId, &depBytes);
+    if (!deps) return true;
+    bool read = MapPathRead(depBytes, deps, names);
+    RiffChunkUnlock(riff, depId);
+    if (!read) {
+        MapLogChunkError(name, "corrupt", kind, stage, MAP_CHUNK_TYPE_DEPENDENCIES);
+        return false;
+    }
+    names->Add(0);
+    return true;
+}
+
 MapData* MapDataInit(uint32_t type) {
     MapData* map = new MapData{};
     map->type = type;
@@ -69,18 +85,9 @@ MapData* MapFileRead(uint32_t type, const char16_t* name, uint32_t bytes, const 
         const MapChunkInfo& chunk = s_chunkInfo[kind];
         ASSERT_TEXT(chunk.load, "info.load");
         MsProgressBegin(progress, 1.0f / (float)info.count);
-        names.SetCount(0);
-        const uint32_t depId = MapChunkId(kind, MAP_CHUNK_TYPE_DEPENDENCIES, stage);
-        uint32_t depBytes = 0;
-        if (const void* deps = RiffChunkLock(riff, depId, &depBytes)) {
-            bool read = MapPathRead(depBytes, deps, &names);
-            RiffChunkUnlock(riff, depId);
-            if (!read) {
-                MapLogChunkError(name, "corrupt", kind, stage, MAP_CHUNK_TYPE_DEPENDENCIES);
-                MsProgressEnd(progress);
-                break;
-            }
-            names.Add(0);
+        if (!MapReadDependencies(riff, name, kind, stage, &names)) {
+            MsProgressEnd(progress);
+            break;
         }
         const uint32_t dataId = MapChunkId(kind, MAP_CHUNK_TYPE_DATA, stage);
         uint32_t chunkBytes = 0;
