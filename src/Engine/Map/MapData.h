@@ -8,9 +8,9 @@
 
 #include "Base/Rtl/Array.h"
 #include "Engine/Map/MapMission.h"
-#include "Engine/Model/Model.h"
 #include "Engine/Map/Services/MsMap.h"
 #include "Engine/Map/Services/MsProgress.h"
+#include "Engine/Model/Model.h"
 
 struct Locations;
 struct PathState;

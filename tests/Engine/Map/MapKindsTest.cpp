@@ -118,6 +118,17 @@ TEST_F(MapKinds, PathBloatNeedsThePropsBuiltFromTheirBloat) {
     }
 }
 
+TEST_F(MapKinds, ATerrainOfNamesAloneIsCorrupt) {
+    // Dependencies but no data: the terrain is never handed a chunk it would have to refuse.
+    Bytes deps = CByteWriter().U32(MAP_PATH_SIGNATURE).U8(MAP_PATH_VERSION).Text16(u"a.tex").U16(0).Vec();
+    Bytes file = File({{Id(0, 2), Header()}, {Id(12, 2), Params()}, {Id(2, 2) | 1 << 24, deps}});
+    CLogCapture log;
+    EXPECT_EQ(MapFileRead(MAP_TYPE_CLIENT, u"F", (uint32_t)file.size(), file.data(), &m_progress), nullptr);
+    EXPECT_TRUE(log.Contains("Map 'F' corrupt chunk 'Terrain Bloated Data'"));
+    Lines calls = Calls();
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "load Terrain"), calls.end());
+}
+
 TEST_F(MapKinds, LoadedMapsKeepAnEmptyCollisionRecord) {
     Bytes file = File({{Id(0, 2), Header()}, {Id(12, 2), Params()}, {Id(14, 2), {'c'}}});
     MapData* map = MapFileRead(MAP_TYPE_CLIENT, u"F", (uint32_t)file.size(), file.data(), &m_progress);

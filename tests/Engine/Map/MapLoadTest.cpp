@@ -18,7 +18,7 @@ using namespace MapTest;
 
 namespace {
 
-constexpr uint32_t KIND_HEADER = 0, KIND_MISSION = 7;
+constexpr uint32_t KIND_HEADER = 0, KIND_MISSION = 7, KIND_LIGHT = 15;
 constexpr uint32_t MAP_ID = TvContent::MAP_TEST_MAP;
 
 size_t Count(const std::vector<std::string>& lines, const std::string& part) {
@@ -65,6 +65,8 @@ TEST(MapLoad, Scenarios) {
          nullptr},
         {"no Header chunk: missing", Variant(fixture, {{Id(KIND_HEADER, 1), {}}}), false, nullptr, 1, true, 0,
          "missing chunk 'Header Stripped Data'"},
+        {"a broken Light chunk frees its lights", Variant(fixture, {{Id(KIND_LIGHT, 1), {'L', 'I'}}}), false, nullptr,
+         1, true, 0, "corrupt chunk 'Light Bloated Data'"},
         {"(null)", {}, false, u"(null)", 0, true, 0, nullptr},
     };
     for (const LoadCase& c : cases) {
