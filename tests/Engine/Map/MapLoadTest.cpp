@@ -116,7 +116,9 @@ TEST(MapLoad, TheFixtureMapsSmallKinds) {
     EXPECT_EQ(map->collision->shapes.Count(), 0u);  // a loaded map never parses its shapes
     EXPECT_EQ(map->terrain->dims[0], 64u);
     EXPECT_EQ(map->zones != nullptr && map->environment != nullptr && map->sound != nullptr, true);
+    EXPECT_EQ(MapIsCreated(), 1);
     MapUnload();
+    EXPECT_EQ(MapIsCreated(), 0);
 }
 
 TEST(MapLoad, HeaderlessBloatedFilesFailAsMissing) {
