@@ -37,7 +37,8 @@ bool MapFileBloat(const char16_t* name, uint32_t bytes, const void* data, uint32
     ASSERT(data);
     ASSERT(type < MAP_TYPES);
     ASSERT_TEXT(stage < MAP_STAGES, "mapStage < MAP_STAGES");
-    ASSERT_TEXT(type != MAP_TYPE_EDIT || stage == MAP_STAGE_RAW, "mapType != MAP_TYPE_EDIT || mapStage == MAP_STAGE_RAW");
+    ASSERT_TEXT(type != MAP_TYPE_EDIT || stage == MAP_STAGE_RAW,
+                "mapType != MAP_TYPE_EDIT || mapStage == MAP_STAGE_RAW");
     ASSERT_TEXT(out, "buffer");
     out->SetChunk(MAP_BLOAT_GROWTH);
     uint32_t riffType = RiffGetType(bytes, data);
@@ -75,8 +76,8 @@ bool MapFileBloat(const char16_t* name, uint32_t bytes, const void* data, uint32
             Array<uint8_t>* dst = RiffChunkBeginWrite(dstRiff, dstId);
             ASSERT_TEXT(dst, "dstBuffer");
             dst->SetChunk(MAP_BLOAT_GROWTH);
-            bool result = chunk.bloat ? chunk.bloat(stage, type, srcBytes, srcData,
-                                                    names.Count() ? names.Ptr() : u"", &state, progress, dst)
+            bool result = chunk.bloat ? chunk.bloat(stage, type, srcBytes, srcData, names.Count() ? names.Ptr() : u"",
+                                                    &state, progress, dst)
                                       : true;
             if (result && !dst->Count() && srcBytes) dst->Append(srcData, srcBytes);
             if (srcData) RiffChunkUnlock(srcRiff, srcId);

@@ -25,7 +25,6 @@ struct MapSoundSet;
 struct MapVisData;
 struct MapWaterSurface;
 
-
 struct MapData {
     uint32_t type;
     MapParams params;

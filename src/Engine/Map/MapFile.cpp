@@ -27,7 +27,8 @@ void IMap::MapLogChunkError(const char16_t* name, const char* what, uint32_t kin
            s_typeText[chunkType]);
 }
 
-bool IMap::MapReadDependencies(HRiff riff, const char16_t* name, uint32_t kind, uint32_t stage, Array<char16_t>* names) {
+bool IMap::MapReadDependencies(HRiff riff, const char16_t* name, uint32_t kind, uint32_t stage,
+                               Array<char16_t>* names) {
     names->SetCount(0);
     const uint32_t depId = MapChunkId(kind, MAP_CHUNK_TYPE_DEPENDENCIES, stage);
     uint32_t depBytes = 0;

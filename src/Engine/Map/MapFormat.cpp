@@ -18,7 +18,6 @@ namespace {
 // The largest extent a terrain covers: 4096 cells of 96 units.
 constexpr float MAP_MAX_EXTENT = 4096.0f * 96.0f;
 
-
 void MapPathLogInvalid(const char16_t* name) {
     uint32_t stream = 0;
     if (uint32_t id = ExtractArchiveFileId(name, &stream)) {

@@ -11,7 +11,7 @@ namespace IMap {
 constexpr uint32_t MAP_STREAM_STRIPPED = 0;  // the file as delivered
 constexpr uint32_t MAP_STREAM_BLOATED = 1;   // the client's own Bloated copy
 constexpr uint32_t MAP_NAME_CHARS = 300;
-constexpr uint32_t MAP_NAMES_CHUNK = 4096;   // the dependency list grows this many characters at a time
+constexpr uint32_t MAP_NAMES_CHUNK = 4096;  // the dependency list grows this many characters at a time
 
 // The name as the log shows it: an archive file id as "%#08x", another path as it is.
 void MapPrintableName(const char16_t* name, char16_t out[MAP_NAME_CHARS]);

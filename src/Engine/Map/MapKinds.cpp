@@ -102,8 +102,8 @@ bool TerrainBloat(uint32_t stage, uint32_t type, uint32_t bytes, const void* dat
         const void* built = MarkBytes(out, mark) ? MarkData(out, mark) : data;
         uint32_t builtBytes = MarkBytes(out, mark) ? MarkBytes(out, mark) : bytes;
         if (builtBytes && built)
-            state->terrain = TrnImport(&state->params, state->params.flags, builtBytes, built, names ? names : u"",
-                                       progress);
+            state->terrain =
+                TrnImport(&state->params, state->params.flags, builtBytes, built, names ? names : u"", progress);
         // A stored map without zones (they are made at load) leaves nothing to wire: the
         // file decides that, so it is no reason to stop.
         if (state->terrain && state->zones) ZnSetTerrain(state->zones, state->terrain);
@@ -130,8 +130,8 @@ bool ZonesLoad(uint32_t stage, const char16_t*, uint32_t, uint32_t bytes, const 
     map->zones = ZnLoad(&map->params, map->params.flags, bytes, data, names);
     return map->zones != nullptr;
 }
-bool ZonesBloat(uint32_t stage, uint32_t, uint32_t bytes, const void* data, const char16_t* names,
-                MapBloatState* state, MsProgress*, Array<uint8_t>* out) {
+bool ZonesBloat(uint32_t stage, uint32_t, uint32_t bytes, const void* data, const char16_t* names, MapBloatState* state,
+                MsProgress*, Array<uint8_t>* out) {
     if (stage != MAP_STAGE_BLOAT) return true;
     uint32_t mark = out->Count();
     if (!ZnBloat(state, state->params.flags, bytes, data, out)) return false;
@@ -228,8 +228,8 @@ bool PathKindBloat(uint32_t stage, uint32_t type, uint32_t bytes, const void* da
     if (stage != MAP_STAGE_BLOAT) return true;
     ASSERT_TEXT(type != MAP_TYPE_SERVER, "Only servers can bloat server maps");
     if (!state->terrain || !state->props) return false;
-    return PathBloat(MapParamsGetLevel(state->params), &state->params, state->params.flags, bytes, data,
-                     state->terrain, state->props, state->zones, state->collision, progress, out);
+    return PathBloat(MapParamsGetLevel(state->params), &state->params, state->params.flags, bytes, data, state->terrain,
+                     state->props, state->zones, state->collision, progress, out);
 }
 
 void EnvironmentCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* map) {
@@ -242,8 +242,8 @@ void EnvironmentDestroy(uint32_t stage, MapData* map) {
     EnvDestroy(map->environment);
     map->environment = nullptr;
 }
-bool EnvironmentLoad(uint32_t stage, const char16_t*, uint32_t, uint32_t bytes, const void* data,
-                     const char16_t* names, MsProgress*, MapData* map) {
+bool EnvironmentLoad(uint32_t stage, const char16_t*, uint32_t, uint32_t bytes, const void* data, const char16_t* names,
+                     MsProgress*, MapData* map) {
     MAP_STAGE_BLOAT_ONLY(stage);
     map->environment = EnvLoad(&map->params, bytes, data, names, map->terrain, map->water);
     if (!map->environment) return false;
@@ -382,15 +382,17 @@ bool SoundLoad(uint32_t stage, const char16_t*, uint32_t, uint32_t bytes, const 
     return map->sound != nullptr;
 }
 
-void CubeMapKindCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* map) { map->cubeMap = CubeMapCreate(); }
+void CubeMapKindCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* map) {
+    map->cubeMap = CubeMapCreate();
+}
 void CubeMapKindDestroy(uint32_t stage, MapData* map) {
     MAP_STAGE_BLOAT_ONLY(stage);
     ASSERT(map->cubeMap);
     CubeMapDestroy(map->cubeMap);
     map->cubeMap = nullptr;
 }
-bool CubeMapKindLoad(uint32_t stage, const char16_t*, uint32_t, uint32_t bytes, const void* data,
-                     const char16_t* names, MsProgress*, MapData* map) {
+bool CubeMapKindLoad(uint32_t stage, const char16_t*, uint32_t, uint32_t bytes, const void* data, const char16_t* names,
+                     MsProgress*, MapData* map) {
     MAP_STAGE_BLOAT_ONLY(stage);
     map->cubeMap = CubeMapImport(bytes, data, names);
     return map->cubeMap != nullptr;
@@ -453,9 +455,9 @@ constexpr MapKindEntry CLIENT_KINDS[] = {{0, 0},  {12, 0}, {4, 0},  {3, 0},  {14
 constexpr MapKindEntry EDIT_KINDS[] = {{0, 0},  {12, 0}, {1, 0},  {4, 0},  {3, 0},  {14, 0}, {19, 0},
                                        {2, 0},  {7, 0},  {6, 0},  {8, 0},  {9, 0},  {10, 0}, {15, 0},
                                        {16, 0}, {17, 0}, {18, 0}, {20, 0}, {21, 0}, {22, 0}, {13, 0}};
-constexpr MapKindEntry SERVER_KINDS[] = {{0, 0}, {12, 0}, {4, MAP_KIND_FLAG_NO_DEPENDENCIES},
-                                         {2, MAP_KIND_FLAG_NO_DEPENDENCIES}, {7, 0}, {8, 0}, {10, 0}, {17, 0},
-                                         {22, 0}};
+constexpr MapKindEntry SERVER_KINDS[] = {
+    {0, 0},  {12, 0}, {4, MAP_KIND_FLAG_NO_DEPENDENCIES}, {2, MAP_KIND_FLAG_NO_DEPENDENCIES}, {7, 0}, {8, 0}, {10, 0},
+    {17, 0}, {22, 0}};
 
 }  // namespace
 

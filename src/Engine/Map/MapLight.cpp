@@ -13,7 +13,6 @@ constexpr uint32_t MAP_LIGHT_RECORD_BYTES = 24;
 constexpr float MAP_LIGHT_INTENSITY_STEP = 0.234375f;
 constexpr float MAP_LIGHT_INTENSITY_BASE = -30.0f;
 
-
 uint32_t MapLightColorWord(const MapLight& light) {
     // Blue, green, red in the word's bytes, as the graphics lights read them.
     return (uint32_t)light.color[2] | (uint32_t)light.color[1] << 8 | (uint32_t)light.color[0] << 16;

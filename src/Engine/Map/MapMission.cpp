@@ -7,10 +7,9 @@
 
 namespace {
 
-constexpr uint32_t MAP_START_BYTES = 13;   // i32 x, i32 y, i8 angle, u32 value
-constexpr uint32_t MAP_START2_BYTES = 8;   // f32 x, f32 y
+constexpr uint32_t MAP_START_BYTES = 13;  // i32 x, i32 y, i8 angle, u32 value
+constexpr uint32_t MAP_START2_BYTES = 8;  // f32 x, f32 y
 constexpr double MAP_ANGLE_STEP = 3.1415927410125732 / 127.0;
-
 
 // One list of 13-byte starts; nothing when its count or records run past the end.
 void MapMissionReadList(Array<MapMissionStart>* list, const uint8_t*& p, const uint8_t* end) {

@@ -16,7 +16,7 @@ struct MapMissionStart {
 };
 struct MapMission {
     Array<MapMissionStart> starts[MAP_MISSION_START_TYPES] = {Array<MapMissionStart>(16), Array<MapMissionStart>(16),
-                                                             Array<MapMissionStart>(16)};
+                                                              Array<MapMissionStart>(16)};
     float eye[3];
     float target[3];
 };

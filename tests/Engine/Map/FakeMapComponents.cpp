@@ -94,7 +94,9 @@ CubeMapSet* CubeMapImport(uint32_t, const void*, const char16_t*) { return Made<
 void CubeMapDestroy(CubeMapSet* cubeMaps) { Gone("CubeMap", cubeMaps); }
 
 OccludersSet* OccludersCreate() { return Made<OccludersSet>("create", "Occluders"); }
-OccludersSet* OccludersImport(uint32_t, const void*, const char16_t*) { return Made<OccludersSet>("load", "Occluders"); }
+OccludersSet* OccludersImport(uint32_t, const void*, const char16_t*) {
+    return Made<OccludersSet>("load", "Occluders");
+}
 void OccludersDestroy(OccludersSet* occluders) { Gone("Occluders", occluders); }
 
 MapSoundSet* MapSoundCreate(const MapParams*, Environment*) { return Made<MapSoundSet>("create", "Sound"); }

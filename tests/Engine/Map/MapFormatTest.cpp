@@ -107,8 +107,8 @@ TEST(MapFormat, NavWordsDependOnTheFileName) {
 }
 
 TEST(MapFormat, ParamsRectanglesNoTerrainCoversFail) {
-    for (float x1 : {-4000.0f, 400000.0f, std::numeric_limits<float>::infinity(),
-                     std::numeric_limits<float>::quiet_NaN()}) {
+    for (float x1 :
+         {-4000.0f, 400000.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
         SCOPED_TRACE(x1);
         CByteWriter w;
         w.U32(MAP_PARAMS_SIGNATURE).U8(MAP_PARAMS_VERSION).F32(-3072).F32(-3072).F32(x1).F32(3072).U32(0);

@@ -37,8 +37,19 @@ Bytes File(const std::vector<Chunk>& chunks) {
 
 Bytes Header() { return CByteWriter().U32(MAP_HEADER_SIGNATURE).U32(MAP_HEADER_VERSION).Vec(); }
 Bytes Params() {
-    return CByteWriter().U32(MAP_PARAMS_SIGNATURE).U8(MAP_PARAMS_VERSION).F32(-3072).F32(-3072).F32(3072).F32(3072)
-        .U32(0x03000000).U32(0).U32(0).U32(0).U32(0).Vec();
+    return CByteWriter()
+        .U32(MAP_PARAMS_SIGNATURE)
+        .U8(MAP_PARAMS_VERSION)
+        .F32(-3072)
+        .F32(-3072)
+        .F32(3072)
+        .F32(3072)
+        .U32(0x03000000)
+        .U32(0)
+        .U32(0)
+        .U32(0)
+        .U32(0)
+        .Vec();
 }
 
 // Only what the components did: the record's own kinds (parameters, mission, lights,
@@ -62,15 +73,15 @@ protected:
 TEST_F(MapKinds, EmptyMapsWireTheTerrainAndDestroyBackwards) {
     const MathVec2 dims = {6144, 6144};
     MapData* map = MapCreateEmpty(MAP_TYPE_CLIENT, &dims, &m_progress);
-    EXPECT_EQ(Calls(), (Lines{"create Props", "create Zones", "create Collision", "create CubeMap", "create Terrain",
-                              "wire Zones Terrain", "create Water", "create Path", "create Environment",
-                              "create Locations", "create Shore", "create Sight", "create Sound", "create Occluders",
-                              "create PathEngine"}));
+    EXPECT_EQ(Calls(),
+              (Lines{"create Props", "create Zones", "create Collision", "create CubeMap", "create Terrain",
+                     "wire Zones Terrain", "create Water", "create Path", "create Environment", "create Locations",
+                     "create Shore", "create Sight", "create Sound", "create Occluders", "create PathEngine"}));
     MapDestroy(map);
-    EXPECT_EQ(Calls(), (Lines{"destroy PathEngine", "destroy Occluders", "destroy Sound", "destroy Sight",
-                              "destroy Shore", "destroy Locations", "destroy Environment", "destroy Path",
-                              "destroy Water", "destroy Terrain", "destroy CubeMap", "destroy Collision",
-                              "destroy Zones", "destroy Props"}));
+    EXPECT_EQ(Calls(),
+              (Lines{"destroy PathEngine", "destroy Occluders", "destroy Sound", "destroy Sight", "destroy Shore",
+                     "destroy Locations", "destroy Environment", "destroy Path", "destroy Water", "destroy Terrain",
+                     "destroy CubeMap", "destroy Collision", "destroy Zones", "destroy Props"}));
 }
 
 TEST_F(MapKinds, APathFailureDestroysWhatCameBeforeInReverse) {
@@ -99,16 +110,20 @@ TEST_F(MapKinds, PathBloatNeedsThePropsBuiltFromTheirBloat) {
         bool ok;
     };
     const Case cases[] = {{"", true}, {"Props", false}};
-    Bytes file = File({{Id(0, 1), Header()}, {Id(12, 1), Params()}, {Id(4, 1), {'p'}}, {Id(2, 1), {'t'}},
-                       {Id(14, 1), {'c'}}, {Id(8, 1), {'q'}}});
+    Bytes file = File({{Id(0, 1), Header()},
+                       {Id(12, 1), Params()},
+                       {Id(4, 1), {'p'}},
+                       {Id(2, 1), {'t'}},
+                       {Id(14, 1), {'c'}},
+                       {Id(8, 1), {'q'}}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failing);
         g_mapFailing = c.failing;
         CLogCapture log;
         Array<uint8_t> out;
-        EXPECT_EQ(MapFileBloat(u"F", (uint32_t)file.size(), file.data(), MAP_TYPE_CLIENT, MAP_STAGE_BLOAT, &m_progress,
-                               &out),
-                  c.ok);
+        EXPECT_EQ(
+            MapFileBloat(u"F", (uint32_t)file.size(), file.data(), MAP_TYPE_CLIENT, MAP_STAGE_BLOAT, &m_progress, &out),
+            c.ok);
         Lines calls = Calls();
         // The bloat parses the collision shapes for the path build; the run frees all it built.
         EXPECT_NE(std::find(calls.begin(), calls.end(), "import Collision"), calls.end());

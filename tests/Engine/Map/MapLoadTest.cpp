@@ -34,13 +34,13 @@ bool IsDefault(const MapData* map) {
 
 struct LoadCase {
     const char* name;
-    Bytes stream0;           // empty: the fixture's stream 0 as it is
-    bool fixtureOnStream1;   // stream 1 holds the fixture bloated beforehand
+    Bytes stream0;             // empty: the fixture's stream 0 as it is
+    bool fixtureOnStream1;     // stream 1 holds the fixture bloated beforehand
     const char16_t* fileName;  // null: the map's id path
     size_t rebloats;
     bool isDefault;
-    uint32_t starts0;        // starts in list 0 when loaded
-    const char* line;        // logged exactly once (null: nothing to check)
+    uint32_t starts0;  // starts in list 0 when loaded
+    const char* line;  // logged exactly once (null: nothing to check)
 };
 
 Bytes Bloated(const Bytes& stripped) {

@@ -36,9 +36,19 @@ TEST(MapMission, A29ByteChunkKeepsTheCameraAndNoStarts) {
 TEST(MapMission, StartAnglesAndFloatStarts) {
     const float odd = 1.0e-40f;  // a denormal keeps its bits
     auto bytes = MissionHeader()
-                     .U16(2).U32((uint32_t)-5).U32(7).U8((uint8_t)-127).U32(9).U32(1).U32(2).U8(127).U32(10)
+                     .U16(2)
+                     .U32((uint32_t)-5)
+                     .U32(7)
+                     .U8((uint8_t)-127)
+                     .U32(9)
+                     .U32(1)
+                     .U32(2)
+                     .U8(127)
+                     .U32(10)
                      .U16(0)
-                     .U16(1).F32(odd).F32(-2.5f)
+                     .U16(1)
+                     .F32(odd)
+                     .F32(-2.5f)
                      .Vec();
     MapMission mission;
     ASSERT_TRUE(MapMissionRead(&mission, (uint32_t)bytes.size(), bytes.data()));
@@ -66,7 +76,15 @@ TEST(MapLight, IntensityBytesMapOntoTheLightRange) {
     MapTest::BeInteractive();
     auto bytes = CByteWriter().U32(MAP_LIGHT_SIGNATURE).U8(MAP_LIGHT_VERSION).U16(3);
     for (uint8_t intensity : {0, 128, 255})
-        bytes.U32((uint32_t)-1000).U32(1000).U32((uint32_t)-400).U32(100).U32(800).U8(255).U8(200).U8(160).U8(intensity);
+        bytes.U32((uint32_t)-1000)
+            .U32(1000)
+            .U32((uint32_t)-400)
+            .U32(100)
+            .U32(800)
+            .U8(255)
+            .U8(200)
+            .U8(160)
+            .U8(intensity);
     MapLights* lights = MapLightCreate();
     ASSERT_TRUE(MapLightRead(lights, (uint32_t)bytes.Size(), bytes.Vec().data()));
     ASSERT_EQ(lights->records.Count(), 3u);
@@ -93,7 +111,7 @@ TEST(MapKinds, ATruncatedShapeBloatsToNullCollisionWhileTheChunkIsCopied) {
     MsProgressInit(&progress, nullptr, nullptr);
     Array<uint8_t> out;
     ASSERT_TRUE(s_chunkInfo[MAP_KIND_COLLISION].bloat(MAP_STAGE_BLOAT, MAP_TYPE_CLIENT, (uint32_t)bytes.size(),
-                                                       bytes.data(), u"", &state, &progress, &out));
+                                                      bytes.data(), u"", &state, &progress, &out));
     EXPECT_EQ(state.collision, nullptr);
     EXPECT_EQ(std::vector<uint8_t>(out.Ptr(), out.Ptr() + out.Count()), bytes);
 }

@@ -9,7 +9,6 @@ constexpr uint32_t COLL_HEADER_BYTES = 9;  // signature, version, shape count, p
 constexpr uint32_t COLL_POINT_BYTES = 9;   // i32 x, i32 y, u8 flags
 constexpr uint16_t COLL_FIRST_ID = 0x8000;
 
-
 bool CollParse(CollData* coll, uint32_t bytes, const uint8_t* data) {
     if (bytes < COLL_HEADER_BYTES || ByteLoadLe32(data) != COLL_SIGNATURE || data[4] != COLL_VERSION) return false;
     uint32_t shapeCount = ByteLoadLe16(data + 5);

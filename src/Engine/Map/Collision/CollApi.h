@@ -25,7 +25,7 @@ struct CollVertex {
     float x, y;
     uint8_t reserved[8];  // zero
     uint32_t marks;
-    uint16_t id;          // 0x8000 on for segment starts, else 0
+    uint16_t id;  // 0x8000 on for segment starts, else 0
     uint16_t pad;
 };
 void CollGetPathEdges(const CollData* collision, Array<CollVertex>* vertices, Array<MathVec2>* segments);

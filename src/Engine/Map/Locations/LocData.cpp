@@ -9,12 +9,11 @@
 
 namespace {
 
-constexpr uint32_t LOC_HEADER_BYTES = 8;     // signature and a zero word
-constexpr uint32_t LOC_RECORD_BYTES = 16;    // Raw and Bloated
-constexpr uint32_t LOC_STRIP_RECORD_BYTES = 11;  // u32 x, u32 y, u8 angle, u16 value
-constexpr double LOC_VALUE_SCALE = 0.9999847412109375;  // 65535 / 65536
+constexpr uint32_t LOC_HEADER_BYTES = 8;                 // signature and a zero word
+constexpr uint32_t LOC_RECORD_BYTES = 16;                // Raw and Bloated
+constexpr uint32_t LOC_STRIP_RECORD_BYTES = 11;          // u32 x, u32 y, u8 angle, u16 value
+constexpr double LOC_VALUE_SCALE = 0.9999847412109375;   // 65535 / 65536
 constexpr double LOC_ANGLE_SCALE = 0.02454369328916073;  // 2 pi / 256
-
 
 bool LocHeaderValid(uint32_t bytes, const uint8_t* data) {
     return data && bytes >= LOC_HEADER_BYTES && ByteLoadLe32(data) == LOC_SIGNATURE && ByteLoadLe32(data + 4) == 0;

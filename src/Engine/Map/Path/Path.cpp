@@ -20,8 +20,8 @@ PathState* PathLoad(const uint32_t navWords[4], uint32_t bytes, const void* data
     return PathCreate(navWords, 0, nullptr);
 }
 
-bool PathBloat(uint32_t, const MapParams*, uint32_t, uint32_t bytes, const void* data, TrnTerrain*, PropsSet*,
-               ZnZones*, CollData* collision, MsProgress*, Array<uint8_t>* out) {
+bool PathBloat(uint32_t, const MapParams*, uint32_t, uint32_t bytes, const void* data, TrnTerrain*, PropsSet*, ZnZones*,
+               CollData* collision, MsProgress*, Array<uint8_t>* out) {
     ASSERT(data || !bytes);
     ASSERT(out);
     if (collision) {

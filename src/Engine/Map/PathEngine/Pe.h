@@ -6,10 +6,10 @@
 
 struct PeHolder;
 
-PeHolder* PeCreate();                                  // never null
-PeHolder* PeLoad(uint32_t bytes, const void* data);    // never null: the chunk is kept aside unread
+PeHolder* PeCreate();                                // never null
+PeHolder* PeLoad(uint32_t bytes, const void* data);  // never null: the chunk is kept aside unread
 void PeDestroy(PeHolder* holder);
-int PeIsActive(const PeHolder* holder);                // 0: no mesh loaded
+int PeIsActive(const PeHolder* holder);  // 0: no mesh loaded
 
 struct PeHolder {
     uint32_t meshBytes;  // size of the chunk it was given

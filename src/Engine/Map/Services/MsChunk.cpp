@@ -8,7 +8,6 @@
 
 static constexpr uint32_t MS_HEADER_BYTES = 5;  // tag byte and u32 byte count
 
-
 bool MsChunkReadNext(uint32_t stage, const uint8_t*& cursor, const uint8_t* end, uint32_t* tag, uint32_t* bytes) {
     if (stage == MAP_STAGE_STRIP) {
         ASSERT(bytes == NULL);

@@ -17,7 +17,7 @@ struct MsTask {
 struct MsProgress {
     MsProgressProc m_callback;
     void* m_userValue;
-    float m_position;      // where the next sub-task starts
+    float m_position;  // where the next sub-task starts
     Array<MsTask> m_tasks{32};
 };
 

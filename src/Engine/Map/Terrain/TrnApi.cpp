@@ -52,8 +52,8 @@ TrnTerrain* TrnCreate(const MathRect* mapRect, uint32_t flags) {
     return terrain;
 }
 
-TrnTerrain* TrnImport(const MapParams* params, uint32_t flags, uint32_t bytes, const void* data,
-                      const char16_t* deps, MsProgress* progress) {
+TrnTerrain* TrnImport(const MapParams* params, uint32_t flags, uint32_t bytes, const void* data, const char16_t* deps,
+                      MsProgress* progress) {
     ASSERT_TEXT(bytes, "bloatDataLength");
     ASSERT_TEXT(data, "bloatData");
     ASSERT(deps);

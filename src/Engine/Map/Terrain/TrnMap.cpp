@@ -77,7 +77,9 @@ void TrnMapMgrFree(CTrnMapMgr* mgr) {
     mgr->cellMap.Free();
 }
 
-void TrnMapSetTileSurfaces(CTrnMapMgr* mgr, uint32_t count, const uint32_t* values) { mgr->tileSurfaces.Copy(values, count); }
+void TrnMapSetTileSurfaces(CTrnMapMgr* mgr, uint32_t count, const uint32_t* values) {
+    mgr->tileSurfaces.Copy(values, count);
+}
 
 void TrnMapSetTileTypes(CTrnMapMgr* mgr, uint32_t count, const uint8_t* types) { mgr->tileTypes.Copy(types, count); }
 
@@ -123,6 +125,7 @@ bool TrnCellMapRead(CTrnMapMgr* mgr, const uint8_t*& pos, const uint8_t* end) {
     for (uint32_t by = 0; by < h / TRN_BLOCK; ++by)
         for (uint32_t bx = 0; bx < w / TRN_BLOCK; ++bx)
             for (uint32_t r = 0; r < TRN_BLOCK; ++r, pos += ROW_BYTES)
-                std::memcpy(mgr->cellMap.Ptr() + (size_t)(by * TRN_BLOCK + r) * stride + bx * ROW_BYTES, pos, ROW_BYTES);
+                std::memcpy(mgr->cellMap.Ptr() + (size_t)(by * TRN_BLOCK + r) * stride + bx * ROW_BYTES, pos,
+                            ROW_BYTES);
     return true;
 }

@@ -22,9 +22,9 @@ void TrnApplyPrefs(TrnTerrain* terrainPtr);
 // Start-up tables.
 constexpr uint32_t TRN_GRID_SIDE = 33;  // vertices per chunk side
 constexpr uint32_t TRN_PACKED_ENTRIES = 440;
-extern float TrnTexCoordTable[TRN_GRID_SIDE];                     // u and v of a chunk's grid column or row
+extern float TrnTexCoordTable[TRN_GRID_SIDE];                       // u and v of a chunk's grid column or row
 extern uint32_t TrnGridVertexIndex[TRN_GRID_SIDE * TRN_GRID_SIDE];  // grid point -> vertex order position
-extern uint32_t TrnRecip7Table[256];                               // 0x70000 / i, 0 at 0
+extern uint32_t TrnRecip7Table[256];                                // 0x70000 / i, 0 at 0
 // Packed factors A, B, C: one 16-bit value in all four lanes of each entry.
 extern uint64_t TrnPackedRecipTables[3][TRN_PACKED_ENTRIES];
 

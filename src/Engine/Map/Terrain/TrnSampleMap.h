@@ -22,7 +22,7 @@ struct TrnSampleRect {
 
 template <typename T>
 struct TrnSampleMap {
-    uint32_t w = 0, h = 0;                 // cells, multiples of 32
+    uint32_t w = 0, h = 0;                  // cells, multiples of 32
     uint32_t blockCols = 0, blockRows = 0;  // w / 32 + 1, h / 32 + 1
     T** blocks = nullptr;                   // row-major
     T* storage = nullptr;                   // main blocks, then edge blocks

@@ -19,7 +19,8 @@ void TrnShadowFree(CTrnMapMgr* mgr) {
 void TrnShadowSetDefault(CTrnMapMgr* mgr) {
     static const uint8_t s_empty[TRN_SHADOW_IMAGE_BYTES] = {};
     mgr->m_shadowData.SetCount(0);
-    bool result = TrnShadowEncode(s_empty, TRN_SHADOW_ROW_BYTES, TRN_SHADOW_ROWS, TRN_SHADOW_ROW_BYTES, &mgr->m_shadowData);
+    bool result =
+        TrnShadowEncode(s_empty, TRN_SHADOW_ROW_BYTES, TRN_SHADOW_ROWS, TRN_SHADOW_ROW_BYTES, &mgr->m_shadowData);
     ASSERT(result);
     for (uint32_t i = 0; i < mgr->shadowRecords.Count(); ++i) mgr->shadowRecords[i] = {mgr->m_shadowData.Count(), 0};
     if (mgr->shadowBlocks.Count()) std::memset(mgr->shadowBlocks.Ptr(), 0, mgr->shadowBlocks.Count());
@@ -52,7 +53,8 @@ bool TrnShadowRead(CTrnMapMgr* mgr, const uint8_t*& pos, const uint8_t* end) {
         uint32_t size = ByteLoadLe32(p);
         p += 4;
         // The sizes may not add up past what the stream holds; a record must also fit whole.
-        if (size > maxBytes - mgr->m_shadowData.Count() || (uint64_t)(end - p) < (uint64_t)size + TRN_SHADOW_BLOCK_BYTES) {
+        if (size > maxBytes - mgr->m_shadowData.Count() ||
+            (uint64_t)(end - p) < (uint64_t)size + TRN_SHADOW_BLOCK_BYTES) {
             ok = false;
             break;
         }

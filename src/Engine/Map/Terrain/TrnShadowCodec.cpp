@@ -13,6 +13,7 @@ bool TrnShadowEncode(const uint8_t* image, uint32_t widthBytes, uint32_t height,
 bool TrnShadowDecodeImage(uint32_t bytes, const uint8_t* data, uint8_t* image, uint32_t widthBytes, uint32_t height,
                           uint32_t pitch) {
     if (bytes != widthBytes * height) return false;
-    for (uint32_t y = 0; y < height; ++y) std::memcpy(image + (size_t)y * pitch, data + (size_t)y * widthBytes, widthBytes);
+    for (uint32_t y = 0; y < height; ++y)
+        std::memcpy(image + (size_t)y * pitch, data + (size_t)y * widthBytes, widthBytes);
     return true;
 }

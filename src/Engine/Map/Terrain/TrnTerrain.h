@@ -18,16 +18,16 @@ struct MsProgress;
 TrnTerrain* TrnCreate(const MathRect* mapRect, uint32_t flags);
 // From a Bloated Terrain chunk; null when it cannot be used ("Terrain: Failed to import
 // data." is logged). Fatal: no bytes ("bloatDataLength"), data, names or progress.
-TrnTerrain* TrnImport(const MapParams* params, uint32_t flags, uint32_t bytes, const void* data,
-                      const char16_t* deps, MsProgress* progress);
+TrnTerrain* TrnImport(const MapParams* params, uint32_t flags, uint32_t bytes, const void* data, const char16_t* deps,
+                      MsProgress* progress);
 void TrnDestroy(TrnTerrain* terrain);
 // Stripped to Bloated, appended to out: nothing appended so far, so the chunk is copied.
 bool TrnBloat(MapBloatState* state, uint32_t bytes, const void* data, MsProgress* progress, Array<uint8_t>* out);
 
 constexpr uint32_t TERRAIN_TYPE_CLIENT = 0;
-constexpr float TRN_XY_DIST = 96.0f;        // world units between samples
-constexpr uint32_t TRN_CHUNK_CELLS = 32;    // cells per chunk side
-constexpr uint32_t TRN_MAX_DIMS = 4096;     // cells per side
+constexpr float TRN_XY_DIST = 96.0f;      // world units between samples
+constexpr uint32_t TRN_CHUNK_CELLS = 32;  // cells per chunk side
+constexpr uint32_t TRN_MAX_DIMS = 4096;   // cells per side
 constexpr uint32_t TRN_FLAG_CLAMP_ZERO = 0x1;
 constexpr uint32_t TRN_FLAG_MATERIAL_VARIANT = 0x20;
 
@@ -36,8 +36,8 @@ struct TrnTerrain {
     uint32_t dims[2];       // cells
     uint32_t chunkDims[2];  // dims / 32
     uint32_t flags;
-    MathRect rect;          // world: x0 and y1 from the map, x1 and y0 from the dims
+    MathRect rect;  // world: x0 and y1 from the map, x1 and y0 from the dims
     CTrnMapMgr mapMgr;
-    uint32_t debug;         // the map front end's debug display switch
-    uint32_t texQuality;    // the texturing state's quality (the preference it last applied)
+    uint32_t debug;       // the map front end's debug display switch
+    uint32_t texQuality;  // the texturing state's quality (the preference it last applied)
 };

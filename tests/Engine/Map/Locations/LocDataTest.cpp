@@ -26,10 +26,20 @@ TEST(LocData, BloatGivesSizedSubChunksThatLoad) {
     ASSERT_TRUE(LocBloat((uint32_t)src.size(), src.data(), &out));
     CByteWriter want;
     want.U32(LOC_SIGNATURE).U32(0);
-    want.U8(0).U32(2 + 16).U16(1).U32(100).U32(200).F32((float)(65535 * 0.9999847412109375)).F32(
-        (float)(64 * 0.02454369328916073));
-    want.U8(1).U32(2 + 32).U16(2).U32((uint32_t)-300).U32((uint32_t)-400).F32(0.0f).F32(
-        (float)(128 * 0.02454369328916073));
+    want.U8(0)
+        .U32(2 + 16)
+        .U16(1)
+        .U32(100)
+        .U32(200)
+        .F32((float)(65535 * 0.9999847412109375))
+        .F32((float)(64 * 0.02454369328916073));
+    want.U8(1)
+        .U32(2 + 32)
+        .U16(2)
+        .U32((uint32_t)-300)
+        .U32((uint32_t)-400)
+        .F32(0.0f)
+        .F32((float)(128 * 0.02454369328916073));
     want.U32(1).U32(2).F32((float)0.9999847412109375).F32(0.0f);
     want.U8(255).U32(0);
     EXPECT_EQ(std::vector<uint8_t>(out.Ptr(), out.Ptr() + out.Count()), want.Vec());

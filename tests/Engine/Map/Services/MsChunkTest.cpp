@@ -15,7 +15,7 @@ struct ReadCase {
     const char* name;
     uint32_t stage;
     Bytes data;
-    uint32_t want;      // the tag asked for
+    uint32_t want;  // the tag asked for
     bool ok;
     ptrdiff_t advance;  // cursor moved by
     uint32_t bytes;     // payload size reported (Raw and Bloated, when ok)

@@ -26,9 +26,9 @@ TEST(TrnPrefs, GridIndexNumbersEveryPointOnceCornersFirst) {
     std::set<uint32_t> seen(std::begin(TrnGridVertexIndex), std::end(TrnGridVertexIndex));
     EXPECT_EQ(seen.size(), 1089u);
     EXPECT_EQ(*seen.rbegin(), 1088u);
-    EXPECT_EQ(TrnGridVertexIndex[32 * 33 + 0], 0u);  // (0, 32)
-    EXPECT_EQ(TrnGridVertexIndex[0], 1u);            // (0, 0)
-    EXPECT_EQ(TrnGridVertexIndex[16 * 33 + 16], 4u); // the centre
+    EXPECT_EQ(TrnGridVertexIndex[32 * 33 + 0], 0u);   // (0, 32)
+    EXPECT_EQ(TrnGridVertexIndex[0], 1u);             // (0, 0)
+    EXPECT_EQ(TrnGridVertexIndex[16 * 33 + 16], 4u);  // the centre
 }
 
 TEST(TrnPrefs, ApplyBringsTheTerrainToTheQuality) {
