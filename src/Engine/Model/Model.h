@@ -65,6 +65,11 @@ void ModelPlaySequenceById(HModel model, uint32_t sequenceId, uint32_t flags);
 int32_t ModelForceAnimate(int push);
 void ModelForceFullDetail(int push);
 
+// The model lighting mode, 0 or 1: set by the map from its level and by the pre-game
+// scenes; materials built after a change follow it. Game thread.
+void ModelSetTextureQuality(uint32_t quality);
+uint32_t ModelGetTextureQuality();
+
 // --- Shared data ---------------------------------------------------------------------------
 
 // While 0 (the start), closing the last instance destroys the unused shared data at once;

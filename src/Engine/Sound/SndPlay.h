@@ -71,6 +71,15 @@ HSound SndCreateSound(const char16_t* name, const SndPlayInfo* info, const SndEn
 // a one-shot plays on).
 void SndStop(HSound sound, uint32_t fadeMs);  // the caller still closes the handle
 void SndStopAll(uint32_t fadeMs);
+
+// What the sound system asks of the map for occlusion, which the map (above it) registers
+// when it makes a map current. Until then no sound is occluded. Game thread.
+struct SndMapQuery {
+    int (*IsCreated)();  // 1 while a current map exists
+    // Non-zero when the segment is blocked; *fraction where along it (0..1).
+    int (*QueryLine)(const float from[3], const float to[3], uint32_t queryFlags, float* fraction, float propParam);
+};
+void SndSetMapQuery(const SndMapQuery* query);  // kept, not copied; null: none
 void SndSetVolume(HSound sound, float volume);  // 0..1
 int SndSetPosition(HSound sound, const float position[3]);
 int SndIsPlaying(HSound sound);

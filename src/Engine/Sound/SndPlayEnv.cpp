@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "Base/Rtl/Rand.h"
-#include "Engine/Map/Map.h"
+#include "Engine/Sound/SndPlay.h"
 #include "Engine/Sound/SndPlayGlobals.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Sound/SndStartInternal.h"
@@ -28,6 +28,7 @@ constexpr uint32_t SND_MAP_QUERY_FLAGS = 0x1C;
 constexpr float SND_OCCLUSION_EASE_PER_S = 0.5f;
 
 int s_queries;
+const SndMapQuery* s_mapQuery;  // registered by the map
 
 }  // namespace
 
@@ -44,10 +45,10 @@ void ISndPlay::SndSendEnvironment(CSoundImp* sound) {
         float dx = pos[0] - ear[0], dy = pos[1] - ear[1], dz = pos[2] - ear[2];
         float d2 = dx * dx + dy * dy + dz * dz;
         float target = 1.0f;
-        if (MapIsCreated() && reverb && d2 > SND_OCCLUSION_MIN_SQ && SndGetQuality() >= 3 &&
+        if (s_mapQuery && s_mapQuery->IsCreated() && reverb && d2 > SND_OCCLUSION_MIN_SQ && SndGetQuality() >= 3 &&
             (s_queries < SND_OCCLUSION_QUERIES || first)) {
             float fraction = 1.0f;
-            bool occluded = MapQueryLine(ear, pos, SND_MAP_QUERY_FLAGS, &fraction, 0.0f) &&
+            bool occluded = s_mapQuery->QueryLine(ear, pos, SND_MAP_QUERY_FLAGS, &fraction, 0.0f) &&
                             fraction < SND_OCCLUSION_NEAR_PART;
             sound->m_nextCheck = now + (float)(1500 + RandRange(0, 500)) / 1000.0f;
             sound->m_checked = true;
@@ -75,3 +76,5 @@ void SndUpdateSoundEnvironments() {
     for (CSoundImp* sound : s_queue)
         if (sound->m_buffer) SndSendEnvironment(sound);
 }
+
+void SndSetMapQuery(const SndMapQuery* query) { s_mapQuery = query; }

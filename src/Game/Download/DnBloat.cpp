@@ -62,7 +62,7 @@ void DnBloatFile(uint32_t fileId, uint32_t bytes, const void* data, uint32_t* fa
             // than failed, which would only fetch the same bytes again and again.
             LogMsg(LOG_ERROR, u"Unexpected server map %#x stored unconverted", fileId);
             break;
-        case DN_BLOAT_MAP: ok = MapBloat(fileId, bytes, data, 0, 0, 0); break;
+        case DN_BLOAT_MAP: ok = MapBloatFile(fileId, bytes, data, nullptr, nullptr, nullptr); break;
         case DN_BLOAT_MODEL:
         case DN_BLOAT_MODEL_ALT: ok = ModelFileBloat(fileId, bytes, data, state); break;
         case DN_BLOAT_MAP_TEXTURE: MapBloatTexture(bytes, data, newData); break;

@@ -14,7 +14,6 @@
 #include "Engine/Sound/SndDecodeTestHooks.h"
 #include "Engine/Sound/SndDeviceTestHooks.h"
 #include "Engine/Sound/SndPlay.h"
-#include "Engine/Map/Map.h"
 #include "Engine/Sound/SndReverb.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Sound/SndStartInternal.h"
@@ -63,15 +62,17 @@ void SndBlendReverbSources(const SndReverbSource*, uint32_t) {}
 uint32_t SndGetReverbPresetCount() { return 0; }
 
 // --- The map, as the occlusion tests set it ------------------------------------------------
-int MapIsCreated() { return g_sndTest.mapBlocks >= 0.0f; }
-int MapQueryLine(const float*, const float*, uint32_t, float* fraction, float) {
+static int TestMapIsCreated() { return g_sndTest.mapBlocks >= 0.0f; }
+static int TestMapQueryLine(const float*, const float*, uint32_t, float* fraction, float) {
     ++g_sndTest.mapQueries;
     *fraction = g_sndTest.mapBlocks;
     return g_sndTest.mapBlocks < 1.0f;
 }
+static const SndMapQuery s_testMapQuery = {TestMapIsCreated, TestMapQueryLine};
 
 // --- Running ------------------------------------------------------------------------------------
 void SndTestStart() {
+    SndSetMapQuery(&s_testMapQuery);
     uint32_t epoch = g_sndTest.epoch + 1;
     uint32_t now = g_sndTest.now;
     g_sndTest = SndTestSettings();

@@ -23,7 +23,8 @@ TEST(DnBloat, FlagsAndConversionByType) {
         uint32_t failed = 0;
     };
     const Case cases[] = {
-        {Riff(3), FILECLI_BLOAT_CLIENT_THREAD | FILECLI_BLOAT_DEFERRED},  // a map: game thread
+        // A map: game thread; this one has no header chunk, so it cannot be bloated.
+        {Riff(3), FILECLI_BLOAT_CLIENT_THREAD | FILECLI_BLOAT_DEFERRED, 1},
         {Riff(2), 0},                                                     // a model
         {Riff(1), 0},                                                     // a server map: stored as it is
         {Riff(4), 0},                                                     // no conversion

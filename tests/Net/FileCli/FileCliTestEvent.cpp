@@ -17,6 +17,8 @@ bool s_quitRequested;
 }  // namespace
 
 EventContext* EventContextGetActive() { return GAME_CONTEXT; }
+// No recorded events are played back: the map's loader logs its failures.
+bool EventIsPlayback() { return false; }
 
 void EventAddHandler(uint32_t id, EventHandler handler, int32_t) {
     if (id == EVENT_QUIT) s_quitHandler = handler;

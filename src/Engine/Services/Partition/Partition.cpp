@@ -3,8 +3,8 @@
 #include <new>
 
 #include "Base/Rtl/Err.h"
-#include "Engine/Map/MapVis.h"
-#include "Engine/Map/Rect.h"
+#include "Engine/Map/Services/MapVis.h"
+#include "Engine/Map/Services/Rect.h"
 
 namespace {
 

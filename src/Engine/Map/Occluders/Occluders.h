@@ -1,0 +1,16 @@
+// The occluders of a map. Only what the map record needs exists so far: a set is made
+// empty or from its chunk (which bloating copies). Game thread.
+#pragma once
+
+#include <cstdint>
+
+struct OccludersSet;
+
+OccludersSet* OccludersCreate();  // never null
+// Null for a chunk it cannot use.
+OccludersSet* OccludersImport(uint32_t bytes, const void* data, const char16_t* deps);
+void OccludersDestroy(OccludersSet* occluders);
+
+struct OccludersSet {
+    uint32_t count;  // none so far
+};
