@@ -65,10 +65,6 @@ void ModelPlaySequenceById(HModel model, uint32_t sequenceId, uint32_t flags);
 int32_t ModelForceAnimate(int push);
 void ModelForceFullDetail(int push);
 
-// The model lighting mode, 0 or 1: set by the map from its level and by the pre-game
-// scenes; materials built after a change follow it. Game thread.
-void ModelSetTextureQuality(uint32_t quality);
-uint32_t ModelGetTextureQuality();
 
 // --- Shared data ---------------------------------------------------------------------------
 
@@ -86,7 +82,8 @@ void ModelReleaseUnused();
 // loose one (path, when given). A file that fails is logged and leaves its table empty.
 void ModelEffectsLoad(uint32_t fileId, const char16_t* path);
 constexpr uint32_t MODEL_EFFECTS_FILE_ID = 206255;
-// The lighting mode of model materials (0 or 1); a change destroys released material sets.
+// The lighting mode of model materials (0 or 1), set by the map from its level and by the
+// pre-game scenes; a change destroys released material sets. Game thread.
 uint32_t ModelGetTextureQuality();
 void ModelSetTextureQuality(uint32_t value);
 // Push (non-zero) or pop: while pushed, models draw without waiting for their textures.
