@@ -42,7 +42,7 @@ bool Negative(uint32_t line, uint32_t granule) {
 uint32_t GranuleBits(uint32_t line) { return 4 * (line / 4 + 1) + 1; }
 
 void SideInfoGranule(uint32_t line, uint32_t gain, CntBits* bits) {
-    bits->Put(12, GranuleBits(line));  // part2_3_length: no scale factors, the count1 codes
+    bits->Put(12, GranuleBits(line));  // main-data bits: no scale factors, the count1 codes
     bits->Put(9, 0);                   // big_values
     bits->Put(8, gain);                // global_gain
     bits->Put(4, 0);                   // scalefac_compress: no scale factor bits

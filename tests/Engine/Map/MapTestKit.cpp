@@ -14,7 +14,6 @@ namespace MapTest {
 
 namespace {
 
-HArchive s_archive;
 PropContext* s_interactive;
 
 // The interactive context ends with the tests: its event-loop slot gives back what it took
@@ -29,66 +28,12 @@ class CInteractiveEnd : public ::testing::Environment {
 };
 ::testing::Environment* const s_interactiveEnd = ::testing::AddGlobalTestEnvironment(new CInteractiveEnd);
 
-void SetDefaultArchive(HArchive archive) {
-    // The default archive belongs to the default context.
-    PropContext* context = PropContextGet();
-    PropContextSet(nullptr);
-    ArchiveSetDefault(archive);
-    PropContextSet(context);
-}
-
 }  // namespace
 
 void BeInteractive() {
     if (s_interactive) return;
     s_interactive = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
     PropContextSet(s_interactive);
-}
-
-CMapArchive::CMapArchive() {
-    std::filesystem::copy_file(TV_CONTENT_ARCHIVE, m_dir.Path("Tv.dat"));
-    uint32_t error = 0;
-    s_archive = ArchiveOpen(m_dir.Path16("Tv.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr);
-    EXPECT_NE(s_archive, nullptr) << error;
-    SetDefaultArchive(s_archive);
-}
-
-CMapArchive::~CMapArchive() {
-    SetDefaultArchive(nullptr);
-    if (s_archive) HandleClose(HandleOf(s_archive));
-    s_archive = nullptr;
-}
-
-std::u16string CMapArchive::Path(uint32_t fileId) {
-    char16_t path[3];
-    MakeArchiveFilePath(fileId, path);
-    return std::u16string(path);
-}
-
-bool CMapArchive::Has(uint32_t fileId, uint32_t stream) const { return FileExistsId(nullptr, fileId, stream); }
-
-Bytes CMapArchive::Read(uint32_t fileId, uint32_t stream) const {
-    char16_t path[4];
-    MakeArchiveFilePathEx(fileId, stream, path);
-    uint32_t error = 0;
-    HFile file = FileOpen(path, FILE_OPEN_READ, &error);
-    if (!file) return {};
-    uint32_t bytes = 0;
-    const uint8_t* data = (const uint8_t*)FileLockData(file, &bytes);
-    Bytes out(data, data + bytes);
-    FileUnlockData(file, data);
-    HandleClose(HandleOf(file));
-    return out;
-}
-
-void CMapArchive::Write(uint32_t fileId, uint32_t stream, const Bytes& bytes) {
-    char16_t path[4];
-    MakeArchiveFilePathEx(fileId, stream, path);
-    uint32_t error = 0;
-    HFile file = FileOpen(path, FILE_OPEN_WRITE, &error);
-    ASSERT_NE(file, nullptr) << error;
-    FileWrite(file, bytes.data(), (uint32_t)bytes.size());
-    HandleClose(HandleOf(file));
 }
 
 Bytes StrippedMap() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Base/Rtl/Exe/File.h"
+#include "support/TestArchive.h"
 #include "support/TempDir.h"
 
 namespace MapTest {
@@ -21,19 +22,9 @@ constexpr uint32_t Id(uint32_t kind, uint32_t stage, uint32_t chunkType = 0) {
     return kind | chunkType << 24 | stage << 28;
 }
 
-class CMapArchive {
+class CMapArchive : public CTestArchive {
 public:
-    CMapArchive();
-    ~CMapArchive();
-    CMapArchive(const CMapArchive&) = delete;
-    CMapArchive& operator=(const CMapArchive&) = delete;
-    static std::u16string Path(uint32_t fileId);
-    bool Has(uint32_t fileId, uint32_t stream) const;
-    Bytes Read(uint32_t fileId, uint32_t stream) const;
-    void Write(uint32_t fileId, uint32_t stream, const Bytes& bytes);
-
-private:
-    CTempDir m_dir;
+    CMapArchive() : CTestArchive(TV_CONTENT_ARCHIVE) {}
 };
 
 // The fixture map's stored file (stream 0 of the test archive).

@@ -226,40 +226,4 @@ bool IsPlaceholder(HModel model) {
     return !(m->m_flags & MODEL_FLAG_READY) && IGrModelGetSubmodelCount(IGrModelFromHandle(m->m_grModel)) == 1;
 }
 
-namespace {
-
-HArchive s_archive;
-
-// The default archive changes only in the default context.
-void SetDefaultArchive(HArchive archive) {
-    PropContext* context = PropContextGet();
-    PropContextSet(nullptr);
-    ArchiveSetDefault(archive);
-    PropContextSet(context);
-}
-
-}  // namespace
-
-CContentArchive::CContentArchive() {
-    std::filesystem::copy_file(TV_CONTENT_ARCHIVE, m_dir.Path("Tv.dat"));
-    uint32_t error = 0;
-    s_archive = ArchiveOpen(m_dir.Path16("Tv.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr);
-    EXPECT_NE(s_archive, nullptr) << error;
-    SetDefaultArchive(s_archive);
-}
-
-CContentArchive::~CContentArchive() {
-    SetDefaultArchive(nullptr);
-    if (s_archive) HandleClose(HandleOf(s_archive));
-    s_archive = nullptr;
-}
-
-std::u16string CContentArchive::Path(uint32_t fileId) {
-    char16_t path[3];
-    MakeArchiveFilePath(fileId, path);
-    return std::u16string(path);
-}
-
-bool CContentArchive::Has(uint32_t fileId, uint32_t stream) const { return FileExistsId(nullptr, fileId, stream); }
-
 }  // namespace MdlTest

@@ -13,6 +13,7 @@
 #include "CntModel.h"
 #include "Engine/Model/Intern/MdlObject.h"
 #include "Engine/Model/Model.h"
+#include "support/TestArchive.h"
 #include "support/TempDir.h"
 
 namespace MdlTest {
@@ -65,21 +66,10 @@ CModel* Object(HModel model);
 // Whether the instance is the white placeholder: not ready, one submodel.
 bool IsPlaceholder(HModel model);
 
-// The test archive copied into a folder, opened and made the default archive for the life
-// of the object (a model load may write expanded streams into it).
-class CContentArchive {
+// The test archive, copied and made the default archive for the life of the object.
+class CContentArchive : public CTestArchive {
 public:
-    CContentArchive();
-    ~CContentArchive();
-    CContentArchive(const CContentArchive&) = delete;
-    CContentArchive& operator=(const CContentArchive&) = delete;
-    // The archive id path of a file id.
-    static std::u16string Path(uint32_t fileId);
-    // Whether a stream of a file exists in the copy.
-    bool Has(uint32_t fileId, uint32_t stream) const;
-
-private:
-    CTempDir m_dir;
+    CContentArchive() : CTestArchive(TV_CONTENT_ARCHIVE) {}
 };
 
 }  // namespace MdlTest
