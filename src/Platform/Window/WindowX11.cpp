@@ -1,4 +1,5 @@
 #include <dlfcn.h>
+#include <poll.h>
 
 #include <SDL_syswm.h>
 
@@ -142,3 +143,106 @@ void IWindow::DestroySdlWindow(SDL_Window* sdl) {
     if (s_lost.load()) return;
     SDL_DestroyWindow(sdl);
 }
+
+// The Xlib calls that wait for an event, as SDL makes them on the game's display.
+//
+// Once the connection to the X server is broken and the display was told not to exit
+// (above), Xlib returns from every call at once, except these: XPeekEvent reads
+// the head of an empty queue (a null pointer), XIfEvent and XWindowEvent look for their
+// event again and again for ever. The server can end while SDL is inside one of them, or
+// between its check that something can be read and the call (the end of a connection reads
+// as something to read). So this file defines them for the program, and SDL, which looks
+// them up by name, gets these: on the watched display they wait with the calls that never
+// wait (XCheckIfEvent, XCheckWindowEvent, XEventsQueued) and on the connection itself, and
+// once the display is lost they give an empty event (type 0, which SDL ignores) instead.
+// Other displays get Xlib's own calls. The program exports the names for SDL (see the
+// module's link options); a program that links SDL gets them exported by the linker.
+
+namespace {
+
+using XPredicate = Bool (*)(Display*, XEvent*, XPointer);
+
+template <typename F>
+F Real(const char* name) {
+    // libX11 is in the process whenever SDL calls these; loaded by SDL with its own scope,
+    // so it is asked for by its file, not through the global lookup.
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    F f = x11 ? (F)dlsym(x11, name) : nullptr;
+    if (x11) dlclose(x11);  // SDL holds its own reference
+    return f;
+}
+
+struct XCalls {
+    int (*ifEvent)(Display*, XEvent*, XPredicate, XPointer);
+    int (*peekEvent)(Display*, XEvent*);
+    int (*windowEvent)(Display*, Window, long, XEvent*);
+    Bool (*checkIfEvent)(Display*, XEvent*, XPredicate, XPointer);
+    Bool (*checkWindowEvent)(Display*, Window, long, XEvent*);
+    int (*eventsQueued)(Display*, int);
+};
+
+const XCalls& X() {
+    static const XCalls s_calls = {
+        Real<decltype(XCalls::ifEvent)>("XIfEvent"),
+        Real<decltype(XCalls::peekEvent)>("XPeekEvent"),
+        Real<decltype(XCalls::windowEvent)>("XWindowEvent"),
+        Real<decltype(XCalls::checkIfEvent)>("XCheckIfEvent"),
+        Real<decltype(XCalls::checkWindowEvent)>("XCheckWindowEvent"),
+        Real<decltype(XCalls::eventsQueued)>("XEventsQueued"),
+    };
+    return s_calls;
+}
+
+bool Guarded(Display* display) { return display && display == s_watched.load(); }
+
+// Until the connection has something to read, or the bound passes: another thread (the GL
+// driver shares the connection) may have read our event off it into Xlib's queue, which
+// the connection does not show, so the queue is looked at again now and then.
+void AwaitConnection(Display* display) {
+    constexpr int QUEUE_LOOK_MS = 20;
+    pollfd p = {ConnectionNumber(display), POLLIN, 0};
+    poll(&p, 1, QUEUE_LOOK_MS);
+}
+
+int Lost(XEvent* event) {
+    *event = XEvent{};
+    return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int XIfEvent(Display* display, XEvent* event, XPredicate predicate, XPointer arg) {
+    if (!Guarded(display)) return X().ifEvent(display, event, predicate, arg);
+    for (;;) {
+        if (s_lost.load()) return Lost(event);
+        if (X().checkIfEvent(display, event, predicate, arg)) return 0;
+        if (s_lost.load()) return Lost(event);
+        AwaitConnection(display);
+    }
+}
+
+int XWindowEvent(Display* display, Window window, long mask, XEvent* event) {
+    if (!Guarded(display)) return X().windowEvent(display, window, mask, event);
+    for (;;) {
+        if (s_lost.load()) return Lost(event);
+        if (X().checkWindowEvent(display, window, mask, event)) return 0;
+        if (s_lost.load()) return Lost(event);
+        AwaitConnection(display);
+    }
+}
+
+int XPeekEvent(Display* display, XEvent* event) {
+    if (!Guarded(display)) return X().peekEvent(display, event);
+    for (;;) {
+        if (s_lost.load()) return Lost(event);
+        // With an event queued Xlib only copies it; reading it off the connection is what
+        // may meet the broken connection, and that is done here.
+        if (X().eventsQueued(display, QueuedAfterFlush) > 0) return X().peekEvent(display, event);
+        if (s_lost.load()) return Lost(event);
+        AwaitConnection(display);
+    }
+}
+
+}  // extern "C"

@@ -1,0 +1,111 @@
+// The X server ends under a window (the session ends, the server is killed): the program
+// is told once, and every wait for an X event SDL can be in returns with nothing instead
+// of reading a dead connection (a crash) or looking for its event for ever. Each case runs
+// in a child with an Xvfb server of its own, which it kills.
+#include "Platform/Window/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "Platform/Window/WindowCanvas.h"
+#include "support/InChild.h"
+#include "support/Xvfb.h"
+
+namespace {
+
+std::atomic<int> s_lostCalls;
+void OnLost() { ++s_lostCalls; }
+
+Bool Never(Display*, XEvent*, XPointer) { return False; }
+Bool Any(Display*, XEvent*, XPointer) { return True; }
+
+// SDL's connection to the server, found through the canvas's window.
+Display* SdlDisplay() {
+    for (Uint32 id = 1; id < 64; ++id) {
+        SDL_Window* window = SDL_GetWindowFromID(id);
+        if (!window) continue;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) return info.info.x11.display;
+    }
+    return nullptr;
+}
+
+// A canvas on the child's own server, whose display the program watches.
+struct Screen {
+    CXvfb xvfb;
+    HWindowCanvas canvas = nullptr;
+    Display* display = nullptr;
+
+    Screen() {
+        if (xvfb.Display().empty()) return;
+        setenv("DISPLAY", xvfb.Display().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        unsetenv("WAYLAND_DISPLAY");
+        WindowSetDisplayLostProc(OnLost);
+        canvas = WindowCanvasCreate("Test", 200, 100);
+        display = SdlDisplay();
+    }
+    ~Screen() { WindowCanvasDestroy(canvas); }
+    void EndServer() {
+        kill(xvfb.ServerPid(), SIGTERM);
+        waitpid(xvfb.ServerPid(), nullptr, 0);
+    }
+};
+
+TEST(WindowDisplayLost, EveryWaitReturnsOnceTheServerHasEnded) {
+    EXPECT_IN_CHILD({
+        Screen screen;
+        ASSERT_NE(screen.display, nullptr) << "no window on Xvfb";
+        screen.EndServer();
+        // SDL's own pump and wait meet the broken connection first.
+        SDL_Event e;
+        for (int i = 0; i < 3; ++i) {
+            SDL_PumpEvents();
+            SDL_WaitEventTimeout(&e, 50);
+        }
+        XEvent event;
+        event.type = KeyPress;
+        XPeekEvent(screen.display, &event);
+        EXPECT_EQ(event.type, 0);
+        event.type = KeyPress;
+        XIfEvent(screen.display, &event, Any, nullptr);
+        EXPECT_EQ(event.type, 0);
+        event.type = KeyPress;
+        XWindowEvent(screen.display, DefaultRootWindow(screen.display), StructureNotifyMask, &event);
+        EXPECT_EQ(event.type, 0);
+        EXPECT_EQ(s_lostCalls.load(), 1);
+    });
+}
+
+TEST(WindowDisplayLost, AWaitUnderWayReturnsWhenTheServerEnds) {
+    EXPECT_IN_CHILD({
+        Screen screen;
+        ASSERT_NE(screen.display, nullptr) << "no window on Xvfb";
+        std::promise<void> started;
+        XEvent event;
+        event.type = KeyPress;
+        // An event that never comes: only the server's end can finish the wait.
+        std::thread waiter([&] {
+            started.set_value();
+            XIfEvent(screen.display, &event, Never, nullptr);
+        });
+        started.get_future().wait();
+        screen.EndServer();
+        waiter.join();
+        EXPECT_EQ(event.type, 0);
+        EXPECT_EQ(s_lostCalls.load(), 1);
+    });
+}
+
+}  // namespace
