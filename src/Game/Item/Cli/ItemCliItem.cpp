@@ -39,7 +39,9 @@ void ItemCliForget(ItemCliContext* context, ItemCliItem* item) {
         }
         item->holdingBag = nullptr;
     }
-    if (item->openedBag && item->openedBag->bagItem == item) item->openedBag->bagItem = nullptr;
+    for (ItemCliBag* bag : context->bagTable) {
+        if (bag && bag->bagItem == item) bag->bagItem = nullptr;
+    }
     item->openedBag = nullptr;
     for (auto& [id, inventory] : context->inventories) {
         if (inventory->held == item) inventory->held = nullptr;

@@ -65,6 +65,7 @@ private:
 };
 
 constexpr uint32_t ITEM_DETAIL_CODES = 64;
+constexpr float ITEM_ASSIGN_SECONDS_MAX = 1.0e6f;  // eleven days
 
 struct ItemDetailIn {
     uint32_t kindValue;
@@ -142,8 +143,9 @@ bool ItemCliRecv135(const void* msg, void*) {
     const float seconds = r.Float();
     ItemCliItem* item = FindItem(id);
     if (!item || !item->IsDetailed()) return ItemCliRefuse("assignment of item %u, not a detailed item", id);
-    // A duration that is not a number or beyond the clock's range reads as none.
-    uint32_t ms = seconds > 0 && seconds < 4.0e6f ? MathRoundToUnsigned(seconds * 1000.0f) : 0;
+    // A duration that is not a number, or past what the agent clock can schedule ahead (its
+    // times compare by signed difference), ends the assignment at once.
+    uint32_t ms = seconds > 0 && seconds < ITEM_ASSIGN_SECONDS_MAX ? MathRoundToUnsigned(seconds * 1000.0f) : 0;
     ItemCliAssign(Ctx(), item, agent, ms);
     return true;
 }
@@ -328,7 +330,6 @@ bool ItemCliRecv146(const void* msg, void*) {
     if (bagSlot > ITEM_BAG_SLOT_BASIC_LAST || (inventory->bags[bagSlot] && inventory->bags[bagSlot] != same)) {
         return ItemCliRefuse("bag item %u into bag slot %u, not a free basic slot", bagItemId, bagSlot);
     }
-    if (bagItem->openedBag) return ItemCliRefuse("bag item %u is in use as a bag already", bagItemId);
     ItemCliTakeOut(bagItem);
     ItemCliBag* bag = ItemCliBagCreate(Ctx(), ITEM_BAG_TYPE_BASIC, bagSlot, bagId, count, bagItem);
     bagItem->holdingBag = nullptr;
