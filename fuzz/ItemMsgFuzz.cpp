@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Base/Rtl/Prop.h"
+#include "Engine/Text/Text.h"
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Msg/GameMsg.h"
 #include "support/CallLog.h"
@@ -38,5 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ItemCliReset();
     FakeAgentAdvance(0);
     CallLogTake();
+    TextReleaseScratch();  // once per input, as the interface does once per frame
     return 0;
 }

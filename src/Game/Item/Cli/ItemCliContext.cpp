@@ -59,7 +59,6 @@ void ItemCliResetContext(ItemCliContext* context) {
     while (!context->items.empty()) ItemCliItemFree(context, context->items.begin()->second);
     ItemCliFileClear(context);
     ItemCliMarketClear(context);
-    context->books.clear();
 }
 
 }  // namespace
