@@ -2,10 +2,8 @@
 
 #include <cstdio>
 #include <map>
-#include <vector>
 
 #include "Engine/Frame/Frame.h"
-#include "Game/Download/Download.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "support/fakes/FakeCallArgs.h"
 
@@ -14,8 +12,6 @@ using namespace IFakeCall;
 FakeItemNeighbourKnobs g_fakeItemNeighbours;
 
 namespace {
-
-std::vector<DownloadListener> s_listeners;
 
 // The payload words of the item client's notifications; other codes carry none here.
 uint32_t FakePayloadWords(uint32_t code) {
@@ -43,24 +39,4 @@ void FrameBroadcastMsg(uint32_t msgId, void* p1, void*) {
     } else {
         Call("FrameBroadcastMsg", std::string(code));
     }
-}
-
-void DownloadRequestFiles(uint32_t count, const uint32_t* baseIds, uint32_t flags) {
-    Call("DownloadRequestFiles", Words(baseIds, count), Arg(flags));
-}
-
-void DownloadAddListener(DownloadListener callback, bool atCompletion) {
-    Call("DownloadAddListener", Arg((uint32_t)atCompletion));
-    s_listeners.push_back(callback);
-}
-
-void DownloadRemoveListener(DownloadListener callback) {
-    Call("DownloadRemoveListener");
-    std::erase(s_listeners, callback);
-}
-
-void FakeDownloadComplete() {
-    std::vector<DownloadListener> listeners;
-    listeners.swap(s_listeners);
-    for (DownloadListener listener : listeners) listener();
 }

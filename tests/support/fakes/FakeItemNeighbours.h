@@ -1,9 +1,8 @@
 // Fakes of what the item client drives besides the agent world (FakeAgentWorld.h), the agent
 // views (FakeAgentView.cpp) and the composite models (FakeComposite.cpp): UI broadcasts with
-// their payload words, the download requests and listeners, and the game-server connection
-// the senders use. Calls go to the call log: "FrameBroadcastMsg(0x100000ee,[1 2 0 3])" (the
-// payload as many words as the item client's notification carries),
-// "DownloadRequestFiles([ids],flags)", "DownloadAddListener(urgent)", "DownloadRemoveListener".
+// their payload words and the game-server connection the senders use (the download requests
+// are FakeDownload.h's). Broadcasts go to the call log: "FrameBroadcastMsg(0x100000ee,[1 2 0
+// 3])", the payload as many words as the item client's notification carries.
 #pragma once
 
 struct MsgConn;
@@ -13,6 +12,3 @@ struct FakeItemNeighbourKnobs {
 };
 
 extern FakeItemNeighbourKnobs g_fakeItemNeighbours;
-
-// Runs the download listeners registered so far, once each, as a completed download would.
-void FakeDownloadComplete();

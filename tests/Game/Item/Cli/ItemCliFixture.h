@@ -16,6 +16,7 @@
 #include "support/CallLog.h"
 #include "support/FakeGameMsg.h"
 #include "support/fakes/FakeAgentWorld.h"
+#include "support/fakes/FakeDownload.h"
 #include "support/fakes/FakeItemNeighbours.h"
 
 class ItemCliFixture : public testing::Test {
