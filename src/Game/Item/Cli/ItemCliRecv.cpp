@@ -2,67 +2,34 @@
 // {u32 id, fields} field by field, checks every id and index against the mirrored state
 // before it changes anything, and refuses (logged, the connection closes) what the state
 // cannot take. Messages that only relay values post them as they came.
-#include <cstring>
-
-#include "Base/Rtl/Byte.h"
-#include "Base/Rtl/Math.h"
 #include "Base/Rtl/Log.h"
+#include "Base/Rtl/Math.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/Item/Cli/ItemCliInt.h"
 #include "Game/Item/Cli/ItemCliRecv.h"
+#include "Game/Msg/GameMsgReader.h"
 
 namespace {
 
-// Reads a parsed record: an integer or float a 32-bit slot, a string of fewer than n units n
-// units (always terminated here), an array a u32 count and room for its maximum.
-class CItemMsgReader {
-public:
-    explicit CItemMsgReader(const void* record) : m_at((const uint8_t*)record + 4) {}
-    uint32_t U32() {
-        uint32_t value = ByteLoadLe32(m_at);
-        m_at += 4;
-        return value;
-    }
-    float Float() {
-        uint32_t bits = U32();
-        float value;
-        memcpy(&value, &bits, sizeof(value));
-        return value;
-    }
-    std::u16string Str(uint32_t units) {
-        std::u16string text;
-        for (uint32_t i = 0; i + 1 < units; ++i) {
-            char16_t c = (char16_t)ByteLoadLe16(m_at + 2 * i);
-            if (!c) break;
-            text += c;
-        }
-        m_at += 2 * units;
-        return text;
-    }
-    // The count, at most `max`, and the words of `itemWords` slots per element.
-    uint32_t Words(uint32_t* out, uint32_t max, uint32_t itemWords = 1) {
-        uint32_t count = U32();
-        if (count > max) count = max;
-        for (uint32_t i = 0; i < count * itemWords; ++i) out[i] = ByteLoadLe32(m_at + 4 * i);
-        m_at += 4 * max * itemWords;
-        return count;
-    }
-    ItemCliRecord Record() {
-        ItemCliRecord r;
-        r.fileId = U32();
-        r.type = U32();
-        r.material = U32();
-        r.color = U32();
-        r.formulaPlus1 = U32();
-        r.formulaParam = U32();
-        r.flags = U32();
-        r.value = U32();
-        return r;
-    }
+// A string field of fewer than `units` (at most 64) units.
+std::u16string ReadStr(CGameMsgReader* r, uint32_t units) {
+    char16_t text[64];
+    r->Str(text, units);
+    return text;
+}
 
-private:
-    const uint8_t* m_at;
-};
+ItemCliRecord ReadRecord(CGameMsgReader* r) {
+    ItemCliRecord record;
+    record.fileId = r->U32();
+    record.type = r->U32();
+    record.material = r->U32();
+    record.color = r->U32();
+    record.formulaPlus1 = r->U32();
+    record.formulaParam = r->U32();
+    record.flags = r->U32();
+    record.value = r->U32();
+    return record;
+}
 
 constexpr uint32_t ITEM_DETAIL_CODES = 64;
 constexpr float ITEM_ASSIGN_SECONDS_MAX = 1.0e6f;  // eleven days
@@ -74,11 +41,11 @@ struct ItemDetailIn {
     uint32_t count;
     uint32_t codes[ITEM_DETAIL_CODES];
 
-    void Read(CItemMsgReader* r) {
+    void Read(CGameMsgReader* r) {
         kindValue = r->U32();
         quantity = r->U32();
-        name = r->Str(64);
-        count = r->Words(codes, ITEM_DETAIL_CODES);
+        name = ReadStr(r, 64);
+        count = r->Items(codes, ITEM_DETAIL_CODES, 1);
     }
     ItemCliDetail Detail() const { return {kindValue, quantity, name.c_str(), count, codes}; }
 };
@@ -113,9 +80,9 @@ ItemCliInventory* FindInventory(uint32_t id) { return ItemCliFindInventory(Ctx()
 
 // The general record forms: update, or replace (the old object and its market entries go).
 bool RecvRecord(const void* msg, bool replace, bool withDetail) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     const uint32_t id = r.U32();
-    const ItemCliRecord record = r.Record();
+    const ItemCliRecord record = ReadRecord(&r);
     ItemDetailIn detail;
     if (withDetail) detail.Read(&r);
     if (!id) return ItemCliRefuse("record of item 0");
@@ -138,7 +105,7 @@ bool RecvRecord(const void* msg, bool replace, bool withDetail) {
 }  // namespace
 
 bool ItemCliRecv135(const void* msg, void*) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     const uint32_t id = r.U32(), agent = r.U32();
     const float seconds = r.Float();
     ItemCliItem* item = FindItem(id);
@@ -151,23 +118,23 @@ bool ItemCliRecv135(const void* msg, void*) {
 }
 
 bool ItemCliRecv136(const void* msg, void*) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     ItemCliPost(0x100000f3, {r.U32()});
     return true;
 }
 
 bool ItemCliRecv137(const void* msg, void*) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     const uint32_t a = r.U32(), b = r.U32();
     ItemCliPost(0x100000f4, {a, b});
     return true;
 }
 
 bool ItemCliRecv138(const void* msg, void*) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     const uint32_t book = r.U32(), page = r.U32();
     std::u16string text[4];
-    for (std::u16string& t : text) t = r.Str(8);
+    for (std::u16string& t : text) t = ReadStr(&r, 8);
     if (book >= ITEM_BOOK_LIMIT) return ItemCliRefuse("page %u of book %u, past the book table", page, book);
     const char16_t* strings[4] = {text[0].c_str(), text[1].c_str(), text[2].c_str(), text[3].c_str()};
     ItemCliBookSetPage(Ctx(), book, page, strings);
@@ -175,7 +142,7 @@ bool ItemCliRecv138(const void* msg, void*) {
 }
 
 bool ItemCliRecv139(const void* msg, void*) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     const uint32_t id = r.U32(), quantity = r.U32();
     ItemCliItem* item = FindItem(id);
     if (!item || !item->IsDetailed()) return ItemCliRefuse("quantity of item %u, not a detailed item", id);
@@ -191,9 +158,9 @@ bool ItemCliRecv139(const void* msg, void*) {
 }
 
 bool ItemCliRecv13A(const void* msg, void*) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     const uint32_t id = r.U32();
-    std::u16string name = r.Str(32);
+    std::u16string name = ReadStr(&r, 32);
     ItemCliItem* item = FindItem(id);
     if (!item) return ItemCliRefuse("customised name of item %u, which does not exist", id);
     item->customisedFor = name;
@@ -203,14 +170,14 @@ bool ItemCliRecv13A(const void* msg, void*) {
 }
 
 bool ItemCliRecv13B(const void* msg, void*) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     const uint32_t id = r.U32(), file = r.U32();
     ItemCliFileRequest(Ctx(), id, 1, &file);
     return true;
 }
 
 bool ItemCliRecv13C(const void* msg, void*) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     const uint32_t kind = r.U32(), value = r.U32();
     if (kind == 3) ItemCliPost(0x100000ea, {0, value});
     return true;
@@ -219,7 +186,7 @@ bool ItemCliRecv13C(const void* msg, void*) {
 bool ItemCliRecv13D(const void*, void*) { return true; }
 
 bool ItemCliRecv13E(const void* msg, void*) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     const uint32_t inventoryId = r.U32(), id = r.U32(), bagId = r.U32(), slot = r.U32();
     ItemCliItem* item = FindItem(id);
     ItemCliBag* bag = ItemCliFindBag(Ctx(), bagId);
@@ -235,7 +202,7 @@ bool ItemCliRecv13E(const void* msg, void*) {
 }
 
 bool ItemCliRecv13F(const void* msg, void*) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     const uint32_t inventoryId = r.U32(), type = r.U32(), slotIn = r.U32(), bagId = r.U32(), count = r.U32(),
                    bagItemId = r.U32();
     ItemCliInventory* inventory = FindInventory(inventoryId);
@@ -266,7 +233,7 @@ bool ItemCliRecv13F(const void* msg, void*) {
 namespace {
 
 bool RecvGold(const void* msg, bool storage, bool add) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     const uint32_t inventoryId = r.U32(), amount = r.U32();
     ItemCliInventory* inventory = FindInventory(inventoryId);
     if (!inventory) return ItemCliRefuse("gold of inventory %u, which does not exist", inventoryId);
@@ -277,7 +244,7 @@ bool RecvGold(const void* msg, bool storage, bool add) {
 }
 
 bool RecvInventoryDestroy(const void* msg) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     const uint32_t inventoryId = r.U32();
     ItemCliInventory* inventory = FindInventory(inventoryId);
     if (!inventory) return ItemCliRefuse("destroy of inventory %u, which does not exist", inventoryId);
@@ -292,7 +259,7 @@ bool ItemCliRecv141(const void* msg, void*) { return RecvGold(msg, true, true); 
 bool ItemCliRecv142(const void* msg, void*) { return RecvInventoryDestroy(msg); }
 
 bool ItemCliRecv143(const void* msg, void*) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     const uint32_t inventoryId = r.U32(), bagId = r.U32();
     ItemCliBag* bag = ItemCliFindBag(Ctx(), bagId);
     if (!bag) return ItemCliRefuse("compact of bag %u, which does not exist", bagId);
@@ -309,7 +276,7 @@ bool ItemCliRecv143(const void* msg, void*) {
 }
 
 bool ItemCliRecv144(const void* msg, void*) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     const uint32_t inventoryId = r.U32(), other = r.U32();
     if (FindInventory(inventoryId)) return ItemCliRefuse("inventory %u exists already", inventoryId);
     ItemCliInventoryCreate(Ctx(), inventoryId, other);
@@ -319,7 +286,7 @@ bool ItemCliRecv144(const void* msg, void*) {
 bool ItemCliRecv145(const void* msg, void*) { return RecvInventoryDestroy(msg); }
 
 bool ItemCliRecv146(const void* msg, void*) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     const uint32_t inventoryId = r.U32(), bagSlot = r.U32(), bagId = r.U32(), count = r.U32(), bagItemId = r.U32();
     ItemCliInventory* inventory = FindInventory(inventoryId);
     ItemCliItem* bagItem = FindItem(bagItemId);
@@ -338,7 +305,7 @@ bool ItemCliRecv146(const void* msg, void*) {
 }
 
 bool ItemCliRecv147(const void* msg, void*) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     const uint32_t inventoryId = r.U32(), set = r.U32(), first = r.U32(), second = r.U32();
     ItemCliInventory* inventory = FindInventory(inventoryId);
     if (!inventory) return ItemCliRefuse("equip set of inventory %u, which does not exist", inventoryId);
@@ -349,7 +316,7 @@ bool ItemCliRecv147(const void* msg, void*) {
 }
 
 bool ItemCliRecv148(const void* msg, void*) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     const uint32_t inventoryId = r.U32(), set = r.U32();
     ItemCliInventory* inventory = FindInventory(inventoryId);
     if (!inventory) return ItemCliRefuse("current set of inventory %u, which does not exist", inventoryId);
@@ -363,7 +330,7 @@ bool ItemCliRecv148(const void* msg, void*) {
 }
 
 bool ItemCliRecv149(const void* msg, void*) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     const uint32_t inventoryId = r.U32(), bagId = r.U32(), count = r.U32();
     ItemCliBag* bag = ItemCliFindBag(Ctx(), bagId);
     if (!bag) return ItemCliRefuse("resize of bag %u, which does not exist", bagId);
@@ -382,7 +349,7 @@ bool ItemCliRecv149(const void* msg, void*) {
 }
 
 bool ItemCliRecv14B(const void* msg, void*) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     const uint32_t inventoryId = r.U32(), id = r.U32(), bagId = r.U32(), slot = r.U32();
     ItemCliItem* item = FindItem(id);
     ItemCliBag* bag = ItemCliFindBag(Ctx(), bagId);
@@ -400,7 +367,7 @@ bool ItemCliRecv14B(const void* msg, void*) {
 }
 
 bool ItemCliRecv14C(const void* msg, void*) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     const uint32_t inventoryId = r.U32(), slot1 = r.U32(), slot2 = r.U32();
     if (slot1 == slot2) return true;
     ItemCliInventory* inventory = FindInventory(inventoryId);
@@ -419,7 +386,7 @@ bool ItemCliRecv14C(const void* msg, void*) {
 }
 
 bool ItemCliRecv14D(const void* msg, void*) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     r.U32();
     const uint32_t id = r.U32();
     ItemCliItem* item = FindItem(id);
@@ -430,7 +397,7 @@ bool ItemCliRecv14D(const void* msg, void*) {
 }
 
 bool ItemCliRecv14E(const void* msg, void*) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     const uint32_t inventoryId = r.U32(), bagId = r.U32();
     ItemCliInventory* inventory = FindInventory(inventoryId);
     ItemCliBag* bag = ItemCliFindBag(Ctx(), bagId);
@@ -446,7 +413,7 @@ bool ItemCliRecv14F(const void* msg, void*) { return RecvGold(msg, false, false)
 bool ItemCliRecv150(const void* msg, void*) { return RecvGold(msg, true, false); }
 
 bool ItemCliRecv151(const void* msg, void*) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     const uint32_t inventoryId = r.U32(), id = r.U32();
     ItemCliInventory* inventory = FindInventory(inventoryId);
     if (!inventory) return ItemCliRefuse("held item of inventory %u, which does not exist", inventoryId);
@@ -457,7 +424,7 @@ bool ItemCliRecv151(const void* msg, void*) {
 }
 
 bool ItemCliRecv152(const void* msg, void*) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     r.U32();
     const uint32_t id1 = r.U32(), id2 = r.U32();
     ItemCliItem* item1 = FindItem(id1);
@@ -483,7 +450,7 @@ bool ItemCliRecv152(const void* msg, void*) {
 }
 
 bool ItemCliRecv153(const void* msg, void*) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     const uint32_t inventoryId = r.U32(), id = r.U32(), bagId = r.U32(), slot = r.U32();
     ItemCliItem* bagItem = FindItem(id);
     ItemCliBag* target = ItemCliFindBag(Ctx(), bagId);
@@ -503,7 +470,7 @@ bool ItemCliRecv153(const void* msg, void*) {
 }
 
 bool ItemCliRecv154(const void* msg, void*) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     const uint32_t a = r.U32(), b = r.U32(), c = r.U32();
     ItemCliPost(0x10000103, {a, b, c});
     return true;
@@ -523,25 +490,25 @@ bool RecvNameValue(uint32_t id, uint32_t value) {
 }  // namespace
 
 bool ItemCliRecv155(const void* msg, void*) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     const uint32_t id = r.U32(), value = r.U32();
     return RecvNameValue(id, value);
 }
 
 bool ItemCliRecv156(const void* msg, void*) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     return RecvNameValue(r.U32(), 0);
 }
 
 bool ItemCliRecv157(const void* msg, void*) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     const uint32_t id = r.U32(), a = r.U32(), b = r.U32(), age = r.U32();
     ItemCliMarketAdd(Ctx(), id, a, b, age);
     return true;
 }
 
 bool ItemCliRecv158(const void* msg, void*) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     const uint32_t list = r.U32(), value = r.U32();
     if (list >= ITEM_MARKET_LISTS) return ItemCliRefuse("commit of market list %u", list);
     ItemCliMarketCommit(Ctx(), list, value);
@@ -549,7 +516,7 @@ bool ItemCliRecv158(const void* msg, void*) {
 }
 
 bool ItemCliRecv159(const void* msg, void*) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     const uint32_t id = r.U32(), value = r.U32();
     ItemCliItem* item = FindItem(id);
     if (!item) return ItemCliRefuse("pick-up value of item %u, which does not exist", id);
@@ -560,7 +527,7 @@ bool ItemCliRecv159(const void* msg, void*) {
 }
 
 bool ItemCliRecv15A(const void* msg, void*) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     const uint32_t id = r.U32(), profession = r.U32();
     ItemCliItem* item = FindItem(id);
     if (!item) return ItemCliRefuse("profession of item %u, which does not exist", id);
@@ -569,14 +536,14 @@ bool ItemCliRecv15A(const void* msg, void*) {
 }
 
 bool ItemCliRecv15B(const void* msg, void*) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     const uint32_t a = r.U32(), b = r.U32();
     if (a && a == b) ItemCliPost(0x100000f7, {a});
     return true;
 }
 
 bool ItemCliRecv15D(const void* msg, void*) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     const uint32_t a = r.U32(), b = r.U32();
     if (a && a == b) {
         ItemCliPost(0x100000fb, {a});
@@ -600,7 +567,7 @@ bool ItemCliRecv15E(const void* msg, void*) { return RecvRecord(msg, false, fals
 bool ItemCliRecv15F(const void* msg, void*) { return RecvRecord(msg, true, false); }
 
 bool ItemCliRecv160(const void* msg, void*) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     const uint32_t id = r.U32();
     ItemDetailIn detail;
     detail.Read(&r);
@@ -617,7 +584,7 @@ bool ItemCliRecv162(const void* msg, void*) { return RecvRecord(msg, true, true)
 namespace {
 
 bool RecvValues(const void* msg, uint32_t code) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     const uint32_t a = r.U32(), b = r.U32();
     uint32_t values[3] = {};
     r.Words(values, 3);
@@ -626,7 +593,7 @@ bool RecvValues(const void* msg, uint32_t code) {
 }
 
 bool RecvOne(const void* msg, uint32_t code) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     ItemCliPost(code, {r.U32()});
     return true;
 }
@@ -640,14 +607,14 @@ bool ItemCliRecv166(const void*, void*) { return ItemCliPost(0x10000100), true; 
 bool ItemCliRecv167(const void* msg, void*) { return RecvOne(msg, 0x10000101); }
 
 bool ItemCliRecv168(const void* msg, void*) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     const uint32_t a = r.U32(), agent = r.U32();
     AvItemThrow(a, agent);
     return true;
 }
 
 bool ItemCliRecv169(const void* msg, void*) {
-    CItemMsgReader r(msg);
+    CGameMsgReader r(msg);
     const uint32_t a = r.U32(), b = r.U32();
     ItemCliPost(0x10000109, {a, b});
     return true;
