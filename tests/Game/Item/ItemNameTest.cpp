@@ -46,6 +46,7 @@ TEST(ItemName, SlotQueriesAnswerNotEquippedPastTheTable) {
 #include "Base/Rtl/Prop.h"
 #include "Engine/Text/Text.h"
 #include "Game/Const/ConstAgent.h"
+#include "Game/Const/ConstChar.h"
 #include "Game/Const/ConstItem.h"
 #include "support/FrameHarnessText.h"
 
@@ -128,6 +129,10 @@ TEST_F(ItemNameBuilder, NameAndDescriptionFollowTheModifierWords) {
         {"an attribute past the table adds nothing", {Word(1, 51, 3), Word(528, 0, 7)}, 1, 2, 0, 0, T(BASE),
          "2436{" + T(2372) + ",7}"},
         {"a dye colour past the table adds nothing", {Word(589, 14)}, 1, 2, 0, 0, T(BASE), ""},
+        {"a creature kind joins the next line's requirements", {Word(8, 2), Word(528, 0, 7)}, 1, 2, 0, 0, T(BASE),
+         "2436{" + T(2372) + ",7}+2472{2479{" + T(ConstCharGetKindName(2)) + "}}"},
+        {"a creature kind past the table adds nothing", {Word(8, 12), Word(528, 0, 7)}, 1, 2, 0, 0, T(BASE),
+         "2436{" + T(2372) + ",7}"},
         {"an id-650 word of another attribute adds nothing",
          {Word(595, 0, 1 << 1 | 1, ITEM_CODE_RUN_END), Word(650, 5)}, 1, 2, 0, 0,
          "2355{" + T(BASE) + "," + attrib + "}", ""},

@@ -152,3 +152,21 @@ TEST_F(ItemCliInventories, DyeMixSendsTheCountedIds) {
     ItemCliMixDyes(1, 2, dyes);
     EXPECT_EQ(SentText(), (Lines{"0x6a" + FakeGameDescribe({1u, FakeGameBytes(std::string("\x02\0\0\0\x03\0\0\0", 8))})}));
 }
+
+TEST_F(ItemCliInventories, ShrinkingOrReplacingABagLeavesNoLinkToWhatIsGone) {
+    ASSERT_TRUE(Inventory(1));
+    ASSERT_TRUE(Bag(1, 1, 0, 10, 4));
+    ASSERT_TRUE(Record(30));
+    ASSERT_TRUE(Record(31));
+    ASSERT_TRUE(Place(1, 30, 10, 3));
+    ASSERT_TRUE(Place(1, 31, 10, 0));
+    ASSERT_TRUE(Recv(0x149, {1u, 10u, 2u}));  // slot 3 is cut off
+    EXPECT_FALSE(Item(30)->holdingBag);
+    EXPECT_FALSE(ItemCliIsInInventory(30));
+    EXPECT_EQ(ItemCliGetBagSlotValue(0), 1u);
+    ASSERT_TRUE(Bag(1, 1, 1, 10, 4));  // the same id again, in bag slot 1
+    EXPECT_EQ(ItemCliInventoryGetBagId(0), 0u);
+    EXPECT_EQ(ItemCliInventoryGetBagId(1), 10u);
+    EXPECT_FALSE(Item(31)->holdingBag);
+    ASSERT_TRUE(Place(1, 31, 10, 0));
+}
