@@ -32,47 +32,45 @@ private:
 };
 
 // Values for the codes [at, end) of a format, once.
-inline void FuzzFields(CFuzzBytes* in, const std::vector<uint32_t>& format, size_t at, size_t end, FakeGameFields* out) {
+inline void FuzzFields(CFuzzBytes* in, const std::vector<uint32_t>& format, size_t at, size_t end,
+                       FakeGameFields* out) {
     for (; at < end; ++at) {
         uint32_t code = format[at];
         uint32_t type = MSG_FIELD_TYPE_GET(code);
         uint32_t max = MSG_FIELD_COUNT_GET(code);
         switch (type) {
-        case MSG_FIELD_WORD2:
-            out->push_back(in->U32());
-            out->push_back(in->U32());
-            break;
-        case MSG_FIELD_WORD3:
-            for (int i = 0; i < 3; ++i) out->push_back(in->U32());
-            break;
-        case MSG_FIELD_STRING: {
-            std::u16string text;
-            for (uint32_t n = in->U8() % (max + 2); n; --n) text += (char16_t)(in->U8() | in->U8() << 8);
-            out->push_back(FakeGameValue(text));
-            break;
-        }
-        case MSG_FIELD_VAR_COUNT: {
-            uint32_t n = in->U8() % (max + 2);
-            uint32_t bytes = 1u << MSG_FIELD_INDEX_GET(code);
-            std::string elements;
-            for (uint32_t i = 0; i < n * bytes; ++i) elements += (char)in->U8();
-            out->push_back(FakeGameBytes(elements));
-            ++at;  // the byte field the count describes
-            break;
-        }
-        case MSG_FIELD_STRUCT: {
-            std::vector<FakeGameFields> items(in->U8() % (max + 2));
-            for (FakeGameFields& item : items) FuzzFields(in, format, at + 1, end, &item);
-            out->push_back(FakeGameItems(items));
-            return;  // the array's codes are its elements'
-        }
-        default:
-            out->push_back(in->U32());
-            break;
+            case MSG_FIELD_WORD2:
+                out->push_back(in->U32());
+                out->push_back(in->U32());
+                break;
+            case MSG_FIELD_WORD3:
+                for (int i = 0; i < 3; ++i) out->push_back(in->U32());
+                break;
+            case MSG_FIELD_STRING: {
+                std::u16string text;
+                for (uint32_t n = in->U8() % (max + 2); n; --n) text += (char16_t)(in->U8() | in->U8() << 8);
+                out->push_back(FakeGameValue(text));
+                break;
+            }
+            case MSG_FIELD_VAR_COUNT: {
+                uint32_t n = in->U8() % (max + 2);
+                uint32_t bytes = 1u << MSG_FIELD_INDEX_GET(code);
+                std::string elements;
+                for (uint32_t i = 0; i < n * bytes; ++i) elements += (char)in->U8();
+                out->push_back(FakeGameBytes(elements));
+                ++at;  // the byte field the count describes
+                break;
+            }
+            case MSG_FIELD_STRUCT: {
+                std::vector<FakeGameFields> items(in->U8() % (max + 2));
+                for (FakeGameFields& item : items) FuzzFields(in, format, at + 1, end, &item);
+                out->push_back(FakeGameItems(items));
+                return;  // the array's codes are its elements'
+            }
+            default: out->push_back(in->U32()); break;
         }
     }
 }
-
 
 // Feeds the input's messages, ids picked from `ids`, to a fresh keyed connection through the
 // real parser and handlers, up to the first message that fails the connection.

@@ -125,14 +125,14 @@ void CItemName::Header(uint32_t nameFlags, uint32_t customised, uint32_t count, 
     if (nameFlags & 0x40) {
         uint32_t text = TEXT_NONE;
         switch (m_itemType) {
-        case 0:
-        case 17: text = 2461; break;
-        case 8: text = 2454; break;
-        case 11:
-            if ((m_itemFlags & 0x20100) != 0x20100) text = (m_itemFlags & 0x20) ? 2458 : 2457;
-            break;
-        case 21: text = 2460; break;
-        default: break;
+            case 0:
+            case 17: text = 2461; break;
+            case 8: text = 2454; break;
+            case 11:
+                if ((m_itemFlags & 0x20100) != 0x20100) text = (m_itemFlags & 0x20) ? 2458 : 2457;
+                break;
+            case 21: text = 2460; break;
+            default: break;
         }
         if (text != TEXT_NONE) Line(TextCode(text), 0, 1);
     }
@@ -183,26 +183,27 @@ void CItemName::Modifiers(uint32_t count, const uint32_t* codes) {
 void CItemName::Footer(uint32_t nameFlags, uint32_t quantity, uint32_t typeQuantity, uint32_t customised) {
     if ((nameFlags & 0x80) && typeQuantity && m_itemType != 20 && m_itemType != 3 && (m_itemFlags & 0x1)) {
         ItemText amount = ItemNameFormatValue(quantity * typeQuantity, false);
-        Line(TextCodeFormat(2442, TEXT_PARAM_CODED1, TextCode(2393), TEXT_PARAM_CODED2, amount.c_str(), TEXT_PARAM_END), 2,
-             0);
+        Line(TextCodeFormat(2442, TEXT_PARAM_CODED1, TextCode(2393), TEXT_PARAM_CODED2, amount.c_str(), TEXT_PARAM_END),
+             2, 0);
     }
     if (m_flags & ITEM_NAME_B_CUSTOMISED) {
         ItemText amount = ItemNameFormatValue(customised, false);
-        Line(TextCodeFormat(2442, TEXT_PARAM_CODED1, TextCode(71728), TEXT_PARAM_CODED2, amount.c_str(), TEXT_PARAM_END),
-             2, 8);
+        Line(
+            TextCodeFormat(2442, TEXT_PARAM_CODED1, TextCode(71728), TEXT_PARAM_CODED2, amount.c_str(), TEXT_PARAM_END),
+            2, 8);
     }
     if (m_flags & ITEM_NAME_B_KIND_FOOTER) {
         uint32_t text = TEXT_NONE;
         switch (m_itemType) {
-        case 0:
-        case 17: text = 2462; break;
-        case 8: text = 2455; break;
-        case 10: text = 2456; break;
-        case 14: text = 2459; break;
-        case 31: text = 2463; break;
-        case 33: text = 771; break;
-        case 34: text = 770; break;
-        default: break;
+            case 0:
+            case 17: text = 2462; break;
+            case 8: text = 2455; break;
+            case 10: text = 2456; break;
+            case 14: text = 2459; break;
+            case 31: text = 2463; break;
+            case 33: text = 771; break;
+            case 34: text = 770; break;
+            default: break;
         }
         if (text != TEXT_NONE) Line(TextCode(text), 2, 0);
     }
@@ -221,14 +222,14 @@ void CItemName::ComposeName(uint32_t quantity, ItemText* out) const {
     }
     if (quantity > 1 || (m_flags & ITEM_NAME_B_QUANTITY_FORM)) {
         if (hasP && hasS) {
-            *out = TextCodeFormat(dyed ? 2360 : 2359, TEXT_PARAM_NUM1, quantity, TEXT_PARAM_CODED1, b, TEXT_PARAM_CODED2,
-                                  p, TEXT_PARAM_CODED3, s, TEXT_PARAM_END);
+            *out = TextCodeFormat(dyed ? 2360 : 2359, TEXT_PARAM_NUM1, quantity, TEXT_PARAM_CODED1, b,
+                                  TEXT_PARAM_CODED2, p, TEXT_PARAM_CODED3, s, TEXT_PARAM_END);
         } else if (hasP) {
             *out = TextCodeFormat(2358, TEXT_PARAM_NUM1, quantity, TEXT_PARAM_CODED1, b, TEXT_PARAM_CODED2, p,
                                   TEXT_PARAM_END);
         } else if (hasS) {
-            *out = TextCodeFormat(dyed ? 2362 : 2361, TEXT_PARAM_NUM1, quantity, TEXT_PARAM_CODED1, b, TEXT_PARAM_CODED2,
-                                  s, TEXT_PARAM_END);
+            *out = TextCodeFormat(dyed ? 2362 : 2361, TEXT_PARAM_NUM1, quantity, TEXT_PARAM_CODED1, b,
+                                  TEXT_PARAM_CODED2, s, TEXT_PARAM_END);
         } else {
             *out = TextCodeFormat(2357, TEXT_PARAM_NUM1, quantity, TEXT_PARAM_CODED1, b, TEXT_PARAM_END);
         }
@@ -305,13 +306,13 @@ bool ItemNameUpgradeFits(uint32_t upgradeType, uint32_t itemType) {
     if (upgradeType == itemType) return true;
     uint32_t bit;
     switch (upgradeType) {
-    case 40: bit = 0; break;
-    case 0: bit = 1; break;
-    case 41: bit = 2; break;
-    case 38: bit = 3; break;
-    case 39: bit = 4; break;
-    case 37: bit = 5; break;
-    default: return false;
+        case 40: bit = 0; break;
+        case 0: bit = 1; break;
+        case 41: bit = 2; break;
+        case 38: bit = 3; break;
+        case 39: bit = 4; break;
+        case 37: bit = 5; break;
+        default: return false;
     }
     const ItemNameType* row = ItemNameGetType(itemType);
     return row && (row->upgradeFit & (1u << bit));
@@ -322,14 +323,14 @@ bool ItemNameCanUpgrade(uint32_t upgradeFlags, uint32_t itemType, uint32_t itemF
     const ItemNameType* row = ItemNameGetType(itemType);
     const uint32_t fit = row ? row->upgradeFit : 0;
     switch (kinds) {
-    case 0x4000000: return (itemFlags & 0x8000000) && (fit & (1u << 6));
-    case 0x10000:
-        if ((itemFlags & 0x4000) || (strict && (itemFlags & 0x442) == 0x42)) return false;
-        return fit & (1u << 7);
-    case 0x100000:
-        if ((itemFlags & 0x8000) || (strict && (fit & 0x200) && !(itemFlags & 0x400))) return false;
-        return fit & (1u << 8);
-    default: return false;  // none, or more than one kind
+        case 0x4000000: return (itemFlags & 0x8000000) && (fit & (1u << 6));
+        case 0x10000:
+            if ((itemFlags & 0x4000) || (strict && (itemFlags & 0x442) == 0x42)) return false;
+            return fit & (1u << 7);
+        case 0x100000:
+            if ((itemFlags & 0x8000) || (strict && (fit & 0x200) && !(itemFlags & 0x400))) return false;
+            return fit & (1u << 8);
+        default: return false;  // none, or more than one kind
     }
 }
 

@@ -11,13 +11,13 @@
 using ItemText = std::u16string;
 
 // Builder flags.
-constexpr uint32_t ITEM_NAME_B_RARITY_LINE = 0x1;     // a rarity-coloured line was written
-constexpr uint32_t ITEM_NAME_B_DAMAGE_RARITY = 0x2;   // damage lines in the rarity colour
-constexpr uint32_t ITEM_NAME_B_COLOR_NAME = 0x4;      // colour the lines and the name
-constexpr uint32_t ITEM_NAME_B_QUANTITY_FORM = 0x8;   // always the quantity form
-constexpr uint32_t ITEM_NAME_B_INSCRIPTION = 0x10;    // an inscription was named
-constexpr uint32_t ITEM_NAME_B_PREFIX = 0x20;         // the prefix is taken
-constexpr uint32_t ITEM_NAME_B_SUFFIX = 0x40;         // the suffix is taken
+constexpr uint32_t ITEM_NAME_B_RARITY_LINE = 0x1;    // a rarity-coloured line was written
+constexpr uint32_t ITEM_NAME_B_DAMAGE_RARITY = 0x2;  // damage lines in the rarity colour
+constexpr uint32_t ITEM_NAME_B_COLOR_NAME = 0x4;     // colour the lines and the name
+constexpr uint32_t ITEM_NAME_B_QUANTITY_FORM = 0x8;  // always the quantity form
+constexpr uint32_t ITEM_NAME_B_INSCRIPTION = 0x10;   // an inscription was named
+constexpr uint32_t ITEM_NAME_B_PREFIX = 0x20;        // the prefix is taken
+constexpr uint32_t ITEM_NAME_B_SUFFIX = 0x40;        // the suffix is taken
 constexpr uint32_t ITEM_NAME_B_NO_MODIFIERS = 0x80;
 constexpr uint32_t ITEM_NAME_B_CUSTOMISED = 0x100;
 constexpr uint32_t ITEM_NAME_B_REQ_STYLE = 0x200;
@@ -64,7 +64,7 @@ public:
         FinishLine();
     }
     void Require(const char16_t* coded);  // joins the requirement list of the next line
-    void RequireAttribute();               // the attribute requirement's text, when one is set
+    void RequireAttribute();              // the attribute requirement's text, when one is set
     uint32_t RarityColor() const;
 
     // --- Name parts

@@ -19,7 +19,9 @@ uint32_t ConditionName(uint32_t condition) {
     return condition < CHAR_CONDITIONS ? ConstCharGetConditionName(condition) : NONE;
 }
 // Damage types of 14 and above (none) read as text 3.
-uint32_t DamageAdjective(uint32_t damage) { return damage < CHAR_DAMAGE_TYPES ? ConstCharGetDamageAdjective(damage) : 3; }
+uint32_t DamageAdjective(uint32_t damage) {
+    return damage < CHAR_DAMAGE_TYPES ? ConstCharGetDamageAdjective(damage) : 3;
+}
 uint32_t SkillName(uint32_t skill) { return skill < SKILLS ? ConstSkillGet(skill)->nameText : NONE; }
 
 // The first argument as a signed 10-bit value (bit 17 of the word is its sign).
@@ -86,12 +88,12 @@ void TypedLines(CItemName* b, uint32_t format, const ItemText& text, uint32_t va
         b->Write(TextCodeFormat(format, TEXT_PARAM_CODED1, text.c_str(), TEXT_PARAM_NUM1, amount, TEXT_PARAM_END));
     };
     switch (b->m_itemType) {
-    case 4:
-    case 13:
-    case 16: line(value); return;
-    case 7: line(3 * value); return;
-    case 19: line(2 * value); return;
-    default: break;
+        case 4:
+        case 13:
+        case 16: line(value); return;
+        case 7: line(3 * value); return;
+        case 19: line(2 * value); return;
+        default: break;
     }
     static constexpr uint32_t REQUIREMENTS[3] = {51815, 51816, 51817};
     for (uint32_t i = 0; i < 3; ++i) {
@@ -168,49 +170,51 @@ void CItemName::Word(uint32_t count, const uint32_t* codes, uint32_t index, Item
     // Requirement texts for the next line.
     if (id >= 1 && id <= 20) {
         switch (id) {
-        case 1:
-        case 14:
-            if (a1 >= CHAR_ATTRIBS) return;
-            require(F(id == 1 ? 2473 : 2483, AttribName(a1), lo));
-            m_flags |= ITEM_NAME_B_REQ_ATTRIB;
-            return;
-        case 3: requireT(2477); return;
-        case 4: requireT(2480); return;
-        case 5: require(FS(2476, DamageAdjective(a1))); return;
-        case 6:
-            if (ItemCodeKind(code) == 2) {
-                require(F(2473, 2390, a1));
-            } else {
-                line(F(2474, 2389, a1), 2, 0);
+            case 1:
+            case 14:
+                if (a1 >= CHAR_ATTRIBS) return;
+                require(F(id == 1 ? 2473 : 2483, AttribName(a1), lo));
+                m_flags |= ITEM_NAME_B_REQ_ATTRIB;
+                return;
+            case 3: requireT(2477); return;
+            case 4: requireT(2480); return;
+            case 5: require(FS(2476, DamageAdjective(a1))); return;
+            case 6:
+                if (ItemCodeKind(code) == 2) {
+                    require(F(2473, 2390, a1));
+                } else {
+                    line(F(2474, 2389, a1), 2, 0);
+                }
+                return;
+            case 7: UpgradeName(this, code); return;
+            case 8:
+                if (a1 >= CHAR_KINDS) return;
+                m_kind = a1;
+                require(FS(2479, KindName(a1)));
+                return;
+            case 9: requireT(2484); return;
+            case 10: requireT(2496); return;
+            case 11:
+            case 20: {
+                uint32_t typeText = ItemNameGetSkillTypeText(a1);
+                if (typeText == NONE) return;
+                require(FS(id == 11 ? 52124 : 52125, typeText));
+                m_flags |= ITEM_NAME_B_REQ_ATTRIB;
+                return;
             }
-            return;
-        case 7: UpgradeName(this, code); return;
-        case 8:
-            if (a1 >= CHAR_KINDS) return;
-            m_kind = a1;
-            require(FS(2479, KindName(a1)));
-            return;
-        case 9: requireT(2484); return;
-        case 10: requireT(2496); return;
-        case 11:
-        case 20: {
-            uint32_t typeText = ItemNameGetSkillTypeText(a1);
-            if (typeText == NONE) return;
-            require(FS(id == 11 ? 52124 : 52125, typeText));
-            m_flags |= ITEM_NAME_B_REQ_ATTRIB;
-            return;
-        }
-        case 12: requireT(2489); return;
-        case 13: requireT(2495); return;
-        case 15: require(FN(27726, a1)); return;
-        case 16: require(FN(31874, a1)); return;
-        case 17: requireT(2490); return;
-        case 18: requireT(52062); return;
-        case 19: requireT(52064); return;
-        default: return;  // 2
+            case 12: requireT(2489); return;
+            case 13: requireT(2495); return;
+            case 15: require(FN(27726, a1)); return;
+            case 16: require(FN(31874, a1)); return;
+            case 17: requireT(2490); return;
+            case 18: requireT(52062); return;
+            case 19: requireT(52064); return;
+            default: return;  // 2
         }
     }
 
+    // One row per id, as the ids are listed.
+    // clang-format off
     switch (id) {
     case 513: requireT(2484); line(F(2430, 2372, lo)); break;
     case 514: requireT(2485); line(F(2430, 2372, lo)); break;
@@ -461,4 +465,5 @@ void CItemName::Word(uint32_t count, const uint32_t* codes, uint32_t index, Item
         // 636) have no rows yet; they and every other id add nothing.
         break;
     }
+    // clang-format on
 }

@@ -87,8 +87,8 @@ bool ItemCliCanUpgrade(uint32_t baseItemId, uint32_t componentItemId);
 const char16_t* ItemCliGetName(const ItemCliNameRef& ref);
 const char16_t* ItemCliGetNameEx(uint32_t itemId, uint32_t nameFlags, uint32_t quantity, uint32_t valueArg,
                                  const char16_t** outName, const char16_t** outDescription);
-const char16_t* ItemCliGetNameNoExtra(uint32_t itemId, uint32_t nameFlags, uint32_t quantity,
-                                      const char16_t** outName, const char16_t** outDescription);
+const char16_t* ItemCliGetNameNoExtra(uint32_t itemId, uint32_t nameFlags, uint32_t quantity, const char16_t** outName,
+                                      const char16_t** outDescription);
 const char16_t* ItemCliGetDescription(uint32_t itemId, uint32_t nameFlags, uint32_t valueArg);
 const char16_t* ItemCliGetElementName(uint32_t element);
 const char16_t* ItemCliFormatValue(uint32_t value, bool longForm);

@@ -11,8 +11,8 @@ constexpr uint32_t TEXT_SEPARATOR = 2;
 // The two additions a description takes: the customised-for name and the PvP notice.
 const char16_t* ItemCliDescriptionExtras(const ItemCliItem* item, uint32_t nameFlags, const char16_t* description) {
     auto add = [&](const char16_t* text) {
-        description = description ? TextConcatCoded(TextConcat(description, TEXT_SEPARATOR), text)
-                                  : TextConcatCoded(u"", text);
+        description =
+            description ? TextConcatCoded(TextConcat(description, TEXT_SEPARATOR), text) : TextConcatCoded(u"", text);
     };
     if ((nameFlags & 0x4) && item->hasCustomisedFor) {
         add(TextCodeFormat(2503, TEXT_PARAM_STR1, item->customisedFor.c_str(), TEXT_PARAM_END));
@@ -148,8 +148,8 @@ const char16_t* ItemCliGetNameEx(uint32_t itemId, uint32_t nameFlags, uint32_t q
     return name;
 }
 
-const char16_t* ItemCliGetNameNoExtra(uint32_t itemId, uint32_t nameFlags, uint32_t quantity,
-                                      const char16_t** outName, const char16_t** outDescription) {
+const char16_t* ItemCliGetNameNoExtra(uint32_t itemId, uint32_t nameFlags, uint32_t quantity, const char16_t** outName,
+                                      const char16_t** outDescription) {
     return ItemCliGetNameEx(itemId, nameFlags, quantity, 0, outName, outDescription);
 }
 

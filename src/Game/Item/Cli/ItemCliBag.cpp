@@ -97,7 +97,8 @@ void ItemCliBagAttach(ItemCliInventory* inventory, ItemCliBag* bag) {
     if (bag->type != ITEM_BAG_TYPE_BASIC) return;
     ItemCliPost(0x100000e3, {inventory->id, bag->bagSlot, bag->bagItem ? bag->bagItem->id : 0});
     for (uint32_t slot = 0; slot < bag->slots.size(); ++slot) {
-        if (ItemCliItem* item = bag->slots[slot]) ItemCliPost(0x100000ee, {inventory->id, item->id, bag->bagSlot, slot});
+        if (ItemCliItem* item = bag->slots[slot])
+            ItemCliPost(0x100000ee, {inventory->id, item->id, bag->bagSlot, slot});
     }
 }
 

@@ -55,11 +55,11 @@ struct ItemCliItem {
     uint32_t agent = 0;               // its view's agent while it lies on the ground
     ItemCliBag* openedBag = nullptr;  // the bag it opens, for a bag item in use as a bag
     ItemCliBag* holdingBag = nullptr;
-    std::vector<uint32_t> codes;      // ends with ITEM_CODE_TERMINATOR once detailed
-    std::u16string customisedFor;     // empty: none
+    std::vector<uint32_t> codes;   // ends with ITEM_CODE_TERMINATOR once detailed
+    std::u16string customisedFor;  // empty: none
     bool hasCustomisedFor = false;
     ItemCliData data = {};
-    std::u16string description;       // empty: none
+    std::u16string description;  // empty: none
     std::u16string nameCode;
     std::u16string name;
     std::u16string singleName;
@@ -132,7 +132,7 @@ struct ItemCliContext {
     std::unordered_map<uint32_t, ItemCliAssignTimer*> assignments;  // by item id
     std::vector<ItemCliBag*> bagTable;                              // null: a free entry
     std::vector<uint32_t> freeBagIndexes;
-    std::vector<std::vector<ItemCliBookPage>> books;                // by book index
+    std::vector<std::vector<ItemCliBookPage>> books;  // by book index
     // The file table: every file requested in this context, its done flag, and the items
     // waiting for the completion notice.
     std::unordered_map<uint32_t, uint32_t> files;
@@ -164,8 +164,8 @@ inline void ItemCliPost(uint32_t code, std::initializer_list<uint32_t> words) {
 
 // --- Items (ItemCliItem.cpp)
 ItemCliItem* ItemCliFind(ItemCliContext* context, uint32_t id);  // null when none
-ItemCliItem* ItemCliGet(uint32_t id);                             // fatal ("item") when none
-ItemCliItem* ItemCliGetDetailed(uint32_t id);                     // and fatal when not detailed
+ItemCliItem* ItemCliGet(uint32_t id);                            // fatal ("item") when none
+ItemCliItem* ItemCliGetDetailed(uint32_t id);                    // and fatal when not detailed
 struct ItemCliRecord {
     uint32_t fileId;  // wire form: bit 31 asks for the file
     uint32_t type;

@@ -206,7 +206,8 @@ void ItemCliInventoryGetItems(uint32_t inventoryId, uint32_t max, uint32_t* ids,
             if (item && n < max) ids[n++] = item->id;
         }
     };
-    for (uint32_t slot = ITEM_BAG_SLOT_BASIC_FIRST; slot <= ITEM_BAG_SLOT_BASIC_LAST; ++slot) take(inventory->bags[slot]);
+    for (uint32_t slot = ITEM_BAG_SLOT_BASIC_FIRST; slot <= ITEM_BAG_SLOT_BASIC_LAST; ++slot)
+        take(inventory->bags[slot]);
     take(inventory->bagEquip);
     *count = n;
 }

@@ -402,8 +402,9 @@ bool ItemCliRecv14E(const void* msg, void*) {
     ItemCliInventory* inventory = FindInventory(inventoryId);
     ItemCliBag* bag = ItemCliFindBag(Ctx(), bagId);
     if (!inventory || !bag) return ItemCliRefuse("detach of bag %u from inventory %u: none such", bagId, inventoryId);
-    bool attached = bag->type == ITEM_BAG_TYPE_EQUIP ? inventory->bagEquip == bag
-                                                     : bag->bagSlot < ITEM_BAG_SLOTS && inventory->bags[bag->bagSlot] == bag;
+    bool attached = bag->type == ITEM_BAG_TYPE_EQUIP
+                        ? inventory->bagEquip == bag
+                        : bag->bagSlot < ITEM_BAG_SLOTS && inventory->bags[bag->bagSlot] == bag;
     if (!attached) return ItemCliRefuse("detach of bag %u, not attached to inventory %u", bagId, inventoryId);
     ItemCliBagDetach(inventory, bag);
     return true;
@@ -457,7 +458,8 @@ bool ItemCliRecv153(const void* msg, void*) {
     if (!bagItem || !target) return ItemCliRefuse("bag item %u into bag %u: no such item or bag", id, bagId);
     ItemCliBag* opened = bagItem->openedBag;
     ItemCliInventory* inventory = opened ? opened->owner : nullptr;
-    if (!opened || !inventory || opened->bagSlot > ITEM_BAG_SLOT_BASIC_LAST || inventory->bags[opened->bagSlot] != opened) {
+    if (!opened || !inventory || opened->bagSlot > ITEM_BAG_SLOT_BASIC_LAST ||
+        inventory->bags[opened->bagSlot] != opened) {
         return ItemCliRefuse("bag item %u of inventory %u is not open in a basic slot", id, inventoryId);
     }
     if (target == opened || slot >= target->slots.size() || target->slots[slot]) {

@@ -73,7 +73,8 @@ protected:
     static std::u16string Name() { return TextCode(5000); }
 
     bool Inventory(uint32_t id, uint32_t other = 0) { return Recv(0x144, {id, other}); }
-    bool Bag(uint32_t inventory, uint32_t type, uint32_t bagSlot, uint32_t bagId, uint32_t count, uint32_t bagItem = 0) {
+    bool Bag(uint32_t inventory, uint32_t type, uint32_t bagSlot, uint32_t bagId, uint32_t count,
+             uint32_t bagItem = 0) {
         return Recv(0x13f, {inventory, type, bagSlot, bagId, count, bagItem});
     }
     bool Place(uint32_t inventory, uint32_t item, uint32_t bag, uint32_t slot) {

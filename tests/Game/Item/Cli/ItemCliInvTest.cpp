@@ -132,25 +132,25 @@ TEST_F(ItemCliInventories, StackMovesNameTheServersBagIdsOrSendNothing) {
     ASSERT_TRUE(Place(1, 30, 10, 0));
     m_conn->Sent();
     EXPECT_TRUE(ItemCliMoveStack(30, -1, 1));
-    EXPECT_FALSE(ItemCliMoveStack(30, 0, 0));         // its own place
-    EXPECT_FALSE(ItemCliMoveStack(30, 3, 0));         // an empty bag slot
-    EXPECT_FALSE(ItemCliSplitStack(30, 6, 1, 0));     // more than the stack
+    EXPECT_FALSE(ItemCliMoveStack(30, 0, 0));      // its own place
+    EXPECT_FALSE(ItemCliMoveStack(30, 3, 0));      // an empty bag slot
+    EXPECT_FALSE(ItemCliSplitStack(30, 6, 1, 0));  // more than the stack
     EXPECT_TRUE(ItemCliSplitStack(30, 5, 1, 1));
-    ItemCliMoveItem(30, 2, 21, -1);                   // wherever there is room
-    ItemCliMoveItem(30, 2, 3, 0);                     // an empty bag slot: nothing
+    ItemCliMoveItem(30, 2, 21, -1);  // wherever there is room
+    ItemCliMoveItem(30, 2, 3, 0);    // an empty bag slot: nothing
     ASSERT_TRUE(Record(31, 3));
     ItemCliEquipBag(31, 3);
-    EXPECT_EQ(SentText(), (Lines{"0x72" + FakeGameDescribe({30u, 12u, 1u}),
-                                 "0x75" + FakeGameDescribe({30u, 5u, 12u, 1u}),
-                                 "0x67" + FakeGameDescribe({30u, 2u, 0u, 255u}),
-                                 "0x6b" + FakeGameDescribe({31u, 4u})}));
+    EXPECT_EQ(SentText(),
+              (Lines{"0x72" + FakeGameDescribe({30u, 12u, 1u}), "0x75" + FakeGameDescribe({30u, 5u, 12u, 1u}),
+                     "0x67" + FakeGameDescribe({30u, 2u, 0u, 255u}), "0x6b" + FakeGameDescribe({31u, 4u})}));
 }
 
 TEST_F(ItemCliInventories, DyeMixSendsTheCountedIds) {
     for (uint32_t id : {1u, 2u, 3u}) ASSERT_TRUE(Record(id));
     const uint32_t dyes[] = {2, 3};
     ItemCliMixDyes(1, 2, dyes);
-    EXPECT_EQ(SentText(), (Lines{"0x6a" + FakeGameDescribe({1u, FakeGameBytes(std::string("\x02\0\0\0\x03\0\0\0", 8))})}));
+    EXPECT_EQ(SentText(),
+              (Lines{"0x6a" + FakeGameDescribe({1u, FakeGameBytes(std::string("\x02\0\0\0\x03\0\0\0", 8))})}));
 }
 
 TEST_F(ItemCliInventories, ShrinkingOrReplacingABagLeavesNoLinkToWhatIsGone) {
