@@ -170,3 +170,42 @@ TEST_F(ItemCliInventories, ShrinkingOrReplacingABagLeavesNoLinkToWhatIsGone) {
     EXPECT_FALSE(Item(31)->holdingBag);
     ASSERT_TRUE(Place(1, 31, 10, 0));
 }
+
+TEST_F(ItemCliInventories, ABagItemOpensABasicSlotAndGoesBackIntoABag) {
+    ASSERT_TRUE(Inventory(1));
+    ASSERT_TRUE(Bag(1, 1, 0, 10, 4));
+    ASSERT_TRUE(Record(50, 3));
+    ASSERT_TRUE(Record(51));
+    ASSERT_TRUE(Place(1, 50, 10, 1));
+    CallLogTake();
+    ASSERT_TRUE(Recv(0x146, {1u, 1u, 20u, 3u, 50u}));
+    EXPECT_EQ(Posts(), (Lines{"(0x100000f1,[1 50 0 1])", "(0x100000e3,[1 1 50])"}));
+    uint32_t bagSlot = 0, count = 9;
+    ItemCliGetBagItems(50, &bagSlot, &count);
+    EXPECT_EQ(bagSlot, 1u);
+    EXPECT_EQ(count, 0u);
+    EXPECT_TRUE(ItemCliIsInInventory(50));
+    ASSERT_TRUE(Place(1, 51, 20, 0));
+    CallLogTake();
+    ASSERT_TRUE(Recv(0x153, {1u, 50u, 10u, 2u}));
+    EXPECT_EQ(Posts(), (Lines{"(0x100000f1,[1 51 1 0])", "(0x100000e6,[1 1])", "(0x100000ee,[1 50 0 2])"}));
+    EXPECT_EQ(ItemCliInventoryGetBagId(1), 0u);
+    EXPECT_FALSE(ItemCliIsInInventory(51));
+    ItemCliGetBagItems(50, &bagSlot, &count);
+    EXPECT_EQ(bagSlot, ITEM_CLI_BAG_SLOT_NONE);
+}
+
+TEST_F(ItemCliInventories, AnItemMovedIntoStorageLeavesItsEquipSets) {
+    ASSERT_TRUE(Inventory(1));
+    ASSERT_TRUE(Bag(1, 1, 0, 10, 4));
+    ASSERT_TRUE(Bag(1, 4, 7, 30, 4));
+    ASSERT_TRUE(Record(20, 2));
+    ASSERT_TRUE(Place(1, 20, 10, 0));
+    ASSERT_TRUE(Recv(0x147, {1u, 1u, 20u, 0u}));
+    EXPECT_EQ(Item(20)->equipSetMask, 0x2u);
+    CallLogTake();
+    ASSERT_TRUE(Recv(0x14b, {1u, 20u, 30u, 3u}));
+    EXPECT_EQ(Posts(), (Lines{"(0x100000f1,[1 20 0 0])", "(0x100000ee,[1 20 7 3])", "(0x100000f0,[1 20 0])",
+                              "(0x100000eb,[1 1])"}));
+    EXPECT_EQ(ItemCliGetStorageBagCount(), 1u);
+}
