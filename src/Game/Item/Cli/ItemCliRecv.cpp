@@ -562,7 +562,7 @@ bool ItemCliRecv15D(const void* msg, void*) {
     return true;
 }
 
-// The PvP equipment spec is only kept for inventories that asked for it; none asks yet.
+// The PvP equipment list is only kept for inventories that asked for it; none asks yet.
 bool ItemCliRecv15C(const void*, void*) { return true; }
 
 bool ItemCliRecv15E(const void* msg, void*) { return RecvRecord(msg, false, false); }
