@@ -21,69 +21,11 @@
 #include "Game/Msg/GameMsg.h"
 #include "Net/Msg/MsgTypes.h"
 #include "support/FakeGameMsg.h"
+#include "FuzzGameFields.h"
 
 namespace {
 
-class CFuzzBytes {
-public:
-    CFuzzBytes(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    bool Empty() const { return m_at >= m_size; }
-    uint8_t U8() { return m_at < m_size ? m_data[m_at++] : 0; }
-    uint32_t U32() {
-        uint32_t value = 0;
-        for (int shift = 0; shift < 32; shift += 8) value |= (uint32_t)U8() << shift;
-        return value;
-    }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
-};
-
 std::vector<uint32_t> s_ids;
-
-// Values for the codes [at, end) of a format, once.
-void FuzzFields(CFuzzBytes* in, const std::vector<uint32_t>& format, size_t at, size_t end, FakeGameFields* out) {
-    for (; at < end; ++at) {
-        uint32_t code = format[at];
-        uint32_t type = MSG_FIELD_TYPE_GET(code);
-        uint32_t max = MSG_FIELD_COUNT_GET(code);
-        switch (type) {
-        case MSG_FIELD_WORD2:
-            out->push_back(in->U32());
-            out->push_back(in->U32());
-            break;
-        case MSG_FIELD_WORD3:
-            for (int i = 0; i < 3; ++i) out->push_back(in->U32());
-            break;
-        case MSG_FIELD_STRING: {
-            std::u16string text;
-            for (uint32_t n = in->U8() % (max + 2); n; --n) text += (char16_t)(in->U8() | in->U8() << 8);
-            out->push_back(FakeGameValue(text));
-            break;
-        }
-        case MSG_FIELD_VAR_COUNT: {
-            uint32_t n = in->U8() % (max + 2);
-            uint32_t bytes = 1u << MSG_FIELD_INDEX_GET(code);
-            std::string elements;
-            for (uint32_t i = 0; i < n * bytes; ++i) elements += (char)in->U8();
-            out->push_back(FakeGameBytes(elements));
-            ++at;  // the byte field the count describes
-            break;
-        }
-        case MSG_FIELD_STRUCT: {
-            std::vector<FakeGameFields> items(in->U8() % (max + 2));
-            for (FakeGameFields& item : items) FuzzFields(in, format, at + 1, end, &item);
-            out->push_back(FakeGameItems(items));
-            return;  // the array's codes are its elements'
-        }
-        default:
-            out->push_back(in->U32());
-            break;
-        }
-    }
-}
 
 void FuzzSetUp() {
     GameMsgRegister(CharMsgGetMsgTable());
@@ -97,19 +39,7 @@ void FuzzSetUp() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool setUp = (FuzzSetUp(), true);
     (void)setUp;
-    CFuzzBytes in(data, size);
-    {
-        FakeGameConn conn;
-        while (!in.Empty()) {
-            uint32_t id = s_ids[in.U8() % s_ids.size()];
-            const std::vector<uint32_t>& format = *conn.Formats().Recv(id);
-            FakeGameFields fields;
-            FuzzFields(&in, format, 1, format.size(), &fields);
-            std::string wire, error;
-            if (!conn.Formats().Encode(id, fields, &wire, &error)) break;
-            if (!conn.ReceiveRaw(id, wire.substr(2))) break;
-        }
-    }
+    FuzzGameMessages(data, size, s_ids);
     CharCliReset();
     return 0;
 }

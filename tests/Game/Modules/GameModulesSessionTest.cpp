@@ -9,6 +9,7 @@
 #include "Game/Cinematic/CiMsg.h"
 #include "Game/Cinematic/Cli/CiCli.h"
 #include "Game/Comm/CommCli.h"
+#include "Game/Item/Cli/ItemCli.h"
 #include "Game/Net/Cli/NetGameClientTypes.h"
 #include "support/FakeGameServer.h"
 #include "support/InChild.h"
@@ -27,7 +28,7 @@ const float NAN_QUIET = std::numeric_limits<float>::quiet_NaN();  // bits 0x7fc0
 struct HandlerCase {
     uint32_t id;
     FakeGameFields fields;
-    const char* logged;  // the least handler's line; null: the cinematic or character client's state shows it
+    const char* logged;  // the least handler's line; null: the cinematic, character or item client's state shows it
 };
 
 const HandlerCase HANDLERS[] = {
@@ -38,7 +39,7 @@ const HandlerCase HANDLERS[] = {
     {0x106, {16u}, "CommCli message 0x106 dropped: 16"},
     {0x10b, {u"piece"}, "GadgetCli message 0x10b dropped: \"piece\""},
     {0x117, {FakeGameBytes("0123456789abcdef")}, "GuildCli message 0x117 dropped: [30313233343536373839616263646566]"},
-    {0x163, {1u, 2u, FakeGameWords({3, 4})}, "ItemCli message 0x163 dropped: 1 2 2 [0300000004000000]"},
+    {0x144, {4u, 0u}, nullptr},
     {0x195,
      {1u, FakeGameFloatBits(0x7FC00001), INF, 2u, 3u, 4u, FakeGameBytes(std::string(8, '\x7f'))},
      "MissionCli message 0x195 dropped: 1 2143289345 2139095040 2 3 4 [7f7f7f7f7f7f7f7f]"},
@@ -63,6 +64,7 @@ TEST(GameModulesSession, AMessageOfEachTableReachesItsHandlerWithItsFields) {
         const CharCliVital* vital = CharCliVitalGet(3);  // 0xa0 set agent 3's maximums
         ASSERT_NE(vital, nullptr);
         EXPECT_EQ(vital->pool[0].max, 400.0f);
+        EXPECT_EQ(ItemCliGetInventoryOwner(), 4u);  // 0x144 made the own inventory 4
         EXPECT_FALSE(server.Closed());
     });
 }

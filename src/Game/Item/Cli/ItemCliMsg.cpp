@@ -1,16 +1,13 @@
 #include "Game/Item/Cli/ItemCli.h"
 
+#include "Game/Item/Cli/ItemCliRecv.h"
 #include "Game/Msg/GameMsg.h"
 
 // The item protocol: send 0x65-0x87 without 0x76, receive 0x135-0x16d without 0x14a.
-// Every received message goes to the least handler, which logs it, until the module's own
-// handler takes its row.
 
 namespace {
 
 using namespace GameMsgCode;
-
-bool ItemCliRecvLeast(const void* record, void*);
 
 // clang-format off
 const uint32_t S_65[] = {0x65, U32};
@@ -142,68 +139,66 @@ const MsgSendDef SEND[] = {
     GAME_MSG_SEND(S_87),
 };
 const MsgRecvDef RECV[] = {
-    GAME_MSG_RECV(R_135, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_136, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_137, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_138, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_139, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_13A, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_13B, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_13C, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_13D, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_13E, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_13F, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_140, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_141, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_142, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_143, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_144, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_145, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_146, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_147, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_148, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_149, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_14B, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_14C, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_14D, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_14E, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_14F, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_150, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_151, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_152, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_153, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_154, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_155, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_156, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_157, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_158, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_159, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_15A, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_15B, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_15D, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_15C, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_15E, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_15F, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_160, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_161, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_162, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_163, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_164, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_165, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_166, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_167, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_168, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_169, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_16A, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_16B, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_16C, ItemCliRecvLeast),
-    GAME_MSG_RECV(R_16D, ItemCliRecvLeast),
+    GAME_MSG_RECV(R_135, ItemCliRecv135),
+    GAME_MSG_RECV(R_136, ItemCliRecv136),
+    GAME_MSG_RECV(R_137, ItemCliRecv137),
+    GAME_MSG_RECV(R_138, ItemCliRecv138),
+    GAME_MSG_RECV(R_139, ItemCliRecv139),
+    GAME_MSG_RECV(R_13A, ItemCliRecv13A),
+    GAME_MSG_RECV(R_13B, ItemCliRecv13B),
+    GAME_MSG_RECV(R_13C, ItemCliRecv13C),
+    GAME_MSG_RECV(R_13D, ItemCliRecv13D),
+    GAME_MSG_RECV(R_13E, ItemCliRecv13E),
+    GAME_MSG_RECV(R_13F, ItemCliRecv13F),
+    GAME_MSG_RECV(R_140, ItemCliRecv140),
+    GAME_MSG_RECV(R_141, ItemCliRecv141),
+    GAME_MSG_RECV(R_142, ItemCliRecv142),
+    GAME_MSG_RECV(R_143, ItemCliRecv143),
+    GAME_MSG_RECV(R_144, ItemCliRecv144),
+    GAME_MSG_RECV(R_145, ItemCliRecv145),
+    GAME_MSG_RECV(R_146, ItemCliRecv146),
+    GAME_MSG_RECV(R_147, ItemCliRecv147),
+    GAME_MSG_RECV(R_148, ItemCliRecv148),
+    GAME_MSG_RECV(R_149, ItemCliRecv149),
+    GAME_MSG_RECV(R_14B, ItemCliRecv14B),
+    GAME_MSG_RECV(R_14C, ItemCliRecv14C),
+    GAME_MSG_RECV(R_14D, ItemCliRecv14D),
+    GAME_MSG_RECV(R_14E, ItemCliRecv14E),
+    GAME_MSG_RECV(R_14F, ItemCliRecv14F),
+    GAME_MSG_RECV(R_150, ItemCliRecv150),
+    GAME_MSG_RECV(R_151, ItemCliRecv151),
+    GAME_MSG_RECV(R_152, ItemCliRecv152),
+    GAME_MSG_RECV(R_153, ItemCliRecv153),
+    GAME_MSG_RECV(R_154, ItemCliRecv154),
+    GAME_MSG_RECV(R_155, ItemCliRecv155),
+    GAME_MSG_RECV(R_156, ItemCliRecv156),
+    GAME_MSG_RECV(R_157, ItemCliRecv157),
+    GAME_MSG_RECV(R_158, ItemCliRecv158),
+    GAME_MSG_RECV(R_159, ItemCliRecv159),
+    GAME_MSG_RECV(R_15A, ItemCliRecv15A),
+    GAME_MSG_RECV(R_15B, ItemCliRecv15B),
+    GAME_MSG_RECV(R_15D, ItemCliRecv15D),
+    GAME_MSG_RECV(R_15C, ItemCliRecv15C),
+    GAME_MSG_RECV(R_15E, ItemCliRecv15E),
+    GAME_MSG_RECV(R_15F, ItemCliRecv15F),
+    GAME_MSG_RECV(R_160, ItemCliRecv160),
+    GAME_MSG_RECV(R_161, ItemCliRecv161),
+    GAME_MSG_RECV(R_162, ItemCliRecv162),
+    GAME_MSG_RECV(R_163, ItemCliRecv163),
+    GAME_MSG_RECV(R_164, ItemCliRecv164),
+    GAME_MSG_RECV(R_165, ItemCliRecv165),
+    GAME_MSG_RECV(R_166, ItemCliRecv166),
+    GAME_MSG_RECV(R_167, ItemCliRecv167),
+    GAME_MSG_RECV(R_168, ItemCliRecv168),
+    GAME_MSG_RECV(R_169, ItemCliRecv169),
+    GAME_MSG_RECV(R_16A, ItemCliRecv16A),
+    GAME_MSG_RECV(R_16B, ItemCliRecv16B),
+    GAME_MSG_RECV(R_16C, ItemCliRecv16C),
+    GAME_MSG_RECV(R_16D, ItemCliRecv16D),
 };
 // clang-format on
 
 const GameMsgTable TABLE = {u"ItemCli", SEND, arrsize(SEND), RECV, arrsize(RECV)};
-
-bool ItemCliRecvLeast(const void* record, void*) { return GameMsgDrop(&TABLE, record); }
 
 }  // namespace
 
