@@ -42,6 +42,13 @@ int ExeMain(ExeProgramProc start, ExeProgramProc end, ExeProgramProc quitRequest
     sigset_t set;
     ExeSignalSet(&set);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    // A write to a connection whose other end has gone (the X server's socket when the
+    // display goes away, a sound server's) fails with EPIPE, as it does on Windows, instead
+    // of ending the program with SIGPIPE; every thread inherits the block.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     s_quitRequest = quitRequest;
     // Losing the display is, like a signal, the outside world ending the program.
     WindowSetDisplayLostProc(quitRequest);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -172,6 +174,34 @@ TEST(ExeIo, ATerminationSignalTakesTheProgramsQuitPath) {
         EXPECT_EQ(ThreadsNamed("NtWorker"), 0u);
         std::lock_guard<std::mutex> hold(s_mainCallsLock);
         EXPECT_EQ(calls, (std::vector<std::string>{"start", "quit", "end"}));
+    });
+}
+
+// Writes to a socket whose other end has gone, from the main thread and from a thread the
+// program starts: each fails with EPIPE and the program lives on.
+int s_pipeErrors;
+bool WritesToAClosedPeerFail() {
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) return false;
+    close(ends[1]);
+    bool failed = write(ends[0], "x", 1) < 0 && errno == EPIPE;
+    close(ends[0]);
+    return failed;
+}
+void PipeStart() {
+    ExeIoStart();
+    s_pipeErrors += WritesToAClosedPeerFail();
+    std::thread other([] { s_pipeErrors += WritesToAClosedPeerFail(); });
+    other.join();
+    IoQuit();
+}
+void PipeQuitRequest() { IoQuit(); }
+void PipeEnd() {}
+
+TEST(ExeIo, AWriteToAPeerThatHasGoneFailsInsteadOfEndingTheProgram) {
+    EXPECT_IN_CHILD({
+        EXPECT_EQ(ExeMain(PipeStart, PipeEnd, PipeQuitRequest), 0);
+        EXPECT_EQ(s_pipeErrors, 2);
     });
 }
 
