@@ -65,7 +65,8 @@ uint32_t TrnQueryPointToVertex(const TrnTerrain* terrain, const MathVec2& point,
     const float half = TRN_XY_DIST / 2;
     const float cellsX = (float)(terrain->chunkDims[0] * TRN_CHUNK_CELLS);
     const float cellsY = (float)(terrain->chunkDims[1] * TRN_CHUNK_CELLS);
-    if (!(dx >= -half && dy >= -half && dx < TRN_XY_DIST * cellsX + half && dy < TRN_XY_DIST * cellsY + half)) return 0;
+    // Exactly half a cell west or north rounds away from zero to vertex -1: refused too.
+    if (!(dx > -half && dy > -half && dx < TRN_XY_DIST * cellsX + half && dy < TRN_XY_DIST * cellsY + half)) return 0;
     coord[0] = (uint32_t)MathRoundToInt(dx / TRN_XY_DIST);
     coord[1] = (uint32_t)MathRoundToInt(dy / TRN_XY_DIST);
     return 1;
@@ -73,7 +74,8 @@ uint32_t TrnQueryPointToVertex(const TrnTerrain* terrain, const MathVec2& point,
 
 uint32_t TrnQueryPointIsDark(const TrnTerrain* terrain, const MathVec2& point) {
     const MathRect& map = terrain->rect;
-    if (!(point.x >= map.x0 && point.x < map.x1 && point.y >= map.y0 && point.y < map.y1)) return 0;
+    // East and south edges are outside: a point on them would name a chunk past the grid.
+    if (!(point.x >= map.x0 && point.x < map.x1 && point.y > map.y0 && point.y <= map.y1)) return 0;
     if (!terrain->chunkDims[0] || !terrain->chunkDims[1]) return 0;
     const float scale = 1.0f / TRN_CHUNK_WORLD;
     const uint32_t coord[2] = {std::min(MathFloorToUnsigned((point.x - map.x0) * scale), terrain->chunkDims[0] - 1),

@@ -104,10 +104,12 @@ TEST(TrnMap, ShadowStreamsRoundTrip) {
     uint8_t image[TRN_SHADOW_IMAGE_BYTES] = {};
     image[0] = 0x81;
     image[TRN_SHADOW_IMAGE_BYTES - 1] = 0x7E;
-    Array<uint8_t> encoded;
-    ASSERT_TRUE(TrnShadowEncode(image, TRN_SHADOW_ROW_BYTES, TRN_SHADOW_ROWS, TRN_SHADOW_ROW_BYTES, &encoded));
-    mgr.shadowRecords[1] = {encoded.Count(), mgr.m_shadowData.Count()};
-    mgr.m_shadowData.Append(encoded.Ptr(), encoded.Count());
+    std::vector<uint8_t> encoded(TRN_SHADOW_CODE_MAX);
+    uint32_t length = 0;
+    ASSERT_TRUE(TrnShadowEncode(image, TRN_SHADOW_BITS, TRN_SHADOW_ROW_BYTES, TRN_SHADOW_ROWS, TRN_SHADOW_CODE_MAX,
+                                encoded.data(), &length));
+    mgr.shadowRecords[1] = {length, mgr.m_shadowData.Count()};
+    mgr.m_shadowData.Append(encoded.data(), length);
     mgr.shadowBlocks[TRN_SHADOW_BLOCK_BYTES + 5] = 9;
     Array<uint8_t> stream;
     TrnShadowWrite(&mgr, &stream);
