@@ -190,7 +190,7 @@ bool TrnHeightDecode(const uint32_t dims[2], const uint8_t*& cursor, const uint8
     ASSERT(available <= UINT32_MAX);
     TrnBitStore reader;
     TrnBitStoreInit(&reader, cursor, (uint32_t)available);
-    out->Reserve((uint32_t)(chunks * TRN_TILE * TRN_TILE * sizeof(float)));
+    // The output grows chunk by chunk: a stream that fails early never holds the full size.
     int32_t tile[TRN_TILE * TRN_TILE];
     for (uint64_t i = 0; i < chunks; ++i) {
         if (!TrnHeightDecodeChunk(&reader, tile)) return false;
