@@ -1,5 +1,6 @@
 #include "Engine/Map/Terrain/TrnBitStore.h"
 
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 
 namespace {
@@ -7,6 +8,15 @@ namespace {
 // Keeps at least 57 valid bits while bytes remain, so any read of up to 32 bits is served
 // from the buffer.
 void TrnBitStoreFill(TrnBitStore* reader) {
+    if (reader->valid <= 56 && reader->end - reader->cursor >= 8) {
+        // Whole bytes only: what does not fit stays for the next fill.
+        const uint32_t take = (64 - reader->valid) / 8;
+        const uint64_t next = ByteLoadBe64(reader->cursor) & ~0ull << (64 - 8 * take);
+        reader->bits |= next >> reader->valid;
+        reader->valid += 8 * take;
+        reader->cursor += take;
+        return;
+    }
     while (reader->valid <= 56 && reader->cursor < reader->end) {
         reader->bits |= (uint64_t)*reader->cursor++ << (56 - reader->valid);
         reader->valid += 8;

@@ -142,16 +142,20 @@ uint32_t TrnHuffmanDecode(const TrnHuffmanTable* decode, TrnBitStore* reader) {
         TrnBitStoreSkip(reader, fast.length);
         return fast.symbol;
     }
-    TrnBitStoreSkip(reader, TRN_HUFFMAN_FAST_BITS);
+    // Longer codes: one look at the window, one comparison per extra bit; without a match
+    // the code's longest length is consumed, as reading bit by bit would.
     const TrnHuffman* table = decode->lengths;
-    int32_t code = (int32_t)v;
-    for (uint32_t length = TRN_HUFFMAN_FAST_BITS + 1; length <= table->maxLength; ++length) {
-        code = code * 2 + (int32_t)TrnBitStoreRead(reader, 1);
+    const uint32_t max = table->maxLength;
+    const uint32_t window = TrnBitStorePeek(reader, max);
+    for (uint32_t length = TRN_HUFFMAN_FAST_BITS + 1; length <= max; ++length) {
+        int32_t code = (int32_t)(window >> (max - length));
         if (decode->lastCode[length] != -1 && code <= decode->lastCode[length]) {
+            TrnBitStoreSkip(reader, length);
             int32_t index = decode->firstIndex[length] + code - decode->firstCode[length];
             return index >= 0 && (uint32_t)index < table->total ? table->symbols[index] : 0;
         }
     }
+    TrnBitStoreSkip(reader, max > TRN_HUFFMAN_FAST_BITS ? max : TRN_HUFFMAN_FAST_BITS);
     return 0;
 }
 
