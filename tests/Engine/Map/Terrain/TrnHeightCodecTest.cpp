@@ -38,7 +38,7 @@ struct Code {
 
 // One chunk record: the bases and widths, the code lengths (count width 8 bits), the
 // symbols, then 64 blocks of (DC, 15 coefficients given as symbols or escapes).
-struct ChunkSpec {
+struct ChunkTable {
     int32_t dcBase = 0;
     uint32_t dcWidth = 8;
     int32_t escBase = -2000;
@@ -49,33 +49,33 @@ struct ChunkSpec {
 };
 
 // Canonical codes for a table, in symbol-list order.
-std::vector<Code> Canonical(const ChunkSpec& spec) {
+std::vector<Code> Canonical(const ChunkTable& table) {
     std::vector<Code> codes;
     uint32_t code = 0, at = 0;
     for (uint32_t length = 1; length <= 18; ++length) {
-        uint32_t count = length <= spec.counts.size() ? spec.counts[length - 1] : 0;
-        for (uint32_t i = 0; i < count; ++i) codes.push_back({spec.symbols[at++], length, code++});
+        uint32_t count = length <= table.counts.size() ? table.counts[length - 1] : 0;
+        for (uint32_t i = 0; i < count; ++i) codes.push_back({table.symbols[at++], length, code++});
         code *= 2;
     }
     return codes;
 }
 
-void PutTable(const ChunkSpec& spec, BitOut* out) {
-    out->Put(16, (uint32_t)spec.dcBase & 0xFFFF);
-    out->Put(4, spec.dcWidth - 1);
-    out->Put(16, (uint32_t)spec.escBase & 0xFFFF);
-    out->Put(4, spec.escWidth - 1);
+void PutTable(const ChunkTable& table, BitOut* out) {
+    out->Put(16, (uint32_t)table.dcBase & 0xFFFF);
+    out->Put(4, table.dcWidth - 1);
+    out->Put(16, (uint32_t)table.escBase & 0xFFFF);
+    out->Put(4, table.escWidth - 1);
     out->Align();
-    out->Put(8, spec.countWidth - 1);
+    out->Put(8, table.countWidth - 1);
     for (uint32_t length = 1; length <= 18; ++length)
-        out->Put(spec.countWidth, length <= spec.counts.size() ? spec.counts[length - 1] : 0);
-    for (uint32_t s : spec.symbols) out->Put(10, s);
+        out->Put(table.countWidth, length <= table.counts.size() ? table.counts[length - 1] : 0);
+    for (uint32_t s : table.symbols) out->Put(10, s);
 }
 
 // Every block gets the same coefficients: c[0] as DC, c[1..15] through the code (values
 // -512..510) or the escape (anything else).
-std::vector<uint8_t> UniformChunk(const ChunkSpec& spec, const int32_t c[16]) {
-    std::vector<Code> codes = Canonical(spec);
+std::vector<uint8_t> UniformChunk(const ChunkTable& table, const int32_t c[16]) {
+    std::vector<Code> codes = Canonical(table);
     auto codeOf = [&](uint32_t symbol) {
         for (const Code& k : codes)
             if (k.symbol == symbol) return k;
@@ -83,9 +83,9 @@ std::vector<uint8_t> UniformChunk(const ChunkSpec& spec, const int32_t c[16]) {
         return Code{};
     };
     BitOut out;
-    PutTable(spec, &out);
+    PutTable(table, &out);
     for (int block = 0; block < 64; ++block) {
-        out.Put(spec.dcWidth, (uint32_t)(c[0] - spec.dcBase));
+        out.Put(table.dcWidth, (uint32_t)(c[0] - table.dcBase));
         for (int i = 1; i < 16; ++i) {
             if (c[i] >= -512 && c[i] <= 510) {
                 Code k = codeOf((uint32_t)(c[i] + 512));
@@ -93,7 +93,7 @@ std::vector<uint8_t> UniformChunk(const ChunkSpec& spec, const int32_t c[16]) {
             } else {
                 Code k = codeOf(1023);
                 out.Put(k.length, k.code);
-                out.Put(spec.escWidth, (uint32_t)(c[i] - spec.escBase));
+                out.Put(table.escWidth, (uint32_t)(c[i] - table.escBase));
             }
         }
     }
@@ -127,22 +127,22 @@ void ExpectEveryBlock(const std::vector<float>& heights, const float rows[4][4])
         for (uint32_t x = 0; x < 32; ++x) ASSERT_EQ(heights[y * 32 + x], rows[y % 4][x % 4]) << x << "," << y;
 }
 
-ChunkSpec TwoSymbols(uint32_t a, uint32_t b) {
-    ChunkSpec spec;
-    spec.counts = {2};
-    spec.symbols = {a, b};
-    return spec;
+ChunkTable TwoSymbols(uint32_t a, uint32_t b) {
+    ChunkTable table;
+    table.counts = {2};
+    table.symbols = {a, b};
+    return table;
 }
 
 TEST(TrnHeightCodec, DcOnlyBlocksAreFlat) {
-    ChunkSpec spec;
-    spec.dcBase = -300;
-    spec.dcWidth = 10;
-    spec.counts = {1};
-    spec.symbols = {512};
+    ChunkTable table;
+    table.dcBase = -300;
+    table.dcWidth = 10;
+    table.counts = {1};
+    table.symbols = {512};
     const int32_t c[16] = {123};
     const float flat[4][4] = {{123, 123, 123, 123}, {123, 123, 123, 123}, {123, 123, 123, 123}, {123, 123, 123, 123}};
-    ExpectEveryBlock(Decode(UniformChunk(spec, c)), flat);
+    ExpectEveryBlock(Decode(UniformChunk(table, c)), flat);
 }
 
 TEST(TrnHeightCodec, InverseTransformVectors) {
@@ -164,9 +164,9 @@ TEST(TrnHeightCodec, InverseTransformVectors) {
 
 TEST(TrnHeightCodec, EscapeTakesBaseAndWidth) {
     // Symbol 1023, then 00101 with width 5 and base -2000: c[1] = -1995.
-    ChunkSpec spec = TwoSymbols(512, 1023);
+    ChunkTable table = TwoSymbols(512, 1023);
     const int32_t c[16] = {0, -1995};
-    std::vector<uint8_t> stream = UniformChunk(spec, c);
+    std::vector<uint8_t> stream = UniformChunk(table, c);
     const float rows[4][4] = {
         {1995, 1995, -1995, -1995}, {1995, 1995, -1995, -1995}, {1995, 1995, -1995, -1995}, {1995, 1995, -1995, -1995}};
     ExpectEveryBlock(Decode(stream), rows);
@@ -180,10 +180,10 @@ TEST(TrnHeightCodec, EscapeTakesBaseAndWidth) {
 
 TEST(TrnHeightCodec, LongCodesDecodeLikeShortOnes) {
     // Lengths 1..8 one code each and two of length 9: 512 and 515 take the longest codes.
-    ChunkSpec slow;
+    ChunkTable slow;
     slow.counts = {1, 1, 1, 1, 1, 1, 1, 1, 2};
     slow.symbols = {600, 601, 602, 603, 604, 605, 606, 607, 512, 515};
-    ChunkSpec fast = TwoSymbols(512, 515);
+    ChunkTable fast = TwoSymbols(512, 515);
     const int32_t c[16] = {40, 3, 0, 3, 0, 3};
     std::vector<float> viaSlow = Decode(UniformChunk(slow, c)), viaFast = Decode(UniformChunk(fast, c));
     ASSERT_EQ(viaSlow.size(), 1024u);
@@ -193,23 +193,23 @@ TEST(TrnHeightCodec, LongCodesDecodeLikeShortOnes) {
 TEST(TrnHeightCodec, InvalidCodeTablesFailTheChunk) {
     struct Case {
         const char* name;
-        ChunkSpec spec;
+        ChunkTable table;
     };
     std::vector<Case> cases;
-    ChunkSpec wide = TwoSymbols(512, 513);
+    ChunkTable wide = TwoSymbols(512, 513);
     wide.countWidth = 32;  // stored as 31
     cases.push_back({"count width 32", wide});
-    ChunkSpec twice = TwoSymbols(512, 512);
+    ChunkTable twice = TwoSymbols(512, 512);
     cases.push_back({"symbol named twice", twice});
-    ChunkSpec over;
+    ChunkTable over;
     over.counts = {3};
     over.symbols = {512, 513, 514};
     cases.push_back({"three codes of length 1", over});
-    ChunkSpec overFast;
+    ChunkTable overFast;
     overFast.counts = {0, 0, 0, 0, 0, 0, 0, 257};
     for (uint32_t s = 0; s < 257; ++s) overFast.symbols.push_back(s + 100);
     cases.push_back({"257 codes of length 8", overFast});
-    ChunkSpec many;
+    ChunkTable many;
     many.countWidth = 11;
     many.counts = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1025};
     for (uint32_t s = 0; s < 1025; ++s) many.symbols.push_back(s % 1024);
@@ -217,7 +217,7 @@ TEST(TrnHeightCodec, InvalidCodeTablesFailTheChunk) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         BitOut out;
-        PutTable(k.spec, &out);
+        PutTable(k.table, &out);
         for (int i = 0; i < 600; ++i) out.Put(8, 0);  // blocks of zeros behind
         bool ok = true;
         Decode(out.Bytes(), 32, 32, &ok);
@@ -226,9 +226,9 @@ TEST(TrnHeightCodec, InvalidCodeTablesFailTheChunk) {
 }
 
 TEST(TrnHeightCodec, StreamsCutShortFail) {
-    ChunkSpec spec = TwoSymbols(512, 515);
+    ChunkTable table = TwoSymbols(512, 515);
     const int32_t c[16] = {40, 3, 0, 3};
-    std::vector<uint8_t> stream = UniformChunk(spec, c);
+    std::vector<uint8_t> stream = UniformChunk(table, c);
     for (size_t n = 0; n + 1 < stream.size(); n += 7) {
         SCOPED_TRACE(n);
         bool ok = true;
