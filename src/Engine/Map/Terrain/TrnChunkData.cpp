@@ -297,6 +297,10 @@ bool TrnImportHeader(TrnImportRun* r) {
         dims[0] % TRN_CHUNK_CELLS || dims[1] % TRN_CHUNK_CELLS)
         return false;
     if (!(distance >= 0.0f) || !(elevation >= 0.0f && elevation <= TRN_MAX_ELEVATION)) return false;
+    // The layers that follow must all be there (heights, tile ids, light, cell bits): a
+    // chunk cut short is refused before its terrain is allocated.
+    const uint64_t vertices = TrnVertices(dims);
+    if ((uint64_t)(r->end - r->pos) < vertices * 6 + vertices / 4) return false;
     r->terrain = ITrn::CreateRecord(dims, r->params->rect, r->flags);
     CTrnTex& tex = r->terrain->tex;
     TrnUpdateSetDetailDistance(&r->terrain->update, distance);

@@ -60,10 +60,7 @@ bool TrnShadowDecodeRow(const uint8_t*& cursor, const uint8_t* end, uint32_t bit
         sum += n;
         // The writer drops what does not fit the row; an overshoot fails below.
         if (sum > bits) break;
-        while (n > 30) {
-            TrnBitWriterPut(writer, 31, runValue ? 0x7FFFFFFFu : 0);
-            n -= n >= 31 ? 31 : n;
-        }
+        for (; n > 30; n -= 31) TrnBitWriterPut(writer, 31, runValue ? 0x7FFFFFFFu : 0);
         if (n) TrnBitWriterPut(writer, n, runValue ? (1u << n) - 1 : 0);
     }
     return sum == bits;
