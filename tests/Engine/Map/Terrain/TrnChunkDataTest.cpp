@@ -344,7 +344,7 @@ TEST(TrnChunk, EveryTruncationOfABloatedChunkFails) {
     s.dims[0] = 32;
     ASSERT_TRUE(run.Bloat(s.Write(), &bloated));
     // Leak checks of the test build catch anything a failed import leaves allocated.
-    for (size_t n = 1; n < bloated.size(); n += (n < 64 || n + 200 > bloated.size()) ? 1 : 97) {
+    for (size_t n = 1; n < bloated.size(); ++n) {
         Bytes cut(bloated.begin(), bloated.begin() + (ptrdiff_t)n);
         ASSERT_EQ(run.Import(cut), nullptr) << n;
     }
