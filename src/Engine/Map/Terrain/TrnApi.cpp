@@ -2,72 +2,98 @@
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
+#include "Engine/Map/Terrain/TrnInternal.h"
 #include "Engine/Map/Terrain/TrnPrefs.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 
-// Until the stored terrain chunk is read, every terrain is the flat one of a new map: its
-// chunk is accepted unread and bloating leaves it as it came.
-
 namespace {
 
-constexpr float TRN_FLAT_HEIGHT = -100.0f;
-
 uint32_t TrnAdjustDim(float extent) {
-    uint32_t cells = (uint32_t)std::lround(extent / TRN_XY_DIST);
-    if (cells % TRN_CHUNK_CELLS) cells += TRN_CHUNK_CELLS - cells % TRN_CHUNK_CELLS;
+    uint32_t cells = MathRoundToUnsigned(extent / TRN_XY_DIST);
     if (!cells) cells = 2 * TRN_CHUNK_CELLS;
+    if (cells % TRN_CHUNK_CELLS) cells += TRN_CHUNK_CELLS - cells % TRN_CHUNK_CELLS;
     return cells;
+}
+
+template <typename T>
+void TrnFillMainBlocks(TrnSampleMap<T>* map, T value) {
+    for (uint32_t y = 0; y < map->h; ++y)
+        for (uint32_t x = 0; x < map->w; ++x) map->At(x, y) = value;
 }
 
 }  // namespace
 
-TrnTerrain* TrnCreate(const MathRect* mapRect, uint32_t flags) {
-    ASSERT(mapRect->x1 - mapRect->x0 >= 0);
-    ASSERT(mapRect->y1 - mapRect->y0 >= 0);
-    uint32_t adjDims[2] = {TrnAdjustDim(mapRect->x1 - mapRect->x0), TrnAdjustDim(mapRect->y1 - mapRect->y0)};
-    ASSERT_TEXT(adjDims[0] <= TRN_MAX_DIMS, "adjDims->x <= 4096");
-    ASSERT_TEXT(adjDims[1] <= TRN_MAX_DIMS, "adjDims->y <= 4096");
+bool TrnAdjustDims(const MathRect* mapRect, uint32_t dims[2], MathRect* terrainRect) {
+    ASSERT_TEXT(mapRect->x1 - mapRect->x0 >= 0, "mapRect.x1 - mapRect.x0 >= 0");
+    ASSERT_TEXT(mapRect->y1 - mapRect->y0 >= 0, "mapRect.y1 - mapRect.y0 >= 0");
+    // Checked before rounding: a rectangle from a map file may be too wide for 32 bits.
+    const float limit = TRN_XY_DIST * (float)(TRN_MAX_DIMS + 1);
+    if (!(mapRect->x1 - mapRect->x0 < limit) || !(mapRect->y1 - mapRect->y0 < limit)) {
+        LogMsgA(2, "Terrain: map rectangle %g x %g is too large", (double)(mapRect->x1 - mapRect->x0),
+                (double)(mapRect->y1 - mapRect->y0));
+        return false;
+    }
+    dims[0] = TrnAdjustDim(mapRect->x1 - mapRect->x0);
+    dims[1] = TrnAdjustDim(mapRect->y1 - mapRect->y0);
+    if (dims[0] > TRN_MAX_DIMS || dims[1] > TRN_MAX_DIMS) {
+        LogMsgA(2, "Terrain: %u x %u cells exceed %u a side", dims[0], dims[1], TRN_MAX_DIMS);
+        return false;
+    }
+    *terrainRect = {mapRect->x0, mapRect->y1 - TRN_XY_DIST * (float)dims[1], mapRect->x0 + TRN_XY_DIST * (float)dims[0],
+                    mapRect->y1};
+    return true;
+}
+
+TrnTerrain* ITrn::CreateRecord(const uint32_t dims[2], const MathRect& rect, uint32_t flags) {
     TrnTerrain* terrain = new TrnTerrain{};
     terrain->type = TERRAIN_TYPE_CLIENT;
-    terrain->flags = flags;
-    terrain->texQuality = TrnGetPref(TRN_PREF_TEX_QUALITY);
     for (uint32_t i = 0; i < 2; ++i) {
-        terrain->dims[i] = adjDims[i];
-        terrain->chunkDims[i] = adjDims[i] / TRN_CHUNK_CELLS;
+        terrain->dims[i] = dims[i];
+        terrain->chunkDims[i] = dims[i] / TRN_CHUNK_CELLS;
     }
-    terrain->rect.x0 = mapRect->x0;
-    terrain->rect.y1 = mapRect->y1;
-    terrain->rect.x1 = mapRect->x0 + TRN_XY_DIST * (float)adjDims[0];
-    terrain->rect.y0 = mapRect->y1 - TRN_XY_DIST * (float)adjDims[1];
-    CTrnMapMgr& mgr = terrain->mapMgr;
-    TrnMapMgrInit(&mgr, adjDims[0], adjDims[1]);
-    for (uint32_t y = 0; y < adjDims[1]; ++y)
-        for (uint32_t x = 0; x < adjDims[0]; ++x) mgr.heights.At(x, y) = TRN_FLAT_HEIGHT;
-    const uint32_t surface = 0;
-    const uint8_t type = 0;
-    TrnMapSetTileSurfaces(&mgr, 1, &surface);
-    TrnMapSetTileTypes(&mgr, 1, &type);
-    TrnMapComputeAllChunkRanges(&mgr);
+    terrain->flags = flags;
+    terrain->rect = rect;
+    TrnMapMgrInit(&terrain->mapMgr, dims[0], dims[1]);
+    terrain->debug = 0;
+    TrnChunkMgrInit(&terrain->chunkMgr, dims);
+    TrnTexInit(&terrain->tex);
+    terrain->update.detailChunks = 3;
+    terrain->texQuality = TrnGetPref(TRN_PREF_TEX_QUALITY);
     TrnApplyPrefs(terrain);
+    if (flags & TRN_FLAG_MATERIAL_VARIANT) TrnTexSetMode(&terrain->tex, 1);
     return terrain;
 }
 
-TrnTerrain* TrnImport(const MapParams* params, uint32_t flags, uint32_t bytes, const void* data, const char16_t* deps,
-                      MsProgress* progress) {
-    ASSERT_TEXT(bytes, "bloatDataLength");
-    ASSERT_TEXT(data, "bloatData");
-    ASSERT(deps);
-    ASSERT(progress);
-    return TrnCreate(&params->rect, flags);
+TrnTerrain* TrnCreate(const MathRect* mapRect, uint32_t flags) {
+    uint32_t dims[2];
+    MathRect rect;
+    if (!TrnAdjustDims(mapRect, dims, &rect)) return nullptr;
+    TrnTerrain* terrain = ITrn::CreateRecord(dims, rect, flags);
+    CTrnMapMgr& mgr = terrain->mapMgr;
+    TrnFillMainBlocks(&mgr.heights, TRN_FLAT_HEIGHT);
+    TrnFillMainBlocks<uint8_t>(&mgr.tiles, 0);
+    const uint32_t value = 0;
+    const uint8_t type = 0;
+    TrnMapSetTileSurfaces(&mgr, 1, &value);
+    TrnMapSetTileTypes(&mgr, 1, &type);
+    TrnMapComputeAllChunkRanges(&mgr);
+    const CTrnTex& tex = terrain->tex;
+    float light = std::fmin(tex.ambient + tex.diffuse * std::sin(tex.elevation), 1.0f);
+    TrnFillMainBlocks(&mgr.intensity, (uint8_t)MathRoundToUnsigned(light * 255.0f));
+    TrnShadowSetDefault(&mgr);
+    TrnTexSetFiles(&terrain->tex, 0, nullptr);
+    return terrain;
 }
 
 void TrnDestroy(TrnTerrain* terrain) {
+    ASSERT(terrain);
+    TrnTexDestroy(&terrain->tex);
+    TrnChunkMgrDestroy(&terrain->chunkMgr);
     TrnMapMgrFree(&terrain->mapMgr);
     delete terrain;
 }
 
-bool TrnBloat(MapBloatState*, uint32_t bytes, const void* data, MsProgress*, Array<uint8_t>* out) {
-    ASSERT_TEXT(!bytes || data, "!stripDataLength || stripData");
-    ASSERT_TEXT(out, "buffer");
-    return true;
+void TrnUpdateSetDetailDistance(TrnUpdate* update, float distance) {
+    int32_t chunks = MathRoundToInt(distance / TRN_CHUNK_WORLD);
+    update->detailChunks = chunks > 3 ? (uint32_t)chunks : 3;
 }

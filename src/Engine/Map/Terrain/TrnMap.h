@@ -85,9 +85,18 @@ void TrnShadowWrite(const CTrnMapMgr* mgr, Array<uint8_t>* out);
 bool TrnShadowRead(CTrnMapMgr* mgr, const uint8_t*& pos, const uint8_t* end);
 bool TrnShadowDecode(const CTrnMapMgr* mgr, uint32_t cx, uint32_t cy, uint8_t image[TRN_SHADOW_IMAGE_BYTES]);
 
-// The shadow codec: an image of `height` rows of `widthBytes` bytes at `pitch` bytes per
-// row. Encode appends the coded bytes to out; Decode fills the image, false when the bytes
-// are not a coded image of that size.
-bool TrnShadowEncode(const uint8_t* image, uint32_t widthBytes, uint32_t height, uint32_t pitch, Array<uint8_t>* out);
-bool TrnShadowDecodeImage(uint32_t bytes, const uint8_t* data, uint8_t* image, uint32_t widthBytes, uint32_t height,
-                          uint32_t pitch);
+// The shadow run code (a row of bits as alternating run bytes starting with 0-bits; 255 is
+// 254 bits with the value kept). Encode writes at most `capacity` bytes; false when the
+// code did not fit (*outLength counts what was written). Decode fills `rows` rows of
+// `bitsPerRow` bits at `stride` bytes; false when a row's runs overshoot it or the code
+// ends inside a row.
+constexpr uint32_t TRN_SHADOW_BITS = 272;
+// The longest code of one map: every texel a run of one, plus the leading 0 of each row.
+constexpr uint32_t TRN_SHADOW_CODE_MAX = (TRN_SHADOW_BITS + 1) * TRN_SHADOW_ROWS;
+bool TrnShadowEncode(const uint8_t* map, uint32_t bitsPerRow, uint32_t stride, uint32_t rows, uint32_t capacity,
+                     uint8_t* out, uint32_t* outLength);
+bool TrnShadowDecode(uint32_t codeLength, const uint8_t* code, uint8_t* map, uint32_t bitsPerRow, uint32_t stride,
+                     uint32_t rows);
+// The bytes of `chunks` stored shadow records {u32 n, n code bytes, 128 bytes} at pos, or
+// false when they do not all lie before end.
+bool TrnShadowRecordsMeasure(uint32_t chunks, const uint8_t* pos, const uint8_t* end, uint64_t* bytes);

@@ -102,6 +102,17 @@ struct TrnSampleIter {
         if (x < rect.x1) Seek(x, y);
         else Seek(rect.x0, y + 1);
     }
+    // n steps at once, continuing on the next row at x0.
+    void Advance(uint32_t n) {
+        while (n-- && !Done()) Next();
+    }
+    // The neighbours of the current sample, read from its block or looked up in the map;
+    // the iterator does not move. The caller keeps them inside the samples (x - 1 and y - 1
+    // of the first column and row do not exist).
+    T Right() const { return (x & (TRN_BLOCK - 1)) != TRN_BLOCK - 1 ? cur[1] : map->At(x + 1, y); }
+    T Left() const { return (x & (TRN_BLOCK - 1)) ? cur[-1] : map->At(x - 1, y); }
+    T Up() const { return (y & (TRN_BLOCK - 1)) ? cur[-(int32_t)TRN_BLOCK] : map->At(x, y - 1); }
+    T Down() const { return (y & (TRN_BLOCK - 1)) != TRN_BLOCK - 1 ? cur[TRN_BLOCK] : map->At(x, y + 1); }
 
 private:
     void Seek(uint32_t sx, uint32_t sy) {

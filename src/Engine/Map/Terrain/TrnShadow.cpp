@@ -18,10 +18,13 @@ void TrnShadowFree(CTrnMapMgr* mgr) {
 
 void TrnShadowSetDefault(CTrnMapMgr* mgr) {
     static const uint8_t s_empty[TRN_SHADOW_IMAGE_BYTES] = {};
-    mgr->m_shadowData.SetCount(0);
-    bool result =
-        TrnShadowEncode(s_empty, TRN_SHADOW_ROW_BYTES, TRN_SHADOW_ROWS, TRN_SHADOW_ROW_BYTES, &mgr->m_shadowData);
+    uint8_t code[2 * TRN_SHADOW_ROWS];  // 255, 18 a row
+    uint32_t length = 0;
+    bool result = TrnShadowEncode(s_empty, TRN_SHADOW_BITS, TRN_SHADOW_ROW_BYTES, TRN_SHADOW_ROWS, sizeof(code), code,
+                                  &length);
     ASSERT(result);
+    mgr->m_shadowData.SetCount(0);
+    mgr->m_shadowData.Append(code, length);
     for (uint32_t i = 0; i < mgr->shadowRecords.Count(); ++i) mgr->shadowRecords[i] = {mgr->m_shadowData.Count(), 0};
     if (mgr->shadowBlocks.Count()) std::memset(mgr->shadowBlocks.Ptr(), 0, mgr->shadowBlocks.Count());
 }
@@ -76,6 +79,19 @@ bool TrnShadowRead(CTrnMapMgr* mgr, const uint8_t*& pos, const uint8_t* end) {
 bool TrnShadowDecode(const CTrnMapMgr* mgr, uint32_t cx, uint32_t cy, uint8_t image[TRN_SHADOW_IMAGE_BYTES]) {
     ASSERT(cx < mgr->chunkDims[0] && cy < mgr->chunkDims[1]);
     const TrnShadowRecord& rec = mgr->shadowRecords[cy * mgr->chunkDims[0] + cx];
-    return TrnShadowDecodeImage(rec.size, mgr->m_shadowData.Ptr() + rec.offset, image, TRN_SHADOW_ROW_BYTES,
-                                TRN_SHADOW_ROWS, TRN_SHADOW_ROW_BYTES);
+    return TrnShadowDecode(rec.size, mgr->m_shadowData.Ptr() + rec.offset, image, TRN_SHADOW_BITS,
+                           TRN_SHADOW_ROW_BYTES, TRN_SHADOW_ROWS);
+}
+
+bool TrnShadowRecordsMeasure(uint32_t chunks, const uint8_t* pos, const uint8_t* end, uint64_t* bytes) {
+    const uint8_t* p = pos;
+    for (uint32_t i = 0; i < chunks; ++i) {
+        if (end - p < 4) return false;
+        uint32_t size = ByteLoadLe32(p);
+        p += 4;
+        if ((uint64_t)(end - p) < (uint64_t)size + TRN_SHADOW_BLOCK_BYTES) return false;
+        p += size + TRN_SHADOW_BLOCK_BYTES;
+    }
+    *bytes = (uint64_t)(p - pos);
+    return true;
 }

@@ -73,6 +73,7 @@ void PartitionInit(Partition* partition) {
     }
     PoolDestroy(&partition->m_tagPool, PARTITION_TAG_TYPE);
     partition->m_query.Free();
+    partition->m_queryMasks.Free();
     partition->m_created = false;
     partition->m_dims = {0, 0};
     partition->m_invCellSize = 0;
@@ -93,6 +94,7 @@ void PartitionCreate(Partition* partition, const MathRect* bounds, uint32_t chun
         partition->m_cells = nullptr;
     }
     partition->m_query.SetCount(0);  // it points at the old cells
+    partition->m_queryMasks.SetCount(0);
 
     float cellSize = (float)chunkTilesXy * PARTITION_TILE_UNITS;
     partition->m_invCellSize = 1.0f / cellSize;
@@ -102,6 +104,7 @@ void PartitionCreate(Partition* partition, const MathRect* bounds, uint32_t chun
     ASSERT_TEXT(partition->m_dims.x < 256, "m_dims.x < 256");
     ASSERT_TEXT(partition->m_dims.y < 256, "m_dims.y < 256");
     partition->m_bounds = *bounds;
+    partition->m_level = MathHighBitPos(chunkTilesXy) - MAP_VIS_TILES_PER_BIT_XY_LOG2;
 
     partition->m_cells = new PartitionCell[partition->m_dims.x * partition->m_dims.y];
     for (uint32_t y = 0; y < partition->m_dims.y; ++y) {
@@ -194,6 +197,47 @@ void PartitionRemove(Partition* partition, void* item) {
     PartitionItem* record = PartitionItemOf(partition, item);
     while (IPartition::Tag* tag = record->m_tags.Head()) PartitionFreeTag(partition, tag);
     PartitionResetItem(record);
+}
+
+void PartitionQueryMasked(Partition* partition, const MathVec2* point, const uint32_t* maskA,
+                          const uint32_t* maskB) {
+    ASSERT_TEXT(partition->m_created, "this->IsCreated()");
+    partition->m_query.SetCount(0);
+    partition->m_queryMasks.SetCount(0);
+    const PartitionDims dims = partition->m_dims;
+    if (!dims.x || !dims.y) return;
+    const MathRect& bounds = partition->m_bounds;
+    const float inv = partition->m_invCellSize;
+    auto cellOf = [inv](float offset, uint32_t dim) {
+        int32_t cell = MathFloorToInt(offset * inv);
+        return cell < 0 ? 0 : ((uint32_t)cell >= dim ? (int32_t)dim - 1 : cell);
+    };
+    // Clamped into the bounds; a NaN coordinate floors to INT32_MIN and lands on cell 0.
+    const int32_t px = cellOf(point->x - bounds.x0, dims.x), py = cellOf(bounds.y1 - point->y, dims.y);
+    const uint32_t level = partition->m_level;
+    const int32_t perChunk = 1 << (MAP_VIS_MIP_LEVELS - 1 - level);
+    const int32_t windowCells = (int32_t)(400u >> level);
+    const uint32_t rowWords = (uint32_t)(windowCells + 31) / 32;
+    const int32_t windowX0 = (px / perChunk - 12) * perChunk, windowY0 = (py / perChunk - 12) * perChunk;
+    const int32_t view = (int32_t)(partition->m_viewSize < 256 ? partition->m_viewSize : 256);
+    const int32_t x0 = px - view > 0 ? px - view : 0, y0 = py - view > 0 ? py - view : 0;
+    const int32_t x1 = px + view < (int32_t)dims.x - 1 ? px + view : (int32_t)dims.x - 1;
+    const int32_t y1 = py + view < (int32_t)dims.y - 1 ? py + view : (int32_t)dims.y - 1;
+    auto bitSet = [&](const uint32_t* mask, int32_t c, int32_t r) {
+        if (!mask || c < 0 || r < 0 || c >= windowCells || r >= windowCells) return false;
+        return ((mask[(uint32_t)r * rowWords + (uint32_t)c / 32] >> (c % 32)) & 1) != 0;
+    };
+    for (int32_t y = y0; y <= y1; ++y) {
+        for (int32_t x = x0; x <= x1; ++x) {
+            PartitionCell* cell = PartitionCellAt(partition, (uint32_t)x, (uint32_t)y);
+            if (cell->m_tags.IsEmpty()) continue;
+            const int32_t c = x - windowX0, r = y - windowY0;
+            const uint8_t marks = (uint8_t)((bitSet(maskA, c, r) ? 1 : 0) | (bitSet(maskB, c, r) ? 2 : 0));
+            if (!marks) continue;
+            partition->m_query.Add(cell);
+            partition->m_queryMasks.Add(marks);
+        }
+    }
 }
 
 void PartitionRebaseRect(const PartitionCellRect* rect, const PartitionCellPoint* origin, uint32_t level,

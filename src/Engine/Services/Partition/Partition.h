@@ -52,6 +52,16 @@ void PartitionRemove(Partition* partition, void* item);
 // row. Fatal: a partition not created ("m_created").
 void PartitionQueryRect(Partition* partition, const PartitionRange* range);
 
+// Fills m_query with the non-empty cells within m_viewSize cells of the point's cell (the
+// point clamped into the bounds) whose bit is set in either visibility mask, and
+// m_queryMasks with 1 (mask A), 2 (mask B) or 3 (both) for each. The masks are the map's
+// visibility bit maps at this partition's level (a cell of 2^(L+1) tiles is level L):
+// rows of ceil((400 >> L) / 32) words over a window that starts 12 chunks before the
+// point's chunk, bit c % 32 of word r x row words + c / 32 for window column c and row r.
+// A null mask has no bit set. Fatal: a partition not created ("this->IsCreated()").
+void PartitionQueryMasked(Partition* partition, const MathVec2* point, const uint32_t* maskA,
+                          const uint32_t* maskB);
+
 // Re-bases a rectangle of fine cells of level `level` (0 to 4) to a window that starts 12
 // coarse cells (2^(4 - level) fine cells each) before the origin's coarse cell; starts
 // below 0 become 0 with the end moved by as much. Fatal: level 5 or more
@@ -121,5 +131,8 @@ struct Partition {
     PartitionCell* m_cells = nullptr;  // m_dims.y rows from the top down, each from x0 up
     Pool m_tagPool;                    // IPartition::Tag objects
     int32_t m_itemOffset = 0;          // where PartitionItem lies in every item; set after PartitionInit
-    Array<PartitionCell*> m_query;     // the result of PartitionQueryRect
+    Array<PartitionCell*> m_query;     // the result of PartitionQueryRect or PartitionQueryMasked
+    Array<uint8_t> m_queryMasks;       // PartitionQueryMasked: which masks each m_query cell is in
+    uint32_t m_viewSize = 0;           // PartitionQueryMasked: cells around the point's cell
+    uint32_t m_level = 0;              // the visibility level its cells match
 };

@@ -52,6 +52,33 @@ TEST(TrnMap, IteratorReachesTheEdgeSamples) {
     TrnDestroy(t);
 }
 
+TEST(TrnMap, NeighbourReadsMatchTheSamples) {
+    TrnTerrain* t = Terrain();
+    CTrnMapMgr& mgr = t->mapMgr;
+    for (uint32_t y = 0; y <= 32; ++y)
+        for (uint32_t x = 0; x <= 64; ++x) mgr.heights.At(x, y) = (float)(y * 1000 + x);
+    // Across a block border and into the closing column and row, keeping every neighbour
+    // inside the samples.
+    TrnSampleIter<float> iter;
+    TrnMapHeightIter(&iter, t, {30, 1, 65, 33});
+    for (; !iter.Done(); iter.Next()) {
+        const uint32_t x = iter.x, y = iter.y;
+        SCOPED_TRACE(testing::Message() << x << "," << y);
+        EXPECT_EQ(iter.Left(), mgr.heights.At(x - 1, y));
+        EXPECT_EQ(iter.Up(), mgr.heights.At(x, y - 1));
+        if (x < 64) {
+            EXPECT_EQ(iter.Right(), mgr.heights.At(x + 1, y));
+        }
+        if (y < 32) {
+            EXPECT_EQ(iter.Down(), mgr.heights.At(x, y + 1));
+        }
+    }
+    TrnMapHeightIter(&iter, t, {60, 0, 64, 4});
+    iter.Advance(6);  // past the end of the first row
+    EXPECT_EQ(iter.Get(), 1062.0f);
+    TrnDestroy(t);
+}
+
 TEST(TrnMap, EdgeBlocksDoNotOverlap) {
     // 32 x 1024 blocks of cells: the last column needs two edge blocks, the last row one and
     // a second for the corner.
@@ -104,10 +131,12 @@ TEST(TrnMap, ShadowStreamsRoundTrip) {
     uint8_t image[TRN_SHADOW_IMAGE_BYTES] = {};
     image[0] = 0x81;
     image[TRN_SHADOW_IMAGE_BYTES - 1] = 0x7E;
-    Array<uint8_t> encoded;
-    ASSERT_TRUE(TrnShadowEncode(image, TRN_SHADOW_ROW_BYTES, TRN_SHADOW_ROWS, TRN_SHADOW_ROW_BYTES, &encoded));
-    mgr.shadowRecords[1] = {encoded.Count(), mgr.m_shadowData.Count()};
-    mgr.m_shadowData.Append(encoded.Ptr(), encoded.Count());
+    std::vector<uint8_t> encoded(TRN_SHADOW_CODE_MAX);
+    uint32_t length = 0;
+    ASSERT_TRUE(TrnShadowEncode(image, TRN_SHADOW_BITS, TRN_SHADOW_ROW_BYTES, TRN_SHADOW_ROWS, TRN_SHADOW_CODE_MAX,
+                                encoded.data(), &length));
+    mgr.shadowRecords[1] = {length, mgr.m_shadowData.Count()};
+    mgr.m_shadowData.Append(encoded.data(), length);
     mgr.shadowBlocks[TRN_SHADOW_BLOCK_BYTES + 5] = 9;
     Array<uint8_t> stream;
     TrnShadowWrite(&mgr, &stream);

@@ -292,3 +292,72 @@ TEST(Partition, RebaseMovesTheWindowTwelveCoarseCellsBeforeTheOrigin) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sets bit (c, r) of a visibility level of rows of `rowWords` words.
+void SetVisBit(std::vector<uint32_t>* mask, uint32_t rowWords, uint32_t c, uint32_t r) {
+    (*mask)[r * rowWords + c / 32] |= 1u << (c % 32);
+}
+
+TEST(Partition, MaskedQueryKeepsVisibleCellsWithTheirMasks) {
+    // Level 4: a cell is a chunk, one 25-bit word a row, the point's chunk at bit (12, 12).
+    Partition partition;
+    Create(&partition, {0, 0, 40 * 3072.0f, 40 * 3072.0f}, 32);
+    EXPECT_EQ(partition.m_level, 4u);
+    TestItem items[4];
+    auto at = [](uint32_t x, uint32_t y) { return MathVec2{3072.0f * (float)x + 1536, 40 * 3072.0f - 3072.0f * (float)y - 1536}; };
+    const uint32_t cells[4][2] = {{20, 20}, {21, 20}, {5, 5}, {10, 25}};
+    for (int i = 0; i < 4; ++i) {
+        MathVec2 p = at(cells[i][0], cells[i][1]);
+        PartitionInsertPoint(&partition, &items[i], &p, 10.0f);
+    }
+    std::vector<uint32_t> a(25), b(25);
+    SetVisBit(&a, 1, 12, 12);
+    SetVisBit(&a, 1, 13, 12);
+    SetVisBit(&b, 1, 13, 12);
+    SetVisBit(&b, 1, 2, 17);  // chunk (10, 25): 12 chunks before chunk 20 is 8
+    SetVisBit(&a, 1, 0, 0);   // chunk (8, 8) has nothing filed
+    partition.m_viewSize = 30;
+    const MathVec2 camera = at(20, 20);
+    PartitionQueryMasked(&partition, &camera, a.data(), b.data());
+    ASSERT_EQ(partition.m_query.Count(), 3u);  // chunk (5, 5) lies outside the window
+    const PartitionCell* want[3] = {&partition.m_cells[20 * 40 + 20], &partition.m_cells[20 * 40 + 21],
+                                    &partition.m_cells[25 * 40 + 10]};
+    const uint8_t marks[3] = {1, 3, 2};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(partition.m_query[i], want[i]);
+        EXPECT_EQ(partition.m_queryMasks[i], marks[i]);
+    }
+    partition.m_viewSize = 1;
+    PartitionQueryMasked(&partition, &camera, a.data(), nullptr);
+    EXPECT_EQ(partition.m_query.Count(), 2u);
+    for (TestItem& item : items) PartitionRemove(&partition, &item);
+}
+
+TEST(Partition, MaskedQueryReadsFineLevelsByRow) {
+    // Level 0: cells of two tiles, 16 to a chunk, 400-bit rows of 13 words.
+    Partition partition;
+    Create(&partition, {0, 0, 100 * 192.0f, 100 * 192.0f}, 2);
+    TestItem item;
+    MathVec2 p = {41 * 192.0f + 96, 100 * 192.0f - 50 * 192.0f - 96};
+    PartitionInsertPoint(&partition, &item, &p, 10.0f);
+    std::vector<uint32_t> a(400 * 13);
+    // Cell (41, 50) seen from cell (40, 50), chunk (2, 3): the window starts at cell
+    // (2 - 12) x 16 = -160 across and (3 - 12) x 16 = -144 down.
+    SetVisBit(&a, 13, 41 + 160, 50 + 144);
+    partition.m_viewSize = 4;
+    const MathVec2 camera = {40 * 192.0f + 96, p.y};
+    PartitionQueryMasked(&partition, &camera, a.data(), nullptr);
+    ASSERT_EQ(partition.m_query.Count(), 1u);
+    EXPECT_EQ(partition.m_queryMasks[0], 1);
+    PartitionRemove(&partition, &item);
+}
+
+TEST(PartitionDeathTest, MaskedQueryNeedsACreatedPartition) {
+    Partition partition;
+    MathVec2 p = {0, 0};
+    EXPECT_DEATH(PartitionQueryMasked(&partition, &p, nullptr, nullptr), "this->IsCreated\\(\\)");
+}
+
+}  // namespace

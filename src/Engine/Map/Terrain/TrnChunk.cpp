@@ -1,0 +1,211 @@
+#include "Engine/Map/Terrain/TrnChunk.h"
+
+#include <cstring>
+
+#include "Base/Rtl/Err.h"
+#include "Base/Rtl/Mem.h"
+
+namespace {
+
+constexpr float TRN_CHUNK_WORLD = 96.0f * 32.0f;
+
+void* s_stack[4];
+
+void TrnBoxSetBind(TrnBoxSet* set, TrnChunkMgr* mgr) {
+    set->buffer = &mgr->m_chunkBuffer;
+    set->head = 0;
+}
+
+void TrnBoxSetClear(TrnBoxSet* set) { set->head = 0; }
+
+// Gives an edge record back to the level-of-detail code: nothing is attached to it until
+// that code exists.
+void TrnLodReleaseEdge(TrnEdge* edge) { *edge = TrnEdge{}; }
+
+TrnChunk* TrnChunkAlloc() {
+    TrnChunk* chunk = new TrnChunk;
+    chunk->m_peakField = nullptr;
+    chunk->m_errorField = nullptr;
+    chunk->indices = nullptr;
+    for (TrnEdge& edge : chunk->edges) edge = TrnEdge{};
+    for (TrnBoxSet& set : chunk->boxSets) set = TrnBoxSet{nullptr, 0};
+    for (HHandle& h : chunk->handles) h = nullptr;
+    return chunk;
+}
+
+void TrnChunkFree(TrnChunk* chunk) {
+    for (TrnEdge& edge : chunk->edges) TrnLodReleaseEdge(&edge);
+    MemFree(chunk->m_peakField);
+    delete chunk;
+}
+
+void TrnChunkCheckCoord(const TrnChunkMgr* mgr, const uint32_t coord[2]) {
+    ASSERT_TEXT(coord[0] < mgr->m_gridDims[0], "coord.x < m_gridDims.x");
+    ASSERT_TEXT(coord[1] < mgr->m_gridDims[1], "coord.y < m_gridDims.y");
+}
+
+void TrnChunkSetHandle(TrnChunk* chunk, uint32_t slot, HHandle texture) {
+    ASSERT_TEXT(!chunk->FlagTest(CHUNK_FLAG_DESTROYED), "!FlagTest(CHUNK_FLAG_DESTROYED)");
+    HandleRelease(chunk->handles[slot]);
+    chunk->handles[slot] = texture ? HandleDup(texture) : nullptr;
+}
+
+void TrnChunkCopyHighRes(TrnChunk* chunk, uint32_t flag) {
+    if (chunk->FlagTest(CHUNK_FLAG_HIGH_RES)) chunk->flags |= flag;
+    else chunk->flags &= ~flag;
+}
+
+}  // namespace
+
+void TrnChunkMgrInit(TrnChunkMgr* mgr, const uint32_t dims[2]) {
+    mgr->m_chunkBuffer.SetCount(1);
+    mgr->m_chunkBuffer[0] = TrnChain{0, 0};
+    mgr->freeLink = 0;
+    mgr->m_gridDims[0] = dims[0] / 32;
+    mgr->m_gridDims[1] = dims[1] / 32;
+    uint32_t count = mgr->m_gridDims[0] * mgr->m_gridDims[1];
+    mgr->grid.SetCountExact(count);
+    for (uint32_t i = 0; i < count; ++i) mgr->grid[i] = nullptr;
+}
+
+void TrnChunkMgrDestroy(TrnChunkMgr* mgr) {
+    for (uint32_t i = 0; i < mgr->grid.Count(); ++i) {
+        TrnChunk* chunk = mgr->grid[i];
+        if (!chunk) continue;
+        ASSERT(chunk->m_peakField);
+        TrnChunkReleaseResources(chunk);
+        TrnChunkFree(chunk);
+        mgr->grid[i] = nullptr;
+    }
+    while (TrnChunk* chunk = mgr->recycled.Head()) {
+        mgr->recycled.Unlink(chunk);
+        TrnChunkFree(chunk);
+    }
+    mgr->grid.Free();
+    mgr->m_chunkBuffer.Free();
+}
+
+TrnChunk* TrnChunkMgrGet(TrnChunkMgr* mgr, const uint32_t coord[2]) {
+    TrnChunkCheckCoord(mgr, coord);
+    return mgr->grid[coord[1] * mgr->m_gridDims[0] + coord[0]];
+}
+
+TrnChunk* TrnChunkGetOrCreate(TrnChunkMgr* mgr, const uint32_t coord[2]) {
+    TrnChunkCheckCoord(mgr, coord);
+    TrnChunk*& slot = mgr->grid[coord[1] * mgr->m_gridDims[0] + coord[0]];
+    if (slot) return slot;
+    TrnChunk* chunk = mgr->recycled.Head();
+    if (chunk) {
+        ASSERT_TEXT(chunk->FlagTest(CHUNK_FLAG_DESTROYED), "chunk->FlagTest(CHUNK_FLAG_DESTROYED)");
+        mgr->recycled.Unlink(chunk);
+    } else {
+        chunk = TrnChunkAlloc();
+    }
+    TrnChunkReset(chunk, mgr);
+    slot = chunk;
+    return chunk;
+}
+
+void TrnChunkRelease(TrnChunkMgr* mgr, const uint32_t coord[2]) {
+    TrnChunkCheckCoord(mgr, coord);
+    TrnChunk*& slot = mgr->grid[coord[1] * mgr->m_gridDims[0] + coord[0]];
+    TrnChunk* chunk = slot;
+    ASSERT(chunk);
+    TrnChunkReleaseResources(chunk);
+    mgr->recycled.Link(chunk, LIST_LINK_BEFORE, nullptr);
+    slot = nullptr;
+}
+
+void TrnChunkReleaseResources(TrnChunk* chunk) {
+    static const uint32_t s_order[] = {1, 2, 3, 4, 5, 7, 6};  // 1-based slots, the light map last but one
+    for (uint32_t slot : s_order) {
+        HandleRelease(chunk->handles[slot - 1]);
+        chunk->handles[slot - 1] = nullptr;
+    }
+    MemFree(chunk->indices);
+    chunk->indices = nullptr;
+    chunk->indexCount = 0;
+    for (TrnBoxSet& set : chunk->boxSets) TrnBoxSetClear(&set);
+    chunk->flags |= CHUNK_FLAG_DESTROYED;
+}
+
+void TrnChunkReset(TrnChunk* chunk, TrnChunkMgr* mgr) {
+    chunk->coord[0] = chunk->coord[1] = 0;
+    chunk->origin = {0.0f, 0.0f};
+    std::memset(chunk->resetWords, 0, sizeof(chunk->resetWords));
+    chunk->resetWord = 0;
+    std::memset(chunk->bounds, 0, sizeof(chunk->bounds));
+    if (!chunk->m_peakField) {
+        ASSERT(!chunk->m_errorField);
+        chunk->m_peakField = (uint16_t*)MEM_ALLOC(TRN_PEAK_BLOCK_BYTES);
+        chunk->m_errorField = (uint8_t*)chunk->m_peakField + TRN_PEAK_BOXES * 2;
+    }
+    chunk->indexCount = 0;
+    chunk->indexWord = 0;
+    chunk->maxHeight = chunk->minHeight = 0.0f;
+    for (TrnBoxSet& set : chunk->boxSets) {
+        TrnBoxSetBind(&set, mgr);
+        TrnBoxSetClear(&set);
+    }
+    chunk->currentBoxSet = &chunk->boxSets[0];
+    chunk->flags = CHUNK_FLAGS_AFTER_RESET;
+    chunk->pendingTexLevel = -1;
+    chunk->texLevel = -1;
+    chunk->texWord = 0;
+    std::memset(chunk->lodState, 0, sizeof(chunk->lodState));
+    for (HHandle& h : chunk->handles) h = nullptr;
+}
+
+void TrnChunkSetCoord(TrnChunk* chunk, const uint32_t coord[2], const MathRect* mapRect) {
+    ASSERT_TEXT(!chunk->FlagTest(CHUNK_FLAG_DESTROYED), "!FlagTest(CHUNK_FLAG_DESTROYED)");
+    chunk->coord[0] = coord[0];
+    chunk->coord[1] = coord[1];
+    chunk->origin = {mapRect->x0 + TRN_CHUNK_WORLD * (float)coord[0], mapRect->y1 - TRN_CHUNK_WORLD * (float)coord[1]};
+}
+
+void TrnChunkSetBounds(TrnChunk* chunk, const float bounds[4]) { std::memcpy(chunk->bounds, bounds, sizeof(chunk->bounds)); }
+
+void TrnChunkSetTexture(TrnChunk* chunk, HHandle texture) {
+    TrnChunkSetHandle(chunk, 1, texture);
+    TrnChunkCopyHighRes(chunk, CHUNK_FLAG_TEXTURE_HIGH_RES);
+}
+
+void TrnChunkSetTexture2(TrnChunk* chunk, HHandle texture) {
+    TrnChunkSetHandle(chunk, 3, texture);
+    TrnChunkCopyHighRes(chunk, CHUNK_FLAG_TEXTURE2_HIGH_RES);
+}
+
+void TrnChunkSetTexture3(TrnChunk* chunk, HHandle texture) { TrnChunkSetHandle(chunk, TRN_CHUNK_LIGHT_MAP, texture); }
+
+void* TrnScratchAlloc(uint32_t index) {
+    ASSERT_TEXT(index < arrsize(s_stack), "index < arrsize(s_stack)");
+    ASSERT_TEXT(!s_stack[index], "!s_stack[index]");
+    s_stack[index] = MEM_ALLOC(TRN_SCRATCH_BYTES);
+    return s_stack[index];
+}
+
+void* TrnScratchGet(uint32_t index) {
+    ASSERT_TEXT(index < arrsize(s_stack), "index < arrsize(s_stack)");
+    ASSERT_TEXT(s_stack[index], "s_stack[index]");
+    return s_stack[index];
+}
+
+void TrnScratchFree(uint32_t index) {
+    ASSERT_TEXT(index < arrsize(s_stack), "index < arrsize(s_stack)");
+    ASSERT_TEXT(s_stack[index], "s_stack[index]");
+    MemFree(s_stack[index]);
+    s_stack[index] = nullptr;
+}
+
+void TrnQuadIndexFill(uint16_t table[TRN_QUADS * 6]) {
+    for (uint32_t k = 0; k < TRN_QUADS; ++k) {
+        uint16_t* q = table + 6 * k;
+        uint16_t v = (uint16_t)(4 * k);
+        q[0] = v;
+        q[1] = (uint16_t)(v + 1);
+        q[2] = (uint16_t)(v + 2);
+        q[3] = (uint16_t)(v + 2);
+        q[4] = (uint16_t)(v + 1);
+        q[5] = (uint16_t)(v + 3);
+    }
+}
