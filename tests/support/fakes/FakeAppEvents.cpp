@@ -78,6 +78,8 @@ EventContext* EventContextGetActive() { return (EventContext*)&s_context; }
 
 bool EventIsPlayback() { return false; }
 
+void EventContextSetMission(uint32_t) {}
+
 bool EventPost(EventContext* context, uint32_t target, uint32_t code, const void* data, uint32_t bytes) {
     if (context != (EventContext*)&s_context) return false;
     std::string payload(12 + bytes, '\0');

@@ -12,3 +12,10 @@ void ItemCliContextDestroy(ItemCliContext* context);
 
 // The protocol's table, registered once on the game-server channel at start-up.
 const GameMsgTable* ItemCliGetMsgTable();
+
+// Clears the item state of the context without freeing it; the mission client calls it when
+// play ends.
+void ItemCliReset();
+// Sets the file notify flag (the mission client, on its account message 0x1ab); the reset
+// clears it.
+void ItemCliSetFileNotify();

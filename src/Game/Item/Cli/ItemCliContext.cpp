@@ -6,3 +6,7 @@ struct ItemCliContext {};
 ItemCliContext* ItemCliContextCreate() { return new ItemCliContext; }
 
 void ItemCliContextDestroy(ItemCliContext* context) { delete context; }
+
+// --- Least bodies until the item client's state lands: nothing to clear, no flag to keep.
+void ItemCliReset() {}
+void ItemCliSetFileNotify() {}

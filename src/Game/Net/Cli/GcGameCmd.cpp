@@ -224,6 +224,8 @@ void GcGameCmdConnect(uint32_t transId, const ExeAddr* address, uint32_t preambl
 
 bool GcGameCmdIsConnecting() { return s_transId != 0; }
 
+void NetGameClientGetGuid(uint8_t out[16]) { memcpy(out, s_machineId, sizeof(s_machineId)); }
+
 uint32_t GcGameCmdGetError() { return s_error; }
 
 void GcGameCmdDisconnect(int32_t reason) {
