@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Base/Os/Win32/Exe/ExeSock.h"
+#include "Base/Rtl/Err.h"
 #include "Base/Rtl/Prop.h"
 #include "Base/Services/IdCache.h"
 #include "Game/Const/ConstMission.h"
@@ -103,7 +104,11 @@ namespace IMissionCli {
 
 // Null only where no game context is current (a program part that has no slot 17).
 inline MissionCliContext* Find() { return (MissionCliContext*)PropGetSlot(PROP_SLOT_MISSION); }
-MissionCliContext* Get();  // fatal without one
+inline MissionCliContext* Get() {  // fatal without one
+    MissionCliContext* context = Find();
+    ASSERT_TEXT(context, "context");
+    return context;
+}
 
 // A value from outside that the client cannot take: logs the operation with its values and
 // returns false, which fails the handler and closes the connection.
