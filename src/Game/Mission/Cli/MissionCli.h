@@ -11,6 +11,9 @@
 
 struct MissionCliContext;
 struct GameMsgTable;
+struct CharSummary;
+template <typename T>
+class Array;
 
 // --- Slot and lifecycle --------------------------------------------------------------------
 
@@ -70,6 +73,9 @@ uint32_t MissionCliGetGameType(uint32_t mission, uint32_t flag);
 void MissionCliSetCharacter(const uint8_t* record);
 void MissionCliSetCharacterName(const char16_t* name);
 void MissionCliSetAccountName(const char16_t* name);
+// The character summary codec, for the screens (see CharSummary.h).
+void MissionCliCharSummaryEncode(const CharSummary& summary, Array<uint8_t>* bytes);
+bool MissionCliCharSummaryDecode(uint32_t bytes, const uint8_t* data, CharSummary* summary, uint32_t* upgraded);
 
 // --- Named values ---------------------------------------------------------------------------
 

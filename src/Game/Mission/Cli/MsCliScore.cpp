@@ -31,14 +31,11 @@ MsnTeamParty* MsCliParty(uint32_t partyId) { return MsCliGame()->team.Find(party
 uint32_t MsCliRating(uint32_t partyId, bool second) {
     const MsnTeamParty* party = MsCliParty(partyId);
     if (!party) return 0;
-    if (party->flags & TEAM_PARTY_FLAG_ACCOUNT) {
-        ASSERT_TEXT(party->accountInfo, "party->accountInfo");
-        return second ? party->accountInfo->value : party->accountInfo->rating;
-    }
-    if (party->flags & TEAM_PARTY_FLAG_GUILD) {
-        ASSERT_TEXT(party->guildInfo, "party->guildInfo");
-        return second ? party->guildInfo->value : party->guildInfo->rating;
-    }
+    // A party whose info message has not come (the server may never send it) rates 0.
+    if (party->flags & TEAM_PARTY_FLAG_ACCOUNT)
+        return party->accountInfo ? (second ? party->accountInfo->value : party->accountInfo->rating) : 0;
+    if (party->flags & TEAM_PARTY_FLAG_GUILD)
+        return party->guildInfo ? (second ? party->guildInfo->value : party->guildInfo->rating) : 0;
     return 0;
 }
 

@@ -132,6 +132,7 @@ TEST_F(MissionCliTeam, PartiesOfTeams) {
     ASSERT_TRUE(m_conn.Receive(0x1ad, {8u, 0xAAu, 0u, 2u, 6u, u"Blue"}));
     ASSERT_TRUE(m_conn.Receive(0x1ac, {3u, 1500u, 4u, u"acct"}));
     EXPECT_EQ(MissionCliGetTeamCount(), 2u);
+    EXPECT_TRUE(MissionCliValidateTeam(0xAA));
     EXPECT_EQ(MissionCliFindTeamParty(0xAA, 0), 3u);
     EXPECT_EQ(MissionCliFindTeamParty(0xAA, 1), 8u);
     EXPECT_EQ(MissionCliFindTeamParty(0xAA, 2), 0u);
@@ -141,9 +142,13 @@ TEST_F(MissionCliTeam, PartiesOfTeams) {
     EXPECT_EQ(MissionCliGetPartyValue(8), 6u);
     EXPECT_EQ(MissionCliGetPartyValue(99), 7u);  // unknown party
     EXPECT_EQ(MissionCliGetPartyTeamColor(99), 0u);
+    ASSERT_TRUE(m_conn.Receive(0x1ad, {4u, 0xBBu, TEAM_PARTY_FLAG_GUILD | TEAM_PARTY_FLAG_CAPE, 3u, 5u, u"Guild"}));
+    EXPECT_EQ(MissionCliGetPartyRating(4), 0u);  // its guild info never came
+    EXPECT_EQ(MissionCliGetPartyGuildCape(4), nullptr);
     uint32_t keys[4];
-    EXPECT_EQ(MissionCliEnumTeamParties(keys, 4), 2u);
+    EXPECT_EQ(MissionCliEnumTeamParties(keys, 4), 3u);
     EXPECT_EQ(keys[1], 0xAAu);
+    EXPECT_EQ(keys[2], 0xBBu);
     MissionCliReset();
     ASSERT_TRUE(Load(1, 10, GAME, 0, 0, 0));
     EXPECT_EQ(MissionCliGetTeamCount(), 0u);
