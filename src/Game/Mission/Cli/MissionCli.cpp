@@ -14,7 +14,6 @@
 #include "Game/Const/ConstMission.h"
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Mission/Cli/MissionCliInt.h"
-#include "Game/Mission/CharSummary.h"
 #include "Game/Mission/MissionRule.h"
 #include "Game/Net/Cli/NetGameClient.h"
 
@@ -129,14 +128,6 @@ void MissionCliSetCharacterName(const char16_t* name) {
 }
 
 void MissionCliSetAccountName(const char16_t* name) { StrCopy(Get()->accountName, name, MS_ACCOUNT_NAME_CHARS); }
-
-void MissionCliCharSummaryEncode(const CharSummary& summary, Array<uint8_t>* bytes) {
-    CharSummaryEncode(summary, bytes);
-}
-
-bool MissionCliCharSummaryDecode(uint32_t bytes, const uint8_t* data, CharSummary* summary, uint32_t* upgraded) {
-    return CharSummaryDecode(bytes, data, summary, upgraded);
-}
 
 // --- Instance state messages ---------------------------------------------------------------
 
