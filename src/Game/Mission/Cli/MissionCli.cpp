@@ -144,6 +144,9 @@ bool IMissionCli::OnInstanceLoad(const void* record) {
 
 bool IMissionCli::OnInstanceLoadMap(const void* record) {
     if (!MsCliCheckLoad("MissionCliRecv1A4", record)) return false;
+    CMsCliIn peek(record);
+    for (int i = 0; i < 6; ++i) peek.U32();  // the six fields of every load
+    if (!peek.U32()) return Refuse("MissionCliRecv1A4", "map file 0");  // no file has id 0
     MissionCliContext* context = Get();
     CMsCliIn in(record);
     MsCliStoreLoad(context, &in);

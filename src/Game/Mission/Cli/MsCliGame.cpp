@@ -430,6 +430,7 @@ bool IMissionCli::OnMapMove(const void* record) {
     MissionCliContext* context = Get();
     CMsCliIn in(record);
     uint32_t fileId = in.U32();
+    if (!fileId) return Refuse("MissionCliRecv195", "map file 0");  // no file has id 0
     uint32_t x = in.U32(), y = in.U32();
     in.U32();  // the plane
     uint32_t heading = in.U32();

@@ -191,6 +191,16 @@ TEST_F(MissionCliGame, AFailedMapLoadDeletesTheFileAndTellsTheServer) {
     EXPECT_EQ(Sent(), (std::vector<std::string>{"0x8c"}));
 }
 
+TEST_F(MissionCliGame, AMapFileOfIdZeroFailsTheLoad) {
+    ASSERT_TRUE(Load(5, 10, MISSION_MAP_OUTPOST, 3, 2, 0));
+    EXPECT_FALSE(m_conn.Receive(0x1a4, {9u, 11u, MISSION_MAP_GAME, 2u, 1u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, u"",
+                                        FakeGameBytes(std::string(8, '\0'))}));
+    EXPECT_EQ(MissionCliGetMissionId(), 10u);  // nothing of it was taken
+    FakeGameConn other;
+    EXPECT_FALSE(other.Receive(0x195, {0u, 0u, 0u, 0u, 0u, 0u, FakeGameBytes(std::string(8, '\0'))}));
+    EXPECT_TRUE(CallLogTake().empty());
+}
+
 TEST_F(MissionCliGame, AMoveTheViewTookSendsTheId) {
     ASSERT_TRUE(m_conn.Receive(0x195, {77u, 0u, 0u, 0u, 0u, 0u, FakeGameBytes(std::string(8, '\0'))}));
     EXPECT_EQ(Sent(), (std::vector<std::string>{"0x90:[a0a1a2a3a4a5a6a7a8a9aaabacadaeaf]"}));
