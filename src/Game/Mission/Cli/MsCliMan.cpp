@@ -2,6 +2,7 @@
 // (composite ids, then archive file ids), expanded and handed to the download with the
 // priority of its type; and the per-mission cache of the manifest versions present, which
 // lets an idle client in an outpost fetch other missions' manifests ahead of time.
+#include <algorithm>
 #include <cstring>
 
 #include "Base/Rtl/Byte.h"
@@ -234,6 +235,8 @@ bool IMissionCli::OnManifestRequest(const void* record) {
     if (type == 0 && context->map == MISSION_MAP_OUTPOST) CpsAddAllManifestFiles(&extra);
     CpsAddManifestFiles((uint32_t)composites.size(), composites.data(), &extra);
     files.insert(files.end(), extra.Ptr(), extra.Ptr() + extra.Count());
+    // Id 0 names no file (the file client refuses it fatally): a stream may still carry it.
+    files.erase(std::remove(files.begin(), files.end(), 0u), files.end());
     if (type != 2 && context->map == MISSION_MAP_GAME)
         for (uint32_t id : files)
             if (IdCacheContains(&context->skillFileIds, id)) context->skillFiles.push_back(id);

@@ -229,6 +229,14 @@ TEST_F(MissionCliManifest, APrefetchWaitsForTheInstancesOwn) {
                                                        "DownloadRequestFiles([48],3)", "DownloadAddListener(0)"}));
 }
 
+TEST_F(MissionCliManifest, IdZeroNeverReachesTheDownload) {
+    ASSERT_TRUE(Load(1, 10, MISSION_MAP_GAME, 0, 0, 0));
+    ASSERT_TRUE(m_conn.Receive(0x198, {1u}));
+    ASSERT_TRUE(m_conn.Receive(0x196, {Stream({0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0F})}));
+    ASSERT_TRUE(m_conn.Receive(0x197, {1u, 10u, 1u}));
+    EXPECT_EQ(CallLogTake(), (std::vector<std::string>{"DownloadRequestFiles([16],17)", "DownloadAddListener(0)"}));
+}
+
 TEST_F(MissionCliManifest, APrefetchIsDroppedWhileTheDownloadHoldsBack) {
     ASSERT_TRUE(Load(1, 10, OUTPOST, 0, 0, 0));
     g_fakeMission.holdingBack = true;
