@@ -66,9 +66,22 @@ bool FakeGameServer::Connect(uint32_t result) {
     ExeAddr address = {};
     address.family = EXE_ADDR_FAMILY_IPV4;
     address.address = htonl(0x7F000001);  // the port: the client's default, this server's
-    uint32_t transId = NetGameClientConnectGame(1, 2, &address, 3, 4, 5);
+    NetGameClientConnectGame(1, 2, &address, 3, 4, 5);
+    return AcceptConnect(result);
+}
+
+ExeAddr FakeGameServer::Address() const {
+    ExeAddr address = {};
+    address.family = EXE_ADDR_FAMILY_IPV4;
+    address.port = htons(m_gc.Port());
+    address.address = htonl(0x7F000001);
+    return address;
+}
+
+bool FakeGameServer::AcceptConnect(uint32_t result) {
     m_closed = false;
     if (!m_gc.Accept() || !m_gc.ReadRaw(FAKE_GAME_PREAMBLE_BYTES, &m_preamble) || !m_gc.Handshake()) return false;
+    uint32_t transId = GcTestGetGameConnectId();
     if (!m_gc.Send(FakeGcWriter(FAKE_GAME_RECV_CONNECT_RESULT).U32(transId).U32(result))) return false;
     FakeAppEvent event;
     if (!FakeAppWaitFor(NET_RESULT_GAME_CONNECT, &event) || event.payload.size() < 4) return false;

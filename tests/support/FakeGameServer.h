@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/Os/Win32/Exe/ExeSock.h"
 #include "Base/Rtl/Prop.h"
 #include "support/FakeGameMsg.h"
 #include "support/FakeGcServer.h"
@@ -49,6 +50,10 @@ public:
     // the handshake, the connect result (`result`, 0 for success) and the client's result
     // event. The client's own reports (0x0a, 0x0b) are recorded like any message.
     bool Connect(uint32_t result = 0);
+    // The same steps for a connection a game module asked the network client for (with
+    // Address(), or the port 0 that names the client's default, this server's).
+    bool AcceptConnect(uint32_t result = 0);
+    ExeAddr Address() const;
     const std::string& Preamble() const { return m_preamble; }
 
     // One client frame: the client's events, then its send queue's flush.

@@ -96,6 +96,8 @@ EventContext* EventContextGetActive();  // the calling thread's; fatal when it h
 bool EventIsPlayback();
 void EventSetPlaybackUnpaced();  // the active context replays without waiting for recorded times
 void EventSetMapId(uint32_t mapId);
+// The mission of the game connection being started, kept with the active context.
+void EventContextSetMission(uint32_t mission);
 // Called once, on the game thread, when the interactive context ends.
 void EventSetExitCallback(EventExitCallback callback);
 

@@ -207,6 +207,8 @@ void EventSetPlaybackUnpaced() { EventContextGetActive()->m_flags.fetch_or(EVT_F
 
 void EventSetMapId(uint32_t mapId) { EventContextGetActive()->m_mapId = mapId; }
 
+void EventContextSetMission(uint32_t mission) { EventContextGetActive()->m_mission = mission; }
+
 void EventSetExitCallback(EventExitCallback callback) { s_exitCallback.store(callback); }
 
 void EventSetFrameRate(uint32_t fps) {

@@ -87,6 +87,7 @@ struct EventContext {
     float m_load = 0;
     uint64_t m_frameStart = 0;  // counter (microseconds) at the start of the last paced frame
     uint32_t m_mapId = 0;
+    uint32_t m_mission = 0;  // of the game connection last started
     EvtPlaybackReader* m_playbackReader = nullptr;
     std::mutex m_markerLock;
     BitArray m_markers;

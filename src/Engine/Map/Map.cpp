@@ -54,6 +54,8 @@ void MapUnload() {
 
 int MapIsCreated() { return MapGetCurrent() != nullptr; }
 
+int MapPathMismatch() { return 0; }
+
 int MapQueryLine(const float*, const float*, uint32_t, float* fraction, float) {
     *fraction = 1.0f;
     return 0;

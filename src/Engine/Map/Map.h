@@ -37,6 +37,9 @@ void MapBloatTexture(uint32_t bytes, const void* data, Array<uint8_t>* newData);
 
 // 1 while a current map exists, else 0.
 int MapIsCreated();
+// Non-zero when the current map's path data were found not to match the server's. The path
+// data are not compared yet: always 0.
+int MapPathMismatch();
 // Non-zero when the segment from..to is blocked by a placed prop or, with flag 0x10, by the
 // terrain; *fraction tells where along it (0..1) the nearer blocker lies. Equal end points
 // give 0. `propParam` is the prop test's parameter. Nothing blocks a line yet.

@@ -161,6 +161,8 @@ void DownloadSetMode(uint32_t mode) {
     FileCliSetMode(fileCliMode);
 }
 
+bool DownloadIsHoldingBack() { return s_dn.suspended || ITrackIsLoadingScreenActive(); }
+
 void DownloadSuspend(bool suspend) {
     s_dn.suspended = suspend;
     for (Array<IDownload::Request*>& list : s_dn.lists) {

@@ -112,6 +112,9 @@ void DownloadSetMode(uint32_t mode);
 // While suspended cancelable requests are held back, and resuming sends them again.
 void DownloadSuspend(bool suspend);
 bool DownloadIsActive();  // some request's files are not all in yet
+// Whether low-priority requests (DOWNLOAD_FLAG_LOW_PRIORITY) are held back now: while the
+// layer is suspended or the loading screen waits, such a request must not be made.
+bool DownloadIsHoldingBack();
 
 // Listeners run once, on the game thread, from DownloadPoll: atCompletion ones when the
 // file client finished everything, the others once every requested file is downloaded.

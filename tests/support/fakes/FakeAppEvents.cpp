@@ -78,6 +78,12 @@ EventContext* EventContextGetActive() { return (EventContext*)&s_context; }
 
 bool EventIsPlayback() { return false; }
 
+void EventContextSetMission(uint32_t) {}
+
+// The download layer and the file client name these; nothing here quits or waits on markers.
+void EventQuit() {}
+void EventSignalMarker(EventContext*, uint32_t) {}
+
 bool EventPost(EventContext* context, uint32_t target, uint32_t code, const void* data, uint32_t bytes) {
     if (context != (EventContext*)&s_context) return false;
     std::string payload(12 + bytes, '\0');

@@ -6,3 +6,6 @@ struct AcctCliContext {};
 AcctCliContext* AcctCliCreate() { return new AcctCliContext; }
 
 void AcctCliDestroy(AcctCliContext* context) { delete context; }
+
+// --- Least body until the account client's state lands: nothing is kept per connection yet.
+void AcctCliReset() {}

@@ -12,3 +12,7 @@ void AcctCliDestroy(AcctCliContext* context);
 
 // The protocol's table, registered once on the game-server channel at start-up.
 const GameMsgTable* AcctCliGetMsgTable();
+
+// Empties what the account holds per game connection; the mission client calls it when play
+// ends.
+void AcctCliReset();

@@ -2,6 +2,8 @@
 // event context and fed by the guild protocol. Game thread.
 #pragma once
 
+#include <cstdint>
+
 struct GuildCliContext;
 struct GameMsgTable;
 
@@ -12,3 +14,12 @@ void GuildCliDestroy(GuildCliContext* context);
 
 // The protocol's table, registered once on the game-server channel at start-up.
 const GameMsgTable* GuildCliGetMsgTable();
+
+// Empties the guild state when the player leaves the game world (the mission client before a
+// reconnect, and when play ends).
+void GuildCliReset();
+// Forgets the player's own guild and rank when the instance changes.
+void GuildCliClearOwnGuild();
+// The guild value the game server handed over; the mission client passes it with every
+// connection.
+uint32_t GuildCliGetMaxValue();

@@ -1,22 +1,198 @@
-// The mission client: the current mission instance, the game connection and the server's named
-// settings, kept in slot 17 of the game's event context and fed by the mission protocol. Game
-// thread.
+// The mission client: where the player is (the loaded instance, its map type, district and
+// the player's id and flags), the game connection and its redirects and reconnect record, the
+// manifests of the data an instance needs, the score and team tables of a competitive game
+// and the server's named values. Kept in slot 17 of the game's event context and fed by the
+// mission protocol and the network client's results. Game thread only.
 #pragma once
 
 #include <cstdint>
 
+#include "Game/Net/Cli/FeatureValue.h"
+
 struct MissionCliContext;
 struct GameMsgTable;
+struct CharSummary;
+template <typename T>
+class Array;
+
+// --- Slot and lifecycle --------------------------------------------------------------------
 
 // The context of slot 17: created when the game's event context is created (with it current)
 // and freed when it is destroyed. Never null.
 MissionCliContext* MissionCliCreate();
 void MissionCliDestroy(MissionCliContext* context);
+// Empties what belongs to one instance (clock, flags, district, mission, map, the score, team
+// and manifest state); keeps the played mission and map, the player id, the character's
+// appearance, the account name, the named values and the manifest cache.
+void MissionCliReset();
+// The game UI's start and end: the handler of the network client's results comes and goes;
+// the end also ends play when connected and deletes the reconnect record.
+void MissionCliStartup();
+void MissionCliShutdown();
 
 // The protocol's table, registered once on the game-server channel at start-up.
 const GameMsgTable* MissionCliGetMsgTable();
 
-// The value of the named setting, or `defaultValue` when the server sent none by that name.
+// --- Instance state ------------------------------------------------------------------------
+
+constexpr uint32_t MISSION_MAP_OUTPOST = 0;
+constexpr uint32_t MISSION_MAP_GAME = 1;
+constexpr uint32_t MISSION_MAPS = 2;  // as a map type: none loaded
+
+uint32_t MissionCliGetMap();
+uint32_t MissionCliGetMissionId();        // MISSIONS (880) between loads
+uint32_t MissionCliGetPlayedMissionId();  // the last mission played, not observed
+int32_t MissionCliGetDistrict();          // -1 before a load
+uint32_t MissionCliGetDistrictRegion();   // 18 before a load
+uint32_t MissionCliGetPlayerId();
+bool MissionCliIsConnected();
+bool MissionCliIsDeveloper();
+bool MissionCliIsGameMaster();
+bool MissionCliIsObserver();
+bool MissionCliGetGameReadyFlag();
+bool MissionCliIsRedirectPending();
+const uint8_t* MissionCliGetCharacterAppearance();  // 16 bytes
+const char16_t* MissionCliGetCharacterName();
+const char16_t* MissionCliGetAccountName();
+uint32_t MissionCliGetCreateParam();
+// The server's file time now: the local one moved by the offset the last load carried.
+uint64_t MissionCliGetServerTime();
+// Columns of the loaded mission's row. Fatal between loads (no row for MISSIONS).
+uint32_t MissionCliGetMissionFlags();
+uint32_t MissionCliGetMissionKind();
+uint32_t MissionCliGetMissionRegion();
+bool MissionCliIsChapterFive();
+bool MissionCliIsLoginKindSpecial();
+bool MissionCliTestMapRule();
+// The game type that serves a mission's kind (GAME_TYPES when none). Fatal: mission from
+// MISSIONS on.
+uint32_t MissionCliGetGameType(uint32_t mission, uint32_t flag);
+
+// The pre-game screens: the character to play (the first 16 bytes of its character-list
+// record), its name (at most 19 units kept) and the account's (at most 63).
+void MissionCliSetCharacter(const uint8_t* record);
+void MissionCliSetCharacterName(const char16_t* name);
+void MissionCliSetAccountName(const char16_t* name);
+// The character summary codec, for the screens (see CharSummary.h).
+void MissionCliCharSummaryEncode(const CharSummary& summary, Array<uint8_t>* bytes);
+bool MissionCliCharSummaryDecode(uint32_t bytes, const uint8_t* data, CharSummary* summary, uint32_t* upgraded);
+
+// --- Named values ---------------------------------------------------------------------------
+
+// The value the server sent under `name` with message 0x185, or `defaultValue`.
+// MissionCliGetFeatureFlag (FeatureValue.h) is the same reduced to 0 or 1.
 uint32_t MissionCliGetFeatureValue(const char* name, uint32_t defaultValue);
-// The same reduced to 0 or 1.
-uint32_t MissionCliGetFeatureFlag(const char* name, uint32_t defaultValue);
+
+// --- Game connection ------------------------------------------------------------------------
+
+// Requests, answered by the network client's play result: the return (kind 1), a mission
+// (kind 2) and a redirect (kind 3; fatal: a game type whose low five bits reach GAME_TYPES).
+void MissionCliRequestReturn(uint32_t flag);
+void MissionCliRequestMission(uint32_t mission, const uint8_t data[16]);
+void MissionCliRedirect(uint32_t gameType, uint32_t mission, int32_t territory, uint32_t district, uint32_t extra);
+void MissionCliRetryRequest();
+// Connects from the reconnect record when it is valid; false otherwise.
+bool MissionCliReconnect();
+// Cancels a pending connection, then closes the game connection whatever was pending.
+void MissionCliCancelConnect();
+void MissionCliCancelAll();
+void MissionCliDeleteReconnectRecord();
+bool MissionCliReconnectRecordMatches(const uint8_t appearance[16]);
+void MissionCliGetReconnectInfo(uint8_t out[24]);  // zeros when the record is not valid
+void MissionCliGetMissionInfo(uint8_t out[24]);     // the last connection's data
+
+// --- Manifests ------------------------------------------------------------------------------
+
+// The interface language changed (at most 10; others ignored): tells the server when
+// connected and makes every mission's manifest be fetched again.
+void MissionCliSetLanguage(uint32_t language);
+void MissionCliSetSecondLanguage(uint32_t language);
+// End of play: drops the active manifest's downloads and saves the cache, which the next use
+// reads from its file again.
+void MissionCliManifestStop();
+// Fills the set of skill icon files once per context.
+void MissionCliFillSkillFiles();
+
+// --- Senders --------------------------------------------------------------------------------
+
+// Each sends its message at once on the game connection, and nothing without one.
+void MissionCliSendManifestDone();                                                 // 0x88
+void MissionCliSendReady();                                                        // 0x89
+void MissionCliSendAck8a();                                                        // 0x8a
+void MissionCliSendCharacterChoice(const char16_t* name, uint32_t choice, uint32_t options);  // 0x8b
+void MissionCliSendMapFailed();                                                    // 0x8c
+void MissionCliSendFeatRequest(uint32_t feat, uint32_t kind);                      // 0x8d
+void MissionCliObserveGame(uint32_t gameKey);                                      // 0x8e
+void MissionCliSendObserveListRequest();                                           // 0x8f
+void MissionCliSendMapAccepted(const uint8_t id[16]);                              // 0x90
+void MissionCliSendLanguages(uint32_t language, uint32_t secondLanguage);          // 0x91
+// Fatal: more than 112 bytes ("missionMaskBytes <= MISSION_MASK_BYTES").
+void MissionCliSendMissionMask(uint32_t bytes, const uint8_t* mask);               // 0x92
+void MissionCliSendManifestRequest(uint32_t mission);                              // 0x93
+void MissionCliSendLanguage(uint32_t language);                                    // 0x94
+void MissionCliSendSecondLanguage(uint32_t language);                              // 0x95
+void MissionCliSendTournRoundRequest(uint32_t tournament, uint32_t round, uint32_t value);  // 0x96
+
+// --- Score and team tables (a competitive game) ----------------------------------------------
+
+// Milliseconds a score timer shows: counting up (duration 0) or down to 0; 0 for an entry
+// that is missing or no timer.
+uint32_t MissionCliScoreGetTimer(uint32_t index);
+// The team getters are fatal unless a game map is loaded ("context->map == MISSION_MAP_GAME").
+uint32_t MissionCliGetTeamCount();
+bool MissionCliValidateTeam(uint32_t teamToken);
+uint32_t MissionCliFindTeamParty(uint32_t teamToken, uint32_t n);  // 0: fewer than n + 1
+// Appends the team key of every party record in the order they came (a team twice for two
+// parties); returns how many were appended.
+uint32_t MissionCliEnumTeamParties(uint32_t* keys, uint32_t capacity);
+uint32_t MissionCliGetPartyTeamColor(uint32_t partyId);  // 0: unknown party
+uint32_t MissionCliGetPartyValue(uint32_t partyId);      // 7: unknown party
+uint32_t MissionCliGetPartyRating(uint32_t partyId);
+uint32_t MissionCliGetPartyRating2(uint32_t partyId);
+const uint32_t* MissionCliGetPartyGuildCape(uint32_t partyId);  // 7 words, or null
+// Coded text naming the party (scratch of the calling context).
+const char16_t* MissionCliGetPartyDisplayName(uint32_t partyId);
+
+// --- UI notifications and their payloads ------------------------------------------------------
+
+enum MissionCliNotify : uint32_t {
+    MISSION_NOTIFY_PLAYER_FLAGS = 0x1000008c,  // none
+    MISSION_NOTIFY_MAP_LOAD = 0x10000098,      // MissionCliMapLoad*
+    MISSION_NOTIFY_SCORE_SET = 0x100000b1,     // MissionCliScoreNote*
+    MISSION_NOTIFY_SCORE_REMOVED = 0x100000b2, // u32* index
+    MISSION_NOTIFY_DISTRICT = 0x100000c5,      // the district number itself
+    MISSION_NOTIFY_CLOSED = 0x10000110,        // u32* reason
+    MISSION_NOTIFY_CONNECTING = 0x10000111,    // MissionCliConnecting*
+    MISSION_NOTIFY_RESULT = 0x10000112,        // MissionCliResult*
+    MISSION_NOTIFY_SKILL_FILES = 0x10000113,   // MissionCliSkillFiles*
+};
+
+// The map the game view is to load; it writes a non-zero *result when it took the map.
+struct MissionCliMapLoad {
+    const char16_t* path;  // the map file's archive path
+    uint32_t mission;
+    uint32_t map;
+    uint32_t x;  // the position words as the server sent them
+    uint32_t y;
+    float heading;  // radians
+    uint32_t spawn;
+    uint32_t* result;
+};
+struct MissionCliConnecting {
+    uint32_t mission;
+    uint32_t fromOwnOutpost;
+    uint32_t report;
+};
+struct MissionCliResult {
+    uint32_t result;
+    uint8_t data[24];
+    uint32_t detail;
+};
+struct MissionCliSkillFiles {
+    uint32_t count;
+    const uint32_t* ids;
+};
+struct MissionCliScoreNote {
+    uint32_t index;
+    const struct MsnScoreEntry* entry;
+};

@@ -1,16 +1,29 @@
 #include "Game/Mission/Cli/MissionCli.h"
 
-#include "Game/Msg/GameMsg.h"
+#include <cstring>
+#include <initializer_list>
 
-// The mission protocol: send 0x88-0x96, receive 0x16e-0x1b1.
-// Every received message goes to the least handler, which logs it, until the module's own
-// handler takes its row.
+#include "Base/Rtl/Err.h"
+
+#include "Game/Mission/Cli/MissionCliInt.h"
+#include "Game/Msg/GameMsg.h"
+#include "Game/Net/Cli/NetGameClient.h"
+#include "Net/Msg/Msg.h"
+
+// The mission protocol: send 0x88-0x96, receive 0x16e-0x1b1, and the senders. Messages of the
+// clock, texts, observer list, progress, tournaments and feat boards go to the least handler,
+// which logs them, until their state lands.
 
 namespace {
 
 using namespace GameMsgCode;
 
 bool MissionCliRecvLeast(const void* record, void*);
+
+template <bool (*Handler)(const void*)>
+bool MsCliRecv(const void* record, void*) {
+    return Handler(record);
+}
 
 // clang-format off
 const uint32_t S_88[] = {0x88};
@@ -117,7 +130,7 @@ const MsgSendDef SEND[] = {
     GAME_MSG_SEND(S_96),
 };
 const MsgRecvDef RECV[] = {
-    GAME_MSG_RECV(R_16E, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_16E, MsCliRecv<IMissionCli::OnPlayerFlags>),
     GAME_MSG_RECV(R_16F, MissionCliRecvLeast),
     GAME_MSG_RECV(R_170, MissionCliRecvLeast),
     GAME_MSG_RECV(R_171, MissionCliRecvLeast),
@@ -132,58 +145,58 @@ const MsgRecvDef RECV[] = {
     GAME_MSG_RECV(R_17A, MissionCliRecvLeast),
     GAME_MSG_RECV(R_17B, MissionCliRecvLeast),
     GAME_MSG_RECV(R_17C, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_17D, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_17D, MsCliRecv<IMissionCli::OnCharacterName>),
     GAME_MSG_RECV(R_17E, MissionCliRecvLeast),
     GAME_MSG_RECV(R_17F, MissionCliRecvLeast),
     GAME_MSG_RECV(R_180, MissionCliRecvLeast),
     GAME_MSG_RECV(R_181, MissionCliRecvLeast),
     GAME_MSG_RECV(R_182, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_183, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_184, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_185, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_183, MsCliRecv<IMissionCli::OnNamedValue>),
+    GAME_MSG_RECV(R_184, MsCliRecv<IMissionCli::OnNamedText>),
+    GAME_MSG_RECV(R_185, MsCliRecv<IMissionCli::OnNamedValue>),
     GAME_MSG_RECV(R_186, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_187, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_187, MsCliRecv<IMissionCli::OnNoticeNumber>),
     GAME_MSG_RECV(R_188, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_189, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_189, MsCliRecv<IMissionCli::OnGameReady>),
     GAME_MSG_RECV(R_18A, MissionCliRecvLeast),
     GAME_MSG_RECV(R_18B, MissionCliRecvLeast),
     GAME_MSG_RECV(R_18C, MissionCliRecvLeast),
     GAME_MSG_RECV(R_18D, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_18E, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_18E, MsCliRecv<IMissionCli::OnReconnectStart>),
     GAME_MSG_RECV(R_18F, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_191, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_191, MsCliRecv<IMissionCli::OnErrorRedirect>),
     GAME_MSG_RECV(R_190, MissionCliRecvLeast),
     GAME_MSG_RECV(R_192, MissionCliRecvLeast),
     GAME_MSG_RECV(R_193, MissionCliRecvLeast),
     GAME_MSG_RECV(R_194, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_195, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_196, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_197, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_198, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_199, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_19A, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_195, MsCliRecv<IMissionCli::OnMapMove>),
+    GAME_MSG_RECV(R_196, MsCliRecv<IMissionCli::OnManifestBytes>),
+    GAME_MSG_RECV(R_197, MsCliRecv<IMissionCli::OnManifestRequest>),
+    GAME_MSG_RECV(R_198, MsCliRecv<IMissionCli::OnManifestPhase>),
+    GAME_MSG_RECV(R_199, MsCliRecv<IMissionCli::OnInstanceLoad>),
+    GAME_MSG_RECV(R_19A, MsCliRecv<IMissionCli::OnServerStats>),
     GAME_MSG_RECV(R_19B, MissionCliRecvLeast),
     GAME_MSG_RECV(R_19C, MissionCliRecvLeast),
     GAME_MSG_RECV(R_19D, MissionCliRecvLeast),
     GAME_MSG_RECV(R_19E, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_19F, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_19F, MsCliRecv<IMissionCli::OnManifestVersions>),
     GAME_MSG_RECV(R_1A0, MissionCliRecvLeast),
     GAME_MSG_RECV(R_1A1, MissionCliRecvLeast),
     GAME_MSG_RECV(R_1A2, MissionCliRecvLeast),
     GAME_MSG_RECV(R_1A3, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_1A6, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_1A7, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_1A8, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_1A9, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_1A4, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_1A5, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_1A6, MsCliRecv<IMissionCli::OnScoreSet>),
+    GAME_MSG_RECV(R_1A7, MsCliRecv<IMissionCli::OnScoreRemove>),
+    GAME_MSG_RECV(R_1A8, MsCliRecv<IMissionCli::OnScoreStart>),
+    GAME_MSG_RECV(R_1A9, MsCliRecv<IMissionCli::OnScoreStop>),
+    GAME_MSG_RECV(R_1A4, MsCliRecv<IMissionCli::OnInstanceLoadMap>),
+    GAME_MSG_RECV(R_1A5, MsCliRecv<IMissionCli::OnTransfer>),
     GAME_MSG_RECV(R_1AA, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_1AB, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_1AC, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_1AD, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_1AE, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_1AB, MsCliRecv<IMissionCli::OnCreateParam>),
+    GAME_MSG_RECV(R_1AC, MsCliRecv<IMissionCli::OnTeamAccount>),
+    GAME_MSG_RECV(R_1AD, MsCliRecv<IMissionCli::OnTeamParty>),
+    GAME_MSG_RECV(R_1AE, MsCliRecv<IMissionCli::OnTeamGuild>),
     GAME_MSG_RECV(R_1AF, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_1B0, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_1B0, MsCliRecv<IMissionCli::OnDistrict>),
     GAME_MSG_RECV(R_1B1, MissionCliRecvLeast),
 };
 // clang-format on
@@ -195,3 +208,39 @@ bool MissionCliRecvLeast(const void* record, void*) { return GameMsgDrop(&TABLE,
 }  // namespace
 
 const GameMsgTable* MissionCliGetMsgTable() { return &TABLE; }
+
+// --- Senders -------------------------------------------------------------------------------
+
+namespace {
+
+void MsCliSend(std::initializer_list<uintptr_t> values) {
+    if (MsgConn* conn = GcSrvGetConn()) MsgSendValues(conn, values.begin(), (uint32_t)values.size());
+}
+
+}  // namespace
+
+void MissionCliSendManifestDone() { MsCliSend({0x88}); }
+void MissionCliSendReady() { MsCliSend({0x89}); }
+void MissionCliSendAck8a() { MsCliSend({0x8a}); }
+void MissionCliSendCharacterChoice(const char16_t* name, uint32_t choice, uint32_t options) {
+    const uint8_t record[8] = {(uint8_t)choice, (uint8_t)(choice >> 8), (uint8_t)(choice >> 16), (uint8_t)(choice >> 24)};
+    MsCliSend({0x8b, (uintptr_t)name, (uintptr_t)record, options & 7});
+}
+void MissionCliSendMapFailed() { MsCliSend({0x8c}); }
+void MissionCliSendFeatRequest(uint32_t feat, uint32_t kind) { MsCliSend({0x8d, feat, kind}); }
+void MissionCliObserveGame(uint32_t gameKey) { MsCliSend({0x8e, gameKey}); }
+void MissionCliSendObserveListRequest() { MsCliSend({0x8f}); }
+void MissionCliSendMapAccepted(const uint8_t id[16]) { MsCliSend({0x90, (uintptr_t)id}); }
+void MissionCliSendLanguages(uint32_t language, uint32_t secondLanguage) {
+    MsCliSend({0x91, language, secondLanguage});
+}
+void MissionCliSendMissionMask(uint32_t bytes, const uint8_t* mask) {
+    ASSERT_TEXT(bytes <= MS_CACHE_MASK_BYTES, "missionMaskBytes <= MISSION_MASK_BYTES");
+    MsCliSend({0x92, bytes, (uintptr_t)mask});
+}
+void MissionCliSendManifestRequest(uint32_t mission) { MsCliSend({0x93, mission}); }
+void MissionCliSendLanguage(uint32_t language) { MsCliSend({0x94, language}); }
+void MissionCliSendSecondLanguage(uint32_t language) { MsCliSend({0x95, language}); }
+void MissionCliSendTournRoundRequest(uint32_t tournament, uint32_t round, uint32_t value) {
+    MsCliSend({0x96, tournament, round, value});
+}

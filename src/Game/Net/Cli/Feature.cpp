@@ -1,7 +1,7 @@
 #include "Game/Net/Cli/Feature.h"
 
 #include "Base/Rtl/Err.h"
-#include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Net/Cli/FeatureValue.h"
 
 namespace {
 

@@ -152,6 +152,12 @@ uint32_t NetGameClientPlayDefault() {
     return NetGameClientPlay(GC_PLAY_DEFAULT_GAME_TYPE, 0, 0, NET_TERRITORY_CURRENT, name, id, none, 0);
 }
 
+uint32_t NetGameClientRequestReturn() { return NetGameClientPlayDefault(); }
+
+void NetGameClientCloseGame(int32_t reason) { GcGameCmdDisconnect(reason); }
+
+void NetGameClientConnected() {}
+
 uint32_t NetGameClientConnectGame(uint32_t serverValue, uint32_t mission, const ExeAddr* address,
                                   uint32_t connectionValue, uint32_t guildValue, uint32_t requestFlag) {
     GcTransCancel(GC_TRANS_TYPE_PLAY | GC_TRANS_TYPE_GAME);

@@ -14,6 +14,7 @@
 #include "Game/Net/Cli/GcInternal.h"
 #include "Game/Net/Cli/GcTrans.h"
 #include "Game/Net/Cli/Win32/Win32GcPlatform.h"
+#include "Game/Net/Cli/GcTestHooks.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Net/Msg/Msg.h"
 
@@ -223,6 +224,10 @@ void GcGameCmdConnect(uint32_t transId, const ExeAddr* address, uint32_t preambl
 }
 
 bool GcGameCmdIsConnecting() { return s_transId != 0; }
+
+uint32_t GcTestGetGameConnectId() { return s_transId; }
+
+void NetGameClientGetGuid(uint8_t out[16]) { memcpy(out, s_machineId, sizeof(s_machineId)); }
 
 uint32_t GcGameCmdGetError() { return s_error; }
 

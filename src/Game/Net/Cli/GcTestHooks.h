@@ -15,5 +15,9 @@ void GcTestSetKeyRecord(const void* record, uint32_t bytes);
 // own part of channel 0 (the game commands).
 void GcTestGetRecvTables(uint32_t key, const MsgRecvDef** defs, uint32_t* count);
 
+// The game-connect transaction the client is connecting now, 0 when none: a fake game server
+// answers a connection some module started with that transaction's result.
+uint32_t GcTestGetGameConnectId();
+
 // The web login's results (any thread): operation, record bytes, record, parameter.
 void GcApiOnPortalEvent(uint32_t operation, uint32_t bytes, const void* record, void* param);

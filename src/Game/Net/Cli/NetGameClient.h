@@ -85,10 +85,21 @@ uint32_t NetGameClientPlay(int32_t gameType, uint32_t mission, uint32_t district
                            const char16_t* characterName, const uint8_t characterId[16], const uint8_t destination[16],
                            uint32_t extra);
 uint32_t NetGameClientPlayDefault();
+// The return request: the play request of game type 11 for the current character, whose
+// result is NET_RESULT_PLAY like any play request's.
+uint32_t NetGameClientRequestReturn();
 // Closes the game connection and connects to address (port: the default one); the values
 // the mission client passes through go into the game server's preamble.
 uint32_t NetGameClientConnectGame(uint32_t serverValue, uint32_t mission, const ExeAddr* address,
                                   uint32_t connectionValue, uint32_t guildValue, uint32_t requestFlag);
+// Closes the game connection (0: the player left; the server hears the logout first). Its
+// close arrives as NET_RESULT_GAME_LOST once the connection had come up.
+void NetGameClientCloseGame(int32_t reason);
+// The mission client tells that the game connection completed; nothing more is kept.
+void NetGameClientConnected();
+// The 16-byte id the client made for its first game connection (zero until then), which the
+// mission client sends back after a move inside an instance.
+void NetGameClientGetGuid(uint8_t out[16]);
 uint32_t NetGameClientQueryDistrictCounts(uint32_t connectKind, uint32_t mission, uint32_t region);
 void NetGameClientSetTerritory(int32_t territory);  // NET_TERRITORY_CURRENT leaves it
 void NetGameClientSetLanguage(uint32_t language);   // 0 to 10

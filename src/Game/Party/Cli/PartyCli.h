@@ -12,3 +12,6 @@ void PartyCliDestroy(PartyCliContext* context);
 
 // The protocol's table, registered once on the game-server channel at start-up.
 const GameMsgTable* PartyCliGetMsgTable();
+
+// Empties the parties of the instance when the player leaves it (the mission client).
+void PartyCliReset();

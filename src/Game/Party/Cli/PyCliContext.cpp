@@ -6,3 +6,6 @@ struct PartyCliContext {};
 PartyCliContext* PartyCliCreate() { return new PartyCliContext; }
 
 void PartyCliDestroy(PartyCliContext* context) { delete context; }
+
+// --- Least body until the party client's state lands: no party is kept yet.
+void PartyCliReset() {}

@@ -12,3 +12,6 @@ void TradeCliDestroy(TradeCliContext* context);
 
 // The protocol's table, registered once on the game-server channel at start-up.
 const GameMsgTable* TradeCliGetMsgTable();
+
+// Ends a trade when play ends (the mission client).
+void TradeCliReset();

@@ -6,3 +6,6 @@ struct TradeCliContext {};
 TradeCliContext* TradeCliCreate() { return new TradeCliContext; }
 
 void TradeCliDestroy(TradeCliContext* context) { delete context; }
+
+// --- Least body until the trade client's state lands: no trade is kept yet.
+void TradeCliReset() {}
