@@ -15,7 +15,6 @@ constexpr uint32_t NONE = UINT32_MAX;
 
 struct PositionGroup {
     int64_t key;
-    int64_t cell[3];
     float position[3];
     uint32_t newest;      // its most recently added vertex; the vertices chain through `older`
     uint32_t nextInCell;  // the group made before it in its cell
@@ -44,11 +43,14 @@ uint32_t SlotsFor(uint32_t entries) {
 }
 
 // The grid cells of the groups: each slot names the newest group made in its cell, whose
-// record holds the cell's coordinates.
+// position gives the cell's coordinates.
 class CCells {
 public:
-    CCells(uint32_t maxCells, const std::vector<PositionGroup>& groups)
-        : m_slots(SlotsFor(maxCells), NONE), m_mask((uint32_t)m_slots.size() - 1), m_groups(groups) {}
+    CCells(uint32_t maxCells, double step, const std::vector<PositionGroup>& groups)
+        : m_slots(SlotsFor(maxCells), NONE), m_mask((uint32_t)m_slots.size() - 1), m_step(step), m_groups(groups) {}
+    void CellOf(const float position[3], int64_t c[3]) const {
+        for (int i = 0; i < 3; ++i) c[i] = Truncate(std::floor((double)position[i] / m_step));
+    }
     // The newest group of the cell, NONE when it holds none.
     uint32_t Head(const int64_t c[3]) const { return m_slots[Find(c)]; }
     // Makes group (whose record is made next, in the cell) the newest of the cell; returns the
@@ -69,12 +71,14 @@ private:
         for (;; i = (i + 1) & m_mask) {
             const uint32_t head = m_slots[i];
             if (head == NONE) return i;
-            const int64_t* at = m_groups[head].cell;
+            int64_t at[3];
+            CellOf(m_groups[head].position, at);
             if (at[0] == c[0] && at[1] == c[1] && at[2] == c[2]) return i;
         }
     }
     std::vector<uint32_t> m_slots;
     uint32_t m_mask;
+    double m_step;
     const std::vector<PositionGroup>& m_groups;
 };
 
@@ -84,14 +88,14 @@ private:
 class CRings {
 public:
     // corner c of the triangle list belongs to entry of[c] (a vertex or a group number).
-    template <typename T>
-    void Build(uint32_t entries, uint32_t corners, const T* of) {
+    template <typename Of>
+    void Build(uint32_t entries, uint32_t corners, Of of) {
         m_start.assign(entries + 1, 0);
-        for (uint32_t c = 0; c < corners; ++c) ++m_start[of[c] + 1];
+        for (uint32_t c = 0; c < corners; ++c) ++m_start[of(c) + 1];
         for (uint32_t e = 0; e < entries; ++e) m_start[e + 1] += m_start[e];
         m_triangles.resize(corners);
         m_fill.assign(m_start.begin(), m_start.end() - 1);
-        for (uint32_t c = 0; c < corners; ++c) m_triangles[m_fill[of[c]]++] = c / 3;
+        for (uint32_t c = 0; c < corners; ++c) m_triangles[m_fill[of(c)]++] = c / 3;
     }
     const uint32_t* Begin(uint32_t entry) const { return m_triangles.data() + m_start[entry]; }
     const uint32_t* End(uint32_t entry) const { return m_triangles.data() + m_start[entry + 1]; }
@@ -102,12 +106,12 @@ private:
 
 // The first triangle around `around` whose corners, read through `of`, go from `from` to
 // `to` somewhere along its edges, and the edge: false when none does.
-template <typename T>
-bool FirstWithEdge(const CRings& rings, uint32_t around, const T* of, uint32_t from, uint32_t to, uint32_t* triangle,
+template <typename Of>
+bool FirstWithEdge(const CRings& rings, uint32_t around, Of of, uint32_t from, uint32_t to, uint32_t* triangle,
                    uint32_t* edge) {
     for (const uint32_t* t = rings.Begin(around); t != rings.End(around); ++t)
         for (uint32_t e = 0; e < 3; ++e)
-            if (of[3 * *t + e] == from && of[3 * *t + (e + 1) % 3] == to) {
+            if (of(3 * *t + e) == from && of(3 * *t + (e + 1) % 3) == to) {
                 *triangle = *t;
                 *edge = e;
                 return true;
@@ -143,16 +147,16 @@ uint32_t MeshReduceAdjBuild(uint32_t vertexSize, uint32_t vertexCount, const voi
     std::vector<PositionGroup> groups;
     std::vector<uint32_t> older(named, NONE), indexMap(named);
     groups.reserve(named);
-    CCells cells(named, groups);
+    CCells cells(named, gridStep, groups);
     for (uint32_t v = 0; v < named; ++v) {
         const uint8_t* p = base + (uint64_t)v * vertexSize;
         const float pos[3] = {ByteLoadLeF32(p), ByteLoadLeF32(p + 4), ByteLoadLeF32(p + 8)};
         const int64_t key = Truncate(((long double)pos[0] + pos[1] + pos[2]) / cell) - 1;
         int64_t lo[3], hi[3], home[3];
+        cells.CellOf(pos, home);
         for (int i = 0; i < 3; ++i) {
             lo[i] = Truncate(std::floor((pos[i] - reach) / gridStep));
             hi[i] = Truncate(std::floor((pos[i] + reach) / gridStep));
-            home[i] = Truncate(std::floor((double)pos[i] / gridStep));
         }
         uint32_t found = NONE;
         int64_t foundKey = key + 3;
@@ -174,7 +178,7 @@ uint32_t MeshReduceAdjBuild(uint32_t vertexSize, uint32_t vertexCount, const voi
         if (found == NONE) {
             found = (uint32_t)groups.size();
             const uint32_t before = cells.Push(home, found);
-            groups.push_back({key, {home[0], home[1], home[2]}, {pos[0], pos[1], pos[2]}, NONE, before});
+            groups.push_back({key, {pos[0], pos[1], pos[2]}, NONE, before});
         }
         older[v] = groups[found].newest;
         groups[found].newest = v;
@@ -184,27 +188,25 @@ uint32_t MeshReduceAdjBuild(uint32_t vertexSize, uint32_t vertexCount, const voi
     // Each directed edge's neighbour is the first triangle (in list order) that has it the
     // other way, by index and by position group; a directed edge by group that an earlier
     // one already had makes the mesh not an oriented manifold.
-    std::vector<uint32_t> groupOf(indexCount);
-    for (uint32_t c = 0; c < indexCount; ++c) {
-        ASSERT(indices[c] < vertexCount);
-        groupOf[c] = indexMap[indices[c]];
-    }
+    for (uint32_t c = 0; c < indexCount; ++c) ASSERT(indices[c] < vertexCount);
+    auto vertexOf = [&](uint32_t c) -> uint32_t { return indices[c]; };
+    auto groupOf = [&](uint32_t c) { return indexMap[indices[c]]; };
     result->indexNeighbors.SetCount(indexCount);
     result->positionNeighbors.SetCount(indexCount);
     CRings rings;
-    rings.Build(named, indexCount, indices);
+    rings.Build(named, indexCount, vertexOf);
     for (uint32_t c = 0; c < indexCount; ++c) {
-        const uint32_t a = indices[c], b = indices[c - c % 3 + (c + 1) % 3];
+        const uint32_t a = vertexOf(c), b = vertexOf(c - c % 3 + (c + 1) % 3);
         uint32_t t, e;
-        result->indexNeighbors[c] = FirstWithEdge(rings, b, indices, b, a, &t, &e) ? (int32_t)t : -1;
+        result->indexNeighbors[c] = FirstWithEdge(rings, b, vertexOf, b, a, &t, &e) ? (int32_t)t : -1;
     }
-    rings.Build((uint32_t)groups.size(), indexCount, groupOf.data());
+    rings.Build((uint32_t)groups.size(), indexCount, groupOf);
     uint32_t duplicate = 0;
     for (uint32_t c = 0; c < indexCount; ++c) {
-        const uint32_t a = groupOf[c], b = groupOf[c - c % 3 + (c + 1) % 3];
+        const uint32_t a = groupOf(c), b = groupOf(c - c % 3 + (c + 1) % 3);
         uint32_t t, e;
-        result->positionNeighbors[c] = FirstWithEdge(rings, b, groupOf.data(), b, a, &t, &e) ? (int32_t)t : -1;
-        if (!duplicate && FirstWithEdge(rings, a, groupOf.data(), a, b, &t, &e) && 3 * t + e != c) duplicate = 1;
+        result->positionNeighbors[c] = FirstWithEdge(rings, b, groupOf, b, a, &t, &e) ? (int32_t)t : -1;
+        if (!duplicate && FirstWithEdge(rings, a, groupOf, a, b, &t, &e) && 3 * t + e != c) duplicate = 1;
     }
     for (const PositionGroup& g : groups) {
         if (older[g.newest] == NONE) continue;  // one vertex

@@ -15,16 +15,18 @@ namespace IMeshReduce {
 
 constexpr uint32_t NONE = UINT32_MAX;
 
-struct Edge {
-    uint32_t key;   // the smaller end in the high 16 bits, the larger in the low 16
-    uint32_t r, s;  // its ends, r the first end of its first use
-    uint32_t flags;
-    float cost;
-    uint32_t collapseVertex;
-    uint32_t heapAt;  // NONE while out of the heap
-};
-
+// The key of an edge: the smaller end in the high 16 bits, the larger in the low 16.
 inline uint32_t EdgeKey(uint32_t a, uint32_t b) { return a < b ? a << 16 | b : b << 16 | a; }
+
+// Vertex numbers are 16-bit (the index lists are).
+struct Edge {
+    float cost;
+    uint32_t heapAt;  // NONE while out of the heap
+    uint16_t r, s;    // its ends, r the first end of its first use
+    uint16_t collapseVertex;
+    uint8_t flags;
+    uint32_t Key() const { return EdgeKey(r, s); }
+};
 
 class CEdges {
 public:
@@ -64,7 +66,7 @@ public:
             id = (uint32_t)m_records.size();
             m_records.emplace_back();
         }
-        m_records[id] = {key, a, b, 0, 0, 0, NONE};
+        m_records[id] = {0, NONE, (uint16_t)a, (uint16_t)b, 0, 0};
         m_slots[i] = {key, id};
         // At most three quarters full (fresh memory is dear; runs stay short).
         if (4ull * ++m_live > 3ull * m_slots.size()) Resize(2 * (uint32_t)m_slots.size());
@@ -74,7 +76,7 @@ public:
     // Takes the edge out of the heap and the table; its record is reused.
     void Remove(uint32_t id) {
         Unqueue(id);
-        uint32_t i = Home(m_records[id].key);
+        uint32_t i = Home(m_records[id].Key());
         while (m_slots[i].id != id) i = (i + 1) & m_mask;
         // Backward shift: later members of the run move up unless they would pass their home.
         for (uint32_t j = (i + 1) & m_mask;; j = (j + 1) & m_mask) {
@@ -102,7 +104,7 @@ public:
             e.heapAt = (uint32_t)m_heap.size();
             m_heap.push_back({});
         }
-        Fix(e.heapAt, {cost, e.key, id});
+        Fix(e.heapAt, {cost, e.Key(), id});
     }
     void Unqueue(uint32_t id) {
         Edge& e = m_records[id];
