@@ -1,14 +1,17 @@
 // Expanded model files from outside: the bytes are read as an expanded model file (geometry,
 // skeleton with the animation files it names, cameras), then an instance is built from what
 // was read and updated over a few frames, so that everything the readers accepted also goes
-// through the build's and the pose's hand-over to the graphics engine. No device: the
+// through the build's and the pose's hand-over to the graphics engine, and is asked for its
+// cameras and collision layers. No device: the
 // interactive context is enough for graphics objects. Animation files the input names by
 // relative paths are looked for in the working folder and read like any model file.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
 #include "Base/Os/Win32/Exe/Nt/Nt.h"
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Prop.h"
 #include "Engine/Model/Intern/MdlLoad.h"
@@ -62,6 +65,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         queue.SetCount(0);
         ModelUpdateObject(model, ticks, &queue, 0);
     }
+
+    HModel handle = (HModel)HandleCreate(model, "HModel", HandleKey('m', 'd', 'l', ' '), nullptr, nullptr);
+    MathVec3 position;
+    float rotation[4], scalar;
+    for (uint32_t i = 0; i < skel->m_cameraCount && i < 4; ++i)
+        ModelGetCamera(handle, ByteLoadLe32(skel->m_cameras[i]), &position, rotation, &scalar);
+    const MathVec3 origin = {0, 0, -100}, down = {0, 0, 1};
+    float distance = INFINITY;
+    uint32_t layer = 0, checksum = 0, changed = 0;
+    ModelCollideSweep(handle, &origin, &down, 5, &distance, &layer);
+    HGrGeoset decal = nullptr;
+    for (uint32_t n = 1; n <= geom->m_collisionCount && n <= 4; ++n) {
+        float height;
+        ModelGetCollisionHeight(handle, &origin, n, 5, &height);
+        ModelQueryDecalGeoset(handle, &origin, n, 50, &decal, &checksum, &changed);
+    }
+    if (decal) HandleClose(HandleOf(decal));
+    HandleClose(HandleOf(handle));
     model->Release();
     ModelReleaseUnused();
     return 0;

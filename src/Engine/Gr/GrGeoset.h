@@ -61,6 +61,23 @@ uint32_t GrGeosetIntersectCylinder(HGrGeoset geoset, const MathVec3* origin, con
 void GrGeosetCollectTriangles(HGrGeoset geoset, const MathVec3* origin, const MathVec3* direction, float radius,
                               Array<MathVec3>* out);
 
+// The collision queries of model instances. A sweep moves a disc of the radius (a point
+// when 0) from the origin along the direction: 1 when it meets a triangle before *distance,
+// which it lowers; the downward sweep is the one for ground heights, along (0, 0, 1).
+uint32_t GrGeosetSweep(HGrGeoset geoset, const MathVec3* origin, const MathVec3* direction, float radius,
+                       float* distance);
+uint32_t GrGeosetSweepDown(HGrGeoset geoset, const MathVec3* origin, const MathVec3* direction, float radius,
+                           float* distance);
+// What GrGeosetCollect gathers: three untransformed positions per triangle found, and the
+// index count of a triangle list over them (one index per point). Reused between queries.
+struct GrGeosetCollection {
+    Array<MathVec3> points;
+    uint32_t indexCount = 0;
+};
+// Appends the triangles a downward sweep of the radius from the point reaches, however far
+// below; returns the number of points added.
+uint32_t GrGeosetCollect(HGrGeoset geoset, const MathVec3* point, GrGeosetCollection* result, float radius);
+
 // --- Engine side (models, the combiner, fonts) ---------------------------------------------------
 
 class GrGeoset;

@@ -314,3 +314,24 @@ void GrGeosetCollectTriangles(HGrGeoset geoset, const MathVec3* origin, const Ma
         }
     });
 }
+
+// A disc swept along the direction is the cylinder query; the flat front makes a downward
+// sweep's distance the height of the surface it lands on.
+uint32_t GrGeosetSweep(HGrGeoset geoset, const MathVec3* origin, const MathVec3* direction, float radius,
+                       float* distance) {
+    return GrGeosetIntersectCylinder(geoset, origin, direction, radius, distance);
+}
+
+uint32_t GrGeosetSweepDown(HGrGeoset geoset, const MathVec3* origin, const MathVec3* direction, float radius,
+                           float* distance) {
+    return GrGeosetSweep(geoset, origin, direction, radius, distance);
+}
+
+uint32_t GrGeosetCollect(HGrGeoset geoset, const MathVec3* point, GrGeosetCollection* result, float radius) {
+    const MathVec3 down = {0, 0, 1};
+    const uint32_t before = result->points.Count();
+    GrGeosetCollectTriangles(geoset, point, &down, radius, &result->points);
+    const uint32_t added = result->points.Count() - before;
+    result->indexCount += added;
+    return added;
+}

@@ -115,20 +115,6 @@ void CheckImpostor(const ModelGeom* geom, ModelSkel* skel) {
         skel->m_skeletonFlags &= ~MODEL_SKELETON_FLAG_IMPOSTOR;
 }
 
-// The expanded file's data as a chunk file, or null (logged) when it is not a model file.
-HRiff OpenRiff(HFile file, const char16_t* fileName, const void** data) {
-    uint32_t bytes = 0;
-    *data = FileLockData(file, &bytes);
-    const uint32_t type = *data ? RiffGetType(bytes, *data) : RIFF_TYPE_INVALID;
-    if (type == RIFF_TYPE_MODEL || type == RIFF_TYPE_MODEL_EXTRA) return RiffOpen(RIFF_CREATE_NO_COPY, bytes, *data);
-    char16_t name[MDL_PATH_CHARS];
-    IMdlLoadPrintableName(fileName, name, MDL_PATH_CHARS);
-    LogMsg(LOG_ERROR, u"Model: invalid model file '%s'", name);
-    if (*data) FileUnlockData(file, *data);
-    *data = nullptr;
-    return nullptr;
-}
-
 // Expands the stored stream of fileId again.
 void Rebloat(uint32_t fileId) {
     uint32_t bytes = 0;
@@ -142,6 +128,21 @@ void Rebloat(uint32_t fileId) {
 }
 
 }  // namespace
+
+HRiff IMdlLoadOpenRiff(HFile file, const char16_t* fileName, const void** data) {
+    uint32_t bytes = 0;
+    *data = FileLockData(file, &bytes);
+    const uint32_t type = *data ? RiffGetType(bytes, *data) : RIFF_TYPE_INVALID;
+    HRiff riff = nullptr;
+    if (type == RIFF_TYPE_MODEL || type == RIFF_TYPE_MODEL_EXTRA) riff = RiffOpen(RIFF_CREATE_NO_COPY, bytes, *data);
+    if (riff) return riff;
+    char16_t name[MDL_PATH_CHARS];
+    IMdlLoadPrintableName(fileName, name, MDL_PATH_CHARS);
+    LogMsg(LOG_ERROR, u"Model: invalid model file '%s'", name);
+    if (*data) FileUnlockData(file, *data);
+    *data = nullptr;
+    return nullptr;
+}
 
 bool IMdlLoadDataPath(const char16_t* baseName, const char16_t* name, char16_t* out, uint32_t outChars) {
     uint32_t stream = 0;
@@ -228,7 +229,7 @@ void ModelFileLoad(const char16_t* fileName, ModelGeom** geomOut, ModelSkel** sk
     HFile file = ModelFileOpen(fileName, FILE_OPEN_READ);
     if (!file) return;
     const void* data = nullptr;
-    HRiff riff = OpenRiff(file, fileName, &data);
+    HRiff riff = IMdlLoadOpenRiff(file, fileName, &data);
     if (riff && skel && IMdlLoadSkeletonFile(skel, riff, fileName)) {
         // The expanded file has gone stale (an animation file changed): expand it once more
         // and read the skeleton from the new one.
@@ -244,7 +245,7 @@ void ModelFileLoad(const char16_t* fileName, ModelGeom** geomOut, ModelSkel** sk
             Rebloat(fileId);
             file = IMdlOpenStream(fileId, MDL_STREAM_EXPANDED, FILE_OPEN_READ);
         }
-        if (file) riff = OpenRiff(file, fileName, &data);
+        if (file) riff = IMdlLoadOpenRiff(file, fileName, &data);
         if (riff) IMdlLoadSkeletonFile(skel, riff, fileName);
     }
     if (riff && geom) IMdlLoadGeometryFile(geom, riff, fileName);

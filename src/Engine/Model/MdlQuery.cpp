@@ -1,5 +1,6 @@
-// What callers ask an instance about its file data: cylinders, names, class flags, the link
-// point and scale, action point keys and the files of a sound group.
+// What callers ask an instance about its file data (cylinders, names, class flags, the link
+// point and scale, action point keys, the files of a sound group) and about its action
+// points where the last pose put them.
 
 #include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
@@ -50,4 +51,33 @@ void ModelGetSoundFiles(HModel handle, uint32_t groupId, Array<const char16_t*>*
         // A path the file does not list has no file to name.
         if (ByteLoadLe32(r + 8) == groupId && path < skel->m_soundPathCount) files->Add(skel->m_soundPaths[path]);
     }
+}
+
+void ModelGetActionPoints(HModel handle, uint32_t key, Array<MathVec3>* positions, Array<MathVec3>* directions) {
+    const CModel* model = ModelFromHandle(HandleOf(handle));
+    ASSERT_TEXT(positions, "positions");
+    if (!(model->m_flags & MODEL_FLAG_READY)) return;
+    // Before the first pose the points have no place of their own: the instance's is used.
+    const bool posed = model->m_flags & MODEL_FLAG_POSED;
+    for (uint32_t i = 0; i < model->m_actionPoints.Count(); ++i) {
+        const ModelActionPointState& point = model->m_actionPoints[i];
+        if (point.key != key) continue;
+        const float* at = posed ? point.position : model->m_position;
+        positions->Add({at[0], at[1], at[2]});
+        if (!directions) continue;
+        const float* to = posed ? point.direction : model->m_forward;
+        directions->Add({to[0], to[1], to[2]});
+    }
+}
+
+uint32_t ModelGetAnchorSphere(HModel handle, uint32_t kind, MathVec3* centre, float* radius) {
+    ASSERT_TEXT(centre, "centre");
+    ASSERT_TEXT(radius, "radius");
+    if (kind != 2) return 0;
+    Array<MathVec3> found;
+    ModelGetActionPoints(handle, MODEL_ANCHOR_KEY, &found, nullptr);
+    if (found.Count() != 1) return 0;
+    *centre = found[0];
+    *radius = ModelFromHandle(HandleOf(handle))->m_skel->m_cylinders[2].radius;
+    return 1;
 }

@@ -9,6 +9,7 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Handle.h"
+#include "Base/Rtl/Math.h"
 #include "Engine/Gr/Gr.h"
 
 HANDLE_TYPE(HModel);  // access key 'mdl '; a handle that does not resolve is fatal ("iModel")
@@ -143,3 +144,37 @@ void ModelGetActionPointIds(HModel model, Array<uint32_t>* ids);
 // Appends the sound file path of every sound group record of that group (paths stay the
 // skeleton's; valid while the model lives).
 void ModelGetSoundFiles(HModel model, uint32_t groupId, Array<const char16_t*>* files);
+
+// --- Collision layers, action points and cameras of an instance ---------------------------
+// Collision layers are 1-based: layer n is the file's collision geoset n - 1. The layer
+// queries set the world transform slot from the instance's placement.
+
+// Keeps the caller's *geoset (null at first) holding the layer's triangles under a disc of
+// the radius around point, looked for from 12000 units above it, in world space. *checksum
+// (0 at first) tells what the geoset holds: the same triangles again leave both as they are
+// (*changed 0); new ones replace the geoset, none close it (*changed 1). A layer the file
+// does not have finds nothing. The triangles are at most 21845: a 16-bit list indexes them.
+void ModelQueryDecalGeoset(HModel model, const MathVec3* point, uint32_t layer, float radius, HGrGeoset* geoset,
+                           uint32_t* checksum, uint32_t* changed);
+// Sweeps a disc of the radius (0: a ray) from origin along direction against the layers in
+// order, each from the caller's *distance: the first layer hit (not the nearest hit) gives
+// 1, *layer and the lowered *distance; 0 and *layer 0 when none is hit.
+uint32_t ModelCollideSweep(HModel model, const MathVec3* origin, const MathVec3* direction, float radius,
+                           float* distance, uint32_t* layer);
+// 1 and the z of the first surface of the layer (non-zero, "layer") under a disc of the
+// radius coming down from 12000 units above point; 0 when the file has no such layer or
+// nothing is below.
+uint32_t ModelGetCollisionHeight(HModel model, const MathVec3* point, uint32_t layer, float radius, float* height);
+// Once the instance is ready, appends the position (and the direction, when directions is
+// given) of every action point with that key: as last posed, or the instance's position
+// (and forward) before the first pose.
+void ModelGetActionPoints(HModel model, uint32_t key, Array<MathVec3>* positions, Array<MathVec3>* directions);
+// Kind 2 only: when exactly one action point has the anchor key, 1 with its position and the
+// radius of the third cylinder record; otherwise 0.
+uint32_t ModelGetAnchorSphere(HModel model, uint32_t kind, MathVec3* centre, float* radius);
+constexpr uint32_t MODEL_ANCHOR_KEY = 0x64B0B3FA;
+// The animated camera with that id at the primary sequence's time (the last record with
+// the id wins), read from the model file on the first call. 1 when the file has the camera;
+// otherwise 0 with position (0, 0, 0), rotation (-0.7071068, 0, 0, 0.7071068) and scalar 1.
+// A model file that cannot be opened is logged once and read no more.
+uint32_t ModelGetCamera(HModel model, uint32_t cameraId, MathVec3* position, float rotation[4], float* scalar);

@@ -270,6 +270,42 @@ TEST_F(GrGeosetFixture, CollectingAlongTheAxisAppendsEachHitTrianglesPositions) 
     out.Free();
 }
 
+TEST_F(GrGeosetFixture, SweepsAndCollectionsMeetTheGeosetWhereTheWorldMatrixPutsIt) {
+    // A triangle around the axis and one off it at (5, 5), both at z 5, moved 2 down.
+    HGrGeoset g = Positions({{-1, -1, 5}, {1, -1, 5}, {0, 1, 5}, {5, 5, 5}, {6, 5, 5}, {5, 6, 5}},
+                            {0, 2, 1, 3, 5, 4});
+    const MathVec3 move = {0, 0, 2}, down = {0, 0, 1};
+    GrTransformTranslate(GR_TRANSFORM_WORLD, &move);
+    struct Case {
+        MathVec3 origin;
+        float radius;
+        uint32_t hit;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, 0, 1},    // a ray onto the first
+        {{3, 0, 0}, 0, 0},    // a ray between them
+        {{3, 0, 0}, 2.5f, 1}, // a disc wide enough to reach the first
+        {{0, 0, 8}, 0, 0},    // starting below both
+    };
+    for (const Case& c : cases) {
+        for (auto sweep : {GrGeosetSweep, GrGeosetSweepDown}) {
+            float d = 100;
+            EXPECT_EQ(sweep(g, &c.origin, &down, c.radius, &d), c.hit) << c.origin.x << " " << c.radius;
+            EXPECT_NEAR(d, c.hit ? 7 - c.origin.z : 100, 1e-4f);
+        }
+    }
+    // The collection looks down from the point however far, appends the untransformed
+    // positions and counts one index per point.
+    GrGeosetCollection found;
+    const MathVec3 above = {0, 0, -1000}, wide = {2, 2, -1000};
+    EXPECT_EQ(GrGeosetCollect(g, &above, &found, 0), 3u);
+    EXPECT_EQ(GrGeosetCollect(g, &wide, &found, 5), 6u);
+    ASSERT_EQ(found.points.Count(), 9u);
+    EXPECT_EQ(found.indexCount, 9u);
+    EXPECT_EQ(found.points[0].z, 5);
+    EXPECT_EQ(found.points[6].x, 5);
+}
+
 TEST_F(GrGeosetFixture, PickingWithGroupMatrices) {
     const GroupedVertex v[6] = {{-1, -1, 5, 0}, {0, 1, 5, 0}, {1, -1, 5, 0},
                                 {-1, -1, 5, 1}, {0, 1, 5, 1}, {1, -1, 5, 1}};

@@ -29,6 +29,10 @@ HFile ModelFileOpen(const char16_t* fileName, uint32_t flags);
 // of baseName when that is a path. False for any other name.
 bool IMdlLoadDataPath(const char16_t* baseName, const char16_t* name, char16_t* out, uint32_t outChars);
 constexpr uint32_t MDL_PATH_CHARS = 260;  // the longest path a model file names
+// The data of an open model file (locked into *data) as a chunk file, or null when it is
+// not one of type 2 or 5, which is logged ("Model: invalid model file '%S'") and leaves the
+// data unlocked. The caller closes the chunk file, then unlocks the data.
+HRiff IMdlLoadOpenRiff(HFile file, const char16_t* fileName, const void** data);
 // One stream of an archive file (the default archive, then the added ones for reading);
 // null when it cannot be opened, also when the process has no archive.
 HFile IMdlOpenStream(uint32_t fileId, uint32_t stream, uint32_t flags);

@@ -5,16 +5,17 @@
 // adjacency's coincidence groups) collapse together, so seams stay closed.
 
 #include <cmath>
-#include <set>
-#include <unordered_map>
 #include <vector>
 
 #include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Services/MeshReduce/MeshReduce.h"
+#include "Engine/Services/MeshReduce/MeshReduceEdges.h"
 
 namespace {
+
+using namespace IMeshReduce;
 
 constexpr float INF = INFINITY;
 constexpr uint32_t EDGE_BORDER = 0x2;
@@ -48,26 +49,35 @@ struct Quadric {
     }
 };
 
-struct Vertex {
+// What the move checks read of a vertex, packed apart from the rest for the cache.
+struct Point {
     Vec3 position;
     float uv[2] = {0, 0};
+};
+
+struct Vertex {
     Quadric quadric;
     float tex[4] = {0, 0, 0, 0};  // w, w u, w v, w (u^2 + v^2)
     bool locked = false;
     bool dead = false;
-    int32_t group = -1;
-    std::vector<uint32_t> triangles;  // may hold dead ones; skipped when walked
+    uint32_t group = NONE;
+    // The ring of its corner uses (corner c of triangle c / 3), in the order they came; uses
+    // of dead triangles stay until the vertex is merged onto and are skipped when walked.
+    uint32_t ringHead = NONE, ringTail = NONE;
 };
 
-struct Edge {
-    uint32_t r, s;  // its ends, r the first end of its first use
-    uint32_t flags = 0;
-    float cost = INF;
-    uint32_t collapseVertex = 0;
-    bool queued = false;
+// A triangle's current corners, and whether it still has three distinct ones.
+struct Tri {
+    uint16_t c[3];
+    uint8_t alive;
 };
 
-uint32_t EdgeKey(uint32_t a, uint32_t b) { return a < b ? a << 16 | b : b << 16 | a; }
+// A short list of distinct values, reused across collapses.
+void AddUnique(std::vector<uint32_t>* list, uint32_t value) {
+    for (uint32_t v : *list)
+        if (v == value) return;
+    list->push_back(value);
+}
 
 class CReducer {
 public:
@@ -81,31 +91,40 @@ public:
     void Write(Array<uint16_t>* out) const;
 
 private:
+    // The members of a vertex's group still alive (the vertex alone without a group).
+    void Members(uint32_t v, std::vector<uint32_t>* out) const;
+    void Append(uint32_t v, uint32_t corner);
+    // The unit normal of input triangle t (zero without area) and its area, from the input
+    // corners (the constructor's use, before any collapse).
+    Vec3 FaceNormal(uint32_t t, float* area) const;
     void AddEdgeUse(uint32_t a, uint32_t b, uint32_t flags);
     float Cost(Edge* e);
     float DirectedCost(uint32_t from, uint32_t onto, const Quadric& q, const float* t) const;
     bool Blocked(uint32_t v) const;
     bool MoveOk(uint32_t v, uint32_t t) const;
     float TexArea(uint32_t a, uint32_t b, uint32_t c) const;
-    void Queue(uint32_t key, Edge* e);
-    void Unqueue(uint32_t key, Edge* e);
+    void Queue(uint32_t id);
     void Merge(uint32_t v, uint32_t t);
     void Recost(uint32_t v);
-    void Collapse(uint32_t key);
+    void Collapse(uint32_t id);
 
     bool m_hasTex;
+    std::vector<Point> m_points;
     std::vector<Vertex> m_vertices;
-    std::vector<uint16_t> m_corners;  // 3 per input triangle, current vertices
-    std::vector<bool> m_alive;
-    std::vector<std::vector<uint32_t>> m_groups;
-    std::unordered_map<uint32_t, Edge> m_edges;
-    std::set<std::pair<float, uint32_t>> m_heap;
+    std::vector<Tri> m_tris;            // per input triangle
+    std::vector<uint32_t> m_ringNext;   // per corner: the next use in its vertex's ring
+    std::vector<uint32_t> m_groupStart; // group g's members: m_groupMembers[start[g], start[g + 1])
+    std::vector<uint32_t> m_groupMembers;
+    CEdges m_edges;
+    // Scratch of one collapse.
+    std::vector<uint32_t> m_side, m_other, m_around, m_candidates;
+    std::vector<std::pair<uint32_t, uint32_t>> m_twins;
 };
 
 CReducer::CReducer(uint32_t fvf, uint32_t vertexCount, const void* vertices, uint32_t indexCount,
                    const uint16_t* indices, const MeshAdjacency* adjacency, float borderWeight, float seamWeight)
-    : m_hasTex(fvf & GR_FVF_TEXCOORD0), m_vertices(vertexCount), m_corners(indices, indices + indexCount),
-      m_alive(indexCount / 3, true) {
+    : m_hasTex(fvf & GR_FVF_TEXCOORD0), m_points(vertexCount), m_vertices(vertexCount), m_tris(indexCount / 3),
+      m_ringNext(indexCount, NONE), m_edges(indexCount / 2) {
     ASSERT(indexCount % 3 == 0);
     const uint32_t stride = GrFvfGetVertexSize(fvf);
     const uint32_t uvAt = GrFvfGetVertexSize(fvf & 0xFF);
@@ -113,29 +132,31 @@ CReducer::CReducer(uint32_t fvf, uint32_t vertexCount, const void* vertices, uin
     const uint8_t* base = (const uint8_t*)vertices;
     for (uint32_t v = 0; v < vertexCount; ++v) {
         const uint8_t* p = base + (uint64_t)v * stride;
-        m_vertices[v].position = {ByteLoadLeF32(p), ByteLoadLeF32(p + 4), ByteLoadLeF32(p + 8)};
+        m_points[v].position = {ByteLoadLeF32(p), ByteLoadLeF32(p + 4), ByteLoadLeF32(p + 8)};
         if (m_hasTex) {
-            m_vertices[v].uv[0] = ByteLoadLeF32(p + uvAt);
-            m_vertices[v].uv[1] = ByteLoadLeF32(p + uvAt + 4);
+            m_points[v].uv[0] = ByteLoadLeF32(p + uvAt);
+            m_points[v].uv[1] = ByteLoadLeF32(p + uvAt + 4);
         }
     }
     const Array<uint16_t>& runs = adjacency->coincident;
     for (uint32_t i = 0; i < runs.Count();) {
         const uint32_t n = runs[i++];
         ASSERT(i + n <= runs.Count());
-        m_groups.emplace_back();
+        const uint32_t g = (uint32_t)m_groupStart.size();
+        m_groupStart.push_back((uint32_t)m_groupMembers.size());
         for (uint32_t k = 0; k < n; ++k, ++i) {
             const uint32_t v = runs[i];
-            ASSERT(v < vertexCount && m_vertices[v].group < 0);  // "v0->shared == NULL"
-            m_vertices[v].group = (int32_t)m_groups.size() - 1;
-            m_groups.back().push_back(v);
+            ASSERT(v < vertexCount && m_vertices[v].group == NONE);  // "v0->shared == NULL"
+            m_vertices[v].group = g;
+            m_groupMembers.push_back(v);
         }
     }
+    m_groupStart.push_back((uint32_t)m_groupMembers.size());
     ASSERT(adjacency->indexNeighbors.Count() == indexCount && adjacency->positionNeighbors.Count() == indexCount);
-    std::vector<std::pair<Vec3, float>> faceNormals(indexCount / 3);
     for (uint32_t t = 0; t < indexCount / 3; ++t) {
         const uint32_t c[3] = {indices[3 * t], indices[3 * t + 1], indices[3 * t + 2]};
         for (uint32_t k = 0; k < 3; ++k) ASSERT(c[k] < vertexCount);
+        m_tris[t] = {{(uint16_t)c[0], (uint16_t)c[1], (uint16_t)c[2]}, 1};
         for (uint32_t e = 0; e < 3; ++e) {
             const int32_t byPosition = adjacency->positionNeighbors[3 * t + e];
             const int32_t byIndex = adjacency->indexNeighbors[3 * t + e];
@@ -144,20 +165,18 @@ CReducer::CReducer(uint32_t fvf, uint32_t vertexCount, const void* vertices, uin
             if (byIndex != byPosition) flags |= EDGE_SEAM;
             AddEdgeUse(c[e], c[(e + 1) % 3], flags);
         }
-        const Vec3 p0 = m_vertices[c[0]].position;
-        const Vec3 cross = Cross(Sub(m_vertices[c[1]].position, p0), Sub(m_vertices[c[2]].position, p0));
-        const float len = Length(cross);
-        const Vec3 n = len > 0 ? Vec3{cross.x / len, cross.y / len, cross.z / len} : Vec3{0, 0, 0};
-        const float area = len / 2;
-        faceNormals[t] = {n, area};
+        const Vec3 p0 = m_points[c[0]].position;
+        float area;
+        const Vec3 n = FaceNormal(t, &area);
         for (uint32_t k = 0; k < 3; ++k) {
             m_vertices[c[k]].quadric.AddPlane(n, -Dot(n, p0), area, area);
-            m_vertices[c[k]].triangles.push_back(t);
+            Append(c[k], 3 * t + k);
         }
     }
     if (m_hasTex)
-        for (Vertex& v : m_vertices) {
-            const float w = v.quadric.w, u = v.uv[0], s = v.uv[1];
+        for (uint32_t i = 0; i < vertexCount; ++i) {
+            Vertex& v = m_vertices[i];
+            const float w = v.quadric.w, u = m_points[i].uv[0], s = m_points[i].uv[1];
             v.tex[0] = w;
             v.tex[1] = w * u;
             v.tex[2] = w * s;
@@ -167,27 +186,50 @@ CReducer::CReducer(uint32_t fvf, uint32_t vertexCount, const void* vertices, uin
     for (uint32_t t = 0; t < indexCount / 3; ++t)
         for (uint32_t e = 0; e < 3; ++e) {
             const uint32_t a = indices[3 * t + e], b = indices[3 * t + (e + 1) % 3];
-            const Edge& edge = m_edges[EdgeKey(a, b)];
+            const Edge& edge = m_edges[m_edges.Find(EdgeKey(a, b))];
             if (!(edge.flags & (EDGE_BORDER | EDGE_SEAM))) continue;
             const float penalty =
                 ((edge.flags & EDGE_BORDER) ? borderWeight : 0.0f) + ((edge.flags & EDGE_SEAM) ? seamWeight : 0.0f);
-            const Vec3 first = m_vertices[edge.r].position;
-            const Vec3 m = Cross(faceNormals[t].first, Sub(m_vertices[edge.s].position, first));
+            const Vec3 first = m_points[edge.r].position;
+            float area;
+            const Vec3 m = Cross(FaceNormal(t, &area), Sub(m_points[edge.s].position, first));
             const float len = Length(m);
             const Vec3 mn = len > 0 ? Vec3{m.x / len, m.y / len, m.z / len} : Vec3{0, 0, 0};
-            const float area = faceNormals[t].second;
             for (uint32_t end : {edge.r, edge.s}) m_vertices[end].quadric.AddPlane(mn, -Dot(mn, first), area * penalty, area);
         }
 }
 
-void CReducer::AddEdgeUse(uint32_t a, uint32_t b, uint32_t flags) {
-    auto [it, added] = m_edges.try_emplace(EdgeKey(a, b));
-    if (added) {
-        it->second.r = a;
-        it->second.s = b;
-    }
-    it->second.flags |= flags;
+Vec3 CReducer::FaceNormal(uint32_t t, float* area) const {
+    const uint16_t* c = m_tris[t].c;
+    const Vec3 p0 = m_points[c[0]].position;
+    const Vec3 cross = Cross(Sub(m_points[c[1]].position, p0), Sub(m_points[c[2]].position, p0));
+    const float len = Length(cross);
+    *area = len / 2;
+    return len > 0 ? Vec3{cross.x / len, cross.y / len, cross.z / len} : Vec3{0, 0, 0};
 }
+
+void CReducer::Append(uint32_t v, uint32_t corner) {
+    Vertex& x = m_vertices[v];
+    m_ringNext[corner] = NONE;
+    if (x.ringTail == NONE)
+        x.ringHead = corner;
+    else
+        m_ringNext[x.ringTail] = corner;
+    x.ringTail = corner;
+}
+
+void CReducer::Members(uint32_t v, std::vector<uint32_t>* out) const {
+    out->clear();
+    const uint32_t g = m_vertices[v].group;
+    if (g == NONE) {
+        out->push_back(v);
+        return;
+    }
+    for (uint32_t i = m_groupStart[g]; i < m_groupStart[g + 1]; ++i)
+        if (!m_vertices[m_groupMembers[i]].dead) out->push_back(m_groupMembers[i]);
+}
+
+void CReducer::AddEdgeUse(uint32_t a, uint32_t b, uint32_t flags) { m_edges[m_edges.FindOrAdd(a, b)].flags |= flags; }
 
 void CReducer::Lock(uint32_t count, const uint16_t* locks) {
     for (uint32_t i = 0; i < count; ++i) {
@@ -197,7 +239,7 @@ void CReducer::Lock(uint32_t count, const uint16_t* locks) {
 }
 
 void CReducer::Prepare() {
-    for (auto& [key, e] : m_edges) Queue(key, &e);
+    m_edges.ForEach([&](uint32_t id) { Queue(id); });
 }
 
 // A vertex that may not move: locked itself, or at one position with a locked vertex (the
@@ -205,14 +247,16 @@ void CReducer::Prepare() {
 bool CReducer::Blocked(uint32_t v) const {
     const Vertex& x = m_vertices[v];
     if (x.locked) return true;
-    if (x.group < 0) return false;
-    for (uint32_t m : m_groups[x.group])
-        if (m_vertices[m].locked && !m_vertices[m].dead) return true;
+    if (x.group == NONE) return false;
+    for (uint32_t i = m_groupStart[x.group]; i < m_groupStart[x.group + 1]; ++i) {
+        const Vertex& m = m_vertices[m_groupMembers[i]];
+        if (m.locked && !m.dead) return true;
+    }
     return false;
 }
 
 float CReducer::DirectedCost(uint32_t from, uint32_t onto, const Quadric& q, const float* t) const {
-    const Vertex& target = m_vertices[onto];
+    const Point& target = m_points[onto];
     float e3 = INF;
     if (!Blocked(from)) e3 = q.w > 0 ? std::sqrt(std::fabs(q.Eval(target.position)) / q.w) * q.w : 0.0f;
     float euv = 0, t0 = 0;
@@ -229,31 +273,34 @@ float CReducer::DirectedCost(uint32_t from, uint32_t onto, const Quadric& q, con
 
 float CReducer::TexArea(uint32_t a, uint32_t b, uint32_t c) const {
     if (!m_hasTex) return 0;
-    const float* A = m_vertices[a].uv;
-    const float* B = m_vertices[b].uv;
-    const float* C = m_vertices[c].uv;
+    const float* A = m_points[a].uv;
+    const float* B = m_points[b].uv;
+    const float* C = m_points[c].uv;
     return std::fabs((B[0] - A[0]) * (C[1] - A[1]) - (B[1] - A[1]) * (C[0] - A[0])) / 2;
 }
 
 bool CReducer::MoveOk(uint32_t v, uint32_t t) const {
     float sum = 0, before = 0, after = 0;
-    for (uint32_t tri : m_vertices[v].triangles) {
-        if (!m_alive[tri]) continue;
-        const uint16_t* c = &m_corners[3 * tri];
-        const Vec3 p[3] = {m_vertices[c[0]].position, m_vertices[c[1]].position, m_vertices[c[2]].position};
+    bool ok = true;
+    for (uint32_t c = m_vertices[v].ringHead; c != NONE && ok; c = m_ringNext[c]) {
+        const Tri& tri = m_tris[c / 3];
+        if (!tri.alive) continue;
+        const uint16_t* corner = tri.c;
+        const Vec3 p[3] = {m_points[corner[0]].position, m_points[corner[1]].position,
+                           m_points[corner[2]].position};
         const Vec3 a = Cross(Sub(p[1], p[0]), Sub(p[2], p[0]));
         sum += Length(a);
-        before += TexArea(c[0], c[1], c[2]);
+        before += TexArea(corner[0], corner[1], corner[2]);
         uint32_t moved[3];
-        for (int k = 0; k < 3; ++k) moved[k] = c[k] == v ? t : c[k];
+        for (int k = 0; k < 3; ++k) moved[k] = corner[k] == v ? t : corner[k];
         if (moved[0] == moved[1] || moved[1] == moved[2] || moved[0] == moved[2]) continue;
-        const Vec3 q[3] = {m_vertices[moved[0]].position, m_vertices[moved[1]].position,
-                           m_vertices[moved[2]].position};
+        const Vec3 q[3] = {m_points[moved[0]].position, m_points[moved[1]].position,
+                           m_points[moved[2]].position};
         const Vec3 b = Cross(Sub(q[1], q[0]), Sub(q[2], q[0]));
-        if ((Length(b) < 0.001f && sum >= 0.001f) || Dot(a, b) < 0.001f) return false;
+        if ((Length(b) < 0.001f && sum >= 0.001f) || Dot(a, b) < 0.001f) ok = false;
         after += TexArea(moved[0], moved[1], moved[2]);
     }
-    return !(0.6f * before > after);
+    return ok && !(0.6f * before > after);
 }
 
 float CReducer::Cost(Edge* e) {
@@ -275,23 +322,18 @@ float CReducer::Cost(Edge* e) {
     }
     if (cost == INF) return cost;
     bool ok = MoveOk(e->collapseVertex, other);
-    const int32_t g = m_vertices[e->collapseVertex].group;
-    if (ok && g >= 0)
-        for (uint32_t m : m_groups[g])
+    const uint32_t g = m_vertices[e->collapseVertex].group;
+    if (ok && g != NONE)
+        for (uint32_t i = m_groupStart[g]; i < m_groupStart[g + 1] && ok; ++i) {
+            const uint32_t m = m_groupMembers[i];
             if (!m_vertices[m].dead && !MoveOk(m, other)) ok = false;
+        }
     return ok ? cost : 4 * cost;
 }
 
-void CReducer::Queue(uint32_t key, Edge* e) {
-    Unqueue(key, e);
-    e->cost = Cost(e);
-    m_heap.insert({e->cost, key});
-    e->queued = true;
-}
-
-void CReducer::Unqueue(uint32_t key, Edge* e) {
-    if (e->queued) m_heap.erase({e->cost, key});
-    e->queued = false;
+void CReducer::Queue(uint32_t id) {
+    Edge& e = m_edges[id];
+    m_edges.Queue(id, Cost(&e));
 }
 
 void CReducer::Merge(uint32_t v, uint32_t t) {
@@ -299,23 +341,30 @@ void CReducer::Merge(uint32_t v, uint32_t t) {
     ASSERT(!m_vertices[v].locked);  // "!v0->locked"
     Vertex& from = m_vertices[v];
     Vertex& to = m_vertices[t];
-    // The edges around v go; those around t after the move are found again below.
-    for (uint32_t tri : from.triangles) {
-        if (!m_alive[tri]) continue;
-        uint16_t* c = &m_corners[3 * tri];
+    // The edges around v go; those around t after the move are found again below. Every
+    // use of v becomes a use of t, after t's own.
+    for (uint32_t c = from.ringHead; c != NONE; c = m_ringNext[c]) {
+        Tri& tri = m_tris[c / 3];
+        if (!tri.alive) continue;
+        uint16_t* corner = tri.c;
         for (int k = 0; k < 3; ++k) {
-            auto it = m_edges.find(EdgeKey(c[k], c[(k + 1) % 3]));
-            if (it != m_edges.end() && (it->second.r == v || it->second.s == v)) {
-                Unqueue(it->first, &it->second);
-                m_edges.erase(it);
-            }
+            const uint32_t a = corner[k], b = corner[(k + 1) % 3];
+            if (a != v && b != v) continue;
+            const uint32_t id = m_edges.Find(EdgeKey(a, b));
+            if (id != NONE) m_edges.Remove(id);
         }
         for (int k = 0; k < 3; ++k)
-            if (c[k] == v) c[k] = (uint16_t)t;
-        if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) m_alive[tri] = false;
-        to.triangles.push_back(tri);
+            if (corner[k] == v) corner[k] = (uint16_t)t;
+        if (corner[0] == corner[1] || corner[1] == corner[2] || corner[0] == corner[2]) tri.alive = 0;
     }
-    from.triangles.clear();
+    if (from.ringHead != NONE) {
+        if (to.ringTail == NONE)
+            to.ringHead = from.ringHead;
+        else
+            m_ringNext[to.ringTail] = from.ringHead;
+        to.ringTail = from.ringTail;
+    }
+    from.ringHead = from.ringTail = NONE;
     from.dead = true;
     to.quadric.Add(from.quadric);
     for (int i = 0; i < 4; ++i) to.tex[i] += from.tex[i];
@@ -323,67 +372,73 @@ void CReducer::Merge(uint32_t v, uint32_t t) {
 }
 
 // Finds the edges around v again (new ones enter the heap) and gives each a new cost; edges
-// left without a live triangle leave.
+// of its dead triangles that no live triangle uses any more leave. The dead uses leave the
+// ring.
 void CReducer::Recost(uint32_t v) {
-    // Edges named by the triangles v had, live or not, are the candidates; those no live
-    // triangle names any more leave.
-    std::set<uint32_t> candidates, around;
-    std::vector<uint32_t> live;
-    for (uint32_t tri : m_vertices[v].triangles) {
-        const uint16_t* c = &m_corners[3 * tri];
+    m_around.clear();
+    m_candidates.clear();
+    Vertex& x = m_vertices[v];
+    uint32_t last = NONE;
+    for (uint32_t c = x.ringHead; c != NONE;) {
+        const uint32_t next = m_ringNext[c];
+        const uint16_t* corner = m_tris[c / 3].c;
+        const bool alive = m_tris[c / 3].alive;
         for (int k = 0; k < 3; ++k) {
-            const uint32_t a = c[k], b = c[(k + 1) % 3];
+            const uint32_t a = corner[k], b = corner[(k + 1) % 3];
             if (a == b || (a != v && b != v)) continue;
-            candidates.insert(EdgeKey(a, b));
-            if (m_alive[tri]) {
+            if (alive) {
                 AddEdgeUse(a, b, 0);
-                around.insert(EdgeKey(a, b));
+                AddUnique(&m_around, EdgeKey(a, b));
+            } else {
+                AddUnique(&m_candidates, EdgeKey(a, b));
             }
         }
-        if (m_alive[tri]) live.push_back(tri);
+        if (alive) {
+            if (last == NONE)
+                x.ringHead = c;
+            else
+                m_ringNext[last] = c;
+            last = c;
+        }
+        c = next;
     }
-    m_vertices[v].triangles = live;
-    for (uint32_t key : candidates) {
-        auto it = m_edges.find(key);
-        if (it == m_edges.end() || around.count(key)) continue;
-        Unqueue(key, &it->second);
-        m_edges.erase(it);
+    if (last == NONE)
+        x.ringHead = NONE;
+    else
+        m_ringNext[last] = NONE;
+    x.ringTail = last;
+    for (uint32_t key : m_candidates) {
+        const uint32_t id = m_edges.Find(key);
+        bool used = false;
+        for (uint32_t k : m_around) used |= k == key;
+        if (id != NONE && !used) m_edges.Remove(id);
     }
-    for (uint32_t key : around) Queue(key, &m_edges[key]);
+    for (uint32_t key : m_around) Queue(m_edges.Find(key));
 }
 
-void CReducer::Collapse(uint32_t key) {
-    Edge taken = m_edges[key];
+void CReducer::Collapse(uint32_t id) {
+    const Edge taken = m_edges[id];
     const uint32_t v = taken.collapseVertex;
     const uint32_t t = v == taken.r ? taken.s : taken.r;
-    const int32_t gv = m_vertices[v].group, gt = m_vertices[t].group;
-    auto members = [&](uint32_t x, int32_t g) {
-        std::vector<uint32_t> out;
-        if (g < 0) out.push_back(x);
-        else
-            for (uint32_t m : m_groups[g])
-                if (!m_vertices[m].dead) out.push_back(m);
-        return out;
-    };
-    const std::vector<uint32_t> side = members(v, gv), other = members(t, gt);
-    std::vector<std::pair<uint32_t, uint32_t>> twins;  // (collapse vertex, other end)
-    for (uint32_t a : side)
-        for (uint32_t b : other) {
-            auto it = m_edges.find(EdgeKey(a, b));
-            if (a != b && it != m_edges.end()) twins.push_back({a, b});
-        }
-    for (auto [a, b] : twins)
+    const uint32_t gv = m_vertices[v].group;
+    Members(v, &m_side);
+    Members(t, &m_other);
+    m_twins.clear();  // (collapse vertex, other end)
+    for (uint32_t a : m_side)
+        for (uint32_t b : m_other)
+            if (a != b && m_edges.Find(EdgeKey(a, b)) != NONE) m_twins.push_back({a, b});
+    for (auto [a, b] : m_twins)
         if (!m_vertices[a].dead && !m_vertices[b].dead) Merge(a, b);
-    if (gv >= 0)
-        for (uint32_t m : side) {
+    if (gv != NONE)
+        for (uint32_t m : m_side) {
             if (m_vertices[m].dead) continue;
             uint32_t best = t;
             if (m_hasTex) {
                 float bestDist = INF;
-                for (uint32_t o : other) {
+                for (uint32_t o : m_other) {
                     if (m_vertices[o].dead) continue;
-                    const float du = m_vertices[m].uv[0] - m_vertices[o].uv[0];
-                    const float dv = m_vertices[m].uv[1] - m_vertices[o].uv[1];
+                    const float du = m_points[m].uv[0] - m_points[o].uv[0];
+                    const float dv = m_points[m].uv[1] - m_points[o].uv[1];
                     if (du * du + dv * dv < bestDist) {
                         bestDist = du * du + dv * dv;
                         best = o;
@@ -396,43 +451,37 @@ void CReducer::Collapse(uint32_t key) {
 
 void CReducer::Reduce(float maxCost, uint64_t maxCollapses) {
     uint64_t done = 0;
-    while (!m_heap.empty() && done < maxCollapses) {
-        const auto top = *m_heap.begin();
-        if (!(top.first < maxCost) || top.first == INF) break;
-        Edge& e = m_edges[top.second];
+    while (!m_edges.Empty() && done < maxCollapses) {
+        const uint32_t id = m_edges.Top();
+        Edge& e = m_edges[id];
+        if (!(e.cost < maxCost) || e.cost == INF) break;
         // Twins: the edges between the two ends' position groups collapse with it; the
         // dearest of them prices the whole move.
         const uint32_t v = e.collapseVertex, t = v == e.r ? e.s : e.r;
-        const int32_t gv = m_vertices[v].group, gt = m_vertices[t].group;
         float dearest = e.cost;
-        if (gv >= 0 || gt >= 0) {
-            std::vector<uint32_t> side, other;
-            for (uint32_t m : gv >= 0 ? m_groups[gv] : std::vector<uint32_t>{v})
-                if (!m_vertices[m].dead) side.push_back(m);
-            for (uint32_t m : gt >= 0 ? m_groups[gt] : std::vector<uint32_t>{t})
-                if (!m_vertices[m].dead) other.push_back(m);
-            for (uint32_t a : side)
-                for (uint32_t b : other) {
-                    auto it = m_edges.find(EdgeKey(a, b));
-                    if (it != m_edges.end() && it->second.cost > dearest) dearest = it->second.cost;
+        if (m_vertices[v].group != NONE || m_vertices[t].group != NONE) {
+            Members(v, &m_side);
+            Members(t, &m_other);
+            for (uint32_t a : m_side)
+                for (uint32_t b : m_other) {
+                    const uint32_t twin = m_edges.Find(EdgeKey(a, b));
+                    if (twin != NONE && m_edges[twin].cost > dearest) dearest = m_edges[twin].cost;
                 }
         }
         if (dearest > e.cost) {
-            m_heap.erase(top);
-            e.cost = dearest;
-            m_heap.insert({e.cost, top.second});
+            m_edges.Queue(id, dearest);
             continue;
         }
-        Unqueue(top.second, &e);
-        Collapse(top.second);
+        m_edges.Unqueue(id);
+        Collapse(id);
         ++done;
     }
 }
 
 void CReducer::Write(Array<uint16_t>* out) const {
-    for (uint32_t t = 0; t < m_alive.size(); ++t)
-        if (m_alive[t])
-            for (int k = 0; k < 3; ++k) out->Add(m_corners[3 * t + k]);
+    for (const Tri& t : m_tris)
+        if (t.alive)
+            for (int k = 0; k < 3; ++k) out->Add(t.c[k]);
 }
 
 }  // namespace

@@ -82,4 +82,26 @@ TEST(MeshReduceAdj, ATriangleWoundTwiceIsNotAManifold) {
     for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(a.indexNeighbors[i], -1);  // open edges
 }
 
+// A model file may give a geoset more vertices than 16-bit indices reach. Those are left out
+// of the position groups: their numbers do not fit the coincidence list, where they would
+// alias low vertices and put one vertex in two groups (which the reducer cannot take).
+TEST(MeshReduceAdj, VerticesNoIndexCanNameAreNotGrouped) {
+    std::vector<float> positions;
+    for (uint32_t v = 0; v < 0x10004; ++v) positions.insert(positions.end(), {(float)(v % 1000), (float)(v / 1000), 0});
+    // 0 and 1 share a position, and so do 65536 and 65537.
+    for (uint32_t v : {1u, 0x10001u}) {
+        positions[3 * v] = positions[3 * (v - 1)];
+        positions[3 * v + 1] = positions[3 * (v - 1) + 1];
+    }
+    const std::vector<uint16_t> indices = {0, 2, 1000, 1, 1000, 2, 2, 1001, 1000};
+    MeshAdjacency adj;
+    MeshReduceAdjBuild(12, 0x10004, positions.data(), (uint32_t)indices.size(), indices.data(), 0.1f, &adj);
+    const std::vector<uint16_t> runs(adj.coincident.Ptr(), adj.coincident.Term());
+    EXPECT_EQ(runs, (std::vector<uint16_t>{2, 1, 0}));
+    Array<uint16_t> out;
+    MeshReduceByError(GR_FVF_POSITION, 0x10004, positions.data(), (uint32_t)indices.size(), indices.data(), 0, nullptr,
+                      &adj, 1e30f, 100, 100, &out);
+    EXPECT_LE(out.Count(), indices.size());
+}
+
 }  // namespace
