@@ -13,7 +13,6 @@
 namespace {
 
 constexpr uint32_t MODEL_KEY = HandleKey('m', 'd', 'l', ' ');
-constexpr uint32_t MODEL_IMPOSTOR_ANGLES = 8;
 constexpr uint32_t MODEL_IMPOSTOR_VARIANT = 0x40;  // the creation flag handed to the impostor
 
 HModel NewHandle(CModel* model) { return (HModel)HandleCreate(model, "HModel", MODEL_KEY, nullptr, nullptr); }

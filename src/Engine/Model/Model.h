@@ -163,6 +163,14 @@ void ModelViewPush();
 void ModelViewPop();
 constexpr uint32_t MODEL_VIEW_ABUSE = 10;
 
+// --- Impostors ----------------------------------------------------------------------------------
+
+// The user-interface root starts impostors once the graphics device exists (14 sheets of
+// 256 x 256 for their images; none on a device that cannot render into textures, and
+// every model is then drawn in full) and shuts them down before the device goes.
+void ImpostorStartup();
+void ImpostorShutdown();
+
 // --- Animation events ---------------------------------------------------------------------------
 
 // A sound script parameter every sound of the model receives (set now and on later sounds).
