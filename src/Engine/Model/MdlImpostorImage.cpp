@@ -72,8 +72,11 @@ void CountTarget(const ImpostorTargetSet* s, const ImpostorTarget& t, int32_t st
     c[IMP_COUNTER_TARGETS] += step;
 }
 
-void DrawQueue(Array<HGrModel>* queue) {
+// Draws the queue and ends the pass; the last pass gives the viewport back whole first,
+// since the switch back to the main target applies the viewport in force.
+void DrawQueue(Array<HGrModel>* queue, bool last) {
     GrDeviceDrawModels(nullptr, queue->Count(), queue->Ptr(), 0);
+    if (last) GrDeviceSetViewport(nullptr, {0, 0, 1, 1});
     GrDeviceEndSubFrame(nullptr);
 }
 
@@ -96,18 +99,18 @@ void DrawModel(CModel* model, ImpostorTargetSet* s, const ImpostorTarget& t) {
     if (DeviceCan(IMP_CAP_SECOND_PASS)) {
         if (s->onePass) {
             ModelEffectInsert(model, IMP_EFFECT);
-            DrawQueue(&queue);
+            DrawQueue(&queue, true);
         } else {
-            DrawQueue(&queue);
+            DrawQueue(&queue, false);
             ModelEffectInsert(model, IMP_EFFECT);
             GrDeviceBeginSubFrame(nullptr, t.renderTarget, true, nullptr);
-            DrawQueue(&queue);
+            GrDeviceSetViewport(nullptr, {t.rect[0], t.rect[1], t.rect[2], t.rect[3]});
+            DrawQueue(&queue, true);
         }
     } else {
-        DrawQueue(&queue);
+        DrawQueue(&queue, true);
     }
     GrDeviceBeginSubFrame(nullptr, nullptr, true, nullptr);
-    GrDeviceSetViewport(nullptr, {0, 0, 1, 1});
     GrDevicePopFog(nullptr);
     if (debug != 1) GrDeviceSetDebugMode(nullptr, debug);
     ++ImpostorGet().counters[IMP_COUNTER_RENDERS];

@@ -31,7 +31,7 @@ std::vector<uint8_t> Build(const Recipe& r) {
     std::vector<GrMatImageConst> vertexConsts;
     if (r.impostor) {
         // The quad is drawn by the back end's own transform and colour of each draw.
-        vertexConsts.push_back({"grWorldViewProj", 0});
+        vertexConsts.push_back({"grWorldViewProj", 0, 4});
         vertexConsts.push_back({"grModelColor", 4});
     } else {
         for (uint32_t i = 0; i < MODEL_VERTEX_PROGRAM_CONSTANT_COUNT; ++i)
