@@ -137,6 +137,11 @@ void AcquireSet(Impostor* imp, ModelGeom* geom, ModelSkel* skel, const float pos
     const MdlCylinder& c = skel->m_cylinders[0];
     const float L = skel->m_impostorDist;
     ImpostorFitProjection(c, L, s->bounds, &s->depth);
+    // A cylinder or distance from the file that gives no finite, non-empty image leaves the
+    // set unusable: its models are always drawn in full.
+    s->usable = std::isfinite(L) && L > 0 && s->depth > 0 && std::isfinite(s->depth);
+    for (int k = 0; k < 4; ++k) s->usable = s->usable && std::isfinite(s->bounds[k]);
+    s->usable = s->usable && s->bounds[2] > s->bounds[0] && s->bounds[3] > s->bounds[1];
     uint32_t w = 32, hgt = 32;
     const float height = std::fabs(c.top - c.bottom);
     if (!(c.radius <= 45 && height <= 90)) {
@@ -194,7 +199,7 @@ HGrModel CreateQuad(const ImpostorTargetSet* s, const float rect[4]) {
 }
 
 void EnsureQuad(Impostor* imp) {
-    if (imp->quad) return;
+    if (imp->quad || !Set(imp->setId)->usable) return;
     const float whole[4] = {0, 0, 1, 1};
     imp->quad = CreateQuad(Set(imp->setId), whole);
     imp->quadMtl = DummyMtl();
@@ -334,6 +339,7 @@ bool ImpostorSelect(uint32_t id, const float eye[3], float distSq, int32_t now, 
     Impostor* imp = Get(id);
     ImpostorTargetSet* s = Set(imp->setId);
     *considered = false;
+    if (!s->usable) return false;
     const float d[3] = {imp->position[0] - eye[0], imp->position[1] - eye[1], imp->position[2] - eye[2]};
     const float d2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
     float h[2];

@@ -64,6 +64,9 @@ bool ClothValid(const ModelGeom* geom, const uint8_t* c) {
     if (IMdlU32(c + MDL_CLOTH_MATERIAL) >= IMdlMaterialCount(geom)) return false;
     const uint32_t rigidness = c[MDL_CLOTH_RIGIDNESS];
     if (rigidness == 0 || rigidness >= 32) return false;
+    // The cloth's forces are divided by its weight.
+    const float weight = IMdlF32(c + MDL_CLOTH_WEIGHT);
+    if (!(weight > 0 && weight <= MDL_MAX_COORD)) return false;
     if (!GroupsValid(p.listA, n.a, p.listB, n.b)) return false;
     for (uint32_t k = 0; k < n.lockWeights; ++k)
         if (ByteLoadLe32(p.lockWeights + 4 * k) > GR_GEOSET_MAX_TRANSFORM_INDEX) return false;

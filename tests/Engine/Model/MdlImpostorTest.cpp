@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "Engine/Gr/Gr.h"
@@ -89,7 +90,7 @@ bool Has(const std::vector<HGrModel>& queue, HGrModel model) {
     return false;
 }
 
-HGrModel Quad(const CModel* m) { return ImpostorGet().impostors[m->m_impostorId]->quad; }
+HGrModel QuadOf(const CModel* m) { return ImpostorGet().impostors[m->m_impostorId]->quad; }
 
 // A device that cannot render into textures gets no sheet: every model is drawn in full.
 TEST_F(Impostors, NoRenderTargetsNoSheets) {
@@ -113,19 +114,19 @@ TEST_F(Impostors, FarAtOnceThenAFadeWhenNear) {
     ModelViewSet(0, -5000, 0, 0, 1, 0);
     std::vector<HGrModel> queue = Frame(m, 0.1f);
     EXPECT_EQ(ImpostorGetFade(m->m_impostorId), IMP_FADE_TICKS);
-    EXPECT_TRUE(Has(queue, Quad(m)));
+    EXPECT_TRUE(Has(queue, QuadOf(m)));
     EXPECT_FALSE(Has(queue, m->m_grModel));
     EXPECT_EQ(ImpostorGet().counters[IMP_COUNTER_TARGETS], 1u);
 
     ModelViewSet(0, -100, 0, 0, 1, 0);
     queue = Frame(m, 0.5f);
     EXPECT_EQ(ImpostorGetFade(m->m_impostorId), 100000);
-    EXPECT_TRUE(Has(queue, Quad(m)));
+    EXPECT_TRUE(Has(queue, QuadOf(m)));
     EXPECT_TRUE(Has(queue, m->m_grModel));
     EXPECT_EQ(m->m_appliedOpacity, 85u);  // 255 less the quad's 170
     queue = Frame(m, 1.0f);
     EXPECT_EQ(ImpostorGetFade(m->m_impostorId), 0);
-    EXPECT_FALSE(Has(queue, Quad(m)));
+    EXPECT_FALSE(Has(queue, QuadOf(m)));
     EXPECT_TRUE(Has(queue, m->m_grModel));
 }
 
@@ -139,8 +140,27 @@ TEST_F(Impostors, NoSheetSpaceDrawsTheModel) {
     std::vector<HGrModel> queue = Frame(m, 0.1f);
     EXPECT_EQ(ImpostorGetFade(m->m_impostorId), 0);
     EXPECT_TRUE(Has(queue, m->m_grModel));
-    EXPECT_FALSE(Has(queue, Quad(m)));
+    EXPECT_FALSE(Has(queue, QuadOf(m)));
     CloseFiller();
+}
+
+// A distance from the file that gives no finite image leaves the model drawn in full, with no
+// quad at all.
+TEST_F(Impostors, AnInfiniteImpostorDistanceDrawsTheModel) {
+    Device(CAPS_RENDER_TO_TEXTURE);
+    ImpostorStartup();
+    CntModel d = Quad();
+    d.geometry.geosets.push_back(d.geometry.geosets[0]);
+    d.skeleton.flags = 0x2;
+    d.skeleton.distance = INFINITY;
+    CModel* m = Create(d);
+    ASSERT_NE(m->m_impostorId, 0u);
+    m->m_impostorDistSq = 100;  // any eye is far
+    ModelViewSet(0, -5000, 0, 0, 1, 0);
+    std::vector<HGrModel> queue = Frame(m, 0.1f);
+    EXPECT_TRUE(Has(queue, m->m_grModel));
+    EXPECT_EQ(QuadOf(m), nullptr);
+    EXPECT_EQ(ImpostorGet().counters[IMP_COUNTER_TARGETS], 0u);
 }
 
 // The rebalance gives the rectangles of images unused at this stamp to the most wanted image

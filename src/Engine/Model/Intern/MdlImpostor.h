@@ -37,6 +37,7 @@ struct ImpostorTargetSet {
     ModelSkel* skel;
     uint32_t octant, variant;
     bool onePass;  // the geometry has no layered materials
+    bool usable;   // the file's cylinder and distance give a finite image: else never shown
     uint32_t count;  // impostors holding the set; 0: free
     uint32_t id;
     uint32_t numAngles;
