@@ -38,6 +38,19 @@ Keys TrackOf(const uint8_t* record) {
 
 int32_t TimeAt(const uint8_t* times, uint32_t i) { return (int32_t)ByteLoadLe32(times + 4ull * i); }
 
+// The last key at or before t, by bisection between the first and the last key.
+uint32_t Bisect(const uint8_t* times, uint32_t n, int32_t t) {
+    uint32_t l = 0, h = n - 1;
+    while (h - l >= 2) {
+        const uint32_t mid = l + (h - l) / 2;
+        if (TimeAt(times, mid) > t)
+            h = mid;
+        else
+            l = mid;
+    }
+    return l;
+}
+
 // The key pair around t (the rules of AnimKeyFind).
 void Find(const uint8_t* times, uint32_t n, int32_t t, uint32_t* lo, float* f) {
     ASSERT_TEXT(n >= 2, "keyCount >= 2");
@@ -49,14 +62,7 @@ void Find(const uint8_t* times, uint32_t n, int32_t t, uint32_t* lo, float* f) {
         *lo = n - 2, *f = 1;
         return;
     }
-    uint32_t l = 0, h = n - 1;
-    while (h - l >= 2) {
-        const uint32_t mid = l + (h - l) / 2;
-        if (TimeAt(times, mid) > t)
-            h = mid;
-        else
-            l = mid;
-    }
+    const uint32_t l = Bisect(times, n, t);
     *lo = l;
     *f = (float)((int64_t)t - TimeAt(times, l)) / (float)((int64_t)TimeAt(times, l + 1) - TimeAt(times, l));
 }
@@ -64,15 +70,7 @@ void Find(const uint8_t* times, uint32_t n, int32_t t, uint32_t* lo, float* f) {
 uint32_t FindStep(const uint8_t* times, uint32_t n, int32_t t) {
     ASSERT_TEXT(n >= 2, "keyCount >= 2");
     if (t >= TimeAt(times, n - 1)) return n - 1;
-    uint32_t l = 0, h = n - 1;
-    while (h - l >= 2) {
-        const uint32_t mid = l + (h - l) / 2;
-        if (TimeAt(times, mid) > t)
-            h = mid;
-        else
-            l = mid;
-    }
-    return TimeAt(times, l) > t ? 0 : l;
+    return Bisect(times, n, t);
 }
 
 // A track on the model clock loops over its own span.

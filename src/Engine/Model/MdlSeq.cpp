@@ -32,14 +32,6 @@ const MdlSeq* FindExact(const ModelSkel* skel, uint32_t id) {
     return at != end && at->id == id ? at : nullptr;
 }
 
-float BlendRamp(const CModel* m) {
-    if (m->m_blendTime < m->m_blendRampIn)
-        return 1 - (float)(m->m_blendRampIn - m->m_blendTime) / (float)m->m_blendRampIn;
-    if (m->m_blendDuration - m->m_blendRampOut < m->m_blendTime)
-        return 1 - (float)(m->m_blendTime + m->m_blendRampOut - m->m_blendDuration) / (float)m->m_blendRampOut;
-    return 1;
-}
-
 int32_t TicksOf(float seconds) { return ModelTicksFromSeconds(seconds); }
 
 void NoDeformers(const ModelSkel* skel, uint32_t id, uint32_t subIndex) {
@@ -95,7 +87,7 @@ void ModelPlaySequenceObject(CModel* m, const MdlSeq* seq, uint32_t flags) {
     } else if (m->m_flags & MODEL_FLAG_CUSTOM_BLEND) {
         // The caller's blend stays in charge; a sequence that shows less than half takes
         // the secondary slot over with a short fade of its remaining weight.
-        const float b = m->m_blendWeight * BlendRamp(m);
+        const float b = m->m_blendWeight * ModelBlendRamp(m);
         if (b < 0.5f) {
             m->m_blendSeq = m->m_seq;
             m->m_blendWeight = 1 - b;
@@ -103,7 +95,7 @@ void ModelPlaySequenceObject(CModel* m, const MdlSeq* seq, uint32_t flags) {
             m->m_blendRampIn = 0;
         }
     } else {
-        const float b = m->m_blendTime < m->m_blendDuration ? m->m_blendWeight * BlendRamp(m) : 0;
+        const float b = m->m_blendTime < m->m_blendDuration ? m->m_blendWeight * ModelBlendRamp(m) : 0;
         // While an earlier cross-fade still mostly shows the older sequence, that one stays.
         if (b < 0.5f) {
             m->m_blendSeq = m->m_seq;

@@ -192,6 +192,8 @@ int32_t ModelTicksFromSeconds(float seconds);
 void ModelUpdateObject(CModel* model, int32_t ticks, Array<HGrModel>* grModels, uint32_t updateFlags);
 uint32_t ModelAnimate(CModel* model, int32_t ticks, Array<HGrModel>* grModels, uint32_t updateFlags);
 float ModelAdvanceSequences(CModel* model, int32_t ticks);
+// The ramp of the timed blend at m_blendTime: up over the ramp-in, down over the ramp-out.
+float ModelBlendRamp(const CModel* model);
 uint32_t ModelSeqSlotAdvance(CModel* model, ModelSeqSlot* slot, int32_t ticks);
 void ModelPoseSkeleton(CModel* model, float weight);
 void ModelQueueUnanimated(CModel* model, Array<HGrModel>* grModels);
