@@ -48,6 +48,16 @@ HGrMaterial Multipass(const ModelMtlLayers& layers, uint32_t passCount, const ui
     uint32_t words[5], colorOps[5], alphaOps[5], texFlags[5];
     HGrTexture textures[5];
     int32_t arrays[5], params[5];
+    // The stages' texture coordinate sets come from the file: a set of stages that leaves a
+    // gap among them (or names one past 31) is no material the graphics engine makes, so
+    // none is built and the caller falls back.
+    uint32_t arrayBits = 0;
+    for (uint32_t s = 0; s < stageTotal; ++s) {
+        const int32_t a = layers.texArray[stages[s].layer];
+        if (a >= 32) return nullptr;
+        if (a >= 0) arrayBits |= 1u << a;
+    }
+    if (arrayBits & (arrayBits + 1)) return nullptr;
     for (uint32_t s = 0; s < stageTotal; ++s) {
         const uint32_t k = stages[s].layer;
         words[s] = stages[s].word;

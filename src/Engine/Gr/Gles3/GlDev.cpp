@@ -286,8 +286,10 @@ uint32_t IGles3::IGlDevClear(GlContext* context, const DdiCmdClear& cmd) {
     GLbitfield bits = 0;
     if (cmd.flags & GR_CLEAR_COLOR) {
         // A clear writes every channel whatever mask the last draw left (a pass that drew
-        // alpha alone, for one); the draw state's cache learns the mask it now has.
-        if (context->drawSelected.colorMask != 0xF) {
+        // alpha alone, for one); the draw state's cache learns the mask it now has. Before
+        // any draw (the cache's unknown value) GL's mask is still its default, all channels.
+        const uint32_t mask = context->drawSelected.colorMask;
+        if (mask != 0xF && mask != 0xFFFFFFFFu) {
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             context->drawSelected.colorMask = 0xF;
         }
