@@ -569,3 +569,29 @@ float ModelGetEmitterLifeObject(CModel* model, bool hide) {
 float ModelGetEmitterLife(HModel handle, int hide) {
     return ModelGetEmitterLifeObject(ModelFromHandle(HandleOf(handle)), hide != 0);
 }
+
+void ModelSampleCamera(CModel* model, const uint8_t* camera, float position[3], float rotation[4], float* value) {
+    for (int k = 0; k < 3; ++k) position[k] = IMdlF32(camera + 4 + 4 * k);
+    for (int k = 0; k < 4; ++k) rotation[k] = IMdlF32(camera + 16 + 4 * k);
+    *value = IMdlF32(camera + 32);
+    ModelAdvanceSequences(model, 0);
+    const int32_t t = model->m_seq.time;
+    const uint32_t n[3] = {ByteLoadLe32(camera + 36), ByteLoadLe32(camera + 40), ByteLoadLe32(camera + 44)};
+    const uint8_t* at = camera + 48;
+    if (n[0]) SampleFloats({at, at + 4ull * n[0], n[0]}, t, 3, position);
+    at += 16ull * n[0];
+    if (n[1]) {
+        uint32_t lo;
+        float f;
+        Find(at, n[1], t, &lo, &f);
+        float a[4], b[4];
+        const uint8_t* q = at + 4ull * n[1] + 16ull * lo;
+        for (int k = 0; k < 4; ++k) {
+            a[k] = IMdlF32(q + 4 * k);
+            b[k] = IMdlF32(q + 16 + 4 * k);
+        }
+        QuatNlerp(a, b, f, rotation);
+    }
+    at += 20ull * n[1];
+    if (n[2]) SampleFloats({at, at + 4ull * n[2], n[2]}, t, 1, value);
+}

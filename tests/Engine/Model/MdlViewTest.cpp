@@ -172,4 +172,28 @@ TEST_F(View, AClearedVisibilityTrackHidesOnce) {
     EXPECT_EQ(IGrModelGetSubmodel(gr, 0)->visible, 1u);
 }
 
+// An animated camera at the primary slot's time: keyed tracks interpolate, a track without
+// keys gives the base value.
+TEST_F(View, CamerasSampleAtTheSequencesTime) {
+    CModel* m = Create(Quad());
+    CntBytes c;
+    c.U32(0);
+    for (float v : {1.0f, 2.0f, 3.0f}) c.F32(v);        // base position
+    for (float v : {0.0f, 0.0f, 0.0f, 1.0f}) c.F32(v);  // base rotation
+    c.F32(0.5f);                                        // base value
+    c.U32(2);  // position keys
+    c.U32(0);
+    c.U32(0);
+    c.U32(0);
+    c.U32(100000);
+    for (float v : {0.0f, -300.0f, -150.0f, 100.0f, -300.0f, -150.0f}) c.F32(v);
+    m->m_seq.time = 25000;
+    float position[3], rotation[4], value;
+    ModelSampleCamera(m, c.Data().data(), position, rotation, &value);
+    EXPECT_FLOAT_EQ(position[0], 25.0f);
+    EXPECT_FLOAT_EQ(position[1], -300.0f);
+    EXPECT_EQ(rotation[3], 1.0f);
+    EXPECT_EQ(value, 0.5f);
+}
+
 }  // namespace

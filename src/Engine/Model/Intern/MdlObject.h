@@ -270,6 +270,10 @@ const float* ModelViewEye();
 // impostor.
 void ModelSetPlacement(CModel* model, const float position[3], const float forward[3], const float up[3],
                        uint32_t flags);
+// An animated camera (a record of chunk 4009, its key times in ticks) at the time of the
+// model's primary slot: position, rotation (x, y, z, w) and value, each its base value
+// where its track has no keys. The sequences are advanced by 0 ticks first.
+void ModelSampleCamera(CModel* model, const uint8_t* camera, float position[3], float rotation[4], float* value);
 // The detail level (1, 2 or 4) of a squared distance from the eye for a model whose first
 // cylinder is given.
 uint32_t ModelDistanceLevel(float distanceSq, const MdlCylinder& cylinder);
