@@ -70,7 +70,7 @@ void Program(CImage& w, size_t entry, const uint32_t* tokens, uint32_t count, co
     w.Target(tokenRel);
     for (uint32_t i = 0; i < count; ++i) w.U32(tokens[i]);
     w.Target(regRel);
-    for (uint32_t i = 0; i < constantCount; ++i) w.U32(1u << 16 | constants[i].reg);
+    for (uint32_t i = 0; i < constantCount; ++i) w.U32(constants[i].registers << 16 | constants[i].reg);
     w.Target(nameRel);
     std::vector<size_t> names;
     for (uint32_t i = 0; i < constantCount; ++i) names.push_back(w.Rel());

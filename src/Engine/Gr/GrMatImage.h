@@ -12,10 +12,12 @@
 struct GrMatImageRecipe;
 std::vector<uint8_t> GrMatImageBuild(const GrMatImageRecipe& recipe);
 
-// A named material constant a program reads, and the one register it takes.
+// A named material constant a program reads: its first register and how many it takes (a
+// matrix kind such as grWorldViewProj takes 4).
 struct GrMatImageConst {
     const char* name;
     uint32_t reg;
+    uint32_t registers = 1;
 };
 
 struct GrMatImageProgram {

@@ -10,20 +10,12 @@ namespace {
 // weight 0.5 at the seam; sequences of 0.2 s or less are not.
 constexpr int32_t MODEL_SEAM_TICKS = 10000;
 
-float BlendRamp(const CModel* m) {
-    if (m->m_blendTime < m->m_blendRampIn)
-        return 1 - (float)(m->m_blendRampIn - m->m_blendTime) / (float)m->m_blendRampIn;
-    if (m->m_blendDuration - m->m_blendRampOut < m->m_blendTime)
-        return 1 - (float)(m->m_blendTime + m->m_blendRampOut - m->m_blendDuration) / (float)m->m_blendRampOut;
-    return 1;
-}
-
 // The timed blend's step: the weight while it runs (the secondary slot advanced), 0 and the
 // blend ended otherwise.
 float TimedBlend(CModel* m, int32_t ticks) {
     m->m_blendTime = (int32_t)((uint32_t)m->m_blendTime + (uint32_t)ticks);
     if (m->m_blendTime > 0 && m->m_blendTime < m->m_blendDuration) {
-        const float weight = BlendRamp(m) * m->m_blendWeight;
+        const float weight = ModelBlendRamp(m) * m->m_blendWeight;
         if (ModelSeqSlotAdvance(m, &m->m_blendSeq, ticks)) m->m_flags |= MODEL_FLAG_ACTIVE;
         return weight;
     }
@@ -55,6 +47,14 @@ float SeamBlend(CModel* m) {
 }
 
 }  // namespace
+
+float ModelBlendRamp(const CModel* m) {
+    if (m->m_blendTime < m->m_blendRampIn)
+        return 1 - (float)(m->m_blendRampIn - m->m_blendTime) / (float)m->m_blendRampIn;
+    if (m->m_blendDuration - m->m_blendRampOut < m->m_blendTime)
+        return 1 - (float)(m->m_blendTime + m->m_blendRampOut - m->m_blendDuration) / (float)m->m_blendRampOut;
+    return 1;
+}
 
 uint32_t ModelSeqSlotAdvance(CModel* model, ModelSeqSlot* slot, int32_t ticks) {
     const MdlSeq* seq = slot->seq;

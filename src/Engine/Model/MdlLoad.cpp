@@ -3,6 +3,8 @@
 // expanded from the stored stream first when it is missing, and once more when the skeleton
 // finds it stale. A failed object stays in the cache empty.
 
+#include <cstring>
+
 #include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
@@ -35,6 +37,39 @@ void DropUnheld(ModelSkel* skel) {
     ModelDataRelease(skel, false);
 }
 
+// Sound events that name a path the file does not list are dropped (logged), so that no
+// sequence ever starts one: the two event columns close up and the group records follow.
+void DropBadSoundEvents(ModelSkel* skel, const char16_t* fileName) {
+    const uint32_t count = skel->m_soundEventCount, groups = skel->m_soundGroupCount;
+    if (!count) return;
+    uint8_t* block = (uint8_t*)skel->m_blocks[MdlSkelDesc::BLOCK_SOUND_EVENTS];
+    const uint8_t* records = block + 4ull * count;
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t path = ByteLoadLe32(records + 18ull * i + 4);
+        if (path < skel->m_soundPathCount) ++kept;
+        else {
+            char16_t name[MDL_PATH_CHARS];
+            IMdlLoadPrintableName(fileName, name, MDL_PATH_CHARS);
+            LogMsg(LOG_ERROR, u"Model: sound event %u of '%s' names sound path %u of %u; dropped", i, name, path,
+                   skel->m_soundPathCount);
+        }
+    }
+    if (kept == count) return;
+    // Every part moves towards the block's start, so copying forward never overwrites what
+    // is still to be read.
+    uint32_t at = 0;
+    for (uint32_t i = 0; i < count; ++i)
+        if (ByteLoadLe32(records + 18ull * i + 4) < skel->m_soundPathCount)
+            memmove(block + 4ull * at++, block + 4ull * i, 4);
+    at = 0;
+    for (uint32_t i = 0; i < count; ++i)
+        if (ByteLoadLe32(records + 18ull * i + 4) < skel->m_soundPathCount)
+            memmove(block + 4ull * kept + 18ull * at++, records + 18ull * i, 18);
+    memmove(block + 22ull * kept, block + 22ull * count, 12ull * groups);
+    skel->m_soundEventCount = kept;
+}
+
 }  // namespace
 
 uint32_t IMdlLoadSkeletonFile(ModelSkel* skel, HRiff riff, const char16_t* fileName) {
@@ -61,6 +96,7 @@ uint32_t IMdlLoadSkeletonFile(ModelSkel* skel, HRiff riff, const char16_t* fileN
             ModelSkelClear(skel);
             return code;
         }
+        DropBadSoundEvents(skel, fileName);
     }
     for (uint32_t i = 0; i < skel->m_lineageCount; ++i) {
         char16_t name[MDL_PATH_CHARS];

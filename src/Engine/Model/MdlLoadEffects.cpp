@@ -64,9 +64,14 @@ bool ClothValid(const ModelGeom* geom, const uint8_t* c) {
     if (IMdlU32(c + MDL_CLOTH_MATERIAL) >= IMdlMaterialCount(geom)) return false;
     const uint32_t rigidness = c[MDL_CLOTH_RIGIDNESS];
     if (rigidness == 0 || rigidness >= 32) return false;
+    // The cloth's forces are divided by its weight.
+    const float weight = IMdlF32(c + MDL_CLOTH_WEIGHT);
+    if (!(weight > 0 && weight <= MDL_MAX_COORD)) return false;
     if (!GroupsValid(p.listA, n.a, p.listB, n.b)) return false;
+    // A locked vertex follows one of the cloth's groups (list A counts them; none is one).
+    const uint32_t groups = n.a ? n.a : 1;
     for (uint32_t k = 0; k < n.lockWeights; ++k)
-        if (ByteLoadLe32(p.lockWeights + 4 * k) > GR_GEOSET_MAX_TRANSFORM_INDEX) return false;
+        if (ByteLoadLe32(p.lockWeights + 4 * k) >= groups) return false;
     if (!IndicesBelow(p.indices0, n.indices0, n.vertices)) return false;
     if (!IMdlLoadFloatsValid(p.vertices, n.vertices, 3, 12ull + 8 * n.texSets, MDL_MAX_COORD)) return false;
     if (n.softLocks && n.softLocks != n.vertices - n.locked) return false;

@@ -2,8 +2,6 @@
 // mip-view variants, and the shader forms chosen by the device's capability word. A form
 // the device refuses falls through to the next one; the last is always the plain layers.
 
-#include <algorithm>
-
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Gr/Gr.h"
@@ -50,18 +48,16 @@ HGrMaterial Multipass(const ModelMtlLayers& layers, uint32_t passCount, const ui
     uint32_t words[5], colorOps[5], alphaOps[5], texFlags[5];
     HGrTexture textures[5];
     int32_t arrays[5], params[5];
-    // The stages must name texture arrays 0, 1, ... without a gap (and below 32): the
-    // layers come from the model file, and the stages keep only some of them.
-    uint64_t arrayBits = 0;
-    uint32_t arrayRange = 0;
+    // The stages' texture coordinate sets come from the file: a set of stages that leaves a
+    // gap among them (or names one past 31) is no material the graphics engine makes, so
+    // none is built and the caller falls back.
+    uint32_t arrayBits = 0;
     for (uint32_t s = 0; s < stageTotal; ++s) {
-        const int32_t array = layers.texArray[stages[s].layer];
-        if (array < 0) continue;
-        if (array >= 32) return nullptr;
-        arrayBits |= 1ull << array;
-        arrayRange = std::max(arrayRange, (uint32_t)array + 1);
+        const int32_t a = layers.texArray[stages[s].layer];
+        if (a >= 32) return nullptr;
+        if (a >= 0) arrayBits |= 1u << a;
     }
-    if (arrayBits != (1ull << arrayRange) - 1) return nullptr;
+    if (arrayBits & (arrayBits + 1)) return nullptr;
     for (uint32_t s = 0; s < stageTotal; ++s) {
         const uint32_t k = stages[s].layer;
         words[s] = stages[s].word;

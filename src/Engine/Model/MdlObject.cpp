@@ -13,7 +13,6 @@
 namespace {
 
 constexpr uint32_t MODEL_KEY = HandleKey('m', 'd', 'l', ' ');
-constexpr uint32_t MODEL_IMPOSTOR_ANGLES = 8;
 constexpr uint32_t MODEL_IMPOSTOR_VARIANT = 0x40;  // the creation flag handed to the impostor
 
 HModel NewHandle(CModel* model) { return (HModel)HandleCreate(model, "HModel", MODEL_KEY, nullptr, nullptr); }
@@ -76,7 +75,7 @@ CModel::~CModel() {
     if (m_iTranslucentMtls) ModelMtlsRelease(m_geom, m_iTranslucentMtls);
     for (HGrTexture& t : m_blitTexs)
         if (t) HandleClose(HandleOf(t));
-    for (uint32_t i = 0; i < m_seqSounds.Count(); ++i) HandleRelease(HandleOf(m_seqSounds[i]));
+    for (uint32_t i = 0; i < m_seqSounds.Count(); ++i) HandleRelease(HandleOf(m_seqSounds[i].sound));
     for (uint32_t i = m_actionPoints.Count(); i-- > 0;) ReleaseChildren(&m_actionPoints[i]);
     ModelReleaseBuild(this);
     if (m_grEffectModel) HandleClose(HandleOf(m_grEffectModel));

@@ -57,8 +57,128 @@ constexpr uint32_t MODEL_UPDATE_HIDE_EMITTERS = 0x4;
 constexpr uint32_t MODEL_UPDATE_NO_QUEUE = 0x8;
 constexpr uint32_t MODEL_UPDATE_HIDE_MAIN = 0x10;
 
-// Starts the sequence with that id at its start; nothing when the model has none of it.
+// --- Sequences -------------------------------------------------------------------------------
+// Play flags: MODEL_PLAY_* below. Models without sequences (placeholders) ignore every play
+// and blend. An index at or past the skeleton's sequence count is fatal
+// ("seqIndex < m_skel->m_seqCount").
+
+void ModelPlaySequence(HModel model, uint32_t index, uint32_t flags);
+// The first record with that id; else the id's fallback (ModelSetSequenceFallbacks); else the
+// first sequence. Never fails.
 void ModelPlaySequenceById(HModel model, uint32_t sequenceId, uint32_t flags);
+// Blends sequence `index` over the one playing, starting `offset` s into it (at most its
+// end), for blendTime s with ramps in and out (their sum at most blendTime), at a ratio in
+// (0, 1]. Nothing while an earlier timed blend runs.
+void ModelBlendSequence(HModel model, uint32_t index, float offset, float blendTime, float rampIn, float rampOut,
+                        float blendRatio);
+// Per-bone overrides from the deformers of the first sequence with that id, at weight 0..1.
+void ModelPlayBoneSequenceById(HModel model, uint32_t sequenceId, float weight, uint32_t flags);
+// The overrides' time at a fraction (0..1) of their sequence.
+void ModelSetBoneSequencePhase(HModel model, uint32_t sequenceId, float fraction);
+void ModelStopBoneSequenceById(HModel model, uint32_t sequenceId);
+// The run of records with that id: its length (0 when absent) and the index of its first.
+void ModelGetSequenceRange(HModel model, uint32_t sequenceId, uint32_t* count, uint32_t* first);
+struct ModelSequenceInfo {
+    uint32_t id;
+    float seconds;  // its length
+    float value;
+};
+// Fills *data and returns the length in ticks; an index out of range is logged and reads
+// sequence 0; a model without sequences gives zeros.
+int32_t ModelQuerySequence(HModel model, uint32_t index, ModelSequenceInfo* data);
+struct ModelSequenceTag {
+    uint32_t key;
+    float value;
+};
+// Appends the sequence's tagged values; returns their count (0 for an index out of range).
+uint32_t ModelGetSequenceTags(HModel model, uint32_t index, Array<ModelSequenceTag>* tags);
+void ModelGetSequenceIds(HModel model, Array<uint32_t>* ids);
+struct ModelSequenceFallback {
+    uint32_t id;
+    uint32_t fallbackId;  // 0xFFFFFFFF: none
+};
+// Once per process, before any play by id ("!s_fallback"); the pairs are copied.
+void ModelSetSequenceFallbacks(uint32_t count, const ModelSequenceFallback* pairs);
+
+constexpr uint32_t MODEL_PLAY_AT_END = 0x1;        // start at the end time
+constexpr uint32_t MODEL_PLAY_NO_BLEND = 0x2;      // take over at once
+constexpr uint32_t MODEL_PLAY_ONCE = 0x4;          // play once and hold the end
+constexpr uint32_t MODEL_PLAY_FROZEN = 0x8;
+constexpr uint32_t MODEL_PLAY_KEEP_RUNNING = 0x10;  // the sequence playing keeps its time
+
+// --- Links and inherited state ----------------------------------------------------------------
+
+// Links child to the first action point of parent with that key (a key the skeleton lacks
+// does nothing; a child linked already is logged and left). Link flags MODEL_LINK_* below.
+// The link holds a reference on the child. With MODEL_LINK_RELEASE_WHEN_DONE a child that
+// is not ready is logged and not linked. True when linked.
+bool ModelLink(HModel parent, uint32_t key, HModel child, uint32_t flags);
+// A child not linked there is ignored.
+void ModelUnlink(HModel parent, uint32_t key, HModel child);
+constexpr uint32_t MODEL_LINK_RELEASE_WHEN_DONE = 0x1;
+constexpr uint32_t MODEL_LINK_NO_OPACITY = 0x2;
+constexpr uint32_t MODEL_LINK_ALWAYS_UPDATE = 0x4;
+constexpr uint32_t MODEL_LINK_DETACHED = 0x8;
+constexpr uint32_t MODEL_LINK_NO_SEQUENCE = 0x10;
+// Requested opacity (low 8 bits), passed on to children that inherit it. Ready models only.
+void ModelSetOpacity(HModel model, uint32_t opacity);
+void ModelSetLayer(HModel model, uint32_t layer);
+// d = 0: the skeleton's impostor distance; +infinity or more: never an impostor.
+void ModelSetImpostorDistance(HModel model, float distance);
+bool ModelIsReady(HModel model);
+bool ModelIsPosed(HModel model);
+// Forwarders to the material, effect and texture code: effect ids (at most 255); blit
+// textures of slots 0-5 ("blitTexId < MODEL_NUM_TEX_BLITIDS"; ModelGetTexture gives new
+// handles, null when absent, that the caller closes); material views 0-2; model parameters
+// 0-3; diagnostic model types.
+void ModelEffectAdd(HModel model, uint32_t id);
+void ModelEffectRemove(HModel model, uint32_t id);
+void ModelSetBlitTexture(HModel model, uint32_t blitTexId, HGrTexture texture);
+void ModelGetTexture(HModel model, uint32_t blitTexId, HGrTexture* modelTexture, HGrTexture* sourceTexture);
+void ModelUpdateBlitTexture(HModel model, uint32_t blitTexId);
+void ModelSetMtlView(HModel model, uint32_t mode);
+void ModelSetParam(HModel model, uint32_t index, const float value[4]);
+void ModelSetEffectModel(HModel model, uint32_t type);
+
+// --- Placement, views and distance detail ------------------------------------------------------
+
+// Forward and up must be unit vectors (|v|^2 - 1 within 0.01): otherwise logged and both
+// replaced by the defaults (0, 1, 0) and (0, 0, -1).
+void ModelSetPosition(HModel model, const float position[3], const float forward[3], const float up[3]);
+// The default up; a forward that is not a unit vector is logged and still used.
+void ModelSetPosition(HModel model, const float position[3], const float forward[3]);
+// The orientation dropped: a translation.
+void ModelSetPositionOnly(HModel model, const float position[3]);
+void ModelSetScale(HModel model, float scale);  // 0 < scale < 10000 (fatal otherwise)
+float ModelGetScale(HModel model);
+// The wind that cloths and particle emitters feel.
+void ModelSetWind(const float wind[3]);
+// The placement rows (orientation times scale, position last).
+void ModelBuildPlacementMatrix(const float position[3], const float forward[3], const float up[3], float scale,
+                               float row0[4], float row1[4], float row2[4]);
+// The view stack: the top entry's eye and billboards from the eye and view direction (a
+// vertical direction changes only the eye); push copies the top (at most 9 entries); the
+// last entry cannot be popped. Violations are fatal.
+void ModelViewSet(float eyeX, float eyeY, float eyeZ, float dirX, float dirY, float dirZ);
+void ModelViewPush();
+void ModelViewPop();
+constexpr uint32_t MODEL_VIEW_ABUSE = 10;
+
+// --- Impostors ----------------------------------------------------------------------------------
+
+// The user-interface root starts impostors once the graphics device exists (14 sheets of
+// 256 x 256 for their images; none on a device that cannot render into textures, and
+// every model is then drawn in full) and shuts them down before the device goes.
+void ImpostorStartup();
+void ImpostorShutdown();
+
+// --- Animation events ---------------------------------------------------------------------------
+
+// A sound script parameter every sound of the model receives (set now and on later sounds).
+void ModelSetSoundParam(HModel model, uint32_t id, int32_t value);
+// The largest remaining life of the model's particle emitters and its children's; hide marks
+// them dying (their main submodels hidden from the next update on).
+float ModelGetEmitterLife(HModel model, int hide);
 
 // Counters: push (non-zero) adds one, pop takes it back. While ModelForceAnimate holds, no
 // model is drawn as an impostor; while ModelForceFullDetail holds, every model is at full

@@ -30,8 +30,9 @@ const uint32_t BLEND_OVER[] = {1u << 19 | 1u << 20 | 1u << 27, 0, 5, 6, 1};
 std::vector<uint8_t> Build(const Recipe& r) {
     std::vector<GrMatImageConst> vertexConsts;
     if (r.impostor) {
-        for (uint32_t i = 0; i < 4; ++i) vertexConsts.push_back({MODEL_VERTEX_PROGRAM_CONSTANTS[6 + i], i});
-        vertexConsts.push_back({MODEL_VERTEX_PROGRAM_CONSTANTS[0], 4});
+        // The quad is drawn by the back end's own transform and colour of each draw.
+        vertexConsts.push_back({"grWorldViewProj", 0, 4});
+        vertexConsts.push_back({"grModelColor", 4});
     } else {
         for (uint32_t i = 0; i < MODEL_VERTEX_PROGRAM_CONSTANT_COUNT; ++i)
             vertexConsts.push_back({MODEL_VERTEX_PROGRAM_CONSTANTS[i], i});

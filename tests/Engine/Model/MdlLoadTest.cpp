@@ -134,6 +134,22 @@ const LoadCase LOAD_CASES[] = {
          return WithGeometry(Lay(Quad(), e));
      },
      16, false},
+    {"cloth vertex locked to a group the cloth lacks",
+     [] {
+         Effects e;
+         e.cloths = Field(Cloth(0), 46, 1);
+         e.clothCount = 1;
+         return WithGeometry(Lay(Quad(), e));
+     },
+     16, false},
+    {"cloth of weight 0 (its wind and gravity divide by it)",
+     [] {
+         Effects e;
+         e.cloths = Field(Cloth(0), 13, 0);
+         e.clothCount = 1;
+         return WithGeometry(Lay(Quad(), e));
+     },
+     16, false},
     {"lightning flag without systems",
      [] {
          Bytes g = Lay(Quad(), {});

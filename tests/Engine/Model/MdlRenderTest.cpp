@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrTransform.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Model/Intern/MdlEffect.h"
+#include "Engine/Model/Intern/MdlImpostor.h"
 #include "MdlTestKit.h"
 #include "TvContentIds.h"
 #include "support/GoldenImage.h"
@@ -76,6 +78,62 @@ void ExpectScene(const char* golden, uint32_t lightingMode, uint32_t effect) {
             HandleClose(HandleOf(zone));
             HandleClose(HandleOf(character));
             HandleClose(HandleOf(prop));
+            ModelReleaseUnused();
+        }
+        HandleClose(HandleOf(device));
+    });
+}
+
+// The test archive's crate twice: on the left as its impostor (its image drawn into a texture
+// sheet and shown on a quad facing the eye), on the right as itself.
+TEST(MdlRender, AnImpostorBesideItsModelMatchesItsImage) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = Golden::NewGlDevice(W, H);
+        {
+            CContentArchive archive;
+            ImpostorStartup();
+            ASSERT_TRUE(ImpostorsEnabled());
+            const float left[3] = {-70, 0, 0}, right[3] = {70, 0, 0};
+            const std::u16string path = CContentArchive::Path(TvContent::MODEL_CRATE);
+            HModel impostor = ModelCreateFromFile(path.c_str(), left, MODEL_FLAG_SILENT, nullptr);
+            HModel model = ModelCreateFromFile(path.c_str(), right, MODEL_FLAG_SILENT, nullptr);
+            ASSERT_TRUE(Object(impostor)->m_flags & MODEL_FLAG_IMPOSTOR);
+            ModelSetImpostorDistance(impostor, 10);
+            ModelSetImpostorDistance(model, INFINITY);
+
+            const MathVec3 eye = {0, -420, -120}, target = {0, 0, -60}, up = {0, 0, -1};
+            GrTransformIdentity(GR_TRANSFORM_PROJECTION);
+            GrTransformPerspective(GR_TRANSFORM_PROJECTION, 0.9f, 2000, (float)W / H, GR_PERSPECTIVE_HORIZONTAL);
+            GrTransformIdentity(GR_TRANSFORM_VIEW);
+            GrTransformLookAt(GR_TRANSFORM_VIEW, &eye, &target, &up);
+            ModelViewSet(eye.x, eye.y, eye.z, target.x - eye.x, target.y - eye.y, target.z - eye.z);
+            Array<HGrModel> queue;
+            ModelFrameUpdate(0);
+            ModelUpdate(impostor, 0, &queue, 0);
+            ModelUpdate(model, 0, &queue, 0);
+            ASSERT_EQ(queue.Count(), 2u);
+            ASSERT_NE(queue[0], Object(impostor)->m_grModel);  // the quad
+
+            GrModelsSetFrustum(queue.Count(), queue.Ptr());
+            HGrLightZone zone = GrLightZoneCreate(1);
+            const uint32_t white = 0xFFFFFFFF;
+            HGrLight light = GrLightCreateInZone(zone, GR_LIGHT_DIRECTIONAL, &white, 1.0f);
+            const MathVec3 direction = {0.4f, 0.7f, 0.6f};
+            GrLightSetDirection(light, &direction, false);
+            GrModelsSetLightZone(queue.Count(), queue.Ptr(), zone);
+            GrDeviceBeginSubFrame(device, nullptr, true, nullptr);
+            const uint32_t ground = 0xFF203040;
+            GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &ground);
+            GrDeviceDrawModels(device, queue.Count(), queue.Ptr(), 0);
+            GrDeviceEndFrame(device);
+            Golden::ExpectMatches(Golden::ReadBack(device, W, H), W, H,
+                                  std::string(TV_GOLDEN_DIR) + "/ImpostorAndModel.png", {3, 1, 48});
+            GrModelsSetLightZone(queue.Count(), queue.Ptr(), nullptr);
+            HandleClose(HandleOf(light));
+            HandleClose(HandleOf(zone));
+            HandleClose(HandleOf(model));
+            HandleClose(HandleOf(impostor));
+            ImpostorShutdown();
             ModelReleaseUnused();
         }
         HandleClose(HandleOf(device));

@@ -219,6 +219,22 @@ std::u16string WriteFile(const CTempDir& dir, const std::string& name, const Byt
     return dir.Path16(name);
 }
 
+void ModelFiles::TearDown() {
+    for (HModel m : m_models) HandleClose(HandleOf(m));
+    ModelReleaseUnused();
+}
+
+std::u16string ModelFiles::Write(const std::string& name, const CntModel& description) {
+    return WriteFile(m_dir, name, Expanded(description).Write());
+}
+
+HModel ModelFiles::CreateHandle(const CntModel& description, uint32_t flags) {
+    const std::string name = "m" + std::to_string(m_models.size()) + ".mdl";
+    const float origin[3] = {0, 0, 0};
+    m_models.push_back(ModelCreateFromFile(Write(name, description).c_str(), origin, flags, nullptr));
+    return m_models.back();
+}
+
 CModel* Object(HModel model) { return ModelFromHandle(HandleOf(model)); }
 
 bool IsPlaceholder(HModel model) {

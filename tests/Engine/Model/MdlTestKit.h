@@ -66,6 +66,20 @@ CModel* Object(HModel model);
 // Whether the instance is the white placeholder: not ready, one submodel.
 bool IsPlaceholder(HModel model);
 
+// Instances of loose model files written for the test; closed, and the unused shared data
+// destroyed, at its end.
+class ModelFiles : public testing::Test {
+protected:
+    void SetUp() override { BeInteractive(); }
+    void TearDown() override;
+    HModel CreateHandle(const CntModel& description, uint32_t flags = 0);
+    CModel* Create(const CntModel& description, uint32_t flags = 0) { return Object(CreateHandle(description, flags)); }
+    // Writes the expanded file under name and returns its path.
+    std::u16string Write(const std::string& name, const CntModel& description);
+    CTempDir m_dir;
+    std::vector<HModel> m_models;
+};
+
 // The test archive, copied and made the default archive for the life of the object.
 class CContentArchive : public CTestArchive {
 public:

@@ -285,6 +285,14 @@ uint32_t IGles3::IGlDevClear(GlContext* context, const DdiCmdClear& cmd) {
     if (context->devContext == EGL_NO_CONTEXT) return DDI_RESULT_NO_DEVICE;
     GLbitfield bits = 0;
     if (cmd.flags & GR_CLEAR_COLOR) {
+        // A clear writes every channel whatever mask the last draw left (a pass that drew
+        // alpha alone, for one); the draw state's cache learns the mask it now has. Before
+        // any draw (the cache's unknown value) GL's mask is still its default, all channels.
+        const uint32_t mask = context->drawSelected.colorMask;
+        if (mask != 0xF && mask != 0xFFFFFFFFu) {
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            context->drawSelected.colorMask = 0xF;
+        }
         uint32_t c = cmd.color;
         glClearColor((float)((c >> 16) & 0xFF) / 255.0f, (float)((c >> 8) & 0xFF) / 255.0f, (float)(c & 0xFF) / 255.0f,
                      (float)(c >> 24) / 255.0f);
@@ -300,7 +308,18 @@ uint32_t IGles3::IGlDevClear(GlContext* context, const DdiCmdClear& cmd) {
         ASSERT_TEXT(!context->depthDisabled, "!context->depthDisabled");
         bits |= GL_STENCIL_BUFFER_BIT;
     }
+    // A clear covers the viewport only, as the device interface the front end was made for
+    // clears: images that share one texture (impostor sheets) keep their neighbours.
+    const float* v = context->viewport;
+    const bool partial = v[0] > 0 || v[1] > 0 || v[2] < 1 || v[3] < 1;
+    if (partial) {
+        GLint box[4];
+        glGetIntegerv(GL_VIEWPORT, box);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(box[0], box[1], box[2], box[3]);
+    }
     glClear(bits);
+    if (partial) glDisable(GL_SCISSOR_TEST);
     return DDI_RESULT_OK;
 }
 

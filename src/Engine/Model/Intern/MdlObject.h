@@ -50,6 +50,7 @@ constexpr uint32_t MODEL_FLAGS_MOVING = 0xFC000000;  // bits 26-31: the update c
 constexpr uint32_t MODEL_LOD_LEVEL_MASK = 0x7;
 constexpr uint32_t MODEL_LOD_FADE_PENDING = 0x10;
 constexpr uint32_t MODEL_LOD_MTLS_READY = 0x20;
+constexpr uint32_t MODEL_LOD_CLOTHS_REDUCED = 0x8;
 
 constexpr uint32_t MODEL_NUM_TEX_BLITIDS = 6;
 constexpr int32_t MODEL_TICKS_PER_SECOND = 100000;
@@ -63,9 +64,12 @@ struct ModelSeqSlot {
     int32_t time;
     const MdlSeq* seq;
 };
+constexpr uint32_t MODEL_SEQ_AT_END = 0x1;
 constexpr uint32_t MODEL_SEQ_NO_SEAM = 0x2;
+constexpr uint32_t MODEL_SEQ_NO_BLEND = 0x2;
 constexpr uint32_t MODEL_SEQ_ONCE = 0x4;
 constexpr uint32_t MODEL_SEQ_FROZEN = 0x8;
+constexpr uint32_t MODEL_SEQ_KEEP_RUNNING = 0x10;
 
 struct ModelActionPointState {
     float position[3];  // world space; +infinity until first posed
@@ -143,7 +147,7 @@ public:
     uint32_t m_opacity = 255, m_appliedOpacity = 255;
     uint32_t m_flags = 0;
     uint32_t m_lodFlags = 0;
-    Array<HSound> m_seqSounds{16};
+    Array<ModelSoundEmitter> m_seqSounds{16};
     Array<ModelSoundParam> m_soundParams{32};
     Array<ModelSoundEmitter> m_sounds{16};
     float m_params[4][4] = {};
@@ -188,6 +192,8 @@ int32_t ModelTicksFromSeconds(float seconds);
 void ModelUpdateObject(CModel* model, int32_t ticks, Array<HGrModel>* grModels, uint32_t updateFlags);
 uint32_t ModelAnimate(CModel* model, int32_t ticks, Array<HGrModel>* grModels, uint32_t updateFlags);
 float ModelAdvanceSequences(CModel* model, int32_t ticks);
+// The ramp of the timed blend at m_blendTime: up over the ramp-in, down over the ramp-out.
+float ModelBlendRamp(const CModel* model);
 uint32_t ModelSeqSlotAdvance(CModel* model, ModelSeqSlot* slot, int32_t ticks);
 void ModelPoseSkeleton(CModel* model, float weight);
 void ModelQueueUnanimated(CModel* model, Array<HGrModel>* grModels);
@@ -243,3 +249,31 @@ void ModelAddBoneOverrides(CModel* model, uint32_t seqId, uint32_t subIndex, flo
 // The combination of part geometries into the instance's geometry; false combines nothing.
 bool ModelCombineParts(ModelGeom* geom, uint32_t count, ModelGeom* const* parts, ModelSkel* skel,
                        HGrTexture* blitTexs, int32_t* out);
+
+// --- Sequences, links, placement, events and impostors (MdlSeq.cpp, MdlLink.cpp, MdlView.cpp,
+// MdlEvents.cpp) ------------------------------------------------------------------------------
+
+// The record for an id: exact, else its fallback, else the first; null without sequences.
+const MdlSeq* ModelFindSequence(const ModelSkel* skel, uint32_t id);
+// Plays a record on the primary slot with the cross-fade rules, then passes its id to the
+// children that inherit sequences.
+void ModelPlaySequenceObject(CModel* model, const MdlSeq* seq, uint32_t flags);
+void ModelPropagateSequence(CModel* model, uint32_t id);
+// Links on objects, for the links the model system makes itself; true when linked.
+bool ModelLinkObject(CModel* parent, uint32_t key, CModel* child, uint32_t flags);
+// Creates the model of one model event and links it (time 0x7FFFFFFF: for good).
+void ModelSpawnModelEvent(CModel* model, int32_t time, const uint32_t* record);
+// The process-wide wind and the top view's eye.
+const float* ModelGetWind();
+const float* ModelViewEye();
+// Stores position, forward and up, clears MODEL_FLAG_ORIENTED, ORs flags in and tells the
+// impostor.
+void ModelSetPlacement(CModel* model, const float position[3], const float forward[3], const float up[3],
+                       uint32_t flags);
+// An animated camera (a record of chunk 4009, its key times in ticks) at the time of the
+// model's primary slot: position, rotation (x, y, z, w) and value, each its base value
+// where its track has no keys. The sequences are advanced by 0 ticks first.
+void ModelSampleCamera(CModel* model, const uint8_t* camera, float position[3], float rotation[4], float* value);
+// The detail level (1, 2 or 4) of a squared distance from the eye for a model whose first
+// cylinder is given.
+uint32_t ModelDistanceLevel(float distanceSq, const MdlCylinder& cylinder);

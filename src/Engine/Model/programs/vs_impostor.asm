@@ -1,6 +1,6 @@
 ; The impostor image material's vertex program: the quad's corners through the
-; view-projection rows (c0-c3 grViewProjT0..3), its texture coordinates passed on, full
-; model colour (c4 grConstColor).
+; world-view-projection rows (c0-c3 grWorldViewProj), its texture coordinates passed on, and
+; the quad's colour (c4 grModelColor), whose alpha carries the cross-fade.
 vs_2_0
 dcl_position v0
 dcl_texcoord0 v1
