@@ -51,11 +51,11 @@ bool ItemCliRecv15C(const void* msg, void*) {
                                  e[1], e[2], e[3], e[4], e[5], e[6]);
         }
     }
-    AccountTemplateDataEquip& spec = inventory->equipSpec->data;
-    spec.itemCount = count;
+    AccountTemplateDataEquip& equipment = inventory->equipSpec->data;
+    equipment.itemCount = count;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t* e = in + i * SPEC_ENTRY_WORDS;
-        AccountTemplateEquipItem& item = spec.items[i];
+        AccountTemplateEquipItem& item = equipment.items[i];
         item.equipSlot = e[0];
         item.pvpItemIndex = e[1];
         item.unlockCount = e[2];

@@ -11,12 +11,12 @@ constexpr uint32_t ITEM_UPGRADE_SLOTS = 3;
 constexpr uint32_t ITEM_UPGRADE_SLOTS_MAX = 4;
 
 // Asks the server for the inventory's PvP equipment (0x85); until it answers (0x15c) the
-// spec reads as not valid. Fatal ("inventory") for an unknown inventory.
+// answer reads as not valid. Fatal ("inventory") for an unknown inventory.
 void ItemCliRequestEquipSpec(uint32_t inventoryId);
-// True and the spec (count and seven entries, the equipment template's layout) when it
+// True and the answer (count and seven entries, the equipment template's layout) when it
 // arrived; else false and zeros. Fatal ("inventory") for an unknown inventory.
 bool ItemCliGetEquipSpec(uint32_t inventoryId, AccountTemplateDataEquip* out);
-// Never fatal: false for an unknown inventory or one whose spec has not arrived.
+// Never fatal: false for an unknown inventory or one whose answer has not arrived.
 bool ItemCliIsEquipSpecValid(uint32_t inventoryId);
 
 // Asks the server to create a PvP item (0x86) with up to three unlocks and a dye colour in an

@@ -1,4 +1,4 @@
-// The PvP equipment spec an inventory asks for, and the PvP item request, decoded by the fake
+// The PvP equipment an inventory asks the server for, and the PvP item request, decoded by the fake
 // game server's own decoder.
 #include "Game/Item/Cli/ItemCliFixture.h"
 #include "Game/Item/Cli/ItemCliPvp.h"
@@ -15,7 +15,7 @@ FakeGameFields SpecEntry(uint32_t slot, uint32_t item, std::vector<uint32_t> unl
     return entry;
 }
 
-TEST_F(ItemCliPvp, TheSpecIsZeroUntilTheAskedAnswerArrives) {
+TEST_F(ItemCliPvp, ThePvpEquipmentIsZeroUntilTheAskedAnswerArrives) {
     ASSERT_TRUE(Inventory(1));
     ASSERT_TRUE(Inventory(2));
     // Unasked: ignored, nothing posted.
@@ -29,30 +29,30 @@ TEST_F(ItemCliPvp, TheSpecIsZeroUntilTheAskedAnswerArrives) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].id, 0x85u);
     EXPECT_EQ(FakeGameDescribe(sent[0].fields), FakeGameDescribe({1u}));
-    AccountTemplateDataEquip spec;
-    memset(&spec, 0xAB, sizeof(spec));
-    EXPECT_FALSE(ItemCliGetEquipSpec(1, &spec));
-    EXPECT_EQ(spec.itemCount, 0u);
-    EXPECT_EQ(spec.items[6].color, 0u);
+    AccountTemplateDataEquip equipment;
+    memset(&equipment, 0xAB, sizeof(equipment));
+    EXPECT_FALSE(ItemCliGetEquipSpec(1, &equipment));
+    EXPECT_EQ(equipment.itemCount, 0u);
+    EXPECT_EQ(equipment.items[6].color, 0u);
 
     ASSERT_TRUE(Recv(0x15c, {1u, FakeGameItems({SpecEntry(3, 12, {7, 389}, 13), SpecEntry(9, 339, {}, 2)})}));
     EXPECT_EQ(Posts(), Lines{"(0x100000fa,[1])"});
     EXPECT_TRUE(ItemCliIsEquipSpecValid(1));
     EXPECT_FALSE(ItemCliIsEquipSpecValid(2));
-    ASSERT_TRUE(ItemCliGetEquipSpec(1, &spec));
-    EXPECT_EQ(spec.itemCount, 2u);
-    const AccountTemplateEquipItem& first = spec.items[0];
+    ASSERT_TRUE(ItemCliGetEquipSpec(1, &equipment));
+    EXPECT_EQ(equipment.itemCount, 2u);
+    const AccountTemplateEquipItem& first = equipment.items[0];
     EXPECT_EQ((std::vector<uint32_t>{first.equipSlot, first.pvpItemIndex, first.unlockCount, first.unlockId[0],
                                      first.unlockId[1], first.color}),
               (std::vector<uint32_t>{3, 12, 2, 7, 389, 13}));
-    EXPECT_EQ(spec.items[1].pvpItemIndex, 339u);
+    EXPECT_EQ(equipment.items[1].pvpItemIndex, 339u);
 
     // Asking again makes it not valid until the next answer.
     ItemCliRequestEquipSpec(1);
     EXPECT_FALSE(ItemCliIsEquipSpecValid(1));
 }
 
-// The spec feeds the equipment template code, whose writer takes only rows of the tables.
+// The answer feeds the equipment template code, whose writer takes only rows of the tables.
 TEST_F(ItemCliPvp, EntriesPastTheTablesAreRefused) {
     const FakeGameFields BAD[] = {
         SpecEntry(10, 1, {}, 0),
