@@ -1,4 +1,4 @@
-// PvP equipment specs as the server describes them, and the display texts of the PvP item
+// The PvP equipment of inventories as the server describes it, and the display texts of the PvP item
 // and unlock tables. The requests themselves are in ItemCliSend.cpp.
 //
 // The constant rows carry no name text of their own: a row is named after its item type
