@@ -16,7 +16,9 @@
 
 #include "Base/Rtl/Prop.h"
 #include "Engine/Agent/AgMsg.h"
+#include "Game/Account/Cli/AcctCli.h"
 #include "Game/Char/Cli/CharCli.h"
+#include "Game/Item/Cli/ItemCli.h"
 #include "Game/Cinematic/Cli/CiCli.h"
 #include "Game/Modules/GameModules.h"
 #include "Game/Msg/GameMsg.h"
@@ -33,11 +35,14 @@ std::vector<uint32_t> s_ids;  // every receive id the tables register
 
 void FuzzSetUp() {
     GameModulesRegisterTables();
-    // A context of its own with only the slots handlers here read: the cinematic client's and
-    // the character client's.
+    // A context of its own with only the slots handlers here read: the cinematic client's,
+    // the character client's, the account client's and the item client's (which names the
+    // account's unlocks).
     PropContextSet(PropContextCreate(PROP_CONTEXT_NO_CREATORS));
     PropSetSlot(PROP_SLOT_CINEMATIC, CiCliContextCreate());
     PropSetSlot(PROP_SLOT_CHARACTER, CharCliCreate());
+    PropSetSlot(PROP_SLOT_ACCOUNT, AcctCliCreate());
+    PropSetSlot(PROP_SLOT_ITEM, ItemCliContextCreate());
     uint32_t count;
     const GameMsgTable* const* tables = GameModulesGetTables(&count);
     for (uint32_t t = 0; t < count; ++t)
@@ -81,5 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MsgConnDestroy(conn, false, 0);
     CiCliReset();
     CharCliReset();
+    ItemCliReset();
+    // A fresh account state: unlock lists of changing lengths pile up in the live pool.
+    AcctCliDestroy((AcctCliContext*)PropGetSlot(PROP_SLOT_ACCOUNT));
+    PropSetSlot(PROP_SLOT_ACCOUNT, AcctCliCreate());
     return 0;
 }

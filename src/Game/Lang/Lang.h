@@ -19,6 +19,8 @@ uint32_t LangGetEnumCount();
 uint32_t LangGetEnum(uint32_t index);
 // The text id of the language's name; LANG_NO_TEXT for an id the game does not know.
 uint32_t LangGetNameTextId(uint32_t language);
+// The second text naming the language (the party search shows it); LANG_NO_TEXT likewise.
+uint32_t LangGetSecondNameTextId(uint32_t language);
 
 // The text id that stands for no text.
 constexpr uint32_t LANG_NO_TEXT = 100298;

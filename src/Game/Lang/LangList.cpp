@@ -11,12 +11,20 @@ namespace {
 struct LangEntry {
     uint32_t language;
     uint32_t nameText;
+    uint32_t secondNameText;
 };
 
 const LangEntry LANG_LIST[LANG_ENUM_COUNT] = {
-    {0, 0xa03}, {1, 0xa04}, {2, 0xa05},  {3, 0xa06},  {4, 0xa07},   {5, 0xa08},
-    {6, 0xa09}, {7, 0xa0a}, {8, 0xe1c3}, {9, 0xac93}, {10, 0xe59d}, {17, 0xa0c},
+    {0, 0xa03, 57796}, {1, 0xa04, 57797},  {2, 0xa05, 57798},   {3, 0xa06, 57799},
+    {4, 0xa07, 57800}, {5, 0xa08, 57801},  {6, 0xa09, 57802},   {7, 0xa0a, 57803},
+    {8, 0xe1c3, 57804}, {9, 0xac93, 57805}, {10, 0xe59d, 58782}, {17, 0xa0c, 57806},
 };
+
+const LangEntry* LangFind(uint32_t language) {
+    for (const LangEntry& entry : LANG_LIST)
+        if (entry.language == language) return &entry;
+    return nullptr;
+}
 
 // The menu order: the locale's language, then the rest of the list. Built on first use:
 // the locale does not change while the program runs, so the order is the same as if built
@@ -51,7 +59,11 @@ uint32_t LangGetEnum(uint32_t index) {
 }
 
 uint32_t LangGetNameTextId(uint32_t language) {
-    for (const LangEntry& entry : LANG_LIST)
-        if (entry.language == language) return entry.nameText;
-    return LANG_NO_TEXT;
+    const LangEntry* entry = LangFind(language);
+    return entry ? entry->nameText : LANG_NO_TEXT;
+}
+
+uint32_t LangGetSecondNameTextId(uint32_t language) {
+    const LangEntry* entry = LangFind(language);
+    return entry ? entry->secondNameText : LANG_NO_TEXT;
 }

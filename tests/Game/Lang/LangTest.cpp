@@ -42,6 +42,25 @@ TEST(Lang, NameTextsFollowTheLanguageNotItsPlaceInTheMenu) {
     const std::pair<uint32_t, uint32_t> NAMES[] = {{0, 2563},   {7, 2570},  {8, 57795},        {9, 44179},
                                                    {10, 58781}, {17, 2572}, {11, LANG_NO_TEXT}};
     for (auto [language, text] : NAMES) EXPECT_EQ(LangGetNameTextId(language), text) << language;
+    const std::pair<uint32_t, uint32_t> SECOND[] = {{0, 57796},  {8, 57804},  {9, 57805},
+                                                    {10, 58782}, {17, 57806}, {11, LANG_NO_TEXT}};
+    for (auto [language, text] : SECOND) EXPECT_EQ(LangGetSecondNameTextId(language), text) << language;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Lang, AnUnavailableLanguageFallsBackToTheLocalesWhenAvailableElseEnglish) {
+    const std::pair<const char*, uint32_t> CASES[] = {{"zh_CN.UTF-8", 7}, {"ja_JP.UTF-8", 0}};
+    for (auto [locale, expected] : CASES) {
+        SCOPED_TRACE(locale);
+        EXPECT_IN_CHILD({
+            setenv("LC_ALL", locale, 1);
+            EXPECT_EQ(LangGetValidated(6), expected);
+            EXPECT_EQ(LangGetValidated(3), 3u);
+        });
+    }
 }
 
 }  // namespace

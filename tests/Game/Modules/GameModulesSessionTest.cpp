@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Game/Account/Cli/AcctCli.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Cinematic/CiMsg.h"
 #include "Game/Cinematic/Cli/CiCli.h"
@@ -28,12 +29,12 @@ const float NAN_QUIET = std::numeric_limits<float>::quiet_NaN();  // bits 0x7fc0
 struct HandlerCase {
     uint32_t id;
     FakeGameFields fields;
-    const char* logged;  // the least handler's line; null: the cinematic, character or item client's state shows it
+    const char* logged;  // the least handler's line; null: a client's own state shows it
 };
 
 const HandlerCase HANDLERS[] = {
     {0x04, {7u, 3u}, "TradeCli message 0x4 dropped: 7 3"},
-    {0x19, {5u, 1u, FakeGameItems({{0xC0000000u}, {2u}})}, "AcctCli message 0x19 dropped: 5 1 2 { 3221225472 } { 2 }"},
+    {0x0f, {5u, 3u, 1u}, nullptr},
     {0xa0, {41u, 3u, 0u, 400u}, nullptr},
     {0x101, {1u}, nullptr},
     {0x106, {16u}, "CommCli message 0x106 dropped: 16"},
@@ -63,6 +64,7 @@ TEST(GameModulesSession, AMessageOfEachTableReachesItsHandlerWithItsFields) {
         ASSERT_NE(vital, nullptr);
         EXPECT_EQ(vital->pool[0].max, 400.0f);
         EXPECT_EQ(ItemCliGetInventoryOwner(), 4u);  // 0x144 made the own inventory 4
+        EXPECT_EQ(AcctCliFeatureGetTotal(5), 3u);   // 0x0f counted feature 5
         EXPECT_FALSE(server.Closed());
     });
 }

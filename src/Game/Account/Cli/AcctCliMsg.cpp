@@ -1,16 +1,115 @@
-#include "Game/Account/Cli/AcctCli.h"
-
+#include "Game/Account/Cli/AcctCliInt.h"
 #include "Game/Msg/GameMsg.h"
+#include "Game/Msg/GameMsgReader.h"
 
-// The account protocol: receive 0x0f-0x1d, nothing sent.
-// Every received message goes to the least handler, which logs it, until the module's own
-// handler takes its row.
+// The account protocol: receive 0x0f-0x1d, nothing sent. 0x13-0x15 have no known layout and
+// go to the least handler, which logs them.
 
 namespace {
 
 using namespace GameMsgCode;
 
+constexpr uint32_t ACCT_FLAG_WORDS = 8;
+constexpr uint32_t ACCT_SKILL_WORDS = 128;
+constexpr uint32_t ACCT_UNLOCK_CODES = 64;
+constexpr uint32_t ACCT_TEXT_UNITS = 122;
+
 bool AcctCliRecvLeast(const void* record, void*);
+
+bool Recv0F(const void* msg, void*) {
+    CGameMsgReader r(msg);
+    const uint32_t payload[] = {r.U32(), r.U32(), r.U32()};
+    AcctCliFeatureUpdate(payload[0], payload[1], payload[2]);
+    AcctCliPost(0x10000001, payload);
+    return true;
+}
+
+bool Recv10(const void* msg, void*) {
+    CGameMsgReader r(msg);
+    const uint32_t payload[] = {r.U32()};
+    AcctCliBitClear(&AcctCliGetContext()->flagBits, payload[0]);
+    AcctCliPost(0x100000a7, payload);
+    return true;
+}
+
+bool Recv11(const void* msg, void*) {
+    CGameMsgReader r(msg);
+    return AcctCliUnlockRemove(r.U32());
+}
+
+bool Recv12(const void* msg, void*) {
+    CGameMsgReader r(msg);
+    const uint32_t payload[] = {r.U32()};
+    AcctCliBitClear(&AcctCliGetContext()->skillUnlockBits, payload[0]);
+    AcctCliPost(0x100000a9, payload);
+    return true;
+}
+
+bool Recv16(const void* msg, void*) {
+    CGameMsgReader r(msg);
+    char16_t text[ACCT_TEXT_UNITS];
+    r.Str(text, ACCT_TEXT_UNITS);
+    AcctCliPost(0x100000c6, text);
+    return true;
+}
+
+bool Recv17(const void* msg, void*) {
+    CGameMsgReader r(msg);
+    const uint32_t payload[] = {r.U32(), r.U32(), r.U32(), r.U32()};
+    const bool silent = r.U32() != 0;
+    AcctCliBitSet(&AcctCliGetContext()->flagBits, payload[0]);
+    if (!silent) AcctCliPost(0x100000be, payload);
+    return true;
+}
+
+bool Recv18(const void* msg, void*) {
+    CGameMsgReader r(msg);
+    uint32_t words[ACCT_FLAG_WORDS];
+    const uint32_t count = r.Words(words, ACCT_FLAG_WORDS);
+    AcctCliBitsAssign(&AcctCliGetContext()->flagBits, words, count);
+    AcctCliPost(0x100000bf, nullptr);
+    return true;
+}
+
+bool Recv19(const void* msg, void*) {
+    CGameMsgReader r(msg);
+    const uint32_t index = r.U32();
+    const bool silent = r.U32() != 0;
+    uint32_t codes[ACCT_UNLOCK_CODES];
+    const uint32_t count = r.Items(codes, ACCT_UNLOCK_CODES, 1);
+    return AcctCliUnlockAdd(index, silent, count, codes);
+}
+
+bool Recv1A(const void* msg, void*) {
+    CGameMsgReader r(msg);
+    const uint32_t index = r.U32();
+    uint32_t codes[ACCT_UNLOCK_CODES];
+    const uint32_t count = r.Items(codes, ACCT_UNLOCK_CODES, 1);
+    return AcctCliUnlockStage(index, count, codes);
+}
+
+bool Recv1B(const void*, void*) {
+    AcctCliUnlockCommit();
+    return true;
+}
+
+bool Recv1C(const void* msg, void*) {
+    CGameMsgReader r(msg);
+    const uint32_t payload[] = {r.U32()};
+    const bool silent = r.U32() != 0;
+    AcctCliBitSet(&AcctCliGetContext()->skillUnlockBits, payload[0]);
+    if (!silent) AcctCliPost(0x100000c3, payload);
+    return true;
+}
+
+bool Recv1D(const void* msg, void*) {
+    CGameMsgReader r(msg);
+    uint32_t words[ACCT_SKILL_WORDS];
+    const uint32_t count = r.Words(words, ACCT_SKILL_WORDS);
+    AcctCliBitsAssign(&AcctCliGetContext()->skillUnlockBits, words, count);
+    AcctCliPost(0x100000c4, nullptr);
+    return true;
+}
 
 // clang-format off
 const uint32_t R_0F[] = {0x0f, U16, U16, U16};
@@ -31,21 +130,21 @@ const uint32_t R_1C[] = {0x1c, U16, U8};
 const uint32_t R_1D[] = {0x1d, WORDS(128), VAR};
 
 const MsgRecvDef RECV[] = {
-    GAME_MSG_RECV(R_0F, AcctCliRecvLeast),
-    GAME_MSG_RECV(R_10, AcctCliRecvLeast),
-    GAME_MSG_RECV(R_11, AcctCliRecvLeast),
-    GAME_MSG_RECV(R_12, AcctCliRecvLeast),
+    GAME_MSG_RECV(R_0F, Recv0F),
+    GAME_MSG_RECV(R_10, Recv10),
+    GAME_MSG_RECV(R_11, Recv11),
+    GAME_MSG_RECV(R_12, Recv12),
     GAME_MSG_RECV(R_13, AcctCliRecvLeast),
     GAME_MSG_RECV(R_14, AcctCliRecvLeast),
     GAME_MSG_RECV(R_15, AcctCliRecvLeast),
-    GAME_MSG_RECV(R_16, AcctCliRecvLeast),
-    GAME_MSG_RECV(R_17, AcctCliRecvLeast),
-    GAME_MSG_RECV(R_18, AcctCliRecvLeast),
-    GAME_MSG_RECV(R_19, AcctCliRecvLeast),
-    GAME_MSG_RECV(R_1A, AcctCliRecvLeast),
-    GAME_MSG_RECV(R_1B, AcctCliRecvLeast),
-    GAME_MSG_RECV(R_1C, AcctCliRecvLeast),
-    GAME_MSG_RECV(R_1D, AcctCliRecvLeast),
+    GAME_MSG_RECV(R_16, Recv16),
+    GAME_MSG_RECV(R_17, Recv17),
+    GAME_MSG_RECV(R_18, Recv18),
+    GAME_MSG_RECV(R_19, Recv19),
+    GAME_MSG_RECV(R_1A, Recv1A),
+    GAME_MSG_RECV(R_1B, Recv1B),
+    GAME_MSG_RECV(R_1C, Recv1C),
+    GAME_MSG_RECV(R_1D, Recv1D),
 };
 // clang-format on
 

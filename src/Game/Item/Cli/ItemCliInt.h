@@ -4,11 +4,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "Engine/Agent/AgApi.h"
+#include "Game/Account/AcctTemplate.h"
 #include "Game/Const/ConstItem.h"
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Item/ItemName.h"
@@ -100,6 +102,12 @@ struct ItemCliInventory {
     uint32_t other = 0;
     uint32_t gold = 0;
     uint32_t storageGold = 0;
+    // The server's PvP equipment once asked for (ItemCliPvp.h); valid when it answered.
+    struct EquipSpec {
+        AccountTemplateDataEquip data = {};
+        bool valid = false;
+    };
+    std::unique_ptr<EquipSpec> equipSpec;
 };
 
 // The loot assignment of one item: its expiry timer and the agent that may take it.

@@ -562,9 +562,6 @@ bool ItemCliRecv15D(const void* msg, void*) {
     return true;
 }
 
-// The PvP equipment list is only kept for inventories that asked for it; none asks yet.
-bool ItemCliRecv15C(const void*, void*) { return true; }
-
 bool ItemCliRecv15E(const void* msg, void*) { return RecvRecord(msg, false, false); }
 bool ItemCliRecv15F(const void* msg, void*) { return RecvRecord(msg, true, false); }
 

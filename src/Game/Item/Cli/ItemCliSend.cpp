@@ -8,6 +8,7 @@
 #include "Base/Rtl/Err.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Item/Cli/ItemCliInt.h"
+#include "Game/Item/Cli/ItemCliPvp.h"
 #include "Net/Msg/Msg.h"
 
 namespace {
@@ -28,6 +29,14 @@ public:
     CItemMsgOut& Words(uint32_t count, const uint32_t* values, uint32_t max) {
         U32(count);
         for (uint32_t i = 0; i < max; ++i) U32(i < count ? values[i] : 0);
+        return *this;
+    }
+    // u16 elements: the count, then room for `max` of them, two bytes each.
+    CItemMsgOut& Halves(uint32_t count, const uint32_t* values, uint32_t max) {
+        U32(count);
+        ASSERT(m_bytes + 2 * max <= sizeof(m_record));
+        for (uint32_t i = 0; i < max; ++i) ByteStoreLe16(m_record + m_bytes + 2 * i, (uint16_t)(i < count ? values[i] : 0));
+        m_bytes += 2 * max;
         return *this;
     }
     void Send() {
@@ -213,4 +222,32 @@ void ItemCliSendEquipColor(uint32_t equipSlot, uint32_t color) {
     ASSERT_TEXT(equipSlot < ITEM_EQUIP_SLOTS, "equipSlot < ITEM_EQUIP_SLOTS");
     ASSERT_TEXT(color < ITEM_COLORS, "color < ITEM_COLORS");
     Send(0x84, {equipSlot, color});
+}
+
+void ItemCliRequestEquipSpec(uint32_t inventoryId) {
+    ItemCliInventory* inventory = ItemCliFindInventory(Ctx(), inventoryId);
+    ASSERT_TEXT(inventory, "inventory");
+    if (!inventory->equipSpec) inventory->equipSpec = std::make_unique<ItemCliInventory::EquipSpec>();
+    inventory->equipSpec->valid = false;
+    Send(0x85, {inventoryId});
+}
+
+void ItemCliCreatePvpItem(uint32_t inventoryId, uint32_t pvpItemIndex, uint32_t unlockCount, const uint32_t* unlockIds,
+                          uint32_t color, uint32_t equipSlot, uint32_t value) {
+    ASSERT_TEXT(ItemCliFindInventory(Ctx(), inventoryId), "context->inventoryTable.Get(inventoryId)");
+    ASSERT_TEXT(unlockCount <= ITEM_UPGRADE_SLOTS, "unlockCount <= ITEM_UPGRADE_SLOTS");
+    ASSERT_TEXT(pvpItemIndex < ITEM_PVP_ITEM_COUNT, "pvpItemIndex < ITEM_PVP_ITEM_COUNT");
+    ASSERT_TEXT(equipSlot <= ITEM_EQUIP_SLOTS, "equipSlot <= ITEM_EQUIP_SLOTS");
+    for (uint32_t i = 0; i < unlockCount; ++i) {
+        ASSERT_TEXT(unlockIds[i] < ITEM_PVP_UNLOCK_COUNT, "unlockId[index] < ITEM_PVP_UNLOCK_COUNT");
+    }
+    ASSERT_TEXT(unlockCount < ITEM_UPGRADE_SLOTS_MAX, "unlockCount < ITEM_UPGRADE_SLOTS_MAX");
+    CItemMsgOut(0x86)
+        .U32(inventoryId)
+        .U32(pvpItemIndex)
+        .Halves(unlockCount, unlockIds, ITEM_UPGRADE_SLOTS_MAX)
+        .U32(color & 0xFF)
+        .U32(equipSlot)
+        .U32(value & 0xFF)
+        .Send();
 }

@@ -1,0 +1,188 @@
+// Template files in a temporary user data folder: names, saving, renaming, deleting and
+// reading, checked against the files on disk.
+#include <filesystem>
+#include <fstream>
+
+#include "Base/Os/Win32/Os.h"
+#include "Game/Account/Cli/AcctCliFixture.h"
+#include "Game/Account/Cli/AcctCliTemplate.h"
+#include "Game/Const/ConstSkill.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AcctCliTemplates : public AcctCliFixture {
+protected:
+    static void SetUpTestSuite() {
+        AcctCliFixture::SetUpTestSuite();
+        static CTempDir s_dir;
+        s_root = s_dir.Path();
+        OsSetUserDataDir(std::u16string(s_root.begin(), s_root.end()).c_str());
+    }
+    void SetUp() override {
+        AcctCliFixture::SetUp();
+        fs::remove_all(Skills().parent_path());
+    }
+
+    static fs::path Skills() { return fs::path(s_root) / "Templates" / "Skills"; }
+    static std::string Read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    static void Write(const fs::path& path, const std::string& text) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    static std::vector<std::string> Files() {
+        std::vector<std::string> out;
+        if (!fs::exists(Skills())) return out;
+        for (const auto& entry : fs::recursive_directory_iterator(Skills()))
+            if (entry.is_regular_file()) out.push_back(entry.path().lexically_relative(Skills()).string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    // The id of the template listed under this name, 0 when none.
+    static uint32_t Find(const std::u16string& name) {
+        uint32_t id = 0;
+        while (AccountCliTemplateNext(ACCOUNT_TEMPLATE_TYPE_SKILL, u"", &id))
+            if (AccountCliTemplateGetName(id) == name) return id;
+        return 0;
+    }
+    static AccountTemplateDataSkill Build(uint32_t skill = 0) {
+        AccountTemplateDataSkill data = {};
+        data.profPrimary = 1;
+        data.skill[0] = skill;
+        return data;
+    }
+    static uint32_t Save(const char16_t* name, const AccountTemplateDataSkill& data = Build()) {
+        uint32_t error = 9;
+        AccountCliTemplateSaveSkill(ACCOUNT_TEMPLATE_STORE_LOCAL, name, data, &error);
+        return error;
+    }
+
+    static std::string s_root;
+};
+
+std::string AcctCliTemplates::s_root;
+
+TEST_F(AcctCliTemplates, NamesAreCleanedAndStayInsideTheTypeFolder) {
+    struct Case {
+        const char16_t* name;
+        uint32_t error;
+        const char* file;
+    };
+    const Case CASES[] = {
+        {u" . .. ", ACCT_TEMPLATE_ERR_NAME, nullptr},
+        {u"  ..Fi:re?ball  ", ACCT_TEMPLATE_ERR_NONE, "Fireball.txt"},
+        {u"\\x", ACCT_TEMPLATE_ERR_NONE, "x.txt"},
+        {u"a\\..\\b", ACCT_TEMPLATE_ERR_NONE, "a/b.txt"},
+        {u"c\\\\d/e", ACCT_TEMPLATE_ERR_NONE, "c/de.txt"},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.file ? c.file : "refused");
+        fs::remove_all(Skills());
+        EXPECT_EQ(Save(c.name), c.error);
+        EXPECT_EQ(Files(), c.file ? Lines{c.file} : Lines{});
+    }
+}
+
+TEST_F(AcctCliTemplates, SavingAgainOverwritesTheOneFileWhateverTheCase) {
+    ASSERT_EQ(Save(u"Build"), ACCT_TEMPLATE_ERR_NONE);
+    const uint32_t id = Find(u"Build");
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(Calls(), Lines{"FrameBroadcastMsg(0x10000002,=" + std::to_string(id) + ")"});
+    ASSERT_EQ(Save(u"BUILD", Build(0)), ACCT_TEMPLATE_ERR_NONE);
+    EXPECT_EQ(Calls(), Lines{"FrameBroadcastMsg(0x10000005,=" + std::to_string(id) + ")"});
+    EXPECT_EQ(Files(), Lines{"Build.txt"});
+}
+
+TEST_F(AcctCliTemplates, RenamingOntoAnExistingFileKeepsBoth) {
+    ASSERT_EQ(Save(u"one"), ACCT_TEMPLATE_ERR_NONE);
+    ASSERT_EQ(Save(u"two"), ACCT_TEMPLATE_ERR_NONE);
+    uint32_t error = 9;
+    AccountCliTemplateRename(Find(u"one"), u"Two", &error);
+    EXPECT_EQ(error, ACCT_TEMPLATE_ERR_FILE);
+    EXPECT_EQ(Files(), (Lines{"one.txt", "two.txt"}));
+    EXPECT_NE(Find(u"one"), 0u);
+}
+
+// A template listed from disk has no data until read: the rename reads it first, and when
+// that fails the original stays.
+TEST_F(AcctCliTemplates, ANeverReadTemplateSurvivesARename) {
+    ASSERT_EQ(Save(u"old"), ACCT_TEMPLATE_ERR_NONE);
+    const std::string code = Read(Skills() / "old.txt");
+    AccountCliTemplateUnload(ACCOUNT_TEMPLATE_TYPE_SKILL);
+    AccountCliTemplateLoad(ACCOUNT_TEMPLATE_TYPE_SKILL);
+    uint32_t error = 9;
+    AccountCliTemplateRename(Find(u"old"), u"new", &error);
+    EXPECT_EQ(error, ACCT_TEMPLATE_ERR_NONE);
+    EXPECT_EQ(Files(), Lines{"new.txt"});
+    EXPECT_EQ(Read(Skills() / "new.txt"), code);
+
+    Write(Skills() / "junk.txt", "!!!");
+    AccountCliTemplateUnload(ACCOUNT_TEMPLATE_TYPE_SKILL);
+    AccountCliTemplateLoad(ACCOUNT_TEMPLATE_TYPE_SKILL);
+    AccountCliTemplateRename(Find(u"junk"), u"other", &error);
+    EXPECT_EQ(error, ACCT_TEMPLATE_ERR_FILE);
+    EXPECT_EQ(Files(), (Lines{"junk.txt", "new.txt"}));
+    EXPECT_EQ(Read(Skills() / "junk.txt"), "!!!");
+    EXPECT_NE(Find(u"junk"), 0u);
+}
+
+TEST_F(AcctCliTemplates, DeletingAFileRemovedOutsideFailsAndKeepsTheRecord) {
+    ASSERT_EQ(Save(u"gone"), ACCT_TEMPLATE_ERR_NONE);
+    fs::remove(Skills() / "gone.txt");
+    uint32_t error = 9;
+    EXPECT_FALSE(AccountCliTemplateDelete(Find(u"gone"), &error));
+    EXPECT_EQ(error, ACCT_TEMPLATE_ERR_FILE);
+    EXPECT_NE(Find(u"gone"), 0u);
+}
+
+// A code naming a skill players may not equip is no valid code: such a file does not load.
+TEST_F(AcctCliTemplates, FilesAreReadLazilyAndOnlySkillsPlayersMayEquipLoad) {
+    uint32_t usable = 0, unusable = 0;
+    for (uint32_t s = 1; s < SKILLS && (!usable || !unusable); ++s) {
+        const ConstSkill* row = ConstSkillGet(s);
+        if (row->availability != 1) {
+            unusable = s;
+        } else if (row->profession <= 1) {
+            usable = s;
+        }
+    }
+    ASSERT_TRUE(usable && unusable);
+    ASSERT_EQ(Save(u"good", Build(usable)), ACCT_TEMPLATE_ERR_NONE);
+    ASSERT_EQ(Save(u"bad", Build(unusable)), ACCT_TEMPLATE_ERR_NONE);
+    const std::string good = Read(Skills() / "good.txt");
+    Write(Skills() / "good.txt", good + "\r\n");
+    Write(Skills() / "junk.txt", "!!!");
+    AccountCliTemplateUnload(ACCOUNT_TEMPLATE_TYPE_SKILL);
+    Calls();
+    AccountCliTemplateLoad(ACCOUNT_TEMPLATE_TYPE_SKILL);
+    AccountCliTemplateLoad(ACCOUNT_TEMPLATE_TYPE_SKILL);
+    EXPECT_EQ(Calls(), Lines{"FrameBroadcastMsg(0x10000004,=0)"});
+    EXPECT_TRUE(AccountCliTemplateIsReady(ACCOUNT_TEMPLATE_TYPE_SKILL));
+
+    struct Case {
+        const char16_t* name;
+        bool ok;
+        uint32_t error;
+        uint32_t skill;
+    };
+    const Case CASES[] = {
+        {u"good", true, ACCT_TEMPLATE_ERR_NONE, usable},
+        {u"bad", false, ACCT_TEMPLATE_ERR_CODE, 0},
+        {u"junk", false, ACCT_TEMPLATE_ERR_CODE, 0},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
+        AccountTemplateDataSkill data = {};
+        uint32_t error = 9;
+        EXPECT_EQ(AccountCliTemplateGetSkillData(Find(c.name), &data, &error), c.ok);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(data.skill[0], c.skill);
+    }
+}
+
+}  // namespace
