@@ -81,8 +81,8 @@ int32_t AgentTimerQueueAdvance(AgentTimerQueue* queue, uint32_t elapsedMs) {
     }
     if (waiting) {
         if (!queue->m_waiting) {
-            LogMsgA(LOG_ERROR, "AgTimer: %u timers fell due at %u ms; the rest fire in the next advance",
-                    repsAtTime, queue->m_time);
+            LogMsgA(LOG_ERROR, "AgTimer: %u timers fell due at %u ms; the rest fire in the next advance", repsAtTime,
+                    queue->m_time);
         }
         queue->m_waiting = 1;
         // Saturates: a clock so far behind has stopped meaning anything anyway.

@@ -62,8 +62,8 @@ public:
     CPriLink<PriQKeyTimeTie> m_link;
 };
 
-constexpr uint32_t AGENT_TIMER_ERROR_REPS = 0xC00;  // firings at one instant that mark a burst
-constexpr uint32_t AGENT_TIMER_MAX_REPS = 0x1000;   // an advance fires fewer than this at one instant
+constexpr uint32_t AGENT_TIMER_ERROR_REPS = 0xC00;        // firings at one instant that mark a burst
+constexpr uint32_t AGENT_TIMER_MAX_REPS = 0x1000;         // an advance fires fewer than this at one instant
 constexpr uint32_t AGENT_TIMER_MAX_OWED_MS = 0x7FFFFFFF;  // the most time a waiting queue keeps owed
 
 struct AgentTimerQueue {
