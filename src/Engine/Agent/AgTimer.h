@@ -26,9 +26,9 @@ void AgentTimerSetPredicted(AgentTimerNode* node, uint32_t targetMs);
 void AgentTimerQueueInit(AgentTimerQueue* queue);
 // Moves the clock on by elapsedMs (fatal when negative as a signed value, or when called
 // from inside an advance). Returns ms from the new time to the earliest node left, or -1
-// when none is left. At most AGENT_TIMER_MAX_REPS - 1 nodes fire at one instant in one
-// advance: then it returns 0, and the next advance fires the rest before it spends the
-// time this one could not (logged once per such wait).
+// when none is left. One advance fires at most AGENT_TIMER_MAX_REPS nodes at one instant:
+// then it returns 0, and the next advance fires the rest before it spends the time this one
+// could not (logged once per such wait).
 int32_t AgentTimerQueueAdvance(AgentTimerQueue* queue, uint32_t elapsedMs);
 // Sets the clock; every queued target moves by the same amount, so nothing falls due.
 void AgentTimerQueueSetTime(AgentTimerQueue* queue, uint32_t time);
@@ -63,7 +63,7 @@ public:
 };
 
 constexpr uint32_t AGENT_TIMER_ERROR_REPS = 0xC00;        // firings at one instant that mark a burst
-constexpr uint32_t AGENT_TIMER_MAX_REPS = 0x1000;         // an advance fires fewer than this at one instant
+constexpr uint32_t AGENT_TIMER_MAX_REPS = 0x1000;         // the most firings at one instant in one advance
 constexpr uint32_t AGENT_TIMER_MAX_OWED_MS = 0x7FFFFFFF;  // the most time a waiting queue keeps owed
 
 struct AgentTimerQueue {
