@@ -2,6 +2,7 @@
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/List.h"
+#include "Base/Rtl/Log.h"
 #include "Engine/Agent/AgInt.h"
 
 namespace {
@@ -38,8 +39,11 @@ int32_t AgentTimerQueueAdvance(AgentTimerQueue* queue, uint32_t elapsedMs) {
     queue->m_advancing = 1;
     AgentContext* context = AgentContextGet();
     uint32_t repsAtTime = 0;
-    uint32_t remaining = elapsedMs;
+    // Time a previous advance could not spend because firings at one instant waited.
+    uint32_t remaining = elapsedMs + queue->m_owedMs;
+    queue->m_owedMs = 0;
     AgentTimerNode* pending = nullptr;
+    bool waiting = false;
     for (;;) {
         // Game code sees every event of one instant before anything else happens.
         AgentNotifyRun(&context->notifyQueue);
@@ -51,9 +55,16 @@ int32_t AgentTimerQueueAdvance(AgentTimerQueue* queue, uint32_t elapsedMs) {
         ASSERT_TEXT(node->IsLinked(), "IsLinked()");
         uint32_t delay = node->GetTargetMs() - queue->m_time;
         if (!delay) {
+            // The server can make thousands of nodes fall due together (item assignments,
+            // agents sharing an event block). One advance fires a bounded number of them; the
+            // rest fire in the next advance, before time moves on, so a node still runs with
+            // the clock at its target and a node that never moves on cannot hang the game.
+            if (repsAtTime + 1 >= AGENT_TIMER_MAX_REPS) {
+                waiting = true;
+                break;
+            }
             ++repsAtTime;
             queue->m_errorRepsAtTime = repsAtTime >= AGENT_TIMER_ERROR_REPS;
-            ASSERT_TEXT(repsAtTime < AGENT_TIMER_MAX_REPS, "repsAtTime < 0x1000");
             node->OnTimer();
             continue;
         }
@@ -68,6 +79,18 @@ int32_t AgentTimerQueueAdvance(AgentTimerQueue* queue, uint32_t elapsedMs) {
         remaining -= delay;
         node->OnTimer();
     }
+    if (waiting) {
+        if (!queue->m_waiting) {
+            LogMsgA(LOG_ERROR, "AgTimer: %u timers fell due at %u ms; the rest fire in the next advance", repsAtTime,
+                    queue->m_time);
+        }
+        queue->m_waiting = 1;
+        // Saturates: a clock so far behind has stopped meaning anything anyway.
+        queue->m_owedMs = remaining <= AGENT_TIMER_MAX_OWED_MS ? remaining : AGENT_TIMER_MAX_OWED_MS;
+        queue->m_advancing = 0;
+        return 0;
+    }
+    queue->m_waiting = 0;
     if (remaining) {
         queue->m_time += remaining;
         queue->m_errorRepsAtTime = 0;
@@ -88,6 +111,7 @@ void AgentTimerQueueSetTime(AgentTimerQueue* queue, uint32_t time) {
         queue->m_queue.LinkOf(queue->m_queue.NodeAt(index))->m_priority.time += shift;
     queue->m_time = time;
     queue->m_timeSet = 1;
+    queue->m_owedMs = 0;  // the clock now follows the time given, not the time it fell behind
 }
 
 int32_t AgentTimerQueueInsert(AgentTimerQueue* queue, AgentTimerNode* timer) {
@@ -95,8 +119,8 @@ int32_t AgentTimerQueueInsert(AgentTimerQueue* queue, AgentTimerNode* timer) {
     ASSERT_TEXT(timer->IsLinked(), "IsLinked()");
     uint32_t delay = timer->GetTargetMs() - queue->m_time;
     ASSERT_TEXT((int32_t)delay >= 0, "(int)(timer->GetTargetMs() - m_time) >= 0");
-    ASSERT_TEXT(!queue->m_errorRepsAtTime || (int32_t)delay > 0,
-                "!m_errorRepsAtTime || ((int)(timer->GetTargetMs() - m_time) > 0)");
+    // A node may join the current instant even after a burst of firings there: an agent or
+    // item the server describes can be due now, and the advance bounds its firings itself.
     return (int32_t)delay;
 }
 

@@ -26,12 +26,14 @@ void AgentTimerSetPredicted(AgentTimerNode* node, uint32_t targetMs);
 void AgentTimerQueueInit(AgentTimerQueue* queue);
 // Moves the clock on by elapsedMs (fatal when negative as a signed value, or when called
 // from inside an advance). Returns ms from the new time to the earliest node left, or -1
-// when none is left. Fatal: a node fires 4096 times at one instant.
+// when none is left. One advance fires at most AGENT_TIMER_MAX_REPS nodes at one instant:
+// then it returns 0, and the next advance fires the rest before it spends the time this one
+// could not (logged once per such wait).
 int32_t AgentTimerQueueAdvance(AgentTimerQueue* queue, uint32_t elapsedMs);
 // Sets the clock; every queued target moves by the same amount, so nothing falls due.
 void AgentTimerQueueSetTime(AgentTimerQueue* queue, uint32_t time);
-// Queues a free node at its target, which must not lie behind the clock (nor at the clock
-// once 3072 nodes fired at this instant). Returns the delay from now.
+// Queues a free node at its target, which must not lie behind the clock. Returns the delay
+// from now.
 int32_t AgentTimerQueueInsert(AgentTimerQueue* queue, AgentTimerNode* node);
 // Takes every node out (they are not freed) and frees the heap.
 void AgentTimerQueueFree(AgentTimerQueue* queue);
@@ -60,8 +62,9 @@ public:
     CPriLink<PriQKeyTimeTie> m_link;
 };
 
-constexpr uint32_t AGENT_TIMER_ERROR_REPS = 0xC00;  // firings at one instant before inserts there stop
-constexpr uint32_t AGENT_TIMER_MAX_REPS = 0x1000;   // a node that never moves on ends the process here
+constexpr uint32_t AGENT_TIMER_ERROR_REPS = 0xC00;        // firings at one instant that mark a burst
+constexpr uint32_t AGENT_TIMER_MAX_REPS = 0x1000;         // the most firings at one instant in one advance
+constexpr uint32_t AGENT_TIMER_MAX_OWED_MS = 0x7FFFFFFF;  // the most time a waiting queue keeps owed
 
 struct AgentTimerQueue {
     uint32_t GetTime() const { return m_time; }
@@ -71,4 +74,6 @@ struct AgentTimerQueue {
     uint32_t m_timeSet = 0;          // 1 once the time was set from outside
     PriQ<AgentTimerNode, PriQKeyTimeTie> m_queue;
     uint32_t m_time = 0;
+    uint32_t m_waiting = 0;  // 1 while nodes due now wait for the next advance
+    uint32_t m_owedMs = 0;   // elapsed time the waiting advance could not spend yet
 };

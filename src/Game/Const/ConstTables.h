@@ -15,6 +15,7 @@
 #include "Game/Const/ConstFont.h"
 #include "Game/Const/ConstGuild.h"
 #include "Game/Const/ConstItem.h"
+#include "Game/Const/ConstItemMod.h"
 #include "Game/Const/ConstKey.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Const/ConstRows.h"
@@ -109,6 +110,20 @@ extern const ConstItemFormula s_itemFormula[ITEM_FORMULAS];
 extern const ConstColorCompact s_itemColorMaterial[ITEM_COLOR_MATERIAL_PAIRS];
 extern const uint32_t s_itemColorName[ITEM_COLORS];
 extern const uint32_t s_itemStarter[660];
+
+// itemmod.tab
+extern const uint32_t s_itemSkillTypeText[ITEM_SKILL_TYPES];
+extern const uint32_t s_itemModText606[6];
+extern const uint32_t s_itemModText609[4];
+extern const uint32_t s_itemModText611[8];
+extern const uint32_t s_itemModFormat615[5];
+extern const uint32_t s_itemModList622[4];
+extern const uint32_t s_itemModList623[3];
+extern const uint32_t s_itemModList626[4];
+extern const uint32_t s_itemModList624[3];
+extern const uint32_t s_itemModText636[5];
+extern const uint32_t s_itemModList625[4];
+extern const uint32_t s_itemModList627[4];
 
 // key.tab
 extern const uint32_t s_lowKeyName[CONST_KEY_LAYOUT_KEYS];

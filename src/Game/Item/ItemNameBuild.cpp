@@ -4,6 +4,7 @@
 #include "Base/Rtl/Err.h"
 #include "Engine/Text/Text.h"
 #include "Game/Const/ConstAgent.h"
+#include "Game/Const/ConstItemMod.h"
 #include "Game/Item/ItemNameInt.h"
 
 namespace {
@@ -341,5 +342,4 @@ const char16_t* ItemNameFormatValue(uint32_t value, bool longForm) {
     return TextCodeFormat(longForm ? 2500 : 2501, TEXT_PARAM_NUM1, t, TEXT_PARAM_NUM2, r, TEXT_PARAM_END);
 }
 
-// No skill type carries a type text of its own in the tables yet.
-uint32_t ItemNameGetSkillTypeText(uint32_t) { return TEXT_NONE; }
+uint32_t ItemNameGetSkillTypeText(uint32_t skillType) { return ConstItemModGetSkillTypeText(skillType); }

@@ -5,6 +5,7 @@
 #include "Game/Const/ConstAgent.h"
 #include "Game/Const/ConstChar.h"
 #include "Game/Const/ConstItem.h"
+#include "Game/Const/ConstItemMod.h"
 #include "Game/Const/ConstSkill.h"
 #include "Game/Item/ItemNameInt.h"
 
@@ -81,6 +82,17 @@ void DamageLine(CItemName* b, uint32_t minimum, uint32_t maximum) {
     b->RequireAttribute();
 }
 
+// A line of its own with its own requirement, in section 1 and the rarity colour unless
+// given.
+void OwnLine(CItemName* b, const ItemText& requirement, const ItemText& text, uint32_t section = 1,
+             uint32_t color = RARITY) {
+    b->FinishLine();
+    b->Require(requirement.c_str());
+    b->Place(section, color);
+    b->Write(text);
+    b->FinishLine();
+}
+
 // Damage or armour lines by item type: one line, or three with their own requirements.
 void TypedLines(CItemName* b, uint32_t format, const ItemText& text, uint32_t value) {
     auto line = [&](uint32_t amount) {
@@ -97,11 +109,27 @@ void TypedLines(CItemName* b, uint32_t format, const ItemText& text, uint32_t va
     }
     static constexpr uint32_t REQUIREMENTS[3] = {51815, 51816, 51817};
     for (uint32_t i = 0; i < 3; ++i) {
-        b->FinishLine();
-        b->Require(TextCode(REQUIREMENTS[i]));
-        line((3 - i) * value);
-        b->FinishLine();
+        OwnLine(
+            b, TextCode(REQUIREMENTS[i]),
+            TextCodeFormat(format, TEXT_PARAM_CODED1, text.c_str(), TEXT_PARAM_NUM1, (3 - i) * value, TEXT_PARAM_END));
     }
+}
+
+// The lines of a modifier id's list: 2436(2372; a1), each with the requirement its entry
+// makes.
+template <class Requirement>
+void ListLines(CItemName* b, uint32_t id, uint32_t a1, Requirement requirement) {
+    uint32_t count = 0;
+    const uint32_t* entries = ConstItemModGetList(id, &count);
+    for (uint32_t i = 0; i < count; ++i) OwnLine(b, requirement(entries[i]), F(2436, 2372, a1));
+}
+
+// A text of a modifier id's table by an argument of the word, alone in section 2.
+void TableLine(CItemName* b, uint32_t id, uint32_t index) {
+    uint32_t text = ConstItemModGetText(id, index);
+    if (text == NONE) return;
+    b->Place(2, 0);
+    b->Write(TextCode(text));
 }
 
 // A skill line: the suffix in the suffix context, the requirement kind and the description.
@@ -402,13 +430,42 @@ void CItemName::Word(uint32_t count, const uint32_t* codes, uint32_t index, Item
         line(TextCodeFormat(37404, TEXT_PARAM_CODED1, text.c_str(), TEXT_PARAM_END), 2, 0);
         break;
     }
+    case 606:
+        if (m_flags & ITEM_NAME_B_KIND_FOOTER) TableLine(this, 606, a1);
+        break;
     case 607: line(TextCode(2470)); break;
     case 608: line(TextCode(2469)); break;
+    case 609: {
+        uint32_t text = ConstItemModGetText(609, a1);
+        if (m_itemType != 5 || text == NONE) return;
+        line(FS(69415, text), 2, 0);
+        break;
+    }
     case 610: line(TextCode(2505), 1, 1); break;
+    case 611: TableLine(this, 611, a1); break;
     case 613: line(Signed(2071, s1)); break;
+    case 615: {
+        uint32_t format = ConstItemModGetText(615, lo);
+        if (format == NONE) return;
+        line(FN(format, a1), 2, 1);
+        break;
+    }
     case 619: line(Signed(56143, s1)); break;
     case 620: TypedLines(this, 2436, TextCode(2383), lo); break;
     case 621: TypedLines(this, 2436, TextCode(2386), a1); break;
+    case 622: ListLines(this, id, a1, [](uint32_t text) { return FS(27726, text); }); break;
+    case 623: ListLines(this, id, a1, [](uint32_t text) { return FS(31874, text); }); break;
+    case 626: ListLines(this, id, a1, [](uint32_t text) { return FS(52063, text); }); break;
+    case 624: ListLines(this, id, a1, [&](uint32_t text) { return F(2473, text, lo); }); break;
+    case 625: {
+        uint32_t typeText = ItemNameGetSkillTypeText(lo);
+        if (typeText == NONE) return;
+        ListLines(this, id, a1, [&](uint32_t value) {
+            return TextCodeFormat(52126, TEXT_PARAM_CODED1, TextCode(typeText), TEXT_PARAM_NUM1, value, TEXT_PARAM_END);
+        });
+        break;
+    }
+    case 627: ListLines(this, id, a1, [](uint32_t value) { return F(2491, 2386, value); }); break;
     case 628: requireT(53730); line(F(2436, 2372, a1)); break;
     case 629:
     case 646: TypedLines(this, 53729, TextCode(DamageAdjective(lo)), a1); break;
@@ -428,6 +485,14 @@ void CItemName::Word(uint32_t count, const uint32_t* codes, uint32_t index, Item
     }
     case 634: DamageLine(this, lo, a1); break;
     case 635: line(F(2438, 2372, a1), 0, 1); RequireAttribute(); break;
+    case 636: {
+        // Only an item that requires attribute 45 names the five attributes beside it.
+        if (m_attribRestrict != 45) return;
+        uint32_t count = 0;
+        const uint32_t* texts = ConstItemModGetList(636, &count);
+        for (uint32_t i = 0; i < count; ++i) OwnLine(this, F(2473, texts[i], m_attribValue), Signed(2071, s1), 0, 1);
+        break;
+    }
     case 637: line(Signed(2069, s1), 0, 1); RequireAttribute(); break;
     case 639: line(F(2430, 56143, a1)); break;
     case 640: require(F(2439, 2376, a1)); line(FS(56260, 2375)); break;
@@ -460,10 +525,7 @@ void CItemName::Word(uint32_t count, const uint32_t* codes, uint32_t index, Item
         }
         break;
     }
-    default:
-        // The ids whose texts come from small per-id tables (606, 609, 611, 615, 622 to 627,
-        // 636) have no rows yet; they and every other id add nothing.
-        break;
+    default: break;  // an unknown id adds nothing
     }
     // clang-format on
 }

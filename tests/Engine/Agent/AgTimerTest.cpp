@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <memory>
 #include <vector>
 
 #include "AgentTestSupport.h"
@@ -105,36 +106,83 @@ TEST_F(AgentTimer, EqualTargetsFireByTieValue) {
     EXPECT_EQ(ties, (std::vector<uint32_t>{9, 3, 5, 7}));
 }
 
-// From the 3072nd firing at one instant on, nothing may be inserted at that instant.
-TEST_F(AgentTimer, InsertsAtOneInstantStopAfter3072Firings) {
-    TestTimer survivor(0, TestTimer::REINSERT, 3071);
-    AgentTimerSetPredicted(&survivor, 0);
-    AgentTimerQueueAdvance(Queue(), 0);
-    EXPECT_EQ(survivor.m_fired.size(), 3072u);
-    EXPECT_DEATH(
-        {
-            AgentTimerQueueAdvance(Queue(), 10);  // a new instant
-            TestTimer timer(0, TestTimer::REINSERT, 3072);
-            AgentTimerSetPredicted(&timer, 10);
-            AgentTimerQueueAdvance(Queue(), 0);
-        },
-        "!m_errorRepsAtTime \\|\\| \\(\\(int\\)\\(timer->GetTargetMs\\(\\) - m_time\\) > 0\\)");
+// The server can make more nodes fall due at one instant than one advance fires (thousands
+// of item assignments of one duration): the rest fire in the next advance, still at their
+// target, and only then does the clock spend the time it owes.
+TEST_F(AgentTimer, ABurstAtOneInstantFiresOverSeveralAdvancesBeforeTimeMoves) {
+    constexpr uint32_t BURST = 2 * (AGENT_TIMER_MAX_REPS - 1) + 10;
+    std::vector<std::unique_ptr<TestTimer>> timers;
+    for (uint32_t i = 0; i < BURST; ++i) {
+        timers.push_back(std::make_unique<TestTimer>(i));
+        AgentTimerSetPredicted(timers.back().get(), 100);
+    }
+    TestTimer later;
+    AgentTimerSetPredicted(&later, 130);
+    auto fired = [&] {
+        size_t count = 0;
+        for (const auto& timer : timers) {
+            count += timer->m_fired.size();
+            if (!timer->m_fired.empty()) {
+                EXPECT_EQ(timer->m_fired, std::vector<uint32_t>{100});
+            }
+        }
+        return count;
+    };
+    // The first firing reaches the instant, then one advance fires AGENT_TIMER_MAX_REPS - 1
+    // more there and reports nodes due now.
+    EXPECT_EQ(AgentTimerQueueAdvance(Queue(), 150), 0);
+    EXPECT_EQ(fired(), AGENT_TIMER_MAX_REPS);
+    EXPECT_EQ(Queue()->GetTime(), 100u);
+    EXPECT_EQ(AgentTimerQueueAdvance(Queue(), 0), 0);
+    EXPECT_EQ(fired(), 2 * AGENT_TIMER_MAX_REPS - 1);
+    EXPECT_TRUE(later.m_fired.empty());
+    // The last nine, then the 50 ms owed and the 20 given now.
+    EXPECT_EQ(AgentTimerQueueAdvance(Queue(), 20), -1);
+    EXPECT_EQ(fired(), BURST);
+    EXPECT_EQ(later.m_fired, std::vector<uint32_t>{130});
+    EXPECT_EQ(Queue()->GetTime(), 170u);
 }
 
-// A node that keeps coming back at the same instant ends the process at the 4096th firing.
-TEST_F(AgentTimer, FiringsAtOneInstantEndAt4096) {
-    TestTimer survivor(0, TestTimer::RELINK, 4094);
+// Once a burst has fired 3072 nodes at one instant, a node may still join that instant (an
+// agent the server describes can be due now); it fires in its turn.
+TEST_F(AgentTimer, ANodeJoinsTheInstantAfter3072Firings) {
+    TestTimer survivor(0, TestTimer::REINSERT, 3071);
     AgentTimerSetPredicted(&survivor, 0);
-    AgentTimerQueueAdvance(Queue(), 0);
-    EXPECT_EQ(survivor.m_fired.size(), 4095u);
-    EXPECT_DEATH(
-        {
-            AgentTimerQueueAdvance(Queue(), 10);  // a new instant
-            TestTimer timer(0, TestTimer::RELINK, 4095);
-            AgentTimerSetPredicted(&timer, 10);
-            AgentTimerQueueAdvance(Queue(), 0);
-        },
-        "repsAtTime < 0x1000");
+    EXPECT_EQ(AgentTimerQueueAdvance(Queue(), 0), -1);
+    EXPECT_EQ(survivor.m_fired.size(), 3072u);
+    EXPECT_TRUE(Queue()->m_errorRepsAtTime);
+    TestTimer joining;
+    AgentTimerSetPredicted(&joining, 0);
+    EXPECT_EQ(AgentTimerQueueAdvance(Queue(), 10), -1);
+    EXPECT_EQ(joining.m_fired, std::vector<uint32_t>{0});
+    EXPECT_EQ(Queue()->GetTime(), 10u);
+}
+
+// A node that keeps coming back at one instant stalls its clock, one bounded advance at a
+// time, instead of hanging the game; when it moves on, the owed time is spent.
+TEST_F(AgentTimer, ANodeThatKeepsComingBackStallsTheClockWithoutHanging) {
+    TestTimer stuck(0, TestTimer::RELINK, 3 * AGENT_TIMER_MAX_REPS);
+    AgentTimerSetPredicted(&stuck, 10);
+    for (uint32_t turn = 1; turn <= 3; ++turn) {
+        SCOPED_TRACE(turn);
+        EXPECT_EQ(AgentTimerQueueAdvance(Queue(), 40), 0);
+        EXPECT_EQ(stuck.m_fired.size(), turn * (AGENT_TIMER_MAX_REPS - 1) + 1);
+        EXPECT_EQ(Queue()->GetTime(), 10u);
+    }
+    EXPECT_EQ(AgentTimerQueueAdvance(Queue(), 40), -1);
+    EXPECT_EQ(stuck.m_fired.size(), 3 * AGENT_TIMER_MAX_REPS + 1);
+    EXPECT_EQ(Queue()->GetTime(), 160u);  // 10 + 4 x 40 - 10 spent reaching the first firing
+}
+
+// Time set from outside replaces what a waiting advance owed.
+TEST_F(AgentTimer, SettingTheTimeDropsTheOwedTime) {
+    TestTimer stuck(0, TestTimer::RELINK, AGENT_TIMER_MAX_REPS);
+    AgentTimerSetPredicted(&stuck, 0);
+    EXPECT_EQ(AgentTimerQueueAdvance(Queue(), 500), 0);
+    AgentTimerQueueSetTime(Queue(), 1000);  // the node moves along to 1000
+    EXPECT_EQ(AgentTimerQueueAdvance(Queue(), 5), -1);
+    EXPECT_EQ(stuck.m_fired.back(), 1000u);
+    EXPECT_EQ(Queue()->GetTime(), 1005u);
 }
 
 TEST_F(AgentTimer, NotificationsComeBeforeEachStep) {

@@ -40,6 +40,7 @@ TEST(ItemName, SlotQueriesAnswerNotEquippedPastTheTable) {
 
 // --- Composition ---------------------------------------------------------------------------
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -256,5 +257,164 @@ TEST(ItemName, CanUpgradeNeedsExactlyOneKindAndItsPlace) {
     for (const Case& c : CASES) {
         SCOPED_TRACE(testing::Message() << std::hex << c.upgradeFlags << " type " << std::dec << c.type);
         EXPECT_EQ(ItemNameCanUpgrade(c.upgradeFlags, c.type, c.itemFlags, c.strict), c.can);
+    }
+}
+
+// --- Words that read the modifier ids' own tables --------------------------------------------
+
+#include "Game/Const/ConstItemMod.h"
+
+namespace {
+
+std::string N(uint32_t number) { return std::to_string(number); }
+
+// The lines of a list id: 2436(2372; a1), each a line of its own with the requirement its
+// entry makes, in section 1.
+std::string ListLines(uint32_t id, uint32_t a1, const std::function<std::string(uint32_t)>& requirement) {
+    uint32_t count = 0;
+    const uint32_t* entries = ConstItemModGetList(id, &count);
+    EXPECT_GT(count, 0u) << id;
+    std::string lines;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (i) lines += "+2{}+";
+        lines += "2436{" + T(2372) + "," + N(a1) + "}+2472{" + requirement(entries[i]) + "}";
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST(ItemName, SkillTypeTexts) {
+    EXPECT_EQ(ItemNameGetSkillTypeText(1), 34036u);
+    EXPECT_EQ(ItemNameGetSkillTypeText(2), 931u);
+    EXPECT_EQ(ItemNameGetSkillTypeText(3), 956u);
+    EXPECT_EQ(ItemNameGetSkillTypeText(ITEM_SKILL_TYPES), ITEM_NAME_NO_TEXT);
+}
+
+TEST_F(ItemNameBuilder, TableWordsAddTheirTextsWithTheirArguments) {
+    const std::string property7 = "2436{" + T(2372) + ",7}";
+    auto text = [](uint32_t id, uint32_t index) { return T(ConstItemModGetText(id, index)); };
+    const std::string attribute45Lines = [&] {
+        uint32_t count = 0;
+        const uint32_t* texts = ConstItemModGetList(636, &count);
+        EXPECT_EQ(count, 5u);
+        std::string lines;
+        for (uint32_t i = 0; i < count; ++i) {
+            if (i) lines += "+2{}+";
+            lines += "2430{" + T(2071) + ",3}+2472{2473{" + T(texts[i]) + ",9}}";
+        }
+        return lines;
+    }();
+    const NameCase CASES[] = {
+        {"606 with the kind footer: its text by a1", {Word(606, 1)}, 1, 2, 0x20, 0, T(BASE), text(606, 1)},
+        {"606 without the kind footer adds nothing", {Word(606, 1)}, 1, 2, 0, 0, T(BASE), ""},
+        {"606 past its table adds nothing", {Word(606, 1000)}, 1, 2, 0x20, 0, T(BASE), ""},
+        {"609 on type 5: 69415 with its text by a1",
+         {Word(609, 2)},
+         1,
+         5,
+         0,
+         0,
+         T(BASE),
+         "69415{" + text(609, 2) + "}"},
+        {"609 on another type adds nothing", {Word(609, 2)}, 1, 2, 0, 0, T(BASE), ""},
+        {"611: its text by a1", {Word(611, 3)}, 1, 2, 0, 0, T(BASE), text(611, 3)},
+        {"615: the format of lo with the number a1",
+         {Word(615, 12, 1)},
+         1,
+         2,
+         0,
+         0,
+         T(BASE),
+         N(ConstItemModGetText(615, 1)) + "{12}"},
+        {"615 past its table adds nothing", {Word(615, 12, 255)}, 1, 2, 0, 0, T(BASE), ""},
+        {"622: a line per text, each carried by 27726",
+         {Word(622, 7)},
+         1,
+         2,
+         0,
+         0,
+         T(BASE),
+         ListLines(622, 7, [](uint32_t t) { return "27726{" + T(t) + "}"; })},
+        {"623: carried by 31874",
+         {Word(623, 7)},
+         1,
+         2,
+         0,
+         0,
+         T(BASE),
+         ListLines(623, 7, [](uint32_t t) { return "31874{" + T(t) + "}"; })},
+        {"626: carried by 52063",
+         {Word(626, 7)},
+         1,
+         2,
+         0,
+         0,
+         T(BASE),
+         ListLines(626, 7, [](uint32_t t) { return "52063{" + T(t) + "}"; })},
+        {"624: each text as an attribute requirement of lo",
+         {Word(624, 7, 4)},
+         1,
+         2,
+         0,
+         0,
+         T(BASE),
+         ListLines(624, 7, [](uint32_t t) { return "2473{" + T(t) + ",4}"; })},
+        {"625: skill type 2's text with each value",
+         {Word(625, 7, 2)},
+         1,
+         2,
+         0,
+         0,
+         T(BASE),
+         ListLines(625, 7, [](uint32_t v) { return "52126{" + T(931) + "," + N(v) + "}"; })},
+        {"625 of a skill type without a text adds nothing", {Word(625, 7, 0)}, 1, 2, 0, 0, T(BASE), ""},
+        {"627: each value as 2491",
+         {Word(627, 7)},
+         1,
+         2,
+         0,
+         0,
+         T(BASE),
+         ListLines(627, 7, [](uint32_t v) { return "2491{" + T(2386) + "," + N(v) + "}"; })},
+        {"636 with attribute 45 required: five signed lines, each requiring its attribute",
+         {Word(633, 45, 9), Word(636, 0x3FD)},  // s1 = -3
+         1,
+         2,
+         0,
+         0,
+         T(BASE),
+         attribute45Lines},
+        {"636 with another attribute adds nothing", {Word(633, 44, 9), Word(636, 5)}, 1, 2, 0, 0, T(BASE), ""},
+        {"11: the skill type's text joins the next line's requirements",
+         {Word(11, 1), Word(528, 0, 7)},
+         1,
+         2,
+         0,
+         0,
+         T(BASE),
+         property7 + "+2472{52124{" + T(34036) + "}}"},
+        {"20: the same with 52125",
+         {Word(20, 3), Word(528, 0, 7)},
+         1,
+         2,
+         0,
+         0,
+         T(BASE),
+         property7 + "+2472{52125{" + T(956) + "}}"},
+        {"11 of a skill type without a text adds nothing",
+         {Word(11, 0), Word(528, 0, 7)},
+         1,
+         2,
+         0,
+         0,
+         T(BASE),
+         property7},
+    };
+    for (const NameCase& c : CASES) {
+        SCOPED_TRACE(c.what);
+        Build(c);
+        EXPECT_EQ(m_name, c.name);
+        EXPECT_EQ(m_description, c.description);
     }
 }
