@@ -151,10 +151,12 @@ TEST(FrameTree, WalkSurvivesDestroyingTheCurrentChild) {
     std::vector<uint32_t> seen;
     IFrame::CFrameChildWalk walk(IFrame::FrameFromId(parent), false);
     while (Frame* f = walk.Next()) {
-        seen.push_back(f->msg.m_id);
-        if (f->msg.m_id == a) FrameDestroy(a);
+        // Read once: destroying the frame frees it.
+        const uint32_t id = f->msg.m_id;
+        seen.push_back(id);
+        if (id == a) FrameDestroy(a);
         // Moved to the end the first time: visited again after c.
-        if (f->msg.m_id == b && seen.size() == 2) FrameMoveChild(b, 1, 0);
+        if (id == b && seen.size() == 2) FrameMoveChild(b, 1, 0);
     }
     EXPECT_EQ(seen, (std::vector<uint32_t>{a, b, c, b}));
     // Relation queries skip the walk's marker while it is in the list.
