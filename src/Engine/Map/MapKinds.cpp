@@ -220,7 +220,7 @@ bool PathKindLoad(uint32_t stage, const char16_t*, uint32_t, uint32_t bytes, con
                   MsProgress* progress, MapData* map) {
     MAP_STAGE_BLOAT_ONLY(stage);
     ASSERT(!map->path);
-    map->path = PathLoad(map->params.navWords, bytes, data, progress);
+    map->path = PathDataImport(map->params.navWords, bytes, data, progress);
     return map->path != nullptr;
 }
 bool PathKindBloat(uint32_t stage, uint32_t type, uint32_t bytes, const void* data, const char16_t*,
@@ -228,7 +228,7 @@ bool PathKindBloat(uint32_t stage, uint32_t type, uint32_t bytes, const void* da
     if (stage != MAP_STAGE_BLOAT) return true;
     ASSERT_TEXT(type != MAP_TYPE_SERVER, "Only servers can bloat server maps");
     if (!state->terrain || !state->props) return false;
-    return PathBloat(MapParamsGetLevel(state->params), &state->params, state->params.flags, bytes, data, state->terrain,
+    return PathDataBloat(MapParamsGetLevel(state->params), &state->params, state->params.flags, bytes, data, state->terrain,
                      state->props, state->zones, state->collision, progress, out);
 }
 
