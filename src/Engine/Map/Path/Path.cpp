@@ -5,6 +5,7 @@
 #include "Engine/Map/Collision/CollApi.h"
 #include "Engine/Map/Path/PathData.h"
 #include "Engine/Map/Path/PathInternal.h"
+#include "Engine/Map/Path/PathSearch.h"
 
 static constexpr uint32_t PATH_NODE_CACHE_IDS = 512;
 
@@ -55,6 +56,7 @@ bool PathDataBloat(uint32_t, const MapParams*, uint32_t, uint32_t bytes, const v
 
 void PathFree(PathState* path) {
     ASSERT_TEXT(path, "path");
+    delete path->search;
     delete path->staticData;
     delete path;
 }

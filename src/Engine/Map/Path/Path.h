@@ -36,3 +36,30 @@ void PathSetMapEnabled(PathState* path, uint32_t map);
 // (plane numbers come from the server) is logged and answers -1, -1. Fatal: a null out
 // pointer ("propIndex && propLayer").
 void PathGetProp(const PathState* path, uint32_t map, int32_t* propIndex, int32_t* propLayer);
+
+// --- Queries of the map front end --------------------------------------------------------
+// Positions are PathPosition records (Engine/Map/Path/PathData.h); only their x, y and map
+// are read.
+struct PathPosition;
+struct MathVec2;
+
+// The map rectangle that direction walks may end near (1024 units around it).
+void PathSetMapRect(PathState* path, const MathRect& rect);
+// A path from start toward goal whose cost stays below limit: at most maxCount points, the
+// start not among them, the last the goal or what stands for it; *count 0 when the start
+// is off the path data. Fatal: null out pointers ("pathArray", "pathCount"), maxCount 0.
+void PathQueryFind(PathState* path, const PathPosition& start, const PathPosition& goal, float limit,
+                   uint32_t maxCount, uint32_t* count, PathPosition* points);
+// Walks from start along the unit direction for limit units: mode 1 stops at a wall, mode
+// 0 slides along walls. False, with count 0, when a walk limit was exceeded.
+bool PathQueryDirection(PathState* path, const PathPosition& start, const MathVec2& direction, float limit,
+                        uint32_t mode, uint32_t maxCount, uint32_t* count, PathPosition* points);
+// Located exactly where it is and outside every static obstacle circle.
+bool PathIsWalkable(PathState* path, const MathRect& mapRect, const PathPosition& position);
+// Located exactly or within 50 units.
+bool PathIsNearPathData(PathState* path, const PathPosition& position);
+// The hit parameter of a disc moving from origin along direction against the static
+// obstacles within clip; +infinity when none. Fatal: null out pointers ("obstacleCenter",
+// "obstacleRadius").
+float PathQueryObstacle(PathState* path, const MathRect& mapRect, const MathVec2& origin, const MathVec2& direction,
+                        float discRadius, const MathRect& clip, MathVec2* centre, float* radius);

@@ -106,6 +106,7 @@ struct PathPosition {
 
 namespace IPath {
 struct PathNode;
+struct PathSearch;
 }  // namespace IPath
 
 struct PathCrossing {
@@ -119,9 +120,11 @@ struct PathState {
     std::vector<uint32_t> mapFlags;                      // one per plane: PATH_MAP_DISABLED
     std::vector<IPath::PathNode*> nodeOfTrapezoid;       // by trapezoid serial, during a search
     IdCache nodeCache;                                   // query-node ids of one buffered location
+    IPath::PathSearch* search = nullptr;                 // queue and node pool
     uint32_t perturbCounter = 0;
     std::vector<PathCrossing> crossings;                 // portal crossings of the path being pulled
     std::vector<const PathQueryNode*> stack;             // work stack of point location
     std::vector<uint8_t> trapezoidBytes;                 // one per trapezoid serial
+    MathRect mapRect = {-3.0e38f, -3.0e38f, 3.0e38f, 3.0e38f};  // where direction walks may end
     uint32_t debugModel = 0;                             // handle of the debug outline model, 0 none
 };
