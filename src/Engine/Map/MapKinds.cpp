@@ -210,6 +210,7 @@ void PathKindCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* m
     const float start[2] = {0.0f, 0.0f};
     map->path = PathCreate(map->params.navWords, 1, start);
     ASSERT(map->path);
+    PathSetMapRect(map->path, map->params.rect);
 }
 void PathKindDestroy(uint32_t, MapData* map) {
     ASSERT(map->path);
@@ -221,6 +222,7 @@ bool PathKindLoad(uint32_t stage, const char16_t*, uint32_t, uint32_t bytes, con
     MAP_STAGE_BLOAT_ONLY(stage);
     ASSERT(!map->path);
     map->path = PathDataImport(map->params.navWords, bytes, data, progress);
+    if (map->path) PathSetMapRect(map->path, map->params.rect);
     return map->path != nullptr;
 }
 bool PathKindBloat(uint32_t stage, uint32_t type, uint32_t bytes, const void* data, const char16_t*,

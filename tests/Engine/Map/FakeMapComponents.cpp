@@ -74,6 +74,22 @@ bool PathDataBloat(uint32_t, const MapParams*, uint32_t, uint32_t, const void*, 
     return true;
 }
 void PathFree(PathState* path) { Gone("Path", path); }
+void PathSetMapRect(PathState*, const MathRect&) {}
+// The walking queries find nothing: this test is about what the map builds, not paths.
+void PathQueryFind(PathState*, const PathPosition&, const PathPosition&, float, uint32_t, uint32_t* count,
+                   PathPosition*) {
+    *count = 0;
+}
+bool PathQueryDirection(PathState*, const PathPosition&, const MathVec2&, float, uint32_t, uint32_t, uint32_t* count,
+                        PathPosition*) {
+    *count = 0;
+    return true;
+}
+bool PathIsWalkable(PathState*, const MathRect&, const PathPosition&) { return false; }
+float PathQueryObstacle(PathState*, const MathRect&, const MathVec2&, const MathVec2&, float, const MathRect&,
+                        MathVec2*, float*) {
+    return 0.0f;
+}
 
 SightSet* SightCreate(const uint32_t*, const MapParams*) { return Made<SightSet>("create", "Sight"); }
 SightSet* SightImport(const uint32_t*, const MapParams*, uint32_t, const void*) {

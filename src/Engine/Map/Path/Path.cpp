@@ -2,7 +2,6 @@
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
-#include "Engine/Map/Collision/CollApi.h"
 #include "Engine/Map/Path/PathData.h"
 #include "Engine/Map/Path/PathInternal.h"
 #include "Engine/Map/Path/PathSearch.h"
@@ -38,20 +37,6 @@ PathState* PathCreate(const uint32_t mapGuid[4], uint32_t startCount, const floa
         path->staticData->startPoints.push_back({startPoints[2 * i], startPoints[2 * i + 1]});
     IPath::PathStatePrepare(path);
     return path;
-}
-
-bool PathDataBloat(uint32_t, const MapParams*, uint32_t, uint32_t bytes, const void* data, TrnTerrain*, PropsSet*,
-                   ZnZones*, CollData* collision, MsProgress*, Array<uint8_t>* out) {
-    ASSERT_TEXT(data || !bytes, "stripData || !stripDataLength");
-    ASSERT_TEXT(out, "buffer");
-    if (collision) {
-        Array<CollVertex> vertices;
-        Array<MathVec2> segments;
-        CollGetPathEdges(collision, &vertices, &segments);
-        uint32_t pointCount = segments.Count();
-        ASSERT(pointCount % 2 == 0);
-    }
-    return true;
 }
 
 void PathFree(PathState* path) {
