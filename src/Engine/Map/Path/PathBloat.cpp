@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Crc.h"
 #include "Base/Rtl/Err.h"
@@ -17,26 +15,16 @@
 namespace {
 
 constexpr uint32_t STRIPPED_HEADER_BYTES = 9;
-constexpr float OBSTACLE_CELL = 1024.0f;
-constexpr float OBSTACLE_MAX_EXTENT = 65535.0f * OBSTACLE_CELL;  // columns and rows are stored in 16 bits
+constexpr float OBSTACLE_MAX_EXTENT = 65535.0f * PATH_OBSTACLE_CELL;  // columns and rows are stored in 16 bits
 
 bool Fail(const char* what) {
     LogMsgA(LOG_ERROR, "PathDataBloat: %s", what);
     return false;
 }
 
-void Put16(Array<uint8_t>* out, uint32_t v) {
-    out->Add((uint8_t)v);
-    out->Add((uint8_t)(v >> 8));
-}
-void Put32(Array<uint8_t>* out, uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8) out->Add((uint8_t)(v >> shift));
-}
-void PutF32(Array<uint8_t>* out, float v) {
-    uint32_t bits;
-    memcpy(&bits, &v, 4);
-    Put32(out, bits);
-}
+void Put16(Array<uint8_t>* out, uint32_t v) { ByteStoreLe16(out->AddRaw(2), (uint16_t)v); }
+void Put32(Array<uint8_t>* out, uint32_t v) { ByteStoreLe32(out->AddRaw(4), v); }
+void PutF32(Array<uint8_t>* out, float v) { ByteStoreLeF32(out->AddRaw(4), v); }
 
 uint32_t PayloadCrc(const Array<uint8_t>* out, uint32_t sizeOffset) {
     uint32_t payload = sizeOffset + 4;

@@ -8,7 +8,7 @@
 
 // The direction walk follows a ray through the trapezoids, across top and bottom edges into
 // neighbours and through portals into other planes, until its distance is used up or a
-// barrier (an edge piece with nothing walkable behind it) stops it; in mode 0 it then slides
+// barrier (a stretch of edge with nothing walkable behind it) stops it; in mode 0 it then slides
 // along the barrier and walks on.
 
 namespace IPath {
@@ -128,7 +128,7 @@ struct Walker {
         return count;
     }
 
-    // A horizontal piece [x0, x1] of t's top or bottom edge, oriented as the edge runs.
+    // A horizontal stretch [x0, x1] of t's top or bottom edge, oriented as the edge runs.
     void SetHorizontalBarrier(Barrier* b, PathTrapezoid* t, uint32_t edge, uint32_t map, float x0, float x1) {
         float y = edge == EDGE_TOP ? t->topY : t->bottomY;
         if (edge == EDGE_TOP)
@@ -258,7 +258,7 @@ struct Walker {
                     return true;
                 }
             }
-            // The uncovered piece the exit lies in.
+            // The uncovered stretch the exit lies in.
             float l = from, r = to;
             for (uint32_t i = 0; i < count; ++i) {
                 if (s[i].r <= x && s[i].r > l) l = s[i].r;

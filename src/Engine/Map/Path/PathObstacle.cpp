@@ -12,15 +12,14 @@
 
 namespace {
 
-constexpr float OBSTACLE_CELL = 1024.0f;
 constexpr float OBSTACLE_MARGIN = 100.0f;
 
 }  // namespace
 
 void PathObstacleGridInit(PathObstacleBuild* build, const MathRect& rect) {
     build->rect = rect;
-    build->columns = MathCeilToUnsigned((rect.x1 - rect.x0) / OBSTACLE_CELL);
-    build->rows = MathCeilToUnsigned((rect.y1 - rect.y0) / OBSTACLE_CELL);
+    build->columns = MathCeilToUnsigned((rect.x1 - rect.x0) / PATH_OBSTACLE_CELL);
+    build->rows = MathCeilToUnsigned((rect.y1 - rect.y0) / PATH_OBSTACLE_CELL);
     build->cells.assign((size_t)build->columns * build->rows, {});
     build->registrations = 0;
 }
@@ -32,10 +31,10 @@ void PathObstacleGridAdd(PathObstacleBuild* build, float x, float y, float radiu
     MathRect box{MathMax(x - reach, g.x0), MathMax(y - reach, g.y0), MathMin(x + reach, g.x1), MathMin(y + reach, g.y1)};
     ASSERT_TEXT(MathRectIsValid(&box), "MathRectIsValid(rect)");
     if (box.x1 == box.x0 || box.y1 == box.y0) return;
-    uint32_t c0 = MathFloorToUnsigned((box.x0 - g.x0) / OBSTACLE_CELL);
-    uint32_t c1 = MathCeilToUnsigned((box.x1 - g.x0) / OBSTACLE_CELL);
-    uint32_t r0 = MathFloorToUnsigned((g.y1 - box.y1) / OBSTACLE_CELL);
-    uint32_t r1 = MathCeilToUnsigned((g.y1 - box.y0) / OBSTACLE_CELL);
+    uint32_t c0 = MathFloorToUnsigned((box.x0 - g.x0) / PATH_OBSTACLE_CELL);
+    uint32_t c1 = MathCeilToUnsigned((box.x1 - g.x0) / PATH_OBSTACLE_CELL);
+    uint32_t r0 = MathFloorToUnsigned((g.y1 - box.y1) / PATH_OBSTACLE_CELL);
+    uint32_t r1 = MathCeilToUnsigned((g.y1 - box.y0) / PATH_OBSTACLE_CELL);
     for (uint32_t row = r0; row < r1 && row < build->rows; ++row) {
         for (uint32_t column = c0; column < c1 && column < build->columns; ++column) {
             std::vector<PathObstacleCircle>& cell = build->cells[column + row * build->columns];
@@ -64,8 +63,8 @@ void PathObstacleGridBuild(const MathRect& rect, uint32_t count, const PathObsta
 
 bool PathObstacleGridContains(const PathObstacleGrid& grid, const MathRect& rect, float px, float py) {
     if (!(rect.x0 < px && px < rect.x1 && rect.y0 < py && py < rect.y1)) return false;
-    uint32_t column = MathFloorToUnsigned((px - rect.x0) / OBSTACLE_CELL);
-    uint32_t row = MathFloorToUnsigned((rect.y1 - py) / OBSTACLE_CELL);
+    uint32_t column = MathFloorToUnsigned((px - rect.x0) / PATH_OBSTACLE_CELL);
+    uint32_t row = MathFloorToUnsigned((rect.y1 - py) / PATH_OBSTACLE_CELL);
     if (column >= grid.columns || row >= grid.rows) return false;
     const PathObstacleCell& cell = grid.cells[column + row * grid.columns];
     for (uint32_t i = 0; i < cell.count; ++i) {
@@ -86,7 +85,7 @@ float PathObstacleRayCast(const PathObstacleGrid& grid, const MathRect& rect, co
     GridWalk walk;
     GridWalkCounts counts{grid.columns, grid.rows};
     // The grid's own rectangle: whole cells from the map's top-left corner.
-    MathRect bounds{rect.x0, rect.y1 - OBSTACLE_CELL * grid.rows, rect.x0 + OBSTACLE_CELL * grid.columns, rect.y1};
+    MathRect bounds{rect.x0, rect.y1 - PATH_OBSTACLE_CELL * grid.rows, rect.x0 + PATH_OBSTACLE_CELL * grid.columns, rect.y1};
     GridWalkInit(&walk, &bounds, &counts);
     if (!GridWalkStart(&walk, &origin, &direction, &clip)) return inf;
     float dd = direction.x * direction.x + direction.y * direction.y;

@@ -8,6 +8,8 @@
 #include "Base/Rtl/Math.h"
 #include "Engine/Map/Path/PathData.h"
 
+constexpr float PATH_OBSTACLE_CELL = 1024.0f;  // side of a grid cell in map units
+
 // A placement of the zones as the grid takes it: its position and collision radius.
 struct PathObstaclePlacement {
     float x, y, radius;

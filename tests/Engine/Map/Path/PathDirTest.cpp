@@ -9,13 +9,8 @@
 
 namespace {
 
-struct Walked {
-    PathState* path;
-    std::vector<PathPosition> points;
-    explicit Walked(const CntPathData& d) : path(PathFxImport(d)) {}
-    ~Walked() {
-        if (path) PathFree(path);
-    }
+struct Walked : PathFxPath {
+    using PathFxPath::PathFxPath;
     bool Walk(float x, float y, uint32_t map, MathVec2 dir, float distance, uint32_t mode, uint32_t maxCount = 8) {
         points.assign(maxCount, {});
         uint32_t count = 99;

@@ -104,3 +104,7 @@ PathState* PathFxImport(const CntPathData& data) {
     std::vector<uint8_t> bytes = PathFxBytes(data);
     return PathDataImport(s_guid, (uint32_t)bytes.size(), bytes.data(), nullptr);
 }
+
+PathFxPath::~PathFxPath() {
+    if (path) PathFree(path);
+}

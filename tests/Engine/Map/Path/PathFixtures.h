@@ -28,3 +28,17 @@ CntPathData PathFxData(CntPathMap plane);
 
 std::vector<uint8_t> PathFxBytes(const CntPathData& data);
 PathState* PathFxImport(const CntPathData& data);  // null when the import fails
+
+// An imported path freed with the holder, and the points of its last query.
+struct PathFxPath {
+    PathState* path;
+    std::vector<PathPosition> points;
+    explicit PathFxPath(const CntPathData& data) : path(PathFxImport(data)) {}
+    ~PathFxPath();
+    PathFxPath(const PathFxPath&) = delete;
+    PathFxPath& operator=(const PathFxPath&) = delete;
+    // The index of a trapezoid within its plane, -1 for none.
+    int Index(const PathTrapezoid* t, uint32_t map = 0) const {
+        return t ? (int)(t - path->staticData->map[map].trapezoids.data()) : -1;
+    }
+};

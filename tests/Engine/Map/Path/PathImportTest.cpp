@@ -11,20 +11,17 @@
 
 namespace {
 
-struct PathPtr {
+struct PathPtr : PathFxPath {
+    explicit PathPtr(const CntPathData& d) : PathFxPath(d), p(path) {}
+    PathState* operator->() const { return path; }
     PathState* p;
-    explicit PathPtr(PathState* path) : p(path) {}
-    ~PathPtr() {
-        if (p) PathFree(p);
-    }
-    PathState* operator->() const { return p; }
 };
 
 TEST(PathImport, NodeIdsAndSerialsRunOnAcrossPlanes) {
     CntPathData d = PathFxData(PathFxHolePlane());
     d.maps.push_back(PathFxRectPlane(400, 0, 500, 100));
     d.props = {0, 3};
-    PathPtr path(PathFxImport(d));
+    PathPtr path(d);
     ASSERT_TRUE(path.p);
     const std::vector<PathMap>& maps = path->staticData->map;
     ASSERT_EQ(maps.size(), 2u);
@@ -53,7 +50,7 @@ TEST(PathImport, NodeIdsAndSerialsRunOnAcrossPlanes) {
 }
 
 TEST(PathImport, PortalsPairBothWays) {
-    PathPtr path(PathFxImport(PathFxPortalData()));
+    PathPtr path(PathFxPortalData());
     ASSERT_TRUE(path.p);
     std::vector<PathMap>& maps = path->staticData->map;
     PathPortal& a = maps[0].portals[0];
@@ -73,7 +70,7 @@ TEST(PathImport, PropLayersAndLookups) {
     CntPathData d = PathFxData(PathFxRectPlane(0, 0, 100, 100));
     for (int i = 0; i < 4; ++i) d.maps.push_back(PathFxRectPlane(0, 0, 10, 10));
     d.props = {9, 5, 5, 5, 8};  // the ground's entry means nothing
-    PathPtr path(PathFxImport(d));
+    PathPtr path(d);
     ASSERT_TRUE(path.p);
     struct Case {
         uint32_t map;
@@ -110,7 +107,7 @@ TEST(PathImport, PropLayersAndLookups) {
 TEST(PathImport, MismatchByteMakesTheDataNotCurrent) {
     CntPathData d = PathFxData(PathFxRectPlane(0, 0, 100, 100));
     d.mismatch = 1;
-    PathPtr path(PathFxImport(d));
+    PathPtr path(d);
     ASSERT_TRUE(path.p);
     EXPECT_FALSE(PathDataIsCurrent(path.p));
 }
@@ -121,7 +118,7 @@ TEST(PathImport, ObstacleGridAsStored) {
     d.rows = 1;
     d.cells = {{1, 0}, {2, 1}};
     d.circles = {{10, 20, 5}, {1500, 20, 3}, {1600, 30, 4}};
-    PathPtr path(PathFxImport(d));
+    PathPtr path(d);
     ASSERT_TRUE(path.p);
     const PathObstacleGrid& g = path->staticData->obstacles;
     EXPECT_EQ(g.columns, 2u);
@@ -152,7 +149,7 @@ TEST(PathImport, StoredFormPinned) {
     EXPECT_EQ(b[at + 41], 11u);
     EXPECT_EQ(ByteLoadLe32(&b[at + 42]), 16u);     // twice the 8 payload bytes
     EXPECT_EQ(ByteLoadLe32(&b[at + 46]), 0x42480000u);  // 50.0
-    PathPtr path(PathFxImport(d));
+    PathPtr path(d);
     EXPECT_TRUE(path.p);
 }
 
@@ -232,11 +229,12 @@ TEST(PathImport, BadContentFailsWithALogLine) {
 TEST(PathImport, CreateKeepsStartPointsAndHasNoPlanes) {
     const uint32_t guid[4] = {1, 2, 3, 4};
     const float start[2] = {0, 0};
-    PathPtr path(PathCreate(guid, 1, start));
+    PathState* path = PathCreate(guid, 1, start);
     EXPECT_EQ(path->staticData->startPoints.size(), 1u);
     EXPECT_TRUE(path->staticData->map.empty());
-    EXPECT_TRUE(PathDataIsCurrent(path.p));
-    EXPECT_EQ(PathGetMapForProp(path.p, 0, 0), 0u);
+    EXPECT_TRUE(PathDataIsCurrent(path));
+    EXPECT_EQ(PathGetMapForProp(path, 0, 0), 0u);
+    PathFree(path);
 }
 
 }  // namespace

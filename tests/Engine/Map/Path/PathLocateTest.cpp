@@ -10,17 +10,7 @@ using namespace IPath;
 
 namespace {
 
-struct Located {
-    PathState* path;
-    explicit Located(const CntPathData& d) : path(PathFxImport(d)) {}
-    ~Located() {
-        if (path) PathFree(path);
-    }
-    // The index of the trapezoid within its plane, -1 for none.
-    int Index(const PathTrapezoid* t, uint32_t map = 0) const {
-        return t ? (int)(t - path->staticData->map[map].trapezoids.data()) : -1;
-    }
-};
+using Located = PathFxPath;
 
 TEST(PathLocate, TiesOnQueryNodes) {
     struct Case {

@@ -10,13 +10,8 @@
 
 namespace {
 
-struct Found {
-    PathState* path;
-    std::vector<PathPosition> points;
-    explicit Found(const CntPathData& d) : path(PathFxImport(d)) {}
-    ~Found() {
-        if (path) PathFree(path);
-    }
+struct Found : PathFxPath {
+    using PathFxPath::PathFxPath;
     void Find(float sx, float sy, uint32_t sm, float gx, float gy, uint32_t gm, float limit = 1e6f,
               uint32_t maxCount = 16) {
         points.assign(maxCount, {});
