@@ -63,3 +63,10 @@ bool PathIsNearPathData(PathState* path, const PathPosition& position);
 // "obstacleRadius").
 float PathQueryObstacle(PathState* path, const MathRect& mapRect, const MathVec2& origin, const MathVec2& direction,
                         float discRadius, const MathRect& clip, MathVec2* centre, float* radius);
+
+// --- Debug aids ----------------------------------------------------------------------------
+// The walkable tiles of the ground: 96-unit tiles over the map rectangle, columns x rows
+// bytes into *tileMap, 1 for every tile until the ground's tile marking comes with the path
+// build. False, with nothing written, for a rectangle of more than 2^24 tiles. Fatal: null
+// out pointers ("tileDims", "tileMap").
+bool PathBuildTileMap(const PathState* path, uint32_t tileDims[2], Array<uint8_t>* tileMap);

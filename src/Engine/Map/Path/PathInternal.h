@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include <vector>
+
 #include "Engine/Map/Path/PathData.h"
 
 namespace IPath {
@@ -44,4 +46,10 @@ bool PathDir(PathState* path, const PathPosition& start, float dx, float dy, flo
 float PathCrossTolerant(const MathVec2& a, const MathVec2& b);
 // The limit log lines are not written while recorded events are replayed.
 bool PathMayLogLimits();
+}  // namespace IPath
+
+namespace IPath {
+// The walls of trapezoid t as point pairs appended to segments: sides without a portal,
+// and the stretches of its top and bottom edges that no neighbour covers.
+void PathTrapezoidOutline(const PathTrapezoid& t, std::vector<MathVec2>* segments);
 }  // namespace IPath

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Engine/Map/Path/Path.h"
+#include "Engine/Map/Path/PathInternal.h"
 #include "Engine/Map/Path/PathObstacle.h"
 #include "PathFixtures.h"
 
@@ -101,6 +102,53 @@ TEST(PathObstacle, WalkabilityThroughTheApi) {
     EXPECT_FLOAT_EQ(PathQueryObstacle(path, rect, {20, 50}, {1, 0}, 0, rect, &centre, &radius), 20.0f);
     EXPECT_EQ(radius, 10.0f);
     PathFree(path);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PathDebug, TrapezoidOutlines) {
+    PathFxPath hole(PathFxData(PathFxHolePlane()));
+    ASSERT_TRUE(hole.path);
+    const std::vector<PathTrapezoid>& t = hole.path->staticData->map[0].trapezoids;
+    std::vector<MathVec2> segments;
+    // The bottom strip: both sides, its whole bottom, and the hole's stretch of its top.
+    IPath::PathTrapezoidOutline(t[0], &segments);
+    const std::vector<MathVec2> expected = {{0, 0}, {0, 100}, {300, 100}, {300, 0}, {100, 100}, {200, 100},
+                                            {0, 0}, {300, 0}};
+    ASSERT_EQ(segments.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(segments[i].x, expected[i].x) << i;
+        EXPECT_EQ(segments[i].y, expected[i].y) << i;
+    }
+    // Beside the hole: its two sides only (neighbours cover its top and bottom).
+    segments.clear();
+    IPath::PathTrapezoidOutline(t[1], &segments);
+    EXPECT_EQ(segments.size(), 4u);
+
+    // A portal side is no wall.
+    PathFxPath portal(PathFxPortalData());
+    ASSERT_TRUE(portal.path);
+    segments.clear();
+    IPath::PathTrapezoidOutline(portal.path->staticData->map[0].trapezoids[0], &segments);
+    EXPECT_EQ(segments.size(), 6u);  // left side, top, bottom
+    EXPECT_EQ(segments[0].x, 0.0f);
+}
+
+TEST(PathDebug, TileMapOverTheMapRectangle) {
+    PathFxPath p(PathFxData(PathFxHolePlane()));
+    ASSERT_TRUE(p.path);
+    PathSetMapRect(p.path, {0, 0, 960, 300});
+    uint32_t dims[2];
+    Array<uint8_t> tiles;
+    ASSERT_TRUE(PathBuildTileMap(p.path, dims, &tiles));
+    EXPECT_EQ(dims[0], 10u);
+    EXPECT_EQ(dims[1], 3u);  // 3.125 rounds to 3
+    ASSERT_EQ(tiles.Count(), 30u);
+    EXPECT_EQ(tiles[29], 1u);
+    PathSetMapRect(p.path, {0, 0, 1e9f, 1e9f});
+    EXPECT_FALSE(PathBuildTileMap(p.path, dims, &tiles));
 }
 
 }  // namespace
