@@ -6,6 +6,8 @@
 #include "Engine/Map/Path/Path.h"
 #include "Engine/Map/Path/PathData.h"
 #include "PathFixtures.h"
+#include "support/LogCapture.h"
+#include "support/fakes/FakePathNeighbours.h"
 
 namespace {
 
@@ -102,6 +104,30 @@ TEST(PathDir, StartOffThePathDataWalksNothing) {
     ASSERT_TRUE(w.path);
     EXPECT_TRUE(w.Walk(-100, 50, 0, {1, 0}, 300, 0));
     EXPECT_TRUE(w.points.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A neighbour whose edge does not meet the one the walk crosses is logged, but not while
+// recorded events are replayed.
+TEST(PathDir, MismatchedNeighbourLoggedExceptInPlayback) {
+    CntPathMap m = PathFxRectPlane(0, 0, 100, 100);
+    m.trapezoids.push_back(PathFxTrapezoid(200, 100.5f, 0, 100, 0, 100));
+    m.trapezoids[0].above[0] = 1;
+    m.trapezoids[1].below[0] = 0;
+    Walked w(PathFxData(m));
+    ASSERT_TRUE(w.path);
+    for (bool playback : {true, false}) {
+        g_fakePathPlayback = playback;
+        CLogCapture log;
+        ASSERT_TRUE(w.Walk(50, 50, 0, {0, 1}, 80, 1));
+        ASSERT_EQ(w.points.size(), 1u);
+        EXPECT_EQ(w.points[0].trapezoid, &w.path->staticData->map[0].trapezoids[1]);
+        EXPECT_EQ(log.Contains("PathDir: map=0 ("), !playback);
+    }
+    g_fakePathPlayback = false;
 }
 
 }  // namespace
