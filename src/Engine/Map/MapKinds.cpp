@@ -210,6 +210,7 @@ void PathKindCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* m
     const float start[2] = {0.0f, 0.0f};
     map->path = PathCreate(map->params.navWords, 1, start);
     ASSERT(map->path);
+    PathSetMapRect(map->path, map->params.rect);
 }
 void PathKindDestroy(uint32_t, MapData* map) {
     ASSERT(map->path);
@@ -220,7 +221,8 @@ bool PathKindLoad(uint32_t stage, const char16_t*, uint32_t, uint32_t bytes, con
                   MsProgress* progress, MapData* map) {
     MAP_STAGE_BLOAT_ONLY(stage);
     ASSERT(!map->path);
-    map->path = PathLoad(map->params.navWords, bytes, data, progress);
+    map->path = PathDataImport(map->params.navWords, bytes, data, progress);
+    if (map->path) PathSetMapRect(map->path, map->params.rect);
     return map->path != nullptr;
 }
 bool PathKindBloat(uint32_t stage, uint32_t type, uint32_t bytes, const void* data, const char16_t*,
@@ -228,7 +230,7 @@ bool PathKindBloat(uint32_t stage, uint32_t type, uint32_t bytes, const void* da
     if (stage != MAP_STAGE_BLOAT) return true;
     ASSERT_TEXT(type != MAP_TYPE_SERVER, "Only servers can bloat server maps");
     if (!state->terrain || !state->props) return false;
-    return PathBloat(MapParamsGetLevel(state->params), &state->params, state->params.flags, bytes, data, state->terrain,
+    return PathDataBloat(MapParamsGetLevel(state->params), &state->params, state->params.flags, bytes, data, state->terrain,
                      state->props, state->zones, state->collision, progress, out);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct MathRect;
+struct MathVec2;
 
 // A position on the map: plane is the walkable layer (0 the terrain), as the path maps
 // number them. Path knots come in this form.
@@ -18,7 +19,8 @@ struct MapPoint {
 void MapGetRect(MathRect* out);
 // The altitude of the ground (or of the prop the plane names) at (x, y).
 float MapQueryAltitudeAt(const MapPoint& position, float radius);
-// Non-zero when the path finder places the position exactly where it is, unblocked.
+// Non-zero when the path finder places the position exactly where it is, unblocked (the
+// walkability test some callers know as MapIsWalkable).
 uint32_t MapIsPathPointFree(const MapPoint& position);
 // The length of the path between two positions, at most limit + 1; straight non-zero
 // measures the straight 2-D distance instead.
@@ -27,6 +29,13 @@ float MapQueryPathDistance(const MapPoint& a, const MapPoint& b, float limit, ui
 // no path.
 void MapQueryPath(const MapPoint& from, const MapPoint& to, float maxDistance, uint32_t maxCount, uint32_t* count,
                   MapPoint* points);
-// Knots walking from `from` along (vx, vy), as far as its length, at most maxCount.
+// Knots walking from `from` along (vx, vy), as far as its length, at most maxCount; flags
+// 1 stops at walls, 0 slides along them (the walk some callers know as MapQueryWalk).
 void MapQueryPathDirection(const MapPoint& from, float vx, float vy, uint32_t flags, uint32_t maxCount,
                            uint32_t* count, MapPoint* points);
+// The time (a parameter along velocity) until a disc of radius moving from origin touches a
+// static obstacle within clip, never negative; +infinity when none (the obstacle query some
+// callers know as MapQueryObstacle). Fatal: null out pointers ("obstacleCenter",
+// "obstacleRadius").
+float MapQueryPathArea(const MathVec2& origin, const MathVec2& velocity, float radius, const MathRect& clip,
+                       MathVec2* centre, float* obstacleRadius);

@@ -12,6 +12,7 @@
 #include "Engine/Map/MapWater.h"
 #include "Engine/Map/Occluders/Occluders.h"
 #include "Engine/Map/Path/Path.h"
+#include "Engine/Map/Path/PathData.h"
 #include "Engine/Map/PathEngine/Pe.h"
 #include "Engine/Map/Props/Props.h"
 #include "Engine/Map/Shore/Shr.h"
@@ -64,13 +65,31 @@ bool PropsBloat(uint32_t, const void*, const char16_t*, MsProgress*, Array<uint8
 void PropsDestroy(PropsSet* props) { Gone("Props", props); }
 
 PathState* PathCreate(const uint32_t*, uint32_t, const float*) { return Made<PathState>("create", "Path"); }
-PathState* PathLoad(const uint32_t*, uint32_t, const void*, MsProgress*) { return Made<PathState>("load", "Path"); }
-bool PathBloat(uint32_t, const MapParams*, uint32_t, uint32_t, const void*, TrnTerrain*, PropsSet*, ZnZones*, CollData*,
-               MsProgress*, Array<uint8_t>*) {
+PathState* PathDataImport(const uint32_t*, uint32_t, const void*, MsProgress*) {
+    return Made<PathState>("load", "Path");
+}
+bool PathDataBloat(uint32_t, const MapParams*, uint32_t, uint32_t, const void*, TrnTerrain*, PropsSet*, ZnZones*,
+                   CollData*, MsProgress*, Array<uint8_t>*) {
     Note("bloat Path");
     return true;
 }
 void PathFree(PathState* path) { Gone("Path", path); }
+void PathSetMapRect(PathState*, const MathRect&) {}
+// The walking queries find nothing: this test is about what the map builds, not paths.
+void PathQueryFind(PathState*, const PathPosition&, const PathPosition&, float, uint32_t, uint32_t* count,
+                   PathPosition*) {
+    *count = 0;
+}
+bool PathQueryDirection(PathState*, const PathPosition&, const MathVec2&, float, uint32_t, uint32_t, uint32_t* count,
+                        PathPosition*) {
+    *count = 0;
+    return true;
+}
+bool PathIsWalkable(PathState*, const MathRect&, const PathPosition&) { return false; }
+float PathQueryObstacle(PathState*, const MathRect&, const MathVec2&, const MathVec2&, float, const MathRect&,
+                        MathVec2*, float*) {
+    return 0.0f;
+}
 
 SightSet* SightCreate(const uint32_t*, const MapParams*) { return Made<SightSet>("create", "Sight"); }
 SightSet* SightImport(const uint32_t*, const MapParams*, uint32_t, const void*) {

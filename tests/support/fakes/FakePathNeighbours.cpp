@@ -1,0 +1,7 @@
+#include "support/fakes/FakePathNeighbours.h"
+
+#include "Engine/Event/Event.h"
+
+bool g_fakePathPlayback;
+
+bool EventIsPlayback() { return g_fakePathPlayback; }
