@@ -11,6 +11,7 @@
 #include "Engine/Map/Services/MsMap.h"
 #include "Engine/Map/Terrain/TrnChunk.h"
 #include "Engine/Map/Terrain/TrnMap.h"
+#include "Engine/Map/Terrain/TrnTask.h"
 #include "Engine/Map/Terrain/TrnTex.h"
 
 struct MsProgress;
@@ -112,6 +113,7 @@ struct TrnTerrain {
     CTrnMapMgr mapMgr;
     uint32_t debug;  // the debug-model word
     TrnChunkMgr chunkMgr;
+    TrnTaskSet tasks;
     CTrnTex tex;
     TrnUpdate update;
     uint32_t texQuality;  // the texture quality preference it last applied
