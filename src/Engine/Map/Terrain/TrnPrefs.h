@@ -25,6 +25,7 @@ constexpr uint32_t TRN_PACKED_ENTRIES = 440;
 extern float TrnTexCoordTable[TRN_GRID_SIDE];                       // u and v of a chunk's grid column or row
 extern uint32_t TrnGridVertexIndex[TRN_GRID_SIDE * TRN_GRID_SIDE];  // grid point -> vertex number of the triangle table
 extern uint32_t TrnRecip7Table[256];                                // 0x70000 / i, 0 at 0
+extern uint32_t TrnRecip256Table[256], TrnRecip65536Table[256];     // 256 / i and 65536 / i, 0 at 0
 // Packed factors A, B, C: one 16-bit value in all four lanes of each entry.
 extern uint64_t TrnPackedRecipTables[3][TRN_PACKED_ENTRIES];
 

@@ -7,6 +7,8 @@
 float TrnTexCoordTable[TRN_GRID_SIDE];
 uint32_t TrnGridVertexIndex[TRN_GRID_SIDE * TRN_GRID_SIDE];
 uint32_t TrnRecip7Table[256];
+uint32_t TrnRecip256Table[256];
+uint32_t TrnRecip65536Table[256];
 uint64_t TrnPackedRecipTables[3][TRN_PACKED_ENTRIES];
 
 namespace {
@@ -27,7 +29,11 @@ struct TrnTablesInit {
         TrnBoxTablesBuild();
 
         TrnRecip7Table[0] = 0;
-        for (uint32_t i = 1; i < 256; ++i) TrnRecip7Table[i] = 0x70000 / i;
+        for (uint32_t i = 1; i < 256; ++i) {
+            TrnRecip7Table[i] = 0x70000 / i;
+            TrnRecip256Table[i] = 256 / i;
+            TrnRecip65536Table[i] = 65536 / i;
+        }
 
         for (uint32_t i = 0; i < TRN_PACKED_ENTRIES; ++i) {
             uint32_t a = i ? std::min<uint32_t>(0x30000 / i, 0xFFFF) : 1;

@@ -19,6 +19,7 @@ constexpr uint32_t TRN_CELL_LAYERS = 3;
 constexpr uint32_t TRN_VERTEX_LAYER_FLOAT = 6;  // first layer coordinate in a quad vertex
 
 struct TrnTexAtlas {
+    // Cleared by TrnTexFileTableClear before the atlas is set up.
     HGrTexture texture;
     float nextPos[2];
     uint32_t m_advTilePos[2];
@@ -29,7 +30,8 @@ struct TrnTexAtlas {
     float neutralCentre[2];
     float quadSize[2];
     float quadOffset[4][2];
-    Array<TrnTexFile*> tiles{64};
+    Array<TrnTexFile*> tiles{64};  // by tile id
+    TrnTexFileTable files{LINK_OFFSET(TrnTexFile, hashLink), 8};  // owns the files
     uint32_t fileCapacity;  // files the atlas has room for
 };
 
@@ -44,10 +46,15 @@ struct TrnTexCells {
     bool overflowLogged;  // the chunk's first cell with four types was logged
 };
 
+void TrnTexFileTableClear(TrnTexAtlas* atlas);
+// The file of that name (case ignored) or null.
+TrnTexFile* TrnTexFileTableFind(TrnTexAtlas* atlas, const char16_t* name);
 // Sets the atlas up for count files; more than 63 are logged and the rest get solid white.
 void TrnTexAtlasInit(TrnTexAtlas* atlas, uint32_t count);
+// Destroys every file of the table and closes the texture.
 void TrnTexAtlasDestroy(TrnTexAtlas* atlas);
-// The file's tile goes to the next free place (its high-resolution image with it).
+// The file's tile goes to the next free place (its high-resolution image with it); the
+// atlas's file table takes the file.
 void TrnTexAtlasAddFile(TrnTexAtlas* atlas, TrnTexFile* file);
 void TrnTexSeedChunk(TrnTexCells* cells, const uint32_t coord[2]);
 // Chooses the cell's layers and writes their coordinates into its four vertices (floats

@@ -112,8 +112,19 @@ void TrnTexAtlasInit(TrnTexAtlas* atlas, uint32_t count) {
     AddNeutralTile(atlas);
 }
 
+void TrnTexFileTableClear(TrnTexAtlas* atlas) {
+    atlas->texture = nullptr;
+    atlas->nextPos[0] = atlas->nextPos[1] = 0.0f;
+    atlas->m_advTilePos[0] = atlas->m_advTilePos[1] = 0;
+    atlas->neutralPos[0] = atlas->neutralPos[1] = 0.0f;
+}
+
+TrnTexFile* TrnTexFileTableFind(TrnTexAtlas* atlas, const char16_t* name) {
+    return atlas->files.Find(CHashKeyStrI(name));
+}
+
 void TrnTexAtlasDestroy(TrnTexAtlas* atlas) {
-    for (uint32_t i = 0; i < atlas->tiles.Count(); ++i) TrnTexFileDestroy(atlas->tiles[i]);
+    while (TrnTexFile* file = atlas->files.Head()) TrnTexFileDestroy(file);
     atlas->tiles.Free();
     if (atlas->texture) HandleClose(HandleOf(atlas->texture));
     atlas->texture = nullptr;
@@ -121,6 +132,7 @@ void TrnTexAtlasDestroy(TrnTexAtlas* atlas) {
 
 void TrnTexAtlasAddFile(TrnTexAtlas* atlas, TrnTexFile* file) {
     atlas->tiles.Add(file);
+    if (!file->hashLink.IsLinked()) atlas->files.Add(file);
     if (atlas->tiles.Count() > atlas->fileCapacity) {
         // No room left: painted solid white from the neutral tile's place.
         TrnTexFileMakeSolid(file);

@@ -6,6 +6,7 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Log.h"
+#include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
 #include "Base/Services/Riff.h"
 #include "Engine/Gr/GrImage.h"
@@ -273,6 +274,7 @@ bool TrnTexFileLoad(TrnTexFile* tf, HFile file) {
 TrnTexFile* TrnTexFileCreate(const char16_t* name, HFile file) {
     TrnTexFile* tf = new TrnTexFile{};
     tf->name = StrDup(name ? name : u"");
+    tf->m_str = tf->name;
     if (!TrnTexFileLoad(tf, file)) {
         char16_t printable[NAME_CHARS];
         PrintableName(tf->name, printable);
@@ -284,6 +286,7 @@ TrnTexFile* TrnTexFileCreate(const char16_t* name, HFile file) {
 TrnTexFile* TrnTexFileCreateSolid() {
     TrnTexFile* tf = new TrnTexFile{};
     tf->name = StrDup(u"SolidWhite");
+    tf->m_str = tf->name;
     TrnTexFileMakeSolid(tf);
     return tf;
 }
@@ -291,6 +294,7 @@ TrnTexFile* TrnTexFileCreateSolid() {
 void TrnTexFileDestroy(TrnTexFile* tf) {
     if (!tf) return;
     FreeImages(tf);
+    tf->hashLink.Unlink();
     MemFree(tf->name);
     delete tf;
 }

@@ -9,6 +9,7 @@
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Exe/File.h"
+#include "Base/Rtl/Hash.h"
 
 constexpr uint32_t HTILE_TEXEL_CX = 256, HTILE_TEXEL_CY = 256, HTILE_LEVELS = 9;
 constexpr uint32_t LTILE_TEXEL_CX = 128, LTILE_TEXEL_CY = 128, LTILE_LEVELS = 4;
@@ -17,13 +18,17 @@ constexpr uint32_t TRN_TEX_FOOTER_BYTES = 12;
 constexpr uint32_t TRN_TEX_RIFF_TYPE = 7;
 constexpr uint32_t TRN_TEX_CHUNK_LO_RES = 1, TRN_TEX_CHUNK_COLOUR = 2;
 
-struct TrnTexFile {
+// Keyed by its name, compared ignoring case, in the atlas's file table.
+struct TrnTexFile : CHashKeyStrI {
     char16_t* name;
     uint8_t** loRes;  // sub-tile layout
     uint8_t** hiRes;  // null once handed to the atlas
     float atlasPos[2];
     uint16_t avgColour;  // RGB 5:6:5
+    CHashLink hashLink;
 };
+
+using TrnTexFileTable = Hash<TrnTexFile, CHashKeyStrI>;
 
 // Quadrant entries for corner masks 0 to 15: bits 0-1 the quadrant of the 256-texel tile,
 // 0x8000 turned by 180 degrees; -1 none.

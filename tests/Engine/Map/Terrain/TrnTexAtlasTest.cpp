@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <vector>
 
+#include "Base/Rtl/Mem.h"
+#include "Base/Rtl/Str.h"
 #include "support/LogCapture.h"
 
 namespace {
 
 struct Atlas {
     explicit Atlas(uint32_t files) {
+        TrnTexFileTableClear(&atlas);
         TrnTexAtlasInit(&atlas, files);
         for (uint32_t i = 0; i < files; ++i) TrnTexAtlasAddFile(&atlas, TrnTexFileCreateSolid());
     }
@@ -33,6 +36,16 @@ TEST(TrnTexAtlas, SizesInTiles) {
         EXPECT_EQ(last->atlasPos[0], (float)(c.files % c.x) / (float)c.x);
         EXPECT_EQ(last->atlasPos[1], (float)(c.files / c.x) / (float)c.y);
     }
+}
+
+TEST(TrnTexAtlas, TheFileTableFindsNamesIgnoringCase) {
+    Atlas a(2);
+    TrnTexFile* grass = TrnTexFileCreateSolid();
+    MemFree(grass->name);
+    grass->m_str = grass->name = StrDup(u"Tiles/Grass.dds");
+    TrnTexAtlasAddFile(&a.atlas, grass);
+    EXPECT_EQ(TrnTexFileTableFind(&a.atlas, u"tiles/GRASS.DDS"), grass);
+    EXPECT_EQ(TrnTexFileTableFind(&a.atlas, u"tiles/sand.dds"), nullptr);
 }
 
 TEST(TrnTexAtlas, FilesPastTheSixtyThirdAreSolidWhite) {
