@@ -15,7 +15,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "Engine/Gr/GrImage.h"
 #include "Engine/Map/Terrain/TrnDxt.h"
+#include "Engine/Map/Terrain/TrnTexFile.h"
 
 namespace {
 
@@ -155,3 +157,50 @@ BENCHMARK(BM_TrnDxtMergeBlocks);
 BENCHMARK(BM_SquishMerge);
 BENCHMARK(BM_TrnDxtBlend);
 BENCHMARK(BM_SquishBlend);
+
+namespace {
+
+// A 256 x 256 DXT3 tile as a plain DDS file, bloated into the terrain texture form, against
+// libsquish compressing the same tile's 256 x 256 pixels to DXT3 (range fit).
+std::vector<uint8_t> TilePixels() {
+    std::vector<uint8_t> rgba(256 * 256 * 4);
+    uint32_t state = 5;
+    for (uint32_t i = 0; i < 256 * 256; ++i) {
+        uint32_t x = i % 256, y = i / 256, grain = BenchRandom(&state) & 31;
+        rgba[4 * i] = (uint8_t)(x / 2 + grain), rgba[4 * i + 1] = (uint8_t)(y / 2 + grain);
+        rgba[4 * i + 2] = (uint8_t)(96 + grain), rgba[4 * i + 3] = 255;
+    }
+    return rgba;
+}
+
+void BM_TrnTexFileBloat(benchmark::State& st) {
+    std::vector<uint8_t> rgba = TilePixels();
+    const Coord2u dims = {256, 256};
+    uint8_t** bits = GrImageAlloc(GR_FORMAT_DXT3, dims, 1, nullptr);
+    squish::CompressImage(rgba.data(), 256, 256, bits[0], squish::kDxt3 | squish::kColourRangeFit);
+    Array<uint8_t> file;
+    GrImageWriteMemory(&file, u"t.dds", bits, nullptr, GR_FORMAT_DXT3, dims, 1);
+    GrImageFree(bits);
+    for (auto _ : st) {
+        Array<uint8_t> out;
+        benchmark::DoNotOptimize(TrnTexFileBloat(file.Count(), file.Ptr(), &out));
+        out.Free();
+    }
+    file.Free();
+    st.SetItemsProcessed(st.iterations());
+}
+
+void BM_SquishTileCompress(benchmark::State& st) {
+    std::vector<uint8_t> rgba = TilePixels();
+    std::vector<uint8_t> out(256 * 256);
+    for (auto _ : st) {
+        squish::CompressImage(rgba.data(), 256, 256, out.data(), squish::kDxt3 | squish::kColourRangeFit);
+        benchmark::DoNotOptimize(out.data());
+    }
+    st.SetItemsProcessed(st.iterations());
+}
+
+}  // namespace
+
+BENCHMARK(BM_TrnTexFileBloat);
+BENCHMARK(BM_SquishTileCompress);
