@@ -8,15 +8,13 @@
 #include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Str.h"
+#include "Engine/Map/Terrain/TrnTerrain.h"
 #include "Engine/Model/Model.h"
 
 const char* const s_stageText[MAP_STAGES] = {"Raw", "Stripped", "Bloated"};
 const char* const s_typeText[MAP_CHUNK_TYPES] = {"Data", "Dependencies"};
 
 namespace {
-
-// The largest extent a terrain covers: 4096 cells of 96 units.
-constexpr float MAP_MAX_EXTENT = 4096.0f * 96.0f;
 
 void MapPathLogInvalid(const char16_t* name) {
     uint32_t stream = 0;
@@ -136,11 +134,16 @@ int MapParamsRead(MapParams* params, const char16_t* filename, uint32_t bytes, c
     if (bytes == 16 || bytes < 5 || !p) return 0;
     if (ByteLoadLe32(p) != MAP_PARAMS_SIGNATURE || p[4] != MAP_PARAMS_VERSION || bytes < MAP_PARAMS_BYTES) return 0;
     MathRect rect = {ByteLoadLeF32(p + 5), ByteLoadLeF32(p + 9), ByteLoadLeF32(p + 13), ByteLoadLeF32(p + 17)};
-    // The terrain is made over this rectangle and refuses (fatally) one it cannot cover.
+    // The terrain is made over this rectangle, and a map whose terrain it cannot cover fails
+    // here, logged, rather than when the terrain is made from it.
     float w = rect.x1 - rect.x0, h = rect.y1 - rect.y0;
-    if (!std::isfinite(w) || !std::isfinite(h) || !(w >= 0.0f) || !(h >= 0.0f) || w > MAP_MAX_EXTENT ||
-        h > MAP_MAX_EXTENT)
+    uint32_t dims[2];
+    MathRect terrainRect;
+    if (!std::isfinite(w) || !std::isfinite(h) || !(w >= 0.0f) || !(h >= 0.0f) ||
+        !TrnAdjustDims(&rect, dims, &terrainRect)) {
+        LogMsgA(2, "Map parameters: no terrain covers the map rectangle %g x %g", (double)w, (double)h);
         return 0;
+    }
     params->rect = rect;
     params->flags = ByteLoadLe32(p + 21);
     for (uint32_t i = 0; i < 4; ++i) params->navWords[i] = ByteLoadLe32(p + 25 + 4 * i);

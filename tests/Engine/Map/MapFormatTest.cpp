@@ -107,14 +107,22 @@ TEST(MapFormat, NavWordsDependOnTheFileName) {
 }
 
 TEST(MapFormat, ParamsRectanglesNoTerrainCoversFail) {
-    for (float x1 :
-         {-4000.0f, 400000.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
-        SCOPED_TRACE(x1);
+    // 4096 cells of 96 units is the widest terrain; the x1 just past it rounds to 4097 cells.
+    const float widest = -3072.0f + 4096 * 96, past = -3072.0f + 4096 * 96 + 60;
+    const struct {
+        float x1;
+        int ok;
+    } cases[] = {{-4000.0f, 0}, {400000.0f, 0}, {past, 0}, {widest, 1},
+                 {std::numeric_limits<float>::infinity(), 0}, {std::numeric_limits<float>::quiet_NaN(), 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x1);
         CByteWriter w;
-        w.U32(MAP_PARAMS_SIGNATURE).U8(MAP_PARAMS_VERSION).F32(-3072).F32(-3072).F32(x1).F32(3072).U32(0);
+        w.U32(MAP_PARAMS_SIGNATURE).U8(MAP_PARAMS_VERSION).F32(-3072).F32(-3072).F32(c.x1).F32(3072).U32(0);
         w.U32(0).U32(0).U32(0).U32(0);
         MapParams params{};
-        EXPECT_EQ(MapParamsRead(&params, u"ab", (uint32_t)w.Size(), w.Vec().data()), 0);
+        CLogCapture log;
+        EXPECT_EQ(MapParamsRead(&params, u"ab", (uint32_t)w.Size(), w.Vec().data()), c.ok);
+        EXPECT_EQ(log.Contains("Map parameters: no terrain covers the map rectangle"), !c.ok);
     }
 }
 

@@ -8,17 +8,19 @@
 #include "Engine/Map/Collision/CollApi.h"
 #include "Engine/Map/Locations/LocApi.h"
 #include "Engine/Map/MapData.h"
+#include "Engine/Map/MapFormat.h"
 #include "Engine/Map/MapLight.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 #include "MapTestKit.h"
 #include "TvContentIds.h"
+#include "support/ByteWriter.h"
 #include "support/LogCapture.h"
 
 using namespace MapTest;
 
 namespace {
 
-constexpr uint32_t KIND_HEADER = 0, KIND_MISSION = 7, KIND_LIGHT = 15;
+constexpr uint32_t KIND_HEADER = 0, KIND_TERRAIN = 2, KIND_MISSION = 7, KIND_PARAMS = 12, KIND_LIGHT = 15;
 constexpr uint32_t MAP_ID = TvContent::MAP_TEST_MAP;
 
 size_t Count(const std::vector<std::string>& lines, const std::string& part) {
@@ -30,6 +32,13 @@ size_t Count(const std::vector<std::string>& lines, const std::string& part) {
 bool IsDefault(const MapData* map) {
     return map->params.rect.x0 == -3072.0f && map->params.rect.x1 == 3072.0f && map->params.navWords[0] == 0 &&
            MapMissionGetStartCount(&map->mission, 0) == 1;
+}
+
+Bytes WideParams() {
+    CByteWriter w;
+    w.U32(MAP_PARAMS_SIGNATURE).U8(MAP_PARAMS_VERSION).F32(-3072).F32(-3072).F32(-3072 + 4097 * 96).F32(3072);
+    w.U32(0x03000000).U32(0).U32(0).U32(0).U32(0);
+    return w.Vec();
 }
 
 struct LoadCase {
@@ -67,6 +76,10 @@ TEST(MapLoad, Scenarios) {
          "missing chunk 'Header Stripped Data'"},
         {"a broken Light chunk frees its lights", Variant(fixture, {{Id(KIND_LIGHT, 1), {'L', 'I'}}}), false, nullptr,
          1, true, 0, "corrupt chunk 'Light Bloated Data'"},
+        // Wider than any terrain (4097 cells) and without terrain data: the terrain would be
+        // made over the rectangle, so the map fails when its parameters are read.
+        {"a rectangle no terrain covers", Variant(fixture, {{Id(KIND_PARAMS, 1), WideParams()}, {Id(KIND_TERRAIN, 1), {}}}),
+         false, nullptr, 1, true, 0, "no terrain covers the map rectangle"},
         {"(null)", {}, false, u"(null)", 0, true, 0, nullptr},
     };
     for (const LoadCase& c : cases) {

@@ -56,6 +56,7 @@ TrnTerrain* ITrn::CreateRecord(const uint32_t dims[2], const MathRect& rect, uin
     TrnMapMgrInit(&terrain->mapMgr, dims[0], dims[1]);
     terrain->debug = 0;
     TrnChunkMgrInit(&terrain->chunkMgr, dims);
+    TrnTaskSetInit(&terrain->tasks);
     TrnTexInit(&terrain->tex);
     terrain->update.detailChunks = 3;
     terrain->texQuality = TrnGetPref(TRN_PREF_TEX_QUALITY);
@@ -88,6 +89,7 @@ TrnTerrain* TrnCreate(const MathRect* mapRect, uint32_t flags) {
 void TrnDestroy(TrnTerrain* terrain) {
     ASSERT(terrain);
     TrnTexDestroy(&terrain->tex);
+    TrnTaskSetDestroy(&terrain->tasks);
     TrnChunkMgrDestroy(&terrain->chunkMgr);
     TrnMapMgrFree(&terrain->mapMgr);
     delete terrain;

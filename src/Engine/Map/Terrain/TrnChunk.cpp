@@ -11,13 +11,6 @@ constexpr float TRN_CHUNK_WORLD = 96.0f * 32.0f;
 
 void* s_stack[4];
 
-void TrnBoxSetBind(TrnBoxSet* set, TrnChunkMgr* mgr) {
-    set->buffer = &mgr->m_chunkBuffer;
-    set->head = 0;
-}
-
-void TrnBoxSetClear(TrnBoxSet* set) { set->head = 0; }
-
 // Gives an edge record back to the level-of-detail code: nothing is attached to it until
 // that code exists.
 void TrnLodReleaseEdge(TrnEdge* edge) { *edge = TrnEdge{}; }
@@ -28,13 +21,15 @@ TrnChunk* TrnChunkAlloc() {
     chunk->m_errorField = nullptr;
     chunk->indices = nullptr;
     for (TrnEdge& edge : chunk->edges) edge = TrnEdge{};
-    for (TrnBoxSet& set : chunk->boxSets) set = TrnBoxSet{nullptr, 0};
+    for (TrnBoxSet& set : chunk->boxSets) set = TrnBoxSet{};
     for (HHandle& h : chunk->handles) h = nullptr;
     return chunk;
 }
 
 void TrnChunkFree(TrnChunk* chunk) {
     for (TrnEdge& edge : chunk->edges) TrnLodReleaseEdge(&edge);
+    for (TrnBoxSet& set : chunk->boxSets)
+        if (set.m_boxMap) TrnBoxSetFree(&set);
     MemFree(chunk->m_peakField);
     delete chunk;
 }
@@ -59,7 +54,7 @@ void TrnChunkCopyHighRes(TrnChunk* chunk, uint32_t flag) {
 
 void TrnChunkMgrInit(TrnChunkMgr* mgr, const uint32_t dims[2]) {
     mgr->m_chunkBuffer.SetCount(1);
-    mgr->m_chunkBuffer[0] = TrnChain{0, 0};
+    mgr->m_chunkBuffer[0] = TrnChain{};
     mgr->freeLink = 0;
     mgr->m_gridDims[0] = dims[0] / 32;
     mgr->m_gridDims[1] = dims[1] / 32;
@@ -125,7 +120,8 @@ void TrnChunkReleaseResources(TrnChunk* chunk) {
     MemFree(chunk->indices);
     chunk->indices = nullptr;
     chunk->indexCount = 0;
-    for (TrnBoxSet& set : chunk->boxSets) TrnBoxSetClear(&set);
+    for (TrnBoxSet& set : chunk->boxSets)
+        if (set.m_boxMap) TrnBoxSetFree(&set);
     chunk->flags |= CHUNK_FLAG_DESTROYED;
 }
 
@@ -144,8 +140,8 @@ void TrnChunkReset(TrnChunk* chunk, TrnChunkMgr* mgr) {
     chunk->indexWord = 0;
     chunk->maxHeight = chunk->minHeight = 0.0f;
     for (TrnBoxSet& set : chunk->boxSets) {
-        TrnBoxSetBind(&set, mgr);
-        TrnBoxSetClear(&set);
+        if (set.m_boxMap) TrnBoxSetFree(&set);
+        TrnBoxSetInit(&set, mgr);
     }
     chunk->currentBoxSet = &chunk->boxSets[0];
     chunk->flags = CHUNK_FLAGS_AFTER_RESET;

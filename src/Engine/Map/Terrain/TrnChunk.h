@@ -10,20 +10,7 @@
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/List.h"
 #include "Base/Rtl/Math.h"
-
-struct TrnChunkMgr;
-
-// A link of the box sets' shared chain buffer; index 0 is never handed out.
-struct TrnChain {
-    uint16_t next;
-    uint16_t box;
-};
-
-// One of a chunk's two sets of quad-tree boxes, kept as a chain in the manager's buffer.
-struct TrnBoxSet {
-    Array<TrnChain>* buffer;
-    uint16_t head;  // 0: empty
-};
+#include "Engine/Map/Terrain/TrnBox.h"
 
 // A chunk side's level-of-detail edge record.
 struct TrnEdge {

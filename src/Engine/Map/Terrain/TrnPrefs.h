@@ -23,11 +23,9 @@ void TrnApplyPrefs(TrnTerrain* terrainPtr);
 constexpr uint32_t TRN_GRID_SIDE = 33;  // vertices per chunk side
 constexpr uint32_t TRN_PACKED_ENTRIES = 440;
 extern float TrnTexCoordTable[TRN_GRID_SIDE];                       // u and v of a chunk's grid column or row
-extern uint32_t TrnGridVertexIndex[TRN_GRID_SIDE * TRN_GRID_SIDE];  // grid point -> vertex order position
+extern uint32_t TrnGridVertexIndex[TRN_GRID_SIDE * TRN_GRID_SIDE];  // grid point -> vertex number of the triangle table
 extern uint32_t TrnRecip7Table[256];                                // 0x70000 / i, 0 at 0
+extern uint32_t TrnRecip256Table[256], TrnRecip65536Table[256];     // 256 / i and 65536 / i, 0 at 0
 // Packed factors A, B, C: one 16-bit value in all four lanes of each entry.
 extern uint64_t TrnPackedRecipTables[3][TRN_PACKED_ENTRIES];
 
-// The chunk triangle tree's coarse-to-fine vertex order: out[k] = y * 33 + x of the k-th
-// vertex. Returns the vertex count, 1089.
-uint32_t TrnTableBuildVertexOrder(uint32_t out[TRN_GRID_SIDE * TRN_GRID_SIDE]);

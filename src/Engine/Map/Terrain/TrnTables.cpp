@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
+#include "Engine/Map/Terrain/TrnBox.h"
+
 float TrnTexCoordTable[TRN_GRID_SIDE];
 uint32_t TrnGridVertexIndex[TRN_GRID_SIDE * TRN_GRID_SIDE];
 uint32_t TrnRecip7Table[256];
+uint32_t TrnRecip256Table[256];
+uint32_t TrnRecip65536Table[256];
 uint64_t TrnPackedRecipTables[3][TRN_PACKED_ENTRIES];
 
 namespace {
@@ -21,12 +25,15 @@ struct TrnTablesInit {
         TrnTexCoordTable[TRN_LAST] = (float)t32;
         for (uint32_t i = 1; i < TRN_LAST; ++i) TrnTexCoordTable[i] = (float)(t0 + (i / 32.0L) * (t32 - t0));
 
-        uint32_t order[TRN_GRID_SIDE * TRN_GRID_SIDE];
-        uint32_t count = TrnTableBuildVertexOrder(order);
-        for (uint32_t k = 0; k < count; ++k) TrnGridVertexIndex[order[k]] = k;
+        TrnTableBuild();
+        TrnBoxTablesBuild();
 
         TrnRecip7Table[0] = 0;
-        for (uint32_t i = 1; i < 256; ++i) TrnRecip7Table[i] = 0x70000 / i;
+        for (uint32_t i = 1; i < 256; ++i) {
+            TrnRecip7Table[i] = 0x70000 / i;
+            TrnRecip256Table[i] = 256 / i;
+            TrnRecip65536Table[i] = 65536 / i;
+        }
 
         for (uint32_t i = 0; i < TRN_PACKED_ENTRIES; ++i) {
             uint32_t a = i ? std::min<uint32_t>(0x30000 / i, 0xFFFF) : 1;
@@ -40,16 +47,3 @@ struct TrnTablesInit {
 TrnTablesInit s_tablesInit;
 
 }  // namespace
-
-// Until the chunk triangle tree is built, its order is the five points it starts with
-// (south-west, north-west, north-east and south-east corners, then the centre) followed by
-// the others row by row: every grid point once.
-uint32_t TrnTableBuildVertexOrder(uint32_t out[TRN_GRID_SIDE * TRN_GRID_SIDE]) {
-    const uint32_t first[] = {TRN_LAST * TRN_GRID_SIDE, 0, TRN_LAST, TRN_LAST * TRN_GRID_SIDE + TRN_LAST,
-                              16 * TRN_GRID_SIDE + 16};
-    uint32_t n = 0;
-    for (uint32_t p : first) out[n++] = p;
-    for (uint32_t p = 0; p < TRN_GRID_SIDE * TRN_GRID_SIDE; ++p)
-        if (std::find(first, first + 5, p) == first + 5) out[n++] = p;
-    return n;
-}

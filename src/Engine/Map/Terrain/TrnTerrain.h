@@ -11,6 +11,7 @@
 #include "Engine/Map/Services/MsMap.h"
 #include "Engine/Map/Terrain/TrnChunk.h"
 #include "Engine/Map/Terrain/TrnMap.h"
+#include "Engine/Map/Terrain/TrnTask.h"
 #include "Engine/Map/Terrain/TrnTex.h"
 
 struct MsProgress;
@@ -69,6 +70,15 @@ void TrnToggleDebugModel(TrnTerrain* terrain);
 void TrnQueryNormalAtPoint(const TrnTerrain* terrainPtr, const MathVec2& point, MathVec3* normal);
 void TrnQueryNormalInCircle(const TrnTerrain* terrainPtr, const MathCircle& circle, MathVec3* normal);
 
+// --- Chunk data --------------------------------------------------------------------------
+
+// How badly two triangles over the box's corners approximate the heights inside it: 4 x the
+// root of the summed squared distances of its (s + 1)^2 vertices, over (s + 1)^2, at most
+// 255. origin: the box's north-west vertex in terrain vertices; s cells, worldSize units.
+uint8_t TrnNodeError(TrnTerrain* terrain, const uint32_t origin[2], uint32_t s, float worldSize);
+// Fills the chunk's 341 error bytes in box order. Fatal: no chunk there ("chunk").
+void TrnChunkComputeErrors(TrnTerrain* terrain, const uint32_t coord[2]);
+
 // --- Light ---------------------------------------------------------------------------------
 
 // The light byte of every vertex from the heights and a light direction in the x-z plane
@@ -112,6 +122,7 @@ struct TrnTerrain {
     CTrnMapMgr mapMgr;
     uint32_t debug;  // the debug-model word
     TrnChunkMgr chunkMgr;
+    TrnTaskSet tasks;
     CTrnTex tex;
     TrnUpdate update;
     uint32_t texQuality;  // the texture quality preference it last applied
