@@ -32,14 +32,6 @@ enum CharVitalFloatCode : uint32_t {
     CHAR_VITAL_ADD_POOL0_62 = 62,
 };
 
-// The character object of an agent, or null when the agent is no character.
-CharCliChar* CharCliCharOf(uint32_t agent) {
-    uint32_t def = 0;
-    void* object = nullptr;
-    if (!AgentGetOwner(agent, &def, &object) || def != TV_AGENTDEF_CHAR) return nullptr;
-    return (CharCliChar*)object;
-}
-
 // A range of 0 is no maximum a pool can have: the message is wrong.
 bool CharCliVitalRange(CharPool* pool, uint32_t now, uint32_t range, bool adjust) {
     if (!range) {
@@ -52,12 +44,21 @@ bool CharCliVitalRange(CharPool* pool, uint32_t now, uint32_t range, bool adjust
 
 }  // namespace
 
+CharCliChar* CharCliCharOf(uint32_t agent) {
+    uint32_t def = 0;
+    void* object = nullptr;
+    if (!AgentGetOwner(agent, &def, &object) || def != TV_AGENTDEF_CHAR) return nullptr;
+    return (CharCliChar*)object;
+}
+
+bool CharCliAgentIdValid(uint32_t agent, const char* operation) {
+    if (agent < CHAR_CLI_AGENT_ID_LIMIT) return true;
+    LogMsgA(LOG_ERROR, "%s: agent %u is past the agent limit %u", operation, agent, CHAR_CLI_AGENT_ID_LIMIT);
+    return false;
+}
+
 bool CharCliVitalEnsure(CharCliContext* context, uint32_t agent, const char* operation) {
-    if (agent >= CHAR_CLI_AGENT_ID_LIMIT) {
-        LogMsgA(LOG_ERROR, "%s: agent %u is past the agent limit %u", operation, agent,
-                CHAR_CLI_AGENT_ID_LIMIT);
-        return false;
-    }
+    if (!CharCliAgentIdValid(agent, operation)) return false;
     uint32_t count = context->vitals.Count();
     if (agent < count) return true;
     context->vitals.SetCount(agent + 1);
