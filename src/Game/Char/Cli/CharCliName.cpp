@@ -55,8 +55,7 @@ const uint32_t* CharCliClassRecord(uint32_t charClass) {
 }  // namespace
 
 CharCliAppearance* CharCliAppearanceEnsure(CharCliContext* context, uint32_t agent) {
-    if (context->appearances.Count() <= agent)
-        context->appearances.GrowCount(agent + 1 - context->appearances.Count(), true);
+    context->appearances.GrowCount(agent, true);
     return &context->appearances[agent];
 }
 

@@ -124,6 +124,7 @@ TEST_F(CharCliPlayerTest, AgentNameOrder) {
     FakeAgentAdd(12, TV_AGENTDEF_CHAR, CHAR_CLASS_PLAYER_BASE + 2, {0, 0, 0, 0}, TEAM);
     ASSERT_TRUE(Join(1, 10, u"Me"));
     ASSERT_TRUE(Join(2, 12, u"You"));
+    ASSERT_TRUE(m_conn.Receive(0x9a, {3u, 0u}));  // a shorter appearance table first
     ASSERT_TRUE(m_conn.Receive(0x9b, {12u, u"\x102renamed"}));
     ASSERT_TRUE(m_conn.Receive(0xaf, {u"Over"}));
     struct Case {
