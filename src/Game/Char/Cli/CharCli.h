@@ -12,6 +12,8 @@ struct AgentPoint;
 struct CharCliContext;
 struct CharCliPlayerGroup;
 struct CharCliAccountName;
+struct CharCliHeroData;
+struct CharCliHeroActive;
 class CharCliChar;
 
 // The context of slot 11: created when the game's event context is created (with it current)
@@ -112,3 +114,21 @@ uint32_t CharCliGetControlledBundle();
 float* CharCliGetControlledFacing(float out[2]);
 uint32_t CharCliControlledHadRecentInput();
 uint32_t CharCliIsControlledMovementLocked();
+
+// --- Professions ---------------------------------------------------------------------------------
+// An agent without a row has primary and secondary CHAR_PROFESSIONS (11), bits and flag 0.
+
+uint32_t CharCliAgentGetPrimaryProfession(uint32_t agent);
+uint32_t CharCliAgentGetSecondaryProfession(uint32_t agent);
+uint32_t CharCliAgentGetSecondaryProfessionBits(uint32_t agent);
+uint32_t CharCliAgentGetProfessionFlag(uint32_t agent);
+bool CharCliAgentHasProfession(uint32_t agent, uint32_t profession);
+
+// --- Heroes -------------------------------------------------------------------------------------
+
+// The next active hero / hero of the pool by cursor (0 first), null at the end.
+const CharCliHeroActive* CharCliHeroEnum(uint32_t* cursor);
+const CharCliHeroData* CharCliHeroDataEnum(uint32_t* cursor);
+const CharCliHeroData* CharCliHeroGet(uint32_t hero);      // null when not pooled
+const CharCliHeroActive* CharCliHeroFind(uint32_t agent);  // null when no active hero
+uint32_t CharCliHeroIsDisabled(uint32_t hero);             // 0 for an unknown hero

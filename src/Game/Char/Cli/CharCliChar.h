@@ -23,7 +23,7 @@ constexpr uint32_t CHAR_PATH_SLOTS = 8;
 constexpr uint32_t CHAR_EQUIP_SLOTS = 9;
 constexpr uint32_t CHAR_WEAPON_TYPE_NONE = 46;
 constexpr uint32_t CHAR_WEAPON_TYPE_BUNDLE = 6;  // a carried bundle in equipment slot 0
-constexpr float CHAR_TURN_RATE = 2.0943952f;  // radians per second at full input
+constexpr float CHAR_TURN_RATE = 2.0943952f;     // radians per second at full input
 
 class CharCliChar : public AgentTimerNode {
 public:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "Base/Rtl/Array.h"
 #include "Engine/Agent/AgApi.h"
@@ -86,6 +87,52 @@ struct CharCliDisplayRow {
     uint32_t value;
 };
 
+// A row of the profession table, sorted by agent.
+struct CharCliProfession {
+    uint32_t agent;
+    uint32_t primary;
+    uint32_t secondary;
+    uint32_t secondaryBits;
+    uint32_t flag;
+};
+
+constexpr uint32_t CHAR_HERO_WORDS = 8;
+constexpr uint32_t CHAR_HERO_LOOK_SLOTS = 5;
+constexpr uint32_t CHAR_HERO_NAME_UNITS = 20;
+constexpr uint32_t CHAR_HERO_FLAG_DISABLED = 0x1;
+
+// A hero of the pool, sorted by hero id.
+struct CharCliHeroData {
+    uint32_t hero;
+    uint32_t agent;  // while active, else 0
+    uint32_t level;
+    uint32_t valueA;
+    uint32_t valueB;
+    uint32_t valueC;
+    uint32_t valueD;
+    uint32_t valueE;
+    uint32_t wordCount;
+    uint32_t words[CHAR_HERO_WORDS];
+    uint32_t flags;
+    uint32_t lookFlags;
+    uint32_t look[CHAR_HERO_LOOK_SLOTS];
+    uint32_t lookColours[CHAR_HERO_LOOK_SLOTS];
+    char16_t name[CHAR_HERO_NAME_UNITS];
+};
+
+// A hero present as an agent, sorted by agent.
+struct CharCliHeroActive {
+    uint32_t hero;
+    uint32_t agent;
+    uint32_t inventory;
+    uint32_t aiMode;
+    float moveX;  // x = y = +inf when no point was commanded
+    float moveY;
+    uint32_t movePlane;
+    uint32_t moveReserved;
+    uint32_t commandValue;
+};
+
 // The account-name record of messages 0x30 to 0x32.
 struct CharCliAccountName {
     const char16_t* name;  // the buffer's text
@@ -123,6 +170,9 @@ struct CharCliContext {
     CharCliAccountName* accountName;                                          // null until 0x30
     Array<char16_t> overrideName{CHAR_CLI_CHUNK(char16_t)};                   // none while empty
     Array<CharCliDisplayRow> displayed{CHAR_CLI_CHUNK(CharCliDisplayRow)};    // sorted by agent
+    Array<CharCliProfession> professions{CHAR_CLI_CHUNK(CharCliProfession)};  // sorted by agent
+    Array<CharCliHeroData> heroData{CHAR_CLI_CHUNK(CharCliHeroData)};         // sorted by hero
+    Array<CharCliHeroActive> heroActive{CHAR_CLI_CHUNK(CharCliHeroActive)};   // sorted by agent
 
     // --- Kept across connections --------------------------------------------------------------
     CharCliChar* charHead;  // every live character object; they unlink themselves
@@ -158,8 +208,47 @@ const char16_t* CharCliPlayerGetCodedNameRow(uint32_t playerId);
 
 // The coded name of the hero an agent stands for, null when the agent is no active hero.
 const char16_t* CharCliHeroGetName(uint32_t agent);
+// Agent value code 37: the active hero's pool row takes the level.
+void CharCliHeroOnLevel(uint32_t agent, uint32_t level);
+// Message 0xf8 for the hero tables (the agent leaves; silent when it is no active hero).
+void CharCliHeroOnAgentGone(uint32_t agent);
 
-// Frees the player, NPC, henchman and appearance tables and the account-name record.
+// The position of the first row whose key member is not below `value`, in rows sorted by it.
+template <typename T>
+uint32_t CharCliSortedFind(const Array<T>& rows, uint32_t T::*key, uint32_t value) {
+    uint32_t low = 0, high = rows.Count();
+    while (low < high) {
+        uint32_t mid = (low + high) / 2;
+        if (rows[mid].*key < value) low = mid + 1;
+        else high = mid;
+    }
+    return low;
+}
+// The row with that key, or null.
+template <typename T>
+T* CharCliSortedGet(Array<T>& rows, uint32_t T::*key, uint32_t value) {
+    uint32_t at = CharCliSortedFind(rows, key, value);
+    return at < rows.Count() && rows[at].*key == value ? &rows[at] : nullptr;
+}
+// Inserts a zeroed row at the sorted place of `value` and returns it.
+template <typename T>
+T* CharCliSortedInsert(Array<T>& rows, uint32_t T::*key, uint32_t value) {
+    uint32_t at = CharCliSortedFind(rows, key, value);
+    rows.New();
+    memmove(rows.At(at) + 1, rows.At(at), (rows.Count() - 1 - at) * sizeof(T));
+    *rows.At(at) = T{};
+    rows[at].*key = value;
+    return rows.At(at);
+}
+template <typename T>
+void CharCliSortedRemove(Array<T>& rows, T* row) {
+    uint32_t at = (uint32_t)(row - rows.Ptr());
+    memmove(row, row + 1, (rows.Count() - 1 - at) * sizeof(T));
+    rows.SetCount(rows.Count() - 1);
+}
+
+// Frees the player, NPC, henchman, appearance, profession and hero tables and the
+// account-name record.
 void CharCliFreePlayerTables(CharCliContext* context);
 // The character object of an agent, or null when the engine has no character there.
 CharCliChar* CharCliCharOf(uint32_t agent);

@@ -117,6 +117,9 @@ void CharCliFreePlayerTables(CharCliContext* context) {
     context->henchmen.Free();
     for (uint32_t i = 0; i < context->appearances.Count(); ++i) delete[] context->appearances[i].name;
     context->appearances.Free();
+    context->professions.Free();
+    context->heroData.Free();
+    context->heroActive.Free();
     delete context->accountName;
     context->accountName = nullptr;
     context->overrideName.Free();

@@ -43,11 +43,8 @@ bool CharCliRecv5E(uint32_t, uint32_t) { return true; }
 bool CharCliRecv5F(uint32_t, const char16_t*, uint32_t) { return true; }
 bool CharCliRecv60(const char16_t*, const char16_t*, uint32_t) { return true; }
 bool CharCliRecv61(uint32_t, uint32_t) { return true; }
-bool CharCliRecv62(uint32_t, uint32_t) { return true; }
-bool CharCliRecv63(uint32_t, uint32_t) { return true; }
 bool CharCliRecv64(uint32_t, uint32_t, uint32_t) { return true; }
 bool CharCliRecv65(uint32_t, uint32_t) { return true; }
-bool CharCliRecv66(uint32_t, const AgentPoint*) { return true; }
 bool CharCliRecv67(const AgentPoint*) { return true; }
 bool CharCliRecv68(uint32_t, uint32_t, uint32_t) { return true; }
 bool CharCliRecv69(uint32_t) { return true; }
@@ -57,13 +54,7 @@ bool CharCliRecv6C(uint32_t, uint32_t, uint32_t) { return true; }
 bool CharCliRecv6D(uint32_t, const uint32_t*) { return true; }
 bool CharCliRecv6E(uint32_t, const uint32_t*) { return true; }
 bool CharCliRecv6F(uint32_t, uint32_t, uint32_t) { return true; }
-bool CharCliRecv72(uint32_t, uint32_t, uint32_t, uint32_t) { return true; }
-bool CharCliRecv73(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const uint32_t*, uint32_t, uint32_t, uint32_t, const uint32_t*, const uint32_t*, const char16_t*) { return true; }
-bool CharCliRecv75(uint32_t) { return true; }
-bool CharCliRecv76(uint32_t) { return true; }
-bool CharCliRecv77(uint32_t) { return true; }
 bool CharCliRecv78(uint32_t, uint32_t, const uint32_t*) { return true; }
-bool CharCliRecv79(uint32_t, uint32_t) { return true; }
 bool CharCliRecv7A(uint32_t, const char16_t*, const char16_t*, const char16_t*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return true; }
 bool CharCliRecv7B(uint32_t) { return true; }
 bool CharCliRecv7E(const CharCliTextRecord*) { return true; }
@@ -110,8 +101,6 @@ bool CharCliRecvB2(uint32_t, uint32_t, const char16_t*, uint32_t, uint32_t, uint
 bool CharCliRecvB3(uint32_t) { return true; }
 bool CharCliRecvB4(uint32_t, const char16_t*) { return true; }
 bool CharCliRecvB5(uint32_t, const uint8_t*) { return true; }
-bool CharCliRecvB6(uint32_t, uint32_t) { return true; }
-bool CharCliRecvB7(uint32_t, uint32_t, uint32_t, uint32_t) { return true; }
 bool CharCliRecvB8() { return true; }
 bool CharCliRecvB9(const char16_t*, uint32_t) { return true; }
 bool CharCliRecvBA() { return true; }
@@ -166,7 +155,6 @@ bool CharCliRecvF3(uint32_t, const uint32_t*, const char16_t*) { return true; }
 bool CharCliRecvF5(uint32_t, uint32_t) { return true; }
 bool CharCliRecvF6(uint32_t, const uint32_t*, const char16_t*, const char16_t*) { return true; }
 bool CharCliRecvF7(uint32_t, uint32_t) { return true; }
-bool CharCliRecvF8(uint32_t) { return true; }
 bool CharCliRecvFA(uint32_t, const uint32_t*) { return true; }
 bool CharCliRecvFB(uint32_t, uint32_t, uint32_t) { return true; }
 bool CharCliRecvFC(uint32_t, uint32_t) { return true; }
