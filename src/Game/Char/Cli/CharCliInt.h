@@ -186,6 +186,9 @@ CharCliContext* CharCliGetContext();
 // CHAR_CLI_AGENT_ID_LIMIT.
 bool CharCliVitalEnsure(CharCliContext* context, uint32_t agent, const char* operation);
 
+// Owned text: reallocated to exactly the text and its terminator (an empty text is a lone
+// terminator, never none).
+void CharCliCopyText(Array<char16_t>* text, const char16_t* value);
 // A player id a message names: false, logged with `operation`, for an id with class-base bits
 // or at or past CHAR_CLI_PLAYER_ID_LIMIT.
 bool CharCliPlayerIdValid(uint32_t playerId, const char* operation);

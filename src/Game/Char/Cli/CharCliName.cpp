@@ -164,12 +164,5 @@ bool CharCliRecv9B(uint32_t agent, const char16_t* name) {
 }
 
 uint32_t CharCliAgentIsDisplayed(uint32_t agent) {
-    const Array<CharCliDisplayRow>& rows = CharCliGetContext()->displayed;
-    uint32_t low = 0, high = rows.Count();
-    while (low < high) {
-        uint32_t mid = (low + high) / 2;
-        if (rows[mid].agent < agent) low = mid + 1;
-        else high = mid;
-    }
-    return low < rows.Count() && rows[low].agent == agent;
+    return CharCliSortedGet(CharCliGetContext()->displayed, &CharCliDisplayRow::agent, agent) != nullptr;
 }

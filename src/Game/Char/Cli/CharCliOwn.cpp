@@ -18,12 +18,6 @@ constexpr uint32_t CHAR_NOTIFY_ACCOUNT_NAME_VALUES = 0x1000002c;
 constexpr uint32_t CHAR_NOTIFY_OWN_BYTE = 0x10000035;
 constexpr uint32_t CHAR_RECENT_INPUT_MS = 2500;
 
-void CharCliCopyText(Array<char16_t>* text, const char16_t* value) {
-    uint32_t length = 0;
-    while (value[length]) ++length;
-    text->Copy(value, length + 1);
-}
-
 // 0x31 and 0x32 change a record 0x30 made; before it they break the protocol.
 CharCliAccountName* CharCliAccountNameRequired(const char* operation) {
     CharCliAccountName* record = CharCliGetContext()->accountName;

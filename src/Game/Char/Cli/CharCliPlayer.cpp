@@ -22,18 +22,11 @@ constexpr uint32_t CHAR_NOTIFY_HENCHMAN_REMOVED = 0x10000037;
 constexpr uint32_t CHAR_NOTIFY_GROUP = 0x10000048;
 constexpr uint32_t CHAR_NOTIFY_EXTRA_VALUE = 0x10000064;
 
-void CharCliSetText(Array<char16_t>* text, const char16_t* value) {
-    uint32_t length = 0;
-    while (value[length]) ++length;
-    text->SetCountExact(length + 1);
-    memcpy(text->Ptr(), value, (length + 1) * sizeof(char16_t));
-}
-
 const char16_t* CharCliTextOrNull(const Array<char16_t>& text) { return text.Count() ? text.Ptr() : nullptr; }
 
 // Both names of a row from the name the server sent.
 void CharCliPlayerSetName(CharCliPlayer* row, const char16_t* name) {
-    CharCliSetText(&row->plainName, name);
+    CharCliCopyText(&row->plainName, name);
     TextCodeFormatToBuffer(&row->codedName, CHAR_TEXT_PLAYER_NAME, TEXT_PARAM_STR1, name, TEXT_PARAM_END);
 }
 
@@ -81,6 +74,13 @@ void CharCliGroupRemove(CharCliPlayerGroup* group, uint32_t playerId) {
 }
 
 }  // namespace
+
+void CharCliCopyText(Array<char16_t>* text, const char16_t* value) {
+    uint32_t length = 0;
+    while (value[length]) ++length;
+    text->SetCountExact(length + 1);
+    memcpy(text->Ptr(), value, (length + 1) * sizeof(char16_t));
+}
 
 bool CharCliPlayerIdValid(uint32_t playerId, const char* operation) {
     if (!(playerId & CHAR_CLASS_BASE_MASK) && playerId < CHAR_CLI_PLAYER_ID_LIMIT) return true;
@@ -233,7 +233,7 @@ bool CharCliRecv56(uint32_t index, const uint32_t* words8, const char16_t* name)
     if (!CharCliNpcIndexValid(index, "CharCliRecv56")) return false;
     CharCliNpc* row = CharCliNpcEnsure(CharCliGetContext(), index);
     memcpy(row->data, words8, sizeof(row->data));
-    CharCliSetText(&row->name, name);
+    CharCliCopyText(&row->name, name);
     row->composite.SetCount(0);
     return true;
 }
