@@ -2,10 +2,12 @@
 #include "support/fakes/FakeCharNeighbours.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "Base/Rtl/Handle.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Sound/SndPlay.h"
+#include "Game/Char/Cli/CharCliMission.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "support/fakes/FakeCallArgs.h"
 
@@ -29,7 +31,11 @@ uint32_t FakeSoundNumber(HSound sound) { return ((FakeSound*)HandleGet(HandleOf(
 
 MsgConn* GcSrvGetConn() { return g_fakeCharNeighbours.gameConn; }
 
-void FrameBroadcastMsg(uint32_t msgId, void*, void*) {
+uint32_t MissionCliGetPlayerId() { return g_fakeCharNeighbours.playerId; }
+
+void FrameBroadcastMsg(uint32_t msgId, void* payload, void*) {
+    if (g_fakeCharNeighbours.payloadWords && payload)
+        memcpy(g_fakeCharNeighbours.payload, payload, g_fakeCharNeighbours.payloadWords * sizeof(uint32_t));
     char code[16];
     snprintf(code, sizeof(code), "%#x", msgId);
     Call("FrameBroadcastMsg", std::string(code));

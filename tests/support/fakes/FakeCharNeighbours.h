@@ -1,13 +1,21 @@
 // Fakes of what the character client drives besides the agent world (FakeAgentWorld.h): UI
 // broadcasts, placed sounds and the game-server connection the senders use. Broadcasts and
 // sound calls go to the call log ("FrameBroadcastMsg(code)", "SndPlay3d(x,y,z)",
-// "SndStop(n,fade)", "SndClose(n)", sounds numbered from 1 in the order they were played).
+// "SndStop(n,fade)", "SndClose(n)", sounds numbered from 1 in the order they were played), and the mission
+// client's player id.
 #pragma once
+
+#include <cstdint>
 
 struct MsgConn;
 
 struct FakeCharNeighbourKnobs {
     MsgConn* gameConn = nullptr;  // what GcSrvGetConn answers
+    uint32_t playerId = 0;        // what MissionCliGetPlayerId answers
+    // The payload words of the last broadcast whose payload is a record of u32 words (the
+    // first `payloadWords` words are copied; 0 copies none).
+    uint32_t payloadWords = 0;
+    uint32_t payload[8] = {};
 };
 
 extern FakeCharNeighbourKnobs g_fakeCharNeighbours;

@@ -32,3 +32,7 @@ void FakeDownloadComplete() {
     listeners.swap(s_listeners);
     for (DownloadListener listener : listeners) listener();
 }
+
+void DownloadClearRequests() { Call("DownloadClearRequests"); }
+
+bool DownloadIsHoldingBack() { return false; }

@@ -5,10 +5,15 @@
 
 #include <cstdint>
 
+#include "Base/Rtl/Array.h"
 #include "Game/Char/CharPool.h"
 
 struct AgentPoint;
 struct CharCliContext;
+struct CharCliPlayerGroup;
+struct CharCliAccountName;
+struct CharCliHeroData;
+struct CharCliHeroActive;
 class CharCliChar;
 
 // The context of slot 11: created when the game's event context is created (with it current)
@@ -53,7 +58,77 @@ uint32_t CharCliGetFactionMax5();
 
 // The character object under the player's control, or null.
 CharCliChar* CharCliGetControlledChar();
-// The agent id of the controlled character, 0 when none.
+// The agent id of the local player's character: 0 while the mission client names no player
+// id or the player's row has no agent yet.
 uint32_t CharCliAgentGetControlled();
 // Where the controlled character last reported standing still; x = y = +inf when not.
 void CharCliGetReportedStop(AgentPoint* out);
+
+// --- Players, NPC classes and agent names ----------------------------------------------------
+// Player ids handed in must carry no class-base bits and lie below 0x10000 (fatal); the
+// getters that grow make the table reach the id.
+
+uint32_t CharCliPlayerGetAgentId(uint32_t playerId);        // grows
+const uint32_t* CharCliPlayerGetRecord(uint32_t playerId);  // 8 words; grows
+// Coded name; the override name for the local player while one is set; null past the table.
+const char16_t* CharCliPlayerGetName(uint32_t playerId);
+const char16_t* CharCliPlayerGetPlainName(uint32_t playerId);  // null past the table
+const char16_t* CharCliPlayerGetPlainNameForChat(uint32_t playerId);
+// The first player id from 1 up whose plain name equals `name` exactly; 0 none or null.
+uint32_t CharCliFindPlayerByName(const char16_t* name);
+uint32_t CharCliPlayerGetBadge(uint32_t playerId);
+uint32_t CharCliPlayerGetExtraValue(uint32_t playerId);
+// The group record of the player's group head ("index < m_count" for either past the table).
+const CharCliPlayerGroup* CharCliPlayerGetLinkedRecord(uint32_t playerId);
+uint32_t CharCliIsPvpCharacter();
+// The next agent of the henchman set, 0 at the end; advances the cursor.
+uint32_t CharCliHenchmanEnum(uint32_t* cursor);
+
+// The NPC row's 8 words or the player row's data block for a class id; another base fails.
+const uint32_t* CharCliClassGetRecord(uint32_t charClass);
+// The same for a character agent's effective class / its class alone.
+const uint32_t* CharCliCharacterGetRecord(uint32_t agent);
+const uint32_t* CharCliCharacterGetBaseRecord(uint32_t agent);
+// 1 with the next composite part id of an NPC character not hidden by its code-13 value.
+uint32_t CharCliCharacterEnumCompositeData(uint32_t agent, uint32_t* cursor, uint32_t* compositeId);
+uint32_t CharCliAgentGetModelFileId(uint32_t agent);
+uint32_t CharCliAgentGetLevel(uint32_t agent);
+// Coded name: override name, appearance name, hero, unknown agent (text 3), class row.
+const char16_t* CharCliAgentGetName(uint32_t agent);
+
+// --- Agent records -----------------------------------------------------------------------------
+
+uint32_t CharCliAgentGetAppearance(uint32_t agent);
+uint32_t CharCliAgentGetAppearancePartA(uint32_t agent, uint32_t id);
+uint32_t CharCliAgentGetAppearancePartB(uint32_t agent, uint32_t id);
+uint32_t CharCliAgentIsDisplayed(uint32_t agent);
+
+// --- Account-name record and own values --------------------------------------------------------
+
+const CharCliAccountName* CharCliGetAccountNameRecord();  // null before 0x30
+uint32_t CharCliGetOwnByteValue();
+uint32_t CharCliGetOwnWordValue();
+const char16_t* CharCliGetOverrideName();
+uint32_t CharCliGetMarkedAgent();
+uint32_t CharCliGetControlledBundle();
+float* CharCliGetControlledFacing(float out[2]);
+uint32_t CharCliControlledHadRecentInput();
+uint32_t CharCliIsControlledMovementLocked();
+
+// --- Professions ---------------------------------------------------------------------------------
+// An agent without a row has primary and secondary CHAR_PROFESSIONS (11), bits and flag 0.
+
+uint32_t CharCliAgentGetPrimaryProfession(uint32_t agent);
+uint32_t CharCliAgentGetSecondaryProfession(uint32_t agent);
+uint32_t CharCliAgentGetSecondaryProfessionBits(uint32_t agent);
+uint32_t CharCliAgentGetProfessionFlag(uint32_t agent);
+bool CharCliAgentHasProfession(uint32_t agent, uint32_t profession);
+
+// --- Heroes -------------------------------------------------------------------------------------
+
+// The next active hero / hero of the pool by cursor (0 first), null at the end.
+const CharCliHeroActive* CharCliHeroEnum(uint32_t* cursor);
+const CharCliHeroData* CharCliHeroDataEnum(uint32_t* cursor);
+const CharCliHeroData* CharCliHeroGet(uint32_t hero);      // null when not pooled
+const CharCliHeroActive* CharCliHeroFind(uint32_t agent);  // null when no active hero
+uint32_t CharCliHeroIsDisabled(uint32_t hero);             // 0 for an unknown hero

@@ -38,8 +38,8 @@ void CharCliCharNotify(const AgentNotifyRecord* record) {
 
 }  // namespace
 
-void CharCliCharFactory(uint32_t agent, uint32_t charClass, uint32_t, AgentNotifyFunc* notify, void** userValue,
-                        float*, uint32_t*) {
+void CharCliCharFactory(uint32_t agent, uint32_t charClass, uint32_t, AgentNotifyFunc* notify, void** userValue, float*,
+                        uint32_t*) {
     *notify = CharCliCharNotify;
     *userValue = new CharCliChar(agent, charClass);
 }
@@ -75,35 +75,31 @@ void CharCliChar::OnNotify(const AgentNotifyRecord& notify) {
         return;
     }
     switch (notify.kind) {
-    case AGENT_NOTIFY_CREATED: {
-        AgentGetFacingVector(&m_desiredFacing[0], &m_desiredFacing[1], m_agent);
-        bool player = (m_class & CHAR_CLASS_BASE_MASK) == CHAR_CLASS_PLAYER_BASE;
-        if (player && context->controlledPlayerId && m_class - CHAR_CLASS_PLAYER_BASE == context->controlledPlayerId) {
-            m_flags |= FLAG_CONTROLLED;
-            context->playerControlledChar = this;
+        case AGENT_NOTIFY_CREATED: {
+            AgentGetFacingVector(&m_desiredFacing[0], &m_desiredFacing[1], m_agent);
+            bool player = (m_class & CHAR_CLASS_BASE_MASK) == CHAR_CLASS_PLAYER_BASE;
+            if (player && context->controlledPlayerId &&
+                m_class - CHAR_CLASS_PLAYER_BASE == context->controlledPlayerId) {
+                m_flags |= FLAG_CONTROLLED;
+                context->playerControlledChar = this;
+            }
+            break;
         }
-        break;
-    }
-    case AGENT_NOTIFY_REMOVED:
-        if (context->playerControlledChar == this) {
-            MarkStopUnreported();
-            context->playerControlledChar = nullptr;
-        }
-        delete this;
-        break;
-    case AGENT_NOTIFY_SERVER_VALUE:
-        OnControlChange(notify.value);
-        break;
-    case AGENT_NOTIFY_MOVE_STOPPED:
-        ResetPath();
-        ArmTurnTimer();
-        Schedule();
-        break;
-    case AGENT_NOTIFY_MOVE_DONE:
-        OnLegDone(notify.value);
-        break;
-    default:
-        break;
+        case AGENT_NOTIFY_REMOVED:
+            if (context->playerControlledChar == this) {
+                MarkStopUnreported();
+                context->playerControlledChar = nullptr;
+            }
+            delete this;
+            break;
+        case AGENT_NOTIFY_SERVER_VALUE: OnControlChange(notify.value); break;
+        case AGENT_NOTIFY_MOVE_STOPPED:
+            ResetPath();
+            ArmTurnTimer();
+            Schedule();
+            break;
+        case AGENT_NOTIFY_MOVE_DONE: OnLegDone(notify.value); break;
+        default: break;
     }
 }
 
@@ -131,33 +127,28 @@ void CharCliChar::OnControlChange(uint32_t bits) {
 
 void CharCliChar::OnAgentValue(uint32_t code, uint32_t agent, uint32_t value) {
     switch (code) {
-    case CHAR_VALUE_FACE_SOURCE:
-    case CHAR_VALUE_FACE_SOURCE_50:
-        if (agent && AgentIsValid(agent)) {
-            AgentGetPosition(&m_capturedPosition, agent);
-            m_captureTime = AgentGetTime();
-            if (!m_captureTime) m_captureTime = 1;
-        }
-        m_value5 = 0;
-        break;
-    case CHAR_VALUE_FACE_SOURCE_60:
-        m_value5 = 0;
-        break;
-    case CHAR_VALUE_MOVE_LOCK:
-        if (value) {
-            m_flags |= FLAG_MOVE_LOCKED;
-            Turn(0);  // with movement locked this only clears the rotation input
-        } else {
-            m_flags &= ~FLAG_MOVE_LOCKED;
-            ArmTurnTimer();
-            Schedule();
-        }
-        break;
-    case CHAR_VALUE_HIDDEN_PARTS:
-        m_hiddenParts = value;
-        break;
-    default:
-        break;
+        case CHAR_VALUE_FACE_SOURCE:
+        case CHAR_VALUE_FACE_SOURCE_50:
+            if (agent && AgentIsValid(agent)) {
+                AgentGetPosition(&m_capturedPosition, agent);
+                m_captureTime = AgentGetTime();
+                if (!m_captureTime) m_captureTime = 1;
+            }
+            m_value5 = 0;
+            break;
+        case CHAR_VALUE_FACE_SOURCE_60: m_value5 = 0; break;
+        case CHAR_VALUE_MOVE_LOCK:
+            if (value) {
+                m_flags |= FLAG_MOVE_LOCKED;
+                Turn(0);  // with movement locked this only clears the rotation input
+            } else {
+                m_flags &= ~FLAG_MOVE_LOCKED;
+                ArmTurnTimer();
+                Schedule();
+            }
+            break;
+        case CHAR_VALUE_HIDDEN_PARTS: m_hiddenParts = value; break;
+        default: break;
     }
 }
 

@@ -22,7 +22,8 @@ constexpr uint32_t TV_AGENTDEF_CHAR = 1;
 constexpr uint32_t CHAR_PATH_SLOTS = 8;
 constexpr uint32_t CHAR_EQUIP_SLOTS = 9;
 constexpr uint32_t CHAR_WEAPON_TYPE_NONE = 46;
-constexpr float CHAR_TURN_RATE = 2.0943952f;  // radians per second at full input
+constexpr uint32_t CHAR_WEAPON_TYPE_BUNDLE = 6;  // a carried bundle in equipment slot 0
+constexpr float CHAR_TURN_RATE = 2.0943952f;     // radians per second at full input
 
 class CharCliChar : public AgentTimerNode {
 public:
@@ -66,6 +67,15 @@ public:
     uint32_t Status() const { return m_status; }
     uint32_t MoveSequence() const { return m_moveSequence; }
     const AgentPoint& PathSlot(uint32_t index) const { return m_path[index]; }
+    uint32_t Class() const { return m_class; }
+    uint32_t OverrideClass() const { return m_overrideClass; }
+    // The override class when one is set, else the class.
+    uint32_t EffectiveClass() const { return m_overrideClass ? m_overrideClass : m_class; }
+    uint32_t HiddenParts() const { return m_hiddenParts; }  // the last agent value of code 13
+    uint32_t Equipment(uint32_t slot) const { return m_equipment[slot]; }
+    uint32_t WeaponType() const { return m_weaponType; }
+    float DesiredFacing(uint32_t axis) const { return m_desiredFacing[axis]; }
+    uint32_t LastInput() const { return m_lastInput; }  // agent clock; 0 none
 
     // The context's character list.
     CharCliChar* m_prev = nullptr;

@@ -45,6 +45,8 @@ void CharCliResetPerConnection(CharCliContext* context) {
     for (uint32_t i = 0; i + 1 < CHAR_FACTION_MAXIMUMS; ++i) context->factionMax[i] = 0;
     context->visibilityFlags = 0;
     context->pairedValue[0] = context->pairedValue[1] = 0;
+    CharCliFreePlayerTables(context);
+    context->displayed.Free();
 }
 
 CharCliContext* CharCliCreate() {
@@ -59,6 +61,7 @@ void CharCliReset() { CharCliResetPerConnection(CharCliGetContext()); }
 void CharCliDestroy(CharCliContext* context) {
     if (!context) return;
     CharCliStopSounds(context);
+    CharCliFreePlayerTables(context);
     // Character objects outlive the record only as agents the engine still holds; they
     // must not reach it again.
     for (CharCliChar* node = context->charHead; node;) {
@@ -73,10 +76,5 @@ void CharCliDestroy(CharCliContext* context) {
 bool CharCliSendPrefs(uint32_t, const void*) { return false; }
 
 CharCliChar* CharCliGetControlledChar() { return CharCliGetContext()->playerControlledChar; }
-
-uint32_t CharCliAgentGetControlled() {
-    CharCliChar* controlled = CharCliGetControlledChar();
-    return controlled ? controlled->Agent() : 0;
-}
 
 void CharCliGetReportedStop(AgentPoint* out) { *out = CharCliGetContext()->reportedStop; }

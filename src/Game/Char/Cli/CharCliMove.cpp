@@ -131,8 +131,8 @@ uint32_t CharCliChar::MoveInDirection(const AgentPoint& current, float dirX, flo
         float legX = first.x - current.x;
         float legY = first.y - current.y;
         CharNormalise(&legX, &legY);
-        float factor = CharClamp(legX * m_moveDirection[0] + legY * m_moveDirection[1] + CHAR_LEG_BIAS,
-                                 CHAR_LEG_MIN_FACTOR, 1.0f);
+        float factor =
+            CharClamp(legX * m_moveDirection[0] + legY * m_moveDirection[1] + CHAR_LEG_BIAS, CHAR_LEG_MIN_FACTOR, 1.0f);
         m_facingMode = 0;
         AgentMoveTo(m_agent, first, m_speed * factor, m_facingMode, ++m_moveSequence);
     }
@@ -263,7 +263,8 @@ void CharCliChar::TurnInPlace() {
     ASSERT_TEXT(m_flags & FLAG_CONTROLLED, "m_flags & FLAG_CONTROLLED");
     if ((m_flags & FLAG_NO_TURN) || (m_desiredFacing[0] == 0 && m_desiredFacing[1] == 0)) return;
     if (!(m_flags & FLAG_FIRST_PERSON)) return;
-    if ((m_status & CHAR_STATUS_DEAD) || (m_flags & FLAG_MOVE_LOCKED) || m_rotationInput != 0 || CharIsMoving(m_agent)) {
+    if ((m_status & CHAR_STATUS_DEAD) || (m_flags & FLAG_MOVE_LOCKED) || m_rotationInput != 0 ||
+        CharIsMoving(m_agent)) {
         ArmTurnTimer();
         return;
     }
@@ -304,5 +305,6 @@ void CharCliChar::OnTimer() {
         if (AgentGetTime() - m_lastInput < CHAR_INPUT_RECENT_MS) ArmSampleTimer();
     }
     Schedule();
-    ASSERT_TEXT(!IsLinked() || (int32_t)(GetTargetMs() - now) >= 0, "!IsLinked() || ((int)(GetTargetMs() - currTime) >= 0)");
+    ASSERT_TEXT(!IsLinked() || (int32_t)(GetTargetMs() - now) >= 0,
+                "!IsLinked() || ((int)(GetTargetMs() - currTime) >= 0)");
 }

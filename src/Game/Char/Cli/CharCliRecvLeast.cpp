@@ -4,9 +4,6 @@
 #include "Game/Char/CharMsgCli.h"
 
 // clang-format off
-bool CharCliRecv30(const char16_t*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return true; }
-bool CharCliRecv31(const char16_t*) { return true; }
-bool CharCliRecv32(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return true; }
 bool CharCliRecv33(const char16_t*) { return true; }
 bool CharCliRecv34(uint32_t, uint32_t) { return true; }
 bool CharCliRecv35(uint32_t, float, float) { return true; }
@@ -16,7 +13,6 @@ bool CharCliRecv38(uint32_t, uint32_t) { return true; }
 bool CharCliRecv39(uint32_t, uint32_t) { return true; }
 bool CharCliRecv3A(uint32_t, uint32_t, const uint32_t*, const uint32_t*, const uint32_t*) { return true; }
 bool CharCliRecv3B(uint32_t, uint32_t, uint32_t, uint32_t) { return true; }
-bool CharCliRecv3C(uint32_t, uint32_t, uint32_t) { return true; }
 bool CharCliRecv3D(const char16_t*, const char16_t*, uint32_t, uint32_t) { return true; }
 bool CharCliRecv3E(uint32_t) { return true; }
 bool CharCliRecv3F(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return true; }
@@ -40,11 +36,6 @@ bool CharCliRecv51(uint32_t, const AgentPoint*, uint32_t) { return true; }
 bool CharCliRecv52(uint32_t) { return true; }
 bool CharCliRecv53(uint32_t, const AgentPoint*, uint32_t) { return true; }
 bool CharCliRecv54(uint32_t, const char16_t*) { return true; }
-bool CharCliRecv56(uint32_t, const uint32_t*, const char16_t*) { return true; }
-bool CharCliRecv57(uint32_t, uint32_t, const uint32_t*) { return true; }
-bool CharCliRecv58(uint32_t, const char16_t*) { return true; }
-bool CharCliRecv59(uint32_t, uint32_t, const uint32_t*, const char16_t*) { return true; }
-bool CharCliRecv5A(uint32_t) { return true; }
 bool CharCliRecv5B(uint32_t) { return true; }
 bool CharCliRecv5C(uint32_t, uint32_t, uint32_t) { return true; }
 bool CharCliRecv5D(const char16_t*) { return true; }
@@ -52,11 +43,8 @@ bool CharCliRecv5E(uint32_t, uint32_t) { return true; }
 bool CharCliRecv5F(uint32_t, const char16_t*, uint32_t) { return true; }
 bool CharCliRecv60(const char16_t*, const char16_t*, uint32_t) { return true; }
 bool CharCliRecv61(uint32_t, uint32_t) { return true; }
-bool CharCliRecv62(uint32_t, uint32_t) { return true; }
-bool CharCliRecv63(uint32_t, uint32_t) { return true; }
 bool CharCliRecv64(uint32_t, uint32_t, uint32_t) { return true; }
 bool CharCliRecv65(uint32_t, uint32_t) { return true; }
-bool CharCliRecv66(uint32_t, const AgentPoint*) { return true; }
 bool CharCliRecv67(const AgentPoint*) { return true; }
 bool CharCliRecv68(uint32_t, uint32_t, uint32_t) { return true; }
 bool CharCliRecv69(uint32_t) { return true; }
@@ -66,19 +54,9 @@ bool CharCliRecv6C(uint32_t, uint32_t, uint32_t) { return true; }
 bool CharCliRecv6D(uint32_t, const uint32_t*) { return true; }
 bool CharCliRecv6E(uint32_t, const uint32_t*) { return true; }
 bool CharCliRecv6F(uint32_t, uint32_t, uint32_t) { return true; }
-bool CharCliRecv70(uint32_t) { return true; }
-bool CharCliRecv71(uint32_t) { return true; }
-bool CharCliRecv72(uint32_t, uint32_t, uint32_t, uint32_t) { return true; }
-bool CharCliRecv73(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const uint32_t*, uint32_t, uint32_t, uint32_t, const uint32_t*, const uint32_t*, const char16_t*) { return true; }
-bool CharCliRecv75(uint32_t) { return true; }
-bool CharCliRecv76(uint32_t) { return true; }
-bool CharCliRecv77(uint32_t) { return true; }
 bool CharCliRecv78(uint32_t, uint32_t, const uint32_t*) { return true; }
-bool CharCliRecv79(uint32_t, uint32_t) { return true; }
 bool CharCliRecv7A(uint32_t, const char16_t*, const char16_t*, const char16_t*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return true; }
 bool CharCliRecv7B(uint32_t) { return true; }
-bool CharCliRecv7C(uint32_t) { return true; }
-bool CharCliRecv7D(uint32_t) { return true; }
 bool CharCliRecv7E(const CharCliTextRecord*) { return true; }
 bool CharCliRecv80(const char16_t*) { return true; }
 bool CharCliRecv81(uint32_t) { return true; }
@@ -106,8 +84,6 @@ bool CharCliRecv96(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return tr
 bool CharCliRecv97(uint32_t, const char16_t*) { return true; }
 bool CharCliRecv98(uint32_t, uint32_t, uint32_t, uint32_t) { return true; }
 bool CharCliRecv99(uint32_t, uint32_t) { return true; }
-bool CharCliRecv9A(uint32_t, uint32_t) { return true; }
-bool CharCliRecv9B(uint32_t, const char16_t*) { return true; }
 bool CharCliRecv9C(uint32_t, uint32_t) { return true; }
 bool CharCliRecv9E(uint32_t, const char16_t*, const char16_t*, uint32_t) { return true; }
 bool CharCliRecvA1(const AgentPoint*, uint32_t, uint32_t, uint32_t, uint32_t) { return true; }
@@ -121,15 +97,10 @@ bool CharCliRecvAB() { return true; }
 bool CharCliRecvAC(uint32_t, uint32_t) { return true; }
 bool CharCliRecvAD(uint32_t, uint32_t) { return true; }
 bool CharCliRecvAE(uint32_t, uint32_t) { return true; }
-bool CharCliRecvAF(const char16_t*) { return true; }
-bool CharCliRecvB0(uint32_t, uint32_t) { return true; }
-bool CharCliRecvB1(uint32_t, uint32_t) { return true; }
 bool CharCliRecvB2(uint32_t, uint32_t, const char16_t*, uint32_t, uint32_t, uint32_t) { return true; }
 bool CharCliRecvB3(uint32_t) { return true; }
 bool CharCliRecvB4(uint32_t, const char16_t*) { return true; }
 bool CharCliRecvB5(uint32_t, const uint8_t*) { return true; }
-bool CharCliRecvB6(uint32_t, uint32_t) { return true; }
-bool CharCliRecvB7(uint32_t, uint32_t, uint32_t, uint32_t) { return true; }
 bool CharCliRecvB8() { return true; }
 bool CharCliRecvB9(const char16_t*, uint32_t) { return true; }
 bool CharCliRecvBA() { return true; }
@@ -180,13 +151,10 @@ bool CharCliRecvE8(uint32_t, uint32_t, uint32_t, uint32_t, float) { return true;
 bool CharCliRecvE9(const uint32_t*) { return true; }
 bool CharCliRecvEE(uint32_t, uint32_t) { return true; }
 bool CharCliRecvEF(uint32_t, uint32_t) { return true; }
-bool CharCliRecvF2(uint32_t) { return true; }
 bool CharCliRecvF3(uint32_t, const uint32_t*, const char16_t*) { return true; }
-bool CharCliRecvF4(uint32_t, uint32_t) { return true; }
 bool CharCliRecvF5(uint32_t, uint32_t) { return true; }
 bool CharCliRecvF6(uint32_t, const uint32_t*, const char16_t*, const char16_t*) { return true; }
 bool CharCliRecvF7(uint32_t, uint32_t) { return true; }
-bool CharCliRecvF8(uint32_t) { return true; }
 bool CharCliRecvFA(uint32_t, const uint32_t*) { return true; }
 bool CharCliRecvFB(uint32_t, uint32_t, uint32_t) { return true; }
 bool CharCliRecvFC(uint32_t, uint32_t) { return true; }

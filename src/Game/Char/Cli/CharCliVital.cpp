@@ -18,6 +18,7 @@ enum CharVitalCode : uint32_t {
     CHAR_VITAL_RANGE_POOL2 = 42,
     CHAR_VITAL_FACE_SOURCE_50 = 50,
     CHAR_VITAL_FACE_SOURCE_60 = 60,
+    CHAR_VITAL_HERO_LEVEL = 37,
     CHAR_VITAL_MARK = 64,
 };
 
@@ -32,14 +33,6 @@ enum CharVitalFloatCode : uint32_t {
     CHAR_VITAL_ADD_POOL0_62 = 62,
 };
 
-// The character object of an agent, or null when the agent is no character.
-CharCliChar* CharCliCharOf(uint32_t agent) {
-    uint32_t def = 0;
-    void* object = nullptr;
-    if (!AgentGetOwner(agent, &def, &object) || def != TV_AGENTDEF_CHAR) return nullptr;
-    return (CharCliChar*)object;
-}
-
 // A range of 0 is no maximum a pool can have: the message is wrong.
 bool CharCliVitalRange(CharPool* pool, uint32_t now, uint32_t range, bool adjust) {
     if (!range) {
@@ -52,12 +45,21 @@ bool CharCliVitalRange(CharPool* pool, uint32_t now, uint32_t range, bool adjust
 
 }  // namespace
 
+CharCliChar* CharCliCharOf(uint32_t agent) {
+    uint32_t def = 0;
+    void* object = nullptr;
+    if (!AgentGetOwner(agent, &def, &object) || def != TV_AGENTDEF_CHAR) return nullptr;
+    return (CharCliChar*)object;
+}
+
+bool CharCliAgentIdValid(uint32_t agent, const char* operation) {
+    if (agent < CHAR_CLI_AGENT_ID_LIMIT) return true;
+    LogMsgA(LOG_ERROR, "%s: agent %u is past the agent limit %u", operation, agent, CHAR_CLI_AGENT_ID_LIMIT);
+    return false;
+}
+
 bool CharCliVitalEnsure(CharCliContext* context, uint32_t agent, const char* operation) {
-    if (agent >= CHAR_CLI_AGENT_ID_LIMIT) {
-        LogMsgA(LOG_ERROR, "%s: agent %u is past the agent limit %u", operation, agent,
-                CHAR_CLI_AGENT_ID_LIMIT);
-        return false;
-    }
+    if (!CharCliAgentIdValid(agent, operation)) return false;
     uint32_t count = context->vitals.Count();
     if (agent < count) return true;
     context->vitals.SetCount(agent + 1);
@@ -86,17 +88,15 @@ bool CharCliVitalOnValue(CharCliVital* vital, uint32_t code, uint32_t value) {
     uint32_t now = AgentGetTime();
     bool adjust = !(vital->status & CHAR_STATUS_DEAD);
     switch (code) {
-    case CHAR_VITAL_FILL_POOL2:
-        CharPoolSetFraction(&vital->pool[2], now, 1.0f);
-        CharPoolSetRate(&vital->pool[2], now, 0.0f);
-        return true;
-    case CHAR_VITAL_RANGE_POOLS01:
-        return CharCliVitalRange(&vital->pool[0], now, value, adjust) &&
-               CharCliVitalRange(&vital->pool[1], now, value, adjust);
-    case CHAR_VITAL_RANGE_POOL2:
-        return CharCliVitalRange(&vital->pool[2], now, value, adjust);
-    default:
-        return true;
+        case CHAR_VITAL_FILL_POOL2:
+            CharPoolSetFraction(&vital->pool[2], now, 1.0f);
+            CharPoolSetRate(&vital->pool[2], now, 0.0f);
+            return true;
+        case CHAR_VITAL_RANGE_POOLS01:
+            return CharCliVitalRange(&vital->pool[0], now, value, adjust) &&
+                   CharCliVitalRange(&vital->pool[1], now, value, adjust);
+        case CHAR_VITAL_RANGE_POOL2: return CharCliVitalRange(&vital->pool[2], now, value, adjust);
+        default: return true;
     }
 }
 
@@ -104,29 +104,22 @@ bool CharCliVitalOnFloatValue(CharCliVital* vital, uint32_t code, float x) {
     uint32_t now = AgentGetTime();
     CharPool* pools = vital->pool;
     switch (code) {
-    case CHAR_VITAL_ADD_POOL2:
-    case CHAR_VITAL_ADD_POOL2_55:
-        CharPoolAdd(&pools[2], now, CharPoolGet(&pools[2], now), x * pools[2].max, true);
-        return true;
-    case CHAR_VITAL_FRACTION_POOL0:
-        return CharPoolSetFraction(&pools[0], now, x);
-    case CHAR_VITAL_FRACTION_POOL2:
-        return CharPoolSetFraction(&pools[2], now, x);
-    case CHAR_VITAL_RATE_POOL0:
-        CharPoolSetRate(&pools[0], now, x * pools[0].max);
-        return true;
-    case CHAR_VITAL_RATE_POOL2:
-        CharPoolSetRate(&pools[2], now, x * pools[2].max);
-        return true;
-    case CHAR_VITAL_ADD_POOL0:
-    case CHAR_VITAL_ADD_POOL0_62: {
-        float base0 = CharPoolGet(&pools[0], now);
-        float base1 = CharPoolGet(&pools[1], now);
-        CharPoolAdd(&pools[0], now, base1 < base0 ? base1 : base0, x * pools[0].max, true);
-        return true;
-    }
-    default:
-        return true;
+        case CHAR_VITAL_ADD_POOL2:
+        case CHAR_VITAL_ADD_POOL2_55:
+            CharPoolAdd(&pools[2], now, CharPoolGet(&pools[2], now), x * pools[2].max, true);
+            return true;
+        case CHAR_VITAL_FRACTION_POOL0: return CharPoolSetFraction(&pools[0], now, x);
+        case CHAR_VITAL_FRACTION_POOL2: return CharPoolSetFraction(&pools[2], now, x);
+        case CHAR_VITAL_RATE_POOL0: CharPoolSetRate(&pools[0], now, x * pools[0].max); return true;
+        case CHAR_VITAL_RATE_POOL2: CharPoolSetRate(&pools[2], now, x * pools[2].max); return true;
+        case CHAR_VITAL_ADD_POOL0:
+        case CHAR_VITAL_ADD_POOL0_62: {
+            float base0 = CharPoolGet(&pools[0], now);
+            float base1 = CharPoolGet(&pools[1], now);
+            CharPoolAdd(&pools[0], now, base1 < base0 ? base1 : base0, x * pools[0].max, true);
+            return true;
+        }
+        default: return true;
     }
 }
 
@@ -156,19 +149,19 @@ bool CharCliRecv9F(uint32_t code, uint32_t agent, uint32_t source, uint32_t valu
     CharCliChar* character = CharCliCharOf(agent);
     if (character) character->OnAgentValue(code, source, value);
     switch (code) {
-    case CHAR_VITAL_FACE_SOURCE:
-    case CHAR_VITAL_FACE_SOURCE_50:
-    case CHAR_VITAL_FACE_SOURCE_60:
-        if (character && source) character->FaceAgent(source);
-        break;
-    case CHAR_VITAL_PENDING_FLOAT:
-        context->pendingFloat = value;
-        break;
-    case CHAR_VITAL_MARK:
-        context->markedAgent = agent;
-        break;
-    default:
-        break;
+        case CHAR_VITAL_FACE_SOURCE:
+        case CHAR_VITAL_FACE_SOURCE_50:
+        case CHAR_VITAL_FACE_SOURCE_60:
+            if (character && source) character->FaceAgent(source);
+            break;
+        case CHAR_VITAL_PENDING_FLOAT: context->pendingFloat = value; break;
+        case CHAR_VITAL_MARK: context->markedAgent = agent; break;
+        case CHAR_VITAL_HERO_LEVEL:
+            // The presentation step stores the appearance record's level; the hero pool is told
+            // whatever the flags.
+            CharCliHeroOnLevel(agent, value);
+            break;
+        default: break;
     }
     return true;
 }

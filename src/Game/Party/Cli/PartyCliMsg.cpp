@@ -1,16 +1,99 @@
 #include "Game/Party/Cli/PartyCli.h"
 
+#include "Base/Rtl/Byte.h"
 #include "Game/Msg/GameMsg.h"
+#include "Game/Party/Cli/PartyCliInt.h"
 
 // The party protocol: send 0x98-0xb2, receive 0x1b2-0x1e6 without 0x1da.
-// Every received message goes to the least handler, which logs it, until the module's own
-// handler takes its row.
+// The party records' messages have their handlers; the others go to the least handler, which
+// logs them, until the module's own handler takes its row.
 
 namespace {
 
 using namespace GameMsgCode;
 
 bool PartyCliRecvLeast(const void* record, void*);
+
+// A parsed message: its id, then every integer field as a u32 and every string as its
+// maximum of units.
+class CPartyCliIn {
+public:
+    explicit CPartyCliIn(const void* record) : m_at((const uint8_t*)record) {}
+    uint32_t U32() {
+        uint32_t value = ByteLoadLe32(m_at);
+        m_at += 4;
+        return value;
+    }
+    // The string, terminated within its units by the message layer.
+    const char16_t* Str(uint32_t units) {
+        const char16_t* text = (const char16_t*)m_at;
+        m_at += 2 * units;
+        return text;
+    }
+
+private:
+    const uint8_t* m_at;
+};
+
+bool PartyCliRecvParty(const void* record, void*) {
+    CPartyCliIn in(record);
+    uint32_t id = in.U32();
+    uint32_t partyId = in.U32();
+    switch (id) {
+        case 0x1b2: return PartyCliSetOwnParty(partyId, in.U32(), "PartyCliRecv1B2");
+        case 0x1bf: {
+            uint32_t agent = in.U32();
+            const char16_t* name = in.Str(20);
+            uint32_t value1 = in.U32();
+            PartyCliAddHenchman(partyId, agent, name, value1, in.U32());
+            return true;
+        }
+        case 0x1c0: PartyCliRemoveHenchman(partyId, in.U32()); return true;
+        case 0x1c1: PartyCliClearHenchmen(partyId); return true;
+        case 0x1c2: {
+            uint32_t owner = in.U32();
+            uint32_t agent = in.U32();
+            uint32_t hero = in.U32();
+            PartyCliAddHero(partyId, owner, agent, hero, in.U32());
+            return true;
+        }
+        case 0x1c3: {
+            uint32_t owner = in.U32();
+            PartyCliRemoveHero(partyId, owner, in.U32());
+            return true;
+        }
+        case 0x1cb: {
+            uint32_t player = in.U32();
+            return PartyCliAddPlayer(partyId, player, in.U32(), "PartyCliRecv1CB");
+        }
+        case 0x1cc:
+        case 0x1cd:
+        case 0x1ce:
+        case 0x1cf: return PartyCliChangePlayerFlag(id, partyId, in.U32(), 0, "PartyCliRecvPlayerFlag");
+        case 0x1d1: {
+            uint32_t player = in.U32();
+            return PartyCliChangePlayerFlag(id, partyId, player, in.U32(), "PartyCliRecv1D1");
+        }
+        case 0x1d0: return PartyCliRemovePlayer(partyId, in.U32(), "PartyCliRecv1D0");
+        case 0x1d2: return PartyCliBeginParty(partyId, "PartyCliRecv1D2");
+        case 0x1d3: return PartyCliCommitParty(partyId, "PartyCliRecv1D3");
+        case 0x1db: PartyCliSetPartyStatus(partyId, in.U32()); return true;
+        default: return PartyCliRecvLeast(record, nullptr);
+    }
+}
+
+// The ready state: entering it holds the membership lock, leaving it releases it.
+bool PartyCliRecvReady(const void* record, void*) {
+    PartyCliContext* context = PartyCliGetContext();
+    context->flags &= ~PARTY_FLAG_READY_REQUEST;
+    if (CPartyCliIn(record).U32() == 0x1b9) {
+        context->flags |= PARTY_FLAG_READY;
+        PartyCliLockAcquire();
+        return true;
+    }
+    context->flags &= ~PARTY_FLAG_READY;
+    return PartyCliLockRelease("PartyCliRecv1BA");
+}
 
 // clang-format off
 const uint32_t S_98[] = {0x98};
@@ -124,24 +207,24 @@ const MsgSendDef SEND[] = {
     GAME_MSG_SEND(S_B2),
 };
 const MsgRecvDef RECV[] = {
-    GAME_MSG_RECV(R_1B2, PartyCliRecvLeast),
+    GAME_MSG_RECV(R_1B2, PartyCliRecvParty),
     GAME_MSG_RECV(R_1B3, PartyCliRecvLeast),
     GAME_MSG_RECV(R_1B4, PartyCliRecvLeast),
     GAME_MSG_RECV(R_1B5, PartyCliRecvLeast),
     GAME_MSG_RECV(R_1B6, PartyCliRecvLeast),
     GAME_MSG_RECV(R_1B7, PartyCliRecvLeast),
     GAME_MSG_RECV(R_1B8, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1B9, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1BA, PartyCliRecvLeast),
+    GAME_MSG_RECV(R_1B9, PartyCliRecvReady),
+    GAME_MSG_RECV(R_1BA, PartyCliRecvReady),
     GAME_MSG_RECV(R_1BB, PartyCliRecvLeast),
     GAME_MSG_RECV(R_1BC, PartyCliRecvLeast),
     GAME_MSG_RECV(R_1BD, PartyCliRecvLeast),
     GAME_MSG_RECV(R_1BE, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1BF, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1C0, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1C1, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1C2, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1C3, PartyCliRecvLeast),
+    GAME_MSG_RECV(R_1BF, PartyCliRecvParty),
+    GAME_MSG_RECV(R_1C0, PartyCliRecvParty),
+    GAME_MSG_RECV(R_1C1, PartyCliRecvParty),
+    GAME_MSG_RECV(R_1C2, PartyCliRecvParty),
+    GAME_MSG_RECV(R_1C3, PartyCliRecvParty),
     GAME_MSG_RECV(R_1C4, PartyCliRecvLeast),
     GAME_MSG_RECV(R_1C5, PartyCliRecvLeast),
     GAME_MSG_RECV(R_1C6, PartyCliRecvLeast),
@@ -149,22 +232,22 @@ const MsgRecvDef RECV[] = {
     GAME_MSG_RECV(R_1C8, PartyCliRecvLeast),
     GAME_MSG_RECV(R_1C9, PartyCliRecvLeast),
     GAME_MSG_RECV(R_1CA, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1CB, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1CC, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1CD, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1CE, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1CF, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1D0, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1D1, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1D2, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1D3, PartyCliRecvLeast),
+    GAME_MSG_RECV(R_1CB, PartyCliRecvParty),
+    GAME_MSG_RECV(R_1CC, PartyCliRecvParty),
+    GAME_MSG_RECV(R_1CD, PartyCliRecvParty),
+    GAME_MSG_RECV(R_1CE, PartyCliRecvParty),
+    GAME_MSG_RECV(R_1CF, PartyCliRecvParty),
+    GAME_MSG_RECV(R_1D0, PartyCliRecvParty),
+    GAME_MSG_RECV(R_1D1, PartyCliRecvParty),
+    GAME_MSG_RECV(R_1D2, PartyCliRecvParty),
+    GAME_MSG_RECV(R_1D3, PartyCliRecvParty),
     GAME_MSG_RECV(R_1D4, PartyCliRecvLeast),
     GAME_MSG_RECV(R_1D5, PartyCliRecvLeast),
     GAME_MSG_RECV(R_1D6, PartyCliRecvLeast),
     GAME_MSG_RECV(R_1D7, PartyCliRecvLeast),
     GAME_MSG_RECV(R_1D8, PartyCliRecvLeast),
     GAME_MSG_RECV(R_1D9, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1DB, PartyCliRecvLeast),
+    GAME_MSG_RECV(R_1DB, PartyCliRecvParty),
     GAME_MSG_RECV(R_1DC, PartyCliRecvLeast),
     GAME_MSG_RECV(R_1DD, PartyCliRecvLeast),
     GAME_MSG_RECV(R_1DE, PartyCliRecvLeast),

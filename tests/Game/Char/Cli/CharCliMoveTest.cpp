@@ -172,12 +172,12 @@ TEST_F(CharCliMoveTest, DeathStopsTheCharacterAndCopiesTheStatus) {
 TEST_F(CharCliMoveTest, ControlOfAnAgentOfAnotherSideIsRefused) {
     FakeAgentAdd(9, TV_AGENTDEF_CHAR, CHAR_CLASS_PLAYER_BASE + 2, {5, 5, 0, 0}, TEAM + 1);
     FakeAgentNotify(9, AGENT_NOTIFY_SERVER_VALUE, 1);
-    EXPECT_EQ(CharCliAgentGetControlled(), AGENT);
+    EXPECT_EQ(CharCliGetControlledChar(), m_char);
     FakeAgentAdd(10, TV_AGENTDEF_CHAR, CHAR_CLASS_MONSTER_BASE + 2, {5, 5, 0, 0}, TEAM);
     FakeAgentNotify(10, AGENT_NOTIFY_SERVER_VALUE, 1);
-    EXPECT_EQ(CharCliAgentGetControlled(), AGENT);
+    EXPECT_EQ(CharCliGetControlledChar(), m_char);
     FakeAgentRemove(AGENT);
-    EXPECT_EQ(CharCliAgentGetControlled(), 0u);
+    EXPECT_EQ(CharCliGetControlledChar(), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,196 @@
+// The player and NPC tables, agent names and the own values, through the protocol's stubs.
+#include <algorithm>
+#include <string>
+
+#include "CharCliFixture.h"
+#include "Engine/Text/Text.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+class CharCliPlayerTest : public CharCliFixture {
+protected:
+    // 0x59: player, agent, appearance word, byte, flag word, word, name.
+    bool Join(uint32_t player, uint32_t agent, const char16_t* name, uint32_t flags = 0) {
+        return m_conn.Receive(0x59, {player, agent, 0u, 0u, flags, 0u, name});
+    }
+    static std::u16string Text(const char16_t* text) { return text ? std::u16string(text) : u"(null)"; }
+    static std::u16string Coded(uint32_t id, const char16_t* name) {
+        Array<char16_t> buffer(16);
+        return TextCodeFormatToBuffer(&buffer, id, TEXT_PARAM_STR1, name, TEXT_PARAM_END);
+    }
+};
+
+TEST_F(CharCliPlayerTest, ControlledAgentComesFromTheMissionPlayerIdAndItsRow) {
+    EXPECT_EQ(CharCliAgentGetControlled(), 0u);
+    EXPECT_EQ(Context()->players.Count(), 0u);  // no player id: the table does not grow
+    g_fakeCharNeighbours.playerId = 4;
+    EXPECT_EQ(CharCliAgentGetControlled(), 0u);
+    EXPECT_EQ(Context()->players.Count(), 5u);
+    ASSERT_TRUE(Join(4, 33, u"Ana"));
+    EXPECT_EQ(CharCliAgentGetControlled(), 33u);
+    EXPECT_EQ(CharCliPlayerGetRecord(4)[4], CHAR_PLAYER_FLAG_JOINED);
+}
+
+TEST_F(CharCliPlayerTest, FindByNameSkipsRowZeroAndComparesExactly) {
+    ASSERT_TRUE(m_conn.Receive(0x58, {0u, u"Ana"}));  // row 0 is never a player
+    ASSERT_TRUE(m_conn.Receive(0x58, {2u, u"Anna"}));
+    ASSERT_TRUE(m_conn.Receive(0x58, {3u, u"Ana"}));
+    EXPECT_EQ(CharCliFindPlayerByName(u"Ana"), 3u);
+    EXPECT_EQ(CharCliFindPlayerByName(u"ana"), 0u);
+    EXPECT_EQ(CharCliFindPlayerByName(u"An"), 0u);
+    EXPECT_EQ(CharCliFindPlayerByName(nullptr), 0u);
+}
+
+TEST_F(CharCliPlayerTest, RemovedPlayerKeepsOnlyItsNames) {
+    FakeAgentAdd(20, TV_AGENTDEF_CHAR, CHAR_CLASS_PLAYER_BASE + 2, {0, 0, 0, 0}, TEAM);
+    ASSERT_TRUE(Join(2, 20, u"Bo"));
+    ASSERT_TRUE(m_conn.Receive(0x3c, {2u, 0x5u, 0u}));
+    ASSERT_TRUE(m_conn.Receive(0x71, {20u}));
+    CallLogTake();
+    ASSERT_TRUE(m_conn.Receive(0x5a, {2u}));
+    EXPECT_EQ(CallLogTake(), (std::vector<std::string>{"AvCharDestroy(20)", "FrameBroadcastMsg(0x10000037)"}));
+    EXPECT_EQ(Text(CharCliPlayerGetPlainName(2)), u"Bo");
+    EXPECT_EQ(Text(CharCliPlayerGetName(2)), Coded(2729, u"Bo"));
+    EXPECT_EQ(CharCliPlayerGetAgentId(2), 0u);
+    EXPECT_EQ(CharCliPlayerGetBadge(2), 0u);
+    uint32_t cursor = 0;
+    EXPECT_EQ(CharCliHenchmanEnum(&cursor), 0u);
+}
+
+TEST_F(CharCliPlayerTest, BadgeBitsAndHenchmenNotifyAsTheyChange) {
+    g_fakeCharNeighbours.payloadWords = 3;
+    ASSERT_TRUE(m_conn.Receive(0x3c, {5u, 0x3u, 0u}));
+    ASSERT_TRUE(m_conn.Receive(0x3c, {5u, 0x8u, 0x1u}));
+    EXPECT_EQ((std::vector<uint32_t>{g_fakeCharNeighbours.payload[0], g_fakeCharNeighbours.payload[1],
+                                     g_fakeCharNeighbours.payload[2]}),
+              (std::vector<uint32_t>{5, 1, 0xa}));
+    g_fakeCharNeighbours.payloadWords = 0;  // the henchman notes carry the agent itself
+    CallLogTake();
+    for (uint32_t agent : {9u, 3u, 9u, 6u}) ASSERT_TRUE(m_conn.Receive(0x71, {agent}));
+    EXPECT_EQ(CallLogTake().size(), 3u);  // the second 9 is no insert
+    uint32_t cursor = 0;
+    std::vector<uint32_t> set;
+    while (uint32_t agent = CharCliHenchmanEnum(&cursor)) set.push_back(agent);
+    EXPECT_EQ(set, (std::vector<uint32_t>{3, 6, 9}));
+}
+
+TEST_F(CharCliPlayerTest, GroupMembershipMovesBetweenHeads) {
+    ASSERT_TRUE(m_conn.Receive(0xb1, {3u, 1u}));
+    ASSERT_TRUE(m_conn.Receive(0xb1, {4u, 1u}));
+    ASSERT_TRUE(m_conn.Receive(0xb1, {3u, 2u}));
+    CallLogTake();
+    ASSERT_TRUE(m_conn.Receive(0xb1, {3u, 2u}));  // no change: nothing posted
+    EXPECT_TRUE(CallLogTake().empty());
+    const CharCliPlayerGroup* one = CharCliPlayerGetLinkedRecord(4);
+    ASSERT_EQ(one->members.Count(), 1u);
+    EXPECT_EQ(one->members[0], 4u);
+    EXPECT_EQ(CharCliPlayerGetLinkedRecord(3)->members[0], 3u);
+    ASSERT_TRUE(m_conn.Receive(0xb0, {1u, 7u}));
+    EXPECT_EQ(CallLogTake(), std::vector<std::string>{"FrameBroadcastMsg(0x10000048)"});  // one per member
+    EXPECT_EQ(one->owner, 1u);
+    EXPECT_EQ(one->value, 7u);
+}
+
+TEST_F(CharCliPlayerTest, ServerIdsPastTheTablesAreDropped) {
+    CLogCapture log;
+    struct Case {
+        uint32_t id;
+        FakeGameFields fields;
+    } cases[] = {
+        {0x58, {CHAR_CLASS_PLAYER_BASE + 1, u"X"}},
+        {0x59, {0x10000u, 4u, 0u, 0u, 0u, 0u, u"X"}},
+        {0x5a, {0x20000001u}},
+        {0x56, {0x10000u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, u"N"}},
+        {0x57, {0x10000u, FakeGameWords({1})}},
+    };
+    for (const Case& c : cases) {
+        FakeGameConn conn;  // a failed handler ends its connection
+        EXPECT_FALSE(conn.Receive(c.id, c.fields)) << std::hex << c.id;
+    }
+    EXPECT_EQ(Context()->players.Count(), 0u);
+    EXPECT_EQ(Context()->npcs.Count(), 0u);
+    std::vector<std::string> lines = log.Take();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("CharCliRecv") != std::string::npos; }),
+              5);
+}
+
+TEST_F(CharCliPlayerTest, AgentNameOrder) {
+    g_fakeCharNeighbours.playerId = 1;
+    ASSERT_TRUE(m_conn.Receive(0x56, {7u, 1u, 2u, 3u, 4u, 5u, 6u, 8u, u"\x101npc"}));
+    FakeAgentAdd(10, TV_AGENTDEF_CHAR, CHAR_CLASS_PLAYER_BASE + 1, {0, 0, 0, 0}, TEAM);
+    FakeAgentAdd(11, TV_AGENTDEF_CHAR, CHAR_CLASS_MONSTER_BASE + 7, {0, 0, 0, 0}, TEAM);
+    FakeAgentAdd(12, TV_AGENTDEF_CHAR, CHAR_CLASS_PLAYER_BASE + 2, {0, 0, 0, 0}, TEAM);
+    ASSERT_TRUE(Join(1, 10, u"Me"));
+    ASSERT_TRUE(Join(2, 12, u"You"));
+    ASSERT_TRUE(m_conn.Receive(0x9a, {3u, 0u}));  // a shorter appearance table first
+    ASSERT_TRUE(m_conn.Receive(0x9b, {12u, u"\x102renamed"}));
+    ASSERT_TRUE(m_conn.Receive(0xaf, {u"Over"}));
+    struct Case {
+        uint32_t agent;
+        std::u16string name;
+    } cases[] = {
+        {10, u"Over"},                      // the controlled agent with an override name
+        {12, u"\x102renamed"},              // the appearance record's name
+        {13, std::u16string(TextCode(3))},  // an agent the engine does not know
+        {11, u"\x101npc"},                  // the NPC row
+    };
+    for (const Case& c : cases) EXPECT_EQ(Text(CharCliAgentGetName(c.agent)), c.name) << c.agent;
+    CharCliResetPerConnection(Context());  // the override goes with the connection
+    ASSERT_TRUE(Join(1, 10, u"Me"));
+    EXPECT_EQ(Text(CharCliAgentGetName(10)), Coded(2729, u"Me"));  // the player row
+}
+
+TEST_F(CharCliPlayerTest, CompositeEnumerationSkipsHiddenPartsWhileTheCursorAdvances) {
+    ASSERT_TRUE(m_conn.Receive(0x56, {3u, 1u, 2u, 3u, 4u, 5u, 6u, 8u, u"n"}));
+    ASSERT_TRUE(m_conn.Receive(0x57, {3u, FakeGameWords({100, 101, 102})}));
+    FakeAgentAdd(11, TV_AGENTDEF_CHAR, CHAR_CLASS_MONSTER_BASE + 3, {0, 0, 0, 0}, TEAM);
+    ASSERT_TRUE(m_conn.Receive(0x9f, {13u, 11u, 0x2u}));  // hides part 1
+    uint32_t cursor = 0, id = 0;
+    ASSERT_EQ(CharCliCharacterEnumCompositeData(11, &cursor, &id), 1u);
+    EXPECT_EQ(id, 100u);
+    ASSERT_EQ(CharCliCharacterEnumCompositeData(11, &cursor, &id), 1u);
+    EXPECT_EQ(id, 102u);
+    EXPECT_EQ(cursor, 3u);
+    EXPECT_EQ(CharCliCharacterEnumCompositeData(11, &cursor, &id), 0u);
+    EXPECT_EQ(CharCliAgentGetLevel(11), 8u);
+}
+
+TEST_F(CharCliPlayerTest, AccountNameRecordNeedsItsFirstMessageOnce) {
+    CLogCapture log;
+    EXPECT_FALSE(FakeGameConn().Receive(0x31, {u"late"}));  // a failed handler ends its connection
+    EXPECT_FALSE(FakeGameConn().Receive(0x32, {1u, 2u, 3u, 4u, 5u, 6u}));
+    EXPECT_EQ(CharCliGetAccountNameRecord(), nullptr);
+    ASSERT_TRUE(m_conn.Receive(0x30, {u"acct", 1u, 2u, 3u, 4u, 5u, 6u}));
+    EXPECT_FALSE(FakeGameConn().Receive(0x30, {u"again", 9u, 9u, 9u, 9u, 9u, 9u}));
+    std::vector<std::string> lines = log.Take();
+    for (const char* text :
+         {"2 CharCliRecv31: no account-name record yet", "2 CharCliRecv32: no account-name record yet",
+          "2 CharCliRecv30: the account-name record came twice"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), text), lines.end()) << text;
+    const CharCliAccountName* record = CharCliGetAccountNameRecord();
+    EXPECT_EQ(Text(record->name), u"acct");
+    EXPECT_EQ(record->values[5], 6u);
+    ASSERT_TRUE(m_conn.Receive(0x31, {u""}));
+    EXPECT_EQ(Text(record->name), u"");  // empty, not null
+    ASSERT_TRUE(m_conn.Receive(0x32, {7u, 8u, 9u, 10u, 11u, 12u}));
+    EXPECT_EQ(record->values[0], 7u);
+}
+
+TEST_F(CharCliPlayerTest, ControlledQueries) {
+    float facing[2] = {5, 5};
+    EXPECT_EQ(CharCliGetControlledFacing(facing), facing);
+    EXPECT_EQ(facing[0], 0.0f);
+    EXPECT_EQ(facing[1], 0.0f);
+    CharCliChar* controlled = AddControlled(7, {0, 0, 0, 0});
+    ASSERT_NE(controlled, nullptr);
+    EXPECT_EQ(CharCliControlledHadRecentInput(), 0u);
+    controlled->Stop();  // input at the agent clock's now
+    FakeAgentAdvance(2499);
+    EXPECT_EQ(CharCliControlledHadRecentInput(), 1u);
+    FakeAgentAdvance(1);
+    EXPECT_EQ(CharCliControlledHadRecentInput(), 0u);
+}
+
+}  // namespace
