@@ -19,9 +19,11 @@
 #include "Game/Account/Cli/AcctCli.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Item/Cli/ItemCli.h"
+#include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Cinematic/Cli/CiCli.h"
 #include "Game/Modules/GameModules.h"
 #include "Game/Msg/GameMsg.h"
+#include "Game/Party/Cli/PartyCli.h"
 #include "Net/Msg/Msg.h"
 #include "Net/Msg/MsgCipher.h"
 #include "Net/Msg/MsgTestHooks.h"
@@ -36,17 +38,24 @@ std::vector<uint32_t> s_ids;  // every receive id the tables register
 void FuzzSetUp() {
     GameModulesRegisterTables();
     // A context of its own with only the slots handlers here read: the cinematic client's,
-    // the character client's, the account client's and the item client's (which names the
-    // account's unlocks).
+    // the character client's, the account client's, the item client's (which names the
+    // account's unlocks), the mission client's (whose player id names the controlled agent)
+    // and the party client's.
     PropContextSet(PropContextCreate(PROP_CONTEXT_NO_CREATORS));
     PropSetSlot(PROP_SLOT_CINEMATIC, CiCliContextCreate());
     PropSetSlot(PROP_SLOT_CHARACTER, CharCliCreate());
     PropSetSlot(PROP_SLOT_ACCOUNT, AcctCliCreate());
     PropSetSlot(PROP_SLOT_ITEM, ItemCliContextCreate());
+    PropSetSlot(PROP_SLOT_MISSION, MissionCliCreate());
+    PropSetSlot(PROP_SLOT_PARTY, PartyCliCreate());
     uint32_t count;
     const GameMsgTable* const* tables = GameModulesGetTables(&count);
-    for (uint32_t t = 0; t < count; ++t)
+    // The mission client's handlers load maps and manifests from the archive, which this
+    // target does not open; its messages are left to a target of its own.
+    for (uint32_t t = 0; t < count; ++t) {
+        if (tables[t] == MissionCliGetMsgTable()) continue;
         for (uint32_t i = 0; i < tables[t]->recvCount; ++i) s_ids.push_back(tables[t]->recv[i].format[0]);
+    }
     const MsgSendDef* send;
     const MsgRecvDef* recv;
     uint32_t sendCount, recvCount;
@@ -87,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CiCliReset();
     CharCliReset();
     ItemCliReset();
+    PartyCliReset();
     // A fresh account state: unlock lists of changing lengths pile up in the live pool.
     AcctCliDestroy((AcctCliContext*)PropGetSlot(PROP_SLOT_ACCOUNT));
     PropSetSlot(PROP_SLOT_ACCOUNT, AcctCliCreate());
