@@ -46,25 +46,26 @@ TEST(MdlSound, TheWalksSoundEventIsHeard) {
     SndSetListener(listener, facing);
 
     const float origin[3] = {0, 0, 0};
+    const uint32_t decoded = SndDecodeTestResultCount();
     HModel character =
         ModelCreateFromFile(CContentArchive::Path(TvContent::MODEL_CHARACTER).c_str(), origin, 0, nullptr);
     CModel* m = Object(character);
     ASSERT_TRUE(m->m_flags & MODEL_FLAG_READY);
-    // The build started the chime bound to no sequence: stopped, so that what follows is the
-    // walk's own.
+    // The build started the chime bound to no sequence. Once its decode is done it is stopped,
+    // so that what follows is the walk's own; the walk's chime then plays from the sound cache
+    // at once, whenever the decode thread happens to finish.
+    ASSERT_TRUE(SndDecodeTestWaitResults(decoded + 1, 60000));
     for (uint32_t i = 0; i < m->m_sounds.Count(); ++i) SndStop(m->m_sounds[i].sound, 0);
     Render(4);
     const std::vector<int16_t> quiet = Render(8);
     EXPECT_LT(AudioRms(quiet.data(), quiet.size() / 2, 2, 0, 1.0 / 32768), 0.001);
 
     // 0.25 s into the walk passes its sound event at 0.2 s.
-    const uint32_t decoded = SndDecodeTestResultCount();
     ModelPlaySequenceById(character, WALK, MODEL_PLAY_NO_BLEND);
     ModelFrameUpdate(0.25f);
     ModelUpdate(character, 0.25f, nullptr, 0);
     ASSERT_EQ(m->m_seqSounds.Count(), 1u);
     ASSERT_NE(m->m_seqSounds[0].sound, nullptr);
-    ASSERT_TRUE(SndDecodeTestWaitResults(decoded + 1, 60000));
     Render(6);
     const std::vector<int16_t> heard = Render(10);
     const size_t frames = heard.size() / 2;
