@@ -1,6 +1,7 @@
 // The content of the test archive: a manifest names every file with its archive file id and
 // its readable source, and each source becomes the streams of its file. The manifest's lines:
-//   texture NAME ID { png PATH | checker W H CELL ARGB ARGB | gradient W H ARGB ARGB ; format dxt1|dxt3|dxt5 }
+//   texture NAME ID { png PATH | checker W H CELL ARGB ARGB | gradient W H ARGB ARGB ; format dxt1|dxt3|dxt5
+//                     [; bloated] }
 //   material NAME ID { pixel PROGRAM ; vertex PROGRAM ; constant NAME REG ; ... }
 //   model NAME ID PATH [reduction A B] [{ ui_image TEXTURE ; ui_image TEXTURE }]
 //                               (CntModelSource.cpp gives the model source)

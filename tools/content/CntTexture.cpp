@@ -9,9 +9,12 @@
 #include "Engine/Gr/Img/ImgFileTex.h"
 #include "Engine/Gr/Img/ImgLevels.h"
 #include "Engine/Gr/Img/ImgProcess.h"
+#include "Engine/Map/Terrain/TrnTexFile.h"
 
 // Textures are drawn or read in ARGB 8888, given their full mip chain by the image library's
-// filter, encoded into the block format and written as the library's own texture file.
+// filter, encoded into the block format and written as the library's own texture file. A
+// terrain tile marked "bloated" is stored as the client leaves a tile after its first load
+// (the terrain's own conversion writes it), so that a load of the tile as shipped is tested.
 
 namespace {
 
@@ -88,5 +91,11 @@ std::vector<uint8_t> CntTextureFromSource(const CntNode& node, const std::string
            nullptr);
     Array<uint8_t> file;
     if (!ImgAtexWriteAtex(blocks.get(), nullptr, format, dims, levels, &file)) node.Fail("could not be written");
+    if (node.Find("bloated")) {
+        Array<uint8_t> bloated;
+        if (!TrnTexFileBloat(file.Count(), file.Ptr(), &bloated)) node.Fail("is no terrain tile (256 x 256 DXT3)");
+        file.Free();
+        return std::vector<uint8_t>(bloated.Ptr(), bloated.Ptr() + bloated.Count());
+    }
     return std::vector<uint8_t>(file.Ptr(), file.Ptr() + file.Count());
 }

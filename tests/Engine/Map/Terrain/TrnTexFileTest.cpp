@@ -15,6 +15,7 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "support/TestArchive.h"
+#include "TvContentIds.h"
 
 namespace {
 
@@ -52,9 +53,9 @@ struct Loaded {
     std::vector<std::string> lines;
 };
 
-Loaded Load(CTestArchive& archive, const Bytes& bytes) {
-    archive.Write(TEX_ID, 0, bytes);
-    std::u16string path = CTestArchive::Path(TEX_ID);
+// Loads an entry of the archive copy as the map's texturing does.
+Loaded LoadEntry(CTestArchive& archive, uint32_t fileId) {
+    std::u16string path = CTestArchive::Path(fileId);
     HFile file = FileOpen(path.c_str(), FILE_OPEN_READ, nullptr);
     EXPECT_NE(file, nullptr);
     CLogCapture log;
@@ -64,8 +65,13 @@ Loaded Load(CTestArchive& archive, const Bytes& bytes) {
     EXPECT_NE(tf->hiRes, nullptr);
     EXPECT_NE(tf->loRes, nullptr);
     TrnTexFileDestroy(tf);
-    l.stored = archive.Read(TEX_ID, 0);
+    l.stored = archive.Read(fileId, 0);
     return l;
+}
+
+Loaded Load(CTestArchive& archive, const Bytes& bytes) {
+    archive.Write(TEX_ID, 0, bytes);
+    return LoadEntry(archive, TEX_ID);
 }
 
 bool Logged(const Loaded& l, const std::string& part) {
@@ -87,6 +93,35 @@ TEST(TrnTexFile, APlainImageIsBloatedOnceAndWrittenBack) {
     EXPECT_FALSE(Logged(second, "Bloating terrain texture"));
     EXPECT_EQ(second.stored, first.stored);
     EXPECT_EQ(second.colour, first.colour);
+}
+
+// The test map's tiles as shipped: grass and rock plain, bloated (and written back) at their
+// first load; sand already bloated, used as it is.
+TEST(TrnTexFile, TheTestMapsTilesLoadAsShipped) {
+    const struct {
+        const char* name;
+        uint32_t fileId;
+        bool bloating;
+    } cases[] = {
+        {"grass", TvContent::TEXTURE_GRASS, true},
+        {"rock", TvContent::TEXTURE_ROCK, true},
+        {"sand", TvContent::TEXTURE_SAND, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestArchive archive(TV_CONTENT_ARCHIVE);
+        const Bytes shipped = archive.Read(c.fileId, 0);
+        ASSERT_FALSE(shipped.empty());
+        EXPECT_EQ(TrnTexFileIsBloated((uint32_t)shipped.size(), shipped.data()), !c.bloating);
+        Loaded l = LoadEntry(archive, c.fileId);
+        EXPECT_FALSE(l.solid);
+        EXPECT_NE(l.colour, 0xFFFF);
+        EXPECT_EQ(Logged(l, "Bloating terrain texture"), c.bloating);
+        EXPECT_TRUE(TrnTexFileIsBloated((uint32_t)l.stored.size(), l.stored.data()));
+        if (!c.bloating) {
+            EXPECT_EQ(l.stored, shipped);
+        }
+    }
 }
 
 TEST(TrnTexFile, UnusableFilesBecomeSolidWhite) {
