@@ -136,10 +136,11 @@ TEST_F(SndPlayTest, DecodesAtTheBoundAreDroppedNotLeftWaiting) {
     g_sndTest.maxDecodes = 1;
     std::u16string a = Write("a.mp3", SndTestMp3(1, 22050, 400));
     std::u16string b = Write("b.mp3", SndTestMp3(1, 22050, 10));
-    g_sndTest.decodeSteps = 1;  // keeps a's decode alive across b's request
+    SndTestMp3Hold(true);  // keeps a's decode alive across b's request
     HSound first = Play(a, 0);
     HSound second = Play(b, 0);
     EXPECT_FALSE(SndIsPlaying(second));
+    SndTestMp3Hold(false);
     Decoded();
     EXPECT_TRUE(SndIsPlaying(first));
 }
@@ -441,9 +442,11 @@ TEST_F(SndPlayTest, CapMayPushOutAWaitingSoundOfTheSameFile) {
     Decoded();
     for (int i = 1; i < 254; ++i) Play(a, 1);
     std::u16string b = Write("b.mp3", SndTestMp3(1, 22050, 10));
+    SndTestMp3Hold(true);  // both of b's sounds wait for its decode
     HSound loop = Play(b, SND_FLAG_LOOPING);
     HSound shot = Play(b, 0);  // the least important of all 256, waiting behind the loop
     EXPECT_EQ(SndGetQueuedSoundCount(), 256u);
+    SndTestMp3Hold(false);
     Decoded();  // the loop's start pushes out the one-shot the same update was about to start
     EXPECT_TRUE(SndIsPlaying(loop));
     EXPECT_FALSE(SndIsPlaying(shot));

@@ -1,7 +1,9 @@
 #include "SndTestMp3.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 #include "Base/Rtl/Byte.h"
 #include "Engine/Sound/Mp3/Mp3.h"
@@ -15,6 +17,9 @@ struct FakeState {
 };
 static_assert(sizeof(FakeState) <= MP3_DECODER_BYTES);
 std::atomic<uint32_t> s_opens;
+std::mutex s_holdLock;
+std::condition_variable s_holdChanged;
+bool s_held;  // under s_holdLock
 
 }  // namespace
 
@@ -47,6 +52,10 @@ int Mp3Open(Mp3Decoder* decoder, const void* data, uint32_t bytes, Mp3WaveFormat
 }
 
 int Mp3Read(Mp3Decoder* decoder, uint8_t** dst, uint32_t* dstBytes) {
+    {
+        std::unique_lock<std::mutex> lock(s_holdLock);
+        s_holdChanged.wait(lock, [] { return !s_held; });
+    }
     FakeState* st = (FakeState*)decoder->m_state;
     if (!st->framesLeft) return 0;
     uint32_t bytes = Mp3GetBlockBytes(st->rate, st->channels, 2);
@@ -82,4 +91,12 @@ std::vector<uint8_t> SndTestTrimmed(uint32_t head, uint32_t tail, const std::vec
 }
 
 uint32_t SndTestMp3Opens() { return s_opens; }
+
+void SndTestMp3Hold(bool held) {
+    {
+        std::lock_guard<std::mutex> lock(s_holdLock);
+        s_held = held;
+    }
+    s_holdChanged.notify_all();
+}
 

@@ -13,4 +13,8 @@ std::vector<uint8_t> SndTestMp3(uint16_t channels, uint32_t rate, uint32_t frame
 std::vector<uint8_t> SndTestTrimmed(uint32_t head, uint32_t tail, const std::vector<uint8_t>& mp3);
 // Times the stand-in decoder's Mp3Open was called with a "FMP3" file.
 uint32_t SndTestMp3Opens();
+// While held, the decoder's reads wait (on the decode thread), so that a test can look at
+// sounds still waiting for their decode however fast that thread runs. Release before the
+// test ends.
+void SndTestMp3Hold(bool held);
 
