@@ -1,0 +1,6 @@
+// The allegiance of a character agent, as the agent views ask for it.
+#include <cstdint>
+
+// The client keeps no allegiance of its agents yet: every character counts as an ally (1)
+// until the server's allegiance reaches the views through AvCharSetAllegiance.
+uint32_t CharCliGetAllegiance(uint32_t) { return 1; }
