@@ -6,7 +6,10 @@
 
 #include "Base/Rtl/Handle.h"
 
-HANDLE_TYPE(HMapOverlay);  // access key 'ovrl'; the creator closes it with HandleClose
+HANDLE_TYPE(HMapOverlay);  // access key 'ovrl'
+
+// Closes the creator's handle (HandleClose); null does nothing.
+void MapOverlayClose(HMapOverlay overlay);
 
 void MapOverlaySetScale(HMapOverlay overlay, float scale);  // scale <= 1
 void MapOverlaySetAlpha(HMapOverlay overlay, uint8_t alpha);

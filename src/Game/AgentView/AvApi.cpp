@@ -66,7 +66,6 @@ void RunDeferred() {
     for (uint32_t i = 0; i < calls.Count(); ++i) calls[i]();
 }
 
-
 }  // namespace
 
 // --- Lifecycle and frame
@@ -372,7 +371,6 @@ void AvCharPlayVoice(uint32_t, const char16_t*, uint32_t) {}
 void AvCharDataReset(uint32_t) {}
 void AvCharPartyRefresh(uint32_t) {}
 void AvCharPartyRefreshAll() {}
-
 
 void AvGadgetLaunch(uint32_t) {}
 void AvGadgetProjectile(uint32_t, const AvPosition*, float, uint32_t, uint32_t) {}

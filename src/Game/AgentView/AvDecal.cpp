@@ -84,7 +84,7 @@ bool Step(Decal* decal, float elapsed) {
 void AvDecalInit() {}
 
 void AvDecalDestroy() {
-    for (uint32_t i = 0; i < s_decals.Count(); ++i) HandleClose(HandleOf(s_decals[i].overlay));
+    for (uint32_t i = 0; i < s_decals.Count(); ++i) MapOverlayClose(s_decals[i].overlay);
     s_decals.Free();
 }
 
@@ -103,7 +103,7 @@ void AvDecalUpdate(float elapsed) {
             ++i;
             continue;
         }
-        HandleClose(HandleOf(s_decals[i].overlay));
+        MapOverlayClose(s_decals[i].overlay);
         s_decals[i] = s_decals[--count];
         removed = true;
     }

@@ -19,10 +19,10 @@ namespace {
 
 constexpr uint32_t PARTITION_CHUNK_TILES = 8;
 constexpr uint32_t VISIBILITY_LEVEL = 2;
+constexpr float MIN_PLACE_RADIUS = 1.0f;
 
 struct ManagerState {
-    ManagerState()
-        : charList(LINK_OFFSET(CAgentData, m_typeLink)), otherList(LINK_OFFSET(CAgentData, m_typeLink)) {}
+    ManagerState() : charList(LINK_OFFSET(CAgentData, m_typeLink)), otherList(LINK_OFFSET(CAgentData, m_typeLink)) {}
 
     Array<CAgentData*> agents;
     List<CAgentData> charList;
@@ -50,10 +50,12 @@ bool Matches(CAgentData* view, uint32_t mask) {
     return mask && view->MatchFilter(mask, &weight);
 }
 
+// A view without a model yet has no radius; it still needs a cell, or no query would reach it.
 void Place(CAgentData* view) {
     if (!s_manager.partition.m_created) return;
     MathVec2 point = {view->m_pos[0], view->m_pos[1]};
-    PartitionInsertPoint(&s_manager.partition, view, &point, view->Radius());
+    PartitionInsertPoint(&s_manager.partition, view, &point,
+                         view->Radius() > MIN_PLACE_RADIUS ? view->Radius() : MIN_PLACE_RADIUS);
 }
 
 void CloseAll(Array<HHandle>* handles) {

@@ -114,8 +114,7 @@ void CAgentData::RefreshNameLabel(uint32_t oldFlags, uint32_t newFlags, bool for
     }
     if (!shown) return;
     bool compact = AvLabelCompact(newFlags);
-    if (!force && wasShown && AvLabelStyle(oldFlags) == AvLabelStyle(newFlags) &&
-        AvLabelCompact(oldFlags) == compact)
+    if (!force && wasShown && AvLabelStyle(oldFlags) == AvLabelStyle(newFlags) && AvLabelCompact(oldFlags) == compact)
         return;
     NameText name = {}, secondary = {};
     bool highlighted = newFlags & AV_FLAG_HIGHLIGHT;
@@ -341,8 +340,7 @@ bool CAgentData::FloatingAllowed() const {
     return AvManagerIsActive() && AvCameraDistance(m_pos) <= AV_HIDE_DISTANCE && m_baseAlpha >= 2;
 }
 
-void CAgentData::PostFloatingText(uint32_t kind, const char16_t* text, const uint32_t* color, uint32_t a,
-                                  uint32_t b) {
+void CAgentData::PostFloatingText(uint32_t kind, const char16_t* text, const uint32_t* color, uint32_t a, uint32_t b) {
     ASSERT_TEXT(text, "text");
     if (!FloatingAllowed()) return;
     uintptr_t note[6] = {m_agentId, kind, (uintptr_t)text, color ? *color : 0, a, b};
