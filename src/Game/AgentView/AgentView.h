@@ -185,6 +185,15 @@ void AvMusicSet(uint32_t music);
 
 // --- Selection and focus
 
+// The agent that the ray from near along the unit dir picks (the game view unprojects the
+// pointer into it), 0 when none.
+uint32_t AvPickRay(uint32_t filter, const float* near, const float* dir);
+// Each passes the chosen agent (0 when none) to AvSelectSetManual and returns it.
+uint32_t AvCycleNearestTarget(uint32_t filter);
+uint32_t AvCycleNextTarget(uint32_t filter);
+uint32_t AvCyclePrevTarget(uint32_t filter);
+void AvCycleClear();
+
 uint32_t AvSelectGetManual();
 void AvSelectSetManual(uint32_t agent);
 void AvSetFocus(uint32_t agent);

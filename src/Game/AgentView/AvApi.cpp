@@ -287,6 +287,26 @@ void AvGetFocusPoint(float* out) {
 uint32_t AvSelectGetManual() { return s_manualTarget; }
 void AvSelectSetManual(uint32_t agent) { s_manualTarget = agent; }
 
+uint32_t AvPickRay(uint32_t filter, const float* near, const float* dir) {
+    CAgentData* view = AvManagerPick(filter, near, dir);
+    return view ? view->m_agentId : 0;
+}
+
+static uint32_t SelectCycled(CAgentData* view) {
+    uint32_t agent = view ? view->m_agentId : 0;
+    AvSelectSetManual(agent);
+    return agent;
+}
+
+uint32_t AvCycleNearestTarget(uint32_t filter) { return SelectCycled(AvCycleNearest(filter)); }
+uint32_t AvCycleNextTarget(uint32_t filter) { return SelectCycled(AvCycleNext(filter)); }
+uint32_t AvCyclePrevTarget(uint32_t filter) { return SelectCycled(AvCyclePrev(filter)); }
+
+void AvCycleClear() {
+    AvCycleReset();
+    AvSelectSetManual(0);
+}
+
 void AvSetFocus(uint32_t agent) {
     AvSetFocusAgent(agent);
     Post(AV_NOTIFY_FOCUS_AGENT, agent);

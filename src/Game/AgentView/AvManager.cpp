@@ -1,5 +1,7 @@
 #include "Game/AgentView/AvManager.h"
 
+#include "Game/AgentView/AvManagerInternal.h"
+
 #include <cstring>
 
 #include "Base/Rtl/Err.h"
@@ -15,35 +17,13 @@
 
 using IAgentView::CAgentData;
 
+ManagerState s_manager;
+
 namespace {
 
 constexpr uint32_t PARTITION_CHUNK_TILES = 8;
 constexpr uint32_t VISIBILITY_LEVEL = 2;
 constexpr float MIN_PLACE_RADIUS = 1.0f;
-
-struct ManagerState {
-    ManagerState() : charList(LINK_OFFSET(CAgentData, m_typeLink)), otherList(LINK_OFFSET(CAgentData, m_typeLink)) {}
-
-    Array<CAgentData*> agents;
-    List<CAgentData> charList;
-    List<CAgentData> otherList;
-    Partition partition;
-    int32_t queryCounter = 0;
-    Array<HModel> frameModels;
-    Array<HHandle> deferred;
-    Array<CAgentData*> reusable;
-    uint32_t focusAgent = 0;
-    uint32_t focusMarker = 0;
-    float focusPoint[3] = {};
-    uint32_t filterA = 0;
-    uint32_t filterB = 0;
-    uint32_t mode = 0;
-    int32_t suspension = 0;
-    int32_t refCountAlert = 0;
-    uint32_t floatingTextMode = 0;
-};
-
-ManagerState s_manager;
 
 bool Matches(CAgentData* view, uint32_t mask) {
     float weight;
@@ -95,10 +75,8 @@ void StampVisible() {
 }
 
 void AnimateList(List<CAgentData>* list, float elapsed) {
-    int32_t counter = s_manager.queryCounter;
     for (CAgentData* view = list->Head(); view; view = list->Next(view)) {
-        const int32_t* stamp = view->m_partitionItem.m_user;
-        int skip = stamp[0] != counter && stamp[1] != counter;
+        int skip = !AvManagerIsVisible(view);
         uint32_t before = s_manager.frameModels.Count();
         if (view->Animate(skip, elapsed, &s_manager.frameModels))
             view->m_modelRange = {(uint16_t)(s_manager.frameModels.Count() - before), (uint16_t)before};
@@ -129,6 +107,7 @@ void AvManagerInit() {
 }
 
 void AvManagerShutdown() {
+    AvCycleReset();
     for (uint32_t i = 0; i < s_manager.agents.Count(); ++i)
         if (CAgentData* view = s_manager.agents[i]) AvManagerRemoveAgent(view);
     CloseAll(&s_manager.deferred);
@@ -137,6 +116,7 @@ void AvManagerShutdown() {
     s_manager.deferred.Free();
     s_manager.frameModels.Free();
     s_manager.reusable.Free();
+    s_manager.pickCandidates.Free();
     PartitionInit(&s_manager.partition);
 }
 
@@ -159,7 +139,16 @@ void AvManagerAddAgent(CAgentData* view) {
 
 void AvManagerRemoveAgent(CAgentData* view) {
     uint32_t id = view->m_agentId;
-    view->m_selectLink.Unlink();
+    if (view->m_selectLink.IsLinked()) AvCycleForget(view);
+    if (view->m_flags & AV_FLAG_PICK_CANDIDATE) {
+        Array<CAgentData*>& candidates = s_manager.pickCandidates;
+        for (uint32_t i = 0; i < candidates.Count(); ++i) {
+            if (candidates[i] != view) continue;
+            candidates[i] = candidates[candidates.Count() - 1];
+            candidates.SetCount(candidates.Count() - 1);
+            break;
+        }
+    }
     view->FlushQueue();
     view->m_typeLink.Unlink();
     ASSERT_TEXT(id < s_manager.agents.Count(), "index < m_count");

@@ -63,5 +63,17 @@ uint32_t AvGetFocusMarker();
 const float* AvManagerFocusPoint();
 void AvSetFocusPoint(const float* point);
 
+// The view the ray from near along the unit dir picks: cylinder hits first, the nearest by
+// distance plus 200 per unit of filter weight, ignoring hits nearer than 0.9 of the focus
+// agent's distance (500 without a focus). Null when none.
+IAgentView::CAgentData* AvManagerPick(uint32_t filter, const float* near, const float* dir);
+void AvClearPickCandidates();
+
+// Target cycling from the focus agent's view; each returns the chosen view or null.
+IAgentView::CAgentData* AvCycleNearest(uint32_t filter);
+IAgentView::CAgentData* AvCycleNext(uint32_t filter);
+IAgentView::CAgentData* AvCyclePrev(uint32_t filter);
+void AvCycleReset();
+
 void AvSetFloatingTextMode(uint32_t value);
 uint32_t AvGetFloatingTextMode();
