@@ -1,5 +1,5 @@
 // The character animation table and the sequence fallback table, as the character models
-// were authored against them. Generated once from the design tables; edit both together.
+// were authored against them. Written out once by a script; edit the rows, not their layout.
 #include "Game/AgentView/AvCharAnimTables.h"
 
 const AvCharAnimRow g_avCharAnimTable[CHAR_ANIMATIONS] = {
