@@ -5,6 +5,7 @@
 #include "Base/Rtl/Rand.h"
 #include "Base/Rtl/TimeTestHooks.h"
 #include "Game/AgentView/AvCharAnim.h"
+#include "support/LogCapture.h"
 #include "Game/AgentView/AvTestWorld.h"
 
 namespace {
@@ -118,6 +119,16 @@ TEST_F(AvCharAnimTest, NoSequenceIsCachedAndPosition255Plays) {
     EXPECT_EQ(Lookup(anim, 0, 59, &index), AV_SEQ_NONE);  // a marker: no sequence
     EXPECT_EQ(index, 0u);
     EXPECT_EQ(anim->stanceTable[0 + 12 * 59], AV_ANIM_NO_SEQUENCE);
+}
+
+TEST_F(AvCharAnimTest, AModelWithTooManyRunsKeepsTheFirstAndSaysSo) {
+    FakeAvModel model{u"huge.mdl"};
+    for (uint32_t i = 0; i < 70000; ++i) model.sequences.push_back(0x40000000 + i);
+    CLogCapture log;
+    AvCharAnim* anim = Get(&model);
+    EXPECT_EQ(anim->m_dataArray.Count(), 1u + AV_ANIM_MAX_RUNS);
+    EXPECT_EQ(anim->m_dataArray[AV_ANIM_MAX_RUNS].id, 0x40000000u + AV_ANIM_MAX_RUNS - 1);
+    EXPECT_EQ(log.Take().size(), 1u);
 }
 
 TEST_F(AvCharAnimTest, FindSequenceAndPointsAndFidgets) {
