@@ -28,6 +28,8 @@ namespace {
 constexpr uint32_t AV_NOTIFY_CHAR_CREATED = 0x10000007;
 constexpr uint32_t AV_NOTIFY_CHAR_DESTROYED = 0x10000008;
 constexpr uint32_t AV_NOTIFY_FOCUS_AGENT = 0x10000022;
+constexpr uint32_t AV_NOTIFY_FOCUS_MARKER = 0x10000070;
+constexpr uint32_t AV_MARKER_WORDS = 9;
 constexpr uint32_t AV_LOG_CHARS = 256;
 constexpr uint32_t ALLEGIANCE_NONE = 7;
 constexpr uint32_t CINEMATIC_SHADOW_QUALITY = 1;
@@ -312,6 +314,13 @@ void AvSetFocus(uint32_t agent) {
     Post(AV_NOTIFY_FOCUS_AGENT, agent);
 }
 
+void AvObserveMarker(uint32_t marker) {
+    uint32_t record[AV_MARKER_WORDS] = {};
+    if (!AvSetFocusMarker(marker, record)) return;
+    uint32_t note[5] = {marker, record[1], record[2], record[3], record[4]};
+    FrameBroadcastMsg(AV_NOTIFY_FOCUS_MARKER, note, nullptr);
+}
+
 void AvSetLabelFilterA(uint32_t mask) { AvManagerSetFilterA(mask); }
 void AvSetLabelFilterB(uint32_t mask) { AvManagerSetFilterB(mask); }
 void AvSuspendAll() { AvManagerSuspend(); }
@@ -405,5 +414,3 @@ void AvMannequinPlace(uint32_t, const float*, const float*) {}
 void AvFlagSet(uint32_t, const AvPosition*) {}
 void AvFlagClear(uint32_t) {}
 void AvMusicSet(uint32_t) {}
-
-void AvObserveMarker(uint32_t) {}

@@ -278,6 +278,25 @@ void AvSetFocusAgent(uint32_t agentId) {
     if (CAgentData* view = ManagerFindAgent(agentId)) AvManagerRefreshFilters(view);
 }
 
+bool AvSetFocusMarker(uint32_t markerId, uint32_t* record) {
+    if (!CharCliMarkerGet(markerId, record)) {
+        LogMsgA(2, "Focus marker %u is not known; dropped", markerId);
+        return false;
+    }
+    CAgentData* old = ManagerFindAgent(s_manager.focusAgent);
+    AvManagerSetModeBits(AV_MODE_NOT_OWN_FOCUS);
+    s_manager.focusAgent = 0;
+    s_manager.focusMarker = markerId;
+    float x, y;
+    std::memcpy(&x, &record[1], sizeof x);
+    std::memcpy(&y, &record[2], sizeof y);
+    s_manager.focusPoint[0] = x;
+    s_manager.focusPoint[1] = y;
+    s_manager.focusPoint[2] = MapQueryAltitudeAt({x, y, 0, 0}, 0);
+    if (old) AvManagerRefreshFilters(old);
+    return true;
+}
+
 uint32_t AvGetFocusAgent() { return ManagerFindAgent(s_manager.focusAgent) ? s_manager.focusAgent : 0; }
 uint32_t AvGetFocusMarker() { return s_manager.focusMarker; }
 const float* AvManagerFocusPoint() { return s_manager.focusPoint; }

@@ -58,6 +58,9 @@ void AvManagerAlertRelease();
 bool AvManagerIsAlert();
 
 void AvSetFocusAgent(uint32_t agentId);
+// Observes a map marker instead of an agent; false (logged, nothing changed) for a marker
+// the character client does not know. record: its nine words.
+bool AvSetFocusMarker(uint32_t markerId, uint32_t* record);
 uint32_t AvGetFocusAgent();
 uint32_t AvGetFocusMarker();
 const float* AvManagerFocusPoint();

@@ -13,3 +13,5 @@ uint32_t MissionCliGetMissionId();
 bool MissionCliIsObserver();
 // Allegiance 1 to 6 of a character agent.
 uint32_t CharCliGetAllegiance(uint32_t agent);
+// Non-zero when the marker exists, with its 36-byte record (words 1 and 2: x and y).
+uint32_t CharCliMarkerGet(uint32_t marker, uint32_t* record);

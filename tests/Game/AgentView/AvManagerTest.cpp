@@ -1,6 +1,9 @@
 // The view manager: the array by agent id, deferred releases, culling, region queries,
 // label filters, focus and the alert count.
+#include <cstring>
+
 #include "Base/Rtl/Handle.h"
+#include "support/LogCapture.h"
 #include "Game/AgentView/AvTestWorld.h"
 
 namespace {
@@ -94,6 +97,33 @@ TEST_F(AvManagerTest, FocusAndAlertCount) {
     EXPECT_TRUE(AvManagerIsAlert());
     AvManagerAlertRelease();
     EXPECT_FALSE(AvManagerIsAlert());
+}
+
+TEST_F(AvManagerTest, AKnownMarkerBecomesTheFocusAndAnUnknownOneIsDropped) {
+    FakeMapSetAltitude([](const MapPoint& p) { return p.y / 10; });
+    AddView(7);
+    AvSetFocus(7);
+    FakeAvTakeNotes();
+    CLogCapture log;
+    AvObserveMarker(3);  // the character client has no such marker
+    EXPECT_EQ(log.Take().size(), 1u);
+    EXPECT_EQ(AvGetFocusAgent(), 7u);
+    EXPECT_TRUE(FakeAvTakeNotes().empty());
+    g_fakeAv.markerId = 3;
+    float x = 250, y = 500;
+    std::memcpy(&g_fakeAv.marker[1], &x, 4);
+    std::memcpy(&g_fakeAv.marker[2], &y, 4);
+    g_fakeAv.marker[3] = 33;
+    g_fakeAv.marker[4] = 44;
+    AvObserveMarker(3);
+    EXPECT_EQ(AvGetFocusAgent(), 0u);
+    EXPECT_EQ(AvGetFocusMarker(), 3u);
+    float point[3];
+    AvGetFocusPoint(point);
+    EXPECT_EQ(point[0], 250);
+    EXPECT_EQ(point[1], 500);
+    EXPECT_EQ(point[2], 50);
+    EXPECT_EQ(FakeAvTakeNoteIds(), std::vector<std::string>{"0x10000070:3"});
 }
 
 }  // namespace

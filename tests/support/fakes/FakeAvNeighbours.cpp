@@ -60,7 +60,8 @@ void FrameBroadcastMsg(uint32_t msgId, void* p1, void*) {
         note.label = *(const IAgentView::LabelNote*)p1;
         note.agent = note.label.agent;
         if (note.label.text) note.text = note.label.text;
-    } else if (msgId == AV_NOTIFY_FLOAT_TEXT || msgId == AV_NOTIFY_FLOAT_NUMBER || msgId == AV_NOTIFY_FLOAT_ICON) {
+    } else if (msgId == 0x10000070 || msgId == AV_NOTIFY_FLOAT_TEXT || msgId == AV_NOTIFY_FLOAT_NUMBER ||
+               msgId == AV_NOTIFY_FLOAT_ICON) {
         note.agent = *(const uint32_t*)p1;
     } else {
         note.agent = (uint32_t)(uintptr_t)p1;
@@ -138,6 +139,11 @@ void MapOverlayHide(HMapOverlay overlay) { OverlayOf(overlay)->shown = 0; }
 
 uint32_t CharCliPlayerGetAgentId(uint32_t) { return g_fakeAv.ownAgent; }
 uint32_t CharCliGetAllegiance(uint32_t) { return g_fakeAv.allegiance; }
+uint32_t CharCliMarkerGet(uint32_t marker, uint32_t* record) {
+    if (!marker || marker != g_fakeAv.markerId) return 0;
+    std::copy(std::begin(g_fakeAv.marker), std::end(g_fakeAv.marker), record);
+    return 1;
+}
 uint32_t MissionCliGetPlayerId() { return g_fakeAv.playerId; }
 uint32_t MissionCliGetMap() { return g_fakeAv.mapType; }
 uint32_t MissionCliGetMissionId() { return g_fakeAv.missionId; }

@@ -49,6 +49,8 @@ struct FakeAvKnobs {
     uint32_t ownAgent = 0;
     uint32_t allegiance = 1;
     const uint32_t* visibility[2] = {};
+    uint32_t markerId = 0;  // the one marker the character client knows, 0 none
+    uint32_t marker[9] = {};
 };
 
 extern FakeAvKnobs g_fakeAv;
