@@ -2,17 +2,17 @@
 // them what the server reports through these entry points; each forwards one event to the
 // view of one agent. Game thread only.
 //
-// Agent ids are the agent engine's; an agent without a view drops what it is told.
+// Agent ids are the agent engine's. Events for an agent without a view (or for id 0) are
+// dropped; those the server may send for such an agent are logged first.
 //
-// Some callers know these entry points by other names: AvRefreshAgent and
-// AvRefreshAllCharacters are AvCharPartyRefresh and AvCharPartyRefreshAll;
-// AvSetMusicByPresentation is AvMusicSet; AvItemSetAssignment, AvItemRefresh, AvItemAgentGone,
-// AvItemSetValue and AvItemNotify are AvItemAssign, AvItemRebuild, AvItemRemove,
-// AvItemPickedBy and AvItemThrow; the focus agent and focus marker are AvSetFocus and
-// AvObserveMarker, the mode bits query AvManagerTestMode and the deferred call AvCharDeferred.
+// Services of the neighbours that their callers here know by other names: the partition's
+// visibility query is PartitionQueryMasked, the map's altitude query MapQueryAltitudeAt.
 #pragma once
 
 #include <cstdint>
+
+#include "Base/Rtl/Array.h"
+#include "Engine/Model/Model.h"
 
 class AvChar;
 
@@ -25,6 +25,55 @@ struct AvPosition {
 };
 
 typedef void (*AvDeferredProc)();
+
+// --- Lifecycle and frame (the game UI root and the game view)
+
+// Starts the views' modules, in a fixed order, for a newly loaded map.
+void AvInit();
+// Stops them in the reverse sense and removes every view left.
+void AvShutdown();
+// Once a frame with the frame's elapsed seconds; 0 does nothing at all.
+void AvUpdate(float elapsed);
+// Appends the views' models to the render list; *first and *count give their share.
+void AvCollectModels(float elapsed, Array<HModel>* models, uint32_t* first, uint32_t* count);
+void AvSetCamera(const float* eye, const float* target);
+const float* AvGetCameraEye();
+const float* AvGetCameraDirection2D();
+float AvCameraDistance(const float* point);
+// Writes nothing: the views keep no log of their own.
+void AvLogSave(const char16_t* fileName);
+void AvLog(uint32_t severity, const char* format, ...);
+uint32_t AvPrefsGet(uint32_t pref);
+void AvPrefsSet(uint32_t pref, uint32_t value);
+
+// --- Getters (the game UI)
+
+uint32_t AvValidate(uint32_t agent);
+uint32_t AvGetType(uint32_t agent);  // 0 without view
+void AvGetPosition(uint32_t agent, float* out);
+float AvGetHeight(uint32_t agent);
+void AvGetFacing(uint32_t agent, float* out);
+void AvGetVelocity(uint32_t agent, float* out);
+uint32_t AvMatchesFilter(uint32_t agent, uint32_t filter);
+uint32_t AvCharGetPlayerId(uint32_t agent);
+uint32_t AvCharGetAllegiance(uint32_t agent);  // 7 without view
+uint32_t AvCharHasPlayer(uint32_t agent);
+uint32_t AvItemGetItemId(uint32_t agent);
+uint32_t AvIsCinematicMode();
+uint32_t AvGetFocusAgent();
+uint32_t AvGetFocusMarker();
+void AvGetFocusPoint(float* out);
+
+// --- Display
+
+void AvSetLabelFilterA(uint32_t mask);
+void AvSetLabelFilterB(uint32_t mask);
+// Nest: only the first suspend and the last resume touch the views.
+void AvSuspendAll();
+void AvResumeAll();
+void AvSetBaseAlpha(uint32_t agent, uint32_t alpha);
+void AvCinematicBegin();
+void AvCinematicEnd();
 
 // --- Character views: created and destroyed as the character client learns of them
 
@@ -135,6 +184,15 @@ void AvFlagClear(uint32_t flag);
 void AvMusicSet(uint32_t music);
 
 // --- Selection and focus
+
+// The agent that the ray from near along the unit dir picks (the game view unprojects the
+// pointer into it), 0 when none.
+uint32_t AvPickRay(uint32_t filter, const float* near, const float* dir);
+// Each passes the chosen agent (0 when none) to AvSelectSetManual and returns it.
+uint32_t AvCycleNearestTarget(uint32_t filter);
+uint32_t AvCycleNextTarget(uint32_t filter);
+uint32_t AvCyclePrevTarget(uint32_t filter);
+void AvCycleClear();
 
 uint32_t AvSelectGetManual();
 void AvSelectSetManual(uint32_t agent);

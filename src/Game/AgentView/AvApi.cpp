@@ -1,18 +1,348 @@
+// The agent-view API: the one door of the agent presentation. It starts and stops the view
+// modules, drives their frame work, keeps the camera, creates views by type and forwards
+// each reported event to the view of its agent. Events whose view behaviour is not built
+// yet change nothing.
 #include "Game/AgentView/AgentView.h"
 
-// The least agent views: no view exists until the views are built, so every event is dropped
-// and every query answers as for an agent without a view. The manual target is kept, as the
-// selection keeps it.
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include "Base/Rtl/Err.h"
+#include "Base/Rtl/Log.h"
+#include "Engine/Agent/AgApi.h"
+#include "Engine/Frame/Frame.h"
+#include "Game/AgentView/AvChar.h"
+#include "Game/AgentView/AvCharAnim.h"
+#include "Game/AgentView/AvGadget.h"
+#include "Game/AgentView/AvItem.h"
+#include "Game/AgentView/AvManager.h"
+#include "Game/AgentView/AvMap.h"
+#include "Game/AgentView/AvNeighbours.h"
+#include "Game/AgentView/AvTrigger.h"
+
+using IAgentView::CAgentData;
 
 namespace {
 
+constexpr uint32_t AV_NOTIFY_CHAR_CREATED = 0x10000007;
+constexpr uint32_t AV_NOTIFY_CHAR_DESTROYED = 0x10000008;
+constexpr uint32_t AV_NOTIFY_FOCUS_AGENT = 0x10000022;
+constexpr uint32_t AV_NOTIFY_FOCUS_MARKER = 0x10000070;
+constexpr uint32_t AV_MARKER_WORDS = 9;
+constexpr uint32_t AV_LOG_CHARS = 256;
+constexpr uint32_t ALLEGIANCE_NONE = 7;
+constexpr uint32_t CINEMATIC_SHADOW_QUALITY = 1;
+
+struct Camera {
+    float eye[3];
+    float target[3];
+    float dir[3];
+    float dir2d[2];
+};
+
+Camera s_camera;
 uint32_t s_manualTarget;
+uint32_t s_shadowQuality;
+uint32_t s_cinematicShadowQuality;
+Array<AvDeferredProc> s_deferred;
+
+void Post(uint32_t id, uint32_t agent) { FrameBroadcastMsg(id, (void*)(uintptr_t)agent, nullptr); }
+
+CAgentData* FindOrLog(uint32_t agent, const char* entry) {
+    CAgentData* view = ManagerFindAgent(agent);
+    if (!view) LogMsgA(2, "%s: agent %u has no view; dropped", entry, agent);
+    return view;
+}
+
+AvChar* FindCharOrLog(uint32_t agent, const char* entry) {
+    AvChar* view = AvCharFind(agent);
+    if (!view) LogMsgA(2, "%s: agent %u has no character view; dropped", entry, agent);
+    return view;
+}
+
+void RunDeferred() {
+    Array<AvDeferredProc> calls;
+    for (uint32_t i = 0; i < s_deferred.Count(); ++i) calls.Add(s_deferred[i]);
+    s_deferred.SetCount(0);
+    for (uint32_t i = 0; i < calls.Count(); ++i) calls[i]();
+}
 
 }  // namespace
 
-void AvCharCreate(uint32_t, uint32_t) {}
-void AvCharCreatePlayer(uint32_t, uint32_t, uint32_t) {}
-void AvCharDestroy(uint32_t) {}
+// --- Lifecycle and frame
+
+void AvInit() {
+    AvSeqRegisterModelFallbacks();
+    AvManagerInit();
+    AvMapInit();
+    AvDecalInit();
+    AvTrailInit();
+    AvTriggerInit();
+}
+
+void AvShutdown() {
+    AgentClearAll(1);
+    AvTriggerDestroyAll();
+    s_manualTarget = 0;
+    s_deferred.Free();
+    AvCharAnimShutdown();
+    AvTrailDestroy();
+    AvDecalDestroy();
+    AvMapDestroy();
+    AvManagerShutdown();
+}
+
+void AvUpdate(float elapsed) {
+    if (elapsed == 0) return;
+    AvDecalUpdate(elapsed);
+    AvTriggerUpdate(elapsed);
+    RunDeferred();
+    AvManagerUpdate(elapsed);
+}
+
+void AvCollectModels(float elapsed, Array<HModel>* models, uint32_t* first, uint32_t* count) {
+    *first = models->Count();
+    AvManagerAnimate(elapsed, models);
+    *count = models->Count() - *first;
+}
+
+void AvSetCamera(const float* eye, const float* target) {
+    for (int i = 0; i < 3; ++i) {
+        s_camera.eye[i] = eye[i];
+        s_camera.target[i] = target[i];
+        s_camera.dir[i] = target[i] - eye[i];
+    }
+    float len = std::sqrt(s_camera.dir[0] * s_camera.dir[0] + s_camera.dir[1] * s_camera.dir[1] +
+                          s_camera.dir[2] * s_camera.dir[2]);
+    if (len > 0)
+        for (float& d : s_camera.dir) d /= len;
+    float len2d = std::sqrt(s_camera.dir[0] * s_camera.dir[0] + s_camera.dir[1] * s_camera.dir[1]);
+    s_camera.dir2d[0] = len2d > 0 ? s_camera.dir[0] / len2d : 1;
+    s_camera.dir2d[1] = len2d > 0 ? s_camera.dir[1] / len2d : 0;
+}
+
+const float* AvGetCameraEye() { return s_camera.eye; }
+const float* AvGetCameraDirection2D() { return s_camera.dir2d; }
+
+float AvCameraDistance(const float* point) {
+    float dx = point[0] - s_camera.eye[0], dy = point[1] - s_camera.eye[1], dz = point[2] - s_camera.eye[2];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+void AvLogSave(const char16_t*) { LogMsgA(2, "AgentView log not saved: the agent views keep no log"); }
+
+void AvLog(uint32_t severity, const char* format, ...) {
+    char text[AV_LOG_CHARS];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    LogMsgA(severity, "%s", text);
+}
+
+uint32_t AvPrefsGet(uint32_t pref) {
+    if (pref != 0) FATAL_SWITCH(pref);
+    return s_shadowQuality;
+}
+
+void AvPrefsSet(uint32_t pref, uint32_t value) {
+    if (pref != 0) FATAL_SWITCH(pref);
+    s_shadowQuality = value;
+}
+
+// --- Creation and destruction
+
+void AvCharCreate(uint32_t agent, uint32_t definition) { AvCharCreatePlayer(agent, definition, 0); }
+
+void AvCharCreatePlayer(uint32_t agent, uint32_t definition, uint32_t playerId) {
+    uint32_t allegiance = CharCliGetAllegiance(agent);
+    AvManagerAddAgent(new AvChar(agent, definition, allegiance, playerId));
+    Post(AV_NOTIFY_CHAR_CREATED, agent);
+}
+
+void AvCharDestroy(uint32_t agent) {
+    if (AvChar* view = AvCharFind(agent)) AvManagerRemoveAgent(view);
+    Post(AV_NOTIFY_CHAR_DESTROYED, agent);
+}
+
+AvChar* AvCharFind(uint32_t agent) { return (AvChar*)AvFindView(agent, AV_TYPE_CHAR); }
+
+// The server may name an agent that already has a view: the first view stays.
+void AvGadgetCreate(uint32_t agent, uint32_t gadget) {
+    if (!agent || ManagerFindAgent(agent)) {
+        LogMsgA(2, "AvGadgetCreate: agent %u already has a view (or is 0); dropped", agent);
+        return;
+    }
+    AvManagerAddAgent(new CGadgetData(agent, gadget));
+}
+
+void AvGadgetDestroy(uint32_t agent) {
+    if (CAgentData* view = AvFindGadget(agent)) AvManagerRemoveAgent(view);
+    else LogMsgA(2, "AvGadgetDestroy: agent %u has no gadget view; dropped", agent);
+}
+
+void AvItemCreate(uint32_t agent, uint32_t item) {
+    if (!agent) {
+        LogMsgA(2, "AvItemCreate: agent 0; dropped");
+        return;
+    }
+    if (CAgentData* view = ManagerFindAgent(agent)) {
+        LogMsgA(2, "Agentview type %d replaced by item", (int)view->m_type);
+        AvManagerRemoveAgent(view);
+    }
+    AvManagerAddAgent(new CItemData(agent, item));
+}
+
+// --- Events that the server may send for an agent without view: logged and dropped
+
+void AvCharEquip(uint32_t agent, uint32_t, uint32_t) { FindCharOrLog(agent, "AvCharEquip"); }
+void AvCharSheathe(uint32_t agent, uint32_t) { FindCharOrLog(agent, "AvCharSheathe"); }
+void AvCharSetOverrideForm(uint32_t agent, uint32_t) { FindCharOrLog(agent, "AvCharSetOverrideForm"); }
+void AvCharClearOverrideForm(uint32_t agent) { FindCharOrLog(agent, "AvCharClearOverrideForm"); }
+void AvCharSetAttackSpeed(uint32_t agent, float base, float modifier) {
+    if (!FindCharOrLog(agent, "AvCharSetAttackSpeed")) return;
+    ASSERT_TEXT(base != 0, "base");
+    ASSERT_TEXT(modifier != 0, "modifier");
+}
+void AvGadgetOpen(uint32_t agent, uint32_t) { FindOrLog(agent, "AvGadgetOpen"); }
+void AvGadgetClose(uint32_t agent, uint32_t) { FindOrLog(agent, "AvGadgetClose"); }
+void AvGadgetSetTeamColor(uint32_t agent, uint32_t) { FindOrLog(agent, "AvGadgetSetTeamColor"); }
+void AvGadgetSetPartyColors(uint32_t agent, uint32_t) { FindOrLog(agent, "AvGadgetSetPartyColors"); }
+void AvGadgetSetFlag(uint32_t agent, uint32_t) { FindOrLog(agent, "AvGadgetSetFlag"); }
+
+void AvItemAssign(uint32_t agent, uint32_t owner) {
+    if (CItemData* view = (CItemData*)AvFindItem(agent)) view->m_owner = owner;
+}
+
+void AvItemRemove(uint32_t agent) {
+    if (CAgentData* view = AvFindItem(agent)) AvManagerRemoveAgent(view);
+}
+
+// No pick-up to run yet: the picked item goes at once.
+void AvItemPickedBy(uint32_t itemAgent, uint32_t) { AvItemRemove(itemAgent); }
+
+void AvCharDeferred(AvDeferredProc callback) { s_deferred.Add(callback); }
+
+// --- Getters
+
+uint32_t AvValidate(uint32_t agent) { return ManagerFindAgent(agent) && AgentIsValid(agent) ? 1 : 0; }
+
+uint32_t AvGetType(uint32_t agent) {
+    CAgentData* view = ManagerFindAgent(agent);
+    return view ? view->m_type : 0;
+}
+
+static CAgentData* MustFind(uint32_t agent) {
+    CAgentData* view = ManagerFindAgent(agent);
+    ASSERT_TEXT(view, "ptr");
+    return view;
+}
+
+void AvGetPosition(uint32_t agent, float* out) {
+    CAgentData* view = MustFind(agent);
+    for (int i = 0; i < 3; ++i) out[i] = view->m_pos[i];
+}
+
+float AvGetHeight(uint32_t agent) { return MustFind(agent)->Height(); }
+
+void AvGetFacing(uint32_t agent, float* out) {
+    CAgentData* view = MustFind(agent);
+    out[0] = view->m_facing[0];
+    out[1] = view->m_facing[1];
+}
+
+void AvGetVelocity(uint32_t agent, float* out) { MustFind(agent)->GetVelocity(out); }
+
+uint32_t AvMatchesFilter(uint32_t agent, uint32_t filter) {
+    CAgentData* view = ManagerFindAgent(agent);
+    float weight;
+    return view && view->MatchFilter(filter, &weight) ? 1 : 0;
+}
+
+uint32_t AvCharGetPlayerId(uint32_t agent) {
+    AvChar* view = AvCharFind(agent);
+    return view ? view->m_playerId : 0;
+}
+
+uint32_t AvCharGetAllegiance(uint32_t agent) {
+    AvChar* view = AvCharFind(agent);
+    return view ? view->m_allegiance : ALLEGIANCE_NONE;
+}
+
+uint32_t AvCharHasPlayer(uint32_t agent) { return AvCharGetPlayerId(agent) != 0; }
+
+uint32_t AvItemGetItemId(uint32_t agent) {
+    CItemData* view = (CItemData*)AvFindItem(agent);
+    return view ? view->m_itemId : 0;
+}
+
+uint32_t AvIsCinematicMode() { return AvManagerTestMode(AV_MODE_FULL_OPACITY); }
+
+void AvGetFocusPoint(float* out) {
+    const float* point = AvManagerFocusPoint();
+    for (int i = 0; i < 3; ++i) out[i] = point[i];
+}
+
+// --- Selection, focus and display
+
+uint32_t AvSelectGetManual() { return s_manualTarget; }
+void AvSelectSetManual(uint32_t agent) { s_manualTarget = agent; }
+
+uint32_t AvPickRay(uint32_t filter, const float* near, const float* dir) {
+    CAgentData* view = AvManagerPick(filter, near, dir);
+    return view ? view->m_agentId : 0;
+}
+
+static uint32_t SelectCycled(CAgentData* view) {
+    uint32_t agent = view ? view->m_agentId : 0;
+    AvSelectSetManual(agent);
+    return agent;
+}
+
+uint32_t AvCycleNearestTarget(uint32_t filter) { return SelectCycled(AvCycleNearest(filter)); }
+uint32_t AvCycleNextTarget(uint32_t filter) { return SelectCycled(AvCycleNext(filter)); }
+uint32_t AvCyclePrevTarget(uint32_t filter) { return SelectCycled(AvCyclePrev(filter)); }
+
+void AvCycleClear() {
+    AvCycleReset();
+    AvSelectSetManual(0);
+}
+
+void AvSetFocus(uint32_t agent) {
+    AvSetFocusAgent(agent);
+    Post(AV_NOTIFY_FOCUS_AGENT, agent);
+}
+
+void AvObserveMarker(uint32_t marker) {
+    uint32_t record[AV_MARKER_WORDS] = {};
+    if (!AvSetFocusMarker(marker, record)) return;
+    uint32_t note[5] = {marker, record[1], record[2], record[3], record[4]};
+    FrameBroadcastMsg(AV_NOTIFY_FOCUS_MARKER, note, nullptr);
+}
+
+void AvSetLabelFilterA(uint32_t mask) { AvManagerSetFilterA(mask); }
+void AvSetLabelFilterB(uint32_t mask) { AvManagerSetFilterB(mask); }
+void AvSuspendAll() { AvManagerSuspend(); }
+void AvResumeAll() { AvManagerResume(); }
+
+void AvSetBaseAlpha(uint32_t agent, uint32_t alpha) { MustFind(agent)->SetBaseAlpha((uint8_t)alpha); }
+
+void AvCinematicBegin() {
+    AvManagerSetModeBits(AV_MODE_FULL_OPACITY);
+    AvSuspendAll();
+    s_cinematicShadowQuality = s_shadowQuality;
+    s_shadowQuality = CINEMATIC_SHADOW_QUALITY;
+}
+
+void AvCinematicEnd() {
+    AvManagerClearModeBits(AV_MODE_FULL_OPACITY);
+    AvResumeAll();
+    s_shadowQuality = s_cinematicShadowQuality;
+}
+
+// --- Events whose view behaviour is not built yet
+
 void AvCharSetVisible(uint32_t, uint32_t) {}
 
 void AvCharSetAppearance(uint32_t, uint32_t) {}
@@ -32,8 +362,6 @@ void AvCharEmote(uint32_t, uint32_t, uint32_t, uint32_t) {}
 void AvCharVictory(uint32_t, uint32_t, uint32_t) {}
 void AvCharPlayGhostSequence(uint32_t, uint32_t, uint32_t) {}
 void AvCharPlayGhostSequence2(uint32_t, uint32_t, uint32_t) {}
-void AvCharEquip(uint32_t, uint32_t, uint32_t) {}
-void AvCharSheathe(uint32_t, uint32_t) {}
 void AvCharGlow(uint32_t, uint32_t) {}
 void AvCharSetGuild(uint32_t, uint32_t) {}
 void AvCharSetGuildForce(uint32_t, uint32_t) {}
@@ -43,7 +371,6 @@ void AvCharSetLevelQuiet(uint32_t, uint32_t) {}
 void AvCharResult(uint32_t, uint32_t, uint32_t) {}
 void AvCharPickUp(uint32_t, uint32_t) {}
 void AvCharStatMaximum(uint32_t, uint32_t, uint32_t) {}
-AvChar* AvCharFind(uint32_t) { return nullptr; }
 void AvCharQueueAction17(uint32_t) {}
 void AvCharQueueAction18(uint32_t) {}
 void AvCharCancelSkill(uint32_t) {}
@@ -69,33 +396,16 @@ void AvCharProjectile(uint32_t, const AvPosition*, float, uint32_t, uint32_t) {}
 void AvCharLandingCallback(uint32_t, uint32_t, uint32_t) {}
 void AvCharFloatText(uint32_t, int32_t) {}
 void AvCharFloatTextColored(uint32_t, uint32_t, int32_t) {}
-void AvCharSetOverrideForm(uint32_t, uint32_t) {}
-void AvCharClearOverrideForm(uint32_t) {}
 void AvCharPlayVoice(uint32_t, const char16_t*, uint32_t) {}
 void AvCharDataReset(uint32_t) {}
-void AvCharSetAttackSpeed(uint32_t, float, float) {}
 void AvCharPartyRefresh(uint32_t) {}
 void AvCharPartyRefreshAll() {}
 
-// Without views there is no update to wait for: the callback runs now.
-void AvCharDeferred(AvDeferredProc callback) { callback(); }
-
-void AvGadgetCreate(uint32_t, uint32_t) {}
-void AvGadgetDestroy(uint32_t) {}
-void AvGadgetOpen(uint32_t, uint32_t) {}
-void AvGadgetClose(uint32_t, uint32_t) {}
 void AvGadgetLaunch(uint32_t) {}
-void AvGadgetSetTeamColor(uint32_t, uint32_t) {}
-void AvGadgetSetPartyColors(uint32_t, uint32_t) {}
-void AvGadgetSetFlag(uint32_t, uint32_t) {}
 void AvGadgetProjectile(uint32_t, const AvPosition*, float, uint32_t, uint32_t) {}
 void AvGadgetCallback(uint32_t, uint32_t, uint32_t) {}
 
-void AvItemCreate(uint32_t, uint32_t) {}
-void AvItemAssign(uint32_t, uint32_t) {}
 void AvItemRebuild(uint32_t) {}
-void AvItemRemove(uint32_t) {}
-void AvItemPickedBy(uint32_t, uint32_t) {}
 void AvItemThrow(uint32_t, uint32_t) {}
 
 void AvMannequinSet(uint32_t, uint32_t, uint32_t, const uint32_t*, const uint32_t*, const uint32_t*) {}
@@ -104,9 +414,3 @@ void AvMannequinPlace(uint32_t, const float*, const float*) {}
 void AvFlagSet(uint32_t, const AvPosition*) {}
 void AvFlagClear(uint32_t) {}
 void AvMusicSet(uint32_t) {}
-
-uint32_t AvSelectGetManual() { return s_manualTarget; }
-void AvSelectSetManual(uint32_t agent) { s_manualTarget = agent; }
-void AvSetFocus(uint32_t) {}
-void AvObserveMarker(uint32_t) {}
-uint32_t AvManagerTestMode(uint32_t) { return 0; }

@@ -18,6 +18,9 @@ namespace {
 std::map<uint32_t, FakeAgent> s_agents;
 AgentFactoryFunc s_factories[AGENT_MAX_DEF_COUNT];
 uint32_t s_now = 1000;
+MathRect s_mapRect = {-10000, -10000, 10000, 10000};
+FakeAltitudeProc s_altitude;
+uint32_t s_altitudeQueries;
 PriQ<AgentTimerNode, PriQKeyTimeTie> s_timers(LINK_OFFSET(AgentTimerNode, m_link));
 std::vector<MapPoint> s_path;
 
@@ -180,9 +183,18 @@ void AgentTimerSetPredicted(AgentTimerNode* node, uint32_t targetMs) { AgentTime
 
 // --- The map's path queries ----------------------------------------------------------------
 
-void MapGetRect(MathRect* out) { *out = {-10000, -10000, 10000, 10000}; }
+void MapGetRect(MathRect* out) { *out = s_mapRect; }
 
-float MapQueryAltitudeAt(const MapPoint&, float) { return 0.0f; }
+float MapQueryAltitudeAt(const MapPoint& position, float) {
+    ++s_altitudeQueries;
+    return s_altitude ? s_altitude(position) : 0.0f;
+}
+
+void FakeMapSetRect(const MathRect& rect) { s_mapRect = rect; }
+void FakeMapSetAltitude(FakeAltitudeProc altitude) { s_altitude = altitude; }
+uint32_t FakeMapAltitudeQueries() { return s_altitudeQueries; }
+
+void AgentClearAll(uint32_t flush) { Call("AgentClearAll", Arg(flush)); }
 
 uint32_t MapIsPathPointFree(const MapPoint&) { return 1; }
 

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Base/Rtl/Math.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Map/MapPath.h"
 
@@ -50,6 +51,13 @@ void FakeAgentCompleteMove(uint32_t agent);
 // Moves the test clock on, firing every timer due up to the new time.
 void FakeAgentAdvance(uint32_t ms);
 uint32_t FakeAgentTimersQueued();
+
+// The map's rectangle ({-10000, -10000, 10000, 10000} until set) and its ground: the
+// altitude answer (0 when null; a non-finite answer is a failed query). Kept across resets.
+typedef float (*FakeAltitudeProc)(const MapPoint& position);
+void FakeMapSetRect(const MathRect& rect);
+void FakeMapSetAltitude(FakeAltitudeProc altitude);
+uint32_t FakeMapAltitudeQueries();  // altitude queries answered so far
 
 // The knots the next path query answers (then none again).
 void FakeMapSetPath(const std::vector<MapPoint>& knots);

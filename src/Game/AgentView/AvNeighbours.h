@@ -1,0 +1,17 @@
+// What the agent views ask of the client modules that sit above them (the character and
+// mission clients, which call the views from their handlers). Those modules define these;
+// they are declared here so that no header of theirs is included from below.
+#pragma once
+
+#include <cstdint>
+
+uint32_t CharCliPlayerGetAgentId(uint32_t playerId);
+uint32_t MissionCliGetPlayerId();
+// MISSION_MAP_OUTPOST 0, MISSION_MAP_GAME 1, MISSION_MAPS 2 while no map is loaded.
+uint32_t MissionCliGetMap();
+uint32_t MissionCliGetMissionId();
+bool MissionCliIsObserver();
+// Allegiance 1 to 6 of a character agent.
+uint32_t CharCliGetAllegiance(uint32_t agent);
+// Non-zero when the marker exists, with its 36-byte record (words 1 and 2: x and y).
+uint32_t CharCliMarkerGet(uint32_t marker, uint32_t* record);
