@@ -63,11 +63,10 @@ void GuildCliForgetInstance() {
     GuildCliFreeRecords(context);
 }
 
-GuildCliContext* GuildCliClearOwnGuild() {
+void GuildCliClearOwnGuild() {
     GuildCliContext* context = GuildCliGetContext();
     context->ownGuildId = 0;
     context->ownRank = 0;
-    return context;
 }
 
 std::string GuildCliGuidKey(const uint8_t guid[16]) { return std::string((const char*)guid, 16); }

@@ -30,7 +30,7 @@ void GuildCliReset();
 // alliance entries stay with guild id 0 until the guilds are announced again.
 void GuildCliForgetInstance();
 // Forgets the player's own guild id and rank when the instance changes.
-GuildCliContext* GuildCliClearOwnGuild();
+void GuildCliClearOwnGuild();
 
 // --- Guild records -----------------------------------------------------------------------------
 
