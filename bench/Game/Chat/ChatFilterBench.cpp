@@ -99,7 +99,7 @@ void BM_Hyperscan(benchmark::State& state) {
     for (const std::string& pattern : escaped) patterns.push_back(pattern.c_str());
     hs_database_t* database = nullptr;
     hs_compile_error_t* error = nullptr;
-    if (hs_compile_multi(patterns.data(), flags.data(), ids.data(), PHRASES, HS_MODE_BLOCK | HS_MODE_SOM_HORIZON_SMALL,
+    if (hs_compile_multi(patterns.data(), flags.data(), ids.data(), PHRASES, HS_MODE_BLOCK,
                          nullptr, &database, &error) != HS_SUCCESS) {
         state.SkipWithError(error ? error->message : "hs_compile_multi");
         return;

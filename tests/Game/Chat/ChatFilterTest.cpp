@@ -82,7 +82,8 @@ TEST_F(ChatFilter, UserListsSuppressAndCensor) {
          u"bad=Censor\n"
          u"mean=,Word\n"
          u"odd=Replace\n"
-         u"rude=censor,word\n");
+         u"rude=censor,word\n"
+         u"\u00e9t\u00e9=Censor\n");
     const MatchCase cases[] = {
         {u"so UGLY here", u""},                      // suppress in any ASCII case
         {u"a bad and a BAD day", u"a --- and a --- day"},  // every occurrence
@@ -95,6 +96,7 @@ TEST_F(ChatFilter, UserListsSuppressAndCensor) {
         {u"odd stays", u"odd stays"},                // an unknown action drops the entry
         {u"RUDE", u"----"},                          // action and kind in any case
         {u"\"rude\" -rude- .rude: ;rude<", u"\"----\" ------ .----: ;----<"},
+        {u"un \u00e9t\u00e9 chaud", u"un --- chaud"},   // a phrase that starts past ASCII
     };
     for (const MatchCase& c : cases) {
         SCOPED_TRACE(CallLogUtf8(c.in));
