@@ -39,9 +39,13 @@ std::u16string Profile(const std::u16string& body) { return u"\xFEFF[ChatFilter]
 class ChatFilter : public testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // The folder is set once per process: the chat's suites share whichever came first.
         static CTempDir s_dir;
-        s_root = s_dir.Path();
-        OsSetUserDataDir(std::u16string(s_root.begin(), s_root.end()).c_str());
+        std::string path = s_dir.Path();
+        OsSetUserDataDir(std::u16string(path.begin(), path.end()).c_str());
+        char16_t folder[1024];
+        OsGetUserDataDir(1024, folder);
+        s_root = fs::path(std::u16string(folder)).string();
     }
     void SetUp() override {
         fs::remove(File());

@@ -4,7 +4,17 @@
 #include <deque>
 
 #include "Base/Rtl/Str.h"
+#include <cstring>
+
 #include "Engine/Event/Event.h"
+#include "Engine/Sound/SndPlay.h"
+#include "Base/Rtl/Exe/File.h"
+#include "Game/Comm/CommCli.h"
+#include "Game/Net/Cli/NetGameClient.h"
+#include "Game/Pref/Pref.h"
+#include "Game/Trade/Cli/TradeCli.h"
+#include "support/CallLog.h"
+#include "support/FrameHarnessText.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliMission.h"
 #include "Game/Friend/Friend.h"
@@ -58,6 +68,70 @@ const GuildCliMember* GuildCliMemberEnum(uint32_t* cursor) {
     s_members.push_back(member);
     return &s_members.back();
 }
+
+FriendEntry* FriendFindByCharacter(const char16_t* characterName) {
+    for (const FakeChatFriend& source : g_fakeChat.friends) {
+        if (source.characterName != characterName) continue;
+        FriendEntry entry = {};
+        entry.status = source.status;
+        entry.category = source.category;
+        StrCopy(entry.characterName, source.characterName.c_str(), FRIEND_NAME_CHARS);
+        s_friends.push_back(entry);
+        return &s_friends.back();
+    }
+    return nullptr;
+}
+
+uint32_t CharCliFindPlayerByName(const char16_t* name) {
+    auto found = g_fakeChat.playersByName.find(name);
+    return found == g_fakeChat.playersByName.end() ? 0 : found->second;
+}
+
+bool PartyCliFindPlayer(uint32_t partyId, uint32_t playerId, uint32_t* index) {
+    for (uint32_t i = 0; partyId == 0 && i < g_fakeChat.partyPlayerIds.size(); ++i) {
+        if (g_fakeChat.partyPlayerIds[i] != playerId) continue;
+        *index = i;
+        return true;
+    }
+    return false;
+}
+
+uint32_t TradeCliIsPartner(const char16_t* name) {
+    return !g_fakeChat.tradePartner.empty() && g_fakeChat.tradePartner == name ? 1 : 0;
+}
+
+uint32_t PrGetFlag(uint32_t pref) {
+    auto found = g_fakeChat.prefFlags.find(pref);
+    return found == g_fakeChat.prefFlags.end() ? 0 : found->second;
+}
+
+uint32_t PrGetChatFilterLevel() { return g_fakeChat.filterLevel; }
+
+uint32_t NetGameClientGetNotice(const uint8_t key[16], NetNotice* info) {
+    auto found = g_fakeChat.notices.find(key[0]);
+    memset(info, 0, sizeof(*info));
+    if (found == g_fakeChat.notices.end()) return 0;
+    StrCopy(info->name, found->second.c_str(), NET_CHARACTER_NAME_CHARS);
+    return 1;
+}
+
+void NetGameClientPortalLogin(const char16_t*, const char16_t*, const char16_t*) { CallLogAdd("PortalLogin()"); }
+
+HSound SndPlay(const char16_t* name, uint32_t) {
+    CallLogAdd("Sound(" + std::to_string(ExtractArchiveFileId(name, nullptr)) + ")");
+    return HSound{};
+}
+
+void CommCliShowCodedMessage(uint32_t commType, const char16_t* codedText) {
+    CallLogAdd("Line(" + std::to_string(commType) + "," + FrameTestReadableText(codedText) + ")");
+}
+
+bool CommCliShowServerMessage(uint32_t commType, const char16_t* codedText) {
+    CommCliShowCodedMessage(commType, codedText);
+    return true;
+}
+
+uint32_t CommCliGetResultText(uint32_t resultCode) { return 1000 + resultCode; }
 
 void EventAddHandler(uint32_t, EventHandler, int32_t) {}
 void EventRemoveHandler(uint32_t, EventHandler) {}

@@ -1,7 +1,10 @@
-// Fakes of what the chat edit line reads to offer completion names: the own party's player
-// rows and their chat names, the local player's id, the guild client's own name and members,
-// and the friend table, all from tables the test fills; and the event loop's handler list,
-// which the edit line only joins and leaves.
+// Fakes of what the chat edit line and the chat log read: the own party's player rows and
+// their chat names, the local player's id, the guild client's own name and members, the
+// friend table, players by name, the trade partner, the preference flags and filter level and
+// the network client's notices, all from tables the test fills. What they drive is logged:
+// chat lines as "Line(comm type,readable coded text)", the sound as "Sound(file id)", the
+// web login's restart as "PortalLogin()". The event loop's handler list is only joined and
+// left. Result texts are 1000 + the result code.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +15,7 @@
 struct FakeChatFriend {
     std::u16string characterName;
     uint32_t status;
+    uint32_t category = 1;
 };
 struct FakeChatGuildMember {
     std::u16string name2;
@@ -25,6 +29,12 @@ struct FakeChatKnobs {
     std::u16string ownName;                                   // GuildCliGetOwnGuildText; null when empty
     std::vector<FakeChatFriend> friends;
     std::vector<FakeChatGuildMember> guildMembers;
+    std::map<std::u16string, uint32_t> playersByName;  // CharCliFindPlayerByName
+    std::vector<uint32_t> partyPlayerIds;              // PartyCliFindPlayer of the own party
+    std::u16string tradePartner;
+    std::map<uint32_t, uint32_t> prefFlags;  // PrGetFlag; 0 when absent
+    uint32_t filterLevel = 1;
+    std::map<uint8_t, std::u16string> notices;  // NetGameClientGetNotice by the key's first byte
 };
 
 extern FakeChatKnobs g_fakeChat;
