@@ -7,13 +7,12 @@
 #include <fstream>
 #include <string>
 
-#include "Base/Os/Win32/Os.h"
 #include "Base/Rtl/TimeTestHooks.h"
 #include "Game/Chat/ChatFilterTestHooks.h"
 #include "Game/Net/Cli/NetGameClient.h"
+#include "ChatUserData.h"
 #include "support/CallLog.h"
 #include "support/LogCapture.h"
-#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -39,13 +38,7 @@ std::u16string Profile(const std::u16string& body) { return u"\xFEFF[ChatFilter]
 class ChatFilter : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        // The folder is set once per process: the chat's suites share whichever came first.
-        static CTempDir s_dir;
-        std::string path = s_dir.Path();
-        OsSetUserDataDir(std::u16string(path.begin(), path.end()).c_str());
-        char16_t folder[1024];
-        OsGetUserDataDir(1024, folder);
-        s_root = fs::path(std::u16string(folder)).string();
+        s_root = ChatTestUserData();
     }
     void SetUp() override {
         fs::remove(File());

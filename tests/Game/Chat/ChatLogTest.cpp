@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "Base/Os/Win32/Os.h"
 #include "Base/Rtl/Prop.h"
 #include "Base/Rtl/TimeTestHooks.h"
 #include "Engine/Text/Text.h"
@@ -18,8 +17,8 @@
 #include "Game/Chat/ChatFilterTestHooks.h"
 #include "Game/Comm/CommCli.h"
 #include "Game/Net/Cli/NetGameClientTypes.h"
+#include "ChatUserData.h"
 #include "support/CallLog.h"
-#include "support/TempDir.h"
 #include "support/fakes/FakeChatNeighbours.h"
 #include "support/fakes/FakeSocialNeighbours.h"
 
@@ -40,13 +39,7 @@ Calls Shown() {
 class ChatLogTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        // The folder is set once per process: the chat's suites share whichever came first.
-        static CTempDir s_dir;
-        std::string path = s_dir.Path();
-        OsSetUserDataDir(std::u16string(path.begin(), path.end()).c_str());
-        char16_t folder[1024];
-        OsGetUserDataDir(1024, folder);
-        s_root = fs::path(std::u16string(folder)).string();
+        s_root = ChatTestUserData();
     }
     void SetUp() override {
         m_previous = PropContextGet();
