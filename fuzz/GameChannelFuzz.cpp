@@ -21,6 +21,8 @@
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Cinematic/Cli/CiCli.h"
+#include "Game/Guild/Cli/GuildCli.h"
+#include "Game/Trade/Cli/TradeCli.h"
 #include "Game/Modules/GameModules.h"
 #include "Game/Msg/GameMsg.h"
 #include "Game/Party/Cli/PartyCli.h"
@@ -40,8 +42,10 @@ void FuzzSetUp() {
     // A context of its own with only the slots handlers here read: the cinematic client's,
     // the character client's, the account client's, the item client's (which names the
     // account's unlocks), the mission client's (whose player id names the controlled agent)
-    // and the party client's.
+    // the party client's, the guild client's and the trade client's.
     PropContextSet(PropContextCreate(PROP_CONTEXT_NO_CREATORS));
+    PropSetSlot(PROP_SLOT_GUILD, GuildCliCreate());
+    PropSetSlot(PROP_SLOT_TRADE, TradeCliCreate());
     PropSetSlot(PROP_SLOT_CINEMATIC, CiCliContextCreate());
     PropSetSlot(PROP_SLOT_CHARACTER, CharCliCreate());
     PropSetSlot(PROP_SLOT_ACCOUNT, AcctCliCreate());
@@ -97,6 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CharCliReset();
     ItemCliReset();
     PartyCliReset();
+    GuildCliReset();
+    TradeCliReset();
     // A fresh account state: unlock lists of changing lengths pile up in the live pool.
     AcctCliDestroy((AcctCliContext*)PropGetSlot(PROP_SLOT_ACCOUNT));
     PropSetSlot(PROP_SLOT_ACCOUNT, AcctCliCreate());

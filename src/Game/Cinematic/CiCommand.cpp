@@ -1,5 +1,7 @@
 #include "Game/Cinematic/CiCommand.h"
 
+#include "Base/Rtl/Err.h"
+
 // Descriptors shared by several codes are named after all of them (S_10_11_82_85). The four
 // header fields open every descriptor but those of codes 8 and 9, which define positions and
 // carry no key, track or time. Kind 4 marks the four bytes of a sound's file id.
@@ -64,5 +66,6 @@ const CiCommandField* const STATEMENTS[CINE_STATEMENTS] = {
 }  // namespace
 
 const CiCommandField* CiCommandGetStatement(uint32_t statement) {
-    return statement < CINE_STATEMENTS ? STATEMENTS[statement] : nullptr;
+    ASSERT_TEXT(statement < CINE_STATEMENTS, "statement < CINE_STATEMENTS");
+    return STATEMENTS[statement];
 }

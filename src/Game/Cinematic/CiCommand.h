@@ -14,8 +14,9 @@ struct CiCommandField {
 };
 
 // The descriptor of a statement code: its fields in stream order, ended by the field whose
-// target is CI_COMMAND_TARGET_END. Null for a code without one, and for a code of
-// CINE_STATEMENTS or more: codes come from script data, so a bad one is the script's fault.
+// target is CI_COMMAND_TARGET_END. Null for a code without one. A code of CINE_STATEMENTS or
+// more is fatal: codes come from script data, so the script reader checks them against
+// CINE_STATEMENTS and fails the script before it asks.
 const CiCommandField* CiCommandGetStatement(uint32_t statement);
 
 constexpr uint32_t CINE_STATEMENTS = 95;

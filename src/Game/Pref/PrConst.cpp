@@ -3,7 +3,7 @@
 
 #include "Base/Os/Win32/OsSysInfo.h"
 #include "Base/Rtl/Err.h"
-#include "Game/Chat/Chat.h"
+#include "Game/Pref/PrefChat.h"
 #include "Game/Const/Const.h"
 #include "Game/Lang/Lang.h"
 #include "Game/Pref/PrConst.h"

@@ -16,8 +16,13 @@ Fields FieldsOf(const CiCommandField* fields) {
     }
 }
 
-TEST(CiCommand, CodesWithoutADescriptorAndCodesPastTheTableHaveNone) {
-    for (uint32_t code : {0u, 2u, 35u, 94u, 95u, 0xFFFFFFFFu}) EXPECT_EQ(CiCommandGetStatement(code), nullptr) << code;
+TEST(CiCommand, CodesWithoutADescriptorHaveNone) {
+    for (uint32_t code : {0u, 2u, 35u, 94u}) EXPECT_EQ(CiCommandGetStatement(code), nullptr) << code;
+}
+
+TEST(CiCommand, CodesPastTheTableAreTheCallersFault) {
+    EXPECT_DEATH(CiCommandGetStatement(95), "statement < CINE_STATEMENTS");
+    EXPECT_DEATH(CiCommandGetStatement(0xFFFFFFFFu), "statement < CINE_STATEMENTS");
 }
 
 TEST(CiCommand, CodesSharingARowShareItsDescriptor) {

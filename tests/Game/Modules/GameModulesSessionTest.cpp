@@ -12,6 +12,7 @@
 #include "Game/Comm/CommCli.h"
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Net/Cli/NetGameClientTypes.h"
+#include "Game/Trade/Cli/TradeCli.h"
 #include "support/FakeGameServer.h"
 #include "support/InChild.h"
 #include "support/LogCapture.h"
@@ -33,13 +34,13 @@ struct HandlerCase {
 };
 
 const HandlerCase HANDLERS[] = {
-    {0x04, {7u, 3u}, "TradeCli message 0x4 dropped: 7 3"},
+    {0x04, {7u, 3u}, nullptr},
     {0x0f, {5u, 3u, 1u}, nullptr},
     {0xa0, {41u, 3u, 0u, 400u}, nullptr},
     {0x101, {1u}, nullptr},
-    {0x106, {16u}, "CommCli message 0x106 dropped: 16"},
+    {0x106, {16u}, nullptr},  // past the ring of sent texts: nothing to forward
     {0x10b, {u"piece"}, "GadgetCli message 0x10b dropped: \"piece\""},
-    {0x117, {FakeGameBytes("0123456789abcdef")}, "GuildCli message 0x117 dropped: [30313233343536373839616263646566]"},
+    {0x117, {FakeGameBytes("0123456789abcdef")}, nullptr},  // no alliance entry has the GUID
     {0x144, {4u, 0u}, nullptr},
     {0x18f, {1u, 2u, FakeGameFloatBits(0x7FC00001)}, "MissionCli message 0x18f dropped: 1 2 2143289345"},
     {0x1d7,
@@ -65,6 +66,11 @@ TEST(GameModulesSession, AMessageOfEachTableReachesItsHandlerWithItsFields) {
         EXPECT_EQ(vital->pool[0].max, 400.0f);
         EXPECT_EQ(ItemCliGetInventoryOwner(), 4u);  // 0x144 made the own inventory 4
         EXPECT_EQ(AcctCliFeatureGetTotal(5), 3u);   // 0x0f counted feature 5
+        uint32_t amount, pairs;
+        const TradeCliPair* offer;
+        TradeCliGetPartnerOffer(&amount, &pairs, &offer);
+        ASSERT_EQ(pairs, 1u);  // 0x04 offered the partner's item 7
+        EXPECT_EQ(offer[0].itemId, 7u);
         EXPECT_FALSE(server.Closed());
     });
 }

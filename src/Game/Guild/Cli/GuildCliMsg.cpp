@@ -1,16 +1,230 @@
 #include "Game/Guild/Cli/GuildCli.h"
 
-#include "Game/Msg/GameMsg.h"
+#include <cstring>
 
-// The guild protocol: send 0xb3-0xbf, receive 0x116-0x134.
-// Every received message goes to the least handler, which logs it, until the module's own
-// handler takes its row.
+#include "Base/Rtl/Byte.h"
+#include "Engine/Frame/Frame.h"
+#include "Game/Guild/Cli/GuildCliInt.h"
+#include "Game/Msg/GameMsg.h"
+#include "Game/Msg/GameMsgReader.h"
+
+// The guild protocol: send 0xb3-0xbf, receive 0x116-0x134. Each handler reads its message's
+// fields and hands them to the guild client's operations.
 
 namespace {
 
 using namespace GameMsgCode;
 
-bool GuildCliRecvLeast(const void* record, void*);
+// Fixed bytes (a GUID) of a parsed record, advancing past them.
+class CGuildCliIn : public CGameMsgReader {
+public:
+    explicit CGuildCliIn(const void* record) : CGameMsgReader(record), m_id(ByteLoadLe32(record)) {}
+    uint32_t Id() const { return m_id; }
+    void Guid(uint8_t out[16]) {
+        for (uint32_t i = 0; i < 4; ++i) {
+            uint32_t word = U32();
+            memcpy(out + 4 * i, &word, 4);
+        }
+    }
+
+private:
+    uint32_t m_id;
+};
+
+bool GuildCliRecvAlliance(const void* record, void*) {
+    CGuildCliIn in(record);
+    uint8_t guid[16];
+    if (in.Id() == 0x117) {
+        in.Guid(guid);
+        GuildCliAllianceRemove(guid);
+        return true;
+    }
+    uint32_t guildId = in.U32();
+    in.Guid(guid);
+    uint32_t rank = in.U32();
+    return GuildCliAllianceAdd(guildId, guid, rank, in.U32());
+}
+
+bool GuildCliRecvOwn(const void* record, void*) {
+    CGuildCliIn in(record);
+    GuildCliContext* context = GuildCliGetContext();
+    switch (in.Id()) {
+        case 0x118: {
+            uint32_t guildId = in.U32();
+            uint8_t guid[16];
+            in.Guid(guid);
+            return GuildCliSetOwnGuild(guildId, guid, in.U32());
+        }
+        case 0x119: GuildCliLeave(false); return true;
+        case 0x131: GuildCliLeave(true); return true;
+        case 0x11c:
+            context->rosterReceived = 1;
+            FrameBroadcastMsg(0x100000ce, nullptr, nullptr);
+            return true;
+        case 0x11d: {
+            uint32_t rank = in.U32();
+            if (rank >= GUILD_RANKS) return false;
+            context->ownRank = rank;
+            GuildCliPost(0x100000cf, rank);
+            return true;
+        }
+        case 0x12e:
+            context->guildHallMap = in.U32();
+            GuildCliPost(0x100000db, context->guildHallMap);
+            return true;
+        case 0x132: {
+            uint32_t cookie = in.U32();
+            GuildCliPost2(0x100000df, cookie, in.U32());
+            return true;
+        }
+        case 0x133: {
+            uint32_t value = in.U32();
+            context->maxValue = value == 0 ? 0 : (value > context->maxValue ? value : context->maxValue);
+            return true;
+        }
+        case 0x134: FrameBroadcastMsg(0x100000e0, nullptr, nullptr); return true;
+        default: return false;
+    }
+}
+
+// A name of `chars` units and a tag that travels in 6 and is kept in 5.
+void GuildCliReadNameTag(CGuildCliIn* in, char16_t name[GUILD_NAME_CHARS], char16_t tag[GUILD_TAG_CHARS]) {
+    char16_t wideTag[6];
+    in->Str(name, GUILD_NAME_CHARS);
+    in->Str(wideTag, 6);
+    GuildCliCopy(tag, wideTag, GUILD_TAG_CHARS);
+}
+
+bool GuildCliRecvRecordMsg(const void* record, void*) {
+    CGuildCliIn in(record);
+    bool full = in.Id() == 0x121;
+    GuildCliRecordMsg msg = {};
+    msg.guildId = in.U32();
+    in.Guid(msg.guid);
+    GuildCliReadNameTag(&in, msg.name, msg.tag);
+    msg.rankValue = in.U32();
+    if (full) msg.guildValue4 = in.U32();
+    for (uint32_t& value : msg.cape) value = in.U32();
+    msg.faction = in.U32();
+    msg.factionPoints = in.U32();
+    if (full) {
+        msg.guildValue1 = in.U32();
+        msg.guildValue3 = in.U32();
+        msg.guildValue2 = in.U32();
+    }
+    msg.flagsByte = in.U32();
+    return GuildCliRecvRecord(msg, full);
+}
+
+bool GuildCliRecvField(const void* record, void*) {
+    CGuildCliIn in(record);
+    uint32_t guildId = in.U32();
+    uint32_t value = in.U32();
+    switch (in.Id()) {
+        case 0x11e: return GuildCliSetField(guildId, GUILD_FIELD_VALUE1, value, "GuildCliRecv11E");
+        case 0x122: return GuildCliSetFaction(guildId, value, in.U32());
+        case 0x125: return GuildCliSetField(guildId, GUILD_FIELD_VALUE2, value, "GuildCliRecv125");
+        case 0x126: return GuildCliSetField(guildId, GUILD_FIELD_RANK, value, "GuildCliRecv126");
+        case 0x130: return GuildCliSetField(guildId, GUILD_FIELD_VALUE3, value, "GuildCliRecv130");
+        default: return false;
+    }
+}
+
+bool GuildCliRecvTerritory(const void* record, void*) {
+    CGuildCliIn in(record);
+    if (in.Id() == 0x11b) {
+        uint32_t total = in.U32();
+        GuildCliEndTerritories(total, in.U32());
+        return true;
+    }
+    GuildCliTerritory row = {};
+    row.locationKey = in.U32();
+    row.value = in.U32();
+    row.faction = in.U32();
+    row.amount = in.U32();
+    GuildCliReadNameTag(&in, row.name, row.tag);
+    for (uint32_t& value : row.cape) value = in.U32();
+    return GuildCliAddTerritory(row);
+}
+
+bool GuildCliRecvInvite(const void* record, void*) {
+    CGuildCliIn in(record);
+    uint8_t guid[16];
+    in.Guid(guid);
+    if (in.Id() == 0x124) return GuildCliRemoveInvite(guid, in.U32());
+    char16_t name[GUILD_NAME_CHARS], tag[GUILD_TAG_CHARS], sender[GUILD_MEMBER_NAME_CHARS];
+    GuildCliReadNameTag(&in, name, tag);
+    in.Str(sender, GUILD_MEMBER_NAME_CHARS);
+    uint32_t value1 = in.U32();
+    uint32_t value2 = in.U32();
+    return GuildCliAddInvite(guid, name, tag, sender, value1, value2, in.U32());
+}
+
+bool GuildCliRecvMember(const void* record, void*) {
+    CGuildCliIn in(record);
+    char16_t name[GUILD_MEMBER_NAME_CHARS];
+    switch (in.Id()) {
+        case 0x127: {
+            char16_t name2[GUILD_MEMBER_NAME_CHARS], name3[GUILD_MEMBER_NAME_CHARS], text[GUILD_MEMBER_TEXT_CHARS];
+            in.Str(name, GUILD_MEMBER_NAME_CHARS);
+            in.Str(name2, GUILD_MEMBER_NAME_CHARS);
+            in.Str(name3, GUILD_MEMBER_NAME_CHARS);
+            in.Str(text, GUILD_MEMBER_TEXT_CHARS);
+            in.U32();  // not used by the client
+            uint32_t status = in.U32();
+            uint32_t value1 = in.U32();
+            uint32_t value2 = in.U32();
+            return GuildCliAddMember(name, name2, name3, text, status, value1, value2, in.U32());
+        }
+        case 0x128:
+            in.Str(name, GUILD_MEMBER_NAME_CHARS);
+            GuildCliRemoveMember(name);
+            return true;
+        case 0x129: {
+            GuildCliPendingUpdate* update = GuildCliPending();
+            in.Str(update->name2, GUILD_MEMBER_NAME_CHARS);
+            update->flags |= 1;
+            return true;
+        }
+        case 0x12a: in.Str(name, GUILD_MEMBER_NAME_CHARS); return GuildCliApplyUpdate(name);
+        case 0x12b: {
+            in.U32();  // not used by the client
+            GuildCliPendingUpdate* update = GuildCliPending();
+            in.Str(update->text, GUILD_MEMBER_TEXT_CHARS);
+            update->flags |= 2;
+            return true;
+        }
+        case 0x12c: {
+            GuildCliPendingUpdate* update = GuildCliPending();
+            update->status = in.U32();
+            update->memberValue2 = in.U32();
+            update->flags |= 4;
+            return true;
+        }
+        case 0x12d: {
+            GuildCliPendingUpdate* update = GuildCliPending();
+            update->rank = in.U32();
+            update->flags |= 8;
+            return true;
+        }
+        default: return false;
+    }
+}
+
+bool GuildCliRecvText(const void* record, void*) {
+    CGuildCliIn in(record);
+    if (in.Id() == 0x11f) {
+        uint32_t value = in.U32();
+        char16_t text[GUILD_MEMBER_TEXT_CHARS];
+        in.Str(text, GUILD_MEMBER_TEXT_CHARS);
+        return GuildCliAddEvent(value, text);
+    }
+    char16_t text[GUILD_ANNOUNCEMENT_CHARS], author[GUILD_MEMBER_NAME_CHARS];
+    in.Str(text, GUILD_ANNOUNCEMENT_CHARS);
+    in.Str(author, GUILD_MEMBER_NAME_CHARS);
+    GuildCliSetAnnouncement(text, author);
+    return true;
+}
 
 // clang-format off
 const uint32_t S_B3[] = {0xb3, U32, STR(20)};
@@ -75,43 +289,41 @@ const MsgSendDef SEND[] = {
     GAME_MSG_SEND(S_BF),
 };
 const MsgRecvDef RECV[] = {
-    GAME_MSG_RECV(R_116, GuildCliRecvLeast),
-    GAME_MSG_RECV(R_117, GuildCliRecvLeast),
-    GAME_MSG_RECV(R_118, GuildCliRecvLeast),
-    GAME_MSG_RECV(R_119, GuildCliRecvLeast),
-    GAME_MSG_RECV(R_11A, GuildCliRecvLeast),
-    GAME_MSG_RECV(R_11B, GuildCliRecvLeast),
-    GAME_MSG_RECV(R_11C, GuildCliRecvLeast),
-    GAME_MSG_RECV(R_11D, GuildCliRecvLeast),
-    GAME_MSG_RECV(R_11E, GuildCliRecvLeast),
-    GAME_MSG_RECV(R_11F, GuildCliRecvLeast),
-    GAME_MSG_RECV(R_120, GuildCliRecvLeast),
-    GAME_MSG_RECV(R_121, GuildCliRecvLeast),
-    GAME_MSG_RECV(R_122, GuildCliRecvLeast),
-    GAME_MSG_RECV(R_123, GuildCliRecvLeast),
-    GAME_MSG_RECV(R_124, GuildCliRecvLeast),
-    GAME_MSG_RECV(R_125, GuildCliRecvLeast),
-    GAME_MSG_RECV(R_126, GuildCliRecvLeast),
-    GAME_MSG_RECV(R_127, GuildCliRecvLeast),
-    GAME_MSG_RECV(R_128, GuildCliRecvLeast),
-    GAME_MSG_RECV(R_129, GuildCliRecvLeast),
-    GAME_MSG_RECV(R_12A, GuildCliRecvLeast),
-    GAME_MSG_RECV(R_12B, GuildCliRecvLeast),
-    GAME_MSG_RECV(R_12C, GuildCliRecvLeast),
-    GAME_MSG_RECV(R_12D, GuildCliRecvLeast),
-    GAME_MSG_RECV(R_12E, GuildCliRecvLeast),
-    GAME_MSG_RECV(R_12F, GuildCliRecvLeast),
-    GAME_MSG_RECV(R_130, GuildCliRecvLeast),
-    GAME_MSG_RECV(R_131, GuildCliRecvLeast),
-    GAME_MSG_RECV(R_132, GuildCliRecvLeast),
-    GAME_MSG_RECV(R_133, GuildCliRecvLeast),
-    GAME_MSG_RECV(R_134, GuildCliRecvLeast),
+    GAME_MSG_RECV(R_116, GuildCliRecvAlliance),
+    GAME_MSG_RECV(R_117, GuildCliRecvAlliance),
+    GAME_MSG_RECV(R_118, GuildCliRecvOwn),
+    GAME_MSG_RECV(R_119, GuildCliRecvOwn),
+    GAME_MSG_RECV(R_11A, GuildCliRecvTerritory),
+    GAME_MSG_RECV(R_11B, GuildCliRecvTerritory),
+    GAME_MSG_RECV(R_11C, GuildCliRecvOwn),
+    GAME_MSG_RECV(R_11D, GuildCliRecvOwn),
+    GAME_MSG_RECV(R_11E, GuildCliRecvField),
+    GAME_MSG_RECV(R_11F, GuildCliRecvText),
+    GAME_MSG_RECV(R_120, GuildCliRecvRecordMsg),
+    GAME_MSG_RECV(R_121, GuildCliRecvRecordMsg),
+    GAME_MSG_RECV(R_122, GuildCliRecvField),
+    GAME_MSG_RECV(R_123, GuildCliRecvInvite),
+    GAME_MSG_RECV(R_124, GuildCliRecvInvite),
+    GAME_MSG_RECV(R_125, GuildCliRecvField),
+    GAME_MSG_RECV(R_126, GuildCliRecvField),
+    GAME_MSG_RECV(R_127, GuildCliRecvMember),
+    GAME_MSG_RECV(R_128, GuildCliRecvMember),
+    GAME_MSG_RECV(R_129, GuildCliRecvMember),
+    GAME_MSG_RECV(R_12A, GuildCliRecvMember),
+    GAME_MSG_RECV(R_12B, GuildCliRecvMember),
+    GAME_MSG_RECV(R_12C, GuildCliRecvMember),
+    GAME_MSG_RECV(R_12D, GuildCliRecvMember),
+    GAME_MSG_RECV(R_12E, GuildCliRecvOwn),
+    GAME_MSG_RECV(R_12F, GuildCliRecvText),
+    GAME_MSG_RECV(R_130, GuildCliRecvField),
+    GAME_MSG_RECV(R_131, GuildCliRecvOwn),
+    GAME_MSG_RECV(R_132, GuildCliRecvOwn),
+    GAME_MSG_RECV(R_133, GuildCliRecvOwn),
+    GAME_MSG_RECV(R_134, GuildCliRecvOwn),
 };
 // clang-format on
 
 const GameMsgTable TABLE = {u"GuildCli", SEND, arrsize(SEND), RECV, arrsize(RECV)};
-
-bool GuildCliRecvLeast(const void* record, void*) { return GameMsgDrop(&TABLE, record); }
 
 }  // namespace
 

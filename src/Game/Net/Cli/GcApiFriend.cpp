@@ -87,3 +87,14 @@ uint32_t NetGameClientFriendLookup(const uint8_t id[16], const char16_t* name) {
     GcCopyName(trans->m_event.name, name);
     return GcTransSubmit(trans, GC_TRANS_TYPE_ACCOUNT | GC_TRANS_FRIEND_LOOKUP);
 }
+
+int32_t NetGameClientForwardChat(const char16_t* text) {
+    uint32_t connId = 0;
+    int32_t error = GcAuthQueryError(&connId);
+    if (error == 0) Gc::GcAuthCmdSendText(text);
+    return error;
+}
+
+// The message-of-the-day download is not built yet: the file never arrives, so what reads it
+// waits.
+uint32_t NetGameClientIsMotdPending() { return 1; }

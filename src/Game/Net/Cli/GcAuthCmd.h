@@ -91,6 +91,7 @@ void GcAuthCmdSendKeepAlive();  // the process clock, never 0
 void GcAuthCmdSendAccountFileCrc(uint32_t crc);
 void GcAuthCmdSendLogout();
 void GcAuthCmdSendOnlineStatus(uint32_t status);
+void GcAuthCmdSendText(const char16_t* text);  // cut to the field's 255 units
 
 // Requests: each carries its transaction's id.
 void GcAuthCmdSendLogin(uint32_t transId, const uint8_t platformId[16], const uint8_t key[16],

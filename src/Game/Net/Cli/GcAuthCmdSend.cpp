@@ -4,6 +4,7 @@
 
 #include "Base/Os/Win32/Product.h"
 #include "Base/Rtl/Log.h"
+#include "Base/Rtl/Str.h"
 #include "Base/Rtl/Time.h"
 #include "Game/Net/Cli/GcAuth.h"
 #include "Game/Net/Cli/GcAuthCmd.h"
@@ -41,6 +42,12 @@ void GcAuthCmdSendAccountFileCrc(uint32_t crc) { GcSend({GC_AUTH_SEND_ACCOUNT_FI
 void GcAuthCmdSendLogout() { GcSend({GC_AUTH_SEND_LOGOUT, 0}); }
 
 void GcAuthCmdSendOnlineStatus(uint32_t status) { GcSend({GC_AUTH_SEND_ONLINE_STATUS, status}); }
+
+void GcAuthCmdSendText(const char16_t* text) {
+    char16_t field[256];
+    StrCopy(field, text, 256);
+    GcSend({GC_AUTH_SEND_TEXT, (uintptr_t)field});
+}
 
 void GcAuthCmdSendLogin(uint32_t transId, const uint8_t platformId[16], const uint8_t key[16],
                         const char16_t* characterName, const char16_t* loginKind) {

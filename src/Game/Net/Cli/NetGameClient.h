@@ -110,6 +110,11 @@ void NetGameClientSetOnlineStatus(uint32_t status);
 uint32_t NetGameClientFriendUpdate(const char16_t* characterName, const char16_t* friendName, uint32_t state);
 uint32_t NetGameClientFriendUpdateById(const uint8_t friendId[16], const char16_t* name, uint32_t state);
 uint32_t NetGameClientFriendLookup(const uint8_t id[16], const char16_t* name);
+// Hands a text the game server asked for to the authentication server (command 17): 0 when
+// sent, else the connection's error (-1 while one is being found) and nothing is sent.
+int32_t NetGameClientForwardChat(const char16_t* text);
+// Non-zero until the message-of-the-day file has arrived and been written as archive file 10.
+uint32_t NetGameClientIsMotdPending();
 uint32_t NetGameClientShopInit();
 uint32_t NetGameClientShopGetCatalog();
 uint32_t NetGameClientShopCheckout(uint32_t count, const uint32_t* itemIds, const uint32_t* quantities,
