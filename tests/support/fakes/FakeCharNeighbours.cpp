@@ -6,6 +6,7 @@
 
 #include "Base/Rtl/Handle.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Model/Model.h"
 #include "Engine/Sound/SndPlay.h"
 #include "Game/Char/Cli/CharCliMission.h"
 #include "Game/Net/Cli/NetGameClient.h"
@@ -32,6 +33,30 @@ uint32_t FakeSoundNumber(HSound sound) { return ((FakeSound*)HandleGet(HandleOf(
 MsgConn* GcSrvGetConn() { return g_fakeCharNeighbours.gameConn; }
 
 uint32_t MissionCliGetPlayerId() { return g_fakeCharNeighbours.playerId; }
+
+uint32_t MissionCliGetMap() { return g_fakeCharNeighbours.mapType; }
+
+// Any non-null record stands for a member: the character client only tests for one.
+const PartyCliMember* PartyCliFindPlayerMember(uint32_t partyId, uint32_t playerId) {
+    return !partyId && g_fakeCharNeighbours.partyPlayers.count(playerId) ? (const PartyCliMember*)&g_fakeCharNeighbours
+                                                                          : nullptr;
+}
+
+const PartyCliMember* PartyCliFindAgentMember(uint32_t partyId, uint32_t agentId) {
+    return !partyId && g_fakeCharNeighbours.partyAgents.count(agentId) ? (const PartyCliMember*)&g_fakeCharNeighbours
+                                                                        : nullptr;
+}
+
+uint32_t ItemCliGetQuantity(uint32_t itemId) {
+    auto it = g_fakeCharNeighbours.quantities.find(itemId);
+    return it == g_fakeCharNeighbours.quantities.end() ? 0 : it->second;
+}
+
+// The archive id path back to its file id.
+bool ModelPreloadFile(const char16_t* fileName) {
+    Call("ModelPreloadFile", Arg((uint32_t)(fileName[0] - 0x100) + (uint32_t)(fileName[1] - 0x100) * 0xFF00 + 1));
+    return true;
+}
 
 void FrameBroadcastMsg(uint32_t msgId, void* payload, void*) {
     if (g_fakeCharNeighbours.payloadWords && payload)
