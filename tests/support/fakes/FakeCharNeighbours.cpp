@@ -63,7 +63,15 @@ void FrameBroadcastMsg(uint32_t msgId, void* payload, void*) {
         memcpy(g_fakeCharNeighbours.payload, payload, g_fakeCharNeighbours.payloadWords * sizeof(uint32_t));
     char code[16];
     snprintf(code, sizeof(code), "%#x", msgId);
-    Call("FrameBroadcastMsg", std::string(code));
+    std::string line = code;
+    // Payload values (ids, all below 0x10000) are no records: they are logged as "=value".
+    if (g_fakeCharNeighbours.logWords && (uintptr_t)payload < 0x10000) line += ",=" + std::to_string((uintptr_t)payload);
+    else for (uint32_t i = 0; payload && i < g_fakeCharNeighbours.logWords; ++i) {
+        uint32_t word;
+        memcpy(&word, (const uint32_t*)payload + i, sizeof(word));
+        line += "," + std::to_string(word);
+    }
+    Call("FrameBroadcastMsg", line);
 }
 
 HSound SndPlay3d(const char16_t*, uint32_t, const float position[3], float) {

@@ -23,6 +23,10 @@ struct FakeCharNeighbourKnobs {
     // first `payloadWords` words are copied; 0 copies none).
     uint32_t payloadWords = 0;
     uint32_t payload[8] = {};
+    // When nonzero, each broadcast's log line also carries the first `logWords` payload words:
+    // "FrameBroadcastMsg(0x10000060,5,2)"; a payload value below 0x10000 as
+    // "FrameBroadcastMsg(0x10000054,=12)".
+    uint32_t logWords = 0;
 };
 
 extern FakeCharNeighbourKnobs g_fakeCharNeighbours;
