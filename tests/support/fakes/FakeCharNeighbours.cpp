@@ -39,12 +39,12 @@ uint32_t MissionCliGetMap() { return g_fakeCharNeighbours.mapType; }
 // Any non-null record stands for a member: the character client only tests for one.
 const PartyCliMember* PartyCliFindPlayerMember(uint32_t partyId, uint32_t playerId) {
     return !partyId && g_fakeCharNeighbours.partyPlayers.count(playerId) ? (const PartyCliMember*)&g_fakeCharNeighbours
-                                                                          : nullptr;
+                                                                         : nullptr;
 }
 
 const PartyCliMember* PartyCliFindAgentMember(uint32_t partyId, uint32_t agentId) {
     return !partyId && g_fakeCharNeighbours.partyAgents.count(agentId) ? (const PartyCliMember*)&g_fakeCharNeighbours
-                                                                        : nullptr;
+                                                                       : nullptr;
 }
 
 uint32_t ItemCliGetQuantity(uint32_t itemId) {
@@ -65,12 +65,14 @@ void FrameBroadcastMsg(uint32_t msgId, void* payload, void*) {
     snprintf(code, sizeof(code), "%#x", msgId);
     std::string line = code;
     // Payload values (ids, all below 0x10000) are no records: they are logged as "=value".
-    if (g_fakeCharNeighbours.logWords && (uintptr_t)payload < 0x10000) line += ",=" + std::to_string((uintptr_t)payload);
-    else for (uint32_t i = 0; payload && i < g_fakeCharNeighbours.logWords; ++i) {
-        uint32_t word;
-        memcpy(&word, (const uint32_t*)payload + i, sizeof(word));
-        line += "," + std::to_string(word);
-    }
+    if (g_fakeCharNeighbours.logWords && (uintptr_t)payload < 0x10000)
+        line += ",=" + std::to_string((uintptr_t)payload);
+    else
+        for (uint32_t i = 0; payload && i < g_fakeCharNeighbours.logWords; ++i) {
+            uint32_t word;
+            memcpy(&word, (const uint32_t*)payload + i, sizeof(word));
+            line += "," + std::to_string(word);
+        }
     Call("FrameBroadcastMsg", line);
 }
 

@@ -13,11 +13,11 @@
 struct MsgConn;
 
 struct FakeCharNeighbourKnobs {
-    MsgConn* gameConn = nullptr;  // what GcSrvGetConn answers
-    uint32_t playerId = 0;        // what MissionCliGetPlayerId answers
-    uint32_t mapType = 2;         // what MissionCliGetMap answers (none)
-    std::set<uint32_t> partyPlayers;         // player ids of the own party's members
-    std::set<uint32_t> partyAgents;          // agent ids of the own party's members
+    MsgConn* gameConn = nullptr;              // what GcSrvGetConn answers
+    uint32_t playerId = 0;                    // what MissionCliGetPlayerId answers
+    uint32_t mapType = 2;                     // what MissionCliGetMap answers (none)
+    std::set<uint32_t> partyPlayers;          // player ids of the own party's members
+    std::set<uint32_t> partyAgents;           // agent ids of the own party's members
     std::map<uint32_t, uint32_t> quantities;  // ItemCliGetQuantity by item id (0 absent)
     // The payload words of the last broadcast whose payload is a record of u32 words (the
     // first `payloadWords` words are copied; 0 copies none).

@@ -69,7 +69,7 @@ void CharCliSendMessage38(uint32_t value, const uint32_t record[7]);
 void CharCliSendMessage39(uint32_t a, uint32_t b);  // stops
 void CharCliSendDialogChoice(uint32_t id);
 void CharCliSendMessage3c(uint32_t a);
-void CharCliSendMessage3f(uint32_t a, uint32_t b);  // stops
+void CharCliSendMessage3f(uint32_t a, uint32_t b);                  // stops
 void CharCliSendSkillTemplate(uint32_t value, uint32_t byteValue);  // any time
 void CharCliSendMessage42(uint32_t a);                              // any time
 void CharCliSendMessage43(uint32_t a);                              // any time
@@ -85,10 +85,10 @@ uint32_t CharCliSendItemOffer(uint32_t byteValue, uint32_t giveValue, uint32_t i
                               const uint32_t* quantities, uint32_t recvValue, uint32_t recvCount,
                               const uint32_t* recvItems);
 void CharCliSendMessage4e(uint32_t value, const char16_t* text);
-void CharCliSendMessage4f(uint32_t a, uint32_t b, uint32_t c);           // any time
+void CharCliSendMessage4f(uint32_t a, uint32_t b, uint32_t c);              // any time
 void CharCliSendMessage50(uint32_t a, uint32_t b, uint32_t c, uint32_t d);  // any time
-void CharCliSendMessage51(uint32_t a, uint32_t b);                       // stops
-void CharCliSendMessage52(uint32_t a, uint32_t b);                       // stops
+void CharCliSendMessage51(uint32_t a, uint32_t b);                          // stops
+void CharCliSendMessage52(uint32_t a, uint32_t b);                          // stops
 void CharCliSendMessage53(uint32_t a);
 // Any time.
 void CharCliSendMessage55(uint32_t a);

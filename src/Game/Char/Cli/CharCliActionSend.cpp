@@ -48,7 +48,9 @@ void CharCliSendMessage28() {
 void CharCliSendMessage29(uint32_t a) {
     if (CharCliActionControlled()) CharMsgSend29(a);
 }
-void CharCliSendMessage2b(uint32_t value, uint32_t count, const int32_t* points) { CharMsgSend2B(value, count, points); }
+void CharCliSendMessage2b(uint32_t value, uint32_t count, const int32_t* points) {
+    CharMsgSend2B(value, count, points);
+}
 
 uint32_t CharCliSendMessage2c(uint32_t a) {
     uint32_t map = MissionCliGetMap();
@@ -112,7 +114,8 @@ void CharCliSendMessage4b(uint32_t a) {
     if (CharCliAlive()) CharMsgSend4B(a);
 }
 void CharCliSendMessage4c(uint32_t byteValue, uint32_t flag, uint32_t giveValue, uint32_t giveCount,
-                          const uint32_t* giveItems, uint32_t recvValue, uint32_t recvCount, const uint32_t* recvItems) {
+                          const uint32_t* giveItems, uint32_t recvValue, uint32_t recvCount,
+                          const uint32_t* recvItems) {
     if (CharCliAlive())
         CharMsgSend4C(byteValue, flag, giveValue, giveCount, giveItems, recvValue, recvCount, recvItems);
 }

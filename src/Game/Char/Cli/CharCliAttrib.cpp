@@ -112,9 +112,8 @@ bool CharCliAttribListed(const CharCliAttribState* state, uint32_t attrib) {
 // The server's base and value for one attribute, with the player's pending ranks on top.
 void CharCliAttribSet(CharCliAttribState* state, uint32_t attrib, uint32_t base, uint32_t value) {
     if (!CharCliAttribListed(state, attrib)) {
-        uint32_t at =
-            (uint32_t)(std::lower_bound(state->list.Ptr(), state->list.Ptr() + state->list.Count(), attrib) -
-                       state->list.Ptr());
+        uint32_t at = (uint32_t)(std::lower_bound(state->list.Ptr(), state->list.Ptr() + state->list.Count(), attrib) -
+                                 state->list.Ptr());
         state->list.New();
         memmove(state->list.At(at) + 1, state->list.At(at), (state->list.Count() - 1 - at) * sizeof(uint32_t));
         state->list[at] = attrib;
@@ -282,8 +281,7 @@ bool CharCliRecv36(uint32_t agent, uint32_t sequence) {
     CharCliAttribState* state = CharCliAttribStateOf(agent);
     if (!state) return true;
     if (!state->pending.Count() || state->pending[0].sequence != sequence) {
-        LogMsgA(LOG_ERROR, "AttribAcknowledge (agent %u, sequence %u): not the oldest pending change", agent,
-                sequence);
+        LogMsgA(LOG_ERROR, "AttribAcknowledge (agent %u, sequence %u): not the oldest pending change", agent, sequence);
         return false;
     }
     CharCliAttribTakeBack(state, state->pending[0]);

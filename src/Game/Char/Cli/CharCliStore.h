@@ -82,18 +82,18 @@ const CharCliBuffTarget* CharCliBuffEnumTarget(uint32_t agent, uint32_t* cursor)
 // The pet's row copied out (its name stays the pet's); false when the agent is no pet.
 bool CharCliFindAgentInfo(uint32_t agent, CharCliPetInfo* out);
 uint32_t CharCliAgentInfoEnum(uint32_t* cursor);  // the next pet's agent, 0 at the end
-int32_t CharCliMoraleGet(uint32_t agent);          // 0 when none was reported
+int32_t CharCliMoraleGet(uint32_t agent);         // 0 when none was reported
 
 // --- Relations and skill targets --------------------------------------------------------------
 
 enum CharCliRelation : uint32_t {
     CHAR_RELATION_NONE = 0,
-    CHAR_RELATION_ALLY = 1,         // own team: players, and NPCs flagged 0x10 or 0x20
-    CHAR_RELATION_MINION = 2,       // the team 'mina'
+    CHAR_RELATION_ALLY = 1,    // own team: players, and NPCs flagged 0x10 or 0x20
+    CHAR_RELATION_MINION = 2,  // the team 'mina'
     CHAR_RELATION_HOSTILE = 3,
-    CHAR_RELATION_NPC = 4,          // own team, NPC without a role flag
-    CHAR_RELATION_NPC_100 = 5,      // own team, NPC flagged 0x100
-    CHAR_RELATION_NONCOMBAT = 6,    // own team NPC flagged 0x200, or a non-combatant team
+    CHAR_RELATION_NPC = 4,        // own team, NPC without a role flag
+    CHAR_RELATION_NPC_100 = 5,    // own team, NPC flagged 0x100
+    CHAR_RELATION_NONCOMBAT = 6,  // own team NPC flagged 0x200, or a non-combatant team
     CHAR_RELATIONS
 };
 

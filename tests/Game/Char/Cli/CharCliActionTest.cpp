@@ -70,7 +70,12 @@ TEST_F(CharCliActionTest, EachActionSendsOnlyWhenItsGuardHolds) {
         bool controlled, alive, gameMap;
     } states[] = {
         {"none controlled", [&] { g_fakeCharNeighbours.mapType = 1; }, false, false, true},
-        {"dead", [&] { AddControlled(AGENT, {0, 0, 0, 0}); SetStatus(CHAR_STATUS_DEAD); }, true, false, true},
+        {"dead",
+         [&] {
+             AddControlled(AGENT, {0, 0, 0, 0});
+             SetStatus(CHAR_STATUS_DEAD);
+         },
+         true, false, true},
         {"alive", [&] { SetStatus(0); }, true, true, true},
         {"outpost", [&] { g_fakeCharNeighbours.mapType = 0; }, true, true, false},
     };
@@ -150,7 +155,8 @@ TEST_F(CharCliActionTest, AnOfferOfWholeStacksSendsNoQuantities) {
     std::vector<FakeGameMessage> sent = m_conn.Sent();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].id, 0x4au);
-    EXPECT_EQ(FakeGameDescribe(sent[0].fields), FakeGameDescribe({1u, 2u, FakeGameWords({5, 6}), 3u, FakeGameWords({9})}));
+    EXPECT_EQ(FakeGameDescribe(sent[0].fields),
+              FakeGameDescribe({1u, 2u, FakeGameWords({5, 6}), 3u, FakeGameWords({9})}));
     EXPECT_EQ(sent[1].id, 0x4du);
     EXPECT_EQ(FakeGameDescribe(sent[1].fields),
               FakeGameDescribe({1u, 2u, FakeGameWords({5, 6}), FakeGameBytes(std::string("\x0a\x02", 2)), 3u,

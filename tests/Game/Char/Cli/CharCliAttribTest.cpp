@@ -95,8 +95,8 @@ TEST_F(CharCliAttribTest, AcknowledgedSequencesAreReusedLastFreedFirst) {
     CharCliAttribRaise(AGENT, m_attrib);
     CharCliAttribRaise(AGENT, m_attrib);
     CharCliAttribRaise(AGENT, m_attrib);
-    EXPECT_EQ(Sent(), (std::vector<std::string>{Sent(0x0f, 0), Sent(0x0f, 1), Sent(0x0f, 1), Sent(0x0f, 0),
-                                                 Sent(0x0f, 2)}));
+    EXPECT_EQ(Sent(),
+              (std::vector<std::string>{Sent(0x0f, 0), Sent(0x0f, 1), Sent(0x0f, 1), Sent(0x0f, 0), Sent(0x0f, 2)}));
     // An acknowledgement out of order breaks the protocol.
     CLogCapture log;
     EXPECT_FALSE(m_conn.Receive(0x36, {AGENT, 0u}));
@@ -160,10 +160,10 @@ TEST_F(CharCliAttribTest, MessagesThatBreakTheProtocolChangeNothing) {
         uint32_t id;
         FakeGameFields fields;
     } cases[] = {
-        {0x37, {AGENT, 1u, 1u}},                                // a second state
-        {0x3b, {AGENT, CHAR_ATTRIBS, 1u, 1u}},                  // past the attribute block
+        {0x37, {AGENT, 1u, 1u}},                // a second state
+        {0x3b, {AGENT, CHAR_ATTRIBS, 1u, 1u}},  // past the attribute block
         {0x3a, {AGENT, FakeGameWords({m_attrib, 60u, 1u, 1u, 1u, 1u})}},
-        {0x38, {AGENT + 1, 5u}},                                // no state
+        {0x38, {AGENT + 1, 5u}},  // no state
         {0x3b, {AGENT + 1, 1u, 1u, 1u}},
     };
     CLogCapture log;

@@ -90,9 +90,9 @@ TEST_F(CharCliSkillTest, AServerReloadKeepsRechargeAndAdrenalineBySkillAndCopy) 
     const uint32_t rush = FindSkill([](const ConstSkill& s) { return s.adrenaline > 0; });
     const uint32_t plain = FindSkill([&](const ConstSkill& s) { return s.adrenaline == 0 && s.id != rush; });
     ASSERT_TRUE(Bar({rush, plain, rush}, {0, 0, 1}, 1));
-    ASSERT_TRUE(m_conn.Receive(0xe5, {AGENT, plain, 0u, 10u}));        // plain recharges 10 s
-    ASSERT_TRUE(m_conn.Receive(0xd1, {AGENT, rush, 1u, 7u}));          // copy 1 holds 7
-    ASSERT_TRUE(m_conn.Receive(0x64, {AGENT, 2u, 1u}));                 // a flag: the reload clears it
+    ASSERT_TRUE(m_conn.Receive(0xe5, {AGENT, plain, 0u, 10u}));  // plain recharges 10 s
+    ASSERT_TRUE(m_conn.Receive(0xd1, {AGENT, rush, 1u, 7u}));    // copy 1 holds 7
+    ASSERT_TRUE(m_conn.Receive(0x64, {AGENT, 2u, 1u}));          // a flag: the reload clears it
     ASSERT_TRUE(Bar({plain, rush, rush}, {0, 1, 0}, 0));
     EXPECT_EQ(Slots()[0], std::make_pair(plain, 0u));
     EXPECT_EQ(CharCliSkillBarGetRecharge(AGENT, 0), 10000u);

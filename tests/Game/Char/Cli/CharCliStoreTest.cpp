@@ -74,9 +74,15 @@ TEST_F(CharCliStoreTest, BuffMessagesThatDoNotFitAreLoggedWithTheirTexts) {
         {0x3f, {40u, AGENT, 7u, 1u, 5u}, "2 BuffSourceAdd (agent 21, skill 7): BuffId exists on agent already"},
         {0x40, {AGENT + 1, 5u}, "2 BuffSourceRemove (agent 22, buffId 5): No BuffState exists for agent"},
         {0x40, {AGENT, 9u}, "2 BuffSourceRemove (agent 21, buffId 9): BuffId is not on agent"},
-        {0x41, {AGENT, 40u, 7u, 1u, 6u}, "2 BuffTargetAdd (agent 21, skill 7, buffId 6): BuffId exists on agent already"},
-        {0x42, {AGENT, 7u, 1u, 6u, 1.0f}, "2 BuffTargetAdd (agent 21, skill 7, buffId 6): BuffId exists on agent already"},
-        {0x43, {AGENT + 1, 1u, 6u, 1.0f}, "2 BuffTargetExtendTimed (agent 22, buffId 6): No BuffState exists for agent"},
+        {0x41,
+         {AGENT, 40u, 7u, 1u, 6u},
+         "2 BuffTargetAdd (agent 21, skill 7, buffId 6): BuffId exists on agent already"},
+        {0x42,
+         {AGENT, 7u, 1u, 6u, 1.0f},
+         "2 BuffTargetAdd (agent 21, skill 7, buffId 6): BuffId exists on agent already"},
+        {0x43,
+         {AGENT + 1, 1u, 6u, 1.0f},
+         "2 BuffTargetExtendTimed (agent 22, buffId 6): No BuffState exists for agent"},
         {0x43, {AGENT, 1u, 9u, 1.0f}, "2 BuffTargetExtendTimed (agent 21, buffId 9): BuffId not found for agent"},
         {0x44, {AGENT + 1, 6u}, "2 BuffTargetRemove (agent 22, buffId 6): No BuffState exists for agent"},
         {0x44, {AGENT, 9u}, "2 BuffTargetRemove (agent 21, buffId 9): BuffId is not on agent"},
@@ -153,8 +159,7 @@ protected:
         CharCliFixture::SetUp();
         // NPC classes 0 to 4 with the flag words below (word 4 of the row).
         const uint32_t flags[] = {0, 0x10, 0x100, 0x200, 0x108};
-        for (uint32_t i = 0; i < 5; ++i)
-            ASSERT_TRUE(m_conn.Receive(0x56, {i, 0u, 0u, 0u, 0u, flags[i], 0u, 0u, u"N"}));
+        for (uint32_t i = 0; i < 5; ++i) ASSERT_TRUE(m_conn.Receive(0x56, {i, 0u, 0u, 0u, 0u, flags[i], 0u, 0u, u"N"}));
         g_fakeCharNeighbours.playerId = 1;
         ASSERT_TRUE(m_conn.Receive(0x59, {1u, SELF, 0u, 0u, 0u, 0u, u"Me"}));
         m_self = AddControlled(SELF, {0, 0, 0, 0});
@@ -201,9 +206,9 @@ TEST_F(CharCliRelationTest, TargetTypesFollowRelationLifeAndSelf) {
     const struct {
         uint32_t type, agent, valid;
     } cases[] = {
-        {3, 40, 1}, {5, 40, 0}, {16, 40, 0}, {2, SELF, 0}, {0, SELF, 1}, {1, SELF, 1}, {0, 41, 0},
-        {12, SELF, 1}, {13, SELF, 0}, {14, 41, 1}, {14, 40, 0}, {9, 41, 0}, {8, SELF, 0}, {10, 41, 0},
-        {15, 42, 1}, {15, 41, 0}, {11, 42, 1}, {11, 41, 0}, {6, 42, 0},
+        {3, 40, 1},    {5, 40, 0},    {16, 40, 0}, {2, SELF, 0}, {0, SELF, 1}, {1, SELF, 1}, {0, 41, 0},
+        {12, SELF, 1}, {13, SELF, 0}, {14, 41, 1}, {14, 40, 0},  {9, 41, 0},   {8, SELF, 0}, {10, 41, 0},
+        {15, 42, 1},   {15, 41, 0},   {11, 42, 1}, {11, 41, 0},  {6, 42, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + " on " + std::to_string(c.agent));
