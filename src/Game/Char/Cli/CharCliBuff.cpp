@@ -41,6 +41,22 @@ void CharCliBuffPost(uint32_t code, uint32_t agent, const T* record) {
     FrameBroadcastMsg(code, &note, nullptr);
 }
 
+// The agent's buff of that id in one of its lists, or null, logged with the operation and
+// the text for a missing id.
+template <typename T>
+T* CharCliBuffLookup(uint32_t agent, uint32_t buffId, Array<T> CharCliBuffState::*list, const char* operation,
+                     const char* missing) {
+    CharCliBuffState* state = CharCliBuffStateOf(agent);
+    if (!state) {
+        LogMsgA(LOG_ERROR, "%s (agent %d, buffId %d): No BuffState exists for agent", operation, (int)agent,
+                (int)buffId);
+        return nullptr;
+    }
+    T* row = CharCliBuffFind(state->*list, buffId);
+    if (!row) LogMsgA(LOG_ERROR, "%s (agent %d, buffId %d): %s", operation, (int)agent, (int)buffId, missing);
+    return row;
+}
+
 bool CharCliBuffTargetAdd(uint32_t agent, const CharCliBuffTarget& buff) {
     CharCliBuffState* state = CharCliBuffStateMake(agent, "BuffTargetAdd");
     if (!state) return false;
@@ -86,18 +102,10 @@ bool CharCliRecv3F(uint32_t targetAgent, uint32_t agent, uint32_t skill, uint32_
 }
 
 bool CharCliRecv40(uint32_t agent, uint32_t buffId) {
-    CharCliBuffState* state = CharCliBuffStateOf(agent);
-    if (!state) {
-        LogMsgA(LOG_ERROR, "BuffSourceRemove (agent %d, buffId %d): No BuffState exists for agent", (int)agent,
-                (int)buffId);
-        return true;
-    }
-    CharCliBuffSource* row = CharCliBuffFind(state->source, buffId);
-    if (!row) {
-        LogMsgA(LOG_ERROR, "BuffSourceRemove (agent %d, buffId %d): BuffId is not on agent", (int)agent, (int)buffId);
-        return true;
-    }
-    CharCliSortedRemove(state->source, row);
+    CharCliBuffSource* row =
+        CharCliBuffLookup(agent, buffId, &CharCliBuffState::source, "BuffSourceRemove", "BuffId is not on agent");
+    if (!row) return true;
+    CharCliSortedRemove(CharCliBuffStateOf(agent)->source, row);
     CharCliPostWords(CHAR_NOTIFY_BUFF_SOURCE_REMOVED, {agent, buffId});
     return true;
 }
@@ -111,18 +119,9 @@ bool CharCliRecv42(uint32_t agent, uint32_t skill, uint32_t value, uint32_t buff
 }
 
 bool CharCliRecv43(uint32_t agent, uint32_t value, uint32_t buffId, float duration) {
-    CharCliBuffState* state = CharCliBuffStateOf(agent);
-    if (!state) {
-        LogMsgA(LOG_ERROR, "BuffTargetExtendTimed (agent %d, buffId %d): No BuffState exists for agent", (int)agent,
-                (int)buffId);
-        return true;
-    }
-    CharCliBuffTarget* row = CharCliBuffFind(state->target, buffId);
-    if (!row) {
-        LogMsgA(LOG_ERROR, "BuffTargetExtendTimed (agent %d, buffId %d): BuffId not found for agent", (int)agent,
-                (int)buffId);
-        return true;
-    }
+    CharCliBuffTarget* row = CharCliBuffLookup(agent, buffId, &CharCliBuffState::target, "BuffTargetExtendTimed",
+                                               "BuffId not found for agent");
+    if (!row) return true;
     // Only timed buffs are re-timed; one kept up by a source stays as it is.
     if (row->sourceAgent) {
         LogMsgA(LOG_ERROR, "BuffTargetExtendTimed (agent %d, buffId %d): BuffId has a source agent", (int)agent,
@@ -136,18 +135,10 @@ bool CharCliRecv43(uint32_t agent, uint32_t value, uint32_t buffId, float durati
 }
 
 bool CharCliRecv44(uint32_t agent, uint32_t buffId) {
-    CharCliBuffState* state = CharCliBuffStateOf(agent);
-    if (!state) {
-        LogMsgA(LOG_ERROR, "BuffTargetRemove (agent %d, buffId %d): No BuffState exists for agent", (int)agent,
-                (int)buffId);
-        return true;
-    }
-    CharCliBuffTarget* row = CharCliBuffFind(state->target, buffId);
-    if (!row) {
-        LogMsgA(LOG_ERROR, "BuffTargetRemove (agent %d, buffId %d): BuffId is not on agent", (int)agent, (int)buffId);
-        return true;
-    }
-    CharCliSortedRemove(state->target, row);
+    CharCliBuffTarget* row =
+        CharCliBuffLookup(agent, buffId, &CharCliBuffState::target, "BuffTargetRemove", "BuffId is not on agent");
+    if (!row) return true;
+    CharCliSortedRemove(CharCliBuffStateOf(agent)->target, row);
     CharCliPostValue(CHAR_NOTIFY_BUFF_TARGET_REMOVED, buffId);
     return true;
 }
