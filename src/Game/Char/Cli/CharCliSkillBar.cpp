@@ -270,7 +270,7 @@ bool CharCliRecvDA(uint32_t agent, uint32_t count, const uint32_t* skills, const
             if (at != saved + CHAR_SKILL_HOTKEYS && at->skill == want.skill && at->copy == want.copy)
                 bar->hotKey[i] = *at;
         }
-        if (CharCliOnGameMap()) CharCliSkillPreload(skills[i]);
+        if (skills[i] && CharCliOnGameMap()) CharCliSkillPreload(skills[i]);
     }
     CharCliPostWords(CHAR_NOTIFY_BAR, {agent});
     return true;

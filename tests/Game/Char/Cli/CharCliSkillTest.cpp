@@ -123,6 +123,21 @@ TEST_F(CharCliSkillTest, AdrenalineStopsAtTheCostAndSkipsRechargingSlots) {
     // Full already: no change, nothing posted or queued.
     ASSERT_TRUE(m_conn.Receive(0xcf, {AGENT, 1u}));
     EXPECT_EQ(CallLogTake(), Lines{});
+    // A recharge drains the slot and tells the interface of this agent's bar.
+    g_fakeCharNeighbours.logWords = 1;
+    ASSERT_TRUE(m_conn.Receive(0xe5, {AGENT, rush, 0u, 5u}));
+    EXPECT_EQ(CallLogTake(), (Lines{"FrameBroadcastMsg(0x10000059,30)", "FrameBroadcastMsg(0x1000005d,30)"}));
+    EXPECT_EQ(CharCliSkillBarGetAdrenaline(AGENT, 0), 0u);
+}
+
+TEST_F(CharCliSkillTest, AnAdrenalineRefreshAfterTheResetFindsNothingToShow) {
+    const uint32_t rush = FindSkill([](const ConstSkill& s) { return s.adrenaline > 0; });
+    ASSERT_TRUE(Bar({rush}, {0}, 1));
+    ASSERT_TRUE(m_conn.Receive(0xcf, {AGENT, 1u}));
+    CharCliReset();
+    CallLogTake();
+    FakeAgentViewRunDeferred();
+    EXPECT_EQ(CallLogTake(), Lines{});
 }
 
 TEST_F(CharCliSkillTest, RechargeEndsNeverTakeTheReservedValues) {
