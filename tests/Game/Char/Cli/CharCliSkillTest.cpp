@@ -265,6 +265,44 @@ TEST_F(CharCliSkillTest, SkillIdsPastTheTableFailTheMessageAndChangeNothing) {
     EXPECT_EQ(CharCliSkillIsKnown(SKILLS), 0u);
 }
 
+TEST_F(CharCliSkillTest, UsesGoFromGameMapsAndEditsFromOutpostsOrSynthesis) {
+    ASSERT_TRUE(Bar({11, 12}, {0, 0}, 1));
+    ASSERT_TRUE(m_conn.Receive(0x64, {AGENT, 1u, 1u}));
+    m_conn.Sent();
+    g_fakeCharNeighbours.mapType = 0;
+    CharCliSkillBarUseSlot(AGENT, 1, 44);
+    CharCliSkillBarSlotAction(AGENT, 1);
+    CharCliSkillBarSetSlot(AGENT, 1, 13, 2);
+    g_fakeCharNeighbours.mapType = 1;
+    CharCliSkillBarUseSlot(AGENT, 1, 44);
+    CharCliSkillBarSlotAction(AGENT, 1);
+    CharCliSkillBarSetSlot(AGENT, 0, 14, 0);  // refused on a game map
+    Context()->clientFlags = CHAR_CLIENT_FLAG_SYNTH;
+    CharCliSkillBarSetSlot(AGENT, 0, 14, 0);
+    std::vector<std::string> sent;
+    for (const FakeGameMessage& m : m_conn.Sent()) sent.push_back(std::to_string(m.id) + FakeGameDescribe(m.fields));
+    EXPECT_EQ(sent, (std::vector<std::string>{std::to_string(0x5c) + FakeGameDescribe({AGENT, 1u, 13u, 2u}),
+                                              std::to_string(0x1c) + FakeGameDescribe({AGENT, 13u, 2u, 44u}),
+                                              std::to_string(0x1d) + FakeGameDescribe({AGENT, 13u, 2u}),
+                                              std::to_string(0x5c) + FakeGameDescribe({AGENT, 0u, 14u, 0u})}));
+    EXPECT_EQ(Slots()[0], std::make_pair(14u, 0u));
+    EXPECT_EQ(CharCliSkillBarGetSlotFlag(AGENT, 1), 0u);  // an edited slot loses its flag
+}
+
+TEST_F(CharCliSkillTest, TheStoreSearchVisitsOnlyOfferedRowsOfTheChapterAndProfession) {
+    const ConstSkill* first = ConstSkillGet(FindSkill([](const ConstSkill& s) { return s.availability == 1; }));
+    uint32_t index = 0, row = 0, found = 0;
+    while (CharCliSkillTableFindNext(first->chapter & 0xFF, first->profession, &index, &row)) {
+        const ConstSkill* skill = ConstSkillGet(row);
+        EXPECT_EQ(skill->availability, 1u);
+        EXPECT_EQ(skill->chapter & 0xFF, first->chapter & 0xFF);
+        EXPECT_EQ(skill->profession, first->profession);
+        found += row == first->id;
+    }
+    EXPECT_EQ(found, 1u);
+    EXPECT_EQ(index, SKILLS);
+}
+
 // --- Inventory -------------------------------------------------------------------------------------
 
 TEST_F(CharCliSkillTest, AReplacementTakesTheCopysPlaceOnTheControlledBar) {
