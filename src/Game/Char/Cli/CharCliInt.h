@@ -38,6 +38,7 @@ constexpr uint32_t CHAR_CLI_SOUND_FADE_MS = 500;
 // Every table of the record grows by max(1, 256 / element bytes) elements at a time.
 #define CHAR_CLI_CHUNK(type) (sizeof(type) >= 256 ? 1u : (uint32_t)(256 / sizeof(type)))
 
+// The stores' records grow by the same rule.
 #include "Game/Char/Cli/CharCliStoreInt.h"
 
 struct CharCliStat {

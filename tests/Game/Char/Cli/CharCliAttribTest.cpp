@@ -86,6 +86,13 @@ TEST_F(CharCliAttribTest, RanksCostByTheStepTableAndTheTopRankCannotRise) {
     EXPECT_TRUE(Sent().empty());
 }
 
+TEST_F(CharCliAttribTest, RanksPastTheTopFromTheServerCostAsTheTop) {
+    Create(100);
+    ASSERT_TRUE(m_conn.Receive(0x3b, {AGENT, m_attrib, 200u, 200u}));
+    EXPECT_EQ(CharCliAttribGet(AGENT, m_attrib)->cost, -1);
+    EXPECT_EQ(CharCliAttribGet(AGENT, m_attrib)->refund, 20u);
+}
+
 TEST_F(CharCliAttribTest, AcknowledgedSequencesAreReusedLastFreedFirst) {
     Create(100);
     CharCliAttribRaise(AGENT, m_attrib);
