@@ -18,6 +18,7 @@
 #include "Base/Rtl/Prop.h"
 #include "Game/Char/CharMsg.h"
 #include "Game/Char/Cli/CharCli.h"
+#include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Msg/GameMsg.h"
 #include "Net/Msg/MsgTypes.h"
 #include "support/FakeGameMsg.h"
@@ -31,6 +32,8 @@ void FuzzSetUp() {
     GameMsgRegister(CharMsgGetMsgTable());
     PropContextSet(PropContextCreate(PROP_CONTEXT_NO_CREATORS));
     PropSetSlot(PROP_SLOT_CHARACTER, CharCliCreate());
+    // The mission client names the map type and the player id some handlers read.
+    PropSetSlot(PROP_SLOT_MISSION, MissionCliCreate());
     s_ids = FakeGameFormats().RecvIds();
 }
 

@@ -41,6 +41,13 @@ constexpr uint32_t MODEL_FLAG_SILENT = 0x4;         // no sound emitters, no seq
 constexpr uint32_t MODEL_FLAG_INTERFACE_SOUND = 0x8;
 constexpr uint32_t MODEL_FLAG_FULL_DETAIL = 0x10;
 
+// --- Preloading -------------------------------------------------------------------------------
+
+// Asks for a model file ahead of its use so that its shared data are loaded by then. True
+// when the model is ready or nothing needs doing (a name that is no archive id path), false
+// while it still loads.
+bool ModelPreloadFile(const char16_t* fileName);
+
 // --- Every frame ---------------------------------------------------------------------------
 
 // Once a frame before the owners update their models: advances the model clock by seconds

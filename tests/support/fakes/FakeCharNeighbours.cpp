@@ -6,6 +6,7 @@
 
 #include "Base/Rtl/Handle.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Model/Model.h"
 #include "Engine/Sound/SndPlay.h"
 #include "Game/Char/Cli/CharCliMission.h"
 #include "Game/Net/Cli/NetGameClient.h"
@@ -33,12 +34,46 @@ MsgConn* GcSrvGetConn() { return g_fakeCharNeighbours.gameConn; }
 
 uint32_t MissionCliGetPlayerId() { return g_fakeCharNeighbours.playerId; }
 
+uint32_t MissionCliGetMap() { return g_fakeCharNeighbours.mapType; }
+
+// Any non-null record stands for a member: the character client only tests for one.
+const PartyCliMember* PartyCliFindPlayerMember(uint32_t partyId, uint32_t playerId) {
+    return !partyId && g_fakeCharNeighbours.partyPlayers.count(playerId) ? (const PartyCliMember*)&g_fakeCharNeighbours
+                                                                         : nullptr;
+}
+
+const PartyCliMember* PartyCliFindAgentMember(uint32_t partyId, uint32_t agentId) {
+    return !partyId && g_fakeCharNeighbours.partyAgents.count(agentId) ? (const PartyCliMember*)&g_fakeCharNeighbours
+                                                                       : nullptr;
+}
+
+uint32_t ItemCliGetQuantity(uint32_t itemId) {
+    auto it = g_fakeCharNeighbours.quantities.find(itemId);
+    return it == g_fakeCharNeighbours.quantities.end() ? 0 : it->second;
+}
+
+// The archive id path back to its file id.
+bool ModelPreloadFile(const char16_t* fileName) {
+    Call("ModelPreloadFile", Arg((uint32_t)(fileName[0] - 0x100) + (uint32_t)(fileName[1] - 0x100) * 0xFF00 + 1));
+    return true;
+}
+
 void FrameBroadcastMsg(uint32_t msgId, void* payload, void*) {
     if (g_fakeCharNeighbours.payloadWords && payload)
         memcpy(g_fakeCharNeighbours.payload, payload, g_fakeCharNeighbours.payloadWords * sizeof(uint32_t));
     char code[16];
     snprintf(code, sizeof(code), "%#x", msgId);
-    Call("FrameBroadcastMsg", std::string(code));
+    std::string line = code;
+    // Payload values (ids, all below 0x10000) are no records: they are logged as "=value".
+    if (g_fakeCharNeighbours.logWords && (uintptr_t)payload < 0x10000)
+        line += ",=" + std::to_string((uintptr_t)payload);
+    else
+        for (uint32_t i = 0; payload && i < g_fakeCharNeighbours.logWords; ++i) {
+            uint32_t word;
+            memcpy(&word, (const uint32_t*)payload + i, sizeof(word));
+            line += "," + std::to_string(word);
+        }
+    Call("FrameBroadcastMsg", line);
 }
 
 HSound SndPlay3d(const char16_t*, uint32_t, const float position[3], float) {

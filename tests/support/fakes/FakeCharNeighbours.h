@@ -2,20 +2,31 @@
 // broadcasts, placed sounds and the game-server connection the senders use. Broadcasts and
 // sound calls go to the call log ("FrameBroadcastMsg(code)", "SndPlay3d(x,y,z)",
 // "SndStop(n,fade)", "SndClose(n)", sounds numbered from 1 in the order they were played), and the mission
-// client's player id.
+// client's player id, map type, party members and item stacks, and the model preload list
+// ("ModelPreloadFile(<archive file id>)").
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <set>
 
 struct MsgConn;
 
 struct FakeCharNeighbourKnobs {
-    MsgConn* gameConn = nullptr;  // what GcSrvGetConn answers
-    uint32_t playerId = 0;        // what MissionCliGetPlayerId answers
+    MsgConn* gameConn = nullptr;              // what GcSrvGetConn answers
+    uint32_t playerId = 0;                    // what MissionCliGetPlayerId answers
+    uint32_t mapType = 2;                     // what MissionCliGetMap answers (none)
+    std::set<uint32_t> partyPlayers;          // player ids of the own party's members
+    std::set<uint32_t> partyAgents;           // agent ids of the own party's members
+    std::map<uint32_t, uint32_t> quantities;  // ItemCliGetQuantity by item id (0 absent)
     // The payload words of the last broadcast whose payload is a record of u32 words (the
     // first `payloadWords` words are copied; 0 copies none).
     uint32_t payloadWords = 0;
     uint32_t payload[8] = {};
+    // When nonzero, each broadcast's log line also carries the first `logWords` payload words:
+    // "FrameBroadcastMsg(0x10000060,5,2)"; a payload value below 0x10000 as
+    // "FrameBroadcastMsg(0x10000054,=12)".
+    uint32_t logWords = 0;
 };
 
 extern FakeCharNeighbourKnobs g_fakeCharNeighbours;

@@ -46,6 +46,7 @@ void CharCliResetPerConnection(CharCliContext* context) {
     context->visibilityFlags = 0;
     context->pairedValue[0] = context->pairedValue[1] = 0;
     CharCliFreePlayerTables(context);
+    CharCliStoresFree(&context->stores);
     context->displayed.Free();
 }
 
@@ -62,6 +63,7 @@ void CharCliDestroy(CharCliContext* context) {
     if (!context) return;
     CharCliStopSounds(context);
     CharCliFreePlayerTables(context);
+    CharCliStoresFree(&context->stores);
     // Character objects outlive the record only as agents the engine still holds; they
     // must not reach it again.
     for (CharCliChar* node = context->charHead; node;) {

@@ -174,6 +174,7 @@ bool CharCliRecv62(uint32_t agent, uint32_t aiMode) {
         active->aiMode = aiMode;
         FrameBroadcastMsg(CHAR_NOTIFY_HERO_AI_MODE, active, nullptr);
     }
+    CharCliPetSetAiMode(agent, aiMode);
     return true;
 }
 
@@ -182,6 +183,7 @@ bool CharCliRecv63(uint32_t agent, uint32_t value) {
         active->commandValue = value;
         FrameBroadcastMsg(CHAR_NOTIFY_HERO_COMMAND, active, nullptr);
     }
+    CharCliPetSetCommand(agent, value);
     return true;
 }
 

@@ -38,6 +38,9 @@ constexpr uint32_t CHAR_CLI_SOUND_FADE_MS = 500;
 // Every table of the record grows by max(1, 256 / element bytes) elements at a time.
 #define CHAR_CLI_CHUNK(type) (sizeof(type) >= 256 ? 1u : (uint32_t)(256 / sizeof(type)))
 
+// The stores' records grow by the same rule.
+#include "Game/Char/Cli/CharCliStoreInt.h"
+
 struct CharCliStat {
     uint32_t incoming;
     uint32_t committed;
@@ -173,6 +176,7 @@ struct CharCliContext {
     Array<CharCliProfession> professions{CHAR_CLI_CHUNK(CharCliProfession)};  // sorted by agent
     Array<CharCliHeroData> heroData{CHAR_CLI_CHUNK(CharCliHeroData)};         // sorted by hero
     Array<CharCliHeroActive> heroActive{CHAR_CLI_CHUNK(CharCliHeroActive)};   // sorted by agent
+    CharCliStores stores;  // skills, attributes, buffs, pets, morale
 
     // --- Kept across connections --------------------------------------------------------------
     CharCliChar* charHead;  // every live character object; they unlink themselves

@@ -1,9 +1,18 @@
-// What the character client asks of the mission client (Game/Mission/Cli). The mission
-// client defines these; they are declared here because it sits above the character client,
-// whose reset it calls at the end of every instance.
+// What the character client asks of the clients above it (Game/Mission/Cli, Game/Party/Cli,
+// Game/Item/Cli). They define these; they are declared here because they sit above the
+// character client, whose reset the mission client calls at the end of every instance.
 #pragma once
 
 #include <cstdint>
 
+struct PartyCliMember;
+
 // The local player's player id in the instance, 0 while the server named none.
 uint32_t MissionCliGetPlayerId();
+// The map type: 0 outpost, 1 game map, 2 none.
+uint32_t MissionCliGetMap();
+// A member of a party (0: the player's own) by player id / by agent id, null when none.
+const PartyCliMember* PartyCliFindPlayerMember(uint32_t partyId, uint32_t playerId);
+const PartyCliMember* PartyCliFindAgentMember(uint32_t partyId, uint32_t agentId);
+// The stack size of an item, 0 for an unknown item.
+uint32_t ItemCliGetQuantity(uint32_t itemId);

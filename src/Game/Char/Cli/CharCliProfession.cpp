@@ -52,6 +52,7 @@ bool CharCliRecvB7(uint32_t agent, uint32_t primary, uint32_t secondary, uint32_
     row->secondary = secondary;
     uint32_t note[3] = {agent, primary, secondary};
     FrameBroadcastMsg(CHAR_NOTIFY_PROFESSIONS, note, nullptr);
+    CharCliAttribOnProfessions(agent);
     return true;
 }
 
@@ -65,13 +66,5 @@ bool CharCliRecvB6(uint32_t agent, uint32_t bits) {
     row->secondaryBits = bits;
     uint32_t note[2] = {agent, bits};
     FrameBroadcastMsg(CHAR_NOTIFY_PROFESSION_BITS, note, nullptr);
-    return true;
-}
-
-bool CharCliRecvF8(uint32_t agent) {
-    Array<CharCliProfession>& rows = CharCliGetContext()->professions;
-    if (CharCliProfession* row = CharCliSortedGet(rows, &CharCliProfession::agent, agent))
-        CharCliSortedRemove(rows, row);
-    CharCliHeroOnAgentGone(agent);
     return true;
 }

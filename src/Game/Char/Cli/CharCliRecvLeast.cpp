@@ -7,20 +7,8 @@
 bool CharCliRecv33(const char16_t*) { return true; }
 bool CharCliRecv34(uint32_t, uint32_t) { return true; }
 bool CharCliRecv35(uint32_t, float, float) { return true; }
-bool CharCliRecv36(uint32_t, uint32_t) { return true; }
-bool CharCliRecv37(uint32_t, uint32_t, uint32_t) { return true; }
-bool CharCliRecv38(uint32_t, uint32_t) { return true; }
-bool CharCliRecv39(uint32_t, uint32_t) { return true; }
-bool CharCliRecv3A(uint32_t, uint32_t, const uint32_t*, const uint32_t*, const uint32_t*) { return true; }
-bool CharCliRecv3B(uint32_t, uint32_t, uint32_t, uint32_t) { return true; }
 bool CharCliRecv3D(const char16_t*, const char16_t*, uint32_t, uint32_t) { return true; }
 bool CharCliRecv3E(uint32_t) { return true; }
-bool CharCliRecv3F(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return true; }
-bool CharCliRecv40(uint32_t, uint32_t) { return true; }
-bool CharCliRecv41(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return true; }
-bool CharCliRecv42(uint32_t, uint32_t, uint32_t, uint32_t, float) { return true; }
-bool CharCliRecv43(uint32_t, uint32_t, uint32_t, float) { return true; }
-bool CharCliRecv44(uint32_t, uint32_t) { return true; }
 bool CharCliRecv45(float, float) { return true; }
 bool CharCliRecv46(float, float, uint32_t) { return true; }
 bool CharCliRecv47(float, float, const AgentPoint*) { return true; }
@@ -43,11 +31,7 @@ bool CharCliRecv5E(uint32_t, uint32_t) { return true; }
 bool CharCliRecv5F(uint32_t, const char16_t*, uint32_t) { return true; }
 bool CharCliRecv60(const char16_t*, const char16_t*, uint32_t) { return true; }
 bool CharCliRecv61(uint32_t, uint32_t) { return true; }
-bool CharCliRecv64(uint32_t, uint32_t, uint32_t) { return true; }
-bool CharCliRecv65(uint32_t, uint32_t) { return true; }
 bool CharCliRecv67(const AgentPoint*) { return true; }
-bool CharCliRecv68(uint32_t, uint32_t, uint32_t) { return true; }
-bool CharCliRecv69(uint32_t) { return true; }
 bool CharCliRecv6A(uint32_t) { return true; }
 bool CharCliRecv6B(uint32_t, uint32_t) { return true; }
 bool CharCliRecv6C(uint32_t, uint32_t, uint32_t) { return true; }
@@ -84,7 +68,6 @@ bool CharCliRecv96(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return tr
 bool CharCliRecv97(uint32_t, const char16_t*) { return true; }
 bool CharCliRecv98(uint32_t, uint32_t, uint32_t, uint32_t) { return true; }
 bool CharCliRecv99(uint32_t, uint32_t) { return true; }
-bool CharCliRecv9C(uint32_t, uint32_t) { return true; }
 bool CharCliRecv9E(uint32_t, const char16_t*, const char16_t*, uint32_t) { return true; }
 bool CharCliRecvA1(const AgentPoint*, uint32_t, uint32_t, uint32_t, uint32_t) { return true; }
 bool CharCliRecvA4(uint32_t, const AgentPoint*, float, uint32_t, uint32_t, uint32_t) { return true; }
@@ -97,9 +80,6 @@ bool CharCliRecvAB() { return true; }
 bool CharCliRecvAC(uint32_t, uint32_t) { return true; }
 bool CharCliRecvAD(uint32_t, uint32_t) { return true; }
 bool CharCliRecvAE(uint32_t, uint32_t) { return true; }
-bool CharCliRecvB2(uint32_t, uint32_t, const char16_t*, uint32_t, uint32_t, uint32_t) { return true; }
-bool CharCliRecvB3(uint32_t) { return true; }
-bool CharCliRecvB4(uint32_t, const char16_t*) { return true; }
 bool CharCliRecvB5(uint32_t, const uint8_t*) { return true; }
 bool CharCliRecvB8() { return true; }
 bool CharCliRecvB9(const char16_t*, uint32_t) { return true; }
@@ -124,30 +104,12 @@ bool CharCliRecvCB(uint32_t) { return true; }
 bool CharCliRecvCC(uint32_t) { return true; }
 bool CharCliRecvCD(uint32_t, uint32_t, uint32_t, uint32_t) { return true; }
 bool CharCliRecvCE(uint32_t, uint32_t) { return true; }
-bool CharCliRecvCF(uint32_t, uint32_t) { return true; }
-bool CharCliRecvD0(uint32_t) { return true; }
-bool CharCliRecvD1(uint32_t, uint32_t, uint32_t, uint32_t) { return true; }
-bool CharCliRecvD2(uint32_t, uint32_t, uint32_t) { return true; }
-bool CharCliRecvD3(uint32_t, const uint32_t*) { return true; }
 bool CharCliRecvD4() { return true; }
 bool CharCliRecvD5() { return true; }
-bool CharCliRecvD6(uint32_t, uint32_t, uint32_t) { return true; }
 bool CharCliRecvD8(uint32_t, const uint32_t*) { return true; }
-bool CharCliRecvD9(uint32_t, uint32_t, uint32_t, uint32_t) { return true; }
-bool CharCliRecvDA(uint32_t, uint32_t, const uint32_t*, const uint32_t*, uint32_t) { return true; }
-bool CharCliRecvDB(uint32_t, const uint32_t*) { return true; }
-bool CharCliRecvDC(uint32_t, uint32_t) { return true; }
-bool CharCliRecvDD(uint32_t, uint32_t) { return true; }
-bool CharCliRecvDE(uint32_t) { return true; }
 bool CharCliRecvDF(uint32_t, uint32_t) { return true; }
 bool CharCliRecvE0(bool, uint32_t, const uint32_t*) { return true; }
 bool CharCliRecvE1(uint32_t) { return true; }
-bool CharCliRecvE2(uint32_t, uint32_t, uint32_t) { return true; }
-bool CharCliRecvE4(uint32_t, uint32_t, uint32_t) { return true; }
-bool CharCliRecvE5(uint32_t, uint32_t, uint32_t, uint32_t) { return true; }
-bool CharCliRecvE6(uint32_t, uint32_t, uint32_t) { return true; }
-bool CharCliRecvE7(uint32_t, uint32_t, uint32_t) { return true; }
-bool CharCliRecvE8(uint32_t, uint32_t, uint32_t, uint32_t, float) { return true; }
 bool CharCliRecvE9(const uint32_t*) { return true; }
 bool CharCliRecvEE(uint32_t, uint32_t) { return true; }
 bool CharCliRecvEF(uint32_t, uint32_t) { return true; }
