@@ -10,38 +10,11 @@
 #include "Engine/Map/Path/PathBuild.h"
 #include "Engine/Map/Path/PathFlood.h"
 #include "Engine/Map/Path/PathInternal.h"
-#include "Engine/Map/Services/MsChunk.h"
-#include "Engine/Map/Services/MsMap.h"
-#include "Base/Rtl/Byte.h"
+#include "PathBuildFixtures.h"
 
 bool EventIsPlayback() { return false; }
 
 namespace {
-
-void Put16(Array<uint8_t>* out, uint32_t v) { ByteStoreLe16(out->AddRaw(2), (uint16_t)v); }
-void Put32(Array<uint8_t>* out, uint32_t v) { ByteStoreLe32(out->AddRaw(4), v); }
-
-// The bloated chunk around one built map block.
-void Chunk(const Array<uint8_t>& block, Array<uint8_t>* out) {
-    Put32(out, PATH_SIGNATURE);
-    Put32(out, PATH_VERSION);
-    Put32(out, 1);
-    MsChunkWriteTag(MAP_STAGE_BLOAT, 7, 2, nullptr, out);
-    Put16(out, 0);
-    uint32_t sizeOffset;
-    MsChunkWriteTag(MAP_STAGE_BLOAT, 8, 0, &sizeOffset, out);
-    Put32(out, 1);
-    out->Append(block.Ptr(), block.Count());
-    MsChunkEndTag(MAP_STAGE_BLOAT, sizeOffset, out);
-    MsChunkWriteTag(MAP_STAGE_BLOAT, 12, 2, nullptr, out);
-    Put16(out, 0);
-    MsChunkWriteTag(MAP_STAGE_BLOAT, 13, 6, nullptr, out);
-    for (int i = 0; i < 3; ++i) Put16(out, 0);
-    MsChunkWriteTag(MAP_STAGE_BLOAT, 14, 5, nullptr, out);
-    Put32(out, 0);
-    out->Add(0);
-    MsChunkWriteTag(MAP_STAGE_BLOAT, MS_CHUNK_TAG_END, 0, nullptr, out);
-}
 
 PathSegment Segment(double x0, double y0, double x1, double y1) {
     if (y1 > y0 || (y1 == y0 && x1 > x0)) {
@@ -77,16 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     if (segments.empty()) return 0;
+    PbMap map;
+    map.segments = std::move(segments);
+    map.seeds = std::move(seeds);
     PathBuildLinkTable* links = PathBuildLinkTableCreate();
     Array<uint8_t> block;
-    const bool built = PathBuildMap(MAP_STAGE_BLOAT, 0, (uint32_t)segments.size(), segments.data(), 0, nullptr,
-                                    (uint32_t)seeds.size(), seeds.data(), nullptr, links, &block);
+    const bool built = PbBuild(0, map, links, &block);
     PathBuildLinkTableDestroy(links);
     if (!built) return 0;
-    Array<uint8_t> chunk;
-    Chunk(block, &chunk);
-    static const uint32_t guid[4] = {1, 2, 3, 4};
-    PathState* path = PathDataImport(guid, chunk.Count(), chunk.Ptr(), nullptr);
+    PathState* path = PbImport(PbChunk(1, block));
     if (!path) __builtin_trap();  // what the build writes always imports
     uint32_t dims[2];
     Array<uint8_t> tiles;

@@ -21,13 +21,12 @@
 #include <recastnavigation/Recast.h>
 
 #include "Base/Rtl/Array.h"
-#include "Base/Rtl/Byte.h"
 #include "Engine/Map/Path/Path.h"
 #include "Engine/Map/Path/PathBuild.h"
 #include "Engine/Map/Path/PathFlood.h"
 #include "Engine/Map/Path/PathInternal.h"
-#include "Engine/Map/Services/MsChunk.h"
 #include "Engine/Map/Services/MsMap.h"
+#include "PathBuildFixtures.h"
 
 bool EventIsPlayback() { return false; }
 
@@ -99,9 +98,6 @@ Terrain Ridges() {
     return t;
 }
 
-void Put16(Array<uint8_t>* out, uint32_t v) { ByteStoreLe16(out->AddRaw(2), (uint16_t)v); }
-void Put32(Array<uint8_t>* out, uint32_t v) { ByteStoreLe32(out->AddRaw(4), v); }
-
 struct Ours {
     std::vector<PathSegment> segments;
     std::vector<PathSeed> seeds;
@@ -113,8 +109,10 @@ struct Ours {
 
 bool BuildBlock(const Ours& o, Array<uint8_t>* block) {
     PathBuildLinkTable* links = PathBuildLinkTableCreate();
-    const bool ok = PathBuildMap(MAP_STAGE_BLOAT, 0, (uint32_t)o.segments.size(), o.segments.data(), 0, nullptr,
-                                 (uint32_t)o.seeds.size(), o.seeds.data(), nullptr, links, block);
+    PbMap map;
+    map.segments = o.segments;
+    map.seeds = o.seeds;
+    const bool ok = PbBuild(0, map, links, block);
     PathBuildLinkTableDestroy(links);
     return ok;
 }
@@ -127,27 +125,7 @@ std::unique_ptr<Ours> BuildOurs(const Terrain& t) {
     for (size_t i = 0; i < t.starts.size(); i += 2) o->seeds.push_back({t.starts[i], t.starts[i + 1], 0});
     Array<uint8_t> block;
     if (!BuildBlock(*o, &block)) return nullptr;
-    Array<uint8_t> chunk;
-    Put32(&chunk, PATH_SIGNATURE);
-    Put32(&chunk, PATH_VERSION);
-    Put32(&chunk, 1);
-    MsChunkWriteTag(MAP_STAGE_BLOAT, 7, 2, nullptr, &chunk);
-    Put16(&chunk, 0);
-    uint32_t sizeOffset;
-    MsChunkWriteTag(MAP_STAGE_BLOAT, 8, 0, &sizeOffset, &chunk);
-    Put32(&chunk, 1);
-    chunk.Append(block.Ptr(), block.Count());
-    MsChunkEndTag(MAP_STAGE_BLOAT, sizeOffset, &chunk);
-    MsChunkWriteTag(MAP_STAGE_BLOAT, 12, 2, nullptr, &chunk);
-    Put16(&chunk, 0);
-    MsChunkWriteTag(MAP_STAGE_BLOAT, 13, 6, nullptr, &chunk);
-    for (int i = 0; i < 3; ++i) Put16(&chunk, 0);
-    MsChunkWriteTag(MAP_STAGE_BLOAT, 14, 5, nullptr, &chunk);
-    Put32(&chunk, 0);
-    chunk.Add(0);
-    MsChunkWriteTag(MAP_STAGE_BLOAT, MS_CHUNK_TAG_END, 0, nullptr, &chunk);
-    static const uint32_t guid[4] = {1, 2, 3, 4};
-    o->path = PathDataImport(guid, chunk.Count(), chunk.Ptr(), nullptr);
+    o->path = PbImport(PbChunk(1, block));
     if (!o->path) return nullptr;
     PathSetMapRect(o->path, {t.x0, t.y1 - CELL * (float)(t.h - 1), t.x0 + CELL * (float)(t.w - 1), t.y1});
     return o;
