@@ -159,7 +159,7 @@ std::unique_ptr<Peer> BuildPeer(const Terrain& t) {
         }
     const int nverts = (int)verts.size() / 3, ntris = (int)tris.size() / 3;
     rcConfig cfg{};
-    cfg.cs = CELL / 2;
+    cfg.cs = CELL;  // one voxel a terrain cell
     cfg.ch = 8;
     cfg.walkableSlopeAngle = 30;
     cfg.walkableHeight = 20;
@@ -170,8 +170,6 @@ std::unique_ptr<Peer> BuildPeer(const Terrain& t) {
     cfg.minRegionArea = 8;
     cfg.mergeRegionArea = 400;
     cfg.maxVertsPerPoly = 6;
-    cfg.detailSampleDist = 0;
-    cfg.detailSampleMaxError = 8;
     rcCalcBounds(verts.data(), nverts, cfg.bmin, cfg.bmax);
     cfg.bmax[1] += 100;
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
@@ -193,8 +191,6 @@ std::unique_ptr<Peer> BuildPeer(const Terrain& t) {
     rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset);
     rcPolyMesh* pmesh = rcAllocPolyMesh();
     rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh);
-    rcPolyMeshDetail* dmesh = rcAllocPolyMeshDetail();
-    rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh);
     rcFreeCompactHeightfield(chf);
     rcFreeContourSet(cset);
     for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = 1;
@@ -206,11 +202,6 @@ std::unique_ptr<Peer> BuildPeer(const Terrain& t) {
     params.polyFlags = pmesh->flags;
     params.polyCount = pmesh->npolys;
     params.nvp = pmesh->nvp;
-    params.detailMeshes = dmesh->meshes;
-    params.detailVerts = dmesh->verts;
-    params.detailVertsCount = dmesh->nverts;
-    params.detailTris = dmesh->tris;
-    params.detailTriCount = dmesh->ntris;
     params.walkableHeight = cfg.walkableHeight * cfg.ch;
     params.walkableRadius = 0;
     params.walkableClimb = cfg.walkableClimb * cfg.ch;
@@ -218,13 +209,12 @@ std::unique_ptr<Peer> BuildPeer(const Terrain& t) {
     rcVcopy(params.bmax, pmesh->bmax);
     params.cs = cfg.cs;
     params.ch = cfg.ch;
-    params.buildBvTree = true;
+    params.buildBvTree = true;  // no detail mesh: Detour lays its own over the polygons
     unsigned char* data = nullptr;
     int size = 0;
     const bool made = dtCreateNavMeshData(&params, &data, &size);
     std::fprintf(stderr, "Recast: %d polygons, %d vertices\n", pmesh->npolys, pmesh->nverts);
     rcFreePolyMesh(pmesh);
-    rcFreePolyMeshDetail(dmesh);
     if (!made) return nullptr;
     auto p = std::make_unique<Peer>();
     p->mesh = dtAllocNavMesh();
@@ -271,12 +261,13 @@ World* MakeWorld(bool ridges) {
     const Terrain& t = w->terrain;
     std::uniform_real_distribution<float> x(t.x0, t.x0 + CELL * (float)(t.w - 1)), y(t.y1 - CELL * (float)(t.h - 1), t.y1);
     std::vector<std::pair<float, float>> points;
-    while (points.size() < 200) {
+    for (int tries = 0; points.size() < 200 && tries < 100000; ++tries) {
         const float px = x(rng), py = y(rng);
         PathPosition p = {px, py, 0, nullptr};
         float nearest[3];
         if (IPath::FindTrapezoid(w->ours->path, p) && w->Nearest(px, py, nearest)) points.push_back({px, py});
     }
+    std::fprintf(stderr, "%zu segments, %zu points walkable for both\n", w->ours->segments.size(), points.size());
     for (size_t i = 0; i + 1 < points.size(); i += 2)
         w->pairs.push_back({points[i].first, points[i].second, points[i + 1].first, points[i + 1].second});
     return w;
@@ -285,6 +276,7 @@ World* MakeWorld(bool ridges) {
 World& Get(bool ridges) {
     static World* worlds[2] = {};
     if (!worlds[ridges]) worlds[ridges] = MakeWorld(ridges);
+    if (worlds[ridges]->pairs.empty()) worlds[ridges]->ours.reset();
     return *worlds[ridges];
 }
 
