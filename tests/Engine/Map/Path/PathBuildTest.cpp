@@ -57,6 +57,21 @@ TEST(PathBuild, SquareWritesOneClosedTrapezoid) {
     EXPECT_EQ(At(p.path, 150, 50), nullptr);
 }
 
+TEST(PathBuild, VerticesWithinTheToleranceBuildOneArea) {
+    // Side vertices 0.005 apart in height, and a wall from one to near the other: the pieces
+    // meet within 0.01 and the square still builds as one closed area.
+    PbMap m;
+    PbPolygon({0, 0, 100, 0, 100, 50.005, 100, 100, 0, 100, 0, 50}, &m.segments);
+    m.segments.push_back(PbSegment(0, 50, 60, 50.004));
+    m.seeds.push_back({50, 80, 0});
+    PbPath p(PbBuildAndImport({m}));
+    ASSERT_TRUE(p.path);
+    for (const PathTrapezoid& t : p.path->staticData->map[0].trapezoids) EXPECT_GE(t.topY, t.bottomY);
+    EXPECT_NE(At(p.path, 50, 20), nullptr);
+    EXPECT_NE(At(p.path, 80, 50.002f), nullptr);
+    EXPECT_EQ(At(p.path, 50, 101), nullptr);
+}
+
 TEST(PathBuild, PartsBoundedByTheSameSegmentsMerge) {
     // A vertex on the right side cuts the square at y 50; a wall at x 30 then crosses both
     // halves. Left of it both parts lie between the same two segments and become one.
