@@ -66,7 +66,7 @@ float PathQueryObstacle(PathState* path, const MathRect& mapRect, const MathVec2
 
 // --- Debug aids ----------------------------------------------------------------------------
 // The walkable tiles of the ground: 96-unit tiles over the map rectangle, columns x rows
-// bytes into *tileMap, 1 for every tile until the ground's tile marking comes with the path
-// build. False, with nothing written, for a rectangle of more than 2^24 tiles. Fatal: null
+// bytes into *tileMap, 0 where a trapezoid of path map 0 covers the tile and 1 elsewhere
+// (all 1 for a path without path maps). False, with nothing written, for a rectangle of more than 2^24 tiles. Fatal: null
 // out pointers ("tileDims", "tileMap").
 bool PathBuildTileMap(const PathState* path, uint32_t tileDims[2], Array<uint8_t>* tileMap);

@@ -1,6 +1,7 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Math.h"
 #include "Engine/Map/Path/Path.h"
+#include "Engine/Map/Path/PathFlood.h"
 #include "Engine/Map/Path/PathInternal.h"
 
 // Development aids: a tile map of the walkable ground and the outline of the path data.
@@ -78,5 +79,6 @@ bool PathBuildTileMap(const PathState* path, uint32_t tileDims[2], Array<uint8_t
     tileDims[1] = rows;
     tileMap->SetCountExact(columns * rows);
     for (uint32_t i = 0; i < columns * rows; ++i) (*tileMap)[i] = 1;
+    PathFloodTileMap(path, r.x0, r.y1, tileDims, tileMap->Ptr());
     return true;
 }
