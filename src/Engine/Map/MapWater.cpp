@@ -10,3 +10,7 @@ MapWaterSurface* MapWaterLoad(uint32_t bytes, const void* data, const char16_t*)
 }
 
 void MapWaterDestroy(MapWaterSurface* water) { delete water; }
+
+float MapWaterGetLevel(const MapWaterSurface* water) { return water ? water->level : 0.0f; }
+void MapWaterRenderReflection(MapWaterSurface*, uint32_t, const HGrModel*) {}
+void MapWaterAddModel(MapWaterSurface*, Array<HGrModel>*) {}
