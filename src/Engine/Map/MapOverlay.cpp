@@ -17,9 +17,9 @@
 namespace {
 
 constexpr float TWO_PI = 6.2831853f;
-constexpr uint32_t OVERLAY_TEXOP = 0x980;
-constexpr uint32_t OVERLAY_TEXOP_ALT = 0x99A;
-constexpr uint32_t OVERLAY_STAGE_FLAGS = 7;
+constexpr uint32_t OVERLAY_STAGE_FLAGS = 0x980;
+constexpr uint32_t OVERLAY_STAGE_FLAGS_ALT = 0x99A;
+constexpr uint32_t OVERLAY_STAGE_OP = 7;
 constexpr uint32_t OVERLAY_MATERIAL_FLAGS = 0x40;
 constexpr uint32_t OVERLAY_SORT_ORDER = 4;
 constexpr float OVERLAY_LIFT = -0.5f;  // half a unit towards the viewer above the ground
@@ -102,8 +102,10 @@ void BuildMaterial(MapOverlay* o) {
     for (uint32_t i = 0; i < n; ++i) {
         const Layer& layer = o->layers[i];
         textures.Add(layer.texture);
-        ops.Add(layer.flags & MAP_OVERLAY_LAYER_ALT_OP ? OVERLAY_TEXOP_ALT : OVERLAY_TEXOP);
-        stageFlags.Add(OVERLAY_STAGE_FLAGS | (layer.flags & MAP_OVERLAY_LAYER_STAGE8));
+        // The layer op and the stage flags (a texture matrix, 0x800, on every stage), in the
+        // order the graphics engine takes them.
+        ops.Add(OVERLAY_STAGE_OP | (layer.flags & MAP_OVERLAY_LAYER_STAGE8));
+        stageFlags.Add(layer.flags & MAP_OVERLAY_LAYER_ALT_OP ? OVERLAY_STAGE_FLAGS_ALT : OVERLAY_STAGE_FLAGS);
         arrays.Add(-1);
         transforms.Add((int32_t)i);
     }
