@@ -28,6 +28,12 @@ const SndMapQuery s_soundQuery = {MapIsCreated, MapQueryLine};
 
 MapData* MapGetCurrent() { return (MapData*)PropGetSlot(PROP_SLOT_MAP); }
 
+MapData* MapRequireCurrent() {
+    MapData* map = MapGetCurrent();
+    ASSERT_TEXT(map, "map");
+    return map;
+}
+
 bool MapLoad(const char16_t* fileName, MsProgressProc callback, void* userValue) {
     ASSERT_TEXT(fileName, "filename");
     MsProgress progress;

@@ -25,6 +25,8 @@ bool MapLoad(const char16_t* fileName, MsProgressProc callback, void* userValue)
 void MapUnload();
 // The current map, or null.
 MapData* MapGetCurrent();
+// The current map for operations that need one (fatal without: "map").
+MapData* MapRequireCurrent();
 
 // --- Downloads ------------------------------------------------------------------------------
 

@@ -31,12 +31,6 @@ constexpr uint32_t MAP_LIGHT_ZONE_SKY = 2;
 MathVec3 Sub(const MathVec3& a, const MathVec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 float Length(const MathVec3& v) { return sqrtf(v.x * v.x + v.y * v.y + v.z * v.z); }
 
-MapData* Current() {
-    MapData* map = MapGetCurrent();
-    ASSERT_TEXT(map, "map");
-    return map;
-}
-
 MathVec3 CachedEye(const MapData* map) { return {map->camera[0], map->camera[1], map->camera[2]}; }
 MathVec3 CachedTarget(const MapData* map) { return {map->camera[3], map->camera[4], map->camera[5]}; }
 MathVec3 CachedUp(const MapData* map) { return {map->camera[6], map->camera[7], map->camera[8]}; }
@@ -61,7 +55,7 @@ void CullModels(MapData* map, Array<HGrModel>* models, uint32_t first) {
 }  // namespace
 
 void MapUpdate(float time, const MathVec3& eye, const MathVec3& target, const MathVec3& up, MathVec3* dir) {
-    MapData* map = Current();
+    MapData* map = MapRequireCurrent();
     ++map->frameCount;
     if (map->sound) MapSoundSetTarget(map->sound, target);
     MathVec3 view = Sub(target, eye);
@@ -112,7 +106,7 @@ void MapUpdate(float time, const MathVec3& eye, const MathVec3& target, const Ma
 }
 
 void MapRenderReflection(float time, uint32_t extraCount, const HGrModel* extra) {
-    MapData* map = Current();
+    MapData* map = MapRequireCurrent();
     if (!(map->renderFlags & MAP_RENDER_WATER) || !EnvGetWaterFeedback(map->environment)) return;
     uint32_t waterFlags = EnvGetWaterFlags(map->environment);
     GrTransformPush(GR_TRANSFORM_VIEW);
@@ -158,7 +152,7 @@ void MapGatherModels(float time, Array<HGrModel>* models, Array<HGrModel>* extra
                      uint32_t* clearColor) {
     ASSERT_TEXT(models, "models");
     ASSERT_TEXT(!clear || clearColor, "!clear || clearColor");
-    MapData* map = Current();
+    MapData* map = MapRequireCurrent();
     float wind = EnvGetWindStrength(map->environment);
     if (map->props) PrRender(map->props, 0, time, map->frameCount, models, extra);
     if (map->zones) ZnRender(map->zones, 0, time, wind, map->frameCount, models);
@@ -197,7 +191,7 @@ void MapGatherModels(float time, Array<HGrModel>* models, Array<HGrModel>* extra
 }
 
 void MapRenderView(const MathVec3& eye, const MathVec3& target, const MathVec3& up, HGrTexture renderTarget) {
-    MapData* map = Current();
+    MapData* map = MapRequireCurrent();
     float saved[9];
     for (uint32_t i = 0; i < 9; ++i) saved[i] = map->camera[i];
     map->updateFlags &= ~MAP_UPDATE_RAN;

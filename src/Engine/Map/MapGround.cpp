@@ -37,12 +37,6 @@ bool LogAllowed() {
     return true;
 }
 
-MapData* Current() {
-    MapData* map = MapGetCurrent();
-    ASSERT_TEXT(map, "map");
-    return map;
-}
-
 // Moves (x, y) inside the map rectangle, one unit in from its edges, and logs that it had to.
 void ClampToMap(const MapData* map, const char* caller, float* x, float* y, uint32_t plane) {
     const MathRect& r = map->params.rect;
@@ -60,7 +54,7 @@ void ClampToMap(const MapData* map, const char* caller, float* x, float* y, uint
 void MapTestResetLogThrottle() { s_logged = false; }
 
 int MapQueryAltitude(const MapPoint& position, float radius, float* altitude, MathVec3* normal) {
-    MapData* map = Current();
+    MapData* map = MapRequireCurrent();
     float x = position.x, y = position.y;
     ClampToMap(map, "MapQueryAltitude", &x, &y, position.plane);
     float terrainAltitude = 0.0f;
@@ -88,7 +82,7 @@ float MapQueryAltitudeAt(const MapPoint& position, float radius) {
 }
 
 float MapGetTerrainAltitude(const MathVec2& point, float radius) {
-    MapData* map = Current();
+    MapData* map = MapRequireCurrent();
     float x = point.x, y = point.y;
     // Servers send positions off the map; they answer for the nearest point inside it.
     ClampToMap(map, "MapGetTerrainAltitude", &x, &y, 0);
@@ -98,7 +92,7 @@ float MapGetTerrainAltitude(const MathVec2& point, float radius) {
 }
 
 int MapIntersectRay(const MathVec3& start, const MathVec3& direction, MathVec3* hit, uint32_t* plane) {
-    MapData* map = Current();
+    MapData* map = MapRequireCurrent();
     float t = MAP_RAY_REACH;
     bool any = false;
     int32_t prop = -1, layer = -1;
@@ -120,12 +114,12 @@ int MapIntersectRay(const MathVec3& start, const MathVec3& direction, MathVec3* 
 }
 
 int MapIntersectTerrain(const MathVec3& start, const MathVec3& direction, float* distance) {
-    MapData* map = Current();
+    MapData* map = MapRequireCurrent();
     return map->terrain ? TrnIntersectRay(map->terrain, start, direction, distance) : 0;
 }
 
 uint32_t MapGetSurfaceType(const MapPoint& position) {
-    MapData* map = Current();
+    MapData* map = MapRequireCurrent();
     // Props carry no models yet: a prop plane has no class of its own.
     if (position.plane > 0) return 0;
     uint32_t coord[2];
@@ -136,7 +130,7 @@ uint32_t MapGetSurfaceType(const MapPoint& position) {
 
 int MapLineTest(const float p[3], const float q[3], uint32_t flags, float* distance, float maxDistance) {
     if (p[0] == q[0] && p[1] == q[1] && p[2] == q[2]) return 0;
-    MapData* map = Current();
+    MapData* map = MapRequireCurrent();
     int r = map->sight ? SightLineTest(map->sight, p, q, flags, distance, maxDistance) : 0;
     float t = 0.0f;
     if ((flags & 0x10) && map->terrain && TrnLineTest(map->terrain, p, q, &t) && (!r || t < *distance)) {
@@ -152,18 +146,18 @@ int MapQueryLine(const float from[3], const float to[3], uint32_t queryFlags, fl
     return MapLineTest(from, to, queryFlags, fraction, propParam);
 }
 
-void MapGetVertexRect(TrnSampleRect* rect) { TrnQueryVertexRect(rect, Current()->terrain); }
+void MapGetVertexRect(TrnSampleRect* rect) { TrnQueryVertexRect(rect, MapRequireCurrent()->terrain); }
 
 void MapGetTerrainHeightIter(TrnSampleIter<float>* iter, const TrnSampleRect& rect) {
-    TrnMapHeightIter(iter, Current()->terrain, rect);
+    TrnMapHeightIter(iter, MapRequireCurrent()->terrain, rect);
 }
 
 void MapGetTerrainTileIter(TrnSampleIter<uint8_t>* iter, const TrnSampleRect& rect) {
-    TrnMapTileIter(iter, Current()->terrain, rect);
+    TrnMapTileIter(iter, MapRequireCurrent()->terrain, rect);
 }
 
 void MapSetPropPlaneEnabled(uint32_t propId, uint32_t layer, uint32_t enabled) {
-    MapData* map = Current();
+    MapData* map = MapRequireCurrent();
     int32_t index = map->props ? PrFindById(map->props, propId) : -1;
     if (index < 0 || !map->path) return;
     uint32_t plane = PathGetMapForProp(map->path, (uint32_t)index, layer);

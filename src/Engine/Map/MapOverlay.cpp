@@ -130,8 +130,7 @@ void SetLayers(MapOverlay* o, uint32_t count, const HGrTexture* textures, const 
 
 HMapOverlay Create(uint32_t count, const HGrTexture* textures, const uint32_t* flags, void (*shape)(MapOverlay*, const void*),
                    const void* shapeArg) {
-    MapData* map = MapGetCurrent();
-    ASSERT_TEXT(map, "map");
+    MapData* map = MapRequireCurrent();
     auto* o = new MapOverlay;
     shape(o, shapeArg);
     SetLayers(o, count, textures, flags);

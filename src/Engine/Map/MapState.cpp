@@ -25,12 +25,6 @@ uint32_t s_visDebug = 0;
 uint32_t s_reflections = 0;
 uint32_t s_detail = 0;
 
-MapData* Current() {
-    MapData* map = MapGetCurrent();
-    ASSERT_TEXT(map, "map");
-    return map;
-}
-
 void ApplyDetail(bool on) {
     MapData* map = MapGetCurrent();
     EnvSetFogScale(on ? MAP_DETAIL_FOG : 1.0f);
@@ -44,8 +38,8 @@ void ApplyDetail(bool on) {
 
 }  // namespace
 
-uint32_t MapGetId() { return Current()->mapId; }
-void MapSetId(uint32_t id) { Current()->mapId = id; }
+uint32_t MapGetId() { return MapRequireCurrent()->mapId; }
+void MapSetId(uint32_t id) { MapRequireCurrent()->mapId = id; }
 
 void MapGetElementSize(MathVec2* size, uint32_t element) {
     ASSERT_TEXT(element < MAP_ELEMENTS, "element < MAP_ELEMENTS");
@@ -113,9 +107,9 @@ void MapApplyTerrainPrefs() {
     if (map && map->terrain) TrnApplyPrefs(map->terrain);
 }
 
-void MapSetTerrainBudget(uint32_t index) { TrnSetBudget(Current()->terrain, index); }
-void MapEnableTerrainUpdate(uint32_t enable) { TrnEnableUpdate(Current()->terrain, enable); }
-void MapToggleTerrainDebug() { TrnToggleDebugModel(Current()->terrain); }
+void MapSetTerrainBudget(uint32_t index) { TrnSetBudget(MapRequireCurrent()->terrain, index); }
+void MapEnableTerrainUpdate(uint32_t enable) { TrnEnableUpdate(MapRequireCurrent()->terrain, enable); }
+void MapToggleTerrainDebug() { TrnToggleDebugModel(MapRequireCurrent()->terrain); }
 
 HHandle MapGetCubeMap(uint32_t kind) {
     MapData* map = MapGetCurrent();
@@ -124,7 +118,7 @@ HHandle MapGetCubeMap(uint32_t kind) {
 
 HHandle MapGetNearestCubeMap(const MathVec3& point) {
     const float at[3] = {point.x, point.y, point.z};
-    return CubeMapFindNearest(Current()->cubeMap, at);
+    return CubeMapFindNearest(MapRequireCurrent()->cubeMap, at);
 }
 
-void MapLogOccluders() { OccLogDevOnly(Current()->occluders); }
+void MapLogOccluders() { OccLogDevOnly(MapRequireCurrent()->occluders); }

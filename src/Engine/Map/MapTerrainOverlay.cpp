@@ -57,8 +57,7 @@ void MapResampleMask(const uint32_t srcDims[2], const uint8_t* src, const uint32
 }
 
 void MapToggleTerrainOverlay() {
-    MapData* map = MapGetCurrent();
-    ASSERT_TEXT(map, "map");
+    MapData* map = MapRequireCurrent();
     if (map->terrainOverlayShown) {
         map->terrainOverlayShown = 0;
     } else if (map->path && map->terrain) {

@@ -324,8 +324,7 @@ void MapVisSetHeightOffset(float offset) { Vis().heightOffset = offset; }
 
 void MapVisUpdate(float x, float y, float z, float waterZ, uint32_t* changed, uint32_t* waterVisible) {
     VisState& s = Vis();
-    MapData* map = MapGetCurrent();
-    ASSERT(map);
+    MapData* map = MapRequireCurrent();
     const MathRect& rect = map->params.rect;
     x = std::clamp(x, rect.x0, rect.x1);
     y = std::clamp(y, rect.y0, rect.y1);
