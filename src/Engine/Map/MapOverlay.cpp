@@ -11,8 +11,11 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapData.h"
 #include "Engine/Map/MapGround.h"
+#include "Engine/Map/MapOverlayTestHooks.h"
 #include "Engine/Map/Path/Path.h"
+#include "Engine/Map/Props/PropsFrame.h"
 #include "Engine/Map/Terrain/TrnFrame.h"
+#include "Engine/Model/Model.h"
 
 namespace {
 
@@ -160,30 +163,9 @@ bool ValidateParams(const MapOverlay* o) {
     return true;
 }
 
-void BuildGeometry(MapOverlay* o, MapData* map) {
-    ++o->rebuilds;
-    uint32_t changed = 0;
-    if (o->plane) {
-        // Props carry no models yet: an overlay on a prop's plane finds no triangles.
-        ReleaseHandle((HHandle*)&o->geoset);
-        o->checksum = 0;
-        changed = 1;
-    } else if (!map->terrain) {
-        ReleaseHandle((HHandle*)&o->geoset);
-    } else if (o->flags & MAP_OVERLAY_CIRCLE) {
-        TrnQueryGeosetCircle(map->terrain, {o->position[0], o->position[1], o->halfSize}, &o->geoset, &o->checksum,
-                             &changed);
-    } else {
-        const float s = o->rotation[0], c = o->rotation[1];
-        const float corners[4][2] = {{o->rect.x0, o->rect.y0}, {o->rect.x0, o->rect.y1}, {o->rect.x1, o->rect.y1},
-                                     {o->rect.x1, o->rect.y0}};
-        MathVec2 quad[4];
-        for (uint32_t k = 0; k < 4; ++k) {
-            const float a = corners[k][0], b = corners[k][1];
-            quad[k] = {o->position[0] + a * c - b * s, o->position[1] + a * s + b * c};
-        }
-        TrnQueryGeosetQuad(map->terrain, quad, &o->geoset, &o->checksum, &changed);
-    }
+// The model of the overlay's geoset and material, half a unit above the ground; a new one
+// only when the geoset changed.
+void MakeModel(MapOverlay* o, uint32_t changed) {
     if (!o->geoset) {
         ReleaseHandle((HHandle*)&o->model);
         return;
@@ -199,6 +181,54 @@ void BuildGeometry(MapOverlay* o, MapData* map) {
     GrTransformPop(GR_TRANSFORM_WORLD, 1);
     uint32_t colour = ColourWord(o->colour, o->colour[3]);
     GrModelSetSubmodelColor(o->model, 0, &colour);
+}
+
+// The triangles of a prop's model layer under the overlay's circle at altitude z.
+void BuildOnModel(MapOverlay* o, HModel model, uint32_t layer, float z) {
+    ++o->rebuilds;
+    uint32_t changed = 0;
+    const MathVec3 point = {o->position[0], o->position[1], z};
+    ModelQueryDecalGeoset(model, &point, layer, o->halfSize, &o->geoset, &o->checksum, &changed);
+    MakeModel(o, changed);
+}
+
+void BuildGeometry(MapOverlay* o, MapData* map) {
+    if (o->plane) {
+        int32_t prop = -1, layer = -1;
+        if (map->path) PathGetProp(map->path, o->plane, &prop, &layer);
+        HModel model = prop >= 0 && map->props ? PrGetModel(map->props, prop) : nullptr;
+        if (!model) {
+            ++o->rebuilds;
+            ReleaseHandle((HHandle*)&o->geoset);
+            o->checksum = 0;
+            MakeModel(o, 1);
+            return;
+        }
+        float altitude = 0.0f;
+        MapQueryAltitude({o->position[0], o->position[1], o->plane, o->extra}, o->halfSize, &altitude, nullptr);
+        BuildOnModel(o, model, (uint32_t)layer + 1, altitude);
+        HandleClose(HandleOf(model));
+        return;
+    }
+    ++o->rebuilds;
+    uint32_t changed = 0;
+    if (!map->terrain) {
+        ReleaseHandle((HHandle*)&o->geoset);
+    } else if (o->flags & MAP_OVERLAY_CIRCLE) {
+        TrnQueryGeosetCircle(map->terrain, {o->position[0], o->position[1], o->halfSize}, &o->geoset, &o->checksum,
+                             &changed);
+    } else {
+        const float s = o->rotation[0], c = o->rotation[1];
+        const float corners[4][2] = {{o->rect.x0, o->rect.y0}, {o->rect.x0, o->rect.y1}, {o->rect.x1, o->rect.y1},
+                                     {o->rect.x1, o->rect.y0}};
+        MathVec2 quad[4];
+        for (uint32_t k = 0; k < 4; ++k) {
+            const float a = corners[k][0], b = corners[k][1];
+            quad[k] = {o->position[0] + a * c - b * s, o->position[1] + a * s + b * c};
+        }
+        TrnQueryGeosetQuad(map->terrain, quad, &o->geoset, &o->checksum, &changed);
+    }
+    MakeModel(o, changed);
 }
 
 // The texture rows of layer i at clock t, and the alpha the layer's pulse gives (the
@@ -390,4 +420,10 @@ void MapOverlayLayerRows(HMapOverlay handle, uint32_t layerIndex, double clock, 
     const MapOverlay* o = Resolve(handle);
     ASSERT_TEXT(layerIndex < o->layers.Count(), "index < m_count");
     LayerRows(o, layerIndex, clock, row0, row1, alpha);
+}
+
+void MapOverlayTestBuildOnModel(HMapOverlay handle, HModel model, uint32_t layer, float z) {
+    MapOverlay* o = Resolve(handle);
+    o->flags &= ~MAP_OVERLAY_DIRTY;
+    BuildOnModel(o, model, layer, z);
 }

@@ -339,3 +339,25 @@ TEST_F(MapVisTest, MapEdgeWallsEndRays) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GrCullFootprintTest, RowSpansOfAViewTriangle) {
+    // An eye at the origin looking north, its far corners 1000 units on, 200 wide.
+    const MathVec3 points[5] = {{0, 0, 0}, {-100, 1000, 0}, {100, 1000, 0}, {100, 1000, 50}, {-100, 1000, 50}};
+    GrGridSpan spans[4];
+    GrGridBounds bounds;
+    GrCullGridFootprintOf(points, 5, {10.0f, 10.0f}, 0, 1, spans, &bounds);
+    EXPECT_EQ(spans[0].start, -1);
+    EXPECT_EQ(spans[0].end, 1);
+    GrCullGridFootprintOf(points, 5, {10.0f, 10.0f}, 98, 102, spans, nullptr);
+    EXPECT_EQ(spans[0].start, -10);  // row 98: y 980-990, x within +-99
+    EXPECT_EQ(spans[0].end, 10);
+    EXPECT_EQ(spans[1].start, -10);
+    EXPECT_EQ(spans[3].start, 0);  // row 101: beyond the far plane
+    EXPECT_EQ(spans[3].end, 0);
+    EXPECT_EQ(bounds.x0, -10);
+    EXPECT_EQ(bounds.y1, 100);
+}
+
+}  // namespace

@@ -11,6 +11,8 @@
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Map/Services/MsMap.h"
 
+HANDLE_TYPE(HModel);
+
 // The prop's index, -1 when no prop has the id.
 int32_t PrFindById(const PropsSet* props, uint32_t id);
 // The nearest prop hit along the ray within *distance (shortened), with its index and
@@ -20,6 +22,8 @@ int PrIntersectRay(PropsSet* props, const MathVec3& start, const MathVec3& direc
 // The altitude of a prop layer at (x, y) from a start altitude within radius; 0 when none.
 int PrQueryAltitude(PropsSet* props, int32_t propIndex, int32_t layer, float x, float y, float start, float radius,
                     float* altitude);
+// A new handle to the prop's model (the caller closes it), or null.
+HModel PrGetModel(PropsSet* props, int32_t propIndex);
 void PrSetActive(PropsSet* props, uint32_t active);
 uint32_t PrIsActive(const PropsSet* props);
 void PrSetScale(float scale);  // process-wide; the detail mode sets 2
