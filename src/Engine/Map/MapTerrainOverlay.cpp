@@ -64,6 +64,8 @@ void MapToggleTerrainOverlay() {
         uint32_t dims[2] = {0, 0};
         Array<uint8_t> blocked;
         if (PathBuildTileMap(map->path, dims, &blocked) && dims[0] && dims[1]) {
+            // The path finder marks the walkable tiles; the overlay shows the others.
+            for (uint32_t i = 0; i < blocked.Count(); ++i) blocked[i] = blocked[i] ? 0 : 1;
             uint32_t side = std::max(NextPow2(dims[0]), NextPow2(dims[1]));
             uint32_t out[2] = {side, side};
             uint8_t** bits = ImgMemAlloc(GR_FORMAT_RGB565, {side, side}, 1, nullptr);

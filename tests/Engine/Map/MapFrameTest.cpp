@@ -10,6 +10,7 @@
 #include "Engine/Map/MapData.h"
 #include "Engine/Map/MapVisTestHooks.h"
 #include "Engine/Map/MapWaterTestHooks.h"
+#include "Engine/Map/Terrain/TrnFrame.h"
 #include "Engine/Sound/Snd.h"
 #include "MapWorldKit.h"
 #include "support/fakes/FakeDdi.h"
@@ -172,6 +173,20 @@ TEST_F(MapFrameTest, RenderViewPutsTheFrameBack) {
     // Its own update and the one that puts the components back.
     EXPECT_EQ(m_map->frameCount, frames + 2);
     EXPECT_TRUE(m_map->updateFlags & MAP_UPDATE_RAN);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MapFrameTest, TerrainOverlayTogglesThePathMap) {
+    MapToggleTerrainOverlay();
+    EXPECT_EQ(m_map->terrainOverlayShown, 1u);
+    EXPECT_NE(TrnGetOverlayTexture(m_map->terrain), nullptr);
+    EXPECT_EQ(TrnGetDisplayMode(m_map->terrain), 1u);
+    MapToggleTerrainOverlay();
+    EXPECT_EQ(m_map->terrainOverlayShown, 0u);
+    EXPECT_EQ(TrnGetDisplayMode(m_map->terrain), 0u);
 }
 
 }  // namespace
