@@ -54,7 +54,13 @@ void ClampToMap(const MapData* map, const char* caller, float* x, float* y, uint
 void MapTestResetLogThrottle() { s_logged = false; }
 
 int MapQueryAltitude(const MapPoint& position, float radius, float* altitude, MathVec3* normal) {
-    MapData* map = MapRequireCurrent();
+    // Game modules ask before a map is loaded and after it goes: the ground is at 0 then.
+    MapData* map = MapGetCurrent();
+    if (!map) {
+        if (altitude) *altitude = 0.0f;
+        if (normal) *normal = {0.0f, 0.0f, -1.0f};
+        return 0;
+    }
     float x = position.x, y = position.y;
     ClampToMap(map, "MapQueryAltitude", &x, &y, position.plane);
     float terrainAltitude = 0.0f;
@@ -82,7 +88,8 @@ float MapQueryAltitudeAt(const MapPoint& position, float radius) {
 }
 
 float MapGetTerrainAltitude(const MathVec2& point, float radius) {
-    MapData* map = MapRequireCurrent();
+    MapData* map = MapGetCurrent();
+    if (!map) return 0.0f;
     float x = point.x, y = point.y;
     // Servers send positions off the map; they answer for the nearest point inside it.
     ClampToMap(map, "MapGetTerrainAltitude", &x, &y, 0);

@@ -12,10 +12,10 @@
 // The altitude (a z value: the world's up is -z) at the position within radius, and the
 // ground normal when asked. A position off the map is logged (at most one line a second)
 // and moved inside it. On a prop plane the higher of the terrain and that prop layer
-// answers. 0 when nothing was found (*altitude 0).
+// answers. 0 when nothing was found (*altitude 0), as without a current map.
 int MapQueryAltitude(const MapPoint& position, float radius, float* altitude, MathVec3* normal);
 // The terrain's altitude at (x, y) within radius, off-map positions clamped and logged like
-// MapQueryAltitude; 0 when the terrain has none there.
+// MapQueryAltitude; 0 when the terrain has none there or no map is current.
 float MapGetTerrainAltitude(const MathVec2& point, float radius);
 // The nearest prop or terrain hit along the ray within 25000 units: *hit and the path plane
 // hit (0 the terrain); 0 with *hit = (0, 0, 0) when nothing is hit.

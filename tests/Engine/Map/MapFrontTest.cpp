@@ -203,3 +203,19 @@ TEST(MapBloatTerrainTextureTest, AnUnreadableImageFailsAndKeepsTheOutput) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MapFrontNoMapTest, GroundIsAtZeroWithoutAMap) {
+    MapTest::DropCurrentMap();
+    float altitude = 5.0f;
+    EXPECT_EQ(MapQueryAltitude({10.0f, 10.0f, 0, 0}, 1.0f, &altitude, nullptr), 0);
+    EXPECT_EQ(altitude, 0.0f);
+    EXPECT_EQ(MapGetTerrainAltitude({10.0f, 10.0f}, 1.0f), 0.0f);
+    float fraction = 0.0f;
+    const float p[3] = {0, 0, 0}, q[3] = {1, 0, 0};
+    EXPECT_EQ(MapQueryLine(p, q, 0x10, &fraction, 0.0f), 0);
+    EXPECT_EQ(fraction, 1.0f);
+}
+
+}  // namespace
