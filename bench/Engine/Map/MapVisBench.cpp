@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
+#include "Base/Os/Win32/Exe/Nt/Nt.h"
 #include "Base/Rtl/Prop.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapData.h"
@@ -27,11 +29,23 @@ float Hills(uint32_t x, uint32_t y) {
     return std::min(z, -1.0f);
 }
 
+PropContext* s_context = nullptr;
+
+// The map and the context go before the executive checks at exit that nothing is left.
+void DropMap() {
+    MapVisTestSetSpans(nullptr);
+    if (MapData* map = MapGetCurrent()) MapDestroy(map);
+    PropSetSlot(PROP_SLOT_MAP, nullptr);
+    PropContextSet(nullptr);
+    PropContextDestroy(s_context);
+}
+
 void MakeMap() {
-    static bool s_made = false;
-    if (s_made) return;
-    s_made = true;
-    PropContextSet(PropContextCreate(PROP_CONTEXT_INTERACTIVE));
+    if (s_context) return;
+    NtRegister();  // the executive's I/O engine, as the program's main gives it
+    s_context = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
+    PropContextSet(s_context);
+    std::atexit(DropMap);
     MsProgress progress;
     MsProgressInit(&progress, nullptr, nullptr);
     const MathVec2 dims = {SIDE, SIDE};
