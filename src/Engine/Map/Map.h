@@ -96,6 +96,25 @@ void MapSetTerrainBudget(uint32_t index);
 void MapEnableTerrainUpdate(uint32_t enable);
 void MapToggleTerrainDebug();
 
+// --- Props, environment, water -------------------------------------------------------------
+
+// The prop with that id, when there is one, takes the state, animation, colour record or
+// value; unknown ids do nothing.
+void MapSetPropState(uint32_t propId, uint32_t value);
+void MapSetPropAnimation(uint32_t propId, uint32_t value, uint32_t flags);
+void MapSetPropColor(uint32_t propId, const uint32_t* record);
+void MapSetPropValue(uint32_t propId, uint32_t a, uint32_t b);
+// Type 0 the current light zone's group, 1 the global one; fatal for another type ("No
+// valid case for switch variable 'type'").
+struct EnvLightGroup;
+void MapGetLightGroup(uint32_t type, EnvLightGroup* out);
+void MapSelectLightZone(uint32_t zone);
+float MapGetWaterLevel();
+// The map's mission camera ("map": a current map is needed).
+void MapGetMissionCamera(float eye[3], float target[3]);
+// The terrain's tile surface values.
+const uint32_t* MapGetTileSurfaces(uint32_t* count);
+
 // --- Cube maps, occluders -----------------------------------------------------------------
 
 // Kind 1: a new handle to the first cube map's texture when its flag bit 0 is set; anything

@@ -3,10 +3,12 @@
 #include "Engine/Map/MapData.h"
 #include "Engine/Map/CubeMap/CubeMap.h"
 #include "Engine/Map/Environment/EnvFrame.h"
+#include "Engine/Map/MapWater.h"
 #include "Engine/Map/Occluders/Occluders.h"
 #include "Engine/Map/Props/PropsFrame.h"
 #include "Engine/Map/Sound/MapSoundFrame.h"
 #include "Engine/Map/Terrain/TrnFrame.h"
+#include "Engine/Map/Terrain/TrnMap.h"
 #include "Engine/Map/Terrain/TrnPrefs.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 #include "Engine/Map/Zones/ZnFrame.h"
@@ -122,3 +124,49 @@ HHandle MapGetNearestCubeMap(const MathVec3& point) {
 }
 
 void MapLogOccluders() { OccLogDevOnly(MapRequireCurrent()->occluders); }
+
+namespace {
+
+// The prop's index for an id, or -1.
+int32_t PropIndex(const MapData* map, uint32_t propId) { return map->props ? PrFindById(map->props, propId) : -1; }
+
+}  // namespace
+
+void MapSetPropState(uint32_t propId, uint32_t value) {
+    MapData* map = MapRequireCurrent();
+    if (int32_t i = PropIndex(map, propId); i >= 0) PrSetPropState(map->props, i, value);
+}
+
+void MapSetPropAnimation(uint32_t propId, uint32_t value, uint32_t flags) {
+    MapData* map = MapRequireCurrent();
+    if (int32_t i = PropIndex(map, propId); i >= 0) PrSetPropAnimation(map->props, i, value, flags);
+}
+
+void MapSetPropColor(uint32_t propId, const uint32_t* record) {
+    MapData* map = MapRequireCurrent();
+    if (int32_t i = PropIndex(map, propId); i >= 0) PrSetPropColor(map->props, i, record);
+}
+
+void MapSetPropValue(uint32_t propId, uint32_t a, uint32_t b) {
+    MapData* map = MapRequireCurrent();
+    if (int32_t i = PropIndex(map, propId); i >= 0) PrSetPropValue(map->props, i, a, b);
+}
+
+void MapGetLightGroup(uint32_t type, EnvLightGroup* out) {
+    MapData* map = MapRequireCurrent();
+    switch (type) {
+        case 0: EnvGetLightGroup(map->environment, out); break;
+        case 1: EnvGetGlobalLightGroup(map->environment, out); break;
+        default: FATAL_SWITCH(type);
+    }
+}
+
+void MapSelectLightZone(uint32_t zone) { EnvSelectLightZone(MapRequireCurrent()->environment, zone); }
+
+float MapGetWaterLevel() { return MapWaterGetLevel(MapRequireCurrent()->water); }
+
+void MapGetMissionCamera(float eye[3], float target[3]) {
+    MapMissionGetCamera(&MapRequireCurrent()->mission, eye, target);
+}
+
+const uint32_t* MapGetTileSurfaces(uint32_t* count) { return TrnMapGetTileSurfaces(MapRequireCurrent()->terrain, count); }

@@ -8,6 +8,7 @@
 #include "Engine/Map/MapData.h"
 #include "Engine/Map/MapGround.h"
 #include "Engine/Map/MapTestHooks.h"
+#include "Engine/Map/MapWater.h"
 #include "Engine/Map/Props/PropsFrame.h"
 #include "Engine/Map/Sound/MapSoundFrame.h"
 #include "Engine/Map/Terrain/TrnFrame.h"
@@ -216,6 +217,30 @@ TEST(MapFrontNoMapTest, GroundIsAtZeroWithoutAMap) {
     const float p[3] = {0, 0, 0}, q[3] = {1, 0, 0};
     EXPECT_EQ(MapQueryLine(p, q, 0x10, &fraction, 0.0f), 0);
     EXPECT_EQ(fraction, 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MapFrontTest, ForwardsToTheComponents) {
+    // Unknown prop ids change nothing (and stop nothing).
+    const uint32_t record[4] = {1, 2, 3, 4};
+    MapSetPropState(77, 1);
+    MapSetPropAnimation(77, 2, 3);
+    MapSetPropColor(77, record);
+    MapSetPropValue(77, 4, 5);
+    MapSetPropPlaneEnabled(77, 1, 0);
+    EnvLightGroup zone, global;
+    MapGetLightGroup(0, &zone);
+    MapGetLightGroup(1, &global);
+    EXPECT_EQ(zone.lightColour, global.lightColour);
+    EXPECT_DEATH(MapGetLightGroup(2, &zone), "No valid case for switch variable 'type'");
+    m_map->water->level = 12.5f;
+    EXPECT_EQ(MapGetWaterLevel(), 12.5f);
+    uint32_t count = 0;
+    EXPECT_NE(MapGetTileSurfaces(&count), nullptr);
+    EXPECT_EQ(count, m_map->terrain->mapMgr.tileSurfaces.Count());
 }
 
 }  // namespace

@@ -14,6 +14,9 @@ EnvFrameKnobs s_knobs;
 void EnvUpdate(Environment*, MapWaterSurface*, float, const MathVec3&, const MathVec3&) {}
 float EnvGetWaterLevel(const Environment*) { return s_knobs.waterLevel; }
 void EnvGetLightGroup(const Environment*, EnvLightGroup* out) { *out = {0xFF000000, 0.0f, 0xFFFFFFFF, 1.0f, 0.0f}; }
+void EnvGetGlobalLightGroup(const Environment* environment, EnvLightGroup* out) {
+    EnvGetLightGroup(environment, out);  // one light group only: the global defaults
+}
 void EnvGetLightDirection(const Environment*, MathVec3* out) { *out = {0.0f, 0.0f, 1.0f}; }
 float EnvGetViewDistance(const Environment*) { return ENV_DEFAULT_VIEW_DISTANCE; }
 uint32_t EnvGetWaterFeedback(const Environment*) { return s_knobs.waterFeedback; }

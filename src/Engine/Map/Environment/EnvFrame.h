@@ -25,6 +25,7 @@ void EnvUpdate(Environment* environment, MapWaterSurface* water, float time, con
                const MathVec3& direction);
 float EnvGetWaterLevel(const Environment* environment);  // an altitude: the map passes its negation
 void EnvGetLightGroup(const Environment* environment, EnvLightGroup* out);
+void EnvGetGlobalLightGroup(const Environment* environment, EnvLightGroup* out);
 void EnvGetLightDirection(const Environment* environment, MathVec3* out);
 float EnvGetViewDistance(const Environment* environment);
 uint32_t EnvGetWaterFeedback(const Environment* environment);

@@ -15,6 +15,10 @@ int32_t PrFindById(const PropsSet*, uint32_t) { return -1; }
 int PrIntersectRay(PropsSet*, const MathVec3&, const MathVec3&, float*, int32_t*, int32_t*) { return 0; }
 int PrQueryAltitude(PropsSet*, int32_t, int32_t, float, float, float, float, float*) { return 0; }
 HModel PrGetModel(PropsSet*, int32_t) { return nullptr; }
+void PrSetPropState(PropsSet*, int32_t, uint32_t) {}
+void PrSetPropAnimation(PropsSet*, int32_t, uint32_t, uint32_t) {}
+void PrSetPropColor(PropsSet*, int32_t, const uint32_t*) {}
+void PrSetPropValue(PropsSet*, int32_t, uint32_t, uint32_t) {}
 void PrSetActive(PropsSet* props, uint32_t active) {
     ASSERT(props);
     if (!active) s_paused = props;

@@ -24,6 +24,12 @@ int PrQueryAltitude(PropsSet* props, int32_t propIndex, int32_t layer, float x, 
                     float* altitude);
 // A new handle to the prop's model (the caller closes it), or null.
 HModel PrGetModel(PropsSet* props, int32_t propIndex);
+// The state, animation, colour record and value of a prop by index (unknown indexes do
+// nothing): the set holds no props yet.
+void PrSetPropState(PropsSet* props, int32_t propIndex, uint32_t value);
+void PrSetPropAnimation(PropsSet* props, int32_t propIndex, uint32_t value, uint32_t flags);
+void PrSetPropColor(PropsSet* props, int32_t propIndex, const uint32_t* record);
+void PrSetPropValue(PropsSet* props, int32_t propIndex, uint32_t a, uint32_t b);
 void PrSetActive(PropsSet* props, uint32_t active);
 uint32_t PrIsActive(const PropsSet* props);
 void PrSetScale(float scale);  // process-wide; the detail mode sets 2
