@@ -77,8 +77,8 @@ void MapUpdate(float time, const MathVec3& eye, const MathVec3& target, const Ma
     MathVec3 sun;
     EnvGetLightDirection(map->environment, &sun);
     if (map->terrain)
-        TrnSetLightColours(map->terrain, light.lightColour, light.lightIntensity, light.dualColour,
-                           light.dualIntensity, sun);
+        TrnSetLightColours(map->terrain, light.lightColour, light.lightIntensity, light.dualColour, light.dualIntensity,
+                           sun);
     if (map->shore)
         ShrSetLight(map->shore, sun, light.lightColour, light.lightIntensity, light.dualColour, light.dualIntensity);
     uint32_t runTasks = (map->updateFlags & MAP_UPDATE_RAN) && changed ? 0 : 1;

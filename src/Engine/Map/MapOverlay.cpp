@@ -43,7 +43,7 @@ struct MapOverlay : CRefObj {
     MapOverlay* prev = nullptr;
     MapOverlay* next = nullptr;
     uint32_t flags = 0;
-    uint8_t colour[4] = {};  // blue, green, red, alpha
+    uint8_t colour[4] = {};            // blue, green, red, alpha
     float rotation[2] = {0.0f, 1.0f};  // sin, cos
     uint32_t checksum = 0;
     HGrGeoset geoset = nullptr;
@@ -131,8 +131,8 @@ void SetLayers(MapOverlay* o, uint32_t count, const HGrTexture* textures, const 
     BuildMaterial(o);
 }
 
-HMapOverlay Create(uint32_t count, const HGrTexture* textures, const uint32_t* flags, void (*shape)(MapOverlay*, const void*),
-                   const void* shapeArg) {
+HMapOverlay Create(uint32_t count, const HGrTexture* textures, const uint32_t* flags,
+                   void (*shape)(MapOverlay*, const void*), const void* shapeArg) {
     MapData* map = MapRequireCurrent();
     auto* o = new MapOverlay;
     shape(o, shapeArg);
@@ -219,8 +219,8 @@ void BuildGeometry(MapOverlay* o, MapData* map) {
                              &changed);
     } else {
         const float s = o->rotation[0], c = o->rotation[1];
-        const float corners[4][2] = {{o->rect.x0, o->rect.y0}, {o->rect.x0, o->rect.y1}, {o->rect.x1, o->rect.y1},
-                                     {o->rect.x1, o->rect.y0}};
+        const float corners[4][2] = {
+            {o->rect.x0, o->rect.y0}, {o->rect.x0, o->rect.y1}, {o->rect.x1, o->rect.y1}, {o->rect.x1, o->rect.y0}};
         MathVec2 quad[4];
         for (uint32_t k = 0; k < 4; ++k) {
             const float a = corners[k][0], b = corners[k][1];
@@ -308,8 +308,8 @@ HMapOverlay MapCreateOverlayRect(const MathRect& rect, uint32_t layerCount, cons
 HMapOverlay MapCreateOverlayCircle(float radius, uint32_t layerCount, const HGrTexture* textures,
                                    const uint32_t* layerFlags) {
     return Create(
-        layerCount, textures, layerFlags,
-        [](MapOverlay* o, const void* arg) { SetShapeCircle(o, *(const float*)arg); }, &radius);
+        layerCount, textures, layerFlags, [](MapOverlay* o, const void* arg) { SetShapeCircle(o, *(const float*)arg); },
+        &radius);
 }
 
 void MapOverlaySetColor(HMapOverlay handle, const uint8_t color[4]) {

@@ -169,4 +169,6 @@ void MapGetMissionCamera(float eye[3], float target[3]) {
     MapMissionGetCamera(&MapRequireCurrent()->mission, eye, target);
 }
 
-const uint32_t* MapGetTileSurfaces(uint32_t* count) { return TrnMapGetTileSurfaces(MapRequireCurrent()->terrain, count); }
+const uint32_t* MapGetTileSurfaces(uint32_t* count) {
+    return TrnMapGetTileSurfaces(MapRequireCurrent()->terrain, count);
+}

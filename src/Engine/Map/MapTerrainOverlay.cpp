@@ -71,9 +71,8 @@ void MapToggleTerrainOverlay() {
             uint8_t** bits = ImgMemAlloc(GR_FORMAT_RGB565, {side, side}, 1, nullptr);
             ASSERT_TEXT(bits, "bits");
             MapResampleMask(dims, blocked.Ptr(), out, (uint16_t*)bits[0]);
-            HGrTexture texture =
-                GrTextureCreate(bits, GR_FORMAT_RGB565, {side, side}, 1,
-                                GR_TEXTURE_TRANSFER_OWNERSHIP | GR_TEXTURE_FORCE_MIP_LEVELS);
+            HGrTexture texture = GrTextureCreate(bits, GR_FORMAT_RGB565, {side, side}, 1,
+                                                 GR_TEXTURE_TRANSFER_OWNERSHIP | GR_TEXTURE_FORCE_MIP_LEVELS);
             TrnSetOverlayTexture(map->terrain, HandleOf(texture));
             HandleClose(HandleOf(texture));
             map->terrainOverlayShown = 1;

@@ -101,8 +101,8 @@ void BuildChunk(VisState& s, MapData* map, ChunkSlot* slot, uint32_t cx, uint32_
     slot->top = INFINITY;
     float samples[33][33];
     TrnSampleIter<float> iter;
-    MapGetTerrainHeightIter(&iter, {MAP_CHUNK_SIZE * cx, MAP_CHUNK_SIZE * cy, MAP_CHUNK_SIZE * cx + 33,
-                                    MAP_CHUNK_SIZE * cy + 33});
+    MapGetTerrainHeightIter(
+        &iter, {MAP_CHUNK_SIZE * cx, MAP_CHUNK_SIZE * cy, MAP_CHUNK_SIZE * cx + 33, MAP_CHUNK_SIZE * cy + 33});
     for (uint32_t y = 0; y < 33; ++y)
         for (uint32_t x = 0; x < 33; ++x, iter.Next()) samples[y][x] = std::min(iter.Get(), 0.0f);
     for (uint32_t j = 0; j < BLOCKS_PER_CHUNK_Y; ++j) {
@@ -156,9 +156,7 @@ void BuildGrid(VisState& s, MapData* map) {
 
 // --- Rays ---------------------------------------------------------------------------------
 
-void SetBit(uint32_t* bits, int32_t x, int32_t y) {
-    bits[y * MAP_CX_DWORDS + x / 32] |= 1u << (x % 32);
-}
+void SetBit(uint32_t* bits, int32_t x, int32_t y) { bits[y * MAP_CX_DWORDS + x / 32] |= 1u << (x % 32); }
 
 // One horizon ray from corner s to corner e and on until its horizon ends it; returns the
 // smallest step count at which it found a hidden block (+infinity when none).
@@ -296,8 +294,7 @@ void ReduceLevel(VisState& s, uint32_t type, uint32_t level) {
         };
         for (uint32_t j = 0; j < w; ++j) {
             uint32_t a = rowA[j], b = rowB[j];
-            put((uint32_t)(s.pairOr[a >> 16] | s.pairOr[b >> 16]) << 8 | s.pairOr[a & 0xFFFF] |
-                s.pairOr[b & 0xFFFF]);
+            put((uint32_t)(s.pairOr[a >> 16] | s.pairOr[b >> 16]) << 8 | s.pairOr[a & 0xFFFF] | s.pairOr[b & 0xFFFF]);
         }
         if (w & 1) put(0);
     }

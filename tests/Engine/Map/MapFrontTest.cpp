@@ -108,7 +108,8 @@ TEST_F(MapFrontTest, DetailModeAppliesOnlyWhenItChanges) {
     EXPECT_EQ(ZnGetScale(), 1.0f);
     MapSetPref(MAP_PREF_DETAIL, 0);
     MapGetDetailScales(&scales);
-    for (float s : {scales.fog, scales.zones, scales.props, scales.terrainWindow, scales.terrainLod}) EXPECT_EQ(s, 1.0f);
+    for (float s : {scales.fog, scales.zones, scales.props, scales.terrainWindow, scales.terrainLod})
+        EXPECT_EQ(s, 1.0f);
     // Off again changes nothing either.
     EnvSetFogScale(3.0f);
     MapSetPref(MAP_PREF_DETAIL, 0);

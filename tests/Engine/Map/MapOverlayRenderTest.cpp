@@ -47,8 +47,8 @@ TEST(MapOverlayRender, TwoAnimatedOverlaysOnThePropMatchTheirImage) {
             PropSetSlot(PROP_SLOT_MAP, map);
 
             const float at[3] = {0, 0, 0};
-            HModel prop = ModelCreateFromFile(CTestArchive::Path(TvContent::MODEL_PROP).c_str(), at,
-                                              MODEL_FLAG_SILENT, nullptr);
+            HModel prop =
+                ModelCreateFromFile(CTestArchive::Path(TvContent::MODEL_PROP).c_str(), at, MODEL_FLAG_SILENT, nullptr);
             HGrTexture red = RingTexture(0xFFFF4020), green = RingTexture(0xFF40FF40);
             const HGrTexture layers[2] = {red, green};
             const uint32_t spinAndPulse[2] = {MAP_OVERLAY_LAYER_SPIN,

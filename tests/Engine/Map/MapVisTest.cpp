@@ -113,7 +113,8 @@ TEST(MapVisDataTest, BrokenChunksLoadAsNone) {
         {"count byte missing", Chunk({1, 1}, 0, 1)},
         {"offset past the blob", withWord(16, 4096)},
         {"record header cut", withWord(16, 10)},
-        {"blob shorter than the table", [&] {
+        {"blob shorter than the table",
+         [&] {
              CByteWriter w;
              w.U32(VISDATA_SIGNATURE).U32(0).F32(0).U32(2).U16(0);
              return w.Vec();
@@ -267,9 +268,9 @@ TEST_F(MapVisTest, CoarseLevelsAreTheOrOfFinerOnes) {
             uint32_t n = 400 >> level, fineWords = ((400 >> (level - 1)) + 31) / 32, words = (n + 31) / 32;
             for (uint32_t r = 0; r < n; ++r) {
                 for (uint32_t c = 0; c < words * 32; ++c) {
-                    bool expected = c < n && (Bit(fine, fineWords, 2 * c, 2 * r) || Bit(fine, fineWords, 2 * c + 1, 2 * r) ||
-                                              Bit(fine, fineWords, 2 * c, 2 * r + 1) ||
-                                              Bit(fine, fineWords, 2 * c + 1, 2 * r + 1));
+                    bool expected =
+                        c < n && (Bit(fine, fineWords, 2 * c, 2 * r) || Bit(fine, fineWords, 2 * c + 1, 2 * r) ||
+                                  Bit(fine, fineWords, 2 * c, 2 * r + 1) || Bit(fine, fineWords, 2 * c + 1, 2 * r + 1));
                     ASSERT_EQ(Bit(coarse, words, c, r), expected) << type << " " << level << " " << c << " " << r;
                 }
             }
