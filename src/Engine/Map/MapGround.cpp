@@ -45,8 +45,8 @@ void ClampToMap(const MapData* map, const char* caller, float* x, float* y, uint
         LogMsgA(LOG_ERROR, "%s() invalid params point=(%f,%f,%u) mapRect=(%f,%f,%f,%f)", caller, (double)*x, (double)*y,
                 plane, (double)r.x0, (double)r.y0, (double)r.x1, (double)r.y1);
     float mx = std::min(1.0f, r.x1 - r.x0), my = std::min(1.0f, r.y1 - r.y0);
-    *x = std::min(std::max(*x, r.x0 + mx), r.x1 - mx);
-    *y = std::min(std::max(*y, r.y0 + my), r.y1 - my);
+    *x = MapClampCoord(*x, r.x0 + mx, r.x1 - mx);
+    *y = MapClampCoord(*y, r.y0 + my, r.y1 - my);
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include "Engine/Map/MapPath.h"
 #include "Engine/Map/Terrain/TrnSampleMap.h"
 
+// v within [lo, hi]; a v that is no number gives lo.
+inline float MapClampCoord(float v, float lo, float hi) { return v <= hi ? (v >= lo ? v : lo) : (v > hi ? hi : lo); }
+
 // The altitude (a z value: the world's up is -z) at the position within radius, and the
 // ground normal when asked. A position off the map is logged (at most one line a second)
 // and moved inside it. On a prop plane the higher of the terrain and that prop layer

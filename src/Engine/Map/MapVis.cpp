@@ -323,8 +323,8 @@ void MapVisUpdate(float x, float y, float z, float waterZ, uint32_t* changed, ui
     VisState& s = Vis();
     MapData* map = MapRequireCurrent();
     const MathRect& rect = map->params.rect;
-    x = std::clamp(x, rect.x0, rect.x1);
-    y = std::clamp(y, rect.y0, rect.y1);
+    x = MapClampCoord(x, rect.x0, rect.x1);
+    y = MapClampCoord(y, rect.y0, rect.y1);
     int32_t bx = (int32_t)std::floor((x - rect.x0) / MAP_CELL_WORLD);
     int32_t by = (int32_t)std::floor((rect.y1 - y) / MAP_CELL_WORLD);
     int32_t c = (int32_t)MAP_CHUNK_SIZE * (bx / (int32_t)MAP_CHUNK_SIZE - (int32_t)CAMERA_CHUNK_X);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,18 @@ TEST_F(MapFrontTest, ForwardsToTheComponents) {
     uint32_t count = 0;
     EXPECT_NE(MapGetTileSurfaces(&count), nullptr);
     EXPECT_EQ(count, m_map->terrain->mapMgr.tileSurfaces.Count());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MapFrontTest, PositionsThatAreNoNumberAnswerForTheMapsCorner) {
+    SetHeight(m_map, 0, 64, -321.0f);  // (x0 + 1, y0 + 1): the south-west corner's vertex
+    MapTestResetLogThrottle();
+    CLogCapture log;
+    EXPECT_EQ(MapGetTerrainAltitude({NAN, NAN}, 1.0f), -321.0f);
+    EXPECT_EQ(log.Take().size(), 1u);
 }
 
 }  // namespace

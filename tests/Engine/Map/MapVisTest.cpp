@@ -316,6 +316,11 @@ TEST_F(MapVisTest, EyeOffTheMapIsClampedToItsEdge) {
     EXPECT_EQ(origin[1], 32 * (16 - 12));
     EXPECT_EQ(camera[0], 192);
     EXPECT_EQ(camera[1], 192);
+    // A position that is no number lands on the west edge.
+    Update(NAN, NAN, -900.0f);
+    MapVisTestCamera(camera, origin);
+    EXPECT_EQ(origin[0], -32 * 12);
+    EXPECT_EQ(camera[0], 192);
 }
 
 TEST_F(MapVisTest, MapEdgeWallsEndRays) {
