@@ -5,6 +5,7 @@
 #include "Base/Rtl/Prop.h"
 #include "Engine/Event/Event.h"
 #include "Engine/Map/MapData.h"
+#include "Engine/Map/MapVis.h"
 #include "Engine/Sound/SndPlay.h"
 
 namespace {
@@ -27,10 +28,18 @@ const SndMapQuery s_soundQuery = {MapIsCreated, MapQueryLine};
 
 MapData* MapGetCurrent() { return (MapData*)PropGetSlot(PROP_SLOT_MAP); }
 
+MapData* MapRequireCurrent() {
+    MapData* map = MapGetCurrent();
+    ASSERT_TEXT(map, "map");
+    return map;
+}
+
 bool MapLoad(const char16_t* fileName, MsProgressProc callback, void* userValue) {
     ASSERT_TEXT(fileName, "filename");
     MsProgress progress;
     MsProgressInit(&progress, callback, userValue);
+    // Before the VisData chunk may set its height offset.
+    MapVisReset();
     MapData* map = MapFileOpen(fileName, MAP_TYPE_CLIENT, &progress);
     if (!map) {
         if (!EventIsPlayback()) LogMsgA(LOG_ERROR, "Creating default map");
@@ -48,6 +57,7 @@ bool MapLoad(const char16_t* fileName, MsProgressProc callback, void* userValue)
 
 void MapUnload() {
     SndStopAll(MAP_UNLOAD_FADE_MS);
+    MapVisReleaseDebug();
     if (MapData* map = MapGetCurrent()) MapDestroy(map);
     PropSetSlot(PROP_SLOT_MAP, nullptr);
 }
@@ -56,7 +66,3 @@ int MapIsCreated() { return MapGetCurrent() != nullptr; }
 
 int MapPathMismatch() { return 0; }
 
-int MapQueryLine(const float*, const float*, uint32_t, float* fraction, float) {
-    *fraction = 1.0f;
-    return 0;
-}

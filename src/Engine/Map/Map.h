@@ -6,6 +6,10 @@
 #include <cstdint>
 
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Handle.h"
+#include "Base/Rtl/Math.h"
+#include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrTexture.h"
 #include "Engine/Map/Services/MsProgress.h"
 
 struct MapData;
@@ -21,6 +25,8 @@ bool MapLoad(const char16_t* fileName, MsProgressProc callback, void* userValue)
 void MapUnload();
 // The current map, or null.
 MapData* MapGetCurrent();
+// The current map for operations that need one (fatal without: "map").
+MapData* MapRequireCurrent();
 
 // --- Downloads ------------------------------------------------------------------------------
 
@@ -29,9 +35,11 @@ MapData* MapGetCurrent();
 // thread at a time. False when a chunk cannot be bloated or the stream cannot be written.
 bool MapBloatFile(uint32_t fileId, uint32_t bytes, const void* data, Array<uint8_t>* out, MsProgressProc callback,
                   void* userValue);
-// Converts a downloaded "ATTX" texture into newData, which then begins with the received
-// bytes. Any thread.
-void MapBloatTexture(uint32_t bytes, const void* data, Array<uint8_t>* newData);
+// Converts a downloaded terrain texture (a 256 x 256 DXT3 image) into the terrain's tile
+// form, appended to newData, which then begins with the image as an "attx" file. False,
+// logged, with newData as it was, when the image does not read or convert: the received
+// bytes stay as they came. Any thread.
+bool MapBloatTerrainTexture(uint32_t bytes, const void* data, Array<uint8_t>* newData);
 
 // --- Queries ------------------------------------------------------------------------------------
 
@@ -42,5 +50,105 @@ int MapIsCreated();
 int MapPathMismatch();
 // Non-zero when the segment from..to is blocked by a placed prop or, with flag 0x10, by the
 // terrain; *fraction tells where along it (0..1) the nearer blocker lies. Equal end points
-// give 0. `propParam` is the prop test's parameter. Nothing blocks a line yet.
+// give 0. `propParam` is the prop test's parameter (MapLineTest with the fraction as its
+// distance).
 int MapQueryLine(const float from[3], const float to[3], uint32_t queryFlags, float* fraction, float propParam);
+
+// --- Map state ------------------------------------------------------------------------------
+
+uint32_t MapGetId();
+void MapSetId(uint32_t id);
+// Element 0 a map chunk (3072 x 3072), 1 a terrain cell (96 x 96); fatal for 2 or more
+// ("element < MAP_ELEMENTS").
+void MapGetElementSize(MathVec2* size, uint32_t element);
+// Suspend: budget 1 for the terrain, props, zones and map sounds paused; resume undoes it
+// and lets the terrain update again. Nothing without a map.
+void MapSuspend();
+void MapResume();
+
+// --- Preferences -----------------------------------------------------------------------------
+
+enum MapPref : uint32_t {
+    MAP_PREF_VIS_DEBUG = 0,    // visibility debug drawing, 0 or 1
+    MAP_PREF_REFLECTIONS = 1,  // 0 to 3, handed to the terrain too
+    MAP_PREF_TEX_QUALITY = 2,  // 0 to 4, held by the terrain
+    MAP_PREF_DETAIL = 3,       // the detail mode, 0 or 1 (set only)
+    MAP_PREFS = 4
+};
+// Get: fatal for another pref than 0 to 2 ("No valid case for switch variable 'pref'").
+// Set: other prefs are ignored; the detail mode is applied only when it changes.
+uint32_t MapGetPref(uint32_t pref);
+void MapSetPref(uint32_t pref, uint32_t value);
+// The detail mode's multipliers as last applied: fog, zones, props, terrain window, terrain
+// level of detail.
+struct MapDetailScales {
+    float fog;
+    float zones;
+    float props;
+    float terrainWindow;
+    float terrainLod;
+};
+void MapGetDetailScales(MapDetailScales* out);
+// The terrain preferences brought to the current terrain (nothing without a map); the
+// terrain's budget (0 to 2), updates on or off, and its debug model.
+void MapApplyTerrainPrefs();
+void MapSetTerrainBudget(uint32_t index);
+void MapEnableTerrainUpdate(uint32_t enable);
+void MapToggleTerrainDebug();
+
+// --- Props, environment, water -------------------------------------------------------------
+
+// The prop with that id, when there is one, takes the state, animation, colour record or
+// value; unknown ids do nothing.
+void MapSetPropState(uint32_t propId, uint32_t value);
+void MapSetPropAnimation(uint32_t propId, uint32_t value, uint32_t flags);
+void MapSetPropColor(uint32_t propId, const uint32_t* record);
+void MapSetPropValue(uint32_t propId, uint32_t a, uint32_t b);
+// Type 0 the current light zone's group, 1 the global one; fatal for another type ("No
+// valid case for switch variable 'type'").
+struct EnvLightGroup;
+void MapGetLightGroup(uint32_t type, EnvLightGroup* out);
+void MapSelectLightZone(uint32_t zone);
+float MapGetWaterLevel();
+// The map's mission camera ("map": a current map is needed).
+void MapGetMissionCamera(float eye[3], float target[3]);
+// The terrain's tile surface values.
+const uint32_t* MapGetTileSurfaces(uint32_t* count);
+
+// --- Cube maps, occluders -----------------------------------------------------------------
+
+// Kind 1: a new handle to the first cube map's texture when its flag bit 0 is set; anything
+// else, or no map, null.
+HHandle MapGetCubeMap(uint32_t kind);
+// The texture of the cube map nearest the point (a new handle), or the set's grey one.
+HHandle MapGetNearestCubeMap(const MathVec3& point);
+void MapLogOccluders();
+
+// --- The path-map overlay on the terrain --------------------------------------------------
+
+// Shows the path finder's blocked cells in red over the terrain, or hides them again.
+void MapToggleTerrainOverlay();
+// Resamples a byte mask (non-zero blocked) onto a larger power-of-two RGB565 image: equal
+// sizes give 0x7800 or 0; otherwise each pixel's red level (0-15, top 5 bits) is the share
+// of blocked area under it. Fatal: a smaller or non-power-of-two destination
+// ("dstDims.x >= srcDims.x && dstDims.y >= srcDims.y", "MathIsPow2(dstDims.x) &&
+// MathIsPow2(dstDims.y)").
+void MapResampleMask(const uint32_t srcDims[2], const uint8_t* src, const uint32_t dstDims[2], uint16_t* dst);
+
+// --- The frame -----------------------------------------------------------------------------
+
+// Per frame before drawing: moves sounds, environment, shore, visibility, terrain, props,
+// zones and the sound listener to the camera, in that order, and keeps the camera; *dir the
+// unit view direction.
+void MapUpdate(float time, const MathVec3& eye, const MathVec3& target, const MathVec3& up, MathVec3* dir);
+// Once per frame after MapUpdate, before the main pass: the water's reflection, when water
+// is in view and the environment asks for it. extra: models the caller adds to it.
+void MapRenderReflection(float time, uint32_t extraCount, const HGrModel* extra);
+// The map's models of the main pass appended to models; with clear, whether to clear the
+// target first and with which colour. Fatal: no models ("models"), clear without its colour
+// ("!clear || clearColor").
+void MapGatherModels(float time, Array<HGrModel>* models, Array<HGrModel>* extra, uint32_t* clear,
+                     uint32_t* clearColor);
+// The map from another camera into renderTarget (null: through post-processing); the
+// frame's camera is back in place afterwards.
+void MapRenderView(const MathVec3& eye, const MathVec3& target, const MathVec3& up, HGrTexture renderTarget);

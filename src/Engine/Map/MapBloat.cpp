@@ -12,6 +12,7 @@
 #include "Engine/Map/MapKinds.h"
 #include "Engine/Map/Props/Props.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
+#include "Engine/Map/Terrain/TrnTexFile.h"
 #include "Engine/Map/Zones/Zn.h"
 
 using namespace IMap;
@@ -127,4 +128,9 @@ bool MapBloatFile(uint32_t fileId, uint32_t bytes, const void* data, Array<uint8
     return MapFileBloatStore(fileId, MAP_TYPE_CLIENT, bytes, data, out ? out : &scratch, &progress);
 }
 
-void MapBloatTexture(uint32_t, const void*, Array<uint8_t>*) {}
+bool MapBloatTerrainTexture(uint32_t bytes, const void* data, Array<uint8_t>* newData) {
+    if (TrnTexFileBloat(bytes, data, newData)) return true;
+    // The received file stays as it came; the terrain shows a solid tile for it.
+    LogMsgA(LOG_ERROR, "Terrain texture of %u bytes could not be converted", bytes);
+    return false;
+}

@@ -8,6 +8,7 @@
 
 #include "Base/Rtl/Array.h"
 #include "Engine/Map/MapMission.h"
+#include "Engine/Map/MapOverlay.h"
 #include "Engine/Map/Services/MsMap.h"
 #include "Engine/Map/Services/MsProgress.h"
 #include "Engine/Model/Model.h"
@@ -45,9 +46,9 @@ struct MapData {
     uint32_t terrainOverlayShown;
     Environment* environment;
     MapLights* light;
-    Array<void*> overlays;  // the map's overlays, none until they exist
+    MapOverlayList overlays;
     uint32_t renderFlags;
-    Array<HModel> renderModels{64};
+    Array<HGrModel> renderModels{64};  // empty between draws
     OccludersSet* occluders;
     ShrShore* shore;
     MapSoundSet* sound;
@@ -55,6 +56,14 @@ struct MapData {
     MapWaterSurface* water;
     ZnZones* zones;
 };
+
+// updateFlags: a per-frame update ran since the record was made or a view drawn; the
+// once-per-map scene end was issued. renderFlags (all set at first): draw the overlays; the
+// last update found water in view.
+constexpr uint32_t MAP_UPDATE_RAN = 0x1;
+constexpr uint32_t MAP_UPDATE_SCENE_ENDED = 0x2;
+constexpr uint32_t MAP_RENDER_OVERLAYS = 0x1;
+constexpr uint32_t MAP_RENDER_WATER = 0x2;
 
 // A new record of the type: no components, empty starts, renderFlags all set. Free frees
 // only the record and its own arrays: its components go through MapDestroy.

@@ -51,7 +51,11 @@ MapData* MapDataInit(uint32_t type) {
     return map;
 }
 
-void MapDataFree(MapData* map) { delete map; }
+void MapDataFree(MapData* map) {
+    // Every overlay handle is closed before its map goes.
+    ASSERT_TEXT(!map->overlays.head, "!m_list.Head()");
+    delete map;
+}
 
 namespace {
 

@@ -41,7 +41,6 @@ void MapGetRect(MathRect* out) {
     *out = map ? map->params.rect : MathRect{0, 0, 0, 0};
 }
 
-float MapQueryAltitudeAt(const MapPoint&, float) { return 0.0f; }
 
 uint32_t MapIsPathPointFree(const MapPoint& position) {
     MapData* map = MapWithPath();

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "Base/Rtl/Array.h"
+#include "Engine/Gr/GrModel.h"
+
 struct MapWaterSurface;
 
 MapWaterSurface* MapWaterCreate();  // never null
@@ -14,3 +17,10 @@ void MapWaterDestroy(MapWaterSurface* water);
 struct MapWaterSurface {
     float level;  // the water level; 0 until the chunk is read
 };
+
+// The level as an altitude; 0 until the chunk is read.
+float MapWaterGetLevel(const MapWaterSurface* water);
+// Draws the reflection target from the gathered models (nothing yet: no reflection target
+// exists); the surface's model for the main pass (none yet).
+void MapWaterRenderReflection(MapWaterSurface* water, uint32_t count, const HGrModel* models);
+void MapWaterAddModel(MapWaterSurface* water, Array<HGrModel>* models);

@@ -9,7 +9,7 @@
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Math.h"
 #include "Engine/Map/MapPath.h"
-#include "Engine/Map/MapVisSet.h"
+#include "Engine/Map/MapVis.h"
 #include "Engine/Services/Partition/Partition.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/AgentView/AvNeighbours.h"
@@ -49,11 +49,11 @@ void CloseModels(Array<HModel>* models) {
 }
 
 // Stamps the views that the camera's cell sees with the query counter: a cell of set 0
-// writes the first stamp, of set 1 the second. A map without visibility sees everything.
+// writes the first stamp, of set 1 the second. Null sets (a stand-in map's) see everything.
 void StampVisible() {
     int32_t counter = ++s_manager.queryCounter;
-    const uint32_t* setA = MapGetVisibilitySet(0, VISIBILITY_LEVEL);
-    const uint32_t* setB = MapGetVisibilitySet(1, VISIBILITY_LEVEL);
+    const uint32_t* setA = MapVisGetLevel(0, VISIBILITY_LEVEL, nullptr);
+    const uint32_t* setB = MapVisGetLevel(1, VISIBILITY_LEVEL, nullptr);
     if ((!setA && !setB) || !s_manager.partition.m_created) {
         for (uint32_t i = 0; i < s_manager.agents.Count(); ++i)
             if (CAgentData* view = s_manager.agents[i]) view->m_partitionItem.m_user[0] = counter;

@@ -65,7 +65,11 @@ void DnBloatFile(uint32_t fileId, uint32_t bytes, const void* data, uint32_t* fa
         case DN_BLOAT_MAP: ok = MapBloatFile(fileId, bytes, data, nullptr, nullptr, nullptr); break;
         case DN_BLOAT_MODEL:
         case DN_BLOAT_MODEL_ALT: ok = ModelFileBloat(fileId, bytes, data, state); break;
-        case DN_BLOAT_MAP_TEXTURE: MapBloatTexture(bytes, data, newData); break;
+        case DN_BLOAT_MAP_TEXTURE: {
+            Array<uint8_t> scratch;
+            ok = MapBloatTerrainTexture(bytes, data, newData ? newData : &scratch);
+            break;
+        }
         default: FATAL_SWITCH(fileType);
     }
     if (state && *state) return;  // more slices to come

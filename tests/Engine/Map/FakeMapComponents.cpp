@@ -9,6 +9,8 @@
 #include "Engine/Map/CubeMap/CubeMap.h"
 #include "Engine/Map/Environment/EnvApi.h"
 #include "Engine/Map/Locations/LocApi.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapVis.h"
 #include "Engine/Map/MapWater.h"
 #include "Engine/Map/Occluders/Occluders.h"
 #include "Engine/Map/Path/Path.h"
@@ -19,6 +21,7 @@
 #include "Engine/Map/Sight/Sight.h"
 #include "Engine/Map/Sound/MapSound.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
+#include "Engine/Map/Terrain/TrnTexFile.h"
 #include "Engine/Map/Zones/Zn.h"
 
 std::vector<std::string> g_mapCalls;
@@ -151,3 +154,15 @@ void LocDestroy(Locations* locations) { Gone("Locations", locations); }
 MapWaterSurface* MapWaterCreate() { return Made<MapWaterSurface>("create", "Water"); }
 MapWaterSurface* MapWaterLoad(uint32_t, const void*, const char16_t*) { return Made<MapWaterSurface>("load", "Water"); }
 void MapWaterDestroy(MapWaterSurface* water) { Gone("Water", water); }
+
+// What the record asks of the parts of the map left out of this test: the visibility reset
+// before a load, the VisData chunk's height offset, the sound system's line query and the
+// terrain texture conversion of downloads.
+void MapVisReset() {}
+void MapVisReleaseDebug() {}
+void MapVisSetHeightOffset(float) {}
+int MapQueryLine(const float*, const float*, uint32_t, float* fraction, float) {
+    *fraction = 1.0f;
+    return 0;
+}
+bool TrnTexFileBloat(uint32_t, const void*, Array<uint8_t>*) { return false; }

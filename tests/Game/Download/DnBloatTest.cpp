@@ -29,7 +29,7 @@ TEST(DnBloat, FlagsAndConversionByType) {
         {Riff(1), 0},                                                     // a server map: stored as it is
         {Riff(4), 0},                                                     // no conversion
         {"ATEX" + std::string(12, 'x'), 0, 1},                            // not a texture the engine can complete
-        {"ATTX" + std::string(12, 'x'), 0},
+        {"ATTX" + std::string(12, 'x'), 0, 1},                            // a terrain texture that does not read
         {"abc", 0},
         {"", 0},
     };

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "Engine/Frame/Frame.h"
-#include "Engine/Map/MapVisSet.h"
+#include "Engine/Map/MapVis.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/Const/ConstMission.h"
 
@@ -127,7 +127,10 @@ void ModelSetScale(HModel, float) {}
 
 // --- The map
 
-const uint32_t* MapGetVisibilitySet(uint32_t set, uint32_t) { return set < 2 ? g_fakeAv.visibility[set] : nullptr; }
+const uint32_t* MapVisGetLevel(uint32_t visType, uint32_t, const uint32_t** end) {
+    if (end) *end = nullptr;
+    return visType < 2 ? g_fakeAv.visibility[visType] : nullptr;
+}
 
 void MapOverlayClose(HMapOverlay overlay) { OverlayOf(overlay)->closed = true; }
 void MapOverlaySetScale(HMapOverlay overlay, float scale) { OverlayOf(overlay)->scale = scale; }

@@ -10,3 +10,6 @@ CubeMapSet* CubeMapImport(uint32_t bytes, const void* data, const char16_t*) {
 }
 
 void CubeMapDestroy(CubeMapSet* cubeMaps) { delete cubeMaps; }
+
+HHandle CubeMapGetTexture(const CubeMapSet*, uint32_t) { return nullptr; }
+HHandle CubeMapFindNearest(const CubeMapSet*, const float*) { return nullptr; }

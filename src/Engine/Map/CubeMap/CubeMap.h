@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "Base/Rtl/Handle.h"
+
 struct CubeMapSet;
 
 CubeMapSet* CubeMapCreate();  // never null
@@ -14,3 +16,9 @@ void CubeMapDestroy(CubeMapSet* cubeMaps);
 struct CubeMapSet {
     uint32_t samples;  // none so far
 };
+
+// Kind 1: a new handle to the first cube map's texture when its flag bit 0 is set; else,
+// or with no set, null. Nearest: the texture of the cube map nearest the point, or the
+// set's default. The set holds no cube maps and no textures yet: both give null.
+HHandle CubeMapGetTexture(const CubeMapSet* cubeMaps, uint32_t kind);
+HHandle CubeMapFindNearest(const CubeMapSet* cubeMaps, const float point[3]);

@@ -14,3 +14,8 @@ void OccludersDestroy(OccludersSet* occluders);
 struct OccludersSet {
     uint32_t count;  // none so far
 };
+
+// The occlusion planes (4 corners each) seen from the eye, at most maxCount; none yet.
+uint32_t OccGetPlanes(const OccludersSet* occluders, const float eye[3], float (*quads)[4][3], uint32_t maxCount);
+// "Occlusion plane rendering is only enabled for Dev. build versions." (Debug).
+void OccLogDevOnly(const OccludersSet* occluders);

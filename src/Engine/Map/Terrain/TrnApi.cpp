@@ -88,6 +88,7 @@ TrnTerrain* TrnCreate(const MathRect* mapRect, uint32_t flags) {
 
 void TrnDestroy(TrnTerrain* terrain) {
     ASSERT(terrain);
+    TrnFrontRelease(&terrain->front);
     TrnTexDestroy(&terrain->tex);
     TrnTaskSetDestroy(&terrain->tasks);
     TrnChunkMgrDestroy(&terrain->chunkMgr);

@@ -113,6 +113,15 @@ struct TrnUpdate {
 };
 void TrnUpdateSetDetailDistance(TrnUpdate* update, float distance);
 
+// What the map front end sets on its terrain (TrnFrame.h).
+struct TrnFrontState {
+    uint32_t budget;       // 0 to 2
+    uint32_t stopped;      // 1 while updates are off
+    uint32_t displayMode;  // 1 shows the overlay texture
+    HHandle overlay;       // the path-map overlay texture, or null
+};
+void TrnFrontRelease(TrnFrontState* state);
+
 struct TrnTerrain {
     uint32_t type;
     uint32_t dims[2];       // cells
@@ -126,4 +135,5 @@ struct TrnTerrain {
     CTrnTex tex;
     TrnUpdate update;
     uint32_t texQuality;  // the texture quality preference it last applied
+    TrnFrontState front;
 };

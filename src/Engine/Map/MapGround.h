@@ -1,0 +1,39 @@
+// What the game asks of the current map about the ground and what stands on it: altitudes
+// (clamped to the map), rays and line tests, the ground's surface class and the terrain's
+// sample iterators. Game thread; a current map is needed unless said otherwise.
+#pragma once
+
+#include <cstdint>
+
+#include "Base/Rtl/Math.h"
+#include "Engine/Map/MapPath.h"
+#include "Engine/Map/Terrain/TrnSampleMap.h"
+
+// v within [lo, hi]; a v that is no number gives lo.
+inline float MapClampCoord(float v, float lo, float hi) { return v <= hi ? (v >= lo ? v : lo) : (v > hi ? hi : lo); }
+
+// The altitude (a z value: the world's up is -z) at the position within radius, and the
+// ground normal when asked. A position off the map is logged (at most one line a second)
+// and moved inside it. On a prop plane the higher of the terrain and that prop layer
+// answers. 0 when nothing was found (*altitude 0), as without a current map.
+int MapQueryAltitude(const MapPoint& position, float radius, float* altitude, MathVec3* normal);
+// The terrain's altitude at (x, y) within radius, off-map positions clamped and logged like
+// MapQueryAltitude; 0 when the terrain has none there or no map is current.
+float MapGetTerrainAltitude(const MathVec2& point, float radius);
+// The nearest prop or terrain hit along the ray within 25000 units: *hit and the path plane
+// hit (0 the terrain); 0 with *hit = (0, 0, 0) when nothing is hit.
+int MapIntersectRay(const MathVec3& start, const MathVec3& direction, MathVec3* hit, uint32_t* plane);
+int MapIntersectTerrain(const MathVec3& start, const MathVec3& direction, float* distance);
+// The ground class under a position: on a prop plane from its model's file flags (0x100:
+// 28, 0x10: 40, 0x80: 12, else 0); on the terrain the tile's surface value masked with 0x3C,
+// 0 made 4; 0 off the terrain.
+uint32_t MapGetSurfaceType(const MapPoint& position);
+// Blocked by the sight data, or (flag 0x10) by the terrain nearer than the sight's blocker;
+// *distance is where. Equal end points: 0.
+int MapLineTest(const float p[3], const float q[3], uint32_t flags, float* distance, float maxDistance);
+// The terrain's sample rectangle {0, 0, dims + 1} and iterators over its samples.
+void MapGetVertexRect(TrnSampleRect* rect);
+void MapGetTerrainHeightIter(TrnSampleIter<float>* iter, const TrnSampleRect& rect);
+void MapGetTerrainTileIter(TrnSampleIter<uint8_t>* iter, const TrnSampleRect& rect);
+// Enables or disables the walkable plane of a prop's layer; unknown props do nothing.
+void MapSetPropPlaneEnabled(uint32_t propId, uint32_t layer, uint32_t enabled);

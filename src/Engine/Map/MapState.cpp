@@ -1,0 +1,174 @@
+#include "Base/Rtl/Err.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapData.h"
+#include "Engine/Map/CubeMap/CubeMap.h"
+#include "Engine/Map/Environment/EnvFrame.h"
+#include "Engine/Map/MapWater.h"
+#include "Engine/Map/Occluders/Occluders.h"
+#include "Engine/Map/Props/PropsFrame.h"
+#include "Engine/Map/Sound/MapSoundFrame.h"
+#include "Engine/Map/Terrain/TrnFrame.h"
+#include "Engine/Map/Terrain/TrnMap.h"
+#include "Engine/Map/Terrain/TrnPrefs.h"
+#include "Engine/Map/Terrain/TrnTerrain.h"
+#include "Engine/Map/Zones/ZnFrame.h"
+#include "Engine/Model/Model.h"
+
+// The map's state and preferences: id, suspension, the detail mode and what the front end
+// forwards to the cube maps and occluders.
+
+namespace {
+
+constexpr float MAP_DETAIL_FOG = 1.55f;
+constexpr float MAP_DETAIL_SCALE = 2.0f;
+constexpr float MAP_DETAIL_LOD = 10.0f;
+
+uint32_t s_visDebug = 0;
+uint32_t s_reflections = 0;
+uint32_t s_detail = 0;
+
+void ApplyDetail(bool on) {
+    MapData* map = MapGetCurrent();
+    EnvSetFogScale(on ? MAP_DETAIL_FOG : 1.0f);
+    ZnSetScale(on ? MAP_DETAIL_SCALE : 1.0f);
+    PrSetScale(on ? MAP_DETAIL_SCALE : 1.0f);
+    TrnSetWindowScale(on ? MAP_DETAIL_SCALE : 1.0f);
+    TrnSetLodScale(map ? map->terrain : nullptr, on ? MAP_DETAIL_LOD : 1.0f);
+    ModelForceFullDetail(on ? 1 : 0);
+    ModelForceAnimate(on ? 1 : 0);
+}
+
+}  // namespace
+
+uint32_t MapGetId() { return MapRequireCurrent()->mapId; }
+void MapSetId(uint32_t id) { MapRequireCurrent()->mapId = id; }
+
+void MapGetElementSize(MathVec2* size, uint32_t element) {
+    ASSERT_TEXT(element < MAP_ELEMENTS, "element < MAP_ELEMENTS");
+    TrnQueryElementSize(size, element);
+}
+
+void MapSuspend() {
+    MapData* map = MapGetCurrent();
+    if (!map) return;
+    map->suspended = 1;
+    if (map->terrain) TrnSetBudget(map->terrain, 1);
+    if (map->props) PrSetActive(map->props, 0);
+    if (map->zones) ZnSetActive(map->zones, 0);
+    if (map->sound) MapSoundSetActive(map->sound, 0, 1);
+}
+
+void MapResume() {
+    MapData* map = MapGetCurrent();
+    if (!map) return;
+    map->suspended = 0;
+    if (map->terrain) {
+        TrnSetBudget(map->terrain, 0);
+        TrnEnableUpdate(map->terrain, 1);
+    }
+    if (map->props) PrSetActive(map->props, 1);
+    if (map->zones) ZnSetActive(map->zones, 1);
+    if (map->sound) MapSoundSetActive(map->sound, 1, 1);
+}
+
+uint32_t MapGetPref(uint32_t pref) {
+    switch (pref) {
+        case MAP_PREF_VIS_DEBUG: return s_visDebug;
+        case MAP_PREF_REFLECTIONS: return s_reflections;
+        case MAP_PREF_TEX_QUALITY: return TrnGetPref(TRN_PREF_TEX_QUALITY);
+        default: FATAL_SWITCH(pref);
+    }
+    return 0;
+}
+
+void MapSetPref(uint32_t pref, uint32_t value) {
+    switch (pref) {
+        case MAP_PREF_VIS_DEBUG: s_visDebug = value; break;
+        case MAP_PREF_REFLECTIONS:
+            s_reflections = value;
+            TrnSetPref(TRN_PREF_REFLECTIONS, value);
+            break;
+        case MAP_PREF_TEX_QUALITY: TrnSetPref(TRN_PREF_TEX_QUALITY, value); break;
+        case MAP_PREF_DETAIL: {
+            uint32_t on = value ? 1 : 0;
+            if (on == s_detail) break;
+            s_detail = on;
+            ApplyDetail(on != 0);
+            break;
+        }
+        default: break;
+    }
+}
+
+void MapGetDetailScales(MapDetailScales* out) {
+    *out = {EnvGetFogScale(), ZnGetScale(), PrGetScale(), TrnGetWindowScale(), TrnGetLodScale()};
+}
+
+void MapApplyTerrainPrefs() {
+    MapData* map = MapGetCurrent();
+    if (map && map->terrain) TrnApplyPrefs(map->terrain);
+}
+
+void MapSetTerrainBudget(uint32_t index) { TrnSetBudget(MapRequireCurrent()->terrain, index); }
+void MapEnableTerrainUpdate(uint32_t enable) { TrnEnableUpdate(MapRequireCurrent()->terrain, enable); }
+void MapToggleTerrainDebug() { TrnToggleDebugModel(MapRequireCurrent()->terrain); }
+
+HHandle MapGetCubeMap(uint32_t kind) {
+    MapData* map = MapGetCurrent();
+    return map && map->cubeMap ? CubeMapGetTexture(map->cubeMap, kind) : nullptr;
+}
+
+HHandle MapGetNearestCubeMap(const MathVec3& point) {
+    const float at[3] = {point.x, point.y, point.z};
+    return CubeMapFindNearest(MapRequireCurrent()->cubeMap, at);
+}
+
+void MapLogOccluders() { OccLogDevOnly(MapRequireCurrent()->occluders); }
+
+namespace {
+
+// The prop's index for an id, or -1.
+int32_t PropIndex(const MapData* map, uint32_t propId) { return map->props ? PrFindById(map->props, propId) : -1; }
+
+}  // namespace
+
+void MapSetPropState(uint32_t propId, uint32_t value) {
+    MapData* map = MapRequireCurrent();
+    if (int32_t i = PropIndex(map, propId); i >= 0) PrSetPropState(map->props, i, value);
+}
+
+void MapSetPropAnimation(uint32_t propId, uint32_t value, uint32_t flags) {
+    MapData* map = MapRequireCurrent();
+    if (int32_t i = PropIndex(map, propId); i >= 0) PrSetPropAnimation(map->props, i, value, flags);
+}
+
+void MapSetPropColor(uint32_t propId, const uint32_t* record) {
+    MapData* map = MapRequireCurrent();
+    if (int32_t i = PropIndex(map, propId); i >= 0) PrSetPropColor(map->props, i, record);
+}
+
+void MapSetPropValue(uint32_t propId, uint32_t a, uint32_t b) {
+    MapData* map = MapRequireCurrent();
+    if (int32_t i = PropIndex(map, propId); i >= 0) PrSetPropValue(map->props, i, a, b);
+}
+
+void MapGetLightGroup(uint32_t type, EnvLightGroup* out) {
+    MapData* map = MapRequireCurrent();
+    switch (type) {
+        case 0: EnvGetLightGroup(map->environment, out); break;
+        case 1: EnvGetGlobalLightGroup(map->environment, out); break;
+        default: FATAL_SWITCH(type);
+    }
+}
+
+void MapSelectLightZone(uint32_t zone) { EnvSelectLightZone(MapRequireCurrent()->environment, zone); }
+
+float MapGetWaterLevel() { return MapWaterGetLevel(MapRequireCurrent()->water); }
+
+void MapGetMissionCamera(float eye[3], float target[3]) {
+    MapMissionGetCamera(&MapRequireCurrent()->mission, eye, target);
+}
+
+const uint32_t* MapGetTileSurfaces(uint32_t* count) {
+    return TrnMapGetTileSurfaces(MapRequireCurrent()->terrain, count);
+}

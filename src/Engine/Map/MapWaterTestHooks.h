@@ -1,0 +1,13 @@
+// Test knobs of the water surface (MapWater.cpp): what the last reflection was drawn from.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Engine/Gr/GrModel.h"
+
+struct MapWaterReflectionRecord {
+    uint32_t passes = 0;               // reflections drawn so far
+    std::vector<HGrModel> lastModels;  // the models of the last one
+};
+MapWaterReflectionRecord& MapWaterTestReflections();

@@ -1,0 +1,53 @@
+// The terrain as the map front end and the map's per-frame update call it: altitude, ray
+// and line queries, the tile under a point, the update budget and scales, the path-map
+// overlay, the light colours, the per-frame update and the chunk models to draw. The
+// queries answer from the heights of the nearest vertex and the update manager does no
+// work yet: no chunk models are drawn. Game thread.
+#pragma once
+
+#include <cstdint>
+
+#include "Base/Rtl/Array.h"
+#include "Base/Rtl/Handle.h"
+#include "Base/Rtl/Math.h"
+#include "Engine/Gr/GrModel.h"
+
+struct TrnTerrain;
+
+// The height (a z value) of the vertex nearest the circle's centre and the ground normal
+// under the circle; 0 off the terrain.
+int TrnQueryAltitude(TrnTerrain* terrain, const MathCircle& circle, float* altitude, MathVec3* normal);
+// Hits along a ray within *distance (shortened to the hit) or on the segment p-q: none yet.
+int TrnIntersectRay(TrnTerrain* terrain, const MathVec3& start, const MathVec3& direction, float* distance);
+int TrnLineTest(TrnTerrain* terrain, const float p[3], const float q[3], float* distance);
+// The sample under a position (the nearest vertex); 0 off the terrain.
+int TrnQueryTileCoord(TrnTerrain* terrain, const MathVec2& position, uint32_t coord[2]);
+
+// Budget index 0 (normal) to 2; updates on or off; process-wide window and level-of-detail
+// multipliers of the detail mode (the level-of-detail one also when no terrain exists).
+void TrnSetBudget(TrnTerrain* terrain, uint32_t index);
+uint32_t TrnGetBudget(const TrnTerrain* terrain);
+void TrnEnableUpdate(TrnTerrain* terrain, uint32_t enable);
+void TrnSetWindowScale(float scale);
+float TrnGetWindowScale();
+void TrnSetLodScale(TrnTerrain* terrain, float scale);
+float TrnGetLodScale();
+// The overlay texture (a second handle is kept; null takes it away) and the display mode
+// (1 shows the overlay).
+void TrnSetOverlayTexture(TrnTerrain* terrain, HHandle texture);
+HHandle TrnGetOverlayTexture(const TrnTerrain* terrain);
+void TrnSetDisplayMode(TrnTerrain* terrain, uint32_t mode);
+uint32_t TrnGetDisplayMode(const TrnTerrain* terrain);
+
+void TrnSetLightColours(TrnTerrain* terrain, uint32_t lightColour, float lightIntensity, uint32_t dualColour,
+                        float dualIntensity, const MathVec3& sunDirection);
+void TrnUpdateFrame(TrnTerrain* terrain, const MathVec3& eye, const MathVec3& target, uint32_t runTasks);
+// View 0 the main pass, 1 the reflection.
+void TrnGetChunkModels(TrnTerrain* terrain, uint32_t view, Array<HGrModel>* models);
+// Of the triangles under a circle or a quadrilateral: a geoset (null when there are none),
+// its checksum and whether it changed since the checksum given. None yet: the terrain's
+// triangles under a shape come with its triangulation.
+void TrnQueryGeosetCircle(TrnTerrain* terrain, const MathCircle& circle, HGrGeoset* geoset, uint32_t* checksum,
+                          uint32_t* changed);
+void TrnQueryGeosetQuad(TrnTerrain* terrain, const MathVec2 corners[4], HGrGeoset* geoset, uint32_t* checksum,
+                        uint32_t* changed);

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Base/Rtl/Prop.h"
+#include "Engine/Gr/GrImage.h"
+#include "Engine/Gr/GrLight.h"
+#include "Engine/Gr/GrTexture.h"
+#include "Engine/Gr/GrTransform.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapData.h"
+#include "Engine/Map/MapOverlay.h"
+#include "Engine/Map/MapOverlayTestHooks.h"
+#include "Engine/Model/Model.h"
+#include "TvContentIds.h"
+#include "support/GoldenImage.h"
+#include "support/InChild.h"
+#include "support/TestArchive.h"
+
+// Two animated overlays laid on the test archive's rigid prop (its collision layer, the
+// barrel's top) and drawn with it on the OpenGL ES 3 back end, headless, against a
+// checked-in picture (goldens/README.md says how it was made and what it allows).
+
+namespace {
+
+constexpr uint32_t W = 160, H = 120;
+
+// A 4 x 4 texture: a bright ring on transparent black, so the layers' turn and size show.
+HGrTexture RingTexture(uint32_t colour) {
+    uint8_t** bits = GrImageAlloc(GR_FORMAT_ARGB8888, {4, 4}, 1, nullptr);
+    auto* pixels = (uint32_t*)bits[0];
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 4; ++x) pixels[y * 4 + x] = (x == 0 || y == 0) ? colour : 0x00000000;
+    return GrTextureCreate(bits, GR_FORMAT_ARGB8888, {4, 4}, 1,
+                           GR_TEXTURE_TRANSFER_OWNERSHIP | GR_TEXTURE_FORCE_MIP_LEVELS);
+}
+
+TEST(MapOverlayRender, TwoAnimatedOverlaysOnThePropMatchTheirImage) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = Golden::NewGlDevice(W, H);
+        {
+            CTestArchive archive(TV_CONTENT_ARCHIVE);
+            MsProgress progress;
+            MsProgressInit(&progress, nullptr, nullptr);
+            const MathVec2 dims = {6144.0f, 6144.0f};
+            MapData* map = MapCreateEmpty(MAP_TYPE_CLIENT, &dims, &progress);
+            PropSetSlot(PROP_SLOT_MAP, map);
+
+            const float at[3] = {0, 0, 0};
+            HModel prop =
+                ModelCreateFromFile(CTestArchive::Path(TvContent::MODEL_PROP).c_str(), at, MODEL_FLAG_SILENT, nullptr);
+            HGrTexture red = RingTexture(0xFFFF4020), green = RingTexture(0xFF40FF40);
+            const HGrTexture layers[2] = {red, green};
+            const uint32_t spinAndPulse[2] = {MAP_OVERLAY_LAYER_SPIN,
+                                              MAP_OVERLAY_LAYER_PULSE_SCALE | MAP_OVERLAY_LAYER_PULSE_ALPHA};
+            HMapOverlay circle = MapCreateOverlayCircle(30.0f, 2, layers, spinAndPulse);
+            MapOverlaySetPosition(circle, -10.0f, 0.0f, 1, 0, 0.0f, 1.0f);
+            HMapOverlay rect = MapCreateOverlayRect({-15.0f, -15.0f, 15.0f, 15.0f}, 1, &green, nullptr);
+            MapOverlaySetPosition(rect, 20.0f, 10.0f, 1, 0, 0.5f, 0.8660254f);
+            const uint8_t blue[4] = {0xFF, 0xC0, 0x80, 0xFF};
+            MapOverlaySetColor(rect, blue);
+            // Props hold no models yet: the overlays are laid on the prop's layer 1 directly.
+            for (HMapOverlay o : {circle, rect}) MapOverlayTestBuildOnModel(o, prop, 1, -120.0f);
+            map->overlays.cameraChanged = 0;
+
+            Array<HGrModel> queue;
+            ModelFrameUpdate(0.0f);
+            ModelUpdate(prop, 0.0f, &queue, 0);
+            MapOverlayListUpdate(&map->overlays, map, 0.35f, &queue);
+            ASSERT_EQ(queue.Count(), 3u);
+
+            GrTransformIdentity(GR_TRANSFORM_PROJECTION);
+            GrTransformPerspective(GR_TRANSFORM_PROJECTION, 0.9f, 2000, (float)W / H, GR_PERSPECTIVE_HORIZONTAL);
+            const MathVec3 eye = {0, -160, -300}, target = {0, 0, -110}, up = {0, 0, -1};
+            GrTransformIdentity(GR_TRANSFORM_VIEW);
+            GrTransformLookAt(GR_TRANSFORM_VIEW, &eye, &target, &up);
+            GrModelsSetFrustum(queue.Count(), queue.Ptr());
+            HGrLightZone zone = GrLightZoneCreate(1);
+            const uint32_t white = 0xFFFFFFFF;
+            HGrLight light = GrLightCreateInZone(zone, GR_LIGHT_DIRECTIONAL, &white, 1.0f);
+            const MathVec3 direction = {0.4f, 0.7f, 0.6f};
+            GrLightSetDirection(light, &direction, false);
+            GrModelsSetLightZone(queue.Count(), queue.Ptr(), zone);
+
+            GrDeviceBeginSubFrame(device, nullptr, true, nullptr);
+            const uint32_t ground = 0xFF203040;
+            GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &ground);
+            GrDeviceDrawModels(device, queue.Count(), queue.Ptr(), 0);
+            GrDeviceEndFrame(device);
+            Golden::ExpectMatches(Golden::ReadBack(device, W, H), W, H,
+                                  std::string(TV_GOLDEN_DIR) + "/OverlaysOnProp.png", {3, 1, 48});
+            GrModelsSetLightZone(queue.Count(), queue.Ptr(), nullptr);
+            HandleClose(HandleOf(light));
+            HandleClose(HandleOf(zone));
+            HandleClose(HandleOf(circle));
+            HandleClose(HandleOf(rect));
+            HandleClose(HandleOf(red));
+            HandleClose(HandleOf(green));
+            HandleClose(HandleOf(prop));
+            MapDestroy(map);
+            PropSetSlot(PROP_SLOT_MAP, nullptr);
+            ModelReleaseUnused();
+        }
+        HandleClose(HandleOf(device));
+    });
+}
+
+}  // namespace
