@@ -260,6 +260,8 @@ void ZnMapGetPlacements(ZoneMap* map, uint32_t minLevel, uint32_t flag, Array<Zn
                 g.originX = window[level].x0;
                 g.originY = window[level].y0;
                 g.offsetX = g.offsetY = 0;
+                // The population reads coarser cells only within a level's active window.
+                g.active = window[level];
                 ZnMapFillRect(map, level, window[level]);
             }
             for (uint32_t level = ZONE_LEVEL_COUNT; level-- > minLevel;) ZnMapClearRect(map, level, window[level]);
@@ -271,6 +273,7 @@ void ZnMapGetPlacements(ZoneMap* map, uint32_t minLevel, uint32_t flag, Array<Zn
         g.originX = remembered[level].x0;
         g.originY = remembered[level].y0;
         g.offsetX = g.offsetY = 0;
+        g.active = remembered[level];
         ZnMapFillRect(map, level, remembered[level]);
     }
     map->m_propsInvalid = 1;
