@@ -43,7 +43,9 @@ bool ZnTag(ZnImportState* s, uint32_t tag) {
     return MsChunkReadTag(MAP_STAGE_BLOAT, s->c.pos, s->c.end, tag, &length);
 }
 
-void ZnLoadDwords(const uint8_t* p, uint32_t n, void* out) { std::memcpy(out, p, (size_t)n * 4); }
+void ZnLoadDwords(const uint8_t* p, uint32_t n, void* out) {
+    if (n) std::memcpy(out, p, (size_t)n * 4);
+}
 
 bool ZnImportHeader(ZnImportState* s) {
     uint32_t signature = 0, version = 0;
@@ -66,7 +68,7 @@ bool ZnImportDef(ZnImportState* s) {
     uint32_t* flags = (uint32_t*)(weights + m);
     uint8_t* pattern = (uint8_t*)(flags + m);  // n bytes in the words left over
     ZnLoadDwords(body, 5 * n, fade);
-    std::memcpy(pattern, body + 20ull * n, n);
+    if (n) std::memcpy(pattern, body + 20ull * n, n);
     ZnLoadDwords(body + 21ull * n, n, counts);
     ZnLoadDwords(body + 25ull * n, 2 * m, weights);
     uint64_t sum = 0;

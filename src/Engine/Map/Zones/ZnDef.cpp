@@ -68,8 +68,10 @@ ZoneDef* ZnDefCreate(DefStore* store, uint32_t id, uint32_t detail, const DefFie
     def->id = id;
     def->layerCount = f.layerCount;
     const uint32_t m = f.modelCount;
-    def->weights.Copy(f.weights, m);
-    def->flags.Copy(f.flags, m);
+    if (m) {
+        def->weights.Copy(f.weights, m);
+        def->flags.Copy(f.flags, m);
+    }
     ZnArrayZeroed(&def->records, m);
     ZnArrayZeroed(&def->viewDistances, m);
     for (uint32_t i = 0; i < m; ++i) def->nameChars.AddN(names[i], StrLen(names[i]) + 1);
