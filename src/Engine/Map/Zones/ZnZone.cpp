@@ -103,13 +103,16 @@ void ZnZoneRasterize(ZoneSet* set, Zone* zone) {
     const float minX = std::fmax(b.x0, m.x0), minY = std::fmax(b.y0, m.y0);
     const float maxX = std::fmin(b.x1, m.x1), maxY = std::fmin(b.y1, m.y1);
     zone->coverageOffset = set->coverage.Count();
+    // A zone wholly off the map (or with coordinates that are no numbers) keeps an empty
+    // grid; otherwise every bound lies within the map rectangle.
+    if (!(minX <= maxX && minY <= maxY)) {
+        zone->cx0 = zone->cy0 = zone->cx1 = zone->cy1 = 0;
+        return;
+    }
     zone->cx0 = MathFloorToInt(minX / ZN_COVERAGE_CELL);
     zone->cy0 = MathFloorToInt(minY / ZN_COVERAGE_CELL);
     int32_t cxEnd = MathCeilToInt(maxX / ZN_COVERAGE_CELL);
     zone->cy1 = MathCeilToInt(maxY / ZN_COVERAGE_CELL);
-    // A zone wholly off the map keeps an empty grid.
-    if (cxEnd < zone->cx0) cxEnd = zone->cx0;
-    if (zone->cy1 < zone->cy0) zone->cy1 = zone->cy0;
     const int32_t width = (cxEnd - zone->cx0 + 3) / 4 * 4;
     zone->cx1 = zone->cx0 + width;
     const uint32_t rowBytes = ZnRowBytes(zone);
