@@ -19,12 +19,6 @@ struct ZnBloatState {
     Array<uint32_t> defIds;
 };
 
-bool ZnTakeU32(ZnCursor* c, uint32_t* out) {
-    const uint8_t* p = ZnCursorTake4(c);
-    if (p) *out = ByteLoadLe32(p);
-    return p != nullptr;
-}
-
 void ZnPutU32(Array<uint8_t>* out, uint32_t v) { ByteStoreLe32(out->AddRaw(4), v); }
 
 bool ZnBloatHeader(ZnBloatState* s) {

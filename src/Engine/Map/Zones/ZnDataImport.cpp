@@ -32,12 +32,6 @@ bool ZnFail(const char* what) {
     return false;
 }
 
-bool ZnTakeU32(ZnCursor* c, uint32_t* out) {
-    const uint8_t* p = ZnCursorTake4(c);
-    if (p) *out = ByteLoadLe32(p);
-    return p != nullptr;
-}
-
 bool ZnTag(ZnImportState* s, uint32_t tag) {
     uint32_t length = 0;
     return MsChunkReadTag(MAP_STAGE_BLOAT, s->c.pos, s->c.end, tag, &length);
@@ -173,6 +167,12 @@ bool ZnImportCoverage(ZnImportState* s) {
 bool ZnImportEnd(ZnImportState* s) { return ZnTag(s, ZN_TAG_END); }
 
 }  // namespace
+
+bool ZnTakeU32(ZnCursor* c, uint32_t* out) {
+    const uint8_t* p = ZnCursorTake4(c);
+    if (p) *out = ByteLoadLe32(p);
+    return p != nullptr;
+}
 
 const uint8_t* ZnCursorTakeBytes(ZnCursor* c, uint64_t n) {
     if (n > (uint64_t)(c->end - c->pos)) return nullptr;

@@ -94,6 +94,8 @@ struct ZnCursor {
 const uint8_t* ZnCursorTakeBytes(ZnCursor* c, uint64_t n);
 inline const uint8_t* ZnCursorTake4(ZnCursor* c) { return ZnCursorTakeBytes(c, 4); }
 inline const uint8_t* ZnCursorTakeDwords(ZnCursor* c, uint64_t n) { return ZnCursorTakeBytes(c, 4 * n); }
+// A little-endian u32 into *out; false (nothing read) when it does not fit.
+bool ZnTakeU32(ZnCursor* c, uint32_t* out);
 
 constexpr uint32_t ZONES_SIGNATURE = 0x59220320;
 constexpr uint32_t ZONES_VERSION = 10;
