@@ -113,3 +113,23 @@ TEST(ZnModelTest, BoundsRecordsSetRadiusHeightAndViewDistance) {
     EXPECT_EQ(cyl.height, 120.0f);
     EXPECT_EQ(cyl.viewDistance, 3000.0f);
 }
+
+TEST(ZnApiTest, DetailAppliesToMapsMadeAfterIt) {
+    MapParams params{};
+    params.rect = {0, 0, 3072, 3072};
+    ZnSetDetail(0);
+    EXPECT_EQ(ZnGetDetail(), 1u);
+    ZnSetDetail(2);
+    ZnZones* zones = ZnCreate(&params, 0);
+    ZnSetDetail(1);
+    EXPECT_EQ(zones->map.detail, 2u);
+    EXPECT_EQ(zones->map.levels[0].width, 168);
+    EXPECT_EQ(zones->map.m_propsInvalid, 1u);
+    ZnSetSeeThrough(zones, 0);
+    EXPECT_EQ(zones->map.seeThroughDisabled, 1u);
+    ZnSetSeeThrough(zones, 1);
+    EXPECT_EQ(zones->map.seeThroughDisabled, 0u);
+    Array<ZnPlacement> out;
+    EXPECT_DEATH(ZnGetPlacements(zones, 5, 1, &out), "minMipLevel < ZONE_LEVEL_COUNT");
+    ZnFree(zones);
+}
