@@ -56,10 +56,10 @@ struct ZnBenchMap {
         ZnCoverTexturesRegister(&zones->models, 1, &cover, &code);
         std::mt19937 rng(16);
         for (int k = 0; k < 24; ++k) {
-            const std::vector<MathVec2> v = ZnBenchStar(rng, 4000.0f + 8000.0f * (k % 6), 6000.0f + 9000.0f * (k / 6),
-                                                       40, 1500, 4500);
-            Zone* z = ZnZoneSetAddZone(&zones->set, 1, (uint32_t)v.size(), v.data(), (uint32_t)k, 0, 0xFFFFFFFFu,
-                                       nullptr);
+            const std::vector<MathVec2> v =
+                ZnBenchStar(rng, 4000.0f + 8000.0f * (k % 6), 6000.0f + 9000.0f * (k / 6), 40, 1500, 4500);
+            Zone* z =
+                ZnZoneSetAddZone(&zones->set, 1, (uint32_t)v.size(), v.data(), (uint32_t)k, 0, 0xFFFFFFFFu, nullptr);
             ZnZoneSetInsertZone(&zones->set, z);
         }
     }

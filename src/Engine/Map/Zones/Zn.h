@@ -38,8 +38,7 @@ void ZnFree(ZnZones* zones);  // fatal: null ("zones")
 void ZnUpdate(ZnZones* zones, const MathVec3& eye, const MathVec3& target);
 // Appends the models to draw for list 0 (normal) or 1 (reflection): none until the zones
 // are drawn. Fatal: null zones or list ("zones", "models").
-void ZnGetModels(ZnZones* zones, uint32_t list, float dt, float second, uint32_t frameStamp,
-                 Array<HGrModel>* models);
+void ZnGetModels(ZnZones* zones, uint32_t list, float dt, float second, uint32_t frameStamp, Array<HGrModel>* models);
 // Every placement of the map from level minMipLevel up, the zone map's windows left as they
 // were; flag non-zero skips placements of zero radius. Fatal: null zones or array, a level
 // of 5 or more ("minMipLevel < ZONE_LEVEL_COUNT").

@@ -48,7 +48,8 @@ bool ZnBloatDefs(ZnBloatState* s) {
     ZnPutU32(s->out, count);
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t id = 0, n = 0, m = 0;
-        if (!ZnTakeU32(&s->c, &id) || !ZnSkipName(&s->c) || !ZnTakeU32(&s->c, &n) || !ZnTakeU32(&s->c, &m)) return false;
+        if (!ZnTakeU32(&s->c, &id) || !ZnSkipName(&s->c) || !ZnTakeU32(&s->c, &n) || !ZnTakeU32(&s->c, &m))
+            return false;
         const uint64_t bodyBytes = 25ull * n + 8ull * m;
         const uint8_t* body = ZnCursorTakeBytes(&s->c, bodyBytes);
         if (!body) return false;

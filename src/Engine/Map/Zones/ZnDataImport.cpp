@@ -184,8 +184,8 @@ const uint8_t* ZnCursorTakeBytes(ZnCursor* c, uint64_t n) {
 bool ZnImport(ZnZones* zones, uint32_t bytes, const void* data, const char16_t* deps) {
     const uint8_t* begin = (const uint8_t*)data;
     ZnImportState s{zones, {begin, begin ? begin + bytes : begin}, deps};
-    bool (*const steps[])(ZnImportState*) = {ZnImportHeader,  ZnImportDefs,     ZnImportCoverTextures,
-                                             ZnImportZones,   ZnImportCoverage, ZnImportEnd};
+    bool (*const steps[])(ZnImportState*) = {ZnImportHeader, ZnImportDefs,     ZnImportCoverTextures,
+                                             ZnImportZones,  ZnImportCoverage, ZnImportEnd};
     for (auto step : steps)
         if (!step(&s)) return ZnFail("Failed to import data.");
     return true;

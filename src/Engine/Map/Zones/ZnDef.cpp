@@ -35,9 +35,7 @@ float ZnLayerDistance(uint32_t detail, uint32_t mipLevel, uint32_t fadeClass) {
     return (float)(base / 2 > base - fade ? base / 2 : base - fade);
 }
 
-void ZnDefStoreInit(DefStore* store) {
-    store->m_defArray.Add(nullptr);
-}
+void ZnDefStoreInit(DefStore* store) { store->m_defArray.Add(nullptr); }
 
 void ZnDefStoreDestroy(DefStore* store) {
     ZnDefPurge(store);

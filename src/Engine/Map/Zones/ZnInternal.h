@@ -74,8 +74,8 @@ float ZnPropInitOpacity(const ZoneMap* map, const Prop& prop);
 float ZnNoise(int32_t i, int32_t j, float f);
 void ZnPopulate(ZoneSet* set, uint32_t level, int32_t x, int32_t y);
 void ZnZoneSetSetPlacementExport(ZoneSet* set, Array<ZnPlacement>* out, uint32_t skipZeroRadius);
-void ZnPropOrient(const TrnTerrain* terrain, const MathVec2& point, const MathVec3& normal, uint32_t flags,
-                  float angle, Prop* prop);
+void ZnPropOrient(const TrnTerrain* terrain, const MathVec2& point, const MathVec3& normal, uint32_t flags, float angle,
+                  Prop* prop);
 uint32_t ZnPlacementTest(ZoneSet* set, const MathVec2& point, float radius, float altitude, uint32_t flags,
                          MathVec3* normal);
 

@@ -213,4 +213,3 @@ struct ZoneMap {
 };
 
 }  // namespace IZones
-

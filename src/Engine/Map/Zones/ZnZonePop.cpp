@@ -14,7 +14,8 @@ namespace IZones {
 
 namespace {
 
-constexpr float s_slotOrigin[SLOTS_PER_CHUNK][2] = {{0.6f, 0.8f}, {0.8f, 0.2f}, {0.4f, 0.4f}, {0.0f, 0.6f}, {0.2f, 0.0f}};
+constexpr float s_slotOrigin[SLOTS_PER_CHUNK][2] = {
+    {0.6f, 0.8f}, {0.8f, 0.2f}, {0.4f, 0.4f}, {0.0f, 0.6f}, {0.2f, 0.0f}};
 constexpr float ZN_TWO_PI = 6.2831854820251465f;
 constexpr uint32_t ZN_PROP_LAYER = 8;
 constexpr uint32_t ZN_MODEL_CREATE_DARK = 0x40;
@@ -92,8 +93,8 @@ void ZnPropPlace(ZoneSet* set, Prop* prop, bool alreadyExported, const MathVec2&
     ASSERT_TEXT(modelIndex < 256, "modelIndex < 256");
     const uint32_t flags = layer->flags[modelIndex];
     const bool exporting = set->placements != nullptr;
-    const float z = (flags & ZN_MODEL_AT_ZONE_ALTITUDE) || !set->terrain ? altitude
-                                                                          : ZnTerrainAltitude(set->terrain, p.x, p.y);
+    const float z =
+        (flags & ZN_MODEL_AT_ZONE_ALTITUDE) || !set->terrain ? altitude : ZnTerrainAltitude(set->terrain, p.x, p.y);
     *prop = Prop{};
     prop->position[0] = p.x;
     prop->position[1] = p.y;
@@ -109,8 +110,8 @@ void ZnPropPlace(ZoneSet* set, Prop* prop, bool alreadyExported, const MathVec2&
     if (layer->mipLevel) {
         HModel model = nullptr;
         if (!exporting) {
-            model = ModelCreateFromFile(layer->names[modelIndex], prop->position, dark ? ZN_MODEL_CREATE_DARK : 0,
-                                        nullptr);
+            model =
+                ModelCreateFromFile(layer->names[modelIndex], prop->position, dark ? ZN_MODEL_CREATE_DARK : 0, nullptr);
             ModelSetLayer(model, ZN_PROP_LAYER);
         }
         ZnPropOrient(set->terrain, p, normal, flags, random->NextFloat() * ZN_TWO_PI, prop);
@@ -346,7 +347,8 @@ uint32_t ZnPlacementTest(ZoneSet* set, const MathVec2& p, float r, float altitud
         }
     }
     if (!(flags & ZN_MODEL_NO_ALTITUDE)) {
-        const uint32_t vx1 = std::min((uint32_t)c1, terrain->dims[0] + 1), vy1 = std::min((uint32_t)r1, terrain->dims[1] + 1);
+        const uint32_t vx1 = std::min((uint32_t)c1, terrain->dims[0] + 1),
+                       vy1 = std::min((uint32_t)r1, terrain->dims[1] + 1);
         for (uint32_t y = (uint32_t)r0; y < vy1; ++y) {
             for (uint32_t x = (uint32_t)c0; x < vx1; ++x) {
                 const float h = mgr.heights.At(x, y);

@@ -155,14 +155,12 @@ TEST(ZnCoverageTest, LevelCellsGatherTheirGridCells) {
         int32_t x, y;
         uint32_t code;
     } cases[] = {
-        {3, 0, 0, 1},   // 4 x 4 grid cells, one of them on the boundary
-        {2, 0, 0, 3},   // 2 x 2
-        {2, 1, 1, 1},
-        {1, 2, 3, 1},   // exactly one
-        {1, 3, 3, 3},
-        {0, 7, 7, 3},   // half of one
-        {0, 8, 0, 0},   // past the grid
-        {0, -1, 0, 3},  // halved toward zero: grid cell 0
+        {3, 0, 0, 1},                 // 4 x 4 grid cells, one of them on the boundary
+        {2, 0, 0, 3},                 // 2 x 2
+        {2, 1, 1, 1},  {1, 2, 3, 1},  // exactly one
+        {1, 3, 3, 3},  {0, 7, 7, 3},  // half of one
+        {0, 8, 0, 0},                 // past the grid
+        {0, -1, 0, 3},                // halved toward zero: grid cell 0
         {4, -1, 0, 0},
     };
     for (const auto& c : cases)

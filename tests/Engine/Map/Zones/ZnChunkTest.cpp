@@ -64,7 +64,8 @@ protected:
 
 TEST_F(ZnChunkTest, StrippedAltitudeCodesBecomeAltitudes) {
     TkChunk c;
-    c.zones = {{0, 1, 0, 32768, TkSquare(0, 0, 500, 500), 0, {}}, {0, 2, 0, 0, TkSquare(0, 0, 500, 500), 0, {}},
+    c.zones = {{0, 1, 0, 32768, TkSquare(0, 0, 500, 500), 0, {}},
+               {0, 2, 0, 0, TkSquare(0, 0, 500, 500), 0, {}},
                {0, 3, 0, 65535, TkSquare(0, 0, 500, 500), 0, {}}};
     const std::vector<uint8_t> bloated = Bloat(c);
     // Signature, version 10, then the definitions' tag 1 with its length.

@@ -19,7 +19,7 @@ namespace {
 const MathRect s_rect{0, 0, 12288, 12288};
 
 TkLayer TkMake(float radius, float keepOut, float density, float scale, uint8_t pattern, const std::u16string& name,
-              uint32_t flags = 0) {
+               uint32_t flags = 0) {
     return TkLayer{0, radius, keepOut, density, scale, pattern, {{1, flags, name}}};
 }
 

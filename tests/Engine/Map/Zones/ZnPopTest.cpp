@@ -91,8 +91,7 @@ protected:
 bool Same(const std::vector<Placed>& a, const std::vector<Placed>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::memcmp(a[i].position, b[i].position, 4 * 11) || a[i].name != b[i].name)
-            return false;
+        if (std::memcmp(a[i].position, b[i].position, 4 * 11) || a[i].name != b[i].name) return false;
     return true;
 }
 
@@ -170,8 +169,8 @@ TEST_F(ZnPopTest, FinerLevelsKeepOutOfCoarserPropsOnly) {
     // One layer per level from 4 down to 1; a huge keep-out at one level thins every finer
     // level and leaves that level and the coarser ones as they were.
     auto counts = [&](float keepOut3, float keepOut2) {
-        Load({Make(160, 0, 1, 0, 0, u"tree"), Make(60, keepOut3, 1, 0, 0, u"rock"), Make(30, keepOut2, 1, 0, 0, u"shrub"),
-              Make(15, 0, 1, 0, 0, u"bush")});
+        Load({Make(160, 0, 1, 0, 0, u"tree"), Make(60, keepOut3, 1, 0, 0, u"rock"),
+              Make(30, keepOut2, 1, 0, 0, u"shrub"), Make(15, 0, 1, 0, 0, u"bush")});
         const std::vector<Placed> v = All(1);
         std::vector<uint32_t> n = {Named(v, u"tree"), Named(v, u"rock"), Named(v, u"shrub"), Named(v, u"bush")};
         ZnFree(zones);

@@ -27,8 +27,8 @@ struct TkDef {
 struct TkZone {
     uint32_t defId;
     uint8_t value;
-    float altitude;     // Bloated
-    uint16_t code;      // Stripped
+    float altitude;  // Bloated
+    uint16_t code;   // Stripped
     std::vector<MathVec2> vertices;
     uint32_t coverageOffset;  // Bloated
     int32_t rect[4];
