@@ -333,9 +333,10 @@ uint32_t ZnPlacementTest(ZoneSet* set, const MathVec2& p, float r, float altitud
     const int32_t r0 = MathFloorToInt((t.y1 - top) / ZN_CELL), r1 = MathCeilToInt((t.y1 - bottom) / ZN_CELL);
     if (c0 >= c1 || r0 >= r1 || c0 < 0 || r0 < 0) return 0;
     const uint32_t cx1 = std::min((uint32_t)c1, terrain->dims[0]), cy1 = std::min((uint32_t)r1, terrain->dims[1]);
-    uint32_t flagCount = 0;
-    const uint32_t* typeFlags = TrnMapGetTileSurfaces(terrain, &flagCount);
+    // The flag word of each tile type; the table's own count bounds it.
     CTrnMapMgr& mgr = terrain->mapMgr;
+    const uint32_t flagCount = mgr.tileSurfaces.Count();
+    const uint32_t* typeFlags = mgr.tileSurfaces.Ptr();
     for (uint32_t y = (uint32_t)r0; y < cy1; ++y) {
         for (uint32_t x = (uint32_t)c0; x < cx1; ++x) {
             const uint32_t type = mgr.tiles.At(x, y);

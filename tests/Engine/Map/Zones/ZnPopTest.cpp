@@ -220,3 +220,31 @@ TEST_F(ZnPopTest, UnregisteredGroundCoverPlacesNothing) {
     EXPECT_EQ(count, 0u);
     g.active = {0, 0, 0, 0};
 }
+
+TEST_F(ZnPopTest, PlacementTestReadsTileFlagsHeightsAndSlope) {
+    Load({Make(30, 0, 1, 0, 4, u"tree")});
+    const struct {
+        std::vector<uint32_t> tileFlags;  // per tile type; the flat terrain is all type 0
+        float altitude;
+        uint32_t modelFlags;
+        uint32_t result;
+    } cases[] = {
+        {{0}, 0, 0, 0},        {{0}, -100, 0, 2},      // ground not 16 above the zone's altitude
+        {{0}, -100, 0x1, 0},                           // altitude not tested
+        {{0}, 0, 0x40, 2},                             // ground must lie below the zone's altitude
+        {{0}, -200, 0x80, 0},  {{0}, -200, 0x100, 2},  // and 120 below it
+        {{0}, -300, 0x100, 0}, {{0x2}, 0, 0, 2},       // the tile type blocks placements
+        {{0x2}, 0, 0x200, 0},  {{0}, 0, 0x400, 2},     // the tile type must carry flag 0x40
+        {{0x40}, 0, 0x400, 0}, {{}, 0, 0, 2},          // a tile type past the table skips the candidate
+        {{0}, 0, 0x10, 0},                             // flat ground is gentle
+        {{0}, 0, 0x8, 2},                              // and never steep
+    };
+    for (const auto& c : cases) {
+        TrnMapSetTileSurfaces(&terrain->mapMgr, (uint32_t)c.tileFlags.size(), c.tileFlags.data());
+        MathVec3 normal{0, 0, 0};
+        EXPECT_EQ(ZnPlacementTest(&zones->set, {1000, 1000}, 30, c.altitude, c.modelFlags, &normal), c.result)
+            << c.tileFlags.size() << " " << c.altitude << " " << c.modelFlags;
+    }
+    MathVec3 normal{0, 0, 0};
+    EXPECT_EQ(ZnPlacementTest(&zones->set, {6144, 1000}, 30, 0, 0, &normal), 2u);  // off the map
+}
