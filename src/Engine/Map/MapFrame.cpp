@@ -14,6 +14,7 @@
 #include "Engine/Map/Shore/ShrFrame.h"
 #include "Engine/Map/Sound/MapSoundFrame.h"
 #include "Engine/Map/Terrain/TrnFrame.h"
+#include "Engine/Map/Zones/Zn.h"
 #include "Engine/Map/Zones/ZnFrame.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Services/PostProc/PostProc.h"
@@ -128,7 +129,7 @@ void MapRenderReflection(float time, uint32_t extraCount, const HGrModel* extra)
         if ((waterFlags & 2) || quality == 3) {
             if (map->props) PrRender(map->props, 1, time, map->frameCount, &map->renderModels, nullptr);
             if (map->zones)
-                ZnRender(map->zones, 1, time, EnvGetWindStrength(map->environment), map->frameCount,
+                ZnGetModels(map->zones, 1, time, EnvGetWindStrength(map->environment), map->frameCount,
                          &map->renderModels);
         }
     }
@@ -155,7 +156,7 @@ void MapGatherModels(float time, Array<HGrModel>* models, Array<HGrModel>* extra
     MapData* map = MapRequireCurrent();
     float wind = EnvGetWindStrength(map->environment);
     if (map->props) PrRender(map->props, 0, time, map->frameCount, models, extra);
-    if (map->zones) ZnRender(map->zones, 0, time, wind, map->frameCount, models);
+    if (map->zones) ZnGetModels(map->zones, 0, time, wind, map->frameCount, models);
     if (map->renderFlags & MAP_RENDER_OVERLAYS) MapOverlayListUpdate(&map->overlays, map, time, models);
     if (map->terrain) TrnGetChunkModels(map->terrain, 0, models);
     if ((map->renderFlags & MAP_RENDER_WATER) && map->shore) ShrRender(map->shore, models);

@@ -11,6 +11,7 @@
 #include "Engine/Map/Terrain/TrnMap.h"
 #include "Engine/Map/Terrain/TrnPrefs.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
+#include "Engine/Map/Zones/Zn.h"
 #include "Engine/Map/Zones/ZnFrame.h"
 #include "Engine/Model/Model.h"
 
@@ -30,7 +31,7 @@ uint32_t s_detail = 0;
 void ApplyDetail(bool on) {
     MapData* map = MapGetCurrent();
     EnvSetFogScale(on ? MAP_DETAIL_FOG : 1.0f);
-    ZnSetScale(on ? MAP_DETAIL_SCALE : 1.0f);
+    ZnSetDetail(on ? (uint32_t)MAP_DETAIL_SCALE : 1);
     PrSetScale(on ? MAP_DETAIL_SCALE : 1.0f);
     TrnSetWindowScale(on ? MAP_DETAIL_SCALE : 1.0f);
     TrnSetLodScale(map ? map->terrain : nullptr, on ? MAP_DETAIL_LOD : 1.0f);
@@ -101,7 +102,7 @@ void MapSetPref(uint32_t pref, uint32_t value) {
 }
 
 void MapGetDetailScales(MapDetailScales* out) {
-    *out = {EnvGetFogScale(), ZnGetScale(), PrGetScale(), TrnGetWindowScale(), TrnGetLodScale()};
+    *out = {EnvGetFogScale(), (float)ZnGetDetail(), PrGetScale(), TrnGetWindowScale(), TrnGetLodScale()};
 }
 
 void MapApplyTerrainPrefs() {

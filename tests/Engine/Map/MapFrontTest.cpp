@@ -14,6 +14,7 @@
 #include "Engine/Map/Sound/MapSoundFrame.h"
 #include "Engine/Map/Terrain/TrnFrame.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
+#include "Engine/Map/Zones/Zn.h"
 #include "Engine/Map/Zones/ZnFrame.h"
 #include "MapWorldKit.h"
 #include "support/LogCapture.h"
@@ -104,9 +105,9 @@ TEST_F(MapFrontTest, DetailModeAppliesOnlyWhenItChanges) {
     EXPECT_EQ(scales.terrainWindow, 2.0f);
     EXPECT_EQ(scales.terrainLod, 10.0f);
     // Set again: not applied again (a scale changed meanwhile stays).
-    ZnSetScale(1.0f);
+    ZnSetDetail(1);
     MapSetPref(MAP_PREF_DETAIL, 7);
-    EXPECT_EQ(ZnGetScale(), 1.0f);
+    EXPECT_EQ(ZnGetDetail(), 1u);
     MapSetPref(MAP_PREF_DETAIL, 0);
     MapGetDetailScales(&scales);
     for (float s : {scales.fog, scales.zones, scales.props, scales.terrainWindow, scales.terrainLod})

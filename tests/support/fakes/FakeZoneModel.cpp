@@ -1,0 +1,88 @@
+#include "support/fakes/FakeZoneModel.h"
+
+#include <map>
+#include <vector>
+
+#include "Base/Rtl/Byte.h"
+#include "Base/Rtl/Err.h"
+#include "Base/Rtl/Exe/File.h"
+#include "Base/Rtl/Handle.h"
+#include "Engine/Model/Model.h"
+
+namespace {
+
+struct Declared {
+    uint32_t flags;
+    std::vector<FakeZoneModelBounds> records;
+};
+std::map<std::u16string, Declared> s_files;
+uint32_t s_live = 0, s_created = 0;
+constexpr uint32_t FAKE_ZONE_MODEL_KEY = HandleKey('m', 'd', 'l', 'z');
+constexpr uint32_t FAKE_ZONE_FILE_KEY = HandleKey('f', 'l', 'z', 'c');
+
+class CFakeZoneModel : public CRefObj {
+public:
+    CFakeZoneModel() { ++s_live, ++s_created; }
+    ~CFakeZoneModel() override { --s_live; }
+};
+
+class CFakeZoneFile : public CRefObj {
+public:
+    const Declared* declared = nullptr;
+};
+
+void Check(HModel model) { ASSERT(HandleGet(HandleOf(model), FAKE_ZONE_MODEL_KEY)); }
+
+}  // namespace
+
+void FakeZoneModelDeclare(const std::u16string& name, uint32_t flags, const FakeZoneModelBounds* records,
+                          uint32_t count) {
+    s_files[name] = Declared{flags, std::vector<FakeZoneModelBounds>(records, records + count)};
+}
+
+void FakeZoneModelReset() {
+    s_files.clear();
+    s_created = 0;
+}
+
+uint32_t FakeZoneModelLive() { return s_live; }
+uint32_t FakeZoneModelCreated() { return s_created; }
+
+HModel ModelCreateFromFile(const char16_t* fileName, const float*, uint32_t, const HGrTexture*) {
+    ASSERT_TEXT(fileName, "fileName");
+    return (HModel)HandleCreate(new CFakeZoneModel, "HModel", FAKE_ZONE_MODEL_KEY, nullptr, nullptr);
+}
+
+void ModelSetLayer(HModel model, uint32_t) { Check(model); }
+void ModelSetPosition(HModel model, const float*, const float*, const float*) { Check(model); }
+void ModelSetScale(HModel model, float scale) {
+    Check(model);
+    ASSERT(scale > 0 && scale < 10000);
+}
+void ModelSetImpostorDistance(HModel model, float) { Check(model); }
+void ModelSetOpacity(HModel model, uint32_t) { Check(model); }
+
+HFile ModelLoadCollision(const char16_t* fileName, uint32_t* error) {
+    auto it = s_files.find(fileName);
+    if (error) *error = it == s_files.end() ? 2 : 0;
+    if (it == s_files.end()) return nullptr;
+    CFakeZoneFile* file = new CFakeZoneFile;
+    file->declared = &it->second;
+    return (HFile)HandleCreate(file, "HFile", FAKE_ZONE_FILE_KEY, nullptr, nullptr);
+}
+
+void ModelReadCollision(HFile file, uint32_t* skeletonFlags, uint32_t* geometryFlags, Array<uint8_t>*,
+                        Array<uint8_t>* cylinders) {
+    const CFakeZoneFile* f = (const CFakeZoneFile*)HandleGet(HandleOf(file), FAKE_ZONE_FILE_KEY);
+    ASSERT(f);
+    if (skeletonFlags) *skeletonFlags = 0;
+    if (geometryFlags) *geometryFlags = f->declared->flags;
+    if (!cylinders) return;
+    for (const FakeZoneModelBounds& r : f->declared->records) {
+        uint8_t* p = cylinders->AddRaw(16);
+        ByteStoreLe32(p, r.kind);
+        std::memcpy(p + 4, &r.a, 4);
+        std::memcpy(p + 8, &r.b, 4);
+        std::memcpy(p + 12, &r.c, 4);
+    }
+}
