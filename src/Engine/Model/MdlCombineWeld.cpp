@@ -288,7 +288,7 @@ void WriteGeosets(Table* tbl) {
                 ++numbered;
                 transforms += g.count;
             }
-        bytes += Align8(set->verts.size()) + 4ull * (numbered + transforms);
+        bytes += Align8(set->verts.size()) + Align8(4ull * numbered) + Align8(4ull * transforms);
         for (int d = 0; d < 3; ++d) bytes += Align8(2ull * set->tris[d].size());
     }
     if (drawn.empty()) return;
