@@ -196,6 +196,10 @@ void ModelSetKeepUnused(uint32_t keep);
 void ModelPurgeUnused();
 // At quit: destroys every unused shared object and the model textures.
 void ModelReleaseUnused();
+// Starts reading a model file ahead of its use (an archive id path; any other name needs
+// nothing) and keeps an instance of it once read, so that its shared data stay loaded. True
+// when the model is ready or nothing needs doing, false while it is still being read.
+bool ModelPreloadFile(const char16_t* fileName);
 
 // --- Materials, effects and textures --------------------------------------------------------
 
