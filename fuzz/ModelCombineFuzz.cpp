@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Base/Os/Win32/Exe/Nt/Nt.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Prop.h"
@@ -74,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s_input = data;
     s_inputSize = size;
     static const bool s_interactive = [] {
+        NtRegister();  // the build reads textures through the file layer
         PropContextSet(PropContextCreate(PROP_CONTEXT_INTERACTIVE));
         ErrSetAssertReport(KeepInput);
         return true;

@@ -2,11 +2,9 @@
 
 #include <string>
 
-#include "Engine/Gr/GrLight.h"
-#include "Engine/Gr/GrTransform.h"
+#include "MdlRenderKit.h"
 #include "MdlTestKit.h"
 #include "TvContentIds.h"
-#include "support/GoldenImage.h"
 #include "support/InChild.h"
 
 // The test archive's composited character body dressed with its two part files (an arm on the
@@ -43,29 +41,8 @@ TEST(MdlCombineRender, TheDressedCharacterMatchesItsImage) {
             ModelUpdate(body, 0.25f, &queue, 0);
             ASSERT_EQ(queue.Count(), 1u);
 
-            GrTransformIdentity(GR_TRANSFORM_PROJECTION);
-            GrTransformPerspective(GR_TRANSFORM_PROJECTION, 0.9f, 2000, (float)W / H, GR_PERSPECTIVE_HORIZONTAL);
-            const MathVec3 eye = {60, -300, -160}, target = {10, 0, -90}, up = {0, 0, -1};
-            GrTransformIdentity(GR_TRANSFORM_VIEW);
-            GrTransformLookAt(GR_TRANSFORM_VIEW, &eye, &target, &up);
-            GrModelsSetFrustum(queue.Count(), queue.Ptr());
-            HGrLightZone zone = GrLightZoneCreate(1);
-            const uint32_t white = 0xFFFFFFFF;
-            HGrLight light = GrLightCreateInZone(zone, GR_LIGHT_DIRECTIONAL, &white, 1.0f);
-            const MathVec3 direction = {0.4f, 0.7f, 0.6f};
-            GrLightSetDirection(light, &direction, false);
-            GrModelsSetLightZone(queue.Count(), queue.Ptr(), zone);
-
-            GrDeviceBeginSubFrame(device, nullptr, true, nullptr);
-            const uint32_t ground = 0xFF203040;
-            GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &ground);
-            GrDeviceDrawModels(device, queue.Count(), queue.Ptr(), 0);
-            GrDeviceEndFrame(device);
-            Golden::ExpectMatches(Golden::ReadBack(device, W, H), W, H,
-                                  std::string(TV_GOLDEN_DIR) + "/CombinedCharacter.png", {3, 1, 48});
-            GrModelsSetLightZone(queue.Count(), queue.Ptr(), nullptr);
-            HandleClose(HandleOf(light));
-            HandleClose(HandleOf(zone));
+            LookAt({60, -300, -160}, {10, 0, -90}, W, H);
+            DrawAndExpectGolden(device, queue, W, H, "CombinedCharacter.png");
             HandleClose(HandleOf(body));
             ModelReleaseUnused();
         }
