@@ -230,13 +230,13 @@ void NumberGroups(Table* tbl) {
 
 namespace {
 
-void CopyVertices(Table* tbl, Set* set) {
-    set->verts.resize((size_t)set->outVertexCount * set->stride);
+// The set's output vertices, grouped by bone set, into `out` (outVertexCount x stride).
+void CopyVertices(Table* tbl, Set* set, uint8_t* verts) {
     uint32_t out = 0;
     for (const Group& g : set->groups) {
         for (uint32_t r : g.runs) {
             const Run& run = tbl->runs[r];
-            uint8_t* dst = set->verts.data() + (size_t)out * set->stride;
+            uint8_t* dst = verts + (size_t)out * set->stride;
             memcpy(dst, run.src + (size_t)run.first * set->stride, (size_t)run.count * set->stride);
             std::vector<uint32_t>& map = set->geosets[run.geoset].vertexMap;
             for (uint32_t k = 0; k < run.count; ++k) {
@@ -260,40 +260,43 @@ void CopyVertices(Table* tbl, Set* set) {
     ASSERT_TEXT(out == set->outVertexCount, "dstVert <= combo.verts.Term()");
 }
 
-void IndexLists(Set* set) {
-    for (int d = 0; d < 3; ++d) {
-        set->tris[d].reserve(set->indexCounts[d]);
-        for (const SetGeoset& sg : set->geosets)
-            for (uint32_t k = 0; k < sg.src->indexCount[d]; ++k)
-                set->tris[d].push_back((uint16_t)sg.vertexMap[sg.src->indices[d][k]]);
-    }
+// Level d's list: the geosets' lists in turn through their vertex maps (indexCounts[d] entries).
+void IndexList(const Set* set, int d, uint16_t* out) {
+    for (const SetGeoset& sg : set->geosets)
+        for (uint32_t k = 0; k < sg.src->indexCount[d]; ++k) *out++ = (uint16_t)sg.vertexMap[sg.src->indices[d][k]];
 }
 
 size_t Align8(size_t n) { return (n + 7) & ~(size_t)7; }
 
+// The entries of the set's group table: its numbered groups and their ids.
+void GroupTableSize(const Set& set, uint32_t* numbered, uint32_t* transforms) {
+    *numbered = *transforms = 0;
+    for (const Group& g : set.groups)
+        if (g.number >= 0) {
+            ++*numbered;
+            *transforms += g.count;
+        }
+}
+
 }  // namespace
 
+// One block holds the geoset records and, per set with vertices, its vertices, its three
+// index lists and its group table, written in place.
 void WriteGeosets(Table* tbl) {
     std::vector<Set*> drawn;
     size_t bytes = 0;
     for (auto& setPtr : tbl->sets) {
         Set* set = setPtr.get();
         if (!set->outVertexCount) continue;
-        CopyVertices(tbl, set);
-        IndexLists(set);
         drawn.push_back(set);
-        uint32_t numbered = 0, transforms = 0;
-        for (const Group& g : set->groups)
-            if (g.number >= 0) {
-                ++numbered;
-                transforms += g.count;
-            }
-        bytes += Align8(set->verts.size()) + Align8(4ull * numbered) + Align8(4ull * transforms);
-        for (int d = 0; d < 3; ++d) bytes += Align8(2ull * set->tris[d].size());
+        uint32_t numbered, transforms;
+        GroupTableSize(*set, &numbered, &transforms);
+        bytes += Align8((size_t)set->outVertexCount * set->stride) + Align8(4ull * numbered) + Align8(4ull * transforms);
+        for (int d = 0; d < 3; ++d) bytes += Align8(2ull * set->indexCounts[d]);
     }
     if (drawn.empty()) return;
     const size_t head = Align8(sizeof(MdlGeoset) * drawn.size());
-    uint8_t* block = (uint8_t*)MEM_ALLOC_ZERO(head + bytes);
+    uint8_t* block = (uint8_t*)MEM_ALLOC(head + bytes);
     MdlGeoset* geosets = (MdlGeoset*)block;
     uint8_t* at = block + head;
     auto take = [&at](size_t n) {
@@ -304,37 +307,37 @@ void WriteGeosets(Table* tbl) {
     for (size_t i = 0; i < drawn.size(); ++i) {
         Set* set = drawn[i];
         MdlGeoset& g = geosets[i];
+        g = MdlGeoset{};
         g.materialIndex = (uint32_t)set->mtlIndex;
         g.fvf = set->fvf;
         g.vertexCount = set->outVertexCount;
-        uint8_t* verts = take(set->verts.size());
-        memcpy(verts, set->verts.data(), set->verts.size());
+        uint8_t* verts = take((size_t)set->outVertexCount * set->stride);
+        CopyVertices(tbl, set, verts);
         g.vertices = verts;
         for (int d = 0; d < 3; ++d) {
-            g.indexCount[d] = (uint32_t)set->tris[d].size();
-            uint16_t* list = (uint16_t*)take(2ull * set->tris[d].size());
-            if (!set->tris[d].empty()) memcpy(list, set->tris[d].data(), 2ull * set->tris[d].size());
+            g.indexCount[d] = set->indexCounts[d];
+            uint16_t* list = (uint16_t*)take(2ull * set->indexCounts[d]);
+            IndexList(set, d, list);
             // A level as long as the one before it draws that one's list.
             g.indices[d] = d && g.indexCount[d] == g.indexCount[d - 1] ? g.indices[d - 1] : list;
         }
-        std::vector<uint32_t> counts, transforms;
-        for (const Group& grp : set->groups) {
-            if (grp.number < 0) continue;
-            counts.push_back(grp.count);
-            for (uint32_t k = 0; k < grp.count; ++k) {
-                const int32_t t = tbl->bones[grp.ids[k]].transform;
-                ASSERT_TEXT(t >= 0, "(unsigned)-1!=transformRemap[group->transforms[i]].transform");
-                transforms.push_back((uint32_t)t);
-            }
-        }
-        uint32_t* c = (uint32_t*)take(4 * counts.size());
-        uint32_t* t = (uint32_t*)take(4 * transforms.size());
-        std::copy(counts.begin(), counts.end(), c);
-        std::copy(transforms.begin(), transforms.end(), t);
-        g.groupCount = (uint32_t)counts.size();
-        g.groupTransformCount = (uint32_t)transforms.size();
+        uint32_t numbered, transforms;
+        GroupTableSize(*set, &numbered, &transforms);
+        uint32_t* c = (uint32_t*)take(4ull * numbered);
+        uint32_t* t = (uint32_t*)take(4ull * transforms);
+        g.groupCount = numbered;
+        g.groupTransformCount = transforms;
         g.groupCounts = c;
         g.groupTransforms = t;
+        for (const Group& grp : set->groups) {
+            if (grp.number < 0) continue;
+            *c++ = grp.count;
+            for (uint32_t k = 0; k < grp.count; ++k) {
+                const int32_t transform = tbl->bones[grp.ids[k]].transform;
+                ASSERT_TEXT(transform >= 0, "(unsigned)-1!=transformRemap[group->transforms[i]].transform");
+                *t++ = (uint32_t)transform;
+            }
+        }
     }
     tbl->dst->m_blocks[ModelGeom::BLOCK_GEOSETS] = block;
     tbl->dst->m_geoHdrs = geosets;

@@ -96,9 +96,7 @@ struct Set {
     std::unordered_multimap<uint32_t, uint32_t> groupHash;
     uint32_t indexCounts[3] = {};
     uint32_t vertexCount = 0;
-    std::vector<uint8_t> verts;
     uint32_t outVertexCount = 0;
-    std::vector<uint16_t> tris[3];
 };
 
 // The bone remap: one record per bone of the skeleton.
