@@ -572,3 +572,34 @@ TEST_F(MdlCombine, AResultBeyondItsFieldsIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Cloud numbers travel in bytes: 256 clouds combine, 257 are refused.
+TEST_F(MdlCombine, MoreThan256CloudsAreRefused) {
+    for (uint32_t clouds : {256u, 257u}) {
+        SCOPED_TRACE(clouds);
+        ModelSkel* s = LoadSkeleton(SkeletonModel(10));
+        CntModel part = Part({Quad4{}});
+        Effects e;
+        Bytes emitter = Emitter(0);
+        for (uint32_t i = 0; i < clouds; ++i) {
+            const Bytes group = EmitterGroup(0, 1, 0, 0);
+            e.emitters.insert(e.emitters.end(), group.begin(), group.end());
+        }
+        // Each emitter's record joins its bone's action points: ten bones keep them below 31.
+        for (uint32_t i = 0; i < clouds; ++i) {
+            emitter[0] = (uint8_t)(i % 10);
+            e.emitters.insert(e.emitters.end(), emitter.begin(), emitter.end());
+        }
+        e.groups = e.emitterCount = clouds;
+        CntRiff riff = Expanded(part);
+        riff.Add(4000, Lay(part, e));
+        CLogCapture log;
+        EXPECT_EQ(Combine({LoadPart("clouds.mdl", riff.Write())}, s), clouds == 256);
+        EXPECT_EQ(m_dst->m_emitterGroupCount, clouds == 256 ? 256u : 0u);
+        EXPECT_EQ(log.Contains("more than 256 clouds"), clouds == 257);
+    }
+}
+
+}  // namespace
