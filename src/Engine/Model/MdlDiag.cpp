@@ -109,6 +109,10 @@ HGrModel ShapeModel(const std::vector<MdlDiagShape>& shapes) {
     return out;
 }
 
+// Sizes from files are drawn only when the graphics engine can bound them.
+constexpr float MODEL_DIAG_MAX_SIZE = 1e6f;
+bool Drawable(float v) { return std::fabs(v) <= MODEL_DIAG_MAX_SIZE; }  // false for NaN
+
 MdlDiagShape Cylinder(float x, float y, float radius, float z0, float z1, uint32_t color, uint32_t flags) {
     MdlDiagShape s = {MdlDiagShape::CYLINDER, {x, y, radius}, {std::fmin(z0, z1), std::fmax(z0, z1), 0}, color, flags};
     return s;
@@ -140,7 +144,7 @@ void IMdlDiagPiece(const float* planes, uint32_t planeCount, std::vector<float>*
         const double w = planes[4 * i + 3];
         const V3 centre = n * -w;
         // The plane's point nearest the origin lies on it only for a unit normal.
-        if (!(std::fabs(Dot(n, centre) + w) < 1e-2)) continue;
+        if (!Drawable((float)w) || !(std::fabs(Dot(n, centre) + w) < 1e-2)) continue;
         const V3 down = {0, 0, -1};
         const V3 u = Unit(Cross(n, std::fabs(Dot(n, down)) > 0.95 ? V3{1, 0, 0} : down));
         const V3 v = Cross(n, u);
@@ -169,7 +173,8 @@ void IMdlDiagShapes(const ModelGeom* geom, const ModelSkel* skel, uint32_t type,
         } else if (b > 0) {
             to = b;
         }
-        out->push_back(Cylinder(0, 0, c.radius, -from, -to, 0x80808080, 0));
+        if (c.radius > 0 && Drawable(c.radius) && Drawable(a) && Drawable(b))
+            out->push_back(Cylinder(0, 0, c.radius, -from, -to, 0x80808080, 0));
     } else if (type == 9 && geom->m_lightCount) {
         out->push_back(Cylinder(0, 0, 100, -5000, 5000, 0xA8FFFF00, 0));
     } else if (type == 10 && skel->m_soundEventCount) {
@@ -180,7 +185,8 @@ void IMdlDiagShapes(const ModelGeom* geom, const ModelSkel* skel, uint32_t type,
             const float x = (int16_t)ByteLoadLe16(e + 12), y = (int16_t)ByteLoadLe16(e + 14),
                         z = (int16_t)ByteLoadLe16(e + 16);
             out->push_back({MdlDiagShape::BOX, {x - 5, y - 5, z - 5}, {x + 5, y + 5, z + 5}, 0xA80000FF, 384});
-            out->push_back(Cylinder(x, y, range != 0 ? range : MODEL_DIAG_SOUND_RANGE, z - 50, z, 0x7F00FF00, 320));
+            const float radius = range != 0 ? range : MODEL_DIAG_SOUND_RANGE;
+            if (radius > 0 && Drawable(radius)) out->push_back(Cylinder(x, y, radius, z - 50, z, 0x7F00FF00, 320));
         }
     }
 }

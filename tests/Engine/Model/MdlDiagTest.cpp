@@ -43,6 +43,19 @@ TEST(MdlDiagShapes, APieceIsItsPlanesClippedByEachOther) {
     EXPECT_TRUE(indices.empty());
 }
 
+// Sizes the graphics engine could not bound show nothing.
+TEST(MdlDiagShapes, ACylinderOfNoDrawableSizeIsLeftOut) {
+    const float bad[][3] = {{NAN, 72, 0}, {-5, 72, 0}, {30, INFINITY, 0}, {30, 72, 3e7f}};
+    for (const auto& c : bad) {
+        ModelSkel skel(u"s");
+        skel.m_cylinders[0] = {c[0], c[1], c[2]};
+        ModelGeom geom(u"g");
+        std::vector<MdlDiagShape> shapes;
+        IMdlDiagShapes(&geom, &skel, 7, &shapes);
+        EXPECT_TRUE(shapes.empty()) << c[0] << " " << c[1] << " " << c[2];
+    }
+}
+
 TEST(MdlDiagShapes, BoundingCylindersSpanTheirHeights) {
     struct Case {
         float top, bottom, z0, z1;
