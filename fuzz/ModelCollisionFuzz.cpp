@@ -1,8 +1,11 @@
 // Collision data files of model files (archive stream 11) from outside, through both
-// readers.
+// readers, and the plane sets on into the diagnostic pieces made of them.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <vector>
 
+#include "Engine/Model/Intern/MdlDiag.h"
 #include "Engine/Model/Intern/MdlLoad.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -13,5 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Array<float> planes;
     IMdlReadCollisionData((uint32_t)size, data, &skelFlags, &geomFlags, &records, &cylinders);
     IMdlReadCollisionPlaneData((uint32_t)size, data, &flags, &counts, &planes);
+    uint64_t at = 0;
+    for (uint32_t i = 0; i < counts.Count(); ++i) {
+        std::vector<float> positions;
+        std::vector<uint16_t> indices;
+        IMdlDiagPiece(planes.Ptr() + 4 * at, counts[i], &positions, &indices);
+        at += counts[i];
+        for (uint16_t k : indices)
+            if (k >= positions.size() / 3) abort();  // a piece names only its own vertices
+    }
     return 0;
 }

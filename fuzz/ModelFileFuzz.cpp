@@ -2,7 +2,7 @@
 // skeleton with the animation files it names, cameras), then an instance is built from what
 // was read and updated over a few frames, so that everything the readers accepted also goes
 // through the build's and the pose's hand-over to the graphics engine, and is asked for its
-// cameras and collision layers. No device: the
+// cameras and collision layers and for its diagnostic models. No device: the
 // interactive context is enough for graphics objects. Animation files the input names by
 // relative paths are looked for in the working folder and read like any model file.
 #include <cmath>
@@ -82,6 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ModelQueryDecalGeoset(handle, &origin, n, 50, &decal, &checksum, &changed);
     }
     if (decal) HandleClose(HandleOf(decal));
+    // The diagnostic models drawn from the file's cylinders, lights and sound events.
+    for (uint32_t type : {7u, 8u, 9u, 10u, 0u}) ModelSetEffectModel(handle, type);
     HandleClose(HandleOf(handle));
     model->Release();
     ModelReleaseUnused();

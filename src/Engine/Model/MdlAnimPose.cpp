@@ -6,6 +6,7 @@
 // Graphics calls named otherwise elsewhere: the walk's push-then-climb of the world slot is
 // GrTransformPopPush (a pop of the parent step followed by a push, the same state).
 
+#include <algorithm>
 #include <cmath>
 
 #include "Base/Rtl/Err.h"
@@ -243,7 +244,9 @@ void ModelPoseSkeleton(CModel* model, float weight) {
     const Array<ModelBoneOverride>& overrides = model->m_boneOverrides;
     for (uint32_t i = 0; i < skel1->m_geoAnimCount; ++i) {
         const MdlBone& bone = skel1->m_bones[i];
-        const uint32_t step = bone.flags & 0xFF;
+        // A composited skeleton not yet combined holds parent numbers there: no step climbs
+        // past the walk's own first level.
+        const uint32_t step = std::min(bone.flags & 0xFF, depth);
         GrTransformPopPush(GR_TRANSFORM_WORLD, step);
         depth = depth - step + 1;  // the load keeps every step within the depth reached
         BoneLocal local;

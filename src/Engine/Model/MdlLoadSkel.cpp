@@ -34,8 +34,11 @@ bool ParseTrack(MdlCursor* cursor, CMdlPack* pack, uint32_t n, uint32_t floats, 
     return true;
 }
 
-// The bones: descriptors, then each bone's translation, rotation and scale tracks.
-bool LoadBones(ModelSkel* skel, uint32_t count, MdlCursor* cursor) {
+// The bones: descriptors, then each bone's translation, rotation and scale tracks. A
+// composited skeleton (one that part files are combined on) names each bone's parent
+// (1-based, 0 none, always an earlier bone) where others hold their stack steps; the
+// combination turns the parents into steps.
+bool LoadBones(ModelSkel* skel, uint32_t count, bool parents, MdlCursor* cursor) {
     if (!count) return false;
     CMdlPack pack;
     const MdlCursor start = *cursor;
@@ -53,8 +56,8 @@ bool LoadBones(ModelSkel* skel, uint32_t count, MdlCursor* cursor) {
             // Each bone climbs its parent step and pushes itself; it cannot climb past the
             // skeleton's own first level.
             const uint32_t step = bone.flags & 0xFF;
-            if (step > depth) return false;
-            depth = depth - step + 1;
+            if (parents ? step > i : step > depth) return false;
+            depth = parents ? 1 : depth - step + 1;  // parents: flat until the combination nests it
             if (depth > deepest) deepest = depth;
             // Pivots and keys must keep the bone's matrix within what the world transform
             // takes; scales at or below 0 are the pose's to clamp.
@@ -242,7 +245,8 @@ uint32_t IMdlLoadSkeleton(ModelSkel* skel, const uint8_t* data, uint32_t bytes) 
     }
 
     skel->m_geoAnimFlags = ByteLoadLe32(h + 0x30);
-    if (!LoadBones(skel, ByteLoadLe32(h + 0x2C), &cursor)) return MDL_ERR_TRANSFORMS;
+    if (!LoadBones(skel, ByteLoadLe32(h + 0x2C), (ByteLoadLe32(h + 0x08) & 0x1) != 0, &cursor))
+        return MDL_ERR_TRANSFORMS;
 
     const uint32_t visCount = ByteLoadLe32(h + 0x38);
     if (visCount) {

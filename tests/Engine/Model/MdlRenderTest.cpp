@@ -8,6 +8,7 @@
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Model/Intern/MdlEffect.h"
 #include "Engine/Model/Intern/MdlImpostor.h"
+#include "MdlRenderKit.h"
 #include "MdlTestKit.h"
 #include "TvContentIds.h"
 #include "support/GoldenImage.h"
@@ -53,29 +54,8 @@ void ExpectScene(const char* golden, uint32_t lightingMode, uint32_t effect) {
             ModelUpdate(character, 0.6f, &queue, 0);
             ASSERT_EQ(queue.Count(), 2u);
 
-            GrTransformIdentity(GR_TRANSFORM_PROJECTION);
-            GrTransformPerspective(GR_TRANSFORM_PROJECTION, 0.9f, 2000, (float)W / H, GR_PERSPECTIVE_HORIZONTAL);
-            const MathVec3 eye = {40, -420, -220}, target = {0, 0, -80}, up = {0, 0, -1};
-            GrTransformIdentity(GR_TRANSFORM_VIEW);
-            GrTransformLookAt(GR_TRANSFORM_VIEW, &eye, &target, &up);
-            GrModelsSetFrustum(queue.Count(), queue.Ptr());
-            HGrLightZone zone = GrLightZoneCreate(1);
-            const uint32_t white = 0xFFFFFFFF;
-            HGrLight light = GrLightCreateInZone(zone, GR_LIGHT_DIRECTIONAL, &white, 1.0f);
-            const MathVec3 direction = {0.4f, 0.7f, 0.6f};
-            GrLightSetDirection(light, &direction, false);
-            GrModelsSetLightZone(queue.Count(), queue.Ptr(), zone);
-
-            GrDeviceBeginSubFrame(device, nullptr, true, nullptr);
-            const uint32_t ground = 0xFF203040;
-            GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &ground);
-            GrDeviceDrawModels(device, queue.Count(), queue.Ptr(), 0);
-            GrDeviceEndFrame(device);
-            Golden::ExpectMatches(Golden::ReadBack(device, W, H), W, H,
-                                  std::string(TV_GOLDEN_DIR) + "/" + golden, {3, 1, 48});
-            GrModelsSetLightZone(queue.Count(), queue.Ptr(), nullptr);
-            HandleClose(HandleOf(light));
-            HandleClose(HandleOf(zone));
+            LookAt({40, -420, -220}, {0, 0, -80}, W, H);
+            DrawAndExpectGolden(device, queue, W, H, golden);
             HandleClose(HandleOf(character));
             HandleClose(HandleOf(prop));
             ModelReleaseUnused();
@@ -101,11 +81,8 @@ TEST(MdlRender, AnImpostorBesideItsModelMatchesItsImage) {
             ModelSetImpostorDistance(impostor, 10);
             ModelSetImpostorDistance(model, INFINITY);
 
-            const MathVec3 eye = {0, -420, -120}, target = {0, 0, -60}, up = {0, 0, -1};
-            GrTransformIdentity(GR_TRANSFORM_PROJECTION);
-            GrTransformPerspective(GR_TRANSFORM_PROJECTION, 0.9f, 2000, (float)W / H, GR_PERSPECTIVE_HORIZONTAL);
-            GrTransformIdentity(GR_TRANSFORM_VIEW);
-            GrTransformLookAt(GR_TRANSFORM_VIEW, &eye, &target, &up);
+            const MathVec3 eye = {0, -420, -120}, target = {0, 0, -60};
+            LookAt(eye, target, W, H);
             ModelViewSet(eye.x, eye.y, eye.z, target.x - eye.x, target.y - eye.y, target.z - eye.z);
             Array<HGrModel> queue;
             ModelFrameUpdate(0);
@@ -114,23 +91,7 @@ TEST(MdlRender, AnImpostorBesideItsModelMatchesItsImage) {
             ASSERT_EQ(queue.Count(), 2u);
             ASSERT_NE(queue[0], Object(impostor)->m_grModel);  // the quad
 
-            GrModelsSetFrustum(queue.Count(), queue.Ptr());
-            HGrLightZone zone = GrLightZoneCreate(1);
-            const uint32_t white = 0xFFFFFFFF;
-            HGrLight light = GrLightCreateInZone(zone, GR_LIGHT_DIRECTIONAL, &white, 1.0f);
-            const MathVec3 direction = {0.4f, 0.7f, 0.6f};
-            GrLightSetDirection(light, &direction, false);
-            GrModelsSetLightZone(queue.Count(), queue.Ptr(), zone);
-            GrDeviceBeginSubFrame(device, nullptr, true, nullptr);
-            const uint32_t ground = 0xFF203040;
-            GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &ground);
-            GrDeviceDrawModels(device, queue.Count(), queue.Ptr(), 0);
-            GrDeviceEndFrame(device);
-            Golden::ExpectMatches(Golden::ReadBack(device, W, H), W, H,
-                                  std::string(TV_GOLDEN_DIR) + "/ImpostorAndModel.png", {3, 1, 48});
-            GrModelsSetLightZone(queue.Count(), queue.Ptr(), nullptr);
-            HandleClose(HandleOf(light));
-            HandleClose(HandleOf(zone));
+            DrawAndExpectGolden(device, queue, W, H, "ImpostorAndModel.png");
             HandleClose(HandleOf(model));
             HandleClose(HandleOf(impostor));
             ImpostorShutdown();
