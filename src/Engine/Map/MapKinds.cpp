@@ -214,6 +214,7 @@ void PathKindCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* m
 }
 void PathKindDestroy(uint32_t, MapData* map) {
     ASSERT(map->path);
+    if (map->zones) ZnSetPathData(map->zones, nullptr);
     PathFree(map->path);
     map->path = nullptr;
 }
@@ -222,8 +223,10 @@ bool PathKindLoad(uint32_t stage, const char16_t*, uint32_t, uint32_t bytes, con
     MAP_STAGE_BLOAT_ONLY(stage);
     ASSERT(!map->path);
     map->path = PathDataImport(map->params.navWords, bytes, data, progress);
-    if (map->path) PathSetMapRect(map->path, map->params.rect);
-    return map->path != nullptr;
+    if (!map->path) return false;
+    PathSetMapRect(map->path, map->params.rect);
+    if (map->zones) ZnSetPathData(map->zones, map->path);  // the zones chunk comes first
+    return true;
 }
 bool PathKindBloat(uint32_t stage, uint32_t type, uint32_t bytes, const void* data, const char16_t*,
                    MapBloatState* state, MsProgress* progress, Array<uint8_t>* out) {

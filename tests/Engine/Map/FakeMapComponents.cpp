@@ -62,6 +62,9 @@ ZnZones* ZnLoad(const MapParams*, uint32_t, uint32_t, const void*, const char16_
 bool ZnBloat(MapBloatState*, uint32_t, uint32_t, const void*, Array<uint8_t>*) { return true; }
 void ZnFree(ZnZones* zones) { Gone("Zones", zones); }
 void ZnSetTerrain(ZnZones*, TrnTerrain*) { Note("wire Zones Terrain"); }
+void ZnSetPathData(ZnZones*, const PathState* path) {
+    if (path) Note("wire Zones Path");
+}
 void ZnSetEnvironment(ZnZones*, Environment*) { Note("wire Zones Environment"); }
 
 PropsSet* PropsCreate(const MapParams*) { return Made<PropsSet>("create", "Props"); }

@@ -104,6 +104,19 @@ TEST_F(MapKinds, APathFailureDestroysWhatCameBeforeInReverse) {
     EXPECT_EQ(m_progress.m_tasks.Count(), 1u);  // every kind's task ended
 }
 
+// The zones (made before) learn of the path data when the Path chunk imports.
+TEST_F(MapKinds, AnImportedPathReachesTheZones) {
+    Bytes file = File({{Id(0, 2), Header()}, {Id(12, 2), Params()}, {Id(8, 2), {'p'}}});
+    MapData* map = MapFileRead(MAP_TYPE_CLIENT, u"F", (uint32_t)file.size(), file.data(), &m_progress);
+    ASSERT_NE(map, nullptr);
+    Lines calls = Calls();
+    auto at = std::find(calls.begin(), calls.end(), "load Path");
+    ASSERT_NE(at, calls.end());
+    ASSERT_NE(at + 1, calls.end());
+    EXPECT_EQ(at[1], "wire Zones Path");
+    MapDestroy(map);
+}
+
 TEST_F(MapKinds, PathBloatNeedsThePropsBuiltFromTheirBloat) {
     struct Case {
         const char* failing;
