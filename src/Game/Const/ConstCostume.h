@@ -21,11 +21,11 @@ uint32_t ConstCostumeFindHatSet(uint32_t value, uint32_t profession);
 
 // One body set: four pieces per profession and the set's kind.
 struct ConstCostumeBody {
-    uint32_t items[11][COSTUME_BODY_SLOTS];  // by profession (0 unused)
+    uint32_t items[11][COSTUME_BODY_SLOTS];  // by profession (0: the costume items themselves)
     uint32_t kind;
 };
 
 struct ConstCostumeHat {
-    uint32_t items[11];  // by profession (0 unused)
+    uint32_t items[11];  // by profession (0: the costume item itself)
     uint32_t kind;
 };

@@ -9,6 +9,7 @@
 #include "Engine/Model/Model.h"
 #include "Engine/Sound/SndPlay.h"
 #include "Game/Char/Cli/CharCliMission.h"
+#include "Game/Composite/Composite.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "support/fakes/FakeCallArgs.h"
 
@@ -50,6 +51,27 @@ const PartyCliMember* PartyCliFindAgentMember(uint32_t partyId, uint32_t agentId
 uint32_t ItemCliGetQuantity(uint32_t itemId) {
     auto it = g_fakeCharNeighbours.quantities.find(itemId);
     return it == g_fakeCharNeighbours.quantities.end() ? 0 : it->second;
+}
+
+bool ItemCliHasOwnInventory() { return g_fakeCharNeighbours.inventoryId != 0; }
+
+uint32_t ItemCliGetInventoryOwner() { return g_fakeCharNeighbours.inventoryId; }
+
+uint32_t ItemCliInventoryGetEquipped(uint32_t inventoryId, uint32_t slot, uint32_t* state) {
+    *state = 0;
+    const bool held = inventoryId == g_fakeCharNeighbours.inventoryId && g_fakeCharNeighbours.equipped.count(slot);
+    return held ? FAKE_EQUIPPED_ITEM_BASE + slot : 0;
+}
+
+const ItemCliData* ItemCliGetData(uint32_t itemId) {
+    auto it = g_fakeCharNeighbours.equipped.find(itemId - FAKE_EQUIPPED_ITEM_BASE);
+    return it == g_fakeCharNeighbours.equipped.end() ? nullptr : &it->second;
+}
+
+uint32_t CpsPlayerGetSummary(HComposite, CpsSummary* summary) {
+    *summary = {};
+    summary->appearance = g_fakeCharNeighbours.appearance;
+    return 1;
 }
 
 // The archive id path back to its file id.

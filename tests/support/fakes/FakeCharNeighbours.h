@@ -2,13 +2,16 @@
 // broadcasts, placed sounds and the game-server connection the senders use. Broadcasts and
 // sound calls go to the call log ("FrameBroadcastMsg(code)", "SndPlay3d(x,y,z)",
 // "SndStop(n,fade)", "SndClose(n)", sounds numbered from 1 in the order they were played), and the mission
-// client's player id, map type, party members and item stacks, and the model preload list
+// client's player id, map type, party members, item stacks and equipped items, the player's
+// composite summary, and the model preload list
 // ("ModelPreloadFile(<archive file id>)").
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <set>
+
+#include "Game/Item/ItemData.h"
 
 struct MsgConn;
 
@@ -19,6 +22,11 @@ struct FakeCharNeighbourKnobs {
     std::set<uint32_t> partyPlayers;          // player ids of the own party's members
     std::set<uint32_t> partyAgents;           // agent ids of the own party's members
     std::map<uint32_t, uint32_t> quantities;  // ItemCliGetQuantity by item id (0 absent)
+    // The own inventory (none while inventoryId is 0) and its equipped items by slot; the item
+    // in slot s has the id FAKE_EQUIPPED_ITEM_BASE + s.
+    uint32_t inventoryId = 0;
+    std::map<uint32_t, ItemCliData> equipped;
+    uint32_t appearance = 0;  // the local player's composite summary's first word
     // The payload words of the last broadcast whose payload is a record of u32 words (the
     // first `payloadWords` words are copied; 0 copies none).
     uint32_t payloadWords = 0;
@@ -28,5 +36,7 @@ struct FakeCharNeighbourKnobs {
     // "FrameBroadcastMsg(0x10000054,=12)".
     uint32_t logWords = 0;
 };
+
+constexpr uint32_t FAKE_EQUIPPED_ITEM_BASE = 100;
 
 extern FakeCharNeighbourKnobs g_fakeCharNeighbours;

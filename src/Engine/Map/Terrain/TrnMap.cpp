@@ -77,11 +77,22 @@ void TrnMapMgrFree(CTrnMapMgr* mgr) {
     mgr->cellMap.Free();
 }
 
-void TrnMapSetTileSurfaces(CTrnMapMgr* mgr, uint32_t count, const uint32_t* values) {
-    mgr->tileSurfaces.Copy(values, count);
+// The surface and type lists come from the chunk with counts of their own: a surface table
+// shorter than the tile count is padded with 0 (a tile without a value), so a reader of the
+// table with the tile count never reads past it.
+static void TrnMapPadSurfaces(CTrnMapMgr* mgr) {
+    while (mgr->tileSurfaces.Count() < mgr->tileTypes.Count()) mgr->tileSurfaces.Add(0);
 }
 
-void TrnMapSetTileTypes(CTrnMapMgr* mgr, uint32_t count, const uint8_t* types) { mgr->tileTypes.Copy(types, count); }
+void TrnMapSetTileSurfaces(CTrnMapMgr* mgr, uint32_t count, const uint32_t* values) {
+    mgr->tileSurfaces.Copy(values, count);
+    TrnMapPadSurfaces(mgr);
+}
+
+void TrnMapSetTileTypes(CTrnMapMgr* mgr, uint32_t count, const uint8_t* types) {
+    mgr->tileTypes.Copy(types, count);
+    TrnMapPadSurfaces(mgr);
+}
 
 void TrnMapComputeChunkRanges(CTrnMapMgr* mgr, const TrnSampleRect& chunks) {
     uint32_t chunksX = mgr->dims[0] / TRN_BLOCK;

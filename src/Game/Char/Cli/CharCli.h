@@ -53,6 +53,9 @@ uint32_t CharCliGetFactionMax1();
 uint32_t CharCliGetFactionMax3();
 uint32_t CharCliGetFactionMax11();
 uint32_t CharCliGetFactionMax5();
+// What the player shows of the costume (0x10: the body costume, 0x40: the hat), 0 until the
+// server says.
+uint32_t CharCliGetVisibilityFlags();
 
 // --- The controlled character ------------------------------------------------------------------
 

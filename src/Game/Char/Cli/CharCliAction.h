@@ -35,6 +35,13 @@ void CharCliSendUseSkillBarSlot(uint32_t agent, uint32_t hotKey);
 uint32_t CharCliHeroSendMessage1e(uint32_t hero);
 uint32_t CharCliHeroSendMessage1f(uint32_t hero);  // also takes HEROES
 void CharCliHeroDisableAndSend(uint32_t hero);
+// The hero wears the player's look (lookFlags nonzero: what the own inventory's agent has
+// equipped in slots 2 to 6, or the costume it shows) or its own (0). A hero not in the pool is
+// logged and left alone.
+void CharCliHeroSetLook(uint32_t hero, uint32_t lookFlags);
+// The player's look from its composite's summary, then as CharCliHeroSendMessage1f, then the
+// hero-look message {hero, value + 1}.
+void CharCliHeroSetLookAndSend(uint32_t hero, uint32_t value);
 void CharCliHeroSetAiMode(uint32_t agent, uint32_t mode);  // mode below CHAR_AI_MODES (fatal)
 void CharCliHeroSendMessage16(uint32_t agent, uint32_t value);
 void CharCliHeroSendMessage17(uint32_t agent);

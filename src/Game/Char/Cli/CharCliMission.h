@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "Game/Item/ItemData.h"
+
 struct PartyCliMember;
 
 // The local player's player id in the instance, 0 while the server named none.
@@ -16,3 +18,9 @@ const PartyCliMember* PartyCliFindPlayerMember(uint32_t partyId, uint32_t player
 const PartyCliMember* PartyCliFindAgentMember(uint32_t partyId, uint32_t agentId);
 // The stack size of an item, 0 for an unknown item.
 uint32_t ItemCliGetQuantity(uint32_t itemId);
+// The player's own inventory: whether there is one, its id, the item in an equipment slot of
+// an inventory (0: none), and an item's data record (fatal for an unknown item).
+bool ItemCliHasOwnInventory();
+uint32_t ItemCliGetInventoryOwner();
+uint32_t ItemCliInventoryGetEquipped(uint32_t inventoryId, uint32_t slot, uint32_t* state);
+const ItemCliData* ItemCliGetData(uint32_t itemId);

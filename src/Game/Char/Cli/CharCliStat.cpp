@@ -39,6 +39,7 @@ uint32_t CharCliGetFactionMax1() { return CharCliGetContext()->factionMax[CHAR_F
 uint32_t CharCliGetFactionMax3() { return CharCliGetContext()->factionMax[CHAR_FACTION_MAX_STAT3]; }
 uint32_t CharCliGetFactionMax11() { return CharCliGetContext()->factionMax[CHAR_FACTION_MAX_STAT11]; }
 uint32_t CharCliGetFactionMax5() { return CharCliGetContext()->factionMax[CHAR_FACTION_MAX_STAT5]; }
+uint32_t CharCliGetVisibilityFlags() { return CharCliGetContext()->visibilityFlags; }
 
 bool CharCliRecvEA(uint32_t value) { return CharCliSetFactionMax(CHAR_FACTION_MAX_STAT1, value); }
 bool CharCliRecvEB(uint32_t value) { return CharCliSetFactionMax(CHAR_FACTION_MAX_STAT3, value); }

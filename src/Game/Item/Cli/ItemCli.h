@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Game/Item/ItemData.h"
+
 struct ItemCliContext;
 struct GameMsgTable;
 
@@ -19,16 +21,6 @@ constexpr uint32_t ITEM_FORMULAS_NONE = 1498;
 constexpr uint32_t ITEM_CLI_BAG_SLOT_NONE = 21;
 constexpr uint32_t ITEM_CLI_EQUIP_SLOT_NONE = 9;
 
-// The item data record (ItemCliGetData): valid until the item is freed or replaced.
-struct ItemCliData {
-    uint32_t fileId;  // archive file of the model, bit 31 cleared
-    uint8_t type;     // below 46
-    uint8_t material;
-    uint16_t color;
-    uint32_t value;  // in gold
-    uint32_t flags;  // the server's item flags
-    uint32_t kindValue;
-};
 
 // An item with the name form a window asks for.
 struct ItemCliNameRef {

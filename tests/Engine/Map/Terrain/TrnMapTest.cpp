@@ -33,6 +33,25 @@ TEST(TrnMap, CreateSizesTheTerrainInWholeChunks) {
     }
 }
 
+// The chunk gives the type and surface lists with counts of their own, in either order: the
+// surface table handed out with the tile count holds at least that many values.
+TEST(TrnMap, TheSurfaceTableCoversEveryTile) {
+    const uint8_t types[3] = {0, 1, 1};
+    const uint32_t values[2] = {5, 9};
+    for (bool typesFirst : {true, false}) {
+        SCOPED_TRACE(typesFirst);
+        TrnTerrain* t = Terrain();
+        if (typesFirst) TrnMapSetTileTypes(&t->mapMgr, 3, types);
+        TrnMapSetTileSurfaces(&t->mapMgr, 1, values);
+        if (!typesFirst) TrnMapSetTileTypes(&t->mapMgr, 3, types);
+        uint32_t count = 0;
+        const uint32_t* table = TrnMapGetTileSurfaces(t, &count);
+        ASSERT_EQ(count, 3u);
+        EXPECT_EQ(std::vector<uint32_t>(table, table + count), (std::vector<uint32_t>{5, 0, 0}));
+        TrnDestroy(t);
+    }
+}
+
 TEST(TrnMap, IteratorReachesTheEdgeSamples) {
     TrnTerrain* t = Terrain();
     CTrnMapMgr& mgr = t->mapMgr;

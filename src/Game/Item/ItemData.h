@@ -1,0 +1,17 @@
+// The item data record the item client keeps for every item (ItemCliGetData). It lives below
+// the item client so that the character client, which sits below it and reads an equipped
+// item's look, can name its fields.
+#pragma once
+
+#include <cstdint>
+
+// Valid until the item is freed or replaced.
+struct ItemCliData {
+    uint32_t fileId;  // archive file of the model, bit 31 cleared
+    uint8_t type;     // below 46
+    uint8_t material;
+    uint16_t color;
+    uint32_t value;  // in gold
+    uint32_t flags;  // the server's item flags
+    uint32_t kindValue;
+};
