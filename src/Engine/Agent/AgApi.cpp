@@ -204,10 +204,11 @@ void AgentResyncAll() {
     Array<Agent*>& predicted = context->world[WORLD_PREDICTED].agentArray;
     for (uint32_t index = 0; index < predicted.Count(); ++index) {
         Agent* body = predicted[index];
-        if (!body || body->IsDestroying()) continue;
+        Agent* twin = context->world[WORLD_SYNC].agentArray[index];
+        if (!body || body->IsDestroying() || !body->IsInWorld() || !twin || !AgentPointIsValid(twin->m_point)) continue;
         AgentTrackReleaseControl(index);
         // The player's own agent keeps the facing the player gave it.
-        body->ResyncFrom(context->world[WORLD_SYNC].agentArray[index], index != context->track.m_controlledAgent);
+        body->ResyncFrom(twin, index != context->track.m_controlledAgent);
     }
 }
 
