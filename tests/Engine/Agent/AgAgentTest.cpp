@@ -147,7 +147,7 @@ TEST_F(AgentBody, BadCreationsAreFatal) {
     Create(TestStanding(6, 1000, 1000));
     AgentCreateRecord taken = TestStanding(6, 2000, 1000);
     AgentCreateRecord unregistered = TestStanding(7, 2000, 1000);
-    unregistered.agentDef = 2;
+    unregistered.agentDef = 3;  // 1 and 2 are registered
     AgentCreateRecord pastTheTable = TestStanding(7, 2000, 1000);
     pastTheTable.agentDef = 9;
     AgentCreateRecord wideTeam = TestStanding(7, 2000, 1000);
