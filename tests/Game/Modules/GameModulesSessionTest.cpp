@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Engine/Agent/AgApi.h"
 #include "Game/Account/Cli/AcctCli.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Cinematic/CiMsg.h"
@@ -22,9 +23,6 @@
 // the connection, and what a module sends comes back field for field.
 
 namespace {
-
-const float INF = std::numeric_limits<float>::infinity();
-const float NAN_QUIET = std::numeric_limits<float>::quiet_NaN();  // bits 0x7fc00000
 
 struct HandlerCase {
     uint32_t id;
@@ -45,7 +43,7 @@ const HandlerCase HANDLERS[] = {
     {0x1d7,
      {FakeGameHalves({1, 2}), FakeGameItems({{7u, 8u, 9u}})},
      "PartyCli message 0x1d7 dropped: 2 [01000200] 1 { 7 8 9 }"},
-    {0x2e, {5u, INF, NAN_QUIET}, "Agent message 0x2e dropped: 5 2139095040 2143289344"},
+    {0x1e, {500u}, nullptr},
 };
 
 TEST(GameModulesSession, AMessageOfEachTableReachesItsHandlerWithItsFields) {
@@ -65,6 +63,7 @@ TEST(GameModulesSession, AMessageOfEachTableReachesItsHandlerWithItsFields) {
         EXPECT_EQ(vital->pool[0].max, 400.0f);
         EXPECT_EQ(ItemCliGetInventoryOwner(), 4u);  // 0x144 made the own inventory 4
         EXPECT_EQ(AcctCliFeatureGetTotal(5), 3u);   // 0x0f counted feature 5
+        EXPECT_EQ(AgentGetTime(), 500u);            // 0x1e moved the server-confirmed clock
         EXPECT_FALSE(server.Closed());
     });
 }
