@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cmath>
+#include <initializer_list>
 
 #include "Base/Rtl/Err.h"
 #include "Engine/Agent/AgInt.h"
@@ -140,6 +141,13 @@ void Agent::ResyncFrom(Agent* twin, bool resyncFacing) {
     m_facingY = sinf(m_facingAngle);
     if (twin->IsRotating() && (int32_t)(now - twinNow) >= 0 && (int32_t)(twin->m_timeStopRotation - now) >= 0)
         Rotate(twin->m_targetAngle, twin->m_rotationRate);
+}
+
+void Agent::ShiftTimes(uint32_t delta) {
+    m_positionTime += delta;
+    for (uint32_t* time : {&m_timeGridEvent, &m_timeObstacleEvent, &m_timeRadiusEvent, &m_timeStopMovement,
+                           &m_timeStopRotation})
+        *time = Shifted(*time, delta);
 }
 
 void Agent::SetFlags(uint32_t flags) {

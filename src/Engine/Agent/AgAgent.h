@@ -80,6 +80,9 @@ public:
     ~Agent() override;
     // Out of the grid; the server-confirmed body posts AGENT_NOTIFY_REMOVED. Once only.
     void RemoveFromWorld();
+    // Its world's clock was set anew: every time the body keeps moves by delta with it, as
+    // the timer queue moved the body's due time.
+    void ShiftTimes(uint32_t delta);
     // A predicted body continues what its server-confirmed twin does.
     void ResyncFrom(Agent* twin, bool resyncFacing);
 

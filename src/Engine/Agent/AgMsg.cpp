@@ -166,8 +166,18 @@ bool AgentRecvTimeSet(const void* record, void*) {
     if (!AgentNotifyIsEmpty(&context->notifyQueue)) return AgMsgReject(m, u"notifications still pending");
     context->lagMs = 0;
     context->leadMs = 0;
-    AgentTimerQueueSetTime(&context->world[WORLD_PREDICTED].timerQueue, m.U32(1));
-    AgentTimerQueueSetTime(&context->world[WORLD_SYNC].timerQueue, m.U32(1));
+    for (uint32_t world : {WORLD_PREDICTED, WORLD_SYNC}) {
+        AgentWorld& home = context->world[world];
+        uint32_t delta = m.U32(1) - home.timerQueue.GetTime();
+        AgentTimerQueueSetTime(&home.timerQueue, m.U32(1));
+        // The queue moved every body's due time; the bodies' own times move with it, or a
+        // moving body's segment would end before its timer comes.
+        for (uint32_t index = 0; index < home.agentArray.Count(); ++index)
+            if (home.agentArray[index]) home.agentArray[index]->ShiftTimes(delta);
+    }
+    // Histories are in the old times: tracking starts afresh with the next moves.
+    for (uint32_t index = 0; index < context->track.m_states.Count(); ++index)
+        context->track.m_states[index].history = nullptr;
     return true;
 }
 
@@ -218,8 +228,12 @@ bool AgentRecvCreate(const void* record, void*) {
     if (!std::isfinite(r.boundingRadius) || r.boundingRadius < 0 || !std::isfinite(r.teamRadius) ||
         r.teamRadius > r.boundingRadius)
         return AgMsgReject(m, u"bad radii");
+    uint32_t syncTime = context->world[WORLD_SYNC].timerQueue.GetTime();
+    // A movement or a turn that ended before now would never end: their ends are instants the
+    // body's timer waits for.
+    if (r.rotationStopTime && (int32_t)(r.rotationStopTime - syncTime) < 0)
+        return AgMsgReject(m, u"rotation ended before now");
     if (r.stopTime) {
-        uint32_t syncTime = context->world[WORLD_SYNC].timerQueue.GetTime();
         if ((int32_t)(r.stopTime - syncTime) < 0) return AgMsgReject(m, u"movement ended before now");
         if (!std::isfinite(r.velocityX) || !std::isfinite(r.velocityY)) return AgMsgReject(m, u"bad velocity");
         if (!InWorld(r.targetPoint) || !InWorld(r.segmentPoint)) return AgMsgReject(m, u"target outside the world");
