@@ -13,8 +13,6 @@ namespace {
 // A stop time of the server-confirmed clock, moved onto a world's clock.
 uint32_t Shifted(uint32_t time, uint32_t shift) { return time ? AgentTimeNonZero(time + shift) : 0; }
 
-bool SamePoint(const AgentPoint& a, const AgentPoint& b) { return a.x == b.x && a.y == b.y && a.plane == b.plane; }
-
 }  // namespace
 
 void AgentPairStates::Grow(uint32_t index) {
@@ -83,7 +81,7 @@ Agent::Agent(uint32_t world, const AgentCreateRecord& record, uint32_t stopTime,
         m_targetPoint = record.targetPoint;
         m_targetAgent = record.targetAgent;
         m_timeStopMovement = stopTime;
-        if (!SamePoint(m_targetPoint, m_segmentPoint)) m_flags |= INTERNAL_FLAG_INTERMEDIATE;
+        if (!AgentSamePoint(m_targetPoint, m_segmentPoint)) m_flags |= INTERNAL_FLAG_INTERMEDIATE;
     }
     if (rotationStopTime) m_timeStopRotation = rotationStopTime;
 
@@ -172,6 +170,11 @@ bool Agent::HasSpeed(float moveSpeed, uint32_t facing) const {
 uint32_t Agent::GetSyncChecksum() const {
     return std::bit_cast<uint32_t>(m_point.x) ^ std::bit_cast<uint32_t>(m_point.y) ^ m_point.plane ^
            std::bit_cast<uint32_t>(m_velocityX) ^ std::bit_cast<uint32_t>(m_velocityY);
+}
+
+Agent* AgentBodyAt(uint32_t world, uint32_t index) {
+    const Array<Agent*>& bodies = AgentContextGet()->world[world].agentArray;
+    return index < bodies.Count() ? bodies[index] : nullptr;
 }
 
 AgentWorld* Agent::World() const { return &AgentContextGet()->world[m_world]; }

@@ -9,7 +9,6 @@
 #include "Base/Rtl/Math.h"
 #include "Engine/Agent/AgAgent.h"
 #include "Engine/Agent/AgInt.h"
-#include "Engine/Map/MapPath.h"
 
 namespace {
 
@@ -41,10 +40,6 @@ MathRect CellsToWorld(const AgentCellRect& cells) {
     return {cells.x0 * AGENT_CELL_SIZE, cells.y0 * AGENT_CELL_SIZE, cells.x1 * AGENT_CELL_SIZE,
             cells.y1 * AGENT_CELL_SIZE};
 }
-
-MapPoint ToMap(const AgentPoint& point) { return {point.x, point.y, point.plane, point.reserved}; }
-
-bool SameXY(const AgentPoint& a, const AgentPoint& b) { return a.x == b.x && a.y == b.y; }
 
 // The next set bit after `bit` (-1 for the first), or -1.
 int32_t NextSet(const BitArray& bits, int32_t bit) {
@@ -203,7 +198,7 @@ uint32_t Agent::UpdateContactEvent(uint32_t time, const AgentPoint& point, uint3
         float dot = relVX * relX + relVY * relY;
         index = next;
         if (dot > 0 && !placed) continue;  // moving apart
-        if (!IsMoving() || !(m_flags & other->m_flags & AGENT_FLAG_SOLID) || SameXY(q, point)) continue;
+        if (!IsMoving() || !(m_flags & other->m_flags & AGENT_FLAG_SOLID) || AgentSameXY(q, point)) continue;
         float ux, uy, wx, wy;
         if (!Unit(m_velocityX, m_velocityY, &ux, &uy) || !Unit(relX, relY, &wx, &wy)) continue;
         if (ux * wx + uy * wy <= AHEAD_COS) continue;
@@ -224,7 +219,7 @@ uint32_t Agent::UpdateContactEvent(uint32_t time, const AgentPoint& point, uint3
             StopAt(point);
         } else {
             AgentPoint detour = AGENT_INVALID_POSITION;
-            if (!SameXY(m_targetPoint, m_point) && m_detourCount++ < AGENT_MAX_DETOURS)
+            if (!AgentSameXY(m_targetPoint, m_point) && m_detourCount++ < AGENT_MAX_DETOURS)
                 detour = ComputeDetour(point, q, radiusSq);
             if (AgentPointIsValid(detour)) {
                 StartSegment(detour, true, false);
@@ -257,7 +252,7 @@ void Agent::UpdateOthersContactEvents(uint32_t time, const AgentPoint& point, ui
         float relVX = m_velocityX - other->m_velocityX, relVY = m_velocityY - other->m_velocityY;
         float dot = relX * relVX + relY * relVY;
         if (!(dot <= 0 || placed) || !other->IsMoving() || !(m_flags & other->m_flags & AGENT_FLAG_SOLID) ||
-            SameXY(q, point))
+            AgentSameXY(q, point))
             continue;
         float radiusSq = other->GetCombinedRadiusSq(this);
         float distSq = relX * relX + relY * relY;
@@ -287,13 +282,11 @@ AgentPoint Agent::ComputeDetour(const AgentPoint& point, const AgentPoint& centr
     float sy = fromLine >= 0 ? vx : -vx;
     AgentPoint detour = {point.x + offset * sx, point.y + offset * sy, point.plane, 0};
     // The detour leg must stay inside the world the grid covers.
-    const MathRect& dims = AgentContextGet()->worldDims;
-    if (!(detour.x >= dims.x0 && detour.x <= dims.x1 && detour.y >= dims.y0 && detour.y <= dims.y1))
-        return AGENT_INVALID_POSITION;
-    if (!MapIsPathPointFree(ToMap(detour)) || !CanMoveToward(point, detour)) return AGENT_INVALID_POSITION;
+    if (!AgentPointInWorld(detour)) return AGENT_INVALID_POSITION;
+    if (!MapIsPathPointFree(AgentToMapPoint(detour)) || !CanMoveToward(point, detour)) return AGENT_INVALID_POSITION;
     MapPoint walk[WALK_POINTS];
     uint32_t count = 0;
-    MapQueryPathDirection(ToMap(point), detour.x - point.x, detour.y - point.y, 1, WALK_POINTS, &count, walk);
+    MapQueryPathDirection(AgentToMapPoint(point), detour.x - point.x, detour.y - point.y, 1, WALK_POINTS, &count, walk);
     for (uint32_t i = 0; i < count; ++i)
         if (walk[i].plane != point.plane) return AGENT_INVALID_POSITION;
     return detour;

@@ -13,8 +13,6 @@ constexpr uint32_t HISTORY_SAME_MS = 2500;    // a node this young still describ
 constexpr int32_t BLOCK_RECYCLE_MS = 5001;    // a block whose newest node is this old is reused
 constexpr float HISTORY_MATCH_SQ = 625.0f;    // 25 units: a history point this close is the body's
 
-bool SamePoint(const AgentPoint& a, const AgentPoint& b) { return a.x == b.x && a.y == b.y && a.plane == b.plane; }
-
 bool InBlock(const AgentHistoryBlock* block, const AgentHistoryNode* node) {
     return node >= block->nodes && node < block->nodes + AGENT_HISTORY_BLOCK_NODES;
 }
@@ -84,7 +82,7 @@ void AgentTrackRecord(AgentHistoryState* state, Agent* agent) {
     AgentPoint endPoint = moving ? agent->m_segmentPoint : point;
     uint32_t endTime = moving ? agent->m_timeStopMovement : time;
     const AgentHistoryNode* newest = state->history;
-    if (newest && (uint32_t)(time - newest->time) <= HISTORY_SAME_MS && SamePoint(state->lastPoint, endPoint) &&
+    if (newest && (uint32_t)(time - newest->time) <= HISTORY_SAME_MS && AgentSamePoint(state->lastPoint, endPoint) &&
         newest->velocityX == agent->m_velocityX && newest->velocityY == agent->m_velocityY &&
         newest->maxSpeed == agent->m_maxSpeed && newest->moveSpeed == agent->m_moveSpeed &&
         newest->facingCode == agent->m_facingCode) {

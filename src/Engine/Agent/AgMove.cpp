@@ -35,12 +35,8 @@ AgentPoint Agent::GetPositionAt(uint32_t time) const {
     ASSERT_TEXT(!m_timeStopMovement || (int32_t)(m_timeStopMovement - time) >= 0,
                 "!m_timeStopMovement || ((int)(m_timeStopMovement - time) >= 0)");
     float seconds = (float)(int32_t)(time - m_positionTime);
-    AgentPoint point = {m_point.x + m_velocityX * seconds * 0.001f, m_point.y + m_velocityY * seconds * 0.001f,
-                        m_point.plane, 0};
-    const MathRect& dims = AgentContextGet()->worldDims;
-    point.x = point.x < dims.x0 ? dims.x0 : point.x > dims.x1 ? dims.x1 : point.x;
-    point.y = point.y < dims.y0 ? dims.y0 : point.y > dims.y1 ? dims.y1 : point.y;
-    return point;
+    return AgentClampToWorld({m_point.x + m_velocityX * seconds * 0.001f, m_point.y + m_velocityY * seconds * 0.001f,
+                              m_point.plane, 0});
 }
 
 AgentPoint Agent::GetPointOrSegmentEnd(uint32_t time) const {

@@ -97,26 +97,14 @@ bool AgMsgReject(const AgMsgReader& m, const char16_t* why) {
     return false;
 }
 
-bool IsFinitePoint(const AgentPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
-bool InWorld(const AgentPoint& p) {
-    const MathRect& dims = AgentContextGet()->worldDims;
-    return IsFinitePoint(p) && p.x >= dims.x0 && p.y >= dims.y0 && p.x <= dims.x1 && p.y <= dims.y1;
-}
-
 bool MoveSpeedInRange(float speed) { return speed >= AGENT_MIN_MOVE_SPEED && speed <= AGENT_MAX_MOVE_SPEED; }
-
-Agent* BodyAt(uint32_t world, uint32_t index) {
-    const Array<Agent*>& bodies = AgentContextGet()->world[world].agentArray;
-    return index < bodies.Count() ? bodies[index] : nullptr;
-}
 
 // Both bodies of the message's agent when it is in the worlds; null (and a log) otherwise.
 bool FindPresent(const AgMsgReader& m, Agent** sync, Agent** predicted) {
     uint32_t index = m.U32(1);
     if (!index || index >= AGENT_MAX_INDEX) return AgMsgReject(m, u"index out of range");
-    *sync = BodyAt(WORLD_SYNC, index);
-    *predicted = BodyAt(WORLD_PREDICTED, index);
+    *sync = AgentBodyAt(WORLD_SYNC, index);
+    *predicted = AgentBodyAt(WORLD_PREDICTED, index);
     Agent* bodies[] = {*sync, *predicted};
     for (Agent* body : bodies)
         if (!body || body->IsDestroying() || !body->IsInWorld()) return AgMsgReject(m, u"no such agent");
@@ -217,10 +205,10 @@ bool AgentRecvCreate(const void* record, void*) {
     r.segmentPoint = m.Point(C_SEGMENT, m.U32(C_SEGMENT_PLANE));
 
     if (!r.agent || r.agent >= AGENT_MAX_INDEX) return AgMsgReject(m, u"index out of range");
-    if (BodyAt(WORLD_SYNC, r.agent) || BodyAt(WORLD_PREDICTED, r.agent)) return AgMsgReject(m, u"index in use");
+    if (AgentBodyAt(WORLD_SYNC, r.agent) || AgentBodyAt(WORLD_PREDICTED, r.agent)) return AgMsgReject(m, u"index in use");
     if (!r.agentDef || r.agentDef >= AGENT_MAX_DEF_COUNT || !context->def[r.agentDef].classFactoryFunc)
         return AgMsgReject(m, u"unknown definition");
-    if (!InWorld(r.point)) return AgMsgReject(m, u"position outside the world");
+    if (!AgentPointInWorld(r.point)) return AgMsgReject(m, u"position outside the world");
     if (!std::isfinite(r.facingX) || !std::isfinite(r.facingY)) return AgMsgReject(m, u"bad facing");
     if (r.facingCode >= AGENT_FACING_CODES) return AgMsgReject(m, u"bad facing code");
     if (!std::isfinite(r.maxSpeed) || r.maxSpeed < 0) return AgMsgReject(m, u"bad max speed");
@@ -236,7 +224,7 @@ bool AgentRecvCreate(const void* record, void*) {
     if (r.stopTime) {
         if ((int32_t)(r.stopTime - syncTime) < 0) return AgMsgReject(m, u"movement ended before now");
         if (!std::isfinite(r.velocityX) || !std::isfinite(r.velocityY)) return AgMsgReject(m, u"bad velocity");
-        if (!InWorld(r.targetPoint) || !InWorld(r.segmentPoint)) return AgMsgReject(m, u"target outside the world");
+        if (!AgentPointInWorld(r.targetPoint) || !AgentPointInWorld(r.segmentPoint)) return AgMsgReject(m, u"target outside the world");
     }
     AgentCreateBoth(r);
     return Notify();
@@ -258,7 +246,7 @@ bool AgentRecvValue(const void* record, void*) {
         return true;
     }
     if (index >= AGENT_MAX_INDEX) return AgMsgReject(m, u"index out of range");
-    Agent* sync = BodyAt(WORLD_SYNC, index);
+    Agent* sync = AgentBodyAt(WORLD_SYNC, index);
     if (!sync) return true;  // the server may name an agent the client never had
     AgentNotifyPost(AGENT_NOTIFY_SERVER_VALUE, sync, sync, m.U32(2));
     return Notify();
@@ -335,7 +323,7 @@ bool AgMsgMove(const void* record, uint32_t targetAgent) {
     Agent *sync, *predicted;
     if (!FindPresent(m, &sync, &predicted)) return false;
     AgentPoint target = m.Point(2, m.U32(4));
-    if (!InWorld(target)) return AgMsgReject(m, u"target outside the world");
+    if (!AgentPointInWorld(target)) return AgMsgReject(m, u"target outside the world");
     sync->MoveTo(target, targetAgent, m.U32(5));
     return Notify();
 }
@@ -366,7 +354,7 @@ bool AgentRecvPlace(const void* record, void*) {
     Agent *sync, *predicted;
     if (!FindPresent(m, &sync, &predicted)) return false;
     AgentPoint point = m.Point(2, m.U32(4));
-    if (!InWorld(point)) return AgMsgReject(m, u"position outside the world");
+    if (!AgentPointInWorld(point)) return AgMsgReject(m, u"position outside the world");
     AgentTrackReleaseControl(m.U32(1));
     sync->Place(point);
     predicted->Place(point);

@@ -7,7 +7,6 @@
 #include "Engine/Agent/AgAgent.h"
 #include "Engine/Agent/AgInt.h"
 #include "Engine/Agent/AgMsg.h"
-#include "Engine/Map/MapPath.h"
 #include "Net/Msg/Msg.h"
 
 namespace {
@@ -26,22 +25,13 @@ constexpr uint32_t FACING_CODE_CONFIRMED = 9;
 
 AgentTrack* TrackGet() { return &AgentContextGet()->track; }
 
-Agent* BodyAt(uint32_t world, uint32_t index) {
-    const Array<Agent*>& bodies = AgentContextGet()->world[world].agentArray;
-    return index < bodies.Count() ? bodies[index] : nullptr;
-}
-
-MapPoint ToMap(const AgentPoint& p) { return {p.x, p.y, p.plane, p.reserved}; }
-
-bool SameXY(const AgentPoint& a, const AgentPoint& b) { return a.x == b.x && a.y == b.y; }
-
 void SendIfConnected(AgentTrack* track, uint32_t id) {
     if (track->m_connection) MsgSend(track->m_connection, sizeof(id), &id);
 }
 
 // Whether X lies within d of the segment A-B, by path where it is near at all.
 bool NearSegment(const AgentPoint& a, const AgentPoint& b, const AgentPoint& x, float d) {
-    if (SameXY(a, b)) {
+    if (AgentSameXY(a, b)) {
         float dx = x.x - a.x, dy = x.y - a.y;
         return dx * dx + dy * dy < d * d;
     }
@@ -49,7 +39,7 @@ bool NearSegment(const AgentPoint& a, const AgentPoint& b, const AgentPoint& x, 
     float t = 0;
     if (MathDistSqPointSegment2Param(&p, &va, &vb, &t) >= d * d) return false;
     AgentPoint c = t >= 0.99f ? b : AgentPoint{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.plane, 0};
-    return MapQueryPathDistance(ToMap(x), ToMap(c), d, 0) <= d;
+    return MapQueryPathDistance(AgentToMapPoint(x), AgentToMapPoint(c), d, 0) <= d;
 }
 
 // Whether the server's move of the player's agent agrees with what the player did.
@@ -66,24 +56,16 @@ bool Confirm(AgentHistoryState* state, Agent* sync) {
         matched->next = nullptr;
         return true;
     }
-    Agent* predicted = BodyAt(WORLD_PREDICTED, sync->m_agent);
+    Agent* predicted = AgentBodyAt(WORLD_PREDICTED, sync->m_agent);
     if (!predicted || !AgentPointIsValid(predicted->m_point)) return false;
     AgentPoint from = sync->GetPointOrSegmentEnd(sync->WorldTime());
     AgentPoint to = predicted->GetPointOrSegmentEnd(predicted->WorldTime());
-    if (MapQueryPathDistance(ToMap(from), ToMap(to), CONFIRM_PATH, 1) > CONFIRM_PATH) return false;
+    if (MapQueryPathDistance(AgentToMapPoint(from), AgentToMapPoint(to), CONFIRM_PATH, 1) > CONFIRM_PATH) return false;
     MapPoint path[CONFIRM_PATH_POINTS];
     uint32_t count = 0;
-    MapQueryPath(ToMap(from), ToMap(to), CONFIRM_PATH, CONFIRM_PATH_POINTS, &count, path);
+    MapQueryPath(AgentToMapPoint(from), AgentToMapPoint(to), CONFIRM_PATH, CONFIRM_PATH_POINTS, &count, path);
     if (!count) return false;
     return sync->CanMoveToward(from, {path[0].x, path[0].y, path[0].plane, 0});
-}
-
-// Puts a history point inside the world, where a body may stand.
-AgentPoint InWorld(AgentPoint point) {
-    const MathRect& dims = AgentContextGet()->worldDims;
-    point.x = MathMax(dims.x0, MathMin(dims.x1, point.x));
-    point.y = MathMax(dims.y0, MathMin(dims.y1, point.y));
-    return point;
 }
 
 }  // namespace
@@ -134,30 +116,31 @@ void AgentTrackCorrect() {
     uint32_t time = context->world[WORLD_PREDICTED].timerQueue.GetTime();
     for (uint32_t index = 0; index < track->m_states.Count(); ++index) {
         AgentHistoryState* state = &track->m_states[index];
-        Agent* predicted = BodyAt(WORLD_PREDICTED, index);
+        Agent* predicted = AgentBodyAt(WORLD_PREDICTED, index);
         if (!predicted || predicted->IsDestroying() || !predicted->IsInWorld()) continue;
         if (state->history && !state->clientControlled) {
             AgentPoint point = predicted->GetPointOrSegmentEnd(time);
             AgentHistoryPoint found = AgentTrackFindHistoryPoint(time, point, predicted->m_velocityX,
                                                                  predicted->m_velocityY, state);
             if (!AgentPointIsValid(found.history)) continue;
-            AgentPoint history = InWorld(found.history);
+            // History points are extrapolated: they may have run past the world's edge.
+            AgentPoint history = AgentClampToWorld(found.history);
             bool reissue = false;
-            if (MapQueryPathDistance(ToMap(history), ToMap(point), CORRECT_DISTANCE, 0) > CORRECT_DISTANCE) {
+            if (MapQueryPathDistance(AgentToMapPoint(history), AgentToMapPoint(point), CORRECT_DISTANCE, 0) > CORRECT_DISTANCE) {
                 predicted->Place(history);
-                reissue = AgentPointIsValid(found.target) && !SameXY(found.target, history);
+                reissue = AgentPointIsValid(found.target) && !AgentSameXY(found.target, history);
             } else {
-                reissue = AgentPointIsValid(found.target) && !SameXY(found.target, point) &&
-                          !SameXY(found.target, predicted->m_targetPoint);
+                reissue = AgentPointIsValid(found.target) && !AgentSameXY(found.target, point) &&
+                          !AgentSameXY(found.target, predicted->m_targetPoint);
             }
             if (reissue && found.node) {
                 predicted->SetSpeed(found.node->moveSpeed, found.node->facingCode);
-                predicted->MoveTo(InWorld(found.target), 0, 0xFFFFFFFF);
+                predicted->MoveTo(AgentClampToWorld(found.target), 0, 0xFFFFFFFF);
             }
             state = &track->m_states[index];
         }
         if (state->history && (int32_t)(time - state->history->time) > (int32_t)HISTORY_REFRESH_MS) {
-            Agent* source = state->clientControlled ? predicted : BodyAt(WORLD_SYNC, index);
+            Agent* source = state->clientControlled ? predicted : AgentBodyAt(WORLD_SYNC, index);
             if (source) AgentTrackRecord(state, source);
         }
     }
