@@ -115,7 +115,11 @@ void Agent::StartSegment(const AgentPoint& segmentPoint, bool keepTarget, bool f
     }
     m_segmentPoint = segmentPoint;
     float dist = sqrtf(distSq);
-    m_timeStopMovement = AgentTimeNonZero(m_positionTime + MathFloorToUnsigned(dist * 1000.0f / speed));
+    // Times compare by signed difference: a crawl that would last longer than the longest
+    // delay ends then, at its segment's end, instead of seeming to have ended long ago.
+    float ms = dist * 1000.0f / speed;
+    uint32_t duration = ms < (float)AGENT_MAX_DELAY_MS ? MathFloorToUnsigned(ms) : AGENT_MAX_DELAY_MS;
+    m_timeStopMovement = AgentTimeNonZero(m_positionTime + duration);
     float ux = dx / dist;
     float uy = dy / dist;
     m_velocityX = ux * speed;
@@ -318,6 +322,8 @@ void Agent::ScheduleEarliest(uint32_t time, uint32_t eventBlockMask) {
         Unlink();
         return;
     }
-    if (m_world == WORLD_SYNC) AgentTimerSetSync(this, time + delay);
-    else AgentTimerSetPredicted(this, time + delay);
+    // A target on the clock's wrap to 0 would read as "none".
+    uint32_t target = AgentTimeNonZero(time + delay);
+    if (m_world == WORLD_SYNC) AgentTimerSetSync(this, target);
+    else AgentTimerSetPredicted(this, target);
 }

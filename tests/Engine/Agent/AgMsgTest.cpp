@@ -96,3 +96,24 @@ TEST_F(AgentMsg, VisibilityChangesOnlyWhileStanding) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AgentMsg, AClockSetJustBeforeTheWrapKeepsTimersOffZero) {
+    // The new body's first look is due at 1; setting the clock back by one puts it on 0,
+    // which reads as "no time": it falls due a millisecond later instead.
+    ASSERT_TRUE(Create(CreateSlots(1, 1000, 1000)));
+    ASSERT_TRUE(Handle(0x1f, {0xFFFFFFFF}));
+    EXPECT_EQ(Body(WORLD_SYNC, 1)->GetTargetMs(), 1u);
+    ASSERT_TRUE(Handle(0x1e, {5}));
+    EXPECT_EQ(AgentGetTime(), 4u);
+    // A move whose end lies past the longest delay waits that long, never until time 0.
+    ASSERT_TRUE(Handle(0x1f, {0xE0000001}));
+    ASSERT_TRUE(Handle(0x27, {1, Bits(0.0001f)}));
+    ASSERT_TRUE(Handle(0x29, {1, Bits(9000.0f), Bits(1000.0f), 0, 0}));
+    EXPECT_NE(Body(WORLD_SYNC, 1)->GetTargetMs(), 0u);
+    ASSERT_TRUE(Handle(0x1e, {0x1FFFFFFF}));
+    EXPECT_TRUE(Body(WORLD_SYNC, 1)->IsMoving());
+}
+
+}  // namespace
