@@ -15,6 +15,7 @@
 #include "Base/Rtl/Prop.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Agent/AgMsg.h"
+#include "FuzzGameFields.h"
 #include "Net/Msg/MsgTypes.h"
 #include "support/fakes/FakeMapPath.h"
 
@@ -28,23 +29,6 @@ void FuzzNotify(const AgentNotifyRecord*) {}
 void FuzzFactory(uint32_t, uint32_t, uint32_t, AgentNotifyFunc* notify, void**, float*, uint32_t*) {
     *notify = FuzzNotify;
 }
-
-class CFuzzInput {
-public:
-    CFuzzInput(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    bool Empty() const { return m_at >= m_size; }
-    uint8_t U8() { return m_at < m_size ? m_data[m_at++] : 0; }
-    uint32_t U32() {
-        uint32_t value = 0;
-        for (int shift = 0; shift < 32; shift += 8) value |= (uint32_t)U8() << shift;
-        return value;
-    }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
-};
 
 // The slot's value as the message layer unpacks a field of that code.
 uint32_t FieldValue(uint32_t code, uint32_t raw) {
@@ -70,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint32_t def = 1; def <= FUZZ_DEFS; ++def) AgentRegisterDef(def, FuzzFactory);
     AgentSetWorldRect(&FUZZ_MAP);
 
-    CFuzzInput in(data, size);
+    CFuzzBytes in(data, size);
     std::vector<uint32_t> record;
     while (!in.Empty()) {
         uint8_t step = in.U8();

@@ -56,6 +56,13 @@ bool Unit(float x, float y, float* ux, float* uy) {
     return true;
 }
 
+// A body the grid names: the grid holds only bodies in the world.
+Agent* Candidate(const AgentWorld* world, int32_t index) {
+    Agent* other = (uint32_t)index < world->agentArray.Count() ? world->agentArray[(uint32_t)index] : nullptr;
+    ASSERT_TEXT(other, "checkPtr");
+    return other;
+}
+
 // Seconds until the obstacle query's disc touches an obstacle; a map answer that is not a
 // time (negative or NaN) counts as touching now.
 float ObstacleSeconds(const AgentPoint& from, float vx, float vy, float radius, const AgentCellRect& cells,
@@ -183,8 +190,7 @@ uint32_t Agent::UpdateContactEvent(uint32_t time, const AgentPoint& point, uint3
     world->map.Query(&m_workSet, 0, m_gridRect[1]);
     for (int32_t index = NextSet(m_workSet, -1); index >= 0;) {
         ASSERT(index);
-        Agent* other = (uint32_t)index < world->agentArray.Count() ? world->agentArray[(uint32_t)index] : nullptr;
-        ASSERT_TEXT(other, "checkPtr");
+        Agent* other = Candidate(world, index);
         ASSERT_TEXT(!(other->m_flags & AGENT_FLAG_INVISIBLE), "!(checkPtr->m_flags & AGENT_FLAG_INVISIBLE)");
         int32_t next = NextSet(m_workSet, index);
         if (other == this) {
@@ -244,8 +250,7 @@ void Agent::UpdateOthersContactEvents(uint32_t time, const AgentPoint& point, ui
     BitArray& candidates = AgentContextGet()->queryBits;
     world->map.Query(&candidates, 1, m_gridRect[0]);
     for (int32_t index = NextSet(candidates, -1); index >= 0; index = NextSet(candidates, index)) {
-        Agent* other = (uint32_t)index < world->agentArray.Count() ? world->agentArray[(uint32_t)index] : nullptr;
-        ASSERT_TEXT(other, "checkPtr");
+        Agent* other = Candidate(world, index);
         if (other == this) continue;
         AgentPoint q = other->GetPointOrSegmentEnd(time);
         float relX = point.x - q.x, relY = point.y - q.y;
@@ -300,8 +305,7 @@ uint32_t Agent::CanMoveToward(const AgentPoint& from, const AgentPoint& to) {
     world->map.Query(&candidates, 0, m_gridRect[0]);
     uint32_t time = WorldTime();
     for (int32_t index = NextSet(candidates, -1); index >= 0; index = NextSet(candidates, index)) {
-        Agent* other = (uint32_t)index < world->agentArray.Count() ? world->agentArray[(uint32_t)index] : nullptr;
-        ASSERT_TEXT(other, "checkPtr");
+        Agent* other = Candidate(world, index);
         if (other == this) continue;
         AgentPoint q = other->GetPointOrSegmentEnd(time);
         float relX = q.x - from.x, relY = q.y - from.y;
