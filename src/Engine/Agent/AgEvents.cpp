@@ -118,9 +118,12 @@ uint32_t Agent::UpdateGridCells(uint32_t time, const AgentPoint& point) {
     uint32_t earliest = 0;
     const float velocity[2] = {m_velocityX, m_velocityY};
     const float pos[2] = {point.x, point.y};
+    const MathRect& dims = AgentContextGet()->worldDims;
+    const float low[2] = {dims.x0, dims.y0}, high[2] = {dims.x1, dims.y1};
     for (uint32_t axis = 0; axis < 2; ++axis) {
         float v = velocity[axis];
-        if (v == 0) continue;
+        // A body held at the world's edge crosses no further cell that way.
+        if (v == 0 || (v > 0 && pos[axis] >= high[axis]) || (v < 0 && pos[axis] <= low[axis])) continue;
         const AgentCellRect& interestRect = m_gridRect[1];
         float dist = axis ? AxisDistance(pos[1], v, interest, interestRect.y0, interestRect.y1)
                           : AxisDistance(pos[0], v, interest, interestRect.x0, interestRect.x1);

@@ -78,6 +78,9 @@ constexpr int32_t LAG_CATCH_UP_MS = 1000;
 constexpr int32_t LAG_RUN_AHEAD_MS = -10000;
 constexpr uint32_t LAG_FLUSH_MS = 0x7FFFFFFF;
 
+// How much faster than its speeds a created body's velocity may be, for rounding.
+constexpr float VELOCITY_SLACK = 1.01f;
+
 // The record's slots.
 class AgMsgReader {
 public:
@@ -223,7 +226,11 @@ bool AgentRecvCreate(const void* record, void*) {
         return AgMsgReject(m, u"rotation ended before now");
     if (r.stopTime) {
         if ((int32_t)(r.stopTime - syncTime) < 0) return AgMsgReject(m, u"movement ended before now");
-        if (!std::isfinite(r.velocityX) || !std::isfinite(r.velocityY)) return AgMsgReject(m, u"bad velocity");
+        // The velocity is the move speed along the segment; rounding aside, a faster one
+        // would carry the body off its segment and against the world's edge.
+        float speed = r.maxSpeed * r.moveSpeed * VELOCITY_SLACK + 1.0f;
+        if (!(r.velocityX * r.velocityX + r.velocityY * r.velocityY <= speed * speed))
+            return AgMsgReject(m, u"bad velocity");
         if (!AgentPointInWorld(r.targetPoint) || !AgentPointInWorld(r.segmentPoint)) return AgMsgReject(m, u"target outside the world");
     }
     AgentCreateBoth(r);

@@ -117,3 +117,26 @@ TEST_F(AgentMsg, AClockSetJustBeforeTheWrapKeepsTimersOffZero) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AgentMsg, ACreatedVelocityBeyondItsSpeedsIsRefused) {
+    // Max speed 5 at move speed 1.
+    EXPECT_FALSE(Create(CreateSlots(1, 1000, 1000, 2000, 1010, 7)));
+    EXPECT_FALSE(Create(CreateSlots(1, 1000, 1000, 2000, 1010, std::bit_cast<float>(0x7FC00000u))));
+    EXPECT_TRUE(Create(CreateSlots(1, 1000, 1000, 2000, 1010, 5.04f)));
+}
+
+TEST_F(AgentMsg, ABodyHeldAtTheWorldsEdgeWaitsForItsStopWithoutCellEvents) {
+    // Heading east off its segment, it reaches the edge (11024) in about 2 s and stays there
+    // until its stop a day later.
+    ASSERT_TRUE(Create(CreateSlots(1, 10000, 1000, 86400000, 10010, 5)));
+    Body(WORLD_SYNC, 1)->m_velocityX = 500.0f;
+    Body(WORLD_SYNC, 1)->UpdateGridCells(0, Body(WORLD_SYNC, 1)->m_point);
+    ASSERT_TRUE(Handle(0x1e, {10000}));
+    const Agent* body = Body(WORLD_SYNC, 1);
+    EXPECT_EQ(body->GetPositionAt(10000).x, 11024.0f);
+    EXPECT_EQ(body->m_timeGridEvent, 0u);
+}
+
+}  // namespace
