@@ -9,8 +9,10 @@
 // as the message layer would. Missing bytes read as 0.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
+#include "Base/Rtl/Err.h"
 #include "Base/Rtl/Math.h"
 #include "Base/Rtl/Prop.h"
 #include "Engine/Agent/AgApi.h"
@@ -30,6 +32,18 @@ void FuzzFactory(uint32_t, uint32_t, uint32_t, AgentNotifyFunc* notify, void**, 
     *notify = FuzzNotify;
 }
 
+const uint8_t* s_input;
+size_t s_inputSize;
+
+// A failed assertion is a finding: the input is kept beside the run (the assertion path
+// ends the process before libFuzzer could keep it).
+void KeepInput(const char*, const char*, int, const ErrDumpContext*) {
+    if (FILE* f = fopen("agent-assertion-input", "wb")) {
+        fwrite(s_input, 1, s_inputSize, f);
+        fclose(f);
+    }
+}
+
 // The slot's value as the message layer unpacks a field of that code.
 uint32_t FieldValue(uint32_t code, uint32_t raw) {
     if (MSG_FIELD_TYPE_GET(code) != MSG_FIELD_INT) return raw;
@@ -42,7 +56,10 @@ uint32_t FieldValue(uint32_t code, uint32_t raw) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const MsgRecvDef* s_recv;
     static uint32_t s_recvCount;
+    s_input = data;
+    s_inputSize = size;
     if (!s_recv) {
+        ErrSetAssertReport(KeepInput);
         const MsgSendDef* send;
         uint32_t sendCount;
         AgMsgGetTable(&send, &sendCount, &s_recv, &s_recvCount);

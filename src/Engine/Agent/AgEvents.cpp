@@ -301,7 +301,7 @@ AgentPoint Agent::ComputeDetour(const AgentPoint& point, const AgentPoint& centr
 }
 
 uint32_t Agent::CanMoveToward(const AgentPoint& from, const AgentPoint& to) {
-    float ux, uy;
+    float ux = 0, uy = 0;
     bool heading = Unit(to.x - from.x, to.y - from.y, &ux, &uy);
     AgentWorld* world = World();
     BitArray& candidates = AgentContextGet()->queryBits;

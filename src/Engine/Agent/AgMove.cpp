@@ -98,8 +98,10 @@ void Agent::StartSegment(const AgentPoint& segmentPoint, bool keepTarget, bool f
     float dy = segmentPoint.y - m_point.y;
     float distSq = dx * dx + dy * dy;
     if (distSq <= 1.0f) {
-        // Close enough: arrive at once, and let the timer end the move a millisecond later.
+        // Close enough: arrive at once, and let the timer end the move a millisecond later
+        // where the segment ends.
         m_point = segmentPoint;
+        m_segmentPoint = segmentPoint;
         m_timeStopMovement = AgentTimeNonZero(m_positionTime + 1);
         m_velocityX = m_velocityY = 0;
         return;

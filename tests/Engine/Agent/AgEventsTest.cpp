@@ -212,3 +212,18 @@ TEST_F(AgentContact, TimeToRadius) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AgentContact, ADetourEndingBesideTheTargetArrivesThere) {
+    Agent* mover = Mover(1, 1000, 1000);
+    Go(mover, 1100, 1000);
+    // A detour leg that ends half a unit from the target: the last leg is too short to walk.
+    mover->StartSegment(AgentPoint{1100.5f, 1000, 0, 0}, true, false);
+    Advance(2000);
+    EXPECT_FALSE(mover->IsMoving());
+    EXPECT_EQ(mover->m_point.x, 1100.0f);
+    ASSERT_EQ(Kinds(), std::vector<uint32_t>{AGENT_NOTIFY_MOVE_DONE});
+}
+
+}  // namespace
