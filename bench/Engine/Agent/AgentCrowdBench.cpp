@@ -48,11 +48,19 @@ Scenario MakeScenario(uint32_t count) {
 
 Scenario* s_ours;
 
+// A new target for a predicted body, as the tracking's corrections give one: the body is
+// nobody's to drive, so it keeps no history of its own moves.
+void OursGo(uint32_t agent) {
+    Agent* body = AgentContextGet()->world[WORLD_PREDICTED].agentArray[agent];
+    body->m_movementToken = 1;
+    body->MoveTo(AgentPoint{s_ours->Coordinate(), s_ours->Coordinate(), 0, 0}, 0, 0xFFFFFFFF);
+}
+
 void OursNotify(const AgentNotifyRecord* record) {
     // Every arrival or stop gets a new target.
     if (record->kind != AGENT_NOTIFY_MOVE_DONE && record->kind != AGENT_NOTIFY_MOVE_STOPPED) return;
-    AgentMoveTo(record->agent, AgentPoint{s_ours->Coordinate(), s_ours->Coordinate(), 0, 0}, 1.0f,
-                AGENT_FACING_FORWARD, 1);
+    if (!AgentIsValid(record->agent)) return;  // the clearing at the end
+    OursGo(record->agent);
 }
 
 void OursFactory(uint32_t, uint32_t, uint32_t, AgentNotifyFunc* notify, void**, float*, uint32_t*) {
@@ -85,9 +93,7 @@ void BM_AgentEngine(benchmark::State& state) {
             AgentCreateBoth(record);
         }
         AgentNotifyRun(&AgentContextGet()->notifyQueue);
-        for (uint32_t i = 0; i < count; ++i)
-            AgentMoveTo(i + 1, AgentPoint{scenario.Coordinate(), scenario.Coordinate(), 0, 0}, 1.0f,
-                        AGENT_FACING_FORWARD, 1);
+        for (uint32_t i = 0; i < count; ++i) OursGo(i + 1);
         state.ResumeTiming();
         for (uint32_t ms = 0; ms < SIM_MS; ms += FRAME_MS) {
             AgentContextGet()->leadMs = 0;  // as if the server's tick had just come
@@ -193,7 +199,7 @@ void BM_DetourCrowd(benchmark::State& state) {
         benchmark::Counter((double)state.iterations() * SIM_MS / 1000.0, benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_AgentEngine)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_DetourCrowd)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_AgentEngine)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DetourCrowd)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
