@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cmath>
+#include <initializer_list>
 
 #include "Base/Rtl/Err.h"
 #include "Engine/Agent/AgInt.h"
@@ -11,8 +12,6 @@ namespace {
 
 // A stop time of the server-confirmed clock, moved onto a world's clock.
 uint32_t Shifted(uint32_t time, uint32_t shift) { return time ? AgentTimeNonZero(time + shift) : 0; }
-
-bool SamePoint(const AgentPoint& a, const AgentPoint& b) { return a.x == b.x && a.y == b.y && a.plane == b.plane; }
 
 }  // namespace
 
@@ -82,7 +81,7 @@ Agent::Agent(uint32_t world, const AgentCreateRecord& record, uint32_t stopTime,
         m_targetPoint = record.targetPoint;
         m_targetAgent = record.targetAgent;
         m_timeStopMovement = stopTime;
-        if (!SamePoint(m_targetPoint, m_segmentPoint)) m_flags |= INTERNAL_FLAG_INTERMEDIATE;
+        if (!AgentSamePoint(m_targetPoint, m_segmentPoint)) m_flags |= INTERNAL_FLAG_INTERMEDIATE;
     }
     if (rotationStopTime) m_timeStopRotation = rotationStopTime;
 
@@ -142,6 +141,13 @@ void Agent::ResyncFrom(Agent* twin, bool resyncFacing) {
         Rotate(twin->m_targetAngle, twin->m_rotationRate);
 }
 
+void Agent::ShiftTimes(uint32_t delta) {
+    m_positionTime += delta;
+    for (uint32_t* time : {&m_timeGridEvent, &m_timeObstacleEvent, &m_timeRadiusEvent, &m_timeStopMovement,
+                           &m_timeStopRotation})
+        *time = Shifted(*time, delta);
+}
+
 void Agent::SetFlags(uint32_t flags) {
     ASSERT_TEXT(m_flags & INTERNAL_FLAG_IN_WORLD, "m_flags & INTERNAL_FLAG_IN_WORLD");
     uint32_t old = m_flags;
@@ -164,6 +170,11 @@ bool Agent::HasSpeed(float moveSpeed, uint32_t facing) const {
 uint32_t Agent::GetSyncChecksum() const {
     return std::bit_cast<uint32_t>(m_point.x) ^ std::bit_cast<uint32_t>(m_point.y) ^ m_point.plane ^
            std::bit_cast<uint32_t>(m_velocityX) ^ std::bit_cast<uint32_t>(m_velocityY);
+}
+
+Agent* AgentBodyAt(uint32_t world, uint32_t index) {
+    const Array<Agent*>& bodies = AgentContextGet()->world[world].agentArray;
+    return index < bodies.Count() ? bodies[index] : nullptr;
 }
 
 AgentWorld* Agent::World() const { return &AgentContextGet()->world[m_world]; }

@@ -27,6 +27,8 @@ constexpr float AGENT_PI = 3.1415927f;
 constexpr float AGENT_TWO_PI = 6.2831855f;
 // The longest delay a body's timer takes; also the length of an endless rotation.
 constexpr uint32_t AGENT_MAX_DELAY_MS = 0x1FFFFFFF;
+// Detour legs one move may take before a blocked body stops.
+constexpr uint32_t AGENT_MAX_DETOURS = 6;
 
 class Agent : public AgentTimerNode {
 public:
@@ -78,6 +80,9 @@ public:
     ~Agent() override;
     // Out of the grid; the server-confirmed body posts AGENT_NOTIFY_REMOVED. Once only.
     void RemoveFromWorld();
+    // Its world's clock was set anew: every time the body keeps moves by delta with it, as
+    // the timer queue moved the body's due time.
+    void ShiftTimes(uint32_t delta);
     // A predicted body continues what its server-confirmed twin does.
     void ResyncFrom(Agent* twin, bool resyncFacing);
 
@@ -127,6 +132,14 @@ public:
     uint32_t UpdateObstacleEvent(uint32_t time, const AgentPoint& point);
     uint32_t UpdateContactEvent(uint32_t time, const AgentPoint& point, uint32_t recalc, uint32_t placed);
     void UpdateOthersContactEvents(uint32_t time, const AgentPoint& point, uint32_t recalc, uint32_t placed);
+    // The square of the distance two bodies keep between their centres.
+    float GetCombinedRadiusSq(const Agent* other) const;
+    // A point beside the blocker (centre, combined radius squared) from which the target can be
+    // made for, or AGENT_INVALID_POSITION when there is none.
+    AgentPoint ComputeDetour(const AgentPoint& point, const AgentPoint& centre, float radiusSq);
+    // 1 when no agent ahead touches the body at from and no map obstacle lies right in front
+    // of it on the way to `to`.
+    uint32_t CanMoveToward(const AgentPoint& from, const AgentPoint& to);
 
     // --- State ---
 
@@ -140,6 +153,10 @@ public:
     // Presence radius: the body grown by half its definition's separation.
     float PresenceRadius() const;
 };
+
+// Seconds until two circles at squared distance distSq, closing with squared relative speed
+// relSpeedSq and relative velocity . offset dot, come within radiusSq; +infinity for never.
+float AgentTimeToRadius(float distSq, float relSpeedSq, float dot, float radiusSq);
 
 // A computed time of 0 would read as "none".
 inline uint32_t AgentTimeNonZero(uint32_t time) { return time ? time : 1; }

@@ -204,10 +204,11 @@ void AgentResyncAll() {
     Array<Agent*>& predicted = context->world[WORLD_PREDICTED].agentArray;
     for (uint32_t index = 0; index < predicted.Count(); ++index) {
         Agent* body = predicted[index];
-        if (!body || body->IsDestroying()) continue;
+        Agent* twin = context->world[WORLD_SYNC].agentArray[index];
+        if (!body || body->IsDestroying() || !body->IsInWorld() || !twin || !AgentPointIsValid(twin->m_point)) continue;
         AgentTrackReleaseControl(index);
         // The player's own agent keeps the facing the player gave it.
-        body->ResyncFrom(context->world[WORLD_SYNC].agentArray[index], index != context->track.m_controlledAgent);
+        body->ResyncFrom(twin, index != context->track.m_controlledAgent);
     }
 }
 
@@ -219,6 +220,18 @@ void AgentAssertInWorld(const AgentPoint& pos) {
     ASSERT(pos.y >= worldDims.y0);
     ASSERT(pos.x <= worldDims.x1);
     ASSERT(pos.y <= worldDims.y1);
+}
+
+bool AgentPointInWorld(const AgentPoint& point) {
+    const MathRect& dims = AgentContextGet()->worldDims;
+    return point.x >= dims.x0 && point.y >= dims.y0 && point.x <= dims.x1 && point.y <= dims.y1;
+}
+
+AgentPoint AgentClampToWorld(AgentPoint point) {
+    const MathRect& dims = AgentContextGet()->worldDims;
+    point.x = point.x < dims.x0 ? dims.x0 : point.x > dims.x1 ? dims.x1 : point.x;
+    point.y = point.y < dims.y0 ? dims.y0 : point.y > dims.y1 ? dims.y1 : point.y;
+    return point;
 }
 
 void AgentSetPathMismatch() { AgentContextGet()->pathMismatch = 1; }

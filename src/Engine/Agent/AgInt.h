@@ -12,6 +12,7 @@
 #include "Engine/Agent/AgNotify.h"
 #include "Engine/Agent/AgTimer.h"
 #include "Engine/Agent/AgTrack.h"
+#include "Engine/Map/MapPath.h"
 
 class Agent;
 struct AgentContext;
@@ -27,6 +28,18 @@ void AgentCreateBoth(const AgentCreateRecord& record);
 // Removes the agent of an index from both worlds (message 0x21); its objects are freed when
 // the removal notification is delivered.
 void AgentRemoveBoth(uint32_t agent);
+
+// The body at an index of a world, or null (any index).
+Agent* AgentBodyAt(uint32_t world, uint32_t index);
+
+inline bool AgentSameXY(const AgentPoint& a, const AgentPoint& b) { return a.x == b.x && a.y == b.y; }
+inline bool AgentSamePoint(const AgentPoint& a, const AgentPoint& b) { return AgentSameXY(a, b) && a.plane == b.plane; }
+// Whether the point lies inside the world rectangle (never for NaN or infinite coordinates).
+bool AgentPointInWorld(const AgentPoint& point);
+// The point moved onto the world rectangle where it lies outside.
+AgentPoint AgentClampToWorld(AgentPoint point);
+// The same position as the map's walking queries take it.
+inline MapPoint AgentToMapPoint(const AgentPoint& p) { return {p.x, p.y, p.plane, p.reserved}; }
 
 // One step over the update queue: applies the next record, if any, to its server-confirmed
 // agent. Returns whether it applied one.

@@ -35,12 +35,8 @@ AgentPoint Agent::GetPositionAt(uint32_t time) const {
     ASSERT_TEXT(!m_timeStopMovement || (int32_t)(m_timeStopMovement - time) >= 0,
                 "!m_timeStopMovement || ((int)(m_timeStopMovement - time) >= 0)");
     float seconds = (float)(int32_t)(time - m_positionTime);
-    AgentPoint point = {m_point.x + m_velocityX * seconds * 0.001f, m_point.y + m_velocityY * seconds * 0.001f,
-                        m_point.plane, 0};
-    const MathRect& dims = AgentContextGet()->worldDims;
-    point.x = point.x < dims.x0 ? dims.x0 : point.x > dims.x1 ? dims.x1 : point.x;
-    point.y = point.y < dims.y0 ? dims.y0 : point.y > dims.y1 ? dims.y1 : point.y;
-    return point;
+    return AgentClampToWorld({m_point.x + m_velocityX * seconds * 0.001f, m_point.y + m_velocityY * seconds * 0.001f,
+                              m_point.plane, 0});
 }
 
 AgentPoint Agent::GetPointOrSegmentEnd(uint32_t time) const {
@@ -102,8 +98,10 @@ void Agent::StartSegment(const AgentPoint& segmentPoint, bool keepTarget, bool f
     float dy = segmentPoint.y - m_point.y;
     float distSq = dx * dx + dy * dy;
     if (distSq <= 1.0f) {
-        // Close enough: arrive at once, and let the timer end the move a millisecond later.
+        // Close enough: arrive at once, and let the timer end the move a millisecond later
+        // where the segment ends.
         m_point = segmentPoint;
+        m_segmentPoint = segmentPoint;
         m_timeStopMovement = AgentTimeNonZero(m_positionTime + 1);
         m_velocityX = m_velocityY = 0;
         return;
@@ -119,7 +117,11 @@ void Agent::StartSegment(const AgentPoint& segmentPoint, bool keepTarget, bool f
     }
     m_segmentPoint = segmentPoint;
     float dist = sqrtf(distSq);
-    m_timeStopMovement = AgentTimeNonZero(m_positionTime + MathFloorToUnsigned(dist * 1000.0f / speed));
+    // Times compare by signed difference: a crawl that would last longer than the longest
+    // delay ends then, at its segment's end, instead of seeming to have ended long ago.
+    float ms = dist * 1000.0f / speed;
+    uint32_t duration = ms < (float)AGENT_MAX_DELAY_MS ? MathFloorToUnsigned(ms) : AGENT_MAX_DELAY_MS;
+    m_timeStopMovement = AgentTimeNonZero(m_positionTime + duration);
     float ux = dx / dist;
     float uy = dy / dist;
     m_velocityX = ux * speed;
@@ -322,6 +324,8 @@ void Agent::ScheduleEarliest(uint32_t time, uint32_t eventBlockMask) {
         Unlink();
         return;
     }
-    if (m_world == WORLD_SYNC) AgentTimerSetSync(this, time + delay);
-    else AgentTimerSetPredicted(this, time + delay);
+    // A target on the clock's wrap to 0 would read as "none".
+    uint32_t target = AgentTimeNonZero(time + delay);
+    if (m_world == WORLD_SYNC) AgentTimerSetSync(this, target);
+    else AgentTimerSetPredicted(this, target);
 }

@@ -109,6 +109,15 @@ void AgentTimerQueueSetTime(AgentTimerQueue* queue, uint32_t time) {
     uint32_t shift = time - queue->m_time;
     for (uint32_t index = 0; index < queue->m_queue.Count(); ++index)
         queue->m_queue.LinkOf(queue->m_queue.NodeAt(index))->m_priority.time += shift;
+    // Time 0 means "none" to the nodes: one that landed on it falls due a millisecond later.
+    for (uint32_t index = 0; index < queue->m_queue.Count(); ++index) {
+        void* node = queue->m_queue.NodeAt(index);
+        PriQTimeTie priority = queue->m_queue.LinkOf(node)->m_priority;
+        if (priority.time) continue;
+        priority.time = 1;
+        queue->m_queue.SetPriorityOf(node, priority);
+        index = (uint32_t)-1;  // the heap moved: look again from the top
+    }
     queue->m_time = time;
     queue->m_timeSet = 1;
     queue->m_owedMs = 0;  // the clock now follows the time given, not the time it fell behind

@@ -30,7 +30,7 @@ TEST_F(AgentBody, AnInvalidPositionGivesBodiesOutsideTheWorld) {
     AgentCreateRecord record = TestStanding(6, 0, 0);
     record.point = AGENT_INVALID_POSITION;
     AgentCreateBoth(record);
-    AgentAdvanceTime(0);
+    Advance(0);
     EXPECT_EQ(Kinds(), std::vector<uint32_t>{AGENT_NOTIFY_CREATED});
     EXPECT_EQ(Delivered()[0].userValue, TestUserValue(6));
     EXPECT_EQ(AgentIsValid(6), 1u);
@@ -102,7 +102,7 @@ TEST_F(AgentBody, RemovingTwiceDoesNothingTheSecondTime) {
     EXPECT_EQ(Predicted(6)->m_flags, flags[1]);
     EXPECT_FALSE(InLayer(WORLD_SYNC, 0, 6));
     EXPECT_FALSE(InLayer(WORLD_PREDICTED, 1, 6));
-    AgentAdvanceTime(0);
+    Advance(0);
     EXPECT_EQ(Kinds(), std::vector<uint32_t>{AGENT_NOTIFY_REMOVED});
     EXPECT_FALSE(Body(WORLD_SYNC, 6));
 }
@@ -130,7 +130,7 @@ TEST_F(AgentBody, ATeamTokenOfThePredictedBodyIsAnnounced) {
     Create(TestStanding(6, 1000, 1000));
     Body(WORLD_SYNC, 6)->SetTeamToken(3);
     Predicted(6)->SetTeamToken(4);
-    AgentAdvanceTime(0);
+    Advance(0);
     ASSERT_EQ(Kinds(), std::vector<uint32_t>{AGENT_NOTIFY_TEAM_TOKEN});
     EXPECT_EQ(Delivered()[0].value, 4u);
     EXPECT_EQ(AgentGetTeamToken(6), 4u);
@@ -147,7 +147,7 @@ TEST_F(AgentBody, BadCreationsAreFatal) {
     Create(TestStanding(6, 1000, 1000));
     AgentCreateRecord taken = TestStanding(6, 2000, 1000);
     AgentCreateRecord unregistered = TestStanding(7, 2000, 1000);
-    unregistered.agentDef = 2;
+    unregistered.agentDef = 3;  // 1 and 2 are registered
     AgentCreateRecord pastTheTable = TestStanding(7, 2000, 1000);
     pastTheTable.agentDef = 9;
     AgentCreateRecord wideTeam = TestStanding(7, 2000, 1000);

@@ -122,7 +122,7 @@ TEST_F(AgentApi, ClearAllWithoutFlushLeavesRemovalsQueued) {
     EXPECT_TRUE(Delivered().empty());
     EXPECT_EQ(AgentIsValid(3), 0u);
     ASSERT_TRUE(Body(WORLD_SYNC, 3));
-    AgentAdvanceTime(0);
+    Advance(0);
     EXPECT_EQ(Kinds(), std::vector<uint32_t>{AGENT_NOTIFY_REMOVED});
     EXPECT_FALSE(Body(WORLD_SYNC, 3));
     EXPECT_FALSE(Body(WORLD_PREDICTED, 3));
@@ -136,9 +136,9 @@ TEST_F(AgentApi, ResyncFollowsTheServerConfirmedTwin) {
     AgentMoveTo(3, AgentPoint{1000, 3000, 0, 0}, 1.0f, AGENT_FACING_FORWARD, 42);
     // The predicted clock runs on; the server-confirmed one stands, so the twin's position is
     // taken at the predicted time: 1 unit along.
-    AgentAdvanceTime(400);
+    Advance(400);
     AgentResyncAll();
-    AgentAdvanceTime(0);
+    Advance(0);
     EXPECT_EQ(Kinds(), std::vector<uint32_t>{AGENT_NOTIFY_MOVE_STOPPED});
     EXPECT_EQ(Delivered()[0].value, 42u);
     EXPECT_EQ(Context()->track.m_states[3].clientControlled, 0u);

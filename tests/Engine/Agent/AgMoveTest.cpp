@@ -57,9 +57,9 @@ TEST_F(AgentMove, TenUnitsAtHalfOfFiveTakeFourSeconds) {
     AgentGetMoveVector(&vx, &vy, 5);
     EXPECT_FLOAT_EQ(std::sqrt(vx * vx + vy * vy), 2.5f);
     EXPECT_NEAR(body->m_facingX, 0.6f, 1e-6f);  // faces the way it goes
-    AgentAdvanceTime(3999);
+    Advance(3999);
     EXPECT_TRUE(Delivered().empty());
-    AgentAdvanceTime(1);
+    Advance(1);
     ASSERT_EQ(Kinds(), std::vector<uint32_t>{AGENT_NOTIFY_MOVE_DONE});
     EXPECT_EQ(Delivered()[0].value, 31u);
     AgentPoint at;
@@ -73,14 +73,14 @@ TEST_F(AgentMove, TenUnitsAtHalfOfFiveTakeFourSeconds) {
 
 TEST_F(AgentMove, AHalfUnitMoveSnapsAndEndsAMillisecondLater) {
     Agent* body = Standing();
-    AgentAdvanceTime(50);
+    Advance(50);
     body->m_facingX = 0;
     body->m_facingY = 1;
     AgentMoveTo(5, AgentPoint{1000.5f, 1000, 0, 0}, 0.5f, AGENT_FACING_FORWARD, 8);
     EXPECT_EQ(body->m_point.x, 1000.5f);
     EXPECT_EQ(body->m_timeStopMovement, 51u);
     EXPECT_EQ(body->m_facingY, 1.0f);  // no turn for a snap
-    AgentAdvanceTime(1);
+    Advance(1);
     EXPECT_EQ(Kinds(), std::vector<uint32_t>{AGENT_NOTIFY_MOVE_DONE});
     EXPECT_FALSE(body->IsMoving());
 }
@@ -91,11 +91,11 @@ TEST_F(AgentMove, ATurnGoesTheShortWayThroughPi) {
     AgentRotate(5, -3.0f, 1.0f, 12);
     // -3 - 3 = -6 wraps to 0.2831855: positive, through pi.
     EXPECT_EQ(body->m_timeStopRotation, 283u);
-    AgentAdvanceTime(100);
+    Advance(100);
     EXPECT_NEAR(Angle(5), 3.1f, 1e-4f);
-    AgentAdvanceTime(100);
+    Advance(100);
     EXPECT_NEAR(Angle(5), 3.2f - 2 * AGENT_PI, 1e-4f);
-    AgentAdvanceTime(83);
+    Advance(83);
     ASSERT_EQ(Kinds(), std::vector<uint32_t>{AGENT_NOTIFY_ROTATE_DONE});
     EXPECT_EQ(Delivered()[0].value, 12u);
     EXPECT_EQ(body->m_facingAngle, -3.0f);
@@ -107,11 +107,11 @@ TEST_F(AgentMove, AnEndlessTurnEndsOnlyWhenStopped) {
     AgentSetFacing(5, 1, 0, AGENT_FACING_FORWARD);
     AgentRotate(5, AGENT_INFINITY, 1.0f, 3);
     EXPECT_EQ(body->m_timeStopRotation, 0x1FFFFFFFu);
-    AgentAdvanceTime(7000);  // more than a full turn
+    Advance(7000);  // more than a full turn
     EXPECT_TRUE(Delivered().empty());
     EXPECT_NEAR(Angle(5), 7.0f - 2 * AGENT_PI, 1e-3f);
     AgentStopRotation(5, 4);
-    AgentAdvanceTime(0);
+    Advance(0);
     ASSERT_EQ(Kinds(), std::vector<uint32_t>{AGENT_NOTIFY_ROTATE_STOPPED});
     EXPECT_EQ(Delivered()[0].value, 4u);
     EXPECT_FALSE(body->IsRotating());
@@ -130,7 +130,7 @@ TEST_F(AgentMove, ANewSegmentEndsAnEndlessTurnUnlessItMayTurnWhileMoving) {
         AgentRotate(agent, 1.0f, 1.0f, 4);
         EXPECT_EQ(body->m_targetAngle, flags ? 1.0f : 0.0f);
     }
-    AgentAdvanceTime(0);
+    Advance(0);
     EXPECT_TRUE(Delivered().empty());  // no notification: the turn just ends
 }
 
@@ -139,11 +139,11 @@ TEST_F(AgentMove, ATurnChangedMidwayStartsFromTheCurrentAngle) {
     Agent* body = Standing();
     AgentSetFacing(5, 1, 0, AGENT_FACING_FORWARD);
     AgentRotate(5, 2.0f, 1.0f, 0);
-    AgentAdvanceTime(500);
+    Advance(500);
     AgentRotate(5, -2.0f, 1.0f, 0);
     EXPECT_NEAR(body->m_facingAngle, 0.5f, 1e-5f);
     EXPECT_EQ(body->m_timeStopRotation, 500u + 2500u);
-    AgentAdvanceTime(500);
+    Advance(500);
     EXPECT_NEAR(Angle(5), 0.0f, 1e-5f);
 }
 
@@ -154,15 +154,15 @@ TEST_F(AgentMove, AnObstacleEventWaitsForTheEndOfItsBlock) {
     };
     constexpr Case CASES[] = {{1000, 1023}, {1024, 1087}};
     Agent* body = Standing();
-    AgentAdvanceTime(900);
+    Advance(900);
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.event);
         body->m_timeObstacleEvent = c.event;
         body->Reschedule(Now());
         EXPECT_EQ(body->GetTargetMs(), c.fires);
-        AgentAdvanceTime(c.fires - 1 - Now());
+        Advance(c.fires - 1 - Now());
         EXPECT_EQ(body->m_timeObstacleEvent, c.event);  // not evaluated yet
-        AgentAdvanceTime(1);
+        Advance(1);
         EXPECT_EQ(body->m_timeObstacleEvent, 0u);
         EXPECT_FALSE(body->IsLinked());
     }
@@ -174,7 +174,7 @@ TEST_F(AgentMove, BodiesDueTogetherFireByIndex) {
         Create(TestStanding(agent, 1000, 1000 + agent * 100.0f));
         AgentMoveTo(agent, AgentPoint{1010, 1000 + agent * 100.0f, 0, 0}, 0.5f, AGENT_FACING_FORWARD, agent);
     }
-    AgentAdvanceTime(4000);
+    Advance(4000);
     std::vector<uint32_t> order;
     for (const AgentNotifyRecord& r : Delivered()) order.push_back(r.agent);
     EXPECT_EQ(order, (std::vector<uint32_t>{3, 5, 8}));
@@ -184,16 +184,16 @@ TEST_F(AgentMove, BodiesDueTogetherFireByIndex) {
 TEST_F(AgentMove, AMoveAtSpeedZeroEndsAtOnce) {
     Agent* body = Standing();
     AgentMoveTo(5, AgentPoint{1100, 1000, 0, 0}, 0.5f, AGENT_FACING_FORWARD, 21);
-    AgentAdvanceTime(2000);
+    Advance(2000);
     body->SetMaxSpeed(0);  // re-issues the move at the new speed
-    AgentAdvanceTime(0);
+    Advance(0);
     ASSERT_EQ(Kinds(), std::vector<uint32_t>{AGENT_NOTIFY_MOVE_STOPPED});
     EXPECT_EQ(Delivered()[0].value, 21u);
     EXPECT_FALSE(body->IsMoving());
     EXPECT_FLOAT_EQ(body->m_point.x, 1005.0f);
     Delivered().clear();
     AgentMoveTo(5, AgentPoint{1200, 1000, 0, 0}, 0.5f, AGENT_FACING_FORWARD, 22);
-    AgentAdvanceTime(100000);
+    Advance(100000);
     ASSERT_EQ(Kinds(), std::vector<uint32_t>{AGENT_NOTIFY_MOVE_STOPPED});
     EXPECT_EQ(Delivered()[0].value, 22u);
     EXPECT_FALSE(body->IsLinked());
@@ -202,9 +202,9 @@ TEST_F(AgentMove, AMoveAtSpeedZeroEndsAtOnce) {
 TEST_F(AgentMove, StopEndsTheMoveWhereTheAgentIs) {
     Agent* body = Standing();
     AgentMoveTo(5, AgentPoint{1100, 1000, 0, 0}, 0.5f, AGENT_FACING_FORWARD, 21);
-    AgentAdvanceTime(1000);
+    Advance(1000);
     AgentStop(5, 23);
-    AgentAdvanceTime(5000);
+    Advance(5000);
     ASSERT_EQ(Kinds(), std::vector<uint32_t>{AGENT_NOTIFY_MOVE_STOPPED});
     EXPECT_EQ(Delivered()[0].value, 23u);
     AgentPoint at;
@@ -222,12 +222,12 @@ TEST_F(AgentMove, ADetourLegContinuesToTheTarget) {
     record.targetPoint = {1010, 1010, 0, 0};
     Create(record);
     Agent* body = Predicted(5);
-    AgentAdvanceTime(4000);
+    Advance(4000);
     EXPECT_TRUE(Delivered().empty());
     EXPECT_FALSE(body->m_flags & INTERNAL_FLAG_INTERMEDIATE);
     EXPECT_EQ(body->m_timeStopMovement, 8000u);
     EXPECT_FLOAT_EQ(body->m_velocityX, 2.5f);
-    AgentAdvanceTime(4000);
+    Advance(4000);
     EXPECT_EQ(Kinds(), std::vector<uint32_t>{AGENT_NOTIFY_MOVE_DONE});
     EXPECT_EQ(body->m_point.x, 1010.0f);
 }
@@ -240,9 +240,9 @@ TEST_F(AgentMove, CrossingACellRefilesTheAgent) {
     // Presence radius 58 reaches x = 2048 after (2048 - 1058) / 500 s = 1980 ms.
     EXPECT_EQ(body->m_timeGridEvent, 1980u);
     EXPECT_EQ(body->GetTargetMs(), 1983u);  // 1980 | 63
-    AgentAdvanceTime(1982);
+    Advance(1982);
     EXPECT_EQ(body->m_gridRect[0], (AgentCellRect{0, 0, 1, 1}));
-    AgentAdvanceTime(1);
+    Advance(1);
     EXPECT_EQ(body->m_gridRect[0], (AgentCellRect{0, 0, 2, 1}));
     EXPECT_TRUE(Context()->world[WORLD_PREDICTED].map.CellAt(0, 1, 0)->Test(5));
 }

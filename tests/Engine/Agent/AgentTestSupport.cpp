@@ -40,7 +40,9 @@ void AgentTest::SetUp() {
     s_onNotify = nullptr;
     m_context = PropContextCreate(0);
     PropContextSet(m_context);
+    FakeMapPathReset();
     AgentRegisterDef(TEST_DEF, TestFactory);
+    AgentRegisterDef(TEST_OTHER_DEF, TestFactory);
     AgentSetWorldRect(&TEST_MAP_RECT);
 }
 
@@ -71,4 +73,18 @@ std::vector<uint32_t> AgentTest::Kinds() {
     std::vector<uint32_t> kinds;
     for (const AgentNotifyRecord& record : s_delivered) kinds.push_back(record.kind);
     return kinds;
+}
+
+void AgentTest::Advance(uint32_t ms) {
+    // A frame of up to 1000 ms right after a server tick runs at exactly the full rate.
+    constexpr uint32_t FRAME_MS = 1000;
+    do {
+        uint32_t step = ms < FRAME_MS ? ms : FRAME_MS;
+        Context()->leadMs = 0;
+        Context()->lagMs = 0;
+        Context()->track.m_rateRemainder = 0;
+        Context()->track.m_previousLead = 0;
+        AgentAdvanceTime(step);
+        ms -= step;
+    } while (ms);
 }

@@ -10,10 +10,12 @@
 #include "Base/Rtl/Prop.h"
 #include "Engine/Agent/AgAgent.h"
 #include "Engine/Agent/AgInt.h"
+#include "support/fakes/FakeMapPath.h"
 
 // The world every test uses: the map's rectangle before the engine grows it.
 constexpr MathRect TEST_MAP_RECT = {0.0f, 0.0f, 10000.0f, 10000.0f};
 constexpr uint32_t TEST_DEF = 1;
+constexpr uint32_t TEST_OTHER_DEF = 2;  // registered with the same callback
 
 // The user value the test factory registers for an index.
 inline void* TestUserValue(uint32_t agent) { return (void*)(uintptr_t)(0x1000 + agent); }
@@ -39,6 +41,9 @@ protected:
     static std::function<void(const AgentNotifyRecord&)>& OnNotify();
     // Kinds delivered so far, in order.
     static std::vector<uint32_t> Kinds();
+    // Frame ticks (AgentAdvanceTime) worth ms of predicted time, as if a server tick had just
+    // come before each: the prediction rate stays at full speed however long the test waits.
+    static void Advance(uint32_t ms);
 
 private:
     PropContext* m_context = nullptr;

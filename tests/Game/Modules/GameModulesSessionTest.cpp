@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Engine/Agent/AgApi.h"
 #include "Game/Account/Cli/AcctCli.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Cinematic/CiMsg.h"
@@ -23,9 +24,6 @@
 // the connection, and what a module sends comes back field for field.
 
 namespace {
-
-const float INF = std::numeric_limits<float>::infinity();
-const float NAN_QUIET = std::numeric_limits<float>::quiet_NaN();  // bits 0x7fc00000
 
 struct HandlerCase {
     uint32_t id;
@@ -46,7 +44,7 @@ const HandlerCase HANDLERS[] = {
     {0x1d7,
      {FakeGameHalves({1, 2}), FakeGameItems({{7u, 8u, 9u}})},
      "PartyCli message 0x1d7 dropped: 2 [01000200] 1 { 7 8 9 }"},
-    {0x2e, {5u, INF, NAN_QUIET}, "Agent message 0x2e dropped: 5 2139095040 2143289344"},
+    {0x1e, {500u}, nullptr},
 };
 
 TEST(GameModulesSession, AMessageOfEachTableReachesItsHandlerWithItsFields) {
@@ -71,6 +69,7 @@ TEST(GameModulesSession, AMessageOfEachTableReachesItsHandlerWithItsFields) {
         TradeCliGetPartnerOffer(&amount, &pairs, &offer);
         ASSERT_EQ(pairs, 1u);  // 0x04 offered the partner's item 7
         EXPECT_EQ(offer[0].itemId, 7u);
+        EXPECT_EQ(AgentGetTime(), 500u);            // 0x1e moved the server-confirmed clock
         EXPECT_FALSE(server.Closed());
     });
 }
