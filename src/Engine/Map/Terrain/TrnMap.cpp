@@ -1,5 +1,6 @@
 #include "Engine/Map/Terrain/TrnMap.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "Base/Rtl/Err.h"
@@ -39,7 +40,10 @@ uint32_t TrnMapGetTileSurface(TrnTerrain* terrain, uint32_t x, uint32_t y) {
 const uint32_t* TrnMapGetTileSurfaces(TrnTerrain* terrain, uint32_t* count) {
     ASSERT(terrain);
     ASSERT(count);
-    *count = terrain->mapMgr.GetTileCount();
+    // The chunk gives the surface and type lists with counts of their own: a surface table
+    // shorter than the tile count is handed out with its own count, so that its readers stay
+    // inside it.
+    *count = std::min(terrain->mapMgr.GetTileCount(), terrain->mapMgr.tileSurfaces.Count());
     return terrain->mapMgr.tileSurfaces.Ptr();
 }
 
@@ -77,22 +81,11 @@ void TrnMapMgrFree(CTrnMapMgr* mgr) {
     mgr->cellMap.Free();
 }
 
-// The surface and type lists come from the chunk with counts of their own: a surface table
-// shorter than the tile count is padded with 0 (a tile without a value), so a reader of the
-// table with the tile count never reads past it.
-static void TrnMapPadSurfaces(CTrnMapMgr* mgr) {
-    while (mgr->tileSurfaces.Count() < mgr->tileTypes.Count()) mgr->tileSurfaces.Add(0);
-}
-
 void TrnMapSetTileSurfaces(CTrnMapMgr* mgr, uint32_t count, const uint32_t* values) {
     mgr->tileSurfaces.Copy(values, count);
-    TrnMapPadSurfaces(mgr);
 }
 
-void TrnMapSetTileTypes(CTrnMapMgr* mgr, uint32_t count, const uint8_t* types) {
-    mgr->tileTypes.Copy(types, count);
-    TrnMapPadSurfaces(mgr);
-}
+void TrnMapSetTileTypes(CTrnMapMgr* mgr, uint32_t count, const uint8_t* types) { mgr->tileTypes.Copy(types, count); }
 
 void TrnMapComputeChunkRanges(CTrnMapMgr* mgr, const TrnSampleRect& chunks) {
     uint32_t chunksX = mgr->dims[0] / TRN_BLOCK;

@@ -33,21 +33,23 @@ TEST(TrnMap, CreateSizesTheTerrainInWholeChunks) {
     }
 }
 
-// The chunk gives the type and surface lists with counts of their own, in either order: the
-// surface table handed out with the tile count holds at least that many values.
-TEST(TrnMap, TheSurfaceTableCoversEveryTile) {
+// The chunk gives the type and surface lists with counts of their own: the surface table is
+// handed out with no more entries than it has.
+TEST(TrnMap, TheSurfaceTableIsHandedOutWithItsOwnCount) {
     const uint8_t types[3] = {0, 1, 1};
-    const uint32_t values[2] = {5, 9};
-    for (bool typesFirst : {true, false}) {
-        SCOPED_TRACE(typesFirst);
+    const uint32_t values[3] = {5, 9, 4};
+    const struct {
+        uint32_t types, values, count;
+    } cases[] = {{3, 1, 1}, {3, 3, 3}, {1, 3, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.types << " types, " << c.values << " values");
         TrnTerrain* t = Terrain();
-        if (typesFirst) TrnMapSetTileTypes(&t->mapMgr, 3, types);
-        TrnMapSetTileSurfaces(&t->mapMgr, 1, values);
-        if (!typesFirst) TrnMapSetTileTypes(&t->mapMgr, 3, types);
+        TrnMapSetTileTypes(&t->mapMgr, c.types, types);
+        TrnMapSetTileSurfaces(&t->mapMgr, c.values, values);
         uint32_t count = 0;
         const uint32_t* table = TrnMapGetTileSurfaces(t, &count);
-        ASSERT_EQ(count, 3u);
-        EXPECT_EQ(std::vector<uint32_t>(table, table + count), (std::vector<uint32_t>{5, 0, 0}));
+        EXPECT_EQ(count, c.count);
+        EXPECT_EQ(table[0], 5u);
         TrnDestroy(t);
     }
 }
