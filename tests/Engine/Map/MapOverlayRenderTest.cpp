@@ -4,9 +4,7 @@
 
 #include "Base/Rtl/Prop.h"
 #include "Engine/Gr/GrImage.h"
-#include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrTexture.h"
-#include "Engine/Gr/GrTransform.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapData.h"
 #include "Engine/Map/MapOverlay.h"
@@ -14,6 +12,7 @@
 #include "Engine/Model/Model.h"
 #include "TvContentIds.h"
 #include "support/GoldenImage.h"
+#include "support/GoldenScene.h"
 #include "support/InChild.h"
 #include "support/TestArchive.h"
 
@@ -69,29 +68,8 @@ TEST(MapOverlayRender, TwoAnimatedOverlaysOnThePropMatchTheirImage) {
             MapOverlayListUpdate(&map->overlays, map, 0.35f, &queue);
             ASSERT_EQ(queue.Count(), 3u);
 
-            GrTransformIdentity(GR_TRANSFORM_PROJECTION);
-            GrTransformPerspective(GR_TRANSFORM_PROJECTION, 0.9f, 2000, (float)W / H, GR_PERSPECTIVE_HORIZONTAL);
-            const MathVec3 eye = {0, -160, -300}, target = {0, 0, -110}, up = {0, 0, -1};
-            GrTransformIdentity(GR_TRANSFORM_VIEW);
-            GrTransformLookAt(GR_TRANSFORM_VIEW, &eye, &target, &up);
-            GrModelsSetFrustum(queue.Count(), queue.Ptr());
-            HGrLightZone zone = GrLightZoneCreate(1);
-            const uint32_t white = 0xFFFFFFFF;
-            HGrLight light = GrLightCreateInZone(zone, GR_LIGHT_DIRECTIONAL, &white, 1.0f);
-            const MathVec3 direction = {0.4f, 0.7f, 0.6f};
-            GrLightSetDirection(light, &direction, false);
-            GrModelsSetLightZone(queue.Count(), queue.Ptr(), zone);
-
-            GrDeviceBeginSubFrame(device, nullptr, true, nullptr);
-            const uint32_t ground = 0xFF203040;
-            GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &ground);
-            GrDeviceDrawModels(device, queue.Count(), queue.Ptr(), 0);
-            GrDeviceEndFrame(device);
-            Golden::ExpectMatches(Golden::ReadBack(device, W, H), W, H,
-                                  std::string(TV_GOLDEN_DIR) + "/OverlaysOnProp.png", {3, 1, 48});
-            GrModelsSetLightZone(queue.Count(), queue.Ptr(), nullptr);
-            HandleClose(HandleOf(light));
-            HandleClose(HandleOf(zone));
+            Golden::LookAt({0, -160, -300}, {0, 0, -110}, W, H);
+            Golden::DrawAndExpectGolden(device, queue, W, H, "OverlaysOnProp.png");
             HandleClose(HandleOf(circle));
             HandleClose(HandleOf(rect));
             HandleClose(HandleOf(red));

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "MdlRenderKit.h"
 #include "MdlTestKit.h"
 #include "TvContentIds.h"
+#include "support/GoldenScene.h"
 #include "support/InChild.h"
 
 // The test archive's composited character body dressed with its two part files (an arm on the
@@ -41,8 +41,8 @@ TEST(MdlCombineRender, TheDressedCharacterMatchesItsImage) {
             ModelUpdate(body, 0.25f, &queue, 0);
             ASSERT_EQ(queue.Count(), 1u);
 
-            LookAt({60, -300, -160}, {10, 0, -90}, W, H);
-            DrawAndExpectGolden(device, queue, W, H, "CombinedCharacter.png");
+            Golden::LookAt({60, -300, -160}, {10, 0, -90}, W, H);
+            Golden::DrawAndExpectGolden(device, queue, W, H, "CombinedCharacter.png");
             HandleClose(HandleOf(body));
             ModelReleaseUnused();
         }

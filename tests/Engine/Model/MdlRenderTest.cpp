@@ -8,10 +8,10 @@
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Model/Intern/MdlEffect.h"
 #include "Engine/Model/Intern/MdlImpostor.h"
-#include "MdlRenderKit.h"
 #include "MdlTestKit.h"
 #include "TvContentIds.h"
 #include "support/GoldenImage.h"
+#include "support/GoldenScene.h"
 #include "support/InChild.h"
 
 // The test archive's rigid prop and skinned character, loaded, built and posed by the model
@@ -54,8 +54,8 @@ void ExpectScene(const char* golden, uint32_t lightingMode, uint32_t effect) {
             ModelUpdate(character, 0.6f, &queue, 0);
             ASSERT_EQ(queue.Count(), 2u);
 
-            LookAt({40, -420, -220}, {0, 0, -80}, W, H);
-            DrawAndExpectGolden(device, queue, W, H, golden);
+            Golden::LookAt({40, -420, -220}, {0, 0, -80}, W, H);
+            Golden::DrawAndExpectGolden(device, queue, W, H, golden);
             HandleClose(HandleOf(character));
             HandleClose(HandleOf(prop));
             ModelReleaseUnused();
@@ -82,7 +82,7 @@ TEST(MdlRender, AnImpostorBesideItsModelMatchesItsImage) {
             ModelSetImpostorDistance(model, INFINITY);
 
             const MathVec3 eye = {0, -420, -120}, target = {0, 0, -60};
-            LookAt(eye, target, W, H);
+            Golden::LookAt(eye, target, W, H);
             ModelViewSet(eye.x, eye.y, eye.z, target.x - eye.x, target.y - eye.y, target.z - eye.z);
             Array<HGrModel> queue;
             ModelFrameUpdate(0);
@@ -91,7 +91,7 @@ TEST(MdlRender, AnImpostorBesideItsModelMatchesItsImage) {
             ASSERT_EQ(queue.Count(), 2u);
             ASSERT_NE(queue[0], Object(impostor)->m_grModel);  // the quad
 
-            DrawAndExpectGolden(device, queue, W, H, "ImpostorAndModel.png");
+            Golden::DrawAndExpectGolden(device, queue, W, H, "ImpostorAndModel.png");
             HandleClose(HandleOf(model));
             HandleClose(HandleOf(impostor));
             ImpostorShutdown();

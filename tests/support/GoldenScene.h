@@ -1,6 +1,7 @@
-// What the model engine's golden-image scenes share: the camera (a horizontal field of view of
-// 0.9 rad from an eye towards a target, z up being -z) and the drawing of a queue under one
-// white directional light over the dark blue ground, compared with a checked-in picture.
+// What the golden-image scenes of models (and of what is laid on them) share: the camera (a
+// horizontal field of view of 0.9 rad from an eye towards a target, z up being -z) and the
+// drawing of a queue under one white directional light over the dark blue ground, compared
+// with a checked-in picture.
 #pragma once
 
 #include <string>
@@ -10,7 +11,7 @@
 #include "Engine/Gr/GrTransform.h"
 #include "support/GoldenImage.h"
 
-namespace MdlTest {
+namespace Golden {
 
 inline void LookAt(MathVec3 eye, MathVec3 target, uint32_t w, uint32_t h) {
     GrTransformIdentity(GR_TRANSFORM_PROJECTION);
@@ -41,4 +42,4 @@ inline void DrawAndExpectGolden(HGrDevice device, Array<HGrModel>& queue, uint32
     HandleClose(HandleOf(zone));
 }
 
-}  // namespace MdlTest
+}  // namespace Golden
