@@ -238,6 +238,21 @@ void ZnMapFollowEye(ZoneMap* map, const MathVec3& eye, const MathVec3& target) {
         ZnMapScrollLevel(map, 0, (nx >> 2) * 4, (ny >> 2) * 4);
 }
 
+namespace {
+
+// The level's window becomes the rectangle, unscrolled, and is filled.
+void ZnMapFillWindow(ZoneMap* map, uint32_t level, const IRect& window) {
+    LevelGrid& g = map->levels[level];
+    g.originX = window.x0;
+    g.originY = window.y0;
+    g.offsetX = g.offsetY = 0;
+    // The population reads coarser cells only within a level's active window.
+    g.active = window;
+    ZnMapFillRect(map, level, window);
+}
+
+}  // namespace
+
 void ZnMapGetPlacements(ZoneMap* map, uint32_t minLevel, uint32_t flag, Array<ZnPlacement>* out) {
     ZnZoneSetSetPlacementExport(map->set, out, flag);
     IRect remembered[ZONE_LEVEL_COUNT];
@@ -255,27 +270,12 @@ void ZnMapGetPlacements(ZoneMap* map, uint32_t minLevel, uint32_t flag, Array<Zn
                 window[i] = ZnClip({(w.x0 >> 1) - 1, (w.y0 >> 1) - 1, (w.x1 + 1) >> 1, (w.y1 + 1) >> 1},
                                    map->levels[i].mapRect);
             }
-            for (uint32_t level = ZONE_LEVEL_COUNT; level-- > minLevel;) {
-                LevelGrid& g = map->levels[level];
-                g.originX = window[level].x0;
-                g.originY = window[level].y0;
-                g.offsetX = g.offsetY = 0;
-                // The population reads coarser cells only within a level's active window.
-                g.active = window[level];
-                ZnMapFillRect(map, level, window[level]);
-            }
+            for (uint32_t level = ZONE_LEVEL_COUNT; level-- > minLevel;) ZnMapFillWindow(map, level, window[level]);
             for (uint32_t level = ZONE_LEVEL_COUNT; level-- > minLevel;) ZnMapClearRect(map, level, window[level]);
         }
     }
     ZnZoneSetSetPlacementExport(map->set, nullptr, 0);
-    for (uint32_t level = ZONE_LEVEL_COUNT; level-- > minLevel;) {
-        LevelGrid& g = map->levels[level];
-        g.originX = remembered[level].x0;
-        g.originY = remembered[level].y0;
-        g.offsetX = g.offsetY = 0;
-        g.active = remembered[level];
-        ZnMapFillRect(map, level, remembered[level]);
-    }
+    for (uint32_t level = ZONE_LEVEL_COUNT; level-- > minLevel;) ZnMapFillWindow(map, level, remembered[level]);
     map->m_propsInvalid = 1;
 }
 
