@@ -228,8 +228,11 @@ bool AgentRecvCreate(const void* record, void*) {
         if ((int32_t)(r.stopTime - syncTime) < 0) return AgMsgReject(m, u"movement ended before now");
         // The velocity is the move speed along the segment; rounding aside, a faster one
         // would carry the body off its segment and against the world's edge.
+        // An infinite velocity is refused even where a huge max speed makes the bound
+        // overflow: it would turn the body's position into NaN.
         float speed = r.maxSpeed * r.moveSpeed * VELOCITY_SLACK + 1.0f;
-        if (!(r.velocityX * r.velocityX + r.velocityY * r.velocityY <= speed * speed))
+        if (!std::isfinite(r.velocityX) || !std::isfinite(r.velocityY) ||
+            !(r.velocityX * r.velocityX + r.velocityY * r.velocityY <= speed * speed))
             return AgMsgReject(m, u"bad velocity");
         if (!AgentPointInWorld(r.targetPoint) || !AgentPointInWorld(r.segmentPoint)) return AgMsgReject(m, u"target outside the world");
     }

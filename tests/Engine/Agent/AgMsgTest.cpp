@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <initializer_list>
+#include <limits>
 #include <vector>
 
 #include "AgentTestSupport.h"
@@ -124,6 +125,10 @@ TEST_F(AgentMsg, ACreatedVelocityBeyondItsSpeedsIsRefused) {
     // Max speed 5 at move speed 1.
     EXPECT_FALSE(Create(CreateSlots(1, 1000, 1000, 2000, 1010, 7)));
     EXPECT_FALSE(Create(CreateSlots(1, 1000, 1000, 2000, 1010, std::bit_cast<float>(0x7FC00000u))));
+    // A max speed so large that its bound overflows still refuses an infinite velocity.
+    std::vector<uint32_t> huge = CreateSlots(1, 1000, 1000, 2000, 1010, -std::numeric_limits<float>::infinity());
+    huge[10] = Bits(3e38f);
+    EXPECT_FALSE(Create(huge));
     EXPECT_TRUE(Create(CreateSlots(1, 1000, 1000, 2000, 1010, 5.04f)));
 }
 
