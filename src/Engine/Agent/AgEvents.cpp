@@ -24,10 +24,16 @@ constexpr float MAX_OBSTACLE_SECONDS = 536870.94f;
 constexpr float MIN_FREE_SECONDS = 0.0005f;
 constexpr uint32_t WALK_POINTS = 4;
 
-// How far a circle of radius r at pos, moving at v along one axis, goes before it leaves the cells
-// [cell0, cell1) of its rectangle.
-float AxisDistance(float pos, float v, float r, int8_t cell0, int8_t cell1) {
-    return v > 0 ? cell1 * AGENT_CELL_SIZE - (pos + r) : (pos - r) - cell0 * AGENT_CELL_SIZE;
+// How far a circle of radius r at pos, moving at v along one axis, goes before its cells
+// [cell0, cell1) change. The grid clamps the rectangle to [dim0, dim1): its leading side
+// decides while grid cells lie ahead of it; at the grid's edge only the trailing side can
+// still move (a circle wider than the grid waits for nothing), or the event would fall due
+// every millisecond while the clamped side stays put.
+float AxisDistance(float pos, float v, float r, int8_t cell0, int8_t cell1, int8_t dim0, int8_t dim1) {
+    if (cell0 >= cell1) return AGENT_INFINITY;
+    if (v > 0)
+        return cell1 < dim1 ? cell1 * AGENT_CELL_SIZE - (pos + r) : (cell0 + 1) * AGENT_CELL_SIZE - (pos - r);
+    return cell0 > dim0 ? (pos - r) - cell0 * AGENT_CELL_SIZE : (pos + r) - (cell1 - 1) * AGENT_CELL_SIZE;
 }
 
 // Seconds to whole milliseconds of an event, capped, never 0.
@@ -124,15 +130,17 @@ uint32_t Agent::UpdateGridCells(uint32_t time, const AgentPoint& point) {
         float v = velocity[axis];
         // A body held at the world's edge crosses no further cell that way.
         if (v == 0 || (v > 0 && pos[axis] >= high[axis]) || (v < 0 && pos[axis] <= low[axis])) continue;
+        const AgentCellRect& grid = map.m_dims;
         const AgentCellRect& interestRect = m_gridRect[1];
-        float dist = axis ? AxisDistance(pos[1], v, interest, interestRect.y0, interestRect.y1)
-                          : AxisDistance(pos[0], v, interest, interestRect.x0, interestRect.x1);
+        float dist = axis ? AxisDistance(pos[1], v, interest, interestRect.y0, interestRect.y1, grid.y0, grid.y1)
+                          : AxisDistance(pos[0], v, interest, interestRect.x0, interestRect.x1, grid.x0, grid.x1);
         if (visible) {
             const AgentCellRect& presenceRect = m_gridRect[0];
-            float own = axis ? AxisDistance(pos[1], v, presence, presenceRect.y0, presenceRect.y1)
-                             : AxisDistance(pos[0], v, presence, presenceRect.x0, presenceRect.x1);
+            float own = axis ? AxisDistance(pos[1], v, presence, presenceRect.y0, presenceRect.y1, grid.y0, grid.y1)
+                             : AxisDistance(pos[0], v, presence, presenceRect.x0, presenceRect.x1, grid.x0, grid.x1);
             dist = MathMin(own, dist);
         }
+        if (dist == AGENT_INFINITY) continue;
         if (dist < 0) dist = 0;
         float ms = dist * 1000.0f / (v < 0 ? -v : v);
         uint32_t wait = AgentTimeNonZero(MathCeilToUnsigned(ms < MAX_EVENT_MS ? ms : MAX_EVENT_MS));

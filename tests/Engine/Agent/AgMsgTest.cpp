@@ -144,4 +144,16 @@ TEST_F(AgentMsg, ABodyHeldAtTheWorldsEdgeWaitsForItsStopWithoutCellEvents) {
     EXPECT_EQ(body->m_timeGridEvent, 0u);
 }
 
+TEST_F(AgentMsg, ABodyWiderThanTheGridWaitsForNoCellEvents) {
+    // Its cells are the whole grid and stay so: no cell event falls due every millisecond.
+    std::vector<uint32_t> slots = CreateSlots(1, 1000, 1000, 86400000, 1010, 5);
+    slots[12] = Bits(1e30f);  // bounding radius
+    ASSERT_TRUE(Create(slots));
+    ASSERT_TRUE(Handle(0x1e, {1000}));
+    const Agent* body = Body(WORLD_SYNC, 1);
+    EXPECT_TRUE(body->IsMoving());
+    // Its next look is not a cell event a millisecond away.
+    EXPECT_GT((int32_t)(body->GetTargetMs() - AgentGetTime()), 1000) << body->GetTargetMs();
+}
+
 }  // namespace
