@@ -270,6 +270,11 @@ void Agent::UpdateOthersContactEvents(uint32_t time, const AgentPoint& point, ui
         if (!(dot <= 0 || placed) || !other->IsMoving() || !(m_flags & other->m_flags & AGENT_FLAG_SOLID) ||
             AgentSameXY(q, point))
             continue;
+        // A body too slow to have a heading skips every contact in its own look: an event
+        // for it would only make it look again, and two such bodies on one spot would keep
+        // waking each other at the same instant.
+        float ux, uy;
+        if (!Unit(other->m_velocityX, other->m_velocityY, &ux, &uy)) continue;
         float radiusSq = other->GetCombinedRadiusSq(this);
         float distSq = relX * relX + relY * relY;
         float t = radiusSq < distSq ? AgentTimeToRadius(distSq, relVX * relVX + relVY * relVY, dot, radiusSq) : 0;

@@ -144,6 +144,15 @@ TEST_F(AgentMsg, ABodyHeldAtTheWorldsEdgeWaitsForItsStopWithoutCellEvents) {
     EXPECT_EQ(body->m_timeGridEvent, 0u);
 }
 
+TEST_F(AgentMsg, TwoBodiesWithoutHeadingOnOneSpotDoNotWakeEachOther) {
+    // Both move (a stop a day away) at velocity 0, overlapping.
+    ASSERT_TRUE(Create(CreateSlots(1, 1000, 1000, 86400000, 1010, 0)));
+    ASSERT_TRUE(Create(CreateSlots(2, 1000.5f, 1000, 86400000, 1010, 0)));
+    ASSERT_TRUE(Handle(0x1e, {1000}));
+    for (uint32_t agent : {1u, 2u})
+        EXPECT_GT((int32_t)(Body(WORLD_SYNC, agent)->GetTargetMs() - AgentGetTime()), 1000) << agent;
+}
+
 TEST_F(AgentMsg, ABodyWiderThanTheGridWaitsForNoCellEvents) {
     // Its cells are the whole grid and stay so: no cell event falls due every millisecond.
     std::vector<uint32_t> slots = CreateSlots(1, 1000, 1000, 86400000, 1010, 5);
