@@ -222,6 +222,9 @@ bool AgentRecvCreate(const void* record, void*) {
     uint32_t syncTime = context->world[WORLD_SYNC].timerQueue.GetTime();
     // A movement or a turn that ended before now would never end: their ends are instants the
     // body's timer waits for.
+    // The position is where the body was at its time; one from the future would be run
+    // backwards from there, held at the world's edge and refiled every few milliseconds.
+    if ((int32_t)(r.positionTime - syncTime) > 0) return AgMsgReject(m, u"position time after now");
     if (r.rotationStopTime && (int32_t)(r.rotationStopTime - syncTime) < 0)
         return AgMsgReject(m, u"rotation ended before now");
     if (r.stopTime) {

@@ -78,10 +78,13 @@ TEST_F(AgentMsg, ANewSpeedWithoutAMoveKeepsTheBodyGoing) {
     EXPECT_EQ(Body(WORLD_SYNC, 1)->m_moveSpeed, 1.0f);
 }
 
-TEST_F(AgentMsg, CreationsWhoseMovementOrTurnEndedAreRefused) {
+TEST_F(AgentMsg, CreationsWhoseMovementOrTurnEndedOrWhosePositionIsFromTheFutureAreRefused) {
     ASSERT_TRUE(Handle(0x1f, {5000}));
     EXPECT_FALSE(Create(CreateSlots(1, 1000, 1000, 4999, 1010, 5)));
     EXPECT_FALSE(Create(CreateSlots(1, 1000, 1000, 0, 0, 0, 4999)));
+    std::vector<uint32_t> future = CreateSlots(1, 1000, 1000, 9000, 1010, 5);
+    future[17] = 5001;  // position time
+    EXPECT_FALSE(Create(future));
     EXPECT_FALSE(Body(WORLD_SYNC, 1));
     EXPECT_TRUE(Create(CreateSlots(1, 1000, 1000, 5000, 1010, 5)));
 }
