@@ -198,24 +198,23 @@ uint32_t Agent::UpdateContactEvent(uint32_t time, const AgentPoint& point, uint3
     float bestSeconds = best * 0.001f;
     uint32_t changed = 0;
     AgentWorld* world = World();
-    world->map.Query(&m_workSet, 0, m_gridRect[1]);
-    for (int32_t index = NextSet(m_workSet, -1); index >= 0;) {
+    // Only a moving body meets anything: a standing one (or one stopped below) looks no
+    // further.
+    if (IsMoving()) world->map.Query(&m_workSet, 0, m_gridRect[1]);
+    for (int32_t index = IsMoving() ? NextSet(m_workSet, -1) : -1; index >= 0;) {
         ASSERT(index);
         Agent* other = Candidate(world, index);
         ASSERT_TEXT(!(other->m_flags & AGENT_FLAG_INVISIBLE), "!(checkPtr->m_flags & AGENT_FLAG_INVISIBLE)");
         int32_t next = NextSet(m_workSet, index);
-        if (other == this) {
-            index = next;
-            continue;
-        }
+        index = next;
+        if (other == this || !(m_flags & other->m_flags & AGENT_FLAG_SOLID)) continue;
         AgentPoint q = other->GetPointOrSegmentEnd(time);
         float relX = q.x - point.x, relY = q.y - point.y;
         float relVX = other->m_velocityX - m_velocityX, relVY = other->m_velocityY - m_velocityY;
         float distSq = relX * relX + relY * relY;
         float dot = relVX * relX + relVY * relY;
-        index = next;
         if (dot > 0 && !placed) continue;  // moving apart
-        if (!IsMoving() || !(m_flags & other->m_flags & AGENT_FLAG_SOLID) || AgentSameXY(q, point)) continue;
+        if (AgentSameXY(q, point)) continue;
         float ux, uy, wx, wy;
         if (!Unit(m_velocityX, m_velocityY, &ux, &uy) || !Unit(relX, relY, &wx, &wy)) continue;
         if (ux * wx + uy * wy <= AHEAD_COS) continue;
@@ -247,6 +246,7 @@ uint32_t Agent::UpdateContactEvent(uint32_t time, const AgentPoint& point, uint3
                 StopAt(point);
             }
         }
+        if (!IsMoving()) break;
         // The body moves differently now: every candidate is looked at again.
         world->map.Query(&m_workSet, 0, m_gridRect[1]);
         index = NextSet(m_workSet, -1);
@@ -262,14 +262,12 @@ void Agent::UpdateOthersContactEvents(uint32_t time, const AgentPoint& point, ui
     world->map.Query(&candidates, 1, m_gridRect[0]);
     for (int32_t index = NextSet(candidates, -1); index >= 0; index = NextSet(candidates, index)) {
         Agent* other = Candidate(world, index);
-        if (other == this) continue;
+        if (other == this || !other->IsMoving() || !(m_flags & other->m_flags & AGENT_FLAG_SOLID)) continue;
         AgentPoint q = other->GetPointOrSegmentEnd(time);
         float relX = point.x - q.x, relY = point.y - q.y;
         float relVX = m_velocityX - other->m_velocityX, relVY = m_velocityY - other->m_velocityY;
         float dot = relX * relVX + relY * relVY;
-        if (!(dot <= 0 || placed) || !other->IsMoving() || !(m_flags & other->m_flags & AGENT_FLAG_SOLID) ||
-            AgentSameXY(q, point))
-            continue;
+        if (!(dot <= 0 || placed) || AgentSameXY(q, point)) continue;
         // A body too slow to have a heading skips every contact in its own look: an event
         // for it would only make it look again, and two such bodies on one spot would keep
         // waking each other at the same instant.
