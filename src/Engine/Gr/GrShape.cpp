@@ -108,6 +108,35 @@ void IGrShape::BuildCylinder(float x, float y, float r, const float zRange[2], u
     }
 }
 
+void IGrShape::BuildSphere(const MathVec3& centre, float r, uint32_t rings, Array<GrShapeVertex>* v,
+                           Array<uint16_t>* idx) {
+    ASSERT_TEXT(rings >= 3, "rings >= 3");
+    ASSERT_TEXT(rings <= GR_SHAPE_SPHERE_MAX_RINGS, "rings <= GR_SHAPE_SPHERE_MAX_RINGS");
+    const uint32_t S = 2 * rings;  // around
+    const float PI = TWO_PI / 2;
+    v->SetCount((rings + 1) * (S + 1));
+    for (uint32_t i = 0; i <= rings; ++i) {
+        // From the top pole (+z) down; the poles lie exactly on the axis.
+        float phi = PI * (float)i / (float)rings;
+        float sp = i == 0 || i == rings ? 0.0f : std::sin(phi), cp = i == 0 ? 1.0f : i == rings ? -1.0f : std::cos(phi);
+        float a = 0, step = TWO_PI / (float)S;
+        for (uint32_t k = 0; k <= S; ++k, a += step) {
+            if (k == S) a = 0;  // the seam closes exactly
+            MathVec3 n = {sp * std::cos(a), sp * std::sin(a), cp};
+            MathVec3 p = {centre.x + r * n.x, centre.y + r * n.y, centre.z + r * n.z};
+            Put(v, i * (S + 1) + k, p, n, (float)k / (float)S, 1.0f - (float)i / (float)rings);
+        }
+    }
+    idx->SetCount(0);
+    for (uint32_t i = 0; i < rings; ++i) {
+        for (uint32_t k = 0; k < S; ++k) {
+            uint32_t top = i * (S + 1) + k, bottom = top + S + 1;
+            Tri(idx, top, bottom, top + 1);
+            Tri(idx, top + 1, bottom, bottom + 1);
+        }
+    }
+}
+
 void IGrShape::BuildQuad(const MathRect& rect, float z, uint32_t textureMode, Array<GrShapeVertex>* v,
                          Array<uint16_t>* idx) {
     const MathVec3 n = {0, 0, -1};
@@ -134,6 +163,13 @@ HGrGeoset GrGeosetCreateCylinder(float centreX, float centreY, float radius, con
     Array<GrShapeVertex> v;
     Array<uint16_t> idx;
     IGrShape::BuildCylinder(centreX, centreY, radius, zRange, segments, &v, &idx);
+    return Make(v, idx);
+}
+
+HGrGeoset GrGeosetCreateSphere(const MathVec3* centre, float radius, uint32_t rings) {
+    Array<GrShapeVertex> v;
+    Array<uint16_t> idx;
+    IGrShape::BuildSphere(*centre, radius, rings, &v, &idx);
     return Make(v, idx);
 }
 

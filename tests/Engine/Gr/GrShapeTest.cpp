@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "GrTestDevice.h"
@@ -75,6 +76,35 @@ TEST(GrShape, AThreeSegmentCylinderClosesItsSeam) {
     EXPECT_EQ(std::vector<uint16_t>(idx.Ptr(), idx.Ptr() + 6), (std::vector<uint16_t>{0, 1, 2, 0, 2, 3}));
     EXPECT_EQ(std::vector<uint16_t>(idx.Ptr() + 9, idx.Ptr() + 12), (std::vector<uint16_t>{5, 7, 6}));
     EXPECT_EQ(std::vector<uint16_t>(idx.Ptr() + 18, idx.Ptr() + 24), (std::vector<uint16_t>{10, 11, 12, 12, 11, 13}));
+    v.Free();
+    idx.Free();
+}
+
+TEST(GrShape, ASphereLiesOnItsRadiusClosesItsSeamAndFacesOut) {
+    Array<GrShapeVertex> v;
+    Array<uint16_t> idx;
+    const MathVec3 c = {10, -20, 30};
+    IGrShape::BuildSphere(c, 5, 3, &v, &idx);
+    ASSERT_EQ(v.Count(), 4u * 7);
+    ASSERT_EQ(idx.Count(), 12u * 9);
+    for (uint32_t i = 0; i < v.Count(); ++i) {
+        const MathVec3& p = v[i].position;
+        EXPECT_NEAR(std::hypot(p.x - c.x, p.y - c.y, p.z - c.z), 5.0f, 1e-4f) << i;
+    }
+    EXPECT_EQ(v[0].position.z, 35.0f);   // the top pole
+    EXPECT_EQ(v[27].position.z, 25.0f);  // the bottom one
+    for (uint32_t ring = 0; ring < 4; ++ring) EXPECT_TRUE(SamePosition(v[ring * 7 + 6], v[ring * 7])) << ring;
+    uint32_t faces = 0;
+    for (uint32_t t = 0; t + 2 < idx.Count(); t += 3) {
+        const MathVec3 &a = v[idx[t]].position, &b = v[idx[t + 1]].position, &d = v[idx[t + 2]].position;
+        float ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z, wx = d.x - a.x, wy = d.y - a.y, wz = d.z - a.z;
+        float nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
+        if (std::hypot(nx, ny, nz) < 1e-3f) continue;  // the poles' fans repeat their apex
+        float out = nx * (a.x + b.x + d.x - 3 * c.x) + ny * (a.y + b.y + d.y - 3 * c.y) + nz * (a.z + b.z + d.z - 3 * c.z);
+        EXPECT_GT(out, 0) << t;
+        ++faces;
+    }
+    EXPECT_EQ(faces, 2u * 6 * 2);  // two bands of quads, the pole bands of triangles
     v.Free();
     idx.Free();
 }
