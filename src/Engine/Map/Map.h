@@ -95,6 +95,9 @@ void MapApplyTerrainPrefs();
 void MapSetTerrainBudget(uint32_t index);
 void MapEnableTerrainUpdate(uint32_t enable);
 void MapToggleTerrainDebug();
+// Shows or hides the path data's debug model (outline walls and obstacle spheres) in one
+// colour (ARGB); nothing without a map or path data.
+void MapTogglePathDebug(uint32_t colour);
 
 // --- Props, environment, water -------------------------------------------------------------
 

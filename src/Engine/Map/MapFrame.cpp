@@ -10,6 +10,7 @@
 #include "Engine/Map/MapVis.h"
 #include "Engine/Map/MapWater.h"
 #include "Engine/Map/Occluders/Occluders.h"
+#include "Engine/Map/Path/Path.h"
 #include "Engine/Map/Props/PropsFrame.h"
 #include "Engine/Map/Shore/ShrFrame.h"
 #include "Engine/Map/Sound/MapSoundFrame.h"
@@ -160,6 +161,7 @@ void MapGatherModels(float time, Array<HGrModel>* models, Array<HGrModel>* extra
     if (map->renderFlags & MAP_RENDER_OVERLAYS) MapOverlayListUpdate(&map->overlays, map, time, models);
     if (map->terrain) TrnGetChunkModels(map->terrain, 0, models);
     if ((map->renderFlags & MAP_RENDER_WATER) && map->shore) ShrRender(map->shore, models);
+    if (map->path) PathAddDebugModel(map->path, models);
     bool debug = MapGetPref(MAP_PREF_VIS_DEBUG) == 1;
     if (debug) MapVisAddDebugModels(models);
     CullModels(map, models, 0);

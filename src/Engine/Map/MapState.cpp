@@ -4,7 +4,9 @@
 #include "Engine/Map/CubeMap/CubeMap.h"
 #include "Engine/Map/Environment/EnvFrame.h"
 #include "Engine/Map/MapWater.h"
+#include "Engine/Map/MapGround.h"
 #include "Engine/Map/Occluders/Occluders.h"
+#include "Engine/Map/Path/Path.h"
 #include "Engine/Map/Props/PropsFrame.h"
 #include "Engine/Map/Sound/MapSoundFrame.h"
 #include "Engine/Map/Terrain/TrnFrame.h"
@@ -113,6 +115,15 @@ void MapApplyTerrainPrefs() {
 void MapSetTerrainBudget(uint32_t index) { TrnSetBudget(MapRequireCurrent()->terrain, index); }
 void MapEnableTerrainUpdate(uint32_t enable) { TrnEnableUpdate(MapRequireCurrent()->terrain, enable); }
 void MapToggleTerrainDebug() { TrnToggleDebugModel(MapRequireCurrent()->terrain); }
+
+namespace {
+float PathDebugAltitude(const MathVec2& point) { return MapGetTerrainAltitude(point, 0.0f); }
+}  // namespace
+
+void MapTogglePathDebug(uint32_t colour) {
+    MapData* map = MapGetCurrent();
+    if (map && map->path) PathToggleDebugModel(map->path, colour, PathDebugAltitude);
+}
 
 HHandle MapGetCubeMap(uint32_t kind) {
     MapData* map = MapGetCurrent();

@@ -41,6 +41,7 @@ PathState* PathCreate(const uint32_t mapGuid[4], uint32_t startCount, const floa
 
 void PathFree(PathState* path) {
     ASSERT_TEXT(path, "path");
+    if (path->debugModel) HandleClose(HandleOf(path->debugModel));
     delete path->search;
     delete path->staticData;
     delete path;

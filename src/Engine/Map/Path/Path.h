@@ -5,7 +5,10 @@
 #include <cstdint>
 
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Handle.h"
 #include "Engine/Map/Services/MsMap.h"
+
+HANDLE_TYPE(HGrModel);  // access key 'grmd'
 
 struct MsProgress;
 struct PathState;
@@ -70,3 +73,12 @@ float PathQueryObstacle(PathState* path, const MathRect& mapRect, const MathVec2
 // (all 1 for a path without path maps). False, with nothing written, for a rectangle of more than 2^24 tiles. Fatal: null
 // out pointers ("tileDims", "tileMap").
 bool PathBuildTileMap(const PathState* path, uint32_t tileDims[2], Array<uint8_t>* tileMap);
+// The terrain's altitude under a point of the map (the map front end answers it).
+using PathAltitudeFunc = float (*)(const MathVec2& point);
+// Builds the debug model when the path has none, else closes it. The model shows the outline
+// of path map 0 as walls 10 units high standing on the terrain, and a sphere (16 rings) of
+// each static obstacle circle's radius, centred 100 units below the ground at its centre, in
+// one colour (ARGB); a path without planes gets none.
+void PathToggleDebugModel(PathState* path, uint32_t colour, PathAltitudeFunc altitude);
+// Appends the debug model, when there is one, to the map's models to draw.
+void PathAddDebugModel(const PathState* path, Array<HGrModel>* models);

@@ -8,8 +8,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Math.h"
 #include "Base/Services/IdCache.h"
+
+HANDLE_TYPE(HGrModel);  // access key 'grmd'
 
 constexpr uint32_t PATH_SIGNATURE = 0xEEFE704C;
 constexpr uint32_t PATH_VERSION = 12;
@@ -126,5 +129,5 @@ struct PathState {
     std::vector<const PathQueryNode*> stack;             // work stack of point location
     std::vector<uint8_t> trapezoidBytes;                 // one per trapezoid serial
     MathRect mapRect = {-3.0e38f, -3.0e38f, 3.0e38f, 3.0e38f};  // where direction walks may end
-    uint32_t debugModel = 0;                             // handle of the debug outline model, 0 none
+    HGrModel debugModel = nullptr;                       // the debug outline model, null none
 };
