@@ -57,6 +57,11 @@ struct MsRequest {
     uint32_t flag;  // the return request's
 };
 
+// Colours of chat lines the mission client shows.
+constexpr uint32_t MS_COLOR_GREEN = 0xFF00FF00;
+constexpr uint32_t MS_COLOR_RED = 0xFFFF0000;
+constexpr uint32_t MS_COLOR_WHITE = 0xFFFFFFFF;
+
 // The mission clock: while running, base is the ms clock value at elapsed 0; while stopped,
 // the elapsed ms.
 constexpr uint32_t MS_CLOCK_FLAG_SERVER = 0x3;

@@ -23,8 +23,6 @@ constexpr uint32_t MS_NOTE_BLOB_BYTES = 1024;
 // without showing it is refused.
 constexpr uint32_t MS_COLLECTED_TEXT_MAX_UNITS = 16384;
 
-constexpr uint32_t MS_COLOR_GREEN = 0xFF00FF00;
-constexpr uint32_t MS_COLOR_RED = 0xFFFF0000;
 
 // The fireworks show's files: four textures, the sky texture and the sound.
 constexpr uint32_t MS_FIREWORKS_FILES[6] = {158346, 277110, 33265, 277110, 277110, 158358};

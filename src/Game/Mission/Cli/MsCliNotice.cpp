@@ -11,10 +11,6 @@ using namespace IMissionCli;
 
 namespace {
 
-constexpr uint32_t MS_COLOR_GREEN = 0xFF00FF00;
-constexpr uint32_t MS_COLOR_RED = 0xFFFF0000;
-constexpr uint32_t MS_COLOR_WHITE = 0xFFFFFFFF;
-
 constexpr uint32_t TEXT_TEAM_UNKNOWN = 3;
 constexpr uint32_t TEXT_NOTICE_NUMBER = 2652;
 constexpr uint32_t TEXT_NOTICE_SECOND_14 = 2653;
