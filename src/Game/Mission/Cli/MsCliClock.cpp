@@ -79,7 +79,8 @@ bool IMissionCli::OnClockStart(const void* record) {
     uint32_t elapsed = in.U32();
     clock->duration = in.U32();
     clock->base = TimeGetMs() - elapsed;
-    MsClockRemove(context);
+    // The old clock is still there while its windows hear that it goes.
+    if (context->clock) FrameBroadcastMsg(MISSION_NOTIFY_CLOCK_REMOVED, nullptr, nullptr);
     context->clock = std::move(clock);
     MsClockNotify(*context->clock);
     return true;
