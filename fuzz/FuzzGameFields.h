@@ -1,8 +1,9 @@
 // The input shape of the game-protocol fuzz targets: messages one after another, each
 // {u8 selector, field values}; the values follow the id's format as the fake game server's
 // encoder takes them: 4 bytes per number (two or three for a position), a u8 length and that
-// many u16 units for a text, a u8 count and that many elements for a counted field or an
-// array (lengths and counts may pass the field's maximum, which the message layer refuses).
+// many u16 units for a text, exactly the field's bytes for fixed bytes, a u8 count and that
+// many elements for a counted field or an array (lengths and counts may pass the field's
+// maximum, which the message layer refuses).
 // Missing bytes read as 0.
 #pragma once
 
@@ -59,6 +60,13 @@ inline void FuzzFields(CFuzzBytes* in, const std::vector<uint32_t>& format, size
                 for (uint32_t i = 0; i < n * bytes; ++i) elements += (char)in->U8();
                 out->push_back(FakeGameBytes(elements));
                 ++at;  // the byte field the count describes
+                break;
+            }
+            case MSG_FIELD_BYTES:
+            case MSG_FIELD_BYTES_ALT: {
+                std::string bytes;
+                for (uint32_t i = 0; i < max; ++i) bytes += (char)in->U8();
+                out->push_back(FakeGameBytes(bytes));
                 break;
             }
             case MSG_FIELD_STRUCT: {

@@ -112,6 +112,12 @@ void MapSetPropValue(uint32_t propId, uint32_t a, uint32_t b);
 struct EnvLightGroup;
 void MapGetLightGroup(uint32_t type, EnvLightGroup* out);
 void MapSelectLightZone(uint32_t zone);
+// The mission protocol's environment effects: a fade from tag a to tag b, and the fireworks
+// show (six archive paths: four textures, the sky texture and the sound) with its palette
+// mode. They do nothing until the environment's fade and fireworks are in.
+void MapEnvFade(uint32_t a, uint32_t b, float seconds);
+void MapEnvFireworksStart(const char16_t* const paths[6], uint32_t mode);
+void MapEnvFireworksStop();
 float MapGetWaterLevel();
 // The map's mission camera ("map": a current map is needed).
 void MapGetMissionCamera(float eye[3], float target[3]);

@@ -174,6 +174,9 @@ void MapGetLightGroup(uint32_t type, EnvLightGroup* out) {
 }
 
 void MapSelectLightZone(uint32_t zone) { EnvSelectLightZone(MapRequireCurrent()->environment, zone); }
+void MapEnvFade(uint32_t, uint32_t, float) {}
+void MapEnvFireworksStart(const char16_t* const*, uint32_t) {}
+void MapEnvFireworksStop() {}
 
 float MapGetWaterLevel() { return MapWaterGetLevel(MapRequireCurrent()->water); }
 

@@ -40,7 +40,7 @@ const HandlerCase HANDLERS[] = {
     {0x10b, {u"piece"}, "GadgetCli message 0x10b dropped: \"piece\""},
     {0x117, {FakeGameBytes("0123456789abcdef")}, nullptr},  // no alliance entry has the GUID
     {0x144, {4u, 0u}, nullptr},
-    {0x18f, {1u, 2u, FakeGameFloatBits(0x7FC00001)}, "MissionCli message 0x18f dropped: 1 2 2143289345"},
+    {0x179, {FakeGameFloatBits(0x7FC00001), 1u, 2u}, "MissionCli message 0x179 dropped: 2143289345 1 2"},
     {0x1d7,
      {FakeGameHalves({1, 2}), FakeGameItems({{7u, 8u, 9u}})},
      "PartyCli message 0x1d7 dropped: 2 [01000200] 1 { 7 8 9 }"},

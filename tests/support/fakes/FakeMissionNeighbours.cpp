@@ -5,7 +5,9 @@
 
 #include "Base/Rtl/Array.h"
 #include "Engine/Agent/AgApi.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Engine/Frame/Frame.h"
+#include "Game/AgentView/AgentView.h"
 #include "Engine/Map/Map.h"
 #include "Game/Account/Cli/AcctCli.h"
 #include "Game/Char/Cli/CharCli.h"
@@ -130,7 +132,18 @@ int MapIsCreated() { return g_fakeMission.mapCreated; }
 int MapPathMismatch() { return g_fakeMission.pathMismatch; }
 void AgentSetPathMismatch() { Call("AgentSetPathMismatch"); }
 
+void MapEnvFade(uint32_t a, uint32_t b, float seconds) { Call("MapEnvFade", Arg(a), Arg(b), Arg(seconds)); }
+void MapEnvFireworksStart(const char16_t* const paths[6], uint32_t mode) {
+    std::string ids;
+    for (uint32_t i = 0; i < 6; ++i) ids += (i ? " " : "") + std::to_string(ExtractArchiveFileId(paths[i], nullptr));
+    Call("MapEnvFireworksStart", "[" + ids + "]", Arg(mode));
+}
+void MapEnvFireworksStop() { Call("MapEnvFireworksStop"); }
+void AvMusicSet(uint32_t music) { Call("AvMusicSet", Arg(music)); }
+uint32_t PartyCliGetOwnPartyId() { return g_fakeMission.ownPartyId; }
+
 void FrameBroadcastMsg(uint32_t msgId, void* p1, void*) {
+    if (g_fakeMission.broadcast) g_fakeMission.broadcast(msgId, p1);
     if (msgId == MISSION_NOTIFY_MAP_LOAD) {
         MissionCliMapLoad* load = (MissionCliMapLoad*)p1;
         *load->result = g_fakeMission.mapLoadResult;

@@ -1,6 +1,7 @@
 // Fakes of what the mission client drives (FakeMissionNeighbours.cpp): the network client's
 // requests, the download, the composite models' manifest files, the other clients' resets,
-// the preferences it reads, the map and agent flags and the UI broadcasts. Each call goes to
+// the preferences it reads, the map and agent flags, the map's environment effects, the music
+// and the UI broadcasts. Each call goes to
 // the call log ("NetGameClientPlay(...)", "DownloadRequestFiles([16 17],3)", "AcctCliReset()",
 // "FrameBroadcastMsg(0x10000098)"); the knobs below give the answers.
 #pragma once
@@ -19,6 +20,9 @@ struct FakeMissionNeighbourKnobs {
     uint32_t language = 0;        // preference values 10 and 11
     uint32_t secondLanguage = 0;
     uint32_t guildValue = 0;
+    uint32_t ownPartyId = 0;  // PartyCliGetOwnPartyId
+    // Sees every UI broadcast with its payload, before the call log records it.
+    void (*broadcast)(uint32_t msgId, void* p1) = nullptr;
 };
 
 extern FakeMissionNeighbourKnobs g_fakeMission;

@@ -74,13 +74,16 @@ void MissionCliReset() {
     context->playerFlags = 0;
     context->serverTimeOffset = 0;
     context->createParam = 0;
-    context->observerRequestTime = 0;
     context->district = -1;
     context->districtRegion = MS_DISTRICT_REGION_NONE;
     context->mission = MISSIONS;
     context->map = MISSION_MAPS;
     context->team.Clear();
     context->score.Clear();
+    ClockReset(context);
+    ProgressReset(context);
+    ObserveReset(context);
+    FeatReset(context);
 }
 
 // --- Getters -------------------------------------------------------------------------------

@@ -153,9 +153,90 @@ const uint32_t* MissionCliGetPartyGuildCape(uint32_t partyId);  // 7 words, or n
 // Coded text naming the party (scratch of the calling context).
 const char16_t* MissionCliGetPartyDisplayName(uint32_t partyId);
 
+// --- Mission clock ------------------------------------------------------------------------
+
+// Milliseconds the clock shows: elapsed when it counts up (duration 0), else what remains (0
+// once run out). False with 0 when there is no clock.
+bool MissionCliGetClockRemaining(uint32_t* remaining);
+
+// --- Progress indicators (ids 0 to 31) -------------------------------------------------------
+
+struct MissionCliProgress {
+    uint32_t id;
+    const char16_t* text1;  // null: the server sent an empty text
+    const char16_t* text2;
+    int32_t value;
+    float rate;  // fill per second
+    float fill;  // 0 to 1
+    uint32_t x;
+    uint32_t y;
+};
+// Fills *out and answers true for an indicator that exists; zeroes *out otherwise.
+bool MissionCliProgressGet(uint32_t id, MissionCliProgress* out);
+// Once per frame from the game view: moves every fill on by its rate, kept within 0 to 1.
+void MissionCliProgressAdvance(float seconds);
+
+// --- Observer game list ----------------------------------------------------------------------
+
+struct MissionCliObserveTeam {
+    uint32_t value;   // the second byte of the team's fields
+    uint32_t bit0;    // bits 0 and 1 of its first byte
+    uint32_t bit1;
+    uint32_t values[7];
+    const char16_t* name;  // null for an absent team
+};
+struct MissionCliObserveGameInfo {
+    uint32_t gameKey;
+    uint32_t a, b;
+    uint32_t c, d, e;
+    uint32_t teamCount;  // at most 2
+    MissionCliObserveTeam teams[2];
+};
+// Sends the request (0x8f) at most once in 15 s; a request within that time re-raises the
+// list notification at once instead.
+void MissionCliObserveRequestList();
+uint32_t MissionCliObserveGetGameCount();
+const MissionCliObserveGameInfo* MissionCliObserveGetGame(uint32_t index);  // null past the end
+const MissionCliObserveGameInfo* MissionCliObserveFindGame(uint32_t gameKey);
+// MissionCliObserveGame (the sender, 0x8e) is fatal for a game not in the current list.
+
+// --- Feat boards ---------------------------------------------------------------------------
+
+constexpr uint32_t MISSION_FEAT_NAMES = 8;
+struct MissionCliFeatEntry {
+    uint32_t feat;
+    uint32_t extra;
+    uint32_t kind;
+    uint32_t position;
+    uint32_t value;
+    const char16_t* text;
+    uint32_t nameCount;
+    const char16_t* names[MISSION_FEAT_NAMES];  // unused ones null
+};
+// A board completed less than a minute ago is answered from memory (0x10000085 at once);
+// otherwise it is asked for (0x8d).
+void MissionCliFeatRequest(uint32_t feat, uint32_t kind);
+const MissionCliFeatEntry* MissionCliFeatGetEntry(uint32_t feat, uint32_t kind, uint32_t position);
+
 // --- UI notifications and their payloads ------------------------------------------------------
 
 enum MissionCliNotify : uint32_t {
+    MISSION_NOTIFY_CHAT_LINE = 0x10000029,     // MissionCliChatLine*
+    MISSION_NOTIFY_FEAT_BOARD = 0x10000085,    // MissionCliFeatBoard*
+    MISSION_NOTIFY_CLOCK_REMOVED = 0x10000093, // none
+    MISSION_NOTIFY_CLOCK = 0x10000094,         // MissionCliClockNote*
+    MISSION_NOTIFY_ACK_8A = 0x10000095,        // none
+    MISSION_NOTIFY_188 = 0x10000096,           // MissionCliNote188*
+    MISSION_NOTIFY_18B = 0x10000097,           // u32* value
+    MISSION_NOTIFY_18C = 0x10000099,           // u32* value
+    MISSION_NOTIFY_194 = 0x1000009a,           // uint32_t[2]
+    MISSION_NOTIFY_1B1 = 0x1000009b,           // uint32_t[3]
+    MISSION_NOTIFY_MESSAGE_BOX = 0x100000a2,   // const char16_t** text
+    MISSION_NOTIFY_19C = 0x100000aa,           // const char16_t** text
+    MISSION_NOTIFY_PROGRESS_ADDED = 0x100000ae,    // u32* id
+    MISSION_NOTIFY_PROGRESS_REMOVED = 0x100000af,  // u32* id
+    MISSION_NOTIFY_PROGRESS_CHANGED = 0x100000b0,  // u32* id
+    MISSION_NOTIFY_OBSERVE_LIST = 0x1000010f,  // none
     MISSION_NOTIFY_PLAYER_FLAGS = 0x1000008c,  // none
     MISSION_NOTIFY_MAP_LOAD = 0x10000098,      // MissionCliMapLoad*
     MISSION_NOTIFY_SCORE_SET = 0x100000b1,     // MissionCliScoreNote*
@@ -195,4 +276,28 @@ struct MissionCliSkillFiles {
 struct MissionCliScoreNote {
     uint32_t index;
     const struct MsnScoreEntry* entry;
+};
+// A line for the chat: the first text, a second one or null, and an ARGB colour.
+struct MissionCliChatLine {
+    const char16_t* text;
+    const char16_t* second;
+    uint32_t zero;
+    float value;  // -1
+    uint32_t color;
+};
+struct MissionCliClockNote {
+    uint32_t flag0;  // the server's flag bits 0 and 1
+    uint32_t flag1;
+    const char16_t* text;
+};
+struct MissionCliNote188 {
+    uint32_t words[4];  // the message's 16 bytes
+    const char16_t* text;
+    uint32_t value;
+    uint32_t bytes;
+    const uint8_t* blob;
+};
+struct MissionCliFeatBoard {
+    uint32_t feat;
+    uint32_t kind;
 };

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -56,6 +57,54 @@ struct MsRequest {
     uint32_t flag;  // the return request's
 };
 
+// Colours of chat lines the mission client shows.
+constexpr uint32_t MS_COLOR_GREEN = 0xFF00FF00;
+constexpr uint32_t MS_COLOR_RED = 0xFFFF0000;
+constexpr uint32_t MS_COLOR_WHITE = 0xFFFFFFFF;
+
+// The mission clock: while running, base is the ms clock value at elapsed 0; while stopped,
+// the elapsed ms.
+constexpr uint32_t MS_CLOCK_FLAG_SERVER = 0x3;
+constexpr uint32_t MS_CLOCK_FLAG_RUNNING = 1u << 2;
+struct MsClock {
+    uint32_t duration;  // 0: counts up
+    uint32_t base;
+    uint32_t flags;
+    std::u16string text;
+};
+
+// Progress indicators by id (0 to MS_PROGRESS_IDS - 1) and in creation order.
+constexpr uint32_t MS_PROGRESS_IDS = 32;
+struct MsProgressBar {
+    int32_t value;
+    uint32_t x, y;
+    std::u16string text1, text2;  // empty: none
+    uint32_t id;
+    float rate;
+    float fill;
+};
+
+// One observable game; its team names live in `names`, which does not change once built.
+struct MsObserveGame {
+    MissionCliObserveGameInfo info;
+    std::u16string names;
+};
+
+// One feat board entry; text and names point into `buffer`, which does not change once built.
+struct MsFeatEntry {
+    MissionCliFeatEntry info;
+    std::u16string buffer;
+};
+struct MsFeatBoard {
+    uint32_t key;  // feat << 16 | kind
+    uint32_t feat;
+    uint32_t kind;
+    std::vector<std::unique_ptr<MsFeatEntry>> entries;  // by position; gaps null
+    uint32_t completionTime;
+    bool completed;  // completionTime is set
+    bool complete;
+};
+
 struct MissionCliContext {
     uint8_t characterAppearance[16] = {};
     char16_t characterName[MS_CHARACTER_NAME_CHARS] = {};
@@ -98,6 +147,15 @@ struct MissionCliContext {
     uint32_t createParam = 0;
     CMsnTeam team;
     char16_t accountName[MS_ACCOUNT_NAME_CHARS] = {};
+
+    std::unique_ptr<MsClock> clock;
+    std::u16string collectedText;  // 0x1af's pieces, without terminators
+    std::vector<std::unique_ptr<MsProgressBar>> progress;  // by id; unused slots null
+    std::vector<MsProgressBar*> progressOrder;
+    std::vector<std::unique_ptr<MsObserveGame>> observeGames;  // the current list, in order
+    std::unordered_map<uint32_t, MsObserveGame*> observeByKey;
+    std::vector<std::unique_ptr<MsObserveGame>> observePending;
+    std::unordered_map<uint32_t, std::unique_ptr<MsFeatBoard>> featBoards;
 };
 
 namespace IMissionCli {
@@ -141,6 +199,33 @@ bool OnTeamAccount(const void* record);     // 0x1ac
 bool OnTeamParty(const void* record);       // 0x1ad
 bool OnTeamGuild(const void* record);       // 0x1ae
 bool OnDistrict(const void* record);        // 0x1b0
+bool OnTextShowChat(const void* record);    // 0x17a
+bool OnTextShowBox(const void* record);     // 0x17b
+bool OnClockRemove(const void* record);     // 0x17e
+bool OnClockElapsed(const void* record);    // 0x17f
+bool OnClockStart(const void* record);      // 0x180
+bool OnClockStop(const void* record);       // 0x181
+bool OnClockText(const void* record);       // 0x182
+bool OnNote188(const void* record);         // 0x188
+bool OnAck8a(const void* record);           // 0x18a
+bool OnNote18B(const void* record);         // 0x18b
+bool OnNote18C(const void* record);         // 0x18c
+bool OnEnvFade(const void* record);         // 0x18f
+bool OnTeamNotice(const void* record);      // 0x190
+bool OnFeatEntry(const void* record);       // 0x192
+bool OnFeatComplete(const void* record);    // 0x193
+bool OnNote194(const void* record);         // 0x194
+bool OnMusic(const void* record);           // 0x19b
+bool OnNote19C(const void* record);         // 0x19c, and the party table's 0x1d4
+bool OnObserveGame(const void* record);     // 0x19d
+bool OnObserveDone(const void* record);     // 0x19e
+bool OnProgressAdd(const void* record);     // 0x1a0
+bool OnProgressRemove(const void* record);  // 0x1a1
+bool OnProgressUpdate(const void* record);  // 0x1a2
+bool OnProgressTexts(const void* record);   // 0x1a3
+bool OnFireworks(const void* record);       // 0x1aa
+bool OnTextAppend(const void* record);      // 0x1af
+bool OnNote1B1(const void* record);         // 0x1b1
 
 // The game connection's steps the instance state runs.
 void ReadyCheck(MissionCliContext* context);
@@ -151,6 +236,15 @@ void EndPlay(MissionCliContext* context);
 // The manifests' parts of the context's life.
 void ManifestReset(MissionCliContext* context);
 void ManifestPrefetch(MissionCliContext* context);
+
+// 0x8e, sent by MissionCliObserveGame once the game is known to be listed.
+void SendObserveGame(uint32_t gameKey);
+
+// What a reset empties of the smaller services.
+void ClockReset(MissionCliContext* context);
+void ProgressReset(MissionCliContext* context);
+void ObserveReset(MissionCliContext* context);
+void FeatReset(MissionCliContext* context);
 
 }  // namespace IMissionCli
 

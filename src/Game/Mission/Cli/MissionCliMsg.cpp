@@ -10,9 +10,8 @@
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Net/Msg/Msg.h"
 
-// The mission protocol: send 0x88-0x96, receive 0x16e-0x1b1, and the senders. Messages of the
-// clock, texts, observer list, progress, tournaments and feat boards go to the least handler,
-// which logs them, until their state lands.
+// The mission protocol: send 0x88-0x96, receive 0x16e-0x1b1, and the senders. The tournaments'
+// messages go to the least handler, which logs them, until their state lands.
 
 namespace {
 
@@ -142,62 +141,62 @@ const MsgRecvDef RECV[] = {
     GAME_MSG_RECV(R_177, MissionCliRecvLeast),
     GAME_MSG_RECV(R_178, MissionCliRecvLeast),
     GAME_MSG_RECV(R_179, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_17A, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_17B, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_17A, MsCliRecv<IMissionCli::OnTextShowChat>),
+    GAME_MSG_RECV(R_17B, MsCliRecv<IMissionCli::OnTextShowBox>),
     GAME_MSG_RECV(R_17C, MissionCliRecvLeast),
     GAME_MSG_RECV(R_17D, MsCliRecv<IMissionCli::OnCharacterName>),
-    GAME_MSG_RECV(R_17E, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_17F, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_180, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_181, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_182, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_17E, MsCliRecv<IMissionCli::OnClockRemove>),
+    GAME_MSG_RECV(R_17F, MsCliRecv<IMissionCli::OnClockElapsed>),
+    GAME_MSG_RECV(R_180, MsCliRecv<IMissionCli::OnClockStart>),
+    GAME_MSG_RECV(R_181, MsCliRecv<IMissionCli::OnClockStop>),
+    GAME_MSG_RECV(R_182, MsCliRecv<IMissionCli::OnClockText>),
     GAME_MSG_RECV(R_183, MsCliRecv<IMissionCli::OnNamedValue>),
     GAME_MSG_RECV(R_184, MsCliRecv<IMissionCli::OnNamedText>),
     GAME_MSG_RECV(R_185, MsCliRecv<IMissionCli::OnNamedValue>),
     GAME_MSG_RECV(R_186, MissionCliRecvLeast),
     GAME_MSG_RECV(R_187, MsCliRecv<IMissionCli::OnNoticeNumber>),
-    GAME_MSG_RECV(R_188, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_188, MsCliRecv<IMissionCli::OnNote188>),
     GAME_MSG_RECV(R_189, MsCliRecv<IMissionCli::OnGameReady>),
-    GAME_MSG_RECV(R_18A, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_18B, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_18C, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_18A, MsCliRecv<IMissionCli::OnAck8a>),
+    GAME_MSG_RECV(R_18B, MsCliRecv<IMissionCli::OnNote18B>),
+    GAME_MSG_RECV(R_18C, MsCliRecv<IMissionCli::OnNote18C>),
     GAME_MSG_RECV(R_18D, MissionCliRecvLeast),
     GAME_MSG_RECV(R_18E, MsCliRecv<IMissionCli::OnReconnectStart>),
-    GAME_MSG_RECV(R_18F, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_18F, MsCliRecv<IMissionCli::OnEnvFade>),
     GAME_MSG_RECV(R_191, MsCliRecv<IMissionCli::OnErrorRedirect>),
-    GAME_MSG_RECV(R_190, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_192, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_193, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_194, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_190, MsCliRecv<IMissionCli::OnTeamNotice>),
+    GAME_MSG_RECV(R_192, MsCliRecv<IMissionCli::OnFeatEntry>),
+    GAME_MSG_RECV(R_193, MsCliRecv<IMissionCli::OnFeatComplete>),
+    GAME_MSG_RECV(R_194, MsCliRecv<IMissionCli::OnNote194>),
     GAME_MSG_RECV(R_195, MsCliRecv<IMissionCli::OnMapMove>),
     GAME_MSG_RECV(R_196, MsCliRecv<IMissionCli::OnManifestBytes>),
     GAME_MSG_RECV(R_197, MsCliRecv<IMissionCli::OnManifestRequest>),
     GAME_MSG_RECV(R_198, MsCliRecv<IMissionCli::OnManifestPhase>),
     GAME_MSG_RECV(R_199, MsCliRecv<IMissionCli::OnInstanceLoad>),
     GAME_MSG_RECV(R_19A, MsCliRecv<IMissionCli::OnServerStats>),
-    GAME_MSG_RECV(R_19B, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_19C, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_19D, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_19E, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_19B, MsCliRecv<IMissionCli::OnMusic>),
+    GAME_MSG_RECV(R_19C, MsCliRecv<IMissionCli::OnNote19C>),
+    GAME_MSG_RECV(R_19D, MsCliRecv<IMissionCli::OnObserveGame>),
+    GAME_MSG_RECV(R_19E, MsCliRecv<IMissionCli::OnObserveDone>),
     GAME_MSG_RECV(R_19F, MsCliRecv<IMissionCli::OnManifestVersions>),
-    GAME_MSG_RECV(R_1A0, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_1A1, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_1A2, MissionCliRecvLeast),
-    GAME_MSG_RECV(R_1A3, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_1A0, MsCliRecv<IMissionCli::OnProgressAdd>),
+    GAME_MSG_RECV(R_1A1, MsCliRecv<IMissionCli::OnProgressRemove>),
+    GAME_MSG_RECV(R_1A2, MsCliRecv<IMissionCli::OnProgressUpdate>),
+    GAME_MSG_RECV(R_1A3, MsCliRecv<IMissionCli::OnProgressTexts>),
     GAME_MSG_RECV(R_1A6, MsCliRecv<IMissionCli::OnScoreSet>),
     GAME_MSG_RECV(R_1A7, MsCliRecv<IMissionCli::OnScoreRemove>),
     GAME_MSG_RECV(R_1A8, MsCliRecv<IMissionCli::OnScoreStart>),
     GAME_MSG_RECV(R_1A9, MsCliRecv<IMissionCli::OnScoreStop>),
     GAME_MSG_RECV(R_1A4, MsCliRecv<IMissionCli::OnInstanceLoadMap>),
     GAME_MSG_RECV(R_1A5, MsCliRecv<IMissionCli::OnTransfer>),
-    GAME_MSG_RECV(R_1AA, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_1AA, MsCliRecv<IMissionCli::OnFireworks>),
     GAME_MSG_RECV(R_1AB, MsCliRecv<IMissionCli::OnCreateParam>),
     GAME_MSG_RECV(R_1AC, MsCliRecv<IMissionCli::OnTeamAccount>),
     GAME_MSG_RECV(R_1AD, MsCliRecv<IMissionCli::OnTeamParty>),
     GAME_MSG_RECV(R_1AE, MsCliRecv<IMissionCli::OnTeamGuild>),
-    GAME_MSG_RECV(R_1AF, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_1AF, MsCliRecv<IMissionCli::OnTextAppend>),
     GAME_MSG_RECV(R_1B0, MsCliRecv<IMissionCli::OnDistrict>),
-    GAME_MSG_RECV(R_1B1, MissionCliRecvLeast),
+    GAME_MSG_RECV(R_1B1, MsCliRecv<IMissionCli::OnNote1B1>),
 };
 // clang-format on
 
@@ -228,7 +227,7 @@ void MissionCliSendCharacterChoice(const char16_t* name, uint32_t choice, uint32
 }
 void MissionCliSendMapFailed() { MsCliSend({0x8c}); }
 void MissionCliSendFeatRequest(uint32_t feat, uint32_t kind) { MsCliSend({0x8d, feat, kind}); }
-void MissionCliObserveGame(uint32_t gameKey) { MsCliSend({0x8e, gameKey}); }
+void IMissionCli::SendObserveGame(uint32_t gameKey) { MsCliSend({0x8e, gameKey}); }
 void MissionCliSendObserveListRequest() { MsCliSend({0x8f}); }
 void MissionCliSendMapAccepted(const uint8_t id[16]) { MsCliSend({0x90, (uintptr_t)id}); }
 void MissionCliSendLanguages(uint32_t language, uint32_t secondLanguage) {
