@@ -315,7 +315,9 @@ void TrnChunkTriangulate(TrnChunk* chunk, const uint32_t gridDims[2], TrnCoordLi
         if (TrnChunk* n = chunk->neighbours[d]) n->incomingSplits &= (uint8_t)~(1u << TrnDirOpposite(d));
     }
     Context ctx = MakeContext(chunk, gridDims, splits);
-    if (!chunk->FlagTest(CHUNK_FLAG_NEAREST)) {
+    // A full box state (the nearest chunks) has every triangle already. The flag alone does
+    // not say so: the distance class sets it before the box state follows.
+    if (cur->leafCount != TRN_BOX_ENTRIES - TRN_BOXES || cur->checksum != 0xFFFFFFFF) {
         for (uint32_t i = 0; i < cur->listLength; ++i) TriangulateLeaf(ctx, TrnBoxSetLeaf(cur, i));
         ApplyPending(ctx);
     }
@@ -358,11 +360,6 @@ void TrnChunkBuildIndexBuffer(TrnChunk* chunk) {
     // Index data of a pass whose install has not yet happened is replaced.
     MemFree(chunk->indices);
     chunk->indices = nullptr;
-    if (chunk->FlagTest(CHUNK_FLAG_DETAILED)) {
-        chunk->indexCount = 4096;
-        chunk->usedVertices = 0;
-        return;
-    }
     static uint16_t s_indices[TRN_INDEX_SCRATCH];
     const TrnBoxSet* cur = &chunk->boxSets[0];
     const uint8_t* bits = cur->part;

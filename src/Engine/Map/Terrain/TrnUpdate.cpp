@@ -342,19 +342,16 @@ void TrnChunkInstall(TrnTerrain*, TrnChunk* chunk) {
         if (geosetDetailed) chunk->flags |= CHUNK_FLAG_MODEL_DETAILED;
         else chunk->flags &= ~CHUNK_FLAG_MODEL_DETAILED;
     }
-    if (chunk->indices || chunk->indexCount) {
-        if (chunk->FlagTest(CHUNK_FLAG_MODEL_DETAILED) || chunk->FlagTest(CHUNK_FLAG_DETAILED)) {
-            MemFree(chunk->indices);
-            chunk->triangleCount = TRN_CHUNK_QUADS * 2;
-        } else {
-            MemFree(chunk->drawnIndices);
-            chunk->drawnIndices = chunk->indices;
-            chunk->drawnIndexCount = chunk->indexCount;
-            chunk->drawnUsedVertices = chunk->usedVertices;
-            chunk->triangleCount = chunk->indexCount / 3;
-        }
+    if (chunk->indices) {
+        // Kept even under a detailed model, which draws its own cells: a model that turns
+        // simple again takes the latest triangles, those that carry its neighbours' splits.
+        MemFree(chunk->drawnIndices);
+        chunk->drawnIndices = chunk->indices;
+        chunk->drawnIndexCount = chunk->indexCount;
+        chunk->drawnUsedVertices = chunk->usedVertices;
         chunk->indices = nullptr;
         chunk->indexCount = 0;
     }
+    chunk->triangleCount = chunk->FlagTest(CHUNK_FLAG_MODEL_DETAILED) ? TRN_CHUNK_QUADS * 2 : chunk->drawnIndexCount / 3;
     chunk->flags &= ~(CHUNK_FLAG_AWAITING_INSTALL | CHUNK_FLAG_DETAIL_PENDING);
 }

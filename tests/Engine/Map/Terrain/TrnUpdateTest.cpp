@@ -1,0 +1,146 @@
+#include "Engine/Map/Terrain/TrnUpdate.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <utility>
+
+#include "Engine/Map/Terrain/TrnChain.h"
+#include "Engine/Map/Terrain/TrnFrame.h"
+#include "Engine/Map/Terrain/TrnPrefs.h"
+#include "Engine/Map/Terrain/TrnTerrain.h"
+
+namespace {
+
+using Points = std::set<std::pair<uint32_t, uint32_t>>;
+
+// A terrain of n x n chunks with the texture quality given (0 and 1 keep near chunks on the
+// shared vertex grid; 2 and up make them detailed).
+class TrnUpdateTest : public ::testing::Test {
+protected:
+    void Make(uint32_t chunks, uint32_t quality) {
+        m_quality = TrnGetPref(TRN_PREF_TEX_QUALITY);
+        TrnSetPref(TRN_PREF_TEX_QUALITY, quality);
+        const float side = TRN_CHUNK_WORLD * (float)chunks;
+        MathRect rect = {0, 0, side, side};
+        m_t = TrnCreate(&rect, 0);
+        ASSERT_NE(m_t, nullptr);
+    }
+    void TearDown() override {
+        if (m_t) TrnDestroy(m_t);
+        TrnSetPref(TRN_PREF_TEX_QUALITY, m_quality);
+        TrnSetWindowScale(1.0f);
+    }
+    void RandomHeights(uint32_t seed, float roughness) {
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<float> jitter(-roughness, roughness);
+        for (uint32_t y = 0; y <= m_t->dims[1]; ++y)
+            for (uint32_t x = 0; x <= m_t->dims[0]; ++x)
+                m_t->mapMgr.heights.At(x, y) = -1000.0f + 300.0f * std::sin(x * 0.03f) * std::cos(y * 0.02f) + jitter(rng);
+    }
+    TrnChunk* Chunk(uint32_t x, uint32_t y) {
+        const uint32_t c[2] = {x, y};
+        return TrnChunkMgrGet(&m_t->chunkMgr, c);
+    }
+    // The centre of chunk (x, y) in world units, at height z.
+    MathVec3 Over(uint32_t x, uint32_t y, float z = -3000.0f) const {
+        return {m_t->rect.x0 + TRN_CHUNK_WORLD * (x + 0.5f), m_t->rect.y1 - TRN_CHUNK_WORLD * (y + 0.5f), z};
+    }
+    void Frame(const MathVec3& eye, uint32_t run = 1) { TrnUpdateFrame(m_t, eye, eye, run); }
+    void FrameUntilIdle(const MathVec3& eye) {
+        for (uint32_t i = 0; i < 1000 && (i == 0 || m_t->tasks.total); ++i) Frame(eye);
+        ASSERT_EQ(m_t->tasks.total, 0u);
+    }
+    // The grid points a chunk's drawn triangles use along side d (0 west, 1 east, 2 north,
+    // 3 south), as positions along that side.
+    static uint64_t SidePoints(const TrnChunk* chunk, uint32_t d) {
+        uint64_t out = 0;
+        auto take = [&](uint32_t x, uint32_t y) {
+            if (d == 0 && x == 0) out |= 1ull << y;
+            if (d == 1 && x == 32) out |= 1ull << y;
+            if (d == 2 && y == 0) out |= 1ull << x;
+            if (d == 3 && y == 32) out |= 1ull << x;
+        };
+        if (chunk->FlagTest(CHUNK_FLAG_MODEL_DETAILED)) return (1ull << 33) - 1;
+        for (uint32_t i = 0; i < chunk->drawnIndexCount; ++i) {
+            const uint8_t* p = TrnTriTable.vertex[chunk->drawnIndices[i]];
+            take(p[0], p[1]);
+        }
+        return out;
+    }
+    // Every shown pair of neighbours uses the same vertices along their shared side.
+    uint32_t m_pairs = 0;
+    std::set<uint32_t> m_indexCounts;  // of the meshes compared: the paths must mix levels
+    void ExpectNoCracks(const char* when) {
+        for (uint32_t y = 0; y < m_t->chunkDims[1]; ++y)
+            for (uint32_t x = 0; x < m_t->chunkDims[0]; ++x) {
+                const TrnChunk* a = Chunk(x, y);
+                if (!Shown(a)) continue;
+                m_indexCounts.insert(a->drawnIndexCount);
+                if (x + 1 < m_t->chunkDims[0] && Shown(Chunk(x + 1, y))) {
+                    ++m_pairs;
+                    ASSERT_EQ(SidePoints(a, 1), SidePoints(Chunk(x + 1, y), 0)) << when << " east of " << x << "," << y;
+                }
+                if (y + 1 < m_t->chunkDims[1] && Shown(Chunk(x, y + 1))) {
+                    ASSERT_EQ(SidePoints(a, 3), SidePoints(Chunk(x, y + 1), 2)) << when << " south of " << x << "," << y;
+                }
+            }
+    }
+    static bool Shown(const TrnChunk* c) {
+        return c && ChunkIsBuilt(c) && (c->drawnIndexCount || c->FlagTest(CHUNK_FLAG_MODEL_DETAILED));
+    }
+    uint32_t LoadedCount() {
+        uint32_t n = 0;
+        for (uint32_t y = 0; y < m_t->chunkDims[1]; ++y)
+            for (uint32_t x = 0; x < m_t->chunkDims[0]; ++x) n += Chunk(x, y) != nullptr;
+        return n;
+    }
+    void ExpectWindowLoaded() {
+        const TrnChunkRect& w = m_t->update.window;
+        for (uint32_t y = 0; y < m_t->chunkDims[1]; ++y)
+            for (uint32_t x = 0; x < m_t->chunkDims[0]; ++x) {
+                const bool inside = x >= w.x0 && x < w.x1 && y >= w.y0 && y < w.y1;
+                ASSERT_EQ(Chunk(x, y) != nullptr, inside) << x << "," << y;
+            }
+    }
+    TrnTerrain* m_t = nullptr;
+    uint32_t m_quality = 0;
+};
+
+// Smooth hills with fine noise (little of it for seed 1, more for seed 2), a camera
+// wandering and jumping over them: after every frame each pair of shown neighbours uses the
+// same vertices along their shared side, whatever each chose and received; at rest the
+// loaded chunks are exactly the window's.
+TEST_F(TrnUpdateTest, NeighboursNeverShowCracksAlongRandomCameraPaths) {
+    for (uint32_t quality : {0u, 3u}) {
+        for (uint32_t seed = 1; seed <= 2; ++seed) {
+            Make(8, quality);
+            RandomHeights(seed, seed == 1 ? 2.0f : 30.0f);
+            TrnSetViewDistance(&m_t->update, 3 * TRN_CHUNK_WORLD);
+            std::mt19937 rng(seed * 77);
+            std::uniform_real_distribution<float> pos(-2000.0f, 8 * TRN_CHUNK_WORLD + 2000.0f);
+            std::uniform_real_distribution<float> step(-1800.0f, 1800.0f);
+            MathVec3 eye = {pos(rng), pos(rng), -1500.0f};
+            for (uint32_t frame = 0; frame < 200; ++frame) {
+                if (frame % 40 == 0) eye = {pos(rng), pos(rng), -1500.0f};  // a jump
+                else eye = {eye.x + step(rng), eye.y + step(rng), eye.z};
+                Frame(eye);
+                ExpectNoCracks(("frame " + std::to_string(frame) + " seed " + std::to_string(seed)).c_str());
+                if (HasFatalFailure()) return;
+            }
+            FrameUntilIdle(eye);
+            ExpectNoCracks("idle");
+            ExpectWindowLoaded();
+            EXPECT_GT(m_pairs, 1000u);
+            EXPECT_GT(m_indexCounts.size(), 100u);
+            m_pairs = 0;
+            m_indexCounts.clear();
+            TrnDestroy(m_t);
+            m_t = nullptr;
+            TrnSetPref(TRN_PREF_TEX_QUALITY, m_quality);
+        }
+    }
+}
+
+}  // namespace
