@@ -365,29 +365,16 @@ void TrnChunkBuildIndexBuffer(TrnChunk* chunk) {
     const uint8_t* bits = cur->part;
     uint32_t count = 0, largest = 0;
     for (uint32_t i = 0; i < cur->listLength; ++i) {
-        const uint32_t leaf = TrnBoxSetLeaf(cur, i);
-        uint16_t stack[2 * 12];
-        uint32_t depth = 0;
-        stack[depth++] = 1;
-        stack[depth++] = 0;
-        while (depth) {
-            const uint32_t t = stack[--depth];
-            if (!TrnBoxNodePresent(bits, leaf, t)) continue;
-            if (TrnBoxNodeSplit(bits, leaf, t)) {
-                stack[depth++] = (uint16_t)(2 * t + 3);
-                stack[depth++] = (uint16_t)(2 * t + 2);
-                continue;
-            }
-            const TrnTriangle& tri = TrnTriTable.tri[t];
+        TrnBoxWalk(bits, TrnBoxSetLeaf(cur, i), [&](uint32_t, bool split, const uint32_t points[3][2]) {
+            if (split) return true;
             ASSERT(count + 3 <= TRN_INDEX_SCRATCH);
-            for (uint16_t v : {tri.a, tri.b, tri.c}) {
-                uint32_t p[2];
-                TrnBoxNodeVertex(leaf, v, p);
-                const uint32_t index = TrnGridVertexIndex[p[1] * TRN_GRID_SIDE + p[0]];
+            for (uint32_t k = 0; k < 3; ++k) {
+                const uint32_t index = TrnGridVertexIndex[points[k][1] * TRN_GRID_SIDE + points[k][0]];
                 s_indices[count++] = (uint16_t)index;
                 if (index > largest) largest = index;
             }
-        }
+            return false;
+        });
     }
     chunk->indexCount = count;
     chunk->usedVertices = count ? largest + 1 : 1;

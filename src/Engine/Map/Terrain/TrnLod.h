@@ -10,6 +10,7 @@
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Math.h"
+#include "Engine/Map/Terrain/TrnBox.h"
 
 struct TrnChunk;
 struct TrnTerrain;
@@ -65,3 +66,27 @@ void TrnBoxNodeVertex(uint32_t box, uint32_t vertex, uint32_t point[2]);
 bool TrnBoxNodePresent(const uint8_t* triangleBits, uint32_t box, uint32_t node);
 bool TrnBoxNodeSplit(const uint8_t* triangleBits, uint32_t box, uint32_t node);
 uint32_t TrnBoxNodeCount(uint32_t box);
+// Walks the present triangles of leaf box `box` depth first, node 0 then 1, first child
+// before second: visit(node, split, points) gets each node's apex and base ends as grid
+// points; for a split node it answers whether to go into its children.
+template <typename Visit>
+void TrnBoxWalk(const uint8_t* triangleBits, uint32_t box, Visit&& visit) {
+    uint16_t stack[24];  // two a level, eleven levels
+    uint32_t depth = 0;
+    stack[depth++] = 1;
+    stack[depth++] = 0;
+    while (depth) {
+        const uint32_t t = stack[--depth];
+        if (!TrnBoxNodePresent(triangleBits, box, t)) continue;
+        const TrnTriangle& tri = TrnTriTable.tri[t];
+        uint32_t points[3][2];
+        TrnBoxNodeVertex(box, tri.a, points[0]);
+        TrnBoxNodeVertex(box, tri.b, points[1]);
+        TrnBoxNodeVertex(box, tri.c, points[2]);
+        const bool split = TrnBoxNodeSplit(triangleBits, box, t);
+        if (visit(t, split, points) && split) {
+            stack[depth++] = (uint16_t)(2 * t + 3);
+            stack[depth++] = (uint16_t)(2 * t + 2);
+        }
+    }
+}

@@ -203,30 +203,14 @@ float BoxPeak(TrnTerrain* terrain, const TrnChunk* chunk, uint32_t box) {
     return z;
 }
 
+// Split triangles are tested for contact only, to prune their children.
 void LeafInCircle(TrnTerrain* terrain, const TrnChunk* chunk, const uint8_t* bits, Query& q, uint32_t leaf) {
     const uint32_t gx = TRN_CHUNK_CELLS * chunk->coord[0], gy = TRN_CHUNK_CELLS * chunk->coord[1];
-    uint16_t stack[2 * 12];
-    uint32_t depth = 0;
-    stack[depth++] = 1;
-    stack[depth++] = 0;
-    while (depth) {
-        const uint32_t t = stack[--depth];
-        const TrnTriangle& tri = TrnTriTable.tri[t];
+    TrnBoxWalk(bits, leaf, [&](uint32_t, bool split, const uint32_t points[3][2]) {
         MathVec3 v[3];
-        uint32_t k = 0;
-        for (uint16_t vertex : {tri.a, tri.b, tri.c}) {
-            uint32_t p[2];
-            TrnBoxNodeVertex(leaf, vertex, p);
-            v[k++] = Sample(terrain, q, gx + p[0], gy + p[1]);
-        }
-        if (TrnBoxNodeSplit(bits, leaf, t)) {
-            if (!TriangleInCircle(q, v, false)) continue;
-            stack[depth++] = (uint16_t)(2 * t + 3);
-            stack[depth++] = (uint16_t)(2 * t + 2);
-        } else {
-            TriangleInCircle(q, v, true);
-        }
-    }
+        for (uint32_t k = 0; k < 3; ++k) v[k] = Sample(terrain, q, gx + points[k][0], gy + points[k][1]);
+        return TriangleInCircle(q, v, !split);
+    });
 }
 
 void ChunkMeshInCircle(TrnTerrain* terrain, const TrnChunk* chunk, Query& q) {
