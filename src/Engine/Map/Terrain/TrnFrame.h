@@ -1,8 +1,9 @@
 // The terrain as the map front end and the map's per-frame update call it: altitude, ray
 // and line queries, the tile under a point, the update budget and scales, the path-map
 // overlay, the light colours, the per-frame update and the chunk models to draw. The
-// queries answer from the heights of the nearest vertex and the update manager does no
-// work yet: no chunk models are drawn. Game thread.
+// per-frame update keeps the chunks around the camera built, decimated and triangulated;
+// their models for drawing are not made yet, so none are handed out. Ray and line tests
+// hit nothing yet. Game thread.
 #pragma once
 
 #include <cstdint>
