@@ -311,4 +311,27 @@ TEST_F(TrnUpdateTest, ACameraOffTheTerrainClampsTheWindow) {
     EXPECT_EQ(LoadedCount(), 16u);
 }
 
+// Changed heights under a chunk: its boxes are looked at again and its neighbours follow.
+TEST_F(TrnUpdateTest, ARebuiltRectangleTakesTheNewHeights) {
+    Make(4, 0);
+    RandomHeights(4, 2.0f);
+    TrnSetBudget(m_t, 2);
+    const MathVec3 eye = Over(0, 0, -6000.0f);
+    Frame(eye);
+    TrnChunk* chunk = Chunk(2, 1);
+    ASSERT_TRUE(Shown(chunk));
+    const uint32_t before = chunk->drawnIndexCount;
+    std::mt19937 rng(1);
+    std::uniform_real_distribution<float> rough(-900.0f, 0.0f);
+    for (uint32_t y = 33; y < 64; ++y)
+        for (uint32_t x = 65; x < 96; ++x) m_t->mapMgr.heights.At(x, y) = rough(rng);
+    TrnUpdateRebuildRect(m_t, {2, 1, 3, 2}, TRN_REFRESH_GEOMETRY | TRN_REFRESH_LIGHT);
+    EXPECT_TRUE(chunk->FlagTest(CHUNK_FLAG_BOXES_DIRTY));
+    TrnUpdateFlush(m_t);
+    while (m_t->tasks.total) TrnUpdateFlush(m_t);
+    EXPECT_FALSE(chunk->FlagTest(CHUNK_FLAG_BOXES_DIRTY));
+    EXPECT_GT(chunk->drawnIndexCount, before);
+    ExpectNoCracks("rebuilt");
+}
+
 }  // namespace
