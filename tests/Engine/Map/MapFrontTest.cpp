@@ -31,9 +31,11 @@ protected:
 };
 
 TEST_F(MapFrontTest, AltitudeOffTheMapLogsAndAnswersForTheNearestPointInside) {
-    // The 6144 map spans -3072..3072; (x1 - 1, y0 + 1) is nearest vertex (64, 64).
-    SetHeight(m_map, 64, 64, -777.0f);
-    SetHeight(m_map, 63, 63, -5.0f);
+    // The 6144 map spans -3072..3072; (x1 - 1, y0 + 1) lies in the level cell (63, 63) at
+    // -777. Vertex (10, 10) is a peak at -500.
+    for (uint32_t y = 63; y <= 64; ++y)
+        for (uint32_t x = 63; x <= 64; ++x) SetHeight(m_map, x, y, -777.0f);
+    SetHeight(m_map, 10, 10, -500.0f);
     MapTestResetLogThrottle();
     CLogCapture log;
     float altitude = 0.0f;
@@ -56,7 +58,7 @@ TEST_F(MapFrontTest, AltitudeOffTheMapLogsAndAnswersForTheNearestPointInside) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("MapGetTerrainAltitude() invalid params"), std::string::npos);
     // Inside the map nothing is logged.
-    EXPECT_EQ(MapQueryAltitudeAt({-3072.0f + 63 * 96.0f, 3072.0f - 63 * 96.0f, 0, 0}, 1.0f), -5.0f);
+    EXPECT_EQ(MapQueryAltitudeAt({-3072.0f + 10 * 96.0f, 3072.0f - 10 * 96.0f, 0, 0}, 1.0f), -500.0f);
     EXPECT_TRUE(log.Take().empty());
 }
 
@@ -251,7 +253,9 @@ TEST_F(MapFrontTest, ForwardsToTheComponents) {
 namespace {
 
 TEST_F(MapFrontTest, PositionsThatAreNoNumberAnswerForTheMapsCorner) {
-    SetHeight(m_map, 0, 64, -321.0f);  // (x0 + 1, y0 + 1): the south-west corner's vertex
+    // (x0 + 1, y0 + 1): in the south-west corner's cell, level at -321.
+    for (uint32_t y = 63; y <= 64; ++y)
+        for (uint32_t x = 0; x <= 1; ++x) SetHeight(m_map, x, y, -321.0f);
     MapTestResetLogThrottle();
     CLogCapture log;
     EXPECT_EQ(MapGetTerrainAltitude({NAN, NAN}, 1.0f), -321.0f);

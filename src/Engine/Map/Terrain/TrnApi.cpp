@@ -58,8 +58,9 @@ TrnTerrain* ITrn::CreateRecord(const uint32_t dims[2], const MathRect& rect, uin
     TrnChunkMgrInit(&terrain->chunkMgr, dims);
     TrnTaskSetInit(&terrain->tasks);
     TrnTexInit(&terrain->tex);
-    terrain->update.detailChunks = 3;
+    TrnUpdateInit(&terrain->update);
     terrain->texQuality = TrnGetPref(TRN_PREF_TEX_QUALITY);
+    TrnTexSetQuality(&terrain->tex, terrain->texQuality);
     TrnApplyPrefs(terrain);
     if (flags & TRN_FLAG_MATERIAL_VARIANT) TrnTexSetMode(&terrain->tex, 1);
     return terrain;
@@ -89,14 +90,11 @@ TrnTerrain* TrnCreate(const MathRect* mapRect, uint32_t flags) {
 void TrnDestroy(TrnTerrain* terrain) {
     ASSERT(terrain);
     TrnFrontRelease(&terrain->front);
+    TrnUpdateFree(&terrain->update);
     TrnTexDestroy(&terrain->tex);
     TrnTaskSetDestroy(&terrain->tasks);
     TrnChunkMgrDestroy(&terrain->chunkMgr);
+    TrnChainsShutdown();
     TrnMapMgrFree(&terrain->mapMgr);
     delete terrain;
-}
-
-void TrnUpdateSetDetailDistance(TrnUpdate* update, float distance) {
-    int32_t chunks = MathRoundToInt(distance / TRN_CHUNK_WORLD);
-    update->detailChunks = chunks > 3 ? (uint32_t)chunks : 3;
 }

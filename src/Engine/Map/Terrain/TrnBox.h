@@ -81,6 +81,8 @@ uint32_t TrnBoxFindActive(const TrnBoxSet* set, uint32_t box);
 void TrnBoxSetCollect(TrnBoxSet* set);
 // The leaf at index i of the collected list. Fatal: i past the list.
 uint16_t TrnBoxSetLeaf(const TrnBoxSet* set, uint32_t i);
+// Gives the leaf list's blocks back; the bits stay.
+void TrnBoxSetReleaseLeaves(TrnBoxSet* set);
 void TrnBoxSetMove(TrnBoxSet* set, TrnBoxSet* other);
 void TrnBoxSetCopy(TrnBoxSet* set, TrnBoxSet* other);
 

@@ -121,6 +121,11 @@ uint16_t TrnBoxSetLeaf(const TrnBoxSet* set, uint32_t i) {
     return buffer[link].values[(i - TRN_INLINE_LEAVES) % TRN_CHAIN_VALUES];
 }
 
+void TrnBoxSetReleaseLeaves(TrnBoxSet* set) {
+    ReturnChain(set);
+    set->listLength = set->placed = 0;
+}
+
 void TrnBoxSetMove(TrnBoxSet* set, TrnBoxSet* other) {
     ASSERT_TEXT(other != set, "rhs != this");
     ASSERT_TEXT(other->m_allocator == set->m_allocator, "rhs->m_allocator == m_allocator");

@@ -4,6 +4,7 @@
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Mem.h"
+#include "Engine/Map/Terrain/TrnChain.h"
 
 namespace {
 
@@ -11,23 +12,20 @@ constexpr float TRN_CHUNK_WORLD = 96.0f * 32.0f;
 
 void* s_stack[4];
 
-// Gives an edge record back to the level-of-detail code: nothing is attached to it until
-// that code exists.
-void TrnLodReleaseEdge(TrnEdge* edge) { *edge = TrnEdge{}; }
-
 TrnChunk* TrnChunkAlloc() {
     TrnChunk* chunk = new TrnChunk;
     chunk->m_peakField = nullptr;
     chunk->m_errorField = nullptr;
     chunk->indices = nullptr;
-    for (TrnEdge& edge : chunk->edges) edge = TrnEdge{};
+    chunk->drawnIndices = nullptr;
+    for (TrnSplitChain& chain : chunk->chains) TrnChainUse(&chain);
     for (TrnBoxSet& set : chunk->boxSets) set = TrnBoxSet{};
     for (HHandle& h : chunk->handles) h = nullptr;
     return chunk;
 }
 
 void TrnChunkFree(TrnChunk* chunk) {
-    for (TrnEdge& edge : chunk->edges) TrnLodReleaseEdge(&edge);
+    for (TrnSplitChain& chain : chunk->chains) TrnChainRelease(&chain);
     for (TrnBoxSet& set : chunk->boxSets)
         if (set.m_boxMap) TrnBoxSetFree(&set);
     MemFree(chunk->m_peakField);
@@ -46,7 +44,7 @@ void TrnChunkSetHandle(TrnChunk* chunk, uint32_t slot, HHandle texture) {
 }
 
 void TrnChunkCopyHighRes(TrnChunk* chunk, uint32_t flag) {
-    if (chunk->FlagTest(CHUNK_FLAG_HIGH_RES)) chunk->flags |= flag;
+    if (chunk->FlagTest(CHUNK_FLAG_DETAILED)) chunk->flags |= flag;
     else chunk->flags &= ~flag;
 }
 
@@ -120,6 +118,11 @@ void TrnChunkReleaseResources(TrnChunk* chunk) {
     MemFree(chunk->indices);
     chunk->indices = nullptr;
     chunk->indexCount = 0;
+    MemFree(chunk->drawnIndices);
+    chunk->drawnIndices = nullptr;
+    chunk->drawnIndexCount = 0;
+    for (TrnSplitChain& chain : chunk->chains) TrnChainClear(&chain);
+    for (TrnChunk*& n : chunk->neighbours) n = nullptr;
     for (TrnBoxSet& set : chunk->boxSets)
         if (set.m_boxMap) TrnBoxSetFree(&set);
     chunk->flags |= CHUNK_FLAG_DESTROYED;
@@ -128,8 +131,6 @@ void TrnChunkReleaseResources(TrnChunk* chunk) {
 void TrnChunkReset(TrnChunk* chunk, TrnChunkMgr* mgr) {
     chunk->coord[0] = chunk->coord[1] = 0;
     chunk->origin = {0.0f, 0.0f};
-    std::memset(chunk->resetWords, 0, sizeof(chunk->resetWords));
-    chunk->resetWord = 0;
     std::memset(chunk->bounds, 0, sizeof(chunk->bounds));
     if (!chunk->m_peakField) {
         ASSERT(!chunk->m_errorField);
@@ -137,18 +138,25 @@ void TrnChunkReset(TrnChunk* chunk, TrnChunkMgr* mgr) {
         chunk->m_errorField = (uint8_t*)chunk->m_peakField + TRN_PEAK_BOXES * 2;
     }
     chunk->indexCount = 0;
-    chunk->indexWord = 0;
+    chunk->usedVertices = 0;
+    chunk->drawnIndexCount = 0;
+    chunk->drawnUsedVertices = 0;
+    chunk->triangleCount = 0;
     chunk->maxHeight = chunk->minHeight = 0.0f;
     for (TrnBoxSet& set : chunk->boxSets) {
         if (set.m_boxMap) TrnBoxSetFree(&set);
         TrnBoxSetInit(&set, mgr);
     }
-    chunk->currentBoxSet = &chunk->boxSets[0];
+    chunk->drawnBoxSet = &chunk->boxSets[0];
     chunk->flags = CHUNK_FLAGS_AFTER_RESET;
-    chunk->pendingTexLevel = -1;
+    chunk->distance = 0.0f;
+    chunk->distClass = -1;
     chunk->texLevel = -1;
-    chunk->texWord = 0;
-    std::memset(chunk->lodState, 0, sizeof(chunk->lodState));
+    for (TrnChunk*& n : chunk->neighbours) n = nullptr;
+    for (TrnSplitChain& chain : chunk->chains) TrnChainClear(&chain);
+    chunk->incomingSplits = chunk->m_splitsToBeSent = 0;
+    chunk->pendingGeoset = chunk->pendingMaterial = 0;
+    chunk->installedGeoset = chunk->installedMaterial = 0;
     for (HHandle& h : chunk->handles) h = nullptr;
 }
 
@@ -163,12 +171,12 @@ void TrnChunkSetBounds(TrnChunk* chunk, const float bounds[4]) { std::memcpy(chu
 
 void TrnChunkSetTexture(TrnChunk* chunk, HHandle texture) {
     TrnChunkSetHandle(chunk, 1, texture);
-    TrnChunkCopyHighRes(chunk, CHUNK_FLAG_TEXTURE_HIGH_RES);
+    TrnChunkCopyHighRes(chunk, CHUNK_FLAG_GEOSET_DETAILED);
 }
 
 void TrnChunkSetTexture2(TrnChunk* chunk, HHandle texture) {
     TrnChunkSetHandle(chunk, 3, texture);
-    TrnChunkCopyHighRes(chunk, CHUNK_FLAG_TEXTURE2_HIGH_RES);
+    TrnChunkCopyHighRes(chunk, CHUNK_FLAG_MATERIAL_DETAILED);
 }
 
 void TrnChunkSetTexture3(TrnChunk* chunk, HHandle texture) { TrnChunkSetHandle(chunk, TRN_CHUNK_LIGHT_MAP, texture); }

@@ -12,22 +12,40 @@
 #include "Base/Rtl/Math.h"
 #include "Engine/Map/Terrain/TrnBox.h"
 
-// A chunk side's level-of-detail edge record.
-struct TrnEdge {
-    uint32_t words[2];
-};
-
+constexpr uint32_t CHUNK_FLAG_DETAIL_PENDING = 0x1;  // promoted to detailed geometry, not yet installed
 constexpr uint32_t CHUNK_FLAG_AWAITING_TRIANGULATION = 0x2;
-constexpr uint32_t CHUNK_FLAG_AWAITING_MODELING = 0x4;
+constexpr uint32_t CHUNK_FLAG_AWAITING_MODELING = 0x4;  // its index buffer must be rebuilt
 constexpr uint32_t CHUNK_FLAG_AWAITING_INSTALL = 0x8;
 constexpr uint32_t CHUNK_FLAG_BUILT = 0x10;
+constexpr uint32_t CHUNK_FLAG_AWAITING_UPLOAD = 0x20;  // vertices prepared, geometry not yet made
+constexpr uint32_t CHUNK_FLAG_LIGHTING = 0x40;
+constexpr uint32_t CHUNK_FLAG_TEXTURING = 0x80;  // a texture task is past its first phase
 constexpr uint32_t CHUNK_FLAG_DESTROYED = 0x100;
-constexpr uint32_t CHUNK_FLAG_RESET_A = 0x200;
-constexpr uint32_t CHUNK_FLAG_RESET_B = 0x800;
-constexpr uint32_t CHUNK_FLAG_HIGH_RES = 0x2000;
-constexpr uint32_t CHUNK_FLAG_TEXTURE_HIGH_RES = 0x8000;
-constexpr uint32_t CHUNK_FLAG_TEXTURE2_HIGH_RES = 0x10000;
-constexpr uint32_t CHUNK_FLAGS_AFTER_RESET = CHUNK_FLAG_RESET_A | CHUNK_FLAG_RESET_B;
+constexpr uint32_t CHUNK_FLAG_BOXES_DIRTY = 0x200;
+constexpr uint32_t CHUNK_FLAG_MODEL_DETAILED = 0x400;
+constexpr uint32_t CHUNK_FLAG_NEW = 0x800;  // created, not yet triangulated
+constexpr uint32_t CHUNK_FLAG_GEOMETRY_CHANGED = 0x1000;
+constexpr uint32_t CHUNK_FLAG_DETAILED = 0x2000;  // 4096 vertices, per-cell texturing
+constexpr uint32_t CHUNK_FLAG_NEAREST = 0x4000;   // distance class 0
+constexpr uint32_t CHUNK_FLAG_GEOSET_DETAILED = 0x8000;
+constexpr uint32_t CHUNK_FLAG_MATERIAL_DETAILED = 0x10000;
+constexpr uint32_t CHUNK_FLAG_QUEUED_BUILD = 0x20000;
+constexpr uint32_t CHUNK_FLAG_QUEUED_LIGHT = 0x40000;
+constexpr uint32_t CHUNK_FLAG_QUEUED_PREDECIMATE = 0x80000;
+constexpr uint32_t CHUNK_FLAG_QUEUED_TEXTURE = 0x100000;
+constexpr uint32_t CHUNK_FLAGS_AFTER_RESET = CHUNK_FLAG_BOXES_DIRTY | CHUNK_FLAG_NEW;
+
+// Directions of a chunk's neighbours and split chains.
+enum TrnDirection : uint32_t { TRN_DIR_WEST = 0, TRN_DIR_EAST = 1, TRN_DIR_NORTH = 2, TRN_DIR_SOUTH = 3, DIRECTIONS = 4 };
+inline uint32_t TrnDirOpposite(uint32_t d) { return d ^ 1; }
+
+// A singly linked list of box indices of the neighbour chunk that must be split along the
+// shared edge, its nodes taken from a process-wide pool (TrnChain.h).
+struct TrnSplitNode;
+struct TrnSplitChain {
+    uint32_t m_count;
+    TrnSplitNode* head;
+};
 
 constexpr uint32_t TRN_PEAK_BOXES = 341;  // quad-tree boxes of a chunk, 1 + 4 + 16 + 64 + 256
 constexpr uint32_t TRN_PEAK_BLOCK_BYTES = TRN_PEAK_BOXES * 2 + TRN_PEAK_BOXES;  // 1023
@@ -37,28 +55,38 @@ constexpr uint32_t TRN_CHUNK_LIGHT_MAP = 5;  // handle slot of the light map
 struct TrnChunk {
     uint32_t coord[2];
     MathVec2 origin;  // world position of the north-west corner
-    uint32_t resetWords[4];
-    uint32_t resetWord;
-    float bounds[4];  // heights of the four corner vertices
+    float bounds[4];  // heights of the four corner vertices: north-west, north-east, south-west, south-east
     uint8_t* m_errorField;  // TRN_PEAK_BOXES bytes behind the peak field
+    // Index data made by the triangulation, waiting for the install.
     uint32_t indexCount;
-    uint32_t indexWord;
+    uint32_t usedVertices;
     uint16_t* indices;
+    // What is drawn: the installed index data and its triangles.
+    uint32_t drawnIndexCount;
+    uint32_t drawnUsedVertices;
+    uint16_t* drawnIndices;
+    uint32_t triangleCount;
     uint16_t* m_peakField;  // TRN_PEAK_BOXES vertex indices, then the error field
     float maxHeight, minHeight;
-    TrnBoxSet boxSets[2];
-    TrnBoxSet* currentBoxSet;
+    TrnBoxSet boxSets[2];      // the current and the previous box state
+    TrnBoxSet* drawnBoxSet;    // the one matching what is drawn
     uint32_t flags;
-    int32_t pendingTexLevel;
-    int32_t texLevel;
-    uint32_t texWord;
-    TrnEdge edges[4];
-    uint8_t lodState[4];  // [1] the splits still to be sent
+    float distance;            // camera distance, scaled by the level-of-detail factor
+    int32_t distClass;         // 0 to 3, -1 before the first build
+    int32_t texLevel;          // the distance class the texture was made for
+    TrnChunk* neighbours[DIRECTIONS];
+    TrnSplitChain chains[DIRECTIONS];
+    uint8_t incomingSplits;    // bit d: the neighbour in direction d holds splits for this chunk
+    uint8_t m_splitsToBeSent;  // bit d: the chain for direction d waits in the splits list
+    uint8_t pendingGeoset;     // geometry made, waiting for the install
+    uint8_t pendingMaterial;   // texture and material made, waiting for the install
+    uint8_t installedGeoset, installedMaterial;
     HHandle handles[TRN_CHUNK_HANDLES];
     CLink link;  // on the recycled list
 
     bool FlagTest(uint32_t flag) const { return (flags & flag) != 0; }
 };
+inline bool ChunkIsBuilt(const TrnChunk* chunk) { return chunk->FlagTest(CHUNK_FLAG_BUILT); }
 
 struct TrnChunkMgr {
     Array<TrnChain> m_chunkBuffer{65536};

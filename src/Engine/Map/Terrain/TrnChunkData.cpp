@@ -303,7 +303,7 @@ bool TrnImportHeader(TrnImportRun* r) {
     if ((uint64_t)(r->end - r->pos) < vertices * 6 + vertices / 4) return false;
     r->terrain = ITrn::CreateRecord(dims, r->params->rect, r->flags);
     CTrnTex& tex = r->terrain->tex;
-    TrnUpdateSetDetailDistance(&r->terrain->update, distance);
+    TrnSetViewDistance(&r->terrain->update, distance);
     TrnTexSetAmbient(&tex, std::fmax(0.01f, TrnLoadF32(p + 18)));
     TrnTexSetElevation(&tex, elevation);
     TrnTexSetWord(&tex, ByteLoadLe16(p + 16));

@@ -2,25 +2,18 @@
 
 #include "Base/Rtl/Err.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
+#include "Engine/Map/Terrain/TrnUpdate.h"
 
 namespace {
 
 float s_windowScale = 1.0f;
-float s_lodScale = 1.0f;
+
+void CheckClient(const TrnTerrain* terrainPtr) {
+    ASSERT_TEXT(terrainPtr, "terrainPtr");
+    ASSERT_TEXT(terrainPtr->type == TERRAIN_TYPE_CLIENT, "terrainPtr->type == TERRAIN_TYPE_CLIENT");
+}
 
 }  // namespace
-
-int TrnQueryAltitude(TrnTerrain* terrain, const MathCircle& circle, float* altitude, MathVec3* normal) {
-    ASSERT(terrain);
-    uint32_t vertex[2];
-    if (!TrnQueryPointToVertex(terrain, {circle.x, circle.y}, vertex)) {
-        *altitude = 0.0f;
-        return 0;
-    }
-    *altitude = terrain->mapMgr.heights.At(vertex[0], vertex[1]);
-    if (normal) TrnQueryNormalInCircle(terrain, circle, normal);
-    return 1;
-}
 
 int TrnIntersectRay(TrnTerrain*, const MathVec3&, const MathVec3&, float*) { return 0; }
 int TrnLineTest(TrnTerrain*, const float*, const float*, float*) { return 0; }
@@ -29,23 +22,21 @@ int TrnQueryTileCoord(TrnTerrain* terrain, const MathVec2& position, uint32_t co
     return TrnQueryPointToVertex(terrain, position, coord) ? 1 : 0;
 }
 
-void TrnSetBudget(TrnTerrain* terrain, uint32_t index) {
-    ASSERT(index < 3);
-    terrain->front.budget = index;
-}
 uint32_t TrnGetBudget(const TrnTerrain* terrain) { return terrain->front.budget; }
-void TrnEnableUpdate(TrnTerrain* terrain, uint32_t enable) { terrain->front.stopped = enable ? 0 : 1; }
+void TrnEnableUpdate(TrnTerrain* terrainPtr, uint32_t enable) {
+    CheckClient(terrainPtr);
+    terrainPtr->front.stopped = enable ? 0 : 1;
+    if (enable) terrainPtr->update.flags &= ~TRN_UPDATE_SUSPENDED;
+    else terrainPtr->update.flags |= TRN_UPDATE_SUSPENDED;
+}
 void TrnSetWindowScale(float scale) { s_windowScale = scale; }
 float TrnGetWindowScale() { return s_windowScale; }
-void TrnSetLodScale(TrnTerrain*, float scale) { s_lodScale = scale; }
-float TrnGetLodScale() { return s_lodScale; }
 
 void TrnSetOverlayTexture(TrnTerrain* terrain, HHandle texture) {
     HandleRelease(terrain->front.overlay);
     terrain->front.overlay = texture ? HandleDup(texture) : nullptr;
 }
 HHandle TrnGetOverlayTexture(const TrnTerrain* terrain) { return terrain->front.overlay; }
-void TrnSetDisplayMode(TrnTerrain* terrain, uint32_t mode) { terrain->front.displayMode = mode; }
 uint32_t TrnGetDisplayMode(const TrnTerrain* terrain) { return terrain->front.displayMode; }
 
 void TrnFrontRelease(TrnFrontState* state) {
@@ -53,9 +44,17 @@ void TrnFrontRelease(TrnFrontState* state) {
     state->overlay = nullptr;
 }
 
-void TrnSetLightColours(TrnTerrain*, uint32_t, float, uint32_t, float, const MathVec3&) {}
-void TrnUpdateFrame(TrnTerrain*, const MathVec3&, const MathVec3&, uint32_t) {}
-void TrnGetChunkModels(TrnTerrain*, uint32_t, Array<HGrModel>*) {}
+void TrnUpdateFrame(TrnTerrain* terrainPtr, const MathVec3& eye, const MathVec3& target, uint32_t runTasks) {
+    CheckClient(terrainPtr);
+    TrnUpdateCamera(terrainPtr, eye, target, runTasks);
+    if (runTasks) TrnUpdateRunTasks(terrainPtr, 0);
+}
+
+// Chunk models come with the terrain materials on the drawing back ends: nothing to add yet.
+void TrnGetChunkModels(TrnTerrain* terrainPtr, uint32_t, Array<HGrModel>* models) {
+    CheckClient(terrainPtr);
+    ASSERT_TEXT(models, "models");
+}
 
 void TrnQueryGeosetCircle(TrnTerrain*, const MathCircle&, HGrGeoset* geoset, uint32_t* checksum, uint32_t* changed) {
     *changed = *geoset != nullptr || *checksum != 0;

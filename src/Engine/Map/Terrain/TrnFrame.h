@@ -1,8 +1,9 @@
 // The terrain as the map front end and the map's per-frame update call it: altitude, ray
 // and line queries, the tile under a point, the update budget and scales, the path-map
 // overlay, the light colours, the per-frame update and the chunk models to draw. The
-// queries answer from the heights of the nearest vertex and the update manager does no
-// work yet: no chunk models are drawn. Game thread.
+// per-frame update keeps the chunks around the camera built, decimated and triangulated;
+// their models for drawing are not made yet, so none are handed out. Ray and line tests
+// hit nothing yet. Game thread.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +15,15 @@
 
 struct TrnTerrain;
 
-// The height (a z value) of the vertex nearest the circle's centre and the ground normal
-// under the circle; 0 off the terrain.
+// The highest point (smallest z) of the ground inside a horizontal circle, from the
+// full-resolution heights, and the averaged unit normal of the triangles met (either out
+// pointer may be null). 1 when the circle meets the ground; a terrain made with the
+// sea-level flag answers 0 (normal {0, 0, -1}, result 1) where the ground lies below it.
+// Off the terrain: altitude 0, result 0. A radius below 1 counts as 1. Fatal: a null
+// terrain ("terrain"), a negative radius ("circle.radius >= 0").
 int TrnQueryAltitude(TrnTerrain* terrain, const MathCircle& circle, float* altitude, MathVec3* normal);
+// The same over the meshes as drawn; chunks not yet triangulated run terrain tasks first.
+int TrnQueryAltitudeLod(TrnTerrain* terrainPtr, const MathCircle& circle, float* altitude);
 // Hits along a ray within *distance (shortened to the hit) or on the segment p-q: none yet.
 int TrnIntersectRay(TrnTerrain* terrain, const MathVec3& start, const MathVec3& direction, float* distance);
 int TrnLineTest(TrnTerrain* terrain, const float p[3], const float q[3], float* distance);

@@ -11,9 +11,13 @@ struct TrnPrefsState {
 };
 TrnPrefsState s_prefs;
 
-// What applying a new texture quality asks of the texturing state and the update window:
-// the quality is all the terrain keeps of it until those exist.
-void TrnTexSetQuality(TrnTerrain* terrain, uint32_t quality) { terrain->texQuality = quality; }
+// A new texture quality changes the distance classes: the window's chunks are looked at
+// again at the next frame.
+void ApplyQuality(TrnTerrain* terrain, uint32_t quality) {
+    terrain->texQuality = quality;
+    TrnTexSetQuality(&terrain->tex, quality);
+    terrain->update.flags |= TRN_UPDATE_REEVALUATE;
+}
 
 }  // namespace
 
@@ -44,5 +48,5 @@ void TrnApplyPrefs(TrnTerrain* terrainPtr) {
     ASSERT(terrainPtr);
     ASSERT(terrainPtr->type == TERRAIN_TYPE_CLIENT);
     if (terrainPtr->texQuality == s_prefs.texQuality) return;
-    TrnTexSetQuality(terrainPtr, s_prefs.texQuality);
+    ApplyQuality(terrainPtr, s_prefs.texQuality);
 }

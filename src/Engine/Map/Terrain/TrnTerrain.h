@@ -13,6 +13,7 @@
 #include "Engine/Map/Terrain/TrnMap.h"
 #include "Engine/Map/Terrain/TrnTask.h"
 #include "Engine/Map/Terrain/TrnTex.h"
+#include "Engine/Map/Terrain/TrnUpdate.h"
 
 struct MsProgress;
 
@@ -107,11 +108,6 @@ constexpr uint32_t TRN_FLAG_CLAMP_ZERO = 0x1;        // ground-plane fallback of
 constexpr uint32_t TRN_FLAG_SPECULAR_PATH = 0x8;     // the first dependency is the specular texture
 constexpr uint32_t TRN_FLAG_MATERIAL_VARIANT = 0x20;  // the texturing state's mode 1
 
-// The per-frame update state: how many chunks around the camera it keeps in detail.
-struct TrnUpdate {
-    uint32_t detailChunks;
-};
-void TrnUpdateSetDetailDistance(TrnUpdate* update, float distance);
 
 // What the map front end sets on its terrain (TrnFrame.h).
 struct TrnFrontState {
@@ -133,7 +129,7 @@ struct TrnTerrain {
     TrnChunkMgr chunkMgr;
     TrnTaskSet tasks;
     CTrnTex tex;
-    TrnUpdate update;
+    CTrnUpdate update;
     uint32_t texQuality;  // the texture quality preference it last applied
     TrnFrontState front;
 };

@@ -29,6 +29,13 @@ void TrnTexInit(CTrnTex* tex) {
     tex->specular = TrnSpecular{1.0f, 0.0f, 0.0f, 0.0f};
     tex->specularPath = nullptr;
     tex->lightingChanges = 0;
+    tex->displayMode = 0;
+    tex->quality = 0;
+    for (uint8_t& f : tex->programFlags) f = 1;
+    tex->cellOrderChunk[0] = tex->cellOrderChunk[1] = -1;
+    for (float& v : tex->lightAmbient) v = 0.0f;
+    for (float& v : tex->lightDiffusePlusAmbient) v = 0.0f;
+    TrnTexShinyConstantsFor(0.0f, 0.0f, 0.0f, 0.0f, &tex->shiny);
 }
 
 void TrnTexDestroy(CTrnTex* tex) {

@@ -155,7 +155,7 @@ TEST(TrnChunk, BloatsAndImportsAStoredChunk) {
     EXPECT_EQ(t->mapMgr.tiles.At(3, 0), 1);
     EXPECT_EQ(t->mapMgr.tileSurfaces[1], 5u);
     EXPECT_EQ(t->mapMgr.GetTileCount(), 2u);
-    EXPECT_EQ(t->update.detailChunks, 3u);
+    EXPECT_EQ(t->update.viewRadius, 3u);
     EXPECT_EQ(t->tex.darkWord, 0x12341234u);
     EXPECT_NEAR(t->tex.ambient, 140 * 2 / 255.0f, 1e-6);
     // The chunk's shadow came through the bloat's decode and re-code.
