@@ -30,7 +30,16 @@ const FakeCollisionFile* Get(HFile file) {
 
 }  // namespace
 
-void FakeModelCollisionDeclare(const std::u16string& name, const FakeCollisionFile& file) { s_files[name] = file; }
+// Model file names are compared without case, as the archive does.
+static std::u16string Lower(std::u16string name) {
+    for (char16_t& c : name)
+        if (c >= u'A' && c <= u'Z') c = (char16_t)(c - u'A' + u'a');
+    return name;
+}
+
+void FakeModelCollisionDeclare(const std::u16string& name, const FakeCollisionFile& file) {
+    s_files[Lower(name)] = file;
+}
 void FakeModelCollisionReset() {
     s_files.clear();
     s_opens.clear();
@@ -54,7 +63,7 @@ void FakeZonePlacementsSet(const std::vector<FakeZonePlacement>& placements) { s
 
 HFile ModelLoadCollision(const char16_t* fileName, uint32_t* error) {
     ++s_opens[fileName];
-    auto it = s_files.find(fileName);
+    auto it = s_files.find(Lower(fileName));
     if (error) *error = it == s_files.end() ? 2 : 0;
     if (it == s_files.end()) return nullptr;
     CFakeCollision* f = new CFakeCollision;

@@ -63,7 +63,6 @@ TEST_F(PropsOutlineTest, TwoPropsOfOneModelGetTheirOwnGroupsAndPortals) {
     chunk.props.push_back({0, 0, 0, 0, 0, 0, 0, 0, 0, {}});                 // "wall": no data
     chunk.props.push_back({1, -500, 0, 100, 0, 0, 64, 128, 0, {}});          // a quarter turn
     chunk.props.push_back({1, 0, 0, 0, 0, 0, 0, 128, PROPS_FLAG_NO_MODEL_OUTLINE, {{1, 1}, {5, 1}}});
-    // Case differs: the same model, opened once.
     PropsSet* props = Load(chunk);
     ASSERT_NE(props, nullptr);
     EXPECT_EQ(FakeModelCollisionOpens(u"plank"), 1u);
