@@ -97,6 +97,7 @@ struct Prop {
 
 }  // namespace IProps
 
+// Made by PropsCreate or PropsImport and freed by PropsDestroy, which frees the props.
 struct PropsSet {
     MathRect rect = {0, 0, 0, 0};
     std::vector<IProps::Prop*> propArray;
@@ -118,5 +119,4 @@ struct PropsSet {
     PropsSet() = default;
     PropsSet(const PropsSet&) = delete;
     PropsSet& operator=(const PropsSet&) = delete;
-    ~PropsSet();
 };

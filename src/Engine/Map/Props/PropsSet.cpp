@@ -28,15 +28,6 @@ std::u16string PropsLowerName(const char16_t* name) {
     return key;
 }
 
-PropsSet::~PropsSet() {
-    for (IProps::Prop* prop : propArray) {
-        if (!prop) continue;
-        if (prop->model) HandleClose(HandleOf(prop->model));
-        if (partition.m_created) PartitionRemove(&partition, prop);
-        delete prop;
-    }
-}
-
 PropsSet* PropsCreate(const MapParams* params) {
     PropsSet* props = new PropsSet;
     props->maxViewDistance = std::fmin((float)s_detail * 21504.0f, 36864.0f);
@@ -53,6 +44,12 @@ PropsSet* PropsCreate(const MapParams* params) {
 
 void PropsDestroy(PropsSet* props) {
     ASSERT_TEXT(props, "props");
+    for (IProps::Prop* prop : props->propArray) {
+        if (!prop) continue;
+        if (prop->model) HandleClose(HandleOf(prop->model));
+        if (props->partition.m_created) PartitionRemove(&props->partition, prop);
+        delete prop;
+    }
     delete props;
 }
 
