@@ -54,8 +54,10 @@ void PathDataAddRecords(uint32_t count, const PathRecord* records, PathInput* in
             input->seeds.push_back({r.x, r.y, (uint16_t)r.map});
             continue;
         }
-        // A last record without the break flag has no next one to reach.
-        if (!(r.flags & PATH_RECORD_BREAK) && i + 1 < count) AddSegment(r, records[i + 1], portalBase, input);
+        // A record without the break flag that ends the list or its map has no next one to
+        // reach: a segment into another map would cut this one.
+        if (!(r.flags & PATH_RECORD_BREAK) && i + 1 < count && (uint16_t)records[i + 1].map == (uint16_t)r.map)
+            AddSegment(r, records[i + 1], portalBase, input);
     }
 }
 
