@@ -64,6 +64,23 @@ void PropsList(const PropsSet* props, Array<PropsListEntry>* out);
 int PropsTestCylinder(const PropsSet* props, uint32_t index, const float origin[3], const float direction[3],
                       float* distance);
 
+// The frame's view: the props in cells of the visibility masks (A the main pass, B the
+// reflection pass; null: none) within the view distance of the camera, each once per list,
+// and every always-visible prop in both.
+void PropsUpdateView(PropsSet* props, const float eye[3], const float target[3], float viewDistance,
+                     const uint32_t* maskA, const uint32_t* maskB);
+// One frame of a prop's fade: while it hides the target it waits out its delay (1.5 s from
+// full opacity), then fades to 0.2; once clear it waits until the delay is back to 0.5 and
+// returns to full opacity. True when the opacity changed.
+bool PropsFadeStep(IProps::Prop* prop, float seconds, bool occluding);
+// Whether the prop may hide the camera's target this frame: fading on for the set and its
+// model, a model taller than 36 (cylinder top), and the camera-to-target segment meeting its
+// circle. The graphics models' ray test decides the rest.
+bool PropsOccludes(const PropsSet* props, const IProps::Prop* prop, float cylinderTop);
+// The debug visualisation: modes 0 to 6 in turn, and the value a prop shows in a mode.
+void PropsCycleVisMode(PropsSet* props);
+uint32_t PropsVisValue(uint32_t mode, uint32_t flags);
+
 // The outline build of a bloat, over the records just written (48 bytes each plus 8 per
 // hand-drawn point): writes every record's view radius and fills the three arrays. False
 // (logged) on short data, a name outside the list or a model not yet on disk.

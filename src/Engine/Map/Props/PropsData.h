@@ -97,6 +97,17 @@ struct Prop {
 
 }  // namespace IProps
 
+// The camera of the frame and the props it picked.
+struct PropsView {
+    float camera[3] = {};
+    float toTarget[3] = {};
+    float length = 0;
+    float unit[3] = {};
+    uint32_t queryStamp = 0;
+    std::vector<IProps::Prop*> visible;     // the main pass
+    std::vector<IProps::Prop*> secondPass;  // the reflection pass
+};
+
 // Made by PropsCreate or PropsImport and freed by PropsDestroy, which frees the props.
 struct PropsSet {
     MathRect rect = {0, 0, 0, 0};
@@ -115,6 +126,7 @@ struct PropsSet {
     uint32_t fadeDisabled = 0;
     uint32_t visMode = 6;
     uint32_t frameGeneration = 1;
+    PropsView view;
 
     PropsSet() = default;
     PropsSet(const PropsSet&) = delete;
