@@ -19,7 +19,8 @@ void AddSegment(const PathRecord& r, const PathRecord& n, uint32_t portalBase, P
     s.start = {from.x, from.y};
     s.end = {to.x, to.y};
     s.vector = {s.end.x - s.start.x, s.end.y - s.start.y};
-    if (s.vector.x == 0 && s.vector.y == 0) {
+    // Outlines come from model files: a point that is not a number makes no segment either.
+    if ((s.vector.x == 0 && s.vector.y == 0) || !std::isfinite(s.vector.x) || !std::isfinite(s.vector.y)) {
         LogMsgA(LOG_DEBUG, "Degenerate pathing segment at (%g, %g)", s.start.x, s.start.y);
         return;
     }

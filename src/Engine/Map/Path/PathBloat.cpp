@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Crc.h"
 #include "Base/Rtl/Err.h"
@@ -49,7 +51,8 @@ bool WriteObstacles(const MapParams* params, ZnZones* zones, Array<uint8_t>* out
         for (uint32_t i = 0; i < placements.Count(); ++i) {
             const ZnPlacement& z = placements[i];
             // A circle that misses the map would register in no cell.
-            if (z.radius > 0 && z.position[0] + z.radius >= rect.x0 && z.position[0] - z.radius <= rect.x1 &&
+            if (z.radius > 0 && std::isfinite(z.radius) && std::isfinite(z.position[0]) &&
+                std::isfinite(z.position[1]) && z.position[0] + z.radius >= rect.x0 && z.position[0] - z.radius <= rect.x1 &&
                 z.position[1] + z.radius >= rect.y0 && z.position[1] - z.radius <= rect.y1)
                 circles.push_back({z.position[0], z.position[1], z.radius});
         }

@@ -24,6 +24,9 @@ constexpr uint32_t MAX_DEPTH = 32;
 constexpr float HULL_DET_MIN = 0.01f;
 constexpr float HULL_INSIDE = 0.01f;
 constexpr double INVERT_DET_MIN = 1e-8;
+// The corner search tries every plane triple of a solid: a model file asking for more
+// planes than a wall or a gate has would stall the bloat.
+constexpr uint32_t MAX_SOLID_PLANES = 64;
 
 struct Solid {
     uint32_t flags;
@@ -109,6 +112,12 @@ void ComputeHull(ModelEntry* model) {
     model->hullDone = true;
     for (const Solid& solid : model->solids) {
         const uint32_t n = (uint32_t)solid.planes.size() / 4;
+        if (n > MAX_SOLID_PLANES) {
+            LogMsg(LOG_ERROR, u"Sight: a solid of model '%s' has %u planes; the model is left out",
+                   model->name.c_str(), n);
+            model->usable = false;
+            return;
+        }
         const float* pl = solid.planes.data();
         bool kept = false;
         for (uint32_t i = 0; i < n; ++i)

@@ -3,6 +3,7 @@
 // prop planes and the failures that end the bloat with a message.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "Base/Rtl/Log.h"
@@ -85,9 +86,9 @@ TEST_F(PathAssemblyTest, RecordsBecomeSegmentsPortalsAndSeeds) {
 }
 
 TEST_F(PathAssemblyTest, DegenerateSegmentsAreDropped) {
-    const PathRecord records[] = {{3, 4, 0, 0, 0, 0, 0}, {3, 4, 0, 0, 2, 0, 0}};
+    const PathRecord records[] = {{3, 4, 0, 0, 0, 0, 0}, {3, 4, 0, 0, 0, 0, 0}, {NAN, 9, 0, 0, 2, 0, 0}};
     PathInput input;
-    PathDataAddRecords(2, records, &input);
+    PathDataAddRecords(3, records, &input);
     EXPECT_TRUE(input.segments.empty());
     EXPECT_TRUE(Logged("Degenerate pathing segment at (3, 4)"));
 }

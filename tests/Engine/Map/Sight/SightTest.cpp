@@ -184,6 +184,20 @@ TEST_F(SightBuildTest, SingularTransformsAreLeftOutAndMirroredOnesInverted) {
     EXPECT_EQ(SightTest(m_sight, c, d, 0, &fraction, 0), 0);
 }
 
+TEST_F(SightBuildTest, SolidsWithTooManyPlanesAreLeftOut) {
+    FakeSolid many{0x8, {}};
+    for (uint32_t i = 0; i < 65; ++i) {
+        const float a = 6.2831853f * (float)i / 65;
+        many.planes.insert(many.planes.end(), {std::cos(a), std::sin(a), 0, -10});
+    }
+    many.planes.insert(many.planes.end(), {0, 0, 1, 0, 0, 0, -1, -100});  // a usable prism but for its size
+    FakeModelCollisionDeclare(u"column", {{}, {}, {many}});
+    AddProp(u"column", 0, 0);
+    AddProp(u"pillar", 100, 0);
+    Bloat();
+    EXPECT_EQ(m_sight->data->placements.size(), 1u);
+}
+
 TEST_F(SightQueryTest, RaysAndSpheres) {
     AddProp(u"pillar", 1000, 0);
     AddProp(u"wall", -2000, 0);
