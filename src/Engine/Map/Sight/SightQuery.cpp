@@ -1,7 +1,7 @@
 // The line-of-sight queries: a descent of the tree along the segment, each placement met
-// tested once per query against the solids of its model in model space. A segment split
-// at a node keeps the fraction range of its part, so that a hit is reported along the
-// whole segment.
+// tested once per query against the solids of its model in model space. The descent splits
+// the segment to choose the children, but a placement is tested with the whole segment: it
+// may be listed on both sides of a split and is tested only where it is met first.
 #include <algorithm>
 #include <cmath>
 
@@ -15,11 +15,12 @@ constexpr float CLIP_EPSILON = 1e-8f;
 
 struct Segment {
     float a[3], b[3];
-    float t0, t1;  // the part of the whole segment it is
 };
 
 struct Query {
     SightSet* sight;
+    const float* from;
+    const float* to;
     uint32_t mask;
     float radius;
     float fraction;
@@ -60,7 +61,7 @@ void Transform(const float rows[3][4], const float p[3], float out[3]) {
     for (uint32_t r = 0; r < 3; ++r) out[r] = rows[r][0] * p[0] + rows[r][1] * p[1] + rows[r][2] * p[2] + rows[r][3];
 }
 
-void TestPlacements(Query* q, const uint8_t* node, const Segment& s) {
+void TestPlacements(Query* q, const uint8_t* node) {
     SightSet* sight = q->sight;
     const SightData* data = sight->data;
     const uint32_t count = ByteLoadLe32(node + 12);
@@ -70,8 +71,8 @@ void TestPlacements(Query* q, const uint8_t* node, const Segment& s) {
         sight->stamps[index] = sight->queryCounter;
         const StPlacement& placement = data->placements[index];
         float a[3], b[3];
-        Transform(placement.rows, s.a, a);
-        Transform(placement.rows, s.b, b);
+        Transform(placement.rows, q->from, a);
+        Transform(placement.rows, q->to, b);
         const uint8_t* model = data->models.data() + placement.model;
         const uint32_t state = sight->states[index];
         for (uint32_t k = 0, solids = ByteLoadLe32(model); k < solids; ++k) {
@@ -81,7 +82,7 @@ void TestPlacements(Query* q, const uint8_t* node, const Segment& s) {
             if ((flags & SIGHT_SOLID_STATE1) && state != 1) continue;
             if ((flags & SIGHT_SOLID_STATE2) && state != 2) continue;
             const float f = Clip(solid + 8, ByteLoadLe32(solid + 4), a, b, q->radius);
-            if (f >= 0) q->fraction = std::min(q->fraction, s.t0 + f * (s.t1 - s.t0));
+            if (f >= 0) q->fraction = std::min(q->fraction, f);
         }
     }
 }
@@ -92,8 +93,6 @@ Segment Part(const Segment& s, float from, float to) {
         out.a[k] = s.a[k] + from * (s.b[k] - s.a[k]);
         out.b[k] = s.a[k] + to * (s.b[k] - s.a[k]);
     }
-    out.t0 = s.t0 + from * (s.t1 - s.t0);
-    out.t1 = s.t0 + to * (s.t1 - s.t0);
     return out;
 }
 
@@ -113,7 +112,7 @@ void Descend(Query* q, const Segment& whole) {
         const Item item = stack.back();
         stack.pop_back();
         const uint8_t* node = nodes.data() + item.node;
-        TestPlacements(q, node, item.s);
+        TestPlacements(q, node);
         const uint32_t child[2] = {ByteLoadLe32(node), ByteLoadLe32(node + 4)};
         const float split = ByteLoadLeF32(node + 8);
         const float d0 = item.s.a[item.axis] - split, d1 = item.s.b[item.axis] - split;
@@ -151,14 +150,12 @@ int SightTest(SightSet* sight, const float from[3], const float to[3], uint32_t 
     *fraction = 1.0f;
     if (!sight->data || sight->data->nodes.empty()) return 0;
     ++sight->queryCounter;
-    Query q = {sight, mask ? mask : SIGHT_SOLID_CLASS_DEFAULT, radius, 1.0f};
+    Query q = {sight, from, to, mask ? mask : SIGHT_SOLID_CLASS_DEFAULT, radius, 1.0f};
     Segment whole;
     for (uint32_t k = 0; k < 3; ++k) {
         whole.a[k] = from[k];
         whole.b[k] = to[k];
     }
-    whole.t0 = 0;
-    whole.t1 = 1;
     Descend(&q, whole);
     *fraction = q.fraction;
     return q.fraction < 1.0f ? 1 : 0;

@@ -254,6 +254,17 @@ TEST_F(SightQueryTest, ASegmentOnTheSplitGoesToTheLowerSide) {
     EXPECT_FLOAT_EQ(fraction, 990.0f / 3000);
 }
 
+TEST_F(SightQueryTest, APlacementOnBothSidesIsTestedWithTheWholeSegment) {
+    for (uint32_t i = 0; i < 5; ++i) AddProp(u"pillar", 3000, 3000.0f - 100 * i);
+    AddProp(u"wall", 0, 1000);  // x -50 to 50: listed in both children of the root
+    Bloat();
+    ASSERT_NE(NodeAt(m_sight, 0).child0, 0u);
+    // Crosses x = 0 at y 420 (in the lower child first) and enters the wall at y 500, x 8.6.
+    float fraction;
+    EXPECT_EQ(Test(-45, 0, 30, 700, 0x4, &fraction), 1);
+    EXPECT_NEAR(fraction, 500.0f / 700, 1e-5);
+}
+
 // Bloated chunks the import must refuse, each changed from a good one.
 TEST_F(SightQueryTest, ImportRefusesBadOffsets) {
     for (uint32_t i = 0; i < 6; ++i) AddProp(u"pillar", 1000.0f + 100 * i, 1000);
