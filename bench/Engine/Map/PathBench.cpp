@@ -22,6 +22,7 @@
 
 #include "Base/Rtl/Array.h"
 #include "Engine/Map/Path/Path.h"
+#include "Engine/Map/Path/PathAssembly.h"
 #include "Engine/Map/Path/PathBuild.h"
 #include "Engine/Map/Path/PathFlood.h"
 #include "Engine/Map/Path/PathInternal.h"
@@ -358,6 +359,30 @@ void TrapezoidBuild(benchmark::State& state) {
 }
 
 // Arguments: 0 the test map, 1 the generated ridges.
+// The test map's Path bloat by stage: gathering the input (the terrain flood and its
+// outline) and building the path maps from it. No peer: the stages' shares are the point.
+void BloatCollect(benchmark::State& state) {
+    const Terrain t = TestMap();
+    for (auto _ : state) {
+        PathInput input;
+        PathDataCollect(0, {-3072, -3072, 3072, 3072}, 0, (uint32_t)t.starts.size() / 2, t.starts.data(),
+                        {t.w, t.h, t.heights.data()}, {}, {}, {}, nullptr, &input);
+        benchmark::DoNotOptimize(input.segments.data());
+    }
+}
+void BloatBuildMaps(benchmark::State& state) {
+    const Terrain t = TestMap();
+    PathInput input;
+    PathDataCollect(0, {-3072, -3072, 3072, 3072}, 0, (uint32_t)t.starts.size() / 2, t.starts.data(),
+                    {t.w, t.h, t.heights.data()}, {}, {}, {}, nullptr, &input);
+    for (auto _ : state) {
+        Array<uint8_t> out;
+        if (!PathDataBuildMaps(MAP_STAGE_BLOAT, input, nullptr, &out)) state.SkipWithError("build failed");
+    }
+}
+BENCHMARK(BloatCollect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BloatBuildMaps)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(OursSearch)->Arg(0)->Arg(1);
 BENCHMARK(DetourSearch)->Arg(0)->Arg(1);
 BENCHMARK(OursLocate)->Arg(0)->Arg(1);

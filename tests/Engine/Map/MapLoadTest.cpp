@@ -136,6 +136,7 @@ TEST(MapLoad, TheFixtureMapsSmallKinds) {
 
 TEST(MapLoad, HeaderlessBloatedFilesFailAsMissing) {
     BeInteractive();
+    CMapArchive archive;  // the bloat reads the props' models
     Bytes bloated = Variant(Bloated(StrippedMap()), {{Id(KIND_HEADER, 2), {}}});
     MsProgress progress;
     MsProgressInit(&progress, nullptr, nullptr);

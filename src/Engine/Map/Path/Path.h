@@ -21,8 +21,9 @@ PathState* PathCreate(const uint32_t mapGuid[4], uint32_t startCount, const floa
 // Fatal: data missing for a non-zero length ("bloatData || !bloatDataLength"), a fast-save
 // sequence.
 PathState* PathDataImport(const uint32_t mapGuid[4], uint32_t bytes, const void* data, MsProgress* progress);
-// Appends nothing and succeeds (the map copies the chunk) until the path build exists. The
-// collision edges are taken as the build takes them; their point count must be even.
+// Appends the bloated chunk: every path map built from the terrain flood, the map's own
+// outlines (collision) and the props' outlines; the zone placements' obstacle grid; the
+// stored checksum compared. False (logged) when the data cannot make a path.
 bool PathDataBloat(uint32_t level, const MapParams* params, uint32_t flags, uint32_t bytes, const void* data,
                    TrnTerrain* terrain, PropsSet* props, ZnZones* zones, CollData* collision, MsProgress* progress,
                    Array<uint8_t>* out);

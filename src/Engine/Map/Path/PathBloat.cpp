@@ -1,16 +1,23 @@
+#include <cmath>
+
 #include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Crc.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Map/Collision/CollApi.h"
 #include "Engine/Map/Path/Path.h"
+#include "Engine/Map/Path/PathAssembly.h"
 #include "Engine/Map/Path/PathData.h"
 #include "Engine/Map/Path/PathObstacle.h"
+#include "Engine/Map/Props/Props.h"
 #include "Engine/Map/Services/MsChunk.h"
+#include "Engine/Map/Services/MsProgress.h"
+#include "Engine/Map/Terrain/TrnMap.h"
+#include "Engine/Map/Zones/Zn.h"
 
-// Stripped to bloated. Until the path maps are built here, the bloated chunk carries no
-// planes and an obstacle grid without circles; everything around them is as the import
-// reads it, so a map's Path chunk always loads.
+// Stripped to bloated: the path maps built from the terrain, the map's own outlines and the
+// props, the prop index of every map, the obstacle grid of the zone placements, and the
+// stored checksum compared with the one of what was built.
 
 namespace {
 
@@ -31,14 +38,27 @@ uint32_t PayloadCrc(const Array<uint8_t>* out, uint32_t sizeOffset) {
     return Crc32(0, out->Ptr() + payload, out->Count() - payload);
 }
 
-bool WriteObstacles(const MapParams* params, Array<uint8_t>* out, uint32_t* checksum) {
+bool WriteObstacles(const MapParams* params, ZnZones* zones, Array<uint8_t>* out, uint32_t* checksum) {
     const MathRect& rect = params->rect;
     float w = rect.x1 - rect.x0;
     float h = rect.y1 - rect.y0;
     if (!(w >= 0.0f && w <= OBSTACLE_MAX_EXTENT && h >= 0.0f && h <= OBSTACLE_MAX_EXTENT))
         return Fail("map rectangle out of range");
+    std::vector<PathObstaclePlacement> circles;
+    if (zones) {
+        Array<ZnPlacement> placements;
+        ZnGetPlacements(zones, 2, 1, &placements);
+        for (uint32_t i = 0; i < placements.Count(); ++i) {
+            const ZnPlacement& z = placements[i];
+            // A circle that misses the map would register in no cell.
+            if (z.radius > 0 && std::isfinite(z.radius) && std::isfinite(z.position[0]) &&
+                std::isfinite(z.position[1]) && z.position[0] + z.radius >= rect.x0 && z.position[0] - z.radius <= rect.x1 &&
+                z.position[1] + z.radius >= rect.y0 && z.position[1] - z.radius <= rect.y1)
+                circles.push_back({z.position[0], z.position[1], z.radius});
+        }
+    }
     PathObstacleGrid grid;
-    PathObstacleGridBuild(rect, 0, nullptr, &grid);
+    PathObstacleGridBuild(rect, (uint32_t)circles.size(), circles.data(), &grid);
     uint32_t sizeOffset;
     MsChunkWriteTag(MAP_STAGE_BLOAT, 13, 0, &sizeOffset, out);
     Put16(out, grid.columns);
@@ -58,10 +78,68 @@ bool WriteObstacles(const MapParams* params, Array<uint8_t>* out, uint32_t* chec
     return true;
 }
 
+// The pathing records and line pairs of the map's own outlines (map 0) and of the props.
+void GatherRecords(CollData* collision, PropsSet* props, std::vector<PathRecord>* records,
+                   std::vector<MathVec2>* lines) {
+    if (collision) {
+        Array<CollVertex> vertices;
+        Array<MathVec2> segments;
+        CollGetPathEdges(collision, &vertices, &segments);
+        for (uint32_t i = 0; i < vertices.Count(); ++i) {
+            const CollVertex& v = vertices[i];
+            records->push_back({v.x, v.y, 0, 0, v.marks, v.id, v.pad});
+        }
+        lines->insert(lines->end(), segments.Ptr(), segments.Ptr() + segments.Count());
+    }
+    if (props) {
+        Array<PropsOutlineVertex> vertices;
+        Array<MathVec2> portals;
+        PropsGetOutlines(props, &vertices, &portals);
+        for (uint32_t i = 0; i < vertices.Count(); ++i) {
+            const PropsOutlineVertex& v = vertices[i];
+            records->push_back({v.x, v.y, v.z, v.group, v.flags, v.portal, v.portalGroup});
+        }
+        lines->insert(lines->end(), portals.Ptr(), portals.Ptr() + portals.Count());
+    }
+}
+
+// Tag 8: the path maps, with the prop index list of tag 12 into *owners.
+bool BuildMaps(uint32_t level, const MapParams* params, uint32_t settings, uint32_t starts, const uint8_t* startBytes,
+               TrnTerrain* terrain, PropsSet* props, CollData* collision, MsProgress* progress, Array<uint8_t>* out,
+               std::vector<uint16_t>* owners, uint32_t* sizeOffset) {
+    uint32_t dims[2] = {0, 0};
+    Array<float> heights;
+    TrnMapExportHeights(terrain, dims, &heights);
+    std::vector<PathRecord> records;
+    std::vector<MathVec2> lines;
+    GatherRecords(collision, props, &records, &lines);
+    if (props) {
+        uint32_t count = 0;
+        const uint16_t* table = PropsGetOutlineOwners(props, &count);
+        owners->assign(table, table + count);
+    }
+    std::vector<float> startPoints(2 * starts);
+    for (uint32_t i = 0; i < 2 * starts; ++i) startPoints[i] = ByteLoadLeF32(startBytes + 4 * i);
+    PathInput input;
+    if (progress) MsProgressBegin(progress, 0.2f);
+    const bool collected = PathDataCollect(level, params->rect, settings, starts, startPoints.data(),
+                                           {dims[0], dims[1], heights.Ptr()}, records, lines, *owners, progress, &input);
+    if (progress) MsProgressEnd(progress);
+    if (!collected) return false;
+    MsChunkWriteTag(MAP_STAGE_BLOAT, 8, 0, sizeOffset, out);
+    if (progress) MsProgressBegin(progress, 0.8f);
+    const bool built = PathDataBuildMaps(MAP_STAGE_BLOAT, input, progress, out);
+    if (progress) MsProgressEnd(progress);
+    if (!built) return false;
+    MsChunkEndTag(MAP_STAGE_BLOAT, *sizeOffset, out);
+    return true;
+}
+
 }  // namespace
 
-bool PathDataBloat(uint32_t, const MapParams* params, uint32_t, uint32_t bytes, const void* data, TrnTerrain*,
-                   PropsSet*, ZnZones*, CollData* collision, MsProgress*, Array<uint8_t>* out) {
+bool PathDataBloat(uint32_t level, const MapParams* params, uint32_t settings, uint32_t bytes, const void* data,
+                   TrnTerrain* terrain, PropsSet* props, ZnZones* zones, CollData* collision, MsProgress* progress,
+                   Array<uint8_t>* out) {
     ASSERT_TEXT(data || !bytes, "stripData || !stripDataLength");
     ASSERT_TEXT(out, "buffer");
     const uint8_t* cursor = (const uint8_t*)data;
@@ -83,24 +161,25 @@ bool PathDataBloat(uint32_t, const MapParams* params, uint32_t, uint32_t bytes, 
     out->Append(cursor, 2 + 8 * starts);
     cursor += 2 + 8 * starts;
 
-    // The path build takes the collision edges as their point pairs.
-    if (collision) {
-        Array<CollVertex> vertices;
-        Array<MathVec2> segments;
-        CollGetPathEdges(collision, &vertices, &segments);
-        uint32_t pointCount = segments.Count();
-        ASSERT(pointCount % 2 == 0);
-    }
+    std::vector<uint16_t> owners;
     uint32_t sizeOffset;
-    MsChunkWriteTag(MAP_STAGE_BLOAT, 8, 0, &sizeOffset, out);
-    Put32(out, 0);
-    MsChunkEndTag(MAP_STAGE_BLOAT, sizeOffset, out);
+    if (terrain) {
+        if (!BuildMaps(level, params, settings, starts, cursor - 8 * starts, terrain, props, collision, progress, out,
+                       &owners, &sizeOffset))
+            return false;
+    } else {
+        // Without a terrain there is no ground to walk: the chunk carries no path map.
+        MsChunkWriteTag(MAP_STAGE_BLOAT, 8, 0, &sizeOffset, out);
+        Put32(out, 0);
+        MsChunkEndTag(MAP_STAGE_BLOAT, sizeOffset, out);
+    }
     checksum ^= PayloadCrc(out, sizeOffset);
 
-    MsChunkWriteTag(MAP_STAGE_BLOAT, 12, 2, nullptr, out);
-    Put16(out, 0);
+    MsChunkWriteTag(MAP_STAGE_BLOAT, 12, 2 + 2 * (uint32_t)owners.size(), nullptr, out);
+    Put16(out, (uint32_t)owners.size());
+    for (uint16_t owner : owners) Put16(out, owner);
 
-    if (!WriteObstacles(params, out, &checksum)) return false;
+    if (!WriteObstacles(params, zones, out, &checksum)) return false;
 
     if (!MsChunkReadTag(MAP_STAGE_STRIP, cursor, end, 14, nullptr) || end - cursor < 5) return Fail("checksum");
     uint32_t stored = ByteLoadLe32(cursor);

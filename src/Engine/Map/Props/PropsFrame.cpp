@@ -11,7 +11,7 @@ const PropsSet* s_paused = nullptr;
 
 }  // namespace
 
-int32_t PrFindById(const PropsSet*, uint32_t) { return -1; }
+int32_t PrFindById(const PropsSet* props, uint32_t id) { return PropsFindByKey(props, id); }
 int PrIntersectRay(PropsSet*, const MathVec3&, const MathVec3&, float*, int32_t*, int32_t*) { return 0; }
 int PrQueryAltitude(PropsSet*, int32_t, int32_t, float, float, float, float, float*) { return 0; }
 HModel PrGetModel(PropsSet*, int32_t) { return nullptr; }

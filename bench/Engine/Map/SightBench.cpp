@@ -1,0 +1,165 @@
+// Line-of-sight queries over 10,000 placed pillars: our sight tree's ray and swept-sphere
+// tests against Bullet's rayTest and convexSweepTest over convex hulls of the same boxes
+// in a dynamic-tree broadphase. The same seeded segments run through both; the model
+// collision data stands in (FakeModelCollision.cpp).
+#include <benchmark/benchmark.h>
+#include <btBulletCollisionCommon.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "Engine/Map/Props/Props.h"
+#include "Engine/Map/Sight/Sight.h"
+#include "support/fakes/FakeModelCollision.h"
+
+namespace {
+
+constexpr uint32_t PILLARS = 10000;
+constexpr float HALF = 10, TOP = -100;  // boxes 20 x 20 from z -100 to 0
+constexpr float RADIUS = 30;
+
+struct Segment {
+    float a[3], b[3];
+};
+
+struct World {
+    std::vector<std::array<float, 2>> centres;
+    std::vector<Segment> segments;
+    SightSet* sight = nullptr;
+    PropsSet* props = nullptr;
+
+    World() {
+        std::mt19937 rng(89);
+        std::uniform_real_distribution<float> at(-8000, 8000), turn(0, 6.2831853f), len(500, 3000);
+        for (uint32_t i = 0; i < PILLARS; ++i) centres.push_back({at(rng), at(rng)});
+        for (uint32_t i = 0; i < 1000; ++i) {
+            const float x = at(rng), y = at(rng), a = turn(rng), l = len(rng);
+            segments.push_back({{x, y, -50}, {x + l * std::cos(a), y + l * std::sin(a), -50}});
+        }
+        const float lo[3] = {-HALF, -HALF, TOP}, hi[3] = {HALF, HALF, 0};
+        FakeModelCollisionDeclare(u"pillar", {{}, {}, {FakeSolidBox(0x8, lo, hi)}});
+        MapParams params{};
+        params.rect = {-8192, -8192, 8192, 8192};
+        props = PropsCreate(&params);
+        for (uint32_t i = 0; i < PILLARS; ++i) {
+            IProps::Prop* prop = new IProps::Prop;
+            prop->index = i;
+            prop->position[0] = centres[i][0], prop->position[1] = centres[i][1];
+            prop->forward[1] = 1, prop->up[2] = -1;
+            props->propArray.push_back(prop);
+            PropsPlace(props, u"pillar", 0, 0, prop);
+        }
+        const uint8_t stripped[] = {0x54, 0x48, 0x47, 0x53, 2, 0, 0, 0, 255};
+        Array<uint8_t> out;
+        SightBloat(&params, 0, sizeof(stripped), stripped, props, nullptr, nullptr, &out);
+        const uint32_t nav[4] = {};
+        sight = SightImport(nav, &params, out.Count(), out.Ptr());
+    }
+};
+
+World& TheWorld() {
+    static World world;
+    return world;
+}
+
+struct BulletWorld {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world{&dispatcher, &broadphase, &config};
+    btConvexHullShape hull;
+    btSphereShape sphere{RADIUS};
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+
+    BulletWorld() {
+        for (int i = 0; i < 8; ++i)
+            hull.addPoint(btVector3(i & 1 ? HALF : -HALF, i & 2 ? HALF : -HALF, i & 4 ? 0 : TOP));
+        for (const auto& c : TheWorld().centres) {
+            auto o = std::make_unique<btCollisionObject>();
+            o->setCollisionShape(&hull);
+            btTransform t;
+            t.setIdentity();
+            t.setOrigin(btVector3(c[0], c[1], 0));
+            o->setWorldTransform(t);
+            world.addCollisionObject(o.get());
+            objects.push_back(std::move(o));
+        }
+        world.updateAabbs();
+    }
+    ~BulletWorld() {
+        for (auto& o : objects) world.removeCollisionObject(o.get());
+    }
+};
+
+BulletWorld& TheBullet() {
+    static BulletWorld world;
+    return world;
+}
+
+void BM_SightRay(benchmark::State& state) {
+    World& w = TheWorld();
+    uint32_t hits = 0;
+    for (auto _ : state)
+        for (const Segment& s : w.segments) {
+            float fraction;
+            hits += SightTest(w.sight, s.a, s.b, 0xC, &fraction, 0);
+        }
+    state.counters["hits"] = hits / (double)state.iterations();
+    state.SetItemsProcessed(state.iterations() * w.segments.size());
+}
+
+void BM_BulletRayTest(benchmark::State& state) {
+    World& w = TheWorld();
+    BulletWorld& b = TheBullet();
+    uint32_t hits = 0;
+    for (auto _ : state)
+        for (const Segment& s : w.segments) {
+            const btVector3 from(s.a[0], s.a[1], s.a[2]), to(s.b[0], s.b[1], s.b[2]);
+            btCollisionWorld::ClosestRayResultCallback result(from, to);
+            b.world.rayTest(from, to, result);
+            hits += result.hasHit();
+        }
+    state.counters["hits"] = hits / (double)state.iterations();
+    state.SetItemsProcessed(state.iterations() * w.segments.size());
+}
+
+void BM_SightSwept(benchmark::State& state) {
+    World& w = TheWorld();
+    uint32_t hits = 0;
+    for (auto _ : state)
+        for (const Segment& s : w.segments) {
+            float fraction;
+            hits += SightTest(w.sight, s.a, s.b, 0xC, &fraction, RADIUS);
+        }
+    state.counters["hits"] = hits / (double)state.iterations();
+    state.SetItemsProcessed(state.iterations() * w.segments.size());
+}
+
+void BM_BulletConvexSweepTest(benchmark::State& state) {
+    World& w = TheWorld();
+    BulletWorld& b = TheBullet();
+    uint32_t hits = 0;
+    for (auto _ : state)
+        for (const Segment& s : w.segments) {
+            btTransform from, to;
+            from.setIdentity();
+            to.setIdentity();
+            from.setOrigin(btVector3(s.a[0], s.a[1], s.a[2]));
+            to.setOrigin(btVector3(s.b[0], s.b[1], s.b[2]));
+            btCollisionWorld::ClosestConvexResultCallback result(from.getOrigin(), to.getOrigin());
+            b.world.convexSweepTest(&b.sphere, from, to, result);
+            hits += result.hasHit();
+        }
+    state.counters["hits"] = hits / (double)state.iterations();
+    state.SetItemsProcessed(state.iterations() * w.segments.size());
+}
+
+BENCHMARK(BM_SightRay);
+BENCHMARK(BM_BulletRayTest);
+BENCHMARK(BM_SightSwept);
+BENCHMARK(BM_BulletConvexSweepTest);
+
+}  // namespace
