@@ -33,6 +33,16 @@ void MissionCliShutdown();
 // The protocol's table, registered once on the game-server channel at start-up.
 const GameMsgTable* MissionCliGetMsgTable();
 
+// --- Tournaments ----------------------------------------------------------------------------
+
+struct MissionCliTourn;
+// The shown table's record at that index, or null; the value of the first ticket with that
+// key, or 0; the next-tournament notice recomputed (the party client calls it when its state
+// changes).
+const MissionCliTourn* MissionCliTournGet(uint32_t index);
+uint32_t MissionCliTicketGetValue(uint32_t key);
+void MissionCliTournRefreshNotice();
+
 // --- Instance state ------------------------------------------------------------------------
 
 constexpr uint32_t MISSION_MAP_OUTPOST = 0;
