@@ -19,6 +19,9 @@ struct FakeMissionNeighbourKnobs {
     uint32_t language = 0;        // preference values 10 and 11
     uint32_t secondLanguage = 0;
     uint32_t guildValue = 0;
+    bool partyBattlePending = false;  // PartyCliIsBattlePending, PartyCliIsFormed, PartyCliIsLeader
+    bool partyFormed = false;
+    bool partyLeader = false;
 };
 
 extern FakeMissionNeighbourKnobs g_fakeMission;

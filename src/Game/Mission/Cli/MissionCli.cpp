@@ -81,6 +81,7 @@ void MissionCliReset() {
     context->map = MISSION_MAPS;
     context->team.Clear();
     context->score.Clear();
+    MissionCliTournReset(context);
 }
 
 // --- Getters -------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "Game/Const/ConstMission.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Mission/Cli/MsCliRecord.h"
+#include "Game/Mission/Cli/MsCliTourn.h"
 #include "Game/Mission/MsnScore.h"
 #include "Game/Mission/MsnTeam.h"
 
@@ -97,6 +98,7 @@ struct MissionCliContext {
     IdCache skillFileIds;
     uint32_t createParam = 0;
     CMsnTeam team;
+    MsCliTourns tourns;
     char16_t accountName[MS_ACCOUNT_NAME_CHARS] = {};
 };
 
