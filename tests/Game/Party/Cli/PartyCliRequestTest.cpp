@@ -366,4 +366,33 @@ TEST_F(PartyCliRequestTest, SearchPostIsTheLeadersAndNamesOnlyAListedId) {
     EXPECT_EQ(Sent(), (Calls{"0xaa(1,Looking,5)", "0xaa(1,Looking,0)", "0xab()"}));
 }
 
+TEST_F(PartyCliRequestTest, SendersFieldByField) {
+    Own(4, {1}, true);
+    Build(6, {});
+    ASSERT_TRUE(m_conn.Receive(0x1c5, {6u}));
+    Sent();
+    const uint8_t data[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    PartyCliInviteAgent(0x1234);
+    PartyCliInvitePlayer(77);
+    PartyCliKickAgent(8);
+    PartyCliKickPlayer(9);
+    PartyCliDeclineInvite(6);
+    PartyCliSendPlayerValue(3);
+    PartyCliTravelToMap(123, 2, 0xfffd, 0xff, 1);
+    PartyCliTravelOther(5);
+    PartyCliTravelById(data, 4);
+    std::vector<FakeGameMessage> sent = m_conn.Sent();
+    ASSERT_EQ(sent.size(), 9u);
+    EXPECT_EQ(sent[8].fields[0].bytes, std::string((const char*)data, 16));
+    sent.pop_back();
+    Calls described;
+    for (const FakeGameMessage& message : sent) {
+        char head[16];
+        snprintf(head, sizeof(head), "%#x ", message.id);
+        described.push_back(head + FakeGameDescribe(message.fields));
+    }
+    EXPECT_EQ(described, (Calls{"0x9f 4660", "0xa0 77", "0xa8 8", "0xa9 9", "0x9e 6", "0xaf 3",
+                                "0xb1 123, 2, 65533, 255, 1", "0xb2 5"}));
+}
+
 }  // namespace
