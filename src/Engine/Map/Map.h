@@ -100,6 +100,10 @@ void MapToggleTerrainDebug();
 
 // The prop with that id, when there is one, takes the state, animation, colour record or
 // value; unknown ids do nothing.
+// Other names of these entry points, as the game clients know them: MapPropAnimate is
+// MapSetPropAnimation, MapPropTint MapSetPropColor, MapPropClearTint MapSetPropValue (layer, 0),
+// MapPropSetTextureCallback MapSetPropState (on), MapPropSetPathSection MapSetPropPlaneEnabled
+// and MapPropSetSightState MapSightSet.
 void MapSetPropState(uint32_t propId, uint32_t value);
 void MapSetPropAnimation(uint32_t propId, uint32_t value, uint32_t flags);
 void MapSetPropColor(uint32_t propId, const uint32_t* record);

@@ -3,7 +3,8 @@
 //
 // The agent views' gadget operations by what they do here: reset is AvGadgetLaunch, a value
 // AvGadgetSetPartyColors, the team AvGadgetSetTeamColor, the state on and off AvGadgetOpen and
-// AvGadgetClose, the bit-5 change AvGadgetSetFlag.
+// AvGadgetClose, the bit-5 change AvGadgetSetFlag. The map's prop operations go by the map
+// front end's names (Map.h lists the others).
 #include <cstring>
 
 #include "Base/Rtl/Log.h"
