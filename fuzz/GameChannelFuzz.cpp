@@ -21,6 +21,7 @@
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Cinematic/Cli/CiCli.h"
+#include "Game/Gadget/Cli/GadgetCli.h"
 #include "Game/Guild/Cli/GuildCli.h"
 #include "Game/Trade/Cli/TradeCli.h"
 #include "Game/Modules/GameModules.h"
@@ -42,7 +43,7 @@ void FuzzSetUp() {
     // A context of its own with only the slots handlers here read: the cinematic client's,
     // the character client's, the account client's, the item client's (which names the
     // account's unlocks), the mission client's (whose player id names the controlled agent)
-    // the party client's, the guild client's and the trade client's.
+    // the party client's, the guild client's, the trade client's and the gadget client's.
     PropContextSet(PropContextCreate(PROP_CONTEXT_NO_CREATORS));
     PropSetSlot(PROP_SLOT_GUILD, GuildCliCreate());
     PropSetSlot(PROP_SLOT_TRADE, TradeCliCreate());
@@ -52,6 +53,7 @@ void FuzzSetUp() {
     PropSetSlot(PROP_SLOT_ITEM, ItemCliContextCreate());
     PropSetSlot(PROP_SLOT_MISSION, MissionCliCreate());
     PropSetSlot(PROP_SLOT_PARTY, PartyCliCreate());
+    PropSetSlot(PROP_SLOT_GADGET, GadgetCliCreate());
     uint32_t count;
     const GameMsgTable* const* tables = GameModulesGetTables(&count);
     // The mission client's handlers load maps and manifests from the archive, which this

@@ -103,10 +103,17 @@ void MapTogglePathDebug(uint32_t colour);
 
 // The prop with that id, when there is one, takes the state, animation, colour record or
 // value; unknown ids do nothing.
+// Other names of these entry points, as the game clients know them: MapPropAnimate is
+// MapSetPropAnimation, MapPropTint MapSetPropColor, MapPropClearTint MapSetPropValue (layer, 0),
+// MapPropSetTextureCallback MapSetPropState (on), MapPropSetPathSection MapSetPropPlaneEnabled
+// and MapPropSetSightState MapSightSet.
 void MapSetPropState(uint32_t propId, uint32_t value);
 void MapSetPropAnimation(uint32_t propId, uint32_t value, uint32_t flags);
 void MapSetPropColor(uint32_t propId, const uint32_t* record);
 void MapSetPropValue(uint32_t propId, uint32_t a, uint32_t b);
+// The line-of-sight state of a prop (1 open, 2 blocked). The sight data keep no switchable
+// blockers yet: nothing changes.
+void MapSightSet(uint32_t propId, uint32_t state);
 // Type 0 the current light zone's group, 1 the global one; fatal for another type ("No
 // valid case for switch variable 'type'").
 struct EnvLightGroup;

@@ -164,6 +164,8 @@ void MapSetPropValue(uint32_t propId, uint32_t a, uint32_t b) {
     if (int32_t i = PropIndex(map, propId); i >= 0) PrSetPropValue(map->props, i, a, b);
 }
 
+void MapSightSet(uint32_t, uint32_t) {}
+
 void MapGetLightGroup(uint32_t type, EnvLightGroup* out) {
     MapData* map = MapRequireCurrent();
     switch (type) {

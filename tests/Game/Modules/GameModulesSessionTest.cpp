@@ -11,8 +11,10 @@
 #include "Game/Cinematic/CiMsg.h"
 #include "Game/Cinematic/Cli/CiCli.h"
 #include "Game/Comm/CommCli.h"
+#include "Game/Gadget/Cli/GadgetCli.h"
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Net/Cli/NetGameClientTypes.h"
+#include "Game/Party/Cli/PartyCli.h"
 #include "Game/Trade/Cli/TradeCli.h"
 #include "support/FakeGameServer.h"
 #include "support/InChild.h"
@@ -37,13 +39,11 @@ const HandlerCase HANDLERS[] = {
     {0xa0, {41u, 3u, 0u, 400u}, nullptr},
     {0x101, {1u}, nullptr},
     {0x106, {16u}, nullptr},  // past the ring of sent texts: nothing to forward
-    {0x10b, {u"piece"}, "GadgetCli message 0x10b dropped: \"piece\""},
+    {0x107, {3u, 1u, 0u, 2u, u"Kind"}, nullptr},
     {0x117, {FakeGameBytes("0123456789abcdef")}, nullptr},  // no alliance entry has the GUID
     {0x144, {4u, 0u}, nullptr},
-    {0x179, {FakeGameFloatBits(0x7FC00001), 1u, 2u}, "MissionCli message 0x179 dropped: 2143289345 1 2"},
-    {0x1d7,
-     {FakeGameHalves({1, 2}), FakeGameItems({{7u, 8u, 9u}})},
-     "PartyCli message 0x1d7 dropped: 2 [01000200] 1 { 7 8 9 }"},
+    {0x18d, {5u}, "MissionCli message 0x18d dropped: 5"},
+    {0x1de, {5u, 1u, 2u, 3u, 4u, 5u, 6u, u"text", u"name", 7u, 8u, 9u, 10u}, nullptr},
     {0x1e, {500u}, nullptr},
 };
 
@@ -70,6 +70,10 @@ TEST(GameModulesSession, AMessageOfEachTableReachesItsHandlerWithItsFields) {
         ASSERT_EQ(pairs, 1u);  // 0x04 offered the partner's item 7
         EXPECT_EQ(offer[0].itemId, 7u);
         EXPECT_EQ(AgentGetTime(), 500u);            // 0x1e moved the server-confirmed clock
+        ASSERT_NE(GadgetCliGetKind(3), nullptr);    // 0x107 described gadget kind 3
+        EXPECT_EQ(GadgetCliGetKind(3)->valueC, 2u);
+        ASSERT_NE(PartyCliSearchGet(5), nullptr);  // 0x1de listed party 5
+        EXPECT_EQ(PartyCliSearchGet(5)->value10, 10u);
         EXPECT_FALSE(server.Closed());
     });
 }

@@ -113,6 +113,9 @@ void AcctCliReset() { Call("AcctCliReset"); }
 void CiCliReset() { Call("CiCliReset"); }
 void CommCliReset() { Call("CommCliReset"); }
 void PartyCliReset() { Call("PartyCliReset"); }
+bool PartyCliIsBattlePending() { return g_fakeMission.partyBattlePending; }
+bool PartyCliIsFormed() { return g_fakeMission.partyFormed; }
+bool PartyCliIsLeader() { return g_fakeMission.partyLeader; }
 void CharCliReset() { Call("CharCliReset"); }
 void ItemCliReset() { Call("ItemCliReset"); }
 void ItemCliSetFileNotify() { Call("ItemCliSetFileNotify"); }
@@ -157,6 +160,12 @@ void FrameBroadcastMsg(uint32_t msgId, void* p1, void*) {
     } else if (msgId == MISSION_NOTIFY_CONNECTING) {
         const MissionCliConnecting* note = (const MissionCliConnecting*)p1;
         Call("FrameBroadcastMsg", Hex(msgId), Arg(note->mission), Arg(note->fromOwnOutpost), Arg(note->report));
+    } else if (msgId == 0x1000013d) {
+        const MissionCliTournNotice* note = (const MissionCliTournNotice*)p1;
+        Call("FrameBroadcastMsg", Hex(msgId), Arg(note->code), Arg(note->tournament), Arg((uint32_t)(note->text != nullptr)));
+    } else if (msgId == 0x10000161) {
+        const MissionCliTournRoundNote* note = (const MissionCliTournRoundNote*)p1;
+        Call("FrameBroadcastMsg", Hex(msgId), Arg(note->tournament), Arg(note->round));
     } else {
         Call("FrameBroadcastMsg", Hex(msgId));
     }

@@ -23,6 +23,9 @@ struct FakeMissionNeighbourKnobs {
     uint32_t ownPartyId = 0;  // PartyCliGetOwnPartyId
     // Sees every UI broadcast with its payload, before the call log records it.
     void (*broadcast)(uint32_t msgId, void* p1) = nullptr;
+    bool partyBattlePending = false;  // PartyCliIsBattlePending, PartyCliIsFormed, PartyCliIsLeader
+    bool partyFormed = false;
+    bool partyLeader = false;
 };
 
 extern FakeMissionNeighbourKnobs g_fakeMission;

@@ -1,16 +1,112 @@
 #include "Game/Gadget/Cli/GadgetCli.h"
 
+#include "Base/Rtl/Array.h"
+#include "Base/Rtl/Log.h"
+#include "Engine/Frame/Frame.h"
+#include "Game/Gadget/Cli/GadgetCliText.h"
 #include "Game/Msg/GameMsg.h"
+#include "Game/Msg/GameMsgReader.h"
 
-// The gadget protocol: receive 0x107-0x115, nothing sent.
-// Every received message goes to the least handler, which logs it, until the module's own
-// handler takes its row.
+// The gadget protocol: receive 0x107-0x115, nothing sent. Each stub reads its message's fields
+// and hands them to the gadget client; 0x10b and 0x10c assemble a long text from pieces.
 
 namespace {
 
 using namespace GameMsgCode;
 
-bool GadgetCliRecvLeast(const void* record, void*);
+constexpr uint32_t GADGET_NAME_UNITS = 32;
+constexpr uint32_t GADGET_TEXT_UNITS = 122;
+
+// The text 0x10b pieces together for the next 0x10c; it outlives maps and connections.
+Array<char16_t> s_pendingText{64};
+
+bool GadgetCliRecv(const void* record, void*) {
+    CGameMsgReader in(record);
+    uint32_t id = ByteLoadLe32(record);
+    switch (id) {
+        case 0x107: {
+            uint32_t kind = in.U32();
+            uint32_t valueA = in.U32();
+            uint32_t flags = in.U32();
+            uint32_t valueC = in.U32();
+            char16_t name[GADGET_NAME_UNITS];
+            in.Str(name, GADGET_NAME_UNITS);
+            GadgetCliSetKind(kind, valueA, flags, valueC, name);
+            return true;
+        }
+        case 0x108: GadgetCliHideKind(in.U32()); return true;
+        case 0x109:
+        case 0x10a: {
+            uint32_t value = in.U32();
+            char16_t text[GADGET_TEXT_UNITS];
+            in.Str(text, GADGET_TEXT_UNITS);
+            if (id == 0x109) {
+                GadgetCliNotifyText(value, text);
+                return true;
+            }
+            // The character client's notice of a gadget.
+            uint32_t a = in.U32();
+            GadgetCliCharNote payload = {value, text, a, in.U32()};
+            FrameBroadcastMsg(0x100000a3, &payload, nullptr);
+            return true;
+        }
+        case 0x10b: {
+            char16_t piece[GADGET_TEXT_UNITS];
+            in.Str(piece, GADGET_TEXT_UNITS);
+            GadgetCliTextAppend(&s_pendingText, piece);
+            return true;
+        }
+        case 0x10c: {
+            uint32_t value = in.U32();
+            GadgetCliNotifyValue(value, s_pendingText.Count() ? s_pendingText.Ptr() : nullptr);
+            s_pendingText.Free();
+            return true;
+        }
+        case 0x10d: GadgetCliStopAgent(in.U32()); return true;
+        case 0x10e: {
+            uint32_t prop = in.U32();
+            uint32_t key = in.U32();
+            return GadgetCliPropAnimate(prop, key, in.U32());
+        }
+        case 0x10f: {
+            uint32_t prop = in.U32();
+            GadgetCliPropTint(prop, in.U32());
+            return true;
+        }
+        case 0x110: {
+            uint32_t prop = in.U32();
+            GadgetCliPropTeamTexture(prop, in.U32());
+            return true;
+        }
+        case 0x111: {
+            uint32_t prop = in.U32();
+            uint32_t set = in.U32();
+            GadgetCliPropBits(prop, set, in.U32());
+            return true;
+        }
+        case 0x112: {
+            uint32_t agent = in.U32();
+            GadgetCliSetAgentValue(agent, in.U32());
+            return true;
+        }
+        case 0x113: {
+            uint32_t agent = in.U32();
+            char16_t name[GADGET_NAME_UNITS];
+            in.Str(name, GADGET_NAME_UNITS);
+            GadgetCliSetAgentName(agent, name);
+            return true;
+        }
+        case 0x114: {
+            uint32_t agent = in.U32();
+            return GadgetCliSetAgentTeam(agent, in.U32());
+        }
+        default: {  // 0x115
+            uint32_t agent = in.U32();
+            GadgetCliSetAgentState(agent, in.U32());
+            return true;
+        }
+    }
+}
 
 // clang-format off
 const uint32_t R_107[] = {0x107, ID, U32, U32, U8, STR(32)};
@@ -30,27 +126,25 @@ const uint32_t R_114[] = {0x114, U32, U32};
 const uint32_t R_115[] = {0x115, U32, U32};
 
 const MsgRecvDef RECV[] = {
-    GAME_MSG_RECV(R_107, GadgetCliRecvLeast),
-    GAME_MSG_RECV(R_108, GadgetCliRecvLeast),
-    GAME_MSG_RECV(R_109, GadgetCliRecvLeast),
-    GAME_MSG_RECV(R_10A, GadgetCliRecvLeast),
-    GAME_MSG_RECV(R_10B, GadgetCliRecvLeast),
-    GAME_MSG_RECV(R_10C, GadgetCliRecvLeast),
-    GAME_MSG_RECV(R_10D, GadgetCliRecvLeast),
-    GAME_MSG_RECV(R_10E, GadgetCliRecvLeast),
-    GAME_MSG_RECV(R_10F, GadgetCliRecvLeast),
-    GAME_MSG_RECV(R_110, GadgetCliRecvLeast),
-    GAME_MSG_RECV(R_111, GadgetCliRecvLeast),
-    GAME_MSG_RECV(R_112, GadgetCliRecvLeast),
-    GAME_MSG_RECV(R_113, GadgetCliRecvLeast),
-    GAME_MSG_RECV(R_114, GadgetCliRecvLeast),
-    GAME_MSG_RECV(R_115, GadgetCliRecvLeast),
+    GAME_MSG_RECV(R_107, GadgetCliRecv),
+    GAME_MSG_RECV(R_108, GadgetCliRecv),
+    GAME_MSG_RECV(R_109, GadgetCliRecv),
+    GAME_MSG_RECV(R_10A, GadgetCliRecv),
+    GAME_MSG_RECV(R_10B, GadgetCliRecv),
+    GAME_MSG_RECV(R_10C, GadgetCliRecv),
+    GAME_MSG_RECV(R_10D, GadgetCliRecv),
+    GAME_MSG_RECV(R_10E, GadgetCliRecv),
+    GAME_MSG_RECV(R_10F, GadgetCliRecv),
+    GAME_MSG_RECV(R_110, GadgetCliRecv),
+    GAME_MSG_RECV(R_111, GadgetCliRecv),
+    GAME_MSG_RECV(R_112, GadgetCliRecv),
+    GAME_MSG_RECV(R_113, GadgetCliRecv),
+    GAME_MSG_RECV(R_114, GadgetCliRecv),
+    GAME_MSG_RECV(R_115, GadgetCliRecv),
 };
 // clang-format on
 
 const GameMsgTable TABLE = {u"GadgetCli", nullptr, 0, RECV, arrsize(RECV)};
-
-bool GadgetCliRecvLeast(const void* record, void*) { return GameMsgDrop(&TABLE, record); }
 
 }  // namespace
 

@@ -201,7 +201,7 @@ void GuildCliEndTerritories(uint32_t total, uint32_t value) {
     FrameBroadcastMsg(0x100000cd, nullptr, nullptr);
 }
 
-void GuildCliSetAnnouncement(const char16_t* text, const char16_t* author) {
+void GuildCliRecvAnnouncement(const char16_t* text, const char16_t* author) {
     GuildCliContext* context = GuildCliGetContext();
     GuildCliCopy(context->announcement, text, GUILD_ANNOUNCEMENT_CHARS);
     GuildCliCopy(context->announcementAuthor, author, GUILD_MEMBER_NAME_CHARS);

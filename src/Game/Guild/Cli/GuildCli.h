@@ -180,3 +180,26 @@ struct GuildCliAnnouncementNote {  // 0x100000dc
     const char16_t* text;
     const char16_t* author;
 };
+
+// --- Requests ----------------------------------------------------------------------------------
+
+// The guild transaction window's requests, each with its cookie. A request the player's rank
+// does not allow, or one that names no invitation, is refused with 0x100000df {cookie, code}
+// and not sent; the server answers the others with 0x132, posted the same way.
+constexpr uint32_t GUILD_REFUSED_RANK = 25;
+constexpr uint32_t GUILD_REFUSED_NO_INVITE = 17;
+
+void GuildCliSendB3(const char16_t* name, uint32_t cookie);                   // rank above 4
+void GuildCliSendB4(const char16_t* name, uint32_t cookie);                   // rank 5
+void GuildCliSendB5(const char16_t* guildName, uint32_t kind, uint32_t cookie);  // kind 0: above 4, else above 3
+void GuildCliAnswerInviteA(uint32_t slot, uint32_t cookie);
+void GuildCliAnswerInviteB(uint32_t slot, uint32_t cookie);
+void GuildCliSendB8(const char16_t* name, uint32_t cookie);  // rank above 3
+void GuildCliSendB9(uint32_t value, uint32_t cookie);        // rank above 4
+void GuildCliSendBA(const char16_t* name, uint32_t cookie);  // rank above 3
+void GuildCliSendBB(uint32_t cookie);
+// Sent only while the own guild does not lead its alliance; otherwise nothing at all.
+void GuildCliLeaveAlliance(uint32_t cookie);
+void GuildCliSendBD(const char16_t* name, uint32_t cookie);                      // rank above 3
+void GuildCliSetAnnouncement(const char16_t* text, uint32_t cookie);             // rank above 3
+void GuildCliSendBF(const char16_t* guildName, uint32_t kind, uint32_t cookie);  // rank above 3

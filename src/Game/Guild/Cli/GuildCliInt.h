@@ -133,7 +133,7 @@ bool GuildCliSetOwnGuild(uint32_t guildId, const uint8_t guid[16], uint32_t rank
 void GuildCliLeave(bool gone);
 bool GuildCliAddTerritory(const GuildCliTerritory& row);
 void GuildCliEndTerritories(uint32_t total, uint32_t value);
-void GuildCliSetAnnouncement(const char16_t* text, const char16_t* author);
+void GuildCliRecvAnnouncement(const char16_t* text, const char16_t* author);
 void GuildCliFreeRecords(GuildCliContext* context);
 
 // Roster (GuCliMember.cpp).

@@ -222,7 +222,7 @@ bool GuildCliRecvText(const void* record, void*) {
     char16_t text[GUILD_ANNOUNCEMENT_CHARS], author[GUILD_MEMBER_NAME_CHARS];
     in.Str(text, GUILD_ANNOUNCEMENT_CHARS);
     in.Str(author, GUILD_MEMBER_NAME_CHARS);
-    GuildCliSetAnnouncement(text, author);
+    GuildCliRecvAnnouncement(text, author);
     return true;
 }
 

@@ -84,6 +84,7 @@ void MissionCliReset() {
     ProgressReset(context);
     ObserveReset(context);
     FeatReset(context);
+    MissionCliTournReset(context);
 }
 
 // --- Getters -------------------------------------------------------------------------------

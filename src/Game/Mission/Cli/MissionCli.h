@@ -33,6 +33,74 @@ void MissionCliShutdown();
 // The protocol's table, registered once on the game-server channel at start-up.
 const GameMsgTable* MissionCliGetMsgTable();
 
+// --- Tournaments ----------------------------------------------------------------------------
+
+// The server replaces the whole table through a batch (0x16f to 0x170); the getters read the
+// table last completed. Records, tickets and pending standings stop at stated caps: a message
+// past one fails its connection.
+constexpr uint32_t MISSION_TOURNS_MAX = 4096;
+constexpr uint32_t MISSION_TICKETS_MAX = 1024;
+constexpr uint32_t MISSION_STANDINGS_MAX = 4096;  // pending before a commit, and per round
+constexpr uint32_t MISSION_TOURN_NAME_UNITS = 32;
+constexpr uint32_t MISSION_TOURN_TAG_UNITS = 6;  // five units and the terminator
+
+// A tournament record (message 0x171 or 0x174, fields w0 to w22 in wire order).
+struct MissionCliTourn {
+    uint32_t id;          // w0
+    uint32_t kind;        // w1: 1 ties it to mission kind 4, 0 to kind 15
+    uint32_t nameTextId;  // w2
+    uint32_t value3;      // w3
+    uint32_t value5, value6;
+    uint32_t start;  // w7: server seconds since 2001-01-01
+    uint32_t value8, value9;
+    uint32_t numberA;  // w10
+    uint32_t value11;
+    uint32_t numberC;    // w12
+    uint32_t values[6];  // w13 to w18
+    uint32_t value20, value19;
+    uint32_t value21;
+    uint32_t state;   // w22: 1, 2 or 3 for the notice
+    int64_t offset;   // local seconds minus the server's (w4) when the record came
+};
+
+// One standings entry of a round (message 0x178, fields s0 to s19).
+struct MissionCliStanding {
+    uint32_t id;  // s0
+    char16_t name[MISSION_TOURN_NAME_UNITS];
+    char16_t tag[MISSION_TOURN_TAG_UNITS];
+    uint32_t value3;       // s3; 0xFFFF became 0xFFFFFFFF
+    uint32_t values[15];   // s4-s7, s9, s8, s10-s13, s15, s14, s16-s18
+    uint32_t rank;         // from 1, in commit order
+    uint32_t last;         // s19
+};
+
+// 0x1000013d's payload; all zero when the notice goes.
+struct MissionCliTournNotice {
+    const char16_t* text;
+    uint32_t code;
+    uint32_t tournament;
+    uint32_t remainingSeconds;
+};
+// 0x10000161's payload.
+struct MissionCliTournRoundNote {
+    uint32_t tournament;
+    uint32_t round;
+};
+
+const MissionCliTourn* MissionCliTournGet(uint32_t index);
+// The next record at or after *cursor (start at 0), moving the cursor past it; null at the end.
+const MissionCliTourn* MissionCliTournEnum(uint32_t* cursor);
+uint32_t MissionCliTournGetCount();
+// The value of the first ticket with that key, or 0.
+uint32_t MissionCliTicketGetValue(uint32_t key);
+const MissionCliStanding* MissionCliTournGetStanding(uint32_t tournament, uint32_t round, uint32_t index);
+uint32_t MissionCliTournGetRoundEntryCount(uint32_t tournament, uint32_t round);
+// Asks for a round's standings (0x96) unless they were asked for or came less than 2000 ms
+// ago; then answers those milliseconds instead of 0.
+uint32_t MissionCliTournRequestRound(uint32_t tournament, uint32_t round);
+// The next-tournament notice recomputed (the party client calls it when its state changes).
+void MissionCliTournRefreshNotice();
+
 // --- Instance state ------------------------------------------------------------------------
 
 constexpr uint32_t MISSION_MAP_OUTPOST = 0;

@@ -15,6 +15,7 @@
 #include "Game/Const/ConstMission.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Mission/Cli/MsCliRecord.h"
+#include "Game/Mission/Cli/MsCliTourn.h"
 #include "Game/Mission/MsnScore.h"
 #include "Game/Mission/MsnTeam.h"
 
@@ -146,6 +147,7 @@ struct MissionCliContext {
     IdCache skillFileIds;
     uint32_t createParam = 0;
     CMsnTeam team;
+    MsCliTourns tourns;
     char16_t accountName[MS_ACCOUNT_NAME_CHARS] = {};
 
     std::unique_ptr<MsClock> clock;

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "Base/Rtl/Array.h"
+
 struct PartyCliContext;
 struct GameMsgTable;
 
@@ -90,3 +92,137 @@ const PartyCliPlayer* PartyCliFindPlayerRecord(uint32_t n);
 void PartyCliSetPlayerSignal(uint32_t playerId, uint32_t value);
 void PartyCliAddTeamAgent(uint32_t partyId, uint32_t agentId);
 void PartyCliRemoveTeamAgent(uint32_t partyId, uint32_t agentId);
+
+// --- Invitations, requests, battles, formations and search ---------------------------------------
+
+// Result codes of the leader's requests. PARTY_RESULT_ALLOWED never names a text: the request
+// went out.
+constexpr uint32_t PARTY_RESULT_IN_FLIGHT = 2;  // a request is in flight already
+constexpr uint32_t PARTY_RESULT_STATE = 43;     // not possible in the current state
+constexpr uint32_t PARTY_RESULT_LEADER = 56;    // only the leader may do this
+constexpr uint32_t PARTY_RESULT_ALLOWED = 81;
+constexpr uint32_t PARTY_RESULT_CODES = 81;
+constexpr uint32_t PARTY_DETAILS = 8;
+constexpr uint32_t PARTY_DETAIL_REQUEST = 8;  // the detail of a request's own result
+constexpr uint32_t PARTY_BATTLE_SLOTS = 20;   // the battle table takes nothing past this many slots
+constexpr uint32_t PARTY_FORMATIONS_MAX = 16;
+constexpr uint32_t PARTY_BATTLE_NAME_UNITS = 32;
+constexpr uint32_t PARTY_SEARCH_TEXT_UNITS = 32;
+constexpr uint32_t PARTY_SEARCH_NAME_UNITS = 20;
+constexpr uint32_t PARTY_MISSION_NONE = 880;  // PartyCliSelectMission without a mission
+
+struct PartyCliBattle {
+    uint32_t index;
+    uint32_t kind;
+    char16_t name[PARTY_BATTLE_NAME_UNITS];
+    uint32_t valueA;
+    uint32_t valueB;
+    uint32_t tournament;  // a tournament record's index, 0 for none
+};
+
+struct PartyCliFormationRow {
+    uint32_t values[3];
+};
+// 0x1000012e's payload.
+struct PartyCliFormations {
+    const uint32_t* ids;
+    uint32_t idCount;
+    const PartyCliFormationRow* rows;
+    uint32_t rowCount;
+};
+
+struct PartyCliSearchParty {
+    uint32_t searchId;
+    uint32_t value5;
+    uint32_t value6;
+    uint32_t value1;
+    uint32_t value2;
+    uint32_t value3;
+    uint32_t value4;
+    char16_t text[PARTY_SEARCH_TEXT_UNITS];
+    char16_t name[PARTY_SEARCH_NAME_UNITS];
+    uint32_t value7;
+    uint32_t value8;
+    uint32_t value9;
+    uint32_t value10;
+};
+
+// Notification payloads.
+struct PartyCliResultNote {  // 0x10000117, 0x10000119, 0x1000012c
+    uint32_t code;
+    const char16_t* text;
+};
+struct PartyCliRequestNote {  // 0x1000013a
+    uint32_t code;
+    uint32_t detail;
+    const char16_t* text;
+};
+struct PartyCliTextNote {  // 0x1000012d
+    const char16_t* text;
+    uint32_t flag;
+    uint32_t id;
+};
+struct PartyCliDetailNote {  // 0x1000013e
+    uint32_t detail;
+    const char16_t* text;
+};
+struct PartyCliSearchNote {  // 0x10000136
+    const PartyCliSearchParty* entry;
+    uint32_t mask;  // 0 replaced, 1 first pair, 4 and/or 2 second pair
+};
+
+// The coded text of a result code (PARTY_RESULT_CODES of them) or of a detail; null past them.
+const char16_t* PartyCliResultText(uint32_t code);
+const char16_t* PartyCliDetailText(uint32_t detail);
+
+// Invitations and membership. Those that send need the own party and do nothing unless the
+// player leads it; accept and decline name a party of the incoming list, cancel one of the
+// outgoing list.
+void PartyCliInviteAgent(uint32_t agentId);
+void PartyCliInvitePlayer(uint32_t playerId);
+void PartyCliInviteByName(const char16_t* name);
+void PartyCliAcceptInvite(uint32_t partyId);
+void PartyCliDeclineInvite(uint32_t partyId);
+void PartyCliCancelInvite(uint32_t partyId);
+void PartyCliKickAgent(uint32_t agentId);
+void PartyCliKickPlayer(uint32_t playerId);
+// Appends the party ids of a list, oldest first.
+void PartyCliEnumIncoming(Array<uint32_t>* out);
+void PartyCliEnumOutgoing(Array<uint32_t>* out);
+bool PartyCliIsPlayerInvited(uint32_t playerId);
+// Sends only while the own party counts at least two players, henchmen and heroes together.
+void PartyCliLeave();
+void PartyCliSetHardMode(uint32_t on);
+void PartyCliSendPlayerValue(uint32_t value);
+// The party's forms of the mission requests, sent unconditionally.
+void PartyCliTravelById(const uint8_t data[16], uint32_t value);
+void PartyCliTravelToMap(uint32_t missionId, uint32_t territory, uint32_t district, uint32_t extra, uint32_t value);
+void PartyCliTravelOther(uint32_t value);
+
+// Requests guarded by the in-flight flags: a refused one reports its code and sends nothing.
+void PartyCliReadyRequest();
+void PartyCliReadyCancel();
+void PartyCliRequestReady();
+void PartyCliJoinBattle(uint32_t index, const char16_t* text);
+void PartyCliJoinBattleForTournament(uint32_t tournament);
+void PartyCliSelectMission(uint32_t missionId, uint32_t value, uint32_t value2);
+void PartyCliAcceptRedirect();
+// Posts the formation list once it came, else asks for it (again on every call until it comes).
+void PartyCliRequestFormationList();
+
+// The battle table: an entry or null; the enumeration yields the entries the battle guide
+// shows, *iterator becoming the entry's index + 1.
+const PartyCliBattle* PartyCliBattleGet(uint32_t index);
+const PartyCliBattle* PartyCliBattleEnum(uint32_t* iterator);
+
+// Party search.
+const PartyCliSearchParty* PartyCliSearchGet(uint32_t searchId);
+uint32_t PartyCliSearchGetOwnId();
+const PartyCliSearchParty* PartyCliSearchEnum(uint32_t* iterator);
+bool PartyCliSearchHasReceived(uint32_t searchId);
+bool PartyCliSearchHasSent(uint32_t searchId);
+void PartyCliSearchRequestA(uint32_t searchId);
+void PartyCliSearchRequestB(uint32_t searchId);
+void PartyCliSearchUpdateOwn(uint32_t value);
+void PartyCliSearchPost(uint32_t value, const char16_t* text, uint32_t searchId);
+void PartyCliSearchToggle();

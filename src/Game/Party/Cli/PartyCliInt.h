@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "Base/Rtl/Array.h"
 #include "Game/Party/Cli/PartyCli.h"
@@ -12,6 +13,10 @@ constexpr uint32_t PARTY_ID_LIMIT = 0x10000;
 // Client flag bits.
 constexpr uint32_t PARTY_FLAG_REQUESTS = 0x7;  // bits 0-2: a request in flight
 constexpr uint32_t PARTY_FLAG_READY_REQUEST = 0x1;
+constexpr uint32_t PARTY_FLAG_ENTER_REQUEST = 0x2;
+constexpr uint32_t PARTY_FLAG_BATTLE_REQUEST = 0x4;  // battle, formation and redirect requests
+constexpr uint32_t PARTY_FLAG_TEXT = 0x8;
+constexpr uint32_t PARTY_FLAG_REDIRECT = 0x20;
 constexpr uint32_t PARTY_FLAG_HARD_MODE = 0x10;
 constexpr uint32_t PARTY_FLAG_READY = 0x40;
 constexpr uint32_t PARTY_FLAG_LEADER = 0x80;
@@ -34,6 +39,24 @@ struct PartyCliParty {
     Array<PartyCliIndexPair> playerIndex{32};  // derived, sorted by player id
     uint32_t status = 0;
     uint32_t membersDirty = 0;
+    uint32_t listed = 0;  // the invitation list holding the party: PARTY_LIST_*
+};
+
+enum : uint32_t { PARTY_LIST_NONE, PARTY_LIST_INCOMING, PARTY_LIST_OUTGOING };
+
+// A bit per search id; clearing trims trailing zero words.
+struct PartyCliBits {
+    Array<uint32_t> words{64};
+    bool Has(uint32_t bit) const;
+    void Set(uint32_t bit);
+    void Clear(uint32_t bit);
+};
+
+struct PartyCliSearchTable {
+    uint32_t ownSearchId = 0;
+    PartyCliBits sentTo;
+    PartyCliBits receivedFrom;
+    Array<PartyCliSearchParty*> entries{64};  // by search id; empty slots null
 };
 
 struct PartyCliContext {
@@ -46,14 +69,30 @@ struct PartyCliContext {
     PartyCliParty* own = nullptr;
     uint32_t partyState = 0;
     Array<uint32_t> signalOrder{64};  // row positions of the own party, oldest first
+    Array<PartyCliParty*> incoming{16};  // parties that invited the own party, oldest first
+    Array<PartyCliParty*> outgoing{16};  // parties the own party invited
+    Array<PartyCliBattle*> battles{64};  // by index; empty slots null
+    Array<uint32_t> formationIds{64};
+    Array<PartyCliFormationRow> formationRows{21};
+    PartyCliSearchTable search;
 };
 
 PartyCliContext* PartyCliGetContext();
 
 // The party of an id: the own party for 0, else the slot (null when empty or past the array).
 PartyCliParty* PartyCliFindParty(uint32_t partyId);
-// Frees every record; the context's other members stay.
+// Frees every record and empties the invitation lists; the context's other members stay.
 void PartyCliFreeParties(PartyCliContext* context);
+void PartyCliFreeBattles(PartyCliContext* context);
+void PartyCliFreeSearchEntries(PartyCliContext* context);
+
+// The id a notification carries: 0 for the own party.
+uint32_t PartyCliShownId(uint32_t partyId);
+void PartyCliPostWords(uint32_t code, std::initializer_list<uint32_t> words);
+// Logs a message that breaks a contract and returns false, failing its handler.
+bool PartyCliBroken(const char* operation, const char* contract, uint32_t partyId, uint32_t id);
+// Sends {id, values...} on the game-server connection; nothing without one.
+void PartyCliSend(std::initializer_list<uintptr_t> values);
 
 // The record operations the party protocol drives. Those that return bool return false, with
 // a log naming `operation`, when the message breaks a contract (an unknown party where one is
@@ -74,3 +113,19 @@ void PartyCliSetPartyStatus(uint32_t partyId, uint32_t value);
 bool PartyCliSetOwnParty(uint32_t partyId, uint32_t leader, const char* operation);
 void PartyCliLockAcquire();
 bool PartyCliLockRelease(const char* operation);
+
+// Messages of the invitation lists, the requests' answers, the battle table, the formation
+// list, the party state and the search table, by message id; false when the message breaks a
+// contract (logged, nothing changed).
+bool PartyCliRecvList(uint32_t msgId, uint32_t partyId);
+bool PartyCliRecvResult(uint32_t msgId, uint32_t value);
+bool PartyCliStoreBattle(uint32_t msgId, const PartyCliBattle& battle);
+bool PartyCliDeleteBattle(uint32_t index);
+void PartyCliClearBattles();
+bool PartyCliSetPartyState(uint32_t state, uint32_t flag, const char16_t* text);
+void PartyCliSetFormations(const uint32_t* ids, uint32_t idCount, const PartyCliFormationRow* rows, uint32_t rowCount);
+void PartyCliSetOwnSearch(uint32_t searchId);
+void PartyCliStoreSearch(const PartyCliSearchParty& entry);
+bool PartyCliUpdateSearch(uint32_t msgId, uint32_t searchId, uint32_t a, uint32_t b);
+bool PartyCliRemoveSearch(uint32_t searchId);
+void PartyCliSearchRelation(uint32_t msgId, uint32_t from, uint32_t to);

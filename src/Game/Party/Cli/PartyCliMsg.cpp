@@ -1,18 +1,20 @@
 #include "Game/Party/Cli/PartyCli.h"
 
 #include "Base/Rtl/Byte.h"
+#include "Engine/Frame/Frame.h"
 #include "Game/Msg/GameMsg.h"
 #include "Game/Party/Cli/PartyCliInt.h"
+#include "Game/Party/Cli/PartyCliMission.h"
 
 // The party protocol: send 0x98-0xb2, receive 0x1b2-0x1e6 without 0x1da.
-// The party records' messages have their handlers; the others go to the least handler, which
-// logs them, until the module's own handler takes its row.
+// Handlers read their message's fields and hand them to the party client's operations; one
+// that breaks a contract (a party, row or list membership it requires and does not find, a
+// battle slot outside the table, an empty search slot, a code past its table) fails, so the
+// connection closes.
 
 namespace {
 
 using namespace GameMsgCode;
-
-bool PartyCliRecvLeast(const void* record, void*);
 
 // A parsed message: its id, then every integer field as a u32 and every string as its
 // maximum of units.
@@ -30,6 +32,19 @@ public:
         m_at += 2 * units;
         return text;
     }
+    // A copy of the string cut to `units` units of its room of `room`.
+    void Str(char16_t* out, uint32_t units, uint32_t room) {
+        for (uint32_t i = 0; i < units; ++i) out[i] = i < room ? (char16_t)ByteLoadLe16(m_at + 2 * i) : 0;
+        out[units - 1] = 0;
+        m_at += 2 * room;
+    }
+    // A counted field: its count, at most `max`.
+    uint32_t Count(uint32_t max) {
+        uint32_t count = U32();
+        return count < max ? count : max;
+    }
+    uint32_t U16At(uint32_t index) const { return ByteLoadLe16(m_at + 2 * index); }
+    void Skip(uint32_t bytes) { m_at += bytes; }
 
 private:
     const uint8_t* m_at;
@@ -78,21 +93,161 @@ bool PartyCliRecvParty(const void* record, void*) {
         case 0x1d2: return PartyCliBeginParty(partyId, "PartyCliRecv1D2");
         case 0x1d3: return PartyCliCommitParty(partyId, "PartyCliRecv1D3");
         case 0x1db: PartyCliSetPartyStatus(partyId, in.U32()); return true;
-        default: return PartyCliRecvLeast(record, nullptr);
+        default: return PartyCliRecvList(id, partyId);  // 0x1c4-0x1c9
     }
 }
 
-// The ready state: entering it holds the membership lock, leaving it releases it.
+// The ready state: entering it holds the membership lock, leaving it empties the battle table
+// and releases the lock.
 bool PartyCliRecvReady(const void* record, void*) {
     PartyCliContext* context = PartyCliGetContext();
-    context->flags &= ~PARTY_FLAG_READY_REQUEST;
     if (CPartyCliIn(record).U32() == 0x1b9) {
-        context->flags |= PARTY_FLAG_READY;
         PartyCliLockAcquire();
+        context->flags = (context->flags & ~PARTY_FLAG_READY_REQUEST) | PARTY_FLAG_READY;
+        PartyCliPostWords(0x10000118, {1});
         return true;
     }
-    context->flags &= ~PARTY_FLAG_READY;
+    if (!context->membershipLockRefCount) return PartyCliLockRelease("PartyCliRecv1BA");
+    PartyCliClearBattles();
+    context->flags &= ~(PARTY_FLAG_READY_REQUEST | PARTY_FLAG_READY);
+    PartyCliPostWords(0x10000118, {0});
     return PartyCliLockRelease("PartyCliRecv1BA");
+}
+
+bool PartyCliRecvBattle(const void* record, void*) {
+    CPartyCliIn in(record);
+    uint32_t id = in.U32();
+    switch (id) {
+        case 0x1b3:
+        case 0x1b5: {
+            PartyCliBattle battle = {};
+            battle.index = in.U32();
+            battle.kind = in.U32();
+            in.Str(battle.name, PARTY_BATTLE_NAME_UNITS, 32);
+            battle.valueA = in.U32();
+            battle.valueB = in.U32();
+            battle.tournament = in.U32();
+            return PartyCliStoreBattle(id, battle);
+        }
+        case 0x1b4: PartyCliClearBattles(); return true;
+        case 0x1b6: FrameBroadcastMsg(0x10000116, nullptr, nullptr); return true;
+        default: return PartyCliDeleteBattle(in.U32());  // 0x1b7
+    }
+}
+
+// One value (a code, a detail, a flag) and what it changes.
+bool PartyCliRecvValue(const void* record, void*) {
+    CPartyCliIn in(record);
+    uint32_t id = in.U32();
+    PartyCliContext* context = PartyCliGetContext();
+    switch (id) {
+        case 0x1bd:
+            context->serverValue = in.U32();
+            MissionCliTournRefreshNotice();
+            return true;
+        case 0x1be: {
+            uint32_t on = in.U32();
+            context->flags = on ? context->flags | PARTY_FLAG_HARD_MODE : context->flags & ~PARTY_FLAG_HARD_MODE;
+            PartyCliPostWords(0x1000011a, {on});
+            return true;
+        }
+        case 0x1ca:
+            context->flags = in.U32() ? context->flags | PARTY_FLAG_LEADER : context->flags & ~PARTY_FLAG_LEADER;
+            FrameBroadcastMsg(0x10000122, nullptr, nullptr);
+            return true;
+        case 0x1d5:
+            context->flags |= PARTY_FLAG_MARKED;
+            FrameBroadcastMsg(0x1000012b, nullptr, nullptr);
+            return true;
+        case 0x1d8:
+            context->flags |= PARTY_FLAG_REDIRECT;
+            FrameBroadcastMsg(0x1000012f, nullptr, nullptr);
+            return true;
+        default: return PartyCliRecvResult(id, in.U32());  // 0x1b8, 0x1bc, 0x1d6, 0x1e3, 0x1e5, 0x1e6
+    }
+}
+
+// Messages that carry a server text, valid during their notification.
+bool PartyCliRecvText(const void* record, void*) {
+    CPartyCliIn in(record);
+    uint32_t id = in.U32();
+    PartyCliContext* context = PartyCliGetContext();
+    switch (id) {
+        case 0x1bb: {
+            uint32_t textId = in.U32();
+            uint32_t flag = in.U32();
+            context->flags = flag ? context->flags | PARTY_FLAG_TEXT : context->flags & ~PARTY_FLAG_TEXT;
+            PartyCliTextNote payload = {in.Str(122), flag, textId};
+            FrameBroadcastMsg(0x1000012d, &payload, nullptr);
+            return true;
+        }
+        case 0x1d4: {
+            // The mission client's notice text, arriving on the party's channel.
+            const char16_t* text = in.Str(122);
+            FrameBroadcastMsg(0x100000aa, &text, nullptr);
+            return true;
+        }
+        case 0x1d9: {
+            uint32_t state = in.U32();
+            uint32_t flag = in.U32();
+            return PartyCliSetPartyState(state, flag, in.Str(122));
+        }
+        default: {  // 0x1e4
+            context->flags &= ~PARTY_FLAG_BATTLE_REQUEST;
+            PartyCliRequestNote payload = {PARTY_RESULT_ALLOWED, PARTY_DETAIL_REQUEST, in.Str(122)};
+            FrameBroadcastMsg(0x1000013a, &payload, nullptr);
+            return true;
+        }
+    }
+}
+
+bool PartyCliRecvFormations(const void* record, void*) {
+    CPartyCliIn in(record);
+    in.U32();
+    uint32_t ids[PARTY_FORMATIONS_MAX];
+    uint32_t idCount = in.Count(PARTY_FORMATIONS_MAX);
+    for (uint32_t i = 0; i < idCount; ++i) ids[i] = in.U16At(i);
+    in.Skip(2 * PARTY_FORMATIONS_MAX);
+    PartyCliFormationRow rows[PARTY_FORMATIONS_MAX];
+    uint32_t rowCount = in.Count(PARTY_FORMATIONS_MAX);
+    for (uint32_t i = 0; i < rowCount; ++i)
+        for (uint32_t& value : rows[i].values) value = in.U32();
+    PartyCliSetFormations(ids, idCount, rows, rowCount);
+    return true;
+}
+
+bool PartyCliRecvSearch(const void* record, void*) {
+    CPartyCliIn in(record);
+    uint32_t id = in.U32();
+    uint32_t searchId = in.U32();
+    switch (id) {
+        case 0x1dc:
+        case 0x1dd: PartyCliSearchRelation(id, searchId, in.U32()); return true;
+        case 0x1de: {
+            PartyCliSearchParty entry = {};
+            entry.searchId = searchId;
+            entry.value1 = in.U32();
+            entry.value2 = in.U32();
+            entry.value3 = in.U32();
+            entry.value4 = in.U32();
+            entry.value5 = in.U32();
+            entry.value6 = in.U32();
+            in.Str(entry.text, PARTY_SEARCH_TEXT_UNITS, 32);
+            in.Str(entry.name, PARTY_SEARCH_NAME_UNITS, 20);
+            entry.value7 = in.U32();
+            entry.value8 = in.U32();
+            entry.value9 = in.U32();
+            entry.value10 = in.U32();
+            PartyCliStoreSearch(entry);
+            return true;
+        }
+        case 0x1df: PartyCliSetOwnSearch(searchId); return true;
+        case 0x1e0: return PartyCliRemoveSearch(searchId);
+        default: {  // 0x1e1, 0x1e2
+            uint32_t a = in.U32();
+            return PartyCliUpdateSearch(id, searchId, a, in.U32());
+        }
+    }
 }
 
 // clang-format off
@@ -208,30 +363,30 @@ const MsgSendDef SEND[] = {
 };
 const MsgRecvDef RECV[] = {
     GAME_MSG_RECV(R_1B2, PartyCliRecvParty),
-    GAME_MSG_RECV(R_1B3, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1B4, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1B5, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1B6, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1B7, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1B8, PartyCliRecvLeast),
+    GAME_MSG_RECV(R_1B3, PartyCliRecvBattle),
+    GAME_MSG_RECV(R_1B4, PartyCliRecvBattle),
+    GAME_MSG_RECV(R_1B5, PartyCliRecvBattle),
+    GAME_MSG_RECV(R_1B6, PartyCliRecvBattle),
+    GAME_MSG_RECV(R_1B7, PartyCliRecvBattle),
+    GAME_MSG_RECV(R_1B8, PartyCliRecvValue),
     GAME_MSG_RECV(R_1B9, PartyCliRecvReady),
     GAME_MSG_RECV(R_1BA, PartyCliRecvReady),
-    GAME_MSG_RECV(R_1BB, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1BC, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1BD, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1BE, PartyCliRecvLeast),
+    GAME_MSG_RECV(R_1BB, PartyCliRecvText),
+    GAME_MSG_RECV(R_1BC, PartyCliRecvValue),
+    GAME_MSG_RECV(R_1BD, PartyCliRecvValue),
+    GAME_MSG_RECV(R_1BE, PartyCliRecvValue),
     GAME_MSG_RECV(R_1BF, PartyCliRecvParty),
     GAME_MSG_RECV(R_1C0, PartyCliRecvParty),
     GAME_MSG_RECV(R_1C1, PartyCliRecvParty),
     GAME_MSG_RECV(R_1C2, PartyCliRecvParty),
     GAME_MSG_RECV(R_1C3, PartyCliRecvParty),
-    GAME_MSG_RECV(R_1C4, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1C5, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1C6, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1C7, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1C8, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1C9, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1CA, PartyCliRecvLeast),
+    GAME_MSG_RECV(R_1C4, PartyCliRecvParty),
+    GAME_MSG_RECV(R_1C5, PartyCliRecvParty),
+    GAME_MSG_RECV(R_1C6, PartyCliRecvParty),
+    GAME_MSG_RECV(R_1C7, PartyCliRecvParty),
+    GAME_MSG_RECV(R_1C8, PartyCliRecvParty),
+    GAME_MSG_RECV(R_1C9, PartyCliRecvParty),
+    GAME_MSG_RECV(R_1CA, PartyCliRecvValue),
     GAME_MSG_RECV(R_1CB, PartyCliRecvParty),
     GAME_MSG_RECV(R_1CC, PartyCliRecvParty),
     GAME_MSG_RECV(R_1CD, PartyCliRecvParty),
@@ -241,30 +396,28 @@ const MsgRecvDef RECV[] = {
     GAME_MSG_RECV(R_1D1, PartyCliRecvParty),
     GAME_MSG_RECV(R_1D2, PartyCliRecvParty),
     GAME_MSG_RECV(R_1D3, PartyCliRecvParty),
-    GAME_MSG_RECV(R_1D4, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1D5, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1D6, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1D7, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1D8, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1D9, PartyCliRecvLeast),
+    GAME_MSG_RECV(R_1D4, PartyCliRecvText),
+    GAME_MSG_RECV(R_1D5, PartyCliRecvValue),
+    GAME_MSG_RECV(R_1D6, PartyCliRecvValue),
+    GAME_MSG_RECV(R_1D7, PartyCliRecvFormations),
+    GAME_MSG_RECV(R_1D8, PartyCliRecvValue),
+    GAME_MSG_RECV(R_1D9, PartyCliRecvText),
     GAME_MSG_RECV(R_1DB, PartyCliRecvParty),
-    GAME_MSG_RECV(R_1DC, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1DD, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1DE, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1DF, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1E0, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1E1, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1E2, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1E3, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1E4, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1E5, PartyCliRecvLeast),
-    GAME_MSG_RECV(R_1E6, PartyCliRecvLeast),
+    GAME_MSG_RECV(R_1DC, PartyCliRecvSearch),
+    GAME_MSG_RECV(R_1DD, PartyCliRecvSearch),
+    GAME_MSG_RECV(R_1DE, PartyCliRecvSearch),
+    GAME_MSG_RECV(R_1DF, PartyCliRecvSearch),
+    GAME_MSG_RECV(R_1E0, PartyCliRecvSearch),
+    GAME_MSG_RECV(R_1E1, PartyCliRecvSearch),
+    GAME_MSG_RECV(R_1E2, PartyCliRecvSearch),
+    GAME_MSG_RECV(R_1E3, PartyCliRecvValue),
+    GAME_MSG_RECV(R_1E4, PartyCliRecvText),
+    GAME_MSG_RECV(R_1E5, PartyCliRecvValue),
+    GAME_MSG_RECV(R_1E6, PartyCliRecvValue),
 };
 // clang-format on
 
 const GameMsgTable TABLE = {u"PartyCli", SEND, arrsize(SEND), RECV, arrsize(RECV)};
-
-bool PartyCliRecvLeast(const void* record, void*) { return GameMsgDrop(&TABLE, record); }
 
 }  // namespace
 

@@ -17,6 +17,19 @@ void PartyCliFreeParties(PartyCliContext* context) {
     for (uint32_t i = 0; i < context->parties.Count(); ++i) delete context->parties[i];
     context->parties.Free();
     context->own = nullptr;
+    context->incoming.Free();
+    context->outgoing.Free();
+}
+
+void PartyCliFreeBattles(PartyCliContext* context) {
+    for (uint32_t i = 0; i < context->battles.Count(); ++i) delete context->battles[i];
+    context->battles.Free();
+}
+
+void PartyCliFreeSearchEntries(PartyCliContext* context) {
+    Array<PartyCliSearchParty*>& entries = context->search.entries;
+    for (uint32_t i = 0; i < entries.Count(); ++i) delete entries[i];
+    entries.Free();
 }
 
 PartyCliContext* PartyCliCreate() { return new PartyCliContext; }
@@ -24,12 +37,19 @@ PartyCliContext* PartyCliCreate() { return new PartyCliContext; }
 void PartyCliDestroy(PartyCliContext* context) {
     if (!context) return;
     PartyCliFreeParties(context);
+    PartyCliFreeBattles(context);
+    PartyCliFreeSearchEntries(context);
     delete context;
 }
 
 void PartyCliReset() {
     PartyCliContext* context = PartyCliGetContext();
     PartyCliFreeParties(context);
+    PartyCliFreeBattles(context);
+    // The own listing's id and its relations stay until the server names the listing again.
+    PartyCliFreeSearchEntries(context);
+    context->formationIds.Free();
+    context->formationRows.Free();
     context->signalOrder.Free();
     context->flags = 0;
     context->partyState = 0;

@@ -40,26 +40,9 @@ struct PartyCliRowNote {
     const void* row;
 };
 
-// The id a notification carries: 0 for the own party.
-uint32_t PartyCliShownId(uint32_t partyId) {
-    PartyCliParty* own = PartyCliGetContext()->own;
-    return own && own->partyId == partyId ? 0 : partyId;
-}
-
 void PartyCliPostRow(uint32_t code, uint32_t partyId, const void* row) {
     PartyCliRowNote note = {PartyCliShownId(partyId), row};
     FrameBroadcastMsg(code, &note, nullptr);
-}
-
-void PartyCliPostWords(uint32_t code, std::initializer_list<uint32_t> words) {
-    uint32_t note[4] = {};
-    std::copy(words.begin(), words.end(), note);
-    FrameBroadcastMsg(code, note, nullptr);
-}
-
-bool PartyCliBroken(const char* operation, const char* contract, uint32_t partyId, uint32_t id) {
-    LogMsgA(LOG_ERROR, "%s: %s (party %u, id %u)", operation, contract, partyId, id);
-    return false;
 }
 
 // The party the add operations act on: the one being built when it carries the id.
@@ -131,6 +114,23 @@ bool PartyCliFindHenchmanIn(const PartyCliParty* party, uint32_t agentId, uint32
 }
 
 }  // namespace
+
+uint32_t PartyCliShownId(uint32_t partyId) {
+    PartyCliParty* own = PartyCliGetContext()->own;
+    return own && own->partyId == partyId ? 0 : partyId;
+}
+
+void PartyCliPostWords(uint32_t code, std::initializer_list<uint32_t> words) {
+    uint32_t note[4] = {};
+    ASSERT(words.size() <= 4);
+    std::copy(words.begin(), words.end(), note);
+    FrameBroadcastMsg(code, note, nullptr);
+}
+
+bool PartyCliBroken(const char* operation, const char* contract, uint32_t partyId, uint32_t id) {
+    LogMsgA(LOG_ERROR, "%s: %s (party %u, id %u)", operation, contract, partyId, id);
+    return false;
+}
 
 PartyCliParty* PartyCliFindParty(uint32_t partyId) {
     PartyCliContext* context = PartyCliGetContext();

@@ -4,46 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "Base/Rtl/Prop.h"
-#include "Game/Msg/GameMsg.h"
-#include "Game/Party/Cli/PartyCli.h"
-#include "support/CallLog.h"
-#include "support/FakeGameMsg.h"
+#include "PartyCliFixture.h"
 #include "support/LogCapture.h"
-#include "support/fakes/FakePartyNeighbours.h"
 
 namespace {
 
-using Calls = std::vector<std::string>;
-
-class PartyCliTest : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        static bool registered = (GameMsgRegister(PartyCliGetMsgTable()), true);
-        (void)registered;
-    }
-    void SetUp() override {
-        PropContextSet(m_context);
-        PropSetSlot(PROP_SLOT_PARTY, PartyCliCreate());
-        CallLogTake();
-    }
-    void TearDown() override {
-        PartyCliDestroy((PartyCliContext*)PropGetSlot(PROP_SLOT_PARTY));
-        PropSetSlot(PROP_SLOT_PARTY, nullptr);
-        g_fakePartyNeighbours = {};
-        PropContextDestroy(m_context);
-    }
-
-    // Party `id` built from a burst and committed.
-    void Build(uint32_t id, std::initializer_list<uint32_t> players) {
-        ASSERT_TRUE(m_conn.Receive(0x1d2, {id}));
-        for (uint32_t player : players) ASSERT_TRUE(m_conn.Receive(0x1cb, {id, player, 0u}));
-        ASSERT_TRUE(m_conn.Receive(0x1d3, {id}));
-    }
-
-    PropContext* m_context = PropContextCreate(PROP_CONTEXT_NO_CREATORS);
-    FakeGameConn m_conn;
-};
+using PartyCliTest = PartyCliFixture;
 
 TEST_F(PartyCliTest, RowsOfAnOpenBuildPostNothingAndTheOwnPartyIsReportedAsZero) {
     ASSERT_TRUE(m_conn.Receive(0x1d2, {5u}));
@@ -107,7 +73,10 @@ TEST_F(PartyCliTest, HeroesWithoutTheirOwner) {
 
 TEST_F(PartyCliTest, MembershipLockNotifiesOnlyOnItsEdges) {
     for (uint32_t id : {0x1b9u, 0x1b9u, 0x1bau, 0x1bau}) ASSERT_TRUE(m_conn.Receive(id, {}));
-    EXPECT_EQ(CallLogTake(), (Calls{"Note(0x1000012a,1)", "Note(0x1000012a,0)"}));
+    Calls lockNotes;
+    for (const std::string& call : CallLogTake())
+        if (call.starts_with("Note(0x1000012a")) lockNotes.push_back(call);
+    EXPECT_EQ(lockNotes, (Calls{"Note(0x1000012a,1)", "Note(0x1000012a,0)"}));
     EXPECT_FALSE(PartyCliIsMembershipLocked());
 }
 
