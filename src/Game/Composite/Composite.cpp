@@ -2,11 +2,12 @@
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Mem.h"
+#include "Game/Composite/CpsCache.h"
 
 // No composite model is built yet: there is no local player and nothing is worn.
 
 void CpsInit() { CpsDataLoad(CPS_DATA_FILE_ID); }
-void CpsShutdown() {}
+void CpsShutdown() { CpsCacheDestroy(); }
 
 uint32_t CpsPlayerGetSummary(HComposite, CpsSummary* summary) {
     ASSERT(summary);

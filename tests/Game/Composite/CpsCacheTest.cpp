@@ -1,0 +1,125 @@
+// The composite texture cache over a copy of the test archive: full and half-resolution
+// requests, the scaled-up stand-in for a full file that has not arrived and its upgrade, and
+// missing art.
+#include <gtest/gtest.h>
+
+#include "Base/Rtl/Exe/File.h"
+#include "Base/Rtl/Prop.h"
+#include "Engine/Gr/GrTexQuery.h"
+#include "Game/Composite/CpsCache.h"
+#include "support/LogCapture.h"
+#include "support/TestArchive.h"
+
+namespace {
+
+constexpr uint32_t BODY = 0x1620;  // 64 x 64, half 32 x 32
+constexpr uint32_t FACE = 0x1640;  // 32 x 32, half 16 x 16
+
+struct Shape {
+    uint32_t width, height, levels;
+    bool operator==(const Shape&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Shape& s) {
+    return out << s.width << "x" << s.height << " levels " << s.levels;
+}
+
+Shape ShapeOf(HGrTexture texture) {
+    CIGrTexture* object = IGrTextureFromHandle(texture);
+    IGrTextureResolve(object);
+    Coord2u dims = {};
+    uint32_t levels = 0, flags = 0;
+    DdiTextureGetInfo(IGrTextureGetId(object), &dims, &levels, &flags);
+    return {dims.x, dims.y, levels};
+}
+
+void Close(HGrTexture texture) { HandleClose(HandleOf(texture)); }
+
+class CpsCache : public testing::Test {
+protected:
+    static void SetUpTestSuite() { PropContextSet(PropContextCreate(PROP_CONTEXT_INTERACTIVE)); }
+    void TearDown() override { CpsCacheDestroy(); }
+    CTestArchive m_archive{TV_CONTENT_ARCHIVE};
+};
+
+TEST_F(CpsCache, RequestsLoadTheFileOfTheirResolutionAndShareIt) {
+    struct Case {
+        uint32_t flags;
+        Shape shape;
+    } cases[] = {
+        {0, {64, 64, 7}},
+        {CPS_CACHE_UPSCALE, {64, 64, 7}},
+        {CPS_CACHE_HALF, {32, 32, 6}},                     // file N + 1
+        {CPS_CACHE_HALF | CPS_CACHE_UPSCALE, {32, 32, 6}},  // file N less its top level
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        CpsCacheDestroy();
+        bool temporary = true;
+        HGrTexture texture = CpsCacheGetTexture(BODY, c.flags, &temporary);
+        EXPECT_FALSE(temporary);
+        EXPECT_EQ(ShapeOf(texture), c.shape);
+        HGrTexture again = CpsCacheGetTexture(BODY, c.flags, nullptr);
+        EXPECT_EQ(IGrTextureFromHandle(again), IGrTextureFromHandle(texture));
+        Close(again);
+        Close(texture);
+    }
+}
+
+TEST_F(CpsCache, HalfResolutionRequestsAreKeptApartFromFullOnes) {
+    HGrTexture full = CpsCacheGetTexture(BODY, CPS_CACHE_UPSCALE, nullptr);
+    HGrTexture half = CpsCacheGetTexture(BODY, CPS_CACHE_HALF, nullptr);
+    EXPECT_NE(IGrTextureFromHandle(full), IGrTextureFromHandle(half));
+    Close(full);
+    Close(half);
+}
+
+TEST_F(CpsCache, AFullFileNotYetArrivedShowsItsHalfCopyScaledUpUntilItComes) {
+    std::vector<uint8_t> face = m_archive.Read(FACE, 0);
+    ASSERT_FALSE(face.empty());
+    ASSERT_TRUE(FileDelete(nullptr, FACE));
+
+    bool temporary = false;
+    HGrTexture standIn = CpsCacheGetTexture(FACE, CPS_CACHE_UPSCALE, &temporary);
+    EXPECT_TRUE(temporary);
+    EXPECT_EQ(ShapeOf(standIn), (Shape{32, 32, 6}));  // twice 16 x 16, one level more
+    // Asked again while the file is still missing: the same stand-in.
+    HGrTexture again = CpsCacheGetTexture(FACE, 0, &temporary);
+    EXPECT_TRUE(temporary);
+    EXPECT_EQ(IGrTextureFromHandle(again), IGrTextureFromHandle(standIn));
+    Close(again);
+    // A half-resolution request of the same file is no stand-in.
+    HGrTexture half = CpsCacheGetTexture(FACE, CPS_CACHE_HALF, &temporary);
+    EXPECT_FALSE(temporary);
+    EXPECT_EQ(ShapeOf(half), (Shape{16, 16, 5}));
+    Close(half);
+
+    m_archive.Write(FACE, 0, face);
+    HGrTexture full = CpsCacheGetTexture(FACE, 0, &temporary);
+    EXPECT_FALSE(temporary);
+    EXPECT_NE(IGrTextureFromHandle(full), IGrTextureFromHandle(standIn));
+    EXPECT_EQ(ShapeOf(full), (Shape{32, 32, 6}));
+    HGrTexture kept = CpsCacheGetTexture(FACE, CPS_CACHE_UPSCALE, &temporary);
+    EXPECT_FALSE(temporary);
+    EXPECT_EQ(IGrTextureFromHandle(kept), IGrTextureFromHandle(full));
+    // The holder of the stand-in keeps it until it lets it go.
+    EXPECT_EQ(ShapeOf(standIn), (Shape{32, 32, 6}));
+    for (HGrTexture t : {standIn, full, kept}) Close(t);
+}
+
+TEST_F(CpsCache, MissingArtIsAWhiteTextureLogged) {
+    ASSERT_TRUE(FileDelete(nullptr, FACE));
+    ASSERT_TRUE(FileDelete(nullptr, FACE + 1));
+    for (uint32_t flags : {0u, CPS_CACHE_UPSCALE, CPS_CACHE_HALF}) {
+        SCOPED_TRACE(flags);
+        CLogCapture log;
+        bool temporary = true;
+        HGrTexture texture = CpsCacheGetTexture(FACE, flags, &temporary);
+        EXPECT_FALSE(temporary);
+        EXPECT_EQ(ShapeOf(texture).width, 4u);
+        EXPECT_TRUE(log.Contains("is missing, and so is its half-resolution copy"));
+        Close(texture);
+    }
+}
+
+}  // namespace
