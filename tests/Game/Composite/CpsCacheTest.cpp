@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Base/Rtl/Exe/File.h"
-#include "Base/Rtl/Prop.h"
+#include "CpsInteractive.h"
 #include "Engine/Gr/GrTexQuery.h"
 #include "Game/Composite/CpsCache.h"
 #include "support/LogCapture.h"
@@ -37,7 +37,7 @@ void Close(HGrTexture texture) { HandleClose(HandleOf(texture)); }
 
 class CpsCache : public testing::Test {
 protected:
-    static void SetUpTestSuite() { PropContextSet(PropContextCreate(PROP_CONTEXT_INTERACTIVE)); }
+    static void SetUpTestSuite() { CpsBeInteractive(); }
     void TearDown() override { CpsCacheDestroy(); }
     CTestArchive m_archive{TV_CONTENT_ARCHIVE};
 };

@@ -1,10 +1,11 @@
 // The blit textures' sizes, the bounds of a component and its masked work texture, the
-// tabard styles, and the link rules of held items.
+// tabard styles, the link rules of held items and what a creature's tint asks.
 #include <gtest/gtest.h>
 
-#include "Base/Rtl/Prop.h"
+#include "CpsInteractive.h"
 #include "Engine/Gr/GrTexInternal.h"
 #include "Game/Composite/CpsLink.h"
+#include "Game/Composite/CpsMonsterInt.h"
 #include "Game/Composite/CpsTex.h"
 #include "Game/Const/ConstComposite.h"
 #include "support/LogCapture.h"
@@ -19,7 +20,7 @@ struct Size {
 std::ostream& operator<<(std::ostream& out, const Size& s) { return out << s.width << "x" << s.height; }
 
 TEST(CpsTex, BlitTexturesTakeTheirSlotsSizeAndFormatAtEachResolution) {
-    PropContextSet(PropContextCreate(PROP_CONTEXT_INTERACTIVE));
+    CpsBeInteractive();
     struct Case {
         uint32_t blitId, resolution;
         Size size;
@@ -114,6 +115,33 @@ TEST(CpsLink, LinkModelsFollowTheCompositesHeightUnlessTheyHaveTheirOwnScale) {
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(ICpsLink::Scale(c.attachScale, c.height), c.scale) << c.attachScale << " " << c.height;
+}
+
+TEST(CpsMonsterTint, BytesGiveTheSkinsShiftAndTheScale) {
+    ConstColorTransform t = CONST_COLOR_IDENTITY;
+    EXPECT_FALSE(ICpsMonster::TintAdjust(0x64000000, &t));
+    ASSERT_TRUE(ICpsMonster::TintAdjust(0x64F60A05, &t));  // hue 5, saturation 10, value -10
+    EXPECT_FLOAT_EQ(t.c[0], 0.0f);
+    EXPECT_FLOAT_EQ(t.c[1], 1.0f);
+    EXPECT_FLOAT_EQ(t.c[2], 5 * 0.0628f);
+    EXPECT_FLOAT_EQ(t.c[3], 1.1f);
+    EXPECT_FLOAT_EQ(t.c[4], 0.9f);
+    ASSERT_TRUE(ICpsMonster::TintAdjust(0x000000FF, &t));  // hue -1
+    EXPECT_FLOAT_EQ(t.c[2], -0.0628f);
+
+    struct Case {
+        uint32_t tint;
+        float scale;
+        bool logged;
+    } cases[] = {
+        {0x64000000, 1.0f, false}, {0x96123456, 1.5f, false}, {0x06000000, 0.06f, false},
+        {0x05000000, 0.06f, true}, {0x00FFFFFF, 0.06f, true},
+    };
+    for (const Case& c : cases) {
+        CLogCapture log;
+        EXPECT_FLOAT_EQ(ICpsMonster::TintScale(c.tint), c.scale) << std::hex << c.tint;
+        EXPECT_EQ(log.Contains("raised to 6/100"), c.logged) << std::hex << c.tint;
+    }
 }
 
 }  // namespace
