@@ -104,4 +104,23 @@ float ComputeScale(int32_t height, uint32_t sex, uint32_t profession) {
     return low + (float)(height + 8) * (high - low) / 15.0f;
 }
 
+uint32_t CompositeGeometry(uint32_t id, uint32_t sex) {
+    // Composite ids come with item data from the server: an unknown one is refused.
+    const CpsDataRecord* record = CpsDataFindRecord(id);
+    if (!record) {
+        LogMsgA(LOG_ERROR, "CICompositePlayer::GetCompositeGeometry(): Composite id %u is unknown.", id);
+        return 0;
+    }
+    if (CpsDataRecordClass(*record) < CPS_DATA_FIRST_ITEM_CLASS) {
+        LogMsgA(LOG_ERROR, "CICompositePlayer::GetCompositeGeometry(): Composite id %u is not an item.", id);
+        return 0;
+    }
+    uint32_t file = record->file[CPS_FILE_GEOMETRY_BOTH];
+    if (!file) file = record->file[sex == 1 ? CPS_FILE_GEOMETRY_SEX1 : CPS_FILE_GEOMETRY_SEX0];
+    if (!file)
+        LogMsgA(LOG_ERROR, "CICompositePlayer::GetCompositeGeometry(): Composite id %u does not have a geometry file.",
+                id);
+    return file;
+}
+
 }  // namespace ICpsPlayer

@@ -24,5 +24,9 @@ bool CheckAssets(uint32_t flags, uint32_t race, uint32_t sex, uint32_t professio
 bool ChooseAssets(uint32_t flags, uint32_t* race, uint32_t* sex, uint32_t* profession);
 // The model scale of a height field (-8..7) for a sex and profession (< 11).
 float ComputeScale(int32_t height, uint32_t sex, uint32_t profession);
+// The geometry file of a composite item for a wearer of `sex` (0 without a player): its
+// geometry for both sexes, else the sex's own; 0, logged, for ids that are no item or have
+// no such geometry. No other sex is tried.
+uint32_t CompositeGeometry(uint32_t id, uint32_t sex);
 
 }  // namespace ICpsPlayer

@@ -82,6 +82,32 @@ TEST_F(CpsPlayerAssets, NoCompleteCombinationIsLoggedAndLeavesTheValues) {
     EXPECT_TRUE(log.Contains("Failed to find any composite assets"));
 }
 
+TEST_F(CpsPlayerAssets, ItemGeometriesTakeTheWearersSexWithoutFallingBack) {
+    struct Case {
+        uint32_t id, sex, file;
+        const char* logged;  // null: nothing
+    } cases[] = {
+        {20, 0, 0x1650, nullptr},
+        {20, 1, 0x1651, nullptr},
+        {23, 1, 0x1654, nullptr},  // one geometry for both
+        {24, 1, 0x1655, nullptr},
+        {24, 0, 0, "Composite id 24 does not have a geometry file."},  // sex-1 only
+        {3, 0, 0, "Composite id 3 is not an item."},
+        {0, 0, 0, "Composite id 0 is unknown."},
+        {3669, 0, 0, "Composite id 3669 is unknown."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "id " << c.id << " sex " << c.sex);
+        CLogCapture log;
+        EXPECT_EQ(CompositeGeometry(c.id, c.sex), c.file);
+        if (c.logged) {
+            EXPECT_TRUE(log.Contains(c.logged));
+        } else {
+            EXPECT_TRUE(log.Lines().empty());
+        }
+    }
+}
+
 TEST(CpsPlayerAppearance, ValuesPastTheTablesReadAsZero) {
     struct Case {
         Choice sent, read;
