@@ -54,7 +54,7 @@ HGrTexture Upscaled(uint32_t halfFileId) {
 }
 
 HGrTexture White(uint32_t fileId) {
-    LogMsgA(LOG_ERROR, "Composite texture file %#x is missing, and so is its half-resolution copy", fileId);
+    LogMsgA(LOG_ERROR, "Composite texture file %#x is missing; shown white", fileId);
     static const uint32_t WHITE = 0xFFFFFFFF;
     return GrTextureCreateColorEx(&WHITE, TEXTURE_FLAGS);
 }
@@ -89,14 +89,21 @@ HGrTexture CpsCacheGetTexture(uint32_t fileId, uint32_t flags, bool* temporary) 
         isTemporary = texture != nullptr;
     }
     if (!texture) {
-        if (!present) {
+        uint32_t fileToLoad = loadId;
+        bool drop = dropTop;
+        // The full file less its top level is the half-resolution file: that one serves
+        // while the full one is missing.
+        if (!present && dropTop && FileArrived(fileId + 1)) {
+            fileToLoad = fileId + 1;
+            drop = false;
+        } else if (!present) {
             *temporary = false;
             return White(loadId);
         }
         char16_t path[3];
-        MakeArchiveFilePath(loadId, path);
+        MakeArchiveFilePath(fileToLoad, path);
         texture = GrTextureCreateFromFile(path, TEXTURE_FLAGS);
-        if (dropTop) GrTextureRemoveLevel(texture, true);
+        if (drop) GrTextureRemoveLevel(texture, true);
     }
     CacheNode* node = new CacheNode(key);
     node->m_temporary = isTemporary;

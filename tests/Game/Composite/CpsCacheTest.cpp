@@ -80,6 +80,16 @@ TEST_F(CpsCache, AFullFileNotYetArrivedShowsItsHalfCopyScaledUpUntilItComes) {
     ASSERT_TRUE(FileDelete(nullptr, FACE));
 
     bool temporary = false;
+    // Half-resolution requests are no stand-ins: the file less its top level is the
+    // half-resolution file.
+    for (uint32_t flags : {CPS_CACHE_HALF, CPS_CACHE_HALF | CPS_CACHE_UPSCALE}) {
+        CpsCacheDestroy();  // both are kept under one key
+        HGrTexture half = CpsCacheGetTexture(FACE, flags, &temporary);
+        EXPECT_FALSE(temporary);
+        EXPECT_EQ(ShapeOf(half), (Shape{16, 16, 5})) << flags;
+        Close(half);
+    }
+
     HGrTexture standIn = CpsCacheGetTexture(FACE, CPS_CACHE_UPSCALE, &temporary);
     EXPECT_TRUE(temporary);
     EXPECT_EQ(ShapeOf(standIn), (Shape{32, 32, 6}));  // twice 16 x 16, one level more
@@ -88,11 +98,6 @@ TEST_F(CpsCache, AFullFileNotYetArrivedShowsItsHalfCopyScaledUpUntilItComes) {
     EXPECT_TRUE(temporary);
     EXPECT_EQ(IGrTextureFromHandle(again), IGrTextureFromHandle(standIn));
     Close(again);
-    // A half-resolution request of the same file is no stand-in.
-    HGrTexture half = CpsCacheGetTexture(FACE, CPS_CACHE_HALF, &temporary);
-    EXPECT_FALSE(temporary);
-    EXPECT_EQ(ShapeOf(half), (Shape{16, 16, 5}));
-    Close(half);
 
     m_archive.Write(FACE, 0, face);
     HGrTexture full = CpsCacheGetTexture(FACE, 0, &temporary);
@@ -110,14 +115,14 @@ TEST_F(CpsCache, AFullFileNotYetArrivedShowsItsHalfCopyScaledUpUntilItComes) {
 TEST_F(CpsCache, MissingArtIsAWhiteTextureLogged) {
     ASSERT_TRUE(FileDelete(nullptr, FACE));
     ASSERT_TRUE(FileDelete(nullptr, FACE + 1));
-    for (uint32_t flags : {0u, CPS_CACHE_UPSCALE, CPS_CACHE_HALF}) {
+    for (uint32_t flags : {0u, CPS_CACHE_UPSCALE, CPS_CACHE_HALF, CPS_CACHE_HALF | CPS_CACHE_UPSCALE}) {
         SCOPED_TRACE(flags);
         CLogCapture log;
         bool temporary = true;
         HGrTexture texture = CpsCacheGetTexture(FACE, flags, &temporary);
         EXPECT_FALSE(temporary);
         EXPECT_EQ(ShapeOf(texture).width, 4u);
-        EXPECT_TRUE(log.Contains("is missing, and so is its half-resolution copy"));
+        EXPECT_TRUE(log.Contains("is missing; shown white"));
         Close(texture);
     }
 }
