@@ -4,8 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Base/Rtl/Exe/File.h"
-#include "CpsInteractive.h"
-#include "Engine/Gr/GrTexQuery.h"
+#include "CpsTestKit.h"
 #include "Game/Composite/CpsCache.h"
 #include "support/LogCapture.h"
 #include "support/TestArchive.h"
@@ -15,23 +14,9 @@ namespace {
 constexpr uint32_t BODY = 0x1620;  // 64 x 64, half 32 x 32
 constexpr uint32_t FACE = 0x1640;  // 32 x 32, half 16 x 16
 
-struct Shape {
-    uint32_t width, height, levels;
-    bool operator==(const Shape&) const = default;
-};
+using Shape = CpsShape;
 
-std::ostream& operator<<(std::ostream& out, const Shape& s) {
-    return out << s.width << "x" << s.height << " levels " << s.levels;
-}
-
-Shape ShapeOf(HGrTexture texture) {
-    CIGrTexture* object = IGrTextureFromHandle(texture);
-    IGrTextureResolve(object);
-    Coord2u dims = {};
-    uint32_t levels = 0, flags = 0;
-    DdiTextureGetInfo(IGrTextureGetId(object), &dims, &levels, &flags);
-    return {dims.x, dims.y, levels};
-}
+Shape ShapeOf(HGrTexture texture) { return CpsShapeOf(texture); }
 
 void Close(HGrTexture texture) { HandleClose(HandleOf(texture)); }
 

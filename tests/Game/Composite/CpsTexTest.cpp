@@ -2,7 +2,7 @@
 // tabard styles, the link rules of held items and what a creature's tint asks.
 #include <gtest/gtest.h>
 
-#include "CpsInteractive.h"
+#include "CpsTestKit.h"
 #include "Engine/Gr/GrTexInternal.h"
 #include "Game/Composite/CpsLink.h"
 #include "Game/Composite/CpsMonsterInt.h"
