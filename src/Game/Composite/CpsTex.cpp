@@ -58,6 +58,58 @@ ImgRect BlitBounds(uint32_t profession, uint32_t sex, uint32_t blitId, uint32_t 
     return {bounds.x0 / s, bounds.y0 / s, bounds.x1 / s, bounds.y1 / s};
 }
 
+// Each rectangle of the component, at the resolution, from the same place of the source
+// (whose origin is the bounds' corner).
+template <typename Proc>
+static void ForEachRect(uint32_t profession, uint32_t sex, uint32_t blitId, uint32_t component, uint32_t resolution,
+                        Proc proc) {
+    ASSERT_TEXT(profession < CHAR_PROFESSIONS, "profession < CHAR_PROFESSIONS");
+    ASSERT_TEXT(blitId < MODEL_NUM_TEX_BLITIDS, "blitId < MODEL_NUM_TEX_BLITIDS");
+    ASSERT_TEXT(component < COMPOSITE_COMPONENTS, "component < COMPOSITE_COMPONENTS");
+    const uint32_t s = ScaleOf(resolution);
+    const ImgRect bounds = BlitBounds(profession, sex, blitId, component, resolution);
+    uint32_t count = 0;
+    const ConstCompositeRect* rects = ConstCompositeGetComponents(profession, sex, blitId, component, &count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const ImgRect r = {rects[i].x0 / s, rects[i].y0 / s, rects[i].x1 / s, rects[i].y1 / s};
+        proc(ImgRect{r.x0 - bounds.x0, r.y0 - bounds.y0, r.x1 - bounds.x0, r.y1 - bounds.y0}, Coord2u{r.x0, r.y0});
+    }
+}
+
+void BlitSimple(HGrTexture dest, HGrTexture source, uint32_t profession, uint32_t sex, uint32_t blitId,
+                uint32_t component, uint32_t resolution, uint32_t mode) {
+    ForEachRect(profession, sex, blitId, component, resolution, [&](const ImgRect& from, Coord2u to) {
+        GrTextureBltRect(dest, to, source, from, 0, mode);
+    });
+}
+
+void BlitAdjusted(HGrTexture dest, HGrTexture source, uint32_t profession, uint32_t sex, uint32_t blitId,
+                  uint32_t component, uint32_t resolution, uint32_t mode, const CColorAdjust& adjust,
+                  HGrTexture mask) {
+    HGrTexture work;
+    if (mask) {
+        // The adjusted colour only where the mask lets it through: the texture with the
+        // mask as its alpha.
+        work = GrTextureCreateEmpty(GR_FORMAT_DXT5, WorkTextureSize(BlitBounds(profession, sex, blitId, component,
+                                                                               resolution)),
+                                    0, 0);
+        GrTextureBlt(work, {0, 0}, source, 0);
+        GrTextureBlt(work, {0, 0}, mask, GR_BLT_PRESERVE_DEST_RGB);
+    } else {
+        work = GrTextureCreateAlias(source);
+    }
+    adjust.Apply(work);
+    ForEachRect(profession, sex, blitId, component, resolution, [&](const ImgRect& from, Coord2u to) {
+        if (mask) {
+            GrTextureBltRect(dest, to, source, from, 0, mode);
+            GrTextureBltRect(dest, to, work, from, 0, GR_BLT_BLEND | GR_BLT_PRESERVE_DEST_ALPHA);
+        } else {
+            GrTextureBltRect(dest, to, work, from, 0, mode);
+        }
+    });
+    HandleClose(HandleOf(work));
+}
+
 static uint32_t PowerOfTwoAtLeast(uint32_t n) {
     uint32_t p = 1;
     while (p < n) p <<= 1;

@@ -37,6 +37,15 @@ ImgRect BlitBounds(uint32_t profession, uint32_t sex, uint32_t blitId, uint32_t 
 // The masked work texture of a component of these bounds: width and height rounded up to
 // powers of two, the width at least the height.
 Coord2u WorkTextureSize(const ImgRect& bounds);
+// Paints a component's texture (which covers exactly the component's bounds) into its
+// rectangles of a blit texture with blit mode `mode` (GR_BLT_* flags).
+void BlitSimple(HGrTexture dest, HGrTexture source, uint32_t profession, uint32_t sex, uint32_t blitId,
+                uint32_t component, uint32_t resolution, uint32_t mode);
+// The same through a colour adjustment: with a mask, only where the mask is opaque, the
+// adjusted texture painted over the plain one.
+void BlitAdjusted(HGrTexture dest, HGrTexture source, uint32_t profession, uint32_t sex, uint32_t blitId,
+                  uint32_t component, uint32_t resolution, uint32_t mode, const CColorAdjust& adjust,
+                  HGrTexture mask);
 // The adjustment of a tabard's style layer; false (logged) for a style outside 1..13, which
 // then draws no style layer: tabard records come from the server.
 bool StyleAdjust(uint32_t style, ConstColorTransform* out);
