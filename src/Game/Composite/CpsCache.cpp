@@ -17,9 +17,25 @@ struct CacheNode : THashKeyVal<uint32_t> {
     HGrTexture m_texture = nullptr;
 };
 
-Hash<CacheNode, THashKeyVal<uint32_t>>& Textures() {
-    static Hash<CacheNode, THashKeyVal<uint32_t>> s_table(LINK_OFFSET(CacheNode, m_link));
+typedef Hash<CacheNode, THashKeyVal<uint32_t>> CacheTable;
+
+CacheTable& Textures() {
+    static CacheTable s_table(LINK_OFFSET(CacheNode, m_link));
     return s_table;
+}
+
+// Keyed by creature class id; never temporary.
+CacheTable& Skins() {
+    static CacheTable s_table(LINK_OFFSET(CacheNode, m_link));
+    return s_table;
+}
+
+void Empty(CacheTable& table) {
+    while (CacheNode* node = table.Head()) {
+        HandleClose(HandleOf(node->m_texture));
+        table.Remove(node);
+        delete node;
+    }
 }
 
 HGrTexture NewHandle(HGrTexture texture) { return IGrTextureNewHandle(IGrTextureFromHandle(texture)); }
@@ -113,10 +129,20 @@ HGrTexture CpsCacheGetTexture(uint32_t fileId, uint32_t flags, bool* temporary) 
     return NewHandle(texture);
 }
 
+HGrTexture CpsCacheFindSkin(uint32_t classId) {
+    CacheNode* node = Skins().Find(THashKeyVal<uint32_t>(classId));
+    return node ? NewHandle(node->m_texture) : nullptr;
+}
+
+void CpsCacheStoreSkin(uint32_t classId, HGrTexture skin) {
+    ASSERT(skin);
+    ASSERT(!Skins().Find(THashKeyVal<uint32_t>(classId)));
+    CacheNode* node = new CacheNode(classId);
+    node->m_texture = NewHandle(skin);
+    Skins().Add(node);
+}
+
 void CpsCacheDestroy() {
-    while (CacheNode* node = Textures().Head()) {
-        HandleClose(HandleOf(node->m_texture));
-        Textures().Remove(node);
-        delete node;
-    }
+    Empty(Textures());
+    Empty(Skins());
 }

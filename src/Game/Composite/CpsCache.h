@@ -18,5 +18,10 @@ constexpr uint32_t CPS_CACHE_KEY_HALF = 0x80000000;
 // says whether it is a stand-in to be asked for again. Missing art gives a white 4x4
 // texture, logged, and is not kept.
 HGrTexture CpsCacheGetTexture(uint32_t fileId, uint32_t flags, bool* temporary);
-// Closes every cached texture; composites keep their own handles.
+// The skin of a creature class, hue-shifted once for the class and shared by all its
+// monsters: a new handle, or null when the class has none yet.
+HGrTexture CpsCacheFindSkin(uint32_t classId);
+// Keeps the skin (a handle of its own) for the class's later monsters.
+void CpsCacheStoreSkin(uint32_t classId, HGrTexture skin);
+// Closes every cached texture and skin; composites keep their own handles.
 void CpsCacheDestroy();

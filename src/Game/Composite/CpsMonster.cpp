@@ -1,4 +1,6 @@
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
+#include "Game/Composite/CpsCache.h"
 #include "Game/Composite/CpsMonsterInt.h"
 
 namespace ICpsMonster {
@@ -18,6 +20,18 @@ float TintScale(uint32_t tint) {
         scale = CPS_TINT_SCALE_MIN;
     }
     return (float)scale / 100.0f;
+}
+
+HGrTexture ClassSkin(uint32_t classId, uint32_t skinFileId, uint32_t tint) {
+    if (HGrTexture shared = CpsCacheFindSkin(classId)) return shared;  // shifted already
+    if (!skinFileId) return nullptr;
+    char16_t path[3];
+    MakeArchiveFilePath(skinFileId, path);
+    HGrTexture skin = GrTextureCreateFromFile(path, GR_TEXTURE_ENABLE_MODIFICATION);
+    ConstColorTransform shift;
+    if (TintAdjust(tint, &shift)) GrTextureAdjustColor(skin, shift.c[0], shift.c[1], shift.c[2], shift.c[3], shift.c[4]);
+    CpsCacheStoreSkin(classId, skin);
+    return skin;
 }
 
 }  // namespace ICpsMonster

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "Engine/Gr/GrTexture.h"
 #include "Game/Const/ConstColor.h"
 
 constexpr uint32_t CPS_TINT_SCALE_MIN = 6;  // hundredths: the smallest scale the views accept
@@ -15,5 +16,9 @@ namespace ICpsMonster {
 bool TintAdjust(uint32_t tint, ConstColorTransform* out);
 // The model scale of a tint: byte 3 / 100, a byte below 6 read as 6 (logged).
 float TintScale(uint32_t tint);
+// The skin of a creature class (skin file 0: none, null): the class's shared one when a
+// monster of the class made it (its tint then changes nothing), else its file hue-shifted by
+// the tint and kept for the class. A new handle.
+HGrTexture ClassSkin(uint32_t classId, uint32_t skinFileId, uint32_t tint);
 
 }  // namespace ICpsMonster

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "Base/Rtl/Exe/File.h"
+#include "Engine/Gr/GrTexQuery.h"
 #include "CpsTestKit.h"
 #include "Game/Composite/CpsCache.h"
+#include "Game/Composite/CpsMonsterInt.h"
 #include "support/LogCapture.h"
 #include "support/TestArchive.h"
 
@@ -110,6 +112,38 @@ TEST_F(CpsCache, MissingArtIsAWhiteTextureLogged) {
         EXPECT_TRUE(log.Contains("is missing; shown white"));
         Close(texture);
     }
+}
+
+// The first pixel of a texture, as a back end reads it.
+uint32_t FirstPixel(HGrTexture texture) {
+    const Shape shape = ShapeOf(texture);
+    std::vector<uint32_t> pixels(shape.width * shape.height);
+    DdiTextureBlt(IGrTextureGetId(IGrTextureFromHandle(texture)), pixels.data(), GR_FORMAT_ARGB8888, shape.width * 4,
+                  0);
+    return pixels[0];
+}
+
+TEST_F(CpsCache, ACreatureClassShiftsItsSkinOnceForAllItsMonsters) {
+    HGrTexture plain = CpsCacheGetTexture(BODY, 0, nullptr);
+    const uint32_t plainPixel = FirstPixel(plain);
+    constexpr uint32_t CLASS = 5, HUE = 0x64000040;
+
+    HGrTexture first = ICpsMonster::ClassSkin(CLASS, BODY, HUE);
+    ASSERT_NE(first, nullptr);
+    const uint32_t shifted = FirstPixel(first);
+    EXPECT_NE(shifted, plainPixel);
+    // The second monster of the class shares the skin, not shifted again (its own tint
+    // changes nothing).
+    HGrTexture second = ICpsMonster::ClassSkin(CLASS, BODY, 0x64000020);
+    EXPECT_EQ(IGrTextureFromHandle(second), IGrTextureFromHandle(first));
+    EXPECT_EQ(FirstPixel(second), shifted);
+    EXPECT_EQ(ICpsMonster::ClassSkin(CLASS + 1, 0, HUE), nullptr);  // a class without a skin
+
+    CpsCacheDestroy();
+    HGrTexture unshifted = ICpsMonster::ClassSkin(CLASS, BODY, 0x64000000);
+    EXPECT_NE(IGrTextureFromHandle(unshifted), IGrTextureFromHandle(first));
+    EXPECT_EQ(FirstPixel(unshifted), plainPixel);
+    for (HGrTexture t : {plain, first, second, unshifted}) Close(t);
 }
 
 }  // namespace
