@@ -40,6 +40,10 @@ void Empty(CacheTable& table) {
 
 HGrTexture NewHandle(HGrTexture texture) { return IGrTextureNewHandle(IGrTextureFromHandle(texture)); }
 
+constexpr uint32_t MAX_HALF_SIDE = 2048;
+
+bool IsPowerOfTwo(uint32_t v) { return v && !(v & (v - 1)); }
+
 bool FileArrived(uint32_t fileId) {
     char16_t path[3];
     MakeArchiveFilePath(fileId, path);
@@ -56,6 +60,13 @@ HGrTexture Upscaled(uint32_t halfFileId) {
     uint32_t format = 0, levels = 0;
     Coord2u dims = {};
     if (!GrImageReadFile(path, &source, nullptr, &format, &dims, &levels) || !source || !levels) {
+        GrImageFree(source);
+        return nullptr;
+    }
+    // The file's sides must double into a texture's: powers of two, at least 4 and bounded.
+    if (!IsPowerOfTwo(dims.x) || !IsPowerOfTwo(dims.y) || dims.x < 2 || dims.y < 2 || dims.x > MAX_HALF_SIDE ||
+        dims.y > MAX_HALF_SIDE) {
+        LogMsgA(LOG_ERROR, "Composite texture file %#x is %ux%u: not scaled up", halfFileId, dims.x, dims.y);
         GrImageFree(source);
         return nullptr;
     }

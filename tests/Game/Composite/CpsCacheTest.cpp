@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Base/Rtl/Exe/File.h"
+#include "Engine/Gr/GrImage.h"
 #include "Engine/Gr/GrTexQuery.h"
 #include "CpsTestKit.h"
 #include "Game/Composite/CpsCache.h"
@@ -144,6 +145,25 @@ TEST_F(CpsCache, ACreatureClassShiftsItsSkinOnceForAllItsMonsters) {
     EXPECT_NE(IGrTextureFromHandle(unshifted), IGrTextureFromHandle(first));
     EXPECT_EQ(FirstPixel(unshifted), plainPixel);
     for (HGrTexture t : {plain, first, second, unshifted}) Close(t);
+}
+
+TEST_F(CpsCache, AHalfResolutionFileThatCannotDoubleIntoATextureIsNoStandIn) {
+    // A 6 x 8 image: doubled, its sides are no powers of two.
+    uint8_t** bits = GrImageAlloc(GR_FORMAT_ARGB8888, {6, 8}, 1, nullptr);
+    Array<uint8_t> file;
+    ASSERT_TRUE(GrImageWriteMemory(&file, u"t.dds", bits, nullptr, GR_FORMAT_ARGB8888, {6, 8}, 1));
+    GrImageFree(bits);
+    ASSERT_TRUE(FileDelete(nullptr, FACE));
+    m_archive.Write(FACE + 1, 0, std::vector<uint8_t>(file.Ptr(), file.Term()));
+
+    CLogCapture log;
+    bool temporary = true;
+    HGrTexture texture = CpsCacheGetTexture(FACE, CPS_CACHE_UPSCALE, &temporary);
+    EXPECT_FALSE(temporary);
+    EXPECT_EQ(ShapeOf(texture).width, 4u);
+    EXPECT_TRUE(log.Contains("is 6x8: not scaled up"));
+    EXPECT_TRUE(log.Contains("is missing; shown white"));
+    Close(texture);
 }
 
 }  // namespace
