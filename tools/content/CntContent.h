@@ -8,6 +8,7 @@
 //   map NAME ID PATH            (CntMapSource.cpp gives the map source)
 //   sound NAME ID { tone LINE GAIN ; frames N ; trim HEAD TAIL }
 //   effects NAME ID PATH        (CntEffectsFile.cpp gives the model effects file's source)
+//   composites NAME ID PATH     (the composite data file; CntComposite.h)
 // Paths are relative to the manifest's folder; no fixture holds an absolute path. Any thread
 // after ImgStartup.
 #pragma once

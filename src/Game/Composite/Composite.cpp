@@ -2,12 +2,12 @@
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Mem.h"
+#include "Game/Composite/CpsCache.h"
 
-// No composite exists until composite models are built: there is no local player, nothing
-// is worn and no file is needed.
+// No composite model is built yet: there is no local player and nothing is worn.
 
-void CompositeInitialize() {}
-void CompositeShutdown() {}
+void CpsInit() { CpsDataLoad(CPS_DATA_FILE_ID); }
+void CpsShutdown() { CpsCacheDestroy(); }
 
 uint32_t CpsPlayerGetSummary(HComposite, CpsSummary* summary) {
     ASSERT(summary);
@@ -16,12 +16,5 @@ uint32_t CpsPlayerGetSummary(HComposite, CpsSummary* summary) {
 }
 
 void CpsRefreshItem(uint32_t) {}
-
-void CpsAddManifestFiles(uint32_t count, const uint32_t* ids, Array<uint32_t>* files) {
-    ASSERT_TEXT(!count || ids, "!idCount || ids");
-    ASSERT(files);
-}
-
-void CpsAddAllManifestFiles(Array<uint32_t>* files) { ASSERT(files); }
 
 void CpsBlitTabard(HGrTexture, uint32_t, uint32_t, const CpsTabard*) {}

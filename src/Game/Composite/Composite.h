@@ -11,12 +11,14 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Handle.h"
 #include "Engine/Gr/GrTexture.h"
+#include "Game/Composite/Data/CpsData.h"
 
 HANDLE_TYPE(HComposite);  // access key 'comp'
 
-// The composite-model layer's start and end.
-void CompositeInitialize();
-void CompositeShutdown();
+// The composite-model layer's start (loads the composite data file, which the program
+// cannot run without) and end.
+void CpsInit();
+void CpsShutdown();
 
 // What a player composite wears that is itself a composite item, for a character summary.
 struct CpsSummary {
@@ -32,10 +34,16 @@ struct CpsSummary {
 uint32_t CpsPlayerGetSummary(HComposite composite, CpsSummary* summary);
 // The item's data changed (a dye): every composite that wears it takes the new data.
 void CpsRefreshItem(uint32_t item);
-// Append to `files` the archive files the composites of the given ids need, or of all
-// composites.
-void CpsAddManifestFiles(uint32_t count, const uint32_t* ids, Array<uint32_t>* files);
-void CpsAddAllManifestFiles(Array<uint32_t>* files);
+// CpsAddManifestFiles and CpsAddAllManifestFiles (Game/Composite/Data/CpsData.h) append the
+// archive files the composites of the given ids need, or all composites.
+
+// The data file's queries. The ids of a part type (CpsDataGetIds). The class of a composite
+// id, or CPS_DATA_CLASSES for 0 and unknown ids; whether it is an item (class 14 or more);
+// whether it exists with that profession and class.
+const uint16_t* CpsGetIds(uint32_t type, uint32_t race, uint32_t profession, uint32_t* count);
+uint32_t CpsGetClass(uint32_t id);
+bool CpsIsItem(uint32_t id);
+bool CpsMatchesClass(uint32_t id, uint32_t profession, uint32_t classId);
 // Draws the team colour and the tabard (or only the colour, with a null tabard) into a texture.
 struct CpsTabard;
 void CpsBlitTabard(HGrTexture texture, uint32_t resolution, uint32_t teamColor, const CpsTabard* tabard);

@@ -226,7 +226,7 @@ void MainCliDownloadPoll(const EventRecord*, const void*) {
 void MainCliGameStart() {
     LogMsg(LOG_DEBUG, u"Start: starting the game");
     s_gameStarted = true;
-    CompositeInitialize();
+    CpsInit();
     if (!NetGameClientInit(FileCliGetClientPort())) {
         LogMsg(LOG_ERROR, u"Start: the network client did not start; quitting");
         EventQuit();
@@ -347,7 +347,7 @@ void MainCliOnQuit(const EventRecord*, const void*) {
     UiStop();
     AgentClearAll(1);
     NetGameClientShutdown();
-    CompositeShutdown();
+    CpsShutdown();
     ModelReleaseUnused();
     SndShutdown();
 }

@@ -19,6 +19,7 @@
 #include "Platform/Window/Window.h"
 #include "Platform/Window/WindowSdlEvents.h"
 #include "support/CallLog.h"
+#include "support/GameArchiveFolder.h"
 #include "support/InChild.h"
 #include "support/MesaDriver.h"
 #include "support/TempDir.h"
@@ -88,6 +89,7 @@ TEST(CtlEditImeSdl, APreEditShowsInTheEditAndItsCommitIsTyped) {
         setenv("XDG_DATA_HOME", folder.Path().c_str(), 1);
         setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
         setenv("XDG_RUNTIME_DIR", folder.Path().c_str(), 1);
+        UseGameArchiveFolder(folder);
         OsTestSetCommandLine(u"Tv");
         ParamSetFlag(PARAM_FLAG_NO_DOWNLOAD, 1);  // no file server answers here
         UiTestSetWindowCreated(OnWindowCreated);

@@ -18,6 +18,7 @@
 #include "Game/Ui/UiTestHooks.h"
 #include "Platform/Window/Window.h"
 #include "Platform/Window/WindowPlace.h"
+#include "support/GameArchiveFolder.h"
 #include "support/InChild.h"
 #include "support/TempDir.h"
 #include "support/Xvfb.h"
@@ -90,6 +91,7 @@ TEST(FrameMouseSdl, AClickOnTheScreenReachesTheFrameUnderIt) {
         setenv("XDG_DATA_HOME", folder.Path().c_str(), 1);
         setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
         setenv("XDG_RUNTIME_DIR", folder.Path().c_str(), 1);
+        UseGameArchiveFolder(folder);
         OsTestSetCommandLine(u"Tv");
         ParamSetFlag(PARAM_FLAG_NO_DOWNLOAD, 1);  // no file server answers here
         UiTestSetWindowCreated(OnWindowCreated);

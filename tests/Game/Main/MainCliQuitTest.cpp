@@ -39,6 +39,7 @@
 #include "Game/Download/DownloadTestHooks.h"
 #include "Game/Param/Param.h"
 #include "support/CallLog.h"
+#include "support/GameArchiveFolder.h"
 #include "support/TempDir.h"
 #include "support/Xvfb.h"
 
@@ -269,6 +270,8 @@ int RunCase(const QuitCase& c, const CTempDir& dir) {
     // running (and its button cancelling) rather than racing their end.
     std::ofstream(dir.Path("path/ip")) << "#!/bin/sh\nexec /bin/sleep 600\n";
     chmod(dir.Path("path/ip").c_str(), 0700);
+    // A game needs the composite data file of the downloaded files.
+    if (c.start == START_GAME) UseGameArchiveFolder(dir);
     fflush(nullptr);
     pid_t child = fork();
     if (child == 0) RunClient(c, dir);

@@ -17,6 +17,7 @@
 #include "Game/Ui/UiTestHooks.h"
 #include "Platform/Window/WindowPlace.h"
 #include "Platform/Window/WindowSdlEvents.h"
+#include "support/GameArchiveFolder.h"
 #include "support/InChild.h"
 #include "support/TempDir.h"
 #include "support/Xvfb.h"
@@ -88,6 +89,7 @@ void UsePrivateFolders(const CTempDir& folder) {
     setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
     setenv("XDG_RUNTIME_DIR", folder.Path().c_str(), 1);
     OsTestSetCommandLine(u"Tv");
+    UseGameArchiveFolder(folder);
     // No file server answers here: the data are taken as they are.
     ParamSetFlag(PARAM_FLAG_NO_DOWNLOAD, 1);
 }

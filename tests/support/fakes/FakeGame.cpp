@@ -15,8 +15,8 @@ FakeKnobs g_fake;
 
 static std::string Num(uint32_t v) { return std::to_string(v); }
 
-void CompositeInitialize() { CallLogAdd("CompositeInitialize"); }
-void CompositeShutdown() { CallLogAdd("CompositeShutdown"); }
+void CpsInit() { CallLogAdd("CpsInit"); }
+void CpsShutdown() { CallLogAdd("CpsShutdown"); }
 
 // The registrations only store entries: nothing a start could show.
 void GameModulesRegisterSlots() {}

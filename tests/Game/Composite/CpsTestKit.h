@@ -1,0 +1,36 @@
+// What the composite tests share: the interactive context texture creators run on (one for
+// the whole binary), and a texture's size and level count as the back ends learn them.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+
+#include "Base/Rtl/Prop.h"
+#include "Engine/Gr/GrTexQuery.h"
+#include "Engine/Gr/GrTexture.h"
+
+inline void CpsBeInteractive() {
+    static bool s_done = false;
+    if (s_done) return;
+    s_done = true;
+    PropContextSet(PropContextCreate(PROP_CONTEXT_INTERACTIVE));
+}
+
+struct CpsShape {
+    uint32_t width, height, levels;
+    bool operator==(const CpsShape&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const CpsShape& s) {
+    return out << s.width << "x" << s.height << " levels " << s.levels;
+}
+
+// Waits for the texture's file and modifications first.
+inline CpsShape CpsShapeOf(HGrTexture texture) {
+    CIGrTexture* object = IGrTextureFromHandle(texture);
+    IGrTextureResolve(object);
+    Coord2u dims = {};
+    uint32_t levels = 0, flags = 0;
+    DdiTextureGetInfo(IGrTextureGetId(object), &dims, &levels, &flags);
+    return {dims.x, dims.y, levels};
+}
