@@ -27,6 +27,9 @@ public:
         Node* child[2];
         uint32_t used;
         uint32_t x0, y0, x1, y1;
+        // The widest and the tallest free leaf of the subtree (not necessarily one leaf): a
+        // request wider or taller than these cannot be placed in it, and the search skips it.
+        uint32_t freeW, freeH;
     };
 
     CIGrRectangleSheet(Coord2u dims, uint32_t format, uint32_t textureFlags);
@@ -53,8 +56,13 @@ public:
     Pool m_pool;
     Array<GrTextureSheetAllocation*> m_freeRecords{64};
     CIGrTexture* m_texture = nullptr;  // one reference, from the first use on
+    // Told of every rectangle's texture object as it dies, while the sheet lives (the glyph
+    // cache forgets the text it kept on it).
+    void (*m_onRectFree)(CIGrTexture* texture) = nullptr;
 
 private:
     Node* NewNode(Node* parent, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1);
     void FreeTree(Node* node);
+    Node* InsertIn(uint32_t w, uint32_t h, Node* node, bool queryOnly);
+    static void UpdateFreeUp(Node* node);
 };
