@@ -143,6 +143,7 @@ void IGrFontAddEmbeddedRange(GrFont* font, uint32_t first, const uint8_t* data, 
     font->m_ranges.push_back(std::move(range));
     font->m_mru[0] = font->m_mru[1] = -1;
     font->m_dirty = true;
+    ++font->m_generation;
 }
 
 void GrFontAddRange(HGrFont font, uint32_t first, uint32_t termChar, const char16_t* fileName) {
@@ -157,6 +158,7 @@ void GrFontAddRange(HGrFont font, uint32_t first, uint32_t termChar, const char1
     range->lastUse = s_fontClock;
     FntHashSetMask(&range->glyphs, termChar - first + 1);
     fontPtr->m_ranges.push_back(std::move(range));
+    ++fontPtr->m_generation;
     fontPtr->m_mru[0] = fontPtr->m_mru[1] = -1;
 }
 
@@ -180,10 +182,12 @@ void IGrFontLoadRange(GrFont* font, GrFontRange* range) {
     if (!loaded) {
         LogMsgA(LOG_ERROR, "Failed to load font range 0x%x - 0x%x", range->first, range->termChar);
         range->state = GR_FONT_RANGE_MISSING;
+        ++font->m_generation;
         return;
     }
     range->state = GR_FONT_RANGE_LOADED;
     font->m_dirty = true;
+    ++font->m_generation;
 }
 
 const GrFontRange* IGrFontGlyphRange(const GrFont* font, const FntGlyph* glyph) {
@@ -217,6 +221,7 @@ const FntGlyph* IGrFontFindGlyph(GrFont* font, uint32_t ch) {
 void IGrFontUpdateMetrics(GrFont* font) {
     ASSERT(font->m_dirty);
     font->m_dirty = false;
+    ++font->m_generation;
     uint8_t* l = font->m_levels;
     uint32_t flags = font->m_flags;
     if (flags & GR_FONT_DERIVE_LEVELS) {
@@ -322,6 +327,7 @@ void GrFontPurgeRanges() {
             if (range->state != GR_FONT_RANGE_LOADED || s_fontClock - range->lastUse <= RANGE_IDLE_MS) continue;
             FreeGlyphs(range.get());
             range->state = GR_FONT_RANGE_PURGED;
+            ++font->m_generation;
         }
     }
 }

@@ -3,6 +3,7 @@
 
 #include "Base/Rtl/Err.h"
 #include "Engine/Gr/GrFontInternal.h"
+#include "Engine/Gr/GrFontModel.h"
 #include "Engine/Gr/GrSheet.h"
 #include "Engine/Gr/GrSheetInternal.h"
 
@@ -25,6 +26,7 @@ void IGrGlyphCacheAcquire() {
 void IGrGlyphCacheRelease() {
     ASSERT(s_cache && s_cache->fonts);
     if (--s_cache->fonts) return;
+    IGrTextCacheClear();
     // Pages still shown by text models keep their texture data alive on their own.
     for (CIGrRectangleSheet* sheet : s_cache->sheets) sheet->Release();
     delete s_cache;
@@ -40,6 +42,7 @@ CIGrTexture* IGrGlyphCacheAlloc(Coord2u dataDims, const uint8_t* const* bits, Co
             return texture;
     CIGrRectangleSheet* sheet = IGrTextureSheetCreate({GR_GLYPH_SHEET_SIDE, GR_GLYPH_SHEET_SIDE}, GR_FORMAT_ARGB4444,
                                                       GR_TEXTURE_SINGLE_LEVEL);
+    sheet->m_onRectFree = IGrTextCacheForget;
     s_cache->sheets.push_back(sheet);
     CIGrTexture* texture = IGrTextureSheetAllocBlt(sheet, dataDims, bits, GR_FORMAT_ARGB4444, dims, 1, rect);
     ASSERT(texture);  // a page is at most a sheet

@@ -1,0 +1,115 @@
+// Text kept for reuse: a text model's pages (their places in the glyph sheets and their
+// quads) under everything that decides them, so that building the same text again (an
+// interface rebuilding an unchanged label) reuses the page textures instead of rendering
+// and placing the glyphs anew. Nothing here holds a reference: an entry goes when one of its
+// page textures dies (the sheets tell), so keeping text never keeps sheet space.
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Base/Rtl/Err.h"
+#include "Engine/Gr/GrFontModel.h"
+#include "Engine/Gr/GrTexInternal.h"
+
+namespace {
+
+struct TextEntry {
+    std::vector<CIGrTexture*> textures;
+    std::vector<ImgRect> rects;
+    std::vector<Coord2u> pageDims;
+    std::vector<FntVertex> vertices;
+    std::vector<uint16_t> indices;
+    std::vector<uint32_t> pageEnds;
+};
+
+struct TextCache {
+    std::unordered_map<std::u16string, TextEntry> entries;
+    std::unordered_map<CIGrTexture*, const std::u16string*> byTexture;  // the key of its entry
+};
+
+TextCache* s_text;
+
+void PutWord(std::u16string* key, uint32_t value) {
+    key->push_back((char16_t)(value & 0xFFFF));
+    key->push_back((char16_t)(value >> 16));
+}
+
+void PutFloat(std::u16string* key, float value) {
+    uint32_t bits;
+    memcpy(&bits, &value, sizeof(bits));  // the exact value: -0 and +0 may place differently
+    PutWord(key, bits);
+}
+
+// The font as it draws now, the text up to its end or a zero character, and every input of
+// the layout and the colour.
+std::u16string MakeKey(const GrFont* font, const char16_t* text, const char16_t* end, float height,
+                       const float origin[3], const float clip[4], uint32_t color, uint32_t flags) {
+    std::u16string key;
+    PutWord(&key, font->m_serial);
+    PutWord(&key, font->m_generation);
+    PutWord(&key, FntColorEncoderGeneration());
+    PutFloat(&key, height);
+    for (int i = 0; i < 3; ++i) PutFloat(&key, origin[i]);
+    for (int i = 0; i < 4; ++i) PutFloat(&key, clip[i]);
+    PutWord(&key, color);
+    PutWord(&key, flags);
+    for (const char16_t* c = text; c < end && *c; ++c) key.push_back(*c);
+    return key;
+}
+
+}  // namespace
+
+bool IGrTextCacheFind(const GrFont* font, const char16_t* text, const char16_t* end, float height,
+                      const float origin[3], const float clip[4], uint32_t color, uint32_t flags, GrTextPages* out) {
+    if (!s_text || font->m_dirty) return false;
+    auto it = s_text->entries.find(MakeKey(font, text, end, height, origin, clip, color, flags));
+    if (it == s_text->entries.end()) return false;
+    const TextEntry& entry = it->second;
+    out->textures = entry.textures;
+    for (CIGrTexture* texture : out->textures) texture->AddRef();
+    out->rects = entry.rects;
+    out->pageDims = entry.pageDims;
+    out->vertices.SetCount(0);
+    out->vertices.AddN(entry.vertices.data(), (uint32_t)entry.vertices.size());
+    out->indices.SetCount(0);
+    out->indices.AddN(entry.indices.data(), (uint32_t)entry.indices.size());
+    out->pageEnds.SetCount(0);
+    out->pageEnds.AddN(entry.pageEnds.data(), (uint32_t)entry.pageEnds.size());
+    return true;
+}
+
+void IGrTextCacheKeep(const GrFont* font, const char16_t* text, const char16_t* end, float height,
+                      const float origin[3], const float clip[4], uint32_t color, uint32_t flags,
+                      const GrTextPages& pages) {
+    // Text without pages costs little to build, and nothing would ever drop its entry.
+    if (pages.textures.empty() || font->m_dirty) return;
+    if (!s_text) s_text = new TextCache;
+    auto placed = s_text->entries.try_emplace(MakeKey(font, text, end, height, origin, clip, color, flags));
+    if (!placed.second) return;  // kept already (its pages are alive)
+    TextEntry& entry = placed.first->second;
+    entry.textures = pages.textures;
+    entry.rects = pages.rects;
+    entry.pageDims = pages.pageDims;
+    entry.vertices.assign(pages.vertices.Ptr(), pages.vertices.Ptr() + pages.vertices.Count());
+    entry.indices.assign(pages.indices.Ptr(), pages.indices.Ptr() + pages.indices.Count());
+    entry.pageEnds.assign(pages.pageEnds.Ptr(), pages.pageEnds.Ptr() + pages.pageEnds.Count());
+    for (CIGrTexture* texture : entry.textures) s_text->byTexture[texture] = &placed.first->first;
+}
+
+void IGrTextCacheForget(CIGrTexture* texture) {
+    if (!s_text) return;
+    auto found = s_text->byTexture.find(texture);
+    if (found == s_text->byTexture.end()) return;
+    auto entry = s_text->entries.find(*found->second);
+    ASSERT(entry != s_text->entries.end());
+    for (CIGrTexture* page : entry->second.textures) s_text->byTexture.erase(page);
+    s_text->entries.erase(entry);
+}
+
+void IGrTextCacheClear() {
+    delete s_text;
+    s_text = nullptr;
+}
+
+uint32_t IGrTextCacheCount() { return s_text ? (uint32_t)s_text->entries.size() : 0; }
