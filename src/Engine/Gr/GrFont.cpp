@@ -6,6 +6,7 @@
 #include "Base/Rtl/Prop.h"
 #include "Base/Rtl/Time.h"
 #include "Engine/Gr/GrFontInternal.h"
+#include "Engine/Gr/GrFontModel.h"
 #include "Engine/Gr/GrPerf.h"
 
 namespace {
@@ -336,6 +337,7 @@ void IGrFontCountBuild() { ++s_buildsThisFrame; }
 
 void GrFontUpdate() {
     if (uint32_t sheets = IGrGlyphCacheSheetCount()) IGrPerfAddCounter(GR_COUNTER_FONT_PAGES, sheets);
+    IGrTextCacheAge();
     uint32_t c = s_buildsThisFrame;
     s_buildsThisFrame = 0;
     if (c > DETECTOR_FRAME_CALLS) {

@@ -1,9 +1,13 @@
 // Text kept for reuse: a text model's pages (their places in the glyph sheets and their
 // quads) under everything that decides them, so that building the same text again (an
-// interface rebuilding an unchanged label) reuses the page textures instead of rendering
-// and placing the glyphs anew. Nothing here holds a reference: an entry goes when one of its
-// page textures dies (the sheets tell), so keeping text never keeps sheet space.
+// interface rebuilding an unchanged label, which drops the old model first) reuses the page
+// textures instead of rendering and placing the glyphs anew. An entry holds a reference to
+// its pages until a whole frame passes without the text being built, so a label gone from
+// the screen gives its sheet space back one frame later; without frames, the oldest entries
+// go beyond a bound.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,8 +18,12 @@
 
 namespace {
 
+// Entries beyond this make room by dropping the least recently built.
+constexpr size_t TEXT_CACHE_LIMIT = 2048;
+
 struct TextEntry {
-    std::vector<CIGrTexture*> textures;
+    uint32_t lastFrame = 0;
+    std::vector<CIGrTexture*> textures;  // one reference each
     std::vector<ImgRect> rects;
     std::vector<Coord2u> pageDims;
     std::vector<FntVertex> vertices;
@@ -24,11 +32,35 @@ struct TextEntry {
 };
 
 struct TextCache {
+    uint32_t frame = 0;
     std::unordered_map<std::u16string, TextEntry> entries;
     std::unordered_map<CIGrTexture*, const std::u16string*> byTexture;  // the key of its entry
 };
 
 TextCache* s_text;
+
+// Unlinks the entry first: a page released last calls back into the cache as it dies.
+void Drop(std::unordered_map<std::u16string, TextEntry>::iterator entry) {
+    std::vector<CIGrTexture*> textures = std::move(entry->second.textures);
+    for (CIGrTexture* texture : textures) s_text->byTexture.erase(texture);
+    s_text->entries.erase(entry);
+    for (CIGrTexture* texture : textures) texture->Release();
+}
+
+void MakeRoom() {
+    if (s_text->entries.size() < TEXT_CACHE_LIMIT) return;
+    std::vector<uint32_t> frames;
+    frames.reserve(s_text->entries.size());
+    for (const auto& entry : s_text->entries) frames.push_back(entry.second.lastFrame);
+    // Down to three quarters: the scan is paid once per quarter of the bound.
+    std::nth_element(frames.begin(), frames.begin() + frames.size() / 4, frames.end());
+    uint32_t cut = frames[frames.size() / 4];
+    for (auto it = s_text->entries.begin(); it != s_text->entries.end();) {
+        auto next = std::next(it);
+        if (it->second.lastFrame <= cut) Drop(it);
+        it = next;
+    }
+}
 
 void PutWord(std::u16string* key, uint32_t value) {
     key->push_back((char16_t)(value & 0xFFFF));
@@ -65,7 +97,8 @@ bool IGrTextCacheFind(const GrFont* font, const char16_t* text, const char16_t* 
     if (!s_text || font->m_dirty) return false;
     auto it = s_text->entries.find(MakeKey(font, text, end, height, origin, clip, color, flags));
     if (it == s_text->entries.end()) return false;
-    const TextEntry& entry = it->second;
+    TextEntry& entry = it->second;
+    entry.lastFrame = s_text->frame;
     out->textures = entry.textures;
     for (CIGrTexture* texture : out->textures) texture->AddRef();
     out->rects = entry.rects;
@@ -85,10 +118,13 @@ void IGrTextCacheKeep(const GrFont* font, const char16_t* text, const char16_t* 
     // Text without pages costs little to build, and nothing would ever drop its entry.
     if (pages.textures.empty() || font->m_dirty) return;
     if (!s_text) s_text = new TextCache;
+    MakeRoom();
     auto placed = s_text->entries.try_emplace(MakeKey(font, text, end, height, origin, clip, color, flags));
     if (!placed.second) return;  // kept already (its pages are alive)
     TextEntry& entry = placed.first->second;
+    entry.lastFrame = s_text->frame;
     entry.textures = pages.textures;
+    for (CIGrTexture* texture : entry.textures) texture->AddRef();
     entry.rects = pages.rects;
     entry.pageDims = pages.pageDims;
     entry.vertices.assign(pages.vertices.Ptr(), pages.vertices.Ptr() + pages.vertices.Count());
@@ -98,6 +134,8 @@ void IGrTextCacheKeep(const GrFont* font, const char16_t* text, const char16_t* 
 }
 
 void IGrTextCacheForget(CIGrTexture* texture) {
+    // The cache's own reference keeps its pages alive: one dies here only if a texture was
+    // released once too often, and then the entry must not hand it out again.
     if (!s_text) return;
     auto found = s_text->byTexture.find(texture);
     if (found == s_text->byTexture.end()) return;
@@ -107,9 +145,23 @@ void IGrTextCacheForget(CIGrTexture* texture) {
     s_text->entries.erase(entry);
 }
 
+void IGrTextCacheAge() {
+    if (!s_text) return;
+    ++s_text->frame;
+    for (auto it = s_text->entries.begin(); it != s_text->entries.end();) {
+        auto next = std::next(it);
+        if (it->second.lastFrame + 1 < s_text->frame) Drop(it);
+        it = next;
+    }
+}
+
 void IGrTextCacheClear() {
-    delete s_text;
-    s_text = nullptr;
+    TextCache* text = s_text;
+    if (!text) return;
+    s_text = nullptr;  // the releases below call back into a cache that is gone
+    for (auto& entry : text->entries)
+        for (CIGrTexture* texture : entry.second.textures) texture->Release();
+    delete text;
 }
 
 uint32_t IGrTextCacheCount() { return s_text ? (uint32_t)s_text->entries.size() : 0; }

@@ -1,4 +1,5 @@
-// Text models built again from unchanged inputs reuse the pages of one still alive.
+// Text models built again from unchanged inputs reuse the pages built before, kept until a
+// frame passes without them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,7 +40,7 @@ CIGrTexture* KeptPage(HGrFont font, const TextInputs& in) {
 
 }  // namespace
 
-TEST(GrFontTextCache, AnUnchangedLabelReusesItsPageWhileAModelShowsIt) {
+TEST(GrFontTextCache, AnUnchangedLabelReusesItsPageUntilAFramePassesWithoutIt) {
     GrTest::BeInteractive();
     HGrFont font = GrFontCreateDefault();
     TextInputs in;
@@ -59,13 +60,41 @@ TEST(GrFontTextCache, AnUnchangedLabelReusesItsPageWhileAModelShowsIt) {
     ASSERT_EQ(a->m_submodel.Count(), 1u);
     ASSERT_EQ(b->m_submodel.Count(), 1u);
     EXPECT_EQ(IGrGeosetGetVertexCount(a->m_submodel[0].geoset), IGrGeosetGetVertexCount(b->m_submodel[0].geoset));
-
     HandleClose(HandleOf(first));
-    EXPECT_EQ(KeptPage(font, in), page);  // the second model keeps it alive
     HandleClose(HandleOf(second));
-    EXPECT_EQ(IGrTextCacheCount(), 0u);  // the page died and took its entry along
+
+    // A label rebuilt after its model went (as an interface rebuilds its content) in the
+    // same or the next frame still finds its page.
+    EXPECT_EQ(KeptPage(font, in), page);
+    GrFontUpdate();
+    HGrModel third = Build(font, in);
+    EXPECT_EQ(KeptPage(font, in), page);
+    HandleClose(HandleOf(third));
+    // A whole frame without it gives the page back.
+    GrFontUpdate();
+    EXPECT_EQ(IGrTextCacheCount(), 1u);
+    GrFontUpdate();
+    EXPECT_EQ(IGrTextCacheCount(), 0u);
     EXPECT_EQ(KeptPage(font, in), nullptr);
     HandleClose(HandleOf(font));
+}
+
+TEST(GrFontTextCache, WithoutFramesTheKeptTextStaysBounded) {
+    GrTest::BeInteractive();
+    HGrFont font = GrFontCreateDefault();
+    TextInputs in;
+    HandleClose(HandleOf(Build(font, in)));
+    uint32_t most = 0;
+    for (uint32_t i = 0; i < 2100; ++i) {
+        in.text = u"L" + std::u16string(1, (char16_t)(u'A' + i % 26)) + std::u16string(1, (char16_t)(u'A' + i / 26 % 26)) +
+                  std::u16string(1, (char16_t)(u'A' + i / 676));
+        HandleClose(HandleOf(Build(font, in)));
+        if (IGrTextCacheCount() > most) most = IGrTextCacheCount();
+    }
+    EXPECT_LE(most, 2048u);
+    EXPECT_GE(most, 1000u);  // and it does keep text
+    HandleClose(HandleOf(font));
+    EXPECT_EQ(IGrTextCacheCount(), 0u);
 }
 
 TEST(GrFontTextCache, AnyChangedInputBuildsAnew) {
@@ -93,10 +122,12 @@ TEST(GrFontTextCache, AnyChangedInputBuildsAnew) {
         SCOPED_TRACE(c.what);
         TextInputs in = base;
         c.change(&in);
+        uint32_t kept = IGrTextCacheCount();
         HGrModel model = Build(font, in);
         CIGrTexture* other = KeptPage(font, in);
+        EXPECT_NE(other, nullptr);
         EXPECT_NE(other, page);
-        EXPECT_EQ(IGrTextCacheCount(), other ? 2u : 1u);
+        EXPECT_EQ(IGrTextCacheCount(), kept + 1);
         HandleClose(HandleOf(model));
     }
     HandleClose(HandleOf(kept));
