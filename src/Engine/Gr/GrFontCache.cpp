@@ -42,7 +42,6 @@ CIGrTexture* IGrGlyphCacheAlloc(Coord2u dataDims, const uint8_t* const* bits, Co
             return texture;
     CIGrRectangleSheet* sheet = IGrTextureSheetCreate({GR_GLYPH_SHEET_SIDE, GR_GLYPH_SHEET_SIDE}, GR_FORMAT_ARGB4444,
                                                       GR_TEXTURE_SINGLE_LEVEL);
-    sheet->m_onRectFree = IGrTextCacheForget;
     s_cache->sheets.push_back(sheet);
     CIGrTexture* texture = IGrTextureSheetAllocBlt(sheet, dataDims, bits, GR_FORMAT_ARGB4444, dims, 1, rect);
     ASSERT(texture);  // a page is at most a sheet

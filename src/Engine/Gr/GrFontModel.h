@@ -56,7 +56,6 @@ bool IGrTextCacheFind(const GrFont* font, const char16_t* text, const char16_t* 
 void IGrTextCacheKeep(const GrFont* font, const char16_t* text, const char16_t* end, float height,
                       const float origin[3], const float clip[4], uint32_t color, uint32_t flags,
                       const GrTextPages& pages);
-void IGrTextCacheForget(CIGrTexture* texture);  // a glyph sheet's page texture died
 void IGrTextCacheAge();                         // a frame ends: text unused a whole frame goes
 void IGrTextCacheClear();                       // the glyph cache goes
 uint32_t IGrTextCacheCount();                   // texts kept

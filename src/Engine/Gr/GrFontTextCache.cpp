@@ -12,7 +12,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Base/Rtl/Err.h"
 #include "Engine/Gr/GrFontModel.h"
 #include "Engine/Gr/GrTexInternal.h"
 
@@ -22,7 +21,8 @@ namespace {
 constexpr size_t TEXT_CACHE_LIMIT = 2048;
 
 struct TextEntry {
-    uint32_t lastFrame = 0;
+    uint64_t lastFrame = 0;  // the frame it was last built in
+    uint64_t lastUse = 0;    // the order of the last builds
     std::vector<CIGrTexture*> textures;  // one reference each
     std::vector<ImgRect> rects;
     std::vector<Coord2u> pageDims;
@@ -32,32 +32,29 @@ struct TextEntry {
 };
 
 struct TextCache {
-    uint32_t frame = 0;
+    uint64_t frame = 0;
+    uint64_t uses = 0;
     std::unordered_map<std::u16string, TextEntry> entries;
-    std::unordered_map<CIGrTexture*, const std::u16string*> byTexture;  // the key of its entry
 };
 
 TextCache* s_text;
 
-// Unlinks the entry first: a page released last calls back into the cache as it dies.
 void Drop(std::unordered_map<std::u16string, TextEntry>::iterator entry) {
-    std::vector<CIGrTexture*> textures = std::move(entry->second.textures);
-    for (CIGrTexture* texture : textures) s_text->byTexture.erase(texture);
+    for (CIGrTexture* texture : entry->second.textures) texture->Release();
     s_text->entries.erase(entry);
-    for (CIGrTexture* texture : textures) texture->Release();
 }
 
 void MakeRoom() {
     if (s_text->entries.size() < TEXT_CACHE_LIMIT) return;
-    std::vector<uint32_t> frames;
-    frames.reserve(s_text->entries.size());
-    for (const auto& entry : s_text->entries) frames.push_back(entry.second.lastFrame);
+    std::vector<uint64_t> uses;
+    uses.reserve(s_text->entries.size());
+    for (const auto& entry : s_text->entries) uses.push_back(entry.second.lastUse);
     // Down to three quarters: the scan is paid once per quarter of the bound.
-    std::nth_element(frames.begin(), frames.begin() + frames.size() / 4, frames.end());
-    uint32_t cut = frames[frames.size() / 4];
+    std::nth_element(uses.begin(), uses.begin() + uses.size() / 4, uses.end());
+    uint64_t cut = uses[uses.size() / 4];
     for (auto it = s_text->entries.begin(); it != s_text->entries.end();) {
         auto next = std::next(it);
-        if (it->second.lastFrame <= cut) Drop(it);
+        if (it->second.lastUse <= cut) Drop(it);
         it = next;
     }
 }
@@ -99,6 +96,7 @@ bool IGrTextCacheFind(const GrFont* font, const char16_t* text, const char16_t* 
     if (it == s_text->entries.end()) return false;
     TextEntry& entry = it->second;
     entry.lastFrame = s_text->frame;
+    entry.lastUse = ++s_text->uses;
     out->textures = entry.textures;
     for (CIGrTexture* texture : out->textures) texture->AddRef();
     out->rects = entry.rects;
@@ -123,6 +121,7 @@ void IGrTextCacheKeep(const GrFont* font, const char16_t* text, const char16_t* 
     if (!placed.second) return;  // kept already (its pages are alive)
     TextEntry& entry = placed.first->second;
     entry.lastFrame = s_text->frame;
+    entry.lastUse = ++s_text->uses;
     entry.textures = pages.textures;
     for (CIGrTexture* texture : entry.textures) texture->AddRef();
     entry.rects = pages.rects;
@@ -130,19 +129,6 @@ void IGrTextCacheKeep(const GrFont* font, const char16_t* text, const char16_t* 
     entry.vertices.assign(pages.vertices.Ptr(), pages.vertices.Ptr() + pages.vertices.Count());
     entry.indices.assign(pages.indices.Ptr(), pages.indices.Ptr() + pages.indices.Count());
     entry.pageEnds.assign(pages.pageEnds.Ptr(), pages.pageEnds.Ptr() + pages.pageEnds.Count());
-    for (CIGrTexture* texture : entry.textures) s_text->byTexture[texture] = &placed.first->first;
-}
-
-void IGrTextCacheForget(CIGrTexture* texture) {
-    // The cache's own reference keeps its pages alive: one dies here only if a texture was
-    // released once too often, and then the entry must not hand it out again.
-    if (!s_text) return;
-    auto found = s_text->byTexture.find(texture);
-    if (found == s_text->byTexture.end()) return;
-    auto entry = s_text->entries.find(*found->second);
-    ASSERT(entry != s_text->entries.end());
-    for (CIGrTexture* page : entry->second.textures) s_text->byTexture.erase(page);
-    s_text->entries.erase(entry);
 }
 
 void IGrTextCacheAge() {
@@ -156,12 +142,11 @@ void IGrTextCacheAge() {
 }
 
 void IGrTextCacheClear() {
-    TextCache* text = s_text;
-    if (!text) return;
-    s_text = nullptr;  // the releases below call back into a cache that is gone
-    for (auto& entry : text->entries)
+    if (!s_text) return;
+    for (auto& entry : s_text->entries)
         for (CIGrTexture* texture : entry.second.textures) texture->Release();
-    delete text;
+    delete s_text;
+    s_text = nullptr;
 }
 
 uint32_t IGrTextCacheCount() { return s_text ? (uint32_t)s_text->entries.size() : 0; }

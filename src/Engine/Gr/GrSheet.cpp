@@ -184,11 +184,10 @@ void CIGrRectangleSheet::BltInto(Node* leaf, Coord2u dataDims, const uint8_t* co
 
 namespace {
 
-void ReleaseCallback(CIGrTexture* texture, uintptr_t user) {
+void ReleaseCallback(CIGrTexture*, uintptr_t user) {
     auto* record = (GrTextureSheetAllocation*)user;
     record->link.Unlink();
     if (CIGrRectangleSheet* sheet = record->sheet) {
-        if (sheet->m_onRectFree) sheet->m_onRectFree(texture);
         sheet->Free(static_cast<Node*>(record->node));
         sheet->m_freeRecords.Add(record);
     } else {

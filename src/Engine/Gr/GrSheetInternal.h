@@ -56,9 +56,6 @@ public:
     Pool m_pool;
     Array<GrTextureSheetAllocation*> m_freeRecords{64};
     CIGrTexture* m_texture = nullptr;  // one reference, from the first use on
-    // Told of every rectangle's texture object as it dies, while the sheet lives (the glyph
-    // cache forgets the text it kept on it).
-    void (*m_onRectFree)(CIGrTexture* texture) = nullptr;
 
 private:
     Node* NewNode(Node* parent, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1);
