@@ -75,7 +75,6 @@ struct CrcFold {
 };
 constexpr CrcFold CrcFoldBy(uint32_t d) { return {CrcReverse64(CrcXPowMod(d + 63)), CrcReverse64(CrcXPowMod(d - 1))}; }
 
-constexpr CrcFold CRC_FOLD_1024 = CrcFoldBy(1024);
 constexpr CrcFold CRC_FOLD_512 = CrcFoldBy(512);
 constexpr CrcFold CRC_FOLD_128 = CrcFoldBy(128);
 
@@ -88,23 +87,28 @@ __attribute__((target("pclmul,sse2"))) inline __m128i CrcFoldBlock(__m128i acc, 
 // Folds the stream with carry-less multiplication down to its last 16 to 31 bytes, which
 // have the same remainder as the whole, and finishes those with the tables. Folding keeps
 // the remainder because each step only replaces a block by a congruent polynomial at the
-// same place. Eight accumulators of 16 bytes each: a product takes several cycles, and with
-// fewer chains the multiplier waits on them instead of working. Needs at least 128 bytes.
+// same place. Needs at least 64 bytes.
 __attribute__((target("pclmul,sse2"))) uint32_t CrcFoldClmul(uint32_t seed, const uint8_t* p, size_t bytes) {
-    const __m128i k1024 = _mm_set_epi64x((long long)CRC_FOLD_1024.l, (long long)CRC_FOLD_1024.h);
+    const __m128i k512 = _mm_set_epi64x((long long)CRC_FOLD_512.l, (long long)CRC_FOLD_512.h);
     const __m128i k128 = _mm_set_epi64x((long long)CRC_FOLD_128.l, (long long)CRC_FOLD_128.h);
-    __m128i a[8];
-    for (int i = 0; i < 8; ++i) a[i] = _mm_loadu_si128((const __m128i*)(p + 16 * i));
-    a[0] = _mm_xor_si128(a[0], _mm_cvtsi32_si128((int)~seed));  // the initial register
-    p += 128;
-    bytes -= 128;
-    while (bytes >= 128) {
-        for (int i = 0; i < 8; ++i) a[i] = CrcFoldBlock(a[i], k1024, _mm_loadu_si128((const __m128i*)(p + 16 * i)));
-        p += 128;
-        bytes -= 128;
+    __m128i a0 = _mm_loadu_si128((const __m128i*)p);
+    __m128i a1 = _mm_loadu_si128((const __m128i*)(p + 16));
+    __m128i a2 = _mm_loadu_si128((const __m128i*)(p + 32));
+    __m128i a3 = _mm_loadu_si128((const __m128i*)(p + 48));
+    a0 = _mm_xor_si128(a0, _mm_cvtsi32_si128((int)~seed));  // the initial register
+    p += 64;
+    bytes -= 64;
+    while (bytes >= 64) {
+        a0 = CrcFoldBlock(a0, k512, _mm_loadu_si128((const __m128i*)p));
+        a1 = CrcFoldBlock(a1, k512, _mm_loadu_si128((const __m128i*)(p + 16)));
+        a2 = CrcFoldBlock(a2, k512, _mm_loadu_si128((const __m128i*)(p + 32)));
+        a3 = CrcFoldBlock(a3, k512, _mm_loadu_si128((const __m128i*)(p + 48)));
+        p += 64;
+        bytes -= 64;
     }
-    __m128i acc = a[0];
-    for (int i = 1; i < 8; ++i) acc = CrcFoldBlock(acc, k128, a[i]);
+    __m128i acc = CrcFoldBlock(a0, k128, a1);
+    acc = CrcFoldBlock(acc, k128, a2);
+    acc = CrcFoldBlock(acc, k128, a3);
     while (bytes >= 16) {
         acc = CrcFoldBlock(acc, k128, _mm_loadu_si128((const __m128i*)p));
         p += 16;
