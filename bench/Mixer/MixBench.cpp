@@ -3,13 +3,21 @@
 // rendering 64 looping mono sources through its loopback device to 16-bit stereo. Then the
 // same with voices that resample: 64 looping 44.1 kHz 16-bit sounds on our software voices
 // (wavetable, linear kernel, head, group) against OpenAL Soft with 44.1 kHz buffers.
+// OpenAL Soft runs with its output limiter and its dither off (the context attribute and a
+// configuration file named by ALSOFT_CONF): our mix has neither, and with them on the
+// comparison was of unequal work.
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Mixer/MixChannel.h"
@@ -135,6 +143,23 @@ void BM_MixerSoftwareVoices64Resampled(benchmark::State& state) {
     MixSystemRelease(system);
 }
 
+// OpenAL Soft reads its configuration once, when first used: the file that turns dither off
+// is named before main and removed at exit.
+struct OpenALConfig {
+    std::string m_path;
+    OpenALConfig() {
+        m_path = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/MixBench-" + std::to_string(getpid()) +
+                 ".conf";
+        if (FILE* f = fopen(m_path.c_str(), "w")) {
+            fputs("[general]\ndither = false\n", f);
+            fclose(f);
+            setenv("ALSOFT_CONF", m_path.c_str(), 1);
+        }
+    }
+    ~OpenALConfig() { unlink(m_path.c_str()); }
+};
+const OpenALConfig s_openALConfig;
+
 void OpenALSoft64(benchmark::State& state, int bufferRate) {
     auto open = (LPALCLOOPBACKOPENDEVICESOFT)alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT");
     auto render = (LPALCRENDERSAMPLESSOFT)alcGetProcAddress(nullptr, "alcRenderSamplesSOFT");
@@ -144,7 +169,7 @@ void OpenALSoft64(benchmark::State& state, int bufferRate) {
         return;
     }
     const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                                 ALC_FREQUENCY, RATE, ALC_MONO_SOURCES, VOICES, 0};
+                                 ALC_FREQUENCY, RATE, ALC_MONO_SOURCES, VOICES, ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
     ALCcontext* context = alcCreateContext(device, attributes);
     alcMakeContextCurrent(context);
     ALuint sources[VOICES], buffers[VOICES];

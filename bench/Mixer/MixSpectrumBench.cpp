@@ -1,6 +1,8 @@
 // The spectrum's FFT against KissFFT (float, complex in and out) at 1024 and 4096 points:
 // first the transform alone, then the whole query as a channel asks it (window, transform,
-// magnitudes) against KissFFT's real transform with the same window and magnitudes.
+// magnitudes) against KissFFT's real transform with the same window and magnitudes. The
+// peer's window is computed once outside the loop, as ours is kept from one query of a size
+// to the next (it used to be recomputed every round, which flattered us).
 #include <benchmark/benchmark.h>
 #include <kissfft/kiss_fft.h>
 #include <kissfft/kiss_fftr.h>
@@ -57,12 +59,12 @@ void OursQuery(benchmark::State& state) {
 
 void KissQuery(benchmark::State& state) {
     uint32_t points = (uint32_t)state.range(0);
-    std::vector<float> signal = BenchSignal(points), windowed(points), values(points / 2);
+    std::vector<float> signal = BenchSignal(points), window(points), windowed(points), values(points / 2);
+    for (uint32_t i = 0; i < points; ++i) window[i] = 0.5f * (1.0f - std::cos(6.2831853f * (float)i / (float)points));
     kiss_fftr_cfg cfg = kiss_fftr_alloc((int)points, 0, nullptr, nullptr);
     std::vector<kiss_fft_cpx> out(points / 2 + 1);
     for (auto _ : state) {
-        for (uint32_t i = 0; i < points; ++i)
-            windowed[i] = signal[i] * 0.5f * (1.0f - std::cos(6.2831853f * (float)i / (float)points)) / (float)points;
+        for (uint32_t i = 0; i < points; ++i) windowed[i] = signal[i] * window[i] / (float)points;
         kiss_fftr(cfg, windowed.data(), out.data());
         for (uint32_t k = 0; k + 1 < points / 2; ++k)
             values[k] = std::fmin(1.0f, 2.5f * std::hypot(out[k].r, out[k].i));

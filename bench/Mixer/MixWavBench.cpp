@@ -1,6 +1,7 @@
 // Opening and decoding a 10 MB WAV file (16-bit stereo, 44.1 kHz, about 59 s): our sound
 // creation (the tag reader, the WAV codec and the sample load into memory) against
-// libsndfile opening the same file and reading it whole to float.
+// libsndfile opening the same file and reading it whole to 16-bit, the format our sample
+// keeps (it used to read to float, a conversion our load does not make, which flattered us).
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 #include <unistd.h>
@@ -71,9 +72,9 @@ void OursOpenAndDecode(benchmark::State& state) {
 }
 BENCHMARK(OursOpenAndDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void LibsndfileOpenAndReadFloat(benchmark::State& state) {
+void LibsndfileOpenAndReadShort(benchmark::State& state) {
     const std::string& path = BenchWavPath();
-    std::vector<float> out((size_t)FRAMES * 2);
+    std::vector<short> out((size_t)FRAMES * 2);
     for (auto _ : state) {
         SF_INFO info = {};
         SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
@@ -81,16 +82,16 @@ void LibsndfileOpenAndReadFloat(benchmark::State& state) {
             state.SkipWithError("libsndfile did not open the file");
             break;
         }
-        sf_count_t read = sf_readf_float(file, out.data(), info.frames);
+        sf_count_t read = sf_readf_short(file, out.data(), info.frames);
         benchmark::DoNotOptimize(read);
         sf_close(file);
     }
     state.SetBytesProcessed((int64_t)state.iterations() * DATA_BYTES);
 }
-BENCHMARK(LibsndfileOpenAndReadFloat)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LibsndfileOpenAndReadShort)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same with the decoded copy made anew each time, as a sound's sample is.
-void LibsndfileOpenAndReadFloatFresh(benchmark::State& state) {
+void LibsndfileOpenAndReadShortFresh(benchmark::State& state) {
     const std::string& path = BenchWavPath();
     for (auto _ : state) {
         SF_INFO info = {};
@@ -99,13 +100,13 @@ void LibsndfileOpenAndReadFloatFresh(benchmark::State& state) {
             state.SkipWithError("libsndfile did not open the file");
             break;
         }
-        float* out = new float[(size_t)info.frames * (size_t)info.channels];
-        sf_count_t read = sf_readf_float(file, out, info.frames);
+        short* out = new short[(size_t)info.frames * (size_t)info.channels];
+        sf_count_t read = sf_readf_short(file, out, info.frames);
         benchmark::DoNotOptimize(read);
         sf_close(file);
         delete[] out;
     }
     state.SetBytesProcessed((int64_t)state.iterations() * DATA_BYTES);
 }
-BENCHMARK(LibsndfileOpenAndReadFloatFresh)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LibsndfileOpenAndReadShortFresh)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace

@@ -147,6 +147,9 @@ Output* OutputSoftwareCreate(SystemI* system);
 // object): data of the format's length with guard bytes of four frames on either side,
 // none under MIX_MODE_OPEN_MEMORY_POINT. Formats 6, 8 and above 10: MIX_ERR_FORMAT.
 MIX_RESULT OutputSoftwareCreateSample(MixOut out, uint32_t mode, void* format, void** sample);
+// The same for a sample whose data LoadData writes next: the data is not cleared first
+// (m_dataUnfilled), only the guard bytes around it.
+MIX_RESULT OutputSoftwareCreateSampleForLoad(MixOut out, uint32_t mode, void* format, void** sample);
 Output* OutputEmulatedCreate(SystemI* system);
 
 // The back ends, each a description (refilled on every call) or, for the OpenAL output,

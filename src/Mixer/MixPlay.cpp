@@ -56,7 +56,7 @@ static MixWaveFormat SystemMonoFormat(const MixWaveFormat& f) {
     return mono;
 }
 
-MIX_RESULT SystemI::CreateSample(uint32_t mode, const MixWaveFormat* format, Sample** io) {
+MIX_RESULT SystemI::CreateSample(uint32_t mode, const MixWaveFormat* format, Sample** io, bool loadFollows) {
     if (!io) return MIX_ERR_BAD_PARAM;
     if (format && format->m_lengthPcm == SOUND_LENGTH_OPEN) return MIX_ERR_NO_MEMORY;
     if (!(mode & (MIX_MODE_HARDWARE | MIX_MODE_SOFTWARE))) {
@@ -97,7 +97,9 @@ MIX_RESULT SystemI::CreateSample(uint32_t mode, const MixWaveFormat* format, Sam
             r = m_output->m_desc.m_createSample(&m_output->m_state, mode, (void*)f, (void**)sample);
             if (r == MIX_OK) m_hardwareSample = true;
         } else {
-            r = m_softwareOutput ? OutputSoftwareCreateSample(&m_softwareOutput->m_state, mode, (void*)f, (void**)sample)
+            // Split samples load through the interleaving buffer: theirs stay cleared.
+            auto create = loadFollows && !split ? OutputSoftwareCreateSampleForLoad : OutputSoftwareCreateSample;
+            r = m_softwareOutput ? create(&m_softwareOutput->m_state, mode, (void*)f, (void**)sample)
                                  : MIX_ERR_NEEDS_SOFTWARE;
         }
         if (r != MIX_OK) return r;

@@ -125,7 +125,7 @@ MIX_RESULT SampleSoftware::SetDataPointer(void* data) {
     return MIX_OK;
 }
 
-MIX_RESULT OutputSoftwareCreateSample(MixOut, uint32_t mode, void* formatRecord, void** out) {
+static MIX_RESULT SampleSoftwareCreate(uint32_t mode, void* formatRecord, void** out, bool clear) {
     if (!out) return MIX_ERR_BAD_PARAM;
     const MixWaveFormat* f = (const MixWaveFormat*)formatRecord;
     if (f && (f->m_format > 10 || f->m_format == 6 || f->m_format == 8)) return MIX_ERR_FORMAT;
@@ -161,19 +161,36 @@ MIX_RESULT OutputSoftwareCreateSample(MixOut, uint32_t mode, void* formatRecord,
         }
         s->m_tailBytes = guard;
         if (!(mode & MIX_MODE_OPEN_MEMORY_POINT)) {
-            s->m_block = MIX_CALLOC((uint32_t)dataBytes + 2 * guard + 16);
+            uint32_t blockBytes = (uint32_t)dataBytes + 2 * guard + 16;
+            s->m_block = clear ? MIX_CALLOC(blockBytes) : MIX_ALLOC(blockBytes);
             if (!s->m_block) {
                 if (s->m_tail != s->m_tailInline) MIX_FREE(s->m_tail);
                 s->m_tail = nullptr;
                 return fail(MIX_ERR_NO_MEMORY);
             }
             s->m_data = (uint8_t*)(((uintptr_t)s->m_block + guard + 15) & ~(uintptr_t)15);
+            if (!clear) {
+                // The guards either side are read by the kernels as silence.
+                uint8_t* block = (uint8_t*)s->m_block;
+                uint8_t* dataEnd = s->m_data + dataBytes;
+                memset(block, 0, (size_t)(s->m_data - block));
+                memset(dataEnd, 0, (size_t)(block + blockBytes - dataEnd));
+            }
+            s->m_dataUnfilled = !clear;
         }
         s->m_dataBytes = (uint32_t)dataBytes;
         s->m_length = f->m_lengthPcm;
     }
     *out = s;
     return MIX_OK;
+}
+
+MIX_RESULT OutputSoftwareCreateSample(MixOut, uint32_t mode, void* formatRecord, void** out) {
+    return SampleSoftwareCreate(mode, formatRecord, out, true);
+}
+
+MIX_RESULT OutputSoftwareCreateSampleForLoad(MixOut, uint32_t mode, void* formatRecord, void** out) {
+    return SampleSoftwareCreate(mode, formatRecord, out, false);
 }
 
 }  // namespace IMixer

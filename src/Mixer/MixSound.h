@@ -91,6 +91,8 @@ public:
     virtual MIX_RESULT GetLoadState(int32_t* state, uint32_t* percentBuffered, bool* starving);
     // Decoded data from the read position; MIX_ERR_FILE_END at the end of the data.
     virtual MIX_RESULT ReadDecoded(void* buffer, uint32_t bytes, uint32_t* read);
+    // ReadDecoded with the codec asked for at most `piece` bytes at a time.
+    MIX_RESULT ReadDecodedInPieces(void* buffer, uint32_t bytes, uint32_t* read, uint32_t piece);
     virtual MIX_RESULT SeekDecoded(uint32_t frame);
     virtual MIX_RESULT SetSoundGroup(SoundGroupI* group);  // null: the system's default group
     virtual MIX_RESULT GetSoundGroup(SoundGroupI** group);
@@ -138,6 +140,9 @@ public:
     uint32_t m_mode = 0;
     char* m_name = nullptr;
     uint32_t m_readPosition = 0;
+    // A software sample's data left unfilled at creation for LoadData to write (LoadData
+    // zeroes what the file could not give, as a cleared sample would hold).
+    bool m_dataUnfilled = false;
     uint32_t m_length = 0;
     uint32_t m_lengthBytes = 0;
     uint32_t m_loopStart = 0, m_loopLength = 0;

@@ -264,7 +264,8 @@ MIX_RESULT SoundCreate(SystemI* sys, const void* name, uint32_t mode, MixCreateS
             (!codec->m_desc.m_canPoint || codec->m_desc.m_canPoint(&codec->m_state) != MIX_OK))
             return fail(MIX_ERR_CANT_POINT);
         Sample* sample = container ? nullptr : held;
-        r = sys->CreateSample(m, &format, &sample);
+        bool loadFollows = !(m & MIX_MODE_OPEN_MEMORY_POINT) && !(mode & MIX_MODE_OPEN_ONLY);
+        r = sys->CreateSample(m, &format, &sample, loadFollows);
         if (r != MIX_OK) return fail(r);
         if (!container) top = sample;
         else container->m_subsounds[i] = sample;

@@ -19,6 +19,10 @@ static uint32_t SoundPieceBytes(const Codec* codec) {
 }
 
 MIX_RESULT SoundI::ReadDecoded(void* buffer, uint32_t bytes, uint32_t* read) {
+    return ReadDecodedInPieces(buffer, bytes, read, SoundPieceBytes(m_codec));
+}
+
+MIX_RESULT SoundI::ReadDecodedInPieces(void* buffer, uint32_t bytes, uint32_t* read, uint32_t piece) {
     if (read) *read = 0;
     if (!buffer) return MIX_ERR_BAD_PARAM;
     if (!m_codec) return MIX_ERR_PLUGIN_MISSING;
@@ -29,7 +33,6 @@ MIX_RESULT SoundI::ReadDecoded(void* buffer, uint32_t bytes, uint32_t* read) {
         m_state |= SOUND_READING | SOUND_READ_ELSEWHERE;
         OsCritEnter(m_system->m_fileLock);
     }
-    uint32_t piece = SoundPieceBytes(m_codec);
     uint8_t* dst = (uint8_t*)buffer;
     uint32_t done = 0;
     MIX_RESULT r = MIX_OK;
@@ -125,9 +128,16 @@ MIX_RESULT SoundI::LoadData() {
         uint32_t step = element * (uint32_t)m_subSampleCount;
         piece = piece / step * step;
     }
+    // A sample left unfilled for this load is one block of memory: it takes the data in one
+    // read where nothing watches the pieces (a read callback sees them as before) and the
+    // codec decodes without a block of its own.
+    bool whole = m_dataUnfilled && m_subSampleCount == 0 && !m_callbackSound->m_pcmRead && m_codec &&
+                 m_codec->m_blockSize == 0;
+    if (whole) piece = total;
     m_readPosition = 0;
     MIX_RESULT result = MIX_OK;
-    for (uint32_t offset = 0; offset < total;) {
+    uint32_t offset = 0;
+    while (offset < total) {
         uint32_t n = total - offset < piece ? total - offset : piece;
         void *p1 = nullptr, *p2 = nullptr;
         uint32_t l1 = 0, l2 = 0;
@@ -138,13 +148,26 @@ MIX_RESULT SoundI::LoadData() {
             return MIX_ERR_FILE_BAD;
         }
         uint32_t got = 0;
-        result = ReadDecoded(p1, l1, &got);
+        result = whole ? ReadDecodedInPieces(p1, l1, &got, l1) : ReadDecoded(p1, l1, &got);
         Unlock(p1, p2, l1, l2);
         offset += got;
         if (result != MIX_OK) break;
         if (got == 0) {
             result = MIX_ERR_FILE_END;
             break;
+        }
+    }
+    if (m_dataUnfilled) {
+        // What the file did not give stays silent, through a lock as any write to the data.
+        m_dataUnfilled = false;
+        if (offset < total) {
+            void *p1 = nullptr, *p2 = nullptr;
+            uint32_t l1 = 0, l2 = 0;
+            if (Lock(offset, total - offset, &p1, &p2, &l1, &l2) == MIX_OK) {
+                if (p1) memset(p1, 0, l1);
+                if (p2) memset(p2, 0, l2);
+                Unlock(p1, p2, l1, l2);
+            }
         }
     }
     return result;

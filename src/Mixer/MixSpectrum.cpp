@@ -38,34 +38,21 @@ float Spectrum::Cos(float x) const {
     }
 }
 
-void Spectrum::Transform(int32_t n) {
+void Spectrum::PrepareSize(int32_t n) {
+    if (n == m_tableBits) return;
     uint32_t points = 1u << n;
-    uint32_t span = points / 2, groups = 1;
-    for (int32_t pass = 0; pass < n; ++pass) {
-        for (uint32_t g = 0; g < groups; ++g) {
-            uint32_t base = 2 * g * span;
-            float t = (float)SpectrumBitReverse(2 * g, n) / (float)points;
-            float wr = Cos(t), wi = Cos(t - 0.25f);
-            for (uint32_t k = base; k < base + span; ++k) {
-                Complex p = m_work[k], q = m_work[k + span];
-                Complex u = {wr * q.m_re + wi * q.m_im, wr * q.m_im - wi * q.m_re};
-                m_work[k] = {p.m_re + u.m_re, p.m_im + u.m_im};
-                m_work[k + span] = {p.m_re - u.m_re, p.m_im - u.m_im};
-            }
-        }
-        span /= 2;
-        groups *= 2;
+    // A group's twiddle depends only on its index: pass p uses groups 0 to 2^p - 1.
+    for (uint32_t g = 0; g < points / 2; ++g) {
+        float t = (float)SpectrumBitReverse(2 * g, n) / (float)points;
+        m_twiddle[g] = {Cos(t), Cos(t - 0.25f)};
+        m_reverse[g] = (uint16_t)SpectrumBitReverse(g, n);
     }
+    m_tableBits = n;
 }
 
-MIX_RESULT Spectrum::Compute(const float* ring, uint32_t start, uint32_t ringLength, float* out, uint32_t points,
-                             int32_t channel, int32_t channels, int32_t window) {
-    int32_t n = 0;
-    while ((1u << n) < points) ++n;
-    uint32_t p = start;
+void Spectrum::PrepareWindow(uint32_t points, int32_t window) {
+    if (points == m_windowPoints && window == m_windowKind) return;
     for (uint32_t i = 0; i < points; ++i) {
-        float x = ring[channel + (size_t)channels * p];
-        if (++p >= ringLength) p = 0;
         float w = (float)i / (float)points;
         float g;
         switch (window) {
@@ -78,11 +65,47 @@ MIX_RESULT Spectrum::Compute(const float* ring, uint32_t start, uint32_t ringLen
                 break;
             default: g = 1.0f; break;
         }
-        m_work[i] = {x * g / (float)points, 1e-8f};
+        m_window[i] = g;
+    }
+    m_windowPoints = points;
+    m_windowKind = window;
+}
+
+void Spectrum::Transform(int32_t n) {
+    PrepareSize(n);
+    uint32_t points = 1u << n;
+    uint32_t span = points / 2, groups = 1;
+    for (int32_t pass = 0; pass < n; ++pass) {
+        for (uint32_t g = 0; g < groups; ++g) {
+            Complex* lo = m_work + 2 * g * span;
+            Complex* hi = lo + span;
+            float wr = m_twiddle[g].m_re, wi = m_twiddle[g].m_im;
+            for (uint32_t k = 0; k < span; ++k) {
+                Complex p = lo[k], q = hi[k];
+                Complex u = {wr * q.m_re + wi * q.m_im, wr * q.m_im - wi * q.m_re};
+                lo[k] = {p.m_re + u.m_re, p.m_im + u.m_im};
+                hi[k] = {p.m_re - u.m_re, p.m_im - u.m_im};
+            }
+        }
+        span /= 2;
+        groups *= 2;
+    }
+}
+
+MIX_RESULT Spectrum::Compute(const float* ring, uint32_t start, uint32_t ringLength, float* out, uint32_t points,
+                             int32_t channel, int32_t channels, int32_t window) {
+    int32_t n = 0;
+    while ((1u << n) < points) ++n;
+    PrepareWindow(points, window);
+    uint32_t p = start;
+    for (uint32_t i = 0; i < points; ++i) {
+        float x = ring[channel + (size_t)channels * p];
+        if (++p >= ringLength) p = 0;
+        m_work[i] = {x * m_window[i] / (float)points, 1e-8f};
     }
     Transform(n);
     for (uint32_t i = 0; i + 2 <= points / 2; ++i) {
-        const Complex& c = m_work[SpectrumBitReverse(i, n)];
+        const Complex& c = m_work[m_reverse[i]];
         float v = 2.5f * std::sqrt(c.m_re * c.m_re + c.m_im * c.m_im);
         out[i] = v < 1.0f ? v : 1.0f;
     }

@@ -52,6 +52,19 @@ public:
     std::mutex m_lock;  // held by the callers of Compute around the work area
     Complex m_work[SPECTRUM_MAX_POINTS];
     float m_cos[SPECTRUM_COS_ENTRIES];
+
+private:
+    // Tables that depend only on the size (and the window kind), made again only when a
+    // query asks for another: a display asks for the same size every frame.
+    void PrepareSize(int32_t n);
+    void PrepareWindow(uint32_t points, int32_t window);
+
+    int32_t m_tableBits = -1;
+    int32_t m_windowKind = -1;
+    uint32_t m_windowPoints = 0;
+    Complex m_twiddle[SPECTRUM_MAX_POINTS / 2];       // group g of every pass: {cos, sin}
+    uint16_t m_reverse[SPECTRUM_MAX_POINTS / 2];      // bit-reversed index of magnitude i
+    float m_window[SPECTRUM_MAX_POINTS];
 };
 
 // The channel-side query over a unit's history: `count` values (2 x count one of 128 ..

@@ -91,7 +91,9 @@ public:
     // data for the output that will play it (a multi-channel container of mono samples
     // when the output's samples hold fewer channels).
     MIX_RESULT CreateSound(const void* name, uint32_t mode, MixCreateSoundInfo* info, SoundI** sound);
-    MIX_RESULT CreateSample(uint32_t mode, const MixWaveFormat* format, Sample** sample);
+    // loadFollows: the caller loads the whole data next (LoadData), so a software sample's
+    // data need not be cleared first.
+    MIX_RESULT CreateSample(uint32_t mode, const MixWaveFormat* format, Sample** sample, bool loadFollows = false);
     MIX_RESULT PlaySound(int32_t index, SoundI* sound, bool paused, uint32_t* handle);
     MIX_RESULT FindChannel(int32_t index, SoundI* sound, ChannelI** slot);
     MIX_RESULT UpdateChannels(uint32_t elapsedMs);

@@ -1,6 +1,7 @@
 // Model drawing: GrDeviceDrawModels over 1k, 10k and 50k queued submodels into a back-end
 // entry that only records, and the draw batches' sort on its own against std::sort of the
-// same number of 64-bit keys.
+// same items by the same three keys (it used to sort the first 64-bit keys alone: a third
+// of the data and one compare, which flattered the peer).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -106,7 +107,7 @@ void BM_GrDeviceDrawModels(benchmark::State& state) {
 BENCHMARK(BM_GrDeviceDrawModels)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 // The batches' sort of back-to-front items (distance, shader, material, frustum) against
-// std::sort of the packed first keys alone.
+// std::sort of the same items in the same order.
 std::vector<GrBatchItem> Items(uint32_t count) {
     std::vector<GrBatchItem> items(count);
     Lcg rand{11};
@@ -129,18 +130,21 @@ void BM_BatchSort(benchmark::State& state) {
 }
 BENCHMARK(BM_BatchSort)->Arg(1000)->Arg(10000)->Arg(50000);
 
-void BM_StdSort64(benchmark::State& state) {
-    std::vector<GrBatchItem> items = Items((uint32_t)state.range(0));
-    std::vector<uint64_t> source, keys;
-    for (const GrBatchItem& item : items) source.push_back(item.key[0]);
+void BM_StdSortItems(benchmark::State& state) {
+    std::vector<GrBatchItem> source = Items((uint32_t)state.range(0));
+    std::vector<GrBatchItem> items;
     for (auto _ : state) {
-        keys = source;
-        std::sort(keys.begin(), keys.end());
-        benchmark::DoNotOptimize(keys.data());
+        items = source;
+        std::sort(items.begin(), items.end(), [](const GrBatchItem& a, const GrBatchItem& b) {
+            if (a.key[0] != b.key[0]) return a.key[0] < b.key[0];
+            if (a.key[1] != b.key[1]) return a.key[1] < b.key[1];
+            return a.key2 < b.key2;
+        });
+        benchmark::DoNotOptimize(items.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_StdSort64)->Arg(1000)->Arg(10000)->Arg(50000);
+BENCHMARK(BM_StdSortItems)->Arg(1000)->Arg(10000)->Arg(50000);
 
 }  // namespace
 

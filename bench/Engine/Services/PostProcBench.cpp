@@ -3,7 +3,9 @@
 // same jobs drawn with bare GL on the device's own context: a plain one-pass 3 x 3 blur
 // (the peer of the two four-tap blur passes) and a plain edge blend that mixes a pixel with
 // its four neighbours where their luminance differs enough (the peer of the antialias).
-// Each iteration ends with glFinish, so the renderer's work is inside the measure.
+// Each iteration ends with glFinish, so the renderer's work is inside the measure. Every side
+// draws once before it is measured, as the peers always did: the first antialias pass
+// compiles its programs, which used to fall inside our measure.
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
@@ -53,6 +55,9 @@ void BM_PostProcBlur(benchmark::State& state) {
     HGrDevice device = NewDevice(state);
     if (!device) return;
     PrepareScene(device);
+    PostProcBlurHorizontal(POST_SURFACE_SCENE, POST_SURFACE_FULL, 1.0f);
+    PostProcBlurVertical(POST_SURFACE_FULL, POST_SURFACE_SCENE, 1.0f);
+    glFinish();
     for (auto _ : state) {
         PostProcBlurHorizontal(POST_SURFACE_SCENE, POST_SURFACE_FULL, 1.0f);
         PostProcBlurVertical(POST_SURFACE_FULL, POST_SURFACE_SCENE, 1.0f);
@@ -68,6 +73,8 @@ void BM_PostProcAntialias(benchmark::State& state) {
     HGrDevice device = NewDevice(state);
     if (!device) return;
     PrepareScene(device);
+    PostProcAntialias(POST_SURFACE_FULL, POST_SURFACE_SCENE);
+    glFinish();
     for (auto _ : state) {
         PostProcAntialias(POST_SURFACE_FULL, POST_SURFACE_SCENE);
         glFinish();

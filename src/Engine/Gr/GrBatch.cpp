@@ -17,9 +17,17 @@ constexpr uint32_t MATERIAL_HALF_COLOR = 0x2000;
 // A dynamic geometry format with this bit (normals) can be lit.
 constexpr uint32_t GEOMETRY_LIGHTABLE = 0x4;
 
+// A table by id, every entry infinite but those listed as written: a call resets what
+// the last one wrote instead of the whole table (a material table runs to a thousand
+// entries while a call touches a handful).
+struct DistanceTable {
+    Array<float> values;
+    Array<uint32_t> written;
+};
+
 struct Scratch {
-    Array<float> shaderDistance;    // nearest distance of the call by shader id
-    Array<float> materialDistance;  // nearest distance of the call by material key
+    DistanceTable shaderDistance;    // nearest distance of the call by shader id
+    DistanceTable materialDistance;  // nearest distance of the call by material key
     Array<GrBatchItem> items;
     Array<GrSubmodel*> sorted;
     Array<GrSubmodel*> order;  // every queued submodel of the call, in drawing order
@@ -39,20 +47,37 @@ uint32_t FloatKey(float value) {
     return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
 }
 
-void GrowTable(Array<float>* table, uint32_t key, float fill) {
-    uint32_t count = table->Count();
+constexpr float INF = std::numeric_limits<float>::infinity();
+
+void ResetTable(DistanceTable* table) {
+    for (uint32_t i = 0; i < table->written.Count(); ++i) table->values[table->written[i]] = INF;
+    table->written.SetCount(0);
+}
+
+// Grows the table to hold key, the new entries at fill.
+void GrowTable(DistanceTable* table, uint32_t key, float fill) {
+    uint32_t count = table->values.Count();
     if (key < count) return;
-    table->SetCount(key + 1);
-    for (uint32_t i = count; i <= key; ++i) (*table)[i] = fill;
+    table->values.SetCount(key + 1);
+    for (uint32_t i = count; i <= key; ++i) {
+        table->values[i] = fill;
+        if (fill != INF) table->written.Add(i);
+    }
+}
+
+void TakeNearer(DistanceTable* table, uint32_t key, float distance) {
+    float& value = table->values[key];
+    if (!(distance < value)) return;
+    if (value == INF) table->written.Add(key);
+    value = distance;
 }
 
 void FillDistances(Array<GrSubmodel*>* groups, uint32_t drawFlags) {
     Scratch& s = Scr();
-    constexpr float INF = std::numeric_limits<float>::infinity();
     bool keep = drawFlags & GR_DRAW_KEEP_DISTANCES;
     if (!keep) {
-        for (uint32_t i = 0; i < s.shaderDistance.Count(); ++i) s.shaderDistance[i] = INF;
-        for (uint32_t i = 0; i < s.materialDistance.Count(); ++i) s.materialDistance[i] = INF;
+        ResetTable(&s.shaderDistance);
+        ResetTable(&s.materialDistance);
     }
     for (uint32_t group = GR_SORTS; group-- > 1;) {
         for (uint32_t i = 0; i < groups[group].Count(); ++i) {
@@ -60,10 +85,8 @@ void FillDistances(Array<GrSubmodel*>* groups, uint32_t drawFlags) {
             GrowTable(&s.shaderDistance, sub->shaderId, keep ? 0.0f : INF);
             GrowTable(&s.materialDistance, sub->collageId, keep ? 0.0f : INF);
             if (keep) continue;
-            float& shader = s.shaderDistance[sub->shaderId];
-            if (sub->distance < shader) shader = sub->distance;
-            float& material = s.materialDistance[sub->collageId];
-            if (sub->distance < material) material = sub->distance;
+            TakeNearer(&s.shaderDistance, sub->shaderId, sub->distance);
+            TakeNearer(&s.materialDistance, sub->collageId, sub->distance);
         }
     }
 }
@@ -73,7 +96,8 @@ void SortGroup(Array<GrSubmodel*>* group, uint32_t sortType) {
     uint32_t count = group->Count();
     s.items.SetCount(count);
     for (uint32_t i = 0; i < count; ++i) {
-        GrBatchMakeItem(&s.items[i], (*group)[i], sortType, s.shaderDistance.Ptr(), s.materialDistance.Ptr());
+        GrBatchMakeItem(&s.items[i], (*group)[i], sortType, s.shaderDistance.values.Ptr(),
+                        s.materialDistance.values.Ptr());
         s.items[i].index = i;
     }
     GrBatchSortItems(s.items.Ptr(), count);
@@ -108,7 +132,7 @@ void WriteBatch(GrDevice* device, uint32_t begin, uint32_t end) {
         if (sub->collageId != prevMaterial) {
             prevMaterial = sub->collageId;
             Put(&b, DdiCmdSetMaterial{{sizeof(DdiCmdSetMaterial), DDI_CMD_SET_MATERIAL}, sub->collageId,
-                                      s.materialDistance[sub->collageId]});
+                                      s.materialDistance.values[sub->collageId]});
         }
         // Back-to-front entries each get a group of their own; others share their sort group's.
         if (sub->sortOrder != prevGroup || SORT_TYPE[sub->sortOrder] == GR_BATCH_SORT_BACK_TO_FRONT) ++group;

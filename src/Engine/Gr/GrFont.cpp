@@ -6,6 +6,7 @@
 #include "Base/Rtl/Prop.h"
 #include "Base/Rtl/Time.h"
 #include "Engine/Gr/GrFontInternal.h"
+#include "Engine/Gr/GrFontModel.h"
 #include "Engine/Gr/GrPerf.h"
 
 namespace {
@@ -143,6 +144,7 @@ void IGrFontAddEmbeddedRange(GrFont* font, uint32_t first, const uint8_t* data, 
     font->m_ranges.push_back(std::move(range));
     font->m_mru[0] = font->m_mru[1] = -1;
     font->m_dirty = true;
+    ++font->m_generation;
 }
 
 void GrFontAddRange(HGrFont font, uint32_t first, uint32_t termChar, const char16_t* fileName) {
@@ -157,6 +159,7 @@ void GrFontAddRange(HGrFont font, uint32_t first, uint32_t termChar, const char1
     range->lastUse = s_fontClock;
     FntHashSetMask(&range->glyphs, termChar - first + 1);
     fontPtr->m_ranges.push_back(std::move(range));
+    ++fontPtr->m_generation;
     fontPtr->m_mru[0] = fontPtr->m_mru[1] = -1;
 }
 
@@ -180,10 +183,12 @@ void IGrFontLoadRange(GrFont* font, GrFontRange* range) {
     if (!loaded) {
         LogMsgA(LOG_ERROR, "Failed to load font range 0x%x - 0x%x", range->first, range->termChar);
         range->state = GR_FONT_RANGE_MISSING;
+        ++font->m_generation;
         return;
     }
     range->state = GR_FONT_RANGE_LOADED;
     font->m_dirty = true;
+    ++font->m_generation;
 }
 
 const GrFontRange* IGrFontGlyphRange(const GrFont* font, const FntGlyph* glyph) {
@@ -217,6 +222,7 @@ const FntGlyph* IGrFontFindGlyph(GrFont* font, uint32_t ch) {
 void IGrFontUpdateMetrics(GrFont* font) {
     ASSERT(font->m_dirty);
     font->m_dirty = false;
+    ++font->m_generation;
     uint8_t* l = font->m_levels;
     uint32_t flags = font->m_flags;
     if (flags & GR_FONT_DERIVE_LEVELS) {
@@ -322,6 +328,7 @@ void GrFontPurgeRanges() {
             if (range->state != GR_FONT_RANGE_LOADED || s_fontClock - range->lastUse <= RANGE_IDLE_MS) continue;
             FreeGlyphs(range.get());
             range->state = GR_FONT_RANGE_PURGED;
+            ++font->m_generation;
         }
     }
 }
@@ -330,6 +337,7 @@ void IGrFontCountBuild() { ++s_buildsThisFrame; }
 
 void GrFontUpdate() {
     if (uint32_t sheets = IGrGlyphCacheSheetCount()) IGrPerfAddCounter(GR_COUNTER_FONT_PAGES, sheets);
+    IGrTextCacheAge();
     uint32_t c = s_buildsThisFrame;
     s_buildsThisFrame = 0;
     if (c > DETECTOR_FRAME_CALLS) {

@@ -3,6 +3,7 @@
 
 #include "Base/Rtl/Err.h"
 #include "Engine/Gr/GrFontInternal.h"
+#include "Engine/Gr/GrFontModel.h"
 #include "Engine/Gr/GrSheet.h"
 #include "Engine/Gr/GrSheetInternal.h"
 
@@ -25,6 +26,7 @@ void IGrGlyphCacheAcquire() {
 void IGrGlyphCacheRelease() {
     ASSERT(s_cache && s_cache->fonts);
     if (--s_cache->fonts) return;
+    IGrTextCacheClear();
     // Pages still shown by text models keep their texture data alive on their own.
     for (CIGrRectangleSheet* sheet : s_cache->sheets) sheet->Release();
     delete s_cache;

@@ -50,6 +50,9 @@ public:
 
     bool m_dirty = true;
     uint32_t m_serial = 0;
+    // Moves on whenever what the font draws may change (ranges added, loaded, given back,
+    // metrics derived again): text kept from before is only reused at the same value.
+    uint32_t m_generation = 0;
     int32_t m_mru[2] = {-1, -1};  // range indices
     Coord2u m_size = {0, 0};
     uint32_t m_flags = 0;

@@ -176,7 +176,14 @@ constexpr uint32_t TEXT_MODEL_LAYER = 6;
 GrModel* IGrFontBuildTextModel(GrFont* font, const char16_t* text, const char16_t* end, float height,
                                const float origin[3], const float clip[4], const uint32_t* colors, uint32_t flags) {
     GrTextPages pages;
-    IGrFontBuildPages(font, text, end, height, origin, clip, colors, flags, &pages);
+    if (!IGrTextCacheFind(font, text, end, height, origin, clip, *colors, flags, &pages)) {
+        // A build that changed the font (a range read, metrics derived) is not kept: the
+        // same text built now could differ from it.
+        uint32_t generation = font->m_generation;
+        IGrFontBuildPages(font, text, end, height, origin, clip, colors, flags, &pages);
+        if (font->m_generation == generation)
+            IGrTextCacheKeep(font, text, end, height, origin, clip, *colors, flags, pages);
+    }
     uint32_t count = (uint32_t)pages.textures.size();
     std::vector<GrIdObject*> geosets(count);
     std::vector<GrMaterial*> materials(count);

@@ -46,3 +46,16 @@ void IGrFontBuildPages(GrFont* font, const char16_t* text, const char16_t* end, 
 // quads), on layer 6, world transform 0 the identity. One reference.
 GrModel* IGrFontBuildTextModel(GrFont* font, const char16_t* text, const char16_t* end, float height,
                                const float origin[3], const float clip[4], const uint32_t* colors, uint32_t flags);
+
+// --- Text kept for reuse (GrFontTextCache.cpp) ----------------------------------------------
+// The pages of a text built before with the same font state and inputs (kept until a frame
+// passes without it): into *out, each texture with one added reference. False when none is.
+bool IGrTextCacheFind(const GrFont* font, const char16_t* text, const char16_t* end, float height,
+                      const float origin[3], const float clip[4], uint32_t color, uint32_t flags, GrTextPages* out);
+// Keeps pages just built, with a reference of the cache's own.
+void IGrTextCacheKeep(const GrFont* font, const char16_t* text, const char16_t* end, float height,
+                      const float origin[3], const float clip[4], uint32_t color, uint32_t flags,
+                      const GrTextPages& pages);
+void IGrTextCacheAge();                         // a frame ends: text unused a whole frame goes
+void IGrTextCacheClear();                       // the glyph cache goes
+uint32_t IGrTextCacheCount();                   // texts kept

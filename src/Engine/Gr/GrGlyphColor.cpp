@@ -37,6 +37,7 @@ struct Ramp {
 uint32_t DefaultEncoder(uint32_t destFormat, uint32_t argb) { return ImgFmtConvertPixel(destFormat, 0, argb); }
 
 FntColorEncoder s_encoder = DefaultEncoder;
+uint32_t s_encoderGeneration = 0;
 std::unordered_map<RampKey, std::unique_ptr<Ramp>, RampKeyHash>& Cache() {
     static auto* cache = new std::unordered_map<RampKey, std::unique_ptr<Ramp>, RampKeyHash>;
     return *cache;
@@ -103,7 +104,12 @@ void Build(Ramp* ramp, const RampKey& key) {
 
 }  // namespace
 
-void FntColorSetEncoder(FntColorEncoder encoder) { s_encoder = encoder ? encoder : DefaultEncoder; }
+void FntColorSetEncoder(FntColorEncoder encoder) {
+    s_encoder = encoder ? encoder : DefaultEncoder;
+    ++s_encoderGeneration;
+}
+
+uint32_t FntColorEncoderGeneration() { return s_encoderGeneration; }
 
 const uint32_t* FntColorGetRamp(uint32_t destFormat, uint32_t color, const uint8_t alphaThresholds[2],
                                 const uint8_t colorThresholds[2]) {

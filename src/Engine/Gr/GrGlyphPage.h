@@ -52,6 +52,7 @@ constexpr uint32_t FONT_RAMP_ENTRIES = 17 * 256;
 
 typedef uint32_t (*FntColorEncoder)(uint32_t destFormat, uint32_t argb);
 void FntColorSetEncoder(FntColorEncoder encoder);
+uint32_t FntColorEncoderGeneration();  // moves on with every FntColorSetEncoder
 // The cached ramp of (format, ARGB colour, alpha thresholds lo hi, colour thresholds c0 c1);
 // c0 must not be 0. Valid until FntColorAge frees it.
 const uint32_t* FntColorGetRamp(uint32_t destFormat, uint32_t color, const uint8_t alphaThresholds[2],

@@ -43,7 +43,7 @@ CIGrRectangleSheet::~CIGrRectangleSheet() {
 
 Node* CIGrRectangleSheet::NewNode(Node* parent, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
     Node* node = static_cast<Node*>(PoolAlloc(&m_pool, sizeof(Node), NODE_TYPE_NAME));
-    *node = Node{Node::GUARD_VALUE, parent, {nullptr, nullptr}, 0, x0, y0, x1, y1};
+    *node = Node{Node::GUARD_VALUE, parent, {nullptr, nullptr}, 0, x0, y0, x1, y1, x1 - x0, y1 - y0};
     return node;
 }
 
@@ -57,14 +57,39 @@ void CIGrRectangleSheet::FreeTree(Node* node) {
     }
 }
 
+void CIGrRectangleSheet::UpdateFreeUp(Node* node) {
+    for (; node; node = node->parent) {
+        if (node->child[0]) {
+            const Node* a = node->child[0];
+            const Node* b = node->child[1];
+            node->freeW = a->freeW > b->freeW ? a->freeW : b->freeW;
+            node->freeH = a->freeH > b->freeH ? a->freeH : b->freeH;
+        } else {
+            node->freeW = node->used ? 0 : Width(node);
+            node->freeH = node->used ? 0 : Height(node);
+        }
+    }
+}
+
 Node* CIGrRectangleSheet::Insert(uint32_t w, uint32_t h, Node* node, bool queryOnly) {
+    Node* leaf = InsertIn(w, h, node, queryOnly);
+    // The splits on the way and the leaf taken change the free sizes up to the root.
+    if (leaf) UpdateFreeUp(leaf);
+    return leaf;
+}
+
+Node* CIGrRectangleSheet::InsertIn(uint32_t w, uint32_t h, Node* node, bool queryOnly) {
     ASSERT(node);
+    // A failed search changes nothing, so a subtree without a free leaf that wide and one
+    // that tall is passed over without changing where the request lands.
+    if (w > node->freeW || h > node->freeH) return nullptr;
     while (node->child[0]) {
         ASSERT(node->child[1]);
         // A request as tall as the left child most likely completes a column there.
         int first = h == Height(node->child[0]) ? 0 : 1;
-        if (Node* found = Insert(w, h, node->child[first], queryOnly)) return found;
+        if (Node* found = InsertIn(w, h, node->child[first], queryOnly)) return found;
         node = node->child[1 - first];
+        if (w > node->freeW || h > node->freeH) return nullptr;
     }
     for (;;) {
         if (node->used || w > Width(node) || h > Height(node)) return nullptr;
@@ -101,6 +126,7 @@ void CIGrRectangleSheet::Free(Node* node) {
         node = parent;
         ASSERT_TEXT(node->guardValue == Node::GUARD_VALUE, "node->guardValue == Node::GUARD_VALUE");
     }
+    UpdateFreeUp(node);
 }
 
 void CIGrRectangleSheet::MakeTexture() {

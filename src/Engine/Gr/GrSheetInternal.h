@@ -27,6 +27,9 @@ public:
         Node* child[2];
         uint32_t used;
         uint32_t x0, y0, x1, y1;
+        // The widest and the tallest free leaf of the subtree (not necessarily one leaf): a
+        // request wider or taller than these cannot be placed in it, and the search skips it.
+        uint32_t freeW, freeH;
     };
 
     CIGrRectangleSheet(Coord2u dims, uint32_t format, uint32_t textureFlags);
@@ -57,4 +60,6 @@ public:
 private:
     Node* NewNode(Node* parent, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1);
     void FreeTree(Node* node);
+    Node* InsertIn(uint32_t w, uint32_t h, Node* node, bool queryOnly);
+    static void UpdateFreeUp(Node* node);
 };

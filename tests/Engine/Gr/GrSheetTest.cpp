@@ -143,3 +143,39 @@ TEST(GrSheet, TheBlitFormCopiesTheImageIntoItsRectangle) {
     b->Release();
     sheet->Release();
 }
+
+TEST(GrSheet, AFreedPlaceTakesTheNextRequestThatFitsIt) {
+    GrTest::BeInteractive();
+    HGrTextureSheet sheet = GrTextureSheetCreate({256, 256});
+    std::vector<Placed> grid;
+    for (int i = 0; i < 16; ++i) {
+        grid.push_back(Alloc(sheet, {64, 64}));
+        ASSERT_NE(grid.back().texture, nullptr);
+    }
+    EXPECT_EQ(Alloc(sheet, {64, 64}).texture, nullptr);
+    // Two places apart: texels enough for 128 x 64, but no such place; the tree is searched
+    // and left as it was, and each freed place still takes a request of its size.
+    const ImgRect first = grid[5].rect, second = grid[10].rect;
+    HandleClose(HandleOf(grid[5].texture));
+    HandleClose(HandleOf(grid[10].texture));
+    EXPECT_FALSE(GrTextureSheetCanAlloc(sheet, {128, 64}));
+    EXPECT_EQ(Alloc(sheet, {128, 64}).texture, nullptr);
+    EXPECT_EQ(Alloc(sheet, {65, 1}).texture, nullptr);
+    Placed a = Alloc(sheet, {64, 64});
+    Placed b = Alloc(sheet, {32, 64});
+    Placed c = Alloc(sheet, {32, 64});
+    ASSERT_NE(a.texture, nullptr);
+    ASSERT_NE(b.texture, nullptr);
+    ASSERT_NE(c.texture, nullptr);
+    ExpectRect(a.rect, first.x0, first.y0, first.x1, first.y1);
+    ExpectRect(b.rect, second.x0, second.y0, second.x0 + 32, second.y1);
+    ExpectRect(c.rect, second.x0 + 32, second.y0, second.x1, second.y1);
+    EXPECT_TRUE(GrTextureSheetIsFull(sheet));
+    for (Placed p : {a, b, c}) HandleClose(HandleOf(p.texture));
+    for (int i = 0; i < 16; ++i)
+        if (i != 5 && i != 10) HandleClose(HandleOf(grid[i].texture));
+    Placed whole = Alloc(sheet, {256, 256});
+    EXPECT_NE(whole.texture, nullptr);
+    HandleClose(HandleOf(whole.texture));
+    HandleClose(HandleOf(sheet));
+}

@@ -3,8 +3,12 @@
 // - TGA (RGB 888, run-length coded where the writer finds that smaller), BMP (RGB 888,
 //   data right after the headers) and PSD (ARGB 8888, raw planes)
 // reads
-//   against stb_image reading the same bytes, each into its file's own channels;
-// - JPEG writing of XRGB 8888 at quality 95 against stb_image_write at quality 95;
+//   against stb_image reading the same bytes, each into its file's own channels; for BMP
+//   the peer is the same copy ours makes (rows turned top-down, bytes kept in file order),
+//   since stb_image swaps every pixel's bytes, work our reader does not do;
+// - JPEG writing of XRGB 8888 at quality 95 with 2 x 2 chroma subsampling against
+//   stb_image_write at quality 90, the highest at which it subsamples the same way (at 95
+//   it keeps full chroma, twice our chroma work);
 // - the texture file (ATEX write then read) against zlib level 6 compressing then
 //   uncompressing the same raw DXT5 levels (full chain); the size counter is the bytes
 //   each makes.
@@ -22,6 +26,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "Base/Rtl/Byte.h"
@@ -132,7 +137,21 @@ std::vector<uint8_t> BmpAt54() {
 
 void BM_ReadBmp(benchmark::State& state) {
     static const std::vector<uint8_t> file = BmpAt54();
-    Read(state, file, ImgBmpProbe, ImgBmpRead, 3);
+    if (!state.range(0)) {
+        Read(state, file, ImgBmpProbe, ImgBmpRead, 3);
+        return;
+    }
+    // The peer: the bottom-up rows copied top-down into a fresh image.
+    const uint32_t rowBytes = SIDE * 3;
+    for (auto _ : state) {
+        uint8_t* image = (uint8_t*)malloc((size_t)rowBytes * SIDE);
+        for (uint32_t r = 0; r < SIDE; ++r)
+            memcpy(image + (size_t)(SIDE - 1 - r) * rowBytes, file.data() + 54 + (size_t)r * rowBytes, rowBytes);
+        benchmark::DoNotOptimize(image[0]);
+        free(image);
+    }
+    state.SetLabel("row copy");
+    state.SetBytesProcessed((int64_t)state.iterations() * SIDE * SIDE * 3);
 }
 void BM_ReadPsd(benchmark::State& state) {
     static const std::vector<uint8_t> file = WriteFile(ImgPsdWrite, GR_FORMAT_ARGB8888);
@@ -153,7 +172,7 @@ void BM_WriteJpeg(benchmark::State& state) {
         if (stb) {
             std::vector<uint8_t> out;
             out.reserve(1 << 20);
-            if (!stbi_write_jpg_to_func(AppendBytes, &out, SIDE, SIDE, 4, xrgb.data(), 95)) abort();
+            if (!stbi_write_jpg_to_func(AppendBytes, &out, SIDE, SIDE, 4, xrgb.data(), 90)) abort();
             bytes = out.size();
         } else {
             const uint8_t* bits[1] = {xrgb.data()};
@@ -162,7 +181,7 @@ void BM_WriteJpeg(benchmark::State& state) {
             bytes = out.Count();
         }
     }
-    state.SetLabel(stb ? "stb_image_write" : "ours (libjpeg-turbo)");
+    state.SetLabel(stb ? "stb_image_write (quality 90)" : "ours (libjpeg-turbo)");
     state.counters["file_bytes"] = (double)bytes;
     state.SetBytesProcessed((int64_t)state.iterations() * SIDE * SIDE * 4);
 }
