@@ -1,5 +1,6 @@
-// Test knobs of the environment's frame answers (EnvFrame.cpp): what the default
-// environment reports about water, and a model its draw appends (the sky).
+// Test knobs of the environment's frame answers (EnvFrame.cpp): water answers that win over
+// the blended ones when set, and a model its draw appends (the sky); and the process-wide
+// wind clock (EnvBlend.cpp).
 #pragma once
 
 #include <cstdint>
@@ -13,3 +14,4 @@ struct EnvFrameKnobs {
     HGrModel sky = nullptr;  // appended by every EnvRender when set
 };
 EnvFrameKnobs& EnvFrameTestKnobs();
+float EnvWindTime();  // seconds the gusts have run
