@@ -154,7 +154,7 @@ TEST_F(MapFrameTest, NoWaterInViewDrawsNoReflectionAndAsksNoClear) {
     Update({0, 0, -500}, {100, 0, -400});
     MapGatherModels(0.016f, &models, nullptr, &clear, &colour);
     EXPECT_EQ(clear, 1u);
-    EXPECT_EQ(colour, 0xFF808080u);
+    EXPECT_EQ(colour, 0xFF608080u);  // the default environment's fog
     ASSERT_EQ(models.Count(), 1u);
     EXPECT_EQ(models[0], m_sky);
 }

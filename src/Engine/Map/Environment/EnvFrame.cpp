@@ -21,7 +21,7 @@ void LightGroup(const EnvLightParams& p, EnvLightGroup* out) {
 }  // namespace
 
 float EnvGetWaterLevel(const Environment* environment) {
-    return s_knobs.waterLevel != 0.0f ? s_knobs.waterLevel : environment->current.water.waterLevel;
+    return s_knobs.waterFeedback ? s_knobs.waterLevel : environment->current.water.waterLevel;
 }
 uint32_t EnvGetWaterMode(const Environment* environment) { return environment->current.water.waterMode; }
 void EnvGetLightGroup(const Environment* environment, EnvLightGroup* out) {
@@ -39,7 +39,7 @@ uint32_t EnvGetWaterFeedback(const Environment* environment) {
     return s_knobs.waterFeedback ? s_knobs.waterFeedback : environment->waterFeedback;
 }
 uint32_t EnvGetWaterFlags(const Environment* environment) {
-    return s_knobs.waterFlags ? s_knobs.waterFlags : environment->current.water.waterFlags;
+    return s_knobs.waterFeedback ? s_knobs.waterFlags : environment->current.water.waterFlags;
 }
 float EnvGetWindStrength(const Environment* environment) {
     return environment->current.wind.windSpeed / ENV_WIND_STRENGTH_SPEED;

@@ -1,6 +1,6 @@
-// Test knobs of the environment's frame answers (EnvFrame.cpp): water answers that win over
-// the blended ones when set, and a model its draw appends (the sky); and the process-wide
-// wind clock (EnvBlend.cpp).
+// Test knobs of the environment's frame answers (EnvFrame.cpp): while the feedback knob is
+// set, the three water answers are the knobs' instead of the blended ones; a model every draw
+// appends (the sky); and the process-wide wind clock (EnvBlend.cpp).
 #pragma once
 
 #include <cstdint>
