@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <numbers>
 
@@ -207,6 +208,31 @@ TEST(EnvCreate, AnEmptyMapHasTheDefaultsAndNothingElse) {
     EXPECT_EQ(g.water.waterColor0, 0xC080B0D0u);
     EXPECT_EQ(g.cloud.cloudAltitude, 1600.0f);
     EXPECT_EQ(g.cloud.cloudTexture, nullptr);
+    EnvDestroy(e);
+}
+
+}  // namespace
+
+namespace {
+
+// The fuzz corpus's copy of the test archive's fixture environment.
+TEST(EnvImport, TheFixtureChunk) {
+    FILE* file = std::fopen(TV_ENV_CORPUS "/fixture", "rb");
+    ASSERT_NE(file, nullptr);
+    std::vector<uint8_t> bytes(4096);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    std::fclose(file);
+    Environment* e = EnvImport((uint32_t)bytes.size(), bytes.data(), u"a\0B\0A\0");
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->envArray.Count(), 2u);
+    EXPECT_EQ(e->envArray[0]->params.overrideFlags, (uint32_t)(ENV_OVERRIDE_CLOUDS | ENV_OVERRIDE_POST |
+                                                               ENV_OVERRIDE_FOG | ENV_OVERRIDE_WIND));
+    EXPECT_EQ(e->envArray[1]->polygon.Count(), 4u);
+    EXPECT_EQ(e->envArray[1]->params.centre.x, 1500.0f);
+    EXPECT_EQ(EnvTagFind(e, 100)->index, UINT32_MAX);
+    // "A" and "a" are one name: whichever came first is the text of both.
+    EXPECT_EQ(e->global.params.water.waterTexture0, e->global.params.cloud.cloudTexture);
+    EXPECT_EQ(std::u16string(e->global.params.water.waterTexture0), u"a");
     EnvDestroy(e);
 }
 
