@@ -72,7 +72,7 @@ Environment* EnvLoad(const MapParams* params, uint32_t bytes, const void* data, 
     return environment;
 }
 
-void EnvBind(Environment* environment, const MathRect* rect, TrnTerrain*, MapWaterSurface* water) {
+void EnvBind(Environment* environment, const MathRect* rect, TrnTerrain* terrain, MapWaterSurface* water) {
     environment->windDirection = {1.0f, 0.0f, 0.0f};
     environment->fogScaleInForce = EnvGetFogScale();
     environment->waterFeedback = 0;
@@ -80,6 +80,8 @@ void EnvBind(Environment* environment, const MathRect* rect, TrnTerrain*, MapWat
     environment->current = environment->global.params;
     EnvLightCreate(&environment->lights, rect, environment->global.params.light);
     environment->bound = true;
+    environment->rect = *rect;
+    if (terrain) EnvCloudsInit(environment, terrain);
     // The zone partition; a map rectangle too large or broken for one leaves the zones out
     // of the blend rather than failing the map.
     environment->partition.m_itemOffset = LINK_OFFSET(EnvRecord, partitionItem);
@@ -101,6 +103,7 @@ void EnvDestroy(Environment* environment) {
     EnvFireworksStop(environment);
     FreeRecords(environment);
     if (environment->bound) EnvLightsDestroy(&environment->lights);
+    EnvCloudsDestroy(&environment->clouds);
     delete environment;
     if (!EnvDeviceReady()) return;
     uint32_t black = 0;

@@ -10,7 +10,9 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Hash.h"
 #include "Base/Rtl/Math.h"
+#include "Engine/Map/Environment/EnvClouds.h"
 #include "Engine/Map/Environment/EnvLight.h"
+#include "Engine/Map/Environment/EnvSelection.h"
 #include "Engine/Map/Services/MsMap.h"
 #include "Engine/Services/Partition/Partition.h"
 
@@ -118,12 +120,6 @@ struct EnvTag : THashKeyVal<uint32_t> {
     CHashLink hashLink;
 };
 
-// A (record, weight) pair of a selection: the key is a zone record's index, -1 the global.
-struct EnvSelection {
-    int32_t key;
-    float weight;
-};
-
 struct Environment {
     Environment()
         : envArray(64), tags(LINK_OFFSET(EnvTag, hashLink)), cloudSelect(32), skySelect(32) {}
@@ -144,7 +140,9 @@ struct Environment {
     Array<EnvSelection> skySelect;
     uint32_t layersChosen = 0;  // 0 makes the next update choose cloud and sky layers again
 
+    EnvClouds clouds;
     EnvLights lights;
+    MathRect rect = {0, 0, 0, 0};  // the map's
     bool bound = false;  // EnvBind ran: the lights exist
 
     // A running fireworks show keeps the global record's earlier block here.

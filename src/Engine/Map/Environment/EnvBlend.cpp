@@ -136,24 +136,6 @@ void Accumulate(Accumulator* a, const EnvParams& p, uint32_t group, float w) {
     for (uint32_t i = 0; i < n; ++i) a->sum[i] += w * values[i];
 }
 
-// Adding a key already present sums its weights.
-void Select(Array<EnvSelection>* selection, int32_t key, float weight) {
-    for (uint32_t i = 0; i < selection->Count(); ++i) {
-        if ((*selection)[i].key == key) {
-            (*selection)[i].weight += weight;
-            return;
-        }
-    }
-    selection->Add({key, weight});
-}
-void Normalize(Array<EnvSelection>* selection, float total) {
-    if (total >= 1.0f) {
-        for (uint32_t i = 0; i < selection->Count(); ++i) (*selection)[i].weight /= total;
-    } else {
-        Select(selection, -1, 1.0f - total);
-    }
-}
-
 void CollectZones(Environment* environment, const MathVec3& c) {
     s_envCollected.SetCount(0);
     Partition* partition = &environment->partition;
@@ -254,16 +236,16 @@ void EnvUpdate(Environment* environment, MapWaterSurface*, float dt, const MathV
                 dominant[k] = r;
             }
         }
-        Select(&environment->cloudSelect, flags & ENV_OVERRIDE_CLOUDS ? r->index : -1, w);
-        Select(&environment->skySelect, flags & ENV_OVERRIDE_SKY ? r->index : -1, w);
+        EnvSelectionAdd(&environment->cloudSelect, flags & ENV_OVERRIDE_CLOUDS ? r->index : -1, w);
+        EnvSelectionAdd(&environment->skySelect, flags & ENV_OVERRIDE_SKY ? r->index : -1, w);
         total += w;
         for (uint32_t g = 0; g < G_GROUPS; ++g)
             Accumulate(&acc[g], flags & GROUP_FLAGS[g] ? r->params : global.params, g, w);
     }
 
     EnvParams out = global.params;
-    Normalize(&environment->cloudSelect, total);
-    Normalize(&environment->skySelect, total);
+    EnvSelectionNormalize(&environment->cloudSelect, total);
+    EnvSelectionNormalize(&environment->skySelect, total);
     for (uint32_t g = 0; g < G_GROUPS; ++g) {
         Accumulator* a = &acc[g];
         if (a->weight < 1.0f) Accumulate(a, global.params, g, 1.0f - a->weight);
@@ -292,6 +274,7 @@ void EnvUpdate(Environment* environment, MapWaterSurface*, float dt, const MathV
     if (out.fog.hazeNear != now.fog.hazeNear || out.fog.hazeFar != now.fog.hazeFar) EnvWriteHaze(out.fog);
     if (out.wind.windGust > 0.0f || !(out.wind == now.wind)) UpdateWind(environment, out.wind, dt);
 
+    EnvCloudsUpdate(environment, dt, environment->windDirection);
     if (environment->bound) EnvLightUpdate(&environment->lights, v, now.light, out.light);
 
     environment->current = out;
@@ -324,6 +307,7 @@ void EnvFade(Environment* environment, uint32_t targetTag, uint32_t sourceTag, f
         from.overrideFlags = to->params.overrideFlags;
         to->params = from;
     }
+    EnvCloudsReset(environment);
     environment->layersChosen = 0;
 }
 

@@ -46,7 +46,8 @@ float EnvGetWindStrength(const Environment* environment) {
 }
 uint32_t EnvGetFogColor(const Environment* environment) { return Argb(environment->current.fog.fogColor, 0); }
 void EnvSelectLightZone(Environment* environment, uint32_t zone) { EnvLightSelectZone(&environment->lights, zone); }
-void EnvRender(Environment*, const MathVec3*, Array<HGrModel>* models) {
+void EnvRender(Environment* environment, const MathVec3* camera, Array<HGrModel>* models) {
+    EnvCloudsRender(environment, camera[0], environment->rect, models);
     if (s_knobs.sky) models->Add(s_knobs.sky);
 }
 void EnvSetFogScale(float scale) { s_fogScale = scale < ENV_MIN_FOG_SCALE ? ENV_MIN_FOG_SCALE : scale; }
@@ -58,6 +59,7 @@ void EnvFireworksStop(Environment* environment) {
         environment->global.params = environment->savedGlobal;  // its names keep their references
         environment->saved = false;
     }
+    EnvCloudsReset(environment);
     environment->layersChosen = 0;
 }
 

@@ -127,10 +127,11 @@ TEST_F(EnvBlend, FadeSourcesAndRimsAddNothing) {
     const Case cases[] = {
         {"a fade source at the centre", Zone(0, 0, 0, 100, 1), 1, 0, {{-1, 1.0f}}, 1600},
         {"a tagged zone at the centre", Zone(0, 0, 0, 100, 1), 0, 0, {{0, 1.0f}}, 3000},
-        // On the outer circle: weight 0, yet counted, so it still dominates the clouds.
-        {"on the outer circle", Zone(0, 0, 0, 100, 1), 0, 100, {{0, 0.0f}, {-1, 1.0f}}, 3000},
+        // On the outer circle: weight 0, yet counted, so it still dominates the clouds (the
+        // cloud layers then hold the selection heaviest first).
+        {"on the outer circle", Zone(0, 0, 0, 100, 1), 0, 100, {{-1, 1.0f}, {0, 0.0f}}, 3000},
         // Equal radii: 0 on the rim rather than 0 / 0.
-        {"equal radii on the rim", Zone(0, 0, 100, 100, 1), 0, 100, {{0, 0.0f}, {-1, 1.0f}}, 3000},
+        {"equal radii on the rim", Zone(0, 0, 100, 100, 1), 0, 100, {{-1, 1.0f}, {0, 0.0f}}, 3000},
         {"just outside", Zone(0, 0, 0, 100, 1), 0, 101, {{-1, 1.0f}}, 1600},
     };
     for (const Case& c : cases) {
