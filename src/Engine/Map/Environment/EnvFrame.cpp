@@ -1,5 +1,7 @@
 #include "Engine/Map/Environment/EnvFrame.h"
 
+#include <cmath>
+
 #include "Engine/Map/Environment/EnvApi.h"
 #include "Engine/Map/Environment/EnvFrameTestHooks.h"
 
@@ -19,6 +21,28 @@ void LightGroup(const EnvLightParams& p, EnvLightGroup* out) {
 }
 
 }  // namespace
+
+void EnvGetWaterBlock(const Environment* environment, EnvWaterBlock* out, uint8_t sunColour[3]) {
+    const EnvParams& p = environment->current;
+    out->level = p.water.waterLevel;
+    out->extent = ENV_SKY_FAR_DIST;
+    for (uint32_t i = 0; i < ENV_WATER_VALUES; ++i) out->value[i] = p.water.waterValue[i];
+    MathVec3 d = environment->windDirection;
+    float length = std::sqrt(d.x * d.x + d.y * d.y);
+    // Wind straight up or down has no direction on the water: it scrolls along x.
+    out->windX = length > 0.0f ? d.x / length : 1.0f;
+    out->windY = length > 0.0f ? d.y / length : 0.0f;
+    out->colour0 = p.water.waterColor0;
+    out->colour1 = p.water.waterColor1;
+    const EnvColor3& c = p.light.lightColor;
+    float k = p.light.lightIntensity;
+    auto channel = [k](uint8_t v) { return (uint8_t)std::fmin(255.0f, (float)v * k); };
+    sunColour[0] = channel(c.b);
+    sunColour[1] = channel(c.g);
+    sunColour[2] = channel(c.r);
+}
+
+void EnvSetWaterFeedback(Environment* environment, uint32_t feedback) { environment->waterFeedback = feedback; }
 
 float EnvGetWaterLevel(const Environment* environment) {
     return s_knobs.waterFeedback ? s_knobs.waterLevel : environment->current.water.waterLevel;

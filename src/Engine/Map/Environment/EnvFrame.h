@@ -33,6 +33,20 @@ bool EnvZoneWeight(const MathVec2& point, const EnvRecord* record, float* weight
 // seconds are not used.
 void EnvFade(Environment* environment, uint32_t target, uint32_t source, float seconds);
 
+// What the water surface takes each frame from the blend: its level, the disc's extent, the
+// nine water values, the unit wind direction and the two ARGB colours; and the sun's colour
+// as the water lights it (three bytes, blue, green, red).
+struct EnvWaterBlock {
+    float level;
+    float extent;
+    float value[9];
+    float windX, windY;
+    uint32_t colour0, colour1;
+};
+void EnvGetWaterBlock(const Environment* environment, EnvWaterBlock* out, uint8_t sunColour[3]);
+// The surface's answer: 1 when its reflection must be drawn.
+void EnvSetWaterFeedback(Environment* environment, uint32_t feedback);
+
 float EnvGetWaterLevel(const Environment* environment);  // an altitude: the map passes its negation
 uint32_t EnvGetWaterMode(const Environment* environment);
 void EnvGetLightGroup(const Environment* environment, EnvLightGroup* out);
