@@ -11,6 +11,7 @@
 #include "Base/Rtl/Hash.h"
 #include "Base/Rtl/Math.h"
 #include "Engine/Map/Environment/EnvClouds.h"
+#include "Engine/Map/Environment/EnvFireworks.h"
 #include "Engine/Map/Environment/EnvLight.h"
 #include "Engine/Map/Environment/EnvSelection.h"
 #include "Engine/Map/Services/MsMap.h"
@@ -146,6 +147,7 @@ struct Environment {
     bool bound = false;  // EnvBind ran: the lights exist
 
     // A running fireworks show keeps the global record's earlier block here.
+    FireworksShow* fireworks = nullptr;
     bool saved = false;
     EnvParams savedGlobal;
 };

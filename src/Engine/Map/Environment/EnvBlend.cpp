@@ -214,6 +214,7 @@ bool EnvZoneWeight(const MathVec2& p, const EnvRecord* r, float* weight) {
 }
 
 void EnvUpdate(Environment* environment, MapWaterSurface*, float dt, const MathVec3& c, const MathVec3& v) {
+    if (environment->fireworks) FireworksUpdate(environment->fireworks, dt, v);
     const EnvRecord& global = environment->global;
     float best[3] = {-1.0f, -1.0f, -1.0f};  // clouds, sky, water
     const EnvRecord* dominant[3] = {&global, &global, &global};

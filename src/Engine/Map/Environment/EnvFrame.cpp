@@ -78,6 +78,10 @@ void EnvSetFogScale(float scale) { s_fogScale = scale < ENV_MIN_FOG_SCALE ? ENV_
 float EnvGetFogScale() { return s_fogScale; }
 
 void EnvFireworksStop(Environment* environment) {
+    if (environment->fireworks) {
+        FireworksDestroy(environment->fireworks);
+        environment->fireworks = nullptr;
+    }
     if (environment->saved) {
         EnvRecordReleaseNames(&environment->global.params);
         environment->global.params = environment->savedGlobal;  // its names keep their references
