@@ -164,21 +164,29 @@ void EnvCloudAlphaImage(const float* heights, uint32_t w, uint32_t h, float alti
     }
 }
 
-HGrTexture EnvCloudAlphaTexture(const float* heights, uint32_t w, uint32_t h, float altitude, float terrainFade) {
-    Coord2u dims = {w / 2, h / 2};
+uint8_t** EnvCloudAlphaBuild(const float* heights, uint32_t w, uint32_t h, float altitude, float terrainFade,
+                             Coord2u* dims) {
+    *dims = {w / 2, h / 2};
     // Textures have power-of-two sides of at least 4; a terrain of other dims has no alpha
     // texture, and its layers are drawn without one.
     auto fits = [](uint32_t side) { return side >= 4 && !(side & (side - 1)); };
-    if (!fits(dims.x) || !fits(dims.y)) {
+    if (!fits(dims->x) || !fits(dims->y)) {
         LogMsgA(LOG_PERF, "No cloud alpha texture for a terrain of %u x %u samples.", w, h);
         return nullptr;
     }
-    uint8_t** image = GrImageAlloc(GR_FORMAT_ARGB8888, dims, 0, nullptr);
+    uint8_t** image = GrImageAlloc(GR_FORMAT_ARGB8888, *dims, 0, nullptr);
     EnvCloudAlphaImage(heights, w, h, altitude, terrainFade, (uint32_t*)image[0]);
-    GrImageBuildMips(image, nullptr, GR_FORMAT_ARGB8888, dims, 1, 0, 0.0f);
-    uint8_t** packed = GrImageAlloc(GR_FORMAT_DXT5, dims, 0, nullptr);
-    GrImageBlt(packed, nullptr, GR_FORMAT_DXT5, image, nullptr, GR_FORMAT_ARGB8888, dims, 0, 0);
+    GrImageBuildMips(image, nullptr, GR_FORMAT_ARGB8888, *dims, 1, 0, 0.0f);
+    uint8_t** packed = GrImageAlloc(GR_FORMAT_DXT5, *dims, 0, nullptr);
+    GrImageBlt(packed, nullptr, GR_FORMAT_DXT5, image, nullptr, GR_FORMAT_ARGB8888, *dims, 0, 0);
     GrImageFree(image);
+    return packed;
+}
+
+HGrTexture EnvCloudAlphaTexture(const float* heights, uint32_t w, uint32_t h, float altitude, float terrainFade) {
+    Coord2u dims;
+    uint8_t** packed = EnvCloudAlphaBuild(heights, w, h, altitude, terrainFade, &dims);
+    if (!packed) return nullptr;
     return GrTextureCreate(packed, GR_FORMAT_DXT5, dims, GrImageCalcLevels(dims),
                            GR_TEXTURE_TRANSFER_OWNERSHIP | GR_TEXTURE_FORCE_MIP_LEVELS);
 }

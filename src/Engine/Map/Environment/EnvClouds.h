@@ -49,5 +49,9 @@ uint8_t EnvCloudLayerAlpha(float cameraZ, const EnvCloudGroup& cloud, float weig
 // the ground lies a fade band or more below the layer, transparent above it.
 void EnvCloudAlphaImage(const float* heights, uint32_t w, uint32_t h, float altitude, float terrainFade,
                         uint32_t* pixels);
-// That image with its mips in DXT5, as a texture.
+// That image with its full mip chain in DXT5 (GrImageFree frees it), *dims its size; null for
+// a grid whose half is not a power of two of at least 4 on each side.
+uint8_t** EnvCloudAlphaBuild(const float* heights, uint32_t w, uint32_t h, float altitude, float terrainFade,
+                             Coord2u* dims);
+// That image as a texture, or null.
 HGrTexture EnvCloudAlphaTexture(const float* heights, uint32_t w, uint32_t h, float altitude, float terrainFade);
