@@ -81,6 +81,7 @@ void EnvBind(Environment* environment, const MathRect* rect, TrnTerrain* terrain
     EnvLightCreate(&environment->lights, rect, environment->global.params.light);
     environment->bound = true;
     environment->rect = *rect;
+    environment->sky.farDist = ENV_SKY_FAR_DIST;
     if (terrain) EnvCloudsInit(environment, terrain);
     // The zone partition; a map rectangle too large or broken for one leaves the zones out
     // of the blend rather than failing the map.
@@ -104,6 +105,7 @@ void EnvDestroy(Environment* environment) {
     FreeRecords(environment);
     if (environment->bound) EnvLightsDestroy(&environment->lights);
     EnvCloudsDestroy(&environment->clouds);
+    EnvSkyDestroy(&environment->sky);
     delete environment;
     if (!EnvDeviceReady()) return;
     uint32_t black = 0;

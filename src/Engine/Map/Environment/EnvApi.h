@@ -13,6 +13,7 @@
 #include "Engine/Map/Environment/EnvClouds.h"
 #include "Engine/Map/Environment/EnvFireworks.h"
 #include "Engine/Map/Environment/EnvLight.h"
+#include "Engine/Map/Environment/EnvSky.h"
 #include "Engine/Map/Environment/EnvSelection.h"
 #include "Engine/Map/Services/MsMap.h"
 #include "Engine/Services/Partition/Partition.h"
@@ -139,9 +140,9 @@ struct Environment {
     MapWaterSurface* water = nullptr;
     Array<EnvSelection> cloudSelect;
     Array<EnvSelection> skySelect;
-    uint32_t layersChosen = 0;  // 0 makes the next update choose cloud and sky layers again
 
     EnvClouds clouds;
+    EnvSky sky;
     EnvLights lights;
     MathRect rect = {0, 0, 0, 0};  // the map's
     bool bound = false;  // EnvBind ran: the lights exist

@@ -276,7 +276,10 @@ void EnvUpdate(Environment* environment, MapWaterSurface*, float dt, const MathV
     if (out.wind.windGust > 0.0f || !(out.wind == now.wind)) UpdateWind(environment, out.wind, dt);
 
     EnvCloudsUpdate(environment, dt, environment->windDirection);
-    if (environment->bound) EnvLightUpdate(&environment->lights, v, now.light, out.light);
+    if (environment->bound) {
+        EnvLightUpdate(&environment->lights, v, now.light, out.light);
+        EnvSkyUpdate(environment, dt, out);
+    }
 
     environment->current = out;
     environment->fogScaleInForce = scale;
@@ -309,7 +312,7 @@ void EnvFade(Environment* environment, uint32_t targetTag, uint32_t sourceTag, f
         to->params = from;
     }
     EnvCloudsReset(environment);
-    environment->layersChosen = 0;
+    EnvSkyReset(environment);
 }
 
 float EnvWindTime() { return s_windTime; }

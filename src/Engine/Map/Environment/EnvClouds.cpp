@@ -208,13 +208,13 @@ void EnvCloudsInit(Environment* environment, TrnTerrain* terrain) {
     AlphaAdd(clouds, environment->global.params, heights.Ptr(), dims[0], dims[1]);
     for (uint32_t i = 0; i < environment->envArray.Count(); ++i)
         AlphaAdd(clouds, environment->envArray[i]->params, heights.Ptr(), dims[0], dims[1]);
-    clouds->selectionKey = ENV_SELECTION_FORCE;
+    clouds->selectionKey = {};
 }
 
 void EnvCloudsUpdate(Environment* environment, float dt, const MathVec3& wind) {
     EnvClouds* clouds = &environment->clouds;
     EnvSelectionTrim(&environment->cloudSelect);
-    int32_t signature = EnvSelectionSignature(environment->cloudSelect);
+    EnvSelectionKeys signature = EnvSelectionKeysOf(environment->cloudSelect);
     if (signature != clouds->selectionKey) {
         clouds->selectionKey = signature;
         Rebuild(environment);
@@ -226,7 +226,7 @@ void EnvCloudsUpdate(Environment* environment, float dt, const MathVec3& wind) {
     clouds->scrollV += speed * dt * wind.y * 0.01f;
 }
 
-void EnvCloudsReset(Environment* environment) { environment->clouds.selectionKey = ENV_SELECTION_FORCE; }
+void EnvCloudsReset(Environment* environment) { environment->clouds.selectionKey = {}; }
 
 void EnvCloudsRender(Environment* environment, const MathVec3& camera, const MathRect& mapRect,
                      Array<HGrModel>* models) {

@@ -24,7 +24,7 @@ constexpr float ENV_CLOUD_TEXTURE_SPAN = 56144.0f;
 struct EnvClouds {
     HGrTexture alpha[ENV_MAX_CLOUD_ALPHA] = {};
     float alphaAltitude[ENV_MAX_CLOUD_ALPHA] = {};
-    int32_t selectionKey = ENV_SELECTION_FORCE;
+    EnvSelectionKeys selectionKey;
     float scrollU = 0.0f, scrollV = 0.0f;
     HGrGeoset disc = nullptr;
     HGrModel model[ENV_MAX_LAYERS] = {};

@@ -193,7 +193,7 @@ void FireworksDestroy(FireworksShow* show) {
     delete show;
 }
 
-uint32_t EnvFireworksStart(Environment* environment, const char16_t* const[4], const char16_t*, const char16_t*,
+uint32_t EnvFireworksStart(Environment* environment, const char16_t* const[4], const char16_t* sky, const char16_t*,
                            uint32_t palette) {
     if (environment->fireworks) return 0;
     FireworksShow* show = new FireworksShow;
@@ -219,6 +219,7 @@ uint32_t EnvFireworksStart(Environment* environment, const char16_t* const[4], c
         EnvNameRelease(g.sky.skyTexture[i]);
         g.sky.skyTexture[i] = nullptr;
     }
-    environment->layersChosen = 0;
+    EnvSkyReset(environment);
+    EnvSkyCacheTexture(&environment->sky, sky);
     return 1;
 }

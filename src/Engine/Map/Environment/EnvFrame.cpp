@@ -71,8 +71,12 @@ float EnvGetWindStrength(const Environment* environment) {
 uint32_t EnvGetFogColor(const Environment* environment) { return Argb(environment->current.fog.fogColor, 0); }
 void EnvSelectLightZone(Environment* environment, uint32_t zone) { EnvLightSelectZone(&environment->lights, zone); }
 void EnvRender(Environment* environment, const MathVec3* camera, Array<HGrModel>* models) {
+    if (s_knobs.sky) {
+        models->Add(s_knobs.sky);  // a test's stand-in for everything drawn here
+        return;
+    }
     EnvCloudsRender(environment, camera[0], environment->rect, models);
-    if (s_knobs.sky) models->Add(s_knobs.sky);
+    EnvSkyRender(environment, models);
 }
 void EnvSetFogScale(float scale) { s_fogScale = scale < ENV_MIN_FOG_SCALE ? ENV_MIN_FOG_SCALE : scale; }
 float EnvGetFogScale() { return s_fogScale; }
@@ -87,8 +91,7 @@ void EnvFireworksStop(Environment* environment) {
         environment->global.params = environment->savedGlobal;  // its names keep their references
         environment->saved = false;
     }
-    EnvCloudsReset(environment);
-    environment->layersChosen = 0;
+    EnvSkyReset(environment);
 }
 
 EnvFrameKnobs& EnvFrameTestKnobs() { return s_knobs; }

@@ -31,8 +31,9 @@ void EnvSelectionTrim(Array<EnvSelection>* selection) {
         for (uint32_t i = 0; i < ENV_MAX_LAYERS; ++i) (*selection)[i].weight /= sum;
 }
 
-int32_t EnvSelectionSignature(const Array<EnvSelection>& selection) {
-    uint32_t signature = 0;
-    for (uint32_t i = 0; i < selection.Count(); ++i) signature = signature << 8 | (uint32_t)selection[i].key;
-    return (int32_t)signature;
+EnvSelectionKeys EnvSelectionKeysOf(const Array<EnvSelection>& selection) {
+    EnvSelectionKeys keys;
+    keys.count = selection.Count() < ENV_MAX_LAYERS ? selection.Count() : ENV_MAX_LAYERS;
+    for (uint32_t i = 0; i < keys.count; ++i) keys.key[i] = selection[i].key;
+    return keys;
 }

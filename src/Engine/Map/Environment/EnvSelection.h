@@ -13,7 +13,15 @@ struct EnvSelection {
 };
 
 constexpr uint32_t ENV_MAX_LAYERS = 2;
-constexpr int32_t ENV_SELECTION_FORCE = -2;  // a signature no selection has: choose again
+
+// The records whose layers are shown. Kept whole rather than as keys shifted into one word:
+// a global record's key (-1) shifted in last would hide every key before it, and the
+// layers would not follow a zone that comes into view.
+struct EnvSelectionKeys {
+    uint32_t count = UINT32_MAX;  // UINT32_MAX matches no selection: choose again
+    int32_t key[ENV_MAX_LAYERS] = {};
+    bool operator==(const EnvSelectionKeys&) const = default;
+};
 
 // Adds weight to the pair of that key, or appends the pair.
 void EnvSelectionAdd(Array<EnvSelection>* selection, int32_t key, float weight);
@@ -21,5 +29,5 @@ void EnvSelectionAdd(Array<EnvSelection>* selection, int32_t key, float weight);
 void EnvSelectionNormalize(Array<EnvSelection>* selection, float total);
 // Heaviest first; more than two pairs keep the first two, their weights scaled to sum 1.
 void EnvSelectionTrim(Array<EnvSelection>* selection);
-// The keys in order, each shifted in by 8 bits.
-int32_t EnvSelectionSignature(const Array<EnvSelection>& selection);
+// The keys of a trimmed selection.
+EnvSelectionKeys EnvSelectionKeysOf(const Array<EnvSelection>& selection);

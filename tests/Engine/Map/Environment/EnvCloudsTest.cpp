@@ -46,13 +46,15 @@ TEST_F(EnvCloudLayers, TheTwoHeaviestShareTheWeight) {
     EXPECT_FLOAT_EQ(m_env->cloudSelect[0].weight, 0.625f);
     EXPECT_EQ(m_env->cloudSelect[1].key, 1);
     EXPECT_FLOAT_EQ(m_env->cloudSelect[1].weight, 0.375f);
-    EXPECT_EQ(m_env->clouds.selectionKey, 1);  // keys 0 then 1, shifted in by 8 bits
+    EXPECT_TRUE(m_env->clouds.selectionKey == (EnvSelectionKeys{2, {0, 1}}));
     ASSERT_TRUE(m_env->clouds.model[0] && m_env->clouds.model[1]);
     Array<HGrModel> models;
     const MathVec3 camera[2] = {{0, 0, -3000}, {0, 0, 0}};
     EnvRender(m_env, camera, &models);
-    ASSERT_EQ(models.Count(), 2u);
+    ASSERT_EQ(models.Count(), 3u);  // the two layers, then the sky dome
     EXPECT_EQ(models[0], m_env->clouds.model[0]);
+    EXPECT_EQ(models[1], m_env->clouds.model[1]);
+    EXPECT_EQ(models[2], m_env->sky.dome);
 }
 
 TEST_F(EnvCloudLayers, ACameraAtACloudAltitudeDrawsNoLayer) {

@@ -35,6 +35,7 @@ protected:
 };
 
 TEST_F(EnvFireworksShow, StoppingRestoresTheBlockNamesIncluded) {
+    EnvUpdate(m_env, nullptr, 0.1f, {0, 0, 0}, {1, 0, 0});  // the sky caches its first layer
     const EnvParams before = m_env->global.params;
     const char16_t* layer = before.sky.skyTexture[1];
     ASSERT_NE(layer, nullptr);
