@@ -13,38 +13,25 @@
 #include "Engine/Gr/GrTransform.h"
 #include "Engine/Gr/Img/ImgFormat.h"
 #include "Engine/Map/Environment/EnvApi.h"
+#include "Engine/Map/Environment/EnvInternal.h"
 #include "Engine/Map/Terrain/TrnMap.h"
 
 namespace {
 
 constexpr uint32_t ENV_CLOUD_RINGS = 7;
 constexpr uint32_t ENV_CLOUD_RING_VERTICES = 24;
-constexpr uint32_t ENV_FVF_POSITION_COLOUR_UV = 0x109;
 constexpr uint32_t ENV_CLOUD_LAYER = 4;
 constexpr float ENV_CLOUD_FADE_DISTANCE = 500.0f;
 
-struct CloudVertex {
-    float x, y, z;
-    uint32_t colour;
-    float u, v;
-};
-
-template <typename H>
-void Close(H& handle) {
-    if (handle) HandleClose(HandleOf(handle));
-    handle = nullptr;
-}
-
 const EnvCloudGroup& CloudOf(const Environment* environment, int32_t key) {
-    return key < 0 || (uint32_t)key >= environment->envArray.Count() ? environment->global.params.cloud
-                                                                      : environment->envArray[key]->params.cloud;
+    return EnvParamsOf(environment, key).cloud;
 }
 
 // The geoset adopts both blocks.
 HGrGeoset CreateDisc() {
     constexpr uint32_t VERTICES = ENV_CLOUD_RINGS * ENV_CLOUD_RING_VERTICES;
     constexpr uint32_t INDICES = (ENV_CLOUD_RINGS - 1) * (ENV_CLOUD_RING_VERTICES - 1) * 6;
-    CloudVertex* vertices = (CloudVertex*)MEM_ALLOC(VERTICES * sizeof(CloudVertex));
+    EnvVertex* vertices = (EnvVertex*)MEM_ALLOC(VERTICES * sizeof(EnvVertex));
     for (uint32_t k = 0; k < ENV_CLOUD_RINGS; ++k) {
         float share = (float)k / 6.0f;
         uint32_t alpha = (uint32_t)((1.0f - share * share) * 255.0f);
@@ -111,22 +98,22 @@ void Rebuild(Environment* environment) {
             if (Accepted(material)) {
                 clouds->alphaFlag[i] = true;
             } else {
-                Close(material);
+                EnvClose(material);
             }
             break;
         }
         if (!material) {
             material = CreateMaterial(texture, nullptr);
-            if (!Accepted(material)) Close(material);
+            if (!Accepted(material)) EnvClose(material);
         }
         if (material) {
             clouds->model[i] = GrModelCreate(1, &clouds->disc, &material, nullptr, nullptr);
             GrModelSetLayer(clouds->model[i], ENV_CLOUD_LAYER);
-            Close(material);
+            EnvClose(material);
         }
-        Close(texture);
+        EnvClose(texture);
     }
-    for (HGrModel& model : aside) Close(model);
+    for (HGrModel& model : aside) EnvClose(model);
 }
 
 void AlphaAdd(EnvClouds* clouds, const EnvParams& record, const float* heights, uint32_t w, uint32_t h) {
@@ -199,7 +186,7 @@ uint8_t EnvCloudLayerAlpha(float cameraZ, const EnvCloudGroup& cloud, float weig
 void EnvCloudsInit(Environment* environment, TrnTerrain* terrain) {
     EnvClouds* clouds = &environment->clouds;
     for (uint32_t slot = 0; slot < ENV_MAX_CLOUD_ALPHA; ++slot) {
-        Close(clouds->alpha[slot]);
+        EnvClose(clouds->alpha[slot]);
         clouds->alphaAltitude[slot] = 0.0f;
     }
     uint32_t dims[2];
@@ -264,8 +251,8 @@ void EnvCloudsRender(Environment* environment, const MathVec3& camera, const Mat
 }
 
 void EnvCloudsDestroy(EnvClouds* clouds) {
-    Close(clouds->disc);
-    for (HGrTexture& texture : clouds->alpha) Close(texture);
-    for (HGrModel& model : clouds->model) Close(model);
+    EnvClose(clouds->disc);
+    for (HGrTexture& texture : clouds->alpha) EnvClose(texture);
+    for (HGrModel& model : clouds->model) EnvClose(model);
     *clouds = {};
 }

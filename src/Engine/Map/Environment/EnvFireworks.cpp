@@ -8,6 +8,7 @@
 #include "Base/Rtl/RandCrt.h"
 #include "Engine/Map/Environment/EnvApi.h"
 #include "Engine/Map/Environment/EnvFrame.h"
+#include "Engine/Map/Environment/EnvInternal.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ void FireworksUpdate(FireworksShow* show, float dt, const MathVec3&) {
 void FireworksDestroy(FireworksShow* show) {
     if (!show) return;
     s_liveObjects -= show->objects.Count();
-    if (show->light) HandleClose(HandleOf(show->light));
+    EnvClose(show->light);
     delete show;
 }
 

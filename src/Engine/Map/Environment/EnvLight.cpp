@@ -5,6 +5,7 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Handle.h"
 #include "Engine/Map/Environment/EnvApi.h"
+#include "Engine/Map/Environment/EnvInternal.h"
 #include "Engine/Map/Environment/EnvPartition.h"
 
 namespace {
@@ -25,11 +26,6 @@ void SetDual(HGrLight light, const EnvColor3& colour, float intensity) {
     uint32_t argb = Argb(colour);
     GrLightSetDualColor(light, &argb, intensity);
 }
-template <typename H>
-void Close(H handle) {
-    if (handle) HandleClose(HandleOf(handle));
-}
-
 }  // namespace
 
 MathVec3 EnvLightCameraDirection(const MathVec3& view) {
@@ -100,10 +96,10 @@ void EnvLightSelectZone(const EnvLights* lights, uint32_t zone) {
 }
 
 void EnvLightsDestroy(EnvLights* lights) {
-    Close(lights->sun);
-    Close(lights->cameraLight);
-    Close(lights->sunCopy);
-    Close(lights->cameraZone);
-    Close(lights->sunZone);
+    EnvClose(lights->sun);
+    EnvClose(lights->cameraLight);
+    EnvClose(lights->sunCopy);
+    EnvClose(lights->cameraZone);
+    EnvClose(lights->sunZone);
     *lights = {};
 }

@@ -9,11 +9,11 @@
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTransform.h"
 #include "Engine/Map/Environment/EnvApi.h"
+#include "Engine/Map/Environment/EnvInternal.h"
 
 namespace {
 
 constexpr uint32_t SKY_RINGS = 11, SKY_RING_VERTICES = 24;
-constexpr uint32_t SKY_FVF = 0x109;  // position, colour, one texture pair
 constexpr uint32_t SKY_LAYER = 4;
 constexpr float SKY_SCROLL_RATE = 0.03125f;
 constexpr float TWO_PI = 2.0f * std::numbers::pi_v<float>;
@@ -24,28 +24,13 @@ constexpr float RING[SKY_RINGS][3] = {
     {1.0f, 0.125f, 0.03125f}, {1.0f, 0.0625f, 0.015625f}, {1.0f, 0.0f, 0.001953f},
 };
 
-struct SkyVertex {
-    float x, y, z;
-    uint32_t colour;
-    float u, v;
-};
-
-template <typename H>
-void Close(H& handle) {
-    if (handle) HandleClose(HandleOf(handle));
-    handle = nullptr;
-}
-
-const EnvSkyGroup& SkyOf(const Environment* environment, int32_t key) {
-    return key < 0 || (uint32_t)key >= environment->envArray.Count() ? environment->global.params.sky
-                                                                      : environment->envArray[key]->params.sky;
-}
+const EnvSkyGroup& SkyOf(const Environment* environment, int32_t key) { return EnvParamsOf(environment, key).sky; }
 
 // The geoset adopts both blocks.
 HGrGeoset CreateDome(float r) {
     constexpr uint32_t VERTICES = SKY_RINGS * SKY_RING_VERTICES;
     constexpr uint32_t INDICES = (SKY_RINGS - 1) * (SKY_RING_VERTICES - 1) * 6;
-    SkyVertex* vertices = (SkyVertex*)MEM_ALLOC(VERTICES * sizeof(SkyVertex));
+    EnvVertex* vertices = (EnvVertex*)MEM_ALLOC(VERTICES * sizeof(EnvVertex));
     for (uint32_t k = 0; k < SKY_RINGS; ++k) {
         float h = RING[k][0], q = RING[k][1], v = RING[k][2];
         float g = (1.0f - v) * (1.0f - v) * 255.0f;
@@ -65,7 +50,7 @@ HGrGeoset CreateDome(float r) {
             const uint16_t tri[6] = {a, (uint16_t)(b + 1), (uint16_t)(a + 1), a, b, (uint16_t)(b + 1)};
             for (uint16_t index : tri) indices[n++] = index;
         }
-    return GrGeosetCreate(VERTICES, SKY_FVF, vertices, n, indices, GR_GEOSET_ADOPT_INDICES | GR_GEOSET_ADOPT_VERTICES);
+    return GrGeosetCreate(VERTICES, ENV_FVF_POSITION_COLOUR_UV, vertices, n, indices, GR_GEOSET_ADOPT_INDICES | GR_GEOSET_ADOPT_VERTICES);
 }
 
 HGrTexture CachedOrLoaded(EnvSky* sky, const char16_t* name, bool cacheFirst) {
@@ -116,14 +101,14 @@ void SelectLayers(Environment* environment) {
     if (pairs) {
         HGrMaterial material = LayerMaterial(sky, pairs, layers[0], layers[1], present[1]);
         GrModelSetMaterial(sky->dome, 0, material);
-        Close(material);
+        EnvClose(material);
     }
     for (auto& layer : layers)
-        for (HGrTexture& texture : layer) Close(texture);
+        for (HGrTexture& texture : layer) EnvClose(texture);
 }
 
 void CreateSun(EnvSky* sky, const EnvSkyGroup& group, const MathVec3& d) {
-    Close(sky->sun);
+    EnvClose(sky->sun);
     if (!group.sunTexture || group.sunSize == 0.0f) return;
     float half = group.sunSize * ENV_SKY_SUN_SIZE / 2.0f;
     MathVec3 centre = {-d.x * sky->farDist, -d.y * sky->farDist, -d.z * sky->farDist};
@@ -132,7 +117,7 @@ void CreateSun(EnvSky* sky, const EnvSkyGroup& group, const MathVec3& d) {
     float length = std::sqrt(u.x * u.x + u.y * u.y);
     u = length > 1e-6f ? MathVec3{u.x / length, u.y / length, 0.0f} : MathVec3{1.0f, 0.0f, 0.0f};
     MathVec3 w = {d.y * u.z - d.z * u.y, d.z * u.x - d.x * u.z, d.x * u.y - d.y * u.x};
-    SkyVertex* vertices = (SkyVertex*)MEM_ALLOC(4 * sizeof(SkyVertex));
+    EnvVertex* vertices = (EnvVertex*)MEM_ALLOC(4 * sizeof(EnvVertex));
     const float corner[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
     for (uint32_t i = 0; i < 4; ++i) {
         float a = corner[i][0] * half, b = corner[i][1] * half;
@@ -143,7 +128,7 @@ void CreateSun(EnvSky* sky, const EnvSkyGroup& group, const MathVec3& d) {
     const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
     for (uint32_t i = 0; i < 6; ++i) indices[i] = quad[i];
     HGrGeoset geoset =
-        GrGeosetCreate(4, SKY_FVF, vertices, 6, indices, GR_GEOSET_ADOPT_INDICES | GR_GEOSET_ADOPT_VERTICES);
+        GrGeosetCreate(4, ENV_FVF_POSITION_COLOUR_UV, vertices, 6, indices, GR_GEOSET_ADOPT_INDICES | GR_GEOSET_ADOPT_VERTICES);
     HGrTexture texture = GrTextureCreateFromFile(group.sunTexture, 0);
     uint32_t op = 7, flags = 0x180;
     HGrMaterial material = GrMaterialCreate(1, &texture, &op, &flags, nullptr, nullptr, 0x1C0, 4);
@@ -151,9 +136,9 @@ void CreateSun(EnvSky* sky, const EnvSkyGroup& group, const MathVec3& d) {
     GrModelSetLayer(sky->sun, SKY_LAYER);
     GrTransformIdentity(GR_TRANSFORM_WORLD);
     GrModelSetTransform(sky->sun, 0);
-    Close(material);
-    Close(texture);
-    Close(geoset);
+    EnvClose(material);
+    EnvClose(texture);
+    EnvClose(geoset);
 }
 
 void Create(Environment* environment, const EnvParams& blended) {
@@ -168,8 +153,8 @@ void Create(Environment* environment, const EnvParams& blended) {
     GrModelSetLayer(sky->dome, SKY_LAYER);
     GrTransformIdentity(GR_TRANSFORM_WORLD);
     GrModelSetTransform(sky->dome, 0);
-    Close(material);
-    Close(dome);
+    EnvClose(material);
+    EnvClose(dome);
     CreateSun(sky, blended.sky, environment->lights.direction);
     EnvSkyCacheTexture(sky, environment->global.params.sky.skyTexture[0]);
     for (uint32_t i = 0; i < environment->envArray.Count(); ++i) {
@@ -237,11 +222,11 @@ void EnvSkyRender(Environment* environment, Array<HGrModel>* models) {
 void EnvSkyReset(Environment* environment) { environment->sky.selectionKey = {}; }
 
 void EnvSkyDestroy(EnvSky* sky) {
-    Close(sky->dome);
-    Close(sky->sun);
-    Close(sky->placeholder);
+    EnvClose(sky->dome);
+    EnvClose(sky->sun);
+    EnvClose(sky->placeholder);
     for (uint32_t i = 0; i < sky->cache.Count(); ++i) {
-        Close(sky->cache[i].texture);
+        EnvClose(sky->cache[i].texture);
         EnvNameRelease(sky->cache[i].name);
     }
     sky->cache.Free();
