@@ -88,7 +88,8 @@ void BM_StbDxt5Compress(benchmark::State& st) {
                     uint8_t block[64];
                     for (uint32_t y = 0; y < 4; ++y)
                         for (uint32_t x = 0; x < 4; ++x) {
-                            const uint8_t* p = src + 4 * ((size_t)std::min(by + y, h - 1) * w + std::min(bx + x, w - 1));
+                            const uint8_t* p =
+                                src + 4 * ((size_t)std::min(by + y, h - 1) * w + std::min(bx + x, w - 1));
                             uint8_t* q = block + 4 * (y * 4 + x);
                             q[0] = p[2];  // B, G, R, A in memory to R, G, B, A
                             q[1] = p[1];

@@ -50,10 +50,8 @@ MapWaterSurface* MapWaterLoad(uint32_t bytes, const void* data, const char16_t* 
     ASSERT(!bytes || data);
     MapWaterSurface* water = MapWaterCreate();
     const uint8_t* p = (const uint8_t*)data;
-    if (!bytes)
-        water->reflectQuality = 1;
-    else if (bytes >= 5 && ByteLoadLe32(p) == MAP_WATER_CHUNK_VERSION)
-        water->reflectQuality = p[4] ? 1 : 0;
+    if (!bytes) water->reflectQuality = 1;
+    else if (bytes >= 5 && ByteLoadLe32(p) == MAP_WATER_CHUNK_VERSION) water->reflectQuality = p[4] ? 1 : 0;
     // The dependency list may hold fewer names than layers: the missing layers are grey.
     const char16_t* name = deps;
     for (uint32_t layer = 0; layer < MAP_WATER_NOISE_LAYERS && name && *name; ++layer) {
@@ -137,7 +135,8 @@ void MapWaterUpdate(MapWaterSurface* water, float dt, const MathVec3&, const Mat
         // The disc's materials are not built yet, so nothing is refused beyond what the
         // capability bits rule out.
         uint32_t caps = device ? GrDeviceGetMetric(nullptr, GR_METRIC_CAPS) : 0;
-        water->technique = MapWaterChooseTechnique(water, desired, caps, [](uint32_t, void*) { return true; }, nullptr);
+        water->technique = MapWaterChooseTechnique(
+            water, desired, caps, [](uint32_t, void*) { return true; }, nullptr);
     }
     if (device && MapWaterUsesReflection(water->technique))
         MapWaterUpdateReflectTarget(water, GrDeviceGetMetric(nullptr, GR_METRIC_WIDTH),

@@ -23,21 +23,21 @@ constexpr uint32_t MAP_WATER_MIN_VIDEO_MEMORY = 0x4000000;  // for the sharper r
 
 // The parameters the environment hands over each frame (in this order in its block).
 struct MapWaterParams {
-    float level;   // waterLevel
-    float extent;  // disc radius
-    float value[9];  // amplitude, bump scale, bump strength, bump scroll, pattern scale, pattern scroll,
-                     // fresnel, specular intensity, specular spot size
-    float windX, windY;           // unit scroll direction
-    uint32_t colour0, colour1;    // ARGB: absorption, pattern
+    float level;                // waterLevel
+    float extent;               // disc radius
+    float value[9];             // amplitude, bump scale, bump strength, bump scroll, pattern scale, pattern scroll,
+                                // fresnel, specular intensity, specular spot size
+    float windX, windY;         // unit scroll direction
+    uint32_t colour0, colour1;  // ARGB: absorption, pattern
 };
 
 struct MapWaterSurface {
-    float level;  // the current height (world z)
+    float level;              // the current height (world z)
     uint32_t reflectQuality;  // 0 or 1
     uint32_t technique;       // 0-4, MAP_WATER_TECHNIQUE_NONE before the first choice
     bool enabled[MAP_WATER_TECHNIQUES];
     float extent;
-    uint32_t colour;                      // of the colour texture
+    uint32_t colour;                          // of the colour texture
     char16_t* noise[MAP_WATER_NOISE_LAYERS];  // owned names; null: a grey layer
     uint32_t reflectWidth, reflectHeight;
     bool visible;

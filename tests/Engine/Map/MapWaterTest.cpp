@@ -35,7 +35,8 @@ TEST(MapWater, TheTechniqueFollowsParametersAndCapabilities) {
     for (const Case& c : cases) {
         MapWaterSurface* water = MapWaterCreate();
         uint32_t desired = MapWaterDesiredTechnique(c.params);
-        EXPECT_EQ(MapWaterChooseTechnique(water, desired, c.caps, [](uint32_t, void*) { return true; }, nullptr),
+        EXPECT_EQ(MapWaterChooseTechnique(
+                      water, desired, c.caps, [](uint32_t, void*) { return true; }, nullptr),
                   c.technique)
             << c.what;
         MapWaterDestroy(water);
@@ -47,7 +48,9 @@ TEST(MapWater, ARefusedTechniqueIsGoneForGood) {
     uint32_t caps = MAP_WATER_CAP_LAYERS | MAP_WATER_CAP_SHADERS | MAP_WATER_CAP_PIXEL;
     auto refuse4and3 = [](uint32_t t, void*) { return t < 3; };
     EXPECT_EQ(MapWaterChooseTechnique(water, 4, caps, refuse4and3, nullptr), 2u);
-    EXPECT_EQ(MapWaterChooseTechnique(water, 4, caps, [](uint32_t, void*) { return true; }, nullptr), 2u);
+    EXPECT_EQ(MapWaterChooseTechnique(
+                  water, 4, caps, [](uint32_t, void*) { return true; }, nullptr),
+              2u);
     auto refuseAll = [](uint32_t, void*) { return false; };
     EXPECT_EQ(MapWaterChooseTechnique(water, 4, caps, refuseAll, nullptr), 0u);
     MapWaterDestroy(water);
@@ -80,9 +83,9 @@ TEST(MapWater, TheReflectionTargetFitsTheScreen) {
         uint32_t w, h, qualityAfter;
     };
     const Case cases[] = {
-        {0, 1920, 1080, 0x8000000, 512, 256, 0},  {1, 1920, 1080, 0x8000000, 1024, 512, 1},
-        {1, 1920, 1080, 0x3FFFFFF, 512, 256, 0},  {1, 800, 600, 0x8000000, 512, 512, 1},
-        {0, 4000, 100, 0x8000000, 256, 32, 0},    {1, 1, 600, 0x8000000, 0, 0, 1},
+        {0, 1920, 1080, 0x8000000, 512, 256, 0}, {1, 1920, 1080, 0x8000000, 1024, 512, 1},
+        {1, 1920, 1080, 0x3FFFFFF, 512, 256, 0}, {1, 800, 600, 0x8000000, 512, 512, 1},
+        {0, 4000, 100, 0x8000000, 256, 32, 0},   {1, 1, 600, 0x8000000, 0, 0, 1},
     };
     for (const Case& c : cases) {
         MapWaterSurface* water = MapWaterCreate();

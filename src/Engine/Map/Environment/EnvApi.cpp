@@ -26,8 +26,8 @@ const EnvParams s_envDefault = {
     .light = {{0xFF, 0xC8, 0xC8}, 0.7f, {0x80, 0xFF, 0xFF}, 0.8f, 0.7853982f},
     .auxTexture = nullptr,
     .sky = {1.0f, 0.0f, 0.0f, {nullptr, nullptr, nullptr}, 0.0f, 0.0f, 0.0f, nullptr},
-    .water = {1, 7, 0.0f, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.5f, 0.0f, 0.5f}, 0xC080B0D0, 0x60808080, nullptr,
-              nullptr},
+    .water =
+        {1, 7, 0.0f, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.5f, 0.0f, 0.5f}, 0xC080B0D0, 0x60808080, nullptr, nullptr},
     .wind = {0.0f, 0.0f, 0.0f, 0.0f},
 };
 

@@ -123,8 +123,7 @@ struct EnvTag : THashKeyVal<uint32_t> {
 };
 
 struct Environment {
-    Environment()
-        : envArray(64), tags(LINK_OFFSET(EnvTag, hashLink)), cloudSelect(32), skySelect(32) {}
+    Environment() : envArray(64), tags(LINK_OFFSET(EnvTag, hashLink)), cloudSelect(32), skySelect(32) {}
 
     EnvRecord global;
     Array<EnvRecord*> envArray;  // owned zone records, in file order
@@ -145,7 +144,7 @@ struct Environment {
     EnvSky sky;
     EnvLights lights;
     MathRect rect = {0, 0, 0, 0};  // the map's
-    bool bound = false;  // EnvBind ran: the lights exist
+    bool bound = false;            // EnvBind ran: the lights exist
 
     // A running fireworks show keeps the global record's earlier block here.
     FireworksShow* fireworks = nullptr;

@@ -23,8 +23,8 @@ Array<EnvRecord*> s_envCollected(64);
 
 // Every blended group travels as a row of floats, colours as one float per byte.
 constexpr uint32_t G_POST = 0, G_FOG = 1, G_LIGHT = 2, G_SKY = 3, G_WATER = 4, G_WIND = 5, G_GROUPS = 6;
-constexpr uint32_t GROUP_FLAGS[G_GROUPS] = {ENV_OVERRIDE_POST, ENV_OVERRIDE_FOG, ENV_OVERRIDE_LIGHT,
-                                            ENV_OVERRIDE_SKY, ENV_OVERRIDE_WATER, ENV_OVERRIDE_WIND};
+constexpr uint32_t GROUP_FLAGS[G_GROUPS] = {ENV_OVERRIDE_POST, ENV_OVERRIDE_FOG,   ENV_OVERRIDE_LIGHT,
+                                            ENV_OVERRIDE_SKY,  ENV_OVERRIDE_WATER, ENV_OVERRIDE_WIND};
 constexpr uint32_t ENV_GROUP_FLOATS = 17;
 
 struct Accumulator {
@@ -55,77 +55,71 @@ uint32_t PackColour4(const float* in) {
 
 uint32_t GroupFloats(const EnvParams& p, uint32_t group, float* out) {
     switch (group) {
-    case G_POST:
-        out[0] = p.post.postValue0;
-        out[1] = p.post.postValue1;
-        out[2] = p.post.postValue2;
-        PutColour(out + 3, p.post.postColor);
-        return 6;
-    case G_FOG:
-        PutColour(out, p.fog.fogColor);
-        out[3] = p.fog.fogStart;
-        out[4] = p.fog.fogEnd;
-        out[5] = p.fog.hazeNear;
-        out[6] = p.fog.hazeFar;
-        return 7;
-    case G_LIGHT:
-        PutColour(out, p.light.dualColor);
-        out[3] = p.light.dualIntensity;
-        PutColour(out + 4, p.light.lightColor);
-        out[7] = p.light.lightIntensity;
-        return 8;
-    case G_SKY:
-        out[0] = p.sky.skyCloudDomeScale;
-        out[1] = p.sky.skyHazeBias;
-        out[2] = p.sky.skyHazeRange;
-        out[3] = p.sky.skyScrollU;
-        out[4] = p.sky.skyScrollV;
-        out[5] = p.sky.sunSize;
-        return 6;
-    case G_WATER:
-        for (uint32_t i = 0; i < ENV_WATER_VALUES; ++i) out[i] = p.water.waterValue[i];
-        PutArgb(out + 9, p.water.waterColor0);
-        PutArgb(out + 13, p.water.waterColor1);
-        return 17;
-    default:
-        out[0] = p.wind.windAzimuth;
-        out[1] = p.wind.windElevation;
-        out[2] = p.wind.windGust;
-        out[3] = p.wind.windSpeed;
-        return 4;
+        case G_POST:
+            out[0] = p.post.postValue0;
+            out[1] = p.post.postValue1;
+            out[2] = p.post.postValue2;
+            PutColour(out + 3, p.post.postColor);
+            return 6;
+        case G_FOG:
+            PutColour(out, p.fog.fogColor);
+            out[3] = p.fog.fogStart;
+            out[4] = p.fog.fogEnd;
+            out[5] = p.fog.hazeNear;
+            out[6] = p.fog.hazeFar;
+            return 7;
+        case G_LIGHT:
+            PutColour(out, p.light.dualColor);
+            out[3] = p.light.dualIntensity;
+            PutColour(out + 4, p.light.lightColor);
+            out[7] = p.light.lightIntensity;
+            return 8;
+        case G_SKY:
+            out[0] = p.sky.skyCloudDomeScale;
+            out[1] = p.sky.skyHazeBias;
+            out[2] = p.sky.skyHazeRange;
+            out[3] = p.sky.skyScrollU;
+            out[4] = p.sky.skyScrollV;
+            out[5] = p.sky.sunSize;
+            return 6;
+        case G_WATER:
+            for (uint32_t i = 0; i < ENV_WATER_VALUES; ++i) out[i] = p.water.waterValue[i];
+            PutArgb(out + 9, p.water.waterColor0);
+            PutArgb(out + 13, p.water.waterColor1);
+            return 17;
+        default:
+            out[0] = p.wind.windAzimuth;
+            out[1] = p.wind.windElevation;
+            out[2] = p.wind.windGust;
+            out[3] = p.wind.windSpeed;
+            return 4;
     }
 }
 
 void SetGroup(EnvParams* p, uint32_t group, const float* in) {
     switch (group) {
-    case G_POST:
-        p->post = {in[0], in[1], in[2], PackColour3(in + 3)};
-        break;
-    case G_FOG:
-        p->fog = {PackColour3(in), in[3], in[4], in[5], in[6]};
-        break;
-    case G_LIGHT:
-        p->light.dualColor = PackColour3(in);
-        p->light.dualIntensity = in[3];
-        p->light.lightColor = PackColour3(in + 4);
-        p->light.lightIntensity = in[7];
-        break;
-    case G_SKY:
-        p->sky.skyCloudDomeScale = in[0];
-        p->sky.skyHazeBias = in[1];
-        p->sky.skyHazeRange = in[2];
-        p->sky.skyScrollU = in[3];
-        p->sky.skyScrollV = in[4];
-        p->sky.sunSize = in[5];
-        break;
-    case G_WATER:
-        for (uint32_t i = 0; i < ENV_WATER_VALUES; ++i) p->water.waterValue[i] = in[i];
-        p->water.waterColor0 = PackColour4(in + 9);
-        p->water.waterColor1 = PackColour4(in + 13);
-        break;
-    default:
-        p->wind = {in[0], in[1], in[2], in[3]};
-        break;
+        case G_POST: p->post = {in[0], in[1], in[2], PackColour3(in + 3)}; break;
+        case G_FOG: p->fog = {PackColour3(in), in[3], in[4], in[5], in[6]}; break;
+        case G_LIGHT:
+            p->light.dualColor = PackColour3(in);
+            p->light.dualIntensity = in[3];
+            p->light.lightColor = PackColour3(in + 4);
+            p->light.lightIntensity = in[7];
+            break;
+        case G_SKY:
+            p->sky.skyCloudDomeScale = in[0];
+            p->sky.skyHazeBias = in[1];
+            p->sky.skyHazeRange = in[2];
+            p->sky.skyScrollU = in[3];
+            p->sky.skyScrollV = in[4];
+            p->sky.sunSize = in[5];
+            break;
+        case G_WATER:
+            for (uint32_t i = 0; i < ENV_WATER_VALUES; ++i) p->water.waterValue[i] = in[i];
+            p->water.waterColor0 = PackColour4(in + 9);
+            p->water.waterColor1 = PackColour4(in + 13);
+            break;
+        default: p->wind = {in[0], in[1], in[2], in[3]}; break;
     }
 }
 
@@ -204,12 +198,9 @@ bool EnvZoneWeight(const MathVec2& p, const EnvRecord* r, float* weight) {
     float dx = p.x - z.centre.x, dy = p.y - z.centre.y;
     float s = dx * dx + dy * dy;
     if (s > z.outerRadiusSq) return false;
-    if (s < z.innerRadiusSq)
-        *weight = 1.0f;
-    else if (z.outerRadiusSq > z.innerRadiusSq)
-        *weight = (z.outerRadiusSq - s) / (z.outerRadiusSq - z.innerRadiusSq);
-    else
-        *weight = 0.0f;  // equal radii: the rim itself, where the zone has faded out
+    if (s < z.innerRadiusSq) *weight = 1.0f;
+    else if (z.outerRadiusSq > z.innerRadiusSq) *weight = (z.outerRadiusSq - s) / (z.outerRadiusSq - z.innerRadiusSq);
+    else *weight = 0.0f;  // equal radii: the rim itself, where the zone has faded out
     return true;
 }
 
@@ -299,9 +290,8 @@ void EnvFade(Environment* environment, uint32_t targetTag, uint32_t sourceTag, f
             LogMsgA(LOG_ERROR, "EnvFade() could not find tagged environment %u", sourceTag);
             return;
         }
-        EnvRecord* to = target && target->index < environment->envArray.Count()
-                            ? environment->envArray[target->index]
-                            : &environment->global;
+        EnvRecord* to = target && target->index < environment->envArray.Count() ? environment->envArray[target->index]
+                                                                                : &environment->global;
         EnvParams from = environment->envArray[source->index]->params;
         EnvRecordAcquireNames(&from);
         EnvRecordReleaseNames(&to->params);

@@ -46,7 +46,9 @@ struct ImportContext {
     bool globalRead;
 };
 
-bool ReadTag(ImportContext* c, uint32_t tag) { return MsChunkReadTag(MAP_STAGE_STRIP, c->cursor, c->end, tag, nullptr); }
+bool ReadTag(ImportContext* c, uint32_t tag) {
+    return MsChunkReadTag(MAP_STAGE_STRIP, c->cursor, c->end, tag, nullptr);
+}
 
 bool Fits(const ImportContext* c, uint64_t bytes) { return bytes <= (uint64_t)(c->end - c->cursor); }
 

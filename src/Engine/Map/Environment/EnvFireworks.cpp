@@ -82,9 +82,10 @@ void Burst(FireworksShow* show, const FireworkObject& rocket) {
     }
     uint32_t colour = BurstColour(show);
     for (uint32_t i = 0; i < SPHERE_SPARKS; ++i)
-        AddParticle(show, 1,
-                    Particle(p, Scale(Normalized(RandomDirection()), 2000.0f), 2.0f, 100.0f, 1000.0f, colour, 0.1f, 0.3f),
-                    false);
+        AddParticle(
+            show, 1,
+            Particle(p, Scale(Normalized(RandomDirection()), 2000.0f), 2.0f, 100.0f, 1000.0f, colour, 0.1f, 0.3f),
+            false);
     AddParticle(show, 1, Particle(p, {0, 0, 0}, 2.0f, 0.0f, 0.0f, colour, 0.1f, 0.3f), true);
 }
 

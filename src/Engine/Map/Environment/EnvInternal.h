@@ -18,7 +18,7 @@ void EnvFreeImported(Environment* environment);
 // (and for a key no record has).
 inline const EnvParams& EnvParamsOf(const Environment* environment, int32_t key) {
     return key < 0 || (uint32_t)key >= environment->envArray.Count() ? environment->global.params
-                                                                      : environment->envArray[key]->params;
+                                                                     : environment->envArray[key]->params;
 }
 
 // Closes a graphics handle if there is one and forgets it.

@@ -88,10 +88,10 @@ void EnvLightUpdate(EnvLights* lights, const MathVec3& view, const EnvLightParam
 
 void EnvLightSelectZone(const EnvLights* lights, uint32_t zone) {
     switch (zone) {
-    case 0: GrLightZoneResetCurrent(); break;
-    case 1: GrLightZoneSetCurrent(lights->cameraZone); break;
-    case 2: GrLightZoneSetCurrent(lights->sunZone); break;
-    default: ASSERT_TEXT(false, "No valid case for switch variable 'zone'");
+        case 0: GrLightZoneResetCurrent(); break;
+        case 1: GrLightZoneSetCurrent(lights->cameraZone); break;
+        case 2: GrLightZoneSetCurrent(lights->sunZone); break;
+        default: ASSERT_TEXT(false, "No valid case for switch variable 'zone'");
     }
 }
 

@@ -37,8 +37,11 @@ HGrGeoset CreateDome(float r) {
         uint32_t grey = g < 1.0f ? 1 : (uint32_t)g;
         for (uint32_t i = 0; i < SKY_RING_VERTICES; ++i) {
             float a = (float)i / 23.0f * TWO_PI;
-            vertices[k * SKY_RING_VERTICES + i] = {std::cos(a) * q * r, std::sin(a) * q * r, -h * r,
-                                                   0xFF000000u | grey << 16 | grey << 8 | grey, 1.0f - (float)i / 23.0f,
+            vertices[k * SKY_RING_VERTICES + i] = {std::cos(a) * q * r,
+                                                   std::sin(a) * q * r,
+                                                   -h * r,
+                                                   0xFF000000u | grey << 16 | grey << 8 | grey,
+                                                   1.0f - (float)i / 23.0f,
                                                    v};
         }
     }
@@ -50,7 +53,8 @@ HGrGeoset CreateDome(float r) {
             const uint16_t tri[6] = {a, (uint16_t)(b + 1), (uint16_t)(a + 1), a, b, (uint16_t)(b + 1)};
             for (uint16_t index : tri) indices[n++] = index;
         }
-    return GrGeosetCreate(VERTICES, ENV_FVF_POSITION_COLOUR_UV, vertices, n, indices, GR_GEOSET_ADOPT_INDICES | GR_GEOSET_ADOPT_VERTICES);
+    return GrGeosetCreate(VERTICES, ENV_FVF_POSITION_COLOUR_UV, vertices, n, indices,
+                          GR_GEOSET_ADOPT_INDICES | GR_GEOSET_ADOPT_VERTICES);
 }
 
 HGrTexture CachedOrLoaded(EnvSky* sky, const char16_t* name, bool cacheFirst) {
@@ -121,14 +125,15 @@ void CreateSun(EnvSky* sky, const EnvSkyGroup& group, const MathVec3& d) {
     const float corner[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
     for (uint32_t i = 0; i < 4; ++i) {
         float a = corner[i][0] * half, b = corner[i][1] * half;
-        vertices[i] = {centre.x + u.x * a + w.x * b, centre.y + u.y * a + w.y * b, centre.z + u.z * a + w.z * b,
-                       0xFFFFFFFF, (corner[i][0] + 1) / 2, (corner[i][1] + 1) / 2};
+        vertices[i] = {centre.x + u.x * a + w.x * b, centre.y + u.y * a + w.y * b,
+                       centre.z + u.z * a + w.z * b, 0xFFFFFFFF,
+                       (corner[i][0] + 1) / 2,       (corner[i][1] + 1) / 2};
     }
     uint16_t* indices = (uint16_t*)MEM_ALLOC(6 * sizeof(uint16_t));
     const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
     for (uint32_t i = 0; i < 6; ++i) indices[i] = quad[i];
-    HGrGeoset geoset =
-        GrGeosetCreate(4, ENV_FVF_POSITION_COLOUR_UV, vertices, 6, indices, GR_GEOSET_ADOPT_INDICES | GR_GEOSET_ADOPT_VERTICES);
+    HGrGeoset geoset = GrGeosetCreate(4, ENV_FVF_POSITION_COLOUR_UV, vertices, 6, indices,
+                                      GR_GEOSET_ADOPT_INDICES | GR_GEOSET_ADOPT_VERTICES);
     HGrTexture texture = GrTextureCreateFromFile(group.sunTexture, 0);
     uint32_t op = 7, flags = 0x180;
     HGrMaterial material = GrMaterialCreate(1, &texture, &op, &flags, nullptr, nullptr, 0x1C0, 4);

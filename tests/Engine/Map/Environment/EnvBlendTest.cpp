@@ -143,8 +143,7 @@ TEST_F(EnvBlend, FadeSourcesAndRimsAddNothing) {
         Update(c.x, 0);
         ExpectSelection(m_env->cloudSelect, c.clouds, c.what);
         EXPECT_EQ(Out().cloud.cloudAltitude, c.cloudAltitude) << c.what;
-        EXPECT_EQ(Out().fog.fogStart, c.clouds[0].key == 0 && c.clouds[0].weight == 1.0f ? 1000.0f : 5000.0f)
-            << c.what;
+        EXPECT_EQ(Out().fog.fogStart, c.clouds[0].key == 0 && c.clouds[0].weight == 1.0f ? 1000.0f : 5000.0f) << c.what;
         EnvDestroy(m_env);
         m_env = nullptr;
     }
@@ -160,8 +159,8 @@ TEST_F(EnvBlend, PolygonZonesWeighByTheDistanceToTheirEdge) {
         bool inside;
         float weight;
     };
-    const Case cases[] = {{{0, 0}, true, 1.0f}, {{950, 0}, true, 0.25f}, {{0, -995}, true, 0.0025f},
-                          {{1010, 0}, false, 0}};
+    const Case cases[] = {
+        {{0, 0}, true, 1.0f}, {{950, 0}, true, 0.25f}, {{0, -995}, true, 0.0025f}, {{1010, 0}, false, 0}};
     for (const Case& c : cases) {
         float w = -1;
         EXPECT_EQ(EnvZoneWeight(c.p, zone, &w), c.inside) << c.p.x << "," << c.p.y;

@@ -95,7 +95,7 @@ TEST(EnvCloudAlpha, LayerAlphaFadesNearTheAltitude) {
         float cameraZ, opacity, weight;
         uint8_t alpha;
     };
-    const Case cases[] = {{-1000, 1, 1, 0},   {-1500, 1, 1, 255}, {-1250, 1, 1, 63},
+    const Case cases[] = {{-1000, 1, 1, 0},    {-1500, 1, 1, 255}, {-1250, 1, 1, 63},
                           {0, 0.5f, 0.5f, 63}, {-750, 1, 1, 63},   {5000, 1, 0.2f, 51}};
     for (const Case& c : cases) {
         cloud.cloudOpacity = c.opacity;
@@ -107,9 +107,8 @@ TEST(EnvCloudAlpha, TheImageFadesWhereTheGroundRisesTowardsTheLayer) {
     // 8 x 4 samples, heights stored negated; every second sample is read.
     // Layer at 1000 with fade 0.25: the band runs from b = 500 to 1000.
     const float heights[4 * 8] = {
-        0,    -400, -500, -600,  -750, -900, -1000, -2000,  // row 0 (read)
-        -9999, -9999, -9999, -9999, -9999, -9999, -9999, -9999,
-        -600, 0,    -800, 0,     -1000, 0,    -1200, 0,      // row 2 (read)
+        0,     -400,  -500,  -600,  -750,  -900,  -1000, -2000,                                        // row 0 (read)
+        -9999, -9999, -9999, -9999, -9999, -9999, -9999, -9999, -600, 0, -800, 0, -1000, 0, -1200, 0,  // row 2 (read)
         -9999, -9999, -9999, -9999, -9999, -9999, -9999, -9999,
     };
     uint32_t pixels[4 * 2];

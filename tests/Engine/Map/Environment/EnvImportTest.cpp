@@ -33,11 +33,20 @@ TEST(EnvImport, RefusesBrokenData) {
         {"version", [](EnvChunk& c) { c.version = 15; }},
         {"no end tag", [](EnvChunk& c) { c.endTag = false; }},
         {"table index past its table", [](EnvChunk& c) { c.global[2] = 1; }},
-        {"zone index past its table", [](EnvChunk& c) { c.zones.push_back({{0, 0, 0, 0, 0, 0, 0, 1}, 0, 0, 1, 2}); }},
+        {"zone index past its table",
+         [](EnvChunk& c) {
+             c.zones.push_back({{0, 0, 0, 0, 0, 0, 0, 1}, 0, 0, 1, 2});
+         }},
         {"name index past the list", [](EnvChunk& c) { c.tables[0][0] = EnvChunk::Cloud(1, 1, 1, 1, 1, 3); }},
         {"water mode 4", [](EnvChunk& c) { c.tables[6][0] = EnvChunk::Water(4, 0, 0xFFFF, 0xFFFF); }},
-        {"tag naming no record", [](EnvChunk& c) { c.tags.push_back({7, 0, 0}); }},
-        {"outline of no record", [](EnvChunk& c) { c.polygons.push_back({0, {0, 0, 1, 0, 1, 1}}); }},
+        {"tag naming no record",
+         [](EnvChunk& c) {
+             c.tags.push_back({7, 0, 0});
+         }},
+        {"outline of no record",
+         [](EnvChunk& c) {
+             c.polygons.push_back({0, {0, 0, 1, 0, 1, 1}});
+         }},
         {"outline with a NaN",
          [](EnvChunk& c) {
              c.zones.push_back({{}, 0, 0, 0, 0});
@@ -225,8 +234,8 @@ TEST(EnvImport, TheFixtureChunk) {
     Environment* e = EnvImport((uint32_t)bytes.size(), bytes.data(), u"a\0B\0A\0");
     ASSERT_NE(e, nullptr);
     ASSERT_EQ(e->envArray.Count(), 2u);
-    EXPECT_EQ(e->envArray[0]->params.overrideFlags, (uint32_t)(ENV_OVERRIDE_CLOUDS | ENV_OVERRIDE_POST |
-                                                               ENV_OVERRIDE_FOG | ENV_OVERRIDE_WIND));
+    EXPECT_EQ(e->envArray[0]->params.overrideFlags,
+              (uint32_t)(ENV_OVERRIDE_CLOUDS | ENV_OVERRIDE_POST | ENV_OVERRIDE_FOG | ENV_OVERRIDE_WIND));
     EXPECT_EQ(e->envArray[1]->polygon.Count(), 4u);
     EXPECT_EQ(e->envArray[1]->params.centre.x, 1500.0f);
     EXPECT_EQ(EnvTagFind(e, 100)->index, UINT32_MAX);
