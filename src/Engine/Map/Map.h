@@ -121,7 +121,7 @@ void MapGetLightGroup(uint32_t type, EnvLightGroup* out);
 void MapSelectLightZone(uint32_t zone);
 // The mission protocol's environment effects: a fade from tag a to tag b, and the fireworks
 // show (six archive paths: four textures, the sky texture and the sound) with its palette
-// mode. They do nothing until the environment's fade and fireworks are in.
+// mode; nothing without a map.
 void MapEnvFade(uint32_t a, uint32_t b, float seconds);
 void MapEnvFireworksStart(const char16_t* const paths[6], uint32_t mode);
 void MapEnvFireworksStop();

@@ -54,6 +54,21 @@ void CullModels(MapData* map, Array<HGrModel>* models, uint32_t first) {
     if (models->Count() > first) GrModelsSetFrustum(models->Count() - first, models->Ptr() + first);
 }
 
+// The water surface moves with the blended water parameters and tells the environment
+// whether its reflection is wanted.
+void UpdateWater(MapData* map, float time, const MathVec3& target) {
+    EnvWaterBlock block;
+    uint8_t sunColour[3];
+    EnvGetWaterBlock(map->environment, &block, sunColour);
+    MapWaterParams params = {block.level, block.extent, {}, block.windX, block.windY, block.colour0, block.colour1};
+    for (uint32_t i = 0; i < 9; ++i) params.value[i] = block.value[i];
+    MathVec3 sun;
+    EnvGetLightDirection(map->environment, &sun);
+    uint32_t feedback = 0;
+    MapWaterUpdate(map->water, time, target, sun, sunColour, params, &feedback);
+    EnvSetWaterFeedback(map->environment, feedback);
+}
+
 }  // namespace
 
 void MapUpdate(float time, const MathVec3& eye, const MathVec3& target, const MathVec3& up, MathVec3* dir) {
@@ -64,6 +79,7 @@ void MapUpdate(float time, const MathVec3& eye, const MathVec3& target, const Ma
     float distance = Length(view);
     *dir = distance > 0.0f ? MathVec3{view.x / distance, view.y / distance, view.z / distance} : MathVec3{0, 0, 0};
     EnvUpdate(map->environment, map->water, time, target, *dir);
+    if (map->water) UpdateWater(map, time, target);
     if (map->shore) ShrUpdate(map->shore, time, MapWaterGetLevel(map->water), eye);
     uint32_t changed = 0, waterVisible = 0;
     MapVisUpdate(eye.x, eye.y, eye.z, -EnvGetWaterLevel(map->environment), &changed, &waterVisible);

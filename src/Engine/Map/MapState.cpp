@@ -2,6 +2,7 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapData.h"
 #include "Engine/Map/CubeMap/CubeMap.h"
+#include "Engine/Map/Environment/EnvFireworks.h"
 #include "Engine/Map/Environment/EnvFrame.h"
 #include "Engine/Map/MapWater.h"
 #include "Engine/Map/MapGround.h"
@@ -176,9 +177,18 @@ void MapGetLightGroup(uint32_t type, EnvLightGroup* out) {
 }
 
 void MapSelectLightZone(uint32_t zone) { EnvSelectLightZone(MapRequireCurrent()->environment, zone); }
-void MapEnvFade(uint32_t, uint32_t, float) {}
-void MapEnvFireworksStart(const char16_t* const*, uint32_t) {}
-void MapEnvFireworksStop() {}
+// The mission's environment effects arrive whether or not a map is loaded.
+void MapEnvFade(uint32_t a, uint32_t b, float seconds) {
+    if (MapData* map = MapGetCurrent()) EnvFade(map->environment, a, b, seconds);
+}
+
+void MapEnvFireworksStart(const char16_t* const paths[6], uint32_t mode) {
+    if (MapData* map = MapGetCurrent()) EnvFireworksStart(map->environment, paths, paths[4], paths[5], mode);
+}
+
+void MapEnvFireworksStop() {
+    if (MapData* map = MapGetCurrent()) EnvFireworksStop(map->environment);
+}
 
 float MapGetWaterLevel() { return MapWaterGetLevel(MapRequireCurrent()->water); }
 

@@ -1,26 +1,78 @@
-// The water surface of a map. Only what the map record needs exists so far: a surface is
-// made or taken from its chunk (which bloating copies); it draws nothing. Game thread.
+// The water surface of a map: a disc at the water level, animated by waves, drawn with one of
+// five techniques from a plain pattern up to fresnel and a specular spot, the one the water
+// parameters ask for and the device allows. It owns the size of its reflection target and
+// says each frame whether the reflected scene must be drawn. The pre-game scenes use the same
+// object without a map. Game thread.
 #pragma once
 
 #include <cstdint>
 
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Math.h"
 #include "Engine/Gr/GrModel.h"
 
-struct MapWaterSurface;
+constexpr uint32_t MAP_WATER_NOISE_LAYERS = 32;
+constexpr uint32_t MAP_WATER_TECHNIQUES = 5;
+constexpr uint32_t MAP_WATER_TECHNIQUE_NONE = 5;
+constexpr float MAP_WATER_DEFAULT_EXTENT = 28072.0f;
+// Capability bits of the device metric they come from.
+constexpr uint32_t MAP_WATER_CAP_LAYERS = 0x100000;    // techniques 1-4
+constexpr uint32_t MAP_WATER_CAP_SHADERS = 0x2000000;  // with MAP_WATER_CAP_PIXEL: techniques 3 and 4
+constexpr uint32_t MAP_WATER_CAP_PIXEL = 0x8000;
+constexpr uint32_t MAP_WATER_MIN_VIDEO_MEMORY = 0x4000000;  // for the sharper reflection
 
-MapWaterSurface* MapWaterCreate();  // never null
-// Null for a chunk it cannot use.
-MapWaterSurface* MapWaterLoad(uint32_t bytes, const void* data, const char16_t* deps);
-void MapWaterDestroy(MapWaterSurface* water);
+// The parameters the environment hands over each frame (in this order in its block).
+struct MapWaterParams {
+    float level;                // waterLevel
+    float extent;               // disc radius
+    float value[9];             // amplitude, bump scale, bump strength, bump scroll, pattern scale, pattern scroll,
+                                // fresnel, specular intensity, specular spot size
+    float windX, windY;         // unit scroll direction
+    uint32_t colour0, colour1;  // ARGB: absorption, pattern
+};
 
 struct MapWaterSurface {
-    float level;  // the water level; 0 until the chunk is read
+    float level;              // the current height (world z)
+    uint32_t reflectQuality;  // 0 or 1
+    uint32_t technique;       // 0-4, MAP_WATER_TECHNIQUE_NONE before the first choice
+    bool enabled[MAP_WATER_TECHNIQUES];
+    float extent;
+    uint32_t colour;                          // of the colour texture
+    char16_t* noise[MAP_WATER_NOISE_LAYERS];  // owned names; null: a grey layer
+    uint32_t reflectWidth, reflectHeight;
+    bool visible;
 };
+
+MapWaterSurface* MapWaterCreate();  // never null
+// The chunk is a u32 version (1) and a reflection byte; the names are its dependencies, the
+// 32 noise layers in order. Never null: data it cannot read keeps quality 0, and missing
+// names give grey layers.
+MapWaterSurface* MapWaterLoad(uint32_t bytes, const void* data, const char16_t* deps);
+void MapWaterDestroy(MapWaterSurface* water);
+const MapWaterParams& MapWaterGetDefaultParams();
+void MapWaterSetReflectQuality(MapWaterSurface* water, uint32_t quality);
+
+// Once a frame: waves, the technique, visibility; *feedback 1 when the reflection must be
+// drawn. sunColour is three bytes (blue, green, red).
+void MapWaterUpdate(MapWaterSurface* water, float dt, const MathVec3& view, const MathVec3& sunDir,
+                    const uint8_t* sunColour, const MapWaterParams& params, uint32_t* feedback);
+
+// The technique the parameters ask for (1-4).
+uint32_t MapWaterDesiredTechnique(const MapWaterParams& params);
+// Disables for good what the capability bits rule out, then takes the first technique
+// from the desired one down that is enabled and accepted; a refused one is disabled.
+// Nothing accepted: technique 0.
+uint32_t MapWaterChooseTechnique(MapWaterSurface* water, uint32_t desired, uint32_t caps,
+                                 bool (*accept)(uint32_t technique, void* context), void* context);
+// The reflection target's size for a back buffer of width x height (quality 1 falls back to
+// 0 for good below MAP_WATER_MIN_VIDEO_MEMORY of video memory); true when it changed.
+bool MapWaterUpdateReflectTarget(MapWaterSurface* water, uint32_t width, uint32_t height, uint32_t videoMemory);
+// Whether the technique draws the reflection target.
+bool MapWaterUsesReflection(uint32_t technique);
 
 // The level as an altitude; 0 until the chunk is read.
 float MapWaterGetLevel(const MapWaterSurface* water);
-// Draws the reflection target from the gathered models (nothing yet: no reflection target
-// exists); the surface's model for the main pass (none yet).
+// Draws the reflection target from the gathered models; the surface's model for the main
+// pass (none yet: the disc's materials are not built).
 void MapWaterRenderReflection(MapWaterSurface* water, uint32_t count, const HGrModel* models);
 void MapWaterAddModel(MapWaterSurface* water, Array<HGrModel>* models);

@@ -1,4 +1,5 @@
-// Test knobs of the water surface (MapWater.cpp): what the last reflection was drawn from.
+// Test knobs of the water surface (MapWater.cpp): what the last reflection was drawn from,
+// and the four wave phases all surfaces share.
 #pragma once
 
 #include <cstdint>
@@ -11,3 +12,4 @@ struct MapWaterReflectionRecord {
     std::vector<HGrModel> lastModels;  // the models of the last one
 };
 MapWaterReflectionRecord& MapWaterTestReflections();
+float* MapWaterTestWavePhases();

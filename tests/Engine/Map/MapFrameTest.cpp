@@ -152,9 +152,10 @@ TEST_F(MapFrameTest, NoWaterInViewDrawsNoReflectionAndAsksNoClear) {
     MapVisTestSetSpans(all);
     WaterEverywhere(1, 0);
     Update({0, 0, -500}, {100, 0, -400});
+    models.SetCount(0);  // the first gather drew the default environment's sky dome
     MapGatherModels(0.016f, &models, nullptr, &clear, &colour);
     EXPECT_EQ(clear, 1u);
-    EXPECT_EQ(colour, 0xFF808080u);
+    EXPECT_EQ(colour, 0xFF608080u);  // the default environment's fog
     ASSERT_EQ(models.Count(), 1u);
     EXPECT_EQ(models[0], m_sky);
 }
