@@ -11,9 +11,6 @@ bool CharCliRecv5C(uint32_t, uint32_t, uint32_t) { return true; }
 bool CharCliRecv6D(uint32_t, const uint32_t*) { return true; }
 bool CharCliRecv6E(uint32_t, const uint32_t*) { return true; }
 bool CharCliRecv6F(uint32_t, uint32_t, uint32_t) { return true; }
-bool CharCliRecv87(uint32_t, uint32_t, uint32_t, const uint32_t*, const uint32_t*, const uint32_t*) { return true; }
-bool CharCliRecv88(uint32_t) { return true; }
-bool CharCliRecv89(uint32_t, const uint32_t*, const float*) { return true; }
 bool CharCliRecvA1(const AgentPoint*, uint32_t, uint32_t, uint32_t, uint32_t) { return true; }
 bool CharCliRecvA4(uint32_t, const AgentPoint*, float, uint32_t, uint32_t, uint32_t) { return true; }
 bool CharCliRecvA6(uint32_t, uint32_t, uint32_t) { return true; }

@@ -4,6 +4,7 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Frame/Frame.h"
+#include "Game/AgentView/AgentView.h"
 #include "Game/Char/CharMsgCli.h"
 #include "Game/Char/Cli/CharCliInfo.h"
 #include "Game/Char/Cli/CharCliInt.h"
@@ -139,6 +140,23 @@ bool CharCliRecv83(const uint32_t* fields) {
     else if (kind == 1) CharCliPostWords(code, {a});
     else if (kind == 2) CharCliPostWords(code, {a, flags});
     else FrameBroadcastMsg(code, nullptr, nullptr);
+    return true;
+}
+
+// Forwarded to the agent views unchanged.
+bool CharCliRecv87(uint32_t value, uint32_t a, uint32_t b, const uint32_t* recordA, const uint32_t* recordB,
+                   const uint32_t* recordC) {
+    AvCharMsg87(value, a, b, recordA, recordB, recordC);
+    return true;
+}
+
+bool CharCliRecv88(uint32_t value) {
+    AvCharMsg88(value);
+    return true;
+}
+
+bool CharCliRecv89(uint32_t value, const uint32_t* words, const float* point) {
+    AvCharMsg89(value, words, point);
     return true;
 }
 

@@ -30,6 +30,27 @@ protected:
     std::vector<std::vector<uint32_t>> m_combat;
 };
 
+TEST_F(CharCliRelayTest, RelaysReachTheModulesThatKeepTheirValues) {
+    const struct {
+        uint32_t id;
+        FakeGameFields fields;
+        Calls calls;
+    } cases[] = {
+        {0x34, {3u, 9u}, {"PartyCliSetPlayerSignal(3,9)"}},
+        {0x88, {5u}, {"AvCharMsg88(5)"}},
+        {0xb5, {FakeGameBytes("abc")}, {"PrLoadCharacterData(3)"}},
+        {0xdf,
+         {4u, 77u},
+         {"PrSetValue(33,77)", "PrSetValue(34,20)", "PrSetFlag(73,1)", "PrSetFlag(74,1)", "PrSetFlag(75,1)",
+          "PrSetFlag(76,1)", "PrSetFlag(77,1)", "FrameBroadcastMsg(0x10000061)", "FrameBroadcastMsg(0x1000005e)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_TRUE(m_conn.Receive(c.id, c.fields));
+        EXPECT_EQ(CallLogTake(), c.calls);
+    }
+}
+
 TEST_F(CharCliRelayTest, TheSourceIsPendingForOneCombatPostOnly) {
     ASSERT_TRUE(m_conn.Receive(0xc4, {33u}));
     ASSERT_TRUE(m_conn.Receive(0xc3, {2u, 7u}));
