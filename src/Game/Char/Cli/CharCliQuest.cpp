@@ -85,6 +85,12 @@ Array<CharCliQuestRow>& CharCliQuests() { return CharCliGetContext()->questList;
 
 CharCliQuestRow* CharCliQuestFind(uint32_t id) { return CharCliSortedGet(CharCliQuests(), &CharCliQuestRow::id, id); }
 
+// The id of the row at the cursor, the cursor moved on; CHAR_ENUM_END past the rows.
+template <typename Row>
+uint32_t CharCliEnumIds(const Array<Row>& rows, uint32_t* cursor) {
+    return *cursor < rows.Count() ? rows[(*cursor)++].id : CHAR_ENUM_END;
+}
+
 }  // namespace
 
 // --- Messages ----------------------------------------------------------------------------------
@@ -219,11 +225,7 @@ bool CharCliRecvBD(uint32_t id, const char16_t* text) {
 
 // --- Queries and actions -----------------------------------------------------------------------
 
-uint32_t CharCliQuestEnumEntries(uint32_t* cursor) {
-    Array<CharCliChallenge>& rows = CharCliChallenges();
-    if (*cursor >= rows.Count()) return CHAR_ENUM_END;
-    return rows[(*cursor)++].id;
-}
+uint32_t CharCliQuestEnumEntries(uint32_t* cursor) { return CharCliEnumIds(CharCliChallenges(), cursor); }
 
 void CharCliQuestGetInfo(uint32_t id, CharCliQuestInfo* out) {
     const CharCliChallenge* row = CharCliChallengeFind(id);
@@ -275,11 +277,7 @@ void CharCliQuestSendMessage12(uint32_t id) {
 
 const BitArray* CharCliGetMissionBitsOther() { return &CharCliGetContext()->challengeBits; }
 
-uint32_t CharCliQuestEnum(uint32_t* cursor) {
-    Array<CharCliQuestRow>& rows = CharCliQuests();
-    if (*cursor >= rows.Count()) return CHAR_ENUM_END;
-    return rows[(*cursor)++].id;
-}
+uint32_t CharCliQuestEnum(uint32_t* cursor) { return CharCliEnumIds(CharCliQuests(), cursor); }
 
 void CharCliQuestListGetInfo(uint32_t id, CharCliQuestListInfo* out) {
     const CharCliQuestRow* row = CharCliQuestFind(id);
