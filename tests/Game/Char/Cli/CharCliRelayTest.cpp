@@ -86,6 +86,22 @@ TEST_F(CharCliRelayTest, WordListsPastTheirLimitAreDroppedAtTheirClosingMessage)
     EXPECT_EQ(CallLogTake(), Calls{"FrameBroadcastMsg(0x100000b8,1,2)"});
 }
 
+TEST_F(CharCliRelayTest, EventRowsPastTheirLimitAreDroppedAtTheirClosingMessage) {
+    g_fakeCharNeighbours.logWords = 0;
+    uint32_t rows = 0;
+    g_fakeCharNeighbours.onBroadcast = [&rows](uint32_t code, const void* payload) {
+        if (code == 0x10000157) rows = ((const CharCliNoteEvents*)payload)->rowCount;
+    };
+    for (uint32_t i = 0; i <= CHAR_CLI_EVENT_ROW_LIMIT; ++i) ASSERT_TRUE(m_conn.Receive(0x98, {1u, 2u, 3u, 4u}));
+    CallLogTake();
+    CLogCapture log;
+    ASSERT_TRUE(m_conn.Receive(0x97, {1u, u"t"}));
+    EXPECT_EQ(CallLogTake(), Calls{});
+    ASSERT_TRUE(m_conn.Receive(0x98, {1u, 2u, 3u, 4u}));
+    ASSERT_TRUE(m_conn.Receive(0x97, {1u, u"t"}));
+    EXPECT_EQ(rows, 1u);
+}
+
 TEST_F(CharCliRelayTest, ListsOfDifferentLengthsAreRefused) {
     ASSERT_TRUE(m_conn.Receive(0x84, {FakeGameWords({1, 2})}));
     ASSERT_TRUE(m_conn.Receive(0xd8, {FakeGameWords({1})}));
