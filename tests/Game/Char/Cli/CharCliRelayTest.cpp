@@ -179,3 +179,18 @@ TEST_F(CharCliRelayTest, TheResetKeepsTheAccountsTablesAndTheTeardownFreesAll) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CharCliRelayTest, AVoteIsSentOnlyWithinTheVotes) {
+    m_conn.Sent();
+    CharCliSendVote(u"Ana", 5);
+    const std::vector<FakeGameMessage> sent = m_conn.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, 0xc0u);
+    EXPECT_EQ(sent[0].Text(0), u"Ana");
+    EXPECT_EQ(sent[0].U32(1), 5u);
+    EXPECT_DEATH(CharCliSendVote(u"Ana", CHAR_VOTES), "Assertion: vote < CHAR_VOTES\n");
+}
+
+}  // namespace
