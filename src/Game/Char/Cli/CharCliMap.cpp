@@ -107,14 +107,15 @@ bool CharCliRecv90(uint32_t markerId, uint32_t value) {
     return CharCliMarkerChange(markerId, [value](CharCliMarkerRow* row) { row->value3 = value; });
 }
 
-bool CharCliRecv94(uint32_t countA, const uint32_t* normalA, uint32_t countB, const uint32_t* normalB, uint32_t countC,
-                   const uint32_t* hardA, uint32_t countD, const uint32_t* hardB, uint32_t countE, const uint32_t* bonus) {
+// Each block comes with its byte count.
+bool CharCliRecv94(uint32_t bytesA, const uint32_t* normalA, uint32_t bytesB, const uint32_t* normalB, uint32_t bytesC,
+                   const uint32_t* hardA, uint32_t bytesD, const uint32_t* hardB, uint32_t bytesE, const uint32_t* bonus) {
     BitArray* sets = CharCliGetContext()->missionBits;
-    CharCliBitsTakeBytes(&sets[CHAR_MISSION_NORMAL_A], 4 * countA, normalA);
-    CharCliBitsTakeBytes(&sets[CHAR_MISSION_NORMAL_B], 4 * countB, normalB);
-    CharCliBitsTakeBytes(&sets[CHAR_MISSION_HARD_A], 4 * countC, hardA);
-    CharCliBitsTakeBytes(&sets[CHAR_MISSION_HARD_B], 4 * countD, hardB);
-    CharCliBitsTakeBytes(&sets[CHAR_MISSION_BONUS], 4 * countE, bonus);
+    CharCliBitsTakeBytes(&sets[CHAR_MISSION_NORMAL_A], bytesA, normalA);
+    CharCliBitsTakeBytes(&sets[CHAR_MISSION_NORMAL_B], bytesB, normalB);
+    CharCliBitsTakeBytes(&sets[CHAR_MISSION_HARD_A], bytesC, hardA);
+    CharCliBitsTakeBytes(&sets[CHAR_MISSION_HARD_B], bytesD, hardB);
+    CharCliBitsTakeBytes(&sets[CHAR_MISSION_BONUS], bytesE, bonus);
     FrameBroadcastMsg(CHAR_NOTIFY_MISSIONS, nullptr, nullptr);
     return true;
 }

@@ -163,6 +163,13 @@ TEST_F(CharCliMapTest, CompletionReadsTheNormalOrHardPair) {
     EXPECT_EQ(CharCliMissionGetCompletion(0), 2u);
     EXPECT_TRUE(CharCliGetMissionBitsBonus()->Test(34));
     EXPECT_TRUE(CharCliGetMissionBitsHardB()->Test(8));  // past its empty block: kept
+    // A full block of 32 words reaches mission 1023, and no further.
+    FakeGameValue full = FakeGameWords({});
+    full.bytes.assign(128, '\0');
+    full.bytes[127] = '\x80';
+    ASSERT_TRUE(m_conn.Receive(0x94, {full, FakeGameWords({}), FakeGameWords({}), FakeGameWords({}), FakeGameWords({})}));
+    EXPECT_EQ(CharCliMissionGetCompletion(1023), 2u);
+    EXPECT_EQ(CharCliGetMissionBitsNormal()->Count(), 32u);
 }
 
 }  // namespace
