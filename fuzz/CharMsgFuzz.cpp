@@ -22,6 +22,7 @@
 #include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Prop.h"
+#include "Engine/Event/EvtInternal.h"
 #include "Game/Char/CharMsg.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Download/Download.h"
@@ -74,6 +75,9 @@ void FuzzSetUp() {
     // What the relays hand on to: the party client (player signals), the preferences (the
     // character's block, the sealed deck) and the download, kept off (files asked for).
     PropSetSlot(PROP_SLOT_PARTY, PartyCliCreate());
+    // The preferences note when to save, which asks the active event context whether it plays
+    // a recording back: a context that never runs answers no.
+    PropSetSlot(PROP_SLOT_EVENT, new EventContext());
     PrSetMappingProc(UiGetPrefMapping);
     PrInitialize();
     DownloadEnable(false);

@@ -8,7 +8,7 @@
 
 // --- Server texts, dialog and hints --------------------------------------------------------------
 
-struct CharCliNoteValueText {  // 0x1000007f
+struct CharCliNoteValueText {  // 0x1000007f, 0x1000006e
     uint32_t value;
     const char16_t* text;
 };
@@ -132,7 +132,7 @@ struct CharCliNoteEvents {  // 0x10000157
     const uint32_t* rows;  // eight words a row
     uint32_t a;
 };
-struct CharCliNoteTextValue {  // 0x1000014c {text, value}, 0x1000006e {value, text} as noted
+struct CharCliNoteTextValue {  // 0x1000014c
     const char16_t* text;
     uint32_t value;
 };
