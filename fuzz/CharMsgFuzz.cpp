@@ -22,9 +22,14 @@
 #include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Prop.h"
+#include "Engine/Event/EvtInternal.h"
 #include "Game/Char/CharMsg.h"
 #include "Game/Char/Cli/CharCli.h"
+#include "Game/Download/Download.h"
 #include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Party/Cli/PartyCli.h"
+#include "Game/Pref/Pref.h"
+#include "Game/Ui/Ui.h"
 #include "Game/Msg/GameMsg.h"
 #include "Net/Msg/MsgTypes.h"
 #include "support/FakeGameMsg.h"
@@ -67,6 +72,15 @@ void FuzzSetUp() {
     PropSetSlot(PROP_SLOT_CHARACTER, CharCliCreate());
     // The mission client names the map type and the player id some handlers read.
     PropSetSlot(PROP_SLOT_MISSION, MissionCliCreate());
+    // What the relays hand on to: the party client (player signals), the preferences (the
+    // character's block, the sealed deck) and the download, kept off (files asked for).
+    PropSetSlot(PROP_SLOT_PARTY, PartyCliCreate());
+    // The preferences note when to save, which asks the active event context whether it plays
+    // a recording back: a context that never runs answers no.
+    PropSetSlot(PROP_SLOT_EVENT, new EventContext());
+    PrSetMappingProc(UiGetPrefMapping);
+    PrInitialize();
+    DownloadEnable(false);
     s_ids = FakeGameFormats().RecvIds();
 }
 

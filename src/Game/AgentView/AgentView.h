@@ -147,6 +147,14 @@ void AvCharSetAttackSpeed(uint32_t agent, float base, float modifier);
 void AvCharPartyRefresh(uint32_t agent);
 void AvCharPartyRefreshAll();
 
+// Character messages the views take as they come (the character client keeps nothing of
+// them): 0x87 {u8, two words, three records of five words}, 0x88 {u8}, 0x89 {u8, three
+// words, a point}.
+void AvCharMsg87(uint32_t value, uint32_t a, uint32_t b, const uint32_t* recordA, const uint32_t* recordB,
+                 const uint32_t* recordC);
+void AvCharMsg88(uint32_t value);
+void AvCharMsg89(uint32_t value, const uint32_t* words, const float* point);
+
 // --- Runs the callback once later in the frame, from the agent views' update
 
 void AvCharDeferred(AvDeferredProc callback);

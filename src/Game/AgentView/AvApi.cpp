@@ -224,6 +224,11 @@ void AvItemPickedBy(uint32_t itemAgent, uint32_t) { AvItemRemove(itemAgent); }
 
 void AvCharDeferred(AvDeferredProc callback) { s_deferred.Add(callback); }
 
+// No view shows these yet.
+void AvCharMsg87(uint32_t, uint32_t, uint32_t, const uint32_t*, const uint32_t*, const uint32_t*) {}
+void AvCharMsg88(uint32_t) {}
+void AvCharMsg89(uint32_t, const uint32_t*, const float*) {}
+
 // --- Getters
 
 uint32_t AvValidate(uint32_t agent) { return ManagerFindAgent(agent) && AgentIsValid(agent) ? 1 : 0; }

@@ -152,6 +152,13 @@ void AvCharDeferred(AvDeferredProc callback) {
     Call("AvCharDeferred");
     g_fakeAgentView.deferred.push_back(callback);
 }
+void AvCharMsg87(uint32_t value, uint32_t a, uint32_t b, const uint32_t* recordA, const uint32_t*, const uint32_t*) {
+    Call("AvCharMsg87", Arg(value), Arg(a), Arg(b), Arg(recordA[0]));
+}
+void AvCharMsg88(uint32_t value) { Call("AvCharMsg88", Arg(value)); }
+void AvCharMsg89(uint32_t value, const uint32_t* words, const float* point) {
+    Call("AvCharMsg89", Arg(value), Arg(words[0]), Floats(point, 2));
+}
 void AvGadgetCreate(uint32_t agent, uint32_t gadget) { Call("AvGadgetCreate", Arg(agent), Arg(gadget)); }
 void AvGadgetDestroy(uint32_t agent) { Call("AvGadgetDestroy", Arg(agent)); }
 void AvGadgetOpen(uint32_t agent, uint32_t value) { Call("AvGadgetOpen", Arg(agent), Arg(value)); }

@@ -96,7 +96,26 @@ void FrameBroadcastMsg(uint32_t msgId, void* payload, void*) {
             line += "," + std::to_string(word);
         }
     Call("FrameBroadcastMsg", line);
+    if (g_fakeCharNeighbours.onBroadcast) g_fakeCharNeighbours.onBroadcast(msgId, payload);
 }
+
+bool FriendIsIgnored(const char16_t* characterName) { return g_fakeCharNeighbours.ignored.count(characterName) != 0; }
+
+void CommCliShowCodedMessage(uint32_t commType, const char16_t*) { Call("CommCliShowCodedMessage", Arg(commType)); }
+
+void PartyCliSetPlayerSignal(uint32_t playerId, uint32_t value) {
+    Call("PartyCliSetPlayerSignal", Arg(playerId), Arg(value));
+}
+
+void DownloadRequestFiles(uint32_t count, const uint32_t* baseIds, uint32_t flags) {
+    for (uint32_t i = 0; i < count; ++i) Call("DownloadRequestFiles", Arg(baseIds[i]), Arg(flags));
+}
+
+void PrLoadCharacterData(uint32_t bytes, const void*) { Call("PrLoadCharacterData", Arg(bytes)); }
+
+void PrSetFlag(uint32_t pref, uint32_t value) { Call("PrSetFlag", Arg(pref), Arg(value)); }
+
+void PrSetValue(uint32_t pref, uint32_t value) { Call("PrSetValue", Arg(pref), Arg(value)); }
 
 HSound SndPlay3d(const char16_t*, uint32_t, const float position[3], float) {
     Call("SndPlay3d", Arg(position[0]), Arg(position[1]), Arg(position[2]));

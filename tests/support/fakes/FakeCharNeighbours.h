@@ -4,12 +4,17 @@
 // "SndStop(n,fade)", "SndClose(n)", sounds numbered from 1 in the order they were played), and the mission
 // client's player id, map type, party members, item stacks and equipped items, the player's
 // composite summary, and the model preload list
-// ("ModelPreloadFile(<archive file id>)").
+// ("ModelPreloadFile(<archive file id>)"). The modules above it log their calls too:
+// "CommCliShowCodedMessage(type)", "PartyCliSetPlayerSignal(player,value)",
+// "DownloadRequestFiles(id,flags)", "PrLoadCharacterData(bytes)", "PrSetFlag(id,value)",
+// "PrSetValue(id,value)".
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
+#include <string>
 
 #include "Game/Item/ItemData.h"
 
@@ -35,6 +40,9 @@ struct FakeCharNeighbourKnobs {
     // "FrameBroadcastMsg(0x10000060,5,2)"; a payload value below 0x10000 as
     // "FrameBroadcastMsg(0x10000054,=12)".
     uint32_t logWords = 0;
+    // Called with every broadcast, for records that hold pointers.
+    std::function<void(uint32_t code, const void* payload)> onBroadcast;
+    std::set<std::u16string> ignored;  // FriendIsIgnored's names
 };
 
 constexpr uint32_t FAKE_EQUIPPED_ITEM_BASE = 100;

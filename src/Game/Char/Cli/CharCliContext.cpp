@@ -17,6 +17,44 @@ void CharCliStopSounds(CharCliContext* context) {
     context->sounds.Free();
 }
 
+// What the server told the interface during the connection.
+void CharCliFreeConnectionTables(CharCliContext* context) {
+    context->codedTextAccum.Free();
+    context->dialogTextAccum.Free();
+    context->codedTextOverflow = context->dialogTextOverflow = false;
+    context->accumIntList[0].Free();
+    context->accumIntList[1].Free();
+    context->accumIntOverflow = false;
+    context->accumMapInitData.Free();
+    context->accumMapInitDims[0] = context->accumMapInitDims[1] = 0;
+    context->accumMapInitOffset = 0;
+    context->accumMapInitPending = false;
+    context->eventRows.Free();
+    context->eventRowOverflow = false;
+    context->scoreWords.Free();
+    context->scoreWordOverflow = false;
+    context->bundleTexts.Free();
+    context->activeChallenge = 0;
+    context->challengeSortArray.Free();
+    context->requestedFiles.Free();
+    context->questList.Free();
+    context->keyedValues.Free();
+    context->markers.Free();
+    context->namedRows.Free();
+}
+
+// What describes the account and the character, freed only with the record.
+void CharCliFreeAccountTables(CharCliContext* context) {
+    context->challengeBits.Free();
+    context->mapBits.Free();
+    context->mapDims[0] = context->mapDims[1] = 0;
+    for (BitArray& bits : context->missionBits) bits.Free();
+    context->titles.Free();
+    context->unlockBits.Free();
+    for (Array<uint32_t>& series : context->score.series) series.Free();
+    context->score.m_timeSliceCount = 0;
+}
+
 }  // namespace
 
 CharCliContext* CharCliGetContext() {
@@ -48,6 +86,7 @@ void CharCliResetPerConnection(CharCliContext* context) {
     CharCliFreePlayerTables(context);
     CharCliStoresFree(&context->stores);
     context->displayed.Free();
+    CharCliFreeConnectionTables(context);
 }
 
 CharCliContext* CharCliCreate() {
@@ -64,6 +103,8 @@ void CharCliDestroy(CharCliContext* context) {
     CharCliStopSounds(context);
     CharCliFreePlayerTables(context);
     CharCliStoresFree(&context->stores);
+    CharCliFreeConnectionTables(context);
+    CharCliFreeAccountTables(context);
     // Character objects outlive the record only as agents the engine still holds; they
     // must not reach it again.
     for (CharCliChar* node = context->charHead; node;) {

@@ -40,6 +40,7 @@ constexpr uint32_t CHAR_CLI_SOUND_FADE_MS = 500;
 
 // The stores' records grow by the same rule.
 #include "Game/Char/Cli/CharCliStoreInt.h"
+#include "Game/Char/Cli/CharCliTablesInt.h"
 
 struct CharCliStat {
     uint32_t incoming;
@@ -177,8 +178,37 @@ struct CharCliContext {
     Array<CharCliHeroData> heroData{CHAR_CLI_CHUNK(CharCliHeroData)};         // sorted by hero
     Array<CharCliHeroActive> heroActive{CHAR_CLI_CHUNK(CharCliHeroActive)};   // sorted by agent
     CharCliStores stores;  // skills, attributes, buffs, pets, morale
+    Array<char16_t> codedTextAccum{CHAR_CLI_CHUNK(char16_t)};  // 0x5d's pieces, terminated
+    Array<char16_t> dialogTextAccum{CHAR_CLI_CHUNK(char16_t)};  // 0x80's pieces, terminated
+    bool codedTextOverflow;  // pieces were dropped: the closing message posts nothing
+    bool dialogTextOverflow;
+    Array<uint32_t> accumIntList[2]{Array<uint32_t>{CHAR_CLI_CHUNK(uint32_t)}, Array<uint32_t>{CHAR_CLI_CHUNK(uint32_t)}};
+    bool accumIntOverflow;
+    Array<uint8_t> accumMapInitData{CHAR_CLI_CHUNK(uint8_t)};  // sized to the announced byte count
+    uint32_t accumMapInitDims[2];
+    uint32_t accumMapInitOffset;
+    bool accumMapInitPending;  // a byte count was announced and not yet filled
+    Array<uint32_t> eventRows{CHAR_CLI_CHUNK(uint32_t)};  // CHAR_EVENT_ROW_WORDS words a row
+    bool eventRowOverflow;
+    Array<uint32_t> scoreWords{CHAR_CLI_CHUNK(uint32_t)};
+    bool scoreWordOverflow;
+    Array<CharCliBundleText> bundleTexts{CHAR_CLI_CHUNK(CharCliBundleText)};
+    uint32_t activeChallenge;  // 0 none; 0xFFFFFFFF cleared by the player
+    Array<CharCliChallenge> challengeSortArray{CHAR_CLI_CHUNK(CharCliChallenge)};
+    Array<uint32_t> requestedFiles{CHAR_CLI_CHUNK(uint32_t)};  // sorted archive file ids
+    Array<CharCliQuestRow> questList{CHAR_CLI_CHUNK(CharCliQuestRow)};
+    Array<CharCliKeyedValue> keyedValues{CHAR_CLI_CHUNK(CharCliKeyedValue)};
+    Array<CharCliMarkerRow> markers{CHAR_CLI_CHUNK(CharCliMarkerRow)};  // by marker id
+    Array<CharCliNamedRow> namedRows{CHAR_CLI_CHUNK(CharCliNamedRow)};  // by row id
 
     // --- Kept across connections --------------------------------------------------------------
+    BitArray challengeBits;
+    BitArray mapBits;  // one bit per explored cell
+    uint32_t mapDims[2];
+    BitArray missionBits[CHAR_MISSION_BIT_SETS];
+    Array<CharCliTitleRow> titles{CHAR_CLI_CHUNK(CharCliTitleRow)};  // by row
+    BitArray unlockBits;
+    CharCliScoreStore score;
     CharCliChar* charHead;  // every live character object; they unlink themselves
     CharCliChar* charTail;
 };

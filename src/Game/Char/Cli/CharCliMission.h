@@ -1,6 +1,8 @@
-// What the character client asks of the clients above it (Game/Mission/Cli, Game/Party/Cli,
-// Game/Item/Cli). They define these; they are declared here because they sit above the
-// character client, whose reset the mission client calls at the end of every instance.
+// What the character client asks of the modules above it (Game/Mission/Cli, Game/Party/Cli,
+// Game/Item/Cli, Game/Friend, Game/Comm, Game/Pref, and the download the mission client
+// drives). They define these; they are declared here because they sit above the character
+// client, whose reset the mission client calls at the end of every instance; the mission
+// client's link edge brings them all.
 #pragma once
 
 #include <cstdint>
@@ -24,3 +26,16 @@ bool ItemCliHasOwnInventory();
 uint32_t ItemCliGetInventoryOwner();
 uint32_t ItemCliInventoryGetEquipped(uint32_t inventoryId, uint32_t slot, uint32_t* state);
 const ItemCliData* ItemCliGetData(uint32_t itemId);
+
+// The friend list (Game/Friend): a character name on the ignore list.
+bool FriendIsIgnored(const char16_t* characterName);
+// The comm client (Game/Comm): a coded line in the chat on a comm channel.
+void CommCliShowCodedMessage(uint32_t commType, const char16_t* codedText);
+// The party client (Game/Party/Cli): a player's signal in the own party.
+void PartyCliSetPlayerSignal(uint32_t playerId, uint32_t value);
+// The content download (Game/Download): queues archive files.
+void DownloadRequestFiles(uint32_t count, const uint32_t* baseIds, uint32_t flags);
+// The preferences (Game/Pref): the character's block from the server, and single values.
+void PrLoadCharacterData(uint32_t bytes, const void* data);
+void PrSetFlag(uint32_t pref, uint32_t value);
+void PrSetValue(uint32_t pref, uint32_t value);

@@ -22,8 +22,6 @@ constexpr uint32_t CHAR_NOTIFY_HENCHMAN_REMOVED = 0x10000037;
 constexpr uint32_t CHAR_NOTIFY_GROUP = 0x10000048;
 constexpr uint32_t CHAR_NOTIFY_EXTRA_VALUE = 0x10000064;
 
-const char16_t* CharCliTextOrNull(const Array<char16_t>& text) { return text.Count() ? text.Ptr() : nullptr; }
-
 // Both names of a row from the name the server sent.
 void CharCliPlayerSetName(CharCliPlayer* row, const char16_t* name) {
     CharCliCopyText(&row->plainName, name);

@@ -54,6 +54,16 @@ bool CharCliInventorySkillValid(uint32_t skill, const char* operation) {
     return false;
 }
 
+// Copies of one skill go on an eight-slot bar; a count past this is no count the server keeps,
+// and removing the skill posts one notice per copy.
+constexpr uint32_t CHAR_CLI_SKILL_COPY_LIMIT = 0x100;
+
+bool CharCliInventoryCopiesValid(uint32_t skill, uint32_t copies, const char* operation) {
+    if (copies <= CHAR_CLI_SKILL_COPY_LIMIT) return true;
+    LogMsgA(LOG_ERROR, "%s (skill %u): %u copies are past %u", operation, skill, copies, CHAR_CLI_SKILL_COPY_LIMIT);
+    return false;
+}
+
 }  // namespace
 
 uint32_t CharCliSkillIsKnown(uint32_t skill) {
@@ -126,7 +136,8 @@ bool CharCliRecvD3(uint32_t bytes, const uint32_t* words) {
 }
 
 bool CharCliRecvDC(uint32_t skill, uint32_t copies) {
-    if (!CharCliInventorySkillValid(skill, "SkillAdd")) return false;
+    if (!CharCliInventorySkillValid(skill, "SkillAdd") || !CharCliInventoryCopiesValid(skill, copies, "SkillAdd"))
+        return false;
     if (!copies) {
         LogMsgA(LOG_ERROR, "SkillAdd (skill %u): no copies", skill);
         return false;
@@ -138,7 +149,9 @@ bool CharCliRecvDC(uint32_t skill, uint32_t copies) {
 }
 
 bool CharCliRecvDD(uint32_t skill, uint32_t copies) {
-    if (!CharCliInventorySkillValid(skill, "SkillSetCopies")) return false;
+    if (!CharCliInventorySkillValid(skill, "SkillSetCopies") ||
+        !CharCliInventoryCopiesValid(skill, copies, "SkillSetCopies"))
+        return false;
     CharCliSetKnownBit(skill, copies != 0);
     if (copies < 2) CharCliDropCount(skill);
     else CharCliSetCount(skill, copies);

@@ -48,5 +48,11 @@ bool CharCliRecvF8(uint32_t agent) {
     if (CharCliProfession* row = CharCliSortedGet(rows, &CharCliProfession::agent, agent))
         CharCliSortedRemove(rows, row);
     CharCliSkillBarForget(agent);
+    Array<CharCliKeyedValue>& keyed = CharCliGetContext()->keyedValues;
+    for (uint32_t i = 0; i < keyed.Count(); ++i) {
+        if (keyed[i].agent != agent) continue;
+        keyed.RemoveSwap(i);  // the last row takes its place
+        break;
+    }
     return true;
 }

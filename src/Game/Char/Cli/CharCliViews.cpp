@@ -5,5 +5,3 @@
 // until the server's allegiance reaches the views through AvCharSetAllegiance.
 uint32_t CharCliGetAllegiance(uint32_t) { return 1; }
 
-// The client keeps no map markers yet: none exists.
-uint32_t CharCliMarkerGet(uint32_t, uint32_t*) { return 0; }

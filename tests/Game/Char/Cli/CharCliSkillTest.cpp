@@ -255,6 +255,8 @@ TEST_F(CharCliSkillTest, SkillIdsPastTheTableFailTheMessageAndChangeNothing) {
         {0xda, {AGENT, FakeGameWords({12, SKILLS}), FakeGameWords({0, 0}), 0u}},
         {0xdc, {SKILLS, 1u}},
         {0xd6, {SKILLS, 11u, 0u}},
+        {0xdd, {SKILLS - 1, 0xFFFFFFFFu}},  // its removal would post a notice per copy
+        {0xdc, {SKILLS - 1, 0x101u}},
     };
     CLogCapture log;
     for (const auto& c : cases) {
@@ -263,6 +265,7 @@ TEST_F(CharCliSkillTest, SkillIdsPastTheTableFailTheMessageAndChangeNothing) {
     }
     EXPECT_EQ(Slots()[0], std::make_pair(11u, 0u));
     EXPECT_EQ(CharCliSkillIsKnown(SKILLS), 0u);
+    EXPECT_EQ(CharCliSkillIsKnown(SKILLS - 1), 0u);
 }
 
 TEST_F(CharCliSkillTest, UsesGoFromGameMapsAndEditsFromOutpostsOrSynthesis) {
