@@ -30,6 +30,7 @@
 #include "Net/Msg/Msg.h"
 #include "Net/Msg/MsgCipher.h"
 #include "Net/Msg/MsgTestHooks.h"
+#include "FuzzGameWorld.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ const uint8_t FUZZ_KEY[20] = {0x21, 0x9C, 0x03, 0x77, 0x5E, 0xB0, 0x1F, 0x64, 0x
 std::vector<uint32_t> s_ids;  // every receive id the tables register
 
 void FuzzSetUp() {
+    FuzzGameWorldOpenArchive("tv-gamechannelfuzz");
     GameModulesRegisterTables();
     // A context of its own with only the slots handlers here read: the cinematic client's,
     // the character client's, the account client's, the item client's (which names the
@@ -54,6 +56,7 @@ void FuzzSetUp() {
     PropSetSlot(PROP_SLOT_MISSION, MissionCliCreate());
     PropSetSlot(PROP_SLOT_PARTY, PartyCliCreate());
     PropSetSlot(PROP_SLOT_GADGET, GadgetCliCreate());
+    FuzzGameWorldSetUp();
     uint32_t count;
     const GameMsgTable* const* tables = GameModulesGetTables(&count);
     // The mission client's handlers load maps and manifests from the archive, which this
