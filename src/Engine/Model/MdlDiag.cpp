@@ -194,10 +194,6 @@ HGrModel ShapeModel(const std::vector<MdlDiagShape>& shapes) {
     return out;
 }
 
-// Sizes from files are drawn only when the graphics engine can bound them.
-constexpr float MODEL_DIAG_MAX_SIZE = 1e6f;
-bool Drawable(float v) { return std::fabs(v) <= MODEL_DIAG_MAX_SIZE; }  // false for NaN
-
 MdlDiagShape Cylinder(float x, float y, float radius, float z0, float z1, uint32_t color, uint32_t flags) {
     MdlDiagShape s = {MdlDiagShape::CYLINDER, {x, y, radius}, {std::fmin(z0, z1), std::fmax(z0, z1), 0}, color, flags};
     return s;
@@ -208,16 +204,11 @@ MdlDiagShape Cylinder(float x, float y, float radius, float z0, float z1, uint32
 uint32_t IMdlDiagPieceColor(uint32_t flags) {
     if (!flags) return 0xFF000000;
     uint32_t rgb = 0;
-    if (flags & 0x1)
-        rgb = 0x00FF00;
-    else if (flags & 0x2)
-        rgb = 0x0000FF;
-    else if (flags == 12)
-        rgb = 0xCF6060;
-    else if (flags & 0x4)
-        rgb = 0xFFFF00;
-    else if (flags & 0x8)
-        rgb = 0x00FFFF;
+    if (flags & 0x1) rgb = 0x00FF00;
+    else if (flags & 0x2) rgb = 0x0000FF;
+    else if (flags == 12) rgb = 0xCF6060;
+    else if (flags & 0x4) rgb = 0xFFFF00;
+    else if (flags & 0x8) rgb = 0x00FFFF;
     return 0x60000000 | rgb;
 }
 
@@ -229,7 +220,7 @@ void IMdlDiagPiece(const float* planes, uint32_t planeCount, std::vector<float>*
         const double w = planes[4 * i + 3];
         const V3 centre = n * -w;
         // The plane's point nearest the origin lies on it only for a unit normal.
-        if (!Drawable((float)w) || !(std::fabs(Dot(n, centre) + w) < 1e-2)) continue;
+        if (!IMdlDiagDrawable((float)w) || !(std::fabs(Dot(n, centre) + w) < 1e-2)) continue;
         const V3 down = {0, 0, -1};
         const V3 u = Unit(Cross(n, std::fabs(Dot(n, down)) > 0.95 ? V3{1, 0, 0} : down));
         const V3 v = Cross(n, u);
@@ -258,7 +249,7 @@ void IMdlDiagShapes(const ModelGeom* geom, const ModelSkel* skel, uint32_t type,
         } else if (b > 0) {
             to = b;
         }
-        if (c.radius > 0 && Drawable(c.radius) && Drawable(a) && Drawable(b))
+        if (c.radius > 0 && IMdlDiagDrawable(c.radius) && IMdlDiagDrawable(a) && IMdlDiagDrawable(b))
             out->push_back(Cylinder(0, 0, c.radius, -from, -to, 0x80808080, 0));
     } else if (type == 9 && geom->m_lightCount) {
         out->push_back(Cylinder(0, 0, 100, -5000, 5000, 0xA8FFFF00, 0));
@@ -271,7 +262,8 @@ void IMdlDiagShapes(const ModelGeom* geom, const ModelSkel* skel, uint32_t type,
                         z = (int16_t)ByteLoadLe16(e + 16);
             out->push_back({MdlDiagShape::BOX, {x - 5, y - 5, z - 5}, {x + 5, y + 5, z + 5}, 0xA80000FF, 384});
             const float radius = range != 0 ? range : MODEL_DIAG_SOUND_RANGE;
-            if (radius > 0 && Drawable(radius)) out->push_back(Cylinder(x, y, radius, z - 50, z, 0x7F00FF00, 320));
+            if (radius > 0 && IMdlDiagDrawable(radius))
+                out->push_back(Cylinder(x, y, radius, z - 50, z, 0x7F00FF00, 320));
         }
     }
 }

@@ -1,28 +1,21 @@
 // Normal lines and skin views of a geoset, read from the vertex buffer the load kept. Both
 // keep each vertex's group word, so the copy follows the bones as the geoset does.
 
-#include <cstring>
+#include <bit>
 
+#include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Model/Intern/MdlDiag.h"
 
 namespace {
 
-constexpr size_t MODEL_DIAG_MESH_VERTICES = 65536;
 constexpr float MODEL_DIAG_LINE_LENGTH = 4;
 
-uint32_t Word(const uint8_t* p) {
-    uint32_t w;
-    std::memcpy(&w, p, 4);
-    return w;
+uint32_t Word(float f) { return std::bit_cast<uint32_t>(f); }
+void Read3(const uint8_t* p, float out[3]) {
+    for (uint32_t k = 0; k < 3; ++k) out[k] = ByteLoadLeF32(p + 4 * k);
 }
-uint32_t Word(float f) {
-    uint32_t w;
-    std::memcpy(&w, &f, 4);
-    return w;
-}
-void Read3(const uint8_t* p, float out[3]) { std::memcpy(out, p, 12); }
 
 }  // namespace
 
@@ -58,7 +51,7 @@ bool IMdlDiagNormalLines(const MdlGeoset& s, MdlDiagVertices* out) {
                                        p[2] + MODEL_DIAG_LINE_LENGTH * n[2]}};
             for (const auto& e : ends) {
                 out->words.insert(out->words.end(), {Word(e[0]), Word(e[1]), Word(e[2])});
-                if (grouped) out->words.push_back(Word(vertex + groupAt));
+                if (grouped) out->words.push_back(ByteLoadLe32(vertex + groupAt));
             }
             const uint16_t a = (uint16_t)vertices, b = (uint16_t)(vertices + 1);
             out->indices.insert(out->indices.end(), {a, b, b});
@@ -78,7 +71,7 @@ bool IMdlDiagSkinView(const MdlGeoset& s, MdlDiagVertices* out) {
         const uint8_t* vertex = s.vertices + (size_t)stride * v;
         float p[3];
         Read3(vertex, p);
-        const uint32_t group = Word(vertex + groupAt);
+        const uint32_t group = ByteLoadLe32(vertex + groupAt);
         const uint32_t g = group & 0xFF;  // the byte the engine places the vertex by
         out->words.insert(out->words.end(), {Word(p[0]), Word(p[1]), Word(p[2]), group});
         if (normals) {

@@ -11,19 +11,12 @@
 
 namespace {
 
-constexpr size_t MODEL_DIAG_MESH_VERTICES = 65536;
 constexpr float MODEL_DIAG_WIDE_HALF_HEIGHT = 100;
 constexpr float MODEL_DIAG_NARROW_HEIGHT = 25;
 constexpr float MODEL_DIAG_WIDE_HALF_WIDTH = 10;
 constexpr float MODEL_DIAG_NARROW_HALF_WIDTH = 5;
 constexpr float MODEL_DIAG_MARKER_HALF_SIZE = 20;
-// Positions the graphics engine can bound; others are left out.
-constexpr float MODEL_DIAG_MAX_COORD = 1e6f;
-
-bool Drawable(const MdlDiagPoint& p) {
-    return std::fabs(p.x) <= MODEL_DIAG_MAX_COORD && std::fabs(p.y) <= MODEL_DIAG_MAX_COORD &&
-           std::fabs(p.z) <= MODEL_DIAG_MAX_COORD;  // false for NaN
-}
+bool Drawable(const MdlDiagPoint& p) { return IMdlDiagDrawable(p.x) && IMdlDiagDrawable(p.y) && IMdlDiagDrawable(p.z); }
 
 void AddQuad(MdlDiagMeshes* meshes, const float corners[4][3]) {
     if (meshes->empty() || meshes->back().positions.size() / 3 + 4 > MODEL_DIAG_MESH_VERTICES) meshes->emplace_back();
@@ -84,10 +77,8 @@ void IMdlDiagPathQuads(const std::vector<MdlDiagPoint>& points, MdlDiagMeshes ou
             const bool wide = p.kind == 0;
             const float top = wide ? -MODEL_DIAG_WIDE_HALF_HEIGHT : -MODEL_DIAG_NARROW_HEIGHT;
             const float bottom = wide ? MODEL_DIAG_WIDE_HALF_HEIGHT : 0;
-            const float c[4][3] = {{p.x, p.y, p.z + top},
-                                   {q.x, q.y, q.z + top},
-                                   {q.x, q.y, q.z + bottom},
-                                   {p.x, p.y, p.z + bottom}};
+            const float c[4][3] = {
+                {p.x, p.y, p.z + top}, {q.x, q.y, q.z + top}, {q.x, q.y, q.z + bottom}, {p.x, p.y, p.z + bottom}};
             AddQuad(&out[wide ? 0 : 1], c);
         });
 }
@@ -97,8 +88,8 @@ void IMdlDiagFlatPaths(const std::vector<MdlDiagPoint>& points, MdlDiagMeshes ou
         points,
         [&](const MdlDiagPoint& p) {
             const float h = MODEL_DIAG_MARKER_HALF_SIZE;
-            const float c[4][3] = {{p.x - h, p.y - h, p.z}, {p.x + h, p.y - h, p.z}, {p.x + h, p.y + h, p.z},
-                                   {p.x - h, p.y + h, p.z}};
+            const float c[4][3] = {
+                {p.x - h, p.y - h, p.z}, {p.x + h, p.y - h, p.z}, {p.x + h, p.y + h, p.z}, {p.x - h, p.y + h, p.z}};
             AddQuad(&out[2], c);
         },
         [&](const MdlDiagPoint& p, const MdlDiagPoint& q) {

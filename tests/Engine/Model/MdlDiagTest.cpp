@@ -23,7 +23,7 @@ namespace {
 using MdlDiag = ModelFiles;
 
 TEST(MdlDiagShapes, CollisionPiecesTakeTheColourOfTheirFlags) {
-    const uint32_t cases[][2] = {{0, 0xFF000000},  {1, 0x6000FF00}, {3, 0x6000FF00}, {2, 0x600000FF},
+    const uint32_t cases[][2] = {{0, 0xFF000000},  {1, 0x6000FF00}, {3, 0x6000FF00},  {2, 0x600000FF},
                                  {12, 0x60CF6060}, {4, 0x60FFFF00}, {20, 0x60FFFF00}, {8, 0x6000FFFF}};
     for (const auto& c : cases) EXPECT_EQ(IMdlDiagPieceColor(c[0]), c[1]) << c[0];
 }
@@ -116,8 +116,8 @@ TEST_F(MdlDiag, ASoundEventWithoutARangeShowsOneOf1080) {
 TEST_F(MdlDiag, ThePropsCollisionPiecesShowInTheirColours) {
     CContentArchive archive;
     const float at[3] = {0, 0, 0};
-    HModel prop = ModelCreateFromFile(CContentArchive::Path(TvContent::MODEL_PROP).c_str(), at, MODEL_FLAG_SILENT,
-                                      nullptr);
+    HModel prop =
+        ModelCreateFromFile(CContentArchive::Path(TvContent::MODEL_PROP).c_str(), at, MODEL_FLAG_SILENT, nullptr);
     m_models.push_back(prop);
     ModelSetEffectModel(prop, 1);
     const CModel* o = Object(prop);
@@ -157,8 +157,8 @@ QuadSpan Span(const MdlDiagMesh& m, size_t quad) {
 
 TEST(MdlDiagPath, LinesStandAsQuadsByTheirKind) {
     // A wide line of three points, a single point, a narrow line of two.
-    const std::vector<MdlDiagPoint> points = {{0, 0, -10, 0, 0},     {100, 0, -20, 0, 0},  {100, 50, -30, END, 0},
-                                              {7, 7, 7, SINGLE, 0},  {0, 0, 0, 0, 3},      {0, 80, 0, END, 3}};
+    const std::vector<MdlDiagPoint> points = {{0, 0, -10, 0, 0},    {100, 0, -20, 0, 0}, {100, 50, -30, END, 0},
+                                              {7, 7, 7, SINGLE, 0}, {0, 0, 0, 0, 3},     {0, 80, 0, END, 3}};
     MdlDiagMeshes out[2];
     IMdlDiagPathQuads(points, out);
     ASSERT_EQ(out[0].size(), 1u);
@@ -197,10 +197,8 @@ TEST(MdlDiagPath, BrokenLinesEndWithALogLine) {
         MdlDiagMeshes flat[3];
         IMdlDiagFlatPaths(c.points, flat);
         EXPECT_EQ(flat[0].empty() ? 0 : flat[0][0].positions.size() / 12, c.quads) << c.what;
-        if (c.logged)
-            EXPECT_TRUE(log.Contains(c.logged)) << c.what;
-        else
-            EXPECT_TRUE(log.Lines().empty()) << c.what;
+        if (c.logged) EXPECT_TRUE(log.Contains(c.logged)) << c.what;
+        else EXPECT_TRUE(log.Lines().empty()) << c.what;
     }
 }
 
@@ -219,8 +217,8 @@ TEST(MdlDiagPath, ALongLineSpillsIntoASecondMesh) {
 }
 
 TEST(MdlDiagPath, FlatPathsAreStripsAndMarkers) {
-    const std::vector<MdlDiagPoint> points = {{0, 0, -5, 0, 0},  {0, 100, -5, END, 0}, {30, 40, -9, SINGLE, 0},
-                                              {0, 0, 0, 0, 1},   {100, 0, 0, END, 1}};
+    const std::vector<MdlDiagPoint> points = {
+        {0, 0, -5, 0, 0}, {0, 100, -5, END, 0}, {30, 40, -9, SINGLE, 0}, {0, 0, 0, 0, 1}, {100, 0, 0, END, 1}};
     MdlDiagMeshes out[3];
     IMdlDiagFlatPaths(points, out);
     ASSERT_EQ(out[0].size(), 1u);
@@ -275,8 +273,8 @@ TEST(MdlDiagMesh, EachVertexGetsALineAlongItsNormalAndTangent) {
     const std::vector<uint32_t> words = {W(1), W(2), W(3), 1, W(0), W(0), W(-1), W(1), W(0), W(0)};
     const uint16_t indices[3] = {0, 0, 0};
     const uint32_t groupCounts[2] = {1, 1};
-    const MdlGeoset s = Geoset(GR_FVF_POSITION | GR_FVF_GROUP | GR_FVF_NORMAL | GR_FVF_TANGENT, words, indices, 3,
-                               2, groupCounts);
+    const MdlGeoset s =
+        Geoset(GR_FVF_POSITION | GR_FVF_GROUP | GR_FVF_NORMAL | GR_FVF_TANGENT, words, indices, 3, 2, groupCounts);
     MdlDiagVertices v;
     ASSERT_TRUE(IMdlDiagNormalLines(s, &v));
     EXPECT_EQ(v.fvf, GR_FVF_POSITION | GR_FVF_GROUP);
@@ -305,8 +303,8 @@ TEST(MdlDiagMesh, SkinColoursCountTheVertexsBones) {
     MdlDiagVertices v;
     ASSERT_TRUE(IMdlDiagSkinView(s, &v));
     EXPECT_EQ(v.fvf, GR_FVF_POSITION | GR_FVF_GROUP | GR_FVF_DIFFUSE);
-    EXPECT_EQ(v.words, (std::vector<uint32_t>{W(1), W(0), W(0), 0, 0xFFFFFFFF, W(2), W(0), W(0), 1, 0xFFFF0000,
-                                              W(3), W(0), W(0), 0x107, 0xFFFFFFFF}));
+    EXPECT_EQ(v.words, (std::vector<uint32_t>{W(1), W(0), W(0), 0, 0xFFFFFFFF, W(2), W(0), W(0), 1, 0xFFFF0000, W(3),
+                                              W(0), W(0), 0x107, 0xFFFFFFFF}));
     EXPECT_EQ(v.indices, (std::vector<uint16_t>{0, 1, 2}));
     EXPECT_FALSE(IMdlDiagSkinView(Geoset(GR_FVF_POSITION, {W(0), W(0), W(0)}, indices, 3, 1, groupCounts), &v));
 }
@@ -341,10 +339,10 @@ protected:
         auto point = [](uint32_t kind, uint32_t flags, float x, float y) {
             return CntCollisionRecord{kind | flags << 8, x, y, 0};
         };
-        m.collisionRecords = {point(0, 0, 0, 0),   point(0, 0, 100, 0), point(0, END, 100, 100),
-                              point(1, 0, 0, 0),   point(1, END, 0, 50), point(0, SINGLE, 5, 5)};
-        m.planeSets = {CntPlaneSet{0, {{1, 0, 0, -1}, {-1, 0, 0, -1}, {0, 1, 0, -1}, {0, -1, 0, -1},
-                                       {0, 0, 1, -1}, {0, 0, -1, -1}}}};
+        m.collisionRecords = {point(0, 0, 0, 0), point(0, 0, 100, 0),  point(0, END, 100, 100),
+                              point(1, 0, 0, 0), point(1, END, 0, 50), point(0, SINGLE, 5, 5)};
+        m.planeSets = {CntPlaneSet{
+            0, {{1, 0, 0, -1}, {-1, 0, 0, -1}, {0, 1, 0, -1}, {0, -1, 0, -1}, {0, 0, 1, -1}, {0, 0, -1, -1}}}};
         return m;
     }
 };
@@ -355,16 +353,17 @@ TEST_F(MdlDiagFile, PathLinesShowWithThePositionOnlyGeosets) {
         uint32_t type;
         std::vector<uint32_t> vertices;  // per submodel
     } cases[] = {
-        {2, {3, 8, 4}},          // the collision mesh, two wide quads, one narrow
-        {3, {3, 8, 4, 24}},      // and the cube piece: six squares
-        {4, {8, 4, 4}},          // wide strips, narrow strip, the point's marker
+        {2, {3, 8, 4}},      // the collision mesh, two wide quads, one narrow
+        {3, {3, 8, 4, 24}},  // and the cube piece: six squares
+        {4, {8, 4, 4}},      // wide strips, narrow strip, the point's marker
     };
     for (const Case& c : cases) {
         ModelSetEffectModel(model, c.type);
         HGrModel g = Object(model)->m_grEffectModel;
         ASSERT_NE(g, nullptr) << c.type;
         ASSERT_EQ(IGrModelGetSubmodelCount(IGrModelFromHandle(g)), c.vertices.size()) << c.type;
-        for (uint32_t i = 0; i < c.vertices.size(); ++i) EXPECT_EQ(VertexCount(g, i), c.vertices[i]) << c.type << " " << i;
+        for (uint32_t i = 0; i < c.vertices.size(); ++i)
+            EXPECT_EQ(VertexCount(g, i), c.vertices[i]) << c.type << " " << i;
         EXPECT_FALSE(Object(model)->m_flags & MODEL_FLAG_EFFECT_MODEL_POSED);
     }
     // The piece (kind 0: flags 12) keeps its colour beside the white of the paths.

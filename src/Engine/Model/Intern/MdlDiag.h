@@ -4,6 +4,7 @@
 // MdlDiagMesh.cpp). The shapes are worked out apart from the graphics objects made of them.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +19,12 @@ struct MdlDiagShape {
 };
 
 class CModel;
+
+// Sizes and positions from files are drawn only when the graphics engine can bound them.
+constexpr float MODEL_DIAG_MAX_SIZE = 1e6f;
+inline bool IMdlDiagDrawable(float v) { return std::fabs(v) <= MODEL_DIAG_MAX_SIZE; }  // false for NaN
+// A mesh's vertices: 16-bit indices reach them all.
+constexpr size_t MODEL_DIAG_MESH_VERTICES = 65536;
 
 // Builds the diagnostic model of a type into the instance (which has none): 1 for types 1 to
 // 10 (a type that shows nothing for this model leaves it null), 0 for any other.
