@@ -73,11 +73,14 @@ struct Parts {
         colors.push_back(color);
         if (own) made.push_back(g);
     }
+    void AddPositions(const std::vector<float>& positions, const std::vector<uint16_t>& indices, HGrMaterial m,
+                      uint32_t color) {
+        Add(GrGeosetCreate((uint32_t)positions.size() / 3, GR_FVF_POSITION, positions.data(), (uint32_t)indices.size(),
+                           indices.data(), 0),
+            m, color, true);
+    }
     void AddMeshes(const MdlDiagMeshes& meshes, HGrMaterial m) {
-        for (const MdlDiagMesh& mesh : meshes)
-            Add(GrGeosetCreate((uint32_t)mesh.positions.size() / 3, GR_FVF_POSITION, mesh.positions.data(),
-                               (uint32_t)mesh.indices.size(), mesh.indices.data(), 0),
-                m, 0xFFFFFFFF, true);
+        for (const MdlDiagMesh& mesh : meshes) AddPositions(mesh.positions, mesh.indices, m, 0xFFFFFFFF);
     }
     HGrModel Create() {
         HGrModel out = geosets.empty() ? nullptr
@@ -101,9 +104,7 @@ void AddCollisionPieces(HFile file, Parts* parts) {
         std::vector<uint16_t> indices;
         IMdlDiagPiece(set, counts[i], &positions, &indices);
         if (indices.empty()) continue;
-        parts->Add(GrGeosetCreate((uint32_t)positions.size() / 3, GR_FVF_POSITION, positions.data(),
-                                  (uint32_t)indices.size(), indices.data(), 0),
-                   ModelBuiltinMtl(MODEL_MTL_PLAIN), IMdlDiagPieceColor(flags[i]), true);
+        parts->AddPositions(positions, indices, ModelBuiltinMtl(MODEL_MTL_PLAIN), IMdlDiagPieceColor(flags[i]));
     }
 }
 
