@@ -1,5 +1,6 @@
 // Collision data files of model files (archive stream 11) from outside, through both
-// readers, and the plane sets on into the diagnostic pieces made of them.
+// readers, the plane sets on into the diagnostic pieces made of them and the path points
+// into the diagnostic path meshes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,5 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (uint16_t k : indices)
             if (k >= positions.size() / 3) abort();  // a piece names only its own vertices
     }
+    std::vector<MdlDiagPoint> points;
+    IMdlDiagPathPoints(records.Ptr(), records.Count() / MODEL_DIAG_POINT_BYTES, &points);
+    MdlDiagMeshes quads[2], flat[3];
+    IMdlDiagPathQuads(points, quads);
+    IMdlDiagFlatPaths(points, flat);
+    for (const MdlDiagMeshes* group : {&quads[0], &quads[1], &flat[0], &flat[1], &flat[2]})
+        for (const MdlDiagMesh& mesh : *group)
+            for (uint16_t k : mesh.indices)
+                if (k >= mesh.positions.size() / 3) abort();  // within the mesh's own vertices
     return 0;
 }

@@ -1,8 +1,9 @@
 // Diagnostic models: an instance may carry one extra graphics model that shows what its look
-// hides: its collision pieces (type 1, each in its flags' colour), its bounding cylinders
-// (types 7 and 8), the range of its lights (9) and its sound events' places and ranges (10).
-// Types 2 to 6 (path lines, flat paths, normals, skins) build nothing here yet. A collision
-// piece comes from its plane set: each plane's large square clipped by every other plane.
+// hides: its collision pieces (type 1, each in its flags' colour), its position-only geosets
+// and path lines (2, with the pieces 3), its flat paths (4), a posed copy of itself showing
+// normal lines (5) or bone counts (6), its bounding cylinders (7 and 8), the range of its
+// lights (9) and its sound events' places and ranges (10). A collision piece comes from its
+// plane set: each plane's large square clipped by every other plane.
 
 #include <cmath>
 
@@ -10,6 +11,7 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Exe/File.h"
 #include "Engine/Gr/GrFvf.h"
+#include "Engine/Gr/GrGeoset.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrShape.h"
@@ -57,17 +59,43 @@ std::vector<V3> Clip(const std::vector<V3>& poly, V3 n, double w) {
     return out;
 }
 
-HGrModel CollisionModel(const CModel* model) {
-    uint32_t error = 0;
-    HFile file = ModelLoadCollision(model->m_geom->m_name, &error);
-    if (!file) return nullptr;
+// The submodels of a diagnostic model as they are gathered; geosets made here are closed
+// once the model holds its own references.
+struct Parts {
+    std::vector<HGrGeoset> geosets, made;
+    std::vector<HGrMaterial> materials;
+    std::vector<uint32_t> colors;
+
+    void Add(HGrGeoset g, HGrMaterial m, uint32_t color, bool own) {
+        if (!g) return;
+        geosets.push_back(g);
+        materials.push_back(m);
+        colors.push_back(color);
+        if (own) made.push_back(g);
+    }
+    void AddPositions(const std::vector<float>& positions, const std::vector<uint16_t>& indices, HGrMaterial m,
+                      uint32_t color) {
+        Add(GrGeosetCreate((uint32_t)positions.size() / 3, GR_FVF_POSITION, positions.data(), (uint32_t)indices.size(),
+                           indices.data(), 0),
+            m, color, true);
+    }
+    void AddMeshes(const MdlDiagMeshes& meshes, HGrMaterial m) {
+        for (const MdlDiagMesh& mesh : meshes) AddPositions(mesh.positions, mesh.indices, m, 0xFFFFFFFF);
+    }
+    HGrModel Create() {
+        HGrModel out = geosets.empty() ? nullptr
+                                       : GrModelCreate((uint32_t)geosets.size(), geosets.data(), materials.data(),
+                                                       nullptr, colors.data());
+        for (HGrGeoset g : made) HandleClose(HandleOf(g));
+        made.clear();
+        return out;
+    }
+};
+
+void AddCollisionPieces(HFile file, Parts* parts) {
     Array<uint32_t> flags, counts;
     Array<float> planes;
     ModelReadCollisionPlanes(file, &flags, &counts, &planes);
-    HandleClose(HandleOf(file));
-    std::vector<HGrGeoset> geosets;
-    std::vector<HGrMaterial> materials;
-    std::vector<uint32_t> colors;
     uint32_t at = 0;
     for (uint32_t i = 0; i < flags.Count(); ++i) {
         const float* set = planes.Ptr() + 4ull * at;
@@ -76,17 +104,75 @@ HGrModel CollisionModel(const CModel* model) {
         std::vector<uint16_t> indices;
         IMdlDiagPiece(set, counts[i], &positions, &indices);
         if (indices.empty()) continue;
-        HGrGeoset g = GrGeosetCreate((uint32_t)positions.size() / 3, GR_FVF_POSITION, positions.data(),
-                                     (uint32_t)indices.size(), indices.data(), 0);
-        if (!g) continue;
-        geosets.push_back(g);
-        materials.push_back(ModelBuiltinMtl(MODEL_MTL_PLAIN));
-        colors.push_back(IMdlDiagPieceColor(flags[i]));
+        parts->AddPositions(positions, indices, ModelBuiltinMtl(MODEL_MTL_PLAIN), IMdlDiagPieceColor(flags[i]));
     }
-    if (geosets.empty()) return nullptr;
-    HGrModel out = GrModelCreate((uint32_t)geosets.size(), geosets.data(), materials.data(), nullptr, colors.data());
-    for (HGrGeoset g : geosets) HandleClose(HandleOf(g));
-    return out;
+}
+
+std::vector<MdlDiagPoint> PathPoints(HFile file) {
+    Array<uint8_t> records;
+    ModelReadCollision(file, nullptr, nullptr, &records, nullptr);
+    std::vector<MdlDiagPoint> points;
+    IMdlDiagPathPoints(records.Ptr(), records.Count() / MODEL_DIAG_POINT_BYTES, &points);
+    return points;
+}
+
+// Types 1 to 4: the collision pieces, the position-only geosets, the path lines.
+HGrModel CollisionModel(const CModel* model, uint32_t type) {
+    const ModelGeom* geom = model->m_geom;
+    Parts parts;
+    if (type == 2 || type == 3)
+        for (uint32_t i = 0; i < geom->m_collisionCount; ++i)
+            parts.Add(geom->m_collisionMeshes[i], ModelBuiltinMtl(MODEL_MTL_TRANS_BLUE), 0xFFFFFFFF, false);
+    uint32_t error = 0;
+    HFile file = ModelLoadCollision(geom->m_name, &error);
+    if (file) {
+        if (type == 2 || type == 3) {
+            MdlDiagMeshes lines[2];
+            IMdlDiagPathQuads(PathPoints(file), lines);
+            parts.AddMeshes(lines[0], ModelBuiltinMtl(MODEL_MTL_TRANS_RED));
+            parts.AddMeshes(lines[1], ModelBuiltinMtl(MODEL_MTL_TRANS_GREEN));
+        } else if (type == 4) {
+            MdlDiagMeshes flat[3];
+            IMdlDiagFlatPaths(PathPoints(file), flat);
+            parts.AddMeshes(flat[0], ModelBuiltinMtl(MODEL_MTL_RED));
+            parts.AddMeshes(flat[1], ModelBuiltinMtl(MODEL_MTL_GREEN));
+            parts.AddMeshes(flat[2], ModelBuiltinMtl(MODEL_MTL_WHITE));
+        }
+        if (type == 1 || type == 3) AddCollisionPieces(file, &parts);
+        HandleClose(HandleOf(file));
+    }
+    return parts.Create();
+}
+
+// Types 5 and 6: a copy of the built model whose geosets with normals (5) or skinning (6)
+// show their lines or bone counts instead; the copy is posed with the model every frame.
+HGrModel MeshModel(CModel* model, uint32_t type) {
+    const ModelGeom* geom = model->m_geom;
+    if (!(model->m_flags & MODEL_FLAG_READY) || !model->m_grModel || !geom->m_geosets) return nullptr;
+    HGrModel copy = GrModelClone(model->m_grModel);
+    const uint32_t submodels = IGrModelGetSubmodelCount(IGrModelFromHandle(copy));
+    const ModelMtls* opaque = model->m_iOpaqueMtls;
+    for (uint32_t i = 0; i < geom->m_geoCount && i < submodels; ++i) {
+        const MdlGeoset& s = geom->m_geoHdrs[i];
+        MdlDiagVertices v;
+        const bool replaced = type == 5 ? IMdlDiagNormalLines(s, &v) : IMdlDiagSkinView(s, &v);
+        HGrGeoset g = nullptr;
+        if (replaced && !v.indices.empty()) {
+            const uint32_t words = GrFvfGetVertexSize(v.fvf) / 4;
+            g = GrGeosetCreateGrouped((uint32_t)(v.words.size() / words), v.fvf, v.words.data(),
+                                      (uint32_t)v.indices.size(), v.indices.data(), s.groupCount, s.groupCounts,
+                                      s.groupTransformCount, s.groupTransforms, 0);
+        }
+        if (g) {
+            GrModelSetGeometry(copy, i, g);
+            GrModelSetMaterial(copy, i, ModelBuiltinMtl(type == 5 ? MODEL_MTL_WHITE_400000 : MODEL_MTL_ERROR));
+            HandleClose(HandleOf(g));
+        } else if (opaque && s.materialIndex < opaque->mtlCount && opaque->mtls[s.materialIndex]) {
+            GrModelSetMaterial(copy, i, opaque->mtls[s.materialIndex]);
+        }
+    }
+    model->m_flags |= MODEL_FLAG_EFFECT_MODEL_POSED;
+    return copy;
 }
 
 HGrModel ShapeModel(const std::vector<MdlDiagShape>& shapes) {
@@ -109,10 +195,6 @@ HGrModel ShapeModel(const std::vector<MdlDiagShape>& shapes) {
     return out;
 }
 
-// Sizes from files are drawn only when the graphics engine can bound them.
-constexpr float MODEL_DIAG_MAX_SIZE = 1e6f;
-bool Drawable(float v) { return std::fabs(v) <= MODEL_DIAG_MAX_SIZE; }  // false for NaN
-
 MdlDiagShape Cylinder(float x, float y, float radius, float z0, float z1, uint32_t color, uint32_t flags) {
     MdlDiagShape s = {MdlDiagShape::CYLINDER, {x, y, radius}, {std::fmin(z0, z1), std::fmax(z0, z1), 0}, color, flags};
     return s;
@@ -123,16 +205,11 @@ MdlDiagShape Cylinder(float x, float y, float radius, float z0, float z1, uint32
 uint32_t IMdlDiagPieceColor(uint32_t flags) {
     if (!flags) return 0xFF000000;
     uint32_t rgb = 0;
-    if (flags & 0x1)
-        rgb = 0x00FF00;
-    else if (flags & 0x2)
-        rgb = 0x0000FF;
-    else if (flags == 12)
-        rgb = 0xCF6060;
-    else if (flags & 0x4)
-        rgb = 0xFFFF00;
-    else if (flags & 0x8)
-        rgb = 0x00FFFF;
+    if (flags & 0x1) rgb = 0x00FF00;
+    else if (flags & 0x2) rgb = 0x0000FF;
+    else if (flags == 12) rgb = 0xCF6060;
+    else if (flags & 0x4) rgb = 0xFFFF00;
+    else if (flags & 0x8) rgb = 0x00FFFF;
     return 0x60000000 | rgb;
 }
 
@@ -144,7 +221,7 @@ void IMdlDiagPiece(const float* planes, uint32_t planeCount, std::vector<float>*
         const double w = planes[4 * i + 3];
         const V3 centre = n * -w;
         // The plane's point nearest the origin lies on it only for a unit normal.
-        if (!Drawable((float)w) || !(std::fabs(Dot(n, centre) + w) < 1e-2)) continue;
+        if (!IMdlDiagDrawable((float)w) || !(std::fabs(Dot(n, centre) + w) < 1e-2)) continue;
         const V3 down = {0, 0, -1};
         const V3 u = Unit(Cross(n, std::fabs(Dot(n, down)) > 0.95 ? V3{1, 0, 0} : down));
         const V3 v = Cross(n, u);
@@ -173,7 +250,7 @@ void IMdlDiagShapes(const ModelGeom* geom, const ModelSkel* skel, uint32_t type,
         } else if (b > 0) {
             to = b;
         }
-        if (c.radius > 0 && Drawable(c.radius) && Drawable(a) && Drawable(b))
+        if (c.radius > 0 && IMdlDiagDrawable(c.radius) && IMdlDiagDrawable(a) && IMdlDiagDrawable(b))
             out->push_back(Cylinder(0, 0, c.radius, -from, -to, 0x80808080, 0));
     } else if (type == 9 && geom->m_lightCount) {
         out->push_back(Cylinder(0, 0, 100, -5000, 5000, 0xA8FFFF00, 0));
@@ -186,7 +263,8 @@ void IMdlDiagShapes(const ModelGeom* geom, const ModelSkel* skel, uint32_t type,
                         z = (int16_t)ByteLoadLe16(e + 16);
             out->push_back({MdlDiagShape::BOX, {x - 5, y - 5, z - 5}, {x + 5, y + 5, z + 5}, 0xA80000FF, 384});
             const float radius = range != 0 ? range : MODEL_DIAG_SOUND_RANGE;
-            if (radius > 0 && Drawable(radius)) out->push_back(Cylinder(x, y, radius, z - 50, z, 0x7F00FF00, 320));
+            if (radius > 0 && IMdlDiagDrawable(radius))
+                out->push_back(Cylinder(x, y, radius, z - 50, z, 0x7F00FF00, 320));
         }
     }
 }
@@ -195,9 +273,11 @@ uint32_t ModelEffectModelBuild(CModel* model, uint32_t type) {
     ASSERT_TEXT(!model->m_grEffectModel, "!m_grEffectModel");
     if (type < 1 || type > 10) return 0;
     HGrModel built = nullptr;
-    if (type == 1 || type == 3) {
-        built = CollisionModel(model);
-    } else if (type >= 7) {
+    if (type <= 4) {
+        built = CollisionModel(model, type);
+    } else if (type <= 6) {
+        built = MeshModel(model, type);
+    } else {
         std::vector<MdlDiagShape> shapes;
         IMdlDiagShapes(model->m_geom, model->m_skel, type, &shapes);
         built = ShapeModel(shapes);
