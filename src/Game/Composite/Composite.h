@@ -11,6 +11,7 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Handle.h"
 #include "Engine/Gr/GrTexture.h"
+#include "Engine/Model/Model.h"
 #include "Game/Composite/Data/CpsData.h"
 
 HANDLE_TYPE(HComposite);  // access key 'comp'
@@ -19,6 +20,24 @@ HANDLE_TYPE(HComposite);  // access key 'comp'
 // cannot run without) and end.
 void CpsInit();
 void CpsShutdown();
+
+// A creature composite from a skeleton file and a geometry file (0: the skeleton's own). The
+// out model (may be null) is a new handle; the out scale (may be null) 1.0.
+HComposite CpsCreateMonster(uint32_t skeletonFileId, uint32_t geometryFileId, const float position[3], HModel* model,
+                            float* scale);
+// A new handle to the composite's model.
+HModel CpsGetModel(HComposite composite);
+// Equipment, slots 0-8: an item (0: none) with a dye (0: the item's own), following the
+// costume rules; the item worn; the linked model that shows it (null when none; `which`
+// picks link 1 of a two-handed item), a new handle; the class flags of that model.
+void CpsSetSlotItem(HComposite composite, uint32_t slot, uint32_t itemId, uint32_t dyeColor);
+uint32_t CpsGetSlotItem(HComposite composite, uint32_t slot);
+HModel CpsGetSlotModel(HComposite composite, uint32_t slot, uint32_t which);
+uint32_t CpsGetSlotClassFlags(HComposite composite, uint32_t slot);
+// Replaces the model's geometry by the character's composite part ids, when it has any.
+void CpsSetNpcGeometry(HComposite composite, uint32_t agent);
+// Once per frame: rebuilds what the composites have pending.
+void CpsUpdatePending();
 
 // What a player composite wears that is itself a composite item, for a character summary.
 struct CpsSummary {

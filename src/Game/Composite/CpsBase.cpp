@@ -281,7 +281,7 @@ void CIComposite::RebuildLink(uint32_t link) {
     HandleClose(HandleOf(texture));
 }
 
-const CIComposite* const* CpsBaseLive(uint32_t* count) {
+CIComposite* const* CpsBaseLive(uint32_t* count) {
     *count = (uint32_t)Live().size();
     return Live().data();
 }

@@ -15,9 +15,9 @@
 constexpr uint32_t ITEM_EQUIP_SLOTS = 9;
 constexpr uint32_t CPS_SLOT_NONE = 9;  // a link that shows no slot
 constexpr uint32_t ITEM_FLAG_COMPOSITE = 0x4;
-constexpr uint32_t CPS_ITEM_FLAG_COLOR = 0x20000000;     // the colour is a dye of its own
-constexpr uint32_t CPS_ITEM_FLAG_COSTUME = 0x20000006;   // a piece a costume imposes
-constexpr uint32_t CPS_PROFESSION_NONE = 11;             // no costume rules
+constexpr uint32_t CPS_ITEM_FLAG_COLOR = 0x20000000;    // the colour is a dye of its own
+constexpr uint32_t CPS_ITEM_FLAG_COSTUME = 0x20000006;  // a piece a costume imposes
+constexpr uint32_t CPS_PROFESSION_NONE = 11;            // no costume rules
 
 class CIComposite : public CRefObj {
 public:
@@ -71,6 +71,6 @@ extern const uint32_t g_cpsActionPoint[CPS_LINKS];
 
 // Every live composite, in creation order, and the walk of the pending list: each pending
 // composite is updated and leaves the list once its update reports nothing left.
-const CIComposite* const* CpsBaseLive(uint32_t* count);
+CIComposite* const* CpsBaseLive(uint32_t* count);
 void CpsBaseUpdatePending();
 bool CpsBaseIsPending(const CIComposite* composite);

@@ -51,13 +51,13 @@ protected:
     void SetUp() override {
         g_fakeCpsNeighbours = {};
         // item id -> file, type, material, colour, value, flags
-        Item(1, 0x1001, 1);    // a one-handed weapon: link 1
-        Item(2, 0x1002, 32);   // two-handed: links 0 and 1
-        Item(3, 0x1003, 16);   // link 2
-        Item(4, 0x1004, 24);   // link 3
-        Item(5, 0x1005, 5);    // link 0
-        Item(6, 0x1006, 0);    // no link
-        Item(7, 0, 1);         // no file (server data): no link
+        Item(1, 0x1001, 1);   // a one-handed weapon: link 1
+        Item(2, 0x1002, 32);  // two-handed: links 0 and 1
+        Item(3, 0x1003, 16);  // link 2
+        Item(4, 0x1004, 24);  // link 3
+        Item(5, 0x1005, 5);   // link 0
+        Item(6, 0x1006, 0);   // no link
+        Item(7, 0, 1);        // no file (server data): no link
         for (uint32_t slot : {2u, 3u, 4u, 5u, 6u}) Item(20 + slot, 0x2000 + slot, 0, 7, 0x100 + slot);
         Item(30, COSTUME_BODY, 0, 9, 0x330);
         Item(31, COSTUME_HAT, 0, 11, 0x331);
@@ -75,16 +75,16 @@ TEST_F(CpsBaseTest, ItemTypeChoosesTheLinksThatShowTheSlot) {
         uint32_t item;
         uint8_t links[CPS_LINKS];
     } cases[] = {
-        {1, {9, 0, 9, 9}}, {2, {0, 0, 9, 9}}, {3, {9, 9, 0, 9}},
-        {4, {9, 9, 9, 0}}, {5, {0, 9, 9, 9}}, {6, {9, 9, 9, 9}}, {7, {9, 9, 9, 9}},
+        {1, {9, 0, 9, 9}}, {2, {0, 0, 9, 9}}, {3, {9, 9, 0, 9}}, {4, {9, 9, 9, 0}},
+        {5, {0, 9, 9, 9}}, {6, {9, 9, 9, 9}}, {7, {9, 9, 9, 9}},
     };
     for (const Case& c : cases) {
         CRecordingComposite composite;
         composite.SetSlotItem(0, c.item, 0);
         for (uint32_t link = 0; link < CPS_LINKS; ++link)
             EXPECT_EQ(composite.m_linkSlot[link], c.links[link]) << "item " << c.item << " link " << link;
-        EXPECT_EQ(CpsBaseIsPending(&composite), c.links[0] == 0 || c.links[1] == 0 || c.links[2] == 0 ||
-                                                    c.links[3] == 0)
+        EXPECT_EQ(CpsBaseIsPending(&composite),
+                  c.links[0] == 0 || c.links[1] == 0 || c.links[2] == 0 || c.links[3] == 0)
             << "item " << c.item;
         EXPECT_EQ(composite.GetItemClassFlags(0), 0u);  // no link model without a model
 
@@ -140,8 +140,8 @@ TEST_F(CpsBaseTest, BodyCostumeOverridesThePiecesOfFourSlotsUntilItComesOff) {
         // Slots 5, 3, 6, 2 are put on again with the costume's pieces; slot 4 is re-set with the
         // fix too, but has no override, so its item stays as it was.
         EXPECT_EQ(composite.m_calls, "A7 R5 A5 R3 A3 R6 A6 R2 A2 ") << "fix " << fix;
-        const uint32_t pieces[ITEM_EQUIP_SLOTS] = {0, 0, PIECE_SLOT2, PIECE_SLOT3, 0x2004, PIECE_SLOT5, PIECE_SLOT6,
-                                                   COSTUME_BODY, 0};
+        const uint32_t pieces[ITEM_EQUIP_SLOTS] = {
+            0, 0, PIECE_SLOT2, PIECE_SLOT3, 0x2004, PIECE_SLOT5, PIECE_SLOT6, COSTUME_BODY, 0};
         for (uint32_t slot : {2u, 3u, 4u, 5u, 6u, 7u}) {
             const ItemCliData& data = composite.GetSlotItemData(slot);
             EXPECT_EQ(data.fileId, pieces[slot]) << "slot " << slot;
@@ -230,7 +230,7 @@ TEST_F(CpsBaseTest, ADestroyedCompositeLeavesBothLists) {
     CRecordingComposite* composite = new CRecordingComposite;
     composite->SetSlotItem(0, 1, 0);
     uint32_t count;
-    const CIComposite* const* live = CpsBaseLive(&count);
+    CIComposite* const* live = CpsBaseLive(&count);
     ASSERT_EQ(count, before + 1);
     EXPECT_EQ(live[count - 1], composite);
     delete composite;

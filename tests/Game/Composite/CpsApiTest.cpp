@@ -1,0 +1,103 @@
+// The composite handles over creature composites built from missing art (the model engine's
+// placeholder), with the character and item clients faked: equipment through the handle, an
+// item refreshed wherever it is worn, and a creature's composite part ids.
+#include <gtest/gtest.h>
+
+#include "Base/Rtl/Log.h"
+#include "Game/Composite/Composite.h"
+#include "Game/Composite/CpsMonster.h"
+#include "support/LogCapture.h"
+#include "support/fakes/FakeCpsNeighbours.h"
+
+namespace {
+
+constexpr uint32_t MISSING_SKELETON = 0x7FFF0001;
+const float s_origin[3] = {};
+
+class CpsApiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_fakeCpsNeighbours = {};
+        g_fakeCpsNeighbours.items[1] = {0x1001, 0, 3, 0x10, 0, ITEM_FLAG_COMPOSITE, 0};
+    }
+};
+
+TEST_F(CpsApiTest, MonsterHandleCarriesItsModelAndEquipment) {
+    HModel model = nullptr;
+    float scale = 0.0f;
+    uint32_t liveBefore;
+    CpsBaseLive(&liveBefore);
+    HComposite monster = CpsCreateMonster(MISSING_SKELETON, 0, s_origin, &model, &scale);
+    ASSERT_TRUE(monster);
+    ASSERT_TRUE(model);
+    EXPECT_EQ(scale, 1.0f);
+    HModel again = CpsGetModel(monster);
+    EXPECT_EQ(HandleGet(HandleOf(again), HandleKey('m', 'd', 'l', ' ')),
+              HandleGet(HandleOf(model), HandleKey('m', 'd', 'l', ' ')));
+    HandleClose(HandleOf(again));
+
+    CpsSetSlotItem(monster, 2, 1, 0);
+    EXPECT_EQ(CpsGetSlotItem(monster, 2), 1u);
+    EXPECT_EQ(CpsGetSlotModel(monster, 2, 0), nullptr);  // an item type without a link
+    EXPECT_EQ(CpsGetSlotClassFlags(monster, 2), 0u);
+
+    // The caller's model handle outlives the composite.
+    HandleClose(HandleOf(monster));
+    uint32_t live;
+    CpsBaseLive(&live);
+    EXPECT_EQ(live, liveBefore);
+    HandleClose(HandleOf(model));
+}
+
+TEST_F(CpsApiTest, ARefreshedItemIsRepaintedOnEveryCompositeWearingIt) {
+    HComposite a = CpsCreateMonster(MISSING_SKELETON, 0, s_origin, nullptr, nullptr);
+    HComposite b = CpsCreateMonster(MISSING_SKELETON, 0, s_origin, nullptr, nullptr);
+    CpsSetSlotItem(a, 2, 1, 0);
+    CpsSetSlotItem(b, 5, 1, 0);
+    g_fakeCpsNeighbours.items[1].color = 0x20;
+    CpsRefreshItem(1);
+    uint32_t count;
+    CIComposite* const* live = CpsBaseLive(&count);
+    uint32_t repainted = 0;
+    for (uint32_t i = 0; i < count; ++i)
+        for (uint32_t slot = 0; slot < ITEM_EQUIP_SLOTS; ++slot)
+            if (live[i]->m_slotItemId[slot] == 1 && live[i]->GetSlotItemData(slot).color == 0x20) ++repainted;
+    EXPECT_EQ(repainted, 2u);
+    HandleClose(HandleOf(a));
+    HandleClose(HandleOf(b));
+}
+
+TEST_F(CpsApiTest, CompositePartIdsStopAtEightWithAMessage) {
+    struct Case {
+        uint32_t available, read;
+        bool logged;
+    } cases[] = {{0, 0, false}, {3, 3, false}, {7, 7, false}, {8, 8, true}, {12, 8, true}};
+    for (const Case& c : cases) {
+        g_fakeCpsNeighbours.compositeIds.clear();
+        for (uint32_t i = 0; i < c.available; ++i) g_fakeCpsNeighbours.compositeIds.push_back(100 + i);
+        uint32_t ids[CPS_MONSTER_IDS] = {};
+        CLogCapture capture;
+        EXPECT_EQ(ICpsMonster::ReadCompositeIds(5, ids), c.read) << c.available;
+        for (uint32_t i = 0; i < c.read; ++i) EXPECT_EQ(ids[i], 100 + i);
+        EXPECT_EQ(capture.Contains("returned more than 7 composite ids and the model geometry was truncated."),
+                  c.logged)
+            << c.available;
+    }
+}
+
+TEST_F(CpsApiTest, AHueShiftOnAModelWithoutASkinSlotIsReported) {
+    const uint32_t ids[] = {0x7FFF0002};
+    for (uint32_t tint : {0x64000000u, 0x64000010u}) {
+        CpsMonsterSource source = {77, tint, MISSING_SKELETON, 0, CPS_RECORD_COMPOSITE_DATA, 0, ids, 1};
+        CLogCapture capture;
+        HModel model = ICpsMonster::CreateModel(source, s_origin);
+        ASSERT_TRUE(model);
+        EXPECT_EQ(capture.Contains("Monster class 77 specifies a hue shift but model does not use "
+                                   "MODEL_TEX_BLITID_SKIN.  FileId=7fff0001."),
+                  tint != 0x64000000u)
+            << std::hex << tint;
+        HandleClose(HandleOf(model));
+    }
+}
+
+}  // namespace
