@@ -6,11 +6,15 @@
 #include "Game/Composite/CpsMonster.h"
 #include "Game/Composite/CpsNeighbours.h"
 
-// No player composite is built yet: there is no local player.
+// No player composite is built yet: the local player's composite is whatever composite the
+// game names.
 
 namespace {
 
 constexpr uint32_t COMPOSITE_KEY = HandleKey('c', 'o', 'm', 'p');
+constexpr uint32_t CPS_SUMMARY_DEFAULT_EXTRA = 43;  // a dye's colour extra when the item gives none
+
+CIComposite* s_controlledPlayer = nullptr;  // holds a reference of its own
 
 CIComposite* Resolve(HComposite composite) {
     CRefObj* object = HandleGet(HandleOf(composite), COMPOSITE_KEY);
@@ -70,12 +74,37 @@ void CpsSetNpcGeometry(HComposite composite, uint32_t agent) {
 void CpsUpdatePending() { CpsBaseUpdatePending(); }
 
 void CpsInit() { CpsDataLoad(CPS_DATA_FILE_ID); }
-void CpsShutdown() { CpsCacheDestroy(); }
+void CpsShutdown() {
+    CpsCacheDestroy();
+    CpsSetLocalPlayer(nullptr);
+}
 
-uint32_t CpsPlayerGetSummary(HComposite, CpsSummary* summary) {
-    ASSERT(summary);
-    MemZero(summary, sizeof(*summary));
-    return 0;
+void CpsSetLocalPlayer(HComposite composite) {
+    CIComposite* player = composite ? Resolve(composite) : nullptr;
+    if (player) player->AddRef();
+    if (s_controlledPlayer) s_controlledPlayer->Release();
+    s_controlledPlayer = player;
+}
+
+uint32_t CpsPlayerGetSummary(HComposite composite, CpsSummary* summary) {
+    ASSERT_TEXT(summary, "summary");
+    CIComposite* object = composite ? Resolve(composite) : s_controlledPlayer;
+    if (!object) {
+        MemZero(summary, sizeof(*summary));
+        return 0;
+    }
+    summary->appearance = 0;  // only player composites have an appearance
+    summary->count = 0;
+    for (uint32_t slot : {4u, 2u, 6u, 3u, 5u}) {
+        const ItemCliData& data = object->GetSlotItemData(slot);
+        if (!data.fileId || !(data.flags & ITEM_FLAG_COMPOSITE)) continue;
+        const uint32_t entry = summary->count++;
+        summary->ids[entry] = data.fileId;
+        summary->colors[entry] = data.color;
+        summary->colorExtras[entry] =
+            (data.flags & CPS_ITEM_FLAG_COLOR) ? (data.material ? data.material : CPS_SUMMARY_DEFAULT_EXTRA) : 0;
+    }
+    return 1;
 }
 
 void CpsRefreshItem(uint32_t item) {

@@ -25,6 +25,9 @@ void CpsShutdown();
 // out model (may be null) is a new handle; the out scale (may be null) 1.0.
 HComposite CpsCreateMonster(uint32_t skeletonFileId, uint32_t geometryFileId, const float position[3], HModel* model,
                             float* scale);
+// The local player's composite (null: none), which entry points given a null handle use; it
+// holds a reference of its own, and CpsShutdown drops it.
+void CpsSetLocalPlayer(HComposite composite);
 // A new handle to the composite's model.
 HModel CpsGetModel(HComposite composite);
 // Equipment, slots 0-8: an item (0: none) with a dye (0: the item's own), following the
@@ -48,8 +51,9 @@ struct CpsSummary {
     uint32_t colorExtras[5];
 };
 
-// Fills the summary of the composite, or of the local player's with a null handle; returns 1.
-// Without a composite the summary is zeroed and the result is 0.
+// Fills the summary of the composite, or of the local player's with a null handle, from its
+// slots 4, 2, 6, 3, 5 that show composite items (entries past the count stay as they were);
+// returns 1. Without a composite the summary is zeroed and the result is 0.
 uint32_t CpsPlayerGetSummary(HComposite composite, CpsSummary* summary);
 // The item's data changed (a dye): every composite that wears it takes the new data.
 void CpsRefreshItem(uint32_t item);

@@ -3,6 +3,8 @@
 // item refreshed wherever it is worn, and a creature's composite part ids.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "Base/Rtl/Log.h"
 #include "Game/Composite/Composite.h"
 #include "Game/Composite/CpsMonster.h"
@@ -83,6 +85,47 @@ TEST_F(CpsApiTest, CompositePartIdsStopAtEightWithAMessage) {
                   c.logged)
             << c.available;
     }
+}
+
+TEST_F(CpsApiTest, SummaryListsTheCompositeItemsOfFiveSlotsInItsOrder) {
+    CpsSummary summary;
+    std::memset(&summary, 0xAB, sizeof(summary));
+    EXPECT_EQ(CpsPlayerGetSummary(nullptr, &summary), 0u);  // no local player
+    const CpsSummary zero = {};
+    EXPECT_EQ(std::memcmp(&summary, &zero, sizeof(summary)), 0);
+
+    auto& items = g_fakeCpsNeighbours.items;
+    items[2] = {0x502, 0, 0, 0x22, 0, ITEM_FLAG_COMPOSITE, 0};  // slot 2: own colour
+    items[3] = {0x503, 0, 0, 0x33, 0, 0, 0};                    // slot 3: not a composite item
+    items[4] = {0x504, 0, 0, 0x44, 0, ITEM_FLAG_COMPOSITE, 0};  // slot 4: dyed below, no extra
+    items[5] = {0x505, 0, 9, 0x55, 0, ITEM_FLAG_COMPOSITE, 0};  // slot 5: dyed below, extra 9
+    // slot 6 empty
+    HComposite monster = CpsCreateMonster(MISSING_SKELETON, 0, s_origin, nullptr, nullptr);
+    CpsSetSlotItem(monster, 2, 2, 0);
+    CpsSetSlotItem(monster, 3, 3, 0);
+    CpsSetSlotItem(monster, 4, 4, 0x444);
+    CpsSetSlotItem(monster, 5, 5, 0x555);
+    CpsSetLocalPlayer(monster);
+    HandleClose(HandleOf(monster));  // the local player's reference keeps it
+
+    std::memset(&summary, 0xAB, sizeof(summary));
+    ASSERT_EQ(CpsPlayerGetSummary(nullptr, &summary), 1u);
+    EXPECT_EQ(summary.count, 3u);
+    const uint32_t ids[] = {0x504, 0x502, 0x505}, colors[] = {0x444, 0x22, 0x555}, extras[] = {43, 0, 9};
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(summary.ids[i], ids[i]) << i;
+        EXPECT_EQ(summary.colors[i], colors[i]) << i;
+        EXPECT_EQ(summary.colorExtras[i], extras[i]) << i;
+    }
+    EXPECT_EQ(summary.ids[3], 0xABABABABu);  // past the count: untouched
+
+    uint32_t live;
+    CpsBaseLive(&live);
+    CpsShutdown();  // drops the local player, the last reference
+    uint32_t after;
+    CpsBaseLive(&after);
+    EXPECT_EQ(after, live - 1);
+    EXPECT_EQ(CpsPlayerGetSummary(nullptr, &summary), 0u);
 }
 
 TEST_F(CpsApiTest, AHueShiftOnAModelWithoutASkinSlotIsReported) {
