@@ -9,11 +9,13 @@
 #include "Game/Composite/Composite.h"
 #include "Game/Composite/CpsMonster.h"
 #include "support/LogCapture.h"
+#include "support/TestArchive.h"
 #include "support/fakes/FakeCpsNeighbours.h"
 
 namespace {
 
 constexpr uint32_t MISSING_SKELETON = 0x7FFF0001;
+constexpr uint32_t ARCHIVE_FILE = 0x1620;  // a texture of the test archive
 const float s_origin[3] = {};
 
 class CpsApiTest : public ::testing::Test {
@@ -126,6 +128,53 @@ TEST_F(CpsApiTest, SummaryListsTheCompositeItemsOfFiveSlotsInItsOrder) {
     CpsBaseLive(&after);
     EXPECT_EQ(after, live - 1);
     EXPECT_EQ(CpsPlayerGetSummary(nullptr, &summary), 0u);
+}
+
+// Links are rebuilt by CpsUpdatePending from files of the test archive (none of them a model,
+// so each link model is the model engine's placeholder, 72 units high like the composite's).
+TEST_F(CpsApiTest, LinkModelsAreBuiltFromFilesThatExistAndScaledToTheCompositesHeight) {
+    CTestArchive archive{TV_CONTENT_ARCHIVE};
+    auto& items = g_fakeCpsNeighbours.items;
+    items[10] = {ARCHIVE_FILE, 1, 0, 0, 0, 0, 0};   // one-handed: link 1
+    items[11] = {ARCHIVE_FILE, 32, 0, 0, 0, 0, 0};  // two-handed: links 0 and 1
+    items[12] = {MISSING_SKELETON, 16, 0, 0, 0, 0, 0};
+    struct Case {
+        uint32_t item;
+        float compositeScale, linkScale;
+        bool model0, model1;
+    } cases[] = {
+        {10, 1.0f, 1.0f, true, true}, {11, 1.0f, 1.0f, true, true}, {10, 2.0f, 1.2f, true, true},
+        {10, 0.5f, 0.8f, true, true}, {12, 1.0f, 0.0f, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        HModel model = nullptr;
+        HComposite monster = CpsCreateMonster(MISSING_SKELETON, 0, s_origin, &model, nullptr);
+        ModelSetScale(model, c.compositeScale);
+        CpsSetSlotItem(monster, 0, c.item, 0);
+        EXPECT_EQ(CpsGetSlotModel(monster, 0, 0), nullptr);  // built on the next update
+        CpsUpdatePending();
+        HModel first = CpsGetSlotModel(monster, 0, 0), second = CpsGetSlotModel(monster, 0, 1);
+        EXPECT_EQ(first != nullptr, c.model0);
+        EXPECT_EQ(second != nullptr, c.model1);
+        if (first) {
+            EXPECT_FLOAT_EQ(ModelGetScale(first), c.linkScale);
+        }
+        if (first && second) {
+            CRefObj* a = HandleGet(HandleOf(first), HandleKey('m', 'd', 'l', ' '));
+            CRefObj* b = HandleGet(HandleOf(second), HandleKey('m', 'd', 'l', ' '));
+            EXPECT_EQ(a != b, c.item == 11);  // a two-handed item has a model on each link
+        }
+        for (HModel link : {first, second})
+            if (link) HandleClose(HandleOf(link));
+
+        // Taking the item off empties the links on the next update.
+        CpsSetSlotItem(monster, 0, 0, 0);
+        CpsUpdatePending();
+        EXPECT_EQ(CpsGetSlotModel(monster, 0, 0), nullptr);
+        HandleClose(HandleOf(monster));
+        HandleClose(HandleOf(model));
+    }
 }
 
 TEST_F(CpsApiTest, AHueShiftOnAModelWithoutASkinSlotIsReported) {
