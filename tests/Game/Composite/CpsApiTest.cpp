@@ -8,6 +8,7 @@
 #include "Base/Rtl/Log.h"
 #include "Game/Composite/Composite.h"
 #include "Game/Composite/CpsMonster.h"
+#include "Game/Const/ConstItemColor.h"
 #include "support/LogCapture.h"
 #include "support/TestArchive.h"
 #include "support/fakes/FakeCpsNeighbours.h"
@@ -143,7 +144,7 @@ TEST_F(CpsApiTest, LinkModelsAreBuiltFromFilesThatExistAndScaledToTheCompositesH
         float compositeScale, linkScale;
         bool model0, model1;
     } cases[] = {
-        {10, 1.0f, 1.0f, true, true}, {11, 1.0f, 1.0f, true, true}, {10, 2.0f, 1.2f, true, true},
+        {10, 1.0f, 1.0f, true, true}, {11, 1.0f, 1.0f, true, true},   {10, 2.0f, 1.2f, true, true},
         {10, 0.5f, 0.8f, true, true}, {12, 1.0f, 0.0f, false, false},
     };
     for (const Case& c : cases) {
@@ -174,6 +175,22 @@ TEST_F(CpsApiTest, LinkModelsAreBuiltFromFilesThatExistAndScaledToTheCompositesH
         EXPECT_EQ(CpsGetSlotModel(monster, 0, 0), nullptr);
         HandleClose(HandleOf(monster));
         HandleClose(HandleOf(model));
+    }
+}
+
+TEST_F(CpsApiTest, ADyedLinkModelWithoutAnArmorTextureIsReported) {
+    CTestArchive archive{TV_CONTENT_ARCHIVE};
+    g_fakeCpsNeighbours.items[10] = {ARCHIVE_FILE, 1, 0, ITEM_COLOR_DEFAULT, 0, 0, 0};  // its own colour
+    for (uint32_t dye : {0u, 0x1234u}) {
+        HComposite monster = CpsCreateMonster(MISSING_SKELETON, 0, s_origin, nullptr, nullptr);
+        CpsSetSlotItem(monster, 0, 10, dye);
+        CLogCapture capture;
+        CpsUpdatePending();
+        EXPECT_EQ(capture.Contains("Linked item specifies a custom color but uses a model file 1620that does not "
+                                   "define an armor texture."),
+                  dye != 0)
+            << dye;
+        HandleClose(HandleOf(monster));
     }
 }
 
