@@ -11,6 +11,7 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Handle.h"
 #include "Engine/Gr/GrTexture.h"
+#include "Engine/Model/Model.h"
 #include "Game/Composite/Data/CpsData.h"
 
 HANDLE_TYPE(HComposite);  // access key 'comp'
@@ -19,6 +20,27 @@ HANDLE_TYPE(HComposite);  // access key 'comp'
 // cannot run without) and end.
 void CpsInit();
 void CpsShutdown();
+
+// A creature composite from a skeleton file and a geometry file (0: the skeleton's own). The
+// out model (may be null) is a new handle; the out scale (may be null) 1.0.
+HComposite CpsCreateMonster(uint32_t skeletonFileId, uint32_t geometryFileId, const float position[3], HModel* model,
+                            float* scale);
+// The local player's composite (null: none), which entry points given a null handle use; it
+// holds a reference of its own, and CpsShutdown drops it.
+void CpsSetLocalPlayer(HComposite composite);
+// A new handle to the composite's model.
+HModel CpsGetModel(HComposite composite);
+// Equipment, slots 0-8: an item (0: none) with a dye (0: the item's own), following the
+// costume rules; the item worn; the linked model that shows it (null when none; `which`
+// picks link 1 of a two-handed item), a new handle; the class flags of that model.
+void CpsSetSlotItem(HComposite composite, uint32_t slot, uint32_t itemId, uint32_t dyeColor);
+uint32_t CpsGetSlotItem(HComposite composite, uint32_t slot);
+HModel CpsGetSlotModel(HComposite composite, uint32_t slot, uint32_t which);
+uint32_t CpsGetSlotClassFlags(HComposite composite, uint32_t slot);
+// Replaces the model's geometry by the character's composite part ids, when it has any.
+void CpsSetNpcGeometry(HComposite composite, uint32_t agent);
+// Once per frame: rebuilds what the composites have pending.
+void CpsUpdatePending();
 
 // What a player composite wears that is itself a composite item, for a character summary.
 struct CpsSummary {
@@ -29,8 +51,9 @@ struct CpsSummary {
     uint32_t colorExtras[5];
 };
 
-// Fills the summary of the composite, or of the local player's with a null handle; returns 1.
-// Without a composite the summary is zeroed and the result is 0.
+// Fills the summary of the composite, or of the local player's with a null handle, from its
+// slots 4, 2, 6, 3, 5 that show composite items (entries past the count stay as they were);
+// returns 1. Without a composite the summary is zeroed and the result is 0.
 uint32_t CpsPlayerGetSummary(HComposite composite, CpsSummary* summary);
 // The item's data changed (a dye): every composite that wears it takes the new data.
 void CpsRefreshItem(uint32_t item);

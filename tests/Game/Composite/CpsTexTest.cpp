@@ -2,6 +2,8 @@
 // tabard styles, the link rules of held items and what a creature's tint asks.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "CpsTestKit.h"
 #include "Engine/Gr/GrTexInternal.h"
 #include "Game/Composite/CpsLink.h"
@@ -112,6 +114,9 @@ TEST(CpsLink, LinkModelsFollowTheCompositesHeightUnlessTheyHaveTheirOwnScale) {
         {1.0f, 60.0f, 1.0f},   {1.0f, 48.0f, 1.0f},  {1.0f, 96.0f, 1.0f}, {1.0f, 120.0f, 1.2f},
         {1.0f, 90.0f, 1.0f},   {1.0f, 40.0f, 0.8f},  {1.0f, 36.0f, 0.8f}, {1.0f, 79.2f, 1.0f},
         {1.0f, 100.8f, 1.2f},  {1.5f, 120.0f, 1.5f}, {0.9f, 10.0f, 0.9f},
+        // Scales from damaged model files that would fail the model's scale check.
+        {-2.0f, 120.0f, 1.2f}, {0.0f, 120.0f, 1.2f}, {20000.0f, 60.0f, 1.0f},
+        {NAN, 60.0f, 1.0f},    {1.0f, NAN, 1.0f},
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(ICpsLink::Scale(c.attachScale, c.height), c.scale) << c.attachScale << " " << c.height;
