@@ -6,6 +6,7 @@
 
 #include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Gr/Ddi/GrDdi.h"
 #include "Engine/Gr/Ddi/GrMode.h"
@@ -66,6 +67,8 @@ MapWaterSurface* MapWaterLoad(uint32_t bytes, const void* data, const char16_t* 
 void MapWaterDestroy(MapWaterSurface* water) {
     if (!water) return;
     for (char16_t* name : water->noise) delete[] name;
+    MapWaterReleaseModel(water);
+    if (water->patternTexture) HandleClose(HandleOf(water->patternTexture));
     delete water;
 }
 
@@ -75,6 +78,7 @@ void MapWaterSetReflectQuality(MapWaterSurface* water, uint32_t quality) {
     if (quality == water->reflectQuality) return;
     water->reflectQuality = quality;
     water->technique = MAP_WATER_TECHNIQUE_NONE;
+    MapWaterReleaseModel(water);
 }
 
 uint32_t MapWaterDesiredTechnique(const MapWaterParams& params) {
@@ -129,6 +133,7 @@ void MapWaterUpdate(MapWaterSurface* water, float dt, const MathVec3&, const Mat
     if ((desired != water->technique && water->enabled[desired]) || params.extent != water->extent) {
         water->technique = MAP_WATER_TECHNIQUE_NONE;
         water->extent = params.extent;
+        MapWaterReleaseModel(water);
     }
     bool device = GrDeviceIsCreated();
     if (water->technique == MAP_WATER_TECHNIQUE_NONE) {
@@ -144,6 +149,7 @@ void MapWaterUpdate(MapWaterSurface* water, float dt, const MathVec3&, const Mat
                                     GrDeviceGetMetric(nullptr, GR_METRIC_VIDEO_MEMORY));
     uint32_t alpha0 = params.colour0 >> 24, alpha1 = params.colour1 >> 24;
     water->visible = alpha0 || alpha1;
+    MapWaterSetupModel(water, dt, params);
     *feedback = water->visible && MapWaterUsesReflection(water->technique) && alpha0 && alpha1 != 255 ? 1 : 0;
 }
 
@@ -156,4 +162,3 @@ void MapWaterRenderReflection(MapWaterSurface*, uint32_t count, const HGrModel* 
 
 MapWaterReflectionRecord& MapWaterTestReflections() { return s_reflections; }
 float* MapWaterTestWavePhases() { return s_wavePhase; }
-void MapWaterAddModel(MapWaterSurface*, Array<HGrModel>*) {}

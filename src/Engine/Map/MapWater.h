@@ -10,6 +10,7 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Math.h"
 #include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrTexture.h"
 
 constexpr uint32_t MAP_WATER_NOISE_LAYERS = 32;
 constexpr uint32_t MAP_WATER_TECHNIQUES = 5;
@@ -41,7 +42,25 @@ struct MapWaterSurface {
     char16_t* noise[MAP_WATER_NOISE_LAYERS];  // owned names; null: a grey layer
     uint32_t reflectWidth, reflectHeight;
     bool visible;
+    HGrModel model;            // the disc, built on the first update; null after a rebuild is asked
+    HGrTexture patternTexture;  // black until a pattern is named
 };
+
+// The disc: the centre, then rings of vertices whose radius grows with the square of the
+// ring number, so the triangles near the viewer's usual spot stay small.
+constexpr uint32_t MAP_WATER_DISC_RINGS = 16;
+constexpr uint32_t MAP_WATER_DISC_RING_VERTICES = 24;  // the last one closes the ring
+constexpr uint32_t MAP_WATER_DISC_VERTICES = 1 + MAP_WATER_DISC_RINGS * MAP_WATER_DISC_RING_VERTICES;
+constexpr uint32_t MAP_WATER_DISC_INDICES =
+    3 * (MAP_WATER_DISC_RING_VERTICES - 1) * (1 + 2 * (MAP_WATER_DISC_RINGS - 1));
+constexpr uint32_t MAP_WATER_DISC_LAYER = 7;
+constexpr uint32_t MAP_WATER_FVF_POSITION_NORMAL = 0x5;
+struct MapWaterVertex {
+    float x, y, z;
+    float nx, ny, nz;
+};
+// Fills MAP_WATER_DISC_VERTICES vertices and MAP_WATER_DISC_INDICES indices for that radius.
+void MapWaterBuildDisc(float extent, MapWaterVertex* vertices, uint16_t* indices);
 
 MapWaterSurface* MapWaterCreate();  // never null
 // The chunk is a u32 version (1) and a reflection byte; the names are its dependencies, the
@@ -72,7 +91,13 @@ bool MapWaterUsesReflection(uint32_t technique);
 
 // The level as an altitude; 0 until the chunk is read.
 float MapWaterGetLevel(const MapWaterSurface* water);
-// Draws the reflection target from the gathered models; the surface's model for the main
-// pass (none yet: the disc's materials are not built).
+// Draws the reflection target from the gathered models.
 void MapWaterRenderReflection(MapWaterSurface* water, uint32_t count, const HGrModel* models);
+// Appends the disc when the surface is visible this frame. Every technique draws it with the
+// plain pattern material for now: the layered and shader materials are not built.
 void MapWaterAddModel(MapWaterSurface* water, Array<HGrModel>* models);
+// Per frame after the technique is settled: builds the disc when it is missing, then sets
+// its colour, height and pattern scroll (called by MapWaterUpdate).
+void MapWaterSetupModel(MapWaterSurface* water, float dt, const MapWaterParams& params);
+// Releases the disc and its material so the next update builds them anew.
+void MapWaterReleaseModel(MapWaterSurface* water);
