@@ -64,13 +64,13 @@ void MapWaterBuildDisc(float extent, MapWaterVertex* vertices, uint16_t* indices
     uint32_t n = 0;
     for (uint32_t s = 0; s + 1 < RING; ++s) {
         indices[n++] = 0;
-        indices[n++] = (uint16_t)(1 + s);
         indices[n++] = (uint16_t)(2 + s);
+        indices[n++] = (uint16_t)(1 + s);
     }
     for (uint32_t r = 0; r + 1 < MAP_WATER_DISC_RINGS; ++r) {
         for (uint32_t s = 0; s + 1 < RING; ++s) {
             uint16_t a = (uint16_t)(1 + r * RING + s), b = (uint16_t)(a + RING);
-            const uint16_t quad[6] = {a, b, (uint16_t)(b + 1), a, (uint16_t)(b + 1), (uint16_t)(a + 1)};
+            const uint16_t quad[6] = {a, (uint16_t)(b + 1), b, a, (uint16_t)(a + 1), (uint16_t)(b + 1)};
             for (uint16_t index : quad) indices[n++] = index;
         }
     }

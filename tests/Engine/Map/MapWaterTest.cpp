@@ -145,14 +145,15 @@ TEST(MapWaterDisc, RingsGrowWithTheSquareAndCloseOnThemselves) {
         EXPECT_EQ(first.z, 0.0f);
         EXPECT_EQ(first.nz, -1.0f);  // up: z grows downwards
     }
-    // Every index lands in the mesh; every triangle faces the same way (seen from above).
+    // Every index lands in the mesh; every triangle turns the way the device keeps when seen
+    // from above (z grows downwards), or the culled disc vanishes from the screen.
     for (uint32_t i = 0; i < MAP_WATER_DISC_INDICES; i += 3) {
         ASSERT_LT(idx[i], MAP_WATER_DISC_VERTICES);
         ASSERT_LT(idx[i + 1], MAP_WATER_DISC_VERTICES);
         ASSERT_LT(idx[i + 2], MAP_WATER_DISC_VERTICES);
         const MapWaterVertex &a = v[idx[i]], &b = v[idx[i + 1]], &c = v[idx[i + 2]];
         float cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-        EXPECT_GE(cross, -1e-3f) << "triangle " << i / 3;
+        EXPECT_LE(cross, 1e-3f) << "triangle " << i / 3;
     }
     EXPECT_EQ(idx[0], 0u);  // the fan from the centre comes first
 }
