@@ -67,6 +67,8 @@ MapWaterSurface* MapWaterLoad(uint32_t bytes, const void* data, const char16_t* 
 void MapWaterDestroy(MapWaterSurface* water) {
     if (!water) return;
     for (char16_t* name : water->noise) delete[] name;
+    delete[] water->patternName;
+    delete[] water->perturbationName;
     MapWaterReleaseModel(water);
     if (water->patternTexture) HandleClose(HandleOf(water->patternTexture));
     delete water;
@@ -79,6 +81,38 @@ void MapWaterSetReflectQuality(MapWaterSurface* water, uint32_t quality) {
     water->reflectQuality = quality;
     water->technique = MAP_WATER_TECHNIQUE_NONE;
     MapWaterReleaseModel(water);
+}
+
+namespace {
+
+// Stores name in *slot when it differs; true when it did.
+bool ReplaceName(char16_t** slot, const char16_t* name) {
+    if (name && !*name) name = nullptr;
+    if (!name ? !*slot : *slot && StrCmp(*slot, name) == 0) return false;
+    delete[] *slot;
+    *slot = nullptr;
+    if (name) {
+        uint32_t chars = StrLen(name);
+        *slot = new char16_t[chars + 1];
+        std::memcpy(*slot, name, (chars + 1) * sizeof(char16_t));
+    }
+    return true;
+}
+
+}  // namespace
+
+void MapWaterSetPatternTexture(MapWaterSurface* water, const char16_t* name) {
+    if (!ReplaceName(&water->patternName, name)) return;
+    MapWaterReleaseModel(water);
+    if (water->patternTexture) HandleClose(HandleOf(water->patternTexture));
+    water->patternTexture = nullptr;
+    water->technique = MAP_WATER_TECHNIQUE_NONE;
+}
+
+void MapWaterSetPerturbationTexture(MapWaterSurface* water, const char16_t* name) {
+    if (!ReplaceName(&water->perturbationName, name)) return;
+    MapWaterReleaseModel(water);
+    water->technique = MAP_WATER_TECHNIQUE_NONE;
 }
 
 uint32_t MapWaterDesiredTechnique(const MapWaterParams& params) {

@@ -43,7 +43,9 @@ struct MapWaterSurface {
     uint32_t reflectWidth, reflectHeight;
     bool visible;
     HGrModel model;            // the disc, built on the first update; null after a rebuild is asked
-    HGrTexture patternTexture;  // black until a pattern is named
+    HGrTexture patternTexture;  // of patternName, or black without one
+    char16_t* patternName;      // owned; null: none
+    char16_t* perturbationName;  // owned; null: generated
 };
 
 // The disc: the centre, then rings of vertices whose radius grows with the square of the
@@ -70,6 +72,10 @@ MapWaterSurface* MapWaterLoad(uint32_t bytes, const void* data, const char16_t* 
 void MapWaterDestroy(MapWaterSurface* water);
 const MapWaterParams& MapWaterGetDefaultParams();
 void MapWaterSetReflectQuality(MapWaterSurface* water, uint32_t quality);
+// The pattern and perturbation texture files (null or empty: none). A different name drops
+// the disc, its material and the technique, rebuilt on the next update; the same one does nothing.
+void MapWaterSetPatternTexture(MapWaterSurface* water, const char16_t* name);
+void MapWaterSetPerturbationTexture(MapWaterSurface* water, const char16_t* name);
 
 // Once a frame: waves, the technique, visibility; *feedback 1 when the reflection must be
 // drawn. sunColour is three bytes (blue, green, red).

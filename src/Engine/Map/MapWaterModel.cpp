@@ -36,7 +36,9 @@ HGrModel CreateModel(MapWaterSurface* water) {
     HGrGeoset geoset = GrGeosetCreate(MAP_WATER_DISC_VERTICES, MAP_WATER_FVF_POSITION_NORMAL, vertices,
                                       MAP_WATER_DISC_INDICES, indices,
                                       GR_GEOSET_ADOPT_INDICES | GR_GEOSET_ADOPT_VERTICES);
-    if (!water->patternTexture) water->patternTexture = GrTextureCreateColor(&MAP_WATER_BLACK);
+    if (!water->patternTexture)
+        water->patternTexture = water->patternName ? GrTextureCreateFromFile(water->patternName, 0)
+                                                   : GrTextureCreateColor(&MAP_WATER_BLACK);
     const uint32_t op = MAP_WATER_PATTERN_OP, flags = MAP_WATER_PATTERN_FLAGS;
     const int32_t array = -1, matrix = 0;
     HGrMaterial material =

@@ -186,4 +186,34 @@ TEST(MapWaterDisc, AddedWhenVisibleKeptAcrossFramesAndHidden) {
     MapWaterDestroy(water);
 }
 
+TEST(MapWaterDisc, ANewPatternNameDropsTheDiscTheSameOneKeepsIt) {
+    MapWaterSurface* water = MapWaterCreate();
+    const uint8_t sun[3] = {255, 255, 255};
+    uint32_t feedback = 0;
+    MapWaterUpdate(water, 0.0f, {0, 0, 0}, {0, 0, 1}, sun, MapWaterGetDefaultParams(), &feedback);
+    ASSERT_NE(water->model, nullptr);
+    struct Step {
+        const char16_t* name;
+        bool dropped;
+    };
+    const Step steps[] = {
+        {nullptr, false},   // none before, none now
+        {u"", false},       // empty is none
+        {u"sea.dds", true},
+        {u"sea.dds", false},
+        {u"SEA.dds", true},  // file names are compared as they stand
+        {u"", true},
+    };
+    bool gone = false;  // no update rebuilds the disc here
+    for (const Step& step : steps) {
+        gone = gone || step.dropped;
+        water->technique = 0;  // a settled surface, to see whether the name undoes it
+        MapWaterSetPatternTexture(water, step.name);
+        EXPECT_EQ(water->technique == MAP_WATER_TECHNIQUE_NONE, step.dropped) << (step.name ? step.name[0] : '-');
+        EXPECT_EQ(water->model == nullptr, gone);
+        EXPECT_EQ(water->patternName == nullptr, !step.name || !*step.name);
+    }
+    MapWaterDestroy(water);
+}
+
 }  // namespace
