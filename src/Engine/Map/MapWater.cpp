@@ -1,12 +1,12 @@
 #include "Engine/Map/MapWater.h"
 
 #include <cmath>
-#include <cstring>
 #include <numbers>
 
 #include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Handle.h"
+#include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Gr/Ddi/GrDdi.h"
 #include "Engine/Gr/Ddi/GrMode.h"
@@ -56,19 +56,17 @@ MapWaterSurface* MapWaterLoad(uint32_t bytes, const void* data, const char16_t* 
     // The dependency list may hold fewer names than layers: the missing layers are grey.
     const char16_t* name = deps;
     for (uint32_t layer = 0; layer < MAP_WATER_NOISE_LAYERS && name && *name; ++layer) {
-        uint32_t chars = StrLen(name);
-        water->noise[layer] = new char16_t[chars + 1];
-        std::memcpy(water->noise[layer], name, (chars + 1) * sizeof(char16_t));
-        name += chars + 1;
+        water->noise[layer] = StrDup(name);
+        name += StrLen(name) + 1;
     }
     return water;
 }
 
 void MapWaterDestroy(MapWaterSurface* water) {
     if (!water) return;
-    for (char16_t* name : water->noise) delete[] name;
-    delete[] water->patternName;
-    delete[] water->perturbationName;
+    for (char16_t* name : water->noise) MemFree(name);
+    MemFree(water->patternName);
+    MemFree(water->perturbationName);
     MapWaterReleaseModel(water);
     if (water->patternTexture) HandleClose(HandleOf(water->patternTexture));
     delete water;
@@ -89,13 +87,8 @@ namespace {
 bool ReplaceName(char16_t** slot, const char16_t* name) {
     if (name && !*name) name = nullptr;
     if (!name ? !*slot : *slot && StrCmp(*slot, name) == 0) return false;
-    delete[] *slot;
-    *slot = nullptr;
-    if (name) {
-        uint32_t chars = StrLen(name);
-        *slot = new char16_t[chars + 1];
-        std::memcpy(*slot, name, (chars + 1) * sizeof(char16_t));
-    }
+    MemFree(*slot);
+    *slot = name ? StrDup(name) : nullptr;
     return true;
 }
 

@@ -39,12 +39,12 @@ struct MapWaterSurface {
     bool enabled[MAP_WATER_TECHNIQUES];
     float extent;
     uint32_t colour;                          // of the colour texture
-    char16_t* noise[MAP_WATER_NOISE_LAYERS];  // owned names; null: a grey layer
+    char16_t* noise[MAP_WATER_NOISE_LAYERS];  // owned (MemAlloc) names; null: a grey layer
     uint32_t reflectWidth, reflectHeight;
     bool visible;
-    HGrModel model;            // the disc, built on the first update; null after a rebuild is asked
-    HGrTexture patternTexture;  // of patternName, or black without one
-    char16_t* patternName;      // owned; null: none
+    HGrModel model;              // the disc, built on the first update; null after a rebuild is asked
+    HGrTexture patternTexture;   // of patternName, or black without one
+    char16_t* patternName;       // owned (MemAlloc); null: none
     char16_t* perturbationName;  // owned; null: generated
 };
 

@@ -33,9 +33,9 @@ HGrModel CreateModel(MapWaterSurface* water) {
     MapWaterVertex* vertices = (MapWaterVertex*)MEM_ALLOC(MAP_WATER_DISC_VERTICES * sizeof(MapWaterVertex));
     uint16_t* indices = (uint16_t*)MEM_ALLOC(MAP_WATER_DISC_INDICES * sizeof(uint16_t));
     MapWaterBuildDisc(water->extent, vertices, indices);
-    HGrGeoset geoset = GrGeosetCreate(MAP_WATER_DISC_VERTICES, MAP_WATER_FVF_POSITION_NORMAL, vertices,
-                                      MAP_WATER_DISC_INDICES, indices,
-                                      GR_GEOSET_ADOPT_INDICES | GR_GEOSET_ADOPT_VERTICES);
+    HGrGeoset geoset =
+        GrGeosetCreate(MAP_WATER_DISC_VERTICES, MAP_WATER_FVF_POSITION_NORMAL, vertices, MAP_WATER_DISC_INDICES,
+                       indices, GR_GEOSET_ADOPT_INDICES | GR_GEOSET_ADOPT_VERTICES);
     if (!water->patternTexture)
         water->patternTexture = water->patternName ? GrTextureCreateFromFile(water->patternName, 0)
                                                    : GrTextureCreateColor(&MAP_WATER_BLACK);

@@ -157,7 +157,7 @@ TEST_F(MapFrameTest, NoWaterInViewDrawsNoReflectionAndAsksNoClear) {
     MapGatherModels(0.016f, &models, nullptr, &clear, &colour);
     EXPECT_EQ(clear, 1u);
     EXPECT_EQ(colour, 0xFF608080u);  // the default environment's fog
-    ASSERT_EQ(models.Count(), 2u);  // the sky dome, then the water disc in view
+    ASSERT_EQ(models.Count(), 2u);   // the sky dome, then the water disc in view
     EXPECT_EQ(models[0], m_sky);
     EXPECT_EQ(models[1], m_map->water->model);
     EXPECT_NE(models[1], nullptr);

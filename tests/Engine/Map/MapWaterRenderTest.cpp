@@ -35,7 +35,7 @@ TEST(MapWaterRender, ThePatternedDiscMatchesItsImage) {
             for (uint32_t i = 0; i < 4; ++i) phases[i] = 0.0f;
             MapWaterParams params = MapWaterGetDefaultParams();
             params.extent = 600.0f;
-            params.value[4] = 100.0f;  // a texture repeat every 40 units
+            params.value[4] = 100.0f;     // a texture repeat every 40 units
             params.colour1 = 0x60A0C0FF;  // alpha 0x60: 3/8 of the ground shows through
             const uint8_t sun[3] = {255, 255, 255};
             uint32_t feedback = 0;

@@ -197,11 +197,9 @@ TEST(MapWaterDisc, ANewPatternNameDropsTheDiscTheSameOneKeepsIt) {
         bool dropped;
     };
     const Step steps[] = {
-        {nullptr, false},   // none before, none now
-        {u"", false},       // empty is none
-        {u"sea.dds", true},
-        {u"sea.dds", false},
-        {u"SEA.dds", true},  // file names are compared as they stand
+        {nullptr, false},                                             // none before, none now
+        {u"", false},                                                 // empty is none
+        {u"sea.dds", true}, {u"sea.dds", false}, {u"SEA.dds", true},  // file names are compared as they stand
         {u"", true},
     };
     bool gone = false;  // no update rebuilds the disc here

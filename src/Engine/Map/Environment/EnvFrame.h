@@ -43,7 +43,7 @@ struct EnvWaterBlock {
     float value[9];
     float windX, windY;
     uint32_t colour0, colour1;
-    const char16_t* pattern;       // texture file names, null for none
+    const char16_t* pattern;  // texture file names, null for none
     const char16_t* perturbation;
 };
 void EnvGetWaterBlock(const Environment* environment, EnvWaterBlock* out, uint8_t sunColour[3]);
