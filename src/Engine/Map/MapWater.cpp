@@ -164,8 +164,8 @@ void MapWaterUpdate(MapWaterSurface* water, float dt, const MathVec3&, const Mat
     }
     bool device = GrDeviceIsCreated();
     if (water->technique == MAP_WATER_TECHNIQUE_NONE) {
-        // The disc's materials are not built yet, so nothing is refused beyond what the
-        // capability bits rule out.
+        // Only the plain pattern material exists so far (every technique draws the disc
+        // with it), so nothing is refused beyond what the capability bits rule out.
         uint32_t caps = device ? GrDeviceGetMetric(nullptr, GR_METRIC_CAPS) : 0;
         water->technique = MapWaterChooseTechnique(
             water, desired, caps, [](uint32_t, void*) { return true; }, nullptr);
