@@ -13,8 +13,12 @@
 namespace {
 
 constexpr uint32_t MAP_WATER_SORT_ORDER = 5;
+// The pattern, modulated by the disc's colour, covers what lies below by one minus the
+// colour's alpha; an opaque colour is dropped by the op's alpha test, leaving the view to
+// the reflection.
 constexpr uint32_t MAP_WATER_PATTERN_OP = 8;
-// Coordinates generated from the position, clamped to nothing, through matrix 0.
+// The colour's alpha as the argument; coordinates generated from the position and moved
+// by matrix 0.
 constexpr uint32_t MAP_WATER_PATTERN_FLAGS = 0xE12;
 constexpr uint32_t MAP_WATER_BLACK = 0xFF000000;
 constexpr float MAP_WATER_PATTERN_SCROLL = 0.01f;

@@ -35,8 +35,8 @@ void EnvFade(Environment* environment, uint32_t target, uint32_t source, float s
 
 // What the water surface takes each frame from the blend: its level, the disc's extent, the
 // nine water values, the unit wind direction, the two ARGB colours and the pattern and
-// perturbation textures; and the sun's colour
-// as the water lights it (three bytes, blue, green, red).
+// perturbation textures; and the sun's colour as the water lights it (three bytes, blue,
+// green, red).
 struct EnvWaterBlock {
     float level;
     float extent;
