@@ -64,6 +64,8 @@ void UpdateWater(MapData* map, float time, const MathVec3& target) {
     for (uint32_t i = 0; i < 9; ++i) params.value[i] = block.value[i];
     MathVec3 sun;
     EnvGetLightDirection(map->environment, &sun);
+    MapWaterSetPatternTexture(map->water, block.pattern);
+    MapWaterSetPerturbationTexture(map->water, block.perturbation);
     uint32_t feedback = 0;
     MapWaterUpdate(map->water, time, target, sun, sunColour, params, &feedback);
     EnvSetWaterFeedback(map->environment, feedback);

@@ -1,11 +1,12 @@
 #include "Engine/Map/MapWater.h"
 
 #include <cmath>
-#include <cstring>
 #include <numbers>
 
 #include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Handle.h"
+#include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Gr/Ddi/GrDdi.h"
 #include "Engine/Gr/Ddi/GrMode.h"
@@ -55,17 +56,19 @@ MapWaterSurface* MapWaterLoad(uint32_t bytes, const void* data, const char16_t* 
     // The dependency list may hold fewer names than layers: the missing layers are grey.
     const char16_t* name = deps;
     for (uint32_t layer = 0; layer < MAP_WATER_NOISE_LAYERS && name && *name; ++layer) {
-        uint32_t chars = StrLen(name);
-        water->noise[layer] = new char16_t[chars + 1];
-        std::memcpy(water->noise[layer], name, (chars + 1) * sizeof(char16_t));
-        name += chars + 1;
+        water->noise[layer] = StrDup(name);
+        name += StrLen(name) + 1;
     }
     return water;
 }
 
 void MapWaterDestroy(MapWaterSurface* water) {
     if (!water) return;
-    for (char16_t* name : water->noise) delete[] name;
+    for (char16_t* name : water->noise) MemFree(name);
+    MemFree(water->patternName);
+    MemFree(water->perturbationName);
+    MapWaterReleaseModel(water);
+    if (water->patternTexture) HandleClose(HandleOf(water->patternTexture));
     delete water;
 }
 
@@ -74,6 +77,34 @@ const MapWaterParams& MapWaterGetDefaultParams() { return s_defaultParams; }
 void MapWaterSetReflectQuality(MapWaterSurface* water, uint32_t quality) {
     if (quality == water->reflectQuality) return;
     water->reflectQuality = quality;
+    water->technique = MAP_WATER_TECHNIQUE_NONE;
+    MapWaterReleaseModel(water);
+}
+
+namespace {
+
+// Stores name in *slot when it differs; true when it did.
+bool ReplaceName(char16_t** slot, const char16_t* name) {
+    if (name && !*name) name = nullptr;
+    if (!name ? !*slot : *slot && StrCmp(*slot, name) == 0) return false;
+    MemFree(*slot);
+    *slot = name ? StrDup(name) : nullptr;
+    return true;
+}
+
+}  // namespace
+
+void MapWaterSetPatternTexture(MapWaterSurface* water, const char16_t* name) {
+    if (!ReplaceName(&water->patternName, name)) return;
+    MapWaterReleaseModel(water);
+    if (water->patternTexture) HandleClose(HandleOf(water->patternTexture));
+    water->patternTexture = nullptr;
+    water->technique = MAP_WATER_TECHNIQUE_NONE;
+}
+
+void MapWaterSetPerturbationTexture(MapWaterSurface* water, const char16_t* name) {
+    if (!ReplaceName(&water->perturbationName, name)) return;
+    MapWaterReleaseModel(water);
     water->technique = MAP_WATER_TECHNIQUE_NONE;
 }
 
@@ -129,11 +160,12 @@ void MapWaterUpdate(MapWaterSurface* water, float dt, const MathVec3&, const Mat
     if ((desired != water->technique && water->enabled[desired]) || params.extent != water->extent) {
         water->technique = MAP_WATER_TECHNIQUE_NONE;
         water->extent = params.extent;
+        MapWaterReleaseModel(water);
     }
     bool device = GrDeviceIsCreated();
     if (water->technique == MAP_WATER_TECHNIQUE_NONE) {
-        // The disc's materials are not built yet, so nothing is refused beyond what the
-        // capability bits rule out.
+        // Only the plain pattern material exists so far (every technique draws the disc
+        // with it), so nothing is refused beyond what the capability bits rule out.
         uint32_t caps = device ? GrDeviceGetMetric(nullptr, GR_METRIC_CAPS) : 0;
         water->technique = MapWaterChooseTechnique(
             water, desired, caps, [](uint32_t, void*) { return true; }, nullptr);
@@ -144,6 +176,7 @@ void MapWaterUpdate(MapWaterSurface* water, float dt, const MathVec3&, const Mat
                                     GrDeviceGetMetric(nullptr, GR_METRIC_VIDEO_MEMORY));
     uint32_t alpha0 = params.colour0 >> 24, alpha1 = params.colour1 >> 24;
     water->visible = alpha0 || alpha1;
+    MapWaterSetupModel(water, dt, params);
     *feedback = water->visible && MapWaterUsesReflection(water->technique) && alpha0 && alpha1 != 255 ? 1 : 0;
 }
 
@@ -156,4 +189,3 @@ void MapWaterRenderReflection(MapWaterSurface*, uint32_t count, const HGrModel* 
 
 MapWaterReflectionRecord& MapWaterTestReflections() { return s_reflections; }
 float* MapWaterTestWavePhases() { return s_wavePhase; }
-void MapWaterAddModel(MapWaterSurface*, Array<HGrModel>*) {}

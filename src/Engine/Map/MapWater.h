@@ -10,6 +10,7 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Math.h"
 #include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrTexture.h"
 
 constexpr uint32_t MAP_WATER_NOISE_LAYERS = 32;
 constexpr uint32_t MAP_WATER_TECHNIQUES = 5;
@@ -38,10 +39,30 @@ struct MapWaterSurface {
     bool enabled[MAP_WATER_TECHNIQUES];
     float extent;
     uint32_t colour;                          // of the colour texture
-    char16_t* noise[MAP_WATER_NOISE_LAYERS];  // owned names; null: a grey layer
+    char16_t* noise[MAP_WATER_NOISE_LAYERS];  // owned (MemAlloc) names; null: a grey layer
     uint32_t reflectWidth, reflectHeight;
     bool visible;
+    HGrModel model;              // the disc, built on the first update; null after a rebuild is asked
+    HGrTexture patternTexture;   // of patternName, or black without one
+    char16_t* patternName;       // owned (MemAlloc); null: none
+    char16_t* perturbationName;  // owned; null: generated
 };
+
+// The disc: the centre, then rings of vertices whose radius grows with the square of the
+// ring number, so the triangles near the viewer's usual spot stay small.
+constexpr uint32_t MAP_WATER_DISC_RINGS = 16;
+constexpr uint32_t MAP_WATER_DISC_RING_VERTICES = 24;  // the last one closes the ring
+constexpr uint32_t MAP_WATER_DISC_VERTICES = 1 + MAP_WATER_DISC_RINGS * MAP_WATER_DISC_RING_VERTICES;
+constexpr uint32_t MAP_WATER_DISC_INDICES =
+    3 * (MAP_WATER_DISC_RING_VERTICES - 1) * (1 + 2 * (MAP_WATER_DISC_RINGS - 1));
+constexpr uint32_t MAP_WATER_DISC_LAYER = 7;
+constexpr uint32_t MAP_WATER_FVF_POSITION_NORMAL = 0x5;
+struct MapWaterVertex {
+    float x, y, z;
+    float nx, ny, nz;
+};
+// Fills MAP_WATER_DISC_VERTICES vertices and MAP_WATER_DISC_INDICES indices for that radius.
+void MapWaterBuildDisc(float extent, MapWaterVertex* vertices, uint16_t* indices);
 
 MapWaterSurface* MapWaterCreate();  // never null
 // The chunk is a u32 version (1) and a reflection byte; the names are its dependencies, the
@@ -51,6 +72,10 @@ MapWaterSurface* MapWaterLoad(uint32_t bytes, const void* data, const char16_t* 
 void MapWaterDestroy(MapWaterSurface* water);
 const MapWaterParams& MapWaterGetDefaultParams();
 void MapWaterSetReflectQuality(MapWaterSurface* water, uint32_t quality);
+// The pattern and perturbation texture files (null or empty: none). A different name drops
+// the disc, its material and the technique, rebuilt on the next update; the same one does nothing.
+void MapWaterSetPatternTexture(MapWaterSurface* water, const char16_t* name);
+void MapWaterSetPerturbationTexture(MapWaterSurface* water, const char16_t* name);
 
 // Once a frame: waves, the technique, visibility; *feedback 1 when the reflection must be
 // drawn. sunColour is three bytes (blue, green, red).
@@ -72,7 +97,13 @@ bool MapWaterUsesReflection(uint32_t technique);
 
 // The level as an altitude; 0 until the chunk is read.
 float MapWaterGetLevel(const MapWaterSurface* water);
-// Draws the reflection target from the gathered models; the surface's model for the main
-// pass (none yet: the disc's materials are not built).
+// Draws the reflection target from the gathered models.
 void MapWaterRenderReflection(MapWaterSurface* water, uint32_t count, const HGrModel* models);
+// Appends the disc when the surface is visible this frame. Every technique draws it with the
+// plain pattern material for now: the layered and shader materials are not built.
 void MapWaterAddModel(MapWaterSurface* water, Array<HGrModel>* models);
+// Per frame after the technique is settled: builds the disc when it is missing, then sets
+// its colour, height and pattern scroll (called by MapWaterUpdate).
+void MapWaterSetupModel(MapWaterSurface* water, float dt, const MapWaterParams& params);
+// Releases the disc and its material so the next update builds them anew.
+void MapWaterReleaseModel(MapWaterSurface* water);

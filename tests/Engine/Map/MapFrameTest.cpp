@@ -9,6 +9,7 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapData.h"
 #include "Engine/Map/MapVisTestHooks.h"
+#include "Engine/Map/MapWater.h"
 #include "Engine/Map/MapWaterTestHooks.h"
 #include "Engine/Map/Terrain/TrnFrame.h"
 #include "Engine/Sound/Snd.h"
@@ -156,8 +157,10 @@ TEST_F(MapFrameTest, NoWaterInViewDrawsNoReflectionAndAsksNoClear) {
     MapGatherModels(0.016f, &models, nullptr, &clear, &colour);
     EXPECT_EQ(clear, 1u);
     EXPECT_EQ(colour, 0xFF608080u);  // the default environment's fog
-    ASSERT_EQ(models.Count(), 1u);
+    ASSERT_EQ(models.Count(), 2u);   // the sky dome, then the water disc in view
     EXPECT_EQ(models[0], m_sky);
+    EXPECT_EQ(models[1], m_map->water->model);
+    EXPECT_NE(models[1], nullptr);
 }
 
 TEST_F(MapFrameTest, RenderViewPutsTheFrameBack) {

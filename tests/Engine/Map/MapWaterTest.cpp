@@ -2,6 +2,9 @@
 // the chunk's reflection quality and noise names, the reflection target's size, the waves.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "Engine/Map/MapWater.h"
 #include "Engine/Map/MapWaterTestHooks.h"
 
@@ -119,6 +122,95 @@ TEST(MapWater, WavesFeedbackAndVisibility) {
     p.colour1 &= 0x00FFFFFF;
     MapWaterUpdate(water, 0.0f, {0, 0, 0}, {0, 0, 1}, sun, p, &feedback);
     EXPECT_FALSE(water->visible);
+    MapWaterDestroy(water);
+}
+
+TEST(MapWaterDisc, RingsGrowWithTheSquareAndCloseOnThemselves) {
+    std::vector<MapWaterVertex> v(MAP_WATER_DISC_VERTICES);
+    std::vector<uint16_t> idx(MAP_WATER_DISC_INDICES);
+    MapWaterBuildDisc(1500.0f, v.data(), idx.data());
+    EXPECT_EQ(MAP_WATER_DISC_VERTICES, 385u);
+    EXPECT_EQ(MAP_WATER_DISC_INDICES, 23u * 3 + 15 * 23 * 6);
+    struct Case {
+        uint32_t ring;
+        float radius;
+    };
+    const Case cases[] = {{0, 0.0f}, {1, 1500.0f / 225.0f}, {5, 1500.0f / 9.0f}, {15, 1500.0f}};
+    for (const Case& c : cases) {
+        const MapWaterVertex& first = v[1 + c.ring * MAP_WATER_DISC_RING_VERTICES];
+        const MapWaterVertex& last = v[c.ring * MAP_WATER_DISC_RING_VERTICES + MAP_WATER_DISC_RING_VERTICES];
+        EXPECT_NEAR(std::hypot(first.x, first.y), c.radius, 1e-3f) << c.ring;
+        EXPECT_NEAR(last.x, first.x, 1e-2f) << c.ring;  // the ring's last vertex closes it
+        EXPECT_NEAR(last.y, first.y, 1e-2f) << c.ring;
+        EXPECT_EQ(first.z, 0.0f);
+        EXPECT_EQ(first.nz, -1.0f);  // up: z grows downwards
+    }
+    // Every index lands in the mesh; every triangle turns the way the device keeps when seen
+    // from above (z grows downwards), or the culled disc vanishes from the screen.
+    for (uint32_t i = 0; i < MAP_WATER_DISC_INDICES; i += 3) {
+        ASSERT_LT(idx[i], MAP_WATER_DISC_VERTICES);
+        ASSERT_LT(idx[i + 1], MAP_WATER_DISC_VERTICES);
+        ASSERT_LT(idx[i + 2], MAP_WATER_DISC_VERTICES);
+        const MapWaterVertex &a = v[idx[i]], &b = v[idx[i + 1]], &c = v[idx[i + 2]];
+        float cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+        EXPECT_LE(cross, 1e-3f) << "triangle " << i / 3;
+    }
+    EXPECT_EQ(idx[0], 0u);  // the fan from the centre comes first
+}
+
+TEST(MapWaterDisc, AddedWhenVisibleKeptAcrossFramesAndHidden) {
+    MapWaterSurface* water = MapWaterCreate();
+    MapWaterParams p = MapWaterGetDefaultParams();
+    const uint8_t sun[3] = {255, 255, 255};
+    uint32_t feedback = 0;
+    Array<HGrModel> models;
+    MapWaterAddModel(water, &models);
+    EXPECT_EQ(models.Count(), 0u);  // nothing before the first update builds it
+    MapWaterUpdate(water, 0.0f, {0, 0, 0}, {0, 0, 1}, sun, p, &feedback);
+    MapWaterAddModel(water, &models);
+    ASSERT_EQ(models.Count(), 1u);
+    HGrModel first = models[0];
+    EXPECT_NE(first, nullptr);
+    MapWaterUpdate(water, 0.5f, {0, 0, 0}, {0, 0, 1}, sun, p, &feedback);
+    EXPECT_EQ(water->model, first);  // kept from frame to frame
+    p.extent = 9000.0f;
+    MapWaterUpdate(water, 0.5f, {0, 0, 0}, {0, 0, 1}, sun, p, &feedback);
+    EXPECT_NE(water->model, nullptr);
+    EXPECT_EQ(water->extent, 9000.0f);
+    p.colour0 &= 0x00FFFFFF;
+    p.colour1 &= 0x00FFFFFF;
+    MapWaterUpdate(water, 0.5f, {0, 0, 0}, {0, 0, 1}, sun, p, &feedback);
+    models.SetCount(0);
+    MapWaterAddModel(water, &models);
+    EXPECT_EQ(models.Count(), 0u);  // both alphas 0: hidden
+    MapWaterDestroy(water);
+}
+
+TEST(MapWaterDisc, ANewPatternNameDropsTheDiscTheSameOneKeepsIt) {
+    MapWaterSurface* water = MapWaterCreate();
+    const uint8_t sun[3] = {255, 255, 255};
+    uint32_t feedback = 0;
+    MapWaterUpdate(water, 0.0f, {0, 0, 0}, {0, 0, 1}, sun, MapWaterGetDefaultParams(), &feedback);
+    ASSERT_NE(water->model, nullptr);
+    struct Step {
+        const char16_t* name;
+        bool dropped;
+    };
+    const Step steps[] = {
+        {nullptr, false},                                             // none before, none now
+        {u"", false},                                                 // empty is none
+        {u"sea.dds", true}, {u"sea.dds", false}, {u"SEA.dds", true},  // file names are compared as they stand
+        {u"", true},
+    };
+    bool gone = false;  // no update rebuilds the disc here
+    for (const Step& step : steps) {
+        gone = gone || step.dropped;
+        water->technique = 0;  // a settled surface, to see whether the name undoes it
+        MapWaterSetPatternTexture(water, step.name);
+        EXPECT_EQ(water->technique == MAP_WATER_TECHNIQUE_NONE, step.dropped) << (step.name ? step.name[0] : '-');
+        EXPECT_EQ(water->model == nullptr, gone);
+        EXPECT_EQ(water->patternName == nullptr, !step.name || !*step.name);
+    }
     MapWaterDestroy(water);
 }
 

@@ -34,6 +34,8 @@ void EnvGetWaterBlock(const Environment* environment, EnvWaterBlock* out, uint8_
     out->windY = length > 0.0f ? d.y / length : 0.0f;
     out->colour0 = p.water.waterColor0;
     out->colour1 = p.water.waterColor1;
+    out->pattern = p.water.waterTexture0;
+    out->perturbation = p.water.waterTexture1;
     const EnvColor3& c = p.light.lightColor;
     float k = p.light.lightIntensity;
     auto channel = [k](uint8_t v) { return (uint8_t)std::fmin(255.0f, (float)v * k); };

@@ -34,14 +34,17 @@ bool EnvZoneWeight(const MathVec2& point, const EnvRecord* record, float* weight
 void EnvFade(Environment* environment, uint32_t target, uint32_t source, float seconds);
 
 // What the water surface takes each frame from the blend: its level, the disc's extent, the
-// nine water values, the unit wind direction and the two ARGB colours; and the sun's colour
-// as the water lights it (three bytes, blue, green, red).
+// nine water values, the unit wind direction, the two ARGB colours and the pattern and
+// perturbation textures; and the sun's colour as the water lights it (three bytes, blue,
+// green, red).
 struct EnvWaterBlock {
     float level;
     float extent;
     float value[9];
     float windX, windY;
     uint32_t colour0, colour1;
+    const char16_t* pattern;  // texture file names, null for none
+    const char16_t* perturbation;
 };
 void EnvGetWaterBlock(const Environment* environment, EnvWaterBlock* out, uint8_t sunColour[3]);
 // The surface's answer: 1 when its reflection must be drawn.

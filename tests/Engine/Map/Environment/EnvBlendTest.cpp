@@ -232,4 +232,33 @@ TEST_F(EnvBlend, AccessorsAndTheViewDistance) {
     EnvSetFogScale(1.0f);
 }
 
+TEST(EnvWaterBlock, CarriesTheLevelAndTheTextureNames) {
+    struct Case {
+        uint16_t name0, name1;
+        const char16_t *pattern, *perturbation;
+    };
+    const Case cases[] = {
+        {0, 1, u"pattern.dds", u"bump.dds"},
+        {0xFFFF, 1, nullptr, u"bump.dds"},  // no name: none, the water's black pattern
+    };
+    for (const Case& c : cases) {
+        EnvChunk chunk;
+        chunk.tables[6][0] = EnvChunk::Water(1, 25.0f, c.name0, c.name1);
+        std::vector<uint8_t> bytes = chunk.Bytes();
+        std::u16string names = EnvNameList({u"pattern.dds", u"bump.dds"});
+        MapParams params = {{-6144, -6144, 6144, 6144}, 0, {}};
+        Environment* e = EnvLoad(&params, (uint32_t)bytes.size(), bytes.data(), names.c_str(), nullptr, nullptr);
+        ASSERT_NE(e, nullptr);
+        EnvUpdate(e, nullptr, 0.0f, {0, 0, 0}, {1, 0, 0});
+        EnvWaterBlock block;
+        uint8_t sun[3];
+        EnvGetWaterBlock(e, &block, sun);
+        EXPECT_EQ(block.level, 25.0f);
+        EXPECT_EQ(block.pattern ? std::u16string(block.pattern) : u"-", c.pattern ? c.pattern : u"-");
+        EXPECT_EQ(block.perturbation ? std::u16string(block.perturbation) : u"-",
+                  c.perturbation ? c.perturbation : u"-");
+        EnvDestroy(e);
+    }
+}
+
 }  // namespace

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "Engine/Gr/GrImage.h"
+#include "Engine/Gr/GrTexture.h"
+#include "Engine/Map/MapWater.h"
+#include "Engine/Map/MapWaterTestHooks.h"
+#include "support/GoldenImage.h"
+#include "support/GoldenScene.h"
+#include "support/InChild.h"
+
+// The water disc with a checked pattern, seen at a slant on the OpenGL ES 3 back end,
+// headless, against a checked-in picture (goldens/README.md): the rings' reach, the
+// pattern's scale through the texture matrix and the disc's colour all show in it.
+
+namespace {
+
+constexpr uint32_t W = 160, H = 120;
+
+HGrTexture CheckerTexture() {
+    uint8_t** bits = GrImageAlloc(GR_FORMAT_ARGB8888, {4, 4}, 1, nullptr);
+    auto* pixels = (uint32_t*)bits[0];
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 4; ++x) pixels[y * 4 + x] = ((x ^ y) & 2) ? 0xFFFFFFFF : 0xFF304060;
+    return GrTextureCreate(bits, GR_FORMAT_ARGB8888, {4, 4}, 1,
+                           GR_TEXTURE_TRANSFER_OWNERSHIP | GR_TEXTURE_FORCE_MIP_LEVELS);
+}
+
+TEST(MapWaterRender, ThePatternedDiscMatchesItsImage) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = Golden::NewGlDevice(W, H);
+        {
+            MapWaterSurface* water = MapWaterCreate();
+            water->patternTexture = CheckerTexture();
+            float* phases = MapWaterTestWavePhases();
+            for (uint32_t i = 0; i < 4; ++i) phases[i] = 0.0f;
+            MapWaterParams params = MapWaterGetDefaultParams();
+            params.extent = 600.0f;
+            params.value[4] = 100.0f;     // a texture repeat every 40 units
+            params.colour1 = 0x60A0C0FF;  // alpha 0x60: 3/8 of the ground shows through
+            const uint8_t sun[3] = {255, 255, 255};
+            uint32_t feedback = 0;
+            MapWaterUpdate(water, 0.0f, {0, 0, 0}, {0, 0, 1}, sun, params, &feedback);
+            ASSERT_EQ(water->level, 0.0f);
+
+            Array<HGrModel> queue;
+            MapWaterAddModel(water, &queue);
+            ASSERT_EQ(queue.Count(), 1u);
+            Golden::LookAt({0, -700, -500}, {0, 0, 0}, W, H);
+            Golden::DrawAndExpectGolden(device, queue, W, H, "WaterDisc.png");
+            MapWaterDestroy(water);
+        }
+        HandleClose(HandleOf(device));
+    });
+}
+
+}  // namespace
