@@ -23,6 +23,7 @@ Array<EnvRecord*> s_envCollected(64);
 
 // Every blended group travels as a row of floats, colours as one float per byte.
 constexpr uint32_t G_POST = 0, G_FOG = 1, G_LIGHT = 2, G_SKY = 3, G_WATER = 4, G_WIND = 5, G_GROUPS = 6;
+static_assert(G_WIND == G_GROUPS - 1, "the wind is the switches' default group");
 constexpr uint32_t GROUP_FLAGS[G_GROUPS] = {ENV_OVERRIDE_POST, ENV_OVERRIDE_FOG,   ENV_OVERRIDE_LIGHT,
                                             ENV_OVERRIDE_SKY,  ENV_OVERRIDE_WATER, ENV_OVERRIDE_WIND};
 constexpr uint32_t ENV_GROUP_FLOATS = 17;
@@ -87,7 +88,7 @@ uint32_t GroupFloats(const EnvParams& p, uint32_t group, float* out) {
             PutArgb(out + 9, p.water.waterColor0);
             PutArgb(out + 13, p.water.waterColor1);
             return 17;
-        default:
+        default:  // G_WIND
             out[0] = p.wind.windAzimuth;
             out[1] = p.wind.windElevation;
             out[2] = p.wind.windGust;
@@ -119,7 +120,7 @@ void SetGroup(EnvParams* p, uint32_t group, const float* in) {
             p->water.waterColor0 = PackColour4(in + 9);
             p->water.waterColor1 = PackColour4(in + 13);
             break;
-        default: p->wind = {in[0], in[1], in[2], in[3]}; break;
+        default: p->wind = {in[0], in[1], in[2], in[3]}; break;  // G_WIND
     }
 }
 
