@@ -110,7 +110,9 @@ void PropsSetColour(PropsSet* props, uint32_t index, const float values[5]) {
         found = (uint32_t)props->colours.size();
         props->colours.push_back(entry);
     }
+    if (found == prop->colour) return;
     prop->colour = (uint16_t)found;
+    PropsApplyLook(props, prop);
 }
 
 void PropsSetEffect(PropsSet* props, uint32_t index, uint32_t userData, PropsEffectProc callback) {
@@ -126,6 +128,7 @@ void PropsSetEffect(PropsSet* props, uint32_t index, uint32_t userData, PropsEff
         }
     }
     prop->effect = (uint16_t)found;
+    PropsApplyLook(props, prop);
 }
 
 const uint16_t* PropsGetOutlineOwners(const PropsSet* props, uint32_t* count) {
