@@ -135,3 +135,18 @@ void GrTextureAdjustColor(HGrTexture texture, float, float, float, float, float)
     s_log += "adjust\n";
 }
 HGrTexture PostProcGetSurface(uint32_t index) { return index == 6 ? s_surface : nullptr; }
+uint32_t ModelCollideSweep(HModel model, const MathVec3*, const MathVec3*, float, float* distance, uint32_t* layer) {
+    const CFakePropModel* m = Get(model);
+    *layer = 0;
+    if (m->file.layerHit < 0 || m->file.layerHit >= *distance) return 0;
+    *distance = m->file.layerHit;
+    *layer = m->file.layer;
+    return 1;
+}
+uint32_t ModelGetCollisionHeight(HModel model, const MathVec3*, uint32_t layer, float radius, float* height) {
+    CFakePropModel* m = Get(model);
+    m->state.heightRadius = radius;
+    if (layer != m->file.layer) return 0;
+    *height = m->file.height;
+    return 1;
+}

@@ -16,6 +16,9 @@ struct FakePropModelFile {
     uint32_t fileFlags = 0;
     bool lookTexture[2] = {false, false};  // blit textures 1 and 2
     float rayHit = -1;                     // the distance a ray meets its graphics model; < 0 never
+    float layerHit = -1;                   // the distance a ray meets its collision layer; < 0 never
+    uint32_t layer = 0;                    // that layer, 1-based; also the only one with a height
+    float height = 0;
 };
 
 struct FakePropModelState {
@@ -28,6 +31,7 @@ struct FakePropModelState {
     uint32_t sequence = 0, sequenceFlags = 0;
     float seconds = 0;  // every update's seconds, added
     uint32_t updates = 0, updateFlags = 0;
+    float heightRadius = 0;
 };
 
 void FakePropModelsReset();

@@ -97,6 +97,14 @@ HModel PropsGetModel(const PropsSet* props, uint32_t index);
 const char16_t* PropsGetModelName(const PropsSet* props, uint32_t index);
 void PropsPlaySequence(PropsSet* props, uint32_t index, uint32_t sequenceId, uint32_t flags);
 void PropsUpdateBlitTexture(PropsSet* props, uint32_t index, uint32_t blitTexId);
+// The height of the prop's collision layer (0-based here) under a disc of the radius, cast
+// from 12000 above the point; 0 when the prop has no model or nothing is below.
+int PropsQueryAltitude(const PropsSet* props, uint32_t index, uint32_t layer, const MathVec3* point, float radius,
+                       float* altitude);
+// The nearest prop of this frame's visible list the ray meets within *distance (shortened),
+// with its index and 1-based layer; 0 with both 0 when none.
+int PropsPick(const PropsSet* props, const MathVec3* origin, const MathVec3* direction, float* distance,
+              int32_t* propIndex, int32_t* propLayer);
 // Sets the current mode's value on every prop model (texture mode 0 again when leaving 5).
 void PropsApplyVisMode(const PropsSet* props, uint32_t previousMode);
 // The debug visualisation: modes 0 to 6 in turn, and the value a prop shows in a mode.

@@ -12,8 +12,16 @@ const PropsSet* s_paused = nullptr;
 }  // namespace
 
 int32_t PrFindById(const PropsSet* props, uint32_t id) { return PropsFindByKey(props, id); }
-int PrIntersectRay(PropsSet*, const MathVec3&, const MathVec3&, float*, int32_t*, int32_t*) { return 0; }
-int PrQueryAltitude(PropsSet*, int32_t, int32_t, float, float, float, float, float*) { return 0; }
+int PrIntersectRay(PropsSet* props, const MathVec3& start, const MathVec3& direction, float* distance,
+                   int32_t* propIndex, int32_t* layer) {
+    return PropsPick(props, &start, &direction, distance, propIndex, layer);
+}
+int PrQueryAltitude(PropsSet* props, int32_t propIndex, int32_t layer, float x, float y, float start, float radius,
+                    float* altitude) {
+    if (propIndex < 0 || layer < 0) return 0;
+    const MathVec3 point = {x, y, start};
+    return PropsQueryAltitude(props, (uint32_t)propIndex, (uint32_t)layer, &point, radius, altitude);
+}
 HModel PrGetModel(PropsSet* props, int32_t propIndex) {
     return propIndex < 0 ? nullptr : PropsGetModel(props, (uint32_t)propIndex);
 }

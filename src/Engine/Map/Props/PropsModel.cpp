@@ -198,3 +198,30 @@ void PropsUpdateBlitTexture(PropsSet* props, uint32_t index, uint32_t blitTexId)
     const IProps::Prop* prop = GetProp(props, index);
     if (prop && prop->model) ModelUpdateBlitTexture(prop->model, blitTexId);
 }
+
+int PropsQueryAltitude(const PropsSet* props, uint32_t index, uint32_t layer, const MathVec3* point, float radius,
+                       float* altitude) {
+    ASSERT_TEXT(altitude, "altitude");
+    const IProps::Prop* prop = GetProp(props, index);
+    if (!prop || !prop->model) return 0;
+    return ModelGetCollisionHeight(prop->model, point, layer + 1, radius, altitude) ? 1 : 0;
+}
+
+int PropsPick(const PropsSet* props, const MathVec3* origin, const MathVec3* direction, float* distance,
+              int32_t* propIndex, int32_t* propLayer) {
+    ASSERT_TEXT(props, "props");
+    ASSERT_TEXT(propIndex, "propIndex");
+    ASSERT_TEXT(propLayer, "propLayer");
+    ASSERT_TEXT(distance, "dist");
+    *propIndex = 0;
+    *propLayer = 0;
+    int hit = 0;
+    for (const IProps::Prop* prop : props->view.visible) {
+        uint32_t layer = 0;
+        if (!prop->model || !ModelCollideSweep(prop->model, origin, direction, 0, distance, &layer)) continue;
+        *propIndex = (int32_t)prop->index;
+        *propLayer = (int32_t)layer;
+        hit = 1;
+    }
+    return hit;
+}

@@ -224,4 +224,34 @@ TEST_F(PropsModelTest, ThePostSurfaceFollowsIntoModelsAndTheSecondList) {
     EXPECT_FALSE(State(glass).slots[5]);
 }
 
+TEST_F(PropsModelTest, PickTakesTheNearestDrawnPropAndAltitudeItsLayer) {
+    FakePropModelFile nearFile, farFile;
+    nearFile.layerHit = 30, nearFile.layer = 2, nearFile.height = -40;
+    farFile.layerHit = 20, farFile.layer = 1;
+    FakePropModelsDeclare(u"near", nearFile);
+    FakePropModelsDeclare(u"far", farFile);
+    IProps::Prop* farProp = Add(u"far", 10, 0);
+    IProps::Prop* nearProp = Add(u"near", 20, 0);
+    const MathVec3 origin = {0, 0, 0}, direction = {1, 0, 0};
+    const MathVec3 point = {20, 0, -10};
+    float distance = 100, altitude = 0;
+    int32_t index = -1, layer = -1;
+    EXPECT_EQ(PropsQueryAltitude(m_props, nearProp->index, 1, &point, 5, &altitude), 0);  // no model yet
+    EXPECT_EQ(PropsPick(m_props, &origin, &direction, &distance, &index, &layer), 0);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(layer, 0);
+    Frame(0, 0, 1);
+    EXPECT_EQ(PropsPick(m_props, &origin, &direction, &distance, &index, &layer), 1);
+    EXPECT_EQ(distance, 20.0f);  // the first listed is met nearer; the later one does not replace it
+    EXPECT_EQ(index, (int32_t)farProp->index);
+    EXPECT_EQ(layer, 1);
+    distance = 10;
+    EXPECT_EQ(PropsPick(m_props, &origin, &direction, &distance, &index, &layer), 0);
+    // Layer 1 here is the file's layer 2.
+    EXPECT_EQ(PropsQueryAltitude(m_props, nearProp->index, 1, &point, 5, &altitude), 1);
+    EXPECT_EQ(altitude, -40.0f);
+    EXPECT_EQ(State(nearProp).heightRadius, 5.0f);
+    EXPECT_EQ(PropsQueryAltitude(m_props, nearProp->index, 0, &point, 5, &altitude), 0);
+}
+
 }  // namespace
