@@ -36,6 +36,8 @@ void PropsSetFade(PropsSet* props, uint32_t enable);
 void PropsPlace(PropsSet* props, const char16_t* modelName, float viewRadius, uint32_t flags, IProps::Prop* prop);
 
 uint32_t PropsGetCount(const PropsSet* props);
+// The prop at an index of the array (null for an empty entry). Fatal: past the array.
+IProps::Prop* PropsGetProp(const PropsSet* props, uint32_t index);
 int32_t PropsFindByKey(const PropsSet* props, uint32_t key);  // -1 when no prop has it
 
 // Colour and effect: the table entries are shared by equal values; 0 is none.

@@ -25,12 +25,6 @@ void CloseHandle(void* handle) {
     if (handle) HandleClose(HandleOf(handle));
 }
 
-IProps::Prop* GetProp(const PropsSet* props, uint32_t index) {
-    ASSERT_TEXT(props, "props");
-    ASSERT_TEXT(index < props->propArray.size(), "propIndex < props->propArray.Count()");
-    return props->propArray[index];
-}
-
 // The texture the look is blitted into: slot 2 (flag 1) when the model has one, else slot 1.
 HGrTexture LookTexture(HModel model, uint32_t* flag) {
     HGrTexture texture = nullptr;
@@ -151,7 +145,7 @@ void PropsAnimate(PropsSet* props, uint32_t secondPass, float seconds, uint32_t 
 
 int PropsTestModels(const PropsSet* props, uint32_t index, const MathVec3* origin, const MathVec3* direction,
                     float* distance) {
-    const IProps::Prop* prop = GetProp(props, index);
+    const IProps::Prop* prop = PropsGetProp(props, index);
     if (!prop || !prop->model || prop->frameGeneration != props->frameGeneration || !prop->grCount) return 0;
     ASSERT_TEXT(prop->grIndex + prop->grCount <= props->grModels.Count(),
                 "prop->grIndex + prop->grCount <= props->grModels.Count()");
@@ -177,17 +171,17 @@ void PropsUpdateOpacity(PropsSet* props, float seconds, IProps::Prop* prop) {
 }
 
 HModel PropsGetModel(const PropsSet* props, uint32_t index) {
-    const IProps::Prop* prop = GetProp(props, index);
+    const IProps::Prop* prop = PropsGetProp(props, index);
     return prop && prop->model ? (HModel)HandleDup(HandleOf(prop->model)) : nullptr;
 }
 
 const char16_t* PropsGetModelName(const PropsSet* props, uint32_t index) {
-    const IProps::Prop* prop = GetProp(props, index);
+    const IProps::Prop* prop = PropsGetProp(props, index);
     return prop && prop->model ? prop->modelData->name.c_str() : nullptr;
 }
 
 void PropsPlaySequence(PropsSet* props, uint32_t index, uint32_t sequenceId, uint32_t flags) {
-    IProps::Prop* prop = GetProp(props, index);
+    IProps::Prop* prop = PropsGetProp(props, index);
     if (!prop) return;
     prop->sequenceId = sequenceId;
     prop->sequenceFlags = flags;
@@ -195,14 +189,14 @@ void PropsPlaySequence(PropsSet* props, uint32_t index, uint32_t sequenceId, uin
 }
 
 void PropsUpdateBlitTexture(PropsSet* props, uint32_t index, uint32_t blitTexId) {
-    const IProps::Prop* prop = GetProp(props, index);
+    const IProps::Prop* prop = PropsGetProp(props, index);
     if (prop && prop->model) ModelUpdateBlitTexture(prop->model, blitTexId);
 }
 
 int PropsQueryAltitude(const PropsSet* props, uint32_t index, uint32_t layer, const MathVec3* point, float radius,
                        float* altitude) {
     ASSERT_TEXT(altitude, "altitude");
-    const IProps::Prop* prop = GetProp(props, index);
+    const IProps::Prop* prop = PropsGetProp(props, index);
     if (!prop || !prop->model) return 0;
     return ModelGetCollisionHeight(prop->model, point, layer + 1, radius, altitude) ? 1 : 0;
 }
