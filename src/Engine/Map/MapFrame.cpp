@@ -103,7 +103,11 @@ void MapUpdate(float time, const MathVec3& eye, const MathVec3& target, const Ma
         ShrSetLight(map->shore, sun, light.lightColour, light.lightIntensity, light.dualColour, light.dualIntensity);
     uint32_t runTasks = (map->updateFlags & MAP_UPDATE_RAN) && changed ? 0 : 1;
     if (map->terrain) TrnUpdateFrame(map->terrain, eye, target, runTasks);
-    if (map->props) PrUpdate(map->props, eye, target, EnvGetViewDistance(map->environment));
+    if (map->props) {
+        const uint32_t level = PrGetVisLevel(map->props);
+        PrUpdate(map->props, eye, target, EnvGetViewDistance(map->environment), MapVisGetLevel(0, level, nullptr),
+                 MapVisGetLevel(1, level, nullptr));
+    }
     if (map->zones) ZnUpdate(map->zones, eye, target);
     // The listener follows the camera but stays within earshot of what it looks at.
     MathVec3 listener = eye;

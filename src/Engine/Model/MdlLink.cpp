@@ -209,5 +209,14 @@ void ModelSetImpostorDistance(HModel handle, float distance) {
     }
 }
 
+void ModelSetViewDistance(HModel handle, float distance) {
+    ModelFromHandle(HandleOf(handle))->m_viewDistSq = distance * std::fabs(distance);
+}
+float ModelGetViewDistanceSq(HModel handle) { return ModelFromHandle(HandleOf(handle))->m_viewDistSq; }
+void ModelSetTextureMode(HModel handle, uint32_t mode) { ModelFromHandle(HandleOf(handle))->m_textureMode = mode; }
+uint32_t ModelGetTextureMode(HModel handle) { return ModelFromHandle(HandleOf(handle))->m_textureMode; }
+void ModelSetVisValue(HModel handle, uint32_t value) { ModelFromHandle(HandleOf(handle))->m_visValue = value; }
+uint32_t ModelGetVisValue(HModel handle) { return ModelFromHandle(HandleOf(handle))->m_visValue; }
+
 bool ModelIsReady(HModel handle) { return ModelFromHandle(HandleOf(handle))->m_flags & MODEL_FLAG_READY; }
 bool ModelIsPosed(HModel handle) { return ModelFromHandle(HandleOf(handle))->m_flags & MODEL_FLAG_POSED; }

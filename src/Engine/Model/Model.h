@@ -132,6 +132,15 @@ void ModelSetOpacity(HModel model, uint32_t opacity);
 void ModelSetLayer(HModel model, uint32_t layer);
 // d = 0: the skeleton's impostor distance; +infinity or more: never an impostor.
 void ModelSetImpostorDistance(HModel model, float distance);
+// d = 0: the model's own default (none); the signed square is kept, so +infinity never fades
+// the model out with distance.
+void ModelSetViewDistance(HModel model, float distance);
+float ModelGetViewDistanceSq(HModel model);
+// The texture display mode (0 normal) and the debug visualisation value (0 normal).
+void ModelSetTextureMode(HModel model, uint32_t mode);
+uint32_t ModelGetTextureMode(HModel model);
+void ModelSetVisValue(HModel model, uint32_t value);
+uint32_t ModelGetVisValue(HModel model);
 bool ModelIsReady(HModel model);
 bool ModelIsPosed(HModel model);
 // Forwarders to the material, effect and texture code: effect ids (at most 255); blit

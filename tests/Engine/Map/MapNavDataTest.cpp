@@ -2,6 +2,7 @@
 // key, the path maps from its ground, and the sight tree over its barrels.
 #include <gtest/gtest.h>
 
+#include "Engine/Gr/Gr.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapData.h"
 #include "Engine/Map/Path/PathData.h"
@@ -9,6 +10,7 @@
 #include "Engine/Map/Sight/Sight.h"
 #include "MapTestKit.h"
 #include "TvContentIds.h"
+#include "support/fakes/FakeDdi.h"
 
 using namespace MapTest;
 
@@ -36,7 +38,20 @@ TEST(MapNavData, TheFixtureMapLoadsWithPropsPathAndSight) {
     EXPECT_LT(fraction, 0.5f);
     const float past[3] = {900, -1100, -188}, beyond[3] = {900, -700, -188};  // the 0x80 barrel
     EXPECT_EQ(MapQueryLine(past, beyond, 0xC, &fraction, 0), 0);
+    // A camera over the first barrel: the frame gives it its model and draws it.
+    FakeDdiReset();
+    HGrDevice device = GrDeviceCreate(GR_INTERFACE_GLES3, 0, nullptr);
+    GrDeviceSetMode(device, GR_MODE_WINDOWED);
+    MathVec3 dir;
+    MapUpdate(0.016f, {-600, 900, -700}, {-600, 1200, -128}, {0, 0, -1}, &dir);
+    Array<HGrModel> models;
+    MapGatherModels(0.016f, &models, nullptr, nullptr, nullptr);
+    EXPECT_NE(PropsGetModelName(map->props, 0), nullptr);
+    EXPECT_GT(models.Count(), 0u);
+    models.Free();
     MapUnload();
+    HandleClose(HandleOf(device));
+    FakeDdiReset();
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ void PropsSetFade(PropsSet* props, uint32_t enable);
 void PropsPlace(PropsSet* props, const char16_t* modelName, float viewRadius, uint32_t flags, IProps::Prop* prop);
 
 uint32_t PropsGetCount(const PropsSet* props);
+// The prop at an index of the array (null for an empty entry). Fatal: past the array.
+IProps::Prop* PropsGetProp(const PropsSet* props, uint32_t index);
 int32_t PropsFindByKey(const PropsSet* props, uint32_t key);  // -1 when no prop has it
 
 // Colour and effect: the table entries are shared by equal values; 0 is none.
@@ -77,6 +79,36 @@ bool PropsFadeStep(IProps::Prop* prop, float seconds, bool occluding);
 // model, a model taller than 36 (cylinder top), and the camera-to-target segment meeting its
 // circle. The graphics models' ray test decides the rest.
 bool PropsOccludes(const PropsSet* props, const IProps::Prop* prop, float cylinderTop);
+// The prop's model, made once (the first frame it is seen) with its texture, surface, look,
+// sequence and visualisation; the prop is then re-filed with the model's radius.
+void PropsCreateModel(PropsSet* props, IProps::Prop* prop);
+// The colour or effect entry of the prop blitted into its model's texture 2, else 1.
+void PropsApplyLook(const PropsSet* props, IProps::Prop* prop);
+// One list of the frame (the second-pass list when secondPass): models made where missing,
+// advanced once per frame stamp (the main list staggered by seven factors) and their
+// graphics models appended to models; the main list's 0x40 props also to second.
+void PropsAnimate(PropsSet* props, uint32_t secondPass, float seconds, uint32_t frameStamp, Array<HGrModel>* models,
+                  Array<HGrModel>* second);
+// The fade of one drawn prop, its model's opacity set when it changed.
+void PropsUpdateOpacity(PropsSet* props, float seconds, IProps::Prop* prop);
+// 1 when the ray meets a graphics model the prop drew this frame (*distance shortened).
+int PropsTestModels(const PropsSet* props, uint32_t index, const MathVec3* origin, const MathVec3* direction,
+                    float* distance);
+// A new handle to the prop's model (the caller closes it) or its file name; null when none yet.
+HModel PropsGetModel(const PropsSet* props, uint32_t index);
+const char16_t* PropsGetModelName(const PropsSet* props, uint32_t index);
+void PropsPlaySequence(PropsSet* props, uint32_t index, uint32_t sequenceId, uint32_t flags);
+void PropsUpdateBlitTexture(PropsSet* props, uint32_t index, uint32_t blitTexId);
+// The height of the prop's collision layer (0-based here) under a disc of the radius, cast
+// from 12000 above the point; 0 when the prop has no model or nothing is below.
+int PropsQueryAltitude(const PropsSet* props, uint32_t index, uint32_t layer, const MathVec3* point, float radius,
+                       float* altitude);
+// The nearest prop of this frame's visible list the ray meets within *distance (shortened),
+// with its index and 1-based layer; 0 with both 0 when none.
+int PropsPick(const PropsSet* props, const MathVec3* origin, const MathVec3* direction, float* distance,
+              int32_t* propIndex, int32_t* propLayer);
+// Sets the current mode's value on every prop model (texture mode 0 again when leaving 5).
+void PropsApplyVisMode(const PropsSet* props, uint32_t previousMode);
 // The debug visualisation: modes 0 to 6 in turn, and the value a prop shows in a mode.
 void PropsCycleVisMode(PropsSet* props);
 uint32_t PropsVisValue(uint32_t mode, uint32_t flags);

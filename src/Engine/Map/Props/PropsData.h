@@ -9,12 +9,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Base/Rtl/Array.h"
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Math.h"
 #include "Engine/Services/Partition/Partition.h"
 
 HANDLE_TYPE(HModel);
 HANDLE_TYPE(HGrTexture);
+HANDLE_TYPE(HGrModel);
 
 // Stored prop flags.
 constexpr uint32_t PROPS_FLAG_NO_MODEL_OUTLINE = 0x01;
@@ -106,6 +108,7 @@ struct PropsView {
     uint32_t queryStamp = 0;
     std::vector<IProps::Prop*> visible;     // the main pass
     std::vector<IProps::Prop*> secondPass;  // the reflection pass
+    HGrTexture postSurface = nullptr;       // the surface the 0x40 props were last given
 };
 
 // Made by PropsCreate or PropsImport and freed by PropsDestroy, which frees the props.
@@ -126,6 +129,7 @@ struct PropsSet {
     uint32_t fadeDisabled = 0;
     uint32_t visMode = 6;
     uint32_t frameGeneration = 1;
+    Array<HGrModel> grModels;  // this frame's graphics models of the visible list, by prop slice
     PropsView view;
 
     PropsSet() = default;

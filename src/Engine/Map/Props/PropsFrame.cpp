@@ -12,11 +12,23 @@ const PropsSet* s_paused = nullptr;
 }  // namespace
 
 int32_t PrFindById(const PropsSet* props, uint32_t id) { return PropsFindByKey(props, id); }
-int PrIntersectRay(PropsSet*, const MathVec3&, const MathVec3&, float*, int32_t*, int32_t*) { return 0; }
-int PrQueryAltitude(PropsSet*, int32_t, int32_t, float, float, float, float, float*) { return 0; }
-HModel PrGetModel(PropsSet*, int32_t) { return nullptr; }
+int PrIntersectRay(PropsSet* props, const MathVec3& start, const MathVec3& direction, float* distance,
+                   int32_t* propIndex, int32_t* layer) {
+    return PropsPick(props, &start, &direction, distance, propIndex, layer);
+}
+int PrQueryAltitude(PropsSet* props, int32_t propIndex, int32_t layer, float x, float y, float start, float radius,
+                    float* altitude) {
+    if (propIndex < 0 || layer < 0) return 0;
+    const MathVec3 point = {x, y, start};
+    return PropsQueryAltitude(props, (uint32_t)propIndex, (uint32_t)layer, &point, radius, altitude);
+}
+HModel PrGetModel(PropsSet* props, int32_t propIndex) {
+    return propIndex < 0 ? nullptr : PropsGetModel(props, (uint32_t)propIndex);
+}
 void PrSetPropState(PropsSet*, int32_t, uint32_t) {}
-void PrSetPropAnimation(PropsSet*, int32_t, uint32_t, uint32_t) {}
+void PrSetPropAnimation(PropsSet* props, int32_t propIndex, uint32_t value, uint32_t flags) {
+    if (propIndex >= 0) PropsPlaySequence(props, (uint32_t)propIndex, value, flags);
+}
 void PrSetPropColor(PropsSet*, int32_t, const uint32_t*) {}
 void PrSetPropValue(PropsSet*, int32_t, uint32_t, uint32_t) {}
 void PrSetActive(PropsSet* props, uint32_t active) {
@@ -27,5 +39,17 @@ void PrSetActive(PropsSet* props, uint32_t active) {
 uint32_t PrIsActive(const PropsSet* props) { return s_paused != props; }
 void PrSetScale(float scale) { s_scale = scale; }
 float PrGetScale() { return s_scale; }
-void PrUpdate(PropsSet*, const MathVec3&, const MathVec3&, float) {}
-void PrRender(PropsSet*, uint32_t, float, uint32_t, Array<HGrModel>*, Array<HGrModel>*) {}
+void PrUpdate(PropsSet* props, const MathVec3& eye, const MathVec3& target, float viewDistance,
+              const uint32_t* mask, const uint32_t* reflectionMask) {
+    const float e[3] = {eye.x, eye.y, eye.z}, t[3] = {target.x, target.y, target.z};
+    PropsUpdateView(props, e, t, viewDistance, mask, reflectionMask);
+}
+uint32_t PrGetVisLevel(const PropsSet* props) {
+    ASSERT(props);
+    return props->partition.m_level;
+}
+void PrRender(PropsSet* props, uint32_t pass, float time, uint32_t frameCount, Array<HGrModel>* models,
+              Array<HGrModel>* extra) {
+    // A paused set keeps drawing its props where they stand.
+    PropsAnimate(props, pass, PrIsActive(props) ? time : 0.0f, frameCount, models, extra);
+}

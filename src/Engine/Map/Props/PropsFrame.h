@@ -1,7 +1,6 @@
 // The placed props as the map front end and the map's per-frame update call them: lookup by
 // id, ray and altitude queries, pausing, the detail mode's multiplier, the update and the
-// draw. The set holds no props yet, so lookups find nothing and nothing is drawn. Game
-// thread.
+// draw. Game thread.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +24,7 @@ int PrQueryAltitude(PropsSet* props, int32_t propIndex, int32_t layer, float x, 
 // A new handle to the prop's model (the caller closes it), or null.
 HModel PrGetModel(PropsSet* props, int32_t propIndex);
 // The state, animation, colour record and value of a prop by index (unknown indexes do
-// nothing): the set holds no props yet.
+// nothing); the animation plays the prop's sequence.
 void PrSetPropState(PropsSet* props, int32_t propIndex, uint32_t value);
 void PrSetPropAnimation(PropsSet* props, int32_t propIndex, uint32_t value, uint32_t flags);
 void PrSetPropColor(PropsSet* props, int32_t propIndex, const uint32_t* record);
@@ -34,7 +33,11 @@ void PrSetActive(PropsSet* props, uint32_t active);
 uint32_t PrIsActive(const PropsSet* props);
 void PrSetScale(float scale);  // process-wide; the detail mode sets 2
 float PrGetScale();
-void PrUpdate(PropsSet* props, const MathVec3& eye, const MathVec3& target, float viewDistance);
+// The frame's view lists from the map's visibility masks (main and reflection pass) of the
+// level PrGetVisLevel names.
+void PrUpdate(PropsSet* props, const MathVec3& eye, const MathVec3& target, float viewDistance, const uint32_t* mask,
+              const uint32_t* reflectionMask);
+uint32_t PrGetVisLevel(const PropsSet* props);
 // Pass 0 the main view, 1 the reflection.
 void PrRender(PropsSet* props, uint32_t pass, float time, uint32_t frameCount, Array<HGrModel>* models,
               Array<HGrModel>* extra);

@@ -14,13 +14,13 @@ constexpr uint32_t PARTITION_CHUNK_TILES = 16;
 constexpr float PARTITION_CELL_UNITS = PARTITION_CHUNK_TILES * 96.0f;
 uint32_t s_detail = 1;
 
-IProps::Prop* GetProp(const PropsSet* props, uint32_t index) {
+}  // namespace
+
+IProps::Prop* PropsGetProp(const PropsSet* props, uint32_t index) {
     ASSERT_TEXT(props, "props");
     ASSERT_TEXT(index < props->propArray.size(), "index < props->propArray.Count()");
     return props->propArray[index];
 }
-
-}  // namespace
 
 std::u16string PropsLowerName(const char16_t* name) {
     std::u16string key(name);
@@ -93,7 +93,7 @@ int32_t PropsFindByKey(const PropsSet* props, uint32_t key) {
 }
 
 void PropsSetColour(PropsSet* props, uint32_t index, const float values[5]) {
-    IProps::Prop* prop = GetProp(props, index);
+    IProps::Prop* prop = PropsGetProp(props, index);
     if (!prop) return;
     PropsColourAdjust entry = {0, {}};
     for (uint32_t i = 0; i < 5; ++i) {
@@ -110,11 +110,13 @@ void PropsSetColour(PropsSet* props, uint32_t index, const float values[5]) {
         found = (uint32_t)props->colours.size();
         props->colours.push_back(entry);
     }
+    if (found == prop->colour) return;
     prop->colour = (uint16_t)found;
+    PropsApplyLook(props, prop);
 }
 
 void PropsSetEffect(PropsSet* props, uint32_t index, uint32_t userData, PropsEffectProc callback) {
-    IProps::Prop* prop = GetProp(props, index);
+    IProps::Prop* prop = PropsGetProp(props, index);
     if (!prop) return;
     uint32_t found = 0;
     if (userData) {
@@ -126,6 +128,7 @@ void PropsSetEffect(PropsSet* props, uint32_t index, uint32_t userData, PropsEff
         }
     }
     prop->effect = (uint16_t)found;
+    PropsApplyLook(props, prop);
 }
 
 const uint16_t* PropsGetOutlineOwners(const PropsSet* props, uint32_t* count) {
@@ -163,7 +166,7 @@ void PropsList(const PropsSet* props, Array<PropsListEntry>* out) {
 int PropsTestCylinder(const PropsSet* props, uint32_t index, const float origin[3], const float direction[3],
                       float* distance) {
     ASSERT_TEXT(distance, "dist");
-    const IProps::Prop* prop = GetProp(props, index);
+    const IProps::Prop* prop = PropsGetProp(props, index);
     if (!prop || *distance < 0.1f) return 0;
     const IProps::ModelData* data = prop->modelData;
     const MathCircle circle = {prop->position[0], prop->position[1], prop->scale * data->radius};

@@ -86,7 +86,9 @@ bool PropsOccludes(const PropsSet* props, const IProps::Prop* prop, float cylind
 void PropsCycleVisMode(PropsSet* props) {
     ASSERT_TEXT(props, "props");
     ASSERT_TEXT(props->visMode <= 6, "No valid case for switch variable 'props->visMode'");
+    const uint32_t previous = props->visMode;
     props->visMode = props->visMode == 6 ? 0 : props->visMode + 1;
+    PropsApplyVisMode(props, previous);
 }
 
 uint32_t PropsVisValue(uint32_t mode, uint32_t flags) {

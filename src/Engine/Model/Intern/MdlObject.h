@@ -122,6 +122,8 @@ public:
     HGrModel m_grEffectModel = nullptr;
     uint32_t m_impostorId = 0;
     float m_impostorDistSq = 0;
+    float m_viewDistSq = 0;  // 0: the model's own default
+    uint32_t m_textureMode = 0, m_visValue = 0;
     int32_t m_blendTime = 0;
     float m_blendWeight = 0;
     int32_t m_blendDuration = 0, m_blendRampIn = 0, m_blendRampOut = 0;
