@@ -21,6 +21,8 @@ TrnChunk* TrnChunkAlloc() {
     for (TrnSplitChain& chain : chunk->chains) TrnChainUse(&chain);
     for (TrnBoxSet& set : chunk->boxSets) set = TrnBoxSet{};
     for (HHandle& h : chunk->handles) h = nullptr;
+    chunk->model = nullptr;
+    chunk->modelStale = 0;
     return chunk;
 }
 
@@ -115,6 +117,9 @@ void TrnChunkReleaseResources(TrnChunk* chunk) {
         HandleRelease(chunk->handles[slot - 1]);
         chunk->handles[slot - 1] = nullptr;
     }
+    HandleRelease(chunk->model);
+    chunk->model = nullptr;
+    chunk->modelStale = 0;
     MemFree(chunk->indices);
     chunk->indices = nullptr;
     chunk->indexCount = 0;

@@ -352,6 +352,7 @@ void TrnChunkInstall(TrnTerrain*, TrnChunk* chunk) {
         chunk->indices = nullptr;
         chunk->indexCount = 0;
     }
+    chunk->modelStale = 1;
     chunk->triangleCount = chunk->FlagTest(CHUNK_FLAG_MODEL_DETAILED) ? TRN_CHUNK_QUADS * 2 : chunk->drawnIndexCount / 3;
     chunk->flags &= ~(CHUNK_FLAG_AWAITING_INSTALL | CHUNK_FLAG_DETAIL_PENDING);
 }
