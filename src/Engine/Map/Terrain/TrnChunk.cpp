@@ -23,6 +23,8 @@ TrnChunk* TrnChunkAlloc() {
     for (HHandle& h : chunk->handles) h = nullptr;
     chunk->model = nullptr;
     chunk->modelStale = 0;
+    chunk->debugModel = nullptr;
+    chunk->debugModel = nullptr;
     return chunk;
 }
 
@@ -120,6 +122,8 @@ void TrnChunkReleaseResources(TrnChunk* chunk) {
     HandleRelease(chunk->model);
     chunk->model = nullptr;
     chunk->modelStale = 0;
+    HandleRelease(chunk->debugModel);
+    chunk->debugModel = nullptr;
     MemFree(chunk->indices);
     chunk->indices = nullptr;
     chunk->indexCount = 0;

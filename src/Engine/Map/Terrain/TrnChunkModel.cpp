@@ -9,6 +9,7 @@
 #include "Engine/Gr/GrGeoset.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTransform.h"
+#include "Engine/Map/Terrain/TrnDebug.h"
 #include "Engine/Map/Terrain/TrnFrame.h"
 #include "Engine/Map/Terrain/TrnGeo.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr uint32_t GRID_FVF = GR_FVF_POSITION | GR_FVF_NORMAL | GR_FVF_TEXCOORD0;
 constexpr uint32_t QUAD_FVF = GR_FVF_POSITION | GR_FVF_NORMAL | GR_FVF_TEXCOORDS(4);
+constexpr uint32_t TRN_MODEL_LAYER = 5;  // the render layer of the ground
 static_assert(TRN_GRID_RECORD_FLOATS == 8 && TRN_QUAD_VERTEX_FLOATS == 14, "vertex records match their formats");
 
 // ARGB, by texture class 0 (and detailed chunks) to 3: darker where the detail is finer.
@@ -54,6 +56,7 @@ void MakeModel(TrnTerrain* terrain, TrnChunk* chunk) {
     GrTransformIdentity(GR_TRANSFORM_WORLD);
     GrModelSetTransform(model, 0);
     GrTransformPop(GR_TRANSFORM_WORLD, 1);
+    GrModelSetLayer(model, TRN_MODEL_LAYER);
     chunk->model = HandleOf(model);
     HandleClose(HandleOf(material));
     HandleClose(HandleOf(geoset));
@@ -65,11 +68,17 @@ void TrnGetChunkModels(TrnTerrain* terrainPtr, uint32_t, Array<HGrModel>* models
     ASSERT_TEXT(terrainPtr, "terrainPtr");
     ASSERT_TEXT(terrainPtr->type == TERRAIN_TYPE_CLIENT, "terrainPtr->type == TERRAIN_TYPE_CLIENT");
     ASSERT_TEXT(models, "models");
-    TrnChunkMgr& mgr = terrainPtr->chunkMgr;
-    for (uint32_t i = 0; i < mgr.grid.Count(); ++i) {
-        TrnChunk* chunk = mgr.grid[i];
-        if (!chunk || !ChunkIsBuilt(chunk) || !chunk->installedGeoset || !chunk->installedMaterial) continue;
-        if (chunk->modelStale || !chunk->model) MakeModel(terrainPtr, chunk);
-        if (chunk->model) models->Add((HGrModel)chunk->model);
-    }
+    const TrnChunkRect& w = terrainPtr->update.window;
+    ASSERT_TEXT(w.x0 <= w.x1 && w.y0 <= w.y1, "MathRectIsValid(rect)");
+    for (uint32_t cy = w.y0; cy < w.y1; ++cy)
+        for (uint32_t cx = w.x0; cx < w.x1; ++cx) {
+            const uint32_t coord[2] = {cx, cy};
+            TrnChunk* chunk = TrnChunkMgrGet(&terrainPtr->chunkMgr, coord);
+            if (!chunk || !ChunkIsBuilt(chunk)) continue;
+            TrnChunkDebugModel(chunk, terrainPtr);
+            if (chunk->installedGeoset && chunk->installedMaterial && (chunk->modelStale || !chunk->model))
+                MakeModel(terrainPtr, chunk);
+            if (chunk->model) models->Add((HGrModel)chunk->model);
+            if (chunk->debugModel) models->Add((HGrModel)chunk->debugModel);
+        }
 }

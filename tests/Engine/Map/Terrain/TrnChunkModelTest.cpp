@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
+#include "Engine/Gr/GrModel.h"
+
 #include "Engine/Map/Terrain/TrnChunk.h"
 #include "Engine/Map/Terrain/TrnFrame.h"
 #include "Engine/Map/Terrain/TrnPrefs.h"
@@ -83,6 +87,49 @@ TEST_P(TrnChunkModelTest, ModelsFollowTheInstalledGeometryAsTheCameraMoves) {
     RunUntilIdle(Over(0, 0));
     ExpectModelsOnPlane(&detailed);
     EXPECT_EQ(detailed, GetParam().detailedAtCorner);
+}
+
+// The fins of the debug display: the north and west edges on every chunk, the middle row or
+// column one chunk in from the grid's borders; a ray dropped half their reach beside a line
+// meets them half-way up; turned off, they go.
+TEST_P(TrnChunkModelTest, DebugFinsStandOnTheChunkLinesWhileShown) {
+    RunUntilIdle(Over(2, 2));
+    TrnToggleDebugModel(m_t);
+    Array<HGrModel> models;
+    TrnGetChunkModels(m_t, 0, &models);
+    EXPECT_EQ(models.Count(), 2u * 25u);
+    struct Fins {
+        uint32_t cx, cy, submodels;
+    };
+    const Fins fins[] = {{0, 0, 1}, {1, 0, 1}, {1, 1, 3}, {2, 1, 2}, {1, 2, 2}, {3, 3, 3}, {4, 1, 1}, {2, 2, 1}};
+    for (const Fins& f : fins) {
+        SCOPED_TRACE(testing::Message() << f.cx << "," << f.cy);
+        const uint32_t coord[2] = {f.cx, f.cy};
+        TrnChunk* chunk = TrnChunkMgrGet(&m_t->chunkMgr, coord);
+        ASSERT_NE(chunk, nullptr);
+        ASSERT_NE(chunk->debugModel, nullptr);
+        EXPECT_EQ(IGrModelGetSubmodelCount(IGrModelFromHandle((HGrModel)chunk->debugModel)), f.submodels);
+        // Beside the north edge (along x, 6 units to either side) and the west edge (along y).
+        const float vx = TRN_CHUNK_CELLS * f.cx + 5.5f, vy = TRN_CHUNK_CELLS * f.cy + 7.5f;
+        const MathVec3 down = {0, 0, 1};
+        for (float across : {-6.0f, 6.0f}) {
+            const MathVec3 north = {m_t->rect.x0 + TRN_XY_DIST * vx, m_t->rect.y1 - TRN_XY_DIST * TRN_CHUNK_CELLS * f.cy + across,
+                                    -5000.0f};
+            float distance = 1e9f;
+            ASSERT_TRUE(GrModelIntersectRay((HGrModel)chunk->debugModel, &north, &down, 0.0f, &distance, 0)) << across;
+            EXPECT_NEAR(north.z + distance, Plane(vx, (float)(TRN_CHUNK_CELLS * f.cy)) - 25.0f, 0.05f);
+            const MathVec3 west = {m_t->rect.x0 + TRN_XY_DIST * TRN_CHUNK_CELLS * f.cx + across, m_t->rect.y1 - TRN_XY_DIST * vy,
+                                   -5000.0f};
+            distance = 1e9f;
+            ASSERT_TRUE(GrModelIntersectRay((HGrModel)chunk->debugModel, &west, &down, 0.0f, &distance, 0)) << across;
+            EXPECT_NEAR(west.z + distance, Plane((float)(TRN_CHUNK_CELLS * f.cx), vy) - 25.0f, 0.05f);
+        }
+    }
+    TrnToggleDebugModel(m_t);
+    models.SetCount(0);
+    TrnGetChunkModels(m_t, 0, &models);
+    EXPECT_EQ(models.Count(), 25u);
+    EXPECT_EQ(TrnChunkMgrGet(&m_t->chunkMgr, std::array<uint32_t, 2>{1, 1}.data())->debugModel, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Quality, TrnChunkModelTest, ::testing::Values(Case{0, 0, 0}, Case{2, 9, 4}));
