@@ -6,7 +6,6 @@
 #include "Engine/Gr/GrGeoset.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrModel.h"
-#include "Engine/Gr/GrTransform.h"
 #include "Engine/Map/Terrain/TrnChunk.h"
 #include "Engine/Map/Terrain/TrnDebug.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
@@ -92,10 +91,7 @@ HHandle MakeDebugModel(TrnTerrain* terrain, const TrnChunk* chunk) {
         materials[count++] = middle;
     }
     HGrModel model = GrModelCreate(count, geosets, materials, nullptr, nullptr);
-    GrTransformPush(GR_TRANSFORM_WORLD);
-    GrTransformIdentity(GR_TRANSFORM_WORLD);
-    GrModelSetTransform(model, 0);
-    GrTransformPop(GR_TRANSFORM_WORLD, 1);
+    TrnModelPlaceAtIdentity(model);
     for (uint32_t i = 0; i < count; ++i) HandleClose(HandleOf(geosets[i]));
     HandleClose(HandleOf(edges));
     HandleClose(HandleOf(middle));

@@ -51,11 +51,7 @@ void MakeModel(TrnTerrain* terrain, TrnChunk* chunk) {
     const uint32_t colour = s_classColours[level > 3 ? 3 : level];
     HGrMaterial material = GrMaterialCreateColorSimple(&colour);
     HGrModel model = GrModelCreate(1, &geoset, &material, nullptr, nullptr);
-    // The vertices are in world units: the model's place is the identity.
-    GrTransformPush(GR_TRANSFORM_WORLD);
-    GrTransformIdentity(GR_TRANSFORM_WORLD);
-    GrModelSetTransform(model, 0);
-    GrTransformPop(GR_TRANSFORM_WORLD, 1);
+    TrnModelPlaceAtIdentity(model);
     GrModelSetLayer(model, TRN_MODEL_LAYER);
     chunk->model = HandleOf(model);
     HandleClose(HandleOf(material));
@@ -63,6 +59,13 @@ void MakeModel(TrnTerrain* terrain, TrnChunk* chunk) {
 }
 
 }  // namespace
+
+void TrnModelPlaceAtIdentity(HGrModel model) {
+    GrTransformPush(GR_TRANSFORM_WORLD);
+    GrTransformIdentity(GR_TRANSFORM_WORLD);
+    GrModelSetTransform(model, 0);
+    GrTransformPop(GR_TRANSFORM_WORLD, 1);
+}
 
 void TrnGetChunkModels(TrnTerrain* terrainPtr, uint32_t, Array<HGrModel>* models) {
     ASSERT_TEXT(terrainPtr, "terrainPtr");
