@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "Engine/Gr/Gr.h"
 #include "Engine/Gr/GrMat.h"
@@ -73,6 +74,20 @@ protected:
     HGrDevice m_device = nullptr;
     MapData* m_map = nullptr;
     HGrModel m_sky = nullptr;
+    // The models of a list that are not the terrain's chunks, which the map draws and
+    // reflects as well.
+    template <typename List>
+    std::vector<HGrModel> WithoutTerrain(const List& list, uint32_t count) {
+        Array<HGrModel> terrain;
+        if (m_map->terrain) TrnGetChunkModels(m_map->terrain, 0, &terrain);
+        std::vector<HGrModel> out;
+        for (uint32_t i = 0; i < count; ++i) {
+            bool chunk = false;
+            for (uint32_t k = 0; k < terrain.Count(); ++k) chunk = chunk || terrain[k] == list[i];
+            if (!chunk) out.push_back(list[i]);
+        }
+        return out;
+    }
 };
 
 TEST_F(MapFrameTest, ListenerStaysWithinReachOfTheTarget) {
@@ -124,8 +139,9 @@ TEST_F(MapFrameTest, ReflectionQualityChoosesWhatIsReflected) {
         ASSERT_TRUE(m_map->renderFlags & MAP_RENDER_WATER);
         MapRenderReflection(0.016f, 1, &extra);
         const MapWaterReflectionRecord& r = MapWaterTestReflections();
-        ASSERT_EQ(r.lastModels.size(), c.models) << c.quality;
-        EXPECT_EQ(r.lastModels.back(), m_sky);
+        const std::vector<HGrModel> reflected = WithoutTerrain(r.lastModels, (uint32_t)r.lastModels.size());
+        ASSERT_EQ(reflected.size(), c.models) << c.quality;
+        EXPECT_EQ(reflected.back(), m_sky);
         EXPECT_EQ(m_map->renderModels.Count(), 0u);
     }
     EXPECT_EQ(MapWaterTestReflections().passes, 3u);
@@ -157,10 +173,11 @@ TEST_F(MapFrameTest, NoWaterInViewDrawsNoReflectionAndAsksNoClear) {
     MapGatherModels(0.016f, &models, nullptr, &clear, &colour);
     EXPECT_EQ(clear, 1u);
     EXPECT_EQ(colour, 0xFF608080u);  // the default environment's fog
-    ASSERT_EQ(models.Count(), 2u);   // the sky dome, then the water disc in view
-    EXPECT_EQ(models[0], m_sky);
-    EXPECT_EQ(models[1], m_map->water->model);
-    EXPECT_NE(models[1], nullptr);
+    const std::vector<HGrModel> drawn = WithoutTerrain(models, models.Count());
+    ASSERT_EQ(drawn.size(), 2u);  // the sky dome, then the water disc in view
+    EXPECT_EQ(drawn[0], m_sky);
+    EXPECT_EQ(drawn[1], m_map->water->model);
+    EXPECT_NE(drawn[1], nullptr);
 }
 
 TEST_F(MapFrameTest, RenderViewPutsTheFrameBack) {

@@ -21,6 +21,10 @@ TrnChunk* TrnChunkAlloc() {
     for (TrnSplitChain& chain : chunk->chains) TrnChainUse(&chain);
     for (TrnBoxSet& set : chunk->boxSets) set = TrnBoxSet{};
     for (HHandle& h : chunk->handles) h = nullptr;
+    chunk->model = nullptr;
+    chunk->modelStale = 0;
+    chunk->debugModel = nullptr;
+    chunk->debugModel = nullptr;
     return chunk;
 }
 
@@ -115,6 +119,11 @@ void TrnChunkReleaseResources(TrnChunk* chunk) {
         HandleRelease(chunk->handles[slot - 1]);
         chunk->handles[slot - 1] = nullptr;
     }
+    HandleRelease(chunk->model);
+    chunk->model = nullptr;
+    chunk->modelStale = 0;
+    HandleRelease(chunk->debugModel);
+    chunk->debugModel = nullptr;
     MemFree(chunk->indices);
     chunk->indices = nullptr;
     chunk->indexCount = 0;

@@ -82,6 +82,9 @@ struct TrnChunk {
     uint8_t pendingMaterial;   // texture and material made, waiting for the install
     uint8_t installedGeoset, installedMaterial;
     HHandle handles[TRN_CHUNK_HANDLES];
+    HHandle model;       // what is drawn, made on demand from the installed triangles
+    uint8_t modelStale;  // the install changed what the model must show
+    HHandle debugModel;  // the fins along its edges while the terrain's debug display is on
     CLink link;  // on the recycled list
 
     bool FlagTest(uint32_t flag) const { return (flags & flag) != 0; }

@@ -50,12 +50,6 @@ void TrnUpdateFrame(TrnTerrain* terrainPtr, const MathVec3& eye, const MathVec3&
     if (runTasks) TrnUpdateRunTasks(terrainPtr, 0);
 }
 
-// Chunk models come with the terrain materials on the drawing back ends: nothing to add yet.
-void TrnGetChunkModels(TrnTerrain* terrainPtr, uint32_t, Array<HGrModel>* models) {
-    CheckClient(terrainPtr);
-    ASSERT_TEXT(models, "models");
-}
-
 void TrnQueryGeosetCircle(TrnTerrain*, const MathCircle&, HGrGeoset* geoset, uint32_t* checksum, uint32_t* changed) {
     *changed = *geoset != nullptr || *checksum != 0;
     HandleRelease(HandleOf(*geoset));

@@ -329,6 +329,11 @@ void TrnChunkInstall(TrnTerrain*, TrnChunk* chunk) {
     const bool materialDetailed = chunk->FlagTest(CHUNK_FLAG_MATERIAL_DETAILED);
     const bool modelDetailed = chunk->FlagTest(CHUNK_FLAG_MODEL_DETAILED);
     const bool model = chunk->installedGeoset && chunk->installedMaterial;
+    if (chunk->pendingGeoset) {
+        // New ground: the fins are made again over it when next drawn.
+        HandleRelease(chunk->debugModel);
+        chunk->debugModel = nullptr;
+    }
     if (chunk->pendingGeoset && model && geosetDetailed == modelDetailed) {
         chunk->pendingGeoset = 0;
     }
@@ -352,6 +357,7 @@ void TrnChunkInstall(TrnTerrain*, TrnChunk* chunk) {
         chunk->indices = nullptr;
         chunk->indexCount = 0;
     }
+    chunk->modelStale = 1;
     chunk->triangleCount = chunk->FlagTest(CHUNK_FLAG_MODEL_DETAILED) ? TRN_CHUNK_QUADS * 2 : chunk->drawnIndexCount / 3;
     chunk->flags &= ~(CHUNK_FLAG_AWAITING_INSTALL | CHUNK_FLAG_DETAIL_PENDING);
 }

@@ -1,0 +1,27 @@
+; The shiny simple terrain chunk's pixel program above texture quality 2: as the one below
+; it, with the mirrored eye ray (t2) bent by the shiny texture (s2, a normal map read at the
+; world position t3 times c1 trnShinyScale) by c0 trnNScale.x before the cube map (s3).
+ps_2_0
+def c2, 2.0, -1.0, 1.0, 0.0
+dcl v0
+dcl t0.xy
+dcl t1.xy
+dcl t2.xyz
+dcl t3.xy
+dcl_2d s0
+dcl_2d s1
+dcl_2d s2
+dcl_cube s3
+mul r6.xy, t3, c1
+texld r6, r6, s2
+mad r6.xy, r6, c2.x, c2.y
+mul r6.xy, r6, c0.x
+mov r6.z, c2.w
+add r7.xyz, t2, r6
+texld r0, t0, s0
+texld r1, t1, s1
+texld r2, r7, s3
+mul r0.xyz, r0, r1
+lrp r3.xyz, v0.w, r2, r0
+mov r3.w, c2.z
+mov oC0, r3

@@ -1,0 +1,17 @@
+; The detailed terrain chunk's vertex program: the quad corners through the world-view-
+; projection rows (c0-c3 grWorldViewProj); texture sets 0 to 2 carry the three atlas layers'
+; coordinates of the cell, set 3 the chunk's own coordinates for the light map.
+vs_2_0
+dcl_position v0
+dcl_texcoord0 v1
+dcl_texcoord1 v2
+dcl_texcoord2 v3
+dcl_texcoord3 v4
+dp4 oPos.x, v0, c0
+dp4 oPos.y, v0, c1
+dp4 oPos.z, v0, c2
+dp4 oPos.w, v0, c3
+mov oT0, v1
+mov oT1, v2
+mov oT2, v3
+mov oT3, v4
