@@ -111,8 +111,8 @@ void MapSetPropState(uint32_t propId, uint32_t value);
 void MapSetPropAnimation(uint32_t propId, uint32_t value, uint32_t flags);
 void MapSetPropColor(uint32_t propId, const uint32_t* record);
 void MapSetPropValue(uint32_t propId, uint32_t a, uint32_t b);
-// The line-of-sight state of a prop (1 open, 2 blocked). The sight data keep no switchable
-// blockers yet: nothing changes.
+// The line-of-sight state of a keyed placement (1 and 2 switch the solids flagged 0x1 and
+// 0x2 on, 0 both off); nothing without a map or sight data.
 void MapSightSet(uint32_t propId, uint32_t state);
 // Type 0 the current light zone's group, 1 the global one; fatal for another type ("No
 // valid case for switch variable 'type'").

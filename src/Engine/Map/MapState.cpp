@@ -10,6 +10,7 @@
 #include "Engine/Map/Path/Path.h"
 #include "Engine/Map/Props/PropsFrame.h"
 #include "Engine/Map/Sound/MapSoundFrame.h"
+#include "Engine/Map/Sight/Sight.h"
 #include "Engine/Map/Terrain/TrnFrame.h"
 #include "Engine/Map/Terrain/TrnMap.h"
 #include "Engine/Map/Terrain/TrnPrefs.h"
@@ -165,7 +166,10 @@ void MapSetPropValue(uint32_t propId, uint32_t a, uint32_t b) {
     if (int32_t i = PropIndex(map, propId); i >= 0) PrSetPropValue(map->props, i, a, b);
 }
 
-void MapSightSet(uint32_t, uint32_t) {}
+void MapSightSet(uint32_t propId, uint32_t state) {
+    MapData* map = MapGetCurrent();
+    if (map && map->sight) SightSetPlacementState(map->sight, propId, state);
+}
 
 void MapGetLightGroup(uint32_t type, EnvLightGroup* out) {
     MapData* map = MapRequireCurrent();
