@@ -65,6 +65,11 @@ void MapGetElementSize(MathVec2* size, uint32_t element);
 // and lets the terrain update again. Nothing without a map.
 void MapSuspend();
 void MapResume();
+// The map's cinematic mode (nothing without a current map).
+void MapCinematicBegin();
+void MapCinematicEnd();
+// Terrain updates on (nonzero) or off, for a cut-scene that holds the ground still.
+void MapSetTerrainSwitch(uint32_t on);
 
 // --- Preferences -----------------------------------------------------------------------------
 

@@ -41,6 +41,7 @@ struct MapData {
     uint32_t frameCount;
     float camera[9];  // eye, target, up of the last per-frame update
     uint32_t suspended;
+    uint32_t cinematic;  // a cut-scene runs: props do not fade, zones are not seen through
     uint32_t updateFlags;
     CubeMapSet* cubeMap;
     uint32_t terrainOverlayShown;

@@ -13,6 +13,7 @@
 
 #include "Base/Rtl/Array.h"
 #include "Engine/Model/Model.h"
+#include "Engine/Sound/SndPlay.h"
 
 class AvChar;
 
@@ -180,6 +181,21 @@ void AvItemRebuild(uint32_t agent);
 void AvItemRemove(uint32_t agent);
 void AvItemPickedBy(uint32_t itemAgent, uint32_t picker);
 void AvItemThrow(uint32_t dropper, uint32_t itemAgent);
+
+// --- Character views in cinematics (nothing without a view)
+
+void AvCharFade(uint32_t agent, float alpha, uint32_t durationMs);
+// sheathe nonzero: both hands sheathed; 0: both re-equipped with what the character holds.
+void AvCharResetWeapons(uint32_t agent, uint32_t sheathe);
+// A sequence of the model's animation group (variant 0: one at random), looping or once.
+void AvCharPlayAnimation(uint32_t agent, uint32_t group, uint32_t loop, uint32_t variant);
+void AvCharStopAnimation(uint32_t agent);
+void AvCharPlaySequence(uint32_t agent, uint32_t sequence, uint32_t flag);
+void AvCharStopSequence(uint32_t agent, uint32_t sequence);
+void AvCharSetSequenceWeight(uint32_t agent, uint32_t sequence, float weight);
+// The voice whose level moves the character's lips (a handle the view does not close).
+void AvCharSetLipSync(uint32_t agent, HSound sound);
+void AvCharClearLipSync(uint32_t agent);
 
 // --- Mannequins (figures without an agent, by index 0 to 63), command flags and music
 

@@ -1,7 +1,7 @@
 #include "Game/Cinematic/CiMsg.h"
 
 #include "Base/Rtl/Byte.h"
-#include "Game/Cinematic/Cli/CiCli.h"
+#include "Game/Cinematic/CiMsgCli.h"
 #include "Game/Msg/GameMsg.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Net/Msg/Msg.h"

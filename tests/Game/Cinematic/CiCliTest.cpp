@@ -8,8 +8,8 @@
 #include "support/LogCapture.h"
 
 // The cinematic client's order rules, through the cinematic protocol's stubs and the real
-// parser on a connection without a socket: a message that needs a script fails its
-// connection without one (and changes nothing), and takes effect with one.
+// modules on a connection without a socket: a message that needs a script is dropped
+// without one (logged; the connection stays), and takes effect with one.
 
 namespace {
 
@@ -39,11 +39,11 @@ const NeedsScriptCase NEEDS_SCRIPT[] = {
     {0x105, {}, "2 CiCliOnEnd: no cinematic script is loaded (value 0)"},
 };
 
-TEST_F(CiCliTest, AMessageThatNeedsAScriptFailsItsConnectionWithoutOne) {
+TEST_F(CiCliTest, AMessageThatNeedsAScriptIsDroppedWithoutOne) {
     for (const NeedsScriptCase& c : NEEDS_SCRIPT) {
         SCOPED_TRACE(c.logged);
         FakeGameConn conn;
-        EXPECT_FALSE(conn.Receive(c.id, c.fields));
+        EXPECT_TRUE(conn.Receive(c.id, c.fields));
         EXPECT_TRUE(m_log.Contains(c.logged));
         EXPECT_EQ(CiCliIsActive(), 0u);
     }
@@ -77,8 +77,8 @@ TEST_F(CiCliTest, ScriptDataStopsAtItsBound) {
     FakeGameConn conn;
     FakeGameValue piece = FakeGameBytes(std::string(1024, '\x5a'));
     for (uint32_t i = 0; i < CI_CLI_SCRIPT_MAX_BYTES / 1024; ++i) ASSERT_TRUE(conn.Receive(0x104, {piece})) << i;
-    EXPECT_FALSE(conn.Receive(0x104, {FakeGameBytes("\x01")}));
-    EXPECT_TRUE(m_log.Contains("2 CiCliOnScriptData: 1 more bytes after 1048576 pass the script bound"));
+    EXPECT_TRUE(conn.Receive(0x104, {FakeGameBytes("\x01")}));
+    EXPECT_TRUE(m_log.Contains("2 CiCliOnScriptData: 1 more bytes after 1048576 pass the script bound; dropped"));
 }
 
 }  // namespace
