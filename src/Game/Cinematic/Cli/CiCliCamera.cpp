@@ -275,6 +275,22 @@ void CCineScript::ClearKeys() {
     m_eventAngle = m_eventFov = m_eventLookAt = 0;
 }
 
+// Passed keys are never looked at again.
+void CCineScript::TrimKeys() {
+    if (m_eventAngle >= CINE_TRIM) {
+        m_angleKeys.erase(m_angleKeys.begin(), m_angleKeys.begin() + m_eventAngle);
+        m_eventAngle = 0;
+    }
+    if (m_eventFov >= CINE_TRIM) {
+        m_fovKeys.erase(m_fovKeys.begin(), m_fovKeys.begin() + m_eventFov);
+        m_eventFov = 0;
+    }
+    if (m_eventLookAt >= CINE_TRIM) {
+        m_lookAtKeys.erase(m_lookAtKeys.begin(), m_lookAtKeys.begin() + m_eventLookAt);
+        m_eventLookAt = 0;
+    }
+}
+
 void CCineScript::StopCamera() {
     m_flags |= CINE_SCRIPT_END;
     ClearKeys();

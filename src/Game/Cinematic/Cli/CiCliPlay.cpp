@@ -124,6 +124,13 @@ void CCineScript::AddTimed(float time, uint32_t kind, uint32_t key, const CinePa
 
 // Into time order, searching on from the previous insertion, before the first later event.
 void CCineScript::InsertTimed(uint32_t* after, float time, uint32_t kind, uint32_t key, const CineParam* param) {
+    // Repeats that schedule further repeats of one key multiply with every pass: a script's
+    // repeated events are counted, so it cannot make the player's work grow without end.
+    if (m_repeated >= CINE_REPEATED_MAX) {
+        LOG_ONCE(LOG_ERROR, u"Cinematic: more than %u repeated events; the rest are dropped", CINE_REPEATED_MAX);
+        return;
+    }
+    ++m_repeated;
     uint32_t at = *after < m_timedHead ? m_timedHead : *after;
     while (at < m_timed.size() && m_timed[at].time <= time) ++at;
     m_timed.insert(m_timed.begin() + at, CineTimedEvent{time, kind, key, {param[0], param[1], param[2]}});
@@ -139,10 +146,12 @@ void CCineScript::Update(float elapsed) {
         CineTimedEvent event = m_timed[m_timedHead++];
         Execute(event);  // may insert (Repeat) or clear the list (never: only StopCamera does)
     }
-    if (m_timedHead == m_timed.size()) {
-        m_timed.clear();
+    // Passed events go in bulk, so the list's front does not grow over a long cinematic.
+    if (m_timedHead == m_timed.size() || m_timedHead >= CINE_TRIM) {
+        m_timed.erase(m_timed.begin(), m_timed.begin() + m_timedHead);
         m_timedHead = 0;
     }
+    TrimKeys();
 }
 
 void CCineScript::Trigger(float time, uint32_t key, uint32_t count) {

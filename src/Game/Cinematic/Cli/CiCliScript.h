@@ -31,6 +31,10 @@ enum CineKeyFlag : uint32_t {
 };
 
 constexpr uint32_t CINE_SOUND_CATEGORIES = 4;
+// Events a script's Repeat statements may schedule again in all; past it they are dropped.
+constexpr uint32_t CINE_REPEATED_MAX = 65536;
+// Passed events and camera keys are dropped in batches of this many.
+constexpr uint32_t CINE_TRIM = 256;
 constexpr uint32_t CINE_SOUND_TYPES = 5;
 constexpr float CINE_PI = 3.1415927f;
 constexpr double CINE_TWO_PI = 6.2831854820251465;
@@ -213,6 +217,7 @@ private:
     void ResolveLookAt(CineLookAtKey& key);
     void ResolveFov(CineFovKey& key);
     void ClearKeys();
+    void TrimKeys();
 
     uint32_t m_headerFlag = 0;
     std::vector<CineEvent> m_events;
@@ -228,6 +233,7 @@ private:
     // Timed events in due order from m_timedHead; passed ones are dropped in bulk.
     std::vector<CineTimedEvent> m_timed;
     uint32_t m_timedHead = 0;
+    uint32_t m_repeated = 0;
 
     // Camera keys; index 0 of each list (from its head) is the current key.
     std::vector<CineAngleKey> m_angleKeys;
