@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "CntCinematic.h"
 #include "CntComposite.h"
 
 // The driver: the manifest's names first (sources may name files listed after them), then
@@ -85,7 +86,8 @@ CntContent CntContentBuild(const std::string& manifestPath, const std::vector<Cn
     const std::string folder = slash == std::string::npos ? "." : manifestPath.substr(0, slash);
     CntContent content;
     for (const CntNode& entry : manifest.children) {
-        static const char* const KINDS[] = {"texture", "material", "model", "map", "sound", "effects", "composites"};
+        static const char* const KINDS[] = {"texture", "material", "model", "map", "sound", "effects", "composites",
+                                             "cinematic"};
         if (std::find(std::begin(KINDS), std::end(KINDS), entry.key) == std::end(KINDS))
             entry.Fail("is not a kind of file the manifest knows");
         content.catalog.Add(entry.key, entry.Str(0), entry.U32(1), entry.where);
@@ -102,6 +104,8 @@ CntContent CntContentBuild(const std::string& manifestPath, const std::vector<Cn
             content.streams.push_back({id, 0, CntSoundFromSource(entry)});
         } else if (entry.key == "composites") {
             content.streams.push_back({id, 0, CntCompositesFromSource(CntSourceLoad(folder + "/" + entry.Str(2)))});
+        } else if (entry.key == "cinematic") {
+            content.streams.push_back({id, 0, CntCinematicFromSource(CntSourceLoad(folder + "/" + entry.Str(2)))});
         } else if (entry.key == "effects") {
             content.streams.push_back(
                 {id, 0, CntEffectsFileFromSource(CntSourceLoad(folder + "/" + entry.Str(2)), content.catalog)});
