@@ -1,5 +1,6 @@
 #include "Game/Cinematic/Cli/CiCliScript.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "CiCliTestWorld.h"
@@ -166,6 +167,27 @@ TEST_F(CiCliScriptTest, TheEndWaitsForTheLastPendingEventAndRestoresWhatPlayback
               "SndUnregisterCallback(2667874637)\nAvCharFade(20,1,0)\nAvCharFade(21,1,0)\nPostProcFadeOut(0)\n"
               "SndFadeTypeVolume(0,1,250)\nSndFadeTypeVolume(1,1,250)\nSndFadeTypeVolume(2,1,250)\n"
               "SndFadeTypeVolume(3,1,250)\nSndFadeTypeVolume(4,1,250)\nFrame(1000007a)\nDownloadSuspend(0)\n");
+}
+
+// The views' suspension nests and a resume of the downloads sends every held request again:
+// the modes are entered once per cinematic and left only by one that entered them.
+TEST_F(CiCliScriptTest, TheCinematicModesAreEnteredOnceAndLeftOnlyAfterABeginning) {
+    auto Count = [](const std::vector<std::string>& calls, const std::string& call) {
+        return std::count(calls.begin(), calls.end(), call);
+    };
+    Load(CiScriptBytes(0).Stmt(1, 1, 10).U32(0));
+    Load(CiScriptBytes(0).Stmt(1, 1, 10).U32(0));  // ends the first, never begun
+    std::vector<std::string> calls = CallLogTake();
+    EXPECT_EQ(Count(calls, "AvCinematicEnd()"), 0);
+    EXPECT_EQ(Count(calls, "DownloadSuspend(0)"), 0);
+    CiCliOnStartScript();
+    CiCliOnStartScript();
+    CiCliReset();
+    calls = CallLogTake();
+    for (const char* call : {"MapCinematicBegin()", "AvCinematicBegin()", "DownloadSuspend(1)", "MapCinematicEnd()",
+                             "AvCinematicEnd()", "DownloadSuspend(0)"})
+        EXPECT_EQ(Count(calls, call), 1) << call;
+    EXPECT_EQ(Count(calls, "Frame(10000076,1)"), 2);
 }
 
 TEST_F(CiCliScriptTest, RepeatRunsItsKeyedEventsAgainFromItsOwnDueTime) {

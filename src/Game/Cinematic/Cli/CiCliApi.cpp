@@ -32,15 +32,21 @@ CiCliContext* CiCliGet() {
 
 // The end of a cinematic. stopCamera and post: the camera is stopped first and the window
 // told (not on a reset).
+// The modes are left only by a script that entered them: the views' suspension nests and the
+// download layer's resume sends every held request again.
 void CiCliEnd(CiCliContext* context, bool stopCamera, bool post) {
-    if (stopCamera) context->script->StopCamera();
-    context->script->RestoreVolumes();
-    MapCinematicEnd();
-    AvCinematicEnd();
-    delete context->script;
+    CCineScript* script = context->script;
+    bool begun = (script->m_flags & CINE_SCRIPT_BEGUN) != 0;
+    if (stopCamera) script->StopCamera();
+    script->RestoreVolumes();
+    if (begun) {
+        MapCinematicEnd();
+        AvCinematicEnd();
+    }
+    delete script;
     context->script = nullptr;
     if (post) FrameBroadcastMsg(CI_CLI_MSG_END, nullptr, nullptr);
-    DownloadSuspend(false);
+    if (begun) DownloadSuspend(false);
 }
 
 // A new message that starts a script ends the one that runs.
@@ -51,12 +57,17 @@ void CiCliEndRunning(CiCliContext* context) {
     CiCliEnd(context, true, true);
 }
 
+// A script begun again (a start after a blank start) enters the modes only once, so that its
+// end leaves them.
 void CiCliBegin(CCineScript* script, uint32_t fromScript) {
+    bool again = (script->m_flags & CINE_SCRIPT_BEGUN) != 0;
     script->Begin();
-    MapCinematicBegin();
-    AvCinematicBegin();
+    if (!again) {
+        MapCinematicBegin();
+        AvCinematicBegin();
+    }
     FrameBroadcastMsg(CI_CLI_MSG_BEGIN, (void*)(uintptr_t)fromScript, nullptr);
-    DownloadSuspend(true);
+    if (!again) DownloadSuspend(true);
 }
 
 // The script a message needs; null (logged) when none is loaded.
