@@ -32,7 +32,7 @@ enum CineKeyFlag : uint32_t {
 
 constexpr uint32_t CINE_SOUND_CATEGORIES = 4;
 // Events a script's Repeat statements may schedule again in all; past it they are dropped.
-constexpr uint32_t CINE_REPEATED_MAX = 65536;
+constexpr uint32_t CINE_REPEATED_MAX = 4096;
 // Passed events and camera keys are dropped in batches of this many.
 constexpr uint32_t CINE_TRIM = 256;
 constexpr uint32_t CINE_SOUND_TYPES = 5;
