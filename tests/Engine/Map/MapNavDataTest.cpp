@@ -88,6 +88,11 @@ protected:
             for (const PathPosition& p : points) x = std::max(x, p.x);
             return x;
         }
+        float minX() const {
+            float x = 1e9f;
+            for (const PathPosition& p : points) x = std::min(x, p.x);
+            return x;
+        }
     };
     Route Find(float x0, float y0, float x1, float y1) {
         const PathPosition start = {x0, y0, 0, nullptr}, goal = {x1, y1, 0, nullptr};
@@ -123,6 +128,13 @@ TEST_F(MapFixtureNav, PathsCrossTheBridgeGoRoundTheWallAndNeverReachTheIsland) {
     Route across = Find(-1800, -2000, -1800, -1000);
     EXPECT_TRUE(across.arrives);
     EXPECT_TRUE(across.onPlane(1));
+    // With the deck switched off the same walk goes round the wall.
+    PathSetMapDisabled(m_map->path, 1);
+    Route closed = Find(-1800, -2000, -1800, -1000);
+    EXPECT_TRUE(closed.arrives);
+    EXPECT_FALSE(closed.onPlane(1));
+    EXPECT_TRUE(closed.maxX() >= -800.0f || closed.minX() <= -2800.0f);
+    PathSetMapEnabled(m_map->path, 1);
     // Nearer the wall's east end the way round it is shorter than the bridge.
     Route round = Find(-1200, -2000, -1200, -1000);
     EXPECT_TRUE(round.arrives);
