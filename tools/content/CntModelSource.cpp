@@ -291,6 +291,16 @@ CntModel CntModelFromSource(const CntNode& root, const CntCatalog& catalog) {
             m.animFileNames.push_back(c.Str(0));
         }
         else if (c.key == "collision_record") m.collisionRecords.push_back({c.U32(0), c.F32(1), c.F32(2), c.F32(3)});
+        else if (c.key == "outline_point") {
+            // outline_point GROUP FLAGS PORTAL PORTALGROUP X Y Z: a path outline point, which
+            // shares the collision records' 16 bytes: four bytes, then three floats.
+            uint32_t head = 0;
+            for (size_t i = 0; i < 4; ++i) {
+                if (c.U32(i) > 0xFF) c.Fail("outline point bytes are 0-255");
+                head |= c.U32(i) << 8 * i;
+            }
+            m.collisionRecords.push_back({head, c.F32(4), c.F32(5), c.F32(6)});
+        }
         else if (c.key == "camera") m.cameras.push_back(Camera(c));
         else if (c.key == "plane_box") {
             // plane_box KIND CX CY CZ SX SY SZ: the six outward planes (n . p + d <= 0 inside).

@@ -142,10 +142,18 @@ bool ZonesBloat(uint32_t stage, uint32_t, uint32_t bytes, const void* data, cons
     return state->zones != nullptr;
 }
 
+// The props' cube maps (blit texture 4 of props flagged 0x20): the map's nearest sample. The
+// CubeMap chunk loads after the props, so the set is read when a model is made.
+HGrTexture PropsCubeMapAt(void* user, const float point[3]) {
+    const MapData* map = (const MapData*)user;
+    return map->cubeMap ? (HGrTexture)CubeMapFindNearest(map->cubeMap, point) : nullptr;
+}
+
 void PropsKindCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* map) {
     ASSERT(!map->props);
     map->props = PropsCreate(&map->params);
     ASSERT(map->props);
+    PropsSetCubeMapSource(map->props, PropsCubeMapAt, map);
 }
 void PropsKindDestroy(uint32_t stage, MapData* map) {
     MAP_STAGE_BLOAT_ONLY(stage);
@@ -159,6 +167,7 @@ bool PropsKindLoad(uint32_t stage, const char16_t*, uint32_t type, uint32_t byte
     ASSERT_TEXT(type == MAP_TYPE_CLIENT, "Only clients can bloat client maps");
     ASSERT(!map->props);
     map->props = PropsImport(&map->params, bytes, data, names, 0);
+    if (map->props) PropsSetCubeMapSource(map->props, PropsCubeMapAt, map);
     return map->props != nullptr;
 }
 bool PropsKindBloat(uint32_t stage, uint32_t type, uint32_t bytes, const void* data, const char16_t* names,

@@ -73,6 +73,7 @@ PropsSet* PropsImport(const MapParams*, uint32_t, const void*, const char16_t*, 
 }
 bool PropsBloat(uint32_t, const void*, const char16_t*, MsProgress*, Array<uint8_t>*) { return true; }
 void PropsDestroy(PropsSet* props) { Gone("Props", props); }
+void PropsSetCubeMapSource(PropsSet*, PropsCubeMapProc, void*) {}
 
 PathState* PathCreate(const uint32_t*, uint32_t, const float*) { return Made<PathState>("create", "Path"); }
 PathState* PathDataImport(const uint32_t*, uint32_t, const void*, MsProgress*) {
@@ -121,6 +122,7 @@ void ShrFree(ShrShore* shore) { Gone("Shore", shore); }
 CubeMapSet* CubeMapCreate() { return Made<CubeMapSet>("create", "CubeMap"); }
 CubeMapSet* CubeMapImport(uint32_t, const void*, const char16_t*) { return Made<CubeMapSet>("load", "CubeMap"); }
 void CubeMapDestroy(CubeMapSet* cubeMaps) { Gone("CubeMap", cubeMaps); }
+HHandle CubeMapFindNearest(const CubeMapSet*, const float*) { return nullptr; }
 
 OccludersSet* OccludersCreate() { return Made<OccludersSet>("create", "Occluders"); }
 OccludersSet* OccludersImport(uint32_t, const void*, const char16_t*) {

@@ -324,6 +324,24 @@ TEST(CntModel, PropCarriesItsCollisionStream) {
     EXPECT_EQ(planes.size(), 8u + 2 * (8 + 6 * 16));
 }
 
+// Path outline points share the collision records' chunk: group, flags, portal and portal
+// group bytes, then x, y, z. The bridge's ground outline comes first, then its deck's seed.
+TEST(CntModel, OutlinePointsAreCollisionRecords) {
+    const uint32_t bridge = ContentFixture().catalog.Id("bridge", "test");
+    std::vector<uint8_t> records;
+    ASSERT_TRUE(ContentChunk(Stream(bridge, 11), 4004, &records));
+    CCursor c(records);
+    EXPECT_EQ(c.U32(0), 2u);   // version
+    EXPECT_EQ(c.U32(4), 11u);  // five ground points, six on the deck
+    ASSERT_EQ(records.size(), 8u + 11 * 16);
+    const uint8_t first[16] = {0, 0x18, 1, 1, 0, 0, 0x48, 0xC2, 0, 0, 0x48, 0xC3, 0, 0, 0, 0};  // -50 -200 0
+    EXPECT_EQ(std::vector<uint8_t>(records.begin() + 8, records.begin() + 24), std::vector<uint8_t>(first, first + 16));
+    const size_t seed = 8 + 5 * 16;
+    EXPECT_EQ(c.U8(seed), 1u);      // group 1
+    EXPECT_EQ(c.U8(seed + 1), 1u);  // a seed
+    EXPECT_EQ(c.F32(seed + 12), -60.0f);
+}
+
 // Sound events bind to sequence indices: an event of a missing sequence is dropped, one for
 // every sequence takes index 0x10000 and time 0 and sorts last.
 TEST(CntModel, SoundEventsBindToSequenceIndices) {

@@ -30,6 +30,9 @@ void PropsDestroy(PropsSet* props);  // fatal: null ("props")
 // The process-wide prop detail of sets made later (0 sets 1).
 void PropsSetDetail(uint32_t detail);
 void PropsSetFade(PropsSet* props, uint32_t enable);
+// Where models made later for props flagged 0x20 take their cube map (blit texture 4) from;
+// without a source they show their own texture.
+void PropsSetCubeMapSource(PropsSet* props, PropsCubeMapProc source, void* user);
 
 // Fills a prop and files it: always-visible props in their list, the others in the
 // partition with the stored view radius, else the model's radius x scale, else 200.
@@ -84,6 +87,9 @@ bool PropsOccludes(const PropsSet* props, const IProps::Prop* prop, float cylind
 void PropsCreateModel(PropsSet* props, IProps::Prop* prop);
 // The colour or effect entry of the prop blitted into its model's texture 2, else 1.
 void PropsApplyLook(const PropsSet* props, IProps::Prop* prop);
+// The look texture blitted afresh from its source, then the look the prop still has applied:
+// what a removed colour or effect leaves behind.
+void PropsRestoreLook(const PropsSet* props, IProps::Prop* prop);
 // One list of the frame (the second-pass list when secondPass): models made where missing,
 // advanced once per frame stamp (the main list staggered by seven factors) and their
 // graphics models appended to models; the main list's 0x40 props also to second.

@@ -51,6 +51,9 @@ struct PropsColourAdjust {
 };
 
 typedef void (*PropsEffectProc)(HGrTexture texture, uint32_t userData, uint32_t flag);
+// The map's cube-map texture for a point (a borrowed handle), or null: the cube maps belong
+// to the map, which sits above the props.
+typedef HGrTexture (*PropsCubeMapProc)(void* user, const float point[3]);
 struct PropsEffect {
     uint32_t userData;
     PropsEffectProc callback;
@@ -129,6 +132,8 @@ struct PropsSet {
     uint32_t fadeDisabled = 0;
     uint32_t visMode = 6;
     uint32_t frameGeneration = 1;
+    PropsCubeMapProc cubeMapSource = nullptr;
+    void* cubeMapUser = nullptr;
     Array<HGrModel> grModels;  // this frame's graphics models of the visible list, by prop slice
     PropsView view;
 

@@ -1,5 +1,7 @@
 #include "Engine/Map/Props/PropsFrame.h"
 
+#include <cstring>
+
 #include "Base/Rtl/Err.h"
 #include "Engine/Map/Props/Props.h"
 
@@ -8,6 +10,8 @@ namespace {
 float s_scale = 1.0f;
 // Props pause as a set; the set record has no room for it, and there is one map.
 const PropsSet* s_paused = nullptr;
+// The effect a prop's state switches on; the game registers it (its team texture).
+PropsEffectProc s_stateEffect = nullptr;
 
 }  // namespace
 
@@ -25,12 +29,39 @@ int PrQueryAltitude(PropsSet* props, int32_t propIndex, int32_t layer, float x, 
 HModel PrGetModel(PropsSet* props, int32_t propIndex) {
     return propIndex < 0 ? nullptr : PropsGetModel(props, (uint32_t)propIndex);
 }
-void PrSetPropState(PropsSet*, int32_t, uint32_t) {}
+void PrSetStateEffect(PropsEffectProc effect) { s_stateEffect = effect; }
+void PrSetPropState(PropsSet* props, int32_t propIndex, uint32_t value) {
+    if (propIndex < 0) return;
+    IProps::Prop* prop = PropsGetProp(props, (uint32_t)propIndex);
+    if (!prop) return;
+    const bool had = prop->effect != 0;
+    // Without a registered effect there is nothing to switch on; an entry made now would keep
+    // its null callback for that value for good.
+    PropsSetEffect(props, (uint32_t)propIndex, s_stateEffect ? value : 0, s_stateEffect);
+    // Switched off, the texture loses what the effect painted on it.
+    if (had && !prop->effect) PropsRestoreLook(props, prop);
+}
 void PrSetPropAnimation(PropsSet* props, int32_t propIndex, uint32_t value, uint32_t flags) {
     if (propIndex >= 0) PropsPlaySequence(props, (uint32_t)propIndex, value, flags);
 }
-void PrSetPropColor(PropsSet*, int32_t, const uint32_t*) {}
-void PrSetPropValue(PropsSet*, int32_t, uint32_t, uint32_t) {}
+void PrSetPropColor(PropsSet* props, int32_t propIndex, const uint32_t* record) {
+    ASSERT(record);
+    if (propIndex < 0) return;
+    float values[5];
+    static_assert(sizeof(values) == 5 * sizeof(*record));
+    std::memcpy(values, record, sizeof(values));
+    PropsSetColour(props, (uint32_t)propIndex, values);
+}
+void PrSetPropValue(PropsSet* props, int32_t propIndex, uint32_t layer, uint32_t value) {
+    // Only clearing a tint layer (1 or 2) to 0 is known: the layer's texture is blitted afresh
+    // from its source and the prop keeps its effect, if it has one.
+    if (propIndex < 0 || value != 0 || (layer != 1 && layer != 2)) return;
+    IProps::Prop* prop = PropsGetProp(props, (uint32_t)propIndex);
+    if (!prop) return;
+    prop->colour = 0;
+    PropsUpdateBlitTexture(props, (uint32_t)propIndex, layer);
+    PropsApplyLook(props, prop);
+}
 void PrSetActive(PropsSet* props, uint32_t active) {
     ASSERT(props);
     if (!active) s_paused = props;

@@ -8,6 +8,7 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Math.h"
 #include "Engine/Gr/GrModel.h"
+#include "Engine/Map/Props/PropsData.h"
 #include "Engine/Map/Services/MsMap.h"
 
 HANDLE_TYPE(HModel);
@@ -23,12 +24,18 @@ int PrQueryAltitude(PropsSet* props, int32_t propIndex, int32_t layer, float x, 
                     float* altitude);
 // A new handle to the prop's model (the caller closes it), or null.
 HModel PrGetModel(PropsSet* props, int32_t propIndex);
-// The state, animation, colour record and value of a prop by index (unknown indexes do
-// nothing); the animation plays the prop's sequence.
+// The setters of a prop by index (negative indexes do nothing):
+// - state: a non-zero value switches the registered state effect on with the value as its
+//   user data (a team token for the game's team texture), 0 switches it off and restores the
+//   texture; without a registered effect every state is off;
+// - animation: plays the prop's sequence;
+// - colour: the record's five words are the five colour-adjust floats, bit for bit;
+// - value (layer, 0): clears the colour and blits layer 1 or 2 afresh; other values do nothing.
+void PrSetStateEffect(PropsEffectProc effect);  // process-wide
 void PrSetPropState(PropsSet* props, int32_t propIndex, uint32_t value);
 void PrSetPropAnimation(PropsSet* props, int32_t propIndex, uint32_t value, uint32_t flags);
 void PrSetPropColor(PropsSet* props, int32_t propIndex, const uint32_t* record);
-void PrSetPropValue(PropsSet* props, int32_t propIndex, uint32_t a, uint32_t b);
+void PrSetPropValue(PropsSet* props, int32_t propIndex, uint32_t layer, uint32_t value);
 void PrSetActive(PropsSet* props, uint32_t active);
 uint32_t PrIsActive(const PropsSet* props);
 void PrSetScale(float scale);  // process-wide; the detail mode sets 2

@@ -14,6 +14,7 @@ namespace {
 
 constexpr uint32_t PROPS_BLIT_SLOTS = 6;
 constexpr uint32_t PROPS_BLIT_TEXTURE = 3;
+constexpr uint32_t PROPS_BLIT_CUBE_MAP = 4;
 constexpr uint32_t PROPS_BLIT_SURFACE = 5;
 constexpr uint32_t PROPS_POST_SURFACE = 6;
 constexpr uint32_t PROPS_RENDER_LAYER = 3;
@@ -61,14 +62,26 @@ void PropsApplyLook(const PropsSet* props, IProps::Prop* prop) {
     CloseHandle(texture);
 }
 
+void PropsRestoreLook(const PropsSet* props, IProps::Prop* prop) {
+    if (!prop->model) return;
+    if (prop->effect || prop->colour) {
+        PropsApplyLook(props, prop);
+        return;
+    }
+    uint32_t flag;
+    CloseHandle(LookTexture(prop->model, &flag));
+}
+
 void PropsCreateModel(PropsSet* props, IProps::Prop* prop) {
     ASSERT_TEXT(props, "props");
     ASSERT_TEXT(prop && prop->modelData, "prop->modelData");
     if (prop->model) return;
     HGrTexture slots[PROPS_BLIT_SLOTS] = {};
     if (!prop->texture.empty()) slots[PROPS_BLIT_TEXTURE] = GrTextureCreateFromFile(prop->texture.c_str(), 0);
-    // Slot 4, the map's cube map at the prop, has no source here: the map keeps no cube maps
-    // yet, so props that ask for one show their own texture.
+    if ((prop->flags & PROPS_FLAG_CUBE_MAP) && props->cubeMapSource) {
+        HGrTexture cube = props->cubeMapSource(props->cubeMapUser, prop->position);
+        if (cube) slots[PROPS_BLIT_CUBE_MAP] = (HGrTexture)HandleDup(HandleOf(cube));
+    }
     if (prop->flags & PROPS_FLAG_POST_SURFACE) {
         HGrTexture surface = PostProcGetSurface(PROPS_POST_SURFACE);
         if (surface) slots[PROPS_BLIT_SURFACE] = (HGrTexture)HandleDup(HandleOf(surface));

@@ -60,6 +60,12 @@ void PropsSetFade(PropsSet* props, uint32_t enable) {
     props->fadeDisabled = enable ? 0 : 1;
 }
 
+void PropsSetCubeMapSource(PropsSet* props, PropsCubeMapProc source, void* user) {
+    ASSERT_TEXT(props, "props");
+    props->cubeMapSource = source;
+    props->cubeMapUser = user;
+}
+
 void PropsPlace(PropsSet* props, const char16_t* modelName, float viewRadius, uint32_t flags, IProps::Prop* prop) {
     ASSERT_TEXT(props, "props");
     ASSERT(modelName && prop);

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Map/Props/Props.h"
+#include "Engine/Map/Props/PropsFrame.h"
 #include "Engine/Model/Model.h"
 #include "support/fakes/FakePropModels.h"
 
@@ -252,6 +254,105 @@ TEST_F(PropsModelTest, PickTakesTheNearestDrawnPropAndAltitudeItsLayer) {
     EXPECT_EQ(altitude, -40.0f);
     EXPECT_EQ(State(nearProp).heightRadius, 5.0f);
     EXPECT_EQ(PropsQueryAltitude(m_props, nearProp->index, 0, &point, 5, &altitude), 0);
+}
+
+// The map's cube map reaches the models of props flagged 0x20 only, asked at the prop.
+float s_cubeAskedAt[3] = {};
+HGrTexture s_cube = nullptr;
+HGrTexture CubeAt(void* user, const float point[3]) {
+    EXPECT_EQ(user, &s_cube);
+    for (int i = 0; i < 3; ++i) s_cubeAskedAt[i] = point[i];
+    return s_cube;
+}
+
+TEST_F(PropsModelTest, CubeMapPropsTakeTheMapsCubeAtTheirPosition) {
+    IProps::Prop* shiny = Add(u"shiny", 10, 20, PROPS_FLAG_CUBE_MAP);
+    shiny->position[2] = -5;
+    IProps::Prop* plain = Add(u"barrel", 40, 20);
+    IProps::Prop* unsourced = Add(u"shiny", 50, 20, PROPS_FLAG_CUBE_MAP);
+    IProps::Prop* uncovered = Add(u"shiny", 60, 20, PROPS_FLAG_CUBE_MAP);
+    PropsCreateModel(m_props, unsourced);  // no source yet: its own texture
+    s_cube = FakePropModelsNewSurface();
+    PropsSetCubeMapSource(m_props, CubeAt, &s_cube);
+    PropsCreateModel(m_props, shiny);
+    EXPECT_EQ(s_cubeAskedAt[0], 10.0f);
+    EXPECT_EQ(s_cubeAskedAt[1], 20.0f);
+    EXPECT_EQ(s_cubeAskedAt[2], -5.0f);
+    PropsCreateModel(m_props, plain);
+    EXPECT_EQ(s_cubeAskedAt[0], 10.0f);  // not asked for a prop without the flag
+    s_cube = nullptr;                     // a map without cube maps
+    PropsCreateModel(m_props, uncovered);
+    EXPECT_EQ(s_cubeAskedAt[0], 60.0f);
+    EXPECT_TRUE(State(shiny).slots[4]);
+    EXPECT_FALSE(State(plain).slots[4]);
+    EXPECT_FALSE(State(unsourced).slots[4]);
+    EXPECT_FALSE(State(uncovered).slots[4]);
+}
+
+// The setters by index the map forwards: the state switches the registered effect with the
+// value as its user data, the colour record is five floats bit for bit, and clearing a layer
+// blits it afresh.
+uint32_t s_stateUser = 0, s_stateCalls = 0;
+void StateEffect(HGrTexture, uint32_t userData, uint32_t) {
+    s_stateUser = userData;
+    ++s_stateCalls;
+}
+
+TEST_F(PropsModelTest, StateColourAndValueSettersByIndex) {
+    FakePropModelFile look;
+    look.lookTexture[0] = true;
+    FakePropModelsDeclare(u"flag", look);
+    IProps::Prop* prop = Add(u"flag", 10, 0);
+    Frame(0, 0, 1);
+    FakePropModelsTake();
+    const int32_t index = (int32_t)prop->index;
+
+    // No effect registered: no state is on.
+    PrSetStateEffect(nullptr);
+    PrSetPropState(m_props, index, 0x55);
+    EXPECT_EQ(prop->effect, 0u);
+    EXPECT_EQ(m_props->effects.size(), 1u);
+
+    PrSetStateEffect(StateEffect);
+    PrSetPropState(m_props, index, 0x55);
+    EXPECT_NE(prop->effect, 0u);
+    EXPECT_EQ(s_stateUser, 0x55u);
+    EXPECT_EQ(s_stateCalls, 1u);
+    EXPECT_EQ(FakePropModelsTake(), "blit 1\n");
+    PrSetPropState(m_props, index, 0);  // off: the painted texture is blitted afresh
+    EXPECT_EQ(prop->effect, 0u);
+    EXPECT_EQ(FakePropModelsTake(), "blit 1\n");
+    EXPECT_EQ(s_stateCalls, 1u);
+    PrSetPropState(m_props, -1, 0x55);  // an unknown prop
+    EXPECT_EQ(s_stateCalls, 1u);
+
+    const float tint[5] = {0.25f, 1.5f, -0.125f, 1, 0.75f};
+    uint32_t record[5];
+    std::memcpy(record, tint, sizeof(record));
+    PrSetPropColor(m_props, index, record);
+    ASSERT_NE(prop->colour, 0u);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(m_props->colours[prop->colour].values[i], tint[i]);
+    EXPECT_EQ(FakePropModelsTake(), "blit 1\nadjust\n");
+
+    // Values other than a cleared layer 1 or 2 do nothing.
+    const uint32_t ignored[][2] = {{1, 7}, {3, 0}, {0, 0}};
+    for (const auto& call : ignored) {
+        PrSetPropValue(m_props, index, call[0], call[1]);
+        EXPECT_NE(prop->colour, 0u);
+    }
+    EXPECT_EQ(FakePropModelsTake(), "");
+    PrSetPropValue(m_props, index, 2, 0);
+    EXPECT_EQ(prop->colour, 0u);
+    EXPECT_EQ(FakePropModelsTake(), "blit 2\n");
+    // A cleared tint keeps the state's effect on the texture.
+    PrSetPropColor(m_props, index, record);
+    PrSetPropState(m_props, index, 0x66);
+    FakePropModelsTake();
+    PrSetPropValue(m_props, index, 1, 0);
+    EXPECT_EQ(FakePropModelsTake(), "blit 1\nblit 1\n");
+    EXPECT_EQ(s_stateUser, 0x66u);
+    EXPECT_EQ(s_stateCalls, 3u);
+    PrSetStateEffect(nullptr);
 }
 
 }  // namespace
