@@ -36,3 +36,5 @@ void FakeDownloadComplete() {
 void DownloadClearRequests() { Call("DownloadClearRequests"); }
 
 bool DownloadIsHoldingBack() { return false; }
+
+void DownloadSuspend(bool suspend) { Call("DownloadSuspend", Arg((uint32_t)suspend)); }
