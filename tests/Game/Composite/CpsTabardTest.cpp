@@ -37,7 +37,12 @@ bool StyleCellOpaque(uint32_t x, uint32_t y, uint32_t resolution) {
 
 class CpsTabardTest : public testing::TestWithParam<uint32_t> {
 protected:
-    static void SetUpTestSuite() { CpsBeInteractive(); }
+    // Every modification at once: what is painted, not how it spreads over frames.
+    static void SetUpTestSuite() {
+        CpsBeInteractive();
+        GrTextureSetModificationBudget(false);
+    }
+    static void TearDownTestSuite() { GrTextureSetModificationBudget(true); }
     void SetUp() override {
         g_fakeCpsNeighbours = {};
         // The cape art read before painting, as the game has it by the time a cape shows:
