@@ -2,8 +2,8 @@
 // dressed with equipment. What the game-state modules call of them; game thread only.
 //
 // Other names of these entry points: CpsItemChanged is CpsRefreshItem, CpsGetCompositeFiles
-// and CpsManifestAddAll are CpsAddManifestFiles and CpsAddAllManifestFiles, CpsDrawCape is
-// CpsBlitTabard.
+// and CpsManifestAddAll are CpsAddManifestFiles and CpsAddAllManifestFiles; CpsDrawCape is
+// CpsBlitTabard over a guild's seven cape words.
 #pragma once
 
 #include <cstdint>
@@ -114,5 +114,8 @@ struct CpsTabard {
 // Draws the team colour (0: none) and the tabard (or only the colour, with a null tabard)
 // into a texture of blit id 2's layout at a resolution; one of the two is required.
 void CpsBlitTabard(HGrTexture texture, uint32_t resolution, uint32_t teamColor, const CpsTabard* tabard);
+// The same with a guild's cape as the mission and guild clients keep it: seven words in the
+// order of CpsTabard.
+void CpsDrawCape(HGrTexture texture, uint32_t resolution, const uint32_t* cape, uint32_t teamColor);
 // An empty texture of blit id 2's size at a resolution, for a stand-alone tabard view.
 HGrTexture CpsCreateTabardTexture(uint32_t resolution);

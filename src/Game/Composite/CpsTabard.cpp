@@ -101,6 +101,12 @@ void CpsBlitTabard(HGrTexture texture, uint32_t resolution, uint32_t teamColor, 
     Close(base);
 }
 
+void CpsDrawCape(HGrTexture texture, uint32_t resolution, const uint32_t* cape, uint32_t teamColor) {
+    ASSERT(cape);
+    const CpsTabard tabard = {cape[0], cape[1], cape[2], cape[3], cape[4], cape[5], cape[6]};
+    CpsBlitTabard(texture, resolution, teamColor, &tabard);
+}
+
 HGrTexture CpsCreateTabardTexture(uint32_t resolution) {
     return CpsCreateBlitTexture(TABARD_BLIT_ID, resolution, GR_TEXTURE_ENABLE_MODIFICATION);
 }
