@@ -1,5 +1,6 @@
 // The entry points of player composites and of the creature composites of agents.
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Log.h"
 #include "Game/Composite/Composite.h"
 #include "Game/Composite/CpsApiInt.h"
 #include "Game/Composite/CpsMonster.h"
@@ -39,7 +40,13 @@ HComposite CpsCreateMonsterForAgent(uint32_t agent, uint32_t classId, const floa
         source.idCount = ICpsMonster::ReadCompositeIds(agent, ids);
         source.ids = ids;
     }
-    composite->m_model = ICpsMonster::CreateModel(source, position);
+    if (source.modelFileId) {
+        composite->m_model = ICpsMonster::CreateModel(source, position);
+    } else {
+        // Class rows come from the server: a creature without a model file shows empty.
+        LogMsgA(LOG_ERROR, "Composite: creature class %#x has no model file", classId);
+        composite->m_model = ModelCreateFromFileSimple(u"", position);
+    }
     const float s = ICpsMonster::TintScale(source.tint);
     if (source.tint >> 24 != CPS_SCALE_UNCHANGED) ModelSetScale(composite->m_model, s);
     ICpsApi::GiveModel(composite->m_model, model);

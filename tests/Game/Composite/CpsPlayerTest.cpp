@@ -93,6 +93,41 @@ TEST_F(CpsPlayer, AppearancesWithoutCompleteArtAreSubstitutedAndLogged) {
     }
 }
 
+TEST_F(CpsPlayer, WithoutAnyCompleteArtThePlayerIsAnEmptyModel) {
+    // One race, no part lists, record 0 only.
+    std::vector<uint8_t> bytes(1 + CPS_DATA_PROFESSIONS * CPS_DATA_TYPES * 2 + 4);
+    bytes[0] = 1;
+    ASSERT_TRUE(CpsDataTestParseIndex(bytes.data(), (uint32_t)bytes.size()));
+    CLogCapture log;
+    CICompositePlayer* player = Create(Look());
+    ASSERT_FALSE(log.Lines().empty());
+    EXPECT_EQ(log.Lines().back(), "2 Failed to find any composite assets");
+    EXPECT_FALSE(player->m_complete);
+    EXPECT_TRUE(player->m_model);
+    CpsUpdatePending();
+    EXPECT_FALSE(CpsBaseIsPending(player));
+    EXPECT_EQ(player->UpdateAppearance(Look(1, 0, 0, 3), nullptr), 1u);
+}
+
+TEST_F(CpsPlayer, FacesAreNumberedAcrossTheRaces) {
+    // Profession 1 offers 9 faces of race 0 for sex 0, then race 1's: face 9 is race 1's
+    // first (the fixture gives race 1 race 0's list, faces 7 and 15), not race 0's tenth.
+    struct Case {
+        uint32_t face, id;
+    } cases[] = {{0, 7}, {1, 15}, {9, 7}, {10, 15}};
+    for (const Case& c : cases) EXPECT_EQ(Create(Look(1, 0, 0, 0, c.face))->m_componentBase[0].m_id, c.id) << c.face;
+}
+
+TEST_F(CpsPlayer, AnItemWithoutAFileIsIgnored) {
+    Item(1, 0);  // item data from the server
+    CICompositePlayer* player = Create(Look());
+    CpsUpdatePending();
+    CLogCapture log;
+    player->SetSlotItem(3, 1, 0);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"2 Composite: item in slot 3 has no file"});
+    EXPECT_EQ(player->m_geometryDirty | player->m_textureDirty, 0);
+}
+
 TEST_F(CpsPlayer, HeightGivesTheScaleOfTheModel) {
     for (int32_t height : {-8, 0, 7}) {
         float scale = 0.0f;

@@ -154,6 +154,16 @@ TEST_F(CpsMonsterForAgent, TheTintsScaleByteScalesTheModel) {
     }
 }
 
+TEST_F(CpsMonsterForAgent, AClassWithoutFilesShowsAnEmptyModel) {
+    CLogCapture log;
+    HModel model = nullptr;
+    HComposite monster = CpsCreateMonsterForAgent(5, CLASS_ID + 1, s_origin, &model, nullptr);
+    EXPECT_TRUE(model);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"2 Composite: creature class 0x20000008 has no model file"});
+    HandleClose(HandleOf(model));
+    HandleClose(HandleOf(monster));
+}
+
 TEST_F(CpsMonsterForAgent, AQuietCreatureSetsItsAnimationSwitch) {
     g_fakeCpsNeighbours.characterRecord[4] = 0x8000;
     HModel model = nullptr;
