@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Base/Rtl/Log.h"
 #include "Base/Rtl/Prop.h"
 #include "Engine/Gr/GrImage.h"
 #include "Engine/Gr/GrTexture.h"
@@ -30,6 +31,10 @@ namespace {
 constexpr uint32_t PROFESSION = 1, SEX = 0, COMPONENTS = 8;
 constexpr uint32_t BLIT_SKIN = 0, BLIT_ARMOR = 1;
 const ConstColorTransform s_dye = {{0.05f, 1.1f, 1.2f, 0.8f, 0.9f}};
+
+// Messages logged while repainting: a refused blit would make the repaint look cheap.
+uint32_t s_logged = 0;
+void CountLog(uint32_t, const char16_t*) { ++s_logged; }
 
 Coord2u RoundUp4(const ImgRect& r) { return {(r.x1 - r.x0 + 3) & ~3u, (r.y1 - r.y0 + 3) & ~3u}; }
 
@@ -85,6 +90,8 @@ void BM_CpsRepaint(benchmark::State& st) {
     const CColorAdjust dye(s_dye);
     HGrTexture blits[2] = {CpsCreateBlitTexture(BLIT_SKIN, 0, GR_TEXTURE_ENABLE_MODIFICATION),
                            CpsCreateBlitTexture(BLIT_ARMOR, 0, GR_TEXTURE_ENABLE_MODIFICATION)};
+    LogAddSink(CountLog);
+    s_logged = 0;
     for (auto _ : st) {
         for (size_t i = 0; i < parts.size(); ++i) {
             const Part& p = parts[i];
@@ -94,6 +101,9 @@ void BM_CpsRepaint(benchmark::State& st) {
         }
         for (HGrTexture blit : blits) IGrTextureResolve(IGrTextureFromHandle(blit));
     }
+    LogRemoveSink(CountLog);
+    st.counters["logged"] = s_logged;
+    st.counters["parts"] = (double)parts.size();
     for (HGrTexture t : textures) HandleClose(HandleOf(t));
     for (HGrTexture t : masks) HandleClose(HandleOf(t));
     for (HGrTexture t : blits) HandleClose(HandleOf(t));
