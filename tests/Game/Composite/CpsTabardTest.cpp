@@ -203,7 +203,13 @@ TEST_F(CpsUiTexture, AModelWithoutAnInterfaceImageUsesTheFallbackIcon) {
     CLogCapture log;
     HGrTexture texture = CpsLoadUiTextureFile(0x1301);  // a prop without an interface image
     ASSERT_TRUE(texture);
-    EXPECT_EQ(log.Lines(), std::vector<std::string>{"2 LoadUiTexture(): Model (fileId = 0x1301) missing ui texture."});
+    EXPECT_EQ(log.Take(), std::vector<std::string>{"2 LoadUiTexture(): Model (fileId = 0x1301) missing ui texture."});
+    // The fallback icon (64 x 64 in the test archive) as it is; dyed, a new icon.
+    EXPECT_EQ(CpsShapeOf(texture).width, 64u);
+    HGrTexture dyed = CpsLoadUiTextureColored(0x1301, 0, 0x123, 0);
+    EXPECT_NE(IGrTextureFromHandle(dyed), IGrTextureFromHandle(texture));
+    EXPECT_EQ(CpsShapeOf(dyed).width, 64u);
+    HandleClose(HandleOf(dyed));
     HandleClose(HandleOf(texture));
 }
 
