@@ -154,6 +154,9 @@ void ModelGetTexture(HModel model, uint32_t blitTexId, HGrTexture* modelTexture,
 void ModelUpdateBlitTexture(HModel model, uint32_t blitTexId);
 void ModelSetMtlView(HModel model, uint32_t mode);
 void ModelSetParam(HModel model, uint32_t index, const float value[4]);
+// Animation switches, named by a hash: a value the model's sequences may read (0 until set).
+void ModelAnimSetFlag(HModel model, uint32_t nameHash, uint32_t value);
+uint32_t ModelAnimGetFlag(HModel model, uint32_t nameHash);
 void ModelSetEffectModel(HModel model, uint32_t type);
 
 // --- Placement, views and distance detail ------------------------------------------------------

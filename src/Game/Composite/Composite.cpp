@@ -1,13 +1,12 @@
 #include "Game/Composite/Composite.h"
 
+#include "Game/Composite/CpsApiInt.h"
+
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Mem.h"
 #include "Game/Composite/CpsCache.h"
 #include "Game/Composite/CpsMonster.h"
 #include "Game/Composite/CpsNeighbours.h"
-
-// No player composite is built yet: the local player's composite is whatever composite the
-// game names.
 
 namespace {
 
@@ -16,19 +15,40 @@ constexpr uint32_t CPS_SUMMARY_DEFAULT_EXTRA = 43;  // a dye's colour extra when
 
 CIComposite* s_controlledPlayer = nullptr;  // holds a reference of its own
 
+void CheckSlot(uint32_t slot) { ASSERT_TEXT(slot < ITEM_EQUIP_SLOTS, "equipSlot < ITEM_EQUIP_SLOTS"); }
+
+}  // namespace
+
+namespace ICpsApi {
+
 CIComposite* Resolve(HComposite composite) {
     CRefObj* object = HandleGet(HandleOf(composite), COMPOSITE_KEY);
     ASSERT_TEXT(object, "composite");
     return static_cast<CIComposite*>(object);
 }
 
-void CheckSlot(uint32_t slot) { ASSERT_TEXT(slot < ITEM_EQUIP_SLOTS, "equipSlot < ITEM_EQUIP_SLOTS"); }
+CICompositePlayer* LocalPlayer() { return dynamic_cast<CICompositePlayer*>(s_controlledPlayer); }
+
+CICompositePlayer* ResolvePlayer(HComposite composite) {
+    CIComposite* object = composite ? Resolve(composite) : s_controlledPlayer;
+    ASSERT_TEXT(object, "composite || s_controlledPlayer");
+    CICompositePlayer* player = dynamic_cast<CICompositePlayer*>(object);
+    ASSERT_TEXT(player, "player composite");
+    return player;
+}
+
+HComposite NewHandle(CIComposite* composite, const char* typeName) {
+    return (HComposite)HandleCreate(composite, typeName, COMPOSITE_KEY, nullptr, nullptr);
+}
 
 void GiveModel(HModel model, HModel* out) {
     if (out) *out = (HModel)HandleDup(HandleOf(model));
 }
 
-}  // namespace
+}  // namespace ICpsApi
+
+using ICpsApi::GiveModel;
+using ICpsApi::Resolve;
 
 HComposite CpsCreateMonster(uint32_t skeletonFileId, uint32_t geometryFileId, const float position[3], HModel* model,
                             float* scale) {
@@ -36,7 +56,7 @@ HComposite CpsCreateMonster(uint32_t skeletonFileId, uint32_t geometryFileId, co
     composite->m_model = ICpsMonster::CreateSimpleModel(skeletonFileId, geometryFileId, position);
     GiveModel(composite->m_model, model);
     if (scale) *scale = 1.0f;
-    return (HComposite)HandleCreate(composite, "HComposite", COMPOSITE_KEY, nullptr, nullptr);
+    return ICpsApi::NewHandle(composite, "HComposite");
 }
 
 HModel CpsGetModel(HComposite composite) { return (HModel)HandleDup(HandleOf(Resolve(composite)->m_model)); }
@@ -93,7 +113,8 @@ uint32_t CpsPlayerGetSummary(HComposite composite, CpsSummary* summary) {
         MemZero(summary, sizeof(*summary));
         return 0;
     }
-    summary->appearance = 0;  // only player composites have an appearance
+    const CICompositePlayer* player = dynamic_cast<const CICompositePlayer*>(object);
+    summary->appearance = player ? player->m_appearance : 0;
     summary->count = 0;
     for (uint32_t slot : {4u, 2u, 6u, 3u, 5u}) {
         const ItemCliData& data = object->GetSlotItemData(slot);
@@ -114,4 +135,3 @@ void CpsRefreshItem(uint32_t item) {
     for (uint32_t i = 0; i < count; ++i) live[i]->RefreshSlotsOfItem(item);
 }
 
-void CpsBlitTabard(HGrTexture, uint32_t, uint32_t, const CpsTabard*) {}

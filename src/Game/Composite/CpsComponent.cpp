@@ -2,6 +2,7 @@
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
+#include "Engine/Gr/Img/ImgBlt.h"
 #include "Game/Composite/CpsCache.h"
 #include "Game/Composite/Data/CpsData.h"
 
@@ -93,4 +94,40 @@ void CICompositeComponent::UpgradeTextures(bool* scaled) {
 void CICompositeComponent::SetColors(const ConstColorTransform& transform) {
     m_primary = std::make_unique<CColorAdjust>(transform);
     m_secondary = std::make_unique<CColorAdjust>(transform);
+}
+
+namespace {
+
+constexpr uint32_t BLIT_SKIN = 0, BLIT_ARMOR = 1;
+
+void PaintInto(HModel model, uint32_t blitId, HGrTexture source, uint32_t mode, const CColorAdjust* adjust,
+               HGrTexture mask, uint32_t profession, uint32_t sex, uint32_t component, uint32_t resolution) {
+    HGrTexture dest = nullptr, unused = nullptr;
+    ModelGetTexture(model, blitId, &dest, &unused);
+    if (unused) HandleClose(HandleOf(unused));
+    if (!dest) {
+        if (adjust) LogMsgA(LOG_ERROR, "Composite::ITextureBlit(): ModelGetTexture() with blit id %u failed", blitId);
+        return;
+    }
+    if (adjust)
+        ICpsTex::BlitAdjusted(dest, source, profession, sex, blitId, component, resolution, mode, *adjust, mask);
+    else
+        ICpsTex::BlitSimple(dest, source, profession, sex, blitId, component, resolution, mode);
+    HandleClose(HandleOf(dest));
+}
+
+}  // namespace
+
+void CICompositeComponent::Blit(HModel model, uint32_t profession, uint32_t sex, uint32_t component,
+                                uint32_t resolution) const {
+    ASSERT_TEXT(model, "model");
+    if (m_texture[2]) {
+        const CColorAdjust* adjust = m_flags & CPS_COMPONENT_SECONDARY ? m_secondary.get() : nullptr;
+        PaintInto(model, BLIT_SKIN, m_texture[2], GR_BLT_BLEND, adjust, m_texture[3], profession, sex, component,
+                  resolution);
+    }
+    if (m_texture[0]) {
+        const CColorAdjust* adjust = m_flags & CPS_COMPONENT_PRIMARY ? m_primary.get() : nullptr;
+        PaintInto(model, BLIT_ARMOR, m_texture[0], 0, adjust, m_texture[1], profession, sex, component, resolution);
+    }
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "Engine/Gr/GrTexture.h"
+#include "Engine/Model/Model.h"
 #include "Game/Composite/CpsTex.h"
 
 // Component flags.
@@ -39,6 +40,11 @@ public:
     void SetPrimaryColor(const ConstColorCompact& code) { m_primary = std::make_unique<CColorAdjust>(code); }
     void SetSecondaryColor(const ConstColorCompact& code) { m_secondary = std::make_unique<CColorAdjust>(code); }
     void SetColors(const ConstColorTransform& transform);
+    // Paints the textures into the model's blit textures as component `component` of a
+    // profession and sex: texture 2 into blit texture 0 (blended, through mask 3 and the
+    // secondary colour), then texture 0 into blit texture 1 (through mask 1 and the primary
+    // colour). A model without the blit texture is skipped (logged when a colour was due).
+    void Blit(HModel model, uint32_t profession, uint32_t sex, uint32_t component, uint32_t resolution) const;
 
     uint32_t m_flags = 0;
     uint32_t m_fileBase = 0;  // 0 for sex 0, 5 for sex 1

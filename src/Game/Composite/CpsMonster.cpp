@@ -46,6 +46,7 @@ namespace {
 constexpr uint32_t SKIN_BLIT_TEXTURE = 0;  // the model's skin blit slot
 constexpr uint32_t MODEL_BLITS = 6;
 constexpr uint32_t MONSTER_LAYER = 1;
+constexpr uint32_t CPS_ANIM_SWITCH_SILENT = 0xD0997AE3;  // the quiet creature's animation switch
 
 }  // namespace
 
@@ -85,6 +86,7 @@ HModel CreateModel(const CpsMonsterSource& source, const float position[3]) {
     }
     if (!model) model = ModelCreateFromFile(path, position, flags, blits);
     ASSERT_TEXT(model, "model");
+    if (source.recordFlags & CPS_RECORD_SILENT_OFF_MAP) ModelAnimSetFlag(model, CPS_ANIM_SWITCH_SILENT, 1);
     ModelSetLayer(model, MONSTER_LAYER);
     if (blits[SKIN_BLIT_TEXTURE]) HandleClose(HandleOf(blits[SKIN_BLIT_TEXTURE]));
 

@@ -15,6 +15,13 @@ struct FakeCpsNeighbourKnobs {
     uint32_t costumeRefreshFix = 1;
     uint32_t characterRecord[8] = {};
     std::vector<uint32_t> compositeIds;
+    uint32_t tint = 100u << 24;  // the character's tint word
+    std::map<uint32_t, std::vector<uint32_t>> classFiles;  // class id -> model file, skin file
+    uint32_t mapType = 0;
 };
+
+// A packed appearance in the character client's layout (the height signed, -8..7).
+uint32_t FakeCpsAppearance(uint32_t face, uint32_t hairColor, uint32_t hairStyle, uint32_t profession, uint32_t race,
+                           int32_t height, uint32_t sex, uint32_t skinColor);
 
 extern FakeCpsNeighbourKnobs g_fakeCpsNeighbours;

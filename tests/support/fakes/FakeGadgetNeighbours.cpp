@@ -9,6 +9,7 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapGround.h"
 #include "Game/Gadget/Cli/GadgetCli.h"
+#include "Game/Gadget/Cli/GadgetCliComposite.h"
 #include "Game/Gadget/Cli/GadgetCliMission.h"
 #include "support/CallLog.h"
 
@@ -65,6 +66,16 @@ uint32_t MissionCliFindTeamParty(uint32_t teamToken, uint32_t n) {
 uint32_t MissionCliGetPartyTeamColor(uint32_t partyId) {
     auto found = g_fakeGadget.partyColor.find(partyId);
     return found == g_fakeGadget.partyColor.end() ? 0 : found->second;
+}
+const uint32_t* MissionCliGetPartyGuildCape(uint32_t partyId) {
+    auto found = g_fakeGadget.partyCape.find(partyId);
+    return found == g_fakeGadget.partyCape.end() ? nullptr : found->second.data();
+}
+
+void CpsDrawCape(HGrTexture, uint32_t resolution, const uint32_t* cape, uint32_t teamColor) {
+    std::string line = "CpsDrawCape(" + Num(resolution) + "," + Num(teamColor);
+    for (uint32_t i = 0; i < 7; ++i) line += "," + Num(cape[i]);
+    CallLogAdd(line + ")");
 }
 
 void FrameBroadcastMsg(uint32_t msgId, void* payload, void*) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <vector>
 
 struct FakeGadgetKnobs {
     bool mapCreated = true;           // MapIsCreated
@@ -14,6 +15,8 @@ struct FakeGadgetKnobs {
     std::set<uint32_t> teams;         // MissionCliValidateTeam answers true for these
     std::map<uint32_t, uint32_t> teamParty;  // token -> its first party (MissionCliFindTeamParty n 0)
     std::map<uint32_t, uint32_t> partyColor; // MissionCliGetPartyTeamColor
+    std::map<uint32_t, std::vector<uint32_t>> partyCape;  // MissionCliGetPartyGuildCape (7 words)
 };
+// CpsDrawCape is logged as "CpsDrawCape(resolution,teamColor,word0..word6)".
 
 extern FakeGadgetKnobs g_fakeGadget;

@@ -105,6 +105,12 @@ struct ModelSoundParam {
     int32_t value;
 };
 
+// A named animation switch of an instance (ModelAnimSetFlag).
+struct ModelAnimSwitch {
+    uint32_t name;
+    uint32_t value;
+};
+
 // --- The instance -----------------------------------------------------------------------------
 
 class CModel : public CRefObj {
@@ -153,6 +159,7 @@ public:
     Array<ModelSoundParam> m_soundParams{32};
     Array<ModelSoundEmitter> m_sounds{16};
     float m_params[4][4] = {};
+    Array<ModelAnimSwitch> m_animSwitches;
 };
 
 CModel* ModelFromHandle(HHandle handle);  // fatal for a null or closed handle ("iModel")

@@ -57,8 +57,9 @@ void GadgetCliPropTint(uint32_t prop, uint32_t teamColor);
 void GadgetCliPropTeamTexture(uint32_t prop, uint32_t on);
 void GadgetCliPropBits(uint32_t prop, uint32_t set, uint32_t mask);
 
-// The team texture of a prop whose team texture is switched on: the colour of the token's
-// first team party tints the texture. A guild cape is not drawn yet.
+// The team texture of a prop whose team texture is switched on: with `useCape` and a guild
+// cape shown by the token's first team party, the cape painted in the party's team colour;
+// otherwise that colour tints the texture.
 void GadgetCliTeamTexture(HGrTexture texture, uint32_t teamToken, uint32_t useCape);
 
 // The state a gadget agent was last set to (0 for an agent that is no gadget).

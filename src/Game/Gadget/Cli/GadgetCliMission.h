@@ -9,3 +9,5 @@ uint32_t MissionCliGetMap();
 bool MissionCliValidateTeam(uint32_t teamToken);
 uint32_t MissionCliFindTeamParty(uint32_t teamToken, uint32_t n);
 uint32_t MissionCliGetPartyTeamColor(uint32_t partyId);
+// The guild cape of a party shown with its team (7 words), or null.
+const uint32_t* MissionCliGetPartyGuildCape(uint32_t partyId);

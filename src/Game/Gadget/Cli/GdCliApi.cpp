@@ -13,6 +13,7 @@
 #include "Engine/Map/MapGround.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/Const/ConstColor.h"
+#include "Game/Gadget/Cli/GadgetCliComposite.h"
 #include "Game/Gadget/Cli/GadgetCliInt.h"
 #include "Game/Gadget/Cli/GadgetCliMission.h"
 
@@ -135,12 +136,17 @@ void GadgetCliPropBits(uint32_t prop, uint32_t set, uint32_t mask) {
     }
 }
 
-void GadgetCliTeamTexture(HGrTexture texture, uint32_t teamToken, uint32_t) {
+void GadgetCliTeamTexture(HGrTexture texture, uint32_t teamToken, uint32_t useCape) {
     if (!GadgetCliTeamKnown(teamToken)) {
         LogMsgA(LOG_ERROR, "GadgetCliTeamTexture: team %#x is not known", teamToken);
         return;
     }
-    uint32_t color = MissionCliGetPartyTeamColor(MissionCliFindTeamParty(teamToken, 0));
+    const uint32_t party = MissionCliFindTeamParty(teamToken, 0);
+    uint32_t color = MissionCliGetPartyTeamColor(party);
+    if (const uint32_t* cape = useCape ? MissionCliGetPartyGuildCape(party) : nullptr) {
+        CpsDrawCape(texture, 0, cape, color);
+        return;
+    }
     if (!color) return;  // a party without a colour leaves the texture as it is
     const ConstColorTransform* tint = ConstColorGetTeamTint(color);
     GrTextureAdjustColor(texture, tint->c[0], tint->c[1], tint->c[2], tint->c[3], tint->c[4]);

@@ -155,6 +155,21 @@ TEST_F(GadgetCliTest, TeamTextureTakesThePartysTint) {
     EXPECT_EQ(CallLogTake(), Calls{expected});
 }
 
+TEST_F(GadgetCliTest, TeamTextureWithACapePaintsTheGuildCapeInTheTeamColour) {
+    g_fakeGadget.teams = {0x41, 0x43};
+    g_fakeGadget.teamParty = {{0x41, 6}, {0x43, 8}};
+    g_fakeGadget.partyColor = {{6, 2}};
+    g_fakeGadget.partyCape = {{6, {1, 2, 3, 4, 5, 6, 7}}};
+    GadgetCliTeamTexture(HGrTexture(), 0x41, 1);
+    EXPECT_EQ(CallLogTake(), Calls{"CpsDrawCape(0,2,1,2,3,4,5,6,7)"});
+    // Without the cape switch, or for a party without a cape, the tint as before.
+    GadgetCliTeamTexture(HGrTexture(), 0x41, 0);
+    GadgetCliTeamTexture(HGrTexture(), 0x43, 1);  // no cape and no colour: untouched
+    const Calls calls = CallLogTake();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].rfind("GrTextureAdjustColor(", 0), 0u);
+}
+
 TEST_F(GadgetCliTest, TextsAndThePendingPieces) {
     ASSERT_TRUE(Recv(0x109, {3u, u"Open"}));
     ASSERT_TRUE(Recv(0x10a, {4u, u"Gadget", 5u, 6u}));
