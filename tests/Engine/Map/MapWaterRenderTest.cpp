@@ -30,6 +30,8 @@ TEST(MapWaterRender, ThePatternedDiscMatchesItsImage) {
         HGrDevice device = Golden::NewGlDevice(W, H);
         {
             MapWaterSurface* water = MapWaterCreate();
+            // The plain pattern, as on a device without the layered techniques.
+            for (uint32_t t = 1; t < MAP_WATER_TECHNIQUES; ++t) water->enabled[t] = false;
             water->patternTexture = CheckerTexture();
             float* phases = MapWaterTestWavePhases();
             for (uint32_t i = 0; i < 4; ++i) phases[i] = 0.0f;
