@@ -11,6 +11,7 @@
 #include "Engine/Gr/GrGeoset.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrMatConst.h"
+#include "Engine/Gr/GrMatrix.h"
 #include "Engine/Gr/GrTransform.h"
 #include "Engine/Map/MapWater.h"
 #include "Engine/Map/MapWaterTestHooks.h"
@@ -93,8 +94,10 @@ void SetScreenMatrix(HGrModel model, uint32_t index, float k, float cx, float cy
 }
 
 void SetBumpMatrices(HGrModel model, uint32_t technique, float strength) {
-    GrTransformIdentity(GR_TRANSFORM_BUMP);
-    GrTransformScale(GR_TRANSFORM_BUMP, strength * MAP_WATER_BUMP_STRENGTH);
+    // Set outright: a strength of 0 (no ripples) is a scale the slot's own scaling refuses.
+    float s = strength * MAP_WATER_BUMP_STRENGTH;
+    GrMatrix bump = {{{s, 0, 0, 0}, {0, s, 0, 0}, {0, 0, s, 0}}, GR_MATRIX_SCALE};
+    GrTransformSet(GR_TRANSFORM_BUMP, &bump);
     if (technique == 2) {
         GrModelSetBumpMatrix(model, 2);
         return;

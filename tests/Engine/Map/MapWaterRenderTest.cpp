@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Engine/Gr/Gr.h"
 #include "Engine/Gr/GrImage.h"
 #include "Engine/Gr/GrTexture.h"
 #include "Engine/Map/MapWater.h"
@@ -49,6 +50,55 @@ TEST(MapWaterRender, ThePatternedDiscMatchesItsImage) {
             ASSERT_EQ(queue.Count(), 1u);
             Golden::LookAt({0, -700, -500}, {0, 0, 0}, W, H);
             Golden::DrawAndExpectGolden(device, queue, W, H, "WaterDisc.png");
+            MapWaterDestroy(water);
+        }
+        HandleClose(HandleOf(device));
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// Fresnel water (technique 3) over the same ground: the reflection target, cleared to a sky
+// colour, shows strongest far off where the view grazes the surface and gives way to the
+// absorption colour below the eye; the checked pattern lies over both, rippled nowhere (no
+// bump strength), so a wrong screen mapping of the reflection or a wrong fresnel column shows.
+TEST(MapWaterRender, TheFresnelTechniqueMatchesItsImage) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = Golden::NewGlDevice(W, H);
+        {
+            MapWaterSurface* water = MapWaterCreate();
+            water->patternTexture = CheckerTexture();
+            float* phases = MapWaterTestWavePhases();
+            for (uint32_t i = 0; i < 4; ++i) phases[i] = 0.0f;
+            MapWaterParams params = MapWaterGetDefaultParams();
+            params.extent = 600.0f;
+            params.value[2] = 0.0f;  // no ripples
+            params.value[4] = 100.0f;
+            params.value[6] = 1.0f;  // fresnel, no specular: technique 3
+            params.colour0 = 0xC0183050;
+            params.colour1 = 0x40FFFFFF;
+            const uint8_t sun[3] = {255, 255, 255};
+            uint32_t feedback = 0;
+            Golden::LookAt({0, -700, -120}, {0, 0, 0}, W, H);
+            MapWaterUpdate(water, 0.0f, {0, 0, 0}, {0, 0, 1}, sun, params, &feedback);
+            ASSERT_EQ(water->technique, 3u);
+            ASSERT_EQ(feedback, 1u);
+            ASSERT_NE(water->reflectTarget, nullptr);
+            EXPECT_EQ(water->reflectWidth, 64u);  // quality 0 at 160 x 120
+            EXPECT_EQ(water->reflectHeight, 32u);
+
+            GrDeviceBeginSubFrame(device, water->reflectTarget, true, nullptr);
+            const uint32_t sky = 0xFFE0A040;
+            GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &sky);
+            GrDeviceEndSubFrame(device);
+            MapWaterRenderReflection(water, 0, nullptr);
+
+            Array<HGrModel> queue;
+            MapWaterAddModel(water, &queue);
+            ASSERT_EQ(queue.Count(), 1u);
+            Golden::DrawAndExpectGolden(device, queue, W, H, "WaterFresnel.png");
             MapWaterDestroy(water);
         }
         HandleClose(HandleOf(device));
