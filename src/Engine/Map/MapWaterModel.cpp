@@ -215,7 +215,8 @@ void MapWaterSetupModel(MapWaterSurface* water, float dt, const MathVec3& view, 
     }
     if (use.colour) UpdateColourTexture(water, params.colour0);
 
-    if (use.constants) {
+    // The constants live on the device (the pre-game scenes may run without one).
+    if (use.constants && GrDeviceIsCreated()) {
         SetColour(REG_ABSORPTION, params.colour0, 1.0f / 255.0f);
         SetColour(REG_PATTERN, params.colour1, 1.0f / 255.0f);
         float f = params.value[6];
