@@ -209,10 +209,13 @@ void Validate(MapWaterSurface* water, const MapWaterParams& params) {
         water->model = nullptr;
     }
     if (water->technique == MAP_WATER_TECHNIQUE_NONE) {
-        if (device && (caps & MAP_WATER_CAP_LAYERS))
+        // A target kept from before of another size is made anew with the materials.
+        if (device && (caps & MAP_WATER_CAP_LAYERS) &&
             MapWaterUpdateReflectTarget(water, GrDeviceGetMetric(nullptr, GR_METRIC_WIDTH),
                                         GrDeviceGetMetric(nullptr, GR_METRIC_HEIGHT),
-                                        GrDeviceGetMetric(nullptr, GR_METRIC_VIDEO_MEMORY));
+                                        GrDeviceGetMetric(nullptr, GR_METRIC_VIDEO_MEMORY)) &&
+            water->reflectTarget)
+            MapWaterMakeReflectTarget(water);
         TryContext context = {water, caps};
         water->technique = MapWaterChooseTechnique(water, desired, caps, TryTechnique, &context);
     }
