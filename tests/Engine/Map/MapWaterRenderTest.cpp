@@ -106,3 +106,46 @@ TEST(MapWaterRender, TheFresnelTechniqueMatchesItsImage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The GLES3 back end takes every technique's material as the water builds it (a refused one
+// would fall back to a simpler technique), and drawing each one fails nothing.
+TEST(MapWaterRender, TheBackEndAcceptsEveryTechnique) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = Golden::NewGlDevice(W, H);
+        struct Case {
+            float bump, fresnel, specular;
+            uint32_t technique;
+        };
+        const Case cases[] = {{0, 0, 0, 1}, {1, 0, 0, 2}, {1, 0.5f, 0, 3}, {1, 0.5f, 1, 4}};
+        for (const Case& c : cases) {
+            MapWaterSurface* water = MapWaterCreate();
+            MapWaterParams params = MapWaterGetDefaultParams();
+            params.extent = 600.0f;
+            params.value[2] = c.bump;
+            params.value[6] = c.fresnel;
+            params.value[7] = c.specular;
+            const uint8_t sun[3] = {255, 255, 255};
+            uint32_t feedback = 0;
+            Golden::LookAt({0, -700, -300}, {0, 0, 0}, W, H);
+            MapWaterUpdate(water, 0.1f, {0, 0, 0}, {0.3f, 0.3f, 0.9f}, sun, params, &feedback);
+            EXPECT_EQ(water->technique, c.technique);
+            EXPECT_EQ(feedback, 1u);
+            MapWaterRenderReflection(water, 0, nullptr);
+            Array<HGrModel> queue;
+            MapWaterAddModel(water, &queue);
+            ASSERT_EQ(queue.Count(), 1u);
+            GrModelsSetFrustum(queue.Count(), queue.Ptr());
+            GrDeviceBeginSubFrame(device, nullptr, true, nullptr);
+            const uint32_t ground = 0xFF203040;
+            GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &ground);
+            GrDeviceDrawModels(device, queue.Count(), queue.Ptr(), 0);
+            GrDeviceEndFrame(device);
+            MapWaterDestroy(water);
+        }
+        HandleClose(HandleOf(device));
+    });
+}
+
+}  // namespace
