@@ -43,7 +43,8 @@ MapWaterSurface* MapWaterCreate() {
     for (bool& e : water->enabled) e = true;
     water->extent = MAP_WATER_DEFAULT_EXTENT;
     water->colour = 0xC0C0C0C0;
-    water->visible = true;
+    // Not drawn before the first update builds the disc.
+    water->visible = false;
     return water;
 }
 
@@ -69,6 +70,7 @@ void MapWaterDestroy(MapWaterSurface* water) {
     MemFree(water->perturbationName);
     MapWaterReleaseModel(water);
     if (water->patternTexture) HandleClose(HandleOf(water->patternTexture));
+    if (water->reflectTarget) HandleClose(HandleOf(water->reflectTarget));
     delete water;
 }
 
@@ -146,16 +148,45 @@ bool MapWaterUpdateReflectTarget(MapWaterSurface* water, uint32_t width, uint32_
     return true;
 }
 
-void MapWaterUpdate(MapWaterSurface* water, float dt, const MathVec3&, const MathVec3&, const uint8_t*,
-                    const MapWaterParams& params, uint32_t* feedback) {
-    float sum = 0.0f;
-    for (uint32_t i = 0; i < 4; ++i) {
-        s_wavePhase[i] += dt * WAVE_SPEED[i];
-        if (s_wavePhase[i] >= MAP_WATER_TWO_PI) s_wavePhase[i] -= MAP_WATER_TWO_PI;
-        sum += WAVE_WEIGHT[i] * std::sin(s_wavePhase[i]);
-    }
-    water->level = params.value[0] * 2.0f * sum - params.level;
+namespace {
 
+struct TryContext {
+    MapWaterSurface* water;
+    uint32_t caps;
+};
+
+// A technique is taken when the device accepts its first material.
+bool TryTechnique(uint32_t technique, void* context) {
+    TryContext* c = (TryContext*)context;
+    HGrMaterial material = MapWaterBuildMaterial(c->water, technique, 0, c->caps);
+    if (!material) return false;
+    if (!GrDeviceValidateMaterial(nullptr, material)) {
+        HandleClose(HandleOf(material));
+        return false;
+    }
+    c->water->material[0] = material;
+    return true;
+}
+
+// The materials of the technique in use beyond those already built (technique 1 draws one
+// of 32 noise layers at a time).
+void BuildMaterials(MapWaterSurface* water, uint32_t caps) {
+    uint32_t count = water->technique == 1 ? MAP_WATER_NOISE_LAYERS : 1;
+    for (uint32_t layer = 0; layer < count; ++layer)
+        if (!water->material[layer])
+            water->material[layer] = MapWaterBuildMaterial(water, water->technique, layer, caps);
+    water->noiseLayerShown = 0;
+}
+
+void ReleaseMaterials(MapWaterSurface* water) {
+    for (HGrMaterial& m : water->material) {
+        if (m) HandleClose(HandleOf(m));
+        m = nullptr;
+    }
+}
+
+// Settles the technique and its resources, and builds the disc when it is missing.
+void Validate(MapWaterSurface* water, const MapWaterParams& params) {
     uint32_t desired = MapWaterDesiredTechnique(params);
     if ((desired != water->technique && water->enabled[desired]) || params.extent != water->extent) {
         water->technique = MAP_WATER_TECHNIQUE_NONE;
@@ -163,28 +194,67 @@ void MapWaterUpdate(MapWaterSurface* water, float dt, const MathVec3&, const Mat
         MapWaterReleaseModel(water);
     }
     bool device = GrDeviceIsCreated();
-    if (water->technique == MAP_WATER_TECHNIQUE_NONE) {
-        // Only the plain pattern material exists so far (every technique draws the disc
-        // with it), so nothing is refused beyond what the capability bits rule out.
-        uint32_t caps = device ? GrDeviceGetMetric(nullptr, GR_METRIC_CAPS) : 0;
-        water->technique = MapWaterChooseTechnique(
-            water, desired, caps, [](uint32_t, void*) { return true; }, nullptr);
+    uint32_t caps = device ? GrDeviceGetMetric(nullptr, GR_METRIC_CAPS) : 0;
+    bool newTarget = device && water->technique != MAP_WATER_TECHNIQUE_NONE &&
+                     MapWaterUsesReflection(water->technique) &&
+                     MapWaterUpdateReflectTarget(water, GrDeviceGetMetric(nullptr, GR_METRIC_WIDTH),
+                                                 GrDeviceGetMetric(nullptr, GR_METRIC_HEIGHT),
+                                                 GrDeviceGetMetric(nullptr, GR_METRIC_VIDEO_MEMORY));
+    if (water->model && !newTarget) return;
+    if (newTarget) {
+        // The materials read the old target: all of them and the disc are made anew.
+        MapWaterMakeReflectTarget(water);
+        ReleaseMaterials(water);
+        HandleClose(HandleOf(water->model));
+        water->model = nullptr;
     }
-    if (device && MapWaterUsesReflection(water->technique))
-        MapWaterUpdateReflectTarget(water, GrDeviceGetMetric(nullptr, GR_METRIC_WIDTH),
-                                    GrDeviceGetMetric(nullptr, GR_METRIC_HEIGHT),
-                                    GrDeviceGetMetric(nullptr, GR_METRIC_VIDEO_MEMORY));
+    if (water->technique == MAP_WATER_TECHNIQUE_NONE) {
+        // A target kept from before of another size is made anew with the materials.
+        if (device && (caps & MAP_WATER_CAP_LAYERS) &&
+            MapWaterUpdateReflectTarget(water, GrDeviceGetMetric(nullptr, GR_METRIC_WIDTH),
+                                        GrDeviceGetMetric(nullptr, GR_METRIC_HEIGHT),
+                                        GrDeviceGetMetric(nullptr, GR_METRIC_VIDEO_MEMORY)) &&
+            water->reflectTarget)
+            MapWaterMakeReflectTarget(water);
+        TryContext context = {water, caps};
+        water->technique = MapWaterChooseTechnique(water, desired, caps, TryTechnique, &context);
+    }
+    BuildMaterials(water, caps);
+    MapWaterPrepareTextures(water, water->technique);
+    MapWaterBuildModel(water);
+}
+
+}  // namespace
+
+void MapWaterUpdate(MapWaterSurface* water, float dt, const MathVec3& view, const MathVec3& sunDir,
+                    const uint8_t* sunColour, const MapWaterParams& params, uint32_t* feedback) {
+    float sum = 0.0f;
+    for (uint32_t i = 0; i < 4; ++i) {
+        s_wavePhase[i] += dt * WAVE_SPEED[i];
+        if (s_wavePhase[i] >= MAP_WATER_TWO_PI) s_wavePhase[i] -= MAP_WATER_TWO_PI;
+        sum += WAVE_WEIGHT[i] * std::sin(s_wavePhase[i]);
+    }
+    water->level = params.value[0] * 2.0f * sum - params.level;
+    Validate(water, params);
+    MapWaterSetupModel(water, dt, view, sunDir, sunColour, params);
     uint32_t alpha0 = params.colour0 >> 24, alpha1 = params.colour1 >> 24;
-    water->visible = alpha0 || alpha1;
-    MapWaterSetupModel(water, dt, params);
-    *feedback = water->visible && MapWaterUsesReflection(water->technique) && alpha0 && alpha1 != 255 ? 1 : 0;
+    *feedback = MapWaterUsesReflection(water->technique) && alpha0 && alpha1 != 255 ? 1 : 0;
 }
 
 float MapWaterGetLevel(const MapWaterSurface* water) { return water ? water->level : 0.0f; }
-void MapWaterRenderReflection(MapWaterSurface*, uint32_t count, const HGrModel* models) {
-    // No reflection target is drawn into yet; what it would be drawn from is kept for tests.
+void MapWaterRenderReflection(MapWaterSurface* water, uint32_t count, const HGrModel* models) {
     ++s_reflections.passes;
     s_reflections.lastModels.assign(models, models + count);
+    if (!water->reflectTarget || !GrDeviceIsCreated()) return;
+    // Only what lies above the surface is mirrored (z grows downwards).
+    const float planes[1][4] = {{0.0f, 0.0f, -1.0f, water->level + 1.0f}};
+    GrDeviceBeginSubFrame(nullptr, water->reflectTarget, true, nullptr);
+    GrDeviceSetClipPlanes(nullptr, 1, planes);
+    const uint32_t black = 0xFF000000;
+    GrDeviceClear(nullptr, GR_CLEAR_DEPTH, &black);
+    GrDeviceDrawModels(nullptr, count, models, 0);
+    GrDeviceEndSubFrame(nullptr);
+    GrDeviceSetClipPlanes(nullptr, 0, nullptr);
 }
 
 MapWaterReflectionRecord& MapWaterTestReflections() { return s_reflections; }

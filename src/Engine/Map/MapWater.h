@@ -9,6 +9,7 @@
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Math.h"
+#include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTexture.h"
 
@@ -46,7 +47,52 @@ struct MapWaterSurface {
     HGrTexture patternTexture;   // of patternName, or black without one
     char16_t* patternName;       // owned (MemAlloc); null: none
     char16_t* perturbationName;  // owned; null: generated
+    // The technique's resources, built with the disc and released with it; null when the
+    // technique does not use them.
+    HGrMaterial material[MAP_WATER_NOISE_LAYERS];  // technique 1 uses all, the others entry 0
+    HGrTexture colourTexture;                      // 4x4 of `colour`, modifiable
+    HGrTexture fresnelTexture, perturbationTexture, specularTexture;
+    HGrTexture noiseTexture[MAP_WATER_NOISE_LAYERS];
+    HGrTexture reflectTarget;  // reflectWidth x reflectHeight, kept until that changes
+    uint32_t noiseLayerShown;  // technique 1: the material entry the disc draws with
 };
+
+// The technique textures the water generates (MapWaterTex.cpp).
+enum EMapWaterTexture : uint32_t {
+    MAP_WATER_TEX_FRESNEL,       // 256 x 4, A 8: the reflected share by the view's cosine
+    MAP_WATER_TEX_PERTURBATION,  // 256 x 256, VU 88: ripple offsets
+    MAP_WATER_TEX_SPECULAR,      // 256 x 256, L 8: the sun's spot
+    MAP_WATER_TEXTURES
+};
+// The whole mip chain (an ImgMemAlloc block) of a generated texture, its format and size.
+uint8_t** MapWaterBuildTextureBits(uint32_t which, uint32_t* format, Coord2u* dims);
+HGrTexture MapWaterCreateTexture(uint32_t which);
+
+// Device capability: programs given as programs; without it techniques 3 and 4 draw with a
+// built-in material image (and technique 4 without its sun spot).
+constexpr uint32_t MAP_WATER_CAP_PROGRAMS = 0x200;
+constexpr uint32_t MAP_WATER_SORT_ORDER = 5;
+// The names of the water programs' constants; each takes the register of its place.
+constexpr uint32_t MAP_WATER_PROGRAM_CONSTANTS = 28;
+extern const char* const MAP_WATER_PROGRAM_CONSTANT_NAMES[MAP_WATER_PROGRAM_CONSTANTS];
+// What each technique uses.
+struct MapWaterTechniqueUse {
+    bool reflection, colour, noise, perturbation, fresnel, specular;
+    bool matrix[4];
+    bool constants;
+};
+extern const MapWaterTechniqueUse MAP_WATER_TECHNIQUE_USE[MAP_WATER_TECHNIQUES];
+// Builds the technique's textures and material (layer 0; technique 1's layer `layer` of the
+// 32 noise layers) for a device with the capability bits; null when a texture it needs is
+// missing (no reflection target yet).
+HGrMaterial MapWaterBuildMaterial(MapWaterSurface* water, uint32_t technique, uint32_t layer, uint32_t caps);
+// Makes the technique's textures (and keeps the pattern), releasing those it does not use.
+void MapWaterPrepareTextures(MapWaterSurface* water, uint32_t technique);
+// Releases the materials and the textures of the techniques (the pattern and the
+// reflection target stay).
+void MapWaterReleaseTechnique(MapWaterSurface* water);
+// Replaces the reflection target with one of reflectWidth x reflectHeight (none at 0 x 0).
+void MapWaterMakeReflectTarget(MapWaterSurface* water);
 
 // The disc: the centre, then rings of vertices whose radius grows with the square of the
 // ring number, so the triangles near the viewer's usual spot stay small.
@@ -99,11 +145,13 @@ bool MapWaterUsesReflection(uint32_t technique);
 float MapWaterGetLevel(const MapWaterSurface* water);
 // Draws the reflection target from the gathered models.
 void MapWaterRenderReflection(MapWaterSurface* water, uint32_t count, const HGrModel* models);
-// Appends the disc when the surface is visible this frame. Every technique draws it with the
-// plain pattern material for now: the layered and shader materials are not built.
+// Appends the disc when the surface is visible this frame.
 void MapWaterAddModel(MapWaterSurface* water, Array<HGrModel>* models);
-// Per frame after the technique is settled: builds the disc when it is missing, then sets
-// its colour, height and pattern scroll (called by MapWaterUpdate).
-void MapWaterSetupModel(MapWaterSurface* water, float dt, const MapWaterParams& params);
-// Releases the disc and its material so the next update builds them anew.
+// Per frame after the technique is settled: the disc's colour, height, texture matrices, the
+// programs' constants, the colour texture and the noise layer (called by MapWaterUpdate).
+void MapWaterSetupModel(MapWaterSurface* water, float dt, const MathVec3& view, const MathVec3& sunDir,
+                        const uint8_t* sunColour, const MapWaterParams& params);
+// Builds the disc with material entry 0 when it is missing.
+void MapWaterBuildModel(MapWaterSurface* water);
+// Releases the disc and the technique's resources so the next update builds them anew.
 void MapWaterReleaseModel(MapWaterSurface* water);

@@ -1,5 +1,5 @@
 // Test knobs of the water surface (MapWater.cpp): what the last reflection was drawn from,
-// and the four wave phases all surfaces share.
+// the four wave phases, the scroll offsets and the noise phase all surfaces share.
 #pragma once
 
 #include <cstdint>
@@ -13,3 +13,11 @@ struct MapWaterReflectionRecord {
 };
 MapWaterReflectionRecord& MapWaterTestReflections();
 float* MapWaterTestWavePhases();
+
+// The scroll offsets and the noise phase all surfaces share.
+struct MapWaterScroll {
+    float pattern[2];
+    float bump[2];
+    float noisePhase;
+};
+MapWaterScroll& MapWaterTestScroll();

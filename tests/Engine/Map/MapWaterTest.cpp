@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Engine/Gr/GrImage.h"
 #include "Engine/Map/MapWater.h"
 #include "Engine/Map/MapWaterTestHooks.h"
 
@@ -211,6 +212,117 @@ TEST(MapWaterDisc, ANewPatternNameDropsTheDiscTheSameOneKeepsIt) {
         EXPECT_EQ(water->model == nullptr, gone);
         EXPECT_EQ(water->patternName == nullptr, !step.name || !*step.name);
     }
+    MapWaterDestroy(water);
+}
+
+}  // namespace
+
+namespace {
+
+// A texel of level `level` of a generated texture (bytesPerTexel bytes at column k, row j).
+const uint8_t* Texel(uint8_t** bits, Coord2u dims, uint32_t level, uint32_t k, uint32_t j, uint32_t bytesPerTexel) {
+    uint32_t n = dims.x >> level ? dims.x >> level : 1;
+    return bits[level] + bytesPerTexel * (j * n + k);
+}
+
+TEST(MapWaterTextures, EachLevelIsComputedAtItsOwnSize) {
+    struct Case {
+        uint32_t which, level, k, j;
+        int first, second;  // the second byte only for the two-byte ripples
+    };
+    const Case cases[] = {
+        {MAP_WATER_TEX_FRESNEL, 0, 0, 0, 255, 0},        // a grazing look reflects everything
+        {MAP_WATER_TEX_FRESNEL, 0, 128, 3, 9, 0},        // 255 / 1.5^8, truncated, on every row
+        {MAP_WATER_TEX_FRESNEL, 2, 16, 0, 42, 0},        // 64 x 1: column 16 is a quarter across
+        {MAP_WATER_TEX_FRESNEL, 3, 24, 0, 2, 0},         // 32 x 1
+        {MAP_WATER_TEX_FRESNEL, 8, 0, 0, 255, 0},        // 1 x 1
+        {MAP_WATER_TEX_PERTURBATION, 0, 128, 128, 112, 0},  // the centre: every ripple at phase 0
+        {MAP_WATER_TEX_PERTURBATION, 1, 64, 64, 84, 0},     // the next level ripples 0.75 as much
+        {MAP_WATER_TEX_PERTURBATION, 0, 0, 128, -14, -36},  // signed bytes
+        {MAP_WATER_TEX_PERTURBATION, 0, 10, 200, 44, -13},
+        {MAP_WATER_TEX_SPECULAR, 0, 128, 128, 255, 0},   // the spot's centre
+        {MAP_WATER_TEX_SPECULAR, 0, 166, 128, 26, 0},    // 255 (1 - r / 0.6)^8 at r = 38 / 256
+        {MAP_WATER_TEX_SPECULAR, 0, 0, 0, 0, 0},         // past the spot's reach: dark, not wrapped round
+        {MAP_WATER_TEX_SPECULAR, 1, 64, 64, 255, 0},
+    };
+    for (const Case& c : cases) {
+        uint32_t format = 0;
+        Coord2u dims{};
+        uint8_t** bits = MapWaterBuildTextureBits(c.which, &format, &dims);
+        uint32_t bytes = c.which == MAP_WATER_TEX_PERTURBATION ? 2 : 1;
+        const uint8_t* texel = Texel(bits, dims, c.level, c.k, c.j, bytes);
+        if (bytes == 2) {
+            EXPECT_EQ((int8_t)texel[0], c.first) << c.which << " level " << c.level << " at " << c.k << "," << c.j;
+            EXPECT_EQ((int8_t)texel[1], c.second) << c.which << " level " << c.level << " at " << c.k << "," << c.j;
+        } else {
+            EXPECT_EQ(texel[0], c.first) << c.which << " level " << c.level << " at " << c.k << "," << c.j;
+        }
+        GrImageFree(bits);
+    }
+    uint32_t format = 0;
+    Coord2u dims{};
+    uint8_t** bits = MapWaterBuildTextureBits(MAP_WATER_TEX_FRESNEL, &format, &dims);
+    EXPECT_EQ(format, (uint32_t)GR_FORMAT_A8);
+    EXPECT_EQ(dims.x, 256u);
+    EXPECT_EQ(dims.y, 4u);
+    EXPECT_EQ(GrImageCalcLevels(dims), 9u);  // down to 1 x 1, the height staying at 1
+    GrImageFree(bits);
+}
+
+// Every technique's resources as the technique table has them: what it reads is made, what
+// it does not is released, the pattern always stays; without noise names the 32 layers are
+// grey.
+TEST(MapWaterTechniques, ResourcesFollowTheTechniqueTable) {
+    MapWaterSurface* water = MapWaterCreate();
+    water->reflectWidth = 64;
+    water->reflectHeight = 32;
+    for (uint32_t caps : {0u, MAP_WATER_CAP_PROGRAMS}) {
+        for (uint32_t t : {1u, 4u, 0u, 2u, 3u, 1u}) {
+            HGrMaterial material = MapWaterBuildMaterial(water, t, 0, caps);
+            EXPECT_NE(material, nullptr) << "technique " << t << " caps " << caps;
+            if (material) HandleClose(HandleOf(material));
+            const MapWaterTechniqueUse& use = MAP_WATER_TECHNIQUE_USE[t];
+            EXPECT_NE(water->patternTexture, nullptr);
+            EXPECT_EQ(water->reflectTarget != nullptr, use.reflection) << t;
+            EXPECT_EQ(water->colourTexture != nullptr, use.colour) << t;
+            EXPECT_EQ(water->fresnelTexture != nullptr, use.fresnel) << t;
+            EXPECT_EQ(water->perturbationTexture != nullptr, use.perturbation) << t;
+            EXPECT_EQ(water->specularTexture != nullptr, use.specular) << t;
+            for (uint32_t layer = 0; layer < MAP_WATER_NOISE_LAYERS; ++layer)
+                EXPECT_EQ(water->noiseTexture[layer] != nullptr, use.noise) << t << " layer " << layer;
+        }
+    }
+    MapWaterDestroy(water);
+}
+
+// Technique 1 shows one noise layer after another, a new one every 3/32 s, and only while the
+// noise scale is not 0; dt 0 moves nothing.
+TEST(MapWaterTechniques, TheNoiseLayersTakeTurns) {
+    MapWaterSurface* water = MapWaterCreate();
+    water->reflectWidth = 64;
+    water->reflectHeight = 32;
+    water->technique = 1;
+    for (uint32_t layer = 0; layer < MAP_WATER_NOISE_LAYERS; ++layer)
+        water->material[layer] = MapWaterBuildMaterial(water, 1, layer, 0);
+    MapWaterBuildModel(water);
+    MapWaterParams p = Params(0, 0, 0);  // asks for technique 1
+    const uint8_t sun[3] = {255, 255, 255};
+    uint32_t feedback = 0;
+    MapWaterTestScroll() = {};
+    struct Step {
+        float dt, noiseScale;
+        uint32_t layer;
+    };
+    const Step steps[] = {
+        {0.0f, 1.0f, 0}, {5 * 3.0f / 32.0f, 1.0f, 5}, {0.0f, 1.0f, 5}, {3.0f / 32.0f, 0.0f, 5}, {28 * 3.0f / 32.0f, 1.0f, 1},
+    };
+    for (const Step& s : steps) {
+        p.value[1] = s.noiseScale;
+        MapWaterUpdate(water, s.dt, {0, 0, 0}, {0, 0, 1}, sun, p, &feedback);
+        EXPECT_EQ(water->technique, 1u);
+        EXPECT_EQ(water->noiseLayerShown, s.layer) << s.dt;
+    }
+    EXPECT_EQ(feedback, 1u);  // technique 1 reads the reflection
     MapWaterDestroy(water);
 }
 

@@ -118,11 +118,6 @@ FireworkObject CreateObject(uint32_t kind) {
     return object;
 }
 
-float Fade(const FireworkParticle& p, float s) {
-    if (p.fadeIn != 0.0f && s < p.fadeIn) return s / p.fadeIn;
-    float h = p.fadeIn + p.hold;
-    return s >= h ? 1.0f - (s - h) / (1.0f - h) : 1.0f;
-}
 
 void StepParticles(FireworksShow* show, float dt) {
     for (Array<FireworkParticle>& row : show->rows) {
@@ -153,7 +148,7 @@ void LightFromDriver(FireworksShow* show) {
             float s = std::fmin(1.0f, std::fmax(0.0f, p.age / p.life));
             MathVec3 towardsOrigin = Normalized(Scale(p.position, -1.0f));
             if (Dot(towardsOrigin, towardsOrigin) > 0.0f) GrLightSetDirection(show->light, &towardsOrigin, false);
-            GrLightSetColor(show->light, &p.colour, LIGHT_SHARE * Fade(p, s));
+            GrLightSetColor(show->light, &p.colour, LIGHT_SHARE * FireworksFade(p, s));
         }
     }
 }
@@ -162,7 +157,13 @@ void LightFromDriver(FireworksShow* show) {
 
 uint32_t FireworksLiveObjects() { return s_liveObjects; }
 
-void FireworksUpdate(FireworksShow* show, float dt, const MathVec3&) {
+float FireworksFade(const FireworkParticle& p, float s) {
+    if (p.fadeIn != 0.0f && s < p.fadeIn) return s / p.fadeIn;
+    float h = p.fadeIn + p.hold;
+    return s >= h ? 1.0f - (s - h) / (1.0f - h) : 1.0f;
+}
+
+void FireworksUpdate(FireworksShow* show, float dt, const MathVec3& view) {
     for (uint32_t kind = 0; kind < FIREWORKS_KINDS; ++kind) {
         show->timers[kind] -= dt;
         if (show->timers[kind] > 0.0f) continue;
@@ -186,17 +187,23 @@ void FireworksUpdate(FireworksShow* show, float dt, const MathVec3&) {
     }
     show->objects.SetCount(kept);
     LightFromDriver(show);
+    // The quads face the camera: half axes across the view, level, and up from it.
+    MathVec3 right = Normalized({view.y, -view.x, 0.0f});
+    MathVec3 up = {view.y * right.z - view.z * right.y, view.z * right.x - view.x * right.z,
+                   view.x * right.y - view.y * right.x};
+    FireworksBuildRows(show, Scale(right, 0.5f), Scale(up, 0.5f));
 }
 
 void FireworksDestroy(FireworksShow* show) {
     if (!show) return;
     s_liveObjects -= show->objects.Count();
+    FireworksDestroyDrawing(show);
     EnvClose(show->light);
     delete show;
 }
 
-uint32_t EnvFireworksStart(Environment* environment, const char16_t* const[4], const char16_t* sky, const char16_t*,
-                           uint32_t palette) {
+uint32_t EnvFireworksStart(Environment* environment, const char16_t* const textures[4], const char16_t* sky,
+                           const char16_t* sound, uint32_t palette) {
     if (environment->fireworks) return 0;
     FireworksShow* show = new FireworksShow;
     show->palette = palette;
@@ -204,6 +211,7 @@ uint32_t EnvFireworksStart(Environment* environment, const char16_t* const[4], c
     show->light = GrLightCreate(GR_LIGHT_DIRECTIONAL, &black, 0.0f);
     MathVec3 down = {0.0f, 0.0f, 1.0f};
     GrLightSetDirection(show->light, &down, false);
+    FireworksCreateDrawing(show, textures, sound);
     environment->fireworks = show;
     environment->savedGlobal = environment->global.params;
     EnvRecordAcquireNames(&environment->savedGlobal);

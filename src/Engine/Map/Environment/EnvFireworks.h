@@ -9,7 +9,10 @@
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Math.h"
+#include "Engine/Gr/GrDynamic.h"
 #include "Engine/Gr/GrLight.h"
+#include "Engine/Gr/GrModel.h"
+#include "Engine/Sound/SndPlay.h"
 
 struct Environment;
 
@@ -43,6 +46,9 @@ struct FireworksShow {
     HGrLight light = nullptr;
     bool lightBusy = false;
     uint32_t palette = 0;
+    HGrDynaset geosets[FIREWORKS_ROWS] = {};  // one per row, rewritten each frame
+    HGrModel model = nullptr;                 // the four rows
+    HSound sound = nullptr;                   // the show's looping sound, or none
 };
 
 // Non-zero when the show started; 0, changing nothing, while one runs. The names are the
@@ -51,4 +57,15 @@ uint32_t EnvFireworksStart(Environment* environment, const char16_t* const textu
                            const char16_t* sound, uint32_t palette);
 void FireworksUpdate(FireworksShow* show, float dt, const MathVec3& view);
 void FireworksDestroy(FireworksShow* show);
+// Adds the show's model (EnvRender).
+void FireworksRender(FireworksShow* show, Array<HGrModel>* models);
 uint32_t FireworksLiveObjects();  // over all shows
+
+// Drawing and sound (EnvFireworksDraw.cpp): the four rows' dynamic geosets, materials (a
+// missing texture name draws white) and model, and the sound played looping when named.
+void FireworksCreateDrawing(FireworksShow* show, const char16_t* const textures[FIREWORKS_ROWS], const char16_t* sound);
+void FireworksDestroyDrawing(FireworksShow* show);
+// Rewrites every row as quads facing the camera along the half axes right and up.
+void FireworksBuildRows(FireworksShow* show, const MathVec3& right, const MathVec3& up);
+// A particle's fade at the share s of its life.
+float FireworksFade(const FireworkParticle& particle, float s);

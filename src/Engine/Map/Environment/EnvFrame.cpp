@@ -79,6 +79,7 @@ void EnvRender(Environment* environment, const MathVec3* camera, Array<HGrModel>
     }
     EnvCloudsRender(environment, camera[0], environment->rect, models);
     EnvSkyRender(environment, models);
+    if (environment->fireworks) FireworksRender(environment->fireworks, models);
 }
 void EnvSetFogScale(float scale) { s_fogScale = scale < ENV_MIN_FOG_SCALE ? ENV_MIN_FOG_SCALE : scale; }
 float EnvGetFogScale() { return s_fogScale; }

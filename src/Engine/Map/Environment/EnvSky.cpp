@@ -5,9 +5,11 @@
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Mem.h"
+#include "Engine/Gr/Gr.h"
 #include "Engine/Gr/GrGeoset.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTransform.h"
+#include "Engine/Gr/Ddi/GrMode.h"
 #include "Engine/Map/Environment/EnvApi.h"
 #include "Engine/Map/Environment/EnvInternal.h"
 
@@ -57,6 +59,19 @@ HGrGeoset CreateDome(float r) {
                           GR_GEOSET_ADOPT_INDICES | GR_GEOSET_ADOPT_VERTICES);
 }
 
+HGrModel CreateDomeModel(float farDist) {
+    const uint32_t clear = 0;
+    HGrGeoset dome = CreateDome(farDist);
+    HGrMaterial material = GrMaterialCreateColorSimple(&clear);
+    HGrModel model = GrModelCreate(1, &dome, &material, nullptr, nullptr);
+    GrModelSetLayer(model, SKY_LAYER);
+    GrTransformIdentity(GR_TRANSFORM_WORLD);
+    GrModelSetTransform(model, 0);
+    EnvClose(material);
+    EnvClose(dome);
+    return model;
+}
+
 HGrTexture CachedOrLoaded(EnvSky* sky, const char16_t* name, bool cacheFirst) {
     if (cacheFirst)
         for (uint32_t i = 0; i < sky->cache.Count(); ++i)
@@ -103,9 +118,20 @@ void SelectLayers(Environment* environment) {
     }
     sky->thirdLayer = present[2];
     if (pairs) {
-        HGrMaterial material = LayerMaterial(sky, pairs, layers[0], layers[1], present[1]);
+        HGrMaterial material = nullptr;
+        if (sky->useShaders) {
+            HGrTexture textures[2 * ENV_MAX_LAYERS];
+            for (uint32_t i = 0; i < pairs; ++i) textures[2 * i] = layers[0][i], textures[2 * i + 1] = layers[1][i];
+            material = EnvSkyShaderMaterial(false, pairs, textures, sky->caps);
+        }
+        if (!material) material = LayerMaterial(sky, pairs, layers[0], layers[1], present[1]);
         GrModelSetMaterial(sky->dome, 0, material);
         EnvClose(material);
+        if (sky->cloudDome) {
+            HGrMaterial clouds = EnvSkyShaderMaterial(true, pairs, layers[2], sky->caps);
+            GrModelSetMaterial(sky->cloudDome, 0, clouds);
+            EnvClose(clouds);
+        }
     }
     for (auto& layer : layers)
         for (HGrTexture& texture : layer) EnvClose(texture);
@@ -152,14 +178,10 @@ void Create(Environment* environment, const EnvParams& blended) {
     sky->built = true;
     uint32_t clear = 0;
     sky->placeholder = GrTextureCreateColor(&clear);
-    HGrGeoset dome = CreateDome(sky->farDist);
-    HGrMaterial material = GrMaterialCreateColorSimple(&clear);
-    sky->dome = GrModelCreate(1, &dome, &material, nullptr, nullptr);
-    GrModelSetLayer(sky->dome, SKY_LAYER);
-    GrTransformIdentity(GR_TRANSFORM_WORLD);
-    GrModelSetTransform(sky->dome, 0);
-    EnvClose(material);
-    EnvClose(dome);
+    sky->caps = EnvDeviceReady() ? GrDeviceGetMetric(nullptr, GR_METRIC_CAPS) : 0;
+    sky->useShaders = EnvSkyUsesShaders(sky->caps);
+    sky->dome = CreateDomeModel(sky->farDist);
+    if (sky->useShaders) sky->cloudDome = CreateDomeModel(sky->farDist);
     CreateSun(sky, blended.sky, environment->lights.direction);
     EnvSkyCacheTexture(sky, environment->global.params.sky.skyTexture[0]);
     for (uint32_t i = 0; i < environment->envArray.Count(); ++i) {
@@ -203,7 +225,10 @@ void EnvSkyUpdate(Environment* environment, float dt, const EnvParams& blended) 
         SelectLayers(environment);
         sky->selectionKey = signature;
     }
-    if (selection->Count() == 2) {
+    if (selection->Count() == 2 && sky->useShaders) {
+        EnvSkySetConstant(ENV_SKY_BLEND_WEIGHTS0, 0.0f, 0.0f, 0.0f, (*selection)[0].weight);
+        EnvSkySetConstant(ENV_SKY_BLEND_WEIGHTS1, 0.0f, 0.0f, 0.0f, (*selection)[1].weight);
+    } else if (selection->Count() == 2) {
         uint32_t c = 255 - (uint32_t)std::floor((*selection)[0].weight * 255.0f);
         sky->domeColour = c << 24 | c << 16 | c << 8 | c;
         GrModelSetColor(sky->dome, &sky->domeColour);
@@ -215,12 +240,26 @@ void EnvSkyUpdate(Environment* environment, float dt, const EnvParams& blended) 
 void EnvSkyRender(Environment* environment, Array<HGrModel>* models) {
     EnvSky* sky = &environment->sky;
     if (!sky->built) return;
-    float turns = sky->scrollU / TWO_PI;
-    MathVec3 shift = {std::fmod(turns, 1.0f), 0.0f, 0.0f};
-    GrTransformIdentity(GR_TRANSFORM_TEXTURE);
-    GrTransformTranslate(GR_TRANSFORM_TEXTURE, &shift);
-    GrModelSetMatrix(sky->dome, 0);
+    const EnvSkyGroup& group = environment->current.sky;
+    float drift = std::fmod(sky->scrollU / TWO_PI, 1.0f);
+    if (sky->useShaders) {
+        EnvSkySetConstant(ENV_SKY_HAZE_SCALE, EnvSkyHazeScale(group.skyHazeRange), -group.skyHazeBias, 0.0f, 0.0f);
+        EnvSkySetConstant(ENV_SKY_CLOUD_SCROLL1, drift, 0.0f, 0.0f, 0.0f);
+        if (sky->cloudDome)
+            EnvSkySetConstant(ENV_SKY_CLOUD_SCROLL2, std::fmod(sky->scrollV / TWO_PI, 1.0f), 0.0f, 0.0f, 0.0f);
+    } else {
+        MathVec3 shift = {drift, 0.0f, 0.0f};
+        GrTransformIdentity(GR_TRANSFORM_TEXTURE);
+        GrTransformTranslate(GR_TRANSFORM_TEXTURE, &shift);
+        GrModelSetMatrix(sky->dome, 0);
+    }
     models->Add(sky->dome);
+    if (sky->cloudDome && sky->thirdLayer) {
+        GrTransformIdentity(GR_TRANSFORM_WORLD);
+        GrTransformScale(GR_TRANSFORM_WORLD, EnvSkyCloudDomeScale(group.skyCloudDomeScale));
+        GrModelSetTransform(sky->cloudDome, 0);
+        models->Add(sky->cloudDome);
+    }
     if (sky->sun) models->Add(sky->sun);
 }
 
@@ -228,6 +267,7 @@ void EnvSkyReset(Environment* environment) { environment->sky.selectionKey = {};
 
 void EnvSkyDestroy(EnvSky* sky) {
     EnvClose(sky->dome);
+    EnvClose(sky->cloudDome);
     EnvClose(sky->sun);
     EnvClose(sky->placeholder);
     for (uint32_t i = 0; i < sky->cache.Count(); ++i) {

@@ -1,11 +1,15 @@
 // Fireworks: the night look and its undoing, the cap on live objects, what bursts emit.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "Base/Rtl/Rand.h"
 #include "Base/Rtl/RandCrt.h"
 #include "Engine/Map/Environment/EnvApi.h"
 #include "Engine/Map/Environment/EnvFireworks.h"
 #include "Engine/Map/Environment/EnvFrame.h"
+#include "Engine/Gr/GrDynamic.h"
 #include "EnvChunkKit.h"
 
 namespace {
@@ -106,6 +110,55 @@ TEST_F(EnvFireworksShow, BurstsEmitTheirSparksAndOneLightParticle) {
     for (int i = 0; i < 25; ++i) FireworksUpdate(show, 0.1f, {1, 0, 0});
     EXPECT_EQ(Particles(0) + Particles(1), 0u);
     EXPECT_FALSE(show->lightBusy);
+}
+
+}  // namespace
+
+namespace {
+
+// Each row is drawn as quads facing the camera: four corners at the particle's current size
+// along the half axes, its colour's alpha scaled by the fade; the show's model goes with the
+// environment's models.
+TEST_F(EnvFireworksShow, RowsAreDrawnAsFadingCameraFacingQuads) {
+    ASSERT_EQ(Start(), 1u);
+    FireworksShow* show = m_env->fireworks;
+    ASSERT_NE(show->model, nullptr);
+    for (Array<FireworkParticle>& row : show->rows) row.SetCount(0);
+    // Half way through a life of 2 s, past fade-in 0.1 and hold 0.3: fade 1 - 0.1 / 0.6.
+    show->rows[1].Add({{100, 200, -300}, {0, 0, 0}, {0, 0, 0}, 1.0f, 2.0f, 100.0f, 1000.0f, 0x80FF2010, false, 0.1f,
+                       0.3f});
+    // Looking along +x: across is (0, -0.5, 0), up is (0, 0, -0.5) (heights grow as z falls).
+    FireworksBuildRows(show, {0, -0.5f, 0}, {0, 0, -0.5f});
+    auto* v = (const float*)GrDynasetLockVertices(show->geosets[1], 4);
+    const float size = 550.0f;  // 100 + 900 x 0.5
+    const float expected[4][3] = {{100, 200 + 0.5f * size, -300 - 0.5f * size},
+                                  {100, 200 - 0.5f * size, -300 - 0.5f * size},
+                                  {100, 200 - 0.5f * size, -300 + 0.5f * size},
+                                  {100, 200 + 0.5f * size, -300 + 0.5f * size}};
+    const float fade = 1.0f - 0.1f / 0.6f;
+    const uint32_t alpha = (uint32_t)(128.0f * std::floor(fade * 255.0f) / 255.0f);
+    for (uint32_t k = 0; k < 4; ++k) {
+        const float* vertex = v + 6 * k;
+        EXPECT_FLOAT_EQ(vertex[0], expected[k][0]) << k;
+        EXPECT_FLOAT_EQ(vertex[1], expected[k][1]) << k;
+        EXPECT_FLOAT_EQ(vertex[2], expected[k][2]) << k;
+        uint32_t colour;
+        memcpy(&colour, vertex + 3, 4);
+        EXPECT_EQ(colour, alpha << 24 | 0xFF2010u) << k;
+    }
+    const MathVec3 min = {100, 200 - 0.5f * size, -300 - 0.5f * size}, max = {100, 200 + 0.5f * size, -300 + 0.5f * size};
+    GrDynasetUnlockVertices(show->geosets[1], &min, &max);
+    const uint16_t* indices = GrDynasetLockIndices(show->geosets[1], 6);
+    const uint16_t quad[6] = {0, 1, 3, 3, 1, 2};
+    for (uint32_t k = 0; k < 6; ++k) EXPECT_EQ(indices[k], quad[k]);
+    GrDynasetUnlockIndices(show->geosets[1]);
+
+    Array<HGrModel> models;
+    const MathVec3 camera[2] = {{0, 0, -100}, {1, 0, -100}};
+    EnvRender(m_env, camera, &models);
+    bool drawn = false;
+    for (uint32_t i = 0; i < models.Count(); ++i) drawn = drawn || models[i] == show->model;
+    EXPECT_TRUE(drawn);
 }
 
 }  // namespace
