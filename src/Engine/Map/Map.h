@@ -45,8 +45,8 @@ bool MapBloatTerrainTexture(uint32_t bytes, const void* data, Array<uint8_t>* ne
 
 // 1 while a current map exists, else 0.
 int MapIsCreated();
-// Non-zero when the current map's path data were found not to match the server's. The path
-// data are not compared yet: always 0.
+// Non-zero when the current map's path data say they no longer match what they were built
+// from (the server's map); 0 without a map or path data.
 int MapPathMismatch();
 // Non-zero when the segment from..to is blocked by a placed prop or, with flag 0x10, by the
 // terrain; *fraction tells where along it (0..1) the nearer blocker lies. Equal end points

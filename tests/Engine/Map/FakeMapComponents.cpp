@@ -97,6 +97,7 @@ bool PathQueryDirection(PathState*, const PathPosition&, const MathVec2&, float,
 }
 bool PathIsWalkable(PathState*, const MathRect&, const PathPosition&) { return false; }
 bool PathIsNearPathData(PathState*, const PathPosition&) { return false; }
+bool PathDataIsCurrent(const PathState*) { return true; }
 float PathQueryObstacle(PathState*, const MathRect&, const MathVec2&, const MathVec2&, float, const MathRect&,
                         MathVec2*, float*) {
     return 0.0f;

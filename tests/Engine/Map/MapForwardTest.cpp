@@ -96,8 +96,10 @@ TEST_F(MapForwardTest, GroundNormalVerticesAndLight) {
 }
 
 TEST_F(MapForwardTest, PathPropsAndWaterWithoutTheirData) {
-    // An empty map has no path data: nothing is known, the path finder is empty.
+    // An empty map has no path data: nothing is known, the path finder is empty, and
+    // nothing says it does not match.
     EXPECT_EQ(MapIsPathEmpty(), 1u);
+    EXPECT_EQ(MapPathMismatch(), 0);
     EXPECT_EQ(MapIsPathPointKnown({0.0f, 0.0f, 0, 0}), 0u);
     // No prop is met; names past the props are fatal.
     MathVec3 point = {1, 2, 3};
