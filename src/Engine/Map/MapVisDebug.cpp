@@ -4,6 +4,7 @@
 // colour, so the colours need no vertex colours.
 
 #include <algorithm>
+#include <cfloat>
 #include <cstring>
 #include <vector>
 
@@ -130,6 +131,9 @@ void FillLines(DebugView& v, const MapVisDebugSource& src) {
     for (int32_t r = r0; r < r1; ++r) {
         for (int32_t c = c0; c < c1; ++c) {
             const MapVisBlock& b = src.grid[r * MAP_VIS_GRID_STRIDE + c];
+            // Blocks off the map are walls reaching the largest height there is: no ground to
+            // box, and boxes that tall would swamp the model's bounds.
+            if (!(b.top > -FLT_MAX)) continue;
             const bool seen = (src.rayBits[r * MAP_CX_DWORDS + c / 32] >> (c % 32)) & 1;
             const uint32_t colour = c == cx && r == cy ? MAP_VIS_DEBUG_CAMERA : seen ? MAP_VIS_DEBUG_SEEN : MAP_VIS_DEBUG_HIDDEN;
             const float x = src.west + MAP_VIS_BLOCK_WORLD * (float)c, y = src.north - MAP_VIS_BLOCK_WORLD * (float)r;

@@ -27,13 +27,13 @@ TEST(MapVisDebugRender, TheBoxesRoundTheCameraMatchTheirImage) {
             MapVisReset();
             MapData* map = MapCreateEmpty(MAP_TYPE_CLIENT, &dims, &progress);
             PropSetSlot(PROP_SLOT_MAP, map);
-            // Low ground with a wall across it three cells east of the camera's cell: the
+            // Low ground with a wall across it two cells east of the camera's cell: the
             // blocks behind the wall are hidden (red), the rest seen (green), the camera's
             // block blue.
             TrnTerrain* terrain = map->terrain;
             for (uint32_t y = 0; y <= terrain->dims[1]; ++y)
                 for (uint32_t x = 0; x <= terrain->dims[0]; ++x)
-                    terrain->mapMgr.heights.At(x, y) = x >= 35 && x <= 36 ? -1500.0f : -100.0f;
+                    terrain->mapMgr.heights.At(x, y) = x >= 34 && x <= 38 ? -1500.0f : -100.0f;
             static GrGridSpan spans[400];
             for (GrGridSpan& s : spans) s = {-1000000, 1000000};
             MapVisTestSetSpans(spans);

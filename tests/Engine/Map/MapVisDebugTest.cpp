@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -175,6 +176,26 @@ TEST_F(MapVisDebugTest, TheFrameBuildsAndDrawsTheViewWhileThePreferenceIsOn) {
     for (uint32_t i = 0; i < on.Count(); ++i) lines |= on[i] == debug[0];
     EXPECT_TRUE(lines);
     EXPECT_EQ(MapVisTestDebugLines(MAP_VIS_DEBUG_CAMERA).size(), 72u);
+}
+
+}  // namespace
+
+namespace {
+
+// Near the map's west edge the window's blocks off the map are walls: they get no boxes.
+TEST_F(MapVisDebugTest, BlocksOffTheMapGetNoBoxes) {
+    uint32_t changed = 0, water = 0;
+    MapVisUpdate(-SIDE / 2 + 500.0f, 0.0f, -900.0f, 1.0e6f, &changed, &water);
+    MapVisBuildDebug();
+    size_t ends = 0;
+    for (uint32_t colour = 0; colour < MAP_VIS_DEBUG_LINE_COLOURS; ++colour) {
+        const std::vector<float>& lines = MapVisTestDebugLines(colour);
+        ends += lines.size() / 3;
+        for (float v : lines) ASSERT_GT(v, -FLT_MAX);
+    }
+    // The camera (cell 5) stands in window block 194, the map beginning at block 192: of the
+    // 32 columns of boxes (178 to 209) the 14 west of the map are left out.
+    EXPECT_EQ(ends, 18u * 32u * 24u);
 }
 
 }  // namespace
