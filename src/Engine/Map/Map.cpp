@@ -5,6 +5,7 @@
 #include "Base/Rtl/Prop.h"
 #include "Engine/Event/Event.h"
 #include "Engine/Map/MapData.h"
+#include "Engine/Map/Path/Path.h"
 #include "Engine/Map/MapVis.h"
 #include "Engine/Sound/SndPlay.h"
 
@@ -64,5 +65,8 @@ void MapUnload() {
 
 int MapIsCreated() { return MapGetCurrent() != nullptr; }
 
-int MapPathMismatch() { return 0; }
+int MapPathMismatch() {
+    const MapData* map = MapGetCurrent();
+    return map && map->path && !PathDataIsCurrent(map->path) ? 1 : 0;
+}
 

@@ -45,8 +45,8 @@ bool MapBloatTerrainTexture(uint32_t bytes, const void* data, Array<uint8_t>* ne
 
 // 1 while a current map exists, else 0.
 int MapIsCreated();
-// Non-zero when the current map's path data were found not to match the server's. The path
-// data are not compared yet: always 0.
+// Non-zero when the current map's path data say they no longer match what they were built
+// from (the server's map); 0 without a map or path data.
 int MapPathMismatch();
 // Non-zero when the segment from..to is blocked by a placed prop or, with flag 0x10, by the
 // terrain; *fraction tells where along it (0..1) the nearer blocker lies. Equal end points
@@ -116,6 +116,14 @@ void MapSetPropState(uint32_t propId, uint32_t value);
 void MapSetPropAnimation(uint32_t propId, uint32_t value, uint32_t flags);
 void MapSetPropColor(uint32_t propId, const uint32_t* record);
 void MapSetPropValue(uint32_t propId, uint32_t a, uint32_t b);
+// The props' debug display mode steps on; the name (model file) of the prop at an index
+// (fatal past the props: "propIndex < props->propArray.Count()").
+void MapCyclePropVisMode();
+const char16_t* MapGetPropName(uint32_t index);
+// The prop a ray from origin along direction (t in units of direction) meets nearest
+// within 25000, tested on its bounding cylinder and then its drawn models: 1 with its
+// index and the point met (when asked), else 0 with index -1.
+int MapPickProp(const MathVec3& origin, const MathVec3& direction, MathVec3* point, int32_t* index);
 // The line-of-sight state of a keyed placement (1 and 2 switch the solids flagged 0x1 and
 // 0x2 on, 0 both off); nothing without a map or sight data.
 void MapSightSet(uint32_t propId, uint32_t state);
@@ -131,6 +139,16 @@ void MapEnvFade(uint32_t a, uint32_t b, float seconds);
 void MapEnvFireworksStart(const char16_t* const paths[6], uint32_t mode);
 void MapEnvFireworksStop();
 float MapGetWaterLevel();
+// The current environment's water mode.
+uint32_t MapGetWaterMode();
+// The terrain's 16-bit tile slot values by tile byte, *count of them. The terrain keeps no
+// tile slots yet: none (null, 0).
+const uint16_t* MapGetTerrainTileSlots(uint32_t* count);
+// The map's mission start points of a type (0 to 2; fatal past them: "type <
+// MAP_MISSION_START_TYPES"): one by index (null past the count) and their count.
+struct MapMissionStart;
+const MapMissionStart* MapGetMissionStart(uint32_t type, uint32_t index);
+uint32_t MapGetMissionStartCount(uint32_t type);
 // The map's mission camera ("map": a current map is needed).
 void MapGetMissionCamera(float eye[3], float target[3]);
 // The terrain's tile surface values.

@@ -10,10 +10,12 @@
 #include "Engine/Map/MapData.h"
 #include "Engine/Map/MapTestHooks.h"
 #include "Engine/Map/Path/Path.h"
+#include "Engine/Map/PathEngine/Pe.h"
 #include "Engine/Map/Props/PropsFrame.h"
 #include "Engine/Map/Sight/Sight.h"
 #include "Engine/Map/Terrain/TrnFrame.h"
 #include "Engine/Map/Terrain/TrnMap.h"
+#include "Engine/Map/Terrain/TrnQueryLine.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 #include "Engine/Model/Model.h"
 
@@ -49,6 +51,20 @@ void ClampToMap(const MapData* map, const char* caller, float* x, float* y, uint
     *y = MapClampCoord(*y, r.y0 + my, r.y1 - my);
 }
 
+// The ground class of a prop's walkable plane, from its model's file flags.
+uint32_t PropSurfaceType(MapData* map, uint32_t plane) {
+    int32_t prop = -1, layer = -1;
+    if (map->path) PathGetProp(map->path, plane, &prop, &layer);
+    HModel model = prop >= 0 && map->props ? PrGetModel(map->props, prop) : nullptr;
+    if (!model) return 0;
+    const uint32_t flags = ModelGetFileFlags(model);
+    HandleClose(HandleOf(model));
+    if (flags & 0x100) return 28;
+    if (flags & 0x10) return 40;
+    if (flags & 0x80) return 12;
+    return 0;
+}
+
 }  // namespace
 
 void MapTestResetLogThrottle() { s_logged = false; }
@@ -60,6 +76,15 @@ int MapQueryAltitude(const MapPoint& position, float radius, float* altitude, Ma
         if (altitude) *altitude = 0.0f;
         if (normal) *normal = {0.0f, 0.0f, -1.0f};
         return 0;
+    }
+    if (map->pathEngine && PeIsActive(map->pathEngine)) {
+        // The outside engine's mesh holds the ground; its floors are not the terrain's.
+        if (normal) *normal = {0.0f, 0.0f, -1.0f};
+        float found = 0.0f;
+        const int ok = PeQueryAltitude(map->pathEngine, {position.x, position.y, position.plane, position.reserved},
+                                       &found);
+        if (altitude) *altitude = ok ? found : 0.0f;
+        return ok;
     }
     float x = position.x, y = position.y;
     ClampToMap(map, "MapQueryAltitude", &x, &y, position.plane);
@@ -127,8 +152,7 @@ int MapIntersectTerrain(const MathVec3& start, const MathVec3& direction, float*
 
 uint32_t MapGetSurfaceType(const MapPoint& position) {
     MapData* map = MapRequireCurrent();
-    // Props carry no models yet: a prop plane has no class of its own.
-    if (position.plane > 0) return 0;
+    if (position.plane > 0) return PropSurfaceType(map, position.plane);
     uint32_t coord[2];
     if (!map->terrain || !TrnQueryTileCoord(map->terrain, {position.x, position.y}, coord)) return 0;
     uint32_t surface = TrnMapGetTileSurface(map->terrain, coord[0], coord[1]) & MAP_SURFACE_MASK;
@@ -171,4 +195,32 @@ void MapSetPropPlaneEnabled(uint32_t propId, uint32_t layer, uint32_t enabled) {
     if (!plane) return;
     if (enabled) PathSetMapEnabled(map->path, plane);
     else PathSetMapDisabled(map->path, plane);
+}
+
+uint32_t MapQueryTerrainLine(const MathVec2& from, const MathVec2& to, Array<MathVec3>* points) {
+    MapData* map = MapRequireCurrent();
+    points->SetCount(0);
+    return map->terrain ? TrnLineQuery(map->terrain, from, to, points) : 0;
+}
+
+void MapQueryTerrainGeometry(const MapPoint& position, float radius, MathVec3* normal) {
+    MapData* map = MapRequireCurrent();
+    // A prop's floor is level, as the altitude query answers for it.
+    if (position.plane || !map->terrain) {
+        *normal = {0.0f, 0.0f, -1.0f};
+        return;
+    }
+    TrnQueryNormalInCircle(map->terrain, {position.x, position.y, radius}, normal);
+}
+
+uint32_t MapQueryVertices(const MathRect& worldRect, uint32_t alignment, TrnSampleRect* vertexRect,
+                          uint32_t centreVertex[2], uint32_t vertexCounts[2]) {
+    ASSERT_TEXT(vertexRect, "vertexRect");
+    return TrnQueryWorldToVertexRect(MapRequireCurrent()->terrain, worldRect, alignment, vertexRect, centreVertex,
+                                     vertexCounts);
+}
+
+uint32_t MapGetTerrainLight(const uint32_t coord[2]) {
+    MapData* map = MapRequireCurrent();
+    return map->terrain ? TrnQueryLight(map->terrain, coord) : 0;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "Base/Rtl/Array.h"
 #include "Base/Rtl/Math.h"
 #include "Engine/Map/MapPath.h"
 #include "Engine/Map/Terrain/TrnSampleMap.h"
@@ -37,3 +38,16 @@ void MapGetTerrainHeightIter(TrnSampleIter<float>* iter, const TrnSampleRect& re
 void MapGetTerrainTileIter(TrnSampleIter<uint8_t>* iter, const TrnSampleRect& rect);
 // Enables or disables the walkable plane of a prop's layer; unknown props do nothing.
 void MapSetPropPlaneEnabled(uint32_t propId, uint32_t layer, uint32_t enabled);
+// The terrain's profile under the segment from..to: points (x, y, altitude) where it
+// crosses the terrain's cell lines, both ends included, in order from `from`. 0 (no
+// points) when the segment lies wholly off the terrain.
+uint32_t MapQueryTerrainLine(const MathVec2& from, const MathVec2& to, Array<MathVec3>* points);
+// The ground's unit normal under a position, averaged within radius; (0, 0, -1) on a prop
+// plane.
+void MapQueryTerrainGeometry(const MapPoint& position, float radius, MathVec3* normal);
+// A world rectangle as the terrain's vertex rectangle (TrnQueryWorldToVertexRect): 1 when
+// it is not empty. Fatal: no vertex rectangle ("vertexRect").
+uint32_t MapQueryVertices(const MathRect& worldRect, uint32_t alignment, TrnSampleRect* vertexRect,
+                          uint32_t centreVertex[2], uint32_t vertexCounts[2]);
+// The terrain's light byte (0-255) at a vertex; coordinates past the terrain read its edge.
+uint32_t MapGetTerrainLight(const uint32_t coord[2]);

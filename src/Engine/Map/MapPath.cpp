@@ -9,6 +9,7 @@
 #include "Engine/Map/MapData.h"
 #include "Engine/Map/Path/Path.h"
 #include "Engine/Map/Path/PathData.h"
+#include "Engine/Map/PathEngine/Pe.h"
 
 // The map's walking queries forward to the path finder of the current map. Without a map
 // the rectangle is empty, the ground lies at 0 and no path leads anywhere.
@@ -29,6 +30,20 @@ MapData* MapWithPath() {
     return map && map->path ? map : nullptr;
 }
 
+// The current map's outside path engine when it has a mesh: it answers the walking queries.
+const PeHolder* ActiveEngine() {
+    MapData* map = MapGetCurrent();
+    return map && map->pathEngine && PeIsActive(map->pathEngine) ? map->pathEngine : nullptr;
+}
+
+PePosition ToEngine(const MapPoint& p) { return {p.x, p.y, p.plane, p.reserved}; }
+
+// The engine's knots into the caller's array (the two records are laid out alike, but
+// are copied field by field all the same).
+void EngineQueryOut(const std::vector<PePosition>& from, uint32_t count, MapPoint* points) {
+    for (uint32_t i = 0; i < count; ++i) points[i] = {from[i].x, from[i].y, from[i].plane, from[i].reserved};
+}
+
 // Path points back to map points, in place of the caller's array.
 void CopyOut(const PathPosition* from, uint32_t count, MapPoint* points) {
     for (uint32_t i = 0; i < count; ++i) points[i] = ToMap(from[i]);
@@ -45,6 +60,16 @@ void MapGetRect(MathRect* out) {
 uint32_t MapIsPathPointFree(const MapPoint& position) {
     MapData* map = MapWithPath();
     return map && PathIsWalkable(map->path, map->params.rect, ToPath(position)) ? 1 : 0;
+}
+
+uint32_t MapIsPathPointKnown(const MapPoint& position) {
+    MapData* map = MapWithPath();
+    return map && PathIsNearPathData(map->path, ToPath(position)) ? 1 : 0;
+}
+
+uint32_t MapIsPathEmpty() {
+    MapData* map = MapWithPath();
+    return !map || !map->path->staticData || map->path->staticData->map.empty() ? 1 : 0;
 }
 
 float MapQueryPathDistance(const MapPoint& a, const MapPoint& b, float limit, uint32_t straight) {
@@ -83,6 +108,15 @@ void MapQueryPath(const MapPoint& from, const MapPoint& to, float maxDistance, u
         *count = 1;
         return;
     }
+    if (const PeHolder* engine = ActiveEngine()) {
+        std::vector<PePosition> knots(maxCount);
+        uint32_t found = 0;
+        PeQueryPath(engine, ToEngine(from), ToEngine(to), 0, maxDistance, maxCount, &found, knots.data());
+        found = found < maxCount ? found : maxCount;
+        EngineQueryOut(knots, found, points);
+        *count = found;
+        return;
+    }
     MapData* map = MapWithPath();
     if (!map) return;
     std::vector<PathPosition> out(maxCount);
@@ -115,6 +149,15 @@ void MapQueryPathDirection(const MapPoint& from, float vx, float vy, uint32_t fl
     ASSERT_TEXT(count, "pathCount");
     ASSERT_TEXT(points, "pathArray");
     *count = 0;
+    if (const PeHolder* engine = ActiveEngine()) {
+        std::vector<PePosition> knots(maxCount);
+        uint32_t found = 0;
+        PeQueryDirection(engine, ToEngine(from), vx, vy, flags, maxCount, &found, knots.data());
+        ASSERT_TEXT(found <= maxCount, "*pathCount <= maxCount");
+        EngineQueryOut(knots, found, points);
+        *count = found;
+        return;
+    }
     float length = sqrtf(vx * vx + vy * vy);
     if (length == 0.0f) {
         points[0] = from;

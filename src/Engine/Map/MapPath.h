@@ -22,6 +22,11 @@ float MapQueryAltitudeAt(const MapPoint& position, float radius);
 // Non-zero when the path finder places the position exactly where it is, unblocked (the
 // walkability test some callers know as MapIsWalkable).
 uint32_t MapIsPathPointFree(const MapPoint& position);
+// Non-zero when the path finder can place the position (on its path data or within 50
+// units of it).
+uint32_t MapIsPathPointKnown(const MapPoint& position);
+// Non-zero when the current map's path finder holds no path data (or there is none).
+uint32_t MapIsPathEmpty();
 // The length of the path between two positions, at most limit + 1; straight non-zero
 // measures the straight 2-D distance instead.
 float MapQueryPathDistance(const MapPoint& a, const MapPoint& b, float limit, uint32_t straight);

@@ -8,6 +8,7 @@
 #include "Engine/Map/MapGround.h"
 #include "Engine/Map/Occluders/Occluders.h"
 #include "Engine/Map/Path/Path.h"
+#include "Engine/Map/Props/Props.h"
 #include "Engine/Map/Props/PropsFrame.h"
 #include "Engine/Map/Sound/MapSoundFrame.h"
 #include "Engine/Map/Sight/Sight.h"
@@ -27,6 +28,7 @@ namespace {
 constexpr float MAP_DETAIL_FOG = 1.55f;
 constexpr float MAP_DETAIL_SCALE = 2.0f;
 constexpr float MAP_DETAIL_LOD = 10.0f;
+constexpr float MAP_PICK_REACH = 25000.0f;
 
 uint32_t s_visDebug = 0;
 uint32_t s_reflections = 0;
@@ -166,6 +168,38 @@ void MapSetPropValue(uint32_t propId, uint32_t a, uint32_t b) {
     if (int32_t i = PropIndex(map, propId); i >= 0) PrSetPropValue(map->props, i, a, b);
 }
 
+void MapCyclePropVisMode() {
+    MapData* map = MapRequireCurrent();
+    if (map->props) PropsCycleVisMode(map->props);
+}
+
+const char16_t* MapGetPropName(uint32_t index) {
+    MapData* map = MapRequireCurrent();
+    ASSERT_TEXT(map->props && index < PropsGetCount(map->props), "propIndex < props->propArray.Count()");
+    return PropsGetModelName(map->props, index);
+}
+
+int MapPickProp(const MathVec3& origin, const MathVec3& direction, MathVec3* point, int32_t* index) {
+    MapData* map = MapRequireCurrent();
+    *index = -1;
+    if (!map->props) return 0;
+    const float start[3] = {origin.x, origin.y, origin.z}, along[3] = {direction.x, direction.y, direction.z};
+    float nearest = MAP_PICK_REACH;
+    // Every prop in turn: its bounding cylinder first, then its drawn models; a later
+    // prop must be met nearer than the one kept.
+    const uint32_t count = PropsGetCount(map->props);
+    for (uint32_t i = 0; i < count; ++i) {
+        float bounds = nearest, models = nearest;
+        if (!PropsTestCylinder(map->props, i, start, along, &bounds)) continue;
+        if (!PropsTestModels(map->props, i, &origin, &direction, &models)) continue;
+        nearest = models;
+        *index = (int32_t)i;
+    }
+    if (*index < 0) return 0;
+    if (point) *point = {origin.x + direction.x * nearest, origin.y + direction.y * nearest, origin.z + direction.z * nearest};
+    return 1;
+}
+
 void MapSightSet(uint32_t propId, uint32_t state) {
     MapData* map = MapGetCurrent();
     if (map && map->sight) SightSetPlacementState(map->sight, propId, state);
@@ -194,7 +228,17 @@ void MapEnvFireworksStop() {
     if (MapData* map = MapGetCurrent()) EnvFireworksStop(map->environment);
 }
 
+uint32_t MapGetWaterMode() { return EnvGetWaterMode(MapRequireCurrent()->environment); }
+
 float MapGetWaterLevel() { return MapWaterGetLevel(MapRequireCurrent()->water); }
+
+const MapMissionStart* MapGetMissionStart(uint32_t type, uint32_t index) {
+    return MapMissionGetStart(&MapRequireCurrent()->mission, type, index);
+}
+
+uint32_t MapGetMissionStartCount(uint32_t type) {
+    return MapMissionGetStartCount(&MapRequireCurrent()->mission, type);
+}
 
 void MapGetMissionCamera(float eye[3], float target[3]) {
     MapMissionGetCamera(&MapRequireCurrent()->mission, eye, target);
@@ -202,4 +246,10 @@ void MapGetMissionCamera(float eye[3], float target[3]) {
 
 const uint32_t* MapGetTileSurfaces(uint32_t* count) {
     return TrnMapGetTileSurfaces(MapRequireCurrent()->terrain, count);
+}
+
+const uint16_t* MapGetTerrainTileSlots(uint32_t* count) {
+    MapRequireCurrent();
+    *count = 0;
+    return nullptr;
 }

@@ -11,6 +11,7 @@
 #include "Engine/Map/MapData.h"
 #include "Engine/Map/MapGround.h"
 #include "Engine/Map/MapVisData.h"
+#include "Engine/Map/MapVisInternal.h"
 #include "Engine/Map/MapVisTestHooks.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 constexpr uint32_t MAP_CHUNK_SIZE = 32;  // terrain cells per chunk side
 constexpr float MAP_CELL_WORLD = 96.0f;
-constexpr uint32_t GRID_STRIDE = 416;
+constexpr uint32_t GRID_STRIDE = MAP_VIS_GRID_STRIDE;
 constexpr uint32_t CACHE_SIDE = 26;
 constexpr float EYE_LIFT = 50.0f;
 constexpr uint32_t NEAR_OCCLUDER_STEPS = 10;
@@ -391,10 +392,12 @@ const uint32_t* MapVisGetLevel(uint32_t visType, uint32_t level, const uint32_t*
     return first;
 }
 
-void MapVisBuildDebug() {}
-void MapVisAddDebugModels(Array<HGrModel>*) {}
-void MapVisAddDebugModel2(Array<HGrModel>*) {}
-void MapVisReleaseDebug() {}
+void IMapVisGetDebugSource(MapVisDebugSource* out) {
+    VisState& s = Vis();
+    *out = {s.originC,        s.originD,        s.west,    s.north,   s.intersection.x0, s.intersection.y0,
+            s.intersection.x1, s.intersection.y1, s.cameraX, s.cameraY, s.waterZ,          s.grid,
+            s.ray[0]};
+}
 
 void MapVisTestSetSpans(const GrGridSpan* spans) {
     VisState& s = Vis();

@@ -40,8 +40,13 @@ void MapVisSetAll();
 // word r x ceil((400 >> L) / 32); bit c mod 32 of word c / 32 is column c.
 const uint32_t* MapVisGetLevel(uint32_t visType, uint32_t level, const uint32_t** end);
 
-// The debug view of the visibility debug preference: nothing is drawn yet, so build makes
-// nothing and the adders append nothing.
+// The debug view of the visibility debug preference (MapVisDebug.cpp). Build: a 256 x 256
+// picture of the window's first 512 x 512 terrain cells (each pixel a block: the terrain's
+// tile colour, water where the ground lies below the water of the last cast, dimmed where
+// level 0 or level 4 of type 0 hides it) shown in the screen's lower right corner, and a
+// box of lines round every block within 16 of the camera's block from its top to its bottom
+// (green when the rays saw it, red when not, blue the camera's). The adders append the line
+// model and the picture's model once built; release closes them all (map unload).
 void MapVisBuildDebug();
 void MapVisAddDebugModels(Array<HGrModel>* models);
 void MapVisAddDebugModel2(Array<HGrModel>* models);

@@ -97,6 +97,8 @@ bool PathQueryDirection(PathState*, const PathPosition&, const MathVec2&, float,
     return true;
 }
 bool PathIsWalkable(PathState*, const MathRect&, const PathPosition&) { return false; }
+bool PathIsNearPathData(PathState*, const PathPosition&) { return false; }
+bool PathDataIsCurrent(const PathState*) { return true; }
 float PathQueryObstacle(PathState*, const MathRect&, const MathVec2&, const MathVec2&, float, const MathRect&,
                         MathVec2*, float*) {
     return 0.0f;
@@ -114,6 +116,15 @@ void SightDestroy(SightSet* sight) { Gone("Sight", sight); }
 PeHolder* PeCreate() { return Made<PeHolder>("create", "PathEngine"); }
 PeHolder* PeLoad(uint32_t, const void*) { return Made<PeHolder>("load", "PathEngine"); }
 void PeDestroy(PeHolder* holder) { Gone("PathEngine", holder); }
+int PeIsActive(const PeHolder*) { return 0; }
+void PeQueryPath(const PeHolder*, const PePosition&, const PePosition&, uint32_t, float, uint32_t, uint32_t* count,
+                 PePosition*) {
+    *count = 0;
+}
+void PeQueryDirection(const PeHolder*, const PePosition&, float, float, uint32_t, uint32_t, uint32_t* count,
+                      PePosition*) {
+    *count = 0;
+}
 
 ShrShore* ShrCreate(const MapParams*) { return Made<ShrShore>("create", "Shore"); }
 ShrShore* ShrLoad(const MapParams*, uint32_t, const void*, const char16_t*) { return Made<ShrShore>("load", "Shore"); }

@@ -10,6 +10,7 @@
 #include "Engine/Gr/Ddi/DdiFvf.h"
 #include "Engine/Gr/Gles3/GlBuffer.h"
 #include "Engine/Gr/Gles3/GlInternal.h"
+#include "Engine/Gr/Gles3/GlLines.h"
 #include "Engine/Gr/Gles3/GlShader.h"
 #include "Engine/Gr/Gles3/GlShaderBinary.h"
 #include "Engine/Gr/Gles3/GlShaderState.h"
@@ -274,7 +275,10 @@ void DrawOne(GlContext* context, PassState& p, const DdiDrawRecord& r, BatchCoun
     GlBufferAlloc* index = static_cast<GlBufferAlloc*>(r.index);
     IGlBufferBindArrays(context, item, vertex, index);
     uint32_t first = 0, count = 0;
-    if (index) {
+    if (IGlShaderGetRenderState(context, GL_RS_FILLMODE) == GL_FILL_WIREFRAME) {
+        IGlBufferGetRange(vertex, &first, &count);
+        IGlDrawTrianglesAsLines(index, count);
+    } else if (index) {
         IGlBufferGetRange(index, &first, &count);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
             reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * 2));

@@ -166,7 +166,8 @@ uint32_t IGlShaderGetRenderState(const GlContext* context, uint32_t state) {
 void IGlShaderMapRenderState(GlContext* context, uint32_t state, uint32_t value, bool* dirty) {
     switch (state) {
     case GL_RS_FILLMODE:
-        if (value != 3)
+        // Wireframe is honoured when drawing (GlLines.h): GL ES has no polygon mode to set.
+        if (value != GL_FILL_SOLID && value != GL_FILL_WIREFRAME)
             LogMsgA(LOG_DEBUG, "DRS_FILLMODE 0x%x not supported", value);
         break;
     case GL_RS_ALPHATESTENABLE:

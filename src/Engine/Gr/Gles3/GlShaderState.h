@@ -47,6 +47,8 @@ constexpr uint32_t GL_RS_FILLMODE = 8, GL_RS_ALPHATESTENABLE = 15, GL_RS_SRCBLEN
 constexpr uint32_t GL_RS_CULLMODE = 22, GL_RS_ALPHAREF = 24, GL_RS_ALPHAFUNC = 25, GL_RS_ALPHABLENDENABLE = 27;
 constexpr uint32_t GL_RS_FOGENABLE = 28, GL_RS_FOGCOLOR = 34, GL_RS_STENCILPASS = 55, GL_RS_STENCILFUNC = 56;
 constexpr uint32_t GL_RS_TEXTUREFACTOR = 60, GL_RS_COUNT = 64;
+// Values of the fill mode: wireframe draws the triangles' edges as lines.
+constexpr uint32_t GL_FILL_WIREFRAME = 2, GL_FILL_SOLID = 3;
 // Sampler states.
 constexpr uint32_t GL_SAMP_ADDRESSU = 1, GL_SAMP_ADDRESSV = 2, GL_SAMP_ADDRESSW = 3, GL_SAMP_MAGFILTER = 5;
 constexpr uint32_t GL_SAMP_MINFILTER = 6, GL_SAMP_MIPFILTER = 7, GL_SAMP_MIPMAPLODBIAS = 8, GL_SAMP_MAXANISOTROPY = 10;

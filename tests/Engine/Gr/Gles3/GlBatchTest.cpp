@@ -27,6 +27,7 @@
 #include "Engine/Gr/GrTexture.h"
 #include "Engine/Gr/GrTransform.h"
 #include "Engine/Gr/GrTransformInternal.h"
+#include "Engine/Gr/Gles3/GlLines.h"
 #include "support/GoldenImage.h"
 #include "support/InChild.h"
 
@@ -35,6 +36,7 @@ struct GlCalls {
     uint32_t uniforms = 0;         // glUniform4f and glUniform4fv
     uint32_t blockUploads = 0;     // glBufferData of the uniform block
     uint32_t draws = 0;            // glDrawElements
+    std::vector<GLenum> drawModes;     // the primitive of each glDrawElements
     std::vector<float> offsets;    // glPolygonOffset units, in order
     std::vector<GLenum> depthFunctions;
     std::vector<uint32_t> colorMasks;  // glColorMask as bits 0-3: red, green, blue, alpha
@@ -71,6 +73,7 @@ void __wrap_glColorMask(GLboolean red, GLboolean green, GLboolean blue, GLboolea
 }
 void __wrap_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
     ++g_calls.draws;
+    g_calls.drawModes.push_back(mode);
     __real_glDrawElements(mode, count, type, indices);
 }
 void __wrap_glPolygonOffset(GLfloat factor, GLfloat units) {
@@ -358,10 +361,12 @@ TEST(GlBatch, ALayerInAPassOfItsOwnDrawsWithADepthOffset) {
             // A new-pass layer tests less-or-equal in its pass too: one change from the reset's.
             EXPECT_EQ(calls.depthFunctions, std::vector<GLenum>{GL_LEQUAL});
             std::vector<uint32_t> pixels = ReadBack(device, 64, 64);
-            // The second pass added its colour (0x204080 + 0x402010), within a step of rounding.
+            // A layer that starts a pass of its own carries the wireframe flag into that pass's
+            // render states: the second pass adds its colour along the triangles' edges only,
+            // and inside them the first layer's colour stays, within a step of rounding.
             const uint32_t got = pixels[32 * 64 + 20];
             for (uint32_t shift : {0u, 8u, 16u}) {
-                const int want = static_cast<int>((0x606090u >> shift) & 0xFF);
+                const int want = static_cast<int>((0x204080u >> shift) & 0xFF);
                 EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), want, 1) << std::hex << got;
             }
         }
@@ -565,6 +570,84 @@ TEST(GlBatch, BumpMatricesReachTheFragmentBlock) {
                     4)
                     << std::hex << At(pixels, 32, 32);
             }
+            IGrTransform::Reset();
+        }
+        HandleClose(HandleOf(device));
+    });
+}
+
+// --- Wireframe fill -------------------------------------------------------------------------
+
+TEST(GlLines, EachTriangleGivesItsDistinctEdgesOnce) {
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> triangles, lines;
+    } cases[] = {
+        {"a line as {a, b, b}", {4, 7, 7}, {4, 7}},
+        {"a whole triangle", {0, 1, 2}, {0, 1, 1, 2, 2, 0}},
+        {"{a, b, a}", {3, 5, 3}, {3, 5}},
+        {"a point", {2, 2, 2}, {}},
+        {"two lines, a part triangle ignored", {0, 1, 1, 2, 3, 3, 9, 9}, {0, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint16_t> lines = {99};
+        IGles3::IGlLinesFromTriangles(c.triangles.data(), static_cast<uint32_t>(c.triangles.size()), &lines);
+        EXPECT_EQ(lines, c.lines) << c.name;
+    }
+}
+
+// A material whose layer asks for wireframe fill (layer flag 0x400000, as the model code's
+// line materials do) draws lists of degenerate triangles {a, b, b} as lines: the pixels on
+// the lines take their submodel's colour and the space between them stays clear; a solid
+// material over the same geometry draws nothing visible at all.
+TEST(GlBatch, WireframeFillDrawsDegenerateTrianglesAsLines) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = NewGlDevice(SIDE, SIDE);
+        {
+            Scene scene;
+            Camera();
+            // A horizontal green line and a vertical red one, 4 units in front of the camera.
+            const float across[] = {-3, 0.5f, 4, 3, 0.5f, 4}, down[] = {-1.1f, -3, 4, -1.1f, 3, 4};
+            const uint16_t indices[] = {0, 1, 1};
+            HGrGeoset lines[2] = {scene.Keep(GrGeosetCreate(2, GR_FVF_POSITION, across, 3, indices, 0)),
+                scene.Keep(GrGeosetCreate(2, GR_FVF_POSITION, down, 3, indices, 0))};
+            const uint32_t colors[2] = {0xFF00FF00, 0xFFFF0000};
+            HGrTexture textures[2] = {GrTextureCreateColor(&colors[0]), GrTextureCreateColor(&colors[1])};
+            const uint32_t op = 0;
+            for (uint32_t layerFlags : {0x400000u, 0u}) {
+                SCOPED_TRACE(layerFlags ? "wireframe" : "solid");
+                HGrMaterial materials[2];
+                for (uint32_t i = 0; i < 2; ++i)
+                    materials[i] =
+                        scene.Keep(GrMaterialCreate(1, &textures[i], &op, &layerFlags, nullptr, nullptr, 0x80, 0));
+                HGrModel model = scene.Keep(GrModelCreate(2, lines, materials, nullptr, nullptr));
+                GrTransformIdentity(GR_TRANSFORM_WORLD);
+                GrModelSetTransform(model, 0);
+                GrModelSetFrustum(model);
+                g_calls = GlCalls{};
+                const uint32_t black = 0xFF000000;
+                GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &black);
+                GrDeviceDrawModels(device, 1, &model, 0);
+                GrDeviceEndFrame(device);
+                const std::vector<uint32_t> pixels = ReadBack(device, SIDE, SIDE);
+                // At depth 4 a unit is 8 pixels (90 degrees across 64): the green line lies
+                // along row 28, from column 8 to 56, the red one along column 23, rows 8 to 56.
+                uint32_t green = 0, red = 0;
+                for (uint32_t x = 0; x < SIDE; ++x)
+                    for (uint32_t y = 27; y <= 29; ++y) green += At(pixels, x, y) == 0xFF00FF00u;
+                for (uint32_t y = 0; y < SIDE; ++y)
+                    for (uint32_t x = 22; x <= 24; ++x) red += At(pixels, x, y) == 0xFFFF0000u;
+                EXPECT_EQ(At(pixels, 48, 48), black) << "nothing between the lines";
+                if (layerFlags) {
+                    EXPECT_GE(green, 46u);
+                    EXPECT_GE(red, 46u);
+                    EXPECT_EQ(g_calls.drawModes, (std::vector<GLenum>{GL_LINES, GL_LINES}));
+                } else {
+                    EXPECT_EQ(green + red, 0u) << "degenerate triangles fill no pixel";
+                    EXPECT_EQ(g_calls.drawModes, (std::vector<GLenum>{GL_TRIANGLES, GL_TRIANGLES}));
+                }
+            }
+            for (HGrTexture t : textures) HandleClose(HandleOf(t));
             IGrTransform::Reset();
         }
         HandleClose(HandleOf(device));
