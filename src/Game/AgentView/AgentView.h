@@ -196,10 +196,15 @@ void AvMusicSet(uint32_t music);
 // The agent that the ray from near along the unit dir picks (the game view unprojects the
 // pointer into it), 0 when none.
 uint32_t AvPickRay(uint32_t filter, const float* near, const float* dir);
+// The agent under the screen point (x, y from -1 to 1) of the camera's current transforms.
+uint32_t AvPick(uint32_t filter, float x, float y);
 // Each passes the chosen agent (0 when none) to AvSelectSetManual and returns it.
 uint32_t AvCycleNearestTarget(uint32_t filter);
 uint32_t AvCycleNextTarget(uint32_t filter);
 uint32_t AvCyclePrevTarget(uint32_t filter);
+// The next target to the right (left) on screen of the current one, wrapping round.
+uint32_t AvCycleRightTarget(uint32_t filter);
+uint32_t AvCycleLeftTarget(uint32_t filter);
 void AvCycleClear();
 
 uint32_t AvSelectGetManual();

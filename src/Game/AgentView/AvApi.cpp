@@ -308,6 +308,8 @@ static uint32_t SelectCycled(CAgentData* view) {
 uint32_t AvCycleNearestTarget(uint32_t filter) { return SelectCycled(AvCycleNearest(filter)); }
 uint32_t AvCycleNextTarget(uint32_t filter) { return SelectCycled(AvCycleNext(filter)); }
 uint32_t AvCyclePrevTarget(uint32_t filter) { return SelectCycled(AvCyclePrev(filter)); }
+uint32_t AvCycleRightTarget(uint32_t filter) { return SelectCycled(AvCycleScreen(filter, true)); }
+uint32_t AvCycleLeftTarget(uint32_t filter) { return SelectCycled(AvCycleScreen(filter, false)); }
 
 void AvCycleClear() {
     AvCycleReset();

@@ -76,6 +76,10 @@ void AvClearPickCandidates();
 IAgentView::CAgentData* AvCycleNearest(uint32_t filter);
 IAgentView::CAgentData* AvCycleNext(uint32_t filter);
 IAgentView::CAgentData* AvCyclePrev(uint32_t filter);
+// The in-range view on screen nearest to the right (left) of the current one, through the
+// camera's view and projection transforms; past the edge it wraps to the farthest on the
+// other side; with none on screen the current view stays.
+IAgentView::CAgentData* AvCycleScreen(uint32_t filter, bool rightward);
 void AvCycleReset();
 
 void AvSetFloatingTextMode(uint32_t value);
