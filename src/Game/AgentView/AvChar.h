@@ -20,3 +20,9 @@ public:
 
 // The allegiance filter bit of allegiance 1 to 6 (0x01, 0x02, 0x08, 0x10, 0x40, 0x80).
 uint32_t AvCharAllegianceBit(uint32_t allegiance);
+
+// The global action sequence is congested: its first action has waited more than 5 s (with
+// the view clock above 30 s). The manager then flushes every queue.
+bool AvCharSequenceCongested();
+// The view of agent id 0 that owns the actions of no agent; null while the module is stopped.
+AvChar* AvCharGlobalView();

@@ -12,6 +12,7 @@
 #include "Engine/Map/MapVis.h"
 #include "Engine/Services/Partition/Partition.h"
 #include "Game/AgentView/AgentView.h"
+#include "Game/AgentView/AvChar.h"
 #include "Game/AgentView/AvNeighbours.h"
 #include "Game/AgentView/AvView.h"
 
@@ -204,8 +205,18 @@ void AvManagerEnumAgentsInRect(const float* rect, uint32_t filter, Array<uint32_
     s_manager.reusable.SetCount(0);
 }
 
+void AvManagerFlushQueues(CAgentData* globalView) {
+    LogMsgA(2, "Sequence queue congestion");
+    if (globalView) globalView->FlushQueue();
+    for (uint32_t i = 0; i < s_manager.agents.Count(); ++i) {
+        CAgentData* view = s_manager.agents[i];
+        if (view && view->m_type == AV_TYPE_CHAR) view->FlushQueue();
+    }
+}
+
 void AvManagerUpdate(float elapsed) {
     CloseAll(&s_manager.deferred);
+    if (AvCharSequenceCongested()) AvManagerFlushQueues(AvCharGlobalView());
     for (uint32_t i = 0; i < s_manager.agents.Count(); ++i) {
         CAgentData* view = s_manager.agents[i];
         if (!view) continue;

@@ -35,7 +35,12 @@ void AvManagerForEach(void (*proc)(IAgentView::CAgentData* view, void* param), v
 // The agent ids of the views in the rectangle {x0, y0, x1, y1} whose MatchFilter passes.
 void AvManagerEnumAgentsInRect(const float* rect, uint32_t filter, Array<uint32_t>* outIds);
 
+// Once a frame: the deferred releases, the flush of a congested action sequence, then every
+// view's UpdateFrame and its new place in the partition.
 void AvManagerUpdate(float elapsed);
+// Runs every queued action at once ("Sequence queue congestion" logged): on the character
+// module's global view (when given) first, then on every character view in id order.
+void AvManagerFlushQueues(IAgentView::CAgentData* globalView);
 void AvManagerAnimate(float elapsed, Array<HModel>* outModels);
 // Closed at the start of the next frame update, so that this frame's lists hold no closed
 // handle.

@@ -33,6 +33,9 @@ public:
         SetFlag(AV_FLAG_ANIMATED, true);
         return 1;
     }
+    void FlushQueue() override {
+        if (m_flushLog) m_flushLog->push_back(m_agentId);
+    }
     int MatchFilter(uint32_t filterMask, float* outWeight) override {
         if (outWeight) *outWeight = m_weight;
         return (int)(filterMask & m_type);
@@ -42,6 +45,7 @@ public:
     float m_weight = 0;
     std::vector<int> m_skips;
     HModel m_drawn = nullptr;  // a model it adds to the frame, not owned
+    std::vector<uint32_t>* m_flushLog = nullptr;  // records the agent id of each flush
 };
 
 inline void AvTestFactory(uint32_t, uint32_t, uint32_t, AgentNotifyFunc* notify, void**, float*, uint32_t*) {
