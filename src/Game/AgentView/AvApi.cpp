@@ -212,7 +212,7 @@ void AvGadgetSetPartyColors(uint32_t agent, uint32_t) { FindOrLog(agent, "AvGadg
 void AvGadgetSetFlag(uint32_t agent, uint32_t) { FindOrLog(agent, "AvGadgetSetFlag"); }
 
 void AvItemAssign(uint32_t agent, uint32_t owner) {
-    if (CItemData* view = (CItemData*)AvFindItem(agent)) view->m_owner = owner;
+    if (CItemData* view = (CItemData*)AvFindItem(agent)) view->SetOwner(owner);
 }
 
 void AvItemRemove(uint32_t agent) {

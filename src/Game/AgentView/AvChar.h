@@ -6,12 +6,16 @@
 
 #include "Game/AgentView/AvView.h"
 
+// The agent is the one the local player controls (the focus agent).
+constexpr uint32_t AV_CHAR_FLAG_CONTROLLED = 0x400000;
+
 class AvChar : public IAgentView::CAgentData {
 public:
     AvChar(uint32_t agentId, uint32_t definition, uint32_t allegiance, uint32_t playerId);
 
     int Animate(int skip, float elapsed, Array<HModel>* out) override;
     int MatchFilter(uint32_t filterMask, float* outWeight) override;
+    void SetControlled(bool on) { SetFlag(AV_CHAR_FLAG_CONTROLLED, on); }
 
     uint32_t m_definition;
     uint32_t m_allegiance;  // 1 to 6

@@ -1,6 +1,7 @@
 // The API: start and stop, the frame, views made by type, getters and the events that the
 // server may send for an agent without a view.
 #include "Game/AgentView/AvChar.h"
+#include "Game/AgentView/AvItem.h"
 #include "Game/AgentView/AvTrigger.h"
 #include "support/LogCapture.h"
 #include "Game/AgentView/AvTestWorld.h"
@@ -116,6 +117,38 @@ TEST_F(AvApiTest, ShutDownRemovesEveryViewAndClearsTheAgents) {
     EXPECT_EQ(AvManagerArrayCount(), 0u);
     EXPECT_EQ(CallLogTake(), std::vector<std::string>{"AgentClearAll(1)"});
     AvInit();
+}
+
+// The focus moves between two characters and then to a marker: the controlled mark follows
+// it, and an item reserved for the first character matches the not-reserved label filter
+// only while that character has the focus (or once the reservation is lifted).
+TEST_F(AvApiTest, TheFocusMovesTheControlledMarkAndReservedItemsFollow) {
+    AddAgent(5, 0, 0);
+    AddAgent(6, 0, 0);
+    AddAgent(20, 0, 0);
+    AvCharCreate(5, 0x20000001);
+    AvCharCreate(6, 0x20000001);
+    AvItemCreate(20, 77);
+    AvItemAssign(20, 5);
+    AvSetLabelFilterA(AV_TYPE_ITEM | AV_FILTER_NOT_RESERVED);
+    g_fakeAv.markerId = 3;
+    auto controlled = [](uint32_t agent) { return (AvCharFind(agent)->m_flags & AV_CHAR_FLAG_CONTROLLED) != 0; };
+    auto itemListed = [] { return (ManagerFindAgent(20)->m_flags & AV_FLAG_FILTER_A) != 0; };
+    EXPECT_FALSE(itemListed());  // no focus yet: reserved for someone else
+
+    AvSetFocus(5);
+    EXPECT_TRUE(controlled(5));
+    EXPECT_TRUE(itemListed());
+    AvSetFocus(6);
+    EXPECT_FALSE(controlled(5));
+    EXPECT_TRUE(controlled(6));
+    EXPECT_FALSE(itemListed());
+    AvSetFocus(5);
+    AvObserveMarker(3);
+    EXPECT_FALSE(controlled(5));
+    EXPECT_FALSE(itemListed());
+    AvItemAssign(20, 0);
+    EXPECT_TRUE(itemListed());
 }
 
 }  // namespace
