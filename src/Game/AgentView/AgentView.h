@@ -43,6 +43,9 @@ float AvCameraDistance(const float* point);
 // Writes nothing: the views keep no log of their own.
 void AvLogSave(const char16_t* fileName);
 void AvLog(uint32_t severity, const char* format, ...);
+// Formats at most 256 characters and logs them at that severity after the agent's name (a
+// coded text), once the text of both is resolved; without a name the message alone, at once.
+void AvLogAgent(uint32_t severity, const char16_t* agentName, const char* format, ...);
 uint32_t AvPrefsGet(uint32_t pref);
 void AvPrefsSet(uint32_t pref, uint32_t value);
 

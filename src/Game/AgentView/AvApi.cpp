@@ -12,10 +12,12 @@
 #include "Base/Rtl/Log.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Text/Text.h"
 #include "Game/AgentView/AvChar.h"
 #include "Game/AgentView/AvCharAnim.h"
 #include "Game/AgentView/AvGadget.h"
 #include "Game/AgentView/AvItem.h"
+#include "Game/AgentView/AvLog.h"
 #include "Game/AgentView/AvManager.h"
 #include "Game/AgentView/AvMap.h"
 #include "Game/AgentView/AvNeighbours.h"
@@ -31,6 +33,7 @@ constexpr uint32_t AV_NOTIFY_FOCUS_AGENT = 0x10000022;
 constexpr uint32_t AV_NOTIFY_FOCUS_MARKER = 0x10000070;
 constexpr uint32_t AV_MARKER_WORDS = 9;
 constexpr uint32_t AV_LOG_CHARS = 256;
+constexpr uint32_t AV_TEXT_AGENT_LOG = 1864;  // "<agent name>: <message>"
 constexpr uint32_t ALLEGIANCE_NONE = 7;
 constexpr uint32_t CINEMATIC_SHADOW_QUALITY = 1;
 
@@ -139,6 +142,32 @@ void AvLog(uint32_t severity, const char* format, ...) {
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     LogMsgA(severity, "%s", text);
+}
+
+// The resolved line of AvLogAgent, at the severity it carries in param.
+static void LogResolved(void* param, const char16_t* text) { LogMsg((uint32_t)(uintptr_t)param, u"%s", text); }
+
+const char16_t* AvLogAgentCodeV(const char16_t* agentName, const char* format, va_list args) {
+    char text[AV_LOG_CHARS];
+    std::vsnprintf(text, sizeof text, format, args);
+    char16_t message[AV_LOG_CHARS];
+    uint32_t i = 0;
+    for (; text[i]; ++i) message[i] = (char16_t)(uint8_t)text[i];
+    message[i] = 0;
+    return TextCodeFormat(AV_TEXT_AGENT_LOG, TEXT_PARAM_CODED1, agentName, TEXT_PARAM_STR2, message, TEXT_PARAM_END);
+}
+
+void AvLogAgent(uint32_t severity, const char16_t* agentName, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    if (agentName) {
+        TextDecode(AvLogAgentCodeV(agentName, format, args), LogResolved, (void*)(uintptr_t)severity);
+    } else {
+        char text[AV_LOG_CHARS];
+        std::vsnprintf(text, sizeof text, format, args);
+        LogMsgA(severity, "%s", text);
+    }
+    va_end(args);
 }
 
 uint32_t AvPrefsGet(uint32_t pref) {

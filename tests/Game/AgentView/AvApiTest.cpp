@@ -1,9 +1,14 @@
 // The API: start and stop, the frame, views made by type, getters and the events that the
 // server may send for an agent without a view.
+#include <cstdarg>
+
 #include "Game/AgentView/AvChar.h"
 #include "Game/AgentView/AvItem.h"
 #include "Game/AgentView/AvTrigger.h"
+#include "Engine/Text/Text.h"
 #include "support/LogCapture.h"
+#include "support/FrameHarnessText.h"
+#include "Game/AgentView/AvLog.h"
 #include "Game/AgentView/AvTestWorld.h"
 
 namespace {
@@ -149,6 +154,24 @@ TEST_F(AvApiTest, TheFocusMovesTheControlledMarkAndReservedItemsFollow) {
     EXPECT_FALSE(itemListed());
     AvItemAssign(20, 0);
     EXPECT_TRUE(itemListed());
+}
+
+std::string AgentLogText(const char16_t* name, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = FrameTestReadableText(AvLogAgentCodeV(name, format, args));
+    va_end(args);
+    return text;
+}
+
+TEST_F(AvApiTest, AgentLogLinesNameTheAgentAndCutTheMessage) {
+    EXPECT_EQ(AgentLogText(TextCode(77), "scale=%g elapsed=%g", 2.5, 0.25), "1864{77{},\"scale=2.5 elapsed=0.25\"}");
+    EXPECT_EQ(AgentLogText(TextCode(78), "%s", std::string(300, 'a').c_str()),
+              "1864{78{},\"" + std::string(255, 'a') + "\"}");
+    CLogCapture log;
+    AvLogAgent(2, nullptr, "no name %d", 5);  // logged at once
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].find("no name 5"), std::string::npos);
 }
 
 }  // namespace
