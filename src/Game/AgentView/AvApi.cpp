@@ -229,10 +229,14 @@ void AvCharEquip(uint32_t agent, uint32_t, uint32_t) { FindCharOrLog(agent, "AvC
 void AvCharSheathe(uint32_t agent, uint32_t) { FindCharOrLog(agent, "AvCharSheathe"); }
 void AvCharSetOverrideForm(uint32_t agent, uint32_t) { FindCharOrLog(agent, "AvCharSetOverrideForm"); }
 void AvCharClearOverrideForm(uint32_t agent) { FindCharOrLog(agent, "AvCharClearOverrideForm"); }
+// The speeds come from the server: a zero one (which would stop every attack animation) is
+// logged and dropped.
 void AvCharSetAttackSpeed(uint32_t agent, float base, float modifier) {
     if (!FindCharOrLog(agent, "AvCharSetAttackSpeed")) return;
-    ASSERT_TEXT(base != 0, "base");
-    ASSERT_TEXT(modifier != 0, "modifier");
+    if (base == 0 || modifier == 0) {
+        LogMsgA(2, "AvCharSetAttackSpeed: agent %u, speed %g x %g; dropped", agent, (double)base, (double)modifier);
+        return;
+    }
 }
 void AvGadgetOpen(uint32_t agent, uint32_t) { FindOrLog(agent, "AvGadgetOpen"); }
 void AvGadgetClose(uint32_t agent, uint32_t) { FindOrLog(agent, "AvGadgetClose"); }

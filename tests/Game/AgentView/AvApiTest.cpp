@@ -85,6 +85,17 @@ TEST_F(AvApiTest, EventsForAgentsWithoutAViewAreLoggedAndDropped) {
     EXPECT_EQ(AvGetType(5), 0u);
 }
 
+TEST_F(AvApiTest, AZeroAttackSpeedFromTheServerIsDropped) {
+    AddAgent(5, 0, 0);
+    AvCharCreate(5, 0x20000001);
+    CLogCapture log;
+    AvCharSetAttackSpeed(5, 0, 1.0f);
+    AvCharSetAttackSpeed(5, 1.0f, 0);
+    EXPECT_EQ(log.Take().size(), 2u);
+    AvCharSetAttackSpeed(5, 1.5f, 1.0f);
+    EXPECT_TRUE(log.Take().empty());
+}
+
 TEST_F(AvApiTest, LogSaveWritesNothingAndSaysSo) {
     CLogCapture log;
     AvLogSave(u"AvError.log");
