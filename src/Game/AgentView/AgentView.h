@@ -6,7 +6,9 @@
 // dropped; those the server may send for such an agent are logged first.
 //
 // Services of the neighbours that their callers here know by other names: the partition's
-// visibility query is PartitionQueryMasked, the map's altitude query MapQueryAltitudeAt.
+// visibility query is PartitionQueryMasked, the map's altitude query MapQueryAltitudeAt (and
+// MapQueryAltitude with the normal), the map's ray cast MapIntersectRay, and the ray against
+// a drawn model entry ModelIntersectRay.
 #pragma once
 
 #include <cstdint>
