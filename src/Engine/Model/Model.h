@@ -183,6 +183,15 @@ void ModelViewPush();
 void ModelViewPop();
 constexpr uint32_t MODEL_VIEW_ABUSE = 10;
 
+// --- Picking ---------------------------------------------------------------------------------
+
+// The ray from origin along the unit direction (slope 0; else a cone widening by slope per
+// unit) against what the instance drew when last posed, its linked children included; parts
+// marked unpickable are skipped. 1 with *distance lowered on a hit nearer than *distance.
+// An instance not ready, or at opacity 0, is never hit.
+uint32_t ModelIntersectRay(HModel model, const float origin[3], const float direction[3], float slope,
+                           float* distance);
+
 // --- Impostors ----------------------------------------------------------------------------------
 
 // The user-interface root starts impostors once the graphics device exists (14 sheets of

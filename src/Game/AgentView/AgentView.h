@@ -6,7 +6,9 @@
 // dropped; those the server may send for such an agent are logged first.
 //
 // Services of the neighbours that their callers here know by other names: the partition's
-// visibility query is PartitionQueryMasked, the map's altitude query MapQueryAltitudeAt.
+// visibility query is PartitionQueryMasked, the map's altitude query MapQueryAltitudeAt (and
+// MapQueryAltitude with the normal), the map's ray cast MapIntersectRay, and the ray against
+// a drawn model entry ModelIntersectRay.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +46,9 @@ float AvCameraDistance(const float* point);
 // Writes nothing: the views keep no log of their own.
 void AvLogSave(const char16_t* fileName);
 void AvLog(uint32_t severity, const char* format, ...);
+// Formats at most 256 characters and logs them at that severity after the agent's name (a
+// coded text), once the text of both is resolved; without a name the message alone, at once.
+void AvLogAgent(uint32_t severity, const char16_t* agentName, const char* format, ...);
 uint32_t AvPrefsGet(uint32_t pref);
 void AvPrefsSet(uint32_t pref, uint32_t value);
 
@@ -212,10 +217,15 @@ void AvMusicSet(uint32_t music);
 // The agent that the ray from near along the unit dir picks (the game view unprojects the
 // pointer into it), 0 when none.
 uint32_t AvPickRay(uint32_t filter, const float* near, const float* dir);
+// The agent under the screen point (x, y from -1 to 1) of the camera's current transforms.
+uint32_t AvPick(uint32_t filter, float x, float y);
 // Each passes the chosen agent (0 when none) to AvSelectSetManual and returns it.
 uint32_t AvCycleNearestTarget(uint32_t filter);
 uint32_t AvCycleNextTarget(uint32_t filter);
 uint32_t AvCyclePrevTarget(uint32_t filter);
+// The next target to the right (left) on screen of the current one, wrapping round.
+uint32_t AvCycleRightTarget(uint32_t filter);
+uint32_t AvCycleLeftTarget(uint32_t filter);
 void AvCycleClear();
 
 uint32_t AvSelectGetManual();

@@ -12,10 +12,12 @@
 #include "Base/Rtl/Log.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Text/Text.h"
 #include "Game/AgentView/AvChar.h"
 #include "Game/AgentView/AvCharAnim.h"
 #include "Game/AgentView/AvGadget.h"
 #include "Game/AgentView/AvItem.h"
+#include "Game/AgentView/AvLog.h"
 #include "Game/AgentView/AvManager.h"
 #include "Game/AgentView/AvMap.h"
 #include "Game/AgentView/AvNeighbours.h"
@@ -31,6 +33,7 @@ constexpr uint32_t AV_NOTIFY_FOCUS_AGENT = 0x10000022;
 constexpr uint32_t AV_NOTIFY_FOCUS_MARKER = 0x10000070;
 constexpr uint32_t AV_MARKER_WORDS = 9;
 constexpr uint32_t AV_LOG_CHARS = 256;
+constexpr uint32_t AV_TEXT_AGENT_LOG = 1864;  // "<agent name>: <message>"
 constexpr uint32_t ALLEGIANCE_NONE = 7;
 constexpr uint32_t CINEMATIC_SHADOW_QUALITY = 1;
 
@@ -141,6 +144,32 @@ void AvLog(uint32_t severity, const char* format, ...) {
     LogMsgA(severity, "%s", text);
 }
 
+// The resolved line of AvLogAgent, at the severity it carries in param.
+static void LogResolved(void* param, const char16_t* text) { LogMsg((uint32_t)(uintptr_t)param, u"%s", text); }
+
+const char16_t* AvLogAgentCodeV(const char16_t* agentName, const char* format, va_list args) {
+    char text[AV_LOG_CHARS];
+    std::vsnprintf(text, sizeof text, format, args);
+    char16_t message[AV_LOG_CHARS];
+    uint32_t i = 0;
+    for (; text[i]; ++i) message[i] = (char16_t)(uint8_t)text[i];
+    message[i] = 0;
+    return TextCodeFormat(AV_TEXT_AGENT_LOG, TEXT_PARAM_CODED1, agentName, TEXT_PARAM_STR2, message, TEXT_PARAM_END);
+}
+
+void AvLogAgent(uint32_t severity, const char16_t* agentName, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    if (agentName) {
+        TextDecode(AvLogAgentCodeV(agentName, format, args), LogResolved, (void*)(uintptr_t)severity);
+    } else {
+        char text[AV_LOG_CHARS];
+        std::vsnprintf(text, sizeof text, format, args);
+        LogMsgA(severity, "%s", text);
+    }
+    va_end(args);
+}
+
 uint32_t AvPrefsGet(uint32_t pref) {
     if (pref != 0) FATAL_SWITCH(pref);
     return s_shadowQuality;
@@ -200,10 +229,14 @@ void AvCharEquip(uint32_t agent, uint32_t, uint32_t) { FindCharOrLog(agent, "AvC
 void AvCharSheathe(uint32_t agent, uint32_t) { FindCharOrLog(agent, "AvCharSheathe"); }
 void AvCharSetOverrideForm(uint32_t agent, uint32_t) { FindCharOrLog(agent, "AvCharSetOverrideForm"); }
 void AvCharClearOverrideForm(uint32_t agent) { FindCharOrLog(agent, "AvCharClearOverrideForm"); }
+// The speeds come from the server: a zero one (which would stop every attack animation) is
+// logged and dropped.
 void AvCharSetAttackSpeed(uint32_t agent, float base, float modifier) {
     if (!FindCharOrLog(agent, "AvCharSetAttackSpeed")) return;
-    ASSERT_TEXT(base != 0, "base");
-    ASSERT_TEXT(modifier != 0, "modifier");
+    if (base == 0 || modifier == 0) {
+        LogMsgA(2, "AvCharSetAttackSpeed: agent %u, speed %g x %g; dropped", agent, (double)base, (double)modifier);
+        return;
+    }
 }
 void AvGadgetOpen(uint32_t agent, uint32_t) { FindOrLog(agent, "AvGadgetOpen"); }
 void AvGadgetClose(uint32_t agent, uint32_t) { FindOrLog(agent, "AvGadgetClose"); }
@@ -212,7 +245,7 @@ void AvGadgetSetPartyColors(uint32_t agent, uint32_t) { FindOrLog(agent, "AvGadg
 void AvGadgetSetFlag(uint32_t agent, uint32_t) { FindOrLog(agent, "AvGadgetSetFlag"); }
 
 void AvItemAssign(uint32_t agent, uint32_t owner) {
-    if (CItemData* view = (CItemData*)AvFindItem(agent)) view->m_owner = owner;
+    if (CItemData* view = (CItemData*)AvFindItem(agent)) view->SetOwner(owner);
 }
 
 void AvItemRemove(uint32_t agent) {
@@ -308,6 +341,8 @@ static uint32_t SelectCycled(CAgentData* view) {
 uint32_t AvCycleNearestTarget(uint32_t filter) { return SelectCycled(AvCycleNearest(filter)); }
 uint32_t AvCycleNextTarget(uint32_t filter) { return SelectCycled(AvCycleNext(filter)); }
 uint32_t AvCyclePrevTarget(uint32_t filter) { return SelectCycled(AvCyclePrev(filter)); }
+uint32_t AvCycleRightTarget(uint32_t filter) { return SelectCycled(AvCycleScreen(filter, true)); }
+uint32_t AvCycleLeftTarget(uint32_t filter) { return SelectCycled(AvCycleScreen(filter, false)); }
 
 void AvCycleClear() {
     AvCycleReset();

@@ -1,10 +1,16 @@
 // The view of an item lying in the world (type AV_TYPE_ITEM). So far it keeps its item id
 // and reservation owner and builds no model.
+//
+// An item may be reserved for one character (its owner): filters with
+// AV_FILTER_NOT_RESERVED do not match it for anybody else, so what depends on the owner is
+// evaluated again when the owner or the focus agent changes.
 #pragma once
 
 #include <cstdint>
 
 #include "Game/AgentView/AvView.h"
+
+constexpr uint32_t AV_FILTER_NOT_RESERVED = 0x1000000;
 
 class CItemData : public IAgentView::CAgentData {
 public:
@@ -12,6 +18,13 @@ public:
 
     int GetSelectStyle(int selected, IAgentView::SelectStyle* out) override;
     int Animate(int skip, float elapsed, Array<HModel>* out) override;
+    int MatchFilter(uint32_t filterMask, float* outWeight) override;
+
+    void SetOwner(uint32_t owner);
+    // Reserved for a character in the world other than the focus agent.
+    bool IsReservedForOther() const;
+    // The label filters again, after the owner or the focus agent changed.
+    void RefreshOwnerState();
 
     uint32_t m_itemId;
     uint32_t m_owner = 0;

@@ -12,6 +12,8 @@
 #include "Engine/Map/MapVis.h"
 #include "Engine/Services/Partition/Partition.h"
 #include "Game/AgentView/AgentView.h"
+#include "Game/AgentView/AvChar.h"
+#include "Game/AgentView/AvItem.h"
 #include "Game/AgentView/AvNeighbours.h"
 #include "Game/AgentView/AvView.h"
 
@@ -204,8 +206,18 @@ void AvManagerEnumAgentsInRect(const float* rect, uint32_t filter, Array<uint32_
     s_manager.reusable.SetCount(0);
 }
 
+void AvManagerFlushQueues(CAgentData* globalView) {
+    LogMsgA(2, "Sequence queue congestion");
+    if (globalView) globalView->FlushQueue();
+    for (uint32_t i = 0; i < s_manager.agents.Count(); ++i) {
+        CAgentData* view = s_manager.agents[i];
+        if (view && view->m_type == AV_TYPE_CHAR) view->FlushQueue();
+    }
+}
+
 void AvManagerUpdate(float elapsed) {
     CloseAll(&s_manager.deferred);
+    if (AvCharSequenceCongested()) AvManagerFlushQueues(AvCharGlobalView());
     for (uint32_t i = 0; i < s_manager.agents.Count(); ++i) {
         CAgentData* view = s_manager.agents[i];
         if (!view) continue;
@@ -267,15 +279,30 @@ void AvManagerAlertRelease() {
 }
 bool AvManagerIsAlert() { return s_manager.refCountAlert != 0; }
 
+static void SetControlled(CAgentData* view, bool on) {
+    if (AvChar* character = dynamic_cast<AvChar*>(view)) character->SetControlled(on);
+}
+
+// Whether an item is reserved for someone else depends on who has the focus.
+static void RefreshItems() {
+    for (uint32_t i = 0; i < s_manager.agents.Count(); ++i) {
+        if (CItemData* item = dynamic_cast<CItemData*>(s_manager.agents[i])) item->RefreshOwnerState();
+    }
+}
+
 void AvSetFocusAgent(uint32_t agentId) {
     CAgentData* old = ManagerFindAgent(s_manager.focusAgent);
+    CAgentData* view = ManagerFindAgent(agentId);
+    SetControlled(old, false);
+    SetControlled(view, true);
     s_manager.focusAgent = agentId;
     s_manager.focusMarker = 0;
     uint32_t own = CharCliPlayerGetAgentId(MissionCliGetPlayerId());
     if (agentId != own) AvManagerSetModeBits(AV_MODE_NOT_OWN_FOCUS);
     else AvManagerClearModeBits(AV_MODE_NOT_OWN_FOCUS);
+    RefreshItems();
     if (old) AvManagerRefreshFilters(old);
-    if (CAgentData* view = ManagerFindAgent(agentId)) AvManagerRefreshFilters(view);
+    if (view) AvManagerRefreshFilters(view);
 }
 
 bool AvSetFocusMarker(uint32_t markerId, uint32_t* record) {
@@ -284,6 +311,7 @@ bool AvSetFocusMarker(uint32_t markerId, uint32_t* record) {
         return false;
     }
     CAgentData* old = ManagerFindAgent(s_manager.focusAgent);
+    SetControlled(old, false);
     AvManagerSetModeBits(AV_MODE_NOT_OWN_FOCUS);
     s_manager.focusAgent = 0;
     s_manager.focusMarker = markerId;
@@ -293,6 +321,7 @@ bool AvSetFocusMarker(uint32_t markerId, uint32_t* record) {
     s_manager.focusPoint[0] = x;
     s_manager.focusPoint[1] = y;
     s_manager.focusPoint[2] = MapQueryAltitudeAt({x, y, 0, 0}, 0);
+    RefreshItems();
     if (old) AvManagerRefreshFilters(old);
     return true;
 }

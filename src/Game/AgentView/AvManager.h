@@ -35,7 +35,12 @@ void AvManagerForEach(void (*proc)(IAgentView::CAgentData* view, void* param), v
 // The agent ids of the views in the rectangle {x0, y0, x1, y1} whose MatchFilter passes.
 void AvManagerEnumAgentsInRect(const float* rect, uint32_t filter, Array<uint32_t>* outIds);
 
+// Once a frame: the deferred releases, the flush of a congested action sequence, then every
+// view's UpdateFrame and its new place in the partition.
 void AvManagerUpdate(float elapsed);
+// Runs every queued action at once ("Sequence queue congestion" logged): on the character
+// module's global view (when given) first, then on every character view in id order.
+void AvManagerFlushQueues(IAgentView::CAgentData* globalView);
 void AvManagerAnimate(float elapsed, Array<HModel>* outModels);
 // Closed at the start of the next frame update, so that this frame's lists hold no closed
 // handle.
@@ -76,6 +81,10 @@ void AvClearPickCandidates();
 IAgentView::CAgentData* AvCycleNearest(uint32_t filter);
 IAgentView::CAgentData* AvCycleNext(uint32_t filter);
 IAgentView::CAgentData* AvCyclePrev(uint32_t filter);
+// The in-range view on screen nearest to the right (left) of the current one, through the
+// camera's view and projection transforms; past the edge it wraps to the farthest on the
+// other side; with none on screen the current view stays.
+IAgentView::CAgentData* AvCycleScreen(uint32_t filter, bool rightward);
 void AvCycleReset();
 
 void AvSetFloatingTextMode(uint32_t value);

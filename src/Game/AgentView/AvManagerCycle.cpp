@@ -2,6 +2,7 @@
 // heading and the distance; visited views are remembered so that "next" walks new ones first.
 #include <cmath>
 
+#include "Engine/Gr/GrTransform.h"
 #include "Game/AgentView/AvManagerInternal.h"
 
 namespace {
@@ -107,7 +108,47 @@ CAgentData* Step(uint32_t filter, bool forward) {
     return view;
 }
 
+// The view's place on screen through the view and projection slots: false behind the eye.
+bool OnScreen(const CAgentData* view, float* x, float* y) {
+    MathVec3 p = {view->m_pos[0], view->m_pos[1], view->m_pos[2]};
+    GrTransformPoints(GR_TRANSFORM_VIEW, false, 1, &p);
+    GrTransformPoints(GR_TRANSFORM_PROJECTION, false, 1, &p);
+    if (!(p.z > 0)) return false;
+    *x = p.x / p.z;
+    *y = p.y / p.z;
+    return true;
+}
+
 }  // namespace
+
+CAgentData* AvCycleScreen(uint32_t filter, bool rightward) {
+    if (!Begin(filter)) return nullptr;
+    TargetCycle& c = Cycle();
+    float reference = 0, x, y;
+    if (c.current && OnScreen(c.current, &x, &y)) reference = x;
+    // Signed so that "beyond" is always larger: leftward negates the screen x.
+    float sign = rightward ? 1.0f : -1.0f;
+    reference *= sign;
+    CAgentData *beyond = nullptr, *wrap = nullptr;
+    float beyondX = 0, wrapX = 0;
+    for (uint32_t id = 0; id < s_manager.agents.Count(); ++id) {
+        CAgentData* view = s_manager.agents[id];
+        if (!view || view == c.current || !InRange(view) || !OnScreen(view, &x, &y)) continue;
+        if (x < -1 || x > 1 || y < -1 || y > 1) continue;
+        x *= sign;
+        if (x > reference && (!beyond || x < beyondX)) {
+            beyond = view;
+            beyondX = x;
+        }
+        if (!wrap || x < wrapX) {
+            wrap = view;
+            wrapX = x;
+        }
+    }
+    CAgentData* chosen = beyond ? beyond : wrap;
+    if (!chosen) return c.current;
+    return Choose(chosen);
+}
 
 CAgentData* AvCycleNearest(uint32_t filter) {
     ClearVisited();

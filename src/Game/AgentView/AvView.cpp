@@ -7,7 +7,7 @@
 #include "Base/Rtl/Math.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Frame/Frame.h"
-#include "Engine/Map/MapPath.h"
+#include "Engine/Map/MapGround.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/AgentView/AvManager.h"
 
@@ -21,6 +21,7 @@ constexpr float ONE_DEGREE = 0.017453292f;
 constexpr float TURN_GAIN = 6.3661976f;  // 20 / pi
 constexpr float MIN_TURN_RATE = 5.0f;
 constexpr float PI = 3.14159265f;
+constexpr float PICK_MODEL_SLOPE = 0.01f;
 
 void Post(uint32_t id, void* p1) { FrameBroadcastMsg(id, p1, nullptr); }
 
@@ -200,8 +201,6 @@ bool CAgentData::UpdateHeading(float elapsed) {
     return true;
 }
 
-// The map answers an altitude only; the normal stays the last one known (straight up until
-// the map reports slopes).
 float CAgentData::GroundHeight(const float* position, float* outNormal) {
     int32_t plane;
     std::memcpy(&plane, &position[2], sizeof plane);
@@ -210,12 +209,16 @@ float CAgentData::GroundHeight(const float* position, float* outNormal) {
     bool changed = position[0] != m_groundQuery[0] || position[1] != m_groundQuery[1] || plane != keyPlane;
     if (changed || (plane != 0 && (m_flags & AV_FLAG_NO_GROUND))) {
         MapPoint at = {position[0], position[1], (uint32_t)plane, 0};
-        float altitude = MapQueryAltitudeAt(at, Radius() * 0.25f);
-        if (std::isfinite(altitude)) {
+        float altitude;
+        MathVec3 normal;
+        if (MapQueryAltitude(at, Radius() * 0.25f, &altitude, &normal)) {
             m_groundQuery[0] = position[0];
             m_groundQuery[1] = position[1];
             std::memcpy(&m_groundQuery[2], &plane, sizeof plane);
             m_flags &= ~AV_FLAG_NO_GROUND;
+            m_groundNormal[0] = normal.x;
+            m_groundNormal[1] = normal.y;
+            m_groundNormal[2] = normal.z;
             m_groundZ = altitude - 1;
         } else {
             m_flags |= AV_FLAG_NO_GROUND;
@@ -272,6 +275,11 @@ bool CAgentData::RayHitsVolume(const float* origin, const float* dir, float maxT
     if (r + Radius() < std::sqrt(px * px + py * py)) return false;
     float z = origin[2] + t * dir[2];
     return z >= m_pos[2] - Height() - r && z <= m_pos[2] + r;
+}
+
+bool CAgentData::PickModel(HModel model, const float* origin, const float* dir, float* inOutT) const {
+    if (!m_alpha || !(m_flags & AV_FLAG_ANIMATED)) return false;
+    return ModelIntersectRay(model, origin, dir, PICK_MODEL_SLOPE, inOutT) != 0;
 }
 
 void CAgentData::SetModel(HModel model) {

@@ -112,6 +112,9 @@ public:
     void ComputeOrientation(const float* normal);
     void GetVelocity(float* out) const;
     bool RayHitsVolume(const float* origin, const float* dir, float maxT, float spread) const;
+    // The ray against one of the models the view drew this frame (0.01 of cone per unit), only
+    // once it was posed and while it is not faded out; *inOutT lowered on a hit.
+    bool PickModel(HModel model, const float* origin, const float* dir, float* inOutT) const;
 
     void SetModel(HModel model);
     void ReleaseModel();

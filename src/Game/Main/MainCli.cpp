@@ -29,6 +29,7 @@
 #include "Engine/Model/Model.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Text/Text.h"
+#include "Game/AgentView/AgentView.h"
 #include "Game/Composite/Composite.h"
 #include "Game/Const/Const.h"
 #include "Game/Download/Download.h"
@@ -227,6 +228,7 @@ void MainCliGameStart() {
     LogMsg(LOG_DEBUG, u"Start: starting the game");
     s_gameStarted = true;
     CpsInit();
+    AvInit();
     if (!NetGameClientInit(FileCliGetClientPort())) {
         LogMsg(LOG_ERROR, u"Start: the network client did not start; quitting");
         EventQuit();
@@ -345,7 +347,9 @@ void MainCliOnQuit(const EventRecord*, const void*) {
     // Preferences exist only once the game started; an update that ended the start has none.
     if (s_gameStarted && !EventIsPlayback()) PrFlushPending();
     UiStop();
-    AgentClearAll(1);
+    // The agent views go down with the agents they show: their stop clears the agents first.
+    if (s_gameStarted) AvShutdown();
+    else AgentClearAll(1);
     NetGameClientShutdown();
     CpsShutdown();
     ModelReleaseUnused();

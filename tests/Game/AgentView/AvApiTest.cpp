@@ -1,8 +1,14 @@
 // The API: start and stop, the frame, views made by type, getters and the events that the
 // server may send for an agent without a view.
+#include <cstdarg>
+
 #include "Game/AgentView/AvChar.h"
+#include "Game/AgentView/AvItem.h"
 #include "Game/AgentView/AvTrigger.h"
+#include "Engine/Text/Text.h"
 #include "support/LogCapture.h"
+#include "support/FrameHarnessText.h"
+#include "Game/AgentView/AvLog.h"
 #include "Game/AgentView/AvTestWorld.h"
 
 namespace {
@@ -79,6 +85,17 @@ TEST_F(AvApiTest, EventsForAgentsWithoutAViewAreLoggedAndDropped) {
     EXPECT_EQ(AvGetType(5), 0u);
 }
 
+TEST_F(AvApiTest, AZeroAttackSpeedFromTheServerIsDropped) {
+    AddAgent(5, 0, 0);
+    AvCharCreate(5, 0x20000001);
+    CLogCapture log;
+    AvCharSetAttackSpeed(5, 0, 1.0f);
+    AvCharSetAttackSpeed(5, 1.0f, 0);
+    EXPECT_EQ(log.Take().size(), 2u);
+    AvCharSetAttackSpeed(5, 1.5f, 1.0f);
+    EXPECT_TRUE(log.Take().empty());
+}
+
 TEST_F(AvApiTest, LogSaveWritesNothingAndSaysSo) {
     CLogCapture log;
     AvLogSave(u"AvError.log");
@@ -116,6 +133,56 @@ TEST_F(AvApiTest, ShutDownRemovesEveryViewAndClearsTheAgents) {
     EXPECT_EQ(AvManagerArrayCount(), 0u);
     EXPECT_EQ(CallLogTake(), std::vector<std::string>{"AgentClearAll(1)"});
     AvInit();
+}
+
+// The focus moves between two characters and then to a marker: the controlled mark follows
+// it, and an item reserved for the first character matches the not-reserved label filter
+// only while that character has the focus (or once the reservation is lifted).
+TEST_F(AvApiTest, TheFocusMovesTheControlledMarkAndReservedItemsFollow) {
+    AddAgent(5, 0, 0);
+    AddAgent(6, 0, 0);
+    AddAgent(20, 0, 0);
+    AvCharCreate(5, 0x20000001);
+    AvCharCreate(6, 0x20000001);
+    AvItemCreate(20, 77);
+    AvItemAssign(20, 5);
+    AvSetLabelFilterA(AV_TYPE_ITEM | AV_FILTER_NOT_RESERVED);
+    g_fakeAv.markerId = 3;
+    auto controlled = [](uint32_t agent) { return (AvCharFind(agent)->m_flags & AV_CHAR_FLAG_CONTROLLED) != 0; };
+    auto itemListed = [] { return (ManagerFindAgent(20)->m_flags & AV_FLAG_FILTER_A) != 0; };
+    EXPECT_FALSE(itemListed());  // no focus yet: reserved for someone else
+
+    AvSetFocus(5);
+    EXPECT_TRUE(controlled(5));
+    EXPECT_TRUE(itemListed());
+    AvSetFocus(6);
+    EXPECT_FALSE(controlled(5));
+    EXPECT_TRUE(controlled(6));
+    EXPECT_FALSE(itemListed());
+    AvSetFocus(5);
+    AvObserveMarker(3);
+    EXPECT_FALSE(controlled(5));
+    EXPECT_FALSE(itemListed());
+    AvItemAssign(20, 0);
+    EXPECT_TRUE(itemListed());
+}
+
+std::string AgentLogText(const char16_t* name, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = FrameTestReadableText(AvLogAgentCodeV(name, format, args));
+    va_end(args);
+    return text;
+}
+
+TEST_F(AvApiTest, AgentLogLinesNameTheAgentAndCutTheMessage) {
+    EXPECT_EQ(AgentLogText(TextCode(77), "scale=%g elapsed=%g", 2.5, 0.25), "1864{77{},\"scale=2.5 elapsed=0.25\"}");
+    EXPECT_EQ(AgentLogText(TextCode(78), "%s", std::string(300, 'a').c_str()),
+              "1864{78{},\"" + std::string(255, 'a') + "\"}");
+    CLogCapture log;
+    AvLogAgent(2, nullptr, "no name %d", 5);  // logged at once
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].find("no name 5"), std::string::npos);
 }
 
 }  // namespace

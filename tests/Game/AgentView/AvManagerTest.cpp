@@ -126,4 +126,24 @@ TEST_F(AvManagerTest, AKnownMarkerBecomesTheFocusAndAnUnknownOneIsDropped) {
     EXPECT_EQ(FakeAvTakeNoteIds(), std::vector<std::string>{"0x10000070:3"});
 }
 
+TEST_F(AvManagerTest, ACongestedSequenceFlushesTheGlobalViewThenEveryCharacterView) {
+    std::vector<uint32_t> flushed;
+    CTestView global(0, AV_TYPE_CHAR);  // the character module's, never in the manager
+    global.m_flushLog = &flushed;
+    std::vector<CTestView*> views = {AddView(7, 0, 0, AV_TYPE_CHAR), AddView(3, 0, 0, AV_TYPE_GADGET),
+                                     AddView(2, 0, 0, AV_TYPE_CHAR)};
+    for (CTestView* view : views) view->m_flushLog = &flushed;
+    {
+        CLogCapture log;
+        AvManagerFlushQueues(&global);
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_NE(log.Lines()[0].find("Sequence queue congestion"), std::string::npos);
+    }
+    EXPECT_EQ(flushed, (std::vector<uint32_t>{0, 2, 7}));
+    flushed.clear();
+    AvManagerFlushQueues(nullptr);  // before the character module started
+    EXPECT_EQ(flushed, (std::vector<uint32_t>{2, 7}));
+    for (CTestView* view : views) view->m_flushLog = nullptr;
+}
+
 }  // namespace

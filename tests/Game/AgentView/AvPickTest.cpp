@@ -1,4 +1,7 @@
-// Picking along a ray and the keyboard target cycle.
+// Picking along a ray and under a screen point, and the keyboard target cycle.
+#include <cmath>
+
+#include "Engine/Gr/GrTransform.h"
 #include "Game/AgentView/AvTestWorld.h"
 
 namespace {
@@ -71,6 +74,78 @@ TEST_F(AvPickTest, CandidatesAreKeptWhileTheRayStaysNear) {
     AvResumeAll();
 }
 
+TEST_F(AvPickTest, NothingBeyondWhereTheRayMeetsTheMapIsPicked) {
+    CTestView* view = Standing(1, 1500, 0);
+    Cull();
+    FakeMapSetRayHit(1200);
+    EXPECT_EQ(AvPickRay(AV_TYPE_GADGET, NEAR_POINT, ALONG_X), 0u);
+    EXPECT_FALSE(view->m_flags & AV_FLAG_PICK_CANDIDATE);
+    FakeMapSetRayHit(1600);
+    EXPECT_EQ(AvPickRay(AV_TYPE_GADGET, NEAR_POINT, ALONG_X), 1u);
+    EXPECT_TRUE(view->m_flags & AV_FLAG_PICK_CANDIDATE);
+}
+
+// A view whose cylinder the ray misses may still be picked by the model it drew; a cylinder
+// hit anywhere wins over model hits.
+TEST_F(AvPickTest, ModelsArePickedWhenNoCylinderIs) {
+    struct Case {
+        float modelAt;     // where the ray meets view 1's model (negative: never)
+        float cylinderAt;  // where view 2 stands on the ray (0: not there)
+        uint32_t picked;
+    } cases[] = {
+        {800, 0, 1},
+        {800, 1500, 2},  // the cylinder, though farther
+        {15, 0, 0},      // the camera's own clutter
+        {-1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modelAt);
+        CTestView* drawer = Standing(1, 800, 300);  // its cylinder is beside the ray
+        HModel model = FakeAvPickModelCreate(c.modelAt);
+        drawer->m_drawn = model;
+        if (c.cylinderAt > 0) Standing(2, c.cylinderAt, 0);
+        Cull();
+        EXPECT_EQ(drawer->m_modelRange.count, 1u);
+        EXPECT_EQ(AvPickRay(AV_TYPE_GADGET, NEAR_POINT, ALONG_X), c.picked);
+        AvClearPickCandidates();
+        AvManagerRemoveAgent(drawer);
+        FakeAgentRemove(1);
+        if (IAgentView::CAgentData* other = ManagerFindAgent(2)) {
+            AvManagerRemoveAgent(other);
+            FakeAgentRemove(2);
+        }
+        Cull();  // the frame's duplicates go before the model
+        HandleClose(HandleOf(model));
+    }
+}
+
+// The camera at the origin looks along +x with the world's up, -z.
+void LookAlongX() {
+    const MathVec3 eye = {0, 0, -50}, target = {1000, 0, -50}, up = {0, 0, -1};
+    GrTransformIdentity(GR_TRANSFORM_VIEW);
+    GrTransformLookAt(GR_TRANSFORM_VIEW, &eye, &target, &up);
+    GrTransformIdentity(GR_TRANSFORM_PROJECTION);
+    GrTransformPerspective(GR_TRANSFORM_PROJECTION, 1.0f, 20000, 1.0f, GR_PERSPECTIVE_HORIZONTAL);
+}
+
+TEST_F(AvPickTest, AScreenPointPicksAlongItsRay) {
+    LookAlongX();
+    Standing(1, 1000, 0);
+    Standing(2, 1000, 214);  // where x 0.4 of the screen reaches, on one side
+    Cull();
+    EXPECT_EQ(AvPick(AV_TYPE_GADGET, 0, 0), 1u);
+    uint32_t right = AvPick(AV_TYPE_GADGET, 0.4f, 0), left = AvPick(AV_TYPE_GADGET, -0.4f, 0);
+    EXPECT_EQ(right + left, 2u) << "view 2 on one side, nothing on the other";
+    EXPECT_EQ(AvPick(AV_TYPE_GADGET, 0, 0.9f), 0u);
+}
+
+TEST_F(AvPickTest, AStraightDownRayPicksNothingAndIsNoFault) {
+    Standing(1, 0, 0);
+    Cull();
+    const float above[3] = {0, 0, -1000}, down[3] = {0, 0, 1};
+    EXPECT_EQ(AvPickRay(AV_TYPE_GADGET, above, down), 0u);
+}
+
 class AvCycleTest : public AvPickTest {
 protected:
     void SetUp() override {
@@ -124,6 +199,48 @@ TEST_F(AvCycleTest, NoFocusNoCycle) {
     AvSetFocus(0);
     EXPECT_EQ(AvCycleNearestTarget(AV_TYPE_GADGET), 0u);
     EXPECT_EQ(AvCycleNextTarget(AV_TYPE_GADGET), 0u);
+}
+
+// Left and right on screen: views ahead at three places across the view, one behind the
+// camera and one out of range; the focus stands at the camera.
+class AvScreenCycleTest : public AvPickTest {
+protected:
+    void SetUp() override {
+        AvPickTest::SetUp();
+        LookAlongX();
+        Standing(9, 0, 0, 0, AV_TYPE_ITEM);
+        AvSetFocus(9);
+        Standing(1, 1000, -300);
+        Standing(2, 1000, 0);
+        Standing(3, 1000, 300);
+        Standing(4, -1000, 0);  // behind
+        Standing(5, 4600, 0);   // out of range
+    }
+};
+
+TEST_F(AvScreenCycleTest, RightThenLeftAcrossTheScreenWrappingAtTheEdges) {
+    // From the middle the first step goes to one of the sides; which one is the screen's.
+    uint32_t first = AvCycleRightTarget(AV_TYPE_GADGET);
+    ASSERT_TRUE(first == 1 || first == 3) << first;
+    uint32_t rightmost = first, leftmost = 4 - first;
+    std::vector<uint32_t> order = {first};
+    for (int i = 0; i < 3; ++i) order.push_back(AvCycleRightTarget(AV_TYPE_GADGET));
+    EXPECT_EQ(order, (std::vector<uint32_t>{rightmost, leftmost, 2, rightmost}));
+    order.clear();
+    for (int i = 0; i < 3; ++i) order.push_back(AvCycleLeftTarget(AV_TYPE_GADGET));
+    EXPECT_EQ(order, (std::vector<uint32_t>{2, leftmost, rightmost}));
+    EXPECT_EQ(AvSelectGetManual(), rightmost);
+    EXPECT_TRUE(ManagerFindAgent(rightmost)->m_selectLink.IsLinked());
+}
+
+TEST_F(AvScreenCycleTest, WithNothingElseOnScreenTheCurrentStays) {
+    uint32_t first = AvCycleRightTarget(AV_TYPE_GADGET);
+    for (uint32_t agent : {1u, 2u, 3u})
+        if (agent != first) AvManagerRemoveAgent(ManagerFindAgent(agent));
+    EXPECT_EQ(AvCycleRightTarget(AV_TYPE_GADGET), first);
+    EXPECT_EQ(AvCycleLeftTarget(AV_TYPE_GADGET), first);
+    AvSetFocus(0);
+    EXPECT_EQ(AvCycleRightTarget(AV_TYPE_GADGET), 0u);
 }
 
 }  // namespace

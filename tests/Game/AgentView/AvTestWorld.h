@@ -12,6 +12,7 @@
 #include "Game/AgentView/AvView.h"
 #include "support/CallLog.h"
 #include "support/fakes/FakeAgentWorld.h"
+#include "support/fakes/FakeAvGround.h"
 #include "support/fakes/FakeAvNeighbours.h"
 
 // A view with a name label and an Animate that records whether it was skipped.
@@ -23,10 +24,17 @@ public:
         if (name) *name = {m_name, 0, 0xC0FFFFFF, 0xC0808080, 7};
         if (secondary) *secondary = {u"second", 0, 0xC0112233, 0, 9};
     }
-    int Animate(int skip, float, Array<HModel>*) override {
+    int Animate(int skip, float, Array<HModel>* out) override {
         m_skips.push_back(skip);
-        if (!skip) FadeByDistance();
-        return 0;
+        if (skip) return 0;
+        FadeByDistance();
+        if (!m_drawn) return 0;
+        out->Add((HModel)HandleDup(HandleOf(m_drawn)));
+        SetFlag(AV_FLAG_ANIMATED, true);
+        return 1;
+    }
+    void FlushQueue() override {
+        if (m_flushLog) m_flushLog->push_back(m_agentId);
     }
     int MatchFilter(uint32_t filterMask, float* outWeight) override {
         if (outWeight) *outWeight = m_weight;
@@ -36,6 +44,8 @@ public:
     const char16_t* m_name = u"Name";
     float m_weight = 0;
     std::vector<int> m_skips;
+    HModel m_drawn = nullptr;  // a model it adds to the frame, not owned
+    std::vector<uint32_t>* m_flushLog = nullptr;  // records the agent id of each flush
 };
 
 inline void AvTestFactory(uint32_t, uint32_t, uint32_t, AgentNotifyFunc* notify, void**, float*, uint32_t*) {
@@ -50,6 +60,7 @@ protected:
         FakeAvReset();
         FakeMapSetRect({-10000, -10000, 10000, 10000});
         FakeMapSetAltitude(nullptr);
+        FakeAvGroundReset();
         AvInit();
         AvSetCamera(m_eye, m_target);
         CallLogTake();

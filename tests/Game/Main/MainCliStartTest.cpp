@@ -58,13 +58,13 @@ bool Has(const Calls& calls, const std::string& prefix) {
 // that read its server blocks, the interface on those preferences, and the splash closed
 // only once the screens are up.
 const Calls START_ORDER = {"InInstallInit", "DownloadCheckInstance", "EventCreate"};
-const Calls GAME_ORDER = {"CpsInit", "NetGameClientInit(6112)", "PrInitialize",
+const Calls GAME_ORDER = {"CpsInit", "AvInit", "NetGameClientInit(6112)", "PrInitialize",
                           "UiStart(ann@example.com,Ann)", "UiStartScreens", "DownloadCloseSplash"};
 const Calls SOUND_ORDER = {"SndLoadCategories", "SndLoadReverbPresets", "SndInitialize(0)"};
 // And at the end: the preferences written while the interface still holds them, every
 // module down before the I/O engine stops, the download layer after it, the relaunch last.
 const Calls QUIT_ORDER = {"EventQuit", "PrFlushPending", "UiStop", "IoQuit", "DownloadDestroy", "InRelaunchElevated"};
-const Calls SHUTDOWNS = {"AgentClearAll(1)", "NetGameClientShutdown", "CpsShutdown", "ModelReleaseUnused",
+const Calls SHUTDOWNS = {"AvShutdown", "NetGameClientShutdown", "CpsShutdown", "ModelReleaseUnused",
                          "SndShutdown"};
 
 // A game that ran: started in order, and every module it started is down before IoQuit.
@@ -82,7 +82,7 @@ void ExpectGameRanAndEnded(const Calls& calls, const std::string& dataCheck) {
 // A start that ended before the game: no game module started, and none is shut down
 // beyond what holds no game state.
 void ExpectNoGame(const Calls& calls) {
-    for (const char* module : {"CpsInit", "NetGameClientInit", "PrInitialize", "UiStart", "SndInitialize"})
+    for (const char* module : {"CpsInit", "AvInit", "NetGameClientInit", "PrInitialize", "UiStart", "SndInitialize"})
         EXPECT_FALSE(Has(calls, module)) << module;
     EXPECT_FALSE(Has(calls, "PrFlushPending"));  // no preferences to write yet
     EXPECT_TRUE(InOrder(calls, {"EventQuit", "IoQuit", "DownloadDestroy", "InRelaunchElevated"}));

@@ -120,7 +120,20 @@ void ModelGetCylinder(HModel, uint32_t index, float* radius, float* height, floa
     *third = 0;
 }
 
-uint32_t ModelGetFileFlags(HModel) { return 0; }
+uint32_t ModelGetFileFlags(HModel model) { return ModelOf(model)->fileFlags; }
+
+HModel FakeAvPickModelCreate(float hitAt) {
+    FakeAvPickModel* model = new FakeAvPickModel;
+    model->hitAt = hitAt;
+    return (HModel)HandleCreate(model, "FakeAvPickModel", 0, nullptr, nullptr);
+}
+
+uint32_t ModelIntersectRay(HModel model, const float*, const float*, float, float* distance) {
+    const FakeAvPickModel* pick = (const FakeAvPickModel*)HandleGet(HandleOf(model), 0);
+    if (pick->hitAt < 0 || pick->hitAt >= *distance) return 0;
+    *distance = pick->hitAt;
+    return 1;
+}
 void ModelSetPosition(HModel, const float*, const float*, const float*) {}
 void ModelSetOpacity(HModel, uint32_t) {}
 void ModelSetScale(HModel, float) {}

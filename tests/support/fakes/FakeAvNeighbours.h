@@ -31,8 +31,18 @@ struct FakeAvModel {
     std::vector<uint32_t> points = {};     // action point ids
     std::vector<float> lengths = {};       // seconds per sequence index; missing: 0
     std::vector<std::vector<ModelSequenceTag>> tags = {};
+    uint32_t fileFlags = 0;
     HModel Handle() { return (HModel)(void*)this; }
 };
+
+// A model that a view draws and picking may hit: reached through a real handle (the manager
+// duplicates and closes the frame's models), met by every ray hitAt units on (never when
+// negative).
+struct FakeAvPickModel : CRefObj {
+    float hitAt = -1;
+};
+// A new handle on a new pick model; the caller closes it.
+HModel FakeAvPickModelCreate(float hitAt);
 
 struct FakeAvOverlay {
     int alpha = -1;  // -1 until set

@@ -1,4 +1,5 @@
 // Fakes of the game and network modules the program shell drives.
+#include "Game/AgentView/AgentView.h"
 #include "Game/Composite/Composite.h"
 #include "Game/Download/Download.h"
 #include "Game/Main/MainCli.h"
@@ -17,6 +18,8 @@ static std::string Num(uint32_t v) { return std::to_string(v); }
 
 void CpsInit() { CallLogAdd("CpsInit"); }
 void CpsShutdown() { CallLogAdd("CpsShutdown"); }
+void AvInit() { CallLogAdd("AvInit"); }
+void AvShutdown() { CallLogAdd("AvShutdown"); }
 
 // The registrations only store entries: nothing a start could show.
 void GameModulesRegisterSlots() {}
