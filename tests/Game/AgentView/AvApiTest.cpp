@@ -13,13 +13,15 @@ int s_deferredRuns;
 
 TEST_F(AvApiTest, AFrameOfNoTimeDoesNothing) {
     AvTriggerCreateWithCallback(1, 0, 0, nullptr, [](IAgentView::CTrigger*) { ++s_deferredRuns; });
-    AvCharDeferred([] { ++s_deferredRuns; });
+    s_deferredRuns = 0;
+    AvCharDeferred([] { ++s_deferredRuns; });  // no action pending: at once
+    EXPECT_EQ(s_deferredRuns, 1);
     s_deferredRuns = 0;
     AvUpdate(0);
     EXPECT_EQ(s_deferredRuns, 0);
     EXPECT_EQ(AvTriggerPendingCount(), 1u);
     AvUpdate(0.01f);
-    EXPECT_EQ(s_deferredRuns, 2);
+    EXPECT_EQ(s_deferredRuns, 1);
 }
 
 TEST_F(AvApiTest, CharacterViewsAreMadeAndDestroyedWithTheirNotifications) {
