@@ -1,0 +1,237 @@
+// The character action queue and the character effects: deferred callbacks in the global
+// sequence, parking on hit triggers, the pump's congestion rules, the flush, and effects that
+// wait for the action that caused them.
+#include "Game/AgentView/AvCharTestWorld.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+std::vector<int> s_runs;
+
+class AvCharQueueTest : public CAvCharTest {
+protected:
+    void SetUp() override {
+        CAvCharTest::SetUp();
+        s_runs.clear();
+    }
+    static uint32_t Count(const List<ActionChar>& list) {
+        uint32_t n = 0;
+        for (ActionChar* a = list.Head(); a; a = list.Next(a)) ++n;
+        return n;
+    }
+};
+
+TEST_F(AvCharQueueTest, ADeferredCallbackRunsWhenEveryEarlierActionIsFreed) {
+    AvChar* a = Make(5);
+    AvChar* b = Make(6);
+    ActionChar* first = a->QueueAction(13);
+    AvCharDeferred([] { s_runs.push_back(1); });
+    ActionChar* second = b->QueueAction(13);
+    AvCharDeferred([] { s_runs.push_back(2); });
+    EXPECT_EQ(AvCharSequenceCount(), 4u);
+    AvCharFreeAction(second);  // another view's, later: the first callback still waits
+    EXPECT_TRUE(s_runs.empty());
+    AvCharFreeAction(first);
+    EXPECT_EQ(s_runs, (std::vector<int>{1, 2}));
+    EXPECT_EQ(AvCharSequenceCount(), 0u);
+    AvCharDeferred([] { s_runs.push_back(3); });
+    EXPECT_EQ(s_runs, (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(AvCharQueueTest, AHitActionParksOnANewTriggerAndShowsOnTheNextPasses) {
+    AvChar* view = Make(5);
+    Frame();
+    AvCharQueueAction0(5);
+    Frame();
+    IAgentView::CTrigger* preHit = view->FindTrigger(AV_TRIG_PRE_HIT);
+    ASSERT_NE(preHit, nullptr);
+    EXPECT_EQ(preHit->DueTime(), (float)AvTriggerGetClock());
+    EXPECT_NE(preHit->m_dependents.HeadNode(), nullptr);
+    EXPECT_TRUE(view->m_animFlags & AV_CHAR_ANIM_BLOCKED);
+    EXPECT_TRUE(view->m_viewFlags & AV_CHAR_COMBAT);
+    EXPECT_EQ(Count(view->m_actionSidelineQueue), 1u);
+    EXPECT_EQ(AvCharSequenceCount(), 1u);
+    Frame();  // the pre-hit point hands it to a hit point due at once, which shows it
+    EXPECT_EQ(view->FindTrigger(AV_TRIG_PRE_HIT), nullptr);
+    EXPECT_EQ(view->FindTrigger(AV_TRIG_HIT), nullptr);
+    EXPECT_EQ(AvCharSequenceCount(), 0u);
+    EXPECT_FALSE(view->m_animFlags & AV_CHAR_ANIM_BLOCKED);
+    EXPECT_EQ(Count(view->m_actionSidelineQueue), 0u);
+}
+
+TEST_F(AvCharQueueTest, ABlockedQueueIsReleasedAfterSixSecondsWithItsLog) {
+    AvChar* view = Make(5);
+    view->m_animFlags |= AV_CHAR_ANIM_BLOCKED;
+    AvCharInterrupt(5);
+    CLogCapture log;
+    Frame(3.0f);
+    Frame(3.0f);
+    EXPECT_EQ(Count(view->m_actionQueue), 1u);
+    EXPECT_TRUE(log.Take().empty());
+    Frame(0.5f);
+    EXPECT_EQ(Count(view->m_actionQueue), 0u);
+    std::vector<std::string> lines = log.Take();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "1 ActionChar queue congestion");
+}
+
+TEST_F(AvCharQueueTest, AnOldQueueCatchesUpInOnePump) {
+    AvChar* view = Make(5);
+    view->QueueAction(0);
+    view->QueueAction(2);
+    AvTriggerUpdate(2.5f);  // the view is not pumped meanwhile
+    view->PumpActions();
+    // One call parks the hit, hands it from the pre-hit to the hit point and runs the
+    // interrupt behind it; the hit shows with the next trigger update.
+    EXPECT_EQ(Count(view->m_actionQueue), 0u);
+    EXPECT_EQ(Count(view->m_actionSidelineQueue), 1u);
+    ASSERT_NE(view->FindTrigger(AV_TRIG_HIT), nullptr);
+    EXPECT_EQ(view->FindTrigger(AV_TRIG_PRE_HIT), nullptr);
+    Frame();
+    EXPECT_EQ(AvCharSequenceCount(), 0u);
+    EXPECT_FALSE(view->m_animFlags & AV_CHAR_ANIM_BLOCKED);
+}
+
+TEST_F(AvCharQueueTest, OneCallHandlesAtMostFiveHundredActionsAndTheRestGoOnNextFrame) {
+    AvChar* view = Make(5);
+    for (int i = 0; i < 501; ++i) view->QueueAction(2);
+    view->ProcessActions();
+    EXPECT_EQ(Count(view->m_actionQueue), 1u);
+    view->ProcessActions();
+    EXPECT_EQ(Count(view->m_actionQueue), 0u);
+}
+
+TEST_F(AvCharQueueTest, AFlushFiresOrCancelsEachTriggerByItsType) {
+    const uint32_t fired[] = {1, 2, 3, 4, 5, 6, 7, 8, 13, 14, 15, 16, 18, 19, 21};
+    for (uint32_t type = 1; type < AV_CHAR_TRIGGER_TYPES; ++type) {
+        bool fires = std::find(std::begin(fired), std::end(fired), type) != std::end(fired);
+        EXPECT_EQ(AvCharTriggerFiresOnFlush(type), fires) << type;
+    }
+    // A flush leaves nothing: parked actions shown with their effects, triggers gone.
+    AvChar* attacker = Make(5);
+    AvChar* victim = Make(6);
+    AvCharStatMaximum(6, AV_CHAR_STAT_HEALTH, 100);
+    Frame();
+    AvCharQueueAction0(5);
+    AvCharDamage(6, 5, -0.5f, 0, 0);
+    AvCharQueueAction1(5);
+    attacker->AddTrigger(100, AV_TRIG_FIDGET, 0, 0);
+    Frame();
+    EXPECT_FLOAT_EQ(victim->m_dataVisible.stat[AV_CHAR_STAT_HEALTH].current, 1.0f);
+    attacker->FlushQueue();
+    EXPECT_EQ(attacker->m_triggerList.Head(), nullptr);
+    EXPECT_EQ(AvCharSequenceCount(), 0u);
+    EXPECT_FALSE(attacker->m_animFlags & AV_CHAR_ANIM_BLOCKED);
+    Frame();
+    EXPECT_FLOAT_EQ(victim->m_dataVisible.stat[AV_CHAR_STAT_HEALTH].current, 0.5f);
+}
+
+// --- Effects
+
+TEST_F(AvCharQueueTest, BoundEffectsWaitForTheirActionAndKeepQueueOrder) {
+    Make(5);
+    AvChar* victim = Make(6);
+    Make(7);
+    AvCharStatMaximum(6, AV_CHAR_STAT_HEALTH, 100);
+    Frame();
+    AvCharQueueAction0(5);
+    AvCharDamage(6, 5, -0.25f, 0, 0);  // bound to the pending hit
+    AvCharPickUp(7, 0);                // another view's action: no cause any more
+    AvCharSetLevel(6, 9);              // unbound, but behind the bound one
+    ASSERT_NE(victim->m_effectQueue.Head()->cause, nullptr);
+    EXPECT_EQ(victim->m_effectQueue.Next(victim->m_effectQueue.Head())->cause, nullptr);
+    Frame();
+    EXPECT_FLOAT_EQ(victim->m_dataVisible.stat[AV_CHAR_STAT_HEALTH].current, 1.0f);
+    EXPECT_EQ(victim->m_dataVisible.level, 255u);
+    FakeAvTakeNotes();
+    Frame();
+    Frame();
+    EXPECT_FLOAT_EQ(victim->m_dataVisible.stat[AV_CHAR_STAT_HEALTH].current, 0.75f);
+    EXPECT_EQ(victim->m_dataVisible.level, 9u);
+    EXPECT_EQ(victim->m_effectQueue.Head(), nullptr);
+}
+
+TEST_F(AvCharQueueTest, AHealForTheOwnCharacterShowsItsNumberInCyan) {
+    g_fakeAv.playerId = 77;
+    AvChar* view = Make(5, 100, 0, 77);
+    AvCharStatMaximum(5, AV_CHAR_STAT_HEALTH, 300);
+    AvCharStatChange(5, 0, AV_CHAR_STAT_HEALTH, 0.5f, 0, 0);
+    FakeAvTakeNotes();
+    Frame();
+    std::vector<FakeAvNote> notes = FakeAvTakeNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].id, AV_NOTIFY_FLOAT_NUMBER);
+    EXPECT_EQ(notes[0].words, (std::vector<uint32_t>{5, 0xFF00FFFF, 0, 0, 0, 0, 0, 0, 0, 150, 0}));
+    EXPECT_TRUE(view->m_viewFlags & AV_CHAR_OWN);
+}
+
+TEST_F(AvCharQueueTest, DamageToAnotherIsReportedAndShownInTheHurtColour) {
+    g_fakeAv.playerId = 77;
+    Make(5, 100, 0, 77);
+    g_fakeAv.allegiance = 3;
+    AvChar* foe = Make(6, 120, 0);
+    AvCharStatMaximum(6, AV_CHAR_STAT_HEALTH, 200);
+    AvCharDamage(6, 5, -0.1f, 44, 0);
+    FakeAvTakeNotes();
+    Frame();
+    std::vector<FakeAvNote> notes = FakeAvTakeNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    // A foe (allegiance 3) hit by the own character: yellow, no damage report.
+    EXPECT_EQ(notes[0].words, (std::vector<uint32_t>{6, 0xFFFFFF00, 0, 0, 0, 0, 0, 0, 5, (uint32_t)-20, 0}));
+    EXPECT_FLOAT_EQ(foe->m_dataVisible.stat[AV_CHAR_STAT_HEALTH].current, 0.9f);
+    EXPECT_TRUE(foe->m_viewFlags & AV_CHAR_HIT_FLASH);
+}
+
+class AvCharFlinchTest : public AvCharQueueTest {
+protected:
+    void SetUp() override {
+        AvCharQueueTest::SetUp();
+        m_attacker = Make(5);
+        m_victim = Make(6);
+        Dress(m_victim, &m_model, {{2, 1.0f, {}}, {53, 0.5f, {}}, {54, 0.5f, {}}});
+        AvCharStatMaximum(6, AV_CHAR_STAT_HEALTH, 100);
+        Frame();
+        CallLogTake();
+    }
+    std::vector<std::string> Blends() {
+        std::vector<std::string> blends;
+        for (const std::string& call : CallLogTake())
+            if (call.rfind("ModelBlendSequence", 0) == 0) blends.push_back(call);
+        return blends;
+    }
+    FakeAvModel m_model;
+    AvChar* m_attacker = nullptr;
+    AvChar* m_victim = nullptr;
+};
+
+TEST_F(AvCharFlinchTest, FlinchBlendsByCriticalHit) {
+    m_attacker->HitReaction(6, 0, 0);
+    m_attacker->HitReaction(6, 0x1, 0);
+    m_attacker->HitReaction(6, 0x10000, 0);
+    auto at = std::find(m_model.sequences.begin(), m_model.sequences.end(), IdOf(53));
+    std::string index = std::to_string(at - m_model.sequences.begin());
+    std::vector<std::string> blends = Blends();
+    ASSERT_EQ(blends.size(), 2u);
+    EXPECT_EQ(blends[0], "ModelBlendSequence " + index + " 0 0.25 0.05 0.2 0.5");
+    EXPECT_EQ(blends[1], "ModelBlendSequence " + index + " 0 0.4 0.1 0.3 0.8");
+}
+
+TEST_F(AvCharFlinchTest, DamageAndAKnockDownBeforeTheHitPlayNoFlinch) {
+    AvCharQueueAction0(5);
+    AvCharDamage(6, 5, -0.2f, 0, 0);
+    Frame();
+    Frame();
+    Frame();
+    EXPECT_EQ(Blends().size(), 1u);  // damage alone: a flinch at the pre-hit point
+
+    AvCharQueueAction0(5);
+    AvCharDamage(6, 5, -0.2f, 0, 0);
+    AvCharKnockDown(6, 2.0f);
+    Frame();
+    Frame();
+    Frame();
+    EXPECT_TRUE(Blends().empty());
+    EXPECT_FLOAT_EQ(m_victim->m_dataVisible.stat[AV_CHAR_STAT_HEALTH].current, 0.6f);
+}
+
+}  // namespace
