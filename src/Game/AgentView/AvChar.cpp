@@ -1,5 +1,6 @@
 #include "Game/AgentView/AvChar.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -7,6 +8,7 @@
 #include "Base/Rtl/Log.h"
 #include "Engine/Frame/Frame.h"
 #include "Game/AgentView/AvManager.h"
+#include "Game/AgentView/AvMap.h"
 #include "Game/AgentView/AvNeighbours.h"
 
 using IAgentView::CTrigger;
@@ -29,6 +31,7 @@ constexpr float BAR_FAR = 3000.0f;
 constexpr float STEP_LIMIT = 10000.0f;
 
 AvChar* s_global;
+float s_bobPhase;
 
 }  // namespace
 
@@ -56,6 +59,7 @@ void AvCharPost(uint32_t id, const uint32_t* words, uint32_t count) {
 void AvCharStart() {
     ASSERT_TEXT(!s_global, "!s_material");
     s_global = new AvChar(0, 0, 1, 0);
+    s_bobPhase = 0;
     AvCharClearLastCause();
     AvCharSetActivationOverride(AvChar::INFINITY_F);
 }
@@ -73,6 +77,9 @@ void AvCharRelease() {
 }
 
 AvChar* AvCharGlobalView() { return s_global; }
+
+void AvCharAdvanceBob(float elapsed) { s_bobPhase = std::fmod(s_bobPhase + 8 * elapsed, 6.2831855f); }
+float AvCharBobPhase() { return s_bobPhase; }
 
 AvChar* AvCharViewOf(uint32_t agent) { return agent ? AvCharFind(agent) : s_global; }
 
@@ -137,7 +144,7 @@ void AvChar::UpdateFrame(float elapsed) {
         m_alphaNow += m_alphaRate * elapsed;
         if ((m_alphaRate >= 0 && m_alphaNow > m_alphaTarget) || (m_alphaRate < 0 && m_alphaNow < m_alphaTarget))
             m_alphaNow = m_alphaTarget;
-        SetBaseAlpha((uint8_t)(m_alphaNow * 255));
+        ApplyAlpha();
     }
     if (IsDead()) return;
     for (AvCharStat& stat : m_dataVisible.stat) StatFade(&stat, elapsed);
@@ -180,8 +187,43 @@ int AvChar::Animate(int skip, float elapsed, Array<HModel>*) {
     if (!(m_viewFlags & AV_CHAR_OWN) && !IsDead() && MissionCliGetMap() != MAP_OUTPOST && distance >= BAR_NEAR &&
         distance <= BAR_FAR && ((m_flags & HIGHLIGHT_FLAGS) || HealthFraction() < 1.0f) && AvManagerIsActive())
         m_barDrawn = true;
+    m_markerDrawn = (m_flags & AV_FLAG_SELECTED) && !FrameIsGamepadActive();
+    if (m_markerDrawn) m_markerZ = m_pos[2] - Height() - 29 + 2.5f * std::sin(AvCharBobPhase());
     if (!(m_flags & AV_FLAG_ANIMATED)) SetFlag(AV_FLAG_ANIMATED, true);
     return 1;
+}
+
+void AvChar::SetAlpha(float target, uint32_t ms) {
+    m_alphaTarget = target;
+    if (!ms) {
+        m_alphaNow = target;
+        m_alphaRate = 0;
+    } else {
+        m_alphaRate = (target - m_alphaNow) / ((float)ms / 1000);
+    }
+    ApplyAlpha();
+}
+
+void AvChar::ApplyAlpha() {
+    uint8_t alpha = (uint8_t)(std::clamp(m_alphaNow, 0.0f, 1.0f) * 255);
+    SetBaseAlpha(alpha);
+    m_flags = alpha < 255 ? m_flags | AV_FLAG_OWN_ALPHA : m_flags & ~AV_FLAG_OWN_ALPHA;
+}
+
+int AvChar::GetSelectStyle(int hovered, IAgentView::SelectStyle* out) {
+    uint32_t flags = AvMapGetMissionFlags();
+    out->color = (NameColor() & 0x00FFFFFF) | (hovered ? 192u : 96u) << 24;
+    out->art = (flags & 0x40000) && m_allegiance == 3 ? 0 : 1;
+    return (int)flags;
+}
+
+// The pick cylinder spans the body, not the feet and head; a dead character lies low.
+int AvChar::HitTest(const float* rayOrigin, const float* rayDir, float* inOutDistance) {
+    if (!m_alpha) return 0;
+    float cylinder[3] = {m_pos[0], m_pos[1], Radius()};
+    float zMin = IsDead() ? m_pos[2] - 0.2f * Height() : m_pos[2] - 0.8f * Height();
+    float zMax = IsDead() ? m_pos[2] : m_pos[2] - 0.2f * Height();
+    return AvUtilRayHitsCylinder(cylinder, zMin, zMax, rayOrigin, rayDir, inOutDistance);
 }
 
 // --- The bar

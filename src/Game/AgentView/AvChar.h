@@ -105,6 +105,8 @@ public:
     AvChar(uint32_t agentId, uint32_t definition, uint32_t allegiance, uint32_t playerId);
     ~AvChar() override;
 
+    int GetSelectStyle(int hovered, IAgentView::SelectStyle* out) override;
+    int HitTest(const float* rayOrigin, const float* rayDir, float* inOutDistance) override;
     void UpdateFrame(float elapsed) override;
     void FlushQueue() override;
     int Animate(int skip, float elapsed, Array<HModel>* out) override;
@@ -176,6 +178,11 @@ public:
     void UpdateBar();
     uint32_t NameColor() const;
 
+    // Fades the model to `target` (0 .. 1) over `ms` milliseconds, at once for 0.
+    void SetAlpha(float target, uint32_t ms);
+    void ApplyAlpha();
+    void LaunchProjectile(ActionChar* action);
+
     bool IsDead() const { return (m_viewFlags & AV_CHAR_DEAD) != 0; }
     bool IsControlled() const { return (m_viewFlags & AV_CHAR_CONTROLLED) != 0; }
     uint32_t Priority() const;
@@ -206,6 +213,8 @@ public:
     uint32_t m_barHighlighted = 0;
     uint32_t m_barBuilds = 0;  // how often the bar geometry was rebuilt
     bool m_barDrawn = false;   // drawn by the last Animate
+    bool m_markerDrawn = false;
+    float m_markerZ = 0;  // where the last Animate put the bobbing marker
     AvCharBarVertex m_bar[AV_CHAR_BAR_VERTICES] = {};
     uint32_t m_playerId;
     float m_seqLength = 1.0f;
@@ -245,6 +254,9 @@ AvChar* AvCharViewOf(uint32_t agent);
 // Runs a deferred callback now when no action is pending, else after every action queued so far.
 void AvCharQueueDeferred(AvDeferredProc callback);
 uint32_t AvCharSequenceCount();
+// The selection marker's bob: phase = fmod(phase + 8 x elapsed, 2 pi), once a frame.
+void AvCharAdvanceBob(float elapsed);
+float AvCharBobPhase();
 void AvCharFreeAction(ActionChar* action);
 void AvCharFreeEffect(EffectChar* effect);
 void AvCharRunBoundEffects(ActionChar* action);

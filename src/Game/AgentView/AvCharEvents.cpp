@@ -412,6 +412,7 @@ static void FlushView(CAgentData* view, void*) {
 
 void AvCharUpdateGlobal(float elapsed) {
     AvCharDataFadeAll(elapsed);
+    AvCharAdvanceBob(elapsed);
     AvChar* global = AvCharGlobalView();
     if (!global) return;
     global->RunUnboundEffects();

@@ -1,6 +1,7 @@
 // The character action queue: per-view queues of the server's actions, the global sequence of
 // every action in creation order (deferred callbacks wait in it), parking on hit triggers,
 // the per-frame pump with its congestion rules, the flush, and the view's trigger handling.
+#include <cmath>
 #include <new>
 
 #include "Base/Rtl/Err.h"
@@ -434,6 +435,7 @@ void AvChar::OnTrigger(CTrigger* trigger) {
         bool any = false;
         while (ActionChar* action = ParkedHead(trigger)) {
             any = true;
+            if (action->code == 11) LaunchProjectile(action);
             if (action->code == 17 || action->code == 22) {
                 uint32_t note[2] = {m_agentId, m_currentSkill};
                 AvCharPost(AV_NOTIFY_SKILL_HIT, note, 2);
@@ -478,6 +480,14 @@ void AvChar::OnTrigger(CTrigger* trigger) {
     default:
         return;
     }
+}
+
+// The projectile itself is drawn by the projectile layer; its landing releases the actions
+// queued with its key.
+void AvChar::LaunchProjectile(ActionChar* action) {
+    float flight = AvCharWordFloat(action->w[1]);
+    if (!(flight >= 0 && std::isfinite(flight))) flight = 0;
+    AddTrigger(flight, AV_TRIG_LANDED, action->w[0], 0);
 }
 
 void AvChar::OnPreHit(CTrigger* trigger) {

@@ -177,6 +177,52 @@ TEST_F(AvCharDataTest, AFullBarShowsOnlyWhileHovered) {
     EXPECT_FLOAT_EQ(view->m_barShown, 0.5f);
 }
 
+TEST_F(AvCharDataTest, TheSelectedCharacterCarriesABobbingMarker) {
+    AvChar* view = Make(7, 1000, 0);
+    Frame();
+    EXPECT_FALSE(view->m_markerDrawn);
+    view->SetFlag(AV_FLAG_SELECTED, true);
+    Frame(0.1f);
+    EXPECT_TRUE(view->m_markerDrawn);
+    float phase = AvCharBobPhase();
+    EXPECT_NEAR(view->m_markerZ, view->m_pos[2] - view->Height() - 29 + 2.5f * std::sin(phase), 1e-4);
+    Frame(0.1f);
+    EXPECT_NEAR(AvCharBobPhase(), std::fmod(phase + 0.8f, 6.2831855f), 1e-5);
+}
+
+TEST_F(AvCharDataTest, AlphaFadesToItsTargetAndMarksItsOwnAlpha) {
+    AvChar* view = Make(7, 1000, 0);
+    view->SetAlpha(0.5f, 0);
+    EXPECT_EQ(view->m_baseAlpha, 127);
+    EXPECT_TRUE(view->m_flags & AV_FLAG_OWN_ALPHA);
+    view->SetAlpha(1.0f, 1000);  // 0.5 a second
+    Frame(0.5f);
+    EXPECT_NEAR(view->m_alphaNow, 0.75f, 1e-5);
+    Frame(1.0f);
+    EXPECT_EQ(view->m_alphaNow, 1.0f);
+    EXPECT_EQ(view->m_baseAlpha, 255);
+    EXPECT_FALSE(view->m_flags & AV_FLAG_OWN_ALPHA);
+}
+
+TEST_F(AvCharDataTest, ADeadCharacterIsPickedLow) {
+    AvChar* view = Make(7, 1000, 0);
+    Frame();
+    view->m_extent[2] = 30;  // radius and height of the modelless view
+    view->m_extent[3] = 100;
+    float h = view->Height();
+    float dir[3] = {1, 0, 0};
+    struct Case {
+        float z;  // of a horizontal ray towards the character
+        bool dead, hit;
+    } cases[] = {{-0.5f, false, true}, {-0.1f, false, false}, {-0.1f, true, true}, {-0.5f, true, false}};
+    for (const Case& c : cases) {
+        view->m_viewFlags = c.dead ? AV_CHAR_DEAD : 0;
+        float origin[3] = {0, 0, view->m_pos[2] + c.z * h};
+        float distance = 1e6f;
+        EXPECT_EQ(view->HitTest(origin, dir, &distance) != 0, c.hit) << c.z << " dead " << c.dead;
+    }
+}
+
 TEST_F(AvCharDataTest, MatchFilterByMaskAllegianceAndLife) {
     struct Case {
         uint32_t allegiance;

@@ -126,6 +126,59 @@ TEST_F(AvCharQueueTest, AFlushFiresOrCancelsEachTriggerByItsType) {
     EXPECT_FLOAT_EQ(victim->m_dataVisible.stat[AV_CHAR_STAT_HEALTH].current, 0.5f);
 }
 
+TEST_F(AvCharQueueTest, TheGlobalViewHoldsWhatBelongsToNoAgent) {
+    AvChar* global = AvCharGlobalView();
+    ASSERT_NE(global, nullptr);
+    EXPECT_EQ(global->m_agentId, 0u);
+    EXPECT_EQ(global->m_model, nullptr);
+    EXPECT_EQ(AvCharFind(0), nullptr);  // never in the manager
+    AvCharLandingCallback(0, 9, 1);
+    AvCharDeferred([] { s_runs.push_back(1); });
+    EXPECT_TRUE(s_runs.empty());
+    Frame();  // the landing action parks and leaves the sequence: the callback runs
+    EXPECT_EQ(s_runs, (std::vector<int>{1}));
+    ASSERT_NE(global->FindTrigger(AV_TRIG_LANDED), nullptr);
+    EXPECT_NE(global->m_actionSidelineQueue.Head(), nullptr);
+    Frame();
+    EXPECT_EQ(global->m_actionSidelineQueue.Head(), nullptr);
+    EXPECT_EQ(global->FindTrigger(AV_TRIG_LANDED), nullptr);
+}
+
+TEST_F(AvCharQueueTest, AProjectileHitLandsAfterItsFlight) {
+    Make(5);
+    AvChar* victim = Make(6);
+    AvCharStatMaximum(6, AV_CHAR_STAT_HEALTH, 100);
+    Frame();
+    AvPosition target = {120, 0, 0, 0};
+    AvCharProjectile(5, &target, 0.5f, 9, 143);
+    AvCharLandingCallback(5, 9, 0);
+    AvCharDamage(6, 5, -0.5f, 0, 0);  // bound to the landing
+    for (int i = 0; i < 4; ++i) Frame(0.1f);
+    EXPECT_FLOAT_EQ(victim->m_dataVisible.stat[AV_CHAR_STAT_HEALTH].current, 1.0f);
+    for (int i = 0; i < 3; ++i) Frame(0.1f);
+    EXPECT_FLOAT_EQ(victim->m_dataVisible.stat[AV_CHAR_STAT_HEALTH].current, 0.5f);
+    EXPECT_EQ(AvCharSequenceCount(), 0u);
+}
+
+TEST_F(AvCharQueueTest, ACongestedSequenceIsFlushedAfterTheFirstHalfMinute) {
+    AvChar* view = Make(5);
+    AvCharSetAttackSpeed(5, 100.0f, 1.0f);  // the blow lands after 50 s
+    AvCharAttack(5, 6, 0);
+    Frame();
+    AvCharQueueAction0(5);
+    CLogCapture log;
+    Frame();
+    EXPECT_EQ(AvCharSequenceCount(), 1u);
+    for (int i = 0; i < 30 && AvCharSequenceCount(); ++i) Frame(1.0f);
+    EXPECT_EQ(AvCharSequenceCount(), 0u);
+    EXPECT_GT(AvTriggerGetClock(), 30.0);
+    std::vector<std::string> lines = log.Take();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "2 Sequence queue congestion"), lines.end());
+    EXPECT_EQ(view->FindTrigger(AV_TRIG_HIT), nullptr);
+    EXPECT_EQ(view->FindTrigger(AV_TRIG_PRE_HIT), nullptr);
+    EXPECT_EQ(view->m_actionSidelineQueue.Head(), nullptr);
+}
+
 // --- Effects
 
 TEST_F(AvCharQueueTest, BoundEffectsWaitForTheirActionAndKeepQueueOrder) {

@@ -69,3 +69,5 @@ const ItemCliData* ItemCliGetData(uint32_t itemId) {
     }
     return nullptr;
 }
+
+uint32_t FrameIsGamepadActive() { return 0; }
