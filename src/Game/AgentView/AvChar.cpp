@@ -101,6 +101,7 @@ AvChar::AvChar(uint32_t agentId, uint32_t definition, uint32_t allegiance, uint3
     m_dataVisible = *m_data;
     m_barShown = HealthFraction();
     SetWeapons(0, 0);
+    StartFidgetTimer();
     uint32_t status = m_dataVisible.status;
     if (status & STATUS_MODEL_EFFECT && m_model) ModelEffectAdd(m_model, 3);
     if (status & CHAR_STATUS_DEAD) {
@@ -138,6 +139,7 @@ void AvChar::UpdateFrame(float elapsed) {
     if (movement != CHAR_ANIMATIONS) {
         if (movement != m_animation && g_avCharAnimTable[movement].priority >= Priority()) PlayAnimation(movement);
     } else if (m_animFlags & AV_CHAR_ANIM_MOVING) {
+        if (m_playerId) StartFidgetTimer();
         PlayAnimation(DefaultIdle());
     }
     if (m_alphaNow != m_alphaTarget) {

@@ -160,6 +160,8 @@ public:
     uint32_t ChooseMovement() const;
     uint32_t DefaultIdle() const;
     uint32_t ChooseIdle() const;
+    void StartFidgetTimer();
+    void OnFidget();
     void EnterCombatStance();
     void LeaveCombatStance(bool fromTrigger);
     void ScheduleAttack(uint32_t code, uint32_t sequenceId, int32_t sequenceIndex, bool variant, float interval,

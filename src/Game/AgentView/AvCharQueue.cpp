@@ -462,6 +462,8 @@ void AvChar::OnTrigger(CTrigger* trigger) {
     }
     case AV_TRIG_PRE_HIT:
         return OnPreHit(trigger);
+    case AV_TRIG_FIDGET:
+        return OnFidget();
     case AV_TRIG_HIT_FLASH_END:
         m_viewFlags &= ~AV_CHAR_HIT_FLASH;
         if (m_model) ModelEffectRemove(m_model, 8);

@@ -219,6 +219,36 @@ uint32_t AvChar::ChooseIdle() const {
     return movement != CHAR_ANIMATIONS ? movement : DefaultIdle();
 }
 
+// Idle characters fidget now and then; creatures flagged for their own fidgets rarely.
+void AvChar::StartFidgetTimer() {
+    if (!m_agentId) return;
+    CancelFirstTrigger(AV_TRIG_FIDGET);
+    if (AvIsCinematicMode()) return;
+    float r = RandFloat();
+    float delay = m_playerId ? 5 + 15 * r : m_definitionFlags & 0x200 ? 60 + 340 * r : 5 + 10 * r;
+    AddTrigger(delay, AV_TRIG_FIDGET, 0, 0);
+}
+
+void AvChar::OnFidget() {
+    if (!AvIsCinematicMode()) {
+        uint32_t fidget = AV_SEQ_NONE;
+        if (m_animation == 2 && m_definitionFlags & 0x200 && m_animSet) fidget = AvCharAnimRandomFidget(m_animSet);
+        uint32_t count = 0, first = 0;
+        if (fidget != AV_SEQ_NONE && m_model) ModelGetSequenceRange(m_model, fidget, &count, &first);
+        if (m_animation == 1) {
+            PlayAnimation(5);
+        } else if (m_animation == 0) {
+            PlayAnimation(4);
+        } else if (count) {
+            m_animation = 12;  // no state-bit change for a fidget
+            PlaySequence(fidget, (int32_t)first, INFINITY_F);
+        } else if (m_animation == 2) {
+            PlayAnimation(6);
+        }
+    }
+    StartFidgetTimer();
+}
+
 void AvChar::EnterCombatStance() {
     if (!m_agentId) return;
     if (m_viewFlags & AV_CHAR_COMBAT) {

@@ -163,6 +163,21 @@ TEST_F(AvCharTimingTest, AnAnimationStepOutOfRangeIsLoggedAndHeld) {
     EXPECT_EQ(lines[0], "2 scale=2e+06 elapsed=0.01");
 }
 
+TEST_F(AvCharTimingTest, AnIdleCharacterFidgetsAndWaitsAgain) {
+    AvChar* view = Make(5, 1000, 0, 77);  // a player: every 5 to 20 s
+    float due = Due(view, AV_TRIG_FIDGET);
+    EXPECT_GE(due, 5.0f);
+    EXPECT_LE(due, 20.0f);
+    EXPECT_EQ(view->m_animation, 2u);
+    Frame(due + 0.01f);
+    EXPECT_EQ(view->m_animation, 6u);
+    EXPECT_GE(Due(view, AV_TRIG_FIDGET), 5.0f);
+    Make(6);  // others every 5 to 15 s
+    float other = Due(AvCharFind(6), AV_TRIG_FIDGET);
+    EXPECT_GE(other, 5.0f);
+    EXPECT_LE(other, 15.0f);
+}
+
 TEST_F(AvCharTimingTest, AKnockDownFallsLiesAndRises) {
     AvChar* view = Make(5);
     Dress(view, &m_model, {{2, 1.0f, {}}, {56, 1.0f, {}}, {57, 1.0f, {}}, {58, 1.0f, {}}});
