@@ -23,6 +23,14 @@ ActionChar* Act(uint32_t agent, uint32_t code) {
     return view ? view->QueueAction(code) : nullptr;
 }
 
+// An action whose payload is its first two words.
+void ActWords(uint32_t agent, uint32_t code, uint32_t w1, uint32_t w2) {
+    if (ActionChar* a = Act(agent, code)) {
+        a->w[0] = w1;
+        a->w[1] = w2;
+    }
+}
+
 EffectChar* Effect(uint32_t agent, uint32_t code) {
     AvChar* view = AvCharFind(agent);
     return view ? view->QueueEffect(code) : nullptr;
@@ -92,12 +100,7 @@ void AvCharSkillActivate(uint32_t agent, uint32_t target, uint32_t skill) {
     }
 }
 
-void AvCharSkillUse(uint32_t agent, uint32_t target, uint32_t skill) {
-    if (ActionChar* a = Act(agent, 25)) {
-        a->w[0] = target;
-        a->w[1] = skill;
-    }
-}
+void AvCharSkillUse(uint32_t agent, uint32_t target, uint32_t skill) { ActWords(agent, 25, target, skill); }
 
 void AvCharEmote(uint32_t agent, uint32_t sequence, uint32_t value, uint32_t flags) {
     if (ActionChar* a = Act(agent, 5)) {
@@ -107,25 +110,12 @@ void AvCharEmote(uint32_t agent, uint32_t sequence, uint32_t value, uint32_t fla
     }
 }
 
-void AvCharVictory(uint32_t agent, uint32_t a1, uint32_t b) {
-    if (ActionChar* a = Act(agent, 6)) {
-        a->w[0] = a1;
-        a->w[1] = b;
-    }
-}
-
+void AvCharVictory(uint32_t agent, uint32_t a, uint32_t b) { ActWords(agent, 6, a, b); }
 void AvCharPlayGhostSequence(uint32_t agent, uint32_t sequence, uint32_t magnitude) {
-    if (ActionChar* a = Act(agent, 7)) {
-        a->w[0] = sequence;
-        a->w[1] = magnitude;
-    }
+    ActWords(agent, 7, sequence, magnitude);
 }
-
 void AvCharPlayGhostSequence2(uint32_t agent, uint32_t sequence, uint32_t magnitude) {
-    if (ActionChar* a = Act(agent, 8)) {
-        a->w[0] = sequence;
-        a->w[1] = magnitude;
-    }
+    ActWords(agent, 8, sequence, magnitude);
 }
 
 void AvCharEquip(uint32_t agent, uint32_t hand, uint32_t item) {

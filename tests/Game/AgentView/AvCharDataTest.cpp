@@ -75,6 +75,19 @@ TEST_F(AvCharDataTest, ADeathStatusZeroesTheCurrentValues) {
     EXPECT_TRUE(FakeAvTakeNotes().empty());
 }
 
+TEST_F(AvCharDataTest, ACharacterCreatedDeadLiesAndNeverIdles) {
+    AvCharSetStatus(7, CHAR_STATUS_DEAD);
+    std::vector<FakeAvNote> notes = FakeAvTakeNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].words, (std::vector<uint32_t>{7, 0x10, 0x80008892}));
+    AvChar* view = Make(7);
+    EXPECT_TRUE(view->IsDead());
+    EXPECT_TRUE(view->m_flags & AV_FLAG_UPRIGHT);
+    EXPECT_EQ(view->m_animation, 61u);
+    for (int i = 0; i < 30; ++i) Frame(1.0f);
+    EXPECT_EQ(view->m_animation, 61u);
+}
+
 TEST_F(AvCharDataTest, ARecordIsKnownOnceItHasALevel) {
     AvCharSetGuild(8, 3);
     EXPECT_EQ(AvCharIsKnown(8), 0u);
