@@ -288,3 +288,73 @@ TEST_F(AvCharFlinchTest, DamageAndAKnockDownBeforeTheHitPlayNoFlinch) {
 }
 
 }  // namespace
+
+namespace {
+
+// Any order of server events, with any values, for agents with and without views, keeps the
+// queues sound: nothing asserts, every action is freed by the end.
+class AvCharEventStormTest : public CAvCharTest {};
+
+TEST_F(AvCharEventStormTest, ServerEventsInAnyOrderNeverBreakTheQueues) {
+    g_fakeAvItems = {{10, 2}, {11, 24}, {12, 5}};
+    std::vector<FakeAvModel> models(3);
+    for (uint32_t agent = 5; agent <= 7; ++agent) {
+        AvChar* view = Make(agent, 1000 + 10.0f * agent, 0, agent == 5 ? 77 : 0);
+        Dress(view, &models[agent - 5],
+              {{2, 1.0f, {}}, {35, 0.5f, {}}, {41, 1.0f, {{1, 0.4f}}}, {42, 1.0f, {{1, 0.7f}, {21, 0.9f}}},
+               {53, 0.3f, {}}, {56, 0.5f, {}}, {58, 0.5f, {}}, {52, 1.0f, {{1, 0.3f}}}});
+    }
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 214013 + 2531011;
+        return (seed >> 16 & 0x7FFF) % range;
+    };
+    const float floats[] = {-1.0f, -0.3f, 0, 0.05f, 0.5f, 2.0f, 1e9f, NAN, INFINITY, -INFINITY};
+    for (int step = 0; step < 3000; ++step) {
+        uint32_t agent = 4 + next(5);  // 4 and 8 have no view
+        uint32_t other = 4 + next(5);
+        uint32_t small = next(4);
+        float f = floats[next(10)];
+        switch (next(30)) {
+        case 0: AvCharQueueAction0(agent); break;
+        case 1: AvCharQueueAction1(agent); break;
+        case 2: AvCharInterrupt(agent); break;
+        case 3: AvCharAttack(agent, other, small); break;
+        case 4: AvCharMarkVariant(agent); break;
+        case 5: AvCharQueueAction17(agent); break;
+        case 6: AvCharQueueAction18(agent); break;
+        case 7: AvCharParkedHit(agent); break;
+        case 8: AvCharSkillActivate(agent, other, next(4000)); break;
+        case 9: AvCharSkillUse(agent, other, next(4000)); break;
+        case 10: AvCharCancelSkill(agent); break;
+        case 11: AvCharEndSkill(agent); break;
+        case 12: AvCharActivationTime(agent, f); break;
+        case 13: AvCharDamage(agent, other, f, next(10), small); break;
+        case 14: AvCharKnockDown(agent, f); break;
+        case 15: AvCharStatChange(agent, other, small, f, 0, small & 1); break;
+        case 16: AvCharStatMaximum(agent, small, next(1000)); break;
+        case 17: AvCharSetStatus2(agent, next(2) ? CHAR_STATUS_DEAD : 0); break;
+        case 18: AvCharSetStatus(agent, next(2) ? CHAR_STATUS_DEAD : 0x4000); break;
+        case 19: {
+            AvPosition target = {f, 0, small, 0};
+            AvCharProjectile(agent, &target, f, small, 143);
+            break;
+        }
+        case 20: AvCharLandingCallback(next(2) ? agent : 0, small, 0); break;
+        case 21: AvCharEquip(agent, small & 1, 9 + small); break;
+        case 22: AvCharSheathe(agent, small & 1); break;
+        case 23: AvCharSetAttackSpeed(agent, f, floats[next(10)]); break;
+        case 24: AvCharEmote(agent, next(2) ? IdOf(2) : 77, 0, next(32)); break;
+        case 25: AvCharPickUp(agent, small); break;
+        case 26: AvCharDeferred([] {}); break;
+        case 27: AvCharSetLevel(agent, next(300)); break;
+        case 28: AvCharStatRateB(agent, small, f); break;
+        default: Frame(0.01f * (float)next(200)); break;
+        }
+    }
+    for (uint32_t agent = 5; agent <= 7; ++agent) AvCharFind(agent)->FlushQueue();
+    AvCharGlobalView()->FlushQueue();
+    EXPECT_EQ(AvCharSequenceCount(), 0u);
+}
+
+}  // namespace
