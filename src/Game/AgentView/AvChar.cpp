@@ -10,6 +10,7 @@
 #include "Game/AgentView/AvManager.h"
 #include "Game/AgentView/AvMap.h"
 #include "Game/AgentView/AvNeighbours.h"
+#include "Game/Const/ConstColor.h"
 
 using IAgentView::CTrigger;
 
@@ -214,7 +215,7 @@ void AvChar::ApplyAlpha() {
 
 int AvChar::GetSelectStyle(int hovered, IAgentView::SelectStyle* out) {
     uint32_t flags = AvMapGetMissionFlags();
-    out->color = (NameColor() & 0x00FFFFFF) | (hovered ? 192u : 96u) << 24;
+    out->color = (NameColor(true) & 0x00FFFFFF) | (hovered ? 192u : 96u) << 24;
     out->art = (flags & 0x40000) && m_allegiance == 3 ? 0 : 1;
     return (int)flags;
 }
@@ -258,11 +259,21 @@ void AvCharBarBuild(float f, bool highlighted, AvCharBarVertex* out) {
 
 // --- Colours and filters
 
-uint32_t AvChar::NameColor() const {
-    if (IsDead()) return 0xFFA0A0A0;
-    if (m_allegiance == 3) return 0xFFFF0000;
-    if (m_allegiance == 6) return 0xFFA0FF00;
-    return 0xFF00FF00;
+// Dead grey, foes red, allegiance 6 yellow-green, else green; players in outposts in their own
+// colours; in team maps the team's colour (darkened while dead).
+uint32_t AvChar::NameColor(bool select) const {
+    uint32_t color = IsDead() ? 0xFFA0A0A0 : m_allegiance == 3 ? 0xFFFF0000 : m_allegiance == 6 ? 0xFFA0FF00 : 0xFF00FF00;
+    uint32_t map = AvMapGetType();
+    if (map == MAP_OUTPOST && m_playerId) return m_viewFlags & AV_CHAR_OWN ? 0xFF40FF40 : 0xFF6060FF;
+    if (map != MAP_GAME || !(AvMapGetMissionFlags() & 0x40000)) return color;
+    uint32_t team = m_data ? m_data->teamColor : 0;
+    if (!team) return MissionCliGetTeamCount() >= 2 && m_allegiance == 3 ? 0xFFA0A0A0 : color;
+    uint32_t argb = 0;
+    if (select) ConstColorGetTeam(&argb, team);
+    else ConstColorGetTeamSecondary(&argb, team);
+    if (!IsDead()) return argb;
+    uint32_t r = (argb >> 16 & 0xFF) * 3 / 4, g = (argb >> 8 & 0xFF) * 3 / 4, b = (argb & 0xFF) * 3 / 4;
+    return (argb & 0xFF000000) | r << 16 | g << 8 | b;
 }
 
 int AvChar::MatchFilter(uint32_t mask, float* outWeight) {

@@ -178,7 +178,8 @@ public:
     // --- Bar
     float HealthFraction() const { return StatShown(m_dataVisible.stat[AV_CHAR_STAT_HEALTH]); }
     void UpdateBar();
-    uint32_t NameColor() const;
+    // The label colour; `select` the selection's variant (they differ in team maps).
+    uint32_t NameColor(bool select) const;
 
     // Fades the model to `target` (0 .. 1) over `ms` milliseconds, at once for 0.
     void SetAlpha(float target, uint32_t ms);

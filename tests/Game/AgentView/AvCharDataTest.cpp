@@ -1,6 +1,7 @@
 // The character data record, its fallback for agents without views, and the character view's
 // bar and filter.
 #include "Game/AgentView/AvCharTestWorld.h"
+#include "Game/AgentView/AvMap.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -233,6 +234,34 @@ TEST_F(AvCharDataTest, ADeadCharacterIsPickedLow) {
         float origin[3] = {0, 0, view->m_pos[2] + c.z * h};
         float distance = 1e6f;
         EXPECT_EQ(view->HitTest(origin, dir, &distance) != 0, c.hit) << c.z << " dead " << c.dead;
+    }
+}
+
+TEST_F(AvCharDataTest, NameColoursByAllegianceLifeAndMap) {
+    struct Case {
+        uint32_t map, allegiance, playerId;
+        bool dead;
+        uint32_t color;
+    } cases[] = {
+        {1, 1, 0, false, 0xFF00FF00}, {1, 3, 0, false, 0xFFFF0000}, {1, 6, 0, false, 0xFFA0FF00},
+        {1, 3, 0, true, 0xFFA0A0A0},  {0, 1, 77, false, 0xFF40FF40}, {0, 3, 78, false, 0xFF6060FF},
+        {0, 3, 0, false, 0xFFFF0000},
+    };
+    g_fakeAv.playerId = 77;
+    uint32_t agent = 20;
+    for (const Case& c : cases) {
+        g_fakeAv.mapType = c.map;
+        AvMapInit();
+        g_fakeAv.allegiance = c.allegiance;
+        AddAgent(agent, 0, 0);
+        AvCharCreatePlayer(agent, 0x20000001, c.playerId);
+        AvChar* view = AvCharFind(agent);
+        if (c.dead) view->m_viewFlags |= AV_CHAR_DEAD;
+        EXPECT_EQ(view->NameColor(false), c.color) << "agent " << agent;
+        IAgentView::SelectStyle style;
+        view->GetSelectStyle(1, &style);
+        EXPECT_EQ(style.color, (c.color & 0xFFFFFF) | 0xC0000000) << "agent " << agent;
+        ++agent;
     }
 }
 

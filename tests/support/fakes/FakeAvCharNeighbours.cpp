@@ -71,3 +71,4 @@ const ItemCliData* ItemCliGetData(uint32_t itemId) {
 }
 
 uint32_t FrameIsGamepadActive() { return 0; }
+uint32_t MissionCliGetTeamCount() { return 2; }
