@@ -146,6 +146,7 @@ public:
     void ShowStatChange(uint32_t source, float delta, float applied, uint32_t skill, uint32_t kind);
     void ShowHitFlash();
     void Damage(EffectChar* effect);
+    void AttackResult(EffectChar* effect);
     void StatChange(EffectChar* effect);
     void KnockDown(float duration);
     void ApplyStatus(uint32_t status);

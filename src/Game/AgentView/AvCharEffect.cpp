@@ -8,6 +8,7 @@
 #include "Game/AgentView/AvChar.h"
 #include "Game/AgentView/AvManager.h"
 #include "Game/AgentView/AvNeighbours.h"
+#include "Game/AgentView/AvSound.h"
 
 namespace {
 
@@ -122,9 +123,7 @@ void AvChar::ProcessEffect(EffectChar* effect) {
         break;
     }
     case 7:
-        EnterCombatStance();
-        if (effect->cause)
-            if (AvChar* attacker = AvCharFind(effect->cause->agent)) attacker->EnterCombatStance();
+        AttackResult(effect);
         break;
     case 8:
         m_allegiance = w[0];
@@ -184,10 +183,13 @@ void AvChar::Damage(EffectChar* effect) {
     if (!(w[4] & 0x2)) ShowStatChange(w[0], delta, AvCharWordFloat(w[2]), w[3], w[4] & 0x1);
     ShowHitFlash();
     EnterCombatStance();
+    if (delta != 0 && RandFloat() < -2 * delta)
+        AvSoundPlayModelEvent(m_model, delta > -0.25f ? 2 : delta > -0.5f ? 3 : 4, m_pos, IsControlled());
     if (!effect->cause) return;
     AvChar* attacker = AvCharFind(effect->cause->agent);
     if (!attacker) return;
     attacker->EnterCombatStance();
+    if (((attacker->m_viewFlags ^ m_viewFlags) & AV_CHAR_PARTY) != 0) AvMusicResetCalm();
     uint32_t flags = w[4], projectileClass = 0;
     if (effect->cause->code == 22) flags |= REACT_NO_SOUND;
     if (effect->cause->code == 12) {
@@ -195,6 +197,14 @@ void AvChar::Damage(EffectChar* effect) {
         projectileClass = effect->cause->w[1];
     }
     if (!(flags & REACT_DONE)) attacker->HitReaction(m_agentId, flags, projectileClass);
+}
+
+void AvChar::AttackResult(EffectChar* effect) {
+    EnterCombatStance();
+    AvChar* attacker = effect->cause ? AvCharFind(effect->cause->agent) : nullptr;
+    if (!attacker) return;
+    attacker->EnterCombatStance();
+    AvSoundPlayEffectParams(attacker->m_weaponSoundClass, 0, effect->w[1], m_pos, IsControlled());
 }
 
 void AvChar::StatChange(EffectChar* effect) {
@@ -237,9 +247,20 @@ void AvChar::ShowStatChange(uint32_t source, float delta, float applied, uint32_
     health.current = StatAdd(std::min(health.value, health.current), applied, nullptr);
 }
 
-void AvChar::HitReaction(uint32_t victim, uint32_t flags, uint32_t) {
+void AvChar::HitReaction(uint32_t victim, uint32_t flags, uint32_t projectileClass) {
     AvChar* target = AvCharFind(victim);
     if (!target) return;
+    bool critical = (flags & REACT_CRITICAL) != 0;
+    if (!(flags & REACT_NO_SOUND)) {
+        uint32_t param = IsControlled() && (m_stance == 4 || m_stance == 7 || m_stance == 8) ? 2000 : 0;
+        const AvCharStat& health = target->m_data ? target->m_data->stat[AV_CHAR_STAT_HEALTH] : AvCharStat{};
+        bool killing = std::min(health.value, health.current) <= 0;
+        uint32_t kind = flags & REACT_PROJECTILE ? AvSoundWeaponImpactKind(projectileClass) : m_weaponSoundClass;
+        // The armour of a random body slot answers; the slots' equipment flags come with the
+        // composite model, so every slot sounds bare for now.
+        AvSoundPlayImpact(m_model, kind, 0, target->m_pos, param, critical, killing,
+                          IsControlled() || target->IsControlled());
+    }
     if (flags & REACT_NO_FLINCH || target->m_animFlags & AV_CHAR_ANIM_KNOCKED_DOWN || target->IsDead()) return;
     if (!target->m_model) return;
     uint32_t code = target->m_dataVisible.status & 0x4000 ? 54 : 53;
@@ -247,7 +268,6 @@ void AvChar::HitReaction(uint32_t victim, uint32_t flags, uint32_t) {
     int32_t index;
     target->LookUp(code, &id, &index);
     if (index == SEQ_INDEX_UNDEFINED) return;
-    bool critical = (flags & REACT_CRITICAL) != 0;
     ModelBlendSequence(target->m_model, (uint32_t)index, 0, critical ? 0.4f : 0.25f, critical ? 0.1f : 0.05f,
                        critical ? 0.3f : 0.2f, critical ? 0.8f : 0.5f);
 }

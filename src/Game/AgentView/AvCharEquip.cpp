@@ -3,6 +3,7 @@
 #include "Base/Rtl/Log.h"
 #include "Game/AgentView/AvChar.h"
 #include "Game/AgentView/AvNeighbours.h"
+#include "Game/AgentView/AvSound.h"
 #include "Game/Item/ItemData.h"
 
 namespace {
@@ -15,9 +16,14 @@ struct KindRule {
     uint8_t soundClass;
 };
 
+// Weapon type of an item whose type the item client does not tell.
+constexpr uint32_t WEAPON_TYPE_DEFAULT = 14;
+constexpr uint8_t SOUND_BY_WEAPON_TYPE = 0xFF;
+
 // Kind 6 would take stance 3 when the item client's test says so; it has no such test, so
-// it keeps 6. Kinds 22 and 26 would take their sound class from the weapon type.
-constexpr KindRule KIND_RULES[] = {{2, 2, 2},  {5, 4, 1},  {6, 6, 0},  {15, 3, 3}, {22, 7, 0},  {26, 8, 0},
+// it keeps 6. Kinds 22 and 26 sound by their weapon type.
+constexpr KindRule KIND_RULES[] = {{2, 2, 2},  {5, 4, 1},  {6, 6, 0},  {15, 3, 3}, {22, 7, SOUND_BY_WEAPON_TYPE},
+                                   {26, 8, SOUND_BY_WEAPON_TYPE},
                                    {27, 2, 7}, {28, 5, 0}, {42, 5, 0}, {32, 9, 4}, {35, 10, 5}, {36, 11, 6}};
 
 uint8_t KindOf(uint32_t item) {
@@ -34,7 +40,8 @@ void AvCharWeaponStance(uint32_t mainKind, uint32_t offKind, uint8_t* stance, ui
     for (const KindRule& rule : KIND_RULES) {
         if (rule.kind != mainKind) continue;
         *stance = rule.stance;
-        *soundClass = rule.soundClass;
+        *soundClass = rule.soundClass == SOUND_BY_WEAPON_TYPE ? (uint8_t)AvSoundWeaponImpactKind(WEAPON_TYPE_DEFAULT)
+                                                               : rule.soundClass;
     }
     if (offKind == KIND_SHIELD && mainKind != 22 && mainKind != 36) *stance = 1;
 }

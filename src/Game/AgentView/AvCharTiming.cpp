@@ -9,6 +9,7 @@
 #include "Base/Rtl/Rand.h"
 #include "Game/AgentView/AvChar.h"
 #include "Game/AgentView/AvManager.h"
+#include "Game/AgentView/AvSound.h"
 #include "Game/Const/ConstSkill.h"
 
 namespace {
@@ -438,6 +439,7 @@ void AvChar::EndSkill(ActionChar* action) {
     if (m_animFlags & 0x200) CancelFirstTrigger(AV_TRIG_DELAYED_SKILL);
     CancelFirstTrigger(AV_TRIG_HIT);
     if (m_animFlags & AV_CHAR_ANIM_CAST) PlayAnimation(ChooseIdle());
+    AvSoundPlayEffect(0, m_pos, IsControlled());
     uint32_t note[2] = {m_agentId, m_currentSkill};
     AvCharPost(AV_NOTIFY_SKILL_END, note, 2);
     AvCharFreeAction(action);

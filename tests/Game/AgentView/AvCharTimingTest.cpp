@@ -2,6 +2,7 @@
 // skills too short for a cast play none, movement follows speed, direction and stance, and
 // the weapons in the hands give the stance.
 #include "Game/AgentView/AvCharTestWorld.h"
+#include "Game/AgentView/AvSound.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -131,7 +132,7 @@ TEST_F(AvCharTimingTest, TheWeaponsInTheHandsGiveTheStance) {
     struct Case {
         uint32_t main, off;
         uint8_t stance, sound;
-    } cases[] = {{2, 24, 1, 2}, {36, 24, 11, 6}, {22, 24, 7, 0}, {5, 46, 4, 1}, {46, 46, 0, 0}, {46, 24, 1, 0}};
+    } cases[] = {{2, 24, 1, 2}, {36, 24, 11, 6}, {22, 24, 7, 3}, {5, 46, 4, 1}, {46, 46, 0, 0}, {46, 24, 1, 0}};
     for (const Case& c : cases) {
         uint8_t stance = 99, sound = 99;
         AvCharWeaponStance(c.main, c.off, &stance, &sound);
@@ -150,6 +151,11 @@ TEST_F(AvCharTimingTest, TheWeaponsInTheHandsGiveTheStance) {
     std::vector<std::string> lines = log.Take();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "1 (AgentId=5) equipped unreported item #99");
+}
+
+TEST(AvCharSound, ImpactKindsOfWeaponTypes) {
+    const uint32_t kinds[16] = {3, 3, 3, 9, 12, 13, 8, 10, 14, 3, 3, 11, 3, 10, 3, 3};
+    for (uint32_t type = 0; type < 16; ++type) EXPECT_EQ(AvSoundWeaponImpactKind(type), kinds[type]) << type;
 }
 
 TEST_F(AvCharTimingTest, AnAnimationStepOutOfRangeIsLoggedAndHeld) {
