@@ -233,3 +233,16 @@ void AvSelectSetManual(uint32_t agent);
 void AvSetFocus(uint32_t agent);
 void AvObserveMarker(uint32_t marker);
 uint32_t AvManagerTestMode(uint32_t bits);
+
+// --- Character data (the view's shown copy when the agent has a view, else the record)
+
+struct AvCharStatInfo;
+uint32_t AvCharIsKnown(uint32_t agent);
+uint32_t AvCharGetFlags(uint32_t agent);
+uint32_t AvCharGetLevel(uint32_t agent);
+void AvCharGetProfessions(uint32_t agent, uint32_t* primary, uint32_t* secondary);
+void AvCharGetStat(uint32_t agent, uint32_t stat, AvCharStatInfo* out);
+uint32_t AvCharGetMarker(uint32_t agent);
+// Once a frame from AvUpdate: regeneration of the records, the global view's queue and the
+// congestion of the global action sequence.
+void AvCharUpdateGlobal(float elapsed);

@@ -48,7 +48,6 @@ Camera s_camera;
 uint32_t s_manualTarget;
 uint32_t s_shadowQuality;
 uint32_t s_cinematicShadowQuality;
-Array<AvDeferredProc> s_deferred;
 
 void Post(uint32_t id, uint32_t agent) { FrameBroadcastMsg(id, (void*)(uintptr_t)agent, nullptr); }
 
@@ -64,12 +63,6 @@ AvChar* FindCharOrLog(uint32_t agent, const char* entry) {
     return view;
 }
 
-void RunDeferred() {
-    Array<AvDeferredProc> calls;
-    for (uint32_t i = 0; i < s_deferred.Count(); ++i) calls.Add(s_deferred[i]);
-    s_deferred.SetCount(0);
-    for (uint32_t i = 0; i < calls.Count(); ++i) calls[i]();
-}
 
 }  // namespace
 
@@ -82,25 +75,27 @@ void AvInit() {
     AvDecalInit();
     AvTrailInit();
     AvTriggerInit();
+    AvCharStart();
 }
 
 void AvShutdown() {
+    AvCharStop();
     AgentClearAll(1);
     AvTriggerDestroyAll();
     s_manualTarget = 0;
-    s_deferred.Free();
     AvCharAnimShutdown();
     AvTrailDestroy();
     AvDecalDestroy();
     AvMapDestroy();
     AvManagerShutdown();
+    AvCharRelease();
 }
 
 void AvUpdate(float elapsed) {
     if (elapsed == 0) return;
     AvDecalUpdate(elapsed);
     AvTriggerUpdate(elapsed);
-    RunDeferred();
+    AvCharUpdateGlobal(elapsed);
     AvManagerUpdate(elapsed);
 }
 
@@ -225,19 +220,8 @@ void AvItemCreate(uint32_t agent, uint32_t item) {
 
 // --- Events that the server may send for an agent without view: logged and dropped
 
-void AvCharEquip(uint32_t agent, uint32_t, uint32_t) { FindCharOrLog(agent, "AvCharEquip"); }
-void AvCharSheathe(uint32_t agent, uint32_t) { FindCharOrLog(agent, "AvCharSheathe"); }
 void AvCharSetOverrideForm(uint32_t agent, uint32_t) { FindCharOrLog(agent, "AvCharSetOverrideForm"); }
 void AvCharClearOverrideForm(uint32_t agent) { FindCharOrLog(agent, "AvCharClearOverrideForm"); }
-// The speeds come from the server: a zero one (which would stop every attack animation) is
-// logged and dropped.
-void AvCharSetAttackSpeed(uint32_t agent, float base, float modifier) {
-    if (!FindCharOrLog(agent, "AvCharSetAttackSpeed")) return;
-    if (base == 0 || modifier == 0) {
-        LogMsgA(2, "AvCharSetAttackSpeed: agent %u, speed %g x %g; dropped", agent, (double)base, (double)modifier);
-        return;
-    }
-}
 void AvGadgetOpen(uint32_t agent, uint32_t) { FindOrLog(agent, "AvGadgetOpen"); }
 void AvGadgetClose(uint32_t agent, uint32_t) { FindOrLog(agent, "AvGadgetClose"); }
 void AvGadgetSetTeamColor(uint32_t agent, uint32_t) { FindOrLog(agent, "AvGadgetSetTeamColor"); }
@@ -254,8 +238,6 @@ void AvItemRemove(uint32_t agent) {
 
 // No pick-up to run yet: the picked item goes at once.
 void AvItemPickedBy(uint32_t itemAgent, uint32_t) { AvItemRemove(itemAgent); }
-
-void AvCharDeferred(AvDeferredProc callback) { s_deferred.Add(callback); }
 
 // No view shows these yet.
 void AvCharMsg87(uint32_t, uint32_t, uint32_t, const uint32_t*, const uint32_t*, const uint32_t*) {}
@@ -387,57 +369,10 @@ void AvCharSetVisible(uint32_t, uint32_t) {}
 
 void AvCharSetAppearance(uint32_t, uint32_t) {}
 void AvCharRebuildComposite(uint32_t) {}
-void AvCharQueueAction0(uint32_t) {}
-void AvCharQueueAction1(uint32_t) {}
-void AvCharInterrupt(uint32_t) {}
-void AvCharAttack(uint32_t, uint32_t, uint32_t) {}
-void AvCharAura(uint32_t, uint32_t, uint32_t) {}
-void AvCharEffectNotify(uint32_t) {}
 void AvCharAttachItem(uint32_t, uint32_t) {}
 void AvCharDetachItem(uint32_t) {}
-void AvCharRefreshComposite(uint32_t) {}
-void AvCharMarkVariant(uint32_t) {}
-void AvCharEffectGhost(uint32_t, uint32_t, uint32_t) {}
-void AvCharEmote(uint32_t, uint32_t, uint32_t, uint32_t) {}
-void AvCharVictory(uint32_t, uint32_t, uint32_t) {}
-void AvCharPlayGhostSequence(uint32_t, uint32_t, uint32_t) {}
-void AvCharPlayGhostSequence2(uint32_t, uint32_t, uint32_t) {}
 void AvCharGlow(uint32_t, uint32_t) {}
-void AvCharSetGuild(uint32_t, uint32_t) {}
-void AvCharSetGuildForce(uint32_t, uint32_t) {}
-void AvCharKnockDown(uint32_t, float) {}
-void AvCharSetLevel(uint32_t, uint32_t) {}
-void AvCharSetLevelQuiet(uint32_t, uint32_t) {}
-void AvCharResult(uint32_t, uint32_t, uint32_t) {}
-void AvCharPickUp(uint32_t, uint32_t) {}
-void AvCharStatMaximum(uint32_t, uint32_t, uint32_t) {}
-void AvCharQueueAction17(uint32_t) {}
-void AvCharQueueAction18(uint32_t) {}
-void AvCharCancelSkill(uint32_t) {}
-void AvCharSkillActivate(uint32_t, uint32_t, uint32_t) {}
-void AvCharFloatingNumber(uint32_t, uint32_t, uint32_t) {}
-void AvCharParkedHit(uint32_t) {}
-void AvCharEndSkill(uint32_t) {}
-void AvCharSkillUse(uint32_t, uint32_t, uint32_t) {}
-void AvCharSetTeamColor(uint32_t, uint32_t) {}
-void AvCharSetSeatPose(uint32_t, uint32_t) {}
-void AvCharDamage(uint32_t, uint32_t, float, uint32_t, uint32_t) {}
-void AvCharStatRateA(uint32_t, uint32_t, float) {}
-void AvCharStatRateB(uint32_t, uint32_t, float) {}
-void AvCharStatChange(uint32_t, uint32_t, uint32_t, float, uint32_t, uint32_t) {}
-void AvCharActivationTime(uint32_t, float) {}
-void AvCharStatAdd(uint32_t, uint32_t, float) {}
-void AvCharStatSet(uint32_t, uint32_t, float, float) {}
-void AvCharSetAllegiance(uint32_t, uint32_t) {}
-void AvCharSetProfessions(uint32_t, uint32_t, uint32_t) {}
-void AvCharSetStatus(uint32_t, uint32_t) {}
-void AvCharSetStatus2(uint32_t, uint32_t) {}
-void AvCharProjectile(uint32_t, const AvPosition*, float, uint32_t, uint32_t) {}
-void AvCharLandingCallback(uint32_t, uint32_t, uint32_t) {}
-void AvCharFloatText(uint32_t, int32_t) {}
-void AvCharFloatTextColored(uint32_t, uint32_t, int32_t) {}
 void AvCharPlayVoice(uint32_t, const char16_t*, uint32_t) {}
-void AvCharDataReset(uint32_t) {}
 void AvCharPartyRefresh(uint32_t) {}
 void AvCharPartyRefreshAll() {}
 

@@ -1,32 +1,282 @@
-// The character view: the view of a character agent (type AV_TYPE_CHAR). So far it carries
-// what the API reports of it (player id, allegiance) and builds no model yet.
+// The character view: the view of every character agent (type AV_TYPE_CHAR). It shows a copy
+// of the agent's character data record that follows the live one as effects land, queues the
+// server's actions and plays them one after the other, times attacks to the server's interval,
+// holds effects back until the blow lands, and keeps the overhead health bar.
+// The global view (agent id 0, never in the manager) holds what belongs to no agent.
+// Game thread only.
 #pragma once
 
 #include <cstdint>
 
+#include "Base/Rtl/List.h"
+#include "Game/AgentView/AgentView.h"
+#include "Game/AgentView/AvCharAnim.h"
+#include "Game/AgentView/AvCharData.h"
+#include "Game/AgentView/AvTrigger.h"
 #include "Game/AgentView/AvView.h"
 
-// The agent is the one the local player controls (the focus agent).
-constexpr uint32_t AV_CHAR_FLAG_CONTROLLED = 0x400000;
+struct EffectChar;
+
+// One reported action waiting to be shown.
+struct ActionChar {
+    ActionChar() : effects(0) {}
+
+    uint32_t code;
+    uint32_t agent;
+    float time;  // view clock when queued
+    CLink queueLink;
+    CLink sequenceLink;
+    CLink triggerLink;
+    List<EffectChar> effects;  // bound effects, by their effectLink
+    uint32_t w[6];
+    AvDeferredProc callback;  // code 16 only
+};
+
+// One consequence of an action, shown when its cause lands.
+struct EffectChar {
+    uint32_t code;
+    uint32_t agent;
+    ActionChar* cause;
+    CLink queueLink;
+    CLink effectLink;
+    uint32_t w[6];
+};
+
+// Animation-state flags.
+constexpr uint32_t AV_CHAR_ANIM_CAST = 0x1;
+constexpr uint32_t AV_CHAR_ANIM_EMOTE = 0x2;
+constexpr uint32_t AV_CHAR_ANIM_CONTINUOUS = 0x4;
+constexpr uint32_t AV_CHAR_ANIM_MOVING = 0x8;
+constexpr uint32_t AV_CHAR_ANIM_KNOCKED_DOWN = 0x10;
+constexpr uint32_t AV_CHAR_ANIM_ATTACKED = 0x20;
+constexpr uint32_t AV_CHAR_ANIM_BLOCKED = 0x400;
+
+// View flags.
+constexpr uint32_t AV_CHAR_COMBAT = 0x1;
+constexpr uint32_t AV_CHAR_ATTACHED_ITEM = 0x2;
+constexpr uint32_t AV_CHAR_OWN = 0x4;
+constexpr uint32_t AV_CHAR_DEAD = 0x8;
+constexpr uint32_t AV_CHAR_HIT_FLASH = 0x2000;
+constexpr uint32_t AV_CHAR_DYING = 0x10000;
+constexpr uint32_t AV_CHAR_PARTY = 0x20000;
+constexpr uint32_t AV_CHAR_SEATED = 0x40000;
+constexpr uint32_t AV_CHAR_SEQ_RESTART = 0x100000;
+constexpr uint32_t AV_CHAR_SEQ_CHANGED = 0x200000;
+constexpr uint32_t AV_CHAR_CONTROLLED = 0x400000;  // the local player controls it (the focus agent)
+
+constexpr uint32_t AV_ITEM_KIND_NONE = 46;
+constexpr int32_t SEQ_INDEX_UNDEFINED = -1;
+
+// Character view trigger types.
+enum AvCharTrigger : uint32_t {
+    AV_TRIG_COMBAT_END = 1,
+    AV_TRIG_AMMO = 2,
+    AV_TRIG_SEQUENCE_END = 3,
+    AV_TRIG_DELAYED_ATTACK = 4,
+    AV_TRIG_DELAYED_SKILL = 5,
+    AV_TRIG_HIT = 6,
+    AV_TRIG_SECOND_HIT = 7,
+    AV_TRIG_PRE_HIT = 8,
+    AV_TRIG_FIDGET = 9,
+    AV_TRIG_FOOTSTEP = 10,
+    AV_TRIG_HIT_FLASH_END = 13,
+    AV_TRIG_LANDED = 14,
+    AV_TRIG_PICK_UP = 16,
+    AV_TRIG_SWING = 18,
+    AV_TRIG_RISE = 19,
+    AV_TRIG_LINK_CLOSE = 21,
+    AV_CHAR_TRIGGER_TYPES = 22
+};
+
+// Whether a flush fires (true) or cancels a pending trigger of the type.
+bool AvCharTriggerFiresOnFlush(uint32_t type);
+
+// The bar over the head: 16 vertices {x, y, z, fill u, fill v, frame u, frame v}.
+struct AvCharBarVertex {
+    float x, y, z, fillU, fillV, frameU, frameV;
+};
+constexpr uint32_t AV_CHAR_BAR_VERTICES = 16;
+void AvCharBarBuild(float fraction, bool highlighted, AvCharBarVertex* out);
+// Whether the bar shown at `shown` is rebuilt for `fraction`.
+bool AvCharBarNeedsRebuild(float shown, float fraction);
 
 class AvChar : public IAgentView::CAgentData {
 public:
     AvChar(uint32_t agentId, uint32_t definition, uint32_t allegiance, uint32_t playerId);
+    ~AvChar() override;
 
+    int GetSelectStyle(int hovered, IAgentView::SelectStyle* out) override;
+    int HitTest(const float* rayOrigin, const float* rayDir, float* inOutDistance) override;
+    void UpdateFrame(float elapsed) override;
+    void FlushQueue() override;
     int Animate(int skip, float elapsed, Array<HModel>* out) override;
     int MatchFilter(uint32_t filterMask, float* outWeight) override;
-    void SetControlled(bool on) { SetFlag(AV_CHAR_FLAG_CONTROLLED, on); }
+    void SetControlled(bool on) { SetFlag(AV_CHAR_CONTROLLED, on); }
+    void OnTrigger(IAgentView::CTrigger* trigger) override;
 
+    // --- Action queue
+    ActionChar* QueueAction(uint32_t code);
+    void ProcessActions();
+    void PumpActions();
+    void FlushActions();
+    void ParkAction(ActionChar* action, bool leaveSequence);
+    IAgentView::CTrigger* AddTrigger(float delay, uint32_t type, uint32_t argument1, uint32_t argument2);
+    void CancelFirstTrigger(uint32_t type);
+    void CancelIdleTriggers(uint32_t type);
+    IAgentView::CTrigger* FindTrigger(uint32_t type) const;
+    IAgentView::CTrigger* FindLiveTrigger(uint32_t type) const;
+    void FireTriggerPass(bool flushRule);
+    void HandleAction(ActionChar* action);
+    void ParkOnHit(ActionChar* action);
+    void OnPreHit(IAgentView::CTrigger* trigger);
+    void Interrupt(ActionChar* action);
+    void Attack(ActionChar* action);
+    void Emote(ActionChar* action);
+    void CancelSkill(ActionChar* action);
+    void EndSkill(ActionChar* action);
+    void SkillActivate(ActionChar* action);
+    void SkillUse(ActionChar* action);
+    bool PlayModelSequence(uint32_t sequenceId, uint32_t code);
+
+    // --- Effects
+    EffectChar* QueueEffect(uint32_t code);
+    void RunUnboundEffects();
+    void RunAllEffects();
+    void ProcessEffect(EffectChar* effect);
+    void HitReaction(uint32_t victim, uint32_t flags, uint32_t projectileClass);
+    void ShowStatChange(uint32_t source, float delta, float applied, uint32_t skill, uint32_t kind);
+    void ShowHitFlash();
+    void Damage(EffectChar* effect);
+    void AttackResult(EffectChar* effect);
+    void StatChange(EffectChar* effect);
+    void KnockDown(float duration);
+    void ApplyStatus(uint32_t status);
+
+    // --- Animation and timing
+    void SetAnimation(uint32_t code, uint32_t sequenceId, int32_t sequenceIndex, float duration);
+    void PlaySequence(uint32_t sequenceId, int32_t sequenceIndex, float duration);
+    void PlayAnimation(uint32_t code) { PlayAnimationFor(code, INFINITY_F); }
+    void PlayAnimationFor(uint32_t code, float duration);
+    void LookUp(uint32_t code, uint32_t* sequenceId, int32_t* sequenceIndex) const;
+    void SetAttackTiming(float interval, float modifier);
+    uint32_t ChooseMovement() const;
+    uint32_t DefaultIdle() const;
+    uint32_t ChooseIdle() const;
+    void StartFidgetTimer();
+    void OnFidget();
+    void EnterCombatStance();
+    void LeaveCombatStance(bool fromTrigger);
+    void ScheduleAttack(uint32_t code, uint32_t sequenceId, int32_t sequenceIndex, bool variant, float interval,
+                        uint32_t trailClass, uint32_t shotClass, ActionChar* action, float* outDuration,
+                        float* outHit);
+    void ApplySequenceChange();
+    void OnSequenceEnd(uint32_t code);
+    float EventTime(int32_t sequenceIndex, uint32_t event) const;
+
+    // --- Equipment
+    void SetWeapons(uint32_t mainItem, uint32_t offItem);
+    void EquipItem(uint32_t slot, uint32_t item);
+
+    // --- Bar
+    float HealthFraction() const { return StatShown(m_dataVisible.stat[AV_CHAR_STAT_HEALTH]); }
+    void UpdateBar();
+    // The label colour; `select` the selection's variant (they differ in team maps).
+    uint32_t NameColor(bool select) const;
+
+    // Fades the model to `target` (0 .. 1) over `ms` milliseconds, at once for 0.
+    void SetAlpha(float target, uint32_t ms);
+    void ApplyAlpha();
+    void LaunchProjectile(ActionChar* action);
+
+    bool IsDead() const { return (m_viewFlags & AV_CHAR_DEAD) != 0; }
+    bool IsControlled() const { return (m_viewFlags & AV_CHAR_CONTROLLED) != 0; }
+    uint32_t Priority() const;
+
+    static constexpr float INFINITY_F = __builtin_inff();
+
+    List<ActionChar> m_actionQueue;
+    List<ActionChar> m_actionSidelineQueue;
+    List<EffectChar> m_effectQueue;
+    List<IAgentView::CTrigger> m_triggerList;
+    uint32_t m_animation = CHAR_ANIMATIONS;
+    float m_timeScale = 1.0f;
+    AvCharAnim* m_animSet = nullptr;
+    AvCharAnim* m_overrideAnimSet = nullptr;
+    float m_attackInterval = 0;
+    float m_attackModifier = 1.0f;
     uint32_t m_definition;
-    uint32_t m_allegiance;  // 1 to 6
+    uint32_t m_overrideDefinition = 0;
+    // The definition's flags (0x8 dead ones selectable, 0x10 henchman, 0x10000 never selectable).
+    uint32_t m_definitionFlags = 0;
+    uint32_t m_detailLevel = 2;
+    CCharData* m_data = nullptr;
+    CCharData m_dataVisible;
+    float m_alphaNow = 1.0f, m_alphaRate = 0, m_alphaTarget = 1.0f;
+    uint32_t m_animFlags = 0;
+    uint32_t m_viewFlags = 0;
+    float m_barShown = 1.0f;
+    uint32_t m_barHighlighted = 0;
+    uint32_t m_barBuilds = 0;  // how often the bar geometry was rebuilt
+    bool m_barDrawn = false;   // drawn by the last Animate
+    bool m_markerDrawn = false;
+    float m_markerZ = 0;  // where the last Animate put the bobbing marker
+    AvCharBarVertex m_bar[AV_CHAR_BAR_VERTICES] = {};
     uint32_t m_playerId;
+    float m_seqLength = 1.0f;
+    uint32_t m_seqId = 0;
+    int32_t m_seqIndex = SEQ_INDEX_UNDEFINED;
+    uint8_t m_markerByte = 0;
+    uint32_t m_allegiance;  // 1 to 6
+    uint8_t m_weaponSoundClass = 0;
+    uint8_t m_shotClass = 0;
+    uint16_t m_currentSkill = 0;
+    uint8_t m_stance = 0;
+    uint8_t m_mainKind = AV_ITEM_KIND_NONE;
+    uint8_t m_offKind = AV_ITEM_KIND_NONE;
+    uint16_t m_mainItem = 0;
+    uint16_t m_offItem = 0;
+    bool m_hasOverrideComposite = false;
 };
+
+// The weapon stance and blow sound class of the item kinds in the hands (46: empty).
+void AvCharWeaponStance(uint32_t mainKind, uint32_t offKind, uint8_t* stance, uint8_t* soundClass);
 
 // The allegiance filter bit of allegiance 1 to 6 (0x01, 0x02, 0x08, 0x10, 0x40, 0x80).
 uint32_t AvCharAllegianceBit(uint32_t allegiance);
 
-// The global action sequence is congested: its first action has waited more than 5 s (with
-// the view clock above 30 s). The manager then flushes every queue.
-bool AvCharSequenceCongested();
-// The view of agent id 0 that owns the actions of no agent; null while the module is stopped.
+// Module state: the global view, the global action sequence, the last cause, the variant
+// mark and the activation override.
+void AvCharStart();
+// Map end: deferred callbacks no longer run and the global view goes; AvCharRelease frees the
+// records and pools once every view is gone.
+void AvCharStop();
+void AvCharRelease();
+bool AvCharIsStopping();
+void AvCharSetStopping(bool stopping);
 AvChar* AvCharGlobalView();
+// The character view of an agent, the global view for 0.
+AvChar* AvCharViewOf(uint32_t agent);
+// Runs a deferred callback now when no action is pending, else after every action queued so far.
+void AvCharQueueDeferred(AvDeferredProc callback);
+uint32_t AvCharSequenceCount();
+// The selection marker's bob: phase = fmod(phase + 8 x elapsed, 2 pi), once a frame.
+void AvCharAdvanceBob(float elapsed);
+float AvCharBobPhase();
+void AvCharFreeAction(ActionChar* action);
+void AvCharFreeEffect(EffectChar* effect);
+void AvCharRunBoundEffects(ActionChar* action);
+bool AvCharIsSequenceCongested();
+void AvCharSetLastCause(uint32_t code, uint32_t agent);
+void AvCharGetLastCause(uint32_t* code, uint32_t* agent);
+EffectChar* AvCharAllocEffect();
+// Frees every action left in the global sequence and the pools (module stop).
+void AvCharQueueDestroy();
+void AvCharClearLastCause();
+bool AvCharTakeVariantMark();
+void AvCharSetVariantMark();
+float AvCharActivationOverride();
+void AvCharSetActivationOverride(float seconds);
+// UI notifications with a record: p1 points at `count` words.
+void AvCharPost(uint32_t id, const uint32_t* words, uint32_t count);
+uint32_t AvCharFloatWord(float value);
+float AvCharWordFloat(uint32_t word);

@@ -217,7 +217,7 @@ void AvManagerFlushQueues(CAgentData* globalView) {
 
 void AvManagerUpdate(float elapsed) {
     CloseAll(&s_manager.deferred);
-    if (AvCharSequenceCongested()) AvManagerFlushQueues(AvCharGlobalView());
+    if (AvCharIsSequenceCongested()) AvManagerFlushQueues(AvCharGlobalView());
     for (uint32_t i = 0; i < s_manager.agents.Count(); ++i) {
         CAgentData* view = s_manager.agents[i];
         if (!view) continue;

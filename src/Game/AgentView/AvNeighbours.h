@@ -15,3 +15,11 @@ bool MissionCliIsObserver();
 uint32_t CharCliGetAllegiance(uint32_t agent);
 // Non-zero when the marker exists, with its 36-byte record (words 1 and 2: x and y).
 uint32_t CharCliMarkerGet(uint32_t marker, uint32_t* record);
+
+// The number of teams of the loaded game map.
+uint32_t MissionCliGetTeamCount();
+
+struct ItemCliData;
+// Whether the item client holds the item, and its data record (kind in `type`).
+bool ItemCliValidate(uint32_t itemId);
+const ItemCliData* ItemCliGetData(uint32_t itemId);

@@ -19,13 +19,15 @@ int s_deferredRuns;
 
 TEST_F(AvApiTest, AFrameOfNoTimeDoesNothing) {
     AvTriggerCreateWithCallback(1, 0, 0, nullptr, [](IAgentView::CTrigger*) { ++s_deferredRuns; });
-    AvCharDeferred([] { ++s_deferredRuns; });
+    s_deferredRuns = 0;
+    AvCharDeferred([] { ++s_deferredRuns; });  // no action pending: at once
+    EXPECT_EQ(s_deferredRuns, 1);
     s_deferredRuns = 0;
     AvUpdate(0);
     EXPECT_EQ(s_deferredRuns, 0);
     EXPECT_EQ(AvTriggerPendingCount(), 1u);
     AvUpdate(0.01f);
-    EXPECT_EQ(s_deferredRuns, 2);
+    EXPECT_EQ(s_deferredRuns, 1);
 }
 
 TEST_F(AvApiTest, CharacterViewsAreMadeAndDestroyedWithTheirNotifications) {
@@ -148,7 +150,7 @@ TEST_F(AvApiTest, TheFocusMovesTheControlledMarkAndReservedItemsFollow) {
     AvItemAssign(20, 5);
     AvSetLabelFilterA(AV_TYPE_ITEM | AV_FILTER_NOT_RESERVED);
     g_fakeAv.markerId = 3;
-    auto controlled = [](uint32_t agent) { return (AvCharFind(agent)->m_flags & AV_CHAR_FLAG_CONTROLLED) != 0; };
+    auto controlled = [](uint32_t agent) { return (AvCharFind(agent)->m_flags & AV_CHAR_CONTROLLED) != 0; };
     auto itemListed = [] { return (ManagerFindAgent(20)->m_flags & AV_FLAG_FILTER_A) != 0; };
     EXPECT_FALSE(itemListed());  // no focus yet: reserved for someone else
 

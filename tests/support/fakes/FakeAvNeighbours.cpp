@@ -8,6 +8,7 @@
 #include "Engine/Map/MapVis.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/Const/ConstMission.h"
+#include "support/fakes/FakeAvCharNeighbours.h"
 
 FakeAvKnobs g_fakeAv;
 FakeAvModelFallbacks g_fakeAvModelFallbacks;
@@ -23,6 +24,7 @@ FakeAvOverlay* OverlayOf(HMapOverlay overlay) { return (FakeAvOverlay*)(void*)ov
 
 void FakeAvReset() {
     g_fakeAv = FakeAvKnobs{};
+    g_fakeAvItems.clear();
     s_notes.clear();
 }
 
@@ -63,6 +65,11 @@ void FrameBroadcastMsg(uint32_t msgId, void* p1, void*) {
     } else if (msgId == 0x10000070 || msgId == AV_NOTIFY_FLOAT_TEXT || msgId == AV_NOTIFY_FLOAT_NUMBER ||
                msgId == AV_NOTIFY_FLOAT_ICON) {
         note.agent = *(const uint32_t*)p1;
+        if (msgId == AV_NOTIFY_FLOAT_NUMBER) note.words.assign((const uint32_t*)p1, (const uint32_t*)p1 + 11);
+    } else if (uint32_t count = FakeAvCharNoteWords(msgId)) {
+        const uint32_t* words = (const uint32_t*)p1;
+        note.words.assign(words, words + count);
+        note.agent = words[0];
     } else {
         note.agent = (uint32_t)(uintptr_t)p1;
     }

@@ -23,6 +23,7 @@ struct FakeAvNote {
     uint32_t agent;               // the agent of the record, or the word p1 carried
     IAgentView::LabelNote label;  // for labels added or changed
     std::u16string text;          // the label's text, copied
+    std::vector<uint32_t> words;  // a character notification's record, copied
 };
 
 struct FakeAvModel {

@@ -1,0 +1,66 @@
+// Weapons of the character view: the item kinds in the hands decide the weapon stance that
+// animations are looked up with and the sound class of the blows.
+#include "Base/Rtl/Log.h"
+#include "Game/AgentView/AvChar.h"
+#include "Game/AgentView/AvNeighbours.h"
+#include "Game/AgentView/AvSound.h"
+#include "Game/Item/ItemData.h"
+
+namespace {
+
+constexpr uint32_t KIND_SHIELD = 24;
+
+struct KindRule {
+    uint8_t kind;
+    uint8_t stance;
+    uint8_t soundClass;
+};
+
+// Weapon type of an item whose type the item client does not tell.
+constexpr uint32_t WEAPON_TYPE_DEFAULT = 14;
+constexpr uint8_t SOUND_BY_WEAPON_TYPE = 0xFF;
+
+// Kind 6 would take stance 3 when the item client's test says so; it has no such test, so
+// it keeps 6. Kinds 22 and 26 sound by their weapon type.
+constexpr KindRule KIND_RULES[] = {{2, 2, 2},  {5, 4, 1},  {6, 6, 0},  {15, 3, 3}, {22, 7, SOUND_BY_WEAPON_TYPE},
+                                   {26, 8, SOUND_BY_WEAPON_TYPE},
+                                   {27, 2, 7}, {28, 5, 0}, {42, 5, 0}, {32, 9, 4}, {35, 10, 5}, {36, 11, 6}};
+
+uint8_t KindOf(uint32_t item) {
+    if (!item || !ItemCliValidate(item)) return AV_ITEM_KIND_NONE;
+    const ItemCliData* data = ItemCliGetData(item);
+    return data ? data->type : AV_ITEM_KIND_NONE;
+}
+
+}  // namespace
+
+void AvCharWeaponStance(uint32_t mainKind, uint32_t offKind, uint8_t* stance, uint8_t* soundClass) {
+    *stance = 0;
+    *soundClass = 0;
+    for (const KindRule& rule : KIND_RULES) {
+        if (rule.kind != mainKind) continue;
+        *stance = rule.stance;
+        *soundClass = rule.soundClass == SOUND_BY_WEAPON_TYPE ? (uint8_t)AvSoundWeaponImpactKind(WEAPON_TYPE_DEFAULT)
+                                                               : rule.soundClass;
+    }
+    if (offKind == KIND_SHIELD && mainKind != 22 && mainKind != 36) *stance = 1;
+}
+
+void AvChar::SetWeapons(uint32_t mainItem, uint32_t offItem) {
+    m_mainKind = KindOf(mainItem);
+    m_offKind = KindOf(offItem);
+    m_mainItem = (uint16_t)mainItem;
+    m_offItem = (uint16_t)offItem;
+    uint8_t old = m_stance;
+    AvCharWeaponStance(m_mainKind, m_offKind, &m_stance, &m_weaponSoundClass);
+    if (m_stance != old && (m_animation == 2 || m_animation == 3)) PlayAnimation(ChooseIdle());
+}
+
+void AvChar::EquipItem(uint32_t slot, uint32_t item) {
+    if (item && !ItemCliValidate(item)) {
+        LogMsgA(1, "(AgentId=%d) equipped unreported item #%d", (int)m_agentId, (int)item);
+        return;
+    }
+    if (slot == 0) SetWeapons(item, m_offItem);
+    else if (slot == 1) SetWeapons(m_mainItem, item);
+}

@@ -1,0 +1,74 @@
+// The character views' extra neighbours (FakeAvCharNeighbours.h).
+#include "support/fakes/FakeAvCharNeighbours.h"
+
+#include <cstdio>
+
+#include "Engine/Model/Model.h"
+#include "Game/Item/ItemData.h"
+#include "support/CallLog.h"
+
+std::vector<std::pair<uint32_t, uint8_t>> g_fakeAvItems;
+
+namespace {
+
+std::vector<ItemCliData> s_itemData;
+
+void Record(const char* format, double a = 0, double b = 0, double c = 0, double d = 0, double e = 0,
+            double f = 0) {
+    char text[160];
+    snprintf(text, sizeof text, format, a, b, c, d, e, f);
+    CallLogAdd(text);
+}
+
+}  // namespace
+
+uint32_t FakeAvCharNoteWords(uint32_t id) {
+    switch (id) {
+    case 0x10000009:
+    case 0x1000001D:
+    case 0x10000073:
+        return 3;
+    case 0x1000000A:
+    case 0x1000000B:
+    case 0x10000014:
+    case 0x1000001F:
+    case 0x10000024:
+    case 0x10000026:
+        return 2;
+    case 0x10000027:
+        return 4;
+    case 0x1000000F:
+        return 11;
+    case 0x1000008D:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void ModelEffectAdd(HModel, uint32_t id) { Record("ModelEffectAdd %g", id); }
+void ModelEffectRemove(HModel, uint32_t id) { Record("ModelEffectRemove %g", id); }
+void ModelPlaySequence(HModel, uint32_t index, uint32_t flags) { Record("ModelPlaySequence %g %g", index, flags); }
+void ModelBlendSequence(HModel, uint32_t index, float offset, float blendTime, float rampIn, float rampOut,
+                        float blendRatio) {
+    Record("ModelBlendSequence %g %g %g %g %g %g", index, offset, blendTime, rampIn, rampOut, blendRatio);
+}
+
+bool ItemCliValidate(uint32_t itemId) {
+    for (const auto& item : g_fakeAvItems)
+        if (item.first == itemId) return true;
+    return false;
+}
+
+const ItemCliData* ItemCliGetData(uint32_t itemId) {
+    for (const auto& item : g_fakeAvItems) {
+        if (item.first != itemId) continue;
+        s_itemData.push_back({});
+        s_itemData.back().type = item.second;
+        return &s_itemData.back();
+    }
+    return nullptr;
+}
+
+uint32_t FrameIsGamepadActive() { return 0; }
+uint32_t MissionCliGetTeamCount() { return 2; }

@@ -1,0 +1,13 @@
+// What the character views ask of their neighbours beyond FakeAvNeighbours.h, for their tests:
+// the model calls that play, blend and mark sequences are recorded in the call log; the item
+// client knows the items of a small table of {item id, kind}.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+extern std::vector<std::pair<uint32_t, uint8_t>> g_fakeAvItems;
+
+// The number of record words a character notification carries (0: p1 is a plain word).
+uint32_t FakeAvCharNoteWords(uint32_t id);
