@@ -51,6 +51,8 @@ std::vector<uint8_t> Build(const Recipe& r) {
     else
         image.vertex = {r.vertex, r.vertexCount, PLAIN_VERTEX_CONSTS, (uint32_t)std::size(PLAIN_VERTEX_CONSTS)};
     image.textures = r.textures;
+    // The plain forms run on any device with programs; the shiny ones want the better shaders.
+    image.technique = r.shiny ? "high" : "medium";
     // The atlas layers and the shiny texture repeat; a simple chunk's own textures end at
     // its edge.
     image.address = r.detailed || r.highQuality ? GR_MAT_IMAGE_ADDRESS_WRAP : GR_MAT_IMAGE_ADDRESS_CLAMP;
