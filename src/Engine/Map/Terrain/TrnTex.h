@@ -1,11 +1,14 @@
 // The terrain's texturing state: lighting parameters, the display mode, the terrain texture
-// files and the shiny (specular) settings. What is kept so far is the parameters; the
-// textures made from them come with the texturing code. Owned by the terrain; game thread.
+// files with their tile atlas, the shiny (specular) settings, and what the texture task
+// makes of them: each chunk's textures and material. Owned by the terrain; game thread.
 #pragma once
 
 #include <cstdint>
 
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Math.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Map/Terrain/TrnTexAtlas.h"
 
 struct TrnSpecular {
     float normalScale;
@@ -43,6 +46,12 @@ struct CTrnTex {
     float lightAmbient[4];
     float lightDiffusePlusAmbient[4];
     TrnShinyConstants shiny;
+    // The tile texture set: the atlas owns the files; cells chooses a detailed chunk's layers.
+    TrnTexAtlas atlas;
+    TrnTexCells cells;
+    Array<uint16_t> tileSlots;  // atlas slot per tile texture type
+    Array<TrnTexFile*> byType;  // the file of each tile texture type (the atlas owns them)
+    HGrTexture shinyTexture;    // loaded from specularPath, or one colour made on first need
 };
 
 constexpr float TRN_TEX_AMBIENT_DEFAULT = 0.55f;
@@ -54,6 +63,11 @@ void TrnTexDestroy(CTrnTex* tex);
 void TrnTexSetAmbient(CTrnTex* tex, float ambient);
 void TrnTexSetDiffuse(CTrnTex* tex, float diffuse);
 void TrnTexSetElevation(CTrnTex* tex, float radians);
+struct TrnTerrain;
+// The same on a terrain: the window's chunks are lit again.
+void TrnTexSetAmbient(TrnTerrain* terrain, float ambient);
+void TrnTexSetDiffuse(TrnTerrain* terrain, float diffuse);
+void TrnTexSetSunElevation(TrnTerrain* terrain, float radians);
 void TrnTexSetWord(CTrnTex* tex, uint16_t word);
 void TrnTexSetMode(CTrnTex* tex, uint32_t mode);
 // path null: the parameters without a texture.
@@ -110,7 +124,36 @@ struct TrnMaterialChoice {
 TrnMaterialChoice TrnTexChooseMaterial(const CTrnTex* tex, uint32_t caps, bool detailed, bool shiny);
 // A program material the device rejected is not tried again.
 void TrnTexRejectProgram(CTrnTex* tex, uint32_t slot);
-// The texture task's last phase: the chunk's pending material.
+// The texture task's last phase: the chunk's pending textures and material, made for the
+// current device's capabilities (none without a device).
 void TrnTexCompose(TrnTerrain* terrain, TrnChunk* chunk);
 // Frees the images of a texture task interrupted by an unload.
 void TrnTexCancelChunk(CTrnTex* tex);
+// Makes the material of a choice from the chunk's textures (detailed: the light map;
+// simple: the colour texture and the light map); null when the device rejects a program
+// or multipass material, which is then not tried again.
+HGrMaterial TrnTexMakeMaterial(TrnTerrain* terrain, const TrnMaterialChoice& choice, bool detailed,
+                               HGrTexture colour, HGrTexture lightMap, HHandle cubeMap);
+// The install: a pending material and its textures become the chunk's drawn ones.
+void TrnTexInstallChunk(TrnChunk* chunk);
+
+// --- The tile texture set ---------------------------------------------------------------------
+
+// The atlas made again from the map's texture files, one per tile texture type: a name
+// already in the set keeps its record, any other is opened once; an empty list makes the
+// one default record ("SolidWhite") for type 0.
+void TrnTexSetTileTextures(TrnTerrain* terrain, uint32_t count, const char16_t* const* names);
+void TrnTexTilesFree(CTrnTex* tex);
+// Points the atlas's tile table and the cell-layer state at the map's tile ids. Fatal: no
+// tile set.
+void TrnTexPrepareCells(TrnTerrain* terrain);
+// Once the terrain's texture files and shiny settings are known, with a device: the tile
+// set, the shiny texture and the shiny shader constants. Without a device nothing.
+void TrnTexStart(TrnTerrain* terrain);
+// A material constant by name on the current device; nothing without one.
+void TrnTexSetDeviceConstant(const char* name, const float value[4]);
+void TrnTexSetShinyConstants(const CTrnTex* tex);
+// The atlas slot of each tile texture type.
+const uint16_t* TrnGetTileSlots(TrnTerrain* terrainPtr, uint32_t* count);
+// A square DXT image of one colour on every level: DXT1 or DXT5 (alpha 255), RGB 5:6:5.
+uint8_t** TrnTexSolidImage(uint32_t format, uint32_t side, uint32_t levels, uint16_t colour);

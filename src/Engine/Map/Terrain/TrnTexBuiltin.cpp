@@ -34,9 +34,10 @@ const Recipe RECIPES[TRN_BUILTIN_MATERIALS] = {
 };
 
 // Registers as the programs' comments give them.
-const GrMatImageConst PLAIN_VERTEX_CONSTS[] = {{"grWorldViewProj", 0, 4}};
-const GrMatImageConst SHINY_VERTEX_CONSTS[] = {
-    {"grWorldViewProj", 0, 4}, {"grCameraPosition", 4}, {"trnShinyHeight", 5}, {"trnShinyStrength", 6}};
+const GrMatImageConst PLAIN_VERTEX_CONSTS[] = {{"grWorldViewProj", 0, 4}, {"grView", 4, 3}, {"grHazeParams", 7}};
+const GrMatImageConst SHINY_VERTEX_CONSTS[] = {{"grWorldViewProj", 0, 4}, {"grCameraPosition", 4},
+                                               {"trnShinyHeight", 5},        {"trnShinyStrength", 6},
+                                               {"grView", 7, 3},             {"grHazeParams", 11}};
 const GrMatImageConst SHINY_HQ_PIXEL_CONSTS[] = {{"trnNScale", 0}, {"trnShinyScale", 1}};
 
 std::vector<uint8_t> Build(const Recipe& r) {

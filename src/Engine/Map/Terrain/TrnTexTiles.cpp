@@ -1,0 +1,165 @@
+// The terrain's tile texture set: the map's texture files, one per tile texture type, packed
+// into the near terrain's atlas, and the atlas slot each type got. Made at terrain creation
+// and import once a device exists (without one no chunk is ever textured). Game thread.
+#include <cstring>
+
+#include "Base/Rtl/Err.h"
+#include "Base/Rtl/Exe/File.h"
+#include "Base/Rtl/Handle.h"
+#include "Base/Rtl/Mem.h"
+#include "Base/Rtl/Str.h"
+#include "Engine/Gr/Gr.h"
+#include "Engine/Gr/GrImage.h"
+#include "Engine/Gr/GrMatConst.h"
+#include "Engine/Map/Terrain/TrnTerrain.h"
+
+namespace {
+
+// The set's records by name, taken out of the atlas so that it can be laid out again.
+void TakeRecords(TrnTexAtlas* atlas, Array<TrnTexFile*>* out) {
+    while (TrnTexFile* file = atlas->files.Head()) {
+        file->hashLink.Unlink();
+        out->Add(file);
+    }
+}
+
+TrnTexFile* FindRecord(const Array<TrnTexFile*>& records, const char16_t* name) {
+    for (uint32_t i = 0; i < records.Count(); ++i)
+        if (records[i] && StrCmpI(records[i]->name, name) == 0) return records[i];
+    return nullptr;
+}
+
+TrnTexFile* OpenRecord(const char16_t* name) {
+    HFile file = FileOpen(name, FILE_OPEN_READ, nullptr);
+    TrnTexFile* record = TrnTexFileCreate(name, file);
+    if (file) HandleClose(HandleOf(file));
+    return record;
+}
+
+}  // namespace
+
+uint8_t** TrnTexSolidImage(uint32_t format, uint32_t side, uint32_t levels, uint16_t colour) {
+    ASSERT(format == GR_FORMAT_DXT1 || format == GR_FORMAT_DXT5);
+    const Coord2u dims = {side, side};
+    uint8_t** bits = GrImageAlloc(format, dims, levels, nullptr);
+    // Both end colours the same, every index 0; DXT5's alpha ends 255 with index 0 as well.
+    uint8_t block[16] = {};
+    uint8_t* colourPart = block;
+    if (format == GR_FORMAT_DXT5) {
+        block[0] = block[1] = 0xFF;
+        colourPart = block + 8;
+    }
+    colourPart[0] = colourPart[2] = (uint8_t)colour;
+    colourPart[1] = colourPart[3] = (uint8_t)(colour >> 8);
+    const uint32_t blockBytes = format == GR_FORMAT_DXT1 ? 8 : 16;
+    for (uint32_t l = 0; l < levels; ++l) {
+        const uint32_t s = (side >> l) >= 4 ? (side >> l) / 4 : 1;
+        for (uint32_t b = 0; b < s * s; ++b) std::memcpy(bits[l] + blockBytes * b, block, blockBytes);
+    }
+    return bits;
+}
+
+void TrnTexSetTileTextures(TrnTerrain* terrain, uint32_t count, const char16_t* const* names) {
+    CTrnTex& tex = terrain->tex;
+    Array<TrnTexFile*> old;
+    TakeRecords(&tex.atlas, &old);
+    // Every record of the new list, each name once; a record that gave its tile to the old
+    // atlas has no image left and is read again.
+    Array<TrnTexFile*> records;
+    for (uint32_t i = 0; i < count; ++i) {
+        TrnTexFile* record = FindRecord(records, names[i]);
+        if (!record) {
+            record = FindRecord(old, names[i]);
+            if (record && !record->hiRes) {
+                TrnTexFileDestroy(record);
+                record = nullptr;
+            }
+            if (record) {
+                for (uint32_t k = 0; k < old.Count(); ++k)
+                    if (old[k] == record) old[k] = nullptr;
+            } else {
+                record = OpenRecord(names[i]);
+            }
+        }
+        records.Add(record);
+    }
+    for (uint32_t k = 0; k < old.Count(); ++k) TrnTexFileDestroy(old[k]);
+    old.Free();
+    if (!count) records.Add(TrnTexFileCreateSolid());
+
+    uint32_t distinct = 0;
+    for (uint32_t i = 0; i < records.Count(); ++i)
+        if (FindRecord(records, records[i]->name) == records[i]) ++distinct;
+    TrnTexAtlasInit(&tex.atlas, distinct);
+    tex.tileSlots.SetCount(records.Count());
+    tex.byType.SetCount(records.Count());
+    for (uint32_t i = 0; i < records.Count(); ++i) {
+        TrnTexFile* record = records[i];
+        TrnTexFile* first = FindRecord(records, record->name);
+        tex.byType[i] = first;
+        if (first == record) {
+            TrnTexAtlasAddFile(&tex.atlas, record);
+            tex.tileSlots[i] = (uint16_t)(tex.atlas.tiles.Count() - 1);
+        } else {
+            // A name listed again shares the first one's place in the atlas.
+            uint32_t k = 0;
+            while (records[k] != first) ++k;
+            tex.tileSlots[i] = tex.tileSlots[k];
+        }
+    }
+    records.Free();
+}
+
+void TrnTexSetDeviceConstant(const char* name, const float value[4]) {
+    if (GrDeviceIsCreated()) GrDeviceSetShaderConstant(nullptr, GrMatConstRegister(name), value);
+}
+
+void TrnTexStart(TrnTerrain* terrain) {
+    CTrnTex& tex = terrain->tex;
+    if (!GrDeviceIsCreated()) return;
+    TrnTexSetTileTextures(terrain, tex.files.Count(), tex.files.Ptr());
+    if (tex.shinyTexture) HandleClose(HandleOf(tex.shinyTexture));
+    tex.shinyTexture = tex.specularPath ? GrTextureCreateFromFile(tex.specularPath, 0) : nullptr;
+    const TrnSpecular& s = tex.specular;
+    TrnTexShinyConstantsFor(s.strength, s.scale, s.normalScale, s.height, &tex.shiny);
+    TrnTexSetShinyConstants(&tex);
+}
+
+void TrnTexSetShinyConstants(const CTrnTex* tex) {
+    const TrnShinyConstants& c = tex->shiny;
+    TrnTexSetDeviceConstant("trnShinyScale", c.scale);
+    TrnTexSetDeviceConstant("trnShinyStrength", c.strength);
+    TrnTexSetDeviceConstant("trnShinyHeight", c.height);
+    TrnTexSetDeviceConstant("trnNScale", c.nScale);
+    TrnTexSetDeviceConstant("trnConst0", c.const0);
+    TrnTexSetDeviceConstant("trnShinyStep", c.step);
+}
+
+void TrnTexTilesFree(CTrnTex* tex) {
+    TrnTexAtlasDestroy(&tex->atlas);
+    tex->tileSlots.Free();
+    tex->byType.Free();
+}
+
+void TrnTexPrepareCells(TrnTerrain* terrain) {
+    CTrnTex& tex = terrain->tex;
+    const CTrnMapMgr& mgr = terrain->mapMgr;
+    ASSERT(tex.byType.Count());
+    // The layer entries name tile ids: each id takes the file of its texture type.
+    const uint32_t tiles = mgr.tileTypes.Count();
+    tex.atlas.tiles.SetCount(tiles);
+    for (uint32_t t = 0; t < tiles; ++t) {
+        const uint32_t type = mgr.tileTypes[t];
+        tex.atlas.tiles[t] = tex.byType[type < tex.byType.Count() ? type : 0];
+    }
+    tex.cells.atlas = &tex.atlas;
+    tex.cells.tileType = mgr.tileTypes.Ptr();
+    tex.cells.tileTypeCount = tiles;
+}
+
+const uint16_t* TrnGetTileSlots(TrnTerrain* terrainPtr, uint32_t* count) {
+    ASSERT_TEXT(terrainPtr, "terrainPtr");
+    ASSERT_TEXT(terrainPtr->type == TERRAIN_TYPE_CLIENT, "terrainPtr->type == TERRAIN_TYPE_CLIENT");
+    *count = terrainPtr->tex.tileSlots.Count();
+    return terrainPtr->tex.tileSlots.Ptr();
+}
