@@ -29,6 +29,14 @@ TrnTexFile* FindRecord(const Array<TrnTexFile*>& records, const char16_t* name) 
     return nullptr;
 }
 
+// The file's place in the atlas, row by row: the neutral tile is place 0, and so is a file
+// that found no room.
+uint16_t AtlasPlace(const TrnTexAtlas& atlas, const TrnTexFile* file) {
+    const uint32_t x = MathRoundToUnsigned(file->atlasPos[0] * (float)atlas.m_tileDims[0]);
+    const uint32_t y = MathRoundToUnsigned(file->atlasPos[1] * (float)atlas.m_tileDims[1]);
+    return (uint16_t)(y * atlas.m_tileDims[0] + x);
+}
+
 TrnTexFile* OpenRecord(const char16_t* name) {
     HFile file = FileOpen(name, FILE_OPEN_READ, nullptr);
     TrnTexFile* record = TrnTexFileCreate(name, file);
@@ -63,23 +71,22 @@ void TrnTexSetTileTextures(TrnTerrain* terrain, uint32_t count, const char16_t* 
     CTrnTex& tex = terrain->tex;
     Array<TrnTexFile*> old;
     TakeRecords(&tex.atlas, &old);
-    // Every record of the new list, each name once; a record that gave its tile to the old
-    // atlas has no image left and is read again.
+    // Every record of the new list, each name once. A record of the old set is kept while it
+    // still holds its image; one that gave its tile to the old atlas is read again.
     Array<TrnTexFile*> records;
     for (uint32_t i = 0; i < count; ++i) {
         TrnTexFile* record = FindRecord(records, names[i]);
         if (!record) {
             record = FindRecord(old, names[i]);
-            if (record && !record->hiRes) {
-                TrnTexFileDestroy(record);
-                record = nullptr;
-            }
             if (record) {
                 for (uint32_t k = 0; k < old.Count(); ++k)
                     if (old[k] == record) old[k] = nullptr;
-            } else {
-                record = OpenRecord(names[i]);
+                if (!record->hiRes) {
+                    TrnTexFileDestroy(record);
+                    record = nullptr;
+                }
             }
+            if (!record) record = OpenRecord(names[i]);
         }
         records.Add(record);
     }
@@ -87,24 +94,26 @@ void TrnTexSetTileTextures(TrnTerrain* terrain, uint32_t count, const char16_t* 
     old.Free();
     if (!count) records.Add(TrnTexFileCreateSolid());
 
+    // A name listed again shares the first one's record and place in the atlas.
+    auto firstIndex = [&](uint32_t i) {
+        uint32_t k = 0;
+        while (records[k] != records[i]) ++k;
+        return k;
+    };
     uint32_t distinct = 0;
     for (uint32_t i = 0; i < records.Count(); ++i)
-        if (FindRecord(records, records[i]->name) == records[i]) ++distinct;
+        if (firstIndex(i) == i) ++distinct;
     TrnTexAtlasInit(&tex.atlas, distinct);
     tex.tileSlots.SetCount(records.Count());
     tex.byType.SetCount(records.Count());
     for (uint32_t i = 0; i < records.Count(); ++i) {
-        TrnTexFile* record = records[i];
-        TrnTexFile* first = FindRecord(records, record->name);
-        tex.byType[i] = first;
-        if (first == record) {
-            TrnTexAtlasAddFile(&tex.atlas, record);
-            tex.tileSlots[i] = (uint16_t)(tex.atlas.tiles.Count() - 1);
+        tex.byType[i] = records[i];
+        const uint32_t first = firstIndex(i);
+        if (first == i) {
+            TrnTexAtlasAddFile(&tex.atlas, records[i]);
+            tex.tileSlots[i] = AtlasPlace(tex.atlas, records[i]);
         } else {
-            // A name listed again shares the first one's place in the atlas.
-            uint32_t k = 0;
-            while (records[k] != first) ++k;
-            tex.tileSlots[i] = tex.tileSlots[k];
+            tex.tileSlots[i] = tex.tileSlots[first];
         }
     }
     records.Free();
