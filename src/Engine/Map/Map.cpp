@@ -6,7 +6,6 @@
 #include "Engine/Event/Event.h"
 #include "Engine/Map/MapData.h"
 #include "Engine/Map/MapVis.h"
-#include "Engine/Map/Terrain/TrnServices.h"
 #include "Engine/Sound/SndPlay.h"
 
 namespace {
@@ -24,13 +23,6 @@ struct MapSlotInit {
 MapSlotInit s_slotInit;
 
 const SndMapQuery s_soundQuery = {MapIsCreated, MapQueryLine};
-
-// The terrain sits below the map: it reads the map's chunk visibility (level 4, a bit per
-// chunk) and cube maps through these.
-const TrnMapServices s_terrainServices = {
-    [](uint32_t view) { return MapVisGetLevel(view, 4, nullptr); },
-    [](const MathVec3& point) { return MapGetCurrent() ? MapGetNearestCubeMap(point) : HHandle{}; },
-};
 
 }  // namespace
 
@@ -60,7 +52,6 @@ bool MapLoad(const char16_t* fileName, MsProgressProc callback, void* userValue)
     if (MapData* previous = MapGetCurrent()) MapDestroy(previous);
     PropSetSlot(PROP_SLOT_MAP, map);
     SndSetMapQuery(&s_soundQuery);
-    TrnSetMapServices(&s_terrainServices);
     return true;
 }
 
