@@ -43,6 +43,9 @@ void TrnTexInit(CTrnTex* tex) {
     tex->cells = TrnTexCells{};
     tex->cells.random.Seed(0);
     tex->shinyTexture = nullptr;
+    tex->lightBuffer = (uint8_t*)MEM_ALLOC(TRN_LIGHT_MAP_SIDE * TRN_LIGHT_MAP_SIDE);
+    tex->lightMapImage = nullptr;
+    tex->lightMapSide = tex->lightMapLevels = 0;
 }
 
 void TrnTexDestroy(CTrnTex* tex) {
@@ -52,6 +55,9 @@ void TrnTexDestroy(CTrnTex* tex) {
     TrnTexTilesFree(tex);
     if (tex->shinyTexture) HandleClose(HandleOf(tex->shinyTexture));
     tex->shinyTexture = nullptr;
+    TrnTexCancelChunk(tex);
+    MemFree(tex->lightBuffer);
+    tex->lightBuffer = nullptr;
 }
 
 void TrnTexSetAmbient(CTrnTex* tex, float ambient) {

@@ -8,7 +8,10 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Math.h"
 #include "Engine/Gr/GrMat.h"
+#include "Engine/Map/Terrain/TrnMap.h"
 #include "Engine/Map/Terrain/TrnTexAtlas.h"
+
+constexpr uint32_t TRN_LIGHT_MAP_SIDE = 256;  // texels a side at texture level 0
 
 struct TrnSpecular {
     float normalScale;
@@ -52,6 +55,12 @@ struct CTrnTex {
     Array<uint16_t> tileSlots;  // atlas slot per tile texture type
     Array<TrnTexFile*> byType;  // the file of each tile texture type (the atlas owns them)
     HGrTexture shinyTexture;    // loaded from specularPath, or one colour made on first need
+    // The chunk being textured: its decoded shadow bits, the light of every texel of its
+    // light map's first level (65536 bytes), and the encoded light map until it is composed.
+    uint8_t shadow[TRN_SHADOW_IMAGE_BYTES];
+    uint8_t* lightBuffer;
+    uint8_t** lightMapImage;
+    uint32_t lightMapSide, lightMapLevels;
 };
 
 constexpr float TRN_TEX_AMBIENT_DEFAULT = 0.55f;
@@ -129,6 +138,13 @@ void TrnTexRejectProgram(CTrnTex* tex, uint32_t slot);
 void TrnTexCompose(TrnTerrain* terrain, TrnChunk* chunk);
 // Frees the images of a texture task interrupted by an unload.
 void TrnTexCancelChunk(CTrnTex* tex);
+// Texture phase 1: 300 units; the chunk's shadow bits decoded (cleared and logged when its
+// record does not decode). False, untouched, when the work does not cover it.
+bool TrnTexShadowPhase(TrnTerrain* terrain, const TrnChunk* chunk, int64_t* work);
+// Texture phase 2, one step: the light of a band of cell rows, or (step 0x10000) the DXT5
+// encoding of the light map; the step word advances, and is 0 once encoded. False when the
+// work does not cover the step.
+bool TrnLightMapPhase(TrnTerrain* terrain, const TrnChunk* chunk, uint32_t* step, int64_t* work);
 // Makes the material of a choice from the chunk's textures (detailed: the light map;
 // simple: the colour texture and the light map); null when the device rejects a program
 // or multipass material, which is then not tried again.

@@ -1,8 +1,7 @@
 // The texture task's last phase: a chunk's light map (and for a simple chunk its blended
 // colour texture) made into textures, and the material the device can draw them with. The
-// light map and the far blend are single-colour images until their builders arrive: the
-// light map full white, the far colour the average of the tile type under the chunk's
-// middle. Game thread.
+// far blend is a single-colour image until its builder arrives: the average colour of the
+// tile type under the chunk's middle. Game thread.
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Handle.h"
 #include "Engine/Gr/Gr.h"
@@ -15,8 +14,6 @@
 
 namespace {
 
-constexpr uint32_t TRN_LIGHT_MAP_SIDE = 256, TRN_LIGHT_MAP_LEVELS = 9;
-constexpr uint16_t TRN_LIGHT_FULL = 0xFFFF;
 constexpr uint32_t TRN_SHINY_DETAILED = 0xff0000ff, TRN_SHINY_SIMPLE = 0xff8080ff;
 // Layer ops: 0 loads, 7 lays a layer over by its alpha, 13 modulates.
 constexpr uint32_t OP_LOAD = 0, OP_BLEND = 7, OP_MODULATE = 13;
@@ -144,16 +141,21 @@ void TrnTexCompose(TrnTerrain* terrain, TrnChunk* chunk) {
     TrnChunkSetHandle(chunk, TRN_CHUNK_PENDING_LIGHT_MAP, nullptr);
     TrnChunkSetHandle(chunk, TRN_CHUNK_PENDING_COLOUR, nullptr);
     // Without a device the terrain has no tile set: the model shows its class colour.
-    if (!GrDeviceIsCreated() || !tex.byType.Count()) return;
+    if (!GrDeviceIsCreated() || !tex.byType.Count()) {
+        TrnTexCancelChunk(&tex);
+        return;
+    }
 
-    HGrTexture colour = nullptr, lightMap = nullptr;
-    if (detailed) {
-        lightMap = SolidTexture(GR_FORMAT_DXT5, TRN_LIGHT_MAP_SIDE, TRN_LIGHT_MAP_LEVELS, TRN_LIGHT_FULL);
-    } else {
+    // The light map made by the light phase; the texture takes its storage.
+    ASSERT(tex.lightMapImage);
+    const Coord2u lightDims = {tex.lightMapSide, tex.lightMapSide};
+    HGrTexture lightMap = GrTextureCreate(tex.lightMapImage, GR_FORMAT_DXT5, lightDims, tex.lightMapLevels, 3);
+    tex.lightMapImage = nullptr;
+    HGrTexture colour = nullptr;
+    if (!detailed) {
         const uint32_t level = chunk->texLevel > 0 ? (chunk->texLevel < 3 ? (uint32_t)chunk->texLevel : 3) : 0;
         const uint32_t side = 1024 >> level;
         colour = SolidTexture(GR_FORMAT_DXT1, side, Log2(side) + 1, FarColour(terrain, chunk));
-        lightMap = SolidTexture(GR_FORMAT_DXT5, side / 4, Log2(side) - 1, TRN_LIGHT_FULL);
     }
     HHandle cube = nullptr;
     if (tex.displayMode == 0 && tex.specular.strength != 0.0f && !(tex.specular.height < -chunk->maxHeight)) {
@@ -185,4 +187,3 @@ void TrnTexInstallChunk(TrnChunk* chunk) {
     }
 }
 
-void TrnTexCancelChunk(CTrnTex*) {}

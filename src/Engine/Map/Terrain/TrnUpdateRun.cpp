@@ -191,8 +191,8 @@ bool LightStep(TrnTerrain* terrain, int64_t* work) {
 }
 
 // Texture phases: 0 the tile types, 1 shadow, 2 light, 3 and 4 low-resolution blending, 5
-// the texture and material. The shadow, light-map and blending phases have no images to
-// make yet: each passes on at no cost.
+// the texture and material. The blending phases have no images to make yet: each passes on
+// at no cost.
 bool TextureStep(TrnTerrain* terrain, int64_t* work) {
     CTrnUpdate& u = terrain->update;
     TextureTask* task = static_cast<TextureTask*>(TrnTaskHead(&terrain->tasks, TASK_TEXTURE));
@@ -211,7 +211,17 @@ bool TextureStep(TrnTerrain* terrain, int64_t* work) {
             phase = 1;
             return true;
         case 1:
+            ASSERT(chunk);
+            if (!TrnTexShadowPhase(terrain, chunk, work)) return false;
+            task->words[1] = 0;
+            phase = 2;
+            return true;
         case 2:
+            ASSERT(chunk);
+            if (!TrnLightMapPhase(terrain, chunk, &task->words[1], work)) return false;
+            // The far blend has no image to make yet: a detailed chunk goes straight on.
+            if (task->words[1] == 0) phase = chunk->FlagTest(CHUNK_FLAG_DETAILED) ? 5 : 3;
+            return true;
         case 3:
         case 4: ++phase; return true;
         case 5: {
