@@ -5,7 +5,9 @@
 
 #include <cstring>
 
+#include "Base/Rtl/Handle.h"
 #include "Engine/Gr/GrImage.h"
+#include "Engine/Gr/GrTexture.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 #include "support/LogCapture.h"
 
@@ -121,6 +123,31 @@ TEST_F(TrnTexLightTest, WhollyDarkCellsEncodeToFullAlpha) {
     EXPECT_EQ(colour, m_t->tex.darkWord);
     EXPECT_NE(colour, 0u);
     TrnTexCancelChunk(&m_t->tex);
+}
+
+// The darkness query reads the installed light map's alpha where the point lies: 255 only
+// on a cell the mask marks wholly dark.
+TEST_F(TrnTexLightTest, ThePointQueryFindsWhollyDarkCells) {
+    std::memset(m_t->tex.shadow, 0, sizeof(m_t->tex.shadow));
+    uint8_t* mask = m_t->mapMgr.shadowBlocks.Ptr();
+    std::memset(mask, 0, TRN_SHADOW_BLOCK_BYTES);
+    mask[0] = 0x80;  // cell (0, 0)
+    const MathVec2 inDark = {m_t->rect.x0 + 40, m_t->rect.y1 - 40};
+    const MathVec2 lit = {m_t->rect.x0 + 40 + 10 * TRN_XY_DIST, m_t->rect.y1 - 40 - 10 * TRN_XY_DIST};
+    EXPECT_EQ(TrnQueryPointIsDark(m_t, inDark), 0u);  // no light map yet
+    for (int32_t level : {3, 0}) {
+        SCOPED_TRACE(level);
+        Light(level);
+        Encode();
+        const Coord2u dims = {m_t->tex.lightMapSide, m_t->tex.lightMapSide};
+        HGrTexture texture =
+            GrTextureCreate(m_t->tex.lightMapImage, GR_FORMAT_DXT5, dims, m_t->tex.lightMapLevels, 3);
+        m_t->tex.lightMapImage = nullptr;
+        TrnChunkSetHandle(m_chunk, TRN_CHUNK_LIGHT_MAP, HandleOf(texture));
+        HandleClose(HandleOf(texture));
+        EXPECT_EQ(TrnQueryPointIsDark(m_t, inDark), 1u);  // level 0 reads its 64-texel level: 2 a cell
+        EXPECT_EQ(TrnQueryPointIsDark(m_t, lit), 0u);
+    }
 }
 
 // A record that does not decode leaves the chunk unshadowed and says so once.
