@@ -46,6 +46,8 @@ void TrnTexInit(CTrnTex* tex) {
     tex->lightBuffer = (uint8_t*)MEM_ALLOC(TRN_LIGHT_MAP_SIDE * TRN_LIGHT_MAP_SIDE);
     tex->lightMapImage = nullptr;
     tex->lightMapSide = tex->lightMapLevels = 0;
+    tex->loResImage = nullptr;
+    tex->loResSide = tex->loResLevels = 0;
 }
 
 void TrnTexDestroy(CTrnTex* tex) {

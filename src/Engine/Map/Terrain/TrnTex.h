@@ -61,6 +61,8 @@ struct CTrnTex {
     uint8_t* lightBuffer;
     uint8_t** lightMapImage;
     uint32_t lightMapSide, lightMapLevels;
+    uint8_t** loResImage;  // a simple chunk's blended colour texture until it is composed
+    uint32_t loResSide, loResLevels;
 };
 
 constexpr float TRN_TEX_AMBIENT_DEFAULT = 0.55f;
@@ -145,6 +147,12 @@ bool TrnTexShadowPhase(TrnTerrain* terrain, const TrnChunk* chunk, int64_t* work
 // encoding of the light map; the step word advances, and is 0 once encoded. False when the
 // work does not cover the step.
 bool TrnLightMapPhase(TrnTerrain* terrain, const TrnChunk* chunk, uint32_t* step, int64_t* work);
+// Texture phase 3, one step: a band of cell rows of one level of a simple chunk's colour
+// texture blended from the tiles' low-resolution sub-tiles (step word: row, level offset in
+// the high half); after level 3 the phase becomes 4. Phase 4: the smaller mips (265 units),
+// then phase 5. False, untouched, when the work does not cover the step. Fatal: no tile set.
+bool TrnTexLoResStep(TrnTerrain* terrain, const TrnChunk* chunk, uint32_t* step, uint32_t* phase, int64_t* work);
+bool TrnTexLoResMips(TrnTerrain* terrain, const TrnChunk* chunk, uint32_t* phase, int64_t* work);
 // Makes the material of a choice from the chunk's textures (detailed: the light map;
 // simple: the colour texture and the light map); null when the device rejects a program
 // or multipass material, which is then not tried again.
@@ -171,5 +179,4 @@ void TrnTexSetDeviceConstant(const char* name, const float value[4]);
 void TrnTexSetShinyConstants(const CTrnTex* tex);
 // The atlas slot of each tile texture type.
 const uint16_t* TrnGetTileSlots(TrnTerrain* terrainPtr, uint32_t* count);
-// A square DXT image of one colour on every level: DXT1 or DXT5 (alpha 255), RGB 5:6:5.
-uint8_t** TrnTexSolidImage(uint32_t format, uint32_t side, uint32_t levels, uint16_t colour);
+

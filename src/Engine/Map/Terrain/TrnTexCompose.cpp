@@ -1,7 +1,6 @@
 // The texture task's last phase: a chunk's light map (and for a simple chunk its blended
-// colour texture) made into textures, and the material the device can draw them with. The
-// far blend is a single-colour image until its builder arrives: the average colour of the
-// tile type under the chunk's middle. Game thread.
+// colour texture) made into textures, and the material the device can draw them with.
+// Game thread.
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Handle.h"
 #include "Engine/Gr/Gr.h"
@@ -17,30 +16,6 @@ namespace {
 constexpr uint32_t TRN_SHINY_DETAILED = 0xff0000ff, TRN_SHINY_SIMPLE = 0xff8080ff;
 // Layer ops: 0 loads, 7 lays a layer over by its alpha, 13 modulates.
 constexpr uint32_t OP_LOAD = 0, OP_BLEND = 7, OP_MODULATE = 13;
-
-uint32_t Log2(uint32_t v) {
-    uint32_t b = 0;
-    while (v > 1) v >>= 1, ++b;
-    return b;
-}
-
-HGrTexture SolidTexture(uint32_t format, uint32_t side, uint32_t levels, uint16_t colour) {
-    uint8_t** bits = TrnTexSolidImage(format, side, levels, colour);
-    // Flags 3: the texture takes the image's storage.
-    return GrTextureCreate(bits, format, Coord2u{side, side}, levels, 3);
-}
-
-// The colour a simple chunk is filled with until its tiles are blended: the average colour
-// of the texture of the tile under its middle.
-uint16_t FarColour(TrnTerrain* terrain, const TrnChunk* chunk) {
-    const CTrnTex& tex = terrain->tex;
-    const CTrnMapMgr& mgr = terrain->mapMgr;
-    const uint32_t x = TRN_CHUNK_CELLS * chunk->coord[0] + TRN_CHUNK_CELLS / 2;
-    const uint32_t y = TRN_CHUNK_CELLS * chunk->coord[1] + TRN_CHUNK_CELLS / 2;
-    const uint8_t tile = const_cast<CTrnMapMgr&>(mgr).tiles.At(x, y);
-    const uint32_t type = tile < mgr.tileTypes.Count() ? mgr.tileTypes[tile] : 0;
-    return tex.byType[type < tex.byType.Count() ? type : 0]->avgColour;
-}
 
 HGrMaterial FromBuiltin(TrnBuiltinMaterial which, uint32_t count, const HGrTexture* textures) {
     uint32_t bytes = 0;
@@ -153,9 +128,10 @@ void TrnTexCompose(TrnTerrain* terrain, TrnChunk* chunk) {
     tex.lightMapImage = nullptr;
     HGrTexture colour = nullptr;
     if (!detailed) {
-        const uint32_t level = chunk->texLevel > 0 ? (chunk->texLevel < 3 ? (uint32_t)chunk->texLevel : 3) : 0;
-        const uint32_t side = 1024 >> level;
-        colour = SolidTexture(GR_FORMAT_DXT1, side, Log2(side) + 1, FarColour(terrain, chunk));
+        ASSERT(tex.loResImage);
+        const Coord2u colourDims = {tex.loResSide, tex.loResSide};
+        colour = GrTextureCreate(tex.loResImage, GR_FORMAT_DXT1, colourDims, tex.loResLevels, 3);
+        tex.loResImage = nullptr;
     }
     HHandle cube = nullptr;
     if (tex.displayMode == 0 && tex.specular.strength != 0.0f && !(tex.specular.height < -chunk->maxHeight)) {

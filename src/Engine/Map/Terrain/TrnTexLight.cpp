@@ -148,4 +148,6 @@ bool TrnLightMapPhase(TrnTerrain* terrain, const TrnChunk* chunk, uint32_t* step
 void TrnTexCancelChunk(CTrnTex* tex) {
     GrImageFree(tex->lightMapImage);
     tex->lightMapImage = nullptr;
+    GrImageFree(tex->loResImage);
+    tex->loResImage = nullptr;
 }

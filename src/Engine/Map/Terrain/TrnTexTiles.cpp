@@ -46,27 +46,6 @@ TrnTexFile* OpenRecord(const char16_t* name) {
 
 }  // namespace
 
-uint8_t** TrnTexSolidImage(uint32_t format, uint32_t side, uint32_t levels, uint16_t colour) {
-    ASSERT(format == GR_FORMAT_DXT1 || format == GR_FORMAT_DXT5);
-    const Coord2u dims = {side, side};
-    uint8_t** bits = GrImageAlloc(format, dims, levels, nullptr);
-    // Both end colours the same, every index 0; DXT5's alpha ends 255 with index 0 as well.
-    uint8_t block[16] = {};
-    uint8_t* colourPart = block;
-    if (format == GR_FORMAT_DXT5) {
-        block[0] = block[1] = 0xFF;
-        colourPart = block + 8;
-    }
-    colourPart[0] = colourPart[2] = (uint8_t)colour;
-    colourPart[1] = colourPart[3] = (uint8_t)(colour >> 8);
-    const uint32_t blockBytes = format == GR_FORMAT_DXT1 ? 8 : 16;
-    for (uint32_t l = 0; l < levels; ++l) {
-        const uint32_t s = (side >> l) >= 4 ? (side >> l) / 4 : 1;
-        for (uint32_t b = 0; b < s * s; ++b) std::memcpy(bits[l] + blockBytes * b, block, blockBytes);
-    }
-    return bits;
-}
-
 void TrnTexSetTileTextures(TrnTerrain* terrain, uint32_t count, const char16_t* const* names) {
     CTrnTex& tex = terrain->tex;
     Array<TrnTexFile*> old;

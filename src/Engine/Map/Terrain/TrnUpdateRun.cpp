@@ -191,8 +191,7 @@ bool LightStep(TrnTerrain* terrain, int64_t* work) {
 }
 
 // Texture phases: 0 the tile types, 1 shadow, 2 light, 3 and 4 low-resolution blending, 5
-// the texture and material. The blending phases have no images to make yet: each passes on
-// at no cost.
+// the texture and material.
 bool TextureStep(TrnTerrain* terrain, int64_t* work) {
     CTrnUpdate& u = terrain->update;
     TextureTask* task = static_cast<TextureTask*>(TrnTaskHead(&terrain->tasks, TASK_TEXTURE));
@@ -219,11 +218,20 @@ bool TextureStep(TrnTerrain* terrain, int64_t* work) {
         case 2:
             ASSERT(chunk);
             if (!TrnLightMapPhase(terrain, chunk, &task->words[1], work)) return false;
-            // The far blend has no image to make yet: a detailed chunk goes straight on.
+            // A detailed chunk draws the atlas: no colour texture of its own.
             if (task->words[1] == 0) phase = chunk->FlagTest(CHUNK_FLAG_DETAILED) ? 5 : 3;
             return true;
         case 3:
-        case 4: ++phase; return true;
+            ASSERT(chunk);
+            // Without a tile set (no device) nothing is drawn from the blend.
+            if (!terrain->tex.byType.Count()) {
+                phase = 5;
+                return true;
+            }
+            return TrnTexLoResStep(terrain, chunk, &task->words[1], &phase, work);
+        case 4:
+            ASSERT(chunk);
+            return TrnTexLoResMips(terrain, chunk, &phase, work);
         case 5: {
             ASSERT(chunk);
             const bool detailed = chunk->FlagTest(CHUNK_FLAG_DETAILED);

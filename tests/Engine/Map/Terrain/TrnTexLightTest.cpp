@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "Base/Rtl/Handle.h"
 #include "Engine/Gr/GrImage.h"
@@ -148,6 +149,55 @@ TEST_F(TrnTexLightTest, ThePointQueryFindsWhollyDarkCells) {
         EXPECT_EQ(TrnQueryPointIsDark(m_t, inDark), 1u);  // level 0 reads its 64-texel level: 2 a cell
         EXPECT_EQ(TrnQueryPointIsDark(m_t, lit), 0u);
     }
+}
+
+// A simple chunk's colour texture: level by level from its texture level down to level 3,
+// 1, 4, 16 and then 32 cell rows a step, then one step of mips; a step the work does not
+// cover waits; two builds of a chunk give the same image.
+TEST_F(TrnTexLightTest, TheColourTextureIsBlendedLevelByLevel) {
+    TrnTexSetTileTextures(m_t, 0, nullptr);  // the default tile set
+    TrnTexPrepareCellOrder(m_t, m_chunk);
+    const struct {
+        int32_t level;
+        uint32_t steps, side;
+    } cases[] = {{0, 32 + 8 + 2 + 1, 1024}, {3, 1, 128}};
+    std::vector<uint8_t> first;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        m_chunk->texLevel = c.level;
+        uint32_t step = 0, phase = 3, steps = 0;
+        int64_t work = 999;
+        if (c.level == 0) {
+            EXPECT_FALSE(TrnTexLoResStep(m_t, m_chunk, &step, &phase, &work));  // a level-0 step costs 1000
+            EXPECT_EQ(work, 999);
+        }
+        while (phase == 3) {
+            work = 1000;
+            ASSERT_TRUE(TrnTexLoResStep(m_t, m_chunk, &step, &phase, &work));
+            ++steps;
+        }
+        EXPECT_EQ(steps, c.steps);
+        EXPECT_EQ(phase, 4u);
+        work = 264;
+        EXPECT_FALSE(TrnTexLoResMips(m_t, m_chunk, &phase, &work));
+        work = 265;
+        ASSERT_TRUE(TrnTexLoResMips(m_t, m_chunk, &phase, &work));
+        EXPECT_EQ(phase, 5u);
+        EXPECT_EQ(m_t->tex.loResSide, c.side);
+        const size_t bytes = (c.side / 4) * (c.side / 4) * 8;
+        std::vector<uint8_t> image(m_t->tex.loResImage[0], m_t->tex.loResImage[0] + bytes);
+        TrnTexCancelChunk(&m_t->tex);
+        if (c.level == 0) first = image;
+    }
+    // Built again at level 0: the same bytes.
+    m_chunk->texLevel = 0;
+    uint32_t step = 0, phase = 3;
+    while (phase == 3) {
+        int64_t work = 1000;
+        ASSERT_TRUE(TrnTexLoResStep(m_t, m_chunk, &step, &phase, &work));
+    }
+    EXPECT_EQ(std::vector<uint8_t>(m_t->tex.loResImage[0], m_t->tex.loResImage[0] + first.size()), first);
+    TrnTexCancelChunk(&m_t->tex);
 }
 
 // A record that does not decode leaves the chunk unshadowed and says so once.
