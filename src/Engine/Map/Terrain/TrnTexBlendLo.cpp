@@ -56,19 +56,7 @@ void BlendCell(TrnTerrain* terrain, uint32_t level, const uint32_t tiles[4], uin
         // Map data with more layers than a cell carries: the first three are kept.
         if (n < TRN_CELL_LAYERS) entries[n++] = SubTile(tex, layerTile, level, mask);
     };
-    uint32_t i = 1;
-    while (i < 4 && type[i] == type[0]) ++i;
-    if (i < 4) {
-        uint32_t curTile = tile[i], curType = type[i], mask = 1u << corner[i];
-        for (uint32_t j = i + 1; j < 4; ++j) {
-            if (type[j] != curType) {
-                emit(curTile, mask);
-                curTile = tile[j], curType = type[j], mask = 0;
-            }
-            mask |= 1u << corner[j];
-        }
-        emit(curTile, mask);
-    }
+    TrnTexWalkLayers(corner, tile, type, emit);
     const uint32_t side = 8 >> level;
     for (uint32_t r = 0; r < side; ++r)
         for (uint32_t c = 0; c < side; ++c) {
