@@ -115,7 +115,8 @@ void ShadowRecords(const CntNode& b, uint32_t chunksX, uint32_t chunksY, CntByte
             CntShadowEncode(image.data(), CNT_SHADOW_SIDE, CNT_SHADOW_STRIDE, CNT_SHADOW_SIDE, &code);
             out->U32((uint32_t)code.Size());
             out->Bytes(code);
-            for (int i = 0; i < 128; ++i) out->U8(0xFF);  // every cell takes its shadow
+            // The cell mask: no cell is wholly dark, the shadow bits alone say where shade falls.
+            for (int i = 0; i < 128; ++i) out->U8(0);
         }
 }
 

@@ -147,7 +147,7 @@ void ShaderChunk(CImage& w, const GrMatImageRecipe& recipe) {
     w.U16(recipe.version);
     w.U16(recipe.version);
     w.Target(name);
-    w.Text("high");
+    w.Text(recipe.technique);
     w.Align();
     w.Target(passTable);
     size_t pass = w.Rel();

@@ -1,6 +1,6 @@
 // Material file images ("AMAT" version 4) laid out in code: a description chunk ("GRMT") and
-// a shader chunk ("DX9S") with one technique "high" of one pass that draws with one pixel
-// and one vertex program over the material's textures. The one writer of such images: the
+// a shader chunk ("DX9S") with one technique ("high" unless the recipe names another) of
+// one pass that draws with one pixel and one vertex program over the material's textures. The one writer of such images: the
 // post-processing passes and the model code make their built-in materials with it, and the
 // content tool its fixture materials. A pure function of its recipe: any thread.
 #pragma once
@@ -40,6 +40,7 @@ struct GrMatImageRecipe {
     const uint32_t* renderStates;         // the pass's render state words (mask words, then values)
     uint32_t renderStateCount;
     uint16_t version = 0x0200;            // shader model the technique asks for
+    const char* technique = "high";       // the technique's name
     uint32_t address = GR_MAT_IMAGE_ADDRESS_CLAMP;
     uint32_t filter = GR_MAT_IMAGE_FILTER_LINEAR;
     // The description chunk's fields (the material file's format gives their meaning).

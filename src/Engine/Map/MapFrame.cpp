@@ -15,6 +15,7 @@
 #include "Engine/Map/Shore/ShrFrame.h"
 #include "Engine/Map/Sound/MapSoundFrame.h"
 #include "Engine/Map/Terrain/TrnFrame.h"
+#include "Engine/Map/Terrain/TrnServices.h"
 #include "Engine/Map/Zones/Zn.h"
 #include "Engine/Map/Zones/ZnFrame.h"
 #include "Engine/Model/Model.h"
@@ -29,6 +30,13 @@ namespace {
 constexpr float MAP_LISTENER_REACH = 360.0f;
 constexpr uint32_t MAP_MAX_OCCLUDERS = 16;
 constexpr uint32_t MAP_LIGHT_ZONE_SKY = 2;
+
+// The terrain sits below the map: it reads the map's chunk visibility (level 4, a bit per
+// chunk) and cube maps through these.
+const TrnMapServices s_terrainServices = {
+    [](uint32_t view) { return MapVisGetLevel(view, 4, nullptr); },
+    [](const MathVec3& point) { return MapGetNearestCubeMap(point); },
+};
 
 MathVec3 Sub(const MathVec3& a, const MathVec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 float Length(const MathVec3& v) { return sqrtf(v.x * v.x + v.y * v.y + v.z * v.z); }
@@ -102,7 +110,10 @@ void MapUpdate(float time, const MathVec3& eye, const MathVec3& target, const Ma
     if (map->shore)
         ShrSetLight(map->shore, sun, light.lightColour, light.lightIntensity, light.dualColour, light.dualIntensity);
     uint32_t runTasks = (map->updateFlags & MAP_UPDATE_RAN) && changed ? 0 : 1;
-    if (map->terrain) TrnUpdateFrame(map->terrain, eye, target, runTasks);
+    if (map->terrain) {
+        TrnSetMapServices(&s_terrainServices);
+        TrnUpdateFrame(map->terrain, eye, target, runTasks);
+    }
     if (map->props) {
         const uint32_t level = PrGetVisLevel(map->props);
         PrUpdate(map->props, eye, target, EnvGetViewDistance(map->environment), MapVisGetLevel(0, level, nullptr),

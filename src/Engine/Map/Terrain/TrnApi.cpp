@@ -84,6 +84,7 @@ TrnTerrain* TrnCreate(const MathRect* mapRect, uint32_t flags) {
     TrnFillMainBlocks(&mgr.intensity, (uint8_t)MathRoundToUnsigned(light * 255.0f));
     TrnShadowSetDefault(&mgr);
     TrnTexSetFiles(&terrain->tex, 0, nullptr);
+    TrnTexStart(terrain);
     return terrain;
 }
 

@@ -41,12 +41,6 @@ void TrnChunkCheckCoord(const TrnChunkMgr* mgr, const uint32_t coord[2]) {
     ASSERT_TEXT(coord[1] < mgr->m_gridDims[1], "coord.y < m_gridDims.y");
 }
 
-void TrnChunkSetHandle(TrnChunk* chunk, uint32_t slot, HHandle texture) {
-    ASSERT_TEXT(!chunk->FlagTest(CHUNK_FLAG_DESTROYED), "!FlagTest(CHUNK_FLAG_DESTROYED)");
-    HandleRelease(chunk->handles[slot]);
-    chunk->handles[slot] = texture ? HandleDup(texture) : nullptr;
-}
-
 void TrnChunkCopyHighRes(TrnChunk* chunk, uint32_t flag) {
     if (chunk->FlagTest(CHUNK_FLAG_DETAILED)) chunk->flags |= flag;
     else chunk->flags &= ~flag;
@@ -177,6 +171,12 @@ void TrnChunkSetCoord(TrnChunk* chunk, const uint32_t coord[2], const MathRect* 
 }
 
 void TrnChunkSetBounds(TrnChunk* chunk, const float bounds[4]) { std::memcpy(chunk->bounds, bounds, sizeof(chunk->bounds)); }
+
+void TrnChunkSetHandle(TrnChunk* chunk, uint32_t slot, HHandle handle) {
+    ASSERT_TEXT(!chunk->FlagTest(CHUNK_FLAG_DESTROYED), "!FlagTest(CHUNK_FLAG_DESTROYED)");
+    HandleRelease(chunk->handles[slot]);
+    chunk->handles[slot] = handle ? HandleDup(handle) : nullptr;
+}
 
 void TrnChunkSetTexture(TrnChunk* chunk, HHandle texture) {
     TrnChunkSetHandle(chunk, 1, texture);

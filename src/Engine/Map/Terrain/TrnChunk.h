@@ -50,7 +50,13 @@ struct TrnSplitChain {
 constexpr uint32_t TRN_PEAK_BOXES = 341;  // quad-tree boxes of a chunk, 1 + 4 + 16 + 64 + 256
 constexpr uint32_t TRN_PEAK_BLOCK_BYTES = TRN_PEAK_BOXES * 2 + TRN_PEAK_BOXES;  // 1023
 constexpr uint32_t TRN_CHUNK_HANDLES = 7;
-constexpr uint32_t TRN_CHUNK_LIGHT_MAP = 5;  // handle slot of the light map
+// Handle slots: what the texture task made, waiting for the install, and what is drawn.
+constexpr uint32_t TRN_CHUNK_PENDING_MATERIAL = 0;
+constexpr uint32_t TRN_CHUNK_PENDING_LIGHT_MAP = 1;
+constexpr uint32_t TRN_CHUNK_PENDING_COLOUR = 2;  // a simple chunk's blended colour texture
+constexpr uint32_t TRN_CHUNK_MATERIAL = 3;
+constexpr uint32_t TRN_CHUNK_COLOUR = 4;
+constexpr uint32_t TRN_CHUNK_LIGHT_MAP = 5;
 
 struct TrnChunk {
     uint32_t coord[2];
@@ -118,6 +124,8 @@ void TrnChunkSetBounds(TrnChunk* chunk, const float bounds[4]);
 // Each keeps a duplicate of the handle (the previous one closed); the first two copy the
 // chunk's high-resolution flag into their own. Fatal on a destroyed record.
 void TrnChunkSetTexture(TrnChunk* chunk, HHandle texture);
+// The same for any handle slot (TRN_CHUNK_*); null empties it.
+void TrnChunkSetHandle(TrnChunk* chunk, uint32_t slot, HHandle handle);
 void TrnChunkSetTexture2(TrnChunk* chunk, HHandle texture);
 void TrnChunkSetTexture3(TrnChunk* chunk, HHandle texture);
 

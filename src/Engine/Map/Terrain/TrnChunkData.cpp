@@ -439,6 +439,7 @@ TrnTerrain* TrnImportData(const MapParams* params, uint32_t flags, uint32_t byte
         return nullptr;
     }
     TrnTakeDependencies(r.terrain, flags, deps);
+    TrnTexStart(r.terrain);
     return r.terrain;
 }
 

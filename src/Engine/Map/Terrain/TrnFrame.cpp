@@ -33,8 +33,12 @@ void TrnSetWindowScale(float scale) { s_windowScale = scale; }
 float TrnGetWindowScale() { return s_windowScale; }
 
 void TrnSetOverlayTexture(TrnTerrain* terrain, HHandle texture) {
+    ASSERT_TEXT(terrain, "terrainPtr");
+    ASSERT_TEXT(terrain->type == TERRAIN_TYPE_CLIENT, "terrainPtr->type == TERRAIN_TYPE_CLIENT");
     HandleRelease(terrain->front.overlay);
     terrain->front.overlay = texture ? HandleDup(texture) : nullptr;
+    // The chunks textured over the old overlay are made again.
+    TrnUpdateInvalidateWindow(terrain, TRN_REFRESH_GEOMETRY);
 }
 HHandle TrnGetOverlayTexture(const TrnTerrain* terrain) { return terrain->front.overlay; }
 uint32_t TrnGetDisplayMode(const TrnTerrain* terrain) { return terrain->front.displayMode; }

@@ -33,12 +33,6 @@ void PrepareCornerOrder(TrnGeoState* state, TrnTerrain* terrain, const uint32_t 
         }
 }
 
-uint32_t ForcedQuadrant(const CTrnMapMgr& mgr, uint32_t x, uint32_t y) {
-    const uint32_t rowBytes = mgr.dims[0] / 4;
-    uint32_t index = y * rowBytes + x / 4;
-    return index < mgr.cellMap.Count() ? (mgr.cellMap[index] >> (2 * (x % 4))) & 3 : 0;
-}
-
 // The normals of the chunk's 33 x 33 vertices, row by row.
 void ChunkNormals(TrnTerrain* terrain, const uint32_t coord[2], MathVec3* normals) {
     for (uint32_t j = 0; j < SIDE; ++j)
@@ -81,6 +75,12 @@ void TrnGeoNormal(TrnTerrain* terrain, const uint32_t vertex[2], MathVec3* norma
     *normal = {(east - west) / TRN_XY_DIST, (north - south) / TRN_XY_DIST, -2.0f};
 }
 
+uint32_t TrnGeoForcedQuadrant(const CTrnMapMgr& mgr, uint32_t x, uint32_t y) {
+    const uint32_t rowBytes = mgr.dims[0] / 4;
+    uint32_t index = y * rowBytes + x / 4;
+    return index < mgr.cellMap.Count() ? (mgr.cellMap[index] >> (2 * (x % 4))) & 3 : 0;
+}
+
 void TrnGeoBuildQuads(TrnGeoState* state, TrnTerrain* terrain, const uint32_t coord[2], TrnTexCells* cells) {
     ChunkCheck(terrain, coord);
     MemFree(state->quads);
@@ -111,7 +111,7 @@ void TrnGeoBuildQuads(TrnGeoState* state, TrnTerrain* terrain, const uint32_t co
             if (cells) {
                 uint32_t entries[TRN_CELL_LAYERS];
                 TrnTexCellLayers(cells, tiles, state->cornerOrder[j * TRN_CHUNK_CELLS + i],
-                                 ForcedQuadrant(mgr, vx, vy), quad, TRN_QUAD_VERTEX_FLOATS, entries);
+                                 TrnGeoForcedQuadrant(mgr, vx, vy), quad, TRN_QUAD_VERTEX_FLOATS, entries);
             }
         }
     // Each vertex's normal once, copied to the up to four quads that share it.

@@ -28,6 +28,9 @@ struct TrnGeoState {
 void TrnGeoInit(TrnGeoState* state);
 void TrnGeoFree(TrnGeoState* state);
 // cells: the texture layers' chooser, or null to leave the layer coordinates at 0.
+// The cell's forced quadrant from the cell layer (2 bits a cell); 0: a random one.
+struct CTrnMapMgr;
+uint32_t TrnGeoForcedQuadrant(const CTrnMapMgr& mgr, uint32_t x, uint32_t y);
 void TrnGeoBuildQuads(TrnGeoState* state, TrnTerrain* terrain, const uint32_t coord[2], TrnTexCells* cells);
 void TrnGeoUpdateGrid(TrnGeoState* state, TrnTerrain* terrain, const uint32_t coord[2]);
 // Fatal: no chunk there ("chunk").

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Handle.h"
+#include "Engine/Gr/GrTexture.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 
 void TrnQueryElementSize(MathVec2* size, uint32_t element) {
@@ -81,10 +83,16 @@ uint32_t TrnQueryPointIsDark(const TrnTerrain* terrain, const MathVec2& point) {
     const uint32_t coord[2] = {std::min(MathFloorToUnsigned((point.x - map.x0) * scale), terrain->chunkDims[0] - 1),
                                std::min(MathFloorToUnsigned((map.y1 - point.y) * scale), terrain->chunkDims[1] - 1)};
     const TrnChunk* chunk = TrnChunkMgrGet(const_cast<TrnChunkMgr*>(&terrain->chunkMgr), coord);
-    // Light-map textures are made by the texturing phases; until a chunk has one it is
-    // never dark.
+    // Until a chunk's texture task has made its light map it is never dark.
     if (!chunk || !chunk->handles[TRN_CHUNK_LIGHT_MAP]) return 0;
-    return 0;
+    HGrTexture lightMap = (HGrTexture)HandleDup(chunk->handles[TRN_CHUNK_LIGHT_MAP]);
+    const float u = (point.x - map.x0) * scale - (float)coord[0], v = (map.y1 - point.y) * scale - (float)coord[1];
+    // The 64 x 64 texel level of the finer light maps, the first of the others.
+    const uint32_t level = chunk->texLevel < 2 ? (uint32_t)(2 - std::max(chunk->texLevel, 0)) : 0;
+    const uint32_t alpha = GrTextureSampleAlpha(lightMap, u, v, level);
+    HandleClose(HandleOf(lightMap));
+    // The alpha is 255 less the light: 255 is ground in full shadow.
+    return alpha == 255 ? 1 : 0;
 }
 
 void TrnToggleDebugModel(TrnTerrain* terrain) { terrain->debug = terrain->debug ? 0 : 1; }

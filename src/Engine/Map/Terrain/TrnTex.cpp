@@ -2,8 +2,11 @@
 
 #include <cmath>
 
+#include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
+#include "Engine/Map/Terrain/TrnTerrain.h"
+#include "Engine/Map/Terrain/TrnUpdate.h"
 
 namespace {
 
@@ -36,12 +39,27 @@ void TrnTexInit(CTrnTex* tex) {
     for (float& v : tex->lightAmbient) v = 0.0f;
     for (float& v : tex->lightDiffusePlusAmbient) v = 0.0f;
     TrnTexShinyConstantsFor(0.0f, 0.0f, 0.0f, 0.0f, &tex->shiny);
+    TrnTexFileTableClear(&tex->atlas);
+    tex->cells = TrnTexCells{};
+    tex->cells.random.Seed(0);
+    tex->shinyTexture = nullptr;
+    tex->lightBuffer = (uint8_t*)MEM_ALLOC(TRN_LIGHT_MAP_SIDE * TRN_LIGHT_MAP_SIDE);
+    tex->lightMapImage = nullptr;
+    tex->lightMapSide = tex->lightMapLevels = 0;
+    tex->loResImage = nullptr;
+    tex->loResSide = tex->loResLevels = 0;
 }
 
 void TrnTexDestroy(CTrnTex* tex) {
     MemFree(tex->specularPath);
     tex->specularPath = nullptr;
     TrnTexFreeFiles(tex);
+    TrnTexTilesFree(tex);
+    if (tex->shinyTexture) HandleClose(HandleOf(tex->shinyTexture));
+    tex->shinyTexture = nullptr;
+    TrnTexCancelChunk(tex);
+    MemFree(tex->lightBuffer);
+    tex->lightBuffer = nullptr;
 }
 
 void TrnTexSetAmbient(CTrnTex* tex, float ambient) {
@@ -59,6 +77,21 @@ void TrnTexSetElevation(CTrnTex* tex, float radians) {
     tex->elevationCos = std::cos(radians);
     tex->elevationSin = std::sin(radians);
     TrnTexLightingChanged(tex);
+}
+
+void TrnTexSetAmbient(TrnTerrain* terrain, float ambient) {
+    TrnTexSetAmbient(&terrain->tex, ambient);
+    TrnUpdateInvalidateWindow(terrain, TRN_REFRESH_LIGHT);
+}
+
+void TrnTexSetDiffuse(TrnTerrain* terrain, float diffuse) {
+    TrnTexSetDiffuse(&terrain->tex, diffuse);
+    TrnUpdateInvalidateWindow(terrain, TRN_REFRESH_LIGHT);
+}
+
+void TrnTexSetSunElevation(TrnTerrain* terrain, float radians) {
+    TrnTexSetElevation(&terrain->tex, radians);
+    TrnUpdateInvalidateWindow(terrain, TRN_REFRESH_LIGHT);
 }
 
 void TrnTexSetWord(CTrnTex* tex, uint16_t word) {

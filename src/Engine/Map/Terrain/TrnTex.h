@@ -1,11 +1,17 @@
 // The terrain's texturing state: lighting parameters, the display mode, the terrain texture
-// files and the shiny (specular) settings. What is kept so far is the parameters; the
-// textures made from them come with the texturing code. Owned by the terrain; game thread.
+// files with their tile atlas, the shiny (specular) settings, and what the texture task
+// makes of them: each chunk's textures and material. Owned by the terrain; game thread.
 #pragma once
 
 #include <cstdint>
 
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Math.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Map/Terrain/TrnMap.h"
+#include "Engine/Map/Terrain/TrnTexAtlas.h"
+
+constexpr uint32_t TRN_LIGHT_MAP_SIDE = 256;  // texels a side at texture level 0
 
 struct TrnSpecular {
     float normalScale;
@@ -43,6 +49,20 @@ struct CTrnTex {
     float lightAmbient[4];
     float lightDiffusePlusAmbient[4];
     TrnShinyConstants shiny;
+    // The tile texture set: the atlas owns the files; cells chooses a detailed chunk's layers.
+    TrnTexAtlas atlas;
+    TrnTexCells cells;
+    Array<uint16_t> tileSlots;  // atlas slot per tile texture type
+    Array<TrnTexFile*> byType;  // the file of each tile texture type (the atlas owns them)
+    HGrTexture shinyTexture;    // loaded from specularPath, or one colour made on first need
+    // The chunk being textured: its decoded shadow bits, the light of every texel of its
+    // light map's first level (65536 bytes), and the encoded light map until it is composed.
+    uint8_t shadow[TRN_SHADOW_IMAGE_BYTES];
+    uint8_t* lightBuffer;
+    uint8_t** lightMapImage;
+    uint32_t lightMapSide, lightMapLevels;
+    uint8_t** loResImage;  // a simple chunk's blended colour texture until it is composed
+    uint32_t loResSide, loResLevels;
 };
 
 constexpr float TRN_TEX_AMBIENT_DEFAULT = 0.55f;
@@ -54,6 +74,11 @@ void TrnTexDestroy(CTrnTex* tex);
 void TrnTexSetAmbient(CTrnTex* tex, float ambient);
 void TrnTexSetDiffuse(CTrnTex* tex, float diffuse);
 void TrnTexSetElevation(CTrnTex* tex, float radians);
+struct TrnTerrain;
+// The same on a terrain: the window's chunks are lit again.
+void TrnTexSetAmbient(TrnTerrain* terrain, float ambient);
+void TrnTexSetDiffuse(TrnTerrain* terrain, float diffuse);
+void TrnTexSetSunElevation(TrnTerrain* terrain, float radians);
 void TrnTexSetWord(CTrnTex* tex, uint16_t word);
 void TrnTexSetMode(CTrnTex* tex, uint32_t mode);
 // path null: the parameters without a texture.
@@ -110,7 +135,48 @@ struct TrnMaterialChoice {
 TrnMaterialChoice TrnTexChooseMaterial(const CTrnTex* tex, uint32_t caps, bool detailed, bool shiny);
 // A program material the device rejected is not tried again.
 void TrnTexRejectProgram(CTrnTex* tex, uint32_t slot);
-// The texture task's last phase: the chunk's pending material.
+// The texture task's last phase: the chunk's pending textures and material, made for the
+// current device's capabilities (none without a device).
 void TrnTexCompose(TrnTerrain* terrain, TrnChunk* chunk);
 // Frees the images of a texture task interrupted by an unload.
 void TrnTexCancelChunk(CTrnTex* tex);
+// Texture phase 1: 300 units; the chunk's shadow bits decoded (cleared and logged when its
+// record does not decode). False, untouched, when the work does not cover it.
+bool TrnTexShadowPhase(TrnTerrain* terrain, const TrnChunk* chunk, int64_t* work);
+// Texture phase 2, one step: the light of a band of cell rows, or (step 0x10000) the DXT5
+// encoding of the light map; the step word advances, and is 0 once encoded. False when the
+// work does not cover the step.
+bool TrnLightMapPhase(TrnTerrain* terrain, const TrnChunk* chunk, uint32_t* step, int64_t* work);
+// Texture phase 3, one step: a band of cell rows of one level of a simple chunk's colour
+// texture blended from the tiles' low-resolution sub-tiles (step word: row, level offset in
+// the high half); after level 3 the phase becomes 4. Phase 4: the smaller mips (265 units),
+// then phase 5. False, untouched, when the work does not cover the step. Fatal: no tile set.
+bool TrnTexLoResStep(TrnTerrain* terrain, const TrnChunk* chunk, uint32_t* step, uint32_t* phase, int64_t* work);
+bool TrnTexLoResMips(TrnTerrain* terrain, const TrnChunk* chunk, uint32_t* phase, int64_t* work);
+// Makes the material of a choice from the chunk's textures (detailed: the light map;
+// simple: the colour texture and the light map); null when the device rejects a program
+// or multipass material, which is then not tried again.
+HGrMaterial TrnTexMakeMaterial(TrnTerrain* terrain, const TrnMaterialChoice& choice, bool detailed,
+                               HGrTexture colour, HGrTexture lightMap, HHandle cubeMap);
+// The install: a pending material and its textures become the chunk's drawn ones.
+void TrnTexInstallChunk(TrnChunk* chunk);
+
+// --- The tile texture set ---------------------------------------------------------------------
+
+// The atlas made again from the map's texture files, one per tile texture type: a name
+// already in the set keeps its record, any other is opened once; an empty list makes the
+// one default record ("SolidWhite") for type 0.
+void TrnTexSetTileTextures(TrnTerrain* terrain, uint32_t count, const char16_t* const* names);
+void TrnTexTilesFree(CTrnTex* tex);
+// Points the atlas's tile table and the cell-layer state at the map's tile ids. Fatal: no
+// tile set.
+void TrnTexPrepareCells(TrnTerrain* terrain);
+// Once the terrain's texture files and shiny settings are known, with a device: the tile
+// set, the shiny texture and the shiny shader constants. Without a device nothing.
+void TrnTexStart(TrnTerrain* terrain);
+// A material constant by name on the current device; nothing without one.
+void TrnTexSetDeviceConstant(const char* name, const float value[4]);
+void TrnTexSetShinyConstants(const CTrnTex* tex);
+// The atlas slot of each tile texture type.
+const uint16_t* TrnGetTileSlots(TrnTerrain* terrainPtr, uint32_t* count);
+

@@ -62,3 +62,22 @@ void TrnTexSeedChunk(TrnTexCells* cells, const uint32_t coord[2]);
 // Fatal: no tile type table ("tileType").
 void TrnTexCellLayers(TrnTexCells* cells, const uint32_t cornerTiles[4], uint8_t cornerOrder, uint32_t forcedQuadrant,
                       float* vertices, uint32_t vertexFloats, uint32_t entries[TRN_CELL_LAYERS]);
+
+// The layers over a cell's base corner (corners in the cell's sorted order, their tiles and
+// types): each later run of corners of one type becomes one layer, emitted as its tile and
+// the mask of its corners (bit c for corner c).
+template <typename Emit>
+void TrnTexWalkLayers(const uint32_t corner[4], const uint32_t tile[4], const uint32_t type[4], Emit emit) {
+    uint32_t i = 1;
+    while (i < 4 && type[i] == type[0]) ++i;
+    if (i == 4) return;
+    uint32_t curTile = tile[i], curType = type[i], mask = 1u << corner[i];
+    for (uint32_t j = i + 1; j < 4; ++j) {
+        if (type[j] != curType) {
+            emit(curTile, mask);
+            curTile = tile[j], curType = type[j], mask = 0;
+        }
+        mask |= 1u << corner[j];
+    }
+    emit(curTile, mask);
+}

@@ -184,19 +184,7 @@ void TrnTexCellLayers(TrnTexCells* cells, const uint32_t cornerTiles[4], uint8_t
             }
         }
     };
-    uint32_t i = 1;
-    while (i < 4 && type[i] == type[0]) ++i;
-    if (i < 4) {
-        uint32_t curTile = tile[i], curType = type[i], mask = 1u << corner[i];
-        for (uint32_t j = i + 1; j < 4; ++j) {
-            if (type[j] != curType) {
-                emit(curTile, mask);
-                curTile = tile[j], curType = type[j], mask = 0;
-            }
-            mask |= 1u << corner[j];
-        }
-        emit(curTile, mask);
-    }
+    TrnTexWalkLayers(corner, tile, type, emit);
     for (uint32_t layer = 0; layer < TRN_CELL_LAYERS; ++layer)
         LayerCoords(cells, entries[layer], vertices, vertexFloats, layer);
 }

@@ -34,9 +34,10 @@ const Recipe RECIPES[TRN_BUILTIN_MATERIALS] = {
 };
 
 // Registers as the programs' comments give them.
-const GrMatImageConst PLAIN_VERTEX_CONSTS[] = {{"grWorldViewProj", 0, 4}};
-const GrMatImageConst SHINY_VERTEX_CONSTS[] = {
-    {"grWorldViewProj", 0, 4}, {"grCameraPosition", 4}, {"trnShinyHeight", 5}, {"trnShinyStrength", 6}};
+const GrMatImageConst PLAIN_VERTEX_CONSTS[] = {{"grWorldViewProj", 0, 4}, {"grView", 4, 3}, {"grHazeParams", 7}};
+const GrMatImageConst SHINY_VERTEX_CONSTS[] = {{"grWorldViewProj", 0, 4}, {"grCameraPosition", 4},
+                                               {"trnShinyHeight", 5},        {"trnShinyStrength", 6},
+                                               {"grView", 7, 3},             {"grHazeParams", 11}};
 const GrMatImageConst SHINY_HQ_PIXEL_CONSTS[] = {{"trnNScale", 0}, {"trnShinyScale", 1}};
 
 std::vector<uint8_t> Build(const Recipe& r) {
@@ -51,6 +52,8 @@ std::vector<uint8_t> Build(const Recipe& r) {
     else
         image.vertex = {r.vertex, r.vertexCount, PLAIN_VERTEX_CONSTS, (uint32_t)std::size(PLAIN_VERTEX_CONSTS)};
     image.textures = r.textures;
+    // The plain forms run on any device with programs; the shiny ones want the better shaders.
+    image.technique = r.shiny ? "high" : "medium";
     // The atlas layers and the shiny texture repeat; a simple chunk's own textures end at
     // its edge.
     image.address = r.detailed || r.highQuality ? GR_MAT_IMAGE_ADDRESS_WRAP : GR_MAT_IMAGE_ADDRESS_CLAMP;

@@ -113,6 +113,7 @@ void TrnTexSetShinyValues(TrnTerrain* terrain, float strength, float scale, floa
     tex.specular.normalScale = normalScale;
     tex.specular.height = height;
     TrnTexShinyConstantsFor(strength, scale, normalScale, height, &tex.shiny);
+    TrnTexSetShinyConstants(&tex);
 }
 
 void TrnTexSetVariant(TrnTerrain* terrain, uint32_t variant) {
@@ -161,17 +162,6 @@ void TrnTexRejectProgram(CTrnTex* tex, uint32_t slot) {
     tex->programFlags[slot] = 0;
 }
 
-void TrnTexCompose(TrnTerrain* terrain, TrnChunk* chunk) {
-    const bool detailed = chunk->FlagTest(CHUNK_FLAG_DETAILED);
-    if (detailed) ASSERT_TEXT(chunk->texLevel == 0, "level == 0");
-    if (terrain->tex.displayMode == 1) ASSERT_TEXT(terrain->front.overlay, "m_overlayTexture");
-    chunk->pendingMaterial = 1;
-    if (detailed) chunk->flags |= CHUNK_FLAG_MATERIAL_DETAILED;
-    else chunk->flags &= ~CHUNK_FLAG_MATERIAL_DETAILED;
-}
-
-void TrnTexCancelChunk(CTrnTex*) {}
-
 void TrnSetLightColours(TrnTerrain* terrainPtr, uint32_t diffuseColour, float diffuseLevel, uint32_t ambientColour,
                         float ambientLevel, const MathVec3& sunDirection) {
     ASSERT_TEXT(terrainPtr, "terrainPtr");
@@ -187,4 +177,6 @@ void TrnSetLightColours(TrnTerrain* terrainPtr, uint32_t diffuseColour, float di
         tex.lightDiffusePlusAmbient[i] = sum < 1.0f ? sum : 1.0f;
     }
     tex.lightAmbient[3] = tex.lightDiffusePlusAmbient[3] = 1.0f;
+    TrnTexSetDeviceConstant("lightAmbient", tex.lightAmbient);
+    TrnTexSetDeviceConstant("lightDiffusePlusAmbient", tex.lightDiffusePlusAmbient);
 }

@@ -339,9 +339,11 @@ void TrnChunkInstall(TrnTerrain*, TrnChunk* chunk) {
     }
     if (chunk->pendingMaterial && model && materialDetailed == modelDetailed) {
         chunk->pendingMaterial = 0;
+        TrnTexInstallChunk(chunk);
     }
     if (chunk->pendingGeoset && chunk->pendingMaterial && geosetDetailed == materialDetailed) {
         // A model of the other kind: rebuilt from both once both exist.
+        TrnTexInstallChunk(chunk);
         chunk->pendingGeoset = chunk->pendingMaterial = 0;
         chunk->installedGeoset = chunk->installedMaterial = 1;
         if (geosetDetailed) chunk->flags |= CHUNK_FLAG_MODEL_DETAILED;

@@ -191,8 +191,7 @@ bool LightStep(TrnTerrain* terrain, int64_t* work) {
 }
 
 // Texture phases: 0 the tile types, 1 shadow, 2 light, 3 and 4 low-resolution blending, 5
-// the texture and material. The shadow, light-map and blending phases have no images to
-// make yet: each passes on at no cost.
+// the texture and material.
 bool TextureStep(TrnTerrain* terrain, int64_t* work) {
     CTrnUpdate& u = terrain->update;
     TextureTask* task = static_cast<TextureTask*>(TrnTaskHead(&terrain->tasks, TASK_TEXTURE));
@@ -211,9 +210,28 @@ bool TextureStep(TrnTerrain* terrain, int64_t* work) {
             phase = 1;
             return true;
         case 1:
+            ASSERT(chunk);
+            if (!TrnTexShadowPhase(terrain, chunk, work)) return false;
+            task->words[1] = 0;
+            phase = 2;
+            return true;
         case 2:
+            ASSERT(chunk);
+            if (!TrnLightMapPhase(terrain, chunk, &task->words[1], work)) return false;
+            // A detailed chunk draws the atlas: no colour texture of its own.
+            if (task->words[1] == 0) phase = chunk->FlagTest(CHUNK_FLAG_DETAILED) ? 5 : 3;
+            return true;
         case 3:
-        case 4: ++phase; return true;
+            ASSERT(chunk);
+            // Without a tile set (no device) nothing is drawn from the blend.
+            if (!terrain->tex.byType.Count()) {
+                phase = 5;
+                return true;
+            }
+            return TrnTexLoResStep(terrain, chunk, &task->words[1], &phase, work);
+        case 4:
+            ASSERT(chunk);
+            return TrnTexLoResMips(terrain, chunk, &phase, work);
         case 5: {
             ASSERT(chunk);
             const bool detailed = chunk->FlagTest(CHUNK_FLAG_DETAILED);

@@ -2,11 +2,14 @@
 
 #include <array>
 
+#include "Engine/Gr/GrMatrix.h"
 #include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrTexture.h"
 
 #include "Engine/Map/Terrain/TrnChunk.h"
 #include "Engine/Map/Terrain/TrnFrame.h"
 #include "Engine/Map/Terrain/TrnPrefs.h"
+#include "Engine/Map/Terrain/TrnServices.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 
 // The chunk models over a tilted plane: whatever the triangulation keeps, a ray dropped
@@ -130,6 +133,92 @@ TEST_P(TrnChunkModelTest, DebugFinsStandOnTheChunkLinesWhileShown) {
     TrnGetChunkModels(m_t, 0, &models);
     EXPECT_EQ(models.Count(), 25u);
     EXPECT_EQ(TrnChunkMgrGet(&m_t->chunkMgr, std::array<uint32_t, 2>{1, 1}.data())->debugModel, nullptr);
+}
+
+
+// The map's visibility rows, centred on the camera's chunk, decide which models are handed
+// out, per view; chunks beyond the rows' reach are never seen.
+uint32_t s_rows[2][TRN_VIS_ROWS];
+const uint32_t* TestRows(uint32_t view) { return s_rows[view]; }
+
+TEST_P(TrnChunkModelTest, VisibilityRowsChooseTheModelsOfEachView) {
+    RunUntilIdle(Over(1, 1));
+    for (auto& rows : s_rows)
+        for (uint32_t& row : rows) row = 0;
+    // View 0: the camera's chunk (1, 1) and its east neighbour, and the chunk two rows
+    // south; view 1: the north-west corner chunk only.
+    s_rows[0][12] = 1u << 12 | 1u << 13;
+    s_rows[0][14] = 1u << 12;
+    s_rows[1][11] = 1u << 11;
+    const TrnMapServices services = {TestRows, nullptr};
+    TrnSetMapServices(&services);
+    auto modelOf = [&](uint32_t x, uint32_t y) {
+        const uint32_t coord[2] = {x, y};
+        return (HGrModel)TrnChunkMgrGet(&m_t->chunkMgr, coord)->model;
+    };
+    Array<HGrModel> seen;
+    TrnGetChunkModels(m_t, 0, &seen);
+    ASSERT_EQ(seen.Count(), 3u);
+    EXPECT_EQ(seen[0], modelOf(1, 1));
+    EXPECT_EQ(seen[1], modelOf(2, 1));
+    EXPECT_EQ(seen[2], modelOf(1, 3));
+    Array<HGrModel> reflected;
+    TrnGetChunkModels(m_t, 1, &reflected);
+    ASSERT_EQ(reflected.Count(), 1u);
+    EXPECT_EQ(reflected[0], modelOf(0, 0));
+    TrnSetMapServices(nullptr);
+    Array<HGrModel> all;
+    TrnGetChunkModels(m_t, 0, &all);
+    EXPECT_EQ(all.Count(), m_t->chunkDims[0] * m_t->chunkDims[1]);
+}
+
+// In the overlay display mode every chunk's 0-1 coordinates are moved to its place in the
+// one overlay texture that covers the terrain.
+TEST_P(TrnChunkModelTest, OverlayModeMapsEachChunkToItsPartOfTheOverlay) {
+    const uint32_t white = 0xFFFFFFFF;
+    HGrTexture overlay = GrTextureCreateColor(&white);
+    TrnSetOverlayTexture(m_t, HandleOf(overlay));
+    HandleClose(HandleOf(overlay));
+    TrnSetDisplayMode(m_t, 1);
+    RunUntilIdle(Over(2, 2));
+    Array<HGrModel> models;
+    TrnGetChunkModels(m_t, 0, &models);
+    const float g = 5.0f;  // chunks a side
+    for (uint32_t i = 0; i < m_t->chunkMgr.grid.Count(); ++i) {
+        TrnChunk* chunk = m_t->chunkMgr.grid[i];
+        ASSERT_NE(chunk, nullptr);
+        SCOPED_TRACE(testing::Message() << chunk->coord[0] << "," << chunk->coord[1]);
+        uint32_t count = 0;
+        const GrMatrix* matrices = nullptr;
+        IGrModelGetTextureMatrices(IGrModelFromHandle((HGrModel)chunk->model), &count, &matrices);
+        ASSERT_GE(count, 1u);
+        // u' = u / g + (cx - 1/64) / g, likewise v.
+        for (float u : {0.0f, 1.0f})
+            for (float v : {0.0f, 1.0f}) {
+                const MathVec3 p = {u, v, 0};
+                MathVec3 q;
+                GrMatrixTransformPoint(&matrices[0], &q, &p);
+                EXPECT_NEAR(q.x, (u + chunk->coord[0] - 1.0f / 64) / g, 1e-5f);
+                EXPECT_NEAR(q.y, (v + chunk->coord[1] - 1.0f / 64) / g, 1e-5f);
+            }
+    }
+    TrnSetDisplayMode(m_t, 0);
+    TrnSetOverlayTexture(m_t, nullptr);
+}
+
+// Lighting settings relight every built chunk of the window.
+TEST_P(TrnChunkModelTest, LightSettingsRelightTheWindow) {
+    RunUntilIdle(Over(2, 2));
+    const uint32_t built = m_t->chunkDims[0] * m_t->chunkDims[1];
+    using Setter = void (*)(TrnTerrain*, float);
+    for (Setter set : {(Setter)TrnTexSetAmbient, (Setter)TrnTexSetDiffuse, (Setter)TrnTexSetSunElevation}) {
+        set(m_t, 0.5f);
+        EXPECT_EQ(m_t->tasks.queues[TASK_LIGHT].count, built);
+        RunUntilIdle(Over(2, 2));
+    }
+    EXPECT_EQ(m_t->tex.ambient, 0.5f);
+    EXPECT_EQ(m_t->tex.diffuse, 0.5f);
+    EXPECT_EQ(m_t->tex.elevation, 0.5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Quality, TrnChunkModelTest, ::testing::Values(Case{0, 0, 0}, Case{2, 9, 4}));

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Engine/Gr/Ddi/DdiShaderChunk.h"
 #include "Engine/Gr/Gles3/GlTranslate.h"
 #include "TerrainPrograms.h"
 
@@ -42,6 +43,8 @@ TEST(TrnTexBuiltin, ImagesAreMaterialFilesOfTheirChunkForm) {
         EXPECT_EQ(TrnBuiltinTextureCount(m), c.textures);
         EXPECT_EQ(U32(data + 40), 0x53395844u);  // "DX9S"
         EXPECT_EQ(40u + 8 + U32(data + 44), bytes);
+        // The plain forms ask for the lesser shader model's technique.
+        EXPECT_STREQ(DdiShaderChunkTechniqueName(data + 40, 0), c.shiny ? "high" : "medium");
         uint32_t again = 0;
         EXPECT_EQ(TrnBuiltinMaterialData(m, &again), data);
     }

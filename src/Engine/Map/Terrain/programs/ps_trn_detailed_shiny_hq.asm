@@ -1,6 +1,7 @@
 ; The shiny detailed terrain chunk's pixel program above texture quality 2: as the one below
 ; it, with the mirrored eye ray (t4) bent by the shiny texture (s4, a normal map read at the
 ; world position t5 times c1 trnShinyScale) by c0 trnNScale.x before the cube map (s5).
+; The light map's alpha says how dark the ground is, its colour is the terrain's dark colour.
 ps_2_0
 def c2, 2.0, -1.0, 1.0, 0.0
 dcl v0
@@ -29,7 +30,7 @@ texld r3, t3, s3
 texld r5, r7, s5
 lrp r4.xyz, r1.w, r1, r0
 lrp r0.xyz, r2.w, r2, r4
-mul r0.xyz, r0, r3
+lrp r0.xyz, r3.w, r3, r0
 lrp r4.xyz, v0.w, r5, r0
 mov r4.w, c2.z
 mov oC0, r4

@@ -1,6 +1,7 @@
 ; The detailed terrain chunk's pixel program, material variant 0: the three atlas layers of the
 ; cell laid over each other by their alpha (s0 first, s2 last), then lit by the chunk's light
-; map (s3), the light map taken as it is. Opaque.
+; map (s3), its darkness taken as it is. Opaque.
+; The light map's alpha says how dark the ground is, its colour is the terrain's dark colour.
 ps_2_0
 def c0, 1.0, 1.0, 1.0, 1.0
 dcl t0.xy
@@ -17,7 +18,7 @@ texld r2, t2, s2
 texld r3, t3, s3
 lrp r4.xyz, r1.w, r1, r0
 lrp r0.xyz, r2.w, r2, r4
-mul r0.xyz, r0, r3
+lrp r0.xyz, r3.w, r3, r0
 mul r0.xyz, r0, c0
 mov r0.w, c0.w
 mov oC0, r0

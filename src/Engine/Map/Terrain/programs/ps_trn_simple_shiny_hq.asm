@@ -1,6 +1,7 @@
 ; The shiny simple terrain chunk's pixel program above texture quality 2: as the one below
 ; it, with the mirrored eye ray (t2) bent by the shiny texture (s2, a normal map read at the
 ; world position t3 times c1 trnShinyScale) by c0 trnNScale.x before the cube map (s3).
+; The light map's alpha says how dark the ground is, its colour is the terrain's dark colour.
 ps_2_0
 def c2, 2.0, -1.0, 1.0, 0.0
 dcl v0
@@ -21,7 +22,7 @@ add r7.xyz, t2, r6
 texld r0, t0, s0
 texld r1, t1, s1
 texld r2, r7, s3
-mul r0.xyz, r0, r1
+lrp r0.xyz, r1.w, r1, r0
 lrp r3.xyz, v0.w, r2, r0
 mov r3.w, c2.z
 mov oC0, r3

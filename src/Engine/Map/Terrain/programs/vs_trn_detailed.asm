@@ -1,6 +1,8 @@
 ; The detailed terrain chunk's vertex program: the quad corners through the world-view-
 ; projection rows (c0-c3 grWorldViewProj); texture sets 0 to 2 carry the three atlas layers'
 ; coordinates of the cell, set 3 the chunk's own coordinates for the light map.
+; The haze: the view-space depth from the view rows (c4-c6 grView) through the device's
+; linear haze (c7 grHazeParams: factor = z x -c7.z + c7.w), as the fixed pipeline fogs.
 vs_2_0
 dcl_position v0
 dcl_texcoord0 v1
@@ -15,3 +17,5 @@ mov oT0, v1
 mov oT1, v2
 mov oT2, v3
 mov oT3, v4
+dp4 r0.z, v0, c6
+mad oFog, -r0.z, c7.z, c7.w

@@ -4,6 +4,7 @@
 ; colour: c6 trnShinyStrength times 1 - altitude / (2 x shiny height), held to [0, 1], with
 ; c5 trnShinyHeight.x = -1 / (2 x height) and the altitude -z. The shine is world-space: the
 ; chunk's vertices are in world units. World coordinates for the shiny texture go to oT5.
+; The haze as in the plain program, with the view rows in c7-c9 and grHazeParams in c11.
 vs_2_0
 def c10, 1.0, 0.0, 2.0, 0.0
 dcl_position v0
@@ -31,3 +32,5 @@ max r5.x, r5.x, c10.y
 min r5.x, r5.x, c10.x
 mul oD0, c6, r5.xxxx
 mov oT5.xy, v0
+dp4 r6.z, v0, c9
+mad oFog, -r6.z, c11.z, c11.w
