@@ -141,8 +141,8 @@ void MapEnvFireworksStop();
 float MapGetWaterLevel();
 // The current environment's water mode.
 uint32_t MapGetWaterMode();
-// The terrain's 16-bit tile slot values by tile byte, *count of them. The terrain keeps no
-// tile slots yet: none (null, 0).
+// The terrain's 16-bit tile slot values by tile byte (their atlas places), *count of them;
+// none (null, 0) before the terrain's tile set is made.
 const uint16_t* MapGetTerrainTileSlots(uint32_t* count);
 // The map's mission start points of a type (0 to 2; fatal past them: "type <
 // MAP_MISSION_START_TYPES"): one by index (null past the count) and their count.

@@ -16,6 +16,7 @@
 #include "Engine/Map/Terrain/TrnMap.h"
 #include "Engine/Map/Terrain/TrnPrefs.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
+#include "Engine/Map/Terrain/TrnTex.h"
 #include "Engine/Map/Zones/Zn.h"
 #include "Engine/Map/Zones/ZnFrame.h"
 #include "Engine/Model/Model.h"
@@ -249,7 +250,10 @@ const uint32_t* MapGetTileSurfaces(uint32_t* count) {
 }
 
 const uint16_t* MapGetTerrainTileSlots(uint32_t* count) {
-    MapRequireCurrent();
-    *count = 0;
-    return nullptr;
+    MapData* map = MapRequireCurrent();
+    if (!map->terrain) {
+        *count = 0;
+        return nullptr;
+    }
+    return TrnGetTileSlots(map->terrain, count);
 }
