@@ -113,8 +113,11 @@ TEST_F(MapVisDebugTest, PictureShowsWaterGroundAndDimsHiddenBlocks) {
     MapVisBuildDebug();
     const uint16_t* image = MapVisTestDebugImage();
     auto pixel = [&](int32_t c, int32_t r) { return image[r * 256 + c]; };
-    // Cell x lies in pixel (x + 128) / 2. Without tile slots the ground keeps the background.
-    EXPECT_EQ(pixel((200 + 128) / 2, CAMERA), BACKGROUND);
+    // Cell x lies in pixel (x + 128) / 2. The ground takes its tile's slot value, or keeps the
+    // background without one.
+    uint32_t slotCount = 0;
+    const uint16_t* slots = MapGetTerrainTileSlots(&slotCount);
+    EXPECT_EQ(pixel((200 + 128) / 2, CAMERA), slotCount ? slots[0] : BACKGROUND);
     EXPECT_EQ(pixel((280 + 128) / 2, CAMERA), WATER);
     // Right behind the ridge: hidden at level 0 (its chunk is still seen at level 4).
     const int32_t behind = (330 + 128) / 2;
