@@ -11,6 +11,7 @@
 #include "Game/Char/Cli/CharCliChar.h"
 #include "Game/Char/Cli/CharCliInt.h"
 #include "Game/Char/Cli/CharCliMission.h"
+#include "Game/Char/Cli/CharCliQuest.h"
 
 namespace {
 
@@ -129,6 +130,11 @@ bool CharCliRecvAC(uint32_t agent, uint32_t select) {
 }
 
 bool CharCliRecvAD(uint32_t marker, uint32_t) {
+    CharCliMarker row;
+    if (marker && !CharCliMarkerGet(marker, &row)) {
+        LogMsgA(LOG_ERROR, "CharCliRecvAD: marker %u is unknown", marker);
+        return false;
+    }
     CharCliObserverFollowMarker(marker);
     AvSelectSetManual(0);
     return true;
