@@ -117,6 +117,10 @@ bool CharCliRecvA7(uint32_t agent, uint32_t callback, uint32_t value) {
 }
 
 bool CharCliRecvA9(uint32_t agent, uint32_t fileId) {
+    if (!fileId) {  // archive file ids count from 1
+        LogMsgA(LOG_ERROR, "CharCliRecvA9: agent %u, file id 0", agent);
+        return false;
+    }
     char16_t path[3];
     MakeArchiveFilePath(fileId, path);
     AvCharPlayVoice(agent, path, CHAR_VOICE_FLAGS);

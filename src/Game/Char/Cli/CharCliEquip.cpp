@@ -63,9 +63,11 @@ void CharCliEquipSlot(CharCliChar* character, uint32_t slot, uint32_t item) {
         if (aura < AURAS) AvCharAura(agent, aura, 0);
         aura = item ? CharCliCostumeAura(slot, item) : AURAS;
         if (aura < AURAS) {
-            char16_t path[3];
-            MakeArchiveFilePath(ConstAuraGet(aura)->file, path);
-            ModelPreloadFile(path);
+            if (uint32_t file = ConstAuraGet(aura)->file) {
+                char16_t path[3];
+                MakeArchiveFilePath(file, path);
+                ModelPreloadFile(path);
+            }
             AvCharAura(agent, aura, 1);
         }
     }

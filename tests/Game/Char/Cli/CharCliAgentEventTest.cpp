@@ -381,6 +381,7 @@ TEST_F(CharCliAgentEventTest, BrokenMessagesAreRefusedUnchanged) {
         {0xa4, {99u, 1.0f, 2.0f, 3u, 0.5f, 4u, 5u, 6u}},  // an agent the engine does not know
         {0xae, {99u, 5u}},
         {0xae, {AGENT, 0x10000u}},  // past the NPC table's limit
+        {0xa9, {AGENT, 0u}},         // archive file ids count from 1
     };
     CLogCapture log;
     for (const auto& c : cases) {
@@ -393,7 +394,7 @@ TEST_F(CharCliAgentEventTest, BrokenMessagesAreRefusedUnchanged) {
     FakeGameConn conn;
     EXPECT_FALSE(conn.Receive(0xae, {8u, 5u}));  // a gadget is no character
     EXPECT_EQ(CharCliCharOf(AGENT)->OverrideClass(), 0u);
-    EXPECT_EQ(HandlerLogs(&log), 6);
+    EXPECT_EQ(HandlerLogs(&log), 7);
 }
 
 TEST_F(CharCliAgentEventTest, ATransformationShowsTheFormUntilUndone) {
