@@ -147,3 +147,5 @@ const CharCliHeroData* CharCliHeroDataEnum(uint32_t* cursor);
 const CharCliHeroData* CharCliHeroGet(uint32_t hero);      // null when not pooled
 const CharCliHeroActive* CharCliHeroFind(uint32_t agent);  // null when no active hero
 uint32_t CharCliHeroIsDisabled(uint32_t hero);             // 0 for an unknown hero
+uint32_t CharCliHeroCount();                               // active heroes
+uint32_t CharCliHeroDataCount();                           // heroes of the pool
