@@ -27,6 +27,7 @@
 #include "Engine/Agent/AgMsg.h"
 #include "Game/Char/CharMsg.h"
 #include "Game/Char/Cli/CharCli.h"
+#include "Game/Item/Cli/ItemCli.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Party/Cli/PartyCli.h"
 #include "Game/Msg/GameMsg.h"
@@ -76,6 +77,8 @@ void FuzzSetUp() {
     // What the relays hand on to: the party client (player signals), the preferences (the
     // character's block, the sealed deck) and the download, kept off (files asked for).
     PropSetSlot(PROP_SLOT_PARTY, PartyCliCreate());
+    // The item client answers for the items characters wear (it holds none here).
+    PropSetSlot(PROP_SLOT_ITEM, ItemCliContextCreate());
     FuzzGameWorldSetUp();
     s_ids = FakeGameFormats().RecvIds();
     const MsgSendDef* send;
