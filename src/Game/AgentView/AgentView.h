@@ -243,6 +243,14 @@ uint32_t AvCharGetLevel(uint32_t agent);
 void AvCharGetProfessions(uint32_t agent, uint32_t* primary, uint32_t* secondary);
 void AvCharGetStat(uint32_t agent, uint32_t stat, AvCharStatInfo* out);
 uint32_t AvCharGetMarker(uint32_t agent);
-// Once a frame from AvUpdate: regeneration of the records, the global view's queue and the
-// congestion of the global action sequence.
+// Once a frame from AvUpdate: regeneration of the records and the global view's queue (the
+// manager flushes a congested sequence).
 void AvCharUpdateGlobal(float elapsed);
+// Character messages the views take as they come, like 0x87 to 0x89 above: 0x48 {agent, u8};
+// 0x5c's agent and value {agent, u32} (only while its first agent is the controlled one);
+// 0xa1 {a point, agent, three values}; and the look a player's character joins with
+// (0x59's player data words 5 and 6, and message 0xa6 {agent, u8, u8}).
+void AvCharMsg48(uint32_t agent, uint32_t value);
+void AvCharMsg5C(uint32_t agent, uint32_t value);
+void AvCharMsgA1(const AvPosition* point, uint32_t agent, uint32_t a, uint32_t b, uint32_t c);
+void AvCharJoinAppearance(uint32_t agent, uint32_t look, uint32_t value);

@@ -207,3 +207,12 @@ uint32_t AvManagerTestMode(uint32_t bits) {
     Call("AvManagerTestMode", Arg(bits));
     return g_fakeAgentView.modeBits & bits;
 }
+
+void AvCharMsg48(uint32_t agent, uint32_t value) { Call("AvCharMsg48", Arg(agent), Arg(value)); }
+void AvCharMsg5C(uint32_t agent, uint32_t value) { Call("AvCharMsg5C", Arg(agent), Arg(value)); }
+void AvCharMsgA1(const AvPosition* point, uint32_t agent, uint32_t a, uint32_t b, uint32_t c) {
+    Call("AvCharMsgA1", Arg(point), Arg(agent), Arg(a), Arg(b), Arg(c));
+}
+void AvCharJoinAppearance(uint32_t agent, uint32_t look, uint32_t value) {
+    Call("AvCharJoinAppearance", Arg(agent), Arg(look), Arg(value));
+}

@@ -63,7 +63,22 @@ uint32_t ItemCliInventoryGetEquipped(uint32_t inventoryId, uint32_t slot, uint32
     return held ? FAKE_EQUIPPED_ITEM_BASE + slot : 0;
 }
 
+bool ItemCliValidate(uint32_t itemId) { return ItemCliGetData(itemId) != nullptr; }
+
+uint32_t MissionCliFindTeamParty(uint32_t teamToken, uint32_t n) {
+    auto it = g_fakeCharNeighbours.teamParties.find(teamToken);
+    return it == g_fakeCharNeighbours.teamParties.end() || n >= it->second.size() ? 0 : it->second[n];
+}
+
+void PartyCliAddTeamAgent(uint32_t partyId, uint32_t agentId) { Call("PartyCliAddTeamAgent", Arg(partyId), Arg(agentId)); }
+
+void PartyCliRemoveTeamAgent(uint32_t partyId, uint32_t agentId) {
+    Call("PartyCliRemoveTeamAgent", Arg(partyId), Arg(agentId));
+}
+
 const ItemCliData* ItemCliGetData(uint32_t itemId) {
+    auto item = g_fakeCharNeighbours.items.find(itemId);
+    if (item != g_fakeCharNeighbours.items.end()) return &item->second;
     auto it = g_fakeCharNeighbours.equipped.find(itemId - FAKE_EQUIPPED_ITEM_BASE);
     return it == g_fakeCharNeighbours.equipped.end() ? nullptr : &it->second;
 }

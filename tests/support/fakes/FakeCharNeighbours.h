@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Game/Item/ItemData.h"
 
@@ -43,6 +44,12 @@ struct FakeCharNeighbourKnobs {
     // Called with every broadcast, for records that hold pointers.
     std::function<void(uint32_t code, const void* payload)> onBroadcast;
     std::set<std::u16string> ignored;  // FriendIsIgnored's names
+    // Items the item client holds by item id (ItemCliValidate, ItemCliGetData), besides the
+    // equipped ones above.
+    std::map<uint32_t, ItemCliData> items;
+    // The parties of each team token, in order (MissionCliFindTeamParty); agents joining and
+    // leaving them are logged: "PartyCliAddTeamAgent(party,agent)", "PartyCliRemoveTeamAgent(...)".
+    std::map<uint32_t, std::vector<uint32_t>> teamParties;
 };
 
 constexpr uint32_t FAKE_EQUIPPED_ITEM_BASE = 100;

@@ -105,6 +105,16 @@ uint32_t CharCliAgentGetAppearance(uint32_t agent);
 uint32_t CharCliAgentGetAppearancePartA(uint32_t agent, uint32_t id);
 uint32_t CharCliAgentGetAppearancePartB(uint32_t agent, uint32_t id);
 uint32_t CharCliAgentIsDisplayed(uint32_t agent);
+// The item a character wears in a view slot 0..8 (any other fails); the agent must be a character.
+uint32_t CharCliAgentGetEquippedItem(uint32_t agent, uint32_t prop);
+// The bundle a character carries in its weapon slot; 0 for none or for an agent that is no character.
+uint32_t CharCliAgentGetBundle(uint32_t agent);
+
+// --- Observer ------------------------------------------------------------------------------------
+
+// Ranks the teams around the observer's focus now and posts them (0x1000010e); 0 when nothing
+// is followed (the ranking timer then stops).
+uint32_t CharCliObserverGet();
 
 // --- Account-name record and own values --------------------------------------------------------
 
@@ -124,6 +134,8 @@ uint32_t CharCliIsControlledMovementLocked();
 uint32_t CharCliAgentGetPrimaryProfession(uint32_t agent);
 uint32_t CharCliAgentGetSecondaryProfession(uint32_t agent);
 uint32_t CharCliAgentGetSecondaryProfessionBits(uint32_t agent);
+// The same bits: the professions open to the agent as its secondary one.
+uint32_t CharCliAgentGetProfessionValue3(uint32_t agent);
 uint32_t CharCliAgentGetProfessionFlag(uint32_t agent);
 bool CharCliAgentHasProfession(uint32_t agent, uint32_t profession);
 
@@ -135,3 +147,5 @@ const CharCliHeroData* CharCliHeroDataEnum(uint32_t* cursor);
 const CharCliHeroData* CharCliHeroGet(uint32_t hero);      // null when not pooled
 const CharCliHeroActive* CharCliHeroFind(uint32_t agent);  // null when no active hero
 uint32_t CharCliHeroIsDisabled(uint32_t hero);             // 0 for an unknown hero
+uint32_t CharCliHeroCount();                               // active heroes
+uint32_t CharCliHeroDataCount();                           // heroes of the pool

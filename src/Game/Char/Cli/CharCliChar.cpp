@@ -171,3 +171,9 @@ void CharCliChar::OnVitalFlags(uint32_t flags) {
     if ((changed & flags) & CHAR_STATUS_NO_MOVE) CancelEngineMove();
     Schedule();
 }
+
+void CharCliChar::SetEquipment(uint32_t slot, uint32_t item, uint32_t itemType) {
+    ASSERT_TEXT(slot < CHAR_EQUIP_SLOTS, "slot < CHAR_EQUIP_SLOTS");
+    m_equipment[slot] = item;
+    if (slot == 0) m_weaponType = item ? itemType : CHAR_WEAPON_TYPE_NONE;
+}

@@ -61,6 +61,11 @@ public:
     void OnAgentValue(uint32_t code, uint32_t agent, uint32_t value);
     void OnAgentFloatValue(uint32_t code, float value);
     void OnVitalFlags(uint32_t flags);
+    // From the equipment messages: the item of a slot below CHAR_EQUIP_SLOTS (0 none); slot 0
+    // also sets the weapon type to the item's type (`itemType`, CHAR_WEAPON_TYPE_NONE when empty).
+    void SetEquipment(uint32_t slot, uint32_t item, uint32_t itemType);
+    // From the transformation message: the class shown instead of the own one, 0 none.
+    void SetOverrideClass(uint32_t charClass) { m_overrideClass = charClass; }
 
     uint32_t Agent() const { return m_agent; }
     uint32_t Flags() const { return m_flags; }

@@ -86,6 +86,7 @@ void CharCliResetPerConnection(CharCliContext* context) {
     CharCliFreePlayerTables(context);
     CharCliStoresFree(&context->stores);
     context->displayed.Free();
+    CharCliObserverClear(context);
     CharCliFreeConnectionTables(context);
 }
 
@@ -105,6 +106,7 @@ void CharCliDestroy(CharCliContext* context) {
     CharCliStoresFree(&context->stores);
     CharCliFreeConnectionTables(context);
     CharCliFreeAccountTables(context);
+    CharCliObserverFree(context);
     // Character objects outlive the record only as agents the engine still holds; they
     // must not reach it again.
     for (CharCliChar* node = context->charHead; node;) {

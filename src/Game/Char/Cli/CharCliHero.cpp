@@ -86,6 +86,10 @@ const CharCliHeroData* CharCliHeroDataEnum(uint32_t* cursor) {
 const CharCliHeroData* CharCliHeroGet(uint32_t hero) { return CharCliHeroDataOf(hero); }
 const CharCliHeroActive* CharCliHeroFind(uint32_t agent) { return CharCliHeroActiveOf(agent); }
 
+uint32_t CharCliHeroCount() { return CharCliGetContext()->heroActive.Count(); }
+
+uint32_t CharCliHeroDataCount() { return CharCliGetContext()->heroData.Count(); }
+
 uint32_t CharCliHeroIsDisabled(uint32_t hero) {
     const CharCliHeroData* data = CharCliHeroDataOf(hero);
     return data ? data->flags & CHAR_HERO_FLAG_DISABLED : 0;

@@ -12,6 +12,7 @@
 #include "Game/Char/Cli/CharCli.h"
 
 class CharCliChar;
+class CharCliObserver;
 
 // Tables indexed by agent id grow to any id the server names below this; an id at or past
 // it changes nothing, is logged and fails the handler. Agent ids travel as 16 bits in the
@@ -27,6 +28,8 @@ constexpr uint32_t CHAR_CLI_NPC_INDEX_LIMIT = 0x10000;
 constexpr uint32_t CHAR_PLAYER_DATA_WORDS = 8;
 constexpr uint32_t CHAR_PLAYER_FLAG_WORD = 4;
 constexpr uint32_t CHAR_PLAYER_FLAG_JOINED = 0x8;
+constexpr uint32_t CHAR_PLAYER_LOOK_WORD = 5;       // appearance slot 3 of the packed word 3
+constexpr uint32_t CHAR_PLAYER_JOIN_BYTE_WORD = 6;  // the join message's byte field
 constexpr uint32_t CHAR_PLAYER_FLAG_PVP = 0x800;
 constexpr uint32_t CHAR_NPC_DATA_WORDS = 8;
 constexpr uint32_t CHAR_APPEARANCE_PARTS = 5;
@@ -200,6 +203,7 @@ struct CharCliContext {
     Array<CharCliKeyedValue> keyedValues{CHAR_CLI_CHUNK(CharCliKeyedValue)};
     Array<CharCliMarkerRow> markers{CHAR_CLI_CHUNK(CharCliMarkerRow)};  // by marker id
     Array<CharCliNamedRow> namedRows{CHAR_CLI_CHUNK(CharCliNamedRow)};  // by row id
+    CharCliObserver* observer;  // made at the first focus; cleared by the reset
 
     // --- Kept across connections --------------------------------------------------------------
     BitArray challengeBits;
@@ -289,6 +293,27 @@ void CharCliSortedRemove(Array<T>& rows, T* row) {
 void CharCliFreePlayerTables(CharCliContext* context);
 // The character object of an agent, or null when the engine has no character there.
 CharCliChar* CharCliCharOf(uint32_t agent);
+// The same for an agent the program asks about: it must exist ("result") and be a character.
+CharCliChar* CharCliCharRequired(uint32_t agent);
+// NPC class indexes a message names: false, logged with `operation`, at or past
+// CHAR_CLI_NPC_INDEX_LIMIT; the row of a valid one, the table grown to it.
+bool CharCliNpcIndexValid(uint32_t index, const char* operation);
+CharCliNpc* CharCliNpcEnsure(CharCliContext* context, uint32_t index);
+// The display table loses the agent, and the team parties of its key on a game map with it.
+void CharCliDisplayRemove(CharCliContext* context, uint32_t agent);
+
+// The presentation of agent events: false while CHAR_CLIENT_FLAG_SYNTH is set (state only).
+bool CharCliPresentsEvents(const CharCliContext* context);
+// The character view entry of an integer (code up to 66) or float agent value, after the state
+// took it; codes 14 and 15 need a source below CHAR_APPEARANCE_PARTS.
+void CharCliPresentValue(CharCliContext* context, uint32_t code, uint32_t agent, uint32_t source, uint32_t value);
+void CharCliPresentFloat(CharCliContext* context, uint32_t code, uint32_t agent, uint32_t a, float x);
+// The observer's focus: an agent or a map marker (0 each: none); each runs an update.
+void CharCliObserverFollowAgent(uint32_t agent);
+void CharCliObserverFollowMarker(uint32_t marker);
+// Context teardown: the timer unlinked, the scores freed, the focus cleared.
+void CharCliObserverClear(CharCliContext* context);
+void CharCliObserverFree(CharCliContext* context);
 
 // Frees the vital records and, keeping what describes the account, empties the rest.
 void CharCliResetPerConnection(CharCliContext* context);

@@ -18,6 +18,13 @@ uint32_t MissionCliGetMap();
 // A member of a party (0: the player's own) by player id / by agent id, null when none.
 const PartyCliMember* PartyCliFindPlayerMember(uint32_t partyId, uint32_t playerId);
 const PartyCliMember* PartyCliFindAgentMember(uint32_t partyId, uint32_t agentId);
+// The n-th party of a team (by its team token) on a game map, 0 past the last.
+uint32_t MissionCliFindTeamParty(uint32_t teamToken, uint32_t n);
+// An agent joins / leaves a team party (the agent display table's team key names them).
+void PartyCliAddTeamAgent(uint32_t partyId, uint32_t agentId);
+void PartyCliRemoveTeamAgent(uint32_t partyId, uint32_t agentId);
+// Whether the item client holds the item (never fatal).
+bool ItemCliValidate(uint32_t itemId);
 // The stack size of an item, 0 for an unknown item.
 uint32_t ItemCliGetQuantity(uint32_t itemId);
 // The player's own inventory: whether there is one, its id, the item in an equipment slot of

@@ -20,16 +20,6 @@ constexpr uint32_t CHAR_NPC_MODEL_WORD = 2;
 constexpr uint32_t CHAR_CLASS_LEVEL_WORD = 7;
 constexpr uint32_t CHAR_PLAYER_MODEL_WORD = 2;
 
-// The character object of an agent the program asks about: it must exist and be a character.
-CharCliChar* CharCliCharRequired(uint32_t agent) {
-    uint32_t def = 0;
-    void* object = nullptr;
-    uint32_t result = AgentGetOwner(agent, &def, &object);
-    ASSERT_TEXT(result, "result");
-    ASSERT_TEXT(def == TV_AGENTDEF_CHAR, "targetDef == TV_AGENTDEF_CHAR");
-    return (CharCliChar*)object;
-}
-
 const CharCliAppearance* CharCliAppearanceOf(uint32_t agent) {
     CharCliContext* context = CharCliGetContext();
     return agent < context->appearances.Count() ? &context->appearances[agent] : nullptr;
@@ -53,6 +43,15 @@ const uint32_t* CharCliClassRecord(uint32_t charClass) {
 }
 
 }  // namespace
+
+CharCliChar* CharCliCharRequired(uint32_t agent) {
+    uint32_t def = 0;
+    void* object = nullptr;
+    uint32_t result = AgentGetOwner(agent, &def, &object);
+    ASSERT_TEXT(result, "result");
+    ASSERT_TEXT(def == TV_AGENTDEF_CHAR, "targetDef == TV_AGENTDEF_CHAR");
+    return (CharCliChar*)object;
+}
 
 CharCliAppearance* CharCliAppearanceEnsure(CharCliContext* context, uint32_t agent) {
     context->appearances.GrowCount(agent, true);

@@ -40,17 +40,6 @@ CharCliPlayer* CharCliPlayerGrow(uint32_t playerId) {
     return CharCliPlayerEnsure(CharCliGetContext(), playerId);
 }
 
-bool CharCliNpcIndexValid(uint32_t index, const char* operation) {
-    if (index < CHAR_CLI_NPC_INDEX_LIMIT) return true;
-    LogMsgA(LOG_ERROR, "%s: NPC index %u past the table's limit", operation, index);
-    return false;
-}
-
-CharCliNpc* CharCliNpcEnsure(CharCliContext* context, uint32_t index) {
-    while (context->npcs.Count() <= index) context->npcs.Add(new CharCliNpc);
-    return context->npcs[index];
-}
-
 // The first position not below the agent in the sorted henchman set.
 uint32_t CharCliHenchmanFind(const Array<uint32_t>& set, uint32_t agent) {
     uint32_t low = 0, high = set.Count();
@@ -73,6 +62,17 @@ void CharCliGroupRemove(CharCliPlayerGroup* group, uint32_t playerId) {
 
 }  // namespace
 
+bool CharCliNpcIndexValid(uint32_t index, const char* operation) {
+    if (index < CHAR_CLI_NPC_INDEX_LIMIT) return true;
+    LogMsgA(LOG_ERROR, "%s: NPC index %u past the table's limit", operation, index);
+    return false;
+}
+
+CharCliNpc* CharCliNpcEnsure(CharCliContext* context, uint32_t index) {
+    while (context->npcs.Count() <= index) context->npcs.Add(new CharCliNpc);
+    return context->npcs[index];
+}
+
 void CharCliCopyText(Array<char16_t>* text, const char16_t* value) {
     uint32_t length = 0;
     while (value[length]) ++length;
@@ -92,6 +92,7 @@ CharCliPlayer* CharCliPlayerEnsure(CharCliContext* context, uint32_t playerId) {
 }
 
 void CharCliAgentRemoved(CharCliContext* context, uint32_t agent) {
+    CharCliDisplayRemove(context, agent);
     AvCharDestroy(agent);
     if (agent < context->appearances.Count()) {
         CharCliAppearance* record = &context->appearances[agent];
@@ -260,6 +261,7 @@ bool CharCliRecv59(uint32_t playerId, uint32_t agent, const uint32_t* words8, co
     memcpy(row->data, words8, sizeof(row->data));
     row->data[CHAR_PLAYER_FLAG_WORD] |= CHAR_PLAYER_FLAG_JOINED;
     CharCliPlayerSetName(row, name);
+    if (agent) AvCharJoinAppearance(agent, row->data[CHAR_PLAYER_LOOK_WORD], row->data[CHAR_PLAYER_JOIN_BYTE_WORD]);
     return true;
 }
 

@@ -33,6 +33,8 @@ uint32_t CharCliAgentGetSecondaryProfessionBits(uint32_t agent) {
     return row ? row->secondaryBits : 0;
 }
 
+uint32_t CharCliAgentGetProfessionValue3(uint32_t agent) { return CharCliAgentGetSecondaryProfessionBits(agent); }
+
 uint32_t CharCliAgentGetProfessionFlag(uint32_t agent) {
     CharCliProfession* row = CharCliProfessionOf(agent);
     return row ? row->flag : 0;

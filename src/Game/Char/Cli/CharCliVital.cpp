@@ -3,6 +3,7 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Agent/AgApi.h"
+#include "Game/AgentView/AgentView.h"
 #include "Game/Char/CharMsgCli.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliChar.h"
@@ -18,8 +19,10 @@ enum CharVitalCode : uint32_t {
     CHAR_VITAL_RANGE_POOL2 = 42,
     CHAR_VITAL_FACE_SOURCE_50 = 50,
     CHAR_VITAL_FACE_SOURCE_60 = 60,
-    CHAR_VITAL_HERO_LEVEL = 37,
+    CHAR_VITAL_APPEARANCE_PART_A = 14,
+    CHAR_VITAL_APPEARANCE_PART_B = 15,
     CHAR_VITAL_MARK = 64,
+    CHAR_VITAL_PRESENTED_LAST = 66,
 };
 
 enum CharVitalFloatCode : uint32_t {
@@ -139,11 +142,19 @@ void CharCliVitalSetFlags(CharCliVital* vital, uint32_t flags) {
 bool CharCliRecv9D(uint32_t agent, float fraction, float rate) {
     CharCliContext* context = CharCliGetContext();
     if (!CharCliVitalEnsure(context, agent, "CharCliRecv9D")) return false;
-    return CharCliVitalSetPool1(&context->vitals[agent], fraction, rate);
+    CharCliVitalSetPool1(&context->vitals[agent], fraction, rate);
+    AvCharStatSet(agent, 0, fraction, rate);
+    return true;
 }
 
 bool CharCliRecv9F(uint32_t code, uint32_t agent, uint32_t source, uint32_t value) {
     CharCliContext* context = CharCliGetContext();
+    // The appearance parts are five: a source naming another part is no event of this client.
+    if ((code == CHAR_VITAL_APPEARANCE_PART_A || code == CHAR_VITAL_APPEARANCE_PART_B) &&
+        source >= CHAR_APPEARANCE_PARTS) {
+        LogMsgA(LOG_ERROR, "CharCliRecv9F: code %u for agent %u names part %u", code, agent, source);
+        return false;
+    }
     if (!CharCliVitalEnsure(context, agent, "CharCliRecv9F")) return false;
     if (!CharCliVitalOnValue(&context->vitals[agent], code, value)) return false;
     CharCliChar* character = CharCliCharOf(agent);
@@ -156,21 +167,19 @@ bool CharCliRecv9F(uint32_t code, uint32_t agent, uint32_t source, uint32_t valu
             break;
         case CHAR_VITAL_PENDING_FLOAT: context->pendingFloat = value; break;
         case CHAR_VITAL_MARK: context->markedAgent = agent; break;
-        case CHAR_VITAL_HERO_LEVEL:
-            // The presentation step stores the appearance record's level; the hero pool is told
-            // whatever the flags.
-            CharCliHeroOnLevel(agent, value);
-            break;
         default: break;
     }
+    if (CharCliPresentsEvents(context) && code <= CHAR_VITAL_PRESENTED_LAST)
+        CharCliPresentValue(context, code, agent, source, value);
     return true;
 }
 
-bool CharCliRecvA2(uint32_t code, uint32_t agent, uint32_t, float value) {
+bool CharCliRecvA2(uint32_t code, uint32_t agent, uint32_t a, float value) {
     CharCliContext* context = CharCliGetContext();
     if (!CharCliVitalEnsure(context, agent, "CharCliRecvA2")) return false;
     if (!CharCliVitalOnFloatValue(&context->vitals[agent], code, value)) return false;
     if (CharCliChar* character = CharCliCharOf(agent)) character->OnAgentFloatValue(code, value);
+    if (CharCliPresentsEvents(context)) CharCliPresentFloat(context, code, agent, a, value);
     return true;
 }
 
@@ -186,6 +195,14 @@ bool CharCliVitalFlagsMessage(uint32_t agent, uint32_t flags, const char* operat
 
 }  // namespace
 
-bool CharCliRecvF0(uint32_t agent, uint32_t flags) { return CharCliVitalFlagsMessage(agent, flags, "CharCliRecvF0"); }
+bool CharCliRecvF0(uint32_t agent, uint32_t flags) {
+    if (!CharCliVitalFlagsMessage(agent, flags, "CharCliRecvF0")) return false;
+    AvCharSetStatus(agent, flags);
+    return true;
+}
 
-bool CharCliRecvF1(uint32_t agent, uint32_t flags) { return CharCliVitalFlagsMessage(agent, flags, "CharCliRecvF1"); }
+bool CharCliRecvF1(uint32_t agent, uint32_t flags) {
+    if (!CharCliVitalFlagsMessage(agent, flags, "CharCliRecvF1")) return false;
+    AvCharSetStatus2(agent, flags);
+    return true;
+}

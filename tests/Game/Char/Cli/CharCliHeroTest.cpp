@@ -82,6 +82,8 @@ TEST_F(CharCliHeroTest, ActivationAndDeactivation) {
     EXPECT_EQ(CharCliHeroGet(3)->wordCount, 2u);
     ASSERT_TRUE(m_conn.Receive(0x72, {3u, 40u, 1u, 2u}));
     EXPECT_EQ(CharCliHeroGet(3)->agent, 40u);
+    EXPECT_EQ(CharCliHeroCount(), 1u);
+    EXPECT_EQ(CharCliHeroDataCount(), 1u);
     EXPECT_EQ(std::u16string(CharCliAgentGetName(40)), std::u16string(TextCode(ConstHeroGetClientData(3)->nameText)));
     ASSERT_TRUE(m_conn.Receive(0x9f, {37u, 40u, 12u}));  // the hero's level
     EXPECT_EQ(CharCliHeroGet(3)->level, 12u);
@@ -96,6 +98,8 @@ TEST_F(CharCliHeroTest, ActivationAndDeactivation) {
     EXPECT_EQ(g_fakeCharNeighbours.payload[1], 40u);
     EXPECT_EQ(CharCliHeroFind(40), nullptr);
     EXPECT_EQ(CharCliHeroGet(3)->agent, 0u);
+    EXPECT_EQ(CharCliHeroCount(), 0u);
+    EXPECT_EQ(CharCliHeroDataCount(), 1u);
     g_fakeCharNeighbours.payloadWords = 0;
     // Enabling an enabled hero posts again.
     ASSERT_TRUE(m_conn.Receive(0x77, {3u}));
