@@ -110,9 +110,13 @@ void MapTogglePathDebug(uint32_t colour);
 // value; unknown ids do nothing.
 // Other names of these entry points, as the game clients know them: MapPropAnimate is
 // MapSetPropAnimation, MapPropTint MapSetPropColor, MapPropClearTint MapSetPropValue (layer, 0),
-// MapPropSetTextureCallback MapSetPropState (on), MapPropSetPathSection MapSetPropPlaneEnabled
-// and MapPropSetSightState MapSightSet.
+// MapPropSetPathSection MapSetPropPlaneEnabled and MapPropSetSightState MapSightSet.
 void MapSetPropState(uint32_t propId, uint32_t value);
+// The prop's state with the texture callback that paints it (the game's team texture): the
+// callback becomes the props' state effect, and a non-zero value (a team token) switches it
+// on for the prop with the value as its user data, 0 off.
+typedef void (*MapPropTextureProc)(HGrTexture texture, uint32_t userData, uint32_t flag);
+void MapPropSetTextureCallback(uint32_t propId, uint32_t on, MapPropTextureProc callback);
 void MapSetPropAnimation(uint32_t propId, uint32_t value, uint32_t flags);
 void MapSetPropColor(uint32_t propId, const uint32_t* record);
 void MapSetPropValue(uint32_t propId, uint32_t a, uint32_t b);

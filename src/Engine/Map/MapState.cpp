@@ -154,6 +154,11 @@ void MapSetPropState(uint32_t propId, uint32_t value) {
     if (int32_t i = PropIndex(map, propId); i >= 0) PrSetPropState(map->props, i, value);
 }
 
+void MapPropSetTextureCallback(uint32_t propId, uint32_t on, MapPropTextureProc callback) {
+    PrSetStateEffect(callback);
+    MapSetPropState(propId, on);
+}
+
 void MapSetPropAnimation(uint32_t propId, uint32_t value, uint32_t flags) {
     MapData* map = MapRequireCurrent();
     if (int32_t i = PropIndex(map, propId); i >= 0) PrSetPropAnimation(map->props, i, value, flags);

@@ -232,6 +232,7 @@ TEST_F(MapFrontTest, ForwardsToTheComponents) {
     // Unknown prop ids change nothing (and stop nothing).
     const uint32_t record[4] = {1, 2, 3, 4};
     MapSetPropState(77, 1);
+    MapPropSetTextureCallback(77, 1, nullptr);
     MapSetPropAnimation(77, 2, 3);
     MapSetPropColor(77, record);
     MapSetPropValue(77, 4, 5);

@@ -39,6 +39,9 @@ std::string Num(uint32_t value) { return std::to_string(value); }
 
 int MapIsCreated() { return g_fakeGadget.mapCreated ? 1 : 0; }
 void MapSetPropState(uint32_t prop, uint32_t value) { Log("MapSetPropState", {Num(prop), Num(value)}); }
+void MapPropSetTextureCallback(uint32_t prop, uint32_t on, MapPropTextureProc callback) {
+    Log("MapPropSetTextureCallback", {Num(prop), Num(on), callback == GadgetCliTeamTexture ? "team" : "other"});
+}
 void MapSetPropAnimation(uint32_t prop, uint32_t value, uint32_t flags) {
     Log("MapSetPropAnimation", {Num(prop), Hex(value), Num(flags)});
 }

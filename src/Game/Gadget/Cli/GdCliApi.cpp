@@ -123,7 +123,7 @@ void GadgetCliPropTint(uint32_t prop, uint32_t teamColor) {
 }
 
 void GadgetCliPropTeamTexture(uint32_t prop, uint32_t on) {
-    if (GadgetCliHasMap("GadgetCliPropTeamTexture", prop)) MapSetPropState(prop, on);
+    if (GadgetCliHasMap("GadgetCliPropTeamTexture", prop)) MapPropSetTextureCallback(prop, on, GadgetCliTeamTexture);
 }
 
 void GadgetCliPropBits(uint32_t prop, uint32_t set, uint32_t mask) {

@@ -130,7 +130,7 @@ TEST_F(GadgetCliTest, PropsThroughTheMap) {
     EXPECT_EQ(CallLogTake(),
               (Calls{"MapSetPropAnimation(7,0x35e6ae29,7)", "MapSetPropAnimation(7,0x4312f307,4)",
                      "MapSetPropAnimation(7,0,0)", color, "MapSetPropValue(7,1,0)", "MapSetPropValue(7,2,0)",
-                     "MapSetPropState(7,1)", "MapSetPropPlaneEnabled(7,0,0)", "MapSightSet(7,2)",
+                     "MapPropSetTextureCallback(7,1,team)", "MapSetPropPlaneEnabled(7,0,0)", "MapSightSet(7,2)",
                      "MapSetPropPlaneEnabled(7,2,1)", "MapSightSet(7,1)"}));
     CLogCapture log;
     FakeGameConn conn;
