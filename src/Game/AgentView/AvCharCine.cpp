@@ -1,10 +1,14 @@
 #include "Game/AgentView/AgentView.h"
 
-// What cinematics ask of character views: fades, scripted animations and sequences, weapons
-// and lip sync. The character view does not play animations or voices yet, so these find
-// nothing to change.
+#include "Game/AgentView/AvChar.h"
 
-void AvCharFade(uint32_t, float, uint32_t) {}
+// What cinematics ask of character views: fades, scripted animations and sequences, weapons
+// and lip sync. Views fade; they do not play scripted animations or voices yet, so the other
+// calls find nothing to change.
+
+void AvCharFade(uint32_t agent, float alpha, uint32_t durationMs) {
+    if (AvChar* view = AvCharFind(agent)) view->SetAlpha(alpha, durationMs);
+}
 void AvCharResetWeapons(uint32_t, uint32_t) {}
 void AvCharPlayAnimation(uint32_t, uint32_t, uint32_t, uint32_t) {}
 void AvCharStopAnimation(uint32_t) {}

@@ -218,6 +218,16 @@ TEST_F(AvCharDataTest, AlphaFadesToItsTargetAndMarksItsOwnAlpha) {
     EXPECT_FALSE(view->m_flags & AV_FLAG_OWN_ALPHA);
 }
 
+TEST_F(AvCharDataTest, ACinematicFadesTheViewOfItsAgent) {
+    AvChar* view = Make(7, 1000, 0);
+    AvCharFade(7, 0.5f, 0);
+    EXPECT_EQ(view->m_baseAlpha, 127);
+    AvCharFade(8, 0.0f, 0);  // no view: nothing
+    AvCharFade(7, 1.0f, 1000);
+    Frame(0.5f);
+    EXPECT_NEAR(view->m_alphaNow, 0.75f, 1e-5);
+}
+
 TEST_F(AvCharDataTest, ADeadCharacterIsPickedLow) {
     AvChar* view = Make(7, 1000, 0);
     Frame();
