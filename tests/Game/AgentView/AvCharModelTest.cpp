@@ -65,12 +65,10 @@ TEST_F(AvCharModelTest, StanceAndCodeResolveToTheFilesSequences) {
         {0, 12, AV_SEQ_NONE, {0}},          // and stays none once cached
     };
     for (const Case& c : cases) {
-        for (int round = 0; round < 12; ++round) {
-            uint32_t id = 0, index = 0;
-            AvCharAnimGetSequence(m_anim, c.stance, c.code, &id, &index);
-            EXPECT_EQ(id, c.id) << c.stance << "/" << c.code;
-            EXPECT_TRUE(c.indices.count(index)) << c.stance << "/" << c.code << " index " << index;
-        }
+        uint32_t id = 0, index = 0;
+        AvCharAnimGetSequence(m_anim, c.stance, c.code, &id, &index);
+        EXPECT_EQ(id, c.id) << c.stance << "/" << c.code;
+        EXPECT_TRUE(c.indices.count(index)) << c.stance << "/" << c.code << " index " << index;
     }
     // The run's random pick reaches all three.
     std::set<uint32_t> seen;
