@@ -8,13 +8,13 @@
 #include "Engine/Model/Intern/MdlObject.h"
 #include "Engine/Model/Model.h"
 
-void ModelGetCylinder(HModel handle, uint32_t index, float* radius, float* height, float* third) {
+void ModelGetCylinder(HModel handle, uint32_t index, float* radius, float* top, float* bottom) {
     const CModel* model = ModelFromHandle(HandleOf(handle));
     ASSERT(index < 3);
     const MdlCylinder& c = model->m_skel->m_cylinders[index];
     *radius = c.radius;
-    *height = c.top;
-    *third = c.bottom;
+    *top = c.top;
+    *bottom = c.bottom;
 }
 
 void ModelGetFileName(HModel handle, uint32_t capacity, char16_t* fileName) {

@@ -277,8 +277,9 @@ void ModelReadCollisionPlanes(HFile file, Array<uint32_t>* flags, Array<uint32_t
 
 // --- File data of an instance --------------------------------------------------------------
 
-// Bounding cylinder 0-2 of the skeleton (36, 72, 0 unless the file gives one).
-void ModelGetCylinder(HModel model, uint32_t index, float* radius, float* height, float* third);
+// Bounding cylinder 0-2 of the skeleton: radius, top and bottom (36, 72, 0 unless the file
+// gives one).
+void ModelGetCylinder(HModel model, uint32_t index, float* radius, float* top, float* bottom);
 // The model's (skeleton's) file name, truncated to `capacity` characters with its end.
 void ModelGetFileName(HModel model, uint32_t capacity, char16_t* fileName);
 uint32_t ModelGetFileFlags(HModel model);          // the geometry's class flags

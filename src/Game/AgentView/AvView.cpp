@@ -287,10 +287,10 @@ void CAgentData::SetModel(HModel model) {
     m_model = model ? (HModel)HandleDup(HandleOf(model)) : nullptr;
     if (!m_model) return;
     for (uint32_t i = 0; i < 3; ++i) {
-        float radius, height, third;
-        ModelGetCylinder(m_model, i, &radius, &height, &third);
+        float radius, top, bottom;
+        ModelGetCylinder(m_model, i, &radius, &top, &bottom);
         m_extent[2 * i] = radius * m_scale;
-        m_extent[2 * i + 1] = height * m_scale;
+        m_extent[2 * i + 1] = (top - bottom) * m_scale;
     }
     float normal[3];
     float key[4] = {m_pos[0], m_pos[1], 0, 0};

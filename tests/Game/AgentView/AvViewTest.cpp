@@ -210,6 +210,19 @@ TEST_F(AvViewTest, PickVolumeAndCylinder) {
     EXPECT_FALSE(view->RayHitsVolume(origin, toward, 5000, 0.1f));
 }
 
+// A cylinder that does not start at the ground is as tall as from its bottom to its top.
+TEST_F(AvViewTest, AModelsCylindersGiveRadiusAndHeight) {
+    CTestView* view = AddView(5, 100, 0);
+    g_fakeAv.cylinderBottom = 12;
+    HModel model = FakeAvPickModelCreate(-1);
+    view->SetModel(model);
+    EXPECT_EQ(view->m_extent[2], 36.0f);
+    EXPECT_EQ(view->m_extent[3], 60.0f);
+    view->SetModel(nullptr);
+    HandleClose(HandleOf(model));
+    g_fakeAv.cylinderBottom = 0;
+}
+
 TEST_F(AvViewTest, TheNearFlagFollowsTheFocusPoint) {
     CTestView* view = AddView(5, 1000, 0);
     view->SetFlag(AV_FLAG_FILTER_B, true);

@@ -124,7 +124,7 @@ void ModelSetSequenceFallbacks(uint32_t count, const ModelSequenceFallback* pair
 void ModelGetCylinder(HModel, uint32_t index, float* radius, float* height, float* third) {
     *radius = index == 1 ? 36.0f : 0.0f;
     *height = index == 1 ? 72.0f : 0.0f;
-    *third = 0;
+    *third = index == 1 ? g_fakeAv.cylinderBottom : 0.0f;
 }
 
 uint32_t ModelGetFileFlags(HModel model) { return ModelOf(model)->fileFlags; }

@@ -62,6 +62,7 @@ struct FakeAvKnobs {
     const uint32_t* visibility[2] = {};
     uint32_t markerId = 0;  // the one marker the character client knows, 0 none
     uint32_t marker[9] = {};
+    float cylinderBottom = 0;  // of every model's pick cylinder (1): radius 36, top 72
 };
 
 extern FakeAvKnobs g_fakeAv;
