@@ -19,6 +19,7 @@
 #include "Game/AgentView/AvItem.h"
 #include "Game/AgentView/AvLog.h"
 #include "Game/AgentView/AvManager.h"
+#include "Game/AgentView/AvMannequin.h"
 #include "Game/AgentView/AvMap.h"
 #include "Game/AgentView/AvNeighbours.h"
 #include "Game/AgentView/AvTrigger.h"
@@ -83,6 +84,7 @@ void AvShutdown() {
     AgentClearAll(1);
     AvTriggerDestroyAll();
     s_manualTarget = 0;
+    AvMannequinShutdown();
     AvCharAnimShutdown();
     AvTrailDestroy();
     AvDecalDestroy();
@@ -383,9 +385,6 @@ void AvGadgetCallback(uint32_t, uint32_t, uint32_t) {}
 void AvItemRebuild(uint32_t) {}
 void AvItemThrow(uint32_t, uint32_t) {}
 
-void AvMannequinSet(uint32_t, uint32_t, uint32_t, const uint32_t*, const uint32_t*, const uint32_t*) {}
-void AvMannequinClear(uint32_t) {}
-void AvMannequinPlace(uint32_t, const float*, const float*) {}
 void AvFlagSet(uint32_t, const AvPosition*) {}
 void AvFlagClear(uint32_t) {}
 void AvMusicSet(uint32_t) {}

@@ -14,6 +14,7 @@
 #include "Game/AgentView/AgentView.h"
 #include "Game/AgentView/AvChar.h"
 #include "Game/AgentView/AvItem.h"
+#include "Game/AgentView/AvMannequin.h"
 #include "Game/AgentView/AvNeighbours.h"
 #include "Game/AgentView/AvView.h"
 
@@ -231,6 +232,7 @@ void AvManagerAnimate(float elapsed, Array<HModel>* outModels) {
     StampVisible();
     AnimateList(&s_manager.charList, elapsed);
     AnimateList(&s_manager.otherList, elapsed);
+    AvMannequinAnimate(AvGetCameraEye(), elapsed, &s_manager.frameModels);
     for (uint32_t i = 0; i < s_manager.frameModels.Count(); ++i)
         outModels->Add((HModel)HandleDup(HandleOf(s_manager.frameModels[i])));
 }

@@ -41,6 +41,8 @@ void AvManagerUpdate(float elapsed);
 // Runs every queued action at once ("Sequence queue congestion" logged): on the character
 // module's global view (when given) first, then on every character view in id order.
 void AvManagerFlushQueues(IAgentView::CAgentData* globalView);
+// Culls and animates the views, then the mannequins near the camera; appends new handles of
+// the frame's models to outModels.
 void AvManagerAnimate(float elapsed, Array<HModel>* outModels);
 // Closed at the start of the next frame update, so that this frame's lists hold no closed
 // handle.

@@ -23,3 +23,6 @@ struct ItemCliData;
 // Whether the item client holds the item, and its data record (kind in `type`).
 bool ItemCliValidate(uint32_t itemId);
 const ItemCliData* ItemCliGetData(uint32_t itemId);
+
+// The content download (Game/Download, declared after the views): queues archive files.
+void DownloadRequestFiles(uint32_t count, const uint32_t* baseIds, uint32_t flags);

@@ -143,7 +143,6 @@ uint32_t ModelIntersectRay(HModel model, const float*, const float*, float, floa
 }
 void ModelSetPosition(HModel, const float*, const float*, const float*) {}
 void ModelSetOpacity(HModel, uint32_t) {}
-void ModelSetScale(HModel, float) {}
 
 // --- The map
 

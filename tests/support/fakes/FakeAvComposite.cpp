@@ -1,0 +1,93 @@
+// The mannequins' composite, model and download neighbours (FakeAvComposite.h).
+#include "support/fakes/FakeAvComposite.h"
+
+#include <set>
+
+#include "Base/Rtl/Array.h"
+#include "Engine/Model/Model.h"
+#include "Game/Composite/Composite.h"
+
+std::vector<FakeAvDownload> g_fakeAvDownloads;
+
+namespace {
+
+FakeAvComposite* s_last;
+int s_liveComposites;
+int s_liveModels;
+std::set<HModel> s_modelHandles;  // handles this fake made: other models are the views' own
+
+FakeAvCompositeModel* ModelOf(HModel model) { return (FakeAvCompositeModel*)HandleGet(HandleOf(model), 0); }
+
+}  // namespace
+
+FakeAvCompositeModel::FakeAvCompositeModel() { ++s_liveModels; }
+FakeAvCompositeModel::~FakeAvCompositeModel() { --s_liveModels; }
+FakeAvComposite::FakeAvComposite() { ++s_liveComposites; }
+FakeAvComposite::~FakeAvComposite() {
+    --s_liveComposites;
+    if (s_last == this) s_last = nullptr;
+}
+
+void FakeAvCompositeReset() {
+    g_fakeAvDownloads.clear();
+    s_modelHandles.clear();
+    s_last = nullptr;
+}
+
+FakeAvComposite* FakeAvLastComposite() { return s_last; }
+int FakeAvLiveComposites() { return s_liveComposites; }
+int FakeAvLiveCompositeModels() { return s_liveModels; }
+
+HComposite CpsCreatePlayer(uint32_t flags, uint32_t resolution, uint32_t appearance, const float position[3],
+                           HModel* model, float* scale) {
+    FakeAvComposite* composite = new FakeAvComposite;
+    composite->flags = flags;
+    composite->resolution = resolution;
+    composite->appearance = appearance;
+    for (int i = 0; i < 3; ++i) composite->position[i] = position[i];
+    composite->model = new FakeAvCompositeModel;
+    if (model) {
+        *model = (HModel)HandleCreate(composite->model, "FakeAvCompositeModel", 0, nullptr, nullptr);
+        s_modelHandles.insert(*model);
+    }
+    if (scale) *scale = 1;
+    s_last = composite;
+    return (HComposite)HandleCreate(composite, "FakeAvComposite", 0, nullptr, nullptr);
+}
+
+void CpsSetComponentItem(HComposite composite, uint32_t compositeId, uint32_t color, uint32_t colorExtra) {
+    ((FakeAvComposite*)HandleGet(HandleOf(composite), 0))->items.push_back({compositeId, color, colorExtra});
+}
+
+void CpsAddManifestFiles(uint32_t count, const uint32_t* ids, Array<uint32_t>* files) {
+    for (uint32_t i = 0; i < count; ++i) {
+        files->Add(ids[i] * 10);
+        files->Add(ids[i] * 10 + 1);
+    }
+}
+
+void DownloadRequestFiles(uint32_t count, const uint32_t* baseIds, uint32_t flags) {
+    g_fakeAvDownloads.push_back({std::vector<uint32_t>(baseIds, baseIds + count), flags});
+}
+
+void ModelSetPosition(HModel model, const float position[3], const float forward[3]) {
+    FakeAvCompositeModel* m = ModelOf(model);
+    for (int i = 0; i < 3; ++i) {
+        m->position[i] = position[i];
+        m->forward[i] = forward[i];
+    }
+    m->placed = true;
+}
+
+void ModelPlaySequenceById(HModel model, uint32_t sequenceId, uint32_t flags) {
+    ModelOf(model)->sequence = sequenceId;
+    ModelOf(model)->sequenceFlags = flags;
+}
+
+void ModelSetScale(HModel model, float scale) {
+    if (s_modelHandles.count(model)) ModelOf(model)->scale = scale;
+}
+
+void ModelUpdate(HModel model, float seconds, Array<HGrModel>*, uint32_t) {
+    if (seconds == 0) ++ModelOf(model)->stillUpdates;
+}

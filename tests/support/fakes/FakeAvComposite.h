@@ -1,0 +1,47 @@
+// What the mannequins ask beyond FakeAvNeighbours.h, for the agent views' tests: player
+// composites and their models are real handles on recording objects (counted while alive),
+// the composite files of an id are {id * 10, id * 10 + 1}, and download requests are kept.
+// Game thread; FakeAvCompositeReset forgets the requests and the last composite.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "Base/Rtl/Handle.h"
+
+struct FakeAvCompositeModel : CRefObj {
+    FakeAvCompositeModel();
+    ~FakeAvCompositeModel() override;
+    float position[3] = {};
+    float forward[3] = {};
+    bool placed = false;
+    uint32_t sequence = 0;
+    uint32_t sequenceFlags = ~0u;
+    float scale = 0;
+    uint32_t stillUpdates = 0;  // updates at time 0
+};
+
+struct FakeAvComposite : CRefObj {
+    FakeAvComposite();
+    ~FakeAvComposite() override;
+    uint32_t flags = 0;
+    uint32_t resolution = 0;
+    uint32_t appearance = 0;
+    float position[3] = {};
+    std::vector<std::array<uint32_t, 3>> items;  // {composite id, colour, colour extra}
+    FakeAvCompositeModel* model = nullptr;       // not owned
+};
+
+struct FakeAvDownload {
+    std::vector<uint32_t> files;
+    uint32_t flags;
+};
+
+extern std::vector<FakeAvDownload> g_fakeAvDownloads;
+
+void FakeAvCompositeReset();
+// The composite made last (null when none or closed since) and the objects alive.
+FakeAvComposite* FakeAvLastComposite();
+int FakeAvLiveComposites();
+int FakeAvLiveCompositeModels();
