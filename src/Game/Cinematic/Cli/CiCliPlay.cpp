@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr uint32_t CINE_SOUND_CALLBACK_KEY = 0x9F04894D;
-constexpr uint32_t CINE_SOUND_SETTING = 0x302FD00D;
 constexpr uint32_t CINE_TEXT_SAY = 754;
 constexpr uint32_t CINE_SAY_MS = 10000;
 
@@ -317,7 +315,7 @@ void CCineScript::Execute(const CineTimedEvent& e) {
     case CINE_POST_AMOUNTS: PostProcSetAmounts((float)p[0].u / 100.0f, (float)p[1].u / 100.0f); break;
     case CINE_POST_FADE_OUT: PostProcFadeOut((float)p[0].u / 1000.0f); break;
     case CINE_POST_TINT: {
-        CineFadeColour c = p[2].u < 10 ? FADE_COLOURS[p[2].u] : CineFadeColour{0, 0, 0, 255, 7};
+        CineFadeColour c = CineFadeColourRow(p[2].u);
         const uint8_t bgr[3] = {c.b, c.g, c.r};  // the post-processing takes blue, green, red
         PostProcSetTint((float)p[0].u / 100.0f, bgr, (float)p[1].u / 100.0f);
         break;

@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr uint32_t CINE_SOUND_CALLBACK_KEY = 0x9F04894D;
-constexpr uint32_t CINE_SOUND_SETTING = 0x302FD00D;
-
 void CineLogInvalid() { LogMsg(LOG_ERROR, u"Invalid cinematic script received"); }
 
 }  // namespace
@@ -30,8 +27,6 @@ float CineWrapAngle(float radians) {
 }
 
 float CineDegToRad(float degrees) { return CineWrapAngle(degrees * CINE_PI / 180.0f); }
-
-void CineSoundCallback(void* argument);
 
 CCineScript::CCineScript(const uint8_t* data, uint32_t bytes) {
     if (!data || bytes < 1) CineLogInvalid();

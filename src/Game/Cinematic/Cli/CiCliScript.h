@@ -31,6 +31,10 @@ enum CineKeyFlag : uint32_t {
 };
 
 constexpr uint32_t CINE_SOUND_CATEGORIES = 4;
+// The sound callback a voice's script fires for the follow-up line, and the sound setting
+// that is 1 while a script exists.
+constexpr uint32_t CINE_SOUND_CALLBACK_KEY = 0x9F04894D;
+constexpr uint32_t CINE_SOUND_SETTING = 0x302FD00D;
 // Events a script's Repeat statements may schedule again in all; past it they are dropped.
 constexpr uint32_t CINE_REPEATED_MAX = 4096;
 // Passed events and camera keys are dropped in batches of this many.
@@ -260,5 +264,6 @@ float CineDegToRad(float degrees);
 float CineWrapAngle(float radians);
 // The key flags a statement's flag byte gives (kind 23-33).
 uint32_t CineKeyFlags(uint32_t kind, uint32_t flagByte);
-// The follow-up line CiCliOnSoundCallback posts (empty: none).
+// The follow-up line the sound callback posts as a caption (empty: none), and the callback.
 void CineSetFollowUp(const char16_t* line);
+void CineSoundCallback(void* argument);
