@@ -3,9 +3,11 @@
 #include "Engine/Agent/AgApi.h"
 #include "Game/AgentView/AvGadget.h"
 #include "Game/AgentView/AvManager.h"
+#include "Game/AgentView/AvNeighbours.h"
+#include "Game/Item/ItemData.h"
 
 CItemData::CItemData(uint32_t agentId, uint32_t itemId) : CAgentData(agentId, AV_TYPE_ITEM), m_itemId(itemId) {
-    m_flags |= AV_FLAG_NO_COMPACT_LABEL;
+    RefreshLabelFlag();
 }
 
 int CItemData::GetSelectStyle(int selected, IAgentView::SelectStyle* out) {
@@ -34,4 +36,15 @@ void CItemData::SetOwner(uint32_t owner) {
     RefreshOwnerState();
 }
 
-void CItemData::RefreshOwnerState() { AvManagerRefreshFilters(this); }
+void CItemData::RefreshOwnerState() {
+    AvManagerRefreshFilters(this);
+    RefreshLabelFlag();
+}
+
+// An item whose data asks for no compact label, or one reserved for somebody else, always
+// shows its full label.
+void CItemData::RefreshLabelFlag() {
+    bool dataWantsFull = ItemCliValidate(m_itemId) && (ItemCliGetData(m_itemId)->flags & ITEM_FLAG_NO_COMPACT_LABEL);
+    bool ownedByOther = m_owner && m_owner != AvGetFocusAgent();
+    SetFlag(AV_FLAG_NO_COMPACT_LABEL, dataWantsFull || ownedByOther);
+}

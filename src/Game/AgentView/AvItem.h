@@ -1,5 +1,5 @@
 // The view of an item lying in the world (type AV_TYPE_ITEM). So far it keeps its item id
-// and reservation owner and builds no model.
+// and reservation owner, and its label rule, and builds no model.
 //
 // An item may be reserved for one character (its owner): filters with
 // AV_FILTER_NOT_RESERVED do not match it for anybody else, so what depends on the owner is
@@ -25,6 +25,8 @@ public:
     bool IsReservedForOther() const;
     // The label filters again, after the owner or the focus agent changed.
     void RefreshOwnerState();
+    // Sets AV_FLAG_NO_COMPACT_LABEL from the item's data and its owner.
+    void RefreshLabelFlag();
 
     uint32_t m_itemId;
     uint32_t m_owner = 0;

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+// Bits of ItemCliData::flags the views read.
+constexpr uint32_t ITEM_FLAG_NO_COMPACT_LABEL = 0x8;  // the label always shows in full
+
 // Valid until the item is freed or replaced.
 struct ItemCliData {
     uint32_t fileId;  // archive file of the model, bit 31 cleared

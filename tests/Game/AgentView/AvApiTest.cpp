@@ -10,6 +10,8 @@
 #include "support/FrameHarnessText.h"
 #include "Game/AgentView/AvLog.h"
 #include "Game/AgentView/AvTestWorld.h"
+#include "Game/Item/ItemData.h"
+#include "support/fakes/FakeAvCharNeighbours.h"
 
 namespace {
 
@@ -167,6 +169,44 @@ TEST_F(AvApiTest, TheFocusMovesTheControlledMarkAndReservedItemsFollow) {
     EXPECT_FALSE(itemListed());
     AvItemAssign(20, 0);
     EXPECT_TRUE(itemListed());
+}
+
+// An item's label may turn compact only when its data allows it and nobody else holds it.
+TEST_F(AvApiTest, AnItemsLabelStaysFullForItsDataFlagOrAnotherOwner) {
+    struct Case {
+        uint32_t dataFlags;
+        uint32_t owner;  // 5 has the focus
+        bool full;
+    } cases[] = {
+        {0, 0, false},
+        {ITEM_FLAG_NO_COMPACT_LABEL, 0, true},
+        {0x4 | 0x2000, 0, false},  // other data bits leave it alone
+        {0, 5, false},
+        {0, 6, true},
+        {ITEM_FLAG_NO_COMPACT_LABEL, 5, true},
+    };
+    AddAgent(5, 0, 0);
+    AddAgent(6, 0, 0);
+    AvCharCreate(5, 0x20000001);
+    AvCharCreate(6, 0x20000001);
+    AvSetFocus(5);
+    uint32_t agent = 20, item = 70;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags " << c.dataFlags << " owner " << c.owner);
+        g_fakeAvItems.push_back({item, 2});
+        g_fakeAvItemFlags.push_back({item, c.dataFlags});
+        AddAgent(agent, 0, 0);
+        AvItemCreate(agent, item);
+        AvItemAssign(agent, c.owner);
+        EXPECT_EQ((ManagerFindAgent(agent)->m_flags & AV_FLAG_NO_COMPACT_LABEL) != 0, c.full);
+        ++agent;
+        ++item;
+    }
+    // The focus moving to the owner lets the last but one compact again.
+    AvSetFocus(6);
+    EXPECT_EQ(ManagerFindAgent(24)->m_flags & AV_FLAG_NO_COMPACT_LABEL, 0u);
+    g_fakeAvItems.clear();
+    g_fakeAvItemFlags.clear();
 }
 
 std::string AgentLogText(const char16_t* name, const char* format, ...) {

@@ -2,16 +2,18 @@
 #include "support/fakes/FakeAvCharNeighbours.h"
 
 #include <cstdio>
+#include <deque>
 
 #include "Engine/Model/Model.h"
 #include "Game/Item/ItemData.h"
 #include "support/CallLog.h"
 
 std::vector<std::pair<uint32_t, uint8_t>> g_fakeAvItems;
+std::vector<std::pair<uint32_t, uint32_t>> g_fakeAvItemFlags;
 
 namespace {
 
-std::vector<ItemCliData> s_itemData;
+std::deque<ItemCliData> s_itemData;  // records handed out stay where they are
 
 void Record(const char* format, double a = 0, double b = 0, double c = 0, double d = 0, double e = 0,
             double f = 0) {
@@ -65,6 +67,8 @@ const ItemCliData* ItemCliGetData(uint32_t itemId) {
         if (item.first != itemId) continue;
         s_itemData.push_back({});
         s_itemData.back().type = item.second;
+        for (const auto& flags : g_fakeAvItemFlags)
+            if (flags.first == itemId) s_itemData.back().flags = flags.second;
         return &s_itemData.back();
     }
     return nullptr;

@@ -1,6 +1,6 @@
 // What the character views ask of their neighbours beyond FakeAvNeighbours.h, for their tests:
 // the model calls that play, blend and mark sequences are recorded in the call log; the item
-// client knows the items of a small table of {item id, kind}.
+// client knows the items of a small table of {item id, kind} and their data flags.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,8 @@
 #include <vector>
 
 extern std::vector<std::pair<uint32_t, uint8_t>> g_fakeAvItems;
+// The data flags of the table's items (none when not listed); a test sets and clears both.
+extern std::vector<std::pair<uint32_t, uint32_t>> g_fakeAvItemFlags;
 
 // The number of record words a character notification carries (0: p1 is a plain word).
 uint32_t FakeAvCharNoteWords(uint32_t id);
