@@ -16,6 +16,7 @@
 #include "Game/AgentView/AvChar.h"
 #include "Game/AgentView/AvCharAnim.h"
 #include "Game/AgentView/AvGadget.h"
+#include "Game/AgentView/AvGhost.h"
 #include "Game/AgentView/AvItem.h"
 #include "Game/AgentView/AvLog.h"
 #include "Game/AgentView/AvManager.h"
@@ -81,6 +82,7 @@ void AvInit() {
 
 void AvShutdown() {
     AvCharStop();
+    AvGhostDestroyAll();
     AgentClearAll(1);
     AvTriggerDestroyAll();
     s_manualTarget = 0;
@@ -104,6 +106,7 @@ void AvUpdate(float elapsed) {
 void AvCollectModels(float elapsed, Array<HModel>* models, uint32_t* first, uint32_t* count) {
     *first = models->Count();
     AvManagerAnimate(elapsed, models);
+    AvGhostCollect(elapsed, models);
     *count = models->Count() - *first;
 }
 
