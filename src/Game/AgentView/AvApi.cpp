@@ -386,7 +386,6 @@ void AvGadgetProjectile(uint32_t, const AvPosition*, float, uint32_t, uint32_t) 
 void AvGadgetCallback(uint32_t, uint32_t, uint32_t) {}
 
 void AvItemRebuild(uint32_t) {}
-void AvItemThrow(uint32_t, uint32_t) {}
 
 void AvFlagSet(uint32_t, const AvPosition*) {}
 void AvFlagClear(uint32_t) {}

@@ -74,6 +74,7 @@ void AvCharStop() {
 void AvCharRelease() {
     AvCharQueueDestroy();
     AvCharDataDestroyAll();
+    AvCharFreeDrops();
     AvCharSetStopping(false);
 }
 
@@ -124,6 +125,7 @@ AvChar::~AvChar() {
     while (ActionChar* action = m_actionQueue.Head()) AvCharFreeAction(action);
     while (ActionChar* action = m_actionSidelineQueue.Head()) AvCharFreeAction(action);
     if (m_viewFlags & AV_CHAR_COMBAT) LeaveCombatStance(false);
+    if (IsDead()) ReleaseDrops();
     if (m_animSet) AvCharAnimRelease(m_animSet);
     if (m_overrideAnimSet) AvCharAnimRelease(m_overrideAnimSet);
     while (CTrigger* trigger = m_triggerList.Head()) AvTriggerCancel(trigger);

@@ -152,6 +152,15 @@ public:
     void KnockDown(float duration);
     void ApplyStatus(uint32_t status);
 
+    // --- Death and resurrection
+    void SetDead(uint32_t status);
+    void LetGoOfLife();
+    void Resurrect();
+    // The first pump after the status marked the view dying.
+    void StartDeath();
+    // The items that fall from this agent start their arc.
+    void ReleaseDrops();
+
     // --- Animation and timing
     void SetAnimation(uint32_t code, uint32_t sequenceId, int32_t sequenceIndex, float duration);
     void PlaySequence(uint32_t sequenceId, int32_t sequenceIndex, float duration);
@@ -237,6 +246,11 @@ public:
     uint16_t m_offItem = 0;
     bool m_hasOverrideComposite = false;
 };
+
+// The item agent will fall from the owner when the owner dies (at once when it is dead
+// already and its view goes). The pairs are freed with the records.
+void AvCharAddDrop(uint32_t itemAgent, uint32_t owner);
+void AvCharFreeDrops();
 
 // The weapon stance and blow sound class of the item kinds in the hands (46: empty).
 void AvCharWeaponStance(uint32_t mainKind, uint32_t offKind, uint8_t* stance, uint8_t* soundClass);

@@ -25,7 +25,10 @@ public:
     bool IsReservedForOther() const;
     // The label filters again, after the owner or the focus agent changed.
     void RefreshOwnerState();
+    // Starts its fall from the agent that dropped it (arc 1: along an arc).
+    void Launch(uint32_t arc);
 
     uint32_t m_itemId;
     uint32_t m_owner = 0;
+    uint32_t m_launchArc = 0;  // set once launched
 };

@@ -8,6 +8,7 @@
 #include "support/CallLog.h"
 
 std::vector<std::pair<uint32_t, uint8_t>> g_fakeAvItems;
+uint32_t g_fakeAvEquipped[2];
 
 namespace {
 
@@ -69,6 +70,8 @@ const ItemCliData* ItemCliGetData(uint32_t itemId) {
     }
     return nullptr;
 }
+
+uint32_t CharCliAgentGetEquippedItem(uint32_t, uint32_t prop) { return prop < 2 ? g_fakeAvEquipped[prop] : 0; }
 
 uint32_t FrameIsGamepadActive() { return 0; }
 uint32_t MissionCliGetTeamCount() { return 2; }

@@ -8,6 +8,8 @@
 #include <vector>
 
 extern std::vector<std::pair<uint32_t, uint8_t>> g_fakeAvItems;
+// What every character agent holds in its main and off hand.
+extern uint32_t g_fakeAvEquipped[2];
 
 // The number of record words a character notification carries (0: p1 is a plain word).
 uint32_t FakeAvCharNoteWords(uint32_t id);

@@ -29,6 +29,7 @@ FakeAvOverlay* OverlayOf(HMapOverlay overlay) { return (FakeAvOverlay*)(void*)ov
 void FakeAvReset() {
     g_fakeAv = FakeAvKnobs{};
     g_fakeAvItems.clear();
+    g_fakeAvEquipped[0] = g_fakeAvEquipped[1] = 0;
     s_notes.clear();
 }
 
