@@ -15,6 +15,7 @@
 #include "Engine/Text/Text.h"
 #include "Game/AgentView/AvChar.h"
 #include "Game/AgentView/AvCharAnim.h"
+#include "Game/AgentView/AvCharSound.h"
 #include "Game/AgentView/AvGadget.h"
 #include "Game/AgentView/AvGhost.h"
 #include "Game/AgentView/AvItem.h"
@@ -99,6 +100,7 @@ void AvUpdate(float elapsed) {
     if (elapsed == 0) return;
     AvDecalUpdate(elapsed);
     AvTriggerUpdate(elapsed);
+    AvCharPollPendingGhosts();
     AvCharUpdateGlobal(elapsed);
     AvManagerUpdate(elapsed);
 }

@@ -7,6 +7,7 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Frame/Frame.h"
+#include "Game/AgentView/AvCharSound.h"
 #include "Game/AgentView/AvManager.h"
 #include "Game/AgentView/AvMap.h"
 #include "Game/AgentView/AvNeighbours.h"
@@ -75,6 +76,7 @@ void AvCharRelease() {
     AvCharQueueDestroy();
     AvCharDataDestroyAll();
     AvCharFreeDrops();
+    AvCharPendingGhostsDestroy();
     AvCharSetStopping(false);
 }
 
@@ -120,6 +122,7 @@ AvChar::AvChar(uint32_t agentId, uint32_t definition, uint32_t allegiance, uint3
 }
 
 AvChar::~AvChar() {
+    AvCharDropPendingGhosts(this, m_agentId);
     if (m_data && !(m_viewFlags & AV_CHAR_PARTY)) AvCharDataResetRecord(m_data);
     while (EffectChar* effect = m_effectQueue.Head()) AvCharFreeEffect(effect);
     while (ActionChar* action = m_actionQueue.Head()) AvCharFreeAction(action);

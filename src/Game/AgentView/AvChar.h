@@ -161,6 +161,10 @@ public:
     // The items that fall from this agent start their arc.
     void ReleaseDrops();
 
+    // --- Ghosts: a ghost of this view from the model file (linked to the model when the file
+    // asks for a link point), aimed at or facing the target agent (0 none)
+    void AddGhost(const char16_t* fileName, uint32_t target);
+
     // --- Animation and timing
     void SetAnimation(uint32_t code, uint32_t sequenceId, int32_t sequenceIndex, float duration);
     void PlaySequence(uint32_t sequenceId, int32_t sequenceIndex, float duration);

@@ -1,6 +1,7 @@
 // Ghosts (AvGhost.h): three lists (live, dead since the last gathering, free), the water
 // ghosts by agent, the ending triggers and the per-frame follow, facing and update.
 #include "Game/AgentView/AvGhost.h"
+#include "Game/AgentView/AvGhostTestHooks.h"
 
 #include <cmath>
 
@@ -345,3 +346,5 @@ uint32_t AvGhostLiveCount() {
     for (CGhost* ghost = s_ghosts.live.Head(); ghost; ghost = s_ghosts.live.Next(ghost)) ++count;
     return count;
 }
+
+IAgentView::CGhost* AvGhostTestNewest() { return s_ghosts.live.Tail(); }

@@ -46,12 +46,21 @@ HModel ModelCreateFromFile(const char16_t* fileName, const float*, uint32_t flag
     object->data.fileName = fileName;
     object->buildFlags = flags;
     object->emitterLife = g_fakeAvGhost.emitterLife;
+    object->linkPoint = g_fakeAvGhost.linkPoint;
+    object->data.fileFlags = g_fakeAvGhost.fileFlags;
+    object->skeletonFlags = g_fakeAvGhost.skeletonFlags;
     g_fakeAvGhost.lastCreated = object;
     return model;
 }
 
 void ModelSetLayer(HModel model, uint32_t layer) { Of(model)->layer = layer; }
 uint32_t ModelGetLinkPoint(HModel model) { return Of(model)->linkPoint; }
+uint32_t ModelGetSkeletonFileFlags(HModel model) { return Of(model)->skeletonFlags; }
+
+bool ModelLink(HModel, uint32_t key, HModel, uint32_t flags) {
+    g_fakeAvGhost.links.push_back({key, flags});
+    return true;
+}
 
 float ModelGetEmitterLife(HModel model, int hide) {
     FakeAvGhostModel* object = Of(model);

@@ -23,12 +23,23 @@ struct FakeAvGhostModel : FakeAvCompositeModel {
     std::vector<std::pair<uint32_t, MathVec3>> actionPoints;  // {key, position}
     uint32_t layer = 0;
     uint32_t buildFlags = 0;
+    uint32_t skeletonFlags = 0;
+};
+
+struct FakeAvGhostLink {
+    uint32_t key;
+    uint32_t flags;
 };
 
 struct FakeAvGhostKnobs {
     bool preloadReady = true;
     float waterLevel = 0;
-    float emitterLife = 0;  // given to models made from files
+    // Given to models made from files.
+    float emitterLife = 0;
+    uint32_t linkPoint = 0;
+    uint32_t fileFlags = 0;
+    uint32_t skeletonFlags = 0;
+    std::vector<FakeAvGhostLink> links;  // every ModelLink, in order
     FakeAvGhostModel* lastCreated = nullptr;  // by ModelCreateFromFile; valid while it lives
 };
 extern FakeAvGhostKnobs g_fakeAvGhost;
