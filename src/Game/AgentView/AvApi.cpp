@@ -379,7 +379,6 @@ void AvCharRebuildComposite(uint32_t) {}
 void AvCharAttachItem(uint32_t, uint32_t) {}
 void AvCharDetachItem(uint32_t) {}
 void AvCharGlow(uint32_t, uint32_t) {}
-void AvCharPlayVoice(uint32_t, const char16_t*, uint32_t) {}
 void AvCharPartyRefresh(uint32_t) {}
 void AvCharPartyRefreshAll() {}
 

@@ -77,6 +77,7 @@ void AvCharRelease() {
     AvCharDataDestroyAll();
     AvCharFreeDrops();
     AvCharPendingGhostsDestroy();
+    AvCharAttachedSoundsDestroy();
     AvCharSetStopping(false);
 }
 
@@ -122,6 +123,7 @@ AvChar::AvChar(uint32_t agentId, uint32_t definition, uint32_t allegiance, uint3
 }
 
 AvChar::~AvChar() {
+    ReleaseSounds();
     AvCharDropPendingGhosts(this, m_agentId);
     if (m_data && !(m_viewFlags & AV_CHAR_PARTY)) AvCharDataResetRecord(m_data);
     while (EffectChar* effect = m_effectQueue.Head()) AvCharFreeEffect(effect);
@@ -141,6 +143,7 @@ void AvChar::UpdateFrame(float elapsed) {
     if (IsControlled()) AvSetFocusPoint(m_pos);
     RunUnboundEffects();
     PumpActions();
+    UpdateSounds();
     uint32_t movement = ChooseMovement();
     if (movement != CHAR_ANIMATIONS) {
         if (movement != m_animation && g_avCharAnimTable[movement].priority >= Priority()) PlayAnimation(movement);

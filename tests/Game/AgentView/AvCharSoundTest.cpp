@@ -7,6 +7,7 @@
 #include "Game/AgentView/AvGhost.h"
 #include "Game/AgentView/AvGhostTestHooks.h"
 #include "support/fakes/FakeAvGhostModel.h"
+#include "support/fakes/FakeAvSnd.h"
 
 using IAgentView::CGhost;
 
@@ -121,6 +122,86 @@ TEST_F(AvCharSoundTest, AWorldGhostStandsAtItsPosition) {
     EXPECT_EQ(ghost->m_pos[0], 5);
     EXPECT_EQ(ghost->m_pos[1], 6);
     EXPECT_EQ(ghost->m_agent, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+class AvCharVoiceTest : public AvCharSoundTest {
+protected:
+    void SetUp() override {
+        AvCharSoundTest::SetUp();
+        FakeAvSndReset();
+    }
+};
+
+TEST_F(AvCharVoiceTest, AVoiceStartedWhileAnotherPlaysIsIgnored) {
+    AvChar* creature = Make(6);
+    AvChar* player = Make(7, 1000, 0, 3);
+    creature->PlayVoice(u"a", 0x40 | 0x1);
+    creature->PlayVoice(u"b", 0x1);
+    ASSERT_EQ(g_fakeAvSnd.played.size(), 1u);
+    EXPECT_EQ(g_fakeAvSnd.played[0]->flags, 0x1u);  // never handle-less: the view keeps it
+    g_fakeAvSnd.played[0]->playing = false;
+    creature->PlayVoice(u"b", 0x1);
+    ASSERT_EQ(g_fakeAvSnd.played.size(), 2u);
+    EXPECT_EQ(g_fakeAvSnd.played[1]->file, u"b");
+    player->PlayVoice(u"c", 0x1);
+    EXPECT_EQ(g_fakeAvSnd.played[2]->flags, 0x2001u);
+}
+
+TEST_F(AvCharVoiceTest, AVoiceMovesTheLipsByItsLoudnessUntilItEnds) {
+    AvChar* view = Make(6);
+    HModel model = FakeAvGhostModelCreate(nullptr);
+    view->m_model = model;
+    view->PlayVoice(u"v", 0x10000);
+    FakeAvSound* voice = g_fakeAvSnd.played.at(0);
+    voice->level = 1.7f;
+    Frame();
+    voice->level = 0.25f;
+    Frame();
+    voice->playing = false;
+    Frame();
+    EXPECT_EQ(g_fakeAvSnd.boneCalls, (std::vector<std::string>{"play 0x339EC012 1", "phase 0x339EC012 1",
+                                                                "phase 0x339EC012 0.25", "stop 0x339EC012"}));
+    EXPECT_EQ(view->m_lipSyncSound, nullptr);
+    EXPECT_EQ(view->m_voice, nullptr);
+    view->m_model = nullptr;
+    HandleClose(HandleOf(model));
+}
+
+TEST_F(AvCharVoiceTest, ASecondLipSyncSoundReplacesTheFirst) {
+    AvChar* view = Make(6);
+    FakeAvSound *first, *second;
+    HSound a = FakeAvSndCreate(&first), b = FakeAvSndCreate(&second);
+    AvCharSetLipSync(6, a);
+    AvCharSetLipSync(6, b);
+    EXPECT_FALSE(first->playing);
+    EXPECT_EQ(first->stopFadeMs, 0);
+    EXPECT_TRUE(second->playing);
+    AvCharClearLipSync(6);
+    EXPECT_EQ(view->m_lipSyncSound, nullptr);
+    HandleClose(HandleOf(a));
+    HandleClose(HandleOf(b));
+}
+
+TEST_F(AvCharVoiceTest, AttachedSoundsFollowTheViewAndFadeWhenItGoes) {
+    AvChar* view = Make(6);
+    FakeAvSound *ends, *stays;
+    HSound a = FakeAvSndCreate(&ends), b = FakeAvSndCreate(&stays);
+    view->AttachSound(a);
+    view->AttachSound(b);
+    HandleClose(HandleOf(a));
+    FakeAgentGet(6)->position.x = 1200;
+    ends->playing = false;
+    Frame();
+    EXPECT_EQ(stays->position[0], 1200);
+    ASSERT_NE(view->m_attachedSounds.Head(), nullptr);  // the one that ended is gone
+    EXPECT_EQ(view->m_attachedSounds.Next(view->m_attachedSounds.Head()), nullptr);
+    AvCharDestroy(6);
+    EXPECT_EQ(stays->stopFadeMs, 250);
+    HandleClose(HandleOf(b));
 }
 
 }  // namespace
