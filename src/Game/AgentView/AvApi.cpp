@@ -83,6 +83,7 @@ void AvInit() {
 
 void AvShutdown() {
     AvCharStop();
+    AvFlagShutdown();
     AvGhostDestroyAll();
     AgentClearAll(1);
     AvTriggerDestroyAll();
@@ -388,6 +389,4 @@ void AvGadgetCallback(uint32_t, uint32_t, uint32_t) {}
 
 void AvItemRebuild(uint32_t) {}
 
-void AvFlagSet(uint32_t, const AvPosition*) {}
-void AvFlagClear(uint32_t) {}
 void AvMusicSet(uint32_t) {}
