@@ -192,6 +192,8 @@ void OnGhostTrigger(CTrigger* trigger) {
     CGhost* ghost = (CGhost*)trigger->m_value;
     if (type == TRIGGER_TYPE_GHOST_DESTROY_START) {
         if (ghost->m_destroyCallback) ghost->m_destroyCallback(ghost);
+        // An owner may destroy the ghost from its callback; the trigger went with it.
+        if (!ghost->m_model) return;
         ghost->m_triggers.Unlink(trigger);
         float particles = ModelGetEmitterLife(ghost->m_model, 1);
         if (particles <= 0) return AvGhostDestroy(ghost);

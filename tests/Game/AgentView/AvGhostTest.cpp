@@ -229,3 +229,19 @@ TEST_F(AvGhostTest, CentreOnBodyAndWaterExcludeEachOther) {
 }
 
 }  // namespace
+
+namespace {
+
+void DestroyAtEnd(CGhost* ghost) { AvGhostDestroy(ghost); }
+
+TEST_F(AvGhostTest, AnOwnerMayDestroyTheGhostWhenItsEndingStarts) {
+    m_object->emitterLife = 0.3f;
+    CGhost* ghost = AvGhostCreate(m_model, GROUP, 1.0f, ORIGIN, 0);
+    AvGhostSetDestroyCallback(ghost, DestroyAtEnd);
+    AvUpdate(1.05f);
+    EXPECT_EQ(AvGhostLiveCount(), 0u);
+    EXPECT_EQ(m_object->emitterStops, 0u);
+    EXPECT_EQ(AvTriggerPendingCount(), 0u);
+}
+
+}  // namespace
