@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "AvFootprintPrograms.h"
 #include "Engine/Gr/GrDynamic.h"
+#include "Engine/Gr/Gles3/GlTranslate.h"
+#include "Game/AgentView/AvFootprintMaterial.h"
 #include "Game/AgentView/AvFootprint.h"
 #include "Game/AgentView/AvFootprintCut.h"
 #include "Game/AgentView/AvFootprintTestHooks.h"
@@ -197,6 +201,29 @@ TEST_F(AvFootprintTest, The257thCellEvictsTheLeastRecentlyUsed) {
     EXPECT_TRUE(AvFootprintTestCell(0, 0, &info));
     EXPECT_FALSE(AvFootprintTestCell(2, 0, &info));  // the oldest not drawn
     EXPECT_TRUE(AvFootprintTestCell(20, 20, &info));
+}
+
+}  // namespace
+
+namespace {
+
+// The normal-mapped material is one material file with one texture, and the GL back end
+// translates both programs over the 56-byte footprint vertex.
+TEST(AvFootprintMaterial, IsAMaterialFileTheGlBackEndTranslates) {
+    uint32_t bytes = 0;
+    const auto* data = (const uint8_t*)AvFootprintMaterialData(&bytes);
+    ASSERT_GT(bytes, 48u);
+    EXPECT_EQ(std::string((const char*)data, 4), "AMAT");
+    EXPECT_EQ(std::string((const char*)data + 8, 4), "GRMT");
+    EXPECT_EQ(data[17], 1u);
+    for (const auto& program : AvFootprintPrograms::FIXTURES) {
+        SCOPED_TRACE(program.name);
+        IGles3::GlTranslateParams params;
+        params.vertexFormat = 0x135;
+        std::string text;
+        ASSERT_EQ(IGles3::IGlShaderTranslateText(program.tokens, program.count, params, &text), 1u);
+        EXPECT_EQ(text.find("#error"), std::string::npos) << text;
+    }
 }
 
 }  // namespace
