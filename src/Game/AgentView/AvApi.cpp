@@ -14,6 +14,7 @@
 #include "Engine/Frame/Frame.h"
 #include "Engine/Text/Text.h"
 #include "Game/AgentView/AvChar.h"
+#include "Game/AgentView/AvFootprint.h"
 #include "Game/AgentView/AvCharAnim.h"
 #include "Game/AgentView/AvCharSound.h"
 #include "Game/AgentView/AvGadget.h"
@@ -76,7 +77,7 @@ void AvInit() {
     AvManagerInit();
     AvMapInit();
     AvDecalInit();
-    AvTrailInit();
+    AvFootprintInit();
     AvTriggerInit();
     AvCharStart();
 }
@@ -90,7 +91,7 @@ void AvShutdown() {
     s_manualTarget = 0;
     AvMannequinShutdown();
     AvCharAnimShutdown();
-    AvTrailDestroy();
+    AvFootprintDestroy();
     AvDecalDestroy();
     AvMapDestroy();
     AvManagerShutdown();

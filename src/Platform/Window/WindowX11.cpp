@@ -155,7 +155,8 @@ void IWindow::DestroySdlWindow(SDL_Window* sdl) {
 // them up by name, gets these: on the watched display they wait with the calls that never
 // wait (XCheckIfEvent, XCheckWindowEvent, XEventsQueued) and on the connection itself, and
 // once the display is lost they give an empty event (type 0, which SDL ignores) instead.
-// Other displays get Xlib's own calls. The program exports the names for SDL (see the
+// Other displays get Xlib's own calls. One more call, which does not wait, is guarded
+// below for the null it answers. The program exports the names for SDL (see the
 // module's link options); a program that links SDL gets them exported by the linker.
 
 namespace {
@@ -179,6 +180,8 @@ struct XCalls {
     Bool (*checkIfEvent)(Display*, XEvent*, XPredicate, XPointer);
     Bool (*checkWindowEvent)(Display*, Window, long, XEvent*);
     int (*eventsQueued)(Display*, int);
+    XModifierKeymap* (*getModifierMapping)(Display*);
+    XModifierKeymap* (*newModifiermap)(int);
 };
 
 const XCalls& X() {
@@ -189,6 +192,8 @@ const XCalls& X() {
         Real<decltype(XCalls::checkIfEvent)>("XCheckIfEvent"),
         Real<decltype(XCalls::checkWindowEvent)>("XCheckWindowEvent"),
         Real<decltype(XCalls::eventsQueued)>("XEventsQueued"),
+        Real<decltype(XCalls::getModifierMapping)>("XGetModifierMapping"),
+        Real<decltype(XCalls::newModifiermap)>("XNewModifiermap"),
     };
     return s_calls;
 }
@@ -243,6 +248,14 @@ int XPeekEvent(Display* display, XEvent* event) {
         if (s_lost.load()) return Lost(event);
         AwaitConnection(display);
     }
+}
+
+// SDL reads the modifier map it asks for on a key or focus event without looking at it; a
+// broken connection answers no map, so the watched display gets an empty one instead.
+XModifierKeymap* XGetModifierMapping(Display* display) {
+    XModifierKeymap* map = X().getModifierMapping(display);
+    if (!map && Guarded(display)) map = X().newModifiermap(0);
+    return map;
 }
 
 }  // extern "C"

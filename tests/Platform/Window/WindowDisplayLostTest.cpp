@@ -1,6 +1,7 @@
 // The X server ends under a window (the session ends, the server is killed): the program
 // is told once, and every wait for an X event SDL can be in returns with nothing instead
-// of reading a dead connection (a crash) or looking for its event for ever. Each case runs
+// of reading a dead connection (a crash) or looking for its event for ever, and the one call
+// SDL reads without a check answers something readable. Each case runs
 // in a child with an Xvfb server of its own, which it kills.
 #include "Platform/Window/Window.h"
 
@@ -84,6 +85,11 @@ TEST(WindowDisplayLost, EveryWaitReturnsOnceTheServerHasEnded) {
         event.type = KeyPress;
         XWindowEvent(screen.display, DefaultRootWindow(screen.display), StructureNotifyMask, &event);
         EXPECT_EQ(event.type, 0);
+        // SDL reads the modifier map of a key or focus event without a check.
+        XModifierKeymap* map = XGetModifierMapping(screen.display);
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(map->max_keypermod, 0);
+        XFreeModifiermap(map);
         EXPECT_EQ(s_lostCalls.load(), 1);
     });
 }

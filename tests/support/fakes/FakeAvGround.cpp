@@ -9,15 +9,18 @@ namespace {
 
 FakeNormalProc s_normal;
 float s_rayHit = NAN;
+FakeSurfaceProc s_surface;
 
 }  // namespace
 
 void FakeMapSetNormal(FakeNormalProc normal) { s_normal = normal; }
 void FakeMapSetRayHit(float distance) { s_rayHit = distance; }
+void FakeMapSetSurface(FakeSurfaceProc surface) { s_surface = surface; }
 
 void FakeAvGroundReset() {
     s_normal = nullptr;
     s_rayHit = NAN;
+    s_surface = nullptr;
 }
 
 int MapQueryAltitude(const MapPoint& position, float radius, float* altitude, MathVec3* normal) {
@@ -39,3 +42,5 @@ int MapIntersectRay(const MathVec3& start, const MathVec3& direction, MathVec3* 
     *hit = {start.x + s_rayHit * direction.x, start.y + s_rayHit * direction.y, start.z + s_rayHit * direction.z};
     return 1;
 }
+
+uint32_t MapGetSurfaceType(const MapPoint& position) { return s_surface ? s_surface(position) : 0; }
