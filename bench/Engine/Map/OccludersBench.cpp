@@ -88,7 +88,7 @@ void BM_NanoflannRadiusSearch(benchmark::State& state) {
     KdTree tree(3, cloud, nanoflann::KDTreeSingleIndexAdaptorParams(10));
     tree.buildIndex();
     const float reach2 = OCCLUDERS_QUERY_RADIUS * OCCLUDERS_QUERY_RADIUS;  // L2 works in squares
-    std::vector<std::pair<size_t, float>> matches;
+    std::vector<std::pair<uint32_t, float>> matches;
     std::vector<MathVec3> points;
     std::vector<uint32_t> pointCounts;
     const nanoflann::SearchParams params(32, 0.0f, false);

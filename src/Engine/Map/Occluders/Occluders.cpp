@@ -69,29 +69,28 @@ void Collect(const Occluder* occluder, Array<MathVec3>* points, uint32_t* count,
 }
 
 // Depth first: a node's pivot 0, then everything below it, then pivot 1 and below it. The
-// walk keeps its own stack: a tree of occluders placed along a line is as deep as it is
-// long.
-void TreeCollect(const OccluderSet* set, const MathVec3& point, Array<MathVec3>* points, uint32_t* count,
+// walk keeps its own stack (a tree of occluders placed along a line is as deep as it is
+// long) in the set, so a query allocates nothing once it has run.
+void TreeCollect(OccluderSet* set, const MathVec3& point, Array<MathVec3>* points, uint32_t* count,
                  Array<uint32_t>* pointCounts) {
-    struct Step {
-        uint32_t node, side;
-    };
     const float r = OCCLUDERS_QUERY_RADIUS;
-    Array<Step> stack;
-    stack.Add({0, 0});
-    while (stack.Count()) {
-        Step& step = *stack.Top();
-        if (step.side == 2) {
-            stack.SetCount(stack.Count() - 1);
+    Array<uint32_t>& walk = set->walk;  // node << 2 | the side to look at next
+    walk.SetCount(0);
+    walk.Add(0);
+    while (walk.Count()) {
+        uint32_t& step = *walk.Top();
+        const uint32_t side = step & 3;
+        if (side == 2) {
+            walk.SetCount(walk.Count() - 1);
             continue;
         }
-        const OccluderNode& node = set->nodes[step.node];
-        const uint32_t side = step.side++;
+        ++step;
+        const OccluderNode& node = set->nodes[step >> 2];
         const Occluder* pivot = node.m_planes[side];
         if (!pivot) continue;
         const float d2 = Distance2(point, pivot->centre);
         if (r * r >= d2) Collect(pivot, points, count, pointCounts);
-        if (node.child[side] && Root(d2) <= r + node.radius[side]) stack.Add({node.child[side], 0});
+        if (node.child[side] && Root(d2) <= r + node.radius[side]) walk.Add(node.child[side] << 2);
     }
 }
 

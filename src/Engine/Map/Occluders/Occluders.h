@@ -67,6 +67,7 @@ struct OccluderNode {
 struct OccluderSet {
     Array<Occluder*> occluders{OCCLUDERS_ARRAY_CHUNK};
     Array<OccluderNode> nodes;  // the tree; empty until the first query
+    Array<uint32_t> walk;       // the query's stack, kept for its storage
     uint32_t dirty = 1;         // the tree misses occluders added since it was built
     uint32_t render = 0;        // debug drawing of the occluders; never switched on
 };
