@@ -3,7 +3,9 @@
 
 #include "CntCodes.h"
 #include "CntContent.h"
+#include "CntCubeMap.h"
 #include "CntHeightCodec.h"
+#include "CntOccluders.h"
 
 // A client map's stored file: a chunk file of type 3 holding the Stripped stage of each chunk
 // kind the source has a block for, with the kind's dependency names beside it. Kinds without
@@ -500,67 +502,27 @@ void Sound(const CntNode& b, CntBytes* out) {
     CntSubChunkBegin(CNT_STAGE_STRIP, 255, out);
 }
 
-// A DDS cube texture of one level: six faces of side x side ARGB 8888 texels, one colour each.
-std::vector<uint8_t> DdsCube(uint32_t side, const std::vector<uint32_t>& faceColors) {
-    CntBytes d;
-    d.U32(0x20534444);  // "DDS "
-    d.U32(124);
-    d.U32(0x1 | 0x2 | 0x4 | 0x8 | 0x1000);  // caps, height, width, pitch, pixel format
-    d.U32(side);
-    d.U32(side);
-    d.U32(side * 4);
-    d.U32(0);
-    d.U32(1);
-    for (int i = 0; i < 11; ++i) d.U32(0);
-    d.U32(32);
-    d.U32(0x41);  // RGB with alpha
-    d.U32(0);
-    d.U32(32);
-    d.U32(0x00FF0000);
-    d.U32(0x0000FF00);
-    d.U32(0x000000FF);
-    d.U32(0xFF000000);
-    d.U32(0x1000 | 0x8);  // texture, complex
-    d.U32(0x200 | 0xFC00);  // cube map with all six faces
-    for (int i = 0; i < 3; ++i) d.U32(0);
-    for (uint32_t color : faceColors)
-        for (uint32_t i = 0; i < side * side; ++i) d.U32(color);
-    return d.Data();
-}
-
-// sample X Y Z FLAGS C0..C5 (face colours)
+// sample X Y Z FLAGS C0..C5 (face colours of a 4 x 4 cube)
 void CubeMap(const CntNode& b, CntBytes* out) {
-    out->U32(0x45425543);
-    out->U32(2);
-    CntSubChunkBegin(CNT_STAGE_STRIP, 0, out);
-    const auto samples = b.All("sample");
-    out->U16((uint32_t)samples.size());
-    for (const CntNode* s : samples) {
-        std::vector<uint32_t> colors;
-        for (size_t i = 4; i < 10; ++i) colors.push_back(s->U32(i));
-        const std::vector<uint8_t> dds = DdsCube(4, colors);
-        out->U32((uint32_t)dds.size());
-        for (size_t i = 0; i < 3; ++i) out->F32(s->F32(i));
-        out->U32(s->U32(3));
-        out->Bytes(dds);
+    std::vector<CntCubeSample> samples;
+    for (const CntNode* s : b.All("sample")) {
+        std::vector<uint32_t> colours;
+        for (size_t i = 4; i < 10; ++i) colours.push_back(s->U32(i));
+        samples.push_back({s->F32(0), s->F32(1), s->F32(2), s->U32(3), CntDdsCube(4, colours)});
     }
-    CntSubChunkBegin(CNT_STAGE_STRIP, 255, out);
+    out->Bytes(CntCubeMapChunk(samples));
 }
 
 // occluder ID X Y Z X Y Z ...
 void Occluders(const CntNode& b, CntBytes* out) {
-    out->U32(0x46554342);
-    out->U32(1);
-    CntSubChunkBegin(CNT_STAGE_STRIP, 0, out);
-    const auto occluders = b.All("occluder");
-    out->U16((uint32_t)occluders.size());
-    for (const CntNode* o : occluders) {
-        const size_t n = (o->Count() - 1) / 3;
-        out->U8((uint32_t)n);
-        out->U32(o->U32(0));
-        for (size_t i = 0; i < 3 * n; ++i) out->F32(o->F32(1 + i));
+    std::vector<CntOccluder> occluders;
+    for (const CntNode* o : b.All("occluder")) {
+        CntOccluder occluder = {o->U32(0), {}};
+        for (size_t i = 1; i + 2 < o->Count(); i += 3)
+            occluder.points.push_back({o->F32(i), o->F32(i + 1), o->F32(i + 2)});
+        occluders.push_back(occluder);
     }
-    CntSubChunkBegin(CNT_STAGE_STRIP, 255, out);
+    out->Bytes(CntOccludersChunk(occluders));
 }
 
 // Block codes of one chunk's 256 visibility blocks, run-length coded: a code repeated right

@@ -163,8 +163,13 @@ const uint32_t* MapGetTileSurfaces(uint32_t* count);
 // Kind 1: a new handle to the first cube map's texture when its flag bit 0 is set; anything
 // else, or no map, null.
 HHandle MapGetCubeMap(uint32_t kind);
-// The texture of the cube map nearest the point (a new handle), or the set's grey one.
+// The texture of the cube map nearest the point, or the set's grey one; the map keeps the
+// handle (duplicate it to hold on to it).
 HHandle MapGetNearestCubeMap(const MathVec3& point);
+// The composite models' reflections: MapGetCubeMap's answer for the index; null without a
+// map.
+HHandle MapGetEnvironmentCube(uint32_t index);
+// Logs that drawing the occluders is for development builds only.
 void MapLogOccluders();
 
 // --- The path-map overlay on the terrain --------------------------------------------------

@@ -20,7 +20,7 @@ struct SightSet;
 struct CubeMapSet;
 struct Environment;
 struct MapLights;
-struct OccludersSet;
+struct OccluderSet;
 struct ShrShore;
 struct MapSoundSet;
 struct MapVisData;
@@ -50,7 +50,7 @@ struct MapData {
     MapOverlayList overlays;
     uint32_t renderFlags;
     Array<HGrModel> renderModels{64};  // empty between draws
-    OccludersSet* occluders;
+    OccluderSet* occluders;
     ShrShore* shore;
     MapSoundSet* sound;
     MapVisData* visData;

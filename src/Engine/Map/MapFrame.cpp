@@ -28,7 +28,7 @@
 namespace {
 
 constexpr float MAP_LISTENER_REACH = 360.0f;
-constexpr uint32_t MAP_MAX_OCCLUDERS = 16;
+constexpr uint32_t MAP_OCCLUDER_CORNERS = 4;
 constexpr uint32_t MAP_LIGHT_ZONE_SKY = 2;
 
 // The terrain sits below the map: it reads the map's chunk visibility (level 4, a bit per
@@ -50,15 +50,20 @@ void SetView(const MathVec3& eye, const MathVec3& target, const MathVec3& up) {
     GrTransformLookAt(GR_TRANSFORM_VIEW, &eye, &target, &up);
 }
 
-// The occluders' planes seen from the cached eye go to the device; the models gathered so
-// far (from `first` on) get the current frustum.
+// The occluders near the cached eye go to the device's occlusion culling; the models
+// gathered so far (from `first` on) get the current frustum. The culling takes quads, so an
+// occluder of any other point count is left out.
 void CullModels(MapData* map, Array<HGrModel>* models, uint32_t first) {
-    float quads[MAP_MAX_OCCLUDERS][4][3];
-    uint32_t count = map->occluders ? OccGetPlanes(map->occluders, map->camera, quads, MAP_MAX_OCCLUDERS) : 0;
-    MathVec3 corners[MAP_MAX_OCCLUDERS][4];
-    for (uint32_t i = 0; i < count; ++i)
-        for (uint32_t k = 0; k < 4; ++k) corners[i][k] = {quads[i][k][0], quads[i][k][1], quads[i][k][2]};
-    GrTransformSetOccluders(count, corners);
+    Array<MathVec3> points;
+    Array<uint32_t> pointCounts;
+    Array<MathVec3> corners;
+    uint32_t count = 0;
+    if (map->occluders) OccludersQuery(map->occluders, CachedEye(map), &points, &count, &pointCounts);
+    const MathVec3* at = points.Ptr();
+    for (uint32_t i = 0; i < pointCounts.Count(); at += pointCounts[i++])
+        if (pointCounts[i] == MAP_OCCLUDER_CORNERS) corners.AddN(at, MAP_OCCLUDER_CORNERS);
+    GrTransformSetOccluders(corners.Count() / MAP_OCCLUDER_CORNERS,
+                            reinterpret_cast<const MathVec3(*)[MAP_OCCLUDER_CORNERS]>(corners.Ptr()));
     if (models->Count() > first) GrModelsSetFrustum(models->Count() - first, models->Ptr() + first);
 }
 

@@ -433,10 +433,10 @@ void OccludersKindDestroy(uint32_t stage, MapData* map) {
     OccludersDestroy(map->occluders);
     map->occluders = nullptr;
 }
-bool OccludersKindLoad(uint32_t stage, const char16_t*, uint32_t, uint32_t bytes, const void* data,
-                       const char16_t* names, MsProgress*, MapData* map) {
+bool OccludersKindLoad(uint32_t stage, const char16_t*, uint32_t, uint32_t bytes, const void* data, const char16_t*,
+                       MsProgress*, MapData* map) {
     MAP_STAGE_BLOAT_ONLY(stage);
-    map->occluders = OccludersImport(bytes, data, names);
+    map->occluders = OccludersImport(bytes, data);
     return map->occluders != nullptr;
 }
 

@@ -135,12 +135,14 @@ HHandle MapGetCubeMap(uint32_t kind) {
     return map && map->cubeMap ? CubeMapGetTexture(map->cubeMap, kind) : nullptr;
 }
 
+HHandle MapGetEnvironmentCube(uint32_t index) { return MapGetCubeMap(index); }
+
 HHandle MapGetNearestCubeMap(const MathVec3& point) {
     const float at[3] = {point.x, point.y, point.z};
     return CubeMapFindNearest(MapRequireCurrent()->cubeMap, at);
 }
 
-void MapLogOccluders() { OccLogDevOnly(MapRequireCurrent()->occluders); }
+void MapLogOccluders() { OccludersRenderNotice(); }
 
 namespace {
 

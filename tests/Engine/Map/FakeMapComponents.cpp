@@ -133,13 +133,11 @@ void ShrFree(ShrShore* shore) { Gone("Shore", shore); }
 CubeMapSet* CubeMapCreate() { return Made<CubeMapSet>("create", "CubeMap"); }
 CubeMapSet* CubeMapImport(uint32_t, const void*, const char16_t*) { return Made<CubeMapSet>("load", "CubeMap"); }
 void CubeMapDestroy(CubeMapSet* cubeMaps) { Gone("CubeMap", cubeMaps); }
-HHandle CubeMapFindNearest(const CubeMapSet*, const float*) { return nullptr; }
+HHandle CubeMapFindNearest(CubeMapSet*, const float*) { return nullptr; }
 
-OccludersSet* OccludersCreate() { return Made<OccludersSet>("create", "Occluders"); }
-OccludersSet* OccludersImport(uint32_t, const void*, const char16_t*) {
-    return Made<OccludersSet>("load", "Occluders");
-}
-void OccludersDestroy(OccludersSet* occluders) { Gone("Occluders", occluders); }
+OccluderSet* OccludersCreate() { return Made<OccluderSet>("create", "Occluders"); }
+OccluderSet* OccludersImport(uint32_t, const void*) { return Made<OccluderSet>("load", "Occluders"); }
+void OccludersDestroy(OccluderSet* occluders) { Gone("Occluders", occluders); }
 
 MapSoundSet* MapSoundCreate(const MapParams*, Environment*) { return Made<MapSoundSet>("create", "Sound"); }
 MapSoundSet* MapSoundLoad(const MapParams*, uint32_t, const void*, const char16_t*) {

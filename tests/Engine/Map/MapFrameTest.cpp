@@ -5,6 +5,7 @@
 
 #include "Engine/Gr/Gr.h"
 #include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrModelTypes.h"
 #include "Engine/Gr/GrTransform.h"
 #include "Engine/Map/Environment/EnvFrameTestHooks.h"
 #include "Engine/Map/Map.h"
@@ -12,6 +13,7 @@
 #include "Engine/Map/MapVisTestHooks.h"
 #include "Engine/Map/MapWater.h"
 #include "Engine/Map/MapWaterTestHooks.h"
+#include "Engine/Map/Occluders/Occluders.h"
 #include "Engine/Map/Terrain/TrnFrame.h"
 #include "Engine/Sound/Snd.h"
 #include "MapWorldKit.h"
@@ -194,6 +196,33 @@ TEST_F(MapFrameTest, RenderViewPutsTheFrameBack) {
     // Its own update and the one that puts the components back.
     EXPECT_EQ(m_map->frameCount, frames + 2);
     EXPECT_TRUE(m_map->updateFlags & MAP_UPDATE_RAN);
+}
+
+TEST_F(MapFrameTest, OccluderQuadsNearTheEyeFeedTheCulling) {
+    const MathVec3 nearQuad[4] = {{-200, 500, 0}, {200, 500, 0}, {200, 500, -400}, {-200, 500, -400}};
+    const MathVec3 nearTriangle[3] = {{-200, 900, 0}, {200, 900, 0}, {0, 900, -400}};
+    MathVec3 farQuad[4];
+    for (uint32_t i = 0; i < 4; ++i) farQuad[i] = {nearQuad[i].x + 30000, nearQuad[i].y, nearQuad[i].z};
+    OccludersAdd(m_map->occluders, nearQuad, 4, 1);
+    OccludersAdd(m_map->occluders, nearTriangle, 3, 2);
+    OccludersAdd(m_map->occluders, farQuad, 4, 3);
+    Update({0, 0, -200}, {0, 1000, -200});
+    // An extra model takes the frustum the map culls with.
+    Array<HGrModel> models, extra;
+    extra.Add(EmptyModel());
+    uint32_t clear = 0, colour = 0;
+    MapGatherModels(0.016f, &models, &extra, &clear, &colour);
+    // The near quad alone: its own plane and one through the eye per edge. The triangle is
+    // no quad and the far one is out of reach.
+    uint32_t id = 0, planeCount = 0;
+    const MathPlane *planes = nullptr, *occluderPlanes = nullptr;
+    float far = 0.0f;
+    const GrFrustum* frustum = IGrModelFromHandle(extra[0])->m_frustum;
+    ASSERT_NE(frustum, nullptr);
+    GrFrustumGetCullData(frustum, &id, &planes, &far, &planeCount, &occluderPlanes);
+    ASSERT_EQ(planeCount, 5u);
+    EXPECT_NEAR(fabsf(occluderPlanes[0].ny), 1.0f, 1e-3f);  // the quad's own plane, y = 500
+    HandleClose(HandleOf(extra[0]));
 }
 
 }  // namespace

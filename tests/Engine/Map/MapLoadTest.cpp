@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "Engine/Map/Collision/CollApi.h"
+#include "Engine/Map/CubeMap/CubeMap.h"
 #include "Engine/Map/Locations/LocApi.h"
 #include "Engine/Map/MapData.h"
 #include "Engine/Map/MapFormat.h"
 #include "Engine/Map/MapLight.h"
+#include "Engine/Map/Occluders/Occluders.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 #include "MapTestKit.h"
 #include "TvContentIds.h"
@@ -129,6 +131,14 @@ TEST(MapLoad, TheFixtureMapsSmallKinds) {
     EXPECT_EQ(map->collision->shapes.Count(), 0u);  // a loaded map never parses its shapes
     EXPECT_EQ(map->terrain->dims[0], 64u);
     EXPECT_EQ(map->zones != nullptr && map->environment != nullptr && map->sound != nullptr, true);
+    // One cube-map sample, flagged for the composite models, and one occluder quad.
+    ASSERT_EQ(map->cubeMap->samples.Count(), 1u);
+    HHandle cube = MapGetEnvironmentCube(1);
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(IGrTextureFromHandle(cube), IGrTextureFromHandle(MapGetNearestCubeMap({5000, 5000, 0})));
+    HandleClose(cube);
+    ASSERT_EQ(map->occluders->occluders.Count(), 1u);
+    EXPECT_EQ(map->occluders->occluders[0]->points.Count(), 4u);
     EXPECT_EQ(MapIsCreated(), 1);
     MapUnload();
     EXPECT_EQ(MapIsCreated(), 0);

@@ -77,4 +77,11 @@ TEST(TrnMapRender, TheFixtureMapsNearTerrainMatchesItsImage) {
     ExpectTerrainImage({0.8f, 0.2f, -0.15f}, "TestMapTerrainNear.png", true);
 }
 
+// From high above the middle (tilted a little north, so that the view has an up): the whole
+// map at once under its light maps. The detail window (at least three chunks around the
+// camera) takes in the whole two by two chunks, so they blend the atlas's tiles.
+TEST(TrnMapRender, TheFixtureMapsTerrainFromAboveMatchesItsImage) {
+    ExpectTerrainImage({0.5f, 0.45f, -1.5f}, "TestMapTerrainAbove.png", true);
+}
+
 }  // namespace
