@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Base/Rtl/Array.h"
+#include "CpsTestKit.h"
 #include "Game/Composite/Composite.h"
 #include "Game/Composite/Data/CpsDataTestHooks.h"
 #include "TvContentIds.h"
@@ -54,10 +55,7 @@ TEST(CpsRender, ADressedPlayerBesideAHueShiftedCreatureMatchesTheImage) {
             CpsSetSlotItem(composite, 1, STAFF, 0);
             HComposite monster = CpsCreateMonsterForAgent(CREATURE_AGENT, CREATURE_CLASS, creatureAt, &creature, nullptr);
             CpsUpdatePending();
-            for (int i = 0; i < 4; ++i) {
-                GrTextureFrameReset();
-                GrTextureFrameUpdate();
-            }
+            CpsRunFrames(4);  // the files' loads
 
             Array<HGrModel> queue;
             ModelFrameUpdate(0.1f);
