@@ -25,10 +25,16 @@ void AddVertex(CntGeoset* g, std::array<float, 3> p, std::array<float, 3> n, flo
     g->uvSets[0].push_back({u, v});
 }
 
-// box TRANSFORM CX CY CZ SX SY SZ: six faces of four vertices, texture 0..1 on each face.
+// box TRANSFORM CX CY CZ SX SY SZ [U0 V0 U1 V1]: six faces of four vertices, texture 0..1
+// on each face, or the given rectangle of the texture (a part's place in a shared image).
 void Box(const CntNode& line, CntGeoset* g) {
     const size_t first = g->positions.size();
     float c[3] = {line.F32(1), line.F32(2), line.F32(3)}, h[3] = {line.F32(4) / 2, line.F32(5) / 2, line.F32(6) / 2};
+    float uv[4] = {0, 0, 1, 1};
+    if (line.Count() == 11)
+        for (int i = 0; i < 4; ++i) uv[i] = line.F32(7 + i);
+    else if (line.Count() != 7)
+        line.Fail("needs a transform, a centre, a size and optionally a texture rectangle");
     for (int axis = 0; axis < 3; ++axis)
         for (int sign = -1; sign <= 1; sign += 2) {
             const int a = (axis + 1) % 3, b = (axis + 2) % 3;
@@ -41,7 +47,7 @@ void Box(const CntNode& line, CntGeoset* g) {
                 p[axis] = c[axis] + sign * h[axis];
                 p[a] = c[a] + su * h[a] * sign;
                 p[b] = c[b] + sv * h[b];
-                AddVertex(g, p, n, (corner & 1) ? 1.0f : 0.0f, (corner & 2) ? 1.0f : 0.0f);
+                AddVertex(g, p, n, (corner & 1) ? uv[2] : uv[0], (corner & 2) ? uv[3] : uv[1]);
             }
             for (uint16_t i : {0, 1, 2, 2, 1, 3}) g->indices.push_back((uint16_t)(base + i));
         }

@@ -57,6 +57,7 @@ bool Inside(const std::vector<ImgRect>& rects, uint32_t x, uint32_t y) {
 class CpsBlit : public testing::TestWithParam<uint32_t> {
 protected:
     static void SetUpTestSuite() { CpsBeInteractive(); }
+    void SetUp() override { CpsNewFrame(); }
 };
 
 TEST_P(CpsBlit, APartFillsExactlyItsRectangles) {
@@ -84,8 +85,16 @@ TEST_P(CpsBlit, APartFillsExactlyItsRectangles) {
     HandleClose(HandleOf(dest));
 }
 
-TEST_P(CpsBlit, AnAdjustmentColoursOnlyWhereTheMaskIsOpaque) {
-    const uint32_t resolution = GetParam();
+// Spends what is left of this frame's modification units on a texture nobody reads.
+void SpendTheFramesBudget() {
+    HGrTexture t = Texture({4, 4}, [](uint32_t, uint32_t) { return RED; });
+    for (uint32_t i = 0; i < 60; ++i) GrTextureAdjustColor(t, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f);
+    HandleClose(HandleOf(t));
+}
+
+// Paints a red part through a black adjustment masked to the part's left half, running
+// `frames` frames before the pixels are read, and checks every fourth pixel.
+void CheckMaskedAdjustment(uint32_t resolution, uint32_t frames) {
     const ConstCompositeSize* size = ConstCompositeGetImageSize(BLIT_DXT5);
     const Coord2u dims = {size->width >> resolution, size->height >> resolution};
     const std::vector<ImgRect> rects = Rects(resolution, BLIT_DXT5);
@@ -100,6 +109,7 @@ TEST_P(CpsBlit, AnAdjustmentColoursOnlyWhereTheMaskIsOpaque) {
     const CColorAdjust black(ConstColorTransform{{0.0f, 1.0f, 0.0f, 0.0f, 0.0f}});  // no saturation or value
     CLogCapture log;
     ICpsTex::BlitAdjusted(dest, part, PROFESSION, SEX, BLIT_DXT5, COMPONENT, resolution, 0, black, mask);
+    CpsRunFrames(frames);
 
     const std::vector<uint32_t> pixels = Pixels(dest, dims);
     EXPECT_TRUE(log.Lines().empty()) << log.Lines()[0];
@@ -111,6 +121,15 @@ TEST_P(CpsBlit, AnAdjustmentColoursOnlyWhereTheMaskIsOpaque) {
         }
     }
     for (HGrTexture t : {part, mask, dest}) HandleClose(HandleOf(t));
+}
+
+TEST_P(CpsBlit, AnAdjustmentColoursOnlyWhereTheMaskIsOpaque) { CheckMaskedAdjustment(GetParam(), 0); }
+
+// Past the frame's budget the paint waits on the part, the mask, the work texture (already
+// closed) and the blit texture; later frames apply it in order.
+TEST_P(CpsBlit, AnAdjustmentPastTheFramesBudgetIsPaintedByLaterFrames) {
+    SpendTheFramesBudget();
+    CheckMaskedAdjustment(GetParam(), 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, CpsBlit, testing::Values(0u, 1u));

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint32_t FACE_ID = 7;        // a base part: geometry 0x1630, texture 0x1640 (32 x 32)
+constexpr uint32_t FACE_ID = 7;  // a base part: geometry 0x1630, textures 0x1640 (32 x 32), 0x1680 (128 x 64)
 constexpr uint32_t FACE_TEXTURE = 0x1640;
 
 class CpsComponent : public testing::Test {
@@ -59,11 +59,15 @@ TEST_F(CpsComponent, TexturesComeAtTheComponentsResolution) {
     EXPECT_FALSE(pending);
     ASSERT_NE(m_component.m_texture[0], nullptr);
     EXPECT_EQ(CpsShapeOf(m_component.m_texture[0]), (CpsShape{16, 16, 5}));
-    for (uint32_t i = 1; i < CPS_COMPONENT_TEXTURES; ++i) EXPECT_EQ(m_component.m_texture[i], nullptr) << i;
+    // The face's skin texture (its record's third file), without masks.
+    ASSERT_NE(m_component.m_texture[2], nullptr);
+    EXPECT_EQ(CpsShapeOf(m_component.m_texture[2]), (CpsShape{64, 32, 7}));
+    for (uint32_t i : {1u, 3u}) EXPECT_EQ(m_component.m_texture[i], nullptr) << i;
 
     ASSERT_TRUE(m_component.SetComposite(FACE_ID, 0, 0, &pending));
     EXPECT_FALSE(pending);
     EXPECT_EQ(CpsShapeOf(m_component.m_texture[0]), (CpsShape{32, 32, 6}));
+    EXPECT_EQ(CpsShapeOf(m_component.m_texture[2]), (CpsShape{128, 64, 8}));
 }
 
 TEST_F(CpsComponent, AStandInIsUpgradedWhenTheFullFileArrives) {

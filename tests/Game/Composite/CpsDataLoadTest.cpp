@@ -76,7 +76,7 @@ TEST_F(CpsDataFile, TheFixtureFileGivesItsTable) {
     CpsAddAllManifestFiles(&files);
     const std::vector<uint32_t> all(files.Ptr(), files.Term());
     EXPECT_EQ(std::vector<uint32_t>(all.begin(), all.begin() + 7),
-              (std::vector<uint32_t>{0x1601, 0x1602, 0x1603, 0x1610, 0x1621, 0x1611, 0x1623}));
+              (std::vector<uint32_t>{0x1700, 0x1701, 0x1702, 0x1610, 0x1621, 0x1611, 0x1623}));
     EXPECT_THAT(all, testing::Not(testing::Contains(0x1653u)));
     EXPECT_THAT(all, testing::Contains(0x1654u));
 }

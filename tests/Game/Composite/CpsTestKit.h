@@ -1,5 +1,6 @@
 // What the composite tests share: the interactive context texture creators run on (one for
-// the whole binary), and a texture's size and level count as the back ends learn them.
+// the whole binary), a frame of their own for tests that paint, and a texture's size and
+// level count as the back ends learn them.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,19 @@ inline void CpsBeInteractive() {
     if (s_done) return;
     s_done = true;
     PropContextSet(PropContextCreate(PROP_CONTEXT_INTERACTIVE));
+}
+
+// No frame runs between tests, so the modification units earlier tests spent would still
+// count against this one and queue its paint: a test that paints starts a frame.
+inline void CpsNewFrame() { GrTextureFrameReset(); }
+
+// Frames that apply what was queued past a frame's budget; enough frames for any test's
+// paint (each applies at least one modification).
+inline void CpsRunFrames(uint32_t frames) {
+    for (uint32_t i = 0; i < frames; ++i) {
+        GrTextureFrameReset();
+        GrTextureFrameUpdate();
+    }
 }
 
 struct CpsShape {
