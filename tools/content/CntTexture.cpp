@@ -5,6 +5,7 @@
 
 #include "Base/Rtl/Mem.h"
 #include "CntContent.h"
+#include "CntCubeMap.h"
 #include "Engine/Gr/Img/ImgBlt.h"
 #include "Engine/Gr/Img/ImgFileTex.h"
 #include "Engine/Gr/Img/ImgLevels.h"
@@ -77,6 +78,12 @@ std::vector<uint32_t> Pixels(const CntNode& node, const std::string& folder, Coo
 }  // namespace
 
 std::vector<uint8_t> CntTextureFromSource(const CntNode& node, const std::string& folder) {
+    // A cube texture: one colour per face, stored as a DDS cube as the client reads it.
+    if (const CntNode* cube = node.Find("cube")) {
+        std::vector<uint32_t> faces;
+        for (uint32_t i = 1; i <= 6; ++i) faces.push_back(cube->U32(i));
+        return CntDdsCube(cube->U32(0), faces);
+    }
     Coord2u dims{};
     const std::vector<uint32_t> pixels = Pixels(node, folder, &dims);
     const uint32_t format = Format(node);

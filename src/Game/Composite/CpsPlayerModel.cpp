@@ -3,6 +3,7 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
+#include "Engine/Map/Map.h"
 #include "Game/Composite/CpsNeighbours.h"
 #include "Game/Composite/CpsPlayer.h"
 #include "Game/Composite/CpsPlayerInt.h"
@@ -45,10 +46,13 @@ HModel CreatePlayerModel(uint32_t skeletonFileId, uint32_t resolution, const flo
         blits[BLIT_TEAM] = CpsCreateBlitTexture(BLIT_TEAM, resolution, GR_TEXTURE_ENABLE_MODIFICATION);
         blits[BLIT_SKIN] = CpsCreateBlitTexture(BLIT_SKIN, resolution, GR_TEXTURE_ENABLE_MODIFICATION);
     }
-    // The reflections: the archive's cube (the map's own is not asked for here).
+    // The reflections: the map's own cube, else the archive's.
     char16_t path[3];
-    MakeArchiveFilePath(ENVIRONMENT_CUBE_FILE, path);
-    blits[BLIT_CUBE] = (HGrTexture)HandleOf(GrTextureCubeCreateFromFile(path, 0));
+    blits[BLIT_CUBE] = (HGrTexture)MapGetEnvironmentCube(1);
+    if (!blits[BLIT_CUBE]) {
+        MakeArchiveFilePath(ENVIRONMENT_CUBE_FILE, path);
+        blits[BLIT_CUBE] = (HGrTexture)HandleOf(GrTextureCubeCreateFromFile(path, 0));
+    }
 
     MakeArchiveFilePath(skeletonFileId, path);
     HModel model = ModelCreateFromSkeleton(path, position, modelFlags, blits);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "CpsTestKit.h"
+#include "Engine/Gr/GrTexture.h"
+#include "Engine/Model/Model.h"
 #include "Game/Composite/Composite.h"
 #include "Game/Composite/CpsBase.h"
 #include "Game/Composite/CpsPlayer.h"
@@ -70,6 +72,27 @@ TEST_F(CpsPlayer, ANewPlayerCombinesItsBasePartsInComponentOrderAndIsDoneInOneUp
     EXPECT_EQ(player->m_textureDirty, 0);
     // Components 0, 2, 3, 4, 5, 6: face, hair, then types 3, 5, 6 and 4.
     EXPECT_EQ(Parts(player), (std::vector<uint32_t>{FACE, HAIR, BODY3, BODY5, BODY6, BODY4}));
+}
+
+// Players reflect the map's environment cube; without one, the archive's.
+TEST_F(CpsPlayer, TheModelReflectsTheMapsCubeElseTheArchives) {
+    const uint32_t grey = 0xFF808080;
+    HGrTexture mapCube = GrTextureCreateColor(&grey);
+    for (bool withMap : {true, false}) {
+        SCOPED_TRACE(withMap ? "map cube" : "archive cube");
+        g_fakeCpsNeighbours.environmentCube = withMap ? HandleOf(mapCube) : nullptr;
+        CICompositePlayer* player = Create(Look());
+        ASSERT_TRUE(player && player->m_model);
+        HGrTexture texture = nullptr, source = nullptr;
+        ModelGetTexture(player->m_model, 4, &texture, &source);
+        ASSERT_TRUE(texture);
+        const uint32_t key = HandleKey('g', 'r', 't', 'x');
+        EXPECT_EQ(HandleGet(HandleOf(texture), key) == HandleGet(HandleOf(mapCube), key), withMap);
+        HandleClose(HandleOf(texture));
+        if (source) HandleClose(HandleOf(source));
+    }
+    g_fakeCpsNeighbours.environmentCube = nullptr;
+    HandleClose(HandleOf(mapCube));
 }
 
 TEST_F(CpsPlayer, AppearancesWithoutCompleteArtAreSubstitutedAndLogged) {

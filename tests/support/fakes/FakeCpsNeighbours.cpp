@@ -54,3 +54,7 @@ const uint32_t* CharCliClassGetFiles(uint32_t classId) {
 }
 
 uint32_t MissionCliGetMap() { return g_fakeCpsNeighbours.mapType; }
+
+HHandle MapGetEnvironmentCube(uint32_t) {
+    return g_fakeCpsNeighbours.environmentCube ? HandleDup(g_fakeCpsNeighbours.environmentCube) : nullptr;
+}

@@ -1,13 +1,14 @@
 // Fakes of what the composites read from the character, item and mission clients: item data
 // by id from a table the test fills (an id missing from it is a test fault), the server's
-// "CostumeRefreshFix" value, and one character's record flags and composite part ids (any
-// agent id is that character).
+// "CostumeRefreshFix" value, one character's record flags and composite part ids (any agent
+// id is that character), and the map's environment cube.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <vector>
 
+#include "Base/Rtl/Handle.h"
 #include "Game/Item/ItemData.h"
 
 struct FakeCpsNeighbourKnobs {
@@ -18,6 +19,7 @@ struct FakeCpsNeighbourKnobs {
     uint32_t tint = 100u << 24;  // the character's tint word
     std::map<uint32_t, std::vector<uint32_t>> classFiles;  // class id -> model file, skin file
     uint32_t mapType = 0;
+    HHandle environmentCube = nullptr;  // the map's cube (not owned); none without
 };
 
 // A packed appearance in the character client's layout (the height signed, -8..7).
