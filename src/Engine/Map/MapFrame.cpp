@@ -84,7 +84,7 @@ void UpdateWater(MapData* map, float time, const MathVec3& target) {
 void MapUpdate(float time, const MathVec3& eye, const MathVec3& target, const MathVec3& up, MathVec3* dir) {
     MapData* map = MapRequireCurrent();
     ++map->frameCount;
-    if (map->sound) MapSoundSetTarget(map->sound, target);
+    if (map->sound) MapSoundUpdate(map->sound, target);
     MathVec3 view = Sub(target, eye);
     float distance = Length(view);
     *dir = distance > 0.0f ? MathVec3{view.x / distance, view.y / distance, view.z / distance} : MathVec3{0, 0, 0};
