@@ -1,8 +1,10 @@
 #include "Engine/Map/Shore/ShrBuild.h"
 
+#include <cstring>
 #include <utility>
 
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Mem.h"
 #include "Engine/Gr/Gr.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrModel.h"
@@ -140,8 +142,13 @@ HGrGeoset ShrBuildStrip(const MathRect& cell, uint32_t count, const MathVec2* po
     std::vector<uint16_t> indices;
     ShrBuildStripData(cell, count, points, altitude, loop, textureDims, opacity, &vertices, &indices);
     if (vertices.empty()) return nullptr;
-    return GrGeosetCreate((uint32_t)vertices.size(), SHR_STRIP_FVF, vertices.data(), (uint32_t)indices.size(),
-                          indices.data(), 3);
+    // The geoset adopts both blocks (flags 3).
+    auto* ownVertices = static_cast<ShrVertex*>(MEM_ALLOC(vertices.size() * sizeof(ShrVertex)));
+    auto* ownIndices = static_cast<uint16_t*>(MEM_ALLOC(indices.size() * sizeof(uint16_t)));
+    memcpy(ownVertices, vertices.data(), vertices.size() * sizeof(ShrVertex));
+    memcpy(ownIndices, indices.data(), indices.size() * sizeof(uint16_t));
+    return GrGeosetCreate((uint32_t)vertices.size(), SHR_STRIP_FVF, ownVertices, (uint32_t)indices.size(), ownIndices,
+                          GR_GEOSET_ADOPT_INDICES | GR_GEOSET_ADOPT_VERTICES);
 }
 
 void ShrBuildCell(ShrCell* cell, ShrRenderer* renderer, const MathRect& rect, const std::vector<ShrChain*>& chains) {
