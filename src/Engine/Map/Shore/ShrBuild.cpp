@@ -1,5 +1,6 @@
 #include "Engine/Map/Shore/ShrBuild.h"
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -20,6 +21,7 @@ constexpr uint32_t SHR_MATERIAL_SORT = 6;
 constexpr uint32_t SHR_MATERIAL_FLAGS = 0x40;
 constexpr uint32_t SHR_MODE_TRY_STAGES = 1;
 constexpr uint32_t SHR_MODE_STAGES = 2;
+constexpr size_t SHR_MAX_STRIP_VERTICES = 0x10000;
 
 bool InCell(const MathRect& cell, const MathVec2& p) { return cell.x0 <= p.x && p.x < cell.x1 && cell.y0 <= p.y && p.y < cell.y1; }
 
@@ -117,6 +119,8 @@ void ShrBuildStripData(const MathRect& cell, uint32_t count, const MathVec2* poi
     for (uint32_t i = 0; i <= last; ++i) {
         const MathVec2& p = points[i];
         if (!InCell(cell, p)) continue;
+        // 16-bit indices: a chunk's chain may not run a strip past them.
+        if (vertices->size() + 4 > SHR_MAX_STRIP_VERTICES) break;
         ASSERT_TEXT(i + 1 < count || loop, "(i + 1 < pointCount) || loop");
         const uint32_t next = (i + 1) % count;
         const MathVec2& q = points[next];
@@ -161,7 +165,9 @@ void ShrBuildCell(ShrCell* cell, ShrRenderer* renderer, const MathRect& rect, co
         if (!geoset) continue;
         materials.push_back(MakeMaterial(renderer, *chain, (uint32_t)geosets.size()));
         geosets.push_back(geoset);
-        cell->waveRates.push_back(chain->waveRate != 0.0f ? 1.0f / chain->waveRate : 0.0f);
+        // A period that is no finite number (from the chunk) holds the phase as a rate of 0 does.
+        const float period = chain->waveRate != 0.0f ? 1.0f / chain->waveRate : 0.0f;
+        cell->waveRates.push_back(std::isfinite(period) ? period : 0.0f);
     }
     cell->stripCount = (uint32_t)geosets.size();
     if (geosets.empty()) return;

@@ -14,6 +14,10 @@ namespace {
 // A stored point's bytes: a count is checked against the bytes left before anything is
 // allocated for it.
 constexpr uint32_t SHR_POINT_BYTES = 8;
+// Far beyond any map's rectangle, and below where floats lose whole units.
+constexpr float SHR_MAX_COORD = 16777216.0f;
+
+bool Sane(float v) { return v >= -SHR_MAX_COORD && v <= SHR_MAX_COORD; }
 
 bool ReadChain(CMsReader& in, const std::vector<const char16_t*>& names, ShrShore* shore) {
     uint32_t flags = 0, count = 0, texture = 0;
@@ -28,10 +32,15 @@ bool ReadChain(CMsReader& in, const std::vector<const char16_t*>& names, ShrShor
     }
     if (in.Left() / SHR_POINT_BYTES < count) return false;
     std::vector<MathVec2> points(count);
+    bool sane = Sane(altitude);
     for (MathVec2& p : points) {
         in.F32(&p.x);
         in.F32(&p.y);
+        sane = sane && Sane(p.x) && Sane(p.y);
     }
+    // The strips' bounds are computed from these: no number, or none a map could hold, is
+    // not a shore.
+    if (!sane) return false;
     if (!in.U32(&texture)) return false;
     if (texture >= names.size()) {
         LogMsgA(LOG_ERROR, "Shore chain texture %u is not among the map's %u names.\n", texture,

@@ -156,7 +156,9 @@ void ShrWaveApply(ShrRenderer* r, ShrCell* cell, float phase, uint32_t layer, ui
     if (!model) return;
     float alpha = 0.0f, offset = 0.0f;
     ShrWaveShape(phase, &alpha, &offset);
-    const uint32_t alphaByte = MathFloorToUnsigned(std::min(std::max(alpha * 255.0f, 0.0f), 255.0f));
+    float scaled = alpha * 255.0f;
+    scaled = scaled >= 0.0f ? std::min(scaled, 255.0f) : 0.0f;
+    const uint32_t alphaByte = MathFloorToUnsigned(scaled);
     GrTransformIdentity(GR_TRANSFORM_TEXTURE);
     const MathVec3 shift{layer ? SHR_SECOND_LAYER_U : 0.0f, offset, 0.0f};
     GrTransformTranslate(GR_TRANSFORM_TEXTURE, &shift);
@@ -192,7 +194,8 @@ void ShrRendererSetLighting(ShrRenderer* r, const MathVec3& direction, const flo
     const float f = direction.z;
     for (uint32_t c = 0; c < 3; ++c) {
         // A light from below the ground (negative z) would take a channel under 0.
-        const float value = std::min(std::max((light[c] * f + ambient[c]) * 255.0f, 0.0f), 255.0f);
+        float value = (light[c] * f + ambient[c]) * 255.0f;
+        value = value >= 0.0f ? std::min(value, 255.0f) : 0.0f;
         r->waveColour[c] = (uint8_t)MathFloorToUnsigned(value);
     }
 }

@@ -31,7 +31,8 @@ void MapSoundUpdate(MapSoundSet* sound, const MathVec3& listener) {
         const MapSoundRegion& r = sound->regions[i];
         const float dx = listener.x - r.x, dy = listener.y - r.y;
         const float d2 = dx * dx + dy * dy;
-        if (d2 > r.outer2) continue;
+        // Written so that a position that is no number (from the chunk) is never in range.
+        if (!(d2 <= r.outer2)) continue;
         if (r.first) {
             const float w = BlendWeight(r, d2);
             MapSoundMixerAdd(&sound->blend, (int32_t)i, r.first, w);

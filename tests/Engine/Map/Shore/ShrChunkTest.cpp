@@ -2,6 +2,7 @@
 // tell why), and which chains a cell collects.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "CntBytes.h"
@@ -76,6 +77,9 @@ TEST(ShrChunk, RefusedChunks) {
     farTexture.texture = 2;  // two names: 0 and 1
     single.xy = {5, 5};
     none.xy = {};
+    StoredChain noNumber = OPEN, farOut = OPEN;
+    noNumber.altitude = std::nanf("");
+    farOut.xy[3] = 3.0e7f;  // no map reaches there
     std::vector<uint8_t> badSignature = Chunk({OPEN});
     badSignature[0] ^= 1;
     std::vector<uint8_t> cut = Chunk({OPEN});
@@ -96,6 +100,8 @@ TEST(ShrChunk, RefusedChunks) {
         {"end payload past the chunk", Chunk({OPEN}, 3, 255, 1), nullptr},
         {"a record past the end", cut, nullptr},
         {"more chains than bytes", hugeCount, nullptr},
+        {"an altitude that is no number", Chunk({noNumber}), nullptr},
+        {"a point beyond any map", Chunk({farOut}), nullptr},
         {"texture past the names", Chunk({OPEN, farTexture}), "2 Shore chain texture 2 is not among the map's 2 names.\n"},
         {"one point", Chunk({single}), "2 Shore chain with 1 points refused.\n"},
         {"no point", Chunk({none}), "2 Shore chain with 0 points refused.\n"},
