@@ -3,6 +3,7 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Math.h"
+#include "Platform/PathEngine/PeLib.h"
 
 namespace {
 

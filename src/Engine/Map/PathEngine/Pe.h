@@ -7,7 +7,11 @@
 
 #include <cstdint>
 
-#include "Platform/PathEngine/PeLib.h"
+struct PeLibModule;
+struct PeLibInterface;
+struct PeLibErrorHandler;
+struct PeLibShape;
+struct PeLibMesh;
 
 // A point as the map's path queries pass it: x, y, the path map (always 0 from the
 // engine) and a word the path finder keeps (0 from the engine).
