@@ -16,7 +16,7 @@ void MapCinematicBegin() {
     if (map->terrain) TrnSetBudget(map->terrain, 1);
     if (map->props) PropsSetFade(map->props, 0);
     if (map->zones) ZnSetSeeThrough(map->zones, 0);
-    if (map->sound) MapSoundSetActive(map->sound, 0, 1);
+    if (map->sound) MapSoundSetEnabled(map->sound, 0, 1);
 }
 
 void MapCinematicEnd() {
@@ -27,7 +27,7 @@ void MapCinematicEnd() {
     MapSetTerrainSwitch(1);
     if (map->props) PropsSetFade(map->props, 1);
     if (map->zones) ZnSetSeeThrough(map->zones, 1);
-    if (map->sound) MapSoundSetActive(map->sound, 1, 1);
+    if (map->sound) MapSoundSetEnabled(map->sound, 1, 1);
 }
 
 void MapSetTerrainSwitch(uint32_t on) {

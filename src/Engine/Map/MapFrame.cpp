@@ -89,7 +89,7 @@ void UpdateWater(MapData* map, float time, const MathVec3& target) {
 void MapUpdate(float time, const MathVec3& eye, const MathVec3& target, const MathVec3& up, MathVec3* dir) {
     MapData* map = MapRequireCurrent();
     ++map->frameCount;
-    if (map->sound) MapSoundSetTarget(map->sound, target);
+    if (map->sound) MapSoundUpdate(map->sound, target);
     MathVec3 view = Sub(target, eye);
     float distance = Length(view);
     *dir = distance > 0.0f ? MathVec3{view.x / distance, view.y / distance, view.z / distance} : MathVec3{0, 0, 0};
@@ -113,7 +113,7 @@ void MapUpdate(float time, const MathVec3& eye, const MathVec3& target, const Ma
         TrnSetLightColours(map->terrain, light.lightColour, light.lightIntensity, light.dualColour, light.dualIntensity,
                            sun);
     if (map->shore)
-        ShrSetLight(map->shore, sun, light.lightColour, light.lightIntensity, light.dualColour, light.dualIntensity);
+        ShrSetLighting(map->shore, sun, light.lightColour, light.lightIntensity, light.dualColour, light.dualIntensity);
     uint32_t runTasks = (map->updateFlags & MAP_UPDATE_RAN) && changed ? 0 : 1;
     if (map->terrain) {
         TrnSetMapServices(&s_terrainServices);
@@ -198,7 +198,8 @@ void MapGatherModels(float time, Array<HGrModel>* models, Array<HGrModel>* extra
     if (map->zones) ZnGetModels(map->zones, 0, time, wind, map->frameCount, models);
     if (map->renderFlags & MAP_RENDER_OVERLAYS) MapOverlayListUpdate(&map->overlays, map, time, models);
     if (map->terrain) TrnGetChunkModels(map->terrain, 0, models);
-    if ((map->renderFlags & MAP_RENDER_WATER) && map->shore) ShrRender(map->shore, models);
+    if ((map->renderFlags & MAP_RENDER_WATER) && map->shore)
+        ShrGetModels(map->shore, MapVisGetLevel(0, 4, nullptr), models);
     if (map->path) PathAddDebugModel(map->path, models);
     bool debug = MapGetPref(MAP_PREF_VIS_DEBUG) == 1;
     if (debug) MapVisAddDebugModels(models);

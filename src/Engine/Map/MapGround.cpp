@@ -77,7 +77,7 @@ int MapQueryAltitude(const MapPoint& position, float radius, float* altitude, Ma
         if (normal) *normal = {0.0f, 0.0f, -1.0f};
         return 0;
     }
-    if (map->pathEngine && PeIsActive(map->pathEngine)) {
+    if (map->pathEngine && PeIsLoaded(map->pathEngine)) {
         // The outside engine's mesh holds the ground; its floors are not the terrain's.
         if (normal) *normal = {0.0f, 0.0f, -1.0f};
         float found = 0.0f;

@@ -454,7 +454,7 @@ bool PathEngineLoad(uint32_t stage, const char16_t*, uint32_t, uint32_t bytes, c
                     MsProgress*, MapData* map) {
     MAP_STAGE_BLOAT_ONLY(stage);
     ASSERT(!map->pathEngine);
-    map->pathEngine = PeLoad(bytes, data);
+    map->pathEngine = PeCreateFromMesh(bytes, data);
     return map->pathEngine != nullptr;
 }
 bool PathEngineBloat(uint32_t stage, uint32_t, uint32_t bytes, const void* data, const char16_t*, MapBloatState*,

@@ -33,7 +33,7 @@ MapData* MapWithPath() {
 // The current map's outside path engine when it has a mesh: it answers the walking queries.
 const PeHolder* ActiveEngine() {
     MapData* map = MapGetCurrent();
-    return map && map->pathEngine && PeIsActive(map->pathEngine) ? map->pathEngine : nullptr;
+    return map && map->pathEngine && PeIsLoaded(map->pathEngine) ? map->pathEngine : nullptr;
 }
 
 PePosition ToEngine(const MapPoint& p) { return {p.x, p.y, p.plane, p.reserved}; }
@@ -111,7 +111,7 @@ void MapQueryPath(const MapPoint& from, const MapPoint& to, float maxDistance, u
     if (const PeHolder* engine = ActiveEngine()) {
         std::vector<PePosition> knots(maxCount);
         uint32_t found = 0;
-        PeQueryPath(engine, ToEngine(from), ToEngine(to), 0, maxDistance, maxCount, &found, knots.data());
+        PeFindPath(engine, ToEngine(from), ToEngine(to), 0, maxCount, &found, knots.data());
         found = found < maxCount ? found : maxCount;
         EngineQueryOut(knots, found, points);
         *count = found;
@@ -152,7 +152,7 @@ void MapQueryPathDirection(const MapPoint& from, float vx, float vy, uint32_t fl
     if (const PeHolder* engine = ActiveEngine()) {
         std::vector<PePosition> knots(maxCount);
         uint32_t found = 0;
-        PeQueryDirection(engine, ToEngine(from), vx, vy, flags, maxCount, &found, knots.data());
+        PeMoveAlong(engine, ToEngine(from), vx, vy, flags, maxCount, &found, knots.data());
         ASSERT_TEXT(found <= maxCount, "*pathCount <= maxCount");
         EngineQueryOut(knots, found, points);
         *count = found;

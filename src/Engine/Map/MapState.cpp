@@ -63,7 +63,7 @@ void MapSuspend() {
     if (map->terrain) TrnSetBudget(map->terrain, 1);
     if (map->props) PrSetActive(map->props, 0);
     if (map->zones) ZnSetActive(map->zones, 0);
-    if (map->sound) MapSoundSetActive(map->sound, 0, 1);
+    if (map->sound) MapSoundSetEnabled(map->sound, 0, 1);
 }
 
 void MapResume() {
@@ -76,7 +76,7 @@ void MapResume() {
     }
     if (map->props) PrSetActive(map->props, 1);
     if (map->zones) ZnSetActive(map->zones, 1);
-    if (map->sound) MapSoundSetActive(map->sound, 1, 1);
+    if (map->sound) MapSoundSetEnabled(map->sound, 1, 1);
 }
 
 uint32_t MapGetPref(uint32_t pref) {

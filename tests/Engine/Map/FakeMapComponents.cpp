@@ -114,15 +114,14 @@ bool SightBloat(const MapParams*, uint32_t, uint32_t, const void*, PropsSet*, Zn
 void SightDestroy(SightSet* sight) { Gone("Sight", sight); }
 
 PeHolder* PeCreate() { return Made<PeHolder>("create", "PathEngine"); }
-PeHolder* PeLoad(uint32_t, const void*) { return Made<PeHolder>("load", "PathEngine"); }
+PeHolder* PeCreateFromMesh(uint32_t, const void*) { return Made<PeHolder>("load", "PathEngine"); }
 void PeDestroy(PeHolder* holder) { Gone("PathEngine", holder); }
-int PeIsActive(const PeHolder*) { return 0; }
-void PeQueryPath(const PeHolder*, const PePosition&, const PePosition&, uint32_t, float, uint32_t, uint32_t* count,
-                 PePosition*) {
+int PeIsLoaded(const PeHolder*) { return 0; }
+void PeFindPath(const PeHolder*, const PePosition&, const PePosition&, uint32_t, uint32_t, uint32_t* count,
+                PePosition*) {
     *count = 0;
 }
-void PeQueryDirection(const PeHolder*, const PePosition&, float, float, uint32_t, uint32_t, uint32_t* count,
-                      PePosition*) {
+void PeMoveAlong(const PeHolder*, const PePosition&, float, float, uint32_t, uint32_t, uint32_t* count, PePosition*) {
     *count = 0;
 }
 

@@ -11,7 +11,7 @@
 #include "Engine/Map/MapTestHooks.h"
 #include "Engine/Map/MapWater.h"
 #include "Engine/Map/Props/PropsFrame.h"
-#include "Engine/Map/Sound/MapSoundFrame.h"
+#include "Engine/Map/Sound/MapSound.h"
 #include "Engine/Map/Terrain/TrnFrame.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 #include "Engine/Map/Zones/Zn.h"
@@ -146,7 +146,7 @@ TEST_F(MapFrontTest, SuspendPausesAndResumeRestores) {
     EXPECT_EQ(TrnGetBudget(m_map->terrain), 1u);
     EXPECT_EQ(PrIsActive(m_map->props), 0u);
     EXPECT_EQ(ZnIsActive(m_map->zones), 0u);
-    EXPECT_EQ(MapSoundIsActive(m_map->sound), 0u);
+    EXPECT_EQ(m_map->sound->nearest.enabled, 0u);
     MapEnableTerrainUpdate(0);
     MapResume();
     EXPECT_EQ(m_map->suspended, 0u);
@@ -154,7 +154,7 @@ TEST_F(MapFrontTest, SuspendPausesAndResumeRestores) {
     EXPECT_EQ(m_map->terrain->front.stopped, 0u);
     EXPECT_EQ(PrIsActive(m_map->props), 1u);
     EXPECT_EQ(ZnIsActive(m_map->zones), 1u);
-    EXPECT_EQ(MapSoundIsActive(m_map->sound), 1u);
+    EXPECT_EQ(m_map->sound->nearest.enabled, 1u);
     // Without a map both do nothing.
     DropCurrentMap();
     MapSuspend();

@@ -2,11 +2,14 @@
 
 #include "Base/Rtl/Err.h"
 
-ShrShore* ShrCreate(const MapParams*) { return new ShrShore{}; }
-
-ShrShore* ShrLoad(const MapParams*, uint32_t bytes, const void* data, const char16_t*) {
-    ASSERT(!bytes || data);
-    return new ShrShore{};
+ShrShore* ShrCreate(const MapParams* params) {
+    ShrShore* shore = new ShrShore{};
+    ShrRendererInit(&shore->renderer, params->rect);
+    return shore;
 }
 
-void ShrFree(ShrShore* shore) { delete shore; }
+void ShrFree(ShrShore* shore) {
+    ShrRendererDestroy(&shore->renderer);
+    for (ShrChain* chain : shore->chains) ShrChainFree(chain);
+    delete shore;
+}

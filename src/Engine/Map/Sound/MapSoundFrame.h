@@ -1,5 +1,4 @@
-// The map's ambient sounds as the map's per-frame update and suspension call them. The set
-// plays nothing yet; it keeps where it was told the camera looks and whether it is paused.
+// The map's ambient sounds as the map's per-frame update and its cinematic mode call them.
 // Game thread.
 #pragma once
 
@@ -9,7 +8,7 @@
 
 struct MapSoundSet;
 
-void MapSoundSetTarget(MapSoundSet* sound, const MathVec3& point);
-// 0 pauses, 1 resumes, each of the two sound groups.
-void MapSoundSetActive(MapSoundSet* sound, uint32_t first, uint32_t second);
-uint32_t MapSoundIsActive(const MapSoundSet* sound);
+// The listener (the point the camera looks at); only x and y count.
+void MapSoundUpdate(MapSoundSet* sound, const MathVec3& listener);
+// The map calls (0, 1) entering its cinematic mode and (1, 1) leaving it.
+void MapSoundSetEnabled(MapSoundSet* sound, uint32_t nearestEnabled, uint32_t blendEnabled);
