@@ -85,11 +85,11 @@ void AvShutdown() {
     AvTriggerDestroyAll();
     s_manualTarget = 0;
     AvMannequinShutdown();
-    AvCharAnimShutdown();
     AvTrailDestroy();
     AvDecalDestroy();
     AvMapDestroy();
     AvManagerShutdown();
+    AvCharAnimShutdown();  // the views left hold animation sets until here
     AvCharRelease();
 }
 
@@ -370,7 +370,6 @@ void AvCinematicEnd() {
 void AvCharSetVisible(uint32_t, uint32_t) {}
 
 void AvCharSetAppearance(uint32_t, uint32_t) {}
-void AvCharRebuildComposite(uint32_t) {}
 void AvCharAttachItem(uint32_t, uint32_t) {}
 void AvCharDetachItem(uint32_t) {}
 void AvCharGlow(uint32_t, uint32_t) {}

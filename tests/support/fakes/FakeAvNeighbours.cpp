@@ -9,6 +9,7 @@
 #include "Game/AgentView/AgentView.h"
 #include "Game/Const/ConstMission.h"
 #include "support/fakes/FakeAvCharNeighbours.h"
+#include "support/fakes/FakeAvComposite.h"
 
 FakeAvKnobs g_fakeAv;
 FakeAvModelFallbacks g_fakeAvModelFallbacks;
@@ -17,7 +18,11 @@ namespace {
 
 std::vector<FakeAvNote> s_notes;
 
-FakeAvModel* ModelOf(HModel model) { return (FakeAvModel*)(void*)model; }
+// A composite's model reads as its script; any other is the address of a FakeAvModel.
+FakeAvModel* ModelOf(HModel model) {
+    FakeAvModel* script = FakeAvCompositeScript(model);
+    return script ? script : (FakeAvModel*)(void*)model;
+}
 FakeAvOverlay* OverlayOf(HMapOverlay overlay) { return (FakeAvOverlay*)(void*)overlay; }
 
 }  // namespace

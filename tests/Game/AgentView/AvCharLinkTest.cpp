@@ -1,0 +1,137 @@
+// Link objects on the character model: where each type hangs, what is not added, and records
+// that close only when their model's last animation has played out.
+#include "Base/Rtl/Exe/File.h"
+#include "Game/AgentView/AvCharTestWorld.h"
+#include "Game/Const/ConstAgent.h"
+#include "support/fakes/FakeAvCharModel.h"
+
+namespace {
+
+constexpr uint32_t HAND = 0x5F19EA9B, BACK = 0x0932B878, BODY = 0x8EBF;
+constexpr uint32_t PROP_FILE = 0x12345;
+
+class AvCharLinkTest : public CAvCharTest {
+protected:
+    void SetUp() override {
+        CAvCharTest::SetUp();
+        FakeAvLinkReset();
+        m_view = Make(5);
+        m_model.points = {HAND, BACK, BODY};
+        Dress(m_view, &m_model, {{2, 1.0f, {}}});
+    }
+    uint32_t Count() const {
+        uint32_t n = 0;
+        for (LinkObject* o = m_view->m_linkObjects.Head(); o; o = m_view->m_linkObjects.Next(o)) ++n;
+        return n;
+    }
+    static FakeAvLinkModel* Model(LinkObject* object, uint32_t which) { return FakeAvLinkModelOf(object->models[which]); }
+
+    FakeAvModel m_model;
+    AvChar* m_view = nullptr;
+};
+
+TEST_F(AvCharLinkTest, EachTypeHangsAtItsPointOrOnTheBody) {
+    struct Case {
+        uint32_t type, ownPoint, first, second;  // second 0: one model
+    } cases[] = {
+        {AV_LINK_AMMO, 0, HAND, 0},
+        {AV_LINK_WEAPON_PROP_9, 0, HAND, 0},
+        {AV_LINK_WEAPON_PROP_8, 0, BACK, 0},
+        {AV_LINK_EMOTE_PROP, 0, BACK, HAND},
+        {AV_LINK_WEAPON_PROP_7, 0, BACK, HAND},
+        {AV_LINK_MISSION_MARKER, 0, BODY, 0},  // the model has no 0x9A20
+        {AV_LINK_WEAPON_PROP_10, 0, BODY, 0},  // nor 0x002AE38F
+        {AV_LINK_AURA, BACK, BACK, 0},         // the linked model's own point
+        {AV_LINK_AURA, 0, BODY, 0},            // none
+        {AV_LINK_PERMANENT, 0x77, BODY, 0},    // one the model lacks
+    };
+    char16_t path[3];
+    MakeArchiveFilePath(PROP_FILE, path);
+    uint32_t key = 0;
+    for (const Case& c : cases) {
+        g_fakeAvLink.ownPoint = c.ownPoint;
+        m_view->AddLinkObject(c.type, ++key, PROP_FILE, 2.0f, 0);
+        LinkObject* object = m_view->m_linkObjects.Tail();
+        ASSERT_TRUE(object && object->key == key) << c.type;
+        FakeAvLinkModel* first = Model(object, 0);
+        EXPECT_EQ(first->point, c.first) << c.type;
+        EXPECT_EQ(first->parent, m_view->m_model) << c.type;
+        EXPECT_EQ(first->linkFlags, MODEL_LINK_NO_OPACITY);
+        EXPECT_EQ(first->layer, 2u);
+        EXPECT_EQ(first->scale, 2.0f);
+        EXPECT_EQ(first->path, std::u16string(path, 2));
+        if (c.second) EXPECT_EQ(Model(object, 1)->point, c.second) << c.type;
+        else EXPECT_EQ(object->models[1], nullptr) << c.type;
+    }
+    m_view->m_model = nullptr;  // the scripted model is no handle
+    m_dressed.clear();
+    AvCharDestroy(5);
+    EXPECT_EQ(FakeAvLiveLinkModels(), 0);
+}
+
+TEST_F(AvCharLinkTest, WhatIsNotAdded) {
+    g_fakeAvLink.preloaded = false;
+    m_view->AddLinkObject(AV_LINK_AURA, 1, PROP_FILE, 1.0f, 0);
+    EXPECT_EQ(Count(), 0u);  // not loaded yet
+    m_view->AddLinkObject(AV_LINK_AURA, 1, PROP_FILE, 1.0f, AV_LINK_NO_PRELOAD);
+    EXPECT_EQ(Count(), 1u);
+    EXPECT_EQ(Model(m_view->m_linkObjects.Head(), 0)->scale, 0.0f);  // 1.0 is left alone
+    g_fakeAvLink.preloaded = true;
+    m_view->AddLinkObject(AV_LINK_AURA, 1, PROP_FILE, 1.0f, AV_LINK_UNIQUE);
+    EXPECT_EQ(Count(), 1u);
+    m_view->AddLinkObject(AV_LINK_AURA, 2, PROP_FILE, 1.0f, AV_LINK_UNIQUE);
+    m_view->AddLinkObject(AV_LINK_AURA, 1, PROP_FILE, 1.0f, 0);
+    EXPECT_EQ(Count(), 3u);
+    m_view->m_viewFlags |= AV_CHAR_DEAD;
+    m_view->AddLinkObject(AV_LINK_AURA, 3, PROP_FILE, 1.0f, 0);
+    EXPECT_EQ(Count(), 3u);
+}
+
+// An aura whose model still plays stays until its trigger; one that has played out goes at
+// once; a rebuild takes every record but the permanent ones at once, closing or not.
+TEST_F(AvCharLinkTest, AnAuraStillAnimatingClosesOnItsTrigger) {
+    const uint32_t aura = 3;
+    g_fakeAvLink.timeLeft = 0.5f;
+    AvCharAura(5, aura, 1);
+    Frame();
+    ASSERT_EQ(Count(), 1u);
+    LinkObject* object = m_view->m_linkObjects.Head();
+    EXPECT_EQ(object->type, AV_LINK_AURA);
+    EXPECT_EQ(object->key, aura);
+    EXPECT_FLOAT_EQ(Model(object, 0)->scale, m_view->Radius() * 0.071428575f);
+    char16_t path[3];
+    MakeArchiveFilePath(ConstAuraGet(aura)->file, path);
+    EXPECT_EQ(Model(object, 0)->path, std::u16string(path, 2));
+
+    AvCharAura(5, aura, 0);
+    Frame(0.01f);
+    ASSERT_EQ(Count(), 1u);
+    EXPECT_TRUE(object->closing);
+    IAgentView::CTrigger* trigger = m_view->FindTrigger(AV_TRIG_LINK_CLOSE);
+    ASSERT_NE(trigger, nullptr);
+    AvCharAura(5, aura, 1);  // a new one beside the closing one
+    Frame(0.01f);
+    EXPECT_EQ(Count(), 2u);
+    Frame(0.4f);
+    EXPECT_EQ(Count(), 2u);
+    Frame(0.2f);
+    ASSERT_EQ(Count(), 1u);
+    EXPECT_FALSE(m_view->m_linkObjects.Head()->closing);
+
+    m_view->AddLinkObject(AV_LINK_PERMANENT, 1, PROP_FILE, 1.0f, 0);
+    m_view->RemoveLinkObject(AV_LINK_AURA, aura);
+    EXPECT_EQ(Count(), 2u);
+    m_view->RemoveLinkObjectsExcept(AV_LINK_PERMANENT, true);
+    ASSERT_EQ(Count(), 1u);
+    EXPECT_EQ(m_view->m_linkObjects.Head()->type, AV_LINK_PERMANENT);
+    EXPECT_EQ(FakeAvLiveLinkModels(), 1);
+
+    g_fakeAvLink.timeLeft = 0;
+    AvCharAura(5, aura, 1);
+    AvCharAura(5, aura, 0);
+    AvCharAura(5, AURAS, 1);  // an id past the table is dropped
+    Frame();
+    EXPECT_EQ(Count(), 1u);
+}
+
+}  // namespace
