@@ -1,9 +1,11 @@
-// Link objects on the character model: where each type hangs, what is not added, and records
+// The character model: the composite of each kind of character, the rebuild that keeps the
+// equipment, and link objects: where each type hangs, what is not added, and records
 // that close only when their model's last animation has played out.
 #include "Base/Rtl/Exe/File.h"
 #include "Game/AgentView/AvCharTestWorld.h"
 #include "Game/Const/ConstAgent.h"
 #include "support/fakes/FakeAvCharModel.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -132,6 +134,98 @@ TEST_F(AvCharLinkTest, AnAuraStillAnimatingClosesOnItsTrigger) {
     AvCharAura(5, AURAS, 1);  // an id past the table is dropped
     Frame();
     EXPECT_EQ(Count(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+class AvCharBuildTest : public CAvCharTest {};
+
+// Players wear a player composite, the own one at full detail as the local player, others at
+// full detail only in game maps; every other character is its definition's creature.
+TEST_F(AvCharBuildTest, TheCompositeOfEachKindOfCharacter) {
+    struct Case {
+        uint32_t playerId, mapType;
+        uint32_t flags, resolution, classId;
+        bool local;
+    } cases[] = {
+        {9, 0, 2, 0, 0, true},  // own
+        {8, 0, 0, 1, 0, false},
+        {8, 1, 0, 0, 0, false},
+        {0, 0, 0, 0, 0x20000001, false},
+    };
+    g_fakeAv.playerId = 9;
+    uint32_t agent = 10;
+    for (const Case& c : cases) {
+        g_fakeAv.mapType = c.mapType;
+        g_fakeAvLocalPlayer = nullptr;
+        AvChar* view = Make(++agent, 1000, 0, c.playerId);
+        FakeAvComposite* composite = FakeAvCompositeOf(view->m_composite);
+        EXPECT_EQ(composite->flags, c.flags) << agent;
+        EXPECT_EQ(composite->classId, c.classId) << agent;
+        EXPECT_EQ(composite->agent, c.classId ? agent : 0) << agent;
+        if (c.playerId) {
+            EXPECT_EQ(composite->resolution, c.resolution) << agent;
+        }
+        EXPECT_EQ(g_fakeAvLocalPlayer == composite, c.local) << agent;
+        EXPECT_NE(view->m_model, nullptr);
+        EXPECT_NE(view->m_animSet, nullptr);
+    }
+}
+
+// Equipment reaches the composite's slots; an unknown item or a slot past the nine does not,
+// and sheathing a hand empties its slot.
+TEST_F(AvCharBuildTest, EquipmentDressesTheComposite) {
+    g_fakeAvItems = {{10, 2}, {11, 24}, {12, 7}};
+    AvChar* view = Make(5);
+    AvCharEquip(5, 0, 10);
+    AvCharEquip(5, 1, 11);
+    AvCharEquip(5, 4, 12);
+    CLogCapture log;
+    AvCharEquip(5, 3, 99);
+    AvCharEquip(5, 9, 12);
+    Frame();
+    FakeAvComposite* composite = FakeAvCompositeOf(view->m_composite);
+    const uint32_t dressed[AV_CHAR_SLOTS] = {10, 11, 0, 0, 12};
+    for (uint32_t slot = 0; slot < AV_CHAR_SLOTS; ++slot) EXPECT_EQ(composite->slots[slot], dressed[slot]) << slot;
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"1 (AgentId=5) equipped unreported item #99",
+                                                    "1 (AgentId=5) equipped item #12 in slot 9"}));
+    AvCharSheathe(5, 1);
+    AvCharSheathe(5, 4);
+    Frame();
+    EXPECT_EQ(composite->slots[1], 0u);
+    EXPECT_EQ(composite->slots[4], 0u);
+    EXPECT_EQ(composite->slots[0], 10u);
+    EXPECT_EQ(view->m_stance, 2u);  // the sword alone
+}
+
+TEST_F(AvCharBuildTest, ADetailLevelChangeKeepsTheNineSlotItemsAndPlays6) {
+    FakeAvLinkReset();
+    g_fakeAv.mapType = 0;
+    AvChar* view = Make(7, 1000, 0, 8);
+    ASSERT_EQ(FakeAvCompositeOf(view->m_composite)->resolution, 1u);
+    for (uint32_t slot = 0; slot < AV_CHAR_SLOTS; ++slot) CpsSetSlotItem(view->m_composite, slot, 100 + slot, 0);
+    view->AddLinkObject(AV_LINK_AURA, 1, PROP_FILE, 1.0f, 0);
+    view->AddLinkObject(AV_LINK_PERMANENT, 1, PROP_FILE, 1.0f, 0);
+    const int composites = FakeAvLiveComposites();
+
+    g_fakeAv.mapType = 1;
+    TimeTestSetProcessMs(true, 100007);  // a tick no view has looked at its level in
+    Frame();
+    FakeAvComposite* rebuilt = FakeAvCompositeOf(view->m_composite);
+    EXPECT_EQ(rebuilt->resolution, 0u);
+    EXPECT_EQ(view->m_detailLevel, 0u);
+    for (uint32_t slot = 0; slot < AV_CHAR_SLOTS; ++slot) EXPECT_EQ(rebuilt->slots[slot], 100 + slot) << slot;
+    EXPECT_EQ(view->m_animation, 6u);
+    EXPECT_EQ(FakeAvLiveComposites(), composites);  // the old one went
+    ASSERT_NE(view->m_linkObjects.Head(), nullptr);
+    EXPECT_EQ(view->m_linkObjects.Head()->type, AV_LINK_PERMANENT);
+    EXPECT_EQ(view->m_linkObjects.Head(), view->m_linkObjects.Tail());
+
+    TimeTestSetProcessMs(true, 100008);
+    Frame();  // the level holds: no second rebuild
+    EXPECT_EQ(FakeAvCompositeOf(view->m_composite), rebuilt);
 }
 
 }  // namespace
