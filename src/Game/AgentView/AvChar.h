@@ -218,6 +218,9 @@ public:
     void UpdateDetailLevel();
     uint32_t WantedDetailLevel() const;
     void ReleaseComposites();
+    void SetOverrideForm(uint32_t definition);
+    void ClearOverrideForm();
+    void ReleaseOverrideForm();
     void AddLinkObject(uint32_t type, uint32_t key, uint32_t file, float scale, uint32_t flags);
     void RemoveLinkObject(uint32_t type, uint32_t key);
     void RemoveLinkObjectsExcept(uint32_t keepType, bool immediately);
@@ -290,6 +293,7 @@ public:
     bool m_hasOverrideComposite = false;
     HComposite m_composite = nullptr;
     HComposite m_overrideComposite = nullptr;
+    float m_compositeScale = 1.0f;
 };
 
 // The weapon stance and blow sound class of the item kinds in the hands (46: empty).

@@ -45,7 +45,8 @@ void AvChar::BuildModel() {
     }
     if (own) CpsSetLocalPlayer(m_composite);
     ASSERT_TEXT(scale > 0.05f && scale < 20.0f, "scale > 0.05f && scale < 20.0f");
-    SetScale(scale, false);
+    m_compositeScale = scale;
+    if (!m_overrideComposite) SetScale(scale, false);
 }
 
 void AvChar::RebuildKeepingEquipment() {
@@ -77,6 +78,7 @@ void AvChar::ReleaseComposites() {
     if (m_overrideComposite) HandleClose(HandleOf(m_overrideComposite));
     m_composite = m_overrideComposite = nullptr;
 }
+
 
 // The server's word for a view without one: its appearance changed.
 void AvCharRebuildComposite(uint32_t agent) {

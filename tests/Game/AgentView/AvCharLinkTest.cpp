@@ -200,6 +200,45 @@ TEST_F(AvCharBuildTest, EquipmentDressesTheComposite) {
     EXPECT_EQ(view->m_stance, 2u);  // the sword alone
 }
 
+// An override form shows another definition's creature holding the view's weapons; its
+// clearing shows the own composite again.
+TEST_F(AvCharBuildTest, AnOverrideFormHoldsTheWeaponsUntilCleared) {
+    FakeAvLinkReset();
+    g_fakeAvItems = {{10, 2}, {11, 24}};
+    AvChar* view = Make(5);
+    AvCharEquip(5, 0, 10);
+    AvCharEquip(5, 1, 11);
+    Frame();
+    FakeAvComposite* own = FakeAvCompositeOf(view->m_composite);
+    view->AddLinkObject(AV_LINK_AURA, 1, PROP_FILE, 1.0f, 0);
+    view->PlayAnimation(6);
+
+    AvCharSetOverrideForm(5, 0x20000042);
+    ASSERT_NE(view->m_overrideComposite, nullptr);
+    FakeAvComposite* form = FakeAvCompositeOf(view->m_overrideComposite);
+    EXPECT_EQ(form->classId, 0x20000042u);
+    EXPECT_EQ(form->slots[0], 10u);
+    EXPECT_EQ(form->slots[1], 11u);
+    EXPECT_EQ(FakeAvCompositeScript(view->m_model), &form->model->script);
+    EXPECT_NE(view->m_overrideAnimSet, nullptr);
+    EXPECT_EQ(view->m_overrideDefinition, 0x20000042u);
+    EXPECT_EQ(view->m_linkObjects.Head(), nullptr);
+    EXPECT_EQ(view->m_animation, view->DefaultIdle());  // the form has no animation 15
+    AvCharSheathe(5, 1);
+    Frame();
+    EXPECT_EQ(form->slots[1], 0u);
+    EXPECT_EQ(own->slots[1], 0u);
+
+    AvCharClearOverrideForm(5);
+    EXPECT_EQ(view->m_overrideComposite, nullptr);
+    EXPECT_EQ(view->m_overrideAnimSet, nullptr);
+    EXPECT_EQ(view->m_overrideDefinition, 0u);
+    EXPECT_EQ(FakeAvCompositeScript(view->m_model), &own->model->script);
+    EXPECT_EQ(FakeAvLiveComposites(), 1);
+    AvCharClearOverrideForm(5);  // none set: nothing changes
+    EXPECT_EQ(FakeAvCompositeScript(view->m_model), &own->model->script);
+}
+
 TEST_F(AvCharBuildTest, ADetailLevelChangeKeepsTheNineSlotItemsAndPlays6) {
     FakeAvLinkReset();
     g_fakeAv.mapType = 0;

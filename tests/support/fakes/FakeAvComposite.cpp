@@ -33,6 +33,7 @@ FakeAvComposite::FakeAvComposite() { ++s_liveComposites; }
 FakeAvComposite::~FakeAvComposite() {
     --s_liveComposites;
     if (s_last == this) s_last = nullptr;
+    if (model) model->Release();
 }
 
 void FakeAvCompositeReset() {
@@ -59,6 +60,7 @@ HComposite CpsCreatePlayer(uint32_t flags, uint32_t resolution, uint32_t appeara
     composite->appearance = appearance;
     for (int i = 0; i < 3; ++i) composite->position[i] = position[i];
     composite->model = new FakeAvCompositeModel;
+    composite->model->AddRef();  // as a real composite, it keeps its model
     if (model) {
         *model = (HModel)HandleCreate(composite->model, "FakeAvCompositeModel", 0, ModelHandleClose, ModelHandleDup);
         s_modelHandles.insert(*model);
@@ -121,3 +123,10 @@ void CpsSetSlotItem(HComposite composite, uint32_t slot, uint32_t itemId, uint32
 uint32_t CpsGetSlotItem(HComposite composite, uint32_t slot) { return FakeAvCompositeOf(composite)->slots[slot]; }
 
 void CpsSetLocalPlayer(HComposite composite) { g_fakeAvLocalPlayer = composite ? FakeAvCompositeOf(composite) : nullptr; }
+
+HModel CpsGetModel(HComposite composite) {
+    FakeAvComposite* c = FakeAvCompositeOf(composite);
+    HModel model = (HModel)HandleCreate(c->model, "FakeAvCompositeModel", 0, ModelHandleClose, ModelHandleDup);
+    s_modelHandles.insert(model);
+    return model;
+}

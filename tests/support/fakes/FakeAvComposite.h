@@ -35,7 +35,7 @@ struct FakeAvComposite : CRefObj {
     uint32_t appearance = 0;
     float position[3] = {};
     std::vector<std::array<uint32_t, 3>> items;  // {composite id, colour, colour extra}
-    FakeAvCompositeModel* model = nullptr;       // not owned
+    FakeAvCompositeModel* model = nullptr;       // a reference of its own
     uint32_t agent = 0, classId = 0;             // of a creature composite
     uint32_t slots[9] = {};
 };
