@@ -184,6 +184,12 @@ public:
     void KnockDown(float duration);
     void ApplyStatus(uint32_t status);
 
+    // --- Death
+    // The dead bit of `status` differs from the view's: it dies or comes back.
+    void SetDead(uint32_t status);
+    // The pump met the dying flag: the death sequence starts.
+    void StartDeath();
+
     // --- Animation and timing
     void SetAnimation(uint32_t code, uint32_t sequenceId, int32_t sequenceIndex, float duration);
     void PlaySequence(uint32_t sequenceId, int32_t sequenceIndex, float duration);

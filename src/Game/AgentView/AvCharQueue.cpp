@@ -368,7 +368,7 @@ void AvChar::PumpActions() {
     if (m_viewFlags & AV_CHAR_DYING) {
         m_animFlags &= ~AV_CHAR_ANIM_BLOCKED;
         m_viewFlags &= ~AV_CHAR_DYING;
-        return;
+        return StartDeath();
     }
     ActionChar* head = m_actionQueue.Head();
     if (!head) return;
