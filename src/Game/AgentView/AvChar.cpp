@@ -135,9 +135,10 @@ AvChar::~AvChar() {
 // --- Per frame
 
 void AvChar::UpdateFrame(float elapsed) {
+    UpdateDetailLevel();
     CAgentData::UpdateFrame(elapsed);
     if (IsControlled()) AvSetFocusPoint(m_pos);
-    UpdateDetailLevel();
+    UpdateWater();
     RunUnboundEffects();
     PumpActions();
     uint32_t movement = ChooseMovement();

@@ -88,6 +88,8 @@ constexpr uint32_t AV_CHAR_ATTACHED_ITEM = 0x2;
 constexpr uint32_t AV_CHAR_OWN = 0x4;
 constexpr uint32_t AV_CHAR_DEAD = 0x8;
 constexpr uint32_t AV_CHAR_HIT_FLASH = 0x2000;
+constexpr uint32_t AV_CHAR_IN_WATER = 0x4000;
+constexpr uint32_t AV_CHAR_DEEP_WATER = 0x8000;  // more than 24 units below the surface
 constexpr uint32_t AV_CHAR_DYING = 0x10000;
 constexpr uint32_t AV_CHAR_PARTY = 0x20000;
 constexpr uint32_t AV_CHAR_SEATED = 0x40000;
@@ -222,6 +224,7 @@ public:
     void BuildModel();
     void RebuildKeepingEquipment();
     void UpdateDetailLevel();
+    void UpdateWater();
     uint32_t WantedDetailLevel() const;
     void ReleaseComposites();
     void SetOverrideForm(uint32_t definition);

@@ -4,7 +4,8 @@
 #include "Base/Rtl/Time.h"
 #include "Game/AgentView/AvChar.h"
 #include "Game/AgentView/AvCharAnim.h"
-#include "Game/AgentView/AvNeighbours.h"
+#include "Game/AgentView/AvMap.h"
+#include "Engine/Map/Map.h"
 
 namespace {
 
@@ -15,6 +16,8 @@ constexpr uint32_t MAP_GAME = 1;
 constexpr uint32_t PLAYER_OWN = 2;  // player composite flag of the own character
 constexpr uint32_t ANIM_REDRESSED = 6;
 constexpr uint32_t DEFINITION_FIDGETS = 0x200;
+constexpr uint32_t MAP_NONE = 2;
+constexpr float DEEP_WATER = 24.0f;
 
 // One view a millisecond looks at its detail level: a map full of players spreads its
 // rebuilds over several frames.
@@ -23,7 +26,7 @@ uint32_t s_detailTick = ~0u;
 }  // namespace
 
 uint32_t AvChar::WantedDetailLevel() const {
-    return m_viewFlags & AV_CHAR_OWN || MissionCliGetMap() == MAP_GAME ? DETAIL_FULL : DETAIL_HALF;
+    return m_viewFlags & AV_CHAR_OWN || AvMapGetType() == MAP_GAME ? DETAIL_FULL : DETAIL_HALF;
 }
 
 void AvChar::BuildModel() {
@@ -71,6 +74,16 @@ void AvChar::UpdateDetailLevel() {
     if (wanted == m_detailLevel) return;
     m_detailLevel = wanted;
     RebuildKeepingEquipment();
+}
+
+// The world's up is -z: a position below the water's surface has the greater z. The splash
+// and ripple ghosts of entering and the ripple's end on leaving come with the ghosts.
+void AvChar::UpdateWater() {
+    if (AvMapGetType() >= MAP_NONE) return;
+    float level = MapGetWaterLevel();
+    bool in = m_pos[2] > level;
+    m_viewFlags = m_pos[2] > level + DEEP_WATER ? m_viewFlags | AV_CHAR_DEEP_WATER : m_viewFlags & ~AV_CHAR_DEEP_WATER;
+    m_viewFlags = in ? m_viewFlags | AV_CHAR_IN_WATER : m_viewFlags & ~AV_CHAR_IN_WATER;
 }
 
 void AvChar::ReleaseComposites() {

@@ -3,6 +3,7 @@
 // that close only when their model's last animation has played out.
 #include "Base/Rtl/Exe/File.h"
 #include "Game/AgentView/AvCharTestWorld.h"
+#include "Game/AgentView/AvMap.h"
 #include "Game/Const/ConstAgent.h"
 #include "support/fakes/FakeAvCharModel.h"
 #include "support/LogCapture.h"
@@ -159,6 +160,7 @@ TEST_F(AvCharBuildTest, TheCompositeOfEachKindOfCharacter) {
     uint32_t agent = 10;
     for (const Case& c : cases) {
         g_fakeAv.mapType = c.mapType;
+        AvMapInit();
         g_fakeAvLocalPlayer = nullptr;
         AvChar* view = Make(++agent, 1000, 0, c.playerId);
         FakeAvComposite* composite = FakeAvCompositeOf(view->m_composite);
@@ -242,6 +244,7 @@ TEST_F(AvCharBuildTest, AnOverrideFormHoldsTheWeaponsUntilCleared) {
 TEST_F(AvCharBuildTest, ADetailLevelChangeKeepsTheNineSlotItemsAndPlays6) {
     FakeAvLinkReset();
     g_fakeAv.mapType = 0;
+    AvMapInit();
     AvChar* view = Make(7, 1000, 0, 8);
     ASSERT_EQ(FakeAvCompositeOf(view->m_composite)->resolution, 1u);
     for (uint32_t slot = 0; slot < AV_CHAR_SLOTS; ++slot) CpsSetSlotItem(view->m_composite, slot, 100 + slot, 0);
@@ -250,6 +253,7 @@ TEST_F(AvCharBuildTest, ADetailLevelChangeKeepsTheNineSlotItemsAndPlays6) {
     const int composites = FakeAvLiveComposites();
 
     g_fakeAv.mapType = 1;
+    AvMapInit();
     TimeTestSetProcessMs(true, 100007);  // a tick no view has looked at its level in
     Frame();
     FakeAvComposite* rebuilt = FakeAvCompositeOf(view->m_composite);
@@ -265,6 +269,28 @@ TEST_F(AvCharBuildTest, ADetailLevelChangeKeepsTheNineSlotItemsAndPlays6) {
     TimeTestSetProcessMs(true, 100008);
     Frame();  // the level holds: no second rebuild
     EXPECT_EQ(FakeAvCompositeOf(view->m_composite), rebuilt);
+}
+
+}  // namespace
+
+namespace {
+
+// Under the surface is the greater z; more than 24 units under is deep.
+TEST_F(AvCharBuildTest, WaterFlagsFollowTheDepth) {
+    FakeAvLinkReset();
+    AvChar* view = Make(5);
+    Frame();
+    const float z = view->m_pos[2];
+    const struct {
+        float below;  // z minus the level
+        uint32_t flags;
+    } cases[] = {{-5, 0}, {10, AV_CHAR_IN_WATER}, {30, AV_CHAR_IN_WATER | AV_CHAR_DEEP_WATER}, {24, AV_CHAR_IN_WATER},
+                 {-1, 0}};
+    for (const auto& c : cases) {
+        g_fakeAvLink.waterLevel = z - c.below;
+        Frame();
+        EXPECT_EQ(view->m_viewFlags & (AV_CHAR_IN_WATER | AV_CHAR_DEEP_WATER), c.flags) << c.below;
+    }
 }
 
 }  // namespace

@@ -71,3 +71,5 @@ float ModelGetTimeLeft(HModel model) {
 }
 
 uint32_t ModelGetLinkPoint(HModel) { return g_fakeAvLink.ownPoint; }
+
+float MapGetWaterLevel() { return g_fakeAvLink.waterLevel; }

@@ -2,6 +2,7 @@
 // files are real handles on recording objects (counted while alive) that note their file,
 // scale, layer and where they hang; preloading answers from a knob; the time left of a new
 // model's animation comes from a knob and can be changed on the object.
+// The map's water level is a knob too (nobody in water by default).
 // Game thread; FakeAvLinkReset forgets the knobs.
 #pragma once
 
@@ -27,6 +28,7 @@ struct FakeAvLinkKnobs {
     bool preloaded = true;
     float timeLeft = 0;
     uint32_t ownPoint = 0;  // what ModelGetLinkPoint answers
+    float waterLevel = 1e9f;  // z grows downwards: below it is under water
 };
 extern FakeAvLinkKnobs g_fakeAvLink;
 
