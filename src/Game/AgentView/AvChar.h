@@ -98,6 +98,7 @@ constexpr uint32_t AV_CHAR_SEQ_CHANGED = 0x200000;
 constexpr uint32_t AV_CHAR_CONTROLLED = 0x400000;  // the local player controls it (the focus agent)
 
 constexpr uint32_t AV_ITEM_KIND_NONE = 46;
+constexpr uint32_t AV_CHAR_DEFINITION_FIDGETS = 0x200;  // definition flag: the model fidgets
 constexpr uint32_t AV_CHAR_SLOTS = 9;  // main hand, off-hand, then the other equipment
 constexpr int32_t SEQ_INDEX_UNDEFINED = -1;
 
@@ -227,6 +228,8 @@ public:
     void UpdateWater();
     uint32_t WantedDetailLevel() const;
     void ReleaseComposites();
+    // The animation set of a composite's new model, whose handle it closes (checks the scale).
+    AvCharAnim* TakeAnimSet(HModel model, float scale) const;
     void SetOverrideForm(uint32_t definition);
     void ClearOverrideForm();
     void ReleaseOverrideForm();

@@ -15,7 +15,6 @@ constexpr uint32_t DETAIL_UNDECIDED = 2;
 constexpr uint32_t MAP_GAME = 1;
 constexpr uint32_t PLAYER_OWN = 2;  // player composite flag of the own character
 constexpr uint32_t ANIM_REDRESSED = 6;
-constexpr uint32_t DEFINITION_FIDGETS = 0x200;
 constexpr uint32_t MAP_NONE = 2;
 constexpr float DEEP_WATER = 24.0f;
 
@@ -27,6 +26,14 @@ uint32_t s_detailTick = ~0u;
 
 uint32_t AvChar::WantedDetailLevel() const {
     return m_viewFlags & AV_CHAR_OWN || AvMapGetType() == MAP_GAME ? DETAIL_FULL : DETAIL_HALF;
+}
+
+AvCharAnim* AvChar::TakeAnimSet(HModel model, float scale) const {
+    ASSERT_TEXT(scale > 0.05f && scale < 20.0f, "scale > 0.05f && scale < 20.0f");
+    if (!model) return nullptr;
+    AvCharAnim* set = AvCharAnimGet(model, (m_definitionFlags & AV_CHAR_DEFINITION_FIDGETS) != 0);
+    HandleClose(HandleOf(model));
+    return set;
 }
 
 void AvChar::BuildModel() {
@@ -42,12 +49,8 @@ void AvChar::BuildModel() {
     if (m_playerId) m_composite = CpsCreatePlayer(own ? PLAYER_OWN : 0, m_detailLevel, 0, m_pos, &model, &scale);
     else m_composite = CpsCreateMonsterForAgent(m_agentId, m_definition, m_pos, &model, &scale);
     if (!m_overrideComposite) SetModel(model);
-    if (model) {
-        m_animSet = AvCharAnimGet(model, (m_definitionFlags & DEFINITION_FIDGETS) != 0);
-        HandleClose(HandleOf(model));
-    }
+    m_animSet = TakeAnimSet(model, scale);
     if (own) CpsSetLocalPlayer(m_composite);
-    ASSERT_TEXT(scale > 0.05f && scale < 20.0f, "scale > 0.05f && scale < 20.0f");
     m_compositeScale = scale;
     if (!m_overrideComposite) SetScale(scale, false);
 }

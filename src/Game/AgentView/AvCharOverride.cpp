@@ -7,7 +7,6 @@
 namespace {
 
 constexpr uint32_t ANIM_TRANSFORMED = 15;
-constexpr uint32_t DEFINITION_FIDGETS = 0x200;
 constexpr uint32_t EFFECT_HIT_FLASH = 8;
 
 }  // namespace
@@ -34,11 +33,7 @@ void AvChar::SetOverrideForm(uint32_t definition) {
     m_overrideComposite = CpsCreateMonsterForAgent(m_agentId, definition, m_pos, &model, &scale);
     m_hasOverrideComposite = true;
     SetModel(model);
-    if (model) {
-        m_overrideAnimSet = AvCharAnimGet(model, (m_definitionFlags & DEFINITION_FIDGETS) != 0);
-        HandleClose(HandleOf(model));
-    }
-    ASSERT_TEXT(scale > 0.05f && scale < 20.0f, "scale > 0.05f && scale < 20.0f");
+    m_overrideAnimSet = TakeAnimSet(model, scale);
     SetScale(scale, false);
     CpsSetSlotItem(m_overrideComposite, 0, m_mainItem, 0);
     CpsSetSlotItem(m_overrideComposite, 1, m_offItem, 0);
