@@ -279,3 +279,10 @@ void ModelSetSequenceFallbacks(uint32_t count, const ModelSequenceFallback* pair
     std::stable_sort(s_fallback->Ptr(), s_fallback->Term(),
                      [](const ModelSequenceFallback& a, const ModelSequenceFallback& b) { return a.id < b.id; });
 }
+
+float ModelGetTimeLeft(HModel handle) {
+    const ModelSeqSlot& slot = ModelFromHandle(HandleOf(handle))->m_seq;
+    if (!slot.seq || !(slot.flags & MODEL_SEQ_ONCE) || slot.flags & MODEL_SEQ_FROZEN) return 0;
+    int64_t left = (int64_t)slot.seq->end - slot.time;
+    return left > 0 ? (float)left / MODEL_TICKS_PER_SECOND : 0;
+}

@@ -100,6 +100,9 @@ struct ModelSequenceTag {
 // Appends the sequence's tagged values; returns their count (0 for an index out of range).
 uint32_t ModelGetSequenceTags(HModel model, uint32_t index, Array<ModelSequenceTag>* tags);
 void ModelGetSequenceIds(HModel model, Array<uint32_t>* ids);
+// Seconds until the sequence playing once reaches its end (0 for a looping or frozen one, or
+// when none plays): what an owner waits for before letting the model go.
+float ModelGetTimeLeft(HModel model);
 struct ModelSequenceFallback {
     uint32_t id;
     uint32_t fallbackId;  // 0xFFFFFFFF: none

@@ -90,11 +90,11 @@ void AvShutdown() {
     AvTriggerDestroyAll();
     s_manualTarget = 0;
     AvMannequinShutdown();
-    AvCharAnimShutdown();
     AvFootprintDestroy();
     AvDecalDestroy();
     AvMapDestroy();
     AvManagerShutdown();
+    AvCharAnimShutdown();  // the views left hold animation sets until here
     AvCharRelease();
 }
 
@@ -229,8 +229,6 @@ void AvItemCreate(uint32_t agent, uint32_t item) {
 
 // --- Events that the server may send for an agent without view: logged and dropped
 
-void AvCharSetOverrideForm(uint32_t agent, uint32_t) { FindCharOrLog(agent, "AvCharSetOverrideForm"); }
-void AvCharClearOverrideForm(uint32_t agent) { FindCharOrLog(agent, "AvCharClearOverrideForm"); }
 void AvGadgetOpen(uint32_t agent, uint32_t) { FindOrLog(agent, "AvGadgetOpen"); }
 void AvGadgetClose(uint32_t agent, uint32_t) { FindOrLog(agent, "AvGadgetClose"); }
 void AvGadgetSetTeamColor(uint32_t agent, uint32_t) { FindOrLog(agent, "AvGadgetSetTeamColor"); }
@@ -377,7 +375,16 @@ void AvCinematicEnd() {
 void AvCharSetVisible(uint32_t, uint32_t) {}
 
 void AvCharSetAppearance(uint32_t, uint32_t) {}
-void AvCharRebuildComposite(uint32_t) {}
+
+void AvCharSetOverrideForm(uint32_t agent, uint32_t definition) {
+    if (AvChar* view = FindCharOrLog(agent, "AvCharSetOverrideForm")) view->SetOverrideForm(definition);
+}
+
+// The server may clear a form it never set: the own composite already shows.
+void AvCharClearOverrideForm(uint32_t agent) {
+    AvChar* view = FindCharOrLog(agent, "AvCharClearOverrideForm");
+    if (view && view->m_overrideComposite) view->ClearOverrideForm();
+}
 void AvCharAttachItem(uint32_t, uint32_t) {}
 void AvCharDetachItem(uint32_t) {}
 void AvCharGlow(uint32_t, uint32_t) {}

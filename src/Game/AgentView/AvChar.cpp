@@ -105,6 +105,7 @@ AvChar::AvChar(uint32_t agentId, uint32_t definition, uint32_t allegiance, uint3
     m_data = AvCharDataGet(agentId);
     m_dataVisible = *m_data;
     m_barShown = HealthFraction();
+    BuildModel();
     SetWeapons(0, 0);
     StartFidgetTimer();
     uint32_t status = m_dataVisible.status;
@@ -131,6 +132,8 @@ AvChar::~AvChar() {
     while (ActionChar* action = m_actionSidelineQueue.Head()) AvCharFreeAction(action);
     if (m_viewFlags & AV_CHAR_COMBAT) LeaveCombatStance(false);
     if (IsDead()) ReleaseDrops();
+    while (LinkObject* object = m_linkObjects.Head()) FreeLinkObject(object);
+    ReleaseComposites();
     if (m_animSet) AvCharAnimRelease(m_animSet);
     if (m_overrideAnimSet) AvCharAnimRelease(m_overrideAnimSet);
     while (CTrigger* trigger = m_triggerList.Head()) AvTriggerCancel(trigger);
@@ -139,8 +142,10 @@ AvChar::~AvChar() {
 // --- Per frame
 
 void AvChar::UpdateFrame(float elapsed) {
+    UpdateDetailLevel();
     CAgentData::UpdateFrame(elapsed);
     if (IsControlled()) AvSetFocusPoint(m_pos);
+    UpdateWater();
     RunUnboundEffects();
     PumpActions();
     UpdateSounds();

@@ -14,6 +14,7 @@
 #include "Game/AgentView/AvCharData.h"
 #include "Game/AgentView/AvTrigger.h"
 #include "Game/AgentView/AvView.h"
+#include "Game/Composite/Composite.h"
 
 struct EffectChar;
 
@@ -48,6 +49,36 @@ struct EffectChar {
     uint32_t w[6];
 };
 
+// A model hung on a link point of the character model (auras, props, ammunition, costume
+// weapons); the second model only for the two-model types 4, 5 and 7.
+struct LinkObject {
+    uint32_t type;
+    uint32_t key;
+    uint32_t closing;  // waits for its models' last animation (a type-21 trigger)
+    HModel models[2];
+    uint32_t points[2];  // where each model hangs
+    CLink link;
+};
+
+// Link object types.
+enum AvCharLinkType : uint32_t {
+    AV_LINK_AMMO = 0,
+    AV_LINK_AURA = 1,
+    AV_LINK_MISSION_MARKER = 2,
+    AV_LINK_ATTACHED_ITEM = 3,
+    AV_LINK_EMOTE_PROP = 5,
+    AV_LINK_STATUS_PROP = 6,
+    AV_LINK_WEAPON_PROP_7 = 7,
+    AV_LINK_WEAPON_PROP_8 = 8,
+    AV_LINK_WEAPON_PROP_9 = 9,
+    AV_LINK_WEAPON_PROP_10 = 10,
+    AV_LINK_PERMANENT = 11,
+    AV_LINK_TYPES = 12
+};
+// AddLinkObject flags: one open record per (type, key); the file need not be preloaded.
+constexpr uint32_t AV_LINK_UNIQUE = 0x1;
+constexpr uint32_t AV_LINK_NO_PRELOAD = 0x2;
+
 // Animation-state flags.
 constexpr uint32_t AV_CHAR_ANIM_CAST = 0x1;
 constexpr uint32_t AV_CHAR_ANIM_EMOTE = 0x2;
@@ -63,6 +94,8 @@ constexpr uint32_t AV_CHAR_ATTACHED_ITEM = 0x2;
 constexpr uint32_t AV_CHAR_OWN = 0x4;
 constexpr uint32_t AV_CHAR_DEAD = 0x8;
 constexpr uint32_t AV_CHAR_HIT_FLASH = 0x2000;
+constexpr uint32_t AV_CHAR_IN_WATER = 0x4000;
+constexpr uint32_t AV_CHAR_DEEP_WATER = 0x8000;  // more than 24 units below the surface
 constexpr uint32_t AV_CHAR_DYING = 0x10000;
 constexpr uint32_t AV_CHAR_PARTY = 0x20000;
 constexpr uint32_t AV_CHAR_SEATED = 0x40000;
@@ -71,6 +104,8 @@ constexpr uint32_t AV_CHAR_SEQ_CHANGED = 0x200000;
 constexpr uint32_t AV_CHAR_CONTROLLED = 0x400000;  // the local player controls it (the focus agent)
 
 constexpr uint32_t AV_ITEM_KIND_NONE = 46;
+constexpr uint32_t AV_CHAR_DEFINITION_FIDGETS = 0x200;  // definition flag: the model fidgets
+constexpr uint32_t AV_CHAR_SLOTS = 9;  // main hand, off-hand, then the other equipment
 constexpr int32_t SEQ_INDEX_UNDEFINED = -1;
 
 // Character view trigger types.
@@ -207,6 +242,31 @@ public:
     // --- Equipment
     void SetWeapons(uint32_t mainItem, uint32_t offItem);
     void EquipItem(uint32_t slot, uint32_t item);
+    void EmptyHand(uint32_t hand);
+    // Puts the item (0: none) on the slot of the composite, the hands also on the override form's.
+    void SetSlot(uint32_t slot, uint32_t item);
+
+    // --- Model and link objects
+    void BuildModel();
+    void RebuildKeepingEquipment();
+    void UpdateDetailLevel();
+    void UpdateWater();
+    uint32_t WantedDetailLevel() const;
+    void ReleaseComposites();
+    // The animation set of a composite's new model, whose handle it closes (checks the scale).
+    AvCharAnim* TakeAnimSet(HModel model, float scale) const;
+    void SetOverrideForm(uint32_t definition);
+    void ClearOverrideForm();
+    void ReleaseOverrideForm();
+    void AddLinkObject(uint32_t type, uint32_t key, uint32_t file, float scale, uint32_t flags);
+    void RemoveLinkObject(uint32_t type, uint32_t key);
+    void RemoveLinkObjectsExcept(uint32_t keepType, bool immediately);
+    void OnLinkClosed(uint32_t type, uint32_t key);
+    void Aura(uint32_t aura, bool on);
+    void CloseLinkObject(LinkObject* object, bool immediately);
+    void FreeLinkObject(LinkObject* object);
+    uint32_t LinkPointOf(uint32_t type, uint32_t which, HModel linked) const;
+    LinkObject* FindLinkObject(uint32_t type, uint32_t key) const;
 
     // --- Bar
     float HealthFraction() const { return StatShown(m_dataVisible.stat[AV_CHAR_STAT_HEALTH]); }
@@ -229,6 +289,7 @@ public:
     List<ActionChar> m_actionSidelineQueue;
     List<EffectChar> m_effectQueue;
     List<IAgentView::CTrigger> m_triggerList;
+    List<LinkObject> m_linkObjects{LINK_OFFSET(LinkObject, link)};
     uint32_t m_animation = CHAR_ANIMATIONS;
     float m_timeScale = 1.0f;
     AvCharAnim* m_animSet = nullptr;
@@ -270,6 +331,9 @@ public:
     HSound m_voice = nullptr;
     HSound m_lipSyncSound = nullptr;
     List<AvCharAttachedSound> m_attachedSounds{LINK_OFFSET(AvCharAttachedSound, link)};
+    HComposite m_composite = nullptr;
+    HComposite m_overrideComposite = nullptr;
+    float m_compositeScale = 1.0f;
 };
 
 // The item agent will fall from the owner when the owner dies (at once when it is dead

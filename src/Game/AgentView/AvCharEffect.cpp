@@ -95,11 +95,13 @@ void AvChar::ProcessEffect(EffectChar* effect) {
     const uint32_t* w = effect->w;
     switch (effect->code) {
     case 0:
+        Aura(w[0], w[1] != 0);
+        break;
     case 4:
     case 5:
     case 9:
     case 10:
-        // Auras, floating texts and ghosts are drawn by the model and text layers this view
+        // Floating texts and ghosts are drawn by the model and text layers this view
         // does not build yet.
         break;
     case 1: {

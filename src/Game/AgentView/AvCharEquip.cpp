@@ -61,6 +61,22 @@ void AvChar::EquipItem(uint32_t slot, uint32_t item) {
         LogMsgA(1, "(AgentId=%d) equipped unreported item #%d", (int)m_agentId, (int)item);
         return;
     }
+    if (slot >= AV_CHAR_SLOTS) {
+        LogMsgA(1, "(AgentId=%d) equipped item #%d in slot %u", (int)m_agentId, (int)item, slot);
+        return;
+    }
     if (slot == 0) SetWeapons(item, m_offItem);
     else if (slot == 1) SetWeapons(m_mainItem, item);
+    SetSlot(slot, item);
+}
+
+void AvChar::SetSlot(uint32_t slot, uint32_t item) {
+    if (m_composite) CpsSetSlotItem(m_composite, slot, item, 0);
+    if (slot < 2 && m_overrideComposite) CpsSetSlotItem(m_overrideComposite, slot, item, 0);
+}
+
+void AvChar::EmptyHand(uint32_t hand) {
+    if (hand == 0) SetWeapons(0, m_offItem);
+    else if (hand == 1) SetWeapons(m_mainItem, 0);
+    if (hand < AV_CHAR_SLOTS) SetSlot(hand, 0);
 }

@@ -346,8 +346,7 @@ void AvChar::HandleAction(ActionChar* action) {
     case 25:
         return SkillUse(action);
     case 27:
-        if (action->w[0] == 0) SetWeapons(0, m_offItem);
-        else SetWeapons(m_mainItem, 0);
+        EmptyHand(action->w[0]);
         return AvCharFreeAction(action);
     default:
         FATAL_SWITCH(action->code);
@@ -471,6 +470,8 @@ void AvChar::OnTrigger(CTrigger* trigger) {
             AvCharFreeAction(action);
         }
         return;
+    case AV_TRIG_LINK_CLOSE:
+        return OnLinkClosed(a1, a2);
     case AV_TRIG_RISE:
         if (m_animFlags & AV_CHAR_ANIM_KNOCKED_DOWN && Priority() < 0x202) PlayAnimationFor(58, AvCharWordFloat(a1));
         else PlayAnimation(DefaultIdle());

@@ -138,3 +138,25 @@ TEST_F(Seq, QueriesReadTheTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// What is left of a sequence played once is its way to the end, held there at 0; a looping or
+// frozen one, or none, has nothing left to wait for.
+TEST_F(Seq, TimeLeftOfASequencePlayedOnce) {
+    HModel h = CreateHandle(ThreeSequences());
+    CModel* m = Object(h);
+    EXPECT_EQ(ModelGetTimeLeft(h), 0.0f);  // none plays yet
+    ModelPlaySequenceById(h, 0x20, MODEL_PLAY_NO_BLEND | MODEL_PLAY_ONCE);
+    ModelAdvanceSequences(m, 50000);
+    EXPECT_FLOAT_EQ(ModelGetTimeLeft(h), 1.5f);
+    ModelAdvanceSequences(m, 300000);
+    EXPECT_EQ(ModelGetTimeLeft(h), 0.0f);
+    ModelPlaySequenceById(h, 0x20, MODEL_PLAY_NO_BLEND);
+    ModelAdvanceSequences(m, 50000);
+    EXPECT_EQ(ModelGetTimeLeft(h), 0.0f);
+    ModelPlaySequenceById(h, 0x20, MODEL_PLAY_NO_BLEND | MODEL_PLAY_ONCE | MODEL_PLAY_FROZEN);
+    EXPECT_EQ(ModelGetTimeLeft(h), 0.0f);
+}
+
+}  // namespace

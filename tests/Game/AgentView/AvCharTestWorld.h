@@ -13,6 +13,7 @@
 #include "Game/AgentView/AvTestWorld.h"
 #include "Game/AgentView/AvTrigger.h"
 #include "support/fakes/FakeAvCharNeighbours.h"
+#include "support/fakes/FakeAvComposite.h"
 
 class CAvCharTest : public CAvTest {
 protected:
@@ -50,6 +51,10 @@ protected:
         std::vector<ModelSequenceTag> tags;
     };
     void Dress(AvChar* view, FakeAvModel* model, const std::vector<Seq>& sequences) {
+        if (FakeAvCompositeScript(view->m_model)) {  // the composite's model goes
+            HandleClose(HandleOf(view->m_model));
+            if (view->m_animSet) AvCharAnimRelease(view->m_animSet);
+        }
         std::vector<std::pair<uint32_t, const Seq*>> byId;
         for (const Seq& s : sequences) byId.push_back({IdOf(s.code), &s});
         std::sort(byId.begin(), byId.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -190,7 +190,7 @@ TEST_F(AvGhostTest, AFollowerSitsAtItsLinkPointOrOnTheWater) {
     m_object->linkPoint = 0x77;
     CGhost* atPoint = AvGhostCreateOnAgent(m_model, GROUP, ENDLESS, 2, 0);
     AvGhostAttach(atPoint, 2);
-    g_fakeAvGhost.waterLevel = 30;
+    g_fakeAvLink.waterLevel = 30;
     CGhost* water = AvGhostCreateOnAgent(m_model, GROUP, ENDLESS, 2, GHOST_FLAG_WATER_EFFECT);
     AvGhostAttach(water, 2);
     Frame();

@@ -10,6 +10,9 @@ namespace {
 
 class AvMannequinTest : public CAvTest {
 protected:
+    // Models other tests left alive (ghosts, link objects) are not the figures'.
+    const int m_modelsBefore = FakeAvLiveCompositeModels();
+protected:
     void SetUp() override {
         CAvTest::SetUp();
         FakeAvCompositeReset();
@@ -68,7 +71,7 @@ TEST_F(AvMannequinTest, APlaceAfterTheBuildWaitsForTheNextSet) {
     EXPECT_EQ(first->forward[0], 1);
     Set(0);  // rebuilt: the old figure goes
     EXPECT_EQ(FakeAvLiveComposites(), 1);
-    EXPECT_EQ(FakeAvLiveCompositeModels(), 1);
+    EXPECT_EQ(FakeAvLiveCompositeModels() - m_modelsBefore, 1);
     FakeAvComposite* composite = FakeAvLastComposite();
     EXPECT_EQ(std::vector<float>(composite->position, composite->position + 3), (std::vector<float>{100, 200, 5}));
     FakeAvCompositeModel* model = composite->model;
@@ -102,7 +105,7 @@ TEST_F(AvMannequinTest, ClearingKeepsThePlacementAndAnUnusedIndexIsLeftAlone) {
     Set(4);
     AvMannequinClear(4);
     EXPECT_EQ(FakeAvLiveComposites(), 0);
-    EXPECT_EQ(FakeAvLiveCompositeModels(), 0);
+    EXPECT_EQ(FakeAvLiveCompositeModels() - m_modelsBefore, 0);
     AvMannequinClear(4);  // cleared twice
     Set(4);
     FakeAvCompositeModel* model = FakeAvLastComposite()->model;
@@ -144,7 +147,7 @@ TEST_F(AvMannequinTest, TheViewsShutdownClosesEveryFigure) {
     Drawn();
     AvShutdown();
     EXPECT_EQ(FakeAvLiveComposites(), 0);
-    EXPECT_EQ(FakeAvLiveCompositeModels(), 0);
+    EXPECT_EQ(FakeAvLiveCompositeModels() - m_modelsBefore, 0);
     AvInit();  // a new map's views: no figures from the last
     EXPECT_TRUE(Drawn().empty());
 }

@@ -6,8 +6,10 @@
 #include "Base/Rtl/Array.h"
 #include "Engine/Model/Model.h"
 #include "Game/Composite/Composite.h"
+#include "support/fakes/FakeAvGhostModel.h"
 
 std::vector<FakeAvDownload> g_fakeAvDownloads;
+FakeAvComposite* g_fakeAvLocalPlayer;
 
 namespace {
 
@@ -18,6 +20,11 @@ std::set<HModel> s_modelHandles;  // handles this fake made: other models are th
 
 FakeAvCompositeModel* ModelOf(HModel model) { return (FakeAvCompositeModel*)HandleGet(HandleOf(model), 0); }
 
+// Every handle on a model made here is known while open (a closed value may come back for
+// another object).
+void ModelHandleDup(HandleRec*, HandleRec* newRec) { s_modelHandles.insert((HModel)newRec); }
+void ModelHandleClose(HandleRec* rec) { s_modelHandles.erase((HModel)rec); }
+
 }  // namespace
 
 FakeAvCompositeModel::FakeAvCompositeModel() { ++s_liveModels; }
@@ -26,17 +33,24 @@ FakeAvComposite::FakeAvComposite() { ++s_liveComposites; }
 FakeAvComposite::~FakeAvComposite() {
     --s_liveComposites;
     if (s_last == this) s_last = nullptr;
+    if (model) model->Release();
 }
 
 void FakeAvCompositeReset() {
     g_fakeAvDownloads.clear();
     s_modelHandles.clear();
     s_last = nullptr;
+    g_fakeAvLocalPlayer = nullptr;
 }
 
 FakeAvComposite* FakeAvLastComposite() { return s_last; }
 int FakeAvLiveComposites() { return s_liveComposites; }
 int FakeAvLiveCompositeModels() { return s_liveModels; }
+
+FakeAvModel* FakeAvCompositeScript(HModel model) { return s_modelHandles.count(model) ? &ModelOf(model)->script : nullptr; }
+FakeAvComposite* FakeAvCompositeOf(HComposite composite) {
+    return (FakeAvComposite*)HandleGet(HandleOf(composite), 0);
+}
 
 HComposite CpsCreatePlayer(uint32_t flags, uint32_t resolution, uint32_t appearance, const float position[3],
                            HModel* model, float* scale) {
@@ -46,8 +60,9 @@ HComposite CpsCreatePlayer(uint32_t flags, uint32_t resolution, uint32_t appeara
     composite->appearance = appearance;
     for (int i = 0; i < 3; ++i) composite->position[i] = position[i];
     composite->model = new FakeAvCompositeModel;
+    composite->model->AddRef();  // as a real composite, it keeps its model
     if (model) {
-        *model = (HModel)HandleCreate(composite->model, "FakeAvCompositeModel", 0, nullptr, nullptr);
+        *model = (HModel)HandleCreate(composite->model, "FakeAvCompositeModel", 0, ModelHandleClose, ModelHandleDup);
         s_modelHandles.insert(*model);
     }
     if (scale) *scale = 1;
@@ -86,10 +101,34 @@ void ModelPlaySequenceById(HModel model, uint32_t sequenceId, uint32_t flags) {
 
 void ModelSetScale(HModel model, float scale) {
     if (s_modelHandles.count(model)) ModelOf(model)->scale = scale;
+    else FakeAvLinkScale(model, scale);
 }
 
 void ModelUpdate(HModel model, float seconds, Array<HGrModel>*, uint32_t flags) {
     if (seconds == 0) ++ModelOf(model)->stillUpdates;
     ++ModelOf(model)->updates;
     ModelOf(model)->updateFlags = flags;
+}
+
+HComposite CpsCreateMonsterForAgent(uint32_t agent, uint32_t classId, const float position[3], HModel* model,
+                                    float* scale) {
+    HComposite handle = CpsCreatePlayer(0, 0, 0, position, model, scale);
+    FakeAvCompositeOf(handle)->agent = agent;
+    FakeAvCompositeOf(handle)->classId = classId;
+    return handle;
+}
+
+void CpsSetSlotItem(HComposite composite, uint32_t slot, uint32_t itemId, uint32_t) {
+    FakeAvCompositeOf(composite)->slots[slot] = itemId;
+}
+
+uint32_t CpsGetSlotItem(HComposite composite, uint32_t slot) { return FakeAvCompositeOf(composite)->slots[slot]; }
+
+void CpsSetLocalPlayer(HComposite composite) { g_fakeAvLocalPlayer = composite ? FakeAvCompositeOf(composite) : nullptr; }
+
+HModel CpsGetModel(HComposite composite) {
+    FakeAvComposite* c = FakeAvCompositeOf(composite);
+    HModel model = (HModel)HandleCreate(c->model, "FakeAvCompositeModel", 0, ModelHandleClose, ModelHandleDup);
+    s_modelHandles.insert(model);
+    return model;
 }

@@ -1,6 +1,8 @@
 // What the mannequins ask beyond FakeAvNeighbours.h, for the agent views' tests: player
 // composites and their models are real handles on recording objects (counted while alive),
 // the composite files of an id are {id * 10, id * 10 + 1}, and download requests are kept.
+// Character views get creature composites the same way; a composite's model reads as a
+// scripted FakeAvModel named "composite" (FakeAvNeighbours.h) and its nine slots hold items.
 // Game thread; FakeAvCompositeReset forgets the requests and the last composite.
 #pragma once
 
@@ -9,6 +11,8 @@
 #include <vector>
 
 #include "Base/Rtl/Handle.h"
+#include "Game/Composite/Composite.h"
+#include "support/fakes/FakeAvNeighbours.h"
 
 struct FakeAvCompositeModel : CRefObj {
     FakeAvCompositeModel();
@@ -22,6 +26,7 @@ struct FakeAvCompositeModel : CRefObj {
     uint32_t stillUpdates = 0;  // updates at time 0
     uint32_t updates = 0;
     uint32_t updateFlags = 0;  // of the last update
+    FakeAvModel script = {u"composite"};
 };
 
 struct FakeAvComposite : CRefObj {
@@ -32,7 +37,9 @@ struct FakeAvComposite : CRefObj {
     uint32_t appearance = 0;
     float position[3] = {};
     std::vector<std::array<uint32_t, 3>> items;  // {composite id, colour, colour extra}
-    FakeAvCompositeModel* model = nullptr;       // not owned
+    FakeAvCompositeModel* model = nullptr;       // a reference of its own
+    uint32_t agent = 0, classId = 0;             // of a creature composite
+    uint32_t slots[9] = {};
 };
 
 struct FakeAvDownload {
@@ -47,3 +54,8 @@ void FakeAvCompositeReset();
 FakeAvComposite* FakeAvLastComposite();
 int FakeAvLiveComposites();
 int FakeAvLiveCompositeModels();
+// The scripted model of a composite model handle, null for any other model.
+FakeAvModel* FakeAvCompositeScript(HModel model);
+FakeAvComposite* FakeAvCompositeOf(HComposite composite);
+// The composite last made the local player's (null: none).
+extern FakeAvComposite* g_fakeAvLocalPlayer;

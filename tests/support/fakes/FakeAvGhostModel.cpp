@@ -1,4 +1,4 @@
-// The ghosts' models (FakeAvGhostModel.h).
+// The models the agent views make from files (FakeAvGhostModel.h).
 #include "support/fakes/FakeAvGhostModel.h"
 
 #include <set>
@@ -7,11 +7,13 @@
 #include "Engine/Model/Model.h"
 
 FakeAvGhostKnobs g_fakeAvGhost;
+FakeAvLinkKnobs g_fakeAvLink;
 
 namespace {
 
 // Every open handle on a model made here; a duplicate is one more.
 std::set<HHandle> s_handles;
+int s_live;  // objects made here and alive
 
 void OnClose(HandleRec* rec) { s_handles.erase(rec); }
 void OnDup(HandleRec*, HandleRec* rec) { s_handles.insert(rec); }
@@ -23,7 +25,22 @@ FakeAvGhostModel* Of(HModel model) {
 
 }  // namespace
 
-void FakeAvGhostReset() { g_fakeAvGhost = FakeAvGhostKnobs{}; }
+FakeAvGhostModel::FakeAvGhostModel() { ++s_live; }
+FakeAvGhostModel::~FakeAvGhostModel() { --s_live; }
+
+void FakeAvGhostReset() {
+    g_fakeAvGhost = FakeAvGhostKnobs{};
+    g_fakeAvLink = FakeAvLinkKnobs{};
+}
+void FakeAvLinkReset() { g_fakeAvLink = FakeAvLinkKnobs{}; }
+FakeAvLinkModel* FakeAvLinkModelOf(HModel model) { return Of(model); }
+int FakeAvLiveLinkModels() { return s_live; }
+
+bool FakeAvLinkScale(HModel model, float scale) {
+    FakeAvGhostModel* object = Of(model);
+    if (object) object->scale = scale;
+    return object != nullptr;
+}
 
 HModel FakeAvGhostModelCreate(FakeAvGhostModel** model) {
     FakeAvGhostModel* object = new FakeAvGhostModel;
@@ -44,6 +61,8 @@ HModel ModelCreateFromFile(const char16_t* fileName, const float*, uint32_t flag
     FakeAvGhostModel* object;
     HModel model = FakeAvGhostModelCreate(&object);
     object->data.fileName = fileName;
+    object->path = fileName;
+    object->timeLeft = g_fakeAvLink.timeLeft;
     object->buildFlags = flags;
     object->emitterLife = g_fakeAvGhost.emitterLife;
     object->linkPoint = g_fakeAvGhost.linkPoint;
@@ -53,13 +72,33 @@ HModel ModelCreateFromFile(const char16_t* fileName, const float*, uint32_t flag
     return model;
 }
 
-void ModelSetLayer(HModel model, uint32_t layer) { Of(model)->layer = layer; }
-uint32_t ModelGetLinkPoint(HModel model) { return Of(model)->linkPoint; }
+void ModelSetLayer(HModel model, uint32_t layer) {
+    if (FakeAvGhostModel* object = Of(model)) object->layer = layer;
+}
+uint32_t ModelGetLinkPoint(HModel model) {
+    FakeAvGhostModel* object = Of(model);
+    return object ? object->linkPoint : 0;
+}
 uint32_t ModelGetSkeletonFileFlags(HModel model) { return Of(model)->skeletonFlags; }
 
-bool ModelLink(HModel, uint32_t key, HModel, uint32_t flags) {
+bool ModelLink(HModel parent, uint32_t key, HModel child, uint32_t flags) {
     g_fakeAvGhost.links.push_back({key, flags});
+    if (FakeAvGhostModel* object = Of(child)) {
+        object->parent = parent;
+        object->point = key;
+        object->linkFlags = flags;
+    }
     return true;
+}
+
+void ModelUnlink(HModel parent, uint32_t key, HModel child) {
+    FakeAvGhostModel* object = Of(child);
+    if (object && object->parent == parent && object->point == key) object->parent = nullptr;
+}
+
+float ModelGetTimeLeft(HModel model) {
+    FakeAvGhostModel* object = Of(model);
+    return object ? object->timeLeft : 0;
 }
 
 float ModelGetEmitterLife(HModel model, int hide) {
@@ -91,4 +130,4 @@ void ModelGetTexture(HModel, uint32_t, HGrTexture* modelTexture, HGrTexture* sou
     if (sourceTexture) *sourceTexture = nullptr;
 }
 
-float MapGetWaterLevel() { return g_fakeAvGhost.waterLevel; }
+float MapGetWaterLevel() { return g_fakeAvLink.waterLevel; }

@@ -1,12 +1,15 @@
-// Models that the agent views' ghosts hold, for their tests (beside FakeAvNeighbours.h and
-// FakeAvComposite.h): real handles on recording objects, so that a ghost may duplicate and
-// close them. The scripted part (sequences, lengths, file flags) is a FakeAvModel that the
-// neighbours' sequence queries read; the composite model part records placement, plays by id
-// and updates. Models made from files are new ones of these, named by their file.
-// Game thread; FakeAvGhostReset forgets the knobs.
+// Models that the agent views make from files (ghosts, link objects), for their tests (beside
+// FakeAvNeighbours.h and FakeAvComposite.h): real handles on recording objects, so that a view
+// may duplicate and close them. The scripted part (sequences, lengths, file flags) is a
+// FakeAvModel that the neighbours' sequence queries read; the composite model part records
+// placement, plays by id and updates; the link part notes where the model hangs and how much
+// of its animation is left. Models made from files are new ones of these, named by their file.
+// The map's water level is a knob too (nobody in water by default).
+// Game thread; FakeAvGhostReset and FakeAvLinkReset forget their knobs.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,6 +18,8 @@
 #include "support/fakes/FakeAvNeighbours.h"
 
 struct FakeAvGhostModel : FakeAvCompositeModel {
+    FakeAvGhostModel();
+    ~FakeAvGhostModel() override;
     FakeAvModel data;
     uint32_t linkPoint = 0;
     float emitterLife = 0;     // what stopping its effects answers
@@ -24,6 +29,12 @@ struct FakeAvGhostModel : FakeAvCompositeModel {
     uint32_t layer = 0;
     uint32_t buildFlags = 0;
     uint32_t skeletonFlags = 0;
+    // Where it hangs (ModelLink), null parent when it does not.
+    std::u16string path;
+    HModel parent = nullptr;
+    uint32_t point = 0;
+    uint32_t linkFlags = 0;
+    float timeLeft = 0;  // of its animation
 };
 
 struct FakeAvGhostLink {
@@ -33,7 +44,6 @@ struct FakeAvGhostLink {
 
 struct FakeAvGhostKnobs {
     bool preloadReady = true;
-    float waterLevel = 0;
     // Given to models made from files.
     float emitterLife = 0;
     uint32_t linkPoint = 0;
@@ -49,3 +59,17 @@ void FakeAvGhostReset();
 HModel FakeAvGhostModelCreate(FakeAvGhostModel** model);
 // The scripted part of a model made here, null for any other model.
 FakeAvModel* FakeAvHandledModel(HModel model);
+
+// The link objects' names for the same models and their knobs.
+using FakeAvLinkModel = FakeAvGhostModel;
+struct FakeAvLinkKnobs {
+    float timeLeft = 0;       // given to models made from files
+    float waterLevel = 1e9f;  // z grows downwards: below it is under water
+};
+extern FakeAvLinkKnobs g_fakeAvLink;
+void FakeAvLinkReset();
+// The recording object of a handle made here, null for any other.
+FakeAvLinkModel* FakeAvLinkModelOf(HModel model);
+int FakeAvLiveLinkModels();  // models made here and still alive
+// Records a scale given to a handle made here (the composite fake's ModelSetScale asks).
+bool FakeAvLinkScale(HModel model, float scale);

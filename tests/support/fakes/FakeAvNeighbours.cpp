@@ -10,6 +10,7 @@
 #include "Game/Const/ConstMission.h"
 #include "support/fakes/FakeAvCharNeighbours.h"
 #include "support/fakes/FakeAvGhostModel.h"
+#include "support/fakes/FakeAvComposite.h"
 
 FakeAvKnobs g_fakeAv;
 FakeAvModelFallbacks g_fakeAvModelFallbacks;
@@ -18,9 +19,12 @@ namespace {
 
 std::vector<FakeAvNote> s_notes;
 
+// A model handled by the ghost fake or a composite's model reads as its script; any other is
+// the address of a FakeAvModel.
 FakeAvModel* ModelOf(HModel model) {
-    FakeAvModel* handled = FakeAvHandledModel(model);
-    return handled ? handled : (FakeAvModel*)(void*)model;
+    if (FakeAvModel* handled = FakeAvHandledModel(model)) return handled;
+    FakeAvModel* script = FakeAvCompositeScript(model);
+    return script ? script : (FakeAvModel*)(void*)model;
 }
 FakeAvOverlay* OverlayOf(HMapOverlay overlay) { return (FakeAvOverlay*)(void*)overlay; }
 

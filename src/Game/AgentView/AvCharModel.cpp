@@ -1,0 +1,102 @@
+// The character model: a composite the view dresses with the nine equipment slots, its
+// animation set, and the rebuild that keeps the equipment when the detail level changes.
+#include "Base/Rtl/Err.h"
+#include "Base/Rtl/Time.h"
+#include "Game/AgentView/AvChar.h"
+#include "Game/AgentView/AvCharAnim.h"
+#include "Game/AgentView/AvMap.h"
+#include "Engine/Map/Map.h"
+
+namespace {
+
+constexpr uint32_t DETAIL_FULL = 0;
+constexpr uint32_t DETAIL_HALF = 1;
+constexpr uint32_t DETAIL_UNDECIDED = 2;
+constexpr uint32_t MAP_GAME = 1;
+constexpr uint32_t PLAYER_OWN = 2;  // player composite flag of the own character
+constexpr uint32_t ANIM_REDRESSED = 6;
+constexpr uint32_t MAP_NONE = 2;
+constexpr float DEEP_WATER = 24.0f;
+
+// One view a millisecond looks at its detail level: a map full of players spreads its
+// rebuilds over several frames.
+uint32_t s_detailTick = ~0u;
+
+}  // namespace
+
+uint32_t AvChar::WantedDetailLevel() const {
+    return m_viewFlags & AV_CHAR_OWN || AvMapGetType() == MAP_GAME ? DETAIL_FULL : DETAIL_HALF;
+}
+
+AvCharAnim* AvChar::TakeAnimSet(HModel model, float scale) const {
+    ASSERT_TEXT(scale > 0.05f && scale < 20.0f, "scale > 0.05f && scale < 20.0f");
+    if (!model) return nullptr;
+    AvCharAnim* set = AvCharAnimGet(model, (m_definitionFlags & AV_CHAR_DEFINITION_FIDGETS) != 0);
+    HandleClose(HandleOf(model));
+    return set;
+}
+
+void AvChar::BuildModel() {
+    RemoveLinkObjectsExcept(AV_LINK_PERMANENT, true);
+    if (m_detailLevel == DETAIL_UNDECIDED) m_detailLevel = WantedDetailLevel();
+    if (m_animSet) AvCharAnimRelease(m_animSet);
+    m_animSet = nullptr;
+    if (m_composite) HandleClose(HandleOf(m_composite));
+    HModel model = nullptr;
+    float scale = 1.0f;
+    bool own = (m_viewFlags & AV_CHAR_OWN) != 0;
+    // Players wear their look; every other character is its class's creature.
+    if (m_playerId) m_composite = CpsCreatePlayer(own ? PLAYER_OWN : 0, m_detailLevel, 0, m_pos, &model, &scale);
+    else m_composite = CpsCreateMonsterForAgent(m_agentId, m_definition, m_pos, &model, &scale);
+    if (!m_overrideComposite) SetModel(model);
+    m_animSet = TakeAnimSet(model, scale);
+    if (own) CpsSetLocalPlayer(m_composite);
+    m_compositeScale = scale;
+    if (!m_overrideComposite) SetScale(scale, false);
+}
+
+void AvChar::RebuildKeepingEquipment() {
+    uint32_t items[AV_CHAR_SLOTS] = {};
+    if (m_composite)
+        for (uint32_t slot = 0; slot < AV_CHAR_SLOTS; ++slot) items[slot] = CpsGetSlotItem(m_composite, slot);
+    BuildModel();
+    for (uint32_t slot = 0; slot < AV_CHAR_SLOTS; ++slot) {
+        if (!items[slot]) continue;
+        CpsSetSlotItem(m_composite, slot, items[slot], 0);
+        if (slot < 2 && m_overrideComposite) CpsSetSlotItem(m_overrideComposite, slot, items[slot], 0);
+    }
+    PlayAnimation(ANIM_REDRESSED);
+}
+
+void AvChar::UpdateDetailLevel() {
+    if (!m_playerId || !m_composite) return;
+    uint32_t tick = TimeGetMs();
+    if (tick == s_detailTick) return;
+    s_detailTick = tick;
+    uint32_t wanted = WantedDetailLevel();
+    if (wanted == m_detailLevel) return;
+    m_detailLevel = wanted;
+    RebuildKeepingEquipment();
+}
+
+// The world's up is -z: a position below the water's surface has the greater z. The splash
+// and ripple ghosts of entering and the ripple's end on leaving come with the ghosts.
+void AvChar::UpdateWater() {
+    if (AvMapGetType() >= MAP_NONE) return;
+    float level = MapGetWaterLevel();
+    bool in = m_pos[2] > level;
+    m_viewFlags = m_pos[2] > level + DEEP_WATER ? m_viewFlags | AV_CHAR_DEEP_WATER : m_viewFlags & ~AV_CHAR_DEEP_WATER;
+    m_viewFlags = in ? m_viewFlags | AV_CHAR_IN_WATER : m_viewFlags & ~AV_CHAR_IN_WATER;
+}
+
+void AvChar::ReleaseComposites() {
+    if (m_composite) HandleClose(HandleOf(m_composite));
+    if (m_overrideComposite) HandleClose(HandleOf(m_overrideComposite));
+    m_composite = m_overrideComposite = nullptr;
+}
+
+
+// The server's word for a view without one: its appearance changed.
+void AvCharRebuildComposite(uint32_t agent) {
+    if (AvChar* view = AvCharFind(agent)) view->RebuildKeepingEquipment();
+}
