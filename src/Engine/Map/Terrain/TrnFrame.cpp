@@ -15,9 +15,6 @@ void CheckClient(const TrnTerrain* terrainPtr) {
 
 }  // namespace
 
-int TrnIntersectRay(TrnTerrain*, const MathVec3&, const MathVec3&, float*) { return 0; }
-int TrnLineTest(TrnTerrain*, const float*, const float*, float*) { return 0; }
-
 int TrnQueryTileCoord(TrnTerrain* terrain, const MathVec2& position, uint32_t coord[2]) {
     return TrnQueryPointToVertex(terrain, position, coord) ? 1 : 0;
 }

@@ -1,9 +1,8 @@
 // The terrain as the map front end and the map's per-frame update call it: altitude, ray
 // and line queries, the tile under a point, the update budget and scales, the path-map
 // overlay, the light colours, the per-frame update and the chunk models to draw. The
-// per-frame update keeps the chunks around the camera built, decimated and triangulated;
-// their models for drawing are not made yet, so none are handed out. Ray and line tests
-// hit nothing yet. Game thread.
+// per-frame update keeps the chunks around the camera built, decimated and triangulated.
+// Game thread.
 #pragma once
 
 #include <cstdint>
@@ -24,9 +23,13 @@ struct TrnTerrain;
 int TrnQueryAltitude(TrnTerrain* terrain, const MathCircle& circle, float* altitude, MathVec3* normal);
 // The same over the meshes as drawn; chunks not yet triangulated run terrain tasks first.
 int TrnQueryAltitudeLod(TrnTerrain* terrainPtr, const MathCircle& circle, float* altitude);
-// Hits along a ray within *distance (shortened to the hit) or on the segment p-q: none yet.
-int TrnIntersectRay(TrnTerrain* terrain, const MathVec3& start, const MathVec3& direction, float* distance);
-int TrnLineTest(TrnTerrain* terrain, const float p[3], const float q[3], float* distance);
+// Where the ground first meets a ray (direction of unit length) within *distance, which is
+// held to 40000 and on a hit becomes the distance to it; or the segment start-end, *t the
+// hit's parameter along it (0 without a hit). Over the full-resolution heights; a ray from
+// below finds nothing. With the sea-level flag, z = 0 inside the map rectangle counts as
+// ground too and the nearer hit wins. 1 on a hit. Fatal: a null terrain ("terrain").
+int TrnQueryIntersectRay(TrnTerrain* terrain, const MathVec3& start, const MathVec3& direction, float* distance);
+int TrnQueryIntersectSegment(TrnTerrain* terrain, const MathVec3& start, const MathVec3& end, float* t);
 // The sample under a position (the nearest vertex); 0 off the terrain.
 int TrnQueryTileCoord(TrnTerrain* terrain, const MathVec2& position, uint32_t coord[2]);
 
