@@ -2,6 +2,7 @@
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
+#include "Engine/Map/Terrain/TrnFrame.h"
 #include "Engine/Map/Terrain/TrnInternal.h"
 #include "Engine/Map/Terrain/TrnPrefs.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
@@ -96,6 +97,7 @@ void TrnDestroy(TrnTerrain* terrain) {
     TrnTaskSetDestroy(&terrain->tasks);
     TrnChunkMgrDestroy(&terrain->chunkMgr);
     TrnChainsShutdown();
+    TrnQueryGeoShutdown();
     TrnMapMgrFree(&terrain->mapMgr);
     delete terrain;
 }

@@ -50,14 +50,3 @@ void TrnUpdateFrame(TrnTerrain* terrainPtr, const MathVec3& eye, const MathVec3&
     TrnUpdateCamera(terrainPtr, eye, target, runTasks);
     if (runTasks) TrnUpdateRunTasks(terrainPtr, 0);
 }
-
-void TrnQueryGeosetCircle(TrnTerrain*, const MathCircle&, HGrGeoset* geoset, uint32_t* checksum, uint32_t* changed) {
-    *changed = *geoset != nullptr || *checksum != 0;
-    HandleRelease(HandleOf(*geoset));
-    *geoset = nullptr;
-    *checksum = 0;
-}
-void TrnQueryGeosetQuad(TrnTerrain* terrain, const MathVec2*, HGrGeoset* geoset, uint32_t* checksum,
-                        uint32_t* changed) {
-    TrnQueryGeosetCircle(terrain, {0, 0, 0}, geoset, checksum, changed);
-}

@@ -54,10 +54,19 @@ void TrnSetLightColours(TrnTerrain* terrain, uint32_t lightColour, float lightIn
 void TrnUpdateFrame(TrnTerrain* terrain, const MathVec3& eye, const MathVec3& target, uint32_t runTasks);
 // View 0 the main pass, 1 the reflection.
 void TrnGetChunkModels(TrnTerrain* terrain, uint32_t view, Array<HGrModel>* models);
-// Of the triangles under a circle or a quadrilateral: a geoset (null when there are none),
-// its checksum and whether it changed since the checksum given. None yet: the terrain's
-// triangles under a shape come with its triangulation.
-void TrnQueryGeosetCircle(TrnTerrain* terrain, const MathCircle& circle, HGrGeoset* geoset, uint32_t* checksum,
-                          uint32_t* changed);
-void TrnQueryGeosetQuad(TrnTerrain* terrain, const MathVec2 corners[4], HGrGeoset* geoset, uint32_t* checksum,
-                        uint32_t* changed);
+// The terrain triangles a circle or a convex quadrilateral (corners clockwise) touches, as
+// the chunks are drawn (whole full-resolution cells where a chunk has no geometry), within
+// the chunks the update keeps: a geoset of their vertices (position only, an index per
+// vertex), its digest, and changed 1 when a new geoset replaced the caller's (closed). With
+// the caller's digest the geoset stays and changed is 0. No triangles (radius 0 among them):
+// geoset closed and null, digest 0, changed 1. Past 16383 vertices the first 5461 triangles
+// are kept (logged once). Game thread, not reentrant. Fatal: a null or non-client terrain.
+void TrnQueryTrianglesInCircle(TrnTerrain* terrainPtr, const MathCircle& circle, HGrGeoset* geoset, uint32_t* digest,
+                               uint32_t* changed);
+void TrnQueryTrianglesInQuad(TrnTerrain* terrainPtr, const MathVec2 quad[4], HGrGeoset* geoset, uint32_t* digest,
+                             uint32_t* changed);
+// Frees the triangle buffer the queries share (the terrain module's shutdown).
+void TrnQueryGeoShutdown();
+// A MemAlloc block of count 16-bit indices 0, 1, 2, ... (room for an even count). Fatal: 0
+// ("count") or 16384 and more ("count < 16 * 1024").
+uint16_t* TrnQueryIndexList(uint32_t count);
