@@ -5,6 +5,7 @@
 #include "Engine/Map/Terrain/TrnFrame.h"
 #include "Engine/Map/Terrain/TrnInternal.h"
 #include "Engine/Map/Terrain/TrnPrefs.h"
+#include "Engine/Map/Terrain/TrnQueryLine.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 
 namespace {
@@ -98,6 +99,7 @@ void TrnDestroy(TrnTerrain* terrain) {
     TrnChunkMgrDestroy(&terrain->chunkMgr);
     TrnChainsShutdown();
     TrnQueryGeoShutdown();
+    TrnQueryLineShutdown();
     TrnMapMgrFree(&terrain->mapMgr);
     delete terrain;
 }
