@@ -59,8 +59,6 @@ bool Contains(const MathVec3 v[3], float x, float y) {
     return true;
 }
 
-bool BoxSplit(const TrnBoxSet* set, uint32_t box) { return box < TRN_BOXES && TrnBoxIsPresent(set, 4 * box + 1); }
-
 // The leaf box and leaf triangle under a point, the point held to the chunk's square: boxes
 // 4 to 1 and triangles 1 then 0 are tried first, so a point on a shared edge goes to them.
 void Locate(const Trace& tr, const MathVec2& p, uint32_t* box, uint32_t* tri) {
@@ -68,7 +66,7 @@ void Locate(const Trace& tr, const MathVec2& p, uint32_t* box, uint32_t* tri) {
     const float lx = MathMin(MathMax(p.x - tr.rect.x0, 0.0f), TRN_CHUNK_WORLD);
     const float ly = MathMin(MathMax(tr.rect.y1 - p.y, 0.0f), TRN_CHUNK_WORLD);
     uint32_t found = 0;
-    if (BoxSplit(set, 0)) {
+    if (TrnBoxIsSplit(set, 0)) {
         uint16_t stack[TRN_BOX_ENTRIES];
         uint32_t depth = 0;
         for (uint32_t b = 1; b <= 4; ++b) stack[depth++] = (uint16_t)b;
@@ -78,7 +76,7 @@ void Locate(const Trace& tr, const MathVec2& p, uint32_t* box, uint32_t* tri) {
             const float x0 = TRN_XY_DIST * TrnBoxTable.pos[b][0], y0 = TRN_XY_DIST * TrnBoxTable.pos[b][1];
             const float size = TRN_XY_DIST * TrnBoxTable.size[b];
             if (lx < x0 || ly < y0 || lx > x0 + size || ly > y0 + size) continue;
-            if (BoxSplit(set, b)) {
+            if (TrnBoxIsSplit(set, b)) {
                 for (uint32_t c = 4 * b + 1; c <= 4 * b + 4; ++c) stack[depth++] = (uint16_t)c;
             } else {
                 found = b;

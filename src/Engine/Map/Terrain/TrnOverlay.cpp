@@ -131,8 +131,6 @@ bool BoxPasses(const Shape& shape, const TrnTerrain* terrain, uint32_t cx, uint3
     return shape.Box(left, top, TRN_XY_DIST * TrnBoxTable.size[box]);
 }
 
-bool BoxSplit(const TrnBoxSet* set, uint32_t box) { return box < TRN_BOXES && TrnBoxIsPresent(set, 4 * box + 1); }
-
 // The drawn triangulation: leaf boxes that pass the box test, then the bintree triangles
 // inside them that pass the triangle test.
 template <typename Shape>
@@ -141,14 +139,14 @@ void ChunkMesh(TrnTerrain* terrain, const TrnChunk* chunk, const Shape& shape) {
     const uint32_t cx = chunk->coord[0], cy = chunk->coord[1];
     uint16_t leaves[TRN_BOX_ENTRIES], stack[TRN_BOX_ENTRIES];
     uint32_t leafCount = 0, depth = 0;
-    if (!BoxSplit(set, 0)) {
+    if (!TrnBoxIsSplit(set, 0)) {
         leaves[leafCount++] = 0;
     } else {
         for (uint32_t b = 4; b >= 1; --b) stack[depth++] = (uint16_t)b;
         while (depth) {
             const uint32_t box = stack[--depth];
             if (!BoxPasses(shape, terrain, cx, cy, box)) continue;
-            if (BoxSplit(set, box)) {
+            if (TrnBoxIsSplit(set, box)) {
                 for (uint32_t c = 4 * box + 4; c >= 4 * box + 1; --c) stack[depth++] = (uint16_t)c;
             } else {
                 leaves[leafCount++] = (uint16_t)box;

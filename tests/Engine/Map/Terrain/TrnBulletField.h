@@ -30,6 +30,7 @@ public:
             }
         m_shape = std::make_unique<btHeightfieldTerrainShape>((int)m_w, (int)m_h, m_heights.data(), lo, hi, 2, true);
         m_shape->setLocalScaling(btVector3(TRN_XY_DIST, TRN_XY_DIST, 1.0f));
+        // No accelerator: with a scaled field its block skipping loses most hits.
         // The shape is centred on its box: local (0, 0, 0) is the middle of the grid and
         // of the height range.
         m_origin = btVector3(terrain->rect.x0 + TRN_XY_DIST * (float)(m_w - 1) / 2,
