@@ -81,8 +81,8 @@ int MapQueryAltitude(const MapPoint& position, float radius, float* altitude, Ma
         // The outside engine's mesh holds the ground; its floors are not the terrain's.
         if (normal) *normal = {0.0f, 0.0f, -1.0f};
         float found = 0.0f;
-        const int ok = PeQueryAltitude(map->pathEngine, {position.x, position.y, position.plane, position.reserved},
-                                       &found);
+        const int ok =
+            PeQueryAltitude(map->pathEngine, {position.x, position.y, position.plane, position.reserved}, &found);
         if (altitude) *altitude = ok ? found : 0.0f;
         return ok;
     }
@@ -132,7 +132,7 @@ int MapIntersectRay(const MathVec3& start, const MathVec3& direction, MathVec3* 
         any = true;
         *plane = map->path ? PathGetMapForProp(map->path, (uint32_t)prop, (uint32_t)layer) - 1 : 0;
     }
-    if (map->terrain && TrnIntersectRay(map->terrain, start, direction, &t)) {
+    if (map->terrain && TrnQueryIntersectRay(map->terrain, start, direction, &t)) {
         any = true;
         *plane = 0;
     }
@@ -147,7 +147,7 @@ int MapIntersectRay(const MathVec3& start, const MathVec3& direction, MathVec3* 
 
 int MapIntersectTerrain(const MathVec3& start, const MathVec3& direction, float* distance) {
     MapData* map = MapRequireCurrent();
-    return map->terrain ? TrnIntersectRay(map->terrain, start, direction, distance) : 0;
+    return map->terrain ? TrnQueryIntersectRay(map->terrain, start, direction, distance) : 0;
 }
 
 uint32_t MapGetSurfaceType(const MapPoint& position) {
@@ -164,7 +164,8 @@ int MapLineTest(const float p[3], const float q[3], uint32_t flags, float* dista
     MapData* map = MapRequireCurrent();
     int r = map->sight ? SightLineTest(map->sight, p, q, flags, distance, maxDistance) : 0;
     float t = 0.0f;
-    if ((flags & 0x10) && map->terrain && TrnLineTest(map->terrain, p, q, &t) && (!r || t < *distance)) {
+    if ((flags & 0x10) && map->terrain &&
+        TrnQueryIntersectSegment(map->terrain, {p[0], p[1], p[2]}, {q[0], q[1], q[2]}, &t) && (!r || t < *distance)) {
         *distance = t;
         return 1;
     }
@@ -223,4 +224,11 @@ uint32_t MapQueryVertices(const MathRect& worldRect, uint32_t alignment, TrnSamp
 uint32_t MapGetTerrainLight(const uint32_t coord[2]) {
     MapData* map = MapRequireCurrent();
     return map->terrain ? TrnQueryLight(map->terrain, coord) : 0;
+}
+
+HGrTexture MapGetLightMap(const uint32_t coord[2]) {
+    MapData* map = MapGetCurrent();
+    if (!map || !map->terrain) return nullptr;
+    if (coord[0] >= map->terrain->dims[0] || coord[1] >= map->terrain->dims[1]) return nullptr;
+    return TrnLightMapGet(map->terrain, coord, nullptr);
 }

@@ -7,6 +7,7 @@
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Math.h"
+#include "Engine/Gr/GrTexture.h"
 #include "Engine/Map/MapPath.h"
 #include "Engine/Map/Terrain/TrnSampleMap.h"
 
@@ -51,3 +52,7 @@ uint32_t MapQueryVertices(const MathRect& worldRect, uint32_t alignment, TrnSamp
                           uint32_t centreVertex[2], uint32_t vertexCounts[2]);
 // The terrain's light byte (0-255) at a vertex; coordinates past the terrain read its edge.
 uint32_t MapGetTerrainLight(const uint32_t coord[2]);
+// A new reference (the caller closes it) to the light map of the terrain chunk holding tile
+// coord {column from the map's west edge, row from its north edge}; null while that chunk
+// has none, off the terrain and without a current map.
+HGrTexture MapGetLightMap(const uint32_t coord[2]);

@@ -215,8 +215,8 @@ void BuildGeometry(MapOverlay* o, MapData* map) {
     if (!map->terrain) {
         ReleaseHandle((HHandle*)&o->geoset);
     } else if (o->flags & MAP_OVERLAY_CIRCLE) {
-        TrnQueryGeosetCircle(map->terrain, {o->position[0], o->position[1], o->halfSize}, &o->geoset, &o->checksum,
-                             &changed);
+        TrnQueryTrianglesInCircle(map->terrain, {o->position[0], o->position[1], o->halfSize}, &o->geoset, &o->checksum,
+                                  &changed);
     } else {
         const float s = o->rotation[0], c = o->rotation[1];
         const float corners[4][2] = {
@@ -226,7 +226,7 @@ void BuildGeometry(MapOverlay* o, MapData* map) {
             const float a = corners[k][0], b = corners[k][1];
             quad[k] = {o->position[0] + a * c - b * s, o->position[1] + a * s + b * c};
         }
-        TrnQueryGeosetQuad(map->terrain, quad, &o->geoset, &o->checksum, &changed);
+        TrnQueryTrianglesInQuad(map->terrain, quad, &o->geoset, &o->checksum, &changed);
     }
     MakeModel(o, changed);
 }

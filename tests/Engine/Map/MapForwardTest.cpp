@@ -66,6 +66,31 @@ TEST_F(MapForwardTest, TerrainLineKeepsToTheTerrain) {
     EXPECT_EQ(MapQueryTerrainLine({NAN, 0}, {0, 0}, &points), 0u);
 }
 
+// The empty map's ground lies flat at -100 (z grows downwards).
+TEST_F(MapForwardTest, RaysAndLinesOfSightMeetTheGround) {
+    MathVec3 hit;
+    uint32_t plane = 7;
+    ASSERT_EQ(MapIntersectRay({500.0f, -700.0f, -1000.0f}, {0.0f, 0.0f, 1.0f}, &hit, &plane), 1);
+    EXPECT_EQ(plane, 0u);
+    EXPECT_NEAR(hit.z, -100.0f, 0.01f);
+    EXPECT_EQ(hit.x, 500.0f);
+    // Beyond the pick reach of 25000 nothing is hit.
+    EXPECT_EQ(MapIntersectRay({500.0f, -700.0f, -30000.0f}, {0.0f, 0.0f, 1.0f}, &hit, &plane), 0);
+    float distance = 2000.0f;
+    ASSERT_EQ(MapIntersectTerrain({0.0f, 0.0f, -600.0f}, {0.0f, 0.0f, 1.0f}, &distance), 1);
+    EXPECT_NEAR(distance, 500.0f, 0.01f);
+    // The terrain blocks a line of sight only when asked (0x10).
+    const float p[3] = {100.0f, 100.0f, -1000.0f}, q[3] = {100.0f, 100.0f, 1000.0f};
+    float fraction = 1.0f;
+    EXPECT_EQ(MapLineTest(p, q, 0, &fraction, 1.0f), 0);
+    ASSERT_EQ(MapLineTest(p, q, 0x10, &fraction, 1.0f), 1);
+    EXPECT_NEAR(fraction, 0.45f, 1e-4f);
+    // No chunk has a light map before the terrain update made one; off the terrain none.
+    const uint32_t tile[2] = {3, 4}, off[2] = {64, 0};
+    EXPECT_EQ(MapGetLightMap(tile), nullptr);
+    EXPECT_EQ(MapGetLightMap(off), nullptr);
+}
+
 TEST_F(MapForwardTest, GroundNormalVerticesAndLight) {
     SetHeights(m_map, [](uint32_t x, uint32_t) { return -50.0f * (float)x; });
     MathVec3 normal;

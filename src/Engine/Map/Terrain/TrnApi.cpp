@@ -2,8 +2,10 @@
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
+#include "Engine/Map/Terrain/TrnFrame.h"
 #include "Engine/Map/Terrain/TrnInternal.h"
 #include "Engine/Map/Terrain/TrnPrefs.h"
+#include "Engine/Map/Terrain/TrnQueryLine.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 
 namespace {
@@ -96,6 +98,8 @@ void TrnDestroy(TrnTerrain* terrain) {
     TrnTaskSetDestroy(&terrain->tasks);
     TrnChunkMgrDestroy(&terrain->chunkMgr);
     TrnChainsShutdown();
+    TrnQueryGeoShutdown();
+    TrnQueryLineShutdown();
     TrnMapMgrFree(&terrain->mapMgr);
     delete terrain;
 }

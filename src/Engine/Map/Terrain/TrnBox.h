@@ -77,6 +77,10 @@ void TrnBoxSetClear(TrnBoxSet* set);
 // Splits a present box. Fatal: a box past the boxes, or one that is absent.
 void TrnBoxSetActivate(TrnBoxSet* set, uint32_t box);
 bool TrnBoxIsPresent(const TrnBoxSet* set, uint32_t box);
+// A box is split when its children are present; the 1-cell boxes never are.
+inline bool TrnBoxIsSplit(const TrnBoxSet* set, uint32_t box) {
+    return box < TRN_BOXES && TrnBoxIsPresent(set, 4 * box + 1);
+}
 uint32_t TrnBoxFindActive(const TrnBoxSet* set, uint32_t box);
 void TrnBoxSetCollect(TrnBoxSet* set);
 // The leaf at index i of the collected list. Fatal: i past the list.

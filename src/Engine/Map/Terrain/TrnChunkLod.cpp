@@ -16,8 +16,6 @@ float s_lodFactor = 1.0f;
 constexpr uint32_t TRN_ERROR_CLIMB = 6;    // a parent within this of all four children stands for them
 constexpr uint32_t TRN_ERROR_SPLIT = 40;  // a box at its allowed size still splits above this
 
-bool BoxSplit(const TrnBoxSet* set, uint32_t box) { return box < TRN_BOXES && TrnBoxIsPresent(set, 4 * box + 1); }
-
 void BoxStateReset(TrnBoxSet* set) {
     std::memset(set->m_boxMap + 1, 0, TRN_BOX_MAP_BYTES - 1);
     set->leafCount = 1;
@@ -133,12 +131,12 @@ bool TrnChunkEvaluateBoxes(TrnChunk* chunk, const MathVec3& camera, uint32_t* ed
         }
         const bool split = f < s || chunk->m_errorField[k] > TRN_ERROR_SPLIT;
         if (split) {
-            if (BoxSplit(cur, k)) continue;
+            if (TrnBoxIsSplit(cur, k)) continue;
             TrnBoxSetActivate(cur, k);
-            if (!BoxSplit(prev, k)) *edgeBits |= TrnBoxTable.edgeMask[k];
+            if (!TrnBoxIsSplit(prev, k)) *edgeBits |= TrnBoxTable.edgeMask[k];
             if (s >= 4)
                 for (uint32_t c = 4 * k + 4; c >= 4 * k + 1; --c) stack[depth++] = (uint16_t)c;
-        } else if (BoxSplit(prev, k)) {
+        } else if (TrnBoxIsSplit(prev, k)) {
             *edgeBits |= TrnBoxTable.edgeMask[k];
         }
     }

@@ -85,8 +85,6 @@ uint32_t InternalCount(uint32_t box) {
     return (4 * s * s - 2) / 2 - 1;
 }
 
-bool BoxSplit(const TrnBoxSet* set, uint32_t box) { return box < TRN_BOXES && TrnBoxIsPresent(set, 4 * box + 1); }
-
 // The box of `size` cells with north-west corner (x, y) in chunk cells.
 uint32_t BoxAt(uint32_t size, uint32_t x, uint32_t y) {
     uint32_t box = 0, s = 32;
@@ -168,7 +166,7 @@ uint32_t NodeOnSide(uint32_t leaf, uint32_t sub, uint32_t side) {
 
 // A vertex wanted at the midpoint of side `side` of box `box` (the side facing a finer mesh).
 void ApplySplit(Context& ctx, uint32_t box, uint32_t side) {
-    if (BoxSplit(ctx.state, box)) return;  // the side's midpoint is a corner of its children
+    if (TrnBoxIsSplit(ctx.state, box)) return;  // the side's midpoint is a corner of its children
     const uint32_t leaf = TrnBoxFindActive(ctx.state, box);
     SplitNode(ctx, leaf, NodeOnSide(leaf, box, side));
 }
@@ -211,7 +209,7 @@ void Record(Context& ctx, uint32_t box, uint32_t node) {
     const uint32_t opposite = s_sideEdge[TrnDirOpposite(side)];
     if (ax >= 0 && ay >= 0 && ax < 32 && ay < 32) {
         const uint32_t across = BoxAt((uint32_t)length, (uint32_t)ax, (uint32_t)ay);
-        if (!BoxSplit(ctx.state, across)) s_pending.Add({across, opposite});
+        if (!TrnBoxIsSplit(ctx.state, across)) s_pending.Add({across, opposite});
         return;
     }
     TrnChunk* chunk = ctx.chunk;
@@ -220,7 +218,7 @@ void Record(Context& ctx, uint32_t box, uint32_t node) {
     const int32_t across = (int32_t)BoxAt((uint32_t)length, (uint32_t)ax & 31, (uint32_t)ay & 31);
     TrnChunk* n = chunk->neighbours[d];
     const bool built = n && ChunkIsBuilt(n);
-    if (built && BoxSplit(&n->boxSets[0], (uint32_t)across)) return;
+    if (built && TrnBoxIsSplit(&n->boxSets[0], (uint32_t)across)) return;
     if (!TrnChainHolds(&chunk->chains[d], across)) TrnChainPush(&chunk->chains[d], across);
     if (built) n->incomingSplits |= (uint8_t)(1u << TrnDirOpposite(d));
     if (!(chunk->m_splitsToBeSent & (1u << d))) {
@@ -266,7 +264,7 @@ void TriangulateLeaf(Context& ctx, uint32_t leaf) {
         const Entry e = queue[head++];
         uint32_t across;
         const TrnBoxSet* state = BoxAcross(ctx, e.box, e.side, &across);
-        if (!state || !BoxSplit(state, across)) continue;
+        if (!state || !TrnBoxIsSplit(state, across)) continue;
         SplitNode(ctx, leaf, NodeOnSide(leaf, e.box, e.side));
         if (TrnBoxTable.size[e.box] <= 2) continue;
         for (uint8_t j : s_childrenAlong[e.side]) queue[tail++] = {(uint16_t)(4 * e.box + 1 + j), e.side};

@@ -15,9 +15,6 @@ void CheckClient(const TrnTerrain* terrainPtr) {
 
 }  // namespace
 
-int TrnIntersectRay(TrnTerrain*, const MathVec3&, const MathVec3&, float*) { return 0; }
-int TrnLineTest(TrnTerrain*, const float*, const float*, float*) { return 0; }
-
 int TrnQueryTileCoord(TrnTerrain* terrain, const MathVec2& position, uint32_t coord[2]) {
     return TrnQueryPointToVertex(terrain, position, coord) ? 1 : 0;
 }
@@ -52,15 +49,4 @@ void TrnUpdateFrame(TrnTerrain* terrainPtr, const MathVec3& eye, const MathVec3&
     CheckClient(terrainPtr);
     TrnUpdateCamera(terrainPtr, eye, target, runTasks);
     if (runTasks) TrnUpdateRunTasks(terrainPtr, 0);
-}
-
-void TrnQueryGeosetCircle(TrnTerrain*, const MathCircle&, HGrGeoset* geoset, uint32_t* checksum, uint32_t* changed) {
-    *changed = *geoset != nullptr || *checksum != 0;
-    HandleRelease(HandleOf(*geoset));
-    *geoset = nullptr;
-    *checksum = 0;
-}
-void TrnQueryGeosetQuad(TrnTerrain* terrain, const MathVec2*, HGrGeoset* geoset, uint32_t* checksum,
-                        uint32_t* changed) {
-    TrnQueryGeosetCircle(terrain, {0, 0, 0}, geoset, checksum, changed);
 }

@@ -228,7 +228,7 @@ void ChunkMeshInCircle(TrnTerrain* terrain, const TrnChunk* chunk, Query& q) {
             q.contact = true;
             continue;
         }
-        if (box < TRN_BOXES && TrnBoxIsPresent(state, 4 * box + 1)) {
+        if (TrnBoxIsSplit(state, box)) {
             for (uint32_t c = 4 * box + 4; c >= 4 * box + 1; --c) stack[depth++] = (uint16_t)c;
             continue;
         }

@@ -82,13 +82,14 @@ uint32_t TrnQueryPointIsDark(const TrnTerrain* terrain, const MathVec2& point) {
     const float scale = 1.0f / TRN_CHUNK_WORLD;
     const uint32_t coord[2] = {std::min(MathFloorToUnsigned((point.x - map.x0) * scale), terrain->chunkDims[0] - 1),
                                std::min(MathFloorToUnsigned((map.y1 - point.y) * scale), terrain->chunkDims[1] - 1)};
-    const TrnChunk* chunk = TrnChunkMgrGet(const_cast<TrnChunkMgr*>(&terrain->chunkMgr), coord);
+    const uint32_t cell[2] = {coord[0] * TRN_CHUNK_CELLS, coord[1] * TRN_CHUNK_CELLS};
+    int32_t texLevel = 0;
     // Until a chunk's texture task has made its light map it is never dark.
-    if (!chunk || !chunk->handles[TRN_CHUNK_LIGHT_MAP]) return 0;
-    HGrTexture lightMap = (HGrTexture)HandleDup(chunk->handles[TRN_CHUNK_LIGHT_MAP]);
+    HGrTexture lightMap = TrnLightMapGet(terrain, cell, &texLevel);
+    if (!lightMap) return 0;
     const float u = (point.x - map.x0) * scale - (float)coord[0], v = (map.y1 - point.y) * scale - (float)coord[1];
     // The 64 x 64 texel level of the finer light maps, the first of the others.
-    const uint32_t level = chunk->texLevel < 2 ? (uint32_t)(2 - std::max(chunk->texLevel, 0)) : 0;
+    const uint32_t level = texLevel < 2 ? (uint32_t)(2 - std::max(texLevel, 0)) : 0;
     const uint32_t alpha = GrTextureSampleAlpha(lightMap, u, v, level);
     HandleClose(HandleOf(lightMap));
     // The alpha is 255 less the light: 255 is ground in full shadow.

@@ -18,3 +18,15 @@ struct TrnTerrain;
 uint32_t TrnLineQuery(TrnTerrain* terrain, const MathVec2& from, const MathVec2& to, Array<MathVec3>* points);
 // The light byte of vertex coord (0-255); coordinates past the terrain read its last vertex.
 uint32_t TrnQueryLight(TrnTerrain* terrain, const uint32_t coord[2]);
+
+// The line from..to draped over the terrain as drawn, appended to lineVertices: the start (at
+// the terrain's altitude), a point wherever the line enters another triangle of a chunk's
+// mesh, and the end, points closer than 0.1 in every coordinate merged. Chunks without
+// geometry add nothing (their pending triangulation is finished first). 1 when the line
+// meets the terrain. Whatever the result, an array left with fewer than two vertices is set
+// to {from, 0} and {to, 0}. Game thread, not reentrant. Fatal: a null or non-client terrain,
+// no array.
+uint32_t TrnQueryLineVertices(TrnTerrain* terrainPtr, const MathVec2& from, const MathVec2& to,
+                              Array<MathVec3>* lineVertices);
+// Frees the raw polyline the draping keeps (the terrain module's shutdown).
+void TrnQueryLineShutdown();

@@ -8,6 +8,7 @@
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Math.h"
+#include "Engine/Gr/GrTexture.h"
 #include "Engine/Map/Services/MsMap.h"
 #include "Engine/Map/Terrain/TrnChunk.h"
 #include "Engine/Map/Terrain/TrnMap.h"
@@ -63,6 +64,10 @@ uint32_t TrnQueryPointToVertex(const TrnTerrain* terrain, const MathVec2& point,
 // 1 when the chunk's light map is wholly dark at the point; 0 while chunks have no light map.
 uint32_t TrnQueryPointIsDark(const TrnTerrain* terrain, const MathVec2& point);
 void TrnToggleDebugModel(TrnTerrain* terrain);
+// A new reference (the caller closes it) to the light map of the chunk holding cell coord,
+// null while it has none; *level (may be null) the chunk's texture level, 0 without a chunk.
+// Fatal: a null or non-client terrain, a cell past dims.
+HGrTexture TrnLightMapGet(const TrnTerrain* terrainPtr, const uint32_t coord[2], int32_t* level);
 
 // Unit ground normals facing the sky (z negative) from the full-resolution heights. Points
 // off the terrain read its nearest cell. A circle of radius 96 or more averages the vertex
