@@ -9,7 +9,7 @@
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Handle.h"
-#include "Engine/Map/Zones/ZnInternal.h"
+#include "Engine/Map/Zones/ZnCluster.h"
 #include "Engine/Model/Model.h"
 
 namespace IZones {
@@ -70,10 +70,17 @@ void ZnMapInit(ZoneMap* map, ZoneSet* set, const MathRect& mapRect, uint32_t map
     for (int32_t& head : map->freeHeads) head = -1;
     map->m_propsInvalid = 0;
     map->seeThroughDisabled = 0;
+    map->shaderState = ZN_SHADER_UNTRIED;
+    map->afsIndex = -1;
     if (!map->detail) map->detail = 1;
     if (!runtime) return;
     for (uint32_t level = 0; level < ZONE_LEVEL_COUNT; ++level)
         ZnMapInitLevel(&map->levels[level], map, level, map->detail);
+    // A window of w level-0 cells touches at most w / 4 + 1 blocks across.
+    map->clusterCols = (uint32_t)map->levels[0].width / 4 + 1;
+    map->clusterRows = (uint32_t)map->levels[0].height / 4 + 1;
+    map->clusters.SetCount(map->clusterCols * map->clusterRows);
+    for (uint32_t i = 0; i < map->clusters.Count(); ++i) map->clusters[i] = ChunkRecord{};
     for (Array<Prop>& pool : map->pools) pool.SetChunk(ZN_POOL_CHUNK);
     map->eye = {mapRect.x0 - (mapRect.x1 - mapRect.x0), mapRect.y1 + (mapRect.y1 - mapRect.y0), 0};
     map->target = {0, 0, 0};
@@ -99,6 +106,10 @@ void ZnMapDestroy(ZoneMap* map) {
             }
         }
     }
+    ZnClusterReleaseAll(map);
+    map->clusters.Free();
+    for (Array<Prop*>& list : map->visibleProps) list.Free();
+    for (Array<ChunkRecord*>& list : map->visibleClusters) list.Free();
     for (LevelGrid& grid : map->levels) grid.words.Free();
     for (Array<Prop>& pool : map->pools) pool.Free();
 }
@@ -151,9 +162,34 @@ void ZnMapGetCell(ZoneMap* map, uint32_t level, int32_t x, int32_t y, uint32_t* 
     }
 }
 
+namespace {
+
+// The level-0 blocks (4 x 4 cells from the map's left and top edges) that meet a rectangle,
+// each clipped to it.
+template <typename F>
+void ZnForBlocks(const ZoneMap* map, const IRect& rect, F&& f) {
+    const IRect& m = map->levels[0].mapRect;
+    if (rect.x0 >= rect.x1 || rect.y0 >= rect.y1) return;
+    for (int32_t top = m.y1 - (((m.y1 - rect.y1) >> 2) << 2); top > rect.y0; top -= 4) {
+        for (int32_t left = m.x0 + (((rect.x0 - m.x0) >> 2) << 2); left < rect.x1; left += 4)
+            f(IRect{std::max(left, rect.x0), std::max(top - 4, rect.y0), std::min(left + 4, rect.x1),
+                    std::min(top, rect.y1)});
+    }
+}
+
+}  // namespace
+
 void ZnMapFillRect(ZoneMap* map, uint32_t level, const IRect& rect) {
     for (int32_t y = rect.y0; y < rect.y1; ++y)
         for (int32_t x = rect.x0; x < rect.x1; ++x) ZnPopulate(map->set, level, x, y);
+}
+
+void ZnMapBuildClusters(ZoneMap* map) {
+    if (!map->atlas) return;
+    const IRect a = map->levels[0].active;
+    ZnForBlocks(map, a, [map](const IRect& part) {
+        if (ChunkRecord* cluster = ZnMapClusterAt(map, part.x0, part.y0)) ZnClusterBuild(map, part, cluster);
+    });
 }
 
 void ZnMapClearRect(ZoneMap* map, uint32_t level, const IRect& rect) {
@@ -173,6 +209,10 @@ void ZnMapClearRect(ZoneMap* map, uint32_t level, const IRect& rect) {
             *word = 0;
         }
     }
+    if (level == 0)
+        ZnForBlocks(map, rect, [map](const IRect& part) {
+            if (ChunkRecord* cluster = ZnMapClusterAt(map, part.x0, part.y0)) ZnClusterRelease(cluster);
+        });
 }
 
 void ZnMapScrollLevel(ZoneMap* map, uint32_t level, int32_t cx, int32_t cy) {
@@ -205,6 +245,9 @@ void ZnMapScrollLevel(ZoneMap* map, uint32_t level, int32_t cx, int32_t cy) {
         if (!ZnRectEmpty(fresh)) ZnMapFillRect(map, level, fresh);
     }
     g->active = ZnRectEmpty(fresh) ? IRect{0, 0, 0, 0} : fresh;
+    // Blocks cut by the window's old edge lost or gained cells: the level's clusters are
+    // made again from the window as it now stands.
+    if (level == 0) ZnMapBuildClusters(map);
 }
 
 void ZnMapRefresh(ZoneMap* map) {
@@ -213,6 +256,7 @@ void ZnMapRefresh(ZoneMap* map) {
         ZnMapClearRect(map, level, active);
         ZnMapFillRect(map, level, active);
     }
+    ZnMapBuildClusters(map);
     map->m_propsInvalid = 1;
 }
 
@@ -276,6 +320,7 @@ void ZnMapGetPlacements(ZoneMap* map, uint32_t minLevel, uint32_t flag, Array<Zn
     }
     ZnZoneSetSetPlacementExport(map->set, nullptr, 0);
     for (uint32_t level = ZONE_LEVEL_COUNT; level-- > minLevel;) ZnMapFillWindow(map, level, remembered[level]);
+    if (minLevel == 0) ZnMapBuildClusters(map);
     map->m_propsInvalid = 1;
 }
 
