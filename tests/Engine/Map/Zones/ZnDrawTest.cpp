@@ -22,21 +22,6 @@ namespace {
 
 const MathRect s_rect{0, 0, 12288, 12288};
 
-// Both kinds of bitmap at every level, each bit set to `bit`.
-struct Bitmaps {
-    explicit Bitmaps(uint32_t bit) {
-        for (uint32_t kind = 0; kind < 2; ++kind)
-            for (uint32_t level = 0; level < 5; ++level) {
-                const uint32_t side = 400u >> level;
-                words[kind][level].assign(side * ((side + 31) >> 5), bit ? 0xFFFFFFFFu : 0u);
-                maps.begin[kind][level] = words[kind][level].data();
-                maps.end[kind][level] = words[kind][level].data() + words[kind][level].size();
-            }
-    }
-    std::vector<uint32_t> words[2][5];
-    VisMaps maps{};
-};
-
 class ZnDrawTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -55,7 +40,7 @@ protected:
         if (zones) ZnFree(zones);
         TrnDestroy(terrain);
     }
-    void Look(const Bitmaps& vis) { ZnUpdate(zones, {3000, 3000, -500}, {3100, 3000, 0}, &vis.maps); }
+    void Look(const TkBitmaps& vis) { ZnUpdate(zones, {3000, 3000, -500}, {3100, 3000, 0}, &vis.maps); }
     uint32_t Queue(uint32_t list, float dt, uint32_t stamp) {
         FakeZoneModelClearUpdates();
         Array<HGrModel> models;
@@ -69,7 +54,7 @@ protected:
 }  // namespace
 
 TEST_F(ZnDrawTest, QueuingWithoutAnUpdateSinceARefreshFails) {
-    const Bitmaps all(1);
+    const TkBitmaps all(1);
     Look(all);
     ZnMapRefresh(&zones->map);
     Array<HGrModel> models;
@@ -77,7 +62,7 @@ TEST_F(ZnDrawTest, QueuingWithoutAnUpdateSinceARefreshFails) {
 }
 
 TEST_F(ZnDrawTest, PropsAreQueuedOncePerFrameWithVariedRates) {
-    const Bitmaps all(1);
+    const TkBitmaps all(1);
     Look(all);
     const uint32_t queued = Queue(0, 0.1f, 7);
     ASSERT_GT(queued, 3u);
@@ -100,7 +85,7 @@ TEST_F(ZnDrawTest, PropsAreQueuedOncePerFrameWithVariedRates) {
 }
 
 TEST_F(ZnDrawTest, OnlyPropsUnderSetBitsAreQueued) {
-    const Bitmaps none(0);
+    const TkBitmaps none(0);
     Look(none);
     EXPECT_EQ(Queue(0, 0.1f, 1), 0u);
     EXPECT_EQ(Queue(1, 0.1f, 1), 0u);
