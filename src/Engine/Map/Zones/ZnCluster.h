@@ -23,8 +23,9 @@ HGrGeoset ZnCoverPlaceholderGeoset();
 
 // The cluster record of the block holding level-0 cell (x, y); null before the window is made.
 ChunkRecord* ZnMapClusterAt(ZoneMap* map, int32_t x, int32_t y);
-// Every cluster of the level-0 window made again from its cells.
-void ZnMapBuildClusters(ZoneMap* map);
+// The clusters of the level-0 blocks that meet the rectangles made again from the cells the
+// window holds of them (released when it holds none).
+void ZnMapBuildClusters(ZoneMap* map, const IRect* rects, uint32_t count);
 void ZnClusterBuild(ZoneMap* map, const IRect& blockRect, ChunkRecord* cluster);
 void ZnClusterRelease(ChunkRecord* cluster);
 void ZnClusterReleaseAll(ZoneMap* map);

@@ -184,12 +184,20 @@ void ZnMapFillRect(ZoneMap* map, uint32_t level, const IRect& rect) {
         for (int32_t x = rect.x0; x < rect.x1; ++x) ZnPopulate(map->set, level, x, y);
 }
 
-void ZnMapBuildClusters(ZoneMap* map) {
+void ZnMapBuildClusters(ZoneMap* map, const IRect* rects, uint32_t count) {
     if (!map->atlas) return;
-    const IRect a = map->levels[0].active;
-    ZnForBlocks(map, a, [map](const IRect& part) {
-        if (ChunkRecord* cluster = ZnMapClusterAt(map, part.x0, part.y0)) ZnClusterBuild(map, part, cluster);
-    });
+    const IRect& a = map->levels[0].active;
+    const IRect& m = map->levels[0].mapRect;
+    for (uint32_t i = 0; i < count; ++i)
+        ZnForBlocks(map, rects[i], [&](const IRect& part) {
+            // The whole block as far as the window holds it.
+            const int32_t left = m.x0 + (((part.x0 - m.x0) >> 2) << 2), top = m.y1 - (((m.y1 - part.y1) >> 2) << 2);
+            const IRect block = ZnClip({left, top - 4, left + 4, top}, a);
+            ChunkRecord* cluster = ZnMapClusterAt(map, part.x0, part.y0);
+            if (!cluster) return;
+            if (ZnRectEmpty(block)) ZnClusterRelease(cluster);
+            else ZnClusterBuild(map, block, cluster);
+        });
 }
 
 void ZnMapClearRect(ZoneMap* map, uint32_t level, const IRect& rect) {
@@ -223,31 +231,40 @@ void ZnMapScrollLevel(ZoneMap* map, uint32_t level, int32_t cx, int32_t cy) {
     if (fresh.x0 == old.x0 && fresh.y0 == old.y0 && fresh.x1 == old.x1 && fresh.y1 == old.y1) return;
     const IRect o{std::max(old.x0, fresh.x0), std::max(old.y0, fresh.y0), std::min(old.x1, fresh.x1),
                   std::min(old.y1, fresh.y1)};
+    // The strips cleared and filled: the level-0 blocks they meet are made again.
+    IRect changed[4];
+    uint32_t changes = 0;
+    auto clear = [&](const IRect& r) {
+        ZnMapClearRect(map, level, r);
+        changed[changes++] = r;
+    };
+    auto fill = [&](const IRect& r) {
+        ZnMapFillRect(map, level, r);
+        changed[changes++] = r;
+    };
     if (!ZnRectEmpty(o) && !ZnRectEmpty(old)) {
-        if (old.x0 != o.x0) ZnMapClearRect(map, level, {old.x0, old.y0, o.x0, old.y1});
-        else if (old.x1 != o.x1) ZnMapClearRect(map, level, {o.x1, old.y0, old.x1, old.y1});
-        if (old.y0 != o.y0) ZnMapClearRect(map, level, {o.x0, old.y0, o.x1, o.y0});
-        else if (old.y1 != o.y1) ZnMapClearRect(map, level, {o.x0, o.y1, o.x1, old.y1});
+        if (old.x0 != o.x0) clear({old.x0, old.y0, o.x0, old.y1});
+        else if (old.x1 != o.x1) clear({o.x1, old.y0, old.x1, old.y1});
+        if (old.y0 != o.y0) clear({o.x0, old.y0, o.x1, o.y0});
+        else if (old.y1 != o.y1) clear({o.x0, o.y1, o.x1, old.y1});
         const int32_t dx = fresh.x0 - old.x0, dy = fresh.y0 - old.y0;
         g->originX += dx;
         g->originY += dy;
         g->offsetX = ZnWrap(g->offsetX + dx, g->width);
         g->offsetY = ZnWrap(g->offsetY + dy, g->height);
-        if (fresh.x0 != o.x0) ZnMapFillRect(map, level, {fresh.x0, fresh.y0, o.x0, fresh.y1});
-        else if (fresh.x1 != o.x1) ZnMapFillRect(map, level, {o.x1, fresh.y0, fresh.x1, fresh.y1});
-        if (fresh.y0 != o.y0) ZnMapFillRect(map, level, {o.x0, fresh.y0, o.x1, o.y0});
-        else if (fresh.y1 != o.y1) ZnMapFillRect(map, level, {o.x0, o.y1, o.x1, fresh.y1});
+        if (fresh.x0 != o.x0) fill({fresh.x0, fresh.y0, o.x0, fresh.y1});
+        else if (fresh.x1 != o.x1) fill({o.x1, fresh.y0, fresh.x1, fresh.y1});
+        if (fresh.y0 != o.y0) fill({o.x0, fresh.y0, o.x1, o.y0});
+        else if (fresh.y1 != o.y1) fill({o.x0, o.y1, o.x1, fresh.y1});
     } else {
         if (!ZnRectEmpty(old)) ZnMapClearRect(map, level, old);
         g->originX = fresh.x0;
         g->originY = fresh.y0;
         g->offsetX = g->offsetY = 0;
-        if (!ZnRectEmpty(fresh)) ZnMapFillRect(map, level, fresh);
+        if (!ZnRectEmpty(fresh)) fill(fresh);
     }
     g->active = ZnRectEmpty(fresh) ? IRect{0, 0, 0, 0} : fresh;
-    // Blocks cut by the window's old edge lost or gained cells: the level's clusters are
-    // made again from the window as it now stands.
-    if (level == 0) ZnMapBuildClusters(map);
+    if (level == 0) ZnMapBuildClusters(map, changed, changes);
 }
 
 void ZnMapRefresh(ZoneMap* map) {
@@ -256,7 +273,7 @@ void ZnMapRefresh(ZoneMap* map) {
         ZnMapClearRect(map, level, active);
         ZnMapFillRect(map, level, active);
     }
-    ZnMapBuildClusters(map);
+    ZnMapBuildClusters(map, &map->levels[0].active, 1);
     map->m_propsInvalid = 1;
 }
 
@@ -320,7 +337,7 @@ void ZnMapGetPlacements(ZoneMap* map, uint32_t minLevel, uint32_t flag, Array<Zn
     }
     ZnZoneSetSetPlacementExport(map->set, nullptr, 0);
     for (uint32_t level = ZONE_LEVEL_COUNT; level-- > minLevel;) ZnMapFillWindow(map, level, remembered[level]);
-    if (minLevel == 0) ZnMapBuildClusters(map);
+    if (minLevel == 0) ZnMapBuildClusters(map, &map->levels[0].active, 1);
     map->m_propsInvalid = 1;
 }
 

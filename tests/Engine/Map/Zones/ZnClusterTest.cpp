@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Log.h"
+#include "Engine/Gr/GrGeoset.h"
+#include "Engine/Gr/GrModelTypes.h"
 #include "Engine/Gr/GrTexture.h"
 #include "Engine/Gr/Img/ImgFormat.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
@@ -222,4 +226,34 @@ TEST_F(ZnClusterBuildTest, EachBlockOfCoverBecomesOneModelAtItsCentre) {
     EXPECT_GT(built, 20u);
     // Blocks wholly outside the zone hold none.
     EXPECT_EQ(ZnMapClusterAt(map, 44, 44)->model, nullptr);
+}
+
+namespace {
+
+// Per block of the level-0 window with a cluster: its centre and sprite count.
+std::vector<std::array<float, 3>> Clusters(ZoneMap* map) {
+    std::vector<std::array<float, 3>> out;
+    const IRect a = map->levels[0].active;
+    for (int32_t y = a.y0 & ~3; y < a.y1; y += 4)
+        for (int32_t x = a.x0 & ~3; x < a.x1; x += 4) {
+            const ChunkRecord* c = ZnMapClusterAt(map, std::max(x, a.x0), std::max(y, a.y0));
+            if (!c->model) continue;
+            GrSubmodel* sub = IGrModelGetSubmodel(IGrModelFromHandle(c->model), 0);
+            out.push_back({c->centre[0], c->centre[1], (float)IGrGeosetGetVertexCount(sub->geoset) / 4});
+        }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(ZnClusterBuildTest, ScrollingKeepsTheClustersARefreshWouldMake) {
+    ZnUpdate(zones, {600, 600, -500}, {700, 600, 0});
+    for (const MathVec2& step : {MathVec2{500, 0}, MathVec2{0, 800}, MathVec2{-300, -300}}) {
+        const MathVec3 eye{zones->map.eye.x + step.x, zones->map.eye.y + step.y, -500};
+        ZnUpdate(zones, eye, {eye.x + 100, eye.y, 0});
+        const auto scrolled = Clusters(&zones->map);
+        EXPECT_GT(scrolled.size(), 4u);
+        ZnMapRefresh(&zones->map);
+        EXPECT_EQ(Clusters(&zones->map), scrolled) << eye.x << "," << eye.y;
+    }
 }
