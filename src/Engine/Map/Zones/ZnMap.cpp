@@ -341,21 +341,28 @@ void ZnMapGetPlacements(ZoneMap* map, uint32_t minLevel, uint32_t flag, Array<Zn
     map->m_propsInvalid = 1;
 }
 
-float ZnPropInitOpacity(const ZoneMap* map, const Prop& prop) {
-    ASSERT_TEXT(prop.mipLevel > 0, "level > 0");
+float ZnPropFadeStart(const Prop& prop) {
     float fade = prop.layer->distance;
     const float view = prop.layer->viewDistances[prop.modelIndex];
     if (view != INFINITY && view > fade) fade = view;
+    return fade;
+}
+
+float ZnPropFadeOut(float radius, float fadeStart, float d2) {
+    float d = d2;
+    MathSqrt(&d);
+    const float o = (radius - d) / (radius - fadeStart);
+    return o < 0 ? 0 : o > 1 ? 1 : o;
+}
+
+float ZnPropInitOpacity(const ZoneMap* map, const Prop& prop) {
+    ASSERT_TEXT(prop.mipLevel > 0, "level > 0");
+    const float fade = ZnPropFadeStart(prop);
     const float r = ZnMapRadius(prop.mipLevel, map->detail);
     const float dx = map->eye.x - prop.position[0], dy = map->eye.y - prop.position[1];
     const float d2 = dx * dx + dy * dy;
     if (d2 >= r * r) return 0;
-    if (d2 > fade * fade) {
-        float d = d2;
-        MathSqrt(&d);
-        const float o = (r - d) / (r - fade);
-        return o < 0 ? 0 : o > 1 ? 1 : o;
-    }
+    if (d2 > fade * fade) return ZnPropFadeOut(r, fade, d2);
     return 1;
 }
 

@@ -94,13 +94,6 @@ void ZnMapRebuildVisible(ZoneMap* map) {
     ZnCollectClusters(map, bx, by);
 }
 
-float ZnPropFadeStart(const Prop& prop) {
-    float fade = prop.layer->distance;
-    const float view = prop.layer->viewDistances[prop.modelIndex];
-    if (view != INFINITY && view > fade) fade = view;
-    return fade;
-}
-
 bool ZnPropBlocksView(const ZoneMap* map, const Prop& prop, uint32_t count, const HGrModel* models) {
     if (!count || map->seeThroughDisabled) return false;
     const ModelInfo* info = static_cast<const ModelInfo*>(prop.layer->records[prop.modelIndex]);
@@ -134,10 +127,7 @@ void ZnPropUpdateOpacity(const ZoneMap* map, Prop* prop, float dt, uint32_t coun
     const float dx = map->eye.x - prop->position[0], dy = map->eye.y - prop->position[1];
     const float d2 = dx * dx + dy * dy;
     if (d2 > fade * fade) {
-        float d = d2;
-        MathSqrt(&d);
-        const float o = (r - d) / (r - fade);
-        prop->opacity = o < 0 ? 0 : o > 1 ? 1 : o;
+        prop->opacity = ZnPropFadeOut(r, fade, d2);
     } else if (prop->mipLevel == 1) {
         prop->opacity = 1;
     } else if (ZnPropBlocksView(map, *prop, count, models)) {
