@@ -17,6 +17,7 @@ void ModelSetPosition(HModel, const float*, const float*, const float*) { std::a
 void ModelSetScale(HModel, float) { std::abort(); }
 void ModelSetImpostorDistance(HModel, float) { std::abort(); }
 void ModelSetOpacity(HModel, uint32_t) { std::abort(); }
+void ModelUpdate(HModel, float, Array<HGrModel>*, uint32_t) { std::abort(); }
 HFile ModelLoadCollision(const char16_t*, uint32_t*) { return nullptr; }
 void ModelReadCollision(HFile, uint32_t*, uint32_t*, Array<uint8_t>*, Array<uint8_t>*) { std::abort(); }
 

@@ -49,6 +49,15 @@ HGrModel GrModelCreateMerged(uint32_t count, const HGrGeoset* geosets, HGrMateri
                              const float (*xWorldTransform)[4], const float (*yWorldTransform)[4],
                              const float (*zWorldTransform)[4], const float (*xTextureTransform)[3],
                              const float (*yTextureTransform)[3], uint32_t texCoordFlags);
+// count instances, each drawing geosets[i] through its own basis and position (side,
+// forward and up rows: the axis's x, y, z and one position component) and atlas transform
+// (u and v rows: three floats each), all with one material. flags 0 or
+// GR_INSTANCED_VARIANT (texture set 1 zeros, set 2 the instance's x, y). Null (logged) as
+// GrModelCreateMerged when the instances do not fit one draw.
+constexpr uint32_t GR_INSTANCED_VARIANT = 0x120;
+HGrModel GrModelCreateInstanced(uint32_t count, const HGrGeoset* geosets, HGrMaterial material,
+                                const float (*sideRows)[4], const float (*forwardRows)[4], const float (*upRows)[4],
+                                const float (*uRows)[3], const float (*vRows)[3], uint32_t flags);
 // Shares geometry, materials, frustum and light zone; copies transforms, matrices, colours
 // and constants. Tag 0, layer 0, not cached, not queued.
 HGrModel GrModelClone(HGrModel model);

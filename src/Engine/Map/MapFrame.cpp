@@ -124,7 +124,13 @@ void MapUpdate(float time, const MathVec3& eye, const MathVec3& target, const Ma
         PrUpdate(map->props, eye, target, EnvGetViewDistance(map->environment), MapVisGetLevel(0, level, nullptr),
                  MapVisGetLevel(1, level, nullptr));
     }
-    if (map->zones) ZnUpdate(map->zones, eye, target);
+    if (map->zones) {
+        IZones::VisMaps vis{};
+        for (uint32_t kind = 0; kind < 2; ++kind)
+            for (uint32_t level = 0; level < MAP_VIS_LEVELS; ++level)
+                vis.begin[kind][level] = MapVisGetLevel(kind, level, &vis.end[kind][level]);
+        ZnUpdate(map->zones, eye, target, &vis);
+    }
     // The listener follows the camera but stays within earshot of what it looks at.
     MathVec3 listener = eye;
     if (!map->suspended && distance > MAP_LISTENER_REACH)

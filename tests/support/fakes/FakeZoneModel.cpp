@@ -17,6 +17,9 @@ struct Declared {
 };
 std::map<std::u16string, Declared> s_files;
 uint32_t s_live = 0, s_created = 0;
+std::vector<FakeZoneModelUpdate> s_updates;
+std::map<HModel, uint32_t> s_opacity;
+HGrModel s_drawn = nullptr;
 constexpr uint32_t FAKE_ZONE_MODEL_KEY = HandleKey('m', 'd', 'l', 'z');
 constexpr uint32_t FAKE_ZONE_FILE_KEY = HandleKey('f', 'l', 'z', 'c');
 
@@ -42,6 +45,9 @@ void FakeZoneModelDeclare(const std::u16string& name, uint32_t flags, const Fake
 
 void FakeZoneModelReset() {
     s_files.clear();
+    s_updates.clear();
+    s_opacity.clear();
+    s_drawn = nullptr;
     s_created = 0;
 }
 
@@ -60,7 +66,22 @@ void ModelSetScale(HModel model, float scale) {
     ASSERT(scale > 0 && scale < 10000);
 }
 void ModelSetImpostorDistance(HModel model, float) { Check(model); }
-void ModelSetOpacity(HModel model, uint32_t) { Check(model); }
+void ModelSetOpacity(HModel model, uint32_t opacity) {
+    Check(model);
+    s_opacity[model] = opacity;
+}
+void ModelUpdate(HModel model, float seconds, Array<HGrModel>* models, uint32_t flags) {
+    Check(model);
+    s_updates.push_back({model, seconds, flags});
+    if (s_drawn) models->Add(s_drawn);
+}
+const std::vector<FakeZoneModelUpdate>& FakeZoneModelUpdates() { return s_updates; }
+void FakeZoneModelClearUpdates() { s_updates.clear(); }
+uint32_t FakeZoneModelOpacity(HModel model) {
+    auto it = s_opacity.find(model);
+    return it == s_opacity.end() ? 256 : it->second;
+}
+void FakeZoneModelSetDrawn(HGrModel model) { s_drawn = model; }
 
 HFile ModelLoadCollision(const char16_t* fileName, uint32_t* error) {
     auto it = s_files.find(fileName);

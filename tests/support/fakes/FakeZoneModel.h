@@ -1,10 +1,13 @@
 // A link-time fake of the model calls the zones make: instances are bare handles that count
 // themselves, and a model file's collision data (flags word and bounds records) comes from
-// what the test declared for its name. Nothing is drawn.
+// what the test declared for its name. Updates are recorded and append what the test chose.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "Engine/Model/Model.h"
 
 // The collision data of a model file: its flags word and its bounds records {kind, a, b, c}.
 struct FakeZoneModelBounds {
@@ -16,3 +19,15 @@ void FakeZoneModelDeclare(const std::u16string& name, uint32_t flags, const Fake
 void FakeZoneModelReset();
 uint32_t FakeZoneModelLive();     // instances not yet closed
 uint32_t FakeZoneModelCreated();  // instances made since the last reset
+
+// Drawing: every ModelUpdate call in order, the last opacity set per model (256 before
+// any), and the graphics model each update appends (none when null).
+struct FakeZoneModelUpdate {
+    HModel model;
+    float seconds;
+    uint32_t flags;
+};
+const std::vector<FakeZoneModelUpdate>& FakeZoneModelUpdates();
+void FakeZoneModelClearUpdates();
+uint32_t FakeZoneModelOpacity(HModel model);
+void FakeZoneModelSetDrawn(HGrModel model);

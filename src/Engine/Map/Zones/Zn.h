@@ -34,10 +34,12 @@ ZnZones* ZnLoad(const MapParams* params, uint32_t flags, uint32_t bytes, const v
 bool ZnBloat(MapBloatState* state, uint32_t flags, uint32_t bytes, const void* data, Array<uint8_t>* out);
 void ZnFree(ZnZones* zones);  // fatal: null ("zones")
 
-// The camera's eye and the point it looks at: the windows of populated cells follow the eye.
-void ZnUpdate(ZnZones* zones, const MathVec3& eye, const MathVec3& target);
-// Appends the models to draw for list 0 (normal) or 1 (reflection): none until the zones
-// are drawn. Fatal: null zones or list ("zones", "models").
+// The camera's eye and the point it looks at: the windows of populated cells follow the eye,
+// and what is drawn is chosen from the map's visibility bitmaps (null: the last ones).
+void ZnUpdate(ZnZones* zones, const MathVec3& eye, const MathVec3& target, const IZones::VisMaps* vis = nullptr);
+// Appends the models to draw for list 0 (normal) or 1 (reflection): the visible props and
+// ground-cover clusters, faded. Fatal: null zones or list ("zones", "models"), or no update
+// since the props changed ("!m_propsInvalid").
 void ZnGetModels(ZnZones* zones, uint32_t list, float dt, float second, uint32_t frameStamp, Array<HGrModel>* models);
 // Every placement of the map from level minMipLevel up, the zone map's windows left as they
 // were; flag non-zero skips placements of zero radius. Fatal: null zones or array, a level

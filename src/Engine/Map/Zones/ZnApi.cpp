@@ -3,7 +3,7 @@
 // the path and sight builds, and the process-wide zone detail.
 
 #include "Base/Rtl/Err.h"
-#include "Engine/Map/Zones/ZnInternal.h"
+#include "Engine/Map/Zones/ZnCluster.h"
 
 namespace {
 
@@ -48,6 +48,7 @@ ZnZones* ZnLoad(const MapParams* params, uint32_t flags, uint32_t bytes, const v
         ZnFree(zones);
         return nullptr;
     }
+    IZones::ZnAtlasBuild(&zones->map);
     IZones::ZnMapRefresh(&zones->map);
     return zones;
 }
@@ -64,15 +65,16 @@ void ZnFree(ZnZones* zones) {
     delete zones;
 }
 
-void ZnUpdate(ZnZones* zones, const MathVec3& eye, const MathVec3& target) {
+void ZnUpdate(ZnZones* zones, const MathVec3& eye, const MathVec3& target, const IZones::VisMaps* vis) {
     ASSERT_TEXT(zones, "zones");
-    IZones::ZnMapFollowEye(&zones->map, eye, target);
+    IZones::ZnMapUpdate(&zones->map, eye, target, vis);
 }
 
-// The drawing half (visibility, model queuing and fades) comes later: nothing is drawn yet.
-void ZnGetModels(ZnZones* zones, uint32_t, float, float, uint32_t, Array<HGrModel>* models) {
+void ZnGetModels(ZnZones* zones, uint32_t list, float dt, float second, uint32_t frameStamp,
+                 Array<HGrModel>* models) {
     ASSERT_TEXT(zones, "zones");
     ASSERT_TEXT(models, "models");
+    IZones::ZnMapGetModels(&zones->map, list, dt, second, frameStamp, models);
 }
 
 void ZnGetPlacements(ZnZones* zones, uint32_t minMipLevel, uint32_t flag, Array<ZnPlacement>* placementArray) {

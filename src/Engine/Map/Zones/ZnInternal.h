@@ -69,6 +69,11 @@ void ZnMapRefresh(ZoneMap* map);
 void ZnMapFollowEye(ZoneMap* map, const MathVec3& eye, const MathVec3& target);
 void ZnMapGetPlacements(ZoneMap* map, uint32_t minLevel, uint32_t flag, Array<ZnPlacement>* out);
 float ZnPropInitOpacity(const ZoneMap* map, const Prop& prop);
+// The distance where a prop starts to fade: its layer's, or its model's view distance when
+// that is finite and larger.
+float ZnPropFadeStart(const Prop& prop);
+// The opacity at squared distance d2 past the fade start, falling to 0 at the radius.
+float ZnPropFadeOut(float radius, float fadeStart, float d2);
 
 // Population (ZnZonePop.cpp).
 float ZnNoise(int32_t i, int32_t j, float f);

@@ -9,7 +9,7 @@
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Handle.h"
-#include "Engine/Map/Zones/ZnInternal.h"
+#include "Engine/Map/Zones/ZnCluster.h"
 #include "Engine/Model/Model.h"
 
 namespace IZones {
@@ -70,10 +70,17 @@ void ZnMapInit(ZoneMap* map, ZoneSet* set, const MathRect& mapRect, uint32_t map
     for (int32_t& head : map->freeHeads) head = -1;
     map->m_propsInvalid = 0;
     map->seeThroughDisabled = 0;
+    map->shaderState = ZN_SHADER_UNTRIED;
+    map->afsIndex = -1;
     if (!map->detail) map->detail = 1;
     if (!runtime) return;
     for (uint32_t level = 0; level < ZONE_LEVEL_COUNT; ++level)
         ZnMapInitLevel(&map->levels[level], map, level, map->detail);
+    // A window of w level-0 cells touches at most w / 4 + 1 blocks across.
+    map->clusterCols = (uint32_t)map->levels[0].width / 4 + 1;
+    map->clusterRows = (uint32_t)map->levels[0].height / 4 + 1;
+    map->clusters.SetCount(map->clusterCols * map->clusterRows);
+    for (uint32_t i = 0; i < map->clusters.Count(); ++i) map->clusters[i] = ChunkRecord{};
     for (Array<Prop>& pool : map->pools) pool.SetChunk(ZN_POOL_CHUNK);
     map->eye = {mapRect.x0 - (mapRect.x1 - mapRect.x0), mapRect.y1 + (mapRect.y1 - mapRect.y0), 0};
     map->target = {0, 0, 0};
@@ -99,6 +106,10 @@ void ZnMapDestroy(ZoneMap* map) {
             }
         }
     }
+    ZnClusterReleaseAll(map);
+    map->clusters.Free();
+    for (Array<Prop*>& list : map->visibleProps) list.Free();
+    for (Array<ChunkRecord*>& list : map->visibleClusters) list.Free();
     for (LevelGrid& grid : map->levels) grid.words.Free();
     for (Array<Prop>& pool : map->pools) pool.Free();
 }
@@ -151,9 +162,42 @@ void ZnMapGetCell(ZoneMap* map, uint32_t level, int32_t x, int32_t y, uint32_t* 
     }
 }
 
+namespace {
+
+// The level-0 blocks (4 x 4 cells from the map's left and top edges) that meet a rectangle,
+// each clipped to it.
+template <typename F>
+void ZnForBlocks(const ZoneMap* map, const IRect& rect, F&& f) {
+    const IRect& m = map->levels[0].mapRect;
+    if (rect.x0 >= rect.x1 || rect.y0 >= rect.y1) return;
+    for (int32_t top = m.y1 - (((m.y1 - rect.y1) >> 2) << 2); top > rect.y0; top -= 4) {
+        for (int32_t left = m.x0 + (((rect.x0 - m.x0) >> 2) << 2); left < rect.x1; left += 4)
+            f(IRect{std::max(left, rect.x0), std::max(top - 4, rect.y0), std::min(left + 4, rect.x1),
+                    std::min(top, rect.y1)});
+    }
+}
+
+}  // namespace
+
 void ZnMapFillRect(ZoneMap* map, uint32_t level, const IRect& rect) {
     for (int32_t y = rect.y0; y < rect.y1; ++y)
         for (int32_t x = rect.x0; x < rect.x1; ++x) ZnPopulate(map->set, level, x, y);
+}
+
+void ZnMapBuildClusters(ZoneMap* map, const IRect* rects, uint32_t count) {
+    if (!map->atlas) return;
+    const IRect& a = map->levels[0].active;
+    const IRect& m = map->levels[0].mapRect;
+    for (uint32_t i = 0; i < count; ++i)
+        ZnForBlocks(map, rects[i], [&](const IRect& part) {
+            // The whole block as far as the window holds it.
+            const int32_t left = m.x0 + (((part.x0 - m.x0) >> 2) << 2), top = m.y1 - (((m.y1 - part.y1) >> 2) << 2);
+            const IRect block = ZnClip({left, top - 4, left + 4, top}, a);
+            ChunkRecord* cluster = ZnMapClusterAt(map, part.x0, part.y0);
+            if (!cluster) return;
+            if (ZnRectEmpty(block)) ZnClusterRelease(cluster);
+            else ZnClusterBuild(map, block, cluster);
+        });
 }
 
 void ZnMapClearRect(ZoneMap* map, uint32_t level, const IRect& rect) {
@@ -173,6 +217,10 @@ void ZnMapClearRect(ZoneMap* map, uint32_t level, const IRect& rect) {
             *word = 0;
         }
     }
+    if (level == 0)
+        ZnForBlocks(map, rect, [map](const IRect& part) {
+            if (ChunkRecord* cluster = ZnMapClusterAt(map, part.x0, part.y0)) ZnClusterRelease(cluster);
+        });
 }
 
 void ZnMapScrollLevel(ZoneMap* map, uint32_t level, int32_t cx, int32_t cy) {
@@ -183,28 +231,40 @@ void ZnMapScrollLevel(ZoneMap* map, uint32_t level, int32_t cx, int32_t cy) {
     if (fresh.x0 == old.x0 && fresh.y0 == old.y0 && fresh.x1 == old.x1 && fresh.y1 == old.y1) return;
     const IRect o{std::max(old.x0, fresh.x0), std::max(old.y0, fresh.y0), std::min(old.x1, fresh.x1),
                   std::min(old.y1, fresh.y1)};
+    // The strips cleared and filled: the level-0 blocks they meet are made again.
+    IRect changed[4];
+    uint32_t changes = 0;
+    auto clear = [&](const IRect& r) {
+        ZnMapClearRect(map, level, r);
+        changed[changes++] = r;
+    };
+    auto fill = [&](const IRect& r) {
+        ZnMapFillRect(map, level, r);
+        changed[changes++] = r;
+    };
     if (!ZnRectEmpty(o) && !ZnRectEmpty(old)) {
-        if (old.x0 != o.x0) ZnMapClearRect(map, level, {old.x0, old.y0, o.x0, old.y1});
-        else if (old.x1 != o.x1) ZnMapClearRect(map, level, {o.x1, old.y0, old.x1, old.y1});
-        if (old.y0 != o.y0) ZnMapClearRect(map, level, {o.x0, old.y0, o.x1, o.y0});
-        else if (old.y1 != o.y1) ZnMapClearRect(map, level, {o.x0, o.y1, o.x1, old.y1});
+        if (old.x0 != o.x0) clear({old.x0, old.y0, o.x0, old.y1});
+        else if (old.x1 != o.x1) clear({o.x1, old.y0, old.x1, old.y1});
+        if (old.y0 != o.y0) clear({o.x0, old.y0, o.x1, o.y0});
+        else if (old.y1 != o.y1) clear({o.x0, o.y1, o.x1, old.y1});
         const int32_t dx = fresh.x0 - old.x0, dy = fresh.y0 - old.y0;
         g->originX += dx;
         g->originY += dy;
         g->offsetX = ZnWrap(g->offsetX + dx, g->width);
         g->offsetY = ZnWrap(g->offsetY + dy, g->height);
-        if (fresh.x0 != o.x0) ZnMapFillRect(map, level, {fresh.x0, fresh.y0, o.x0, fresh.y1});
-        else if (fresh.x1 != o.x1) ZnMapFillRect(map, level, {o.x1, fresh.y0, fresh.x1, fresh.y1});
-        if (fresh.y0 != o.y0) ZnMapFillRect(map, level, {o.x0, fresh.y0, o.x1, o.y0});
-        else if (fresh.y1 != o.y1) ZnMapFillRect(map, level, {o.x0, o.y1, o.x1, fresh.y1});
+        if (fresh.x0 != o.x0) fill({fresh.x0, fresh.y0, o.x0, fresh.y1});
+        else if (fresh.x1 != o.x1) fill({o.x1, fresh.y0, fresh.x1, fresh.y1});
+        if (fresh.y0 != o.y0) fill({o.x0, fresh.y0, o.x1, o.y0});
+        else if (fresh.y1 != o.y1) fill({o.x0, o.y1, o.x1, fresh.y1});
     } else {
         if (!ZnRectEmpty(old)) ZnMapClearRect(map, level, old);
         g->originX = fresh.x0;
         g->originY = fresh.y0;
         g->offsetX = g->offsetY = 0;
-        if (!ZnRectEmpty(fresh)) ZnMapFillRect(map, level, fresh);
+        if (!ZnRectEmpty(fresh)) fill(fresh);
     }
     g->active = ZnRectEmpty(fresh) ? IRect{0, 0, 0, 0} : fresh;
+    if (level == 0) ZnMapBuildClusters(map, changed, changes);
 }
 
 void ZnMapRefresh(ZoneMap* map) {
@@ -213,6 +273,7 @@ void ZnMapRefresh(ZoneMap* map) {
         ZnMapClearRect(map, level, active);
         ZnMapFillRect(map, level, active);
     }
+    ZnMapBuildClusters(map, &map->levels[0].active, 1);
     map->m_propsInvalid = 1;
 }
 
@@ -276,24 +337,32 @@ void ZnMapGetPlacements(ZoneMap* map, uint32_t minLevel, uint32_t flag, Array<Zn
     }
     ZnZoneSetSetPlacementExport(map->set, nullptr, 0);
     for (uint32_t level = ZONE_LEVEL_COUNT; level-- > minLevel;) ZnMapFillWindow(map, level, remembered[level]);
+    if (minLevel == 0) ZnMapBuildClusters(map, &map->levels[0].active, 1);
     map->m_propsInvalid = 1;
+}
+
+float ZnPropFadeStart(const Prop& prop) {
+    float fade = prop.layer->distance;
+    const float view = prop.layer->viewDistances[prop.modelIndex];
+    if (view != INFINITY && view > fade) fade = view;
+    return fade;
+}
+
+float ZnPropFadeOut(float radius, float fadeStart, float d2) {
+    float d = d2;
+    MathSqrt(&d);
+    const float o = (radius - d) / (radius - fadeStart);
+    return o < 0 ? 0 : o > 1 ? 1 : o;
 }
 
 float ZnPropInitOpacity(const ZoneMap* map, const Prop& prop) {
     ASSERT_TEXT(prop.mipLevel > 0, "level > 0");
-    float fade = prop.layer->distance;
-    const float view = prop.layer->viewDistances[prop.modelIndex];
-    if (view != INFINITY && view > fade) fade = view;
+    const float fade = ZnPropFadeStart(prop);
     const float r = ZnMapRadius(prop.mipLevel, map->detail);
     const float dx = map->eye.x - prop.position[0], dy = map->eye.y - prop.position[1];
     const float d2 = dx * dx + dy * dy;
     if (d2 >= r * r) return 0;
-    if (d2 > fade * fade) {
-        float d = d2;
-        MathSqrt(&d);
-        const float o = (r - d) / (r - fade);
-        return o < 0 ? 0 : o > 1 ? 1 : o;
-    }
+    if (d2 > fade * fade) return ZnPropFadeOut(r, fade, d2);
     return 1;
 }
 

@@ -10,6 +10,9 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Math.h"
 #include "Base/Rtl/Rand.h"
+#include "Engine/Gr/GrGeoset.h"
+#include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrTexture.h"
 
 struct TrnTerrain;
 struct PathState;
@@ -197,6 +200,38 @@ struct Prop {
     uint32_t frameStamp;
 };
 
+// Ground cover of one 4 x 4 block of level-0 cells: one instanced model drawing every sprite
+// of the block from the atlas.
+constexpr uint8_t CLUSTER_FLAG_VARIANT = 0x1;
+constexpr uint8_t CLUSTER_FLAG_MULTITEXTURED = 0x2;
+struct ChunkRecord {
+    float centre[2];
+    float meanZ;
+    float lightMapOrigin[2];
+    HGrModel model;
+    uint8_t alpha;
+    uint8_t flags;
+};
+
+// One sprite of the atlas: its geometry, where it sits in the atlas (u and v rows: scale,
+// shear, offset) and the model library's cluster flags.
+struct CoverEntry {
+    HGrGeoset geoset;
+    float uRow[3];
+    float vRow[3];
+    uint32_t clusterFlags;
+};
+
+// Shader state of the cover material: not yet tried on the device, or tried and accepted.
+enum : uint32_t { ZN_SHADER_UNTRIED = 0x1, ZN_SHADER_WORKS = 0x2 };
+
+// The visibility bitmaps the map hands the zones each frame: per kind (0 normal, 1 the
+// water reflection) and mip level the first word and one past the last; null when none.
+struct VisMaps {
+    const uint32_t* begin[2][5];
+    const uint32_t* end[2][5];
+};
+
 struct ZoneMap {
     MathRect mapRect;
     uint32_t mapValue;
@@ -210,6 +245,19 @@ struct ZoneMap {
     uint32_t detail;
     bool runtime;
     ZoneSet* set;
+    // Drawing: the bitmaps of the last update, the visible props and clusters per list.
+    VisMaps vis;
+    Array<Prop*> visibleProps[2];
+    Array<ChunkRecord*> visibleClusters[2];
+    // Ground cover: the atlas, its sprites (entry 0 unused), one record per block of the
+    // level-0 window (indexed by block column and row modulo clusterCols, clusterRows).
+    HGrTexture atlas;
+    Array<CoverEntry> cover;
+    Array<ChunkRecord> clusters;
+    uint32_t clusterCols, clusterRows;
+    uint32_t shaderState;
+    float swayPhase;
+    int32_t afsIndex;
 };
 
 }  // namespace IZones

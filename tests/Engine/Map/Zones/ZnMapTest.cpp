@@ -115,7 +115,7 @@ TEST_F(ZnMapTest, LevelWidthsAndRadiiFollowTheDetail) {
 TEST_F(ZnMapTest, TheFirstUpdateJumpsAndFillsEveryWindow) {
     Load(OneZone({TkMake(160, 0, 1, 0, 4, u"tree"), TkMake(20, 0, 1, 0, 4, u"bush")}));
     zones->map.m_propsInvalid = 0;
-    Look(3000, 3000);
+    ZnMapFollowEye(&zones->map, {3000, 3000, -500}, {3100, 3000, 0});
     EXPECT_EQ(zones->map.m_propsInvalid, 1u);
     ExpectWindows(3000, 3000);
     const std::set<PropKey> props = Snapshot(&zones->map);

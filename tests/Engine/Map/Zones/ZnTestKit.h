@@ -50,3 +50,18 @@ std::vector<MathVec2> TkSquare(float x0, float y0, float x1, float y1);
 
 // Zones loaded from a Stripped chunk through the bloat; null when either fails.
 ZnZones* TkLoad(const MathRect& rect, const TkChunk& c);
+
+// Both kinds of visibility bitmap at every level, each bit set to `bit`.
+struct TkBitmaps {
+    explicit TkBitmaps(uint32_t bit) {
+        for (uint32_t kind = 0; kind < 2; ++kind)
+            for (uint32_t level = 0; level < 5; ++level) {
+                const uint32_t side = 400u >> level;
+                words[kind][level].assign(side * ((side + 31) >> 5), bit ? 0xFFFFFFFFu : 0u);
+                maps.begin[kind][level] = words[kind][level].data();
+                maps.end[kind][level] = words[kind][level].data() + words[kind][level].size();
+            }
+    }
+    std::vector<uint32_t> words[2][5];
+    IZones::VisMaps maps{};
+};

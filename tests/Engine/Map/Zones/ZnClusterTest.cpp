@@ -1,0 +1,259 @@
+// Ground cover: atlas packing, cluster fades, the choice of material with its one-time
+// validation, and clusters built over a zone and queued for drawing.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "Base/Rtl/Handle.h"
+#include "Base/Rtl/Log.h"
+#include "Engine/Gr/GrGeoset.h"
+#include "Engine/Gr/GrModelTypes.h"
+#include "Engine/Gr/GrTexture.h"
+#include "Engine/Gr/Img/ImgFormat.h"
+#include "Engine/Map/Terrain/TrnTerrain.h"
+#include "Engine/Map/Zones/ZnCluster.h"
+#include "ZnTestKit.h"
+#include "support/fakes/FakeZoneModel.h"
+
+using namespace IZones;
+
+namespace {
+
+std::vector<std::u16string> s_log;
+void Sink(uint32_t, const char16_t* text) { s_log.push_back(text); }
+
+struct Packed {
+    Coord2u atlas;
+    std::vector<Coord2u> positions;
+};
+
+Packed Pack(const std::vector<Coord2u>& sizes) {
+    Packed p{{}, std::vector<Coord2u>(sizes.size())};
+    p.atlas = ZnAtlasPack((uint32_t)sizes.size(), sizes.data(), p.positions.data());
+    return p;
+}
+
+}  // namespace
+
+TEST(ZnAtlasTest, ThreeSquaresFillTwoHalvesOfA128Atlas) {
+    const Packed p = Pack({{64, 64}, {64, 64}, {64, 64}});
+    EXPECT_EQ(p.atlas.x, 128u);
+    EXPECT_EQ(p.atlas.y, 128u);
+    // Highest index first: the upper 128 x 64 half splits in two, the lower holds one.
+    const uint32_t expected[3][2] = {{0, 64}, {64, 0}, {0, 0}};
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(p.positions[i].x, expected[i][0]) << i;
+        EXPECT_EQ(p.positions[i].y, expected[i][1]) << i;
+    }
+}
+
+TEST(ZnAtlasTest, MixedSizesNeverOverlapAndOddShapesTakeEightByEight) {
+    struct Case {
+        std::vector<Coord2u> sizes;
+        Coord2u atlas;
+    };
+    const Case cases[] = {
+        {{{16, 128}}, {16, 8}},                                  // too narrow: 8 x 8
+        {{{1024, 1024}, {8, 8}}, {16, 8}},                       // too big: 8 x 8 too
+        {{{128, 64}, {32, 32}, {16, 8}, {8, 8}, {64, 64}}, {128, 128}},
+        {std::vector<Coord2u>(16, Coord2u{512, 512}), {2048, 2048}},  // exactly the budget
+    };
+    for (const Case& c : cases) {
+        const Packed p = Pack(c.sizes);
+        EXPECT_EQ(p.atlas.x, c.atlas.x);
+        EXPECT_EQ(p.atlas.y, c.atlas.y);
+        std::vector<Coord2u> placed = c.sizes;
+        for (Coord2u& s : placed)
+            if (s.x > 512 || s.y > 512 || s.x < s.y || s.x > 2 * s.y || s.y < 8) s = {8, 8};
+        for (size_t i = 0; i < placed.size(); ++i) {
+            EXPECT_LE(p.positions[i].x + placed[i].x, p.atlas.x) << i;
+            EXPECT_LE(p.positions[i].y + placed[i].y, p.atlas.y) << i;
+            for (size_t j = 0; j < i; ++j) {
+                const bool apart = p.positions[i].x + placed[i].x <= p.positions[j].x ||
+                                   p.positions[j].x + placed[j].x <= p.positions[i].x ||
+                                   p.positions[i].y + placed[i].y <= p.positions[j].y ||
+                                   p.positions[j].y + placed[j].y <= p.positions[i].y;
+                EXPECT_TRUE(apart) << i << " and " << j;
+            }
+        }
+    }
+}
+
+TEST(ZnAtlasTest, SeventeenLargeSpritesGoOverBudgetWithTheLog) {
+    s_log.clear();
+    LogAddSink(Sink);
+    const Packed p = Pack(std::vector<Coord2u>(17, Coord2u{512, 512}));
+    LogRemoveSink(Sink);
+    EXPECT_EQ(p.atlas.x, 2048u);
+    EXPECT_EQ(p.atlas.y, 2048u);
+    for (const Coord2u& c : p.positions) EXPECT_EQ(c.x + c.y, 0u);
+    ASSERT_EQ(s_log.size(), 1u);
+    EXPECT_NE(s_log[0].find(u"Maximum groundcover texture budget exceeded"), std::u16string::npos);
+}
+
+TEST(ZnClusterFadeTest, ClustersFadeOverTheLast768UnitsOfTheirDetailReach) {
+    struct Case {
+        uint32_t detail;
+        float distance, alpha;
+    };
+    const Case cases[] = {{1, 0, 1},    {1, 1440, 1},    {1, 1824, 0.5f}, {1, 2208, 0},
+                          {1, 2300, 0}, {2, 7200, 1},    {2, 7584, 0.5f}, {2, 7968, 0},
+                          {3, 11424, 0.5f}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(ZnClusterFadeAlpha(c.detail, c.distance * c.distance), c.alpha, 1e-4f)
+            << c.detail << " at " << c.distance;
+}
+
+class ZnClusterMaterialTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const uint32_t white = 0xFFFFFFFF;
+        atlas = GrTextureCreateColor(&white);
+        lightMap = GrTextureCreateColor(&white);
+        map.shaderState = ZN_SHADER_UNTRIED;
+        s_validations = 0;
+    }
+    void TearDown() override {
+        HandleClose(HandleOf(atlas));
+        HandleClose(HandleOf(lightMap));
+    }
+    // Makes a material for a fresh cluster and says whether it samples the light map.
+    uint8_t Make(uint32_t caps, bool (*validate)(HGrMaterial), HGrTexture light, uint32_t variant = 0) {
+        ChunkRecord cluster{};
+        HGrMaterial m = ZnClusterMaterialCreateOn(&map, atlas, light, &cluster, variant, caps, validate);
+        EXPECT_NE(m, nullptr);
+        if (m) HandleClose(HandleOf(m));
+        return cluster.flags;
+    }
+    static bool Reject(HGrMaterial) { return ++s_validations, false; }
+    static bool Accept(HGrMaterial) { return ++s_validations, true; }
+
+    static inline uint32_t s_validations = 0;
+    ZoneMap map{};
+    HGrTexture atlas = nullptr, lightMap = nullptr;
+};
+
+constexpr uint32_t CAPS_PROGRAMS = 0x2000000 | 0x8000, CAPS_NO_DATA = 0x200 | CAPS_PROGRAMS;
+
+TEST_F(ZnClusterMaterialTest, ARejectedProgramFallsBackForGood) {
+    EXPECT_EQ(Make(CAPS_NO_DATA, Reject, lightMap), 0u);
+    EXPECT_EQ(s_validations, 1u);
+    EXPECT_EQ(map.shaderState, 0u);
+    EXPECT_EQ(Make(CAPS_NO_DATA, Accept, lightMap, 1), 0u);
+    EXPECT_EQ(s_validations, 1u);
+}
+
+TEST_F(ZnClusterMaterialTest, AnAcceptedProgramIsValidatedOnce) {
+    EXPECT_EQ(Make(CAPS_NO_DATA, Accept, lightMap, 1), CLUSTER_FLAG_MULTITEXTURED | CLUSTER_FLAG_VARIANT);
+    EXPECT_EQ(map.shaderState, (uint32_t)ZN_SHADER_WORKS);
+    EXPECT_EQ(Make(CAPS_NO_DATA, Reject, lightMap), CLUSTER_FLAG_MULTITEXTURED);
+    EXPECT_EQ(s_validations, 1u);
+}
+
+TEST_F(ZnClusterMaterialTest, StoredDataServesWhenTheDeviceTakesIt) {
+    // Without the light map, or without both program bits, only the atlas is drawn.
+    EXPECT_EQ(Make(CAPS_PROGRAMS, Reject, nullptr), 0u);
+    EXPECT_EQ(Make(0x8000, Reject, lightMap), 0u);
+    EXPECT_EQ(Make(CAPS_PROGRAMS, Reject, lightMap, 1), CLUSTER_FLAG_MULTITEXTURED | CLUSTER_FLAG_VARIANT);
+    EXPECT_EQ(s_validations, 0u);
+    EXPECT_EQ(map.shaderState, (uint32_t)ZN_SHADER_UNTRIED);
+    // Four variants, each its own data.
+    EXPECT_NE(ZnCoverMaterialData(0, 0), ZnCoverMaterialData(1, 0));
+    EXPECT_NE(ZnCoverMaterialData(0, 0), ZnCoverMaterialData(0, 1));
+    EXPECT_NE(ZnCoverMaterialData(1, 1), ZnCoverMaterialData(0, 1));
+}
+
+namespace {
+
+const MathRect s_rect{0, 0, 12288, 12288};
+
+class ZnClusterBuildTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FakeZoneModelReset();
+        terrain = TrnCreate(&s_rect, 0);
+        TkChunk c;
+        c.defs.push_back({1, {{0, 5, 12, 0.6f, 0.2f, 0, {{0.5f, 0, u"grass"}, {1, 0, u"fern"}}}}});
+        c.coverIndices = {0, 1};
+        c.coverCodes = {2, 5};
+        c.zones.push_back({1, 7, 0, 32768, TkSquare(100, 100, 2000, 2000), 0, {}});
+        zones = TkLoad(s_rect, c);
+        ASSERT_NE(zones, nullptr);
+        ZnSetTerrain(zones, terrain);
+        ZnMapRefresh(&zones->map);
+    }
+    void TearDown() override {
+        if (zones) ZnFree(zones);
+        TrnDestroy(terrain);
+    }
+    TrnTerrain* terrain = nullptr;
+    ZnZones* zones = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ZnClusterBuildTest, EachBlockOfCoverBecomesOneModelAtItsCentre) {
+    ZoneMap* map = &zones->map;
+    ASSERT_NE(map->atlas, nullptr);
+    ASSERT_EQ(map->cover.Count(), 3u);  // entry 0 unused
+    // 16 x 16 and 64 x 32 sprites: a 64 x 64 atlas, the wide one its lower half.
+    const float fern[6] = {1, 0, 0, 0, 0.5f, 0.5f}, grass[6] = {0.25f, 0, 0, 0, 0.25f, 0};
+    for (uint32_t k = 0; k < 3; ++k) {
+        EXPECT_FLOAT_EQ(map->cover[2].uRow[k], fern[k]) << k;
+        EXPECT_FLOAT_EQ(map->cover[2].vRow[k], fern[3 + k]) << k;
+        EXPECT_FLOAT_EQ(map->cover[1].uRow[k], grass[k]) << k;
+        EXPECT_FLOAT_EQ(map->cover[1].vRow[k], grass[3 + k]) << k;
+    }
+    ZnUpdate(zones, {3000, 3000, -500}, {3100, 3000, 0});
+    const IRect a = map->levels[0].active;
+    uint32_t built = 0;
+    for (int32_t y = a.y0; y < a.y1; y += 4) {
+        for (int32_t x = a.x0; x < a.x1; x += 4) {
+            const ChunkRecord* c = ZnMapClusterAt(map, x, y);
+            ASSERT_NE(c, nullptr);
+            if (!c->model) continue;
+            ++built;
+            EXPECT_FLOAT_EQ(c->centre[0], 96.0f * (float)(x & ~3) + 192) << x << "," << y;
+            EXPECT_FLOAT_EQ(c->centre[1], 96.0f * (float)(y & ~3) + 192) << x << "," << y;
+            EXPECT_EQ(c->alpha, 255);
+            EXPECT_EQ(c->flags & CLUSTER_FLAG_MULTITEXTURED, 0);  // no light map: the atlas alone
+        }
+    }
+    EXPECT_GT(built, 20u);
+    // Blocks wholly outside the zone hold none.
+    EXPECT_EQ(ZnMapClusterAt(map, 44, 44)->model, nullptr);
+}
+
+namespace {
+
+// Per block of the level-0 window with a cluster: its centre and sprite count.
+std::vector<std::array<float, 3>> Clusters(ZoneMap* map) {
+    std::vector<std::array<float, 3>> out;
+    const IRect a = map->levels[0].active;
+    for (int32_t y = a.y0 & ~3; y < a.y1; y += 4)
+        for (int32_t x = a.x0 & ~3; x < a.x1; x += 4) {
+            const ChunkRecord* c = ZnMapClusterAt(map, std::max(x, a.x0), std::max(y, a.y0));
+            if (!c->model) continue;
+            GrSubmodel* sub = IGrModelGetSubmodel(IGrModelFromHandle(c->model), 0);
+            out.push_back({c->centre[0], c->centre[1], (float)IGrGeosetGetVertexCount(sub->geoset) / 4});
+        }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(ZnClusterBuildTest, ScrollingKeepsTheClustersARefreshWouldMake) {
+    ZnUpdate(zones, {600, 600, -500}, {700, 600, 0});
+    for (const MathVec2& step : {MathVec2{500, 0}, MathVec2{0, 800}, MathVec2{-300, -300}}) {
+        const MathVec3 eye{zones->map.eye.x + step.x, zones->map.eye.y + step.y, -500};
+        ZnUpdate(zones, eye, {eye.x + 100, eye.y, 0});
+        const auto scrolled = Clusters(&zones->map);
+        EXPECT_GT(scrolled.size(), 4u);
+        ZnMapRefresh(&zones->map);
+        EXPECT_EQ(Clusters(&zones->map), scrolled) << eye.x << "," << eye.y;
+    }
+}
