@@ -208,8 +208,11 @@ void AvMannequinSet(uint32_t index, uint32_t appearance, uint32_t count, const u
                     const uint32_t* colorExtras);
 void AvMannequinClear(uint32_t index);
 void AvMannequinPlace(uint32_t index, const float* position, const float* facing);
+// Flags 0 to 7 (fatal beyond): planting again moves the flag; while the views are suspended
+// the flag is only taken away. Clearing one not planted does nothing.
 void AvFlagSet(uint32_t flag, const AvPosition* point);
 void AvFlagClear(uint32_t flag);
+void AvFlagShutdown();
 void AvMusicSet(uint32_t music);
 
 // --- Selection and focus

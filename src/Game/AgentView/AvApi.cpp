@@ -15,7 +15,9 @@
 #include "Engine/Text/Text.h"
 #include "Game/AgentView/AvChar.h"
 #include "Game/AgentView/AvCharAnim.h"
+#include "Game/AgentView/AvCharSound.h"
 #include "Game/AgentView/AvGadget.h"
+#include "Game/AgentView/AvGhost.h"
 #include "Game/AgentView/AvItem.h"
 #include "Game/AgentView/AvLog.h"
 #include "Game/AgentView/AvManager.h"
@@ -81,6 +83,8 @@ void AvInit() {
 
 void AvShutdown() {
     AvCharStop();
+    AvFlagShutdown();
+    AvGhostDestroyAll();
     AgentClearAll(1);
     AvTriggerDestroyAll();
     s_manualTarget = 0;
@@ -97,6 +101,7 @@ void AvUpdate(float elapsed) {
     if (elapsed == 0) return;
     AvDecalUpdate(elapsed);
     AvTriggerUpdate(elapsed);
+    AvCharPollPendingGhosts();
     AvCharUpdateGlobal(elapsed);
     AvManagerUpdate(elapsed);
 }
@@ -104,6 +109,7 @@ void AvUpdate(float elapsed) {
 void AvCollectModels(float elapsed, Array<HModel>* models, uint32_t* first, uint32_t* count) {
     *first = models->Count();
     AvManagerAnimate(elapsed, models);
+    AvGhostCollect(elapsed, models);
     *count = models->Count() - *first;
 }
 
@@ -374,7 +380,6 @@ void AvCharRebuildComposite(uint32_t) {}
 void AvCharAttachItem(uint32_t, uint32_t) {}
 void AvCharDetachItem(uint32_t) {}
 void AvCharGlow(uint32_t, uint32_t) {}
-void AvCharPlayVoice(uint32_t, const char16_t*, uint32_t) {}
 void AvCharPartyRefresh(uint32_t) {}
 void AvCharPartyRefreshAll() {}
 
@@ -383,8 +388,5 @@ void AvGadgetProjectile(uint32_t, const AvPosition*, float, uint32_t, uint32_t) 
 void AvGadgetCallback(uint32_t, uint32_t, uint32_t) {}
 
 void AvItemRebuild(uint32_t) {}
-void AvItemThrow(uint32_t, uint32_t) {}
 
-void AvFlagSet(uint32_t, const AvPosition*) {}
-void AvFlagClear(uint32_t) {}
 void AvMusicSet(uint32_t) {}

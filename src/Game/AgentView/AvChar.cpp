@@ -7,6 +7,7 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Frame/Frame.h"
+#include "Game/AgentView/AvCharSound.h"
 #include "Game/AgentView/AvManager.h"
 #include "Game/AgentView/AvMap.h"
 #include "Game/AgentView/AvNeighbours.h"
@@ -74,6 +75,9 @@ void AvCharStop() {
 void AvCharRelease() {
     AvCharQueueDestroy();
     AvCharDataDestroyAll();
+    AvCharFreeDrops();
+    AvCharPendingGhostsDestroy();
+    AvCharAttachedSoundsDestroy();
     AvCharSetStopping(false);
 }
 
@@ -119,11 +123,14 @@ AvChar::AvChar(uint32_t agentId, uint32_t definition, uint32_t allegiance, uint3
 }
 
 AvChar::~AvChar() {
+    ReleaseSounds();
+    AvCharDropPendingGhosts(this, m_agentId);
     if (m_data && !(m_viewFlags & AV_CHAR_PARTY)) AvCharDataResetRecord(m_data);
     while (EffectChar* effect = m_effectQueue.Head()) AvCharFreeEffect(effect);
     while (ActionChar* action = m_actionQueue.Head()) AvCharFreeAction(action);
     while (ActionChar* action = m_actionSidelineQueue.Head()) AvCharFreeAction(action);
     if (m_viewFlags & AV_CHAR_COMBAT) LeaveCombatStance(false);
+    if (IsDead()) ReleaseDrops();
     if (m_animSet) AvCharAnimRelease(m_animSet);
     if (m_overrideAnimSet) AvCharAnimRelease(m_overrideAnimSet);
     while (CTrigger* trigger = m_triggerList.Head()) AvTriggerCancel(trigger);
@@ -136,6 +143,7 @@ void AvChar::UpdateFrame(float elapsed) {
     if (IsControlled()) AvSetFocusPoint(m_pos);
     RunUnboundEffects();
     PumpActions();
+    UpdateSounds();
     uint32_t movement = ChooseMovement();
     if (movement != CHAR_ANIMATIONS) {
         if (movement != m_animation && g_avCharAnimTable[movement].priority >= Priority()) PlayAnimation(movement);

@@ -32,6 +32,12 @@ struct ActionChar {
     AvDeferredProc callback;  // code 16 only
 };
 
+// A sound that follows its view (a node of the view's attached-sound list).
+struct AvCharAttachedSound {
+    HSound sound;
+    CLink link;
+};
+
 // One consequence of an action, shown when its cause lands.
 struct EffectChar {
     uint32_t code;
@@ -152,6 +158,31 @@ public:
     void KnockDown(float duration);
     void ApplyStatus(uint32_t status);
 
+    // --- Death and resurrection
+    void SetDead(uint32_t status);
+    void LetGoOfLife();
+    void Resurrect();
+    // The first pump after the status marked the view dying.
+    void StartDeath();
+    // The items that fall from this agent start their arc.
+    void ReleaseDrops();
+
+    // --- Ghosts: a ghost of this view from the model file (linked to the model when the file
+    // asks for a link point), aimed at or facing the target agent (0 none)
+    void AddGhost(const char16_t* fileName, uint32_t target);
+
+    // --- Voice, lip sync and attached sounds
+    // The voice plays at the view unless one still plays (flag 0x10000: it moves the lips).
+    void PlayVoice(const char16_t* file, uint32_t flags);
+    // The view keeps its own handle of the sound; a second one replaces the first.
+    void SetLipSyncSound(HSound sound);
+    void ClearLipSync();
+    // Follows the view until it ends; the view keeps its own handle.
+    void AttachSound(HSound sound);
+    void UpdateSounds();
+    // Attached sounds fade out over 250 ms; the voice and lip sync go at once.
+    void ReleaseSounds();
+
     // --- Animation and timing
     void SetAnimation(uint32_t code, uint32_t sequenceId, int32_t sequenceIndex, float duration);
     void PlaySequence(uint32_t sequenceId, int32_t sequenceIndex, float duration);
@@ -236,7 +267,17 @@ public:
     uint16_t m_mainItem = 0;
     uint16_t m_offItem = 0;
     bool m_hasOverrideComposite = false;
+    HSound m_voice = nullptr;
+    HSound m_lipSyncSound = nullptr;
+    List<AvCharAttachedSound> m_attachedSounds{LINK_OFFSET(AvCharAttachedSound, link)};
 };
+
+// The item agent will fall from the owner when the owner dies (at once when it is dead
+// already and its view goes). The pairs are freed with the records.
+void AvCharAddDrop(uint32_t itemAgent, uint32_t owner);
+void AvCharFreeDrops();
+// Map end, once every view is gone: the attached-sound nodes' pool.
+void AvCharAttachedSoundsDestroy();
 
 // The weapon stance and blow sound class of the item kinds in the hands (46: empty).
 void AvCharWeaponStance(uint32_t mainKind, uint32_t offKind, uint8_t* stance, uint8_t* soundClass);

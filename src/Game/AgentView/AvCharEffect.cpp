@@ -291,19 +291,3 @@ void AvChar::KnockDown(float duration) {
         CancelFirstTrigger(AV_TRIG_RISE);
     AddTrigger(duration - rise, AV_TRIG_RISE, AvCharFloatWord(rise), 0);
 }
-
-void AvChar::ApplyStatus(uint32_t status) {
-    m_dataVisible.status = status;
-    AvCharDataZeroWhenDead(&m_dataVisible);
-    bool dead = (status & CHAR_STATUS_DEAD) != 0;
-    if (dead == IsDead()) return;
-    if (dead) m_viewFlags |= AV_CHAR_DEAD;
-    else m_viewFlags &= ~AV_CHAR_DEAD;
-    SetUpright(dead);
-    if (dead) {
-        if (m_viewFlags & AV_CHAR_COMBAT) LeaveCombatStance(false);
-        PlayAnimation(61);
-    } else {
-        PlayAnimation(DefaultIdle());
-    }
-}

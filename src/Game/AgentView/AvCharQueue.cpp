@@ -366,11 +366,7 @@ void AvChar::Interrupt(ActionChar* action) {
 }
 
 void AvChar::PumpActions() {
-    if (m_viewFlags & AV_CHAR_DYING) {
-        m_animFlags &= ~AV_CHAR_ANIM_BLOCKED;
-        m_viewFlags &= ~AV_CHAR_DYING;
-        return;
-    }
+    if (m_viewFlags & AV_CHAR_DYING) return StartDeath();
     ActionChar* head = m_actionQueue.Head();
     if (!head) return;
     if (m_animFlags & AV_CHAR_ANIM_BLOCKED) {

@@ -27,7 +27,10 @@ public:
     void RefreshOwnerState();
     // Sets AV_FLAG_NO_COMPACT_LABEL from the item's data and its owner.
     void RefreshLabelFlag();
+    // Starts its fall from the agent that dropped it (arc 1: along an arc).
+    void Launch(uint32_t arc);
 
     uint32_t m_itemId;
     uint32_t m_owner = 0;
+    uint32_t m_launchArc = 0;  // set once launched
 };

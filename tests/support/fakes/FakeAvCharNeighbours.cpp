@@ -10,6 +10,7 @@
 
 std::vector<std::pair<uint32_t, uint8_t>> g_fakeAvItems;
 std::vector<std::pair<uint32_t, uint32_t>> g_fakeAvItemFlags;
+uint32_t g_fakeAvEquipped[2];
 
 namespace {
 
@@ -73,6 +74,8 @@ const ItemCliData* ItemCliGetData(uint32_t itemId) {
     }
     return nullptr;
 }
+
+uint32_t CharCliAgentGetEquippedItem(uint32_t, uint32_t prop) { return prop < 2 ? g_fakeAvEquipped[prop] : 0; }
 
 uint32_t FrameIsGamepadActive() { return 0; }
 uint32_t MissionCliGetTeamCount() { return 2; }

@@ -10,6 +10,8 @@
 extern std::vector<std::pair<uint32_t, uint8_t>> g_fakeAvItems;
 // The data flags of the table's items (none when not listed); a test sets and clears both.
 extern std::vector<std::pair<uint32_t, uint32_t>> g_fakeAvItemFlags;
+// What every character agent holds in its main and off hand.
+extern uint32_t g_fakeAvEquipped[2];
 
 // The number of record words a character notification carries (0: p1 is a plain word).
 uint32_t FakeAvCharNoteWords(uint32_t id);

@@ -88,6 +88,8 @@ void ModelSetScale(HModel model, float scale) {
     if (s_modelHandles.count(model)) ModelOf(model)->scale = scale;
 }
 
-void ModelUpdate(HModel model, float seconds, Array<HGrModel>*, uint32_t) {
+void ModelUpdate(HModel model, float seconds, Array<HGrModel>*, uint32_t flags) {
     if (seconds == 0) ++ModelOf(model)->stillUpdates;
+    ++ModelOf(model)->updates;
+    ModelOf(model)->updateFlags = flags;
 }

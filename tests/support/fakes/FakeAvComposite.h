@@ -20,6 +20,8 @@ struct FakeAvCompositeModel : CRefObj {
     uint32_t sequenceFlags = ~0u;
     float scale = 0;
     uint32_t stillUpdates = 0;  // updates at time 0
+    uint32_t updates = 0;
+    uint32_t updateFlags = 0;  // of the last update
 };
 
 struct FakeAvComposite : CRefObj {

@@ -9,6 +9,7 @@
 #include "Game/AgentView/AgentView.h"
 #include "Game/Const/ConstMission.h"
 #include "support/fakes/FakeAvCharNeighbours.h"
+#include "support/fakes/FakeAvGhostModel.h"
 
 FakeAvKnobs g_fakeAv;
 FakeAvModelFallbacks g_fakeAvModelFallbacks;
@@ -17,7 +18,10 @@ namespace {
 
 std::vector<FakeAvNote> s_notes;
 
-FakeAvModel* ModelOf(HModel model) { return (FakeAvModel*)(void*)model; }
+FakeAvModel* ModelOf(HModel model) {
+    FakeAvModel* handled = FakeAvHandledModel(model);
+    return handled ? handled : (FakeAvModel*)(void*)model;
+}
 FakeAvOverlay* OverlayOf(HMapOverlay overlay) { return (FakeAvOverlay*)(void*)overlay; }
 
 }  // namespace
@@ -25,6 +29,7 @@ FakeAvOverlay* OverlayOf(HMapOverlay overlay) { return (FakeAvOverlay*)(void*)ov
 void FakeAvReset() {
     g_fakeAv = FakeAvKnobs{};
     g_fakeAvItems.clear();
+    g_fakeAvEquipped[0] = g_fakeAvEquipped[1] = 0;
     s_notes.clear();
 }
 

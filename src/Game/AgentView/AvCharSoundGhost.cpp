@@ -1,0 +1,152 @@
+// Pending ghosts (AvCharSound.h): ghosts that wait for their model file, and how a ready one
+// becomes a ghost or a model linked to its owner.
+#include <cmath>
+#include <new>
+
+#include "Base/Rtl/Err.h"
+#include "Base/Rtl/Exe/File.h"
+#include "Base/Rtl/Pool.h"
+#include "Game/AgentView/AvChar.h"
+#include "Game/AgentView/AvCharSound.h"
+#include "Game/AgentView/AvGhost.h"
+#include "Game/AgentView/AvManager.h"
+
+using IAgentView::CGhost;
+
+namespace {
+
+constexpr uint32_t GHOST_LAYER = 2;
+constexpr uint32_t LINK_MODE = 3;
+constexpr uint32_t FILE_FLAG_AIMED = 0x200;
+constexpr uint32_t MODEL_FLAG_FOLLOW = 0x10;
+constexpr uint32_t MODEL_FLAG_TRACK = 0x20;
+constexpr uint32_t OPTION_INTERFACE = 0x4;
+constexpr uint32_t OPTION_FOLLOW = 0x8;
+constexpr float RADIUS_SCALE = 0.071428575f;
+// A link point that stands for both hands: one model in each.
+constexpr uint32_t POINT_BOTH_HANDS = 0x1D0CF4FE;
+constexpr uint32_t POINT_RIGHT_HAND = 0x5F19EA9B;
+constexpr uint32_t POINT_LEFT_HAND = 0x0932B878;
+
+struct PendingState {
+    PendingState() : waiting(LINK_OFFSET(PendingGhost, link)) {}
+    Pool pool;
+    List<PendingGhost> waiting;
+};
+
+PendingState s_pending;
+
+void Free(PendingGhost* pending) {
+    pending->link.Unlink();
+    pending->~PendingGhost();
+    PoolFree(&s_pending.pool, pending, sizeof(PendingGhost));
+}
+
+CGhost* MakeGhost(const PendingGhost& p, HModel model, uint32_t fileFlags) {
+    uint32_t flags = p.options | GHOST_FLAG_NO_PRELOAD_WAIT;
+    if (p.ghostFlags & AV_PENDING_WORLD) {
+        CGhost* ghost = AvGhostCreate(model, p.sequence, p.duration, p.position, flags);
+        ASSERT_TEXT(ghost, "ghost");
+        return ghost;
+    }
+    uint32_t agent = p.owner->m_agentId;
+    CGhost* ghost = AvGhostCreateOnAgent(model, p.sequence, p.duration, agent, flags);
+    ASSERT_TEXT(ghost, "ghost");
+    uint32_t modelFlags = ModelGetSkeletonFileFlags(model);
+    if (p.ghostFlags & AV_PENDING_FOLLOW || modelFlags & MODEL_FLAG_FOLLOW || p.options & OPTION_FOLLOW ||
+        fileFlags & FILE_FLAG_AIMED)
+        AvGhostAttach(ghost, agent);
+    if (p.target && ManagerFindAgent(p.target)) {
+        if (fileFlags & FILE_FLAG_AIMED) AvGhostSetBeamTarget(ghost, p.target);
+        else if (modelFlags & MODEL_FLAG_TRACK) AvGhostSetFaceTarget(ghost, p.target);
+    }
+    return ghost;
+}
+
+}  // namespace
+
+PendingGhost* AvCharNewPendingGhost(AvChar* owner, const char16_t* fileName) {
+    PendingGhost* pending = new (PoolAlloc(&s_pending.pool, sizeof(PendingGhost), "PendingGhost")) PendingGhost{};
+    pending->owner = owner ? owner : AvCharGlobalView();
+    pending->duration = AvChar::INFINITY_F;
+    pending->filename = fileName;
+    return pending;
+}
+
+void AvCharQueueGhost(PendingGhost* pending) {
+    pending->fileId = ExtractArchiveFileId(pending->filename, nullptr);
+    if (pending->fileId && !ModelPreloadFile(pending->filename)) {
+        pending->filename = nullptr;
+        s_pending.waiting.Link(pending, LIST_LINK_BEFORE, nullptr);
+        return;
+    }
+    AvCharRealizeGhost(pending);
+    Free(pending);
+}
+
+void AvCharPollPendingGhosts() {
+    PendingGhost* next;
+    for (PendingGhost* curr = s_pending.waiting.Head(); curr; curr = next) {
+        next = s_pending.waiting.Next(curr);
+        ASSERT_TEXT(curr->fileId, "curr->fileId");
+        MakeArchiveFilePath(curr->fileId, curr->idPath);
+        if (!ModelPreloadFile(curr->idPath)) continue;
+        curr->filename = curr->idPath;
+        AvCharRealizeGhost(curr);
+        Free(curr);
+    }
+}
+
+void AvCharRealizeGhost(PendingGhost* pending) {
+    ASSERT_TEXT(pending->filename, "pending.filename");
+    const PendingGhost& p = *pending;
+    uint32_t build = p.buildFlags | MODEL_FLAG_NO_IMPOSTOR | (p.options & OPTION_INTERFACE ? 0x8 : 0);
+    const float* at = p.ghostFlags & AV_PENDING_WORLD ? p.position : p.owner->m_pos;
+    HModel model = ModelCreateFromFile(p.filename, at, build, nullptr);
+    ModelSetLayer(model, GHOST_LAYER);
+    uint32_t point = ModelGetLinkPoint(model);
+    uint32_t fileFlags = ModelGetFileFlags(model);
+    if (!(p.ghostFlags & AV_PENDING_LINK) || !point || fileFlags & FILE_FLAG_AIMED) {
+        CGhost* ghost = MakeGhost(p, model, fileFlags);
+        if (p.color) AvGhostSetTeamTint(ghost, p.color);
+        if (p.ghostFlags & AV_PENDING_SCALE) AvGhostSetScale(ghost, p.owner->Radius() * RADIUS_SCALE);
+    } else if (HModel parent = p.owner->m_model) {
+        if (point == POINT_BOTH_HANDS) {
+            HModel second = ModelCreateFromFile(p.filename, at, build, nullptr);
+            ModelLink(parent, POINT_RIGHT_HAND, second, LINK_MODE);
+            HandleClose(HandleOf(second));
+            point = POINT_LEFT_HAND;
+        }
+        ModelLink(parent, point, model, LINK_MODE);
+    }
+    HandleClose(HandleOf(model));
+}
+
+void AvCharDropPendingGhosts(const AvChar* owner, uint32_t agent) {
+    PendingGhost* next;
+    for (PendingGhost* curr = s_pending.waiting.Head(); curr; curr = next) {
+        next = s_pending.waiting.Next(curr);
+        if (curr->owner == owner || (agent && curr->target == agent)) Free(curr);
+    }
+}
+
+uint32_t AvCharPendingGhostCount() {
+    uint32_t count = 0;
+    for (PendingGhost* p = s_pending.waiting.Head(); p; p = s_pending.waiting.Next(p)) ++count;
+    return count;
+}
+
+void AvCharPendingGhostsDestroy() {
+    while (PendingGhost* pending = s_pending.waiting.Head()) Free(pending);
+    PoolDestroy(&s_pending.pool, "PendingGhost");
+}
+
+// --- The view's own ghosts
+
+void AvChar::AddGhost(const char16_t* fileName, uint32_t target) {
+    PendingGhost* pending = AvCharNewPendingGhost(this, fileName);
+    pending->ghostFlags = AV_PENDING_LINK;
+    pending->buildFlags = IsControlled() ? MODEL_FLAG_INTERFACE_SOUND : 0;
+    pending->target = target;
+    AvCharQueueGhost(pending);
+}

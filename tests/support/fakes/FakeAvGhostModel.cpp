@@ -1,0 +1,94 @@
+// The ghosts' models (FakeAvGhostModel.h).
+#include "support/fakes/FakeAvGhostModel.h"
+
+#include <set>
+
+#include "Engine/Map/Map.h"
+#include "Engine/Model/Model.h"
+
+FakeAvGhostKnobs g_fakeAvGhost;
+
+namespace {
+
+// Every open handle on a model made here; a duplicate is one more.
+std::set<HHandle> s_handles;
+
+void OnClose(HandleRec* rec) { s_handles.erase(rec); }
+void OnDup(HandleRec*, HandleRec* rec) { s_handles.insert(rec); }
+
+FakeAvGhostModel* Of(HModel model) {
+    if (!s_handles.count(HandleOf(model))) return nullptr;
+    return (FakeAvGhostModel*)HandleGet(HandleOf(model), 0);
+}
+
+}  // namespace
+
+void FakeAvGhostReset() { g_fakeAvGhost = FakeAvGhostKnobs{}; }
+
+HModel FakeAvGhostModelCreate(FakeAvGhostModel** model) {
+    FakeAvGhostModel* object = new FakeAvGhostModel;
+    HHandle handle = HandleCreate(object, "FakeAvGhostModel", 0, OnClose, OnDup);
+    s_handles.insert(handle);
+    if (model) *model = object;
+    return (HModel)handle;
+}
+
+FakeAvModel* FakeAvHandledModel(HModel model) {
+    FakeAvGhostModel* object = Of(model);
+    return object ? &object->data : nullptr;
+}
+
+bool ModelPreloadFile(const char16_t*) { return g_fakeAvGhost.preloadReady; }
+
+HModel ModelCreateFromFile(const char16_t* fileName, const float*, uint32_t flags, const HGrTexture*) {
+    FakeAvGhostModel* object;
+    HModel model = FakeAvGhostModelCreate(&object);
+    object->data.fileName = fileName;
+    object->buildFlags = flags;
+    object->emitterLife = g_fakeAvGhost.emitterLife;
+    object->linkPoint = g_fakeAvGhost.linkPoint;
+    object->data.fileFlags = g_fakeAvGhost.fileFlags;
+    object->skeletonFlags = g_fakeAvGhost.skeletonFlags;
+    g_fakeAvGhost.lastCreated = object;
+    return model;
+}
+
+void ModelSetLayer(HModel model, uint32_t layer) { Of(model)->layer = layer; }
+uint32_t ModelGetLinkPoint(HModel model) { return Of(model)->linkPoint; }
+uint32_t ModelGetSkeletonFileFlags(HModel model) { return Of(model)->skeletonFlags; }
+
+bool ModelLink(HModel, uint32_t key, HModel, uint32_t flags) {
+    g_fakeAvGhost.links.push_back({key, flags});
+    return true;
+}
+
+float ModelGetEmitterLife(HModel model, int hide) {
+    FakeAvGhostModel* object = Of(model);
+    if (hide) ++object->emitterStops;
+    return object->emitterLife;
+}
+
+void ModelSetParam(HModel model, uint32_t index, const float value[4]) {
+    for (int i = 0; i < 4; ++i) Of(model)->params[index][i] = value[i];
+}
+
+void ModelSetPositionOnly(HModel model, const float position[3]) {
+    if (FakeAvGhostModel* object = Of(model)) {
+        for (int i = 0; i < 3; ++i) object->position[i] = position[i];
+        object->placed = true;
+    }
+}
+
+void ModelGetActionPoints(HModel model, uint32_t key, Array<MathVec3>* positions, Array<MathVec3>*) {
+    FakeAvGhostModel* object = Of(model);
+    if (!object) return;
+    for (const auto& point : object->actionPoints)
+        if (point.first == key) positions->Add(point.second);
+}
+
+void ModelGetTexture(HModel, uint32_t, HGrTexture* modelTexture, HGrTexture* sourceTexture) {
+    *modelTexture = nullptr;
+    if (sourceTexture) *sourceTexture = nullptr;
+}
+
+float MapGetWaterLevel() { return g_fakeAvGhost.waterLevel; }
