@@ -1,5 +1,6 @@
 // The mannequins' composite, model and download neighbours (FakeAvComposite.h).
 #include "support/fakes/FakeAvComposite.h"
+#include "support/fakes/FakeAvGhostModel.h"
 
 #include <set>
 
@@ -85,7 +86,8 @@ void ModelPlaySequenceById(HModel model, uint32_t sequenceId, uint32_t flags) {
 }
 
 void ModelSetScale(HModel model, float scale) {
-    if (s_modelHandles.count(model)) ModelOf(model)->scale = scale;
+    // Models from files (FakeAvGhostModel.h) record their scale too.
+    if (s_modelHandles.count(model) || FakeAvHandledModel(model)) ModelOf(model)->scale = scale;
 }
 
 void ModelUpdate(HModel model, float seconds, Array<HGrModel>*, uint32_t flags) {
