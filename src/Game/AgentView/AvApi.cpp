@@ -24,6 +24,7 @@
 #include "Game/AgentView/AvMannequin.h"
 #include "Game/AgentView/AvMap.h"
 #include "Game/AgentView/AvNeighbours.h"
+#include "Game/AgentView/AvProj.h"
 #include "Game/AgentView/AvTrigger.h"
 
 using IAgentView::CAgentData;
@@ -80,6 +81,7 @@ void AvShutdown() {
     AvGadgetDropsFree();
     AvFlagShutdown();
     AvGhostDestroyAll();
+    AvProjDestroyAll();
     AgentClearAll(1);
     AvTriggerDestroyAll();
     s_manualTarget = 0;
@@ -105,6 +107,7 @@ void AvCollectModels(float elapsed, Array<HModel>* models, uint32_t* first, uint
     *first = models->Count();
     AvManagerAnimate(elapsed, models);
     AvGhostCollect(elapsed, models);
+    AvProjCollect(elapsed, models);
     *count = models->Count() - *first;
 }
 
