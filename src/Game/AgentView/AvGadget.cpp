@@ -1,7 +1,6 @@
 #include "Game/AgentView/AvGadget.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
@@ -30,17 +29,6 @@ constexpr float GADGET_GROUND_TOLERANCE = 5.0f;
 
 constexpr uint32_t CODE_PROJECTILE = 11;
 constexpr uint32_t CODE_CALLBACK = 12;
-
-uint32_t Bits(float value) {
-    uint32_t word;
-    std::memcpy(&word, &value, sizeof word);
-    return word;
-}
-float Float(uint32_t word) {
-    float value;
-    std::memcpy(&value, &word, sizeof value);
-    return value;
-}
 
 // The index of the sequence with that id, AV_SEQ_NONE when the model lacks it.
 uint32_t FindSequence(HModel model, uint32_t id) {
@@ -229,10 +217,10 @@ void CGadgetData::FreeAction(ActionChar* action) {
 void CGadgetData::QueueProjectile(const AvPosition* target, float flightSeconds, uint32_t effect, uint32_t key) {
     ActionChar* action = NewAction(CODE_PROJECTILE, FirstTriggerOrNew(GADGET_TRIGGER_EXECUTE));
     action->w[0] = key;
-    action->w[1] = Bits(flightSeconds);
+    action->w[1] = AvCharFloatWord(flightSeconds);
     action->w[2] = effect;
-    action->w[3] = Bits(target->x);
-    action->w[4] = Bits(target->y);
+    action->w[3] = AvCharFloatWord(target->x);
+    action->w[4] = AvCharFloatWord(target->y);
     action->w[5] = target->plane;
 }
 
@@ -249,7 +237,7 @@ void CGadgetData::QueueCallback(uint32_t callback, uint32_t value) {
 void CGadgetData::LaunchParked(CTrigger* trigger) {
     ActionChar* action = (ActionChar*)trigger->m_dependents.HeadNode();
     if (!action) return;
-    float flight = Float(action->w[1]);
+    float flight = AvCharWordFloat(action->w[1]);
     char16_t file[3] = {};
     const char16_t* modelFile = nullptr;
     if (action->w[2] < EFFECTS && ConstEffectGet(action->w[2])->file) {
@@ -262,7 +250,7 @@ void CGadgetData::LaunchParked(CTrigger* trigger) {
         ModelGetActionPoints(m_model, GADGET_POINT_LAUNCH, &points, nullptr);
         if (points.Count()) start[0] = points[0].x, start[1] = points[0].y, start[2] = points[0].z;
     }
-    float end[3] = {Float(action->w[3]), Float(action->w[4]), 0};
+    float end[3] = {AvCharWordFloat(action->w[3]), AvCharWordFloat(action->w[4]), 0};
     end[2] = MapQueryAltitudeAt({end[0], end[1], action->w[5], 0}, GADGET_GROUND_TOLERANCE);
     AvProjCreate(modelFile, start, end, flight, 0);
     AddTrigger(GADGET_TRIGGER_LANDED, std::isfinite(flight) && flight > 0 ? flight : 0, 0, true);
