@@ -93,6 +93,43 @@ TEST_F(AvProjTest, RidgeRaisesTheArcWithinTheLimit) {
     }
 }
 
+// The model gets the second and third rows of its frame (side, forward and up as columns):
+// along +y those are its forward f and up vectors themselves; along +x the forward row is
+// (1, 0, 0) and the up row (0, f.z, -f.x), climbing or falling.
+TEST_F(AvProjTest, PlacedWithTheRowsOfItsFrame) {
+    struct Case {
+        const char* name;
+        float end[3];
+        bool alongY;
+    };
+    const Case cases[] = {
+        {"+y climbing", {0, 400, -300}, true},
+        {"+y falling", {0, 400, 300}, true},
+        {"+x climbing", {400, 0, -300}, false},
+        {"+x falling", {400, 0, 300}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_fakeAvProjProfile = {{0, 0, 0}, {c.end[0], c.end[1], c.end[2]}};
+        AvProjectile* p = Fly(c.end, 1.0f);
+        ASSERT_NE(p, nullptr);
+        FakeAvGhostModel* model = g_fakeAvGhost.lastCreated;
+        Array<HModel> models;
+        AvProjCollect(0.25f, &models);
+        for (uint32_t i = 0; i < models.Count(); ++i) HandleClose(HandleOf(models[i]));
+        ASSERT_TRUE(model->placed);
+        float f[3] = {p->vx, p->vy, p->vz + 2 * p->g * p->elapsed};
+        float len = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+        for (float& v : f) v /= len;
+        const float forward[3] = {c.alongY ? 0 : 1.0f, c.alongY ? f[1] : 0, c.alongY ? f[2] : 0};
+        const float up[3] = {0, f[2], c.alongY ? -f[1] : -f[0]};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(model->forward[i], forward[i], 1e-5) << i;
+            EXPECT_NEAR(model->up[i], up[i], 1e-5) << i;
+        }
+    }
+}
+
 TEST_F(AvProjTest, EndsAfterItsFlightTime) {
     const float end[3] = {400, 0, 0};
     ASSERT_NE(Fly(end, 0.5f), nullptr);

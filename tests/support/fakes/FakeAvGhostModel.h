@@ -24,6 +24,7 @@ struct FakeAvGhostModel : FakeAvCompositeModel {
     uint32_t layer = 0;
     uint32_t buildFlags = 0;
     uint32_t skeletonFlags = 0;
+    float up[3] = {};  // of the last placement with an up vector
 };
 
 struct FakeAvGhostLink {
