@@ -25,6 +25,7 @@
 #include "Game/AgentView/AvMannequin.h"
 #include "Game/AgentView/AvMap.h"
 #include "Game/AgentView/AvNeighbours.h"
+#include "Game/AgentView/AvProj.h"
 #include "Game/AgentView/AvTrigger.h"
 
 using IAgentView::CAgentData;
@@ -55,12 +56,6 @@ uint32_t s_cinematicShadowQuality;
 
 void Post(uint32_t id, uint32_t agent) { FrameBroadcastMsg(id, (void*)(uintptr_t)agent, nullptr); }
 
-CAgentData* FindOrLog(uint32_t agent, const char* entry) {
-    CAgentData* view = ManagerFindAgent(agent);
-    if (!view) LogMsgA(2, "%s: agent %u has no view; dropped", entry, agent);
-    return view;
-}
-
 AvChar* FindCharOrLog(uint32_t agent, const char* entry) {
     AvChar* view = AvCharFind(agent);
     if (!view) LogMsgA(2, "%s: agent %u has no character view; dropped", entry, agent);
@@ -84,8 +79,10 @@ void AvInit() {
 
 void AvShutdown() {
     AvCharStop();
+    AvGadgetDropsFree();
     AvFlagShutdown();
     AvGhostDestroyAll();
+    AvProjDestroyAll();
     AgentClearAll(1);
     AvTriggerDestroyAll();
     s_manualTarget = 0;
@@ -111,6 +108,7 @@ void AvCollectModels(float elapsed, Array<HModel>* models, uint32_t* first, uint
     *first = models->Count();
     AvManagerAnimate(elapsed, models);
     AvGhostCollect(elapsed, models);
+    AvProjCollect(elapsed, models);
     *count = models->Count() - *first;
 }
 
@@ -229,11 +227,36 @@ void AvItemCreate(uint32_t agent, uint32_t item) {
 
 // --- Events that the server may send for an agent without view: logged and dropped
 
-void AvGadgetOpen(uint32_t agent, uint32_t) { FindOrLog(agent, "AvGadgetOpen"); }
-void AvGadgetClose(uint32_t agent, uint32_t) { FindOrLog(agent, "AvGadgetClose"); }
-void AvGadgetSetTeamColor(uint32_t agent, uint32_t) { FindOrLog(agent, "AvGadgetSetTeamColor"); }
-void AvGadgetSetPartyColors(uint32_t agent, uint32_t) { FindOrLog(agent, "AvGadgetSetPartyColors"); }
-void AvGadgetSetFlag(uint32_t agent, uint32_t) { FindOrLog(agent, "AvGadgetSetFlag"); }
+static CGadgetData* FindGadgetOrLog(uint32_t agent, const char* entry) {
+    CAgentData* view = AvFindGadget(agent);
+    if (!view) LogMsgA(2, "%s: agent %u has no gadget view; dropped", entry, agent);
+    return (CGadgetData*)view;
+}
+
+void AvGadgetOpen(uint32_t agent, uint32_t value) {
+    if (CGadgetData* view = FindGadgetOrLog(agent, "AvGadgetOpen")) view->Open(value);
+}
+void AvGadgetClose(uint32_t agent, uint32_t value) {
+    if (CGadgetData* view = FindGadgetOrLog(agent, "AvGadgetClose")) view->Close(value);
+}
+void AvGadgetSetTeamColor(uint32_t agent, uint32_t color) {
+    if (CGadgetData* view = FindGadgetOrLog(agent, "AvGadgetSetTeamColor")) view->SetTeamColour(color);
+}
+void AvGadgetSetPartyColors(uint32_t agent, uint32_t colors) {
+    if (CGadgetData* view = FindGadgetOrLog(agent, "AvGadgetSetPartyColors")) view->SetPartyColours(colors);
+}
+void AvGadgetSetFlag(uint32_t agent, uint32_t on) {
+    if (CGadgetData* view = FindGadgetOrLog(agent, "AvGadgetSetFlag")) view->SetUntargetable(on != 0);
+}
+void AvGadgetLaunch(uint32_t agent) {
+    if (CGadgetData* view = FindGadgetOrLog(agent, "AvGadgetLaunch")) view->Launch();
+}
+void AvGadgetProjectile(uint32_t agent, const AvPosition* target, float flightSeconds, uint32_t a, uint32_t b) {
+    if (CGadgetData* view = FindGadgetOrLog(agent, "AvGadgetProjectile")) view->QueueProjectile(target, flightSeconds, b, a);
+}
+void AvGadgetCallback(uint32_t agent, uint32_t callback, uint32_t value) {
+    if (CGadgetData* view = FindGadgetOrLog(agent, "AvGadgetCallback")) view->QueueCallback(callback, value);
+}
 
 void AvItemAssign(uint32_t agent, uint32_t owner) {
     if (CItemData* view = (CItemData*)AvFindItem(agent)) view->SetOwner(owner);
@@ -391,9 +414,6 @@ void AvCharGlow(uint32_t, uint32_t) {}
 void AvCharPartyRefresh(uint32_t) {}
 void AvCharPartyRefreshAll() {}
 
-void AvGadgetLaunch(uint32_t) {}
-void AvGadgetProjectile(uint32_t, const AvPosition*, float, uint32_t, uint32_t) {}
-void AvGadgetCallback(uint32_t, uint32_t, uint32_t) {}
 
 void AvItemRebuild(uint32_t) {}
 

@@ -28,3 +28,16 @@ const ItemCliData* ItemCliGetData(uint32_t itemId);
 
 // The content download (Game/Download, declared after the views): queues archive files.
 void DownloadRequestFiles(uint32_t count, const uint32_t* baseIds, uint32_t flags);
+
+// The gadget client (above the views): a gadget kind's record and a gadget agent's name.
+struct GadgetCliRecord {
+    const char16_t* modelFile;  // null: no model
+    uint32_t flags;             // bits 0x6: targetable
+    uint32_t scale;             // percent: 100 keeps the model's size
+};
+const GadgetCliRecord* GadgetCliGetRecord(uint32_t gadgetId);  // null: unknown kind
+const char16_t* GadgetCliGetName(uint32_t agent);
+// The mission client's parties of a team and their colours.
+uint32_t MissionCliFindTeamParty(uint32_t teamToken, uint32_t n);
+uint32_t MissionCliGetPartyTeamColor(uint32_t partyId);
+const uint32_t* MissionCliGetPartyGuildCape(uint32_t partyId);

@@ -1,5 +1,6 @@
 // The mannequins' composite, model and download neighbours (FakeAvComposite.h).
 #include "support/fakes/FakeAvComposite.h"
+#include "support/fakes/FakeAvGhostModel.h"
 
 #include <set>
 

@@ -35,6 +35,7 @@ struct FakeAvGhostModel : FakeAvCompositeModel {
     uint32_t point = 0;
     uint32_t linkFlags = 0;
     float timeLeft = 0;  // of its animation
+    float up[3] = {};  // of the last placement with an up vector
 };
 
 struct FakeAvGhostLink {

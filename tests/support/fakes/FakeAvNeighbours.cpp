@@ -150,7 +150,17 @@ uint32_t ModelIntersectRay(HModel model, const float*, const float*, float, floa
     *distance = pick->hitAt;
     return 1;
 }
-void ModelSetPosition(HModel, const float*, const float*, const float*) {}
+// Models from files (FakeAvGhostModel.h) keep their placement with its up vector.
+void ModelSetPosition(HModel model, const float* position, const float* forward, const float* up) {
+    if (!FakeAvHandledModel(model)) return;
+    FakeAvGhostModel* m = (FakeAvGhostModel*)HandleGet(HandleOf(model), 0);
+    for (int i = 0; i < 3; ++i) {
+        m->position[i] = position[i];
+        m->forward[i] = forward[i];
+        m->up[i] = up[i];
+    }
+    m->placed = true;
+}
 void ModelSetOpacity(HModel, uint32_t) {}
 
 // --- The map
