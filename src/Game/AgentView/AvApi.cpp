@@ -86,6 +86,7 @@ void AvShutdown() {
     AgentClearAll(1);
     AvTriggerDestroyAll();
     s_manualTarget = 0;
+    AvItemShutdown();
     AvMannequinShutdown();
     AvFootprintDestroy();
     AvDecalDestroy();
@@ -263,11 +264,16 @@ void AvItemAssign(uint32_t agent, uint32_t owner) {
 }
 
 void AvItemRemove(uint32_t agent) {
-    if (CAgentData* view = AvFindItem(agent)) AvManagerRemoveAgent(view);
+    if (CItemData* view = (CItemData*)AvFindItem(agent)) view->Remove();
 }
 
-// No pick-up to run yet: the picked item goes at once.
-void AvItemPickedBy(uint32_t itemAgent, uint32_t) { AvItemRemove(itemAgent); }
+// A character picks the item up with an animation, which removes it at its moment.
+void AvItemPickedBy(uint32_t itemAgent, uint32_t picker) {
+    CItemData* view = (CItemData*)AvFindItem(itemAgent);
+    if (!view) return;
+    if (AvCharFind(picker)) view->BeginPickup(picker);
+    else view->Remove();
+}
 
 // No view shows these yet.
 void AvCharMsg87(uint32_t, uint32_t, uint32_t, const uint32_t*, const uint32_t*, const uint32_t*) {}
@@ -415,6 +421,24 @@ void AvCharPartyRefresh(uint32_t) {}
 void AvCharPartyRefreshAll() {}
 
 
-void AvItemRebuild(uint32_t) {}
+void AvItemRebuild(uint32_t agent) {
+    if (CItemData* view = (CItemData*)AvFindItem(agent)) view->Rebuild();
+}
+
+// The item waits hidden for its dropper to launch it: a character when it dies, a gadget
+// when it opens. An item no view could launch is shown where it lies instead of waiting for
+// ever.
+void AvItemThrow(uint32_t dropper, uint32_t itemAgent) {
+    if (AvCharFind(dropper)) {
+        AvItemExpectThrow(itemAgent);
+        AvCharAddDrop(itemAgent, dropper);
+    } else if (AvFindGadget(dropper)) {
+        AvItemExpectThrow(itemAgent);
+        AvGadgetAddDrop(itemAgent, dropper);
+    } else {
+        LogMsgA(LOG_DEBUG, "AvItemThrow: agent %u has no character or gadget view; item %u not thrown", dropper,
+                itemAgent);
+    }
+}
 
 void AvMusicSet(uint32_t) {}

@@ -138,11 +138,3 @@ void AvChar::ReleaseDrops() {
 
 void AvCharAddDrop(uint32_t itemAgent, uint32_t owner) { s_drops.Add({itemAgent, owner}); }
 void AvCharFreeDrops() { s_drops.Free(); }
-
-// The item view's arc is not drawn yet: its launch only marks it thrown.
-void CItemData::Launch(uint32_t arc) { m_launchArc = arc; }
-
-void AvItemThrow(uint32_t dropper, uint32_t itemAgent) {
-    if (AvCharFind(dropper)) return AvCharAddDrop(itemAgent, dropper);
-    LogMsgA(LOG_DEBUG, "AvItemThrow: agent %u has no character view; item %u not thrown", dropper, itemAgent);
-}

@@ -35,7 +35,3 @@ void CGadgetData::ReleaseDrops() {
         s_drops.SetCount(s_drops.Count() - 1);
     }
 }
-
-// Until the item view's own arc lands, a released item only remembers how it was launched;
-// the item view's definition replaces this one.
-__attribute__((weak)) void CItemData::Launch(uint32_t arc) { m_launchArc = arc; }

@@ -14,7 +14,6 @@
 
 constexpr uint32_t ITEM_EQUIP_SLOTS = 9;
 constexpr uint32_t CPS_SLOT_NONE = 9;  // a link that shows no slot
-constexpr uint32_t ITEM_FLAG_COMPOSITE = 0x4;
 constexpr uint32_t CPS_ITEM_FLAG_COLOR = 0x20000000;    // the colour is a dye of its own
 constexpr uint32_t CPS_ITEM_FLAG_COSTUME = 0x20000006;  // a piece a costume imposes
 constexpr uint32_t CPS_PROFESSION_NONE = 11;            // no costume rules

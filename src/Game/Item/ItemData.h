@@ -6,7 +6,9 @@
 #include <cstdint>
 
 // Bits of ItemCliData::flags the views read.
+constexpr uint32_t ITEM_FLAG_COMPOSITE = 0x4;          // the file id names a composite item
 constexpr uint32_t ITEM_FLAG_NO_COMPACT_LABEL = 0x8;  // the label always shows in full
+constexpr uint32_t ITEM_FLAG_NO_GLINT = 0x2000;        // no glint over it on the ground
 
 // Valid until the item is freed or replaced.
 struct ItemCliData {

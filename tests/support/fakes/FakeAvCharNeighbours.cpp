@@ -43,6 +43,7 @@ uint32_t FakeAvCharNoteWords(uint32_t id) {
     case 0x1000000F:
         return 11;
     case 0x1000008D:
+    case 0x100000F6:
         return 1;
     default:
         return 0;

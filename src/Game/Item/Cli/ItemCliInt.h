@@ -13,6 +13,7 @@
 #include "Game/Account/AcctTemplate.h"
 #include "Game/Const/ConstItem.h"
 #include "Game/Item/Cli/ItemCli.h"
+#include "Game/Item/ItemData.h"
 #include "Game/Item/ItemName.h"
 #include "Game/Item/ItemTimer.h"
 
@@ -32,7 +33,6 @@ constexpr uint32_t ITEM_TYPE_BAG = 3;
 constexpr uint32_t ITEM_TYPE_BOOK = 43;
 constexpr uint32_t ITEM_MARKET_LISTS = 6;
 constexpr uint32_t ITEM_PROFESSION_NONE = 11;
-constexpr uint32_t ITEM_FLAG_COMPOSITE = 0x4;
 constexpr uint32_t ITEM_FLAG_TWO_HANDED = 0x200000;
 constexpr uint32_t ITEM_FLAG_INTERNAL_ASSIGNED = 0x1;
 constexpr uint32_t ITEM_FLAG_INTERNAL_DETAILS = 0x2;
