@@ -26,3 +26,9 @@ const ItemCliData* ItemCliGetData(uint32_t itemId);
 
 // The content download (Game/Download, declared after the views): queues archive files.
 void DownloadRequestFiles(uint32_t count, const uint32_t* baseIds, uint32_t flags);
+
+// The character client's target message 0xc1 {target, secondary}.
+void CharCliSendTarget(uint32_t target, uint32_t secondary);
+// The client's feature switches (Game/Net/Cli/Feature.h); the one the selection reads.
+bool FeatureIsEnabled(uint32_t feature);
+constexpr uint32_t AV_FEATURE_GAMEPAD_AUTO_TARGET_SWITCHING = 2;
