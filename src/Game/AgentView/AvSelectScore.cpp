@@ -32,6 +32,9 @@ constexpr float CONE_SPAN = 0.06031f;
 constexpr float SWITCH_FACING = 0.25f;
 constexpr float AUTO_PREFER_TIME = 0.5f;
 
+// The candidates of the search under way (one at a time), kept between passes.
+Array<uint32_t> s_ids;
+
 struct Best {
     uint32_t id = 0;
     float score = 0;
@@ -39,10 +42,11 @@ struct Best {
 };
 
 // The ids of the views the filter passes within range of the point.
-void Candidates(const float* p, float range, uint32_t filter, Array<uint32_t>* ids) {
+const Array<uint32_t>& Candidates(const float* p, float range, uint32_t filter) {
     const float rect[4] = {p[0] - range, p[1] - range, p[0] + range, p[1] + range};
-    ids->SetCount(0);
-    AvManagerEnumAgentsInRect(rect, filter, ids);
+    s_ids.SetCount(0);
+    AvManagerEnumAgentsInRect(rect, filter, &s_ids);
+    return s_ids;
 }
 
 float Root(float value) {
@@ -54,8 +58,7 @@ float Root(float value) {
 void FacingSearch(const float* dir, Best* best) {
     const float* p = AvManagerFocusPoint();
     float bonus = g_avSelect.retargetDelay > 0 ? 1 + BONUS * (g_avSelect.retargetDelay / AV_SELECT_RETARGET_DELAY) : 1;
-    Array<uint32_t> ids;
-    Candidates(p, FACING_RANGE, (g_avSelect.filter & FILTER_FACING) | FILTER_FACING_FIXED, &ids);
+    const Array<uint32_t>& ids = Candidates(p, FACING_RANGE, (g_avSelect.filter & FILTER_FACING) | FILTER_FACING_FIXED);
     for (uint32_t i = 0; i < ids.Count(); ++i) {
         CAgentData* view = ManagerFindAgent(ids[i]);
         ASSERT_TEXT(view, "agent");
@@ -88,8 +91,7 @@ void FacingSearch(const float* dir, Best* best) {
 // The nearest view of the first proximity list within 200 units (pointer mode).
 uint32_t Nearest() {
     const float* p = AvManagerFocusPoint();
-    Array<uint32_t> ids;
-    Candidates(p, NEAR_RANGE, (g_avSelect.filter & FILTER_NEAR) | FILTER_NEAR_FIXED, &ids);
+    const Array<uint32_t>& ids = Candidates(p, NEAR_RANGE, (g_avSelect.filter & FILTER_NEAR) | FILTER_NEAR_FIXED);
     uint32_t best = 0;
     float bestSq = NEAR_RANGE_SQ;
     for (uint32_t i = 0; i < ids.Count(); ++i) {
@@ -106,8 +108,7 @@ uint32_t Nearest() {
 // The stick's proximity search over one list: near views inside a 20-degree cone of the aim.
 void AimProximity(uint32_t filter, Best* best) {
     const float* p = AvManagerFocusPoint();
-    Array<uint32_t> ids;
-    Candidates(p, NEAR_RANGE, (g_avSelect.filter & filter) | FILTER_NEAR_FIXED, &ids);
+    const Array<uint32_t>& ids = Candidates(p, NEAR_RANGE, (g_avSelect.filter & filter) | FILTER_NEAR_FIXED);
     for (uint32_t i = 0; i < ids.Count(); ++i) {
         const float* v = ManagerFindAgent(ids[i])->m_pos;
         float dx = v[0] - p[0], dy = v[1] - p[1], dz = v[2] - p[2];

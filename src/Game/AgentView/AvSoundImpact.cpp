@@ -1,6 +1,5 @@
 // Weapon impacts: the struck material picks the sound, and when blows rain (more than 15 in
 // the last four 1.5-second buckets) a frequent-hit sound sometimes joins.
-#include "Base/Rtl/Err.h"
 #include "Base/Rtl/Rand.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Sound/SndPlay.h"
@@ -91,7 +90,8 @@ uint32_t AvSoundHitRateTotal() { return s_window.total; }
 
 void AvSoundPlayImpact(HModel model, uint32_t kind, uint32_t materialBits, const float* position,
                        uint32_t distanceValue, bool heavy, bool second, bool local) {
-    ASSERT_TEXT(kind < AV_SOUND_IMPACT_KINDS, "kind < AV_SOUND_IMPACT_KINDS");
+    // The weapon's sound class comes with the item data: an unknown one plays nothing.
+    if (kind >= AV_SOUND_IMPACT_KINDS) return;
     float distance = (float)distanceValue;
     CountHit();
     if (s_window.total > FREQUENT_HITS && s_frequentHit[kind] && RandUnsigned() % FREQUENT_CHANCE == 0)
