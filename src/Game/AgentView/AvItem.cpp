@@ -3,6 +3,7 @@
 #include "Engine/Agent/AgApi.h"
 #include "Game/AgentView/AvGadget.h"
 #include "Game/AgentView/AvManager.h"
+#include "Game/AgentView/AvSelect.h"
 
 CItemData::CItemData(uint32_t agentId, uint32_t itemId) : CAgentData(agentId, AV_TYPE_ITEM), m_itemId(itemId) {
     m_flags |= AV_FLAG_NO_COMPACT_LABEL;
@@ -31,6 +32,7 @@ bool CItemData::IsReservedForOther() const {
 void CItemData::SetOwner(uint32_t owner) {
     if (owner == m_owner) return;
     m_owner = owner;
+    AvSelectRefresh(m_agentId);  // its ring's colour follows the owner
     RefreshOwnerState();
 }
 

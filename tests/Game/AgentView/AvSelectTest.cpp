@@ -66,6 +66,20 @@ TEST_F(AvSelect, EachChangeIsSentOnceAndTheSameTargetsAgainNothing) {
     EXPECT_FALSE(a->m_marker);
 }
 
+// A refresh builds the rings again (their style may have changed) and keeps every role.
+TEST_F(AvSelect, RefreshRebuildsTheRingsAndKeepsTheRoles) {
+    CTestView* a = AddView(5, 1000, 0, T);
+    AddView(6, 1200, 0, T);
+    AvSelectSet(5, 6);
+    uint32_t made = g_fakeAvSelect.ringsMade;
+    AvSelectRefresh(5);
+    EXPECT_GT(g_fakeAvSelect.ringsMade, made);
+    EXPECT_TRUE(FakeAvRingOf(a->m_marker));
+    EXPECT_EQ(AvSelectGetManual(), 5u);
+    EXPECT_EQ(AvSelectGetAuto(), 6u);
+    EXPECT_EQ(TakeSent().back(), (std::pair<uint32_t, uint32_t>{5, 6}));
+}
+
 // A client module naming an agent without view is refused, not a fatal assertion.
 TEST_F(AvSelect, AgentWithoutViewIsIgnored) {
     AddView(5, 1000, 0, T);

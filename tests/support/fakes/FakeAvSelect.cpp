@@ -12,6 +12,7 @@ FakeAvRing* FakeAvRingOf(HHandle marker) { return marker ? (FakeAvRing*)HandleGe
 static FakeAvRing* Ring(HMapOverlay overlay) { return FakeAvRingOf(HandleOf(overlay)); }
 
 HMapOverlay MapCreateOverlayCircle(float radius, uint32_t layerCount, const HGrTexture*, const uint32_t* layerFlags) {
+    ++g_fakeAvSelect.ringsMade;
     FakeAvRing* ring = new FakeAvRing;
     ring->size = radius < 1 ? 1 : radius;
     for (uint32_t i = 0; i < layerCount; ++i) ring->layerFlags.push_back(layerFlags ? layerFlags[i] : 0);

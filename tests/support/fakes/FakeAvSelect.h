@@ -20,6 +20,7 @@ struct FakeAvRing : CRefObj {
 
 struct FakeAvSelectKnobs {
     bool targetSwitching = false;
+    uint32_t ringsMade = 0;
     std::vector<std::pair<uint32_t, uint32_t>> sent;  // 0xc1 {target, secondary}, in order
 };
 extern FakeAvSelectKnobs g_fakeAvSelect;
