@@ -28,7 +28,11 @@ void Line(const char* format, ...) {
 // An archive file as "#<id>", another name as it is.
 std::string Narrow(const char16_t* name) {
     uint32_t stream = 0;
-    if (uint32_t id = ExtractArchiveFileId(name, &stream)) return "#" + std::to_string(id);
+    if (uint32_t id = ExtractArchiveFileId(name, &stream)) {
+        char text[16];
+        snprintf(text, sizeof text, "#%u", id);
+        return text;
+    }
     std::string out;
     for (; *name; ++name) {
         char part[8];
