@@ -159,7 +159,7 @@ void SndCacheUpdate(CSndCacheImp* entry) {
     std::vector<CSoundImp*> sounds(entry->m_sounds.begin(), entry->m_sounds.end());
     for (CSoundImp* sound : sounds) {
         if (std::find(entry->m_sounds.begin(), entry->m_sounds.end(), sound) == entry->m_sounds.end()) continue;
-        if (sound->m_buffer || sound->m_virtual || sound->m_started || sound->m_context) continue;
+        if (sound->m_buffer || sound->m_virtual || sound->m_started || sound->m_context || sound->m_held) continue;
         if (entry->m_script) {
             sound->AttachScript(entry->m_script);
             continue;
@@ -272,6 +272,8 @@ void ISndPlay::SndCacheRequest(const char16_t* name, CSoundHandle* handle, uint3
     SndSoundCreate(entry, handle, info, flags, envelopes);
     SndCacheUpdate(entry);
 }
+
+void ISndPlay::SndCacheUpdateEntry(CSndCacheImp* entry) { SndCacheUpdate(entry); }
 
 uint32_t SndCacheBudgetFor(uint32_t totalMb, int32_t deviceSetting) {
     if (totalMb < 272 || deviceSetting == SND_DEVICE_OPENAL) return 0x1000000;

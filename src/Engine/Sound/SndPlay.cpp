@@ -118,16 +118,17 @@ CSoundHandle::~CSoundHandle() {
     if (!sound) return;
     sound->m_handle = nullptr;
     m_sound = nullptr;
-    // Nobody can stop a looping sound or a script host without its handle; a one-shot
-    // ends by itself.
-    if ((sound->m_info.flags & SND_FLAG_LOOPING) || sound->m_context) SndSoundDestroy(sound);
+    // Nobody can stop a looping sound or a script host without its handle, nor start a held
+    // one; a one-shot ends by itself.
+    if ((sound->m_info.flags & SND_FLAG_LOOPING) || sound->m_context || sound->m_held) SndSoundDestroy(sound);
 }
 
 CSoundImp* ISndPlay::SndSoundCreate(CSndCacheImp* source, CSoundHandle* handle, const SndPlayInfo* info,
                                     uint32_t flags, const SndEnvelopes* envelopes) {
     CSoundImp* sound = new CSoundImp;
     sound->m_info = *info;
-    sound->m_info.flags = flags;
+    sound->m_info.flags = flags & ~SND_FLAG_HELD;  // the devices never see it
+    sound->m_held = (flags & SND_FLAG_HELD) != 0;
     sound->m_source = source;
     SndInitSoundEnv(&sound->m_envProps);
     sound->m_handle = handle;

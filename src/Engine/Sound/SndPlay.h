@@ -23,6 +23,9 @@ constexpr uint32_t SND_FLAG_HIGH_PRIORITY = 0x00002000;
 constexpr uint32_t SND_FLAG_MUSIC_NO_INTERRUPT = 0x00008000;
 constexpr uint32_t SND_FLAG_FILTER = 0x00010000;
 constexpr uint32_t SND_FLAG_CATEGORY = 0x00040000;  // the record's category id is given
+// Held: neither started nor, for a sound script, run until SndCommit; the script
+// parameters set meanwhile are kept for its first step.
+constexpr uint32_t SND_FLAG_HELD = 0x00400000;
 constexpr uint32_t SND_FLAG_VOLUME_ENVELOPE = 0x00080000;
 constexpr uint32_t SND_FLAG_FREQUENCY_ENVELOPE = 0x00100000;
 constexpr uint32_t SND_FLAG_PAN_ENVELOPE = 0x00200000;
@@ -103,6 +106,9 @@ void SndRestartSounds();
 // --- Script hosts (a sound whose file is a sound script, SndScript.h) -------------------
 // Sets a parameter of the sound's script (asserts "handle"; nothing without a script).
 void SndScriptSetParam(HSound sound, uint32_t key, int32_t value);
+// Lets a sound made with SND_FLAG_HELD start (a script: run from the next update on, with
+// the parameters set so far). Nothing for a sound that is not held (asserts "handle").
+void SndCommit(HSound sound);
 // Runs the scripts that are due (once per update, after the cache's loads).
 void SndUpdateScriptTimers();
 // Blends the reverb presets the oldest four hosts chose (in the listener pass).

@@ -53,6 +53,9 @@ public:
     uint32_t m_nextRun = 0;
     bool m_inTimers = false, m_inReverb = false;
     bool m_joinedInPass = false;  // made by a script during the current timer pass
+    // Made with SND_FLAG_HELD and not committed yet; the script parameters set meanwhile.
+    bool m_held = false;
+    std::vector<std::pair<uint32_t, int32_t>> m_heldParams;
 
     int Start();  // 1 started; 0 failed, the caller destroys the sound
     int PrepareStream();
@@ -111,5 +114,7 @@ void SndSendEnvironment(CSoundImp* sound);
 // A host's part of its destruction: it leaves the timer queue and the reverb sources and
 // lets its context go (its children with it).
 void SndScriptHostForget(CSoundImp* sound);
+// Attaches or starts the entry's sounds whose data is ready (a committed sound at once).
+void SndCacheUpdateEntry(CSndCacheImp* entry);
 
 }  // namespace ISndPlay

@@ -52,6 +52,8 @@ void CSoundImp::AttachScript(HSndScriptCode code) {
     ASSERT_TEXT(!m_buffer, "!m_buffer");
     ASSERT_TEXT(!m_context, "!m_context");
     m_context = SndScriptCreateContext(code, m_info.position, m_info.distance, m_info.flags);
+    for (const auto& [key, value] : m_heldParams) SndScriptSetContextParam(m_context, key, value);
+    m_heldParams.clear();
     SndQueueRemove(this);
     m_nextRun = SndGetNow();
     m_joinedInPass = s_inPass;
@@ -124,8 +126,30 @@ void ISndPlay::SndDestroyScriptHosts() {
     while (!s_timers.empty()) SndSoundDestroy(s_timers.back());
 }
 
-void SndScriptSetParam(HSound handle, uint32_t key, int32_t value) {
+namespace {
+
+CSoundImp* SndHostOf(HSound handle) {
     CSoundHandle* obj = handle ? (CSoundHandle*)HandleGet(HandleOf(handle), SND_SOUND_ACCESS_KEY) : nullptr;
     ASSERT_TEXT(obj, "handle");
-    if (obj->m_sound && obj->m_sound->m_context) SndScriptSetContextParam(obj->m_sound->m_context, key, value);
+    return obj->m_sound;
+}
+
+}  // namespace
+
+void SndScriptSetParam(HSound handle, uint32_t key, int32_t value) {
+    CSoundImp* sound = SndHostOf(handle);
+    if (!sound) return;
+    if (sound->m_context) {
+        SndScriptSetContextParam(sound->m_context, key, value);
+        return;
+    }
+    // Not attached yet: a held sound keeps it for its script's first step.
+    if (sound->m_held) sound->m_heldParams.emplace_back(key, value);
+}
+
+void SndCommit(HSound handle) {
+    CSoundImp* sound = SndHostOf(handle);
+    if (!sound || !sound->m_held) return;
+    sound->m_held = false;
+    SndCacheUpdateEntry(sound->m_source);
 }

@@ -232,7 +232,25 @@ uint32_t AvCycleLeftTarget(uint32_t filter);
 void AvCycleClear();
 
 uint32_t AvSelectGetManual();
+// A client module naming an agent without view is logged and ignored.
 void AvSelectSetManual(uint32_t agent);
+// The manual target when there is one, else the automatic one.
+uint32_t AvSelectGetTarget();
+uint32_t AvSelectGetAuto();
+uint32_t AvSelectGetHighlight();
+// Skills go to the automatic target first while the stick aims at it.
+bool AvSelectIsAutoPreferred();
+// The agent under the pointer (0 none); an agent without view is logged and ignored.
+void AvSelectSetHighlight(uint32_t agent);
+// filter = set | (filter & ~clear); returns it.
+uint32_t AvSelectSetFilter(uint32_t set, uint32_t clear);
+void AvSelectEnableFacing(bool on);
+void AvSelectEnableProximity(bool on);
+enum EAvAutoTargetMode : uint32_t { AV_AUTO_TARGET_POINTER, AV_AUTO_TARGET_GAMEPAD, AV_AUTO_TARGET_MODES };
+void AvSelectSetAutoTargetMode(EAvAutoTargetMode mode);
+void AvSelectSetAutoWithManual(bool on);
+// The stick's direction {x, y} in the world; shorter than 0.2 leaves the last one.
+void AvSelectSetAimDirection(const float* aim);
 void AvSetFocus(uint32_t agent);
 void AvObserveMarker(uint32_t marker);
 uint32_t AvManagerTestMode(uint32_t bits);

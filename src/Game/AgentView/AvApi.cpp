@@ -26,6 +26,8 @@
 #include "Game/AgentView/AvMap.h"
 #include "Game/AgentView/AvNeighbours.h"
 #include "Game/AgentView/AvProj.h"
+#include "Game/AgentView/AvSelect.h"
+#include "Game/AgentView/AvSound.h"
 #include "Game/AgentView/AvTrigger.h"
 
 using IAgentView::CAgentData;
@@ -50,7 +52,6 @@ struct Camera {
 };
 
 Camera s_camera;
-uint32_t s_manualTarget;
 uint32_t s_shadowQuality;
 uint32_t s_cinematicShadowQuality;
 
@@ -74,6 +75,9 @@ void AvInit() {
     AvDecalInit();
     AvFootprintInit();
     AvTriggerInit();
+    AvSelectInit();
+    AvSoundInit();
+    AvMusicInit();
     AvCharStart();
 }
 
@@ -85,7 +89,9 @@ void AvShutdown() {
     AvProjDestroyAll();
     AgentClearAll(1);
     AvTriggerDestroyAll();
-    s_manualTarget = 0;
+    AvSelectDestroy();
+    AvMusicShutdown();
+    AvSoundShutdown();
     AvItemShutdown();
     AvMannequinShutdown();
     AvFootprintDestroy();
@@ -103,6 +109,8 @@ void AvUpdate(float elapsed) {
     AvCharPollPendingGhosts();
     AvCharUpdateGlobal(elapsed);
     AvManagerUpdate(elapsed);
+    AvMusicUpdate(elapsed);
+    AvSelectUpdate(elapsed);
 }
 
 void AvCollectModels(float elapsed, Array<HModel>* models, uint32_t* first, uint32_t* count) {
@@ -190,6 +198,7 @@ void AvCharCreate(uint32_t agent, uint32_t definition) { AvCharCreatePlayer(agen
 void AvCharCreatePlayer(uint32_t agent, uint32_t definition, uint32_t playerId) {
     uint32_t allegiance = CharCliGetAllegiance(agent);
     AvManagerAddAgent(new AvChar(agent, definition, allegiance, playerId));
+    AvSelectOnAgentAdded(agent);
     Post(AV_NOTIFY_CHAR_CREATED, agent);
 }
 
@@ -342,9 +351,6 @@ void AvGetFocusPoint(float* out) {
 
 // --- Selection, focus and display
 
-uint32_t AvSelectGetManual() { return s_manualTarget; }
-void AvSelectSetManual(uint32_t agent) { s_manualTarget = agent; }
-
 uint32_t AvPickRay(uint32_t filter, const float* near, const float* dir) {
     CAgentData* view = AvManagerPick(filter, near, dir);
     return view ? view->m_agentId : 0;
@@ -365,6 +371,7 @@ uint32_t AvCycleLeftTarget(uint32_t filter) { return SelectCycled(AvCycleScreen(
 void AvCycleClear() {
     AvCycleReset();
     AvSelectSetManual(0);
+    AvSelectSetHighlight(0);
 }
 
 void AvSetFocus(uint32_t agent) {
@@ -441,4 +448,4 @@ void AvItemThrow(uint32_t dropper, uint32_t itemAgent) {
     }
 }
 
-void AvMusicSet(uint32_t) {}
+void AvMusicSet(uint32_t music) { AvMusicPlay(music); }

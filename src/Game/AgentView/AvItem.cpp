@@ -208,9 +208,8 @@ bool CItemData::IsReservedForOther() const {
 void CItemData::SetOwner(uint32_t owner) {
     if (owner == m_owner) return;
     m_owner = owner;
-    AvSelectRefresh(m_agentId);
-    AvManagerRefreshFilters(this);
-    if (m_flags & AV_ITEM_LANDED) RefreshLabelFlag();
+    AvSelectRefresh(m_agentId);  // its ring's colour follows the owner
+    RefreshOwnerState();
 }
 
 void CItemData::RefreshOwnerState() {

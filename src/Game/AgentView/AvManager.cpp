@@ -16,6 +16,7 @@
 #include "Game/AgentView/AvItem.h"
 #include "Game/AgentView/AvMannequin.h"
 #include "Game/AgentView/AvNeighbours.h"
+#include "Game/AgentView/AvSelect.h"
 #include "Game/AgentView/AvView.h"
 
 using IAgentView::CAgentData;
@@ -152,6 +153,7 @@ void AvManagerRemoveAgent(CAgentData* view) {
             break;
         }
     }
+    AvSelectOnAgentRemoved(id, view->m_type == AV_TYPE_CHAR);
     view->FlushQueue();
     view->m_typeLink.Unlink();
     ASSERT_TEXT(id < s_manager.agents.Count(), "index < m_count");
@@ -264,12 +266,15 @@ void AvManagerSuspend() {
         --s_manager.suspension;
         return;
     }
+    AvSelectSuspend(true);
     SetEverySuspended(true);
     s_manager.suspension = -1;
 }
 
 void AvManagerResume() {
-    if (++s_manager.suspension == 0) SetEverySuspended(false);
+    if (++s_manager.suspension != 0) return;
+    SetEverySuspended(false);
+    AvSelectSuspend(false);
 }
 
 bool AvManagerIsActive() { return s_manager.suspension >= 0; }

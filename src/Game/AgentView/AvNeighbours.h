@@ -41,3 +41,8 @@ const char16_t* GadgetCliGetName(uint32_t agent);
 uint32_t MissionCliFindTeamParty(uint32_t teamToken, uint32_t n);
 uint32_t MissionCliGetPartyTeamColor(uint32_t partyId);
 const uint32_t* MissionCliGetPartyGuildCape(uint32_t partyId);
+// The character client's target message 0xc1 {target, secondary}.
+void CharCliSendTarget(uint32_t target, uint32_t secondary);
+// The client's feature switches (Game/Net/Cli/Feature.h); the one the selection reads.
+bool FeatureIsEnabled(uint32_t feature);
+constexpr uint32_t AV_FEATURE_GAMEPAD_AUTO_TARGET_SWITCHING = 2;

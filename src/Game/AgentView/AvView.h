@@ -123,6 +123,14 @@ public:
     void SetUpright(bool on);
     void FadeByDistance();
 
+    // Selection roles, set by the selection: each changes its flag bit and makes, re-makes
+    // or closes the ring marker (none while the manager is suspended).
+    void SetSelected(bool on);
+    void SetSecondary(bool on);
+    void SetHighlight(bool on);
+    void CreateMarker(bool selected);
+    void CloseMarker();
+
     void PostFloatingText(uint32_t kind, const char16_t* text, const uint32_t* color, uint32_t a, uint32_t b);
     void PostFloatingNumber(uint32_t a, uint32_t b, uint32_t c);
     void PostFloatingIcon(uint32_t a, uint32_t b, uint32_t c, uint32_t d);

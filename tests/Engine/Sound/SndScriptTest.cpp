@@ -388,3 +388,31 @@ TEST_F(SndScript, ChosenReverbPresetsBlendIntoTheListenersReverb) {
 }
 
 }  // namespace
+
+// A held script neither runs nor loses what it is given before its commit: the parameter set
+// in between is what its first step reads.
+TEST_F(SndScript, HeldScriptRunsFirstWithTheParametersSetBeforeItsCommit) {
+    std::u16string name = File("held.snd", SndScriptFile(CSndAsm().Push(5).Op(SND_OP_GETPARAM).Store(KEY).Bytes()));
+    SndSetValue(KEY, -1);
+    HSound host = SndPlay(name.c_str(), SND_FLAG_HELD | 1);
+    Update(0);
+    Update(100);
+    EXPECT_EQ(SndGetValue(KEY), -1);
+    SndScriptSetParam(host, 5, 42);
+    SndCommit(host);
+    SndCommit(host);  // a second commit changes nothing
+    Update(0);
+    EXPECT_EQ(SndGetValue(KEY), 42);
+    HandleClose(HandleOf(host));
+}
+
+// A held sound whose handle goes before its commit never plays.
+TEST_F(SndScript, HeldSoundClosedUncommittedNeverPlays) {
+    std::u16string name = File("h.snd", SndScriptFile(CSndAsm().Push(1).Store(KEY).Bytes()));
+    SndSetValue(KEY, -1);
+    HSound host = SndPlay(name.c_str(), SND_FLAG_HELD);
+    HandleClose(HandleOf(host));
+    Update(0);
+    EXPECT_EQ(SndGetValue(KEY), -1);
+    EXPECT_EQ(SndGetStat(2), 0u);
+}

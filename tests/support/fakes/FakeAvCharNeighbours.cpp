@@ -38,6 +38,8 @@ uint32_t FakeAvCharNoteWords(uint32_t id) {
     case 0x10000024:
     case 0x10000026:
         return 2;
+    case 0x10000020:  // the targets {shown, changed, auto, changed, manual, changed}
+        return 6;
     case 0x10000027:
         return 4;
     case 0x1000000F:

@@ -1,6 +1,7 @@
 // The player's one-shot requests: dialogs, NPC trades, votes and the like. Each checks its
 // guard (game map, controlled, alive), stops the character where the request needs it to
 // stand, and sends its message with the arguments in field order.
+#include "Game/AgentView/AvNeighbours.h"
 #include "Game/Char/CharMsg.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
@@ -156,3 +157,5 @@ void CharCliSendMessage5a() { CharMsgSend5A(); }
 void CharCliSendMessage5b(uint32_t a) { CharMsgSend5B(a); }
 void CharCliSendMessage60(uint32_t a, uint32_t b) { CharMsgSend60(a, b); }
 void CharCliSendMessagec1(uint32_t a, uint32_t b) { CharMsgSendC1(a, b); }
+// The agent views' report of a new target and secondary target.
+void CharCliSendTarget(uint32_t target, uint32_t secondary) { CharMsgSendC1(target, secondary); }
