@@ -111,7 +111,9 @@ CItemData::~CItemData() {
 
 void CItemData::BuildModel() {
     const ItemCliData* data = DataOf(m_itemId);
-    if (!data) return;  // nothing to show until the item client knows it
+    // Nothing to show until the item client knows the item; a plain item without a file
+    // from the server has no model either.
+    if (!data || (!(data->flags & ITEM_FLAG_COMPOSITE) && !data->fileId)) return;
     HModel model = (data->flags & ITEM_FLAG_COMPOSITE) ? CpsCreateItemModel(m_itemId, m_pos)
                                                        : CreateModel(data->fileId, m_pos);
     if (!model) return;

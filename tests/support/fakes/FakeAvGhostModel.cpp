@@ -2,9 +2,11 @@
 #include "support/fakes/FakeAvGhostModel.h"
 
 #include <set>
+#include <string>
 
 #include "Engine/Map/Map.h"
 #include "Engine/Model/Model.h"
+#include "Game/Composite/Composite.h"
 
 FakeAvGhostKnobs g_fakeAvGhost;
 FakeAvLinkKnobs g_fakeAvLink;
@@ -131,3 +133,14 @@ void ModelGetTexture(HModel, uint32_t, HGrTexture* modelTexture, HGrTexture* sou
 }
 
 float MapGetWaterLevel() { return g_fakeAvLink.waterLevel; }
+
+// A composite item is a model of its own, named after the item.
+HModel CpsCreateItemModel(uint32_t itemId, const float position[3]) {
+    FakeAvGhostModel* object;
+    HModel model = FakeAvGhostModelCreate(&object);
+    std::string name = "item " + std::to_string(itemId);
+    object->path = std::u16string(name.begin(), name.end());
+    object->data.fileName = object->path;
+    for (int i = 0; i < 3; ++i) object->position[i] = position[i];
+    return model;
+}

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Engine/Model/Model.h"
+#include "support/fakes/FakeAvSound.h"
 
 FakeAvSndKnobs g_fakeAvSnd;
 
@@ -28,7 +29,9 @@ HSound FakeAvSndCreate(FakeAvSound** sound) {
     return (HSound)HandleCreate(object, "FakeAvSound", 0, nullptr, nullptr);
 }
 
-HSound SndPlay3d(const char16_t* name, uint32_t flags, const float position[3], float) {
+HSound SndPlay3d(const char16_t* name, uint32_t flags, const float position[3], float distance) {
+    FakeAvSoundNotePlay3d(name, flags, position, distance);
+    if (flags & SND_FLAG_NO_HANDLE) return nullptr;
     FakeAvSound* object;
     HSound sound = FakeAvSndCreate(&object);
     object->file = name;

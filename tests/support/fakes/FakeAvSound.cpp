@@ -42,7 +42,6 @@ std::string Narrow(const char16_t* name) {
     return out;
 }
 
-struct FakeSound : CRefObj {};
 
 }  // namespace
 
@@ -57,10 +56,9 @@ std::vector<std::string> FakeAvSoundTake() {
     return lines;
 }
 
-HSound SndPlay3d(const char16_t* name, uint32_t flags, const float position[3], float distance) {
+// SndPlay3d itself is FakeAvSnd.cpp's, which makes the sound objects; it notes each play here.
+void FakeAvSoundNotePlay3d(const char16_t* name, uint32_t flags, const float position[3], float distance) {
     Line("Play3d %s %#x %g %g %g %g", Narrow(name).c_str(), flags, position[0], position[1], position[2], distance);
-    if (flags & SND_FLAG_NO_HANDLE) return nullptr;
-    return (HSound)(void*)HandleCreate(new FakeSound, "HSound", 0, nullptr, nullptr);
 }
 void SndScriptSetParam(HSound, uint32_t key, int32_t value) { Line("Param %#x %d", key, value); }
 void SndCommit(HSound) { Line("Commit"); }

@@ -22,4 +22,6 @@ struct FakeAvSoundKnobs {
 extern FakeAvSoundKnobs g_fakeAvSound;
 
 void FakeAvSoundReset();
+// Notes a play in the call lines (FakeAvSnd.cpp's SndPlay3d calls it).
+void FakeAvSoundNotePlay3d(const char16_t* name, uint32_t flags, const float position[3], float distance);
 std::vector<std::string> FakeAvSoundTake();
