@@ -8,6 +8,7 @@
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Pool.h"
 #include "Game/AgentView/AvChar.h"
+#include "Game/AgentView/AvItem.h"
 #include "Game/AgentView/AvManager.h"
 
 using IAgentView::CTrigger;
@@ -472,6 +473,8 @@ void AvChar::OnTrigger(CTrigger* trigger) {
         return;
     case AV_TRIG_LINK_CLOSE:
         return OnLinkClosed(a1, a2);
+    case AV_TRIG_PICK_UP:
+        return AvItemCompletePickups(m_agentId);
     case AV_TRIG_RISE:
         if (m_animFlags & AV_CHAR_ANIM_KNOCKED_DOWN && Priority() < 0x202) PlayAnimationFor(58, AvCharWordFloat(a1));
         else PlayAnimation(DefaultIdle());

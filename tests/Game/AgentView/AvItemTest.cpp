@@ -107,6 +107,16 @@ TEST_F(AvItemTest, PickUpsHoldTheViewAndOnlyTheFocusAgentsAreHeard) {
     }
 }
 
+// The picker's pick-up point (its trigger) completes the pick-up.
+TEST_F(AvItemTest, ThePickersPickUpPointCompletesThePickUp) {
+    Make();
+    AvItemPickedBy(ITEM_AGENT, PICKER);
+    AvCharFind(PICKER)->AddTrigger(0.1f, AV_TRIG_PICK_UP, 0, 0);
+    ASSERT_NE(AvFindItem(ITEM_AGENT), nullptr);
+    AvUpdate(0.2f);
+    EXPECT_EQ(AvFindItem(ITEM_AGENT), nullptr);
+}
+
 // During a cinematic only items of types 6 and 21 are drawn.
 TEST_F(AvItemTest, ACinematicDrawsOnlyItsPropItems) {
     CItemData* plain = Make(ITEM_AGENT, ITEM);
