@@ -32,6 +32,8 @@ TEST(MapNavData, TheFixtureMapLoadsWithPropsPathAndSight) {
     EXPECT_EQ(PropsFindByKey(map->props, 7), 0);
     ASSERT_NE(map->path, nullptr);
     EXPECT_GE(map->path->staticData->map.size(), 1u);
+    // The map stores the checksum of its path build, so the client's data match the server's.
+    EXPECT_EQ(MapPathMismatch(), 0);
     // Two barrels block sight (the one flagged 0x80 does not), and the zones' barrels.
     ASSERT_NE(map->sight, nullptr);
     EXPECT_GT(map->sight->data->placements.size(), 2u);
@@ -56,6 +58,28 @@ TEST(MapNavData, TheFixtureMapLoadsWithPropsPathAndSight) {
     MapUnload();
     HandleClose(HandleOf(device));
     FakeDdiReset();
+}
+
+// The same map whose stored path checksum differs from its build: the data load, and the
+// mismatch is known for the mission client to report.
+TEST(MapNavData, AStoredPathChecksumThatDiffersFromTheBuildIsAMismatch) {
+    BeInteractive();
+    constexpr uint32_t KIND_PATH = 8;
+    const Bytes fixture = StrippedMap();
+    Bytes path = Chunk(fixture, Id(KIND_PATH, 1));
+    const uint8_t stored[4] = {0x60, 0xc2, 0xa4, 0x2e};  // the value the map source records
+    auto at = std::search(path.begin(), path.end(), stored, stored + 4);
+    ASSERT_NE(at, path.end());
+    ASSERT_EQ(std::search(at + 1, path.end(), stored, stored + 4), path.end()) << "one place only";
+    at[0] ^= 1;
+    CMapArchive archive;
+    archive.Write(TvContent::MAP_TEST_MAP, 0, Variant(fixture, {{Id(KIND_PATH, 1), path}}));
+    const std::u16string name = CMapArchive::Path(TvContent::MAP_TEST_MAP);
+    ASSERT_TRUE(MapLoad(name.c_str(), nullptr, nullptr));
+    ASSERT_NE(MapGetCurrent()->path, nullptr);
+    EXPECT_GE(MapGetCurrent()->path->staticData->map.size(), 1u);
+    EXPECT_EQ(MapPathMismatch(), 1);
+    MapUnload();
 }
 
 // The fixture map's south-west corner: a wall along y = -1500 from x = -2800 to -800 with a

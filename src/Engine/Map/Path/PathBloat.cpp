@@ -187,6 +187,9 @@ bool PathDataBloat(uint32_t level, const MapParams* params, uint32_t settings, u
     MsChunkWriteTag(MAP_STAGE_BLOAT, 14, 5, nullptr, out);
     Put32(out, stored);
     out->Add(stored != checksum ? 1 : 0);
+    // The map's author needs the built value to store it; the mismatch itself is the mission
+    // client's to report.
+    if (stored != checksum) LogMsgA(LOG_DEBUG, "PathDataBloat: built checksum %08x, stored %08x", checksum, stored);
 
     if (!MsChunkReadTag(MAP_STAGE_STRIP, cursor, end, MS_CHUNK_TAG_END, nullptr)) return Fail("end");
     MsChunkWriteTag(MAP_STAGE_BLOAT, MS_CHUNK_TAG_END, 0, nullptr, out);
