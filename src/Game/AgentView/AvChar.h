@@ -213,6 +213,8 @@ public:
     // Entering water: the splash and the endless ripple that follows the agent (controlled
     // views only); leaving it ends the ripple.
     void QueueWaterGhosts();
+    // In water, the ripple plays its moving or its still sequence.
+    void SetRippleMoving(bool moving);
 
     // --- Footsteps: the sequence's foot-down events (2 left, 6 right) become footstep
     // triggers for the views whose steps are heard; each plays the step of the surface under

@@ -192,6 +192,11 @@ void AvChar::QueueWaterGhosts() {
     AvCharQueueGhost(ripple);
 }
 
+void AvChar::SetRippleMoving(bool moving) {
+    if (!(m_viewFlags & AV_CHAR_IN_WATER)) return;
+    if (CGhost* ripple = AvGhostFindWater(m_agentId)) AvGhostPlaySequence(ripple, moving ? RIPPLE_MOVING : RIPPLE_STILL);
+}
+
 // --- Effect records and skill files
 
 const ConstEffect* AvCharEffectRecord(uint32_t effect) {

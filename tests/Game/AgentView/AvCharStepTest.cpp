@@ -193,6 +193,7 @@ TEST_F(AvCharStepTest, TheSurfaceDecidesTheSoundTheGhostAndTheFootprint) {
             EXPECT_EQ(ghost->m_agent, 0u);  // stays where the foot kicked it up, ahead of the walker
             EXPECT_FLOAT_EQ(ghost->m_pos[0], view->m_pos[0] + 6);
             EXPECT_FLOAT_EQ(ghost->m_pos[1], view->m_pos[1] - 3);
+            EXPECT_FALSE(ghost->m_triggers.IsEmpty());  // plays once and ends, never stays
             AvGhostDestroy(ghost);
         }
         uint32_t prints = AvFootprintTestCell(0, 0, &cell) ? cell.footprints : 0;
@@ -253,8 +254,18 @@ TEST_F(AvCharStepTest, GoingIntoWaterSplashesAndLeavesARippleThatEndsOnLeaving) 
     EXPECT_EQ(g_fakeAvGhost.lastCreated->path, PathOf(0x1A3F5));
     EXPECT_EQ(g_fakeAvGhost.lastCreated->buildFlags & 0xA, 0xAu);
     EXPECT_EQ(AvGhostFindWater(6), nullptr);
+    FakeAvGhostModel* rippleModel = g_fakeAvGhost.lastCreated;
     Frame();
     EXPECT_EQ(AvGhostFindWater(5), ripple);  // one splash for going in, not one a frame
+    // The ripple walks with the swimmer and stills when it stops.
+    FakeAgent* agent = FakeAgentGet(5);
+    agent->move[0] = 100;
+    agent->position.x += 1;
+    Frame();
+    EXPECT_EQ(rippleModel->sequence, 0x58EF8DB8u);
+    agent->move[0] = 0;
+    Frame();
+    EXPECT_EQ(rippleModel->sequence, 0xC45A93E0u);
     g_fakeAvLink.waterLevel = 1e9f;
     Frame();
     EXPECT_EQ(AvGhostFindWater(5), nullptr);
