@@ -104,9 +104,10 @@ void AvShutdown() {
 
 void AvUpdate(float elapsed) {
     if (elapsed == 0) return;
+    // Ghosts whose files arrived are made before anything of the frame can end or aim them.
+    AvCharPollPendingGhosts();
     AvDecalUpdate(elapsed);
     AvTriggerUpdate(elapsed);
-    AvCharPollPendingGhosts();
     AvCharUpdateGlobal(elapsed);
     AvManagerUpdate(elapsed);
     AvMusicUpdate(elapsed);

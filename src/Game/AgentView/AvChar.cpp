@@ -151,10 +151,14 @@ void AvChar::UpdateFrame(float elapsed) {
     UpdateSounds();
     uint32_t movement = ChooseMovement();
     if (movement != CHAR_ANIMATIONS) {
-        if (movement != m_animation && g_avCharAnimTable[movement].priority >= Priority()) PlayAnimation(movement);
+        if (movement != m_animation && g_avCharAnimTable[movement].priority >= Priority()) {
+            PlayAnimation(movement);
+            SetRippleMoving(true);
+        }
     } else if (m_animFlags & AV_CHAR_ANIM_MOVING) {
         if (m_playerId) StartFidgetTimer();
         PlayAnimation(DefaultIdle());
+        SetRippleMoving(false);
     }
     if (m_alphaNow != m_alphaTarget) {
         m_alphaNow += m_alphaRate * elapsed;

@@ -17,6 +17,7 @@
 #include "Game/Composite/Composite.h"
 
 struct EffectChar;
+struct ConstEffect;
 
 // One reported action waiting to be shown.
 struct ActionChar {
@@ -152,7 +153,8 @@ public:
     void FlushQueue() override;
     int Animate(int skip, float elapsed, Array<HModel>* out) override;
     int MatchFilter(uint32_t filterMask, float* outWeight) override;
-    void SetControlled(bool on) { SetFlag(AV_CHAR_CONTROLLED, on); }
+    // A view flag: the base flags at this bit are not the character's.
+    void SetControlled(bool on) { m_viewFlags = on ? m_viewFlags | AV_CHAR_CONTROLLED : m_viewFlags & ~AV_CHAR_CONTROLLED; }
     void OnTrigger(IAgentView::CTrigger* trigger) override;
 
     // --- Action queue
@@ -205,6 +207,22 @@ public:
     // --- Ghosts: a ghost of this view from the model file (linked to the model when the file
     // asks for a link point), aimed at or facing the target agent (0 none)
     void AddGhost(const char16_t* fileName, uint32_t target);
+    // The same from an effect's record: its alternative file where the login asks for those;
+    // nothing for a record without a file.
+    void AddGhostFromData(const ConstEffect* data, uint32_t target);
+    // Entering water: the splash and the endless ripple that follows the agent (controlled
+    // views only); leaving it ends the ripple.
+    void QueueWaterGhosts();
+    // In water, the ripple plays its moving or its still sequence.
+    void SetRippleMoving(bool moving);
+
+    // --- Footsteps: the sequence's foot-down events (2 left, 6 right) become footstep
+    // triggers for the views whose steps are heard; each plays the step of the surface under
+    // the foot and the armour's rattle and lays a footprint.
+    void AddFootstepTriggers();
+    void Footstep(uint32_t foot);
+    // The sound flags of the equipment on a slot (0x8: bare).
+    uint32_t EquipSoundFlags(uint32_t slot) const;
 
     // --- Voice, lip sync and attached sounds
     // The voice plays at the view unless one still plays (flag 0x10000: it moves the lips).

@@ -4,6 +4,7 @@
 #include "Base/Rtl/Time.h"
 #include "Game/AgentView/AvChar.h"
 #include "Game/AgentView/AvCharAnim.h"
+#include "Game/AgentView/AvGhost.h"
 #include "Game/AgentView/AvMap.h"
 #include "Engine/Map/Map.h"
 
@@ -79,14 +80,18 @@ void AvChar::UpdateDetailLevel() {
     RebuildKeepingEquipment();
 }
 
-// The world's up is -z: a position below the water's surface has the greater z. The splash
-// and ripple ghosts of entering and the ripple's end on leaving come with the ghosts.
+// The world's up is -z: a position below the water's surface has the greater z. Going in
+// splashes and leaves a ripple round the controlled character; coming out ends the ripple.
 void AvChar::UpdateWater() {
     if (AvMapGetType() >= MAP_NONE) return;
     float level = MapGetWaterLevel();
     bool in = m_pos[2] > level;
+    bool was = (m_viewFlags & AV_CHAR_IN_WATER) != 0;
     m_viewFlags = m_pos[2] > level + DEEP_WATER ? m_viewFlags | AV_CHAR_DEEP_WATER : m_viewFlags & ~AV_CHAR_DEEP_WATER;
     m_viewFlags = in ? m_viewFlags | AV_CHAR_IN_WATER : m_viewFlags & ~AV_CHAR_IN_WATER;
+    if (in && !was && IsControlled()) QueueWaterGhosts();
+    if (!in && was)
+        if (IAgentView::CGhost* ripple = AvGhostFindWater(m_agentId)) AvGhostEndAfter(ripple, 0);
 }
 
 void AvChar::ReleaseComposites() {

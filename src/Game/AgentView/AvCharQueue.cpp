@@ -460,6 +460,8 @@ void AvChar::OnTrigger(CTrigger* trigger) {
         return OnPreHit(trigger);
     case AV_TRIG_FIDGET:
         return OnFidget();
+    case AV_TRIG_FOOTSTEP:
+        return Footstep(a1);
     case AV_TRIG_HIT_FLASH_END:
         m_viewFlags &= ~AV_CHAR_HIT_FLASH;
         if (m_model) ModelEffectRemove(m_model, 8);

@@ -9,6 +9,7 @@
 #include "Base/Rtl/List.h"
 
 class AvChar;
+struct ConstEffect;
 
 // Ghost flags of a pending ghost.
 constexpr uint32_t AV_PENDING_LINK = 0x1;    // link the model when it has a link point
@@ -47,3 +48,12 @@ void AvCharDropPendingGhosts(const AvChar* owner, uint32_t agent);
 uint32_t AvCharPendingGhostCount();
 // Map end: every waiting ghost is dropped and the pool freed.
 void AvCharPendingGhostsDestroy();
+
+// The effect table's record of an effect id from the server; null (logged) for none.
+const ConstEffect* AvCharEffectRecord(uint32_t effect);
+// The model file of an effect: its alternative where the login asks for those and it has
+// one; 0 for none.
+uint32_t AvCharEffectFile(const ConstEffect* data);
+// Asks for the model files of a skill's effects ahead of their ghosts (unknown skills:
+// nothing).
+void AvCharPreloadSkillFiles(uint32_t skill);

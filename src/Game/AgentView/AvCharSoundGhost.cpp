@@ -5,11 +5,15 @@
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Exe/File.h"
+#include "Base/Rtl/Log.h"
 #include "Base/Rtl/Pool.h"
 #include "Game/AgentView/AvChar.h"
 #include "Game/AgentView/AvCharSound.h"
 #include "Game/AgentView/AvGhost.h"
 #include "Game/AgentView/AvManager.h"
+#include "Game/AgentView/AvNeighbours.h"
+#include "Game/Const/ConstAgent.h"
+#include "Game/Const/ConstSkill.h"
 
 using IAgentView::CGhost;
 
@@ -149,4 +153,72 @@ void AvChar::AddGhost(const char16_t* fileName, uint32_t target) {
     pending->buildFlags = IsControlled() ? MODEL_FLAG_INTERFACE_SOUND : 0;
     pending->target = target;
     AvCharQueueGhost(pending);
+}
+
+void AvChar::AddGhostFromData(const ConstEffect* data, uint32_t target) {
+    uint32_t file = AvCharEffectFile(data);
+    if (!file) return;
+    char16_t path[3];
+    MakeArchiveFilePath(file, path);
+    AddGhost(path, target);
+}
+
+// --- Water: the splash of going in and the ripple that stays round the agent
+
+namespace {
+
+// One water kind until the map tells its kinds apart: its splash and its ripple.
+constexpr uint32_t WATER_SPLASH_FILE = 0x1A3F4;
+constexpr uint32_t WATER_RIPPLE_FILE = 0x1A3F5;
+constexpr uint32_t RIPPLE_MOVING = 0x58EF8DB8;
+constexpr uint32_t RIPPLE_STILL = 0xC45A93E0;
+constexpr uint32_t RIPPLE_BUILD_FLAGS = 0xA;
+
+}  // namespace
+
+void AvChar::QueueWaterGhosts() {
+    char16_t path[3];
+    MakeArchiveFilePath(WATER_SPLASH_FILE, path);
+    PendingGhost* splash = AvCharNewPendingGhost(this, path);
+    splash->duration = 0;  // once through its sequence
+    AvCharQueueGhost(splash);
+
+    MakeArchiveFilePath(WATER_RIPPLE_FILE, path);
+    PendingGhost* ripple = AvCharNewPendingGhost(this, path);
+    ripple->options = GHOST_FLAG_WATER_EFFECT;
+    ripple->buildFlags = RIPPLE_BUILD_FLAGS;
+    ripple->target = m_agentId;
+    ripple->sequence = m_animFlags & AV_CHAR_ANIM_MOVING ? RIPPLE_MOVING : RIPPLE_STILL;
+    AvCharQueueGhost(ripple);
+}
+
+void AvChar::SetRippleMoving(bool moving) {
+    if (!(m_viewFlags & AV_CHAR_IN_WATER)) return;
+    if (CGhost* ripple = AvGhostFindWater(m_agentId)) AvGhostPlaySequence(ripple, moving ? RIPPLE_MOVING : RIPPLE_STILL);
+}
+
+// --- Effect records and skill files
+
+const ConstEffect* AvCharEffectRecord(uint32_t effect) {
+    if (effect < EFFECTS) return ConstEffectGet(effect);
+    LogMsgA(2, "Effect %u out of range; no ghost", effect);
+    return nullptr;
+}
+
+uint32_t AvCharEffectFile(const ConstEffect* data) {
+    if (!data) return 0;
+    if (data->altFile && MissionCliIsLoginKindSpecial()) return data->altFile;
+    return data->file;
+}
+
+void AvCharPreloadSkillFiles(uint32_t skill) {
+    if (skill >= SKILLS) return;
+    for (uint32_t effect : ConstSkillGet(skill)->effects) {
+        if (effect >= EFFECTS) continue;
+        if (uint32_t file = AvCharEffectFile(ConstEffectGet(effect))) {
+            char16_t path[3];
+            MakeArchiveFilePath(file, path);
+            ModelPreloadFile(path);
+        }
+    }
 }

@@ -8,6 +8,7 @@
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Rand.h"
 #include "Game/AgentView/AvChar.h"
+#include "Game/AgentView/AvCharSound.h"
 #include "Game/AgentView/AvManager.h"
 #include "Game/AgentView/AvSound.h"
 #include "Game/Const/ConstSkill.h"
@@ -108,6 +109,7 @@ void AvChar::ApplySequenceChange() {
         else m_animFlags |= AV_CHAR_ANIM_CONTINUOUS;
         if (m_animFlags & 0x40) CancelIdleTriggers(AV_TRIG_SEQUENCE_END);
         if (m_animFlags & 0x80) CancelIdleTriggers(AV_TRIG_FOOTSTEP);
+        AddFootstepTriggers();
         AddTrigger(m_seqLength / (m_timeScale == 0 ? 1.0f : m_timeScale), AV_TRIG_SEQUENCE_END, m_animation, 0);
     }
     m_viewFlags &= ~(AV_CHAR_SEQ_RESTART | AV_CHAR_SEQ_CHANGED);
@@ -364,6 +366,7 @@ void AvChar::SkillActivate(ActionChar* action) {
         return AvCharFreeAction(action);
     }
     m_currentSkill = (uint16_t)action->w[2];
+    AvCharPreloadSkillFiles(action->w[2]);
     float activation = skill->activation;
     if (skill->type != 14) {
         PostTiming(m_agentId, m_currentSkill, activation, activation);
@@ -389,6 +392,7 @@ void AvChar::SkillUse(ActionChar* action) {
     else if (skill) activation = skill->activation;
     else activation = 0;
     m_currentSkill = (uint16_t)action->w[1];
+    AvCharPreloadSkillFiles(action->w[1]);
     if (activation < 0.1f) {
         AddTrigger(activation, AV_TRIG_HIT, 0, 0);
         PostTiming(m_agentId, m_currentSkill, activation, activation);

@@ -152,7 +152,7 @@ TEST_F(AvApiTest, TheFocusMovesTheControlledMarkAndReservedItemsFollow) {
     AvItemAssign(20, 5);
     AvSetLabelFilterA(AV_TYPE_ITEM | AV_FILTER_NOT_RESERVED);
     g_fakeAv.markerId = 3;
-    auto controlled = [](uint32_t agent) { return (AvCharFind(agent)->m_flags & AV_CHAR_CONTROLLED) != 0; };
+    auto controlled = [](uint32_t agent) { return AvCharFind(agent)->IsControlled(); };
     auto itemListed = [] { return (ManagerFindAgent(20)->m_flags & AV_FLAG_FILTER_A) != 0; };
     EXPECT_FALSE(itemListed());  // no focus yet: reserved for someone else
 

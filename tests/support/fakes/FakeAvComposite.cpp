@@ -125,6 +125,10 @@ void CpsSetSlotItem(HComposite composite, uint32_t slot, uint32_t itemId, uint32
 
 uint32_t CpsGetSlotItem(HComposite composite, uint32_t slot) { return FakeAvCompositeOf(composite)->slots[slot]; }
 
+uint32_t CpsGetSlotClassFlags(HComposite composite, uint32_t slot) {
+    return FakeAvCompositeOf(composite)->slotClassFlags[slot];
+}
+
 void CpsSetLocalPlayer(HComposite composite) { g_fakeAvLocalPlayer = composite ? FakeAvCompositeOf(composite) : nullptr; }
 
 HModel CpsGetModel(HComposite composite) {

@@ -40,6 +40,7 @@ struct FakeAvComposite : CRefObj {
     FakeAvCompositeModel* model = nullptr;       // a reference of its own
     uint32_t agent = 0, classId = 0;             // of a creature composite
     uint32_t slots[9] = {};
+    uint32_t slotClassFlags[9] = {};  // what CpsGetSlotClassFlags answers
 };
 
 struct FakeAvDownload {

@@ -57,7 +57,10 @@ FakeAvModel* FakeAvHandledModel(HModel model) {
     return object ? &object->data : nullptr;
 }
 
-bool ModelPreloadFile(const char16_t*) { return g_fakeAvGhost.preloadReady; }
+bool ModelPreloadFile(const char16_t* fileName) {
+    g_fakeAvGhost.preloads.push_back(fileName);
+    return g_fakeAvGhost.preloadReady;
+}
 
 HModel ModelCreateFromFile(const char16_t* fileName, const float*, uint32_t flags, const HGrTexture*) {
     FakeAvGhostModel* object;

@@ -45,6 +45,7 @@ struct FakeAvGhostLink {
 
 struct FakeAvGhostKnobs {
     bool preloadReady = true;
+    std::vector<std::u16string> preloads;  // every file asked to be preloaded, in order
     // Given to models made from files.
     float emitterLife = 0;
     uint32_t linkPoint = 0;

@@ -189,3 +189,4 @@ uint32_t MissionCliGetPlayerId() { return g_fakeAv.playerId; }
 uint32_t MissionCliGetMap() { return g_fakeAv.mapType; }
 uint32_t MissionCliGetMissionId() { return g_fakeAv.missionId; }
 bool MissionCliIsObserver() { return false; }
+bool MissionCliIsLoginKindSpecial() { return g_fakeAv.loginKindSpecial; }

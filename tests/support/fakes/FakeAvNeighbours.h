@@ -56,6 +56,7 @@ struct FakeAvOverlay {
 struct FakeAvKnobs {
     uint32_t mapType = 1;
     uint32_t missionId = 880;  // none
+    bool loginKindSpecial = false;  // the effects' alternative files are asked for
     uint32_t playerId = 0;
     uint32_t ownAgent = 0;
     uint32_t allegiance = 1;
