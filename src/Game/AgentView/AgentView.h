@@ -251,6 +251,9 @@ void AvSelectSetAutoTargetMode(EAvAutoTargetMode mode);
 void AvSelectSetAutoWithManual(bool on);
 // The stick's direction {x, y} in the world; shorter than 0.2 leaves the last one.
 void AvSelectSetAimDirection(const float* aim);
+// The ground target cursor at the point (on the ground of its plane), in place of the last
+// one; it plays once and goes. Suspended views only take the last one away.
+void AvSelectPlaceTargetCursor(const AvPosition* point);
 void AvSetFocus(uint32_t agent);
 void AvObserveMarker(uint32_t marker);
 uint32_t AvManagerTestMode(uint32_t bits);

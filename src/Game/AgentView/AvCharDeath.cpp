@@ -9,6 +9,7 @@
 #include "Game/AgentView/AvItem.h"
 #include "Game/AgentView/AvManager.h"
 #include "Game/AgentView/AvNeighbours.h"
+#include "Game/AgentView/AvSelect.h"
 
 namespace {
 
@@ -77,6 +78,9 @@ void AvChar::SetDead(uint32_t status) {
 
 void AvChar::LetGoOfLife() {
     for (AvCharStat& stat : m_dataVisible.stat) stat.current = stat.rateB = 0;
+    // The dead are nobody's target, except on the player's own side, where they may be
+    // raised; nor do they return as a target with a new view.
+    if (m_allegiance != ALLEGIANCE_PLAYER_SIDE) AvSelectOnAgentRemoved(m_agentId, false);
     if (m_viewFlags & AV_CHAR_HIT_FLASH) {
         m_viewFlags &= ~AV_CHAR_HIT_FLASH;
         if (m_model) ModelEffectRemove(m_model, MODEL_EFFECT_HIT_FLASH);
@@ -111,6 +115,7 @@ void AvChar::Resurrect() {
         AvCharPost(AV_NOTIFY_RESURRECTED, note, 1);
     }
     RefreshNameLabel(m_flags, m_flags, true);
+    AvSelectRefresh(m_agentId);  // the ring takes the living colour again
 }
 
 void AvChar::StartDeath() {
@@ -123,6 +128,7 @@ void AvChar::StartDeath() {
     SetUpright(true);
     PlayAnimation(ANIM_DYING);
     RefreshNameLabel(m_flags, m_flags, true);
+    AvSelectRefresh(m_agentId);  // a fallen ally still selected: its ring in the dead colour
 }
 
 void AvChar::ReleaseDrops() {

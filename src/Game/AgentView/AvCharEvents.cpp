@@ -9,6 +9,7 @@
 #include "Game/AgentView/AvChar.h"
 #include "Game/AgentView/AvManager.h"
 #include "Game/AgentView/AvNeighbours.h"
+#include "Game/AgentView/AvSelect.h"
 
 using IAgentView::CAgentData;
 
@@ -213,7 +214,10 @@ void AvCharSetGuildForce(uint32_t agent, uint32_t guild) {
 }
 
 void AvCharSetTeamColor(uint32_t agent, uint32_t color) {
-    if (CCharData* data = DataFor(agent, "AvCharSetTeamColor")) data->teamColor = (uint8_t)color;
+    CCharData* data = DataFor(agent, "AvCharSetTeamColor");
+    if (!data || data->teamColor == (uint8_t)color) return;
+    data->teamColor = (uint8_t)color;
+    AvSelectRefresh(agent);  // a ring under the agent takes the team's colour
 }
 
 void AvCharSetSeatPose(uint32_t agent, uint32_t pose) {

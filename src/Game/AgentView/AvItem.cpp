@@ -10,6 +10,7 @@
 #include "Engine/Frame/Frame.h"
 #include "Engine/Gr/GrTexture.h"
 #include "Engine/Model/Model.h"
+#include "Engine/Text/Text.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/AgentView/AvGadget.h"
 #include "Game/AgentView/AvManager.h"
@@ -28,6 +29,7 @@ namespace {
 constexpr uint32_t BUILD_FLAGS = MODEL_FLAG_NO_IMPOSTOR;
 constexpr uint32_t IDLE_PLAY_FLAGS = MODEL_PLAY_AT_END | MODEL_PLAY_NO_BLEND;
 constexpr uint32_t DYED_TEXTURE = 1;
+constexpr uint32_t AGENT_DEF_CHAR = 1;  // the character client's agents
 constexpr float HIT_RADIUS_SCALE = 1.5f;
 constexpr float HIT_MIN_HEIGHT = 25.0f;
 // Items of these types are props of a cinematic and stay drawn in one.
@@ -161,6 +163,32 @@ void CItemData::OnTrigger(CTrigger* trigger) {
 }
 
 int CItemData::GetSelectStyle(int selected, SelectStyle* out) { return AvWorldObjectSelectStyle(selected, out); }
+
+void CItemData::GetNameText(NameText* name, NameText* secondary) {
+    if (name) *name = {};
+    if (secondary) *secondary = {};
+    // An item the server described without its details has no names yet; its label waits.
+    if (!ItemCliValidate(m_itemId) || !ItemCliIsDetailed(m_itemId)) return;
+    bool reserved = m_owner && AgentIsValid(m_owner);
+    bool mine = !reserved || m_owner == AvGetFocusAgent();
+    uint32_t color = mine ? 0 : AV_ITEM_LABEL_GREY;
+    if (name) {
+        const ItemCliNameRef ref = {m_itemId, mine ? AV_ITEM_NAME_MINE : AV_ITEM_NAME_OTHERS, 0};
+        *name = {ItemCliGetName(ref), 1, color, color, 0};
+    }
+    if (!secondary) return;
+    const char16_t* text = ItemCliGetNameShort(m_itemId, AV_ITEM_NAME_MINE, 0);
+    // An owner that left the world reserves nothing, even when its id comes back.
+    if (m_owner && !AgentIsValid(m_owner)) m_owner = 0;
+    uint32_t def = 0;
+    void* object = nullptr;
+    if (m_owner && AgentGetOwner(m_owner, &def, &object) && def == AGENT_DEF_CHAR) {
+        const char16_t* owner = CharCliAgentGetName(m_owner);
+        text = text ? TextConcatFormat(text, AV_TEXT_RESERVED_FOR, TEXT_PARAM_CODED1, owner, TEXT_PARAM_END)
+                    : TextCodeFormat(AV_TEXT_RESERVED_FOR, TEXT_PARAM_CODED1, owner, TEXT_PARAM_END);
+    }
+    *secondary = {text, 0, 0, 0, 0};
+}
 
 void CItemData::UpdateFrame(float elapsed) {
     if (m_flags & AV_ITEM_PICKING_UP) return;  // stays where it is picked up

@@ -21,6 +21,10 @@ constexpr uint32_t AV_ITEM_ARC_POINT = 0x8EBF;   // where the arc carries the it
 constexpr uint32_t AV_ITEM_IDLE_SEQUENCE = 0x303E5306;
 constexpr uint32_t AV_ITEM_TRIGGER_LAND = 20;
 constexpr uint32_t AV_NOTIFY_ITEM_PICKED = 0x100000F6;  // p1: the item id
+constexpr uint32_t AV_ITEM_NAME_MINE = 255;     // name flags of the label for its taker
+constexpr uint32_t AV_ITEM_NAME_OTHERS = 254;   // and for everybody else
+constexpr uint32_t AV_ITEM_LABEL_GREY = 0xFF808080;
+constexpr uint32_t AV_TEXT_RESERVED_FOR = 2502;  // %str1%: the owner's name
 
 class CItemData : public IAgentView::CAgentData {
 public:
@@ -28,6 +32,10 @@ public:
     ~CItemData() override;
 
     int GetSelectStyle(int selected, IAgentView::SelectStyle* out) override;
+    // The item's name, grey when reserved for somebody else; beside it its short form and
+    // whom it is reserved for (a character in the world). Nothing until the item client has
+    // the item's details.
+    void GetNameText(IAgentView::NameText* name, IAgentView::NameText* secondary) override;
     void UpdateFrame(float elapsed) override;
     int HitTest(const float* rayOrigin, const float* rayDir, float* inOutDistance) override;
     int Animate(int skip, float elapsed, Array<HModel>* out) override;

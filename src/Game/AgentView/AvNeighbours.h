@@ -24,9 +24,17 @@ uint32_t CharCliMarkerGet(uint32_t marker, uint32_t* record);
 uint32_t MissionCliGetTeamCount();
 
 struct ItemCliData;
+struct ItemCliNameRef;
 // Whether the item client holds the item, and its data record (kind in `type`).
 bool ItemCliValidate(uint32_t itemId);
 const ItemCliData* ItemCliGetData(uint32_t itemId);
+// An item's coded names for its label: the name, and the short form beside it (null when
+// none). Both only once the item's details arrived (ItemCliIsDetailed), else fatal.
+bool ItemCliIsDetailed(uint32_t itemId);
+const char16_t* ItemCliGetName(const ItemCliNameRef& ref);
+const char16_t* ItemCliGetNameShort(uint32_t itemId, uint32_t nameFlags, uint32_t quantity);
+// The coded name of a character agent.
+const char16_t* CharCliAgentGetName(uint32_t agent);
 
 // The content download (Game/Download, declared after the views): queues archive files.
 void DownloadRequestFiles(uint32_t count, const uint32_t* baseIds, uint32_t flags);

@@ -1,5 +1,6 @@
 // The selection's state and the one place where targets change: the roles of the views, the
 // target message to the server and the notification to the interface follow every change.
+// The ground target cursor lives here too, a ghost that plays once where the player clicked.
 #include "Game/AgentView/AvSelect.h"
 
 #include "Base/Rtl/Err.h"
@@ -8,6 +9,7 @@
 #include "Engine/Frame/Frame.h"
 #include "Engine/Gr/GrTexture.h"
 #include "Game/AgentView/AgentView.h"
+#include "Game/AgentView/AvGhost.h"
 #include "Game/AgentView/AvManager.h"
 #include "Game/AgentView/AvMap.h"
 #include "Game/AgentView/AvNeighbours.h"
@@ -15,6 +17,7 @@
 #include "Game/AgentView/AvView.h"
 
 using IAgentView::CAgentData;
+using IAgentView::CGhost;
 
 AvSelectState g_avSelect;
 
@@ -23,6 +26,7 @@ namespace {
 constexpr uint32_t RING_TEXTURE_FILE = 0x2381;
 constexpr uint32_t RING_DASHED_TEXTURE_FILE = 0x2383;
 constexpr uint32_t RING_TEXTURE_FLAGS = 0x20;
+constexpr uint32_t TARGET_CURSOR_FILE = 0x2389;
 constexpr uint32_t ALLEGIANCE_NO_SECONDARY = 3;
 constexpr uint32_t CHAR_UNTARGETABLE = 0x10000;
 constexpr uint32_t MISSION_MAP_OUTPOST = 0;
@@ -30,6 +34,13 @@ constexpr float PI = 3.14159265f;
 
 HGrTexture s_texSelect;
 HGrTexture s_texSelectDashed;
+CGhost* s_targetCursor;
+
+// The cursor's ending started: it finishes on its own, and the next one is a new ghost.
+void ForgetTargetCursor(CGhost* ghost) {
+    ASSERT_TEXT(ghost == s_targetCursor, "ghost == s_targetCursor");
+    s_targetCursor = nullptr;
+}
 
 CAgentData* MustFind(uint32_t agent) {
     CAgentData* view = ManagerFindAgent(agent);
@@ -93,6 +104,7 @@ void AvSelectInit() {
 void AvSelectDestroy() {
     CloseTexture(&s_texSelect);
     CloseTexture(&s_texSelectDashed);
+    s_targetCursor = nullptr;  // the ghosts went with their own module
     g_avSelect.manual = g_avSelect.automatic = g_avSelect.restore = g_avSelect.highlight = 0;
 }
 
@@ -241,3 +253,18 @@ void AvSelectSetAutoTargetMode(EAvAutoTargetMode mode) {
 }
 
 void AvSelectSetAutoWithManual(bool on) { g_avSelect.autoWithManual = on; }
+
+void AvSelectPlaceTargetCursor(const AvPosition* point) {
+    if (s_targetCursor) AvGhostDestroy(s_targetCursor);
+    s_targetCursor = nullptr;
+    if (!AvManagerIsActive()) return;
+    const float mapPoint[2] = {point->x, point->y};
+    float ground[3];
+    AvMapGroundPoint(ground, mapPoint, point->plane);
+    char16_t file[3];
+    MakeArchiveFilePath(TARGET_CURSOR_FILE, file);
+    // Life 0: the cursor's first sequence plays once and the cursor ends with it.
+    s_targetCursor = AvGhostCreateFromFile(file, 0, 0, ground, GHOST_FLAG_NO_PRELOAD_WAIT);
+    ASSERT_TEXT(s_targetCursor, "s_targetCursor");
+    AvGhostSetDestroyCallback(s_targetCursor, ForgetTargetCursor);
+}

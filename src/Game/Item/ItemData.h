@@ -20,3 +20,10 @@ struct ItemCliData {
     uint32_t flags;  // the server's item flags
     uint32_t kindValue;
 };
+
+// An item with the name form a caller asks for (the item client's name getters).
+struct ItemCliNameRef {
+    uint32_t itemId;
+    uint32_t nameFlags;
+    uint32_t quantity;  // 0: the item's own
+};

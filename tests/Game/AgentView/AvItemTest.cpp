@@ -15,6 +15,7 @@
 #include "support/fakes/FakeAvCharNeighbours.h"
 #include "support/fakes/FakeAvGhostModel.h"
 #include "support/fakes/FakeAvSound.h"
+#include "support/FrameHarnessText.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ protected:
         CAvTest::SetUp();
         FakeAvGhostReset();
         FakeAvSoundReset();
+        g_fakeAvItemName = {};
         g_fakeAvItems = {{ITEM, 2}, {ITEM + 1, 6}, {ITEM + 2, 7}};
         g_fakeAvItemFlags = {{ITEM, 0}};
         AddAgent(DROPPER, 0, 0);
@@ -135,6 +137,66 @@ TEST_F(AvItemTest, APlainItemWithoutAFileHasNoModel) {
     CItemData* view = Make();
     EXPECT_EQ(view->m_model, nullptr);
     EXPECT_TRUE(view->m_flags & AV_ITEM_LANDED);
+}
+
+// The label: the name, grey with the other name flags when the item is reserved for somebody
+// else, and beside it the short form and, for an owner who is a character in the world, whom
+// it is reserved for (the owner sees that line too).
+TEST_F(AvItemTest, TheLabelNamesWhomAReservedItemIsFor) {
+    constexpr uint32_t CREATURE = 30, GONE = 40;  // an agent of another definition; none
+    AgentRegisterDef(2, AvTestFactory);
+    FakeAgentAdd(CREATURE, 2, 0, {0, 0, 0, 0});
+    const struct {
+        uint32_t owner;
+        bool shortName;
+        const char* name;
+        uint32_t color;
+        const char* secondary;
+    } cases[] = {
+        {0, true, "7001{70,255}", 0, "7002{70,255}"},
+        {DROPPER, true, "7001{70,255}", 0, "7002{70,255}+2502{7003{5}}"},
+        {PICKER, true, "7001{70,254}", 0xFF808080, "7002{70,255}+2502{7003{6}}"},
+        {PICKER, false, "7001{70,254}", 0xFF808080, "2502{7003{6}}"},
+        {CREATURE, true, "7001{70,254}", 0xFF808080, "7002{70,255}"},
+        {GONE, true, "7001{70,255}", 0, "7002{70,255}"},
+    };
+    AvSetFocus(DROPPER);
+    CItemData* view = Make();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.owner << " " << c.shortName);
+        g_fakeAvItemName.shortName = c.shortName;
+        view->SetOwner(c.owner);
+        IAgentView::NameText name, secondary;
+        view->GetNameText(&name, &secondary);
+        EXPECT_EQ(FrameTestReadableText(name.text), c.name);
+        EXPECT_EQ(name.kind, 1u);
+        EXPECT_EQ(name.fullColor, c.color);
+        EXPECT_EQ(name.compactColor, c.color);
+        EXPECT_EQ(FrameTestReadableText(secondary.text), c.secondary);
+        EXPECT_EQ(secondary.kind, 0u);
+        EXPECT_EQ(secondary.fullColor, 0u);
+    }
+    // The owner that left the world is forgotten with that label: its id, should it come
+    // back, reserves nothing.
+    EXPECT_EQ(view->m_owner, 0u);
+}
+
+// Until the item client has the item and its details there are no names to show, and
+// asking for them would be fatal: the label stays empty.
+TEST_F(AvItemTest, NoLabelBeforeTheItemsDetails) {
+    CItemData* view = Make();
+    const struct {
+        bool known, detailed;
+    } cases[] = {{true, false}, {false, true}};
+    for (const auto& c : cases) {
+        if (!c.known) g_fakeAvItems.clear();
+        g_fakeAvItemName.detailed = c.detailed;
+        IAgentView::NameText name = {u"old", 1, 1, 1, 1}, secondary = {u"old", 1, 1, 1, 1};
+        view->GetNameText(&name, &secondary);
+        EXPECT_EQ(name.text, nullptr) << c.known;
+        EXPECT_EQ(name.kind, 0u);
+        EXPECT_EQ(secondary.text, nullptr) << c.known;
+    }
 }
 
 }  // namespace

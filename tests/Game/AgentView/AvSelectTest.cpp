@@ -2,9 +2,13 @@
 // scoring of the automatic target in both modes, and what survives suspension and removal.
 #include <cmath>
 
+#include "Base/Rtl/Exe/File.h"
 #include "Game/AgentView/AvCharTestWorld.h"
+#include "Game/AgentView/AvGhost.h"
+#include "Game/AgentView/AvGhostTestHooks.h"
 #include "Game/AgentView/AvMap.h"
 #include "Game/AgentView/AvSelect.h"
+#include "support/fakes/FakeAvGhostModel.h"
 #include "support/fakes/FakeAvSelect.h"
 
 namespace {
@@ -16,6 +20,7 @@ protected:
     void SetUp() override {
         CAvCharTest::SetUp();
         FakeAvSelectReset();
+        FakeAvGhostReset();
         // What survives a map: back to the pointer defaults.
         AvSelectSetAutoTargetMode(AV_AUTO_TARGET_POINTER);
         AvSelectSetAutoWithManual(false);
@@ -228,6 +233,129 @@ TEST_F(AvSelect, RestoreTargetReturnsExceptOnOutposts) {
         EXPECT_EQ(AvSelectGetManual(), c.manual) << c.mapType;
         AvCharDestroy(5);
     }
+}
+
+// Whatever role the removed view held goes, with one message when what the server knows
+// changes; a view that is not a character's leaves nothing to restore.
+TEST_F(AvSelect, RemovingAViewDropsItsRoles) {
+    const struct {
+        uint32_t manual, automatic, removed;
+        Sent sent;
+        uint32_t manualAfter, autoAfter;
+    } cases[] = {
+        {5, 6, 6, {{5, 0}}, 5, 0},  // the secondary target goes
+        {5, 6, 5, {{6, 0}}, 0, 6},  // the automatic target is shown in its place
+        {0, 6, 6, {{0, 0}}, 0, 0},
+        {5, 6, 7, {}, 5, 6},  // only the highlight
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.removed);
+        AddView(5, 1000, 0, T);
+        AddView(6, 1100, 0, T);
+        AddView(7, 1200, 0, T);
+        AvSelectSet(c.manual, c.automatic);
+        AvSelectSetHighlight(7);
+        TakeSent();
+        AvManagerRemoveAgent(ManagerFindAgent(c.removed));
+        EXPECT_EQ(TakeSent(), c.sent);
+        EXPECT_EQ(AvSelectGetManual(), c.manualAfter);
+        EXPECT_EQ(AvSelectGetAuto(), c.autoAfter);
+        EXPECT_EQ(AvSelectGetHighlight(), c.removed == 7 ? 0u : 7u);
+        EXPECT_EQ(AvSelectGetRestore(), 0u);
+        AvSelectSet(0, 0);
+        for (uint32_t agent : {5u, 6u, 7u})
+            if (auto* view = ManagerFindAgent(agent)) AvManagerRemoveAgent(view);
+    }
+}
+
+// A dying foe stops being a target at once and is not remembered; a fallen member of the
+// player's side stays selected, its ring made again in the colour of the dead.
+TEST_F(AvSelect, TheDeadLeaveTheirRolesExceptOnThePlayersSide) {
+    const struct {
+        uint32_t agent, allegiance;
+        Sent sent;
+        uint32_t manual;
+    } cases[] = {{5, 3, {{0, 0}}, 0}, {6, 1, {{0, 0}, {6, 0}}, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.allegiance);
+        g_fakeAv.allegiance = c.allegiance;
+        AvChar* view = Make(c.agent);
+        AvSelectSetManual(c.agent);
+        TakeSent();
+        view->ApplyStatus(CHAR_STATUS_DEAD);
+        view->PumpActions();
+        ASSERT_TRUE(view->IsDead());
+        EXPECT_EQ(TakeSent(), c.sent);
+        EXPECT_EQ(AvSelectGetManual(), c.manual);
+        EXPECT_EQ(AvSelectGetRestore(), 0u);
+        if (!c.manual) continue;
+        FakeAvRing* ring = FakeAvRingOf(view->m_marker);
+        ASSERT_TRUE(ring);
+        EXPECT_EQ(ring->color[0], 0xA0);  // grey, where the living were green
+        EXPECT_EQ(ring->color[1], 0xA0);
+    }
+}
+
+// A new team colour makes the agent's ring again, in its roles; the same colour again
+// changes nothing.
+TEST_F(AvSelect, ANewTeamColourRefreshesTheAgentsRing) {
+    Make(5);
+    AvSelectSetManual(5);
+    TakeSent();
+    uint32_t made = g_fakeAvSelect.ringsMade;
+    AvCharSetTeamColor(5, 3);
+    EXPECT_GT(g_fakeAvSelect.ringsMade, made);
+    EXPECT_EQ(AvSelectGetManual(), 5u);
+    EXPECT_EQ(TakeSent().back(), (std::pair<uint32_t, uint32_t>{5, 0}));
+    made = g_fakeAvSelect.ringsMade;
+    AvCharSetTeamColor(5, 3);
+    EXPECT_EQ(g_fakeAvSelect.ringsMade, made);
+    EXPECT_TRUE(TakeSent().empty());
+}
+
+std::u16string CursorPath() {
+    char16_t path[3];
+    MakeArchiveFilePath(0x2389, path);
+    return std::u16string(path, 2);
+}
+
+// The cursor stands on the ground of the clicked point, plays its sequence once, and a new
+// click moves it; while the views are suspended a click only takes it away.
+TEST_F(AvSelect, TheTargetCursorStandsWhereClickedAndMovesWithTheNextClick) {
+    FakeMapSetAltitude([](const MapPoint& p) { return p.x / 10; });
+    const AvPosition first = {100, 20, 0, 0}, second = {300, 40, 0, 0};
+    CallLogTake();
+    AvSelectPlaceTargetCursor(&first);
+    ASSERT_EQ(AvGhostLiveCount(), 1u);
+    EXPECT_EQ(g_fakeAvGhost.lastCreated->data.fileName, CursorPath());
+    IAgentView::CGhost* cursor = AvGhostTestNewest();
+    EXPECT_EQ(cursor->m_pos[0], 100);
+    EXPECT_EQ(cursor->m_pos[1], 20);
+    EXPECT_EQ(cursor->m_pos[2], 10);
+    std::vector<std::string> calls = CallLogTake();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "ModelPlaySequence 0 6"), calls.end());  // once
+    AvSelectPlaceTargetCursor(&second);
+    ASSERT_EQ(AvGhostLiveCount(), 1u);
+    EXPECT_EQ(AvGhostTestNewest()->m_pos[0], 300);
+    EXPECT_EQ(AvGhostTestNewest()->m_pos[2], 30);
+    AvSuspendAll();
+    AvSelectPlaceTargetCursor(&first);
+    EXPECT_EQ(AvGhostLiveCount(), 0u);
+    AvResumeAll();
+}
+
+// Once its sequence has played the cursor goes by itself and is forgotten: the next click
+// leaves alone the ghost that took over its record.
+TEST_F(AvSelect, AnEndedTargetCursorIsForgotten) {
+    const AvPosition point = {100, 20, 0, 0};
+    AvSelectPlaceTargetCursor(&point);
+    Frame();
+    Frame();
+    ASSERT_EQ(AvGhostLiveCount(), 0u);
+    AvFlagSet(0, &point);
+    AvSelectPlaceTargetCursor(&point);
+    EXPECT_EQ(AvGhostLiveCount(), 2u);
+    AvFlagClear(0);
 }
 
 }  // namespace

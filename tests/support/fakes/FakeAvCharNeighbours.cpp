@@ -5,12 +5,14 @@
 #include <deque>
 
 #include "Engine/Model/Model.h"
+#include "Engine/Text/Text.h"
 #include "Game/Item/ItemData.h"
 #include "support/CallLog.h"
 
 std::vector<std::pair<uint32_t, uint8_t>> g_fakeAvItems;
 std::vector<std::pair<uint32_t, uint32_t>> g_fakeAvItemFlags;
 uint32_t g_fakeAvEquipped[2];
+FakeAvItemNameKnobs g_fakeAvItemName;
 
 namespace {
 
@@ -76,6 +78,22 @@ const ItemCliData* ItemCliGetData(uint32_t itemId) {
         return &s_itemData.back();
     }
     return nullptr;
+}
+
+bool ItemCliIsDetailed(uint32_t itemId) { return g_fakeAvItemName.detailed && ItemCliValidate(itemId); }
+
+const char16_t* ItemCliGetName(const ItemCliNameRef& ref) {
+    return TextCodeFormat(FAKE_AV_TEXT_ITEM_NAME, TEXT_PARAM_NUM1, ref.itemId, TEXT_PARAM_NUM2, ref.nameFlags,
+                          TEXT_PARAM_END);
+}
+
+const char16_t* ItemCliGetNameShort(uint32_t itemId, uint32_t nameFlags, uint32_t) {
+    if (!g_fakeAvItemName.shortName) return nullptr;
+    return TextCodeFormat(FAKE_AV_TEXT_ITEM_SHORT, TEXT_PARAM_NUM1, itemId, TEXT_PARAM_NUM2, nameFlags, TEXT_PARAM_END);
+}
+
+const char16_t* CharCliAgentGetName(uint32_t agent) {
+    return TextCodeFormat(FAKE_AV_TEXT_CHAR_NAME, TEXT_PARAM_NUM1, agent, TEXT_PARAM_END);
 }
 
 uint32_t CharCliAgentGetEquippedItem(uint32_t, uint32_t prop) { return prop < 2 ? g_fakeAvEquipped[prop] : 0; }

@@ -13,5 +13,19 @@ extern std::vector<std::pair<uint32_t, uint32_t>> g_fakeAvItemFlags;
 // What every character agent holds in its main and off hand.
 extern uint32_t g_fakeAvEquipped[2];
 
+// The names of the item and character clients, as coded text: an item's name is text
+// FAKE_AV_TEXT_ITEM_NAME {item id, name flags}, its short form FAKE_AV_TEXT_ITEM_SHORT {item
+// id, name flags} (null while `shortName` is off), a character agent's name
+// FAKE_AV_TEXT_CHAR_NAME {agent}. Items are detailed while `detailed` is on (both on by
+// default; a test sets them back).
+constexpr uint32_t FAKE_AV_TEXT_ITEM_NAME = 7001;
+constexpr uint32_t FAKE_AV_TEXT_ITEM_SHORT = 7002;
+constexpr uint32_t FAKE_AV_TEXT_CHAR_NAME = 7003;
+struct FakeAvItemNameKnobs {
+    bool detailed = true;
+    bool shortName = true;
+};
+extern FakeAvItemNameKnobs g_fakeAvItemName;
+
 // The number of record words a character notification carries (0: p1 is a plain word).
 uint32_t FakeAvCharNoteWords(uint32_t id);

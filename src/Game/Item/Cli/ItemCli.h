@@ -22,13 +22,6 @@ constexpr uint32_t ITEM_CLI_BAG_SLOT_NONE = 21;
 constexpr uint32_t ITEM_CLI_EQUIP_SLOT_NONE = 9;
 
 
-// An item with the name form a window asks for.
-struct ItemCliNameRef {
-    uint32_t itemId;
-    uint32_t nameFlags;
-    uint32_t quantity;  // 0: the item's own
-};
-
 // --- Context -----------------------------------------------------------------------------
 
 // Slot 16's create and free callbacks. Creating registers the ground items' agent factory.
@@ -44,6 +37,7 @@ void ItemCliSetFileNotify();
 // --- Items -------------------------------------------------------------------------------
 
 bool ItemCliValidate(uint32_t itemId);  // never fatal
+bool ItemCliIsDetailed(uint32_t itemId);  // held and its details arrived; never fatal
 const ItemCliData* ItemCliGetData(uint32_t itemId);
 uint32_t ItemCliGetQuantity(uint32_t itemId);
 uint32_t ItemCliGetFormula(uint32_t itemId);       // ITEM_FORMULAS_NONE: none
@@ -82,6 +76,9 @@ const char16_t* ItemCliGetNameEx(uint32_t itemId, uint32_t nameFlags, uint32_t q
 const char16_t* ItemCliGetNameNoExtra(uint32_t itemId, uint32_t nameFlags, uint32_t quantity, const char16_t** outName,
                                       const char16_t** outDescription);
 const char16_t* ItemCliGetDescription(uint32_t itemId, uint32_t nameFlags, uint32_t valueArg);
+// The short form beside a name: the description with the additions its flags ask for (as
+// ItemCliGetNameEx gives it), null when there is none. Detailed.
+const char16_t* ItemCliGetNameShort(uint32_t itemId, uint32_t nameFlags, uint32_t quantity);
 const char16_t* ItemCliGetElementName(uint32_t element);
 const char16_t* ItemCliFormatValue(uint32_t value, bool longForm);
 

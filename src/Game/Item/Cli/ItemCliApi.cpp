@@ -41,6 +41,10 @@ uint32_t ItemCliKindValue(uint32_t itemId, uint32_t* value, bool alt) {
 }  // namespace
 
 bool ItemCliValidate(uint32_t itemId) { return ItemCliFind(ItemCliGetContext(), itemId) != nullptr; }
+bool ItemCliIsDetailed(uint32_t itemId) {
+    const ItemCliItem* item = ItemCliFind(ItemCliGetContext(), itemId);
+    return item && item->IsDetailed();
+}
 const ItemCliData* ItemCliGetData(uint32_t itemId) { return &ItemCliGet(itemId)->data; }
 uint32_t ItemCliGetQuantity(uint32_t itemId) { return ItemCliGet(itemId)->quantity; }
 uint32_t ItemCliGetFormula(uint32_t itemId) { return ItemCliGet(itemId)->formula; }
@@ -162,6 +166,12 @@ const char16_t* ItemCliGetDescription(uint32_t itemId, uint32_t nameFlags, uint3
         ItemCliBuild(item, nameFlags, 0, valueArg, nullptr, nullptr, &description);
     }
     return ItemCliDescriptionExtras(item, nameFlags, description);
+}
+
+const char16_t* ItemCliGetNameShort(uint32_t itemId, uint32_t nameFlags, uint32_t quantity) {
+    const char16_t* description = nullptr;
+    ItemCliGetNameEx(itemId, nameFlags, quantity, 0, nullptr, &description);
+    return description;
 }
 
 const char16_t* ItemCliGetElementName(uint32_t element) { return TextCode(ConstItemGetElement(element)->nameText); }

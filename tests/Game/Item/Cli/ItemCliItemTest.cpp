@@ -51,6 +51,20 @@ TEST_F(ItemCliItems, DetailsBuildTheCachedNamesAndAppendTheTerminator) {
     EXPECT_EQ(ItemCliGetQuantity(3), 4u);
 }
 
+// What a ground item's label may ask without ending the program: whether the details have
+// arrived, and then the short form, the description with the customised-for line.
+TEST_F(ItemCliItems, DetailsAreAskedForFirstAndTheShortFormCarriesTheCustomisedName) {
+    EXPECT_FALSE(ItemCliIsDetailed(3));  // no such item
+    ASSERT_TRUE(Record(3));
+    EXPECT_FALSE(ItemCliIsDetailed(3));
+    ASSERT_TRUE(Full(3, 2, 0, {}, 1));
+    EXPECT_TRUE(ItemCliIsDetailed(3));
+    EXPECT_EQ(ItemCliGetNameShort(3, 255, 0), nullptr);  // no description, nobody's
+    ASSERT_TRUE(Recv(0x13a, {3u, std::u16string(u"Tamsin")}));
+    EXPECT_EQ(FrameTestReadableText(ItemCliGetNameShort(3, 255, 0)), "2503{\"Tamsin\"}");
+    EXPECT_EQ(ItemCliGetNameShort(3, 0xFB, 0), nullptr);  // without flag 0x4
+}
+
 TEST_F(ItemCliItems, QuantityMessageRebuildsTheNameButNotTheSingleName) {
     ASSERT_TRUE(Full(3, 2, 0, {}, 1));
     std::u16string single = Item(3)->singleName;
