@@ -16,7 +16,17 @@
 #include "Base/Rtl/Log.h"
 #include "Engine/Event/Event.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Agent/AgApi.h"
+#include "Engine/Gr/Gr.h"
+#include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrTransform.h"
+#include "Engine/Gr/Img/ImgFormat.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/MapData.h"
+#include "Engine/Map/Terrain/TrnTerrain.h"
+#include "Engine/Model/Model.h"
+#include "Engine/Map/MapPath.h"
+#include "Game/AgentView/AgentView.h"
 #include "Game/Main/MainCli.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/GcTestHooks.h"
@@ -26,6 +36,7 @@
 #include "support/CallLog.h"
 #include "Game/Download/DownloadTestHooks.h"
 #include "support/Loopback.h"
+#include "support/MesaDriver.h"
 
 namespace {
 
@@ -53,6 +64,8 @@ uint32_t s_mapLoads;
 HWindow s_window;
 bool s_mapLoaded;
 float s_time;
+float s_viewTime;  // the game view's last update
+bool s_viewAlive;
 
 void OnLog(uint32_t severity, const char16_t* text) {
     if (severity != LOG_ERROR) return;
@@ -95,6 +108,13 @@ void GameViewProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             if (s_mapLoaded) MapUnload();
             s_mapLoaded = MapLoad(load->path, nullptr, nullptr);
             if (s_mapLoaded) {
+                // The agents' world is the map's rectangle, and the agent views start afresh
+                // over it (their partition is the map's), as for the game frame of a new map.
+                MathRect rect;
+                MapGetRect(&rect);
+                AgentSetWorldRect(&rect);
+                AvShutdown();
+                AvInit();
                 *load->result = 1;
                 std::lock_guard<std::mutex> hold(s_lock);
                 ++s_mapLoads;
@@ -102,7 +122,7 @@ void GameViewProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             break;
         }
         case FRAME_MSG_AFTER_TICK:
-            if (s_mapLoaded) {
+            if (s_mapLoaded && s_viewAlive) {
                 GameSessionCamera camera;
                 {
                     std::lock_guard<std::mutex> hold(s_lock);
@@ -110,19 +130,30 @@ void GameViewProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
                 }
                 MathVec3 dir;
                 MapUpdate(s_time, camera.eye, camera.target, camera.up, &dir);
+                const float eye[3] = {camera.eye.x, camera.eye.y, camera.eye.z};
+                const float target[3] = {camera.target.x, camera.target.y, camera.target.z};
+                AvSetCamera(eye, target);
+                ModelFrameUpdate(s_time - s_viewTime);
+                AvUpdate(s_time - s_viewTime);
+                s_viewTime = s_time;
             }
             break;
-        case FRAME_MSG_DESTROY:
-            if (s_mapLoaded) MapUnload();
-            s_mapLoaded = false;
-            break;
+        case FRAME_MSG_DESTROY: s_viewAlive = false; break;
     }
     FrameDefProc(hdr, p1, p2);
+}
+
+// After the shell's quit, which ended the UI and took the agent views down: the map goes last,
+// as the views' ground overlays (selection rings) must be closed before it.
+void OnQuitEnd(const EventRecord*, const void*) {
+    if (s_mapLoaded) MapUnload();
+    s_mapLoaded = false;
 }
 
 // Inside the UI root's start, on the game thread, once the frame system runs on the window.
 void OnWindowCreated(HWindow window) {
     s_window = window;
+    MesaKeepTheDriverLoaded();
     {
         std::lock_guard<std::mutex> hold(s_lock);
         s_context = EventContextGetActive();
@@ -130,6 +161,8 @@ void OnWindowCreated(HWindow window) {
     EventAddHandler(EVENT_APP, OnApp, 0);
     EventAddHandler(EVENT_FRAME, OnFrame, 0);
     EventAddHandler(EVENT_QUIT, OnQuit, 1);
+    EventAddHandler(EVENT_QUIT, OnQuitEnd, -1);
+    s_viewAlive = true;
     uint32_t view = FrameCreate(0, 0, 0, GameViewProc, nullptr, u"SessionGameView");
     FrameSubscribeMsg(view, MISSION_NOTIFY_MAP_LOAD);
     FrameSubscribeMsg(view, FRAME_MSG_AFTER_TICK);
@@ -244,6 +277,56 @@ void CGameSession::SetCamera(const GameSessionCamera& camera) {
 uint32_t CGameSession::MapLoads() const {
     std::lock_guard<std::mutex> hold(s_lock);
     return s_mapLoads;
+}
+
+bool CGameSession::MapSettled(uint32_t* pending) {
+    bool loaded = false;
+    *pending = 0;
+    bool ran = OnGame([&] {
+        MapData* map = s_mapLoaded ? MapGetCurrent() : nullptr;
+        loaded = map != nullptr;
+        if (map && map->terrain) *pending = (uint32_t)map->terrain->tasks.total;
+    });
+    return ran && loaded && !*pending;
+}
+
+bool CGameSession::DrawWorld(const GameSessionCamera& camera, float time, uint32_t width, uint32_t height,
+                             std::vector<uint32_t>* argb) {
+    argb->assign((size_t)width * height, 0);
+    bool drawn = false;
+    bool ran = OnGame([&] {
+        MapData* map = s_mapLoaded ? MapGetCurrent() : nullptr;
+        if (!map) return;
+        // As a frame of the game view draws: the map's update from the camera, the water's
+        // reflection, the map's models and the agent views' under the same transforms.
+        map->updateFlags &= ~MAP_UPDATE_RAN;
+        MathVec3 dir;
+        MapUpdate(time, camera.eye, camera.target, camera.up, &dir);
+        GrTransformIdentity(GR_TRANSFORM_PROJECTION);
+        GrTransformPerspective(GR_TRANSFORM_PROJECTION, 0.9f, 40000.0f, (float)width / height,
+                               GR_PERSPECTIVE_HORIZONTAL);
+        GrTransformIdentity(GR_TRANSFORM_VIEW);
+        GrTransformLookAt(GR_TRANSFORM_VIEW, &camera.eye, &camera.target, &camera.up);
+        MapRenderReflection(time, 0, nullptr);
+        ModelViewSet(camera.eye.x, camera.eye.y, camera.eye.z, dir.x, dir.y, dir.z);
+        Array<HGrModel> models;
+        uint32_t clear = 0, clearColor = 0;
+        MapGatherModels(time, &models, nullptr, &clear, &clearColor);
+        Array<HModel> views;
+        uint32_t first = 0, count = 0;
+        AvCollectModels(0.0f, &views, &first, &count);
+        const uint32_t before = models.Count();
+        for (uint32_t i = first; i < first + count; ++i) ModelUpdate(views[i], 0.0f, &models, 0);
+        GrModelsSetFrustum(models.Count() - before, models.Ptr() + before);
+        for (uint32_t i = 0; i < views.Count(); ++i) HandleClose(HandleOf(views[i]));
+        GrDeviceBeginSubFrame(nullptr, nullptr, true, nullptr);
+        GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clearColor);
+        GrDeviceDrawModels(nullptr, models.Count(), models.Ptr(), 0);
+        GrDeviceEndFrame(nullptr);
+        drawn = GrDeviceReadBackBuffer(nullptr, GR_FORMAT_ARGB8888, width, height, argb->data());
+        map->updateFlags &= ~MAP_UPDATE_RAN;
+    });
+    return ran && drawn;
 }
 
 HWindow CGameSession::Window() const { return s_window; }

@@ -57,6 +57,14 @@ public:
 
     // The game view's camera (in map units); the map is updated from it every frame.
     void SetCamera(const GameSessionCamera& camera);
+    // True once the map is loaded and its terrain has no build task left (*pending: how many).
+    bool MapSettled(uint32_t* pending);
+    // Draws the world as the game view would, from `camera` at map time `time`, into the game
+    // window (width x height, the window's size) between two frames and reads it back (ARGB
+    // words, top row first). False when there is no map or no picture.
+    bool DrawWorld(const GameSessionCamera& camera, float time, uint32_t width, uint32_t height,
+                   std::vector<uint32_t>* argb);
+
     // Maps the game view took (the mission client's map-load notes it answered).
     uint32_t MapLoads() const;
 

@@ -7,16 +7,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
+#include "Engine/Agent/AgApi.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/MapPath.h"
+#include "Game/AgentView/AgentView.h"
+#include "Game/Char/Cli/CharCliChar.h"
 #include "Engine/Map/MapData.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Platform/Window/WindowSdlEvents.h"
 #include "TvContentIds.h"
 #include "support/GameSession.h"
+#include "support/GoldenImage.h"
 #include "support/InChild.h"
 
 namespace {
@@ -32,17 +38,19 @@ uint32_t DestinationMission() {
     return MISSIONS;
 }
 
+uint32_t Bits(float value) {
+    uint32_t bits;
+    memcpy(&bits, &value, 4);
+    return bits;
+}
+
 // The mission request, its connection and the instance load of the test map, up to the ready
 // message; the map is up with each of its parts.
 void EnterTheTestMap(CGameSession& session, uint32_t mission) {
     ASSERT_TRUE(session.Login(mission, u"Thorn"));
     FakeGameSessionServer& server = session.Server();
-    const float x = 1200.0f, y = 900.0f;
-    uint32_t xBits, yBits;
-    memcpy(&xBits, &x, 4);
-    memcpy(&yBits, &y, 4);
     ASSERT_TRUE(server.Send(0x1a4, {PLAYER_ID, mission, MISSION_MAP_GAME, 2u, 1u, 0u, (uint32_t)TvContent::MAP_TEST_MAP,
-                                    xBits, yBits, 0u, 64u, 0u, u"Thorn", FakeGameBytes(std::string(8, '\0'))}));
+                                    Bits(-1500.0f), Bits(-2300.0f), 0u, 64u, 0u, u"Thorn", FakeGameBytes(std::string(8, '\0'))}));
     ASSERT_TRUE(server.Send(0x199, {PLAYER_ID, mission, MISSION_MAP_GAME, 2u, 1u, 0u}));
     FakeGameMessage sent;
     ASSERT_TRUE(server.RecvId(0x91, &sent));  // the languages: the instance is loaded
@@ -69,6 +77,88 @@ void EnterTheTestMap(CGameSession& session, uint32_t mission) {
     EXPECT_EQ(playerId, PLAYER_ID);
 }
 
+constexpr uint32_t PLAYER_AGENT = 20, CREATURE_AGENT = 21;
+constexpr uint32_t CREATURE_NPC = 1;
+constexpr uint32_t CREATURE_MODEL = 0x1710;  // the test archive's creature
+
+// Message 0x20's fields for a character standing at (x, y), facing east, who walks 400 units a second.
+FakeGameFields CreateCharacter(uint32_t agent, uint32_t charClass, float x, float y) {
+    return {agent, charClass, TV_AGENTDEF_CHAR, (uint32_t)AGENT_FLAG_SOLID, x, y, 0u, 1.0f, 0.0f, 1u, 400.0f, 1.0f,
+            30.0f, 0u, 10.0f, 0u, 0u, 0u, 0u, 0.0f, 0.0f, 0.0f, 0.0f, 0u, 0u, 0.0f, 0.0f, 0u};
+}
+
+// The server creates the player's character and a creature; both appear as character views.
+// The creature then walks, moved by the server from knot to knot of the path the map's path
+// finder gives round the wall, while the server's clock runs; its view follows it.
+void MeetTheAgents(CGameSession& session) {
+    FakeGameSessionServer& server = session.Server();
+    ASSERT_TRUE(server.Send(0x1f, {100000u}));  // the server's clock
+    ASSERT_TRUE(server.Send(0x56, {CREATURE_NPC, 0u, 0u, CREATURE_MODEL, 0u, 0u, 0u, 5u, u"Boar"}));
+    const MapPoint from = {-1800.0f, -2200.0f, 0, 0}, to = {-800.0f, -900.0f, 0, 0};
+    ASSERT_TRUE(server.Send(0x20, CreateCharacter(PLAYER_AGENT, CHAR_CLASS_PLAYER_BASE + PLAYER_ID, -200.0f, -1900.0f)));
+    ASSERT_TRUE(server.Send(0x20, CreateCharacter(CREATURE_AGENT, CHAR_CLASS_MONSTER_BASE + CREATURE_NPC, from.x, from.y)));
+    ASSERT_TRUE(server.Sync());
+    ASSERT_TRUE(session.WaitFrames(2));
+    uint32_t types[2] = {};
+    uint32_t knots = 0;
+    MapPoint path[16];
+    ASSERT_TRUE(session.OnGame([&] {
+        types[0] = AvGetType(PLAYER_AGENT);
+        types[1] = AvGetType(CREATURE_AGENT);
+        MapQueryPath(from, to, 100000.0f, 16, &knots, path);
+    }));
+    EXPECT_EQ(types[0], 219u);  // character views
+    EXPECT_EQ(types[1], 219u);
+    ASSERT_GE(knots, 2u) << "the wall lies between the two points";
+
+    for (uint32_t k = 0; k < knots; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(server.Send(0x29, {CREATURE_AGENT, path[k].x, path[k].y, path[k].plane, 0u}));
+        float distance = 1e9f;
+        for (uint32_t tick = 0; tick < 200 && distance > 5.0f; ++tick) {
+            ASSERT_TRUE(server.Send(0x1e, {100u}));
+            ASSERT_TRUE(server.Sync());
+            float at[3] = {};
+            ASSERT_TRUE(session.OnGame([&] { AvGetPosition(CREATURE_AGENT, at); }));
+            distance = std::hypot(at[0] - path[k].x, at[1] - path[k].y);
+        }
+        EXPECT_LE(distance, 5.0f) << "the creature's view did not reach the knot";
+    }
+}
+
+// The world at a fixed map time from a fixed camera south of the map, looking down: the sky, the
+// plateau, the wall with the creature beyond it (selected, in its ring) and the player before
+// it, the basin's water on the right, and the terrain between, once the terrain
+// has built and the textures have come in. The window's picture, averaged 4 x 4 into 256 x 192,
+// against goldens/Session.png (its README says how it was made).
+void DrawTheWorld(CGameSession& session) {
+    constexpr uint32_t W = 1024, H = 768, SCALE = 4;
+    const GameSessionCamera camera = {{300, -3000, -728}, {105, -770, -128}, {0, 0, -1}};
+    session.SetCamera(camera);
+    // The player picks the creature: its selection ring shows.
+    ASSERT_TRUE(session.OnGame([] { AvSelectSetManual(CREATURE_AGENT); }));
+    uint32_t pending = 0;
+    for (uint32_t frame = 0; frame < 600 && !session.MapSettled(&pending); ++frame) ASSERT_TRUE(session.WaitFrames(1));
+    ASSERT_EQ(pending, 0u) << "the terrain did not finish building";
+    ASSERT_TRUE(session.WaitFrames(60));  // the textures read over frames
+    std::vector<uint32_t> argb;
+    ASSERT_TRUE(session.DrawWorld(camera, 0.0f, W, H, &argb));
+    std::vector<uint32_t> small((W / SCALE) * (H / SCALE));
+    for (uint32_t y = 0; y < H / SCALE; ++y)
+        for (uint32_t x = 0; x < W / SCALE; ++x) {
+            uint32_t sum[4] = {};
+            for (uint32_t dy = 0; dy < SCALE; ++dy)
+                for (uint32_t dx = 0; dx < SCALE; ++dx) {
+                    const uint32_t p = argb[(y * SCALE + dy) * W + x * SCALE + dx];
+                    for (uint32_t c = 0; c < 4; ++c) sum[c] += (p >> (8 * c)) & 0xFF;
+                }
+            uint32_t out = 0;
+            for (uint32_t c = 0; c < 4; ++c) out |= (sum[c] / (SCALE * SCALE)) << (8 * c);
+            small[y * (W / SCALE) + x] = out;
+        }
+    Golden::ExpectMatches(small, W / SCALE, H / SCALE, std::string(TV_GOLDEN_DIR) + "/Session.png", {24, 2, 64});
+}
+
 // How a session ends; each way leaves the program to its normal shutdown.
 enum End { END_SERVER_CLOSES, END_PLAYER_QUITS };
 
@@ -78,6 +168,8 @@ void RunSession(End end) {
     ASSERT_LT(mission, MISSIONS);
     int code = session.Run([&] {
         EnterTheTestMap(session, mission);
+        MeetTheAgents(session);
+        if (end == END_PLAYER_QUITS) DrawTheWorld(session);
         FakeGameSessionServer& server = session.Server();
         if (end == END_SERVER_CLOSES) {
             server.Close();
