@@ -1,8 +1,11 @@
 // The whole program in one session against the scripted game server, headless, through the
 // real modules (tests/support/GameSession.h): the mission request is answered with an instance
 // load of the test map, which loads from the data archive with its terrain, props, zones, path
-// and sight, and the ready message goes out; the session then ends by the server closing the
-// connection, or by the player closing the game window, each through the normal shutdown.
+// and sight, and the ready message goes out; the server's player character and creature appear
+// as character views, the creature walks the path finder's path, the player's own move request
+// goes out and is answered, and the world is drawn into a golden image; the session then ends
+// by the server closing the connection, or by the player closing the game window, each through
+// the normal shutdown.
 #include "Game/Main/MainCli.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +18,7 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapPath.h"
 #include "Game/AgentView/AgentView.h"
+#include "Game/Char/Cli/CharCliAction.h"
 #include "Game/Char/Cli/CharCliChar.h"
 #include "Engine/Map/MapData.h"
 #include "Game/Const/ConstMission.h"
@@ -126,9 +130,33 @@ void MeetTheAgents(CGameSession& session) {
     }
 }
 
-// The world at a fixed map time from a fixed camera south of the map, looking down: the sky, the
-// plateau, the wall with the creature beyond it (selected, in its ring) and the player before
-// it, the basin's water on the right, and the terrain between, once the terrain
+// The server hands the player its character; the player asks to walk to a point: the client's
+// move request goes out, the server answers with the move, and the character's view gets there.
+void MoveThePlayer(CGameSession& session) {
+    FakeGameSessionServer& server = session.Server();
+    ASSERT_TRUE(server.Send(0x22, {PLAYER_AGENT, 1u}));  // control of the agent: the player's
+    ASSERT_TRUE(server.Sync());
+    const AgentPoint goal = {200.0f, -1700.0f, 0, 0};
+    ASSERT_TRUE(session.OnGame([&] { CharCliMoveToPoint(goal); }));
+    FakeGameMessage request;
+    ASSERT_TRUE(server.RecvId(0x3e, &request));
+    EXPECT_EQ(request.Float(0), goal.x);
+    EXPECT_EQ(request.Float(1), goal.y);
+    ASSERT_TRUE(server.Send(0x29, {PLAYER_AGENT, goal.x, goal.y, 0u, 0u}));
+    float distance = 1e9f;
+    for (uint32_t tick = 0; tick < 200 && distance > 5.0f; ++tick) {
+        ASSERT_TRUE(server.Send(0x1e, {100u}));
+        ASSERT_TRUE(server.Sync());
+        float at[3] = {};
+        ASSERT_TRUE(session.OnGame([&] { AvGetPosition(PLAYER_AGENT, at); }));
+        distance = std::hypot(at[0] - goal.x, at[1] - goal.y);
+    }
+    EXPECT_LE(distance, 5.0f) << "the player's view did not reach the point";
+}
+
+// The world at a fixed map time from a fixed camera in the south of the map, looking north: the
+// cloud layers, the plateau, the barrels, the creature beyond the wall (selected), the player,
+// the basin on the right and the terrain between, once the terrain
 // has built and the textures have come in. The window's picture, averaged 4 x 4 into 256 x 192,
 // against goldens/Session.png (its README says how it was made).
 void DrawTheWorld(CGameSession& session) {
@@ -169,6 +197,7 @@ void RunSession(End end) {
     int code = session.Run([&] {
         EnterTheTestMap(session, mission);
         MeetTheAgents(session);
+        MoveThePlayer(session);
         if (end == END_PLAYER_QUITS) DrawTheWorld(session);
         FakeGameSessionServer& server = session.Server();
         if (end == END_SERVER_CLOSES) {
