@@ -81,7 +81,10 @@ void EnterTheTestMap(CGameSession& session, uint32_t mission) {
     EXPECT_EQ(playerId, PLAYER_ID);
 }
 
-constexpr uint32_t PLAYER_AGENT = 20, CREATURE_AGENT = 21;
+constexpr uint32_t PLAYER_AGENT = 20, CREATURE_AGENT = 21, ITEM_AGENT = 22;
+constexpr uint32_t ITEM_ID = 4;
+constexpr uint32_t ITEM_MODEL = 0x1720;  // the test archive's sword
+constexpr uint32_t AGENT_DEF_ITEM = 4;   // the item client's agents
 constexpr uint32_t CREATURE_NPC = 1;
 constexpr uint32_t CREATURE_MODEL = 0x1710;  // the test archive's creature
 
@@ -91,7 +94,8 @@ FakeGameFields CreateCharacter(uint32_t agent, uint32_t charClass, float x, floa
             30.0f, 0u, 10.0f, 0u, 0u, 0u, 0u, 0.0f, 0.0f, 0.0f, 0.0f, 0u, 0u, 0.0f, 0.0f, 0u};
 }
 
-// The server creates the player's character and a creature; both appear as character views.
+// The server creates the player's character, a creature and an item on the ground; they
+// appear as two character views and an item view.
 // The creature then walks, moved by the server from knot to knot of the path the map's path
 // finder gives round the wall, while the server's clock runs; its view follows it.
 void MeetTheAgents(CGameSession& session) {
@@ -101,18 +105,25 @@ void MeetTheAgents(CGameSession& session) {
     const MapPoint from = {-1800.0f, -2200.0f, 0, 0}, to = {-800.0f, -900.0f, 0, 0};
     ASSERT_TRUE(server.Send(0x20, CreateCharacter(PLAYER_AGENT, CHAR_CLASS_PLAYER_BASE + PLAYER_ID, -200.0f, -1900.0f)));
     ASSERT_TRUE(server.Send(0x20, CreateCharacter(CREATURE_AGENT, CHAR_CLASS_MONSTER_BASE + CREATURE_NPC, from.x, from.y)));
+    ASSERT_TRUE(server.Send(0x15e, {ITEM_ID, ITEM_MODEL, 2u, 0u, 0u, 0u, 0u, 0u, 100u}));
+    FakeGameFields item = CreateCharacter(ITEM_AGENT, ITEM_ID, 100.0f, -1500.0f);
+    item[2] = AGENT_DEF_ITEM;
+    item[3] = 0u;  // no obstacle
+    ASSERT_TRUE(server.Send(0x20, item));
     ASSERT_TRUE(server.Sync());
     ASSERT_TRUE(session.WaitFrames(2));
-    uint32_t types[2] = {};
+    uint32_t types[2] = {}, itemId = 0;
     uint32_t knots = 0;
     MapPoint path[16];
     ASSERT_TRUE(session.OnGame([&] {
         types[0] = AvGetType(PLAYER_AGENT);
         types[1] = AvGetType(CREATURE_AGENT);
+        itemId = AvItemGetItemId(ITEM_AGENT);
         MapQueryPath(from, to, 100000.0f, 16, &knots, path);
     }));
     EXPECT_EQ(types[0], 219u);  // character views
     EXPECT_EQ(types[1], 219u);
+    EXPECT_EQ(itemId, ITEM_ID);  // the item's view
     ASSERT_GE(knots, 2u) << "the wall lies between the two points";
 
     for (uint32_t k = 0; k < knots; ++k) {
