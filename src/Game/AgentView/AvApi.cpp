@@ -29,6 +29,7 @@
 #include "Game/AgentView/AvSelect.h"
 #include "Game/AgentView/AvSound.h"
 #include "Game/AgentView/AvTrigger.h"
+#include "Game/Composite/Composite.h"
 
 using IAgentView::CAgentData;
 
@@ -115,6 +116,8 @@ void AvUpdate(float elapsed) {
 }
 
 void AvCollectModels(float elapsed, Array<HModel>* models, uint32_t* first, uint32_t* count) {
+    // Composites changed since the last frame are built before any view shows its model.
+    CpsUpdatePending();
     *first = models->Count();
     AvManagerAnimate(elapsed, models);
     AvGhostCollect(elapsed, models);

@@ -184,7 +184,7 @@ uint32_t AvChar::Priority() const {
     return m_animation < CHAR_ANIMATIONS ? g_avCharAnimTable[m_animation].priority : 0;
 }
 
-int AvChar::Animate(int skip, float elapsed, Array<HModel>*) {
+int AvChar::Animate(int skip, float elapsed, Array<HModel>* out) {
     FadeByDistance();
     float step = (m_timeScale == 0 ? 1.0f : m_timeScale) * elapsed;
     if (!(step >= 0 && step < STEP_LIMIT)) {
@@ -193,9 +193,14 @@ int AvChar::Animate(int skip, float elapsed, Array<HModel>*) {
         step = 0;
     }
     if (m_viewFlags & (AV_CHAR_SEQ_RESTART | AV_CHAR_SEQ_CHANGED)) ApplySequenceChange();
-    (void)step;
     m_barDrawn = false;
     if (skip) return 0;
+    // The character's own model joins the frame's models, advanced by the scaled step: without
+    // it a character was never drawn.
+    if (m_model) {
+        ModelUpdate(m_model, step, nullptr, 0);
+        out->Add((HModel)HandleDup(HandleOf(m_model)));
+    }
     uint32_t highlighted = m_flags & HIGHLIGHT_FLAGS ? 1 : 0;
     if (highlighted != m_barHighlighted) {
         m_barHighlighted = highlighted;

@@ -27,6 +27,7 @@ namespace {
 
 constexpr uint32_t PARTITION_CHUNK_TILES = 8;
 constexpr uint32_t VISIBILITY_LEVEL = 2;
+constexpr uint32_t VISIBILITY_WINDOW_CELLS = 400u >> VISIBILITY_LEVEL;
 constexpr float MIN_PLACE_RADIUS = 1.0f;
 
 bool Matches(CAgentData* view, uint32_t mask) {
@@ -101,6 +102,9 @@ void AvManagerInit() {
     PartitionInit(&s_manager.partition);
     s_manager.partition.m_itemOffset = LINK_OFFSET(CAgentData, m_partitionItem);
     if (MathRectIsValid(&rect)) PartitionCreate(&s_manager.partition, &rect, PARTITION_CHUNK_TILES);
+    // The culling asks for every cell the map's visibility window lists, not only the
+    // camera's own: the window spans this many cells of the partition's level.
+    s_manager.partition.m_viewSize = VISIBILITY_WINDOW_CELLS;
     s_manager.queryCounter = 0;
     std::memset(s_manager.focusPoint, 0, sizeof s_manager.focusPoint);
     s_manager.focusAgent = s_manager.focusMarker = 0;

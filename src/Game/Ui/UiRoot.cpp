@@ -39,6 +39,7 @@ constexpr uint32_t UI_CLEAR_COLOR = 0xFF284060;
 HGrDevice s_device;
 HWindow s_window;
 std::atomic<bool> s_raise;
+bool s_screensStarted;
 void (*s_testWindowCreated)(HWindow window);
 
 // A later start asked for this instance's window; the guard's thread hands it over.
@@ -108,12 +109,19 @@ bool UiStart(LogQueue**, const MainCliLoginParams*) {
 }
 
 void UiStartScreens() {
+    s_screensStarted = true;
     uint32_t root = FrameCreate(0, 0, 0, UiRootProc, nullptr, u"Root");
     FrameSubscribeMsg(root, FRAME_MSG_AFTER_TICK);
     FrameSubscribeMsg(root, FRAME_MSG_PREPARE);
+    // The mission client hears the network client's results from the game's start on: without
+    // its handler a mission request's answer never became a game connection.
+    MissionCliStartup();
 }
 
 void UiStop() {
+    // Before the network client ends: a connected player's play ends with a message to it.
+    if (s_screensStarted) MissionCliShutdown();
+    s_screensStarted = false;
     EventRemoveHandler(EVENT_FRAME, UiOnFrame);
     OsSingleInstanceSetWindow(nullptr, nullptr, nullptr);
     FrameSystemStop();

@@ -12,6 +12,7 @@
 #include "Game/AgentView/AvTestWorld.h"
 #include "Game/Item/ItemData.h"
 #include "support/fakes/FakeAvCharNeighbours.h"
+#include "support/fakes/FakeAvComposite.h"
 
 namespace {
 
@@ -53,6 +54,24 @@ TEST_F(AvApiTest, CharacterViewsAreMadeAndDestroyedWithTheirNotifications) {
     EXPECT_EQ(FakeAvTakeNoteIds(), (std::vector<std::string>{"0x10000008:5", "0x10000008:6"}));
     EXPECT_EQ(AvGetType(5), 0u);
     EXPECT_EQ(AvCharGetAllegiance(5), 7u);
+}
+
+// Collecting the frame's models builds the pending composites first, and a character view
+// hands in its composite's model, advanced by the frame.
+TEST_F(AvApiTest, CollectingBuildsCompositesAndTakesTheCharactersModel) {
+    AddAgent(5, 10, 20);
+    AvCharCreatePlayer(5, 0x30000001, 77);
+    FakeAvComposite* composite = FakeAvLastComposite();
+    ASSERT_NE(composite, nullptr);
+    const uint32_t updates = composite->model->updates, builds = g_fakeAvPendingBuilds;
+    Array<HModel> models;
+    uint32_t first = 0, count = 0;
+    AvCollectModels(0.016f, &models, &first, &count);
+    EXPECT_EQ(g_fakeAvPendingBuilds, builds + 1);
+    ASSERT_EQ(count, 1u);
+    EXPECT_NE(FakeAvCompositeScript(models[first]), nullptr);
+    EXPECT_EQ(composite->model->updates, updates + 1);
+    for (uint32_t i = 0; i < models.Count(); ++i) HandleClose(HandleOf(models[i]));
 }
 
 TEST_F(AvApiTest, AnItemReplacesAnyViewOfItsAgent) {

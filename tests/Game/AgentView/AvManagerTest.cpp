@@ -55,6 +55,21 @@ TEST_F(AvManagerTest, ViewsOutsideBothVisibilitySetsAnimateSkipped) {
     EXPECT_EQ(view->m_modelRange.first, 0u);
 }
 
+// The whole visibility window counts, not only the camera's own cell (a partition cell is
+// 768 units): a view three cells away that the map sees is drawn.
+TEST_F(AvManagerTest, ViewsAnywhereTheMapSeesAnimate) {
+    CTestView* near = AddView(5, 100, 100);
+    CTestView* far = AddView(6, 3000, -2400);
+    static uint32_t all[4096];
+    std::memset(all, 0xFF, sizeof(all));
+    g_fakeAv.visibility[0] = all;
+    g_fakeAv.visibility[1] = all;
+    const float target[3] = {1, 0, 0};
+    FakeAvFrame(0.016f, m_eye, target);
+    EXPECT_EQ(near->m_skips, std::vector<int>{0});
+    EXPECT_EQ(far->m_skips, std::vector<int>{0});
+}
+
 TEST_F(AvManagerTest, TheRegionQueryNamesEachMatchingViewOnce) {
     AddView(2, 100, 100);                    // spans no cell edge
     AddView(3, 752, 752)->m_extent[2] = 50;  // on a cell corner: four cells

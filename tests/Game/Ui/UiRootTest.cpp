@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -9,10 +11,14 @@
 
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Os/Win32/OsTestHooks.h"
+#include "Base/Rtl/Log.h"
 #include "Engine/Event/Event.h"
 #include "Engine/Gr/Ddi/GrDdi.h"
 #include "Engine/Gr/Gr.h"
 #include "Game/Main/MainCli.h"
+#include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Net/Cli/GcTestHooks.h"
+#include "Game/Net/Cli/NetGameClientTypes.h"
 #include "Game/Param/Param.h"
 #include "Game/Ui/UiTestHooks.h"
 #include "Platform/Window/WindowPlace.h"
@@ -122,6 +128,47 @@ TEST(UiRoot, OnAnX11DisplayTheGameWindowShowsTheClearedFrameUntilClosed) {
         EXPECT_EQ(s_steps,
                   (std::vector<std::string>{"window", "close requested", "quit", "context ended", "shutdown"}));
         EXPECT_EQ(s_shown, 0x284060u) << std::hex << s_shown;  // the UI root's clear colour
+    });
+}
+
+// With the game's screens the mission client hears the network client: a play result it
+// cannot use (a mission past the tables) is its to log, and the game view is then closed.
+bool s_playHeard;
+void OnLogLine(uint32_t, const char16_t* text) {
+    const std::u16string line = text;
+    std::lock_guard<std::mutex> hold(s_lock);
+    if (line.find(u"MissionCliOnPlayResult: mission") != std::u16string::npos) s_playHeard = true;
+}
+
+void PlayResultOnSecondFrame(const EventRecord*, const void*) {
+    ++s_frames;
+    if (s_frames == 2) {
+        NetPlayResult play = {};
+        play.mission = 0xFFFF;
+        play.address.family = EXE_ADDR_FAMILY_IPV4;
+        play.address.address = htonl(0x7F000001);
+        EventPost(EventContextGetActive(), 0, NET_RESULT_PLAY, &play, sizeof(play));
+    }
+    if (s_frames == 5) SdlEvents::WindowEvent(s_window, SDL_WINDOWEVENT_CLOSE);
+}
+
+void OnPlayWindowCreated(HWindow window) {
+    s_window = window;
+    EventAddHandler(EVENT_FRAME, PlayResultOnSecondFrame, 0);
+}
+
+TEST(UiRoot, TheGamesScreensStartTheMissionClient) {
+    EXPECT_IN_CHILD({
+        SdlEvents::UseHeadlessDrivers();
+        CTempDir folder;
+        UsePrivateFolders(folder);
+        GcTestSetDefaultPort(1);  // the connection it then tries is refused at once
+        LogAddSink(OnLogLine);
+        UiTestSetWindowCreated(OnPlayWindowCreated);
+        EXPECT_EQ(ExeMain(MainCliStart, Shutdown, EventQuit), 0);
+        LogRemoveSink(OnLogLine);
+        std::lock_guard<std::mutex> hold(s_lock);
+        EXPECT_TRUE(s_playHeard);
     });
 }
 

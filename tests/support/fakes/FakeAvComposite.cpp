@@ -42,6 +42,7 @@ void FakeAvCompositeReset() {
     s_modelHandles.clear();
     s_last = nullptr;
     g_fakeAvLocalPlayer = nullptr;
+    g_fakeAvPendingBuilds = 0;
 }
 
 FakeAvComposite* FakeAvLastComposite() { return s_last; }
@@ -106,6 +107,8 @@ void ModelSetScale(HModel model, float scale) {
 }
 
 void ModelUpdate(HModel model, float seconds, Array<HGrModel>*, uint32_t flags) {
+    // A script's handle (FakeAvModel::Handle) records nothing.
+    if (!dynamic_cast<FakeAvCompositeModel*>((CRefObj*)HandleGet(HandleOf(model), 0))) return;
     if (seconds == 0) ++ModelOf(model)->stillUpdates;
     ++ModelOf(model)->updates;
     ModelOf(model)->updateFlags = flags;
@@ -130,6 +133,10 @@ uint32_t CpsGetSlotClassFlags(HComposite composite, uint32_t slot) {
 }
 
 void CpsSetLocalPlayer(HComposite composite) { g_fakeAvLocalPlayer = composite ? FakeAvCompositeOf(composite) : nullptr; }
+
+uint32_t g_fakeAvPendingBuilds;
+
+void CpsUpdatePending() { ++g_fakeAvPendingBuilds; }
 
 HModel CpsGetModel(HComposite composite) {
     FakeAvComposite* c = FakeAvCompositeOf(composite);

@@ -49,6 +49,8 @@ struct FakeAvDownload {
 };
 
 extern std::vector<FakeAvDownload> g_fakeAvDownloads;
+// How often the pending composites were built (CpsUpdatePending), since the last reset.
+extern uint32_t g_fakeAvPendingBuilds;
 
 void FakeAvCompositeReset();
 // The composite made last (null when none or closed since) and the objects alive.

@@ -19,9 +19,15 @@ namespace {
 
 std::vector<FakeAvNote> s_notes;
 
-// A model handled by the ghost fake or a composite's model reads as its script; any other is
-// the address of a FakeAvModel.
+// The handles FakeAvModel::Handle made, with their scripts.
+struct FakeAvModelRef : CRefObj {};
+std::vector<std::pair<HModel, FakeAvModel*>> s_modelRefs;
+
+// A model handled by the ghost fake, a script's handle or a composite's model reads as its
+// script; any other is the address of a FakeAvModel.
 FakeAvModel* ModelOf(HModel model) {
+    for (const auto& ref : s_modelRefs)
+        if (ref.first == model) return ref.second;
     if (FakeAvModel* handled = FakeAvHandledModel(model)) return handled;
     FakeAvModel* script = FakeAvCompositeScript(model);
     return script ? script : (FakeAvModel*)(void*)model;
@@ -30,7 +36,21 @@ FakeAvOverlay* OverlayOf(HMapOverlay overlay) { return (FakeAvOverlay*)(void*)ov
 
 }  // namespace
 
+HModel FakeAvModel::Handle() {
+    if (!handle) {
+        handle = (HModel)HandleCreate(new FakeAvModelRef, "FakeAvModel", 0, nullptr, nullptr);
+        s_modelRefs.push_back({handle, this});
+    }
+    return handle;
+}
+
+void FakeAvCloseModelHandles() {
+    for (const auto& ref : s_modelRefs) HandleClose(HandleOf(ref.first));
+    s_modelRefs.clear();
+}
+
 void FakeAvReset() {
+    FakeAvCloseModelHandles();
     g_fakeAv = FakeAvKnobs{};
     g_fakeAvItems.clear();
     g_fakeAvEquipped[0] = g_fakeAvEquipped[1] = 0;

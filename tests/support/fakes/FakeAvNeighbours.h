@@ -33,8 +33,13 @@ struct FakeAvModel {
     std::vector<float> lengths = {};       // seconds per sequence index; missing: 0
     std::vector<std::vector<ModelSequenceTag>> tags = {};
     uint32_t fileFlags = 0;
-    HModel Handle() { return (HModel)(void*)this; }
+    // A real handle on this script (made on first use, the same one after), as views duplicate
+    // and close the models they draw; the fakes read the script back through it. Every such
+    // handle closes at FakeAvReset and FakeAvCloseModelHandles.
+    HModel Handle();
+    HModel handle = nullptr;
 };
+void FakeAvCloseModelHandles();
 
 // A model that a view draws and picking may hit: reached through a real handle (the manager
 // duplicates and closes the frame's models), met by every ray hitAt units on (never when

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr uint32_t CHAR_NOTIFY_VIEW_REBUILT = 0x10000007;
-constexpr uint32_t CHAR_MAP_GAME = 1;
 constexpr uint32_t TV_AGENTDEF_GADGET = 2;
 constexpr uint32_t CHAR_VOICE_FLAGS = 4;
 

@@ -8,7 +8,9 @@
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Prop.h"
 #include "Engine/Frame/Frame.h"
+#include "Game/AgentView/AgentView.h"
 #include "Game/Char/Cli/CharCliInt.h"
+#include "Game/Char/Cli/CharCliMission.h"
 
 namespace {
 
@@ -83,6 +85,7 @@ void CharCliChar::OnNotify(const AgentNotifyRecord& notify) {
                 m_flags |= FLAG_CONTROLLED;
                 context->playerControlledChar = this;
             }
+            CreateView(context);
             break;
         }
         case AGENT_NOTIFY_REMOVED:
@@ -101,6 +104,32 @@ void CharCliChar::OnNotify(const AgentNotifyRecord& notify) {
         case AGENT_NOTIFY_MOVE_DONE: OnLegDone(notify.value); break;
         default: break;
     }
+}
+
+// The character's agent view comes with it: an NPC's takes its flags from the NPC row, a
+// player's its player id. The class is the server's: an NPC row it never sent gets no view.
+void CharCliChar::CreateView(CharCliContext* context) {
+    const uint32_t base = m_class & CHAR_CLASS_BASE_MASK;
+    const uint32_t index = m_class & ~CHAR_CLASS_BASE_MASK;
+    if (base == CHAR_CLASS_MONSTER_BASE) {
+        if (index >= context->npcs.Count()) {
+            LogMsgA(LOG_ERROR, "CharCliChar::CreateView: agent %u NPC row %u of %u", m_agent, index,
+                    context->npcs.Count());
+            return;
+        }
+        AvCharCreate(m_agent, m_class);
+        const uint32_t npcFlags = context->npcs[index]->data[CHAR_NPC_FLAG_WORD];
+        if (npcFlags & 0x10) m_flags |= FLAG_NPC_10;
+        if (npcFlags & 0x20) m_flags |= FLAG_NPC_20;
+        if (npcFlags & 0x1000) m_flags |= FLAG_NO_TURN;
+        if (MissionCliGetMap() == CHAR_MAP_GAME && CharCliAgentIsDisplayed(m_agent)) m_flags |= FLAG_DISPLAYED;
+        return;
+    }
+    if (base != CHAR_CLASS_PLAYER_BASE) {
+        LogMsgA(LOG_ERROR, "CharCliChar::CreateView: agent %u class %#x is neither NPC nor player", m_agent, m_class);
+        return;
+    }
+    AvCharCreatePlayer(m_agent, m_class, index);
 }
 
 void CharCliChar::OnControlChange(uint32_t bits) {

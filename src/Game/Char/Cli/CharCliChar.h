@@ -25,6 +25,8 @@ constexpr uint32_t CHAR_WEAPON_TYPE_NONE = 46;
 constexpr uint32_t CHAR_WEAPON_TYPE_BUNDLE = 6;  // a carried bundle in equipment slot 0
 constexpr float CHAR_TURN_RATE = 2.0943952f;     // radians per second at full input
 
+struct CharCliContext;
+
 class CharCliChar : public AgentTimerNode {
 public:
     // m_flags bits.
@@ -97,6 +99,7 @@ private:
     void ArmSampleTimer();
     void Schedule();
     void TurnInPlace();
+    void CreateView(CharCliContext* context);
     void OnControlChange(uint32_t bits);
     void OnLegDone(uint32_t sequence);
 

@@ -32,6 +32,8 @@ constexpr uint32_t CHAR_PLAYER_LOOK_WORD = 5;       // appearance slot 3 of the 
 constexpr uint32_t CHAR_PLAYER_JOIN_BYTE_WORD = 6;  // the join message's byte field
 constexpr uint32_t CHAR_PLAYER_FLAG_PVP = 0x800;
 constexpr uint32_t CHAR_NPC_DATA_WORDS = 8;
+constexpr uint32_t CHAR_NPC_FLAG_WORD = 4;  // of the NPC row's words: its flags
+constexpr uint32_t CHAR_MAP_GAME = 1;       // the mission client's map type of a game map
 constexpr uint32_t CHAR_APPEARANCE_PARTS = 5;
 
 constexpr uint32_t CHAR_STATS = 15;

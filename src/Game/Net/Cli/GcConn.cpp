@@ -1,4 +1,5 @@
 #include "Game/Net/Cli/GcConn.h"
+#include "Game/Net/Cli/GcTestHooks.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -61,6 +62,7 @@ constexpr uint32_t GC_COMPUTER_NAME_CHARS = 256;
 std::recursive_mutex s_lock;  // re-entered when a start fails at once
 EventContext* s_context;      // null before the start and once the shutdown began
 uint16_t s_defaultPort;
+uint16_t s_testPort;  // GcTestSetDefaultPort
 uint32_t s_lookupIndex = GC_LOOKUP_INDEX_NONE;
 uint32_t s_lookupsRunning;  // bit n: lookup n
 Array<ExeAddr> s_addresses;
@@ -270,11 +272,16 @@ uint32_t GcConnNotify(HSock sock, uint32_t kind, void* notifyRecord, void** user
 void GcConnInit(uint32_t defaultPort) {
     std::lock_guard<std::recursive_mutex> hold(s_lock);
     s_context = EventContextGetActive();
-    s_defaultPort = (uint16_t)defaultPort;
+    s_defaultPort = s_testPort ? s_testPort : (uint16_t)defaultPort;
     uint32_t seed = 0;
     GmRandomU32(&seed);
     s_random.Seed(seed);
     s_lookupIndex = GC_LOOKUP_INDEX_NONE;
+}
+
+void GcTestSetDefaultPort(uint16_t port) {
+    std::lock_guard<std::recursive_mutex> hold(s_lock);
+    s_testPort = port;
 }
 
 void GcConnSetAuthOverride(const ExeAddr* address) {

@@ -15,6 +15,11 @@ void GcTestSetKeyRecord(const void* record, uint32_t bytes);
 // own part of channel 0 (the game commands).
 void GcTestGetRecvTables(uint32_t key, const MsgRecvDef** defs, uint32_t* count);
 
+// The game server's port that the network client's start is given (the file client's, 6112
+// without file servers) is replaced by this one from the next start on (0: as given): a
+// whole program in a test reaches a fake game server on a port of the test's own.
+void GcTestSetDefaultPort(uint16_t port);
+
 // The game-connect transaction the client is connecting now, 0 when none: a fake game server
 // answers a connection some module started with that transaction's result.
 uint32_t GcTestGetGameConnectId();

@@ -124,3 +124,28 @@ TEST_F(CharCliContextTest, CharactersOutlivingTheRecordAreFreedByTheirRemoval) {
 }
 
 }  // namespace
+
+namespace {
+
+// A character agent comes with its agent view: an NPC's with the flags its row gives, a
+// player's with its player id; a class of no row the server sent gets none.
+TEST_F(CharCliContextTest, CharacterAgentsGetTheirViews) {
+    CharCliNpcEnsure(Context(), 3)->data[CHAR_NPC_FLAG_WORD] = 0x1030;
+    CallLogTake();
+    FakeAgentAdd(8, TV_AGENTDEF_CHAR, CHAR_CLASS_MONSTER_BASE + 3, {3, 4, 0, 0});
+    FakeAgentAdd(9, TV_AGENTDEF_CHAR, CHAR_CLASS_PLAYER_BASE + 2, {5, 5, 0, 0});
+    FakeAgentAdd(10, TV_AGENTDEF_CHAR, CHAR_CLASS_MONSTER_BASE + 40, {6, 6, 0, 0});
+    std::vector<std::string> views;
+    for (const std::string& call : CallLogTake())
+        if (call.rfind("AvChar", 0) == 0) views.push_back(call);
+    EXPECT_EQ(views, (std::vector<std::string>{"AvCharCreate(8," + std::to_string(CHAR_CLASS_MONSTER_BASE + 3) + ")",
+                                               "AvCharCreatePlayer(9," + std::to_string(CHAR_CLASS_PLAYER_BASE + 2) +
+                                                   ",2)"}));
+    const CharCliChar* npc = Context()->charHead;
+    while (npc && npc->Agent() != 8) npc = npc->m_next;
+    ASSERT_NE(npc, nullptr);
+    const uint32_t fromRow = CharCliChar::FLAG_NPC_10 | CharCliChar::FLAG_NPC_20 | CharCliChar::FLAG_NO_TURN;
+    EXPECT_EQ(npc->Flags() & (fromRow | CharCliChar::FLAG_DISPLAYED), fromRow);
+}
+
+}  // namespace

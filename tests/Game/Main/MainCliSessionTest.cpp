@@ -1,0 +1,247 @@
+// The whole program in one session against the scripted game server, headless, through the
+// real modules (tests/support/GameSession.h): the mission request is answered with an instance
+// load of the test map, which loads from the data archive with its terrain, props, zones, path
+// and sight, and the ready message goes out; the server's player character and creature appear
+// as character views, the creature walks the path finder's path, the player's own move request
+// goes out and is answered, and the world is drawn into a golden image; the session then ends
+// by the server closing the connection, or by the player closing the game window, each through
+// the normal shutdown.
+#include "Game/Main/MainCli.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "Engine/Agent/AgApi.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapPath.h"
+#include "Game/AgentView/AgentView.h"
+#include "Game/Char/Cli/CharCliAction.h"
+#include "Game/Char/Cli/CharCliChar.h"
+#include "Engine/Map/MapData.h"
+#include "Game/Const/ConstMission.h"
+#include "Game/Mission/Cli/MissionCli.h"
+#include "Platform/Window/WindowSdlEvents.h"
+#include "TvContentIds.h"
+#include "support/GameSession.h"
+#include "support/GoldenImage.h"
+#include "support/InChild.h"
+
+namespace {
+
+constexpr uint32_t PLAYER_ID = 9;
+
+// A mission whose kind enters a game server (as the mission client's own session test picks).
+uint32_t DestinationMission() {
+    for (uint32_t m = 0; m < MISSIONS; ++m) {
+        uint32_t kind = ConstMissionGetClientData(m)->kind;
+        if (kind == 2 || kind == 14 || kind == 18) return m;
+    }
+    return MISSIONS;
+}
+
+uint32_t Bits(float value) {
+    uint32_t bits;
+    memcpy(&bits, &value, 4);
+    return bits;
+}
+
+// The mission request, its connection and the instance load of the test map, up to the ready
+// message; the map is up with each of its parts.
+void EnterTheTestMap(CGameSession& session, uint32_t mission) {
+    ASSERT_TRUE(session.Login(mission, u"Thorn"));
+    FakeGameSessionServer& server = session.Server();
+    ASSERT_TRUE(server.Send(0x1a4, {PLAYER_ID, mission, MISSION_MAP_GAME, 2u, 1u, 0u, (uint32_t)TvContent::MAP_TEST_MAP,
+                                    Bits(-1500.0f), Bits(-2300.0f), 0u, 64u, 0u, u"Thorn", FakeGameBytes(std::string(8, '\0'))}));
+    ASSERT_TRUE(server.Send(0x199, {PLAYER_ID, mission, MISSION_MAP_GAME, 2u, 1u, 0u}));
+    FakeGameMessage sent;
+    ASSERT_TRUE(server.RecvId(0x91, &sent));  // the languages: the instance is loaded
+    ASSERT_TRUE(server.Send(0x189, {}));
+    ASSERT_TRUE(server.RecvId(0x89, &sent));  // ready
+    EXPECT_EQ(session.MapLoads(), 1u);
+
+    // A few frames from a camera over the map's middle: its parts come up and update.
+    session.SetCamera({{0, -2500, -1800}, {0, 0, -128}, {0, 0, -1}});
+    ASSERT_TRUE(session.WaitFrames(5));
+    bool whole = false;
+    uint32_t missionId = 0, playerId = 0, frames = 0;
+    ASSERT_TRUE(session.OnGame([&] {
+        MapData* map = MapGetCurrent();
+        whole = map && map->terrain && map->props && map->zones && map->path && map->sight && map->environment &&
+                map->water && map->sound;
+        frames = map ? map->frameCount : 0;
+        missionId = MissionCliGetMissionId();
+        playerId = MissionCliGetPlayerId();
+    }));
+    EXPECT_TRUE(whole);
+    EXPECT_GT(frames, 0u);
+    EXPECT_EQ(missionId, mission);
+    EXPECT_EQ(playerId, PLAYER_ID);
+}
+
+constexpr uint32_t PLAYER_AGENT = 20, CREATURE_AGENT = 21, ITEM_AGENT = 22;
+constexpr uint32_t ITEM_ID = 4;
+constexpr uint32_t ITEM_MODEL = 0x1720;  // the test archive's sword
+constexpr uint32_t AGENT_DEF_ITEM = 4;   // the item client's agents
+constexpr uint32_t CREATURE_NPC = 1;
+constexpr uint32_t CREATURE_MODEL = 0x1710;  // the test archive's creature
+
+// Message 0x20's fields for a character standing at (x, y), facing east, who walks 400 units a second.
+FakeGameFields CreateCharacter(uint32_t agent, uint32_t charClass, float x, float y) {
+    return {agent, charClass, TV_AGENTDEF_CHAR, (uint32_t)AGENT_FLAG_SOLID, x, y, 0u, 1.0f, 0.0f, 1u, 400.0f, 1.0f,
+            30.0f, 0u, 10.0f, 0u, 0u, 0u, 0u, 0.0f, 0.0f, 0.0f, 0.0f, 0u, 0u, 0.0f, 0.0f, 0u};
+}
+
+// The server creates the player's character, a creature and an item on the ground; they
+// appear as two character views and an item view.
+// The creature then walks, moved by the server from knot to knot of the path the map's path
+// finder gives round the wall, while the server's clock runs; its view follows it.
+void MeetTheAgents(CGameSession& session) {
+    FakeGameSessionServer& server = session.Server();
+    ASSERT_TRUE(server.Send(0x1f, {100000u}));  // the server's clock
+    ASSERT_TRUE(server.Send(0x56, {CREATURE_NPC, 0u, 0u, CREATURE_MODEL, 0u, 0u, 0u, 5u, u"Boar"}));
+    const MapPoint from = {-1800.0f, -2200.0f, 0, 0}, to = {-800.0f, -900.0f, 0, 0};
+    ASSERT_TRUE(server.Send(0x20, CreateCharacter(PLAYER_AGENT, CHAR_CLASS_PLAYER_BASE + PLAYER_ID, -200.0f, -1900.0f)));
+    ASSERT_TRUE(server.Send(0x20, CreateCharacter(CREATURE_AGENT, CHAR_CLASS_MONSTER_BASE + CREATURE_NPC, from.x, from.y)));
+    ASSERT_TRUE(server.Send(0x15e, {ITEM_ID, ITEM_MODEL, 2u, 0u, 0u, 0u, 0u, 0u, 100u}));
+    FakeGameFields item = CreateCharacter(ITEM_AGENT, ITEM_ID, 100.0f, -1500.0f);
+    item[2] = AGENT_DEF_ITEM;
+    item[3] = 0u;  // no obstacle
+    ASSERT_TRUE(server.Send(0x20, item));
+    ASSERT_TRUE(server.Sync());
+    ASSERT_TRUE(session.WaitFrames(2));
+    uint32_t types[2] = {}, itemId = 0;
+    uint32_t knots = 0;
+    MapPoint path[16];
+    ASSERT_TRUE(session.OnGame([&] {
+        types[0] = AvGetType(PLAYER_AGENT);
+        types[1] = AvGetType(CREATURE_AGENT);
+        itemId = AvItemGetItemId(ITEM_AGENT);
+        MapQueryPath(from, to, 100000.0f, 16, &knots, path);
+    }));
+    EXPECT_EQ(types[0], 219u);  // character views
+    EXPECT_EQ(types[1], 219u);
+    EXPECT_EQ(itemId, ITEM_ID);  // the item's view
+    ASSERT_GE(knots, 2u) << "the wall lies between the two points";
+
+    for (uint32_t k = 0; k < knots; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(server.Send(0x29, {CREATURE_AGENT, path[k].x, path[k].y, path[k].plane, 0u}));
+        float distance = 1e9f;
+        for (uint32_t tick = 0; tick < 200 && distance > 5.0f; ++tick) {
+            ASSERT_TRUE(server.Send(0x1e, {100u}));
+            ASSERT_TRUE(server.Sync());
+            float at[3] = {};
+            ASSERT_TRUE(session.OnGame([&] { AvGetPosition(CREATURE_AGENT, at); }));
+            distance = std::hypot(at[0] - path[k].x, at[1] - path[k].y);
+        }
+        EXPECT_LE(distance, 5.0f) << "the creature's view did not reach the knot";
+    }
+}
+
+// The server hands the player its character; the player asks to walk to a point: the client's
+// move request goes out, the server answers with the move, and the character's view gets there.
+void MoveThePlayer(CGameSession& session) {
+    FakeGameSessionServer& server = session.Server();
+    ASSERT_TRUE(server.Send(0x22, {PLAYER_AGENT, 1u}));  // control of the agent: the player's
+    ASSERT_TRUE(server.Sync());
+    const AgentPoint goal = {200.0f, -1700.0f, 0, 0};
+    ASSERT_TRUE(session.OnGame([&] { CharCliMoveToPoint(goal); }));
+    FakeGameMessage request;
+    ASSERT_TRUE(server.RecvId(0x3e, &request));
+    EXPECT_EQ(request.Float(0), goal.x);
+    EXPECT_EQ(request.Float(1), goal.y);
+    ASSERT_TRUE(server.Send(0x29, {PLAYER_AGENT, goal.x, goal.y, 0u, 0u}));
+    float distance = 1e9f;
+    for (uint32_t tick = 0; tick < 200 && distance > 5.0f; ++tick) {
+        ASSERT_TRUE(server.Send(0x1e, {100u}));
+        ASSERT_TRUE(server.Sync());
+        float at[3] = {};
+        ASSERT_TRUE(session.OnGame([&] { AvGetPosition(PLAYER_AGENT, at); }));
+        distance = std::hypot(at[0] - goal.x, at[1] - goal.y);
+    }
+    EXPECT_LE(distance, 5.0f) << "the player's view did not reach the point";
+}
+
+// The world at a fixed map time from a fixed camera in the south of the map, looking north: the
+// cloud layers, the plateau, the barrels, the creature beyond the wall (selected), the player,
+// the basin on the right and the terrain between, once the terrain
+// has built and the textures have come in. The window's picture, averaged 4 x 4 into 256 x 192,
+// against goldens/Session.png (its README says how it was made).
+void DrawTheWorld(CGameSession& session) {
+    constexpr uint32_t W = 1024, H = 768, SCALE = 4;
+    const GameSessionCamera camera = {{300, -3000, -728}, {105, -770, -128}, {0, 0, -1}};
+    session.SetCamera(camera);
+    // The player picks the creature: its selection ring shows.
+    ASSERT_TRUE(session.OnGame([] { AvSelectSetManual(CREATURE_AGENT); }));
+    uint32_t pending = 0;
+    for (uint32_t frame = 0; frame < 600 && !session.MapSettled(&pending); ++frame) ASSERT_TRUE(session.WaitFrames(1));
+    ASSERT_EQ(pending, 0u) << "the terrain did not finish building";
+    ASSERT_TRUE(session.WaitFrames(60));  // the textures read over frames
+    std::vector<uint32_t> argb;
+    ASSERT_TRUE(session.DrawWorld(camera, 0.0f, W, H, &argb));
+    std::vector<uint32_t> small((W / SCALE) * (H / SCALE));
+    for (uint32_t y = 0; y < H / SCALE; ++y)
+        for (uint32_t x = 0; x < W / SCALE; ++x) {
+            uint32_t sum[4] = {};
+            for (uint32_t dy = 0; dy < SCALE; ++dy)
+                for (uint32_t dx = 0; dx < SCALE; ++dx) {
+                    const uint32_t p = argb[(y * SCALE + dy) * W + x * SCALE + dx];
+                    for (uint32_t c = 0; c < 4; ++c) sum[c] += (p >> (8 * c)) & 0xFF;
+                }
+            uint32_t out = 0;
+            for (uint32_t c = 0; c < 4; ++c) out |= (sum[c] / (SCALE * SCALE)) << (8 * c);
+            small[y * (W / SCALE) + x] = out;
+        }
+    Golden::ExpectMatches(small, W / SCALE, H / SCALE, std::string(TV_GOLDEN_DIR) + "/Session.png", {24, 2, 64});
+}
+
+// How a session ends; each way leaves the program to its normal shutdown.
+enum End { END_SERVER_CLOSES, END_PLAYER_QUITS };
+
+void RunSession(End end) {
+    CGameSession session(TV_CONTENT_ARCHIVE);
+    uint32_t mission = DestinationMission();
+    ASSERT_LT(mission, MISSIONS);
+    int code = session.Run([&] {
+        EnterTheTestMap(session, mission);
+        MeetTheAgents(session);
+        MoveThePlayer(session);
+        if (end == END_PLAYER_QUITS) DrawTheWorld(session);
+        FakeGameSessionServer& server = session.Server();
+        if (end == END_SERVER_CLOSES) {
+            server.Close();
+            // The mission client ends play: no connection, no mission, the played one kept.
+            bool connected = true;
+            uint32_t now = 0, played = 0;
+            for (uint32_t tries = 0; connected && tries < 600 && session.WaitFrames(1); ++tries)
+                session.OnGame([&] {
+                    connected = MissionCliIsConnected();
+                    now = MissionCliGetMissionId();
+                    played = MissionCliGetPlayedMissionId();
+                });
+            EXPECT_FALSE(connected);
+            EXPECT_EQ(now, MISSIONS);
+            EXPECT_EQ(played, mission);
+        }
+        // The player closes the game window, as the window manager asks.
+        ASSERT_TRUE(session.OnGame([&] { SdlEvents::WindowEvent(session.Window(), SDL_WINDOWEVENT_CLOSE); }));
+        // A player still connected logs out: the client closes its end.
+        if (end == END_PLAYER_QUITS) {
+            EXPECT_TRUE(server.WaitClosed());
+        }
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(session.Ended());
+    EXPECT_EQ(session.ErrorLines(), std::vector<std::string>{});
+}
+
+TEST(MainCliSession, EntersTheTestMapAndEndsWhenTheServerClosesTheConnection) {
+    EXPECT_IN_CHILD(RunSession(END_SERVER_CLOSES));
+}
+
+TEST(MainCliSession, EntersTheTestMapAndEndsWhenThePlayerQuits) { EXPECT_IN_CHILD(RunSession(END_PLAYER_QUITS)); }
+
+}  // namespace

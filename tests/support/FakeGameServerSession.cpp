@@ -1,0 +1,91 @@
+#include "support/FakeGameServerSession.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The network client's game commands this fake speaks itself (as FakeGameServer does).
+constexpr uint32_t SESSION_SEND_FRAME_RATE = 0x09;  // the client's answer to the question
+constexpr uint16_t SESSION_RECV_CONNECT_RESULT = 0x0a;
+constexpr uint16_t SESSION_RECV_FRAME_RATE_QUERY = 0x0c;
+constexpr size_t SESSION_PREAMBLE_BYTES = 64;
+
+}  // namespace
+
+FakeGameSessionServer::FakeGameSessionServer(uint32_t seed) : m_gc(seed, FAKE_GC_GAME), m_auth(seed, FAKE_GC_AUTH) {}
+
+ExeAddr FakeGameSessionServer::Address() const {
+    ExeAddr address = {};
+    address.family = EXE_ADDR_FAMILY_IPV4;
+    address.port = htons(m_gc.Port());
+    address.address = htonl(0x7F000001);
+    return address;
+}
+
+bool FakeGameSessionServer::Accept(const std::function<uint32_t()>& connectId, uint32_t result) {
+    m_closed = false;
+    m_formats = FakeGameFormats();
+    if (!m_gc.Accept() || !m_gc.ReadRaw(SESSION_PREAMBLE_BYTES, &m_preamble) || !m_gc.Handshake()) return false;
+    return m_gc.Send(FakeGcWriter(SESSION_RECV_CONNECT_RESULT).U32(connectId()).U32(result));
+}
+
+bool FakeGameSessionServer::Send(uint32_t id, const FakeGameFields& fields) {
+    std::string wire, error;
+    if (!m_formats.Encode(id, fields, &wire, &error)) {
+        ADD_FAILURE() << "message 0x" << std::hex << id << ": " << error;
+        return false;
+    }
+    return m_gc.Send(FakeGcWriter((uint16_t)id).Bytes(wire.substr(2)));
+}
+
+bool FakeGameSessionServer::Sync() {
+    ++m_syncs;
+    if (!m_gc.Send(FakeGcWriter(SESSION_RECV_FRAME_RATE_QUERY))) return false;
+    while (m_answered < m_syncs)
+        if (!ReadOne()) return false;
+    return true;
+}
+
+bool FakeGameSessionServer::ReadOne() {
+    if (m_closed) return false;
+    FakeGameMessage message;
+    std::string error;
+    FakeGameFormats::Reader read = [this](size_t bytes, std::string* out) { return m_gc.RecvPlain(bytes, out); };
+    if (!m_formats.Decode(read, &message, &error)) {
+        if (!error.empty()) ADD_FAILURE() << error;
+        m_closed = m_gc.WaitClosed();
+        return false;
+    }
+    if (message.id == SESSION_SEND_FRAME_RATE && m_answered < m_syncs) {
+        ++m_answered;
+        return true;
+    }
+    m_log.push_back(message);
+    return true;
+}
+
+bool FakeGameSessionServer::Recv(FakeGameMessage* message) {
+    while (m_taken == m_log.size())
+        if (!ReadOne()) return false;
+    *message = m_log[m_taken++];
+    return true;
+}
+
+bool FakeGameSessionServer::RecvId(uint32_t id, FakeGameMessage* message) {
+    do {
+        if (!Recv(message)) return false;
+    } while (message->id != id);
+    return true;
+}
+
+void FakeGameSessionServer::Close() {
+    m_gc.Close();
+    m_closed = true;
+}
+
+bool FakeGameSessionServer::WaitClosed() {
+    while (ReadOne()) {
+    }
+    return m_closed;
+}

@@ -1,0 +1,342 @@
+#include "support/GameSession.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "Base/Os/Win32/Exe/Exe.h"
+#include "Base/Os/Win32/OsTestHooks.h"
+#include "Base/Rtl/Byte.h"
+#include "Base/Rtl/Log.h"
+#include "Engine/Event/Event.h"
+#include "Engine/Frame/Frame.h"
+#include "Engine/Agent/AgApi.h"
+#include "Engine/Gr/Gr.h"
+#include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrTransform.h"
+#include "Engine/Gr/Img/ImgFormat.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapData.h"
+#include "Engine/Map/Terrain/TrnTerrain.h"
+#include "Engine/Model/Model.h"
+#include "Engine/Map/MapPath.h"
+#include "Game/AgentView/AgentView.h"
+#include "Game/Main/MainCli.h"
+#include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Net/Cli/GcTestHooks.h"
+#include "Game/Net/Cli/NetGameClientTypes.h"
+#include "Game/Param/Param.h"
+#include "Game/Ui/UiTestHooks.h"
+#include "support/CallLog.h"
+#include "Game/Download/DownloadTestHooks.h"
+#include "support/Loopback.h"
+#include "support/MesaDriver.h"
+
+namespace {
+
+// An application-event code of the session's own, far from every module's.
+constexpr uint32_t SESSION_APP_CALL = 0x7E550001;
+
+struct Call {
+    const std::function<void()>* body;
+    bool done;
+};
+
+// Shared between the game thread and the script's: under s_lock.
+std::mutex s_lock;
+std::condition_variable s_changed;
+EventContext* s_context;
+bool s_started;  // the game's first frame ran
+bool s_ended;    // the context's quit ran (nothing more runs on it)
+bool s_logging;  // Error lines count from the script's start on
+uint64_t s_frames;
+std::vector<std::string> s_errors;
+GameSessionCamera s_camera = {{0, -3000, -2000}, {0, 0, 0}, {0, 0, -1}};
+uint32_t s_mapLoads;
+
+// The game thread's own.
+HWindow s_window;
+bool s_mapLoaded;
+float s_time;
+float s_viewTime;  // the game view's last update
+bool s_viewAlive;
+
+void OnLog(uint32_t severity, const char16_t* text) {
+    if (severity != LOG_ERROR) return;
+    std::lock_guard<std::mutex> hold(s_lock);
+    if (s_logging) s_errors.push_back(CallLogUtf8(text));
+}
+
+void OnApp(const EventRecord*, const void* payload) {
+    if (ByteLoadLe32(payload) != SESSION_APP_CALL) return;
+    Call* call;
+    memcpy(&call, (const uint8_t*)payload + 12, sizeof(call));
+    (*call->body)();
+    std::lock_guard<std::mutex> hold(s_lock);
+    call->done = true;
+    s_changed.notify_all();
+}
+
+void OnFrame(const EventRecord*, const void* payload) {
+    s_time += *(const uint32_t*)payload / 1000.0f;
+    std::lock_guard<std::mutex> hold(s_lock);
+    s_started = true;
+    ++s_frames;
+    s_changed.notify_all();
+}
+
+// Before the shell's quit, which ends the UI and the modules: nothing is asked of the game
+// from here on.
+void OnQuit(const EventRecord*, const void*) {
+    std::lock_guard<std::mutex> hold(s_lock);
+    s_ended = true;
+    s_changed.notify_all();
+}
+
+// The game view's part until its screen exists: it takes the map the mission client offers,
+// updates it from the camera every frame, and unloads it with the UI.
+void GameViewProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    switch (hdr->msgId) {
+        case MISSION_NOTIFY_MAP_LOAD: {
+            MissionCliMapLoad* load = (MissionCliMapLoad*)p1;
+            if (s_mapLoaded) MapUnload();
+            s_mapLoaded = MapLoad(load->path, nullptr, nullptr);
+            if (s_mapLoaded) {
+                // The agents' world is the map's rectangle, and the agent views start afresh
+                // over it (their partition is the map's), as for the game frame of a new map.
+                MathRect rect;
+                MapGetRect(&rect);
+                AgentSetWorldRect(&rect);
+                AvShutdown();
+                AvInit();
+                *load->result = 1;
+                std::lock_guard<std::mutex> hold(s_lock);
+                ++s_mapLoads;
+            }
+            break;
+        }
+        case FRAME_MSG_AFTER_TICK:
+            if (s_mapLoaded && s_viewAlive) {
+                GameSessionCamera camera;
+                {
+                    std::lock_guard<std::mutex> hold(s_lock);
+                    camera = s_camera;
+                }
+                MathVec3 dir;
+                MapUpdate(s_time, camera.eye, camera.target, camera.up, &dir);
+                const float eye[3] = {camera.eye.x, camera.eye.y, camera.eye.z};
+                const float target[3] = {camera.target.x, camera.target.y, camera.target.z};
+                AvSetCamera(eye, target);
+                ModelFrameUpdate(s_time - s_viewTime);
+                AvUpdate(s_time - s_viewTime);
+                s_viewTime = s_time;
+            }
+            break;
+        case FRAME_MSG_DESTROY: s_viewAlive = false; break;
+    }
+    FrameDefProc(hdr, p1, p2);
+}
+
+// After the shell's quit, which ended the UI and took the agent views down: the map goes last,
+// as the views' ground overlays (selection rings) must be closed before it.
+void OnQuitEnd(const EventRecord*, const void*) {
+    if (s_mapLoaded) MapUnload();
+    s_mapLoaded = false;
+}
+
+// Inside the UI root's start, on the game thread, once the frame system runs on the window.
+void OnWindowCreated(HWindow window) {
+    s_window = window;
+    MesaKeepTheDriverLoaded();
+    {
+        std::lock_guard<std::mutex> hold(s_lock);
+        s_context = EventContextGetActive();
+    }
+    EventAddHandler(EVENT_APP, OnApp, 0);
+    EventAddHandler(EVENT_FRAME, OnFrame, 0);
+    EventAddHandler(EVENT_QUIT, OnQuit, 1);
+    EventAddHandler(EVENT_QUIT, OnQuitEnd, -1);
+    s_viewAlive = true;
+    uint32_t view = FrameCreate(0, 0, 0, GameViewProc, nullptr, u"SessionGameView");
+    FrameSubscribeMsg(view, MISSION_NOTIFY_MAP_LOAD);
+    FrameSubscribeMsg(view, FRAME_MSG_AFTER_TICK);
+}
+
+template <typename Done>
+bool WaitUntil(std::unique_lock<std::mutex>& hold, Done done) {
+    return s_changed.wait_for(hold, std::chrono::milliseconds(LOOPBACK_WAIT_MS), done);
+}
+
+}  // namespace
+
+CGameSession::CGameSession(const char* contentArchive) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("XDG_DATA_HOME", m_folder.Path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", m_folder.Path().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", m_folder.Path().c_str(), 1);
+    setenv("TV_NO_CRASH_DIALOG", "1", 1);
+    // The test archive is the data archive, as if every file had been downloaded (the map's
+    // props are looked for in it alone), and its snapshot beside it (as GameArchiveFolder.h
+    // has it).
+    DownloadTestSetArchiveDir((m_folder.Path16() + u"/").c_str());
+    for (const char* name : {"Tv.dat", "Tv.snapshot"})
+        std::filesystem::copy_file(contentArchive, m_folder.Path(name), std::filesystem::copy_options::overwrite_existing);
+    // No file server answers here: the data are taken as the archive holds them.
+    ParamSetFlag(PARAM_FLAG_NO_DOWNLOAD, 1);
+    // Without file servers the game server's port is the default one: here, this server's.
+    GcTestSetDefaultPort(m_server.Port());
+    // OpenAL Soft plays to no device of this machine's.
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    GcTestSetKeyRecord(m_server.KeyRecord(), 136);
+    std::string line = "Tv -authsrv 127.0.0.1:" + std::to_string(m_server.AuthPort());
+    OsTestSetCommandLine(std::u16string(line.begin(), line.end()).c_str());
+    UiTestSetWindowCreated(OnWindowCreated);
+    LogAddSink(OnLog);
+}
+
+CGameSession::~CGameSession() {
+    LogRemoveSink(OnLog);
+    UiTestSetWindowCreated(nullptr);
+}
+
+int CGameSession::Run(const std::function<void()>& script) {
+    std::thread player([this, &script] {
+        bool started;
+        {
+            std::unique_lock<std::mutex> hold(s_lock);
+            started = WaitUntil(hold, [] { return s_started || s_ended; }) && s_started;
+            s_logging = true;
+        }
+        if (started) script();
+        else ADD_FAILURE() << "the game did not start";
+        if (!Ended()) MainCliRequestQuit();
+    });
+    int code = ExeMain(MainCliStart, MainCliShutdown, MainCliRequestQuit);
+    {
+        std::lock_guard<std::mutex> hold(s_lock);
+        s_ended = true;
+        s_context = nullptr;
+        s_changed.notify_all();
+    }
+    player.join();
+    return code;
+}
+
+bool CGameSession::OnGame(const std::function<void()>& body) {
+    Call call = {&body, false};
+    Call* pointer = &call;
+    std::unique_lock<std::mutex> hold(s_lock);
+    // Posted under the lock: the context lives until its quit ran, which takes the lock.
+    if (s_ended || !s_context || !EventPost(s_context, 0, SESSION_APP_CALL, &pointer, sizeof(pointer))) return false;
+    // A call the quit overtook is never run: the context ends with its queue.
+    return WaitUntil(hold, [&] { return call.done || s_ended; }) && call.done;
+}
+
+bool CGameSession::WaitFrames(uint32_t frames) {
+    std::unique_lock<std::mutex> hold(s_lock);
+    uint64_t until = s_frames + frames;
+    return WaitUntil(hold, [&] { return s_frames >= until || s_ended; }) && s_frames >= until;
+}
+
+bool CGameSession::Login(uint32_t mission, const char16_t* character) {
+    bool asked = OnGame([&] {
+        const uint8_t data[16] = {};
+        MissionCliSetCharacterName(character);
+        MissionCliRequestMission(mission, data);
+        // The authentication server's answer, as the network client hands it on.
+        NetPlayResult play = {};
+        play.serverValue = 70;
+        play.mission = mission;
+        play.address = m_server.Address();
+        play.connectionValue = 71;
+        EventPost(EventContextGetActive(), 0, NET_RESULT_PLAY, &play, sizeof(play));
+    });
+    if (!asked) return false;
+    auto connectId = [this] {
+        uint32_t id = 0;
+        OnGame([&] { id = GcTestGetGameConnectId(); });
+        return id;
+    };
+    if (!m_server.Accept(connectId) || !m_server.Sync()) return false;
+    bool connected = false;
+    return OnGame([&] { connected = MissionCliIsConnected(); }) && connected;
+}
+
+void CGameSession::SetCamera(const GameSessionCamera& camera) {
+    std::lock_guard<std::mutex> hold(s_lock);
+    s_camera = camera;
+}
+
+uint32_t CGameSession::MapLoads() const {
+    std::lock_guard<std::mutex> hold(s_lock);
+    return s_mapLoads;
+}
+
+bool CGameSession::MapSettled(uint32_t* pending) {
+    bool loaded = false;
+    *pending = 0;
+    bool ran = OnGame([&] {
+        MapData* map = s_mapLoaded ? MapGetCurrent() : nullptr;
+        loaded = map != nullptr;
+        if (map && map->terrain) *pending = (uint32_t)map->terrain->tasks.total;
+    });
+    return ran && loaded && !*pending;
+}
+
+bool CGameSession::DrawWorld(const GameSessionCamera& camera, float time, uint32_t width, uint32_t height,
+                             std::vector<uint32_t>* argb) {
+    argb->assign((size_t)width * height, 0);
+    bool drawn = false;
+    bool ran = OnGame([&] {
+        MapData* map = s_mapLoaded ? MapGetCurrent() : nullptr;
+        if (!map) return;
+        // As a frame of the game view draws: the map's update from the camera, the water's
+        // reflection, the map's models and the agent views' under the same transforms.
+        map->updateFlags &= ~MAP_UPDATE_RAN;
+        MathVec3 dir;
+        MapUpdate(time, camera.eye, camera.target, camera.up, &dir);
+        GrTransformIdentity(GR_TRANSFORM_PROJECTION);
+        GrTransformPerspective(GR_TRANSFORM_PROJECTION, 0.9f, 40000.0f, (float)width / height,
+                               GR_PERSPECTIVE_HORIZONTAL);
+        GrTransformIdentity(GR_TRANSFORM_VIEW);
+        GrTransformLookAt(GR_TRANSFORM_VIEW, &camera.eye, &camera.target, &camera.up);
+        MapRenderReflection(time, 0, nullptr);
+        ModelViewSet(camera.eye.x, camera.eye.y, camera.eye.z, dir.x, dir.y, dir.z);
+        Array<HGrModel> models;
+        uint32_t clear = 0, clearColor = 0;
+        MapGatherModels(time, &models, nullptr, &clear, &clearColor);
+        Array<HModel> views;
+        uint32_t first = 0, count = 0;
+        AvCollectModels(0.0f, &views, &first, &count);
+        const uint32_t before = models.Count();
+        for (uint32_t i = first; i < first + count; ++i) ModelUpdate(views[i], 0.0f, &models, 0);
+        GrModelsSetFrustum(models.Count() - before, models.Ptr() + before);
+        for (uint32_t i = 0; i < views.Count(); ++i) HandleClose(HandleOf(views[i]));
+        GrDeviceBeginSubFrame(nullptr, nullptr, true, nullptr);
+        GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clearColor);
+        GrDeviceDrawModels(nullptr, models.Count(), models.Ptr(), 0);
+        GrDeviceEndFrame(nullptr);
+        drawn = GrDeviceReadBackBuffer(nullptr, GR_FORMAT_ARGB8888, width, height, argb->data());
+        map->updateFlags &= ~MAP_UPDATE_RAN;
+    });
+    return ran && drawn;
+}
+
+HWindow CGameSession::Window() const { return s_window; }
+
+bool CGameSession::Ended() const {
+    std::lock_guard<std::mutex> hold(s_lock);
+    return s_ended;
+}
+
+std::vector<std::string> CGameSession::ErrorLines() const {
+    std::lock_guard<std::mutex> hold(s_lock);
+    return s_errors;
+}

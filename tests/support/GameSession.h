@@ -1,0 +1,83 @@
+// The whole program in a test, headless: the executive, the program's start and its real game
+// loop (the event context on its own thread, the UI root, the frame system, the graphics
+// device on SDL's offscreen driver with EGL on Mesa), the test archive as its data archive and
+// the scripted game server (FakeGameServerSession.h) on loopback. The pre-game screens do not
+// exist yet, so the session stands in for them: it logs in as they would (the character's
+// name, the mission request, the play result naming this server), and a game-view frame takes
+// the map the mission client offers, loads it and updates it every frame from a camera the
+// test sets.
+//
+// One session per process: run it in a child (EXPECT_IN_CHILD), as the program keeps
+// per-process state. Run() runs the program on the calling thread; the script runs on a
+// thread of its own from the game's first frame and acts on the game through OnGame(). When
+// the script returns and the program still runs, the session quits it as the system would.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Base/Rtl/Math.h"
+#include "support/FakeGameServerSession.h"
+#include "support/TempDir.h"
+
+struct WindowHandle;
+typedef WindowHandle* HWindow;
+
+struct GameSessionCamera {
+    MathVec3 eye, target, up;
+};
+
+class CGameSession {
+public:
+    // contentArchive: the test archive (TV_CONTENT_ARCHIVE of a test linking tv_content).
+    explicit CGameSession(const char* contentArchive);
+    ~CGameSession();
+    CGameSession(const CGameSession&) = delete;
+    CGameSession& operator=(const CGameSession&) = delete;
+
+    // The program's whole run on this thread (ExeMain with the program's start, shutdown and
+    // quit request); its exit code. The script runs meanwhile (see above).
+    int Run(const std::function<void()>& script);
+
+    // Runs body on the game thread between two events and waits for it. False when the game
+    // is not running (any more), or when it did not come to the body within the loopback wait.
+    bool OnGame(const std::function<void()>& body);
+    // Waits until the game thread has run `frames` more frames; false when it ended first.
+    bool WaitFrames(uint32_t frames);
+
+    FakeGameSessionServer& Server() { return m_server; }
+    const CTempDir& Folder() const { return m_folder; }
+
+    // As the pre-game screens would: names the character, asks for `mission` and hands the
+    // network client the play result that sends it to this server; then takes the
+    // connection through its steps. True once the client is connected.
+    bool Login(uint32_t mission, const char16_t* character);
+
+    // The game view's camera (in map units); the map is updated from it every frame.
+    void SetCamera(const GameSessionCamera& camera);
+    // True once the map is loaded and its terrain has no build task left (*pending: how many).
+    bool MapSettled(uint32_t* pending);
+    // Draws the world as the game view would, from `camera` at map time `time`, into the game
+    // window (width x height, the window's size) between two frames and reads it back (ARGB
+    // words, top row first). False when there is no map or no picture.
+    bool DrawWorld(const GameSessionCamera& camera, float time, uint32_t width, uint32_t height,
+                   std::vector<uint32_t>* argb);
+
+    // Maps the game view took (the mission client's map-load notes it answered).
+    uint32_t MapLoads() const;
+
+    // The game window (game thread: the player's close goes through SDL's events, which the
+    // test, linking SDL, posts with OnGame).
+    HWindow Window() const;
+    // True once the game's event context has run its quit.
+    bool Ended() const;
+
+    // Every log line at Error so far (UTF-8).
+    std::vector<std::string> ErrorLines() const;
+
+private:
+    CTempDir m_folder;
+    FakeGameSessionServer m_server;
+};
