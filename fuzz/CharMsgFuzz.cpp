@@ -25,6 +25,7 @@
 #include "Base/Rtl/Prop.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Agent/AgMsg.h"
+#include "Game/AgentView/AgentView.h"
 #include "Game/Char/CharMsg.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Item/Cli/ItemCli.h"
@@ -67,10 +68,24 @@ void FuzzAgentCreate(uint32_t agent, uint32_t gameValue, uint32_t def, float x, 
     ASSERT_TEXT(made, "the fuzz target's agent");
 }
 
+void FuzzTearDown() {
+    AvShutdown();
+    ItemCliContextDestroy((ItemCliContext*)PropGetSlot(PROP_SLOT_ITEM));
+    PropSetSlot(PROP_SLOT_ITEM, nullptr);
+    PartyCliDestroy((PartyCliContext*)PropGetSlot(PROP_SLOT_PARTY));
+    PropSetSlot(PROP_SLOT_PARTY, nullptr);
+    MissionCliDestroy((MissionCliContext*)PropGetSlot(PROP_SLOT_MISSION));
+    PropSetSlot(PROP_SLOT_MISSION, nullptr);
+    CharCliDestroy((CharCliContext*)PropGetSlot(PROP_SLOT_CHARACTER));
+    PropSetSlot(PROP_SLOT_CHARACTER, nullptr);
+    PropContextDestroy(PropContextGet());
+}
+
 void FuzzSetUp() {
     FuzzGameWorldOpenArchive("tv-charmsgfuzz");
     GameMsgRegister(CharMsgGetMsgTable());
-    PropContextSet(PropContextCreate(PROP_CONTEXT_NO_CREATORS));
+    // The game thread's context: the agent views and their models live in it.
+    PropContextSet(PropContextCreate(PROP_CONTEXT_INTERACTIVE));
     PropSetSlot(PROP_SLOT_CHARACTER, CharCliCreate());
     // The mission client names the map type and the player id some handlers read.
     PropSetSlot(PROP_SLOT_MISSION, MissionCliCreate());
@@ -86,6 +101,10 @@ void FuzzSetUp() {
     AgMsgGetTable(&send, &sendCount, &s_agentRecv, &s_agentRecvCount);
     AgentRegisterDef(FUZZ_AGENTDEF_GADGET, FuzzGadgetFactory);
     AgentSetWorldRect(&FUZZ_MAP);
+    // The characters' views run between these, as in the game's frame; the process ends
+    // the way the game thread does, so that what the clients and views started ends too.
+    AvInit();
+    atexit(FuzzTearDown);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ void FuzzGameWorldSetUp() {
     // The preferences note when to save and file requests look for the active loop, which
     // asks the event context whether it plays a recording back: a context that never runs
     // answers no.
-    PropSetSlot(PROP_SLOT_EVENT, new EventContext());
+    if (!PropGetSlot(PROP_SLOT_EVENT)) PropSetSlot(PROP_SLOT_EVENT, new EventContext());
     PrSetMappingProc(UiGetPrefMapping);
     PrInitialize();
     DownloadEnable(false);

@@ -93,6 +93,9 @@ void CharCliChar::OnNotify(const AgentNotifyRecord& notify) {
                 MarkStopUnreported();
                 context->playerControlledChar = nullptr;
             }
+            // The view goes with its agent, so an agent made again under the same id gets a
+            // view of its own.
+            AvCharDestroy(m_agent);
             delete this;
             break;
         case AGENT_NOTIFY_SERVER_VALUE: OnControlChange(notify.value); break;

@@ -146,6 +146,12 @@ TEST_F(CharCliContextTest, CharacterAgentsGetTheirViews) {
     ASSERT_NE(npc, nullptr);
     const uint32_t fromRow = CharCliChar::FLAG_NPC_10 | CharCliChar::FLAG_NPC_20 | CharCliChar::FLAG_NO_TURN;
     EXPECT_EQ(npc->Flags() & (fromRow | CharCliChar::FLAG_DISPLAYED), fromRow);
+    // The view goes with its agent, so the same id can be made again.
+    FakeAgentRemove(8);
+    views.clear();
+    for (const std::string& call : CallLogTake())
+        if (call.rfind("AvChar", 0) == 0) views.push_back(call);
+    EXPECT_EQ(views, (std::vector<std::string>{"AvCharDestroy(8)"}));
 }
 
 }  // namespace
