@@ -269,6 +269,8 @@ uint32_t AvCharGetMarker(uint32_t agent);
 // handles the caller closes, both null without a view.
 HANDLE_TYPE(HComposite);
 void AvCharCopyModel(uint32_t agent, HModel* model, HComposite* composite);
+// 1 while the character holds an attached item (0 without view).
+uint32_t AvCharHasAttachedItem(uint32_t agent);
 // Once a frame from AvUpdate: regeneration of the records and the global view's queue (the
 // manager flushes a congested sequence).
 void AvCharUpdateGlobal(float elapsed);

@@ -103,10 +103,7 @@ void AvChar::Emote(ActionChar* action) {
             for (uint32_t i = s_dancers.Count() - 1; i > at; --i) std::swap(s_dancers[i], s_dancers[i - 1]);
             m_viewFlags |= AV_CHAR_DANCER;
         } else if (prop) {
-            AddLinkObject(AV_LINK_AURA, EMOTE_PROP_KEY, AvCharDancePropFile(propProfession == 9 || propProfession == 10
-                                                                                ? propProfession
-                                                                                : profession),
-                          1.0f, 0);
+            AddLinkObject(AV_LINK_AURA, EMOTE_PROP_KEY, AvCharDancePropFile(profession), 1.0f, 0);
             m_viewFlags |= AV_CHAR_EMOTE_PROP;
         } else if (!dancer) {
             sequence = SEQ_DANCE_PLAIN;

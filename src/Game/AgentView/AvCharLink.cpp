@@ -189,3 +189,8 @@ void AvCharAttachItem(uint32_t agent, uint32_t tableIndex) {
 void AvCharDetachItem(uint32_t agent) {
     if (AvChar* view = AvCharFind(agent)) view->RemoveAttachedItems();
 }
+
+uint32_t AvCharHasAttachedItem(uint32_t agent) {
+    AvChar* view = AvCharFind(agent);
+    return view && view->m_viewFlags & AV_CHAR_ATTACHED_ITEM ? 1 : 0;
+}

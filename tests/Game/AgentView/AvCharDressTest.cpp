@@ -221,7 +221,7 @@ TEST_F(AvCharDressTest, AnAttachedItemReplacesTheOneHeld) {
     AvCharAttachItem(AGENT, 3);
     ASSERT_EQ(Hanging(view), (std::vector<Hung>{{AV_LINK_ATTACHED_ITEM, PathOf(ConstNpcBangGet(3)->files[1]), 1}}));
     EXPECT_EQ(view->m_linkObjects.Head()->key, 3u);
-    EXPECT_TRUE(view->m_viewFlags & AV_CHAR_ATTACHED_ITEM);
+    EXPECT_EQ(AvCharHasAttachedItem(AGENT), 1u);
     EXPECT_EQ(view->MatchFilter(0x4, &weight), 1);
 
     CLogCapture log;
@@ -231,18 +231,30 @@ TEST_F(AvCharDressTest, AnAttachedItemReplacesTheOneHeld) {
 
     AvCharDetachItem(AGENT);
     EXPECT_TRUE(Hanging(view).empty());
-    EXPECT_FALSE(view->m_viewFlags & AV_CHAR_ATTACHED_ITEM);
+    EXPECT_EQ(AvCharHasAttachedItem(AGENT), 0u);
     EXPECT_EQ(view->MatchFilter(0x4, &weight), 0);
 }
 
-// Players wear the fixed marker in maps of mission kinds 3 and 19 only.
-TEST_F(AvCharDressTest, TheMissionMarker) {
+// Players wear the fixed marker in maps of mission kinds 3 and 19 only; status bit 0x200 hangs
+// the status prop while it is set.
+TEST_F(AvCharDressTest, TheMissionMarkerAndTheStatusProp) {
     const std::vector<Hung> marker = {{AV_LINK_MISSION_MARKER, PathOf(AvCharMissionMarkerFile()), 1}};
     EnterMission(MISSION_KIND_19);
     EXPECT_EQ(Hanging(Make(21, 1000, 0, 3)), marker);
-    EXPECT_TRUE(Hanging(Make(22)).empty());  // a creature
+    AvChar* creature = Make(22);
+    EXPECT_TRUE(Hanging(creature).empty());
     EnterMission(MISSION_PLAIN);
     EXPECT_TRUE(Hanging(Make(23, 1000, 0, 4)).empty());
+
+    const std::vector<Hung> prop = {{AV_LINK_STATUS_PROP, PathOf(AvCharStatusPropFile()), 1}};
+    AvCharSetStatus2(22, AV_CHAR_STATUS_PROP);
+    Frame();
+    EXPECT_EQ(Hanging(creature), prop);
+    AvCharSetStatus2(22, 0);
+    Frame();
+    EXPECT_TRUE(Hanging(creature).empty());
+    AvCharDataGet(24)->status = AV_CHAR_STATUS_PROP;  // reported before the view
+    EXPECT_EQ(Hanging(Make(24)), prop);
 }
 
 // A glow tints the model in the glow table's colour; a team colour tints creatures in team
