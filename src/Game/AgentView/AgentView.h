@@ -91,6 +91,7 @@ void AvCharSetVisible(uint32_t agent, uint32_t visible);
 // --- Character events, forwarded to the agent's character view (nothing without one, except
 // where the view's record keeps the value for a view made later)
 
+// The character client's look of the agent changed (it holds the value): the view dresses anew.
 void AvCharSetAppearance(uint32_t agent, uint32_t value);
 void AvCharRebuildComposite(uint32_t agent);
 void AvCharQueueAction0(uint32_t agent);
@@ -267,6 +268,12 @@ uint32_t AvCharGetLevel(uint32_t agent);
 void AvCharGetProfessions(uint32_t agent, uint32_t* primary, uint32_t* secondary);
 void AvCharGetStat(uint32_t agent, uint32_t stat, AvCharStatInfo* out);
 uint32_t AvCharGetMarker(uint32_t agent);
+// A copy of the character's model and its composite for the interface's portraits: new
+// handles the caller closes, both null without a view.
+HANDLE_TYPE(HComposite);
+void AvCharCopyModel(uint32_t agent, HModel* model, HComposite* composite);
+// 1 while the character holds an attached item (0 without view).
+uint32_t AvCharHasAttachedItem(uint32_t agent);
 // Once a frame from AvUpdate: regeneration of the records and the global view's queue (the
 // manager flushes a congested sequence).
 void AvCharUpdateGlobal(float elapsed);

@@ -414,8 +414,6 @@ void AvCinematicEnd() {
 
 void AvCharSetVisible(uint32_t, uint32_t) {}
 
-void AvCharSetAppearance(uint32_t, uint32_t) {}
-
 void AvCharSetOverrideForm(uint32_t agent, uint32_t definition) {
     if (AvChar* view = FindCharOrLog(agent, "AvCharSetOverrideForm")) view->SetOverrideForm(definition);
 }
@@ -425,9 +423,6 @@ void AvCharClearOverrideForm(uint32_t agent) {
     AvChar* view = FindCharOrLog(agent, "AvCharClearOverrideForm");
     if (view && view->m_overrideComposite) view->ClearOverrideForm();
 }
-void AvCharAttachItem(uint32_t, uint32_t) {}
-void AvCharDetachItem(uint32_t) {}
-void AvCharGlow(uint32_t, uint32_t) {}
 void AvCharPartyRefresh(uint32_t) {}
 void AvCharPartyRefreshAll() {}
 

@@ -31,6 +31,7 @@ constexpr float BAR_STEP = 0.005f;
 constexpr float BAR_NEAR = 100.0f;
 constexpr float BAR_FAR = 3000.0f;
 constexpr float STEP_LIMIT = 10000.0f;
+constexpr uint32_t APPEARANCE_KIND = 6;  // the packed appearance's field of the second kind
 
 AvChar* s_global;
 float s_bobPhase;
@@ -68,6 +69,7 @@ void AvCharStart() {
 
 void AvCharStop() {
     AvCharSetStopping(true);
+    AvCharDancersFree();
     delete s_global;
     s_global = nullptr;
 }
@@ -102,10 +104,15 @@ AvChar::AvChar(uint32_t agentId, uint32_t definition, uint32_t allegiance, uint3
     AvCharBarBuild(1.0f, false, m_bar);
     if (!agentId) return;
     if (playerId && playerId == MissionCliGetPlayerId()) m_viewFlags |= AV_CHAR_OWN;
+    const uint32_t* record = Definition();
+    if (record) m_definitionFlags = record[AV_DEFINITION_FLAGS];
     m_data = AvCharDataGet(agentId);
+    BuildModel();
+    if (record && CharCliAppearanceUnpack(APPEARANCE_KIND, record[AV_DEFINITION_APPEARANCE]) == 1)
+        m_viewFlags |= AV_CHAR_SECOND_KIND;
+    if (record && m_data->level == AV_CHAR_LEVEL_NONE) m_data->level = (uint8_t)record[AV_DEFINITION_LEVEL];
     m_dataVisible = *m_data;
     m_barShown = HealthFraction();
-    BuildModel();
     SetWeapons(0, 0);
     StartFidgetTimer();
     uint32_t status = m_dataVisible.status;
@@ -120,6 +127,7 @@ AvChar::AvChar(uint32_t agentId, uint32_t definition, uint32_t allegiance, uint3
     } else {
         PlayAnimation(DefaultIdle());
     }
+    if (status & AV_CHAR_STATUS_PROP) AddStatusProp();
     if (MissionCliGetMap() != MAP_GAME && playerId) m_viewFlags |= AV_CHAR_PARTY;
 }
 
@@ -131,6 +139,7 @@ AvChar::~AvChar() {
     while (ActionChar* action = m_actionQueue.Head()) AvCharFreeAction(action);
     while (ActionChar* action = m_actionSidelineQueue.Head()) AvCharFreeAction(action);
     if (m_viewFlags & AV_CHAR_COMBAT) LeaveCombatStance(false);
+    StopDancing();
     if (IsDead()) ReleaseDrops();
     while (LinkObject* object = m_linkObjects.Head()) FreeLinkObject(object);
     ReleaseComposites();
@@ -166,6 +175,7 @@ void AvChar::UpdateFrame(float elapsed) {
             m_alphaNow = m_alphaTarget;
         ApplyAlpha();
     }
+    if (m_viewFlags & (AV_CHAR_EMOTE_PROP | AV_CHAR_DANCER) && m_animation != 12 && m_animation != 13) EndEmoteProps();
     if (IsDead()) return;
     for (AvCharStat& stat : m_dataVisible.stat) StatFade(&stat, elapsed);
     UpdateBar();
@@ -214,7 +224,10 @@ int AvChar::Animate(int skip, float elapsed, Array<HModel>* out) {
         m_barDrawn = true;
     m_markerDrawn = (m_flags & AV_FLAG_SELECTED) && !FrameIsGamepadActive();
     if (m_markerDrawn) m_markerZ = m_pos[2] - Height() - 29 + 2.5f * std::sin(AvCharBobPhase());
-    if (!(m_flags & AV_FLAG_ANIMATED)) SetFlag(AV_FLAG_ANIMATED, true);
+    if (!(m_flags & AV_FLAG_ANIMATED)) {
+        SetFlag(AV_FLAG_ANIMATED, true);
+        ApplyTeamTint();
+    }
     return 1;
 }
 

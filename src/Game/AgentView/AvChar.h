@@ -94,6 +94,12 @@ constexpr uint32_t AV_CHAR_COMBAT = 0x1;
 constexpr uint32_t AV_CHAR_ATTACHED_ITEM = 0x2;
 constexpr uint32_t AV_CHAR_OWN = 0x4;
 constexpr uint32_t AV_CHAR_DEAD = 0x8;
+constexpr uint32_t AV_CHAR_EMOTE_PROP = 0x40;
+constexpr uint32_t AV_CHAR_DANCER = 0x80;
+constexpr uint32_t AV_CHAR_SECOND_KIND = 0x200;  // the definition's appearance is of the second kind
+constexpr uint32_t AV_CHAR_TINT = 0x400;         // model effect 10 (colour tint) is on
+constexpr uint32_t AV_CHAR_GLOW = 0x800;         // the tint is a glow colour
+constexpr uint32_t AV_CHAR_CAPE_HIDDEN = 0x1000;
 constexpr uint32_t AV_CHAR_HIT_FLASH = 0x2000;
 constexpr uint32_t AV_CHAR_IN_WATER = 0x4000;
 constexpr uint32_t AV_CHAR_DEEP_WATER = 0x8000;  // more than 24 units below the surface
@@ -105,6 +111,11 @@ constexpr uint32_t AV_CHAR_SEQ_CHANGED = 0x200000;
 constexpr uint32_t AV_CHAR_CONTROLLED = 0x400000;  // the local player controls it (the focus agent)
 
 constexpr uint32_t AV_ITEM_KIND_NONE = 46;
+// Status bits of the costume weapons (bits 16-23 the main kind, 24-30 the off-hand kind) and
+// of the main weapon shown as a fixed prop; of the status prop (link type 6).
+constexpr uint32_t AV_CHAR_STATUS_COSTUME = 0x7FFF0000;
+constexpr uint32_t AV_CHAR_STATUS_WEAPON_VISUAL = 0x8000;
+constexpr uint32_t AV_CHAR_STATUS_PROP = 0x200;
 constexpr uint32_t AV_CHAR_DEFINITION_FIDGETS = 0x200;  // definition flag: the model fidgets
 constexpr uint32_t AV_CHAR_SLOTS = 9;  // main hand, off-hand, then the other equipment
 constexpr int32_t SEQ_INDEX_UNDEFINED = -1;
@@ -263,6 +274,12 @@ public:
     void EmptyHand(uint32_t hand);
     // Puts the item (0: none) on the slot of the composite, the hands also on the override form's.
     void SetSlot(uint32_t slot, uint32_t item);
+    // Status bits 0x7FFF0000 show costume weapons as props in place of the items in the hands;
+    // bit 0x8000 the main weapon as a fixed prop.
+    void ApplyCostumeWeapons();
+    void ApplyWeaponVisual();
+    // The stance a costume gives, and the idle replayed for it.
+    void SetStance(uint8_t stance);
 
     // --- Model and link objects
     void BuildModel();
@@ -285,6 +302,30 @@ public:
     void FreeLinkObject(LinkObject* object);
     uint32_t LinkPointOf(uint32_t type, uint32_t which, HModel linked) const;
     LinkObject* FindLinkObject(uint32_t type, uint32_t key) const;
+    // An item of the creature table hung on the body (link type 3), one at a time.
+    void AddAttachedItem(uint32_t index);
+    void RemoveAttachedItems();
+    // The fixed marker players wear in maps of mission kinds 3 and 19 (none elsewhere).
+    void AddMissionMarker();
+    // The prop of status bit 0x200 (link type 6).
+    void AddStatusProp();
+    // The definition's record (null: the character client holds none).
+    const uint32_t* Definition() const;
+    // A copy of the model for the interface's portraits: new handles the caller closes.
+    void CopyModel(HModel* model, HComposite* composite) const;
+
+    // --- Tint, glow and cape
+    void ApplyTeamTint();
+    void SetGlow(uint32_t glow);
+    void SetCapeShown(bool shown);
+
+    // --- Emotes, dancers and celebrations
+    void Celebrate(ActionChar* action);
+    // Leaves the dancer table (its ghost goes).
+    void StopDancing();
+    // The emote's props and dance end with the emote.
+    void EndEmoteProps();
+    uint32_t VisibleProfession() const;
 
     // --- Bar
     float HealthFraction() const { return StatShown(m_dataVisible.stat[AV_CHAR_STAT_HEALTH]); }
@@ -360,6 +401,8 @@ void AvCharAddDrop(uint32_t itemAgent, uint32_t owner);
 void AvCharFreeDrops();
 // Map end, once every view is gone: the attached-sound nodes' pool.
 void AvCharAttachedSoundsDestroy();
+// Map end: the dancers' ghosts and table.
+void AvCharDancersFree();
 
 // The weapon stance and blow sound class of the item kinds in the hands (46: empty).
 void AvCharWeaponStance(uint32_t mainKind, uint32_t offKind, uint8_t* stance, uint8_t* soundClass);

@@ -57,10 +57,19 @@ void AvChar::ApplyStatus(uint32_t status) {
     }
     if (diff & STATUS_IDLE_A) PlayAnimation(TakeBit(&m_dataVisible, status, STATUS_IDLE_A) ? 10 : 11);
     if (diff & STATUS_IDLE_B) PlayAnimation(TakeBit(&m_dataVisible, status, STATUS_IDLE_B) ? 8 : 9);
-    // The costume weapons and weapon visuals follow these bits through the equipment, which
-    // reads them from the visible status.
-    if (diff & STATUS_COSTUME) TakeBit(&m_dataVisible, status, STATUS_COSTUME);
-    if (diff & STATUS_WEAPON_VISUAL) TakeBit(&m_dataVisible, status, STATUS_WEAPON_VISUAL);
+    if (diff & STATUS_COSTUME) {
+        TakeBit(&m_dataVisible, status, STATUS_COSTUME);
+        ApplyCostumeWeapons();
+        ApplyWeaponVisual();
+    }
+    if (diff & STATUS_WEAPON_VISUAL) {
+        TakeBit(&m_dataVisible, status, STATUS_WEAPON_VISUAL);
+        ApplyWeaponVisual();
+    }
+    if (diff & AV_CHAR_STATUS_PROP) {
+        if (status & AV_CHAR_STATUS_PROP) AddStatusProp();
+        else RemoveLinkObject(AV_LINK_STATUS_PROP, 0);
+    }
     m_dataVisible.status = status;
     if (!changed) return;
     uint32_t note[3] = {m_agentId, status & AV_CHAR_STATUS_REPORTED, changed};
@@ -106,6 +115,7 @@ void AvChar::Resurrect() {
         if (off && ItemCliValidate(off)) SetWeapons(m_mainItem, off);
         else if (off) LogMsgA(LOG_ERROR, "(AgentId=%d) equipped unreported item #%d", (int)m_agentId, (int)off);
     }
+    AddMissionMarker();
     m_viewFlags &= ~(AV_CHAR_DEAD | AV_CHAR_DYING);
     SetUpright(false);
     AvManagerRefreshFilters(this);
@@ -116,6 +126,7 @@ void AvChar::Resurrect() {
     }
     RefreshNameLabel(m_flags, m_flags, true);
     AvSelectRefresh(m_agentId);  // the ring takes the living colour again
+    ApplyCostumeWeapons();
 }
 
 void AvChar::StartDeath() {

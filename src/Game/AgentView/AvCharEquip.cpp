@@ -65,8 +65,13 @@ void AvChar::EquipItem(uint32_t slot, uint32_t item) {
         LogMsgA(1, "(AgentId=%d) equipped item #%d in slot %u", (int)m_agentId, (int)item, slot);
         return;
     }
-    if (slot == 0) SetWeapons(item, m_offItem);
-    else if (slot == 1) SetWeapons(m_mainItem, item);
+    uint32_t status = m_dataVisible.status;
+    if (slot < 2) {
+        if (slot == 0) SetWeapons(item, m_offItem);
+        else SetWeapons(m_mainItem, item);
+        if (status & AV_CHAR_STATUS_COSTUME) return ApplyCostumeWeapons();
+        if (slot == 0 && status & AV_CHAR_STATUS_WEAPON_VISUAL) return ApplyWeaponVisual();
+    }
     SetSlot(slot, item);
 }
 
@@ -76,7 +81,24 @@ void AvChar::SetSlot(uint32_t slot, uint32_t item) {
 }
 
 void AvChar::EmptyHand(uint32_t hand) {
-    if (hand == 0) SetWeapons(0, m_offItem);
-    else if (hand == 1) SetWeapons(m_mainItem, 0);
-    if (hand < AV_CHAR_SLOTS) SetSlot(hand, 0);
+    if (hand >= 2) {
+        if (hand < AV_CHAR_SLOTS) SetSlot(hand, 0);
+        return;
+    }
+    uint8_t kind = hand == 0 ? m_mainKind : m_offKind;
+    if (kind != AV_ITEM_KIND_NONE) {
+        if (hand == 0) SetWeapons(0, m_offItem);
+        else SetWeapons(m_mainItem, 0);
+    }
+    uint32_t status = m_dataVisible.status;
+    uint32_t left = hand == 0 ? m_mainItem : m_offItem;
+    if (status & AV_CHAR_STATUS_COSTUME) {
+        ApplyCostumeWeapons();
+        if (!left) SetSlot(hand, 0);
+    } else if (hand == 0 && status & AV_CHAR_STATUS_WEAPON_VISUAL) {
+        ApplyWeaponVisual();
+        if (!m_mainItem) SetSlot(0, 0);
+    } else {
+        SetSlot(hand, 0);
+    }
 }

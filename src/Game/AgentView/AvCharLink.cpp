@@ -7,6 +7,9 @@
 #include "Base/Rtl/Log.h"
 #include "Game/AgentView/AvChar.h"
 #include "Game/AgentView/AvCharAnim.h"
+#include "Game/AgentView/AvCharProps.h"
+#include "Game/AgentView/AvManager.h"
+#include "Game/AgentView/AvMap.h"
 #include "Game/Const/ConstAgent.h"
 
 namespace {
@@ -20,6 +23,9 @@ constexpr uint32_t LINK_BUILD_FLAGS = 2;
 constexpr uint32_t LINK_MODE = MODEL_LINK_NO_OPACITY;
 constexpr uint32_t LINK_LAYER = 2;
 constexpr float AURA_SCALE_PER_RADIUS = 0.071428575f;  // an aura spans a body of radius 14
+constexpr uint32_t DEFINITION_SECOND_FILE = 0x40;
+constexpr uint32_t DEFINITION_THIRD_FILE = 0x80;
+constexpr uint32_t MARKER_KEY = 0;
 
 bool HasTwoModels(uint32_t type) { return type == 4 || type == AV_LINK_EMOTE_PROP || type == AV_LINK_WEAPON_PROP_7; }
 
@@ -134,4 +140,57 @@ void AvChar::Aura(uint32_t aura, bool on) {
     if (aura >= AURAS) return (void)LogMsgA(2, "(AgentId=%d) unknown aura %u", (int)m_agentId, aura);
     if (on) AddLinkObject(AV_LINK_AURA, aura, ConstAuraGet(aura)->file, Radius() * AURA_SCALE_PER_RADIUS, 0);
     else RemoveLinkObject(AV_LINK_AURA, aura);
+}
+
+// An attached item replaces the one the agent held; the label filters see the change (filter
+// bit 0x4 matches characters holding one).
+void AvChar::AddAttachedItem(uint32_t index) {
+    if (index >= NPC_BANGS) return (void)LogMsgA(2, "(AgentId=%d) unknown attached item %u", (int)m_agentId, index);
+    const ConstNpcBang* row = ConstNpcBangGet(index);
+    uint32_t file = m_definitionFlags & DEFINITION_SECOND_FILE  ? row->files[1]
+                    : m_definitionFlags & DEFINITION_THIRD_FILE ? row->files[2]
+                                                                : row->files[0];
+    for (LinkObject* object = m_linkObjects.Head(); object;) {
+        LinkObject* next = m_linkObjects.Next(object);
+        if (object->type == AV_LINK_ATTACHED_ITEM && object->key != index && !object->closing)
+            CloseLinkObject(object, false);
+        object = next;
+    }
+    AddLinkObject(AV_LINK_ATTACHED_ITEM, index, file, 1.0f, AV_LINK_UNIQUE | AV_LINK_NO_PRELOAD);
+    m_viewFlags |= AV_CHAR_ATTACHED_ITEM;
+    AvManagerRefreshFilters(this);
+}
+
+void AvChar::RemoveAttachedItems() {
+    for (LinkObject* object = m_linkObjects.Head(); object;) {
+        LinkObject* next = m_linkObjects.Next(object);
+        if (object->type == AV_LINK_ATTACHED_ITEM && !object->closing) CloseLinkObject(object, false);
+        object = next;
+    }
+    m_viewFlags &= ~AV_CHAR_ATTACHED_ITEM;
+    AvManagerRefreshFilters(this);
+}
+
+void AvChar::AddMissionMarker() {
+    uint32_t kind = AvMapGetMissionKind();
+    if (!m_playerId || (kind != 3 && kind != 19)) return;
+    AddLinkObject(AV_LINK_MISSION_MARKER, MARKER_KEY, AvCharMissionMarkerFile(), 1.0f,
+                  AV_LINK_UNIQUE | AV_LINK_NO_PRELOAD);
+}
+
+void AvChar::AddStatusProp() {
+    AddLinkObject(AV_LINK_STATUS_PROP, 0, AvCharStatusPropFile(), 1.0f, AV_LINK_UNIQUE | AV_LINK_NO_PRELOAD);
+}
+
+void AvCharAttachItem(uint32_t agent, uint32_t tableIndex) {
+    if (AvChar* view = AvCharFind(agent)) view->AddAttachedItem(tableIndex);
+}
+
+void AvCharDetachItem(uint32_t agent) {
+    if (AvChar* view = AvCharFind(agent)) view->RemoveAttachedItems();
+}
+
+uint32_t AvCharHasAttachedItem(uint32_t agent) {
+    AvChar* view = AvCharFind(agent);
+    return view && view->m_viewFlags & AV_CHAR_ATTACHED_ITEM ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 #include "Game/AgentView/AvCharAnim.h"
 #include "Game/AgentView/AvGhost.h"
 #include "Game/AgentView/AvMap.h"
+#include "Game/AgentView/AvNeighbours.h"
 #include "Engine/Map/Map.h"
 
 namespace {
@@ -18,6 +19,10 @@ constexpr uint32_t PLAYER_OWN = 2;  // player composite flag of the own characte
 constexpr uint32_t ANIM_REDRESSED = 6;
 constexpr uint32_t MAP_NONE = 2;
 constexpr float DEEP_WATER = 24.0f;
+constexpr uint32_t APPEARANCE_ITEMS = 5;
+constexpr uint32_t COLOR_EXTRA_DEFAULT = 43;  // an item's colour extra when its file id has none
+constexpr uint32_t PORTRAIT_SEQUENCE = 0x8985FC38;
+constexpr uint32_t PORTRAIT_PLAY_FLAGS = 0;
 
 // One view a millisecond looks at its detail level: a map full of players spreads its
 // rebuilds over several frames.
@@ -37,6 +42,8 @@ AvCharAnim* AvChar::TakeAnimSet(HModel model, float scale) const {
     return set;
 }
 
+const uint32_t* AvChar::Definition() const { return m_definition ? CharCliGetDefinition(m_definition) : nullptr; }
+
 void AvChar::BuildModel() {
     RemoveLinkObjectsExcept(AV_LINK_PERMANENT, true);
     if (m_detailLevel == DETAIL_UNDECIDED) m_detailLevel = WantedDetailLevel();
@@ -46,14 +53,49 @@ void AvChar::BuildModel() {
     HModel model = nullptr;
     float scale = 1.0f;
     bool own = (m_viewFlags & AV_CHAR_OWN) != 0;
-    // Players wear their look; every other character is its class's creature.
-    if (m_playerId) m_composite = CpsCreatePlayer(own ? PLAYER_OWN : 0, m_detailLevel, 0, m_pos, &model, &scale);
-    else m_composite = CpsCreateMonsterForAgent(m_agentId, m_definition, m_pos, &model, &scale);
+    uint32_t flags = own ? PLAYER_OWN : 0;
+    // A look the character client holds for the agent dresses it as a player with its five
+    // items; players without one wear their definition's look; every other character is its
+    // class's creature.
+    if (const uint32_t* look = CharCliGetAppearance(m_agentId)) {
+        m_composite = CpsCreatePlayer(flags, m_detailLevel, look[0], m_pos, &model, &scale);
+        for (uint32_t i = 0; i < APPEARANCE_ITEMS; ++i) {
+            uint32_t file = CharCliGetAppearanceItem(m_agentId, i);
+            if (!(file & 0xFFFF)) continue;
+            uint32_t extra = file >> 16 ? file >> 16 : COLOR_EXTRA_DEFAULT;
+            CpsSetComponentItem(m_composite, file & 0xFFFF, CharCliGetAppearanceDye(m_agentId, i), extra);
+        }
+    } else if (m_playerId) {
+        const uint32_t* definition = Definition();
+        uint32_t appearance = definition ? definition[AV_DEFINITION_APPEARANCE] : 0;
+        m_composite = CpsCreatePlayer(flags, m_detailLevel, appearance, m_pos, &model, &scale);
+    } else {
+        m_composite = CpsCreateMonsterForAgent(m_agentId, m_definition, m_pos, &model, &scale);
+    }
     if (!m_overrideComposite) SetModel(model);
     m_animSet = TakeAnimSet(model, scale);
+    AddMissionMarker();
     if (own) CpsSetLocalPlayer(m_composite);
     m_compositeScale = scale;
     if (!m_overrideComposite) SetScale(scale, false);
+}
+
+void AvChar::CopyModel(HModel* model, HComposite* composite) const {
+    *model = nullptr;
+    *composite = nullptr;
+    if (m_overrideComposite) {
+        *composite = CpsCreateMonsterForAgent(m_agentId, m_overrideDefinition, m_pos, model, nullptr);
+    } else if (m_playerId) {
+        const uint32_t* definition = Definition();
+        uint32_t appearance = definition ? definition[AV_DEFINITION_APPEARANCE] : 0;
+        *composite = CpsCreatePlayer(0, 0, appearance, m_pos, model, nullptr);
+        if (m_composite)
+            for (uint32_t slot = 0; slot < AV_CHAR_SLOTS; ++slot)
+                CpsSetSlotItem(*composite, slot, CpsGetSlotItem(m_composite, slot), 0);
+    } else {
+        *composite = CpsCreateMonsterForAgent(m_agentId, m_definition, m_pos, model, nullptr);
+    }
+    if (*model) ModelPlaySequenceById(*model, PORTRAIT_SEQUENCE, PORTRAIT_PLAY_FLAGS);
 }
 
 void AvChar::RebuildKeepingEquipment() {
@@ -66,6 +108,7 @@ void AvChar::RebuildKeepingEquipment() {
         CpsSetSlotItem(m_composite, slot, items[slot], 0);
         if (slot < 2 && m_overrideComposite) CpsSetSlotItem(m_overrideComposite, slot, items[slot], 0);
     }
+    ApplyTeamTint();
     PlayAnimation(ANIM_REDRESSED);
 }
 
@@ -104,4 +147,14 @@ void AvChar::ReleaseComposites() {
 // The server's word for a view without one: its appearance changed.
 void AvCharRebuildComposite(uint32_t agent) {
     if (AvChar* view = AvCharFind(agent)) view->RebuildKeepingEquipment();
+}
+
+void AvCharSetAppearance(uint32_t agent, uint32_t) {
+    if (AvChar* view = AvCharFind(agent)) view->RebuildKeepingEquipment();
+}
+
+void AvCharCopyModel(uint32_t agent, HModel* model, HComposite* composite) {
+    *model = nullptr;
+    *composite = nullptr;
+    if (AvChar* view = AvCharFind(agent)) view->CopyModel(model, composite);
 }

@@ -41,6 +41,8 @@ void AvChar::SetOverrideForm(uint32_t definition) {
     int32_t index;
     LookUp(ANIM_TRANSFORMED, &id, &index);
     PlayAnimation(index != SEQ_INDEX_UNDEFINED ? ANIM_TRANSFORMED : DefaultIdle());
+    ApplyCostumeWeapons();
+    ApplyWeaponVisual();
 }
 
 void AvChar::ClearOverrideForm() {
@@ -49,7 +51,10 @@ void AvChar::ClearOverrideForm() {
     HModel model = CpsGetModel(m_composite);
     SetModel(model);
     if (model) HandleClose(HandleOf(model));
+    AddMissionMarker();
     SetScale(m_compositeScale, false);
     m_overrideDefinition = 0;
     PlayAnimation(DefaultIdle());
+    ApplyCostumeWeapons();
+    ApplyWeaponVisual();
 }

@@ -309,8 +309,9 @@ void AvChar::HandleAction(ActionChar* action) {
     case 5:
         return Emote(action);
     case 6:
+        return Celebrate(action);
     case 15:
-        // Celebrations and composite refreshes show on the model this view builds.
+        if (m_composite) CpsSetNpcGeometry(m_composite, m_agentId);
         return AvCharFreeAction(action);
     case 7:
     case 8:

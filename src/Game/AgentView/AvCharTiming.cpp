@@ -449,13 +449,3 @@ void AvChar::EndSkill(ActionChar* action) {
     AvCharFreeAction(action);
     m_currentSkill = m_shotClass = 0;
 }
-
-void AvChar::Emote(ActionChar* action) {
-    uint32_t flags = action->w[1];
-    if (Priority() > 0x20) return AvCharFreeAction(action);
-    bool looping = (flags & 0x10) != 0;
-    if (looping && flags & 0x8 && m_seqId == action->w[0]) return AvCharFreeAction(action);
-    if (!PlayModelSequence(action->w[0], looping ? 13 : 12)) PlayAnimation(ChooseIdle());
-    if (looping && !(flags & 0x8)) m_viewFlags |= AV_CHAR_SEQ_RESTART;
-    AvCharFreeAction(action);
-}

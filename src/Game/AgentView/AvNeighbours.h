@@ -17,6 +17,22 @@ bool MissionCliIsLoginKindSpecial();
 uint32_t CharCliAgentGetEquippedItem(uint32_t agent, uint32_t prop);
 // Allegiance 1 to 6 of a character agent.
 uint32_t CharCliGetAllegiance(uint32_t agent);
+// A definition's (character class's) eight words, null for one the character client does not
+// hold: word 3 the packed appearance, 4 the flags, 5 the profession, 7 the level.
+const uint32_t* CharCliGetDefinition(uint32_t definition);
+constexpr uint32_t AV_DEFINITION_APPEARANCE = 3;
+constexpr uint32_t AV_DEFINITION_FLAGS = 4;
+constexpr uint32_t AV_DEFINITION_PROFESSION = 5;
+constexpr uint32_t AV_DEFINITION_LEVEL = 7;
+// An agent's appearance record (word 0 its packed appearance), null when the character client
+// holds none; the file id and dye of its items 0 to 4 (0 past them or without a record).
+const uint32_t* CharCliGetAppearance(uint32_t agent);
+uint32_t CharCliGetAppearanceItem(uint32_t agent, uint32_t i);
+uint32_t CharCliGetAppearanceDye(uint32_t agent, uint32_t i);
+// One field of a packed appearance (6: the second appearance kind when 1).
+uint32_t CharCliAppearanceUnpack(uint32_t slot, uint32_t packed);
+// The guild client's cape of a guild (seven words in the order of CpsTabard), null for none.
+const uint32_t* GuildCliGetGuildCape(uint32_t guildId);
 // Non-zero when the marker exists, with its 36-byte record (words 1 and 2: x and y).
 uint32_t CharCliMarkerGet(uint32_t marker, uint32_t* record);
 

@@ -6,6 +6,7 @@
 #include "Game/AgentView/AvTestWorld.h"
 #include "support/fakes/FakeAvGadget.h"
 #include "support/fakes/FakeAvGhostModel.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -106,8 +107,10 @@ TEST_F(AvGadgetTest, TwoDropPairsStartAtTheOpenEvent) {
 TEST_F(AvGadgetTest, UnknownPartyKeepsTheColours) {
     Create();
     g_fakeAvGadget.party = 0;
+    CLogCapture log;
     AvGadgetSetPartyColors(GADGET, 0x1234);
     EXPECT_EQ(g_fakeAvGadget.tints, 0u);
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"2 Gadget 40: party key 0x1234 is not known; colours kept"}));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ std::vector<std::pair<uint32_t, uint8_t>> g_fakeAvItems;
 std::vector<std::pair<uint32_t, uint32_t>> g_fakeAvItemFlags;
 uint32_t g_fakeAvEquipped[2];
 FakeAvItemNameKnobs g_fakeAvItemName;
+FakeAvCharClient g_fakeAvCharCli;
 
 namespace {
 
@@ -100,3 +101,32 @@ uint32_t CharCliAgentGetEquippedItem(uint32_t, uint32_t prop) { return prop < 2 
 
 uint32_t FrameIsGamepadActive() { return 0; }
 uint32_t MissionCliGetTeamCount() { return 2; }
+
+const uint32_t* CharCliGetDefinition(uint32_t definition) {
+    auto found = g_fakeAvCharCli.definitions.find(definition);
+    return found == g_fakeAvCharCli.definitions.end() ? nullptr : found->second.data();
+}
+
+const uint32_t* CharCliGetAppearance(uint32_t agent) {
+    auto found = g_fakeAvCharCli.appearances.find(agent);
+    return found == g_fakeAvCharCli.appearances.end() ? nullptr : found->second.data();
+}
+
+uint32_t CharCliGetAppearanceItem(uint32_t agent, uint32_t i) {
+    const uint32_t* record = CharCliGetAppearance(agent);
+    return record && i < 5 ? record[1 + i] : 0;
+}
+
+uint32_t CharCliGetAppearanceDye(uint32_t agent, uint32_t i) {
+    const uint32_t* record = CharCliGetAppearance(agent);
+    return record && i < 5 ? record[6 + i] : 0;
+}
+
+// The kind is the packed word's lowest bit; the views read no other field.
+uint32_t CharCliAppearanceUnpack(uint32_t slot, uint32_t packed) { return slot == 6 ? packed & 1 : 0; }
+uint32_t FakeAvAppearanceOfKind(uint32_t kind) { return kind & 1; }
+
+const uint32_t* GuildCliGetGuildCape(uint32_t guildId) {
+    auto found = g_fakeAvCharCli.capes.find(guildId);
+    return found == g_fakeAvCharCli.capes.end() ? nullptr : found->second.data();
+}

@@ -3,7 +3,9 @@
 // client knows the items of a small table of {item id, kind} and their data flags.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -29,3 +31,15 @@ extern FakeAvItemNameKnobs g_fakeAvItemName;
 
 // The number of record words a character notification carries (0: p1 is a plain word).
 uint32_t FakeAvCharNoteWords(uint32_t id);
+
+// The character and guild clients' records the views read: definitions by id (eight words),
+// appearance records by agent ({packed appearance, five item file ids, five dyes}) and guild
+// capes by guild id. Empty unless a test fills them (and empties them again).
+struct FakeAvCharClient {
+    std::map<uint32_t, std::array<uint32_t, 8>> definitions;
+    std::map<uint32_t, std::array<uint32_t, 11>> appearances;
+    std::map<uint32_t, std::array<uint32_t, 7>> capes;
+};
+extern FakeAvCharClient g_fakeAvCharCli;
+// A packed appearance with only the kind field (6) set.
+uint32_t FakeAvAppearanceOfKind(uint32_t kind);

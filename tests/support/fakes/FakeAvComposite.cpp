@@ -144,3 +144,20 @@ HModel CpsGetModel(HComposite composite) {
     s_modelHandles.insert(model);
     return model;
 }
+
+void CpsSetTeamColor(HComposite composite, uint32_t teamColor) { FakeAvCompositeOf(composite)->teamColor = teamColor; }
+
+void CpsSetTabard(HComposite composite, const CpsTabard* tabard, uint32_t teamColor) {
+    FakeAvComposite* c = FakeAvCompositeOf(composite);
+    c->tabard = {tabard->mainColor, tabard->patternColor, tabard->emblemColor, tabard->shape,
+                 tabard->pattern,   tabard->emblem,       tabard->style,       teamColor};
+}
+
+void CpsClearTeamColor(HComposite composite) {
+    FakeAvComposite* c = FakeAvCompositeOf(composite);
+    c->teamColor = 0;
+    c->tabard.clear();
+    ++c->teamClears;
+}
+
+void CpsSetNpcGeometry(HComposite composite, uint32_t) { ++FakeAvCompositeOf(composite)->npcGeometries; }

@@ -41,6 +41,12 @@ struct FakeAvComposite : CRefObj {
     uint32_t agent = 0, classId = 0;             // of a creature composite
     uint32_t slots[9] = {};
     uint32_t slotClassFlags[9] = {};  // what CpsGetSlotClassFlags answers
+    // The team colour and tabard it wears (CpsSetTeamColor, CpsSetTabard; CpsClearTeamColor
+    // clears both) and how often its geometry was replaced by the agent's parts.
+    uint32_t teamColor = 0;
+    std::vector<uint32_t> tabard;  // the seven words, then the colour
+    uint32_t teamClears = 0;
+    uint32_t npcGeometries = 0;
 };
 
 struct FakeAvDownload {

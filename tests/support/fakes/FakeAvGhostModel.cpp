@@ -1,12 +1,14 @@
 // The models the agent views make from files (FakeAvGhostModel.h).
 #include "support/fakes/FakeAvGhostModel.h"
 
+#include <cstdio>
 #include <set>
 #include <string>
 
 #include "Engine/Map/Map.h"
 #include "Engine/Model/Model.h"
 #include "Game/Composite/Composite.h"
+#include "support/CallLog.h"
 
 FakeAvGhostKnobs g_fakeAvGhost;
 FakeAvLinkKnobs g_fakeAvLink;
@@ -112,8 +114,16 @@ float ModelGetEmitterLife(HModel model, int hide) {
     return object->emitterLife;
 }
 
+// The views' own models record their parameters in the call log.
 void ModelSetParam(HModel model, uint32_t index, const float value[4]) {
-    for (int i = 0; i < 4; ++i) Of(model)->params[index][i] = value[i];
+    if (FakeAvGhostModel* object = Of(model)) {
+        for (int i = 0; i < 4; ++i) object->params[index][i] = value[i];
+        return;
+    }
+    char text[96];
+    snprintf(text, sizeof text, "ModelSetParam %u %g %g %g %g", index, (double)value[0], (double)value[1],
+             (double)value[2], (double)value[3]);
+    CallLogAdd(text);
 }
 
 void ModelSetPositionOnly(HModel model, const float position[3]) {

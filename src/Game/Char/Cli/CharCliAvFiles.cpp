@@ -1,7 +1,11 @@
-// What the creature composites read of a character: its class's model and skin files and
-// its tint. The server sends no tint and no skin file yet: every creature shows its model
-// file's own skin at scale 100, unshifted.
+// What the creature composites and the character views read of a character: its class's
+// model and skin files and its tint, its definition record and its appearance record. The
+// server sends no tint and no skin file yet: every creature shows its model file's own skin at
+// scale 100, unshifted.
+#include "Game/AgentView/AvNeighbours.h"
 #include "Game/Char/Cli/CharCli.h"
+#include "Game/Char/Cli/CharCliChar.h"
+#include "Game/Char/Cli/CharCliInt.h"
 #include "Game/Composite/CpsNeighbours.h"
 
 namespace {
@@ -19,4 +23,37 @@ const uint32_t* CharCliClassGetFiles(uint32_t classId) {
     s_files[0] = CharCliClassGetRecord(classId)[CHAR_NPC_MODEL_WORD];
     s_files[1] = 0;
     return s_files;
+}
+
+// --- What the character views read of a definition and of an agent's look ----------------------
+
+// A definition the client never heard of (the server names classes before their rows) has no
+// record: the view shows the creature or player plainly instead of failing.
+const uint32_t* CharCliGetDefinition(uint32_t definition) {
+    CharCliContext* context = CharCliGetContext();
+    uint32_t index = definition & ~CHAR_CLASS_BASE_MASK;
+    switch (definition & CHAR_CLASS_BASE_MASK) {
+    case CHAR_CLASS_MONSTER_BASE:
+        return index < context->npcs.Count() && context->npcs[index] ? context->npcs[index]->data : nullptr;
+    case CHAR_CLASS_PLAYER_BASE:
+        return index < context->players.Count() && context->players[index] ? context->players[index]->data : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+// The table grows with zeroed rows up to the highest agent given a look, so a row whose
+// appearance word is 0 is no record.
+const uint32_t* CharCliGetAppearance(uint32_t agent) {
+    CharCliContext* context = CharCliGetContext();
+    if (agent >= context->appearances.Count() || !context->appearances[agent].value) return nullptr;
+    return &context->appearances[agent].value;
+}
+
+uint32_t CharCliGetAppearanceItem(uint32_t agent, uint32_t i) {
+    return CharCliGetAppearance(agent) && i < CHAR_APPEARANCE_PARTS ? CharCliAgentGetAppearancePartA(agent, i) : 0;
+}
+
+uint32_t CharCliGetAppearanceDye(uint32_t agent, uint32_t i) {
+    return CharCliGetAppearance(agent) && i < CHAR_APPEARANCE_PARTS ? CharCliAgentGetAppearancePartB(agent, i) : 0;
 }

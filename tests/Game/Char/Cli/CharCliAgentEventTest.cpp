@@ -7,6 +7,7 @@
 
 #include "Base/Rtl/Exe/File.h"
 #include "CharCliFixture.h"
+#include "Game/AgentView/AvNeighbours.h"
 #include "Game/Char/Cli/CharCliStore.h"
 #include "Game/Const/ConstAgent.h"
 #include "Game/Const/ConstCostume.h"
@@ -112,6 +113,25 @@ TEST_F(CharCliAgentEventTest, AppearanceValuesLandInTheRecord) {
     EXPECT_EQ(CharCliAgentGetAppearancePartA(AGENT, 2), 9u);
     EXPECT_EQ(CharCliAgentGetAppearancePartB(AGENT, 4), 8u);
     EXPECT_EQ(CharCliAgentGetLevel(AGENT), 12u);
+}
+
+// The views ask for the record without failing: none for an agent past the table or whose
+// row holds no look yet, the items and dyes of parts A and B once it has one.
+TEST_F(CharCliAgentEventTest, TheLookAsTheViewsReadIt) {
+    EXPECT_EQ(CharCliGetAppearance(AGENT), nullptr);
+    EXPECT_EQ(CharCliGetAppearanceItem(AGENT, 0), 0u);
+    Send({14, 1, 0x20031});
+    EXPECT_EQ(CharCliGetAppearance(AGENT), nullptr);  // a row without its look
+    Send({0, 0, 5});
+    Send({15, 1, 8});
+    const uint32_t* look = CharCliGetAppearance(AGENT);
+    ASSERT_NE(look, nullptr);
+    EXPECT_EQ(look[0], 5u);
+    EXPECT_EQ(CharCliGetAppearanceItem(AGENT, 1), 0x20031u);
+    EXPECT_EQ(CharCliGetAppearanceDye(AGENT, 1), 8u);
+    EXPECT_EQ(CharCliGetAppearanceItem(AGENT, 5), 0u);  // past the five
+    EXPECT_EQ(CharCliGetAppearance(AGENT - 1), nullptr);  // a zeroed row below
+    EXPECT_EQ(CharCliGetAppearance(0xFFFFFFFF), nullptr);
 }
 
 TEST_F(CharCliAgentEventTest, AnAppearancePartPastTheFiveIsRefusedUnchanged) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "CharCliFixture.h"
+#include "Game/AgentView/AvNeighbours.h"
 #include "Engine/Text/Text.h"
 #include "support/LogCapture.h"
 
@@ -155,6 +156,17 @@ TEST_F(CharCliPlayerTest, CompositeEnumerationSkipsHiddenPartsWhileTheCursorAdva
     EXPECT_EQ(cursor, 3u);
     EXPECT_EQ(CharCliCharacterEnumCompositeData(11, &cursor, &id), 0u);
     EXPECT_EQ(CharCliAgentGetLevel(11), 8u);
+}
+
+// A definition is its class's row; the views' query answers null where the class query would
+// fail: another base, an NPC index or player id past its table.
+TEST_F(CharCliPlayerTest, DefinitionsAsTheViewsReadThem) {
+    ASSERT_TRUE(m_conn.Receive(0x56, {3u, 1u, 2u, 3u, 4u, 5u, 6u, 8u, u"n"}));
+    ASSERT_TRUE(Join(2, 12, u"You"));
+    EXPECT_EQ(CharCliGetDefinition(CHAR_CLASS_MONSTER_BASE + 3), CharCliClassGetRecord(CHAR_CLASS_MONSTER_BASE + 3));
+    EXPECT_EQ(CharCliGetDefinition(CHAR_CLASS_PLAYER_BASE + 2), CharCliClassGetRecord(CHAR_CLASS_PLAYER_BASE + 2));
+    for (uint32_t definition : {CHAR_CLASS_MONSTER_BASE + 4, CHAR_CLASS_PLAYER_BASE + 0x100, 0x10000003u, 3u})
+        EXPECT_EQ(CharCliGetDefinition(definition), nullptr) << std::hex << definition;
 }
 
 TEST_F(CharCliPlayerTest, AccountNameRecordNeedsItsFirstMessageOnce) {
