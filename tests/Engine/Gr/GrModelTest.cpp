@@ -442,6 +442,21 @@ TEST_F(GrModelFixture, InstancedModelsHoldOneInstancedGeosetPerGeoset) {
         EXPECT_LE(std::fabs(p.z - bound.m_center.z), bound.m_boxExtent.z + 1e-4f) << p.z;
     }
 
+    // Picking finds each instance where its rows and the model put it, and nothing at the
+    // geoset's own place.
+    Place(model, 0, {0, 0, 5});
+    const MathVec3 along = {0, 0, 1};
+    const struct {
+        MathVec3 origin;
+        float distance;  // 100: no hit
+    } picks[] = {{{10, 1, 0}, 5}, {{30, 3, -1}, 1}, {{20, 2, 0}, 5}, {{0, 0, 0}, 100}};
+    for (const auto& pick : picks) {
+        float d = 100;
+        EXPECT_EQ(GrModelIntersectRay(model, &pick.origin, &along, 0, &d, 0), pick.distance < 100 ? 1u : 0u)
+            << pick.origin.x;
+        EXPECT_FLOAT_EQ(d, pick.distance) << pick.origin.x;
+    }
+
     // The model fades as one.
     const uint32_t faded = 0x80FFFFFF;
     GrModelSetSubmodelColor(model, 0, &faded);

@@ -86,12 +86,26 @@ void CheckIndex(const GlBufferAlloc* ibAlloc) {
     ASSERT_TEXT(ibAlloc->fvf == 0, "ibAlloc->fvf == 0");
 }
 
+// The object's attributes pointed at a vertex range, its buffer bound to GL_ARRAY_BUFFER.
+void PointVertices(GlContext* context, GlBufferArray* entry, GlBufferAlloc* alloc) {
+    if (entry->boundInstances) {
+        // Another format may put its fields where the rows were: every location goes back to
+        // per-vertex data, and the rows are pointed again when drawn.
+        for (GLuint k = 0; k < GL_MIN_VERTEX_ATTRIBUTES; ++k) {
+            glVertexAttribDivisor(k, 0);
+            glDisableVertexAttribArray(k);
+        }
+        entry->boundInstances = nullptr;
+    }
+    IGlFvfSetAttributes(context, alloc->fvf, alloc->offset);
+    entry->boundVertex = alloc;
+}
+
 // A vertex range of fvf with the object's attributes pointed at it.
 GlBufferAlloc* AllocateVertices(GlContext* context, GlBufferArray* entry, uint32_t fvf, uint32_t count, bool dynamic) {
     GlBufferAlloc* alloc = IGlBufferAllocate(context, DDI_BUFFER_VERTEX, DdiFvfStride(fvf), count, dynamic);
     alloc->fvf = fvf;
-    IGlFvfSetAttributes(context, fvf, alloc->offset);
-    entry->boundVertex = alloc;
+    PointVertices(context, entry, alloc);
     return alloc;
 }
 
@@ -336,8 +350,7 @@ void IGlBufferBindArrays(GlContext* context, const DdiCmdDraw& cmd, GlBufferAllo
     }
     if (vertexAlloc != array->boundVertex) {
         glBindBuffer(GL_ARRAY_BUFFER, (GLuint)vertexAlloc->buffer->name);
-        IGlFvfSetAttributes(context, vertexAlloc->fvf, vertexAlloc->offset);
-        array->boundVertex = vertexAlloc;
+        PointVertices(context, array, vertexAlloc);
     }
     if (indexAlloc && indexAlloc != array->boundIndex) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, (GLuint)indexAlloc->buffer->name);
