@@ -90,16 +90,16 @@ HGrMaterial ZnCoverProgramMaterial(const HGrTexture textures[2]) {
 }
 
 // Zone cells and terrain cells are both TRN_XY_DIST wide but each grid counts from its own
-// map rectangle, so the tile goes through world units: its north-west corner lands in the
-// terrain cell whose light map the cover borrows. Off the terrain, or without a client
-// terrain, the cover stays unlit.
+// map rectangle, so the tile goes through world units: its centre lands in the terrain cell
+// whose light map the cover borrows. Off the terrain, or without a client terrain, the cover
+// stays unlit.
 HGrTexture ZnMapLightMap(ZoneMap* map, int32_t column, int32_t row) {
     TrnTerrain* terrain = map->set ? map->set->terrain : nullptr;
     if (!terrain || terrain->type != TERRAIN_TYPE_CLIENT) return nullptr;
     const IRect& r = map->levels[0].mapRect;
-    const float west = ZN_CELL * (float)(r.x0 + column), north = ZN_CELL * (float)(r.y1 - row);
-    const float fx = std::floor((west - terrain->rect.x0) / TRN_XY_DIST + 0.5f);
-    const float fy = std::floor((terrain->rect.y1 - north) / TRN_XY_DIST + 0.5f);
+    const float x = ZN_CELL * ((float)(r.x0 + column) + 0.5f), y = ZN_CELL * ((float)(r.y1 - row) - 0.5f);
+    const float fx = std::floor((x - terrain->rect.x0) / TRN_XY_DIST);
+    const float fy = std::floor((terrain->rect.y1 - y) / TRN_XY_DIST);
     if (!(fx >= 0 && fy >= 0 && fx < (float)terrain->dims[0] && fy < (float)terrain->dims[1])) return nullptr;
     const uint32_t cell[2] = {(uint32_t)fx, (uint32_t)fy};
     return TrnLightMapGet(terrain, cell, nullptr);
