@@ -20,6 +20,12 @@ void ModelSetOpacity(HModel, uint32_t) { std::abort(); }
 void ModelUpdate(HModel, float, Array<HGrModel>*, uint32_t) { std::abort(); }
 HFile ModelLoadCollision(const char16_t*, uint32_t*) { return nullptr; }
 void ModelReadCollision(HFile, uint32_t*, uint32_t*, Array<uint8_t>*, Array<uint8_t>*) { std::abort(); }
+// Ground-cover sprites: no file loads, so each would be the placeholder.
+void ModelGetClusterInfo(uint32_t count, const char16_t* const*, HGrGeoset* geosets, uint32_t* textureCount,
+                         uint32_t* textureIndices, HGrTexture* textures, uint32_t* clusterFlags) {
+    for (uint32_t i = 0; i < count; ++i) geosets[i] = nullptr, textureIndices[i] = 0, textures[i] = nullptr, clusterFlags[i] = 0;
+    *textureCount = 0;
+}
 
 namespace {
 

@@ -108,6 +108,7 @@ constexpr DdiQueryTable QUERY_TABLE = {
     DdiModelGetSubmodelMatrices4x4,  // 41
     DdiModelGetBumpMatrices,         // 42
     DdiModelGetTextureMatrices,      // 43
+    DdiGeosetGetInstances,           // 44
 };
 
 }  // namespace

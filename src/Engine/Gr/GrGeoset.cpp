@@ -276,6 +276,10 @@ void IGrGeosetClearTexCoord(GrGeoset* geoset, void* destVertices, uint32_t destF
 }
 
 void IGrGeosetGetGroupBounds(GrGeoset* geoset, GrBound* out) {
+    if (geoset->m_instanceCount) {
+        out[0] = geoset->m_instanceBound;
+        return;
+    }
     const GrGeosetData& d = *geoset->m_data;
     const uint8_t* at = d.m_vertexBytes.Ptr();
     for (uint32_t g = 0; g < d.m_groupCount; ++g) {
@@ -309,4 +313,47 @@ void DdiGeosetGetBuffers(uint32_t geosetId, uint32_t* bufferVertexCount, const u
     *bufferVertexCount = d.m_bufferVertexCount;
     *vertices = d.m_vertexBytes.Ptr();
     *vertexFvf = d.m_vertexFvf;
+}
+
+GrGeoset* IGrGeosetCreateInstanced(GrGeoset* source, uint32_t count, const float* rows, uint32_t codes) {
+    ASSERT_TEXT(count, "count");
+    ASSERT_TEXT(rows, "rows");
+    ASSERT_TEXT(!source->m_instanceCount, "!source->m_instanceCount");
+    if (source->m_data->m_groupCount > 1) {
+        LogMsgA(LOG_ERROR, "Instanced geoset: the source has %u groups; refused.\n", source->m_data->m_groupCount);
+        return nullptr;
+    }
+    GrGeoset* geoset = NewObject(source->m_data);
+    geoset->AddRef();
+    geoset->m_instanceRows.AddN(rows, count * DDI_INSTANCE_FLOATS);
+    geoset->m_instanceCount = count;
+    geoset->m_instanceCodes = codes;
+    // The bound of every instance: the source box's corners placed by each instance's rows.
+    GrBound box;
+    IGrGeosetGetGroupBounds(source, &box);
+    Array<MathVec3> corners;
+    corners.SetCountExact(8 * count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const float* r = rows + (size_t)i * DDI_INSTANCE_FLOATS;
+        for (uint32_t c = 0; c < 8; ++c) {
+            const float p[3] = {box.m_center.x + (c & 1 ? box.m_boxExtent.x : -box.m_boxExtent.x),
+                                box.m_center.y + (c & 2 ? box.m_boxExtent.y : -box.m_boxExtent.y),
+                                box.m_center.z + (c & 4 ? box.m_boxExtent.z : -box.m_boxExtent.z)};
+            float out[3];
+            for (uint32_t k = 0; k < 3; ++k) {
+                const float* row = r + 4 * k;
+                out[k] = row[0] * p[0] + row[1] * p[1] + row[2] * p[2] + row[3];
+            }
+            corners[8 * i + c] = {out[0], out[1], out[2]};
+        }
+    }
+    GrBoundFromPoints(&geoset->m_instanceBound, corners.Count(), corners.Ptr(), sizeof(MathVec3));
+    return geoset;
+}
+
+void DdiGeosetGetInstances(uint32_t geosetId, uint32_t* count, const float** rows, uint32_t* codes) {
+    const GrGeoset* g = static_cast<GrGeoset*>(GrIdResolve(DDI_ID_GEOSET, geosetId));
+    *count = g->m_instanceCount;
+    *rows = g->m_instanceRows.Ptr();
+    *codes = g->m_instanceCodes;
 }

@@ -18,6 +18,7 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Math.h"
+#include "Engine/Gr/GrBound.h"
 #include "Engine/Gr/GrId.h"
 
 struct GrMatrix;
@@ -108,11 +109,21 @@ uint32_t IGrGeosetGetTransformCount(GrGeoset* geoset);
 // Vertex bytes per vertex: texture sets counted up to the highest set bit.
 uint32_t IGrGeosetVertexSize(uint32_t fvf);
 
-// --- Device query slots 16 and 17 ------------------------------------------------------------
+// An instanced geoset: source's data (shared, one group only) drawn once per instance, each
+// placed by its DDI_INSTANCE_FLOATS floats (DdiFvf.h: world rows side, forward, up, then the
+// u and v rows of texture set 0), with texture-set codes for the sets the vertices lack.
+// Back ends draw it in one instanced draw. Its bound covers every instance; the CPU queries
+// (sweeps, picking) see the source's untransformed triangles. Null (logged) for a grouped
+// source. One reference and no handle.
+GrGeoset* IGrGeosetCreateInstanced(GrGeoset* source, uint32_t count, const float* rows, uint32_t codes);
+
+// --- Device query slots 16, 17 and 44 ---------------------------------------------------------
 
 void DdiGeosetGetData(uint32_t geosetId, uint32_t* indexCount, const uint16_t** indices, uint32_t* vertexCount);
 void DdiGeosetGetBuffers(uint32_t geosetId, uint32_t* bufferVertexCount, const uint8_t** vertices,
                          uint32_t* vertexFvf);
+// An instanced geoset's instance count, rows and texture-set codes; count 0 for a plain one.
+void DdiGeosetGetInstances(uint32_t geosetId, uint32_t* count, const float** rows, uint32_t* codes);
 
 // --- Records -------------------------------------------------------------------------------------
 
@@ -136,4 +147,9 @@ class GrGeoset : public GrIdObject {
 public:
     ~GrGeoset() override;
     GrGeosetData* m_data = nullptr;
+    // Instanced geosets only (IGrGeosetCreateInstanced); a plain geoset has no instances.
+    Array<float> m_instanceRows;
+    uint32_t m_instanceCount = 0;
+    uint32_t m_instanceCodes = 0;
+    GrBound m_instanceBound{};
 };

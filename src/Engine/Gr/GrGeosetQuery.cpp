@@ -2,6 +2,7 @@
 #include <cstring>
 #include <limits>
 
+#include "Engine/Gr/Ddi/DdiFvf.h"
 #include "Engine/Gr/GrGeoset.h"
 #include "Engine/Gr/GrMatrix.h"
 #include "Engine/Gr/GrTransform.h"
@@ -291,8 +292,21 @@ uint32_t GrGeosetIntersectCylinder(HGrGeoset geoset, const MathVec3* origin, con
 
 uint32_t IGrGeosetIntersect(GrGeoset* geoset, const GrMatrix* groupMatrices, const MathVec3* origin,
                             const MathVec3* direction, float slope, float* distance) {
-    return Intersect(*geoset->m_data, nullptr, groupMatrices, origin, direction, slope != 0 ? CONE : RAY, slope,
-                     distance);
+    if (!geoset->m_instanceCount)
+        return Intersect(*geoset->m_data, nullptr, groupMatrices, origin, direction, slope != 0 ? CONE : RAY, slope,
+                         distance);
+    // An instanced geoset (one group) is picked instance by instance, each through its rows
+    // and then the model's matrix.
+    uint32_t hit = 0;
+    for (uint32_t i = 0; i < geoset->m_instanceCount; ++i) {
+        const float* r = geoset->m_instanceRows.Ptr() + (size_t)i * DDI_INSTANCE_FLOATS;
+        GrMatrix placed;
+        GrMatrixFromRows(&placed, r, r + 4, r + 8);
+        GrMatrixMultiply(&placed, &groupMatrices[0], &placed);
+        hit |= Intersect(*geoset->m_data, nullptr, &placed, origin, direction, slope != 0 ? CONE : RAY, slope,
+                         distance);
+    }
+    return hit;
 }
 
 void GrGeosetCollectTriangles(HGrGeoset geoset, const MathVec3* origin, const MathVec3* direction, float radius,

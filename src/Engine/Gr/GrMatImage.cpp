@@ -160,17 +160,19 @@ void ShaderChunk(CImage& w, const GrMatImageRecipe& recipe) {
     size_t stages = w.Rel();
     w.U32(0);  // pixel program
     w.U32(1);  // vertex program
-    w.U32(0);  // texture coordinates: the vertex program writes its own
+    w.U32(recipe.texcoordCount);  // the vertex program writes the coordinates themselves
     size_t texcoords = w.Rel();
     size_t transforms = w.Rel();
     w.U32(0);  // vertex flags
-    w.U32(0);  // pass flags
+    w.U32(recipe.passFlags);
     w.Target(renderStates);
     for (uint32_t i = 0; i < recipe.renderStateCount; ++i) w.U32(recipe.renderStates[i]);
     w.Target(stages);
     for (uint32_t i = 0; i < recipe.textures; ++i) w.U32(i);
     w.Target(texcoords);
+    for (uint32_t i = 0; i < recipe.texcoordCount; ++i) w.U32(recipe.texcoordWords[i]);
     w.Target(transforms);
+    for (uint32_t i = 0; i < recipe.texcoordCount; ++i) w.U32(recipe.transformWords[i]);
 }
 
 }  // namespace

@@ -49,4 +49,10 @@ struct GrMatImageRecipe {
     uint8_t sortCode = 1;
     uint16_t flags = 0;
     uint16_t textureTypes = 0;  // bit i: texture i is a cube texture
+    // The pass's flags and, per texture-coordinate set, its word and transform word (a slot
+    // of the material's texture transforms): what sends a set's transform to the programs.
+    uint32_t passFlags = 0;
+    uint32_t texcoordCount = 0;
+    const uint32_t* texcoordWords = nullptr;
+    const uint32_t* transformWords = nullptr;
 };

@@ -243,7 +243,11 @@ void GrModelSetColor(HGrModel model, const uint32_t* color) {
 }
 
 void GrModelSetSubmodelColor(HGrModel model, uint32_t index, const uint32_t* color) {
-    SubmodelAt(IGrModelFromHandle(model), index)->color = *color;
+    GrModel* m = IGrModelFromHandle(model);
+    SubmodelAt(m, index)->color = *color;
+    // An instanced model's submodels are its geosets' instances: they fade as one.
+    if (m->m_instanced && index == 0)
+        for (uint32_t i = 1; i < m->m_submodel.Count(); ++i) m->m_submodel[i].color = *color;
 }
 
 void GrModelSetAlpha(HGrModel model, uint32_t alpha) {

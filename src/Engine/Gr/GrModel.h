@@ -52,8 +52,10 @@ HGrModel GrModelCreateMerged(uint32_t count, const HGrGeoset* geosets, HGrMateri
 // count instances, each drawing geosets[i] through its own basis and position (side,
 // forward and up rows: the axis's x, y, z and one position component) and atlas transform
 // (u and v rows: three floats each), all with one material. flags 0 or
-// GR_INSTANCED_VARIANT (texture set 1 zeros, set 2 the instance's x, y). Null (logged) as
-// GrModelCreateMerged when the instances do not fit one draw.
+// GR_INSTANCED_VARIANT (texture set 1 zeros, set 2 the instance's x, y, where the geoset
+// lacks them). One submodel per distinct geoset, an instanced geoset drawn in one instanced
+// draw; setting submodel 0's colour sets them all. Null (logged) when a geoset has more than
+// one group.
 constexpr uint32_t GR_INSTANCED_VARIANT = 0x120;
 HGrModel GrModelCreateInstanced(uint32_t count, const HGrGeoset* geosets, HGrMaterial material,
                                 const float (*sideRows)[4], const float (*forwardRows)[4], const float (*upRows)[4],

@@ -80,6 +80,7 @@ HGrModel GrModelClone(HGrModel model) {
     if (m->m_lightZone) m->m_lightZone->AddRef();
     m->m_lightZone2 = src->m_lightZone2;
     if (m->m_lightZone2) m->m_lightZone2->AddRef();
+    m->m_instanced = src->m_instanced;
     return IGrModelMakeHandle(m);
 }
 

@@ -68,4 +68,5 @@ public:
     uint32_t m_renderRefCount = 0;
     Array<GrSubmodel> m_submodel{4};
     Array<GrMatrix> m_texMatrices{4};
+    uint32_t m_instanced = 0;  // made by GrModelCreateInstanced: submodel 0's colour is all of theirs
 };

@@ -139,6 +139,7 @@ constexpr uint32_t D9_MAX_VS_CONSTANTS = 256;  // vertex-shader constant registe
 constexpr uint32_t D9_MAX_PS_CONSTANTS = 32;   // pixel-shader constant registers
 constexpr uint32_t D9_SHADER_END = 0x0000FFFF;  // the token that ends a shader's token stream
 constexpr uint32_t D9_MAX_STREAMS = 16;
+constexpr uint32_t D9_STREAMSOURCE_INDEXEDDATA = 1u << 30, D9_STREAMSOURCE_INSTANCEDATA = 2u << 30;
 constexpr uint32_t D9_MAX_CLIP_PLANES = 6;
 
 // Capability bits read by the back end.
@@ -374,6 +375,11 @@ public:
     virtual D9_RESULT SetTexture(uint32_t sampler, D9BaseTexture* texture) = 0;
     virtual D9_RESULT SetStreamSource(uint32_t stream, D9VertexBuffer* buffer, uint32_t offset,
                                       uint32_t stride) = 0;
+    // A stream's frequency: D9_STREAMSOURCE_INDEXEDDATA | n draws the indexed geometry n
+    // times, D9_STREAMSOURCE_INSTANCEDATA | d steps the stream once every d instances; 1
+    // (the default) is plain vertex data. Refused for stream 0 as instance data, a zero
+    // count or divider, or both flags.
+    virtual D9_RESULT SetStreamSourceFreq(uint32_t stream, uint32_t setting) = 0;
     virtual D9_RESULT SetIndices(D9IndexBuffer* buffer) = 0;
     virtual D9_RESULT SetFVF(uint32_t fvf) = 0;
     virtual D9_RESULT SetVertexDeclaration(D9VertexDeclaration* decl) = 0;

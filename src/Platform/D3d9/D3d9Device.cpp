@@ -416,7 +416,12 @@ public:
         return D9_OK;
     }
     D9_RESULT CreateVertexDeclaration(const D9VertexElement* elements, D9VertexDeclaration** decl) override {
-        if (D9_RESULT r = MachineEnter("Device.CreateVertexDeclaration", "Device.CreateVertexDeclaration()")) return r;
+        // Recorded element by element up to the end mark (stream 0xFF): stream:offset:type:usage:index.
+        std::string text = "Device.CreateVertexDeclaration(";
+        for (uint32_t i = 0; elements && i < 64 && elements[i].stream != 0xFF; ++i)
+            text += (i ? ", " : "") + Num(elements[i].stream) + ":" + Num(elements[i].offset) + ":" +
+                    Num(elements[i].type) + ":" + Num(elements[i].usage) + ":" + Num(elements[i].usageIndex);
+        if (D9_RESULT r = MachineEnter("Device.CreateVertexDeclaration", text + ")")) return r;
         if (!elements) return D9_ERR_INVALIDCALL;
         *decl = DeclarationCreate();
         return D9_OK;
@@ -452,6 +457,17 @@ public:
         m_streams[stream] = ResourceOf(buffer);
         m_state.streamOffsets[stream] = offset;
         m_state.streamStrides[stream] = stride;
+        return D9_OK;
+    }
+    D9_RESULT SetStreamSourceFreq(uint32_t stream, uint32_t setting) override {
+        std::string text = "Device.SetStreamSourceFreq(" + Num((int32_t)stream) + ", " + Hex(setting) + ")";
+        if (D9_RESULT r = MachineEnter("Device.SetStreamSourceFreq", text)) return r;
+        const uint32_t kind = setting & (D9_STREAMSOURCE_INDEXEDDATA | D9_STREAMSOURCE_INSTANCEDATA);
+        const uint32_t value = setting & ~(D9_STREAMSOURCE_INDEXEDDATA | D9_STREAMSOURCE_INSTANCEDATA);
+        if (stream >= D9_MAX_STREAMS || !value || kind == (D9_STREAMSOURCE_INDEXEDDATA | D9_STREAMSOURCE_INSTANCEDATA) ||
+            (stream == 0 && kind == D9_STREAMSOURCE_INSTANCEDATA))
+            return D9_ERR_INVALIDCALL;
+        m_state.streamFreqs[stream] = setting;
         return D9_OK;
     }
     D9_RESULT SetIndices(D9IndexBuffer* buffer) override {
@@ -513,14 +529,28 @@ public:
         return D9_OK;
     }
     // Records the vertex range a draw reads from every bound stream.
+    // The instances an indexed draw makes: the count of the streams holding indexed data.
+    uint64_t InstanceCount() const {
+        for (uint32_t s = 0; s < D9_MAX_STREAMS; s++)
+            if (m_state.streamFreqs[s] & D9_STREAMSOURCE_INDEXEDDATA)
+                return m_state.streamFreqs[s] & ~D9_STREAMSOURCE_INDEXEDDATA;
+        return 1;
+    }
+    // An instance stream is read from its start, one element per `divider` instances.
     bool MarkStreams(uint64_t firstVertex, uint64_t vertexCount) {
         bool any = false;
         for (uint32_t s = 0; s < D9_MAX_STREAMS; s++) {
             Resource* r = m_streams[s];
             if (!r) continue;
             r->CheckAlive("draw from stream");
-            uint64_t begin = m_state.streamOffsets[s] + firstVertex * m_state.streamStrides[s];
-            uint64_t end = begin + vertexCount * m_state.streamStrides[s];
+            uint64_t first = firstVertex, count = vertexCount;
+            if (m_state.streamFreqs[s] & D9_STREAMSOURCE_INSTANCEDATA) {
+                const uint64_t divider = m_state.streamFreqs[s] & ~D9_STREAMSOURCE_INSTANCEDATA;
+                first = 0;
+                count = (InstanceCount() + divider - 1) / divider;
+            }
+            uint64_t begin = m_state.streamOffsets[s] + first * m_state.streamStrides[s];
+            uint64_t end = begin + count * m_state.streamStrides[s];
             if (end > r->width) return false;
             r->drawn.emplace_back((uint32_t)begin, (uint32_t)end);
             any = true;

@@ -91,6 +91,7 @@ struct D9TestDeviceState {
     int32_t textures[D9_MAX_SAMPLERS];
     int32_t streams[D9_MAX_STREAMS];
     uint32_t streamOffsets[D9_MAX_STREAMS], streamStrides[D9_MAX_STREAMS];
+    uint32_t streamFreqs[D9_MAX_STREAMS];  // as last set; 0 until set (both mean 1)
     int32_t indices;
     uint32_t fvf;
     // Sampler and texture-stage states as last set (0 until set), and whether each was set.

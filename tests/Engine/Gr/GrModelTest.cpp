@@ -406,6 +406,69 @@ TEST_F(GrModelFixture, MergedModelsAppendTransformedGeosets) {
     EXPECT_DEATH(GrModelCreateMerged(1, geosets, Material(2), x, nullptr, z, u, v, 0), "yWorldTransform");
 }
 
+TEST_F(GrModelFixture, InstancedModelsHoldOneInstancedGeosetPerGeoset) {
+    HGrGeoset a = Triangle(), b = Triangle();
+    const HGrGeoset geosets[3] = {a, b, a};
+    const float x[3][4] = {{1, 0, 0, 10}, {1, 0, 0, 20}, {0, -1, 0, 30}};
+    const float y[3][4] = {{0, 1, 0, 1}, {0, 1, 0, 2}, {1, 0, 0, 3}};
+    const float z[3][4] = {{0, 0, 1, 0}, {0, 0, 1, 0}, {0, 0, 1, -5}};
+    const float u[3][3] = {{0.5f, 0, 0}, {0.5f, 0, 0.5f}, {0.25f, 0, 0.75f}};
+    const float v[3][3] = {{0, 0.5f, 0}, {0, 0.5f, 0}, {0, 0.25f, 0.5f}};
+    HGrModel model = Keep(GrModelCreateInstanced(3, geosets, Material(2), x, y, z, u, v, GR_INSTANCED_VARIANT));
+    GrModel* m = IGrModelFromHandle(model);
+    ASSERT_EQ(IGrModelGetSubmodelCount(m), 2u);  // a's two instances, then b's one
+    const GrGeoset* first = m->m_submodel[0].geoset;
+    EXPECT_EQ(first->m_data, IGrGeosetFromHandle(a)->m_data);  // the vertices are shared, not copied
+    uint32_t count = 0, codes = 0;
+    const float* rows = nullptr;
+    DdiGeosetGetInstances(first->m_id, &count, &rows, &codes);
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(codes, GR_INSTANCED_VARIANT);
+    const float instance2[DDI_INSTANCE_FLOATS] = {0, -1, 0, 30, 1, 0, 0, 3, 0, 0, 1, -5, 0.25f, 0, 0.75f, 0, 0.25f, 0.5f};
+    for (uint32_t k = 0; k < DDI_INSTANCE_FLOATS; ++k) EXPECT_EQ(rows[DDI_INSTANCE_FLOATS + k], instance2[k]) << k;
+    DdiGeosetGetInstances(m->m_submodel[1].geoset->m_id, &count, &rows, &codes);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(rows[3], 20);
+    DdiGeosetGetInstances(IGrGeosetFromHandle(a)->m_id, &count, &rows, &codes);
+    EXPECT_EQ(count, 0u);  // the source stays a plain geoset
+
+    // The bound holds every instance: both of a's, 20 units apart in x.
+    GrBound bound;
+    IGrGeosetGetGroupBounds(m->m_submodel[0].geoset, &bound);
+    for (const MathVec3& p : {MathVec3{10 + TRIANGLE[0].x, 1 + TRIANGLE[0].y, TRIANGLE[0].z},
+                              MathVec3{30 - TRIANGLE[1].y, 3 + TRIANGLE[1].x, TRIANGLE[1].z - 5}}) {
+        EXPECT_LE(std::fabs(p.x - bound.m_center.x), bound.m_boxExtent.x + 1e-4f) << p.x;
+        EXPECT_LE(std::fabs(p.y - bound.m_center.y), bound.m_boxExtent.y + 1e-4f) << p.y;
+        EXPECT_LE(std::fabs(p.z - bound.m_center.z), bound.m_boxExtent.z + 1e-4f) << p.z;
+    }
+
+    // Picking finds each instance where its rows and the model put it, and nothing at the
+    // geoset's own place.
+    Place(model, 0, {0, 0, 5});
+    const MathVec3 along = {0, 0, 1};
+    const struct {
+        MathVec3 origin;
+        float distance;  // 100: no hit
+    } picks[] = {{{10, 1, 0}, 5}, {{30, 3, -1}, 1}, {{20, 2, 0}, 5}, {{0, 0, 0}, 100}};
+    for (const auto& pick : picks) {
+        float d = 100;
+        EXPECT_EQ(GrModelIntersectRay(model, &pick.origin, &along, 0, &d, 0), pick.distance < 100 ? 1u : 0u)
+            << pick.origin.x;
+        EXPECT_FLOAT_EQ(d, pick.distance) << pick.origin.x;
+    }
+
+    // The model fades as one.
+    const uint32_t faded = 0x80FFFFFF;
+    GrModelSetSubmodelColor(model, 0, &faded);
+    EXPECT_EQ(m->m_submodel[1].color, faded);
+
+    // Outside data: a grouped geoset is refused, not fatal.
+    const HGrGeoset grouped[1] = {Grouped({{0}, {1}})};
+    CLogCapture log;
+    EXPECT_EQ(GrModelCreateInstanced(1, grouped, Material(2), x, y, z, u, v, 0), nullptr);
+    EXPECT_TRUE(log.Contains("has 2 groups"));
+}
+
 TEST_F(GrModelFixture, AMergeBeyondSixteenBitIndicesIsRefused) {
     std::vector<MathVec3> many(40000, MathVec3{0, 0, 0});
     HGrGeoset big = Positions(many, {0, 1, 2});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/D3d9/D3d9TestHooks.h"
@@ -118,6 +119,42 @@ TEST_F(D3d9, ANoOverwriteLockOverARangeDrawnThisFrameIsFlagged) {
     m_device->SetStreamSource(0, nullptr, 0, 0);
     m_device->SetIndices(nullptr);
     vertices->Release();
+    indices->Release();
+}
+
+TEST_F(D3d9, AnInstanceStreamIsReadOnceAnInstanceFromItsStart) {
+    D9VertexBuffer* vertices = DynamicBuffer(1024);
+    D9VertexBuffer* rows = DynamicBuffer(3 * 72);
+    D9IndexBuffer* indices = nullptr;
+    ASSERT_EQ(m_device->CreateIndexBuffer(64, 0, D9_FMT_INDEX16, D9_POOL_MANAGED, &indices), D9_OK);
+    m_device->SetStreamSource(0, vertices, 0, 32);
+    m_device->SetStreamSource(1, rows, 0, 72);
+    m_device->SetIndices(indices);
+    // Refused: instance data on stream 0, a zero count or divider, both kinds at once.
+    for (const auto& [stream, setting] :
+         {std::pair{0u, D9_STREAMSOURCE_INSTANCEDATA | 1}, {0u, D9_STREAMSOURCE_INDEXEDDATA},
+          {1u, D9_STREAMSOURCE_INSTANCEDATA}, {1u, D9_STREAMSOURCE_INDEXEDDATA | D9_STREAMSOURCE_INSTANCEDATA | 1}})
+        EXPECT_EQ(m_device->SetStreamSourceFreq(stream, setting), D9_ERR_INVALIDCALL) << stream << " " << setting;
+    ASSERT_EQ(m_device->SetStreamSourceFreq(1, D9_STREAMSOURCE_INSTANCEDATA | 1), D9_OK);
+    ASSERT_EQ(m_device->BeginScene(), D9_OK);
+    // Three instances fit the rows' buffer whatever the base vertex; four do not.
+    ASSERT_EQ(m_device->SetStreamSourceFreq(0, D9_STREAMSOURCE_INDEXEDDATA | 3), D9_OK);
+    EXPECT_EQ(m_device->DrawIndexedPrimitive(D9_PT_TRIANGLELIST, 5, 0, 4, 0, 2), D9_OK);
+    ASSERT_EQ(m_device->SetStreamSourceFreq(0, D9_STREAMSOURCE_INDEXEDDATA | 4), D9_OK);
+    EXPECT_EQ(m_device->DrawIndexedPrimitive(D9_PT_TRIANGLELIST, 0, 0, 4, 0, 2), D9_ERR_INVALIDCALL);
+    // Two instances a row: four instances read two.
+    ASSERT_EQ(m_device->SetStreamSourceFreq(1, D9_STREAMSOURCE_INSTANCEDATA | 2), D9_OK);
+    EXPECT_EQ(m_device->DrawIndexedPrimitive(D9_PT_TRIANGLELIST, 0, 0, 4, 0, 2), D9_OK);
+    m_device->EndScene();
+    D9TestDeviceState s;
+    ASSERT_TRUE(D9TestDevice(&s));
+    EXPECT_EQ(s.streamFreqs[0], D9_STREAMSOURCE_INDEXEDDATA | 4);
+    EXPECT_EQ(s.streamFreqs[1], D9_STREAMSOURCE_INSTANCEDATA | 2);
+    m_device->SetStreamSource(0, nullptr, 0, 0);
+    m_device->SetStreamSource(1, nullptr, 0, 0);
+    m_device->SetIndices(nullptr);
+    vertices->Release();
+    rows->Release();
     indices->Release();
 }
 

@@ -7,6 +7,10 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Handle.h"
+#include "Engine/Gr/GrFvf.h"
+#include "Engine/Gr/GrGeoset.h"
+#include "Engine/Gr/GrTexture.h"
+#include "Engine/Gr/Img/ImgFormat.h"
 #include "Engine/Model/Model.h"
 
 namespace {
@@ -16,6 +20,13 @@ struct Declared {
     std::vector<FakeZoneModelBounds> records;
 };
 std::map<std::u16string, Declared> s_files;
+struct Sprite {
+    std::u16string texture;
+    uint32_t colour;
+    Coord2u dims;
+    uint32_t clusterFlags;
+};
+std::map<std::u16string, Sprite> s_sprites;
 uint32_t s_live = 0, s_created = 0;
 std::vector<FakeZoneModelUpdate> s_updates;
 std::map<HModel, uint32_t> s_opacity;
@@ -43,7 +54,48 @@ void FakeZoneModelDeclare(const std::u16string& name, uint32_t flags, const Fake
     s_files[name] = Declared{flags, std::vector<FakeZoneModelBounds>(records, records + count)};
 }
 
+void FakeZoneModelDeclareSprite(const std::u16string& name, const std::u16string& texture, uint32_t colour,
+                                Coord2u dims, uint32_t clusterFlags) {
+    s_sprites[name] = Sprite{texture, colour, dims, clusterFlags};
+}
+
+void ModelGetClusterInfo(uint32_t fileNameCount, const char16_t* const* fileNames, HGrGeoset* geosets,
+                         uint32_t* textureCount, uint32_t* textureIndices, HGrTexture* textures,
+                         uint32_t* clusterFlags) {
+    std::vector<std::u16string> made;
+    for (uint32_t i = 0; i < fileNameCount; ++i) {
+        textureIndices[i] = 0;
+        clusterFlags[i] = 0;
+        auto found = s_sprites.find(fileNames[i]);
+        if (found == s_sprites.end()) {
+            geosets[i] = nullptr;
+            continue;
+        }
+        const Sprite& sprite = found->second;
+        struct V {
+            float p[3], n[3], t[2];
+        };
+        const V v[3] = {{{-20, 0, 0}, {0, 0, -1}, {0, 1}}, {{20, 0, 0}, {0, 0, -1}, {1, 1}},
+                        {{0, 0, -40}, {0, 0, -1}, {0.5f, 0}}};
+        const uint16_t idx[3] = {0, 1, 2};
+        geosets[i] = GrGeosetCreate(3, GR_FVF_POSITION | GR_FVF_NORMAL | GR_FVF_TEXCOORD0, v, 3, idx, 0);
+        clusterFlags[i] = sprite.clusterFlags;
+        uint32_t t = 0;
+        while (t < made.size() && made[t] != sprite.texture) ++t;
+        if (t == made.size()) {
+            std::vector<uint32_t> texels((size_t)sprite.dims.x * sprite.dims.y, sprite.colour);
+            uint8_t* level = reinterpret_cast<uint8_t*>(texels.data());
+            textures[t] = GrTextureCreate(&level, GR_FORMAT_ARGB8888, sprite.dims, 1, GR_TEXTURE_FORCE_MIP_LEVELS);
+            made.push_back(sprite.texture);
+        }
+        textureIndices[i] = t;
+    }
+    *textureCount = (uint32_t)made.size();
+    for (uint32_t t = *textureCount; t < fileNameCount; ++t) textures[t] = nullptr;
+}
+
 void FakeZoneModelReset() {
+    s_sprites.clear();
     s_files.clear();
     s_updates.clear();
     s_opacity.clear();

@@ -31,3 +31,10 @@ const std::vector<FakeZoneModelUpdate>& FakeZoneModelUpdates();
 void FakeZoneModelClearUpdates();
 uint32_t FakeZoneModelOpacity(HModel model);
 void FakeZoneModelSetDrawn(HGrModel model);
+
+// Ground-cover sprite files (ModelGetClusterInfo): a declared file gives a new geoset (a
+// triangle standing 40 units high on its origin), the texture named `texture` (made once
+// per name, `colour` ARGB all over, of dims) and its cluster flags; any other file does not
+// load. Cleared by FakeZoneModelReset.
+void FakeZoneModelDeclareSprite(const std::u16string& name, const std::u16string& texture, uint32_t colour,
+                                Coord2u dims, uint32_t clusterFlags);

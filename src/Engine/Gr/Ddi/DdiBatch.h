@@ -27,6 +27,11 @@ struct DdiDrawRecord {
     void* vertex;                  // the back end's vertex allocation; null: the draw is skipped
     void* index;                   // its index allocation, or null
     uint32_t drawVertexCount;
+    // An instanced geoset's draw: the back end's allocation of its instance rows, their
+    // count (0: a plain draw) and texture-set codes (DdiFvf.h).
+    void* instances;
+    uint32_t instanceCount;
+    uint32_t instanceCodes;
     int32_t next;  // the next record in drawing order, -1 at the end
 };
 

@@ -25,6 +25,23 @@ constexpr uint32_t GR_FVF_TEXCOORD_COUNT(uint32_t fvf) {
     return count;
 }
 
+// Instanced draws. Each instance of an instanced geoset brings DDI_INSTANCE_FLOATS floats:
+// three rows of its world matrix (axis x, y, z and one position component each: side,
+// forward, up) and two rows of its texture transform of set 0 (u row, v row: scale, shear,
+// offset). Texture-set codes, one nibble a set from set 0: DDI_INSTANCE_CODE_TRANSLATION
+// fills a set the vertices lack with the instance's x and y, DDI_INSTANCE_CODE_ZERO with
+// zeros.
+constexpr uint32_t DDI_INSTANCE_FLOATS = 18;
+constexpr uint32_t DDI_INSTANCE_CODE_TRANSLATION = 1, DDI_INSTANCE_CODE_ZERO = 2;
+constexpr uint32_t DDI_INSTANCE_CODE_SETS = 3;  // the sets a code may name
+// The word a back end keys an instanced draw's vertex shader by: the vertex format with
+// DDI_FVF_INSTANCED and the three codes from bit 16. Vertex formats never hold these bits.
+constexpr uint32_t DDI_FVF_INSTANCED = 0x80000000;
+constexpr uint32_t DDI_FVF_INSTANCE_BITS = 0x8FFF0000;
+constexpr uint32_t DdiFvfInstancedKey(uint32_t fvf, uint32_t codes) {
+    return fvf | DDI_FVF_INSTANCED | (codes & 0xFFF) << 16;
+}
+
 // The bytes a field bit adds to a vertex (12 for the packed frame's three words, 8 for a
 // texture set); 0 for a bit that is no field.
 uint32_t DdiFvfFieldSize(uint32_t bit);

@@ -8,6 +8,7 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/HashData.h"
 #include "Base/Rtl/Log.h"
+#include "Engine/Gr/Ddi/DdiFvf.h"
 #include "Engine/Gr/Ddi/DdiShaderGenConst.h"
 
 struct DdiShaderRegistryKey {
@@ -241,6 +242,10 @@ DdiShaderHandle DdiShaderRegistryGetVertexShader(DdiShaderRegistry* registry, Dd
         key.texGenCount = texGenCount;
         for (uint32_t i = 0; i < texGenCount; ++i)
             key.texGen[i] = texGen[i];
+    } else {
+        // A program's translation serves every format, but an instanced draw's places its
+        // inputs from the instance's rows first: one translation per instance key.
+        key.vertexFormat = vertexFormat & DDI_FVF_INSTANCE_BITS;
     }
     key.hash = key.lightingKey ^ key.vertexFormat ^ key.vertexShaderId;
     for (uint32_t i = 0; i < key.texGenCount; ++i)

@@ -208,6 +208,10 @@ struct DdiQueryTable {
     void (*DdiModelGetBumpMatrices)(uint32_t modelId, uint32_t count, const uint32_t* stageIndices, const float** out);
     void (*DdiModelGetTextureMatrices)(uint32_t modelId, uint32_t count, const uint32_t* stageIndices,
                                        const uint32_t* stageFlags, const float** out);
+    // 44: an instanced geoset's instances (GrGeoset.h): their count (0 for a plain geoset),
+    // DDI_INSTANCE_FLOATS floats each, and the texture-set codes (DdiFvf.h). A table that
+    // leaves the slot null has no instanced geosets.
+    void (*DdiGeosetGetInstances)(uint32_t geosetId, uint32_t* count, const float** rows, uint32_t* codes);
 };
-constexpr uint32_t DDI_QUERY_SLOTS = 44;
+constexpr uint32_t DDI_QUERY_SLOTS = 45;
 static_assert(sizeof(DdiQueryTable) == DDI_QUERY_SLOTS * sizeof(void (*)()), "one pointer a slot");

@@ -176,6 +176,45 @@ void IDxBufferReleaseLater(DxContext* context, DxBufferAlloc* alloc) {
     DdiBufferReleaseLater(Allocator(context), alloc);
 }
 
+namespace {
+
+// An instanced geoset's rows: the cached range, or a new one filled and kept. None (the
+// draw goes plain) when the range cannot be made or locked.
+void PrepareInstances(DxContext* context, uint32_t id, DxBufferDraw* out) {
+    if (!g_query.DdiGeosetGetInstances) return;
+    uint32_t count = 0, codes = 0;
+    const float* rows = nullptr;
+    g_query.DdiGeosetGetInstances(id, &count, &rows, &codes);
+    if (!count) return;
+    DxBufferAllocator* state = context->bufferAllocator;
+    state->geosetInstances.GrowCount(id, true);
+    DxBufferAlloc*& cached = state->geosetInstances[id];
+    if (cached && !cached->buffer) {  // rewound or aged out: fill again
+        IDxBufferReleaseLater(context, cached);
+        cached = nullptr;
+    }
+    if (!cached) {
+        const uint32_t stride = DDI_INSTANCE_FLOATS * sizeof(float);
+        DxBufferAlloc* alloc = IDxBufferAllocate(context, DDI_BUFFER_VERTEX, stride, count, false);
+        if (!alloc) return;
+        alloc->fvf = DDI_FVF_INSTANCED;
+        void* dest = IDxBufferLock(context, alloc);
+        if (!dest) {
+            IDxBufferReleaseLater(context, alloc);
+            return;
+        }
+        memcpy(dest, rows, (size_t)count * stride);
+        IDxBufferUnlock(alloc);
+        cached = alloc;
+        g_query.DdiIdSetPending(context->deviceIndex, DDI_ID_GEOSET, id);
+    }
+    out->instances = cached;
+    out->instanceCount = count;
+    out->instanceCodes = codes;
+}
+
+}  // namespace
+
 void IDxBufferPrepareGeoset(DxContext* context, uint32_t shaderFlags, const DdiCmdDraw& cmd, DxBufferDraw* out) {
     *out = {};
     const uint32_t id = cmd.geometryId;
@@ -276,6 +315,7 @@ void IDxBufferPrepareGeoset(DxContext* context, uint32_t shaderFlags, const DdiC
     }
     // The front end then tells us when the geoset dies, so its ranges can go.
     if (stored) g_query.DdiIdSetPending(context->deviceIndex, DDI_ID_GEOSET, id);
+    if (out->vertex && out->index) PrepareInstances(context, id, out);
     if (out->vertex) {
         uint32_t first, count;
         DdiBufferGetRange(out->vertex, &first, &count);
@@ -350,6 +390,23 @@ void IDxBufferSetIndices(DxContext* context, DxBufferAlloc* indexAlloc) {
     state->boundIndex = index;
 }
 
+void IDxBufferSetInstances(DxContext* context, DxBufferAlloc* instances, uint32_t count) {
+    ASSERT_TEXT(instances->guardValue == DDI_BUFFER_GUARD_VALUE, "alloc->guardValue == BUFFER_GUARD_VALUE");
+    ASSERT_TEXT(instances->buffer, "instanceBuffer");
+    IDxBufferTouch(context, instances);
+    D9Device* device = context->device;
+    DX_CHECK(device->SetStreamSource(1, VertexOf(instances->buffer), instances->offset, instances->stride));
+    DX_CHECK(device->SetStreamSourceFreq(0, D9_STREAMSOURCE_INDEXEDDATA | count));
+    DX_CHECK(device->SetStreamSourceFreq(1, D9_STREAMSOURCE_INSTANCEDATA | 1));
+}
+
+void IDxBufferEndInstances(DxContext* context) {
+    D9Device* device = context->device;
+    DX_CHECK(device->SetStreamSourceFreq(0, 1));
+    DX_CHECK(device->SetStreamSourceFreq(1, 1));
+    DX_CHECK(device->SetStreamSource(1, nullptr, 0, 0));
+}
+
 void IDxBufferForgetBindings(DxContext* context) {
     if (DxBufferAllocator* state = context->bufferAllocator) {
         state->boundVertex = nullptr;
@@ -372,6 +429,10 @@ void IDxBufferReleaseGeosetVertices(DxContext* context, uint32_t geosetId) {
     DxGeosetVb* entry = state->geosetVb.At(geosetId);
     if (entry->vertex) IDxBufferReleaseLater(context, entry->vertex);
     *entry = {};
+    if (geosetId < state->geosetInstances.Count() && state->geosetInstances[geosetId]) {
+        IDxBufferReleaseLater(context, state->geosetInstances[geosetId]);
+        state->geosetInstances[geosetId] = nullptr;
+    }
 }
 
 void IDxBufferEndFrame(DxContext* context) {

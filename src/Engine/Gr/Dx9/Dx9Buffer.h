@@ -38,6 +38,7 @@ struct DxBufferAllocator {
     DdiBufferAllocator* ranges;
     Array<DxGeosetVb> geosetVb;  // by geoset id; grown on demand, new entries zero
     Array<DxGeosetIb> geosetIb;
+    Array<DxBufferAlloc*> geosetInstances;  // an instanced geoset's rows, cached like its vertices
     // What the current batch last bound to stream 0 and as indices; forgotten at the end of
     // every batch, so each batch's first draw binds.
     D9VertexBuffer* boundVertex;
@@ -52,6 +53,9 @@ struct DxBufferDraw {
     uint32_t fvf;           // Direct3D FVF code
     uint32_t softwareTransformed;
     uint32_t vertexCount;
+    DxBufferAlloc* instances;  // an instanced geoset's rows, else null
+    uint32_t instanceCount;    // 0 for a plain draw
+    uint32_t instanceCodes;
 };
 
 // Buffer usage and lock flags, as the device takes them.
@@ -78,7 +82,8 @@ void IDxBufferReleaseLater(DxContext* context, DxBufferAlloc* alloc);
 // --- Draws -----------------------------------------------------------------------------------
 
 // Draw sub-command 24: the geoset's ranges, uploaded or reused from its caches. shaderFlags
-// are the flags of the draw's shader record.
+// are the flags of the draw's shader record. An instanced geoset's rows are a static range
+// of their own.
 void IDxBufferPrepareGeoset(DxContext* context, uint32_t shaderFlags, const DdiCmdDraw& cmd, DxBufferDraw* out);
 // Draw sub-command 23: the object writes its vertices and indices into per-frame ranges.
 void IDxBufferPrepareDynaset(DxContext* context, const DdiCmdDraw& cmd, DxBufferDraw* out);
@@ -86,6 +91,10 @@ void IDxBufferPrepareDynaset(DxContext* context, const DdiCmdDraw& cmd, DxBuffer
 // bound last. Both touch the range's buffer.
 void IDxBufferSetStream(DxContext* context, DxBufferAlloc* alloc);
 void IDxBufferSetIndices(DxContext* context, DxBufferAlloc* indexAlloc);
+// An instanced draw's rows as stream 1, stepped once per instance, and stream 0 drawn
+// `count` times; then back to plain drawing. Stream 1 is set for every instanced draw.
+void IDxBufferSetInstances(DxContext* context, DxBufferAlloc* instances, uint32_t count);
+void IDxBufferEndInstances(DxContext* context);
 // At the end of a batch: the next draw binds whatever it uses.
 void IDxBufferForgetBindings(DxContext* context);
 

@@ -59,6 +59,9 @@ void Prepare(void* user, DdiDrawRecord* record) {
     record->vertex = out.vertex;
     record->index = out.index;
     record->drawVertexCount = out.vertexCount;
+    record->instances = out.instances;
+    record->instanceCount = out.instanceCount;
+    record->instanceCodes = out.instanceCodes;
 }
 
 void SetState(DxContext* context, uint32_t state, uint32_t value, uint32_t* cache) {
@@ -235,12 +238,21 @@ void DrawOne(DxContext* context, PassState& p, const DdiDrawRecord& r, BatchCoun
     uint32_t firstVertex = 0, vertexCount = 0;
     IDxBufferGetRange(vertex, &firstVertex, &vertexCount);
     D9_RESULT result;
+    DxBufferAlloc* instances = static_cast<DxBufferAlloc*>(r.instances);
+    if (index && instances) {
+        // The rows go in as stream 1, stepped per instance; the programs take them as
+        // texture coordinates from DX_INSTANCE_USAGE_INDEX on.
+        IDxFvfSetInstanced(context, r.vertexFormat);
+        context->currentVertexFormat = 0;
+        IDxBufferSetInstances(context, instances, r.instanceCount);
+    }
     if (index) {
         IDxBufferSetIndices(context, index);
         uint32_t firstIndex = 0, indexCount = 0;
         IDxBufferGetRange(index, &firstIndex, &indexCount);
         result = context->device->DrawIndexedPrimitive(D9_PT_TRIANGLELIST, static_cast<int32_t>(firstVertex), 0,
                                                        r.drawVertexCount, firstIndex, indexCount / 3);
+        if (instances) IDxBufferEndInstances(context);
     } else {
         result = context->device->DrawPrimitive(D9_PT_TRIANGLELIST, firstVertex, vertexCount / 3);
     }

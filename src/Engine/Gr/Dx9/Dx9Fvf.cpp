@@ -75,6 +75,7 @@ uint32_t IDxFvfDeclaration(uint32_t dxFvf, uint32_t caps, DxDeclElement* out) {
 // destruction).
 struct IDx9::IDxFvfCache {
     std::unordered_map<uint32_t, D9VertexDeclaration*> declarations;
+    std::unordered_map<uint32_t, D9VertexDeclaration*> instanced;  // by the stream-0 code
 };
 
 void IDx9::IDxFvfSet(DxContext* context, uint32_t dxFvf) {
@@ -104,9 +105,41 @@ void IDx9::IDxFvfSet(DxContext* context, uint32_t dxFvf) {
     DX_CHECK(context->device->SetVertexDeclaration(declaration));
 }
 
+void IDx9::IDxFvfSetInstanced(DxContext* context, uint32_t dxFvf) {
+    if (!context->fvfCache)
+        context->fvfCache = new IDxFvfCache;
+    D9VertexDeclaration*& declaration = context->fvfCache->instanced[dxFvf];
+    if (!declaration) {
+        DxDeclElement elements[DX_DECL_MAX_INSTANCED_ELEMENTS];
+        uint32_t count = IDxFvfDeclaration(dxFvf, context->adapter.caps, elements) - 1;  // less the end mark
+        static const uint8_t s_types[5] = {DX_DECLTYPE_FLOAT4, DX_DECLTYPE_FLOAT4, DX_DECLTYPE_FLOAT4,
+            DX_DECLTYPE_FLOAT3, DX_DECLTYPE_FLOAT3};
+        uint16_t offset = 0;
+        for (uint32_t k = 0; k < 5; ++k) {
+            elements[count++] = {1, offset, s_types[k], 0, DX_DECLUSAGE_TEXCOORD,
+                static_cast<uint8_t>(DX_INSTANCE_USAGE_INDEX + k)};
+            offset = static_cast<uint16_t>(offset + (s_types[k] == DX_DECLTYPE_FLOAT4 ? 16 : 12));
+        }
+        elements[count++] = {0xFF, 0, DX_DECLTYPE_UNUSED, 0, 0, 0};
+        D9VertexElement device[DX_DECL_MAX_INSTANCED_ELEMENTS];
+        for (uint32_t i = 0; i < count; ++i)
+            device[i] = {elements[i].stream, elements[i].offset, elements[i].type, elements[i].method,
+                elements[i].usage, elements[i].usageIndex};
+        D9_RESULT result = context->device->CreateVertexDeclaration(device, &declaration);
+        if (D9Failed(result)) {
+            context->fvfCache->instanced.erase(dxFvf);
+            DX_CHECK(result);
+            return;
+        }
+    }
+    DX_CHECK(context->device->SetVertexDeclaration(declaration));
+}
+
 void IDx9::IDxFvfDestroyCache(DxContext* context) {
     if (!context->fvfCache)
         return;
+    for (auto& [code, declaration] : context->fvfCache->instanced)
+        declaration->Release();
     for (auto& [code, declaration] : context->fvfCache->declarations)
         declaration->Release();
     delete context->fvfCache;

@@ -29,6 +29,7 @@ struct DxDeclElement {
 enum : uint8_t {
     DX_DECLTYPE_FLOAT2 = 1,
     DX_DECLTYPE_FLOAT3 = 2,
+    DX_DECLTYPE_FLOAT4 = 3,
     DX_DECLTYPE_D3DCOLOR = 4,
     DX_DECLTYPE_UBYTE4 = 5,
     DX_DECLTYPE_UNUSED = 17,
@@ -45,6 +46,8 @@ enum : uint8_t {
 // Position, blend indices, normal, colour, tangent, bitangent, three frame words, eight
 // texture sets and the end mark.
 constexpr uint32_t DX_DECL_MAX_ELEMENTS = 17;
+// With an instanced draw's five rows on stream 1.
+constexpr uint32_t DX_DECL_MAX_INSTANCED_ELEMENTS = DX_DECL_MAX_ELEMENTS + 5;
 
 // The Direct3D FVF code of an engine format word. Bits no table entry takes are fatal
 // ("currFlag"), and so is a packed frame beside a normal, tangent or bitangent.

@@ -313,6 +313,12 @@ void IDxFvfDestroyCache(DxContext* context);
 // Makes a Direct3D FVF code current: SetFVF, or the cached vertex declaration of a code with
 // the back end's tangent bits. The callers remember the code they set last.
 void IDxFvfSet(DxContext* context, uint32_t dxFvf);
+// The declaration of an instanced draw: the code's elements on stream 0 and the instance's
+// five rows on stream 1 (FLOAT4 side, forward and up, FLOAT3 u and v rows as texture
+// coordinates DX_INSTANCE_USAGE_INDEX on), made once per code. The caller forgets the code
+// it set last, so the next plain draw sets its own.
+constexpr uint8_t DX_INSTANCE_USAGE_INDEX = 8;
+void IDxFvfSetInstanced(DxContext* context, uint32_t dxFvf);
 // Draw batches and the constant caches: Dx9Draw.h.
 // Shader objects and device states (Dx9Shader.cpp).
 void IDxShaderDestroyAll(DxContext* context);

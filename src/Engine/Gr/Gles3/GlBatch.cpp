@@ -53,6 +53,9 @@ void Prepare(void* user, DdiDrawRecord* record) {
     record->vertex = out.vertex;
     record->index = out.index;
     record->drawVertexCount = out.vertexCount;
+    record->instances = out.instances;
+    record->instanceCount = out.instanceCount;
+    record->instanceCodes = out.instanceCodes;
 }
 
 GLenum DepthFunction(uint32_t function) {
@@ -229,7 +232,10 @@ void DrawOne(GlContext* context, PassState& p, const DdiDrawRecord& r, BatchCoun
         // The sum stays: pixel programs of unlit draws read the last lit draw's.
         sel.lights.dirCount = sel.lights.omniCount = 0;
     }
-    IGlShaderBindVertexShader(context, p.shaderId, item.drawFlags, p.pass, r.vertexFormat, sel.lights.dirCount,
+    // An instanced draw's shader places each vertex by its instance's rows first.
+    const uint32_t shaderFormat =
+        r.instanceCount ? DdiFvfInstancedKey(r.vertexFormat, r.instanceCodes) : r.vertexFormat;
+    IGlShaderBindVertexShader(context, p.shaderId, item.drawFlags, p.pass, shaderFormat, sel.lights.dirCount,
         sel.lights.omniCount, item.constants, item.constantCount, sel.constantMap);
     if (lit)
         DdiBatchLightKinds(context->lights, sel.lights, SetLightKind, context);
@@ -273,15 +279,25 @@ void DrawOne(GlContext* context, PassState& p, const DdiDrawRecord& r, BatchCoun
 
     GlBufferAlloc* vertex = static_cast<GlBufferAlloc*>(r.vertex);
     GlBufferAlloc* index = static_cast<GlBufferAlloc*>(r.index);
-    IGlBufferBindArrays(context, item, vertex, index);
+    GlBufferAlloc* instances = static_cast<GlBufferAlloc*>(r.instances);
+    IGlBufferBindArrays(context, item, vertex, index, instances);
     uint32_t first = 0, count = 0;
+    const GLsizei instanceCount = static_cast<GLsizei>(r.instanceCount);
     if (IGlShaderGetRenderState(context, GL_RS_FILLMODE) == GL_FILL_WIREFRAME) {
+        // Lines of an instanced geoset are drawn for its first instance only.
         IGlBufferGetRange(vertex, &first, &count);
         IGlDrawTrianglesAsLines(index, count);
+    } else if (index && instances) {
+        IGlBufferGetRange(index, &first, &count);
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
+            reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * 2), instanceCount);
     } else if (index) {
         IGlBufferGetRange(index, &first, &count);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
             reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * 2));
+    } else if (instances) {
+        IGlBufferGetRange(vertex, &first, &count);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, static_cast<GLsizei>(count), instanceCount);
     } else {
         // The attributes start at the vertex range: no base vertex.
         IGlBufferGetRange(vertex, &first, &count);

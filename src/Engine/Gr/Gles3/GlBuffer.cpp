@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
 #include "Engine/Gr/Gles3/GlFvf.h"
 #include "Engine/Gr/Gles3/GlInternal.h"
@@ -85,12 +86,26 @@ void CheckIndex(const GlBufferAlloc* ibAlloc) {
     ASSERT_TEXT(ibAlloc->fvf == 0, "ibAlloc->fvf == 0");
 }
 
+// The object's attributes pointed at a vertex range, its buffer bound to GL_ARRAY_BUFFER.
+void PointVertices(GlContext* context, GlBufferArray* entry, GlBufferAlloc* alloc) {
+    if (entry->boundInstances) {
+        // Another format may put its fields where the rows were: every location goes back to
+        // per-vertex data, and the rows are pointed again when drawn.
+        for (GLuint k = 0; k < GL_MIN_VERTEX_ATTRIBUTES; ++k) {
+            glVertexAttribDivisor(k, 0);
+            glDisableVertexAttribArray(k);
+        }
+        entry->boundInstances = nullptr;
+    }
+    IGlFvfSetAttributes(context, alloc->fvf, alloc->offset);
+    entry->boundVertex = alloc;
+}
+
 // A vertex range of fvf with the object's attributes pointed at it.
 GlBufferAlloc* AllocateVertices(GlContext* context, GlBufferArray* entry, uint32_t fvf, uint32_t count, bool dynamic) {
     GlBufferAlloc* alloc = IGlBufferAllocate(context, DDI_BUFFER_VERTEX, DdiFvfStride(fvf), count, dynamic);
     alloc->fvf = fvf;
-    IGlFvfSetAttributes(context, fvf, alloc->offset);
-    entry->boundVertex = alloc;
+    PointVertices(context, entry, alloc);
     return alloc;
 }
 
@@ -118,6 +133,41 @@ GlBufferAlloc* BuildIndices(GlContext* context, GlBufferArray* entry, const DdiC
     }
     IGlBufferUpload(alloc);
     return alloc;
+}
+
+// An instanced geoset's rows: the cached range, or a new one uploaded and kept. False when
+// the rows would need attribute locations past what GL ES 3 guarantees.
+bool PrepareInstances(GlContext* context, GlBufferArray* entry, uint32_t id, GlBufferDraw* out) {
+    if (!g_query.DdiGeosetGetInstances) return true;
+    uint32_t count = 0, codes = 0;
+    const float* rows = nullptr;
+    g_query.DdiGeosetGetInstances(id, &count, &rows, &codes);
+    if (!count) return true;
+    if (IGlFvfInstanceLocation(out->fvf) + GL_FVF_INSTANCE_ATTRIBUTES > GL_MIN_VERTEX_ATTRIBUTES) {
+        LogMsgA(LOG_ERROR, "Instanced geoset %u: format 0x%x leaves no room for the instance rows; not drawn.\n", id,
+                out->fvf);
+        return false;
+    }
+    GlBufferAlloc* alloc = entry->cachedInstances;
+    if (alloc && !alloc->buffer) {  // rewound or aged out: upload again
+        entry->cachedInstances = nullptr;
+        IGlBufferReleaseLater(context, alloc);
+        alloc = nullptr;
+    }
+    if (!alloc) {
+        const uint32_t stride = DDI_INSTANCE_FLOATS * sizeof(float);
+        alloc = IGlBufferAllocate(context, DDI_BUFFER_VERTEX, stride, count, false);
+        alloc->fvf = DDI_FVF_INSTANCED;
+        memcpy(IGlBufferGetShadow(alloc), rows, (size_t)count * stride);
+        IGlBufferUpload(alloc);
+        entry->cachedInstances = alloc;
+        entry->boundInstances = nullptr;  // a new range at an old one's address is still new
+        g_query.DdiIdSetPending(context->deviceIndex, DDI_ID_GEOSET, id);
+    }
+    out->instances = alloc;
+    out->instanceCount = count;
+    out->instanceCodes = codes;
+    return true;
 }
 
 }  // namespace
@@ -245,6 +295,7 @@ void IGlBufferPrepareGeoset(GlContext* context, uint32_t shaderFlags, const DdiC
     }
     // The front end then tells us when the geoset dies, so its ranges can go.
     if (stored) g_query.DdiIdSetPending(context->deviceIndex, DDI_ID_GEOSET, id);
+    if (out->vertex && !PrepareInstances(context, entry, id, out)) out->vertex = nullptr;
     if (out->vertex) {
         uint32_t first, count;
         DdiBufferGetRange(out->vertex, &first, &count);
@@ -281,7 +332,7 @@ void IGlBufferPrepareDynaset(GlContext* context, const DdiCmdDraw& cmd, GlBuffer
 }
 
 void IGlBufferBindArrays(GlContext* context, const DdiCmdDraw& cmd, GlBufferAlloc* vertexAlloc,
-                         GlBufferAlloc* indexAlloc) {
+                         GlBufferAlloc* indexAlloc, GlBufferAlloc* instances) {
     ASSERT(context->bufferAllocator);
     Array<GlBufferArray>& arrays =
         cmd.header.command == DDI_CMD_DRAW_DYNASET ? context->geometryArrays : context->geosetArrays;
@@ -299,12 +350,19 @@ void IGlBufferBindArrays(GlContext* context, const DdiCmdDraw& cmd, GlBufferAllo
     }
     if (vertexAlloc != array->boundVertex) {
         glBindBuffer(GL_ARRAY_BUFFER, (GLuint)vertexAlloc->buffer->name);
-        IGlFvfSetAttributes(context, vertexAlloc->fvf, vertexAlloc->offset);
-        array->boundVertex = vertexAlloc;
+        PointVertices(context, array, vertexAlloc);
     }
     if (indexAlloc && indexAlloc != array->boundIndex) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, (GLuint)indexAlloc->buffer->name);
         array->boundIndex = indexAlloc;
+    }
+    if (instances) {
+        IGlBufferTouch(context, instances);
+        if (instances != array->boundInstances) {
+            glBindBuffer(GL_ARRAY_BUFFER, (GLuint)instances->buffer->name);
+            IGlFvfSetInstanceAttributes(vertexAlloc->fvf, instances->offset);
+            array->boundInstances = instances;
+        }
     }
 }
 
@@ -313,7 +371,8 @@ void IGlBufferReleaseGeoset(GlContext* context, uint32_t geosetId) {
     GlBufferArray* entry = context->geosetArrays.At(geosetId);
     if (entry->cachedIndex) IGlBufferReleaseLater(context, entry->cachedIndex);
     if (entry->cachedVertex) IGlBufferReleaseLater(context, entry->cachedVertex);
-    entry->cachedIndex = entry->cachedVertex = nullptr;
+    if (entry->cachedInstances) IGlBufferReleaseLater(context, entry->cachedInstances);
+    entry->cachedIndex = entry->cachedVertex = entry->cachedInstances = entry->boundInstances = nullptr;
 }
 
 void IGlBufferEndFrame(GlContext* context) {

@@ -33,6 +33,10 @@ struct GlBufferArray {
     uint32_t fvf;                  // of the cached vertices
     uint32_t softwareTransformed;  // the cached vertices were skinned on the CPU
     uint32_t vertexCount;          // draw vertex count of the cached indices
+    // Instanced geosets: the rows' range kept across frames, and the one the object's row
+    // attributes point at.
+    GlBufferAlloc* cachedInstances;
+    GlBufferAlloc* boundInstances;
 };
 
 // What a draw of a geoset or dynamic object is given to draw with.
@@ -42,6 +46,9 @@ struct GlBufferDraw {
     uint32_t fvf;
     uint32_t softwareTransformed;
     uint32_t vertexCount;
+    GlBufferAlloc* instances;  // an instanced geoset's rows, else null
+    uint32_t instanceCount;    // 0 for a plain draw
+    uint32_t instanceCodes;
 };
 
 // --- Ranges ----------------------------------------------------------------------------------
@@ -62,14 +69,18 @@ void IGlBufferReleaseLater(GlContext* context, GlBufferAlloc* alloc);
 // --- Draws -----------------------------------------------------------------------------------
 
 // Draw sub-command 24: the geoset's ranges, uploaded or reused from its cache, with its
-// vertex array object bound. shaderFlags are the flags of the draw's shader record.
+// vertex array object bound. shaderFlags are the flags of the draw's shader record. An
+// instanced geoset's rows are a range of their own, uploaded once like its vertices; one
+// whose rows find no free attribute locations is skipped (logged).
 void IGlBufferPrepareGeoset(GlContext* context, uint32_t shaderFlags, const DdiCmdDraw& cmd, GlBufferDraw* out);
 // Draw sub-command 23: the object writes its vertices and indices into per-frame ranges.
 void IGlBufferPrepareDynaset(GlContext* context, const DdiCmdDraw& cmd, GlBufferDraw* out);
 // Binds what the draw needs: the object's vertex array, and the ranges when they differ
 // from those the array object holds. Vertex attributes point at the start of the range:
 // draws need no base vertex.
-void IGlBufferBindArrays(GlContext* context, const DdiCmdDraw& cmd, GlBufferAlloc* vertex, GlBufferAlloc* index);
+// With instances, the row attributes (divisor 1) follow the vertex's.
+void IGlBufferBindArrays(GlContext* context, const DdiCmdDraw& cmd, GlBufferAlloc* vertex, GlBufferAlloc* index,
+                         GlBufferAlloc* instances = nullptr);
 
 // --- Lifetime --------------------------------------------------------------------------------
 

@@ -50,4 +50,23 @@ uint32_t IGlFvfSetAttributes(GlContext*, uint32_t fvf, uint32_t baseOffset) {
     return glGetError();
 }
 
+uint32_t IGlFvfInstanceLocation(uint32_t fvf) {
+    constexpr uint32_t PAST_EVERY_FIELD = 0x10000;
+    return IGlFvfAttributeLocation(fvf & 0xFFFF, PAST_EVERY_FIELD);
+}
+
+uint32_t IGlFvfSetInstanceAttributes(uint32_t fvf, uint32_t baseOffset) {
+    const uint32_t first = IGlFvfInstanceLocation(fvf);
+    static const uint32_t s_components[GL_FVF_INSTANCE_ATTRIBUTES] = {4, 4, 4, 3, 3};
+    uint32_t offset = baseOffset;
+    for (uint32_t k = 0; k < GL_FVF_INSTANCE_ATTRIBUTES; ++k) {
+        glEnableVertexAttribArray(first + k);
+        glVertexAttribPointer(first + k, (GLint)s_components[k], GL_FLOAT, GL_FALSE,
+                              (GLsizei)(DDI_INSTANCE_FLOATS * sizeof(float)), (const void*)(uintptr_t)offset);
+        glVertexAttribDivisor(first + k, 1);
+        offset += s_components[k] * (uint32_t)sizeof(float);
+    }
+    return glGetError();
+}
+
 }  // namespace IGles3

@@ -34,4 +34,13 @@ uint32_t IGlFvfSetAttributes(GlContext* context, uint32_t fvf, uint32_t baseOffs
 // The frame's normal, tangent and bitangent are at its location + 0, 1, 2.
 uint32_t IGlFvfAttributeLocation(uint32_t fvf, uint32_t bit);
 
+// Instanced draws: the instance's five row attributes (side, forward, up, u, v; divisor 1)
+// take the locations after every attribute of fvf, from this one on.
+constexpr uint32_t GL_FVF_INSTANCE_ATTRIBUTES = 5;
+constexpr uint32_t GL_MIN_VERTEX_ATTRIBUTES = 16;  // what every GL ES 3 device has
+uint32_t IGlFvfInstanceLocation(uint32_t fvf);
+// Points the row attributes at count instances from baseOffset of the buffer bound to
+// GL_ARRAY_BUFFER, one set of rows per instance. Answers glGetError after the last call.
+uint32_t IGlFvfSetInstanceAttributes(uint32_t fvf, uint32_t baseOffset);
+
 }  // namespace IGles3

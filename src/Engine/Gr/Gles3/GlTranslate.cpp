@@ -106,6 +106,7 @@ uint32_t IGlShaderTranslateText(const uint32_t* tokens, uint32_t tokenCount, con
     if (t.isPixel)
         out += "out vec4 fragColor;\n";
     out += "void main () {\n\n";
+    AppendGroup(&out, t.instanceText);
     AppendGroup(&out, t.centreText);
     AppendGroup(&out, t.definitions);
     AppendGroup(&out, t.temporaryText);

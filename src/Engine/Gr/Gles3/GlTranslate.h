@@ -17,7 +17,10 @@ struct GlTranslateParams {
     uint32_t bindingCount = 0;
     const char* const* bindingNames = nullptr;    // constant-kind or material constant names
     const uint32_t* bindingRegisters = nullptr;   // first register low 16 bits, count high 16
-    uint32_t vertexFormat = 0;    // GR_FVF word of the vertex (vertex shaders): attribute slots
+    // GR_FVF word of the vertex (vertex shaders): attribute slots. With DDI_FVF_INSTANCED
+    // (DdiFvfInstancedKey) the shader is an instanced draw's: the instance's rows follow the
+    // vertex's attributes and place its inputs before the body reads them.
+    uint32_t vertexFormat = 0;
     uint32_t flipMask = 0;        // pixel shaders: sampler n's coordinates flipped vertically
     uint32_t projectiveMask = 0;  // pixel 1.0-1.3: sampler n's coordinates divided by w
 };

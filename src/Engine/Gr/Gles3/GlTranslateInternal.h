@@ -78,12 +78,21 @@ struct GlTranslator {
     uint32_t fogWritten;
     std::set<std::string> centred;              // inputs read through their pixel-centre copy
     std::string definitions, samplerText, uniformText, inOutText, centreText, temporaryText, body;
+    std::string instanceText;  // instanced draws: the inputs placed by the instance, first in main
 
     uint32_t Major() const { return (version >> 8) & 0xFF; }
     uint32_t Minor() const { return version & 0xFF; }
     // Pixel shaders before 1.4: tex tn samples into sn.
     bool PixelBefore14() const { return isPixel && Major() == 1 && Minor() < 4; }
     bool PixelBefore20() const { return isPixel && Major() < 2; }
+};
+
+// The inputs an instanced draw's rows place (GlTranslateInstance.cpp).
+enum : uint32_t {
+    GL_INSTANCED_POSITION = 0,   // through the world rows
+    GL_INSTANCED_DIRECTION = 1,  // normal, tangent, binormal: through the rows' axes
+    GL_INSTANCED_OTHER = 2,      // as the vertex has it
+    GL_INSTANCED_TEXCOORD0 = 3,  // + set: set 0 through the texture rows, the coded sets filled
 };
 
 // printf-style text of any length.
@@ -111,6 +120,12 @@ std::string GlMaskText(uint32_t mask);
 void GlDeclareDcl(GlTranslator& t);
 void GlDeclareVarying(GlTranslator& t, const std::string& name);
 void GlDeclareTemporary(GlTranslator& t, const std::string& name);
+// --- Instanced draws (GlTranslateInstance.cpp) ---
+// Declares vertex input `name` of an instanced draw's shader: the vertex's attribute (when
+// `present`) under another name at `location`, the instance's rows after every attribute of
+// the format, and the global the body reads, set first in main.
+void GlDeclareInstancedInput(GlTranslator& t, uint32_t kind, const std::string& name, uint32_t location,
+    bool present);
 // Declares a pixel shader's input and returns the name its reads use: in programs that sample
 // render targets (any flipped sampler), a copy moved to Direct3D 9's pixel centre.
 std::string GlPixelInput(GlTranslator& t, const std::string& name);

@@ -312,29 +312,43 @@ void GlDeclareDcl(GlTranslator& t) {
         GlDeclareVarying(t, name);
         return;
     }
-    const uint32_t fvf = t.params.vertexFormat;
+    const uint32_t fvf = t.params.vertexFormat & ~DDI_FVF_INSTANCE_BITS;
     const bool frame = (fvf & GR_FVF_TANGENT_FRAME) != 0;
     // The packed frame's three words sit at its location + 0, 1, 2.
     auto frameOr = [&](uint32_t bit, uint32_t word) {
         return frame ? IGlFvfAttributeLocation(fvf, GR_FVF_TANGENT_FRAME) + word : IGlFvfAttributeLocation(fvf, bit);
     };
-    uint32_t location = 0;
+    uint32_t location = 0, bit = 0;
     bool colourOrder = false;
     switch (usage) {
-        case USAGE_POSITION: location = IGlFvfAttributeLocation(fvf, GR_FVF_POSITION); break;
-        case USAGE_BLENDINDICES: location = IGlFvfAttributeLocation(fvf, GR_FVF_GROUP), colourOrder = true; break;
-        case USAGE_COLOR: location = IGlFvfAttributeLocation(fvf, GR_FVF_DIFFUSE), colourOrder = true; break;
-        case USAGE_TEXCOORD: location = IGlFvfAttributeLocation(fvf, GR_FVF_TEXCOORD0 << (index & 7)); break;
-        case USAGE_NORMAL: location = frameOr(GR_FVF_NORMAL, 0); break;
-        case USAGE_TANGENT: location = frameOr(GR_FVF_TANGENT, 1); break;
-        case USAGE_BINORMAL: location = frameOr(GR_FVF_BITANGENT, 2); break;
+        case USAGE_POSITION: bit = GR_FVF_POSITION; break;
+        case USAGE_BLENDINDICES: bit = GR_FVF_GROUP, colourOrder = true; break;
+        case USAGE_COLOR: bit = GR_FVF_DIFFUSE, colourOrder = true; break;
+        case USAGE_TEXCOORD: bit = GR_FVF_TEXCOORD0 << (index & 7); break;
+        case USAGE_NORMAL: bit = GR_FVF_NORMAL, location = frameOr(GR_FVF_NORMAL, 0); break;
+        case USAGE_TANGENT: bit = GR_FVF_TANGENT, location = frameOr(GR_FVF_TANGENT, 1); break;
+        case USAGE_BINORMAL: bit = GR_FVF_BITANGENT, location = frameOr(GR_FVF_BITANGENT, 2); break;
     }
+    if (usage != USAGE_NORMAL && usage != USAGE_TANGENT && usage != USAGE_BINORMAL)
+        location = IGlFvfAttributeLocation(fvf, bit);
     if (frame && (usage == USAGE_NORMAL || usage == USAGE_TANGENT || usage == USAGE_BINORMAL))
         colourOrder = true;
     std::string name = std::string("a") + suffix;
     if (usage == USAGE_TEXCOORD)
         name += GlFormat("%u", index);
     if (!t.varyings.insert(name).second) {
+        t.inputNames[n] = colourOrder ? name + ".zyxw" : name;
+        return;
+    }
+    if (t.params.vertexFormat & DDI_FVF_INSTANCED) {
+        const bool direction = usage == USAGE_NORMAL || usage == USAGE_TANGENT || usage == USAGE_BINORMAL;
+        const bool present = (direction && frame) || (fvf & bit) != 0;
+        // A packed frame's bytes are decoded by the body: they stay as the vertex has them.
+        const uint32_t kind = usage == USAGE_POSITION   ? GL_INSTANCED_POSITION
+                              : usage == USAGE_TEXCOORD ? GL_INSTANCED_TEXCOORD0 + (index & 7)
+                              : direction && !frame     ? GL_INSTANCED_DIRECTION
+                                                        : GL_INSTANCED_OTHER;
+        GlDeclareInstancedInput(t, kind, name, location, present);
         t.inputNames[n] = colourOrder ? name + ".zyxw" : name;
         return;
     }

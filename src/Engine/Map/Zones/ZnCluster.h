@@ -16,10 +16,26 @@ namespace IZones {
 Coord2u ZnAtlasPack(uint32_t count, const Coord2u* sizes, Coord2u* positions);
 // The shape of a size class: 8 x 8 at 0, doubling the area each class, square at even ones.
 Coord2u ZnAtlasClassSize(uint32_t sizeClass);
+// The place a sprite of a listed size takes: that size when the atlas takes it, else 8 x 8.
+Coord2u ZnAtlasPlace(Coord2u listed);
 // After import: the sprites of the referenced definitions into the atlas and cover table.
 void ZnAtlasBuild(ZoneMap* map);
 // An upright 32 x 32 quad standing on its origin: the sprite of a missing file.
 HGrGeoset ZnCoverPlaceholderGeoset();
+// The sprites of ground-cover model files: per name its geoset, the index of its texture
+// and its cluster flags (bit 0 the second program variant, bit 1 texture coordinates), and
+// the distinct textures. The caller closes every handle.
+struct CoverSprites {
+    std::vector<HGrGeoset> geosets;
+    std::vector<uint32_t> textureIndices;
+    std::vector<uint32_t> clusterFlags;
+    std::vector<HGrTexture> textures;
+};
+// Reads the files through the model library's cluster loader; a file that does not load
+// (or is not simple enough) becomes the placeholder quad with an opaque white DXT3 texture
+// of its listed size in a texture slot of its own, and cluster flags 0.
+void ZnCoverTexturesLoad(uint32_t count, const char16_t* const* names, const Coord2u* listedSizes,
+                         CoverSprites* out);
 
 // The cluster record of the block holding level-0 cell (x, y); null before the window is made.
 ChunkRecord* ZnMapClusterAt(ZoneMap* map, int32_t x, int32_t y);

@@ -57,6 +57,8 @@ void ZnRelease(HHandle& h) {
 
 }  // namespace
 
+Coord2u ZnAtlasPlace(Coord2u listed) { return ZnAtlasClass(listed.x, listed.y) ? listed : Coord2u{8, 8}; }
+
 Coord2u ZnAtlasClassSize(uint32_t c) {
     const uint32_t h = 1u << ((c + 6) / 2);
     return {c & 1 ? 2 * h : h, h};
@@ -106,35 +108,6 @@ Coord2u ZnAtlasPack(uint32_t count, const Coord2u* sizes, Coord2u* positions) {
     return ZnAtlasClassSize(top);
 }
 
-namespace {
-
-// A white opaque DXT3 image of that size: alpha bits all set, colour 0 white, indices 0.
-HGrTexture ZnWhiteTexture(Coord2u dims) {
-    uint8_t** bits = ImgMemAlloc(GR_FORMAT_DXT3, dims, 1, nullptr);
-    const uint32_t blocks = std::max(1u, dims.x / 4) * std::max(1u, dims.y / 4);
-    for (uint32_t b = 0; b < blocks; ++b) {
-        uint8_t* p = bits[0] + 16 * b;
-        for (uint32_t k = 0; k < 8; ++k) p[k] = 0xFF;
-        p[8] = p[9] = 0xFF;
-        for (uint32_t k = 10; k < 16; ++k) p[k] = 0;
-    }
-    return GrTextureCreate(bits, GR_FORMAT_DXT3, dims, 1, GR_TEXTURE_TRANSFER_OWNERSHIP);
-}
-
-}  // namespace
-
-HGrGeoset ZnCoverPlaceholderGeoset() {
-    struct V {
-        float p[3], n[3], t[2];
-    };
-    const V v[4] = {{{-16, 0, 0}, {0, 0, -1}, {0, 1}},
-                    {{-16, 0, -32}, {0, 0, -1}, {0, 0}},
-                    {{16, 0, 0}, {0, 0, -1}, {1, 1}},
-                    {{16, 0, -32}, {0, 0, -1}, {1, 0}}};
-    const uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
-    return GrGeosetCreate(4, GR_FVF_POSITION | GR_FVF_NORMAL | GR_FVF_TEXCOORD0, v, 6, idx, 0);
-}
-
 void ZnAtlasBuild(ZoneMap* map) {
     Array<const char16_t*> listed{16}, names{16};
     ZnDefCollectCoverNames(map->set->defs, true, &listed);
@@ -146,34 +119,43 @@ void ZnAtlasBuild(ZoneMap* map) {
     if (!count) return;
     std::vector<uint32_t> raw(2 * count);
     ZnCoverTexturesGetSizes(map->set->models, count, names.Ptr(), raw.data());
-    // The sprite models are not read here yet: every sprite is drawn as the placeholder, an
-    // upright white quad in a texture of its listed size.
-    std::vector<Coord2u> sizes(count), positions(count);
-    std::vector<HGrTexture> textures(count);
+    std::vector<Coord2u> listedSizes(count);
+    for (uint32_t i = 0; i < count; ++i) listedSizes[i] = {raw[2 * i], raw[2 * i + 1]};
+    CoverSprites sprites;
+    ZnCoverTexturesLoad(count, names.Ptr(), listedSizes.data(), &sprites);
+    // Each texture takes the listed size of the names that use it (the last one's when they
+    // differ); an unfit size takes an 8 x 8 place.
+    const uint32_t textureCount = (uint32_t)sprites.textures.size();
+    std::vector<Coord2u> sizes(textureCount, Coord2u{8, 8}), positions(textureCount);
     for (uint32_t i = 0; i < count; ++i) {
-        sizes[i] = {raw[2 * i], raw[2 * i + 1]};
-        if (!ZnAtlasClass(sizes[i].x, sizes[i].y)) sizes[i] = {8, 8};
-        textures[i] = ZnWhiteTexture(sizes[i]);
+        ASSERT_TEXT(sprites.textureIndices[i] < textureCount, "texIndex[index] < texCount");
+        sizes[sprites.textureIndices[i]] = ZnAtlasPlace(listedSizes[i]);
     }
-    const Coord2u atlasSize = ZnAtlasPack(count, sizes.data(), positions.data());
+    const Coord2u atlasSize = ZnAtlasPack(textureCount, sizes.data(), positions.data());
     map->atlas = GrTextureCreateEmpty(GR_FORMAT_DXT3, atlasSize, 0, GR_TEXTURE_ENABLE_MODIFICATION);
+    // A texture file of another size than listed gives what fits its place.
+    for (uint32_t t = 0; t < textureCount; ++t)
+        if (sprites.textures[t])
+            GrTextureBltRect(map->atlas, positions[t], sprites.textures[t], {0, 0, sizes[t].x, sizes[t].y}, 0, 0);
     uint32_t top = 0;
     for (uint32_t i = 0; i < count; ++i) top = std::max(top, ZnModelStoreFind(map->set->models, names[i])->id);
     map->cover.SetCount(top + 1);
     for (uint32_t i = 0; i <= top; ++i) map->cover[i] = CoverEntry{};
     for (uint32_t i = 0; i < count; ++i) {
-        GrTextureBlt(map->atlas, positions[i], textures[i], 0);
         CoverEntry& e = map->cover[ZnModelStoreFind(map->set->models, names[i])->id];
-        e.geoset = ZnCoverPlaceholderGeoset();
-        e.uRow[0] = (float)sizes[i].x / (float)atlasSize.x;
+        const uint32_t t = sprites.textureIndices[i];
+        if (e.geoset) HandleClose(HandleOf(e.geoset));  // a name listed twice keeps its last sprite
+        e.geoset = sprites.geosets[i];
+        e.uRow[0] = (float)sizes[t].x / (float)atlasSize.x;
         e.uRow[1] = 0;
-        e.uRow[2] = (float)positions[i].x / (float)atlasSize.x;
+        e.uRow[2] = (float)positions[t].x / (float)atlasSize.x;
         e.vRow[0] = 0;
-        e.vRow[1] = (float)sizes[i].y / (float)atlasSize.y;
-        e.vRow[2] = (float)positions[i].y / (float)atlasSize.y;
-        e.clusterFlags = 0;
-        HandleClose(HandleOf(textures[i]));
+        e.vRow[1] = (float)sizes[t].y / (float)atlasSize.y;
+        e.vRow[2] = (float)positions[t].y / (float)atlasSize.y;
+        e.clusterFlags = sprites.clusterFlags[i];
     }
+    for (HGrTexture texture : sprites.textures)
+        if (texture) HandleClose(HandleOf(texture));
 }
 
 ChunkRecord* ZnMapClusterAt(ZoneMap* map, int32_t x, int32_t y) {
@@ -231,8 +213,13 @@ HGrMaterial ZnClusterMaterialCreateOn(ZoneMap* map, HGrTexture atlas, HGrTexture
     const HGrTexture both[2] = {atlas, lightMap};
     if (!(caps & ZN_CAP_NO_PROGRAMS) && programs && lightMap) {
         ZnClusterSetFlags(cluster, variantFlag);
+        // The stored material's programs read the same constants as the program material:
+        // without them the sway program leaves every vertex at w = 0 and nothing is drawn.
+        ZnClusterSetConstants();
         const std::vector<uint8_t>& data = ZnCoverMaterialData(variantFlag, programVariant);
-        return GrMaterialCreateFromData((uint32_t)data.size(), data.data(), 2, both, 0, nullptr, 0);
+        // Its one texture transform is the model's matrix 0, the light map's (ZnClusterSetTexMatrix).
+        const int32_t lightMapMatrix = 0;
+        return GrMaterialCreateFromData((uint32_t)data.size(), data.data(), 2, both, 1, &lightMapMatrix, 0);
     }
     if (map->shaderState && lightMap && programs) {
         HGrMaterial m = ZnCoverProgramMaterial(both);

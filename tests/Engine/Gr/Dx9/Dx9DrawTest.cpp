@@ -74,6 +74,31 @@ const float* DeviceConstants(uint32_t, uint32_t* count) {
     return nullptr;
 }
 
+// Geosets: a triangle of positions; geoset 7 is instanced, three times.
+constexpr uint32_t INSTANCED_GEOSET = 7, PLAIN_GEOSET = 8, INSTANCES = 3;
+void GeosetData(uint32_t, uint32_t* indexCount, const uint16_t** indices, uint32_t* vertexCount) {
+    static const uint16_t s_indices[3] = {0, 1, 2};
+    *indexCount = 3;
+    *indices = s_indices;
+    *vertexCount = 3;
+}
+void GeosetBuffers(uint32_t, uint32_t* count, const uint8_t** vertices, uint32_t* fvf) {
+    static const float s_vertices[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    *count = 3;
+    *vertices = reinterpret_cast<const uint8_t*>(s_vertices);
+    *fvf = GR_FVF_POSITION;
+}
+void GeosetInstances(uint32_t id, uint32_t* count, const float** rows, uint32_t* codes) {
+    static float s_rows[INSTANCES * DDI_INSTANCE_FLOATS] = {};
+    *count = id == INSTANCED_GEOSET ? INSTANCES : 0;
+    *rows = s_rows;
+    *codes = 0;
+}
+void Convert(void* dest, uint32_t destFvf, const void* source, uint32_t, uint32_t count, const GrMatrix*) {
+    memcpy(dest, source, (size_t)count * DdiFvfStride(destFvf));
+}
+void SetPending(uint32_t, uint32_t, uint32_t) {}
+
 // --- Batches -------------------------------------------------------------------------------
 
 struct Batch {
@@ -101,6 +126,16 @@ struct Batch {
         cmd.color = 0xFF336699;
         cmd.group = group;
         cmd.lightMask = lightMask;
+        Put(cmd);
+        return *this;
+    }
+    Batch& DrawGeoset(uint32_t model, uint32_t geoset) {
+        DdiCmdDraw cmd{};
+        cmd.header = {sizeof(DdiCmdDraw), DDI_CMD_DRAW_GEOSET};
+        cmd.modelId = model;
+        cmd.geometryId = geoset;
+        cmd.frustumId = 1;
+        cmd.color = 0xFFFFFFFF;
         Put(cmd);
         return *this;
     }
@@ -137,6 +172,11 @@ protected:
         g_query.DdiMaterialGetTextures = MaterialTextures;
         g_query.DdiPerfAddCounter = AddCounter;
         g_query.DdiDeviceGetShaderConstants = DeviceConstants;
+        g_query.DdiGeosetGetData = GeosetData;
+        g_query.DdiGeosetGetBuffers = GeosetBuffers;
+        g_query.DdiGeosetGetInstances = GeosetInstances;
+        g_query.DdiFvfConvert = Convert;
+        g_query.DdiIdSetPending = SetPending;
         FakeDx9ShaderReset();
         g_fakeDx9Shader.passes[1] = {FakeDx9ShaderPass{}};
         uint32_t* map = g_fakeDx9Shader.constantMap;
@@ -162,6 +202,7 @@ protected:
     void TearDown() override {
         if (m_context.inScene) m_context.device->EndScene();
         IDxBufferDestroyAll(&m_context);
+        IDxFvfDestroyCache(&m_context);
         IDxTextureReleaseAll(&m_context, 1);
         RigClose(&m_rig);
     }
@@ -449,4 +490,48 @@ TEST_F(Dx9Draw, AmbientFogAndAnEmptyBatch) {
     fog.Run(&m_context);
     EXPECT_EQ(Lines("Device.SetRenderState(28,"),
               (std::vector<std::string>{"Device.SetRenderState(28, 0x1)", "Device.SetRenderState(28, 0x0)"}));
+}
+
+TEST_F(Dx9Draw, AnInstancedGeosetDrawsOnceWithItsRowsAsAStepPerInstanceStream) {
+    Batch batch;
+    batch.Shader(1).DrawGeoset(1, INSTANCED_GEOSET).DrawGeoset(2, PLAIN_GEOSET);
+    D9TestTakeCalls();
+    ASSERT_EQ(batch.Run(&m_context), (uint32_t)DDI_RESULT_OK);
+    std::vector<std::string> calls;
+    for (const std::string& line : D9TestTakeCalls())
+        for (const char* kind : {"Device.SetStreamSource", "Device.Draw", "Device.CreateVertexDeclaration",
+                                 "Device.SetFVF", "Device.SetVertexDeclaration"})
+            if (line.rfind(kind, 0) == 0) calls.push_back(line);
+    // The positions on stream 0; the rows, 72 bytes an instance, as texture coordinates 8
+    // to 12 on stream 1 (three FLOAT4, two FLOAT3), stepped once per instance while stream 0
+    // is drawn three times; then plain drawing again.
+    const std::vector<std::string> expected = {
+        "Device.SetStreamSource(0, ",
+        "Device.CreateVertexDeclaration(0:0:2:0:0, 1:0:3:5:8, 1:16:3:5:9, 1:32:3:5:10, 1:48:2:5:11, 1:60:2:5:12)",
+        "Device.SetVertexDeclaration(",
+        "Device.SetStreamSource(1, ",
+        "Device.SetStreamSourceFreq(0, 0x40000003)",
+        "Device.SetStreamSourceFreq(1, 0x80000001)",
+        "Device.DrawIndexedPrimitive(4, ",
+        "Device.SetStreamSourceFreq(0, 0x1)",
+        "Device.SetStreamSourceFreq(1, 0x1)",
+        "Device.SetStreamSource(1, null, 0, 0)",
+        "Device.DrawIndexedPrimitive(4, ",  // the plain geoset, from stream 0 alone
+        "Device.SetStreamSource(0, null, 0, 0)",
+    };
+    size_t at = 0;
+    for (const std::string& line : calls) {
+        if (at < expected.size() && line.rfind(expected[at], 0) == 0) {
+            ++at;
+            continue;
+        }
+        // Nothing else about streams, formats or draws comes between.
+        ADD_FAILURE() << "unexpected " << line << " before " << (at < expected.size() ? expected[at] : "the end");
+    }
+    EXPECT_EQ(at, expected.size()) << ::testing::PrintToString(calls);
+    for (const std::string& line : calls) {
+        if (line.rfind("Device.SetStreamSource(1, ", 0) == 0 && line.find("null") == std::string::npos) {
+            EXPECT_EQ(line.substr(line.size() - 5), ", 72)") << line;
+        }
+    }
 }

@@ -41,6 +41,8 @@ struct GlCalls {
     std::vector<GLenum> depthFunctions;
     std::vector<uint32_t> colorMasks;  // glColorMask as bits 0-3: red, green, blue, alpha
     std::vector<float> block;          // the fragment uniform block last uploaded
+    std::vector<GLsizei> instanced;    // the instance count of each glDrawElementsInstanced
+    std::vector<GLuint> divisors;      // the attributes given a divisor of 1
 } g_calls;
 
 extern "C" {
@@ -75,6 +77,16 @@ void __wrap_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* 
     ++g_calls.draws;
     g_calls.drawModes.push_back(mode);
     __real_glDrawElements(mode, count, type, indices);
+}
+void __real_glDrawElementsInstanced(GLenum mode, GLsizei count, GLenum type, const void* indices, GLsizei n);
+void __wrap_glDrawElementsInstanced(GLenum mode, GLsizei count, GLenum type, const void* indices, GLsizei n) {
+    g_calls.instanced.push_back(n);
+    __real_glDrawElementsInstanced(mode, count, type, indices, n);
+}
+void __real_glVertexAttribDivisor(GLuint index, GLuint divisor);
+void __wrap_glVertexAttribDivisor(GLuint index, GLuint divisor) {
+    if (divisor == 1) g_calls.divisors.push_back(index);
+    __real_glVertexAttribDivisor(index, divisor);
 }
 void __wrap_glPolygonOffset(GLfloat factor, GLfloat units) {
     EXPECT_EQ(factor, 1.0f);
@@ -651,5 +663,95 @@ TEST(GlBatch, WireframeFillDrawsDegenerateTrianglesAsLines) {
             IGrTransform::Reset();
         }
         HandleClose(HandleOf(device));
+    });
+}
+
+namespace {
+
+struct TexVertex {
+    float x, y, z;
+    float u, v;
+};
+
+// Five instances of two geosets (a quad and a triangle) over a texture of four coloured
+// quadrants, each turned, scaled and placed by its rows and showing a part of the texture
+// by its u and v rows; drawn either as an instanced model or merged on the processor.
+std::vector<uint32_t> DrawInstances(HGrDevice device, bool instanced) {
+    Scene scene;
+    IGrTransform::Reset();
+    GrTransformPerspective(GR_TRANSFORM_PROJECTION, 1.5707964f, 100, 1, GR_PERSPECTIVE_HORIZONTAL);
+    const TexVertex quad[] = {{-0.5f, -0.5f, 0, 0, 1}, {0.5f, -0.5f, 0, 1, 1}, {0.5f, 0.5f, 0, 1, 0},
+                              {-0.5f, 0.5f, 0, 0, 0}};
+    const uint16_t quadIndices[] = {0, 2, 1, 0, 3, 2};
+    const TexVertex triangle[] = {{-0.5f, -0.5f, 0, 0, 1}, {0.5f, -0.5f, 0, 1, 1}, {0, 0.5f, 0, 0.5f, 0}};
+    const uint16_t triangleIndices[] = {0, 2, 1};
+    const uint32_t fvf = GR_FVF_POSITION | GR_FVF_TEXCOORD0;
+    HGrGeoset shapes[2] = {scene.Keep(GrGeosetCreate(4, fvf, quad, 6, quadIndices, 0)),
+                           scene.Keep(GrGeosetCreate(3, fvf, triangle, 3, triangleIndices, 0))};
+    const uint32_t quadrants[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+    uint32_t texels[16];
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 4; ++x) texels[4 * y + x] = quadrants[2 * (y / 2) + x / 2];
+    uint8_t* level = reinterpret_cast<uint8_t*>(texels);
+    HGrTexture texture = GrTextureCreate(&level, GR_FORMAT_ARGB8888, {4, 4}, 1, GR_TEXTURE_FORCE_MIP_LEVELS);
+    uint32_t op = 0;
+    HGrMaterial material = scene.Keep(GrMaterialCreate(1, &texture, &op, nullptr, nullptr, nullptr, 0, 2));
+    HandleClose(HandleOf(texture));
+    const HGrGeoset geosets[5] = {shapes[0], shapes[1], shapes[0], shapes[1], shapes[0]};
+    float side[5][4], forward[5][4], up[5][4], u[5][3], v[5][3];
+    for (uint32_t i = 0; i < 5; ++i) {
+        const float angle = 0.4f * (float)i, scale = 1.2f + 0.3f * (float)i;
+        const float c = std::cos(angle) * scale, s = std::sin(angle) * scale;
+        const float x = -2.6f + 1.3f * (float)i, y = i % 2 ? 1.2f : -1.2f;
+        const float sideRow[4] = {c, -s, 0, x}, forwardRow[4] = {s, c, 0, y}, upRow[4] = {0, 0, 1, 4};
+        const float uRow[3] = {0.5f, 0, 0.5f * (float)(i % 2)}, vRow[3] = {0, 0.5f, 0.5f * (float)(i / 2 % 2)};
+        memcpy(side[i], sideRow, sizeof(sideRow));
+        memcpy(forward[i], forwardRow, sizeof(forwardRow));
+        memcpy(up[i], upRow, sizeof(upRow));
+        memcpy(u[i], uRow, sizeof(uRow));
+        memcpy(v[i], vRow, sizeof(vRow));
+    }
+    HGrModel model = scene.Keep(instanced ? GrModelCreateInstanced(5, geosets, material, side, forward, up, u, v, 0)
+                                          : GrModelCreateMerged(5, geosets, material, side, forward, up, u, v, 0));
+    GrTransformIdentity(GR_TRANSFORM_WORLD);
+    GrModelSetTransform(model, 0);
+    GrModelSetFrustum(model);
+    const uint32_t black = 0xFF000000;
+    g_calls = GlCalls{};
+    GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &black);
+    GrDeviceDrawModels(device, 1, &model, 0);
+    GrDeviceEndFrame(device);
+    IGrTransform::Reset();
+    return ReadBack(device, 64, 64);
+}
+
+}  // namespace
+
+TEST(GlBatch, InstancedGeosetsDrawOncePerGeosetAsTheMergedGeometryDid) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = NewGlDevice(64, 64);
+        const std::vector<uint32_t> merged = DrawInstances(device, false);
+        EXPECT_TRUE(g_calls.instanced.empty());
+        const std::vector<uint32_t> instanced = DrawInstances(device, true);
+        // One draw a geoset, its instances counted; the five row attributes step per instance
+        // after the position and the texture set (locations 2 to 6).
+        EXPECT_EQ(g_calls.instanced, (std::vector<GLsizei>{3, 2}));
+        EXPECT_EQ(g_calls.draws, 0u);
+        EXPECT_EQ(g_calls.divisors, (std::vector<GLuint>{2, 3, 4, 5, 6, 2, 3, 4, 5, 6}));
+        HandleClose(HandleOf(device));
+        uint32_t lit = 0, far = 0;
+        for (size_t i = 0; i < merged.size(); ++i) {
+            if (merged[i] != 0xFF000000u) ++lit;
+            for (uint32_t shift = 0; shift < 32; shift += 8) {
+                const int32_t a = (int32_t)(merged[i] >> shift & 0xFF), b = (int32_t)(instanced[i] >> shift & 0xFF);
+                if (std::abs(a - b) > 3) {
+                    ++far;
+                    break;
+                }
+            }
+        }
+        // Every colour of the texture shows; edges may round the other way.
+        EXPECT_GT(lit, 800u);
+        EXPECT_LE(far, 20u) << "of " << lit;
     });
 }

@@ -75,6 +75,31 @@ TEST(GlFvf, TranslatedProgramsDeclareTheSameLocations) {
     EXPECT_NE(text.find("layout(location = 5) in vec4 a_texcoord1;"), std::string::npos) << text;
 }
 
+TEST(GlFvf, InstancedProgramsTakeTheRowsAfterTheVertexAndFillTheSetsItLacks) {
+    using namespace ShaderTokens;
+    // dcl_position v0, dcl_texcoord0 v1, dcl_texcoord2 v2 over position, normal and set 0,
+    // instanced with set 2 coded as the instance's place.
+    const std::vector<uint32_t> tokens = {VS_11,   Ins(31), Usage(0),        Dst(INPUT, 0),  Ins(31),
+                                          Usage(5), Dst(INPUT, 1), Ins(31),  Usage(5, 2), Dst(INPUT, 2),
+                                          Ins(1),  Dst(RASTOUT, 0), Src(INPUT, 2), END};
+    const uint32_t fvf = GR_FVF_POSITION | GR_FVF_NORMAL | GR_FVF_TEXCOORD0;
+    EXPECT_EQ(IGlFvfInstanceLocation(fvf), 3u);
+    GlTranslateParams params;
+    params.vertexFormat = DdiFvfInstancedKey(fvf, DDI_INSTANCE_CODE_TRANSLATION << 8);
+    std::string text;
+    ASSERT_EQ(IGlShaderTranslateText(tokens.data(), (uint32_t)tokens.size(), params, &text), 1u);
+    for (const char* line : {"layout(location = 3) in vec4 gr_instanceSide;",
+                             "layout(location = 7) in vec3 gr_instanceV;",
+                             "layout(location = 0) in vec3 gr_vertexa_position;",
+                             "layout(location = 2) in vec4 gr_vertexa_texcoord0;",
+                             "    a_position = vec3(dot(gr_instanceSide.xyz, gr_vertexa_position), ",
+                             "    a_texcoord0 = vec4(dot(gr_instanceU, vec3(gr_vertexa_texcoord0.xy, 1.0)), ",
+                             "    a_texcoord2 = vec4(gr_instanceSide.w, gr_instanceForward.w, 0.0, 1.0);"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    // The vertex has no set 2: nothing is read for it.
+    EXPECT_EQ(text.find("gr_vertexa_texcoord2"), std::string::npos) << text;
+}
+
 TEST(GlFvfDeathTest, APackedFrameBesideANormalIsFatal) {
     uint32_t stride;
     GlFvfAttribute out[GL_FVF_MAX_ATTRIBUTES];

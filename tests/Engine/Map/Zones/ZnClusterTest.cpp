@@ -238,8 +238,11 @@ std::vector<std::array<float, 3>> Clusters(ZoneMap* map) {
         for (int32_t x = a.x0 & ~3; x < a.x1; x += 4) {
             const ChunkRecord* c = ZnMapClusterAt(map, std::max(x, a.x0), std::max(y, a.y0));
             if (!c->model) continue;
-            GrSubmodel* sub = IGrModelGetSubmodel(IGrModelFromHandle(c->model), 0);
-            out.push_back({c->centre[0], c->centre[1], (float)IGrGeosetGetVertexCount(sub->geoset) / 4});
+            GrModel* model = IGrModelFromHandle(c->model);
+            uint32_t sprites = 0;
+            for (uint32_t k = 0; k < model->m_submodel.Count(); ++k)
+                sprites += IGrModelGetSubmodel(model, k)->geoset->m_instanceCount;
+            out.push_back({c->centre[0], c->centre[1], (float)sprites});
         }
     return out;
 }
@@ -256,4 +259,104 @@ TEST_F(ZnClusterBuildTest, ScrollingKeepsTheClustersARefreshWouldMake) {
         ZnMapRefresh(&zones->map);
         EXPECT_EQ(Clusters(&zones->map), scrolled) << eye.x << "," << eye.y;
     }
+}
+
+namespace {
+
+// A light map of one colour whose alpha names the chunk it was given to.
+void GiveLightMap(TrnTerrain* terrain, uint32_t chunkX, uint32_t chunkY, uint32_t alpha) {
+    const uint32_t chunkCoord[2] = {chunkX, chunkY};
+    TrnChunk* chunk = TrnChunkGetOrCreate(&terrain->chunkMgr, chunkCoord);
+    const uint32_t colour = alpha << 24 | 0x808080;
+    HGrTexture map = GrTextureCreateColor(&colour);
+    TrnChunkSetHandle(chunk, TRN_CHUNK_LIGHT_MAP, HandleOf(map));
+    HandleClose(HandleOf(map));
+}
+
+// The alpha of the light map a tile borrows, -1 for none.
+int32_t LightMapAlpha(ZoneMap* map, int32_t column, int32_t row) {
+    HGrTexture got = ZnMapLightMap(map, column, row);
+    if (!got) return -1;
+    const int32_t alpha = (int32_t)GrTextureSampleAlpha(got, 0.5f, 0.5f, 0);
+    HandleClose(HandleOf(got));
+    return alpha;
+}
+
+}  // namespace
+
+TEST_F(ZnClusterBuildTest, ATileBorrowsTheLightMapOfTheTerrainChunkUnderIt) {
+    ZoneMap* map = &zones->map;
+    GiveLightMap(terrain, 0, 0, 0x20);
+    GiveLightMap(terrain, 1, 0, 0x60);
+    GiveLightMap(terrain, 3, 3, 0xA0);
+    // Tiles count columns from the west edge and rows from the north edge, as chunks do.
+    const struct {
+        int32_t column, row, alpha;
+    } cases[] = {
+        {0, 0, 0x20},   {31, 31, 0x20}, {32, 0, 0x60}, {63, 31, 0x60}, {127, 127, 0xA0},
+        {64, 64, -1},   // a chunk without a light map
+        {128, 0, -1},   {0, 128, -1},   {-1, 0, -1},   {0, -1, -1},  // off the terrain
+    };
+    for (const auto& c : cases) EXPECT_EQ(LightMapAlpha(map, c.column, c.row), c.alpha) << c.column << "," << c.row;
+
+    // A terrain one chunk east of the zones' rectangle: tiles meet its cells by world place.
+    const MathRect east{3072, 0, 3072 + 12288, 12288};
+    TrnTerrain* shifted = TrnCreate(&east, 0);
+    GiveLightMap(shifted, 0, 0, 0x40);
+    ZnSetTerrain(zones, shifted);
+    EXPECT_EQ(LightMapAlpha(map, 0, 0), -1);
+    EXPECT_EQ(LightMapAlpha(map, 32, 0), 0x40);
+    EXPECT_EQ(LightMapAlpha(map, 63, 31), 0x40);
+    ZnSetTerrain(zones, terrain);
+    TrnDestroy(shifted);
+
+    ZnSetTerrain(zones, nullptr);
+    EXPECT_EQ(LightMapAlpha(map, 0, 0), -1);
+    ZnSetTerrain(zones, terrain);
+}
+
+TEST(ZnCoverSpritesTest, SpriteFilesBringTheirGeosetTextureAndFlagsAndMissingOnesThePlaceholder) {
+    FakeZoneModelReset();
+    // grass and clover share one texture file (alpha 0x80 all over); fern has no file.
+    FakeZoneModelDeclareSprite(u"grass", u"leaves", 0x8000FF00, {16, 16}, 0x3);
+    FakeZoneModelDeclareSprite(u"clover", u"leaves", 0x8000FF00, {16, 16}, 0x2);
+    TrnTerrain* terrain = TrnCreate(&s_rect, 0);
+    TkChunk c;
+    c.defs.push_back({1, {{0, 5, 12, 0.6f, 0.2f, 0, {{0.3f, 0, u"grass"}, {0.6f, 0, u"fern"}, {1, 0, u"clover"}}}}});
+    c.coverIndices = {0, 1, 2};
+    c.coverCodes = {2, 5, 2};
+    c.zones.push_back({1, 7, 0, 32768, TkSquare(100, 100, 2000, 2000), 0, {}});
+    ZnZones* zones = TkLoad(s_rect, c);
+    ASSERT_NE(zones, nullptr);
+    ZnSetTerrain(zones, terrain);
+    ZnMapRefresh(&zones->map);
+    ZoneMap* map = &zones->map;
+    ASSERT_EQ(map->cover.Count(), 4u);
+    const CoverEntry &grass = map->cover[1], &fern = map->cover[2], &clover = map->cover[3];
+    // Two textures in the atlas: the shared 16 x 16 one and fern's white 64 x 32.
+    const Coord2u sizes[2] = {{16, 16}, {64, 32}};
+    Coord2u positions[2];
+    const Coord2u atlas = ZnAtlasPack(2, sizes, positions);
+    const float grassRows[6] = {16.0f / atlas.x, 0, (float)positions[0].x / atlas.x,
+                                0, 16.0f / atlas.y, (float)positions[0].y / atlas.y};
+    for (uint32_t k = 0; k < 3; ++k) {
+        EXPECT_FLOAT_EQ(grass.uRow[k], grassRows[k]) << k;
+        EXPECT_FLOAT_EQ(grass.vRow[k], grassRows[3 + k]) << k;
+        EXPECT_EQ(clover.uRow[k], grass.uRow[k]) << k;
+        EXPECT_EQ(clover.vRow[k], grass.vRow[k]) << k;
+    }
+    EXPECT_FLOAT_EQ(fern.uRow[0], 64.0f / atlas.x);
+    EXPECT_FLOAT_EQ(fern.uRow[2], (float)positions[1].x / atlas.x);
+    EXPECT_EQ(IGrGeosetGetVertexCount(IGrGeosetFromHandle(grass.geoset)), 3u);  // the file's sprite
+    EXPECT_EQ(IGrGeosetGetVertexCount(IGrGeosetFromHandle(fern.geoset)), 4u);   // the placeholder
+    EXPECT_EQ(grass.clusterFlags, 0x3u);
+    EXPECT_EQ(clover.clusterFlags, 0x2u);
+    EXPECT_EQ(fern.clusterFlags, 0u);
+    // The file's picture went into the atlas at its place (DXT3 keeps four bits of alpha).
+    const float cu = ((float)positions[0].x + 8) / atlas.x, cv = ((float)positions[0].y + 8) / atlas.y;
+    EXPECT_EQ(GrTextureSampleAlpha(map->atlas, cu, cv, 0), 0x88u);
+    const float fu = ((float)positions[1].x + 32) / atlas.x, fv = ((float)positions[1].y + 16) / atlas.y;
+    EXPECT_EQ(GrTextureSampleAlpha(map->atlas, fu, fv, 0), 0xFFu);
+    ZnFree(zones);
+    TrnDestroy(terrain);
 }
