@@ -25,9 +25,9 @@ constexpr float SILHOUETTE_FOG_START = 0.0009765625f;
 constexpr float SILHOUETTE_FOG_END = 1.0009765625f;
 constexpr float SUN_DISTANCE = 12500;
 constexpr float SUN_DEPTH = 25000;
-// A texel's border stays clear so that the decal's edge never smears the silhouette.
-constexpr GrViewport SILHOUETTE_VIEWPORT = {0.01015625f, 0.01015625f, 0.98984375f, 0.98984375f};
-constexpr GrViewport FULL_VIEWPORT = {0, 0, 1, 1};
+// The window is a little wider than the decal, so that a texel's border stays clear and
+// the decal's edge never smears the silhouette.
+constexpr float SILHOUETTE_INSET = 0.98984375f;
 
 }  // namespace
 
@@ -63,16 +63,20 @@ void IAvShadow::GraphicsClose(HGrTexture texture) {
     if (texture) HandleClose(HandleOf(texture));
 }
 
-// Darker under a dim ambient light, never more than three quarters dark; d weakens it. Our
-// overlays blend by their colour's alpha, so the strength goes there as well.
+// Darker under a dim ambient light, never more than three quarters dark; d weakens it. The
+// darkening each channel of the ambient colour takes is 255 - darkness x that channel; our
+// overlays blend by alpha, so the shadow is black over the silhouette (or blob) at their
+// mean.
 void IAvShadow::GraphicsColour(float d, uint8_t colour[4]) {
     MapEnvironment environment = {};
     MapGetEnvironment(0, &environment);
     const uint8_t* c = environment.ambient;  // blue, green, red
     const float luminance = (0.71516f * c[1] + 0.212671f * c[2] + 0.072169f * c[0]) * environment.factor[0];
     const float darkness = std::min(1 - luminance / 255 + environment.factor[1], DARKNESS_MAX);
-    for (int i = 0; i < 3; ++i) colour[i] = (uint8_t)std::clamp(std::lround(d * (255 - darkness * c[i])), 0L, 255L);
-    colour[3] = (uint8_t)std::clamp(std::lround(255 * d), 0L, 255L);
+    float sum = 0;
+    for (int i = 0; i < 3; ++i) sum += 255 - darkness * c[i];
+    colour[0] = colour[1] = colour[2] = 0;
+    colour[3] = (uint8_t)std::clamp(std::lround(d * sum / 3), 0L, 255L);
 }
 
 void IAvShadow::GraphicsPoseBounds(HModel model, float* radius, float* height) {
@@ -102,8 +106,8 @@ void IAvShadow::GraphicsRender(HModel model, HGrTexture texture, const float* p,
     ModelUpdate(model, 0, &scratch, MODEL_UPDATE_HIDE_EMITTERS);
     GrTransformPush(GR_TRANSFORM_PROJECTION);
     GrTransformPush(GR_TRANSFORM_VIEW);
-    const float a = w * sine + h / 2 * cosine;
-    const MathRect window = {-a, -w, a, w};
+    const float a = (w * sine + h / 2 * cosine) / SILHOUETTE_INSET, b = w / SILHOUETTE_INSET;
+    const MathRect window = {-a, -b, a, b};
     GrTransformIdentity(GR_TRANSFORM_PROJECTION);
     GrTransformOrtho(GR_TRANSFORM_PROJECTION, &window, SUN_DEPTH);
     const MathVec3 target = {p[0], p[1], p[2] - h / 2};
@@ -111,14 +115,12 @@ void IAvShadow::GraphicsRender(HModel model, HGrTexture texture, const float* p,
     const MathVec3 up = {0, 1, 0};
     GrTransformIdentity(GR_TRANSFORM_VIEW);
     GrTransformLookAt(GR_TRANSFORM_VIEW, &eye, &target, &up);
-    GrModelsSetFrustum(scratch.Count(), scratch.Ptr());
     GrDeviceBeginSubFrame(nullptr, texture, true, nullptr);
-    GrDeviceSetViewport(nullptr, SILHOUETTE_VIEWPORT);
     const uint32_t clear = 0;
     GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
+    GrModelsSetFrustum(scratch.Count(), scratch.Ptr());
     GrDeviceDrawModels(nullptr, scratch.Count(), scratch.Ptr(), 0);
     GrDeviceEndSubFrame(nullptr);
-    GrDeviceSetViewport(nullptr, FULL_VIEWPORT);
     GrTransformPop(GR_TRANSFORM_VIEW, 1);
     GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
     GrDevicePopFog(nullptr);

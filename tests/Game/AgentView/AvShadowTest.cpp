@@ -97,7 +97,7 @@ TEST_F(AvShadowTest, AtQualityTwoTheNearestTakesTheTextureOverWithQuarterSecondF
     Draw(a, ma, 900, 0.125f);
     EXPECT_EQ(Draw(b, mb, 100, 0.125f), 1u);
     EXPECT_FLOAT_EQ(State(b).fade, 0.5f);
-    EXPECT_EQ(FakeAvShadowDecalOf(State(b).decal)->colour[3], 128);
+    EXPECT_EQ(FakeAvShadowDecalOf(State(b).decal)->colour[3], 96);
     Draw(b, mb, 100, 0.125f);
     EXPECT_FLOAT_EQ(State(b).fade, 1);
     EXPECT_FLOAT_EQ(State(b).fadeRate, 0);
@@ -150,10 +150,9 @@ TEST_F(AvShadowTest, StrengthFallsWithDistanceToTheQualitysMaximum) {
     struct Case {
         uint32_t quality;
         float distance;
-        int alpha;   // -1: hidden
-        int colour;  // each channel, mid-grey ambient
+        int alpha;  // -1: hidden; the strength of a black shadow under a mid-grey ambient
     } cases[] = {
-        {4, 500, 255, 191}, {4, 2000, 85, 64}, {4, 2500, -1, 0}, {3, 1250, 128, 96}, {2, 1500, -1, 0},
+        {4, 500, 191}, {4, 2000, 64}, {4, 2500, -1}, {3, 1250, 96}, {2, 1500, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "quality " << c.quality << " at " << c.distance);
@@ -168,8 +167,7 @@ TEST_F(AvShadowTest, StrengthFallsWithDistanceToTheQualitysMaximum) {
         } else {
             EXPECT_EQ(decal->shown, 1);
             EXPECT_EQ(decal->colour[3], c.alpha);
-            EXPECT_NEAR(decal->colour[0], c.colour, 1);
-            EXPECT_NEAR(decal->colour[2], c.colour, 1);
+            EXPECT_EQ(decal->colour[0] | decal->colour[1] | decal->colour[2], 0);
         }
         HandleClose(HandleOf(shadow));
         m_shadows.clear();
