@@ -1,10 +1,11 @@
 // The agents' marks on the ground as the game draws them, for the golden image and the frame
 // benchmark: the test archive's test map and its character on the OpenGL ES 3 back end,
-// headless, with its shadow projected from the one texture of shadow quality 2 and a trail
+// headless (the test archive must be the default one), with its shadow projected from the one texture of shadow quality 2 and a trail
 // of footprints before it. Marks that join later are added in AvGroundSceneCollect.
 #pragma once
 
 #include <cmath>
+#include <string>
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Handle.h"
@@ -20,7 +21,7 @@
 #include "Game/AgentView/AvFootprint.h"
 #include "Game/AgentView/AvShadow.h"
 #include "TvContentIds.h"
-#include "support/TestArchive.h"
+#include "Base/Rtl/Exe/File.h"
 
 struct AvGroundScene {
     MathVec3 eye, target;
@@ -30,13 +31,19 @@ struct AvGroundScene {
     float side = 0;
 };
 
+inline std::u16string AvGroundScenePath(uint32_t fileId) {
+    char16_t path[3];
+    MakeArchiveFilePath(fileId, path);
+    return std::u16string(path);
+}
+
 // The camera the footprints gather their cells around (the agent-view API's in the game).
 inline float g_avGroundSceneEye[3];
 
 // Loads the map, fills the terrain's chunks around the camera and starts the marks: the
 // character stands at the middle of the map, the camera looks at it from the south-west.
 inline bool AvGroundSceneStart(AvGroundScene* scene, uint32_t shadowQuality) {
-    if (!MapLoad(CTestArchive::Path(TvContent::MAP_TEST_MAP).c_str(), nullptr, nullptr)) return false;
+    if (!MapLoad(AvGroundScenePath(TvContent::MAP_TEST_MAP).c_str(), nullptr, nullptr)) return false;
     TrnTerrain* terrain = MapGetCurrent()->terrain;
     if (!terrain) return false;
     const MathRect& r = terrain->rect;
@@ -58,7 +65,7 @@ inline bool AvGroundSceneStart(AvGroundScene* scene, uint32_t shadowQuality) {
     g_avGroundSceneEye[1] = scene->eye.y;
     g_avGroundSceneEye[2] = scene->eye.z;
 
-    scene->character = ModelCreateFromFile(CTestArchive::Path(TvContent::MODEL_CHARACTER).c_str(), scene->feet,
+    scene->character = ModelCreateFromFile(AvGroundScenePath(TvContent::MODEL_CHARACTER).c_str(), scene->feet,
                                            MODEL_FLAG_SILENT, nullptr);
     const float forward[3] = {0, 1, 0};
     ModelSetPosition(scene->character, scene->feet, forward);

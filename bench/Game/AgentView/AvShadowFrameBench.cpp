@@ -4,9 +4,14 @@
 // inside the measure. A figure: no peer draws these shadows.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
+#include "Base/Os/Win32/Exe/Nt/Nt.h"
 #include "Base/Rtl/Prop.h"
 #include "Engine/Gr/Gr.h"
 #include "Game/AgentView/AvNeighbours.h"
@@ -22,11 +27,16 @@ namespace {
 constexpr uint32_t W = 320, H = 240;
 
 void BM_ProjectedShadowFrame(benchmark::State& state) {
+    static const bool s_ioEngine = (NtRegister(), true);  // the executive's I/O, as main gives it
+    (void)s_ioEngine;
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    PropContextSet(PropContextCreate(PROP_CONTEXT_INTERACTIVE));
+    PropContext* interactive = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
+    PropContextSet(interactive);
     HGrDevice device = GrDeviceCreate(GR_INTERFACE_GLES3, 0, nullptr);
     if (!device) {
         state.SkipWithError("no OpenGL ES 3 device");
+        PropContextSet(nullptr);
+        PropContextDestroy(interactive);
         return;
     }
     GrDeviceSetMode(device, GR_MODE_WINDOWED);
@@ -34,9 +44,21 @@ void BM_ProjectedShadowFrame(benchmark::State& state) {
     GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, H);
     GrDeviceValidate(device);
     {
-        CTestArchive archive(TV_CONTENT_ARCHIVE);
+        // A copy of the test archive (the archive opens for writing too) as the default archive
+        // of the default context.
+        const std::string name = (std::filesystem::temp_directory_path() /
+                                  ("AvShadowFrameBench-" + std::to_string(getpid()) + ".dat"))
+                                     .string();
+        std::filesystem::copy_file(TV_CONTENT_ARCHIVE, name, std::filesystem::copy_options::overwrite_existing);
+        const std::u16string name16(name.begin(), name.end());
+        uint32_t error = 0;
+        HArchive archive = ArchiveOpen(name16.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr);
+        PropContext* context = PropContextGet();
+        PropContextSet(nullptr);
+        ArchiveSetDefault(archive);
+        PropContextSet(context);
         AvGroundScene scene;
-        if (!AvGroundSceneStart(&scene, (uint32_t)state.range(0))) {
+        if (!archive || !AvGroundSceneStart(&scene, (uint32_t)state.range(0))) {
             state.SkipWithError("the test map did not load");
             return;
         }
@@ -46,7 +68,7 @@ void BM_ProjectedShadowFrame(benchmark::State& state) {
         for (uint32_t i = 0; i < others; ++i) {
             const float p[3] = {scene.feet[0] + 30.0f * (float)(i % 3) - 30, scene.feet[1] + 30.0f * (float)(i / 3) - 30,
                                 scene.feet[2]};
-            models.push_back(ModelCreateFromFile(CTestArchive::Path(TvContent::MODEL_CHARACTER).c_str(), p,
+            models.push_back(ModelCreateFromFile(AvGroundScenePath(TvContent::MODEL_CHARACTER).c_str(), p,
                                                  MODEL_FLAG_SILENT, nullptr));
             shadows.push_back(AvShadowCreate(models.back(), p, false));
         }
@@ -76,8 +98,15 @@ void BM_ProjectedShadowFrame(benchmark::State& state) {
         for (HShadow shadow : shadows) HandleClose(HandleOf(shadow));
         for (HModel model : models) HandleClose(HandleOf(model));
         AvGroundSceneStop(&scene);
+        PropContextSet(nullptr);
+        ArchiveSetDefault(nullptr);
+        PropContextSet(context);
+        if (archive) HandleClose(HandleOf(archive));
+        std::filesystem::remove(name);
     }
     HandleClose(HandleOf(device));
+    PropContextSet(nullptr);
+    PropContextDestroy(interactive);
 }
 BENCHMARK(BM_ProjectedShadowFrame)->Arg(2)->Arg(3)->ArgName("quality")->Unit(benchmark::kMillisecond);
 

@@ -7,6 +7,7 @@
 #include "support/GoldenImage.h"
 #include "support/GoldenScene.h"
 #include "support/InChild.h"
+#include "support/TestArchive.h"
 
 // The agent-view API's camera and the mission client, which the scene stands in for.
 const float* AvGetCameraEye() { return g_avGroundSceneEye; }
