@@ -1,5 +1,7 @@
 #include <stb/stb_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -72,7 +74,27 @@ std::vector<uint32_t> Pixels(const CntNode& node, const std::string& folder, Coo
             }
         return out;
     }
-    node.Fail("needs a png, checker or gradient line");
+    // From colour a at the centre to b at the inscribed circle and beyond: round soft
+    // shapes such as the agents' blob shadows and footprints.
+    if (const CntNode* radial = node.Find("radial")) {
+        *dims = {radial->U32(0), radial->U32(1)};
+        const uint32_t a = radial->U32(2), b = radial->U32(3);
+        std::vector<uint32_t> out((size_t)dims->x * dims->y);
+        const double cx = dims->x / 2.0, cy = dims->y / 2.0;
+        for (uint32_t y = 0; y < dims->y; ++y)
+            for (uint32_t x = 0; x < dims->x; ++x) {
+                const double dx = (x + 0.5 - cx) / cx, dy = (y + 0.5 - cy) / cy;
+                const double t = std::min(1.0, std::sqrt(dx * dx + dy * dy));
+                uint32_t word = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const double ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+                    word |= (uint32_t)std::lround(ca * (1 - t) + cb * t) << shift;
+                }
+                out[(size_t)y * dims->x + x] = word;
+            }
+        return out;
+    }
+    node.Fail("needs a png, checker, gradient or radial line");
 }
 
 }  // namespace

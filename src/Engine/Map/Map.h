@@ -136,6 +136,16 @@ void MapSightSet(uint32_t propId, uint32_t state);
 struct EnvLightGroup;
 void MapGetLightGroup(uint32_t type, EnvLightGroup* out);
 void MapSelectLightZone(uint32_t zone);
+// What the agents' shadows read of the environment: kind 1 the sun's elevation (radians
+// above the horizon), kind 0 the ambient colour (bytes blue, green, red) with its intensity
+// and a darkness bias; fatal for another kind ("No valid case for switch variable 'type'").
+// Without a map: a sun at 60 degrees and a mid-grey ambient of intensity 1.
+struct MapEnvironment {
+    float sunElevation;
+    uint8_t ambient[3];
+    float factor[2];
+};
+void MapGetEnvironment(uint32_t type, MapEnvironment* out);
 // The mission protocol's environment effects: a fade from tag a to tag b, and the fireworks
 // show (six archive paths: four textures, the sky texture and the sound) with its palette
 // mode; nothing without a map.

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "Base/Rtl/Err.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapData.h"
@@ -218,6 +220,27 @@ void MapGetLightGroup(uint32_t type, EnvLightGroup* out) {
     switch (type) {
         case 0: EnvGetLightGroup(map->environment, out); break;
         case 1: EnvGetGlobalLightGroup(map->environment, out); break;
+        default: FATAL_SWITCH(type);
+    }
+}
+
+void MapGetEnvironment(uint32_t type, MapEnvironment* out) {
+    MapData* map = MapGetCurrent();
+    switch (type) {
+        case 0: {
+            EnvLightGroup group = {0xFF808080, 1.0f, 0, 0, 0};
+            if (map) EnvGetLightGroup(map->environment, &group);
+            for (uint32_t i = 0; i < 3; ++i) out->ambient[i] = (uint8_t)(group.dualColour >> (8 * i));
+            out->factor[0] = group.dualIntensity;
+            out->factor[1] = 0.0f;
+            break;
+        }
+        case 1: {
+            MathVec3 d = {0.5f, 0.0f, 0.8660254f};
+            if (map) EnvGetLightDirection(map->environment, &d);
+            out->sunElevation = std::atan2(std::fabs(d.z), std::sqrt(d.x * d.x + d.y * d.y));
+            break;
+        }
         default: FATAL_SWITCH(type);
     }
 }

@@ -27,6 +27,7 @@
 #include "Game/AgentView/AvNeighbours.h"
 #include "Game/AgentView/AvProj.h"
 #include "Game/AgentView/AvSelect.h"
+#include "Game/AgentView/AvShadow.h"
 #include "Game/AgentView/AvSound.h"
 #include "Game/AgentView/AvTrigger.h"
 #include "Game/Composite/Composite.h"
@@ -53,7 +54,6 @@ struct Camera {
 };
 
 Camera s_camera;
-uint32_t s_shadowQuality;
 uint32_t s_cinematicShadowQuality;
 
 void Post(uint32_t id, uint32_t agent) { FrameBroadcastMsg(id, (void*)(uintptr_t)agent, nullptr); }
@@ -75,6 +75,7 @@ void AvInit() {
     AvMapInit();
     AvDecalInit();
     AvFootprintInit();
+    AvShadowStart();
     AvTriggerInit();
     AvSelectInit();
     AvSoundInit();
@@ -95,6 +96,7 @@ void AvShutdown() {
     AvSoundShutdown();
     AvItemShutdown();
     AvMannequinShutdown();
+    AvShadowStop();
     AvFootprintDestroy();
     AvDecalDestroy();
     AvMapDestroy();
@@ -113,11 +115,23 @@ void AvUpdate(float elapsed) {
     AvManagerUpdate(elapsed);
     AvMusicUpdate(elapsed);
     AvSelectUpdate(elapsed);
+    AvShadowCompleteTransitions();
 }
 
-void AvCollectModels(float elapsed, Array<HModel>* models, uint32_t* first, uint32_t* count) {
+// The shadows go to the characters nearest the focus agent (the origin without one).
+static void UpdateShadowProximity(float elapsed) {
+    float focus[3] = {};
+    if (CAgentData* view = ManagerFindAgent(AvGetFocusAgent()))
+        for (int i = 0; i < 3; ++i) focus[i] = view->m_pos[i];
+    AvShadowUpdateProximity(elapsed, focus);
+}
+
+void AvCollectModels(float elapsed, Array<HModel>* models, uint32_t* first, uint32_t* count,
+                     Array<HGrModel>* ground) {
     // Composites changed since the last frame are built before any view shows its model.
     CpsUpdatePending();
+    UpdateShadowProximity(elapsed);
+    if (ground) AvFootprintCollect(ground);
     *first = models->Count();
     AvManagerAnimate(elapsed, models);
     AvGhostCollect(elapsed, models);
@@ -187,12 +201,12 @@ void AvLogAgent(uint32_t severity, const char16_t* agentName, const char* format
 
 uint32_t AvPrefsGet(uint32_t pref) {
     if (pref != 0) FATAL_SWITCH(pref);
-    return s_shadowQuality;
+    return AvShadowGetQuality();
 }
 
 void AvPrefsSet(uint32_t pref, uint32_t value) {
     if (pref != 0) FATAL_SWITCH(pref);
-    s_shadowQuality = value;
+    AvShadowSetQuality(value);
 }
 
 // --- Creation and destruction
@@ -400,14 +414,14 @@ void AvSetBaseAlpha(uint32_t agent, uint32_t alpha) { MustFind(agent)->SetBaseAl
 void AvCinematicBegin() {
     AvManagerSetModeBits(AV_MODE_FULL_OPACITY);
     AvSuspendAll();
-    s_cinematicShadowQuality = s_shadowQuality;
-    s_shadowQuality = CINEMATIC_SHADOW_QUALITY;
+    s_cinematicShadowQuality = AvShadowGetQuality();
+    AvShadowSetQuality(CINEMATIC_SHADOW_QUALITY);
 }
 
 void AvCinematicEnd() {
     AvManagerClearModeBits(AV_MODE_FULL_OPACITY);
     AvResumeAll();
-    s_shadowQuality = s_cinematicShadowQuality;
+    AvShadowSetQuality(s_cinematicShadowQuality);
 }
 
 // --- Events whose view behaviour is not built yet

@@ -203,6 +203,25 @@ TEST_F(AvFootprintTest, The257thCellEvictsTheLeastRecentlyUsed) {
     EXPECT_TRUE(AvFootprintTestCell(20, 20, &info));
 }
 
+// The agent views' collect step hands the cells around the camera to the render list's
+// graphics models, apart from the views' share of model instances.
+TEST_F(AvFootprintTest, TheCollectStepHandsTheCellsAroundTheCameraToTheRenderList) {
+    FakeMapSetRect({-100000, -100000, 100000, 100000});
+    Step(0.5f * AV_FOOTPRINT_CELL, 0.5f * AV_FOOTPRINT_CELL);
+    Step(5.5f * AV_FOOTPRINT_CELL, 0.5f * AV_FOOTPRINT_CELL);
+    const float eye[3] = {0.5f * AV_FOOTPRINT_CELL, 0.5f * AV_FOOTPRINT_CELL, -100}, target[3] = {0, 0, 0};
+    AvSetCamera(eye, target);
+    Array<HModel> models;
+    Array<HGrModel> ground;
+    uint32_t first = 0, count = 0;
+    AvCollectModels(0.02f, &models, &first, &count, &ground);
+    ASSERT_EQ(ground.Count(), 1u);
+    EXPECT_EQ(ground[0], Cell(0, 0).model);
+    EXPECT_EQ(count, 0u);
+    AvCollectModels(0.02f, &models, &first, &count);  // without a list for them: none taken
+    EXPECT_EQ(ground.Count(), 1u);
+}
+
 }  // namespace
 
 namespace {
