@@ -138,6 +138,9 @@ struct AvCharBarVertex {
 };
 constexpr uint32_t AV_CHAR_BAR_VERTICES = 16;
 void AvCharBarBuild(float fraction, bool highlighted, AvCharBarVertex* out);
+// The model file of an effect of the game's effect table (the alternative file where the
+// login asks for it) as an archive path; false for an id past the table or without model.
+bool AvCharEffectFile(uint32_t effect, char16_t out[3]);
 // Whether the bar shown at `shown` is rebuilt for `fraction`.
 bool AvCharBarNeedsRebuild(float shown, float fraction);
 
@@ -205,6 +208,10 @@ public:
     // --- Ghosts: a ghost of this view from the model file (linked to the model when the file
     // asks for a link point), aimed at or facing the target agent (0 none)
     void AddGhost(const char16_t* fileName, uint32_t target);
+    // Effects 4 and 5: a floating text of the text code with the value; effect 10: the
+    // world ghost of an effect, queued on the global view.
+    void FloatText(uint32_t color, uint32_t textCode, uint32_t value);
+    void WorldGhost(const EffectChar* effect);
 
     // --- Voice, lip sync and attached sounds
     // The voice plays at the view unless one still plays (flag 0x10000: it moves the lips).

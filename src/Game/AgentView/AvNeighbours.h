@@ -11,6 +11,8 @@ uint32_t MissionCliGetPlayerId();
 uint32_t MissionCliGetMap();
 uint32_t MissionCliGetMissionId();
 bool MissionCliIsObserver();
+// Whether the login asks for the effects' alternative model files.
+bool MissionCliIsLoginKindSpecial();
 // The item id in an equipment slot of a character agent (0 main hand, 1 off hand).
 uint32_t CharCliAgentGetEquippedItem(uint32_t agent, uint32_t prop);
 // Allegiance 1 to 6 of a character agent.

@@ -8,6 +8,7 @@
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Prop.h"
 #include "Engine/Frame/Frame.h"
+#include "Game/AgentView/AgentView.h"
 #include "Game/Char/Cli/CharCliInt.h"
 
 namespace {
@@ -83,6 +84,7 @@ void CharCliChar::OnNotify(const AgentNotifyRecord& notify) {
                 m_flags |= FLAG_CONTROLLED;
                 context->playerControlledChar = this;
             }
+            CreateView(context);
             break;
         }
         case AGENT_NOTIFY_REMOVED:
@@ -100,6 +102,24 @@ void CharCliChar::OnNotify(const AgentNotifyRecord& notify) {
             break;
         case AGENT_NOTIFY_MOVE_DONE: OnLegDone(notify.value); break;
         default: break;
+    }
+}
+
+void CharCliChar::CreateView(const CharCliContext* context) {
+    uint32_t base = m_class & CHAR_CLASS_BASE_MASK;
+    if (base == CHAR_CLASS_MONSTER_BASE) {
+        // The class names a row the server describes before the agent: one it never
+        // described has nothing to show.
+        uint32_t index = m_class - CHAR_CLASS_MONSTER_BASE;
+        if (index >= context->npcs.Count()) {
+            LogMsgA(LOG_ERROR, "CharCliChar: agent %u of class %#x names no described creature", m_agent, m_class);
+            return;
+        }
+        AvCharCreate(m_agent, m_class);
+    } else if (base == CHAR_CLASS_PLAYER_BASE) {
+        AvCharCreatePlayer(m_agent, m_class, m_class - CHAR_CLASS_PLAYER_BASE);
+    } else {
+        LogMsgA(LOG_ERROR, "CharCliChar: agent %u has class %#x, neither creature nor player", m_agent, m_class);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "Engine/Agent/AgTimer.h"
 
 struct MapPoint;
+struct CharCliContext;
 
 constexpr uint32_t CHAR_CLASS_BASE_MASK = 0xF0000000;
 constexpr uint32_t CHAR_CLASS_MONSTER_BASE = 0x20000000;
@@ -98,6 +99,8 @@ private:
     void Schedule();
     void TurnInPlace();
     void OnControlChange(uint32_t bits);
+    // The agent's character view: a creature's of its class, a player's of its player id.
+    void CreateView(const CharCliContext* context);
     void OnLegDone(uint32_t sequence);
 
     uint32_t m_agent;

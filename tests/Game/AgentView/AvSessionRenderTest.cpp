@@ -1,0 +1,80 @@
+// The selection's rings as the player sees them on the test map: the pulsing ring (art 1) of a
+// selected character under the test archive's character, and the dashed ring (art 0) of a
+// hostile one beside it, laid on the terrain and drawn with it at a fixed overlay time on the
+// OpenGL ES 3 back end, headless, against a checked-in picture (goldens/README.md).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Engine/Gr/GrTexture.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapData.h"
+#include "Engine/Map/MapOverlay.h"
+#include "Engine/Map/MapPath.h"
+#include "Engine/Map/Terrain/TrnTerrain.h"
+#include "Engine/Model/Model.h"
+#include "Game/AgentView/AvSelect.h"
+#include "TvContentIds.h"
+#include "support/GoldenImage.h"
+#include "support/GoldenScene.h"
+#include "support/InChild.h"
+#include "support/TestArchive.h"
+
+namespace {
+
+constexpr uint32_t W = 160, H = 120;
+constexpr float RING_RADIUS = 40.0f;
+constexpr float OVERLAY_TIME = 0.3f;  // seconds into the rings' pulse and turn
+
+TEST(AvSessionRender, APulsingRingUnderACharacterAndADashedHostileRingMatchTheirImage) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = Golden::NewGlDevice(W, H);
+        {
+            CTestArchive archive(TV_CONTENT_ARCHIVE);
+            const std::u16string path = CTestArchive::Path(TvContent::MAP_TEST_MAP);
+            ASSERT_TRUE(MapLoad(path.c_str(), nullptr, nullptr));
+            MapData* map = MapGetCurrent();
+            AvSelectInit();
+            // On the plain south of the map's middle, 130 units apart.
+            const float friendX = -70, hostileX = 70, y = 0;
+            HMapOverlay pulsing = AvSelectCreateArt(RING_RADIUS, 1);
+            HMapOverlay dashed = AvSelectCreateArt(RING_RADIUS, 0);
+            MapOverlaySetPosition(pulsing, friendX, y, 0, 0, 0.0f, 1.0f);
+            MapOverlaySetPosition(dashed, hostileX, y, 0, 0, 0.0f, 1.0f);
+            const uint8_t green[4] = {0x00, 0xFF, 0x00, 0xC0}, red[4] = {0xFF, 0x00, 0x00, 0xC0};
+            MapOverlaySetColor(pulsing, green);
+            MapOverlaySetColor(dashed, red);
+            const float ground = MapQueryAltitudeAt({friendX, y, 0, 0}, 0);
+            const float at[3] = {friendX, y, ground};
+            HModel character = ModelCreateFromFile(CTestArchive::Path(TvContent::MODEL_CHARACTER_ANIM).c_str(), at,
+                                                   MODEL_FLAG_SILENT, nullptr);
+            ASSERT_TRUE(character);
+
+            const MathVec3 eye = {0, -260, ground - 220}, target = {0, 0, ground - 20}, up = {0, 0, -1};
+            MathVec3 dir;
+            for (uint32_t i = 0; i < 200; ++i) {
+                MapUpdate(0.0f, eye, target, up, &dir);
+                GrTextureFrameUpdate();
+                if (!map->terrain || !map->terrain->tasks.total) break;
+            }
+            for (uint32_t i = 0; i < 20; ++i) GrTextureFrameUpdate();  // the ring textures
+            MapUpdate(0.0f, eye, target, up, &dir);
+            Array<HGrModel> models;
+            uint32_t clear = 0, clearColor = 0;
+            MapGatherModels(OVERLAY_TIME, &models, nullptr, &clear, &clearColor);
+            ModelFrameUpdate(0.0f);
+            ModelUpdate(character, 0.0f, &models, 0);
+            Golden::LookAt(eye, target, W, H);
+            Golden::DrawAndExpectGolden(device, models, W, H, "SelectionRings.png");
+            HandleClose(HandleOf(character));
+            HandleClose(HandleOf(pulsing));
+            HandleClose(HandleOf(dashed));
+            AvSelectDestroy();
+            MapUnload();
+            ModelReleaseUnused();
+        }
+        HandleClose(HandleOf(device));
+    });
+}
+
+}  // namespace
