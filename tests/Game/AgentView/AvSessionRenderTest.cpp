@@ -41,9 +41,11 @@ TEST(AvSessionRender, APulsingRingUnderACharacterAndADashedHostileRingMatchTheir
             HMapOverlay dashed = AvSelectCreateArt(RING_RADIUS, 0);
             MapOverlaySetPosition(pulsing, friendX, y, 0, 0, 0.0f, 1.0f);
             MapOverlaySetPosition(dashed, hostileX, y, 0, 0, 0.0f, 1.0f);
-            const uint8_t green[4] = {0x00, 0xFF, 0x00, 0xC0}, red[4] = {0xFF, 0x00, 0x00, 0xC0};
-            MapOverlaySetColor(pulsing, green);
-            MapOverlaySetColor(dashed, red);
+            // The colours a character view gives its ring: green for a friend, red for a foe,
+            // alpha 192 while selected or hovered (blue, green, red, alpha).
+            const uint8_t friendColor[4] = {0x00, 0xFF, 0x00, 0xC0}, foeColor[4] = {0x00, 0x00, 0xFF, 0xC0};
+            MapOverlaySetColor(pulsing, friendColor);
+            MapOverlaySetColor(dashed, foeColor);
             const float ground = MapQueryAltitudeAt({friendX, y, 0, 0}, 0);
             const float at[3] = {friendX, y, ground};
             HModel character = ModelCreateFromFile(CTestArchive::Path(TvContent::MODEL_CHARACTER_ANIM).c_str(), at,
