@@ -12,6 +12,7 @@
 #include "Game/AgentView/AgentView.h"
 #include "Game/AgentView/AvCharAnim.h"
 #include "Game/AgentView/AvCharData.h"
+#include "Game/AgentView/AvCharOverhead.h"
 #include "Game/AgentView/AvTrigger.h"
 #include "Game/AgentView/AvView.h"
 #include "Game/Composite/Composite.h"
@@ -320,6 +321,7 @@ public:
     bool m_markerDrawn = false;
     float m_markerZ = 0;  // where the last Animate put the bobbing marker
     AvCharBarVertex m_bar[AV_CHAR_BAR_VERTICES] = {};
+    AvCharOverhead m_overhead;  // the bar's and the marker's models
     uint32_t m_playerId;
     float m_seqLength = 1.0f;
     uint32_t m_seqId = 0;

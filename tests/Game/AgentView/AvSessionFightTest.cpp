@@ -7,6 +7,7 @@
 
 #include "Game/AgentView/AgentView.h"
 #include "Game/AgentView/AvChar.h"
+#include "Game/AgentView/AvCharOverhead.h"
 #include "Game/AgentView/AvSessionWorld.h"
 #include "TvContentIds.h"
 #include "support/InChild.h"
@@ -69,6 +70,10 @@ TEST(AvSessionFight, AnAttacksDamageAndKnockDownLandAtTheBlow) {
             EXPECT_FLOAT_EQ(brute->m_bar[i].y, expected[i].y);
             EXPECT_FLOAT_EQ(brute->m_bar[i].fillU, expected[i].fillU);
         }
+        Array<HGrModel> overheads;  // this frame's: the brute's bar (the hero's own has none), no marker
+        AvCharCollectOverheads(&overheads);
+        ASSERT_EQ(overheads.Count(), 1u);
+        HandleClose(HandleOf(overheads[0]));
         EXPECT_NE(brute->m_animFlags & AV_CHAR_ANIM_KNOCKED_DOWN, 0u);
         // The blow sounded once, at the brute.
         std::vector<AvSessionSound> sounds = session.TakeSounds();
