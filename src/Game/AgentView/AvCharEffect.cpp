@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "Base/Rtl/Err.h"
-#include "Base/Rtl/Log.h"
 #include "Base/Rtl/Exe/File.h"
+#include "Base/Rtl/Log.h"
 #include "Base/Rtl/Rand.h"
 #include "Engine/Map/MapPath.h"
 #include "Engine/Text/Text.h"

@@ -7,12 +7,12 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Pool.h"
+#include "Engine/Map/MapPath.h"
 #include "Game/AgentView/AvChar.h"
 #include "Game/AgentView/AvItem.h"
 #include "Game/AgentView/AvManager.h"
 #include "Game/AgentView/AvProj.h"
 #include "Game/AgentView/AvSound.h"
-#include "Engine/Map/MapPath.h"
 
 using IAgentView::CTrigger;
 
