@@ -214,6 +214,11 @@ void AvPrefsSet(uint32_t pref, uint32_t value) {
 void AvCharCreate(uint32_t agent, uint32_t definition) { AvCharCreatePlayer(agent, definition, 0); }
 
 void AvCharCreatePlayer(uint32_t agent, uint32_t definition, uint32_t playerId) {
+    // Character agents may come before the views start (a client without them): no view.
+    if (!AvCharGlobalView()) {
+        LogMsgA(2, "AvCharCreatePlayer: agent %u before the agent views started; dropped", agent);
+        return;
+    }
     uint32_t allegiance = CharCliGetAllegiance(agent);
     AvManagerAddAgent(new AvChar(agent, definition, allegiance, playerId));
     AvSelectOnAgentAdded(agent);

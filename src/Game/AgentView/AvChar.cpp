@@ -7,6 +7,7 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Frame/Frame.h"
+#include "Game/AgentView/AvCharOverhead.h"
 #include "Game/AgentView/AvCharSound.h"
 #include "Game/AgentView/AvManager.h"
 #include "Game/AgentView/AvMap.h"
@@ -61,6 +62,7 @@ void AvCharPost(uint32_t id, const uint32_t* words, uint32_t count) {
 
 void AvCharStart() {
     ASSERT_TEXT(!s_global, "!s_material");
+    AvCharOverheadStart();
     s_global = new AvChar(0, 0, 1, 0);
     s_bobPhase = 0;
     AvCharClearLastCause();
@@ -72,6 +74,7 @@ void AvCharStop() {
     AvCharDancersFree();
     delete s_global;
     s_global = nullptr;
+    AvCharOverheadStop();
 }
 
 void AvCharRelease() {
@@ -85,7 +88,10 @@ void AvCharRelease() {
 
 AvChar* AvCharGlobalView() { return s_global; }
 
-void AvCharAdvanceBob(float elapsed) { s_bobPhase = std::fmod(s_bobPhase + 8 * elapsed, 6.2831855f); }
+void AvCharAdvanceBob(float elapsed) {
+    AvCharOverheadNewFrame();
+    s_bobPhase = std::fmod(s_bobPhase + 8 * elapsed, 6.2831855f);
+}
 float AvCharBobPhase() { return s_bobPhase; }
 
 AvChar* AvCharViewOf(uint32_t agent) { return agent ? AvCharFind(agent) : s_global; }
@@ -103,6 +109,8 @@ AvChar::AvChar(uint32_t agentId, uint32_t definition, uint32_t allegiance, uint3
       m_allegiance(allegiance) {
     AvCharBarBuild(1.0f, false, m_bar);
     if (!agentId) return;
+    AvCharOverheadCreate(&m_overhead);
+    AvCharOverheadSetBar(&m_overhead, m_bar);
     if (playerId && playerId == MissionCliGetPlayerId()) m_viewFlags |= AV_CHAR_OWN;
     const uint32_t* record = Definition();
     if (record) m_definitionFlags = record[AV_DEFINITION_FLAGS];
@@ -146,6 +154,7 @@ AvChar::~AvChar() {
     if (m_animSet) AvCharAnimRelease(m_animSet);
     if (m_overrideAnimSet) AvCharAnimRelease(m_overrideAnimSet);
     while (CTrigger* trigger = m_triggerList.Head()) AvTriggerCancel(trigger);
+    AvCharOverheadRelease(&m_overhead);
 }
 
 // --- Per frame
@@ -187,6 +196,7 @@ void AvChar::UpdateBar() {
     if (!AvCharBarNeedsRebuild(m_barShown, fraction)) return;
     m_barShown = fraction;
     AvCharBarBuild(fraction, m_barHighlighted != 0, m_bar);
+    AvCharOverheadSetBar(&m_overhead, m_bar);
     ++m_barBuilds;
 }
 
@@ -216,6 +226,7 @@ int AvChar::Animate(int skip, float elapsed, Array<HModel>* out) {
         m_barHighlighted = highlighted;
         m_barShown = HealthFraction();
         AvCharBarBuild(m_barShown, highlighted != 0, m_bar);
+        AvCharOverheadSetBar(&m_overhead, m_bar);
         ++m_barBuilds;
     }
     float distance = AvCameraDistance(m_pos);
@@ -224,6 +235,15 @@ int AvChar::Animate(int skip, float elapsed, Array<HModel>* out) {
         m_barDrawn = true;
     m_markerDrawn = (m_flags & AV_FLAG_SELECTED) && !FrameIsGamepadActive();
     if (m_markerDrawn) m_markerZ = m_pos[2] - Height() - 29 + 2.5f * std::sin(AvCharBobPhase());
+    // Over the head, turned to the camera: the bar 16 units up, the marker bobbing above it.
+    if (m_barDrawn) {
+        const float at[3] = {m_pos[0], m_pos[1], m_pos[2] - Height() - 16};
+        AvCharOverheadDraw(m_overhead.bar, at, AvGetCameraDirection2D(), highlighted ? 2.25f : 1.0f);
+    }
+    if (m_markerDrawn) {
+        const float at[3] = {m_pos[0], m_pos[1], m_markerZ};
+        AvCharOverheadDraw(m_overhead.marker, at, AvGetCameraDirection2D(), 1.5f);
+    }
     if (!(m_flags & AV_FLAG_ANIMATED)) {
         SetFlag(AV_FLAG_ANIMATED, true);
         ApplyTeamTint();

@@ -12,6 +12,7 @@
 #include "Game/AgentView/AgentView.h"
 #include "Game/AgentView/AvCharAnim.h"
 #include "Game/AgentView/AvCharData.h"
+#include "Game/AgentView/AvCharOverhead.h"
 #include "Game/AgentView/AvTrigger.h"
 #include "Game/AgentView/AvView.h"
 #include "Game/Composite/Composite.h"
@@ -150,6 +151,9 @@ struct AvCharBarVertex {
 };
 constexpr uint32_t AV_CHAR_BAR_VERTICES = 16;
 void AvCharBarBuild(float fraction, bool highlighted, AvCharBarVertex* out);
+// The model file of an effect of the game's effect table (the alternative file where the
+// login asks for it) as an archive path; false for an id past the table or without model.
+bool AvCharEffectFile(uint32_t effect, char16_t out[3]);
 // Whether the bar shown at `shown` is rebuilt for `fraction`.
 bool AvCharBarNeedsRebuild(float shown, float fraction);
 
@@ -234,6 +238,10 @@ public:
     void Footstep(uint32_t foot);
     // The sound flags of the equipment on a slot (0x8: bare).
     uint32_t EquipSoundFlags(uint32_t slot) const;
+    // Effects 4 and 5: a floating text of the text code with the value; effect 10: the
+    // world ghost of an effect, queued on the global view.
+    void FloatText(uint32_t color, uint32_t textCode, uint32_t value);
+    void WorldGhost(const EffectChar* effect);
 
     // --- Voice, lip sync and attached sounds
     // The voice plays at the view unless one still plays (flag 0x10000: it moves the lips).
@@ -372,6 +380,7 @@ public:
     bool m_markerDrawn = false;
     float m_markerZ = 0;  // where the last Animate put the bobbing marker
     AvCharBarVertex m_bar[AV_CHAR_BAR_VERTICES] = {};
+    AvCharOverhead m_overhead;  // the bar's and the marker's models
     uint32_t m_playerId;
     float m_seqLength = 1.0f;
     uint32_t m_seqId = 0;

@@ -3,12 +3,17 @@
 #include <cmath>
 
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Rand.h"
+#include "Engine/Map/MapPath.h"
+#include "Engine/Text/Text.h"
 #include "Game/AgentView/AvChar.h"
+#include "Game/AgentView/AvCharSound.h"
 #include "Game/AgentView/AvManager.h"
 #include "Game/AgentView/AvNeighbours.h"
 #include "Game/AgentView/AvSound.h"
+#include "Game/Const/ConstAgent.h"
 
 namespace {
 
@@ -24,6 +29,13 @@ constexpr uint32_t REACT_PROJECTILE = 0x80000;
 constexpr uint32_t KIND_HEAL = 2;
 constexpr uint32_t MAP_OUTPOST = 0;
 constexpr float HIT_FLASH_SECONDS = 0.15f;
+constexpr uint32_t TEXT_FLOAT_VALUE = 1149;
+constexpr uint32_t TEXT_FLOAT_COLORED = 1150;
+constexpr uint32_t FLOAT_TEXT_KIND = 2;
+constexpr uint32_t FLOAT_TEXT_A = 8;
+constexpr uint32_t FLOAT_TEXT_COLOR = 0xFF00FF00;
+constexpr uint32_t FLOAT_TEXT_COLORS[4] = {0xFF0000FF, 0xFFFF0000, 0xFFFADC46, 0xFF7D6E96};
+constexpr float WORLD_GHOST_GROUND_TOLERANCE = 5.0f;
 
 bool IsFallMark(const EffectChar* e) { return e->code == 19 || (e->code == 18 && e->w[0] & CHAR_STATUS_DEAD); }
 
@@ -98,11 +110,18 @@ void AvChar::ProcessEffect(EffectChar* effect) {
         Aura(w[0], w[1] != 0);
         break;
     case 4:
+        FloatText(FLOAT_TEXT_COLOR, TEXT_FLOAT_VALUE, w[0]);
+        break;
     case 5:
-    case 9:
+        FloatText(w[0] < 4 ? FLOAT_TEXT_COLORS[w[0]] : 0xFFFFFFFF, TEXT_FLOAT_COLORED, w[1]);
+        break;
+    case 9: {
+        char16_t file[3];
+        if (AvCharEffectFile(w[1], file)) AddGhost(file, w[0]);
+        break;
+    }
     case 10:
-        // Floating texts and ghosts are drawn by the model and text layers this view
-        // does not build yet.
+        WorldGhost(effect);
         break;
     case 1: {
         uint32_t note[3] = {AvCharFloatWord(16.0f), AvCharFloatWord(0.25f), m_agentId};
@@ -199,6 +218,39 @@ void AvChar::Damage(EffectChar* effect) {
         projectileClass = effect->cause->w[1];
     }
     if (!(flags & REACT_DONE)) attacker->HitReaction(m_agentId, flags, projectileClass);
+}
+
+bool AvCharEffectFile(uint32_t effect, char16_t out[3]) {
+    // Effect ids come from the server: one past the table, or without a model, shows nothing.
+    if (effect >= EFFECTS) return false;
+    const ConstEffect* row = ConstEffectGet(effect);
+    uint32_t file = row->altFile && MissionCliIsLoginKindSpecial() ? row->altFile : row->file;
+    if (!file) return false;
+    MakeArchiveFilePath(file, out);
+    return true;
+}
+
+void AvChar::FloatText(uint32_t color, uint32_t textCode, uint32_t value) {
+    Array<char16_t> text;
+    TextCodeFormatToBuffer(&text, textCode, TEXT_PARAM_NUM1, value, TEXT_PARAM_END);
+    PostFloatingText(FLOAT_TEXT_KIND, text.Ptr(), &color, FLOAT_TEXT_A, 0);
+}
+
+// w1 value, w2 effect, w3 and w4 x and y, w5 the plane (low 16 bits), the duration (next 8)
+// and the tint (top 8).
+void AvChar::WorldGhost(const EffectChar* effect) {
+    const uint32_t* w = effect->w;
+    char16_t file[3];
+    if (!AvCharEffectFile(w[1], file)) return;
+    float x = AvCharWordFloat(w[2]), y = AvCharWordFloat(w[3]);
+    PendingGhost* pending = AvCharNewPendingGhost(AvCharGlobalView(), file);
+    pending->ghostFlags = AV_PENDING_WORLD;
+    pending->duration = (float)(w[4] >> 16 & 0xFF);
+    pending->color = w[4] >> 24;
+    pending->position[0] = x;
+    pending->position[1] = y;
+    pending->position[2] = MapQueryAltitudeAt({x, y, w[4] & 0xFFFF, 0}, WORLD_GHOST_GROUND_TOLERANCE);
+    AvCharQueueGhost(pending);
 }
 
 void AvChar::AttackResult(EffectChar* effect) {

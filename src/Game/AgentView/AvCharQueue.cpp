@@ -7,9 +7,12 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Pool.h"
+#include "Engine/Map/MapPath.h"
 #include "Game/AgentView/AvChar.h"
 #include "Game/AgentView/AvItem.h"
 #include "Game/AgentView/AvManager.h"
+#include "Game/AgentView/AvProj.h"
+#include "Game/AgentView/AvSound.h"
 
 using IAgentView::CTrigger;
 
@@ -25,6 +28,13 @@ constexpr float CONGESTION_AGE = 5.0f;
 constexpr float CONGESTION_CLOCK = 30.0f;
 constexpr uint32_t CODE_DEFERRED = 16;
 constexpr uint32_t AV_NOTIFY_SKILL_HIT = 0x10000024;
+// Where a projectile leaves the model: the bow's point, else the hand's.
+constexpr uint32_t LAUNCH_POINT_BOW = 0xAFF10225;
+constexpr uint32_t LAUNCH_POINT_HAND = 0x5F19EA9B;
+constexpr float PROJECTILE_GROUND_TOLERANCE = 5.0f;
+constexpr float PROJECTILE_RAISE = 24.0f;  // from the target's feet to its body
+constexpr uint32_t PROJECTILE_SOUND_STANCE = 4;
+constexpr float PROJECTILE_SOUND_FLIGHT = 0.25f;
 
 // The state bits each trigger type sets while pending.
 constexpr uint32_t TRIGGER_STATE_BITS[AV_CHAR_TRIGGER_TYPES] = {0, 0, 0, 0x40, 0x100, 0x200, 0, 0, 0, 0, 0x80};
@@ -487,11 +497,30 @@ void AvChar::OnTrigger(CTrigger* trigger) {
     }
 }
 
-// The projectile itself is drawn by the projectile layer; its landing releases the actions
-// queued with its key.
+// The projectile flies from the hand (or the bow's point) to the ground at the target, raised
+// to the body; its landing releases the actions queued with its key.
 void AvChar::LaunchProjectile(ActionChar* action) {
     float flight = AvCharWordFloat(action->w[1]);
     if (!(flight >= 0 && std::isfinite(flight))) flight = 0;
+    float start[3] = {m_pos[0], m_pos[1], m_pos[2]};
+    if (m_model) {
+        Array<MathVec3> points;
+        ModelGetActionPoints(m_model, LAUNCH_POINT_BOW, &points, nullptr);
+        if (!points.Count()) ModelGetActionPoints(m_model, LAUNCH_POINT_HAND, &points, nullptr);
+        if (points.Count()) start[0] = points[0].x, start[1] = points[0].y, start[2] = points[0].z;
+    }
+    // The world's up is -z: a point below the ground has the greater z.
+    float ground = MapQueryAltitudeAt({start[0], start[1], (uint32_t)m_plane, 0}, 0);
+    if (start[2] > ground) start[2] = ground - 1;
+    float x = AvCharWordFloat(action->w[3]), y = AvCharWordFloat(action->w[4]);
+    float end[3] = {x, y, MapQueryAltitudeAt({x, y, action->w[5], 0}, PROJECTILE_GROUND_TOLERANCE) - PROJECTILE_RAISE};
+    char16_t file[3];
+    if (AvCharEffectFile(action->w[2], file)) {
+        if (AvProjectile* projectile = AvProjCreate(file, start, end, flight, 0))
+            if (m_shotClass) AvProjSetStreak(projectile, m_shotClass);
+    }
+    if (m_stance == PROJECTILE_SOUND_STANCE && flight > PROJECTILE_SOUND_FLIGHT)
+        AvSoundPlayProjectile(flight, start, end, IsControlled());
     AddTrigger(flight, AV_TRIG_LANDED, action->w[0], 0);
 }
 

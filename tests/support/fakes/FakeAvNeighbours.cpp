@@ -95,6 +95,12 @@ void FrameBroadcastMsg(uint32_t msgId, void* p1, void*) {
                msgId == AV_NOTIFY_FLOAT_ICON) {
         note.agent = *(const uint32_t*)p1;
         if (msgId == AV_NOTIFY_FLOAT_NUMBER) note.words.assign((const uint32_t*)p1, (const uint32_t*)p1 + 11);
+        if (msgId == AV_NOTIFY_FLOAT_TEXT) {  // {agent, kind, text, colour, a, b}: the text copied
+            const uintptr_t* record = (const uintptr_t*)p1;
+            note.agent = (uint32_t)record[0];
+            note.text = (const char16_t*)record[2];
+            note.words = {(uint32_t)record[1], (uint32_t)record[3], (uint32_t)record[4], (uint32_t)record[5]};
+        }
     } else if (uint32_t count = FakeAvCharNoteWords(msgId)) {
         const uint32_t* words = (const uint32_t*)p1;
         note.words.assign(words, words + count);

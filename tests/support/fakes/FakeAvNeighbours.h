@@ -22,8 +22,9 @@ struct FakeAvNote {
     uint32_t id;
     uint32_t agent;               // the agent of the record, or the word p1 carried
     IAgentView::LabelNote label;  // for labels added or changed
-    std::u16string text;          // the label's text, copied
-    std::vector<uint32_t> words;  // a character notification's record, copied
+    std::u16string text;          // the label's or floating text's text, copied
+    std::vector<uint32_t> words;  // a character notification's record, copied; a floating
+                                  // text's {kind, colour, a, b}
 };
 
 struct FakeAvModel {

@@ -13,6 +13,7 @@
 #include "Engine/Agent/AgTimer.h"
 
 struct MapPoint;
+struct CharCliContext;
 
 constexpr uint32_t CHAR_CLASS_BASE_MASK = 0xF0000000;
 constexpr uint32_t CHAR_CLASS_MONSTER_BASE = 0x20000000;

@@ -43,6 +43,23 @@ TEST_F(CharCliPlayerTest, FindByNameSkipsRowZeroAndComparesExactly) {
     EXPECT_EQ(CharCliFindPlayerByName(nullptr), 0u);
 }
 
+TEST_F(CharCliPlayerTest, ANewCharacterAgentGetsTheViewOfItsClass) {
+    // 0x56: creature row 3 (a model file in its third word).
+    ASSERT_TRUE(m_conn.Receive(0x56, {3u, 0u, 0u, 0x130Cu, 0u, 0u, 0u, 0u, u"Brute"}));
+    CLogCapture log;
+    CallLogTake();
+    FakeAgentAdd(20, TV_AGENTDEF_CHAR, CHAR_CLASS_PLAYER_BASE + 2, {0, 0, 0, 0}, TEAM);
+    FakeAgentAdd(21, TV_AGENTDEF_CHAR, CHAR_CLASS_MONSTER_BASE + 3, {0, 0, 0, 0}, TEAM);
+    FakeAgentAdd(22, TV_AGENTDEF_CHAR, CHAR_CLASS_MONSTER_BASE + 4, {0, 0, 0, 0}, TEAM);  // never described
+    FakeAgentAdd(23, TV_AGENTDEF_CHAR, 0x10000005, {0, 0, 0, 0}, TEAM);                   // no class base
+    std::vector<std::string> views;
+    for (const std::string& call : CallLogTake())
+        if (call.rfind("AvCharCreate", 0) == 0) views.push_back(call);
+    EXPECT_EQ(views, (std::vector<std::string>{"AvCharCreatePlayer(20,805306370,2)", "AvCharCreate(21,536870915)"}));
+    EXPECT_TRUE(log.Contains("agent 22 of class 0x20000004 names no described creature"));
+    EXPECT_TRUE(log.Contains("agent 23 has class 0x10000005, neither creature nor player"));
+}
+
 TEST_F(CharCliPlayerTest, RemovedPlayerKeepsOnlyItsNames) {
     FakeAgentAdd(20, TV_AGENTDEF_CHAR, CHAR_CLASS_PLAYER_BASE + 2, {0, 0, 0, 0}, TEAM);
     ASSERT_TRUE(Join(2, 20, u"Bo"));
