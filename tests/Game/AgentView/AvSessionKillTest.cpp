@@ -70,9 +70,11 @@ TEST(AvSessionKill, AKillingBlowFellsTheTargetAndTheServersWordRaisesIt) {
         EXPECT_EQ(brute->m_animation, 34u);  // rising
         EXPECT_TRUE(session.TakeSounds().empty());
         ASSERT_TRUE(server.Sync());
+        // The selection, then the start of the death and the resurrection: each of those
+        // refreshes the target's roles, taking it away and giving it back.
         size_t targetMessages = 0;
         for (const FakeGameMessage& message : server.Log()) targetMessages += message.id == 0xc1;
-        EXPECT_EQ(targetMessages, 1u);
+        EXPECT_EQ(targetMessages, 5u);
     });
 }
 

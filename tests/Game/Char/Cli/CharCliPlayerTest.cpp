@@ -56,8 +56,8 @@ TEST_F(CharCliPlayerTest, ANewCharacterAgentGetsTheViewOfItsClass) {
     for (const std::string& call : CallLogTake())
         if (call.rfind("AvCharCreate", 0) == 0) views.push_back(call);
     EXPECT_EQ(views, (std::vector<std::string>{"AvCharCreatePlayer(20,805306370,2)", "AvCharCreate(21,536870915)"}));
-    EXPECT_TRUE(log.Contains("agent 22 of class 0x20000004 names no described creature"));
-    EXPECT_TRUE(log.Contains("agent 23 has class 0x10000005, neither creature nor player"));
+    EXPECT_TRUE(log.Contains("agent 22 NPC row 4 of 4"));
+    EXPECT_TRUE(log.Contains("agent 23 class 0x10000005 is neither NPC nor player"));
 }
 
 TEST_F(CharCliPlayerTest, RemovedPlayerKeepsOnlyItsNames) {
