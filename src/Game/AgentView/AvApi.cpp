@@ -28,6 +28,7 @@
 #include "Game/AgentView/AvProj.h"
 #include "Game/AgentView/AvSelect.h"
 #include "Game/AgentView/AvSound.h"
+#include "Game/AgentView/AvStreak.h"
 #include "Game/AgentView/AvTrigger.h"
 
 using IAgentView::CAgentData;
@@ -86,6 +87,7 @@ void AvShutdown() {
     AvGadgetDropsFree();
     AvFlagShutdown();
     AvGhostDestroyAll();
+    AvStreakDestroyAll();
     AvProjDestroyAll();
     AgentClearAll(1);
     AvTriggerDestroyAll();

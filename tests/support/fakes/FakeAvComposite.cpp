@@ -125,6 +125,11 @@ void CpsSetSlotItem(HComposite composite, uint32_t slot, uint32_t itemId, uint32
 
 uint32_t CpsGetSlotItem(HComposite composite, uint32_t slot) { return FakeAvCompositeOf(composite)->slots[slot]; }
 
+HModel CpsGetSlotModel(HComposite composite, uint32_t slot, uint32_t which) {
+    HModel model = slot == 0 ? FakeAvCompositeOf(composite)->mainHand[which ? 1 : 0] : nullptr;
+    return model ? (HModel)HandleDup(HandleOf(model)) : nullptr;
+}
+
 void CpsSetLocalPlayer(HComposite composite) { g_fakeAvLocalPlayer = composite ? FakeAvCompositeOf(composite) : nullptr; }
 
 HModel CpsGetModel(HComposite composite) {

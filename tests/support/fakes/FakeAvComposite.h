@@ -40,6 +40,8 @@ struct FakeAvComposite : CRefObj {
     FakeAvCompositeModel* model = nullptr;       // a reference of its own
     uint32_t agent = 0, classId = 0;             // of a creature composite
     uint32_t slots[9] = {};
+    // The models CpsGetSlotModel shows for the main hand (link 0 and 1); the test owns them.
+    HModel mainHand[2] = {};
 };
 
 struct FakeAvDownload {
