@@ -37,8 +37,11 @@ void AvInit();
 void AvShutdown();
 // Once a frame with the frame's elapsed seconds; 0 does nothing at all.
 void AvUpdate(float elapsed);
-// Appends the views' models to the render list; *first and *count give their share.
-void AvCollectModels(float elapsed, Array<HModel>* models, uint32_t* first, uint32_t* count);
+// Appends the views' models to the render list; *first and *count give their share. The
+// graphics models that belong to no model instance (the footprint cells around the camera)
+// go to ground when given; the caller does not close them.
+void AvCollectModels(float elapsed, Array<HModel>* models, uint32_t* first, uint32_t* count,
+                     Array<HGrModel>* ground = nullptr);
 void AvSetCamera(const float* eye, const float* target);
 const float* AvGetCameraEye();
 const float* AvGetCameraDirection2D();

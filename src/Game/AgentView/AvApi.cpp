@@ -115,12 +115,16 @@ void AvUpdate(float elapsed) {
     AvSelectUpdate(elapsed);
 }
 
-void AvCollectModels(float elapsed, Array<HModel>* models, uint32_t* first, uint32_t* count) {
+void AvCollectModels(float elapsed, Array<HModel>* models, uint32_t* first, uint32_t* count,
+                     Array<HGrModel>* ground) {
     *first = models->Count();
     AvManagerAnimate(elapsed, models);
     AvGhostCollect(elapsed, models);
     AvProjCollect(elapsed, models);
     *count = models->Count() - *first;
+    // Streaks age and finish whether or not the caller draws them.
+    Array<HGrModel> undrawn;
+    AvStreakCollect(elapsed, ground ? ground : &undrawn);
 }
 
 void AvSetCamera(const float* eye, const float* target) {

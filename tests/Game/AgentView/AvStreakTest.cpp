@@ -271,6 +271,7 @@ TEST_F(AvCharSwingTest, AnAttackTrailsTheWeaponAndSoundsItsSwing) {
         Frame(0.4f);
         if (visible) {
             EXPECT_EQ(Swishes(), 1u);
+            EXPECT_GT(Newest().created, 100u);  // the frames' model gathering made its quads
         }
     }
 }
