@@ -38,7 +38,7 @@ constexpr float PI = 3.14159265f;
 
 struct Vertex {
     float x, y, z;
-    uint32_t color;  // only the alpha byte is the streak's
+    uint32_t color;  // the alpha byte is the quad's; the others stay white
     float u, v;
 };
 static_assert(sizeof(Vertex) == 24, "the streak vertex format is 24 bytes");
@@ -139,8 +139,10 @@ HGrMaterial CreateMaterial(const ConstStreak* row) {
     return material;
 }
 
+// The colour's other bytes stay white: the layer multiplies the texture by them, and the
+// class's colour is the texture's own adjustment.
 void WriteVertex(Vertex* v, const MathVec3& p, uint32_t alpha, float u, float vCoord) {
-    *v = {p.x, p.y, p.z, alpha << 24, u, vCoord};
+    *v = {p.x, p.y, p.z, alpha << 24 | 0x00FFFFFF, u, vCoord};
 }
 
 // The quad from the newest quad's edge (or the previous sample) to a point a fraction t of
@@ -269,9 +271,10 @@ HStreak AvStreakCreate(uint32_t streakClass, HModel source, float duration, uint
     // A server flight time or attack interval sets the duration: one of a minute or more
     // (or not a number) makes no streak, like one of none.
     if (!source || !(duration > 0.0f) || !(duration < AV_STREAK_MAX_DURATION)) return nullptr;
+    const ConstStreak* row = ConstStreakGet(streakClass);
+    if (!row->segments) return nullptr;  // class 0 makes no quads: it would never finish
     MathVec3 edge[2];
     if (!Edges(source, allowOriginFallback, edge) || !Placed(edge)) return nullptr;
-    const ConstStreak* row = ConstStreakGet(streakClass);
     CStreak* s = new CStreak;
     s->m_class = row;
     s->m_startAlpha = row->startAlpha;

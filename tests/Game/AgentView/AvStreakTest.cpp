@@ -160,7 +160,7 @@ TEST_F(AvStreakTest, TheOriginStandsInForMissingEdgePointsOnlyWhenAllowed) {
 
 // Durations come from server flight times and attack intervals: none, a minute or more, or
 // not a number start nothing (and never stop the client); a model missing or placed nowhere
-// neither.
+// neither, nor class 0, which would never finish.
 TEST_F(AvStreakTest, WhatStartsNoStreak) {
     struct Case {
         const char* name;
@@ -190,6 +190,10 @@ TEST_F(AvStreakTest, WhatStartsNoStreak) {
         EXPECT_EQ(AvStreakTestCount(), c.streak ? 1u : 0u);
         if (streak) HandleClose(HandleOf(streak));
     }
+    AvStreakDestroyAll();
+    EdgeAt(0);
+    EXPECT_EQ(AvStreakCreate(0, m_handle, 0.5f, 0, false), nullptr);  // class 0 makes no quads
+    EXPECT_EQ(AvStreakTestCount(), 0u);
 }
 
 // Closing the handle leaves the streak running to its end; a handle still open at map end
