@@ -29,6 +29,8 @@
 #include "Game/AgentView/AvSelect.h"
 #include "Game/AgentView/AvShadow.h"
 #include "Game/AgentView/AvSound.h"
+#include "Game/AgentView/AvCharOverhead.h"
+#include "Game/AgentView/AvStreak.h"
 #include "Game/AgentView/AvTrigger.h"
 #include "Game/Composite/Composite.h"
 
@@ -83,11 +85,22 @@ void AvInit() {
     AvCharStart();
 }
 
+// The bars and markers the views drew are handed to the ground list; the list's owner does
+// not close what it is given, so they are kept until the next collection.
+static Array<HGrModel> s_overheads;
+
+static void ReleaseOverheads() {
+    for (uint32_t i = 0; i < s_overheads.Count(); ++i) HandleClose(HandleOf(s_overheads[i]));
+    s_overheads.Free();
+}
+
 void AvShutdown() {
     AvCharStop();
     AvGadgetDropsFree();
     AvFlagShutdown();
     AvGhostDestroyAll();
+    ReleaseOverheads();
+    AvStreakDestroyAll();
     AvProjDestroyAll();
     AgentClearAll(1);
     AvTriggerDestroyAll();
@@ -134,9 +147,16 @@ void AvCollectModels(float elapsed, Array<HModel>* models, uint32_t* first, uint
     if (ground) AvFootprintCollect(ground);
     *first = models->Count();
     AvManagerAnimate(elapsed, models);
+    ReleaseOverheads();
+    AvCharCollectOverheads(&s_overheads);
+    if (ground)
+        for (uint32_t i = 0; i < s_overheads.Count(); ++i) ground->Add(s_overheads[i]);
     AvGhostCollect(elapsed, models);
     AvProjCollect(elapsed, models);
     *count = models->Count() - *first;
+    // Streaks age and finish whether or not the caller draws them.
+    Array<HGrModel> undrawn;
+    AvStreakCollect(elapsed, ground ? ground : &undrawn);
 }
 
 void AvSetCamera(const float* eye, const float* target) {

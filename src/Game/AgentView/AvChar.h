@@ -272,6 +272,10 @@ public:
     void ScheduleAttack(uint32_t code, uint32_t sequenceId, int32_t sequenceIndex, bool variant, float interval,
                         uint32_t trailClass, uint32_t shotClass, ActionChar* action, float* outDuration,
                         float* outHit);
+    // A streak of the class behind the main hand's weapon (the model itself when the hand is
+    // empty) for `duration` seconds, and the swing sound of the type-18 trigger.
+    void DrawWeaponTrail(uint32_t trailClass, float duration);
+    void OnSwing();
     void ApplySequenceChange();
     void OnSequenceEnd(uint32_t code);
     float EventTime(int32_t sequenceIndex, uint32_t event) const;

@@ -431,7 +431,12 @@ void AvChar::OnTrigger(CTrigger* trigger) {
         return OnSequenceEnd(a1);
     case AV_TRIG_DELAYED_ATTACK: {
         int32_t index = a1 ? (int32_t)(a2 & 0xFFFF) : SEQ_INDEX_UNDEFINED;
-        return SetAnimation(a2 >> 24, a1, index, INFINITY_F);
+        SetAnimation(a2 >> 24, a1, index, INFINITY_F);
+        // The swing's streak runs until the blow lands.
+        const uint32_t trail = (a2 >> 16) & 0x7F;
+        CTrigger* hit = trail ? FindTrigger(AV_TRIG_HIT) : nullptr;
+        if (hit && m_baseAlpha) DrawWeaponTrail(trail, hit->DueTime() - (float)AvTriggerGetClock());
+        return;
     }
     case AV_TRIG_DELAYED_SKILL: {
         int32_t index = a1 ? (int32_t)(a2 & 0xFFFF) : SEQ_INDEX_UNDEFINED;
@@ -469,6 +474,8 @@ void AvChar::OnTrigger(CTrigger* trigger) {
     }
     case AV_TRIG_PRE_HIT:
         return OnPreHit(trigger);
+    case AV_TRIG_SWING:
+        return OnSwing();
     case AV_TRIG_FIDGET:
         return OnFidget();
     case AV_TRIG_FOOTSTEP:

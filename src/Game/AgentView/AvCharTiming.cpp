@@ -307,6 +307,7 @@ void AvChar::ScheduleAttack(uint32_t code, uint32_t sequenceId, int32_t sequence
         SetAnimation(code, sequenceId, sequenceIndex, duration);
         release *= factor;
         second *= factor;
+        if (trailClass && m_baseAlpha) DrawWeaponTrail(trailClass, wanted);
     }
     AddTrigger(swing, AV_TRIG_SWING, 0, 0);
     AddTrigger(swing + 0.05f, AV_TRIG_PRE_HIT, 0, 0);

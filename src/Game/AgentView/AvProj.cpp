@@ -8,6 +8,7 @@
 #include "Engine/Map/MapGround.h"
 #include "Game/Const/ConstAgent.h"
 #include "Game/AgentView/AvSound.h"
+#include "Game/AgentView/AvStreak.h"
 
 namespace {
 
@@ -158,6 +159,7 @@ void AvProjPositionAt(const AvProjectile* p, float t, float out[3]) {
 bool AvProjCollect(float elapsed, Array<HModel>* models) {
     for (AvProjectile* p = s_proj.active.Head(); p;) {
         AvProjectile* next = s_proj.active.Next(p);
+        const float old = p->elapsed;
         p->elapsed += elapsed;
         if (p->elapsed > p->duration) {
             if (p->elapsed - p->duration < PROJ_LATE_IMPACT) {
@@ -171,6 +173,13 @@ bool AvProjCollect(float elapsed, Array<HModel>* models) {
             Orient(p, p->elapsed);
             ModelUpdate(p->model, elapsed, nullptr, 0);
             models->Add((HModel)HandleDup(HandleOf(p->model)));
+            // The trail is made over the flight time left; the streak list owns it. A first
+            // frame of no time would leave the flight at 0 for the next frame too: one trail.
+            if (old == 0 && p->streakClass) {
+                AvStreakCreate(p->streakClass, p->model, std::fmax(0.0f, p->duration - p->elapsed),
+                               AV_STREAK_NO_HANDLE, true);
+                p->streakClass = 0;
+            }
         }
         p = next;
     }

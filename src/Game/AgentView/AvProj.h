@@ -23,7 +23,7 @@ struct AvProjectile {
     uint32_t flags;
     float elapsed;
     float g;
-    uint32_t streakClass;
+    uint32_t streakClass;  // of the trail still to start (0: none)
     CLink link;
 };
 

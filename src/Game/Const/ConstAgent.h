@@ -105,11 +105,16 @@ struct ConstFeat {
     uint32_t limit;     // 10, 50 or 100
 };
 
+// A weapon streak class: quads made over a streak's life, seconds a quad takes to fade from
+// the start alpha, the texture's archive file (0: none) and its colour adjustment bytes.
 struct ConstStreak {
-    uint32_t flags;  // 128
-    float width;
+    uint32_t segments;
+    float fadeTime;
     uint32_t file;
-    uint32_t color;  // packed
+    uint8_t hue;
+    uint8_t saturation;
+    uint8_t value;
+    uint8_t startAlpha;
 };
 
 struct ConstPair {

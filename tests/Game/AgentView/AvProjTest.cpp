@@ -1,12 +1,15 @@
-// Projectiles: what makes none, the arc over flat ground and over a ridge, and short flights
-// that ignore the terrain.
+// Projectiles: what makes none, the arc over flat ground and over a ridge, short flights
+// that ignore the terrain, the frame they are placed in, the impact and the trailing streak.
 #include "Game/AgentView/AvProj.h"
 
 #include <cmath>
+#include <string>
 
 #include "Game/AgentView/AvTestWorld.h"
 #include "support/fakes/FakeAvGhostModel.h"
+#include "Game/AgentView/AvStreakTestHooks.h"
 #include "support/fakes/FakeAvProj.h"
+#include "support/fakes/FakeAvSound.h"
 
 namespace {
 
@@ -94,8 +97,9 @@ TEST_F(AvProjTest, RidgeRaisesTheArcWithinTheLimit) {
 }
 
 // The model gets the second and third rows of its frame (side, forward and up as columns):
-// along +y those are its forward f and up vectors themselves; along +x the forward row is
-// (1, 0, 0) and the up row (0, f.z, -f.x), climbing or falling.
+// along +y or -y those are its forward f and up u vectors themselves, u being (0, s f.z, -|f.y|)
+// with s the sign of f.y (up is -z); along +x the forward row is (1, 0, 0) and the up row
+// (0, f.z, -f.x), climbing or falling.
 TEST_F(AvProjTest, PlacedWithTheRowsOfItsFrame) {
     struct Case {
         const char* name;
@@ -105,6 +109,8 @@ TEST_F(AvProjTest, PlacedWithTheRowsOfItsFrame) {
     const Case cases[] = {
         {"+y climbing", {0, 400, -300}, true},
         {"+y falling", {0, 400, 300}, true},
+        {"-y climbing", {0, -400, -300}, true},
+        {"-y falling", {0, -400, 300}, true},
         {"+x climbing", {400, 0, -300}, false},
         {"+x falling", {400, 0, 300}, false},
     };
@@ -121,8 +127,9 @@ TEST_F(AvProjTest, PlacedWithTheRowsOfItsFrame) {
         float f[3] = {p->vx, p->vy, p->vz + 2 * p->g * p->elapsed};
         float len = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
         for (float& v : f) v /= len;
-        const float forward[3] = {c.alongY ? 0 : 1.0f, c.alongY ? f[1] : 0, c.alongY ? f[2] : 0};
-        const float up[3] = {0, f[2], c.alongY ? -f[1] : -f[0]};
+        const float sign = f[1] < 0 ? -1.0f : 1.0f;
+        const float forward[3] = {c.alongY ? 0 : 1.0f, c.alongY ? f[1] : 0, c.alongY ? sign * f[2] : 0};
+        const float up[3] = {0, f[2], c.alongY ? -sign * f[1] : -f[0]};
         for (int i = 0; i < 3; ++i) {
             EXPECT_NEAR(model->forward[i], forward[i], 1e-5) << i;
             EXPECT_NEAR(model->up[i], up[i], 1e-5) << i;
@@ -140,6 +147,48 @@ TEST_F(AvProjTest, EndsAfterItsFlightTime) {
     models.SetCount(0);
     AvProjCollect(0.5f, &models);
     EXPECT_EQ(models.Count(), 0u);
+}
+
+// The impact sounds when the frame that ends the flight comes less than a second after the
+// flight time; a later frame removes the projectile silently.
+TEST_F(AvProjTest, AFrameMoreThanASecondLatePlaysNoImpact) {
+    struct Case {
+        float frame;
+        bool impact;
+    };
+    const float end[3] = {400, 0, 0};
+    for (const Case& c : {Case{1.4f, true}, Case{1.6f, false}}) {
+        SCOPED_TRACE(c.frame);
+        FakeAvSoundTake();
+        AvProjectile* p = Fly(end, 0.5f);
+        ASSERT_NE(p, nullptr);
+        g_fakeAvSound.modelSounds[{p->model, 0x300F0AA8}] = {u"impact"};  // model sound event 0
+        Array<HModel> models;
+        AvProjCollect(c.frame, &models);
+        EXPECT_EQ(models.Count(), 0u);
+        uint32_t impacts = 0;
+        for (const std::string& line : FakeAvSoundTake()) impacts += line.rfind("Play3d impact", 0) == 0;
+        EXPECT_EQ(impacts, c.impact ? 1u : 0u);
+        g_fakeAvSound.modelSounds.clear();
+    }
+}
+
+// A projectile with a streak class starts its trail at its first frame, made over the flight
+// time left (128 quads over 0.75 s), from its model's origin when the model has no edge points.
+TEST_F(AvProjTest, TrailsAStreakOverTheFlightLeft) {
+    const float end[3] = {400, 0, 0};
+    AvProjectile* p = Fly(end, 1.0f);
+    ASSERT_NE(p, nullptr);
+    AvProjSetStreak(p, 9);
+    g_fakeAvGhost.lastCreated->actionPoints = {{0, {0, 0, 0}}};
+    Array<HModel> models;
+    AvProjCollect(0.25f, &models);
+    AvProjCollect(0.25f, &models);
+    for (uint32_t i = 0; i < models.Count(); ++i) HandleClose(HandleOf(models[i]));
+    ASSERT_EQ(AvStreakTestCount(), 1u);
+    AvStreakTestInfo info{};
+    ASSERT_TRUE(AvStreakTestNewest(&info));
+    EXPECT_FLOAT_EQ(info.createRate, 128 / 0.75f);
 }
 
 }  // namespace

@@ -132,6 +132,11 @@ uint32_t CpsGetSlotClassFlags(HComposite composite, uint32_t slot) {
     return FakeAvCompositeOf(composite)->slotClassFlags[slot];
 }
 
+HModel CpsGetSlotModel(HComposite composite, uint32_t slot, uint32_t which) {
+    HModel model = slot == 0 ? FakeAvCompositeOf(composite)->mainHand[which ? 1 : 0] : nullptr;
+    return model ? (HModel)HandleDup(HandleOf(model)) : nullptr;
+}
+
 void CpsSetLocalPlayer(HComposite composite) { g_fakeAvLocalPlayer = composite ? FakeAvCompositeOf(composite) : nullptr; }
 
 uint32_t g_fakeAvPendingBuilds;

@@ -47,6 +47,8 @@ struct FakeAvComposite : CRefObj {
     std::vector<uint32_t> tabard;  // the seven words, then the colour
     uint32_t teamClears = 0;
     uint32_t npcGeometries = 0;
+    // The models CpsGetSlotModel shows for the main hand (link 0 and 1); the test owns them.
+    HModel mainHand[2] = {};
 };
 
 struct FakeAvDownload {

@@ -8,6 +8,7 @@
 #include "Base/Rtl/Exe/File.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Sound/SndPlay.h"
+#include "support/fakes/FakeAvGhostModel.h"
 
 FakeAvSoundKnobs g_fakeAvSound;
 
@@ -74,6 +75,11 @@ void SndUnregisterCallback(uint32_t) { g_fakeAvSound.callback = nullptr; }
 
 void ModelGetSoundFiles(HModel model, uint32_t groupId, Array<const char16_t*>* files) {
     auto it = g_fakeAvSound.modelSounds.find({model, groupId});
+    // A second handle on a model made from a file answers as the handle the test named.
+    if (it == g_fakeAvSound.modelSounds.end() && FakeAvLinkModelOf(model)) {
+        for (it = g_fakeAvSound.modelSounds.begin(); it != g_fakeAvSound.modelSounds.end(); ++it)
+            if (it->first.second == groupId && FakeAvLinkModelOf(it->first.first) == FakeAvLinkModelOf(model)) break;
+    }
     if (it == g_fakeAvSound.modelSounds.end()) return;
     for (const std::u16string& file : it->second) files->Add(file.c_str());
 }

@@ -2,7 +2,7 @@
 // call is recorded as a line ("Play3d <file or #archive id> <flags> <x> <y> <z> <distance>", "Param <key>
 // <value>", "Commit", "Value <key> <value>", "MusicMode <mode> <track>"), handles are real,
 // the quality and music mode are knobs, the registered music callback is kept, and models
-// answer sound keys from a table.
+// answer sound keys from a table (any handle on a model made from a file as the one named).
 #pragma once
 
 #include <cstdint>
