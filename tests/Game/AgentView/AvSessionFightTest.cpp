@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "Engine/Gr/GrModel.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/AgentView/AvChar.h"
 #include "Game/AgentView/AvCharOverhead.h"
@@ -70,10 +71,16 @@ TEST(AvSessionFight, AnAttacksDamageAndKnockDownLandAtTheBlow) {
             EXPECT_FLOAT_EQ(brute->m_bar[i].y, expected[i].y);
             EXPECT_FLOAT_EQ(brute->m_bar[i].fillU, expected[i].fillU);
         }
-        Array<HGrModel> overheads;  // this frame's: the brute's bar (the hero's own has none), no marker
-        AvCharCollectOverheads(&overheads);
-        ASSERT_EQ(overheads.Count(), 1u);
-        HandleClose(HandleOf(overheads[0]));
+        // This frame's ground list holds the brute's bar (the hero's own has none), no marker.
+        const std::vector<HGrModel>& ground = session.Ground();
+        auto shown = [&](HGrModel model) {
+            return std::count_if(ground.begin(), ground.end(), [&](HGrModel handed) {
+                return IGrModelFromHandle(handed) == IGrModelFromHandle(model);
+            });
+        };
+        EXPECT_EQ(shown(brute->m_overhead.bar), 1);
+        ASSERT_NE(brute->m_overhead.marker, nullptr);
+        EXPECT_EQ(shown(brute->m_overhead.marker), 0);
         EXPECT_NE(brute->m_animFlags & AV_CHAR_ANIM_KNOCKED_DOWN, 0u);
         // The blow sounded once, at the brute.
         std::vector<AvSessionSound> sounds = session.TakeSounds();

@@ -123,8 +123,11 @@ void CAvSession::Frame(float elapsed) {
     AvUpdate(elapsed);
     Array<HModel> models;
     uint32_t first = 0, count = 0;
-    AvCollectModels(elapsed, &models, &first, &count);
+    Array<HGrModel> ground;
+    AvCollectModels(elapsed, &models, &first, &count, &ground);
     for (uint32_t i = 0; i < models.Count(); ++i) HandleClose(HandleOf(models[i]));
+    m_ground.assign(ground.Ptr(), ground.Ptr() + ground.Count());
+    ground.Free();
 }
 
 void CAvSession::Run(float seconds, float step) {

@@ -52,8 +52,12 @@ public:
     std::vector<AvSessionNote> TakeNotes();
     std::vector<AvSessionNote> TakeNotes(uint32_t id);
     std::vector<AvSessionSound> TakeSounds();
+    // The graphics models of the last frame's ground list (not owned; valid until the next
+    // frame).
+    const std::vector<HGrModel>& Ground() const { return m_ground; }
 
 private:
+    std::vector<HGrModel> m_ground;
     std::unique_ptr<FakeGameServer> m_server;
     std::unique_ptr<CTestArchive> m_archive;
     std::unique_ptr<CFrameSound> m_sound;
