@@ -23,8 +23,9 @@ constexpr float EXTENT_MARGIN = 10;
 constexpr uint32_t SHRINK_FRAMES = 500;
 constexpr float TRANSITION_RATE = 4;  // a quarter of a second out, then in
 constexpr float FOCUS_KEY_BIAS = 0.0001f;
-// The silhouette comes out white; the decal's layer takes the decal colour (black, with the
-// shadow's strength as alpha), so it darkens the ground where the silhouette covers it.
+// A plain overlay layer shows its texture alone; this one takes the decal colour (black, with
+// the shadow's strength and fade as alpha), so the white silhouette or the blob darkens the
+// ground where it covers it, and fades with the shadow.
 constexpr uint32_t DECAL_LAYER_FLAGS = MAP_OVERLAY_LAYER_ALT_OP;
 
 struct Group {
@@ -104,7 +105,7 @@ void PointDecal(Shadow* s, bool wasCircle) {
 
 void BuildBlob(Shadow* s) {
     if (!s->decal) {
-        s->decal = MapCreateOverlayCircle(s->blobRadius, 1, &s_m.blob, nullptr);
+        s->decal = MapCreateOverlayCircle(s->blobRadius, 1, &s_m.blob, &DECAL_LAYER_FLAGS);
     } else {
         MapOverlaySetRadius(s->decal, s->blobRadius);
         MapOverlaySetLayerTexture(s->decal, 0, s_m.blob);
