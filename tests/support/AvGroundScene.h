@@ -1,7 +1,8 @@
 // The agents' marks on the ground as the game draws them, for the golden image and the frame
 // benchmark: the test archive's test map and its character on the OpenGL ES 3 back end,
-// headless (the test archive must be the default one), with its shadow projected from the one texture of shadow quality 2 and a trail
-// of footprints before it. Marks that join later are added in AvGroundSceneCollect.
+// headless (the test archive must be the default one), with its shadow projected from the one
+// texture of shadow quality 2, a trail of footprints before it and a weapon streak swung
+// behind it.
 #pragma once
 
 #include <cmath>
@@ -20,6 +21,8 @@
 #include "Engine/Model/Model.h"
 #include "Game/AgentView/AvFootprint.h"
 #include "Game/AgentView/AvShadow.h"
+#include "Game/AgentView/AvStreak.h"
+#include "Game/AgentView/AvStreakTestHooks.h"
 #include "TvContentIds.h"
 #include "Base/Rtl/Exe/File.h"
 
@@ -29,6 +32,7 @@ struct AvGroundScene {
     HModel character = nullptr;
     HShadow shadow = nullptr;
     float side = 0;
+    float clock = 0;  // seconds since the start, for the streak's swing
 };
 
 inline std::u16string AvGroundScenePath(uint32_t fileId) {
@@ -40,6 +44,19 @@ inline std::u16string AvGroundScenePath(uint32_t fileId) {
 // The camera the footprints gather their cells around (the agent-view API's in the game).
 inline float g_avGroundSceneEye[3];
 
+// The streak's edge, placed by the scene rather than by an animation: a blade 50 units long
+// held upright 10 units over the ground, 50 units north-west of the character, swung east at
+// 800 units a second from 130 units west of its feet (clear of its body in the picture).
+inline const AvGroundScene* g_avGroundSceneStreak;
+inline bool AvGroundSceneStreakEdge(HModel, bool, MathVec3 out[2]) {
+    const AvGroundScene* scene = g_avGroundSceneStreak;
+    if (!scene) return false;
+    const float x = scene->feet[0] - 130 + 800 * scene->clock, y = scene->feet[1] + 50, z = scene->feet[2];
+    out[0] = {x, y, z - 10};
+    out[1] = {x, y, z - 60};
+    return true;
+}
+
 // Loads the map, fills the terrain's chunks around the camera and starts the marks: the
 // character stands at the middle of the map, the camera looks at it from the south-west.
 inline bool AvGroundSceneStart(AvGroundScene* scene, uint32_t shadowQuality) {
@@ -47,7 +64,7 @@ inline bool AvGroundSceneStart(AvGroundScene* scene, uint32_t shadowQuality) {
     TrnTerrain* terrain = MapGetCurrent()->terrain;
     if (!terrain) return false;
     const MathRect& r = terrain->rect;
-    // Off the map's middle (the origin): a new overlay at (0, 0) is not built until it moves.
+    // Off the map's middle, so that the decals stand away from the origin and the camera.
     const float cx = (r.x0 + r.x1) / 2 + 200, cy = (r.y0 + r.y1) / 2 + 100;
     scene->side = r.x1 - r.x0;
     float ground = 0;
@@ -81,11 +98,17 @@ inline bool AvGroundSceneStart(AvGroundScene* scene, uint32_t shadowQuality) {
         const float foot[3] = {x, y, z}, heading[2] = {1, 0};
         AvFootprintAdd(MapPoint{x, y, 0, 0}, foot, heading, 1.0f, (uint32_t)(2 + (step & 1)));
     }
+
+    // A swing's streak (class 5: the test archive's texture 0x23E8, quads fading over 0.2 s).
+    scene->clock = 0;
+    g_avGroundSceneStreak = scene;
+    AvStreakTestSetEdgeSource(AvGroundSceneStreakEdge);
+    AvStreakCreate(5, scene->character, 1.0f, AV_STREAK_NO_HANDLE, false);
     return true;
 }
 
 // One frame's render list: the terrain, the character, the ground overlays (its shadow among
-// them), the footprints. *rendered tells whether a projected shadow was drawn.
+// them), the footprints, the streak. *rendered tells whether a projected shadow was drawn.
 inline void AvGroundSceneCollect(AvGroundScene* scene, float elapsed, Array<HGrModel>* queue, uint32_t* rendered) {
     MapData* map = MapGetCurrent();
     TrnGetChunkModels(map->terrain, 0, queue);
@@ -94,7 +117,8 @@ inline void AvGroundSceneCollect(AvGroundScene* scene, float elapsed, Array<HGrM
     ModelUpdate(scene->character, elapsed, queue, 0);
     MapOverlayListUpdate(&map->overlays, map, elapsed, queue);
     AvFootprintCollect(queue);
-    // Weapon streaks join the scene here.
+    scene->clock += elapsed;
+    AvStreakCollect(elapsed, queue);  // the weapon streak
 }
 
 inline void AvGroundSceneCamera(const AvGroundScene& scene, uint32_t w, uint32_t h) {
@@ -106,6 +130,9 @@ inline void AvGroundSceneCamera(const AvGroundScene& scene, uint32_t w, uint32_t
 }
 
 inline void AvGroundSceneStop(AvGroundScene* scene) {
+    AvStreakDestroyAll();
+    AvStreakTestSetEdgeSource(nullptr);
+    g_avGroundSceneStreak = nullptr;
     HandleClose(HandleOf(scene->shadow));
     AvShadowStop();
     AvFootprintDestroy();

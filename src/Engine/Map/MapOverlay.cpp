@@ -135,6 +135,9 @@ HMapOverlay Create(uint32_t count, const HGrTexture* textures, const uint32_t* f
                    void (*shape)(MapOverlay*, const void*), const void* shapeArg) {
     MapData* map = MapRequireCurrent();
     auto* o = new MapOverlay;
+    // Built on its first frame wherever it stands: a new overlay left at (0, 0) would
+    // otherwise wait for a move or a camera change.
+    o->flags = MAP_OVERLAY_DIRTY;
     shape(o, shapeArg);
     SetLayers(o, count, textures, flags);
     MapOverlayList* list = &map->overlays;
@@ -279,6 +282,9 @@ void AnimateLayer(MapOverlay* o, uint32_t i, double t) {
     GrMatrixFromRows(&m, row0, row1, row2);
     GrTransformPush(GR_TRANSFORM_TEXTURE);
     GrTransformSet(GR_TRANSFORM_TEXTURE, &m);
+    // The overlay's coordinates are generated from view-space positions (the material's
+    // texture source -1): undo the current view first, so the rows see world points.
+    GrTransformMultiplyInverseView(GR_TRANSFORM_TEXTURE);
     GrModelSetMatrix(o->model, i);
     GrTransformPop(GR_TRANSFORM_TEXTURE, 1);
 }

@@ -23,6 +23,10 @@ constexpr float EXTENT_MARGIN = 10;
 constexpr uint32_t SHRINK_FRAMES = 500;
 constexpr float TRANSITION_RATE = 4;  // a quarter of a second out, then in
 constexpr float FOCUS_KEY_BIAS = 0.0001f;
+// A plain overlay layer shows its texture alone; this one takes the decal colour (black, with
+// the shadow's strength and fade as alpha), so the white silhouette or the blob darkens the
+// ground where it covers it, and fades with the shadow.
+constexpr uint32_t DECAL_LAYER_FLAGS = MAP_OVERLAY_LAYER_ALT_OP;
 
 struct Group {
     uint32_t count, width, height;
@@ -101,7 +105,7 @@ void PointDecal(Shadow* s, bool wasCircle) {
 
 void BuildBlob(Shadow* s) {
     if (!s->decal) {
-        s->decal = MapCreateOverlayCircle(s->blobRadius, 1, &s_m.blob, nullptr);
+        s->decal = MapCreateOverlayCircle(s->blobRadius, 1, &s_m.blob, &DECAL_LAYER_FLAGS);
     } else {
         MapOverlaySetRadius(s->decal, s->blobRadius);
         MapOverlaySetLayerTexture(s->decal, 0, s_m.blob);
@@ -114,7 +118,7 @@ void ShapeProjected(Shadow* s) {
     const float w = s->extent[0], h = s->extent[1];
     const MathRect rect = {-w, -w, w + h * s_m.cosine / s_m.sine, w};
     if (s->decal) MapOverlaySetRect(s->decal, rect);
-    else if (w > 0) s->decal = MapCreateOverlayRect(rect, 1, &s_m.textures[(size_t)s->texture], nullptr);
+    else if (w > 0) s->decal = MapCreateOverlayRect(rect, 1, &s_m.textures[(size_t)s->texture], &DECAL_LAYER_FLAGS);
 }
 
 // Grows at once (with a margin), shrinks only after SHRINK_FRAMES frames without growth, to

@@ -106,6 +106,20 @@ TEST_F(MapOverlayTest, OnlyChangesAndCameraMovesRebuild) {
     EXPECT_EQ(State(o).rebuilds, 3u);
 }
 
+// A new overlay is built on its first frame even where it was created, at (0, 0), and then
+// not again until something changes.
+TEST_F(MapOverlayTest, ANewOverlayIsBuiltOnItsFirstFrameWithoutMoving) {
+    HMapOverlay circle = Circle(20.0f);
+    HMapOverlay rect = Rect({-5.0f, -5.0f, 5.0f, 5.0f});
+    for (HMapOverlay o : {circle, rect}) EXPECT_TRUE(State(o).flags & MAP_OVERLAY_DIRTY);
+    Frame();
+    Frame();
+    for (HMapOverlay o : {circle, rect}) {
+        EXPECT_EQ(State(o).rebuilds, 1u);
+        EXPECT_FALSE(State(o).flags & MAP_OVERLAY_DIRTY);
+    }
+}
+
 TEST_F(MapOverlayTest, ClockRunsWhileOverlaysExist) {
     Frame(0.5f);
     EXPECT_EQ(m_map->overlays.clock, 0.0);

@@ -19,7 +19,7 @@ namespace {
 constexpr uint32_t W = 192, H = 144;
 
 // The character's projected shadow at quality 2 stretches away from the sun (+x) beside its
-// feet; its footprints trail behind it (-x).
+// feet; its footprints trail behind it (-x); a swing's streak fades behind its blade.
 TEST(AvGroundRender, AProjectedShadowAndFootprintsMatchTheirImage) {
     EXPECT_IN_CHILD({
         HGrDevice device = Golden::NewGlDevice(W, H);
@@ -45,6 +45,7 @@ TEST(AvGroundRender, AProjectedShadowAndFootprintsMatchTheirImage) {
             queue.SetCount(0);
             AvGroundSceneCollect(&scene, 0.02f, &queue, &rendered);
             EXPECT_EQ(rendered, 1u);
+            EXPECT_EQ(AvStreakTestCount(), 1u);  // the swing's streak is drawn with them
             AvGroundSceneCamera(scene, W, H);
             Golden::DrawAndExpectGolden(device, queue, W, H, "ShadowAndFootprints.png");
             AvGroundSceneStop(&scene);

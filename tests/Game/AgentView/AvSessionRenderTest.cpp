@@ -69,6 +69,8 @@ TEST(AvSessionRender, APulsingRingUnderACharacterAndADashedHostileRingMatchTheir
             MapUpdate(0.0f, eye, target, up, &dir);
             Array<HGrModel> models;
             uint32_t clear = 0, clearColor = 0;
+            // The camera first, as the game sets it: the overlays' texture matrices undo its view.
+            Golden::LookAt(eye, target, W, H);
             MapGatherModels(OVERLAY_TIME, &models, nullptr, &clear, &clearColor);
             ModelFrameUpdate(0.0f);
             ModelUpdate(character, 0.0f, &models, 0);
