@@ -15,12 +15,6 @@
 
 namespace {
 
-// The network client's game commands this fake speaks itself.
-constexpr uint32_t FAKE_GAME_SEND_FRAME_RATE = 0x09;  // the client's answer to the query
-constexpr uint16_t FAKE_GAME_RECV_CONNECT_RESULT = 0x0a;
-constexpr uint16_t FAKE_GAME_RECV_FRAME_RATE_QUERY = 0x0c;
-constexpr size_t FAKE_GAME_PREAMBLE_BYTES = 64;
-
 std::u16string FakeGameAddressText(uint16_t port) {
     std::string text = "127.0.0.1:" + std::to_string(port);
     return std::u16string(text.begin(), text.end());
@@ -31,8 +25,7 @@ constexpr uint32_t FAKE_GAME_TABLES_PROBE = 0x30;
 
 }  // namespace
 
-FakeGameServer::FakeGameServer(uint32_t seed)
-    : m_context(nullptr), m_gc(seed, FAKE_GC_GAME), m_auth(seed, FAKE_GC_AUTH) {
+FakeGameServer::FakeGameServer(uint32_t seed) : FakeGameWire(seed) {
     uint32_t error = 0;
     ArchiveSetDefault(
         ArchiveOpen(m_folder.Path16("Tv.dat").c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr));
@@ -70,83 +63,13 @@ bool FakeGameServer::Connect(uint32_t result) {
     return AcceptConnect(result);
 }
 
-ExeAddr FakeGameServer::Address() const {
-    ExeAddr address = {};
-    address.family = EXE_ADDR_FAMILY_IPV4;
-    address.port = htons(m_gc.Port());
-    address.address = htonl(0x7F000001);
-    return address;
-}
-
 bool FakeGameServer::AcceptConnect(uint32_t result) {
-    m_closed = false;
-    if (!m_gc.Accept() || !m_gc.ReadRaw(FAKE_GAME_PREAMBLE_BYTES, &m_preamble) || !m_gc.Handshake()) return false;
-    uint32_t transId = GcTestGetGameConnectId();
-    if (!m_gc.Send(FakeGcWriter(FAKE_GAME_RECV_CONNECT_RESULT).U32(transId).U32(result))) return false;
+    if (!AcceptSteps([] { return GcTestGetGameConnectId(); }, result)) return false;
     FakeAppEvent event;
     if (!FakeAppWaitFor(NET_RESULT_GAME_CONNECT, &event) || event.payload.size() < 4) return false;
     uint32_t error = (uint8_t)event.payload[0] | (uint8_t)event.payload[1] << 8 | (uint8_t)event.payload[2] << 16 |
                      (uint32_t)(uint8_t)event.payload[3] << 24;
     return error == result;
-}
-
-bool FakeGameServer::Send(uint32_t id, const FakeGameFields& fields) {
-    std::string wire, error;
-    if (!m_formats.Encode(id, fields, &wire, &error)) {
-        ADD_FAILURE() << "message 0x" << std::hex << id << ": " << error;
-        return false;
-    }
-    return m_gc.Send(FakeGcWriter((uint16_t)id).Bytes(wire.substr(2)));
-}
-
-bool FakeGameServer::SendRaw(uint32_t id, const std::string& body) {
-    return m_gc.Send(FakeGcWriter((uint16_t)id).Bytes(body));
-}
-
-bool FakeGameServer::Sync() {
-    ++m_syncs;
-    if (!m_gc.Send(FakeGcWriter(FAKE_GAME_RECV_FRAME_RATE_QUERY))) return false;
-    while (m_answered < m_syncs)
-        if (!ReadOne()) return false;
-    return true;
-}
-
-bool FakeGameServer::ReadOne() {
-    if (m_closed) return false;
-    FakeGameMessage message;
-    std::string error;
-    FakeGameFormats::Reader read = [this](size_t bytes, std::string* out) { return m_gc.RecvPlain(bytes, out); };
-    if (!m_formats.Decode(read, &message, &error)) {
-        if (!error.empty()) ADD_FAILURE() << error;
-        m_closed = m_gc.WaitClosed();
-        return false;
-    }
-    if (message.id == FAKE_GAME_SEND_FRAME_RATE && m_answered < m_syncs) {
-        ++m_answered;
-        return true;
-    }
-    m_log.push_back(message);
-    return true;
-}
-
-bool FakeGameServer::Recv(FakeGameMessage* message) {
-    while (m_taken == m_log.size())
-        if (!ReadOne()) return false;
-    *message = m_log[m_taken++];
-    return true;
-}
-
-bool FakeGameServer::RecvId(uint32_t id, FakeGameMessage* message) {
-    do {
-        if (!Recv(message)) return false;
-    } while (message->id != id);
-    return true;
-}
-
-bool FakeGameServer::WaitClosed() {
-    while (ReadOne()) {
-    }
-    return m_closed;
 }
 
 void FakeGameServer::InjectResult(uint32_t code, const void* record, uint32_t bytes) {

@@ -23,28 +23,23 @@
 #include <string>
 #include <vector>
 
-#include "Base/Os/Win32/Exe/ExeSock.h"
 #include "Base/Rtl/Prop.h"
-#include "support/FakeGameMsg.h"
-#include "support/FakeGcServer.h"
+#include "support/FakeGameWire.h"
 #include "support/TempDir.h"
 
-class FakeGameServer {
+class FakeGameServer : public FakeGameWire {
 public:
     // Gives the process what the network client needs (a data archive and registry roots in
     // a folder of its own, the installation's strings), registers the game modules' slots
     // and, unless the channel holds them already, their
     // tables; makes a context with the game modules' slots current on this thread (the game's
     // event context stands in); starts the network client with this server's key and a deaf
-    // authentication server; and reads the channel's formats.
+    // authentication server; and reads the channel's formats. Every wait of the server runs
+    // client frames while nothing has arrived.
     explicit FakeGameServer(uint32_t seed = 1234);
     // Ends the network client (its game connection logs out and closes; its end unregisters
     // the channel), then the context.
     ~FakeGameServer();
-    FakeGameServer(const FakeGameServer&) = delete;
-    FakeGameServer& operator=(const FakeGameServer&) = delete;
-
-    const FakeGameFormats& Formats() const { return m_formats; }
 
     // Asks the client for a game connection and takes it through its steps: the preamble,
     // the handshake, the connect result (`result`, 0 for success) and the client's result
@@ -53,32 +48,9 @@ public:
     // The same steps for a connection a game module asked the network client for (with
     // Address(), or the port 0 that names the client's default, this server's).
     bool AcceptConnect(uint32_t result = 0);
-    ExeAddr Address() const;
-    const std::string& Preamble() const { return m_preamble; }
 
     // One client frame: the client's events, then its send queue's flush.
     void Frame();
-
-    // A server message by its receive format; a failed encoding fails the test.
-    bool Send(uint32_t id, const FakeGameFields& fields);
-    // The id and raw bytes, for ids without a format or deliberately broken bodies.
-    bool SendRaw(uint32_t id, const std::string& body);
-    // Asks the client a question it answers at once (the frame-rate query, 0x0c) and waits
-    // for the answer, running frames: true when everything sent before has been handled;
-    // false when the client closed the connection first.
-    bool Sync();
-
-    // The next client message not yet taken, in order, waiting (running frames) when none is
-    // there; RecvId skips to the next one with that id. False when none comes (the
-    // connection closed, or the wait's bound passed).
-    bool Recv(FakeGameMessage* message);
-    bool RecvId(uint32_t id, FakeGameMessage* message);
-    // Every client message so far, in order (the answers to Sync left out).
-    const std::vector<FakeGameMessage>& Log() const { return m_log; }
-
-    // True once the client closed the connection; WaitClosed waits for it, running frames.
-    bool Closed() const { return m_closed; }
-    bool WaitClosed();
 
     // Posts a result of the network client (application event 36) with its record, as the
     // network client would, to be delivered at the next frame.
@@ -89,17 +61,6 @@ public:
     }
 
 private:
-    bool ReadOne();  // decodes one message into the log; false at the end
-
     CTempDir m_folder;
-    PropContext* m_context;
-    FakeGcServer m_gc;
-    FakeGcServer m_auth;
-    FakeGameFormats m_formats;
-    std::string m_preamble;
-    std::vector<FakeGameMessage> m_log;
-    size_t m_taken = 0;       // messages of the log Recv has returned or passed
-    uint32_t m_syncs = 0;     // frame-rate answers still owed to Sync
-    uint32_t m_answered = 0;  // of them, read already
-    bool m_closed = false;
+    PropContext* m_context = nullptr;
 };

@@ -1,21 +1,21 @@
-#include "support/FakeGameServerSession.h"
+#include "support/FakeGameWire.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 namespace {
 
-// The network client's game commands this fake speaks itself (as FakeGameServer does).
-constexpr uint32_t SESSION_SEND_FRAME_RATE = 0x09;  // the client's answer to the question
-constexpr uint16_t SESSION_RECV_CONNECT_RESULT = 0x0a;
-constexpr uint16_t SESSION_RECV_FRAME_RATE_QUERY = 0x0c;
-constexpr size_t SESSION_PREAMBLE_BYTES = 64;
+// The network client's game commands the fakes speak themselves.
+constexpr uint32_t FAKE_GAME_SEND_FRAME_RATE = 0x09;  // the client's answer to the query
+constexpr uint16_t FAKE_GAME_RECV_CONNECT_RESULT = 0x0a;
+constexpr uint16_t FAKE_GAME_RECV_FRAME_RATE_QUERY = 0x0c;
+constexpr size_t FAKE_GAME_PREAMBLE_BYTES = 64;
 
 }  // namespace
 
-FakeGameSessionServer::FakeGameSessionServer(uint32_t seed) : m_gc(seed, FAKE_GC_GAME), m_auth(seed, FAKE_GC_AUTH) {}
+FakeGameWire::FakeGameWire(uint32_t seed) : m_gc(seed, FAKE_GC_GAME), m_auth(seed, FAKE_GC_AUTH) {}
 
-ExeAddr FakeGameSessionServer::Address() const {
+ExeAddr FakeGameWire::Address() const {
     ExeAddr address = {};
     address.family = EXE_ADDR_FAMILY_IPV4;
     address.port = htons(m_gc.Port());
@@ -23,14 +23,16 @@ ExeAddr FakeGameSessionServer::Address() const {
     return address;
 }
 
-bool FakeGameSessionServer::Accept(const std::function<uint32_t()>& connectId, uint32_t result) {
+bool FakeGameWire::AcceptHandshake() {
     m_closed = false;
-    m_formats = FakeGameFormats();
-    if (!m_gc.Accept() || !m_gc.ReadRaw(SESSION_PREAMBLE_BYTES, &m_preamble) || !m_gc.Handshake()) return false;
-    return m_gc.Send(FakeGcWriter(SESSION_RECV_CONNECT_RESULT).U32(connectId()).U32(result));
+    return m_gc.Accept() && m_gc.ReadRaw(FAKE_GAME_PREAMBLE_BYTES, &m_preamble) && m_gc.Handshake();
 }
 
-bool FakeGameSessionServer::Send(uint32_t id, const FakeGameFields& fields) {
+bool FakeGameWire::SendConnectResult(uint32_t connectId, uint32_t result) {
+    return m_gc.Send(FakeGcWriter(FAKE_GAME_RECV_CONNECT_RESULT).U32(connectId).U32(result));
+}
+
+bool FakeGameWire::Send(uint32_t id, const FakeGameFields& fields) {
     std::string wire, error;
     if (!m_formats.Encode(id, fields, &wire, &error)) {
         ADD_FAILURE() << "message 0x" << std::hex << id << ": " << error;
@@ -39,15 +41,19 @@ bool FakeGameSessionServer::Send(uint32_t id, const FakeGameFields& fields) {
     return m_gc.Send(FakeGcWriter((uint16_t)id).Bytes(wire.substr(2)));
 }
 
-bool FakeGameSessionServer::Sync() {
+bool FakeGameWire::SendRaw(uint32_t id, const std::string& body) {
+    return m_gc.Send(FakeGcWriter((uint16_t)id).Bytes(body));
+}
+
+bool FakeGameWire::Sync() {
     ++m_syncs;
-    if (!m_gc.Send(FakeGcWriter(SESSION_RECV_FRAME_RATE_QUERY))) return false;
+    if (!m_gc.Send(FakeGcWriter(FAKE_GAME_RECV_FRAME_RATE_QUERY))) return false;
     while (m_answered < m_syncs)
         if (!ReadOne()) return false;
     return true;
 }
 
-bool FakeGameSessionServer::ReadOne() {
+bool FakeGameWire::ReadOne() {
     if (m_closed) return false;
     FakeGameMessage message;
     std::string error;
@@ -57,7 +63,7 @@ bool FakeGameSessionServer::ReadOne() {
         m_closed = m_gc.WaitClosed();
         return false;
     }
-    if (message.id == SESSION_SEND_FRAME_RATE && m_answered < m_syncs) {
+    if (message.id == FAKE_GAME_SEND_FRAME_RATE && m_answered < m_syncs) {
         ++m_answered;
         return true;
     }
@@ -65,26 +71,26 @@ bool FakeGameSessionServer::ReadOne() {
     return true;
 }
 
-bool FakeGameSessionServer::Recv(FakeGameMessage* message) {
+bool FakeGameWire::Recv(FakeGameMessage* message) {
     while (m_taken == m_log.size())
         if (!ReadOne()) return false;
     *message = m_log[m_taken++];
     return true;
 }
 
-bool FakeGameSessionServer::RecvId(uint32_t id, FakeGameMessage* message) {
+bool FakeGameWire::RecvId(uint32_t id, FakeGameMessage* message) {
     do {
         if (!Recv(message)) return false;
     } while (message->id != id);
     return true;
 }
 
-void FakeGameSessionServer::Close() {
+void FakeGameWire::Close() {
     m_gc.Close();
     m_closed = true;
 }
 
-bool FakeGameSessionServer::WaitClosed() {
+bool FakeGameWire::WaitClosed() {
     while (ReadOne()) {
     }
     return m_closed;
