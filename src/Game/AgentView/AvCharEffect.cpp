@@ -310,9 +310,10 @@ void AvChar::HitReaction(uint32_t victim, uint32_t flags, uint32_t projectileCla
         const AvCharStat& health = target->m_data ? target->m_data->stat[AV_CHAR_STAT_HEALTH] : AvCharStat{};
         bool killing = std::min(health.value, health.current) <= 0;
         uint32_t kind = flags & REACT_PROJECTILE ? AvSoundWeaponImpactKind(projectileClass) : m_weaponSoundClass;
-        // The armour of a random body slot answers; the slots' equipment flags come with the
-        // composite model, so every slot sounds bare for now.
-        AvSoundPlayImpact(m_model, kind, 0, target->m_pos, param, critical, killing,
+        // The armour of a random body slot answers, the chest the likeliest.
+        static const uint32_t IMPACT_SLOTS[8] = {2, 2, 2, 3, 3, 4, 5, 6};
+        uint32_t armour = target->EquipSoundFlags(IMPACT_SLOTS[RandUnsigned() & 7]);
+        AvSoundPlayImpact(m_model, kind, armour, target->m_pos, param, critical, killing,
                           IsControlled() || target->IsControlled());
     }
     if (flags & REACT_NO_FLINCH || target->m_animFlags & AV_CHAR_ANIM_KNOCKED_DOWN || target->IsDead()) return;

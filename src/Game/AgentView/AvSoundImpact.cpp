@@ -96,7 +96,7 @@ void AvSoundPlayImpact(HModel model, uint32_t kind, uint32_t materialBits, const
     CountHit();
     if (s_window.total > FREQUENT_HITS && s_frequentHit[kind] && RandUnsigned() % FREQUENT_CHANCE == 0)
         AvSoundPlayFile(s_frequentHit[kind], position, distance, false);
-    // The character views do not know every slot's armour yet: unknown counts as bare.
+    // No material bits at all count as bare.
     uint32_t bit = PickBit(materialBits ? materialBits : BARE);
     HSound sound = nullptr;
     if (kind > 0) {

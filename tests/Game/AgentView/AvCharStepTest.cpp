@@ -237,6 +237,29 @@ TEST_F(AvCharStepTest, TheArmourRattlesByTheMaterialOfItsTwoSlots) {
     EXPECT_EQ(Played(), std::vector<std::string>{"#230040"});
 }
 
+TEST_F(AvCharStepTest, AHitSoundsTheArmourOfTheStruckBody) {
+    AvChar* attacker = Walker(7, 3);
+    AvChar* victim = Walker(8, 4, 1100);
+    FakeAvComposite* composite = FakeAvCompositeOf(victim->m_composite);
+    // What the impact plays on armour of these sound flags, asked directly.
+    auto impactOn = [&](uint32_t flags) {
+        FakeAvSoundTake();
+        AvSoundPlayImpact(attacker->m_model, attacker->m_weaponSoundClass, flags, victim->m_pos, 0, false, false,
+                          false);
+        return Played();
+    };
+    const std::vector<std::string> plate = impactOn(0x20), bare = impactOn(0x8);
+    ASSERT_FALSE(plate.empty());
+    ASSERT_NE(plate, bare);
+    for (uint32_t slot = 2; slot <= 6; ++slot) composite->slotClassFlags[slot] = 0x10;  // plate on every body slot
+    FakeAvSoundTake();
+    attacker->HitReaction(8, 0, 0);
+    EXPECT_EQ(Played(), plate);
+    for (uint32_t slot = 2; slot <= 6; ++slot) composite->slotClassFlags[slot] = 0;
+    attacker->HitReaction(8, 0, 0);
+    EXPECT_EQ(Played(), bare);
+}
+
 TEST_F(AvCharStepTest, GoingIntoWaterSplashesAndLeavesARippleThatEndsOnLeaving) {
     AvChar* swimmer = Walker(5);
     AvChar* other = Walker(6, 0);
