@@ -155,6 +155,24 @@ AvChar::~AvChar() {
     if (m_overrideAnimSet) AvCharAnimRelease(m_overrideAnimSet);
     while (CTrigger* trigger = m_triggerList.Head()) AvTriggerCancel(trigger);
     AvCharOverheadRelease(&m_overhead);
+    ReleaseShadow();
+}
+
+void AvChar::ReleaseShadow() {
+    if (m_shadow) HandleClose(HandleOf(m_shadow));
+    m_shadow = nullptr;
+}
+
+void AvChar::UpdateShadow(float elapsed) {
+    const float distance = AvCameraDistance(m_pos);
+    if (!m_model || ModelGetFileFlags(m_model) & AV_CHAR_MODEL_NO_SHADOW || !(distance < AvShadowDistanceMax()) ||
+        m_dataVisible.status & AV_CHAR_STATUS_SEATED) {
+        ReleaseShadow();
+        return;
+    }
+    if (!m_shadow) m_shadow = AvShadowCreate(m_model, m_pos, m_agentId == AvGetFocusAgent());
+    uint32_t rendered = 0;
+    AvShadowDraw(m_shadow, m_model, m_pos, (uint32_t)m_plane, elapsed, distance, &rendered);
 }
 
 // --- Per frame
@@ -214,7 +232,11 @@ int AvChar::Animate(int skip, float elapsed, Array<HModel>* out) {
     }
     if (m_viewFlags & (AV_CHAR_SEQ_RESTART | AV_CHAR_SEQ_CHANGED)) ApplySequenceChange();
     m_barDrawn = false;
-    if (skip) return 0;
+    if (skip) {
+        ReleaseShadow();
+        return 0;
+    }
+    UpdateShadow(elapsed);
     // The character's own model joins the frame's models, advanced by the scaled step: without
     // it a character was never drawn.
     if (m_model) {

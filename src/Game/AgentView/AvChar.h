@@ -13,6 +13,7 @@
 #include "Game/AgentView/AvCharAnim.h"
 #include "Game/AgentView/AvCharData.h"
 #include "Game/AgentView/AvCharOverhead.h"
+#include "Game/AgentView/AvShadow.h"
 #include "Game/AgentView/AvTrigger.h"
 #include "Game/AgentView/AvView.h"
 #include "Game/Composite/Composite.h"
@@ -117,6 +118,9 @@ constexpr uint32_t AV_ITEM_KIND_NONE = 46;
 constexpr uint32_t AV_CHAR_STATUS_COSTUME = 0x7FFF0000;
 constexpr uint32_t AV_CHAR_STATUS_WEAPON_VISUAL = 0x8000;
 constexpr uint32_t AV_CHAR_STATUS_PROP = 0x200;
+constexpr uint32_t AV_CHAR_STATUS_SEATED = 0x1000;
+// A model file that casts no shadow.
+constexpr uint32_t AV_CHAR_MODEL_NO_SHADOW = 0x20;
 constexpr uint32_t AV_CHAR_DEFINITION_FIDGETS = 0x200;  // definition flag: the model fidgets
 constexpr uint32_t AV_CHAR_SLOTS = 9;  // main hand, off-hand, then the other equipment
 constexpr int32_t SEQ_INDEX_UNDEFINED = -1;
@@ -167,6 +171,10 @@ public:
     void UpdateFrame(float elapsed) override;
     void FlushQueue() override;
     int Animate(int skip, float elapsed, Array<HModel>* out) override;
+    // The shadow of a visible character near the camera, made on demand and drawn each frame;
+    // released when skipped, hidden, seated or out of reach.
+    void UpdateShadow(float elapsed);
+    void ReleaseShadow();
     int MatchFilter(uint32_t filterMask, float* outWeight) override;
     // A view flag: the base flags at this bit are not the character's.
     void SetControlled(bool on) { m_viewFlags = on ? m_viewFlags | AV_CHAR_CONTROLLED : m_viewFlags & ~AV_CHAR_CONTROLLED; }
@@ -385,6 +393,7 @@ public:
     float m_markerZ = 0;  // where the last Animate put the bobbing marker
     AvCharBarVertex m_bar[AV_CHAR_BAR_VERTICES] = {};
     AvCharOverhead m_overhead;  // the bar's and the marker's models
+    HShadow m_shadow = nullptr;  // while the character casts one
     uint32_t m_playerId;
     float m_seqLength = 1.0f;
     uint32_t m_seqId = 0;

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr uint32_t STATUS_MODEL_EFFECT = 0x4;
-constexpr uint32_t STATUS_SEATED = 0x1000;
+constexpr uint32_t STATUS_SEATED = AV_CHAR_STATUS_SEATED;
 constexpr uint32_t STATUS_IDLE_A = 0x2000;
 constexpr uint32_t STATUS_IDLE_B = 0x4000;
 constexpr uint32_t STATUS_WEAPON_VISUAL = 0x8000;
@@ -119,6 +119,7 @@ void AvChar::Resurrect() {
     m_viewFlags &= ~(AV_CHAR_DEAD | AV_CHAR_DYING);
     SetUpright(false);
     AvManagerRefreshFilters(this);
+    if (m_shadow) AvShadowFadeOut(m_shadow, 0);  // full strength again at once
     PlayAnimation(ANIM_RESURRECT);
     if (IsControlled()) {
         uint32_t note[1] = {m_agentId};

@@ -20,6 +20,7 @@ constexpr float COMBAT_SECONDS = 4.0f;
 constexpr uint32_t AV_NOTIFY_SKILL_TIMING = 0x10000027;
 constexpr uint32_t AV_NOTIFY_SKILL_END = 0x10000026;
 constexpr uint32_t AV_NOTIFY_DIED = 0x1000008D;
+constexpr float DEAD_SHADOW_FADE_SECONDS = 5.0f;
 constexpr float DIRECTION_STRAIGHT = 0.92388f;
 constexpr float DIRECTION_DIAGONAL = 0.382683f;
 constexpr float RUN_SQ = 99225.0f;   // speed 315
@@ -163,6 +164,7 @@ void AvChar::OnSequenceEnd(uint32_t code) {
             uint32_t note[1] = {m_agentId};
             AvCharPost(AV_NOTIFY_DIED, note, 1);
         }
+        if (m_shadow) AvShadowFadeOut(m_shadow, DEAD_SHADOW_FADE_SECONDS);
         return;
     }
     default:

@@ -89,7 +89,7 @@ void FreePool() {
 }
 
 void CloseDecal(Shadow* s) {
-    MapOverlayClose(s->decal);
+    if (s->decal) MapOverlayClose(s->decal);
     s->decal = nullptr;
 }
 

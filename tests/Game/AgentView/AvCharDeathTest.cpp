@@ -2,6 +2,7 @@
 // the dead.
 #include "Game/AgentView/AvCharTestWorld.h"
 #include "Game/AgentView/AvItem.h"
+#include "Game/AgentView/AvShadowTestHooks.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -58,6 +59,35 @@ TEST_F(AvCharDeathTest, TheStatusMarksDyingAndTheNextPumpStartsTheDeath) {
     EXPECT_TRUE(view->m_flags & AV_FLAG_UPRIGHT);
     EXPECT_EQ(view->m_animation, 62u);
     EXPECT_TRUE(view->m_actionQueue.IsEmpty());
+}
+
+TEST_F(AvCharDeathTest, ACharacterNearTheCameraCastsAShadowThatFadesOnceItHasDied) {
+    AvChar* near = Make(6, 1000);
+    AvChar* far = Make(7, 1600);  // beyond the 1500 a shadow reaches below the top quality
+    Frame();
+    ASSERT_NE(near->m_shadow, nullptr);
+    EXPECT_EQ(far->m_shadow, nullptr);
+    AvShadowTestState state;
+    ASSERT_TRUE(AvShadowTestGet(near->m_shadow, &state));
+    EXPECT_EQ(state.fadeRate, 0.0f);
+    // Dead, the shadow stays until the dying sequence has played, then fades over 5 s.
+    near->ApplyStatus(CHAR_STATUS_DEAD);
+    near->PumpActions();
+    Frame();
+    ASSERT_TRUE(AvShadowTestGet(near->m_shadow, &state));
+    EXPECT_EQ(state.fadeRate, 0.0f);
+    near->OnSequenceEnd(62);
+    ASSERT_TRUE(AvShadowTestGet(near->m_shadow, &state));
+    EXPECT_FLOAT_EQ(state.fadeRate, 1.0f / 5);
+    // Raised, it shows at full strength at once.
+    near->ApplyStatus(0);
+    ASSERT_TRUE(AvShadowTestGet(near->m_shadow, &state));
+    EXPECT_EQ(state.fade, 1.0f);
+    EXPECT_EQ(state.fadeRate, 0.0f);
+    // A seated character casts none.
+    near->ApplyStatus(0x1000);
+    Frame();
+    EXPECT_EQ(near->m_shadow, nullptr);
 }
 
 TEST_F(AvCharDeathTest, ADyingCreatureLetsGoOfItsWeaponsAndTakesThemBackWhenRaised) {
