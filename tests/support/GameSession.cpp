@@ -25,6 +25,7 @@
 #include "Engine/Map/MapData.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 #include "Engine/Model/Model.h"
+#include "Engine/Sound/SndDeviceTestHooks.h"
 #include "Engine/Map/MapPath.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/Main/MainCli.h"
@@ -33,6 +34,7 @@
 #include "Game/Net/Cli/NetGameClientTypes.h"
 #include "Game/Param/Param.h"
 #include "Game/Ui/UiTestHooks.h"
+#include "Mixer/MixerTestHooks.h"
 #include "support/CallLog.h"
 #include "Game/Download/DownloadTestHooks.h"
 #include "support/Loopback.h"
@@ -202,6 +204,7 @@ CGameSession::CGameSession(const char* contentArchive) {
 }
 
 CGameSession::~CGameSession() {
+    MixTestSetOpenALLoopback(false);
     LogRemoveSink(OnLog);
     UiTestSetWindowCreated(nullptr);
 }
@@ -327,6 +330,19 @@ bool CGameSession::DrawWorld(const GameSessionCamera& camera, float time, uint32
         map->updateFlags &= ~MAP_UPDATE_RAN;
     });
     return ran && drawn;
+}
+
+void CGameSession::HearSound() {
+    // The mixing library's device, which the program takes when its options ask for it, on
+    // its OpenAL output.
+    ParamSetFlag(PARAM_FLAG_QMIX, 1);
+    MixTestSetOpenALLoopback(true);
+}
+
+bool CGameSession::RenderSound(uint32_t frames, int16_t* out) {
+    MIX_RESULT result = MIX_ERR_NOT_INITIALISED;
+    bool ran = OnGame([&] { result = MixTestOpenALRender(SndMixDeviceSystem(), out, frames); });
+    return ran && result == MIX_OK;
 }
 
 HWindow CGameSession::Window() const { return s_window; }

@@ -74,6 +74,14 @@ public:
     // True once the game's event context has run its quit.
     bool Ended() const;
 
+    // The program's sound through OpenAL's loopback device instead of a device of the
+    // machine's: call before Run. The mix then advances only as RenderSound asks, so what
+    // the program plays waits, frozen, until the test listens.
+    void HearSound();
+    // Mixes `frames` stereo frames of the program's output into `out` (interleaved 16-bit,
+    // 44100 Hz) on the game thread, between two events. False without the loopback route.
+    bool RenderSound(uint32_t frames, int16_t* out);
+
     // Every log line at Error so far (UTF-8).
     std::vector<std::string> ErrorLines() const;
 

@@ -3,7 +3,8 @@
 // load of the test map, which loads from the data archive with its terrain, props, zones, path
 // and sight, and the ready message goes out; the server's player character and creature appear
 // as character views, the creature walks the path finder's path, the player's own move request
-// goes out and is answered, and the world is drawn into a golden image; the session then ends
+// goes out and is answered, the world is drawn into a golden image and the map's ambient sound
+// is heard through OpenAL's loopback device; the session then ends
 // by the server closing the connection, or by the player closing the game window, each through
 // the normal shutdown.
 #include "Game/Main/MainCli.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <string>
 
@@ -198,15 +200,68 @@ void DrawTheWorld(CGameSession& session) {
     Golden::ExpectMatches(small, W / SCALE, H / SCALE, std::string(TV_GOLDEN_DIR) + "/Session.png", {24, 2, 64});
 }
 
+// The map's ambient sound at the listener, through OpenAL's loopback device. The test map
+// plays the chime as its default and the surf as its nearest default; its first region
+// blends the hum in round (-1500, 1500), all of it within 300 units and none past 900. The
+// listener (the camera's target) stands 519.6 units from that middle, where the region
+// weighs (900^2 - 519.6^2) / (900^2 - 300^2) = 0.75: the hum takes 0.75 of the blend, the
+// chime the 0.25 left, and the surf plays whole: the surf is heard four times as loud as
+// the chime, and the hum three times, less its tone's own lower level.
+constexpr double SOUND_RATE = 44100;
+// The archive's tones sit at (line + 0.5) x 44100 / 1152 Hz: chime line 26, surf 14, hum 6.
+constexpr double CHIME_HZ = 26.5 * SOUND_RATE / 1152;
+constexpr double SURF_HZ = 14.5 * SOUND_RATE / 1152;
+constexpr double HUM_HZ = 6.5 * SOUND_RATE / 1152;
+
+// The amplitude of one frequency in the left channel (Hann-windowed projection).
+double Amplitude(const std::vector<int16_t>& stereo, double hz) {
+    const size_t n = stereo.size() / 2;
+    std::complex<double> sum = 0;
+    double weights = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double w = 0.5 - 0.5 * std::cos(2 * M_PI * (double)i / (double)(n - 1));
+        sum += w * (stereo[2 * i] / 32768.0) * std::polar(1.0, -2 * M_PI * hz * (double)i / SOUND_RATE);
+        weights += w;
+    }
+    return 2 * std::abs(sum) / weights;
+}
+
+void HearTheAmbientSound(CGameSession& session) {
+    const float listener[2] = {-1500.0f, 1500.0f - 519.6f};
+    session.SetCamera({{listener[0], listener[1] - 2000, -1500}, {listener[0], listener[1], -128}, {0, 0, -1}});
+    // The hum's start: its file decodes on the sound system's thread over a few frames.
+    ASSERT_TRUE(session.WaitFrames(30));
+    // Ten blocks (0.23 s) from the second block the chime is heard in (the mix advances only
+    // as it is rendered here, so the sounds started meanwhile wait and come in together after
+    // the output's buffers; the hum, the shortest, lasts 0.29 s).
+    std::vector<int16_t> heard, block(1024 * 2);
+    bool onset = false;
+    for (int i = 0; i < 48 && heard.size() < 10 * block.size(); ++i) {
+        ASSERT_TRUE(session.WaitFrames(1));
+        ASSERT_TRUE(session.RenderSound(1024, block.data()));
+        if (onset) heard.insert(heard.end(), block.begin(), block.end());
+        onset = onset || Amplitude(block, CHIME_HZ) > 0.002;
+    }
+    ASSERT_EQ(heard.size(), 10 * block.size()) << "the chime was not heard";
+    const double chime = Amplitude(heard, CHIME_HZ), surf = Amplitude(heard, SURF_HZ), hum = Amplitude(heard, HUM_HZ);
+    EXPECT_NEAR(surf / chime, 4.0, 0.4);
+    // The hum's tone is coded four gain steps below the others: half their amplitude.
+    EXPECT_NEAR(hum / chime, 3.0 * 0.5, 0.2);
+    // Nothing else of note: a frequency between the tones is quiet.
+    EXPECT_LT(Amplitude(heard, 780.0), chime / 5);
+}
+
 // How a session ends; each way leaves the program to its normal shutdown.
 enum End { END_SERVER_CLOSES, END_PLAYER_QUITS };
 
-void RunSession(End end) {
+void RunSession(End end, bool listen = false) {
     CGameSession session(TV_CONTENT_ARCHIVE);
+    if (listen) session.HearSound();
     uint32_t mission = DestinationMission();
     ASSERT_LT(mission, MISSIONS);
     int code = session.Run([&] {
         EnterTheTestMap(session, mission);
+        if (listen) HearTheAmbientSound(session);
         MeetTheAgents(session);
         MoveThePlayer(session);
         if (end == END_PLAYER_QUITS) DrawTheWorld(session);
@@ -243,5 +298,9 @@ TEST(MainCliSession, EntersTheTestMapAndEndsWhenTheServerClosesTheConnection) {
 }
 
 TEST(MainCliSession, EntersTheTestMapAndEndsWhenThePlayerQuits) { EXPECT_IN_CHILD(RunSession(END_PLAYER_QUITS)); }
+
+TEST(MainCliSession, HearsTheMapsAmbientSoundAtTheRegionsWeights) {
+    EXPECT_IN_CHILD(RunSession(END_SERVER_CLOSES, true));
+}
 
 }  // namespace
