@@ -29,6 +29,15 @@ struct GameSessionCamera {
     MathVec3 eye, target, up;
 };
 
+// The game thread's CPU time in seconds, summed since the session's start: the game view's
+// update of the world each frame (map, models, agent views), the graphics front end of the
+// world's draws (gathering, model updates, culling, the device's queue) and its back end (the
+// queue played on the device and the frame ended). `worldDraws` counts the draws.
+struct GameSessionTimes {
+    double update, front, back;
+    uint64_t frames, worldDraws;
+};
+
 class CGameSession {
 public:
     // contentArchive: the test archive (TV_CONTENT_ARCHIVE of a test linking tv_content).
@@ -64,6 +73,14 @@ public:
     // words, top row first). False when there is no map or no picture.
     bool DrawWorld(const GameSessionCamera& camera, float time, uint32_t width, uint32_t height,
                    std::vector<uint32_t>* argb);
+
+    // From now on the game view also draws the world every frame from its camera into the
+    // window (width x height), as the game's view does; 0 x 0 stops it.
+    void DrawEachFrame(uint32_t width, uint32_t height);
+    GameSessionTimes Times() const;
+    // The game thread's wall time in the map's load (the mission client's note up to the
+    // map's answer, the archive's reads among it) for the last map taken.
+    double MapLoadSeconds() const;
 
     // Maps the game view took (the mission client's map-load notes it answered).
     uint32_t MapLoads() const;

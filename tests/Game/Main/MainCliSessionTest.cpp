@@ -28,45 +28,22 @@
 #include "Platform/Window/WindowSdlEvents.h"
 #include "TvContentIds.h"
 #include "support/GameSession.h"
+#include "support/GameSessionScene.h"
 #include "support/GoldenImage.h"
 #include "support/InChild.h"
 
 namespace {
 
-constexpr uint32_t PLAYER_ID = 9;
-
-// A mission whose kind enters a game server (as the mission client's own session test picks).
-uint32_t DestinationMission() {
-    for (uint32_t m = 0; m < MISSIONS; ++m) {
-        uint32_t kind = ConstMissionGetClientData(m)->kind;
-        if (kind == 2 || kind == 14 || kind == 18) return m;
-    }
-    return MISSIONS;
-}
-
-uint32_t Bits(float value) {
-    uint32_t bits;
-    memcpy(&bits, &value, 4);
-    return bits;
-}
+constexpr uint32_t PLAYER_ID = GAME_SCENE_PLAYER_ID;
 
 // The mission request, its connection and the instance load of the test map, up to the ready
 // message; the map is up with each of its parts.
 void EnterTheTestMap(CGameSession& session, uint32_t mission) {
-    ASSERT_TRUE(session.Login(mission, u"Thorn"));
-    FakeGameSessionServer& server = session.Server();
-    ASSERT_TRUE(server.Send(0x1a4, {PLAYER_ID, mission, MISSION_MAP_GAME, 2u, 1u, 0u, (uint32_t)TvContent::MAP_TEST_MAP,
-                                    Bits(-1500.0f), Bits(-2300.0f), 0u, 64u, 0u, u"Thorn", FakeGameBytes(std::string(8, '\0'))}));
-    ASSERT_TRUE(server.Send(0x199, {PLAYER_ID, mission, MISSION_MAP_GAME, 2u, 1u, 0u}));
-    FakeGameMessage sent;
-    ASSERT_TRUE(server.RecvId(0x91, &sent));  // the languages: the instance is loaded
-    ASSERT_TRUE(server.Send(0x189, {}));
-    ASSERT_TRUE(server.RecvId(0x89, &sent));  // ready
+    GameSceneEnterTestMap(session, mission, (uint32_t)TvContent::MAP_TEST_MAP);
+    if (testing::Test::HasFatalFailure()) return;
     EXPECT_EQ(session.MapLoads(), 1u);
 
-    // A few frames from a camera over the map's middle: its parts come up and update.
-    session.SetCamera({{0, -2500, -1800}, {0, 0, -128}, {0, 0, -1}});
-    ASSERT_TRUE(session.WaitFrames(5));
+    // After a few frames from a camera over the map's middle: its parts are up and update.
     bool whole = false;
     uint32_t missionId = 0, playerId = 0, frames = 0;
     ASSERT_TRUE(session.OnGame([&] {
@@ -83,18 +60,9 @@ void EnterTheTestMap(CGameSession& session, uint32_t mission) {
     EXPECT_EQ(playerId, PLAYER_ID);
 }
 
-constexpr uint32_t PLAYER_AGENT = 20, CREATURE_AGENT = 21, ITEM_AGENT = 22;
-constexpr uint32_t ITEM_ID = 4;
-constexpr uint32_t ITEM_MODEL = 0x1720;  // the test archive's sword
-constexpr uint32_t AGENT_DEF_ITEM = 4;   // the item client's agents
-constexpr uint32_t CREATURE_NPC = 1;
-constexpr uint32_t CREATURE_MODEL = 0x1710;  // the test archive's creature
-
-// Message 0x20's fields for a character standing at (x, y), facing east, who walks 400 units a second.
-FakeGameFields CreateCharacter(uint32_t agent, uint32_t charClass, float x, float y) {
-    return {agent, charClass, TV_AGENTDEF_CHAR, (uint32_t)AGENT_FLAG_SOLID, x, y, 0u, 1.0f, 0.0f, 1u, 400.0f, 1.0f,
-            30.0f, 0u, 10.0f, 0u, 0u, 0u, 0u, 0.0f, 0.0f, 0.0f, 0.0f, 0u, 0u, 0.0f, 0.0f, 0u};
-}
+constexpr uint32_t PLAYER_AGENT = GAME_SCENE_PLAYER_AGENT, CREATURE_AGENT = GAME_SCENE_CREATURE_AGENT,
+                   ITEM_AGENT = GAME_SCENE_ITEM_AGENT;
+constexpr uint32_t ITEM_ID = GAME_SCENE_ITEM_ID;
 
 // The server creates the player's character, a creature and an item on the ground; they
 // appear as two character views and an item view.
@@ -102,18 +70,9 @@ FakeGameFields CreateCharacter(uint32_t agent, uint32_t charClass, float x, floa
 // finder gives round the wall, while the server's clock runs; its view follows it.
 void MeetTheAgents(CGameSession& session) {
     FakeGameSessionServer& server = session.Server();
-    ASSERT_TRUE(server.Send(0x1f, {100000u}));  // the server's clock
-    ASSERT_TRUE(server.Send(0x56, {CREATURE_NPC, 0u, 0u, CREATURE_MODEL, 0u, 0u, 0u, 5u, u"Boar"}));
-    const MapPoint from = {-1800.0f, -2200.0f, 0, 0}, to = {-800.0f, -900.0f, 0, 0};
-    ASSERT_TRUE(server.Send(0x20, CreateCharacter(PLAYER_AGENT, CHAR_CLASS_PLAYER_BASE + PLAYER_ID, -200.0f, -1900.0f)));
-    ASSERT_TRUE(server.Send(0x20, CreateCharacter(CREATURE_AGENT, CHAR_CLASS_MONSTER_BASE + CREATURE_NPC, from.x, from.y)));
-    ASSERT_TRUE(server.Send(0x15e, {ITEM_ID, ITEM_MODEL, 2u, 0u, 0u, 0u, 0u, 0u, 100u}));
-    FakeGameFields item = CreateCharacter(ITEM_AGENT, ITEM_ID, 100.0f, -1500.0f);
-    item[2] = AGENT_DEF_ITEM;
-    item[3] = 0u;  // no obstacle
-    ASSERT_TRUE(server.Send(0x20, item));
-    ASSERT_TRUE(server.Sync());
-    ASSERT_TRUE(session.WaitFrames(2));
+    GameSceneCreateAgents(session);
+    if (testing::Test::HasFatalFailure()) return;
+    const MapPoint from = {GAME_SCENE_CREATURE_X, GAME_SCENE_CREATURE_Y, 0, 0}, to = {-800.0f, -900.0f, 0, 0};
     uint32_t types[2] = {}, itemId = 0;
     uint32_t knots = 0;
     MapPoint path[16];
@@ -257,7 +216,7 @@ enum End { END_SERVER_CLOSES, END_PLAYER_QUITS };
 void RunSession(End end, bool listen = false) {
     CGameSession session(TV_CONTENT_ARCHIVE);
     if (listen) session.HearSound();
-    uint32_t mission = DestinationMission();
+    uint32_t mission = GameSceneDestinationMission();
     ASSERT_LT(mission, MISSIONS);
     int code = session.Run([&] {
         EnterTheTestMap(session, mission);
