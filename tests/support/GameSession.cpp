@@ -157,7 +157,11 @@ void OnApp(const EventRecord*, const void* payload) {
 
 void OnFrame(const EventRecord*, const void* payload) {
     s_time += *(const uint32_t*)payload / 1000.0f;
+    static double s_lastFrame = ThreadSeconds();
+    const double now = ThreadSeconds();
     std::lock_guard<std::mutex> hold(s_lock);
+    s_times.thread += now - s_lastFrame;
+    s_lastFrame = now;
     s_started = true;
     ++s_frames;
     ++s_times.frames;
@@ -226,9 +230,15 @@ void GameViewProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
 }
 
 // After the shell's quit, which ended the UI and took the agent views down: the map goes last,
-// as the views' ground overlays (selection rings) must be closed before it.
+// as the views' ground overlays (selection rings) must be closed before it. The shell's quit
+// released the models nobody used any more before this: the map's props and zone props, let
+// go only now, are released the same way (else their files' data stay cached until the
+// process ends).
 void OnQuitEnd(const EventRecord*, const void*) {
-    if (s_mapLoaded) MapUnload();
+    if (s_mapLoaded) {
+        MapUnload();
+        ModelReleaseUnused();
+    }
     s_mapLoaded = false;
 }
 

@@ -32,9 +32,10 @@ struct GameSessionCamera {
 // The game thread's CPU time in seconds, summed since the session's start: the game view's
 // update of the world each frame (map, models, agent views), the graphics front end of the
 // world's draws (gathering, model updates, culling, the device's queue) and its back end (the
-// queue played on the device and the frame ended). `worldDraws` counts the draws.
+// queue played on the device and the frame ended); `thread` is all of the game thread's time
+// from one frame to the next, whatever it did. `worldDraws` counts the draws.
 struct GameSessionTimes {
-    double update, front, back;
+    double update, front, back, thread;
     uint64_t frames, worldDraws;
 };
 

@@ -70,3 +70,17 @@ void GameSceneCreateAgents(CGameSession& session) {
     ASSERT_TRUE(server.Sync());
     ASSERT_TRUE(session.WaitFrames(2));
 }
+
+bool GameSceneKeepMoving(CGameSession& session, uint64_t step, uint32_t ms, uint32_t turn) {
+    FakeGameSessionServer& server = session.Server();
+    if (turn && step % turn == 0) {
+        const bool back = (step / turn) % 2 != 0;
+        const float creature[2] = {back ? GAME_SCENE_CREATURE_X : -800.0f, back ? GAME_SCENE_CREATURE_Y : -900.0f};
+        const float player[2] = {back ? -200.0f : 200.0f, back ? -1900.0f : -1700.0f};
+        if (!server.Send(0x29, {GAME_SCENE_CREATURE_AGENT, creature[0], creature[1], 0u, 0u}) ||
+            !server.Send(0x29, {GAME_SCENE_PLAYER_AGENT, player[0], player[1], 0u, 0u}))
+            return false;
+    }
+    if (!server.Send(0x1e, {ms})) return false;
+    return step % 10 != 0 || server.Sync();
+}

@@ -29,3 +29,8 @@ void GameSceneEnterTestMap(CGameSession& session, uint32_t mission, uint32_t map
 // The server's clock, the creature's kind, then the player's character, the creature and the
 // item, all handled by the client.
 void GameSceneCreateAgents(CGameSession& session);
+// One step of agents moving for as long as a caller runs: the server's clock advances `ms`
+// and, every `turn`-th step, the creature and the player are sent back or forth between two
+// points each (the creature round the wall); every tenth step waits until the client has
+// handled everything (reading what it sent meanwhile). False once the connection is gone.
+bool GameSceneKeepMoving(CGameSession& session, uint64_t step, uint32_t ms, uint32_t turn);
