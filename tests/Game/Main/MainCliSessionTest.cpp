@@ -19,6 +19,7 @@
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapPath.h"
+#include "Engine/Sound/SndDecodeTestHooks.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/Char/Cli/CharCliAction.h"
 #include "Game/Char/Cli/CharCliChar.h"
@@ -187,9 +188,12 @@ double Amplitude(const std::vector<int16_t>& stereo, double hz) {
 
 void HearTheAmbientSound(CGameSession& session) {
     const float listener[2] = {-1500.0f, 1500.0f - 519.6f};
+    const uint32_t decoded = SndDecodeTestResultCount();
     session.SetCamera({{listener[0], listener[1] - 2000, -1500}, {listener[0], listener[1], -128}, {0, 0, -1}});
-    // The hum's start: its file decodes on the sound system's thread over a few frames.
-    ASSERT_TRUE(session.WaitFrames(30));
+    // The hum's start: its file decodes on the sound system's thread, and a later frame's
+    // update hands it to the device.
+    ASSERT_TRUE(SndDecodeTestWaitResults(decoded + 1, 60000));
+    ASSERT_TRUE(session.WaitFrames(5));
     // Ten blocks (0.23 s) from the second block the chime is heard in (the mix advances only
     // as it is rendered here, so the sounds started meanwhile wait and come in together after
     // the output's buffers; the hum, the shortest, lasts 0.29 s).
