@@ -6,6 +6,7 @@
 // the sanitizer build (with the tests' sanitizer options) to have the sanitizers watch it:
 //   SessionSoakBench [--seconds N]
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -29,6 +30,10 @@ uint64_t ResidentKb() {
         if (line.rfind("VmRSS:", 0) == 0) return std::strtoull(line.c_str() + 6, nullptr, 10);
     return 0;
 }
+
+// The bytes the C heap has handed out and not taken back (the program's own allocations,
+// apart from the mappings of the graphics driver); the sanitizers' allocator keeps its own.
+double HeapInUseMb() { return (double)mallinfo2().uordblks / (1024.0 * 1024.0); }
 
 }  // namespace
 
@@ -69,18 +74,20 @@ int main(int argc, char** argv) {
             moving = GameSceneKeepMoving(session, step++, ms ? ms : 1, 100) && session.WaitFrames(1);
             if (!baseline && now >= settle) {
                 baseline = ResidentKb();
-                std::printf("%7.1f s  resident %8.1f MB  (baseline)\n", now, baseline / 1024.0);
+                std::printf("%7.1f s  resident %8.1f MB  heap in use %8.1f MB  (baseline)\n", now,
+                            baseline / 1024.0, HeapInUseMb());
             }
             if (now >= (sample + 1) * seconds / 10) {
                 ++sample;
-                std::printf("%7.1f s  resident %8.1f MB\n", now, ResidentKb() / 1024.0);
+                std::printf("%7.1f s  resident %8.1f MB  heap in use %8.1f MB\n", now, ResidentKb() / 1024.0,
+                            HeapInUseMb());
                 std::fflush(stdout);
             }
         }
         last = ResidentKb();
         frames = session.Times().frames - firstFrame;
-        std::printf("%7.1f s  resident %8.1f MB  (end), %llu frames (%.1f a second)\n", elapsed(), last / 1024.0,
-                    (unsigned long long)frames, frames / elapsed());
+        std::printf("%7.1f s  resident %8.1f MB  heap in use %8.1f MB  (end), %llu frames (%.1f a second)\n",
+                    elapsed(), last / 1024.0, HeapInUseMb(), (unsigned long long)frames, frames / elapsed());
         session.DrawEachFrame(0, 0);
     });
     const double growth = baseline ? 100.0 * ((double)last - (double)baseline) / (double)baseline : 0.0;
