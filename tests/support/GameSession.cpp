@@ -4,11 +4,13 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <thread>
+#include <time.h>
 
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Os/Win32/OsTestHooks.h"
@@ -25,6 +27,7 @@
 #include "Engine/Map/MapData.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 #include "Engine/Model/Model.h"
+#include "Engine/Sound/SndDeviceTestHooks.h"
 #include "Engine/Map/MapPath.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/Main/MainCli.h"
@@ -33,6 +36,7 @@
 #include "Game/Net/Cli/NetGameClientTypes.h"
 #include "Game/Param/Param.h"
 #include "Game/Ui/UiTestHooks.h"
+#include "Mixer/MixerTestHooks.h"
 #include "support/CallLog.h"
 #include "Game/Download/DownloadTestHooks.h"
 #include "support/Loopback.h"
@@ -59,6 +63,9 @@ uint64_t s_frames;
 std::vector<std::string> s_errors;
 GameSessionCamera s_camera = {{0, -3000, -2000}, {0, 0, 0}, {0, 0, -1}};
 uint32_t s_mapLoads;
+GameSessionTimes s_times;
+double s_mapLoadSeconds;
+uint32_t s_drawWidth, s_drawHeight;
 
 // The game thread's own.
 HWindow s_window;
@@ -66,6 +73,71 @@ bool s_mapLoaded;
 float s_time;
 float s_viewTime;  // the game view's last update
 bool s_viewAlive;
+
+double ThreadSeconds() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
+}
+
+double WallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Adds the game thread's CPU time since *since to *sum, under the lock, and restarts *since.
+void Spent(double GameSessionTimes::*part, double* since) {
+    const double now = ThreadSeconds();
+    std::lock_guard<std::mutex> hold(s_lock);
+    s_times.*part += now - *since;
+    *since = now;
+}
+
+// Draws the world as a frame of the game view draws: the map's update from the camera (unless
+// this frame's update ran it), the water's reflection, the map's models and the agent views'
+// under the same transforms; then reads the picture back into argb (ARGB words, top row
+// first) when asked. Game thread, with a map.
+bool DrawTheWorld(MapData* map, const GameSessionCamera& camera, float time, bool update, uint32_t width,
+                  uint32_t height, std::vector<uint32_t>* argb) {
+    double since = ThreadSeconds();
+    MathVec3 dir;
+    if (update) {
+        map->updateFlags &= ~MAP_UPDATE_RAN;
+        MapUpdate(time, camera.eye, camera.target, camera.up, &dir);
+        Spent(&GameSessionTimes::update, &since);
+    } else {
+        const MathVec3 view = {camera.target.x - camera.eye.x, camera.target.y - camera.eye.y,
+                               camera.target.z - camera.eye.z};
+        const float length = std::sqrt(view.x * view.x + view.y * view.y + view.z * view.z);
+        dir = length > 0.0f ? MathVec3{view.x / length, view.y / length, view.z / length} : MathVec3{0, 0, 0};
+    }
+    GrTransformIdentity(GR_TRANSFORM_PROJECTION);
+    GrTransformPerspective(GR_TRANSFORM_PROJECTION, 0.9f, 40000.0f, (float)width / height, GR_PERSPECTIVE_HORIZONTAL);
+    GrTransformIdentity(GR_TRANSFORM_VIEW);
+    GrTransformLookAt(GR_TRANSFORM_VIEW, &camera.eye, &camera.target, &camera.up);
+    MapRenderReflection(time, 0, nullptr);
+    ModelViewSet(camera.eye.x, camera.eye.y, camera.eye.z, dir.x, dir.y, dir.z);
+    Array<HGrModel> models;
+    uint32_t clear = 0, clearColor = 0;
+    MapGatherModels(time, &models, nullptr, &clear, &clearColor);
+    Array<HModel> views;
+    uint32_t first = 0, count = 0;
+    AvCollectModels(0.0f, &views, &first, &count);
+    const uint32_t before = models.Count();
+    for (uint32_t i = first; i < first + count; ++i) ModelUpdate(views[i], 0.0f, &models, 0);
+    GrModelsSetFrustum(models.Count() - before, models.Ptr() + before);
+    for (uint32_t i = 0; i < views.Count(); ++i) HandleClose(HandleOf(views[i]));
+    GrDeviceBeginSubFrame(nullptr, nullptr, true, nullptr);
+    GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clearColor);
+    GrDeviceDrawModels(nullptr, models.Count(), models.Ptr(), 0);
+    Spent(&GameSessionTimes::front, &since);
+    GrDeviceEndFrame(nullptr);
+    const bool drawn = !argb || GrDeviceReadBackBuffer(nullptr, GR_FORMAT_ARGB8888, width, height, argb->data());
+    Spent(&GameSessionTimes::back, &since);
+    if (update) map->updateFlags &= ~MAP_UPDATE_RAN;
+    std::lock_guard<std::mutex> hold(s_lock);
+    ++s_times.worldDraws;
+    return drawn;
+}
 
 void OnLog(uint32_t severity, const char16_t* text) {
     if (severity != LOG_ERROR) return;
@@ -85,9 +157,14 @@ void OnApp(const EventRecord*, const void* payload) {
 
 void OnFrame(const EventRecord*, const void* payload) {
     s_time += *(const uint32_t*)payload / 1000.0f;
+    static double s_lastFrame = ThreadSeconds();
+    const double now = ThreadSeconds();
     std::lock_guard<std::mutex> hold(s_lock);
+    s_times.thread += now - s_lastFrame;
+    s_lastFrame = now;
     s_started = true;
     ++s_frames;
+    ++s_times.frames;
     s_changed.notify_all();
 }
 
@@ -106,6 +183,7 @@ void GameViewProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case MISSION_NOTIFY_MAP_LOAD: {
             MissionCliMapLoad* load = (MissionCliMapLoad*)p1;
             if (s_mapLoaded) MapUnload();
+            const double start = WallSeconds();
             s_mapLoaded = MapLoad(load->path, nullptr, nullptr);
             if (s_mapLoaded) {
                 // The agents' world is the map's rectangle, and the agent views start afresh
@@ -118,15 +196,20 @@ void GameViewProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
                 *load->result = 1;
                 std::lock_guard<std::mutex> hold(s_lock);
                 ++s_mapLoads;
+                s_mapLoadSeconds = WallSeconds() - start;
             }
             break;
         }
         case FRAME_MSG_AFTER_TICK:
             if (s_mapLoaded && s_viewAlive) {
+                double since = ThreadSeconds();
                 GameSessionCamera camera;
+                uint32_t width, height;
                 {
                     std::lock_guard<std::mutex> hold(s_lock);
                     camera = s_camera;
+                    width = s_drawWidth;
+                    height = s_drawHeight;
                 }
                 MathVec3 dir;
                 MapUpdate(s_time, camera.eye, camera.target, camera.up, &dir);
@@ -136,6 +219,9 @@ void GameViewProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
                 ModelFrameUpdate(s_time - s_viewTime);
                 AvUpdate(s_time - s_viewTime);
                 s_viewTime = s_time;
+                Spent(&GameSessionTimes::update, &since);
+                MapData* map = MapGetCurrent();
+                if (width && map) DrawTheWorld(map, camera, s_time, false, width, height, nullptr);
             }
             break;
         case FRAME_MSG_DESTROY: s_viewAlive = false; break;
@@ -144,9 +230,15 @@ void GameViewProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
 }
 
 // After the shell's quit, which ended the UI and took the agent views down: the map goes last,
-// as the views' ground overlays (selection rings) must be closed before it.
+// as the views' ground overlays (selection rings) must be closed before it. The shell's quit
+// released the models nobody used any more before this: the map's props and zone props, let
+// go only now, are released the same way (else their files' data stay cached until the
+// process ends).
 void OnQuitEnd(const EventRecord*, const void*) {
-    if (s_mapLoaded) MapUnload();
+    if (s_mapLoaded) {
+        MapUnload();
+        ModelReleaseUnused();
+    }
     s_mapLoaded = false;
 }
 
@@ -202,6 +294,7 @@ CGameSession::CGameSession(const char* contentArchive) {
 }
 
 CGameSession::~CGameSession() {
+    MixTestSetOpenALLoopback(false);
     LogRemoveSink(OnLog);
     UiTestSetWindowCreated(nullptr);
 }
@@ -296,37 +389,38 @@ bool CGameSession::DrawWorld(const GameSessionCamera& camera, float time, uint32
     bool drawn = false;
     bool ran = OnGame([&] {
         MapData* map = s_mapLoaded ? MapGetCurrent() : nullptr;
-        if (!map) return;
-        // As a frame of the game view draws: the map's update from the camera, the water's
-        // reflection, the map's models and the agent views' under the same transforms.
-        map->updateFlags &= ~MAP_UPDATE_RAN;
-        MathVec3 dir;
-        MapUpdate(time, camera.eye, camera.target, camera.up, &dir);
-        GrTransformIdentity(GR_TRANSFORM_PROJECTION);
-        GrTransformPerspective(GR_TRANSFORM_PROJECTION, 0.9f, 40000.0f, (float)width / height,
-                               GR_PERSPECTIVE_HORIZONTAL);
-        GrTransformIdentity(GR_TRANSFORM_VIEW);
-        GrTransformLookAt(GR_TRANSFORM_VIEW, &camera.eye, &camera.target, &camera.up);
-        MapRenderReflection(time, 0, nullptr);
-        ModelViewSet(camera.eye.x, camera.eye.y, camera.eye.z, dir.x, dir.y, dir.z);
-        Array<HGrModel> models;
-        uint32_t clear = 0, clearColor = 0;
-        MapGatherModels(time, &models, nullptr, &clear, &clearColor);
-        Array<HModel> views;
-        uint32_t first = 0, count = 0;
-        AvCollectModels(0.0f, &views, &first, &count);
-        const uint32_t before = models.Count();
-        for (uint32_t i = first; i < first + count; ++i) ModelUpdate(views[i], 0.0f, &models, 0);
-        GrModelsSetFrustum(models.Count() - before, models.Ptr() + before);
-        for (uint32_t i = 0; i < views.Count(); ++i) HandleClose(HandleOf(views[i]));
-        GrDeviceBeginSubFrame(nullptr, nullptr, true, nullptr);
-        GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clearColor);
-        GrDeviceDrawModels(nullptr, models.Count(), models.Ptr(), 0);
-        GrDeviceEndFrame(nullptr);
-        drawn = GrDeviceReadBackBuffer(nullptr, GR_FORMAT_ARGB8888, width, height, argb->data());
-        map->updateFlags &= ~MAP_UPDATE_RAN;
+        if (map) drawn = DrawTheWorld(map, camera, time, true, width, height, argb);
     });
     return ran && drawn;
+}
+
+void CGameSession::HearSound() {
+    // The mixing library's device, which the program takes when its options ask for it, on
+    // its OpenAL output.
+    ParamSetFlag(PARAM_FLAG_QMIX, 1);
+    MixTestSetOpenALLoopback(true);
+}
+
+bool CGameSession::RenderSound(uint32_t frames, int16_t* out) {
+    MIX_RESULT result = MIX_ERR_NOT_INITIALISED;
+    bool ran = OnGame([&] { result = MixTestOpenALRender(SndMixDeviceSystem(), out, frames); });
+    return ran && result == MIX_OK;
+}
+
+void CGameSession::DrawEachFrame(uint32_t width, uint32_t height) {
+    std::lock_guard<std::mutex> hold(s_lock);
+    s_drawWidth = width;
+    s_drawHeight = height;
+}
+
+GameSessionTimes CGameSession::Times() const {
+    std::lock_guard<std::mutex> hold(s_lock);
+    return s_times;
+}
+
+double CGameSession::MapLoadSeconds() const {
+    std::lock_guard<std::mutex> hold(s_lock);
+    return s_mapLoadSeconds;
 }
 
 HWindow CGameSession::Window() const { return s_window; }

@@ -29,6 +29,16 @@ struct GameSessionCamera {
     MathVec3 eye, target, up;
 };
 
+// The game thread's CPU time in seconds, summed since the session's start: the game view's
+// update of the world each frame (map, models, agent views), the graphics front end of the
+// world's draws (gathering, model updates, culling, the device's queue) and its back end (the
+// queue played on the device and the frame ended); `thread` is all of the game thread's time
+// from one frame to the next, whatever it did. `worldDraws` counts the draws.
+struct GameSessionTimes {
+    double update, front, back, thread;
+    uint64_t frames, worldDraws;
+};
+
 class CGameSession {
 public:
     // contentArchive: the test archive (TV_CONTENT_ARCHIVE of a test linking tv_content).
@@ -65,6 +75,14 @@ public:
     bool DrawWorld(const GameSessionCamera& camera, float time, uint32_t width, uint32_t height,
                    std::vector<uint32_t>* argb);
 
+    // From now on the game view also draws the world every frame from its camera into the
+    // window (width x height), as the game's view does; 0 x 0 stops it.
+    void DrawEachFrame(uint32_t width, uint32_t height);
+    GameSessionTimes Times() const;
+    // The game thread's wall time in the map's load (the mission client's note up to the
+    // map's answer, the archive's reads among it) for the last map taken.
+    double MapLoadSeconds() const;
+
     // Maps the game view took (the mission client's map-load notes it answered).
     uint32_t MapLoads() const;
 
@@ -73,6 +91,14 @@ public:
     HWindow Window() const;
     // True once the game's event context has run its quit.
     bool Ended() const;
+
+    // The program's sound through OpenAL's loopback device instead of a device of the
+    // machine's: call before Run. The mix then advances only as RenderSound asks, so what
+    // the program plays waits, frozen, until the test listens.
+    void HearSound();
+    // Mixes `frames` stereo frames of the program's output into `out` (interleaved 16-bit,
+    // 44100 Hz) on the game thread, between two events. False without the loopback route.
+    bool RenderSound(uint32_t frames, int16_t* out);
 
     // Every log line at Error so far (UTF-8).
     std::vector<std::string> ErrorLines() const;

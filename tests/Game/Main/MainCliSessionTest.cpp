@@ -3,7 +3,8 @@
 // load of the test map, which loads from the data archive with its terrain, props, zones, path
 // and sight, and the ready message goes out; the server's player character and creature appear
 // as character views, the creature walks the path finder's path, the player's own move request
-// goes out and is answered, and the world is drawn into a golden image; the session then ends
+// goes out and is answered, the world is drawn into a golden image and the map's ambient sound
+// is heard through OpenAL's loopback device; the session then ends
 // by the server closing the connection, or by the player closing the game window, each through
 // the normal shutdown.
 #include "Game/Main/MainCli.h"
@@ -11,12 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <string>
 
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapPath.h"
+#include "Engine/Sound/SndDecodeTestHooks.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/Char/Cli/CharCliAction.h"
 #include "Game/Char/Cli/CharCliChar.h"
@@ -26,45 +29,22 @@
 #include "Platform/Window/WindowSdlEvents.h"
 #include "TvContentIds.h"
 #include "support/GameSession.h"
+#include "support/GameSessionScene.h"
 #include "support/GoldenImage.h"
 #include "support/InChild.h"
 
 namespace {
 
-constexpr uint32_t PLAYER_ID = 9;
-
-// A mission whose kind enters a game server (as the mission client's own session test picks).
-uint32_t DestinationMission() {
-    for (uint32_t m = 0; m < MISSIONS; ++m) {
-        uint32_t kind = ConstMissionGetClientData(m)->kind;
-        if (kind == 2 || kind == 14 || kind == 18) return m;
-    }
-    return MISSIONS;
-}
-
-uint32_t Bits(float value) {
-    uint32_t bits;
-    memcpy(&bits, &value, 4);
-    return bits;
-}
+constexpr uint32_t PLAYER_ID = GAME_SCENE_PLAYER_ID;
 
 // The mission request, its connection and the instance load of the test map, up to the ready
 // message; the map is up with each of its parts.
 void EnterTheTestMap(CGameSession& session, uint32_t mission) {
-    ASSERT_TRUE(session.Login(mission, u"Thorn"));
-    FakeGameSessionServer& server = session.Server();
-    ASSERT_TRUE(server.Send(0x1a4, {PLAYER_ID, mission, MISSION_MAP_GAME, 2u, 1u, 0u, (uint32_t)TvContent::MAP_TEST_MAP,
-                                    Bits(-1500.0f), Bits(-2300.0f), 0u, 64u, 0u, u"Thorn", FakeGameBytes(std::string(8, '\0'))}));
-    ASSERT_TRUE(server.Send(0x199, {PLAYER_ID, mission, MISSION_MAP_GAME, 2u, 1u, 0u}));
-    FakeGameMessage sent;
-    ASSERT_TRUE(server.RecvId(0x91, &sent));  // the languages: the instance is loaded
-    ASSERT_TRUE(server.Send(0x189, {}));
-    ASSERT_TRUE(server.RecvId(0x89, &sent));  // ready
+    GameSceneEnterTestMap(session, mission, (uint32_t)TvContent::MAP_TEST_MAP);
+    if (testing::Test::HasFatalFailure()) return;
     EXPECT_EQ(session.MapLoads(), 1u);
 
-    // A few frames from a camera over the map's middle: its parts come up and update.
-    session.SetCamera({{0, -2500, -1800}, {0, 0, -128}, {0, 0, -1}});
-    ASSERT_TRUE(session.WaitFrames(5));
+    // After a few frames from a camera over the map's middle: its parts are up and update.
     bool whole = false;
     uint32_t missionId = 0, playerId = 0, frames = 0;
     ASSERT_TRUE(session.OnGame([&] {
@@ -81,18 +61,9 @@ void EnterTheTestMap(CGameSession& session, uint32_t mission) {
     EXPECT_EQ(playerId, PLAYER_ID);
 }
 
-constexpr uint32_t PLAYER_AGENT = 20, CREATURE_AGENT = 21, ITEM_AGENT = 22;
-constexpr uint32_t ITEM_ID = 4;
-constexpr uint32_t ITEM_MODEL = 0x1720;  // the test archive's sword
-constexpr uint32_t AGENT_DEF_ITEM = 4;   // the item client's agents
-constexpr uint32_t CREATURE_NPC = 1;
-constexpr uint32_t CREATURE_MODEL = 0x1710;  // the test archive's creature
-
-// Message 0x20's fields for a character standing at (x, y), facing east, who walks 400 units a second.
-FakeGameFields CreateCharacter(uint32_t agent, uint32_t charClass, float x, float y) {
-    return {agent, charClass, TV_AGENTDEF_CHAR, (uint32_t)AGENT_FLAG_SOLID, x, y, 0u, 1.0f, 0.0f, 1u, 400.0f, 1.0f,
-            30.0f, 0u, 10.0f, 0u, 0u, 0u, 0u, 0.0f, 0.0f, 0.0f, 0.0f, 0u, 0u, 0.0f, 0.0f, 0u};
-}
+constexpr uint32_t PLAYER_AGENT = GAME_SCENE_PLAYER_AGENT, CREATURE_AGENT = GAME_SCENE_CREATURE_AGENT,
+                   ITEM_AGENT = GAME_SCENE_ITEM_AGENT;
+constexpr uint32_t ITEM_ID = GAME_SCENE_ITEM_ID;
 
 // The server creates the player's character, a creature and an item on the ground; they
 // appear as two character views and an item view.
@@ -100,18 +71,9 @@ FakeGameFields CreateCharacter(uint32_t agent, uint32_t charClass, float x, floa
 // finder gives round the wall, while the server's clock runs; its view follows it.
 void MeetTheAgents(CGameSession& session) {
     FakeGameSessionServer& server = session.Server();
-    ASSERT_TRUE(server.Send(0x1f, {100000u}));  // the server's clock
-    ASSERT_TRUE(server.Send(0x56, {CREATURE_NPC, 0u, 0u, CREATURE_MODEL, 0u, 0u, 0u, 5u, u"Boar"}));
-    const MapPoint from = {-1800.0f, -2200.0f, 0, 0}, to = {-800.0f, -900.0f, 0, 0};
-    ASSERT_TRUE(server.Send(0x20, CreateCharacter(PLAYER_AGENT, CHAR_CLASS_PLAYER_BASE + PLAYER_ID, -200.0f, -1900.0f)));
-    ASSERT_TRUE(server.Send(0x20, CreateCharacter(CREATURE_AGENT, CHAR_CLASS_MONSTER_BASE + CREATURE_NPC, from.x, from.y)));
-    ASSERT_TRUE(server.Send(0x15e, {ITEM_ID, ITEM_MODEL, 2u, 0u, 0u, 0u, 0u, 0u, 100u}));
-    FakeGameFields item = CreateCharacter(ITEM_AGENT, ITEM_ID, 100.0f, -1500.0f);
-    item[2] = AGENT_DEF_ITEM;
-    item[3] = 0u;  // no obstacle
-    ASSERT_TRUE(server.Send(0x20, item));
-    ASSERT_TRUE(server.Sync());
-    ASSERT_TRUE(session.WaitFrames(2));
+    GameSceneCreateAgents(session);
+    if (testing::Test::HasFatalFailure()) return;
+    const MapPoint from = {GAME_SCENE_CREATURE_X, GAME_SCENE_CREATURE_Y, 0, 0}, to = {-800.0f, -900.0f, 0, 0};
     uint32_t types[2] = {}, itemId = 0;
     uint32_t knots = 0;
     MapPoint path[16];
@@ -198,15 +160,71 @@ void DrawTheWorld(CGameSession& session) {
     Golden::ExpectMatches(small, W / SCALE, H / SCALE, std::string(TV_GOLDEN_DIR) + "/Session.png", {24, 2, 64});
 }
 
+// The map's ambient sound at the listener, through OpenAL's loopback device. The test map
+// plays the chime as its default and the surf as its nearest default; its first region
+// blends the hum in round (-1500, 1500), all of it within 300 units and none past 900. The
+// listener (the camera's target) stands 519.6 units from that middle, where the region
+// weighs (900^2 - 519.6^2) / (900^2 - 300^2) = 0.75: the hum takes 0.75 of the blend, the
+// chime the 0.25 left, and the surf plays whole: the surf is heard four times as loud as
+// the chime, and the hum three times, less its tone's own lower level.
+constexpr double SOUND_RATE = 44100;
+// The archive's tones sit at (line + 0.5) x 44100 / 1152 Hz: chime line 26, surf 14, hum 6.
+constexpr double CHIME_HZ = 26.5 * SOUND_RATE / 1152;
+constexpr double SURF_HZ = 14.5 * SOUND_RATE / 1152;
+constexpr double HUM_HZ = 6.5 * SOUND_RATE / 1152;
+
+// The amplitude of one frequency in the left channel (Hann-windowed projection).
+double Amplitude(const std::vector<int16_t>& stereo, double hz) {
+    const size_t n = stereo.size() / 2;
+    std::complex<double> sum = 0;
+    double weights = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double w = 0.5 - 0.5 * std::cos(2 * M_PI * (double)i / (double)(n - 1));
+        sum += w * (stereo[2 * i] / 32768.0) * std::polar(1.0, -2 * M_PI * hz * (double)i / SOUND_RATE);
+        weights += w;
+    }
+    return 2 * std::abs(sum) / weights;
+}
+
+void HearTheAmbientSound(CGameSession& session) {
+    const float listener[2] = {-1500.0f, 1500.0f - 519.6f};
+    const uint32_t decoded = SndDecodeTestResultCount();
+    session.SetCamera({{listener[0], listener[1] - 2000, -1500}, {listener[0], listener[1], -128}, {0, 0, -1}});
+    // The hum's start: its file decodes on the sound system's thread, and a later frame's
+    // update hands it to the device.
+    ASSERT_TRUE(SndDecodeTestWaitResults(decoded + 1, 60000));
+    ASSERT_TRUE(session.WaitFrames(5));
+    // Ten blocks (0.23 s) from the second block the chime is heard in (the mix advances only
+    // as it is rendered here, so the sounds started meanwhile wait and come in together after
+    // the output's buffers; the hum, the shortest, lasts 0.29 s).
+    std::vector<int16_t> heard, block(1024 * 2);
+    bool onset = false;
+    for (int i = 0; i < 48 && heard.size() < 10 * block.size(); ++i) {
+        ASSERT_TRUE(session.WaitFrames(1));
+        ASSERT_TRUE(session.RenderSound(1024, block.data()));
+        if (onset) heard.insert(heard.end(), block.begin(), block.end());
+        onset = onset || Amplitude(block, CHIME_HZ) > 0.002;
+    }
+    ASSERT_EQ(heard.size(), 10 * block.size()) << "the chime was not heard";
+    const double chime = Amplitude(heard, CHIME_HZ), surf = Amplitude(heard, SURF_HZ), hum = Amplitude(heard, HUM_HZ);
+    EXPECT_NEAR(surf / chime, 4.0, 0.4);
+    // The hum's tone is coded four gain steps below the others: half their amplitude.
+    EXPECT_NEAR(hum / chime, 3.0 * 0.5, 0.2);
+    // Nothing else of note: a frequency between the tones is quiet.
+    EXPECT_LT(Amplitude(heard, 780.0), chime / 5);
+}
+
 // How a session ends; each way leaves the program to its normal shutdown.
 enum End { END_SERVER_CLOSES, END_PLAYER_QUITS };
 
-void RunSession(End end) {
+void RunSession(End end, bool listen = false) {
     CGameSession session(TV_CONTENT_ARCHIVE);
-    uint32_t mission = DestinationMission();
+    if (listen) session.HearSound();
+    uint32_t mission = GameSceneDestinationMission();
     ASSERT_LT(mission, MISSIONS);
     int code = session.Run([&] {
         EnterTheTestMap(session, mission);
+        if (listen) HearTheAmbientSound(session);
         MeetTheAgents(session);
         MoveThePlayer(session);
         if (end == END_PLAYER_QUITS) DrawTheWorld(session);
@@ -243,5 +261,9 @@ TEST(MainCliSession, EntersTheTestMapAndEndsWhenTheServerClosesTheConnection) {
 }
 
 TEST(MainCliSession, EntersTheTestMapAndEndsWhenThePlayerQuits) { EXPECT_IN_CHILD(RunSession(END_PLAYER_QUITS)); }
+
+TEST(MainCliSession, HearsTheMapsAmbientSoundAtTheRegionsWeights) {
+    EXPECT_IN_CHILD(RunSession(END_SERVER_CLOSES, true));
+}
 
 }  // namespace

@@ -1,0 +1,86 @@
+#include "support/GameSessionScene.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "Engine/Agent/AgApi.h"
+#include "Game/Char/Cli/CharCliChar.h"
+#include "Game/Const/ConstMission.h"
+#include "Game/Mission/Cli/MissionCli.h"
+#include "support/GameSession.h"
+
+namespace {
+
+constexpr uint32_t ITEM_MODEL = 0x1720;  // the test archive's sword
+constexpr uint32_t AGENT_DEF_ITEM = 4;   // the item client's agents
+constexpr uint32_t CREATURE_NPC = 1;
+constexpr uint32_t CREATURE_MODEL = 0x1710;  // the test archive's creature
+
+uint32_t Bits(float value) {
+    uint32_t bits;
+    memcpy(&bits, &value, 4);
+    return bits;
+}
+
+}  // namespace
+
+uint32_t GameSceneDestinationMission() {
+    for (uint32_t m = 0; m < MISSIONS; ++m) {
+        uint32_t kind = ConstMissionGetClientData(m)->kind;
+        if (kind == 2 || kind == 14 || kind == 18) return m;
+    }
+    return MISSIONS;
+}
+
+FakeGameFields GameSceneCharacter(uint32_t agent, uint32_t charClass, float x, float y) {
+    return {agent, charClass, TV_AGENTDEF_CHAR, (uint32_t)AGENT_FLAG_SOLID, x, y, 0u, 1.0f, 0.0f, 1u, 400.0f, 1.0f,
+            30.0f, 0u, 10.0f, 0u, 0u, 0u, 0u, 0.0f, 0.0f, 0.0f, 0.0f, 0u, 0u, 0.0f, 0.0f, 0u};
+}
+
+void GameSceneEnterTestMap(CGameSession& session, uint32_t mission, uint32_t map) {
+    ASSERT_TRUE(session.Login(mission, u"Thorn"));
+    FakeGameSessionServer& server = session.Server();
+    ASSERT_TRUE(server.Send(0x1a4, {GAME_SCENE_PLAYER_ID, mission, MISSION_MAP_GAME, 2u, 1u, 0u,
+                                    map, Bits(-1500.0f), Bits(-2300.0f), 0u, 64u, 0u,
+                                    u"Thorn", FakeGameBytes(std::string(8, '\0'))}));
+    ASSERT_TRUE(server.Send(0x199, {GAME_SCENE_PLAYER_ID, mission, MISSION_MAP_GAME, 2u, 1u, 0u}));
+    FakeGameMessage sent;
+    ASSERT_TRUE(server.RecvId(0x91, &sent));  // the languages: the instance is loaded
+    ASSERT_TRUE(server.Send(0x189, {}));
+    ASSERT_TRUE(server.RecvId(0x89, &sent));  // ready
+    session.SetCamera({{0, -2500, -1800}, {0, 0, -128}, {0, 0, -1}});
+    ASSERT_TRUE(session.WaitFrames(5));
+}
+
+void GameSceneCreateAgents(CGameSession& session) {
+    FakeGameSessionServer& server = session.Server();
+    ASSERT_TRUE(server.Send(0x1f, {100000u}));  // the server's clock
+    ASSERT_TRUE(server.Send(0x56, {CREATURE_NPC, 0u, 0u, CREATURE_MODEL, 0u, 0u, 0u, 5u, u"Boar"}));
+    ASSERT_TRUE(server.Send(0x20, GameSceneCharacter(GAME_SCENE_PLAYER_AGENT,
+                                                     CHAR_CLASS_PLAYER_BASE + GAME_SCENE_PLAYER_ID, -200.0f, -1900.0f)));
+    ASSERT_TRUE(server.Send(0x20, GameSceneCharacter(GAME_SCENE_CREATURE_AGENT, CHAR_CLASS_MONSTER_BASE + CREATURE_NPC,
+                                                     GAME_SCENE_CREATURE_X, GAME_SCENE_CREATURE_Y)));
+    ASSERT_TRUE(server.Send(0x15e, {GAME_SCENE_ITEM_ID, ITEM_MODEL, 2u, 0u, 0u, 0u, 0u, 0u, 100u}));
+    FakeGameFields item = GameSceneCharacter(GAME_SCENE_ITEM_AGENT, GAME_SCENE_ITEM_ID, 100.0f, -1500.0f);
+    item[2] = AGENT_DEF_ITEM;
+    item[3] = 0u;  // no obstacle
+    ASSERT_TRUE(server.Send(0x20, item));
+    ASSERT_TRUE(server.Sync());
+    ASSERT_TRUE(session.WaitFrames(2));
+}
+
+bool GameSceneKeepMoving(CGameSession& session, uint64_t step, uint32_t ms, uint32_t turn) {
+    FakeGameSessionServer& server = session.Server();
+    if (turn && step % turn == 0) {
+        const bool back = (step / turn) % 2 != 0;
+        const float creature[2] = {back ? GAME_SCENE_CREATURE_X : -800.0f, back ? GAME_SCENE_CREATURE_Y : -900.0f};
+        const float player[2] = {back ? -200.0f : 200.0f, back ? -1900.0f : -1700.0f};
+        if (!server.Send(0x29, {GAME_SCENE_CREATURE_AGENT, creature[0], creature[1], 0u, 0u}) ||
+            !server.Send(0x29, {GAME_SCENE_PLAYER_AGENT, player[0], player[1], 0u, 0u}))
+            return false;
+    }
+    if (!server.Send(0x1e, {ms})) return false;
+    return step % 10 != 0 || server.Sync();
+}

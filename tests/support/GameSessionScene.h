@@ -1,0 +1,36 @@
+// The session's scene on the test map, shared by the session test and the session
+// benchmarks: the mission request answered with an instance load of the test map up to the
+// ready message, and the server's agents (the player's character, a creature, an item on the
+// ground). Failures are the caller's GoogleTest failures (ASSERT_*): a caller checks
+// testing::Test::HasFatalFailure() after each step.
+#pragma once
+
+#include <cstdint>
+
+#include "support/FakeGameMsg.h"
+
+class CGameSession;
+
+constexpr uint32_t GAME_SCENE_PLAYER_ID = 9;
+constexpr uint32_t GAME_SCENE_PLAYER_AGENT = 20, GAME_SCENE_CREATURE_AGENT = 21, GAME_SCENE_ITEM_AGENT = 22;
+constexpr uint32_t GAME_SCENE_ITEM_ID = 4;
+// Where the creature starts, west of the test map's wall.
+constexpr float GAME_SCENE_CREATURE_X = -1800.0f, GAME_SCENE_CREATURE_Y = -2200.0f;
+
+// A mission whose kind enters a game server (MISSIONS when there is none).
+uint32_t GameSceneDestinationMission();
+// Message 0x20's fields for a character standing at (x, y), facing east, who walks 400 units a
+// second.
+FakeGameFields GameSceneCharacter(uint32_t agent, uint32_t charClass, float x, float y);
+// The login, the mission's connection and the instance load of the test map (`map`, its id in
+// the test archive: TvContent::MAP_TEST_MAP), up to the ready message; then a few frames from
+// a camera over the map's middle.
+void GameSceneEnterTestMap(CGameSession& session, uint32_t mission, uint32_t map);
+// The server's clock, the creature's kind, then the player's character, the creature and the
+// item, all handled by the client.
+void GameSceneCreateAgents(CGameSession& session);
+// One step of agents moving for as long as a caller runs: the server's clock advances `ms`
+// and, every `turn`-th step, the creature and the player are sent back or forth between two
+// points each (the creature round the wall); every tenth step waits until the client has
+// handled everything (reading what it sent meanwhile). False once the connection is gone.
+bool GameSceneKeepMoving(CGameSession& session, uint64_t step, uint32_t ms, uint32_t turn);
