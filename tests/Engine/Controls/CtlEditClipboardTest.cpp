@@ -35,6 +35,12 @@ constexpr uint32_t KEY_C = OS_INPUT_KEY_A + 2, KEY_V = OS_INPUT_KEY_A + 21;
 // its window events are pumped while xclip waits for the answer; bounded by 60 s of real
 // time (a loaded machine starves the X server and xclip too).
 std::string XclipRead() {
+    // The copy claims the selection with a request that waits in the X connection's output
+    // until the next pump sends it, as the program's frame loop does a moment later. Sent
+    // now, before xclip exists, the server has it ahead of xclip's question; left unsent, a
+    // loaded machine can run xclip first, which then finds no owner and fails.
+    WindowMsg msg;
+    while (WindowPeekMessage(&msg)) WindowGetMessage(&msg);
     int out[2];
     if (pipe(out) != 0) return "<pipe>";
     posix_spawn_file_actions_t actions;
@@ -55,7 +61,6 @@ std::string XclipRead() {
     bool eof = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!eof && std::chrono::steady_clock::now() < deadline) {
-        WindowMsg msg;
         while (WindowPeekMessage(&msg)) WindowGetMessage(&msg);  // the pump answers xclip's request
         pollfd p = {out[0], POLLIN, 0};
         if (poll(&p, 1, 20) <= 0) continue;

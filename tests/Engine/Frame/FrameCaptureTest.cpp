@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "Base/Rtl/Byte.h"
+#include "Base/Rtl/Exe/ExeFileTestHooks.h"
 #include "support/FrameDriverHarness.h"
 #include "support/InChild.h"
 #include "support/TempDir.h"
 
 // Replaying a recording into a "Capture" folder in the working folder writes every drawn
-// frame there as a numbered 640 x 480 BMP; without the folder nothing is captured.
+// frame there as a numbered 640 x 480 BMP; without the folder nothing is captured. The
+// file layer writes on its I/O workers, after the frame that asked has returned, so the
+// files are read once every file has closed.
 
 namespace {
 
@@ -46,6 +49,7 @@ TEST(FrameCapture, ReplayWritesEveryDrawnFrame) {
                     EXPECT_EQ(GrDeviceGetModeMetric(h.Device(), GR_MODE_HIDDEN, GR_METRIC_WIDTH), 640u);
                 }
             }
+            ExeFileTestWaitAllClosed();
             uint32_t files = 0;
             for (const char* name : {"Capture/00000000.bmp", "Capture/00000001.bmp"}) {
                 if (!std::filesystem::exists(name)) continue;
