@@ -125,6 +125,11 @@ void AvChar::Celebrate(ActionChar* action) {
     uint32_t profession = definition ? definition[AV_DEFINITION_PROFESSION] : 0;
     uint32_t kind = definition ? CharCliAppearanceUnpack(APPEARANCE_KIND, definition[AV_DEFINITION_APPEARANCE]) : 0;
     PlayModelSequence(CelebrationSequence(profession, kind), 12);
+    if (uint32_t file = AvCharCelebrationGhostFile(action->w[1])) {
+        char16_t path[3];
+        MakeArchiveFilePath(file, path);
+        AddGhost(path, 0);
+    }
     AvCharFreeAction(action);
 }
 

@@ -25,6 +25,7 @@ constexpr uint32_t EMOTE_PROPS[11] = {0,       0x1E403, 0x1E405, 0,       0x1E40
                                       0x1E40B, 0x1E40D, 0x1E40F, 0x1E411, 0x1E413};
 constexpr uint32_t DANCE_PROPS[2] = {0x1E421, 0x1E423};  // professions 9, 10
 constexpr uint32_t DANCERS[2][2] = {{0x1E431, 0x1E433}, {0x1E435, 0x1E437}};  // [profession 7, 8][kind]
+constexpr uint32_t CELEBRATION_GHOSTS[2] = {0x1E441, 0x1E443};  // the server's choice 1, 2
 
 }  // namespace
 
@@ -56,4 +57,8 @@ uint32_t AvCharDancePropFile(uint32_t profession) {
 uint32_t AvCharDancerFile(uint32_t profession, uint32_t kind) {
     if (profession != 7 && profession != 8) return 0;
     return DANCERS[profession - 7][kind == 1 ? 1 : 0];
+}
+
+uint32_t AvCharCelebrationGhostFile(uint32_t choice) {
+    return choice == 1 || choice == 2 ? CELEBRATION_GHOSTS[choice - 1] : 0;
 }

@@ -22,3 +22,5 @@ uint32_t AvCharEmotePropFile(uint32_t profession);
 uint32_t AvCharDancePropFile(uint32_t profession);
 // The dancer ghost of professions 7 and 8 by the appearance kind (0 or 1); 0 for others.
 uint32_t AvCharDancerFile(uint32_t profession, uint32_t kind);
+// The ghost a celebration raises when the server chooses one (1 or 2; 0 for others).
+uint32_t AvCharCelebrationGhostFile(uint32_t choice);

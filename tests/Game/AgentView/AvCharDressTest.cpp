@@ -420,10 +420,27 @@ TEST_F(AvCharEmoteTest, EmotePropsAndDances) {
 // A celebration plays the sequence of the definition's profession and appearance kind.
 TEST_F(AvCharEmoteTest, ACelebrationByProfession) {
     AvChar* view = MakeOf(5);
+    g_fakeAvGhost.lastCreated = nullptr;
     AvCharVictory(AGENT, 0, 0);
     Frame();
     EXPECT_EQ(view->m_seqId, 0x352AB742u);
     EXPECT_EQ(view->m_animation, 12u);
+    EXPECT_EQ(g_fakeAvGhost.lastCreated, nullptr);  // no ghost chosen
+    // The server's ghost choice 1 or 2 raises that ghost on the character; others none.
+    for (uint32_t choice : {1u, 2u, 3u}) {
+        SCOPED_TRACE(choice);
+        g_fakeAvGhost.lastCreated = nullptr;
+        AvCharVictory(AGENT, 0, choice);
+        Frame();
+        if (choice == 3) {
+            EXPECT_EQ(g_fakeAvGhost.lastCreated, nullptr);
+            continue;
+        }
+        ASSERT_NE(g_fakeAvGhost.lastCreated, nullptr);
+        char16_t path[3];
+        MakeArchiveFilePath(AvCharCelebrationGhostFile(choice), path);
+        EXPECT_EQ(g_fakeAvGhost.lastCreated->path, std::u16string(path, 2));
+    }
 }
 
 }  // namespace
