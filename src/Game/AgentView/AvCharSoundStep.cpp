@@ -90,7 +90,7 @@ void AvChar::Footstep(uint32_t foot) {
         }
     }
     // The sound tables know tile kinds 1 up; a map value below 4 has no sound.
-    if (surface / 4) AvSoundPlayFootstep(m_model, foot, m_dataVisible.primary, surface / 4, m_pos, local);
+    if (surface / 4) AvSoundPlayFootstep(m_model, foot, VisibleProfession(), surface / 4, m_pos, local);
     AvSoundPlayArmourStep(foot, EquipSoundFlags(SLOT_ARMOUR_A) | EquipSoundFlags(SLOT_ARMOUR_B), m_pos, local);
 
     float print[3] = {m_pos[0], m_pos[1], m_pos[2]};

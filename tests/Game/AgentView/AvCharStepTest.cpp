@@ -114,10 +114,21 @@ TEST_F(AvCharStepTest, FootDownEventsBecomeStepsOnlyWhereTheStepsAreHeard) {
     }
 }
 
-TEST_F(AvCharStepTest, AWalkCyclePlaysTheStepsOfTheGroundUnderTheFeetAndLeavesFootprints) {
+class AvCharStepGaitTest : public AvCharStepTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void TearDown() override {
+        AvCharStepTest::TearDown();
+        g_fakeAvCharCli.definitions.clear();
+    }
+};
+
+// The gait is the primary profession, or without one the definition's when it has its own.
+TEST_P(AvCharStepGaitTest, AWalkCyclePlaysTheStepsOfTheGroundUnderTheFeetAndLeavesFootprints) {
+    const bool fromDefinition = GetParam();
+    if (fromDefinition) g_fakeAvCharCli.definitions[0x20000001] = {0, 0, 0, 0, 0x2030, 3, 0, 1};
     AvChar* view = Walker(5);
     view->m_viewFlags |= AV_CHAR_PARTY;
-    view->m_dataVisible.primary = 3;  // the gait the step sounds go by
+    view->m_dataVisible.primary = fromDefinition ? 0 : 3;  // the gait the step sounds go by
     s_surface = 44;                   // tile kind 11
     NameEveryStep(view->m_model);
     FakeAgent* agent = FakeAgentGet(5);
@@ -144,6 +155,7 @@ TEST_F(AvCharStepTest, AWalkCyclePlaysTheStepsOfTheGroundUnderTheFeetAndLeavesFo
     ASSERT_TRUE(AvFootprintTestCell(0, 0, &cell));
     EXPECT_EQ(cell.footprints, 2u);
 }
+INSTANTIATE_TEST_SUITE_P(PrimaryOrDefinition, AvCharStepGaitTest, ::testing::Bool());
 
 TEST_F(AvCharStepTest, TheSurfaceDecidesTheSoundTheGhostAndTheFootprint) {
     struct Case {
