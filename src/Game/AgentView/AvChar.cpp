@@ -19,8 +19,6 @@ using IAgentView::CTrigger;
 namespace {
 
 constexpr uint32_t ALLEGIANCE_BITS[7] = {0, 0x01, 0x02, 0x08, 0x10, 0x40, 0x80};
-constexpr uint32_t MAP_OUTPOST = 0;
-constexpr uint32_t MAP_GAME = 1;
 constexpr uint32_t STATUS_MODEL_EFFECT = 0x4;
 constexpr uint32_t STATUS_SEATED = 0x1000;
 constexpr uint32_t HIGHLIGHT_FLAGS = AV_FLAG_HIGHLIGHT | AV_FLAG_SELECTED | AV_FLAG_SECONDARY;
@@ -136,7 +134,7 @@ AvChar::AvChar(uint32_t agentId, uint32_t definition, uint32_t allegiance, uint3
         PlayAnimation(DefaultIdle());
     }
     if (status & AV_CHAR_STATUS_PROP) AddStatusProp();
-    if (MissionCliGetMap() != MAP_GAME && playerId) m_viewFlags |= AV_CHAR_PARTY;
+    if (MissionCliGetMap() != AV_MAP_GAME && playerId) m_viewFlags |= AV_CHAR_PARTY;
 }
 
 AvChar::~AvChar() {
@@ -252,7 +250,7 @@ int AvChar::Animate(int skip, float elapsed, Array<HModel>* out) {
         ++m_barBuilds;
     }
     float distance = AvCameraDistance(m_pos);
-    if (!(m_viewFlags & AV_CHAR_OWN) && !IsDead() && MissionCliGetMap() != MAP_OUTPOST && distance >= BAR_NEAR &&
+    if (!(m_viewFlags & AV_CHAR_OWN) && !IsDead() && MissionCliGetMap() != AV_MAP_OUTPOST && distance >= BAR_NEAR &&
         distance <= BAR_FAR && ((m_flags & HIGHLIGHT_FLAGS) || HealthFraction() < 1.0f) && AvManagerIsActive())
         m_barDrawn = true;
     m_markerDrawn = (m_flags & AV_FLAG_SELECTED) && !FrameIsGamepadActive();
@@ -341,8 +339,8 @@ void AvCharBarBuild(float f, bool highlighted, AvCharBarVertex* out) {
 uint32_t AvChar::NameColor(bool select) const {
     uint32_t color = IsDead() ? 0xFFA0A0A0 : m_allegiance == 3 ? 0xFFFF0000 : m_allegiance == 6 ? 0xFFA0FF00 : 0xFF00FF00;
     uint32_t map = AvMapGetType();
-    if (map == MAP_OUTPOST && m_playerId) return m_viewFlags & AV_CHAR_OWN ? 0xFF40FF40 : 0xFF6060FF;
-    if (map != MAP_GAME || !(AvMapGetMissionFlags() & 0x40000)) return color;
+    if (map == AV_MAP_OUTPOST && m_playerId) return m_viewFlags & AV_CHAR_OWN ? 0xFF40FF40 : 0xFF6060FF;
+    if (map != AV_MAP_GAME || !(AvMapGetMissionFlags() & 0x40000)) return color;
     uint32_t team = m_data ? m_data->teamColor : 0;
     if (!team) return MissionCliGetTeamCount() >= 2 && m_allegiance == 3 ? 0xFFA0A0A0 : color;
     uint32_t argb = 0;

@@ -11,6 +11,7 @@
 #include "Game/AgentView/AvChar.h"
 #include "Game/AgentView/AvCharSound.h"
 #include "Game/AgentView/AvManager.h"
+#include "Game/AgentView/AvMap.h"
 #include "Game/AgentView/AvNeighbours.h"
 #include "Game/AgentView/AvSound.h"
 #include "Game/Const/ConstAgent.h"
@@ -27,7 +28,6 @@ constexpr uint32_t REACT_DONE = 0x20000;
 constexpr uint32_t REACT_NO_SOUND = 0x40000;
 constexpr uint32_t REACT_PROJECTILE = 0x80000;
 constexpr uint32_t KIND_HEAL = 2;
-constexpr uint32_t MAP_OUTPOST = 0;
 constexpr float HIT_FLASH_SECONDS = 0.15f;
 constexpr uint32_t TEXT_FLOAT_VALUE = 1149;
 constexpr uint32_t TEXT_FLOAT_COLORED = 1150;
@@ -166,7 +166,7 @@ void AvChar::ProcessEffect(EffectChar* effect) {
             AvCharStat& stat = m_dataVisible.stat[w[0]];
             if (m_dataVisible.TestStatus(CHAR_STATUS_DEAD)) stat.maximum = w[1];
             else StatSetMaximum(&stat, w[1]);
-            if (MissionCliGetMap() == MAP_OUTPOST) stat.current = 1.0f;
+            if (MissionCliGetMap() == AV_MAP_OUTPOST) stat.current = 1.0f;
         }
         break;
     case 15:

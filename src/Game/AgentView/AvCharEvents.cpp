@@ -8,6 +8,7 @@
 #include "Game/AgentView/AgentView.h"
 #include "Game/AgentView/AvChar.h"
 #include "Game/AgentView/AvManager.h"
+#include "Game/AgentView/AvMap.h"
 #include "Game/AgentView/AvNeighbours.h"
 #include "Game/AgentView/AvSelect.h"
 
@@ -17,7 +18,6 @@ namespace {
 
 // Agent ids past this are not the agent engine's; a record for one would size the table.
 constexpr uint32_t AV_CHAR_DATA_AGENTS = 0x10000;
-constexpr uint32_t MAP_OUTPOST = 0;
 
 ActionChar* Act(uint32_t agent, uint32_t code) {
     AvChar* view = AvCharFind(agent);
@@ -289,7 +289,7 @@ void AvCharStatMaximum(uint32_t agent, uint32_t stat, uint32_t value) {
     if (data->TestStatus(CHAR_STATUS_DEAD)) data->stat[stat].maximum = value;
     else StatSetMaximum(&data->stat[stat], value);
     if (!view->m_dataVisible.stat[stat].maximum) view->m_dataVisible.stat[stat].maximum = value;
-    if (MissionCliGetMap() == MAP_OUTPOST) data->stat[stat].current = 1.0f;
+    if (MissionCliGetMap() == AV_MAP_OUTPOST) data->stat[stat].current = 1.0f;
     SetWords(view->QueueEffect(14), {stat, value});
 }
 

@@ -14,10 +14,8 @@ namespace {
 constexpr uint32_t DETAIL_FULL = 0;
 constexpr uint32_t DETAIL_HALF = 1;
 constexpr uint32_t DETAIL_UNDECIDED = 2;
-constexpr uint32_t MAP_GAME = 1;
 constexpr uint32_t PLAYER_OWN = 2;  // player composite flag of the own character
 constexpr uint32_t ANIM_REDRESSED = 6;
-constexpr uint32_t MAP_NONE = 2;
 constexpr float DEEP_WATER = 24.0f;
 constexpr uint32_t APPEARANCE_ITEMS = 5;
 constexpr uint32_t COLOR_EXTRA_DEFAULT = 43;  // an item's colour extra when its file id has none
@@ -31,7 +29,7 @@ uint32_t s_detailTick = ~0u;
 }  // namespace
 
 uint32_t AvChar::WantedDetailLevel() const {
-    return m_viewFlags & AV_CHAR_OWN || AvMapGetType() == MAP_GAME ? DETAIL_FULL : DETAIL_HALF;
+    return m_viewFlags & AV_CHAR_OWN || AvMapGetType() == AV_MAP_GAME ? DETAIL_FULL : DETAIL_HALF;
 }
 
 AvCharAnim* AvChar::TakeAnimSet(HModel model, float scale) const {
@@ -126,7 +124,7 @@ void AvChar::UpdateDetailLevel() {
 // The world's up is -z: a position below the water's surface has the greater z. Going in
 // splashes and leaves a ripple round the controlled character; coming out ends the ripple.
 void AvChar::UpdateWater() {
-    if (AvMapGetType() >= MAP_NONE) return;
+    if (AvMapGetType() >= AV_MAP_NONE) return;
     float level = MapGetWaterLevel();
     bool in = m_pos[2] > level;
     bool was = (m_viewFlags & AV_CHAR_IN_WATER) != 0;

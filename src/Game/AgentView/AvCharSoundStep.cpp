@@ -8,6 +8,7 @@
 #include "Engine/Map/MapGround.h"
 #include "Engine/Map/MapPath.h"
 #include "Game/AgentView/AvChar.h"
+#include "Game/AgentView/AvMap.h"
 #include "Game/AgentView/AvCharSound.h"
 #include "Game/AgentView/AvFootprint.h"
 #include "Game/AgentView/AvNeighbours.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr uint32_t MAP_GAME = 1;
 constexpr uint32_t EVENT_LEFT_FOOT = 2;
 constexpr uint32_t EVENT_RIGHT_FOOT = 6;
 constexpr uint32_t FOOT_LEFT = 0;
@@ -53,7 +53,7 @@ constexpr uint32_t SOUND_FLAGS_BARE = 0x8;
 }  // namespace
 
 void AvChar::AddFootstepTriggers() {
-    uint32_t heard = MissionCliGetMap() == MAP_GAME ? AV_CHAR_PARTY : AV_CHAR_OWN;
+    uint32_t heard = MissionCliGetMap() == AV_MAP_GAME ? AV_CHAR_PARTY : AV_CHAR_OWN;
     if (!(m_viewFlags & heard)) return;
     // Foot-down points are sequence times; the model plays them at its time scale.
     float scale = m_timeScale > 0 ? m_timeScale : 1.0f;

@@ -11,10 +11,14 @@ struct ConstMissionClientData;
 
 constexpr float AV_TRAIL_CELL = 1152.0f;
 constexpr uint16_t AV_TRAIL_VISITED = 0x8000;
+// The mission client's map types (MissionCliGetMap, AvMapGetType), which the views test.
+constexpr uint32_t AV_MAP_OUTPOST = 0;
+constexpr uint32_t AV_MAP_GAME = 1;
+constexpr uint32_t AV_MAP_NONE = 2;  // no map loaded
 
 void AvMapInit();
 void AvMapDestroy();
-// MISSION_MAP_OUTPOST 0, MISSION_MAP_GAME 1, MISSION_MAPS 2 without a map.
+// AV_MAP_OUTPOST, AV_MAP_GAME, or AV_MAP_NONE without a map.
 uint32_t AvMapGetType();
 uint32_t AvMapGetMissionFlags();
 uint32_t AvMapGetMissionKind();

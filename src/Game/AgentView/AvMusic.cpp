@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint32_t MISSION_MAP_OUTPOST = 0;
 constexpr uint32_t FILTER_PARTY = 0x1F981;
 constexpr uint32_t FILTER_FOES = 0x1F808;
 constexpr uint32_t CHAR_BOSS = 0x800;
@@ -78,7 +77,7 @@ void AvMusicShutdown() { SndUnregisterCallback(AV_MUSIC_CALLBACK_KEY); }
 
 void AvMusicUpdate(float elapsed) {
     bool boss = false;
-    if (AvMapGetType() == MISSION_MAP_OUTPOST) {
+    if (AvMapGetType() == AV_MAP_OUTPOST) {
         s_music.intensity = 0;
     } else {
         s_music.accumulated += elapsed;

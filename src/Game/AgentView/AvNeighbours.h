@@ -7,7 +7,7 @@
 
 uint32_t CharCliPlayerGetAgentId(uint32_t playerId);
 uint32_t MissionCliGetPlayerId();
-// MISSION_MAP_OUTPOST 0, MISSION_MAP_GAME 1, MISSION_MAPS 2 while no map is loaded.
+// AV_MAP_OUTPOST, AV_MAP_GAME, or AV_MAP_NONE while no map is loaded (AvMap.h).
 uint32_t MissionCliGetMap();
 uint32_t MissionCliGetMissionId();
 bool MissionCliIsObserver();

@@ -29,7 +29,6 @@ constexpr uint32_t RING_TEXTURE_FLAGS = 0x20;
 constexpr uint32_t TARGET_CURSOR_FILE = 0x2389;
 constexpr uint32_t ALLEGIANCE_NO_SECONDARY = 3;
 constexpr uint32_t CHAR_UNTARGETABLE = 0x10000;
-constexpr uint32_t MISSION_MAP_OUTPOST = 0;
 constexpr float PI = 3.14159265f;
 
 HGrTexture s_texSelect;
@@ -67,7 +66,7 @@ void DropHighlight() {
 // Whether a remembered agent may be selected again: not on outposts, only with a view, and
 // not a character that may never be targeted.
 bool MayRestore(uint32_t agent) {
-    if (!agent || AvMapGetType() == MISSION_MAP_OUTPOST || !ManagerFindAgent(agent)) return false;
+    if (!agent || AvMapGetType() == AV_MAP_OUTPOST || !ManagerFindAgent(agent)) return false;
     return !(AvCharFind(agent) && (AvCharGetFlags(agent) & CHAR_UNTARGETABLE));
 }
 
