@@ -92,17 +92,27 @@ void Spent(double GameSessionTimes::*part, double* since) {
     *since = now;
 }
 
+// The game view's projection and view transforms for `camera` in a picture of width x height.
+// They go in before the map's update, whose visibility clips to the frustum they make.
+void SetCameraTransforms(const GameSessionCamera& camera, uint32_t width, uint32_t height) {
+    GrTransformIdentity(GR_TRANSFORM_PROJECTION);
+    GrTransformPerspective(GR_TRANSFORM_PROJECTION, 0.9f, 40000.0f, (float)width / height, GR_PERSPECTIVE_HORIZONTAL);
+    GrTransformIdentity(GR_TRANSFORM_VIEW);
+    GrTransformLookAt(GR_TRANSFORM_VIEW, &camera.eye, &camera.target, &camera.up);
+}
+
 // Draws the world as a frame of the game view draws: the map's update from the camera (unless
 // this frame's update ran it), the water's reflection, the map's models and the agent views'
 // under the same transforms; then reads the picture back into argb (ARGB words, top row
 // first) when asked. Game thread, with a map.
-bool DrawTheWorld(MapData* map, const GameSessionCamera& camera, float time, bool update, uint32_t width,
+bool DrawTheWorld(MapData* map, const GameSessionCamera& camera, float elapsed, bool update, uint32_t width,
                   uint32_t height, std::vector<uint32_t>* argb) {
     double since = ThreadSeconds();
+    SetCameraTransforms(camera, width, height);
     MathVec3 dir;
     if (update) {
         map->updateFlags &= ~MAP_UPDATE_RAN;
-        MapUpdate(time, camera.eye, camera.target, camera.up, &dir);
+        MapUpdate(elapsed, camera.eye, camera.target, camera.up, &dir);
         Spent(&GameSessionTimes::update, &since);
     } else {
         const MathVec3 view = {camera.target.x - camera.eye.x, camera.target.y - camera.eye.y,
@@ -110,20 +120,18 @@ bool DrawTheWorld(MapData* map, const GameSessionCamera& camera, float time, boo
         const float length = std::sqrt(view.x * view.x + view.y * view.y + view.z * view.z);
         dir = length > 0.0f ? MathVec3{view.x / length, view.y / length, view.z / length} : MathVec3{0, 0, 0};
     }
-    GrTransformIdentity(GR_TRANSFORM_PROJECTION);
-    GrTransformPerspective(GR_TRANSFORM_PROJECTION, 0.9f, 40000.0f, (float)width / height, GR_PERSPECTIVE_HORIZONTAL);
-    GrTransformIdentity(GR_TRANSFORM_VIEW);
-    GrTransformLookAt(GR_TRANSFORM_VIEW, &camera.eye, &camera.target, &camera.up);
-    MapRenderReflection(time, 0, nullptr);
+    MapRenderReflection(elapsed, 0, nullptr);
     ModelViewSet(camera.eye.x, camera.eye.y, camera.eye.z, dir.x, dir.y, dir.z);
     Array<HGrModel> models;
     uint32_t clear = 0, clearColor = 0;
-    MapGatherModels(time, &models, nullptr, &clear, &clearColor);
+    MapGatherModels(elapsed, &models, nullptr, &clear, &clearColor);
     Array<HModel> views;
     uint32_t first = 0, count = 0;
-    AvCollectModels(0.0f, &views, &first, &count);
+    Array<HGrModel> ground;
+    AvCollectModels(elapsed, &views, &first, &count, &ground);
     const uint32_t before = models.Count();
     for (uint32_t i = first; i < first + count; ++i) ModelUpdate(views[i], 0.0f, &models, 0);
+    models.AddN(ground.Ptr(), ground.Count());
     GrModelsSetFrustum(models.Count() - before, models.Ptr() + before);
     for (uint32_t i = 0; i < views.Count(); ++i) HandleClose(HandleOf(views[i]));
     GrDeviceBeginSubFrame(nullptr, nullptr, true, nullptr);
@@ -212,16 +220,18 @@ void GameViewProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
                     height = s_drawHeight;
                 }
                 MathVec3 dir;
-                MapUpdate(s_time, camera.eye, camera.target, camera.up, &dir);
+                SetCameraTransforms(camera, width ? width : 1024, height ? height : 768);
+                const float elapsed = s_time - s_viewTime;
+                MapUpdate(elapsed, camera.eye, camera.target, camera.up, &dir);
                 const float eye[3] = {camera.eye.x, camera.eye.y, camera.eye.z};
                 const float target[3] = {camera.target.x, camera.target.y, camera.target.z};
                 AvSetCamera(eye, target);
-                ModelFrameUpdate(s_time - s_viewTime);
-                AvUpdate(s_time - s_viewTime);
+                ModelFrameUpdate(elapsed);
+                AvUpdate(elapsed);
                 s_viewTime = s_time;
                 Spent(&GameSessionTimes::update, &since);
                 MapData* map = MapGetCurrent();
-                if (width && map) DrawTheWorld(map, camera, s_time, false, width, height, nullptr);
+                if (width && map) DrawTheWorld(map, camera, elapsed, false, width, height, nullptr);
             }
             break;
         case FRAME_MSG_DESTROY: s_viewAlive = false; break;
@@ -383,13 +393,13 @@ bool CGameSession::MapSettled(uint32_t* pending) {
     return ran && loaded && !*pending;
 }
 
-bool CGameSession::DrawWorld(const GameSessionCamera& camera, float time, uint32_t width, uint32_t height,
+bool CGameSession::DrawWorld(const GameSessionCamera& camera, float elapsed, uint32_t width, uint32_t height,
                              std::vector<uint32_t>* argb) {
     argb->assign((size_t)width * height, 0);
     bool drawn = false;
     bool ran = OnGame([&] {
         MapData* map = s_mapLoaded ? MapGetCurrent() : nullptr;
-        if (map) drawn = DrawTheWorld(map, camera, time, true, width, height, argb);
+        if (map) drawn = DrawTheWorld(map, camera, elapsed, true, width, height, argb);
     });
     return ran && drawn;
 }

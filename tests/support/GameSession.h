@@ -69,10 +69,11 @@ public:
     void SetCamera(const GameSessionCamera& camera);
     // True once the map is loaded and its terrain has no build task left (*pending: how many).
     bool MapSettled(uint32_t* pending);
-    // Draws the world as the game view would, from `camera` at map time `time`, into the game
-    // window (width x height, the window's size) between two frames and reads it back (ARGB
-    // words, top row first). False when there is no map or no picture.
-    bool DrawWorld(const GameSessionCamera& camera, float time, uint32_t width, uint32_t height,
+    // Draws the world as the game view would, from `camera`, into the game window (width x
+    // height, the window's size) between two frames and reads it back (ARGB words, top row
+    // first); the map and the views first advance by `elapsed` seconds (0: the world as it
+    // stands). False when there is no map or no picture.
+    bool DrawWorld(const GameSessionCamera& camera, float elapsed, uint32_t width, uint32_t height,
                    std::vector<uint32_t>* argb);
 
     // From now on the game view also draws the world every frame from its camera into the

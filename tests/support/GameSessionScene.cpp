@@ -75,7 +75,8 @@ bool GameSceneKeepMoving(CGameSession& session, uint64_t step, uint32_t ms, uint
     FakeGameSessionServer& server = session.Server();
     if (turn && step % turn == 0) {
         const bool back = (step / turn) % 2 != 0;
-        const float creature[2] = {back ? GAME_SCENE_CREATURE_X : -800.0f, back ? GAME_SCENE_CREATURE_Y : -900.0f};
+        const float creature[2] = {back ? GAME_SCENE_CREATURE_X : GAME_SCENE_CREATURE_GOAL_X,
+                                   back ? GAME_SCENE_CREATURE_Y : GAME_SCENE_CREATURE_GOAL_Y};
         const float player[2] = {back ? -200.0f : 200.0f, back ? -1900.0f : -1700.0f};
         if (!server.Send(0x29, {GAME_SCENE_CREATURE_AGENT, creature[0], creature[1], 0u, 0u}) ||
             !server.Send(0x29, {GAME_SCENE_PLAYER_AGENT, player[0], player[1], 0u, 0u}))

@@ -8,14 +8,18 @@
 #include <cstdint>
 
 #include "support/FakeGameMsg.h"
-
-class CGameSession;
+#include "support/GameSession.h"
 
 constexpr uint32_t GAME_SCENE_PLAYER_ID = 9;
 constexpr uint32_t GAME_SCENE_PLAYER_AGENT = 20, GAME_SCENE_CREATURE_AGENT = 21, GAME_SCENE_ITEM_AGENT = 22;
 constexpr uint32_t GAME_SCENE_ITEM_ID = 4;
-// Where the creature starts, west of the test map's wall.
+// Where the creature starts, south of the test map's wall, and where it walks to, north of
+// the wall's east end (the path finder takes it round).
 constexpr float GAME_SCENE_CREATURE_X = -1800.0f, GAME_SCENE_CREATURE_Y = -2200.0f;
+constexpr float GAME_SCENE_CREATURE_GOAL_X = -600.0f, GAME_SCENE_CREATURE_GOAL_Y = -1200.0f;
+// The golden image's view, from the south looking north: the plateau, the creature and the
+// player, the basin's water on the right and the sky.
+constexpr GameSessionCamera GAME_SCENE_CAMERA = {{400, -2900, -600}, {100, -1000, -128}, {0, 0, -1}};
 
 // A mission whose kind enters a game server (MISSIONS when there is none).
 uint32_t GameSceneDestinationMission();

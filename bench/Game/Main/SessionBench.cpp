@@ -47,7 +47,7 @@ void BM_SessionFrame(benchmark::State& state) {
             state.SkipWithError("the session did not enter the test map");
             return;
         }
-        session.SetCamera({{300, -3000, -728}, {105, -770, -128}, {0, 0, -1}});
+        session.SetCamera(GAME_SCENE_CAMERA);
         uint32_t pending = 0;
         for (uint32_t frame = 0; frame < 600 && !session.MapSettled(&pending); ++frame) session.WaitFrames(1);
         session.DrawEachFrame(WIDTH, HEIGHT);

@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
         if (!testing::Test::HasFatalFailure()) GameSceneCreateAgents(session);
         if (testing::Test::HasFatalFailure()) return;
         entered = true;
-        session.SetCamera({{300, -3000, -728}, {105, -770, -128}, {0, 0, -1}});
+        session.SetCamera(GAME_SCENE_CAMERA);
         session.DrawEachFrame(1024, 768);
         const auto start = std::chrono::steady_clock::now();
         auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };

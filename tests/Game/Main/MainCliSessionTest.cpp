@@ -73,7 +73,7 @@ void MeetTheAgents(CGameSession& session) {
     FakeGameSessionServer& server = session.Server();
     GameSceneCreateAgents(session);
     if (testing::Test::HasFatalFailure()) return;
-    const MapPoint from = {GAME_SCENE_CREATURE_X, GAME_SCENE_CREATURE_Y, 0, 0}, to = {-800.0f, -900.0f, 0, 0};
+    const MapPoint from = {GAME_SCENE_CREATURE_X, GAME_SCENE_CREATURE_Y, 0, 0}, to = {GAME_SCENE_CREATURE_GOAL_X, GAME_SCENE_CREATURE_GOAL_Y, 0, 0};
     uint32_t types[2] = {}, itemId = 0;
     uint32_t knots = 0;
     MapPoint path[16];
@@ -127,14 +127,15 @@ void MoveThePlayer(CGameSession& session) {
     EXPECT_LE(distance, 5.0f) << "the player's view did not reach the point";
 }
 
-// The world at a fixed map time from a fixed camera in the south of the map, looking north: the
-// cloud layers, the plateau, the barrels, the creature beyond the wall (selected), the player,
-// the basin on the right and the terrain between, once the terrain
-// has built and the textures have come in. The window's picture, averaged 4 x 4 into 256 x 192,
+// The world from a fixed camera in the south of the map, looking north, once the terrain has
+// built and the textures have come in, drawn without advancing the map: the cloud layers, the
+// plateau and its barrels, the zones' plants, the creature north of the wall with its selection
+// ring and health bar, the player and the sword at its feet, the basin's water on the right and
+// the water beyond the map's north edge. The window's picture, averaged 2 x 2 into 512 x 384,
 // against goldens/Session.png (its README says how it was made).
 void DrawTheWorld(CGameSession& session) {
-    constexpr uint32_t W = 1024, H = 768, SCALE = 4;
-    const GameSessionCamera camera = {{300, -3000, -728}, {105, -770, -128}, {0, 0, -1}};
+    constexpr uint32_t W = 1024, H = 768, SCALE = 2;
+    const GameSessionCamera camera = GAME_SCENE_CAMERA;
     session.SetCamera(camera);
     // The player picks the creature: its selection ring shows.
     ASSERT_TRUE(session.OnGame([] { AvSelectSetManual(CREATURE_AGENT); }));
@@ -157,7 +158,7 @@ void DrawTheWorld(CGameSession& session) {
             for (uint32_t c = 0; c < 4; ++c) out |= (sum[c] / (SCALE * SCALE)) << (8 * c);
             small[y * (W / SCALE) + x] = out;
         }
-    Golden::ExpectMatches(small, W / SCALE, H / SCALE, std::string(TV_GOLDEN_DIR) + "/Session.png", {24, 2, 64});
+    Golden::ExpectMatches(small, W / SCALE, H / SCALE, std::string(TV_GOLDEN_DIR) + "/Session.png", {8, 1, 48});
 }
 
 // The map's ambient sound at the listener, through OpenAL's loopback device. The test map
