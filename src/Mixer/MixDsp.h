@@ -6,6 +6,7 @@
 // out by the mixer before its next pull (MixSystem.h).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "Mixer/MixConnection.h"
@@ -159,8 +160,12 @@ public:
     float m_defVolume = 1.0f, m_defFrequency = 44100.0f, m_defPan = 0.0f;
     int32_t m_defPriority = 128;
     float* m_buffer = nullptr;  // 16-byte aligned working buffer
-    uint32_t m_flags = 0;
-    volatile uint8_t m_pendingFinish = 0;
+    // Both the mixer's thread (a unit finishing in the mix, the queued requests carried out
+    // before a pull) and the caller's (a voice asking whether it still plays, starting or
+    // stopping it) change and read these without sharing a lock, so each change is one
+    // atomic step and no bit set by the other thread is lost.
+    std::atomic<uint32_t> m_flags{0};
+    std::atomic<uint8_t> m_pendingFinish{0};
 
 protected:
     float* OwnBufferAligned() const;

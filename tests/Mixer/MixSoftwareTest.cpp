@@ -185,6 +185,33 @@ TEST(MixSoftware, VoicesChangeWhileTheMixerThreadPlaysThem) {
     EXPECT_EQ(MixSystemRelease(system), MIX_OK);
 }
 
+// The mixer's own thread, on its period, carries out the drops that stopping voices queued
+// and finishes the units whose sounds ended, while the caller's update asks every voice
+// whether it still plays: the units' state flags are shared by the two threads without a
+// common lock (this test is for the ThreadSanitizer run).
+TEST(MixSoftware, VoicesAreAskedWhetherTheyPlayWhileTheMixerThreadFinishesThem) {
+    HMixSystem system = nullptr;
+    ASSERT_EQ(MixSystemCreate(&system), MIX_OK);
+    ASSERT_EQ(MixSystemSetOutput(system, MIX_OUTPUT_NOSOUND), MIX_OK);
+    ASSERT_EQ(MixSystemSetDspBufferSize(system, 256, 4), MIX_OK);
+    ASSERT_EQ(MixSystemSetSoftwareChannels(system, 4), MIX_OK);
+    ASSERT_EQ(MixSystemInit(system, 8, 0, nullptr), MIX_OK);  // the mixer thread on its own period
+    HMixSound once = Sine(system, MIX_TEST_GAME_MODE, 1000, 0.5, 64);
+    for (int round = 0; round < 50; ++round) {
+        HMixChannel a = 0, b = 0;
+        ASSERT_EQ(MixSystemPlaySound(system, MIX_CHANNEL_FREE, once, false, &a), MIX_OK);
+        ASSERT_EQ(MixSystemPlaySound(system, MIX_CHANNEL_FREE, once, false, &b), MIX_OK);
+        for (int step = 0; step < 4; ++step) {
+            ASSERT_EQ(MixSystemUpdate(system), MIX_OK);
+            bool playing = false;
+            MixChannelIsPlaying(a, &playing);
+        }
+        MixChannelStop(b);
+        ASSERT_EQ(MixSystemUpdate(system), MIX_OK);
+    }
+    EXPECT_EQ(MixSystemRelease(system), MIX_OK);
+}
+
 TEST(MixSoftware, MonoPanFollowsTheSquareRootLaw) {
     HMixSystem system = MixTestSoundSystem(8, MIX_INIT_STREAM_FROM_UPDATE, 4);
     HMixSound sound = Sine(system, MIX_TEST_GAME_MODE, 1000, 0.5, 4410);
