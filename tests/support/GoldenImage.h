@@ -48,11 +48,13 @@ inline std::vector<uint32_t> ReadBack(HGrDevice device, uint32_t width, uint32_t
 }
 
 // How far a rendering may stray from its image: every channel within `near` steps, and at
-// most `outlierPercent` % of the pixels further, but never beyond `far`.
+// most `outlierPercent` % of the pixels further, but no more than `farPixels` pixels beyond
+// `far` (a picture of a scene that runs on real time has a few edges that move).
 struct Tolerance {
     uint32_t near;
     uint32_t outlierPercent;
     uint32_t far;
+    uint32_t farPixels = 0;
 };
 
 // ARGB words to the RGBA bytes of a PNG.
@@ -87,21 +89,25 @@ inline void ExpectMatches(const std::vector<uint32_t>& argb, uint32_t width, uin
         stbi_image_free(golden);
         return;
     }
-    // Pixels with any channel beyond `near`; each such channel must stay within `far`.
-    uint32_t outliers = 0, worst = 0;
+    // Pixels with any channel beyond `near`, and those with one beyond `far`.
+    uint32_t outliers = 0, farOnes = 0, worst = 0;
     for (size_t pixel = 0; pixel < argb.size(); ++pixel) {
-        bool outlier = false;
+        uint32_t most = 0;
         for (size_t c = 0; c < 4; ++c) {
             const size_t i = pixel * 4 + c;
             const uint32_t diff = static_cast<uint32_t>(std::abs(static_cast<int>(rgba[i]) - golden[i]));
-            worst = diff > worst ? diff : worst;
-            if (diff <= tolerance.near) continue;
-            outlier = true;
-            EXPECT_LE(diff, tolerance.far) << "pixel " << pixel % width << ", " << pixel / width;
+            most = diff > most ? diff : most;
         }
-        outliers += outlier;
+        worst = most > worst ? most : worst;
+        outliers += most > tolerance.near;
+        if (most <= tolerance.far) continue;
+        // The first ones beyond the allowance are named, as a guide to where the picture differs.
+        if (++farOnes > tolerance.farPixels && farOnes <= tolerance.farPixels + 16)
+            ADD_FAILURE() << "pixel " << pixel % width << ", " << pixel / width << " differs by " << most
+                          << ", beyond " << tolerance.far;
     }
     stbi_image_free(golden);
+    EXPECT_LE(farOnes, tolerance.farPixels) << "pixels beyond " << tolerance.far;
     EXPECT_LE(outliers, width * height * tolerance.outlierPercent / 100) << "worst difference " << worst;
 }
 

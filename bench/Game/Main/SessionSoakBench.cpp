@@ -2,8 +2,9 @@
 // drawn every frame and the creature and the player walking back and forth, for ten minutes or
 // `--seconds N`. The resident memory is sampled every tenth of the run; it passes when the
 // memory at the end is at most 1 % above the memory after the first minute (a sixth of a
-// shorter run), when no line was logged at Error and the program ended normally. Run it in
-// the sanitizer build (with the tests' sanitizer options) to have the sanitizers watch it:
+// shorter run), when no line was logged at Error and the program ended normally. Build it in
+// the sanitizer or thread-sanitizer build and run it with the tests' sanitizer options to have
+// the sanitizers watch it (the growth is then not judged):
 //   SessionSoakBench [--seconds N]
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -21,6 +22,15 @@
 #include "support/GameSessionScene.h"
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// A sanitizer's allocator keeps freed blocks in quarantine or shadow for a while, which
+// grows the resident memory for minutes: the run then answers for the sanitizers' reports,
+// not for the growth.
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
 
 // The process's resident memory in kilobytes (/proc/self/status), 0 when unknown.
 uint64_t ResidentKb() {
@@ -95,7 +105,8 @@ int main(int argc, char** argv) {
     for (const std::string& line : session.ErrorLines()) std::printf("error line: %s\n", line.c_str());
     std::printf("memory after the first %.0f s grew %.2f %%; %zu error lines; exit code %d\n", settle, growth, errors,
                 code);
-    const bool passed = entered && moving && baseline && growth <= 1.0 && !errors && code == 0;
+    const bool passed = entered && moving && baseline && (growth <= 1.0 || SANITIZED) && !errors && code == 0;
+    if (SANITIZED) std::printf("the memory's growth is not judged: the sanitizer's allocator holds freed memory back\n");
     std::printf("%s\n", passed ? "PASSED" : "FAILED");
     return passed ? 0 : 1;
 }

@@ -158,7 +158,7 @@ void DrawTheWorld(CGameSession& session) {
             for (uint32_t c = 0; c < 4; ++c) out |= (sum[c] / (SCALE * SCALE)) << (8 * c);
             small[y * (W / SCALE) + x] = out;
         }
-    Golden::ExpectMatches(small, W / SCALE, H / SCALE, std::string(TV_GOLDEN_DIR) + "/Session.png", {8, 1, 48});
+    Golden::ExpectMatches(small, W / SCALE, H / SCALE, std::string(TV_GOLDEN_DIR) + "/Session.png", {8, 1, 48, 10});
 }
 
 // The map's ambient sound at the listener, through OpenAL's loopback device. The test map
