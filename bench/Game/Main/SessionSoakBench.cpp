@@ -2,7 +2,8 @@
 // drawn every frame and the creature and the player walking back and forth, for ten minutes or
 // `--seconds N`. The resident memory is sampled every tenth of the run; it passes when the
 // memory at the end is at most 1 % above the memory after the first minute (a sixth of a
-// shorter run), when no line was logged at Error and the program ended normally. Build it in
+// shorter run), when no line was logged at Error and the program ended normally; Mesa
+// rasterises on the drawing thread (see main). Build it in
 // the sanitizer or thread-sanitizer build and run it with the tests' sanitizer options to have
 // the sanitizers watch it (the growth is then not judged):
 //   SessionSoakBench [--seconds N]
@@ -59,6 +60,12 @@ int main(int argc, char** argv) {
     }
     if (!(seconds > 0)) return 2;
     const double settle = std::min(60.0, seconds / 6);
+    // Mesa's software rasteriser hands each frame to its rasteriser threads through a pool of
+    // scenes that it enlarges, and keeps, whenever those threads fall behind: the resident
+    // memory then steps up by megabytes at moments the machine's load decides. That is the
+    // graphics driver's pipelining, not the program's memory, so the run rasterises on the
+    // drawing thread unless the caller chose otherwise (LP_NUM_THREADS=8 brings the threads back).
+    setenv("LP_NUM_THREADS", "0", 0);
     NtRegister();
     CGameSession session(TV_CONTENT_ARCHIVE);
     const uint32_t mission = GameSceneDestinationMission();
