@@ -103,8 +103,8 @@ inline void ExpectMatches(const std::vector<uint32_t>& argb, uint32_t width, uin
         if (most <= tolerance.far) continue;
         // The first ones beyond the allowance are named, as a guide to where the picture differs.
         if (++farOnes > tolerance.farPixels && farOnes <= tolerance.farPixels + 16)
-            ADD_FAILURE() << "pixel " << pixel % width << ", " << pixel / width << " differs by " << most
-                          << ", beyond " << tolerance.far;
+            ADD_FAILURE() << "pixel " << pixel % width << ", " << pixel / width << " differs by " << most << ", beyond "
+                          << tolerance.far;
     }
     stbi_image_free(golden);
     EXPECT_LE(farOnes, tolerance.farPixels) << "pixels beyond " << tolerance.far;

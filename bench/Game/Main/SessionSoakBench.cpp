@@ -3,9 +3,9 @@
 // `--seconds N`. The resident memory is sampled every tenth of the run; it passes when the
 // memory at the end is at most 1 % above the memory after the first minute (a sixth of a
 // shorter run), when no line was logged at Error and the program ended normally; Mesa
-// rasterises on the drawing thread (see main). Build it in
-// the sanitizer or thread-sanitizer build and run it with the tests' sanitizer options to have
-// the sanitizers watch it (the growth is then not judged):
+// rasterises on the drawing thread (see main). Build it in the sanitizer or thread-sanitizer
+// build and run it with the tests' sanitizer options to have the sanitizers watch it (the
+// growth is then not judged):
 //   SessionSoakBench [--seconds N]
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -113,7 +113,8 @@ int main(int argc, char** argv) {
     std::printf("memory after the first %.0f s grew %.2f %%; %zu error lines; exit code %d\n", settle, growth, errors,
                 code);
     const bool passed = entered && moving && baseline && (growth <= 1.0 || SANITIZED) && !errors && code == 0;
-    if (SANITIZED) std::printf("the memory's growth is not judged: the sanitizer's allocator holds freed memory back\n");
+    if (SANITIZED)
+        std::printf("the memory's growth is not judged: the sanitizer's allocator holds freed memory back\n");
     std::printf("%s\n", passed ? "PASSED" : "FAILED");
     return passed ? 0 : 1;
 }

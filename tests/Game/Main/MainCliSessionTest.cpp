@@ -73,7 +73,8 @@ void MeetTheAgents(CGameSession& session) {
     FakeGameSessionServer& server = session.Server();
     GameSceneCreateAgents(session);
     if (testing::Test::HasFatalFailure()) return;
-    const MapPoint from = {GAME_SCENE_CREATURE_X, GAME_SCENE_CREATURE_Y, 0, 0}, to = {GAME_SCENE_CREATURE_GOAL_X, GAME_SCENE_CREATURE_GOAL_Y, 0, 0};
+    const MapPoint from = {GAME_SCENE_CREATURE_X, GAME_SCENE_CREATURE_Y, 0, 0},
+                   to = {GAME_SCENE_CREATURE_GOAL_X, GAME_SCENE_CREATURE_GOAL_Y, 0, 0};
     uint32_t types[2] = {}, itemId = 0;
     uint32_t knots = 0;
     MapPoint path[16];
