@@ -38,6 +38,18 @@ ChannelSoftware* Voice(HMixSystem system, HMixChannel handle) {
     return dynamic_cast<ChannelSoftware*>(c->m_real[0]);
 }
 
+// A system with four software voices on the silent output, whose mixer thread pulls blocks of
+// 256 frames (woken by each update with MIX_INIT_MIXER_FROM_UPDATE); null when it fails.
+HMixSystem SilentThreadedSystem(uint32_t initFlags) {
+    HMixSystem system = nullptr;
+    if (MixSystemCreate(&system) != MIX_OK) return nullptr;
+    if (MixSystemSetOutput(system, MIX_OUTPUT_NOSOUND) == MIX_OK && MixSystemSetDspBufferSize(system, 256, 4) == MIX_OK &&
+        MixSystemSetSoftwareChannels(system, 4) == MIX_OK && MixSystemInit(system, 8, initFlags, nullptr) == MIX_OK)
+        return system;
+    MixSystemRelease(system);
+    return nullptr;
+}
+
 // Front left and right gains of a mono voice's connection to its group.
 std::pair<float, float> FrontGains(ChannelSoftware* voice) {
     float m[8 * 16] = {};
@@ -155,12 +167,8 @@ TEST(MixSoftware, TheAngleFilterClosesTowardsTheBack) {
 // Software voices change while the mixer thread pulls them: every setter reaches the units
 // under the mix lock (this test is for the ThreadSanitizer run).
 TEST(MixSoftware, VoicesChangeWhileTheMixerThreadPlaysThem) {
-    HMixSystem system = nullptr;
-    ASSERT_EQ(MixSystemCreate(&system), MIX_OK);
-    ASSERT_EQ(MixSystemSetOutput(system, MIX_OUTPUT_NOSOUND), MIX_OK);
-    ASSERT_EQ(MixSystemSetDspBufferSize(system, 256, 4), MIX_OK);
-    ASSERT_EQ(MixSystemSetSoftwareChannels(system, 4), MIX_OK);
-    ASSERT_EQ(MixSystemInit(system, 8, MIX_INIT_MIXER_FROM_UPDATE, nullptr), MIX_OK);
+    HMixSystem system = SilentThreadedSystem(MIX_INIT_MIXER_FROM_UPDATE);
+    ASSERT_NE(system, nullptr);
     HMixSound loop = Sine(system, MIX_TEST_GAME_LOOP, 1000, 0.5, 4410);
     HMixSound once = Sine(system, (MIX_TEST_GAME_MODE & ~MIX_MODE_2D) | MIX_MODE_3D, 500, 0.5, 2000);
     for (int round = 0; round < 10; ++round) {
@@ -190,12 +198,8 @@ TEST(MixSoftware, VoicesChangeWhileTheMixerThreadPlaysThem) {
 // whether it still plays: the units' state flags are shared by the two threads without a
 // common lock (this test is for the ThreadSanitizer run).
 TEST(MixSoftware, VoicesAreAskedWhetherTheyPlayWhileTheMixerThreadFinishesThem) {
-    HMixSystem system = nullptr;
-    ASSERT_EQ(MixSystemCreate(&system), MIX_OK);
-    ASSERT_EQ(MixSystemSetOutput(system, MIX_OUTPUT_NOSOUND), MIX_OK);
-    ASSERT_EQ(MixSystemSetDspBufferSize(system, 256, 4), MIX_OK);
-    ASSERT_EQ(MixSystemSetSoftwareChannels(system, 4), MIX_OK);
-    ASSERT_EQ(MixSystemInit(system, 8, 0, nullptr), MIX_OK);  // the mixer thread on its own period
+    HMixSystem system = SilentThreadedSystem(0);  // the mixer thread on its own period
+    ASSERT_NE(system, nullptr);
     HMixSound once = Sine(system, MIX_TEST_GAME_MODE, 1000, 0.5, 64);
     for (int round = 0; round < 50; ++round) {
         HMixChannel a = 0, b = 0;
