@@ -1,5 +1,6 @@
-// Measures of sound for the mixing tests: the frequency of the strongest spectral peak and
-// the RMS level of one channel of an interleaved block. Header-only; any test may use it.
+// Measures of sound for the mixing tests: the frequency of the strongest spectral peak, the
+// amplitude of one frequency and the RMS level of one channel of an interleaved block.
+// Header-only; any test may use it.
 #pragma once
 
 #include <cmath>
@@ -17,6 +18,22 @@ double AudioRms(const T* samples, size_t frames, int channels, int channel, doub
         sum += v * v;
     }
     return frames ? std::sqrt(sum / (double)frames) : 0.0;
+}
+
+// Amplitude (in full scales of `scale`) of the frequency `hz` in channel `channel` of `frames`
+// interleaved frames at `rate`: the Hann-windowed projection onto that frequency.
+template <class T>
+double AudioToneAmplitude(const T* samples, size_t frames, int channels, int channel, double hz, double rate,
+                          double scale = 1.0) {
+    std::complex<double> sum = 0;
+    double weights = 0;
+    for (size_t i = 0; i < frames; ++i) {
+        const double w = 0.5 - 0.5 * std::cos(2 * M_PI * (double)i / (double)(frames - 1));
+        sum += w * ((double)samples[i * (size_t)channels + (size_t)channel] * scale) *
+               std::polar(1.0, -2 * M_PI * hz * (double)i / rate);
+        weights += w;
+    }
+    return weights > 0 ? 2 * std::abs(sum) / weights : 0.0;
 }
 
 // Frequency in Hz of the largest bin of a Hann-windowed FFT over the first power-of-two

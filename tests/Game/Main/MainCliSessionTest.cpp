@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <complex>
 #include <cstring>
 #include <string>
 
@@ -28,6 +27,7 @@
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Platform/Window/WindowSdlEvents.h"
 #include "TvContentIds.h"
+#include "support/AudioMeasure.h"
 #include "support/GameSession.h"
 #include "support/GameSessionScene.h"
 #include "support/GoldenImage.h"
@@ -175,17 +175,9 @@ constexpr double CHIME_HZ = 26.5 * SOUND_RATE / 1152;
 constexpr double SURF_HZ = 14.5 * SOUND_RATE / 1152;
 constexpr double HUM_HZ = 6.5 * SOUND_RATE / 1152;
 
-// The amplitude of one frequency in the left channel (Hann-windowed projection).
+// The amplitude of one frequency in the left channel.
 double Amplitude(const std::vector<int16_t>& stereo, double hz) {
-    const size_t n = stereo.size() / 2;
-    std::complex<double> sum = 0;
-    double weights = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const double w = 0.5 - 0.5 * std::cos(2 * M_PI * (double)i / (double)(n - 1));
-        sum += w * (stereo[2 * i] / 32768.0) * std::polar(1.0, -2 * M_PI * hz * (double)i / SOUND_RATE);
-        weights += w;
-    }
-    return 2 * std::abs(sum) / weights;
+    return AudioToneAmplitude(stereo.data(), stereo.size() / 2, 2, 0, hz, SOUND_RATE, 1.0 / 32768.0);
 }
 
 void HearTheAmbientSound(CGameSession& session) {

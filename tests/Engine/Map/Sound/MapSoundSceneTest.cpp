@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <complex>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "Engine/Sound/SndDeviceTestHooks.h"
 #include "Mixer/MixerTestHooks.h"
 #include "TvContentIds.h"
+#include "support/AudioMeasure.h"
 #include "support/TestArchive.h"
 
 namespace {
@@ -28,17 +28,9 @@ constexpr double CHIME_HZ = 26.5 * 44100 / 1152;
 constexpr double SURF_HZ = 14.5 * 44100 / 1152;
 int s_window;
 
-// The amplitude of one frequency in the left channel (Hann-windowed projection).
+// The amplitude of one frequency in the left channel.
 double Amplitude(const std::vector<int16_t>& stereo, double hz) {
-    const size_t n = stereo.size() / 2;
-    std::complex<double> sum = 0;
-    double weights = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const double w = 0.5 - 0.5 * std::cos(2 * M_PI * (double)i / (double)(n - 1));
-        sum += w * (stereo[2 * i] / 32768.0) * std::polar(1.0, -2 * M_PI * hz * (double)i / RATE);
-        weights += w;
-    }
-    return 2 * std::abs(sum) / weights;
+    return AudioToneAmplitude(stereo.data(), stereo.size() / 2, 2, 0, hz, RATE, 1.0 / 32768.0);
 }
 
 std::vector<uint8_t> Chunk() {
