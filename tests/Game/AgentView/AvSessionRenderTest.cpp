@@ -32,6 +32,19 @@ constexpr float RING_RADIUS = 40.0f;
 constexpr float OVERLAY_TIME = 0.3f;  // seconds into the rings' pulse and turn
 constexpr float CHARACTER_HEIGHT = 140.0f;  // the model's pick cylinder, which views take as height
 
+// The map updated from the camera until its terrain has no build task left, then 20 frames of
+// texture reads for the art the test made, then the update the picture is drawn after.
+void SettleTheMap(MapData* map, const MathVec3& eye, const MathVec3& target, const MathVec3& up) {
+    MathVec3 dir;
+    for (uint32_t i = 0; i < 200; ++i) {
+        MapUpdate(0.0f, eye, target, up, &dir);
+        GrTextureFrameUpdate();
+        if (!map->terrain || !map->terrain->tasks.total) break;
+    }
+    for (uint32_t i = 0; i < 20; ++i) GrTextureFrameUpdate();
+    MapUpdate(0.0f, eye, target, up, &dir);
+}
+
 TEST(AvSessionRender, APulsingRingUnderACharacterAndADashedHostileRingMatchTheirImage) {
     EXPECT_IN_CHILD({
         HGrDevice device = Golden::NewGlDevice(W, H);
@@ -59,14 +72,7 @@ TEST(AvSessionRender, APulsingRingUnderACharacterAndADashedHostileRingMatchTheir
             ASSERT_TRUE(character);
 
             const MathVec3 eye = {0, -260, ground - 220}, target = {0, 0, ground - 20}, up = {0, 0, -1};
-            MathVec3 dir;
-            for (uint32_t i = 0; i < 200; ++i) {
-                MapUpdate(0.0f, eye, target, up, &dir);
-                GrTextureFrameUpdate();
-                if (!map->terrain || !map->terrain->tasks.total) break;
-            }
-            for (uint32_t i = 0; i < 20; ++i) GrTextureFrameUpdate();  // the ring textures
-            MapUpdate(0.0f, eye, target, up, &dir);
+            SettleTheMap(map, eye, target, up);  // and the ring textures
             Array<HGrModel> models;
             uint32_t clear = 0, clearColor = 0;
             // The camera first, as the game sets it: the overlays' texture matrices undo its view.
@@ -109,14 +115,7 @@ TEST(AvSessionRender, AHalfEmptyHighlightedBarAndTheMarkerOverACharacterMatchThe
             ASSERT_TRUE(character);
 
             const MathVec3 eye = {0, -250, ground - 190}, target = {0, 0, ground - 120}, up = {0, 0, -1};
-            MathVec3 dir;
-            for (uint32_t i = 0; i < 200; ++i) {
-                MapUpdate(0.0f, eye, target, up, &dir);
-                GrTextureFrameUpdate();
-                if (!map->terrain || !map->terrain->tasks.total) break;
-            }
-            for (uint32_t i = 0; i < 20; ++i) GrTextureFrameUpdate();  // the bar's and marker's art
-            MapUpdate(0.0f, eye, target, up, &dir);
+            SettleTheMap(map, eye, target, up);  // and the bar's and marker's art
             // The camera looks along +y: the bar lies across the picture. Highlighted it is
             // drawn 2.25 times its size, 16 units over the head; the marker 1.5 times, 29 units
             // over the head at the top of its bob.
