@@ -42,13 +42,16 @@ void MsCliApplyObserver(MissionCliContext* context, uint32_t observer) {
     }
 }
 
-// An instance whose mission or map type is past the tables is no instance this client knows.
+// An instance whose mission or map type is past the tables is no instance this client knows;
+// a player id past the player table would reach the character client's own checks of the
+// ids the program hands it (the controlled agent, the focus) long after this message.
 bool MsCliCheckLoad(const char* operation, const void* record) {
     CMsCliIn in(record);
-    in.U32();
+    uint32_t playerId = in.U32();
     uint32_t mission = in.U32(), map = in.U32();
     if (mission >= MISSIONS || map >= MISSION_MAPS)
         return Refuse(operation, "mission %u map %u", mission, map);
+    if (playerId >= MS_PLAYER_ID_LIMIT) return Refuse(operation, "player id %#x", playerId);
     return true;
 }
 

@@ -38,6 +38,9 @@ constexpr uint32_t PLAYER_FLAG_GAME_MASTER = 1u << 3;
 constexpr uint32_t PLAYER_FLAG_OBSERVER = 1u << 4;
 
 constexpr uint32_t MS_CHARACTER_NAME_CHARS = 20;
+// The player id of an instance load names a row of the character client's player table,
+// which reaches no further (and a class-base bit would make it a class id).
+constexpr uint32_t MS_PLAYER_ID_LIMIT = 0x10000;
 constexpr uint32_t MS_ACCOUNT_NAME_CHARS = 64;
 constexpr uint32_t MS_DISTRICT_REGION_NONE = 18;
 

@@ -224,3 +224,22 @@ TEST_F(MissionCliGame, AnErrorRedirectWithoutAGameTypeFails) {
     EXPECT_FALSE(third.Receive(0x191, {none}));
     EXPECT_TRUE(CallLogTake().empty());
 }
+
+// The player id names a row of the character client's player table: an id with class-base
+// bits or past the table is refused before anything of the load is taken.
+TEST_F(MissionCliGame, AnInstanceLoadOfNoPlayerIdFails) {
+    ASSERT_TRUE(Load(5, 10, MISSION_MAP_OUTPOST, 3, 2, 0));
+    const FakeGameValue fileTime = FakeGameBytes(std::string(8, '\0'));
+    for (uint32_t playerId : {0x10000u, 0x30000005u, 0x20000000u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(playerId);
+        FakeGameConn first, second;  // each refusal closes its connection
+        EXPECT_FALSE(first.Receive(0x199, {playerId, 11u, MISSION_MAP_GAME, 0u, 0u, 0u}));
+        EXPECT_FALSE(second.Receive(0x1a4, {playerId, 11u, MISSION_MAP_GAME, 2u, 1u, 0u, 4321u, 0u, 0u, 0u, 0u, 0u,
+                                            u"", fileTime}));
+        EXPECT_EQ(MissionCliGetPlayerId(), 5u);
+        EXPECT_EQ(MissionCliGetMissionId(), 10u);
+    }
+    EXPECT_TRUE(CallLogTake().empty());
+    ASSERT_TRUE(m_conn.Receive(0x199, {0xFFFFu, 11u, MISSION_MAP_GAME, 0u, 0u, 0u}));  // the table's last row
+    EXPECT_EQ(MissionCliGetPlayerId(), 0xFFFFu);
+}

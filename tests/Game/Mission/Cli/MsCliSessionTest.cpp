@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "Engine/Frame/Frame.h"
+#include "Game/AgentView/AvManager.h"
+#include "Game/Char/Cli/CharCli.h"
 #include "Engine/Frame/FrameTestHooks.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Net/Cli/NetGameClientTypes.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Ui.h"
+#include "support/FakeGameMsg.h"
 #include "support/FakeGameServer.h"
 #include "support/InChild.h"
 #include "support/fakes/FakeAppEvents.h"
@@ -83,5 +86,41 @@ TEST(MissionCliSession, EntersAMapAndLeavesIt) {
         EXPECT_EQ(MissionCliGetPlayedMissionId(), mission);
         MissionCliShutdown();
         FrameTestCoreStop();
+    });
+}
+
+// The player id of an instance load is what the character client later grows its player
+// table to, whenever the controlled agent is asked for: an id no player can have is refused
+// with its load, and the messages and calls that ask for the controlled agent afterwards
+// find the id of the last load that was taken.
+TEST(MissionCliSession, AnInstanceLoadOfNoPlayerIdLeavesTheLastOne) {
+    EXPECT_IN_CHILD({
+        FakeGameServer server;  // the game modules' tables and contexts, current here
+        const FakeGameValue fileTime = FakeGameBytes(std::string(8, '\0'));
+        FakeGameConn first;
+        ASSERT_TRUE(first.Receive(0x199, {9u, 10u, MISSION_MAP_OUTPOST, 0u, 0u, 0u}));
+        for (uint32_t playerId : {0x30000009u, 0x10000u}) {
+            SCOPED_TRACE(playerId);
+            FakeGameConn bad, badMap;  // each refusal closes its connection
+            EXPECT_FALSE(bad.Receive(0x199, {playerId, 10u, MISSION_MAP_OUTPOST, 0u, 0u, 0u}));
+            EXPECT_FALSE(badMap.Receive(0x1a4, {playerId, 10u, MISSION_MAP_OUTPOST, 0u, 0u, 0u, 4321u, 0u, 0u, 0u,
+                                                0u, 0u, u"", fileTime}));
+        }
+        EXPECT_EQ(MissionCliGetPlayerId(), 9u);
+        const struct {
+            uint32_t id;
+            FakeGameFields fields;
+        } after[] = {
+            {0x5c, {3u, 4u, 5u}},  // forwarded when it names the controlled agent
+            {0xbe, {3u}},          // the observer's view, noted when the controlled agent
+            {0xd6, {1u, 2u, 3u}},  // a skill copied, to the controlled agent's bar
+            {0xe4, {3u, 1u, 2u}},  // ignored for the controlled agent
+        };
+        FakeGameConn conn;
+        for (const auto& m : after) EXPECT_TRUE(conn.Receive(m.id, m.fields)) << m.id;
+        EXPECT_EQ(CharCliAgentGetControlled(), 0u);  // player 9 has no agent yet
+        EXPECT_NE(CharCliAgentGetName(3), nullptr);
+        AvSetFocusAgent(3);
+        EXPECT_EQ(AvGetFocusAgent(), 3u);
     });
 }
