@@ -17,10 +17,13 @@ constexpr uint32_t CHAR_TINT_NONE = 100u << 24;  // scale 100/100, no hue, satur
 
 uint32_t CharCliCharacterGetTint(uint32_t) { return CHAR_TINT_NONE; }
 
+// Null for a class the server never described.
 const uint32_t* CharCliClassGetFiles(uint32_t classId) {
+    const uint32_t* record = CharCliClassFind(classId);
+    if (!record) return nullptr;
     // Game thread only: the row is rebuilt on every call.
     static uint32_t s_files[2];
-    s_files[0] = CharCliClassGetRecord(classId)[CHAR_NPC_MODEL_WORD];
+    s_files[0] = record[CHAR_NPC_MODEL_WORD];
     s_files[1] = 0;
     return s_files;
 }
@@ -29,18 +32,7 @@ const uint32_t* CharCliClassGetFiles(uint32_t classId) {
 
 // A definition the client never heard of (the server names classes before their rows) has no
 // record: the view shows the creature or player plainly instead of failing.
-const uint32_t* CharCliGetDefinition(uint32_t definition) {
-    CharCliContext* context = CharCliGetContext();
-    uint32_t index = definition & ~CHAR_CLASS_BASE_MASK;
-    switch (definition & CHAR_CLASS_BASE_MASK) {
-    case CHAR_CLASS_MONSTER_BASE:
-        return index < context->npcs.Count() && context->npcs[index] ? context->npcs[index]->data : nullptr;
-    case CHAR_CLASS_PLAYER_BASE:
-        return index < context->players.Count() && context->players[index] ? context->players[index]->data : nullptr;
-    default:
-        return nullptr;
-    }
-}
+const uint32_t* CharCliGetDefinition(uint32_t definition) { return CharCliClassFind(definition); }
 
 // The table grows with zeroed rows up to the highest agent given a look, so a row whose
 // appearance word is 0 is no record.

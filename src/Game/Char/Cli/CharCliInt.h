@@ -297,6 +297,9 @@ void CharCliFreePlayerTables(CharCliContext* context);
 CharCliChar* CharCliCharOf(uint32_t agent);
 // The same for an agent the program asks about: it must exist ("result") and be a character.
 CharCliChar* CharCliCharRequired(uint32_t agent);
+// The NPC row's words or the player row's data block of a class id; null for a row the server
+// never sent or a class of neither base.
+const uint32_t* CharCliClassFind(uint32_t charClass);
 // NPC class indexes a message names: false, logged with `operation`, at or past
 // CHAR_CLI_NPC_INDEX_LIMIT; the row of a valid one, the table grown to it.
 bool CharCliNpcIndexValid(uint32_t index, const char* operation);

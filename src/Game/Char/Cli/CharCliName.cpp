@@ -31,15 +31,25 @@ const CharCliAppearance* CharCliAppearanceRequired(uint32_t agent) {
     return record;
 }
 
-// The record of a class of either base; `allowNpc` false asks for a player class.
+// What a character reads as while the server has not described its class (the server names
+// classes before their rows, and may name one it never describes): no flags, level 0, model
+// file 0, and the name of an unknown agent.
+const uint32_t CHAR_CLI_UNKNOWN_RECORD[8] = {};
+
+// The record of a class of either base; the unknown record for a row that never came or a
+// class of neither base.
 const uint32_t* CharCliClassRecord(uint32_t charClass) {
-    uint32_t base = charClass & CHAR_CLASS_BASE_MASK;
-    uint32_t index = charClass & ~CHAR_CLASS_BASE_MASK;
-    if (base == CHAR_CLASS_MONSTER_BASE) return CharCliNpcGetRecord(index);
-    ASSERT_TEXT(base == CHAR_CLASS_PLAYER_BASE, "baseClass == CHAR_CLASS_PLAYER_BASE");
-    CharCliContext* context = CharCliGetContext();
-    ASSERT_TEXT(index < context->players.Count(), "index < m_count");
-    return context->players[index]->data;
+    const uint32_t* record = CharCliClassFind(charClass);
+    return record ? record : CHAR_CLI_UNKNOWN_RECORD;
+}
+
+// The character the engine holds at the agent, or null when it holds none or another kind:
+// agent ids reach these getters from server values (an item's owner) as well as from views.
+const CharCliChar* CharCliCharacterOf(uint32_t agent) {
+    uint32_t def = 0;
+    void* object = nullptr;
+    if (!AgentGetOwner(agent, &def, &object) || def != TV_AGENTDEF_CHAR) return nullptr;
+    return (const CharCliChar*)object;
 }
 
 }  // namespace
@@ -58,25 +68,43 @@ CharCliAppearance* CharCliAppearanceEnsure(CharCliContext* context, uint32_t age
     return &context->appearances[agent];
 }
 
+const uint32_t* CharCliClassFind(uint32_t charClass) {
+    CharCliContext* context = CharCliGetContext();
+    uint32_t index = charClass & ~CHAR_CLASS_BASE_MASK;
+    switch (charClass & CHAR_CLASS_BASE_MASK) {
+    case CHAR_CLASS_MONSTER_BASE: return index < context->npcs.Count() ? context->npcs[index]->data : nullptr;
+    case CHAR_CLASS_PLAYER_BASE: return index < context->players.Count() ? context->players[index]->data : nullptr;
+    default: return nullptr;
+    }
+}
+
 const uint32_t* CharCliClassGetRecord(uint32_t charClass) {
     uint32_t base = charClass & CHAR_CLASS_BASE_MASK;
     if (base != CHAR_CLASS_MONSTER_BASE && base != CHAR_CLASS_PLAYER_BASE) FATAL_SWITCH(baseClass);
-    return CharCliClassRecord(charClass);
+    const uint32_t* record = CharCliClassFind(charClass);
+    ASSERT_TEXT(record, "index < m_count");
+    return record;
 }
 
+// The character getters below answer an agent that is no character, or one whose class row
+// never came, with the unknown forms rather than failing.
 const uint32_t* CharCliCharacterGetRecord(uint32_t agent) {
-    return CharCliClassRecord(CharCliCharRequired(agent)->EffectiveClass());
+    const CharCliChar* character = CharCliCharacterOf(agent);
+    return CharCliClassRecord(character ? character->EffectiveClass() : 0);
 }
 
 const uint32_t* CharCliCharacterGetBaseRecord(uint32_t agent) {
-    return CharCliClassRecord(CharCliCharRequired(agent)->Class());
+    const CharCliChar* character = CharCliCharacterOf(agent);
+    return CharCliClassRecord(character ? character->Class() : 0);
 }
 
 uint32_t CharCliCharacterEnumCompositeData(uint32_t agent, uint32_t* cursor, uint32_t* compositeId) {
-    CharCliChar* character = CharCliCharRequired(agent);
-    uint32_t charClass = character->EffectiveClass();
-    if ((charClass & CHAR_CLASS_BASE_MASK) != CHAR_CLASS_MONSTER_BASE) return 0;
-    const Array<uint32_t>& ids = CharCliNpcGetComposite(charClass & ~CHAR_CLASS_BASE_MASK);
+    const CharCliChar* character = CharCliCharacterOf(agent);
+    uint32_t charClass = character ? character->EffectiveClass() : 0;
+    uint32_t index = charClass & ~CHAR_CLASS_BASE_MASK;
+    CharCliContext* context = CharCliGetContext();
+    if ((charClass & CHAR_CLASS_BASE_MASK) != CHAR_CLASS_MONSTER_BASE || index >= context->npcs.Count()) return 0;
+    const Array<uint32_t>& ids = context->npcs[index]->composite;
     while (*cursor < ids.Count()) {
         uint32_t position = (*cursor)++;
         if (character->HiddenParts() & (1u << (position % 32))) continue;
@@ -87,7 +115,9 @@ uint32_t CharCliCharacterEnumCompositeData(uint32_t agent, uint32_t* cursor, uin
 }
 
 uint32_t CharCliAgentGetModelFileId(uint32_t agent) {
-    uint32_t charClass = CharCliCharRequired(agent)->EffectiveClass();
+    const CharCliChar* character = CharCliCharacterOf(agent);
+    if (!character) return 0;
+    uint32_t charClass = character->EffectiveClass();
     const uint32_t* record = CharCliClassRecord(charClass);
     if ((charClass & CHAR_CLASS_BASE_MASK) != CHAR_CLASS_MONSTER_BASE) return record[CHAR_PLAYER_MODEL_WORD];
     const CharCliAppearance* appearance = CharCliAppearanceOf(agent);
@@ -96,10 +126,11 @@ uint32_t CharCliAgentGetModelFileId(uint32_t agent) {
 }
 
 uint32_t CharCliAgentGetLevel(uint32_t agent) {
-    uint32_t charClass = CharCliCharRequired(agent)->EffectiveClass();
+    const CharCliChar* character = CharCliCharacterOf(agent);
+    if (!character) return 0;
     const CharCliAppearance* appearance = CharCliAppearanceOf(agent);
     if (appearance && appearance->level) return appearance->level;
-    return CharCliClassRecord(charClass)[CHAR_CLASS_LEVEL_WORD];
+    return CharCliClassRecord(character->EffectiveClass())[CHAR_CLASS_LEVEL_WORD];
 }
 
 const char16_t* CharCliAgentGetName(uint32_t agent) {
@@ -108,15 +139,15 @@ const char16_t* CharCliAgentGetName(uint32_t agent) {
     const CharCliAppearance* appearance = CharCliAppearanceOf(agent);
     if (appearance && appearance->name) return appearance->name;
     if (const char16_t* hero = CharCliHeroGetName(agent)) return hero;
-    uint32_t def = 0;
-    void* object = nullptr;
-    if (!AgentGetOwner(agent, &def, &object)) return TextCode(CHAR_TEXT_UNKNOWN_AGENT);
-    ASSERT_TEXT(def == TV_AGENTDEF_CHAR, "targetDef == TV_AGENTDEF_CHAR");
-    uint32_t charClass = ((CharCliChar*)object)->Class();
+    const CharCliChar* character = CharCliCharacterOf(agent);
+    if (!character || !CharCliClassFind(character->Class())) return TextCode(CHAR_TEXT_UNKNOWN_AGENT);
+    uint32_t charClass = character->Class();
     uint32_t index = charClass & ~CHAR_CLASS_BASE_MASK;
-    if ((charClass & CHAR_CLASS_BASE_MASK) == CHAR_CLASS_MONSTER_BASE) return CharCliNpcGetName(index);
-    ASSERT_TEXT((charClass & CHAR_CLASS_BASE_MASK) == CHAR_CLASS_PLAYER_BASE, "baseClass == CHAR_CLASS_PLAYER_BASE");
-    return CharCliPlayerGetCodedNameRow(index);
+    const char16_t* name = (charClass & CHAR_CLASS_BASE_MASK) == CHAR_CLASS_MONSTER_BASE
+                               ? CharCliNpcGetName(index)
+                               : CharCliPlayerGetCodedNameRow(index);
+    // A player row grown by another message before its join names nobody yet.
+    return name ? name : TextCode(CHAR_TEXT_UNKNOWN_AGENT);
 }
 
 // --- Appearance records ------------------------------------------------------------------------

@@ -25,7 +25,11 @@ constexpr uint32_t CHAR_TEAM_MINION = 0x616E696D;
 
 bool CharCliIsPlayerClass(uint32_t charClass) { return (charClass & CHAR_CLASS_BASE_MASK) == CHAR_CLASS_PLAYER_BASE; }
 
-uint32_t CharCliClassFlags(uint32_t charClass) { return CharCliClassGetRecord(charClass)[CHAR_CLASS_FLAG_WORD]; }
+// A class the server never described has no flags.
+uint32_t CharCliClassFlags(uint32_t charClass) {
+    const uint32_t* record = CharCliClassFind(charClass);
+    return record ? record[CHAR_CLASS_FLAG_WORD] : 0;
+}
 
 // The character the engine holds at the agent, or null when it holds none or another kind.
 CharCliChar* CharCliCharacterAt(uint32_t agent) {
@@ -51,11 +55,11 @@ bool CharCliIsOwnPet(uint32_t agent, uint32_t controlled) {
 uint32_t CharCliAgentGetRelation(uint32_t agent) {
     CharCliContext* context = CharCliGetContext();
     if (agent < CHAR_CLI_AGENT_ID_LIMIT) CharCliAppearanceEnsure(context, agent);
-    uint32_t def = 0;
-    void* object = nullptr;
-    ASSERT_TEXT(AgentGetOwner(agent, &def, &object), "result");
-    ASSERT_TEXT(def == TV_AGENTDEF_CHAR, "targetDef == TV_AGENTDEF_CHAR");
-    uint32_t charClass = ((const CharCliChar*)object)->Class();
+    // Agent ids reach here from server values too: an agent that is no character stands in
+    // no relation.
+    const CharCliChar* character = CharCliCharacterAt(agent);
+    if (!character) return CHAR_RELATION_NONE;
+    uint32_t charClass = character->Class();
     uint32_t token = AgentGetTeamToken(agent);
     if (token != context->playerTeamToken) {
         if (ConstCharIsCodeNon(token)) return CHAR_RELATION_NONCOMBAT;

@@ -4,6 +4,8 @@
 
 #include "CharCliFixture.h"
 #include "Game/AgentView/AvNeighbours.h"
+#include "Game/Char/Cli/CharCliStore.h"
+#include "Game/Composite/CpsNeighbours.h"
 #include "Engine/Text/Text.h"
 #include "support/LogCapture.h"
 
@@ -184,6 +186,44 @@ TEST_F(CharCliPlayerTest, DefinitionsAsTheViewsReadThem) {
     EXPECT_EQ(CharCliGetDefinition(CHAR_CLASS_PLAYER_BASE + 2), CharCliClassGetRecord(CHAR_CLASS_PLAYER_BASE + 2));
     for (uint32_t definition : {CHAR_CLASS_MONSTER_BASE + 4, CHAR_CLASS_PLAYER_BASE + 0x100, 0x10000003u, 3u})
         EXPECT_EQ(CharCliGetDefinition(definition), nullptr) << std::hex << definition;
+}
+
+// The server names a character's class before its row and may never send the row; agent ids
+// reach the getters from its values (an item's owner) too. Every getter answers such an agent
+// in the unknown forms: the unknown agent's name, level 0, model file 0, a record of zeros,
+// no composite parts, and the relation its class base gives (none for no character).
+TEST_F(CharCliPlayerTest, UndescribedClassesReadAsUnknown) {
+    Context()->playerTeamToken = TEAM;
+    ASSERT_TRUE(m_conn.Receive(0x56, {3u, 1u, 2u, 3u, 4u, 5u, 6u, 8u, u"n"}));  // NPC rows 0..3
+    ASSERT_TRUE(m_conn.Receive(0x3c, {5u, 1u, 0u}));  // player rows 0..5, none joined
+    constexpr uint32_t NOT_A_CHARACTER = 0x10000005;
+    constexpr uint32_t ITEM_DEF = 4;  // the item client's agents
+    const struct {
+        const char* name;
+        uint32_t agent, def, charClass, relation;
+    } cases[] = {
+        {"NPC row never sent", 20, TV_AGENTDEF_CHAR, CHAR_CLASS_MONSTER_BASE + 9, CHAR_RELATION_NPC},
+        {"player past the table", 21, TV_AGENTDEF_CHAR, CHAR_CLASS_PLAYER_BASE + 0x300, CHAR_RELATION_ALLY},
+        {"player row never joined", 22, TV_AGENTDEF_CHAR, CHAR_CLASS_PLAYER_BASE + 5, CHAR_RELATION_ALLY},
+        {"neither base", 23, TV_AGENTDEF_CHAR, NOT_A_CHARACTER, CHAR_RELATION_NPC},
+        {"no character", 24, ITEM_DEF, 0, CHAR_RELATION_NONE},
+        {"no agent", 25, 0, 0, CHAR_RELATION_NONE},
+    };
+    const std::u16string unknown = TextCode(3);
+    const uint32_t zeros[8] = {};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.def) FakeAgentAdd(c.agent, c.def, c.charClass, {0, 0, 0, 0}, TEAM);
+        EXPECT_EQ(Text(CharCliAgentGetName(c.agent)), unknown);
+        EXPECT_EQ(CharCliAgentGetLevel(c.agent), 0u);
+        EXPECT_EQ(CharCliAgentGetModelFileId(c.agent), 0u);
+        EXPECT_TRUE(std::equal(zeros, zeros + 8, CharCliCharacterGetRecord(c.agent)));
+        EXPECT_TRUE(std::equal(zeros, zeros + 8, CharCliCharacterGetBaseRecord(c.agent)));
+        uint32_t cursor = 0, id = 0;
+        EXPECT_EQ(CharCliCharacterEnumCompositeData(c.agent, &cursor, &id), 0u);
+        EXPECT_EQ(CharCliAgentGetRelation(c.agent), c.relation);
+        if (c.charClass) EXPECT_EQ(CharCliClassGetFiles(c.charClass), nullptr);
+    }
 }
 
 TEST_F(CharCliPlayerTest, AccountNameRecordNeedsItsFirstMessageOnce) {
