@@ -108,6 +108,10 @@ uint32_t CharCliSendMessage45(uint32_t bytes, const void* data) {
     return 1;
 }
 
+// The character's preference block travels as 0x45; without a controlled character the
+// preferences keep it waiting for the next change.
+bool CharCliSendPrefs(uint32_t bytes, const void* data) { return CharCliSendMessage45(bytes, data) != 0; }
+
 void CharCliSendMessage49(uint32_t a) {
     if (CharCliAliveStopped()) CharMsgSend49(a);
 }

@@ -117,9 +117,6 @@ void CharCliDestroy(CharCliContext* context) {
     delete context;
 }
 
-// No character is ever active until the character protocol exists.
-bool CharCliSendPrefs(uint32_t, const void*) { return false; }
-
 CharCliChar* CharCliGetControlledChar() { return CharCliGetContext()->playerControlledChar; }
 
 void CharCliGetReportedStop(AgentPoint* out) { *out = CharCliGetContext()->reportedStop; }

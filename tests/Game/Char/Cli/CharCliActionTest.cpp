@@ -94,6 +94,23 @@ TEST_F(CharCliActionTest, EachActionSendsOnlyWhenItsGuardHolds) {
     }
 }
 
+// The preferences hand the character's block over whenever it changed; it reaches the server
+// as 0x45, byte for byte, only while a character is controlled (dead or alive).
+TEST_F(CharCliActionTest, ThePreferenceBlockGoesOutAs45WhileACharacterIsControlled) {
+    std::string block(256, '\0');  // the most the message carries
+    for (size_t i = 0; i < block.size(); ++i) block[i] = (char)(i * 7 + 1);
+    EXPECT_FALSE(CharCliSendPrefs((uint32_t)block.size(), block.data()));
+    EXPECT_TRUE(SentIds().empty());
+    AddControlled(AGENT, {0, 0, 0, 0});
+    SetStatus(CHAR_STATUS_DEAD);
+    m_conn.Sent();
+    EXPECT_TRUE(CharCliSendPrefs((uint32_t)block.size(), block.data()));
+    std::vector<FakeGameMessage> sent = m_conn.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, 0x45u);
+    EXPECT_EQ(FakeGameDescribe(sent[0].fields), FakeGameDescribe({FakeGameBytes(block)}));
+}
+
 TEST_F(CharCliActionTest, AStopIsReportedOnceUntilTheCharacterMovesAUnit) {
     EXPECT_NE(CharCliReportStop(), 0u);  // none controlled
     AddControlled(AGENT, {10, 10, 0, 0});
