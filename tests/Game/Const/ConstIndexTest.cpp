@@ -56,6 +56,21 @@ TEST(ConstIndex, AttributesOfEachProfessionComeInTheIndexOrder) {
     EXPECT_TRUE(EnumAttributes(12).empty());
 }
 
+// The ten primary attributes, one per profession, as the item names' suffixes list them.
+TEST(ConstIndex, EachProfessionHasItsOnePrimaryAttribute) {
+    const struct {
+        uint32_t attribute, profession;
+    } primaries[] = {{17, 1}, {23, 2}, {16, 3}, {6, 4}, {0, 5}, {12, 6}, {35, 7}, {36, 8}, {40, 9}, {44, 10}};
+    uint32_t flagged = 0;
+    for (uint32_t a = 0; a < CHAR_ATTRIBS; ++a) flagged += ConstAttribIsPrimary(a) ? 1 : 0;
+    EXPECT_EQ(flagged, 10u);
+    for (const auto& p : primaries) {
+        SCOPED_TRACE(p.attribute);
+        EXPECT_TRUE(ConstAttribIsPrimary(p.attribute));
+        EXPECT_EQ(ConstAttribGetProfession(p.attribute), p.profession);
+    }
+}
+
 TEST(ConstIndex, AttributeEnumerationStaysAtTheEndOnceExhausted) {
     uint32_t cursor = 0;
     while (ConstAttribEnumByProfession(4, &cursor) != CHAR_ATTRIBS) {
