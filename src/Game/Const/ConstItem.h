@@ -46,7 +46,8 @@ constexpr uint32_t ITEM_PVP_PROFESSION_ANY = 11;
 constexpr uint32_t ITEM_PVP_FLAG_COMPOSITE = 0x10;
 
 struct ConstItemPvpItem {
-    uint32_t iconFile;
+    uint32_t iconFile;  // 0: the row is not in use
+    uint32_t nameText;
     uint32_t itemType;
     uint32_t profession;  // ITEM_PVP_PROFESSION_ANY: any
     uint32_t upgradeMask;
@@ -62,7 +63,7 @@ struct ConstItemPvpUnlock {
     uint32_t itemType;
     uint32_t chapter;
     uint32_t flags;  // upgrade mask bits, ITEM_PVP_FLAG_COMPOSITE
-    uint32_t value4;
+    uint32_t nameText;
     uint32_t hidden;  // bit 0
     uint32_t profession;
     uint32_t orderKey;

@@ -98,6 +98,7 @@ extern const uint32_t s_guildCapeDesign[GUILD_CAPE_DESIGNS];
 extern const uint32_t s_guildServicePrice[GUILD_SERVICES];
 
 // item.tab
+extern const uint32_t s_itemPvpCodes[102];
 extern const ConstItemPvpItem s_itemPvpItem[ITEM_PVP_ITEM_COUNT];
 extern const ConstItemPvpUnlock s_itemPvpUnlock[ITEM_PVP_UNLOCK_COUNT];
 extern const uint32_t s_itemAttributeName[ITEM_ATTRIBUTES];

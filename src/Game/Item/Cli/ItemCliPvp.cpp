@@ -1,8 +1,6 @@
 // The PvP equipment of inventories as the server describes it, and the display texts of the PvP item
-// and unlock tables. The requests themselves are in ItemCliSend.cpp.
-//
-// The constant rows carry no name text of their own: a row is named after its item type
-// (the type table's name text), which the modifier codes then qualify.
+// and unlock tables, each named by its row's own name text and qualified by the modifier codes.
+// The requests themselves are in ItemCliSend.cpp.
 #include "Base/Rtl/Err.h"
 #include "Engine/Text/Text.h"
 #include "Game/Const/ConstAgent.h"
@@ -32,8 +30,6 @@ bool SpecEntryFits(const uint32_t* in) {
         if (in[3 + u] >= ITEM_PVP_UNLOCK_COUNT) return false;
     return true;
 }
-
-const char16_t* BaseName(uint32_t itemType) { return TextCode(ItemNameGetTypeName(itemType)); }
 
 }  // namespace
 
@@ -87,7 +83,7 @@ const char16_t* ItemCliGetPvpItemName(uint32_t pvpItemIndex, uint32_t nameFlags,
                                       const char16_t** outDescription) {
     ASSERT_TEXT(pvpItemIndex < ITEM_PVP_ITEM_COUNT, "pvpItemIndex < ITEM_PVP_ITEM_COUNT");
     const ConstItemPvpItem* row = ConstItemPvpGetItem(pvpItemIndex);
-    return ItemNameBuild(ItemCliGetContext()->names, BaseName(row->itemType), 1, row->itemType, 0, nameFlags,
+    return ItemNameBuild(ItemCliGetContext()->names, TextCode(row->nameText), 1, row->itemType, 0, nameFlags,
                          row->flags & ~1u, 0, 0, row->modifierCount, row->modifiers, outName, nullptr,
                          outDescription);
 }
@@ -97,7 +93,7 @@ const char16_t* ItemCliGetPvpUnlockName(uint32_t unlockIndex, uint32_t nameFlags
                                         const char16_t** outDescription) {
     ASSERT_TEXT(unlockIndex < ITEM_PVP_UNLOCK_COUNT, "unlockIndex < ITEM_PVP_UNLOCK_COUNT");
     const ConstItemPvpUnlock* row = ConstItemPvpGetUnlock(unlockIndex);
-    return ItemNameBuild(ItemCliGetContext()->names, BaseName(row->itemType), 1, ITEM_PVP_UNLOCK_TYPE, 0, nameFlags,
+    return ItemNameBuild(ItemCliGetContext()->names, TextCode(row->nameText), 1, ITEM_PVP_UNLOCK_TYPE, 0, nameFlags,
                          row->flags & ~1u, 0, 0, codeCount, codes, outName, nullptr, outDescription);
 }
 

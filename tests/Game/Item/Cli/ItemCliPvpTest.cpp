@@ -2,6 +2,10 @@
 // game server's own decoder.
 #include "Game/Item/Cli/ItemCliFixture.h"
 #include "Game/Item/Cli/ItemCliPvp.h"
+#include "Game/Const/ConstAgent.h"
+#include "Game/Const/ConstItem.h"
+#include "Game/Item/ItemName.h"
+#include "support/FrameHarnessText.h"
 
 namespace {
 
@@ -84,3 +88,54 @@ TEST_F(ItemCliPvp, CreatingSendsTheUnlocksAsACountedListOfHalves) {
 }
 
 }  // namespace
+
+// A PvP item or unlock is named by its row's own name text (not its item type's); rows
+// without codes have nothing to qualify it.
+TEST_F(ItemCliPvp, NamesComeFromTheRowsOwnNameText) {
+    for (uint32_t index : {1u, 339u}) {
+        SCOPED_TRACE(index);
+        const ConstItemPvpItem* row = ConstItemPvpGetItem(index);
+        ASSERT_EQ(row->modifierCount, 0u);
+        const char16_t *name = nullptr, *description = u"x";
+        const char16_t* last = ItemCliGetPvpItemName(index, 0, &name, &description);
+        EXPECT_EQ(FrameTestReadableText(name), std::to_string(row->nameText) + "{}");
+        EXPECT_NE(row->nameText, ItemNameGetTypeName(row->itemType));
+        EXPECT_EQ(description, nullptr);
+        EXPECT_EQ(last, name);
+    }
+    const uint32_t codes[] = {1u << 20 | 5u << 8 | 9u};  // attribute 5, rank 9: a requirement, no name part
+    for (uint32_t index : {1u, 389u}) {
+        SCOPED_TRACE(index);
+        const ConstItemPvpUnlock* row = ConstItemPvpGetUnlock(index);
+        const char16_t *name = nullptr, *description = nullptr;
+        ItemCliGetPvpUnlockName(index, 0, 0, nullptr, &name, &description);
+        EXPECT_EQ(FrameTestReadableText(name), std::to_string(row->nameText) + "{}");
+        ItemCliGetPvpUnlockName(index, 0, 1, codes, &name, &description);
+        EXPECT_EQ(FrameTestReadableText(name), std::to_string(row->nameText) + "{}");
+    }
+}
+
+// The attribute requirement of a row: its id-633 code, else the last id-1 code read on the
+// way, else none.
+TEST_F(ItemCliPvp, TheAttributeRequirementIsTheRowsRequirementCode) {
+    const struct {
+        uint32_t index;
+        bool required;
+        uint32_t codeAt;  // the code whose arguments come out; codes past the row's: none
+    } cases[] = {{3, true, 1}, {7, false, 0}, {1, false, 9}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        const ConstItemPvpItem* row = ConstItemPvpGetItem(c.index);
+        uint32_t attribute = 0, value = 99;
+        EXPECT_EQ(ItemCliGetPvpItemAttribute(c.index, &attribute, &value), c.required);
+        if (c.codeAt < row->modifierCount) {
+            const uint32_t code = row->modifiers[c.codeAt];
+            EXPECT_EQ(ItemCodeId(code), c.required ? 633u : 1u);
+            EXPECT_EQ(attribute, ItemCodeArg(code));
+            EXPECT_EQ(value, ItemCodeLow(code));
+        } else {
+            EXPECT_EQ(attribute, CHAR_ATTRIBS);
+            EXPECT_EQ(value, 0u);
+        }
+    }
+}
