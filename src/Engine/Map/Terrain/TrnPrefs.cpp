@@ -2,6 +2,7 @@
 
 #include "Base/Rtl/Err.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
+#include "Engine/Map/Terrain/TrnUpdate.h"
 
 namespace {
 
@@ -11,12 +12,15 @@ struct TrnPrefsState {
 };
 TrnPrefsState s_prefs;
 
-// A new texture quality changes the distance classes: the window's chunks are looked at
-// again at the next frame.
+// A new texture quality changes the distance classes and the materials' layers: the window's
+// chunks are built again at once (a chunk keeps its mesh and material until then), then
+// looked at again at the next frame.
 void ApplyQuality(TrnTerrain* terrain, uint32_t quality) {
     terrain->texQuality = quality;
     TrnTexSetQuality(&terrain->tex, quality);
+    TrnUpdateRebuildRect(terrain, terrain->update.window, 0);
     terrain->update.flags |= TRN_UPDATE_REEVALUATE;
+    TrnUpdateFlush(terrain);
 }
 
 }  // namespace

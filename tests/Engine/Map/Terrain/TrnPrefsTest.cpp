@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "Engine/Map/Terrain/TrnFrame.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 
 namespace {
@@ -43,6 +44,47 @@ TEST(TrnPrefs, ApplyBringsTheTerrainToTheQuality) {
     EXPECT_EQ(t->texQuality, 4u);
     TrnSetPref(TRN_PREF_TEX_QUALITY, 2);
     TrnDestroy(t);
+}
+
+// A built 3 x 3 window whose texture quality changes is built again at once, each chunk in
+// the form the new quality gives: the camera's chunk detailed from quality 2 up, on the shared
+// grid below it.
+TEST(TrnPrefs, AQualityChangeBuildsTheWindowAgainInItsNewForm) {
+    const uint32_t quality = TrnGetPref(TRN_PREF_TEX_QUALITY);
+    TrnSetPref(TRN_PREF_TEX_QUALITY, 1);
+    MathRect rect = {0, 0, 3 * TRN_CHUNK_WORLD, 3 * TRN_CHUNK_WORLD};
+    TrnTerrain* t = TrnCreate(&rect, 0);
+    ASSERT_NE(t, nullptr);
+    TrnSetBudget(t, 2);
+    const MathVec3 eye = {1.5f * TRN_CHUNK_WORLD, 1.5f * TRN_CHUNK_WORLD, -1000.0f};
+    auto settle = [&] {
+        for (uint32_t i = 0; i < 100 && (i == 0 || t->tasks.total); ++i) TrnUpdateFrame(t, eye, eye, 1);
+    };
+    settle();
+    const uint32_t c[2] = {1, 1};
+    const TrnChunk* centre = TrnChunkMgrGet(&t->chunkMgr, c);
+    ASSERT_TRUE(centre && ChunkIsBuilt(centre));
+    EXPECT_FALSE(centre->FlagTest(CHUNK_FLAG_MODEL_DETAILED));
+    const struct {
+        uint32_t quality;
+        bool detailed;
+    } steps[] = {{2, true}, {3, true}, {2, true}, {1, false}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.quality);
+        const uint32_t run = t->update.tasksRun;
+        TrnSetPref(TRN_PREF_TEX_QUALITY, step.quality);
+        TrnApplyPrefs(t);
+        EXPECT_EQ(t->tex.quality, step.quality);
+        EXPECT_GE(t->update.tasksRun, run + 9);  // before any frame
+        settle();
+        ASSERT_EQ(TrnChunkMgrGet(&t->chunkMgr, c), centre);
+        EXPECT_TRUE(ChunkIsBuilt(centre));
+        EXPECT_EQ(centre->FlagTest(CHUNK_FLAG_MODEL_DETAILED), step.detailed);
+        EXPECT_EQ(centre->FlagTest(CHUNK_FLAG_DETAILED), step.detailed);
+        if (!step.detailed) EXPECT_GT(centre->drawnIndexCount, 0u);
+    }
+    TrnDestroy(t);
+    TrnSetPref(TRN_PREF_TEX_QUALITY, quality);
 }
 
 TEST(TrnPrefsDeathTest, OutOfRangeIsFatal) {
