@@ -101,8 +101,10 @@ void MapUpdate(float time, const MathVec3& eye, const MathVec3& target, const Ma
     map->renderFlags = waterVisible ? map->renderFlags | MAP_RENDER_WATER : map->renderFlags & ~MAP_RENDER_WATER;
     if (!(map->updateFlags & MAP_UPDATE_RAN)) MapVisSetAll();
     if (!(map->updateFlags & MAP_UPDATE_SCENE_ENDED)) {
-        // The device flushes its queues when a frame is presented, so the scene end a new
-        // map asks of it once is only marked as done.
+        // Once per map: the device's queues are flushed and its objects made again after the
+        // load's uploads, and the post-processing notices by the count. Without a device
+        // there is nothing to end.
+        if (GrDeviceIsCreated()) GrDeviceReset(nullptr);
         map->updateFlags |= MAP_UPDATE_SCENE_ENDED;
     }
     EnvLightGroup light;

@@ -115,6 +115,19 @@ TEST_F(MapFrameTest, ListenerStaysWithinReachOfTheTarget) {
     MapResume();
 }
 
+// The first update of each map ends the device's scene once; the next ones leave it alone.
+TEST_F(MapFrameTest, EachMapEndsTheDeviceSceneOnce) {
+    const uint32_t count = GrDeviceGetResetCount(m_device);
+    Update({1, 2, -300}, {50, 60, -100});
+    EXPECT_EQ(GrDeviceGetResetCount(m_device), count + 1);
+    Update({5, 2, -300}, {50, 60, -100});
+    EXPECT_EQ(GrDeviceGetResetCount(m_device), count + 1);
+    DropCurrentMap();
+    m_map = MakeCurrentMap(6144.0f);
+    Update({1, 2, -300}, {50, 60, -100});
+    EXPECT_EQ(GrDeviceGetResetCount(m_device), count + 2);
+}
+
 TEST_F(MapFrameTest, OnlyAMovedCameraTellsTheOverlays) {
     Update({1, 2, -300}, {50, 60, -100});
     EXPECT_EQ(m_map->overlays.cameraChanged, 1u);
