@@ -12,8 +12,9 @@
 class ItemTimer : public AgentTimerNode {
 public:
     ItemTimer() = default;
-    // Frees what is still pending without reporting it: an owner that must hear of it calls
-    // ItemTimerRemoveAll in its own destructor.
+    // Destruction reports every pending event through Removed. A base destructor cannot reach
+    // an override, so each class that derives from this one calls ItemTimerRemoveAll in its
+    // own destructor; this one frees what an owner left and takes the engine timer back.
     ~ItemTimer() override;
 
     // The event fell due. The owner may destroy the timer inside.

@@ -10,6 +10,7 @@
 namespace {
 
 // Records what fires and what is removed, as "fire id/param" and "removed id/param".
+// The destruction's reports go to `sink` when one is set: the timer's own log goes with it.
 class RecordingTimer : public ItemTimer {
 public:
     ~RecordingTimer() override { ItemTimerRemoveAll(this); }
@@ -17,9 +18,10 @@ public:
         log.push_back("fire " + std::to_string(eventId) + "/" + std::to_string(parameter));
     }
     void Removed(uint32_t eventId, uint32_t parameter) override {
-        log.push_back("removed " + std::to_string(eventId) + "/" + std::to_string(parameter));
+        (sink ? *sink : log).push_back("removed " + std::to_string(eventId) + "/" + std::to_string(parameter));
     }
     std::vector<std::string> log;
+    std::vector<std::string>* sink = nullptr;
 };
 
 class ItemTimerTest : public testing::Test {
@@ -94,8 +96,7 @@ TEST_F(ItemTimerTest, DestructionReportsEveryPendingEventFirstFirst) {
         RecordingTimer timer;
         ItemTimerAdd(&timer, 1, 200, 0);
         ItemTimerAdd(&timer, 2, 100, 0);
-        ItemTimerRemoveAll(&timer);
-        log = timer.log;
+        timer.sink = &log;
     }
     EXPECT_EQ(log, (Log{"removed 2/0", "removed 1/0"}));
     EXPECT_EQ(FakeAgentTimersQueued(), 0u);

@@ -114,6 +114,7 @@ struct ItemCliInventory {
 class ItemCliAssignTimer : public ItemTimer {
 public:
     explicit ItemCliAssignTimer(uint32_t item) : m_item(item) {}
+    ~ItemCliAssignTimer() override { ItemTimerRemoveAll(this); }
     void Fire(uint32_t eventId, uint32_t parameter) override;
     uint32_t m_item;
     uint32_t m_agent = 0;
