@@ -27,9 +27,9 @@ struct FakeSound : CRefObj {
     uint32_t number = 0;
 };
 
-uint32_t FakeSoundNumber(HSound sound) { return ((FakeSound*)HandleGet(HandleOf(sound), 0))->number; }
-
 }  // namespace
+
+uint32_t FakeSoundNumber(HSound sound) { return ((FakeSound*)HandleGet(HandleOf(sound), 0))->number; }
 
 MsgConn* GcSrvGetConn() { return g_fakeCharNeighbours.gameConn; }
 
@@ -140,3 +140,5 @@ HSound SndPlay3d(const char16_t*, uint32_t, const float position[3], float) {
 }
 
 void SndStop(HSound sound, uint32_t fadeMs) { Call("SndStop", Arg(FakeSoundNumber(sound)), Arg(fadeMs)); }
+
+int SndIsPlaying(HSound sound) { return !g_fakeCharNeighbours.soundsEnded.count(FakeSoundNumber(sound)); }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Sound/SndPlay.h"
 #include "Game/Item/ItemData.h"
 
 struct MsgConn;
@@ -50,8 +51,12 @@ struct FakeCharNeighbourKnobs {
     // The parties of each team token, in order (MissionCliFindTeamParty); agents joining and
     // leaving them are logged: "PartyCliAddTeamAgent(party,agent)", "PartyCliRemoveTeamAgent(...)".
     std::map<uint32_t, std::vector<uint32_t>> teamParties;
+    std::set<uint32_t> soundsEnded;  // numbers of the sounds that no longer play (SndIsPlaying)
 };
 
 constexpr uint32_t FAKE_EQUIPPED_ITEM_BASE = 100;
 
 extern FakeCharNeighbourKnobs g_fakeCharNeighbours;
+
+// The number a placed sound's handle got when it was played.
+uint32_t FakeSoundNumber(HSound sound);

@@ -24,6 +24,9 @@ constexpr uint32_t CHAR_CLI_AGENT_ID_LIMIT = 0x10000;
 // row lies at or past these. A message naming one is logged and fails its handler.
 constexpr uint32_t CHAR_CLI_PLAYER_ID_LIMIT = 0x10000;
 constexpr uint32_t CHAR_CLI_NPC_INDEX_LIMIT = 0x10000;
+// Sounds placed by 0xa8 that still play at once: far more than the mixer has voices, so only
+// a server that floods the store reaches it.
+constexpr uint32_t CHAR_CLI_SOUND_LIMIT = 256;
 
 constexpr uint32_t CHAR_PLAYER_DATA_WORDS = 8;
 constexpr uint32_t CHAR_PLAYER_FLAG_WORD = 4;

@@ -3,6 +3,7 @@
 // sounds are stopped by it).
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Exe/File.h"
+#include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Prop.h"
 #include "Engine/Agent/AgApi.h"
@@ -157,11 +158,23 @@ bool CharCliRecvA8(const AgentPoint* point, uint32_t fileId) {
         LogMsgA(LOG_ERROR, "CharCliRecvA8: file id 0 at (%f, %f)", (double)point->x, (double)point->y);
         return false;
     }
+    // A sound that ended needs no stop at the reset: its handle goes now, so the store holds
+    // only what still plays.
+    Array<HSound>& sounds = CharCliGetContext()->sounds;
+    for (uint32_t i = sounds.Count(); i-- > 0;) {
+        if (SndIsPlaying(sounds[i])) continue;
+        HandleClose(HandleOf(sounds[i]));
+        sounds.RemoveSwap(i);
+    }
+    if (sounds.Count() >= CHAR_CLI_SOUND_LIMIT) {
+        LogMsgA(LOG_ERROR, "CharCliRecvA8: %u placed sounds still play; file %u refused", sounds.Count(), fileId);
+        return false;
+    }
     char16_t path[3];
     MakeArchiveFilePath(fileId, path);
     const MapPoint ground = {point->x, point->y, 0, 0};
     const float position[3] = {point->x, point->y, MapQueryAltitudeAt(ground, 1.0f)};
     HSound sound = SndPlay3d(path, CHAR_SOUND_PLAY_ONCE, position, 0.0f);
-    if (sound) CharCliGetContext()->sounds.Add(sound);
+    if (sound) sounds.Add(sound);
     return true;
 }

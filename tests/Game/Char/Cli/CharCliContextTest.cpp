@@ -112,6 +112,29 @@ TEST_F(CharCliContextTest, ValuesNoRecordCanHoldFailTheMessage) {
     EXPECT_EQ(Context()->sounds.Count(), 0u);
 }
 
+// Placed sounds are a per-connection store: the ended ones leave it at the next 0xa8, and a
+// server that keeps more playing at once than the store holds fails the message.
+TEST_F(CharCliContextTest, PlacedSoundsAreBoundedByThoseStillPlaying) {
+    for (uint32_t i = 0; i < CHAR_CLI_SOUND_LIMIT; ++i) ASSERT_TRUE(m_conn.Receive(0xa8, {1.0f, 2.0f, 0u, 500u}));
+    EXPECT_EQ(Context()->sounds.Count(), CHAR_CLI_SOUND_LIMIT);
+    CallLogTake();
+    FakeGameConn full;
+    g_fakeCharNeighbours.gameConn = full.Conn();
+    EXPECT_FALSE(full.Receive(0xa8, {1.0f, 2.0f, 0u, 501u}));
+    EXPECT_EQ(CallLogTake(), std::vector<std::string>{});  // nothing played
+    const uint32_t third = FakeSoundNumber(Context()->sounds[2]), seventh = FakeSoundNumber(Context()->sounds[6]);
+    g_fakeCharNeighbours.soundsEnded = {third, seventh};
+    FakeGameConn next;
+    g_fakeCharNeighbours.gameConn = next.Conn();
+    ASSERT_TRUE(next.Receive(0xa8, {1.0f, 2.0f, 0u, 502u}));
+    EXPECT_EQ(Context()->sounds.Count(), CHAR_CLI_SOUND_LIMIT - 1);
+    std::vector<std::string> calls = CallLogTake();
+    ASSERT_EQ(calls.size(), 3u);  // the two ended ones closed, without a stop, then the new one
+    EXPECT_EQ(calls[0], "SndClose(" + std::to_string(seventh) + ")");
+    EXPECT_EQ(calls[1], "SndClose(" + std::to_string(third) + ")");
+    EXPECT_EQ(calls[2].substr(0, 10), "SndPlay3d(");
+}
+
 // Slots are destroyed from the top: the record goes before the engine removes its agents.
 TEST_F(CharCliContextTest, CharactersOutlivingTheRecordAreFreedByTheirRemoval) {
     AddControlled(7, {1, 2, 0, 0});
