@@ -186,3 +186,58 @@ TEST_F(AcctCliTemplates, FilesAreReadLazilyAndOnlySkillsPlayersMayEquipLoad) {
 }
 
 }  // namespace
+
+// What a load lists from disk: every folder under the type's folder, every file as a template
+// named by its path without the extension; a filter walks one folder's level.
+TEST_F(AcctCliTemplates, LoadingListsTheFoldersAndFilesAndAFilterWalksOneLevel) {
+    AccountCliTemplateUnload(ACCOUNT_TEMPLATE_TYPE_SKILL);
+    Write(Skills() / "Top.txt", "x");
+    Write(Skills() / "PvP" / "Duel.txt", "x");
+    Write(Skills() / "PvP" / "Deep" / "Inner.txt", "x");
+    fs::create_directories(Skills() / "Empty");
+    AccountCliTemplateLoad(ACCOUNT_TEMPLATE_TYPE_SKILL);
+    auto folders = [](const char16_t* filter) {
+        std::vector<std::u16string> out;
+        uint32_t id = 0;
+        while (AccountCliTemplateNextFolder(ACCOUNT_TEMPLATE_TYPE_SKILL, filter, &id))
+            out.push_back(AccountCliTemplateGetFolderName(id));
+        EXPECT_EQ(id, 0u);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    auto templates = [](const char16_t* filter) {
+        std::vector<std::u16string> out;
+        uint32_t id = 0;
+        while (AccountCliTemplateNext(ACCOUNT_TEMPLATE_TYPE_SKILL, filter, &id)) {
+            EXPECT_EQ(AccountCliTemplateGetType(id), (uint32_t)ACCOUNT_TEMPLATE_TYPE_SKILL);
+            out.push_back(AccountCliTemplateGetName(id));
+        }
+        return out;
+    };
+    using Names = std::vector<std::u16string>;
+    EXPECT_EQ(folders(u""), (Names{u"Empty", u"PvP"}));
+    EXPECT_EQ(folders(u"PvP\\"), (Names{u"PvP\\Deep"}));
+    EXPECT_EQ(folders(u"Empty\\"), Names{});
+    EXPECT_EQ(templates(u""), Names{u"Top"});
+    EXPECT_EQ(templates(u"PvP\\"), Names{u"Duel"});
+    EXPECT_EQ(templates(u"PvP\\Deep\\"), Names{u"Inner"});
+    uint32_t id = 0;
+    EXPECT_FALSE(AccountCliTemplateNext(ACCOUNT_TEMPLATE_TYPE_EQUIP, u"", &id));  // another type
+}
+
+// The chat recognises template codes by their kind: a skill build, an equipment set or none.
+TEST_F(AcctCliTemplates, ACodeIsClassifiedByItsKind) {
+    ASSERT_EQ(Save(u"build"), ACCT_TEMPLATE_ERR_NONE);
+    AccountTemplateDataEquip equipment = {};
+    equipment.itemCount = 1;
+    equipment.items[0] = {2, 1, 0, {0, 0, 0}, 0};
+    uint32_t error = 9;
+    ASSERT_TRUE(AccountCliTemplateSaveEquip(ACCOUNT_TEMPLATE_STORE_LOCAL, u"set", equipment, &error));
+    const std::string skill = Read(Skills() / "build.txt");
+    const std::string equip = Read(Skills().parent_path() / "Equipment" / "set.txt");
+    auto wide = [](const std::string& text) { return std::u16string(text.begin(), text.end()); };
+    EXPECT_EQ(AccountCliTemplateClassify(wide(skill).c_str()), (uint32_t)ACCOUNT_TEMPLATE_TYPE_SKILL);
+    EXPECT_EQ(AccountCliTemplateClassify(wide(equip).c_str()), (uint32_t)ACCOUNT_TEMPLATE_TYPE_EQUIP);
+    EXPECT_EQ(AccountCliTemplateClassify(u"!!!"), (uint32_t)ACCOUNT_TEMPLATE_TYPES);
+    EXPECT_EQ(AccountCliTemplateClassify(u""), (uint32_t)ACCOUNT_TEMPLATE_TYPES);
+}
