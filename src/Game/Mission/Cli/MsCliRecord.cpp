@@ -132,7 +132,6 @@ bool MsCliManifestDecode(const uint8_t* data, uint32_t bytes, std::vector<uint32
             delta = ByteLoadLe32(at);
             at += 4;
         }
-        if (out.size() == count) return false;  // more ids than the stream said it holds
         id += delta;
         out.push_back(id);
     }

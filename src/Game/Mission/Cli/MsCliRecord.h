@@ -60,12 +60,13 @@ void MsCliCacheEncode(const MsManifestCache& cache, Array<uint8_t>* out);
 
 // --- Manifest id stream --------------------------------------------------------------------
 
-// The most a phase may hold: 65535 ids (the count is a u16) of at most 5 bytes each after the
-// count and the first id. A stream past it is no manifest.
-constexpr uint32_t MS_MANIFEST_MAX_BYTES = 6 + 5 * 65534;
+// The most a phase may hold, which bounds its ids (one byte each at least): 4 MiB, hundreds of
+// times the largest manifest the data knows (5,640 ids). A stream past it is no manifest.
+constexpr uint32_t MS_MANIFEST_MAX_BYTES = 4u << 20;
 
 // Appends the ids of a phase's stream: u16 count, u32 first id, then one delta code per id
-// (a byte b < 254 adds b + 1; 254 and a u16 w add w + 255; 255 and a u32 add it). An empty
-// stream or a count of 0 gives none. False, with nothing appended, when the stream is cut
-// short, holds more ids than its count, or is longer than MS_MANIFEST_MAX_BYTES.
+// (a byte b < 254 adds b + 1; 254 and a u16 w add w + 255; 255 and a u32 add it). The count
+// only sizes the room kept (a manifest may hold 65,536 ids and more); an empty stream or a
+// count of 0 gives none. False, with nothing appended, when the stream is cut short or is
+// longer than MS_MANIFEST_MAX_BYTES.
 bool MsCliManifestDecode(const uint8_t* data, uint32_t bytes, std::vector<uint32_t>* ids);

@@ -173,7 +173,7 @@ TEST(MsCliManifest, DecodesDeltaCodes) {
         {"first id cut", {0x01, 0x00, 0x10, 0x00, 0x00}, false, {}},
         {"u16 code cut", {0x02, 0x00, 0x10, 0x00, 0x00, 0x00, 0xFE, 0x01}, false, {}},
         {"u32 code cut", {0x02, 0x00, 0x10, 0x00, 0x00, 0x00, 0xFF, 0x01, 0x00, 0x00}, false, {}},
-        {"more ids than counted", {0x01, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00}, false, {}},
+        {"more ids than counted", {0x01, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00}, true, {16, 17}},  // it sizes only
     };
     for (const ManifestCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,15 +185,26 @@ TEST(MsCliManifest, DecodesDeltaCodes) {
     }
 }
 
+// The u16 count only sizes the room: a manifest of more ids than it can say loads whole.
+TEST(MsCliManifest, AManifestOfMoreIdsThanACountCanSayLoads) {
+    constexpr uint32_t IDS = 70000;
+    std::vector<uint8_t> stream = {(uint8_t)IDS, (uint8_t)(IDS >> 8), 7, 0, 0, 0};
+    stream.insert(stream.end(), IDS - 1, 0x00);  // each id one after the last
+    std::vector<uint32_t> ids;
+    ASSERT_TRUE(MsCliManifestDecode(stream.data(), (uint32_t)stream.size(), &ids));
+    ASSERT_EQ(ids.size(), IDS);
+    EXPECT_EQ(ids.front(), 7u);
+    EXPECT_EQ(ids.back(), 7u + IDS - 1);
+}
+
 TEST(MsCliManifest, RefusesAStreamPastAnyManifest) {
-    // 65535 ids, all but the first in the longest code.
     std::vector<uint8_t> stream = {0xFF, 0xFF, 0, 0, 0, 0};
-    for (uint32_t i = 0; i < 65534; ++i) stream.insert(stream.end(), {0xFF, 0, 0, 0, 0});
-    ASSERT_EQ(stream.size(), MS_MANIFEST_MAX_BYTES);
+    stream.resize(MS_MANIFEST_MAX_BYTES, 0x00);
     std::vector<uint32_t> ids;
     EXPECT_TRUE(MsCliManifestDecode(stream.data(), (uint32_t)stream.size(), &ids));
-    EXPECT_EQ(ids.size(), 65535u);
+    EXPECT_EQ(ids.size(), MS_MANIFEST_MAX_BYTES - 5);
     stream.push_back(0x00);
     ids.clear();
     EXPECT_FALSE(MsCliManifestDecode(stream.data(), (uint32_t)stream.size(), &ids));
+    EXPECT_TRUE(ids.empty());
 }
