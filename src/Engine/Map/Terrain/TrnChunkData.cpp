@@ -105,8 +105,8 @@ bool TrnBloatHeader(TrnBloatRun* r) {
     const MathRect& rect = r->state->params.rect;
     // The map rectangle and the chunk come from the same file; one that disagrees with the
     // other is refused, not trusted.
-    if (r->dims[0] > TRN_MAX_DIMS || r->dims[1] > TRN_MAX_DIMS ||
-        (float)r->dims[0] * TRN_XY_DIST != rect.x1 - rect.x0 || (float)r->dims[1] * TRN_XY_DIST != rect.y1 - rect.y0) {
+    if (TrnVertices(r->dims) > TRN_MAX_VERTICES || (float)r->dims[0] * TRN_XY_DIST != rect.x1 - rect.x0 ||
+        (float)r->dims[1] * TRN_XY_DIST != rect.y1 - rect.y0) {
         LogMsgA(2, "Terrain: %u x %u cells do not fit the map rectangle %g x %g", r->dims[0], r->dims[1],
                 (double)(rect.x1 - rect.x0), (double)(rect.y1 - rect.y0));
         return false;
@@ -292,10 +292,9 @@ bool TrnImportHeader(TrnImportRun* r) {
     if (!p) return false;
     const uint32_t dims[2] = {ByteLoadLe32(p), ByteLoadLe32(p + 4)};
     const float distance = TrnLoadF32(p + 8), elevation = TrnLoadF32(p + 12);
-    // The product in 64 bits: two large sides wrap a 32-bit one under the limit.
-    if (TrnVertices(dims) > TRN_MAX_VERTICES || dims[0] > TRN_MAX_DIMS || dims[1] > TRN_MAX_DIMS ||
-        dims[0] % TRN_CHUNK_CELLS || dims[1] % TRN_CHUNK_CELLS)
-        return false;
+    // Only the vertex count is limited, whatever the shape. The product in 64 bits: two large
+    // sides wrap a 32-bit one under the limit.
+    if (TrnVertices(dims) > TRN_MAX_VERTICES || dims[0] % TRN_CHUNK_CELLS || dims[1] % TRN_CHUNK_CELLS) return false;
     if (!(distance >= 0.0f) || !(elevation >= 0.0f && elevation <= TRN_MAX_ELEVATION)) return false;
     // The layers that follow must all be there (heights, tile ids, light, cell bits): a
     // chunk cut short is refused before its terrain is allocated.

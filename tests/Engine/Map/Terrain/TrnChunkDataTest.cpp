@@ -326,7 +326,7 @@ TEST(TrnChunk, HeaderChecksOfTheImport) {
     };
     const Case cases[] = {
         {"product wraps 32 bits", EmptyBloated(0x10000, 0x10000)},
-        {"side past 4096", EmptyBloated(8192, 32)},
+        {"more vertices than the limit", EmptyBloated(8192, 2080)},
         {"not whole chunks", EmptyBloated(48, 32)},
         {"elevation past pi/2", EmptyBloated(0, 0, 1.6f)},
         {"elevation NaN", EmptyBloated(0, 0, std::nanf(""))},
@@ -335,6 +335,27 @@ TEST(TrnChunk, HeaderChecksOfTheImport) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(run.Import(c.chunk), nullptr);
     }
+}
+
+// Only the vertex count limits a terrain: a long, narrow one of 8192 x 32 steps bloats and
+// imports whole.
+TEST(TrnChunk, ALongNarrowTerrainImports) {
+    Stripped s;
+    s.dims[0] = 8192;
+    s.shadows = false;
+    for (uint32_t y = 0; y < 32; ++y)
+        for (uint32_t x = 0; x < 8192; ++x) s.heights.push_back(-16 * (int32_t)(x % 64 + 2 * y));
+    Bytes bloated;
+    ChunkRun run(8192, 32);
+    ASSERT_TRUE(run.Bloat(s.Write(), &bloated));
+    EXPECT_EQ(Payload(bloated, 1).size(), 8192u * 32 * 4);
+    TrnTerrain* t = run.Import(bloated);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->dims[0], 8192u);
+    EXPECT_EQ(t->chunkDims[0], 256u);
+    EXPECT_EQ(t->chunkDims[1], 1u);
+    EXPECT_EQ(t->mapMgr.heights.At(8191, 3), -16.0f * (63 + 6));
+    TrnDestroy(t);
 }
 
 TEST(TrnChunk, EveryTruncationOfABloatedChunkFails) {
