@@ -182,7 +182,8 @@ bool TrnBloatLight(TrnBloatRun* r) {
 }
 
 // Every chunk's record is decoded and coded again, so what the client keeps is a code it
-// can read back; a code that does not decode fails the chunk.
+// reads back the same way; a record whose code does not decode is copied as it stands and
+// left to the shadow phase of its chunk, which falls back as for any unreadable shadow.
 bool TrnBloatShadows(TrnBloatRun* r) {
     const uint32_t chunks = (r->dims[0] / TRN_CHUNK_CELLS) * (r->dims[1] / TRN_CHUNK_CELLS);
     uint32_t sizeAt = 0;
@@ -200,24 +201,26 @@ bool TrnBloatShadows(TrnBloatRun* r) {
     if (!TrnShadowRecordsMeasure(chunks, r->pos, r->end, &bytes)) return false;
     uint8_t* map = (uint8_t*)MEM_ALLOC(TRN_SHADOW_IMAGE_BYTES);
     uint8_t* code = (uint8_t*)MEM_ALLOC(TRN_SHADOW_CODE_MAX);
-    bool ok = true;
-    for (uint32_t i = 0; ok && i < chunks; ++i) {
+    for (uint32_t i = 0; i < chunks; ++i) {
         uint32_t size = ByteLoadLe32(r->pos);
         const uint8_t* stored = r->pos + 4;
         uint32_t length = 0;
-        ok = TrnShadowDecode(size, stored, map, TRN_SHADOW_BITS, TRN_SHADOW_ROW_BYTES, TRN_SHADOW_ROWS) &&
-             TrnShadowEncode(map, TRN_SHADOW_BITS, TRN_SHADOW_ROW_BYTES, TRN_SHADOW_ROWS, TRN_SHADOW_CODE_MAX, code,
-                             &length);
-        if (!ok) break;
-        TrnPutU32(r->out, length);
-        r->out->Append(code, length);
+        if (TrnShadowDecode(size, stored, map, TRN_SHADOW_BITS, TRN_SHADOW_ROW_BYTES, TRN_SHADOW_ROWS) &&
+            TrnShadowEncode(map, TRN_SHADOW_BITS, TRN_SHADOW_ROW_BYTES, TRN_SHADOW_ROWS, TRN_SHADOW_CODE_MAX, code,
+                            &length)) {
+            TrnPutU32(r->out, length);
+            r->out->Append(code, length);
+        } else {
+            TrnPutU32(r->out, size);
+            r->out->Append(stored, size);
+        }
         r->out->Append(stored + size, TRN_SHADOW_BLOCK_BYTES);
         r->pos = stored + size + TRN_SHADOW_BLOCK_BYTES;
     }
     MemFree(code);
     MemFree(map);
-    if (ok) MsChunkEndTag(MAP_STAGE_BLOAT, sizeAt, r->out);
-    return ok;
+    MsChunkEndTag(MAP_STAGE_BLOAT, sizeAt, r->out);
+    return true;
 }
 
 bool TrnBloatSpecular(TrnBloatRun* r) {

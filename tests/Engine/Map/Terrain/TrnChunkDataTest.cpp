@@ -246,16 +246,29 @@ TEST(TrnChunk, ShadowRecordsArePlacedOrRefused) {
     ASSERT_EQ(records.size(), 2u * (4 + 128));
     EXPECT_EQ(ByteLoadLe32(records.data()), 0u);
 
-    // A record whose length runs past the chunk, and one whose code does not decode.
+    // A record whose length runs past the chunk fails the bloat.
     Stripped with;
     Bytes stripped = with.Write();
     const size_t at = with.at[7];  // the first record's length
-    for (uint32_t length : {0x7FFFFFFFu, 3u}) {
-        SCOPED_TRACE(length);
-        Bytes bad = stripped;
-        ByteStoreLe32(bad.data() + at, length);
-        EXPECT_FALSE(run.Bloat(bad, &bloated));
-    }
+    Bytes bad = stripped;
+    ByteStoreLe32(bad.data() + at, 0x7FFFFFFFu);
+    EXPECT_FALSE(run.Bloat(bad, &bloated));
+
+    // One whose code does not decode is copied as it stands: the chunk imports, and only that
+    // chunk's shadow fails to decode later.
+    bad = stripped;
+    const uint32_t length = ByteLoadLe32(bad.data() + at);
+    std::memset(bad.data() + at + 4, 0xFF, length);
+    ASSERT_TRUE(run.Bloat(bad, &bloated));
+    records = Payload(bloated, 7);
+    ASSERT_EQ(ByteLoadLe32(records.data()), length);
+    EXPECT_EQ(Bytes(records.begin() + 4, records.begin() + 4 + length), Bytes(length, 0xFF));
+    TrnTerrain* t = run.Import(bloated);
+    ASSERT_NE(t, nullptr);
+    std::vector<uint8_t> image(TRN_SHADOW_IMAGE_BYTES);
+    EXPECT_FALSE(TrnShadowDecode(&t->mapMgr, 0, 0, image.data()));
+    EXPECT_TRUE(TrnShadowDecode(&t->mapMgr, 1, 0, image.data()));
+    TrnDestroy(t);
 }
 
 TEST(TrnChunk, ImportTakesTheDependencies) {
