@@ -104,7 +104,12 @@ bool IMdlDecompCheckPartial(const uint8_t* data, uint32_t bytes, MdlSkelEntry* e
             const uint8_t* r = c.Take(fixed);
             if (!r) return false;
             const uint32_t k = ByteLoadLe32(r + countAt);
-            if (k > maxCount || !c.Take((uint64_t)k * each)) return false;
+            if (k > maxCount) {
+                // The only bounded count: a visibility track's keys are 16-bit indexed.
+                LogMsgA(LOG_ERROR, "PartialSkeleton decomp error");
+                return false;
+            }
+            if (!c.Take((uint64_t)k * each)) return false;
         }
         return true;
     };

@@ -157,3 +157,17 @@ TEST(MdlDecompAnim, CombinedTagRunsWrapAt256) {
 }
 
 }  // namespace
+
+// A visibility track of more keys than a 16-bit index reaches is refused with its own text.
+TEST(MdlDecompAnim, AVisibilityTrackPast65535KeysIsRefused) {
+    for (uint32_t keys : {0xFFFFu, 0x10000u}) {
+        SCOPED_TRACE(keys);
+        Bytes chunk(88 + 12 + 4ull * keys, 0);  // a header naming one visibility track, the track
+        ByteStoreLe32(chunk.data() + 0x38, 1);
+        ByteStoreLe32(chunk.data() + 88 + 4, keys);
+        CLogCapture log;
+        MdlSkelEntry entry;
+        EXPECT_EQ(IMdlDecompCheckPartial(chunk.data(), (uint32_t)chunk.size(), &entry), keys == 0xFFFF);
+        EXPECT_EQ(log.Contains("PartialSkeleton decomp error"), keys != 0xFFFF);
+    }
+}
