@@ -141,8 +141,9 @@ void CharCliChar::OnControlChange(uint32_t bits) {
     uint32_t playerId = 0;
     if (bits & CHAR_CONTROL_TAKE) {
         // The server names the agent under control: one that is no player, or of another
-        // side, is no character this client can steer.
-        bool player = (m_class & CHAR_CLASS_BASE_MASK) == CHAR_CLASS_PLAYER_BASE;
+        // side, or of a player id past the player table, is no character this client can steer.
+        bool player = (m_class & CHAR_CLASS_BASE_MASK) == CHAR_CLASS_PLAYER_BASE &&
+                      m_class - CHAR_CLASS_PLAYER_BASE < CHAR_CLI_PLAYER_ID_LIMIT;
         if (!player || AgentGetTeamToken(m_agent) != context->playerTeamToken) {
             LogMsgA(LOG_ERROR, "CharCliChar::OnControlChange: agent %u class %#x team %#x is not the player's", m_agent,
                     m_class, AgentGetTeamToken(m_agent));

@@ -176,6 +176,10 @@ TEST_F(CharCliMoveTest, ControlOfAnAgentOfAnotherSideIsRefused) {
     FakeAgentAdd(10, TV_AGENTDEF_CHAR, CHAR_CLASS_MONSTER_BASE + 2, {5, 5, 0, 0}, TEAM);
     FakeAgentNotify(10, AGENT_NOTIFY_SERVER_VALUE, 1);
     EXPECT_EQ(CharCliGetControlledChar(), m_char);
+    // A player class past the player table: its id would grow the table without bound.
+    FakeAgentAdd(11, TV_AGENTDEF_CHAR, CHAR_CLASS_PLAYER_BASE + CHAR_CLI_PLAYER_ID_LIMIT, {5, 5, 0, 0}, TEAM);
+    FakeAgentNotify(11, AGENT_NOTIFY_SERVER_VALUE, 1);
+    EXPECT_EQ(CharCliGetControlledChar(), m_char);
     FakeAgentRemove(AGENT);
     EXPECT_EQ(CharCliGetControlledChar(), nullptr);
 }
