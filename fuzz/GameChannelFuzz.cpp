@@ -1,8 +1,11 @@
 // What a game server sends on the game-server channel, through every table the game modules
 // and the agent engine register and their handlers (the least ones log each message by its
 // format, the cinematic stubs drive the cinematic client, the character stubs the character
-// client): any stream is taken, waits for
-// more or fails its connection, never a crash, an assertion or a read outside a record.
+// client), the mission client's instance loads among them, all on one game state: any stream
+// is taken, waits for more or fails its connection, never a crash, an assertion or a read
+// outside a record. After the stream, the game state is asked what the views and windows ask
+// of it (the controlled agent, the focus, each agent's name, level, model, record and
+// relation), so a value one client stored that another uses as an id meets its use.
 //
 // Input: byte 0 is the size of the pieces the stream arrives in (bits 0-5, 0 for whole);
 // then records {u16 selector, u16 body bytes, body}: the selector picks one of the channel's
@@ -17,7 +20,9 @@
 #include "Base/Rtl/Prop.h"
 #include "Engine/Agent/AgMsg.h"
 #include "Game/Account/Cli/AcctCli.h"
+#include "Game/AgentView/AvManager.h"
 #include "Game/Char/Cli/CharCli.h"
+#include "Game/Char/Cli/CharCliStore.h"
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Cinematic/Cli/CiCli.h"
@@ -38,6 +43,9 @@ const uint8_t FUZZ_KEY[20] = {0x21, 0x9C, 0x03, 0x77, 0x5E, 0xB0, 0x1F, 0x64, 0x
                               0x91, 0x4A, 0xE6, 0x08, 0x3B, 0xD5, 0x6F, 0x12, 0xA7, 0x50};
 
 std::vector<uint32_t> s_ids;  // every receive id the tables register
+constexpr uint32_t MS_MSG_INSTANCE_LOAD = 0x199;
+constexpr uint32_t MS_MSG_INSTANCE_LOAD_MAP = 0x1a4;
+constexpr uint32_t FUZZ_AGENTS_ASKED = 64;  // agent ids the inputs name most often
 
 void FuzzSetUp() {
     FuzzGameWorldOpenArchive("tv-gamechannelfuzz");
@@ -59,11 +67,14 @@ void FuzzSetUp() {
     FuzzGameWorldSetUp();
     uint32_t count;
     const GameMsgTable* const* tables = GameModulesGetTables(&count);
-    // The mission client's handlers load maps and manifests from the archive, which this
-    // target does not open; its messages are left to a target of its own.
+    // Of the mission client's messages only the instance loads: the others fetch manifests and
+    // run the connection's steps, which targets of their own cover.
     for (uint32_t t = 0; t < count; ++t) {
-        if (tables[t] == MissionCliGetMsgTable()) continue;
-        for (uint32_t i = 0; i < tables[t]->recvCount; ++i) s_ids.push_back(tables[t]->recv[i].format[0]);
+        const bool mission = tables[t] == MissionCliGetMsgTable();
+        for (uint32_t i = 0; i < tables[t]->recvCount; ++i) {
+            const uint32_t id = tables[t]->recv[i].format[0];
+            if (!mission || id == MS_MSG_INSTANCE_LOAD || id == MS_MSG_INSTANCE_LOAD_MAP) s_ids.push_back(id);
+        }
     }
     const MsgSendDef* send;
     const MsgRecvDef* recv;
@@ -71,6 +82,20 @@ void FuzzSetUp() {
     AgMsgGetTable(&send, &sendCount, &recv, &recvCount);
     for (uint32_t i = 0; i < recvCount; ++i) s_ids.push_back(recv[i].format[0]);
     std::sort(s_ids.begin(), s_ids.end());
+}
+
+// The ids a view or window asks the game state about: the controlled agent and the focus,
+// then the agents the messages could have made.
+void AskTheGameState() {
+    CharCliAgentGetControlled();
+    AvSetFocusAgent(1);
+    for (uint32_t agent = 0; agent < FUZZ_AGENTS_ASKED; ++agent) {
+        CharCliAgentGetName(agent);
+        CharCliAgentGetLevel(agent);
+        CharCliAgentGetModelFileId(agent);
+        CharCliCharacterGetRecord(agent);
+        CharCliAgentGetRelation(agent);
+    }
 }
 
 }  // namespace
@@ -101,7 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint32_t n = (uint32_t)std::min(piece, stream.size() - at);
         if (!MsgConnReceive(conn, stream.data() + at, n, nullptr)) break;
     }
+    AskTheGameState();
     MsgConnDestroy(conn, false, 0);
+    MissionCliReset();
     CiCliReset();
     CharCliReset();
     ItemCliReset();
