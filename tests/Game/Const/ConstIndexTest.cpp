@@ -71,6 +71,15 @@ TEST(ConstIndex, EachProfessionHasItsOnePrimaryAttribute) {
     }
 }
 
+// A hero's unlock cost is one that both the table's description (0, 3000, 6000, 10000) and
+// the hero windows' (3000, 6000, 7777, 10000, 999999) allow.
+TEST(ConstIndex, HeroesCostWhatEveryReaderExpects) {
+    for (uint32_t hero = 1; hero < HEROES; ++hero) {
+        const uint32_t cost = ConstHeroGetClientData(hero)->cost;
+        EXPECT_TRUE(cost == 3000 || cost == 6000 || cost == 10000) << hero << ": " << cost;
+    }
+}
+
 TEST(ConstIndex, AttributeEnumerationStaysAtTheEndOnceExhausted) {
     uint32_t cursor = 0;
     while (ConstAttribEnumByProfession(4, &cursor) != CHAR_ATTRIBS) {
