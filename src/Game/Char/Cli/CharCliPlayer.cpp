@@ -255,7 +255,8 @@ bool CharCliRecv58(uint32_t playerId, const char16_t* name) {
 }
 
 bool CharCliRecv59(uint32_t playerId, uint32_t agent, const uint32_t* words8, const char16_t* name) {
-    if (!CharCliPlayerIdValid(playerId, "CharCliRecv59")) return false;
+    // The row's agent becomes the controlled agent the views and windows ask about.
+    if (!CharCliPlayerIdValid(playerId, "CharCliRecv59") || !CharCliAgentIdValid(agent, "CharCliRecv59")) return false;
     CharCliPlayer* row = CharCliPlayerEnsure(CharCliGetContext(), playerId);
     row->agent = agent;
     memcpy(row->data, words8, sizeof(row->data));

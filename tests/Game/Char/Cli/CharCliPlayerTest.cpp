@@ -120,6 +120,7 @@ TEST_F(CharCliPlayerTest, ServerIdsPastTheTablesAreDropped) {
     } cases[] = {
         {0x58, {CHAR_CLASS_PLAYER_BASE + 1, u"X"}},
         {0x59, {0x10000u, 4u, 0u, 0u, 0u, 0u, u"X"}},
+        {0x59, {1u, CHAR_CLI_AGENT_ID_LIMIT, 0u, 0u, 0u, 0u, u"X"}},  // the player's agent
         {0x5a, {0x20000001u}},
         {0x56, {0x10000u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, u"N"}},
         {0x57, {0x10000u, FakeGameWords({1})}},
@@ -133,7 +134,7 @@ TEST_F(CharCliPlayerTest, ServerIdsPastTheTablesAreDropped) {
     std::vector<std::string> lines = log.Take();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& line) { return line.find("CharCliRecv") != std::string::npos; }),
-              5);
+              6);
 }
 
 TEST_F(CharCliPlayerTest, AgentNameOrder) {
