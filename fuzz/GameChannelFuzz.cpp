@@ -9,7 +9,8 @@
 //
 // Input: byte 0 is the size of the pieces the stream arrives in (bits 0-5, 0 for whole);
 // then records {u16 selector, u16 body bytes, body}: the selector picks one of the channel's
-// receive ids (modulo their number) and the body follows it as it comes, so a body shorter
+// receive ids (modulo their number; the sorted ids, then the two instance loads) and the body
+// follows it as it comes, so a body shorter
 // or longer than its message runs into the next one as a cut stream would. The stream is
 // enciphered with the connection's key before it is fed.
 #include <algorithm>
@@ -70,11 +71,8 @@ void FuzzSetUp() {
     // Of the mission client's messages only the instance loads: the others fetch manifests and
     // run the connection's steps, which targets of their own cover.
     for (uint32_t t = 0; t < count; ++t) {
-        const bool mission = tables[t] == MissionCliGetMsgTable();
-        for (uint32_t i = 0; i < tables[t]->recvCount; ++i) {
-            const uint32_t id = tables[t]->recv[i].format[0];
-            if (!mission || id == MS_MSG_INSTANCE_LOAD || id == MS_MSG_INSTANCE_LOAD_MAP) s_ids.push_back(id);
-        }
+        if (tables[t] == MissionCliGetMsgTable()) continue;
+        for (uint32_t i = 0; i < tables[t]->recvCount; ++i) s_ids.push_back(tables[t]->recv[i].format[0]);
     }
     const MsgSendDef* send;
     const MsgRecvDef* recv;
@@ -82,6 +80,9 @@ void FuzzSetUp() {
     AgMsgGetTable(&send, &sendCount, &recv, &recvCount);
     for (uint32_t i = 0; i < recvCount; ++i) s_ids.push_back(recv[i].format[0]);
     std::sort(s_ids.begin(), s_ids.end());
+    // After the others, so the selectors of the corpus's older inputs keep their messages.
+    s_ids.push_back(MS_MSG_INSTANCE_LOAD);
+    s_ids.push_back(MS_MSG_INSTANCE_LOAD_MAP);
 }
 
 // The ids a view or window asks the game state about: the controlled agent and the focus,
