@@ -113,7 +113,7 @@ TEST(MissionCliSession, AnInstanceLoadOfNoPlayerIdLeavesTheLastOne) {
         } after[] = {
             {0x5c, {3u, 4u, 5u}},  // forwarded when it names the controlled agent
             {0xbe, {3u}},          // the observer's view, noted when the controlled agent
-            {0xd6, {1u, 2u, 3u}},  // a skill copied, to the controlled agent's bar
+            {0xd6, {1u, 2u, 0u}},  // a skill replaced on the controlled agent's bar
             {0xe4, {3u, 1u, 2u}},  // ignored for the controlled agent
         };
         FakeGameConn conn;
