@@ -81,7 +81,9 @@ TEST(TrnPrefs, AQualityChangeBuildsTheWindowAgainInItsNewForm) {
         EXPECT_TRUE(ChunkIsBuilt(centre));
         EXPECT_EQ(centre->FlagTest(CHUNK_FLAG_MODEL_DETAILED), step.detailed);
         EXPECT_EQ(centre->FlagTest(CHUNK_FLAG_DETAILED), step.detailed);
-        if (!step.detailed) EXPECT_GT(centre->drawnIndexCount, 0u);
+        if (!step.detailed) {
+            EXPECT_GT(centre->drawnIndexCount, 0u);
+        }
     }
     TrnDestroy(t);
     TrnSetPref(TRN_PREF_TEX_QUALITY, quality);

@@ -223,7 +223,9 @@ TEST_F(CharCliPlayerTest, UndescribedClassesReadAsUnknown) {
         uint32_t cursor = 0, id = 0;
         EXPECT_EQ(CharCliCharacterEnumCompositeData(c.agent, &cursor, &id), 0u);
         EXPECT_EQ(CharCliAgentGetRelation(c.agent), c.relation);
-        if (c.charClass) EXPECT_EQ(CharCliClassGetFiles(c.charClass), nullptr);
+        if (c.charClass) {
+            EXPECT_EQ(CharCliClassGetFiles(c.charClass), nullptr);
+        }
     }
 }
 
