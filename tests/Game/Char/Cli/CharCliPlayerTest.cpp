@@ -198,17 +198,23 @@ TEST_F(CharCliPlayerTest, UndescribedClassesReadAsUnknown) {
     ASSERT_TRUE(m_conn.Receive(0x56, {3u, 1u, 2u, 3u, 4u, 5u, 6u, 8u, u"n"}));  // NPC rows 0..3
     ASSERT_TRUE(m_conn.Receive(0x3c, {5u, 1u, 0u}));  // player rows 0..5, none joined
     constexpr uint32_t NOT_A_CHARACTER = 0x10000005;
-    constexpr uint32_t ITEM_DEF = 4;  // the item client's agents
+    constexpr uint32_t ITEM_DEF = 4;  // the item client's agents, made here without an object
+    AgentRegisterDef(ITEM_DEF, [](uint32_t, uint32_t, uint32_t, AgentNotifyFunc* notify, void** userValue, float*,
+                                  uint32_t*) {
+        *notify = [](const AgentNotifyRecord*) {};
+        *userValue = nullptr;
+    });
     const struct {
         const char* name;
         uint32_t agent, def, charClass, relation;
+        bool rowExists;  // a grown row: its files are its zeros
     } cases[] = {
-        {"NPC row never sent", 20, TV_AGENTDEF_CHAR, CHAR_CLASS_MONSTER_BASE + 9, CHAR_RELATION_NPC},
-        {"player past the table", 21, TV_AGENTDEF_CHAR, CHAR_CLASS_PLAYER_BASE + 0x300, CHAR_RELATION_ALLY},
-        {"player row never joined", 22, TV_AGENTDEF_CHAR, CHAR_CLASS_PLAYER_BASE + 5, CHAR_RELATION_ALLY},
-        {"neither base", 23, TV_AGENTDEF_CHAR, NOT_A_CHARACTER, CHAR_RELATION_NPC},
-        {"no character", 24, ITEM_DEF, 0, CHAR_RELATION_NONE},
-        {"no agent", 25, 0, 0, CHAR_RELATION_NONE},
+        {"NPC row never sent", 20, TV_AGENTDEF_CHAR, CHAR_CLASS_MONSTER_BASE + 9, CHAR_RELATION_NPC, false},
+        {"player past the table", 21, TV_AGENTDEF_CHAR, CHAR_CLASS_PLAYER_BASE + 0x300, CHAR_RELATION_ALLY, false},
+        {"player row never joined", 22, TV_AGENTDEF_CHAR, CHAR_CLASS_PLAYER_BASE + 5, CHAR_RELATION_ALLY, true},
+        {"neither base", 23, TV_AGENTDEF_CHAR, NOT_A_CHARACTER, CHAR_RELATION_NPC, false},
+        {"no character", 24, ITEM_DEF, 0, CHAR_RELATION_NONE, false},
+        {"no agent", 25, 0, 0, CHAR_RELATION_NONE, false},
     };
     const std::u16string unknown = TextCode(3);
     const uint32_t zeros[8] = {};
@@ -224,7 +230,11 @@ TEST_F(CharCliPlayerTest, UndescribedClassesReadAsUnknown) {
         EXPECT_EQ(CharCliCharacterEnumCompositeData(c.agent, &cursor, &id), 0u);
         EXPECT_EQ(CharCliAgentGetRelation(c.agent), c.relation);
         if (c.charClass) {
-            EXPECT_EQ(CharCliClassGetFiles(c.charClass), nullptr);
+            const uint32_t* files = CharCliClassGetFiles(c.charClass);
+            EXPECT_EQ(files != nullptr, c.rowExists);
+            if (files) {
+                EXPECT_EQ(files[0], 0u);
+            }
         }
     }
 }
