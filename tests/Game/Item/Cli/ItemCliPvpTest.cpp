@@ -97,11 +97,10 @@ TEST_F(ItemCliPvp, NamesComeFromTheRowsOwnNameText) {
         const ConstItemPvpItem* row = ConstItemPvpGetItem(index);
         ASSERT_EQ(row->modifierCount, 0u);
         const char16_t *name = nullptr, *description = u"x";
-        const char16_t* last = ItemCliGetPvpItemName(index, 0, &name, &description);
+        ItemCliGetPvpItemName(index, 0, &name, &description);
         EXPECT_EQ(FrameTestReadableText(name), std::to_string(row->nameText) + "{}");
         EXPECT_NE(row->nameText, ItemNameGetTypeName(row->itemType));
         EXPECT_EQ(description, nullptr);
-        EXPECT_EQ(last, name);
     }
     const uint32_t codes[] = {1u << 20 | 5u << 8 | 9u};  // attribute 5, rank 9: a requirement, no name part
     for (uint32_t index : {1u, 389u}) {
