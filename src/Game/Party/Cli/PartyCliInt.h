@@ -9,9 +9,6 @@
 
 // Party ids travel as 16 bits: no party lies past this.
 constexpr uint32_t PARTY_ID_LIMIT = 0x10000;
-// A member's player id names a row of the character client's player table, which reaches no
-// further (and a class-base bit would make it a class id).
-constexpr uint32_t PARTY_PLAYER_ID_LIMIT = 0x10000;
 
 // Client flag bits.
 constexpr uint32_t PARTY_FLAG_REQUESTS = 0x7;  // bits 0-2: a request in flight

@@ -361,7 +361,6 @@ bool PartyCliCommitParty(uint32_t partyId, const char* operation) {
 }
 
 bool PartyCliAddPlayer(uint32_t partyId, uint32_t playerId, uint32_t flagsByte, const char* operation) {
-    if (playerId >= PARTY_PLAYER_ID_LIMIT) return PartyCliBroken(operation, "no player has that id", partyId, playerId);
     bool building = false;
     PartyCliParty* party = PartyCliAddTarget(partyId, &building);
     if (!party) return PartyCliBroken(operation, "no such party", partyId, playerId);

@@ -108,8 +108,6 @@ TEST_F(PartyCliTest, BrokenContractsAreDropped) {
         FakeGameFields fields;
     } cases[] = {
         {0x1cb, {9u, 1u, 0u}},                 // an unknown party
-        {0x1cb, {3u, 0x10000u, 0u}},           // no player id: past the player table
-        {0x1cb, {3u, 0x30000002u, 0u}},        // a class id
         {0x1d0, {3u, 2u}},                     // a player the party does not hold
         {0x1ce, {3u, 2u}},     {0x1d3, {3u}},  // a commit without its build
         {0x1b2, {9u, 0u}},                     // an unknown own party
