@@ -6,10 +6,12 @@
 #include "Game/AgentView/AvCharTestWorld.h"
 #include "Game/AgentView/AvGhost.h"
 #include "Game/AgentView/AvMap.h"
+#include "Game/AgentView/AvWindowCalls.h"
 #include "Game/Const/ConstAgent.h"
 #include "Game/Const/ConstColor.h"
 #include "Game/Const/ConstMission.h"
 #include "support/fakes/FakeAvGhostModel.h"
+#include "support/fakes/FakeAvSound.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -105,6 +107,29 @@ TEST_F(AvCharDressTest, TheLookAndTheDefinitionOfTheCharacterClient) {
     EXPECT_EQ(Composite(plain)->appearance, 0u);
     EXPECT_EQ(plain->m_definitionFlags, 0u);
     EXPECT_FALSE(plain->m_viewFlags & AV_CHAR_SECOND_KIND);
+}
+
+// A henchman is a character view whose definition carries flag 0x10; an agent without a
+// character view is none.
+TEST_F(AvCharDressTest, AHenchmanIsTheDefinitionsFlag) {
+    g_fakeAvCharCli.definitions[0x30000005] = {0, 0, 0, 0x1234501, 0x10, 3, 0, 17};
+    g_fakeAvCharCli.definitions[0x30000006] = {0, 0, 0, 0x1234501, 0x20, 3, 0, 17};
+    AddAgent(AGENT, 1000, 0);
+    AvCharCreate(AGENT, 0x30000005);
+    AddAgent(AGENT + 1, 1200, 0);
+    AvCharCreate(AGENT + 1, 0x30000006);
+    EXPECT_TRUE(AvCharIsHenchman(AGENT));
+    EXPECT_FALSE(AvCharIsHenchman(AGENT + 1));
+    EXPECT_FALSE(AvCharIsHenchman(AGENT + 2));
+
+    // A sound at an agent plays where its view stands, with the caller's flags and no handle;
+    // an agent without a view plays nothing.
+    FakeAvSoundTake();
+    AvAgentPlaySound(AGENT, u"book", 4);
+    AvAgentPlaySound(AGENT + 2, u"book", 4);
+    std::vector<std::string> played = FakeAvSoundTake();
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0].rfind("Play3d book 0x44 ", 0), 0u) << played[0];
 }
 
 // Status bits 16-23 and 24-30 name costume weapons: props take the hands' places on the model

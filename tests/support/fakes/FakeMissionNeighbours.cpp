@@ -134,6 +134,7 @@ uint32_t PrGetValue(uint32_t pref) {
 int MapIsCreated() { return g_fakeMission.mapCreated; }
 int MapPathMismatch() { return g_fakeMission.pathMismatch; }
 void AgentSetPathMismatch() { Call("AgentSetPathMismatch"); }
+uint32_t AgentGetTime() { return g_fakeMission.agentTime; }
 
 void MapEnvFade(uint32_t a, uint32_t b, float seconds) { Call("MapEnvFade", Arg(a), Arg(b), Arg(seconds)); }
 void MapEnvFireworksStart(const char16_t* const paths[6], uint32_t mode) {

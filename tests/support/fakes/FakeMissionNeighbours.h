@@ -26,6 +26,7 @@ struct FakeMissionNeighbourKnobs {
     bool partyBattlePending = false;  // PartyCliIsBattlePending, PartyCliIsFormed, PartyCliIsLeader
     bool partyFormed = false;
     bool partyLeader = false;
+    uint32_t agentTime = 0;  // AgentGetTime: the server-confirmed world's clock
 };
 
 extern FakeMissionNeighbourKnobs g_fakeMission;

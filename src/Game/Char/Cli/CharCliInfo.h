@@ -54,7 +54,8 @@ uint32_t CharCliNamedRowGetValue(uint32_t index);  // the second word; 0 past th
 // The next series at or after the cursor that has slices; the cursor moves past it. 0 when
 // none is left, so the cursor tells series 0 from the end.
 uint32_t CharCliScoreEnum(uint32_t* cursor);
-// Appends column 0..2 of every slice of the series, in slice order.
+// Appends column 0..2 of every slice of the series, in slice order. A series past the table is
+// logged and appends nothing.
 void CharCliScoreGetColumn(uint32_t series, uint32_t column, Array<uint32_t>* out);
 uint32_t CharCliScoreGetSliceCount();
 

@@ -98,7 +98,12 @@ uint32_t CharCliScoreEnum(uint32_t* cursor) {
 }
 
 void CharCliScoreGetColumn(uint32_t series, uint32_t column, Array<uint32_t>* out) {
-    ASSERT_TEXT(series < CHAR_SCORE_SERIES, "series < CHAR_SCORE_SERIES");
+    // The series index comes from the server's table through the score windows: past the
+    // table it names nothing, and gives nothing.
+    if (series >= CHAR_SCORE_SERIES) {
+        LogMsgA(LOG_ERROR, "CharCliScoreGetColumn: series %u is past %u", series, CHAR_SCORE_SERIES);
+        return;
+    }
     ASSERT_TEXT(column < CHAR_SCORE_SLICE_WORDS, "column < CHAR_SCORE_SLICE_WORDS");
     const Array<uint32_t>& slices = CharCliGetContext()->score.series[series];
     for (uint32_t i = column; i < slices.Count(); i += CHAR_SCORE_SLICE_WORDS) out->Add(slices[i]);

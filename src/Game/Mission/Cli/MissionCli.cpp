@@ -36,6 +36,7 @@ void MsCliStoreLoad(MissionCliContext* context, CMsCliIn* in) {
 void MsCliApplyObserver(MissionCliContext* context, uint32_t observer) {
     if (observer) {
         context->playerFlags |= PLAYER_FLAG_OBSERVER;
+        ObserveAnswered(context);
     } else {
         context->playedMission = context->mission;
         context->playedMap = context->map;

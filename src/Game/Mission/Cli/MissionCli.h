@@ -96,7 +96,8 @@ uint32_t MissionCliTicketGetValue(uint32_t key);
 const MissionCliStanding* MissionCliTournGetStanding(uint32_t tournament, uint32_t round, uint32_t index);
 uint32_t MissionCliTournGetRoundEntryCount(uint32_t tournament, uint32_t round);
 // Asks for a round's standings (0x96) unless they were asked for or came less than 2000 ms
-// ago; then answers those milliseconds instead of 0.
+// ago; then answers those milliseconds instead of 0. Without a game-server connection it does
+// nothing and answers 0.
 uint32_t MissionCliTournRequestRound(uint32_t tournament, uint32_t round);
 // The next-tournament notice recomputed (the party client calls it when its state changes).
 void MissionCliTournRefreshNotice();
@@ -226,6 +227,9 @@ const char16_t* MissionCliGetPartyDisplayName(uint32_t partyId);
 // Milliseconds the clock shows: elapsed when it counts up (duration 0), else what remains (0
 // once run out). False with 0 when there is no clock.
 bool MissionCliGetClockRemaining(uint32_t* remaining);
+// The instance's own clock in ms: the agent engine's server-confirmed world time, which the
+// server keeps in step with the instance (the score boxes' instance-clock timers read it).
+void MissionCliGetInstanceTimeMs(uint32_t* out);
 
 // --- Progress indicators (ids 0 to 31) -------------------------------------------------------
 
@@ -266,7 +270,10 @@ void MissionCliObserveRequestList();
 uint32_t MissionCliObserveGetGameCount();
 const MissionCliObserveGameInfo* MissionCliObserveGetGame(uint32_t index);  // null past the end
 const MissionCliObserveGameInfo* MissionCliObserveFindGame(uint32_t gameKey);
-// MissionCliObserveGame (the sender, 0x8e) is fatal for a game not in the current list.
+// MissionCliObserveGame (the sender, 0x8e) is fatal for a game not in the current list; without
+// a game-server connection it sends nothing. A request sent is answered once with
+// MISSION_NOTIFY_OBSERVE_DONE: when an instance loads as observer, or when the server refuses
+// it (a mission request or connection answered with an error while it is open).
 
 // --- Feat boards ---------------------------------------------------------------------------
 
@@ -305,6 +312,7 @@ enum MissionCliNotify : uint32_t {
     MISSION_NOTIFY_PROGRESS_REMOVED = 0x100000af,  // u32* id
     MISSION_NOTIFY_PROGRESS_CHANGED = 0x100000b0,  // u32* id
     MISSION_NOTIFY_OBSERVE_LIST = 0x1000010f,  // none
+    MISSION_NOTIFY_OBSERVE_DONE = 0x1000010d,  // none: an observe request was answered
     MISSION_NOTIFY_PLAYER_FLAGS = 0x1000008c,  // none
     MISSION_NOTIFY_MAP_LOAD = 0x10000098,      // MissionCliMapLoad*
     MISSION_NOTIFY_SCORE_SET = 0x100000b1,     // MissionCliScoreNote*

@@ -141,6 +141,9 @@ struct MissionCliContext {
     uint32_t map = MISSION_MAPS;
     uint32_t playedMap = MISSION_MAPS;
     uint32_t observerRequestTime = 0;
+    // An observe request (0x8e) is out and unanswered. The reset keeps it: the answer may be
+    // the load of the observed instance after a change of connection.
+    bool observeAsked = false;
     uint32_t playerFlags = 0;
     uint32_t playerId = 0;
 
@@ -249,6 +252,8 @@ void SendObserveGame(uint32_t gameKey);
 void ClockReset(MissionCliContext* context);
 void ProgressReset(MissionCliContext* context);
 void ObserveReset(MissionCliContext* context);
+// Ends an open observe request: posts MISSION_NOTIFY_OBSERVE_DONE once; nothing otherwise.
+void ObserveAnswered(MissionCliContext* context);
 void FeatReset(MissionCliContext* context);
 
 }  // namespace IMissionCli

@@ -6,6 +6,7 @@
 #include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Time.h"
+#include "Engine/Agent/AgApi.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Map/Map.h"
 #include "Game/AgentView/AgentView.h"
@@ -67,6 +68,8 @@ bool MissionCliGetClockRemaining(uint32_t* remaining) {
         *remaining = clock->duration - elapsed;
     return true;
 }
+
+void MissionCliGetInstanceTimeMs(uint32_t* out) { *out = AgentGetTime(); }
 
 // --- Clock -----------------------------------------------------------------------------------
 

@@ -135,6 +135,7 @@ void MsCliRequest(MissionCliContext* context) {
 
 void MsCliOnPlayResult(MissionCliContext* context, const NetPlayResult& result) {
     context->gameFlags &= ~(MS_GAME_REQUEST_CANCEL_SENT | MS_GAME_REQUEST_PENDING);
+    if (result.error && result.error != MS_RESULT_CANCELLED) ObserveAnswered(context);
     MsConnRecord target = {};
     MsCliAddrToData(result.address, target.data);
     switch (result.error) {
@@ -169,6 +170,7 @@ void MsCliOnPlayResult(MissionCliContext* context, const NetPlayResult& result) 
 
 void MsCliOnConnectResult(MissionCliContext* context, const NetGameConnectResult& result) {
     context->gameFlags &= ~(MS_GAME_CONNECT_CANCEL_SENT | MS_GAME_CONNECT_PENDING);
+    if (result.error) ObserveAnswered(context);
     if (!result.error) {
         ASSERT_TEXT(!(context->playerFlags & PLAYER_FLAG_CONNECTED), "!(context->playerFlags & PLAYER_FLAG_CONNECTED)");
         context->playerFlags |= PLAYER_FLAG_CONNECTED;

@@ -4,6 +4,7 @@
 #include "Base/Rtl/Time.h"
 #include "Engine/Frame/Frame.h"
 #include "Game/Mission/Cli/MissionCliInt.h"
+#include "Game/Net/Cli/NetGameClient.h"
 
 using namespace IMissionCli;
 
@@ -86,7 +87,16 @@ const MissionCliObserveGameInfo* MissionCliObserveFindGame(uint32_t gameKey) {
     return found != context->observeByKey.end() ? &found->second->info : nullptr;
 }
 
+void IMissionCli::ObserveAnswered(MissionCliContext* context) {
+    if (!context->observeAsked) return;
+    context->observeAsked = false;
+    FrameBroadcastMsg(MISSION_NOTIFY_OBSERVE_DONE, nullptr, nullptr);
+}
+
 void MissionCliObserveGame(uint32_t gameKey) {
     ASSERT_TEXT(MissionCliObserveFindGame(gameKey), "context->observeTable.Find(gameKey)");
+    // Without a connection nothing goes out, so nothing will answer.
+    if (!GcSrvGetConn()) return;
     SendObserveGame(gameKey);
+    Get()->observeAsked = true;
 }

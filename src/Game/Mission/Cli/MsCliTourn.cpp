@@ -10,6 +10,7 @@
 #include "Engine/Text/Text.h"
 #include "Game/Mission/Cli/MissionCliInt.h"
 #include "Game/Mission/Cli/MsCliTourn.h"
+#include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Party/Cli/PartyCli.h"
 
 using namespace IMissionCli;
@@ -328,7 +329,8 @@ uint32_t MissionCliTournGetRoundEntryCount(uint32_t tournament, uint32_t round) 
 
 uint32_t MissionCliTournRequestRound(uint32_t tournament, uint32_t roundNumber) {
     MsCliTournRecord* record = Find(Tourns().shown, tournament);
-    if (!record) return 0;
+    // Without a connection nothing goes out, so nothing may count as asked.
+    if (!record || !GcSrvGetConn()) return 0;
     uint32_t now = TimeGetMs();
     auto found = record->rounds.find(roundNumber);
     MsCliTournRound* round = found == record->rounds.end() ? nullptr : &found->second;

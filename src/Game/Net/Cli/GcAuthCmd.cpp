@@ -12,6 +12,7 @@
 #include "Game/Net/Cli/GcAuthCmd.h"
 #include "Game/Net/Cli/GcConn.h"
 #include "Game/Net/Cli/GcInternal.h"
+#include "Game/Net/Cli/NetGameClient.h"
 #include "Net/Msg/Msg.h"
 
 // The authentication connection: its protocol handler, its handshake, the server hello
@@ -259,6 +260,8 @@ bool GcAuthConnect(uint32_t lookupIndex) {
 }
 
 bool GcAuthIsLoggedIn() { return s_current && (s_current->m_flags & GC_AUTH_FLAG_LOGGED_IN); }
+
+bool NetGameClientIsAuthConnected() { return GcAuthIsLoggedIn(); }
 
 void GcAuthDisconnectCurrent() {
     if (s_current && s_current->m_socket) IoSockDisconnect(s_current->m_socket);

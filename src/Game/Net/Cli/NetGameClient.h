@@ -140,6 +140,9 @@ void NetGameClientSetServerStats(uint32_t a, uint32_t b);
 void NetGameClientGetServerStats(uint32_t* a, uint32_t* b);
 uint32_t NetGameClientGetNotice(const uint8_t key[16], NetNotice* info);
 uint32_t NetGameClientIsPlaying();  // 1 when a character is current and the client logged in
+// True while the current authentication connection is logged in: it can carry requests.
+// False before the login and from the moment that connection is lost. Game thread.
+bool NetGameClientIsAuthConnected();
 void NetGameClientGetClientDescription(GcClientDescription* out);
 uint32_t NetGameClientGetCounter();
 void NetGameClientIncrementCounter();

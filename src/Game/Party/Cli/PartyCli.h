@@ -105,6 +105,7 @@ constexpr uint32_t PARTY_RESULT_CODES = 81;
 constexpr uint32_t PARTY_DETAILS = 8;
 constexpr uint32_t PARTY_DETAIL_REQUEST = 8;  // the detail of a request's own result
 constexpr uint32_t PARTY_BATTLE_SLOTS = 20;   // the battle table takes nothing past this many slots
+constexpr uint32_t PARTY_BATTLE_KINDS = 11;   // battle types 0-10; the guide offers no other
 constexpr uint32_t PARTY_FORMATIONS_MAX = 16;
 constexpr uint32_t PARTY_BATTLE_NAME_UNITS = 32;
 constexpr uint32_t PARTY_SEARCH_TEXT_UNITS = 32;
@@ -211,7 +212,8 @@ void PartyCliAcceptRedirect();
 void PartyCliRequestFormationList();
 
 // The battle table: an entry or null; the enumeration yields the entries the battle guide
-// shows, *iterator becoming the entry's index + 1.
+// shows, *iterator becoming the entry's index + 1. A battle of a type past the known ones is
+// kept, logged once when it arrives and never enumerated.
 const PartyCliBattle* PartyCliBattleGet(uint32_t index);
 const PartyCliBattle* PartyCliBattleEnum(uint32_t* iterator);
 

@@ -3,11 +3,13 @@
 #include <cstring>
 
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Log.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Text/Text.h"
 #include "Game/Comm/CommCli.h"
 #include "Game/Const/ConstMission.h"
+#include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Party/Cli/PartyCli.h"
 #include "Game/Party/Cli/PartyCliInt.h"
 #include "Game/Party/Cli/PartyCliMission.h"
@@ -58,7 +60,12 @@ void PartyCliReportRequest(uint32_t code, uint32_t detail, const char16_t* text)
 
 bool PartyCliInFlight(const PartyCliContext* context) { return context->flags & PARTY_FLAG_REQUESTS; }
 
+// The requests that mark themselves in flight do nothing without a game-server connection: no
+// answer would ever clear the mark.
+bool PartyCliCanSend() { return GcSrvGetConn() != nullptr; }
+
 void PartyCliReadyGuarded(uint32_t msgId, bool request) {
+    if (!PartyCliCanSend()) return;
     PartyCliContext* context = PartyCliGetContext();
     ASSERT_TEXT(context->own, "m_partyClient");
     uint32_t code = context->flags & PARTY_FLAG_LEADER ? PARTY_RESULT_ALLOWED : PARTY_RESULT_LEADER;
@@ -72,7 +79,7 @@ void PartyCliReadyGuarded(uint32_t msgId, bool request) {
 // Entries the battle guide shows: plain battles of kinds other than 6-8, and battles of a known
 // tournament by the ticket the player holds for it.
 bool PartyCliBattleVisible(const PartyCliBattle* battle) {
-    if (!battle) return false;
+    if (!battle || battle->kind >= PARTY_BATTLE_KINDS) return false;
     bool tournamentKind = battle->kind >= 6 && battle->kind <= 8;
     if (!battle->tournament) return !tournamentKind;
     if (!MissionCliTournGet(battle->tournament)) return false;
@@ -116,6 +123,7 @@ void PartyCliReadyRequest() { PartyCliReadyGuarded(0x98, true); }
 void PartyCliReadyCancel() { PartyCliReadyGuarded(0x99, false); }
 
 void PartyCliRequestReady() {
+    if (!PartyCliCanSend()) return;
     PartyCliContext* context = PartyCliGetContext();
     if (context->flags & (PARTY_FLAG_ENTER_REQUEST | PARTY_FLAG_BATTLE_REQUEST))
         return PartyCliReport(0x10000119, PARTY_RESULT_STATE);
@@ -125,6 +133,7 @@ void PartyCliRequestReady() {
 }
 
 void PartyCliJoinBattle(uint32_t index, const char16_t* text) {
+    if (!PartyCliCanSend()) return;
     PartyCliContext* context = PartyCliGetContext();
     ASSERT_TEXT(context->own, "m_partyClient");
     uint32_t code = PARTY_RESULT_ALLOWED;
@@ -151,6 +160,7 @@ void PartyCliJoinBattleForTournament(uint32_t tournament) {
 }
 
 void PartyCliSelectMission(uint32_t missionId, uint32_t value, uint32_t value2) {
+    if (!PartyCliCanSend()) return;
     PartyCliContext* context = PartyCliGetContext();
     uint32_t code = PARTY_RESULT_ALLOWED;
     if (PartyCliInFlight(context)) code = PARTY_RESULT_IN_FLIGHT;
@@ -164,6 +174,7 @@ void PartyCliSelectMission(uint32_t missionId, uint32_t value, uint32_t value2) 
 }
 
 void PartyCliAcceptRedirect() {
+    if (!PartyCliCanSend()) return;
     PartyCliContext* context = PartyCliGetContext();
     // The leader, a redirect offered, nothing in flight.
     if ((context->flags & 0xa7) != (PARTY_FLAG_LEADER | PARTY_FLAG_REDIRECT) || context->partyState) return;
@@ -205,6 +216,10 @@ bool PartyCliStoreBattle(uint32_t msgId, const PartyCliBattle& battle) {
     PartyCliContext* context = PartyCliGetContext();
     // The limit counts slots: a table reaching it takes nothing more, not even a lower index.
     if (context->battles.Count() >= PARTY_BATTLE_SLOTS) return true;
+    // The server's type is kept as sent; the guide has no page for an unknown one.
+    if (battle.kind >= PARTY_BATTLE_KINDS)
+        LogMsgA(LOG_ERROR, "PartyCliStoreBattle: battle %u has type %u, past %u", battle.index, battle.kind,
+                PARTY_BATTLE_KINDS - 1);
     context->battles.GrowCount(battle.index, true);
     delete context->battles[battle.index];
     context->battles[battle.index] = new PartyCliBattle(battle);

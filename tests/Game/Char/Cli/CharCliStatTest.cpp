@@ -162,6 +162,30 @@ TEST_F(CharCliStatTest, EnumerationReturnsZeroForSeriesZeroAndAtTheEnd) {
     EXPECT_EQ(cursor, CHAR_SCORE_SERIES);
 }
 
+// The score windows read every score type of a series as samples in time order, the slices
+// a whole history brought first and those added one at a time after them; a series index past
+// the table reads nothing and is logged, as it names no series.
+TEST_F(CharCliStatTest, SamplesComeInTimeOrderPerScoreTypeAndASeriesPastTheTableIsRefused) {
+    ASSERT_TRUE(ScoreWords({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    ASSERT_TRUE(m_conn.Receive(0xc1, {2u, 0x3u}));
+    ASSERT_TRUE(ScoreWords({13, 14, 15, 16, 17, 18}));
+    ASSERT_TRUE(m_conn.Receive(0xc2, {2u, 0x3u}));
+    const struct {
+        uint32_t series, type;
+        std::vector<uint32_t> samples;
+    } cases[] = {
+        {0, 0, {1, 4, 13}}, {0, 1, {2, 5, 14}}, {0, 2, {3, 6, 15}},
+        {1, 0, {7, 10, 16}}, {1, 2, {9, 12, 18}}, {2, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.series * 10 + c.type);
+        EXPECT_EQ(Column(c.series, c.type), c.samples);
+    }
+    CLogCapture log;
+    EXPECT_TRUE(Column(CHAR_SCORE_SERIES, 0).empty());
+    EXPECT_TRUE(log.Contains("CharCliScoreGetColumn: series 32 is past 32"));
+}
+
 TEST_F(CharCliStatTest, ScoreMessagesThatDoNotMatchTheirWordsAreRefused) {
     const struct {
         uint32_t words;

@@ -203,6 +203,58 @@ TEST_F(MsCliObserve, AListShowsWhenComplete) {
     EXPECT_EQ(MissionCliObserveGetGameCount(), 0u);  // the pending one went with the reset
 }
 
+// An observe request is answered once: by the instance loading as observer, or by a refusal
+// (a mission request or connection answered with an error while it is open). A plain load
+// answers nothing, and a request that could not go out waits for no answer.
+TEST_F(MsCliObserve, EachAnsweredRequestIsPostedOnce) {
+    auto doneCount = [this] {
+        uint32_t count = 0;
+        for (const MsCliNote& note : Notes()) count += note.id == MISSION_NOTIFY_OBSERVE_DONE;
+        return count;
+    };
+    ASSERT_TRUE(m_conn.Receive(0x19d, {0x601u, 10u, 3u, 1u, 0u, 0u, FakeGameItems({})}));
+    ASSERT_TRUE(m_conn.Receive(0x19e, {}));
+    Notes();
+
+    MissionCliObserveGame(0x601);
+    EXPECT_EQ(Sent(), (std::vector<std::string>{"0x8e:1537"}));
+    ASSERT_TRUE(Load(1, 10, MISSION_MAP_OUTPOST, 2, 0, 0));  // a plain load: still open
+    EXPECT_EQ(doneCount(), 0u);
+    ASSERT_TRUE(Load(1, 10, MISSION_MAP_GAME, 2, 0, 1));  // loaded as observer
+    EXPECT_EQ(doneCount(), 1u);
+    ASSERT_TRUE(Load(1, 10, MISSION_MAP_GAME, 2, 0, 1));  // nothing open any more
+    EXPECT_EQ(doneCount(), 0u);
+
+    MissionCliObserveGame(0x601);
+    NetPlayResult refused = {};
+    refused.error = 9;
+    Result(NET_RESULT_PLAY, refused);
+    EXPECT_EQ(doneCount(), 1u);
+    Result(NET_RESULT_PLAY, refused);
+    EXPECT_EQ(doneCount(), 0u);
+
+    MissionCliObserveGame(0x601);
+    NetGameConnectResult lost = {};
+    lost.error = 3;
+    Result(NET_RESULT_GAME_CONNECT, lost);
+    EXPECT_EQ(doneCount(), 1u);
+
+    // Without a game-server connection nothing goes out and nothing is awaited.
+    g_fakeMission.gameConn = nullptr;
+    Sent();
+    MissionCliObserveGame(0x601);
+    EXPECT_TRUE(Sent().empty());
+    ASSERT_TRUE(Load(1, 10, MISSION_MAP_GAME, 2, 0, 1));
+    EXPECT_EQ(doneCount(), 0u);
+}
+
+TEST_F(MsCliObserve, TheInstanceTimeIsTheServerConfirmedClock) {
+    g_fakeMission.agentTime = 123456;
+    uint32_t ms = 0;
+    MissionCliGetInstanceTimeMs(&ms);
+    EXPECT_EQ(ms, 123456u);
+}
+
 // --- Feat boards -----------------------------------------------------------------------------
 
 namespace {

@@ -110,6 +110,14 @@ TEST_F(MsCliTournTest, RoundsAndTheirRequests) {
     EXPECT_EQ(Sent(), (std::vector<std::string>{"0x96:7, 2, 0", "0x96:7, 3, 0", "0x96:7, 3, 0"}));
     EXPECT_EQ(MissionCliTournRequestRound(8, 1), 0u);  // no such tournament: nothing
     EXPECT_EQ(Sent(), std::vector<std::string>{});
+    // Without a connection nothing is sent, and nothing counts as asked.
+    Advance(70000);
+    g_fakeMission.gameConn = nullptr;
+    EXPECT_EQ(MissionCliTournRequestRound(7, 2), 0u);
+    g_fakeMission.gameConn = m_conn.Conn();
+    EXPECT_EQ(Sent(), std::vector<std::string>{});
+    EXPECT_EQ(MissionCliTournRequestRound(7, 2), 0u);
+    EXPECT_EQ(Sent(), std::vector<std::string>{"0x96:7, 2, 0"});
 }
 
 TEST_F(MsCliTournTest, ACommitForAnUnknownTournamentDiscardsThePendingEntries) {

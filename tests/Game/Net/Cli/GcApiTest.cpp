@@ -158,6 +158,48 @@ TEST(GcApi, LoginThroughTheWebGateSendsTheKeyAndPostsTheLoginRecord) {
     });
 }
 
+// The authentication connection serves requests once it is logged in, and stops the moment
+// the server closes it.
+TEST(GcApi, TheAuthConnectionCountsFromTheLoginUntilItIsLost) {
+    EXPECT_IN_CHILD({
+        Archive archive;
+        FakeGcServer auth(SERVER_SEED, FAKE_GC_AUTH);
+        Start(auth, auth.Port(), 1);
+        EXPECT_FALSE(NetGameClientIsAuthConnected());
+        Connect(&auth);
+        EXPECT_FALSE(NetGameClientIsAuthConnected());  // connected, not yet logged in
+        FakeGcMessage login = LoginUpToTheRequest(&auth);
+        ASSERT_EQ(login.id, 56u);
+        uint32_t transId = login.values[0];
+        ASSERT_TRUE(auth.Send(FakeGcWriter(7).U32(transId).Bytes(CHARACTER_ID).U32(9).Text(u"Hero").Counted("\x01")));
+        ASSERT_TRUE(auth.Send(FakeGcWriter(17)
+                                  .U32(transId)
+                                  .U32(2)
+                                  .U32(0)
+                                  .Bytes(std::string(16, '\0'))
+                                  .Bytes(ACCOUNT_ID)
+                                  .Bytes(CHARACTER_ID)
+                                  .U32(0)
+                                  .Counted("", 4)
+                                  .Int(0, 1)
+                                  .U32(0)));
+        ASSERT_TRUE(auth.Send(FakeGcWriter(20).U32(transId).U32(2)));
+        ASSERT_TRUE(auth.Send(FakeGcWriter(22).U32(transId).Counted("")));
+        ASSERT_TRUE(auth.Send(FakeGcWriter(27).U32(transId).U32(0).U32(0).U32(0)));
+        FakeAppEvent result;
+        ASSERT_TRUE(FakeAppWaitFor(NET_RESULT_LOGIN));
+        ASSERT_TRUE(FakeAppWaitFor(NET_RESULT_LOGIN_STATE, &result));
+        EXPECT_EQ(result.payload, Le32(1));
+        EXPECT_TRUE(NetGameClientIsAuthConnected());
+
+        auth.Close();
+        ASSERT_TRUE(FakeAppWaitFor(NET_RESULT_LOGIN_STATE, &result));
+        EXPECT_EQ(result.payload, Le32(0));
+        EXPECT_FALSE(NetGameClientIsAuthConnected());
+        NetGameClientShutdown();
+    });
+}
+
 TEST(GcApi, AFailedTokenStepPostsTheWebErrorAndForgetsThePassword) {
     EXPECT_IN_CHILD({
         Archive archive;

@@ -74,6 +74,40 @@ TEST_F(PartyCliRequestTest, GuardsOfTheLeadersRequests) {
     EXPECT_TRUE(PartyCliIsHardMode());  // at once, before any answer
 }
 
+// The requests that mark themselves in flight neither send nor mark nor refuse without a
+// game-server connection: once it is there, the same request goes out.
+TEST_F(PartyCliRequestTest, WithoutAConnectionMarkedRequestsDoNothing) {
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> before;  // messages without fields received first
+        std::function<void()> request;
+        Calls sent;
+    } cases[] = {
+        {"ready", {}, PartyCliReadyRequest, {"0x98()"}},
+        {"cancel", {0x1b9}, PartyCliReadyCancel, {"0x99()"}},
+        {"enter", {}, PartyCliRequestReady, {"0xa3()"}},
+        {"a mission", {}, [] { PartyCliSelectMission(12, 5, 7); }, {"0xa6(12,5,7)"}},
+        {"redirect", {0x1d8}, PartyCliAcceptRedirect, {"0xa7()"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PartyCliReset();
+        Own(10 + (uint32_t)(&c - cases), {1}, true);
+        for (uint32_t msg : c.before) ASSERT_TRUE(m_conn.Receive(msg, {}));
+        Sent();
+        CallLogTake();
+        g_fakePartyNeighbours.gameConn = nullptr;
+        c.request();
+        EXPECT_EQ(Sent(), Calls{});
+        Calls calls = CallLogTake();
+        EXPECT_EQ(NotesOf(calls, "0x10000119"), Calls{});
+        EXPECT_EQ(NotesOf(calls, "0x1000013a"), Calls{});
+        g_fakePartyNeighbours.gameConn = m_conn.Conn();
+        c.request();
+        EXPECT_EQ(Sent(), c.sent);
+    }
+}
+
 TEST_F(PartyCliRequestTest, ReadyTwiceWaitsForTheAnswer) {
     Own(4, {1}, true);
     for (uint32_t answer : {0x1b8u, 0x1b9u}) {
@@ -228,6 +262,27 @@ TEST_F(PartyCliRequestTest, BattlesShownByTheirTournamentAndTicket) {
     Sent();
     PartyCliJoinBattleForTournament(41);
     EXPECT_EQ(Sent(), Calls{"0xa4(10,)"});
+}
+
+// The battle guide has a page for types 0 to 10 only: a battle of any other type is kept as
+// sent, logged once as it arrives and never offered.
+TEST_F(PartyCliRequestTest, BattlesOfUnknownTypesAreSkippedAndLoggedOnce) {
+    CLogCapture log;
+    const uint32_t kinds[] = {10, 11, 0, 255};
+    uint32_t index = 1;
+    for (uint32_t kind : kinds) ASSERT_TRUE(m_conn.Receive(0x1b5, {index++, kind, u"", 0u, 0u, 0u}));
+    std::vector<uint32_t> shown;
+    uint32_t iterator = 0;
+    for (int pass = 0; pass < 2; ++pass, iterator = 0)
+        while (const PartyCliBattle* battle = PartyCliBattleEnum(&iterator)) shown.push_back(battle->index);
+    EXPECT_EQ(shown, (std::vector<uint32_t>{1, 3, 1, 3}));
+    ASSERT_NE(PartyCliBattleGet(2), nullptr);
+    EXPECT_EQ(PartyCliBattleGet(2)->kind, 11u);
+    size_t logged = 0;
+    for (const std::string& line : log.Lines()) logged += line.find("PartyCliStoreBattle") != std::string::npos;
+    EXPECT_EQ(logged, 2u);
+    EXPECT_TRUE(log.Contains("battle 2 has type 11"));
+    EXPECT_TRUE(log.Contains("battle 4 has type 255"));
 }
 
 TEST_F(PartyCliRequestTest, AnswersToRequests) {
