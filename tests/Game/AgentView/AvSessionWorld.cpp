@@ -8,6 +8,7 @@
 #include "Engine/Map/MapVis.h"
 #include "Engine/Sound/SndPlay.h"
 #include "Game/AgentView/AgentView.h"
+#include "Game/AgentView/AvView.h"
 #include "TvContentIds.h"
 
 namespace {
@@ -23,9 +24,9 @@ constexpr NoteShape NOTE_SHAPES[] = {
     {0x10000008, 0},   // view destroyed {agent}
     {0x10000009, 3},   // status {agent, status & 0x80008892, changed}
     {0x1000000B, 2},   // damage taken {amount, skill}
-    {0x1000000D, -6},  // floating text {agent, kind, text, colour, a, b}
-    {0x1000000F, 11},  // floating number
-    {0x10000011, 10},  // floating icon
+    {0x1000000D, -6},   // floating text {agent, kind, text, colour, a, b}
+    {0x1000000F, -11},  // floating number or skill (word 2: the skill's name)
+    {0x10000011, -10},  // floating icon (word 2: its text)
     {0x10000014, 2},   // level {agent, level}
     {0x1000001F, 2},   // hidden change {colour, 1}
     {0x10000020, 6},   // targets {shown, changed, auto, changed, manual, changed}
@@ -42,7 +43,19 @@ std::vector<AvSessionSound> s_sounds;
 // The sounds the views hold for their script parameters, until committed.
 std::vector<std::pair<HSound, size_t>> s_held;
 
+constexpr uint32_t LABEL_NOTES[2] = {AV_NOTIFY_LABEL_ADDED, AV_NOTIFY_LABEL_CHANGED};
+
 void RecordNote(const FrameMsgHdr* hdr, void* p1, void*) {
+    if (hdr->msgId == AV_NOTIFY_LABEL_ADDED || hdr->msgId == AV_NOTIFY_LABEL_CHANGED) {
+        const IAgentView::LabelNote* label = (const IAgentView::LabelNote*)p1;
+        AvSessionNote note = {hdr->msgId,
+                              {label->agent, label->full, label->style, label->color, label->highlight,
+                               label->secondaryColor},
+                              label->text ? label->text : u"",
+                              label->secondaryText ? label->secondaryText : u""};
+        s_notes.push_back(note);
+        return;
+    }
     for (const NoteShape& shape : NOTE_SHAPES) {
         if (shape.id != hdr->msgId) continue;
         AvSessionNote note = {hdr->msgId, {}};
@@ -50,6 +63,8 @@ void RecordNote(const FrameMsgHdr* hdr, void* p1, void*) {
             note.words.push_back((uintptr_t)p1);
         } else if (shape.words < 0) {
             for (int32_t i = 0; i < -shape.words; ++i) note.words.push_back(((const uintptr_t*)p1)[i]);
+            // The floating records' text word.
+            if (shape.id != 0x1000000D && note.words[2]) note.text = (const char16_t*)(uintptr_t)note.words[2];
         } else {
             for (int32_t i = 0; i < shape.words; ++i) note.words.push_back(((const uint32_t*)p1)[i]);
         }
@@ -96,6 +111,7 @@ CAvSession::CAvSession() {
     FrameTestCoreStart();
     uint32_t recorder = FrameCreate(0, 0, 0, RecordNote, nullptr, nullptr);
     for (const NoteShape& shape : NOTE_SHAPES) FrameSubscribeMsg(recorder, shape.id);
+    for (uint32_t id : LABEL_NOTES) FrameSubscribeMsg(recorder, id);
     EXPECT_TRUE(m_server->Connect());
     // The test map: the rings and the ground the views stand on.
     EXPECT_TRUE(MapLoad(CTestArchive::Path(TvContent::MAP_TEST_MAP).c_str(), nullptr, nullptr));
@@ -104,12 +120,16 @@ CAvSession::CAvSession() {
     MapVisSetAll();
     const MathRect world = {-5000.0f, -5000.0f, 5000.0f, 5000.0f};
     AgentSetWorldRect(&world);
+}
+
+void CAvSession::EnterMap() {
     AvInit();
     AvSetCamera(EYE, TARGET);
+    m_entered = true;
 }
 
 CAvSession::~CAvSession() {
-    AvShutdown();
+    if (m_entered) AvShutdown();
     MapUnload();
     FrameTestCoreStop();
     s_held.clear();
@@ -154,10 +174,13 @@ std::vector<AvSessionSound> CAvSession::TakeSounds() {
     return sounds;
 }
 
-void AvSessionMeet(CAvSession& session) {
-    constexpr uint32_t MISSION = 0, MAP_GAME = 1;
+void AvSessionMeet(CAvSession& session, uint32_t map) {
+    constexpr uint32_t MISSION = 0;
     FakeGameServer& server = session.Server();
-    ASSERT_TRUE(FakeGameFightInstance(server, AV_SESSION_PLAYER_ID, MISSION, MAP_GAME));
+    // The views start once the instance names the map, as the game frame builds them.
+    ASSERT_TRUE(FakeGameFightInstance(server, AV_SESSION_PLAYER_ID, MISSION, map));
+    ASSERT_TRUE(server.Sync());
+    session.EnterMap();
     ASSERT_TRUE(FakeGameFightCreature(server, 1, TvContent::MODEL_CHARACTER_ANIM, u"Brute"));
     ASSERT_TRUE(FakeGameFightPlayer(server, AV_SESSION_PLAYER_ID, AV_SESSION_HERO, u"Thorn"));
     ASSERT_TRUE(FakeGameFightAgent(server, AV_SESSION_HERO, 0x30000000 + AV_SESSION_PLAYER_ID, -60, 0));

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,9 @@ struct FakeAvCharClient {
     std::map<uint32_t, std::array<uint32_t, 8>> definitions;
     std::map<uint32_t, std::array<uint32_t, 11>> appearances;
     std::map<uint32_t, std::array<uint32_t, 7>> capes;
+    std::set<uint32_t> prefFlags;  // the preference flags that are on
+    std::map<uint32_t, uint32_t> weaponTypes;  // items' modifier 587
+    std::set<uint32_t> stanceTested;           // items whose modifier 598 is set
 };
 extern FakeAvCharClient g_fakeAvCharCli;
 // A packed appearance with only the kind field (6) set.
