@@ -46,8 +46,6 @@ void AvCharRealizeGhost(PendingGhost* pending);
 // Drops the waiting ghosts of the view or aimed at the agent.
 void AvCharDropPendingGhosts(const AvChar* owner, uint32_t agent);
 uint32_t AvCharPendingGhostCount();
-// The waiting ghosts of that archive file.
-uint32_t AvCharPendingGhostCountOf(uint32_t fileId);
 // Map end: every waiting ghost is dropped and the pool freed.
 void AvCharPendingGhostsDestroy();
 

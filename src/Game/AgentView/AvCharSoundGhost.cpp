@@ -140,12 +140,6 @@ uint32_t AvCharPendingGhostCount() {
     return count;
 }
 
-uint32_t AvCharPendingGhostCountOf(uint32_t fileId) {
-    uint32_t count = 0;
-    for (PendingGhost* p = s_pending.waiting.Head(); p; p = s_pending.waiting.Next(p)) count += p->fileId == fileId;
-    return count;
-}
-
 void AvCharPendingGhostsDestroy() {
     while (PendingGhost* pending = s_pending.waiting.Head()) Free(pending);
     PoolDestroy(&s_pending.pool, "PendingGhost");

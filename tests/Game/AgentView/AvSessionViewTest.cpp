@@ -1,8 +1,10 @@
 // What the character views show of the server's word beside the fight: the name labels with
 // their guild tags and colours, the bars tinted alike, the own party's members on the local
-// side in game maps, and the impact ghost of a blow. The scripted game server speaks through
+// side in game maps, and the impact ghost where a blow lands. The scripted game server speaks through
 // the real character, guild and party clients.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrModelTypes.h"
@@ -10,10 +12,9 @@
 #include "Game/AgentView/AgentView.h"
 #include "Game/AgentView/AvChar.h"
 #include "Game/AgentView/AvCharProps.h"
-#include "Game/AgentView/AvCharSound.h"
 #include "Game/AgentView/AvManager.h"
+#include "Game/AgentView/AvNeighbours.h"
 #include "Game/AgentView/AvSessionWorld.h"
-#include "Game/Char/Cli/CharCli.h"
 #include "support/InChild.h"
 
 namespace {
@@ -81,34 +82,44 @@ TEST(AvSessionView, CharactersPostTheirNamesWithGuildTagsInTheNameColourOfTheirB
         EXPECT_EQ(changed.back().text, Formatted(2067, CharCliAgentGetName(AV_SESSION_HERO), u"TAG"));
         EXPECT_EQ(std::u16string(hero->DisplayName()), changed.back().text);
 
-        // The brute dies: its name in the dead form, grey, and its bar grey with it.
+        // The brute dies and leaves the labels of the living; pointed at, it shows its name in
+        // the dead form, grey.
         ASSERT_TRUE(FakeGameFightStatus(server, AV_SESSION_BRUTE, FIGHT_STATUS_DEAD));
         ASSERT_TRUE(server.Sync());
         session.Run(0.1f);
         ASSERT_TRUE(brute->IsDead());
-        changed = session.TakeNotes(AV_NOTIFY_LABEL_CHANGED);
-        ASSERT_FALSE(changed.empty());
-        EXPECT_EQ(changed.back().words[0], AV_SESSION_BRUTE);
-        EXPECT_EQ(changed.back().text, Formatted(2027, CharCliAgentGetName(AV_SESSION_BRUTE), nullptr));
-        EXPECT_EQ(changed.back().words[3], COLOR_DEAD);
+        session.TakeNotes();
+        AvSelectSetHighlight(AV_SESSION_BRUTE);
+        labels = session.TakeNotes(AV_NOTIFY_LABEL_ADDED);
+        ASSERT_EQ(labels.size(), 1u);
+        EXPECT_EQ(labels[0].words[0], AV_SESSION_BRUTE);
+        EXPECT_EQ(labels[0].text, Formatted(2027, CharCliAgentGetName(AV_SESSION_BRUTE), nullptr));
+        EXPECT_EQ(labels[0].words[3], COLOR_DEAD);
+        AvSelectSetHighlight(0);
         ASSERT_TRUE(FakeGameFightStatus(server, AV_SESSION_BRUTE, 0));
         ASSERT_TRUE(server.Sync());
         session.Run(0.1f);
-        EXPECT_EQ(BarColor(brute), COLOR_FRIEND);  // back to life, back to its colour
+        EXPECT_EQ(BarColor(brute), COLOR_FRIEND);  // raised in its colour
     });
 }
 
 TEST(AvSessionView, InOutpostsTheOwnGuildsTagTakesItsOwnText) {
     EXPECT_IN_CHILD({
         CAvSession session;
-        AvSessionMeet(session, AV_SESSION_MAP_OUTPOST);
         FakeGameServer& server = session.Server();
-        AvChar* hero = AvCharFind(AV_SESSION_HERO);
+        // The player alone in an outpost.
+        ASSERT_TRUE(FakeGameFightInstance(server, AV_SESSION_PLAYER_ID, 0, AV_SESSION_MAP_OUTPOST));
+        ASSERT_TRUE(server.Sync());
+        session.EnterMap();
+        ASSERT_TRUE(FakeGameFightPlayer(server, AV_SESSION_PLAYER_ID, AV_SESSION_HERO, u"Thorn"));
+        ASSERT_TRUE(FakeGameFightAgent(server, AV_SESSION_HERO, 0x30000000 + AV_SESSION_PLAYER_ID, -60, 0));
         ASSERT_TRUE(SendGuild(server, GUILD));
         ASSERT_TRUE(server.Send(0x118, {GUILD, Guid(1), 3u}));  // the player's own guild
         ASSERT_TRUE(FakeGameFightValue(server, VALUE_GUILD, AV_SESSION_HERO, GUILD));
         ASSERT_TRUE(server.Sync());
         session.Run(0.04f);
+        AvChar* hero = AvCharFind(AV_SESSION_HERO);
+        ASSERT_NE(hero, nullptr);
         EXPECT_EQ(std::u16string(hero->DisplayName()), Formatted(2068, CharCliAgentGetName(AV_SESSION_HERO), u"TAG"));
         uint32_t color = 0;
         AvCharGetNameColor(AV_SESSION_HERO, &color);
@@ -130,8 +141,9 @@ TEST(AvSessionView, InGameMapsTheOwnPartyIsTheLocalSide) {
         // A party member in combat stance raises the alert behind the combat music.
         EXPECT_FALSE(AvManagerIsAlert());
         ASSERT_TRUE(FakeGameFightValueFrom(server, FIGHT_VALUE_ATTACK, AV_SESSION_HERO, AV_SESSION_BRUTE, 0));
+        ASSERT_TRUE(FakeGameFightValue(server, FIGHT_VALUE_HIT, AV_SESSION_HERO, 0));
         ASSERT_TRUE(server.Sync());
-        session.Run(0.1f);
+        session.Run(0.7f);
         ASSERT_NE(hero->m_viewFlags & AV_CHAR_COMBAT, 0u);
         EXPECT_TRUE(AvManagerIsAlert());
 
@@ -143,22 +155,24 @@ TEST(AvSessionView, InGameMapsTheOwnPartyIsTheLocalSide) {
     });
 }
 
-TEST(AvSessionView, ABlowQueuesItsImpactGhostWhereItLands) {
+TEST(AvSessionView, ABlowRaisesItsImpactGhostWhereItLands) {
     EXPECT_IN_CHILD({
         CAvSession session;
         AvSessionMeet(session);
         FakeGameServer& server = session.Server();
-        const uint32_t impact = AvCharImpactGhostFile(0);
-        EXPECT_EQ(AvCharPendingGhostCountOf(impact), 0u);
         ASSERT_TRUE(FakeGameFightValueFrom(server, FIGHT_VALUE_ATTACK, AV_SESSION_HERO, AV_SESSION_BRUTE, 0));
         ASSERT_TRUE(FakeGameFightValue(server, FIGHT_VALUE_HIT, AV_SESSION_HERO, 0));
         ASSERT_TRUE(FakeGameFightFloat(server, FIGHT_FLOAT_DAMAGE, AV_SESSION_BRUTE, AV_SESSION_HERO, -0.25f));
         ASSERT_TRUE(server.Sync());
+        // The ghost's model is made from its file at the blow, not before.
+        session.TakeModelFiles();
+        const uint32_t impact = AvCharImpactGhostFile(0);
         session.Run(0.3f);
-        EXPECT_EQ(AvCharPendingGhostCountOf(impact), 0u);  // not before the blow
+        std::vector<uint32_t> made = session.TakeModelFiles();
+        EXPECT_EQ(std::count(made.begin(), made.end(), impact), 0);
         session.Run(0.4f);
-        // The test archive lacks the ghost's file: it waits for it.
-        EXPECT_EQ(AvCharPendingGhostCountOf(impact), 1u);
+        made = session.TakeModelFiles();
+        EXPECT_EQ(std::count(made.begin(), made.end(), impact), 1);
     });
 }
 

@@ -58,6 +58,8 @@ public:
     std::vector<AvSessionNote> TakeNotes();
     std::vector<AvSessionNote> TakeNotes(uint32_t id);
     std::vector<AvSessionSound> TakeSounds();
+    // The archive files of the models made from files since the last call (0 for a named file).
+    std::vector<uint32_t> TakeModelFiles();
     // The graphics models of the last frame's ground list (not owned; valid until the next
     // frame).
     const std::vector<HGrModel>& Ground() const { return m_ground; }

@@ -3,8 +3,8 @@
 // load of the test map, which loads from the data archive with its terrain, props, zones, path
 // and sight, and the ready message goes out; the server's player character and creature appear
 // as character views, the creature walks the path finder's path, the player's own move request
-// goes out and is answered, the characters post their name labels and the player's blow queues
-// its impact ghost, the world is drawn into a golden image and the map's ambient sound
+// goes out and is answered, the characters post their name labels, the world is drawn into a
+// golden image and the map's ambient sound
 // is heard through OpenAL's loopback device; the session then ends
 // by the server closing the connection, or by the player closing the game window, each through
 // the normal shutdown.
@@ -24,8 +24,6 @@
 #include "Engine/Sound/SndDecodeTestHooks.h"
 #include "Engine/Frame/Frame.h"
 #include "Game/AgentView/AgentView.h"
-#include "Game/AgentView/AvCharProps.h"
-#include "Game/AgentView/AvCharSound.h"
 #include "Game/AgentView/AvView.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
@@ -137,8 +135,7 @@ void MoveThePlayer(CGameSession& session) {
 }
 
 // The characters' views post their name labels once labels are asked for, each with the name
-// the character client gives; the player's blow at the creature queues its impact ghost where
-// it lands (the test archive lacks the ghost's file, so it waits for it).
+// the character client gives.
 std::vector<std::pair<uint32_t, std::u16string>> s_labels;
 
 void RecordLabel(const FrameMsgHdr* hdr, void* p1, void*) {
@@ -147,8 +144,7 @@ void RecordLabel(const FrameMsgHdr* hdr, void* p1, void*) {
     s_labels.push_back({note->agent, note->text});
 }
 
-void LabelsAndABlow(CGameSession& session) {
-    FakeGameSessionServer& server = session.Server();
+void PostTheLabels(CGameSession& session) {
     std::u16string names[2];
     ASSERT_TRUE(session.OnGame([&] {
         s_labels.clear();
@@ -163,19 +159,6 @@ void LabelsAndABlow(CGameSession& session) {
     ASSERT_EQ(s_labels.size(), 2u);
     EXPECT_EQ(s_labels[0], (std::pair<uint32_t, std::u16string>{PLAYER_AGENT, names[0]}));
     EXPECT_EQ(s_labels[1], (std::pair<uint32_t, std::u16string>{CREATURE_AGENT, names[1]}));
-
-    // The player's attack on the creature, its blow and the damage it does.
-    ASSERT_TRUE(server.Send(0xa0, {4u, PLAYER_AGENT, CREATURE_AGENT, 0u}));
-    ASSERT_TRUE(server.Send(0x9f, {1u, PLAYER_AGENT, 0u}));
-    ASSERT_TRUE(server.Send(0xa3, {16u, CREATURE_AGENT, PLAYER_AGENT, -0.25f}));
-    ASSERT_TRUE(server.Sync());
-    const uint32_t impact = AvCharImpactGhostFile(0);
-    uint32_t waiting = 0;
-    for (uint32_t frame = 0; frame < 300 && !waiting; ++frame) {
-        ASSERT_TRUE(session.WaitFrames(1));
-        ASSERT_TRUE(session.OnGame([&] { waiting = AvCharPendingGhostCountOf(impact); }));
-    }
-    EXPECT_EQ(waiting, 1u);
 }
 
 // The world from a fixed camera in the south of the map, looking north, once the terrain has
@@ -272,7 +255,7 @@ void RunSession(End end, bool listen = false) {
         MeetTheAgents(session);
         MoveThePlayer(session);
         if (end == END_PLAYER_QUITS) DrawTheWorld(session);
-        else LabelsAndABlow(session);
+        else PostTheLabels(session);
         FakeGameSessionServer& server = session.Server();
         if (end == END_SERVER_CLOSES) {
             server.Close();
