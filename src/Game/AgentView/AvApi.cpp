@@ -457,8 +457,7 @@ void AvCinematicEnd() {
     AvShadowSetQuality(s_cinematicShadowQuality);
 }
 
-// --- Events whose view behaviour is not built yet
-
+// --- Override forms and item rebuilds
 
 void AvCharSetOverrideForm(uint32_t agent, uint32_t definition) {
     if (AvChar* view = FindCharOrLog(agent, "AvCharSetOverrideForm")) view->SetOverrideForm(definition);
@@ -469,7 +468,6 @@ void AvCharClearOverrideForm(uint32_t agent) {
     AvChar* view = FindCharOrLog(agent, "AvCharClearOverrideForm");
     if (view && view->m_overrideComposite) view->ClearOverrideForm();
 }
-
 
 void AvItemRebuild(uint32_t agent) {
     if (CItemData* view = (CItemData*)AvFindItem(agent)) view->Rebuild();

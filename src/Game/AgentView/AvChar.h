@@ -456,7 +456,8 @@ public:
     HComposite m_composite = nullptr;
     HComposite m_overrideComposite = nullptr;
     float m_compositeScale = 1.0f;
-    Array<char16_t> m_nameText;  // the formatted display name the label points at
+    Array<char16_t> m_nameText;   // the formatted display name the label points at
+    Array<char16_t> m_titleText;  // the title line's copy
 };
 
 // The item agent will fall from the owner when the owner dies (at once when it is dead

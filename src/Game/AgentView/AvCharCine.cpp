@@ -33,7 +33,8 @@ void AvChar::StopScriptSequence() {
 }
 
 void AvChar::PlayOverlay(uint32_t sequence, bool flagged) {
-    if (m_model) ModelPlayBoneSequenceById(m_model, sequence, OVERLAY_WEIGHT, flagged ? OVERLAY_MODE_FLAGGED : OVERLAY_MODE);
+    if (m_model)
+        ModelPlayBoneSequenceById(m_model, sequence, OVERLAY_WEIGHT, flagged ? OVERLAY_MODE_FLAGGED : OVERLAY_MODE);
 }
 
 void AvChar::StopOverlay(uint32_t sequence) {

@@ -57,7 +57,8 @@ void AvChar::SetWeapons(uint32_t mainItem, uint32_t offItem) {
     // The modifiers are read only from items whose details arrived; others keep the defaults.
     bool detailed = mainItem && ItemCliIsDetailed(mainItem);
     if (m_mainKind == 22 || m_mainKind == 26)
-        m_weaponSoundClass = (uint8_t)AvSoundWeaponImpactKind(detailed ? ItemCliGetModifier587(mainItem) : WEAPON_TYPE_DEFAULT);
+        m_weaponSoundClass =
+            (uint8_t)AvSoundWeaponImpactKind(detailed ? ItemCliGetModifier587(mainItem) : WEAPON_TYPE_DEFAULT);
     if (m_mainKind == KIND_STANCE_TESTED && m_stance == 6 && detailed && ItemCliGetModifier598(mainItem)) m_stance = 3;
     if (m_stance != old && (m_animation == 2 || m_animation == 3)) PlayAnimation(ChooseIdle());
 }

@@ -2,6 +2,7 @@
 // line of players in outposts, the label's colour and the selection's, and the overhead bar
 // and marker tinted with the name colour.
 #include <cstring>
+#include <string>
 
 #include "Base/Rtl/Err.h"
 #include "Engine/Text/Text.h"
@@ -13,10 +14,10 @@
 
 namespace {
 
-constexpr uint32_t TEXT_NAME_TAG = 2067;         // {name} [{tag}]
-constexpr uint32_t TEXT_NAME_OWN_GUILD = 2068;   // the tag of the player's own guild
+constexpr uint32_t TEXT_NAME_TAG = 2067;          // {name} [{tag}]
+constexpr uint32_t TEXT_NAME_OWN_GUILD = 2068;    // the tag of the player's own guild
 constexpr uint32_t TEXT_NAME_ALLY_GUILD = 32577;  // the tag of a guild of the player's alliance
-constexpr uint32_t TEXT_NAME_DEAD = 2027;        // the name of a dead creature
+constexpr uint32_t TEXT_NAME_DEAD = 2027;         // the name of a dead creature
 constexpr uint32_t COLOR_DEAD = 0xFFA0A0A0;
 constexpr uint32_t COLOR_FOE = 0xFFFF0000;
 constexpr uint32_t COLOR_ALLEGIANCE_6 = 0xFFA0FF00;
@@ -49,7 +50,10 @@ bool InSmallGroup(uint32_t playerId) {
 // Dead grey, foes red, allegiance 6 yellow-green, else green; players in outposts in their own
 // colours; in team maps the team's colour (darkened while dead).
 uint32_t AvChar::NameColor(bool select) const {
-    uint32_t color = IsDead() ? COLOR_DEAD : m_allegiance == 3 ? COLOR_FOE : m_allegiance == 6 ? COLOR_ALLEGIANCE_6 : COLOR_FRIEND;
+    uint32_t color = IsDead()            ? COLOR_DEAD
+                     : m_allegiance == 3 ? COLOR_FOE
+                     : m_allegiance == 6 ? COLOR_ALLEGIANCE_6
+                                         : COLOR_FRIEND;
     uint32_t map = AvMapGetType();
     if (map == AV_MAP_OUTPOST && m_playerId) {
         if (m_viewFlags & AV_CHAR_OWN) return COLOR_OUTPOST_OWN;
@@ -91,16 +95,24 @@ const char16_t* AvChar::DisplayName() {
 
 void AvChar::GetNameText(IAgentView::NameText* name, IAgentView::NameText* secondary) {
     uint32_t color = NameColor(false);
+    // The title first: the view keeps its own copy, as the name's text may come from the same
+    // scratch as the title's.
+    if (secondary) {
+        *secondary = {};
+        uint32_t tier = m_playerId ? CharCliPlayerGetExtraValue(m_playerId) : 0;
+        const uint32_t* player =
+            tier && AvMapGetType() == AV_MAP_OUTPOST ? CharCliPlayerGetRecord(m_playerId) : nullptr;
+        const char16_t* title =
+            player
+                ? CharCliGetTitleText(tier, CharCliAppearanceUnpack(APPEARANCE_KIND, player[AV_PLAYER_APPEARANCE]), 1)
+                : nullptr;
+        if (title) {
+            m_titleText.Copy(title, (uint32_t)std::char_traits<char16_t>::length(title) + 1);
+            secondary->text = m_titleText.Ptr();
+            secondary->fullColor = secondary->compactColor = Darken(color);
+        }
+    }
     if (name) *name = {DisplayName(), 0, color, (color & 0x00FFFFFF) | LABEL_ALPHA, 0};
-    if (!secondary) return;
-    *secondary = {};
-    uint32_t tier = m_playerId ? CharCliPlayerGetExtraValue(m_playerId) : 0;
-    if (!tier || AvMapGetType() != AV_MAP_OUTPOST) return;
-    const uint32_t* player = CharCliPlayerGetRecord(m_playerId);
-    uint32_t kind = player ? CharCliAppearanceUnpack(APPEARANCE_KIND, player[AV_PLAYER_APPEARANCE]) : 0;
-    secondary->text = CharCliGetTitleText(tier, kind, 1);
-    secondary->fullColor = Darken(color);
-    secondary->compactColor = secondary->fullColor;
 }
 
 void AvCharGetNameColor(uint32_t agent, uint32_t* out) {

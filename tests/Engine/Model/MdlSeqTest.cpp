@@ -120,9 +120,7 @@ TEST_F(Seq, AnOverlaysWeightChangesOnlyItsOwnOverrides) {
     CModel* m = Object(h);
     m->m_boneOverrides.Add({{0, 150000, &m->m_skel->m_seqs[1]}, 0, 0.5f});
     m->m_boneOverrides.Add({{0, 0, &m->m_skel->m_seqs[2]}, 1, 0.5f});
-    const struct {
-        float weight, want;
-    } cases[] = {{0.25f, 0.25f}, {3.0f, 1.0f}, {-1.0f, 0.0f}};
+    const struct { float weight, want; } cases[] = {{0.25f, 0.25f}, {3.0f, 1.0f}, {-1.0f, 0.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.weight);
         ModelOverlaySetWeight(h, 0x20, c.weight);

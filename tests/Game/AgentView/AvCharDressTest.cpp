@@ -368,8 +368,10 @@ TEST_F(AvCharDressTest, TheItemsModifiersDecideTheBlowsSoundAndTheStance) {
         uint32_t stance;
         uint32_t soundClass;
     } cases[] = {
-        {STAFF, true, 7, AvSoundWeaponImpactKind(3)}, {WAND, true, 8, AvSoundWeaponImpactKind(9)},
-        {SPEAR, true, 3, 0},                          {STAFF, false, 7, AvSoundWeaponImpactKind(14)},
+        {STAFF, true, 7, AvSoundWeaponImpactKind(3)},
+        {WAND, true, 8, AvSoundWeaponImpactKind(9)},
+        {SPEAR, true, 3, 0},
+        {STAFF, false, 7, AvSoundWeaponImpactKind(14)},
         {SPEAR, false, 6, 0},
     };
     for (const Case& c : cases) {

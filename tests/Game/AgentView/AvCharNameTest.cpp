@@ -42,20 +42,51 @@ TEST_F(AvCharNameTest, TheLabelShowsTheNameAndASideChangeRecoloursLabelAndBar) {
     std::vector<FakeAvNote> notes = FakeAvTakeNotes();
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].id, AV_NOTIFY_LABEL_ADDED);
-    EXPECT_EQ(notes[0].text, std::u16string(TextCodeFormat(FAKE_AV_TEXT_CHAR_NAME, TEXT_PARAM_NUM1, 5, TEXT_PARAM_END)));
+    EXPECT_EQ(notes[0].text,
+              std::u16string(TextCodeFormat(FAKE_AV_TEXT_CHAR_NAME, TEXT_PARAM_NUM1, 5, TEXT_PARAM_END)));
     EXPECT_EQ(notes[0].label.color, COLOR_FRIEND);
     EXPECT_EQ(BarColor(view), COLOR_FRIEND);
 
     AvCharSetAllegiance(5, 3);
     Frame();
     notes = FakeAvTakeNotes();
-    auto changed = std::find_if(notes.begin(), notes.end(), [](const FakeAvNote& n) { return n.id == AV_NOTIFY_LABEL_CHANGED; });
+    auto changed =
+        std::find_if(notes.begin(), notes.end(), [](const FakeAvNote& n) { return n.id == AV_NOTIFY_LABEL_CHANGED; });
     ASSERT_NE(changed, notes.end());
     EXPECT_EQ(changed->label.color, COLOR_FOE);
     EXPECT_EQ(BarColor(view), COLOR_FOE);
     uint32_t color = 0;
     AvCharGetNameColor(5, &color);
     EXPECT_EQ(color, COLOR_FOE);
+}
+
+// In outposts a player's label shows its title under the name, in the name colour at three
+// quarters; elsewhere, or without a title, none.
+TEST_F(AvCharNameTest, PlayersInOutpostsShowTheirTitleUnderTheName) {
+    LoadMap(AV_MAP_OUTPOST);
+    Make(5, 100, 0, 33);
+    struct Case {
+        uint32_t map, tier;
+        bool title;
+    } cases[] = {{AV_MAP_OUTPOST, 3, true}, {AV_MAP_OUTPOST, 0, false}, {AV_MAP_GAME, 3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.map * 10 + c.tier);
+        LoadMap(c.map);
+        g_fakeAvCharCli.titleTier = c.tier;
+        FakeAvTakeNotes();
+        AvSelectSetHighlight(5);
+        std::vector<FakeAvNote> notes = FakeAvTakeNotes();
+        ASSERT_FALSE(notes.empty());
+        const IAgentView::LabelNote& label = notes.back().label;
+        EXPECT_EQ(label.secondaryText != nullptr, c.title);
+        if (c.title) {
+            EXPECT_EQ(std::u16string(label.secondaryText),
+                      std::u16string(
+                          TextCodeFormat(FAKE_AV_TEXT_TITLE, TEXT_PARAM_NUM1, 3, TEXT_PARAM_NUM2, 0, TEXT_PARAM_END)));
+            EXPECT_EQ(label.secondaryColor, 0xFF4848BFu);  // 0xFF6060FF at three quarters
+        }
+        AvSelectSetHighlight(0);
+    }
 }
 
 TEST_F(AvCharNameTest, OutsideGameMapsPlayersAndHenchmenAreTheLocalSide) {

@@ -310,6 +310,21 @@ TEST_F(AvCharStepTest, GoingIntoWaterSplashesAndLeavesARippleThatEndsOnLeaving) 
     (void)other;
 }
 
+// Each water kind has its own splash and ripple.
+TEST_F(AvCharStepTest, TheWaterKindChoosesTheSplashAndTheRipple) {
+    AvChar* swimmer = Walker(5);
+    AvSetFocusAgent(5);
+    ASSERT_TRUE(swimmer->IsControlled());
+    Frame();
+    g_fakeAvLink.waterMode = 2;
+    g_fakeAvGhost.preloads.clear();
+    g_fakeAvLink.waterLevel = -10;
+    Frame();
+    EXPECT_EQ(g_fakeAvGhost.preloads, (std::vector<std::u16string>{PathOf(0x1A3F8), PathOf(0x1A3F9)}));
+    g_fakeAvLink.waterLevel = 1e9f;
+    g_fakeAvLink.waterMode = 0;
+}
+
 TEST_F(AvCharStepTest, AnEffectGhostTakesTheEffectsFileOrItsAlternative) {
     AvChar* view = Walker(5);
     struct Case {
@@ -431,9 +446,11 @@ TEST_F(AvCharStepTest, ASkillsDamageFloatsWithTheSkillsName) {
         std::copy(words, words + 5, effect->w);
         victim->ProcessEffect(effect);
         std::vector<FakeAvNote> notes = FakeAvTakeNotes();
-        auto number = std::find_if(notes.begin(), notes.end(), [](const FakeAvNote& n) { return n.id == AV_NOTIFY_FLOAT_NUMBER; });
+        auto number = std::find_if(notes.begin(), notes.end(),
+                                   [](const FakeAvNote& n) { return n.id == AV_NOTIFY_FLOAT_NUMBER; });
         ASSERT_NE(number, notes.end());
-        EXPECT_EQ(number->words, (std::vector<uint32_t>{8, 0xFFFF8080, 0, 0, 7, 0, skill, mode ? 2u : 1u, 7, (uint32_t)-25, 0}));
+        EXPECT_EQ(number->words,
+                  (std::vector<uint32_t>{8, 0xFFFF8080, 0, 0, 7, 0, skill, mode ? 2u : 1u, 7, (uint32_t)-25, 0}));
         EXPECT_EQ(number->text, std::u16string(TextCodeFormat(ConstSkillGet(skill)->nameText, TEXT_PARAM_END)));
     }
     AvSetFloatingTextMode(0);
@@ -453,9 +470,12 @@ TEST_F(AvCharStepTest, HealsHurtsLevelsAndPlayedSequencesRaiseTheirGhosts) {
         {"no change", [] { AvCharStatChange(5, 0, AV_CHAR_STAT_HEALTH, 0.0f, 0, 0); }, 0},
         {"energy", [] { AvCharStatChange(5, 0, AV_CHAR_STAT_ENERGY, -0.1f, 0, 0); }, AvCharStatGhostFile(false)},
         {"a level", [] { AvCharSetLevel(5, 7); }, AvCharLevelGhostFile()},
-        {"magnitude 9 of the first table", [] { AvCharPlayGhostSequence(5, 0x1234, 9); }, AvCharMagnitudeGhostFile(0, 2)},
-        {"magnitude 1 of the first table", [] { AvCharPlayGhostSequence(5, 0x1234, 1); }, AvCharMagnitudeGhostFile(0, 0)},
-        {"magnitude 20 of the second", [] { AvCharPlayGhostSequence2(5, 0x1234, 20); }, AvCharMagnitudeGhostFile(1, 12)},
+        {"magnitude 9 of the first table", [] { AvCharPlayGhostSequence(5, 0x1234, 9); },
+         AvCharMagnitudeGhostFile(0, 2)},
+        {"magnitude 1 of the first table", [] { AvCharPlayGhostSequence(5, 0x1234, 1); },
+         AvCharMagnitudeGhostFile(0, 0)},
+        {"magnitude 20 of the second", [] { AvCharPlayGhostSequence2(5, 0x1234, 20); },
+         AvCharMagnitudeGhostFile(1, 12)},
         {"magnitude 0 of the second", [] { AvCharPlayGhostSequence2(5, 0x1234, 0); }, 0},
     };
     for (const Case& c : cases) {

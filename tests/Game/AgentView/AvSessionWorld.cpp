@@ -20,20 +20,20 @@ struct NoteShape {
     int32_t words;
 };
 constexpr NoteShape NOTE_SHAPES[] = {
-    {0x10000007, 0},   // view created {agent}
-    {0x10000008, 0},   // view destroyed {agent}
-    {0x10000009, 3},   // status {agent, status & 0x80008892, changed}
-    {0x1000000B, 2},   // damage taken {amount, skill}
+    {0x10000007, 0},    // view created {agent}
+    {0x10000008, 0},    // view destroyed {agent}
+    {0x10000009, 3},    // status {agent, status & 0x80008892, changed}
+    {0x1000000B, 2},    // damage taken {amount, skill}
     {0x1000000D, -6},   // floating text {agent, kind, text, colour, a, b}
     {0x1000000F, -11},  // floating number or skill (word 2: the skill's name)
     {0x10000011, -10},  // floating icon (word 2: its text)
-    {0x10000014, 2},   // level {agent, level}
-    {0x1000001F, 2},   // hidden change {colour, 1}
-    {0x10000020, 6},   // targets {shown, changed, auto, changed, manual, changed}
-    {0x10000024, 2},   // skill hit {agent, skill}
-    {0x10000073, 3},   // effect note
-    {0x1000008D, 1},   // died {agent}
-    {0x1000008E, 1},   // resurrected {agent}
+    {0x10000014, 2},    // level {agent, level}
+    {0x1000001F, 2},    // hidden change {colour, 1}
+    {0x10000020, 6},    // targets {shown, changed, auto, changed, manual, changed}
+    {0x10000024, 2},    // skill hit {agent, skill}
+    {0x10000073, 3},    // effect note
+    {0x1000008D, 1},    // died {agent}
+    {0x1000008E, 1},    // resurrected {agent}
 };
 
 constexpr float EYE[3] = {0, -600, -400}, TARGET[3] = {0, 0, 0};
@@ -48,11 +48,11 @@ constexpr uint32_t LABEL_NOTES[2] = {AV_NOTIFY_LABEL_ADDED, AV_NOTIFY_LABEL_CHAN
 void RecordNote(const FrameMsgHdr* hdr, void* p1, void*) {
     if (hdr->msgId == AV_NOTIFY_LABEL_ADDED || hdr->msgId == AV_NOTIFY_LABEL_CHANGED) {
         const IAgentView::LabelNote* label = (const IAgentView::LabelNote*)p1;
-        AvSessionNote note = {hdr->msgId,
-                              {label->agent, label->full, label->style, label->color, label->highlight,
-                               label->secondaryColor},
-                              label->text ? label->text : u"",
-                              label->secondaryText ? label->secondaryText : u""};
+        AvSessionNote note = {
+            hdr->msgId,
+            {label->agent, label->full, label->style, label->color, label->highlight, label->secondaryColor},
+            label->text ? label->text : u"",
+            label->secondaryText ? label->secondaryText : u""};
         s_notes.push_back(note);
         return;
     }
@@ -82,9 +82,9 @@ static std::vector<uint32_t> s_modelFiles;
 
 extern "C" {
 HModel __real__Z19ModelCreateFromFilePKDsPKfjPKP12HGrTexture__(const char16_t* file, const float* position,
-                                                                 uint32_t flags, HGrTexture const* textures);
+                                                               uint32_t flags, HGrTexture const* textures);
 HModel __wrap__Z19ModelCreateFromFilePKDsPKfjPKP12HGrTexture__(const char16_t* file, const float* position,
-                                                                 uint32_t flags, HGrTexture const* textures) {
+                                                               uint32_t flags, HGrTexture const* textures) {
     s_modelFiles.push_back(ExtractArchiveFileId(file, nullptr));
     return __real__Z19ModelCreateFromFilePKDsPKfjPKP12HGrTexture__(file, position, flags, textures);
 }

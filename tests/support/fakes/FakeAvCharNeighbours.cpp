@@ -132,13 +132,16 @@ const uint32_t* GuildCliGetGuildCape(uint32_t guildId) {
     return found == g_fakeAvCharCli.capes.end() ? nullptr : found->second.data();
 }
 
-// Players and guilds as a client that heard nothing of them: no title, no group, no tag.
+// Players and guilds as a client that heard nothing of them: no group, no tag; the title a test
+// gives.
 const uint32_t* CharCliPlayerGetRecord(uint32_t) {
     static const uint32_t NONE[8] = {};
     return NONE;
 }
-uint32_t CharCliPlayerGetExtraValue(uint32_t) { return 0; }
-const char16_t* CharCliGetTitleText(uint32_t, uint32_t, uint32_t) { return nullptr; }
+uint32_t CharCliPlayerGetExtraValue(uint32_t) { return g_fakeAvCharCli.titleTier; }
+const char16_t* CharCliGetTitleText(uint32_t index, uint32_t flag, uint32_t) {
+    return TextCodeFormat(FAKE_AV_TEXT_TITLE, TEXT_PARAM_NUM1, index, TEXT_PARAM_NUM2, flag, TEXT_PARAM_END);
+}
 const CharCliPlayerGroup* CharCliPlayerGetLinkedRecord(uint32_t) { return nullptr; }
 uint32_t CharCliGuildTagHidden() { return 0; }
 const char16_t* GuildCliGetGuildTag(uint32_t) { return nullptr; }

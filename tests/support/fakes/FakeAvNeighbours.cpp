@@ -97,7 +97,8 @@ void FrameBroadcastMsg(uint32_t msgId, void* p1, void*) {
         if (msgId == AV_NOTIFY_FLOAT_NUMBER || msgId == AV_NOTIFY_FLOAT_ICON) {
             // Pointer-sized words; word 2 a text or 0.
             const uintptr_t* record = (const uintptr_t*)p1;
-            for (uint32_t i = 0; i < (msgId == AV_NOTIFY_FLOAT_NUMBER ? 11u : 10u); ++i) note.words.push_back((uint32_t)record[i]);
+            for (uint32_t i = 0; i < (msgId == AV_NOTIFY_FLOAT_NUMBER ? 11u : 10u); ++i)
+                note.words.push_back((uint32_t)record[i]);
             if (record[2]) note.text = (const char16_t*)record[2];
             note.words[2] = 0;
         }
