@@ -218,6 +218,17 @@ void ModelSetBoneSequencePhase(HModel handle, uint32_t sequenceId, float fractio
     }
 }
 
+void ModelOverlaySetWeight(HModel handle, uint32_t sequenceId, float weight) {
+    CModel* model = ModelFromHandle(HandleOf(handle));
+    if (!(weight > 0)) weight = 0;
+    if (weight > 1) weight = 1;
+    for (uint32_t i = 0; i < model->m_boneOverrides.Count(); ++i) {
+        if (model->m_boneOverrides[i].slot.seq->id != sequenceId) continue;
+        model->m_boneOverrides[i].weight = weight;
+        model->m_flags |= MODEL_FLAG_ACTIVE;
+    }
+}
+
 void ModelStopBoneSequenceById(HModel handle, uint32_t sequenceId) {
     CModel* model = ModelFromHandle(HandleOf(handle));
     Array<ModelBoneOverride>& overrides = model->m_boneOverrides;

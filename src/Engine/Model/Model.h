@@ -83,6 +83,8 @@ void ModelPlayBoneSequenceById(HModel model, uint32_t sequenceId, float weight, 
 // The overrides' time at a fraction (0..1) of their sequence.
 void ModelSetBoneSequencePhase(HModel model, uint32_t sequenceId, float fraction);
 void ModelStopBoneSequenceById(HModel model, uint32_t sequenceId);
+// The weight (clamped to 0..1) of the overrides of that sequence; none playing: nothing.
+void ModelOverlaySetWeight(HModel model, uint32_t sequenceId, float weight);
 // The run of records with that id: its length (0 when absent) and the index of its first.
 void ModelGetSequenceRange(HModel model, uint32_t sequenceId, uint32_t* count, uint32_t* first);
 struct ModelSequenceInfo {

@@ -67,6 +67,10 @@ uint32_t AvMatchesFilter(uint32_t agent, uint32_t filter);
 uint32_t AvCharGetPlayerId(uint32_t agent);
 uint32_t AvCharGetAllegiance(uint32_t agent);  // 7 without view
 uint32_t AvCharHasPlayer(uint32_t agent);
+// The colour of the character's name label (ARGB); the team colour byte of its record. Both
+// only for an agent with a character view (fatal otherwise).
+void AvCharGetNameColor(uint32_t agent, uint32_t* out);
+uint32_t AvCharGetTeamColor(uint32_t agent);
 uint32_t AvItemGetItemId(uint32_t agent);
 uint32_t AvIsCinematicMode();
 uint32_t AvGetFocusAgent();
@@ -89,6 +93,7 @@ void AvCinematicEnd();
 void AvCharCreate(uint32_t agent, uint32_t definition);
 void AvCharCreatePlayer(uint32_t agent, uint32_t definition, uint32_t playerId);
 void AvCharDestroy(uint32_t agent);
+// Shows (visible non-zero) or hides the character's guild cape.
 void AvCharSetVisible(uint32_t agent, uint32_t visible);
 
 // --- Character events, forwarded to the agent's character view (nothing without one, except
@@ -181,6 +186,9 @@ void AvGadgetSetPartyColors(uint32_t agent, uint32_t colors);
 void AvGadgetSetFlag(uint32_t agent, uint32_t on);
 void AvGadgetProjectile(uint32_t agent, const AvPosition* target, float flightSeconds, uint32_t a, uint32_t b);
 void AvGadgetCallback(uint32_t agent, uint32_t callback, uint32_t value);
+// The kind of the gadget (its index in the gadget client's table of kinds); only for an agent
+// with a gadget view (fatal otherwise).
+uint32_t AvGadgetGetKind(uint32_t agent);
 
 // --- Views of items lying on the ground
 
@@ -270,6 +278,10 @@ uint32_t AvCharGetFlags(uint32_t agent);
 uint32_t AvCharGetLevel(uint32_t agent);
 void AvCharGetProfessions(uint32_t agent, uint32_t* primary, uint32_t* secondary);
 void AvCharGetStat(uint32_t agent, uint32_t stat, AvCharStatInfo* out);
+void AvCharGetEnergy(uint32_t agent, AvCharStatInfo* out);
+// Flag 0x10 of the character's class row (the henchmen's), 0 without view.
+constexpr uint32_t AV_CHAR_CLASS_FLAG = 0x10;
+uint32_t AvCharGetClassFlag(uint32_t agent);
 uint32_t AvCharGetMarker(uint32_t agent);
 // A copy of the character's model and its composite for the interface's portraits: new
 // handles the caller closes, both null without a view.

@@ -286,6 +286,13 @@ static CGadgetData* FindGadgetOrLog(uint32_t agent, const char* entry) {
     return (CGadgetData*)view;
 }
 
+// The game view asks only of gadgets it shows.
+uint32_t AvGadgetGetKind(uint32_t agent) {
+    CGadgetData* view = (CGadgetData*)AvFindGadget(agent);
+    ASSERT_TEXT(view, "ptr");
+    return view->m_gadgetId;
+}
+
 void AvGadgetOpen(uint32_t agent, uint32_t value) {
     if (CGadgetData* view = FindGadgetOrLog(agent, "AvGadgetOpen")) view->Open(value);
 }
@@ -446,12 +453,11 @@ void AvCinematicBegin() {
 void AvCinematicEnd() {
     AvManagerClearModeBits(AV_MODE_FULL_OPACITY);
     AvResumeAll();
+    AvCharCinematicEndAll();
     AvShadowSetQuality(s_cinematicShadowQuality);
 }
 
-// --- Events whose view behaviour is not built yet
-
-void AvCharSetVisible(uint32_t, uint32_t) {}
+// --- Override forms and item rebuilds
 
 void AvCharSetOverrideForm(uint32_t agent, uint32_t definition) {
     if (AvChar* view = FindCharOrLog(agent, "AvCharSetOverrideForm")) view->SetOverrideForm(definition);
@@ -462,9 +468,6 @@ void AvCharClearOverrideForm(uint32_t agent) {
     AvChar* view = FindCharOrLog(agent, "AvCharClearOverrideForm");
     if (view && view->m_overrideComposite) view->ClearOverrideForm();
 }
-void AvCharPartyRefresh(uint32_t) {}
-void AvCharPartyRefreshAll() {}
-
 
 void AvItemRebuild(uint32_t agent) {
     if (CItemData* view = (CItemData*)AvFindItem(agent)) view->Rebuild();

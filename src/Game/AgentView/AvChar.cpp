@@ -121,6 +121,7 @@ AvChar::AvChar(uint32_t agentId, uint32_t definition, uint32_t allegiance, uint3
     m_barShown = HealthFraction();
     SetWeapons(0, 0);
     StartFidgetTimer();
+    TintOverhead();
     uint32_t status = m_dataVisible.status;
     if (status & STATUS_MODEL_EFFECT && m_model) ModelEffectAdd(m_model, 3);
     if (status & CHAR_STATUS_DEAD) {
@@ -134,7 +135,7 @@ AvChar::AvChar(uint32_t agentId, uint32_t definition, uint32_t allegiance, uint3
         PlayAnimation(DefaultIdle());
     }
     if (status & AV_CHAR_STATUS_PROP) AddStatusProp();
-    if (MissionCliGetMap() != AV_MAP_GAME && playerId) m_viewFlags |= AV_CHAR_PARTY;
+    EvaluateParty();
 }
 
 AvChar::~AvChar() {
@@ -189,6 +190,8 @@ void AvChar::UpdateFrame(float elapsed) {
             PlayAnimation(movement);
             SetRippleMoving(true);
         }
+        // The own character's steps fill the map's explored trail, unless the player watches.
+        if (m_viewFlags & AV_CHAR_OWN && !AvManagerIsObserving()) AvTrailMark(m_pos);
     } else if (m_animFlags & AV_CHAR_ANIM_MOVING) {
         if (m_playerId) StartFidgetTimer();
         PlayAnimation(DefaultIdle());
@@ -332,24 +335,7 @@ void AvCharBarBuild(float f, bool highlighted, AvCharBarVertex* out) {
     BarQuad(out + 12, f, f, 1 - f, 3, frame);
 }
 
-// --- Colours and filters
-
-// Dead grey, foes red, allegiance 6 yellow-green, else green; players in outposts in their own
-// colours; in team maps the team's colour (darkened while dead).
-uint32_t AvChar::NameColor(bool select) const {
-    uint32_t color = IsDead() ? 0xFFA0A0A0 : m_allegiance == 3 ? 0xFFFF0000 : m_allegiance == 6 ? 0xFFA0FF00 : 0xFF00FF00;
-    uint32_t map = AvMapGetType();
-    if (map == AV_MAP_OUTPOST && m_playerId) return m_viewFlags & AV_CHAR_OWN ? 0xFF40FF40 : 0xFF6060FF;
-    if (map != AV_MAP_GAME || !(AvMapGetMissionFlags() & 0x40000)) return color;
-    uint32_t team = m_data ? m_data->teamColor : 0;
-    if (!team) return MissionCliGetTeamCount() >= 2 && m_allegiance == 3 ? 0xFFA0A0A0 : color;
-    uint32_t argb = 0;
-    if (select) ConstColorGetTeam(&argb, team);
-    else ConstColorGetTeamSecondary(&argb, team);
-    if (!IsDead()) return argb;
-    uint32_t r = (argb >> 16 & 0xFF) * 3 / 4, g = (argb >> 8 & 0xFF) * 3 / 4, b = (argb & 0xFF) * 3 / 4;
-    return (argb & 0xFF000000) | r << 16 | g << 8 | b;
-}
+// --- Filters
 
 int AvChar::MatchFilter(uint32_t mask, float* outWeight) {
     if (outWeight) *outWeight = 0;

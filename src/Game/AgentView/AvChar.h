@@ -20,6 +20,8 @@
 
 struct EffectChar;
 struct ConstEffect;
+struct ConstSkill;
+struct PendingGhost;
 
 // One reported action waiting to be shown.
 struct ActionChar {
@@ -167,6 +169,8 @@ public:
     ~AvChar() override;
 
     int GetSelectStyle(int hovered, IAgentView::SelectStyle* out) override;
+    // The display name in the name colour; the title line of players in outposts.
+    void GetNameText(IAgentView::NameText* name, IAgentView::NameText* secondary) override;
     int HitTest(const float* rayOrigin, const float* rayDir, float* inOutDistance) override;
     void UpdateFrame(float elapsed) override;
     void FlushQueue() override;
@@ -202,6 +206,7 @@ public:
     void EndSkill(ActionChar* action);
     void SkillActivate(ActionChar* action);
     void SkillUse(ActionChar* action);
+    bool SkillSequence(const ConstSkill* skill, uint32_t* sequenceId, int32_t* sequenceIndex) const;
     bool PlayModelSequence(uint32_t sequenceId, uint32_t code);
 
     // --- Effects
@@ -221,6 +226,8 @@ public:
     // --- Death and resurrection
     void SetDead(uint32_t status);
     void LetGoOfLife();
+    // A dying creature's hands and their slots on the composites are emptied.
+    void DropWeapons();
     void Resurrect();
     // The first pump after the status marked the view dying.
     void StartDeath();
@@ -233,6 +240,19 @@ public:
     // The same from an effect's record: its alternative file where the login asks for those;
     // nothing for a record without a file.
     void AddGhostFromData(const ConstEffect* data, uint32_t target);
+    // A pending ghost of this view from one of the module's files (endless, flags 0).
+    PendingGhost* NewFileGhost(uint32_t file);
+    void AddFileGhost(uint32_t file, uint32_t target);
+    // Where the attacker's blow lands on this view: kind 0 a blow, 1 an attack's result, 2 a
+    // critical blow (nothing for others or without the attacker's view).
+    void ImpactGhost(uint32_t attacker, uint32_t kind);
+    // Ghost A (heals, energy) or B (hurts) of a stat change; the ghost of a level gained.
+    void StatGhost(bool hurt, bool sourceControlled);
+    void LevelGhost();
+    // The ghosts of a skill activated or used with that activation time.
+    void SkillGhosts(const ConstSkill* skill, float activation);
+    // The magnitude ghost of action 7 or 8.
+    void MagnitudeGhost(uint32_t code, uint32_t magnitude);
     // Entering water: the splash and the endless ripple that follows the agent (controlled
     // views only); leaving it ends the ripple.
     void QueueWaterGhosts();
@@ -246,6 +266,7 @@ public:
     void Footstep(uint32_t foot);
     // The sound flags of the equipment on a slot (0x8: bare).
     uint32_t EquipSoundFlags(uint32_t slot) const;
+    uint32_t RandomArmour() const;
     // Effects 4 and 5: a floating text of the text code with the value; effect 10: the
     // world ghost of an effect, queued on the global view.
     void FloatText(uint32_t color, uint32_t textCode, uint32_t value);
@@ -270,6 +291,16 @@ public:
     void PlayAnimationFor(uint32_t code, float duration);
     void LookUp(uint32_t code, uint32_t* sequenceId, int32_t* sequenceIndex) const;
     void SetAttackTiming(float interval, float modifier);
+    // Cinematics: a sequence of the model's group (variant 0: one at random) as animation 60
+    // (looping) or 59, refused above priority 0x300; the looping one ends in the idle. Overlay
+    // sequences start (mode 4 when flagged, else 12), stop and take a weight. Both hands are
+    // sheathed or re-equipped through the action queue.
+    void PlayScriptSequence(uint32_t group, bool looping, uint32_t variant);
+    void StopScriptSequence();
+    void PlayOverlay(uint32_t sequence, bool flagged);
+    void StopOverlay(uint32_t sequence);
+    void SetOverlayWeight(uint32_t sequence, float weight);
+    void ResetWeapons(bool sheathe);
     uint32_t ChooseMovement() const;
     uint32_t DefaultIdle() const;
     uint32_t ChooseIdle() const;
@@ -347,11 +378,21 @@ public:
     void EndEmoteProps();
     uint32_t VisibleProfession() const;
 
+    // --- The party flag (the local player's side), evaluated at creation and on every change
+    // the party client reports; a view in combat stance moves the alert count with it.
+    void EvaluateParty();
+
     // --- Bar
     float HealthFraction() const { return StatShown(m_dataVisible.stat[AV_CHAR_STAT_HEALTH]); }
     void UpdateBar();
     // The label colour; `select` the selection's variant (they differ in team maps).
     uint32_t NameColor(bool select) const;
+    // The bar and the marker over the head take the name colour.
+    void TintOverhead();
+    // The agent's name with its guild's tag (dead creatures: the dead form of it), in a buffer
+    // of the view until the next call.
+    const char16_t* DisplayName();
+    uint32_t GuildTagText(const char16_t** tag) const;
 
     // Fades the model to `target` (0 .. 1) over `ms` milliseconds, at once for 0.
     void SetAlpha(float target, uint32_t ms);
@@ -406,8 +447,8 @@ public:
     uint8_t m_stance = 0;
     uint8_t m_mainKind = AV_ITEM_KIND_NONE;
     uint8_t m_offKind = AV_ITEM_KIND_NONE;
-    uint16_t m_mainItem = 0;
-    uint16_t m_offItem = 0;
+    uint32_t m_mainItem = 0;  // the item protocol's ids are 32-bit
+    uint32_t m_offItem = 0;
     bool m_hasOverrideComposite = false;
     HSound m_voice = nullptr;
     HSound m_lipSyncSound = nullptr;
@@ -415,6 +456,8 @@ public:
     HComposite m_composite = nullptr;
     HComposite m_overrideComposite = nullptr;
     float m_compositeScale = 1.0f;
+    Array<char16_t> m_nameText;   // the formatted display name the label points at
+    Array<char16_t> m_titleText;  // the title line's copy
 };
 
 // The item agent will fall from the owner when the owner dies (at once when it is dead
@@ -425,6 +468,9 @@ void AvCharFreeDrops();
 void AvCharAttachedSoundsDestroy();
 // Map end: the dancers' ghosts and table.
 void AvCharDancersFree();
+// A cinematic's end: every character view leaves its cinematic animation and re-equips both
+// hands with what the character client says they hold.
+void AvCharCinematicEndAll();
 
 // The weapon stance and blow sound class of the item kinds in the hands (46: empty).
 void AvCharWeaponStance(uint32_t mainKind, uint32_t offKind, uint8_t* stance, uint8_t* soundClass);

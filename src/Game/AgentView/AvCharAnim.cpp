@@ -176,12 +176,17 @@ void AvCharAnimGetSequence(AvCharAnim* anim, uint32_t stance, uint32_t code, uin
     *sequenceIndex = run.count >= 2 ? run.first + RandUnsigned() % run.count : run.first;
 }
 
-uint32_t AvCharAnimFindSequence(AvCharAnim* anim, uint32_t stance, uint32_t baseId) {
+uint32_t AvCharAnimFindSequence(AvCharAnim* anim, uint32_t stance, uint32_t baseId, uint32_t* outId) {
     ASSERT_TEXT(stance < CHAR_ANIM_STANCES, "index < m_count");
     const char letters[4] = {AvSeqStanceLetter(STANCE_ORDER[stance][0]), AvSeqStanceLetter(STANCE_ORDER[stance][1]),
                              AvSeqStanceLetter(STANCE_ORDER[stance][2]), 'u'};
-    for (char letter : letters)
-        if (uint32_t pos = FindRun(anim, AvSeqAppendLetter(baseId, letter))) return anim->m_dataArray[pos].first;
+    if (outId) *outId = 0;
+    for (char letter : letters) {
+        uint32_t pos = FindRun(anim, AvSeqAppendLetter(baseId, letter));
+        if (!pos) continue;
+        if (outId) *outId = anim->m_dataArray[pos].id;
+        return anim->m_dataArray[pos].first;
+    }
     return 0;
 }
 

@@ -45,8 +45,8 @@ void AvCharAnimRelease(AvCharAnim* anim);
 void AvCharAnimGetSequence(AvCharAnim* anim, uint32_t stance, uint32_t code, uint32_t* sequenceId,
                            uint32_t* sequenceIndex);
 // The first index of the base id in the stance's letter, its order's second and third
-// stances' letters, then 'u'; 0 when none.
-uint32_t AvCharAnimFindSequence(AvCharAnim* anim, uint32_t stance, uint32_t baseId);
+// stances' letters, then 'u'; 0 when none. *outId (when given) the id found, 0 when none.
+uint32_t AvCharAnimFindSequence(AvCharAnim* anim, uint32_t stance, uint32_t baseId, uint32_t* outId = nullptr);
 void AvCharAnimGetStateBits(uint32_t oldCode, uint32_t newCode, uint32_t* set, uint32_t* clear);
 // A random id of the fidget list, 0xFFFFFFFF when it is empty.
 uint32_t AvCharAnimRandomFidget(AvCharAnim* anim);

@@ -90,20 +90,35 @@ void AvChar::LetGoOfLife() {
     // The dead are nobody's target, except on the player's own side, where they may be
     // raised; nor do they return as a target with a new view.
     if (m_allegiance != ALLEGIANCE_PLAYER_SIDE) AvSelectOnAgentRemoved(m_agentId, false);
+    // Only auras stay on the dead; what still plays closes first.
+    RemoveLinkObjectsExcept(AV_LINK_AURA, false);
     if (m_viewFlags & AV_CHAR_HIT_FLASH) {
         m_viewFlags &= ~AV_CHAR_HIT_FLASH;
         if (m_model) ModelEffectRemove(m_model, MODEL_EFFECT_HIT_FLASH);
         CancelFirstTrigger(AV_TRIG_HIT_FLASH_END);
     }
-    // A creature drops what it holds; a player's hands are its equipment's business.
-    if (!m_playerId) {
-        if (m_mainKind != AV_ITEM_KIND_NONE) SetWeapons(0, m_offItem);
-        if (m_offKind != AV_ITEM_KIND_NONE) SetWeapons(m_mainItem, 0);
-    }
+    // A creature drops what it holds, so that its weapons leave the screen with it; a player's
+    // hands are its equipment's business.
+    if (!m_playerId) DropWeapons();
     ReleaseDrops();
     m_animFlags &= ~AV_CHAR_ANIM_BLOCKED;
     m_viewFlags |= AV_CHAR_DYING;
     if (IAgentView::CGhost* water = AvGhostFindWater(m_agentId)) AvGhostEndAfter(water, 0);
+    ApplyCostumeWeapons();
+}
+
+void AvChar::DropWeapons() {
+    uint32_t status = m_dataVisible.status;
+    bool costume = (status & AV_CHAR_STATUS_COSTUME) != 0;
+    if (m_mainKind != AV_ITEM_KIND_NONE) {
+        SetWeapons(0, m_offItem);
+        if (costume) ApplyCostumeWeapons();
+        else if (status & AV_CHAR_STATUS_WEAPON_VISUAL) ApplyWeaponVisual();
+        SetSlot(0, 0);
+    }
+    if (m_offKind != AV_ITEM_KIND_NONE) SetWeapons(m_mainItem, 0);
+    if (costume) ApplyCostumeWeapons();
+    if (!costume || !m_offItem) SetSlot(1, 0);
 }
 
 void AvChar::Resurrect() {
@@ -119,6 +134,7 @@ void AvChar::Resurrect() {
     m_viewFlags &= ~(AV_CHAR_DEAD | AV_CHAR_DYING);
     SetUpright(false);
     AvManagerRefreshFilters(this);
+    TintOverhead();
     if (m_shadow) AvShadowFadeOut(m_shadow, 0);  // full strength again at once
     PlayAnimation(ANIM_RESURRECT);
     if (IsControlled()) {

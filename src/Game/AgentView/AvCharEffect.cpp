@@ -13,6 +13,7 @@
 #include "Game/AgentView/AvManager.h"
 #include "Game/AgentView/AvMap.h"
 #include "Game/AgentView/AvNeighbours.h"
+#include "Game/AgentView/AvSelect.h"
 #include "Game/AgentView/AvSound.h"
 #include "Game/Const/ConstAgent.h"
 
@@ -36,6 +37,12 @@ constexpr uint32_t FLOAT_TEXT_A = 8;
 constexpr uint32_t FLOAT_TEXT_COLOR = 0xFF00FF00;
 constexpr uint32_t FLOAT_TEXT_COLORS[4] = {0xFF0000FF, 0xFFFF0000, 0xFFFADC46, 0xFF7D6E96};
 constexpr float WORLD_GHOST_GROUND_TOLERANCE = 5.0f;
+// An attack's result over the focus agent's target: texts of results 0 to 4, then the rest.
+constexpr uint32_t RESULT_TEXTS[5] = {471, 473, 475, 476, 478};
+constexpr uint32_t RESULT_TEXT_OTHER = 480;
+constexpr uint32_t RESULT_COLOR = 0xFFFFFF00;
+constexpr uint32_t RESULT_ICON_C = 9;
+constexpr uint32_t RESULT_ICON_D = 2;
 
 bool IsFallMark(const EffectChar* e) { return e->code == 19 || (e->code == 18 && e->w[0] & CHAR_STATUS_DEAD); }
 
@@ -139,6 +146,7 @@ void AvChar::ProcessEffect(EffectChar* effect) {
     }
     case 6: {
         m_dataVisible.level = (uint8_t)w[0];
+        LevelGhost();
         uint32_t note[2] = {m_agentId, w[0]};
         AvCharPost(AV_NOTIFY_CHAR_LEVEL, note, 2);
         break;
@@ -147,7 +155,11 @@ void AvChar::ProcessEffect(EffectChar* effect) {
         AttackResult(effect);
         break;
     case 8:
+        // A side change shows at once: the ring, the label and the bar in the new colour.
         m_allegiance = w[0];
+        AvSelectRefresh(m_agentId);
+        TintOverhead();
+        RefreshNameLabel(m_flags, m_flags, true);
         break;
     case 11:
         StatChange(effect);
@@ -254,11 +266,19 @@ void AvChar::WorldGhost(const EffectChar* effect) {
 }
 
 void AvChar::AttackResult(EffectChar* effect) {
+    const uint32_t* w = effect->w;
     EnterCombatStance();
-    AvChar* attacker = effect->cause ? AvCharFind(effect->cause->agent) : nullptr;
-    if (!attacker) return;
-    attacker->EnterCombatStance();
-    AvSoundPlayEffectParams(attacker->m_weaponSoundClass, 0, effect->w[1], m_pos, IsControlled());
+    if (AvChar* attacker = effect->cause ? AvCharFind(effect->cause->agent) : nullptr) {
+        attacker->EnterCombatStance();
+        AvSoundPlayEffectParams(attacker->m_weaponSoundClass, RandomArmour(), w[1], m_pos, IsControlled());
+        if (w[1] == 0) ImpactGhost(w[0], 1);
+    }
+    // The focus agent's own attacks say how they went over the target.
+    if (w[0] && w[0] == AvGetFocusAgent()) {
+        uint32_t code = w[1] < 5 ? RESULT_TEXTS[w[1]] : RESULT_TEXT_OTHER;
+        const char16_t* text = TextCodeFormat(code, TEXT_PARAM_END);
+        PostFloatingIcon(text, RESULT_COLOR, RESULT_ICON_C, RESULT_ICON_D);
+    }
 }
 
 void AvChar::StatChange(EffectChar* effect) {
@@ -271,11 +291,15 @@ void AvChar::StatChange(EffectChar* effect) {
             ShowHitFlash();
         }
         if (!(w[5] & 0x1)) ShowStatChange(w[0], delta, AvCharWordFloat(w[3]), w[4], kind);
+        AvChar* source = w[0] ? AvCharFind(w[0]) : nullptr;
+        if (delta != 0) StatGhost(delta < 0, source && source->IsControlled());
         return;
     }
-    if (w[5] & 0x1) return;
-    AvCharStat& energy = m_dataVisible.stat[AV_CHAR_STAT_ENERGY];
-    energy.current = StatAdd(std::min(energy.value, energy.current), AvCharWordFloat(w[3]), nullptr);
+    if (!(w[5] & 0x1)) {
+        AvCharStat& energy = m_dataVisible.stat[AV_CHAR_STAT_ENERGY];
+        energy.current = StatAdd(std::min(energy.value, energy.current), AvCharWordFloat(w[3]), nullptr);
+    }
+    StatGhost(false, false);
 }
 
 void AvChar::ShowStatChange(uint32_t source, float delta, float applied, uint32_t skill, uint32_t kind) {
@@ -290,7 +314,8 @@ void AvChar::ShowStatChange(uint32_t source, float delta, float applied, uint32_
             AvCharPost(AV_NOTIFY_DAMAGE_TAKEN, note, 2);
         }
         if (m_baseAlpha) {
-            PostFloatingNumber((uint32_t)amount, source, color);
+            if (skill) PostFloatingSkill(skill, (uint32_t)amount, source, color);
+            else PostFloatingNumber((uint32_t)amount, source, color);
         } else if (!observer && color == 0xFFFF8080) {
             uint32_t note[2] = {color, 1};
             AvCharPost(AV_NOTIFY_HIDDEN_CHANGE, note, 2);
@@ -310,12 +335,11 @@ void AvChar::HitReaction(uint32_t victim, uint32_t flags, uint32_t projectileCla
         const AvCharStat& health = target->m_data ? target->m_data->stat[AV_CHAR_STAT_HEALTH] : AvCharStat{};
         bool killing = std::min(health.value, health.current) <= 0;
         uint32_t kind = flags & REACT_PROJECTILE ? AvSoundWeaponImpactKind(projectileClass) : m_weaponSoundClass;
-        // The armour of a random body slot answers, the chest the likeliest.
-        static const uint32_t IMPACT_SLOTS[8] = {2, 2, 2, 3, 3, 4, 5, 6};
-        uint32_t armour = target->EquipSoundFlags(IMPACT_SLOTS[RandUnsigned() & 7]);
+        uint32_t armour = target->RandomArmour();
         AvSoundPlayImpact(m_model, kind, armour, target->m_pos, param, critical, killing,
                           IsControlled() || target->IsControlled());
     }
+    target->ImpactGhost(m_agentId, critical ? 2 : 0);
     if (flags & REACT_NO_FLINCH || target->m_animFlags & AV_CHAR_ANIM_KNOCKED_DOWN || target->IsDead()) return;
     if (!target->m_model) return;
     uint32_t code = target->m_dataVisible.status & 0x4000 ? 54 : 53;
@@ -325,6 +349,12 @@ void AvChar::HitReaction(uint32_t victim, uint32_t flags, uint32_t projectileCla
     if (index == SEQ_INDEX_UNDEFINED) return;
     ModelBlendSequence(target->m_model, (uint32_t)index, 0, critical ? 0.4f : 0.25f, critical ? 0.1f : 0.05f,
                        critical ? 0.3f : 0.2f, critical ? 0.8f : 0.5f);
+}
+
+// The armour of a random body slot answers a blow, the chest the likeliest.
+uint32_t AvChar::RandomArmour() const {
+    static const uint32_t IMPACT_SLOTS[8] = {2, 2, 2, 3, 3, 4, 5, 6};
+    return EquipSoundFlags(IMPACT_SLOTS[RandUnsigned() & 7]);
 }
 
 void AvChar::KnockDown(float duration) {

@@ -9,6 +9,7 @@
 namespace {
 
 constexpr uint32_t KIND_SHIELD = 24;
+constexpr uint32_t KIND_STANCE_TESTED = 6;
 
 struct KindRule {
     uint8_t kind;
@@ -20,8 +21,8 @@ struct KindRule {
 constexpr uint32_t WEAPON_TYPE_DEFAULT = 14;
 constexpr uint8_t SOUND_BY_WEAPON_TYPE = 0xFF;
 
-// Kind 6 would take stance 3 when the item client's test says so; it has no such test, so
-// it keeps 6. Kinds 22 and 26 sound by their weapon type.
+// Kind 6 takes stance 3 when the item's modifier 598 says so; kinds 22 and 26 sound by their
+// weapon type (SetWeapons reads both from the item).
 constexpr KindRule KIND_RULES[] = {{2, 2, 2},  {5, 4, 1},  {6, 6, 0},  {15, 3, 3}, {22, 7, SOUND_BY_WEAPON_TYPE},
                                    {26, 8, SOUND_BY_WEAPON_TYPE},
                                    {27, 2, 7}, {28, 5, 0}, {42, 5, 0}, {32, 9, 4}, {35, 10, 5}, {36, 11, 6}};
@@ -49,16 +50,22 @@ void AvCharWeaponStance(uint32_t mainKind, uint32_t offKind, uint8_t* stance, ui
 void AvChar::SetWeapons(uint32_t mainItem, uint32_t offItem) {
     m_mainKind = KindOf(mainItem);
     m_offKind = KindOf(offItem);
-    m_mainItem = (uint16_t)mainItem;
-    m_offItem = (uint16_t)offItem;
+    m_mainItem = mainItem;
+    m_offItem = offItem;
     uint8_t old = m_stance;
     AvCharWeaponStance(m_mainKind, m_offKind, &m_stance, &m_weaponSoundClass);
+    // The modifiers are read only from items whose details arrived; others keep the defaults.
+    bool detailed = mainItem && ItemCliIsDetailed(mainItem);
+    if (m_mainKind == 22 || m_mainKind == 26)
+        m_weaponSoundClass =
+            (uint8_t)AvSoundWeaponImpactKind(detailed ? ItemCliGetModifier587(mainItem) : WEAPON_TYPE_DEFAULT);
+    if (m_mainKind == KIND_STANCE_TESTED && m_stance == 6 && detailed && ItemCliGetModifier598(mainItem)) m_stance = 3;
     if (m_stance != old && (m_animation == 2 || m_animation == 3)) PlayAnimation(ChooseIdle());
 }
 
 void AvChar::EquipItem(uint32_t slot, uint32_t item) {
     if (item && !ItemCliValidate(item)) {
-        LogMsgA(1, "(AgentId=%d) equipped unreported item #%d", (int)m_agentId, (int)item);
+        LogMsgA(LOG_ERROR, "(AgentId=%d) equipped unreported item #%d", (int)m_agentId, (int)item);
         return;
     }
     if (slot >= AV_CHAR_SLOTS) {

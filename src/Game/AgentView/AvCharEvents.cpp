@@ -205,18 +205,34 @@ void AvCharKnockDown(uint32_t agent, float seconds) {
 
 // --- Data events
 
+// A guild or team colour that changes after the view's first frame shows at once: the cape,
+// the tint, the label and the bar over the head follow it.
+static void RetintView(uint32_t agent) {
+    AvChar* view = AvCharFind(agent);
+    if (!view) return;
+    view->ApplyTeamTint();  // refreshes the label too, once the view was drawn
+    if (!(view->m_flags & AV_FLAG_ANIMATED)) view->RefreshNameLabel(view->m_flags, view->m_flags, true);
+    view->TintOverhead();
+}
+
 void AvCharSetGuild(uint32_t agent, uint32_t guild) {
-    if (CCharData* data = DataFor(agent, "AvCharSetGuild")) data->guild = (uint16_t)guild;
+    CCharData* data = DataFor(agent, "AvCharSetGuild");
+    if (!data || data->guild == (uint16_t)guild) return;
+    data->guild = (uint16_t)guild;
+    RetintView(agent);
 }
 
 void AvCharSetGuildForce(uint32_t agent, uint32_t guild) {
-    if (AvCharFind(agent)) AvCharDataGet(agent)->guild = (uint16_t)guild;
+    if (!AvCharFind(agent)) return;
+    AvCharDataGet(agent)->guild = (uint16_t)guild;
+    RetintView(agent);
 }
 
 void AvCharSetTeamColor(uint32_t agent, uint32_t color) {
     CCharData* data = DataFor(agent, "AvCharSetTeamColor");
     if (!data || data->teamColor == (uint8_t)color) return;
     data->teamColor = (uint8_t)color;
+    RetintView(agent);
     AvSelectRefresh(agent);  // a ring under the agent takes the team's colour
 }
 
@@ -390,6 +406,16 @@ void AvCharGetProfessions(uint32_t agent, uint32_t* primary, uint32_t* secondary
 void AvCharGetStat(uint32_t agent, uint32_t stat, AvCharStatInfo* out) {
     if (AvChar* view = AvCharFind(agent)) return AvCharDataFill(view->m_dataVisible, stat, out);
     AvCharDataGetStat(agent, stat, out);
+}
+
+void AvCharGetEnergy(uint32_t agent, AvCharStatInfo* out) {
+    ASSERT_TEXT(out, "stat");
+    AvCharGetStat(agent, AV_CHAR_STAT_ENERGY, out);
+}
+
+uint32_t AvCharGetClassFlag(uint32_t agent) {
+    AvChar* view = AvCharFind(agent);
+    return view ? view->m_definitionFlags & AV_CHAR_CLASS_FLAG : 0;
 }
 
 uint32_t AvCharGetMarker(uint32_t agent) {

@@ -29,7 +29,9 @@ uint32_t s_detailTick = ~0u;
 }  // namespace
 
 uint32_t AvChar::WantedDetailLevel() const {
-    return m_viewFlags & AV_CHAR_OWN || AvMapGetType() == AV_MAP_GAME ? DETAIL_FULL : DETAIL_HALF;
+    return m_viewFlags & AV_CHAR_OWN || AvMapGetType() == AV_MAP_GAME || PrGetFlag(AV_PREF_FLAG_FULL_DETAIL)
+               ? DETAIL_FULL
+               : DETAIL_HALF;
 }
 
 AvCharAnim* AvChar::TakeAnimSet(HModel model, float scale) const {

@@ -120,6 +120,11 @@ void AvCharOverheadSetBar(AvCharOverhead* overhead, const AvCharBarVertex* verti
               sizeof(AvCharBarVertex) / sizeof(float));
 }
 
+void AvCharOverheadSetColor(AvCharOverhead* overhead, uint32_t argb) {
+    if (overhead->bar) GrModelSetColor(overhead->bar, &argb);
+    if (overhead->marker) GrModelSetColor(overhead->marker, &argb);
+}
+
 void AvCharOverheadDraw(HGrModel model, const float point[3], const float forward[2], float scale) {
     if (!model) return;
     // The model's y axis runs across the view and its z axis up the screen (the world's -z).

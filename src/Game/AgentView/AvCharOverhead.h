@@ -31,6 +31,9 @@ struct AvCharOverhead {
 void AvCharOverheadCreate(AvCharOverhead* overhead);
 void AvCharOverheadRelease(AvCharOverhead* overhead);
 void AvCharOverheadSetBar(AvCharOverhead* overhead, const AvCharBarVertex* vertices);
+// Both models take the colour (ARGB), which their materials multiply: the name's colour, so
+// that a foe's bar is told from a friend's.
+void AvCharOverheadSetColor(AvCharOverhead* overhead, uint32_t argb);
 
 // Draws the model this frame at `point`, turned to the camera's forward direction (x, y) and
 // scaled by `scale`.

@@ -26,6 +26,14 @@ constexpr uint32_t EMOTE_PROPS[11] = {0,       0x1E403, 0x1E405, 0,       0x1E40
 constexpr uint32_t DANCE_PROPS[2] = {0x1E421, 0x1E423};  // professions 9, 10
 constexpr uint32_t DANCERS[2][2] = {{0x1E431, 0x1E433}, {0x1E435, 0x1E437}};  // [profession 7, 8][kind]
 constexpr uint32_t CELEBRATION_GHOSTS[2] = {0x1E441, 0x1E443};  // the server's choice 1, 2
+constexpr uint32_t IMPACT_GHOSTS[3] = {0x1E451, 0x1E453, 0x1E455};  // blow, result, critical
+constexpr uint32_t STAT_GHOSTS[2] = {0x1E461, 0x1E463};             // A (heal, energy), B (hurt)
+constexpr uint32_t LEVEL_GHOST = 0x1E465;
+constexpr uint32_t SKILL_CANCEL_GHOST = 0x1E467;
+constexpr uint32_t SKILL_END_GHOST = 0x1E469;
+constexpr uint32_t MAGNITUDE_GHOSTS_A[5] = {0x1E471, 0x1E473, 0x1E475, 0x1E477, 0x1E479};
+constexpr uint32_t MAGNITUDE_GHOSTS_B[12] = {0x1E481, 0x1E483, 0x1E485, 0x1E487, 0x1E489, 0x1E48B,
+                                             0x1E48D, 0x1E48F, 0x1E491, 0x1E493, 0x1E495, 0x1E497};
 
 }  // namespace
 
@@ -61,4 +69,15 @@ uint32_t AvCharDancerFile(uint32_t profession, uint32_t kind) {
 
 uint32_t AvCharCelebrationGhostFile(uint32_t choice) {
     return choice == 1 || choice == 2 ? CELEBRATION_GHOSTS[choice - 1] : 0;
+}
+
+uint32_t AvCharImpactGhostFile(uint32_t kind) { return kind < 3 ? IMPACT_GHOSTS[kind] : 0; }
+uint32_t AvCharStatGhostFile(bool hurt) { return STAT_GHOSTS[hurt ? 1 : 0]; }
+uint32_t AvCharLevelGhostFile() { return LEVEL_GHOST; }
+uint32_t AvCharSkillCancelGhostFile() { return SKILL_CANCEL_GHOST; }
+uint32_t AvCharSkillEndGhostFile() { return SKILL_END_GHOST; }
+
+uint32_t AvCharMagnitudeGhostFile(uint32_t table, uint32_t number) {
+    if (table == 0) return number < 5 ? MAGNITUDE_GHOSTS_A[number] : 0;
+    return number >= 1 && number <= 12 ? MAGNITUDE_GHOSTS_B[number - 1] : 0;
 }

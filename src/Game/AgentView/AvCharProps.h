@@ -24,3 +24,14 @@ uint32_t AvCharDancePropFile(uint32_t profession);
 uint32_t AvCharDancerFile(uint32_t profession, uint32_t kind);
 // The ghost a celebration raises when the server chooses one (1 or 2; 0 for others).
 uint32_t AvCharCelebrationGhostFile(uint32_t choice);
+// The ghosts of the character effects: an impact of kind 0 (a blow), 1 (an attack's result)
+// or 2 (a critical blow), 0 for other kinds; ghost A (heals, energy) or B (hurts) of a stat
+// change; a level gained; a skill cancelled or ended.
+uint32_t AvCharImpactGhostFile(uint32_t kind);
+uint32_t AvCharStatGhostFile(bool hurt);
+uint32_t AvCharLevelGhostFile();
+uint32_t AvCharSkillCancelGhostFile();
+uint32_t AvCharSkillEndGhostFile();
+// The magnitude ghosts of actions 7 (table 0: numbers 0 to 4) and 8 (table 1: 1 to 12); 0
+// outside them.
+uint32_t AvCharMagnitudeGhostFile(uint32_t table, uint32_t number);

@@ -326,6 +326,7 @@ void AvChar::HandleAction(ActionChar* action) {
     case 7:
     case 8:
         PlayModelSequence(action->w[0], 12);
+        MagnitudeGhost(action->code, action->w[1]);
         return AvCharFreeAction(action);
     case 9:
         EquipItem(action->w[0], action->w[1]);

@@ -7,6 +7,7 @@
 #include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Pool.h"
+#include "Engine/Map/Map.h"
 #include "Game/AgentView/AvChar.h"
 #include "Game/AgentView/AvCharSound.h"
 #include "Game/AgentView/AvGhost.h"
@@ -167,9 +168,10 @@ void AvChar::AddGhostFromData(const ConstEffect* data, uint32_t target) {
 
 namespace {
 
-// One water kind until the map tells its kinds apart: its splash and its ripple.
-constexpr uint32_t WATER_SPLASH_FILE = 0x1A3F4;
-constexpr uint32_t WATER_RIPPLE_FILE = 0x1A3F5;
+// The splash and the ripple of each water kind (the environment's water mode, 0 to 3).
+constexpr uint32_t WATER_KINDS = 4;
+constexpr uint32_t WATER_SPLASH_FILES[WATER_KINDS] = {0x1A3F4, 0x1A3F6, 0x1A3F8, 0x1A3FA};
+constexpr uint32_t WATER_RIPPLE_FILES[WATER_KINDS] = {0x1A3F5, 0x1A3F7, 0x1A3F9, 0x1A3FB};
 constexpr uint32_t RIPPLE_MOVING = 0x58EF8DB8;
 constexpr uint32_t RIPPLE_STILL = 0xC45A93E0;
 constexpr uint32_t RIPPLE_BUILD_FLAGS = 0xA;
@@ -177,13 +179,15 @@ constexpr uint32_t RIPPLE_BUILD_FLAGS = 0xA;
 }  // namespace
 
 void AvChar::QueueWaterGhosts() {
+    uint32_t kind = MapGetWaterMode();
+    if (kind >= WATER_KINDS) kind = 0;  // the map's loader allows no other; a first kind is there
     char16_t path[3];
-    MakeArchiveFilePath(WATER_SPLASH_FILE, path);
+    MakeArchiveFilePath(WATER_SPLASH_FILES[kind], path);
     PendingGhost* splash = AvCharNewPendingGhost(this, path);
     splash->duration = 0;  // once through its sequence
     AvCharQueueGhost(splash);
 
-    MakeArchiveFilePath(WATER_RIPPLE_FILE, path);
+    MakeArchiveFilePath(WATER_RIPPLE_FILES[kind], path);
     PendingGhost* ripple = AvCharNewPendingGhost(this, path);
     ripple->options = GHOST_FLAG_WATER_EFFECT;
     ripple->buildFlags = RIPPLE_BUILD_FLAGS;

@@ -8,6 +8,7 @@
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Rand.h"
 #include "Game/AgentView/AvChar.h"
+#include "Game/AgentView/AvCharProps.h"
 #include "Game/AgentView/AvCharSound.h"
 #include "Game/AgentView/AvManager.h"
 #include "Game/AgentView/AvSound.h"
@@ -362,6 +363,21 @@ static void PostTiming(uint32_t agent, uint32_t skill, float hit, float duration
     AvCharPost(AV_NOTIFY_SKILL_TIMING, note, 4);
 }
 
+// The skill's own sequence for the view's stance: its first base sequence, else its second.
+bool AvChar::SkillSequence(const ConstSkill* skill, uint32_t* sequenceId, int32_t* sequenceIndex) const {
+    AvCharAnim* set = m_overrideAnimSet ? m_overrideAnimSet : m_animSet;
+    if (!set || !m_model) return false;
+    for (uint32_t base : skill->animations) {
+        uint32_t id = 0;
+        uint32_t index = base ? AvCharAnimFindSequence(set, m_stance < CHAR_ANIM_STANCES ? m_stance : 0, base, &id) : 0;
+        if (!id) continue;
+        *sequenceId = id;
+        *sequenceIndex = (int32_t)index;
+        return true;
+    }
+    return false;
+}
+
 void AvChar::SkillActivate(ActionChar* action) {
     const ConstSkill* skill = SkillOf(action->w[2]);
     if (!skill) {
@@ -371,6 +387,7 @@ void AvChar::SkillActivate(ActionChar* action) {
     m_currentSkill = (uint16_t)action->w[2];
     AvCharPreloadSkillFiles(action->w[2]);
     float activation = skill->activation;
+    SkillGhosts(skill, activation);
     if (skill->type != 14) {
         PostTiming(m_agentId, m_currentSkill, activation, activation);
         return AvCharFreeAction(action);
@@ -378,10 +395,11 @@ void AvChar::SkillActivate(ActionChar* action) {
     bool variant = action->w[3] != 0;
     uint32_t id;
     int32_t index;
-    LookUp(variant ? 42 : 41, &id, &index);
+    if (!SkillSequence(skill, &id, &index)) LookUp(variant ? 42 : 41, &id, &index);
     float interval = m_attackModifier * (activation != 0 ? activation : m_attackInterval) * (variant ? 1.25f : 1.0f);
     float duration = 0, hit = 0;
-    ScheduleAttack(45, id, index, variant, interval, 0, 2, action, &duration, &hit);
+    uint32_t trail = skill->value21;
+    ScheduleAttack(45, id, index, variant, interval, trail, trail ? trail : 2, action, &duration, &hit);
     m_shotClass = (uint8_t)action->w[1];
     if (AvChar* target = AvCharFind(action->w[0])) target->EnterCombatStance();
     PostTiming(m_agentId, m_currentSkill, hit, duration);
@@ -396,6 +414,7 @@ void AvChar::SkillUse(ActionChar* action) {
     else activation = 0;
     m_currentSkill = (uint16_t)action->w[1];
     AvCharPreloadSkillFiles(action->w[1]);
+    if (skill) SkillGhosts(skill, activation);
     if (activation < 0.1f) {
         AddTrigger(activation, AV_TRIG_HIT, 0, 0);
         PostTiming(m_agentId, m_currentSkill, activation, activation);
@@ -413,6 +432,7 @@ void AvChar::SkillUse(ActionChar* action) {
     uint32_t id;
     int32_t index;
     LookUp(code, &id, &index);
+    if (skill) SkillSequence(skill, &id, &index);
     float hit = EventTime(index, 1);
     if (std::isinf(hit)) hit = 0;
     float delay = activation - hit;
@@ -435,6 +455,7 @@ void AvChar::CancelSkill(ActionChar* action) {
     for (uint32_t type : {AV_TRIG_AMMO, AV_TRIG_SWING, AV_TRIG_PRE_HIT, AV_TRIG_HIT, AV_TRIG_SECOND_HIT})
         CancelFirstTrigger(type);
     if (m_animation == 45) PlayAnimation(ChooseIdle());
+    AddFileGhost(AvCharSkillCancelGhostFile(), 0);
     uint32_t note[2] = {m_agentId, m_currentSkill};
     AvCharPost(AV_NOTIFY_SKILL_END, note, 2);
     AvCharFreeAction(action);
@@ -446,6 +467,7 @@ void AvChar::EndSkill(ActionChar* action) {
     if (m_animFlags & 0x200) CancelFirstTrigger(AV_TRIG_DELAYED_SKILL);
     CancelFirstTrigger(AV_TRIG_HIT);
     if (m_animFlags & AV_CHAR_ANIM_CAST) PlayAnimation(ChooseIdle());
+    AddFileGhost(AvCharSkillEndGhostFile(), 0);
     AvSoundPlayEffect(0, m_pos, IsControlled());
     uint32_t note[2] = {m_agentId, m_currentSkill};
     AvCharPost(AV_NOTIFY_SKILL_END, note, 2);

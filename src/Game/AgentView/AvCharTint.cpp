@@ -71,6 +71,10 @@ void AvChar::SetCapeShown(bool shown) {
     ApplyTeamTint();
 }
 
+void AvCharSetVisible(uint32_t agent, uint32_t visible) {
+    if (AvChar* view = AvCharFind(agent)) view->SetCapeShown(visible != 0);
+}
+
 void AvCharGlow(uint32_t agent, uint32_t glow) {
     if (AvChar* view = AvCharFind(agent)) view->SetGlow(glow);
 }

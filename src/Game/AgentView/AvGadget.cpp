@@ -113,11 +113,13 @@ void CGadgetData::FlushQueue() {
     while (CTrigger* t = m_triggerList.Head()) AvTriggerCancel(t);
 }
 
-int CGadgetData::Animate(int skip, float elapsed, Array<HModel>*) {
+int CGadgetData::Animate(int skip, float elapsed, Array<HModel>* out) {
     if (skip) return 0;
     FadeByDistance();
     if (!m_alpha || !m_model) return 0;
     ModelUpdate(m_model, elapsed, nullptr, 0);
+    // The gadget's model joins the frame's models: without it a gadget was never drawn.
+    out->Add((HModel)HandleDup(HandleOf(m_model)));
     SetFlag(AV_FLAG_ANIMATED, true);
     return 1;
 }

@@ -187,6 +187,14 @@ void AvManagerForEach(void (*proc)(CAgentData* view, void* param), void* param) 
         if (CAgentData* view = s_manager.agents[i]) proc(view, param);
 }
 
+void AvManagerEnumAgents(uint32_t filter, Array<uint32_t>* outIds) {
+    for (uint32_t i = 0; i < s_manager.agents.Count(); ++i) {
+        CAgentData* view = s_manager.agents[i];
+        float weight;
+        if (view && view->MatchFilter(filter, &weight)) outIds->Add(view->m_agentId);
+    }
+}
+
 void AvManagerEnumAgentsInRect(const float* rect, uint32_t filter, Array<uint32_t>* outIds) {
     ASSERT_TEXT(!s_manager.reusable.Count(), "!s_reusableAgentArray.Count()");
     Partition* partition = &s_manager.partition;
@@ -289,6 +297,8 @@ void AvManagerAlertRelease() {
     --s_manager.refCountAlert;
 }
 bool AvManagerIsAlert() { return s_manager.refCountAlert != 0; }
+
+bool AvManagerIsObserving() { return MissionCliIsObserver() || AvManagerTestMode(AV_MODE_NOT_OWN_FOCUS); }
 
 static void SetControlled(CAgentData* view, bool on) {
     if (AvChar* character = dynamic_cast<AvChar*>(view)) character->SetControlled(on);

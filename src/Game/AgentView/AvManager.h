@@ -32,6 +32,8 @@ uint32_t AvManagerArrayCount();
 // Calls proc for every view in array order.
 void AvManagerForEach(void (*proc)(IAgentView::CAgentData* view, void* param), void* param);
 
+// The agent ids of the views whose MatchFilter passes, in id order.
+void AvManagerEnumAgents(uint32_t filter, Array<uint32_t>* outIds);
 // The agent ids of the views in the rectangle {x0, y0, x1, y1} whose MatchFilter passes.
 void AvManagerEnumAgentsInRect(const float* rect, uint32_t filter, Array<uint32_t>* outIds);
 
@@ -63,6 +65,9 @@ bool AvManagerIsActive();
 void AvManagerAlertAddRef();
 void AvManagerAlertRelease();
 bool AvManagerIsAlert();
+// The local player watches rather than plays: an observer, or the camera follows an agent
+// that is not the own character.
+bool AvManagerIsObserving();
 
 void AvSetFocusAgent(uint32_t agentId);
 // Observes a map marker instead of an agent; false (logged, nothing changed) for a marker

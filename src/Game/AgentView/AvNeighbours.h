@@ -49,8 +49,36 @@ const ItemCliData* ItemCliGetData(uint32_t itemId);
 bool ItemCliIsDetailed(uint32_t itemId);
 const char16_t* ItemCliGetName(const ItemCliNameRef& ref);
 const char16_t* ItemCliGetNameShort(uint32_t itemId, uint32_t nameFlags, uint32_t quantity);
+// A detailed item's weapon type (modifier 587, 14 without one) and its modifier 598 (non-zero:
+// a kind-6 weapon is held in stance 3).
+uint32_t ItemCliGetModifier587(uint32_t itemId);
+uint32_t ItemCliGetModifier598(uint32_t itemId);
 // The coded name of a character agent.
 const char16_t* CharCliAgentGetName(uint32_t agent);
+// What a player's name label shows: the player's eight data words (word 3 its packed
+// appearance), the title tier shown beside the name (0 none), a title's text, the group record
+// of the player's group head (its second word the group's value), and whether the local
+// player hides the own guild's tag.
+const uint32_t* CharCliPlayerGetRecord(uint32_t playerId);
+constexpr uint32_t AV_PLAYER_APPEARANCE = 3;
+uint32_t CharCliPlayerGetExtraValue(uint32_t playerId);
+const char16_t* CharCliGetTitleText(uint32_t index, uint32_t flag, uint32_t withValue);
+struct CharCliPlayerGroup;
+const CharCliPlayerGroup* CharCliPlayerGetLinkedRecord(uint32_t playerId);
+uint32_t CharCliGuildTagHidden();
+// The local player's own agents (the controlled character and its pets).
+uint32_t CharCliIsOwnAgent(uint32_t agent);
+// The party client: whether a party (0: the local player's own) holds the player, the
+// henchman or the hero (index and owner may be null).
+bool PartyCliFindPlayer(uint32_t partyId, uint32_t playerId, uint32_t* index);
+bool PartyCliFindHenchman(uint32_t partyId, uint32_t agentId, uint32_t* index);
+bool PartyCliFindHeroOwner(uint32_t partyId, uint32_t agentId, uint32_t* owner);
+// The guild client: a guild's tag (null: none), the local player's guild, whether a guild is in
+// the alliance and its place there (1 invited, 2 member, 3 leading; 0 outside).
+const char16_t* GuildCliGetGuildTag(uint32_t guildId);
+uint32_t GuildCliGetOwnGuildId();
+uint32_t GuildCliIsInAlliance(uint32_t guildId);
+uint32_t GuildCliGetAllianceRank(uint32_t guildId);
 
 // The content download (Game/Download, declared after the views): queues archive files.
 void DownloadRequestFiles(uint32_t count, const uint32_t* baseIds, uint32_t flags);
@@ -69,6 +97,9 @@ uint32_t MissionCliGetPartyTeamColor(uint32_t partyId);
 const uint32_t* MissionCliGetPartyGuildCape(uint32_t partyId);
 // The character client's target message 0xc1 {target, secondary}.
 void CharCliSendTarget(uint32_t target, uint32_t secondary);
+// The preferences' flag settings (Game/Pref); flag 82 asks for every character in full detail.
+uint32_t PrGetFlag(uint32_t pref);
+constexpr uint32_t AV_PREF_FLAG_FULL_DETAIL = 82;
 // The client's feature switches (Game/Net/Cli/Feature.h); the one the selection reads.
 bool FeatureIsEnabled(uint32_t feature);
 constexpr uint32_t AV_FEATURE_GAMEPAD_AUTO_TARGET_SWITCHING = 2;

@@ -9,7 +9,9 @@
 #include "Engine/Frame/Frame.h"
 #include "Engine/Map/MapGround.h"
 #include "Game/AgentView/AgentView.h"
+#include "Engine/Text/Text.h"
 #include "Game/AgentView/AvManager.h"
+#include "Game/Const/ConstSkill.h"
 
 namespace IAgentView {
 
@@ -355,15 +357,26 @@ void CAgentData::PostFloatingText(uint32_t kind, const char16_t* text, const uin
     Post(AV_NOTIFY_FLOAT_TEXT, note);
 }
 
+// The number and skill records share their notification: pointer-sized words, as the skill's
+// carries its name.
 void CAgentData::PostFloatingNumber(uint32_t a, uint32_t b, uint32_t c) {
     if (!FloatingAllowed()) return;
-    uint32_t note[11] = {m_agentId, c, 0, 0, 0, 0, 0, 0, b, a, 0};
+    uintptr_t note[11] = {m_agentId, c, 0, 0, 0, 0, 0, 0, b, a, 0};
     Post(AV_NOTIFY_FLOAT_NUMBER, note);
 }
 
-void CAgentData::PostFloatingIcon(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+void CAgentData::PostFloatingSkill(uint32_t skill, uint32_t a, uint32_t b, uint32_t c) {
+    if (!FloatingAllowed() || skill >= SKILLS) return;
+    Array<char16_t> name;
+    TextCodeFormatToBuffer(&name, ConstSkillGet(skill)->nameText, TEXT_PARAM_END);
+    uintptr_t mode = AvGetFloatingTextMode() ? 2 : 1;
+    uintptr_t note[11] = {m_agentId, c, (uintptr_t)name.Ptr(), 0, FLOATING_SKILL_KIND, 0, skill, mode, b, a, 0};
+    Post(AV_NOTIFY_FLOAT_NUMBER, note);
+}
+
+void CAgentData::PostFloatingIcon(const char16_t* text, uint32_t b, uint32_t c, uint32_t d) {
     if (!FloatingAllowed()) return;
-    uint32_t note[10] = {m_agentId, d, a, b, c, 0, 0, 0, 0, 0};
+    uintptr_t note[10] = {m_agentId, d, (uintptr_t)text, b, c, 0, 0, 0, 0, 0};
     Post(AV_NOTIFY_FLOAT_ICON, note);
 }
 

@@ -40,6 +40,7 @@ constexpr uint32_t AV_NOTIFY_LABEL_CHANGED = 0x1000001B;
 constexpr uint32_t AV_NOTIFY_FLOAT_TEXT = 0x1000000D;
 constexpr uint32_t AV_NOTIFY_FLOAT_NUMBER = 0x1000000F;
 constexpr uint32_t AV_NOTIFY_FLOAT_ICON = 0x10000011;
+constexpr uint32_t FLOATING_SKILL_KIND = 7;
 
 // Beyond this distance from the camera eye a view is hidden and silent; fading starts
 // AV_FADE_BAND before it.
@@ -132,8 +133,13 @@ public:
     void CloseMarker();
 
     void PostFloatingText(uint32_t kind, const char16_t* text, const uint32_t* color, uint32_t a, uint32_t b);
+    // Records of pointer-sized words: {agent, c, 0, 0, 0, 0, 0, 0, b, a, 0} for a number; for a
+    // skill's number the skill's name in word 2, FLOATING_SKILL_KIND in 4, the skill in 6 and
+    // the manager's floating text mode (2 when set, else 1) in 7.
     void PostFloatingNumber(uint32_t a, uint32_t b, uint32_t c);
-    void PostFloatingIcon(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+    void PostFloatingSkill(uint32_t skill, uint32_t a, uint32_t b, uint32_t c);
+    // {agent, d, text, b, c, 0, 0, 0, 0, 0}.
+    void PostFloatingIcon(const char16_t* text, uint32_t b, uint32_t c, uint32_t d);
 
     CLink m_typeLink;
     CLink m_selectLink;

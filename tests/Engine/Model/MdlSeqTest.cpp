@@ -114,6 +114,21 @@ TEST_F(Seq, OverridesAddedTwiceChangeOnlyTheirFlags) {
     EXPECT_EQ(m->m_boneOverrides.Count(), 1u);
 }
 
+// An overlay's weight changes only its own overrides, clamped to 0..1.
+TEST_F(Seq, AnOverlaysWeightChangesOnlyItsOwnOverrides) {
+    HModel h = CreateHandle(ThreeSequences());
+    CModel* m = Object(h);
+    m->m_boneOverrides.Add({{0, 150000, &m->m_skel->m_seqs[1]}, 0, 0.5f});
+    m->m_boneOverrides.Add({{0, 0, &m->m_skel->m_seqs[2]}, 1, 0.5f});
+    const struct { float weight, want; } cases[] = {{0.25f, 0.25f}, {3.0f, 1.0f}, {-1.0f, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.weight);
+        ModelOverlaySetWeight(h, 0x20, c.weight);
+        EXPECT_EQ(m->m_boneOverrides[0].weight, c.want);
+        EXPECT_EQ(m->m_boneOverrides[1].weight, 0.5f);
+    }
+}
+
 // The queries: runs of one id, lengths in seconds, and an index out of range read as 0.
 TEST_F(Seq, QueriesReadTheTable) {
     CntModel d = ThreeSequences();

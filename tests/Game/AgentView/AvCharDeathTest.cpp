@@ -178,4 +178,24 @@ TEST_F(AvCharDeathTest, ItemsOfTheDeadFallAtOnceWhenItsViewGoes) {
     EXPECT_EQ(item->m_launchArc, 1u);
 }
 
+// A dying creature's weapons leave the screen with its hands: the composite's hand slots are
+// emptied and what hangs on the body goes, all but its auras.
+TEST_F(AvCharDeathTest, ADyingCreatureEmptiesTheCompositesHandsAndKeepsOnlyItsAuras) {
+    AvChar* view = MakeArmed(6);
+    view->EquipItem(0, SWORD);
+    view->EquipItem(1, SHIELD);
+    FakeAvComposite* composite = FakeAvCompositeOf(view->m_composite);
+    ASSERT_NE(composite, nullptr);
+    ASSERT_EQ(composite->slots[0], SWORD);
+    ASSERT_EQ(composite->slots[1], SHIELD);
+    view->AddLinkObject(AV_LINK_AMMO, 0, 0x1E3E3, 1.0f, AV_LINK_NO_PRELOAD);
+    view->AddLinkObject(AV_LINK_AURA, 9, 0x1E3E3, 1.0f, AV_LINK_NO_PRELOAD);
+    ASSERT_NE(view->FindLinkObject(AV_LINK_AMMO, 0), nullptr);
+    view->ApplyStatus(CHAR_STATUS_DEAD);
+    EXPECT_EQ(composite->slots[0], 0u);
+    EXPECT_EQ(composite->slots[1], 0u);
+    EXPECT_EQ(view->FindLinkObject(AV_LINK_AMMO, 0), nullptr);
+    EXPECT_NE(view->FindLinkObject(AV_LINK_AURA, 9), nullptr);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "Base/Rtl/Exe/File.h"
 #include "Game/AgentView/AvCharProps.h"
 #include "Game/AgentView/AvCharTestWorld.h"
+#include "Game/AgentView/AvSound.h"
 #include "Game/AgentView/AvGhost.h"
 #include "Game/AgentView/AvMap.h"
 #include "Game/AgentView/AvWindowCalls.h"
@@ -374,6 +375,44 @@ TEST_F(AvCharDressTest, CopyModel) {
 namespace {
 
 constexpr uint32_t SEQ_DANCE = 0x43394F1D, SEQ_DANCE_PLAIN = 0x31939CBB, SEQ_WAVE = 0x11111111;
+
+// Kinds 22 and 26 sound by the item's weapon type and kind 6 takes stance 3 by the item's
+// modifier, while items whose details never came keep the defaults. Item ids past 16 bits
+// stay whole on the hands and the composite.
+TEST_F(AvCharDressTest, TheItemsModifiersDecideTheBlowsSoundAndTheStance) {
+    constexpr uint32_t STAFF = 0x10022, WAND = 0x10026, SPEAR = 0x10006;
+    g_fakeAvItems.push_back({STAFF, 22});
+    g_fakeAvItems.push_back({WAND, 26});
+    g_fakeAvItems.push_back({SPEAR, 6});
+    g_fakeAvCharCli.weaponTypes = {{STAFF, 3}, {WAND, 9}};
+    g_fakeAvCharCli.stanceTested = {SPEAR};
+    AvChar* view = Make(5);
+    struct Case {
+        uint32_t item;
+        bool detailed;
+        uint32_t stance;
+        uint32_t soundClass;
+    } cases[] = {
+        {STAFF, true, 7, AvSoundWeaponImpactKind(3)},
+        {WAND, true, 8, AvSoundWeaponImpactKind(9)},
+        {SPEAR, true, 3, 0},
+        {STAFF, false, 7, AvSoundWeaponImpactKind(14)},
+        {SPEAR, false, 6, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        SCOPED_TRACE(c.detailed);
+        g_fakeAvItemName.detailed = c.detailed;
+        view->EquipItem(0, c.item);
+        EXPECT_EQ(view->m_stance, c.stance);
+        EXPECT_EQ(view->m_weaponSoundClass, c.soundClass);
+        EXPECT_EQ(view->m_mainItem, c.item);
+        EXPECT_EQ(Composite(view)->slots[0], c.item);
+        view->ApplyCostumeWeapons();  // the costume code puts the hands back as they are
+        EXPECT_EQ(Composite(view)->slots[0], c.item);
+    }
+    g_fakeAvItemName.detailed = true;
+}
 
 class AvCharEmoteTest : public AvCharDressTest {
 protected:

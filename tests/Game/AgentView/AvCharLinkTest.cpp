@@ -193,7 +193,7 @@ TEST_F(AvCharBuildTest, EquipmentDressesTheComposite) {
     FakeAvComposite* composite = FakeAvCompositeOf(view->m_composite);
     const uint32_t dressed[AV_CHAR_SLOTS] = {10, 11, 0, 0, 12};
     for (uint32_t slot = 0; slot < AV_CHAR_SLOTS; ++slot) EXPECT_EQ(composite->slots[slot], dressed[slot]) << slot;
-    EXPECT_EQ(log.Take(), (std::vector<std::string>{"1 (AgentId=5) equipped unreported item #99",
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"2 (AgentId=5) equipped unreported item #99",
                                                     "1 (AgentId=5) equipped item #12 in slot 9"}));
     AvCharSheathe(5, 1);
     AvCharSheathe(5, 4);

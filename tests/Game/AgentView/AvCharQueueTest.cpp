@@ -1,7 +1,9 @@
 // The character action queue and the character effects: deferred callbacks in the global
 // sequence, parking on hit triggers, the pump's congestion rules, the flush, and effects that
 // wait for the action that caused them.
+#include "Engine/Text/Text.h"
 #include "Game/AgentView/AvCharTestWorld.h"
+#include "Game/Const/ConstSkill.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -229,8 +231,10 @@ TEST_F(AvCharQueueTest, DamageToAnotherIsReportedAndShownInTheHurtColour) {
     Frame();
     std::vector<FakeAvNote> notes = FakeAvTakeNotes();
     ASSERT_EQ(notes.size(), 1u);
-    // A foe (allegiance 3) hit by the own character: yellow, no damage report.
-    EXPECT_EQ(notes[0].words, (std::vector<uint32_t>{6, 0xFFFFFF00, 0, 0, 0, 0, 0, 0, 5, (uint32_t)-20, 0}));
+    // A foe (allegiance 3) hit by the own character's skill 44: yellow, with the skill's name
+    // and id, no damage report.
+    EXPECT_EQ(notes[0].words, (std::vector<uint32_t>{6, 0xFFFFFF00, 0, 0, 7, 0, 44, 1, 5, (uint32_t)-20, 0}));
+    EXPECT_EQ(notes[0].text, std::u16string(TextCodeFormat(ConstSkillGet(44)->nameText, TEXT_PARAM_END)));
     EXPECT_FLOAT_EQ(foe->m_dataVisible.stat[AV_CHAR_STAT_HEALTH].current, 0.9f);
     EXPECT_TRUE(foe->m_viewFlags & AV_CHAR_HIT_FLASH);
 }

@@ -3,9 +3,12 @@
 // foot and the gait, rattles the armour worn, lays a footprint and, under the controlled
 // character, kicks up a ghost on some grounds; going into water splashes and leaves a ripple;
 // effect ghosts take the effect's file, and skills ask for their files ahead.
+#include <algorithm>
 #include <string>
 
 #include "Base/Rtl/Exe/File.h"
+#include "Engine/Text/Text.h"
+#include "Game/AgentView/AvCharProps.h"
 #include "Game/AgentView/AvCharSound.h"
 #include "Game/AgentView/AvCharTestWorld.h"
 #include "Game/AgentView/AvFootprintTestHooks.h"
@@ -307,6 +310,21 @@ TEST_F(AvCharStepTest, GoingIntoWaterSplashesAndLeavesARippleThatEndsOnLeaving) 
     (void)other;
 }
 
+// Each water kind has its own splash and ripple.
+TEST_F(AvCharStepTest, TheWaterKindChoosesTheSplashAndTheRipple) {
+    AvChar* swimmer = Walker(5);
+    AvSetFocusAgent(5);
+    ASSERT_TRUE(swimmer->IsControlled());
+    Frame();
+    g_fakeAvLink.waterMode = 2;
+    g_fakeAvGhost.preloads.clear();
+    g_fakeAvLink.waterLevel = -10;
+    Frame();
+    EXPECT_EQ(g_fakeAvGhost.preloads, (std::vector<std::u16string>{PathOf(0x1A3F8), PathOf(0x1A3F9)}));
+    g_fakeAvLink.waterLevel = 1e9f;
+    g_fakeAvLink.waterMode = 0;
+}
+
 TEST_F(AvCharStepTest, AnEffectGhostTakesTheEffectsFileOrItsAlternative) {
     AvChar* view = Walker(5);
     struct Case {
@@ -344,10 +362,164 @@ TEST_F(AvCharStepTest, AUsedSkillAsksForItsEffectFilesAhead) {
     g_fakeAvGhost.preloads.clear();
     AvCharSkillUse(5, 5, skill);
     Frame();
-    EXPECT_EQ(g_fakeAvGhost.preloads, std::vector<std::u16string>{PathOf(ConstEffectGet(effect)->file)});
+    // Asked ahead of its ghost, which asks again as it is made.
+    ASSERT_FALSE(g_fakeAvGhost.preloads.empty());
+    EXPECT_EQ(g_fakeAvGhost.preloads[0], PathOf(ConstEffectGet(effect)->file));
     g_fakeAvGhost.preloads.clear();
     AvCharPreloadSkillFiles(SKILLS);  // unknown: nothing asked
     EXPECT_TRUE(g_fakeAvGhost.preloads.empty());
+}
+
+// Where a blow lands: a ghost out of the victim toward the attacker by half its radius, at
+// 0.45 of its height; a critical blow has its own.
+TEST_F(AvCharStepTest, ABlowLeavesItsImpactGhostBetweenVictimAndAttacker) {
+    AvChar* attacker = Walker(7, 3, 1000);
+    AvChar* victim = Walker(8, 4, 1100);
+    for (bool critical : {false, true}) {
+        SCOPED_TRACE(critical);
+        g_fakeAvGhost.lastCreated = nullptr;
+        attacker->HitReaction(8, critical ? 1 : 0, 0);
+        ASSERT_NE(g_fakeAvGhost.lastCreated, nullptr);
+        EXPECT_EQ(g_fakeAvGhost.lastCreated->path, PathOf(AvCharImpactGhostFile(critical ? 2 : 0)));
+        CGhost* ghost = AvGhostTestNewest();
+        ASSERT_NE(ghost, nullptr);
+        EXPECT_EQ(ghost->m_agent, 0u);
+        EXPECT_FLOAT_EQ(ghost->m_pos[0], victim->m_pos[0] - victim->Radius() * 0.5f);
+        EXPECT_FLOAT_EQ(ghost->m_pos[1], victim->m_pos[1]);
+        EXPECT_FLOAT_EQ(ghost->m_pos[2], victim->m_pos[2] - 0.45f * victim->Height());
+        AvGhostDestroy(ghost);
+    }
+    (void)attacker;
+}
+
+// The focus agent's attack results float over the target in their texts; a result 0 whose
+// attacker is shown leaves its impact ghost.
+TEST_F(AvCharStepTest, TheFocusAgentsAttackResultsFloatOverTheTarget) {
+    Walker(7, 3, 1000);
+    AvChar* victim = Walker(8, 4, 1100);
+    AvSetFocus(7);
+    const uint32_t TEXTS[][2] = {{0, 471}, {1, 473}, {2, 475}, {3, 476}, {4, 478}, {5, 480}, {9, 480}};
+    for (const auto& c : TEXTS) {
+        SCOPED_TRACE(c[0]);
+        AvCharClearLastCause();
+        FakeAvTakeNotes();
+        EffectChar* effect = victim->QueueEffect(7);
+        effect->w[0] = 7;
+        effect->w[1] = c[0];
+        victim->ProcessEffect(effect);
+        std::vector<FakeAvNote> notes = FakeAvTakeNotes();
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0].id, AV_NOTIFY_FLOAT_ICON);
+        EXPECT_EQ(notes[0].text, std::u16string(TextCodeFormat(c[1], TEXT_PARAM_END)));
+        EXPECT_EQ(notes[0].words, (std::vector<uint32_t>{8, 2, 0, 0xFFFFFF00, 9, 0, 0, 0, 0, 0}));
+    }
+    // From the attacker's queued swing: the miss's ghost, and the result of another's swing
+    // stays silent.
+    g_fakeAvGhost.preloads.clear();
+    AvCharQueueAction0(7);
+    AvCharResult(8, 7, 0);
+    for (int i = 0; i < 3; ++i) Frame();
+    const std::vector<std::u16string>& asked = g_fakeAvGhost.preloads;
+    EXPECT_NE(std::find(asked.begin(), asked.end(), PathOf(AvCharImpactGhostFile(1))), asked.end());
+    AvCharClearLastCause();
+    FakeAvTakeNotes();
+    EffectChar* effect = victim->QueueEffect(7);
+    effect->w[0] = 8;
+    victim->ProcessEffect(effect);
+    EXPECT_TRUE(FakeAvTakeNotes().empty());
+}
+
+TEST_F(AvCharStepTest, ASkillsDamageFloatsWithTheSkillsName) {
+    g_fakeAv.playerId = 3;
+    Walker(7, 3, 1000);  // the own character strikes
+    AvChar* victim = Walker(8, 4, 1100);
+    AvCharStatMaximum(8, AV_CHAR_STAT_HEALTH, 100);
+    Frame();
+    const uint32_t skill = 5;
+    for (uint32_t mode : {0u, 1u}) {
+        SCOPED_TRACE(mode);
+        AvSetFloatingTextMode(mode);
+        AvCharClearLastCause();
+        FakeAvTakeNotes();
+        EffectChar* effect = victim->QueueEffect(2);
+        const uint32_t words[5] = {7, AvCharFloatWord(-0.25f), AvCharFloatWord(-0.25f), skill, 0x40000};
+        std::copy(words, words + 5, effect->w);
+        victim->ProcessEffect(effect);
+        std::vector<FakeAvNote> notes = FakeAvTakeNotes();
+        auto number = std::find_if(notes.begin(), notes.end(),
+                                   [](const FakeAvNote& n) { return n.id == AV_NOTIFY_FLOAT_NUMBER; });
+        ASSERT_NE(number, notes.end());
+        EXPECT_EQ(number->words,
+                  (std::vector<uint32_t>{8, 0xFFFF8080, 0, 0, 7, 0, skill, mode ? 2u : 1u, 7, (uint32_t)-25, 0}));
+        EXPECT_EQ(number->text, std::u16string(TextCodeFormat(ConstSkillGet(skill)->nameText, TEXT_PARAM_END)));
+    }
+    AvSetFloatingTextMode(0);
+}
+
+TEST_F(AvCharStepTest, HealsHurtsLevelsAndPlayedSequencesRaiseTheirGhosts) {
+    Walker(5);
+    AvCharStatMaximum(5, AV_CHAR_STAT_HEALTH, 100);
+    Frame();
+    struct Case {
+        const char* name;
+        void (*raise)();
+        uint32_t file;  // 0: no ghost
+    } cases[] = {
+        {"a heal", [] { AvCharStatChange(5, 0, AV_CHAR_STAT_HEALTH, 0.1f, 0, 0); }, AvCharStatGhostFile(false)},
+        {"a hurt", [] { AvCharStatChange(5, 0, AV_CHAR_STAT_HEALTH, -0.2f, 0, 0); }, AvCharStatGhostFile(true)},
+        {"no change", [] { AvCharStatChange(5, 0, AV_CHAR_STAT_HEALTH, 0.0f, 0, 0); }, 0},
+        {"energy", [] { AvCharStatChange(5, 0, AV_CHAR_STAT_ENERGY, -0.1f, 0, 0); }, AvCharStatGhostFile(false)},
+        {"a level", [] { AvCharSetLevel(5, 7); }, AvCharLevelGhostFile()},
+        {"magnitude 9 of the first table", [] { AvCharPlayGhostSequence(5, 0x1234, 9); },
+         AvCharMagnitudeGhostFile(0, 2)},
+        {"magnitude 1 of the first table", [] { AvCharPlayGhostSequence(5, 0x1234, 1); },
+         AvCharMagnitudeGhostFile(0, 0)},
+        {"magnitude 20 of the second", [] { AvCharPlayGhostSequence2(5, 0x1234, 20); },
+         AvCharMagnitudeGhostFile(1, 12)},
+        {"magnitude 0 of the second", [] { AvCharPlayGhostSequence2(5, 0x1234, 0); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_fakeAvGhost.preloads.clear();
+        c.raise();
+        Frame();
+        if (c.file) EXPECT_EQ(g_fakeAvGhost.preloads, std::vector<std::u16string>{PathOf(c.file)});
+        else EXPECT_TRUE(g_fakeAvGhost.preloads.empty());
+    }
+}
+
+TEST_F(AvCharStepTest, SkillsRaiseTheirActivationAttackCancelAndEndGhosts) {
+    auto find = [](uint32_t type) {
+        uint32_t skill = 1;
+        while (skill < SKILLS && ConstSkillGet(skill)->type != type) ++skill;
+        return skill;
+    };
+    const uint32_t attack = find(14), activated = find(27);
+    ASSERT_LT(attack, SKILLS);
+    ASSERT_LT(activated, SKILLS);
+    auto asked = [](uint32_t file) {
+        return std::count(g_fakeAvGhost.preloads.begin(), g_fakeAvGhost.preloads.end(), PathOf(file)) > 0;
+    };
+    AvChar* view = Walker(5, 3);
+    AvCharSetAttackSpeed(5, 1.0f, 1.0f);
+    g_fakeAvGhost.preloads.clear();
+    AvCharSkillActivate(5, 5, attack);
+    Frame();
+    EXPECT_TRUE(asked(ConstEffectGet(620)->file));
+    g_fakeAvGhost.preloads.clear();
+    AvCharSkillUse(5, 5, activated);
+    Frame();
+    float activation = ConstSkillGet(activated)->activation;
+    EXPECT_TRUE(asked(ConstEffectGet(activation < 1.5f ? 1587 : 1588)->file));
+    g_fakeAvGhost.preloads.clear();
+    AvCharCancelSkill(5);
+    Frame();
+    EXPECT_TRUE(asked(AvCharSkillCancelGhostFile()));
+    g_fakeAvGhost.preloads.clear();
+    AvCharEndSkill(5);
+    Frame();
+    EXPECT_TRUE(asked(AvCharSkillEndGhostFile()));
+    (void)view;
 }
 
 }  // namespace

@@ -150,7 +150,7 @@ TEST_F(AvCharTimingTest, TheWeaponsInTheHandsGiveTheStance) {
     EXPECT_EQ(view->m_mainItem, 10u);
     std::vector<std::string> lines = log.Take();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "1 (AgentId=5) equipped unreported item #99");
+    EXPECT_EQ(lines[0], "2 (AgentId=5) equipped unreported item #99");
 }
 
 TEST(AvCharSound, ImpactKindsOfWeaponTypes) {

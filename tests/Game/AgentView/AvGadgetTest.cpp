@@ -53,6 +53,14 @@ TEST_F(AvGadgetTest, ScaleByteHundredLeavesTheModelAlone) {
     }
 }
 
+// A gadget in sight joins the frame's models as a character does; the game view asks its kind.
+TEST_F(AvGadgetTest, AGadgetInSightIsDrawnAndTellsItsKind) {
+    CGadgetData* view = Create();
+    ASSERT_TRUE(view && m_model);
+    EXPECT_EQ(FakeAvFrame(0.01f, m_eye, m_target), 1u);
+    EXPECT_EQ(AvGadgetGetKind(GADGET), 7u);
+}
+
 // The launch's execute point is 0.5 s away, but a projectile queued before it waits on its
 // own trigger due at once: the next pass sends it off and waits for its landing.
 TEST_F(AvGadgetTest, ProjectileQueuedBeforeLaunchGoesOnTheNextPass) {

@@ -8,6 +8,7 @@
 #include "Engine/Map/MapVis.h"
 #include "Engine/Sound/SndPlay.h"
 #include "Game/AgentView/AgentView.h"
+#include "Game/AgentView/AvView.h"
 #include "TvContentIds.h"
 
 namespace {
@@ -19,20 +20,20 @@ struct NoteShape {
     int32_t words;
 };
 constexpr NoteShape NOTE_SHAPES[] = {
-    {0x10000007, 0},   // view created {agent}
-    {0x10000008, 0},   // view destroyed {agent}
-    {0x10000009, 3},   // status {agent, status & 0x80008892, changed}
-    {0x1000000B, 2},   // damage taken {amount, skill}
-    {0x1000000D, -6},  // floating text {agent, kind, text, colour, a, b}
-    {0x1000000F, 11},  // floating number
-    {0x10000011, 10},  // floating icon
-    {0x10000014, 2},   // level {agent, level}
-    {0x1000001F, 2},   // hidden change {colour, 1}
-    {0x10000020, 6},   // targets {shown, changed, auto, changed, manual, changed}
-    {0x10000024, 2},   // skill hit {agent, skill}
-    {0x10000073, 3},   // effect note
-    {0x1000008D, 1},   // died {agent}
-    {0x1000008E, 1},   // resurrected {agent}
+    {0x10000007, 0},    // view created {agent}
+    {0x10000008, 0},    // view destroyed {agent}
+    {0x10000009, 3},    // status {agent, status & 0x80008892, changed}
+    {0x1000000B, 2},    // damage taken {amount, skill}
+    {0x1000000D, -6},   // floating text {agent, kind, text, colour, a, b}
+    {0x1000000F, -11},  // floating number or skill (word 2: the skill's name)
+    {0x10000011, -10},  // floating icon (word 2: its text)
+    {0x10000014, 2},    // level {agent, level}
+    {0x1000001F, 2},    // hidden change {colour, 1}
+    {0x10000020, 6},    // targets {shown, changed, auto, changed, manual, changed}
+    {0x10000024, 2},    // skill hit {agent, skill}
+    {0x10000073, 3},    // effect note
+    {0x1000008D, 1},    // died {agent}
+    {0x1000008E, 1},    // resurrected {agent}
 };
 
 constexpr float EYE[3] = {0, -600, -400}, TARGET[3] = {0, 0, 0};
@@ -42,7 +43,19 @@ std::vector<AvSessionSound> s_sounds;
 // The sounds the views hold for their script parameters, until committed.
 std::vector<std::pair<HSound, size_t>> s_held;
 
+constexpr uint32_t LABEL_NOTES[2] = {AV_NOTIFY_LABEL_ADDED, AV_NOTIFY_LABEL_CHANGED};
+
 void RecordNote(const FrameMsgHdr* hdr, void* p1, void*) {
+    if (hdr->msgId == AV_NOTIFY_LABEL_ADDED || hdr->msgId == AV_NOTIFY_LABEL_CHANGED) {
+        const IAgentView::LabelNote* label = (const IAgentView::LabelNote*)p1;
+        AvSessionNote note = {
+            hdr->msgId,
+            {label->agent, label->full, label->style, label->color, label->highlight, label->secondaryColor},
+            label->text ? label->text : u"",
+            label->secondaryText ? label->secondaryText : u""};
+        s_notes.push_back(note);
+        return;
+    }
     for (const NoteShape& shape : NOTE_SHAPES) {
         if (shape.id != hdr->msgId) continue;
         AvSessionNote note = {hdr->msgId, {}};
@@ -50,6 +63,8 @@ void RecordNote(const FrameMsgHdr* hdr, void* p1, void*) {
             note.words.push_back((uintptr_t)p1);
         } else if (shape.words < 0) {
             for (int32_t i = 0; i < -shape.words; ++i) note.words.push_back(((const uintptr_t*)p1)[i]);
+            // The floating records' text word.
+            if (shape.id != 0x1000000D && note.words[2]) note.text = (const char16_t*)(uintptr_t)note.words[2];
         } else {
             for (int32_t i = 0; i < shape.words; ++i) note.words.push_back(((const uint32_t*)p1)[i]);
         }
@@ -61,8 +76,19 @@ void RecordNote(const FrameMsgHdr* hdr, void* p1, void*) {
 }  // namespace
 
 // The sound system's entries as the agent views reach them (the binary links with
-// --wrap for both): each start and parameter is recorded, then passed on.
+// --wrap for both): each start and parameter is recorded, then passed on. So is the archive
+// file of every model made from a file (a ghost may live only within one frame).
+static std::vector<uint32_t> s_modelFiles;
+
 extern "C" {
+HModel __real__Z19ModelCreateFromFilePKDsPKfjPKP12HGrTexture__(const char16_t* file, const float* position,
+                                                               uint32_t flags, HGrTexture const* textures);
+HModel __wrap__Z19ModelCreateFromFilePKDsPKfjPKP12HGrTexture__(const char16_t* file, const float* position,
+                                                               uint32_t flags, HGrTexture const* textures) {
+    s_modelFiles.push_back(ExtractArchiveFileId(file, nullptr));
+    return __real__Z19ModelCreateFromFilePKDsPKfjPKP12HGrTexture__(file, position, flags, textures);
+}
+
 HSound __real__Z9SndPlay3dPKDsjPKff(const char16_t* name, uint32_t flags, const float position[3], float distance);
 void __real__Z17SndScriptSetParamP8HSound__ji(HSound sound, uint32_t key, int32_t value);
 
@@ -89,6 +115,7 @@ CAvSession::CAvSession() {
     s_notes.clear();
     s_sounds.clear();
     s_held.clear();
+    s_modelFiles.clear();
     m_server = std::make_unique<FakeGameServer>();
     // After the server's own empty archive: the views read their models from the content.
     m_archive = std::make_unique<CTestArchive>(TV_CONTENT_ARCHIVE);
@@ -96,6 +123,7 @@ CAvSession::CAvSession() {
     FrameTestCoreStart();
     uint32_t recorder = FrameCreate(0, 0, 0, RecordNote, nullptr, nullptr);
     for (const NoteShape& shape : NOTE_SHAPES) FrameSubscribeMsg(recorder, shape.id);
+    for (uint32_t id : LABEL_NOTES) FrameSubscribeMsg(recorder, id);
     EXPECT_TRUE(m_server->Connect());
     // The test map: the rings and the ground the views stand on.
     EXPECT_TRUE(MapLoad(CTestArchive::Path(TvContent::MAP_TEST_MAP).c_str(), nullptr, nullptr));
@@ -104,12 +132,16 @@ CAvSession::CAvSession() {
     MapVisSetAll();
     const MathRect world = {-5000.0f, -5000.0f, 5000.0f, 5000.0f};
     AgentSetWorldRect(&world);
+}
+
+void CAvSession::EnterMap() {
     AvInit();
     AvSetCamera(EYE, TARGET);
+    m_entered = true;
 }
 
 CAvSession::~CAvSession() {
-    AvShutdown();
+    if (m_entered) AvShutdown();
     MapUnload();
     FrameTestCoreStop();
     s_held.clear();
@@ -147,6 +179,12 @@ std::vector<AvSessionNote> CAvSession::TakeNotes(uint32_t id) {
     return notes;
 }
 
+std::vector<uint32_t> CAvSession::TakeModelFiles() {
+    std::vector<uint32_t> files;
+    files.swap(s_modelFiles);
+    return files;
+}
+
 std::vector<AvSessionSound> CAvSession::TakeSounds() {
     std::vector<AvSessionSound> sounds;
     sounds.swap(s_sounds);
@@ -154,10 +192,13 @@ std::vector<AvSessionSound> CAvSession::TakeSounds() {
     return sounds;
 }
 
-void AvSessionMeet(CAvSession& session) {
-    constexpr uint32_t MISSION = 0, MAP_GAME = 1;
+void AvSessionMeet(CAvSession& session, uint32_t map) {
+    constexpr uint32_t MISSION = 0;
     FakeGameServer& server = session.Server();
-    ASSERT_TRUE(FakeGameFightInstance(server, AV_SESSION_PLAYER_ID, MISSION, MAP_GAME));
+    // The views start once the instance names the map, as the game frame builds them.
+    ASSERT_TRUE(FakeGameFightInstance(server, AV_SESSION_PLAYER_ID, MISSION, map));
+    ASSERT_TRUE(server.Sync());
+    session.EnterMap();
     ASSERT_TRUE(FakeGameFightCreature(server, 1, TvContent::MODEL_CHARACTER_ANIM, u"Brute"));
     ASSERT_TRUE(FakeGameFightPlayer(server, AV_SESSION_PLAYER_ID, AV_SESSION_HERO, u"Thorn"));
     ASSERT_TRUE(FakeGameFightAgent(server, AV_SESSION_HERO, 0x30000000 + AV_SESSION_PLAYER_ID, -60, 0));

@@ -166,7 +166,7 @@ TEST_F(AvViewTest, DistanceFadesHidesAndSilences) {
         EXPECT_EQ(view->m_alpha, f.alpha);
         FakeAvTakeNotes();
         view->PostFloatingNumber(1, 2, 3);
-        view->PostFloatingIcon(1, 2, 3, 4);
+        view->PostFloatingIcon(u"icon", 2, 3, 4);
         EXPECT_EQ(FakeAvTakeNotes().size(), f.floats ? 2u : 0u);
     }
 }

@@ -3,7 +3,8 @@
 // load of the test map, which loads from the data archive with its terrain, props, zones, path
 // and sight, and the ready message goes out; the server's player character and creature appear
 // as character views, the creature walks the path finder's path, the player's own move request
-// goes out and is answered, the world is drawn into a golden image and the map's ambient sound
+// goes out and is answered, the characters post their name labels, the world is drawn into a
+// golden image and the map's ambient sound
 // is heard through OpenAL's loopback device; the session then ends
 // by the server closing the connection, or by the player closing the game window, each through
 // the normal shutdown.
@@ -14,12 +15,17 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapPath.h"
 #include "Engine/Sound/SndDecodeTestHooks.h"
+#include "Engine/Frame/Frame.h"
 #include "Game/AgentView/AgentView.h"
+#include "Game/AgentView/AvView.h"
+#include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
 #include "Game/Char/Cli/CharCliChar.h"
 #include "Engine/Map/MapData.h"
@@ -128,6 +134,33 @@ void MoveThePlayer(CGameSession& session) {
     EXPECT_LE(distance, 5.0f) << "the player's view did not reach the point";
 }
 
+// The characters' views post their name labels once labels are asked for, each with the name
+// the character client gives.
+std::vector<std::pair<uint32_t, std::u16string>> s_labels;
+
+void RecordLabel(const FrameMsgHdr* hdr, void* p1, void*) {
+    if (hdr->msgId != AV_NOTIFY_LABEL_ADDED) return;
+    const IAgentView::LabelNote* note = (const IAgentView::LabelNote*)p1;
+    s_labels.push_back({note->agent, note->text});
+}
+
+void PostTheLabels(CGameSession& session) {
+    std::u16string names[2];
+    ASSERT_TRUE(session.OnGame([&] {
+        s_labels.clear();
+        uint32_t recorder = FrameCreate(0, 0, 0, RecordLabel, nullptr, nullptr);
+        FrameSubscribeMsg(recorder, AV_NOTIFY_LABEL_ADDED);
+        AvSetLabelFilterA(AV_TYPE_CHAR);
+        AvSetLabelFilterA(0);
+        FrameDestroy(recorder);
+        names[0] = CharCliAgentGetName(PLAYER_AGENT);
+        names[1] = CharCliAgentGetName(CREATURE_AGENT);
+    }));
+    ASSERT_EQ(s_labels.size(), 2u);
+    EXPECT_EQ(s_labels[0], (std::pair<uint32_t, std::u16string>{PLAYER_AGENT, names[0]}));
+    EXPECT_EQ(s_labels[1], (std::pair<uint32_t, std::u16string>{CREATURE_AGENT, names[1]}));
+}
+
 // The world from a fixed camera in the south of the map, looking north, once the terrain has
 // built and the textures have come in, drawn without advancing the map: the cloud layers, the
 // plateau and its barrels, the zones' plants, the creature north of the wall with its selection
@@ -222,6 +255,7 @@ void RunSession(End end, bool listen = false) {
         MeetTheAgents(session);
         MoveThePlayer(session);
         if (end == END_PLAYER_QUITS) DrawTheWorld(session);
+        else PostTheLabels(session);
         FakeGameSessionServer& server = session.Server();
         if (end == END_SERVER_CLOSES) {
             server.Close();

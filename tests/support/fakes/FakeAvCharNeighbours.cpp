@@ -6,6 +6,7 @@
 
 #include "Engine/Model/Model.h"
 #include "Engine/Text/Text.h"
+#include "Game/AgentView/AvNeighbours.h"
 #include "Game/Item/ItemData.h"
 #include "support/CallLog.h"
 
@@ -130,3 +131,42 @@ const uint32_t* GuildCliGetGuildCape(uint32_t guildId) {
     auto found = g_fakeAvCharCli.capes.find(guildId);
     return found == g_fakeAvCharCli.capes.end() ? nullptr : found->second.data();
 }
+
+// Players and guilds as a client that heard nothing of them: no group, no tag; the title a test
+// gives.
+const uint32_t* CharCliPlayerGetRecord(uint32_t) {
+    static const uint32_t NONE[8] = {};
+    return NONE;
+}
+uint32_t CharCliPlayerGetExtraValue(uint32_t) { return g_fakeAvCharCli.titleTier; }
+const char16_t* CharCliGetTitleText(uint32_t index, uint32_t flag, uint32_t) {
+    return TextCodeFormat(FAKE_AV_TEXT_TITLE, TEXT_PARAM_NUM1, index, TEXT_PARAM_NUM2, flag, TEXT_PARAM_END);
+}
+const CharCliPlayerGroup* CharCliPlayerGetLinkedRecord(uint32_t) { return nullptr; }
+uint32_t CharCliGuildTagHidden() { return 0; }
+const char16_t* GuildCliGetGuildTag(uint32_t) { return nullptr; }
+uint32_t GuildCliGetOwnGuildId() { return 0; }
+uint32_t GuildCliIsInAlliance(uint32_t) { return 0; }
+uint32_t GuildCliGetAllianceRank(uint32_t) { return 0; }
+// A party client that knows of no party, and no pets.
+uint32_t CharCliIsOwnAgent(uint32_t) { return 0; }
+bool PartyCliFindPlayer(uint32_t, uint32_t, uint32_t* index) {
+    if (index) *index = 0;
+    return false;
+}
+bool PartyCliFindHenchman(uint32_t, uint32_t, uint32_t* index) {
+    if (index) *index = 0;
+    return false;
+}
+bool PartyCliFindHeroOwner(uint32_t, uint32_t, uint32_t* owner) {
+    if (owner) *owner = 0;
+    return false;
+}
+// Preferences at their defaults: every flag off unless a test turns it on.
+uint32_t PrGetFlag(uint32_t pref) { return g_fakeAvCharCli.prefFlags.count(pref) ? 1 : 0; }
+// Items carry the modifiers a test gives them (none: the item client's defaults).
+uint32_t ItemCliGetModifier587(uint32_t itemId) {
+    auto found = g_fakeAvCharCli.weaponTypes.find(itemId);
+    return found == g_fakeAvCharCli.weaponTypes.end() ? 14 : found->second;
+}
+uint32_t ItemCliGetModifier598(uint32_t itemId) { return g_fakeAvCharCli.stanceTested.count(itemId) ? 1 : 0; }

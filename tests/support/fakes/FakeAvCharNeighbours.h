@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,8 @@ extern uint32_t g_fakeAvEquipped[2];
 constexpr uint32_t FAKE_AV_TEXT_ITEM_NAME = 7001;
 constexpr uint32_t FAKE_AV_TEXT_ITEM_SHORT = 7002;
 constexpr uint32_t FAKE_AV_TEXT_CHAR_NAME = 7003;
+// A title's text: FAKE_AV_TEXT_TITLE {title tier, appearance kind}.
+constexpr uint32_t FAKE_AV_TEXT_TITLE = 7004;
 struct FakeAvItemNameKnobs {
     bool detailed = true;
     bool shortName = true;
@@ -39,6 +42,10 @@ struct FakeAvCharClient {
     std::map<uint32_t, std::array<uint32_t, 8>> definitions;
     std::map<uint32_t, std::array<uint32_t, 11>> appearances;
     std::map<uint32_t, std::array<uint32_t, 7>> capes;
+    std::set<uint32_t> prefFlags;              // the preference flags that are on
+    std::map<uint32_t, uint32_t> weaponTypes;  // items' modifier 587
+    std::set<uint32_t> stanceTested;           // items whose modifier 598 is set
+    uint32_t titleTier = 0;                    // every player's title tier shown
 };
 extern FakeAvCharClient g_fakeAvCharCli;
 // A packed appearance with only the kind field (6) set.

@@ -146,6 +146,7 @@ void ModelGetTexture(HModel, uint32_t, HGrTexture* modelTexture, HGrTexture* sou
 }
 
 float MapGetWaterLevel() { return g_fakeAvLink.waterLevel; }
+uint32_t MapGetWaterMode() { return g_fakeAvLink.waterMode; }
 
 // A composite item is a model of its own, named after the item.
 HModel CpsCreateItemModel(uint32_t itemId, const float position[3]) {

@@ -67,6 +67,7 @@ using FakeAvLinkModel = FakeAvGhostModel;
 struct FakeAvLinkKnobs {
     float timeLeft = 0;       // given to models made from files
     float waterLevel = 1e9f;  // z grows downwards: below it is under water
+    uint32_t waterMode = 0;   // the water kind
 };
 extern FakeAvLinkKnobs g_fakeAvLink;
 void FakeAvLinkReset();

@@ -94,7 +94,14 @@ void FrameBroadcastMsg(uint32_t msgId, void* p1, void*) {
     } else if (msgId == 0x10000070 || msgId == AV_NOTIFY_FLOAT_TEXT || msgId == AV_NOTIFY_FLOAT_NUMBER ||
                msgId == AV_NOTIFY_FLOAT_ICON) {
         note.agent = *(const uint32_t*)p1;
-        if (msgId == AV_NOTIFY_FLOAT_NUMBER) note.words.assign((const uint32_t*)p1, (const uint32_t*)p1 + 11);
+        if (msgId == AV_NOTIFY_FLOAT_NUMBER || msgId == AV_NOTIFY_FLOAT_ICON) {
+            // Pointer-sized words; word 2 a text or 0.
+            const uintptr_t* record = (const uintptr_t*)p1;
+            for (uint32_t i = 0; i < (msgId == AV_NOTIFY_FLOAT_NUMBER ? 11u : 10u); ++i)
+                note.words.push_back((uint32_t)record[i]);
+            if (record[2]) note.text = (const char16_t*)record[2];
+            note.words[2] = 0;
+        }
         if (msgId == AV_NOTIFY_FLOAT_TEXT) {  // {agent, kind, text, colour, a, b}: the text copied
             const uintptr_t* record = (const uintptr_t*)p1;
             note.agent = (uint32_t)record[0];

@@ -61,3 +61,4 @@ void ModelSetBoneSequencePhase(HModel, uint32_t sequenceId, float fraction) {
     Bone("phase", sequenceId, fraction, true);
 }
 void ModelStopBoneSequenceById(HModel, uint32_t sequenceId) { Bone("stop", sequenceId, 0, false); }
+void ModelOverlaySetWeight(HModel, uint32_t sequenceId, float weight) { Bone("weight", sequenceId, weight, true); }

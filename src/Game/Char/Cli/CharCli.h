@@ -127,6 +127,11 @@ uint32_t CharCliGetControlledBundle();
 float* CharCliGetControlledFacing(float out[2]);
 uint32_t CharCliControlledHadRecentInput();
 uint32_t CharCliIsControlledMovementLocked();
+// Non-zero for the local player's own agents: the controlled character and its pets.
+uint32_t CharCliIsOwnAgent(uint32_t agent);
+// Non-zero while the own guild's tag is hidden from the own name; no message of the character
+// protocol hides it, so it shows.
+uint32_t CharCliGuildTagHidden();
 
 // --- Professions ---------------------------------------------------------------------------------
 // An agent without a row has primary and secondary CHAR_PROFESSIONS (11), bits and flag 0.

@@ -9,6 +9,7 @@
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliChar.h"
 #include "Game/Char/Cli/CharCliInt.h"
+#include "Game/Char/Cli/CharCliStore.h"
 
 namespace {
 
@@ -121,3 +122,11 @@ bool CharCliRecvF2(uint32_t token) {
     CharCliGetContext()->playerTeamToken = token;
     return true;
 }
+
+uint32_t CharCliIsOwnAgent(uint32_t agent) {
+    if (!agent) return 0;
+    CharCliPetInfo pet;
+    return agent == CharCliAgentGetControlled() || CharCliFindAgentInfo(agent, &pet) ? 1 : 0;
+}
+
+uint32_t CharCliGuildTagHidden() { return 0; }
