@@ -1,0 +1,30 @@
+// Error dialogs: a failed request (its kind and the error record the network client gives)
+// becomes a coded text with the error number, shown in a box under the caller's frame. A kind
+// or code outside the tables shows the generic text with its number. Interactive thread only.
+#pragma once
+
+#include <cstdint>
+
+// The fields of a failure the texts read. The address is an IPv4 socket address as the
+// server sends it (family, port big-endian, address), all zero when absent.
+struct UiErrorRecord {
+    uint32_t code;
+    uint32_t detail;   // a sub-code of the store's services
+    uint32_t minutes;  // of a time-limited refusal
+    uint32_t banType;
+    uint32_t flag;  // kind 29, code 19: the second wording
+    uint8_t address[24];
+    char16_t name[20];  // a player's name; shown hidden with HideAccountName
+    int16_t mapCode;
+    uint16_t mapA;
+    uint16_t mapB;
+    int16_t mapC;
+};
+
+// The text of a failure (scratch coded text, Engine/Text) and the number shown with it
+// (fatal "errorCode" without shownNumber).
+const char16_t* UiErrorGetText(uint32_t kind, const UiErrorRecord* record, uint32_t* shownNumber);
+// The generic table's text of a code (1272 for a code it lacks).
+uint32_t UiErrorGenericTextId(uint32_t code);
+// The framed text of a box: text 1240 with the text and the number as "%03d" (scratch).
+const char16_t* UiErrorFrameText(const char16_t* text, uint32_t number);
