@@ -4,6 +4,9 @@
 #include "Base/Rtl/Log.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Friend/Friend.h"
+#include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Net/Cli/NetGameClient.h"
+#include "Game/Pref/Pref.h"
 #include "Game/Ui/Ui.h"
 #include "Game/Ui/UiScreens.h"
 
@@ -54,6 +57,34 @@ void OpenPregame(uint32_t game) {
     FrameBroadcastMsg(UI_MSG_DOWNLOAD_STATUS_OFF, nullptr, nullptr);
 }
 
+// The district of an outpost is remembered for the next travel. Its language and territory
+// come from the server: values past the game's tables are logged and not stored.
+constexpr uint32_t UI_PREF_DISTRICT_LANGUAGE = 3;
+constexpr uint32_t UI_PREF_DISTRICT_TERRITORY = 4;
+constexpr uint32_t UI_PREF_DISTRICT_LANGUAGE_NON_INTERNATIONAL = 5;
+constexpr uint32_t UI_PREF_DISTRICT_TERRITORY_NON_INTERNATIONAL = 6;
+constexpr uint32_t UI_DISTRICT_LANGUAGES = 18;
+constexpr uint32_t UI_TERRITORIES = 7;
+constexpr uint32_t UI_TERRITORY_INTERNATIONAL = (uint32_t)-2;
+
+void StoreDistrict() {
+    if (MissionCliGetMap() != MISSION_MAP_OUTPOST) return;
+    uint32_t kind = MissionCliGetMissionKind();
+    if (kind == 4 || kind == 19) return;
+    uint32_t language = MissionCliGetDistrictRegion();
+    uint32_t territory = NetGameClientGetTerritory();
+    if (language >= UI_DISTRICT_LANGUAGES || (territory >= UI_TERRITORIES && territory != UI_TERRITORY_INTERNATIONAL)) {
+        LogMsg(LOG_ERROR, u"UiGame: district language %u or territory %d out of range; not stored", language,
+               (int32_t)territory);
+        return;
+    }
+    PrSetValue(UI_PREF_DISTRICT_LANGUAGE, language);
+    PrSetValue(UI_PREF_DISTRICT_TERRITORY, territory);
+    if (territory == UI_TERRITORY_INTERNATIONAL) return;
+    PrSetValue(UI_PREF_DISTRICT_LANGUAGE_NON_INTERNATIONAL, language);
+    PrSetValue(UI_PREF_DISTRICT_TERRITORY_NON_INTERNATIONAL, territory);
+}
+
 // The game view takes over. A report while a view is up, or one that needs the loading
 // screen when none exists, comes from the server's order of messages: logged and ignored.
 void CreateView(uint32_t game) {
@@ -72,6 +103,7 @@ void CreateView(uint32_t game) {
     for (uint32_t code = 1; code <= 16; ++code) FrameDestroy(FrameGetChild(game, code));
     FrameCreate(game, FRAME_STYLE_FILL, UI_GAME_CHILD_VIEW, GmViewProc, &s_missionConnectFlags, nullptr);
     if (loading) FrameSendMsg(loading, LD_FRAME_MSG_MAP_READY, nullptr, nullptr);
+    StoreDistrict();
 }
 
 void MapLoadBegin(uint32_t game, void* words) {

@@ -13,6 +13,7 @@
 #include "support/FrameDriverHarness.h"
 #include "support/LogCapture.h"
 #include "support/fakes/FakeUiNeighbours.h"
+#include "support/fakes/FakeUiPrefs.h"
 
 // The game root under the harness's root, with its screens' least bodies.
 
@@ -107,4 +108,44 @@ TEST(UiGame, FriendListFollowsTheGameRoot) {
     FrameDestroy(g.game);
     calls = CallLogTake();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "FriendGameLeft"), 1);
+}
+
+// Entering an outpost stores its district; a language or territory past the game's tables
+// (a server's value) is logged and stores nothing.
+TEST(UiGame, OutpostDistrictIsStoredWithinTheTables) {
+    struct Case {
+        uint32_t map, kind, language, territory;
+        bool stored, nonInternational;
+    } cases[] = {
+        {0, 1, 3, 2, true, true},    {0, 1, 3, (uint32_t)-2, true, false},
+        {1, 1, 3, 2, false, false},  {0, 4, 3, 2, false, false},
+        {0, 19, 3, 2, false, false}, {0, 1, 18, 2, false, false},
+        {0, 1, 3, 7, false, false},  {0, 1, 17, 6, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "map " << c.map << " kind " << c.kind << " language " << c.language
+                                        << " territory " << (int32_t)c.territory);
+        g_fakeUiPrefs = {};
+        g_fakeUi = {};
+        g_fakeUi.map = c.map;
+        g_fakeUi.missionKind = c.kind;
+        g_fakeUi.districtLanguage = c.language;
+        g_fakeUi.territory = c.territory;
+        GameRoot g;
+        CLogCapture log;
+        uint32_t words[3] = {};
+        FrameBroadcastMsg(UI_MSG_MAP_LOAD_BEGIN, words, nullptr);
+        FrameBroadcastMsg(UI_MSG_VIEW_READY, nullptr, nullptr);
+        EXPECT_EQ(UiGetState(), (uint32_t)UI_STATE_GAME);
+        EXPECT_EQ(g_fakeUiPrefs.values.count(3), c.stored ? 1u : 0u);
+        if (c.stored) {
+            EXPECT_EQ(g_fakeUiPrefs.values[3], c.language);
+            EXPECT_EQ(g_fakeUiPrefs.values[4], c.territory);
+        }
+        EXPECT_EQ(g_fakeUiPrefs.values.count(5), c.nonInternational ? 1u : 0u);
+        bool refused = c.map == 0 && c.kind != 4 && c.kind != 19 && !c.stored;
+        EXPECT_EQ(log.Contains("not stored"), refused);
+    }
+    g_fakeUiPrefs = {};
+    g_fakeUi = {};
 }

@@ -15,6 +15,10 @@ FakeUiKnobs g_fakeUi;
 int32_t InGetTerritory() { return g_fakeUi.installTerritory; }
 uint32_t NetGameClientGetAccountTerritory() { return g_fakeUi.accountTerritory; }
 bool MissionCliIsGameMaster() { return g_fakeUi.gameMaster; }
+uint32_t MissionCliGetMap() { return g_fakeUi.map; }
+uint32_t MissionCliGetMissionKind() { return g_fakeUi.missionKind; }
+uint32_t MissionCliGetDistrictRegion() { return g_fakeUi.districtLanguage; }
+uint32_t NetGameClientGetTerritory() { return g_fakeUi.territory; }
 void MissionCliGetReconnectInfo(uint8_t out[24]) { memcpy(out, g_fakeUi.reconnectAddress, 24); }
 
 void NetGameClientSetLanguage(uint32_t language) { CallLogAdd("NetLanguage(" + std::to_string(language) + ")"); }

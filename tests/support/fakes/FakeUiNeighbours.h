@@ -12,6 +12,10 @@ struct FakeUiKnobs {
     uint32_t accountTerritory = 0;      // NetGameClientGetAccountTerritory
     bool gameMaster = false;            // MissionCliIsGameMaster
     uint8_t reconnectAddress[24] = {};  // MissionCliGetReconnectInfo
+    uint32_t map = 2;                   // MissionCliGetMap (MISSION_MAPS: none loaded)
+    uint32_t missionKind = 0;           // MissionCliGetMissionKind
+    uint32_t districtLanguage = 18;     // MissionCliGetDistrictRegion
+    uint32_t territory = 0;             // NetGameClientGetTerritory
 };
 
 extern FakeUiKnobs g_fakeUi;
