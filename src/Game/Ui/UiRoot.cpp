@@ -15,6 +15,7 @@
 #include "Game/Ui/UiStartRecord.h"
 #include "Game/Ui/Controls/UiInput.h"
 #include "Game/Ui/Ui.h"
+#include "Game/Ui/UiContext.h"
 #include "Game/Ui/UiGame.h"
 #include "Game/Ui/UiLanguage.h"
 #include "Game/Ui/UiTestHooks.h"
@@ -91,6 +92,7 @@ void UiTestSetWindowCreated(void (*proc)(HWindow window)) { s_testWindowCreated 
 
 bool UiStart(LogQueue**, const UiStartRecord* loginParams) {
     UiStartKeepRecord(loginParams);
+    UiContextCreate();
     // OpenGL ES 3 when asked for; else the back end the device front end chooses.
     s_device = GrDeviceCreate(ParamGetFlag(PARAM_FLAG_GLES) ? (uint32_t)GR_INTERFACE_GLES3 : 0, 0, nullptr);
     if (s_device) {
@@ -103,6 +105,7 @@ bool UiStart(LogQueue**, const UiStartRecord* loginParams) {
     if (!s_window) {
         LogMsg(LOG_ERROR, u"Unable to create the graphics device and its window.");
         UiCloseDevice();
+        UiContextDestroy();
         UiStartWipePassword();
         EventContextQuit();
         return false;
@@ -146,6 +149,7 @@ void UiStop() {
     UiInputFreeGlyphs();
     FrameSystemStop();
     UiLanguageReset();
+    UiContextDestroy();
     // The device takes its window with it.
     UiCloseDevice();
     SndSetWindow(nullptr);

@@ -34,3 +34,8 @@ void LdFrameProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 constexpr uint32_t LD_FRAME_MSG_MAP_READY = 85;
 // The game view (child 6).
 void GmViewProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+
+// The game view's context: made with the UI context, reset when the account changes.
+void GmContextCreate();
+void GmContextDestroy();
+void GmContextReset();
