@@ -28,3 +28,13 @@ const char16_t* UiErrorGetText(uint32_t kind, const UiErrorRecord* record, uint3
 uint32_t UiErrorGenericTextId(uint32_t code);
 // The framed text of a box: text 1240 with the text and the number as "%03d" (scratch).
 const char16_t* UiErrorFrameText(const char16_t* text, uint32_t number);
+
+// The boxes, created under parent with childCode. The caller hears notification 7 when the
+// box closes (8 for the second button of the two-button and confirmation boxes).
+uint32_t UiErrorBoxCreate(uint32_t parent, uint32_t childCode, const char16_t* codedText, bool hasDetail, bool modal);
+uint32_t UiErrorShow(uint32_t parent, uint32_t childCode, uint32_t kind, const UiErrorRecord* record);
+uint32_t UiErrorShowCode(uint32_t parent, uint32_t childCode, uint32_t code);
+// Code 14: the confirmation box (the text is not shown); 104: two buttons, the text as it
+// is; 58: the restart box; others the plain box. The text is framed with its number except
+// for code 104.
+uint32_t UiErrorBoxShow(uint32_t parent, uint32_t childCode, const char16_t* codedText, uint32_t code);

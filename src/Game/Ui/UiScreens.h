@@ -39,3 +39,7 @@ void GmViewProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 void GmContextCreate();
 void GmContextDestroy();
 void GmContextReset();
+
+// The login screens' account authentication dialog (form "ActDlgAuth"), shown by the
+// confirmation box: it notifies 7 (log in) or 8 (cancel) to its parent.
+void AcctAuthDialogProc(const FrameMsgHdr* hdr, void* p1, void* p2);

@@ -6,6 +6,12 @@
 #include <string>
 
 #include "Base/Rtl/Str.h"
+#include "Engine/Dialog/DlgMsg.h"
+#include "Engine/Frame/FrameTree.h"
+#include "Game/Ui/Controls/UiCtlDlg.h"
+#include "Game/Ui/UiLanguage.h"
+#include "Game/Ui/UiScreens.h"
+#include "support/FrameDriverHarness.h"
 #include "support/FrameHarnessText.h"
 #include "support/fakes/FakeUiNeighbours.h"
 #include "support/fakes/FakeUiPrefs.h"
@@ -121,4 +127,42 @@ TEST(UiError, ServerSuffix) {
     EXPECT_EQ(Text(14, r).text, "38864{1257{},8{\"10.0.0.1:6112\"},8{\"10.0.0.2:6113\"}}");
     EXPECT_EQ(Text(16, r).text, "1241{1257{},8{\"10.0.0.2:6113\"}}");
     g_fakeUi = {};
+}
+
+// The boxes: each answer of the dialog reaches the caller as its notification and ends the
+// box.
+TEST(UiErrorBox, AnswersReachTheCaller) {
+    FakeUiRegisterTextFilesOnce();
+    struct Case {
+        uint32_t code;
+        uint32_t answer;  // what the dialog notifies
+        const char* heard;
+    } cases[] = {
+        {5, DLG_MSG_NOTIFY_OK, "7 "},
+        {104, DLG_MSG_NOTIFY_OK, "8 "},
+        {104, DLG_MSG_NOTIFY_CANCEL, "7 "},
+        {14, 7, "8 "},
+        {14, 8, "7 "},
+    };
+    CFrameDriverHarness h;
+    std::string heard;
+    h.Frames().On(0, FRAME_MSG_NOTIFY, [&](const FrameMsgHdr*, void* p1, void*) {
+        const FrameNotifyMsg* n = (const FrameNotifyMsg*)p1;
+        if (n->notifyId >= FRAME_NOTIFY_EX) heard += std::to_string(n->notifyId) + " ";
+    });
+    uint32_t parent = FrameCreate(0, 0, 0, CFrameHarness::Proc(0), nullptr, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code " << c.code << " answer " << c.answer);
+        heard.clear();
+        uint32_t box = UiErrorShowCode(parent, 16, c.code);
+        ASSERT_EQ(FrameGetChild(parent, 16), box);
+        uint32_t dialog = FrameGetChild(box, 0);
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(FrameHasClass(dialog, UiCtlDlgProc));
+        EXPECT_EQ((bool)FrameHasClass(dialog, AcctAuthDialogProc), c.code == 14);
+        FrameNotifyParent(dialog, c.answer, nullptr, nullptr);
+        EXPECT_EQ(heard, c.heard);
+        EXPECT_FALSE(FrameIsValid(box));
+    }
+    FrameDestroy(parent);
 }

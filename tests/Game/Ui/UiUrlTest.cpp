@@ -19,6 +19,7 @@
 #include "support/FrameDriverHarness.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "support/fakes/FakeUiNeighbours.h"
 #include "support/fakes/FakeUiPrefs.h"
 
 // Addresses broadcast to a stand-in root that runs the root frame's URL path; the opener
@@ -33,8 +34,7 @@ class UiUrl : public testing::Test {
 protected:
     void SetUp() override {
         // The dialog's texts resolve through the string files (missing here: they show empty).
-        static bool registered = (UiLanguageRegisterTextFiles(), true);
-        (void)registered;
+        FakeUiRegisterTextFilesOnce();
         g_fakeUiPrefs = {};
         m_fifo = m_dir.Path("opened");
         m_script = m_dir.Path("opener");

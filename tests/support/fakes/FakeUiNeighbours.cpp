@@ -4,10 +4,12 @@
 #include <string>
 
 #include "Base/Os/Win32/Install/In.h"
+#include "Engine/Event/Event.h"
 #include "Game/Download/Download.h"
 #include "Game/Friend/Friend.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/NetGameClient.h"
+#include "Game/Ui/UiLanguage.h"
 #include "support/CallLog.h"
 
 FakeUiKnobs g_fakeUi;
@@ -36,3 +38,11 @@ void FriendGameLeft() { CallLogAdd("FriendGameLeft"); }
 // holds one.
 void EvtRecSecretEntryBegin() {}
 void EvtRecSecretEntryEnd() {}
+
+// The event loop's quit (the restart box after a restart), logged as "EventQuit".
+void EventQuit() { CallLogAdd("EventQuit"); }
+
+void FakeUiRegisterTextFilesOnce() {
+    static bool registered = (UiLanguageRegisterTextFiles(), true);
+    (void)registered;
+}

@@ -19,3 +19,7 @@ struct FakeUiKnobs {
 };
 
 extern FakeUiKnobs g_fakeUi;
+
+// Registers the string files of every language once per process (UiLanguageRegisterTextFiles),
+// so coded texts of the windows resolve (to empty texts: the files are missing).
+void FakeUiRegisterTextFilesOnce();
