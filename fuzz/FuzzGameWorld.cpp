@@ -50,7 +50,7 @@ void FuzzGameWorldSetUp() {
     // asks the event context whether it plays a recording back: a context that never runs
     // answers no.
     if (!PropGetSlot(PROP_SLOT_EVENT)) PropSetSlot(PROP_SLOT_EVENT, new EventContext());
-    PrSetMappingProc(UiGetPrefMapping);
+    PrSetMappingProc(UiPrefGetValueTable);
     PrInitialize();
     DownloadEnable(false);
 }

@@ -12,7 +12,7 @@
 #include "Game/Ui/Ui.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool initialized = (PrSetMappingProc(UiGetPrefMapping), PrInitialize(), true);
+    static bool initialized = (PrSetMappingProc(UiPrefGetValueTable), PrInitialize(), true);
     (void)initialized;
     if (size < 1) return 0;
     uint32_t location = data[0] & 1 ? PREF_LOCATION_CHAR : PREF_LOCATION_ACCT;

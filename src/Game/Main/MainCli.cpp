@@ -235,10 +235,10 @@ void MainCliGameStart() {
         return;
     }
     // The preferences' defaults read the user interface's mapping tables.
-    PrSetMappingProc(UiGetPrefMapping);
+    PrSetMappingProc(UiPrefGetValueTable);
     PrInitialize();
 
-    MainCliLoginParams params;
+    UiStartRecord params;
     MainCliGetLoginParams(&params);
     bool started = UiStart(&s_logQueue, &params);
     // The UI root keeps its own copy; this one must not linger on the stack.
@@ -273,7 +273,7 @@ void MainCliGameStart() {
     SndInitialize(0);
     LogMsgA(LOG_DEBUG, "Start: sound on the %s device", SndGetDeviceLabel());
 
-    UiStartScreens();
+    UiCreateRoot();
     if (ParamGetFlag(PARAM_FLAG_LODFULL)) {
         ModelForceFullDetail(1);
         ModelForceAnimate(1);
@@ -282,10 +282,10 @@ void MainCliGameStart() {
     LogMsg(LOG_DEBUG, u"Start: game started");
 }
 
-void MainCliGetLoginParams(MainCliLoginParams* params) {
+void MainCliGetLoginParams(UiStartRecord* params) {
     MemZero(params, sizeof(*params));
-    params->flags = (ParamGetFlag(PARAM_FLAG_LOGIN_BIT0) ? MAIN_CLI_LOGIN_FLAG_BIT0 : 0u) |
-                    (ParamGetFlag(PARAM_FLAG_LOGIN_BIT1) ? MAIN_CLI_LOGIN_FLAG_BIT1 : 0u);
+    params->flags = (ParamGetFlag(PARAM_FLAG_LOGIN_BIT0) ? UI_START_FLAG_BIT0 : 0u) |
+                    (ParamGetFlag(PARAM_FLAG_LOGIN_BIT1) ? UI_START_FLAG_BIT1 : 0u);
     params->soundEax = PrGetFlag(PREF_FLAG_SOUND_EAX);
     params->soundOptimizeStereo = PrGetFlag(PREF_FLAG_SOUND_OPTIMIZE_STEREO);
 

@@ -4,22 +4,56 @@
 #include <cstdint>
 
 #include "Game/Pref/Pref.h"
+#include "Game/Ui/UiStartRecord.h"
 
 struct LogQueue;
-struct MainCliLoginParams;
 
 // Starts the UI root with the shell's log reader and a copy of the login parameters; it
 // creates the graphics device and the game window. On failure it reports the failure,
 // ends the context and returns false.
-bool UiStart(LogQueue** logQueue, const MainCliLoginParams* loginParams);
-void UiStartScreens();
+bool UiStart(LogQueue** logQueue, const UiStartRecord* loginParams);
+// Creates the root frame "Root"; the game start calls it once UiStart succeeded.
+void UiCreateRoot();
+// Undoes the start: the mission client ends first (a connected player's play ends with a
+// message to it), then the root, the frame system and the device; the start record's
+// password is wiped.
 void UiStop();
+// The copy of the start record UiStart keeps until the stop.
+void UiStartKeepRecord(const UiStartRecord* record);
+const UiStartRecord* UiGetStartRecord();
+// Wipes the record's password once it has been handed on (automatic login) and at the stop.
+void UiStartWipePassword();
 // Clamps fps (0 = 400) by the "FpsLimit" preference (1: 30, 2: 60, 3: the display refresh
 // rate, 60 when unknown) into 15 to 400; 0 (no pacing) when the device's vertical sync
 // paces at or below the result; the "fps" switch overrides. The result goes to the event
 // loop. Needs the preferences loaded.
 void UiApplyFpsLimit(uint32_t fps);
 
-// The mapping table of value preferences 0, 16, 17, 18, 42 and 43; null and 0 rows for any
-// other preference. The start-up hands it to the preferences (PrSetMappingProc).
-void UiGetPrefMapping(uint32_t pref, const PrMapping** table, uint32_t* rows);
+// The UI state (UI_STATE_*), which the game root derives from its children when asked:
+// UI_STATE_NONE without a game root.
+uint32_t UiGetState();
+
+// The name text of a territory (TERRITORY_INTERNATIONAL is -2); 100298 (no text) for others.
+uint32_t UiGetTerritoryNameTextId(int32_t territory);
+
+// UI states.
+enum UiState : uint32_t {
+    UI_STATE_ACCOUNT_EDIT = 0,
+    UI_STATE_LOGIN = 1,
+    UI_STATE_CHAR_SELECT = 2,
+    UI_STATE_PREGAME_CHAR_CREATE_PREPARE = 3,
+    UI_STATE_CHAR_CREATE = 4,
+    UI_STATE_PREGAME = 5,
+    UI_STATE_STORE = 6,
+    UI_STATE_LOADING = 7,
+    UI_STATE_GAME = 8,
+    UI_STATE_GAME_LEAVING = 9,
+    UI_STATE_NONE = 10,
+};
+// The state query: p2 -> the result word, preset to UI_STATE_NONE.
+constexpr uint32_t UI_MSG_GET_STATE = 0x10000175;
+
+// The hook the preferences call for a value preference's table (PrSetMappingProc): the
+// login screens' for preference 42, the game view's for the others; null and 0 rows for
+// a preference without one.
+void UiPrefGetValueTable(uint32_t pref, const PrMapping** table, uint32_t* rows);

@@ -12,8 +12,14 @@
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Param/Param.h"
+#include "Game/Ui/UiStartRecord.h"
+#include "Game/Ui/Controls/UiInput.h"
 #include "Game/Ui/Ui.h"
+#include "Game/Ui/UiContext.h"
+#include "Game/Ui/UiGame.h"
+#include "Game/Ui/UiLanguage.h"
 #include "Game/Ui/UiTestHooks.h"
+#include "Game/Ui/UiUrl.h"
 #include "Platform/Window/Window.h"
 #include "Platform/Window/WindowSurface.h"
 
@@ -31,6 +37,7 @@ namespace {
 const char16_t UI_WINDOW_TITLE[] = u"Torvane Corvald";  // the name the single-instance guard looks for
 constexpr uint32_t UI_WINDOW_WIDTH = 1024;
 constexpr uint32_t UI_WINDOW_HEIGHT = 768;
+constexpr uint32_t UI_ROOT_CHILD_GAME = 2;
 // What a frame shows until the screens draw: a dark slate blue, not black, so that a frame
 // that reached the window is told from one that did not.
 constexpr uint32_t UI_CLEAR_COLOR = 0xFF284060;
@@ -39,7 +46,8 @@ constexpr uint32_t UI_CLEAR_COLOR = 0xFF284060;
 HGrDevice s_device;
 HWindow s_window;
 std::atomic<bool> s_raise;
-bool s_screensStarted;
+bool s_rootCreated;
+
 void (*s_testWindowCreated)(HWindow window);
 
 // A later start asked for this instance's window; the guard's thread hands it over.
@@ -62,6 +70,12 @@ void UiRootProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case FRAME_MSG_PREPARE:
             GrDeviceClear(s_device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH | GR_CLEAR_STENCIL, &UI_CLEAR_COLOR);
             break;
+        case UI_MSG_OPEN_URL: UiUrlOnOpenMsg(hdr->frameId, (const char*)p1); break;
+        case FRAME_MSG_NOTIFY: {
+            const FrameNotifyMsg* n = (const FrameNotifyMsg*)p1;
+            if (n->childCode == UI_URL_DIALOG_CODE) UiUrlOnDialogNotify(n->frameId, n->notifyId);
+            break;
+        }
     }
     FrameDefProc(hdr, p1, p2);
 }
@@ -76,7 +90,9 @@ void UiCloseDevice() {
 
 void UiTestSetWindowCreated(void (*proc)(HWindow window)) { s_testWindowCreated = proc; }
 
-bool UiStart(LogQueue**, const MainCliLoginParams*) {
+bool UiStart(LogQueue**, const UiStartRecord* loginParams) {
+    UiStartKeepRecord(loginParams);
+    UiContextCreate();
     // OpenGL ES 3 when asked for; else the back end the device front end chooses.
     s_device = GrDeviceCreate(ParamGetFlag(PARAM_FLAG_GLES) ? (uint32_t)GR_INTERFACE_GLES3 : 0, 0, nullptr);
     if (s_device) {
@@ -89,6 +105,8 @@ bool UiStart(LogQueue**, const MainCliLoginParams*) {
     if (!s_window) {
         LogMsg(LOG_ERROR, u"Unable to create the graphics device and its window.");
         UiCloseDevice();
+        UiContextDestroy();
+        UiStartWipePassword();
         EventContextQuit();
         return false;
     }
@@ -102,17 +120,20 @@ bool UiStart(LogQueue**, const MainCliLoginParams*) {
     FrameSystemStart(s_device);
     OsSingleInstanceSetWindow(UI_WINDOW_TITLE, UiRaiseRequested, nullptr);
     // The sound devices attach to the game window (the mixing-library device needs one).
+    UiLanguageStart();
     SndSetWindow(s_window);
     EventAddHandler(EVENT_FRAME, UiOnFrame, 0);
     if (s_testWindowCreated) s_testWindowCreated(s_window);
     return true;
 }
 
-void UiStartScreens() {
-    s_screensStarted = true;
+void UiCreateRoot() {
+    s_rootCreated = true;
     uint32_t root = FrameCreate(0, 0, 0, UiRootProc, nullptr, u"Root");
     FrameSubscribeMsg(root, FRAME_MSG_AFTER_TICK);
     FrameSubscribeMsg(root, FRAME_MSG_PREPARE);
+    FrameSubscribeMsg(root, UI_MSG_OPEN_URL);
+    FrameCreate(root, FRAME_STYLE_FILL, UI_ROOT_CHILD_GAME, UiGameProc, nullptr, u"Game");
     // The mission client hears the network client's results from the game's start on: without
     // its handler a mission request's answer never became a game connection.
     MissionCliStartup();
@@ -120,11 +141,15 @@ void UiStartScreens() {
 
 void UiStop() {
     // Before the network client ends: a connected player's play ends with a message to it.
-    if (s_screensStarted) MissionCliShutdown();
-    s_screensStarted = false;
+    if (s_rootCreated) MissionCliShutdown();
+    s_rootCreated = false;
+    UiStartWipePassword();
     EventRemoveHandler(EVENT_FRAME, UiOnFrame);
     OsSingleInstanceSetWindow(nullptr, nullptr, nullptr);
+    UiInputFreeGlyphs();
     FrameSystemStop();
+    UiLanguageReset();
+    UiContextDestroy();
     // The device takes its window with it.
     UiCloseDevice();
     SndSetWindow(nullptr);

@@ -59,7 +59,7 @@ bool Has(const Calls& calls, const std::string& prefix) {
 // only once the screens are up.
 const Calls START_ORDER = {"InInstallInit", "DownloadCheckInstance", "EventCreate"};
 const Calls GAME_ORDER = {"CpsInit", "AvInit", "NetGameClientInit(6112)", "PrInitialize",
-                          "UiStart(ann@example.com,Ann)", "UiStartScreens", "DownloadCloseSplash"};
+                          "UiStart(ann@example.com,Ann)", "UiCreateRoot", "DownloadCloseSplash"};
 const Calls SOUND_ORDER = {"SndLoadCategories", "SndLoadReverbPresets", "SndInitialize(0)"};
 // And at the end: the preferences written while the interface still holds them, every
 // module down before the I/O engine stops, the download layer after it, the relaunch last.

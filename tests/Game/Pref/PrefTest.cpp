@@ -61,7 +61,7 @@ void Start() {
     for (uint32_t msg : {UI_MSG_PREF_ENUM_CHANGED, UI_MSG_PREF_FLAG_CHANGED, UI_MSG_PREF_VALUE_CHANGED,
                          UI_MSG_PREF_WINDOW_CHANGED, (uint32_t)FRAME_MSG_KEY_REMAP})
         FrameSubscribeMsg(listener, msg);
-    PrSetMappingProc(UiGetPrefMapping);
+    PrSetMappingProc(UiPrefGetValueTable);
     PrInitialize();
     TakeNotes();
 }

@@ -113,6 +113,27 @@ TEST(UiRoot, ClosingTheGameWindowQuitsTheProgram) {
     });
 }
 
+// The password of the start record lives in the UI's copy only until it has been handed on:
+// it is there while the UI starts and gone by the end.
+std::u16string s_passwordAtStart;
+void OnPasswordWindowCreated(HWindow window) {
+    s_passwordAtStart = UiGetStartRecord()->password;
+    OnWindowCreated(window);
+}
+
+TEST(UiRoot, StartRecordPasswordIsWipedOnceUsed) {
+    EXPECT_IN_CHILD({
+        SdlEvents::UseHeadlessDrivers();
+        CTempDir folder;
+        UsePrivateFolders(folder);
+        OsTestSetCommandLine(u"Tv -password=secret -email=ann@example.com -character=Ann");
+        UiTestSetWindowCreated(OnPasswordWindowCreated);
+        EXPECT_EQ(ExeMain(MainCliStart, Shutdown, EventQuit), 0);
+        EXPECT_EQ(s_passwordAtStart, u"secret");
+        EXPECT_EQ(UiGetStartRecord()->password[0], 0);
+    });
+}
+
 TEST(UiRoot, OnAnX11DisplayTheGameWindowShowsTheClearedFrameUntilClosed) {
     EXPECT_IN_CHILD({
         CXvfb xvfb;

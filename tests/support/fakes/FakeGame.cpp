@@ -76,13 +76,13 @@ uint32_t PrGetEnum(uint32_t) { return 0; }
 const char16_t* PrGetString(uint32_t) { return u""; }
 uint32_t PrGetValue(uint32_t) { return 0; }
 
-bool UiStart(LogQueue**, const MainCliLoginParams* params) {
+bool UiStart(LogQueue**, const UiStartRecord* params) {
     CallLogAdd("UiStart(" + CallLogUtf8(params->email) + "," + CallLogUtf8(params->characterName) + ")");
     return g_fake.uiStart;
 }
-void UiStartScreens() { CallLogAdd("UiStartScreens"); }
+void UiCreateRoot() { CallLogAdd("UiCreateRoot"); }
 void UiStop() { CallLogAdd("UiStop"); }
-void UiGetPrefMapping(uint32_t, const PrMapping** table, uint32_t* rows) {
+void UiPrefGetValueTable(uint32_t, const PrMapping** table, uint32_t* rows) {
     *table = nullptr;
     *rows = 0;
 }

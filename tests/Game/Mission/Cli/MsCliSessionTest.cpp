@@ -47,7 +47,7 @@ TEST(MissionCliSession, EntersAMapAndLeavesIt) {
         FakeGameServer server;
         FrameTestCoreStart();
         FrameSubscribeMsg(FrameCreate(0, 0, 0, TestView, nullptr, nullptr), MISSION_NOTIFY_MAP_LOAD);
-        PrSetMappingProc(UiGetPrefMapping);
+        PrSetMappingProc(UiPrefGetValueTable);
         PrInitialize();
         PrSetValue(PREF_VALUE_LANGUAGE, 17);       // a language past 10: sent as 0
         PrSetValue(PREF_VALUE_LANGUAGE_AUDIO, 2);  // available: kept

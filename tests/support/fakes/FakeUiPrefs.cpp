@@ -1,0 +1,39 @@
+#include "support/fakes/FakeUiPrefs.h"
+
+#include "Engine/Frame/Frame.h"
+#include "Game/Pref/Pref.h"
+
+FakeUiPrefKnobs g_fakeUiPrefs;
+
+namespace {
+
+uint32_t Read(const std::map<uint32_t, uint32_t>& table, uint32_t pref) {
+    auto found = table.find(pref);
+    return found == table.end() ? 0 : found->second;
+}
+
+}  // namespace
+
+uint32_t PrGetFlag(uint32_t pref) { return Read(g_fakeUiPrefs.flags, pref); }
+uint32_t PrGetEnum(uint32_t pref) { return Read(g_fakeUiPrefs.enums, pref); }
+uint32_t PrGetValue(uint32_t pref) { return Read(g_fakeUiPrefs.values, pref); }
+
+const char16_t* PrGetString(uint32_t pref) {
+    auto found = g_fakeUiPrefs.strings.find(pref);
+    return found == g_fakeUiPrefs.strings.end() ? u"" : found->second.c_str();
+}
+
+void PrSetFlag(uint32_t pref, uint32_t value) {
+    value = value ? 1 : 0;
+    if (PrGetFlag(pref) == value) return;
+    g_fakeUiPrefs.flags[pref] = value;
+    PrNotify notify = {pref, value};
+    FrameBroadcastMsg(UI_MSG_PREF_FLAG_CHANGED, &notify, nullptr);
+}
+
+void PrSetValue(uint32_t pref, uint32_t value) {
+    if (PrGetValue(pref) == value) return;
+    g_fakeUiPrefs.values[pref] = value;
+    PrNotify notify = {pref, value};
+    FrameBroadcastMsg(UI_MSG_PREF_VALUE_CHANGED, &notify, nullptr);
+}

@@ -1,0 +1,17 @@
+// A preference store of tables for the UI tests: flags, enumerations and values read from
+// what the test set (0 when unset). PrSetFlag and PrSetValue store and post their UI
+// notification as the real store does, so windows that listen for changes hear them.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+struct FakeUiPrefKnobs {
+    std::map<uint32_t, uint32_t> flags;
+    std::map<uint32_t, uint32_t> enums;
+    std::map<uint32_t, uint32_t> values;
+    std::map<uint32_t, std::u16string> strings;
+};
+
+extern FakeUiPrefKnobs g_fakeUiPrefs;
