@@ -32,6 +32,7 @@
 #include "Game/Trade/Cli/TradeCli.h"
 #include "Game/Modules/GameModules.h"
 #include "Game/Msg/GameMsg.h"
+#include "Game/Net/Cli/GcTrans.h"
 #include "Game/Party/Cli/PartyCli.h"
 #include "Net/Msg/Msg.h"
 #include "Net/Msg/MsgCipher.h"
@@ -136,6 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PartyCliReset();
     GuildCliReset();
     TradeCliReset();
+    // Requests the handlers queued end unanswered, as the program's shutdown ends them:
+    // nothing else frees them.
+    GcTransDestroyAll();
     // A fresh account state: unlock lists of changing lengths pile up in the live pool.
     AcctCliDestroy((AcctCliContext*)PropGetSlot(PROP_SLOT_ACCOUNT));
     PropSetSlot(PROP_SLOT_ACCOUNT, AcctCliCreate());

@@ -1,11 +1,14 @@
 // The map's visibility on a window of 25 x 25 chunks of seeded hills: a full ray cast, and a
-// frame without one (the frustum clip and the level pyramid), against the floor of a plain
-// ray-marched viewshed over the same block grid written here. The counter "agree" is the
-// share of the window's map blocks on which the two say the same.
+// frame without one (the frustum clip and the level pyramid). No established viewshed works
+// on the map's block grid of tops and bottoms, so nothing is timed beside it: the figures
+// guard later changes. As a check of the answer, a plain ray-marched viewshed written here
+// runs once over the same grid before timing; the label gives the share of the window's
+// map blocks on which the two agree (they march differently, so not all).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -66,7 +69,7 @@ void Update(float waterZ) {
     benchmark::DoNotOptimize(water);
 }
 
-// The floor: every block of the window marched from the eye in half-block steps; a block is
+// The check: every block of the window marched from the eye in half-block steps; a block is
 // seen when no bottom between rises above the line to its top.
 void Viewshed(const MapVisBlock* grid, int32_t cx, int32_t cy, float eyeZ, std::vector<uint8_t>* seen) {
     seen->assign(400 * 400, 0);
@@ -89,14 +92,8 @@ void Viewshed(const MapVisBlock* grid, int32_t cx, int32_t cy, float eyeZ, std::
     }
 }
 
-void BM_MapVisRecast(benchmark::State& state) {
-    MakeMap();
-    float water = 1.0e6f;
-    for (auto _ : state) {
-        water = water == 1.0e6f ? 1.0e6f + 1.0f : 1.0e6f;  // a new water level recasts
-        Update(water);
-    }
-    // Agreement with the floor over the map's blocks of the window.
+// Agreement with the plain viewshed over the map's blocks of the window, after a cast.
+double Agreement() {
     int32_t camera[2], origin[2];
     MapVisTestCamera(camera, origin);
     std::vector<uint8_t> seen;
@@ -111,28 +108,30 @@ void BM_MapVisRecast(benchmark::State& state) {
             ++total;
             agree += ((rays[y * 13 + x / 32] >> (x % 32)) & 1) == seen[y * 400 + x];
         }
-    state.counters["agree"] = (double)agree / total;
+    return (double)agree / total;
+}
+
+void BM_MapVisRecast(benchmark::State& state) {
+    MakeMap();
+    Update(1.0e6f + 1.0f);
+    char label[120];
+    std::snprintf(label, sizeof(label), "no peer; agrees with a plain ray-marched viewshed on %.1f %% of blocks",
+                  100.0 * Agreement());
+    state.SetLabel(label);
+    float water = 1.0e6f;
+    for (auto _ : state) {
+        water = water == 1.0e6f ? 1.0e6f + 1.0f : 1.0e6f;  // a new water level recasts
+        Update(water);
+    }
 }
 BENCHMARK(BM_MapVisRecast)->Unit(benchmark::kMillisecond);
 
 void BM_MapVisClipAndPyramid(benchmark::State& state) {
     MakeMap();
+    state.SetLabel("no peer");
     Update(1.0e6f);
     for (auto _ : state) Update(1.0e6f);
 }
 BENCHMARK(BM_MapVisClipAndPyramid)->Unit(benchmark::kMicrosecond);
-
-void BM_RayMarchedViewshed(benchmark::State& state) {
-    MakeMap();
-    Update(1.0e6f);
-    int32_t camera[2], origin[2];
-    MapVisTestCamera(camera, origin);
-    std::vector<uint8_t> seen;
-    for (auto _ : state) {
-        Viewshed(MapVisTestGrid(), camera[0], camera[1], EYE_Z - 50.0f, &seen);
-        benchmark::DoNotOptimize(seen.data());
-    }
-}
-BENCHMARK(BM_RayMarchedViewshed)->Unit(benchmark::kMillisecond);
 
 }  // namespace

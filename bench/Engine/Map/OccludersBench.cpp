@@ -1,12 +1,19 @@
 // The occluders within reach of the eye: the map's distance-tree query over 10,000 seeded
-// quads against a radius search of nanoflann's k-d tree over the same centres, each handing
-// back the found occluders' corners. The trees are built once; building them is measured
-// apart. The counter "found" is the mean number of occluders per query (the same for both).
+// quads against a radius search of nanoflann's k-d tree over the same centres (the means
+// the set itself computes), each handing back the found occluders' corners. Ours takes an
+// occluder at exactly the radius, nanoflann only below it, so nanoflann searches with the
+// next float above the squared radius; before timing, both must find the same occluders in
+// every query. The trees are built once; building them is measured apart. The counter
+// "found" is the mean number of occluders per query.
 #include <benchmark/benchmark.h>
 
 #include <nanoflann.hpp>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
+#include <map>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -21,7 +28,6 @@ constexpr float SIDE = 400000.0f;  // about 80 occluders within 20000 units of a
 
 struct Scene {
     std::vector<std::array<MathVec3, 4>> quads;
-    std::vector<MathVec3> centres;
     std::vector<MathVec3> eyes;
 };
 
@@ -34,7 +40,6 @@ const Scene& TheScene() {
             const MathVec3 c = {where(random), where(random), height(random)};
             s.quads.push_back({MathVec3{c.x - 300, c.y, c.z + 200}, MathVec3{c.x + 300, c.y, c.z + 200},
                                MathVec3{c.x + 300, c.y, c.z - 200}, MathVec3{c.x - 300, c.y, c.z - 200}});
-            s.centres.push_back(c);
         }
         for (uint32_t i = 0; i < QUERIES; ++i) s.eyes.push_back({where(random), where(random), -500.0f});
         return s;
@@ -47,6 +52,21 @@ OccluderSet* MakeSet() {
     for (uint32_t i = 0; i < OCCLUDERS; ++i) OccludersAdd(set, TheScene().quads[i].data(), 4, i);
     return set;
 }
+
+// The centres the set computed, by occluder index.
+const std::vector<MathVec3>& SetCentres() {
+    static const std::vector<MathVec3> s_centres = [] {
+        OccluderSet* set = MakeSet();
+        std::vector<MathVec3> centres;
+        for (uint32_t i = 0; i < set->occluders.Count(); ++i) centres.push_back(set->occluders[i]->centre);
+        OccludersDestroy(set);
+        return centres;
+    }();
+    return s_centres;
+}
+
+// nanoflann keeps what lies strictly inside its radius; ours also what lies on it.
+const float REACH2 = std::nextafter(OCCLUDERS_QUERY_RADIUS * OCCLUDERS_QUERY_RADIUS, INFINITY);
 
 struct Cloud {
     const std::vector<MathVec3>* points;
@@ -62,7 +82,47 @@ struct Cloud {
 };
 using KdTree = nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<float, Cloud>, Cloud, 3>;
 
+// Every query's occluders found by both, compared as sets of indices before timing.
+void CheckAnswers(benchmark::State& state) {
+    static const uint32_t s_differ = [] {
+        const Scene& scene = TheScene();
+        std::map<std::array<float, 3>, uint32_t> byCorner;
+        for (uint32_t i = 0; i < OCCLUDERS; ++i) byCorner[{scene.quads[i][0].x, scene.quads[i][0].y, scene.quads[i][0].z}] = i;
+        OccluderSet* set = MakeSet();
+        const Cloud cloud = {&SetCentres()};
+        KdTree tree(3, cloud, nanoflann::KDTreeSingleIndexAdaptorParams(10));
+        tree.buildIndex();
+        uint32_t differ = 0;
+        for (uint32_t q = 0; q < QUERIES; ++q) {
+            const MathVec3& eye = scene.eyes[q];
+            Array<MathVec3> points;
+            uint32_t count = 0;
+            OccludersQuery(set, eye, &points, &count);
+            std::vector<uint32_t> ours, theirs;
+            for (uint32_t k = 0; k < count; ++k) ours.push_back(byCorner.at({points[4 * k].x, points[4 * k].y, points[4 * k].z}));
+            std::vector<std::pair<uint32_t, float>> matches;
+            const float at[3] = {eye.x, eye.y, eye.z};
+            tree.radiusSearch(at, REACH2, matches, nanoflann::SearchParams(32, 0.0f, false));
+            for (const auto& m : matches) theirs.push_back(m.first);
+            std::sort(ours.begin(), ours.end());
+            std::sort(theirs.begin(), theirs.end());
+            if (ours != theirs) {
+                if (!differ) std::fprintf(stderr, "query %u: ours finds %zu occluders, nanoflann %zu\n", q, ours.size(), theirs.size());
+                ++differ;
+            }
+        }
+        OccludersDestroy(set);
+        return differ;
+    }();
+    if (s_differ) {
+        std::fprintf(stderr, "%u of %u queries find different occluders\n", s_differ, QUERIES);
+        abort();
+    }
+    state.SetLabel("the same occluders in every query");
+}
+
 void BM_OccludersQuery(benchmark::State& state) {
+    CheckAnswers(state);
     OccluderSet* set = MakeSet();
     Array<MathVec3> points;
     Array<uint32_t> pointCounts;
@@ -83,11 +143,12 @@ void BM_OccludersQuery(benchmark::State& state) {
 BENCHMARK(BM_OccludersQuery);
 
 void BM_NanoflannRadiusSearch(benchmark::State& state) {
+    CheckAnswers(state);
     const Scene& scene = TheScene();
-    const Cloud cloud = {&scene.centres};
+    const Cloud cloud = {&SetCentres()};
     KdTree tree(3, cloud, nanoflann::KDTreeSingleIndexAdaptorParams(10));
     tree.buildIndex();
-    const float reach2 = OCCLUDERS_QUERY_RADIUS * OCCLUDERS_QUERY_RADIUS;  // L2 works in squares
+    const float reach2 = REACH2;  // L2 works in squares
     std::vector<std::pair<uint32_t, float>> matches;
     std::vector<MathVec3> points;
     std::vector<uint32_t> pointCounts;
@@ -124,7 +185,7 @@ void BM_OccludersBuild(benchmark::State& state) {
 BENCHMARK(BM_OccludersBuild);
 
 void BM_NanoflannBuild(benchmark::State& state) {
-    const Cloud cloud = {&TheScene().centres};
+    const Cloud cloud = {&SetCentres()};
     for (auto _ : state) {
         KdTree tree(3, cloud, nanoflann::KDTreeSingleIndexAdaptorParams(10));
         tree.buildIndex();

@@ -1,12 +1,20 @@
 // Line-of-sight queries over 10,000 placed pillars: our sight tree's ray and swept-sphere
 // tests against Bullet's rayTest and convexSweepTest over convex hulls of the same boxes
 // in a dynamic-tree broadphase. The same seeded segments run through both; the model
-// collision data stands in (FakeModelCollision.cpp).
+// collision data stands in (FakeModelCollision.cpp). Our swept test is conservative: it
+// grows each face of a box by the radius, without rounding its edges and corners, so it
+// answers "blocked" for segments that pass a corner within the radius. Like for like, it is
+// timed against Bullet's rayTest over the boxes grown the same way; Bullet's exact sphere
+// sweep is timed beside it. Before timing every segment runs through both sides: each
+// label gives the blocked count and how many segments the other side answers otherwise
+// (listed on the error output).
 #include <benchmark/benchmark.h>
 #include <btBulletCollisionCommon.h>
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <vector>
@@ -74,9 +82,11 @@ struct BulletWorld {
     btSphereShape sphere{RADIUS};
     std::vector<std::unique_ptr<btCollisionObject>> objects;
 
-    BulletWorld() {
+    // grow: how far every face moves out (0: the boxes themselves).
+    explicit BulletWorld(float grow) {
         for (int i = 0; i < 8; ++i)
-            hull.addPoint(btVector3(i & 1 ? HALF : -HALF, i & 2 ? HALF : -HALF, i & 4 ? 0 : TOP));
+            hull.addPoint(btVector3(i & 1 ? HALF + grow : -HALF - grow, i & 2 ? HALF + grow : -HALF - grow,
+                                    i & 4 ? grow : TOP - grow));
         for (const auto& c : TheWorld().centres) {
             auto o = std::make_unique<btCollisionObject>();
             o->setCollisionShape(&hull);
@@ -95,71 +105,123 @@ struct BulletWorld {
 };
 
 BulletWorld& TheBullet() {
-    static BulletWorld world;
+    static BulletWorld world(0);
     return world;
+}
+
+BulletWorld& TheGrownBullet() {
+    static BulletWorld world(RADIUS);
+    return world;
+}
+
+bool OursBlocked(const Segment& s, float radius) {
+    float fraction;
+    return SightTest(TheWorld().sight, s.a, s.b, 0xC, &fraction, radius);
+}
+
+bool BulletRayBlocked(BulletWorld& b, const Segment& s) {
+    const btVector3 from(s.a[0], s.a[1], s.a[2]), to(s.b[0], s.b[1], s.b[2]);
+    btCollisionWorld::ClosestRayResultCallback result(from, to);
+    b.world.rayTest(from, to, result);
+    return result.hasHit();
+}
+
+bool BulletSweepBlocked(const Segment& s) {
+    BulletWorld& b = TheBullet();
+    btTransform from, to;
+    from.setIdentity();
+    to.setIdentity();
+    from.setOrigin(btVector3(s.a[0], s.a[1], s.a[2]));
+    to.setOrigin(btVector3(s.b[0], s.b[1], s.b[2]));
+    btCollisionWorld::ClosestConvexResultCallback result(from.getOrigin(), to.getOrigin());
+    b.world.convexSweepTest(&b.sphere, from, to, result);
+    return result.hasHit();
+}
+
+// The answers of every pair, segment by segment, before anything is timed: the ray tests
+// and the conservative sweeps must agree; the exact sweep's count is only reported.
+struct Answers {
+    uint32_t ray = 0, swept = 0, exact = 0, bulletRay = 0, grown = 0;
+    uint32_t rayDiffer = 0, sweptDiffer = 0;  // segments Bullet's like test answers otherwise
+};
+
+const Answers& CheckedAnswers() {
+    static const Answers s_answers = [] {
+        Answers a;
+        uint32_t segment = 0;
+        for (const Segment& s : TheWorld().segments) {
+            const bool ray = OursBlocked(s, 0), swept = OursBlocked(s, RADIUS);
+            const bool bulletRay = BulletRayBlocked(TheBullet(), s), grown = BulletRayBlocked(TheGrownBullet(), s);
+            if (ray != bulletRay || swept != grown)
+                std::fprintf(stderr, "segment %u: ray ours %d Bullet %d; swept ours %d, Bullet's grown boxes %d\n",
+                             segment, ray, bulletRay, swept, grown);
+            a.bulletRay += bulletRay;
+            a.grown += grown;
+            a.rayDiffer += ray != bulletRay;
+            a.sweptDiffer += swept != grown;
+            a.ray += ray;
+            a.swept += swept;
+            a.exact += BulletSweepBlocked(s);
+            ++segment;
+        }
+        return a;
+    }();
+    return s_answers;
+}
+
+void Label(benchmark::State& state, const char* what, uint32_t blocked, uint32_t differ) {
+    char text[200];
+    std::snprintf(text, sizeof(text), "%s: %u of %zu segments blocked, %u answered otherwise by the other side", what,
+                  blocked, TheWorld().segments.size(), differ);
+    state.SetLabel(text);
 }
 
 void BM_SightRay(benchmark::State& state) {
     World& w = TheWorld();
-    uint32_t hits = 0;
+    Label(state, "ours, ray", CheckedAnswers().ray, CheckedAnswers().rayDiffer);
     for (auto _ : state)
-        for (const Segment& s : w.segments) {
-            float fraction;
-            hits += SightTest(w.sight, s.a, s.b, 0xC, &fraction, 0);
-        }
-    state.counters["hits"] = hits / (double)state.iterations();
+        for (const Segment& s : w.segments) benchmark::DoNotOptimize(OursBlocked(s, 0));
     state.SetItemsProcessed(state.iterations() * w.segments.size());
 }
 
 void BM_BulletRayTest(benchmark::State& state) {
     World& w = TheWorld();
     BulletWorld& b = TheBullet();
-    uint32_t hits = 0;
+    Label(state, "Bullet rayTest", CheckedAnswers().bulletRay, CheckedAnswers().rayDiffer);
     for (auto _ : state)
-        for (const Segment& s : w.segments) {
-            const btVector3 from(s.a[0], s.a[1], s.a[2]), to(s.b[0], s.b[1], s.b[2]);
-            btCollisionWorld::ClosestRayResultCallback result(from, to);
-            b.world.rayTest(from, to, result);
-            hits += result.hasHit();
-        }
-    state.counters["hits"] = hits / (double)state.iterations();
+        for (const Segment& s : w.segments) benchmark::DoNotOptimize(BulletRayBlocked(b, s));
     state.SetItemsProcessed(state.iterations() * w.segments.size());
 }
 
 void BM_SightSwept(benchmark::State& state) {
     World& w = TheWorld();
-    uint32_t hits = 0;
+    Label(state, "ours, sphere swept past faces grown by the radius", CheckedAnswers().swept, CheckedAnswers().sweptDiffer);
     for (auto _ : state)
-        for (const Segment& s : w.segments) {
-            float fraction;
-            hits += SightTest(w.sight, s.a, s.b, 0xC, &fraction, RADIUS);
-        }
-    state.counters["hits"] = hits / (double)state.iterations();
+        for (const Segment& s : w.segments) benchmark::DoNotOptimize(OursBlocked(s, RADIUS));
+    state.SetItemsProcessed(state.iterations() * w.segments.size());
+}
+
+void BM_BulletRayTestGrownBoxes(benchmark::State& state) {
+    World& w = TheWorld();
+    BulletWorld& b = TheGrownBullet();
+    Label(state, "Bullet rayTest over boxes grown by the radius", CheckedAnswers().grown, CheckedAnswers().sweptDiffer);
+    for (auto _ : state)
+        for (const Segment& s : w.segments) benchmark::DoNotOptimize(BulletRayBlocked(b, s));
     state.SetItemsProcessed(state.iterations() * w.segments.size());
 }
 
 void BM_BulletConvexSweepTest(benchmark::State& state) {
     World& w = TheWorld();
-    BulletWorld& b = TheBullet();
-    uint32_t hits = 0;
+    Label(state, "Bullet exact sphere sweep (not the same test)", CheckedAnswers().exact, CheckedAnswers().swept - CheckedAnswers().exact);
     for (auto _ : state)
-        for (const Segment& s : w.segments) {
-            btTransform from, to;
-            from.setIdentity();
-            to.setIdentity();
-            from.setOrigin(btVector3(s.a[0], s.a[1], s.a[2]));
-            to.setOrigin(btVector3(s.b[0], s.b[1], s.b[2]));
-            btCollisionWorld::ClosestConvexResultCallback result(from.getOrigin(), to.getOrigin());
-            b.world.convexSweepTest(&b.sphere, from, to, result);
-            hits += result.hasHit();
-        }
-    state.counters["hits"] = hits / (double)state.iterations();
+        for (const Segment& s : w.segments) benchmark::DoNotOptimize(BulletSweepBlocked(s));
     state.SetItemsProcessed(state.iterations() * w.segments.size());
 }
 
 BENCHMARK(BM_SightRay);
 BENCHMARK(BM_BulletRayTest);
 BENCHMARK(BM_SightSwept);
+BENCHMARK(BM_BulletRayTestGrownBoxes);
 BENCHMARK(BM_BulletConvexSweepTest);
 
 }  // namespace

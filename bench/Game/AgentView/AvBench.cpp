@@ -1,9 +1,16 @@
 // The agent views' frame (update plus culling and animation) at 100 and 1,000 views, and the
-// region query at 1,000 views against a plain loop over the view array, which is the floor
-// any region query has to beat or meet. No peer library does this work.
+// region query at 1,000 views. The query answers, as its contract says, the views in the
+// partition cells that cover the rectangle, more than lie in it; like for like, it is timed
+// with its answer narrowed to the rectangle against a plain loop over the view array, the
+// floor any region query has to beat or meet, after checking that both find the same views.
+// The cell answer is timed too, its count beside it. No peer library does this work.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include "Base/Rtl/Rand.h"
 #include "Game/AgentView/AgentView.h"
@@ -63,46 +70,78 @@ BENCHMARK(BM_UpdateAndAnimate)->Arg(100)->Arg(1000);
 
 const float QUERY_RECT[4] = {-1000, -1000, 1000, 1000};
 
-void BM_RegionQuery(benchmark::State& state) {
-    Populate(1000);
-    AvUpdate(0.016f);
-    Array<uint32_t> ids;
-    for (auto _ : state) {
-        ids.SetCount(0);
-        AvManagerEnumAgentsInRect(QUERY_RECT, AV_TYPE_GADGET, &ids);
-        benchmark::DoNotOptimize(ids.Count());
-    }
-    state.counters["found"] = (double)ids.Count();
-    Depopulate();
+bool InRect(const IAgentView::CAgentData* view) {
+    const float* r = QUERY_RECT;
+    return view->m_pos[0] >= r[0] && view->m_pos[0] <= r[2] && view->m_pos[1] >= r[1] && view->m_pos[1] <= r[3];
 }
-BENCHMARK(BM_RegionQuery);
+
+// The region query's answer narrowed to the rectangle itself.
+void QueryExact(Array<uint32_t>* ids) {
+    AvManagerEnumAgentsInRect(QUERY_RECT, AV_TYPE_GADGET, ids);
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < ids->Count(); ++i)
+        if (InRect(AvFindGadget((*ids)[i]))) (*ids)[kept++] = (*ids)[i];
+    ids->SetCount(kept);
+}
 
 struct CollectParam {
     Array<uint32_t>* ids;
 };
 
 // The floor: every view of the array, tested against the rectangle and the filter.
-void BM_RegionQueryPlainLoop(benchmark::State& state) {
+void PlainLoop(Array<uint32_t>* ids) {
+    CollectParam param = {ids};
+    AvManagerForEach(
+        [](IAgentView::CAgentData* view, void* p) {
+            float weight;
+            if (InRect(view) && view->MatchFilter(AV_TYPE_GADGET, &weight)) ((CollectParam*)p)->ids->Add(view->m_agentId);
+        },
+        &param);
+}
+
+std::vector<uint32_t> Sorted(const Array<uint32_t>& ids) {
+    std::vector<uint32_t> v(ids.Ptr(), ids.Ptr() + ids.Count());
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// Both exact answers before timing: the same views.
+void CheckExactAnswers(benchmark::State& state) {
+    Array<uint32_t> ours, plain;
+    QueryExact(&ours);
+    PlainLoop(&plain);
+    if (Sorted(ours) != Sorted(plain)) {
+        std::fprintf(stderr, "the region query finds %u views in the rectangle, the plain loop %u\n", ours.Count(),
+                     plain.Count());
+        abort();
+    }
+    Array<uint32_t> cells;
+    AvManagerEnumAgentsInRect(QUERY_RECT, AV_TYPE_GADGET, &cells);
+    char label[120];
+    std::snprintf(label, sizeof(label), "%u views in the rectangle (both), %u in its cells", ours.Count(),
+                  cells.Count());
+    state.SetLabel(label);
+}
+
+void QueryCells(Array<uint32_t>* ids) { AvManagerEnumAgentsInRect(QUERY_RECT, AV_TYPE_GADGET, ids); }
+
+void BM_RegionQuery(benchmark::State& state, void (*query)(Array<uint32_t>*)) {
     Populate(1000);
     AvUpdate(0.016f);
+    CheckExactAnswers(state);
     Array<uint32_t> ids;
-    CollectParam param = {&ids};
     for (auto _ : state) {
         ids.SetCount(0);
-        AvManagerForEach(
-            [](IAgentView::CAgentData* view, void* p) {
-                const float* r = QUERY_RECT;
-                float weight;
-                if (view->m_pos[0] >= r[0] && view->m_pos[0] <= r[2] && view->m_pos[1] >= r[1] &&
-                    view->m_pos[1] <= r[3] && view->MatchFilter(AV_TYPE_GADGET, &weight))
-                    ((CollectParam*)p)->ids->Add(view->m_agentId);
-            },
-            &param);
+        query(&ids);
         benchmark::DoNotOptimize(ids.Count());
     }
     state.counters["found"] = (double)ids.Count();
     Depopulate();
 }
-BENCHMARK(BM_RegionQueryPlainLoop);
+// Ours as its contract answers (the rectangle's cells), ours narrowed to the rectangle, and
+// the plain loop over the view array.
+BENCHMARK_CAPTURE(BM_RegionQuery, cells, QueryCells);
+BENCHMARK_CAPTURE(BM_RegionQuery, exact, QueryExact);
+BENCHMARK_CAPTURE(BM_RegionQuery, plain_loop, PlainLoop);
 
 }  // namespace

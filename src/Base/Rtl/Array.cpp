@@ -2,15 +2,23 @@
 
 #include <algorithm>
 
+// Any run of appends copies each element a bounded number of times: a request of less than a
+// chunk steps by the chunk, which doubles as the array keeps growing, and a larger one grows
+// the capacity by half at least.
 uint32_t ArrayGrow(uint32_t needed, uint32_t capacity, uint32_t* chunk) {
     if (!capacity) return needed;
     if (needed >= std::max(*chunk, 2 * capacity)) return needed;
     if (needed < *chunk) return std::max(2 * capacity, needed);
     if (needed >= capacity + *chunk) {
+        // A request of a chunk or more grows the capacity by half at least: taking just the
+        // request would copy the whole array on every large append, so filling it by such
+        // appends would cost the square of its size.
+        uint64_t wanted = std::max<uint64_t>(needed, (uint64_t)capacity + capacity / 2);
+        uint64_t rounded = (wanted + *chunk - 1) / *chunk * *chunk;
         // A count this close to the 32-bit limit cannot be stored anyway; taking it exactly
         // lets the allocation bound reject it instead of a wrapped, too small capacity.
-        uint64_t rounded = ((uint64_t)needed + *chunk - 1) / *chunk * *chunk;
-        return rounded > UINT32_MAX ? needed : (uint32_t)rounded;
+        if (rounded <= UINT32_MAX) return (uint32_t)rounded;
+        return wanted <= UINT32_MAX ? (uint32_t)wanted : needed;
     }
     // Arrays that keep growing by small steps take bigger ones.
     if (needed >= 16 * *chunk) *chunk *= 2;

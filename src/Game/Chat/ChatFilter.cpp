@@ -11,6 +11,7 @@
 #include "Base/Rtl/Str.h"
 #include "Base/Rtl/Time.h"
 #include "Base/Services/Profile.h"
+#include "Game/Chat/ChatFilterMatcher.h"
 #include "Game/Chat/ChatFilterTestHooks.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Net/Const/ConstFilterChat.h"
@@ -29,15 +30,20 @@ const char16_t* const SECTION = u"ChatFilter";
 struct ChatFilterSet {
     Array<char16_t> suppress{256};
     Array<char16_t> censor{256};
+    CChatFilterMatcher suppressMatcher, censorMatcher;  // built over the lists when they load
     bool loaded = false;
 
     void Empty() {
+        suppressMatcher.Free();
+        censorMatcher.Free();
         suppress.Free();
         censor.Free();
     }
     void Close() {
         suppress.Add(0);
         censor.Add(0);
+        suppressMatcher.Build(suppress);
+        censorMatcher.Build(censor);
         loaded = true;
     }
 };
@@ -50,113 +56,9 @@ struct ChatFilterState {
     ChatFilterSet server;
 } s_filter;
 
-char16_t ChatFilterFold(char16_t c) { return c >= u'A' && c <= u'Z' ? (char16_t)(c + (u'a' - u'A')) : c; }
-
-bool ChatFilterIsBoundary(char16_t c) {
-    switch (c) {
-        case 0:
-        case u' ':
-        case u'"':
-        case u',':
-        case u'-':
-        case u'.':
-        case u':':
-        case u';':
-        case u'<':
-        case u'>': return true;
-        default: return false;
-    }
-}
-
-// Whether the phrase stands at `at`, ignoring ASCII case.
-bool ChatFilterStartsWith(const char16_t* at, const char16_t* phrase) {
-    uint32_t i = 0;
-    while (phrase[i] && ChatFilterFold(at[i]) == ChatFilterFold(phrase[i])) ++i;
-    return !phrase[i];
-}
-
-// Where each ASCII unit stands in the text (folded), so that a phrase is tried only where
-// its first unit is: a list of a thousand phrases then costs a few tries each, not a walk
-// of the whole line each. Units past ASCII are found by walking.
-class CChatFilterIndex {
-public:
-    void Build(const char16_t* text) {
-        uint32_t length = StrLen(text);
-        m_next.SetCount(length);
-        for (int32_t& head : m_head) head = -1;
-        for (uint32_t i = length; i-- > 0;) {
-            char16_t c = ChatFilterFold(text[i]);
-            if (c >= CHAT_FILTER_INDEX_UNITS) continue;
-            m_next[i] = m_head[c];
-            m_head[c] = (int32_t)i;
-        }
-    }
-    // The first position where unit c (folded, below 128) stands; -1 when none.
-    int32_t First(char16_t c) const { return m_head[c]; }
-    int32_t Next(int32_t at) const { return m_next[(uint32_t)at]; }
-
-    static constexpr char16_t CHAT_FILTER_INDEX_UNITS = 128;
-
-private:
-    int32_t m_head[CHAT_FILTER_INDEX_UNITS];
-    Array<int32_t> m_next{256};
-};
-
-// Whether the occurrence at `at` of `length` units stands as a word of text.
-bool ChatFilterIsWord(const char16_t* text, const char16_t* at, uint32_t length) {
-    if (at > text && !ChatFilterIsBoundary(at[-1])) return false;
-    return ChatFilterIsBoundary(at[length]);
-}
-
-// Handles an occurrence at `at`: false when it does not count (a word entry inside a longer
-// word). A suppress list empties the text; a censor list dashes the occurrence out.
-bool ChatFilterHit(char16_t* text, char16_t* at, uint32_t length, char16_t kind, bool suppress) {
-    if (kind == CHAT_FILTER_KIND_WORD && !ChatFilterIsWord(text, at, length)) return false;
-    if (suppress) text[0] = 0;
-    else
-        for (uint32_t i = 0; i < length; ++i) at[i] = u'-';
-    return true;
-}
-
-// Matches one list: returns true when the text was suppressed. Every counting occurrence of
-// a censor entry is dashed out, and a word entry goes on looking past occurrences inside
-// longer words, so "xbad bad" still loses its second "bad".
-bool ChatFilterMatch(char16_t* text, const Array<char16_t>& list, bool suppress) {
-    ASSERT_TEXT(list.Count() != 0, "matches.Count() != 0");
-    static CChatFilterIndex s_index;
-    s_index.Build(text);
-    const char16_t* entry = list.Ptr();
-    while (*entry) {
-        char16_t kind = *entry++;
-        const char16_t* phrase = entry;
-        uint32_t length = StrLen(phrase);
-        entry += length + 1;
-        if (!length) continue;
-        bool dashed = false;
-        char16_t first = ChatFilterFold(phrase[0]);
-        if (first < CChatFilterIndex::CHAT_FILTER_INDEX_UNITS) {
-            for (int32_t at = s_index.First(first); at >= 0; at = s_index.Next(at)) {
-                if (!ChatFilterStartsWith(text + at, phrase)) continue;  // also where dashes now stand
-                if (!ChatFilterHit(text, text + at, length, kind, suppress)) continue;
-                if (suppress) return true;
-                dashed = true;
-            }
-        } else {
-            for (char16_t* at = text; *at; ++at) {
-                if (!ChatFilterStartsWith(at, phrase) || !ChatFilterHit(text, at, length, kind, suppress)) continue;
-                if (suppress) return true;
-                dashed = true;
-            }
-        }
-        // Dashes are new units where later phrases may begin.
-        if (dashed) s_index.Build(text);
-    }
-    return false;
-}
-
 bool ChatFilterMatchSet(char16_t* text, const ChatFilterSet& set) {
-    if (ChatFilterMatch(text, set.suppress, true)) return true;
-    ChatFilterMatch(text, set.censor, false);
+    if (set.suppressMatcher.Match(text, true)) return true;
+    set.censorMatcher.Match(text, false);
     return false;
 }
 

@@ -36,7 +36,8 @@ TEST(Array, GrowthPolicyMatchesItsWorkedExamples) {
         {100, 150, 64, 164, 64},                                  // one chunk more
         {100, 300, 64, 300, 64},                                  // at least twice the capacity: exact
         {1000, 1010, 64, 1064, 64}, {1020, 1030, 64, 1148, 128},  // 1030 >= 16 chunks: the chunk doubles first
-        {1000, 1100, 64, 1152, 64},                               // a chunk or more above: rounded up to a chunk
+        {1000, 1100, 64, 1536, 64},  // a chunk or more above: at least half as much again, rounded up to a chunk
+        {1000, 1900, 64, 1920, 64},  // the request itself when it is more than that
         {300, 350, 256, 556, 256},
     };
     for (const Case& c : CASES) {
@@ -56,6 +57,23 @@ TEST(Array, AddingOneAtATimeDoublesThenStepsByChunks) {
     }
     EXPECT_EQ(capacities, (std::vector<uint32_t>{1, 2, 4, 8, 16, 32, 64, 128, 192, 256}));
     for (uint32_t i = 0; i < 200; ++i) ASSERT_EQ(a[i], i);
+}
+
+TEST(Array, FillingByLargeAppendsReallocatesRarely) {
+    // Blocks of more than a chunk each: the capacity grows geometrically, not by the block,
+    // so the array is copied a logarithmic number of times and the contents stay in order.
+    Array<uint32_t> a;
+    std::vector<uint32_t> block(1000);
+    uint32_t reallocations = 0, capacity = 0;
+    for (uint32_t b = 0; b < 1000; ++b) {
+        for (uint32_t i = 0; i < block.size(); ++i) block[i] = b * 1000 + i;
+        a.AddN(block.data(), (uint32_t)block.size());
+        if (a.Capacity() != capacity) ++reallocations;
+        capacity = a.Capacity();
+    }
+    EXPECT_LE(reallocations, 40u);
+    ASSERT_EQ(a.Count(), 1000000u);
+    for (uint32_t i = 0; i < a.Count(); ++i) ASSERT_EQ(a[i], i);
 }
 
 TEST(Array, CapacityAndCountOperations) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,75 @@ TEST(MdlDecompCodes, DeltaDeltaValues) {
             if (std::string(c.message).find("decomp") != std::string::npos) {
                 EXPECT_NE(all.find("parse error lvl(5)"), std::string::npos) << all;
             }
+        }
+    }
+}
+
+// Long streams, which the decoder reads many values at a time: sizes of every length (up to
+// five bytes, jumps of 2^28), and faults far into the stream that must fail as reading
+// value by value does, with the values before them written.
+std::vector<uint32_t> DeltaDeltaSeries(uint32_t count, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<uint32_t> values;
+    uint32_t t = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t kind = random() % 16;
+        t += kind < 10 ? random() % 200 : kind < 14 ? random() % 100000 : kind < 15 ? random() % (1u << 20) : 0;
+        if (i == count / 2 || i == count / 2 + 2) t += 1u << 28;  // five-byte second differences
+        values.push_back(t);
+    }
+    return values;
+}
+
+TEST(MdlDecompCodes, DeltaDeltaLongStreams) {
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        const std::vector<uint32_t> values = DeltaDeltaSeries(50 + seed * 97, seed);
+        CntBytes stored;
+        CntDeltaDeltaEncode(values, &stored);
+        std::vector<uint8_t> bytes = stored.Data();
+        bytes.push_back(0x7E);  // what follows the stream stays unread
+        std::vector<uint32_t> out(values.size());
+        MdlCursor cursor = {bytes.data(), bytes.data() + bytes.size()};
+        ASSERT_TRUE(ExpandUnsignedDeltaDeltaVLEToDword(&cursor, out.data(), (uint32_t)values.size()));
+        EXPECT_EQ(out, values);
+        EXPECT_EQ(cursor.at, bytes.data() + bytes.size() - 1);
+    }
+}
+
+TEST(MdlDecompCodes, DeltaDeltaFaultsFarIntoAStream) {
+    struct Fault {
+        std::vector<uint8_t> bytes;
+        bool tail;  // nothing follows the fault
+        const char* message;
+    };
+    const Fault faults[] = {
+        {{0x3F}, false, "parse error lvl(5)"},  // 63 less than the slope of 10 gives
+        {{0xC0, 0x80, 0x80, 0x80, 0x20}, false, "parse error lvl(4)"},
+        {{0x80, 0x80, 0x80, 0x80, 0x80, 0x00}, false, "parse error lvl(4)"},
+        {{0xC0, 0x80}, true, "parse error lvl(1)"},
+        {{}, true, nullptr},  // the bytes end before the value: no message
+    };
+    for (uint32_t prefix : {0u, 3u, 100u, 1001u}) {
+        std::vector<uint32_t> values;
+        for (uint32_t i = 0; i < prefix; ++i) values.push_back(10 * (i + 1));
+        for (const Fault& f : faults) {
+            SCOPED_TRACE(testing::Message() << prefix << " " << (f.message ? f.message : "end"));
+            CntBytes stored;
+            CntDeltaDeltaEncode(values, &stored);
+            std::vector<uint8_t> bytes = stored.Data();
+            bytes.insert(bytes.end(), f.bytes.begin(), f.bytes.end());
+            if (!f.tail) bytes.insert(bytes.end(), 64, 0x00);
+            std::vector<uint32_t> out(prefix + 40, 0);
+            MdlCursor cursor = {bytes.data(), bytes.data() + bytes.size()};
+            CLogCapture log;
+            EXPECT_FALSE(ExpandUnsignedDeltaDeltaVLEToDword(&cursor, out.data(), prefix + 40));
+            EXPECT_EQ(cursor.at, bytes.data());
+            EXPECT_EQ(std::vector<uint32_t>(out.begin(), out.begin() + prefix), values);
+            std::string all;
+            for (const std::string& l : log.Lines()) all += l + "\n";
+            if (f.message) EXPECT_NE(all.find(f.message), std::string::npos) << all;
+            else EXPECT_EQ(all, "");
         }
     }
 }

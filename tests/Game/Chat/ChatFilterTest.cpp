@@ -5,7 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "Base/Rtl/TimeTestHooks.h"
 #include "Game/Chat/ChatFilterTestHooks.h"
@@ -98,6 +101,105 @@ TEST_F(ChatFilter, UserListsSuppressAndCensor) {
     for (const MatchCase& c : cases) {
         SCOPED_TRACE(CallLogUtf8(c.in));
         EXPECT_EQ(Filtered(c.in), c.want);
+    }
+}
+
+// The lists' meaning written plainly: each phrase in list order over the whole line as the
+// earlier ones left it, tried where its first unit stood when its turn came.
+struct RefEntry {
+    bool suppress, word;
+    std::u16string phrase;
+};
+
+char16_t RefFold(char16_t c) { return c >= u'A' && c <= u'Z' ? (char16_t)(c + 32) : c; }
+bool RefBoundary(char16_t c) { return c == 0 || std::u16string_view(u" \",-.:;<>").find(c) != std::u16string_view::npos; }
+
+bool RefList(std::u16string& text, const std::vector<RefEntry>& list, bool suppress) {
+    for (const RefEntry& e : list) {
+        if (e.suppress != suppress) continue;
+        const std::u16string before = text;
+        const size_t n = e.phrase.size();
+        for (size_t at = 0; at < before.size(); ++at) {
+            if (RefFold(before[at]) != RefFold(e.phrase[0]) || at + n > text.size()) continue;
+            bool same = true;
+            for (size_t i = 0; i < n && same; ++i) same = RefFold(text[at + i]) == RefFold(e.phrase[i]);
+            if (!same) continue;
+            if (e.word && ((at > 0 && !RefBoundary(text[at - 1])) || !RefBoundary(at + n < text.size() ? text[at + n] : 0)))
+                continue;
+            if (suppress) return true;
+            for (size_t i = 0; i < n; ++i) text[at + i] = u'-';
+        }
+    }
+    return false;
+}
+
+std::u16string RefFiltered(std::u16string text, const std::vector<RefEntry>& list) {
+    if (RefList(text, list, true)) return u"";
+    RefList(text, list, false);
+    return text;
+}
+
+TEST_F(ChatFilter, ListsMatchInOnePassAsPhraseByPhrase) {
+    // Earlier dashes hide later occurrences, make word boundaries, and make room for
+    // phrases holding dashes; phrases sharing prefixes and suffixes; units past ASCII.
+    Load(u"bad=Censor\n"
+         u"ad=Censor\n"
+         u"x=Censor\n"
+         u"dog=Censor,Word\n"
+         u"--g=Censor\n"
+         u"b-d=Censor\n"
+         u"\u00e9=Censor\n"
+         u"\u00e9t=Suppress,Word\n");
+    const MatchCase cases[] = {
+        {u"bad", u"---"},            // "ad" finds nothing left of it
+        {u"xdog dogx", u"---- ----"},  // "x" dashed: both are words then
+        {u"xxg", u"---"},              // "--g" begins in the dashes "x" wrote
+        {u"BAD b-d", u"--- ---"},
+        {u"caf\u00e9 \u00e9t", u""},
+        {u"caf\u00e9 \u00e9t\u00e9", u"caf- -t-"},  // not a word: only censored
+        {u"caf\u00e9 \u00e9tat", u"caf- -tat"},
+    };
+    for (const MatchCase& c : cases) {
+        SCOPED_TRACE(CallLogUtf8(c.in));
+        EXPECT_EQ(Filtered(c.in), c.want);
+    }
+}
+
+TEST_F(ChatFilter, RandomListsAndLinesAgreeWithThePlainReading) {
+    std::mt19937 random(112);
+    const char16_t units[] = u"abAB-. \u00e9\u4e00";
+    const size_t unitCount = sizeof(units) / sizeof(units[0]) - 1;
+    auto randomText = [&](size_t length, bool phrase) {
+        std::u16string t;
+        for (size_t i = 0; i < length; ++i) {
+            char16_t c = units[random() % unitCount];
+            if (phrase && c == u' ') c = u'a';  // keys are trimmed: no spaces in phrases
+            t += c;
+        }
+        return t;
+    };
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<RefEntry> list;
+        std::set<std::u16string> seen;  // keys are unique ignoring case
+        std::u16string body;
+        const int entries = 1 + (int)(random() % 12);
+        while ((int)list.size() < entries) {
+            std::u16string phrase = randomText(1 + random() % 4, true);
+            std::u16string folded = phrase;
+            for (char16_t& c : folded) c = RefFold(c);
+            if (!seen.insert(folded).second || phrase[0] == u'.' || phrase.back() == u'.') continue;
+            RefEntry e{random() % 8 == 0, random() % 2 == 0, phrase};
+            body += phrase + (e.suppress ? u"=Suppress" : u"=Censor") + (e.word ? u",Word\n" : u"\n");
+            list.push_back(e);
+        }
+        ChatFilterTestReset();
+        Load(body);
+        for (int line = 0; line < 20; ++line) {
+            std::u16string text = randomText(random() % 24, false);
+            SCOPED_TRACE(CallLogUtf8(text.c_str()));
+            ASSERT_EQ(Filtered(text), RefFiltered(text, list)) << CallLogUtf8(body.c_str());
+        }
     }
 }
 

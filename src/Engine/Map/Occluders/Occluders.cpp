@@ -18,6 +18,8 @@ float Distance2(const MathVec3& a, const MathVec3& b) {
     return dx * dx + dy * dy + dz * dz;
 }
 
+constexpr double OCCLUDERS_PRUNE_MARGIN = 1.01;  // far above the table roots' error
+
 float Root(float value) {
     MathSqrt(&value);
     return value;
@@ -90,7 +92,12 @@ void TreeCollect(OccluderSet* set, const MathVec3& point, Array<MathVec3>* point
         if (!pivot) continue;
         const float d2 = Distance2(point, pivot->centre);
         if (r * r >= d2) Collect(pivot, points, count, pointCounts);
-        if (node.child[side] && Root(d2) <= r + node.radius[side]) walk.Add(node.child[side] << 2);
+        // The child is skipped only when all below it is surely out of reach: the radii are
+        // the runtime's table square roots, whose error could otherwise prune an occluder at
+        // the edge of reach. Compared in squares with a margin, a child searched in vain
+        // costs a look and finds nothing, so what is found stays the same everywhere else.
+        const double reach = (double)r + node.radius[side];
+        if (node.child[side] && (double)d2 <= reach * reach * OCCLUDERS_PRUNE_MARGIN) walk.Add(node.child[side] << 2);
     }
 }
 

@@ -111,6 +111,32 @@ TEST(Occluders, TheTreeFindsExactlyTheOccludersWithinReach) {
     OccludersDestroy(set);
 }
 
+// Quads whose centres are their points' means, 10,000 over a square where about 80 lie in
+// reach of a point: a seeded set where the table roots once pruned an occluder at the edge.
+TEST(Occluders, QuadsAtTheEdgeOfReachAreFound) {
+    std::mt19937 random(1283);
+    std::uniform_real_distribution<float> where(-200000.0f, 200000.0f), height(-2000.0f, 0.0f);
+    OccluderSet* set = OccludersCreate();
+    std::vector<MathVec3> centres;
+    for (uint32_t i = 0; i < 10000; ++i) {
+        const MathVec3 c = {where(random), where(random), height(random)};
+        const MathVec3 quad[4] = {{c.x - 300, c.y, c.z + 200}, {c.x + 300, c.y, c.z + 200},
+                                  {c.x + 300, c.y, c.z - 200}, {c.x - 300, c.y, c.z - 200}};
+        OccludersAdd(set, quad, 4, i);
+        centres.push_back(set->occluders[i]->centre);
+    }
+    for (uint32_t q = 0; q < 1024; ++q) {
+        const MathVec3 at = {where(random), where(random), -500.0f};
+        uint32_t want = 0;
+        for (const MathVec3& c : centres) {
+            const float dx = at.x - c.x, dy = at.y - c.y, dz = at.z - c.z;
+            want += dx * dx + dy * dy + dz * dz <= OCCLUDERS_QUERY_RADIUS * OCCLUDERS_QUERY_RADIUS;
+        }
+        ASSERT_EQ(Query(set, at).count, want) << q;
+    }
+    OccludersDestroy(set);
+}
+
 TEST(Occluders, MalformedChunksGiveNull) {
     const Bytes good = CntOccludersChunk({Quad(1, 0, 0, 0), {2, {{1, 2, 3}}}});
     OccluderSet* set = Import(good);
