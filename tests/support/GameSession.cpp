@@ -21,6 +21,7 @@
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Gr/Gr.h"
 #include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrTextureTestHooks.h"
 #include "Engine/Gr/GrTransform.h"
 #include "Engine/Gr/Img/ImgFormat.h"
 #include "Engine/Map/Map.h"
@@ -60,6 +61,11 @@ bool s_started;  // the game's first frame ran
 bool s_ended;    // the context's quit ran (nothing more runs on it)
 bool s_logging;  // Error lines count from the script's start on
 uint64_t s_frames;
+uint64_t s_clockMs;      // the game's time the frames carried, summed
+bool s_fixedClock;       // the world's clock moves only as the script releases time
+uint32_t s_releasedMs;   // released and not yet taken by the game view
+uint64_t s_releasedTotalMs;
+uint64_t s_worldTakenMs;  // taken by the game view on the fixed clock
 std::vector<std::string> s_errors;
 GameSessionCamera s_camera = {{0, -3000, -2000}, {0, 0, 0}, {0, 0, -1}};
 uint32_t s_mapLoads;
@@ -70,8 +76,12 @@ uint32_t s_drawWidth, s_drawHeight;
 // The game thread's own.
 HWindow s_window;
 bool s_mapLoaded;
-float s_time;
-float s_viewTime;  // the game view's last update
+// The game's time in whole milliseconds, so that the same steps always make the same
+// seconds for the views: the frames' (real) time, and the world's, which is the frames'
+// unless the clock is fixed.
+uint64_t s_timeMs;
+uint64_t s_worldMs;
+uint64_t s_viewTimeMs;  // the world's time at the game view's last update
 bool s_viewAlive;
 
 double ThreadSeconds() {
@@ -163,11 +173,24 @@ void OnApp(const EventRecord*, const void* payload) {
     s_changed.notify_all();
 }
 
+// The world's time for this frame's update: the frames' own, or on the fixed clock a step of
+// what the script released (nothing when it released none), whatever time passed.
+uint64_t WorldClock() {
+    std::lock_guard<std::mutex> hold(s_lock);
+    if (!s_fixedClock) return s_worldMs = s_timeMs;
+    const uint32_t step = s_releasedMs < GAME_SESSION_STEP_MS ? s_releasedMs : GAME_SESSION_STEP_MS;
+    s_releasedMs -= step;
+    s_worldTakenMs += step;
+    return s_worldMs += step;
+}
+
 void OnFrame(const EventRecord*, const void* payload) {
-    s_time += *(const uint32_t*)payload / 1000.0f;
+    const uint32_t ms = *(const uint32_t*)payload;
+    s_timeMs += ms;
     static double s_lastFrame = ThreadSeconds();
     const double now = ThreadSeconds();
     std::lock_guard<std::mutex> hold(s_lock);
+    s_clockMs += ms;
     s_times.thread += now - s_lastFrame;
     s_lastFrame = now;
     s_started = true;
@@ -209,6 +232,8 @@ void GameViewProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             break;
         }
         case FRAME_MSG_AFTER_TICK:
+            // Taken every frame, with or without a map, so an advance never waits on one.
+            if (s_viewAlive) WorldClock();
             if (s_mapLoaded && s_viewAlive) {
                 double since = ThreadSeconds();
                 GameSessionCamera camera;
@@ -221,14 +246,14 @@ void GameViewProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
                 }
                 MathVec3 dir;
                 SetCameraTransforms(camera, width ? width : 1024, height ? height : 768);
-                const float elapsed = s_time - s_viewTime;
+                const float elapsed = (float)(s_worldMs - s_viewTimeMs) / 1000.0f;
                 MapUpdate(elapsed, camera.eye, camera.target, camera.up, &dir);
                 const float eye[3] = {camera.eye.x, camera.eye.y, camera.eye.z};
                 const float target[3] = {camera.target.x, camera.target.y, camera.target.z};
                 AvSetCamera(eye, target);
                 ModelFrameUpdate(elapsed);
                 AvUpdate(elapsed);
-                s_viewTime = s_time;
+                s_viewTimeMs = s_worldMs;
                 Spent(&GameSessionTimes::update, &since);
                 MapData* map = MapGetCurrent();
                 if (width && map) DrawTheWorld(map, camera, elapsed, false, width, height, nullptr);
@@ -271,7 +296,7 @@ void OnWindowCreated(HWindow window) {
 }
 
 template <typename Done>
-bool WaitUntil(std::unique_lock<std::mutex>& hold, Done done) {
+bool WaitLocked(std::unique_lock<std::mutex>& hold, Done done) {
     return s_changed.wait_for(hold, std::chrono::milliseconds(LOOPBACK_WAIT_MS), done);
 }
 
@@ -314,7 +339,7 @@ int CGameSession::Run(const std::function<void()>& script) {
         bool started;
         {
             std::unique_lock<std::mutex> hold(s_lock);
-            started = WaitUntil(hold, [] { return s_started || s_ended; }) && s_started;
+            started = WaitLocked(hold, [] { return s_started || s_ended; }) && s_started;
             s_logging = true;
         }
         if (started) script();
@@ -339,14 +364,46 @@ bool CGameSession::OnGame(const std::function<void()>& body) {
     // Posted under the lock: the context lives until its quit ran, which takes the lock.
     if (s_ended || !s_context || !EventPost(s_context, 0, SESSION_APP_CALL, &pointer, sizeof(pointer))) return false;
     // A call the quit overtook is never run: the context ends with its queue.
-    return WaitUntil(hold, [&] { return call.done || s_ended; }) && call.done;
+    return WaitLocked(hold, [&] { return call.done || s_ended; }) && call.done;
 }
 
 bool CGameSession::WaitFrames(uint32_t frames) {
     std::unique_lock<std::mutex> hold(s_lock);
     uint64_t until = s_frames + frames;
-    return WaitUntil(hold, [&] { return s_frames >= until || s_ended; }) && s_frames >= until;
+    return WaitLocked(hold, [&] { return s_frames >= until || s_ended; }) && s_frames >= until;
 }
+
+bool CGameSession::WaitUntil(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(LOOPBACK_WAIT_MS);
+    bool answer = false;
+    while (OnGame([&] { answer = done(); }) && !answer && std::chrono::steady_clock::now() < until)
+        if (!WaitFrames(1)) return false;
+    return answer;
+}
+
+void CGameSession::FixClock() {
+    std::lock_guard<std::mutex> hold(s_lock);
+    s_fixedClock = true;
+}
+
+bool CGameSession::Advance(uint32_t ms) {
+    std::unique_lock<std::mutex> hold(s_lock);
+    // On the fixed clock the frames take what was released in turn, so the time they reach
+    // is all that was ever released.
+    s_releasedMs += s_fixedClock ? ms : 0;
+    s_releasedTotalMs += s_fixedClock ? ms : 0;
+    const uint64_t until = s_fixedClock ? s_releasedTotalMs : s_clockMs + ms;
+    uint64_t* reached = s_fixedClock ? &s_worldTakenMs : &s_clockMs;
+    // Each wait is bounded by the loopback wait from the last frame on, not as a whole: a
+    // long advance takes many frames.
+    for (uint64_t frames = s_frames; *reached < until; frames = s_frames)
+        if (!WaitLocked(hold, [&] { return s_frames > frames || s_ended; }) || s_ended) return false;
+    // The frame that took the last step has ended once the next one begins.
+    const uint64_t last = s_frames;
+    return WaitLocked(hold, [&] { return s_frames > last || s_ended; }) && !s_ended;
+}
+
+void CGameSession::FinishArt() { GrTextureTestFinishFiles(); }
 
 bool CGameSession::Login(uint32_t mission, const char16_t* character) {
     bool asked = OnGame([&] {

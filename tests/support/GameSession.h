@@ -11,6 +11,11 @@
 // per-process state. Run() runs the program on the calling thread; the script runs on a
 // thread of its own from the game's first frame and acts on the game through OnGame(). When
 // the script returns and the program still runs, the session quits it as the system would.
+//
+// The world's clock (the time the game view hands the map, the models and the agent views)
+// is the game's real one unless the script fixes it (FixClock): then the world moves only by
+// the steps the script asks for (Advance), so a picture of it is the same on a busy machine
+// as on an idle one.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +29,9 @@
 
 struct WindowHandle;
 typedef WindowHandle* HWindow;
+
+// The step a frame of the fixed clock moves the world's time by (Advance), in milliseconds.
+constexpr uint32_t GAME_SESSION_STEP_MS = 20;
 
 struct GameSessionCamera {
     MathVec3 eye, target, up;
@@ -56,6 +64,21 @@ public:
     bool OnGame(const std::function<void()>& body);
     // Waits until the game thread has run `frames` more frames; false when it ended first.
     bool WaitFrames(uint32_t frames);
+    // Runs `done` on the game thread once a frame until it answers true; false when the game
+    // ended first, or when it did not within the loopback wait.
+    bool WaitUntil(const std::function<bool()>& done);
+
+    // From now on the world's time is the script's: the game view hands the map (its water,
+    // sky, clouds and shore), the models' animations and the agent views (their poses,
+    // headings and markers) no time between Advance calls, whatever time the game's frames
+    // take, so what the world shows follows from the script alone. The rest of the game
+    // (the agents' own movement, timers, the UI) keeps the real clock.
+    void FixClock();
+    // Moves the world's time on by `ms`: on the fixed clock in frames of GAME_SESSION_STEP_MS
+    // (the last one the rest), on the real clock by letting that much of it pass. Returns
+    // once the frame after the last step has begun, so everything the steps moved is done;
+    // false when the game ended first.
+    bool Advance(uint32_t ms);
 
     FakeGameSessionServer& Server() { return m_server; }
     const CTempDir& Folder() const { return m_folder; }
@@ -69,6 +92,10 @@ public:
     void SetCamera(const GameSessionCamera& camera);
     // True once the map is loaded and its terrain has no build task left (*pending: how many).
     bool MapSettled(uint32_t* pending);
+    // Reads every texture file asked for so far to its end, waiting for the file layer (the
+    // game reads them over frames, as fast as the file layer delivers them), so a picture
+    // taken next has its art whatever the machine's speed. Game thread (OnGame).
+    static void FinishArt();
     // Draws the world as the game view would, from `camera`, into the game window (width x
     // height, the window's size) between two frames and reads it back (ARGB words, top row
     // first); the map and the views first advance by `elapsed` seconds (0: the world as it

@@ -51,7 +51,7 @@ void GameSceneEnterTestMap(CGameSession& session, uint32_t mission, uint32_t map
     ASSERT_TRUE(server.Send(0x189, {}));
     ASSERT_TRUE(server.RecvId(0x89, &sent));  // ready
     session.SetCamera({{0, -2500, -1800}, {0, 0, -128}, {0, 0, -1}});
-    ASSERT_TRUE(session.WaitFrames(5));
+    ASSERT_TRUE(session.Advance(5 * GAME_SESSION_STEP_MS));
 }
 
 void GameSceneCreateAgents(CGameSession& session) {
@@ -68,7 +68,7 @@ void GameSceneCreateAgents(CGameSession& session) {
     item[3] = 0u;  // no obstacle
     ASSERT_TRUE(server.Send(0x20, item));
     ASSERT_TRUE(server.Sync());
-    ASSERT_TRUE(session.WaitFrames(2));
+    ASSERT_TRUE(session.Advance(2 * GAME_SESSION_STEP_MS));
 }
 
 bool GameSceneKeepMoving(CGameSession& session, uint64_t step, uint32_t ms, uint32_t turn) {

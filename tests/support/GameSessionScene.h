@@ -27,11 +27,11 @@ uint32_t GameSceneDestinationMission();
 // second.
 FakeGameFields GameSceneCharacter(uint32_t agent, uint32_t charClass, float x, float y);
 // The login, the mission's connection and the instance load of the test map (`map`, its id in
-// the test archive: TvContent::MAP_TEST_MAP), up to the ready message; then a few frames from
-// a camera over the map's middle.
+// the test archive: TvContent::MAP_TEST_MAP), up to the ready message; then five steps of
+// the world's time (Advance) from a camera over the map's middle.
 void GameSceneEnterTestMap(CGameSession& session, uint32_t mission, uint32_t map);
 // The server's clock, the creature's kind, then the player's character, the creature and the
-// item, all handled by the client.
+// item, all handled by the client, and two steps of the world's time.
 void GameSceneCreateAgents(CGameSession& session);
 // One step of agents moving for as long as a caller runs: the server's clock advances `ms`
 // and, every `turn`-th step, the creature and the player are sent back or forth between two

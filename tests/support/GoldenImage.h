@@ -48,13 +48,13 @@ inline std::vector<uint32_t> ReadBack(HGrDevice device, uint32_t width, uint32_t
 }
 
 // How far a rendering may stray from its image: every channel within `near` steps, and at
-// most `outlierPercent` % of the pixels further, but no more than `farPixels` pixels beyond
-// `far` (a picture of a scene that runs on real time has a few edges that move).
+// most `outlierPercent` % of the pixels further, but none beyond `far`. The rasteriser's
+// own differences only: a scene that moves with time is brought to a fixed time before its
+// picture is taken, never compared while it moves.
 struct Tolerance {
     uint32_t near;
     uint32_t outlierPercent;
     uint32_t far;
-    uint32_t farPixels = 0;
 };
 
 // ARGB words to the RGBA bytes of a PNG.
@@ -101,13 +101,13 @@ inline void ExpectMatches(const std::vector<uint32_t>& argb, uint32_t width, uin
         worst = most > worst ? most : worst;
         outliers += most > tolerance.near;
         if (most <= tolerance.far) continue;
-        // The first ones beyond the allowance are named, as a guide to where the picture differs.
-        if (++farOnes > tolerance.farPixels && farOnes <= tolerance.farPixels + 16)
+        // The first ones are named, as a guide to where the picture differs.
+        if (++farOnes <= 16)
             ADD_FAILURE() << "pixel " << pixel % width << ", " << pixel / width << " differs by " << most << ", beyond "
                           << tolerance.far;
     }
     stbi_image_free(golden);
-    EXPECT_LE(farOnes, tolerance.farPixels) << "pixels beyond " << tolerance.far;
+    EXPECT_EQ(farOnes, 0u) << "pixels beyond " << tolerance.far;
     EXPECT_LE(outliers, width * height * tolerance.outlierPercent / 100) << "worst difference " << worst;
 }
 

@@ -1,9 +1,11 @@
 #include <unordered_map>
+#include <vector>
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Prop.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Gr/GrTexInternal.h"
+#include "Engine/Gr/GrTextureTestHooks.h"
 
 // The texture file caches: every request for one file (path and mip key) shares one data
 // object, which the file layer fills asynchronously; the decoding is spread over frames.
@@ -174,4 +176,25 @@ void CIGrTexture2dData::Reload(bool wait) {
     m_ready = 0;
     IGrTextureFileRequeue(m_file);
     if (wait && m_file->m_file) GrTextureLoadFile(m_file, true, nullptr);
+}
+
+bool GrTextureTestFilesPending() {
+    return IGrTextureFileCache2d()->pending.Head() || IGrTextureFileCacheCube()->pending.Head();
+}
+
+void GrTextureTestFinishFiles() {
+    for (GrTextureFileCache* cache : {IGrTextureFileCache2d(), IGrTextureFileCacheCube()}) {
+        // The entries of now, taken first: a load requeues or unlinks the entry it reads, and
+        // installing one may free others.
+        std::vector<GrTextureFileEntry*> entries;
+        for (GrTextureFileEntry* entry = cache->pending.Head(); entry; entry = cache->pending.Next(entry))
+            entries.push_back(entry);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            GrTextureFileEntry* entry = entries[i];
+            bool stillPending = false;
+            for (GrTextureFileEntry* e = cache->pending.Head(); e && !stillPending; e = cache->pending.Next(e))
+                stillPending = e == entry;
+            if (stillPending) GrTextureLoadFile(entry, true, nullptr);
+        }
+    }
 }

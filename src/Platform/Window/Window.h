@@ -77,8 +77,10 @@ void WindowPostQuitMessage(int32_t code);
 void WindowRequestQuit();
 bool WindowQuitRequested();
 // What the program does when its display goes away under it (the X server ends or its
-// connection breaks): proc runs once, on the thread that noticed, and must only ask for
-// the program's quit. The window system's calls then find no display and return at once,
+// connection breaks) or another program destroys its window: proc runs once, on the
+// thread that pumps SDL's events (the window thread in WindowPeekMessage or
+// WindowGetMessage, a canvas's in WindowCanvasWait) between two pumps, whichever thread
+// noticed, and must only ask for the program's quit. The window system's calls then find no display and return at once,
 // so the normal shutdown can run. Without a proc a lost display ends the process as the
 // window system's library decides (exit code 1). Set before the first window is made.
 void WindowSetDisplayLostProc(void (*proc)());

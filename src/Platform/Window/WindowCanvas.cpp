@@ -478,6 +478,7 @@ void WindowCanvasSetFocus(HWindowCanvas canvas, uint32_t id) {
 uint32_t WindowCanvasWait(HWindowCanvas canvas, uint32_t timeoutMs, uint32_t* id) {
     uint64_t deadline = SDL_GetTicks64() + timeoutMs;
     for (;;) {
+        IWindow::TakeLoss();
         // Once per canvas, so a dialog that must wait for something after its close (a
         // cancel that takes a moment) does not spin on it.
         if (!canvas->quitSeen && WindowQuitRequested()) {
@@ -485,17 +486,24 @@ uint32_t WindowCanvasWait(HWindowCanvas canvas, uint32_t timeoutMs, uint32_t* id
             return WINDOW_CANVAS_CLOSED;
         }
         SyncTextInput(canvas);
-        if (canvas->dirty) Paint(canvas);
+        // A lost display takes no drawing: Xlib can hold its lock for ever after the loss.
+        if (canvas->dirty && !IWindow::DisplayLost()) Paint(canvas);
         uint64_t now = SDL_GetTicks64();
         SDL_Event e;
+        if (IWindow::DisplayLost()) {
+            // Only the quit can still come (taken above); SDL's pump would read the dead display.
+            if (now >= deadline) return WINDOW_CANVAS_TIMEOUT;
+            SDL_Delay((uint32_t)std::min<uint64_t>(deadline - now, IWindow::WAIT_SLICE_MS));
+            continue;
+        }
         if (now >= deadline) {
             if (!SDL_PollEvent(&e)) return WINDOW_CANVAS_TIMEOUT;
-        } else if (!SDL_WaitEventTimeout(&e, (int)std::min<uint64_t>(deadline - now, 0x7FFFFFFF))) {
+        } else if (!SDL_WaitEventTimeout(&e, (int)std::min<uint64_t>(deadline - now, IWindow::WAIT_SLICE_MS))) {
             continue;
         }
         uint32_t event = WINDOW_CANVAS_TIMEOUT;
         if (Handle(canvas, e, &event, id)) {
-            if (canvas->dirty) Paint(canvas);
+            if (canvas->dirty && !IWindow::DisplayLost()) Paint(canvas);
             return event;
         }
     }

@@ -44,6 +44,13 @@ SDL_Window* SdlWindow(HWindow window);  // null for a window that is gone
 void WatchDisplay(SDL_Window* sdl);
 // Whether the display went away; SDL's video calls then touch it no more.
 bool DisplayLost();
+// The window thread, between two pumps of SDL's events: runs the program's answer to a lost
+// display or a window another program destroyed (WindowSetDisplayLostProc) once, when
+// either has happened. Xlib only marks them, on whichever thread noticed.
+void TakeLoss();
+// The longest a window thread waits inside SDL at a time: a display that died under the
+// wait can leave SDL waiting on it for ever, and the loss is taken between two waits.
+constexpr uint32_t WAIT_SLICE_MS = 100;
 // SDL_DestroyWindow, or nothing once the display is lost.
 void DestroySdlWindow(SDL_Window* sdl);
 // The pixel at (x, y) of the window's surface as 0xRRGGBB; 0 outside it or without one.

@@ -301,6 +301,8 @@ void Fill() {
     // A lost display sends nothing more, and SDL's pump would read it as if it could.
     if (IWindow::EventsReady() && !IWindow::DisplayLost())
         while (s_queue.empty() && SDL_PollEvent(&e)) Translate(e);
+    // Here, out of SDL's pump: the quit it asks for is then taken below, like any other.
+    IWindow::TakeLoss();
     if (s_queue.empty() && s_quitPosted) {
         s_quitPosted = false;
         IWindow::Post(nullptr, WM_QUIT, (uintptr_t)(uint32_t)s_quitCode, 0);
@@ -335,7 +337,12 @@ int32_t WindowGetMessage(WindowMsg* msg) {
         if (!IWindow::EventsReady()) return -1;
         SDL_Event e;
         int32_t timerMs = NextTimerMs();
-        if (timerMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timerMs > 0 ? timerMs : 1)) Translate(e);
+        int32_t waitMs = timerMs < 0 || timerMs > (int32_t)IWindow::WAIT_SLICE_MS ? (int32_t)IWindow::WAIT_SLICE_MS
+                         : timerMs > 0                                          ? timerMs
+                                                                                : 1;
+        // With the display lost only the timers and the quit can still come.
+        if (IWindow::DisplayLost()) SDL_Delay((uint32_t)waitMs);
+        else if (SDL_WaitEventTimeout(&e, waitMs)) Translate(e);
     }
     Queued q = s_queue.front();
     s_queue.pop_front();
@@ -352,8 +359,10 @@ void WindowPostQuitMessage(int32_t code) {
 void WindowRequestQuit() {
     s_quitRequested.store(true);
     // Wakes whoever waits for events; SDL's queue takes events from any thread. A request
-    // made before events run needs no wake: the flag is read before every wait.
-    if (IWindow::EventsReady()) {
+    // made before events run needs no wake: the flag is read before every wait. Nor does
+    // one once the display is lost: SDL would wake the waiter through the dead server, and
+    // the waiter looks at the flag after every slice of its wait.
+    if (IWindow::EventsReady() && !IWindow::DisplayLost()) {
         SDL_Event e{};
         e.type = SDL_QUIT;
         SDL_PushEvent(&e);

@@ -23,6 +23,7 @@ extern "C" SDL_bool SDL_GetWindowWMInfo(SDL_Window* window, SDL_SysWMinfo* info)
     X(SDL_CreateRGBSurfaceWithFormat)                                                                                   \
     X(SDL_CreateRGBSurfaceWithFormatFrom)                                                                               \
     X(SDL_CreateWindow)                                                                                                 \
+    X(SDL_Delay)                                                                                                        \
     X(SDL_DestroyWindow)                                                                                                \
     X(SDL_FillRect)                                                                                                     \
     X(SDL_free)                                                                                                         \
@@ -122,6 +123,7 @@ const SdlApi& Sdl();
 #define SDL_CreateRGBSurfaceWithFormat (IWindow::Sdl().SDL_CreateRGBSurfaceWithFormat)
 #define SDL_CreateRGBSurfaceWithFormatFrom (IWindow::Sdl().SDL_CreateRGBSurfaceWithFormatFrom)
 #define SDL_CreateWindow (IWindow::Sdl().SDL_CreateWindow)
+#define SDL_Delay (IWindow::Sdl().SDL_Delay)
 #define SDL_DestroyWindow (IWindow::Sdl().SDL_DestroyWindow)
 #define SDL_FillRect (IWindow::Sdl().SDL_FillRect)
 #define SDL_free (IWindow::Sdl().SDL_free)

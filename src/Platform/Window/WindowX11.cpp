@@ -19,6 +19,14 @@
 // quit path instead. libX11 is already in the process whenever SDL drives X11, so the
 // entry is looked up there rather than linked.
 //
+// Xlib calls these handlers on whichever thread noticed, in the middle of that thread's
+// call into Xlib (SDL's event pump, a window call, the GL driver's), with the display
+// locked. They only mark what happened; the window thread, which alone pumps SDL's events,
+// hands it to the program (IWindow::TakeLoss) between two pumps. Asking for the quit from
+// the handler itself would reach into SDL's event queue, and from there the X server (a
+// waiting pump is woken through a connection of its own), from a second thread while the
+// window thread reads the same dying display.
+//
 // Another program can also destroy the game's window while the connection stays up (a
 // session tool, `xdotool windowclose`). SDL's next call on it then draws a BadWindow error,
 // and Xlib's default answer to an error is, again, exit(1) on whichever thread made the
@@ -69,10 +77,7 @@ int OnXError(Display* display, XErrorEvent* error) {
         XErrHandler previous = s_previousErrHandler.load();
         return previous ? previous(display, error) : 0;
     }
-    if (!s_windowGone.exchange(true)) {
-        fputs("Another program destroyed the game window; Torvane is closing.\n", stderr);
-        s_lostProc();
-    }
+    if (!s_windowGone.exchange(true)) fputs("Another program destroyed the game window; Torvane is closing.\n", stderr);
     return 0;
 }
 
@@ -96,7 +101,6 @@ void WatchWindowErrors(unsigned long window) {
 void OnDisplayLost(void*, void*) {
     if (s_lost.exchange(true)) return;
     fputs("The display has gone away; Torvane is closing.\n", stderr);
-    s_lostProc();
 }
 
 int OnIoError(void* display) {
@@ -136,6 +140,11 @@ void IWindow::WatchDisplay(SDL_Window* sdl) {
 }
 
 bool IWindow::DisplayLost() { return s_lost.load(); }
+
+void IWindow::TakeLoss() {
+    static std::atomic<bool> s_taken;
+    if ((s_lost.load() || s_windowGone.load()) && s_lostProc && !s_taken.exchange(true)) s_lostProc();
+}
 
 void IWindow::DestroySdlWindow(SDL_Window* sdl) {
     // With its display gone the window is gone too, and SDL would wait for the server to

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Engine/Gr/GrTexture.h"
+#include "Engine/Gr/GrTextureTestHooks.h"
 #include "Engine/Map/Shore/Shr.h"
 #include "Engine/Map/Shore/ShrFrame.h"
 #include "TvContentIds.h"
@@ -25,6 +26,7 @@ TEST(MapShoreRender, SurfAlongAnOpenChainMatchesItsImage) {
             const std::u16string noise = CTestArchive::Path(TvContent::TEXTURE_NOISE);
             // The texture's pixels arrive over frames: it is loaded before the strips share it.
             HGrTexture texture = GrTextureCreateFromFile(noise.c_str(), 0);
+            GrTextureTestFinishFiles();  // as the file layer delivers it, not as frames pass
             for (int i = 0; i < 8; ++i) {
                 GrTextureFrameReset();
                 GrTextureFrameUpdate();

@@ -2,6 +2,7 @@
 // checked-in picture (goldens/README.md says how it was made and what it shows).
 #include <gtest/gtest.h>
 
+#include "Engine/Gr/GrTextureTestHooks.h"
 #include "Game/AgentView/AvNeighbours.h"
 #include "support/AvGroundScene.h"
 #include "support/GoldenImage.h"
@@ -30,10 +31,12 @@ TEST(AvGroundRender, AProjectedShadowAndFootprintsMatchTheirImage) {
             AvGroundSceneCamera(scene, W, H);
             Array<HGrModel> queue;
             uint32_t rendered = 0;
-            // A few frames first: the textures' pixels arrive over them.
+            // A few frames first: the textures' pixels arrive over them (their files read to
+            // the end first, whatever the file layer's speed).
             for (int frame = 0; frame < 4; ++frame) {
                 queue.SetCount(0);
                 AvGroundSceneCollect(&scene, 0.02f, &queue, &rendered);
+                GrTextureTestFinishFiles();
                 AvGroundSceneCamera(scene, W, H);
                 GrModelsSetFrustum(queue.Count(), queue.Ptr());
                 GrDeviceBeginSubFrame(device, nullptr, true, nullptr);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Engine/Gr/GrTexture.h"
+#include "Engine/Gr/GrTextureTestHooks.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapData.h"
 #include "Engine/Map/MapOverlay.h"
@@ -32,8 +33,9 @@ constexpr float RING_RADIUS = 40.0f;
 constexpr float OVERLAY_TIME = 0.3f;  // seconds into the rings' pulse and turn
 constexpr float CHARACTER_HEIGHT = 140.0f;  // the model's pick cylinder, which views take as height
 
-// The map updated from the camera until its terrain has no build task left, then 20 frames of
-// texture reads for the art the test made, then the update the picture is drawn after.
+// The map updated from the camera until its terrain has no build task left, then every
+// texture file read to its end (whatever the file layer's speed) and 20 frames for the
+// modifications of the art the test made, then the update the picture is drawn after.
 void SettleTheMap(MapData* map, const MathVec3& eye, const MathVec3& target, const MathVec3& up) {
     MathVec3 dir;
     for (uint32_t i = 0; i < 200; ++i) {
@@ -41,6 +43,7 @@ void SettleTheMap(MapData* map, const MathVec3& eye, const MathVec3& target, con
         GrTextureFrameUpdate();
         if (!map->terrain || !map->terrain->tasks.total) break;
     }
+    GrTextureTestFinishFiles();
     for (uint32_t i = 0; i < 20; ++i) GrTextureFrameUpdate();
     MapUpdate(0.0f, eye, target, up, &dir);
 }

@@ -8,6 +8,7 @@
 
 #include "Base/Rtl/Array.h"
 #include "CpsTestKit.h"
+#include "Engine/Gr/GrTextureTestHooks.h"
 #include "Game/Composite/Composite.h"
 #include "Game/Composite/Data/CpsDataTestHooks.h"
 #include "TvContentIds.h"
@@ -55,7 +56,8 @@ TEST(CpsRender, ADressedPlayerBesideAHueShiftedCreatureMatchesTheImage) {
             CpsSetSlotItem(composite, 1, STAFF, 0);
             HComposite monster = CpsCreateMonsterForAgent(CREATURE_AGENT, CREATURE_CLASS, creatureAt, &creature, nullptr);
             CpsUpdatePending();
-            CpsRunFrames(4);  // the files' loads
+            GrTextureTestFinishFiles();  // the files, as the file layer delivers them
+            CpsRunFrames(4);             // the paints queued on them
 
             Array<HGrModel> queue;
             ModelFrameUpdate(0.1f);

@@ -29,6 +29,7 @@
 #include "Game/Char/Cli/CharCliAction.h"
 #include "Game/Char/Cli/CharCliChar.h"
 #include "Engine/Map/MapData.h"
+#include "Engine/Map/Terrain/TrnTerrain.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Platform/Window/WindowSdlEvents.h"
@@ -71,6 +72,17 @@ constexpr uint32_t PLAYER_AGENT = GAME_SCENE_PLAYER_AGENT, CREATURE_AGENT = GAME
                    ITEM_AGENT = GAME_SCENE_ITEM_AGENT;
 constexpr uint32_t ITEM_ID = GAME_SCENE_ITEM_ID;
 
+// The agents move on the game's clock, their views on the world's, which the script holds:
+// once the agent has arrived, a set time of the world's brings its view to it, the same
+// time whatever the machine's speed.
+constexpr uint32_t VIEW_CATCH_UP_MS = 500;
+void ExpectTheViewAt(CGameSession& session, uint32_t agent, float x, float y) {
+    ASSERT_TRUE(session.Advance(VIEW_CATCH_UP_MS));
+    float at[3] = {};
+    ASSERT_TRUE(session.OnGame([&] { AvGetPosition(agent, at); }));
+    EXPECT_LE(std::hypot(at[0] - x, at[1] - y), 5.0f) << "the view did not follow agent " << agent;
+}
+
 // The server creates the player's character, a creature and an item on the ground; they
 // appear as two character views and an item view.
 // The creature then walks, moved by the server from knot to knot of the path the map's path
@@ -102,12 +114,13 @@ void MeetTheAgents(CGameSession& session) {
         for (uint32_t tick = 0; tick < 200 && distance > 5.0f; ++tick) {
             ASSERT_TRUE(server.Send(0x1e, {100u}));
             ASSERT_TRUE(server.Sync());
-            float at[3] = {};
-            ASSERT_TRUE(session.OnGame([&] { AvGetPosition(CREATURE_AGENT, at); }));
-            distance = std::hypot(at[0] - path[k].x, at[1] - path[k].y);
+            AgentPoint at = {};
+            ASSERT_TRUE(session.OnGame([&] { AgentGetPosition(&at, CREATURE_AGENT); }));
+            distance = std::hypot(at.x - path[k].x, at.y - path[k].y);
         }
-        EXPECT_LE(distance, 5.0f) << "the creature's view did not reach the knot";
+        EXPECT_LE(distance, 5.0f) << "the creature did not reach the knot";
     }
+    ExpectTheViewAt(session, CREATURE_AGENT, path[knots - 1].x, path[knots - 1].y);
 }
 
 // The server hands the player its character; the player asks to walk to a point: the client's
@@ -127,11 +140,12 @@ void MoveThePlayer(CGameSession& session) {
     for (uint32_t tick = 0; tick < 200 && distance > 5.0f; ++tick) {
         ASSERT_TRUE(server.Send(0x1e, {100u}));
         ASSERT_TRUE(server.Sync());
-        float at[3] = {};
-        ASSERT_TRUE(session.OnGame([&] { AvGetPosition(PLAYER_AGENT, at); }));
-        distance = std::hypot(at[0] - goal.x, at[1] - goal.y);
+        AgentPoint at = {};
+        ASSERT_TRUE(session.OnGame([&] { AgentGetPosition(&at, PLAYER_AGENT); }));
+        distance = std::hypot(at.x - goal.x, at.y - goal.y);
     }
-    EXPECT_LE(distance, 5.0f) << "the player's view did not reach the point";
+    EXPECT_LE(distance, 5.0f) << "the player did not reach the point";
+    ExpectTheViewAt(session, PLAYER_AGENT, goal.x, goal.y);
 }
 
 // The characters' views post their name labels once labels are asked for, each with the name
@@ -162,21 +176,28 @@ void PostTheLabels(CGameSession& session) {
 }
 
 // The world from a fixed camera in the south of the map, looking north, once the terrain has
-// built and the textures have come in, drawn without advancing the map: the cloud layers, the
+// built and the art has come in, and the game's fixed clock has then moved a set time on
+// (everything that moves with time is where that time puts it, whatever the machine's
+// speed), drawn without advancing the map: the cloud layers, the
 // plateau and its barrels, the zones' plants, the creature north of the wall with its selection
 // ring and health bar, the player and the sword at its feet, the basin's water on the right and
 // the water beyond the map's north edge. The window's picture, averaged 2 x 2 into 512 x 384,
 // against goldens/Session.png (its README says how it was made).
+constexpr uint32_t PICTURE_ADVANCE_MS = 1000;
+
 void DrawTheWorld(CGameSession& session) {
     constexpr uint32_t W = 1024, H = 768, SCALE = 2;
     const GameSessionCamera camera = GAME_SCENE_CAMERA;
     session.SetCamera(camera);
     // The player picks the creature: its selection ring shows.
     ASSERT_TRUE(session.OnGame([] { AvSelectSetManual(CREATURE_AGENT); }));
-    uint32_t pending = 0;
-    for (uint32_t frame = 0; frame < 600 && !session.MapSettled(&pending); ++frame) ASSERT_TRUE(session.WaitFrames(1));
-    ASSERT_EQ(pending, 0u) << "the terrain did not finish building";
-    ASSERT_TRUE(session.WaitFrames(60));  // the textures read over frames
+    ASSERT_TRUE(session.WaitUntil([] {
+        MapData* map = MapGetCurrent();
+        return map && (!map->terrain || !map->terrain->tasks.total);
+    })) << "the terrain did not finish building";
+    ASSERT_TRUE(session.OnGame(CGameSession::FinishArt));
+    ASSERT_TRUE(session.Advance(PICTURE_ADVANCE_MS));
+    ASSERT_TRUE(session.OnGame(CGameSession::FinishArt));  // what the advance asked for
     std::vector<uint32_t> argb;
     ASSERT_TRUE(session.DrawWorld(camera, 0.0f, W, H, &argb));
     std::vector<uint32_t> small((W / SCALE) * (H / SCALE));
@@ -192,7 +213,7 @@ void DrawTheWorld(CGameSession& session) {
             for (uint32_t c = 0; c < 4; ++c) out |= (sum[c] / (SCALE * SCALE)) << (8 * c);
             small[y * (W / SCALE) + x] = out;
         }
-    Golden::ExpectMatches(small, W / SCALE, H / SCALE, std::string(TV_GOLDEN_DIR) + "/Session.png", {8, 1, 48, 10});
+    Golden::ExpectMatches(small, W / SCALE, H / SCALE, std::string(TV_GOLDEN_DIR) + "/Session.png", {3, 1, 48});
 }
 
 // The map's ambient sound at the listener, through OpenAL's loopback device. The test map
@@ -247,6 +268,7 @@ enum End { END_SERVER_CLOSES, END_PLAYER_QUITS };
 void RunSession(End end, bool listen = false) {
     CGameSession session(TV_CONTENT_ARCHIVE);
     if (listen) session.HearSound();
+    else session.FixClock();
     uint32_t mission = GameSceneDestinationMission();
     ASSERT_LT(mission, MISSIONS);
     int code = session.Run([&] {
@@ -260,15 +282,12 @@ void RunSession(End end, bool listen = false) {
         if (end == END_SERVER_CLOSES) {
             server.Close();
             // The mission client ends play: no connection, no mission, the played one kept.
-            bool connected = true;
             uint32_t now = 0, played = 0;
-            for (uint32_t tries = 0; connected && tries < 600 && session.WaitFrames(1); ++tries)
-                session.OnGame([&] {
-                    connected = MissionCliIsConnected();
-                    now = MissionCliGetMissionId();
-                    played = MissionCliGetPlayedMissionId();
-                });
-            EXPECT_FALSE(connected);
+            EXPECT_TRUE(session.WaitUntil([&] {
+                now = MissionCliGetMissionId();
+                played = MissionCliGetPlayedMissionId();
+                return !MissionCliIsConnected();
+            }));
             EXPECT_EQ(now, MISSIONS);
             EXPECT_EQ(played, mission);
         }

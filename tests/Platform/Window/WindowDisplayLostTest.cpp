@@ -1,5 +1,6 @@
 // The X server ends under a window (the session ends, the server is killed): the program
-// is told once, and every wait for an X event SDL can be in returns with nothing instead
+// is told once, by the thread that pumps the window's events and not by the one that
+// noticed, and every wait for an X event SDL can be in returns with nothing instead
 // of reading a dead connection (a crash) or looking for its event for ever, and the one call
 // SDL reads without a check answers something readable. Each case runs
 // in a child with an Xvfb server of its own, which it kills.
@@ -58,6 +59,11 @@ struct Screen {
         display = SdlDisplay();
     }
     ~Screen() { WindowCanvasDestroy(canvas); }
+    // The canvas's wait, as its thread runs it: the loss is handed to the program there.
+    uint32_t Pump() {
+        uint32_t id = 0;
+        return WindowCanvasWait(canvas, 0, &id);
+    }
     void EndServer() {
         kill(xvfb.ServerPid(), SIGTERM);
         waitpid(xvfb.ServerPid(), nullptr, 0);
@@ -90,6 +96,10 @@ TEST(WindowDisplayLost, EveryWaitReturnsOnceTheServerHasEnded) {
         ASSERT_NE(map, nullptr);
         EXPECT_EQ(map->max_keypermod, 0);
         XFreeModifiermap(map);
+        // Noticed inside Xlib; told to the program only by the pump, and once.
+        EXPECT_EQ(s_lostCalls.load(), 0);
+        screen.Pump();
+        screen.Pump();
         EXPECT_EQ(s_lostCalls.load(), 1);
     });
 }
@@ -110,6 +120,9 @@ TEST(WindowDisplayLost, AWaitUnderWayReturnsWhenTheServerEnds) {
         screen.EndServer();
         waiter.join();
         EXPECT_EQ(event.type, 0);
+        // The waiter noticed; the canvas's thread tells the program.
+        EXPECT_EQ(s_lostCalls.load(), 0);
+        screen.Pump();
         EXPECT_EQ(s_lostCalls.load(), 1);
     });
 }
