@@ -56,11 +56,23 @@ void OursGo(uint32_t agent) {
     body->MoveTo(AgentPoint{s_ours->Coordinate(), s_ours->Coordinate(), 0, 0}, 0, 0xFFFFFFFF);
 }
 
+// Bodies that arrived or stopped, with the frame from which they get a new target.
+struct Idle {
+    uint32_t agent, frame;
+};
+std::vector<Idle> s_idle;
+uint32_t s_frame;
+// A blocked body waits this many frames (a second) before it aims anew.
+constexpr uint32_t BLOCKED_WAIT_FRAMES = 30;
+
 void OursNotify(const AgentNotifyRecord* record) {
-    // Every arrival or stop gets a new target.
+    // An arrival gets a new target after the frame, as the peer's agents do. A body that
+    // stopped blocked waits a second, as a creature's thinking would: aiming anew at the
+    // instant it stopped, a body wedged in a crowd stopped again at once and retried with
+    // every timer that fired in the world until a random aim came free.
     if (record->kind != AGENT_NOTIFY_MOVE_DONE && record->kind != AGENT_NOTIFY_MOVE_STOPPED) return;
     if (!AgentIsValid(record->agent)) return;  // the clearing at the end
-    OursGo(record->agent);
+    s_idle.push_back({record->agent, s_frame + (record->kind == AGENT_NOTIFY_MOVE_STOPPED ? BLOCKED_WAIT_FRAMES : 1)});
 }
 
 void OursFactory(uint32_t, uint32_t, uint32_t, AgentNotifyFunc* notify, void**, float*, uint32_t*) {
@@ -98,8 +110,16 @@ void BM_AgentEngine(benchmark::State& state) {
         for (uint32_t ms = 0; ms < SIM_MS; ms += FRAME_MS) {
             AgentContextGet()->leadMs = 0;  // as if the server's tick had just come
             AgentAdvanceTime(FRAME_MS);
+            ++s_frame;
+            std::vector<Idle> waiting;
+            for (const Idle& idle : s_idle) {
+                if (idle.frame <= s_frame) OursGo(idle.agent);
+                else waiting.push_back(idle);
+            }
+            s_idle.swap(waiting);
         }
         state.PauseTiming();
+        s_idle.clear();
         AgentClearAll(1);
         PropContextDestroy(context);
         state.ResumeTiming();
@@ -199,7 +219,7 @@ void BM_DetourCrowd(benchmark::State& state) {
         benchmark::Counter((double)state.iterations() * SIM_MS / 1000.0, benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_AgentEngine)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AgentEngine)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DetourCrowd)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

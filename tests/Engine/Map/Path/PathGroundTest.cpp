@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -119,6 +120,82 @@ TEST(PathGround, TileMapShowsTheWalkableGround) {
     EXPECT_EQ(tile(-1776, 1776), 0);  // plateau
     EXPECT_EQ(tile(0, 0), 0);         // plain
     EXPECT_EQ(tile(1536, -1536), 1);  // basin
+}
+
+// Rolling ground crossed by steep ridges with gaps, 257 x 257 cells of 96 units, and seeded
+// start and goal pairs: every path found (its points, planes and trapezoids) is folded into a
+// digest taken from the search before it was made faster. The search's order of expansion
+// and its ties decide the path, so a faster search must give the very same points.
+TEST(PathGround, RidgedTerrainPathsKeepTheirPoints) {
+    constexpr uint32_t SIDE = 257;
+    constexpr float CELL = 96.0f, TOP = CELL * (SIDE - 1);
+    uint64_t state = 7;
+    auto next = [&state]() {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return (float)(uint32_t)(state >> 40) / 16777216.0f;  // [0, 1)
+    };
+    struct Ridge {
+        float x, y, dx, dy, length;
+    };
+    std::vector<Ridge> ridges;
+    for (int i = 0; i < 12; ++i) {
+        const float a = 3.14159f * next();
+        ridges.push_back({TOP * next(), TOP * next(), std::cos(a), std::sin(a), CELL * 60 * (0.5f + next())});
+    }
+    std::vector<float> heights((size_t)SIDE * SIDE);
+    for (uint32_t j = 0; j < SIDE; ++j)
+        for (uint32_t i = 0; i < SIDE; ++i) {
+            const float x = CELL * (float)i, y = TOP - CELL * (float)j;
+            float altitude = 150.0f * std::sin(x / 3000.0f) * std::cos(y / 2500.0f);
+            for (const Ridge& r : ridges) {
+                const float along = (x - r.x) * r.dx + (y - r.y) * r.dy;
+                if (std::fabs(along) > r.length) continue;
+                altitude = std::max(altitude, 900.0f - 2.0f * std::fabs((x - r.x) * r.dy - (y - r.y) * r.dx));
+            }
+            heights[(size_t)j * SIDE + i] = -altitude;
+        }
+    const float start[2] = {TOP / 2, TOP / 2};
+    std::vector<PathSegment> segments;
+    ASSERT_TRUE(PathFloodTerrain(0, SIDE, SIDE, heights.data(), 0, TOP, false, 1, start, 0, nullptr, &segments));
+    PbMap ground;
+    ground.segments = segments;
+    ground.seeds = {{start[0], start[1], 0}};
+    PbPath built(PbBuildAndImport({ground}));
+    ASSERT_TRUE(built.path);
+    PathSetMapRect(built.path, {0, 0, TOP, TOP});
+    const PathTrapezoid* first = built.path->staticData->map[0].trapezoids.data();
+    uint64_t digest = 1469598103934665603ull;
+    auto add = [&digest](const void* data, size_t bytes) {
+        for (size_t i = 0; i < bytes; ++i) digest = (digest ^ ((const uint8_t*)data)[i]) * 1099511628211ull;
+    };
+    uint32_t found = 0;
+    std::vector<PathPosition> points(256);
+    for (int pair = 0; pair < 150; ++pair) {
+        // Ends on the walkable ground, as a player's clicks are.
+        auto walkable = [&]() {
+            PathPosition p = {TOP * next(), TOP * next(), 0, nullptr};
+            for (int tries = 0; tries < 1000 && !IPath::FindTrapezoid(built.path, p); ++tries)
+                p = {TOP * next(), TOP * next(), 0, nullptr};
+            return p;
+        };
+        PathPosition a = walkable(), b = walkable();
+        // A limit on some, so searches that give up are covered too.
+        const float limit = pair % 5 == 4 ? 6000.0f : 1e30f;
+        uint32_t count = 0;
+        PathQueryFind(built.path, a, b, limit, (uint32_t)points.size(), &count, points.data());
+        found += count > 1;
+        add(&count, sizeof(count));
+        for (uint32_t i = 0; i < count; ++i) {
+            const int64_t trapezoid = points[i].trapezoid ? points[i].trapezoid - first : -1;
+            add(&points[i].x, sizeof(float));
+            add(&points[i].y, sizeof(float));
+            add(&points[i].map, sizeof(uint32_t));
+            add(&trapezoid, sizeof(trapezoid));
+        }
+    }
+    EXPECT_GT(found, 80u);
+    EXPECT_EQ(digest, 0x74647af46607eee4ull)
+        << std::hex << "0x" << digest << std::dec << " over " << segments.size() << " segments";
 }
 
 }  // namespace

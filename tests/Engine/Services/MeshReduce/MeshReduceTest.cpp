@@ -82,4 +82,62 @@ TEST(MeshReduce, ByCountHalvesWithinItsCollapseLimit) {
     EXPECT_GE(out.Count() / 3, triangles - 2 * 18);
 }
 
+// Seeded random meshes (bumpy grids with jittered positions and texture coordinates, some cut
+// along a seam, some with locked vertices), reduced by error and by count: the output lists
+// are folded into digests taken from the reducer before it was made faster. The order of the
+// collapses and their ties decide the result, so any change of order shows here.
+struct RandomCase {
+    uint32_t seed, n, seam;
+    bool byCount;
+    float maxCost;  // or the fraction of triangles kept by count
+    uint64_t digest;
+};
+
+uint64_t RandomReductionDigest(const RandomCase& c) {
+    uint64_t state = c.seed;
+    auto next = [&state]() {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return (float)(uint32_t)(state >> 40) / 16777216.0f;  // [0, 1)
+    };
+    MeshGrid g = MeshGrid::Make(c.n, c.seam, 1.5f);
+    for (MeshGrid::Vertex& v : g.vertices) {
+        v.z += 0.3f * next();
+        v.u += 0.002f * next();
+        v.v += 0.002f * next();
+    }
+    std::vector<uint16_t> locks;
+    for (uint32_t i = 0; i < g.vertices.size(); ++i)
+        if (next() < 0.03f) locks.push_back((uint16_t)i);
+    MeshAdjacency adj;
+    MeshReduceAdjBuild(sizeof(MeshGrid::Vertex), (uint32_t)g.vertices.size(), g.vertices.data(),
+                       (uint32_t)g.indices.size(), g.indices.data(), 0.1f, &adj);
+    Array<uint16_t> out;
+    const uint32_t triangles = (uint32_t)g.indices.size() / 3;
+    if (c.byCount)
+        MeshReduceByCount(MeshGrid::FVF, (uint32_t)g.vertices.size(), g.vertices.data(), (uint32_t)g.indices.size(),
+                          g.indices.data(), (uint32_t)locks.size(), locks.data(), &adj,
+                          (uint32_t)((float)triangles * c.maxCost), 100, 100, &out);
+    else
+        MeshReduceByError(MeshGrid::FVF, (uint32_t)g.vertices.size(), g.vertices.data(), (uint32_t)g.indices.size(),
+                          g.indices.data(), (uint32_t)locks.size(), locks.data(), &adj, c.maxCost, 100, 100, &out);
+    uint64_t digest = 1469598103934665603ull ^ out.Count();
+    for (uint32_t i = 0; i < out.Count(); ++i) digest = (digest ^ out[i]) * 1099511628211ull;
+    return digest;
+}
+
+constexpr RandomCase RANDOM_CASES[] = {
+    {1, 20, 0, false, 0.05f, 0x3c4e5eb374c84e3ull},  {2, 24, 7, false, 0.2f, 0xa55592ace6cc354bull},
+    {3, 30, 11, false, 1.0f, 0xba0423651b2d8cfbull},  {4, 16, 5, false, 10.0f, 0x9a4b867258ab3daaull},
+    {5, 28, 0, true, 0.5f, 0x5defa8e8910d5999ull},    {6, 22, 9, true, 0.25f, 0x962a254f5ee1b84ull},
+    {7, 40, 13, false, 0.5f, 0xa908fc9175ec1344ull},  {8, 36, 0, true, 0.1f, 0x6fce4ac1c9c3fe55ull},
+};
+
+TEST(MeshReduce, RandomMeshesKeepTheirReductions) {
+    for (const RandomCase& c : RANDOM_CASES) {
+        SCOPED_TRACE(c.seed);
+        const uint64_t digest = RandomReductionDigest(c);
+        EXPECT_EQ(digest, c.digest) << std::hex << "0x" << digest;
+    }
+}
+
 }  // namespace
