@@ -84,6 +84,9 @@ enum AvCharLinkType : uint32_t {
 constexpr uint32_t AV_LINK_UNIQUE = 0x1;
 constexpr uint32_t AV_LINK_NO_PRELOAD = 0x2;
 
+// The definition flag that marks a henchman.
+constexpr uint32_t AV_DEFINITION_HENCHMAN = 0x10;
+
 // Animation-state flags.
 constexpr uint32_t AV_CHAR_ANIM_CAST = 0x1;
 constexpr uint32_t AV_CHAR_ANIM_EMOTE = 0x2;

@@ -20,7 +20,6 @@ constexpr uint32_t EFFECT_ACTIVATION_SHORT = 1587;  // activations below 1.5 s
 constexpr uint32_t EFFECT_ACTIVATION_LONG = 1588;
 constexpr float ACTIVATION_SHORT = 1.5f;
 constexpr uint32_t EFFECT_ATTACK_SKILL = 620;
-constexpr uint32_t DEFINITION_HENCHMAN = 0x10;
 constexpr uint32_t DEFINITION_HERO = 0x20;
 
 }  // namespace
@@ -83,7 +82,7 @@ void AvChar::AddFileGhost(uint32_t file, uint32_t target) {
 // heroes, the skill's own effect, and the attack ghost of type-14 skills.
 void AvChar::SkillGhosts(const ConstSkill* skill, float activation) {
     if (skill->type == SKILL_TYPE_ACTIVATION_GHOST &&
-        (m_playerId || m_definitionFlags & (DEFINITION_HENCHMAN | DEFINITION_HERO))) {
+        (m_playerId || m_definitionFlags & (AV_DEFINITION_HENCHMAN | DEFINITION_HERO))) {
         uint32_t effect = activation < ACTIVATION_SHORT ? EFFECT_ACTIVATION_SHORT : EFFECT_ACTIVATION_LONG;
         AddGhostFromData(ConstEffectGet(effect), 0);
     }

@@ -10,7 +10,6 @@
 namespace {
 
 constexpr uint32_t OWN_PARTY = 0;
-constexpr uint32_t DEFINITION_HENCHMAN = 0x10;
 constexpr uint32_t DEFINITION_HERO = 0x20;
 
 }  // namespace
@@ -19,10 +18,10 @@ void AvChar::EvaluateParty() {
     bool party = (m_viewFlags & AV_CHAR_PARTY) != 0;
     if (AvMapGetType() == AV_MAP_GAME) {
         if (m_playerId) party = PartyCliFindPlayer(OWN_PARTY, m_playerId, nullptr);
-        else if (m_definitionFlags & DEFINITION_HENCHMAN) party = PartyCliFindHenchman(OWN_PARTY, m_agentId, nullptr);
+        else if (m_definitionFlags & AV_DEFINITION_HENCHMAN) party = PartyCliFindHenchman(OWN_PARTY, m_agentId, nullptr);
         else if (m_definitionFlags & DEFINITION_HERO) party = PartyCliFindHeroOwner(OWN_PARTY, m_agentId, nullptr);
         else party = CharCliIsOwnAgent(m_agentId) != 0;
-    } else if (m_playerId || m_definitionFlags & DEFINITION_HENCHMAN) {
+    } else if (m_playerId || m_definitionFlags & AV_DEFINITION_HENCHMAN) {
         party = true;
     }
     if (party == ((m_viewFlags & AV_CHAR_PARTY) != 0)) return;

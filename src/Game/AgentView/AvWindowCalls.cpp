@@ -4,12 +4,6 @@
 #include "Game/AgentView/AgentView.h"
 #include "Game/AgentView/AvChar.h"
 
-namespace {
-
-constexpr uint32_t AV_DEFINITION_HENCHMAN = 0x10;
-
-}  // namespace
-
 void AvAgentPlaySound(uint32_t agent, const char16_t* file, uint32_t flags) {
     if (!file || !AvValidate(agent)) return;
     float position[3];
