@@ -2,17 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include "Base/Services/UrlTestHooks.h"
-#include "support/TempDir.h"
+#include "support/FakeUrlOpener.h"
 
 // Base addresses are deployment values; the tests pin what follows them.
 
@@ -179,61 +171,26 @@ TEST(UrlDeath, LanguageAddressesNeedALanguage) {
     EXPECT_DEATH(UrlGet(21, 64, buffer), "Assertion: LANGUAGE_INVALID != language\n");
 }
 
-// UrlOpen starts a stand-in opener that writes its argument into a pipe the test reads.
+// UrlOpen starts the stand-in opener, which reports the argument vector it was given.
 class UrlOpenTest : public testing::Test {
 protected:
-    void SetUp() override {
-        m_fifo = m_dir.Path("opened");
-        m_script = m_dir.Path("opener");
-        ASSERT_EQ(mkfifo(m_fifo.c_str(), 0600), 0);
-        FILE* f = fopen(m_script.c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        fprintf(f, "#!/bin/sh\nprintf '%%s\\n' \"$1\" > '%s'\n", m_fifo.c_str());
-        fclose(f);
-        ASSERT_EQ(chmod(m_script.c_str(), 0700), 0);
-        // Read and write: the pipe never reports its end, and reads wait for the opener.
-        m_fd = open(m_fifo.c_str(), O_RDWR);
-        ASSERT_GE(m_fd, 0);
-        UrlTestSetOpener(m_script.c_str());
-    }
-    void TearDown() override {
-        UrlTestSetOpener(nullptr);
-        if (m_fd >= 0) close(m_fd);
-    }
-    // The next line the opener wrote.
-    std::string Opened() {
-        std::string line;
-        char c;
-        while (true) {
-            pollfd p = {m_fd, POLLIN, 0};
-            int ready = poll(&p, 1, 30000);  // only a guard against a broken opener
-            if (ready <= 0) {
-                ADD_FAILURE() << "the opener never ran";
-                return line;
-            }
-            if (read(m_fd, &c, 1) != 1 || c == '\n') return line;
-            line.push_back(c);
-        }
-    }
+    std::string Opened() { return m_opener.Opened(); }
 
-    CTempDir m_dir;
-    std::string m_fifo;
-    std::string m_script;
-    int m_fd = -1;
+    CFakeUrlOpener m_opener;
 };
 
 TEST_F(UrlOpenTest, OpensTheAddressOfAnId) {
     UrlSetLanguage(0);
     UrlOpenId(11);
     std::string opened = Opened();
-    EXPECT_TRUE(EndsWith(opened, "/password-reset")) << opened;
+    EXPECT_TRUE(EndsWith(opened, "/password-reset|1")) << opened;
 }
 
 TEST_F(UrlOpenTest, AddressIsOneArgumentWhateverItHolds) {
     // Passed as data: nothing in it is read by a shell.
     const char* address = "https://a.example/?q=1;touch x&y=$(id) 'z'";
     UrlOpenA(address);
-    EXPECT_EQ(Opened(), address);
+    EXPECT_EQ(Opened(), std::string(address) + "|1");
     UrlOpen(u"https://a.example/\u00E9");
-    EXPECT_EQ(Opened(), "https://a.example/\xC3\xA9");
+    EXPECT_EQ(Opened(), "https://a.example/\xC3\xA9|1");
 }

@@ -2,28 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <string>
 
-#include "Base/Services/UrlTestHooks.h"
 #include "Engine/Dialog/DlgMsg.h"
 #include "Engine/Frame/FrameContentKit.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Ui/Controls/UiCtlDlg.h"
 #include "Game/Ui/UiLanguage.h"
+#include "support/FakeUrlOpener.h"
 #include "support/FrameDriverHarness.h"
 #include "support/LogCapture.h"
-#include "support/TempDir.h"
 #include "support/fakes/FakeUiNeighbours.h"
 #include "support/fakes/FakeUiPrefs.h"
 
-// Addresses broadcast to a stand-in root that runs the root frame's URL path; the opener
-// is a script that writes its one argument into a pipe the test reads.
+// Addresses broadcast to a stand-in root that runs the root frame's URL path, opened by the
+// stand-in opener.
 
 namespace {
 
@@ -36,17 +29,6 @@ protected:
         // The dialog's texts resolve through the string files (missing here: they show empty).
         FakeUiRegisterTextFilesOnce();
         g_fakeUiPrefs = {};
-        m_fifo = m_dir.Path("opened");
-        m_script = m_dir.Path("opener");
-        ASSERT_EQ(mkfifo(m_fifo.c_str(), 0600), 0);
-        FILE* f = fopen(m_script.c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        fprintf(f, "#!/bin/sh\nprintf '%%s|%%s\\n' \"$1\" \"$#\" > '%s'\n", m_fifo.c_str());
-        fclose(f);
-        ASSERT_EQ(chmod(m_script.c_str(), 0700), 0);
-        m_fd = open(m_fifo.c_str(), O_RDWR | O_NONBLOCK);
-        ASSERT_GE(m_fd, 0);
-        UrlTestSetOpener(m_script.c_str());
         h.Frames().On(0, UI_MSG_OPEN_URL,
                       [](const FrameMsgHdr* hdr, void* p1, void*) { UiUrlOnOpenMsg(hdr->frameId, (const char*)p1); });
         h.Frames().On(0, FRAME_MSG_NOTIFY, [](const FrameMsgHdr*, void* p1, void*) {
@@ -58,35 +40,14 @@ protected:
         FrameSubscribeMsg(m_root, UI_MSG_OPEN_URL);
     }
     void TearDown() override {
-        UrlTestSetOpener(nullptr);
-        if (m_fd >= 0) close(m_fd);
         g_fakeUiPrefs = {};
     }
     static void PlaceRootSize() { FrameKit::PlaceRoot(); }
-    // The next line the opener wrote: "<argument>|<argument count>".
-    std::string Opened() {
-        std::string line;
-        char c;
-        while (true) {
-            pollfd p = {m_fd, POLLIN, 0};
-            if (poll(&p, 1, 30000) <= 0) {  // only a guard against a broken opener
-                ADD_FAILURE() << "the opener never ran";
-                return line;
-            }
-            if (read(m_fd, &c, 1) != 1) continue;
-            if (c == '\n') return line;
-            line.push_back(c);
-        }
-    }
-    bool NothingOpened() {
-        char c;
-        return read(m_fd, &c, 1) != 1;
-    }
+    std::string Opened() { return m_opener.Opened(); }
+    bool NothingOpened() { return m_opener.NothingOpened(); }
 
     CFrameDriverHarness h;
-    CTempDir m_dir;
-    std::string m_fifo, m_script;
-    int m_fd = -1;
+    CFakeUrlOpener m_opener;
     uint32_t m_root = 0;
 };
 
