@@ -184,7 +184,10 @@ function(tv_test name)
     target_compile_options(${name} PRIVATE ${TV_TEST_COMPILE_OPTIONS})
     target_precompile_headers(${name} REUSE_FROM tv_test_support)
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${TV_TEST_ENVIRONMENT}")
+    # One hang guard for every test: a stuck quit path or connection fails in bounded time.
+    # It is no speed check: on a shared machine at three times its cores' load the slowest
+    # binaries take ten minutes.
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${TV_TEST_ENVIRONMENT}" TIMEOUT 1800)
     if(T_THREADED)
         set_property(TEST ${name} APPEND PROPERTY LABELS threaded)
         if(NOT TARGET tv_threaded_tests)

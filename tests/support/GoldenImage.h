@@ -107,6 +107,13 @@ inline void ExpectMatches(const std::vector<uint32_t>& argb, uint32_t width, uin
                           << tolerance.far;
     }
     stbi_image_free(golden);
+    // A picture that does not match is kept beside the test's run, to be looked at.
+    if (farOnes || outliers > width * height * tolerance.outlierPercent / 100) {
+        const std::string actual = path.substr(path.find_last_of('/') + 1) + ".actual.png";
+        stbi_write_png(actual.c_str(), static_cast<int>(width), static_cast<int>(height), 4, rgba.data(),
+                       static_cast<int>(width * 4));
+        ADD_FAILURE() << "the picture taken is " << actual << " in the test's working directory";
+    }
     EXPECT_EQ(farOnes, 0u) << "pixels beyond " << tolerance.far;
     EXPECT_LE(outliers, width * height * tolerance.outlierPercent / 100) << "worst difference " << worst;
 }
