@@ -10,6 +10,7 @@
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Ui/UiLanguage.h"
+#include "Net/FileCli/FileCli.h"
 #include "support/CallLog.h"
 
 FakeUiKnobs g_fakeUi;
@@ -22,6 +23,19 @@ uint32_t MissionCliGetMissionKind() { return g_fakeUi.missionKind; }
 uint32_t MissionCliGetDistrictRegion() { return g_fakeUi.districtLanguage; }
 uint32_t NetGameClientGetTerritory() { return g_fakeUi.territory; }
 void MissionCliGetReconnectInfo(uint8_t out[24]) { memcpy(out, g_fakeUi.reconnectAddress, 24); }
+void MissionCliGetMissionInfo(uint8_t out[24]) { memcpy(out, g_fakeUi.missionAddress, 24); }
+void NetGameClientGetLatency(uint32_t* latest, uint32_t* average) {
+    *latest = g_fakeUi.pingLatest;
+    *average = g_fakeUi.pingAverage;
+}
+bool DownloadIsActive() { return g_fakeUi.downloadActive; }
+void DownloadTrackBegin(bool, bool) { CallLogAdd("DownloadTrackBegin"); }
+void DownloadTrackEnd() { CallLogAdd("DownloadTrackEnd"); }
+void DownloadTrackGetBytes(uint32_t, const FileCliProgress&, uint32_t* bytes) { *bytes = g_fakeUi.downloadBytes; }
+uint32_t FileCliGetProgress(FileCliProgress* progress) {
+    *progress = {};
+    return 0;
+}
 
 void NetGameClientSetLanguage(uint32_t language) { CallLogAdd("NetLanguage(" + std::to_string(language) + ")"); }
 void MissionCliSetLanguage(uint32_t language) { CallLogAdd("MissionLanguage(" + std::to_string(language) + ")"); }

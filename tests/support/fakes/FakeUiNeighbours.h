@@ -2,7 +2,9 @@
 // installation's and the account's territories, the game-master flag, and the language the
 // network and mission clients are told (logged as "NetLanguage(n)", "MissionLanguage(n)",
 // "MissionAudio(n)"; requested files as "Download(id)"; the friend list's
-// "FriendGameEntered" and "FriendGameLeft").
+// "FriendGameEntered" and "FriendGameLeft"), and what the connection indicator reads: the
+// ping, the game server's address, whether content downloads and the bytes so far (the
+// download tracker logged as "DownloadTrackBegin" and "DownloadTrackEnd").
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,11 @@ struct FakeUiKnobs {
     uint32_t missionKind = 0;           // MissionCliGetMissionKind
     uint32_t districtLanguage = 18;     // MissionCliGetDistrictRegion
     uint32_t territory = 0;             // NetGameClientGetTerritory
+    uint32_t pingLatest = 0;            // NetGameClientGetLatency
+    uint32_t pingAverage = 0;
+    uint8_t missionAddress[24] = {};    // MissionCliGetMissionInfo
+    bool downloadActive = false;        // DownloadIsActive
+    uint32_t downloadBytes = 0;         // DownloadTrackGetBytes
 };
 
 extern FakeUiKnobs g_fakeUi;
