@@ -25,11 +25,8 @@ TEST(UiCountdown, TextIsMinutesAndSeconds) {
         int32_t seconds;
         const char* text;
     } cases[] = {
-        {-3, "1130{\"00\",\"03\"}"},
-        {-61, "1130{\"01\",\"01\"}"},
-        {0, "1130{\"00\",\"00\"}"},
-        {3599, "1130{\"59\",\"59\"}"},
-        {-6000000, "1130{\"10000\",\"00\"}"},  // minutes keep five characters
+        {-3, "1130{\"00\",\"03\"}"},   {-61, "1130{\"01\",\"01\"}"},         {0, "1130{\"00\",\"00\"}"},
+        {3599, "1130{\"59\",\"59\"}"}, {-6000000, "1130{\"10000\",\"00\"}"},  // minutes keep five characters
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);

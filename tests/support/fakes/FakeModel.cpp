@@ -1,5 +1,7 @@
 #include "support/fakes/FakeModel.h"
 
+#include <vector>
+
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Handle.h"
 #include "Engine/Gr/GrMat.h"
@@ -10,6 +12,8 @@ namespace {
 
 std::string s_log;
 uint32_t s_live = 0;
+std::vector<std::pair<uint32_t, uint32_t>> s_sequences;
+uint32_t s_textureQuality = 0;
 constexpr uint32_t FAKE_MODEL_KEY = HandleKey('m', 'o', 'd', 'l');
 
 class CFakeModel : public CRefObj {
@@ -56,6 +60,27 @@ void ModelPlaySequenceById(HModel model, uint32_t sequenceId, uint32_t flags) {
     FakeModelGet(model);
     s_log += "play " + std::to_string(sequenceId) + " " + std::to_string(flags) + "\n";
 }
+
+void ModelPlaySequence(HModel model, uint32_t index, uint32_t flags) {
+    FakeModelGet(model);
+    s_log += "sequence " + std::to_string(index) + " " + std::to_string(flags) + "\n";
+}
+
+void ModelGetSequenceRange(HModel model, uint32_t sequenceId, uint32_t* count, uint32_t* first) {
+    FakeModelGet(model);
+    *count = *first = 0;
+    for (const auto& [key, index] : s_sequences)
+        if (key == sequenceId) {
+            *count = 1;
+            *first = index;
+        }
+}
+
+uint32_t ModelGetTextureQuality() { return s_textureQuality; }
+
+void FakeModelSetSequences(std::initializer_list<std::pair<uint32_t, uint32_t>> keys) { s_sequences = keys; }
+
+void FakeModelSetTextureQuality(uint32_t quality) { s_textureQuality = quality; }
 
 std::string FakeModelTake() {
     std::string log;

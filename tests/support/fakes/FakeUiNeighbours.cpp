@@ -6,7 +6,9 @@
 #include "Base/Os/Win32/Install/In.h"
 #include "Engine/Event/Event.h"
 #include "Game/Download/Download.h"
+#include "Game/Composite/Composite.h"
 #include "Game/Friend/Friend.h"
+#include "Game/Item/Cli/ItemCli.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Ui/UiLanguage.h"
@@ -27,6 +29,15 @@ void MissionCliGetMissionInfo(uint8_t out[24]) { memcpy(out, g_fakeUi.missionAdd
 void NetGameClientGetLatency(uint32_t* latest, uint32_t* average) {
     *latest = g_fakeUi.pingLatest;
     *average = g_fakeUi.pingAverage;
+}
+bool ItemCliValidate(uint32_t itemId) { return g_fakeUi.items.count(itemId) != 0; }
+const ItemCliData* ItemCliGetData(uint32_t itemId) {
+    auto found = g_fakeUi.items.find(itemId);
+    return found == g_fakeUi.items.end() ? nullptr : &found->second;
+}
+void CpsSetSlotItem(HComposite, uint32_t slot, uint32_t itemId, uint32_t dyeColor) {
+    CallLogAdd("CpsSetSlotItem(" + std::to_string(slot) + "," + std::to_string(itemId) + "," +
+               std::to_string(dyeColor) + ")");
 }
 bool DownloadIsActive() { return g_fakeUi.downloadActive; }
 void DownloadTrackBegin(bool, bool) { CallLogAdd("DownloadTrackBegin"); }

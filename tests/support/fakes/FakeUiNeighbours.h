@@ -4,10 +4,15 @@
 // "MissionAudio(n)"; requested files as "Download(id)"; the friend list's
 // "FriendGameEntered" and "FriendGameLeft"), and what the connection indicator reads: the
 // ping, the game server's address, whether content downloads and the bytes so far (the
-// download tracker logged as "DownloadTrackBegin" and "DownloadTrackEnd").
+// download tracker logged as "DownloadTrackBegin" and "DownloadTrackEnd"), and for the
+// character previews the items the item client knows and the composite slots they are put
+// in ("CpsSetSlotItem(slot,item,colour)").
 #pragma once
 
 #include <cstdint>
+#include <map>
+
+#include "Game/Item/ItemData.h"
 
 struct FakeUiKnobs {
     int32_t installTerritory = -1;      // InGetTerritory
@@ -20,9 +25,10 @@ struct FakeUiKnobs {
     uint32_t territory = 0;             // NetGameClientGetTerritory
     uint32_t pingLatest = 0;            // NetGameClientGetLatency
     uint32_t pingAverage = 0;
-    uint8_t missionAddress[24] = {};    // MissionCliGetMissionInfo
-    bool downloadActive = false;        // DownloadIsActive
-    uint32_t downloadBytes = 0;         // DownloadTrackGetBytes
+    uint8_t missionAddress[24] = {};             // MissionCliGetMissionInfo
+    bool downloadActive = false;                 // DownloadIsActive
+    uint32_t downloadBytes = 0;                  // DownloadTrackGetBytes
+    std::map<uint32_t, ItemCliData> items = {};  // ItemCliValidate, ItemCliGetData
 };
 
 extern FakeUiKnobs g_fakeUi;

@@ -15,7 +15,9 @@ constexpr float UI_ART_HIGHLIGHT_OUTSET = 2.0f;
 uint32_t UiArtAddHighlight(uint32_t frameId, const MathRect* rect, uint32_t layer, bool selected, bool highlighted,
                            HGrModel* outModel) {
     if (!selected && !highlighted) return 0;
-    const uint32_t fileId = !selected ? UI_ART_HIGHLIGHTED : highlighted ? UI_ART_SELECTED_HIGHLIGHTED : UI_ART_SELECTED;
+    const uint32_t fileId = !selected     ? UI_ART_HIGHLIGHTED
+                            : highlighted ? UI_ART_SELECTED_HIGHLIGHTED
+                                          : UI_ART_SELECTED;
     char16_t path[3];
     MakeArchiveFilePath(fileId, path);
     const float o = UI_ART_HIGHLIGHT_OUTSET;

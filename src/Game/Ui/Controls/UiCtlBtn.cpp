@@ -21,7 +21,7 @@ constexpr BtnArt UI_BTN_ART_FLAT = {134708, 134709, 134707};
 constexpr BtnArt UI_BTN_ART_PRIMARY = {195338, 134702, 134703};
 constexpr BtnArt UI_BTN_ART_ALT = {382137, 382135, 134703};
 constexpr BtnArt UI_BTN_ART_PLAIN = {134704, 134705, 134703};
-constexpr uint32_t UI_BTN_ART_HOVER = 134700;  // 32 x 32, drawn additively over the button
+constexpr uint32_t UI_BTN_ART_HOVER = 134700;   // 32 x 32, drawn additively over the button
 constexpr uint32_t UI_BTN_ART_CHECKS = 134699;  // six 21 x 21 images of 128 x 32
 constexpr Coord2u UI_BTN_ART_DIMS = {32, 32};
 
@@ -89,7 +89,7 @@ uint32_t UiCtlBtnGetArt(uint32_t classFlags, uint32_t style, bool active, bool e
     const BtnArt& art = (classFlags & UI_CTL_BTN_FLAT)            ? UI_BTN_ART_FLAT
                         : (style & UI_CTL_BTN_STYLE_PRIMARY) != 0 ? UI_BTN_ART_PRIMARY
                         : (style & UI_CTL_BTN_STYLE_ALT) != 0     ? UI_BTN_ART_ALT
-                                                                   : UI_BTN_ART_PLAIN;
+                                                                  : UI_BTN_ART_PLAIN;
     if (!enabled) return art.disabled;
     return active ? art.active : art.normal;
 }
@@ -115,8 +115,7 @@ void UiCtlBtnProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case FRAME_MSG_CLASS_LOAD: {
             ASSERT_TEXT(!s_btnCheckImageList, "!s_btnCheckImageList");
             ArtPath art(UI_BTN_ART_CHECKS);
-            s_btnCheckImageList =
-                FrameImageListCreate(0, 0, 0, {21, 21}, {128, 32}, art.path, UI_CTL_BTN_CHECK_IMAGES);
+            s_btnCheckImageList = FrameImageListCreate(0, 0, 0, {21, 21}, {128, 32}, art.path, UI_CTL_BTN_CHECK_IMAGES);
             break;
         }
         case FRAME_MSG_CLASS_UNLOAD:
@@ -137,7 +136,8 @@ void UiCtlBtnProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         }
         case FRAME_MSG_GET_INSETS:
             // Only the art has insets; a plain button keeps none, not even its base's.
-            if (hdr->style & UI_CTL_BTN_STYLE_ART) UiCtlBtnGetInsets(hdr->classFlags, IsActive(hdr->frameId), (float*)p2);
+            if (hdr->style & UI_CTL_BTN_STYLE_ART)
+                UiCtlBtnGetInsets(hdr->classFlags, IsActive(hdr->frameId), (float*)p2);
             return;
         case FRAME_MSG_MEASURE: {
             FrameDefProc(hdr, p1, p2);

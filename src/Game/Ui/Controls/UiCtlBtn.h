@@ -16,9 +16,9 @@ void UiCtlBtnProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 void UiCtlSlantButtonProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 
 // Class flags of the game button.
-constexpr uint32_t UI_CTL_BTN_FLAT = 0x1;       // the flat art and insets
-constexpr uint32_t UI_CTL_BTN_WIDE_100 = 0x2;   // at least 100 wide
-constexpr uint32_t UI_CTL_BTN_WIDE_120 = 0x4;   // at least 120 wide (without WIDE_100)
+constexpr uint32_t UI_CTL_BTN_FLAT = 0x1;      // the flat art and insets
+constexpr uint32_t UI_CTL_BTN_WIDE_100 = 0x2;  // at least 100 wide
+constexpr uint32_t UI_CTL_BTN_WIDE_120 = 0x4;  // at least 120 wide (without WIDE_100)
 // Frame style bits the game button reads.
 constexpr uint32_t UI_CTL_BTN_STYLE_ART = 0x40000;
 constexpr uint32_t UI_CTL_BTN_STYLE_PRIMARY = 0x804000;  // either bit: the primary art

@@ -38,9 +38,7 @@ void UiCtlListSkinProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case CTL_LIST_MSG_DRAW_SELECTED_TEXT:
             DrawText(hdr->frameId, (const FrameTextLayoutRecord*)p1, UI_LIST_TEXT_SELECTED);
             return;
-        case CTL_LIST_MSG_METRICS:
-            *(CtlListMetrics*)p2 = {UiCtlScrollProc, 4, 2, 4, 2, 2, 2};
-            return;
+        case CTL_LIST_MSG_METRICS: *(CtlListMetrics*)p2 = {UiCtlScrollProc, 4, 2, 4, 2, 2, 2}; return;
         default: break;
     }
     FrameDefProc(hdr, p1, p2);

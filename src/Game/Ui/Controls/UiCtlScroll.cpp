@@ -13,9 +13,9 @@ namespace {
 enum : uint32_t { UI_SCROLL_INC = 1, UI_SCROLL_DEC = 2, UI_SCROLL_TRACK = 3, UI_SCROLL_THUMB = 4 };
 
 // Each pair: vertical, horizontal.
-constexpr uint32_t UI_SCROLL_BUTTONS[2] = {134723, 134724};      // four 16 x 16 images of 64 x 16
-constexpr uint32_t UI_SCROLL_THUMB_ART[2] = {134725, 134726};    // 16 x 16, stretched
-constexpr uint32_t UI_SCROLL_TRACK_ART[2] = {134727, 134728};    // 16 x 16 nine-part
+constexpr uint32_t UI_SCROLL_BUTTONS[2] = {134723, 134724};       // four 16 x 16 images of 64 x 16
+constexpr uint32_t UI_SCROLL_THUMB_ART[2] = {134725, 134726};     // 16 x 16, stretched
+constexpr uint32_t UI_SCROLL_TRACK_ART[2] = {134727, 134728};     // 16 x 16 nine-part
 constexpr uint32_t UI_SCROLL_THUMB_MOBILE[2] = {386884, 386886};  // 8 x 8 nine-part
 constexpr uint32_t UI_SCROLL_TRACK_MOBILE[2] = {386888, 386890};  // 8 x 8 nine-part
 // Borders of the mobile grids {left, bottom, right, top}: the ends of the bar's length.
@@ -50,8 +50,8 @@ void Draw(const FrameMsgHdr* hdr, const FrameContentRequestMsg* request) {
     } else if (!mobile) {
         FrameContentAddArtGrid(frameId, &request->rect, path, {16, 16}, 0, 0, request->layer, request->outModel);
     } else {
-        const MathRect& borders =
-            request->kind == UI_SCROLL_THUMB ? UI_SCROLL_THUMB_BORDERS[horizontal] : UI_SCROLL_TRACK_BORDERS[horizontal];
+        const MathRect& borders = request->kind == UI_SCROLL_THUMB ? UI_SCROLL_THUMB_BORDERS[horizontal]
+                                                                   : UI_SCROLL_TRACK_BORDERS[horizontal];
         FrameContentAddArtGridRect(frameId, &request->rect, &borders, path, {8, 8}, 0, 0, request->layer,
                                    request->outModel);
     }
@@ -104,7 +104,8 @@ void UiCtlScrollProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case CTL_SCROLL_MSG_METRICS: {
             CtlScrollMetrics* m = (CtlScrollMetrics*)p2;
             // Mobile: a thin bar without buttons.
-            *m = UiCtlTestStyleFlags(UI_CTL_STYLE_MOBILE) ? CtlScrollMetrics{8.0f, -1.0f} : CtlScrollMetrics{16.0f, 16.0f};
+            *m = UiCtlTestStyleFlags(UI_CTL_STYLE_MOBILE) ? CtlScrollMetrics{8.0f, -1.0f}
+                                                          : CtlScrollMetrics{16.0f, 16.0f};
             return;
         }
         default: break;

@@ -37,13 +37,13 @@ constexpr float DNSTAT_PING_PERIOD = 1.0f;
 constexpr float DNSTAT_SIDE = 16.0f;
 
 // Texts of the tip.
-constexpr uint32_t DNSTAT_TEXT_PERF = 47357;      // {num1 the performance figure}
-constexpr uint32_t DNSTAT_TEXT_PING = 47339;      // {num1 latest, num2 average}
-constexpr uint32_t DNSTAT_TEXT_ADDRESS = 47338;   // {str1 the server's address}
-constexpr uint32_t DNSTAT_TEXT_KB = 47336;        // {num1 kilobytes}
-constexpr uint32_t DNSTAT_TEXT_MB = 47337;        // {num1 whole megabytes, num2 the tenth}
-constexpr uint32_t DNSTAT_TEXT_DOWNLOADED = 8;    // {str1 the amount}
-constexpr uint32_t DNSTAT_TEXT_SEPARATOR = 2;     // twice between lines
+constexpr uint32_t DNSTAT_TEXT_PERF = 47357;     // {num1 the performance figure}
+constexpr uint32_t DNSTAT_TEXT_PING = 47339;     // {num1 latest, num2 average}
+constexpr uint32_t DNSTAT_TEXT_ADDRESS = 47338;  // {str1 the server's address}
+constexpr uint32_t DNSTAT_TEXT_KB = 47336;       // {num1 kilobytes}
+constexpr uint32_t DNSTAT_TEXT_MB = 47337;       // {num1 whole megabytes, num2 the tenth}
+constexpr uint32_t DNSTAT_TEXT_DOWNLOADED = 8;   // {str1 the amount}
+constexpr uint32_t DNSTAT_TEXT_SEPARATOR = 2;    // twice between lines
 constexpr uint32_t DNSTAT_PERF_COUNTER = 4, DNSTAT_PERF_PERIOD = 3;
 
 uint32_t s_dnStatEnabled = 1;
@@ -234,7 +234,8 @@ void DnStatProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             return;
         case FRAME_MSG_MEASURE:
             UiCtlInstance<CDnStat>(hdr, p1, p2);
-            if (const FrameMeasureMsg* m = (const FrameMeasureMsg*)p1; m && m->result) *m->result = {DNSTAT_SIDE, DNSTAT_SIDE};
+            if (const FrameMeasureMsg* m = (const FrameMeasureMsg*)p1; m && m->result)
+                *m->result = {DNSTAT_SIDE, DNSTAT_SIDE};
             return;
         default: UiCtlInstance<CDnStat>(hdr, p1, p2); return;
     }

@@ -117,9 +117,8 @@ TEST(UiCtlBtn, CheckImageByState) {
         bool checked, pushed, enabled;
         uint32_t want;
     } cases[] = {
-        {false, false, true, 0}, {false, true, true, 1}, {true, false, true, 2},
-        {true, true, true, 3},   {true, false, false, 4}, {true, true, false, 4},
-        {false, false, false, 5},
+        {false, false, true, 0}, {false, true, true, 1}, {true, false, true, 2},   {true, true, true, 3},
+        {true, false, false, 4}, {true, true, false, 4}, {false, false, false, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.checked << c.pushed << c.enabled);
@@ -183,9 +182,9 @@ TEST(UiCtlSlantButton, HitsOnItsSideOfTheEdge) {
         {0, 0.5f, 10, 90, true},
         {1, 0.5f, 10, 10, false},  // shape 1: above the falling diagonal
         {1, 0.5f, 90, 90, true},
-        {2, 0.5f, 10, 10, true},   // shape 2: below it
+        {2, 0.5f, 10, 10, true},  // shape 2: below it
         {2, 0.5f, 90, 90, false},
-        {3, 0.5f, 90, 10, true},   // shape 3: below the rising one
+        {3, 0.5f, 90, 10, true},  // shape 3: below the rising one
         {3, 0.5f, 10, 90, false},
         {0, 1.0f, 50, 40, true},   // offset 1 lowers shape 0's edge by the height: more is kept
         {0, 0.0f, 50, 40, false},  // offset 0 raises it: less is kept
@@ -209,9 +208,8 @@ TEST(UiCtlSlantButton, HitsOnItsSideOfTheEdge) {
     IFrame::FrameSendRecord(IFrame::FrameFromId(button), FRAME_MSG_HIT_TEST_CLIENT, &msg, nullptr);
     EXPECT_EQ(result, 1);
     // A class above names another shape.
-    h.Frames().On(0, UI_CTL_SLANT_MSG_GET_SHAPE, [](const FrameMsgHdr*, void*, void* p2) {
-        ((UiCtlSlantShape*)p2)->shape = 3;
-    });
+    h.Frames().On(0, UI_CTL_SLANT_MSG_GET_SHAPE,
+                  [](const FrameMsgHdr*, void*, void* p2) { ((UiCtlSlantShape*)p2)->shape = 3; });
     FramePushClass(button, CFrameHarness::Proc(0), 0);
     EXPECT_EQ(HitOuter(button, 90, 10, 100, 100), 1);
     EXPECT_EQ(HitOuter(button, 10, 90, 100, 100), 0);

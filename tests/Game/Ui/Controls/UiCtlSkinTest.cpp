@@ -108,7 +108,7 @@ TEST(UiCtlScroll, DrawsEveryPart) {
         CtlScrollSetSize(bar, 2);
         FrameLayoutRun();
         Draw(0.016f);
-        EXPECT_EQ(Layer(bar, 5).Count(), 1u);               // the thumb
+        EXPECT_EQ(Layer(bar, 5).Count(), 1u);                // the thumb
         EXPECT_EQ(Layer(bar, 4).Count(), mobile ? 1u : 3u);  // the track, and the buttons unless mobile
         FrameDestroy(bar);
     }
@@ -162,8 +162,8 @@ TEST(UiCtlSeparator, ThicknessAndInsets) {
         EXPECT_FLOAT_EQ(insets.y1, c.insetsPx.y1 * px);
         MathVec2 max = {500, 500}, size;
         FrameGetDesiredSize(&size, line, &max);
-        const float across = (c.style & UI_CTL_SEPARATOR_VERTICAL) ? size.x - insets.x0 - insets.x1
-                                                                    : size.y - insets.y0 - insets.y1;
+        const float across =
+            (c.style & UI_CTL_SEPARATOR_VERTICAL) ? size.x - insets.x0 - insets.x1 : size.y - insets.y0 - insets.y1;
         EXPECT_FLOAT_EQ(across, c.thicknessPx * px);
         Place(line, {0, 0, 100, 20});
         Draw(0.016f);

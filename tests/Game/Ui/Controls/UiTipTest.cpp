@@ -88,7 +88,10 @@ TEST(UiTip, WidthCapsByStyle) {
         uint32_t style;
         float offer, cap;
     } cases[] = {
-        {0, 1000, 400}, {UI_TIP_STYLE_NARROW, 1000, 200}, {UI_TIP_STYLE_WIDE, 1000, 600}, {0, 150, 150},
+        {0, 1000, 400},
+        {UI_TIP_STYLE_NARROW, 1000, 200},
+        {UI_TIP_STYLE_WIDE, 1000, 600},
+        {0, 150, 150},
     };
     CFrameDriverHarness h;
     PlaceRoot();
