@@ -9,6 +9,9 @@
 #include "Game/Composite/Composite.h"
 #include "Game/Friend/Friend.h"
 #include "Game/Item/Cli/ItemCli.h"
+#include "Base/Rtl/Handle.h"
+#include "Engine/Model/Model.h"
+#include "Game/Char/Cli/CharCliInfo.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Ui/UiLanguage.h"
@@ -39,6 +42,60 @@ void CpsSetSlotItem(HComposite, uint32_t slot, uint32_t itemId, uint32_t dyeColo
     CallLogAdd("CpsSetSlotItem(" + std::to_string(slot) + "," + std::to_string(itemId) + "," +
                std::to_string(dyeColor) + ")");
 }
+uint32_t CharCliAppearancePack(uint32_t slot, uint32_t value) { return (value & 0xF) << (slot * 4); }
+uint32_t CharCliAppearanceUnpack(uint32_t slot, uint32_t packed) { return (packed >> (slot * 4)) & 0xF; }
+
+namespace {
+
+constexpr uint32_t FAKE_COMPOSITE_KEY = HandleKey('f', 'c', 'p', 's');
+constexpr uint32_t FAKE_LOOK_RACE = 4, FAKE_LOOK_SEX = 6;
+
+class CFakePlayerComposite : public CRefObj {
+public:
+    explicit CFakePlayerComposite(uint32_t appearance) : m_appearance(appearance) { ++g_fakeUi.liveComposites; }
+    ~CFakePlayerComposite() override { --g_fakeUi.liveComposites; }
+    uint32_t m_appearance;
+};
+
+CFakePlayerComposite* FakeCompositeGet(HComposite composite) {
+    return (CFakePlayerComposite*)HandleGet(HandleOf(composite), FAKE_COMPOSITE_KEY);
+}
+
+}  // namespace
+
+HComposite CpsCreatePlayer(uint32_t, uint32_t, uint32_t appearance, const float position[3], HModel* model,
+                           float* scale) {
+    CallLogAdd("CpsCreatePlayer(" + std::to_string(appearance) + ")");
+    if (CharCliAppearanceUnpack(FAKE_LOOK_RACE, appearance) == g_fakeUi.unknownRace) return nullptr;
+    if (model) *model = ModelCreateFromFile(u"player", position, 0, nullptr);
+    if (scale) *scale = 1.0f;
+    return (HComposite)HandleCreate(new CFakePlayerComposite(appearance), "HComposite", FAKE_COMPOSITE_KEY, nullptr,
+                                    nullptr);
+}
+// In place unless race or sex differ; the scale follows the height slot (1 + slot / 100).
+uint32_t CpsUpdateAppearance(HComposite composite, uint32_t appearance, float* scale) {
+    CFakePlayerComposite* fake = FakeCompositeGet(composite);
+    const uint32_t fixed = CharCliAppearancePack(FAKE_LOOK_RACE, 0xF) | CharCliAppearancePack(FAKE_LOOK_SEX, 0xF);
+    if ((fake->m_appearance & fixed) != (appearance & fixed)) return 0;
+    fake->m_appearance = appearance;
+    const int32_t height = (int32_t)(CharCliAppearanceUnpack(5, appearance) << 28) >> 28;
+    if (scale) *scale = 1.0f + (float)height / 100.0f;
+    return 1;
+}
+void CpsSetComponentItem(HComposite composite, uint32_t compositeId, uint32_t color, uint32_t colorExtra) {
+    FakeCompositeGet(composite);
+    CallLogAdd("CpsEquip(" + std::to_string(compositeId) + "," + std::to_string(color) + "," +
+               std::to_string(colorExtra) + ")");
+}
+void CpsClearItems(HComposite composite) {
+    FakeCompositeGet(composite);
+    CallLogAdd("CpsClearItems");
+}
+void CpsSetLocalPlayer(HComposite composite) {
+    CallLogAdd(composite ? "CpsSetLocalPlayer(1)" : "CpsSetLocalPlayer(0)");
+}
+bool CpsIsItem(uint32_t id) { return id < g_fakeUi.compositeItems; }
+
 bool DownloadIsActive() { return g_fakeUi.downloadActive; }
 void DownloadTrackBegin(bool, bool) { CallLogAdd("DownloadTrackBegin"); }
 void DownloadTrackEnd() { CallLogAdd("DownloadTrackEnd"); }

@@ -6,7 +6,9 @@
 // ping, the game server's address, whether content downloads and the bytes so far (the
 // download tracker logged as "DownloadTrackBegin" and "DownloadTrackEnd"), and for the
 // character previews the items the item client knows and the composite slots they are put
-// in ("CpsSetSlotItem(slot,item,colour)").
+// in ("CpsSetSlotItem(slot,item,colour)"), and the player composites of the previews
+// ("CpsCreatePlayer(appearance)", "CpsEquip(item,colour,flag)", "CpsClearItems",
+// "CpsSetLocalPlayer(0|1)"); an appearance packs each slot in four bits (slot x 4).
 #pragma once
 
 #include <cstdint>
@@ -29,6 +31,9 @@ struct FakeUiKnobs {
     bool downloadActive = false;                 // DownloadIsActive
     uint32_t downloadBytes = 0;                  // DownloadTrackGetBytes
     std::map<uint32_t, ItemCliData> items = {};  // ItemCliValidate, ItemCliGetData
+    uint32_t unknownRace = 0xF;                  // an appearance of this race builds no composite
+    uint32_t compositeItems = 0;                 // composite items below it exist (CpsIsItem)
+    uint32_t liveComposites = 0;                 // composites not yet closed
 };
 
 extern FakeUiKnobs g_fakeUi;
