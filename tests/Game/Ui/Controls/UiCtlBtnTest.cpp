@@ -7,10 +7,12 @@
 #include "Base/Rtl/Exe/File.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlSend.h"
+#include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContentKit.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameRect.h"
 #include "Game/Ui/Controls/UiCtlModeIcon.h"
+#include "Game/Ui/Controls/UiCtlPanel.h"
 #include "Game/Ui/Controls/UiCtlTip.h"
 
 using namespace FrameKit;
@@ -289,4 +291,54 @@ TEST(UiCtlModeIconDeathTest, AnIconPastNoneIsFatal) {
             FrameSendMsg(frame, UI_CTL_MODE_ICON_MSG_SET, (void*)(uintptr_t)(UI_MODE_ICONS + 1), nullptr);
         },
         "icon <= UI_MODE_ICONS");
+}
+
+TEST(UiCtlFrameArt, ArtAndInsetsByClassFlags) {
+    struct Case {
+        uint32_t flags, art;
+        MathRect insets;
+    } cases[] = {
+        {0, 134698, {6, 4, 6, 4}},
+        {UI_CTL_FRAME_ART_B, 134696, {6, 4, 6, 4}},
+        {UI_CTL_FRAME_ART_C, 134697, {6, 4, 6, 4}},
+        {UI_CTL_FRAME_ART_D, 191395, {6, 4, 6, 4}},
+        {UI_CTL_FRAME_ART_INSET | UI_CTL_FRAME_ART_B, 156340, {4, 9, 4, 10}},
+        {UI_CTL_FRAME_ART_OVERLAY | UI_CTL_FRAME_ART_INSET, 144524, {0, 0, 0, 0}},
+    };
+    CFrameDriverHarness h;
+    PlaceRoot();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.flags);
+        EXPECT_EQ(UiCtlFrameArtGetArt(c.flags), c.art);
+        uint32_t panel = FrameCreate(0, 0, 0, CFrameHarness::Proc(0), nullptr, nullptr);
+        FramePushClass(panel, UiCtlFrameArtProc, c.flags);
+        MathRect got = Insets(panel);
+        EXPECT_EQ(got.x0, c.insets.x0);
+        EXPECT_EQ(got.y0, c.insets.y0);
+        EXPECT_EQ(got.x1, c.insets.x1);
+        EXPECT_EQ(got.y1, c.insets.y1);
+        Place(panel, {0, 0, 100, 100});
+        Draw(0.016f);
+        const bool overlay = c.flags & UI_CTL_FRAME_ART_OVERLAY;
+        EXPECT_EQ(Models(panel, 9), overlay ? 1u : 0u);  // the overlay's own layer
+        EXPECT_EQ(Models(panel, 0), overlay ? 0u : 1u);
+        FrameDestroy(panel);
+    }
+}
+
+TEST(UiCtlTitleText, WhiteUnderlinedText) {
+    CFrameDriverHarness h;
+    PlaceRoot();
+    uint32_t title = FrameCreate(0, 0, 0, UiCtlTitleTextProc, nullptr, nullptr);
+    EXPECT_TRUE(FrameHasClass(title, CtlTextProc));
+    uint32_t color = 0;
+    FrameSendMsg(title, CTL_TEXT_MSG_GET_COLOR, nullptr, &color);
+    EXPECT_EQ(color, 0xFFFFFFFFu);
+    MathRect got = Insets(title);
+    EXPECT_EQ(got.x0, 12.0f);
+    EXPECT_EQ(got.y0, 8.0f);
+    Place(title, {0, 0, 200, 30});
+    Draw(0.016f);
+    EXPECT_EQ(Models(title, 2), 1u);
+    FrameDestroy(title);
 }
