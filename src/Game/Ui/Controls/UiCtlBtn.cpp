@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "Base/Rtl/Err.h"
-#include "Base/Rtl/Exe/File.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameImageList.h"
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameRect.h"
+#include "Game/Ui/Controls/UiArt.h"
 
 namespace {
 
@@ -38,11 +38,6 @@ constexpr uint32_t UI_BTN_TEXT_BRIGHT = 0xffffffff;
 
 HFrameImageList s_btnCheckImageList;
 
-struct ArtPath {
-    char16_t path[3];
-    explicit ArtPath(uint32_t fileId) { MakeArchiveFilePath(fileId, path); }
-};
-
 uint32_t Ask(uint32_t frameId, uint32_t msgId) {
     uint32_t word = 0;
     FrameSendMsg(frameId, msgId, nullptr, &word);
@@ -57,11 +52,11 @@ void DrawArt(const FrameMsgHdr* hdr, const FrameContentRequestMsg* request) {
     const uint32_t frameId = hdr->frameId;
     const bool active = IsActive(frameId);
     if (!FrameIsValid(frameId)) return;
-    ArtPath art(UiCtlBtnGetArt(hdr->classFlags, hdr->style, active, FrameIsEnabled(frameId)));
+    UiArtPath art(UiCtlBtnGetArt(hdr->classFlags, hdr->style, active, FrameIsEnabled(frameId)));
     FrameContentAddArtGrid(frameId, &request->rect, art.path, UI_BTN_ART_DIMS, UI_BTN_ART_OP, UI_BTN_ART_FLAGS,
                            request->layer, request->outModel);
     if (FrameIsValid(frameId) && FrameHasMouseFocus(frameId)) {
-        ArtPath glow(UI_BTN_ART_HOVER);
+        UiArtPath glow(UI_BTN_ART_HOVER);
         FrameContentAddArtGrid(frameId, &request->rect, glow.path, UI_BTN_ART_DIMS, UI_BTN_GLOW_OP, UI_BTN_GLOW_FLAGS,
                                request->layer, nullptr);
     }
@@ -112,16 +107,12 @@ uint32_t UiCtlBtnGetCheckImage(bool checked, bool pushed, bool enabled) {
 void UiCtlBtnProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
         case FRAME_MSG_CLASS_CREATE: *((FrameClassCreateMsg*)p1)->baseProc = CtlBtnProc; return;
-        case FRAME_MSG_CLASS_LOAD: {
+        case FRAME_MSG_CLASS_LOAD:
             ASSERT_TEXT(!s_btnCheckImageList, "!s_btnCheckImageList");
-            ArtPath art(UI_BTN_ART_CHECKS);
-            s_btnCheckImageList = FrameImageListCreate(0, 0, 0, {21, 21}, {128, 32}, art.path, UI_CTL_BTN_CHECK_IMAGES);
+            s_btnCheckImageList =
+                UiArtCreateImageList(0, 0, UI_BTN_ART_CHECKS, {21, 21}, {128, 32}, UI_CTL_BTN_CHECK_IMAGES);
             break;
-        }
-        case FRAME_MSG_CLASS_UNLOAD:
-            if (s_btnCheckImageList) HandleClose(HandleOf(s_btnCheckImageList));
-            s_btnCheckImageList = nullptr;
-            break;
+        case FRAME_MSG_CLASS_UNLOAD: UiArtReleaseImageList(&s_btnCheckImageList); break;
         case FRAME_MSG_CONTENT_REQUEST: {
             const FrameContentRequestMsg* request = (const FrameContentRequestMsg*)p1;
             if (request->kind == UI_BTN_REQUEST_ART && (hdr->style & UI_CTL_BTN_STYLE_ART)) {

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "Base/Rtl/Err.h"
-#include "Base/Rtl/Exe/File.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameImageList.h"
 #include "Engine/Frame/FramePlace.h"
+#include "Game/Ui/Controls/UiArt.h"
 
 namespace {
 
@@ -47,15 +47,10 @@ void UiCtlModeIconProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
         case FRAME_MSG_CLASS_LOAD: {
             ASSERT_TEXT(!s_imageList, "s_imageList");
-            char16_t path[3];
-            MakeArchiveFilePath(UI_MODE_ART, path);
-            s_imageList = FrameImageListCreate(0, 0, 0, {64, 64}, {256, 64}, path, UI_MODE_ICONS);
+            s_imageList = UiArtCreateImageList(0, 0, UI_MODE_ART, {64, 64}, {256, 64}, UI_MODE_ICONS);
             break;
         }
-        case FRAME_MSG_CLASS_UNLOAD:
-            if (s_imageList) HandleClose(HandleOf(s_imageList));
-            s_imageList = nullptr;
-            break;
+        case FRAME_MSG_CLASS_UNLOAD: UiArtReleaseImageList(&s_imageList); break;
         case FRAME_MSG_CREATE:
             // p1 -> the create parameter, which holds the icon itself.
             SetIcon(hdr, p1 ? (uint32_t)(uintptr_t) * (void* const*)p1 : UI_MODE_ICON_NONE);

@@ -5,6 +5,7 @@
 #include "Engine/Frame/FrameImageList.h"
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FrameTouch.h"
+#include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Controls/UiCtlSkin.h"
 
 namespace {
@@ -76,16 +77,12 @@ void UiCtlScrollProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case FRAME_MSG_CLASS_LOAD:
             for (uint32_t i = 0; i < 2; ++i) {
                 ASSERT_TEXT(!s_buttonLists[i], "!s_buttonLists[i]");
-                char16_t path[3];
-                MakeArchiveFilePath(UI_SCROLL_BUTTONS[i], path);
-                s_buttonLists[i] = FrameImageListCreate(0, 0, 0, {16, 16}, {64, 16}, path, UI_SCROLL_IMAGES);
+                s_buttonLists[i] =
+                    UiArtCreateImageList(0, 0, UI_SCROLL_BUTTONS[i], {16, 16}, {64, 16}, UI_SCROLL_IMAGES);
             }
             break;
         case FRAME_MSG_CLASS_UNLOAD:
-            for (HFrameImageList& list : s_buttonLists) {
-                if (list) HandleClose(HandleOf(list));
-                list = nullptr;
-            }
+            for (HFrameImageList& list : s_buttonLists) UiArtReleaseImageList(&list);
             break;
         case FRAME_MSG_CREATE:
             if (UiCtlTestStyleFlags(UI_CTL_STYLE_MOBILE)) {

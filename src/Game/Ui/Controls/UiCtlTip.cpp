@@ -1,12 +1,12 @@
 #include "Game/Ui/Controls/UiCtlTip.h"
 
 #include "Base/Rtl/Err.h"
-#include "Base/Rtl/Exe/File.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameImageList.h"
 #include "Engine/Frame/FrameRect.h"
 #include "Engine/Frame/FrameTitle.h"
 #include "Engine/Gr/GrMat.h"
+#include "Game/Ui/Controls/UiArt.h"
 
 namespace {
 
@@ -25,11 +25,6 @@ constexpr float UI_TIP_CLOSE_SIDE = 16.0f, UI_TIP_CLOSE_MARGIN = 4.0f;
 
 HFrameImageList s_closeImgList;
 
-struct ArtPath {
-    char16_t path[3];
-    explicit ArtPath(uint32_t fileId) { MakeArchiveFilePath(fileId, path); }
-};
-
 uint32_t Tint(const FrameMsgHdr* hdr) { return hdr->param ? (uint32_t)*hdr->param : 0; }
 
 void Build(const FrameMsgHdr* hdr, const FrameContentBuildMsg* m) {
@@ -44,7 +39,7 @@ void Build(const FrameMsgHdr* hdr, const FrameContentBuildMsg* m) {
         }
     }
     if (m->layers & UI_TIP_PART_ART) {
-        ArtPath art((tint >> 24) ? UI_TIP_ART_TINTED : UI_TIP_ART);
+        UiArtPath art((tint >> 24) ? UI_TIP_ART_TINTED : UI_TIP_ART);
         FrameContentAddArtGrid(frameId, &r, art.path, {32, 32}, UI_TIP_ART_OP, UI_TIP_ART_FLAGS, UI_TIP_LAYER_ART,
                                nullptr);
     }
@@ -65,14 +60,10 @@ void UiCtlTipProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
         case FRAME_MSG_CLASS_LOAD: {
             ASSERT_TEXT(!s_closeImgList, "!s_closeImgList");
-            ArtPath art(UI_TIP_ART_CLOSE);
-            s_closeImgList = FrameImageListCreate(0, 0, 0, {16, 16}, {128, 16}, art.path, UI_TIP_CLOSE_IMAGES);
+            s_closeImgList = UiArtCreateImageList(0, 0, UI_TIP_ART_CLOSE, {16, 16}, {128, 16}, UI_TIP_CLOSE_IMAGES);
             break;
         }
-        case FRAME_MSG_CLASS_UNLOAD:
-            if (s_closeImgList) HandleClose(HandleOf(s_closeImgList));
-            s_closeImgList = nullptr;
-            break;
+        case FRAME_MSG_CLASS_UNLOAD: UiArtReleaseImageList(&s_closeImgList); break;
         case FRAME_MSG_CONTENT_BUILD: Build(hdr, (const FrameContentBuildMsg*)p1); break;
         case FRAME_MSG_GET_INSETS: {
             float* insets = (float*)p2;

@@ -23,6 +23,7 @@
 #include "Game/Download/Download.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/NetGameClient.h"
+#include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Controls/UiCtl.h"
 #include "Game/Ui/Controls/UiTip.h"
 #include "Net/FileCli/FileCli.h"
@@ -222,16 +223,10 @@ void DnStatSetEnabled(bool enabled) {
 
 void DnStatProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
-        case FRAME_MSG_CLASS_LOAD: {
-            char16_t path[3];
-            MakeArchiveFilePath(DNSTAT_ART_PING, path);
-            s_dnStatImages = FrameImageListCreate(17, 7, 0, {16, 16}, {64, 16}, path, DNSTAT_PING_NONE);
+        case FRAME_MSG_CLASS_LOAD:
+            s_dnStatImages = UiArtCreateImageList(17, 7, DNSTAT_ART_PING, {16, 16}, {64, 16}, DNSTAT_PING_NONE);
             return;
-        }
-        case FRAME_MSG_CLASS_UNLOAD:
-            if (s_dnStatImages) HandleClose(HandleOf(s_dnStatImages));
-            s_dnStatImages = nullptr;
-            return;
+        case FRAME_MSG_CLASS_UNLOAD: UiArtReleaseImageList(&s_dnStatImages); return;
         case FRAME_MSG_MEASURE:
             UiCtlInstance<CDnStat>(hdr, p1, p2);
             if (const FrameMeasureMsg* m = (const FrameMeasureMsg*)p1; m && m->result)

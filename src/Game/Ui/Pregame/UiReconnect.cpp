@@ -14,6 +14,7 @@
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
+#include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Controls/UiCtl.h"
 #include "Game/Ui/Controls/UiCtlBtn.h"
 #include "Game/Ui/Controls/UiCtlDlg.h"
@@ -124,17 +125,11 @@ void CReconnect::OnTick(void* p1) {
 void UiReconnectProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
         case FRAME_MSG_CLASS_CREATE: *((FrameClassCreateMsg*)p1)->style |= FRAME_STYLE_MODAL; return;
-        case FRAME_MSG_CLASS_LOAD: {
+        case FRAME_MSG_CLASS_LOAD:
             ASSERT_TEXT(!s_imageList, "!s_imageList");
-            char16_t path[3];
-            MakeArchiveFilePath(RC_ART_ICONS, path);
-            s_imageList = FrameImageListCreate(0, 7, 0, {64, 64}, {256, 64}, path, 3);
+            s_imageList = UiArtCreateImageList(0, 7, RC_ART_ICONS, {64, 64}, {256, 64}, 3);
             return;
-        }
-        case FRAME_MSG_CLASS_UNLOAD:
-            if (s_imageList) HandleClose(HandleOf(s_imageList));
-            s_imageList = nullptr;
-            return;
+        case FRAME_MSG_CLASS_UNLOAD: UiArtReleaseImageList(&s_imageList); return;
         case FRAME_MSG_MEASURE:
             // The default first; the layout's size over it.
             FrameDefProc(hdr, p1, p2);
