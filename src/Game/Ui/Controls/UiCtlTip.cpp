@@ -6,7 +6,11 @@
 #include "Engine/Frame/FrameRect.h"
 #include "Engine/Frame/FrameTitle.h"
 #include "Engine/Gr/GrMat.h"
+#include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameTree.h"
 #include "Game/Ui/Controls/UiArt.h"
+#include "Game/Ui/Controls/UiCtlBtn.h"
 
 namespace {
 
@@ -24,6 +28,11 @@ constexpr uint32_t UI_TIP_LAYER_TINT = 0, UI_TIP_LAYER_ART = 1, UI_TIP_LAYER_CLO
 constexpr float UI_TIP_CLOSE_SIDE = 16.0f, UI_TIP_CLOSE_MARGIN = 4.0f;
 
 HFrameImageList s_closeImgList;
+
+constexpr uint32_t UI_TIP_BUTTON_CHILD = 0;
+constexpr uint32_t UI_TIP_BUTTON_STYLE = 0x280;
+constexpr uint32_t UI_TIP_BUTTON_MOUSE = 17;  // the left button and hover
+constexpr uint32_t UI_TIP_BUTTON_FIRST_NOTIFY = 7;
 
 uint32_t Tint(const FrameMsgHdr* hdr) { return hdr->param ? (uint32_t)*hdr->param : 0; }
 
@@ -93,6 +102,59 @@ void UiCtlTipProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             }
             break;
         default: break;
+    }
+    FrameDefProc(hdr, p1, p2);
+}
+
+void UiCtlTipButtonProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    const uint32_t frameId = hdr->frameId;
+    const uint32_t button = frameId ? FrameGetChild(frameId, UI_TIP_BUTTON_CHILD) : 0;
+    switch (hdr->msgId) {
+        case FRAME_MSG_CLASS_CREATE: *((FrameClassCreateMsg*)p1)->baseProc = UiCtlTipProc; return;
+        case FRAME_MSG_CREATE: {
+            const void* label = p1 ? *(void* const*)p1 : nullptr;
+            const uint32_t style = (hdr->style & ~0xFFFu) | UI_TIP_BUTTON_STYLE;
+            const uint32_t made = FrameCreate(frameId, style, UI_TIP_BUTTON_CHILD, UiCtlBtnProc, (void*)label, nullptr);
+            // Once more as a flat button, so that it draws as part of the panel.
+            FramePushClass(made, UiCtlBtnProc, UI_CTL_BTN_FLAT);
+            break;
+        }
+        case FRAME_MSG_ENABLE: {
+            const bool enabled = p1 != nullptr;
+            if (button) {
+                FrameEnable(button, enabled);
+                FrameSetMouseFlags(button, enabled ? UI_TIP_BUTTON_MOUSE : 0, enabled ? 0 : 0xFFFFFFFF);
+            }
+            FrameSetMouseFlags(frameId, enabled ? UI_TIP_BUTTON_MOUSE : 0, enabled ? 0 : 0xFFFFFFFF);
+            break;
+        }
+        case FRAME_MSG_GET_INSETS: {
+            FrameDefProc(hdr, p1, p2);
+            float* insets = (float*)p2;
+            for (int i = 0; i < 4; ++i) insets[i] -= 2.0f;
+            return;
+        }
+        case FRAME_MSG_MEASURE: {
+            const FrameMeasureMsg* m = (const FrameMeasureMsg*)p1;
+            if (!m->result || !button) return;
+            const MathVec2 max = {m->availW, m->availH};
+            FrameGetDesiredSize(m->result, button, &max);
+            return;
+        }
+        case FRAME_MSG_NOTIFY: {
+            const FrameNotifyMsg* n = (const FrameNotifyMsg*)p1;
+            if (n && n->frameId == button && n->notifyId >= UI_TIP_BUTTON_FIRST_NOTIFY) {
+                FrameNotifyParent(frameId, n->notifyId, n->p1, n->p2);
+                return;
+            }
+            break;
+        }
+        default:
+            if (hdr->msgId >= FRAME_MSG_EX && hdr->msgId != UI_CTL_TIP_MSG_SET_TINT && button) {
+                FrameSendMsg(button, hdr->msgId, p1, p2);
+                return;
+            }
+            break;
     }
     FrameDefProc(hdr, p1, p2);
 }

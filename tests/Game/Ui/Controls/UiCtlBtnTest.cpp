@@ -9,6 +9,8 @@
 #include "Engine/Controls/CtlSend.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContentKit.h"
+#include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FrameTree.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameRect.h"
 #include "Game/Ui/Controls/UiCtlModeIcon.h"
@@ -341,4 +343,37 @@ TEST(UiCtlTitleText, WhiteUnderlinedText) {
     Draw(0.016f);
     EXPECT_EQ(Models(title, 2), 1u);
     FrameDestroy(title);
+}
+
+// The tip button: a flat game button inside the tip panel; control messages reach it, its
+// clicks come out as the panel's, enabling reaches it with the mouse flags of both.
+TEST(UiCtlTipButton, AFlatButtonInsideTheTip) {
+    CFrameDriverHarness h;
+    PlaceRoot();
+    std::vector<uint32_t> notified;
+    h.Frames().On(0, FRAME_MSG_NOTIFY, [&notified](const FrameMsgHdr*, void* p1, void*) {
+        notified.push_back(((const FrameNotifyMsg*)p1)->notifyId);
+    });
+    uint32_t parent = FrameCreate(0, 0, 0, CFrameHarness::Proc(0), nullptr, nullptr);
+    uint32_t tip = FrameCreate(parent, 0x3001, 4, UiCtlTipButtonProc, nullptr, nullptr);
+    uint32_t button = FrameGetChild(tip, 0);
+    ASSERT_NE(button, 0u);
+    EXPECT_TRUE(FrameHasClass(tip, UiCtlTipProc));
+    EXPECT_TRUE(FrameHasClass(button, CtlBtnProc));
+    MathRect tipInsets = Insets(tip);
+    EXPECT_EQ(tipInsets.x0, 5.0f);  // the panel's 7 less 2
+    EXPECT_EQ(tipInsets.y1, 7.0f);
+    MathRect flat = Insets(button);  // the panel gave no art style: no insets
+    EXPECT_EQ(flat.x0, 0.0f);
+    notified.clear();
+    CtlSendMsg85(tip);  // a click sent to the panel reaches the button
+    EXPECT_EQ(notified, std::vector<uint32_t>{CTL_BTN_NOTIFY_CLICK});
+    FrameEnable(tip, false);
+    EXPECT_FALSE(FrameIsEnabled(button));
+    EXPECT_EQ(FrameGetMouseFlags(button), 0u);
+    EXPECT_EQ(FrameGetMouseFlags(tip), 0u);
+    FrameEnable(tip, true);
+    EXPECT_TRUE(FrameIsEnabled(button));
+    EXPECT_EQ(FrameGetMouseFlags(button), 17u);
+    FrameDestroy(parent);
 }
