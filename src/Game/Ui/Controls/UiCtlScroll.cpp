@@ -1,6 +1,7 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Exe/File.h"
 #include "Engine/Controls/CtlScroll.h"
+#include "Engine/Controls/CtlView.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameImageList.h"
 #include "Engine/Frame/FrameMouse.h"
@@ -105,6 +106,20 @@ void UiCtlScrollProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
                                                           : CtlScrollMetrics{16.0f, 16.0f};
             return;
         }
+        default: break;
+    }
+    FrameDefProc(hdr, p1, p2);
+}
+
+void UiCtlViewProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    switch (hdr->msgId) {
+        case FRAME_MSG_CLASS_CREATE: {
+            FrameClassCreateMsg* msg = (FrameClassCreateMsg*)p1;
+            *msg->baseProc = CtlViewProc;
+            if (UiCtlTestStyleFlags(UI_CTL_STYLE_MOBILE)) *msg->baseFlags = 1;
+            return;
+        }
+        case CTL_VIEW_MSG_SCROLL_BAR_PROC: *(FrameProc*)p2 = UiCtlScrollProc; return;
         default: break;
     }
     FrameDefProc(hdr, p1, p2);

@@ -22,6 +22,9 @@ void UiCtlSliderProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 void UiCtlSeparatorProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 // Base CtlListProc: the game's row highlight, text colours and scroll bar.
 void UiCtlListSkinProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+// Base CtlViewProc: the game's scroll bars; created while the mobile bit is set, the view
+// keeps its bars inside (its base's class flag 1).
+void UiCtlViewProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 
 constexpr uint32_t UI_CTL_SEPARATOR_VERTICAL = 0x4000;
 constexpr uint32_t UI_CTL_SEPARATOR_WIDE = 0x2000;

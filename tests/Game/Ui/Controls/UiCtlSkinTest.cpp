@@ -5,6 +5,7 @@
 #include "Engine/Controls/CtlList.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSlider.h"
+#include "Engine/Controls/CtlView.h"
 #include "Engine/Frame/FrameContentKit.h"
 #include "Engine/Frame/FrameCoord.h"
 #include "Engine/Frame/FrameLayout.h"
@@ -188,4 +189,23 @@ TEST(UiCtlListSkin, GameScrollBarAndBorders) {
     EXPECT_EQ(m.rowGap, 2.0f);
     EXPECT_EQ(m.columnGap, 2.0f);
     FrameDestroy(list);
+}
+
+// The view names the game's scroll bar for its bars, and takes the inner bars of the mobile
+// layout when created under it.
+TEST(UiCtlView, GameScrollBarsAndMobileBase) {
+    MobileOff off;
+    CFrameDriverHarness h;
+    PlaceRoot();
+    uint32_t view = FrameCreate(0, 0, 0, UiCtlViewProc, nullptr, nullptr);
+    EXPECT_TRUE(FrameHasClass(view, CtlViewProc));
+    FrameProc proc = nullptr;
+    FrameSendMsg(view, CTL_VIEW_MSG_SCROLL_BAR_PROC, nullptr, &proc);
+    EXPECT_EQ(proc, UiCtlScrollProc);
+    EXPECT_EQ(IFrame::FrameFromId(view)->msg.m_classes[0].flags & 1u, 0u);  // the engine view, bars outside
+    FrameDestroy(view);
+    UiCtlSetStyleFlags(UI_CTL_STYLE_MOBILE, 0);
+    view = FrameCreate(0, 0, 0, UiCtlViewProc, nullptr, nullptr);
+    EXPECT_EQ(IFrame::FrameFromId(view)->msg.m_classes[0].flags & 1u, 1u);
+    FrameDestroy(view);
 }
