@@ -43,3 +43,14 @@ void GmContextReset();
 // The login screens' account authentication dialog (form "ActDlgAuth"), shown by the
 // confirmation box: it notifies 7 (log in) or 8 (cancel) to its parent.
 void AcctAuthDialogProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+
+// The reconnect dialog (children 9 and 10 of the game root, style 0x20, form "DlgReconnect"):
+// it notifies its parent 7 when the player goes back into the game and 8 when not. With a
+// countdown its yes button waits three seconds.
+void UiReconnectProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+struct UiReconnectParam {
+    uint32_t countdown;       // non-zero: the yes button waits for the countdown
+    const char16_t* message;  // coded text
+};
+constexpr uint32_t UI_RECONNECT_NOTIFY_YES = 7;
+constexpr uint32_t UI_RECONNECT_NOTIFY_NO = 8;

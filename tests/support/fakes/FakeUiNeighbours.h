@@ -2,10 +2,19 @@
 // installation's and the account's territories, the game-master flag, and the language the
 // network and mission clients are told (logged as "NetLanguage(n)", "MissionLanguage(n)",
 // "MissionAudio(n)"; requested files as "Download(id)"; the friend list's
-// "FriendGameEntered" and "FriendGameLeft").
+// "FriendGameEntered" and "FriendGameLeft"), and what the connection indicator reads: the
+// ping, the game server's address, whether content downloads and the bytes so far (the
+// download tracker logged as "DownloadTrackBegin" and "DownloadTrackEnd"), and for the
+// character previews the items the item client knows and the composite slots they are put
+// in ("CpsSetSlotItem(slot,item,colour)"), and the player composites of the previews
+// ("CpsCreatePlayer(appearance)", "CpsEquip(item,colour,flag)", "CpsClearItems",
+// "CpsSetLocalPlayer(0|1)"); an appearance packs each slot in four bits (slot x 4).
 #pragma once
 
 #include <cstdint>
+#include <map>
+
+#include "Game/Item/ItemData.h"
 
 struct FakeUiKnobs {
     int32_t installTerritory = -1;      // InGetTerritory
@@ -16,6 +25,15 @@ struct FakeUiKnobs {
     uint32_t missionKind = 0;           // MissionCliGetMissionKind
     uint32_t districtLanguage = 18;     // MissionCliGetDistrictRegion
     uint32_t territory = 0;             // NetGameClientGetTerritory
+    uint32_t pingLatest = 0;            // NetGameClientGetLatency
+    uint32_t pingAverage = 0;
+    uint8_t missionAddress[24] = {};             // MissionCliGetMissionInfo
+    bool downloadActive = false;                 // DownloadIsActive
+    uint32_t downloadBytes = 0;                  // DownloadTrackGetBytes
+    std::map<uint32_t, ItemCliData> items = {};  // ItemCliValidate, ItemCliGetData
+    uint32_t unknownRace = 0xF;                  // an appearance of this race builds no composite
+    uint32_t compositeItems = 0;                 // composite items below it exist (CpsIsItem)
+    uint32_t liveComposites = 0;                 // composites not yet closed
 };
 
 extern FakeUiKnobs g_fakeUi;

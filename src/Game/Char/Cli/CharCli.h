@@ -154,3 +154,7 @@ const CharCliHeroActive* CharCliHeroFind(uint32_t agent);  // null when no activ
 uint32_t CharCliHeroIsDisabled(uint32_t hero);             // 0 for an unknown hero
 uint32_t CharCliHeroCount();                               // active heroes
 uint32_t CharCliHeroDataCount();                           // heroes of the pool
+// The most heroes the player may bring into a party. No message of the character protocol
+// carries a lower one, so it is the party's hero slots per player.
+constexpr uint32_t CHAR_HERO_PARTY_LIMIT = 7;
+uint32_t CharCliHeroGetLimit();

@@ -90,6 +90,8 @@ uint32_t CharCliHeroCount() { return CharCliGetContext()->heroActive.Count(); }
 
 uint32_t CharCliHeroDataCount() { return CharCliGetContext()->heroData.Count(); }
 
+uint32_t CharCliHeroGetLimit() { return CHAR_HERO_PARTY_LIMIT; }
+
 uint32_t CharCliHeroIsDisabled(uint32_t hero) {
     const CharCliHeroData* data = CharCliHeroDataOf(hero);
     return data ? data->flags & CHAR_HERO_FLAG_DISABLED : 0;

@@ -84,6 +84,7 @@ TEST_F(CharCliHeroTest, ActivationAndDeactivation) {
     EXPECT_EQ(CharCliHeroGet(3)->agent, 40u);
     EXPECT_EQ(CharCliHeroCount(), 1u);
     EXPECT_EQ(CharCliHeroDataCount(), 1u);
+    EXPECT_EQ(CharCliHeroGetLimit(), 7u);  // the party's hero slots; no message lowers it
     EXPECT_EQ(std::u16string(CharCliAgentGetName(40)), std::u16string(TextCode(ConstHeroGetClientData(3)->nameText)));
     ASSERT_TRUE(m_conn.Receive(0x9f, {37u, 40u, 12u}));  // the hero's level
     EXPECT_EQ(CharCliHeroGet(3)->level, 12u);

@@ -1,0 +1,98 @@
+// The game's skinned controls drawn by the real OpenGL ES 3 device headless with their art
+// from the test archive, against a checked-in image (goldens/ holds it and how it was made):
+// art buttons normal, checked and disabled, a checked and a disabled check box, a tinted tip
+// panel with its close square, a scroll bar and a slider.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlScroll.h"
+#include "Engine/Controls/CtlSend.h"
+#include "Engine/Controls/CtlSlider.h"
+#include "Engine/Frame/FrameCoord.h"
+#include "Engine/Frame/FrameLayout.h"
+#include "Engine/Frame/FramePlace.h"
+#include "Engine/Gr/GrTextureTestHooks.h"
+#include "Game/Ui/Controls/UiCtlBtn.h"
+#include "Game/Ui/Controls/UiCtlSkin.h"
+#include "Game/Ui/Controls/UiCtlTip.h"
+#include "support/FrameDriverHarness.h"
+#include "support/FrameHarnessGolden.h"
+#include "support/InChild.h"
+#include "support/TestArchive.h"
+
+// The event recorder's switch around password entry: nothing records the scene.
+void EvtRecSecretEntryBegin() {}
+void EvtRecSecretEntryEnd() {}
+
+namespace {
+
+// At this size a frame unit is one pixel.
+constexpr uint32_t SCREEN_W = 1024, SCREEN_H = 768;
+constexpr uint32_t IMAGE_W = 256, IMAGE_H = 96;
+constexpr uint32_t BACKDROP = 0xFF283040;
+
+uint32_t Make(uint32_t parent, uint32_t style, FrameProc proc, const void* param, float x, float y, float w, float h) {
+    uint32_t id = FrameCreate(parent, style, 0, proc, (void*)param, nullptr);
+    MathVec2 off = {x, y}, size = {w, h};
+    FrameSetRect(id, &off, &size);
+    return id;
+}
+
+void BuildScene(uint32_t panel) {
+    Make(panel, UI_CTL_BTN_STYLE_ART, UiCtlBtnProc, nullptr, 8, 56, 64, 32);
+    uint32_t checked = Make(panel, UI_CTL_BTN_STYLE_ART | CTL_BTN_STYLE_TOGGLE | CTL_BTN_STYLE_NO_BOX, UiCtlBtnProc,
+                            nullptr, 80, 56, 64, 32);
+    CtlSendMsg86(checked, 1);
+    uint32_t disabled = Make(panel, UI_CTL_BTN_STYLE_ART, UiCtlBtnProc, nullptr, 152, 56, 64, 32);
+    FrameEnable(disabled, false);
+    uint32_t box = Make(panel, CTL_BTN_STYLE_TOGGLE, UiCtlBtnProc, nullptr, 8, 24, 24, 24);
+    CtlSendMsg86(box, 1);
+    uint32_t boxOff = Make(panel, CTL_BTN_STYLE_TOGGLE, UiCtlBtnProc, nullptr, 40, 24, 24, 24);
+    CtlSendMsg86(boxOff, 1);
+    FrameEnable(boxOff, false);
+
+    uint32_t tip = Make(panel, 0, CFrameHarness::Proc(1), nullptr, 72, 8, 96, 40);
+    FramePushClass(tip, UiCtlTipProc, UI_CTL_TIP_CLOSE);
+    const uint32_t tint = 0x60208040;
+    FrameSendMsg(tip, UI_CTL_TIP_MSG_SET_TINT, (void*)&tint, nullptr);
+
+    uint32_t bar = Make(panel, 0, UiCtlScrollProc, nullptr, 224, 8, 16, 80);
+    CtlScrollSetRange(bar, 0, 10);
+    CtlScrollSetSize(bar, 3);
+    CtlScrollSetPos(bar, 2);
+    uint32_t slider = Make(panel, 0, UiCtlSliderProc, nullptr, 176, 8, 40, 32);
+    CtlSliderSetRange(slider, 0, 4);
+    FrameSendMsg(slider, CTL_SLIDER_MSG_SET_VALUE, (void*)(uintptr_t)1, nullptr);
+}
+
+}  // namespace
+
+// The golden image and how it was made: tests/Game/Ui/Controls/goldens/README.md.
+TEST(UiCtlGolden, SkinnedControls) {
+    EXPECT_IN_CHILD({
+        std::vector<uint32_t> image;
+        {
+            CTestArchive archive{TV_CONTENT_ARCHIVE};
+            CFrameDriverHarness h(Golden::NewGlDevice(SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H);
+            HGrDevice device = h.Device();
+            h.Frames().On(0, FRAME_MSG_PREPARE, [device](const FrameMsgHdr*, void*, void*) {
+                GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &BACKDROP);
+            });
+            uint32_t panel = Make(0, 0, CFrameHarness::Proc(0), nullptr, 0, 0, IMAGE_W, IMAGE_H);
+            FrameSubscribeMsg(panel, FRAME_MSG_PREPARE);
+            BuildScene(panel);
+            for (int i = 0; i < 4; ++i) {
+                h.Run(16);
+                GrTextureTestFinishFiles();
+            }
+            image = FrameGolden::ReadCorner(device, SCREEN_W, SCREEN_H, IMAGE_W, IMAGE_H);
+            FrameDestroy(panel);
+        }
+        // Rounding in another Mesa or CPU path; texel edges rounded the other way.
+        Golden::ExpectMatches(image, IMAGE_W, IMAGE_H, std::string(TV_GOLDEN_DIR) + "/UiCtlSkins.png", {3, 1, 64});
+    });
+}
