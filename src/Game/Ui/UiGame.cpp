@@ -120,12 +120,17 @@ void GameLeave(const uint32_t* words) {
     else s_flags |= UI_GAME_FLAG_TO_LOGIN;
 }
 
-const uint32_t UI_GAME_CODES[] = {UI_MSG_VIEW_READY, UI_MSG_VIEW_READY_AGAIN, UI_MSG_GAME_LEAVE, UI_MSG_MAP_LOAD_BEGIN,
-                                  UI_MSG_GET_STATE};
+const uint32_t UI_GAME_CODES[] = {UI_MSG_VIEW_READY,      UI_MSG_VIEW_READY_AGAIN, UI_MSG_GAME_LEAVE,
+                                  UI_MSG_MAP_LOAD_BEGIN,  UI_MSG_GET_STATE,        UI_MSG_CREATE_READY,
+                                  UI_MSG_SUMMARY_SEND,    UI_MSG_DISCONNECTED,     UI_MSG_KICKED,
+                                  UI_MSG_TRAVEL_OUTPOST,  UI_MSG_TRAVEL_BY_KEY,    UI_MSG_TRAVEL_PLAYED,
+                                  UI_MSG_TRAVEL_RETURN,   UI_MSG_TRAVEL_DISTRICT};
 
 }  // namespace
 
 uint32_t UiGameGetFlags() { return s_flags; }
+void UiGameClearFlags(uint32_t flags) { s_flags &= ~flags; }
+void UiGameOpenPregame(uint32_t game) { OpenPregame(game); }
 
 void UiGameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     const uint32_t game = hdr->frameId;
@@ -153,6 +158,18 @@ void UiGameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             return;
         case UI_MSG_GAME_LEAVE: GameLeave((const uint32_t*)p1); return;
         case UI_MSG_MAP_LOAD_BEGIN: MapLoadBegin(game, p1); return;
+        case UI_MSG_CREATE_READY: UiGameOnCreateReady(game); return;
+        case UI_MSG_DISCONNECTED: UiGameOnDisconnect(game, p1); return;
+        case UI_MSG_KICKED: UiGameOnKick(game, p1); return;
+        case UI_MSG_SUMMARY_SEND:
+            if (p1) UiGameSendSummary(((const uint32_t*)p1)[0], ((const uint32_t*)p1)[2]);
+            return;
+        case UI_MSG_ENTER_DEFAULT:
+        case UI_MSG_TRAVEL_OUTPOST:
+        case UI_MSG_TRAVEL_BY_KEY:
+        case UI_MSG_TRAVEL_PLAYED:
+        case UI_MSG_TRAVEL_RETURN:
+        case UI_MSG_TRAVEL_DISTRICT: UiGameOnTravelMsg(game, hdr->msgId, p1); return;
     }
     FrameDefProc(hdr, p1, p2);
 }

@@ -32,8 +32,27 @@ struct UiPregameLogin {
 // The loading screen (child 0): message 85 tells it the map is in.
 void LdFrameProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 constexpr uint32_t LD_FRAME_MSG_MAP_READY = 85;
+// The notice a screen shows while it waits for the servers (the game root's children 8
+// and 13): it notifies 8 when its button is pressed.
+void DlgNetCancelProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+// The reconnect question (the game root's children 9 and 10), created with UiReconnectParam:
+// it notifies 7 (yes) or 8 (no).
+void UiReconnectProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+struct UiReconnectParam {
+    uint32_t countdown;  // the yes button waits for a countdown first
+    uint32_t textId;     // the message
+};
+// The account edit screen (the game root's child 2).
+void AcctEditProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 // The game view (child 6).
 void GmViewProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+
+// The territories' rules of play, which the game view keeps: whether an account of territory
+// `account` may play in `territory` (international, -2: accounts of 0 to 4), and the
+// district language a (territory, language) pair resolves to (territory 2 offers 0, 2, 3, 4,
+// 5, 9 and 10; every other territory 0).
+bool GmTerritoryIsCompatible(int32_t account, int32_t territory);
+uint32_t GmTerritoryGetLanguage(int32_t territory, uint32_t language);
 
 // The game view's context: made with the UI context, reset when the account changes.
 void GmContextCreate();
@@ -43,3 +62,14 @@ void GmContextReset();
 // The login screens' account authentication dialog (form "ActDlgAuth"), shown by the
 // confirmation box: it notifies 7 (log in) or 8 (cancel) to its parent.
 void AcctAuthDialogProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+
+// Character creation (the game root's child 3), created with UiCharCreateParam.
+void CharCreateProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+struct UiCharCreateParam {
+    uint32_t keepCharacter;  // the connection keeps the character (the game root's flag bit 1)
+    uint32_t pregame;        // the pre-game frame
+};
+// The pre-game frame's messages from the game root: 85 creation went back to wait for the
+// map, 86 creation starts.
+constexpr uint32_t UI_PREGAME_MSG_CREATE_WAITS = 85;
+constexpr uint32_t UI_PREGAME_MSG_CREATE_STARTS = 86;

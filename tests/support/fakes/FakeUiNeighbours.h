@@ -2,10 +2,20 @@
 // installation's and the account's territories, the game-master flag, and the language the
 // network and mission clients are told (logged as "NetLanguage(n)", "MissionLanguage(n)",
 // "MissionAudio(n)"; requested files as "Download(id)"; the friend list's
-// "FriendGameEntered" and "FriendGameLeft").
+// "FriendGameEntered" and "FriendGameLeft"). The game root's travels, kicks and summaries
+// reach the mission, party and network clients, which log what they would send:
+// "Redirect(kind,mission,region,district,extra)", "RequestMission(kind,key byte 0)",
+// "PartyTravelToMap(mission,region,language,district,fromGame)", "PartyTravelById(key byte
+// 0,fromGame)", "PartyTravelOther(fromGame)", "DistrictCounts(kind,mission,region)",
+// "PortalLogin", "NetDisconnect", "CharacterCreate(name,bytes)", "DeleteReconnectRecord",
+// "FriendStatus(n)", "ChatClear". A character summary's bytes are the decoded record itself
+// (CharSummary, as the codec's fake reads and writes it); the controlled player's is
+// `playerSummary`.
 #pragma once
 
 #include <cstdint>
+
+#include "Game/Composite/Composite.h"
 
 struct FakeUiKnobs {
     int32_t installTerritory = -1;      // InGetTerritory
@@ -16,9 +26,25 @@ struct FakeUiKnobs {
     uint32_t missionKind = 0;           // MissionCliGetMissionKind
     uint32_t districtLanguage = 18;     // MissionCliGetDistrictRegion
     uint32_t territory = 0;             // NetGameClientGetTerritory
+    bool connected = false;             // MissionCliIsConnected
+    bool observer = false;              // MissionCliIsObserver
+    bool gameReady = false;             // MissionCliGetGameReadyFlag
+    bool redirectPending = false;       // MissionCliIsRedirectPending
+    bool reconnectMatches = false;      // MissionCliReconnectRecordMatches
+    uint32_t mission = 880;             // MissionCliGetMissionId
+    uint32_t playedMission = 880;       // MissionCliGetPlayedMissionId
+    uint32_t createParam = 0;           // MissionCliGetCreateParam
+    bool resetMap = false;              // ParamGetFlag(PARAM_FLAG_RESETMAP)
+    uint32_t startMap = 0;              // ParamGetValue(PARAM_VALUE_START_MAP)
+    bool portalSession = false;         // NetGameClientHasPortalSession
+    CpsSummary playerSummary = {};      // CpsPlayerGetSummary; the appearance is the profession
+    uint32_t badItem = 0;               // an id CpsIsItem refuses (0: none)
 };
 
 extern FakeUiKnobs g_fakeUi;
+
+// The bytes of a summary as the codec's fake takes them: the decoded record's 31 slots.
+constexpr uint32_t FAKE_UI_SUMMARY_BYTES = 31 * 4;
 
 // Registers the string files of every language once per process (UiLanguageRegisterTextFiles),
 // so coded texts of the windows resolve (to empty texts: the files are missing).
