@@ -9,6 +9,7 @@
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Ui.h"
 #include "Game/Ui/UiScreens.h"
+#include "Game/Ui/UiTestHooks.h"
 
 // The state is read from the children whenever asked; nothing else is kept of it. A child
 // being destroyed no longer counts.
@@ -131,6 +132,7 @@ const uint32_t UI_GAME_CODES[] = {UI_MSG_VIEW_READY,      UI_MSG_VIEW_READY_AGAI
 uint32_t UiGameGetFlags() { return s_flags; }
 void UiGameClearFlags(uint32_t flags) { s_flags &= ~flags; }
 void UiGameOpenPregame(uint32_t game) { OpenPregame(game); }
+void UiGameTestSetFlags(uint32_t flags) { s_flags = flags; }
 
 void UiGameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     const uint32_t game = hdr->frameId;

@@ -11,7 +11,9 @@
 #include "Game/Mission/CharSummary.h"
 #include "Game/Ui/Ui.h"
 #include "Game/Ui/UiChSummary.h"
+#include "Game/Ui/UiContext.h"
 #include "Game/Ui/UiStartRecord.h"
+#include "Game/Ui/UiTestHooks.h"
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
 #include "support/LogCapture.h"
@@ -28,11 +30,15 @@ struct Root {
     UiStartRecord start = {};
     uint32_t game = 0;
     Root() {
+        UiContextCreate();
         UiStartKeepRecord(&start);
         game = FrameCreate(0, FRAME_STYLE_FILL, 2, UiGameProc, nullptr, u"Game");
         CallLogTake();
     }
-    ~Root() { FrameDestroy(game); }
+    ~Root() {
+        FrameDestroy(game);
+        UiContextDestroy();
+    }
 };
 
 // The calls that would reach a server, and the friend status.
@@ -171,4 +177,113 @@ TEST(UiGameTravel, OrdersWithoutTargetAreIgnored) {
     EXPECT_TRUE(log.Contains("without its target"));
     EXPECT_TRUE(log.Contains("no connect kind"));
     EXPECT_FALSE(FrameGetChild(r.game, UI_GAME_CHILD_CONNECTING_TRAVEL));
+}
+
+// --- Orders the server's timing can make impossible -------------------------------------------
+
+namespace {
+
+// A frame on the bus that answers the game root's questions (0x1000016c, 0x1000016d).
+struct Answerer {
+    uint32_t createWaits = 0, taken = 0;
+    explicit Answerer(Root& r) {
+        uint32_t frame = FrameCreate(0, 0, 9, CFrameHarness::Proc(2), nullptr, nullptr);
+        FrameSubscribeMsg(frame, UI_MSG_ASK_CREATE_WAITS);
+        FrameSubscribeMsg(frame, UI_MSG_ASK_DISCONNECT_TAKEN);
+        r.h.Frames().On(2, UI_MSG_ASK_CREATE_WAITS, [this](const FrameMsgHdr*, void*, void* p2) {
+            *(uint32_t*)p2 = createWaits;
+        });
+        r.h.Frames().On(2, UI_MSG_ASK_DISCONNECT_TAKEN, [this](const FrameMsgHdr*, void*, void* p2) {
+            *(uint32_t*)p2 = taken;
+        });
+    }
+};
+
+}  // namespace
+
+// "Character creation may start" outside the preparing state, or with creation already up,
+// and a disconnect for a creation that waits when creation or the pre-game is gone: logged,
+// and the screens stay as they are.
+TEST(UiGameTravel, ImpossibleOrdersAreLoggedAndIgnored) {
+    Root r;
+    g_fakeUi = {};
+    CLogCapture log;
+    uint32_t pregame = FrameGetChild(r.game, UI_GAME_CHILD_PREGAME);
+    FrameBroadcastMsg(UI_MSG_CREATE_READY, nullptr, nullptr);  // not connecting: nothing to do
+    EXPECT_FALSE(FrameGetChild(r.game, UI_GAME_CHILD_CHAR_CREATE));
+
+    Answerer answers(r);
+    answers.createWaits = 1;
+    uint32_t reason = 7;
+    FrameBroadcastMsg(UI_MSG_DISCONNECTED, &reason, nullptr);  // creation is not there
+    EXPECT_TRUE(log.Contains("without the creation; ignored"));
+    EXPECT_EQ(FrameGetChild(r.game, UI_GAME_CHILD_PREGAME), pregame);
+    EXPECT_FALSE(FrameGetChild(r.game, UI_GAME_CHILD_ERROR_DISCONNECT));
+    FrameDestroy(pregame);
+    FrameCreate(r.game, 0, UI_GAME_CHILD_CHAR_CREATE, CFrameHarness::Proc(3), nullptr, nullptr);
+    FrameBroadcastMsg(UI_MSG_DISCONNECTED, &reason, nullptr);  // the pre-game is gone
+    EXPECT_TRUE(log.Contains("without the pre-game; ignored"));
+    EXPECT_TRUE(FrameGetChild(r.game, UI_GAME_CHILD_CHAR_CREATE));
+}
+
+// The summary is sent when the live character differs from what the server holds, once; a
+// profession past 10 or an item no composite knows is logged and nothing is sent.
+TEST(UiGameTravel, SummarySentOnceAndOnlyWhenValid) {
+    struct Case {
+        const char* name;
+        uint32_t profession, item, badItem;
+        const char* log;
+    } cases[] = {
+        {"valid", 3, 40, 0, nullptr},
+        {"profession 11", 11, 40, 0, "profession invalid"},
+        {"unknown item", 3, 41, 41, "item invalid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Root r;
+        g_fakeUi = {};
+        g_fakeUi.playerSummary.appearance = c.profession;
+        g_fakeUi.playerSummary.count = 1;
+        g_fakeUi.playerSummary.ids[0] = c.item;
+        g_fakeUi.badItem = c.badItem;
+        UiGameGetSummary().Init();
+        CLogCapture log;
+        uint32_t words[3] = {12, 0, 77};
+        FrameBroadcastMsg(UI_MSG_SUMMARY_SEND, words, nullptr);
+        const std::string sent = "CharacterCreate(Ann," + std::to_string(FAKE_UI_SUMMARY_BYTES) + ")";
+        EXPECT_EQ(Sent(), c.log ? std::vector<std::string>{} : std::vector<std::string>{sent});
+        if (c.log) {
+            EXPECT_TRUE(log.Contains(c.log));
+        }
+        FrameBroadcastMsg(UI_MSG_SUMMARY_SEND, words, nullptr);  // nothing changed since
+        EXPECT_TRUE(Sent().empty());
+    }
+    g_fakeUi = {};
+}
+
+// Character creation starts only while connecting from a pre-game that prepares it; in
+// another state, or with creation up already, the order is logged and ignored.
+TEST(UiGameTravel, CreationStartsOnlyWhenPrepared) {
+    Root r;
+    CLogCapture log;
+    FrameDestroy(FrameGetChild(r.game, UI_GAME_CHILD_PREGAME));
+    uint32_t state = UI_STATE_PREGAME;
+    uint32_t pregame = FrameCreate(r.game, 0, UI_GAME_CHILD_PREGAME, CFrameHarness::Proc(4), nullptr, nullptr);
+    r.h.Frames().On(4, 93, [&state](const FrameMsgHdr*, void*, void* p2) { *(uint32_t*)p2 = state; });
+    uint32_t told = 0;
+    r.h.Frames().On(4, 86, [&told, pregame](const FrameMsgHdr* hdr, void*, void*) { told += hdr->frameId == pregame; });
+    UiGameTestSetFlags(UI_GAME_FLAG_CONNECTING);
+    FrameBroadcastMsg(UI_MSG_CREATE_READY, nullptr, nullptr);
+    EXPECT_FALSE(FrameGetChild(r.game, UI_GAME_CHILD_CHAR_CREATE));
+    EXPECT_TRUE(log.Contains("the state is 5; ignored"));
+
+    state = UI_STATE_PREGAME_CHAR_CREATE_PREPARE;
+    FrameBroadcastMsg(UI_MSG_CREATE_READY, nullptr, nullptr);
+    uint32_t create = FrameGetChild(r.game, UI_GAME_CHILD_CHAR_CREATE);
+    EXPECT_TRUE(create);
+    EXPECT_EQ(told, 1u);
+
+    FrameBroadcastMsg(UI_MSG_CREATE_READY, nullptr, nullptr);
+    EXPECT_EQ(FrameGetChild(r.game, UI_GAME_CHILD_CHAR_CREATE), create);
+    EXPECT_TRUE(log.Contains("with creation up; ignored"));
 }
