@@ -102,11 +102,10 @@ void UiChSummary::Encode(Array<uint8_t>* out) const {
     MissionCliCharSummaryEncode(s, out);
 }
 
-bool UiChSummary::Update(uint32_t pvpFlag, bool withLocation, uint32_t mapId, uint32_t codeValue,
-                         const uint32_t loc[4], uint32_t appearanceWord, uint32_t campaignWord, uint32_t count,
-                         const uint32_t* compositeIds, const uint32_t* colors, const uint32_t* thirds,
-                         uint32_t secondaryProfession, uint32_t levelValue, uint32_t f14, uint32_t f15, uint32_t f16,
-                         uint32_t f17) {
+bool UiChSummary::Update(uint32_t pvpFlag, bool withLocation, uint32_t mapId, uint32_t codeValue, const uint32_t loc[4],
+                         uint32_t appearanceWord, uint32_t campaignWord, uint32_t count, const uint32_t* compositeIds,
+                         const uint32_t* colors, const uint32_t* thirds, uint32_t secondaryProfession,
+                         uint32_t levelValue, uint32_t f14, uint32_t f15, uint32_t f16, uint32_t f17) {
     if (count > UI_CH_SUMMARY_ITEMS) count = UI_CH_SUMMARY_ITEMS;
     const bool sameBody = pvp == pvpFlag && appearance == appearanceWord && level == levelValue &&
                           campaign == campaignWord && secondary == secondaryProfession;
@@ -115,7 +114,8 @@ bool UiChSummary::Update(uint32_t pvpFlag, bool withLocation, uint32_t mapId, ui
     if (sameBody && !placeDiffers && flag15 == f15 && flag16 == f16 && flag17 == f17 &&
         ItemsEqual(*this, count, compositeIds, colors, thirds))
         return false;
-    if (withLocation && (mapId >= MISSIONS || !(ConstMissionGetClientData(mapId)->flags & UI_CH_MISSION_KEEPS_LOCATION))) {
+    if (withLocation &&
+        (mapId >= MISSIONS || !(ConstMissionGetClientData(mapId)->flags & UI_CH_MISSION_KEEPS_LOCATION))) {
         memcpy(location, loc, sizeof(location));
         map = mapId;
         code = codeValue;

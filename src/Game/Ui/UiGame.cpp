@@ -121,11 +121,12 @@ void GameLeave(const uint32_t* words) {
     else s_flags |= UI_GAME_FLAG_TO_LOGIN;
 }
 
-const uint32_t UI_GAME_CODES[] = {UI_MSG_VIEW_READY,      UI_MSG_VIEW_READY_AGAIN, UI_MSG_GAME_LEAVE,
-                                  UI_MSG_MAP_LOAD_BEGIN,  UI_MSG_GET_STATE,        UI_MSG_CREATE_READY,
-                                  UI_MSG_SUMMARY_SEND,    UI_MSG_DISCONNECTED,     UI_MSG_KICKED,
-                                  UI_MSG_TRAVEL_OUTPOST,  UI_MSG_TRAVEL_BY_KEY,    UI_MSG_TRAVEL_PLAYED,
-                                  UI_MSG_TRAVEL_RETURN,   UI_MSG_TRAVEL_DISTRICT};
+const uint32_t UI_GAME_CODES[] = {UI_MSG_VIEW_READY, UI_MSG_VIEW_READY_AGAIN, UI_MSG_GAME_LEAVE, UI_MSG_MAP_LOAD_BEGIN,
+                                  UI_MSG_GET_STATE};
+// Travel orders, kicks, disconnects and the summary (UiGameEnter.cpp, UiGameKick.cpp).
+const uint32_t UI_GAME_TRAVEL_CODES[] = {UI_MSG_CREATE_READY,  UI_MSG_SUMMARY_SEND,   UI_MSG_DISCONNECTED,
+                                         UI_MSG_KICKED,        UI_MSG_TRAVEL_OUTPOST, UI_MSG_TRAVEL_BY_KEY,
+                                         UI_MSG_TRAVEL_PLAYED, UI_MSG_TRAVEL_RETURN,  UI_MSG_TRAVEL_DISTRICT};
 
 }  // namespace
 
@@ -143,6 +144,7 @@ void UiGameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             // The friend list listens from the game root's creation to its end.
             FriendGameEntered();
             for (uint32_t code : UI_GAME_CODES) FrameSubscribeMsg(game, code);
+            for (uint32_t code : UI_GAME_TRAVEL_CODES) FrameSubscribeMsg(game, code);
             OpenPregame(game);
             break;
         case FRAME_MSG_DESTROY:

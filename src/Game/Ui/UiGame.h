@@ -31,8 +31,8 @@ void UiGameTravel(uint32_t frame, const UiTravelTarget& target, bool fromGame);
 // to; for MISSIONS the key, the "resetmap" switch, the start map, the summary's key and
 // the summary's mission with the preferred district decide, in that order. A mission from
 // MISSIONS on, or of client type 21, becomes mission 0. A friend status of 4 becomes 1.
-void UiGameEnter(uint32_t frame, uint32_t mission, const uint8_t key[16], uint32_t friendStatus,
-                 uint32_t summaryBytes, const uint8_t* summary);
+void UiGameEnter(uint32_t frame, uint32_t mission, const uint8_t key[16], uint32_t friendStatus, uint32_t summaryBytes,
+                 const uint8_t* summary);
 // The connect kind of a mission (the mission client's game type for its client type);
 // UI_CONNECT_KIND_NONE for a mission past the table or one no kind serves.
 constexpr uint32_t UI_CONNECT_KIND_NONE = 17;
@@ -102,7 +102,7 @@ constexpr uint32_t UI_MSG_SUMMARY_SEND = 0x1000009b;      // p1 -> {mission, -, 
 constexpr uint32_t UI_MSG_DISCONNECTED = 0x10000110;      // p1 -> u32 reason
 constexpr uint32_t UI_MSG_KICKED = 0x10000112;            // p1 -> {reason, 6 words, extra}
 constexpr uint32_t UI_MSG_ASK_CREATE_WAITS = 0x1000016c;  // p2 -> u32, preset 0
-constexpr uint32_t UI_MSG_ASK_DISCONNECT_TAKEN = 0x1000016d;  // p2 -> u32, preset 0
+constexpr uint32_t UI_MSG_ASK_DISCONNECT = 0x1000016d;    // p2 -> u32, preset 0
 constexpr uint32_t UI_MSG_DOWNLOAD_STATUS_OFF = 0x10000148;
 constexpr uint32_t UI_MSG_ENTER_DEFAULT = 0x10000174;    // enter with the start record's login
 constexpr uint32_t UI_MSG_TRAVEL_OUTPOST = 0x1000017b;   // mission 549, from the game

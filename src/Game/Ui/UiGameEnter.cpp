@@ -25,11 +25,11 @@ namespace {
 constexpr UiTravelTarget UI_TRAVEL_EMPTY = {{}, 0, -1, MISSIONS, -3, UI_TRAVEL_NONE};
 UiTravelTarget s_target = UI_TRAVEL_EMPTY;
 
-constexpr uint32_t UI_MISSION_OUTPOST = 549;          // the travel home of 0x1000017b
-constexpr uint32_t UI_MISSION_KIND_NO_ENTRY = 21;     // a client type nobody enters directly
-constexpr uint32_t UI_FRIEND_STATUS_PLAYING = 4;      // the pre-game's "as before": online
+constexpr uint32_t UI_MISSION_OUTPOST = 549;       // the travel home of 0x1000017b
+constexpr uint32_t UI_MISSION_KIND_NO_ENTRY = 21;  // a client type nobody enters directly
+constexpr uint32_t UI_FRIEND_STATUS_PLAYING = 4;   // the pre-game's "as before": online
 constexpr uint32_t UI_CONNECT_KIND_BY_KEY = 2;
-constexpr uint32_t UI_CONNECT_KIND_DEFAULT = 1;       // the return: mission 0 of the current territory
+constexpr uint32_t UI_CONNECT_KIND_DEFAULT = 1;  // the return: mission 0 of the current territory
 constexpr int32_t UI_REGION_CURRENT = -3;
 
 bool IsZero(const uint8_t* key) {
@@ -128,6 +128,7 @@ void UiGameTravel(uint32_t frame, const UiTravelTarget& target, bool fromGame) {
 }
 
 void UiGameShowConnecting(uint32_t frame, uint32_t childCode) {
+    if (uint32_t shown = FrameGetChild(frame, childCode)) FrameDestroy(shown);  // a travel while one connects
     FrameCreate(frame, 0, childCode, DlgNetCancelProc, nullptr, nullptr);
     UiGameEnableScreens(frame, false);
 }
@@ -137,8 +138,8 @@ void UiGameEnableScreens(uint32_t frame, bool enable) {
         if (uint32_t child = FrameGetChild(frame, code)) FrameEnable(child, enable);
 }
 
-void UiGameEnter(uint32_t frame, uint32_t mission, const uint8_t key[16], uint32_t friendStatus,
-                 uint32_t summaryBytes, const uint8_t* summary) {
+void UiGameEnter(uint32_t frame, uint32_t mission, const uint8_t key[16], uint32_t friendStatus, uint32_t summaryBytes,
+                 const uint8_t* summary) {
     uint32_t status[2] = {1, 0};
     FrameBroadcastMsg(UI_MSG_GAME_STATUS, status, nullptr);
     FriendSetStatus(friendStatus == UI_FRIEND_STATUS_PLAYING ? 1 : friendStatus);

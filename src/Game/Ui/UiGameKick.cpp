@@ -83,7 +83,8 @@ void UiGameOnKick(uint32_t frame, const void* p1) {
     DestroyChild(frame, UI_GAME_CHILD_CONNECTING_TRAVEL);
     DestroyChild(frame, UI_GAME_CHILD_CONNECTING);
     if (kick.result == UI_KICK_NONE) return;
-    if ((kick.result == UI_KICK_REJOIN || kick.result == UI_KICK_REJOIN_LATER) && OfferRejoin(frame, UI_TEXT_REJOIN_KICK))
+    if ((kick.result == UI_KICK_REJOIN || kick.result == UI_KICK_REJOIN_LATER) &&
+        OfferRejoin(frame, UI_TEXT_REJOIN_KICK))
         return;
     MissionCliDeleteReconnectRecord();
     switch (kick.result) {
@@ -107,17 +108,16 @@ void UiGameOnDisconnect(uint32_t frame, const void* p1) {
     const uint32_t reason = p1 ? *(const uint32_t*)p1 : 0;
     DestroyChild(frame, UI_GAME_CHILD_VIEW);
     DistrictCountsExpire();
-    if (!(UiGameGetFlags() & UI_GAME_FLAG_CONNECTING) && !Ask(UI_MSG_ASK_CREATE_WAITS))
-        UiGameSendSummary(MISSIONS, 0);
-    if (Ask(UI_MSG_ASK_DISCONNECT_TAKEN)) return;
+    if (!(UiGameGetFlags() & UI_GAME_FLAG_CONNECTING) && !Ask(UI_MSG_ASK_CREATE_WAITS)) UiGameSendSummary(MISSIONS, 0);
+    if (Ask(UI_MSG_ASK_DISCONNECT)) return;
     if (MissionCliIsRedirectPending()) return;  // a connection of its own is on its way
     if (Ask(UI_MSG_ASK_CREATE_WAITS)) {
         uint32_t create = FrameGetChild(frame, UI_GAME_CHILD_CHAR_CREATE);
         uint32_t pregame = FrameGetChild(frame, UI_GAME_CHILD_PREGAME);
         if (!create || !pregame) {
             LogMsgA(LOG_ERROR,
-                    "UiGame: a disconnect (reason %u) for a character creation that waits, without %s; ignored",
-                    reason, create ? "the pre-game" : "the creation");
+                    "UiGame: a disconnect (reason %u) for a character creation that waits, without %s; ignored", reason,
+                    create ? "the pre-game" : "the creation");
             return;
         }
         FrameDestroy(create);

@@ -189,13 +189,11 @@ struct Answerer {
     explicit Answerer(Root& r) {
         uint32_t frame = FrameCreate(0, 0, 9, CFrameHarness::Proc(2), nullptr, nullptr);
         FrameSubscribeMsg(frame, UI_MSG_ASK_CREATE_WAITS);
-        FrameSubscribeMsg(frame, UI_MSG_ASK_DISCONNECT_TAKEN);
-        r.h.Frames().On(2, UI_MSG_ASK_CREATE_WAITS, [this](const FrameMsgHdr*, void*, void* p2) {
-            *(uint32_t*)p2 = createWaits;
-        });
-        r.h.Frames().On(2, UI_MSG_ASK_DISCONNECT_TAKEN, [this](const FrameMsgHdr*, void*, void* p2) {
-            *(uint32_t*)p2 = taken;
-        });
+        FrameSubscribeMsg(frame, UI_MSG_ASK_DISCONNECT);
+        r.h.Frames().On(2, UI_MSG_ASK_CREATE_WAITS,
+                        [this](const FrameMsgHdr*, void*, void* p2) { *(uint32_t*)p2 = createWaits; });
+        r.h.Frames().On(2, UI_MSG_ASK_DISCONNECT,
+                        [this](const FrameMsgHdr*, void*, void* p2) { *(uint32_t*)p2 = taken; });
     }
 };
 

@@ -63,7 +63,8 @@ void MissionCliSetCharacterName(const char16_t* name) { CallLogAdd("CharacterNam
 // kind, so a test sees which mission it was asked for.
 uint32_t MissionCliGetGameType(uint32_t mission, uint32_t flag) { return (mission + flag) % 17; }
 void MissionCliRedirect(uint32_t kind, uint32_t mission, int32_t territory, uint32_t district, uint32_t extra) {
-    CallLogAdd("Redirect(" + N(kind) + "," + N(mission) + "," + N(territory) + "," + N(district) + "," + N(extra) + ")");
+    CallLogAdd("Redirect(" + N(kind) + "," + N(mission) + "," + N(territory) + "," + N(district) + "," + N(extra) +
+               ")");
 }
 void MissionCliRequestMission(uint32_t kind, const uint8_t data[16]) {
     CallLogAdd("RequestMission(" + N(kind) + "," + N(data[0]) + ")");
