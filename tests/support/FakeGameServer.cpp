@@ -11,6 +11,7 @@
 #include "Game/Modules/GameModules.h"
 #include "Game/Net/Cli/GcTestHooks.h"
 #include "Game/Net/Cli/NetGameClient.h"
+#include "Game/Net/Cli/NetGameClientTypes.h"
 #include "support/fakes/FakeAppEvents.h"
 
 namespace {
@@ -70,6 +71,16 @@ bool FakeGameServer::AcceptConnect(uint32_t result) {
     uint32_t error = (uint8_t)event.payload[0] | (uint8_t)event.payload[1] << 8 | (uint8_t)event.payload[2] << 16 |
                      (uint32_t)(uint8_t)event.payload[3] << 24;
     return error == result;
+}
+
+bool FakeGameServer::AcceptPlay(uint32_t mission, uint32_t result) {
+    NetPlayResult play = {};
+    play.serverValue = 70;
+    play.mission = mission;
+    play.address = Address();
+    play.connectionValue = 71;
+    InjectResult(NET_RESULT_PLAY, play);
+    return AcceptConnect(result);
 }
 
 void FakeGameServer::InjectResult(uint32_t code, const void* record, uint32_t bytes) {

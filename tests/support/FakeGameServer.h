@@ -49,6 +49,11 @@ public:
     // Address(), or the port 0 that names the client's default, this server's).
     bool AcceptConnect(uint32_t result = 0);
 
+    // Answers the play request the client made (the mission client's request or redirect) with
+    // an instance of `mission` on this server (NET_RESULT_PLAY), then takes the connection
+    // that answer starts through its steps, as AcceptConnect does.
+    bool AcceptPlay(uint32_t mission, uint32_t result = 0);
+
     // One client frame: the client's events, then its send queue's flush.
     void Frame();
 

@@ -33,6 +33,12 @@ void UiApplyFpsLimit(uint32_t fps);
 // UI_STATE_NONE without a game root.
 uint32_t UiGetState();
 
+// The district the player prefers for a mission (fatal for MISSIONS): the last visited
+// district's territory and language, a territory past the table replaced by the one played in,
+// then the account's; a language the territory does not offer by the current district's, then
+// by the territory's own; missions of client type 19 go international when the account may.
+void UiGetPreferredDistrict(uint32_t mission, int32_t* territory, uint32_t* language);
+
 // The name text of a territory (TERRITORY_INTERNATIONAL is -2); 100298 (no text) for others.
 uint32_t UiGetTerritoryNameTextId(int32_t territory);
 

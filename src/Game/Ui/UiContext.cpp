@@ -18,6 +18,7 @@ void UiContextCreate() {
     ASSERT(!s_context);
     s_context = new UiContext{};
     Restart(s_context);
+    UiDistrictCountsCreate();
     GmContextCreate();
 }
 
@@ -25,6 +26,7 @@ void UiContextDestroy() {
     // The stop follows a failed start too, which has destroyed it already.
     if (!s_context) return;
     GmContextDestroy();
+    UiDistrictCountsDestroy();
     delete s_context;
     s_context = nullptr;
 }
@@ -37,6 +39,7 @@ UiContext* UiContextGet() {
 void UiContextSetAccount(const uint8_t key[16]) {
     UiContext* c = UiContextGet();
     if (!memcmp(c->m_accountKey, key, sizeof(c->m_accountKey))) return;
+    DistrictCountsClear();
     GmContextReset();
     memcpy(c->m_accountKey, key, sizeof(c->m_accountKey));
     Restart(c);

@@ -9,6 +9,7 @@
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Ui.h"
 #include "Game/Ui/UiScreens.h"
+#include "Game/Ui/UiTestHooks.h"
 
 // The state is read from the children whenever asked; nothing else is kept of it. A child
 // being destroyed no longer counts.
@@ -122,10 +123,17 @@ void GameLeave(const uint32_t* words) {
 
 const uint32_t UI_GAME_CODES[] = {UI_MSG_VIEW_READY, UI_MSG_VIEW_READY_AGAIN, UI_MSG_GAME_LEAVE, UI_MSG_MAP_LOAD_BEGIN,
                                   UI_MSG_GET_STATE};
+// Travel orders, kicks, disconnects and the summary (UiGameEnter.cpp, UiGameKick.cpp).
+const uint32_t UI_GAME_TRAVEL_CODES[] = {UI_MSG_CREATE_READY,  UI_MSG_SUMMARY_SEND,   UI_MSG_DISCONNECTED,
+                                         UI_MSG_KICKED,        UI_MSG_TRAVEL_OUTPOST, UI_MSG_TRAVEL_BY_KEY,
+                                         UI_MSG_TRAVEL_PLAYED, UI_MSG_TRAVEL_RETURN,  UI_MSG_TRAVEL_DISTRICT};
 
 }  // namespace
 
 uint32_t UiGameGetFlags() { return s_flags; }
+void UiGameClearFlags(uint32_t flags) { s_flags &= ~flags; }
+void UiGameOpenPregame(uint32_t game) { OpenPregame(game); }
+void UiGameTestSetFlags(uint32_t flags) { s_flags = flags; }
 
 void UiGameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     const uint32_t game = hdr->frameId;
@@ -136,6 +144,7 @@ void UiGameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             // The friend list listens from the game root's creation to its end.
             FriendGameEntered();
             for (uint32_t code : UI_GAME_CODES) FrameSubscribeMsg(game, code);
+            for (uint32_t code : UI_GAME_TRAVEL_CODES) FrameSubscribeMsg(game, code);
             OpenPregame(game);
             break;
         case FRAME_MSG_DESTROY:
@@ -153,6 +162,18 @@ void UiGameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             return;
         case UI_MSG_GAME_LEAVE: GameLeave((const uint32_t*)p1); return;
         case UI_MSG_MAP_LOAD_BEGIN: MapLoadBegin(game, p1); return;
+        case UI_MSG_CREATE_READY: UiGameOnCreateReady(game); return;
+        case UI_MSG_DISCONNECTED: UiGameOnDisconnect(game, p1); return;
+        case UI_MSG_KICKED: UiGameOnKick(game, p1); return;
+        case UI_MSG_SUMMARY_SEND:
+            if (p1) UiGameSendSummary(((const uint32_t*)p1)[0], ((const uint32_t*)p1)[2]);
+            return;
+        case UI_MSG_ENTER_DEFAULT:
+        case UI_MSG_TRAVEL_OUTPOST:
+        case UI_MSG_TRAVEL_BY_KEY:
+        case UI_MSG_TRAVEL_PLAYED:
+        case UI_MSG_TRAVEL_RETURN:
+        case UI_MSG_TRAVEL_DISTRICT: UiGameOnTravelMsg(game, hdr->msgId, p1); return;
     }
     FrameDefProc(hdr, p1, p2);
 }

@@ -119,6 +119,8 @@ bool UiStart(LogQueue**, const UiStartRecord* loginParams) {
     WindowDispatchMessage(&size);
     FrameSystemStart(s_device);
     OsSingleInstanceSetWindow(UI_WINDOW_TITLE, UiRaiseRequested, nullptr);
+    // The string files are known before any text is asked for (an error box's among them).
+    UiLanguageRegisterTextFiles();
     // The sound devices attach to the game window (the mixing-library device needs one).
     UiLanguageStart();
     SndSetWindow(s_window);

@@ -32,8 +32,20 @@ struct UiPregameLogin {
 // The loading screen (child 0): message 85 tells it the map is in.
 void LdFrameProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 constexpr uint32_t LD_FRAME_MSG_MAP_READY = 85;
+// The notice a screen shows while it waits for the servers (the game root's children 8
+// and 13): it notifies 8 when its button is pressed.
+void DlgNetCancelProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+// The account edit screen (the game root's child 2).
+void AcctEditProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 // The game view (child 6).
 void GmViewProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+
+// The territories' rules of play, which the game view keeps: whether an account of territory
+// `account` may play in `territory` (international, -2: accounts of 0 to 4), and the
+// district language a (territory, language) pair resolves to (territory 2 offers 0, 2, 3, 4,
+// 5, 9 and 10; every other territory 0).
+bool GmTerritoryIsCompatible(int32_t account, int32_t territory);
+uint32_t GmTerritoryGetLanguage(int32_t territory, uint32_t language);
 
 // The game view's context: made with the UI context, reset when the account changes.
 void GmContextCreate();
@@ -54,3 +66,13 @@ struct UiReconnectParam {
 };
 constexpr uint32_t UI_RECONNECT_NOTIFY_YES = 7;
 constexpr uint32_t UI_RECONNECT_NOTIFY_NO = 8;
+// Character creation (the game root's child 3), created with UiCharCreateParam.
+void CharCreateProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+struct UiCharCreateParam {
+    uint32_t keepCharacter;  // the connection keeps the character (the game root's flag bit 1)
+    uint32_t pregame;        // the pre-game frame
+};
+// The pre-game frame's messages from the game root: 85 creation went back to wait for the
+// map, 86 creation starts.
+constexpr uint32_t UI_PREGAME_MSG_CREATE_WAITS = 85;
+constexpr uint32_t UI_PREGAME_MSG_CREATE_STARTS = 86;

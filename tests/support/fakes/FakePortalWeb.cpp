@@ -31,6 +31,7 @@ void PortalWebGetGameAccounts(const char16_t* gameCode) {
     CallLogAdd("PortalWebGetGameAccounts(" + CallLogUtf8(gameCode) + ")");
 }
 void PortalWebCancel() { CallLogAdd("PortalWebCancel"); }
+bool PortalWebHasSession() { return g_fakePortal.session; }
 void PortalWebGetUserId(Guid* userId) {
     const uint8_t* b = g_fakePortal.userId;
     userId->data1 = b[0] | b[1] << 8 | b[2] << 16 | (uint32_t)b[3] << 24;

@@ -8,6 +8,7 @@
 struct FakePortalKnobs {
     bool initFailed = false;  // PortalWebInit: the web login is not set up
     uint8_t userId[16] = {};  // PortalWebGetUserId, as its 16 bytes
+    bool session = false;     // PortalWebHasSession
 };
 
 extern FakePortalKnobs g_fakePortal;

@@ -14,6 +14,12 @@
 #include "Game/Char/Cli/CharCliInfo.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/NetGameClient.h"
+#include "Game/Chat/ChatLog.h"
+#include "Game/Char/Cli/CharCli.h"
+#include "Game/Char/Cli/CharCliInfo.h"
+#include "Game/Guild/Cli/GuildCli.h"
+#include "Game/Param/Param.h"
+#include "Game/Party/Cli/PartyCli.h"
 #include "Game/Ui/UiLanguage.h"
 #include "Net/FileCli/FileCli.h"
 #include "support/CallLog.h"
@@ -94,7 +100,6 @@ void CpsClearItems(HComposite composite) {
 void CpsSetLocalPlayer(HComposite composite) {
     CallLogAdd(composite ? "CpsSetLocalPlayer(1)" : "CpsSetLocalPlayer(0)");
 }
-bool CpsIsItem(uint32_t id) { return id < g_fakeUi.compositeItems; }
 
 bool DownloadIsActive() { return g_fakeUi.downloadActive; }
 void DownloadTrackBegin(bool, bool) { CallLogAdd("DownloadTrackBegin"); }
@@ -111,6 +116,90 @@ void MissionCliSetSecondLanguage(uint32_t language) { CallLogAdd("MissionAudio("
 
 void DownloadRequestFiles(uint32_t count, const uint32_t* baseIds, uint32_t) {
     for (uint32_t i = 0; i < count; ++i) CallLogAdd("Download(" + std::to_string(baseIds[i]) + ")");
+}
+
+// The game root's neighbours.
+namespace {
+std::string N(uint32_t v) { return std::to_string((int32_t)v); }
+}  // namespace
+
+bool MissionCliIsConnected() { return g_fakeUi.connected; }
+bool MissionCliIsObserver() { return g_fakeUi.observer; }
+bool MissionCliGetGameReadyFlag() { return g_fakeUi.gameReady; }
+bool MissionCliIsRedirectPending() { return g_fakeUi.redirectPending; }
+bool MissionCliReconnectRecordMatches(const uint8_t*) { return g_fakeUi.reconnectMatches; }
+void MissionCliDeleteReconnectRecord() { CallLogAdd("DeleteReconnectRecord"); }
+uint32_t MissionCliGetMissionId() { return g_fakeUi.mission; }
+uint32_t MissionCliGetPlayedMissionId() { return g_fakeUi.playedMission; }
+uint32_t MissionCliGetCreateParam() { return g_fakeUi.createParam; }
+uint32_t MissionCliGetPlayerId() { return 0; }
+const uint8_t* MissionCliGetCharacterAppearance() {
+    static const uint8_t key[16] = {7};
+    return key;
+}
+const char16_t* MissionCliGetCharacterName() { return u"Ann"; }
+void MissionCliSetAccountName(const char16_t* name) { CallLogAdd("AccountName(" + CallLogUtf8(name) + ")"); }
+void MissionCliSetCharacterName(const char16_t* name) { CallLogAdd("CharacterName(" + CallLogUtf8(name) + ")"); }
+// The game type by the table's own rule is the mission client's; here it is the mission's
+// kind, so a test sees which mission it was asked for.
+uint32_t MissionCliGetGameType(uint32_t mission, uint32_t flag) { return (mission + flag) % 17; }
+void MissionCliRedirect(uint32_t kind, uint32_t mission, int32_t territory, uint32_t district, uint32_t extra) {
+    CallLogAdd("Redirect(" + N(kind) + "," + N(mission) + "," + N(territory) + "," + N(district) + "," + N(extra) +
+               ")");
+}
+void MissionCliRequestMission(uint32_t kind, const uint8_t data[16]) {
+    CallLogAdd("RequestMission(" + N(kind) + "," + N(data[0]) + ")");
+}
+bool MissionCliCharSummaryDecode(uint32_t bytes, const uint8_t* data, CharSummary* summary, uint32_t* upgraded) {
+    *upgraded = 0;
+    if (bytes != FAKE_UI_SUMMARY_BYTES) return false;
+    memcpy((void*)summary, data, FAKE_UI_SUMMARY_BYTES);
+    return true;
+}
+void MissionCliCharSummaryEncode(const CharSummary& summary, Array<uint8_t>* bytes) {
+    bytes->AddN((const uint8_t*)&summary, FAKE_UI_SUMMARY_BYTES);
+}
+void PartyCliTravelById(const uint8_t data[16], uint32_t fromGame) {
+    CallLogAdd("PartyTravelById(" + N(data[0]) + "," + N(fromGame) + ")");
+}
+void PartyCliTravelToMap(uint32_t mission, uint32_t region, uint32_t language, uint32_t district, uint32_t fromGame) {
+    CallLogAdd("PartyTravelToMap(" + N(mission) + "," + N(region) + "," + N(language) + "," + N(district) + "," +
+               N(fromGame) + ")");
+}
+void PartyCliTravelOther(uint32_t fromGame) { CallLogAdd("PartyTravelOther(" + N(fromGame) + ")"); }
+uint32_t ParamGetFlag(uint32_t id) { return id == PARAM_FLAG_RESETMAP && g_fakeUi.resetMap; }
+uint32_t ParamGetValue(uint32_t id) { return id == PARAM_VALUE_START_MAP ? g_fakeUi.startMap : 0; }
+void FriendSetStatus(uint32_t status) { CallLogAdd("FriendStatus(" + N(status) + ")"); }
+void ChatClear() { CallLogAdd("ChatClear"); }
+bool NetGameClientHasPortalSession() { return g_fakeUi.portalSession; }
+void NetGameClientPortalLogin(const char16_t*, const char16_t*, const char16_t*) { CallLogAdd("PortalLogin"); }
+uint32_t NetGameClientQueryDistrictCounts(uint32_t kind, uint32_t mission, uint32_t region) {
+    CallLogAdd("DistrictCounts(" + N(kind) + "," + N(mission) + "," + N(region) + ")");
+    return 1;
+}
+void NetGameClientDisconnect() { CallLogAdd("NetDisconnect"); }
+uint32_t NetGameClientCharacterCreate(const char16_t* name, const uint8_t[16], uint32_t bytes, const void*) {
+    CallLogAdd("CharacterCreate(" + CallLogUtf8(name) + "," + N(bytes) + ")");
+    return 1;
+}
+uint32_t CpsPlayerGetSummary(HComposite, CpsSummary* summary) {
+    *summary = g_fakeUi.playerSummary;
+    return 1;
+}
+bool CpsIsItem(uint32_t id) { return id && id < g_fakeUi.compositeItems && id != g_fakeUi.badItem; }
+uint32_t CharCliAppearanceUnpack(uint32_t, uint32_t packed) { return packed; }
+uint32_t CharCliAgentGetControlled() { return 0; }
+uint32_t CharCliAgentGetSecondaryProfession(uint32_t) { return 0; }
+uint32_t CharCliAgentGetLevel(uint32_t) { return 0; }
+uint32_t CharCliStatIsVisible(uint32_t) { return 0; }
+uint32_t CharCliPlayerGetBadge(uint32_t) { return 0; }
+uint32_t CharCliIsPvpCharacter() { return 0; }
+uint32_t GuildCliGetOwnGuildId() { return 0; }
+uint32_t GuildCliGetGuildRank(uint32_t) { return 0; }
+uint32_t GuildCliGuildHasFlag4(uint32_t) { return 0; }
+const uint8_t* GuildCliGetOwnGuildGuid() {
+    static const uint8_t guid[16] = {};
+    return guid;
 }
 
 void FriendGameEntered() { CallLogAdd("FriendGameEntered"); }

@@ -8,12 +8,21 @@
 // character previews the items the item client knows and the composite slots they are put
 // in ("CpsSetSlotItem(slot,item,colour)"), and the player composites of the previews
 // ("CpsCreatePlayer(appearance)", "CpsEquip(item,colour,flag)", "CpsClearItems",
-// "CpsSetLocalPlayer(0|1)"); an appearance packs each slot in four bits (slot x 4).
+// "CpsSetLocalPlayer(0|1)"); an appearance packs each slot in four bits (slot x 4). The game root's travels, kicks and summaries
+// reach the mission, party and network clients, which log what they would send:
+// "Redirect(kind,mission,region,district,extra)", "RequestMission(kind,key byte 0)",
+// "PartyTravelToMap(mission,region,language,district,fromGame)", "PartyTravelById(key byte
+// 0,fromGame)", "PartyTravelOther(fromGame)", "DistrictCounts(kind,mission,region)",
+// "PortalLogin", "NetDisconnect", "CharacterCreate(name,bytes)", "DeleteReconnectRecord",
+// "FriendStatus(n)", "ChatClear". A character summary's bytes are the decoded record itself
+// (CharSummary, as the codec's fake reads and writes it); the controlled player's is
+// `playerSummary`.
 #pragma once
 
 #include <cstdint>
 #include <map>
 
+#include "Game/Composite/Composite.h"
 #include "Game/Item/ItemData.h"
 
 struct FakeUiKnobs {
@@ -32,11 +41,27 @@ struct FakeUiKnobs {
     uint32_t downloadBytes = 0;                  // DownloadTrackGetBytes
     std::map<uint32_t, ItemCliData> items = {};  // ItemCliValidate, ItemCliGetData
     uint32_t unknownRace = 0xF;                  // an appearance of this race builds no composite
-    uint32_t compositeItems = 0;                 // composite items below it exist (CpsIsItem)
+    uint32_t compositeItems = 1u << 30;          // composite items below it exist (CpsIsItem)
     uint32_t liveComposites = 0;                 // composites not yet closed
+    bool connected = false;             // MissionCliIsConnected
+    bool observer = false;              // MissionCliIsObserver
+    bool gameReady = false;             // MissionCliGetGameReadyFlag
+    bool redirectPending = false;       // MissionCliIsRedirectPending
+    bool reconnectMatches = false;      // MissionCliReconnectRecordMatches
+    uint32_t mission = 880;             // MissionCliGetMissionId
+    uint32_t playedMission = 880;       // MissionCliGetPlayedMissionId
+    uint32_t createParam = 0;           // MissionCliGetCreateParam
+    bool resetMap = false;              // ParamGetFlag(PARAM_FLAG_RESETMAP)
+    uint32_t startMap = 0;              // ParamGetValue(PARAM_VALUE_START_MAP)
+    bool portalSession = false;         // NetGameClientHasPortalSession
+    CpsSummary playerSummary = {};      // CpsPlayerGetSummary; the appearance is the profession
+    uint32_t badItem = 0;               // an id CpsIsItem refuses (0: none)
 };
 
 extern FakeUiKnobs g_fakeUi;
+
+// The bytes of a summary as the codec's fake takes them: the decoded record's 31 slots.
+constexpr uint32_t FAKE_UI_SUMMARY_BYTES = 31 * 4;
 
 // Registers the string files of every language once per process (UiLanguageRegisterTextFiles),
 // so coded texts of the windows resolve (to empty texts: the files are missing).

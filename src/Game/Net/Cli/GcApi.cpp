@@ -421,6 +421,8 @@ void NetGameClientPortalLogin(const char16_t* loginName, const char16_t* passwor
     PortalWebLogin(s_account.loginName, s_password);
 }
 
+bool NetGameClientHasPortalSession() { return s_portalReady && PortalWebHasSession(); }
+
 void NetGameClientSteamLogin(bool allowCreate, const char16_t* characterName) {
     const char* ticket = GcPlatformGetWebTicket();
     ASSERT_TEXT(ticket, "authToken");

@@ -603,6 +603,13 @@ void PortalWebGetGameAccounts(const char16_t* gameCode) {
     PortalWebSendWithSession(generation, "/my_account/game_accounts.xml", body, PortalWebOnGameAccounts);
 }
 
+bool PortalWebHasSession() {
+    s_lock.Enter();
+    bool has = s_session != nullptr;
+    s_lock.Leave();
+    return has;
+}
+
 void PortalWebGetUserId(Guid* userId) {
     s_lock.Enter();
     *userId = s_userId;

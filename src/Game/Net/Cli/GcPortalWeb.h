@@ -84,6 +84,9 @@ void PortalWebGetGameAccounts(const char16_t* gameCode);
 // Forgets the session and drops every late reply; an active operation is notified with
 // code 1 (a PortalWebError). Any thread, but not from the notify function.
 void PortalWebCancel();
+// True while a login's session is kept (from the login's answer to a cancel or the shutdown).
+// Any thread.
+bool PortalWebHasSession();
 // The user id of the last successful login (zero before one): the platform id of the
 // authentication server's login. Any thread.
 void PortalWebGetUserId(Guid* userId);

@@ -41,6 +41,8 @@ void NetGameClientCancel(uint32_t mode);
 // null login name or password the stored web login goes on with its game-account step.
 // The password is kept only until the web login's token step.
 void NetGameClientPortalLogin(const char16_t* loginName, const char16_t* password, const char16_t* characterName);
+// True while the web login's session is kept, which a login with null names goes on from.
+bool NetGameClientHasPortalSession();
 // Logs in with the Steam web ticket, which must exist ("authToken").
 void NetGameClientSteamLogin(bool allowCreate, const char16_t* characterName);
 // The web login's second factor.
