@@ -8,6 +8,7 @@
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Ui.h"
+#include "Game/Ui/UiGameMap.h"
 #include "Game/Ui/UiScreens.h"
 
 // The state is read from the children whenever asked; nothing else is kept of it. A child
@@ -136,10 +137,12 @@ void UiGameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             // The friend list listens from the game root's creation to its end.
             FriendGameEntered();
             for (uint32_t code : UI_GAME_CODES) FrameSubscribeMsg(game, code);
+            FrameSubscribeMsg(game, MISSION_NOTIFY_MAP_LOAD);
             OpenPregame(game);
             break;
         case FRAME_MSG_DESTROY:
             ASSERT(!--s_instance);
+            UiGameMapRelease();
             FriendGameLeft();
             s_flags = 0;
             break;
@@ -153,6 +156,7 @@ void UiGameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             return;
         case UI_MSG_GAME_LEAVE: GameLeave((const uint32_t*)p1); return;
         case UI_MSG_MAP_LOAD_BEGIN: MapLoadBegin(game, p1); return;
+        case MISSION_NOTIFY_MAP_LOAD: UiGameMapLoad((MissionCliMapLoad*)p1, &s_missionConnectFlags); return;
     }
     FrameDefProc(hdr, p1, p2);
 }

@@ -34,6 +34,10 @@ void LdFrameProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 constexpr uint32_t LD_FRAME_MSG_MAP_READY = 85;
 // The game view (child 6).
 void GmViewProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+// The game view's camera at a loaded map's spawn point (map units) facing `angle` (radians,
+// counter-clockwise from +x): where it stands and its unit view direction.
+struct MathVec3;
+void GmSetCameraSpawn(const MathVec3& spawn, float angle, MathVec3* position, MathVec3* direction);
 
 // The game view's context: made with the UI context, reset when the account changes.
 void GmContextCreate();
