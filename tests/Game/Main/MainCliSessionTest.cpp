@@ -300,6 +300,7 @@ void RunSession(End end, bool listen = false) {
     });
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(session.Ended());
+    EXPECT_FALSE(MapIsCreated()) << "the game root let the map go as it ended";
     EXPECT_EQ(session.ErrorLines(), std::vector<std::string>{});
 }
 

@@ -9,6 +9,7 @@
 #include "Game/Friend/Friend.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/NetGameClient.h"
+#include "Game/Ui/UiGameMap.h"
 #include "Game/Ui/UiLanguage.h"
 #include "support/CallLog.h"
 
@@ -33,6 +34,15 @@ void DownloadRequestFiles(uint32_t count, const uint32_t* baseIds, uint32_t) {
 
 void FriendGameEntered() { CallLogAdd("FriendGameEntered"); }
 void FriendGameLeft() { CallLogAdd("FriendGameLeft"); }
+
+// The game root's map: every load is taken, with its connect flags.
+bool UiGameMapLoad(MissionCliMapLoad* load, uint32_t* connectFlags) {
+    CallLogAdd("MapLoad(" + std::to_string(load->spawn) + ")");
+    *load->result = 1;
+    *connectFlags = load->spawn;
+    return true;
+}
+void UiGameMapRelease() { CallLogAdd("MapRelease"); }
 
 // The event recorder's password switch, which the edit boxes compiled in reach; no window here
 // holds one.

@@ -2,7 +2,8 @@
 // installation's and the account's territories, the game-master flag, and the language the
 // network and mission clients are told (logged as "NetLanguage(n)", "MissionLanguage(n)",
 // "MissionAudio(n)"; requested files as "Download(id)"; the friend list's
-// "FriendGameEntered" and "FriendGameLeft").
+// "FriendGameEntered" and "FriendGameLeft"; the game root's map as "MapLoad(connect flags)",
+// always taken, and "MapRelease").
 #pragma once
 
 #include <cstdint>
