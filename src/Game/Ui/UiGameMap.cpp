@@ -1,5 +1,7 @@
 #include "Game/Ui/UiGameMap.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Base/Rtl/Array.h"
@@ -25,10 +27,13 @@ constexpr float UI_MAP_FOV = 0.9f;
 constexpr float UI_MAP_DEPTH = 40000.0f;
 constexpr MathVec3 UI_MAP_UP = {0, 0, -1};
 
-float WordFloat(uint32_t word) {
+// A spawn coordinate is the server's: one off the map is taken to the map's nearest edge, and
+// one that is no number to its middle, so the first picture looks at the map.
+float SpawnCoordinate(uint32_t word, float edge0, float edge1) {
     float value;
     memcpy(&value, &word, sizeof(value));
-    return value;
+    if (std::isnan(value)) return (edge0 + edge1) * 0.5f;
+    return std::clamp(value, std::min(edge0, edge1), std::max(edge0, edge1));
 }
 
 // The map once from the camera: its view prepared there, its models gathered with their
@@ -79,7 +84,8 @@ bool UiGameMapLoad(MissionCliMapLoad* load, uint32_t* connectFlags) {
     AvShutdown();
     AvInit();
     MathVec3 eye, direction;
-    GmSetCameraSpawn({WordFloat(load->x), WordFloat(load->y), 0.0f}, load->heading, &eye, &direction);
+    const MathVec3 spawn = {SpawnCoordinate(load->x, rect.x0, rect.x1), SpawnCoordinate(load->y, rect.y0, rect.y1), 0.0f};
+    GmSetCameraSpawn(spawn, std::isfinite(load->heading) ? load->heading : 0.0f, &eye, &direction);
     PreRender(eye, direction);
     return true;
 }

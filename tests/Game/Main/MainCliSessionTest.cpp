@@ -308,6 +308,30 @@ void HearTheAmbientSound(CGameSession& session) {
     EXPECT_LT(Amplitude(heard, 780.0), chime / 5);
 }
 
+// The server moves the player, within the instance, to the test map again at a point that is no
+// number (x) and one far off the map (y): the game root leaves the map (its agents' views go
+// with it) and loads it again, the mission client tells the server the map was taken, and the
+// map is whole as before.
+void MoveToTheMapAgain(CGameSession& session) {
+    FakeGameSessionServer& server = session.Server();
+    constexpr uint32_t NAN_BITS = 0x7FC00000, FAR_BITS = 0x7149F2CA;  // 1e30
+    ASSERT_TRUE(server.Send(0x195, {(uint32_t)TvContent::MAP_TEST_MAP, NAN_BITS, FAR_BITS, 0u, 64u, 0u,
+                                    FakeGameBytes(std::string(8, '\0'))}));
+    FakeGameMessage accepted;
+    ASSERT_TRUE(server.RecvId(0x90, &accepted));
+    EXPECT_EQ(session.MapLoads(), 2u);
+    bool whole = false;
+    uint32_t views = 0;
+    ASSERT_TRUE(session.OnGame([&] {
+        MapData* map = MapGetCurrent();
+        whole = map && map->terrain && map->props && map->zones && map->path && map->sight;
+        views = AvGetType(PLAYER_AGENT) + AvGetType(CREATURE_AGENT) + AvGetType(GADGET_AGENT);
+    }));
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(views, 0u);
+    ASSERT_TRUE(session.Advance(5 * GAME_SESSION_STEP_MS));
+}
+
 // How a session ends; each way leaves the program to its normal shutdown.
 enum End { END_SERVER_CLOSES, END_PLAYER_QUITS };
 
@@ -358,6 +382,27 @@ TEST(MainCliSession, EntersTheTestMapAndEndsWhenTheServerClosesTheConnection) {
 }
 
 TEST(MainCliSession, EntersTheTestMapAndEndsWhenThePlayerQuits) { EXPECT_IN_CHILD(RunSession(END_PLAYER_QUITS)); }
+
+TEST(MainCliSession, LeavesTheMapAndLoadsItAgainWhenTheServerMovesThePlayer) {
+    EXPECT_IN_CHILD({
+        CGameSession session(TV_CONTENT_ARCHIVE);
+        session.FixClock();
+        const uint32_t mission = GameSceneDestinationMission();
+        ASSERT_LT(mission, MISSIONS);
+        const int code = session.Run([&] {
+            GameSceneEnterTestMap(session, mission, (uint32_t)TvContent::MAP_TEST_MAP);
+            if (testing::Test::HasFatalFailure()) return;
+            GameSceneCreateAgents(session);
+            if (testing::Test::HasFatalFailure()) return;
+            MoveToTheMapAgain(session);
+            ASSERT_TRUE(session.OnGame([&] { SdlEvents::WindowEvent(session.Window(), SDL_WINDOWEVENT_CLOSE); }));
+            EXPECT_TRUE(session.Server().WaitClosed());
+        });
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(session.ErrorLines(), std::vector<std::string>{});
+        EXPECT_FALSE(MapIsCreated());
+    });
+}
 
 TEST(MainCliSession, HearsTheMapsAmbientSoundAtTheRegionsWeights) {
     EXPECT_IN_CHILD(RunSession(END_SERVER_CLOSES, true));
