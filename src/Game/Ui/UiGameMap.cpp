@@ -43,6 +43,9 @@ void PreRender(const MathVec3& eye, const MathVec3& direction) {
     MapData* map = MapGetCurrent();
     if (!map || !GrDeviceIsCreated()) return;
     const MathVec3 target = {eye.x + direction.x, eye.y + direction.y, eye.z + direction.z};
+    // The picture's transforms are its own: the frame's are back in place afterwards.
+    GrTransformPush(GR_TRANSFORM_PROJECTION);
+    GrTransformPush(GR_TRANSFORM_VIEW);
     GrTransformIdentity(GR_TRANSFORM_PROJECTION);
     GrTransformPerspectiveDevice(GR_TRANSFORM_PROJECTION, UI_MAP_FOV, UI_MAP_DEPTH, GR_PERSPECTIVE_HORIZONTAL);
     GrTransformIdentity(GR_TRANSFORM_VIEW);
@@ -57,6 +60,8 @@ void PreRender(const MathVec3& eye, const MathVec3& direction) {
     GrDeviceDrawModels(nullptr, models.Count(), models.Ptr(), 0);
     ModelForceSyncTextures(0);
     GrDeviceEndSubFrame(nullptr);
+    GrTransformPop(GR_TRANSFORM_VIEW, 1);
+    GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
     // A view was drawn, not a frame: the game view's first update is a whole one.
     map->updateFlags &= ~MAP_UPDATE_RAN;
 }
