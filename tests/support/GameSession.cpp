@@ -75,7 +75,8 @@ uint32_t s_drawWidth, s_drawHeight;
 
 // The game thread's own.
 HWindow s_window;
-bool s_mapLoaded;
+double s_mapLoadStart;  // wall time at the mission client's last map-load note
+uint32_t s_mapLoadEnd;  // the listener after the game root
 // The game's time in whole milliseconds, so that the same steps always make the same
 // seconds for the views: the frames' (real) time, and the world's, which is the frames'
 // unless the clock is fixed.
@@ -207,34 +208,37 @@ void OnQuit(const EventRecord*, const void*) {
     s_changed.notify_all();
 }
 
-// The game view's part until its screen exists: it takes the map the mission client offers,
-// updates it from the camera every frame, and unloads it with the UI.
+// The map loads: the game root loads the map the mission client offers (and lets it go when
+// it ends). Two listeners measure it: one subscribed before the game root notes the start,
+// one subscribed after it counts the maps it took and the time it spent.
+void MapLoadStartProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    if (hdr->msgId == MISSION_NOTIFY_MAP_LOAD) s_mapLoadStart = WallSeconds();
+    FrameDefProc(hdr, p1, p2);
+}
+
+void MapLoadEndProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    if (hdr->msgId == MISSION_NOTIFY_MAP_LOAD && *((MissionCliMapLoad*)p1)->result) {
+        std::lock_guard<std::mutex> hold(s_lock);
+        ++s_mapLoads;
+        s_mapLoadSeconds = WallSeconds() - s_mapLoadStart;
+    }
+    FrameDefProc(hdr, p1, p2);
+}
+
+// The game view's part until its screen exists: it updates the map the game root loaded from
+// the camera every frame and draws it when asked.
 void GameViewProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
-        case MISSION_NOTIFY_MAP_LOAD: {
-            MissionCliMapLoad* load = (MissionCliMapLoad*)p1;
-            if (s_mapLoaded) MapUnload();
-            const double start = WallSeconds();
-            s_mapLoaded = MapLoad(load->path, nullptr, nullptr);
-            if (s_mapLoaded) {
-                // The agents' world is the map's rectangle, and the agent views start afresh
-                // over it (their partition is the map's), as for the game frame of a new map.
-                MathRect rect;
-                MapGetRect(&rect);
-                AgentSetWorldRect(&rect);
-                AvShutdown();
-                AvInit();
-                *load->result = 1;
-                std::lock_guard<std::mutex> hold(s_lock);
-                ++s_mapLoads;
-                s_mapLoadSeconds = WallSeconds() - start;
-            }
-            break;
-        }
         case FRAME_MSG_AFTER_TICK:
+            // The game root subscribed when the UI root made it, after this frame: from the
+            // first tick on, a listener subscribed now hears the map loads after it.
+            if (s_viewAlive && !s_mapLoadEnd) {
+                s_mapLoadEnd = FrameCreate(0, 0, 0, MapLoadEndProc, nullptr, u"SessionMapLoadEnd");
+                FrameSubscribeMsg(s_mapLoadEnd, MISSION_NOTIFY_MAP_LOAD);
+            }
             // Taken every frame, with or without a map, so an advance never waits on one.
             if (s_viewAlive) WorldClock();
-            if (s_mapLoaded && s_viewAlive) {
+            if (MapIsCreated() && s_viewAlive) {
                 double since = ThreadSeconds();
                 GameSessionCamera camera;
                 uint32_t width, height;
@@ -259,22 +263,12 @@ void GameViewProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
                 if (width && map) DrawTheWorld(map, camera, elapsed, false, width, height, nullptr);
             }
             break;
-        case FRAME_MSG_DESTROY: s_viewAlive = false; break;
+        case FRAME_MSG_DESTROY:
+            s_viewAlive = false;
+            s_mapLoadEnd = 0;
+            break;
     }
     FrameDefProc(hdr, p1, p2);
-}
-
-// After the shell's quit, which ended the UI and took the agent views down: the map goes last,
-// as the views' ground overlays (selection rings) must be closed before it. The shell's quit
-// released the models nobody used any more before this: the map's props and zone props, let
-// go only now, are released the same way (else their files' data stay cached until the
-// process ends).
-void OnQuitEnd(const EventRecord*, const void*) {
-    if (s_mapLoaded) {
-        MapUnload();
-        ModelReleaseUnused();
-    }
-    s_mapLoaded = false;
 }
 
 // Inside the UI root's start, on the game thread, once the frame system runs on the window.
@@ -288,11 +282,10 @@ void OnWindowCreated(HWindow window) {
     EventAddHandler(EVENT_APP, OnApp, 0);
     EventAddHandler(EVENT_FRAME, OnFrame, 0);
     EventAddHandler(EVENT_QUIT, OnQuit, 1);
-    EventAddHandler(EVENT_QUIT, OnQuitEnd, -1);
     s_viewAlive = true;
     uint32_t view = FrameCreate(0, 0, 0, GameViewProc, nullptr, u"SessionGameView");
-    FrameSubscribeMsg(view, MISSION_NOTIFY_MAP_LOAD);
     FrameSubscribeMsg(view, FRAME_MSG_AFTER_TICK);
+    FrameSubscribeMsg(FrameCreate(0, 0, 0, MapLoadStartProc, nullptr, u"SessionMapLoadStart"), MISSION_NOTIFY_MAP_LOAD);
 }
 
 template <typename Done>
@@ -443,7 +436,7 @@ bool CGameSession::MapSettled(uint32_t* pending) {
     bool loaded = false;
     *pending = 0;
     bool ran = OnGame([&] {
-        MapData* map = s_mapLoaded ? MapGetCurrent() : nullptr;
+        MapData* map = MapGetCurrent();
         loaded = map != nullptr;
         if (map && map->terrain) *pending = (uint32_t)map->terrain->tasks.total;
     });
@@ -455,7 +448,7 @@ bool CGameSession::DrawWorld(const GameSessionCamera& camera, float elapsed, uin
     argb->assign((size_t)width * height, 0);
     bool drawn = false;
     bool ran = OnGame([&] {
-        MapData* map = s_mapLoaded ? MapGetCurrent() : nullptr;
+        MapData* map = MapGetCurrent();
         if (map) drawn = DrawTheWorld(map, camera, elapsed, true, width, height, argb);
     });
     return ran && drawn;

@@ -3,9 +3,10 @@
 // device on SDL's offscreen driver with EGL on Mesa), the test archive as its data archive and
 // the scripted game server (FakeGameServerSession.h) on loopback. The pre-game screens do not
 // exist yet, so the session stands in for them: it logs in as they would (the character's
-// name, the mission request, the play result naming this server), and a game-view frame takes
-// the map the mission client offers, loads it and updates it every frame from a camera the
-// test sets.
+// name, the mission request, the play result naming this server). The game root loads the map
+// the mission client offers and lets it go when it ends; the game view does not exist yet
+// either, so a frame of the session's updates the map every frame from a camera the test
+// sets and draws it when asked.
 //
 // One session per process: run it in a child (EXPECT_IN_CHILD), as the program keeps
 // per-process state. Run() runs the program on the calling thread; the script runs on a
@@ -108,10 +109,10 @@ public:
     void DrawEachFrame(uint32_t width, uint32_t height);
     GameSessionTimes Times() const;
     // The game thread's wall time in the map's load (the mission client's note up to the
-    // map's answer, the archive's reads among it) for the last map taken.
+    // game root's answer, the archive's reads among it) for the last map taken.
     double MapLoadSeconds() const;
 
-    // Maps the game view took (the mission client's map-load notes it answered).
+    // Maps the game root took (the mission client's map-load notes it answered).
     uint32_t MapLoads() const;
 
     // The game window (game thread: the player's close goes through SDL's events, which the

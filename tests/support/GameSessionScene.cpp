@@ -17,6 +17,8 @@ constexpr uint32_t ITEM_MODEL = 0x1720;  // the test archive's sword
 constexpr uint32_t AGENT_DEF_ITEM = 4;   // the item client's agents
 constexpr uint32_t CREATURE_NPC = 1;
 constexpr uint32_t CREATURE_MODEL = 0x1710;  // the test archive's creature
+constexpr uint32_t GADGET_MODEL = 0x130A;    // the test archive's crate
+constexpr uint32_t AGENT_DEF_GADGET = 2;     // the gadget client's agents
 
 uint32_t Bits(float value) {
     uint32_t bits;
@@ -67,6 +69,13 @@ void GameSceneCreateAgents(CGameSession& session) {
     item[2] = AGENT_DEF_ITEM;
     item[3] = 0u;  // no obstacle
     ASSERT_TRUE(server.Send(0x20, item));
+    // A gadget kind {model file, flags, scale byte 100: the model's size} and its gadget.
+    ASSERT_TRUE(server.Send(0x107, {GAME_SCENE_GADGET_KIND, GADGET_MODEL, 0u, 100u, u"Crate"}));
+    FakeGameFields gadget = GameSceneCharacter(GAME_SCENE_GADGET_AGENT, GAME_SCENE_GADGET_KIND, GAME_SCENE_GADGET_X,
+                                               GAME_SCENE_GADGET_Y);
+    gadget[2] = AGENT_DEF_GADGET;
+    gadget[3] = 0u;  // no obstacle
+    ASSERT_TRUE(server.Send(0x20, gadget));
     ASSERT_TRUE(server.Sync());
     ASSERT_TRUE(session.Advance(2 * GAME_SESSION_STEP_MS));
 }

@@ -11,8 +11,13 @@
 #include "support/GameSession.h"
 
 constexpr uint32_t GAME_SCENE_PLAYER_ID = 9;
-constexpr uint32_t GAME_SCENE_PLAYER_AGENT = 20, GAME_SCENE_CREATURE_AGENT = 21, GAME_SCENE_ITEM_AGENT = 22;
+constexpr uint32_t GAME_SCENE_PLAYER_AGENT = 20, GAME_SCENE_CREATURE_AGENT = 21, GAME_SCENE_ITEM_AGENT = 22,
+                   GAME_SCENE_GADGET_AGENT = 23;
 constexpr uint32_t GAME_SCENE_ITEM_ID = 4;
+// The gadget kind the server describes (a crate) and where its gadget stands, beside the
+// player's walk.
+constexpr uint32_t GAME_SCENE_GADGET_KIND = 1;
+constexpr float GAME_SCENE_GADGET_X = 450.0f, GAME_SCENE_GADGET_Y = -1900.0f;
 // Where the creature starts, south of the test map's wall, and where it walks to, north of
 // the wall's east end (the path finder takes it round).
 constexpr float GAME_SCENE_CREATURE_X = -1800.0f, GAME_SCENE_CREATURE_Y = -2200.0f;
@@ -30,8 +35,9 @@ FakeGameFields GameSceneCharacter(uint32_t agent, uint32_t charClass, float x, f
 // the test archive: TvContent::MAP_TEST_MAP), up to the ready message; then five steps of
 // the world's time (Advance) from a camera over the map's middle.
 void GameSceneEnterTestMap(CGameSession& session, uint32_t mission, uint32_t map);
-// The server's clock, the creature's kind, then the player's character, the creature and the
-// item, all handled by the client, and two steps of the world's time.
+// The server's clock, the creature's kind and the gadget's, then the player's character, the
+// creature, the item and the gadget, all handled by the client, and two steps of the world's
+// time.
 void GameSceneCreateAgents(CGameSession& session);
 // One step of agents moving for as long as a caller runs: the server's clock advances `ms`
 // and, every `turn`-th step, the creature and the player are sent back or forth between two

@@ -8,6 +8,7 @@
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Ui.h"
+#include "Game/Ui/UiGameMap.h"
 #include "Game/Ui/UiScreens.h"
 #include "Game/Ui/UiTestHooks.h"
 
@@ -145,10 +146,12 @@ void UiGameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             FriendGameEntered();
             for (uint32_t code : UI_GAME_CODES) FrameSubscribeMsg(game, code);
             for (uint32_t code : UI_GAME_TRAVEL_CODES) FrameSubscribeMsg(game, code);
+            FrameSubscribeMsg(game, MISSION_NOTIFY_MAP_LOAD);
             OpenPregame(game);
             break;
         case FRAME_MSG_DESTROY:
             ASSERT(!--s_instance);
+            UiGameMapRelease();
             FriendGameLeft();
             s_flags = 0;
             break;
@@ -174,6 +177,7 @@ void UiGameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case UI_MSG_TRAVEL_PLAYED:
         case UI_MSG_TRAVEL_RETURN:
         case UI_MSG_TRAVEL_DISTRICT: UiGameOnTravelMsg(game, hdr->msgId, p1); return;
+        case MISSION_NOTIFY_MAP_LOAD: UiGameMapLoad((MissionCliMapLoad*)p1, &s_missionConnectFlags); return;
     }
     FrameDefProc(hdr, p1, p2);
 }

@@ -39,6 +39,10 @@ void DlgNetCancelProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 void AcctEditProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 // The game view (child 6).
 void GmViewProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+// The game view's camera at a loaded map's spawn point (map units) facing `angle` (radians,
+// counter-clockwise from +x): where it stands and its unit view direction.
+struct MathVec3;
+void GmSetCameraSpawn(const MathVec3& spawn, float angle, MathVec3* position, MathVec3* direction);
 
 // The territories' rules of play, which the game view keeps: whether an account of territory
 // `account` may play in `territory` (international, -2: accounts of 0 to 4), and the

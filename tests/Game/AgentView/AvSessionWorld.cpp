@@ -10,6 +10,7 @@
 #include "Game/AgentView/AgentView.h"
 #include "Game/AgentView/AvView.h"
 #include "TvContentIds.h"
+#include "support/ModelFilesMade.h"
 
 namespace {
 
@@ -76,19 +77,9 @@ void RecordNote(const FrameMsgHdr* hdr, void* p1, void*) {
 }  // namespace
 
 // The sound system's entries as the agent views reach them (the binary links with
-// --wrap for both): each start and parameter is recorded, then passed on. So is the archive
-// file of every model made from a file (a ghost may live only within one frame).
-static std::vector<uint32_t> s_modelFiles;
-
+// --wrap for both): each start and parameter is recorded, then passed on. The models made from
+// files are recorded by support/ModelFilesMade.h.
 extern "C" {
-HModel __real__Z19ModelCreateFromFilePKDsPKfjPKP12HGrTexture__(const char16_t* file, const float* position,
-                                                               uint32_t flags, HGrTexture const* textures);
-HModel __wrap__Z19ModelCreateFromFilePKDsPKfjPKP12HGrTexture__(const char16_t* file, const float* position,
-                                                               uint32_t flags, HGrTexture const* textures) {
-    s_modelFiles.push_back(ExtractArchiveFileId(file, nullptr));
-    return __real__Z19ModelCreateFromFilePKDsPKfjPKP12HGrTexture__(file, position, flags, textures);
-}
-
 HSound __real__Z9SndPlay3dPKDsjPKff(const char16_t* name, uint32_t flags, const float position[3], float distance);
 void __real__Z17SndScriptSetParamP8HSound__ji(HSound sound, uint32_t key, int32_t value);
 
@@ -115,7 +106,7 @@ CAvSession::CAvSession() {
     s_notes.clear();
     s_sounds.clear();
     s_held.clear();
-    s_modelFiles.clear();
+    ModelFilesMadeTake();
     m_server = std::make_unique<FakeGameServer>();
     // After the server's own empty archive: the views read their models from the content.
     m_archive = std::make_unique<CTestArchive>(TV_CONTENT_ARCHIVE);
@@ -179,11 +170,7 @@ std::vector<AvSessionNote> CAvSession::TakeNotes(uint32_t id) {
     return notes;
 }
 
-std::vector<uint32_t> CAvSession::TakeModelFiles() {
-    std::vector<uint32_t> files;
-    files.swap(s_modelFiles);
-    return files;
-}
+std::vector<uint32_t> CAvSession::TakeModelFiles() { return ModelFilesMadeTake(); }
 
 std::vector<AvSessionSound> CAvSession::TakeSounds() {
     std::vector<AvSessionSound> sounds;

@@ -1,17 +1,18 @@
 // The whole program in one session against the scripted game server, headless, through the
 // real modules (tests/support/GameSession.h): the mission request is answered with an instance
-// load of the test map, which loads from the data archive with its terrain, props, zones, path
-// and sight, and the ready message goes out; the server's player character and creature appear
-// as character views, the creature walks the path finder's path, the player's own move request
-// goes out and is answered, the characters post their name labels, the world is drawn into a
-// golden image and the map's ambient sound
-// is heard through OpenAL's loopback device; the session then ends
-// by the server closing the connection, or by the player closing the game window, each through
-// the normal shutdown.
+// load of the test map, which the game root loads from the data archive with its terrain,
+// props, zones, path and sight, and the ready message goes out; the server's player character
+// and creature appear as character views and its gadget as a gadget view, the creature walks
+// the path finder's path, the player's own move request goes out and is answered, the
+// characters post their name labels, the player's blow raises its impact ghost, the world is
+// drawn into a golden image and the map's ambient sound is heard through OpenAL's loopback
+// device; the session then ends by the server closing the connection, or by the player closing
+// the game window, each through the normal shutdown, and the game root lets the map go.
 #include "Game/Main/MainCli.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -24,6 +25,8 @@
 #include "Engine/Sound/SndDecodeTestHooks.h"
 #include "Engine/Frame/Frame.h"
 #include "Game/AgentView/AgentView.h"
+#include "Game/AgentView/AvCharProps.h"
+#include "Game/AgentView/AvCharSound.h"
 #include "Game/AgentView/AvView.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
@@ -35,10 +38,12 @@
 #include "Platform/Window/WindowSdlEvents.h"
 #include "TvContentIds.h"
 #include "support/AudioMeasure.h"
+#include "support/FakeGameServerFight.h"
 #include "support/GameSession.h"
 #include "support/GameSessionScene.h"
 #include "support/GoldenImage.h"
 #include "support/InChild.h"
+#include "support/ModelFilesMade.h"
 
 namespace {
 
@@ -69,7 +74,7 @@ void EnterTheTestMap(CGameSession& session, uint32_t mission) {
 }
 
 constexpr uint32_t PLAYER_AGENT = GAME_SCENE_PLAYER_AGENT, CREATURE_AGENT = GAME_SCENE_CREATURE_AGENT,
-                   ITEM_AGENT = GAME_SCENE_ITEM_AGENT;
+                   ITEM_AGENT = GAME_SCENE_ITEM_AGENT, GADGET_AGENT = GAME_SCENE_GADGET_AGENT;
 constexpr uint32_t ITEM_ID = GAME_SCENE_ITEM_ID;
 
 // The agents move on the game's clock, their views on the world's, which the script holds:
@@ -83,8 +88,8 @@ void ExpectTheViewAt(CGameSession& session, uint32_t agent, float x, float y) {
     EXPECT_LE(std::hypot(at[0] - x, at[1] - y), 5.0f) << "the view did not follow agent " << agent;
 }
 
-// The server creates the player's character, a creature and an item on the ground; they
-// appear as two character views and an item view.
+// The server creates the player's character, a creature, an item on the ground and a gadget;
+// they appear as two character views, an item view and a gadget view of the gadget's kind.
 // The creature then walks, moved by the server from knot to knot of the path the map's path
 // finder gives round the wall, while the server's clock runs; its view follows it.
 void MeetTheAgents(CGameSession& session) {
@@ -93,18 +98,22 @@ void MeetTheAgents(CGameSession& session) {
     if (testing::Test::HasFatalFailure()) return;
     const MapPoint from = {GAME_SCENE_CREATURE_X, GAME_SCENE_CREATURE_Y, 0, 0},
                    to = {GAME_SCENE_CREATURE_GOAL_X, GAME_SCENE_CREATURE_GOAL_Y, 0, 0};
-    uint32_t types[2] = {}, itemId = 0;
+    uint32_t types[3] = {}, itemId = 0, gadgetKind = 0;
     uint32_t knots = 0;
     MapPoint path[16];
     ASSERT_TRUE(session.OnGame([&] {
         types[0] = AvGetType(PLAYER_AGENT);
         types[1] = AvGetType(CREATURE_AGENT);
         itemId = AvItemGetItemId(ITEM_AGENT);
+        types[2] = AvGetType(GADGET_AGENT);
+        if (types[2] == AV_TYPE_GADGET) gadgetKind = AvGadgetGetKind(GADGET_AGENT);
         MapQueryPath(from, to, 100000.0f, 16, &knots, path);
     }));
     EXPECT_EQ(types[0], 219u);  // character views
     EXPECT_EQ(types[1], 219u);
     EXPECT_EQ(itemId, ITEM_ID);  // the item's view
+    EXPECT_EQ(types[2], AV_TYPE_GADGET);
+    EXPECT_EQ(gadgetKind, GAME_SCENE_GADGET_KIND);
     ASSERT_GE(knots, 2u) << "the wall lies between the two points";
 
     for (uint32_t k = 0; k < knots; ++k) {
@@ -175,13 +184,50 @@ void PostTheLabels(CGameSession& session) {
     EXPECT_EQ(s_labels[1], (std::pair<uint32_t, std::u16string>{CREATURE_AGENT, names[1]}));
 }
 
+// The player strikes the creature: the server tells the player's attack speed, then its attack,
+// the blow and the damage. The blow lands as the attack's timing says, on the world's clock,
+// and there the creature's view queues the ghost of its impact, made from its model file then
+// and not before (a ghost may live only within one frame, so the files of the models made are
+// what the test reads).
+constexpr uint32_t BEFORE_THE_BLOW_MS = 300, AFTER_THE_BLOW_MS = 1000;
+
+void StrikeTheCreature(CGameSession& session) {
+    FakeGameSessionServer& server = session.Server();
+    const uint32_t impact = AvCharImpactGhostFile(0);
+    uint32_t pending = 0;
+    ASSERT_TRUE(session.OnGame([&] {
+        ModelFilesMadeTake();
+        pending = AvCharPendingGhostCount();
+    }));
+    ASSERT_TRUE(server.Send(0x35, {PLAYER_AGENT, 1.0f, 1.0f}));
+    ASSERT_TRUE(FakeGameFightValueFrom(server, FIGHT_VALUE_ATTACK, PLAYER_AGENT, CREATURE_AGENT, 0));
+    ASSERT_TRUE(FakeGameFightValue(server, FIGHT_VALUE_HIT, PLAYER_AGENT, 0));
+    ASSERT_TRUE(FakeGameFightFloat(server, FIGHT_FLOAT_DAMAGE, CREATURE_AGENT, PLAYER_AGENT, -0.25f));
+    ASSERT_TRUE(server.Sync());
+    // The impact ghosts made, and those waiting for their file, so far.
+    uint32_t made = 0;
+    auto impacts = [&] {
+        uint32_t waiting = 0;
+        EXPECT_TRUE(session.OnGame([&] {
+            const std::vector<uint32_t> files = ModelFilesMadeTake();
+            made += (uint32_t)std::count(files.begin(), files.end(), impact);
+            waiting = AvCharPendingGhostCount() - pending;
+        }));
+        return made + waiting;
+    };
+    ASSERT_TRUE(session.Advance(BEFORE_THE_BLOW_MS));
+    EXPECT_EQ(impacts(), 0u) << "an impact before the blow";
+    ASSERT_TRUE(session.Advance(AFTER_THE_BLOW_MS - BEFORE_THE_BLOW_MS));
+    EXPECT_EQ(impacts(), 1u) << "the blow queued no impact ghost";
+}
+
 // The world from a fixed camera in the south of the map, looking north, once the terrain has
 // built and the art has come in, and the game's fixed clock has then moved a set time on
 // (everything that moves with time is where that time puts it, whatever the machine's
 // speed), drawn without advancing the map: the cloud layers, the
 // plateau and its barrels, the zones' plants, the creature north of the wall with its selection
-// ring and health bar, the player and the sword at its feet, the basin's water on the right and
-// the water beyond the map's north edge. The window's picture, averaged 2 x 2 into 512 x 384,
+// ring and health bar, the player and the sword at its feet, the server's crate (a gadget) in
+// front on the right, the basin's water on the right and the water beyond the map's north edge. The window's picture, averaged 2 x 2 into 512 x 384,
 // against goldens/Session.png (its README says how it was made).
 constexpr uint32_t PICTURE_ADVANCE_MS = 1000;
 
@@ -262,6 +308,30 @@ void HearTheAmbientSound(CGameSession& session) {
     EXPECT_LT(Amplitude(heard, 780.0), chime / 5);
 }
 
+// The server moves the player, within the instance, to the test map again at a point that is no
+// number (x) and one far off the map (y): the game root leaves the map (its agents' views go
+// with it) and loads it again, the mission client tells the server the map was taken, and the
+// map is whole as before.
+void MoveToTheMapAgain(CGameSession& session) {
+    FakeGameSessionServer& server = session.Server();
+    constexpr uint32_t NAN_BITS = 0x7FC00000, FAR_BITS = 0x7149F2CA;  // 1e30
+    ASSERT_TRUE(server.Send(0x195, {(uint32_t)TvContent::MAP_TEST_MAP, NAN_BITS, FAR_BITS, 0u, 64u, 0u,
+                                    FakeGameBytes(std::string(8, '\0'))}));
+    FakeGameMessage accepted;
+    ASSERT_TRUE(server.RecvId(0x90, &accepted));
+    EXPECT_EQ(session.MapLoads(), 2u);
+    bool whole = false;
+    uint32_t views = 0;
+    ASSERT_TRUE(session.OnGame([&] {
+        MapData* map = MapGetCurrent();
+        whole = map && map->terrain && map->props && map->zones && map->path && map->sight;
+        views = AvGetType(PLAYER_AGENT) + AvGetType(CREATURE_AGENT) + AvGetType(GADGET_AGENT);
+    }));
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(views, 0u);
+    ASSERT_TRUE(session.Advance(5 * GAME_SESSION_STEP_MS));
+}
+
 // How a session ends; each way leaves the program to its normal shutdown.
 enum End { END_SERVER_CLOSES, END_PLAYER_QUITS };
 
@@ -277,7 +347,10 @@ void RunSession(End end, bool listen = false) {
         MeetTheAgents(session);
         MoveThePlayer(session);
         if (end == END_PLAYER_QUITS) DrawTheWorld(session);
-        else PostTheLabels(session);
+        else {
+            PostTheLabels(session);
+            StrikeTheCreature(session);
+        }
         FakeGameSessionServer& server = session.Server();
         if (end == END_SERVER_CLOSES) {
             server.Close();
@@ -300,6 +373,7 @@ void RunSession(End end, bool listen = false) {
     });
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(session.Ended());
+    EXPECT_FALSE(MapIsCreated()) << "the game root let the map go as it ended";
     EXPECT_EQ(session.ErrorLines(), std::vector<std::string>{});
 }
 
@@ -308,6 +382,27 @@ TEST(MainCliSession, EntersTheTestMapAndEndsWhenTheServerClosesTheConnection) {
 }
 
 TEST(MainCliSession, EntersTheTestMapAndEndsWhenThePlayerQuits) { EXPECT_IN_CHILD(RunSession(END_PLAYER_QUITS)); }
+
+TEST(MainCliSession, LeavesTheMapAndLoadsItAgainWhenTheServerMovesThePlayer) {
+    EXPECT_IN_CHILD({
+        CGameSession session(TV_CONTENT_ARCHIVE);
+        session.FixClock();
+        const uint32_t mission = GameSceneDestinationMission();
+        ASSERT_LT(mission, MISSIONS);
+        const int code = session.Run([&] {
+            GameSceneEnterTestMap(session, mission, (uint32_t)TvContent::MAP_TEST_MAP);
+            if (testing::Test::HasFatalFailure()) return;
+            GameSceneCreateAgents(session);
+            if (testing::Test::HasFatalFailure()) return;
+            MoveToTheMapAgain(session);
+            ASSERT_TRUE(session.OnGame([&] { SdlEvents::WindowEvent(session.Window(), SDL_WINDOWEVENT_CLOSE); }));
+            EXPECT_TRUE(session.Server().WaitClosed());
+        });
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(session.ErrorLines(), std::vector<std::string>{});
+        EXPECT_FALSE(MapIsCreated());
+    });
+}
 
 TEST(MainCliSession, HearsTheMapsAmbientSoundAtTheRegionsWeights) {
     EXPECT_IN_CHILD(RunSession(END_SERVER_CLOSES, true));

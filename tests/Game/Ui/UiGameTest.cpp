@@ -8,6 +8,7 @@
 
 #include "Base/Rtl/Str.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Ui/Ui.h"
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
@@ -87,6 +88,33 @@ TEST(UiGame, ViewReadyNeedsTheLoadingScreen) {
     EXPECT_EQ(FrameGetChild(g.game, UI_GAME_CHILD_VIEW), view);
     FrameBroadcastMsg(UI_MSG_VIEW_READY_AGAIN, nullptr, nullptr);
     EXPECT_EQ(FrameGetChild(g.game, UI_GAME_CHILD_VIEW), view);
+}
+
+// The mission client's map load reaches the game root's map; its connect flags say whether
+// the game view needs the loading screen; the map goes with the game root.
+TEST(UiGame, MapLoadKeepsItsConnectFlagsAndTheMapGoesWithTheRoot) {
+    struct Case {
+        uint32_t spawn;
+        bool view;
+    } cases[] = {{0, false}, {1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spawn);
+        GameRoot g;
+        CLogCapture log;
+        CallLogTake();
+        uint32_t result = 0;
+        MissionCliMapLoad load = {u"ab", 0, 0, 0, 0, 0.0f, c.spawn, &result};
+        FrameBroadcastMsg(MISSION_NOTIFY_MAP_LOAD, &load, nullptr);
+        EXPECT_EQ(result, 1u);
+        EXPECT_EQ(CallLogTake(), std::vector<std::string>{"MapLoad(" + std::to_string(c.spawn) + ")"});
+        // Bit 0: entered without a loading screen, so the view may take over at once.
+        FrameBroadcastMsg(UI_MSG_VIEW_READY, nullptr, nullptr);
+        EXPECT_EQ(FrameGetChild(g.game, UI_GAME_CHILD_VIEW) != 0, c.view);
+        EXPECT_EQ(log.Contains("no load screen"), !c.view);
+        FrameDestroy(g.game);
+        std::vector<std::string> calls = CallLogTake();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "MapRelease"), 1);
+    }
 }
 
 // The start record's password goes to the pre-game's automatic login and is wiped then.

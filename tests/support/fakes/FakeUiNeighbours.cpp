@@ -4,22 +4,22 @@
 #include <string>
 
 #include "Base/Os/Win32/Install/In.h"
-#include "Engine/Event/Event.h"
-#include "Game/Download/Download.h"
-#include "Game/Composite/Composite.h"
-#include "Game/Friend/Friend.h"
-#include "Game/Item/Cli/ItemCli.h"
 #include "Base/Rtl/Handle.h"
+#include "Engine/Event/Event.h"
 #include "Engine/Model/Model.h"
-#include "Game/Char/Cli/CharCliInfo.h"
-#include "Game/Mission/Cli/MissionCli.h"
-#include "Game/Net/Cli/NetGameClient.h"
-#include "Game/Chat/ChatLog.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliInfo.h"
+#include "Game/Chat/ChatLog.h"
+#include "Game/Composite/Composite.h"
+#include "Game/Download/Download.h"
+#include "Game/Friend/Friend.h"
 #include "Game/Guild/Cli/GuildCli.h"
+#include "Game/Item/Cli/ItemCli.h"
+#include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Param/Param.h"
 #include "Game/Party/Cli/PartyCli.h"
+#include "Game/Ui/UiGameMap.h"
 #include "Game/Ui/UiLanguage.h"
 #include "Net/FileCli/FileCli.h"
 #include "support/CallLog.h"
@@ -204,6 +204,15 @@ const uint8_t* GuildCliGetOwnGuildGuid() {
 
 void FriendGameEntered() { CallLogAdd("FriendGameEntered"); }
 void FriendGameLeft() { CallLogAdd("FriendGameLeft"); }
+
+// The game root's map: every load is taken, with its connect flags.
+bool UiGameMapLoad(MissionCliMapLoad* load, uint32_t* connectFlags) {
+    CallLogAdd("MapLoad(" + std::to_string(load->spawn) + ")");
+    *load->result = 1;
+    *connectFlags = load->spawn;
+    return true;
+}
+void UiGameMapRelease() { CallLogAdd("MapRelease"); }
 
 // The event recorder's password switch, which the edit boxes compiled in reach; no window here
 // holds one.

@@ -1,15 +1,23 @@
-// The gadget record the agent views build a gadget from. The kinds the server describes carry
-// no model file here yet, so a gadget shows without a model at its natural size.
+// The gadget record the agent views build a gadget from: a kind's row as the server described
+// it, {model file id, flags, scale byte}. A model file id of 0 names no model: such a gadget
+// shows nothing.
+#include "Base/Rtl/Exe/File.h"
 #include "Game/AgentView/AvNeighbours.h"
 #include "Game/Gadget/Cli/GadgetCli.h"
 
 namespace {
 GadgetCliRecord s_record;
-}
+char16_t s_modelPath[3];  // the record's model file, valid until the next call
+}  // namespace
 
 const GadgetCliRecord* GadgetCliGetRecord(uint32_t gadgetId) {
     const GadgetCliKind* kind = GadgetCliGetKind(gadgetId);
     if (!kind) return nullptr;
-    s_record = {nullptr, kind->flags, 100};
+    // The scale is the row's byte: a view takes 0 as the model's own size.
+    s_record = {nullptr, kind->flags, kind->valueC};
+    if (kind->valueA) {
+        MakeArchiveFilePath(kind->valueA, s_modelPath);
+        s_record.modelFile = s_modelPath;
+    }
     return &s_record;
 }

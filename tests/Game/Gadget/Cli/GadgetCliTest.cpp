@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Prop.h"
+#include "Game/AgentView/AvNeighbours.h"
 #include "Game/Const/ConstColor.h"
 #include "Game/Gadget/Cli/GadgetCli.h"
 #include "Game/Msg/GameMsg.h"
@@ -94,6 +96,24 @@ TEST_F(GadgetCliTest, KindsAndNames) {
     EXPECT_EQ(CallLogTake(), Calls{});
     EXPECT_EQ(GadgetCliGetName(52), nullptr);
     EXPECT_EQ(GadgetCliGetName(53), nullptr);
+}
+
+// The record a gadget view is built from is its kind's row as described: the model file, the
+// flags and the scale byte; a kind without a model file has none, an undescribed kind no record.
+TEST_F(GadgetCliTest, TheRecordIsTheKindsModelFileFlagsAndScale) {
+    ASSERT_TRUE(Recv(0x107, {6u, 0x130Au, 6u, 150u, u"Crate"}));
+    ASSERT_TRUE(Recv(0x107, {7u, 0u, 0u, 100u, u"Marker"}));
+    const GadgetCliRecord* record = GadgetCliGetRecord(6);
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->modelFile, nullptr);
+    EXPECT_EQ(ExtractArchiveFileId(record->modelFile, nullptr), 0x130Au);
+    EXPECT_EQ(record->flags, 6u);
+    EXPECT_EQ(record->scale, 150u);
+    record = GadgetCliGetRecord(7);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->modelFile, nullptr);
+    EXPECT_EQ(record->scale, 100u);
+    EXPECT_EQ(GadgetCliGetRecord(8), nullptr);
 }
 
 TEST_F(GadgetCliTest, TeamsMustBeKnownToTheGame) {
