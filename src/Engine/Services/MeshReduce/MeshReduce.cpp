@@ -87,10 +87,14 @@ void AddUnique(std::vector<uint32_t>* list, uint32_t value) {
     list->push_back(value);
 }
 
+// One thread's reducer. It keeps its memory from one mesh to the next: a large mesh's fresh
+// pages, which the allocator hands back to the system after each reduction, cost more than
+// the reduction itself.
 class CReducer {
 public:
-    CReducer(uint32_t fvf, uint32_t vertexCount, const void* vertices, uint32_t indexCount, const uint16_t* indices,
-             const MeshAdjacency* adjacency, float borderWeight, float seamWeight);
+    // Sets the reducer up for a mesh; the indices stay the caller's until Write.
+    void Start(uint32_t fvf, uint32_t vertexCount, const void* vertices, uint32_t indexCount, const uint16_t* indices,
+               const MeshAdjacency* adjacency, float borderWeight, float seamWeight);
     void Lock(uint32_t count, const uint16_t* locks);
     void Prepare();
     // Runs the collapse loop: while the cheapest edge costs less than maxCost, at most
@@ -127,8 +131,8 @@ private:
     void Recost(uint32_t v);
     void Collapse(uint32_t id);
 
-    bool m_hasTex;
-    const uint16_t* m_input;            // the input index list, for the put-off fold checks
+    bool m_hasTex = false;
+    const uint16_t* m_input = nullptr;            // the input index list, for the put-off fold checks
     std::vector<uint32_t> m_useStart;   // vertex v's input corners: m_uses[start[v], start[v + 1])
     std::vector<uint32_t> m_uses;
     std::vector<Point> m_points;
@@ -143,12 +147,20 @@ private:
     std::vector<std::pair<uint32_t, uint32_t>> m_twins;
 };
 
-CReducer::CReducer(uint32_t fvf, uint32_t vertexCount, const void* vertices, uint32_t indexCount,
-                   const uint16_t* indices, const MeshAdjacency* adjacency, float borderWeight, float seamWeight)
-    : m_hasTex(fvf & GR_FVF_TEXCOORD0), m_input(indices), m_useStart(vertexCount + 1, 0), m_uses(indexCount),
-      m_points(vertexCount), m_vertices(vertexCount), m_tris(indexCount / 3),
-      m_ringNext(indexCount, NONE), m_edges(indexCount / 2) {
+void CReducer::Start(uint32_t fvf, uint32_t vertexCount, const void* vertices, uint32_t indexCount,
+                     const uint16_t* indices, const MeshAdjacency* adjacency, float borderWeight, float seamWeight) {
     ASSERT(indexCount % 3 == 0);
+    m_hasTex = fvf & GR_FVF_TEXCOORD0;
+    m_input = indices;
+    m_useStart.assign(vertexCount + 1, 0);
+    m_uses.resize(indexCount);
+    m_points.assign(vertexCount, Point{});
+    m_vertices.assign(vertexCount, Vertex{});
+    m_tris.resize(indexCount / 3);
+    m_ringNext.assign(indexCount, NONE);
+    m_groupStart.clear();
+    m_groupMembers.clear();
+    m_edges.Reset(indexCount / 2);
     const uint32_t stride = GrFvfGetVertexSize(fvf);
     const uint32_t uvAt = GrFvfGetVertexSize(fvf & 0xFF);
     ASSERT(stride >= 12);
@@ -196,13 +208,11 @@ CReducer::CReducer(uint32_t fvf, uint32_t vertexCount, const void* vertices, uin
             Append(c[k], 3 * t + k);
         }
     }
-    // The input corners by vertex, in the order the rings list them.
-    for (uint32_t c = 0; c < indexCount; ++c) ++m_useStart[indices[c] + 1];
-    for (uint32_t v = 0; v < vertexCount; ++v) m_useStart[v + 1] += m_useStart[v];
-    {
-        std::vector<uint32_t> at(m_useStart.begin(), m_useStart.end() - 1);
-        for (uint32_t c = 0; c < indexCount; ++c) m_uses[at[indices[c]]++] = c;
-    }
+    // The input corners by vertex, in the order the rings list them: each vertex's count,
+    // summed into the end of its run, then filled from the back.
+    for (uint32_t c = 0; c < indexCount; ++c) ++m_useStart[indices[c]];
+    for (uint32_t v = 1; v <= vertexCount; ++v) m_useStart[v] += m_useStart[v - 1];
+    for (uint32_t c = indexCount; c-- > 0;) m_uses[--m_useStart[indices[c]]] = c;
     if (m_hasTex)
         for (uint32_t i = 0; i < vertexCount; ++i) {
             Vertex& v = m_vertices[i];
@@ -558,24 +568,33 @@ void CReducer::Write(Array<uint16_t>* out) const {
 
 }  // namespace
 
+namespace {
+
+void Reduce(uint32_t fvf, uint32_t vertexCount, const void* vertices, uint32_t indexCount, const uint16_t* indices,
+            uint32_t lockCount, const uint16_t* locks, const MeshAdjacency* adjacency, float maxCost,
+            uint64_t maxCollapses, float borderWeight, float seamWeight, Array<uint16_t>* out) {
+    thread_local CReducer s_reducer;
+    s_reducer.Start(fvf, vertexCount, vertices, indexCount, indices, adjacency, borderWeight, seamWeight);
+    s_reducer.Lock(lockCount, locks);
+    s_reducer.Prepare();
+    s_reducer.Reduce(maxCost, maxCollapses);
+    s_reducer.Write(out);
+}
+
+}  // namespace
+
 void MeshReduceByError(uint32_t fvf, uint32_t vertexCount, const void* vertices, uint32_t indexCount,
                        const uint16_t* indices, uint32_t lockCount, const uint16_t* locks,
                        const MeshAdjacency* adjacency, float maxCost, float borderWeight, float seamWeight,
                        Array<uint16_t>* out) {
-    CReducer r(fvf, vertexCount, vertices, indexCount, indices, adjacency, borderWeight, seamWeight);
-    r.Lock(lockCount, locks);
-    r.Prepare();
-    r.Reduce(maxCost, UINT64_MAX);
-    r.Write(out);
+    Reduce(fvf, vertexCount, vertices, indexCount, indices, lockCount, locks, adjacency, maxCost, UINT64_MAX,
+           borderWeight, seamWeight, out);
 }
 
 void MeshReduceByCount(uint32_t fvf, uint32_t vertexCount, const void* vertices, uint32_t indexCount,
                        const uint16_t* indices, uint32_t lockCount, const uint16_t* locks,
                        const MeshAdjacency* adjacency, uint32_t targetTriangles, float borderWeight,
                        float seamWeight, Array<uint16_t>* out) {
-    CReducer r(fvf, vertexCount, vertices, indexCount, indices, adjacency, borderWeight, seamWeight);
-    r.Lock(lockCount, locks);
-    r.Prepare();
-    r.Reduce(INF, (uint32_t)(indexCount / 3 - targetTriangles) / 2);
-    r.Write(out);
+    Reduce(fvf, vertexCount, vertices, indexCount, indices, lockCount, locks, adjacency, INF,
+           (uint32_t)(indexCount / 3 - targetTriangles) / 2, borderWeight, seamWeight, out);
 }
