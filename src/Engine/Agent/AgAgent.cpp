@@ -30,19 +30,19 @@ uint32_t AgentPairStates::Get(uint32_t a, uint32_t b) const {
 Agent::Agent(uint32_t world, const AgentCreateRecord& record, uint32_t stopTime, uint32_t rotationStopTime)
     : AgentTimerNode(record.agent),
       m_agent(record.agent),
-      m_gameValue(record.gameValue),
       m_agentDef(record.agentDef),
       m_flags(record.flags & ~INTERNAL_FLAG_MASK),
-      m_world(world),
       m_positionTime(record.positionTime),
+      m_boundingRadius(record.boundingRadius),
+      m_teamToken(record.teamToken),
+      m_teamRadius(record.teamRadius),
+      m_gameValue(record.gameValue),
+      m_world(world),
       m_maxSpeed(record.maxSpeed),
       m_moveSpeed(record.moveSpeed),
       m_facingX(record.facingX),
       m_facingY(record.facingY),
-      m_facingCode(record.facingCode),
-      m_boundingRadius(record.boundingRadius),
-      m_teamToken(record.teamToken),
-      m_teamRadius(record.teamRadius) {
+      m_facingCode(record.facingCode) {
     ASSERT(m_teamRadius <= m_boundingRadius);
     AgentContext* context = AgentContextGet();
     AgentWorld& home = context->world[world];

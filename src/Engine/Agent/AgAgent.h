@@ -9,6 +9,8 @@
 #include <cstdint>
 
 #include "Base/Rtl/BitArray.h"
+#include "Base/Rtl/Err.h"
+#include "Base/Rtl/Math.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Agent/AgMap.h"
 #include "Engine/Agent/AgTimer.h"
@@ -30,42 +32,45 @@ constexpr uint32_t AGENT_MAX_DELAY_MS = 0x1FFFFFFF;
 // Detour legs one move may take before a blocked body stops.
 constexpr uint32_t AGENT_MAX_DETOURS = 6;
 
-class Agent : public AgentTimerNode {
+// Aligned to a cache line: the fields every contact scan reads of each candidate then lie in
+// the body's first two lines, which a crowd's scans fetch for hundreds of bodies per look.
+class alignas(64) Agent : public AgentTimerNode {
 public:
-    // --- Fields, in the order the engine keeps them ---
+    // --- Fields a contact scan reads of every candidate ---
     uint32_t m_agent;
-    uint32_t m_gameValue;
     uint32_t m_agentDef;
     uint32_t m_flags;
+    uint32_t m_timeRadiusEvent = 0;   // contact with another agent (world ms, 0 = none)
+    uint32_t m_timeStopMovement = 0;  // end of the current segment (world ms, 0 = none)
+    uint32_t m_positionTime;          // m_point is exact at this time
+    AgentPoint m_point = AGENT_INVALID_POSITION;
+    AgentPoint m_segmentPoint = AGENT_INVALID_POSITION;  // end of the current segment
+    float m_velocityX = 0, m_velocityY = 0;             // units per second
+    uint32_t m_targetAgent = 0;
+    float m_boundingRadius;
+    uint32_t m_teamToken;
+    float m_teamRadius;  // never above m_boundingRadius
+    // --- The rest, in the order the engine keeps them ---
+    uint32_t m_gameValue;
     uint32_t m_world;  // WORLD_SYNC or WORLD_PREDICTED
     // Event times (world ms, 0 = none).
     uint32_t m_timeGridEvent = 0;
     uint32_t m_timeObstacleEvent = 0;
-    uint32_t m_timeRadiusEvent = 0;   // contact with another agent
-    uint32_t m_timeStopMovement = 0;  // end of the current segment
     uint32_t m_timeStopRotation = 0;
     uint32_t m_movementToken = 0;
     uint32_t m_rotationToken = 0;
-    uint32_t m_positionTime;  // m_point is exact at this time
-    float m_maxSpeed;         // units per second
-    float m_moveSpeed;        // factor of m_maxSpeed
+    float m_maxSpeed;   // units per second
+    float m_moveSpeed;  // factor of m_maxSpeed
     uint32_t m_detourCount = 0;
-    AgentPoint m_point = AGENT_INVALID_POSITION;
-    AgentPoint m_segmentPoint = AGENT_INVALID_POSITION;  // end of the current segment
-    uint32_t m_targetAgent = 0;
     AgentPoint m_targetPoint = AGENT_INVALID_POSITION;  // final target of the move
-    float m_velocityX = 0, m_velocityY = 0;             // units per second
     float m_facingAngle = AGENT_INFINITY;               // +infinity: derived from the vector when needed
     float m_facingX, m_facingY;
     uint32_t m_facingCode;
     float m_rotationRate = 0;  // radians per second
     float m_targetAngle = 0;   // +-infinity: endless
-    float m_boundingRadius;
     uint32_t m_visibilityDefMask[2] = {};
     float m_visibilityRadius[2] = {};
     uint32_t m_visibilityRadiusCount = 0;
-    uint32_t m_teamToken;
-    float m_teamRadius;                              // never above m_boundingRadius
     AgentCellRect m_gridRect[AGENT_MAP_LINKS] = {};  // presence, interest
     BitArray m_workSet;
     BitArray m_candidateSets[2];
@@ -100,6 +105,10 @@ public:
     // Fatal once the segment's end has passed.
     AgentPoint GetPositionAt(uint32_t time) const;
     AgentPoint GetPointOrSegmentEnd(uint32_t time) const;
+    // The same with the world's rectangle (AgentContext::worldDims) at hand, as a scan over
+    // many bodies holds it.
+    AgentPoint GetPositionAt(uint32_t time, const MathRect& worldDims) const;
+    AgentPoint GetPointOrSegmentEnd(uint32_t time, const MathRect& worldDims) const;
     // Derives and keeps the angle when it is +infinity.
     float GetAngleAt(uint32_t time);
     void GetFacingAt(uint32_t time, float* x, float* y);
@@ -160,3 +169,25 @@ float AgentTimeToRadius(float distSq, float relSpeedSq, float dot, float radiusS
 
 // A computed time of 0 would read as "none".
 inline uint32_t AgentTimeNonZero(uint32_t time) { return time ? time : 1; }
+
+// The point moved onto a rectangle where it lies outside.
+inline AgentPoint AgentClampToRect(AgentPoint point, const MathRect& rect) {
+    point.x = point.x < rect.x0 ? rect.x0 : point.x > rect.x1 ? rect.x1 : point.x;
+    point.y = point.y < rect.y0 ? rect.y0 : point.y > rect.y1 ? rect.y1 : point.y;
+    return point;
+}
+
+inline AgentPoint Agent::GetPositionAt(uint32_t time, const MathRect& worldDims) const {
+    ASSERT_TEXT(AgentPointIsValid(m_point), "m_point.position != AGENT_INVALID_POSITION");
+    ASSERT_TEXT(!m_timeStopMovement || (int32_t)(m_timeStopMovement - time) >= 0,
+                "!m_timeStopMovement || ((int)(m_timeStopMovement - time) >= 0)");
+    float seconds = (float)(int32_t)(time - m_positionTime);
+    return AgentClampToRect(
+        {m_point.x + m_velocityX * seconds * 0.001f, m_point.y + m_velocityY * seconds * 0.001f, m_point.plane, 0},
+        worldDims);
+}
+
+inline AgentPoint Agent::GetPointOrSegmentEnd(uint32_t time, const MathRect& worldDims) const {
+    if (m_timeStopMovement && (int32_t)(time - m_timeStopMovement) >= 0) return m_segmentPoint;
+    return GetPositionAt(time, worldDims);
+}

@@ -227,11 +227,6 @@ bool AgentPointInWorld(const AgentPoint& point) {
     return point.x >= dims.x0 && point.y >= dims.y0 && point.x <= dims.x1 && point.y <= dims.y1;
 }
 
-AgentPoint AgentClampToWorld(AgentPoint point) {
-    const MathRect& dims = AgentContextGet()->worldDims;
-    point.x = point.x < dims.x0 ? dims.x0 : point.x > dims.x1 ? dims.x1 : point.x;
-    point.y = point.y < dims.y0 ? dims.y0 : point.y > dims.y1 ? dims.y1 : point.y;
-    return point;
-}
+AgentPoint AgentClampToWorld(AgentPoint point) { return AgentClampToRect(point, AgentContextGet()->worldDims); }
 
 void AgentSetPathMismatch() { AgentContextGet()->pathMismatch = 1; }

@@ -3,6 +3,7 @@
 // of the next event, and the body's timer brings it back then. On contact a body sidesteps
 // (a detour leg, at most AGENT_MAX_DETOURS per move), stops, or completes its move when it
 // touched the agent it was heading for.
+#include <bit>
 #include <cmath>
 
 #include "Base/Rtl/Err.h"
@@ -47,10 +48,67 @@ MathRect CellsToWorld(const AgentCellRect& cells) {
             cells.y1 * AGENT_CELL_SIZE};
 }
 
-// The next set bit after `bit` (-1 for the first), or -1.
-int32_t NextSet(const BitArray& bits, int32_t bit) {
-    uint32_t from = (uint32_t)(bit + 1);
-    return bits.FindSet(from / 32, ~0u << (from % 32));
+// The candidates of one grid query, ascending, each body's first two cache lines requested
+// as it is listed. A crowd's look is bound by loading its candidates, not by the arithmetic
+// on them: listed first, the loads of a whole cell overlap instead of following one another.
+// The list lives in the context's array for its nesting level while the scan runs.
+class CCandidates {
+public:
+    explicit CCandidates(AgentContext* context) : m_context(context) {
+        uint32_t depth = context->scanDepth++;
+        m_list = depth < arrsize(context->scanLists) ? &context->scanLists[depth] : &m_own;
+        m_list->SetCount(0);
+    }
+    ~CCandidates() { --m_context->scanDepth; }
+    CCandidates(const CCandidates&) = delete;
+    CCandidates& operator=(const CCandidates&) = delete;
+
+    void List(const BitArray& bits, const AgentWorld* world) {
+        m_list->SetCount(0);
+        const uint32_t* words = bits.Ptr();
+        for (uint32_t w = 0; w < bits.Count(); ++w)
+            for (uint32_t word = words[w]; word; word &= word - 1)
+                m_list->Add((int32_t)(w * 32 + (uint32_t)std::countr_zero(word)));
+        m_bodies = world->agentArray.Ptr();
+        m_bodyCount = world->agentArray.Count();
+        for (uint32_t at = 0; at < AHEAD && at < m_list->Count(); ++at) Fetch(at);
+    }
+    uint32_t Count() const { return m_list->Count(); }
+    // The index at a place in the list; the body some places further on is requested.
+    int32_t operator[](uint32_t at) {
+        if (at + AHEAD < m_list->Count()) Fetch(at + AHEAD);
+        return (*m_list)[at];
+    }
+
+private:
+    static constexpr uint32_t AHEAD = 12;
+    void Fetch(uint32_t at) const {
+        uint32_t index = (uint32_t)(*m_list)[at];
+        if (index >= m_bodyCount) return;
+        __builtin_prefetch(m_bodies[index]);
+        __builtin_prefetch((const char*)m_bodies[index] + 64);
+    }
+
+    Agent* const* m_bodies = nullptr;
+    uint32_t m_bodyCount = 0;
+    AgentContext* m_context;
+    Array<int32_t>* m_list;
+    Array<int32_t> m_own;
+};
+
+// The pair's separation squared (Agent::GetCombinedRadiusSq) with the definitions at hand.
+float CombinedRadiusSq(const Agent* self, const Agent* other, const AgentDef* defs) {
+    float separation;
+    if (self->m_agentDef != other->m_agentDef) {
+        separation = self->m_boundingRadius + other->m_boundingRadius;
+    } else if (self->m_teamToken && self->m_teamToken == other->m_teamToken && self->m_targetAgent != other->m_agent &&
+               other->m_targetAgent != self->m_agent) {
+        // Team mates may crowd: each keeps only its team radius.
+        separation = 2 * MathMin(self->m_teamRadius, other->m_teamRadius);
+    } else {
+        separation = self->m_boundingRadius + other->m_boundingRadius + defs[self->m_agentDef].separation;
+    }
+    return separation * separation;
 }
 
 // The unit vector of (x, y), or false for a zero one.
@@ -90,17 +148,7 @@ float AgentTimeToRadius(float distSq, float relSpeedSq, float dot, float radiusS
 }
 
 float Agent::GetCombinedRadiusSq(const Agent* other) const {
-    float separation;
-    if (m_agentDef != other->m_agentDef) {
-        separation = m_boundingRadius + other->m_boundingRadius;
-    } else if (m_teamToken && m_teamToken == other->m_teamToken && m_targetAgent != other->m_agent &&
-               other->m_targetAgent != m_agent) {
-        // Team mates may crowd: each keeps only its team radius.
-        separation = 2 * MathMin(m_teamRadius, other->m_teamRadius);
-    } else {
-        separation = m_boundingRadius + other->m_boundingRadius + AgentContextGet()->def[m_agentDef].separation;
-    }
-    return separation * separation;
+    return CombinedRadiusSq(this, other, AgentContextGet()->def);
 }
 
 uint32_t Agent::UpdateGridCells(uint32_t time, const AgentPoint& point) {
@@ -197,28 +245,34 @@ uint32_t Agent::UpdateContactEvent(uint32_t time, const AgentPoint& point, uint3
     if (!recalc && m_timeRadiusEvent && (int32_t)(m_timeRadiusEvent - time) > 0) best = m_timeRadiusEvent - time;
     float bestSeconds = best * 0.001f;
     uint32_t changed = 0;
-    AgentWorld* world = World();
+    AgentContext* context = AgentContextGet();
+    AgentWorld* world = &context->world[m_world];
+    const MathRect& dims = context->worldDims;
     // Only a moving body meets anything: a standing one (or one stopped below) looks no
     // further.
-    if (IsMoving()) world->map.Query(&m_workSet, 0, m_gridRect[1]);
-    for (int32_t index = IsMoving() ? NextSet(m_workSet, -1) : -1; index >= 0;) {
+    CCandidates candidates(context);
+    if (IsMoving()) candidates.List(*world->map.Query(&m_workSet, 0, m_gridRect[1]), world);
+    float ux = 0, uy = 0;
+    bool heading = Unit(m_velocityX, m_velocityY, &ux, &uy);
+    for (uint32_t at = 0; at < candidates.Count();) {
+        int32_t index = candidates[at++];
         ASSERT(index);
         Agent* other = Candidate(world, index);
         ASSERT_TEXT(!(other->m_flags & AGENT_FLAG_INVISIBLE), "!(checkPtr->m_flags & AGENT_FLAG_INVISIBLE)");
-        int32_t next = NextSet(m_workSet, index);
-        index = next;
         if (other == this || !(m_flags & other->m_flags & AGENT_FLAG_SOLID)) continue;
-        AgentPoint q = other->GetPointOrSegmentEnd(time);
+        AgentPoint q = other->GetPointOrSegmentEnd(time, dims);
         float relX = q.x - point.x, relY = q.y - point.y;
         float relVX = other->m_velocityX - m_velocityX, relVY = other->m_velocityY - m_velocityY;
         float distSq = relX * relX + relY * relY;
         float dot = relVX * relX + relVY * relY;
         if (dot > 0 && !placed) continue;  // moving apart
         if (AgentSameXY(q, point)) continue;
-        float ux, uy, wx, wy;
-        if (!Unit(m_velocityX, m_velocityY, &ux, &uy) || !Unit(relX, relY, &wx, &wy)) continue;
+        // Behind or beside the heading it is never within 60 degrees ahead: spare the root.
+        if (!heading || ux * relX + uy * relY <= 0) continue;
+        float wx, wy;
+        if (!Unit(relX, relY, &wx, &wy)) continue;
         if (ux * wx + uy * wy <= AHEAD_COS) continue;
-        float radiusSq = GetCombinedRadiusSq(other);
+        float radiusSq = CombinedRadiusSq(this, other, context->def);
         if (radiusSq < distSq) {
             float t = AgentTimeToRadius(distSq, relVX * relVX + relVY * relVY, dot, radiusSq);
             if (t < bestSeconds) {
@@ -248,8 +302,9 @@ uint32_t Agent::UpdateContactEvent(uint32_t time, const AgentPoint& point, uint3
         }
         if (!IsMoving()) break;
         // The body moves differently now: every candidate is looked at again.
-        world->map.Query(&m_workSet, 0, m_gridRect[1]);
-        index = NextSet(m_workSet, -1);
+        candidates.List(*world->map.Query(&m_workSet, 0, m_gridRect[1]), world);
+        heading = Unit(m_velocityX, m_velocityY, &ux, &uy);
+        at = 0;
     }
     m_timeRadiusEvent = best == AGENT_MAX_DELAY_MS ? 0 : AgentTimeNonZero(time + best);
     return changed;
@@ -257,13 +312,15 @@ uint32_t Agent::UpdateContactEvent(uint32_t time, const AgentPoint& point, uint3
 
 void Agent::UpdateOthersContactEvents(uint32_t time, const AgentPoint& point, uint32_t recalc, uint32_t placed) {
     if ((m_flags & AGENT_FLAG_INVISIBLE) && !recalc) return;
-    AgentWorld* world = World();
-    BitArray& candidates = AgentContextGet()->queryBits;
-    world->map.Query(&candidates, 1, m_gridRect[0]);
-    for (int32_t index = NextSet(candidates, -1); index >= 0; index = NextSet(candidates, index)) {
-        Agent* other = Candidate(world, index);
+    AgentContext* context = AgentContextGet();
+    AgentWorld* world = &context->world[m_world];
+    const MathRect& dims = context->worldDims;
+    CCandidates candidates(context);
+    candidates.List(*world->map.Query(&context->queryBits, 1, m_gridRect[0]), world);
+    for (uint32_t at = 0; at < candidates.Count(); ++at) {
+        Agent* other = Candidate(world, candidates[at]);
         if (other == this || !other->IsMoving() || !(m_flags & other->m_flags & AGENT_FLAG_SOLID)) continue;
-        AgentPoint q = other->GetPointOrSegmentEnd(time);
+        AgentPoint q = other->GetPointOrSegmentEnd(time, dims);
         float relX = point.x - q.x, relY = point.y - q.y;
         float relVX = m_velocityX - other->m_velocityX, relVY = m_velocityY - other->m_velocityY;
         float dot = relX * relVX + relY * relVY;
@@ -271,9 +328,8 @@ void Agent::UpdateOthersContactEvents(uint32_t time, const AgentPoint& point, ui
         // A body too slow to have a heading skips every contact in its own look: an event
         // for it would only make it look again, and two such bodies on one spot would keep
         // waking each other at the same instant.
-        float ux, uy;
-        if (!Unit(other->m_velocityX, other->m_velocityY, &ux, &uy)) continue;
-        float radiusSq = other->GetCombinedRadiusSq(this);
+        if (!(other->m_velocityX * other->m_velocityX + other->m_velocityY * other->m_velocityY > 0)) continue;
+        float radiusSq = CombinedRadiusSq(other, this, context->def);
         float distSq = relX * relX + relY * relY;
         float t = radiusSq < distSq ? AgentTimeToRadius(distSq, relVX * relVX + relVY * relVY, dot, radiusSq) : 0;
         int32_t pending = (int32_t)(other->m_timeRadiusEvent - time);
@@ -314,18 +370,22 @@ AgentPoint Agent::ComputeDetour(const AgentPoint& point, const AgentPoint& centr
 uint32_t Agent::CanMoveToward(const AgentPoint& from, const AgentPoint& to) {
     float ux = 0, uy = 0;
     bool heading = Unit(to.x - from.x, to.y - from.y, &ux, &uy);
-    AgentWorld* world = World();
-    BitArray& candidates = AgentContextGet()->queryBits;
-    world->map.Query(&candidates, 0, m_gridRect[0]);
-    uint32_t time = WorldTime();
-    for (int32_t index = NextSet(candidates, -1); index >= 0; index = NextSet(candidates, index)) {
-        Agent* other = Candidate(world, index);
+    AgentContext* context = AgentContextGet();
+    AgentWorld* world = &context->world[m_world];
+    const MathRect& dims = context->worldDims;
+    CCandidates candidates(context);
+    candidates.List(*world->map.Query(&context->queryBits, 0, m_gridRect[0]), world);
+    uint32_t time = world->timerQueue.GetTime();
+    for (uint32_t at = 0; at < candidates.Count(); ++at) {
+        Agent* other = Candidate(world, candidates[at]);
         if (other == this) continue;
-        AgentPoint q = other->GetPointOrSegmentEnd(time);
+        AgentPoint q = other->GetPointOrSegmentEnd(time, dims);
         float relX = q.x - from.x, relY = q.y - from.y;
+        // Only a touching body can block: the cheap test first.
+        if (!heading || CombinedRadiusSq(this, other, context->def) < relX * relX + relY * relY) continue;
         float wx, wy;
-        if (!heading || !Unit(relX, relY, &wx, &wy)) continue;
-        if (ux * wx + uy * wy > AHEAD_COS && GetCombinedRadiusSq(other) >= relX * relX + relY * relY) return 0;
+        if (!Unit(relX, relY, &wx, &wy)) continue;
+        if (ux * wx + uy * wy > AHEAD_COS) return 0;
     }
     float speed = m_moveSpeed * m_maxSpeed;
     MathVec2 centre;

@@ -111,6 +111,11 @@ struct AgentContext {
     uint32_t apiClearing = 0;  // nesting of AgentClearAll
     AgentDef def[AGENT_MAX_DEF_COUNT] = {};
     BitArray queryBits;  // filled by grid queries
+    // Candidate lists of the contact scans under way, one per nesting level (a body's look
+    // can stop it, and a stop of the player's confirmed body resynchronises every predicted
+    // body, which look in turn); deeper scans list into arrays of their own.
+    Array<int32_t> scanLists[8];
+    uint32_t scanDepth = 0;
     AgentNotifyQueue notifyQueue;
     AgentUpdateQueue updateQueue;
     AgentWorld world[AGENT_WORLDS];

@@ -30,18 +30,10 @@ bool IsDue(uint32_t eventTime, uint32_t time) { return eventTime && (int32_t)(ti
 
 }  // namespace
 
-AgentPoint Agent::GetPositionAt(uint32_t time) const {
-    ASSERT_TEXT(AgentPointIsValid(m_point), "m_point.position != AGENT_INVALID_POSITION");
-    ASSERT_TEXT(!m_timeStopMovement || (int32_t)(m_timeStopMovement - time) >= 0,
-                "!m_timeStopMovement || ((int)(m_timeStopMovement - time) >= 0)");
-    float seconds = (float)(int32_t)(time - m_positionTime);
-    return AgentClampToWorld({m_point.x + m_velocityX * seconds * 0.001f, m_point.y + m_velocityY * seconds * 0.001f,
-                              m_point.plane, 0});
-}
+AgentPoint Agent::GetPositionAt(uint32_t time) const { return GetPositionAt(time, AgentContextGet()->worldDims); }
 
 AgentPoint Agent::GetPointOrSegmentEnd(uint32_t time) const {
-    if (m_timeStopMovement && (int32_t)(time - m_timeStopMovement) >= 0) return m_segmentPoint;
-    return GetPositionAt(time);
+    return GetPointOrSegmentEnd(time, AgentContextGet()->worldDims);
 }
 
 float Agent::GetAngleAt(uint32_t time) {

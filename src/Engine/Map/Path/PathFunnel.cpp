@@ -14,12 +14,10 @@
 
 namespace IPath {
 
-float PathCrossTolerant(const MathVec2& a, const MathVec2& b) {
-    if ((a.x == 0.0f && a.y == 0.0f) || (b.x == 0.0f && b.y == 0.0f)) return 0.0f;
-    float c = a.x * b.y - a.y * b.x;
-    float magnitude = c < 0.0f ? -c : c;
-    if (magnitude < 0.01f) return 0.0f;
-    if (magnitude >= 1.0f) return c;
+namespace {
+
+// The tolerant cross product of small vectors, by their directions.
+[[gnu::noinline]] float CrossOfDirections(const MathVec2& a, const MathVec2& b, float c) {
     MathVec2 ua = a, ub = b;
     MathNormalize2(&ua);
     MathNormalize2(&ub);
@@ -27,7 +25,15 @@ float PathCrossTolerant(const MathVec2& a, const MathVec2& b) {
     return unit > -0.01f && unit < 0.01f ? 0.0f : c;
 }
 
-namespace {
+// PathCrossTolerant, inline for the funnel, which takes it several times a gate.
+inline float Cross(const MathVec2& a, const MathVec2& b) {
+    if ((a.x == 0.0f && a.y == 0.0f) || (b.x == 0.0f && b.y == 0.0f)) return 0.0f;
+    float c = a.x * b.y - a.y * b.x;
+    float magnitude = c < 0.0f ? -c : c;
+    if (magnitude < 0.01f) return 0.0f;
+    if (magnitude >= 1.0f) return c;
+    return CrossOfDirections(a, b, c);
+}
 
 constexpr uint32_t FUNNEL_MAX_STEPS = 3000;
 
@@ -107,6 +113,8 @@ struct Funnel {
 
 }  // namespace
 
+float PathCrossTolerant(const MathVec2& a, const MathVec2& b) { return Cross(a, b); }
+
 uint32_t PathFind(PathState* path, PathNode* startNode, PathNode* goalNode, const PathPosition& target,
                   const PathPosition& start, const PathPosition& goal, uint32_t maxCount, PathPosition* points) {
     const float inf = std::numeric_limits<float>::infinity();
@@ -127,9 +135,9 @@ uint32_t PathFind(PathState* path, PathNode* startNode, PathNode* goalNode, cons
         if (node == goalNode || !node->next) {
             MathVec2 v{target.x - f.m_apex.x, target.y - f.m_apex.y};
             const FunnelPoint* corner = nullptr;
-            if (PathCrossTolerant(v, f.m_leftVector) < 0.0f)
+            if (Cross(v, f.m_leftVector) < 0.0f)
                 corner = &f.m_left;
-            else if (PathCrossTolerant(v, f.m_rightVector) > 0.0f)
+            else if (Cross(v, f.m_rightVector) > 0.0f)
                 corner = &f.m_right;
             if (!corner) {
                 f.Emit(target.x, target.y, target.map, target.trapezoid);
@@ -145,11 +153,11 @@ uint32_t PathFind(PathState* path, PathNode* startNode, PathNode* goalNode, cons
         PathTrapezoid* d = node->next->entry.trapezoid;
         MathVec2 l, r;
         if (d == c.above[0] || d == c.above[1]) {
-            l = {MathMax(c.topLeftX, d->bottomLeftX), c.topY};
-            r = {MathMin(c.topRightX, d->bottomRightX), c.topY};
+            l = {PathMax(c.topLeftX, d->bottomLeftX), c.topY};
+            r = {PathMin(c.topRightX, d->bottomRightX), c.topY};
         } else if (d == c.below[0] || d == c.below[1]) {
-            l = {MathMin(c.bottomRightX, d->topRightX), c.bottomY};
-            r = {MathMax(c.bottomLeftX, d->topLeftX), c.bottomY};
+            l = {PathMin(c.bottomRightX, d->topRightX), c.bottomY};
+            r = {PathMax(c.bottomLeftX, d->topLeftX), c.bottomY};
         } else {
             bool leftSide = false;
             const PathPortal* portal = f.PortalTo(c.portalRight, d);
@@ -173,16 +181,16 @@ uint32_t PathFind(PathState* path, PathNode* startNode, PathNode* goalNode, cons
         MathVec2 vr{r.x - f.m_apex.x, r.y - f.m_apex.y};
         FunnelPoint candLeft = f.m_left, candRight = f.m_right;
         MathVec2 candLeftVector = f.m_leftVector, candRightVector = f.m_rightVector;
-        if (PathCrossTolerant(vl, f.m_leftVector) >= 0.0f) {
+        if (Cross(vl, f.m_leftVector) >= 0.0f) {
             candLeft = {l.x, l.y, f.m_map, d, crossings};
             candLeftVector = vl;
         }
-        if (PathCrossTolerant(vr, f.m_rightVector) <= 0.0f) {
+        if (Cross(vr, f.m_rightVector) <= 0.0f) {
             candRight = {r.x, r.y, f.m_map, d, crossings};
             candRightVector = vr;
         }
         bool leftSet = f.m_leftVector.x != 0.0f || f.m_leftVector.y != 0.0f;
-        if (!(leftSet && PathCrossTolerant(candLeftVector, candRightVector) > 0.0f)) {
+        if (!(leftSet && Cross(candLeftVector, candRightVector) > 0.0f)) {
             f.m_left = candLeft;
             f.m_right = candRight;
             f.m_leftVector = candLeftVector;

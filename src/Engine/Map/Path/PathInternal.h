@@ -46,6 +46,10 @@ bool PathDir(PathState* path, const PathPosition& start, float dx, float dy, flo
 float PathCrossTolerant(const MathVec2& a, const MathVec2& b);
 // The limit log lines are not written while recorded events are replayed.
 bool PathMayLogLimits();
+// MathMax and MathMin (the second operand on a tie or NaN), inline for the search's and the
+// funnel's inner loops.
+inline float PathMax(float a, float b) { return b < a ? a : b; }
+inline float PathMin(float a, float b) { return b > a ? a : b; }
 }  // namespace IPath
 
 namespace IPath {

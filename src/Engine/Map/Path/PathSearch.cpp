@@ -24,51 +24,51 @@ float Dist(float ax, float ay, float bx, float by) {
 
 // --- The queue: greatest priority on top ---------------------------------------------------
 
-void HeapSet(std::vector<PathNode*>& heap, uint32_t i, PathNode* node) {
-    heap[i] = node;
-    node->heapIndex = i;
+void HeapSet(std::vector<PathQueued>& heap, uint32_t i, const PathQueued& entry) {
+    heap[i] = entry;
+    entry.node->heapIndex = i;
 }
 
-void SiftUp(std::vector<PathNode*>& heap, uint32_t i) {
-    PathNode* node = heap[i];
+void SiftUp(std::vector<PathQueued>& heap, uint32_t i) {
+    PathQueued entry = heap[i];
     while (i > 0) {
         uint32_t parent = (i - 1) / 2;
-        if (!(node->priority > heap[parent]->priority)) break;
+        if (!(entry.priority > heap[parent].priority)) break;
         HeapSet(heap, i, heap[parent]);
         i = parent;
     }
-    HeapSet(heap, i, node);
+    HeapSet(heap, i, entry);
 }
 
-void SiftDown(std::vector<PathNode*>& heap, uint32_t i) {
-    PathNode* node = heap[i];
+void SiftDown(std::vector<PathQueued>& heap, uint32_t i) {
+    PathQueued entry = heap[i];
     uint32_t count = (uint32_t)heap.size();
     for (;;) {
         uint32_t child = 2 * i + 1;
         if (child >= count) break;
-        if (child + 1 < count && heap[child + 1]->priority > heap[child]->priority) ++child;
-        if (heap[child]->priority < node->priority) break;
+        if (child + 1 < count && heap[child + 1].priority > heap[child].priority) ++child;
+        if (heap[child].priority < entry.priority) break;
         HeapSet(heap, i, heap[child]);
         i = child;
     }
-    HeapSet(heap, i, node);
+    HeapSet(heap, i, entry);
 }
 
 void QueueInsert(PathSearch& s, PathNode* node) {
     node->queued = true;
-    s.heap.push_back(node);
+    s.heap.push_back({node->priority, node});
     SiftUp(s.heap, (uint32_t)s.heap.size() - 1);
 }
 
 void QueueRemove(PathSearch& s, PathNode* node) {
     uint32_t i = node->heapIndex;
     node->queued = false;
-    PathNode* last = s.heap.back();
+    PathQueued last = s.heap.back();
     s.heap.pop_back();
-    if (last == node) return;
+    if (last.node == node) return;
     HeapSet(s.heap, i, last);
     SiftUp(s.heap, i);
-    SiftDown(s.heap, last->heapIndex);
+    SiftDown(s.heap, last.node->heapIndex);
 }
 
 // --- Opening and scoring ------------------------------------------------------------------
@@ -113,9 +113,12 @@ struct Search {
         const PathPosition& p = current->entry;
         float g = current->g + Dist(p.x, p.y, entry.x, entry.y);
         const PathTrapezoid& n = *entry.trapezoid;
-        float hBottom = Dist(goal.x, goal.y, Clamp(goal.x, n.bottomLeftX, n.bottomRightX), n.bottomY);
-        float hTop = Dist(goal.x, goal.y, Clamp(goal.x, n.topLeftX, n.topRightX), n.topY);
-        float h = hBottom < hTop ? hBottom : hTop;
+        // The root is monotonic, so the nearer edge's root is the smaller of the two roots.
+        float bx = Clamp(goal.x, n.bottomLeftX, n.bottomRightX) - goal.x, by = n.bottomY - goal.y;
+        float tx = Clamp(goal.x, n.topLeftX, n.topRightX) - goal.x, ty = n.topY - goal.y;
+        float hBottomSq = bx * bx + by * by, hTopSq = tx * tx + ty * ty;
+        float h = hBottomSq < hTopSq ? hBottomSq : hTopSq;
+        MathSqrt(&h);
         if (n.bottomY <= goal.y && goal.y <= n.topY) h -= 0.01f;
         if (limit > g) NodeOpen(path, current, entry, g, g + h);
     }
@@ -177,12 +180,12 @@ struct Search {
         PathTrapezoid& c = *current->entry.trapezoid;
         for (PathTrapezoid* n : c.above)
             if (n && Open(n))
-                ExpandEdge(current, n, n->bottomY, MathMax(c.topLeftX, n->bottomLeftX),
-                           MathMin(c.topRightX, n->bottomRightX));
+                ExpandEdge(current, n, n->bottomY, PathMax(c.topLeftX, n->bottomLeftX),
+                           PathMin(c.topRightX, n->bottomRightX));
         for (PathTrapezoid* n : c.below)
             if (n && Open(n))
-                ExpandEdge(current, n, n->topY, MathMax(c.bottomLeftX, n->topLeftX),
-                           MathMin(c.bottomRightX, n->topRightX));
+                ExpandEdge(current, n, n->topY, PathMax(c.bottomLeftX, n->topLeftX),
+                           PathMin(c.bottomRightX, n->topRightX));
         if (c.portalLeft != PATH_PORTAL_NONE) ExpandPortal(current, c.portalLeft, true);
         if (c.portalRight != PATH_PORTAL_NONE) ExpandPortal(current, c.portalRight, false);
     }
@@ -190,8 +193,9 @@ struct Search {
 
 void Cleanup(PathState* path) {
     PathSearch& s = *path->search;
-    for (PathNode* node : s.heap) node->queued = false;
+    for (const PathQueued& entry : s.heap) entry.node->queued = false;
     s.heap.clear();
+    s.closed.clear();
     for (PathNode* node : s.taken) {
         path->nodeOfTrapezoid[node->entry.trapezoid->serial] = nullptr;
         s.free.push_back(node);
@@ -233,29 +237,35 @@ void PathFindSearch(PathState* path, const PathPosition& start, const PathPositi
     PathSearch& s = *path->search;
     Search search{path, to, limit};
     NodeOpen(path, nullptr, from, 0.0f, 0.0f);
-    PathNode* startNode = s.heap[0];
+    PathNode* startNode = s.heap[0].node;
 
-    float best = std::numeric_limits<float>::infinity();
-    PathTrapezoid* bestTrapezoid = nullptr;
-    uint32_t bestMap = 0;
     PathNode* reached = nullptr;
     PathPosition target = to;
     while (!s.heap.empty()) {
-        PathNode* node = s.heap[0];
+        PathNode* node = s.heap[0].node;
         QueueRemove(s, node);
         node->closed = 1;
         if (to.trapezoid && node->entry.trapezoid == to.trapezoid) {
             reached = node;
             break;
         }
-        float d = PathTrapezoidDistanceSq({to.x, to.y}, *node->entry.trapezoid);
-        if (best > d) {
-            best = d;
-            bestTrapezoid = node->entry.trapezoid;
-            bestMap = node->entry.map;
-        }
+        s.closed.push_back(node);
         search.Expand(node);
     }
+    // Short of the goal: the first closed trapezoid nearest to it stands in for it. Only a
+    // failed search needs the distances, so they are taken afterwards, in closing order.
+    float best = std::numeric_limits<float>::infinity();
+    PathTrapezoid* bestTrapezoid = nullptr;
+    uint32_t bestMap = 0;
+    if (!reached)
+        for (const PathNode* node : s.closed) {
+            float d = PathTrapezoidDistanceSq({to.x, to.y}, *node->entry.trapezoid);
+            if (best > d) {
+                best = d;
+                bestTrapezoid = node->entry.trapezoid;
+                bestMap = node->entry.map;
+            }
+        }
     if (!reached && bestTrapezoid && PathPointInTrapezoid({to.x, to.y}, *bestTrapezoid)) {
         reached = path->nodeOfTrapezoid[bestTrapezoid->serial];
         ASSERT_TEXT(reached, "ptr");

@@ -21,8 +21,16 @@ struct PathNode {
     PathNode* next;  // the found path, start to goal
 };
 
+// A queue entry carries its node's priority, so that sifting compares without visiting
+// the nodes.
+struct PathQueued {
+    float priority;
+    PathNode* node;
+};
+
 struct PathSearch {
-    std::vector<PathNode*> heap;
+    std::vector<PathQueued> heap;
+    std::vector<PathNode*> closed;  // in the order the search closed them
     std::deque<PathNode> pool;  // never shrinks; nodes keep their addresses
     std::vector<PathNode*> free;
     std::vector<PathNode*> taken;  // every node taken during the search

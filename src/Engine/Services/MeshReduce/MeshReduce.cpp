@@ -3,6 +3,13 @@
 // quadric; an edge costs the cheaper of its two collapse directions, four times more when
 // the collapse would fold a face or shrink the texture area. Vertices at one position (the
 // adjacency's coincidence groups) collapse together, so seams stay closed.
+//
+// The fold check of the first pricing is put off: every edge enters the heap at its price
+// before the check (a lower bound, the check at most quadruples it) and is checked, against
+// the input mesh the first pricing saw, only when it comes to the top or a collapse reads
+// its price. Edges priced anew after a collapse are checked at once, against the mesh then.
+// The heap's order by (price, key) is total, so the collapses and their order stay those
+// of pricing every edge in full first; most edges of a mesh never come near the top.
 
 #include <cmath>
 #include <vector>
@@ -20,6 +27,7 @@ using namespace IMeshReduce;
 constexpr float INF = INFINITY;
 constexpr uint32_t EDGE_BORDER = 0x2;
 constexpr uint32_t EDGE_SEAM = 0x4;
+constexpr uint32_t EDGE_UNCHECKED = 0x8;  // priced without the fold check of the input mesh
 
 struct Vec3 {
     float x, y, z;
@@ -79,10 +87,14 @@ void AddUnique(std::vector<uint32_t>* list, uint32_t value) {
     list->push_back(value);
 }
 
+// One thread's reducer. It keeps its memory from one mesh to the next: a large mesh's fresh
+// pages, which the allocator hands back to the system after each reduction, cost more than
+// the reduction itself.
 class CReducer {
 public:
-    CReducer(uint32_t fvf, uint32_t vertexCount, const void* vertices, uint32_t indexCount, const uint16_t* indices,
-             const MeshAdjacency* adjacency, float borderWeight, float seamWeight);
+    // Sets the reducer up for a mesh; the indices stay the caller's until Write.
+    void Start(uint32_t fvf, uint32_t vertexCount, const void* vertices, uint32_t indexCount, const uint16_t* indices,
+               const MeshAdjacency* adjacency, float borderWeight, float seamWeight);
     void Lock(uint32_t count, const uint16_t* locks);
     void Prepare();
     // Runs the collapse loop: while the cheapest edge costs less than maxCost, at most
@@ -99,16 +111,30 @@ private:
     Vec3 FaceNormal(uint32_t t, float* area) const;
     void AddEdgeUse(uint32_t a, uint32_t b, uint32_t flags);
     float Cost(Edge* e);
+    // The cheaper directed cost (its end becomes the collapse vertex), before the fold check.
+    float CostUnchecked(Edge* e);
+    // Whether the collapse vertex and its group's live members move onto the other end
+    // without folding a face or shrinking the texture area too much: on the mesh as it is,
+    // or on the input mesh (every triangle alive with its input corners, no member dead).
+    bool MovesOk(const Edge& e, bool input) const;
+    // Gives an edge priced without the fold check its full price. Returns whether it rose.
+    bool Check(uint32_t id);
     float DirectedCost(uint32_t from, uint32_t onto, const Quadric& q, const float* t) const;
     bool Blocked(uint32_t v) const;
+    template <typename Next>
+    bool MoveOkOver(uint32_t v, uint32_t t, Next next) const;
     bool MoveOk(uint32_t v, uint32_t t) const;
+    bool MoveOkInput(uint32_t v, uint32_t t) const;
     float TexArea(uint32_t a, uint32_t b, uint32_t c) const;
     void Queue(uint32_t id);
     void Merge(uint32_t v, uint32_t t);
     void Recost(uint32_t v);
     void Collapse(uint32_t id);
 
-    bool m_hasTex;
+    bool m_hasTex = false;
+    const uint16_t* m_input = nullptr;            // the input index list, for the put-off fold checks
+    std::vector<uint32_t> m_useStart;   // vertex v's input corners: m_uses[start[v], start[v + 1])
+    std::vector<uint32_t> m_uses;
     std::vector<Point> m_points;
     std::vector<Vertex> m_vertices;
     std::vector<Tri> m_tris;            // per input triangle
@@ -121,11 +147,20 @@ private:
     std::vector<std::pair<uint32_t, uint32_t>> m_twins;
 };
 
-CReducer::CReducer(uint32_t fvf, uint32_t vertexCount, const void* vertices, uint32_t indexCount,
-                   const uint16_t* indices, const MeshAdjacency* adjacency, float borderWeight, float seamWeight)
-    : m_hasTex(fvf & GR_FVF_TEXCOORD0), m_points(vertexCount), m_vertices(vertexCount), m_tris(indexCount / 3),
-      m_ringNext(indexCount, NONE), m_edges(indexCount / 2) {
+void CReducer::Start(uint32_t fvf, uint32_t vertexCount, const void* vertices, uint32_t indexCount,
+                     const uint16_t* indices, const MeshAdjacency* adjacency, float borderWeight, float seamWeight) {
     ASSERT(indexCount % 3 == 0);
+    m_hasTex = fvf & GR_FVF_TEXCOORD0;
+    m_input = indices;
+    m_useStart.assign(vertexCount + 1, 0);
+    m_uses.resize(indexCount);
+    m_points.assign(vertexCount, Point{});
+    m_vertices.assign(vertexCount, Vertex{});
+    m_tris.resize(indexCount / 3);
+    m_ringNext.assign(indexCount, NONE);
+    m_groupStart.clear();
+    m_groupMembers.clear();
+    m_edges.Reset(indexCount / 2);
     const uint32_t stride = GrFvfGetVertexSize(fvf);
     const uint32_t uvAt = GrFvfGetVertexSize(fvf & 0xFF);
     ASSERT(stride >= 12);
@@ -173,6 +208,11 @@ CReducer::CReducer(uint32_t fvf, uint32_t vertexCount, const void* vertices, uin
             Append(c[k], 3 * t + k);
         }
     }
+    // The input corners by vertex, in the order the rings list them: each vertex's count,
+    // summed into the end of its run, then filled from the back.
+    for (uint32_t c = 0; c < indexCount; ++c) ++m_useStart[indices[c]];
+    for (uint32_t v = 1; v <= vertexCount; ++v) m_useStart[v] += m_useStart[v - 1];
+    for (uint32_t c = indexCount; c-- > 0;) m_uses[--m_useStart[indices[c]]] = c;
     if (m_hasTex)
         for (uint32_t i = 0; i < vertexCount; ++i) {
             Vertex& v = m_vertices[i];
@@ -239,7 +279,21 @@ void CReducer::Lock(uint32_t count, const uint16_t* locks) {
 }
 
 void CReducer::Prepare() {
-    m_edges.ForEach([&](uint32_t id) { Queue(id); });
+    m_edges.ForEach([&](uint32_t id) {
+        Edge& e = m_edges[id];
+        const float cost = CostUnchecked(&e);
+        if (cost != INF) e.flags |= EDGE_UNCHECKED;
+        m_edges.Queue(id, cost);
+    });
+}
+
+bool CReducer::Check(uint32_t id) {
+    Edge& e = m_edges[id];
+    if (!(e.flags & EDGE_UNCHECKED)) return false;
+    e.flags &= ~EDGE_UNCHECKED;
+    if (MovesOk(e, true)) return false;
+    m_edges.Queue(id, 4 * e.cost);
+    return true;
 }
 
 // A vertex that may not move: locked itself, or at one position with a locked vertex (the
@@ -279,13 +333,13 @@ float CReducer::TexArea(uint32_t a, uint32_t b, uint32_t c) const {
     return std::fabs((B[0] - A[0]) * (C[1] - A[1]) - (B[1] - A[1]) * (C[0] - A[0])) / 2;
 }
 
-bool CReducer::MoveOk(uint32_t v, uint32_t t) const {
+// The fold check over the live triangles `next` yields, one corner triple a call (null at
+// the end).
+template <typename Next>
+bool CReducer::MoveOkOver(uint32_t v, uint32_t t, Next next) const {
     float sum = 0, before = 0, after = 0;
     bool ok = true;
-    for (uint32_t c = m_vertices[v].ringHead; c != NONE && ok; c = m_ringNext[c]) {
-        const Tri& tri = m_tris[c / 3];
-        if (!tri.alive) continue;
-        const uint16_t* corner = tri.c;
+    for (const uint16_t* corner = next(); corner && ok; corner = next()) {
         const Vec3 p[3] = {m_points[corner[0]].position, m_points[corner[1]].position,
                            m_points[corner[2]].position};
         const Vec3 a = Cross(Sub(p[1], p[0]), Sub(p[2], p[0]));
@@ -303,36 +357,61 @@ bool CReducer::MoveOk(uint32_t v, uint32_t t) const {
     return ok && !(0.6f * before > after);
 }
 
-float CReducer::Cost(Edge* e) {
+bool CReducer::MoveOk(uint32_t v, uint32_t t) const {
+    uint32_t c = m_vertices[v].ringHead;
+    return MoveOkOver(v, t, [&]() -> const uint16_t* {
+        for (; c != NONE; c = m_ringNext[c]) {
+            const Tri& tri = m_tris[c / 3];
+            if (!tri.alive) continue;
+            c = m_ringNext[c];
+            return tri.c;
+        }
+        return nullptr;
+    });
+}
+
+bool CReducer::MoveOkInput(uint32_t v, uint32_t t) const {
+    uint32_t i = m_useStart[v];
+    return MoveOkOver(v, t, [&]() -> const uint16_t* {
+        return i < m_useStart[v + 1] ? m_input + 3 * (m_uses[i++] / 3) : nullptr;
+    });
+}
+
+float CReducer::CostUnchecked(Edge* e) {
     Quadric q = m_vertices[e->r].quadric;
     q.Add(m_vertices[e->s].quadric);
     float t[4];
     for (int i = 0; i < 4; ++i) t[i] = m_vertices[e->r].tex[i] + m_vertices[e->s].tex[i];
     const float rs = DirectedCost(e->r, e->s, q, t), sr = DirectedCost(e->s, e->r, q, t);
-    float cost;
-    uint32_t other;
     if (sr > rs) {
-        cost = rs;
         e->collapseVertex = e->r;
-        other = e->s;
-    } else {
-        cost = sr;
-        e->collapseVertex = e->s;
-        other = e->r;
+        return rs;
     }
-    if (cost == INF) return cost;
-    bool ok = MoveOk(e->collapseVertex, other);
-    const uint32_t g = m_vertices[e->collapseVertex].group;
-    if (ok && g != NONE)
-        for (uint32_t i = m_groupStart[g]; i < m_groupStart[g + 1] && ok; ++i) {
+    e->collapseVertex = e->s;
+    return sr;
+}
+
+bool CReducer::MovesOk(const Edge& e, bool input) const {
+    const uint32_t v = e.collapseVertex, other = v == e.r ? e.s : e.r;
+    if (!(input ? MoveOkInput(v, other) : MoveOk(v, other))) return false;
+    const uint32_t g = m_vertices[v].group;
+    if (g != NONE)
+        for (uint32_t i = m_groupStart[g]; i < m_groupStart[g + 1]; ++i) {
             const uint32_t m = m_groupMembers[i];
-            if (!m_vertices[m].dead && !MoveOk(m, other)) ok = false;
+            if (input ? !MoveOkInput(m, other) : !m_vertices[m].dead && !MoveOk(m, other)) return false;
         }
-    return ok ? cost : 4 * cost;
+    return true;
+}
+
+float CReducer::Cost(Edge* e) {
+    const float cost = CostUnchecked(e);
+    if (cost == INF) return cost;
+    return MovesOk(*e, false) ? cost : 4 * cost;
 }
 
 void CReducer::Queue(uint32_t id) {
     Edge& e = m_edges[id];
+    e.flags &= ~EDGE_UNCHECKED;
     m_edges.Queue(id, Cost(&e));
 }
 
@@ -453,6 +532,7 @@ void CReducer::Reduce(float maxCost, uint64_t maxCollapses) {
     uint64_t done = 0;
     while (!m_edges.Empty() && done < maxCollapses) {
         const uint32_t id = m_edges.Top();
+        if (Check(id)) continue;  // dearer now: another edge may be on top
         Edge& e = m_edges[id];
         if (!(e.cost < maxCost) || e.cost == INF) break;
         // Twins: the edges between the two ends' position groups collapse with it; the
@@ -465,7 +545,9 @@ void CReducer::Reduce(float maxCost, uint64_t maxCollapses) {
             for (uint32_t a : m_side)
                 for (uint32_t b : m_other) {
                     const uint32_t twin = m_edges.Find(EdgeKey(a, b));
-                    if (twin != NONE && m_edges[twin].cost > dearest) dearest = m_edges[twin].cost;
+                    if (twin == NONE) continue;
+                    Check(twin);
+                    if (m_edges[twin].cost > dearest) dearest = m_edges[twin].cost;
                 }
         }
         if (dearest > e.cost) {
@@ -486,24 +568,33 @@ void CReducer::Write(Array<uint16_t>* out) const {
 
 }  // namespace
 
+namespace {
+
+void Reduce(uint32_t fvf, uint32_t vertexCount, const void* vertices, uint32_t indexCount, const uint16_t* indices,
+            uint32_t lockCount, const uint16_t* locks, const MeshAdjacency* adjacency, float maxCost,
+            uint64_t maxCollapses, float borderWeight, float seamWeight, Array<uint16_t>* out) {
+    thread_local CReducer s_reducer;
+    s_reducer.Start(fvf, vertexCount, vertices, indexCount, indices, adjacency, borderWeight, seamWeight);
+    s_reducer.Lock(lockCount, locks);
+    s_reducer.Prepare();
+    s_reducer.Reduce(maxCost, maxCollapses);
+    s_reducer.Write(out);
+}
+
+}  // namespace
+
 void MeshReduceByError(uint32_t fvf, uint32_t vertexCount, const void* vertices, uint32_t indexCount,
                        const uint16_t* indices, uint32_t lockCount, const uint16_t* locks,
                        const MeshAdjacency* adjacency, float maxCost, float borderWeight, float seamWeight,
                        Array<uint16_t>* out) {
-    CReducer r(fvf, vertexCount, vertices, indexCount, indices, adjacency, borderWeight, seamWeight);
-    r.Lock(lockCount, locks);
-    r.Prepare();
-    r.Reduce(maxCost, UINT64_MAX);
-    r.Write(out);
+    Reduce(fvf, vertexCount, vertices, indexCount, indices, lockCount, locks, adjacency, maxCost, UINT64_MAX,
+           borderWeight, seamWeight, out);
 }
 
 void MeshReduceByCount(uint32_t fvf, uint32_t vertexCount, const void* vertices, uint32_t indexCount,
                        const uint16_t* indices, uint32_t lockCount, const uint16_t* locks,
                        const MeshAdjacency* adjacency, uint32_t targetTriangles, float borderWeight,
                        float seamWeight, Array<uint16_t>* out) {
-    CReducer r(fvf, vertexCount, vertices, indexCount, indices, adjacency, borderWeight, seamWeight);
-    r.Lock(lockCount, locks);
-    r.Prepare();
-    r.Reduce(INF, (uint32_t)(indexCount / 3 - targetTriangles) / 2);
-    r.Write(out);
+    Reduce(fvf, vertexCount, vertices, indexCount, indices, lockCount, locks, adjacency, INF,
+           (uint32_t)(indexCount / 3 - targetTriangles) / 2, borderWeight, seamWeight, out);
 }

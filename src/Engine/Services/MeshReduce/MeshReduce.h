@@ -3,7 +3,8 @@
 // planes, listed vertices locked, and vertices that share one position collapsed together.
 // No vertex is created or moved: the result is a shorter index list over the same vertices.
 // The triangle adjacency it needs (index and position neighbours, coincidence groups) is
-// built first by MeshReduceAdjBuild. No state between calls: any thread.
+// built first by MeshReduceAdjBuild. Any thread; no result depends on an earlier call, but
+// each thread keeps the working memory of its largest reduction until it ends.
 #pragma once
 
 #include <cstdint>

@@ -30,11 +30,18 @@ struct Edge {
 
 class CEdges {
 public:
-    // expectedEdges: the count a closed mesh of the triangles has; the table grows past it.
-    explicit CEdges(uint32_t expectedEdges) {
+    // Empties the records for a mesh of expectedEdges edges (the count a closed mesh of its
+    // triangles has; the table grows past it), keeping the memory of the last one.
+    void Reset(uint32_t expectedEdges) {
         uint32_t slots = 16;
         while (3ull * slots < 4ull * expectedEdges) slots *= 2;
-        Resize(slots);
+        m_slots.assign(slots, {0, NONE});
+        m_mask = slots - 1;
+        m_shift = 32 - (uint32_t)std::countr_zero(slots);
+        m_live = 0;
+        m_records.clear();
+        m_free.clear();
+        m_heap.clear();
         m_records.reserve(expectedEdges);
         m_heap.reserve(expectedEdges);
     }
