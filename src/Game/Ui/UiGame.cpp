@@ -3,6 +3,8 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Game/Composite/Composite.h"
+#include "Game/Const/ConstMission.h"
 #include "Game/Friend/Friend.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/NetGameClient.h"
@@ -129,7 +131,22 @@ const uint32_t UI_GAME_TRAVEL_CODES[] = {UI_MSG_CREATE_READY,  UI_MSG_SUMMARY_SE
                                          UI_MSG_KICKED,        UI_MSG_TRAVEL_OUTPOST, UI_MSG_TRAVEL_BY_KEY,
                                          UI_MSG_TRAVEL_PLAYED, UI_MSG_TRAVEL_RETURN,  UI_MSG_TRAVEL_DISTRICT};
 
+// Leaving the game, as the root ends and before every map change: the summary goes to the
+// account unless a connection from the pre-game is under way or character creation waits
+// for the map; the previews no longer stand for the local player; the views and the map go.
+void Leave() {
+    if (!(s_flags & UI_GAME_FLAG_CONNECTING)) {
+        uint32_t creationWaits = 0;
+        FrameBroadcastMsg(UI_MSG_ASK_CREATE_WAITS, nullptr, &creationWaits);
+        if (!creationWaits) UiGameSendSummary(MISSIONS, 0);
+    }
+    CpsSetLocalPlayer(nullptr);
+    UiGameMapRelease();
+}
+
 }  // namespace
+
+void UiGameLeave() { Leave(); }
 
 uint32_t UiGameGetFlags() { return s_flags; }
 void UiGameClearFlags(uint32_t flags) { s_flags &= ~flags; }
@@ -151,7 +168,7 @@ void UiGameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             break;
         case FRAME_MSG_DESTROY:
             ASSERT(!--s_instance);
-            UiGameMapRelease();
+            Leave();
             FriendGameLeft();
             s_flags = 0;
             break;
@@ -177,7 +194,10 @@ void UiGameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case UI_MSG_TRAVEL_PLAYED:
         case UI_MSG_TRAVEL_RETURN:
         case UI_MSG_TRAVEL_DISTRICT: UiGameOnTravelMsg(game, hdr->msgId, p1); return;
-        case MISSION_NOTIFY_MAP_LOAD: UiGameMapLoad((MissionCliMapLoad*)p1, &s_missionConnectFlags); return;
+        case MISSION_NOTIFY_MAP_LOAD:
+            Leave();
+            UiGameMapLoad((MissionCliMapLoad*)p1, &s_missionConnectFlags);
+            return;
     }
     FrameDefProc(hdr, p1, p2);
 }

@@ -118,6 +118,9 @@ constexpr uint32_t UI_GAME_FLAG_TO_LOGIN = 0x4;
 constexpr uint32_t UI_GAME_FLAG_LEAVING = 0x8;
 uint32_t UiGameGetFlags();
 void UiGameClearFlags(uint32_t flags);
+// Leaves the game: the summary (unless connecting from the pre-game or creation waits for the
+// map), the local player's composite let go, the agent views and the map released.
+void UiGameLeave();
 // Opens the pre-game screens afresh (every child destroyed); the automatic login when the
 // start record has all of it.
 void UiGameOpenPregame(uint32_t frame);

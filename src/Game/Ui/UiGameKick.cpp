@@ -108,7 +108,7 @@ void UiGameOnDisconnect(uint32_t frame, const void* p1) {
     const uint32_t reason = p1 ? *(const uint32_t*)p1 : 0;
     DestroyChild(frame, UI_GAME_CHILD_VIEW);
     DistrictCountsExpire();
-    if (!(UiGameGetFlags() & UI_GAME_FLAG_CONNECTING) && !Ask(UI_MSG_ASK_CREATE_WAITS)) UiGameSendSummary(MISSIONS, 0);
+    UiGameLeave();
     if (Ask(UI_MSG_ASK_DISCONNECT)) return;
     if (MissionCliIsRedirectPending()) return;  // a connection of its own is on its way
     if (Ask(UI_MSG_ASK_CREATE_WAITS)) {

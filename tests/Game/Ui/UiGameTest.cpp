@@ -106,7 +106,9 @@ TEST(UiGame, MapLoadKeepsItsConnectFlagsAndTheMapGoesWithTheRoot) {
         MissionCliMapLoad load = {u"ab", 0, 0, 0, 0, 0.0f, c.spawn, &result};
         FrameBroadcastMsg(MISSION_NOTIFY_MAP_LOAD, &load, nullptr);
         EXPECT_EQ(result, 1u);
-        EXPECT_EQ(CallLogTake(), std::vector<std::string>{"MapLoad(" + std::to_string(c.spawn) + ")"});
+        // The game is left before every map: the previews' local player and the last map go.
+        EXPECT_EQ(CallLogTake(), (std::vector<std::string>{"CpsSetLocalPlayer(0)", "MapRelease",
+                                                           "MapLoad(" + std::to_string(c.spawn) + ")"}));
         // Bit 0: entered without a loading screen, so the view may take over at once.
         FrameBroadcastMsg(UI_MSG_VIEW_READY, nullptr, nullptr);
         EXPECT_EQ(FrameGetChild(g.game, UI_GAME_CHILD_VIEW) != 0, c.view);

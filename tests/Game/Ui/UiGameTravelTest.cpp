@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Engine/Frame/FrameTree.h"
+#include "Game/Char/Cli/CharCliInfo.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Mission/CharSummary.h"
 #include "Game/Ui/Ui.h"
@@ -240,7 +241,7 @@ TEST(UiGameTravel, SummarySentOnceAndOnlyWhenValid) {
         SCOPED_TRACE(c.name);
         Root r;
         g_fakeUi = {};
-        g_fakeUi.playerSummary.appearance = c.profession;
+        g_fakeUi.playerSummary.appearance = CharCliAppearancePack(3, c.profession);  // the profession slot
         g_fakeUi.playerSummary.count = 1;
         g_fakeUi.playerSummary.ids[0] = c.item;
         g_fakeUi.badItem = c.badItem;

@@ -187,7 +187,6 @@ uint32_t CpsPlayerGetSummary(HComposite, CpsSummary* summary) {
     return 1;
 }
 bool CpsIsItem(uint32_t id) { return id && id < g_fakeUi.compositeItems && id != g_fakeUi.badItem; }
-uint32_t CharCliAppearanceUnpack(uint32_t, uint32_t packed) { return packed; }
 uint32_t CharCliAgentGetControlled() { return 0; }
 uint32_t CharCliAgentGetSecondaryProfession(uint32_t) { return 0; }
 uint32_t CharCliAgentGetLevel(uint32_t) { return 0; }

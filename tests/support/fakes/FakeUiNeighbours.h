@@ -56,7 +56,7 @@ struct FakeUiKnobs {
     bool resetMap = false;              // ParamGetFlag(PARAM_FLAG_RESETMAP)
     uint32_t startMap = 0;              // ParamGetValue(PARAM_VALUE_START_MAP)
     bool portalSession = false;         // NetGameClientHasPortalSession
-    CpsSummary playerSummary = {};      // CpsPlayerGetSummary; the appearance is the profession
+    CpsSummary playerSummary = {};      // CpsPlayerGetSummary
     uint32_t badItem = 0;               // an id CpsIsItem refuses (0: none)
 };
 
