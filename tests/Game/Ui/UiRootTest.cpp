@@ -25,6 +25,7 @@
 #include "Platform/Window/WindowSdlEvents.h"
 #include "support/GameArchiveFolder.h"
 #include "support/InChild.h"
+#include "support/MesaDriver.h"
 #include "support/TempDir.h"
 #include "support/Xvfb.h"
 
@@ -59,6 +60,8 @@ void CloseOnThirdFrame(const EventRecord*, const void*) {
 
 void OnWindowCreated(HWindow window) {
     s_window = window;
+    // The root draws its window buttons: the GL driver's blocks outlive the device.
+    MesaKeepTheDriverLoaded();
     // Direct3D is absent here: the device runs on OpenGL ES 3.
     Step(GrDeviceGetInterface(nullptr) == GR_INTERFACE_GLES3 ? "window" : "window of another back end");
     EventAddHandler(EVENT_QUIT, OnQuit, -1);

@@ -120,6 +120,10 @@ EGLDisplay IGlBindGetDisplay();  // EGL_NO_DISPLAY while nobody holds it
 // Without a window system to render into, surfaces are pbuffers of the window's size and
 // presenting shows nothing.
 bool IGlBindIsHeadless();
+// The PCI vendor and device ids of the adapter that renders for the display, from the DRM
+// device EGL names and its entry under /sys/class/drm; both 0 when EGL names none (a software
+// renderer such as llvmpipe) or the entry cannot be read.
+void IGlBindGetPciIds(uint32_t* vendor, uint32_t* device);
 [[noreturn]] void IGlCheckError(GLenum error, const char* file, int line);
 
 // --- The device (GlDev.cpp, GlDevWindow.cpp) ---
