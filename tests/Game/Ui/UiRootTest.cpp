@@ -21,9 +21,14 @@
 #include "Game/Net/Cli/NetGameClientTypes.h"
 #include "Game/Param/Param.h"
 #include "Game/Ui/UiTestHooks.h"
+#include "Game/Ui/UiUrl.h"
+#include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameDriver.h"
+#include "Engine/Gr/GrTextureTestHooks.h"
 #include "Platform/Window/WindowPlace.h"
 #include "Platform/Window/WindowSdlEvents.h"
 #include "support/GameArchiveFolder.h"
+#include "support/GoldenImage.h"
 #include "support/InChild.h"
 #include "support/MesaDriver.h"
 #include "support/TempDir.h"
@@ -193,6 +198,61 @@ TEST(UiRoot, TheGamesScreensStartTheMissionClient) {
         LogRemoveSink(OnLogLine);
         std::lock_guard<std::mutex> hold(s_lock);
         EXPECT_TRUE(s_playHeard);
+    });
+}
+
+// The root as the player first meets it, over the screens' clear colour: the window buttons
+// in the top-right corner (the stored window is borderless) and, once a window asks to open
+// an address, the warning dialog before it. The picture is taken once the art has been read
+// and a second of frames has passed over the open dialog (nothing in it moves), averaged 2 x 2
+// into 512 x 384, against goldens/Root.png (its README says how it was made).
+constexpr uint32_t PICTURE_W = 1024, PICTURE_H = 768, PICTURE_SCALE = 2;
+std::vector<uint32_t> s_picture;
+uint32_t s_sinceWarningMs;
+
+void PictureFrames(const EventRecord*, const void* payload) {
+    ++s_frames;
+    if (s_frames == 3) FrameBroadcastMsg(UI_MSG_OPEN_URL, (void*)"https://example.com/", nullptr);
+    if (s_frames < 4) return;
+    GrTextureTestFinishFiles();
+    s_sinceWarningMs += *(const uint32_t*)payload;
+    if (s_sinceWarningMs < 1000 || !s_picture.empty()) return;
+    s_picture.resize(PICTURE_W * PICTURE_H);
+    if (!GrDeviceReadBackBuffer(FrameGetDevice(), GR_FORMAT_ARGB8888, PICTURE_W, PICTURE_H, s_picture.data()))
+        s_picture.clear();
+    SdlEvents::WindowEvent(s_window, SDL_WINDOWEVENT_CLOSE);
+}
+
+void OnPictureWindowCreated(HWindow window) {
+    s_window = window;
+    MesaKeepTheDriverLoaded();
+    EventAddHandler(EVENT_FRAME, PictureFrames, 0);
+}
+
+TEST(UiRoot, TheRootShowsItsWindowButtonsAndTheAddressWarning) {
+    EXPECT_IN_CHILD({
+        SdlEvents::UseHeadlessDrivers();
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        CTempDir folder;
+        UsePrivateFolders(folder);
+        UiTestSetWindowCreated(OnPictureWindowCreated);
+        EXPECT_EQ(ExeMain(MainCliStart, Shutdown, EventQuit), 0);
+        ASSERT_EQ(s_picture.size(), size_t(PICTURE_W * PICTURE_H)) << "no picture was read back";
+        constexpr uint32_t W = PICTURE_W / PICTURE_SCALE, H = PICTURE_H / PICTURE_SCALE;
+        std::vector<uint32_t> small(W * H);
+        for (uint32_t y = 0; y < H; ++y)
+            for (uint32_t x = 0; x < W; ++x) {
+                uint32_t sum[4] = {};
+                for (uint32_t dy = 0; dy < PICTURE_SCALE; ++dy)
+                    for (uint32_t dx = 0; dx < PICTURE_SCALE; ++dx) {
+                        const uint32_t p = s_picture[(y * PICTURE_SCALE + dy) * PICTURE_W + x * PICTURE_SCALE + dx];
+                        for (uint32_t c = 0; c < 4; ++c) sum[c] += (p >> (8 * c)) & 0xFF;
+                    }
+                uint32_t out = 0;
+                for (uint32_t c = 0; c < 4; ++c) out |= (sum[c] / (PICTURE_SCALE * PICTURE_SCALE)) << (8 * c);
+                small[y * W + x] = out;
+            }
+        Golden::ExpectMatches(small, W, H, std::string(TV_GOLDEN_DIR) + "/Root.png", {3, 1, 48});
     });
 }
 
