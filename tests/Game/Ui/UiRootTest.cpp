@@ -183,6 +183,7 @@ void PlayResultOnSecondFrame(const EventRecord*, const void*) {
 
 void OnPlayWindowCreated(HWindow window) {
     s_window = window;
+    MesaKeepTheDriverLoaded();
     EventAddHandler(EVENT_FRAME, PlayResultOnSecondFrame, 0);
 }
 
