@@ -206,7 +206,9 @@ bool UiStart(LogQueue**, const UiStartRecord* loginParams) {
 
 void UiCreateRoot() {
     s_rootCreated = true;
-    uint32_t root = FrameCreate(0, 0, 0, UiRootProc, (void*)UiGetMockDevice(), u"Root");
+    // The root covers the screen: a frame without a size is never visible, and the keys of
+    // every screen need a visible claimant.
+    uint32_t root = FrameCreate(0, FRAME_STYLE_FILL, 0, UiRootProc, (void*)UiGetMockDevice(), u"Root");
     FrameApplyForm(root, u"SCREEN");
     // The mission client hears the network client's results from the game's start on: without
     // its handler a mission request's answer never became a game connection.

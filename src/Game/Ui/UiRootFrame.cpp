@@ -88,6 +88,31 @@ uint32_t UiRootCreateButton(uint32_t root, uint32_t style, uint32_t code, const 
     return button;
 }
 
+// Each layout pass: the buttons show where the window has no frame of its own, and the
+// display mode in use is remembered for the next start.
+void UiRootOnArrange(uint32_t root) {
+    HGrDevice device = FrameGetDevice();
+    if (!device) return;
+    const uint32_t mode = GrDeviceGetMode(device);
+    if (mode >= GR_MODES) return;
+    const uint32_t borderless = GrDeviceGetMetric(device, GR_METRIC_BORDERLESS);
+    const bool show = !UiIsSteamDeck() && (mode == GR_MODE_FULLSCREEN || (mode == GR_MODE_WINDOWED && borderless));
+    for (uint32_t code : {UI_ROOT_CHILD_EXIT, UI_ROOT_CHILD_RESTORE, UI_ROOT_CHILD_MIN})
+        if (uint32_t button = FrameGetChild(root, code)) FrameShow(button, show);
+    PrSetFlag(PREF_FLAG_WINDOWED, mode == GR_MODE_WINDOWED);
+    PrSetValue(PREF_VALUE_SCREEN_BORDERLESS, borderless);
+    const uint32_t width = GrDeviceGetMetric(device, GR_METRIC_WIDTH);
+    const uint32_t height = GrDeviceGetMetric(device, GR_METRIC_HEIGHT);
+    if (!width || !height) return;
+    if (mode == GR_MODE_WINDOWED) {
+        PrSetValue(PREF_VALUE_WINDOW_SIZE_X, width);
+        PrSetValue(PREF_VALUE_WINDOW_SIZE_Y, height);
+    } else if (mode == GR_MODE_FULLSCREEN) {
+        PrSetValue(PREF_VALUE_SCREEN_SIZE_X, width);
+        PrSetValue(PREF_VALUE_SCREEN_SIZE_Y, height);
+    }
+}
+
 void UiRootOnCreate(uint32_t root) {
     ASSERT_TEXT(!s_count++, "!s_count++");
     UiRootRegisterWindowMove();
@@ -107,6 +132,7 @@ void UiRootOnCreate(uint32_t root) {
     uint32_t game = FrameCreate(root, FRAME_STYLE_FILL, UI_ROOT_CHILD_GAME, UiGameProc, nullptr, u"Game");
     FrameSetDepthLayer(game, -1);
     FrameApplyForm(root, u"UiRoot");
+    UiRootOnArrange(root);
     for (uint32_t code : UI_CHAT_EDIT_CODES) FrameSubscribeMsg(root, code);
     FrameSubscribeMsg(root, UI_MSG_OPEN_URL);
     FrameSubscribeMsg(root, FRAME_MSG_SCREEN_METRICS);
@@ -163,31 +189,6 @@ void UiRootOnButton(uint32_t code) {
             break;
         case UI_ROOT_CHILD_MIN: UiRootMinimize(); break;
         default: break;
-    }
-}
-
-// Each layout pass: the buttons show where the window has no frame of its own, and the
-// display mode in use is remembered for the next start.
-void UiRootOnArrange(uint32_t root) {
-    HGrDevice device = FrameGetDevice();
-    if (!device) return;
-    const uint32_t mode = GrDeviceGetMode(device);
-    if (mode >= GR_MODES) return;
-    const uint32_t borderless = GrDeviceGetMetric(device, GR_METRIC_BORDERLESS);
-    const bool show = !UiIsSteamDeck() && (mode == GR_MODE_FULLSCREEN || (mode == GR_MODE_WINDOWED && borderless));
-    for (uint32_t code : {UI_ROOT_CHILD_EXIT, UI_ROOT_CHILD_RESTORE, UI_ROOT_CHILD_MIN})
-        if (uint32_t button = FrameGetChild(root, code)) FrameShow(button, show);
-    PrSetFlag(PREF_FLAG_WINDOWED, mode == GR_MODE_WINDOWED);
-    PrSetValue(PREF_VALUE_SCREEN_BORDERLESS, borderless);
-    const uint32_t width = GrDeviceGetMetric(device, GR_METRIC_WIDTH);
-    const uint32_t height = GrDeviceGetMetric(device, GR_METRIC_HEIGHT);
-    if (!width || !height) return;
-    if (mode == GR_MODE_WINDOWED) {
-        PrSetValue(PREF_VALUE_WINDOW_SIZE_X, width);
-        PrSetValue(PREF_VALUE_WINDOW_SIZE_Y, height);
-    } else if (mode == GR_MODE_FULLSCREEN) {
-        PrSetValue(PREF_VALUE_SCREEN_SIZE_X, width);
-        PrSetValue(PREF_VALUE_SCREEN_SIZE_Y, height);
     }
 }
 
@@ -251,7 +252,11 @@ void UiRootProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             if (HGrDevice device = FrameGetDevice())
                 GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH | GR_CLEAR_STENCIL, &UI_CLEAR_COLOR);
             break;
-        case FRAME_MSG_SCREEN_METRICS: UiRootApplyUiSize(); break;
+        // A display change: the root's layout follows it, and so do the buttons and sizes.
+        case FRAME_MSG_SCREEN_METRICS:
+            UiRootApplyUiSize();
+            UiRootOnArrange(root);
+            break;
         case UI_MSG_VIEW_READY:
         case UI_MSG_VIEW_READY_AGAIN: UiRootOnViewReady(root); break;
         case UI_MSG_GAME_LEAVE: UiRootOnGameLeave(root); break;
