@@ -240,19 +240,7 @@ TEST(UiRoot, TheRootShowsItsWindowButtonsAndTheAddressWarning) {
         EXPECT_EQ(ExeMain(MainCliStart, Shutdown, EventQuit), 0);
         ASSERT_EQ(s_picture.size(), size_t(PICTURE_W * PICTURE_H)) << "no picture was read back";
         constexpr uint32_t W = PICTURE_W / PICTURE_SCALE, H = PICTURE_H / PICTURE_SCALE;
-        std::vector<uint32_t> small(W * H);
-        for (uint32_t y = 0; y < H; ++y)
-            for (uint32_t x = 0; x < W; ++x) {
-                uint32_t sum[4] = {};
-                for (uint32_t dy = 0; dy < PICTURE_SCALE; ++dy)
-                    for (uint32_t dx = 0; dx < PICTURE_SCALE; ++dx) {
-                        const uint32_t p = s_picture[(y * PICTURE_SCALE + dy) * PICTURE_W + x * PICTURE_SCALE + dx];
-                        for (uint32_t c = 0; c < 4; ++c) sum[c] += (p >> (8 * c)) & 0xFF;
-                    }
-                uint32_t out = 0;
-                for (uint32_t c = 0; c < 4; ++c) out |= (sum[c] / (PICTURE_SCALE * PICTURE_SCALE)) << (8 * c);
-                small[y * W + x] = out;
-            }
+        const std::vector<uint32_t> small = Golden::BoxScale(s_picture, PICTURE_W, PICTURE_H, PICTURE_SCALE);
         Golden::ExpectMatches(small, W, H, std::string(TV_GOLDEN_DIR) + "/Root.png", {3, 1, 48});
     });
 }
