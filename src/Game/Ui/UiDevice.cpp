@@ -22,6 +22,7 @@ constexpr UiMockDevice UI_MOCK_DEVICES[] = {
 constexpr uint32_t UI_DEFAULT_SCREEN_X = 800;
 constexpr uint32_t UI_DEFAULT_SCREEN_Y = 600;
 constexpr uint32_t UI_SCREEN_COLOR_BITS = 24;
+constexpr uint32_t UI_METRIC_TEXTURE_FILTER = 12;  // forced texture filtering
 
 // The last resorts, each tried in full screen at the display's own refresh rate.
 struct UiFallbackMode {
@@ -61,8 +62,8 @@ bool UiCardListed(const UiCardRange (&table)[N], uint32_t vendor, uint32_t devic
 void UiChooseScreenMode(uint32_t interfaceId, bool resetVideo, uint32_t* width, uint32_t* height,
                         uint32_t* refresh) {
     const uint32_t wantX = PrGetValue(PREF_VALUE_SCREEN_SIZE_X);
-    const uint32_t wantY = PrGetValue(PREF_VALUE_SCREEN_SIZE_Y);
-    const uint32_t wantRefresh = PrGetValue(PREF_VALUE_REFRESH);
+    const uint32_t wantY = PrGetValue(UI_PREF_VALUE_SCREEN_SIZE_Y);
+    const uint32_t wantRefresh = PrGetValue(UI_PREF_VALUE_REFRESH);
     bool offered = false, refreshOffered = false;
     uint32_t w, h, bits, rate;
     for (uint32_t mode = 0; GrEnumModes(interfaceId, 0, mode, &w, &h, &bits, &rate); ++mode) {
@@ -87,11 +88,11 @@ void UiSetModeMetric(HGrDevice device, uint32_t mode, uint32_t metric, uint32_t 
 
 // What both modes share: gamma, vertical sync, multisampling, shader quality, filtering.
 void UiDescribeMode(HGrDevice device, uint32_t mode) {
-    UiSetModeMetric(device, mode, GR_METRIC_GAMMA, PrGetValue(PREF_VALUE_FULLSCREEN_GAMMA));
+    UiSetModeMetric(device, mode, GR_METRIC_GAMMA, PrGetValue(UI_PREF_VALUE_FULLSCREEN_GAMMA));
     UiSetModeMetric(device, mode, GR_METRIC_VSYNC, PrGetFlag(PREF_FLAG_VERTICAL_SYNC));
     UiSetModeMetric(device, mode, GR_METRIC_MULTISAMPLE, PrGetEnum(PREF_ENUM_MULTI_SAMPLE));
     UiSetModeMetric(device, mode, GR_METRIC_DETAIL, PrGetEnum(PREF_ENUM_SHADER_QUALITY));
-    UiSetModeMetric(device, mode, GR_METRIC_TEXTURE_FILTER, PrGetValue(PREF_VALUE_TEX_FILTER_MODE));
+    UiSetModeMetric(device, mode, UI_METRIC_TEXTURE_FILTER, PrGetValue(UI_PREF_VALUE_TEX_FILTER_MODE));
 }
 
 bool UiValidateMode(HGrDevice device, uint32_t mode) {
@@ -117,11 +118,11 @@ bool UiCreateDevice(HGrDevice* out, bool resetVideo, const UiMockDevice* mock) {
 
     uint32_t screenX, screenY, refresh;
     UiChooseScreenMode(GrDeviceGetInterface(device), resetVideo, &screenX, &screenY, &refresh);
-    UiSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WINDOW_X, PrGetValue(PREF_VALUE_WINDOW_POS_X));
-    UiSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WINDOW_Y, PrGetValue(PREF_VALUE_WINDOW_POS_Y));
-    UiSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, mock ? mock->width : PrGetValue(PREF_VALUE_WINDOW_SIZE_X));
+    UiSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WINDOW_X, PrGetValue(UI_PREF_VALUE_WINDOW_POS_X));
+    UiSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WINDOW_Y, PrGetValue(UI_PREF_VALUE_WINDOW_POS_Y));
+    UiSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, mock ? mock->width : PrGetValue(UI_PREF_VALUE_WINDOW_SIZE_X));
     UiSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT,
-                    mock ? mock->height : PrGetValue(PREF_VALUE_WINDOW_SIZE_Y));
+                    mock ? mock->height : PrGetValue(UI_PREF_VALUE_WINDOW_SIZE_Y));
     UiSetModeMetric(device, GR_MODE_FULLSCREEN, GR_METRIC_WIDTH, screenX);
     UiSetModeMetric(device, GR_MODE_FULLSCREEN, GR_METRIC_HEIGHT, screenY);
     UiSetModeMetric(device, GR_MODE_FULLSCREEN, GR_METRIC_FULLSCREEN_REFRESH, refresh);
@@ -136,11 +137,11 @@ bool UiCreateDevice(HGrDevice* out, bool resetVideo, const UiMockDevice* mock) {
         if (UiValidateMode(device, GR_MODE_FULLSCREEN)) return true;
     } else {
         // The old "windowed full screen" setting became the borderless style once.
-        if (PrGetFlag(PREF_FLAG_WINDOWED_FULLSCREEN)) {
-            PrSetValue(PREF_VALUE_SCREEN_BORDERLESS, 2);
-            PrSetFlag(PREF_FLAG_WINDOWED_FULLSCREEN, 0);
+        if (PrGetFlag(UI_PREF_FLAG_WINDOWED_FULLSCREEN)) {
+            PrSetValue(UI_PREF_VALUE_SCREEN_BORDERLESS, 2);
+            PrSetFlag(UI_PREF_FLAG_WINDOWED_FULLSCREEN, 0);
         }
-        UiSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_BORDERLESS, PrGetValue(PREF_VALUE_SCREEN_BORDERLESS));
+        UiSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_BORDERLESS, PrGetValue(UI_PREF_VALUE_SCREEN_BORDERLESS));
         if (UiValidateMode(device, GR_MODE_WINDOWED)) return true;
     }
 
@@ -159,8 +160,8 @@ bool UiCreateDevice(HGrDevice* out, bool resetVideo, const UiMockDevice* mock) {
 
 UiVideoCardVerdict UiCheckVideoCard(uint32_t vendor, uint32_t device) {
     if (UiCardListed(UI_CARDS_REFUSED, vendor, device)) return UI_VIDEO_CARD_REFUSED;
-    if (device == PrGetValue(PREF_VALUE_LAST_DEVICE)) return UI_VIDEO_CARD_OK;
-    PrSetValue(PREF_VALUE_LAST_DEVICE, device);
+    if (device == PrGetValue(UI_PREF_VALUE_LAST_DEVICE)) return UI_VIDEO_CARD_OK;
+    PrSetValue(UI_PREF_VALUE_LAST_DEVICE, device);
     return UiCardListed(UI_CARDS_WARNED, vendor, device) ? UI_VIDEO_CARD_WARNED : UI_VIDEO_CARD_OK;
 }
 

@@ -45,3 +45,23 @@ UiVideoCardVerdict UiCheckVideoCard(uint32_t vendor, uint32_t device);
 
 // The game never runs on a Steam Deck here: there is no such machine to ask.
 bool UiIsSteamDeck();
+
+// The preferences the UI root reads and stores for the display (indexes of the preference
+// tables), and the device metrics of the adapter's PCI ids.
+enum UiPref : uint32_t {
+    UI_PREF_FLAG_WINDOWED_FULLSCREEN = 83,
+    UI_PREF_FLAG_ENABLE_GAMEPAD = 93,
+    UI_PREF_FLAG_DPI_SCALING = 94,
+    UI_PREF_VALUE_FULLSCREEN_GAMMA = 8,
+    UI_PREF_VALUE_LAST_DEVICE = 12,
+    UI_PREF_VALUE_REFRESH = 13,
+    UI_PREF_VALUE_SCREEN_SIZE_Y = 15,
+    UI_PREF_VALUE_TEX_FILTER_MODE = 22,
+    UI_PREF_VALUE_WINDOW_POS_X = 29,
+    UI_PREF_VALUE_WINDOW_POS_Y = 30,
+    UI_PREF_VALUE_WINDOW_SIZE_X = 31,
+    UI_PREF_VALUE_WINDOW_SIZE_Y = 32,
+    UI_PREF_VALUE_SCREEN_BORDERLESS = 37,
+};
+constexpr uint32_t UI_METRIC_DEVICE_ID = 17;
+constexpr uint32_t UI_METRIC_VENDOR_ID = 18;

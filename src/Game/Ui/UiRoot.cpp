@@ -82,8 +82,8 @@ void UiOnDriverError(const EventRecord*, const void*) {
 void UiOnWindowMove(const EventRecord*, const void* payload) {
     if (!s_device || GrDeviceGetMode(s_device) != GR_MODE_WINDOWED) return;
     const int32_t* pos = (const int32_t*)payload;
-    PrSetValue(PREF_VALUE_WINDOW_POS_X, (uint32_t)pos[0]);
-    PrSetValue(PREF_VALUE_WINDOW_POS_Y, (uint32_t)pos[1]);
+    PrSetValue(UI_PREF_VALUE_WINDOW_POS_X, (uint32_t)pos[0]);
+    PrSetValue(UI_PREF_VALUE_WINDOW_POS_Y, (uint32_t)pos[1]);
 }
 
 void UiCloseDevice() {
@@ -102,7 +102,7 @@ void UiStartFailed() {
 // A refused card is asked about on every start, a warned one once: the player may go on.
 bool UiVideoCardAccepted() {
     const uint32_t verdict =
-        UiCheckVideoCard(GrDeviceGetMetric(s_device, GR_METRIC_VENDOR_ID), GrDeviceGetMetric(s_device, GR_METRIC_DEVICE_ID));
+        UiCheckVideoCard(GrDeviceGetMetric(s_device, UI_METRIC_VENDOR_ID), GrDeviceGetMetric(s_device, UI_METRIC_DEVICE_ID));
     if (verdict == UI_VIDEO_CARD_OK) return true;
     HWindow window = GrDeviceGetWindow(s_device);
     if (window) WindowMinimize(window);
@@ -122,7 +122,7 @@ void UiApplyStoredSettings(const UiStartRecord* record) {
         FrameGamepadEnableSupport();
         UiInputSetDefaultGamepadBindings();
         FrameGamepadSetModifierKeys(OS_GAMEPAD_MODIFIER_COUNT, UI_GAMEPAD_MODIFIERS);
-        FrameSetGamepadActive(PrGetFlag(PREF_FLAG_ENABLE_GAMEPAD) != 0, -1);
+        FrameSetGamepadActive(PrGetFlag(UI_PREF_FLAG_ENABLE_GAMEPAD) != 0, -1);
     }
     if (record->postProcess) PostProcSetQuality(PrGetPostProcessMask());
     MapSetPref(MAP_PREF_REFLECTIONS, record->reflections);
@@ -183,7 +183,7 @@ bool UiStart(LogQueue**, const UiStartRecord* loginParams) {
     FrameSystemStart(s_device);
     OsSingleInstanceSetWindow(UI_WINDOW_TITLE, UiRaiseRequested, nullptr);
     if (mock) FrameSetDpi(1, mock->dpi);
-    else FrameSetDpi(PrGetFlag(PREF_FLAG_DPI_SCALING), 0);
+    else FrameSetDpi(PrGetFlag(UI_PREF_FLAG_DPI_SCALING), 0);
     UiLanguageStart();
     UiLanguageRegisterTextFiles();
     FrameSetUiSize(mock ? mock->uiSize : UiStoredUiSize());

@@ -12,6 +12,7 @@
 #include "Engine/Gr/Gr.h"
 #include "Engine/Sound/Snd.h"
 #include "Game/Chat/ChatLog.h"
+#include "Game/Comm/CommCli.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Param/Param.h"
@@ -51,9 +52,6 @@ constexpr float UI_REMINDER_PERIOD = 300.0f;
 // Codes of the UI bus the root listens to besides the game root's.
 constexpr uint32_t UI_MSG_RATING_START = 0x10000147;
 constexpr uint32_t UI_MSG_RATING_STOP = 0x10000148;
-// The chat edit line's codes: the root hands them to the edit line.
-constexpr uint32_t UI_CHAT_EDIT_CODES[] = {0x100000cb, 0x100000cc, 0x100000d8, 0x100000d9,
-                                           0x100000da, 0x10000114, 0x10000123, 0x10000128};
 
 // What a frame shows until the screens draw: a dark slate blue, not black, so that a frame
 // that reached the window is told from one that did not.
@@ -100,16 +98,16 @@ void UiRootOnArrange(uint32_t root) {
     for (uint32_t code : {UI_ROOT_CHILD_EXIT, UI_ROOT_CHILD_RESTORE, UI_ROOT_CHILD_MIN})
         if (uint32_t button = FrameGetChild(root, code)) FrameShow(button, show);
     PrSetFlag(PREF_FLAG_WINDOWED, mode == GR_MODE_WINDOWED);
-    PrSetValue(PREF_VALUE_SCREEN_BORDERLESS, borderless);
+    PrSetValue(UI_PREF_VALUE_SCREEN_BORDERLESS, borderless);
     const uint32_t width = GrDeviceGetMetric(device, GR_METRIC_WIDTH);
     const uint32_t height = GrDeviceGetMetric(device, GR_METRIC_HEIGHT);
     if (!width || !height) return;
     if (mode == GR_MODE_WINDOWED) {
-        PrSetValue(PREF_VALUE_WINDOW_SIZE_X, width);
-        PrSetValue(PREF_VALUE_WINDOW_SIZE_Y, height);
+        PrSetValue(UI_PREF_VALUE_WINDOW_SIZE_X, width);
+        PrSetValue(UI_PREF_VALUE_WINDOW_SIZE_Y, height);
     } else if (mode == GR_MODE_FULLSCREEN) {
         PrSetValue(PREF_VALUE_SCREEN_SIZE_X, width);
-        PrSetValue(PREF_VALUE_SCREEN_SIZE_Y, height);
+        PrSetValue(UI_PREF_VALUE_SCREEN_SIZE_Y, height);
     }
 }
 
@@ -133,7 +131,6 @@ void UiRootOnCreate(uint32_t root) {
     FrameSetDepthLayer(game, -1);
     FrameApplyForm(root, u"UiRoot");
     UiRootOnArrange(root);
-    for (uint32_t code : UI_CHAT_EDIT_CODES) FrameSubscribeMsg(root, code);
     FrameSubscribeMsg(root, UI_MSG_OPEN_URL);
     FrameSubscribeMsg(root, FRAME_MSG_SCREEN_METRICS);
     UiRootChatStart();
@@ -194,6 +191,7 @@ void UiRootOnButton(uint32_t code) {
 
 // A new session (or none): the chat starts over with it.
 void UiRootOnGameStatus(uint32_t root, const uint32_t* status) {
+    CommCliFreeTexts();
     FrameKillTimer(root, UI_TIMER_REMINDER);
     UiRootChatClear();
     if (!status || (!status[0] && !status[1])) return;

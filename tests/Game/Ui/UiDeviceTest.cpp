@@ -82,10 +82,10 @@ protected:
     void SetUp() override {
         g_fakeUiPrefs = {};
         g_fakeUiPrefs.values[PREF_VALUE_SCREEN_SIZE_X] = 1280;
-        g_fakeUiPrefs.values[PREF_VALUE_SCREEN_SIZE_Y] = 1024;
-        g_fakeUiPrefs.values[PREF_VALUE_REFRESH] = 75;
-        g_fakeUiPrefs.values[PREF_VALUE_WINDOW_SIZE_X] = 1024;
-        g_fakeUiPrefs.values[PREF_VALUE_WINDOW_SIZE_Y] = 768;
+        g_fakeUiPrefs.values[UI_PREF_VALUE_SCREEN_SIZE_Y] = 1024;
+        g_fakeUiPrefs.values[UI_PREF_VALUE_REFRESH] = 75;
+        g_fakeUiPrefs.values[UI_PREF_VALUE_WINDOW_SIZE_X] = 1024;
+        g_fakeUiPrefs.values[UI_PREF_VALUE_WINDOW_SIZE_Y] = 768;
         g_fakeUiPrefs.enums[PREF_ENUM_MULTI_SAMPLE] = 2;
         ParamSetFlag(PARAM_FLAG_GLES, 1);
         s_script = &m_script;
@@ -139,7 +139,7 @@ TEST_F(UiDevice, FullScreenTakesTheStoredModeWhenOffered) {
 
 TEST_F(UiDevice, WindowedTakesTheStoredWindowAndBorder) {
     g_fakeUiPrefs.flags[PREF_FLAG_WINDOWED] = 1;
-    g_fakeUiPrefs.values[PREF_VALUE_SCREEN_BORDERLESS] = 1;
+    g_fakeUiPrefs.values[UI_PREF_VALUE_SCREEN_BORDERLESS] = 1;
     bool created = false;
     EXPECT_EQ(Create(false, nullptr, &created), Tries{"window 1024x768 border1 ms2"});
     EXPECT_TRUE(created);
@@ -147,11 +147,11 @@ TEST_F(UiDevice, WindowedTakesTheStoredWindowAndBorder) {
 
 TEST_F(UiDevice, TheOldWindowedFullScreenSettingBecomesBorderlessOnce) {
     g_fakeUiPrefs.flags[PREF_FLAG_WINDOWED] = 1;
-    g_fakeUiPrefs.flags[PREF_FLAG_WINDOWED_FULLSCREEN] = 1;
+    g_fakeUiPrefs.flags[UI_PREF_FLAG_WINDOWED_FULLSCREEN] = 1;
     bool created = false;
     EXPECT_EQ(Create(false, nullptr, &created), Tries{"window 1024x768 border2 ms2"});
-    EXPECT_EQ(g_fakeUiPrefs.values[PREF_VALUE_SCREEN_BORDERLESS], 2u);
-    EXPECT_EQ(g_fakeUiPrefs.flags[PREF_FLAG_WINDOWED_FULLSCREEN], 0u);
+    EXPECT_EQ(g_fakeUiPrefs.values[UI_PREF_VALUE_SCREEN_BORDERLESS], 2u);
+    EXPECT_EQ(g_fakeUiPrefs.flags[UI_PREF_FLAG_WINDOWED_FULLSCREEN], 0u);
 }
 
 TEST_F(UiDevice, TheWindowedSwitchAndAMockDeviceAskForAWindow) {
@@ -218,7 +218,7 @@ TEST(UiVideoCard, TablesAndTheLastDeviceDecideWhetherToAsk) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.vendor << ":" << c.device);
         EXPECT_EQ(UiCheckVideoCard(c.vendor, c.device), c.want);
-        EXPECT_EQ(g_fakeUiPrefs.values[PREF_VALUE_LAST_DEVICE], c.lastAfter);
+        EXPECT_EQ(g_fakeUiPrefs.values[UI_PREF_VALUE_LAST_DEVICE], c.lastAfter);
     }
     g_fakeUiPrefs = {};
 }

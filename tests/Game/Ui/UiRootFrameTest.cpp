@@ -10,6 +10,7 @@
 #include "Engine/Frame/FrameDriver.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Pref/Pref.h"
+#include "Game/Ui/UiDevice.h"
 #include "Game/Ui/UiGame.h"
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
@@ -36,11 +37,11 @@ protected:
         CallLogTake();
         g_fakeUiPrefs = {};
     }
-    // The chat's calls since the last look.
+    // The chat's and the communication client's calls since the last look.
     static Calls Chat() {
         Calls chat;
         for (const std::string& call : CallLogTake())
-            if (call.rfind("Chat", 0) == 0) chat.push_back(call);
+            if (call.rfind("Chat", 0) == 0 || call.rfind("Comm", 0) == 0) chat.push_back(call);
         return chat;
     }
     void Status(uint32_t inGame, uint32_t observing) {
@@ -66,8 +67,8 @@ TEST_F(UiRootFrame, TheChatFollowsTheSessionsAndTheGameView) {
     FrameDestroy(FrameGetChild(root, 2));
     EXPECT_EQ(Chat(), Calls{"ChatStart"});  // at creation
 
-    Status(1, 0);  // a new session: the chat starts over
-    EXPECT_EQ(Chat(), (Calls{"ChatClear", "ChatStart"}));
+    Status(1, 0);  // a new session: the chat starts over, the kept texts go
+    EXPECT_EQ(Chat(), (Calls{"CommFreeTexts", "ChatClear", "ChatStart"}));
     FrameBroadcastMsg(UI_MSG_VIEW_READY, nullptr, nullptr);
     EXPECT_EQ(Chat(), Calls{"ChatOpen"});
     FrameBroadcastMsg(UI_MSG_VIEW_READY_AGAIN, nullptr, nullptr);  // heard once per stay
@@ -78,12 +79,12 @@ TEST_F(UiRootFrame, TheChatFollowsTheSessionsAndTheGameView) {
     EXPECT_EQ(Chat(), Calls{"ChatOpen"});
 
     Status(0, 0);  // back to the login: no chat until the next session
-    EXPECT_EQ(Chat(), Calls{"ChatClear"});
+    EXPECT_EQ(Chat(), (Calls{"CommFreeTexts", "ChatClear"}));
     Leave();
     FrameBroadcastMsg(UI_MSG_VIEW_READY, nullptr, nullptr);  // out of order: nothing opens
     EXPECT_EQ(Chat(), Calls{"ChatClose"});
     Status(0, 1);  // an observer's session
-    EXPECT_EQ(Chat(), (Calls{"ChatClear", "ChatStart"}));
+    EXPECT_EQ(Chat(), (Calls{"CommFreeTexts", "ChatClear", "ChatStart"}));
 
     FrameDestroy(root);
     root = 0;
@@ -105,7 +106,7 @@ TEST_F(UiRootFrame, WindowButtonsShowOnlyWithoutAWindowFrame) {
     h.Resize(1024, 768);
     h.Run(16);
     for (uint32_t button : buttons) EXPECT_TRUE(FrameIsShown(button));
-    EXPECT_EQ(g_fakeUiPrefs.values[PREF_VALUE_SCREEN_BORDERLESS], 2u);
+    EXPECT_EQ(g_fakeUiPrefs.values[UI_PREF_VALUE_SCREEN_BORDERLESS], 2u);
 }
 
 TEST_F(UiRootFrame, WindowButtonsQuitRestoreAndMinimise) {

@@ -1,12 +1,13 @@
 // Fakes of what the root frame tells below the frame system and beside it: the chat's start
 // and clear and its log's delivery (logged as "ChatStart", "ChatClear", "ChatOpen",
-// "ChatClose"), the per-frame duties (sound and network flush, silent), the message layer's
+// "ChatClose"), the communication client's kept texts ("CommFreeTexts"), the per-frame duties (sound and network flush, silent), the message layer's
 // byte rates (0), and the UI start's window part (logged as "Minimize"; the window move and
 // the interface size do nothing).
 #include <cstdint>
 
 #include "Engine/Sound/Snd.h"
 #include "Game/Chat/ChatLog.h"
+#include "Game/Comm/CommCli.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Ui/UiRootInternal.h"
@@ -17,6 +18,7 @@ void ChatStart() { CallLogAdd("ChatStart"); }
 void ChatClear() { CallLogAdd("ChatClear"); }
 void ChatLogOpenDelivery() { CallLogAdd("ChatOpen"); }
 void ChatLogCloseDelivery() { CallLogAdd("ChatClose"); }
+void CommCliFreeTexts() { CallLogAdd("CommFreeTexts"); }
 
 void SndUpdate() {}
 void NetGameClientSetMsgFlushMs(uint32_t) {}

@@ -225,8 +225,8 @@ void IGles3::IGlDevRecreateSurface(GlContext* context) {
     uint32_t vendor, device;
     IGlBindGetPciIds(&vendor, &device);
     for (uint32_t mode = 0; mode < GR_MODES; ++mode) {
-        g_query.DdiDeviceSetMetric(context->deviceIndex, mode, GR_METRIC_VENDOR_ID, vendor, 0);
-        g_query.DdiDeviceSetMetric(context->deviceIndex, mode, GR_METRIC_DEVICE_ID, device, 0);
+        g_query.DdiDeviceSetMetric(context->deviceIndex, mode, GL_METRIC_VENDOR_ID, vendor, 0);
+        g_query.DdiDeviceSetMetric(context->deviceIndex, mode, GL_METRIC_DEVICE_ID, device, 0);
     }
 }
 

@@ -29,6 +29,8 @@ constexpr uint32_t GL_LIGHT_WORDS = 14;
 constexpr uint32_t GL_CAPS = 0x07F7C1F1;
 constexpr uint32_t GL_PALETTE_SIZE = 67;            // bone matrices a vertex shader holds
 constexpr uint32_t GL_VIDEO_MEMORY = 0x4000000;     // reported: GL does not tell
+constexpr uint32_t GL_METRIC_DEVICE_ID = 17;        // the adapter's PCI ids, 0 when unknown
+constexpr uint32_t GL_METRIC_VENDOR_ID = 18;
 constexpr uint32_t GL_CHANGE_FULL_UPDATE = 0x2B8D;  // change bits that re-create the surface
 
 struct IGlShaderCache;
