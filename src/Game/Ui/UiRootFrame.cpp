@@ -2,6 +2,7 @@
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
+#include "Base/Rtl/Time.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Event/EventInput.h"
 #include "Engine/Frame/Frame.h"
@@ -11,6 +12,7 @@
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Gr/Gr.h"
 #include "Engine/Sound/Snd.h"
+#include "Engine/Text/Text.h"
 #include "Game/Chat/ChatLog.h"
 #include "Game/Comm/CommCli.h"
 #include "Game/Mission/Cli/MissionCli.h"
@@ -18,6 +20,7 @@
 #include "Game/Param/Param.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Ui.h"
+#include "Game/Ui/UiContext.h"
 #include "Game/Ui/UiDevice.h"
 #include "Game/Ui/UiGame.h"
 #include "Game/Ui/UiLanguage.h"
@@ -48,6 +51,12 @@ constexpr uint32_t UI_HIDE_UI_MODIFIERS = EVENT_MOD_CTRL | EVENT_MOD_SHIFT;
 constexpr uint32_t UI_TIMER_RATING = 0;
 constexpr uint32_t UI_TIMER_REMINDER = 1;
 constexpr float UI_REMINDER_PERIOD = 300.0f;
+// The played-time reminder: at most once an hour, in minutes up to two hours, then in hours.
+constexpr uint32_t UI_REMINDER_MINUTES = 60;
+constexpr uint32_t UI_REMINDER_LONG_PLAY = 120;
+constexpr uint32_t UI_TEXT_PLAYED_MINUTES = 31476;
+constexpr uint32_t UI_TEXT_PLAYED_HOURS = 31477;
+constexpr uint32_t UI_CHAT_SYSTEM = 10;  // the chat's system lines
 
 // Codes of the UI bus the root listens to besides the game root's.
 constexpr uint32_t UI_MSG_RATING_START = 0x10000147;
@@ -199,6 +208,19 @@ void UiRootOnGameStatus(uint32_t root, const uint32_t* status) {
     FrameSetTimer(root, UI_TIMER_REMINDER, UI_REMINDER_PERIOD);
 }
 
+void UiRootRemind(uint32_t root) {
+    FrameSetTimer(root, UI_TIMER_REMINDER, UI_REMINDER_PERIOD);
+    UiContext* context = UiContextGet();
+    const uint32_t now = TimeGetMinutes();
+    if (now - context->m_lastReminderMinute < UI_REMINDER_MINUTES) return;
+    context->m_lastReminderMinute = now;
+    const uint32_t played = now - context->m_startMinute;
+    const char16_t* text = played <= UI_REMINDER_LONG_PLAY
+                               ? TextCodeFormat(UI_TEXT_PLAYED_MINUTES, TEXT_PARAM_NUM1, played, TEXT_PARAM_END)
+                               : TextCodeFormat(UI_TEXT_PLAYED_HOURS, TEXT_PARAM_NUM1, played / 60, TEXT_PARAM_END);
+    CommCliShowCodedMessage(UI_CHAT_SYSTEM, text);
+}
+
 void UiRootOnViewReady(uint32_t root) {
     UiRootSubscribeDuties(root, false);
     // The game view reports in only within a session; one that comes without is the
@@ -240,8 +262,7 @@ void UiRootProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         }
         case FRAME_MSG_SIZED: UiRootOnArrange(root); break;
         case FRAME_MSG_TIMER:
-            if (((const FrameTimerMsg*)p1)->timerId == UI_TIMER_REMINDER)
-                FrameSetTimer(root, UI_TIMER_REMINDER, UI_REMINDER_PERIOD);
+            if (((const FrameTimerMsg*)p1)->timerId == UI_TIMER_REMINDER) UiRootRemind(root);
             else if (((const FrameTimerMsg*)p1)->timerId == UI_TIMER_NET_GRAPH) UiRootSampleNetGraph(root);
             break;
         case FRAME_MSG_AFTER_TICK: UiRootDuties(); break;

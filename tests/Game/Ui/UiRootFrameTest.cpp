@@ -10,6 +10,8 @@
 #include "Engine/Frame/FrameDriver.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Pref/Pref.h"
+#include "Base/Rtl/Time.h"
+#include "Game/Ui/UiContext.h"
 #include "Game/Ui/UiDevice.h"
 #include "Game/Ui/UiGame.h"
 #include "support/CallLog.h"
@@ -89,6 +91,34 @@ TEST_F(UiRootFrame, TheChatFollowsTheSessionsAndTheGameView) {
     FrameDestroy(root);
     root = 0;
     EXPECT_EQ(Chat(), Calls{"ChatClear"});
+}
+
+// Every five minutes of a session the reminder looks at the time played: an hour after the
+// last reminder it tells it in minutes, past two hours in hours.
+TEST_F(UiRootFrame, ThePlayedTimeReminderComesHourly) {
+    UiContextCreate();
+    UiContext* context = UiContextGet();
+    const uint32_t now = TimeGetMinutes();
+    context->m_startMinute = now - 61;
+    context->m_lastReminderMinute = now - 61;
+    Status(1, 0);
+    CallLogTake();
+    h.Run(299000);
+    EXPECT_EQ(Chat(), Calls{});
+    h.Run(2000);
+    EXPECT_EQ(Chat(), Calls{"CommShow 10 31476{61}"});
+    EXPECT_GE(context->m_lastReminderMinute, now);
+    h.Run(301000);  // not an hour since the last one
+    EXPECT_EQ(Chat(), Calls{});
+    context->m_startMinute = now - 181;
+    context->m_lastReminderMinute = now - 60;
+    h.Run(301000);
+    EXPECT_EQ(Chat(), Calls{"CommShow 10 31477{3}"});
+    Status(0, 0);  // the session ends: no more reminders
+    CallLogTake();
+    h.Run(301000);
+    EXPECT_EQ(Chat(), Calls{});
+    UiContextDestroy();
 }
 
 TEST_F(UiRootFrame, WindowButtonsShowOnlyWithoutAWindowFrame) {
