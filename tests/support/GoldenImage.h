@@ -70,6 +70,27 @@ inline std::vector<uint8_t> ToRgba(const std::vector<uint32_t>& argb) {
     return out;
 }
 
+// A whole window's picture made small enough to keep: each scale x scale block of the ARGB
+// words averaged, channel by channel (truncating).
+inline std::vector<uint32_t> BoxScale(const std::vector<uint32_t>& argb, uint32_t width, uint32_t height,
+                                      uint32_t scale) {
+    const uint32_t w = width / scale, h = height / scale;
+    std::vector<uint32_t> small(static_cast<size_t>(w) * h);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            uint32_t sum[4] = {};
+            for (uint32_t dy = 0; dy < scale; ++dy)
+                for (uint32_t dx = 0; dx < scale; ++dx) {
+                    const uint32_t p = argb[static_cast<size_t>(y * scale + dy) * width + x * scale + dx];
+                    for (uint32_t c = 0; c < 4; ++c) sum[c] += (p >> (8 * c)) & 0xFF;
+                }
+            uint32_t out = 0;
+            for (uint32_t c = 0; c < 4; ++c) out |= (sum[c] / (scale * scale)) << (8 * c);
+            small[static_cast<size_t>(y) * w + x] = out;
+        }
+    return small;
+}
+
 // Compares (or with TV_GOLDEN_UPDATE=1 writes) the PNG at path.
 inline void ExpectMatches(const std::vector<uint32_t>& argb, uint32_t width, uint32_t height, const std::string& path,
                           Tolerance tolerance) {

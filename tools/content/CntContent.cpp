@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <fstream>
 #include <iterator>
 
 #include "CntCinematic.h"
@@ -78,6 +79,29 @@ void BuildModel(const CntNode& entry, const std::string& folder, CntContent* con
     content->models[entry.Str(0)] = model;
 }
 
+// A profile file (forms, settings) as the client reads it: UTF-16LE behind its byte-order
+// mark, from a UTF-8 source of characters in the basic plane.
+std::vector<uint8_t> CntProfileFromText(const std::string& path, const CntNode& entry) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) entry.Fail("names a profile source that cannot be read");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> out = {0xFF, 0xFE};
+    for (size_t i = 0; i < text.size();) {
+        const uint8_t c = uint8_t(text[i]);
+        uint32_t unit;
+        size_t length;
+        if (c < 0x80) unit = c, length = 1;
+        else if ((c & 0xE0) == 0xC0 && i + 1 < text.size()) unit = (c & 0x1Fu) << 6 | (uint8_t(text[i + 1]) & 0x3Fu), length = 2;
+        else if ((c & 0xF0) == 0xE0 && i + 2 < text.size())
+            unit = (c & 0x0Fu) << 12 | (uint8_t(text[i + 1]) & 0x3Fu) << 6 | (uint8_t(text[i + 2]) & 0x3Fu), length = 3;
+        else entry.Fail("holds text that is not UTF-8 of the basic plane");
+        out.push_back(uint8_t(unit));
+        out.push_back(uint8_t(unit >> 8));
+        i += length;
+    }
+    return out;
+}
+
 }  // namespace
 
 CntContent CntContentBuild(const std::string& manifestPath, const std::vector<CntProgram>& programs) {
@@ -87,7 +111,7 @@ CntContent CntContentBuild(const std::string& manifestPath, const std::vector<Cn
     CntContent content;
     for (const CntNode& entry : manifest.children) {
         static const char* const KINDS[] = {"texture", "material", "model", "map", "sound", "effects", "composites",
-                                             "cinematic"};
+                                             "cinematic", "profile"};
         if (std::find(std::begin(KINDS), std::end(KINDS), entry.key) == std::end(KINDS))
             entry.Fail("is not a kind of file the manifest knows");
         content.catalog.Add(entry.key, entry.Str(0), entry.U32(1), entry.where);
@@ -106,6 +130,8 @@ CntContent CntContentBuild(const std::string& manifestPath, const std::vector<Cn
             content.streams.push_back({id, 0, CntCompositesFromSource(CntSourceLoad(folder + "/" + entry.Str(2)))});
         } else if (entry.key == "cinematic") {
             content.streams.push_back({id, 0, CntCinematicFromSource(CntSourceLoad(folder + "/" + entry.Str(2)))});
+        } else if (entry.key == "profile") {
+            content.streams.push_back({id, 0, CntProfileFromText(folder + "/" + entry.Str(2), entry)});
         } else if (entry.key == "effects") {
             content.streams.push_back(
                 {id, 0, CntEffectsFileFromSource(CntSourceLoad(folder + "/" + entry.Str(2)), content.catalog)});

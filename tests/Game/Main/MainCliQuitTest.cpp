@@ -38,8 +38,10 @@
 #include "Base/Services/Dns.h"
 #include "Game/Download/DownloadTestHooks.h"
 #include "Game/Param/Param.h"
+#include "Game/Ui/UiTestHooks.h"
 #include "support/CallLog.h"
 #include "support/GameArchiveFolder.h"
+#include "support/MesaDriver.h"
 #include "support/TempDir.h"
 #include "support/Xvfb.h"
 
@@ -240,6 +242,8 @@ void AnswerTheServers(Start start) {
     // As the program's main does (the I/O engine is the test binary's, IO_ENGINE) and
     // returns: the process ends through exit.
     ErrReportRegister();
+    // The root draws its window buttons: the GL driver's blocks outlive the device.
+    UiTestSetWindowCreated([](WindowHandle*) { MesaKeepTheDriverLoaded(); });
     exit(ExeMain(MainCliStart, MainCliShutdown, MainCliRequestQuit));
 }
 

@@ -21,10 +21,16 @@
 #include "Game/Net/Cli/NetGameClientTypes.h"
 #include "Game/Param/Param.h"
 #include "Game/Ui/UiTestHooks.h"
+#include "Game/Ui/UiUrl.h"
+#include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameDriver.h"
+#include "Engine/Gr/GrTextureTestHooks.h"
 #include "Platform/Window/WindowPlace.h"
 #include "Platform/Window/WindowSdlEvents.h"
 #include "support/GameArchiveFolder.h"
+#include "support/GoldenImage.h"
 #include "support/InChild.h"
+#include "support/MesaDriver.h"
 #include "support/TempDir.h"
 #include "support/Xvfb.h"
 
@@ -59,6 +65,8 @@ void CloseOnThirdFrame(const EventRecord*, const void*) {
 
 void OnWindowCreated(HWindow window) {
     s_window = window;
+    // The root draws its window buttons: the GL driver's blocks outlive the device.
+    MesaKeepTheDriverLoaded();
     // Direct3D is absent here: the device runs on OpenGL ES 3.
     Step(GrDeviceGetInterface(nullptr) == GR_INTERFACE_GLES3 ? "window" : "window of another back end");
     EventAddHandler(EVENT_QUIT, OnQuit, -1);
@@ -175,6 +183,7 @@ void PlayResultOnSecondFrame(const EventRecord*, const void*) {
 
 void OnPlayWindowCreated(HWindow window) {
     s_window = window;
+    MesaKeepTheDriverLoaded();
     EventAddHandler(EVENT_FRAME, PlayResultOnSecondFrame, 0);
 }
 
@@ -190,6 +199,49 @@ TEST(UiRoot, TheGamesScreensStartTheMissionClient) {
         LogRemoveSink(OnLogLine);
         std::lock_guard<std::mutex> hold(s_lock);
         EXPECT_TRUE(s_playHeard);
+    });
+}
+
+// The root as the player first meets it, over the screens' clear colour: the window buttons
+// in the top-right corner (the stored window is borderless) and, once a window asks to open
+// an address, the warning dialog before it. The picture is taken once the art has been read
+// and a second of frames has passed over the open dialog (nothing in it moves), averaged 2 x 2
+// into 512 x 384, against goldens/Root.png (its README says how it was made).
+constexpr uint32_t PICTURE_W = 1024, PICTURE_H = 768, PICTURE_SCALE = 2;
+std::vector<uint32_t> s_picture;
+uint32_t s_sinceWarningMs;
+
+void PictureFrames(const EventRecord*, const void* payload) {
+    ++s_frames;
+    if (s_frames == 3) FrameBroadcastMsg(UI_MSG_OPEN_URL, (void*)"https://example.com/", nullptr);
+    if (s_frames < 4) return;
+    GrTextureTestFinishFiles();
+    s_sinceWarningMs += *(const uint32_t*)payload;
+    if (s_sinceWarningMs < 1000 || !s_picture.empty()) return;
+    s_picture.resize(PICTURE_W * PICTURE_H);
+    if (!GrDeviceReadBackBuffer(FrameGetDevice(), GR_FORMAT_ARGB8888, PICTURE_W, PICTURE_H, s_picture.data()))
+        s_picture.clear();
+    SdlEvents::WindowEvent(s_window, SDL_WINDOWEVENT_CLOSE);
+}
+
+void OnPictureWindowCreated(HWindow window) {
+    s_window = window;
+    MesaKeepTheDriverLoaded();
+    EventAddHandler(EVENT_FRAME, PictureFrames, 0);
+}
+
+TEST(UiRoot, TheRootShowsItsWindowButtonsAndTheAddressWarning) {
+    EXPECT_IN_CHILD({
+        SdlEvents::UseHeadlessDrivers();
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        CTempDir folder;
+        UsePrivateFolders(folder);
+        UiTestSetWindowCreated(OnPictureWindowCreated);
+        EXPECT_EQ(ExeMain(MainCliStart, Shutdown, EventQuit), 0);
+        ASSERT_EQ(s_picture.size(), size_t(PICTURE_W * PICTURE_H)) << "no picture was read back";
+        constexpr uint32_t W = PICTURE_W / PICTURE_SCALE, H = PICTURE_H / PICTURE_SCALE;
+        const std::vector<uint32_t> small = Golden::BoxScale(s_picture, PICTURE_W, PICTURE_H, PICTURE_SCALE);
+        Golden::ExpectMatches(small, W, H, std::string(TV_GOLDEN_DIR) + "/Root.png", {3, 1, 48});
     });
 }
 

@@ -1,4 +1,6 @@
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
@@ -59,6 +61,43 @@ void IGles3::IGlBindRelease() {
 EGLDisplay IGles3::IGlBindGetDisplay() { return s_display; }
 
 bool IGles3::IGlBindIsHeadless() { return s_headless; }
+
+namespace {
+
+// One id as sysfs writes it ("0x10de\n"); 0 when the file cannot be read.
+uint32_t ReadSysfsId(const char* card, const char* what) {
+    char path[128];
+    snprintf(path, sizeof(path), "/sys/class/drm/%s/device/%s", card, what);
+    FILE* file = fopen(path, "r");
+    if (!file) return 0;
+    char text[32] = {};
+    size_t got = fread(text, 1, sizeof(text) - 1, file);
+    fclose(file);
+    text[got] = 0;
+    return (uint32_t)strtoul(text, nullptr, 16);
+}
+
+}  // namespace
+
+void IGles3::IGlBindGetPciIds(uint32_t* vendor, uint32_t* device) {
+    *vendor = *device = 0;
+    if (s_display == EGL_NO_DISPLAY) return;
+    auto queryDisplay = (PFNEGLQUERYDISPLAYATTRIBEXTPROC)eglGetProcAddress("eglQueryDisplayAttribEXT");
+    auto queryString = (PFNEGLQUERYDEVICESTRINGEXTPROC)eglGetProcAddress("eglQueryDeviceStringEXT");
+    if (!queryDisplay || !queryString) return;
+    EGLAttrib attrib = 0;
+    if (!queryDisplay(s_display, EGL_DEVICE_EXT, &attrib) || !attrib) return;
+    // A software device names no DRM file.
+    const char* file = queryString((EGLDeviceEXT)attrib, EGL_DRM_DEVICE_FILE_EXT);
+    eglGetError();  // the query's failure is the answer, not a fault
+    if (!file) return;
+    const char* card = strrchr(file, '/');
+    card = card ? card + 1 : file;
+    // Only a card node's own name goes into the path.
+    if (strncmp(card, "card", 4) != 0 || !card[4] || strspn(card + 4, "0123456789") != strlen(card + 4)) return;
+    *vendor = ReadSysfsId(card, "vendor");
+    *device = ReadSysfsId(card, "device");
+}
 
 void IGles3::IGlCheckError(GLenum error, const char* file, int line) {
     char text[64];

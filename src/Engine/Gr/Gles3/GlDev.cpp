@@ -222,6 +222,12 @@ void IGles3::IGlDevRecreateSurface(GlContext* context) {
     IGlDrawResetState(context);
     IGlTextureRecreateMissing(context);
     IGlDevSetMetric(context, GR_METRIC_CAPS, context->caps, false);
+    uint32_t vendor, device;
+    IGlBindGetPciIds(&vendor, &device);
+    for (uint32_t mode = 0; mode < GR_MODES; ++mode) {
+        g_query.DdiDeviceSetMetric(context->deviceIndex, mode, GL_METRIC_VENDOR_ID, vendor, 0);
+        g_query.DdiDeviceSetMetric(context->deviceIndex, mode, GL_METRIC_DEVICE_ID, device, 0);
+    }
 }
 
 uint32_t IGles3::IGlDevSurfaceCommand(GlContext* context) {

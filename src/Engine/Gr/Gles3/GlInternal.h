@@ -29,6 +29,8 @@ constexpr uint32_t GL_LIGHT_WORDS = 14;
 constexpr uint32_t GL_CAPS = 0x07F7C1F1;
 constexpr uint32_t GL_PALETTE_SIZE = 67;            // bone matrices a vertex shader holds
 constexpr uint32_t GL_VIDEO_MEMORY = 0x4000000;     // reported: GL does not tell
+constexpr uint32_t GL_METRIC_DEVICE_ID = 17;        // the adapter's PCI ids, 0 when unknown
+constexpr uint32_t GL_METRIC_VENDOR_ID = 18;
 constexpr uint32_t GL_CHANGE_FULL_UPDATE = 0x2B8D;  // change bits that re-create the surface
 
 struct IGlShaderCache;
@@ -120,6 +122,10 @@ EGLDisplay IGlBindGetDisplay();  // EGL_NO_DISPLAY while nobody holds it
 // Without a window system to render into, surfaces are pbuffers of the window's size and
 // presenting shows nothing.
 bool IGlBindIsHeadless();
+// The PCI vendor and device ids of the adapter that renders for the display, from the DRM
+// device EGL names and its entry under /sys/class/drm; both 0 when EGL names none (a software
+// renderer such as llvmpipe) or the entry cannot be read.
+void IGlBindGetPciIds(uint32_t* vendor, uint32_t* device);
 [[noreturn]] void IGlCheckError(GLenum error, const char* file, int line);
 
 // --- The device (GlDev.cpp, GlDevWindow.cpp) ---

@@ -1,0 +1,178 @@
+#include "Game/Ui/UiRootInternal.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Event/EventInput.h"
+#include "Engine/Frame/FrameDriver.h"
+#include "Engine/Frame/FrameTree.h"
+#include "Game/Pref/Pref.h"
+#include "Base/Rtl/Time.h"
+#include "Game/Ui/UiContext.h"
+#include "Game/Ui/UiDevice.h"
+#include "Game/Ui/UiGame.h"
+#include "support/CallLog.h"
+#include "support/FrameDriverHarness.h"
+#include "support/fakes/FakeUiPrefs.h"
+
+// The root frame on the UI harness: the chat follows the game sessions, the window buttons
+// act and show where the window has no frame, and the keys every screen has. The game root
+// is taken away at once: its own tests drive it.
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class UiRootFrame : public testing::Test {
+protected:
+    void SetUp() override {
+        g_fakeUiPrefs = {};
+        root = FrameCreate(0, FRAME_STYLE_FILL, 0, UiRootProc, nullptr, u"Root");
+        FrameDestroy(FrameGetChild(root, 2));
+        h.Run(16);
+    }
+    void TearDown() override {
+        if (root) FrameDestroy(root);
+        CallLogTake();
+        g_fakeUiPrefs = {};
+    }
+    // The chat's and the communication client's calls since the last look.
+    static Calls Chat() {
+        Calls chat;
+        for (const std::string& call : CallLogTake())
+            if (call.rfind("Chat", 0) == 0 || call.rfind("Comm", 0) == 0) chat.push_back(call);
+        return chat;
+    }
+    void Status(uint32_t inGame, uint32_t observing) {
+        uint32_t status[2] = {inGame, observing};
+        FrameBroadcastMsg(UI_MSG_GAME_STATUS, status, nullptr);
+    }
+    void Leave() {
+        uint32_t leave[2] = {1, 0};
+        FrameBroadcastMsg(UI_MSG_GAME_LEAVE, leave, nullptr);
+    }
+
+    CFrameDriverHarness h;
+    uint32_t root = 0;
+};
+
+TEST_F(UiRootFrame, TheChatFollowsTheSessionsAndTheGameView) {
+    const uint32_t again = root;
+    FrameDestroy(root);
+    root = 0;
+    CallLogTake();
+    root = FrameCreate(0, FRAME_STYLE_FILL, 0, UiRootProc, nullptr, u"Root");
+    EXPECT_NE(root, again);
+    FrameDestroy(FrameGetChild(root, 2));
+    EXPECT_EQ(Chat(), Calls{"ChatStart"});  // at creation
+
+    Status(1, 0);  // a new session: the chat starts over, the kept texts go
+    EXPECT_EQ(Chat(), (Calls{"CommFreeTexts", "ChatClear", "ChatStart"}));
+    FrameBroadcastMsg(UI_MSG_VIEW_READY, nullptr, nullptr);
+    EXPECT_EQ(Chat(), Calls{"ChatOpen"});
+    FrameBroadcastMsg(UI_MSG_VIEW_READY_AGAIN, nullptr, nullptr);  // heard once per stay
+    EXPECT_EQ(Chat(), Calls{});
+    Leave();
+    EXPECT_EQ(Chat(), Calls{"ChatClose"});
+    FrameBroadcastMsg(UI_MSG_VIEW_READY_AGAIN, nullptr, nullptr);  // heard again after leaving
+    EXPECT_EQ(Chat(), Calls{"ChatOpen"});
+
+    Status(0, 0);  // back to the login: no chat until the next session
+    EXPECT_EQ(Chat(), (Calls{"CommFreeTexts", "ChatClear"}));
+    Leave();
+    FrameBroadcastMsg(UI_MSG_VIEW_READY, nullptr, nullptr);  // out of order: nothing opens
+    EXPECT_EQ(Chat(), Calls{"ChatClose"});
+    Status(0, 1);  // an observer's session
+    EXPECT_EQ(Chat(), (Calls{"CommFreeTexts", "ChatClear", "ChatStart"}));
+
+    FrameDestroy(root);
+    root = 0;
+    EXPECT_EQ(Chat(), Calls{"ChatClear"});
+}
+
+// Every five minutes of a session the reminder looks at the time played: an hour after the
+// last reminder it tells it in minutes, past two hours in hours.
+TEST_F(UiRootFrame, ThePlayedTimeReminderComesHourly) {
+    UiContextCreate();
+    UiContext* context = UiContextGet();
+    const uint32_t now = TimeGetMinutes();
+    context->m_startMinute = now - 61;
+    context->m_lastReminderMinute = now - 61;
+    Status(1, 0);
+    CallLogTake();
+    h.Run(299000);
+    EXPECT_EQ(Chat(), Calls{});
+    h.Run(2000);
+    EXPECT_EQ(Chat(), Calls{"CommShow 10 31476{61}"});
+    EXPECT_GE(context->m_lastReminderMinute, now);
+    h.Run(301000);  // not an hour since the last one
+    EXPECT_EQ(Chat(), Calls{});
+    context->m_startMinute = now - 181;
+    context->m_lastReminderMinute = now - 60;
+    h.Run(301000);
+    EXPECT_EQ(Chat(), Calls{"CommShow 10 31477{3}"});
+    Status(0, 0);  // the session ends: no more reminders
+    CallLogTake();
+    h.Run(301000);
+    EXPECT_EQ(Chat(), Calls{});
+    UiContextDestroy();
+}
+
+TEST_F(UiRootFrame, WindowButtonsShowOnlyWithoutAWindowFrame) {
+    HGrDevice device = h.Device();
+    GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_BORDERLESS, 0);
+    h.Resize(1000, 700);  // a layout pass of the root
+    h.Run(16);
+    const uint32_t buttons[] = {FrameGetChild(root, 4), FrameGetChild(root, 5), FrameGetChild(root, 6)};
+    for (uint32_t button : buttons) {
+        ASSERT_TRUE(button);
+        EXPECT_FALSE(FrameIsShown(button));
+    }
+    EXPECT_EQ(g_fakeUiPrefs.flags[PREF_FLAG_WINDOWED], 1u);  // the mode in use is remembered
+    GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_BORDERLESS, 2);
+    h.Resize(1024, 768);
+    h.Run(16);
+    for (uint32_t button : buttons) EXPECT_TRUE(FrameIsShown(button));
+    EXPECT_EQ(g_fakeUiPrefs.values[UI_PREF_VALUE_SCREEN_BORDERLESS], 2u);
+}
+
+TEST_F(UiRootFrame, WindowButtonsQuitRestoreAndMinimise) {
+    HGrDevice device = h.Device();
+    GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_BORDERLESS, 2);
+    CallLogTake();
+    FrameSendMsg(FrameGetChild(root, 6), CTL_BTN_MSG_CLICK, nullptr, nullptr);
+    EXPECT_EQ(CallLogTake(), Calls{"Minimize"});
+    // Restore leaves the borderless style for a framed window.
+    FrameSendMsg(FrameGetChild(root, 5), CTL_BTN_MSG_CLICK, nullptr, nullptr);
+    EXPECT_EQ(GrDeviceGetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_BORDERLESS), 0u);
+    EXPECT_EQ(GrDeviceGetMode(device), GR_MODE_WINDOWED);
+    CallLogTake();
+    FrameSendMsg(FrameGetChild(root, 4), CTL_BTN_MSG_CLICK, nullptr, nullptr);
+    EXPECT_EQ(CallLogTake(), Calls{"EventQuit"});
+}
+
+TEST_F(UiRootFrame, KeysHideTheInterfaceAndShowTheNetworkGraph) {
+    ASSERT_TRUE(FrameAreHideablesShown());
+    h.Post(EVENT_KEY_DOWN, {72, 0, EVENT_MOD_CTRL});  // without Shift: not the key
+    h.Post(EVENT_KEY_UP, {72, 0, EVENT_MOD_CTRL});
+    EXPECT_TRUE(FrameAreHideablesShown());
+    h.Post(EVENT_KEY_DOWN, {72, 0, EVENT_MOD_CTRL | EVENT_MOD_SHIFT});
+    h.Post(EVENT_KEY_UP, {72, 0, EVENT_MOD_CTRL | EVENT_MOD_SHIFT});
+    EXPECT_FALSE(FrameAreHideablesShown());
+    h.Post(EVENT_KEY_DOWN, {72, 0, EVENT_MOD_CTRL | EVENT_MOD_SHIFT});
+    h.Post(EVENT_KEY_UP, {72, 0, EVENT_MOD_CTRL | EVENT_MOD_SHIFT});
+    EXPECT_TRUE(FrameAreHideablesShown());
+
+    h.Post(EVENT_KEY_DOWN, {41, 0, EVENT_MOD_SHIFT});
+    h.Post(EVENT_KEY_UP, {41, 0, EVENT_MOD_SHIFT});
+    EXPECT_EQ(GrDeviceGetDebugMode(h.Device()), 1u);
+    h.Run(16);  // the graph's first sample
+    h.Post(EVENT_KEY_DOWN, {41, 0, EVENT_MOD_SHIFT});
+    h.Post(EVENT_KEY_UP, {41, 0, EVENT_MOD_SHIFT});
+    EXPECT_EQ(GrDeviceGetDebugMode(h.Device()), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+// Fakes of what the root frame tells below the frame system and beside it: the chat's start
+// and clear and its log's delivery (logged as "ChatStart", "ChatClear", "ChatOpen",
+// "ChatClose"), the communication client's kept texts and chat lines ("CommFreeTexts",
+// "CommShow <type> <text>"), the per-frame duties (sound and network flush, silent), the message layer's
+// byte rates (0), and the UI start's window part (logged as "Minimize"; the window move and
+// the interface size do nothing).
+#include <cstdint>
+#include <string>
+
+#include "Engine/Sound/Snd.h"
+#include "Game/Chat/ChatLog.h"
+#include "Game/Comm/CommCli.h"
+#include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Net/Cli/NetGameClient.h"
+#include "Game/Ui/UiRootInternal.h"
+#include "Net/Msg/MsgPerf.h"
+#include "support/CallLog.h"
+#include "support/FrameHarnessText.h"
+
+void ChatStart() { CallLogAdd("ChatStart"); }
+void ChatClear() { CallLogAdd("ChatClear"); }
+void ChatLogOpenDelivery() { CallLogAdd("ChatOpen"); }
+void ChatLogCloseDelivery() { CallLogAdd("ChatClose"); }
+void CommCliFreeTexts() { CallLogAdd("CommFreeTexts"); }
+void CommCliShowCodedMessage(uint32_t commType, const char16_t* codedText) {
+    CallLogAdd("CommShow " + std::to_string(commType) + " " + FrameTestReadableText(codedText));
+}
+
+void SndUpdate() {}
+void NetGameClientSetMsgFlushMs(uint32_t) {}
+uint32_t MissionCliGetFeatureValue(const char*, uint32_t defaultValue) { return defaultValue; }
+uint32_t MsgPerfGetRate(uint32_t) { return 0; }
+
+void UiRootRegisterWindowMove() {}
+void UiRootUnregisterWindowMove() {}
+void UiRootMinimize() { CallLogAdd("Minimize"); }
+void UiRootApplyUiSize() {}
