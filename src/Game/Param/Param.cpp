@@ -1,4 +1,5 @@
 #include "Game/Param/Param.h"
+#include "Game/Param/ParamTestHooks.h"
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Str.h"
@@ -117,6 +118,11 @@ bool ParamSetFlag(uint32_t flag, uint32_t value) {
                 "flag - PARAM_FLAG_FIRST < (sizeof(s_flags) / sizeof((s_flags)[0]))");
     s_flags[flag - PARAM_FLAG_FIRST] = (int32_t)value;
     return true;
+}
+
+void ParamTestSetValue(uint32_t value, uint32_t number) {
+    ASSERT(value - PARAM_VALUE_FIRST < arrsize(s_values));
+    s_values[value - PARAM_VALUE_FIRST] = number;
 }
 
 bool ParamSetString(uint32_t string, const char16_t* text) {

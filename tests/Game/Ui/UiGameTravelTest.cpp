@@ -10,6 +10,8 @@
 #include "Game/Char/Cli/CharCliInfo.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Mission/CharSummary.h"
+#include "Game/Param/Param.h"
+#include "Game/Param/ParamTestHooks.h"
 #include "Game/Ui/Ui.h"
 #include "Game/Ui/UiChSummary.h"
 #include "Game/Ui/UiContext.h"
@@ -117,8 +119,8 @@ TEST(UiGameTravel, EnterTargets) {
         g_fakeUiPrefs.values[3] = 3;  // the last district: language 3 in territory 2
         g_fakeUiPrefs.values[4] = 2;
         g_fakeUi.accountTerritory = c.accountTerritory;
-        g_fakeUi.resetMap = c.resetMap;
-        g_fakeUi.startMap = c.startMap;
+        ParamSetFlag(PARAM_FLAG_RESETMAP, c.resetMap);
+        ParamTestSetValue(PARAM_VALUE_START_MAP, c.startMap);
         uint8_t key[16] = {c.key};
         std::vector<uint8_t> summary;
         if (c.summaryMission >= 0) summary = Summary((uint32_t)c.summaryMission, c.summaryKey);
@@ -127,6 +129,8 @@ TEST(UiGameTravel, EnterTargets) {
         EXPECT_EQ(Sent(), (std::vector<std::string>{"FriendStatus(1)", c.want}));
         EXPECT_TRUE(FrameGetChild(r.game, UI_GAME_CHILD_CONNECTING_TRAVEL));
     }
+    ParamSetFlag(PARAM_FLAG_RESETMAP, 0);
+    ParamTestSetValue(PARAM_VALUE_START_MAP, 0);
     g_fakeUi = {};
     g_fakeUiPrefs = {};
 }

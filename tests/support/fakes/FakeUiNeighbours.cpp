@@ -17,7 +17,6 @@
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/NetGameClient.h"
-#include "Game/Param/Param.h"
 #include "Game/Party/Cli/PartyCli.h"
 #include "Game/Ui/UiGameMap.h"
 #include "Game/Ui/UiLanguage.h"
@@ -167,10 +166,7 @@ void PartyCliTravelToMap(uint32_t mission, uint32_t region, uint32_t language, u
                N(fromGame) + ")");
 }
 void PartyCliTravelOther(uint32_t fromGame) { CallLogAdd("PartyTravelOther(" + N(fromGame) + ")"); }
-uint32_t ParamGetFlag(uint32_t id) { return id == PARAM_FLAG_RESETMAP && g_fakeUi.resetMap; }
-uint32_t ParamGetValue(uint32_t id) { return id == PARAM_VALUE_START_MAP ? g_fakeUi.startMap : 0; }
 void FriendSetStatus(uint32_t status) { CallLogAdd("FriendStatus(" + N(status) + ")"); }
-void ChatClear() { CallLogAdd("ChatClear"); }
 bool NetGameClientHasPortalSession() { return g_fakeUi.portalSession; }
 void NetGameClientPortalLogin(const char16_t*, const char16_t*, const char16_t*) { CallLogAdd("PortalLogin"); }
 uint32_t NetGameClientQueryDistrictCounts(uint32_t kind, uint32_t mission, uint32_t region) {

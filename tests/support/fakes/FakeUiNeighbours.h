@@ -15,7 +15,7 @@
 // "PartyTravelToMap(mission,region,language,district,fromGame)", "PartyTravelById(key byte
 // 0,fromGame)", "PartyTravelOther(fromGame)", "DistrictCounts(kind,mission,region)",
 // "PortalLogin", "NetDisconnect", "CharacterCreate(name,bytes)", "DeleteReconnectRecord",
-// "FriendStatus(n)", "ChatClear". A character summary's bytes are the decoded record itself
+// "FriendStatus(n)", "ChatClear" (FakeUiRootNeighbours.cpp). A character summary's bytes are the decoded record itself
 // (CharSummary, as the codec's fake reads and writes it); the controlled player's is
 // `playerSummary`. The game root's map is logged as "MapLoad(connect flags)", always taken,
 // and "MapRelease".
@@ -53,8 +53,6 @@ struct FakeUiKnobs {
     uint32_t mission = 880;             // MissionCliGetMissionId
     uint32_t playedMission = 880;       // MissionCliGetPlayedMissionId
     uint32_t createParam = 0;           // MissionCliGetCreateParam
-    bool resetMap = false;              // ParamGetFlag(PARAM_FLAG_RESETMAP)
-    uint32_t startMap = 0;              // ParamGetValue(PARAM_VALUE_START_MAP)
     bool portalSession = false;         // NetGameClientHasPortalSession
     CpsSummary playerSummary = {};      // CpsPlayerGetSummary
     uint32_t badItem = 0;               // an id CpsIsItem refuses (0: none)
