@@ -20,6 +20,7 @@
 #include "Platform/Window/WindowPlace.h"
 #include "support/GameArchiveFolder.h"
 #include "support/InChild.h"
+#include "support/MesaDriver.h"
 #include "support/TempDir.h"
 #include "support/Xvfb.h"
 
@@ -72,6 +73,8 @@ void Script(const EventRecord*, const void*) {
 
 void OnWindowCreated(HWindow window) {
     s_window = window;
+    // The root draws now: Mesa's blocks stay visible to the leak check with its driver kept.
+    MesaKeepTheDriverLoaded();
     EventAddHandler(EVENT_FRAME, Script, 0);
 }
 
