@@ -131,10 +131,12 @@ const uint32_t UI_GAME_TRAVEL_CODES[] = {UI_MSG_CREATE_READY,  UI_MSG_SUMMARY_SE
                                          UI_MSG_KICKED,        UI_MSG_TRAVEL_OUTPOST, UI_MSG_TRAVEL_BY_KEY,
                                          UI_MSG_TRAVEL_PLAYED, UI_MSG_TRAVEL_RETURN,  UI_MSG_TRAVEL_DISTRICT};
 
+}  // namespace
+
 // Leaving the game, as the root ends and before every map change: the summary goes to the
 // account unless a connection from the pre-game is under way or character creation waits
 // for the map; the previews no longer stand for the local player; the views and the map go.
-void Leave() {
+void UiGameLeave() {
     if (!(s_flags & UI_GAME_FLAG_CONNECTING)) {
         uint32_t creationWaits = 0;
         FrameBroadcastMsg(UI_MSG_ASK_CREATE_WAITS, nullptr, &creationWaits);
@@ -143,10 +145,6 @@ void Leave() {
     CpsSetLocalPlayer(nullptr);
     UiGameMapRelease();
 }
-
-}  // namespace
-
-void UiGameLeave() { Leave(); }
 
 uint32_t UiGameGetFlags() { return s_flags; }
 void UiGameClearFlags(uint32_t flags) { s_flags &= ~flags; }
@@ -168,7 +166,7 @@ void UiGameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             break;
         case FRAME_MSG_DESTROY:
             ASSERT(!--s_instance);
-            Leave();
+            UiGameLeave();
             FriendGameLeft();
             s_flags = 0;
             break;
@@ -195,7 +193,7 @@ void UiGameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case UI_MSG_TRAVEL_RETURN:
         case UI_MSG_TRAVEL_DISTRICT: UiGameOnTravelMsg(game, hdr->msgId, p1); return;
         case MISSION_NOTIFY_MAP_LOAD:
-            Leave();
+            UiGameLeave();
             UiGameMapLoad((MissionCliMapLoad*)p1, &s_missionConnectFlags);
             return;
     }
