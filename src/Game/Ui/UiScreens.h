@@ -29,6 +29,8 @@ struct UiPregameLogin {
     const char16_t* password;
     const char16_t* characterName;
 };
+// The play-style choice, the pre-game frame's child 2: the first step of a new character.
+void UiPlayStyleProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 // The loading screen (child 0): message 85 tells it the map is in.
 void LdFrameProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 constexpr uint32_t LD_FRAME_MSG_MAP_READY = 85;
