@@ -32,6 +32,7 @@
 #include "Game/Trade/Cli/TradeCli.h"
 #include "Game/Modules/GameModules.h"
 #include "Game/Msg/GameMsg.h"
+#include "Game/Net/Cli/GcTestHooks.h"
 #include "Game/Net/Cli/GcTrans.h"
 #include "Game/Party/Cli/PartyCli.h"
 #include "Net/Msg/Msg.h"
@@ -67,6 +68,9 @@ void FuzzSetUp() {
     PropSetSlot(PROP_SLOT_PARTY, PartyCliCreate());
     PropSetSlot(PROP_SLOT_GADGET, GadgetCliCreate());
     FuzzGameWorldSetUp();
+    // As the client's start leaves it: the authentication server's name being looked up. A
+    // handler's request to that server then waits in the queue, as it would in the program.
+    GcTestSetLookupPending(0);
     uint32_t count;
     const GameMsgTable* const* tables = GameModulesGetTables(&count);
     // Of the mission client's messages only the instance loads: the others fetch manifests and

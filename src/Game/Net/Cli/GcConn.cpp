@@ -279,6 +279,13 @@ void GcConnInit(uint32_t defaultPort) {
     s_lookupIndex = GC_LOOKUP_INDEX_NONE;
 }
 
+void GcTestSetLookupPending(uint32_t index) {
+    std::lock_guard<std::recursive_mutex> hold(s_lock);
+    ASSERT(index < GC_LOOKUP_INDEXES && index != GC_LOOKUP_INDEX_NONE);
+    s_lookupIndex = index;
+    s_lookupsRunning |= 1u << index;
+}
+
 void GcTestSetDefaultPort(uint16_t port) {
     std::lock_guard<std::recursive_mutex> hold(s_lock);
     s_testPort = port;

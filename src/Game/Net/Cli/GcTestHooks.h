@@ -26,3 +26,9 @@ uint32_t GcTestGetGameConnectId();
 
 // The web login's results (any thread): operation, record bytes, record, parameter.
 void GcApiOnPortalEvent(uint32_t operation, uint32_t bytes, const void* record, void* param);
+
+// The state the client's start leaves with the authentication server's name still being
+// looked up: lookup `index` chosen and in flight, so a request that needs the server waits
+// for it, and no lookup or connection is started. For a target that drives the modules'
+// handlers without the client's start.
+void GcTestSetLookupPending(uint32_t index);
