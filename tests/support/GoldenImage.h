@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@
 #include <stb/stb_image_write.h>
 
 namespace Golden {
+
+// The folder the test was started in: the program under test moves its working folder to its
+// own, and a picture kept for a look belongs beside the test's run.
+inline const std::string s_startFolder = std::filesystem::current_path().string();
 
 // A windowed GLES3 device of width x height pixels; the calling thread becomes the
 // interactive one. Run it in a child (EXPECT_IN_CHILD): SDL and EGL stay set up.
@@ -130,10 +135,10 @@ inline void ExpectMatches(const std::vector<uint32_t>& argb, uint32_t width, uin
     stbi_image_free(golden);
     // A picture that does not match is kept beside the test's run, to be looked at.
     if (farOnes || outliers > width * height * tolerance.outlierPercent / 100) {
-        const std::string actual = path.substr(path.find_last_of('/') + 1) + ".actual.png";
+        const std::string actual = s_startFolder + "/" + path.substr(path.find_last_of('/') + 1) + ".actual.png";
         stbi_write_png(actual.c_str(), static_cast<int>(width), static_cast<int>(height), 4, rgba.data(),
                        static_cast<int>(width * 4));
-        ADD_FAILURE() << "the picture taken is " << actual << " in the test's working directory";
+        ADD_FAILURE() << "the picture taken is " << actual;
     }
     EXPECT_EQ(farOnes, 0u) << "pixels beyond " << tolerance.far;
     EXPECT_LE(outliers, width * height * tolerance.outlierPercent / 100) << "worst difference " << worst;

@@ -81,6 +81,8 @@ constexpr uint32_t ITEM_ID = GAME_SCENE_ITEM_ID;
 // once the agent has arrived, a set time of the world's brings its view to it, the same
 // time whatever the machine's speed.
 constexpr uint32_t VIEW_CATCH_UP_MS = 500;
+// Where the creature looks once it stands (unit vector; north-north-east, along its last leg).
+constexpr float CREATURE_FINAL_FACING[2] = {0.5223f, 0.8528f};
 void ExpectTheViewAt(CGameSession& session, uint32_t agent, float x, float y) {
     ASSERT_TRUE(session.Advance(VIEW_CATCH_UP_MS));
     float at[3] = {};
@@ -129,6 +131,11 @@ void MeetTheAgents(CGameSession& session) {
         }
         EXPECT_LE(distance, 5.0f) << "the creature did not reach the knot";
     }
+    // The facing a walk ends with is the client's prediction's, which moves on the frames'
+    // own times: the server sets where the creature looks, so the picture does not depend on
+    // how fast the machine ran.
+    ASSERT_TRUE(server.Send(0x25, {CREATURE_AGENT, CREATURE_FINAL_FACING[0], CREATURE_FINAL_FACING[1], 1u}));  // 1: the vector as given
+    ASSERT_TRUE(server.Sync());
     ExpectTheViewAt(session, CREATURE_AGENT, path[knots - 1].x, path[knots - 1].y);
 }
 
