@@ -134,7 +134,8 @@ void MeetTheAgents(CGameSession& session) {
     // The facing a walk ends with is the client's prediction's, which moves on the frames'
     // own times: the server sets where the creature looks, so the picture does not depend on
     // how fast the machine ran.
-    ASSERT_TRUE(server.Send(0x25, {CREATURE_AGENT, CREATURE_FINAL_FACING[0], CREATURE_FINAL_FACING[1], 1u}));  // 1: the vector as given
+    // Facing code 1: the vector as given.
+    ASSERT_TRUE(server.Send(0x25, {CREATURE_AGENT, CREATURE_FINAL_FACING[0], CREATURE_FINAL_FACING[1], 1u}));
     ASSERT_TRUE(server.Sync());
     ExpectTheViewAt(session, CREATURE_AGENT, path[knots - 1].x, path[knots - 1].y);
 }
