@@ -667,7 +667,8 @@ void CCardSelect::OnRender3d(void*) {
     GrTransformPush(GR_TRANSFORM_VIEW);
     SetCardView();
     GrModelsSetFrustum(m_drawList.Count(), m_drawList.Ptr());
-    GrDeviceClear(nullptr, 2, nullptr);
+    const uint32_t noColor = 0;  // only the depth is cleared: the cards sit over the page
+    GrDeviceClear(nullptr, GR_CLEAR_DEPTH, &noColor);
     GrDeviceDrawModels(nullptr, m_drawList.Count(), m_drawList.Ptr(), 0);
     GrTransformPop(GR_TRANSFORM_VIEW, 1);
     GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
