@@ -12,6 +12,7 @@
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Gr/GrMat.h"
 #include "Game/Ui/Pregame/UiCardSelect.h"
+#include "support/CallLog.h"
 #include "support/FrameHarnessText.h"
 #include "support/fakes/FakeUiNeighbours.h"
 
@@ -254,6 +255,38 @@ TEST(UiCardSelect, ClicksPickEnabledCardsAndReportDisabledOnes) {
     // A plain click picks, a double click activates, a disabled card is reported.
     EXPECT_EQ(c.notified, (std::vector<std::vector<uint32_t>>{{8, 0, 1}, {8, 1, 0}, {9, 0, 1}}));
     EXPECT_EQ(c.Selected(), 0u);
+}
+
+// The cards' arrival sounds (the call log also holds the frames' lines).
+uint32_t Arrivals() {
+    uint32_t count = 0;
+    for (const std::string& line : CallLogTake()) count += line.rfind("Sound 175326 ", 0) == 0;
+    return count;
+}
+
+// Card i of n arrives once 0.5 x i / (n - 1) seconds have passed after the first two frames;
+// a lone card at once; a restarted fade brings them all again.
+TEST(UiCardSelect, CardsArriveOneAfterAnother) {
+    for (uint32_t n : {1u, 3u}) {
+        SCOPED_TRACE(n);
+        Carousel c(n);
+        CallLogTake();
+        std::vector<uint32_t> arrived;
+        auto run = [&](int frames) {
+            for (int i = 0; i < frames; ++i) {
+                c.Prepare(0.125f);
+                arrived.push_back(Arrivals());
+            }
+        };
+        run(7);  // the first two frames start the clock; then 0.125, 0.25, ... 0.625 s
+        const std::vector<uint32_t> want =
+            n == 1 ? std::vector<uint32_t>{0, 0, 1, 0, 0, 0, 0} : std::vector<uint32_t>{0, 0, 1, 0, 1, 0, 1};
+        EXPECT_EQ(arrived, want);
+        FrameSendMsg(c.cards, CARD_MSG_RESTART_FADE, nullptr, nullptr);
+        arrived.clear();
+        run(7);
+        EXPECT_EQ(arrived, want);
+    }
 }
 
 TEST(UiCardSelectDeathTest, FewerThanThreePositionsAreRefused) {
