@@ -16,9 +16,13 @@ float UiCardScrollLimit(uint32_t count, uint32_t visible) {
     return (float(count - 1) * 0.5f - (float(visible) * 0.5f - 2.0f)) / float(visible - 1);
 }
 
+bool UiCardRowScrolls(uint32_t count, uint32_t visible) {
+    return count + 2 > visible && UiCardScrollLimit(count, visible) >= 0.0f;
+}
+
 float UiCardClampScroll(float scroll, uint32_t count, uint32_t visible) {
+    if (!UiCardRowScrolls(count, visible)) return 0.0f;
     const float limit = UiCardScrollLimit(count, visible);
-    if (limit < 0.0f || count + 2 <= visible) return 0.0f;
     return std::clamp(scroll, -limit, limit);
 }
 

@@ -349,10 +349,10 @@ void CCardSelect::OnPrepare(void* p1) {
             SetScroll(m_scroll.value - (8.0f / V) * seconds * s * s);
         }
     }
-    const float limit = UiCardScrollLimit(n, m_params.visibleCards);
-    if (limit < 0.0f || n + 2 <= m_params.visibleCards) SetScroll(0.0f);
-    else if (m_scroll.value > limit) SetScroll(limit);
-    else if (m_scroll.value < -limit) SetScroll(-limit);
+    // Past the limit both the value and the target stop there; a row that never scrolls
+    // drops a pending scroll too.
+    const float clamped = UiCardClampScroll(m_scroll.value, n, m_params.visibleCards);
+    if (!UiCardRowScrolls(n, m_params.visibleCards) || clamped != m_scroll.value) SetScroll(clamped);
 
     for (uint32_t i = 0; i < Count(); ++i) {
         UiCard& card = *m_cards[i];

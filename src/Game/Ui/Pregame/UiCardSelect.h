@@ -79,6 +79,8 @@ constexpr uint32_t UI_CARD_SOUND_SELECT = 175330;
 float UiCardPosition(uint32_t index, uint32_t count, uint32_t visible, float scroll);
 // The furthest the scroll may go either way; negative or 0 when the row never scrolls.
 float UiCardScrollLimit(uint32_t count, uint32_t visible);
+// Whether the row scrolls at all: more than V - 2 cards and a limit that is not negative.
+bool UiCardRowScrolls(uint32_t count, uint32_t visible);
 // The scroll value kept within the limit (0 when the row never scrolls).
 float UiCardClampScroll(float scroll, uint32_t count, uint32_t visible);
 // The path's visible - 1 control points for a view width term (`points` holds them).
