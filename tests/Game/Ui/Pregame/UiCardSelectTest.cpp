@@ -289,6 +289,36 @@ TEST(UiCardSelect, CardsArriveOneAfterAnother) {
     }
 }
 
+// With the button held, a card the pointer enters is picked; without it, it only turns hot.
+TEST(UiCardSelect, SweepingWithTheButtonHeldPicksEachCardEntered) {
+    Carousel c(2);
+    EventMouse enter = {FRAME_BUTTON_NONE, 0, 0.5f, 0.5f, 0, 0};
+    FrameEventPost(EVENT_MOUSE_MOVE, &enter, sizeof(enter));  // the pointer over the control
+    for (int i = 0; i < 40; ++i) c.Prepare(0.05f);
+    FrameGamepadSnapMsg answer = {0, FRAME_GAMEPAD_SNAP_NO_POINT, FRAME_GAMEPAD_SNAP_NO_POINT, 0, 0, 0};
+    MathVec2 far = {-1.0f, 0.0f};
+    Send(c.cards, FRAME_MSG_GAMEPAD_SNAP, &far, &answer);
+    const MathVec2 left = {answer.x, answer.y};
+    far = {1.0f, 0.0f};
+    Send(c.cards, FRAME_MSG_GAMEPAD_SNAP, &far, &answer);
+    const MathVec2 right = {answer.x, answer.y};
+    auto move = [&](MathVec2 at, uint32_t buttons) {
+        FrameMouseMsg msg = {};
+        msg.button = FRAME_BUTTON_NONE;
+        msg.x = at.x;
+        msg.y = at.y;
+        msg.buttonState = buttons;
+        Send(c.cards, FRAME_MSG_MOUSE_MOVE, &msg, nullptr);
+        c.Prepare(0.05f);
+    };
+    c.notified.clear();
+    move(right, 0);  // hot only
+    move(left, 1);   // held: picked
+    move(right, 1);
+    move({0.0f, 0.9f}, 1);  // off the cards: nothing
+    EXPECT_EQ(c.notified, (std::vector<std::vector<uint32_t>>{{8, 0, 0}, {8, 0, 1}}));
+}
+
 TEST(UiCardSelectDeathTest, FewerThanThreePositionsAreRefused) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(Carousel c(1, 2), "m_params.visibleCards >= 3");
