@@ -226,6 +226,11 @@ TEST(UiCardSelect, AWheelNotchDuringAScrollIsIgnored) {
     c.Wheel(-120.0f);
     EXPECT_FALSE(c.InView(3));
     EXPECT_TRUE(c.InView(7));
+    // The scroll settles with the selected card where the second card in view was (card 6 at
+    // 0.6, card 5 the first in view): the row moves by 1.6 - 0.6, so cards 8 and 9 stand at
+    // 0.27 and 0.6 and card 7 just left of the view.
+    for (int i = 0; i < 60; ++i) c.Prepare(0.05f);
+    for (uint32_t i = 0; i < 10; ++i) EXPECT_EQ(c.InView(i), i >= 8) << i;
 }
 
 TEST(UiCardSelect, ClicksPickEnabledCardsAndReportDisabledOnes) {
