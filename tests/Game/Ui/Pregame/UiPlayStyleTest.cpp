@@ -118,6 +118,26 @@ TEST(UiPlayStyle, AnActivatingClickConfirmsTheCard) {
     EXPECT_EQ(Sounds(), (std::vector<std::string>{"Sound 175330 8258"}));
 }
 
+// Shown again (after character creation ran over it), the page's cards fly in anew.
+TEST(UiPlayStyle, ShowingThePageAgainRestartsTheFlyIn) {
+    Page p;
+    auto arrivals = [&]() {
+        for (int i = 0; i < 20; ++i) {
+            float seconds = 0.05f;
+            Send(p.Child(CARDS), FRAME_MSG_PREPARE, &seconds, nullptr);
+        }
+        uint32_t count = 0;
+        for (const std::string& sound : Sounds()) count += sound == "Sound 175326 8258";
+        return count;
+    };
+    Sounds();
+    EXPECT_EQ(arrivals(), 2u);
+    EXPECT_EQ(arrivals(), 0u);
+    FrameShow(p.page, false);
+    FrameShow(p.page, true);
+    EXPECT_EQ(arrivals(), 2u);
+}
+
 TEST(UiPlayStyle, BackNotifiesAndDisablesThePage) {
     Page p;
     p.notified.clear();
