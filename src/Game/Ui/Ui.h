@@ -33,6 +33,10 @@ void UiApplyFpsLimit(uint32_t fps);
 // UI_STATE_NONE without a game root.
 uint32_t UiGetState();
 
+// Plays an interface sound (a 2-D one-shot; a loud one is not doubled while it sounds) by its name, an
+// archive file path; the sound ends by itself, so no handle is kept.
+void UiPlaySound(const char16_t* name, bool loud);
+
 // The district the player prefers for a mission (fatal for MISSIONS): the last visited
 // district's territory and language, a territory past the table replaced by the one played in,
 // then the account's; a language the territory does not offer by the current district's, then

@@ -31,6 +31,11 @@ struct UiPregameLogin {
 };
 // The play-style choice, the pre-game frame's child 2: the first step of a new character.
 void UiPlayStyleProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+// It notifies its parent 7 on Back and 8 with the chosen card (p1 = 0 plays against the
+// game world, 1 player versus player) on Next or an activating click on a card.
+constexpr uint32_t UI_PLAY_STYLE_NOTIFY_BACK = 7;
+constexpr uint32_t UI_PLAY_STYLE_NOTIFY_CHOSEN = 8;
+constexpr uint32_t UI_PLAY_STYLE_CARDS = 2;
 // The loading screen (child 0): message 85 tells it the map is in.
 void LdFrameProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 constexpr uint32_t LD_FRAME_MSG_MAP_READY = 85;
