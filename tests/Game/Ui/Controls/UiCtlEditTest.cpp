@@ -9,6 +9,7 @@
 #include "Base/Rtl/Array.h"
 #include "Engine/Controls/CtlEditAutoComplete.h"
 #include "Engine/Controls/CtlFrameList.h"
+#include "Engine/Controls/CtlIme.h"
 #include "Engine/Controls/CtlSend.h"
 #include "Engine/Controls/CtlTextSelectable.h"
 #include "Engine/Controls/CtlView.h"
@@ -22,6 +23,7 @@
 #include "Engine/Frame/FrameText.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
+#include "Game/Ui/Controls/UiCtlBtn.h"
 #include "Game/Ui/Controls/UiCtlSkin.h"
 #include "support/CallLog.h"
 #include "support/fakes/FakeTextDecode.h"
@@ -170,6 +172,33 @@ TEST(UiCtlEdit, AutoCompleteListOpenedUpwardsIsFlipped) {
         EXPECT_EQ(insets.y0, c.insets.y0);
         EXPECT_EQ(insets.x1, c.insets.x1);
         EXPECT_EQ(insets.y1, c.insets.y1);
+    }
+}
+
+// The input method's candidate window of a game field is the game's: its rows and page
+// buttons are the game's classes, with the game's insets.
+TEST(UiCtlEdit, CandidateWindowHasTheGamesRows) {
+    EditKit::Edit e(CTL_EDIT_STYLE_ENABLE_IME, true, UiCtlEditProc);
+    FrameImeStateMsg state = {1, IME_LANG_CHT};
+    IFrame::FrameSendRecord(IFrame::FrameFromId(e.edit), FRAME_MSG_IME_STATE, &state, nullptr);
+    std::u16string strings = u"c0";
+    strings.push_back(0);
+    FrameImeCandMsg candidates = {{0, 1, 1, 0, 0, 9, 1, (uint32_t)strings.size() * 2}, strings.data()};
+    IFrame::FrameSendRecord(IFrame::FrameFromId(e.edit), FRAME_MSG_IME_CAND_OPEN, &candidates, nullptr);
+    const uint32_t window = FrameGetChild(e.edit, CTL_EDIT_CHILD_CANDIDATES);
+    ASSERT_NE(window, 0u);
+    MathRect insets;
+    FrameGetInsets(&insets, FrameGetChild(window, CHILD_CANDIDATE_FIRST));
+    EXPECT_EQ(insets.x0, 1.0f);  // {left, bottom, right, top} of the game's rows
+    EXPECT_EQ(insets.y0, 2.0f);
+    EXPECT_EQ(insets.x1, 1.0f);
+    EXPECT_EQ(insets.y1, 0.0f);
+    for (uint32_t button : {CTL_IME_CAND_CHILD_NEXT, CTL_IME_CAND_CHILD_PREV}) {
+        float flat[4];
+        UiCtlBtnGetInsets(UI_CTL_BTN_FLAT, false, flat);
+        FrameGetInsets(&insets, FrameGetChild(window, button));
+        EXPECT_EQ(insets.x0, flat[0]);
+        EXPECT_EQ(insets.y1, flat[3]);
     }
 }
 
