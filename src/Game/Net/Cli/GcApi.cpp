@@ -410,12 +410,12 @@ void GcApiOnPortalEvent(uint32_t operation, uint32_t bytes, const void* record, 
                     StrCopy(result.alias, accounts->aliases[0], arrsize(result.alias));
                 std::lock_guard<std::mutex> hold(s_portalLock);
                 s_portalAccounts.Free();
-                for (uint32_t i = 0; accounts->aliases && i < accounts->count; ++i)
-                    if (accounts->aliases[i]) {
-                        GcAccountName* name = s_portalAccounts.New();
-                        MemZero(name, sizeof(*name));
-                        StrCopy(name->name, accounts->aliases[i], arrsize(name->name));
-                    }
+                for (uint32_t i = 0; accounts->aliases && i < accounts->count; ++i) {
+                    if (!accounts->aliases[i]) continue;
+                    GcAccountName* name = s_portalAccounts.New();
+                    MemZero(name, sizeof(*name));
+                    StrCopy(name->name, accounts->aliases[i], arrsize(name->name));
+                }
             }
             break;
         default: break;
@@ -497,6 +497,7 @@ void NetGameClientGetGameAccounts(NetGameAccounts* out) {
     out->names = reinterpret_cast<const char16_t(*)[NET_LOGIN_NAME_CHARS]>(s_gameAccounts.Ptr());
     out->count = s_gameAccounts.Count();
 }
+
 uint32_t NetGameClientGetTerritory() { return s_account.territory; }
 uint64_t NetGameClientGetAccountRights(bool effective) {
     return effective ? s_account.rightsEffective[0] : s_account.rights[0];

@@ -294,7 +294,7 @@ bool IGcApiAuth_RecvLogin(uint32_t transId, const GcLoginReply* reply) {
         memcpy(record->accountId, reply->accountId, sizeof(record->accountId));
         memcpy(record->characterId, reply->characterId, sizeof(record->characterId));
         record->loginValue2 = reply->value2;
-        record->eulaVersion = reply->byteValue;
+        record->eulaVersion = reply->eulaVersion;
         record->counter = reply->counter;
         Array<uint32_t>* features = &((GcTransLogin*)trans)->m_features;
         features->SetCount(reply->featureBytes / sizeof(uint32_t));

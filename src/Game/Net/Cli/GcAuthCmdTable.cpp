@@ -265,7 +265,7 @@ bool RecvAuthSrv_Login(const void* record, void* userParam) {
     reply.characterId = r.Bytes(16);
     reply.value2 = r.U32();
     reply.features = r.Var(200 * 4, &reply.featureBytes, 2);
-    reply.byteValue = (uint8_t)r.U32();
+    reply.eulaVersion = (uint8_t)r.U32();
     reply.counter = r.U32();
     // The license agreement and the screens after the login index their tables by the
     // territory: the client takes none it has no row for.
