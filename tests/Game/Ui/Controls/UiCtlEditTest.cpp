@@ -216,12 +216,24 @@ TEST(UiCtlEdit, PasswordFieldRefusesCopy) {
     EXPECT_EQ(EditKit::SecretEntriesOpen(), 1) << "focused: typed input is secret";
 }
 
-// A plain field copies its plain text.
-TEST(UiCtlEdit, PlainFieldCopiesItsText) {
+// A plain field draws and copies what was typed or set as it stands: no markup is read.
+TEST(UiCtlEdit, PlainFieldShowsAndCopiesItsTextAsItStands) {
     EditKit::ClipboardSet(u"before");
     EditKit::Edit e(0, true, UiCtlEditProc);
+    std::u16string drawn;
+    e.h.Frames().On(EditKit::ON_TOP, CTL_EDIT_MSG_DRAW_TEXT, [&](const FrameMsgHdr* hdr, void* p1, void* p2) {
+        const FrameTextLayoutRecord* r = (const FrameTextLayoutRecord*)p1;
+        drawn.assign(r->text, r->charCount < 0 ? std::char_traits<char16_t>::length(r->text) : r->charCount);
+        FrameDefProc(hdr, p1, p2);
+    });
+    FramePushClass(e.edit, CFrameHarness::Proc(EditKit::ON_TOP), 0);
     e.Type(u"<b>name</b>");
+    FrameKit::Draw(0.016f);
+    EXPECT_EQ(drawn, u"<b>name</b>");
     e.Key(OS_INPUT_KEY_A, CTRL);
     e.Key(KEY_C, CTRL);
     EXPECT_EQ(EditKit::ClipboardGet(), u"<b>name</b>");
+    CtlEditSetText(e.edit, u"[server]\\text");  // as a server sent it
+    FrameKit::Draw(0.016f);
+    EXPECT_EQ(drawn, u"[server]\\text");
 }
