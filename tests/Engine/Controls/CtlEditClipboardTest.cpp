@@ -17,7 +17,7 @@
 #include <string>
 
 #include "Base/Os/Win32/OsInputTypes.h"
-#include "CtlEditKit.h"
+#include "support/CtlEditKit.h"
 #include "Engine/Event/EventInput.h"
 #include "Platform/Window/Window.h"
 #include "support/InChild.h"

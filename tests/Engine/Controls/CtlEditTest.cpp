@@ -9,7 +9,7 @@
 #include "Base/Os/Win32/Ime/ImeInputTestHooks.h"
 #include "Base/Os/Win32/OsInputTypes.h"
 #include "Base/Rtl/Byte.h"
-#include "CtlEditKit.h"
+#include "support/CtlEditKit.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSend.h"
 #include "Engine/Event/EventInput.h"

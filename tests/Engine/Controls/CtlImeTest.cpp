@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Base/Os/Win32/Ime/ImeInput.h"
-#include "CtlEditKit.h"
+#include "support/CtlEditKit.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlTextSelectable.h"

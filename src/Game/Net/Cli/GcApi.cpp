@@ -67,6 +67,13 @@ struct GcPortalResult {
 };
 std::mutex s_portalLock;
 Array<GcPortalResult> s_portalResults;
+// The game-account names of the web login: as its thread hands them over (under the lock),
+// and as the game thread keeps them once their result is taken.
+struct GcAccountName {
+    char16_t name[NET_LOGIN_NAME_CHARS];
+};
+Array<GcAccountName> s_portalAccounts;
+Array<GcAccountName> s_gameAccounts;
 constexpr uint32_t GC_APP_PORTAL_RESULT = 3;  // none: results wait in s_portalResults
 
 void GcApiForgetPassword() { MemClearBytes(s_password, sizeof(s_password)); }
@@ -98,6 +105,13 @@ const char* GcPortalNotifyName(uint32_t operation) {
     }
 }
 
+// The names the web login's thread handed over become the game thread's.
+void GcApiTakeGameAccounts() {
+    std::lock_guard<std::mutex> hold(s_portalLock);
+    s_gameAccounts.Copy(s_portalAccounts.Ptr(), s_portalAccounts.Count());
+    s_portalAccounts.Free();
+}
+
 // One web-login result, on the game thread.
 void GcApiOnPortalResult(const GcPortalResult* result) {
     uint32_t error = result->error.code;
@@ -125,6 +139,7 @@ void GcApiOnPortalResult(const GcPortalResult* result) {
             break;
         }
         case PORTAL_NOTIFY_GAME_ACCOUNTS:
+            GcApiTakeGameAccounts();
             if (error || !result->value) {
                 LogMsgA(LOG_ERROR, "No Tv1 account associated with this portal account");
                 GcApiLoginFailed(error ? NET_ERROR_NO_GAME_ACCOUNT_WEB : NET_ERROR_NO_GAME_ACCOUNT, nullptr,
@@ -307,7 +322,9 @@ int NetGameClientInit(uint32_t defaultPort) {
     GcSrvInit();
     EventAddHandler(EVENT_APP, GcApiOnAppEvent, 1);
     int32_t territory = InGetTerritory();
-    if (territory >= 0) s_account.territory = s_account.accountTerritory = (uint32_t)territory;
+    if (territory >= (int32_t)NET_TERRITORIES)
+        LogMsgA(LOG_ERROR, "Install territory %d ignored: outside 0 to %u", territory, NET_TERRITORIES - 1);
+    else if (territory >= 0) s_account.territory = s_account.accountTerritory = (uint32_t)territory;
     ExeAddr cached;
     GcConnLoadLastAuthAddress(&cached);
     GcConnConnectAuth(0, &cached);
@@ -334,9 +351,11 @@ void NetGameClientShutdown() {
     GcUnloadOpenAl();
     GcQueueDestroy();
     GcApiForgetPassword();
+    s_gameAccounts.Free();
     std::lock_guard<std::mutex> hold(s_portalLock);
     MemClearBytes(s_portalResults.Ptr(), s_portalResults.Bytes());
     s_portalResults.Free();
+    s_portalAccounts.Free();
 }
 
 void NetGameClientSetAuthServer(const char16_t* text) {
@@ -389,6 +408,14 @@ void GcApiOnPortalEvent(uint32_t operation, uint32_t bytes, const void* record, 
                 result.value = accounts->count;
                 if (accounts->count == 1 && accounts->aliases && accounts->aliases[0])
                     StrCopy(result.alias, accounts->aliases[0], arrsize(result.alias));
+                std::lock_guard<std::mutex> hold(s_portalLock);
+                s_portalAccounts.Free();
+                for (uint32_t i = 0; accounts->aliases && i < accounts->count; ++i) {
+                    if (!accounts->aliases[i]) continue;
+                    GcAccountName* name = s_portalAccounts.New();
+                    MemZero(name, sizeof(*name));
+                    StrCopy(name->name, accounts->aliases[i], arrsize(name->name));
+                }
             }
             break;
         default: break;
@@ -409,6 +436,7 @@ void NetGameClientPortalLogin(const char16_t* loginName, const char16_t* passwor
         return;
     }
     GcApiRememberCharacter(characterName);
+    s_gameAccounts.Free();
     PortalWebSetNotify(GcApiOnPortalEvent, nullptr);
     if (!loginName || !password) {
         PortalWebGetGameAccounts(ProductGetCode());
@@ -448,9 +476,28 @@ void NetGameClientPlatformAccountLink() {
     GcApiPost(NET_RESULT_PLATFORM_LINK, &result, sizeof(result));
 }
 
+bool NetGameClientPlatformLinkOffered() { return false; }
+
 // --- Account state -------------------------------------------------------------------------
 
 uint32_t NetGameClientGetAccountTerritory() { return s_account.accountTerritory; }
+uint32_t NetGameClientGetLoginType() { return 0; }
+
+int32_t NetGameClientGetRegion(int32_t* region) {
+    uint32_t value = 0;
+    if (!GcAuthGetHelloValue(&value)) {
+        *region = -1;
+        return -1;
+    }
+    *region = (int32_t)value;
+    return 0;
+}
+
+void NetGameClientGetGameAccounts(NetGameAccounts* out) {
+    out->names = reinterpret_cast<const char16_t(*)[NET_LOGIN_NAME_CHARS]>(s_gameAccounts.Ptr());
+    out->count = s_gameAccounts.Count();
+}
+
 uint32_t NetGameClientGetTerritory() { return s_account.territory; }
 uint64_t NetGameClientGetAccountRights(bool effective) {
     return effective ? s_account.rightsEffective[0] : s_account.rights[0];

@@ -294,7 +294,7 @@ bool IGcApiAuth_RecvLogin(uint32_t transId, const GcLoginReply* reply) {
         memcpy(record->accountId, reply->accountId, sizeof(record->accountId));
         memcpy(record->characterId, reply->characterId, sizeof(record->characterId));
         record->loginValue2 = reply->value2;
-        record->loginByte = reply->byteValue;
+        record->eulaVersion = reply->eulaVersion;
         record->counter = reply->counter;
         Array<uint32_t>* features = &((GcTransLogin*)trans)->m_features;
         features->SetCount(reply->featureBytes / sizeof(uint32_t));
@@ -342,6 +342,9 @@ void GcApiSubmitLogin(const uint8_t platformId[16], const uint8_t key[16], const
     memcpy(trans->m_platformId, platformId, sizeof(trans->m_platformId));
     memcpy(trans->m_key, key, sizeof(trans->m_key));
     StrCopy(trans->m_record.loginKind, loginKind, arrsize(trans->m_record.loginKind));
+    // Only the web login is made with an e-mail address; a platform login has none.
+    if (!StrCmp(loginKind, u"Portal"))
+        StrCopy(trans->m_record.email, GcApiAccount()->loginName, arrsize(trans->m_record.email));
     GcCopyName(trans->m_record.characterName, characterName);
     trans->m_autoPlay = autoPlay;
     GcTransSubmit(trans, GC_TRANS_TYPE_ACCOUNT | GC_TRANS_LOGIN);
@@ -355,6 +358,13 @@ uint32_t NetGameClientAccountChangeName(const char16_t* newLoginName, const char
     GmCredentialDigest(trans->m_new, password, trans->m_newDigest);
     return GcTransSubmit(trans, GC_TRANS_TYPE_ACCOUNT | GC_TRANS_ACCOUNT_CHANGE_NAME);
 }
+
+void NetGameClientAccountCreate(const char16_t*, const char16_t*) {
+    uint32_t error = NET_ERROR_ACCOUNT_CREATE;
+    GcApiPost(NET_RESULT_ACCOUNT_CREATE, &error, sizeof(error));
+}
+
+void NetGameClientAcceptEula(uint8_t version) { Gc::GcAuthCmdSendEulaAccepted(version); }
 
 uint32_t NetGameClientAccountChangePass(const char16_t* oldPassword, const char16_t* newPassword) {
     GcTransChangePass* trans = new GcTransChangePass;

@@ -95,6 +95,4 @@ int32_t NetGameClientForwardChat(const char16_t* text) {
     return error;
 }
 
-// The message-of-the-day download is not built yet: the file never arrives, so what reads it
-// waits.
-uint32_t NetGameClientIsMotdPending() { return 1; }
+uint32_t NetGameClientIsMotdPending() { return GcAuthAccountFileIsCurrent() ? 0 : 1; }

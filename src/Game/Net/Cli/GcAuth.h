@@ -35,7 +35,7 @@ struct GcLoginReply {
     uint32_t value2;
     const uint8_t* features;  // {u16 id, u16 count} entries
     uint32_t featureBytes;
-    uint8_t byteValue;
+    uint8_t eulaVersion;  // the agreement version the account accepted
     uint32_t counter;
 };
 

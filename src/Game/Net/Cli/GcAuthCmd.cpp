@@ -52,6 +52,7 @@ uint32_t s_connecting;
 HFile s_accountFile;  // open from the start until the first server hello
 uint32_t s_accountFileCrc;
 uint32_t s_helloValue;
+bool s_accountFileCurrent;
 
 void GcAuthAccountPath(char16_t path[3]) { MakeArchiveFilePath(GC_ACCOUNT_FILE_ID, path); }
 
@@ -121,6 +122,7 @@ bool GcAuthAccountFileUpdate(const uint8_t* stream, uint32_t bytes) {
         if (crc != Crc32(0, nullptr, 0)) return true;
         if (FileExists(path, &error)) FileDelete(nullptr, GC_ACCOUNT_FILE_ID);
         s_accountFileCrc = crc;
+        s_accountFileCurrent = true;
         return true;
     }
     Array<uint8_t> data;
@@ -134,6 +136,7 @@ bool GcAuthAccountFileUpdate(const uint8_t* stream, uint32_t bytes) {
         FileWrite(file, data.Ptr(), expanded);
         HandleClose(HandleOf(file));
         s_accountFileCrc = crc;
+        s_accountFileCurrent = true;
     }
     return true;
 }
@@ -259,6 +262,8 @@ bool GcAuthConnect(uint32_t lookupIndex) {
     return changed;
 }
 
+bool GcAuthAccountFileIsCurrent() { return s_accountFileCurrent; }
+
 bool GcAuthIsLoggedIn() { return s_current && (s_current->m_flags & GC_AUTH_FLAG_LOGGED_IN); }
 
 bool NetGameClientIsAuthConnected() { return GcAuthIsLoggedIn(); }
@@ -295,6 +300,7 @@ void GcAuthSendLanguage(uint32_t language) {
 
 void GcAuthCmdRegister() {
     GcAuthRegisterTables();
+    s_accountFileCurrent = false;
     char16_t path[3];
     GcAuthAccountPath(path);
     uint32_t error = 0;

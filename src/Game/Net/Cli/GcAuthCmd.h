@@ -33,7 +33,7 @@ enum GcAuthSendMsg : uint32_t {
     GC_AUTH_SEND_AUTH_DATA_HEADER = 33,
     GC_AUTH_SEND_ACCOUNT_FILE_CRC = 35,
     GC_AUTH_SEND_PLAY_DESTINATION = 37,
-    GC_AUTH_SEND_LOGIN_CHOICE = 38,  // a one-byte choice of the login screen
+    GC_AUTH_SEND_EULA_ACCEPTED = 38,  // the version of the license agreement the player accepted
     GC_AUTH_SEND_SHOP_CATALOG = 39,
     GC_AUTH_SEND_PLAY = 41,
     GC_AUTH_SEND_CHARACTER_RENAME = 42,
@@ -92,6 +92,7 @@ void GcAuthCmdSendAccountFileCrc(uint32_t crc);
 void GcAuthCmdSendLogout();
 void GcAuthCmdSendOnlineStatus(uint32_t status);
 void GcAuthCmdSendText(const char16_t* text);  // cut to the field's 255 units
+void GcAuthCmdSendEulaAccepted(uint8_t version);
 
 // Requests: each carries its transaction's id.
 void GcAuthCmdSendLogin(uint32_t transId, const uint8_t platformId[16], const uint8_t key[16],

@@ -43,6 +43,11 @@ void GcAuthCmdSendLogout() { GcSend({GC_AUTH_SEND_LOGOUT, 0}); }
 
 void GcAuthCmdSendOnlineStatus(uint32_t status) { GcSend({GC_AUTH_SEND_ONLINE_STATUS, status}); }
 
+void GcAuthCmdSendEulaAccepted(uint8_t version) {
+    GcLogSend(__func__);
+    GcSend({GC_AUTH_SEND_EULA_ACCEPTED, version});
+}
+
 void GcAuthCmdSendText(const char16_t* text) {
     char16_t field[256];
     StrCopy(field, text, 256);

@@ -50,7 +50,7 @@ const uint32_t SEND_AUTH_DATA_CHUNK[] = {GC_AUTH_SEND_AUTH_DATA_CHUNK, W, N(0, 5
 const uint32_t SEND_AUTH_DATA_HEADER[] = {GC_AUTH_SEND_AUTH_DATA_HEADER, W, W};
 const uint32_t SEND_ACCOUNT_FILE_CRC[] = {GC_AUTH_SEND_ACCOUNT_FILE_CRC, W};
 const uint32_t SEND_PLAY_DESTINATION[] = {GC_AUTH_SEND_PLAY_DESTINATION, W, W, W, W, W, B(16)};
-const uint32_t SEND_LOGIN_CHOICE[] = {GC_AUTH_SEND_LOGIN_CHOICE, U8};
+const uint32_t SEND_EULA_ACCEPTED[] = {GC_AUTH_SEND_EULA_ACCEPTED, U8};
 const uint32_t SEND_SHOP_CATALOG[] = {GC_AUTH_SEND_SHOP_CATALOG, W};
 const uint32_t SEND_PLAY[] = {GC_AUTH_SEND_PLAY, W, W, W, W, W, W};
 const uint32_t SEND_CHARACTER_RENAME[] = {GC_AUTH_SEND_CHARACTER_RENAME, W, S(20), S(20)};
@@ -265,8 +265,14 @@ bool RecvAuthSrv_Login(const void* record, void* userParam) {
     reply.characterId = r.Bytes(16);
     reply.value2 = r.U32();
     reply.features = r.Var(200 * 4, &reply.featureBytes, 2);
-    reply.byteValue = (uint8_t)r.U32();
+    reply.eulaVersion = (uint8_t)r.U32();
     reply.counter = r.U32();
+    // The license agreement and the screens after the login index their tables by the
+    // territory: the client takes none it has no row for.
+    if (reply.territory != NET_TERRITORY_UNKNOWN && reply.territory >= NET_TERRITORIES) {
+        LogMsgA(LOG_ERROR, "RecvAuthSrv_Login: territory %u outside 0 to %u", reply.territory, NET_TERRITORIES - 1);
+        return false;
+    }
     IGcApiAuth_RecvLogin(transId, &reply);
     GcAuthSetLoggedIn(GcConnOf(userParam));
     return true;
@@ -406,7 +412,7 @@ const MsgSendDef SEND[] = {
     GC_SEND(SEND_AUTH_DATA_HEADER),
     GC_SEND(SEND_ACCOUNT_FILE_CRC),
     GC_SEND(SEND_PLAY_DESTINATION),
-    GC_SEND(SEND_LOGIN_CHOICE),
+    GC_SEND(SEND_EULA_ACCEPTED),
     GC_SEND(SEND_SHOP_CATALOG),
     GC_SEND(SEND_PLAY),
     GC_SEND(SEND_CHARACTER_RENAME),

@@ -94,6 +94,8 @@ void GcAuthLogout();
 uint32_t GcAuthGetChallenge();
 // The server hello's value, when a current connection exists.
 bool GcAuthGetHelloValue(uint32_t* value);
+// True once an account data stream has brought archive file 10 up to date since the start.
+bool GcAuthAccountFileIsCurrent();
 // Language changes go to a connected server as message 22.
 void GcAuthSendLanguage(uint32_t language);
 

@@ -50,6 +50,18 @@ void NetGameClientPortalLoginSecondary(const char16_t* code, bool allowlistIp);
 // Picks the game account of the web account to log in with.
 void NetGameClientPortalChooseAccount(const char16_t* accountName);
 void NetGameClientPlatformAccountLink();
+// Whether the account link is offered after a login: never on this client.
+bool NetGameClientPlatformLinkOffered();
+// Tells the authentication server that the player accepted the license agreement of that
+// version (message 38 on the current connection; nothing without one).
+void NetGameClientAcceptEula(uint8_t version);
+// The game-account names the web login's last account step returned (also when it found
+// several and failed with NET_ERROR_SEVERAL_GAME_ACCOUNTS); valid until the next login.
+struct NetGameAccounts {
+    const char16_t (*names)[NET_LOGIN_NAME_CHARS];
+    uint32_t count;
+};
+void NetGameClientGetGameAccounts(NetGameAccounts* out);
 
 // --- Account -------------------------------------------------------------------------------
 
@@ -57,6 +69,9 @@ uint32_t NetGameClientAccountChangeName(const char16_t* newLoginName, const char
 uint32_t NetGameClientAccountChangePass(const char16_t* oldPassword, const char16_t* newPassword);
 uint32_t NetGameClientAccountResendEmail();
 uint32_t NetGameClientAccountResetPass(const char16_t* loginName);
+// Accounts are made on the web gate's site: posts NET_RESULT_ACCOUNT_CREATE with
+// NET_ERROR_ACCOUNT_CREATE and sends nothing. The password is not kept.
+void NetGameClientAccountCreate(const char16_t* email, const char16_t* password);
 // 1 when sent or unchanged since the last send, 0 while the login's account data has not
 // arrived or the client is not logged in. Fatal: more than 2048 bytes.
 int NetGameClientSendAuthData(uint32_t bytes, const void* data);
@@ -115,7 +130,8 @@ uint32_t NetGameClientFriendLookup(const uint8_t id[16], const char16_t* name);
 // Hands a text the game server asked for to the authentication server (command 17): 0 when
 // sent, else the connection's error (-1 while one is being found) and nothing is sent.
 int32_t NetGameClientForwardChat(const char16_t* text);
-// Non-zero until the message-of-the-day file has arrived and been written as archive file 10.
+// 1 until an account data stream (which carries the message of the day) has brought archive
+// file 10 up to date since the start, then 0.
 uint32_t NetGameClientIsMotdPending();
 uint32_t NetGameClientShopInit();
 uint32_t NetGameClientShopGetCatalog();
@@ -125,12 +141,19 @@ uint32_t NetGameClientShopEnd();
 
 // --- Account state -------------------------------------------------------------------------
 
+// NET_TERRITORY_UNKNOWN or below NET_TERRITORIES: a login reply with any other territory
+// fails and closes its connection, and an install's other value is not taken.
 uint32_t NetGameClientGetAccountTerritory();
 uint32_t NetGameClientGetTerritory();
 uint64_t NetGameClientGetAccountRights(bool effective);
 uint64_t NetGameClientGetAccountRights2(bool effective);
 uint32_t NetGameClientGetAccountFeatureCount(uint32_t featureId);
 uint32_t NetGameClientGetLoginKind();  // 1 web login, 2 another kind, 0 logged out
+// The login type code of the login reply: 0, as the authentication protocol carries none.
+uint32_t NetGameClientGetLoginType();
+// 0 and the region of the current authentication connection (its server hello's value);
+// -1 and region -1 while there is none.
+int32_t NetGameClientGetRegion(int32_t* region);
 void NetGameClientGetLoginName(char16_t* buffer, uint32_t chars);
 void NetGameClientGetDeviceId(uint8_t guid[16]);
 // 0 and the server hello's value when connected; -1 (value -1) while not yet; else the
@@ -146,6 +169,7 @@ uint32_t NetGameClientIsPlaying();  // 1 when a character is current and the cli
 // False before the login and from the moment that connection is lost. Game thread.
 bool NetGameClientIsAuthConnected();
 void NetGameClientGetClientDescription(GcClientDescription* out);
+// The paid renames used: the login reply's counter, one more for each paid rename.
 uint32_t NetGameClientGetCounter();
 void NetGameClientIncrementCounter();
 

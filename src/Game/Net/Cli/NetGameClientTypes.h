@@ -12,7 +12,8 @@
 
 // Result codes (EVENT_APP code, target 0).
 enum NetResult : uint32_t {
-    NET_RESULT_SERVER_HELLO = 10,            // u32 value
+    NET_RESULT_SERVER_HELLO = 10,            // u32 value: the region of the account's connection
+    NET_RESULT_ACCOUNT_CREATE = 13,          // u32 error
     NET_RESULT_LOGIN = 14,                   // NetLoginRecord
     NET_RESULT_LOGIN_VALUE = 15,             // u32
     NET_RESULT_CHANGE_NAME = 16,             // NetAccountNameResult
@@ -73,7 +74,13 @@ enum NetError : uint32_t {
     NET_ERROR_NO_SAVED_LOGIN = 254,
     NET_ERROR_SAVED_LOGIN_WRITE = 255,
     NET_ERROR_SAVED_LOGIN_DELETE = 256,
+    NET_ERROR_ACCOUNT_CREATE = 257,  // accounts are made on the web gate's site, not by the client
 };
+
+// The account territory: NET_TERRITORY_UNKNOWN, or below NET_TERRITORIES (the rows of the
+// license agreement table). The client takes no other value from a server or the install.
+constexpr uint32_t NET_TERRITORY_UNKNOWN = 0xFFFFFFFF;
+constexpr uint32_t NET_TERRITORIES = 7;
 
 constexpr uint32_t NET_LOGIN_NAME_CHARS = 64;
 constexpr uint32_t NET_LOGIN_KIND_CHARS = 32;
@@ -102,14 +109,19 @@ struct NetLoginRecord {
     uint32_t accountValue;  // message 20
     uint64_t rights1;
     uint64_t rights2;
-    uint8_t loginByte;  // message 17: the u8 before the counter
-    uint8_t reserved[3];
-    uint32_t counter;
+    // Message 17's u8 before the counter: the version of the license agreement the account
+    // accepted, the value the client sends back (message 38) when the player accepts one.
+    uint32_t eulaVersion;
+    uint32_t counter;    // paid renames used
     uint32_t values[2];  // message 27
+    // The e-mail address the player logged in with (the web login's name); empty after a
+    // platform login. The login name above is the game account's.
+    char16_t email[NET_LOGIN_NAME_CHARS];
 };
-static_assert(sizeof(NetLoginRecord) == 352 && offsetof(NetLoginRecord, gameAddress) == 236 &&
+static_assert(sizeof(NetLoginRecord) == 480 && offsetof(NetLoginRecord, gameAddress) == 236 &&
                   offsetof(NetLoginRecord, webError) == 264 && offsetof(NetLoginRecord, accountId) == 284 &&
-                  offsetof(NetLoginRecord, rights1) == 320 && offsetof(NetLoginRecord, counter) == 340,
+                  offsetof(NetLoginRecord, rights1) == 320 && offsetof(NetLoginRecord, eulaVersion) == 336 &&
+                  offsetof(NetLoginRecord, counter) == 340 && offsetof(NetLoginRecord, email) == 352,
               "the login record's layout");
 
 struct NetCharacterEntry {

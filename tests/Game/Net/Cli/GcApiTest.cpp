@@ -8,6 +8,7 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Crc.h"
 #include "Engine/Event/EvtRec.h"
+#include "Game/Const/ConstStore.h"
 #include "Game/Net/Cli/GcPortalWeb.h"
 #include "GcTestSupport.h"
 #include "support/CallLog.h"
@@ -93,7 +94,7 @@ TEST(GcApi, LoginThroughTheWebGateSendsTheKeyAndPostsTheLoginRecord) {
 
         FakeAppEvent result;
         ASSERT_TRUE(FakeAppWaitFor(NET_RESULT_LOGIN, &result));
-        ASSERT_EQ(result.payload.size(), 352u);
+        ASSERT_EQ(result.payload.size(), 480u);
         NetLoginRecord record;
         memcpy(&record, result.payload.data(), sizeof(record));
         EXPECT_EQ(record.error, 0u);
@@ -108,7 +109,8 @@ TEST(GcApi, LoginThroughTheWebGateSendsTheKeyAndPostsTheLoginRecord) {
         EXPECT_EQ(record.accountValue, 2u);
         EXPECT_EQ(record.rights1, 0x8000000000000001ull);
         EXPECT_EQ(record.rights2, 2u);
-        EXPECT_EQ(record.loginByte, 0x33u);
+        EXPECT_EQ(record.eulaVersion, 0x33u);
+        EXPECT_EQ(std::u16string(record.email), u"me@example.com");
         EXPECT_EQ(record.counter, 44u);
         EXPECT_EQ(record.values[0], 501u);
         EXPECT_EQ(record.values[1], 502u);
@@ -160,6 +162,115 @@ TEST(GcApi, LoginThroughTheWebGateSendsTheKeyAndPostsTheLoginRecord) {
 
 // The authentication connection serves requests once it is logged in, and stops the moment
 // the server closes it.
+// The login reply of LoginUpToTheRequest's transaction with that territory.
+FakeGcWriter LoginReply(uint32_t transId, uint32_t territory) {
+    FakeGcWriter reply(17);
+    reply.U32(transId).U32(territory).U32(0).Bytes(std::string(16, '\0')).Bytes(ACCOUNT_ID).Bytes(CHARACTER_ID);
+    reply.U32(0).Counted("", 4).Int(25, 1).U32(0);
+    return reply;
+}
+
+// The screens after the login index the license agreement's rows by the account territory:
+// a reply with a territory past them fails, is logged, and closes its connection, so the
+// login ends in an error and the client keeps no such territory.
+TEST(GcApi, ALoginReplyWithATerritoryPastTheAgreementsFails) {
+    static_assert(NET_TERRITORIES == CONST_EULA_TERRITORIES, "a territory has an agreement row");
+    EXPECT_IN_CHILD({
+        Archive archive;
+        FakeGcServer auth(SERVER_SEED, FAKE_GC_AUTH);
+        Start(auth, auth.Port(), 1);
+        Connect(&auth);
+        FakeGcMessage login = LoginUpToTheRequest(&auth);
+        ASSERT_EQ(login.id, 56u);
+        ASSERT_TRUE(auth.Send(LoginReply(login.values[0], NET_TERRITORIES)));
+        EXPECT_TRUE(auth.WaitClosed());
+        FakeAppEvent result;
+        ASSERT_TRUE(FakeAppWaitFor(NET_RESULT_LOGIN, &result));
+        EXPECT_NE(ErrorOf(result), 0u);
+        EXPECT_NE(NetGameClientGetAccountTerritory(), NET_TERRITORIES);
+        EXPECT_TRUE(Log().Contains(std::to_string(LOG_ERROR) + " RecvAuthSrv_Login: territory 7 outside 0 to 6"));
+        NetGameClientShutdown();
+    });
+}
+
+// The unknown territory is no index and passes.
+TEST(GcApi, ALoginReplyWithTheUnknownTerritoryLogsIn) {
+    EXPECT_IN_CHILD({
+        Archive archive;
+        FakeGcServer auth(SERVER_SEED, FAKE_GC_AUTH);
+        Start(auth, auth.Port(), 1);
+        Connect(&auth);
+        FakeGcMessage login = LoginUpToTheRequest(&auth);
+        ASSERT_EQ(login.id, 56u);
+        uint32_t transId = login.values[0];
+        ASSERT_TRUE(auth.Send(LoginReply(transId, NET_TERRITORY_UNKNOWN)));
+        ASSERT_TRUE(auth.Send(FakeGcWriter(3).U32(transId).U32(0)));
+        FakeAppEvent result;
+        ASSERT_TRUE(FakeAppWaitFor(NET_RESULT_LOGIN, &result));
+        NetLoginRecord record;
+        memcpy(&record, result.payload.data(), sizeof(record));
+        EXPECT_EQ(record.error, 0u);
+        EXPECT_EQ(record.eulaVersion, 25u);
+        EXPECT_EQ(NetGameClientGetAccountTerritory(), NET_TERRITORY_UNKNOWN);
+        NetGameClientShutdown();
+    });
+}
+
+// The region is the server hello's value, known only while a connection is current.
+TEST(GcApi, TheRegionComesWithTheServerHello) {
+    EXPECT_IN_CHILD({
+        Archive archive;
+        FakeGcServer auth(SERVER_SEED, FAKE_GC_AUTH);
+        Start(auth, auth.Port(), 1);
+        int32_t region = 5;
+        EXPECT_EQ(NetGameClientGetRegion(&region), -1);
+        EXPECT_EQ(region, -1);
+        Connect(&auth);  // hello value 77
+        EXPECT_EQ(NetGameClientGetRegion(&region), 0);
+        EXPECT_EQ(region, 77);
+        NetGameClientShutdown();
+    });
+}
+
+// A web account with several game accounts fails the login; their names stay readable.
+TEST(GcApi, TheWebLoginsGameAccountsStayReadable) {
+    EXPECT_IN_CHILD({
+        Archive archive;
+        FakeGcServer auth(SERVER_SEED, FAKE_GC_AUTH);
+        Start(auth, auth.Port(), 1);
+        NetGameClientPortalLogin(u"me@example.com", u"hunter2", nullptr);
+        PortalResult(PORTAL_NOTIFY_LOGIN, PortalWebError{});
+        const char16_t* aliases[2] = {u"First", u"Second"};
+        PortalResult(PORTAL_NOTIFY_GAME_ACCOUNTS, PortalWebAccountsResult{{}, aliases, 2});
+        EXPECT_EQ(WaitError(NET_RESULT_LOGIN), NET_ERROR_SEVERAL_GAME_ACCOUNTS);
+        NetGameAccounts accounts{};
+        NetGameClientGetGameAccounts(&accounts);
+        ASSERT_EQ(accounts.count, 2u);
+        EXPECT_EQ(std::u16string(accounts.names[0]), u"First");
+        EXPECT_EQ(std::u16string(accounts.names[1]), u"Second");
+        // A new login forgets them.
+        NetGameClientPortalLogin(u"me@example.com", u"hunter2", nullptr);
+        NetGameClientGetGameAccounts(&accounts);
+        EXPECT_EQ(accounts.count, 0u);
+        NetGameClientShutdown();
+    });
+}
+
+// Accounts are made on the web gate's site: the request answers at once and sends nothing.
+TEST(GcApi, AccountCreationIsRefusedWithoutAMessage) {
+    EXPECT_IN_CHILD({
+        Archive archive;
+        FakeGcServer auth(SERVER_SEED, FAKE_GC_AUTH);
+        Start(auth, auth.Port(), 1);
+        Connect(&auth);
+        NetGameClientAccountCreate(u"new@example.com", u"secret");
+        EXPECT_EQ(WaitError(NET_RESULT_ACCOUNT_CREATE), NET_ERROR_ACCOUNT_CREATE);
+        Frame();
+        EXPECT_TRUE(auth.IsQuiet());
+        NetGameClientShutdown();
+    });
+}
+
 TEST(GcApi, TheAuthConnectionCountsFromTheLoginUntilItIsLost) {
     EXPECT_IN_CHILD({
         Archive archive;
@@ -294,6 +405,7 @@ TEST(GcApi, AccountDataStreamsReplaceTheFileOnlyWhenWholeAndBadSizesFailTheConne
             FakeGcServer auth(SERVER_SEED, FAKE_GC_AUTH);
             Start(auth, auth.Port(), 1);
             Connect(&auth);
+            EXPECT_EQ(NetGameClientIsMotdPending(), 1u);
             SendStream(&auth, c.stream);
             if (c.outcome == FAILS) {
                 EXPECT_TRUE(auth.WaitClosed());
@@ -304,6 +416,8 @@ TEST(GcApi, AccountDataStreamsReplaceTheFileOnlyWhenWholeAndBadSizesFailTheConne
                 ASSERT_TRUE(FakeAppWaitFor(NET_RESULT_ACCOUNT_FILE));
                 EXPECT_EQ(AccountFile(), c.outcome == WRITTEN ? data : "(none)");
             }
+            // The message of the day waits for the file the stream brings.
+            EXPECT_EQ(NetGameClientIsMotdPending(), c.outcome == WRITTEN ? 0u : 1u);
             NetGameClientShutdown();
         });
     }

@@ -98,6 +98,7 @@ TEST(GcAuthCmd, EveryRequestSendsItsMessage) {
         {"store end", [] { NetGameClientShopEnd(); }, 45, true, {}, {}, {}},
         {"online status", [] { NetGameClientSetOnlineStatus(3); }, 14, false, {3}, {}, {}},
         {"language", [] { NetGameClientSetLanguage(4); }, 22, false, {4}, {}, {}},
+        {"agreement accepted", [] { NetGameClientAcceptEula(25); }, 38, false, {25}, {}, {}},
     };
     EXPECT_IN_CHILD({
         Archive archive;

@@ -79,6 +79,7 @@ TEST(GcPlatform, WithoutSteamEveryQueryAnswersNo) {
     EXPECT_FALSE(failed);
     EXPECT_TRUE(Has(ReadLog(log), "Failed to load steam .dll 'libsteam_api.so' err=126"));
     EXPECT_FALSE(GcPlatformIsSteamDeck());
+    EXPECT_FALSE(GcPlatformIsActive());
     EXPECT_STREQ(GcPlatformGetAccountId(), "");
     GcPlatformCancelWebTicket();  // nothing to cancel
     OsInputRect rect{0, 0, 100, 20};
@@ -187,6 +188,14 @@ TEST(GcPlatform, TheFloatingKeyboardShowsOnceAndItsDismissalIsAnInputEvent) {
     OsInputOskHide();
     OsInputOskHide();
     EXPECT_EQ(calls->keyboardDismissals, 1u);
+}
+
+TEST(GcPlatform, TheGlueIsActiveAsTheClientReports) {
+    for (bool active : {true, false}) {
+        SteamRunning steam(active);
+        EXPECT_EQ(GcPlatformIsActive(), active);
+    }
+    EXPECT_FALSE(GcPlatformIsActive());  // unloaded
 }
 
 TEST(GcPlatform, AnInactiveClientOffersNoKeyboard) {

@@ -1,22 +1,29 @@
 // The game's skinned controls drawn by the real OpenGL ES 3 device headless with their art
 // from the test archive, against a checked-in image (goldens/ holds it and how it was made):
 // art buttons normal, checked and disabled, a checked and a disabled check box, a tinted tip
-// panel with its close square, a scroll bar and a slider.
+// panel with its close square, a scroll bar and a slider; and the game's edit fields, one
+// focused with its text selected and the input-method indicator shown.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "Base/Os/Win32/Ime/ImeInput.h"
 #include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSend.h"
 #include "Engine/Controls/CtlSlider.h"
+#include "Engine/Event/EventInput.h"
 #include "Engine/Frame/FrameCoord.h"
+#include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FrameKey.h"
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Gr/GrTextureTestHooks.h"
 #include "Game/Ui/Controls/UiCtlBtn.h"
+#include "Game/Ui/Controls/UiCtlEdit.h"
 #include "Game/Ui/Controls/UiCtlSkin.h"
 #include "Game/Ui/Controls/UiCtlTip.h"
 #include "support/FrameDriverHarness.h"
@@ -69,29 +76,57 @@ void BuildScene(uint32_t panel) {
     FrameSendMsg(slider, CTL_SLIDER_MSG_SET_VALUE, (void*)(uintptr_t)1, nullptr);
 }
 
+// Two game edit fields: the upper one focused, its text selected (as a gained focus does)
+// and the input method on in Korean; the lower one without the focus.
+void BuildEditScene(uint32_t panel) {
+    uint32_t focused = Make(panel, 0, UiCtlEditProc, nullptr, 8, 36, 176, 24);
+    CtlEditSetText(focused, u"Torvane");
+    uint32_t other = Make(panel, 0, UiCtlEditProc, nullptr, 8, 6, 176, 24);
+    CtlEditSetText(other, u"Ostrelan");
+    FrameSetKeyFocus(focused);
+    EventSetInputPair(1, IME_LANG_KOREAN);
+    FrameImeStateMsg state = {1, IME_LANG_KOREAN};
+    IFrame::FrameSendRecord(IFrame::FrameFromId(focused), FRAME_MSG_IME_STATE, &state, nullptr);
+}
+
+// Renders the scene that build makes on a panel at the screen's corner; the corner's pixels.
+template <typename Build>
+std::vector<uint32_t> Render(uint32_t imageW, uint32_t imageH, Build build) {
+    std::vector<uint32_t> image;
+    CTestArchive archive{TV_CONTENT_ARCHIVE};
+    CFrameDriverHarness h(Golden::NewGlDevice(SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H);
+    HGrDevice device = h.Device();
+    h.Frames().On(0, FRAME_MSG_PREPARE, [device](const FrameMsgHdr*, void*, void*) {
+        GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &BACKDROP);
+    });
+    uint32_t panel = Make(0, 0, CFrameHarness::Proc(0), nullptr, 0, 0, (float)imageW, (float)imageH);
+    FrameSubscribeMsg(panel, FRAME_MSG_PREPARE);
+    build(panel);
+    for (int i = 0; i < 4; ++i) {
+        h.Run(16);
+        GrTextureTestFinishFiles();
+    }
+    image = FrameGolden::ReadCorner(device, SCREEN_W, SCREEN_H, imageW, imageH);
+    FrameDestroy(panel);
+    return image;
+}
+
 }  // namespace
+
+// The golden image and how it was made: tests/Game/Ui/Controls/goldens/README.md.
+TEST(UiCtlGolden, EditFields) {
+    constexpr uint32_t EDIT_W = 192, EDIT_H = 64;
+    EXPECT_IN_CHILD({
+        std::vector<uint32_t> image = Render(EDIT_W, EDIT_H, BuildEditScene);
+        // Rounding in another Mesa or CPU path; texel edges rounded the other way.
+        Golden::ExpectMatches(image, EDIT_W, EDIT_H, std::string(TV_GOLDEN_DIR) + "/UiCtlEdit.png", {3, 1, 64});
+    });
+}
 
 // The golden image and how it was made: tests/Game/Ui/Controls/goldens/README.md.
 TEST(UiCtlGolden, SkinnedControls) {
     EXPECT_IN_CHILD({
-        std::vector<uint32_t> image;
-        {
-            CTestArchive archive{TV_CONTENT_ARCHIVE};
-            CFrameDriverHarness h(Golden::NewGlDevice(SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H);
-            HGrDevice device = h.Device();
-            h.Frames().On(0, FRAME_MSG_PREPARE, [device](const FrameMsgHdr*, void*, void*) {
-                GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &BACKDROP);
-            });
-            uint32_t panel = Make(0, 0, CFrameHarness::Proc(0), nullptr, 0, 0, IMAGE_W, IMAGE_H);
-            FrameSubscribeMsg(panel, FRAME_MSG_PREPARE);
-            BuildScene(panel);
-            for (int i = 0; i < 4; ++i) {
-                h.Run(16);
-                GrTextureTestFinishFiles();
-            }
-            image = FrameGolden::ReadCorner(device, SCREEN_W, SCREEN_H, IMAGE_W, IMAGE_H);
-            FrameDestroy(panel);
-        }
+        std::vector<uint32_t> image = Render(IMAGE_W, IMAGE_H, BuildScene);
         // Rounding in another Mesa or CPU path; texel edges rounded the other way.
         Golden::ExpectMatches(image, IMAGE_W, IMAGE_H, std::string(TV_GOLDEN_DIR) + "/UiCtlSkins.png", {3, 1, 64});
     });

@@ -225,6 +225,8 @@ const char* GcPlatformGetWebTicket() {
     return s_steamManager->m_ticketText;
 }
 
+bool GcPlatformIsActive() { return s_steamManager && s_steamManager->m_active; }
+
 bool GcPlatformIsSteamDeck() { return s_steamManager && SteamUtilsIsSteamDeck(); }
 
 void GcPlatformGetDescription(GcClientDescription* out) {

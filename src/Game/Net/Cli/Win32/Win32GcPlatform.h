@@ -44,6 +44,8 @@ void GcPlatformCancelWebTicket();
 const char* GcPlatformGetWebTicket();
 
 bool GcPlatformIsSteamDeck();  // false without Steam
+// Whether Steam runs the game and reports itself active; false without Steam.
+bool GcPlatformIsActive();
 void GcPlatformGetDescription(GcClientDescription* out);
 const char16_t* GcPlatformGetName();  // "Steam"
 // The account's 64-bit Steam id in decimal; empty without Steam.

@@ -1,10 +1,10 @@
-// The clipboard in memory for the edit-box tests (CtlEditKit.h); the clipboard of the
-// system is tried under Xvfb in CtlEditClipboardTest.cpp.
+// The clipboard in memory for the edit-box tests (support/CtlEditKit.h); the clipboard of
+// the system is tried under Xvfb in tests/Engine/Controls/CtlEditClipboardTest.cpp.
 #include <string>
 
 #include "Base/Os/Win32/OsClipboard.h"
 #include "Base/Rtl/Array.h"
-#include "CtlEditKit.h"
+#include "support/CtlEditKit.h"
 
 namespace {
 std::u16string s_clipboard;

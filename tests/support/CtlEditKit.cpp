@@ -1,4 +1,4 @@
-#include "CtlEditKit.h"
+#include "support/CtlEditKit.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ int32_t SecretEntriesOpen() { return s_secretEntries; }
 
 std::string Utf8(const char16_t* text) { return CallLogUtf8(text); }
 
-Edit::Edit(uint32_t style, bool focus) {
+Edit::Edit(uint32_t style, bool focus, FrameProc proc) {
     FrameKit::PlaceRoot();
     h.Frames().On(PARENT, FRAME_MSG_NOTIFY, [this](const FrameMsgHdr*, void* p1, void*) {
         static const char* const NAMES[] = {"changed", "gained", "lost", "enter", "escape", "tab"};
@@ -34,7 +34,7 @@ Edit::Edit(uint32_t style, bool focus) {
     });
     parent = FrameCreate(0, 0, 0, CFrameHarness::Proc(PARENT), nullptr, nullptr);
     FrameKit::Place(parent, {0, 0, 600, 400});
-    edit = FrameCreate(parent, style, 0, CtlEditProc, nullptr, nullptr);
+    edit = FrameCreate(parent, style, 0, proc, nullptr, nullptr);
     FrameKit::Place(edit, {10, 10, 210, 40});
     if (focus) FrameSetKeyFocus(edit);
     notes.clear();

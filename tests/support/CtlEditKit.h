@@ -16,15 +16,16 @@ namespace EditKit {
 constexpr int PARENT = 0;  // the parent's recording class
 constexpr int ON_TOP = 1;  // a class pushed on the edit: subclass answers and the drawn text
 
-// An edit of the style as the only child of a recording parent, placed and focused when
-// asked. notes collects the notifications as "changed enter ..." in order.
+// An edit of the style (the engine's, or of a class on it) as the only child of a recording
+// parent, placed and focused when asked. notes collects the notifications as "changed
+// enter ..." in order.
 struct Edit {
     CFrameDriverHarness h;
     uint32_t parent = 0;
     uint32_t edit = 0;
     std::string notes;
 
-    explicit Edit(uint32_t style, bool focus = true);
+    explicit Edit(uint32_t style, bool focus = true, FrameProc proc = CtlEditProc);
     void Type(const char16_t* text);  // characters, as FRAME_MSG_CHAR
     void Key(uint32_t key, uint32_t modifiers = 0);  // pressed and released
     std::string Text();               // through CtlEditGetText
