@@ -1,4 +1,5 @@
 #include "Base/Rtl/Rand.h"
+#include "Game/Ui/Pregame/PreEnvironmentTestHooks.h"
 #include "Game/Ui/Pregame/PreSceneInternal.h"
 
 // The flock of chapters 1 to 3. One model file is both: the flock instance plays the flight
@@ -46,4 +47,9 @@ void PreBirdScene::BirdUpdate(float dt) {
 void PreBirdScene::BirdClose() {
     for (HModel& bird : m_birds) IPre::CloseModel(&bird);
     IPre::CloseModel(&m_flock);
+}
+
+HModel PreEnvironmentTestBird(PreEnvironment* scene, uint32_t index) {
+    auto* birds = dynamic_cast<PreBirdScene*>(scene);
+    return birds && index < PRE_BIRD_MODELS ? birds->m_birds[index] : nullptr;
 }

@@ -51,6 +51,8 @@ constexpr uint32_t POST_BLIT_TEXTURE = 5;
 // Chapters 1 to 3: ten birds flying along the points of a flock model that is animated but
 // never drawn, and the scene's main light.
 class PreBirdScene : public PreEnvironment {
+    friend HModel PreEnvironmentTestBird(PreEnvironment* scene, uint32_t index);
+
 protected:
     // Creates the flock and the birds from one file: random sizes of 0.75 to 1.25 in steps
     // of 0.01 and flap phases of 0 to 49 hundredths. reserve: make room for the points now.

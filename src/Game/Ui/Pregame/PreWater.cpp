@@ -1,3 +1,4 @@
+#include "Engine/Gr/Gr.h"
 #include "Engine/Services/PostProc/PostProc.h"
 #include "Game/Ui/Pregame/PreSceneInternal.h"
 #include "Game/Ui/Pregame/UiChModel.h"
@@ -38,6 +39,8 @@ int PreWaterScene::ReflectionPass(float dt, const MathVec3* eye, const MathVec3*
     PreSceneSetView(eye, target, &UP, true, true);
     SetFrustums(near);
     MapWaterRenderReflection(m_water, m_models.Count(), m_models.Ptr());
+    // The reflection leaves its target current; the main pass draws to the back buffer.
+    GrDeviceBeginSubFrame(nullptr, nullptr, true, nullptr);
     m_models.SetCount(0);
     return 1;
 }
