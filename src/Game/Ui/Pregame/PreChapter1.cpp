@@ -1,7 +1,6 @@
 #include "Game/Ui/Pregame/PreSceneInternal.h"
 #include "Game/Ui/Pregame/UiChModel.h"
 #include "Game/Ui/Pregame/UiCharModel.h"
-#include "Engine/Gr/Gr.h"
 #include "Engine/Services/PostProc/PostProc.h"
 
 // Chapter 1: a landscape at dusk seen through an animated camera of its own (the caller
@@ -53,9 +52,7 @@ void PreChapter1::OnLoad() {
     PostProcSetEnvironment(0.337f, 1);
     const uint8_t tint[3] = {247, 156, 67};
     PostProcSetBaseTint(0.0f, tint, 1.0f);
-    const uint32_t fog = 0xFF242A2A;
-    GrDeviceSetFog(nullptr, &fog, 0.0f, 26000.0f);
-    GrDeviceSetHaze(nullptr, 4999.0f, 5000.0f);
+    IPre::SetFog(0xFF242A2A, 0.0f, 26000.0f);
     AddModel(m_sceneModel, 0.0f);
     m_models.SetCount(0);
 
@@ -90,10 +87,7 @@ int PreChapter1::OnRender(float dt, const MathVec3*, const MathVec3*) {
     SetFrustums(0);
     if (m_overlayModels.Count()) GrModelsSetFrustum(m_overlayModels.Count(), m_overlayModels.Ptr());
     PostProcUpdate(dt);
-    const uint32_t clear = 0x00000000;
-    const int result = (int)PostProcRender(&m_models, &m_overlayModels, 1, &clear);
-    EmptyLists();
-    return result;
+    return DrawLists(0x00000000);
 }
 
 int PreChapter1::OnGetCamera(float time, MathVec3* eye, MathVec3* target, float* fov) {

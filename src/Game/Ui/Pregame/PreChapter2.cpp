@@ -1,4 +1,3 @@
-#include "Engine/Gr/Gr.h"
 #include "Engine/Services/PostProc/PostProc.h"
 #include "Game/Ui/Pregame/PreSceneInternal.h"
 #include "Game/Ui/Pregame/UiCharModel.h"
@@ -53,8 +52,7 @@ void PreChapter2::OnLoad() {
 }
 
 void PreChapter2::OnApplyLighting() {
-    GrDeviceSetFog(nullptr, &FOG_COLOUR, 0.0f, 26000.0f);
-    GrDeviceSetHaze(nullptr, 4999.0f, 5000.0f);
+    IPre::SetFog(FOG_COLOUR, 0.0f, 26000.0f);
     IPre::SetLight(m_light, SUN_COLOUR, 1.0f, m_sun, SUN_DUAL_COLOUR, 1.0f);
 }
 

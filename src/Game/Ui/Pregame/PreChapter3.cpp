@@ -1,4 +1,3 @@
-#include "Engine/Gr/Gr.h"
 #include "Engine/Services/PostProc/PostProc.h"
 #include "Game/Ui/Pregame/PreSceneInternal.h"
 
@@ -79,8 +78,7 @@ void PreChapter3::OnLoad() {
 }
 
 void PreChapter3::OnApplyLighting() {
-    GrDeviceSetFog(nullptr, &FOG_COLOUR, 1190.0f, 13503.0f);
-    GrDeviceSetHaze(nullptr, 4999.0f, 5000.0f);
+    IPre::SetFog(FOG_COLOUR, 1190.0f, 13503.0f);
     IPre::SetLight(m_light, SUN_COLOUR, SUN_INTENSITY, m_sun, SUN_DUAL_COLOUR, SUN_DUAL_INTENSITY);
 }
 

@@ -26,7 +26,6 @@ constexpr float SUN_DUAL_INTENSITY = 0.35f;
 constexpr uint32_t FOG_COLOUR = 0xFF111523;
 constexpr uint32_t CAPS_HIGH_DETAIL = 0x10000;
 const MathVec3 SUN = IPre::SunDirection(0.2783090, 1.0);
-const MathVec3 UP = {0.0f, 0.0f, -1.0f};
 
 class PreChapter4 final : public PreEnvironment {
 public:
@@ -82,8 +81,7 @@ void PreChapter4::OnLoad() {
 }
 
 void PreChapter4::OnApplyLighting() {
-    GrDeviceSetFog(nullptr, &FOG_COLOUR, 1190.0f, 13503.0f);
-    GrDeviceSetHaze(nullptr, 4999.0f, 5000.0f);
+    IPre::SetFog(FOG_COLOUR, 1190.0f, 13503.0f);
     IPre::SetLight(m_light, SUN_COLOUR, SUN_INTENSITY, SUN, SUN_DUAL_COLOUR, SUN_DUAL_INTENSITY);
 }
 
@@ -120,15 +118,8 @@ int PreChapter4::OnRender(float dt, const MathVec3* eye, const MathVec3* target)
         AddModel(m_charAnchorModel, dt);
         AddCharModels();
     }
-    SetFrustums(0);
-    if (m_overlayModels.Count()) GrModelsSetFrustum(m_overlayModels.Count(), m_overlayModels.Ptr());
-    const uint32_t near = m_models.Count();
-    AddModel(m_skyModel, dt);
-    PreSceneSetView(eye, target, &UP, false, true);
-    SetFrustums(near);
-    const int result = (int)PostProcRender(&m_models, &m_overlayModels, 1, &FOG_COLOUR);
-    EmptyLists();
-    return result;
+    AddSky(m_skyModel, dt, eye, target, nullptr);
+    return DrawLists(FOG_COLOUR);
 }
 
 void PreChapter4::OnUnload() {

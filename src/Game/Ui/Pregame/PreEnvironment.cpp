@@ -4,6 +4,7 @@
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Exe/File.h"
+#include "Engine/Gr/Gr.h"
 #include "Engine/Gr/GrTransform.h"
 #include "Engine/Services/PostProc/PostProc.h"
 #include "Game/Ui/Pregame/PreSceneInternal.h"
@@ -73,6 +74,24 @@ void PreEnvironment::SetFrustums(uint32_t from) {
     if (m_models.Count() > from) GrModelsSetFrustum(m_models.Count() - from, m_models.Ptr() + from);
 }
 
+void PreEnvironment::AddSky(HModel sky, float dt, const MathVec3* eye, const MathVec3* target,
+                            MapWaterSurface* water) {
+    SetFrustums(0);
+    if (m_overlayModels.Count()) GrModelsSetFrustum(m_overlayModels.Count(), m_overlayModels.Ptr());
+    const uint32_t near = m_models.Count();
+    AddModel(sky, dt);
+    if (water) MapWaterAddModel(water, &m_models);
+    const MathVec3 up = {0.0f, 0.0f, -1.0f};
+    PreSceneSetView(eye, target, &up, false, true);
+    SetFrustums(near);
+}
+
+int PreEnvironment::DrawLists(uint32_t clear) {
+    const int result = (int)PostProcRender(&m_models, &m_overlayModels, 1, &clear);
+    EmptyLists();
+    return result;
+}
+
 void PreEnvironment::EmptyLists() {
     m_models.SetCount(0);
     m_overlayModels.SetCount(0);
@@ -134,6 +153,11 @@ void SetLight(HGrLight light, uint32_t colour, float intensity, const MathVec3& 
     GrLightSetDirection(light, &direction, false);
     GrLightSetDualColor(light, &dualColour, dualIntensity);
     GrLightSetColor(light, &colour, intensity);
+}
+
+void SetFog(uint32_t colour, float start, float end) {
+    GrDeviceSetFog(nullptr, &colour, start, end);
+    GrDeviceSetHaze(nullptr, 4999.0f, 5000.0f);
 }
 
 void Flatten(Array<MathVec3>* directions) {

@@ -15,6 +15,7 @@
 #include "Engine/Model/Model.h"
 
 class UiChModel;
+struct MapWaterSurface;
 
 class PreEnvironment {
 public:
@@ -52,6 +53,11 @@ protected:
     void AddCharModels();  // the character's part models, when one is set
     // Models from `from` on are drawn with the camera moved onto the vertical axis.
     void SetFrustums(uint32_t from);
+    // Closes the near part of the frame's lists (their frustums), then adds the sky and the
+    // water (may be null) and gives them the camera moved onto the vertical axis.
+    void AddSky(HModel sky, float dt, const MathVec3* eye, const MathVec3* target, MapWaterSurface* water);
+    // Draws both lists through post-processing, clearing to `clear` first, and empties them.
+    int DrawLists(uint32_t clear);
     void EmptyLists();
 
     UiChModel* m_charModel = nullptr;

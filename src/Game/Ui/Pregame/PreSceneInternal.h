@@ -21,6 +21,8 @@ HGrLight CreateLight(uint32_t colour, float intensity, const MathVec3& direction
                      float dualIntensity);
 void SetLight(HGrLight light, uint32_t colour, float intensity, const MathVec3& direction, uint32_t dualColour,
               float dualIntensity);
+// The device's fog (ARGB) from start to end, and the haze every scene keeps.
+void SetFog(uint32_t colour, float start, float end);
 // Directions with z cleared and made unit (a zero vector stays zero).
 void Flatten(Array<MathVec3>* directions);
 // The point of that key at index, or (0, 0, 0) facing (0, 1, 0) when the model has fewer

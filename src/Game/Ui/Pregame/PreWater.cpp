@@ -52,17 +52,9 @@ int PreWaterScene::MainPass(float dt, const MathVec3* eye, const MathVec3* targe
     AddMain(dt);
     AddCharModels();
     BirdUpdate(dt);
-    SetFrustums(0);
-    if (m_overlayModels.Count()) GrModelsSetFrustum(m_overlayModels.Count(), m_overlayModels.Ptr());
-    const uint32_t near = m_models.Count();
-    AddModel(m_skyModel, dt);
-    MapWaterAddModel(m_water, &m_models);
-    PreSceneSetView(eye, target, &UP, false, true);
-    SetFrustums(near);
+    AddSky(m_skyModel, dt, eye, target, m_water);
     PostProcUpdate(dt);
-    const int result = (int)PostProcRender(&m_models, &m_overlayModels, 1, &m_clearColour);
-    EmptyLists();
-    return result;
+    return DrawLists(m_clearColour);
 }
 
 void PreWaterScene::WaterClose() {
