@@ -11,6 +11,7 @@
 #include "Engine/Map/MapWaterTestHooks.h"
 #include "Engine/Model/Intern/MdlObject.h"
 #include "Game/Ui/Pregame/PreEnvironmentTestHooks.h"
+#include "Game/Ui/Pregame/UiChModel.h"
 #include "TvContentIds.h"
 #include "support/GoldenScene.h"
 #include "support/InChild.h"
@@ -177,6 +178,42 @@ TEST(PreEnvironment, ShortFlocksAndSpotsLoadAndRender) {
         EXPECT_EQ(BirdsReflected(scene), 6u);
         scene->Destroy();
     }));
+}
+
+// A landscape without the spot key (here one still downloading would do the same) puts the
+// character at the origin facing +y, never with a zero facing.
+TEST(PreEnvironment, ALandscapeWithoutTheSpotKeyFacesTheCharacterAlongY) {
+    EXPECT_IN_CHILD(WithScene([](CTestArchive& archive) {
+        LayOver(archive, TvContent::MODEL_CRATE, TvContent::MODEL_PRE_LAND2);
+        PreEnvironment* scene = Loaded(PreChapter2Create);
+        MathVec3 pos = {1, 1, 1}, facing = {};
+        scene->GetCharSpot(&pos, &facing);
+        EXPECT_EQ(pos.x, 0.0f);
+        EXPECT_EQ(pos.y, 0.0f);
+        EXPECT_EQ(pos.z, 0.0f);
+        EXPECT_EQ(facing.x, 0.0f);
+        EXPECT_EQ(facing.y, 1.0f);
+        EXPECT_EQ(Frame(scene, 0.1f, EYE, TARGET), 1);
+        scene->Destroy();
+    }));
+}
+
+// A figure whose files have not arrived yet has no parts: every chapter takes it as its
+// character, lights nothing for it and draws on.
+TEST(PreEnvironment, AFigureWithoutPartsStandsInEveryScene) {
+    for (uint32_t chapter = 0; chapter < 4; ++chapter) {
+        EXPECT_IN_CHILD(WithScene([&](CTestArchive&) {
+            UiChModel* figure = UiChModel::Create();
+            figure->AddRef();
+            PreEnvironment* scene = Loaded(CHAPTERS[chapter]);
+            scene->SetCharModel(figure);
+            EXPECT_EQ(Frame(scene, 0.1f, EYE, TARGET), 1);
+            scene->SetCharModel(nullptr);
+            EXPECT_EQ(Frame(scene, 0.1f, EYE, TARGET), 1);
+            scene->Destroy();
+            figure->Release();
+        }));
+    }
 }
 
 // The full spots file puts the character on its fourth point.
