@@ -21,13 +21,15 @@ constexpr float SUN_INTENSITY = 0.8f;
 constexpr uint32_t SUN_DUAL_COLOUR = IPre::Rgb(88, 52, 98);
 constexpr float SUN_DUAL_INTENSITY = 0.3f;
 constexpr uint32_t FOG_COLOUR = 0xFF0E162B;
+constexpr IPre::CharLightLook CHAR_LIGHTS = {IPre::Rgb(134, 164, 209), 0.25f, IPre::Rgb(80, 80, 80), 0.79f,
+                                              {0.155885f, -0.935601f, 0.316783f}, SUN_COLOUR, 0.4f};
 constexpr IPre::WaterLook WATER = {1.761762f, 0.736737f, 0.8008f, 0.638639f, 1.0f, 0.1001f, 0.3f, 0.992993f,
                                    219, 22};
 
 class PreChapter3 final : public PreWaterScene {
 public:
     PreChapter3() : PreWaterScene(WATER, FOG_COLOUR) {}
-    HGrLightZone GetCharLightZone() override { return m_charLightZone; }
+    HGrLightZone GetCharLightZone() override { return m_charLights.zone; }
     int GetTextureQuality() override { return 1; }
 
 private:
@@ -42,9 +44,7 @@ private:
     HModel m_postModelA = nullptr;
     HModel m_postModelB = nullptr;
     HModel m_detailModel = nullptr;
-    HGrLightZone m_charLightZone = nullptr;
-    HGrLight m_charLight1 = nullptr;
-    HGrLight m_charLight2 = nullptr;
+    IPre::CharLights m_charLights;
     HGrTexture m_postSurface = nullptr;
 };
 
@@ -61,14 +61,7 @@ void PreChapter3::OnLoad() {
     m_detailModel = IPre::CreateModel(FILE_DETAIL, 0x22);
     BirdSetup(FILE_FLOCK, 0x22, 0x22, 2, true);
     m_light = IPre::CreateLight(SUN_COLOUR, SUN_INTENSITY, m_sun, SUN_DUAL_COLOUR, SUN_DUAL_INTENSITY);
-    m_charLightZone = GrLightZoneCreate(GR_LIGHT_ZONE_EXCLUSIVE);
-    const uint32_t key = IPre::Rgb(134, 164, 209), keyDual = IPre::Rgb(80, 80, 80), fill = SUN_COLOUR;
-    m_charLight1 = GrLightCreateInZone(m_charLightZone, GR_LIGHT_DIRECTIONAL, &key, 0.25f);
-    GrLightSetDualColor(m_charLight1, &keyDual, 0.79f);
-    const MathVec3 keyDirection = {0.155885f, -0.935601f, 0.316783f};
-    GrLightSetDirection(m_charLight1, &keyDirection, false);
-    m_charLight2 = GrLightCreateInZone(m_charLightZone, GR_LIGHT_DIRECTIONAL, &fill, 0.4f);
-    GrLightSetDirection(m_charLight2, &m_sun, false);
+    m_charLights = IPre::CreateCharLights(CHAR_LIGHTS, m_sun);
     PostProcSetEnvironment(0.5f, 1);
     AddModel(m_sceneModel, 0.0f);
     m_models.SetCount(0);
@@ -115,11 +108,7 @@ void PreChapter3::OnUnload() {
     IPre::CloseModel(&m_postModelA);
     IPre::CloseModel(&m_postModelB);
     IPre::CloseModel(&m_detailModel);
-    HandleClose(HandleOf(m_charLight1));
-    HandleClose(HandleOf(m_charLight2));
-    HandleClose(HandleOf(m_charLightZone));
-    m_charLight1 = m_charLight2 = nullptr;
-    m_charLightZone = nullptr;
+    IPre::CloseCharLights(&m_charLights);
 }
 
 }  // namespace

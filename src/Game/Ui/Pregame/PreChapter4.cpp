@@ -24,12 +24,14 @@ constexpr float SUN_INTENSITY = 0.8f;
 constexpr uint32_t SUN_DUAL_COLOUR = IPre::Rgb(99, 77, 52);
 constexpr float SUN_DUAL_INTENSITY = 0.35f;
 constexpr uint32_t FOG_COLOUR = 0xFF111523;
+constexpr IPre::CharLightLook CHAR_LIGHTS = {IPre::Rgb(87, 146, 183), 0.553554f, IPre::Rgb(139, 85, 43), 0.503504f,
+                                              {-0.263263f, -0.801802f, -0.177177f}, SUN_COLOUR, 0.618218f};
 constexpr uint32_t CAPS_HIGH_DETAIL = 0x10000;
 const MathVec3 SUN = IPre::SunDirection(0.2783090, 1.0);
 
 class PreChapter4 final : public PreEnvironment {
 public:
-    HGrLightZone GetCharLightZone() override { return m_charLightZone; }
+    HGrLightZone GetCharLightZone() override { return m_charLights.zone; }
     int GetTextureQuality() override { return 1; }
 
 private:
@@ -49,9 +51,7 @@ private:
     HModel m_propModelA = nullptr;
     HModel m_propModelB = nullptr;
     HGrLight m_light = nullptr;
-    HGrLightZone m_charLightZone = nullptr;
-    HGrLight m_charLight1 = nullptr;
-    HGrLight m_charLight2 = nullptr;
+    IPre::CharLights m_charLights;
     HGrTexture m_postSurface = nullptr;
 };
 
@@ -66,14 +66,7 @@ void PreChapter4::OnLoad() {
     m_propModelA = IPre::CreateModel(FILE_PROP_A, 0x22);
     m_propModelB = IPre::CreateModel(FILE_PROP_B, 0x22);
     m_light = IPre::CreateLight(SUN_COLOUR, SUN_INTENSITY, SUN, SUN_DUAL_COLOUR, SUN_DUAL_INTENSITY);
-    m_charLightZone = GrLightZoneCreate(GR_LIGHT_ZONE_EXCLUSIVE);
-    const uint32_t key = IPre::Rgb(87, 146, 183), keyDual = IPre::Rgb(139, 85, 43), fill = SUN_COLOUR;
-    m_charLight1 = GrLightCreateInZone(m_charLightZone, GR_LIGHT_DIRECTIONAL, &key, 0.553554f);
-    GrLightSetDualColor(m_charLight1, &keyDual, 0.503504f);
-    const MathVec3 keyDirection = {-0.263263f, -0.801802f, -0.177177f};
-    GrLightSetDirection(m_charLight1, &keyDirection, false);
-    m_charLight2 = GrLightCreateInZone(m_charLightZone, GR_LIGHT_DIRECTIONAL, &fill, 0.618218f);
-    GrLightSetDirection(m_charLight2, &SUN, false);
+    m_charLights = IPre::CreateCharLights(CHAR_LIGHTS, SUN);
     AddModel(m_sceneModel, 0.0f);
     m_models.SetCount(0);
     IPre::SpotFromKey(m_sceneModel, IPre::SPOT_KEY, 0, &m_charSpotPos, &m_charSpotFacing);
@@ -127,12 +120,9 @@ void PreChapter4::OnUnload() {
     for (HModel* m : {&m_sceneModel, &m_charAnchorModel, &m_lowDetailModel, &m_highDetailModel, &m_postModel,
                       &m_charScaledModel, &m_propModelA, &m_propModelB})
         IPre::CloseModel(m);
-    HandleClose(HandleOf(m_charLight1));
-    HandleClose(HandleOf(m_charLight2));
-    HandleClose(HandleOf(m_charLightZone));
+    IPre::CloseCharLights(&m_charLights);
     HandleClose(HandleOf(m_light));
-    m_charLight1 = m_charLight2 = m_light = nullptr;
-    m_charLightZone = nullptr;
+    m_light = nullptr;
 }
 
 }  // namespace

@@ -30,6 +30,25 @@ void Flatten(Array<MathVec3>* directions);
 void SpotFromKey(HModel model, uint32_t key, uint32_t index, MathVec3* pos, MathVec3* facing);
 void PlaceAtSpot(HModel model, const MathVec3& pos, const MathVec3& facing);
 
+// The character's own light zone of chapters 3 and 4: a key light with a second colour and a
+// fill light along the sun; the caller attaches the character to the zone.
+struct CharLights {
+    HGrLightZone zone = nullptr;
+    HGrLight key = nullptr;
+    HGrLight fill = nullptr;
+};
+struct CharLightLook {
+    uint32_t keyColour;
+    float keyIntensity;
+    uint32_t keyDualColour;
+    float keyDualIntensity;
+    MathVec3 keyDirection;
+    uint32_t fillColour;
+    float fillIntensity;
+};
+CharLights CreateCharLights(const CharLightLook& look, const MathVec3& sun);
+void CloseCharLights(CharLights* lights);
+
 // The overrides of the default water parameters a scene gives, in the record's slot order.
 struct WaterLook {
     float bumpScale, bumpStrength, bumpScroll, patternScale, patternScroll, fresnel, specular, spotSize;

@@ -86,6 +86,18 @@ uint32_t BirdsReflected(PreEnvironment* scene) {
     return count;
 }
 
+// The character spot a scene falls back to when its file has no point for it.
+void ExpectSpotAtOriginFacingY(PreEnvironment* scene) {
+    MathVec3 pos = {1, 1, 1}, facing = {};
+    scene->GetCharSpot(&pos, &facing);
+    EXPECT_EQ(pos.x, 0.0f);
+    EXPECT_EQ(pos.y, 0.0f);
+    EXPECT_EQ(pos.z, 0.0f);
+    EXPECT_EQ(facing.x, 0.0f);
+    EXPECT_EQ(facing.y, 1.0f);
+    EXPECT_EQ(facing.z, 0.0f);
+}
+
 }  // namespace
 
 // Every bird is 0.75 to 1.25 in steps of 0.01, and a second scene of the same chapter draws
@@ -162,12 +174,7 @@ TEST(PreEnvironment, ShortFlocksAndSpotsLoadAndRender) {
         LayOver(archive, TvContent::MODEL_PRE_FLOCK_SHORT, TvContent::MODEL_PRE_FLOCK1);
         LayOver(archive, TvContent::MODEL_PRE_SPOTS_SHORT, TvContent::MODEL_PRE_SPOTS1);
         PreEnvironment* scene = Loaded(PreChapter1Create);
-        MathVec3 pos = {1, 1, 1}, facing = {};
-        scene->GetCharSpot(&pos, &facing);
-        EXPECT_EQ(pos.x, 0.0f);
-        EXPECT_EQ(pos.y, 0.0f);
-        EXPECT_EQ(pos.z, 0.0f);
-        EXPECT_EQ(facing.y, 1.0f);
+        ExpectSpotAtOriginFacingY(scene);
         EXPECT_EQ(Frame(scene, 0.1f, EYE, TARGET), 1);
         scene->Destroy();
     }));
@@ -186,13 +193,7 @@ TEST(PreEnvironment, ALandscapeWithoutTheSpotKeyFacesTheCharacterAlongY) {
     EXPECT_IN_CHILD(WithScene([](CTestArchive& archive) {
         LayOver(archive, TvContent::MODEL_CRATE, TvContent::MODEL_PRE_LAND2);
         PreEnvironment* scene = Loaded(PreChapter2Create);
-        MathVec3 pos = {1, 1, 1}, facing = {};
-        scene->GetCharSpot(&pos, &facing);
-        EXPECT_EQ(pos.x, 0.0f);
-        EXPECT_EQ(pos.y, 0.0f);
-        EXPECT_EQ(pos.z, 0.0f);
-        EXPECT_EQ(facing.x, 0.0f);
-        EXPECT_EQ(facing.y, 1.0f);
+        ExpectSpotAtOriginFacingY(scene);
         EXPECT_EQ(Frame(scene, 0.1f, EYE, TARGET), 1);
         scene->Destroy();
     }));
