@@ -58,7 +58,7 @@ void PreChapter1::OnLoad() {
 
     // The spots settle after their sequence has run a while; a spots file with fewer than
     // four points (or one still downloading) puts the character at the origin.
-    ModelPlaySequenceById(m_spotsModel, SPOTS_SEQUENCE, 6);
+    ModelPlaySequenceById(m_spotsModel, SPOTS_SEQUENCE, MODEL_PLAY_NO_BLEND | MODEL_PLAY_ONCE);
     Array<HGrModel> dropped;
     ModelUpdate(m_spotsModel, 100.0f, &dropped, MODEL_UPDATE_NO_QUEUE);
     IPre::SpotFromKey(m_spotsModel, SPOTS_KEY, CHAR_SPOT_INDEX, &m_charSpotPos, &m_charSpotFacing);

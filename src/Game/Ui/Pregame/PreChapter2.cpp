@@ -38,7 +38,7 @@ void PreChapter2::OnLoad() {
     m_spotModel = IPre::CreateModel(FILE_SPOT, 0x22);
     m_charScaledModel = IPre::CreateModel(FILE_CHAR_SCALED, 0x22);
     m_skyModel = IPre::CreateModel(FILE_SKY, 0xA2);
-    BirdSetup(FILE_FLOCK, 0x22, 0x22, 2, true);
+    BirdSetup(FILE_FLOCK, 0x22, 0x22, MODEL_PLAY_NO_BLEND, true);
     m_light = IPre::CreateLight(SUN_COLOUR, 1.0f, m_sun, SUN_DUAL_COLOUR, 1.0f);
     UiCharLightsAcquire();
     PostProcSetEnvironment(0.48f, 1);

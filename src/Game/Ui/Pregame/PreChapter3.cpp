@@ -59,7 +59,7 @@ void PreChapter3::OnLoad() {
     m_charScaledModel = IPre::CreateModel(FILE_CHAR_SCALED, 0x22);
     m_skyModel = IPre::CreateModel(FILE_SKY, 0xA2);
     m_detailModel = IPre::CreateModel(FILE_DETAIL, 0x22);
-    BirdSetup(FILE_FLOCK, 0x22, 0x22, 2, true);
+    BirdSetup(FILE_FLOCK, 0x22, 0x22, MODEL_PLAY_NO_BLEND, true);
     m_light = IPre::CreateLight(SUN_COLOUR, SUN_INTENSITY, m_sun, SUN_DUAL_COLOUR, SUN_DUAL_INTENSITY);
     m_charLights = IPre::CreateCharLights(CHAR_LIGHTS, m_sun);
     PostProcSetEnvironment(0.5f, 1);

@@ -11,6 +11,8 @@
 namespace IPre {
 
 // An instance of an archive file at the origin (a file still downloading draws nothing).
+// flags: the creation flags each scene file is made with (0x02, 0x22 or 0xA2; 0x02 is
+// MODEL_FLAG_NO_IMPOSTOR, the others are the model layer's to read).
 HModel CreateModel(uint32_t fileId, uint32_t flags);
 void CloseModel(HModel* model);
 // A light colour word of (R, G, B) bytes.
