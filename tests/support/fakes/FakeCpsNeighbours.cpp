@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "Base/Rtl/Err.h"
+#include "Game/Char/Cli/CharCliInfo.h"
 #include "Game/Composite/CpsNeighbours.h"
+#include "Game/Item/Cli/ItemCli.h"
 
 FakeCpsNeighbourKnobs g_fakeCpsNeighbours;
 
@@ -44,6 +46,15 @@ uint32_t FakeCpsAppearance(uint32_t face, uint32_t hairColor, uint32_t hairStyle
     for (uint32_t i = 0; i < 8; ++i)
         packed |= (values[i] & ((1u << s_lookField[i][1]) - 1)) << s_lookField[i][0];
     return packed;
+}
+
+// What the preview figure over the composites asks: an item is known when the table has it;
+// appearances pack in the same layout.
+bool ItemCliValidate(uint32_t itemId) { return g_fakeCpsNeighbours.items.count(itemId) != 0; }
+
+uint32_t CharCliAppearancePack(uint32_t slot, uint32_t value) {
+    ASSERT(slot < 8);
+    return (value & ((1u << s_lookField[slot][1]) - 1)) << s_lookField[slot][0];
 }
 
 uint32_t CharCliCharacterGetTint(uint32_t) { return g_fakeCpsNeighbours.tint; }

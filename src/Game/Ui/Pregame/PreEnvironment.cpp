@@ -1,9 +1,9 @@
 #include "Game/Ui/Pregame/PreEnvironment.h"
 
 #include "Base/Rtl/Err.h"
+#include "Engine/Services/PostProc/PostProc.h"
 
-// Until the chapters draw their landscapes, every chapter is an empty scene: it loads,
-// renders nothing and keeps no character spot.
+// The scenes' lifecycle and the answers every chapter gives alike.
 
 void PreEnvironment::Destroy() {
     if (m_loaded) {
@@ -14,6 +14,8 @@ void PreEnvironment::Destroy() {
 }
 
 void PreEnvironment::Load() {
+    ModelViewSet(0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f);
+    PostProcReset();
     OnLoad();
     m_active = 1;
     m_loaded = 1;
@@ -44,12 +46,3 @@ int PreEnvironment::GetTextureQuality() { return 0; }
 int PreEnvironment::GetCamera(float time, MathVec3* eye, MathVec3* target, float* fov) {
     return OnGetCamera(time, eye, target, fov);
 }
-
-namespace {
-class PreEmptyScene final : public PreEnvironment {};
-}  // namespace
-
-PreEnvironment* PreChapter1Create() { return new PreEmptyScene; }
-PreEnvironment* PreChapter2Create() { return new PreEmptyScene; }
-PreEnvironment* PreChapter3Create() { return new PreEmptyScene; }
-PreEnvironment* PreChapter4Create() { return new PreEmptyScene; }
