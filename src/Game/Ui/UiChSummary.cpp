@@ -51,9 +51,9 @@ bool UiChSummary::Decode(uint32_t bytes, const uint8_t* data, uint32_t* outdated
     }
     CharSummary decoded;
     uint32_t upgraded = 0;
-    // The count comes from the server beside a buffer of NET_CHARACTER_SUMMARY_MAX bytes: a
+    // The count comes from the server beside a buffer of CHAR_SUMMARY_BYTES_MAX bytes: a
     // larger one would read past it, so it is a summary that does not decode.
-    const bool fits = bytes && bytes <= NET_CHARACTER_SUMMARY_MAX;
+    const bool fits = bytes && bytes <= CHAR_SUMMARY_BYTES_MAX;
     if (!fits || !MissionCliCharSummaryDecode(bytes, data, &decoded, &upgraded)) {
         LogMsgA(LOG_ERROR, "summary invalid (%u bytes)", bytes);
         appearance = 0;

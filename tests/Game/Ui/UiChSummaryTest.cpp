@@ -110,13 +110,13 @@ TEST(UiChSummary, ShortFormsAreValid) {
 // defaults, and not one byte read past the buffer (the sanitizer watches the end).
 TEST(UiChSummary, CountAboveSixtyFourIsInvalid) {
     std::vector<uint8_t> bytes = Bytes(Record(3, 0));
-    auto buffer = std::make_unique<uint8_t[]>(NET_CHARACTER_SUMMARY_MAX);
-    memset(buffer.get(), 0, NET_CHARACTER_SUMMARY_MAX);
+    auto buffer = std::make_unique<uint8_t[]>(CHAR_SUMMARY_BYTES_MAX);
+    memset(buffer.get(), 0, CHAR_SUMMARY_BYTES_MAX);
     memcpy(buffer.get(), bytes.data(), bytes.size());
     UiChSummary s = Fresh();
     ASSERT_TRUE(s.Decode((uint32_t)bytes.size(), buffer.get(), nullptr));
     CLogCapture log;
-    EXPECT_FALSE(s.Decode(NET_CHARACTER_SUMMARY_MAX + 1, buffer.get(), nullptr));
+    EXPECT_FALSE(s.Decode(CHAR_SUMMARY_BYTES_MAX + 1, buffer.get(), nullptr));
     EXPECT_TRUE(log.Contains("summary invalid"));
     EXPECT_EQ(s.appearance, 0u);
     EXPECT_EQ(s.campaign, 1u);

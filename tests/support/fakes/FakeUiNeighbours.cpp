@@ -17,6 +17,7 @@
 #include "Game/Friend/Friend.h"
 #include "Game/Guild/Cli/GuildCli.h"
 #include "Game/Item/Cli/ItemCli.h"
+#include "Game/Mission/CharSummary.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Party/Cli/PartyCli.h"
@@ -165,10 +166,7 @@ void MissionCliRedirect(uint32_t kind, uint32_t mission, int32_t territory, uint
 void MissionCliRequestMission(uint32_t kind, const uint8_t data[16]) {
     CallLogAdd("RequestMission(" + N(kind) + "," + N(data[0]) + ")");
 }
-// The shared codec itself: the summaries the tests write are what a server would hold. Its
-// header is not included because it repeats the network client's summary bound.
-bool CharSummaryDecode(uint32_t bytes, const uint8_t* data, CharSummary* summary, uint32_t* upgraded);
-void CharSummaryEncode(const CharSummary& summary, Array<uint8_t>* bytes);
+// The shared codec itself: the summaries the tests write are what a server would hold.
 bool MissionCliCharSummaryDecode(uint32_t bytes, const uint8_t* data, CharSummary* summary, uint32_t* upgraded) {
     return CharSummaryDecode(bytes, data, summary, upgraded);
 }
