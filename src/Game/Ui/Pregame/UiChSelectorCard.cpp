@@ -99,17 +99,17 @@ UiChCard* UiChCardCreate(const NetCharacterEntry& record, UiChModel* model) {
     card->quad = GrModelCreateQuad(&whole, 0.0f, 1, material);
     HandleClose(HandleOf(material));
     HandleClose(HandleOf(texture));
-    GrModelSetTransform(card->quad, 0);
 
     // The background fills the picture whatever camera the figure is seen through.
-    GrTransformPush(GR_TRANSFORM_PROJECTION);
-    GrTransformPush(GR_TRANSFORM_VIEW);
-    GrTransformIdentity(GR_TRANSFORM_VIEW);
-    GrTransformIdentity(GR_TRANSFORM_PROJECTION);
+    const uint32_t slots[] = {GR_TRANSFORM_WORLD, GR_TRANSFORM_VIEW, GR_TRANSFORM_PROJECTION};
+    for (uint32_t slot : slots) {
+        GrTransformPush(slot);
+        GrTransformIdentity(slot);
+    }
+    GrModelSetTransform(card->quad, 0);
     GrTransformOrtho(GR_TRANSFORM_PROJECTION, &whole, 1.0f);
     GrModelSetFrustum(card->quad);
-    GrTransformPop(GR_TRANSFORM_VIEW, 1);
-    GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
+    for (uint32_t slot : slots) GrTransformPop(slot, 1);
     return card;
 }
 
