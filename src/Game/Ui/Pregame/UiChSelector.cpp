@@ -6,7 +6,10 @@
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
+#include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Engine/Gr/GrGeoset.h"
+#include "Engine/Gr/GrTransform.h"
 #include "Game/Ui/Pregame/UiChSelector.h"
 
 namespace {
@@ -38,6 +41,16 @@ struct CarouselPicked {
     uint32_t activate;
     uint32_t index;
 };
+
+// The strip's backdrop: a band 256 high along the bottom, its art's two ends kept as caps
+// at most 502 wide and its middle stretched between them.
+constexpr uint32_t BACKDROP_ART = 200570;
+constexpr uint32_t BACKDROP_TEXTURE_FLAGS = 0x30, BACKDROP_TEXOP = 7, BACKDROP_LAYER = 0x192;
+constexpr uint32_t BACKDROP_MATERIAL_FLAGS = 0x20003E0;
+constexpr uint32_t BACKDROP_FVF = 0x101;  // x, y, z, u, v
+constexpr float BACKDROP_CAP = 502.0f, BACKDROP_CAP_U = 0.98046875f, BACKDROP_HEIGHT = 256.0f;
+constexpr float BACKDROP_U0 = 1.0f / 1024.0f, BACKDROP_V0 = 1.0f / 512.0f, BACKDROP_V1 = 0.998046875f;
+constexpr uint16_t BACKDROP_INDICES[] = {0, 2, 3, 0, 3, 1, 2, 4, 5, 2, 5, 3, 4, 6, 7, 4, 7, 5};
 
 struct Selector {
     uint32_t frame;
@@ -118,6 +131,37 @@ void Picked(Selector* s, const CarouselPicked* picked) {
     FrameNotifyParent(s->frame, UI_CH_SELECTOR_NOTIFY_PICKED, &out, nullptr);
 }
 
+void BuildBackdrop(uint32_t frame, float w, float h) {
+    float cap = BACKDROP_CAP, capU = BACKDROP_CAP_U;
+    if (w - BACKDROP_CAP < BACKDROP_CAP) {  // too narrow for two whole caps: each takes half
+        cap = w / 2.0f;
+        capU = cap / BACKDROP_CAP;
+    }
+    const float right = w - cap, top = h - BACKDROP_HEIGHT;
+    const float vertices[8][5] = {
+        {0.0f, h, 0.0f, BACKDROP_U0, BACKDROP_V0},  {0.0f, top, 0.0f, BACKDROP_U0, BACKDROP_V1},
+        {cap, h, 0.0f, capU, BACKDROP_V0},          {cap, top, 0.0f, capU, BACKDROP_V1},
+        {right, h, 0.0f, capU, BACKDROP_V0},        {right, top, 0.0f, capU, BACKDROP_V1},
+        {w, h, 0.0f, 0.0f, BACKDROP_V0},            {w, top, 0.0f, 0.0f, BACKDROP_V1},
+    };
+    HGrGeoset geoset = GrGeosetCreate(8, BACKDROP_FVF, vertices, arrsize(BACKDROP_INDICES), BACKDROP_INDICES, 0);
+    char16_t path[3];
+    MakeArchiveFilePath(BACKDROP_ART, path);
+    HGrTexture texture = GrTextureCreateFromFile(path, BACKDROP_TEXTURE_FLAGS);
+    const uint32_t op = BACKDROP_TEXOP, layer = BACKDROP_LAYER;
+    HGrMaterial material = GrMaterialCreate(1, &texture, &op, &layer, nullptr, nullptr, BACKDROP_MATERIAL_FLAGS, 0);
+    HGrModel model = GrModelCreate(1, &geoset, &material, nullptr, nullptr);
+    GrTransformPush(GR_TRANSFORM_WORLD);
+    GrTransformIdentity(GR_TRANSFORM_WORLD);
+    GrModelSetTransform(model, 0);
+    GrTransformPop(GR_TRANSFORM_WORLD, 1);
+    FrameContentSetModels(frame, 1, &model, 0);
+    HandleClose(HandleOf(model));
+    HandleClose(HandleOf(material));
+    HandleClose(HandleOf(texture));
+    HandleClose(HandleOf(geoset));
+}
+
 // Every visible card takes the next target; more than eight reuse them within the frame,
 // since each picture is shown as soon as it is drawn.
 void Prepare(Selector* s) {
@@ -149,6 +193,11 @@ void UiChSelectorProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
         case FRAME_MSG_DESTROY: Destroy(hdr); break;
         case FRAME_MSG_PREPARE: Prepare(s); break;
+        case FRAME_MSG_CONTENT_BUILD: {
+            const FrameContentBuildMsg* m = (const FrameContentBuildMsg*)p1;
+            BuildBackdrop(s->frame, m->clientW, m->clientH);
+            break;
+        }
         case FRAME_MSG_NOTIFY: {
             const FrameNotifyMsg* n = (const FrameNotifyMsg*)p1;
             if (n->childCode == SELECTOR_CAROUSEL && n->notifyId == CAROUSEL_NOTIFY_PICKED)

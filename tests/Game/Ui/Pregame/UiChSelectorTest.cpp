@@ -8,6 +8,7 @@
 
 #include "Base/Rtl/Str.h"
 #include "Engine/Frame/FrameContentKit.h"
+#include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Mission/CharSummary.h"
@@ -168,6 +169,35 @@ TEST(UiChSelector, CardsRenderOnlyIntoUsableTargets) {
         s.Asked();
         s.h.Run(16);
         EXPECT_EQ(s.Asked(), c.want);
+    }
+}
+
+// The backdrop's caps are 502 units wide with u 0.98046875; a frame narrower than two caps
+// (700 units makes each 350, u 350/502) splits its width between them, the middle stretched
+// between the caps.
+TEST(UiChSelector, BackdropCapsFitTheWidth) {
+    for (uint32_t pixels : {1024u, 700u}) {
+        SCOPED_TRACE(pixels);
+        Strip s;
+        s.h.Resize(pixels, 600);
+        PlaceRoot();
+        FrameLayoutRun();
+        Draw(0.0f);
+        const MathRect& client = IFrame::FrameFromId(s.selector)->rect.m_client;
+        const float w = client.x1 - client.x0, h = client.y1 - client.y0;
+        const bool narrow = w < 2 * 502.0f;
+        const float cap = narrow ? w / 2 : 502.0f, u = narrow ? cap / 502.0f : 0.98046875f;
+        ASSERT_EQ(Layer(s.selector, 0).Count(), 1u);
+        const std::vector<Vertex> v = Vertices(Layer(s.selector, 0)[0]);
+        ASSERT_EQ(v.size(), 8u);
+        EXPECT_EQ(narrow, pixels == 700);
+        EXPECT_FLOAT_EQ(v[2].x, cap);
+        EXPECT_FLOAT_EQ(v[2].u, u);
+        EXPECT_FLOAT_EQ(v[4].x, w - cap);
+        EXPECT_FLOAT_EQ(v[6].x, w);
+        EXPECT_FLOAT_EQ(v[6].u, 0.0f);
+        EXPECT_FLOAT_EQ(v[0].y, h);
+        EXPECT_FLOAT_EQ(v[0].y - v[1].y, 256.0f);
     }
 }
 
