@@ -4,7 +4,6 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Handle.h"
-#include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameTree.h"
@@ -61,6 +60,8 @@ struct Selector {
 
 Selector* SelectorOf(const FrameMsgHdr* hdr) { return hdr->param ? (Selector*)*hdr->param : nullptr; }
 
+// A selector without its child 0 keeps its cards all the same: what the strip would be told
+// is dropped, and nothing asks it which cards it shows.
 void ToCarousel(const Selector* s, uint32_t msg, void* p1, void* p2) {
     if (uint32_t carousel = FrameGetChild(s->frame, SELECTOR_CAROUSEL)) FrameSendMsg(carousel, msg, p1, p2);
 }

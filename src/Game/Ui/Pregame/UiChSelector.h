@@ -2,8 +2,9 @@
 // one per character slot. Each card shows the character's preview figure rendered into a
 // small picture over a background chosen by the region of the map the character stands in;
 // without render targets (a back end that has none) every card keeps the plain picture. The
-// strip itself is the card carousel, the selector's child 0, which this module talks to by
-// its messages. Interactive thread only.
+// strip itself is the card carousel, the selector's child 0 (style 0x80, card parameters
+// {0.4, 0.4, 0, 1.0, 1.0, 8}), which this module talks to by its messages only. Interactive
+// thread only.
 #pragma once
 
 #include <cstdint>
