@@ -10,6 +10,7 @@
 //   effects NAME ID PATH        (CntEffectsFile.cpp gives the model effects file's source)
 //   composites NAME ID PATH     (the composite data file; CntComposite.h)
 //   profile NAME ID PATH        (a profile file, such as a form file, from UTF-8 text)
+//   summary NAME ID { ... }     (a character summary; CntSummary.h)
 // Paths are relative to the manifest's folder; no fixture holds an absolute path. Any thread
 // after ImgStartup.
 #pragma once

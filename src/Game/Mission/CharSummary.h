@@ -13,7 +13,7 @@ struct CharSummary;
 
 // Appends the version-8 form: CHAR_SUMMARY_HEADER_BYTES + 5 bytes per item, with at most
 // CHAR_SUMMARY_ITEMS_MAX items whatever the item count slot says, so the result always fits
-// NET_CHARACTER_SUMMARY_MAX. Slot values are cut to their widths.
+// CHAR_SUMMARY_BYTES_MAX. Slot values are cut to their widths.
 void CharSummaryEncode(const CharSummary& summary, Array<uint8_t>* bytes);
 // Decodes a summary of any version from 3 to 8 (it comes from the server: anything else
 // is rejected, never fatal). *upgraded is 1 when a version-3 summary was converted, else 0.
@@ -34,7 +34,8 @@ constexpr uint32_t CHAR_SUMMARY_VERSION = 8;
 constexpr uint32_t CHAR_SUMMARY_HEADER_BYTES = 37;
 constexpr uint32_t CHAR_SUMMARY_ITEM_BYTES = 5;
 constexpr uint32_t CHAR_SUMMARY_ITEMS_MAX = 5;
-constexpr uint32_t NET_CHARACTER_SUMMARY_MAX = 64;
+// The network client keeps a summary in a buffer of this many bytes (NET_CHARACTER_SUMMARY_MAX).
+constexpr uint32_t CHAR_SUMMARY_BYTES_MAX = 64;
 
 // The slots of the decoded record.
 enum : uint32_t {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Base/Rtl/Byte.h"
+#include "Base/Rtl/Log.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Mission/CharSummary.h"
 #include "Game/Mission/Cli/MissionCli.h"
@@ -50,7 +51,11 @@ bool UiChSummary::Decode(uint32_t bytes, const uint8_t* data, uint32_t* outdated
     }
     CharSummary decoded;
     uint32_t upgraded = 0;
-    if (!bytes || !MissionCliCharSummaryDecode(bytes, data, &decoded, &upgraded)) {
+    // The count comes from the server beside a buffer of CHAR_SUMMARY_BYTES_MAX bytes: a
+    // larger one would read past it, so it is a summary that does not decode.
+    const bool fits = bytes && bytes <= CHAR_SUMMARY_BYTES_MAX;
+    if (!fits || !MissionCliCharSummaryDecode(bytes, data, &decoded, &upgraded)) {
+        LogMsgA(LOG_ERROR, "summary invalid (%u bytes)", bytes);
         appearance = 0;
         campaign = 1;
         level = 0;

@@ -32,8 +32,9 @@ struct UiChSummary {
     // The initial state: campaign 1, code 0x6e657762, everything else 0.
     void Init();
     // From the server's bytes (8: the appearance word alone; 1 zero byte: appearance 0). A
-    // summary that does not decode puts appearance, campaign, location, level, map, code and
-    // secondary back to their defaults and answers false. *outdated (may be null): a
+    // summary that does not decode (more than CHAR_SUMMARY_BYTES_MAX bytes among them) is
+    // logged, puts appearance, campaign, location, level, map, code and secondary back to
+    // their defaults and answers false. *outdated (may be null): a
     // version-3 summary was converted.
     bool Decode(uint32_t bytes, const uint8_t* data, uint32_t* outdated);
     void Encode(Array<uint8_t>* out) const;

@@ -110,7 +110,7 @@ TEST(CharSummary, EncoderWritesAtMostFiveItems) {
     summary.slot[CHAR_SUMMARY_ITEM_COUNT] = 9;
     Bytes bytes = Encode(summary);
     EXPECT_EQ(bytes.size(), 62u);
-    EXPECT_LE(bytes.size(), NET_CHARACTER_SUMMARY_MAX);
+    EXPECT_LE(bytes.size(), CHAR_SUMMARY_BYTES_MAX);
     EXPECT_EQ(bytes[32], 5);
     CharSummary back;
     uint32_t upgraded;

@@ -65,16 +65,14 @@ uint32_t MissionOfKind(uint32_t kind) {
     return MISSIONS;
 }
 
-static_assert(sizeof(CharSummary) == FAKE_UI_SUMMARY_BYTES);
-
-// A summary's bytes as the codec's fake takes them: the decoded record itself.
+// A summary's bytes as the server keeps them: the shared codec's.
 std::vector<uint8_t> Summary(uint32_t mission, uint8_t keyByte) {
     CharSummary s = {};
     s.slot[CHAR_SUMMARY_MISSION] = mission;
     s.slot[CHAR_SUMMARY_GUILD] = keyByte;
-    std::vector<uint8_t> bytes(sizeof(s));
-    memcpy(bytes.data(), &s, sizeof(s));
-    return bytes;
+    Array<uint8_t> bytes;
+    CharSummaryEncode(s, &bytes);
+    return std::vector<uint8_t>(bytes.Ptr(), bytes.Ptr() + bytes.Count());
 }
 
 }  // namespace
@@ -253,7 +251,8 @@ TEST(UiGameTravel, SummarySentOnceAndOnlyWhenValid) {
         CLogCapture log;
         uint32_t words[3] = {12, 0, 77};
         FrameBroadcastMsg(UI_MSG_SUMMARY_SEND, words, nullptr);
-        const std::string sent = "CharacterCreate(Ann," + std::to_string(FAKE_UI_SUMMARY_BYTES) + ")";
+        // The codec's header and the one item.
+        const std::string sent = "CharacterCreate(Ann," + std::to_string(CHAR_SUMMARY_HEADER_BYTES + CHAR_SUMMARY_ITEM_BYTES) + ")";
         EXPECT_EQ(Sent(), c.log ? std::vector<std::string>{} : std::vector<std::string>{sent});
         if (c.log) {
             EXPECT_TRUE(log.Contains(c.log));

@@ -9,6 +9,8 @@
 
 FakeCpsNeighbourKnobs g_fakeCpsNeighbours;
 
+bool ItemCliValidate(uint32_t itemId) { return g_fakeCpsNeighbours.items.count(itemId) != 0; }
+
 const ItemCliData* ItemCliGetData(uint32_t itemId) {
     auto it = g_fakeCpsNeighbours.items.find(itemId);
     ASSERT_TEXT(it != g_fakeCpsNeighbours.items.end(), "fake item data");
@@ -37,6 +39,11 @@ const uint32_t s_lookField[8][2] = {{15, 5}, {10, 5}, {24, 6}, {20, 4}, {30, 2},
 uint32_t CharCliAppearanceUnpack(uint32_t slot, uint32_t packed) {
     ASSERT(slot < 8);
     return (packed >> s_lookField[slot][0]) & ((1u << s_lookField[slot][1]) - 1);
+}
+
+uint32_t CharCliAppearancePack(uint32_t slot, uint32_t value) {
+    ASSERT(slot < 8);
+    return (value & ((1u << s_lookField[slot][1]) - 1)) << s_lookField[slot][0];
 }
 
 uint32_t FakeCpsAppearance(uint32_t face, uint32_t hairColor, uint32_t hairStyle, uint32_t profession, uint32_t race,

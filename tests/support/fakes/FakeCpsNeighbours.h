@@ -1,5 +1,7 @@
-// Fakes of what the composites read from the character, item and mission clients: item data
-// by id from a table the test fills (an id missing from it is a test fault), the server's
+// Fakes of what the composites (and the preview figures over them) read from the character,
+// item and mission clients: item data by id from a table the test fills (an id missing from
+// it is a test fault; ItemCliValidate answers whether it is there), the appearance word's
+// packing, the server's
 // "CostumeRefreshFix" value, one character's record flags and composite part ids (any agent
 // id is that character), and the map's environment cube.
 #pragma once

@@ -118,6 +118,9 @@ void ModelGetActionPoints(HModel model, uint32_t, Array<MathVec3>* positions, Ar
     if (g_fakeModel.ready) positions->Add(MathVec3{0.0f, 0.0f, 1.0f});
 }
 
+// The level-of-detail viewpoint: the fake keeps one level.
+void ModelViewSet(float, float, float, float, float, float) {}
+
 uint32_t ModelGetLinkPoint(HModel model) {
     FakeModelGet(model);
     return g_fakeModel.linkPoint;

@@ -6,6 +6,8 @@
 #include "Base/Os/Win32/Install/In.h"
 #include "Base/Rtl/Handle.h"
 #include "Engine/Event/Event.h"
+#include "Engine/Gr/GrTexture.h"
+#include "Engine/Gr/Img/ImgFormat.h"
 #include "Engine/Model/Model.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliInfo.h"
@@ -15,6 +17,7 @@
 #include "Game/Friend/Friend.h"
 #include "Game/Guild/Cli/GuildCli.h"
 #include "Game/Item/Cli/ItemCli.h"
+#include "Game/Mission/CharSummary.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Party/Cli/PartyCli.h"
@@ -100,6 +103,20 @@ void CpsSetLocalPlayer(HComposite composite) {
     CallLogAdd(composite ? "CpsSetLocalPlayer(1)" : "CpsSetLocalPlayer(0)");
 }
 
+// Each icon is a new 4 x 4 texture, so two icons are two objects.
+static HGrTexture FakeIcon(const std::string& call) {
+    CallLogAdd(call);
+    return GrTextureCreateEmpty(GR_FORMAT_ARGB8888, {4, 4}, 0, 0);
+}
+HGrTexture CpsItemLoadUiTexture(uint32_t itemId) { return FakeIcon("CpsIcon(" + std::to_string(itemId) + ")"); }
+HGrTexture CpsLoadUiTexture(uint32_t fileId, uint32_t itemFlags) {
+    return FakeIcon("CpsIcon(" + std::to_string(fileId) + "," + std::to_string(itemFlags) + ")");
+}
+HGrTexture CpsLoadUiTextureColored(uint32_t fileId, uint32_t itemFlags, uint32_t color, uint32_t colorExtra) {
+    return FakeIcon("CpsIcon(" + std::to_string(fileId) + "," + std::to_string(itemFlags) + "," +
+                    std::to_string(color) + "," + std::to_string(colorExtra) + ")");
+}
+
 bool DownloadIsActive() { return g_fakeUi.downloadActive; }
 void DownloadTrackBegin(bool, bool) { CallLogAdd("DownloadTrackBegin"); }
 void DownloadTrackEnd() { CallLogAdd("DownloadTrackEnd"); }
@@ -149,14 +166,12 @@ void MissionCliRedirect(uint32_t kind, uint32_t mission, int32_t territory, uint
 void MissionCliRequestMission(uint32_t kind, const uint8_t data[16]) {
     CallLogAdd("RequestMission(" + N(kind) + "," + N(data[0]) + ")");
 }
+// The shared codec itself: the summaries the tests write are what a server would hold.
 bool MissionCliCharSummaryDecode(uint32_t bytes, const uint8_t* data, CharSummary* summary, uint32_t* upgraded) {
-    *upgraded = 0;
-    if (bytes != FAKE_UI_SUMMARY_BYTES) return false;
-    memcpy((void*)summary, data, FAKE_UI_SUMMARY_BYTES);
-    return true;
+    return CharSummaryDecode(bytes, data, summary, upgraded);
 }
 void MissionCliCharSummaryEncode(const CharSummary& summary, Array<uint8_t>* bytes) {
-    bytes->AddN((const uint8_t*)&summary, FAKE_UI_SUMMARY_BYTES);
+    CharSummaryEncode(summary, bytes);
 }
 void PartyCliTravelById(const uint8_t data[16], uint32_t fromGame) {
     CallLogAdd("PartyTravelById(" + N(data[0]) + "," + N(fromGame) + ")");

@@ -8,15 +8,16 @@
 // character previews the items the item client knows and the composite slots they are put
 // in ("CpsSetSlotItem(slot,item,colour)"), and the player composites of the previews
 // ("CpsCreatePlayer(appearance)", "CpsEquip(item,colour,flag)", "CpsClearItems",
-// "CpsSetLocalPlayer(0|1)"); an appearance packs each slot in four bits (slot x 4). The game
+// "CpsSetLocalPlayer(0|1)") and the icons they build ("CpsIcon(item)", "CpsIcon(file,flags)",
+// "CpsIcon(file,flags,colour,extra)"); an appearance packs each slot in four bits (slot x 4). The game
 // root's travels, kicks and summaries reach the mission, party and network clients, which
 // log what they would send:
 // "Redirect(kind,mission,region,district,extra)", "RequestMission(kind,key byte 0)",
 // "PartyTravelToMap(mission,region,language,district,fromGame)", "PartyTravelById(key byte
 // 0,fromGame)", "PartyTravelOther(fromGame)", "DistrictCounts(kind,mission,region)",
 // "PortalLogin", "NetDisconnect", "CharacterCreate(name,bytes)", "DeleteReconnectRecord",
-// "FriendStatus(n)", "ChatClear" (FakeUiRootNeighbours.cpp). A character summary's bytes are the decoded record itself
-// (CharSummary, as the codec's fake reads and writes it); the controlled player's is
+// "FriendStatus(n)", "ChatClear" (FakeUiRootNeighbours.cpp). A character summary's bytes are the shared codec's
+// (CharSummaryEncode); the controlled player's is
 // `playerSummary`. The game root's map is logged as "MapLoad(connect flags)", always taken,
 // and "MapRelease".
 #pragma once
@@ -60,8 +61,6 @@ struct FakeUiKnobs {
 
 extern FakeUiKnobs g_fakeUi;
 
-// The bytes of a summary as the codec's fake takes them: the decoded record's 31 slots.
-constexpr uint32_t FAKE_UI_SUMMARY_BYTES = 31 * 4;
 
 // Registers the string files of every language once per process (UiLanguageRegisterTextFiles),
 // so coded texts of the windows resolve (to empty texts: the files are missing).

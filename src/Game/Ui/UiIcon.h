@@ -1,0 +1,73 @@
+// Icons of the game windows: the textures of recently shown item, PvP item, PvP unlock and
+// skill icons kept in four small least-recently-used caches, so an icon shown again while
+// cached is not built again. The caches live for the process; the textures they hand out
+// are duplicates the caller closes. Interactive thread only; no lock.
+#pragma once
+
+#include <cstdint>
+
+#include "Base/Rtl/Hash.h"
+#include "Base/Rtl/List.h"
+#include "Engine/Gr/GrTexture.h"
+
+// Duplicates of the cached icons; the caller closes them. Each id must be non-zero ("itemId",
+// "pvpIndex", "unlockIndex"). A PvP item's icon is tinted with its packed dye colour.
+HGrTexture UiIconGetItem(uint32_t itemId);
+HGrTexture UiIconGetPvpItem(uint32_t pvpIndex, uint32_t color);
+HGrTexture UiIconGetUnlock(uint32_t unlockIndex);
+HGrTexture UiIconGetSkill(uint32_t skillId);
+
+// Forget an item's icon (its look changed): DropItem also broadcasts UI_MSG_ICON_DROPPED with
+// p1 = itemId, cached or not, so windows showing the item redraw it.
+void UiIconDropItem(uint32_t itemId);
+void UiIconForgetItem(uint32_t itemId);
+// Empties the four caches (they fill again up to their size); when the game view or
+// character creation ends.
+void UiIconFreeAll();
+
+constexpr uint32_t UI_MSG_ICON_DROPPED = 0x10000177;
+
+// One cache: at most maxCount icons by key; the least recently fetched goes first. A key is
+// one word (Get (id)) or a pair (Get (id, variant)); a cache uses one form. The texture
+// returned stays the cache's: duplicate it to keep it.
+class UiIconCache {
+public:
+    explicit UiIconCache(uint32_t maxCount);  // maxCount > 0 ("maxCount")
+    virtual ~UiIconCache();
+    UiIconCache(const UiIconCache&) = delete;
+    UiIconCache& operator=(const UiIconCache&) = delete;
+
+    HGrTexture Get(uint32_t id);  // id non-zero ("id")
+    HGrTexture Get(uint32_t id, uint32_t variant);
+    bool Remove(uint32_t id);  // false when it was not cached
+    void FreeAll();
+    uint32_t Count() const { return m_iconCount; }
+
+protected:
+    // The icon of a one-word key: by default the archive file `id` (texture flags 0x50).
+    virtual HGrTexture CreateIcon(uint32_t id);
+    // The icon of a pair; only caches keyed by pairs build one.
+    virtual HGrTexture CreateIconVariant(uint32_t id, uint32_t variant);
+
+private:
+    // The pair kept whole: a packed colour may be any 32-bit value, so no product of the
+    // two words can tell all pairs apart.
+    struct Icon : THashKeyVal<uint64_t> {
+        CHashLink m_hashLink;
+        CLink m_orderLink;
+        HGrTexture m_texture = nullptr;
+    };
+    HGrTexture Find(uint64_t key, uint32_t id, uint32_t variant, bool pair);
+    void Free(Icon* icon);
+
+    uint32_t m_maxCount;
+    uint32_t m_iconCount = 0;
+    List<Icon> m_order;  // least recently used first
+    Hash<Icon, THashKeyVal<uint64_t>> m_icons;
+};
+
+// The caches' sizes: what the game windows show at once, with room to scroll.
+constexpr uint32_t UI_ICON_ITEMS = 89;
+constexpr uint32_t UI_ICON_PVP_ITEMS = 89;
+constexpr uint32_t UI_ICON_UNLOCKS = 89;
+constexpr uint32_t UI_ICON_SKILLS = 64;
