@@ -351,7 +351,12 @@ void RunSession(End end, bool listen = false) {
     ASSERT_LT(mission, MISSIONS);
     int code = session.Run([&] {
         EnterTheTestMap(session, mission);
-        if (listen) HearTheAmbientSound(session);
+        if (listen) {
+            HearTheAmbientSound(session);
+            // From here on the script holds the world's time, as in the other sessions: a
+            // loaded machine's long frames would otherwise carry the blow past its checks.
+            session.FixClock();
+        }
         MeetTheAgents(session);
         MoveThePlayer(session);
         if (end == END_PLAYER_QUITS) DrawTheWorld(session);
