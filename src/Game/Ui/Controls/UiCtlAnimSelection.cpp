@@ -14,9 +14,11 @@
 namespace {
 
 constexpr uint32_t UI_SEL_ART = 164397;  // the outer band's art in its upper half, the inner's below
-constexpr uint32_t UI_SEL_TEX_OP = 15, UI_SEL_TEX_FLAGS = 480;
+// The blend: material flags 480 (culling off, among others) in sort order 15, over the
+// frames' art's texture op and layer flags.
+constexpr uint32_t UI_SEL_MATERIAL_FLAGS = 480, UI_SEL_SORT_ORDER = 15;
+constexpr uint32_t UI_SEL_TEX_OP = 7, UI_SEL_TEX_FLAGS = 0x12 | 0x180;
 constexpr uint32_t UI_SEL_TEXTURE_FLAGS = 0x30;  // one level, never reduced, as the frames' art
-constexpr uint32_t UI_SEL_MATERIAL_FLAGS = 0x20003E0;
 constexpr uint32_t UI_SEL_TIMER = 0;
 constexpr float UI_SEL_TICK = 0.01666f;
 constexpr float UI_SEL_WIDTH_THIN = 0.051948052f, UI_SEL_SPEED_THIN = 0.2f;
@@ -63,7 +65,7 @@ HGrModel MakeModel(float width) {
         const uint32_t op = UI_SEL_TEX_OP, flags = UI_SEL_TEX_FLAGS | (band ? GR_TEXFLAG_TRANSFORM : 0);
         const int32_t transform = 0;
         materials[band] =
-            GrMaterialCreate(1, &texture, &op, &flags, nullptr, &transform, UI_SEL_MATERIAL_FLAGS, 0);
+            GrMaterialCreate(1, &texture, &op, &flags, nullptr, &transform, UI_SEL_MATERIAL_FLAGS, UI_SEL_SORT_ORDER);
     }
     HGrModel model = GrModelCreate(UI_SEL_BANDS, geosets, materials, nullptr, nullptr);
     ASSERT_TEXT(model, "model");
