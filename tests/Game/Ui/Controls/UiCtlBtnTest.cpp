@@ -10,6 +10,7 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Frame/FrameContentKit.h"
+#include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Frame/FramePlace.h"
@@ -429,6 +430,18 @@ TEST(UiCtlCheckLabel, ActsAsItsButtonWithAPlainLabel) {
     MathVec2 text;
     UiCtlCheckLabelGetTextSize(&text, frame);
     EXPECT_GT(text.x, 0.0f);
+
+    // Laid out: the label to the right of the button, their middles level.
+    MathVec2 at = {0, 0}, size = {300, 60};
+    FrameSetRect(parent, &at, &size);
+    FrameSetRect(frame, &at, &size);
+    FrameLayoutRun();
+    const MathRect& b = IFrame::FrameFromId(button)->rect.m_outer;
+    const MathRect& t = IFrame::FrameFromId(label)->rect.m_outer;
+    EXPECT_GT(b.x1, b.x0);
+    EXPECT_GT(t.x1, t.x0);
+    EXPECT_GE(t.x0, b.x1);
+    EXPECT_NEAR((t.y0 + t.y1) / 2, (b.y0 + b.y1) / 2, 0.5f);
     FrameDestroy(parent);
 }
 
