@@ -9,7 +9,7 @@
 #include "Base/Rtl/Math.h"
 #include "Engine/Frame/Frame.h"
 
-// Its create parameter is a UiCtlCheckLabelCreate* (copied at creation).
+// Its create parameter is a UiCtlCheckLabelCreate* (read at creation only).
 void UiCtlCheckLabelProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 
 // The label is either a coded text of the program's own, or outside text (a name, an
