@@ -8,11 +8,15 @@
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlSend.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Frame/FrameContentKit.h"
+#include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameRect.h"
+#include "Game/Ui/Controls/UiCtlAnimSelection.h"
+#include "Game/Ui/Controls/UiCtlCheckLabel.h"
 #include "Game/Ui/Controls/UiCtlModeIcon.h"
 #include "Game/Ui/Controls/UiCtlPanel.h"
 #include "Game/Ui/Controls/UiCtlTip.h"
@@ -376,4 +380,97 @@ TEST(UiCtlTipButton, AFlatButtonInsideTheTip) {
     EXPECT_TRUE(FrameIsEnabled(button));
     EXPECT_EQ(FrameGetMouseFlags(button), 17u);
     FrameDestroy(parent);
+}
+
+
+// The check label acts as its button: control messages, clicks and enabling go through it;
+// an outside label shows as written, never as markup.
+TEST(UiCtlCheckLabel, ActsAsItsButtonWithAPlainLabel) {
+    std::vector<FrameNotifyMsg> notified;
+    CFrameDriverHarness h;
+    PlaceRoot();
+    h.Frames().On(0, FRAME_MSG_NOTIFY, [&notified](const FrameMsgHdr*, void* p1, void*) {
+        const FrameNotifyMsg* m = (const FrameNotifyMsg*)p1;
+        if (m->notifyId == CTL_BTN_NOTIFY_CLICK) notified.push_back(*m);
+    });
+    uint32_t parent = FrameCreate(0, 0, 0, CFrameHarness::Proc(0), nullptr, nullptr);
+    const char16_t* name = u"<a=1>Bob</a>";
+    UiCtlCheckLabelCreate create = {CTL_BTN_STYLE_TOGGLE, nullptr, name};
+    uint32_t frame = FrameCreate(parent, 0, 3, UiCtlCheckLabelProc, &create, nullptr);
+    uint32_t button = FrameGetChild(frame, UI_CTL_CHECK_LABEL_BUTTON);
+    uint32_t label = FrameGetChild(frame, UI_CTL_CHECK_LABEL_TEXT);
+    ASSERT_NE(button, 0u);
+    ASSERT_NE(label, 0u);
+    EXPECT_TRUE(FrameHasClass(button, UiCtlBtnProc));
+    EXPECT_EQ(FrameGetMouseFlags(label), 0u);
+    Array<char16_t> shown;
+    CtlTextMlGetText(label, &shown);
+    EXPECT_EQ(std::u16string(shown.Ptr()), std::u16string(name));
+
+    CtlSendMsg86(frame, 1);
+    uint32_t checked = 0;
+    FrameSendMsg(button, CTL_BTN_MSG_GET_CHECKED, nullptr, &checked);
+    EXPECT_EQ(checked, 1u);
+    checked = 0;
+    FrameSendMsg(frame, CTL_BTN_MSG_GET_CHECKED, nullptr, &checked);
+    EXPECT_EQ(checked, 1u);
+
+    notified.clear();
+    CtlSendMsg85(frame);
+    ASSERT_EQ(notified.size(), 1u);
+    EXPECT_EQ(notified[0].frameId, frame);
+    EXPECT_EQ(notified[0].childCode, 3u);
+    EXPECT_EQ(notified[0].notifyId, CTL_BTN_NOTIFY_CLICK);
+
+    FrameEnable(frame, false);
+    EXPECT_FALSE(FrameIsEnabled(button));
+    FrameEnable(frame, true);
+    EXPECT_TRUE(FrameIsEnabled(button));
+
+    MathVec2 text;
+    UiCtlCheckLabelGetTextSize(&text, frame);
+    EXPECT_GT(text.x, 0.0f);
+
+    // Laid out: the label to the right of the button, their middles level.
+    MathVec2 at = {0, 0}, size = {300, 60};
+    FrameSetRect(parent, &at, &size);
+    FrameSetRect(frame, &at, &size);
+    FrameLayoutRun();
+    const MathRect& b = IFrame::FrameFromId(button)->rect.m_outer;
+    const MathRect& t = IFrame::FrameFromId(label)->rect.m_outer;
+    EXPECT_GT(b.x1, b.x0);
+    EXPECT_GT(t.x1, t.x0);
+    EXPECT_GE(t.x0, b.x1);
+    EXPECT_NEAR((t.y0 + t.y1) / 2, (b.y0 + b.y1) / 2, 0.5f);
+    FrameDestroy(parent);
+}
+
+TEST(UiCtlAnimSelection, WidthSpeedAndScroll) {
+    EXPECT_FLOAT_EQ(UiCtlAnimSelectionGetWidth(0), 0.12987013f);
+    EXPECT_FLOAT_EQ(UiCtlAnimSelectionGetSpeed(0), 0.5f);
+    EXPECT_FLOAT_EQ(UiCtlAnimSelectionGetWidth(UI_CTL_ANIM_SELECTION_STYLE_THIN), 0.051948052f);
+    EXPECT_FLOAT_EQ(UiCtlAnimSelectionGetSpeed(UI_CTL_ANIM_SELECTION_STYLE_THIN), 0.2f);
+
+    CFrameDriverHarness h;
+    PlaceRoot();
+    uint32_t frame = FrameCreate(0, 0, 0, UiCtlAnimSelectionProc, nullptr, nullptr);
+    Place(frame, {10, 10, 74, 74});
+    Draw(0.016f);
+    ASSERT_EQ(Models(frame, UI_CTL_ANIM_SELECTION_LAYER), 1u);
+    HGrModel model = Layer(frame, UI_CTL_ANIM_SELECTION_LAYER)[0];
+    // Elapsed times add up and wrap at one turn: 0.5 s at half a turn a second is a quarter.
+    struct Step {
+        float elapsed, offset;
+    } steps[] = {{0.5f, 0.25f}, {1.0f, 0.75f}, {0.5f, 0.0f}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.elapsed);
+        FrameTimerMsg timer = {0, step.elapsed};
+        IFrame::FrameSendRecord(IFrame::FrameFromId(frame), FRAME_MSG_TIMER, &timer, nullptr);
+        uint32_t count = 0;
+        const GrMatrix* matrices = nullptr;
+        IGrModelGetTextureMatrices(IGrModelFromHandle(model), &count, &matrices);
+        ASSERT_GE(count, 1u);
+        EXPECT_NEAR(matrices[0].m[0][3], -step.offset, 1e-6f);
+    }
+    FrameDestroy(frame);
 }

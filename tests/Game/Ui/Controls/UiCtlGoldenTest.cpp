@@ -1,8 +1,9 @@
 // The game's skinned controls drawn by the real OpenGL ES 3 device headless with their art
 // from the test archive, against a checked-in image (goldens/ holds it and how it was made):
 // art buttons normal, checked and disabled, a checked and a disabled check box, a tinted tip
-// panel with its close square, a scroll bar and a slider; and the game's edit fields, one
-// focused with its text selected and the input-method indicator shown.
+// panel with its close square, a scroll bar and a slider; above them the default and the
+// alternate buttons, drop lists, separators and the animated selection; and the game's edit
+// fields, one focused with its text selected and the input-method indicator shown.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "Base/Os/Win32/Ime/ImeInput.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlEdit.h"
+#include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSend.h"
 #include "Engine/Controls/CtlSlider.h"
@@ -22,8 +24,10 @@
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Gr/GrTextureTestHooks.h"
+#include "Game/Ui/Controls/UiCtlAnimSelection.h"
 #include "Game/Ui/Controls/UiCtlBtn.h"
 #include "Game/Ui/Controls/UiCtlEdit.h"
+#include "Game/Ui/Controls/UiCtlDropList.h"
 #include "Game/Ui/Controls/UiCtlSkin.h"
 #include "Game/Ui/Controls/UiCtlTip.h"
 #include "support/FrameDriverHarness.h"
@@ -39,7 +43,7 @@ namespace {
 
 // At this size a frame unit is one pixel.
 constexpr uint32_t SCREEN_W = 1024, SCREEN_H = 768;
-constexpr uint32_t IMAGE_W = 256, IMAGE_H = 96;
+constexpr uint32_t IMAGE_W = 256, IMAGE_H = 176;
 constexpr uint32_t BACKDROP = 0xFF283040;
 
 uint32_t Make(uint32_t parent, uint32_t style, FrameProc proc, const void* param, float x, float y, float w, float h) {
@@ -74,6 +78,17 @@ void BuildScene(uint32_t panel) {
     uint32_t slider = Make(panel, 0, UiCtlSliderProc, nullptr, 176, 8, 40, 32);
     CtlSliderSetRange(slider, 0, 4);
     FrameSendMsg(slider, CTL_SLIDER_MSG_SET_VALUE, (void*)(uintptr_t)1, nullptr);
+
+    Make(panel, UI_CTL_BTN_STYLE_ART | CTL_BTN_STYLE_DEFAULT, UiCtlBtnProc, nullptr, 8, 136, 64, 32);
+    Make(panel, UI_CTL_BTN_STYLE_ART | UI_CTL_BTN_STYLE_ALT, UiCtlBtnProc, nullptr, 80, 136, 64, 32);
+    Make(panel, 0, UiCtlDropListProc, nullptr, 152, 136, 96, 32);
+    Make(panel, 0, UiCtlSeparatorProc, nullptr, 8, 120, 100, 8);
+    Make(panel, UI_CTL_SEPARATOR_WIDE, UiCtlSeparatorProc, nullptr, 16, 100, 84, 12);
+    Make(panel, UI_CTL_SEPARATOR_VERTICAL, UiCtlSeparatorProc, nullptr, 112, 100, 8, 32);
+    Make(panel, UI_CTL_SEPARATOR_VERTICAL | UI_CTL_SEPARATOR_ALT, UiCtlSeparatorProc, nullptr, 124, 100, 8, 32);
+    Make(panel, 0, UiCtlAnimSelectionProc, nullptr, 140, 100, 48, 32);
+    uint32_t dropOff = Make(panel, 0, UiCtlDropListProc, nullptr, 196, 100, 56, 32);
+    FrameEnable(dropOff, false);
 }
 
 // Two game edit fields: the upper one focused, its text selected (as a gained focus does)
@@ -129,5 +144,20 @@ TEST(UiCtlGolden, SkinnedControls) {
         std::vector<uint32_t> image = Render(IMAGE_W, IMAGE_H, BuildScene);
         // Rounding in another Mesa or CPU path; texel edges rounded the other way.
         Golden::ExpectMatches(image, IMAGE_W, IMAGE_H, std::string(TV_GOLDEN_DIR) + "/UiCtlSkins.png", {3, 1, 64});
+    });
+}
+
+// Every art file the skins pick for any state is in the test archive: a missing one draws
+// nothing at all (as the default button once did).
+TEST(UiCtlGolden, EveryArtIsInTheTestArchive) {
+    EXPECT_IN_CHILD({
+        CTestArchive archive{TV_CONTENT_ARCHIVE};
+        std::vector<uint32_t> ids = {134700, 134699, 134714, 143760, 329728, 294789, 164397};
+        for (uint32_t style : {0u, CTL_BTN_STYLE_DEFAULT, CTL_BTN_STYLE_ACTIVATE_KEYS, UI_CTL_BTN_STYLE_ALT})
+            for (bool active : {false, true})
+                for (bool enabled : {false, true}) ids.push_back(UiCtlBtnGetArt(0, style, active, enabled));
+        for (bool open : {false, true})
+            for (bool enabled : {false, true}) ids.push_back(UiCtlDropListGetArt(open, enabled));
+        for (uint32_t id : ids) EXPECT_TRUE(archive.Has(id, 0)) << id;
     });
 }

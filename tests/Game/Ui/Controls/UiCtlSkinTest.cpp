@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlList.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSlider.h"
@@ -13,6 +14,9 @@
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameRect.h"
 #include "Engine/Frame/FrameTouch.h"
+#include "Engine/Frame/FrameTree.h"
+#include "Engine/Gr/GrMatrix.h"
+#include "Game/Ui/Controls/UiCtlDropList.h"
 
 using namespace FrameKit;
 
@@ -208,4 +212,73 @@ TEST(UiCtlView, GameScrollBarsAndMobileBase) {
     view = FrameCreate(0, 0, 0, UiCtlViewProc, nullptr, nullptr);
     EXPECT_EQ(IFrame::FrameFromId(view)->msg.m_classes[0].flags & 1u, 1u);
     FrameDestroy(view);
+}
+
+// A vertical line is the lying line stood upright: its model, through its transform, fills
+// the tall client rect.
+TEST(UiCtlSeparator, VerticalLineStandsUpright) {
+    CFrameDriverHarness h;
+    PlaceRoot();
+    for (uint32_t style : {UI_CTL_SEPARATOR_VERTICAL, UI_CTL_SEPARATOR_VERTICAL | UI_CTL_SEPARATOR_ALT}) {
+        SCOPED_TRACE(style);
+        uint32_t line = FrameCreate(0, style, 0, UiCtlSeparatorProc, nullptr, nullptr);
+        Place(line, {0, 0, 20, 100});
+        Draw(0.016f);
+        ASSERT_EQ(Layer(line, 0).Count(), 1u);
+        const float clientW = 20, clientH = 100;  // Place sets the client rect itself
+        HGrModel model = Layer(line, 0)[0];
+        const GrMatrix* world = IGrModelGetCombinedMatrix(IGrModelFromHandle(model), 0);
+        MathRect got = {1e9f, 1e9f, -1e9f, -1e9f};
+        float u0 = 1e9f, u1 = -1e9f;
+        std::vector<std::pair<float, float>> yu;
+        for (const Vertex& v : Vertices(model)) {
+            MathVec3 p = {v.x, v.y, v.z}, out;
+            GrMatrixTransformPoint(world, &out, &p);
+            got = {std::min(got.x0, out.x), std::min(got.y0, out.y), std::max(got.x1, out.x), std::max(got.y1, out.y)};
+            u0 = std::min(u0, v.u), u1 = std::max(u1, v.u);
+            yu.push_back({out.y, v.u});
+        }
+        // The art's length (u) runs along the height.
+        for (const auto& [y, u] : yu) EXPECT_EQ(y < clientH / 2, u < (u0 + u1) / 2) << y << " " << u;
+        EXPECT_NEAR(got.x0, 0.0f, 0.01f);
+        EXPECT_NEAR(got.x1, clientW, 0.01f);
+        EXPECT_NEAR(got.y0, 0.0f, 0.01f);
+        EXPECT_NEAR(got.y1, clientH, 0.01f);
+        FrameDestroy(line);
+    }
+}
+
+TEST(UiCtlDropList, BoxArtInsetsAndPopupSkin) {
+    struct Case {
+        bool open, enabled;
+        uint32_t art;
+    } cases[] = {{false, true, 134713}, {true, true, 134715}, {false, false, 300838}, {true, false, 134715}};
+    for (const Case& c : cases) EXPECT_EQ(UiCtlDropListGetArt(c.open, c.enabled), c.art) << c.open << c.enabled;
+
+    CFrameDriverHarness h;
+    PlaceRoot();
+    CtlDropListCreate create = {u"One\0Two\0"};
+    uint32_t drop = FrameCreate(0, 0, 0, UiCtlDropListProc, &create, nullptr);
+    EXPECT_TRUE(FrameHasClass(drop, CtlDropListProc));
+    MathRect insets;
+    FrameGetInsets(&insets, drop);
+    EXPECT_EQ(insets.x0, 14.0f);
+    EXPECT_EQ(insets.y0, 9.0f);
+    EXPECT_EQ(insets.x1, 36.0f);
+    EXPECT_EQ(insets.y1, 11.0f);
+    Place(drop, {10, 10, 210, 42});
+    Draw(0.016f);
+    EXPECT_EQ(Layer(drop, 0).Count(), 1u);  // the box art, no glow without the pointer
+
+    CtlDropListOpen(drop);
+    uint32_t popup = FrameGetChild(drop, CTL_LIST);
+    ASSERT_NE(popup, 0u);
+    EXPECT_TRUE(FrameHasClass(popup, UiCtlDropItemProc));
+    EXPECT_TRUE(FrameHasClass(popup, UiCtlListSkinProc));
+    FrameGetInsets(&insets, popup);
+    EXPECT_EQ(insets.x0, 4.0f);
+    EXPECT_EQ(insets.y0, 4.0f);
+    EXPECT_EQ(insets.x1, 4.0f);
+    EXPECT_EQ(insets.y1, 2.0f);
+    FrameDestroy(drop);
 }
