@@ -127,6 +127,9 @@ uint32_t NetGameClientShopEnd();
 
 uint32_t NetGameClientGetAccountTerritory();
 uint32_t NetGameClientGetTerritory();
+// -1 (with *region -1) while not connected or before the authentication server told the
+// region (network result 10 tells it), else 0 with the region code.
+int32_t NetGameClientGetRegion(int32_t* region);
 uint64_t NetGameClientGetAccountRights(bool effective);
 uint64_t NetGameClientGetAccountRights2(bool effective);
 uint32_t NetGameClientGetAccountFeatureCount(uint32_t featureId);
