@@ -132,14 +132,7 @@ void CActDlgEula::OnSized(void* p1) {
 
 void CActDlgEula::LayOut() {
     if (!m_text || m_width <= 0.0f) return;
-    const uint32_t page = Page();
-    CtlSendMsg85(page);
-    Array<FrameTextLine> lines;
-    FrameTextLayoutParams params = {FRAME_TEXT_PARAM_LINES, nullptr, nullptr, &lines, nullptr};
-    const MathRect rect = {0.0f, 0.0f, m_width - EULA_SCROLL_ROOM, EULA_LAYOUT_HEIGHT};
-    MathVec2 size;
-    FrameMeasureText(&size, page, m_text + 1, (int32_t)(m_chars - 1), &rect, 0, EULA_LINE_LAYOUT_STYLE, 0, &params);
-    for (uint32_t i = 0; i < lines.Count(); ++i) CtlFrameListAddItem(page, 0, i, ActDlgEulaLineProc, &lines[i]);
+    ActDlgEulaLayOutLines(Page(), m_text + 1, m_chars - 1, m_width);
 }
 
 void CActDlgEula::OnNotify(void* p1) {
@@ -182,6 +175,17 @@ private:
 };
 
 }  // namespace
+
+uint32_t ActDlgEulaLayOutLines(uint32_t page, const char16_t* text, uint32_t chars, float width) {
+    CtlSendMsg85(page);
+    Array<FrameTextLine> lines;
+    FrameTextLayoutParams params = {FRAME_TEXT_PARAM_LINES, nullptr, nullptr, &lines, nullptr};
+    const MathRect rect = {0.0f, 0.0f, width - EULA_SCROLL_ROOM, EULA_LAYOUT_HEIGHT};
+    MathVec2 size;
+    FrameMeasureText(&size, page, text, (int32_t)chars, &rect, 0, EULA_LINE_LAYOUT_STYLE, 0, &params);
+    for (uint32_t i = 0; i < lines.Count(); ++i) CtlFrameListAddItem(page, 0, i, ActDlgEulaLineProc, &lines[i]);
+    return lines.Count();
+}
 
 uint32_t ActEulaCheckAccount(uint32_t territory, uint32_t acceptedVersion) {
     if (territory == ACT_EULA_TERRITORY_UNKNOWN) return ACT_EULA_ACCEPTED;

@@ -13,6 +13,10 @@
 void ActDlgEulaProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 // One laid-out line of the agreement (create parameter: const FrameTextLine*).
 void ActDlgEulaLineProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+// What the dialog does when its width changes: empties the frame list page and fills it with
+// one line item per line of text (chars characters, no byte-order mark) laid out for a
+// client width; returns the lines. The items point into text, which must outlive them.
+uint32_t ActDlgEulaLayOutLines(uint32_t page, const char16_t* text, uint32_t chars, float width);
 
 // Whether an account of this territory (ACT_EULA_TERRITORY_UNKNOWN: not known) that accepted
 // acceptedVersion must see the agreement. The territory comes from the server: one without
