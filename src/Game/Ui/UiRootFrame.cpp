@@ -282,7 +282,7 @@ void UiRootProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case UI_MSG_GAME_STATUS: UiRootOnGameStatus(root, (const uint32_t*)p1); break;
         case UI_MSG_RATING_START: FrameSetTimer(root, UI_TIMER_RATING, 1.0f); break;
         case UI_MSG_RATING_STOP: FrameKillTimer(root, UI_TIMER_RATING); break;
-        case UI_MSG_OPEN_URL: UiUrlOnOpenMsg(root, (const char*)p1); break;
+        case UI_MSG_OPEN_URL: UiUrlOnOpenMsg(root, (const char*)p1, (uint32_t)(uintptr_t)p2); break;
         default: break;
     }
     FrameDefProc(hdr, p1, p2);

@@ -30,6 +30,7 @@ constexpr uint32_t UI_TEXT_URL_WARNING_WIKI = 69099;
 constexpr uint32_t UI_TEXT_URL_DONT_WARN = 68605;
 constexpr uint32_t UI_TEXT_OK = 23;
 constexpr uint32_t UI_TEXT_CANCEL = 24;
+constexpr uint32_t UI_TEXT_LITERAL = 8;  // shows its one string
 
 uint32_t WarnPref(const char* url) {
     return UiUrlIsWiki(url) ? UI_PREF_FLAG_WARN_URL_WIKI : UI_PREF_FLAG_WARN_URL_GENERIC;
@@ -88,13 +89,53 @@ void UiOpenUrlW(const char16_t* url) {
     MemFree(url8);
 }
 
-void UiUrlOnOpenMsg(uint32_t root, const char* url) {
+void UiOpenUrlConfirmW(const char16_t* url) {
+    const uint32_t bytes = url ? StrUtf8Size(url) : 1;
+    char* url8 = (char*)MEM_ALLOC(bytes);
+    url8[0] = 0;
+    if (url) StrUnicodeToUtf8(url8, url, bytes);
+    if (UiUrlIsOpenable(url8)) FrameBroadcastMsg(UI_MSG_OPEN_URL, url8, (void*)(uintptr_t)UI_URL_FLAG_CONFIRM);
+    else LogMsgA(LOG_ERROR, "UiOpenUrlConfirm: ignored a link that is not an absolute http or https address (%.64s)", url8);
+    MemFree(url8);
+}
+
+bool UiUrlGetHost(const char* url, char* host, uint32_t hostChars) {
+    if (!UiUrlIsOpenable(url) || !hostChars) return false;
+    const char* start = strstr(url, "://") + 3;
+    size_t length = strcspn(start, "/?#");
+    // "https://name@host" goes to host: the part before '@' is a user name, whatever it looks like.
+    for (size_t i = length; i > 0; --i)
+        if (start[i - 1] == '@') {
+            start += i;
+            length -= i;
+            break;
+        }
+    size_t hostLength = length;
+    if (start[0] == '[') {
+        const char* close = (const char*)memchr(start, ']', length);
+        if (close) hostLength = (size_t)(close - start) + 1;
+    } else if (const char* colon = (const char*)memchr(start, ':', length)) {
+        hostLength = (size_t)(colon - start);
+    }
+    if (!hostLength || hostLength + 1 > hostChars) return false;
+    memcpy(host, start, hostLength);
+    host[hostLength] = 0;
+    return true;
+}
+
+void UiUrlOnOpenMsg(uint32_t root, const char* url, uint32_t flags) {
     if (!UiUrlIsOpenable(url)) {
         // The address may come from a server's text: never hand the browser anything else.
         LogMsgA(LOG_ERROR, "UiUrlOpen: refused an address that is not http or https (%.64s)", url ? url : "");
         return;
     }
-    if (!PrGetFlag(WarnPref(url))) {
+    char host[UI_URL_CHARS];
+    const bool confirm = flags & UI_URL_FLAG_CONFIRM;
+    if (confirm && !UiUrlGetHost(url, host, UI_URL_CHARS)) {
+        LogMsgA(LOG_ERROR, "UiUrlOpen: refused an address without a host (%.64s)", url);
+        return;
+    }
+    if (!confirm && !PrGetFlag(WarnPref(url))) {
         Open(url);
         return;
     }
@@ -104,6 +145,12 @@ void UiUrlOnOpenMsg(uint32_t root, const char* url) {
     FrameSetUserData(dialog, (uintptr_t)StrDupA(url));
     const char16_t* text = UiUrlIsWiki(url) ? TextConcat(TextCode(UI_TEXT_URL_WARNING), UI_TEXT_URL_WARNING_WIKI)
                                             : TextCode(UI_TEXT_URL_WARNING);
+    if (confirm) {
+        // The player sees where the link leads before saying yes.
+        char16_t hostW[UI_URL_CHARS];
+        StrUtf8ToUnicode(hostW, host, UI_URL_CHARS);
+        text = TextConcatFormat(text, UI_TEXT_LITERAL, TEXT_PARAM_STR1, hostW, TEXT_PARAM_END);
+    }
     FrameSendMsg(dialog, DLG_MSG_SET_TEXT, (void*)text, nullptr);
     FrameSendMsg(dialog, DLG_MSG_SET_CHECK_TEXT, (void*)TextCode(UI_TEXT_URL_DONT_WARN), nullptr);
     FrameSendMsg(dialog, DLG_MSG_SET_OK_TEXT, (void*)TextCode(UI_TEXT_OK), nullptr);

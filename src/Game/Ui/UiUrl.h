@@ -17,14 +17,27 @@ void UiOpenUrl(uint32_t urlId);
 // An address the caller gives; null or empty is logged and refused.
 void UiOpenUrlA(const char* url);
 void UiOpenUrlW(const char16_t* url);
+// An address the player neither typed nor chose from the program's own list (a link in an
+// announcement from the archive): only an absolute http or https address goes on, and the
+// root opens it only after its warning, which then names the address's host, whatever the
+// warning preferences say. Anything else is logged and ignored.
+void UiOpenUrlConfirmW(const char16_t* url);
 // Whether the address names a wiki page (holds "wiki.").
 bool UiUrlIsWiki(const char* url);
 // Whether the address is one the interface opens: http:// or https:// (in any case) and a
 // host after it.
 bool UiUrlIsOpenable(const char* url);
 
-// The root frame's part: UI_MSG_OPEN_URL arrived at root, and the URL dialog (child
-// UI_URL_DIALOG_CODE of root) notified it.
-void UiUrlOnOpenMsg(uint32_t root, const char* url);
+// The host of an openable address (after any user name, without the port), into host
+// (hostChars with the terminator); false when the address is not openable or the host does
+// not fit.
+bool UiUrlGetHost(const char* url, char* host, uint32_t hostChars);
+
+// p2 of UI_MSG_OPEN_URL: the warning is shown whatever the preferences, naming the host.
+constexpr uint32_t UI_URL_FLAG_CONFIRM = 0x1;
+
+// The root frame's part: UI_MSG_OPEN_URL arrived at root (flags its p2), and the URL dialog
+// (child UI_URL_DIALOG_CODE of root) notified it.
+void UiUrlOnOpenMsg(uint32_t root, const char* url, uint32_t flags = 0);
 void UiUrlOnDialogNotify(uint32_t dialog, uint32_t notifyId);
 constexpr uint32_t UI_URL_DIALOG_CODE = 9;

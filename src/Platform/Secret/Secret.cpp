@@ -56,7 +56,11 @@ uint32_t SecretRead(const char* target, SecretLogin* out) {
     memset(out, 0, sizeof(*out));
     if (!SecretTextFits(target, SECRET_USER_BYTES)) return SECRET_FAILED;
     uint32_t result = SecretActive().Read(target, out);
-    if (result != SECRET_OK) out->secretBytes = 0;
+    if (result != SECRET_OK) {
+        // Whatever a failing back end left behind is no login of the caller's.
+        explicit_bzero(out->secret, sizeof(out->secret));
+        out->secretBytes = 0;
+    }
     out->user[SECRET_USER_BYTES - 1] = 0;
     return result;
 }

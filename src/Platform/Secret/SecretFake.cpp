@@ -19,10 +19,7 @@ struct FakeSlot {
 std::mutex s_lock;
 FakeSlot s_slots[FAKE_SLOTS];
 
-void FakeWipe(FakeSlot* slot) {
-    volatile unsigned char* p = (volatile unsigned char*)slot;
-    for (size_t i = 0; i < sizeof(*slot); ++i) p[i] = 0;
-}
+void FakeWipe(FakeSlot* slot) { explicit_bzero(slot, sizeof(*slot)); }
 
 FakeSlot* FakeFind(const char* target) {
     for (FakeSlot& s : s_slots)

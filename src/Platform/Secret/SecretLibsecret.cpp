@@ -31,8 +31,7 @@ struct LsCall {
     bool done = false;
 
     ~LsCall() {
-        volatile unsigned char* p = (volatile unsigned char*)&login;
-        for (size_t i = 0; i < sizeof(login); ++i) p[i] = 0;
+        explicit_bzero(&login, sizeof(login));  // a memset the compiler may not drop as a dead store
         g_object_unref(cancel);
     }
 };

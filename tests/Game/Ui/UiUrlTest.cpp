@@ -4,12 +4,15 @@
 
 #include <string>
 
+#include "Engine/Controls/CtlTextMl.h"
+#include "Engine/Controls/CtlView.h"
 #include "Engine/Dialog/DlgMsg.h"
 #include "Engine/Frame/FrameContentKit.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Ui/Controls/UiCtlDlg.h"
 #include "Game/Ui/UiLanguage.h"
 #include "support/FakeUrlOpener.h"
+#include "support/FrameHarnessText.h"
 #include "support/FrameDriverHarness.h"
 #include "support/LogCapture.h"
 #include "support/fakes/FakeUiNeighbours.h"
@@ -30,7 +33,9 @@ protected:
         FakeUiRegisterTextFilesOnce();
         g_fakeUiPrefs = {};
         h.Frames().On(0, UI_MSG_OPEN_URL,
-                      [](const FrameMsgHdr* hdr, void* p1, void*) { UiUrlOnOpenMsg(hdr->frameId, (const char*)p1); });
+                      [](const FrameMsgHdr* hdr, void* p1, void* p2) {
+                          UiUrlOnOpenMsg(hdr->frameId, (const char*)p1, (uint32_t)(uintptr_t)p2);
+                      });
         h.Frames().On(0, FRAME_MSG_NOTIFY, [](const FrameMsgHdr*, void* p1, void*) {
             const FrameNotifyMsg* n = (const FrameNotifyMsg*)p1;
             if (n->childCode == UI_URL_DIALOG_CODE) UiUrlOnDialogNotify(n->frameId, n->notifyId);
@@ -107,4 +112,50 @@ TEST_F(UiUrl, WarningDialogCancelsOrOpens) {
 TEST(UiUrlDeath, IdsOutsideTheTable) {
     EXPECT_DEATH(UiOpenUrl(0), "URL_ID_NONE");
     EXPECT_DEATH(UiOpenUrl(52), "URL_IDS");
+}
+
+TEST(UiUrlHost, HostOfAnOpenableAddress) {
+    struct HostCase {
+        const char* url;
+        const char* host;  // null: refused
+    };
+    const HostCase CASES[] = {
+        {"https://news.example.com/a?b#c", "news.example.com"},
+        {"http://Example.com:8080", "Example.com"},
+        {"https://good.example.com@evil.example.net/x", "evil.example.net"},  // a user name is not the host
+        {"https://a@b@c.example.org", "c.example.org"},
+        {"https://[::1]:443/", "[::1]"},
+        {"https://user@/x", nullptr},
+        {"file:///etc/passwd", nullptr},
+        {"https:///x", nullptr},
+    };
+    for (const HostCase& c : CASES) {
+        SCOPED_TRACE(c.url);
+        char host[64];
+        EXPECT_EQ(UiUrlGetHost(c.url, host, sizeof host), c.host != nullptr);
+        if (c.host) { EXPECT_STREQ(host, c.host); }
+    }
+}
+
+// An address that must be confirmed waits in the warning even with the warnings turned off,
+// and the warning names where it leads; anything but http or https never gets that far.
+TEST_F(UiUrl, ConfirmedAddressesAlwaysAskAndNameTheHost) {
+    CLogCapture log;
+    UiOpenUrlConfirmW(u"file:///etc/passwd");
+    UiOpenUrlConfirmW(u"javascript:alert(1)");
+    UiOpenUrlConfirmW(nullptr);
+    EXPECT_FALSE(FrameGetChild(m_root, UI_URL_DIALOG_CODE));
+    EXPECT_TRUE(log.Contains("file:///etc/passwd"));
+
+    UiOpenUrlConfirmW(u"https://good.example.com@evil.example.net/page");
+    uint32_t dialog = FrameGetChild(m_root, UI_URL_DIALOG_CODE);
+    ASSERT_TRUE(dialog);
+    Array<char16_t> text;
+    CtlTextMlGetCodedText(CtlViewGetPage(FrameGetChild(dialog, DLG_MSG_CODE_TEXT)), &text);
+    EXPECT_NE(FrameTestReadableText(text.Ptr()).find("8{\"evil.example.net\"}"), std::string::npos)
+        << FrameTestReadableText(text.Ptr());
+    EXPECT_TRUE(NothingOpened());
+    FrameNotifyParent(dialog, DLG_MSG_NOTIFY_OK, nullptr, nullptr);
+    EXPECT_EQ(Opened(), "https://good.example.com@evil.example.net/page|1");
+    FrameDestroy(dialog);
 }

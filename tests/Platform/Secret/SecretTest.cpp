@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Platform/Secret/SecretTestHooks.h"
+#include "support/FakeSecretService.h"
 #include "support/InChild.h"
 #include "support/TempDir.h"
 
@@ -87,6 +88,38 @@ TEST(Secret, LibsecretWithoutAServiceReportsUnavailable) {
             EXPECT_EQ(SecretDelete("Torvane"), SECRET_UNAVAILABLE);
         });
     }
+}
+
+// The libsecret back end against a Secret Service on a private bus: what one client process
+// stores, the next reads back; a second write replaces the login; a delete leaves nothing.
+TEST(Secret, LibsecretStoresReadsBackAfterARestartAndDeletes) {
+    CFakeSecretService service;
+    ASSERT_FALSE(service.Address().empty());
+    const std::string secret("s\0e\xff" "cret", 8);
+    EXPECT_IN_CHILD({
+        EXPECT_STREQ(SecretGetBackendName(), "libsecret");
+        EXPECT_EQ(SecretWrite("Torvane", "ann", secret.data(), (uint32_t)secret.size()), SECRET_OK);
+        EXPECT_EQ(SecretWrite("Other", "zed", "zz", 2), SECRET_OK);
+    });
+    EXPECT_IN_CHILD({
+        SecretLogin login;
+        ASSERT_EQ(SecretRead("Torvane", &login), SECRET_OK);
+        EXPECT_STREQ(login.user, "ann");
+        EXPECT_EQ(std::string((const char*)login.secret, login.secretBytes), secret);
+        EXPECT_EQ(SecretWrite("Torvane", "bob", "pw", 2), SECRET_OK);
+        ASSERT_EQ(SecretRead("Torvane", &login), SECRET_OK);
+        EXPECT_STREQ(login.user, "bob");
+        EXPECT_EQ(std::string((const char*)login.secret, login.secretBytes), "pw");
+    });
+    EXPECT_IN_CHILD({
+        EXPECT_EQ(SecretDelete("Torvane"), SECRET_OK);
+        SecretLogin login;
+        EXPECT_EQ(SecretRead("Torvane", &login), SECRET_NOT_FOUND);
+        EXPECT_EQ(login.secretBytes, 0u);
+        EXPECT_EQ(SecretDelete("Torvane"), SECRET_NOT_FOUND);
+        ASSERT_EQ(SecretRead("Other", &login), SECRET_OK);  // another target's login stays
+        EXPECT_STREQ(login.user, "zed");
+    });
 }
 
 }  // namespace

@@ -30,6 +30,10 @@ FakeUiKnobs g_fakeUi;
 
 int32_t InGetTerritory() { return g_fakeUi.installTerritory; }
 uint32_t NetGameClientGetAccountTerritory() { return g_fakeUi.accountTerritory; }
+int32_t NetGameClientGetRegion(int32_t* region) {
+    *region = g_fakeUi.region;
+    return g_fakeUi.region == -1 ? -1 : 0;
+}
 bool MissionCliIsGameMaster() { return g_fakeUi.gameMaster; }
 uint32_t MissionCliGetMap() { return g_fakeUi.map; }
 uint32_t MissionCliGetMissionKind() { return g_fakeUi.missionKind; }

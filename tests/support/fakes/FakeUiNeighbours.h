@@ -57,6 +57,7 @@ struct FakeUiKnobs {
     bool portalSession = false;         // NetGameClientHasPortalSession
     CpsSummary playerSummary = {};      // CpsPlayerGetSummary
     uint32_t badItem = 0;               // an id CpsIsItem refuses (0: none)
+    int32_t region = 0;                 // NetGameClientGetRegion (-1: not told yet)
 };
 
 extern FakeUiKnobs g_fakeUi;
