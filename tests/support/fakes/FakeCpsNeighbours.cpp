@@ -55,15 +55,6 @@ uint32_t FakeCpsAppearance(uint32_t face, uint32_t hairColor, uint32_t hairStyle
     return packed;
 }
 
-// What the preview figure over the composites asks: an item is known when the table has it;
-// appearances pack in the same layout.
-bool ItemCliValidate(uint32_t itemId) { return g_fakeCpsNeighbours.items.count(itemId) != 0; }
-
-uint32_t CharCliAppearancePack(uint32_t slot, uint32_t value) {
-    ASSERT(slot < 8);
-    return (value & ((1u << s_lookField[slot][1]) - 1)) << s_lookField[slot][0];
-}
-
 uint32_t CharCliCharacterGetTint(uint32_t) { return g_fakeCpsNeighbours.tint; }
 
 const uint32_t* CharCliClassGetFiles(uint32_t classId) {
