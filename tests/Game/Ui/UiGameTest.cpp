@@ -39,7 +39,7 @@ struct GameRoot {
 
 TEST(UiGame, StateFollowsTheChildren) {
     GameRoot g;
-    EXPECT_EQ(UiGetState(), (uint32_t)UI_STATE_PREGAME);
+    EXPECT_EQ(UiGetState(), (uint32_t)UI_STATE_LOGIN);  // the pre-game's login screen
     uint32_t loading = g.Add(UI_GAME_CHILD_LOADING);
     EXPECT_EQ(UiGetState(), (uint32_t)UI_STATE_LOADING);
     uint32_t view = g.Add(UI_GAME_CHILD_VIEW);

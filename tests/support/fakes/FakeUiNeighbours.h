@@ -8,7 +8,8 @@
 // character previews the items the item client knows and the composite slots they are put
 // in ("CpsSetSlotItem(slot,item,colour)"), and the player composites of the previews
 // ("CpsCreatePlayer(appearance)", "CpsEquip(item,colour,flag)", "CpsClearItems",
-// "CpsSetLocalPlayer(0|1)"); an appearance packs each slot in four bits (slot x 4). The game
+// "CpsSetLocalPlayer(0|1)"; a composite's one archive file has its id), the sounds played
+// ("Sound(file id,flags)") and the character chosen ("CharacterKey(byte 0)"); an appearance packs each slot in four bits (slot x 4). The game
 // root's travels, kicks and summaries reach the mission, party and network clients, which
 // log what they would send:
 // "Redirect(kind,mission,region,district,extra)", "RequestMission(kind,key byte 0)",
@@ -62,6 +63,8 @@ extern FakeUiKnobs g_fakeUi;
 
 // The bytes of a summary as the codec's fake takes them: the decoded record's 31 slots.
 constexpr uint32_t FAKE_UI_SUMMARY_BYTES = 31 * 4;
+// The short form a character-list entry holds (its 64 bytes): the first 16 slots, the rest 0.
+constexpr uint32_t FAKE_UI_SUMMARY_SHORT_BYTES = 16 * 4;
 
 // Registers the string files of every language once per process (UiLanguageRegisterTextFiles),
 // so coded texts of the windows resolve (to empty texts: the files are missing).
