@@ -5,6 +5,7 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Handle.h"
+#include "Base/Rtl/Log.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameDriver.h"
 #include "Engine/Frame/FrameForm.h"
@@ -180,6 +181,7 @@ void Open(uint32_t frame, void* param) {
     FrameSubscribeMsg(frame, UI_MSG_PREGAME_LEAVE_ALL);
     FrameSubscribeMsg(frame, UI_MSG_GAME_LEAVE);
     FrameSubscribeMsg(frame, UI_MSG_PREF_VALUE_CHANGED);
+    LogMsg(LOG_DEBUG, u"Window shown: the pre-game screen");
 }
 
 void Close() {
