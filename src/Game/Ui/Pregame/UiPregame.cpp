@@ -425,3 +425,4 @@ const UiChSummary* UiPregameGetSlotSummary(uint32_t slot) {
 uint32_t UiPregameGetFocusSlot() { return s_scene ? s_scene->focusSlot : NONE; }
 const UiPregameCamera* UiPregameGetCamera() { return s_scene ? &s_scene->cam : nullptr; }
 uint32_t UiPregameGetSceneChapter() { return s_scene ? s_scene->sceneChapter : CHAPTER_NONE; }
+uint32_t UiPregameGetFrame() { return s_scene ? s_scene->frameId : 0; }

@@ -146,3 +146,4 @@ const UiChSummary* UiPregameGetSlotSummary(uint32_t slot);
 uint32_t UiPregameGetFocusSlot();  // -1: none
 const UiPregameCamera* UiPregameGetCamera();  // null without a pre-game frame
 uint32_t UiPregameGetSceneChapter();           // 0..3; 4 before the first scene
+uint32_t UiPregameGetFrame();                  // the pre-game frame, or 0
