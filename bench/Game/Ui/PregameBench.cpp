@@ -17,9 +17,11 @@
 #include "Base/Os/Win32/Exe/Nt/Nt.h"
 #include "Base/Rtl/Handle.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Gr/Gr.h"
 #include "Engine/Gr/GrDevInternal.h"
+#include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTexture.h"
 #include "Game/Char/Cli/CharCliInfo.h"
 #include "Game/Net/Cli/NetGameClientTypes.h"
@@ -76,24 +78,43 @@ void BM_PregameFrame(benchmark::State& state) {
         session.WaitFrames(120);
         session.OnGame([] { CGameSession::FinishArt(); });
         session.WaitFrames(10);
+        // A first draw outside any target validates the figures' materials, which the
+        // device does only between sub-frames.
+        session.OnGame([&] {
+            Array<HGrModel> models;
+            for (uint32_t i = 0; i < FIGURES; ++i)
+                if (UiChModel* figure = UiPregameGetSlotModel(i)) figure->AppendModels(&models);
+            if (models.Count()) {
+                GrModelsSetFrustum(models.Count(), models.Ptr());
+                GrDeviceDrawModels(nullptr, models.Count(), models.Ptr(), 0);
+            }
+            GrDeviceEndSubFrame(nullptr);
+        });
         double update = 0.0, render = 0.0;
-        uint64_t frames = 0;
+        uint64_t frames = 0, parts = 0;
         uint8_t pixel[4];
         for (auto _ : state) {
             session.OnGame([&] {
                 float dt = 1.0f / 60.0f;
                 const auto t0 = std::chrono::steady_clock::now();
-                FrameSendMsg(pregame, FRAME_MSG_PREPARE, &dt, nullptr);
+                FrameAfterTickMsg tick = {dt, dt, nullptr};
+                IFrame::FrameSendRecord(IFrame::FrameFromId(pregame), FRAME_MSG_AFTER_TICK, &tick, nullptr);
                 const auto t1 = std::chrono::steady_clock::now();
                 Array<HGrModel> models;
                 for (uint32_t i = 0; i < FIGURES; ++i)
                     if (UiChModel* figure = UiPregameGetSlotModel(i)) figure->AppendModels(&models);
                 const uint32_t black = 0xFF000000;
                 GrDeviceBeginSubFrame(nullptr, target, true, nullptr);
-                GrDeviceSetViewport(nullptr, {0, 0, SIDE, SIDE});
+                GrDeviceSetViewport(nullptr, {0.0f, 0.0f, 1.0f, 1.0f});  // the whole target
                 GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &black);
-                FrameSendMsg(pregame, FRAME_MSG_RENDER_3D, &dt, nullptr);
-                if (models.Count()) GrDeviceDrawModels(nullptr, models.Count(), models.Ptr(), 0);
+                IFrame::FrameSendRecord(IFrame::FrameFromId(pregame), FRAME_MSG_RENDER_3D, &dt, nullptr);
+                if (models.Count()) {
+                    GrModelsSetFrustum(models.Count(), models.Ptr());
+                    GrDeviceDrawModels(nullptr, models.Count(), models.Ptr(), 0);
+                }
+                parts += models.Count();
+                // The pass closed, and back on the window's buffer for the program's next frame.
+                GrDeviceEndSubFrame(nullptr);
                 GrDeviceBeginSubFrame(nullptr, nullptr, true, nullptr);
                 GrDevice* device = GrDeviceResolve(nullptr);
                 GrDeviceQueuePut(device, 2,
@@ -109,7 +130,8 @@ void BM_PregameFrame(benchmark::State& state) {
         state.counters["update_ms"] = 1000.0 * update / (double)frames;
         state.counters["render_ms"] = 1000.0 * render / (double)frames;
         state.counters["render_fps"] = (double)frames / render;
-        state.counters["figures_drawn"] = (double)UiPregameGetSlotCount();
+        state.counters["figures"] = (double)UiPregameGetSlotCount();
+        state.counters["parts_drawn"] = (double)parts / (double)frames;
     });
 }
 BENCHMARK(BM_PregameFrame)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);

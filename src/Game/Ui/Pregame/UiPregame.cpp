@@ -166,7 +166,10 @@ void Open(uint32_t frame, void* param) {
     UiPregameCameraInit(&s_scene->cam);
     UiCharLightsAcquire();
     FrameSetHideable(frame, false);
-    FrameSubscribeMsg(frame, FRAME_MSG_PREPARE);
+    // The figures are updated once a frame before the frame's drawing begins: the root
+    // clears the screen on the prepare broadcast, and a composite built while the device's
+    // pass is open would fail its materials' check.
+    FrameSubscribeMsg(frame, FRAME_MSG_AFTER_TICK);
     FrameSetMouseFlags(frame, FRAME_MOUSE_LEFT | FRAME_MOUSE_RIGHT | FRAME_MOUSE_WHEEL, 0);
     ChooseScene();
     if (param) CreateLogin(FRAME_STYLE_FILL, param);
@@ -394,7 +397,7 @@ void UiPregameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             if (((const FrameTimerMsg*)p1)->timerId == TIMER_DEFERRED) DeferredPoll();
             else if (((const FrameTimerMsg*)p1)->timerId == TIMER_MUSIC) PollMusic(frame);
             return;
-        case FRAME_MSG_PREPARE: Prepare(p1 ? *(const float*)p1 : 0.0f); break;
+        case FRAME_MSG_AFTER_TICK: Prepare(p1 ? ((const FrameAfterTickMsg*)p1)->smoothed : 0.0f); break;
         case UI_MSG_GAME_LEAVE: GameLeave((const uint32_t*)p1); break;
         case UI_MSG_PREF_VALUE_CHANGED:
             if (p1 && ((const PrNotify*)p1)->pref == PREF_PREGAME_SCENE) ChooseScene();
