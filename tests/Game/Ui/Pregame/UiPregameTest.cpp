@@ -307,6 +307,24 @@ TEST(UiPregame, CreateBeginOnAnOccupiedSlotTakesTheFirstEmpty) {
     EXPECT_EQ(s.Names(), "[Ann*][][]");
 }
 
+// Every slot taken: the chosen slot is made over for the new character, its old figure let go.
+TEST(UiPregame, CreateBeginWithEverySlotTakenRemakesTheChosenOne) {
+    Screen s;
+    NetCharacterEntry ann = Entry(u"Ann", Look(1)), bob = Entry(u"Bob", Look(2));
+    s.Add(&ann);
+    s.Add(&bob);
+    EXPECT_EQ(FakeModelLiveCount(), 2u);
+    s.Select(PREGAME_SELECT_NOTIFY_CREATE, (void*)(uintptr_t)1);
+    FrameSendMsg(s.pregame, PREGAME_MSG_CREATE_BEGIN, nullptr, nullptr);
+    uint32_t slot = 0;
+    FrameSendMsg(s.pregame, PREGAME_MSG_GET_CREATE_SLOT, nullptr, &slot);
+    EXPECT_EQ(slot, 1u);
+    EXPECT_EQ(s.Names(), "[Ann*][*]");
+    // Bob's figure went with his slot; the new one has no model until creation gives it an
+    // appearance.
+    EXPECT_EQ(FakeModelLiveCount(), 1u);
+}
+
 TEST(UiPregame, HeldBackFilesDressTheFigureWhenTheyArrive) {
     Screen s;
     const std::string EQUIP = "CpsEquip(" + std::to_string(HELD_BACK_ITEM) + ",7,0)";
