@@ -338,7 +338,7 @@ void OpenSelect() {
     FrameBroadcastMsg(UI_MSG_PREGAME_SELECT_OPENS, nullptr, nullptr);
     RegisterArrowKeys();
     FrameCreate(s_scene->frameId, FRAME_STYLE_FILL, PREGAME_CHILD_SELECT, UiChSelect, nullptr, nullptr);
-    EnterSelectCamera(true);
+    EnterSelectCamera();
 }
 
 void ReturnToSelect() {
@@ -353,7 +353,7 @@ void ReturnToSelect() {
         ShowModel(s->focusSlot);
         FrameShow(select, true);
         FrameEnable(select, true);
-        EnterSelectCamera(false);
+        EnterSelectCamera();
     }
     ChooseScene();
 }

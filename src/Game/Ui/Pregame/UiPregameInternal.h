@@ -73,7 +73,9 @@ void ChooseScene();
 void ShowModel(uint32_t slot);  // the scene shows the slot's figure, or none
 void Reframe(bool updateComposites);
 void SetCameraMode(uint32_t mode);
-void EnterSelectCamera(bool fromOpening);
+// The character mode of the select: snapped when the scene has a camera of its own and the
+// overview is left.
+void EnterSelectCamera();
 void Prepare(float seconds);
 void Render(float seconds);
 void ScreenSpan(float out[2]);

@@ -166,7 +166,7 @@ void SetCameraMode(uint32_t mode) {
     if (snap) UiPregameCameraSnap(cam);
 }
 
-void EnterSelectCamera(bool) {
+void EnterSelectCamera() {
     UiPregameCamera* cam = &s_scene->cam;
     const bool fromOverview = cam->mode == PREGAME_CAMERA_OVERVIEW;
     UiPregameCameraSetTargets(cam, PREGAME_CAMERA_CHARACTER, fromOverview);
