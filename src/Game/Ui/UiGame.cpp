@@ -1,5 +1,7 @@
 #include "Game/Ui/UiGame.h"
 
+#include <cstring>
+
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Frame/FrameTree.h"
@@ -8,6 +10,7 @@
 #include "Game/Friend/Friend.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/NetGameClient.h"
+#include "Game/Net/Cli/NetGameClientTypes.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Ui.h"
 #include "Game/Ui/UiGameMap.h"
@@ -51,8 +54,9 @@ void OpenPregame(uint32_t game) {
     s_flags = 0;
     FrameDestroyChildren(game);
     const UiStartRecord* start = UiGetStartRecord();
+    // Always with the login name, empty or not: a parameter is what opens the login screen.
     uint32_t pregame = FrameCreate(game, FRAME_STYLE_FILL, UI_GAME_CHILD_PREGAME, UiPregameProc,
-                                   (void*)(start->email[0] ? start->email : nullptr), nullptr);
+                                   (void*)start->email, nullptr);
     if (start->email[0] && start->password[0] && start->characterName[0]) {
         UiPregameLogin login = {start->email, start->password, start->characterName};
         FrameSendMsg(pregame, UI_PREGAME_MSG_AUTO_LOGIN, &login, nullptr);
@@ -117,6 +121,24 @@ void MapLoadBegin(uint32_t game, void* words) {
     FrameCreate(game, FRAME_STYLE_FILL, UI_GAME_CHILD_LOADING, LdFrameProc, words, nullptr);
 }
 
+// The pre-game's requests: play a character of the list, or connect for a new one (the card
+// chosen; never a record). The entry's byte count is the server's and is bounded here.
+void OnPregameNotify(uint32_t game, uint32_t id, void* p1) {
+    if (id == UI_PREGAME_NOTIFY_PLAY && p1) {
+        const NetCharacterEntry* c = (const NetCharacterEntry*)p1;
+        char16_t name[NET_CHARACTER_NAME_CHARS + 1] = {};
+        memcpy(name, c->name, sizeof(c->name));
+        MissionCliSetCharacter(c->id);
+        MissionCliSetCharacterName(name);
+        const uint8_t zero[16] = {};
+        const uint32_t bytes = c->summaryBytes <= NET_CHARACTER_SUMMARY_MAX ? c->summaryBytes : 0;
+        UiGameEnter(game, MISSIONS, zero, c->value, bytes, c->summary);
+    } else if (id == UI_PREGAME_NOTIFY_CREATE) {
+        UiGameShowConnecting(game, UI_GAME_CHILD_CONNECTING);
+        s_flags = (s_flags | UI_GAME_FLAG_CONNECTING) & ~UI_GAME_FLAG_KEEP_CHARACTER;
+    }
+}
+
 void GameLeave(const uint32_t* words) {
     if (!words || !words[0]) return;
     s_flags |= UI_GAME_FLAG_LEAVING;
@@ -173,6 +195,10 @@ void UiGameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case UI_MSG_GET_STATE:
             ASSERT_TEXT(p2, "state");
             *(uint32_t*)p2 = State(game);
+            return;
+        case FRAME_MSG_NOTIFY:
+            if (((const FrameNotifyMsg*)p1)->childCode == UI_GAME_CHILD_PREGAME)
+                OnPregameNotify(game, ((const FrameNotifyMsg*)p1)->notifyId, ((const FrameNotifyMsg*)p1)->p1);
             return;
         case UI_MSG_VIEW_READY: CreateView(game); return;
         case UI_MSG_VIEW_READY_AGAIN:

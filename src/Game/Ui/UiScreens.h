@@ -24,6 +24,10 @@ void GmPrefValueTable(uint32_t pref, const PrMapping** table, uint32_t* rows);
 void UiPregameProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 constexpr uint32_t UI_PREGAME_MSG_GET_STATE = 93;   // p2 -> u32 state
 constexpr uint32_t UI_PREGAME_MSG_AUTO_LOGIN = 94;  // p1 -> UiPregameLogin
+// Its notifications to the game root: play the character of the list entry p1
+// (NetCharacterEntry), and connect for a new character (p1 = the play-style card).
+constexpr uint32_t UI_PREGAME_NOTIFY_PLAY = 13;
+constexpr uint32_t UI_PREGAME_NOTIFY_CREATE = 15;
 struct UiPregameLogin {
     const char16_t* loginName;
     const char16_t* password;

@@ -56,6 +56,7 @@ enum Start : uint32_t {
     START_UPDATE,   // the start-up update waits for the file servers (the install window)
     START_FAILURE,  // the connection-failure window
     START_GAME,     // the game started: the game window, the network client
+    START_PREGAME,  // the game root's pre-game screen with its scene and login screen
     START_EXIT,     // the switch "exit"
     START_DIAG,     // the network diagnostics dialog
 };
@@ -78,8 +79,8 @@ struct QuitCase {
     const char* name;
 };
 
-// A window with no button (the update's progress, the game window, which draws nothing
-// yet) has no button or Return row; "exit" ends before anything could be asked of it; the
+// A window with no button (the update's progress, the game window and its pre-game screen,
+// whose login screen has no fields yet) has no button or Return row; "exit" ends before anything could be asked of it; the
 // early start has no window yet.
 constexpr QuitCase QUIT_CASES[] = {
     {START_EARLY, PATH_SIGTERM, "early start, SIGTERM"},
@@ -100,6 +101,11 @@ constexpr QuitCase QUIT_CASES[] = {
     {START_GAME, PATH_SIGINT, "game, SIGINT"},
     {START_GAME, PATH_DISPLAY_LOST, "game, display lost"},
     {START_GAME, PATH_DESTROYED, "game, window destroyed"},
+    {START_PREGAME, PATH_CLOSE, "pre-game, window close"},
+    {START_PREGAME, PATH_SIGTERM, "pre-game, SIGTERM"},
+    {START_PREGAME, PATH_SIGINT, "pre-game, SIGINT"},
+    {START_PREGAME, PATH_DISPLAY_LOST, "pre-game, display lost"},
+    {START_PREGAME, PATH_DESTROYED, "pre-game, window destroyed"},
     {START_EXIT, PATH_NONE, "switch exit"},
     {START_DIAG, PATH_BUTTON, "diagnostics, its button"},
     {START_DIAG, PATH_RETURN, "diagnostics, Return"},
@@ -116,6 +122,7 @@ const char* Moment(Start start) {
         case START_UPDATE: return "Window shown: the install window";
         case START_FAILURE: return "Window shown: Unable To Connect";
         case START_GAME: return "Start: sound on the mixing library device";  // after the game window
+        case START_PREGAME: return "Window shown: the pre-game screen";
         case START_EXIT: return "Start: switch \"exit\"";
         case START_DIAG: return "Window shown: the network diagnostics";
     }
@@ -197,7 +204,7 @@ void Act(const QuitCase& c) {
 // The file servers' names answer nothing, so the update fails at once; or the lookups
 // wait, so it goes on waiting.
 void AnswerTheServers(Start start) {
-    if (start == START_UPDATE || start == START_GAME) {
+    if (start == START_UPDATE || start == START_GAME || start == START_PREGAME) {
         ExeTestHoldLookups(true);
         return;
     }
@@ -225,7 +232,7 @@ void AnswerTheServers(Start start) {
     setenv("TV_NO_CRASH_DIALOG", "1", 1);  // a crash shows in stderr and the crash log
     DownloadTestSetArchiveDir((dir.Path16() + u"/").c_str());
     AnswerTheServers(c.start);
-    if (c.start == START_GAME) ParamSetFlag(PARAM_FLAG_NO_DOWNLOAD, 1);
+    if (c.start == START_GAME || c.start == START_PREGAME) ParamSetFlag(PARAM_FLAG_NO_DOWNLOAD, 1);
     const char16_t* commandLine = c.start == START_EXIT ? u"Tv -exit" : c.start == START_DIAG ? u"Tv -diag" : u"Tv";
     OsTestSetCommandLine(commandLine);
     s_moment = Moment(c.start);
@@ -275,7 +282,7 @@ int RunCase(const QuitCase& c, const CTempDir& dir) {
     std::ofstream(dir.Path("path/ip")) << "#!/bin/sh\nexec /bin/sleep 600\n";
     chmod(dir.Path("path/ip").c_str(), 0700);
     // A game needs the composite data file of the downloaded files.
-    if (c.start == START_GAME) UseGameArchiveFolder(dir);
+    if (c.start == START_GAME || c.start == START_PREGAME) UseGameArchiveFolder(dir);
     fflush(nullptr);
     pid_t child = fork();
     if (child == 0) RunClient(c, dir);

@@ -9,7 +9,9 @@
 #include "Base/Rtl/Str.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Net/Cli/NetGameClientTypes.h"
 #include "Game/Ui/Ui.h"
+#include "Game/Ui/UiScreens.h"
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
 #include "support/LogCapture.h"
@@ -39,7 +41,7 @@ struct GameRoot {
 
 TEST(UiGame, StateFollowsTheChildren) {
     GameRoot g;
-    EXPECT_EQ(UiGetState(), (uint32_t)UI_STATE_PREGAME);
+    EXPECT_EQ(UiGetState(), (uint32_t)UI_STATE_LOGIN);  // the pre-game's login screen
     uint32_t loading = g.Add(UI_GAME_CHILD_LOADING);
     EXPECT_EQ(UiGetState(), (uint32_t)UI_STATE_LOADING);
     uint32_t view = g.Add(UI_GAME_CHILD_VIEW);
@@ -178,4 +180,23 @@ TEST(UiGame, OutpostDistrictIsStoredWithinTheTables) {
     }
     g_fakeUiPrefs = {};
     g_fakeUi = {};
+}
+
+// The pre-game's play: the list entry's name and key go to the mission client and the game is
+// entered; a summary byte count past the entry's record (the server's) is taken as none, never
+// read past it.
+TEST(UiGame, PlayFromThePregameBoundsTheEntry) {
+    GameRoot g;
+    const uint32_t pregame = FrameGetChild(g.game, UI_GAME_CHILD_PREGAME);
+    ASSERT_NE(pregame, 0u);
+    CallLogTake();
+    NetCharacterEntry entry = {};
+    entry.id[0] = 7;
+    for (uint32_t i = 0; i < NET_CHARACTER_NAME_CHARS; ++i) entry.name[i] = u'A' + (char16_t)i;  // no terminator
+    entry.summaryBytes = 4096;
+    FrameNotifyParent(pregame, UI_PREGAME_NOTIFY_PLAY, &entry, nullptr);
+    std::vector<std::string> lines = CallLogTake();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "CharacterKey(7)"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "CharacterName(ABCDEFGHIJKLMNOPQRST)"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "FriendStatus(0)"), lines.end());
 }

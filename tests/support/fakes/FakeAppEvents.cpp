@@ -9,6 +9,7 @@
 
 #include "Base/Rtl/Byte.h"
 #include "Engine/Event/Event.h"
+#include "Engine/Event/EventInput.h"
 #include "Engine/Event/EvtRec.h"
 #include "support/Loopback.h"
 
@@ -75,6 +76,15 @@ bool EvtRecIsSecret(uint32_t id, uint32_t bytes, const void* payload) {
 }
 
 EventContext* EventContextGetActive() { return (EventContext*)&s_context; }
+
+// There is no window: the pointer is never captured, no key or button is down, the client
+// area is empty and the screen has the usual DPI.
+bool EventCaptureMouse(uint32_t) { return false; }
+void EventGetDpi(uint32_t* x, uint32_t* y) { *x = *y = 96; }
+void EventGetClientSize(uint32_t* width, uint32_t* height) { *width = *height = 0; }
+bool EventIsKeyDown(uint32_t) { return false; }
+bool EventIsButtonDown(uint32_t) { return false; }
+bool EventIsKeyToggled(uint32_t) { return false; }
 
 bool EventIsPlayback() { return false; }
 

@@ -141,6 +141,9 @@ void ModelUnlink(HModel parent, uint32_t key, HModel) {
 void FakeModelSetSequences(std::initializer_list<std::pair<uint32_t, uint32_t>> keys) { s_sequences = keys; }
 
 void FakeModelSetTextureQuality(uint32_t quality) { s_textureQuality = quality; }
+void ModelSetTextureQuality(uint32_t value) { s_textureQuality = value; }
+void ModelFrameUpdate(float) {}
+void ModelViewSet(float, float, float, float, float, float) {}
 
 std::string FakeModelTake() {
     std::string log;

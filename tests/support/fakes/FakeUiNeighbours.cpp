@@ -4,11 +4,15 @@
 #include <string>
 
 #include "Base/Os/Win32/Install/In.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Handle.h"
 #include "Engine/Event/Event.h"
 #include "Engine/Gr/GrTexture.h"
 #include "Engine/Gr/Img/ImgFormat.h"
 #include "Engine/Model/Model.h"
+#include "Engine/Sound/Snd.h"
+#include "Engine/Sound/SndPlay.h"
+#include "Game/Composite/Data/CpsData.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliInfo.h"
 #include "Game/Chat/ChatLog.h"
@@ -202,6 +206,23 @@ uint32_t CpsPlayerGetSummary(HComposite, CpsSummary* summary) {
     return 1;
 }
 bool CpsIsItem(uint32_t id) { return id && id < g_fakeUi.compositeItems && id != g_fakeUi.badItem; }
+// Each composite's one file has the composite's id, so a test holds an item back by leaving
+// that file out of its archive.
+void CpsAddManifestFiles(uint32_t count, const uint32_t* ids, Array<uint32_t>* files) {
+    for (uint32_t i = 0; i < count; ++i) files->Add(ids[i]);
+}
+uint32_t CpsGetClass(uint32_t id) { return CpsIsItem(id) ? 14 : 0; }
+bool CpsMatchesClass(uint32_t, uint32_t, uint32_t) { return false; }
+uint32_t CpsGetGeometry(uint32_t id) { return id; }
+void CpsUpdatePending() {}
+void MissionCliSetCharacter(const uint8_t* record) { CallLogAdd("CharacterKey(" + N(record[0]) + ")"); }
+// The pre-game's sounds by archive file id and flags; the listener goes nowhere.
+void SndSetListener(const float*, const float*) {}
+HSound SndPlay(const char16_t* name, uint32_t flags) {
+    uint32_t stream = 0;
+    CallLogAdd("Sound(" + N(ExtractArchiveFileId(name, &stream)) + "," + N(flags) + ")");
+    return nullptr;
+}
 uint32_t CharCliAgentGetControlled() { return 0; }
 uint32_t CharCliAgentGetSecondaryProfession(uint32_t) { return 0; }
 uint32_t CharCliAgentGetLevel(uint32_t) { return 0; }

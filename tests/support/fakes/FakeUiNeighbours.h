@@ -8,9 +8,11 @@
 // character previews the items the item client knows and the composite slots they are put
 // in ("CpsSetSlotItem(slot,item,colour)"), and the player composites of the previews
 // ("CpsCreatePlayer(appearance)", "CpsEquip(item,colour,flag)", "CpsClearItems",
-// "CpsSetLocalPlayer(0|1)") and the icons they build ("CpsIcon(item)", "CpsIcon(file,flags)",
-// "CpsIcon(file,flags,colour,extra)"); an appearance packs each slot in four bits (slot x 4). The game
-// root's travels, kicks and summaries reach the mission, party and network clients, which
+// "CpsSetLocalPlayer(0|1)"; a composite's one archive file has its id) and the icons they build
+// ("CpsIcon(item)", "CpsIcon(file,flags)", "CpsIcon(file,flags,colour,extra)"), the sounds
+// played ("Sound(file id,flags)") and the character chosen ("CharacterKey(byte 0)"); an
+// appearance packs each slot in four bits (slot x 4). The game root's travels, kicks and
+// summaries reach the mission, party and network clients, which
 // log what they would send:
 // "Redirect(kind,mission,region,district,extra)", "RequestMission(kind,key byte 0)",
 // "PartyTravelToMap(mission,region,language,district,fromGame)", "PartyTravelById(key byte

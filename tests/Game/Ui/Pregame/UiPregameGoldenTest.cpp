@@ -1,0 +1,120 @@
+#include "Game/Ui/Pregame/UiPregame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Base/Os/Win32/Exe/Exe.h"
+#include "Base/Os/Win32/OsTestHooks.h"
+#include "Engine/Event/Event.h"
+#include "Engine/Frame/FrameDriver.h"
+#include "Engine/Frame/FrameTree.h"
+#include "Engine/Gr/Gr.h"
+#include "Engine/Gr/GrTextureTestHooks.h"
+#include "Game/Char/Cli/CharCliInfo.h"
+#include "Game/Main/MainCli.h"
+#include "Game/Net/Cli/NetGameClientTypes.h"
+#include "Game/Param/Param.h"
+#include "Game/Pref/Pref.h"
+#include "Game/Ui/Pregame/UiChModel.h"
+#include "Game/Ui/Ui.h"
+#include "Game/Ui/UiTestHooks.h"
+#include "Platform/Window/WindowSdlEvents.h"
+#include "support/GameArchiveFolder.h"
+#include "support/GoldenImage.h"
+#include "support/InChild.h"
+#include "support/MesaDriver.h"
+#include "support/TempDir.h"
+
+// The pre-game screen as the whole program shows it, headless: the character select over
+// chapter 2's scene with two characters of the test archive's composite player, against
+// goldens/PregameSelect.png (its README says how it was made).
+
+namespace {
+
+constexpr uint32_t PICTURE_W = 1024, PICTURE_H = 768, PICTURE_SCALE = 2;
+constexpr uint32_t PREF_PREGAME_SCENE = 43;
+std::vector<uint32_t> s_picture;
+HWindow s_window;
+uint32_t s_frames, s_sinceShownMs;
+NetCharacterEntry s_characters[2];
+uint32_t s_state, s_slots, s_chapter;  // what the screen held when the picture was taken
+
+// Two characters of race 0, profession 1, their summaries the appearance word alone.
+NetCharacterEntry Character(const char16_t* name, uint32_t face) {
+    NetCharacterEntry e = {};
+    for (uint32_t i = 0; name[i] && i < NET_CHARACTER_NAME_CHARS; ++i) e.name[i] = name[i];
+    const uint32_t appearance = CharCliAppearancePack(3, 1) | CharCliAppearancePack(6, face);
+    e.summaryBytes = 8;
+    memcpy(e.summary, &appearance, sizeof(appearance));
+    return e;
+}
+
+// The select window's reports, as it makes them once the account's list is in.
+void OpenSelectWithTwo() {
+    PrSetValue(PREF_PREGAME_SCENE, 1);
+    const uint32_t pregame = UiPregameGetFrame();
+    if (!pregame) return;
+    FrameSendMsg(pregame, PREGAME_MSG_LOGIN_DONE, nullptr, nullptr);
+    const uint32_t select = FrameGetChild(pregame, PREGAME_CHILD_SELECT);
+    s_characters[0] = Character(u"Ada Ferrous", 0);
+    s_characters[1] = Character(u"Brin Oakes", 1);
+    for (NetCharacterEntry& c : s_characters) {
+        UiChModel* model = UiChModel::Create();
+        model->AddRef();
+        UiPregameSlotAdd add = {&c, model};
+        FrameNotifyParent(select, PREGAME_SELECT_NOTIFY_ADD, &add, nullptr);
+        model->Release();
+    }
+    FrameNotifyParent(select, PREGAME_SELECT_NOTIFY_FOCUS, nullptr, nullptr);
+}
+
+void PictureFrames(const EventRecord*, const void* payload) {
+    ++s_frames;
+    if (s_frames == 3) OpenSelectWithTwo();
+    if (s_frames < 4) return;
+    GrTextureTestFinishFiles();
+    s_sinceShownMs += *(const uint32_t*)payload;
+    if (s_sinceShownMs < 1000 || !s_picture.empty()) return;
+    s_state = UiGetState();
+    s_slots = UiPregameGetSlotCount();
+    s_chapter = UiPregameGetSceneChapter();
+    s_picture.resize(PICTURE_W * PICTURE_H);
+    if (!GrDeviceReadBackBuffer(FrameGetDevice(), GR_FORMAT_ARGB8888, PICTURE_W, PICTURE_H, s_picture.data()))
+        s_picture.clear();
+    SdlEvents::WindowEvent(s_window, SDL_WINDOWEVENT_CLOSE);
+}
+
+void OnWindowCreated(HWindow window) {
+    s_window = window;
+    MesaKeepTheDriverLoaded();
+    EventAddHandler(EVENT_FRAME, PictureFrames, 0);
+}
+
+}  // namespace
+
+TEST(UiPregameGolden, SelectInChapterTwosSceneWithTwoCharacters) {
+    EXPECT_IN_CHILD({
+        SdlEvents::UseHeadlessDrivers();
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        CTempDir folder;
+        setenv("XDG_DATA_HOME", folder.Path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", folder.Path().c_str(), 1);
+        OsTestSetCommandLine(u"Tv");
+        UseGameArchiveFolder(folder);
+        ParamSetFlag(PARAM_FLAG_NO_DOWNLOAD, 1);
+        UiTestSetWindowCreated(OnWindowCreated);
+        EXPECT_EQ(ExeMain(MainCliStart, MainCliShutdown, EventQuit), 0);
+        ASSERT_EQ(s_picture.size(), size_t(PICTURE_W * PICTURE_H)) << "no picture was read back";
+        EXPECT_EQ(s_state, (uint32_t)UI_STATE_CHAR_SELECT);
+        EXPECT_EQ(s_slots, 2u);
+        EXPECT_EQ(s_chapter, 1u);
+        constexpr uint32_t W = PICTURE_W / PICTURE_SCALE, H = PICTURE_H / PICTURE_SCALE;
+        const std::vector<uint32_t> small = Golden::BoxScale(s_picture, PICTURE_W, PICTURE_H, PICTURE_SCALE);
+        Golden::ExpectMatches(small, W, H, std::string(TV_GOLDEN_DIR) + "/PregameSelect.png", {3, 1, 48});
+    });
+}
