@@ -143,7 +143,6 @@ void FakeModelSetSequences(std::initializer_list<std::pair<uint32_t, uint32_t>> 
 void FakeModelSetTextureQuality(uint32_t quality) { s_textureQuality = quality; }
 void ModelSetTextureQuality(uint32_t value) { s_textureQuality = value; }
 void ModelFrameUpdate(float) {}
-void ModelViewSet(float, float, float, float, float, float) {}
 
 std::string FakeModelTake() {
     std::string log;
