@@ -12,6 +12,7 @@
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Gr/GrTextureTestHooks.h"
 #include "Game/Ui/Controls/UiCtlProgress.h"
+#include "Game/Ui/Controls/UiCtlStat.h"
 #include "support/FrameDriverHarness.h"
 #include "support/FrameHarnessGolden.h"
 #include "support/InChild.h"
@@ -66,6 +67,14 @@ void BuildBars(uint32_t panel) {
     SetValue(thin, 65);
 }
 
+// Along the bottom: an on and an off bullet and a titled section whose band shows.
+void BuildSmall(uint32_t panel) {
+    Make(panel, 0, UiCtlBulletProc, 8, 8, 13, 13);
+    uint32_t off = Make(panel, 0, UiCtlBulletProc, 24, 8, 13, 13);
+    FrameSendMsg(off, UI_CTL_BULLET_MSG_SET_STATE, nullptr, nullptr);
+    Make(panel, 0, UiCtlTitledPanelProc, 40, -6, 184, 20);
+}
+
 }  // namespace
 
 // The golden image and how it was made: tests/Game/Ui/Controls/goldens/README.md.
@@ -82,6 +91,7 @@ TEST(UiCtlGolden, BarsAndSmallControls) {
             uint32_t panel = Make(0, 0, CFrameHarness::Proc(0), 0, 0, IMAGE_W, IMAGE_H);
             FrameSubscribeMsg(panel, FRAME_MSG_PREPARE);
             BuildBars(panel);
+            BuildSmall(panel);
             // The colour fade runs its half second on the frames' own clock.
             for (int i = 0; i < 40; ++i) {
                 h.Run(16);
