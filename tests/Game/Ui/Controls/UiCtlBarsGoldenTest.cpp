@@ -11,6 +11,7 @@
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Gr/GrTextureTestHooks.h"
+#include "Game/Ui/Controls/UiCtlHint.h"
 #include "Game/Ui/Controls/UiCtlProgress.h"
 #include "Game/Ui/Controls/UiCtlStat.h"
 #include "support/FrameDriverHarness.h"
@@ -21,7 +22,7 @@
 namespace {
 
 constexpr uint32_t SCREEN_W = 1024, SCREEN_H = 768;
-constexpr uint32_t IMAGE_W = 256, IMAGE_H = 128;
+constexpr uint32_t IMAGE_W = 256, IMAGE_H = 160;
 constexpr uint32_t BACKDROP = 0xFF283040;
 
 uint32_t Make(uint32_t parent, uint32_t style, FrameProc proc, float x, float y, float w, float h) {
@@ -75,6 +76,14 @@ void BuildSmall(uint32_t panel) {
     Make(panel, 0, UiCtlTitledPanelProc, 40, -6, 184, 20);
 }
 
+// Along the top: a closable hint in the warning look and a plain one.
+void BuildHints(uint32_t panel) {
+    uint32_t warning = Make(panel, 0, CFrameHarness::Proc(1), 8, 126, 120, 32);
+    FramePushClass(warning, UiCtlHintProc, UI_CTL_HINT_CLOSABLE | UI_CTL_HINT_WARNING);
+    uint32_t plain = Make(panel, 0, CFrameHarness::Proc(1), 136, 126, 112, 32);
+    FramePushClass(plain, UiCtlHintProc, 0);
+}
+
 }  // namespace
 
 // The golden image and how it was made: tests/Game/Ui/Controls/goldens/README.md.
@@ -92,6 +101,7 @@ TEST(UiCtlGolden, BarsAndSmallControls) {
             FrameSubscribeMsg(panel, FRAME_MSG_PREPARE);
             BuildBars(panel);
             BuildSmall(panel);
+            BuildHints(panel);
             // The colour fade runs its half second on the frames' own clock.
             for (int i = 0; i < 40; ++i) {
                 h.Run(16);

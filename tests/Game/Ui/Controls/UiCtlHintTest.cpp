@@ -1,0 +1,68 @@
+#include "Game/Ui/Controls/UiCtlHint.h"
+
+#include <gtest/gtest.h>
+
+#include "Engine/Frame/FrameContentKit.h"
+#include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FrameRect.h"
+
+using namespace FrameKit;
+
+// The hint panel on the recording device: its looks, insets, close square and hit test.
+
+namespace {
+
+uint32_t Models(uint32_t frameId, uint32_t layer) {
+    if (IFrame::FrameContentLayerCount(IFrame::FrameFromId(frameId)) <= layer) return 0;
+    return Layer(frameId, layer).Count();
+}
+
+int32_t HitOuter(uint32_t frameId, float x, float y, float w, float h) {
+    int32_t result = 1;
+    FrameHitTestMsg msg = {x, y, w, h, &result};
+    IFrame::FrameSendRecord(IFrame::FrameFromId(frameId), FRAME_MSG_HIT_TEST, &msg, nullptr);
+    return result;
+}
+
+}  // namespace
+
+TEST(UiCtlHint, LooksInsetsAndTheCloseSquare) {
+    EXPECT_EQ(UiCtlHintGetArt(0), 151817u);
+    EXPECT_EQ(UiCtlHintGetArt(UI_CTL_HINT_WARNING | UI_CTL_HINT_SECOND), 151819u);
+    EXPECT_EQ(UiCtlHintGetArt(UI_CTL_HINT_SECOND), 344369u);
+
+    CFrameDriverHarness h;
+    PlaceRoot();
+    struct Case {
+        uint32_t flags;
+        float top;
+        uint32_t closeModels;
+        int32_t cornerHit;
+    } cases[] = {
+        {0, 12, 0, 1},  // never answers the close code
+        {UI_CTL_HINT_CLOSABLE, 26, 1, UI_CTL_HINT_HIT_CLOSE},
+        {UI_CTL_HINT_CLOSABLE | UI_CTL_HINT_WARNING, 26, 1, UI_CTL_HINT_HIT_CLOSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        uint32_t hint = FrameCreate(0, 0, 0, CFrameHarness::Proc(0), nullptr, nullptr);
+        FramePushClass(hint, UiCtlHintProc, c.flags);
+        Place(hint, {10, 10, 210, 110});
+        Draw(0.016f);
+        MathRect insets;
+        FrameGetInsets(&insets, hint);
+        EXPECT_EQ(insets.x0, 10.0f);
+        EXPECT_EQ(insets.y0, 12.0f);
+        EXPECT_EQ(insets.x1, 10.0f);
+        EXPECT_EQ(insets.y1, c.top);
+        EXPECT_EQ(Models(hint, 1), 1u);
+        EXPECT_EQ(Models(hint, 2), c.closeModels);
+        // The square's corners: 18..2 from the right, 26..10 from the top, the far edges out.
+        EXPECT_EQ(HitOuter(hint, 182, 74, 200, 100), c.cornerHit);
+        EXPECT_EQ(HitOuter(hint, 197.9f, 89.9f, 200, 100), c.cornerHit);
+        EXPECT_EQ(HitOuter(hint, 198, 80, 200, 100), 1);
+        EXPECT_EQ(HitOuter(hint, 190, 90, 200, 100), 1);
+        EXPECT_EQ(HitOuter(hint, 181.9f, 80, 200, 100), 1);
+        FrameDestroy(hint);
+    }
+}
