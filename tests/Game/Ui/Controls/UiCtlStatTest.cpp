@@ -29,7 +29,10 @@ namespace {
 
 // One string file the harness's texts wait on: nothing loads it, so coded texts stay as set.
 void NoDownload(uint32_t) {}
-void WaitingTexts() {
+
+}  // namespace
+
+void WaitingTextsForLinks() {
     static bool s_done = false;  // the text context outlives the harnesses
     if (s_done) return;
     s_done = true;
@@ -38,6 +41,10 @@ void WaitingTexts() {
     TextSetDownloadFunc(NoDownload, 4096);
     TextSetLanguageFiles(TextGetLanguage(), 1, PATHS);
 }
+
+namespace {
+
+void WaitingTexts() { WaitingTextsForLinks(); }
 
 std::string ValueText(uint32_t stat) {
     Array<char16_t> coded;
