@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "Engine/Frame/FrameContentKit.h"
+#include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FrameTree.h"
+#include "Game/Ui/Controls/UiCtlTextShy.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameRect.h"
 
 using namespace FrameKit;
 
-// The hint panel on the recording device: its looks, insets, close square and hit test.
+// The hint panel on the recording device (its looks, insets, close square and hit test) and
+// the shy text beside it.
 
 namespace {
 
@@ -65,4 +69,29 @@ TEST(UiCtlHint, LooksInsetsAndTheCloseSquare) {
         EXPECT_EQ(HitOuter(hint, 181.9f, 80, 200, 100), 1);
         FrameDestroy(hint);
     }
+}
+
+TEST(UiCtlTextShy, FadesWhileTheMouseIsInTheWatchedSibling) {
+    CFrameDriverHarness h;
+    PlaceRoot();
+    uint32_t parent = FrameCreate(0, 0, 0, CFrameHarness::Proc(0), nullptr, nullptr);
+    uint32_t watched = FrameCreate(parent, 0, 4, CFrameHarness::Proc(0), nullptr, nullptr);
+    uint32_t inner = FrameCreate(watched, 0, 0, CFrameHarness::Proc(0), nullptr, nullptr);
+    uint32_t elsewhere = FrameCreate(parent, 0, 5, CFrameHarness::Proc(0), nullptr, nullptr);
+    uint32_t shy = FrameCreate(parent, 0, 6, UiCtlTextShyProc, nullptr, nullptr);
+    auto focus = [&](uint32_t next, uint32_t old) {
+        FrameMouseFocusMsg msg = {next, old};
+        IFrame::FrameSendRecord(IFrame::FrameFromId(shy), FRAME_MSG_MOUSE_FOCUS_CHANGED, &msg, nullptr);
+        for (int i = 0; i < 60; ++i) Draw(1.0f / 60.0f);
+    };
+    focus(watched, 0);
+    EXPECT_EQ(FrameGetOpacity(shy), 1.0f);  // nothing watched yet
+    FrameSendMsg(shy, UI_CTL_TEXT_SHY_MSG_WATCH, (void*)(uintptr_t)4, nullptr);
+    for (int i = 0; i < 60; ++i) Draw(1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(shy), UI_CTL_TEXT_SHY_OPACITY);  // over it at once
+    focus(inner, watched);  // into one of its children: still faded
+    EXPECT_FLOAT_EQ(FrameGetOpacity(shy), UI_CTL_TEXT_SHY_OPACITY);
+    focus(elsewhere, inner);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(shy), 1.0f);
+    FrameDestroy(parent);
 }
