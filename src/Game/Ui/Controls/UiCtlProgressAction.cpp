@@ -26,7 +26,17 @@ constexpr float TEXT_MIN_HEIGHT = 0.7f;
 FillSource s_fill[UI_CTL_PROGRESS_ACTION_SKINS];
 
 struct ActionBar {
-    explicit ActionBar(uint32_t id) : frameId(id) {}
+    // The bar applies the frame's opacity to its own models.
+    explicit ActionBar(uint32_t id) : frameId(id) { FrameSetState400(id, true); }
+    static void LoadClass() {
+        SharedAcquire();
+        for (uint32_t i = 0; i < UI_CTL_PROGRESS_ACTION_SKINS; ++i)
+            FillSourceLoad(&s_fill[i], ACTION_FILL_ART[i], ACTION_STRIP, ~0u);
+    }
+    static void UnloadClass() {
+        for (FillSource& source : s_fill) FillSourceRelease(&source);
+        SharedRelease();
+    }
     uint32_t frameId;
     float opacity = 1.0f;
     float crossFadeLeft = 0.0f;
@@ -133,11 +143,7 @@ struct ActionBar {
                 insets[3] = 2;
                 return true;
             }
-            case FRAME_MSG_MEASURE: {
-                const FrameMeasureMsg* m = (const FrameMeasureMsg*)p1;
-                if (m->result) *m->result = {m->availW, FrameGetFontHeight(frameId) + 2.0f};
-                return true;
-            }
+            case FRAME_MSG_MEASURE: MeasureTextRow(frameId, p1); return true;
             case CTL_PROGRESS_MSG_DRAW: Build((const CtlProgressDrawMsg*)p1); return true;
             case CTL_PROGRESS_MSG_INVALIDATE: {
                 const uintptr_t bits = (uintptr_t)p1;
@@ -156,30 +162,4 @@ struct ActionBar {
 
 }  // namespace
 
-void UiCtlProgressActionProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
-    switch (hdr->msgId) {
-        case FRAME_MSG_CLASS_CREATE: *((FrameClassCreateMsg*)p1)->baseProc = CtlProgressProc; return;
-        case FRAME_MSG_CLASS_LOAD:
-            SharedAcquire();
-            for (uint32_t i = 0; i < UI_CTL_PROGRESS_ACTION_SKINS; ++i)
-                FillSourceLoad(&s_fill[i], ACTION_FILL_ART[i], ACTION_STRIP, ~0u);
-            break;
-        case FRAME_MSG_CLASS_UNLOAD:
-            for (FillSource& source : s_fill) FillSourceRelease(&source);
-            SharedRelease();
-            break;
-        case FRAME_MSG_CREATE:
-            ASSERT_TEXT(!*hdr->param, "!*hdr.param");
-            *hdr->param = (uintptr_t) new ActionBar(hdr->frameId);
-            FrameSetState400(hdr->frameId, true);
-            break;
-        case FRAME_MSG_DESTROY:
-            delete (ActionBar*)*hdr->param;
-            *hdr->param = 0;
-            break;
-        default:
-            if (hdr->param && *hdr->param && ((ActionBar*)*hdr->param)->OnMsg(hdr->msgId, p1, p2)) return;
-            break;
-    }
-    FrameDefProc(hdr, p1, p2);
-}
+void UiCtlProgressActionProc(const FrameMsgHdr* hdr, void* p1, void* p2) { BarProc<ActionBar>(hdr, p1, p2); }

@@ -34,7 +34,18 @@ struct Fade {
 };
 
 struct ColorBar {
-    explicit ColorBar(uint32_t id) : frameId(id) {}
+    // The fades run on the frame time from the start.
+    explicit ColorBar(uint32_t id) : frameId(id) { FrameSubscribeMsg(id, FRAME_MSG_TICK); }
+    static void LoadClass() {
+        SharedAcquire();
+        FillSourceLoad(&s_base, COLOR_BASE_ART, COLOR_STRIP, ~0u);
+        FillSourceLoad(&s_marker, COLOR_MARKER_ART, COLOR_STRIP, ~0u);
+    }
+    static void UnloadClass() {
+        FillSourceRelease(&s_base);
+        FillSourceRelease(&s_marker);
+        SharedRelease();
+    }
     uint32_t frameId;
     int32_t arrows = 0;
     Fade border, fill;
@@ -83,11 +94,7 @@ struct ColorBar {
                 std::fill((float*)p2, (float*)p2 + 4, 2.0f);
                 return true;
             }
-            case FRAME_MSG_MEASURE: {
-                const FrameMeasureMsg* m = (const FrameMeasureMsg*)p1;
-                if (m->result) *m->result = {m->availW, FrameGetFontHeight(frameId) + 2.0f};
-                return true;
-            }
+            case FRAME_MSG_MEASURE: MeasureTextRow(frameId, p1); return true;
             case CTL_PROGRESS_MSG_DRAW: Build((const CtlProgressDrawMsg*)p1); return true;
             case CTL_PROGRESS_MSG_INVALIDATE:
                 if ((uintptr_t)p1 & 3) FrameInvalidateFlags(frameId, Bit(LAYER_FILL) | Bit(LAYER_MARKER));
@@ -114,31 +121,4 @@ struct ColorBar {
 
 }  // namespace
 
-void UiCtlProgressColorProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
-    switch (hdr->msgId) {
-        case FRAME_MSG_CLASS_CREATE: *((FrameClassCreateMsg*)p1)->baseProc = CtlProgressProc; return;
-        case FRAME_MSG_CLASS_LOAD:
-            SharedAcquire();
-            FillSourceLoad(&s_base, COLOR_BASE_ART, COLOR_STRIP, ~0u);
-            FillSourceLoad(&s_marker, COLOR_MARKER_ART, COLOR_STRIP, ~0u);
-            break;
-        case FRAME_MSG_CLASS_UNLOAD:
-            FillSourceRelease(&s_base);
-            FillSourceRelease(&s_marker);
-            SharedRelease();
-            break;
-        case FRAME_MSG_CREATE:
-            ASSERT_TEXT(!*hdr->param, "!*hdr.param");
-            *hdr->param = (uintptr_t) new ColorBar(hdr->frameId);
-            FrameSubscribeMsg(hdr->frameId, FRAME_MSG_TICK);
-            break;
-        case FRAME_MSG_DESTROY:
-            delete (ColorBar*)*hdr->param;
-            *hdr->param = 0;
-            break;
-        default:
-            if (hdr->param && *hdr->param && ((ColorBar*)*hdr->param)->OnMsg(hdr->msgId, p1, p2)) return;
-            break;
-    }
-    FrameDefProc(hdr, p1, p2);
-}
+void UiCtlProgressColorProc(const FrameMsgHdr* hdr, void* p1, void* p2) { BarProc<ColorBar>(hdr, p1, p2); }

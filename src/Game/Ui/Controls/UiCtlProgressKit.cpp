@@ -7,7 +7,9 @@
 #include "Base/Rtl/Handle.h"
 #include "Engine/Controls/CtlProgress.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Frame/FrameFont.h"
 #include "Engine/Frame/FrameModel.h"
+#include "Engine/Frame/FramePlace.h"
 #include "Engine/Gr/GrTexture.h"
 #include "Game/Ui/Controls/UiArt.h"
 
@@ -160,6 +162,11 @@ void SharedRelease() {
     UiArtReleaseImageList(&s_arrows);
     if (s_white) HandleClose(HandleOf(s_white));
     s_white = nullptr;
+}
+
+void MeasureTextRow(uint32_t frameId, void* p1) {
+    const FrameMeasureMsg* m = (const FrameMeasureMsg*)p1;
+    if (m->result) *m->result = {m->availW, FrameGetFontHeight(frameId) + 2.0f};
 }
 
 HGrModel WhiteQuad(const MathRect* rect, uint32_t color) {

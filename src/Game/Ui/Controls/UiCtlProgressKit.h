@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "Base/Rtl/Err.h"
 #include "Base/Rtl/Math.h"
+#include "Engine/Controls/CtlProgress.h"
 #include "Engine/Frame/FrameImageList.h"
 #include "Engine/Gr/GrModel.h"
 #include "Game/Ui/Controls/UiCtlProgress.h"
@@ -64,5 +66,32 @@ HGrModel WhiteQuad(const MathRect* rect, uint32_t color);
 
 // The layers of a content build or invalidation bit n: layer n.
 constexpr uint32_t Bit(uint32_t layer) { return 1u << layer; }
+
+// The measure of the text bars: the given width, the font's height and 2.
+void MeasureTextRow(uint32_t frameId, void* p1);
+
+// The class procedure of a bar over the engine bar: T's statics LoadClass and UnloadClass
+// serve the class, T(frameId) is the frame's record from FRAME_MSG_CREATE to
+// FRAME_MSG_DESTROY, and T::OnMsg answers (true) or passes a message on.
+template <class T>
+void BarProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    switch (hdr->msgId) {
+        case FRAME_MSG_CLASS_CREATE: *((FrameClassCreateMsg*)p1)->baseProc = CtlProgressProc; return;
+        case FRAME_MSG_CLASS_LOAD: T::LoadClass(); break;
+        case FRAME_MSG_CLASS_UNLOAD: T::UnloadClass(); break;
+        case FRAME_MSG_CREATE:
+            ASSERT_TEXT(!*hdr->param, "!*hdr.param");
+            *hdr->param = (uintptr_t) new T(hdr->frameId);
+            break;
+        case FRAME_MSG_DESTROY:
+            delete (T*)*hdr->param;
+            *hdr->param = 0;
+            break;
+        default:
+            if (hdr->param && *hdr->param && ((T*)*hdr->param)->OnMsg(hdr->msgId, p1, p2)) return;
+            break;
+    }
+    FrameDefProc(hdr, p1, p2);
+}
 
 }  // namespace IUiCtlProgress

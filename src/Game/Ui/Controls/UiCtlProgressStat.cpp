@@ -33,7 +33,7 @@ constexpr float TEXT_OVERFLOW = 5000.0f;
 
 FillSource s_fill[STAT_FILL_SOURCES];
 
-void LoadClass() {
+void LoadStatClass() {
     SharedAcquire();
     for (uint32_t i = 0; i < STAT_FILL_TEAM_FIRST; ++i) FillSourceLoad(&s_fill[i], STAT_FILL_ART[i], STAT_STRIP, ~0u);
     for (uint32_t i = STAT_FILL_TEAM_FIRST; i < STAT_FILL_TEAM_TERM; ++i) {
@@ -45,7 +45,7 @@ void LoadClass() {
     }
 }
 
-void UnloadClass() {
+void UnloadStatClass() {
     for (FillSource& source : s_fill) FillSourceRelease(&source);
     SharedRelease();
 }
@@ -54,6 +54,8 @@ const FillSource* Source(uint32_t index) { return index < STAT_FILL_SOURCES ? &s
 
 struct StatBar {
     explicit StatBar(uint32_t id) : frameId(id) {}
+    static void LoadClass() { LoadStatClass(); }
+    static void UnloadClass() { UnloadStatClass(); }
     uint32_t frameId;
     float crossFadeLeft = 0.0f;
     uint32_t previousFill = UI_CTL_PROGRESS_STAT_FILL_NONE;
@@ -172,11 +174,7 @@ struct StatBar {
                 std::fill(insets, insets + 4, inset);
                 return true;
             }
-            case FRAME_MSG_MEASURE: {
-                const FrameMeasureMsg* m = (const FrameMeasureMsg*)p1;
-                if (m->result) *m->result = {m->availW, FrameGetFontHeight(frameId) + 2.0f};
-                return true;
-            }
+            case FRAME_MSG_MEASURE: MeasureTextRow(frameId, p1); return true;
             case CTL_PROGRESS_MSG_DRAW: Build((const CtlProgressDrawMsg*)p1); return true;
             case CTL_PROGRESS_MSG_INVALIDATE: {
                 const uintptr_t bits = (uintptr_t)p1;
@@ -224,22 +222,4 @@ struct StatBar {
 
 }  // namespace
 
-void UiCtlProgressStatProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
-    switch (hdr->msgId) {
-        case FRAME_MSG_CLASS_CREATE: *((FrameClassCreateMsg*)p1)->baseProc = CtlProgressProc; return;
-        case FRAME_MSG_CLASS_LOAD: LoadClass(); break;
-        case FRAME_MSG_CLASS_UNLOAD: UnloadClass(); break;
-        case FRAME_MSG_CREATE:
-            ASSERT_TEXT(!*hdr->param, "!*hdr.param");
-            *hdr->param = (uintptr_t) new StatBar(hdr->frameId);
-            break;
-        case FRAME_MSG_DESTROY:
-            delete (StatBar*)*hdr->param;
-            *hdr->param = 0;
-            break;
-        default:
-            if (hdr->param && *hdr->param && ((StatBar*)*hdr->param)->OnMsg(hdr->msgId, p1, p2)) return;
-            break;
-    }
-    FrameDefProc(hdr, p1, p2);
-}
+void UiCtlProgressStatProc(const FrameMsgHdr* hdr, void* p1, void* p2) { BarProc<StatBar>(hdr, p1, p2); }

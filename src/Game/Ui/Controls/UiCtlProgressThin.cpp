@@ -21,7 +21,10 @@ constexpr float THIN_MIN_FILL = 0.001f;
 constexpr uint32_t THIN_HEIGHT_PX = 3;
 
 struct ThinBar {
-    explicit ThinBar(uint32_t id) : frameId(id) {}
+    // The bar applies the frame's opacity to its colours itself.
+    explicit ThinBar(uint32_t id) : frameId(id) { FrameSetState400(id, true); }
+    static void LoadClass() { SharedAcquire(); }
+    static void UnloadClass() { SharedRelease(); }
     uint32_t frameId;
     float flash = 0.0f, speed = 0.0f;
     float opacity = 1.0f;
@@ -104,23 +107,4 @@ struct ThinBar {
 
 }  // namespace
 
-void UiCtlProgressThinProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
-    switch (hdr->msgId) {
-        case FRAME_MSG_CLASS_CREATE: *((FrameClassCreateMsg*)p1)->baseProc = CtlProgressProc; return;
-        case FRAME_MSG_CLASS_LOAD: SharedAcquire(); break;
-        case FRAME_MSG_CLASS_UNLOAD: SharedRelease(); break;
-        case FRAME_MSG_CREATE:
-            ASSERT_TEXT(!*hdr->param, "!*hdr.param");
-            *hdr->param = (uintptr_t) new ThinBar(hdr->frameId);
-            FrameSetState400(hdr->frameId, true);
-            break;
-        case FRAME_MSG_DESTROY:
-            delete (ThinBar*)*hdr->param;
-            *hdr->param = 0;
-            break;
-        default:
-            if (hdr->param && *hdr->param && ((ThinBar*)*hdr->param)->OnMsg(hdr->msgId, p1, p2)) return;
-            break;
-    }
-    FrameDefProc(hdr, p1, p2);
-}
+void UiCtlProgressThinProc(const FrameMsgHdr* hdr, void* p1, void* p2) { BarProc<ThinBar>(hdr, p1, p2); }
