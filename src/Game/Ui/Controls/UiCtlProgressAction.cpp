@@ -83,11 +83,8 @@ struct ActionBar {
     }
 
     void Build(const CtlProgressDrawMsg* m) {
-        MathRect bar = m->client;
-        const bool vertical = CtlProgressRectIsVertical(&bar);
-        if (vertical) CtlProgressRotateRect(&bar);
-        for (uint32_t layer = 0; layer < LAYERS; ++layer)
-            if (m->layers & Bit(layer)) models.Reset(layer);
+        MathRect bar;
+        const bool vertical = models.BeginBuild(m->layers, &m->client, &bar);
         if (m->layers & Bit(LAYER_OLD)) crossFadeModel = nullptr;
         if (m->layers & Bit(LAYER_FLASH)) flashModel = nullptr;
         if (m->layers & Bit(LAYER_FILL)) AddFill(frameId, &bar, m->current, m->max, Source(currentSkin), LAYER_FILL, &models);
@@ -102,9 +99,7 @@ struct ActionBar {
         if (m->layers & Bit(LAYER_FRAME)) AddGrid(frameId, &outer, ACTION_FRAME_ART, {32, 32}, LAYER_FRAME, &models);
         if ((m->layers & Bit(LAYER_FLASH)) && flashKind < FLASH_IDLE)
             flashModel = AddGrid(frameId, &outer, ACTION_FLASH_ART[flashKind], {32, 32}, LAYER_FLASH, &models);
-        if (vertical)
-            for (uint32_t layer = 0; layer < LAYERS; ++layer)
-                if (m->layers & Bit(layer)) models.Rotate(layer);
+        models.EndBuild(m->layers, vertical);
         ApplyOpacity();
     }
 

@@ -58,11 +58,8 @@ struct ColorBar {
     }
 
     void Build(const CtlProgressDrawMsg* m) {
-        MathRect bar = m->client;
-        const bool vertical = CtlProgressRectIsVertical(&bar);
-        if (vertical) CtlProgressRotateRect(&bar);
-        for (uint32_t layer = 0; layer < LAYERS; ++layer)
-            if (m->layers & Bit(layer)) models.Reset(layer);
+        MathRect bar;
+        const bool vertical = models.BeginBuild(m->layers, &m->client, &bar);
         if (m->layers & Bit(LAYER_FILL)) AddFill(frameId, &bar, m->current, m->max, &s_base, LAYER_FILL, &models);
         if (m->layers & Bit(LAYER_MARKER)) AddFill(frameId, &bar, m->current, m->max, &s_marker, LAYER_MARKER, &models);
         const float fontH = FrameGetFontHeight(frameId);
@@ -72,9 +69,7 @@ struct ColorBar {
             const MathRect r = {bar.x0 - 3, bar.y0 - 3, bar.x1 + 3, bar.y1 + 3};
             AddGrid(frameId, &r, COLOR_BORDER_ART, {16, 16}, LAYER_BORDER, &models);
         }
-        if (vertical)
-            for (uint32_t layer = 0; layer < LAYERS; ++layer)
-                if (m->layers & Bit(layer)) models.Rotate(layer);
+        models.EndBuild(m->layers, vertical);
         Tint();
     }
 

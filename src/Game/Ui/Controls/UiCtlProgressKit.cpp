@@ -80,6 +80,21 @@ void CModels::Rotate(uint32_t layer) {
         CtlProgressRotateModels((uint32_t)m_layers[layer].size(), m_layers[layer].data());
 }
 
+bool CModels::BeginBuild(uint32_t layers, const MathRect* client, MathRect* bar) {
+    *bar = *client;
+    const bool vertical = CtlProgressRectIsVertical(bar);
+    if (vertical) CtlProgressRotateRect(bar);
+    for (uint32_t layer = 0; layer < LAYERS; ++layer)
+        if (layers & (1u << layer)) Reset(layer);
+    return vertical;
+}
+
+void CModels::EndBuild(uint32_t layers, bool vertical) {
+    if (!vertical) return;
+    for (uint32_t layer = 0; layer < LAYERS; ++layer)
+        if (layers & (1u << layer)) Rotate(layer);
+}
+
 HGrModel AddFill(uint32_t frameId, const MathRect* rect, uint32_t value, uint32_t max, const FillSource* source,
                  uint32_t layer, CModels* models) {
     const size_t first = models->Layer(layer).size();

@@ -37,6 +37,10 @@ public:
     const std::vector<HGrModel>& Layer(uint32_t layer) const { return m_layers[layer]; }
     void SetAlpha(uint32_t alpha);  // every model's
     void Rotate(uint32_t layer);    // turns a vertical bar's models of the layer back
+    // A build of the layers: drops their old models and gives the bar's rect, turned when
+    // the bar is vertical (the result); the end turns what was built back.
+    bool BeginBuild(uint32_t layers, const MathRect* client, MathRect* bar);
+    void EndBuild(uint32_t layers, bool vertical);
 
 private:
     std::vector<HGrModel> m_layers[LAYERS];

@@ -110,11 +110,8 @@ struct StatBar {
     }
 
     void Build(const CtlProgressDrawMsg* m) {
-        MathRect bar = m->client;
-        const bool vertical = CtlProgressRectIsVertical(&bar);
-        if (vertical) CtlProgressRotateRect(&bar);
-        for (uint32_t layer = 0; layer < LAYERS; ++layer)
-            if (m->layers & Bit(layer)) models.Reset(layer);
+        MathRect bar;
+        const bool vertical = models.BeginBuild(m->layers, &m->client, &bar);
         if (m->layers & Bit(LAYER_MARKER)) crossFadeModel = nullptr;
         if (m->layers & Bit(LAYER_FILL)) AddFill(frameId, &bar, m->current, m->max, Source(currentFill), LAYER_FILL, &models);
         if (m->layers & Bit(LAYER_MARKER)) {
@@ -145,9 +142,7 @@ struct StatBar {
                 AddGrid(frameId, &r, OVERLAY_ART[overlay & 3], {16, 16}, LAYER_OVERLAY, &models);
             }
         }
-        if (vertical)
-            for (uint32_t layer = 0; layer < LAYERS; ++layer)
-                if (m->layers & Bit(layer)) models.Rotate(layer);
+        models.EndBuild(m->layers, vertical);
         if (Dimmed()) models.SetAlpha(DIMMED_ALPHA);
     }
 
