@@ -5,14 +5,16 @@
 #include "Engine/Frame/FrameContentKit.h"
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Game/Ui/Controls/UiCtlFlatBtn.h"
 #include "Game/Ui/Controls/UiCtlTextShy.h"
+#include "Engine/Controls/CtlBtn.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameRect.h"
 
 using namespace FrameKit;
 
 // The hint panel on the recording device (its looks, insets, close square and hit test) and
-// the shy text beside it.
+// the shy text, the flat button and the expand button beside it.
 
 namespace {
 
@@ -94,4 +96,41 @@ TEST(UiCtlTextShy, FadesWhileTheMouseIsInTheWatchedSibling) {
     focus(elsewhere, inner);
     EXPECT_FLOAT_EQ(FrameGetOpacity(shy), 1.0f);
     FrameDestroy(parent);
+}
+
+TEST(UiCtlFlatBtn, InsetsMetricsAndTheOnArt) {
+    CFrameDriverHarness h;
+    PlaceRoot();
+    uint32_t flat = FrameCreate(0, CTL_BTN_STYLE_TOGGLE, 0, UiCtlFlatBtnProc, nullptr, nullptr);
+    Place(flat, {10, 10, 74, 74});
+    MathRect insets;
+    FrameGetInsets(&insets, flat);
+    EXPECT_EQ(insets.x0, 10.0f);
+    EXPECT_EQ(insets.y1, 10.0f);
+    CtlBtnMetrics metrics = {};
+    FrameSendMsg(flat, CTL_BTN_MSG_GET_METRICS, nullptr, &metrics);
+    EXPECT_EQ(metrics.boxWidth, 32.0f);
+    EXPECT_EQ(metrics.gap, 8.0f);
+    Draw(0.016f);
+    EXPECT_EQ(Models(flat, 0), 0u);  // neither pressed nor under the mouse: no art
+    EXPECT_EQ(Models(flat, 4), 0u);
+    FrameSendMsg(flat, CTL_BTN_MSG_SET_CHECKED, (void*)(uintptr_t)1, nullptr);
+    Draw(0.016f);
+    EXPECT_EQ(Models(flat, 4), 1u);
+    FrameDestroy(flat);
+}
+
+TEST(UiCtlBtnExpand, ImageByStateAndNoInsets) {
+    EXPECT_EQ(UiCtlBtnExpandGetImage(false, false), 0u);
+    EXPECT_EQ(UiCtlBtnExpandGetImage(false, true), 1u);
+    EXPECT_EQ(UiCtlBtnExpandGetImage(true, false), 2u);
+    EXPECT_EQ(UiCtlBtnExpandGetImage(true, true), 3u);
+    CFrameDriverHarness h;
+    PlaceRoot();
+    uint32_t expand = FrameCreate(0, 0, 0, UiCtlBtnExpandProc, nullptr, nullptr);
+    EXPECT_TRUE(FrameTestStyles(expand, CTL_BTN_STYLE_TOGGLE));
+    MathRect insets;
+    FrameGetInsets(&insets, expand);
+    EXPECT_EQ(insets.x0 + insets.y0 + insets.x1 + insets.y1, 0.0f);
+    FrameDestroy(expand);
 }
