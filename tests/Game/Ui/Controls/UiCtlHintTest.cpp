@@ -6,6 +6,9 @@
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Ui/Controls/UiCtlFlatBtn.h"
+#include "Game/Ui/Controls/UiCtlGroupHeader.h"
+#include "Engine/Controls/CtlTextBtn.h"
+#include <vector>
 #include "Game/Ui/Controls/UiCtlTextShy.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Frame/FrameInternal.h"
@@ -14,7 +17,7 @@
 using namespace FrameKit;
 
 // The hint panel on the recording device (its looks, insets, close square and hit test) and
-// the shy text, the flat button and the expand button beside it.
+// the shy text, the flat and expand buttons and the group heading beside it.
 
 namespace {
 
@@ -133,4 +136,35 @@ TEST(UiCtlBtnExpand, ImageByStateAndNoInsets) {
     FrameGetInsets(&insets, expand);
     EXPECT_EQ(insets.x0 + insets.y0 + insets.x1 + insets.y1, 0.0f);
     FrameDestroy(expand);
+}
+
+TEST(UiCtlGroupHeader, TheNameClickOpensAndClosesUnlessFixed) {
+    CFrameDriverHarness h;
+    PlaceRoot();
+    uint32_t owner = FrameCreate(0, 0, 0, CFrameHarness::Proc(0), nullptr, nullptr);
+    std::vector<uintptr_t> opened;
+    h.Frames().On(0, FRAME_MSG_NOTIFY, [&opened](const FrameMsgHdr*, void* p1, void*) {
+        const FrameNotifyMsg* n = (const FrameNotifyMsg*)p1;
+        if (n->notifyId == UI_CTL_GROUP_HEADER_NOTIFY_OPEN) opened.push_back((uintptr_t)n->p1);
+    });
+    const char16_t* name = u"\x0108\x0101";
+    uint32_t header = FrameCreate(owner, 0, 0, UiCtlGroupHeaderProc, (void*)&name, nullptr);
+    const uint32_t label = FrameGetChild(header, UI_CTL_GROUP_HEADER_CHILD_NAME);
+    FrameSendMsg(label, CTL_TEXT_BTN_MSG_CLICK, nullptr, nullptr);
+    uint32_t open = 0;
+    FrameSendMsg(header, UI_CTL_GROUP_HEADER_MSG_GET_OPEN, nullptr, &open);
+    EXPECT_EQ(open, 1u);
+    FrameSendMsg(label, CTL_TEXT_BTN_MSG_CLICK, nullptr, nullptr);
+    FrameSendMsg(header, UI_CTL_GROUP_HEADER_MSG_GET_OPEN, nullptr, &open);
+    EXPECT_EQ(open, 0u);
+    EXPECT_EQ(opened, (std::vector<uintptr_t>{1, 0}));
+    FrameSendMsg(header, UI_CTL_GROUP_HEADER_MSG_SET_OPEN, (void*)(uintptr_t)1, nullptr);  // quietly
+    FrameSendMsg(header, UI_CTL_GROUP_HEADER_MSG_GET_OPEN, nullptr, &open);
+    EXPECT_EQ(open, 1u);
+    EXPECT_EQ(opened.size(), 2u);
+
+    uint32_t fixed = FrameCreate(owner, UI_CTL_GROUP_HEADER_STYLE_FIXED, 1, UiCtlGroupHeaderProc, (void*)&name, nullptr);
+    EXPECT_FALSE(FrameIsEnabled(FrameGetChild(fixed, UI_CTL_GROUP_HEADER_CHILD_NAME)));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(fixed, UI_CTL_GROUP_HEADER_CHILD_CHECK)));
+    FrameDestroy(owner);
 }
