@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ok) return 0;
     Array<uint8_t> encoded;
     CharSummaryEncode(summary, &encoded);
-    if (encoded.Count() > NET_CHARACTER_SUMMARY_MAX) abort();
+    if (encoded.Count() > CHAR_SUMMARY_BYTES_MAX) abort();
     CharSummary back;
     if (!CharSummaryDecode(encoded.Count(), encoded.Ptr(), &back, &upgraded) || upgraded) abort();
     if (memcmp(&summary, &back, sizeof summary) != 0) abort();
