@@ -1,16 +1,14 @@
 // Fakes of what the root frame tells below the frame system and beside it: the chat's start
 // and clear and its log's delivery (logged as "ChatStart", "ChatClear", "ChatOpen",
 // "ChatClose"), the communication client's kept texts and chat lines ("CommFreeTexts",
-// "CommShow <type> <text>"), the per-frame duties (sound and network flush, silent), the
-// interface's 2-D sounds ("Sound <archive file id> <flags>"), the message layer's
+// "CommShow <type> <text>"), the per-frame duties (sound and network flush, silent; the
+// interface's 2-D sounds are FakeUiNeighbours' "Sound(file id,flags)"), the message layer's
 // byte rates (0), and the UI start's window part (logged as "Minimize"; the window move and
 // the interface size do nothing).
 #include <cstdint>
 #include <string>
 
-#include "Base/Rtl/Exe/File.h"
 #include "Engine/Sound/Snd.h"
-#include "Engine/Sound/SndPlay.h"
 #include "Game/Chat/ChatLog.h"
 #include "Game/Comm/CommCli.h"
 #include "Game/Mission/Cli/MissionCli.h"
@@ -30,11 +28,6 @@ void CommCliShowCodedMessage(uint32_t commType, const char16_t* codedText) {
 }
 
 void SndUpdate() {}
-HSound SndPlay(const char16_t* name, uint32_t flags) {
-    uint32_t stream = 0;
-    CallLogAdd("Sound " + std::to_string(ExtractArchiveFileId(name, &stream)) + " " + std::to_string(flags));
-    return nullptr;
-}
 void NetGameClientSetMsgFlushMs(uint32_t) {}
 uint32_t MissionCliGetFeatureValue(const char*, uint32_t defaultValue) { return defaultValue; }
 uint32_t MsgPerfGetRate(uint32_t) { return 0; }

@@ -265,7 +265,7 @@ TEST(UiCardSelect, ClicksPickEnabledCardsAndReportDisabledOnes) {
 // The cards' arrival sounds (the call log also holds the frames' lines).
 uint32_t Arrivals() {
     uint32_t count = 0;
-    for (const std::string& line : CallLogTake()) count += line.rfind("Sound 175326 ", 0) == 0;
+    for (const std::string& line : CallLogTake()) count += line.rfind("Sound(175326,", 0) == 0;
     return count;
 }
 

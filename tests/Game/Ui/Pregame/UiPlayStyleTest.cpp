@@ -58,7 +58,7 @@ using Notes = std::vector<std::pair<uint32_t, uint32_t>>;
 std::vector<std::string> Sounds() {
     std::vector<std::string> sounds;
     for (const std::string& line : CallLogTake())
-        if (line.rfind("Sound ", 0) == 0) sounds.push_back(line);
+        if (line.rfind("Sound(", 0) == 0) sounds.push_back(line);
     return sounds;
 }
 
@@ -85,7 +85,7 @@ TEST(UiPlayStyle, NextReportsTheSelectedCard) {
     p.Key(30);  // Right again wraps to the first card
     CallLogTake();
     CtlSendMsg85(p.Child(NEXT));
-    EXPECT_EQ(Sounds(), (std::vector<std::string>{"Sound 175328 8258"}));  // the click, not loud
+    EXPECT_EQ(Sounds(), (std::vector<std::string>{"Sound(175328,8258)"}));  // the click, not loud
     EXPECT_EQ(p.notified, (Notes{{UI_PLAY_STYLE_NOTIFY_CHOSEN, 0}, {UI_PLAY_STYLE_NOTIFY_CHOSEN, 1},
                                  {UI_PLAY_STYLE_NOTIFY_CHOSEN, 0}}));
     EXPECT_TRUE(FrameIsEnabled(p.page));
@@ -115,7 +115,7 @@ TEST(UiPlayStyle, AnActivatingClickConfirmsTheCard) {
     Send(cards, FRAME_MSG_MOUSE_DOWN, &click, nullptr);
     EXPECT_EQ(p.notified, (Notes{{UI_PLAY_STYLE_NOTIFY_CHOSEN, 1}}));
     // The card's own select sound; the page adds no click.
-    EXPECT_EQ(Sounds(), (std::vector<std::string>{"Sound 175330 8258"}));
+    EXPECT_EQ(Sounds(), (std::vector<std::string>{"Sound(175330,8258)"}));
 }
 
 // Shown again (after character creation ran over it), the page's cards fly in anew.
@@ -127,7 +127,7 @@ TEST(UiPlayStyle, ShowingThePageAgainRestartsTheFlyIn) {
             Send(p.Child(CARDS), FRAME_MSG_PREPARE, &seconds, nullptr);
         }
         uint32_t count = 0;
-        for (const std::string& sound : Sounds()) count += sound == "Sound 175326 8258";
+        for (const std::string& sound : Sounds()) count += sound == "Sound(175326,8258)";
         return count;
     };
     Sounds();
