@@ -46,3 +46,5 @@ int PreEnvironment::GetTextureQuality() { return 0; }
 int PreEnvironment::GetCamera(float time, MathVec3* eye, MathVec3* target, float* fov) {
     return OnGetCamera(time, eye, target, fov);
 }
+
+void PreEnvironment::PrepareFrame(float, const MathVec3*, const MathVec3*) {}

@@ -34,6 +34,10 @@ public:
     virtual int GetTextureQuality();
     // 1 with the scene's own camera at that time (chapter 1); 0, writing nothing, otherwise.
     virtual int GetCamera(float time, MathVec3* eye, MathVec3* target, float* fov);
+    // The passes that draw into targets of the scene's own (the water's reflection), run
+    // before the frame's drawing pass opens, since a target cannot change inside it; the
+    // next Render then draws only the main pass. A Render without it runs them itself.
+    virtual void PrepareFrame(float dt, const MathVec3* eye, const MathVec3* target);
 
 protected:
     virtual ~PreEnvironment() = default;

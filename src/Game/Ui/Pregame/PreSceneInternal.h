@@ -99,6 +99,7 @@ class PreWaterScene : public PreBirdScene {
 protected:
     PreWaterScene(const IPre::WaterLook& look, uint32_t clearColour) : m_look(look), m_clearColour(clearColour) {}
     void OnCharModel(UiChModel* model) override;
+    void PrepareFrame(float dt, const MathVec3* eye, const MathVec3* target) override;
     int RenderWater(float dt, const MathVec3* eye, const MathVec3* target);
     // The models before the sky, in drawing order, for each pass.
     virtual void AddReflected(float dt) = 0;
@@ -116,6 +117,9 @@ private:
     int ReflectionPass(float dt, const MathVec3* eye, const MathVec3* target);
     int MainPass(float dt, const MathVec3* eye, const MathVec3* target);
 
+    // PrepareFrame ran the reflection pass for the next Render, and what it answered.
+    bool m_prepared = false;
+    int m_reflected = 0;
     const IPre::WaterLook m_look;
     const uint32_t m_clearColour;
 };

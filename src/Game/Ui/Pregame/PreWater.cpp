@@ -17,8 +17,17 @@ void PreWaterScene::OnCharModel(UiChModel* model) {
     if (model) ModelSetScale(m_charScaledModel, model->GetScale());
 }
 
+void PreWaterScene::PrepareFrame(float dt, const MathVec3* eye, const MathVec3* target) {
+    m_reflected = ReflectionPass(dt, eye, target);
+    m_prepared = true;
+    // Outside the frame's drawing pass: the back buffer is made the target again and the
+    // pass closed, so the frame opens its own.
+    if (m_reflected) GrDeviceEndSubFrame(nullptr);
+}
+
 int PreWaterScene::RenderWater(float dt, const MathVec3* eye, const MathVec3* target) {
-    const int reflected = ReflectionPass(dt, eye, target);
+    const int reflected = m_prepared ? m_reflected : ReflectionPass(dt, eye, target);
+    m_prepared = false;
     return MainPass(reflected ? 0.0f : dt, eye, target);
 }
 

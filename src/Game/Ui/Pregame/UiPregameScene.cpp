@@ -82,6 +82,17 @@ void RebuildFigures(int quality) {
     }
 }
 
+// Where the camera looks this frame: the scene's own camera in the overview when it has
+// one, else the damped camera.
+void CameraNow(float seconds, MathVec3* eye, MathVec3* target, float* fov) {
+    Scene* s = s_scene;
+    *fov = s->cam.fov.value;
+    if (s->cam.mode != PREGAME_CAMERA_OVERVIEW || !SceneCamera(seconds, eye, target, fov)) {
+        UiPregameCameraPlace(&s->cam, Spot(), false, eye, target);
+        *fov = s->cam.fov.value;
+    }
+}
+
 }  // namespace
 
 uint32_t AspectMode() {
@@ -202,16 +213,21 @@ void Prepare(float seconds) {
     }
     // The handles stay the figures' own.
     s->frameModels.SetCount(0, 0);
+    // The scene's passes into targets of its own, before the frame's drawing pass opens.
+    if (s->scene) {
+        MathVec3 eye, target;
+        float fov;
+        CameraNow(seconds, &eye, &target, &fov);
+        SetView(fov, eye, target);
+        s->scene->PrepareFrame(seconds, &eye, &target);
+    }
 }
 
 void Render(float seconds) {
     Scene* s = s_scene;
     MathVec3 eye, target;
-    float fov = s->cam.fov.value;
-    if (s->cam.mode != PREGAME_CAMERA_OVERVIEW || !SceneCamera(seconds, &eye, &target, &fov)) {
-        UiPregameCameraPlace(&s->cam, Spot(), false, &eye, &target);
-        fov = s->cam.fov.value;
-    }
+    float fov;
+    CameraNow(seconds, &eye, &target, &fov);
     s->eye = eye;
     s->target = target;
     const MathVec3 front = Normalised({target.x - eye.x, target.y - eye.y, target.z - eye.z});
