@@ -142,7 +142,7 @@ TEST(UiRoot, StartRecordPasswordIsWipedOnceUsed) {
     });
 }
 
-TEST(UiRoot, OnAnX11DisplayTheGameWindowShowsTheDrawnFrameUntilClosed) {
+TEST(UiRoot, OnAnX11DisplayTheGameWindowShowsTheClearedFrameUntilClosed) {
     EXPECT_IN_CHILD({
         CXvfb xvfb;
         ASSERT_FALSE(xvfb.Display().empty()) << "Xvfb did not start";
@@ -156,10 +156,7 @@ TEST(UiRoot, OnAnX11DisplayTheGameWindowShowsTheDrawnFrameUntilClosed) {
         EXPECT_EQ(ExeMain(MainCliStart, Shutdown, EventQuit), 0);
         EXPECT_EQ(s_steps,
                   (std::vector<std::string>{"window", "close requested", "quit", "context ended", "shutdown"}));
-        // The pre-game scene fills the window; where its camera stands moves with the frames'
-        // times, so only its presence is checked: an X window the frames never reached stays
-        // black.
-        EXPECT_NE(s_shown & 0xFFFFFF, 0u) << std::hex << s_shown;
+        EXPECT_EQ(s_shown, 0x284060u) << std::hex << s_shown;  // the UI root's clear colour
     });
 }
 

@@ -24,6 +24,7 @@
 #include "Game/Ui/Pregame/UiChSelect.h"
 #include "Game/Ui/Pregame/UiCharModel.h"
 #include "Game/Ui/Pregame/UiPregameInternal.h"
+#include "Game/Ui/Pregame/UiPregameTestHooks.h"
 #include "Game/Ui/Ui.h"
 #include "Game/Ui/UiGame.h"
 
@@ -35,6 +36,24 @@ Scene* s_scene;
 }
 
 using namespace IPregame;
+
+namespace {
+
+// The frame time a test fixed (UiPregameTestFixFrameTime): the frames left to move by it.
+bool s_fixedTime = false;
+float s_fixedSeconds = 0.0f;
+uint32_t s_fixedFrames = 0;
+
+// The time this frame moves the screen on by: the frame's own, or the test's.
+float FrameSeconds(float own) { return s_fixedTime ? (s_fixedFrames ? s_fixedSeconds : 0.0f) : own; }
+
+}  // namespace
+
+void UiPregameTestFixFrameTime(float seconds, uint32_t frames) {
+    s_fixedTime = frames != 0;
+    s_fixedSeconds = seconds;
+    s_fixedFrames = frames;
+}
 
 namespace {
 
@@ -391,13 +410,18 @@ void UiPregameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             UiPregameCameraWheel(&s_scene->cam, ((const FrameMouseMsg*)p1)->delta);
             return;
         case FRAME_MSG_NOTIFY: OnNotify((const FrameNotifyMsg*)p1); return;
-        case FRAME_MSG_RENDER_3D: Render(p1 ? *(const float*)p1 : 0.0f); return;
+        case FRAME_MSG_RENDER_3D:
+            Render(FrameSeconds(p1 ? *(const float*)p1 : 0.0f));
+            if (s_fixedFrames) --s_fixedFrames;
+            return;
         case FRAME_MSG_SIZED: Reframe(false); break;
         case FRAME_MSG_TIMER:
             if (((const FrameTimerMsg*)p1)->timerId == TIMER_DEFERRED) DeferredPoll();
             else if (((const FrameTimerMsg*)p1)->timerId == TIMER_MUSIC) PollMusic(frame);
             return;
-        case FRAME_MSG_AFTER_TICK: Prepare(p1 ? ((const FrameAfterTickMsg*)p1)->smoothed : 0.0f); break;
+        case FRAME_MSG_AFTER_TICK:
+            Prepare(FrameSeconds(p1 ? ((const FrameAfterTickMsg*)p1)->smoothed : 0.0f));
+            break;
         case UI_MSG_GAME_LEAVE: GameLeave((const uint32_t*)p1); break;
         case UI_MSG_PREF_VALUE_CHANGED:
             if (p1 && ((const PrNotify*)p1)->pref == PREF_PREGAME_SCENE) ChooseScene();

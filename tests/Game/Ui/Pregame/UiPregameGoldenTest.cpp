@@ -1,4 +1,5 @@
 #include "Game/Ui/Pregame/UiPregame.h"
+#include "Game/Ui/Pregame/UiPregameTestHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,8 @@ void PictureFrames(const EventRecord*, const void* payload) {
 void OnWindowCreated(HWindow window) {
     s_window = window;
     MesaKeepTheDriverLoaded();
+    // A second of the screen in 60 steps, however long the frames take; then it holds still.
+    UiPregameTestFixFrameTime(1.0f / 60.0f, 60);
     EventAddHandler(EVENT_FRAME, PictureFrames, 0);
 }
 
