@@ -7,6 +7,7 @@
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Composite/Composite.h"
 #include "Game/Const/ConstMission.h"
+#include "Game/Download/Download.h"
 #include "Game/Friend/Friend.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/NetGameClient.h"
@@ -25,6 +26,8 @@ namespace {
 uint32_t s_instance;
 uint32_t s_flags;
 uint32_t s_missionConnectFlags;  // bit 0: the map is entered without a loading screen
+uint32_t s_downloadMode;
+uint32_t s_downloadModeFrameCount;
 constexpr uint32_t UI_GAME_ENTER_WITHOUT_LOADING = 0x1;
 constexpr uint32_t UI_GAME_CHILDREN = 18;
 
@@ -52,6 +55,7 @@ uint32_t State(uint32_t game) {
 // password is wiped as soon as it has been handed on.
 void OpenPregame(uint32_t game) {
     s_flags = 0;
+    UiGameSetDownloadMode(game, UI_DOWNLOAD_MODE_PREGAME);
     FrameDestroyChildren(game);
     const UiStartRecord* start = UiGetStartRecord();
     // Always with the login name, empty or not: a parameter is what opens the login screen.
@@ -119,24 +123,7 @@ void MapLoadBegin(uint32_t game, void* words) {
     s_flags = 0;
     FrameDestroyChildren(game);
     FrameCreate(game, FRAME_STYLE_FILL, UI_GAME_CHILD_LOADING, LdFrameProc, words, nullptr);
-}
-
-// The pre-game's requests: play a character of the list, or connect for a new one (the card
-// chosen; never a record). The entry's byte count is the server's and is bounded here.
-void OnPregameNotify(uint32_t game, uint32_t id, void* p1) {
-    if (id == UI_PREGAME_NOTIFY_PLAY && p1) {
-        const NetCharacterEntry* c = (const NetCharacterEntry*)p1;
-        char16_t name[NET_CHARACTER_NAME_CHARS + 1] = {};
-        memcpy(name, c->name, sizeof(c->name));
-        MissionCliSetCharacter(c->id);
-        MissionCliSetCharacterName(name);
-        const uint8_t zero[16] = {};
-        const uint32_t bytes = c->summaryBytes <= NET_CHARACTER_SUMMARY_MAX ? c->summaryBytes : 0;
-        UiGameEnter(game, MISSIONS, zero, c->value, bytes, c->summary);
-    } else if (id == UI_PREGAME_NOTIFY_CREATE) {
-        UiGameShowConnecting(game, UI_GAME_CHILD_CONNECTING);
-        s_flags = (s_flags | UI_GAME_FLAG_CONNECTING) & ~UI_GAME_FLAG_KEEP_CHARACTER;
-    }
+    UiGameSetDownloadMode(game, UI_DOWNLOAD_MODE_LOADING);
 }
 
 void GameLeave(const uint32_t* words) {
@@ -147,7 +134,15 @@ void GameLeave(const uint32_t* words) {
 }
 
 const uint32_t UI_GAME_CODES[] = {UI_MSG_VIEW_READY, UI_MSG_VIEW_READY_AGAIN, UI_MSG_GAME_LEAVE, UI_MSG_MAP_LOAD_BEGIN,
-                                  UI_MSG_GET_STATE};
+                                  UI_MSG_GET_STATE,  UI_MSG_END_GAME_CONNECTION};
+
+// The download layer learns the screens' mode on the second frame after they changed.
+void DownloadModeTick(uint32_t game) {
+    ASSERT(s_downloadModeFrameCount < 2);
+    if (++s_downloadModeFrameCount < 2) return;
+    DownloadSetMode(s_downloadMode);
+    FrameUnsubscribeMsg(game, FRAME_MSG_TICK);
+}
 // Travel orders, kicks, disconnects and the summary (UiGameEnter.cpp, UiGameKick.cpp).
 const uint32_t UI_GAME_TRAVEL_CODES[] = {UI_MSG_CREATE_READY,  UI_MSG_SUMMARY_SEND,   UI_MSG_DISCONNECTED,
                                          UI_MSG_KICKED,        UI_MSG_TRAVEL_OUTPOST, UI_MSG_TRAVEL_BY_KEY,
@@ -169,9 +164,16 @@ void UiGameLeave() {
 }
 
 uint32_t UiGameGetFlags() { return s_flags; }
+void UiGameSetFlags(uint32_t flags) { s_flags |= flags; }
 void UiGameClearFlags(uint32_t flags) { s_flags &= ~flags; }
 void UiGameOpenPregame(uint32_t game) { OpenPregame(game); }
 void UiGameTestSetFlags(uint32_t flags) { s_flags = flags; }
+
+void UiGameSetDownloadMode(uint32_t game, uint32_t mode) {
+    s_downloadMode = mode;
+    s_downloadModeFrameCount = 0;
+    FrameSubscribeMsg(game, FRAME_MSG_TICK);
+}
 
 void UiGameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     const uint32_t game = hdr->frameId;
@@ -196,10 +198,9 @@ void UiGameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             ASSERT_TEXT(p2, "state");
             *(uint32_t*)p2 = State(game);
             return;
-        case FRAME_MSG_NOTIFY:
-            if (((const FrameNotifyMsg*)p1)->childCode == UI_GAME_CHILD_PREGAME)
-                OnPregameNotify(game, ((const FrameNotifyMsg*)p1)->notifyId, ((const FrameNotifyMsg*)p1)->p1);
-            return;
+        case FRAME_MSG_NOTIFY: UiGameOnChildNotify(game, *(const FrameNotifyMsg*)p1); return;
+        case FRAME_MSG_TICK: DownloadModeTick(game); return;
+        case UI_MSG_END_GAME_CONNECTION: MissionCliCancelConnect(); return;
         case UI_MSG_VIEW_READY: CreateView(game); return;
         case UI_MSG_VIEW_READY_AGAIN:
             if (!Child(game, UI_GAME_CHILD_VIEW)) CreateView(game);
@@ -219,6 +220,9 @@ void UiGameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case UI_MSG_TRAVEL_RETURN:
         case UI_MSG_TRAVEL_DISTRICT: UiGameOnTravelMsg(game, hdr->msgId, p1); return;
         case MISSION_NOTIFY_MAP_LOAD:
+            FrameUnsubscribeMsg(game, FRAME_MSG_TICK);
+            s_downloadMode = UI_DOWNLOAD_MODE_MAP;
+            DownloadSetMode(UI_DOWNLOAD_MODE_MAP);
             UiGameLeave();
             UiGameMapLoad((MissionCliMapLoad*)p1, &s_missionConnectFlags);
             return;

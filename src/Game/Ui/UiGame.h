@@ -73,6 +73,17 @@ void UiGameSendSummary(uint32_t mission, uint32_t value);
 struct UiChSummary;
 UiChSummary& UiGameGetSummary();
 
+// --- Children's reports ----------------------------------------------------------------------
+
+// A child's notification (FRAME_MSG_NOTIFY): the screens' requests, the dialogs' answers. A
+// child or notification the game root has no use for is ignored.
+void UiGameOnChildNotify(uint32_t frame, const FrameNotifyMsg& note);
+// The account's character list arrived (the pre-game's notification with the login record):
+// the account's settings and context are taken up, the pre-game shows the list, and the
+// account edit or a rejoin is offered when the record asks for one.
+struct NetLoginRecord;
+void UiGameOnCharacters(uint32_t frame, const NetLoginRecord& account);
+
 // Child codes.
 enum : uint32_t {
     UI_GAME_CHILD_LOADING = 0,
@@ -82,11 +93,15 @@ enum : uint32_t {
     UI_GAME_CHILD_STORE = 4,
     UI_GAME_CHILD_PREGAME = 5,
     UI_GAME_CHILD_VIEW = 6,
+    UI_GAME_CHILD_CONCISE_NOTICE = 7,
     UI_GAME_CHILD_CONNECTING = 8,          // connecting from the pre-game
     UI_GAME_CHILD_RECONNECT = 9,           // after a kick or a lost connection
     UI_GAME_CHILD_RECONNECT_LISTED = 10,   // when the character list names the instance
+    UI_GAME_CHILD_MESSAGE = 11,            // a server's message
+    UI_GAME_CHILD_MESSAGE_TRAVEL = 12,     // a party's detail note: travel again or leave
     UI_GAME_CHILD_CONNECTING_TRAVEL = 13,  // connecting for a travel
     UI_GAME_CHILD_ERROR_ACCOUNT = 14,
+    UI_GAME_CHILD_ERROR_CHOICE = 15,       // back to login (7) or to the character list (8)
     UI_GAME_CHILD_ERROR_KICK = 16,
     UI_GAME_CHILD_ERROR_DISCONNECT = 17,
 };
@@ -98,6 +113,7 @@ constexpr uint32_t UI_MSG_GAME_LEAVE = 0x1000009d;        // p1 -> {leaving, toS
 constexpr uint32_t UI_MSG_MAP_LOAD_BEGIN = 0x10000111;    // p1 -> 3 words
 constexpr uint32_t UI_MSG_GAME_STATUS = 0x10000050;       // p1 -> {inGame, observing}
 constexpr uint32_t UI_MSG_CREATE_READY = 0x10000095;      // character creation may start
+constexpr uint32_t UI_MSG_END_GAME_CONNECTION = 0x1000008f;
 constexpr uint32_t UI_MSG_SUMMARY_SEND = 0x1000009b;      // p1 -> {mission, -, value}
 constexpr uint32_t UI_MSG_DISCONNECTED = 0x10000110;      // p1 -> u32 reason
 constexpr uint32_t UI_MSG_KICKED = 0x10000112;            // p1 -> {reason, 6 words, extra}
@@ -117,10 +133,18 @@ constexpr uint32_t UI_GAME_FLAG_KEEP_CHARACTER = 0x2;
 constexpr uint32_t UI_GAME_FLAG_TO_LOGIN = 0x4;
 constexpr uint32_t UI_GAME_FLAG_LEAVING = 0x8;
 uint32_t UiGameGetFlags();
+void UiGameSetFlags(uint32_t flags);
 void UiGameClearFlags(uint32_t flags);
 // Leaves the game: the summary (unless connecting from the pre-game or creation waits for the
 // map), the local player's composite let go, the agent views and the map released.
 void UiGameLeave();
+// The download layer's priority for the screens up (DownloadSetMode), handed over on the
+// second frame from now: pre-game 1, store and creation 2, loading screen 3, map 4.
+constexpr uint32_t UI_DOWNLOAD_MODE_PREGAME = 1;
+constexpr uint32_t UI_DOWNLOAD_MODE_CREATE = 2;
+constexpr uint32_t UI_DOWNLOAD_MODE_LOADING = 3;
+constexpr uint32_t UI_DOWNLOAD_MODE_MAP = 4;
+void UiGameSetDownloadMode(uint32_t frame, uint32_t mode);
 // Opens the pre-game screens afresh (every child destroyed); the automatic login when the
 // start record has all of it.
 void UiGameOpenPregame(uint32_t frame);

@@ -6,6 +6,7 @@
 #include "Engine/Text/Text.h"
 #include "Game/Chat/ChatLog.h"
 #include "Game/Const/ConstMission.h"
+#include "Game/Download/Download.h"
 #include "Game/Friend/Friend.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/NetGameClient.h"
@@ -70,6 +71,7 @@ void UiGameBackToLogin(uint32_t frame) {
 void UiGameBackToSelect(uint32_t frame) {
     ShowNotPlaying();
     UiGameClearFlags(~0u);
+    UiGameSetDownloadMode(frame, UI_DOWNLOAD_MODE_PREGAME);
     FrameDestroyChildren(frame);
     FrameCreate(frame, FRAME_STYLE_FILL, UI_GAME_CHILD_PREGAME, UiPregameProc, nullptr, nullptr);
 }
@@ -122,6 +124,7 @@ void UiGameOnDisconnect(uint32_t frame, const void* p1) {
         }
         FrameDestroy(create);
         FrameSendMsg(pregame, UI_PREGAME_MSG_CREATE_WAITS, nullptr, nullptr);
+        UiGameSetDownloadMode(frame, UI_DOWNLOAD_MODE_PREGAME);
     } else if (!(reason == UI_DISCONNECT_LOST && OfferRejoin(frame, UI_TEXT_REJOIN_LOST))) {
         if (UiGameGetFlags() & (UI_GAME_FLAG_CONNECTING | UI_GAME_FLAG_TO_LOGIN)) {
             UiGameClearFlags(UI_GAME_FLAG_CONNECTING | UI_GAME_FLAG_TO_LOGIN);
@@ -147,6 +150,8 @@ void UiGameOnCreateReady(uint32_t frame) {
                 FrameGetChild(frame, UI_GAME_CHILD_CHAR_CREATE) ? " with creation up" : "");
         return;
     }
+    DownloadClearRequests();
+    UiGameSetDownloadMode(frame, UI_DOWNLOAD_MODE_CREATE);
     FrameSendMsg(pregame, UI_PREGAME_MSG_CREATE_STARTS, nullptr, nullptr);
     UiCharCreateParam param = {(UiGameGetFlags() & UI_GAME_FLAG_KEEP_CHARACTER) != 0, pregame};
     FrameCreate(frame, FRAME_STYLE_FILL, UI_GAME_CHILD_CHAR_CREATE, CharCreateProc, &param, nullptr);

@@ -234,6 +234,7 @@ void UiRootOnViewReady(uint32_t root) {
 
 void UiRootOnGameLeave(uint32_t root) {
     ChatLogCloseDelivery();
+    MissionCliCancelConnect();
     UiRootSubscribeDuties(root, true);
 }
 

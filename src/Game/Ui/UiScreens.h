@@ -24,10 +24,27 @@ void GmPrefValueTable(uint32_t pref, const PrMapping** table, uint32_t* rows);
 void UiPregameProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 constexpr uint32_t UI_PREGAME_MSG_GET_STATE = 93;   // p2 -> u32 state
 constexpr uint32_t UI_PREGAME_MSG_AUTO_LOGIN = 94;  // p1 -> UiPregameLogin
-// Its notifications to the game root: play the character of the list entry p1
-// (NetCharacterEntry), and connect for a new character (p1 = the play-style card).
+// Its notifications to the game root: account creation with the login screen's record (7),
+// account edit (8), account creation without a record (9), account edit offered (10), the
+// store (11), the account's character list arrived (12, p1 -> NetLoginRecord), play the
+// character of the list entry p1 (13, NetCharacterEntry), the login name (14, p1 -> text),
+// and connect for a new character (15, p1 = the play-style card).
+constexpr uint32_t UI_PREGAME_NOTIFY_ACCOUNT_NEW = 7;
+constexpr uint32_t UI_PREGAME_NOTIFY_ACCOUNT_EDIT = 8;
+constexpr uint32_t UI_PREGAME_NOTIFY_ACCOUNT_NEW_PLAIN = 9;
+constexpr uint32_t UI_PREGAME_NOTIFY_ACCOUNT_EDIT_OFFERED = 10;
+constexpr uint32_t UI_PREGAME_NOTIFY_STORE = 11;
+constexpr uint32_t UI_PREGAME_NOTIFY_CHARACTERS = 12;
 constexpr uint32_t UI_PREGAME_NOTIFY_PLAY = 13;
+constexpr uint32_t UI_PREGAME_NOTIFY_LOGIN_NAME = 14;
 constexpr uint32_t UI_PREGAME_NOTIFY_CREATE = 15;
+// The game root's messages to the pre-game: the character list arrived (p1 -> the login
+// record), send the character select its message 88, show or hide (p1 = show).
+constexpr uint32_t UI_PREGAME_MSG_LOGIN_DONE = 95;
+constexpr uint32_t UI_PREGAME_MSG_SELECT_88 = 97;
+constexpr uint32_t UI_PREGAME_MSG_SHOW = 98;
+// Broadcast when a wait for the game server is given up: the pre-game leaves every screen.
+constexpr uint32_t UI_MSG_PREGAME_LEAVE_ALL = 0x10000176;
 struct UiPregameLogin {
     const char16_t* loginName;
     const char16_t* password;
@@ -46,7 +63,8 @@ constexpr uint32_t LD_FRAME_MSG_MAP_READY = 85;
 // The notice a screen shows while it waits for the servers (the game root's children 8
 // and 13): it notifies 8 when its button is pressed.
 void DlgNetCancelProc(const FrameMsgHdr* hdr, void* p1, void* p2);
-// The account edit screen (the game root's child 2).
+// The account creation wizard and the account edit screen (the game root's children 1 and 2).
+void AcctCreateProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 void AcctEditProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 // The game view (child 6).
 void GmViewProc(const FrameMsgHdr* hdr, void* p1, void* p2);
@@ -83,6 +101,15 @@ constexpr uint32_t UI_RECONNECT_NOTIFY_YES = 7;
 constexpr uint32_t UI_RECONNECT_NOTIFY_NO = 8;
 // Character creation (the game root's child 3), created with UiCharCreateParam.
 void CharCreateProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+// The character creation made, as the server reported it; creation hands it to the game root
+// with its notification 9.
+struct CrCreatedCharacter {
+    uint32_t key[4];
+    char16_t name[20];
+    uint32_t mission;
+    uint32_t summaryBytes;  // at most 64
+    uint8_t summary[64];
+};
 struct UiCharCreateParam {
     uint32_t keepCharacter;  // the connection keeps the character (the game root's flag bit 1)
     uint32_t pregame;        // the pre-game frame

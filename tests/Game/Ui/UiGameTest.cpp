@@ -109,7 +109,7 @@ TEST(UiGame, MapLoadKeepsItsConnectFlagsAndTheMapGoesWithTheRoot) {
         FrameBroadcastMsg(MISSION_NOTIFY_MAP_LOAD, &load, nullptr);
         EXPECT_EQ(result, 1u);
         // The game is left before every map: the previews' local player and the last map go.
-        EXPECT_EQ(CallLogTake(), (std::vector<std::string>{"CpsSetLocalPlayer(0)", "MapRelease",
+        EXPECT_EQ(CallLogTake(), (std::vector<std::string>{"DownloadMode(4)", "CpsSetLocalPlayer(0)", "MapRelease",
                                                            "MapLoad(" + std::to_string(c.spawn) + ")"}));
         // Bit 0: entered without a loading screen, so the view may take over at once.
         FrameBroadcastMsg(UI_MSG_VIEW_READY, nullptr, nullptr);

@@ -39,11 +39,12 @@ protected:
         CallLogTake();
         g_fakeUiPrefs = {};
     }
-    // The chat's and the communication client's calls since the last look.
+    // The chat's, the communication client's and the game connection's calls since the last look.
     static Calls Chat() {
         Calls chat;
         for (const std::string& call : CallLogTake())
-            if (call.rfind("Chat", 0) == 0 || call.rfind("Comm", 0) == 0) chat.push_back(call);
+            if (call.rfind("Chat", 0) == 0 || call.rfind("Comm", 0) == 0 || call == "EndGameConnection")
+                chat.push_back(call);
         return chat;
     }
     void Status(uint32_t inGame, uint32_t observing) {
@@ -75,8 +76,8 @@ TEST_F(UiRootFrame, TheChatFollowsTheSessionsAndTheGameView) {
     EXPECT_EQ(Chat(), Calls{"ChatOpen"});
     FrameBroadcastMsg(UI_MSG_VIEW_READY_AGAIN, nullptr, nullptr);  // heard once per stay
     EXPECT_EQ(Chat(), Calls{});
-    Leave();
-    EXPECT_EQ(Chat(), Calls{"ChatClose"});
+    Leave();  // the game server's connection ends with the game
+    EXPECT_EQ(Chat(), (Calls{"ChatClose", "EndGameConnection"}));
     FrameBroadcastMsg(UI_MSG_VIEW_READY_AGAIN, nullptr, nullptr);  // heard again after leaving
     EXPECT_EQ(Chat(), Calls{"ChatOpen"});
 
@@ -84,7 +85,7 @@ TEST_F(UiRootFrame, TheChatFollowsTheSessionsAndTheGameView) {
     EXPECT_EQ(Chat(), (Calls{"CommFreeTexts", "ChatClear"}));
     Leave();
     FrameBroadcastMsg(UI_MSG_VIEW_READY, nullptr, nullptr);  // out of order: nothing opens
-    EXPECT_EQ(Chat(), Calls{"ChatClose"});
+    EXPECT_EQ(Chat(), (Calls{"ChatClose", "EndGameConnection"}));
     Status(0, 1);  // an observer's session
     EXPECT_EQ(Chat(), (Calls{"CommFreeTexts", "ChatClear", "ChatStart"}));
 

@@ -33,6 +33,7 @@
 FakeUiKnobs g_fakeUi;
 
 int32_t InGetTerritory() { return g_fakeUi.installTerritory; }
+void InSetTerritory(int32_t territory) { g_fakeUi.installTerritory = territory; }
 uint32_t NetGameClientGetAccountTerritory() { return g_fakeUi.accountTerritory; }
 int32_t NetGameClientGetRegion(int32_t* region) {
     *region = g_fakeUi.region;
@@ -153,6 +154,19 @@ bool MissionCliGetGameReadyFlag() { return g_fakeUi.gameReady; }
 bool MissionCliIsRedirectPending() { return g_fakeUi.redirectPending; }
 bool MissionCliReconnectRecordMatches(const uint8_t*) { return g_fakeUi.reconnectMatches; }
 void MissionCliDeleteReconnectRecord() { CallLogAdd("DeleteReconnectRecord"); }
+bool MissionCliReconnect() {
+    CallLogAdd("Reconnect");
+    return g_fakeUi.reconnectStarts;
+}
+void MissionCliCancelAll() { CallLogAdd("CancelConnect"); }
+void MissionCliCancelConnect() { CallLogAdd("EndGameConnection"); }
+void MissionCliRetryRequest() { CallLogAdd("RetryRequest"); }
+void GuildCliReset() { CallLogAdd("GuildReset"); }
+void DownloadClearRequests() { CallLogAdd("DownloadClearRequests"); }
+void DownloadSetMode(uint32_t mode) { CallLogAdd("DownloadMode(" + std::to_string(mode) + ")"); }
+// The account's list holds no characters and the server keeps no settings for it.
+uint32_t NetGameClientGetCharacterSummary(const char16_t*, NetCharacterEntry*) { return 1; }
+void NetGameClientGetAuthData(Array<uint8_t>*) {}
 uint32_t MissionCliGetMissionId() { return g_fakeUi.mission; }
 uint32_t MissionCliGetPlayedMissionId() { return g_fakeUi.playedMission; }
 uint32_t MissionCliGetCreateParam() { return g_fakeUi.createParam; }

@@ -53,6 +53,7 @@ struct FakeUiKnobs {
     bool gameReady = false;             // MissionCliGetGameReadyFlag
     bool redirectPending = false;       // MissionCliIsRedirectPending
     bool reconnectMatches = false;      // MissionCliReconnectRecordMatches
+    bool reconnectStarts = true;        // MissionCliReconnect
     uint32_t mission = 880;             // MissionCliGetMissionId
     uint32_t playedMission = 880;       // MissionCliGetPlayedMissionId
     uint32_t createParam = 0;           // MissionCliGetCreateParam

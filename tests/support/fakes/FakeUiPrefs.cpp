@@ -14,6 +14,9 @@ uint32_t Read(const std::map<uint32_t, uint32_t>& table, uint32_t pref) {
 
 }  // namespace
 
+void PrResetServerPrefs() { g_fakeUiPrefs.accountBlocks = 0; }
+void PrLoadAccountData(uint32_t, const void*) { ++g_fakeUiPrefs.accountBlocks; }
+
 uint32_t PrGetFlag(uint32_t pref) { return Read(g_fakeUiPrefs.flags, pref); }
 uint32_t PrGetEnum(uint32_t pref) { return Read(g_fakeUiPrefs.enums, pref); }
 uint32_t PrGetValue(uint32_t pref) { return Read(g_fakeUiPrefs.values, pref); }

@@ -12,6 +12,7 @@ struct FakeUiPrefKnobs {
     std::map<uint32_t, uint32_t> enums;
     std::map<uint32_t, uint32_t> values;
     std::map<uint32_t, std::u16string> strings;
+    uint32_t accountBlocks = 0;  // account settings blocks loaded since the last reset
 };
 
 extern FakeUiPrefKnobs g_fakeUiPrefs;

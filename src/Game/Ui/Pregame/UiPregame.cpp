@@ -70,7 +70,6 @@ constexpr uint32_t PREF_PREGAME_SCENE = 43;
 constexpr uint32_t PREF_REMEMBER_LOGIN = 104;
 constexpr uint32_t UI_MSG_PREGAME_SELECT_OPENS = 0x10000147;
 constexpr uint32_t UI_MSG_PREGAME_LOGIN_OPENS = 0x10000148;
-constexpr uint32_t UI_MSG_PREGAME_LEAVE_ALL = 0x10000176;
 constexpr uint32_t LOGIN_STYLE_FLAG = 0x1;
 constexpr float LOGIN_FADE_SECONDS = 0.25f;
 constexpr uint32_t LOGIN_FADE_FLAGS = 1;
