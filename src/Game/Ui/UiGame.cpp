@@ -5,6 +5,7 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Engine/Gr/GrFont.h"
 #include "Game/Composite/Composite.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Download/Download.h"
@@ -152,7 +153,8 @@ const uint32_t UI_GAME_TRAVEL_CODES[] = {UI_MSG_CREATE_READY,  UI_MSG_SUMMARY_SE
 
 // Leaving the game, as the root ends and before every map change: the summary goes to the
 // account unless a connection from the pre-game is under way or character creation waits
-// for the map; the previews no longer stand for the local player; the views and the map go.
+// for the map; the previews no longer stand for the local player; the views and the map go,
+// and so do the glyphs no text has asked for in a while.
 void UiGameLeave() {
     if (!(s_flags & UI_GAME_FLAG_CONNECTING)) {
         uint32_t creationWaits = 0;
@@ -161,6 +163,7 @@ void UiGameLeave() {
     }
     CpsSetLocalPlayer(nullptr);
     UiGameMapRelease();
+    GrFontPurgeRanges();
 }
 
 uint32_t UiGameGetFlags() { return s_flags; }
