@@ -14,6 +14,7 @@
 #include "Engine/Model/Model.h"
 #include "Engine/Services/PostProc/PostProc.h"
 #include "Engine/Sound/Snd.h"
+#include "Game/AgentView/AgentView.h"
 #include "Game/AgentView/AvShadow.h"
 #include "Game/Alert/Box/AlertBox.h"
 #include "Game/Const/Const.h"
@@ -189,7 +190,10 @@ bool UiStart(LogQueue**, const UiStartRecord* loginParams) {
     FrameSetUiSize(mock ? mock->uiSize : UiStoredUiSize());
     // The sound devices attach to the game window (the mixing-library device needs one).
     SndSetWindow(s_window);
-    if (ParamGetFlag(PARAM_FLAG_NOUI)) FrameShowHideable(false);
+    if (ParamGetFlag(PARAM_FLAG_NOUI)) {
+        FrameShowHideable(false);
+        AvSuspendAll();
+    }
     UiApplyStoredSettings(loginParams);
     ImpostorStartup();
     ModelEffectsLoad(MODEL_EFFECTS_FILE_ID, nullptr);

@@ -15,6 +15,7 @@
 #include "Engine/Text/Text.h"
 #include "Game/Chat/ChatLog.h"
 #include "Game/Comm/CommCli.h"
+#include "Game/AgentView/AgentView.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Param/Param.h"
@@ -155,9 +156,12 @@ void UiRootOnDestroy() {
     s_netGraph = false;
 }
 
+// Hidden with the interface: the views' labels and bars over the world.
 void UiRootToggleHideUi() {
     s_hideUi = !s_hideUi;
     FrameShowHideable(!s_hideUi);
+    if (s_hideUi) AvSuspendAll();
+    else AvResumeAll();
 }
 
 void UiRootToggleNetGraph(uint32_t root) {

@@ -157,15 +157,20 @@ TEST_F(UiRootFrame, WindowButtonsQuitRestoreAndMinimise) {
 
 TEST_F(UiRootFrame, KeysHideTheInterfaceAndShowTheNetworkGraph) {
     ASSERT_TRUE(FrameAreHideablesShown());
+    CallLogTake();
     h.Post(EVENT_KEY_DOWN, {72, 0, EVENT_MOD_CTRL});  // without Shift: not the key
     h.Post(EVENT_KEY_UP, {72, 0, EVENT_MOD_CTRL});
     EXPECT_TRUE(FrameAreHideablesShown());
+    EXPECT_EQ(CallLogTake(), Calls{});
+    // The world's views hide with the interface and come back with it.
     h.Post(EVENT_KEY_DOWN, {72, 0, EVENT_MOD_CTRL | EVENT_MOD_SHIFT});
     h.Post(EVENT_KEY_UP, {72, 0, EVENT_MOD_CTRL | EVENT_MOD_SHIFT});
     EXPECT_FALSE(FrameAreHideablesShown());
+    EXPECT_EQ(CallLogTake(), Calls{"AvSuspendAll"});
     h.Post(EVENT_KEY_DOWN, {72, 0, EVENT_MOD_CTRL | EVENT_MOD_SHIFT});
     h.Post(EVENT_KEY_UP, {72, 0, EVENT_MOD_CTRL | EVENT_MOD_SHIFT});
     EXPECT_TRUE(FrameAreHideablesShown());
+    EXPECT_EQ(CallLogTake(), Calls{"AvResumeAll"});
 
     h.Post(EVENT_KEY_DOWN, {41, 0, EVENT_MOD_SHIFT});
     h.Post(EVENT_KEY_UP, {41, 0, EVENT_MOD_SHIFT});
