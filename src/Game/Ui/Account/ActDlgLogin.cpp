@@ -112,8 +112,11 @@ void CActDlgLogin::Reenable() {
     FrameSendMsg(host, ACT_CTL_LOGIN_MSG_FOCUS, nullptr, nullptr);
 }
 
+// The dialog comes back after a completed login too (a step after it was declined): the
+// control is usable again whenever no login runs.
 void CActDlgLogin::Focus() {
     if (Running()) return;
+    FrameEnable(Host(), true);
     FrameSendMsg(Host(), ACT_CTL_LOGIN_MSG_FOCUS, nullptr, nullptr);
     EnableLoginButton();
 }

@@ -44,8 +44,9 @@ private:
 uint32_t MakeLink(uint32_t parent, uint32_t code, uint32_t textId, const char16_t* name) {
     uint32_t link = FrameCreate(parent, LINK_STYLE, code, CtlTextMlProc, (void*)TextCode(textId), name);
     CtlTextMlSetColor(link, &LINK_TEXT_COLOR);
-    CtlSendMsg90(link, LINK_COLOR);
-    CtlSendMsg92(link, LINK_HOVER_COLOR);
+    uint32_t color = LINK_COLOR, hover = LINK_HOVER_COLOR;
+    FrameSendMsg(link, CTL_TEXTML_MSG_SET_ANCHOR_COLOR, &color, nullptr);
+    FrameSendMsg(link, CTL_TEXTML_MSG_SET_HOVER_COLOR, &hover, nullptr);
     return link;
 }
 
