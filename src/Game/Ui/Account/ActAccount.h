@@ -55,3 +55,8 @@ enum : uint32_t {
     ACT_CHOOSE_ACCT_NOTIFY_CHOSEN = 7,  // p1 -> name
     ACT_CHOOSE_ACCT_NOTIFY_CANCEL = 8,
 };
+
+// The end of a dialog's request that ran behind its wait box (child waitCode): the box goes
+// and the dialog stops hearing results. True on success (error 0); a cancel (1) gives the
+// dialog back, any other error opens the error box of that kind as child errorCode.
+bool ActRequestEnded(uint32_t dialog, uint32_t waitCode, uint32_t errorCode, uint32_t kind, uint32_t error);

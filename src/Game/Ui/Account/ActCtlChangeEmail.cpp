@@ -105,20 +105,11 @@ void CActChangeEmail::Submit() {
 void CActChangeEmail::OnAppEvent(void* p1) {
     const FrameAppEventMsg* m = (const FrameAppEventMsg*)p1;
     if (!m || m->code != NET_RESULT_CHANGE_NAME || !Child(ACT_CHANGE_EMAIL_WAIT)) return;
-    FrameDestroy(Child(ACT_CHANGE_EMAIL_WAIT));
-    FrameUnsubscribeMsg(m_frameId, FRAME_MSG_APP_EVENT);
     const NetAccountNameResult* result =
         m->payload && m->bytes >= sizeof(NetAccountNameResult) ? (const NetAccountNameResult*)m->payload : nullptr;
     const uint32_t error = result ? result->error : NET_ERROR_CONNECTION_LOST;
-    if (error == 0) {
+    if (ActRequestEnded(m_frameId, ACT_CHANGE_EMAIL_WAIT, ACT_CHANGE_EMAIL_ERROR, UI_ERROR_KIND_CHANGE_NAME, error))
         FrameNotifyParent(m_frameId, ACT_CHANGE_EMAIL_NOTIFY_CHANGED, (void*)result, nullptr);
-    } else if (error == NET_ERROR_CANCELLED) {
-        FrameEnable(m_frameId, true);
-    } else {
-        UiErrorRecord record = {};
-        record.code = error;
-        UiErrorShow(m_frameId, ACT_CHANGE_EMAIL_ERROR, UI_ERROR_KIND_CHANGE_NAME, &record);
-    }
 }
 
 void CActChangeEmail::OnNotify(void* p1) {

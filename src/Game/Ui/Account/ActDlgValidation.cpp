@@ -78,18 +78,9 @@ void CActDlgValidation::Resend() {
 void CActDlgValidation::OnAppEvent(void* p1) {
     const FrameAppEventMsg* m = (const FrameAppEventMsg*)p1;
     if (!m || m->code != NET_RESULT_RESEND_EMAIL || !Child(ACT_VALIDATION_WAIT)) return;
-    FrameUnsubscribeMsg(m_frameId, FRAME_MSG_APP_EVENT);
-    FrameDestroy(Child(ACT_VALIDATION_WAIT));
     const uint32_t error = m->payload && m->bytes >= sizeof(uint32_t) ? *(const uint32_t*)m->payload : 0;
-    if (error == 0) {
+    if (ActRequestEnded(m_frameId, ACT_VALIDATION_WAIT, ACT_VALIDATION_ERROR, UI_ERROR_KIND_RESEND, error))
         FrameNotifyParent(m_frameId, ACT_VALIDATION_NOTIFY_SENT, nullptr, nullptr);
-    } else if (error == NET_ERROR_CANCELLED) {
-        FrameEnable(m_frameId, true);
-    } else {
-        UiErrorRecord record = {};
-        record.code = error;
-        UiErrorShow(m_frameId, ACT_VALIDATION_ERROR, UI_ERROR_KIND_RESEND, &record);
-    }
 }
 
 // The links answer when clicked (their anchor), not when their text has been laid out.
