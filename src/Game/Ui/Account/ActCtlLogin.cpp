@@ -50,6 +50,8 @@ public:
     bool CanSubmit();
     void Focus();
     void FocusAccount() { FrameSetKeyFocus(Child(ACT_CTL_LOGIN_EDIT_ACCOUNT)); }
+    uint32_t MakeAccountField(const char16_t* text);
+    void OnHideAccountName();
 
 private:
     uint32_t Child(uint32_t code) const { return FrameGetChild(m_frameId, code); }
@@ -84,11 +86,8 @@ void CActCtlLogin::OnCreate(void* p1, uint32_t) {
     const uint32_t frame = m_frameId;
     FrameSetMouseFlags(frame, 0, (uint32_t)-1);
     MakeLabel(frame, ACT_CTL_LOGIN_TXT_ACCOUNT, TEXT_ACCOUNT, u"TxtAccount");
-    const uint32_t accountStyle = PrGetFlag(PREF_FLAG_HIDE_ACCOUNT_NAME) ? CTL_EDIT_STYLE_PASSWORD : 0;
-    const uint32_t account = MakeField(frame, accountStyle, ACT_CTL_LOGIN_EDIT_ACCOUNT, NET_LOGIN_NAME_CHARS, u"EditAccount");
     const bool hasAccount = start->account && start->account[0];
-    if (hasAccount) CtlEditSetText(account, start->account);
-    if (Styled(ACT_CTL_LOGIN_STYLE_ACCOUNT_FIXED)) FrameEnable(account, false);
+    const uint32_t account = MakeAccountField(hasAccount ? start->account : nullptr);
     const bool remember = !Styled(ACT_CTL_LOGIN_STYLE_NO_REMEMBER);
     if (remember) {
         uint32_t box = FrameCreate(frame, CHECK_STYLE, ACT_CTL_LOGIN_BTN_REMEMBER, UiCtlBtnProc,
@@ -112,6 +111,25 @@ void CActCtlLogin::OnCreate(void* p1, uint32_t) {
         FrameSetKeyFocus(hasAccount ? password : account);
     }
     FrameApplyForm(frame, u"ActCtlLogin");
+    FrameSubscribeMsg(frame, UI_MSG_PREF_FLAG_CHANGED);
+}
+
+// The account field, masked while HideAccountName is set.
+uint32_t CActCtlLogin::MakeAccountField(const char16_t* text) {
+    const uint32_t style = PrGetFlag(PREF_FLAG_HIDE_ACCOUNT_NAME) ? CTL_EDIT_STYLE_PASSWORD : 0;
+    const uint32_t account = MakeField(m_frameId, style, ACT_CTL_LOGIN_EDIT_ACCOUNT, NET_LOGIN_NAME_CHARS, u"EditAccount");
+    if (text) CtlEditSetText(account, text);
+    if (Styled(ACT_CTL_LOGIN_STYLE_ACCOUNT_FIXED)) FrameEnable(account, false);
+    return account;
+}
+
+// A change of HideAccountName makes the field again in the other look, keeping its text.
+void CActCtlLogin::OnHideAccountName() {
+    char16_t text[NET_LOGIN_NAME_CHARS];
+    CtlEditGetText(Child(ACT_CTL_LOGIN_EDIT_ACCOUNT), NET_LOGIN_NAME_CHARS, text);
+    FrameDestroy(Child(ACT_CTL_LOGIN_EDIT_ACCOUNT));
+    MakeAccountField(text);
+    FrameApplyForm(m_frameId, u"ActCtlLogin");
 }
 
 uint32_t CActCtlLogin::TextLength(uint32_t code) const {
@@ -296,6 +314,11 @@ bool ActCtlLoginCharRefused(char16_t c, bool separators) {
 }
 
 void ActCtlLoginLegacyProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    if (hdr->msgId == UI_MSG_PREF_FLAG_CHANGED) {
+        const PrNotify* notify = (const PrNotify*)p1;
+        if (notify && notify->pref == PREF_FLAG_HIDE_ACCOUNT_NAME && hdr->param && *hdr->param)
+            ((CActCtlLogin*)UiCtlInstanceGet(hdr))->OnHideAccountName();
+    }
     if (IsControlMsg(hdr->msgId)) {
         if (hdr->param && *hdr->param) OnControlMsg((CActCtlLogin*)UiCtlInstanceGet(hdr), hdr->msgId, p1, p2);
         return;

@@ -14,6 +14,7 @@
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Param/Param.h"
+#include "Game/Pref/Pref.h"
 #include "Game/Ui/Account/ActAccount.h"
 #include "Game/Ui/Account/ActLogin.h"
 #include "Game/Ui/UiScreens.h"
@@ -433,4 +434,17 @@ TEST_F(ActLogin, PregameWordsSubmit) {
     FrameSendMsg(m_frame, ACT_FR_LOGIN_MSG_AUTO, &words, nullptr);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"PortalLogin"}));
     EXPECT_EQ(g_fakeUi.portalPassword, PASSWORD);
+}
+
+// HideAccountName masks the account field; turning it on or off with the dialog open makes the
+// field again in the other look with its text.
+TEST_F(ActLogin, HideAccountNameRemakesTheFieldWithItsText) {
+    Open();
+    Type(Field(ACT_CTL_LOGIN_EDIT_ACCOUNT), ACCOUNT);
+    EXPECT_FALSE(FrameTestStyles(Field(ACT_CTL_LOGIN_EDIT_ACCOUNT), CTL_EDIT_STYLE_PASSWORD));
+    for (uint32_t hide : {1u, 0u}) {
+        PrSetFlag(PREF_HIDE_ACCOUNT_NAME, hide);
+        EXPECT_EQ(FrameTestStyles(Field(ACT_CTL_LOGIN_EDIT_ACCOUNT), CTL_EDIT_STYLE_PASSWORD) != 0, hide == 1);
+        EXPECT_EQ(Text(Field(ACT_CTL_LOGIN_EDIT_ACCOUNT)), ACCOUNT);
+    }
 }
