@@ -41,7 +41,6 @@ constexpr uint32_t EMAIL_FLAGS = GM_EMAIL_FLAG_NO_DOT | GM_EMAIL_FLAG_SEPARATORS
 class CActDlgLogin : public UiCtl {
 public:
     void OnCreate(void*, uint32_t) override;
-    void OnDestroy() override;
     void OnNotify(void* p1) override;
     void OnAppEvent(void* p1) override;
     void OnShow(void* p1) override;
@@ -90,11 +89,6 @@ void CActDlgLogin::OnCreate(void*, uint32_t) {
     m_emailStatus = 0;
     EnableLoginButton();
     FrameApplyForm(frame, u"ActDlgLogin");
-}
-
-void CActDlgLogin::OnDestroy() {
-    // A login still running when the screen goes is cancelled with it.
-    if (Running()) NetGameClientCancel(1);
 }
 
 void CActDlgLogin::EnableLoginButton() {

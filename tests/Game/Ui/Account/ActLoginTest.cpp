@@ -343,6 +343,15 @@ TEST_F(ActLogin, SubmitFailures) {
         FrameDestroy(m_frame);
     }
 
+    // A second factor is not offered: the web login is cancelled instead of left waiting.
+    Open();
+    LogIn(ACCOUNT, PASSWORD);
+    PostWord(NET_RESULT_WEB_SECONDARY, 1);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"PortalLogin", "NetCancel(1)"}));
+    Answer(NET_ERROR_CANCELLED);
+    EXPECT_TRUE(FrameIsEnabled(Dialog()));
+    FrameDestroy(m_frame);
+
     Open();
     LogIn(ACCOUNT, PASSWORD);
     FrameNotifyParent(FrameGetChild(Dialog(), ACT_DLG_LOGIN_WAIT), 8, nullptr, nullptr);
@@ -407,6 +416,9 @@ TEST_F(ActLogin, ValidationAnswers) {
     Open();
     LogIn(ACCOUNT, PASSWORD);
     Answer(0, 3);
+    // A link's text laid out (its anchor list) is no click.
+    FrameNotifyParent(FrameGetChild(Child(CHILD_VALIDATION), ACT_VALIDATION_LINK_CHANGE), 7, nullptr, nullptr);
+    EXPECT_FALSE(Child(CHILD_RENAME));
     FrameNotifyParent(Child(CHILD_VALIDATION), ACT_VALIDATION_NOTIFY_BACK, nullptr, nullptr);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"PortalLogin", "NetDisconnect"}));
     EXPECT_TRUE(LoginShown());
