@@ -74,6 +74,9 @@ void TakeTexture(FrameCursorArt* art, HGrTexture texture) {
 }
 
 void CopyImage(FrameCursorArt* to, const FrameCursorArt* from) {
+    // A frame core that runs without its driver (no device) has no system cursors to copy;
+    // the frame keeps its choice and shows nothing until there is one.
+    if (!from->texture) return;
     TakeTexture(to, from->texture);
     to->hotspotX = from->hotspotX;
     to->hotspotY = from->hotspotY;

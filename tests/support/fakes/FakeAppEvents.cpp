@@ -75,6 +75,10 @@ bool EvtRecIsSecret(uint32_t id, uint32_t bytes, const void* payload) {
     return std::find(s_secretCodes.begin(), s_secretCodes.end(), code) != s_secretCodes.end();
 }
 
+// Nothing is recorded here, so a password field's secret entry has nothing to keep out.
+void EvtRecSecretEntryBegin() {}
+void EvtRecSecretEntryEnd() {}
+
 EventContext* EventContextGetActive() { return (EventContext*)&s_context; }
 
 // There is no window: the pointer is never captured, no key or button is down, the client
@@ -85,6 +89,14 @@ void EventGetClientSize(uint32_t* width, uint32_t* height) { *width = *height = 
 bool EventIsKeyDown(uint32_t) { return false; }
 bool EventIsButtonDown(uint32_t) { return false; }
 bool EventIsKeyToggled(uint32_t) { return false; }
+// The input-method pair the edit boxes keep (the login screen's fields): kept as told.
+static uint32_t s_inputPair[2];
+void EventSetInputPair(uint32_t first, uint32_t second) {
+    s_inputPair[0] = first;
+    s_inputPair[1] = second;
+}
+uint32_t EventGetInputPairFirst() { return s_inputPair[0]; }
+uint32_t EventGetInputPairSecond() { return s_inputPair[1]; }
 
 bool EventIsPlayback() { return false; }
 

@@ -205,7 +205,12 @@ void PartyCliTravelToMap(uint32_t mission, uint32_t region, uint32_t language, u
 void PartyCliTravelOther(uint32_t fromGame) { CallLogAdd("PartyTravelOther(" + N(fromGame) + ")"); }
 void FriendSetStatus(uint32_t status) { CallLogAdd("FriendStatus(" + N(status) + ")"); }
 bool NetGameClientHasPortalSession() { return g_fakeUi.portalSession; }
-void NetGameClientPortalLogin(const char16_t*, const char16_t*, const char16_t*) { CallLogAdd("PortalLogin"); }
+void NetGameClientPortalLogin(const char16_t* account, const char16_t* password, const char16_t* character) {
+    g_fakeUi.portalAccount = account ? account : u"";
+    g_fakeUi.portalPassword = password ? password : u"";
+    g_fakeUi.portalCharacter = character ? character : u"";
+    CallLogAdd("PortalLogin");
+}
 uint32_t NetGameClientQueryDistrictCounts(uint32_t kind, uint32_t mission, uint32_t region) {
     CallLogAdd("DistrictCounts(" + N(kind) + "," + N(mission) + "," + N(region) + ")");
     return 1;
@@ -274,4 +279,30 @@ void EventQuit() { CallLogAdd("EventQuit"); }
 void FakeUiRegisterTextFilesOnce() {
     static bool registered = (UiLanguageRegisterTextFiles(), true);
     (void)registered;
+}
+
+// The login screens' requests; their results are the test's to post.
+void NetGameClientCredRead() { CallLogAdd("CredRead"); }
+void NetGameClientCredWrite(const char16_t* userName, const char16_t* password) {
+    g_fakeUi.credUser = userName;
+    g_fakeUi.credPassword = password;
+    CallLogAdd("CredWrite(" + CallLogUtf8(userName) + ")");
+}
+void NetGameClientCredDelete() { CallLogAdd("CredDelete"); }
+void NetGameClientCancel(uint32_t mode) { CallLogAdd("NetCancel(" + N(mode) + ")"); }
+void NetGameClientAcceptEula(uint8_t version) { CallLogAdd("AcceptEula(" + N(version) + ")"); }
+void NetGameClientPortalChooseAccount(const char16_t* name) { CallLogAdd("ChooseAccount(" + CallLogUtf8(name) + ")"); }
+uint32_t NetGameClientAccountResendEmail() {
+    CallLogAdd("ResendEmail");
+    return 1;
+}
+uint32_t NetGameClientAccountChangeName(const char16_t* newLoginName, const char16_t*) {
+    CallLogAdd("ChangeName(" + CallLogUtf8(newLoginName) + ")");
+    return 1;
+}
+void NetGameClientGetLoginName(char16_t* buffer, uint32_t chars) {
+    if (!chars) return;
+    const size_t n = g_fakeUi.loginName.size() < chars - 1 ? g_fakeUi.loginName.size() : chars - 1;
+    g_fakeUi.loginName.copy(buffer, n);
+    buffer[n] = 0;
 }

@@ -18,7 +18,9 @@
 // "PartyTravelToMap(mission,region,language,district,fromGame)", "PartyTravelById(key byte
 // 0,fromGame)", "PartyTravelOther(fromGame)", "DistrictCounts(kind,mission,region)",
 // "PortalLogin", "NetDisconnect", "CharacterCreate(name,bytes)", "DeleteReconnectRecord",
-// "FriendStatus(n)", "ChatClear" (FakeUiRootNeighbours.cpp). A character summary's bytes are the shared codec's
+// "FriendStatus(n)", "ChatClear" (FakeUiRootNeighbours.cpp); the login screens' "CredRead",
+// "CredWrite(user)", "CredDelete", "NetCancel(mode)", "AcceptEula(version)",
+// "ChooseAccount(name)", "ResendEmail" and "ChangeName(new name)", never a password. A character summary's bytes are the shared codec's
 // (CharSummaryEncode); the controlled player's is
 // `playerSummary`. The game root's map is logged as "MapLoad(connect flags)", always taken,
 // and "MapRelease".
@@ -26,6 +28,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 
 #include "Game/Composite/Composite.h"
 #include "Game/Item/ItemData.h"
@@ -61,6 +64,11 @@ struct FakeUiKnobs {
     CpsSummary playerSummary = {};      // CpsPlayerGetSummary
     uint32_t badItem = 0;               // an id CpsIsItem refuses (0: none)
     int32_t region = 0;                 // NetGameClientGetRegion (-1: not told yet)
+    // The login screens' requests: the web login's words, the saved login written (its
+    // password kept here only for the test to compare), the login name the account has.
+    std::u16string portalAccount = {}, portalPassword = {}, portalCharacter = {};
+    std::u16string credUser = {}, credPassword = {};
+    std::u16string loginName = u"me@example.com";  // NetGameClientGetLoginName
 };
 
 extern FakeUiKnobs g_fakeUi;

@@ -40,3 +40,6 @@ void PrSetValue(uint32_t pref, uint32_t value) {
     PrNotify notify = {pref, value};
     FrameBroadcastMsg(UI_MSG_PREF_VALUE_CHANGED, &notify, nullptr);
 }
+
+// Strings post nothing, as in the real store.
+void PrSetString(uint32_t pref, const char16_t* text) { g_fakeUiPrefs.strings[pref] = text ? text : u""; }

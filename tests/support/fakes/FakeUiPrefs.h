@@ -1,6 +1,7 @@
 // A preference store of tables for the UI tests: flags, enumerations and values read from
 // what the test set (0 when unset). PrSetFlag and PrSetValue store and post their UI
-// notification as the real store does, so windows that listen for changes hear them.
+// notification as the real store does, so windows that listen for changes hear them;
+// PrSetString stores and posts nothing.
 #pragma once
 
 #include <cstdint>

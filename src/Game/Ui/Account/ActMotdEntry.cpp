@@ -1,4 +1,5 @@
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlSend.h"
@@ -12,6 +13,7 @@
 #include "Game/Ui/Account/ActMotd.h"
 #include "Game/Ui/Controls/UiCtl.h"
 #include "Game/Ui/Controls/UiCtlBtn.h"
+#include "Game/Ui/Ui.h"
 #include "Game/Ui/UiUrl.h"
 
 // One announcement: its header, the body it opens to, and the button that shows which.
@@ -28,6 +30,7 @@ constexpr uint32_t ENTRY_LANGUAGE_CHT = 6;
 constexpr uint32_t ENTRY_HEADER_FLAGS = 272;
 constexpr uint32_t ENTRY_CURSOR_LINK = 1;
 constexpr float ENTRY_TEXT_WIDTH = 310.0f;
+constexpr uint32_t ENTRY_SOUND_TOGGLE = 175330;
 constexpr float ENTRY_BUTTON_SIZE = 16.0f;
 constexpr uint32_t ENTRY_URL_CHARS = 256;
 
@@ -95,8 +98,12 @@ void CActMotdEntry::OnNotify(void* p1) {
     const bool toggles = (m->childCode == ENTRY_BUTTON && m->notifyId == FRAME_NOTIFY_MOUSE_DOWN) ||
                          (m->childCode == ENTRY_HEADER &&
                           (m->notifyId == CTL_TEXTML_NOTIFY_ANCHOR || m->notifyId == FRAME_NOTIFY_MOUSE_DOWN));
-    if (toggles) Toggle();
-    else if (m->childCode == ENTRY_BODY && m->notifyId == CTL_TEXTML_NOTIFY_ANCHOR) OpenLink((uint32_t)(uintptr_t)m->p1);
+    if (toggles) {
+        char16_t path[3];
+        MakeArchiveFilePath(ENTRY_SOUND_TOGGLE, path);
+        UiPlaySound(path, false);
+        Toggle();
+    } else if (m->childCode == ENTRY_BODY && m->notifyId == CTL_TEXTML_NOTIFY_ANCHOR) OpenLink((uint32_t)(uintptr_t)m->p1);
 }
 
 MathVec2 CActMotdEntry::Measure(uint32_t code) const {

@@ -18,6 +18,7 @@
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/Ui/UiUrl.h"
+#include "support/CallLog.h"
 #include "support/FrameHarnessText.h"
 #include "support/InChild.h"
 #include "support/LogCapture.h"
@@ -271,5 +272,26 @@ TEST(ActMotd, BodiesKeepMarkupAndLinksAskTheRoot) {
     EXPECT_EQ(asked, want);
     EXPECT_TRUE(log.Contains("file:///etc/passwd"));
     FrameDestroy(listener);
+  });
+}
+
+// Opening or closing an announcement by its header or its button plays the interface sound
+// 175330 and flips the body.
+TEST(ActMotd, TogglesSoundAndFlip) {
+  EXPECT_IN_CHILD({
+    Scene scene(0, 0, Utc(2026, 3, 1, 12));
+    const uint32_t item = CtlFrameListGetItemFrameId(scene.Page(), 0);
+    const uint32_t body = FrameGetChild(item, 2);
+    ASSERT_TRUE(FrameIsShown(body));  // the first entry starts open
+    CallLogTake();
+    for (uint32_t child : {1u, 0u}) {
+        FrameNotifyMsg click = {FrameGetChild(item, child), child, FRAME_NOTIFY_MOUSE_DOWN, nullptr, nullptr};
+        IFrame::FrameSendRecord(IFrame::FrameFromId(item), FRAME_MSG_NOTIFY, &click, nullptr);
+        EXPECT_EQ(FrameIsShown(body), child == 0);
+    }
+    std::vector<std::string> sounds;
+    for (const std::string& call : CallLogTake())
+        if (call.rfind("Sound(", 0) == 0) sounds.push_back(call.substr(0, call.find(',')));
+    EXPECT_EQ(sounds, (std::vector<std::string>{"Sound(175330", "Sound(175330"}));
   });
 }

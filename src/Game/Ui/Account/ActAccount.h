@@ -1,0 +1,62 @@
+// The login frame's dialogs about the account behind a login: the e-mail validation (the
+// account's address was rejected or bounced) and the change of the account's e-mail address.
+// The login frame opens them as its dialogs and hears their answers. Interactive thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Engine/Frame/Frame.h"
+#include "Game/Net/Cli/NetGameClientTypes.h"
+
+// E-mail validation; create parameter -> ActValidationParam (status 2 rejected or 3
+// returned, fatal otherwise). Form "ActDlgValidationError".
+void ActDlgValidationErrorProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+struct ActValidationParam {
+    const NetLoginRecord* login;
+    uint32_t emailStatus;
+};
+enum : uint32_t {
+    ACT_VALIDATION_NOTIFY_CHANGE = 7,
+    ACT_VALIDATION_NOTIFY_BACK = 8,
+    ACT_VALIDATION_NOTIFY_CONTINUE = 9,
+    ACT_VALIDATION_NOTIFY_SENT = 10,  // the validation mail went out again
+};
+enum : uint32_t {
+    ACT_VALIDATION_TXT_EMAIL = 0,
+    ACT_VALIDATION_LINK_CHANGE = 1,
+    ACT_VALIDATION_LINK_RESEND = 2,
+    ACT_VALIDATION_LINK_CONTINUE = 3,
+    ACT_VALIDATION_BTN_BACK = 4,
+    ACT_VALIDATION_ERROR = 5,
+    ACT_VALIDATION_WAIT = 6,
+};
+
+// Change of e-mail: the new address twice and the password; form "ActCtlChangeEmail".
+void ActCtlChangeEmailProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+enum : uint32_t {
+    ACT_CHANGE_EMAIL_NOTIFY_CHANGED = 7,  // p1 -> the NetAccountNameResult
+    ACT_CHANGE_EMAIL_NOTIFY_CANCEL = 8,
+};
+enum : uint32_t {
+    ACT_CHANGE_EMAIL_TITLE = 0,
+    ACT_CHANGE_EMAIL_EDIT_EMAIL1 = 1,
+    ACT_CHANGE_EMAIL_EDIT_EMAIL2 = 2,
+    ACT_CHANGE_EMAIL_EDIT_PASS = 3,
+    ACT_CHANGE_EMAIL_BTN_SUBMIT = 7,
+    ACT_CHANGE_EMAIL_BTN_CANCEL = 8,
+    ACT_CHANGE_EMAIL_WAIT = 9,
+    ACT_CHANGE_EMAIL_ERROR = 10,
+};
+constexpr uint32_t ACT_CHANGE_EMAIL_TEXT_SAME = 317, ACT_CHANGE_EMAIL_TEXT_MISMATCH = 316;
+
+// Choose a game account: not offered by this client's login dialog (the web login answers
+// several game accounts with an error), so the frame has no procedure for it.
+enum : uint32_t {
+    ACT_CHOOSE_ACCT_NOTIFY_CHOSEN = 7,  // p1 -> name
+    ACT_CHOOSE_ACCT_NOTIFY_CANCEL = 8,
+};
+
+// The end of a dialog's request that ran behind its wait box (child waitCode): the box goes
+// and the dialog stops hearing results. True on success (error 0); a cancel (1) gives the
+// dialog back, any other error opens the error box of that kind as child errorCode.
+bool ActRequestEnded(uint32_t dialog, uint32_t waitCode, uint32_t errorCode, uint32_t kind, uint32_t error);

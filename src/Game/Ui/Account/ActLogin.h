@@ -1,0 +1,101 @@
+// The login dialog of the login frame and the login control it hosts: the account and
+// password fields, the saved login read from the credential store, the two remember boxes,
+// the rule for when a login may be submitted, and the web login with its wait and error
+// boxes. The login frame makes the dialog its child 11 and hears its completions.
+// Interactive thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Engine/Frame/Frame.h"
+#include "Game/Net/Cli/NetGameClientTypes.h"
+
+// The dialog (class base CtlDefDlgProc); create parameter unused.
+void ActDlgLoginProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+// The login control host (the dialog's child 1); create parameter -> ActCtlLoginStart. It
+// makes the control its child 0, forwards the control messages to it and passes the
+// control's notifications on.
+void ActCtlLoginProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+// The control itself (the host's page).
+void ActCtlLoginLegacyProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+
+struct ActCtlLoginStart {
+    const char16_t* account;    // may be empty
+    const char16_t* character;  // may be empty
+};
+
+// Host styles: the account field stays disabled; the remember boxes are left out.
+constexpr uint32_t ACT_CTL_LOGIN_STYLE_ACCOUNT_FIXED = 0x1000;
+constexpr uint32_t ACT_CTL_LOGIN_STYLE_NO_REMEMBER = 0x4000;
+
+// What the control answers ACT_CTL_LOGIN_MSG_GET_CREDENTIALS with. It holds a password: its
+// user wipes it whole (MemClearBytes) once done.
+struct ActCredentials {
+    char16_t account[NET_LOGIN_NAME_CHARS];
+    char16_t password[NET_PASSWORD_CHARS];
+};
+
+// Control messages, the same on the host and the control.
+enum : uint32_t {
+    ACT_CTL_LOGIN_MSG_GET_CREDENTIALS = 1085,  // p1 -> ActCredentials
+    ACT_CTL_LOGIN_MSG_CLEAR = 1086,
+    ACT_CTL_LOGIN_MSG_CLEAR_PASSWORD = 1087,
+    ACT_CTL_LOGIN_MSG_CAN_SUBMIT = 1088,  // p2 -> u32
+    ACT_CTL_LOGIN_MSG_FOCUS_ACCOUNT = 1089,
+    ACT_CTL_LOGIN_MSG_FOCUS = 1090,
+    ACT_CTL_LOGIN_MSG_SET_TERRITORY = 1091,  // p1 = login territory
+};
+// The control's notifications: whether a login may be submitted (p1 = 0 or 1) after every
+// change; submit at once (a loaded saved login and the "autologin" switch).
+enum : uint32_t {
+    ACT_CTL_LOGIN_NOTIFY_CAN_SUBMIT = 7,
+    ACT_CTL_LOGIN_NOTIFY_SUBMIT = 8,
+};
+// Children of the control.
+enum : uint32_t {
+    ACT_CTL_LOGIN_TXT_ACCOUNT = 0,
+    ACT_CTL_LOGIN_EDIT_ACCOUNT = 1,
+    ACT_CTL_LOGIN_BTN_REMEMBER = 2,
+    ACT_CTL_LOGIN_TXT_PASSWORD = 3,
+    ACT_CTL_LOGIN_EDIT_PASSWORD = 4,
+    ACT_CTL_LOGIN_BTN_REMEMBER_PASS = 5,
+};
+// Whether a character of an account name marks it (one flag per character): allowed are
+// a-z, 0-9, '+', '-', '.', '@', '_', and with separators ';' and '\'; case does not count.
+bool ActCtlLoginCharRefused(char16_t c, bool separators);
+
+// Dialog messages (from the login frame and the pre-game).
+enum : uint32_t {
+    ACT_DLG_LOGIN_MSG_SUBMIT = 85,  // p1 = password text: log in with the control's account
+    ACT_DLG_LOGIN_MSG_CLEAR = 86,
+    ACT_DLG_LOGIN_MSG_CLEAR_PASSWORD = 87,
+    ACT_DLG_LOGIN_MSG_GET_CREDENTIALS = 88,  // p1 -> ActCredentials
+    ACT_DLG_LOGIN_MSG_FOCUS = 89,
+};
+// Its notifications to the login frame.
+enum : uint32_t {
+    ACT_DLG_LOGIN_NOTIFY_DONE = 7,  // p1 -> ActLoginDone
+    ACT_DLG_LOGIN_NOTIFY_CREATE = 8,
+    ACT_DLG_LOGIN_NOTIFY_EDIT = 9,
+    ACT_DLG_LOGIN_NOTIFY_CHOOSE = 10,
+    ACT_DLG_LOGIN_NOTIFY_VERIFY = 11,  // p1 = the request value
+};
+struct ActLoginDone {
+    const NetLoginRecord* record;
+    uint32_t emailStatus;
+    uint32_t platformLinked;
+};
+// Children of the dialog.
+enum : uint32_t {
+    ACT_DLG_LOGIN_HOST = 1,
+    ACT_DLG_LOGIN_BTN_LOGIN = 2,
+    ACT_DLG_LOGIN_BTN_CREATE = 3,
+    ACT_DLG_LOGIN_BTN_FORGOT = 6,
+    ACT_DLG_LOGIN_BTN_NET_DIAG = 9,
+    ACT_DLG_LOGIN_ERROR_247 = 10,
+    ACT_DLG_LOGIN_WAIT = 11,
+    ACT_DLG_LOGIN_ERROR = 12,
+};
+// The error code shown in place of 3039, and the box text of an invalid account.
+constexpr uint32_t ACT_LOGIN_ERROR_SHOWN_AS_247 = 3039;
+constexpr uint32_t ACT_LOGIN_TEXT_INVALID_EMAIL = 1276;

@@ -1,0 +1,75 @@
+// The login screen drawn by the real OpenGL ES 3 device headless, its art and forms from the
+// test archive, against a checked-in image (goldens/ holds it and how it was made): the bottom
+// bar with the hide and options buttons, the logo, and the login dialog with the account the
+// player typed and the login button enabled.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Engine/Frame/FrameCoord.h"
+#include "Engine/Frame/FrameForm.h"
+#include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameTree.h"
+#include "Engine/Gr/GrTextureTestHooks.h"
+#include "Game/Ui/Account/ActFrLogin.h"
+#include "Game/Ui/Controls/UiArt.h"
+#include "support/FrameDriverHarness.h"
+#include "support/GoldenImage.h"
+#include "support/InChild.h"
+#include "support/TestArchive.h"
+#include "support/fakes/FakeUiNeighbours.h"
+
+namespace {
+
+// The screen the forms are made for, box-scaled 2 x 2 into the picture.
+constexpr uint32_t SCREEN_W = 1024, SCREEN_H = 768, SCALE = 2;
+constexpr uint32_t BACKDROP = 0xFF283040;
+constexpr uint32_t UI_FORM_FILE = 96337;
+constexpr uint32_t CHILD_LOGIN = 11, DIALOG_HOST = 1, CONTROL_ACCOUNT = 1, CONTROL_PASSWORD = 4;
+
+void Type(uint32_t field, const char16_t* text) {
+    for (; *text; ++text) {
+        FrameCharMsg msg = {*text, 0, 0};
+        IFrame::FrameSendRecord(IFrame::FrameFromId(field), FRAME_MSG_CHAR, &msg, nullptr);
+    }
+}
+
+}  // namespace
+
+// The golden image and how it was made: tests/Game/Ui/goldens/README.md.
+TEST(ActLoginGolden, LoginScreenWithTheAccountTyped) {
+    EXPECT_IN_CHILD({
+        std::vector<uint32_t> image;
+        {
+            CTestArchive archive{TV_CONTENT_ARCHIVE};
+            CFrameDriverHarness h(Golden::NewGlDevice(SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H);
+            FakeUiRegisterTextFilesOnce();
+            g_fakeUi.region = -1;  // no authentication server yet: the message of the day stays out
+            FrameLoadFormFile(UiArtPath(UI_FORM_FILE).path);
+            HGrDevice device = h.Device();
+            h.Frames().On(0, FRAME_MSG_PREPARE, [device](const FrameMsgHdr*, void*, void*) {
+                GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &BACKDROP);
+            });
+            const uint32_t parent = FrameCreate(0, 0, 9, CFrameHarness::Proc(0), nullptr, nullptr);
+            MathVec2 off = {0.0f, 0.0f}, size;
+            FrameGetScreenSize(&size);
+            FrameSetRect(parent, &off, &size);
+            FrameSubscribeMsg(parent, FRAME_MSG_PREPARE);
+            const uint32_t login = FrameCreate(parent, FRAME_STYLE_FILL, 0, UiLoginForward, nullptr, nullptr);
+            const uint32_t control = FrameGetChild(FrameGetChild(FrameGetChild(login, CHILD_LOGIN), DIALOG_HOST), 0);
+            Type(FrameGetChild(control, CONTROL_ACCOUNT), u"me@example.com");
+            Type(FrameGetChild(control, CONTROL_PASSWORD), u"secret");
+            for (int i = 0; i < 30; ++i) {
+                h.Run(16);
+                if (i % 10 == 0) GrTextureTestFinishFiles();
+            }
+            image = Golden::BoxScale(Golden::ReadBack(device, SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H, SCALE);
+            FrameDestroy(parent);
+            g_fakeUi.region = 0;
+        }
+        Golden::ExpectMatches(image, SCREEN_W / SCALE, SCREEN_H / SCALE, std::string(TV_GOLDEN_DIR) + "/ActLogin.png",
+                              {3, 1, 64});
+    });
+}

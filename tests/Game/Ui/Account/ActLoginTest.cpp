@@ -1,0 +1,462 @@
+#include "Game/Ui/Account/ActFrLogin.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlEdit.h"
+#include "Engine/Dialog/DlgMsg.h"
+#include "Engine/Frame/FrameContentKit.h"
+#include "Engine/Frame/FrameForm.h"
+#include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FrameTree.h"
+#include "Game/Param/Param.h"
+#include "Game/Pref/Pref.h"
+#include "Game/Ui/Account/ActAccount.h"
+#include "Game/Ui/Account/ActLogin.h"
+#include "Game/Ui/UiScreens.h"
+#include "support/CallLog.h"
+#include "support/FrameDriverHarness.h"
+#include "support/LogCapture.h"
+#include "support/TestArchive.h"
+#include "support/fakes/FakeUiNeighbours.h"
+#include "support/fakes/FakeUiPrefs.h"
+
+// The login screen under a recording parent, driven as a player does (typing into its fields,
+// clicking its buttons) with the network client's results posted as the client posts them:
+// which requests reach the client, which step follows, and what the pre-game is told.
+
+namespace {
+
+constexpr uint32_t FORMS_FILE = 96337;
+constexpr uint32_t PREF_SAVE_PASSWORD = 95, PREF_EMAIL_ADDRESS = 45, PREF_HIDE_ACCOUNT_NAME = 107;
+constexpr uint32_t CHILD_EULA = 10, CHILD_LOGIN = 11, CHILD_VALIDATION = 14, CHILD_RENAME = 13;
+constexpr char16_t ACCOUNT[] = u"me@example.com";
+constexpr char16_t PASSWORD[] = u"correct horse 42";
+
+void Post(uint32_t code, const void* payload, uint32_t bytes) {
+    FrameAppEventMsg result = {code, 0, bytes, payload};
+    IFrame::FrameBroadcast(FRAME_MSG_APP_EVENT, &result, nullptr);
+}
+void PostWord(uint32_t code, uint32_t value) { Post(code, &value, sizeof(value)); }
+
+// What reached the clients below (the recording parent's lines and file requests left out).
+std::vector<std::string> Calls() {
+    std::vector<std::string> calls;
+    for (const std::string& call : CallLogTake())
+        if (call.rfind("A ", 0) != 0 && call.rfind("Download(", 0) != 0) calls.push_back(call);
+    return calls;
+}
+
+struct Notice {
+    uint32_t id;
+    uint32_t eulaVersion;  // of the login record handed on (7 only)
+    bool operator==(const Notice&) const = default;
+};
+
+class ActLogin : public testing::Test {
+protected:
+    void SetUp() override {
+        FakeUiRegisterTextFilesOnce();
+        FrameKit::PlaceRoot();
+        FrameLoadFormFile(CTestArchive::Path(FORMS_FILE).c_str());
+        g_fakeUiPrefs = {};
+        g_fakeUi.accountTerritory = 0;
+        g_fakeUi.region = 0;
+        m_parent = FrameCreate(0, 0, 9, CFrameHarness::Proc(0), nullptr, nullptr);
+        h.Frames().On(0, FRAME_MSG_NOTIFY, [this](const FrameMsgHdr*, void* p1, void*) {
+            const FrameNotifyMsg* n = (const FrameNotifyMsg*)p1;
+            if (n->childCode != 0 || n->notifyId < FRAME_NOTIFY_EX) return;
+            uint32_t version = 0;
+            if (n->notifyId == ACT_FR_LOGIN_NOTIFY_CHARACTERS) version = (*(const NetLoginRecord* const*)n->p1)->eulaVersion;
+            m_notices.push_back({n->notifyId, version});
+        });
+        CallLogTake();
+    }
+    void TearDown() override {
+        FrameDestroy(m_parent);
+        ParamSetFlag(PARAM_FLAG_AUTOLOGIN, 0);
+        g_fakeUi.accountTerritory = 0;
+    }
+
+    // The screen; with SavePassword the store's answer (none saved unless given).
+    void Open(const NetSavedLogin* saved = nullptr) {
+        m_frame = FrameCreate(m_parent, 0, 0, UiLoginForward, nullptr, nullptr);
+        h.Run(16);
+        if (g_fakeUiPrefs.flags[PREF_SAVE_PASSWORD]) {
+            NetSavedLogin none = {};
+            none.error = NET_ERROR_NO_SAVED_LOGIN;
+            Post(NET_RESULT_SAVED_LOGIN_READ, saved ? saved : &none, sizeof(NetSavedLogin));
+        }
+    }
+    uint32_t Child(uint32_t code) const { return FrameGetChild(m_frame, code); }
+    uint32_t Dialog() const { return Child(CHILD_LOGIN); }
+    uint32_t Control() const { return FrameGetChild(FrameGetChild(Dialog(), ACT_DLG_LOGIN_HOST), 0); }
+    uint32_t Field(uint32_t code) const { return FrameGetChild(Control(), code); }
+    static void Type(uint32_t field, const char16_t* text) {
+        for (; *text; ++text) {
+            FrameCharMsg msg = {*text, 0, 0};
+            IFrame::FrameSendRecord(IFrame::FrameFromId(field), FRAME_MSG_CHAR, &msg, nullptr);
+        }
+    }
+    std::u16string Text(uint32_t field) const {
+        char16_t text[128];
+        CtlEditGetText(field, 128, text);
+        return text;
+    }
+    bool CanSubmit() const {
+        uint32_t can = 0;
+        FrameSendMsg(Control(), ACT_CTL_LOGIN_MSG_CAN_SUBMIT, nullptr, &can);
+        return can != 0;
+    }
+    void Click(uint32_t button) { FrameSendMsg(button, CTL_BTN_MSG_CLICK, nullptr, nullptr); }
+    void LogIn(const char16_t* account, const char16_t* password) {
+        Type(Field(ACT_CTL_LOGIN_EDIT_ACCOUNT), account);
+        Type(Field(ACT_CTL_LOGIN_EDIT_PASSWORD), password);
+        Click(FrameGetChild(Dialog(), ACT_DLG_LOGIN_BTN_LOGIN));
+    }
+    // The web login's answer: the e-mail status first (result 15), then the login record.
+    void Answer(uint32_t error, uint32_t emailStatus = 0, uint32_t eulaVersion = 25) {
+        if (emailStatus) PostWord(NET_RESULT_LOGIN_VALUE, emailStatus);
+        NetLoginRecord record = {};
+        record.error = error;
+        record.eulaVersion = eulaVersion;
+        memcpy(record.email, ACCOUNT, sizeof(ACCOUNT));
+        Post(NET_RESULT_LOGIN, &record, sizeof(record));
+    }
+    bool LoginShown() const { return FrameIsShown(Dialog()) && FrameIsEnabled(Dialog()); }
+
+    CTestArchive m_archive{TV_CONTENT_ARCHIVE};
+    CFrameDriverHarness h;
+    uint32_t m_parent = 0, m_frame = 0;
+    std::vector<Notice> m_notices;
+};
+
+}  // namespace
+
+// The whole road from the login button to the pre-game, one row per way through: the saved
+// login stored (0 or 255) or deleted (0 or 256) as SavePassword says, the validation dialog
+// instead for e-mail status 2 or 3, and the agreement of version 25 against the one the
+// account accepted (territory -1 asks nothing).
+TEST_F(ActLogin, FlowTable) {
+    struct FlowCase {
+        const char* name;
+        uint32_t save;          // SavePassword
+        const char16_t* password;
+        uint32_t emailStatus;
+        uint32_t credResult;    // of the store or the delete
+        uint32_t territory;
+        uint32_t accepted;      // the account's agreement version
+        std::vector<std::string> calls;
+        bool eulaAsked;
+        uint32_t saveAfter;
+    };
+    const FlowCase CASES[] = {
+        {"store", 1, PASSWORD, 0, 0, 0, 25, {"CredRead", "PortalLogin", "CredWrite(me@example.com)"}, false, 1},
+        {"store fails", 1, PASSWORD, 0, NET_ERROR_SAVED_LOGIN_WRITE, 0, 25,
+         {"CredRead", "PortalLogin", "CredWrite(me@example.com)"}, false, 0},
+        {"delete", 0, PASSWORD, 0, 0, 0, 25, {"PortalLogin", "CredDelete"}, false, 0},
+        {"delete fails", 0, PASSWORD, 0, NET_ERROR_SAVED_LOGIN_DELETE, 0, 25, {"PortalLogin", "CredDelete"}, false, 0},
+        {"rejected address", 1, PASSWORD, 2, 0, 0, 25, {"CredRead", "PortalLogin"}, false, 1},
+        {"returned address", 0, PASSWORD, 3, 0, 0, 25, {"PortalLogin"}, false, 0},
+        {"agreement asked", 0, PASSWORD, 0, 0, 0, 24, {"PortalLogin", "CredDelete", "AcceptEula(25)"}, true, 0},
+        {"unknown territory", 0, PASSWORD, 0, 0, NET_TERRITORY_UNKNOWN, 0, {"PortalLogin", "CredDelete"}, false, 0},
+    };
+    for (const FlowCase& c : CASES) {
+        SCOPED_TRACE(c.name);
+        g_fakeUiPrefs.flags[PREF_SAVE_PASSWORD] = c.save;
+        g_fakeUi.accountTerritory = c.territory;
+        m_notices.clear();
+        CLogCapture log;
+        Open();
+        LogIn(ACCOUNT, c.password);
+        EXPECT_EQ(g_fakeUi.portalAccount, ACCOUNT);
+        EXPECT_EQ(g_fakeUi.portalPassword, c.password);
+        Answer(0, c.emailStatus, c.accepted);
+        if (c.emailStatus) {
+            // The validation dialog stands alone; going on anyway skips the saved login.
+            ASSERT_TRUE(Child(CHILD_VALIDATION));
+            EXPECT_FALSE(FrameIsShown(Dialog()));
+            FrameNotifyParent(Child(CHILD_VALIDATION), ACT_VALIDATION_NOTIFY_CONTINUE, nullptr, nullptr);
+        } else {
+            EXPECT_TRUE(m_notices.empty());
+            PostWord(c.save ? NET_RESULT_SAVED_LOGIN_WRITTEN : NET_RESULT_SAVED_LOGIN_DELETED, c.credResult);
+        }
+        if (c.eulaAsked) {
+            ASSERT_TRUE(Child(CHILD_EULA));
+            EXPECT_TRUE(m_notices.empty());
+            Click(FrameGetChild(Child(CHILD_EULA), 2));
+            EXPECT_FALSE(Child(CHILD_EULA));
+        }
+        EXPECT_EQ(Calls(), c.calls);
+        EXPECT_EQ(m_notices, (std::vector<Notice>{{ACT_FR_LOGIN_NOTIFY_CHARACTERS, c.accepted}}));
+        EXPECT_FALSE(FrameIsEnabled(m_frame));
+        EXPECT_EQ(g_fakeUiPrefs.flags[PREF_SAVE_PASSWORD], c.saveAfter);
+        EXPECT_EQ(log.Contains("Failed to store credentials"), c.credResult != 0);
+        FrameDestroy(m_frame);
+    }
+    EXPECT_EQ(g_fakeUi.credPassword, PASSWORD);
+}
+
+// With SavePassword set and an empty password (a domain login) nothing is stored and the
+// agreement runs at once; declining it disconnects and gives the login dialog back.
+TEST_F(ActLogin, EmptyPasswordGoesOnAndDeclineReturns) {
+    g_fakeUiPrefs.flags[PREF_SAVE_PASSWORD] = 1;
+    Open();
+    LogIn(u"corp\\me", u"");
+    EXPECT_EQ(g_fakeUi.portalAccount, u"corp\\me");
+    Answer(0, 0, 24);
+    ASSERT_TRUE(Child(CHILD_EULA));
+    Click(FrameGetChild(Child(CHILD_EULA), 3));
+    EXPECT_FALSE(Child(CHILD_EULA));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"CredRead", "PortalLogin", "NetDisconnect"}));
+    EXPECT_TRUE(m_notices.empty());
+    EXPECT_TRUE(LoginShown());
+    EXPECT_TRUE(FrameIsEnabled(m_frame));
+}
+
+// A territory past the agreement table comes from the server: the login ends, logged, with
+// the dialog back; it never reaches the table's assertion.
+TEST_F(ActLogin, TerritoryPastTheTableEndsTheLogin) {
+    g_fakeUi.accountTerritory = 7;
+    Open();
+    CLogCapture log;
+    LogIn(ACCOUNT, PASSWORD);
+    Answer(0);
+    PostWord(NET_RESULT_SAVED_LOGIN_DELETED, 0);
+    EXPECT_TRUE(log.Contains("has no agreement"));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"PortalLogin", "CredDelete", "NetDisconnect"}));
+    EXPECT_TRUE(m_notices.empty());
+    EXPECT_TRUE(LoginShown());
+}
+
+// Results nobody waits for change nothing: a store or delete result with no login, a login
+// result with no login running, a second delete result.
+TEST_F(ActLogin, ResultsOutOfOrderChangeNothing) {
+    Open();
+    CLogCapture log;
+    PostWord(NET_RESULT_SAVED_LOGIN_WRITTEN, 0);
+    PostWord(NET_RESULT_SAVED_LOGIN_DELETED, 0);
+    Answer(0);
+    EXPECT_TRUE(m_notices.empty());
+    EXPECT_TRUE(log.Contains("credential result 211"));
+    LogIn(ACCOUNT, PASSWORD);
+    Answer(0);
+    PostWord(NET_RESULT_SAVED_LOGIN_DELETED, 0);
+    PostWord(NET_RESULT_SAVED_LOGIN_DELETED, 0);
+    Answer(0);
+    EXPECT_EQ(m_notices.size(), 1u);
+}
+
+// The saved login: used only for exactly the typed account and with a password; it fills the
+// credentials without showing them, and any edit forgets it.
+TEST_F(ActLogin, SavedLoginFillsOnlyTheSameAccount) {
+    g_fakeUiPrefs.flags[PREF_SAVE_PASSWORD] = 1;
+    g_fakeUiPrefs.flags[PREF_EMAIL_ADDRESS] = 1;
+    g_fakeUiPrefs.strings[0] = ACCOUNT;
+    NetSavedLogin saved = {};
+    memcpy(saved.userName, u"Me@example.com", sizeof(u"Me@example.com"));
+    memcpy(saved.password, PASSWORD, sizeof(PASSWORD));
+    Open(&saved);
+    EXPECT_EQ(Text(Field(ACT_CTL_LOGIN_EDIT_ACCOUNT)), ACCOUNT);
+    EXPECT_EQ(Text(Field(ACT_CTL_LOGIN_EDIT_PASSWORD)), u"");
+    EXPECT_FALSE(CanSubmit());
+    FrameDestroy(m_frame);
+
+    memcpy(saved.userName, ACCOUNT, sizeof(ACCOUNT));
+    Open(&saved);
+    EXPECT_NE(Text(Field(ACT_CTL_LOGIN_EDIT_PASSWORD)), PASSWORD);
+    EXPECT_TRUE(CanSubmit());
+    ActCredentials credentials;
+    FrameSendMsg(Dialog(), ACT_DLG_LOGIN_MSG_GET_CREDENTIALS, &credentials, nullptr);
+    EXPECT_EQ(std::u16string(credentials.password), PASSWORD);
+    // An edit of the account gives the saved password up.
+    Type(Field(ACT_CTL_LOGIN_EDIT_ACCOUNT), u"x");
+    EXPECT_EQ(Text(Field(ACT_CTL_LOGIN_EDIT_PASSWORD)), u"");
+    EXPECT_FALSE(CanSubmit());
+    FrameSendMsg(Dialog(), ACT_DLG_LOGIN_MSG_GET_CREDENTIALS, &credentials, nullptr);
+    EXPECT_EQ(std::u16string(credentials.password), u"");
+    // A domain login needs no password at all.
+    Type(Field(ACT_CTL_LOGIN_EDIT_ACCOUNT), u"\\");
+    EXPECT_TRUE(CanSubmit());
+}
+
+// "autologin" submits a loaded saved login at once, and nothing without one; the password
+// reaches the web login and no log line.
+TEST_F(ActLogin, AutologinOnlyWithALoadedSavedLogin) {
+    ParamSetFlag(PARAM_FLAG_AUTOLOGIN, 1);
+    g_fakeUiPrefs.flags[PREF_SAVE_PASSWORD] = 1;
+    g_fakeUiPrefs.flags[PREF_EMAIL_ADDRESS] = 1;
+    g_fakeUiPrefs.strings[0] = ACCOUNT;
+    CLogCapture log;
+    Open();
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"CredRead"}));
+    FrameDestroy(m_frame);
+    NetSavedLogin saved = {};
+    memcpy(saved.userName, ACCOUNT, sizeof(ACCOUNT));
+    memcpy(saved.password, PASSWORD, sizeof(PASSWORD));
+    Open(&saved);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"CredRead", "PortalLogin"}));
+    EXPECT_EQ(g_fakeUi.portalPassword, PASSWORD);
+    Answer(0);
+    PostWord(NET_RESULT_SAVED_LOGIN_WRITTEN, 0);
+    EXPECT_EQ(m_notices.size(), 1u);
+    for (const std::string& line : log.Lines()) EXPECT_EQ(line.find("correct horse"), std::string::npos) << line;
+}
+
+// The submit's refusals and failures: an account that is no address never reaches the web
+// login; 3039 is shown as 247 with the dialog usable; 8 also disconnects; a cancel ends as
+// result 1 and gives the dialog back.
+TEST_F(ActLogin, SubmitFailures) {
+    Open();
+    LogIn(u"not an address", PASSWORD);
+    EXPECT_TRUE(FrameGetChild(Dialog(), ACT_DLG_LOGIN_ERROR));
+    EXPECT_TRUE(Calls().empty());
+    FrameDestroy(m_frame);
+
+    struct FailCase {
+        uint32_t error;
+        uint32_t box;
+        bool usable;
+        std::vector<std::string> calls;
+    };
+    const FailCase CASES[] = {
+        {ACT_LOGIN_ERROR_SHOWN_AS_247, ACT_DLG_LOGIN_ERROR_247, true, {"PortalLogin"}},
+        {8, ACT_DLG_LOGIN_ERROR, false, {"PortalLogin", "NetDisconnect"}},
+        {42, ACT_DLG_LOGIN_ERROR, false, {"PortalLogin"}},
+    };
+    for (const FailCase& c : CASES) {
+        SCOPED_TRACE(c.error);
+        Open();
+        CLogCapture log;
+        LogIn(ACCOUNT, PASSWORD);
+        EXPECT_TRUE(FrameGetChild(Dialog(), ACT_DLG_LOGIN_WAIT));
+        Answer(c.error);
+        EXPECT_FALSE(FrameGetChild(Dialog(), ACT_DLG_LOGIN_WAIT));
+        EXPECT_TRUE(FrameGetChild(Dialog(), c.box));
+        EXPECT_EQ(FrameIsEnabled(Dialog()), c.usable);
+        EXPECT_EQ(Calls(), c.calls);
+        EXPECT_TRUE(log.Contains("OnAccountLogin err=" + std::to_string(c.error)));
+        FrameDestroy(m_frame);
+    }
+
+    // A second factor is not offered: the web login is cancelled instead of left waiting.
+    Open();
+    LogIn(ACCOUNT, PASSWORD);
+    PostWord(NET_RESULT_WEB_SECONDARY, 1);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"PortalLogin", "NetCancel(1)"}));
+    Answer(NET_ERROR_CANCELLED);
+    EXPECT_TRUE(FrameIsEnabled(Dialog()));
+    FrameDestroy(m_frame);
+
+    Open();
+    LogIn(ACCOUNT, PASSWORD);
+    FrameNotifyParent(FrameGetChild(Dialog(), ACT_DLG_LOGIN_WAIT), 8, nullptr, nullptr);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"PortalLogin", "NetCancel(1)"}));
+    EXPECT_FALSE(FrameIsEnabled(Dialog()));
+    Answer(NET_ERROR_CANCELLED);
+    EXPECT_TRUE(FrameIsEnabled(Dialog()));
+    // The typed password does not survive a failed login.
+    EXPECT_EQ(Text(Field(ACT_CTL_LOGIN_EDIT_PASSWORD)), u"");
+    EXPECT_TRUE(m_notices.empty());
+}
+
+// The validation dialog's change of address: the new address twice and the password; an
+// address equal to the current one or a mismatch never reaches the client; a change logs the
+// player out with the login dialog back.
+TEST_F(ActLogin, ChangeOfAddress) {
+    Open();
+    LogIn(ACCOUNT, PASSWORD);
+    Answer(0, 2);
+    FrameNotifyParent(Child(CHILD_VALIDATION), ACT_VALIDATION_NOTIFY_CHANGE, nullptr, nullptr);
+    EXPECT_FALSE(Child(CHILD_VALIDATION));
+    const uint32_t rename = Child(CHILD_RENAME);
+    ASSERT_TRUE(rename);
+    const uint32_t submit = FrameGetChild(rename, ACT_CHANGE_EMAIL_BTN_SUBMIT);
+    struct ChangeCase {
+        const char16_t* first;
+        const char16_t* second;
+        bool sent;
+    };
+    const ChangeCase CASES[] = {
+        {u"me@example.com", u"other@example.com", false},  // the current address
+        {u"new@example.com", u"new@example.org", false},
+        {u"new@example.com", u"new@example.com", true},
+    };
+    CallLogTake();
+    for (const ChangeCase& c : CASES) {
+        for (uint32_t code : {ACT_CHANGE_EMAIL_EDIT_EMAIL1, ACT_CHANGE_EMAIL_EDIT_EMAIL2, ACT_CHANGE_EMAIL_EDIT_PASS})
+            CtlEditSetText(FrameGetChild(rename, code), u"");
+        Type(FrameGetChild(rename, ACT_CHANGE_EMAIL_EDIT_EMAIL1), c.first);
+        Type(FrameGetChild(rename, ACT_CHANGE_EMAIL_EDIT_EMAIL2), c.second);
+        Type(FrameGetChild(rename, ACT_CHANGE_EMAIL_EDIT_PASS), PASSWORD);
+        Click(submit);
+        EXPECT_EQ(Calls(), c.sent ? std::vector<std::string>{"ChangeName(new@example.com)"} : std::vector<std::string>{});
+        EXPECT_EQ((bool)FrameGetChild(rename, ACT_CHANGE_EMAIL_ERROR), !c.sent);
+        FrameDestroy(FrameGetChild(rename, ACT_CHANGE_EMAIL_ERROR));
+    }
+    NetAccountNameResult changed = {};
+    memcpy(changed.currentName, ACCOUNT, sizeof(ACCOUNT));
+    memcpy(changed.newName, u"new@example.com", sizeof(u"new@example.com"));
+    Post(NET_RESULT_CHANGE_NAME, &changed, sizeof(changed));
+    EXPECT_FALSE(Child(CHILD_RENAME));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"NetDisconnect"}));
+    EXPECT_TRUE(LoginShown());
+    EXPECT_EQ(Text(Field(ACT_CTL_LOGIN_EDIT_ACCOUNT)), u"");
+    EXPECT_TRUE(m_notices.empty());
+}
+
+// The validation dialog's other answers (with the account name hidden): back disconnects;
+// the resend's success shows the login dialog, and closing its box goes on to the agreement.
+TEST_F(ActLogin, ValidationAnswers) {
+    g_fakeUiPrefs.flags[PREF_HIDE_ACCOUNT_NAME] = 1;
+    Open();
+    LogIn(ACCOUNT, PASSWORD);
+    Answer(0, 3);
+    // A link's text laid out (its anchor list) is no click.
+    FrameNotifyParent(FrameGetChild(Child(CHILD_VALIDATION), ACT_VALIDATION_LINK_CHANGE), 7, nullptr, nullptr);
+    EXPECT_FALSE(Child(CHILD_RENAME));
+    FrameNotifyParent(Child(CHILD_VALIDATION), ACT_VALIDATION_NOTIFY_BACK, nullptr, nullptr);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"PortalLogin", "NetDisconnect"}));
+    EXPECT_TRUE(LoginShown());
+
+    LogIn(u"", PASSWORD);
+    Answer(0, 3);
+    ASSERT_TRUE(Child(CHILD_VALIDATION));
+    // The resend link's anchor, then the client's answer.
+    FrameNotifyParent(FrameGetChild(Child(CHILD_VALIDATION), ACT_VALIDATION_LINK_RESEND), 8, nullptr, nullptr);
+    PostWord(NET_RESULT_RESEND_EMAIL, 0);
+    EXPECT_FALSE(Child(CHILD_VALIDATION));
+    EXPECT_TRUE(Child(6));
+    EXPECT_TRUE(m_notices.empty());
+    FrameNotifyParent(FrameGetChild(Child(6), 0), DLG_MSG_NOTIFY_OK, nullptr, nullptr);
+    EXPECT_EQ(m_notices.size(), 1u);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"PortalLogin", "ResendEmail"}));
+}
+
+// The automatic login the pre-game hands on submits the given password with the dialog's
+// account.
+TEST_F(ActLogin, PregameWordsSubmit) {
+    Open();
+    Type(Field(ACT_CTL_LOGIN_EDIT_ACCOUNT), ACCOUNT);
+    UiPregameLogin words = {ACCOUNT, PASSWORD, u"Hero"};
+    FrameSendMsg(m_frame, ACT_FR_LOGIN_MSG_AUTO, &words, nullptr);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"PortalLogin"}));
+    EXPECT_EQ(g_fakeUi.portalPassword, PASSWORD);
+}
+
+// HideAccountName masks the account field; turning it on or off with the dialog open makes the
+// field again in the other look with its text.
+TEST_F(ActLogin, HideAccountNameRemakesTheFieldWithItsText) {
+    Open();
+    Type(Field(ACT_CTL_LOGIN_EDIT_ACCOUNT), ACCOUNT);
+    EXPECT_FALSE(FrameTestStyles(Field(ACT_CTL_LOGIN_EDIT_ACCOUNT), CTL_EDIT_STYLE_PASSWORD));
+    for (uint32_t hide : {1u, 0u}) {
+        PrSetFlag(PREF_HIDE_ACCOUNT_NAME, hide);
+        EXPECT_EQ(FrameTestStyles(Field(ACT_CTL_LOGIN_EDIT_ACCOUNT), CTL_EDIT_STYLE_PASSWORD) != 0, hide == 1);
+        EXPECT_EQ(Text(Field(ACT_CTL_LOGIN_EDIT_ACCOUNT)), ACCOUNT);
+    }
+}
