@@ -26,9 +26,12 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "Game/Composite/Composite.h"
 #include "Game/Item/ItemData.h"
+#include "Game/Net/Cli/NetGameClientTypes.h"
 
 struct FakeUiKnobs {
     int32_t installTerritory = -1;      // InGetTerritory
@@ -60,6 +63,17 @@ struct FakeUiKnobs {
     CpsSummary playerSummary = {};      // CpsPlayerGetSummary
     uint32_t badItem = 0;               // an id CpsIsItem refuses (0: none)
     int32_t region = 0;                 // NetGameClientGetRegion (-1: not told yet)
+    // The account's character list as the login left it (NetGameClientGetCharacterAt, by
+    // name NetGameClientGetCharacterSummary), its current character (empty: none), the
+    // account features (NetGameClientGetAccountFeatureCount) and the paid renames used
+    // (NetGameClientGetCounter, one more on NetGameClientIncrementCounter, logged as
+    // "PaidRenameCounted"). The character requests are logged as "CharacterSelect(name)",
+    // "CharacterDelete(name)", "CharacterRename(old,new)", "CharacterPaidRename(old,new)"
+    // and cancels as "NetCancel(kind)"; their results are the test's to post.
+    std::vector<NetCharacterEntry> characters = {};
+    std::u16string currentCharacter = u"";
+    std::map<uint32_t, uint32_t> features = {};
+    uint32_t paidRenamesUsed = 0;
 };
 
 extern FakeUiKnobs g_fakeUi;

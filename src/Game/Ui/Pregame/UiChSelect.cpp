@@ -309,7 +309,8 @@ void CChSelect::RefreshButtons() {
     set(UI_CH_SELECT_CREATE, enabled && m_charCount < m_slotCount);
     set(UI_CH_SELECT_CREATE_NO_CHAR, enabled && m_charCount < m_slotCount);
     set(UI_CH_SELECT_DELETE, enabled && m_charCount > 0 && selected);
-    set(UI_CH_SELECT_RENAME, enabled && m_charCount > 0 && selected);
+    // Without paid renames left the button stays off (and invisible) whatever is selected.
+    set(UI_CH_SELECT_RENAME, enabled && m_charCount > 0 && selected && PaidRenamesLeft());
     set(UI_CH_SELECT_EDIT_ACCOUNT, enabled);
     set(UI_CH_SELECT_LOGOUT, enabled);
     set(UI_CH_SELECT_PLAY, enabled && selected);

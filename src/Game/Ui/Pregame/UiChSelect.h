@@ -65,8 +65,8 @@ struct UiChSelectEntry {
 void UiChSelectSortByName(std::vector<UiChSelectEntry>* list, uint32_t slotCount);
 // Applies the stored slot order (one byte per character in name order: its position + 1).
 // A byte that names a position past the list or one already taken leaves its entry unplaced
-// and makes the answer true (the order needs writing back); unplaced entries then take the
-// free positions in list order.
+// and makes the answer true (the order needs writing back), as does an order shorter than the
+// characters; unplaced entries then take the free positions in list order.
 bool UiChSelectApplyOrder(std::vector<UiChSelectEntry>* list, const std::vector<uint8_t>& stored);
 // The bytes to store: position + 1 of each entry up to the first one without a name.
 std::vector<uint8_t> UiChSelectOrderBytes(const std::vector<UiChSelectEntry>& list);

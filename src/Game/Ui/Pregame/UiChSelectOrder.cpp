@@ -32,7 +32,11 @@ void UiChSelectSortByName(std::vector<UiChSelectEntry>* list, uint32_t slotCount
 bool UiChSelectApplyOrder(std::vector<UiChSelectEntry>* list, const std::vector<uint8_t>& stored) {
     const size_t count = list->size();
     std::vector<bool> taken(count, false);
-    bool bad = false;
+    // An order that leaves a character out (a new account, a character made elsewhere) is
+    // written back as well, so the stored order always covers the list.
+    size_t named = 0;
+    for (const UiChSelectEntry& e : *list) named += HasName(e);
+    bool bad = stored.size() < named;
     const size_t n = std::min(stored.size(), count);
     for (size_t i = 0; i < n; ++i) {
         // Byte 0 would be position -1: like a byte past the list, it places nothing.
