@@ -1,5 +1,6 @@
 #include "support/fakes/FakeUiNeighbours.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -164,8 +165,7 @@ void MissionCliRetryRequest() { CallLogAdd("RetryRequest"); }
 void GuildCliReset() { CallLogAdd("GuildReset"); }
 void DownloadClearRequests() { CallLogAdd("DownloadClearRequests"); }
 void DownloadSetMode(uint32_t mode) { CallLogAdd("DownloadMode(" + std::to_string(mode) + ")"); }
-// The account's list holds no characters and the server keeps no settings for it.
-uint32_t NetGameClientGetCharacterSummary(const char16_t*, NetCharacterEntry*) { return 1; }
+// The server keeps no settings for the account.
 void NetGameClientGetAuthData(Array<uint8_t>*) {}
 uint32_t MissionCliGetMissionId() { return g_fakeUi.mission; }
 uint32_t MissionCliGetPlayedMissionId() { return g_fakeUi.playedMission; }
@@ -219,6 +219,49 @@ void NetGameClientDisconnect() { CallLogAdd("NetDisconnect"); }
 uint32_t NetGameClientCharacterCreate(const char16_t* name, const uint8_t[16], uint32_t bytes, const void*) {
     CallLogAdd("CharacterCreate(" + CallLogUtf8(name) + "," + N(bytes) + ")");
     return 1;
+}
+uint32_t NetGameClientGetCharacterAt(uint32_t index, NetCharacterEntry* out) {
+    *out = {};
+    if (index >= g_fakeUi.characters.size()) return 0;
+    *out = g_fakeUi.characters[index];
+    return 1;
+}
+uint32_t NetGameClientGetCharacterSummary(const char16_t* name, NetCharacterEntry* out) {
+    *out = {};
+    const std::u16string wanted = name ? std::u16string(name) : g_fakeUi.currentCharacter;
+    if (wanted.empty()) return 0;
+    for (const NetCharacterEntry& c : g_fakeUi.characters)
+        if (std::u16string(c.name, std::find(c.name, c.name + NET_CHARACTER_NAME_CHARS, u'\0')) == wanted) {
+            *out = c;
+            return 1;
+        }
+    return 0;
+}
+uint32_t NetGameClientCharacterSelect(const char16_t* name) {
+    CallLogAdd("CharacterSelect(" + CallLogUtf8(name) + ")");
+    return 1;
+}
+uint32_t NetGameClientCharacterDelete(const char16_t* name) {
+    CallLogAdd("CharacterDelete(" + CallLogUtf8(name) + ")");
+    return 1;
+}
+uint32_t NetGameClientCharacterRename(const char16_t* name, const char16_t* newName) {
+    CallLogAdd("CharacterRename(" + CallLogUtf8(name) + "," + CallLogUtf8(newName) + ")");
+    return 1;
+}
+uint32_t NetGameClientCharacterPaidRename(const char16_t* name, const char16_t* newName) {
+    CallLogAdd("CharacterPaidRename(" + CallLogUtf8(name) + "," + CallLogUtf8(newName) + ")");
+    return 1;
+}
+void NetGameClientCancel(uint32_t mode) { CallLogAdd("NetCancel(" + N(mode) + ")"); }
+uint32_t NetGameClientGetAccountFeatureCount(uint32_t featureId) {
+    auto found = g_fakeUi.features.find(featureId);
+    return found == g_fakeUi.features.end() ? 0 : found->second;
+}
+uint32_t NetGameClientGetCounter() { return g_fakeUi.paidRenamesUsed; }
+void NetGameClientIncrementCounter() {
+    ++g_fakeUi.paidRenamesUsed;
+    CallLogAdd("PaidRenameCounted");
 }
 uint32_t CpsPlayerGetSummary(HComposite, CpsSummary* summary) {
     *summary = g_fakeUi.playerSummary;

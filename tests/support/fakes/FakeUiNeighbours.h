@@ -29,9 +29,11 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Game/Composite/Composite.h"
 #include "Game/Item/ItemData.h"
+#include "Game/Net/Cli/NetGameClientTypes.h"
 
 struct FakeUiKnobs {
     int32_t installTerritory = -1;      // InGetTerritory
@@ -69,6 +71,17 @@ struct FakeUiKnobs {
     std::u16string portalAccount = {}, portalPassword = {}, portalCharacter = {};
     std::u16string credUser = {}, credPassword = {};
     std::u16string loginName = u"me@example.com";  // NetGameClientGetLoginName
+    // The account's character list as the login left it (NetGameClientGetCharacterAt, by
+    // name NetGameClientGetCharacterSummary), its current character (empty: none), the
+    // account features (NetGameClientGetAccountFeatureCount) and the paid renames used
+    // (NetGameClientGetCounter, one more on NetGameClientIncrementCounter, logged as
+    // "PaidRenameCounted"). The character requests are logged as "CharacterSelect(name)",
+    // "CharacterDelete(name)", "CharacterRename(old,new)", "CharacterPaidRename(old,new)"
+    // and cancels as "NetCancel(kind)"; their results are the test's to post.
+    std::vector<NetCharacterEntry> characters = {};
+    std::u16string currentCharacter = u"";
+    std::map<uint32_t, uint32_t> features = {};
+    uint32_t paidRenamesUsed = 0;
 };
 
 extern FakeUiKnobs g_fakeUi;

@@ -41,5 +41,16 @@ void PrSetValue(uint32_t pref, uint32_t value) {
     FrameBroadcastMsg(UI_MSG_PREF_VALUE_CHANGED, &notify, nullptr);
 }
 
-// Strings post nothing, as in the real store.
-void PrSetString(uint32_t pref, const char16_t* text) { g_fakeUiPrefs.strings[pref] = text ? text : u""; }
+void PrSetEnum(uint32_t pref, uint32_t value) {
+    if (PrGetEnum(pref) == value) return;
+    g_fakeUiPrefs.enums[pref] = value;
+    PrNotify notify = {pref, value};
+    FrameBroadcastMsg(UI_MSG_PREF_ENUM_CHANGED, &notify, nullptr);
+}
+
+// As the store: at most PREF_STRING_CHARS - 1 characters, not posted.
+void PrSetString(uint32_t pref, const char16_t* text) {
+    std::u16string stored(text);
+    if (stored.size() > PREF_STRING_CHARS - 1) stored.resize(PREF_STRING_CHARS - 1);
+    g_fakeUiPrefs.strings[pref] = stored;
+}

@@ -32,3 +32,9 @@ void GcApiOnPortalEvent(uint32_t operation, uint32_t bytes, const void* record, 
 // for it, and no lookup or connection is started. For a target that drives the modules'
 // handlers without the client's start.
 void GcTestSetLookupPending(uint32_t index);
+
+// Replaces the account's character list and its current character (null: none), as a login
+// reply's would (game thread): a whole-program test shows the select screen without an
+// authentication server.
+struct NetCharacterEntry;
+void GcTestSetCharacters(uint32_t count, const NetCharacterEntry* entries, const char16_t* current);

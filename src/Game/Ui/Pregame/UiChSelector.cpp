@@ -10,6 +10,7 @@
 #include "Engine/Gr/GrGeoset.h"
 #include "Engine/Gr/GrTransform.h"
 #include "Game/Ui/Pregame/UiChSelector.h"
+#include "Game/Ui/Pregame/UiCardSelect.h"
 
 namespace {
 
@@ -17,29 +18,9 @@ constexpr uint32_t SELECTOR_CAROUSEL = 0;       // child code of the card carous
 constexpr uint32_t SELECTOR_PLAIN_ART = 164398;  // the plain card picture
 constexpr uint32_t SELECTOR_PLAIN_TEXTURE_FLAGS = 0x20;
 
-// The carousel's messages and records, as its control takes them.
-enum : uint32_t {
-    CAROUSEL_MSG_ADD = 85,
-    CAROUSEL_MSG_CLEAR = 86,
-    CAROUSEL_MSG_GET_SELECTED = 89,
-    CAROUSEL_MSG_IS_IN_VIEW = 90,
-    CAROUSEL_MSG_SELECT = 92,
-    CAROUSEL_MSG_SET_MATERIAL = 93,
-};
-constexpr uint32_t CAROUSEL_NOTIFY_PICKED = 8;
-struct CarouselAdd {
-    uint32_t enabled;
-    HGrMaterial material;
-    float uvRect[4];  // uMin, vMin, uMax, vMax
-};
-struct CarouselSetMaterial {
-    uint32_t index;
-    HGrMaterial material;
-};
-struct CarouselPicked {
-    uint32_t activate;
-    uint32_t index;
-};
+// The strip's card parameters: cards 0.4 x 0.4 view units on a flat path, eight positions.
+constexpr UiCardParams CAROUSEL_PARAMS = {0.4f, 0.4f, 0.0f, 1.0f, 1.0f, 8};
+constexpr uint32_t CAROUSEL_STYLE = 0x80;
 
 // The strip's backdrop: a band 256 high along the bottom, its art's two ends kept as caps
 // at most 502 wide and its middle stretched between them.
@@ -91,6 +72,7 @@ void Create(const FrameMsgHdr* hdr) {
     s->plainMaterial = GrMaterialCreate(1, &plain, &op, &layer, nullptr, nullptr, 0x180, 0);
     HandleClose(HandleOf(plain));
     FrameSubscribeMsg(s->frame, FRAME_MSG_PREPARE);
+    FrameCreate(s->frame, CAROUSEL_STYLE, SELECTOR_CAROUSEL, UiCardSelectProc, (void*)&CAROUSEL_PARAMS, nullptr);
 }
 
 void Destroy(const FrameMsgHdr* hdr) {
@@ -105,8 +87,8 @@ void Destroy(const FrameMsgHdr* hdr) {
 
 void Add(Selector* s, const UiChSelectorAdd* add) {
     s->cards.Add(add && add->record ? UiChCardCreate(*add->record, add->model) : nullptr);
-    CarouselAdd card = {1, s->plainMaterial, {0.0f, 0.0f, 1.0f, 1.0f}};
-    ToCarousel(s, CAROUSEL_MSG_ADD, &card, nullptr);
+    UiCardAddMsg card = {1, s->plainMaterial, 0.0f, 0.0f, 1.0f, 1.0f};
+    ToCarousel(s, CARD_MSG_ADD, &card, nullptr);
 }
 
 void Delete(Selector* s, const char16_t* name) {
@@ -114,8 +96,8 @@ void Delete(Selector* s, const char16_t* name) {
     if (index < 0) return;
     UiChCardDestroy(s->cards[(uint32_t)index]);
     s->cards[(uint32_t)index] = nullptr;
-    CarouselSetMaterial plain = {(uint32_t)index, s->plainMaterial};
-    ToCarousel(s, CAROUSEL_MSG_SET_MATERIAL, &plain, nullptr);
+    UiCardMaterialMsg plain = {(uint32_t)index, s->plainMaterial};
+    ToCarousel(s, CARD_MSG_SET_MATERIAL, &plain, nullptr);
 }
 
 void Rename(Selector* s, const UiChSelectorRename* names) {
@@ -125,10 +107,10 @@ void Rename(Selector* s, const UiChSelectorRename* names) {
     StrCopy(name, names->newName, NET_CHARACTER_NAME_CHARS);
 }
 
-void Picked(Selector* s, const CarouselPicked* picked) {
+void Picked(Selector* s, const UiCardNotifyMsg* picked) {
     ASSERT_TEXT(picked->index < s->cards.Count(), "index < m_cards.Count()");
     const UiChCard* card = s->cards[picked->index];
-    UiChSelectorPicked out = {card ? card->info.name : nullptr, picked->activate, picked->index};
+    UiChSelectorPicked out = {card ? card->info.name : nullptr, picked->flag, picked->index};
     FrameNotifyParent(s->frame, UI_CH_SELECTOR_NOTIFY_PICKED, &out, nullptr);
 }
 
@@ -170,12 +152,12 @@ void Prepare(Selector* s) {
     for (uint32_t i = 0; i < s->cards.Count(); ++i) {
         if (!s->cards[i]) continue;
         uint32_t inView = 0;
-        ToCarousel(s, CAROUSEL_MSG_IS_IN_VIEW, (void*)(uintptr_t)i, &inView);
+        ToCarousel(s, CARD_MSG_IS_IN_VIEW, (void*)(uintptr_t)i, &inView);
         if (!inView) continue;
         s->targets.next = (s->targets.next + 1) % UI_CH_CARD_TARGETS;
         UiChCardRender(s->cards[i], s->targets.textures[s->targets.next]);
-        CarouselSetMaterial shown = {i, s->targets.materials[s->targets.next]};
-        ToCarousel(s, CAROUSEL_MSG_SET_MATERIAL, &shown, nullptr);
+        UiCardMaterialMsg shown = {i, s->targets.materials[s->targets.next]};
+        ToCarousel(s, CARD_MSG_SET_MATERIAL, &shown, nullptr);
     }
 }
 
@@ -201,23 +183,23 @@ void UiChSelectorProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         }
         case FRAME_MSG_NOTIFY: {
             const FrameNotifyMsg* n = (const FrameNotifyMsg*)p1;
-            if (n->childCode == SELECTOR_CAROUSEL && n->notifyId == CAROUSEL_NOTIFY_PICKED)
-                Picked(s, (const CarouselPicked*)n->p1);
+            if (n->childCode == SELECTOR_CAROUSEL && n->notifyId == CARD_NOTIFY_PICKED)
+                Picked(s, (const UiCardNotifyMsg*)n->p1);
             break;
         }
         case UI_CH_SELECTOR_MSG_ADD: Add(s, (const UiChSelectorAdd*)p1); return;
         case UI_CH_SELECTOR_MSG_CLEAR:
-            ToCarousel(s, CAROUSEL_MSG_CLEAR, nullptr, nullptr);
+            ToCarousel(s, CARD_MSG_CLEAR, nullptr, nullptr);
             DestroyCards(s);
             return;
         case UI_CH_SELECTOR_MSG_SELECT: {
             const char16_t* name = (const char16_t*)p1;
             const int32_t index = name ? FindCard(s, name) : -1;
             if (name && index < 0) return;  // nobody of that name: the selection stays
-            ToCarousel(s, CAROUSEL_MSG_SELECT, (void*)(intptr_t)index, nullptr);
+            ToCarousel(s, CARD_MSG_SELECT, (void*)(intptr_t)index, nullptr);
             return;
         }
-        case UI_CH_SELECTOR_MSG_GET_SELECTED: ToCarousel(s, CAROUSEL_MSG_GET_SELECTED, nullptr, p2); return;
+        case UI_CH_SELECTOR_MSG_GET_SELECTED: ToCarousel(s, CARD_MSG_GET_SELECTED, nullptr, p2); return;
         case UI_CH_SELECTOR_MSG_DELETE: Delete(s, (const char16_t*)p1); return;
         case UI_CH_SELECTOR_MSG_RENAME: Rename(s, (const UiChSelectorRename*)p1); return;
         default: break;

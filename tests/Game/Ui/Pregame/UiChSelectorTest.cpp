@@ -12,6 +12,7 @@
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Mission/CharSummary.h"
+#include "Game/Ui/Pregame/UiCardSelect.h"
 #include "Game/Ui/Pregame/UiChModel.h"
 #include "Engine/Gr/Ddi/GrMode.h"
 #include "support/CallLog.h"
@@ -24,6 +25,16 @@ using namespace FrameKit;
 
 // The selector on the recording device, with a recording frame standing in for its card
 // carousel (child 0): what the selector asks of the strip, and what it tells the screen.
+
+TEST(UiChSelector, MakesItsCardCarousel) {
+    CFrameDriverHarness h;
+    PlaceRoot();
+    const uint32_t selector = FrameCreate(0, FRAME_STYLE_FILL, 21, UiChSelectorProc, nullptr, u"Selector");
+    const uint32_t carousel = FrameGetChild(selector, 0);
+    ASSERT_NE(carousel, 0u);
+    EXPECT_TRUE(FrameHasClass(carousel, UiCardSelectProc));
+    FrameDestroy(selector);
+}
 
 namespace {
 
@@ -64,6 +75,8 @@ struct Strip {
         g_fakeDdi.answer[GR_INTERFACE_GLES3] = refuse;
         selector = FrameCreate(screen, FRAME_STYLE_FILL, 21, UiChSelectorProc, nullptr, u"Selector");
         g_fakeDdi.answer[GR_INTERFACE_GLES3] = DDI_RESULT_OK;
+        // The recording strip takes the place of the carousel the selector made.
+        FrameDestroy(FrameGetChild(selector, 0));
         carousel = FrameCreate(selector, FRAME_STYLE_FILL, 0, CFrameHarness::Proc(CAROUSEL_CLASS), nullptr, nullptr);
         for (uint32_t msg : {85u, 86u, 89u, 90u, 92u, 93u})
             h.Frames().On(CAROUSEL_CLASS, msg, [this, msg](const FrameMsgHdr*, void* p1, void* p2) {

@@ -17,10 +17,10 @@
 #include "Engine/Gr/GrTextureTestHooks.h"
 #include "Game/Char/Cli/CharCliInfo.h"
 #include "Game/Main/MainCli.h"
+#include "Game/Net/Cli/GcTestHooks.h"
 #include "Game/Net/Cli/NetGameClientTypes.h"
 #include "Game/Param/Param.h"
 #include "Game/Pref/Pref.h"
-#include "Game/Ui/Pregame/UiChModel.h"
 #include "Game/Ui/Ui.h"
 #include "Game/Ui/UiTestHooks.h"
 #include "Platform/Window/WindowSdlEvents.h"
@@ -38,6 +38,7 @@ namespace {
 
 constexpr uint32_t PICTURE_W = 1024, PICTURE_H = 768, PICTURE_SCALE = 2;
 constexpr uint32_t PREF_PREGAME_SCENE = 43;
+constexpr uint32_t RENDER_TARGET_CAPS = 0x100000;
 std::vector<uint32_t> s_picture;
 HWindow s_window;
 uint32_t s_frames, s_sinceShownMs;
@@ -54,23 +55,20 @@ NetCharacterEntry Character(const char16_t* name, uint32_t face) {
     return e;
 }
 
-// The select window's reports, as it makes them once the account's list is in.
+// The account's list as the login leaves it, with no current character (a selected card's
+// glow moves on the device's clock); the select screen reports the slots itself.
 void OpenSelectWithTwo() {
-    PrSetValue(PREF_PREGAME_SCENE, 1);
     const uint32_t pregame = UiPregameGetFrame();
     if (!pregame) return;
-    FrameSendMsg(pregame, PREGAME_MSG_LOGIN_DONE, nullptr, nullptr);
-    const uint32_t select = FrameGetChild(pregame, PREGAME_CHILD_SELECT);
     s_characters[0] = Character(u"Ada Ferrous", 0);
     s_characters[1] = Character(u"Brin Oakes", 1);
-    for (NetCharacterEntry& c : s_characters) {
-        UiChModel* model = UiChModel::Create();
-        model->AddRef();
-        UiPregameSlotAdd add = {&c, model};
-        FrameNotifyParent(select, PREGAME_SELECT_NOTIFY_ADD, &add, nullptr);
-        model->Release();
-    }
-    FrameNotifyParent(select, PREGAME_SELECT_NOTIFY_FOCUS, nullptr, nullptr);
+    PrSetValue(PREF_PREGAME_SCENE, 1);  // chapter 2's scene
+    GcTestSetCharacters(2, s_characters, nullptr);
+    // The cards keep their plain picture here; the rendered card has a golden of its own.
+    HGrDevice device = FrameGetDevice();
+    GrDeviceSetModeMetric(device, GrDeviceGetMode(device), GR_METRIC_CAPS,
+                          GrDeviceGetMetric(device, GR_METRIC_CAPS) & ~RENDER_TARGET_CAPS);
+    FrameSendMsg(pregame, PREGAME_MSG_LOGIN_DONE, nullptr, nullptr);
 }
 
 void PictureFrames(const EventRecord*, const void* payload) {

@@ -195,7 +195,17 @@ struct Screen {
             const uint32_t id = ((const FrameNotifyMsg*)p1)->notifyId;
             if (id >= FRAME_NOTIFY_EX) notified.push_back(id);
         });
+        // The select screen lists the account's characters itself (an account without any goes
+        // straight to creation): one character keeps it on the list, and a stand-in whose
+        // notifications the tests send replaces it.
+        FakeUiRegisterTextFilesOnce();
+        g_fakeUi.characters = {Entry(u"Stand", Look(1))};
         pregame = FrameCreate(parent, FRAME_STYLE_FILL, 5, UiPregameProc, (void*)loginParam, nullptr);
+        if (uint32_t select = Child(PREGAME_CHILD_SELECT)) {
+            FrameDestroy(select);
+            FrameCreate(pregame, FRAME_STYLE_FILL, PREGAME_CHILD_SELECT, CFrameHarness::Proc(1), nullptr, nullptr);
+            Select(PREGAME_SELECT_NOTIFY_CLEAR, nullptr);
+        }
         CallLogTake();
     }
     ~Screen() {
