@@ -1,4 +1,6 @@
 // The frame queue: one active child per group, by priority and then by sequence number.
+#include "Game/Ui/UiFrameQueue.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -7,7 +9,6 @@
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
-#include "Game/Ui/UiPlacementContainer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Game/Ui/UiPlacementContainer.h"
+#include "Game/Ui/UiFrameQueue.h"
 
 #include <gtest/gtest.h>
 
