@@ -1,4 +1,4 @@
-#include "Game/Ui/Controls/UiCtlPlace.h"
+#include "Game/Ui/UiCtlPlace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The placement handle: an overlay that follows its window and moves and sizes it.
-#include "Game/Ui/Controls/UiCtlPlace.h"
+#include "Game/Ui/UiCtlPlace.h"
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
