@@ -27,14 +27,16 @@ namespace {
 constexpr uint32_t HIDE_UI_ADDED_STYLE = 0x10000;  // a toggle
 constexpr uint32_t TIMER_COUNTDOWN_DELAY = 1;
 
-void ArrangeLayout(const Ui::CLayout& layout, const void* p1) {
-    const FrameSizedMsg* sized = (const FrameSizedMsg*)p1;
-    MathRect rect = {0.0f, 0.0f, sized->clientW, sized->clientH};
-    layout.Arrange(&rect);
-}
-
-// After the base answered: the layout's measure, unless it measures nothing.
-void MeasureLayout(const Ui::CLayout& layout, const void* p1) {
+// The rest of a controller's messages: its layout arranges the children when the frame is
+// sized and measures them after the base answered (a measure of 0 x 0 keeps the base's).
+void LayoutDefProc(const Ui::CLayout& layout, const FrameMsgHdr* hdr, void* p1, void* p2) {
+    if (hdr->msgId == FRAME_MSG_SIZED) {
+        const FrameSizedMsg* sized = (const FrameSizedMsg*)p1;
+        MathRect rect = {0.0f, 0.0f, sized->clientW, sized->clientH};
+        layout.Arrange(&rect);
+    }
+    FrameDefProc(hdr, p1, p2);
+    if (hdr->msgId != FRAME_MSG_MEASURE) return;
     const FrameMeasureMsg* m = (const FrameMeasureMsg*)p1;
     if (!m->result) return;
     const MathVec2 max = {m->availW, m->availH};
@@ -87,14 +89,9 @@ public:
                 if (IsOn()) StartCountdown();
                 return;
             case FRAME_MSG_TICK: Count(((const FrameTickMsg*)p1)->smoothed); return;
-            case FRAME_MSG_SIZED: ArrangeLayout(m_layout, p1); break;
-            case FRAME_MSG_MEASURE:
-                FrameDefProc(hdr, p1, p2);
-                MeasureLayout(m_layout, p1);
-                return;
             default: break;
         }
-        FrameDefProc(hdr, p1, p2);
+        LayoutDefProc(m_layout, hdr, p1, p2);
     }
 
 private:
@@ -236,14 +233,9 @@ public:
                                      UI_CTL_HOVER_FADE_SECONDS, 0);
                 return;
             }
-            case FRAME_MSG_SIZED: ArrangeLayout(m_layout, p1); break;
-            case FRAME_MSG_MEASURE:
-                FrameDefProc(hdr, p1, p2);
-                MeasureLayout(m_layout, p1);
-                return;
             default: break;
         }
-        FrameDefProc(hdr, p1, p2);
+        LayoutDefProc(m_layout, hdr, p1, p2);
     }
 
 private:
