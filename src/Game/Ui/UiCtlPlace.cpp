@@ -126,8 +126,10 @@ void MoveByKey(Handle* h, uint32_t key) {
     Store(h);
 }
 
+// The handle was placed: while the player drags it by a grip or the body, the window follows.
+// Placements of the handle's own (following the window) leave the window alone.
 void Drag(Handle* h, const FramePlacedMsg* m) {
-    if (h->m_waitingForClientPosition) return;
+    if (h->m_waitingForClientPosition || !h->grabbed) return;
     const uint32_t window = Window(h);
     if (!window) return;
     const MathVec2 size = {m->outerW, m->outerH};
@@ -159,7 +161,7 @@ void Press(Handle* h, const FrameNonclientStateMsg* m) {
     FrameInvalidate(h->frameId);
 }
 
-void Build(const FrameMsgHdr* hdr, const FrameContentBuildMsg* m) {
+void Build(const FrameMsgHdr* hdr, const Handle* h, const FrameContentBuildMsg* m) {
     const MathRect r = m->client;
     const bool focus = FrameHasKeyFocus(hdr->frameId);
     if (m->layers & (1u << PLACE_OUTLINE_LAYER)) {
@@ -175,7 +177,8 @@ void Build(const FrameMsgHdr* hdr, const FrameContentBuildMsg* m) {
     }
     if (m->layers & (1u << PLACE_HOTKEY_LAYER)) {
         const MathRect inner = {r.x0 + 1, r.y0 + 1, r.x1 - 1, r.y1 - 1};
-        const char16_t* text = FrameGetHotkeyText(hdr->frameId);
+        const uint32_t window = Window(h);
+        const char16_t* text = window ? FrameGetHotkeyText(window) : nullptr;
         if (text && text[0])
             FrameContentAddText(hdr->frameId, text, -1, &inner, PLACE_HOTKEY_LAYOUT, 0, 0, PLACE_COLOR_FOCUS, nullptr,
                                 nullptr, PLACE_HOTKEY_LAYER);
@@ -271,7 +274,7 @@ void UiCtlPlaceProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             ASSERT_TEXT(h->m_waitingForClientPosition, "m_waitingForClientPosition");
             Follow(h);
             return;
-        case FRAME_MSG_CONTENT_BUILD: Build(hdr, (const FrameContentBuildMsg*)p1); break;
+        case FRAME_MSG_CONTENT_BUILD: Build(hdr, h, (const FrameContentBuildMsg*)p1); break;
         default: break;
     }
     FrameDefProc(hdr, p1, p2);

@@ -15,10 +15,10 @@ void DlgDevSoundProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 // The style sheet (a popup class of its own; the game dialog class is pushed on it).
 void DlgDevTextProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 
-// The game view's developer commands: 36 toggles the sound tuner as the view's child 17; 37
-// opens the style sheet as child 18 (named "DevText") when it is not open, then binds the view
-// to its form "GmView-Dialog" again.
-void DlgDevRunCommand(uint32_t gameView, uint32_t command);
+// The game view's developer commands (DlgDevRunCommand, declared in Game/Ui/UiScreens.h for
+// the game view below this module): 36 toggles the sound tuner as the view's child 17; 37 opens
+// the style sheet as child 18 (named "DevText") when it is not open, then binds the view to its
+// form "GmView-Dialog" again.
 constexpr uint32_t DLG_DEV_COMMAND_SOUND = 36, DLG_DEV_COMMAND_TEXT = 37;
 constexpr uint32_t DLG_DEV_CHILD_SOUND = 17, DLG_DEV_CHILD_TEXT = 18;
 

@@ -19,6 +19,7 @@
 #include "Game/Ui/Controls/UiCtlDlg.h"
 #include "Game/Ui/Controls/UiCtlSkin.h"
 #include "Game/Ui/Dialog/DlgDev.h"
+#include "Game/Ui/UiScreens.h"
 
 namespace {
 

@@ -92,15 +92,20 @@ TEST(UiCtlHideUi, HidesAfterTheDelayAndTheCountdownAndShowsOnInput) {
     EXPECT_EQ(FrameEventHandlerCount(EVENT_KEY_DOWN), handlers);
 }
 
-TEST(UiCtlHideUi, SwitchingOffStopsTheCountdown) {
+TEST(UiCtlHideUi, ClicksSwitchItOnAndOff) {
     HideUi t;
+    const uint32_t handlers = FrameEventHandlerCount(EVENT_MOUSE_MOVE);
     const uint32_t button = t.Make();
-    FrameSendMsg(button, CTL_BTN_MSG_SET_CHECKED, (void*)1, nullptr);
-    t.Seconds(3.0f);
-    FrameSendMsg(button, CTL_BTN_MSG_SET_CHECKED, nullptr, nullptr);
+    FrameSendMsg(button, CTL_BTN_MSG_CLICK, nullptr, nullptr);  // a toggle: on
+    EXPECT_EQ(FrameEventHandlerCount(EVENT_MOUSE_MOVE), handlers + 1);
+    t.Seconds(2.5f);  // 8.5 s left
+    EXPECT_EQ(t.label, "50513{}+8{\" \"}+1130{\"00\",\"08\"}");
+    FrameSendMsg(button, CTL_BTN_MSG_CLICK, nullptr, nullptr);  // off
+    EXPECT_EQ(FrameEventHandlerCount(EVENT_MOUSE_MOVE), handlers);
     EXPECT_EQ(t.label, "50513{}");
     t.Seconds(12.0f);
     EXPECT_TRUE(FrameAreHideablesShown());
+    FrameDestroy(button);
 }
 
 TEST(UiCtlHideUi, ASecondButtonReplacesTheFirst) {

@@ -2,6 +2,7 @@
 // tuner's texts and what it hands the sound system (on the mute device, whose log says it),
 // opened and closed by the game view's developer commands; the style sheet's descriptions.
 #include "Game/Ui/Dialog/DlgDev.h"
+#include "Game/Ui/UiScreens.h"
 
 #include <gtest/gtest.h>
 
