@@ -219,6 +219,28 @@ TEST(UiTabard, OwnGuildFramesFollowTheGuildClient) {
     });
 }
 
+// Capes are outside data: values past the guild tables compose within the composites' own
+// bounds, and a tabard with neither a cape nor a team colour stays blank rather than failing.
+TEST(UiTabard, OutsideCapeValuesComposeWithinTheTables) {
+    EXPECT_IN_CHILD({
+        World w;
+        static const uint32_t CAPE_WILD[7] = {0xFFFFFFFF, 9999, 4096, 200, 999, 0x7FFFFFFF, 99};
+        const UiTabardCape wild = {0, CAPE_WILD}, empty = {0, nullptr};
+        const uint32_t one = w.Tabard(0, UI_TABARD_STYLE_FULL_RESOLUTION, &wild, {0, 0, 64, 128});
+        const uint32_t two = w.Tabard(0, 0, &empty, {70, 0, 134, 128});
+        w.Frames(2);
+        const UiTabardKey wildKey = Key(CAPE_WILD, 0, UI_TABARD_KEY_RESOLUTION_0), emptyKey = Key(nullptr);
+        const uint32_t a = UiTabardAcquire(&wildKey), b = UiTabardAcquire(&emptyKey);
+        EXPECT_TRUE(UiTabardHasMaterial(a));
+        EXPECT_TRUE(UiTabardHasMaterial(b));
+        UiTabardRelease(a);
+        UiTabardRelease(b);
+        FrameDestroy(one);
+        FrameDestroy(two);
+        ModelReleaseUnused();
+    });
+}
+
 // The golden image and how it was made: goldens/README.md.
 TEST(UiTabardGolden, WindowWithItsPlacementHandleAndATabard) {
     constexpr uint32_t IMAGE_W = 192, IMAGE_H = 192;
