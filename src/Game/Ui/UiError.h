@@ -38,3 +38,6 @@ uint32_t UiErrorShowCode(uint32_t parent, uint32_t childCode, uint32_t code);
 // is; 58: the restart box; others the plain box. The text is framed with its number except
 // for code 104.
 uint32_t UiErrorBoxShow(uint32_t parent, uint32_t childCode, const char16_t* codedText, uint32_t code);
+// The confirmation box opened directly (code 14's box, style 128): the account authentication
+// dialog; the caller hears 7 when it is cancelled and 8 when the account was confirmed.
+uint32_t UiErrorConfirmCreate(uint32_t parent, uint32_t childCode);

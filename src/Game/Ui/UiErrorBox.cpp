@@ -167,3 +167,7 @@ uint32_t UiErrorShow(uint32_t parent, uint32_t childCode, uint32_t kind, const U
 uint32_t UiErrorShowCode(uint32_t parent, uint32_t childCode, uint32_t code) {
     return UiErrorBoxShow(parent, childCode, TextCode(UiErrorGenericTextId(code)), code);
 }
+
+uint32_t UiErrorConfirmCreate(uint32_t parent, uint32_t childCode) {
+    return MakeBox(parent, childCode, 128, BOX_CONFIRM, nullptr);
+}

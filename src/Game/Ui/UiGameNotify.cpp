@@ -181,7 +181,7 @@ void OnReconnect(uint32_t game, uint32_t child, uint32_t id) {
         return;
     }
     NetCharacterEntry entry = {};
-    if (NetGameClientGetCharacterSummary(s_listedCharacter, &entry) == 0) StoreCharacter(entry.id, entry.name);
+    if (NetGameClientGetCharacterSummary(s_listedCharacter, &entry)) StoreCharacter(entry.id, entry.name);
     else LogMsgA(LOG_ERROR, "UiGame: the listed character is not in the account's list");
     BroadcastStatus(1);
     FriendSetStatus(UI_FRIEND_STATUS_PLAYING);

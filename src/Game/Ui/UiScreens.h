@@ -118,3 +118,7 @@ struct UiCharCreateParam {
 // map, 86 creation starts.
 constexpr uint32_t UI_PREGAME_MSG_CREATE_WAITS = 85;
 constexpr uint32_t UI_PREGAME_MSG_CREATE_STARTS = 86;
+
+// The game masters' tool windows (Game/Ui/Dialog/DlgDev.h): what the game view's developer
+// commands 36 (the sound tuner, toggled) and 37 (the text style sheet) open under it.
+void DlgDevRunCommand(uint32_t gameView, uint32_t command);

@@ -1,6 +1,7 @@
 #include "support/fakes/FakeUiNeighbours.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -280,6 +281,13 @@ void CpsUpdatePending() {}
 void MissionCliSetCharacter(const uint8_t* record) { CallLogAdd("CharacterKey(" + N(record[0]) + ")"); }
 // The pre-game's sounds by archive file id and flags; the listener goes nowhere.
 void SndSetListener(const float*, const float*) {}
+// The distance model the game masters' sound tuner sets.
+void SndSet3dSettings(float rolloff, float minScale, float maxScale, float distance) {
+    char line[96];
+    snprintf(line, sizeof(line), "Sound3d(%.2f,%.2f,%.1f,%.1f)", (double)rolloff, (double)minScale, (double)maxScale,
+             (double)distance);
+    CallLogAdd(line);
+}
 HSound SndPlay(const char16_t* name, uint32_t flags) {
     uint32_t stream = 0;
     CallLogAdd("Sound(" + N(ExtractArchiveFileId(name, &stream)) + "," + N(flags) + ")");

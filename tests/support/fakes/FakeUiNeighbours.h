@@ -10,7 +10,8 @@
 // ("CpsCreatePlayer(appearance)", "CpsEquip(item,colour,flag)", "CpsClearItems",
 // "CpsSetLocalPlayer(0|1)"; a composite's one archive file has its id) and the icons they build
 // ("CpsIcon(item)", "CpsIcon(file,flags)", "CpsIcon(file,flags,colour,extra)"), the sounds
-// played ("Sound(file id,flags)") and the character chosen ("CharacterKey(byte 0)"); an
+// played ("Sound(file id,flags)"), the distance model set ("Sound3d(roll-off,min,max,distance)")
+// and the character chosen ("CharacterKey(byte 0)"); an
 // appearance packs each slot in four bits (slot x 4). The game root's travels, kicks and
 // summaries reach the mission, party and network clients, which
 // log what they would send:
