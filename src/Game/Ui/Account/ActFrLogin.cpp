@@ -24,7 +24,7 @@
 #include "Game/Ui/Controls/UiCtl.h"
 #include "Game/Ui/Controls/UiCtlBtn.h"
 #include "Game/Ui/Controls/UiCtlDlg.h"
-#include "Game/Ui/Controls/UiCtlHideUi.h"
+#include "Game/Ui/Controls/UiCtlHideUiButton.h"
 #include "Game/Ui/UiError.h"
 #include "Game/Ui/UiScreens.h"
 
