@@ -304,14 +304,9 @@ void CActFrLogin::OnLoginNotify(uint32_t id, void* p1) {
         }
         case ACT_DLG_LOGIN_NOTIFY_EDIT: FrameNotifyParent(m_frameId, ACT_FR_LOGIN_NOTIFY_EDIT_ACCOUNT, nullptr, nullptr); break;
         case ACT_DLG_LOGIN_NOTIFY_CHOOSE:
-            if (m_step != STEP_LOGIN) {
-                LogMsg(LOG_ERROR, u"ActFrLogin: an account choice while step %u runs", (uint32_t)m_step);
-                break;
-            }
-            HideLogin();
-            DestroyDialog(DLG_VERIFY);
-            m_step = STEP_DIALOG;
-            OpenDialog(DLG_CHOOSE_ACCOUNT, 0, nullptr);
+            // The web login answers several game accounts with an error of its own; no
+            // dialog of this client asks for the choice.
+            LogMsg(LOG_ERROR, u"ActFrLogin: an account choice asked; not offered");
             break;
         case ACT_DLG_LOGIN_NOTIFY_VERIFY:
             // No verification-code dialog here: the web login's second step is cancelled,
