@@ -98,20 +98,6 @@ void EventSetInputPair(uint32_t first, uint32_t second) {
 uint32_t EventGetInputPairFirst() { return s_inputPair[0]; }
 uint32_t EventGetInputPairSecond() { return s_inputPair[1]; }
 
-// The edit boxes' input-method pair and secret entry (the login and name fields): kept and
-// counted as the event module does, with no recorder to tell.
-namespace {
-uint32_t s_inputPair[2] = {0, 0};
-}  // namespace
-void EventSetInputPair(uint32_t first, uint32_t second) {
-    s_inputPair[0] = first;
-    s_inputPair[1] = second;
-}
-uint32_t EventGetInputPairFirst() { return s_inputPair[0]; }
-uint32_t EventGetInputPairSecond() { return s_inputPair[1]; }
-void EvtRecSecretEntryBegin() {}
-void EvtRecSecretEntryEnd() {}
-
 bool EventIsPlayback() { return false; }
 
 void EventContextSetMission(uint32_t) {}

@@ -340,7 +340,6 @@ void NetGameClientCredWrite(const char16_t* userName, const char16_t* password) 
     CallLogAdd("CredWrite(" + CallLogUtf8(userName) + ")");
 }
 void NetGameClientCredDelete() { CallLogAdd("CredDelete"); }
-void NetGameClientCancel(uint32_t mode) { CallLogAdd("NetCancel(" + N(mode) + ")"); }
 void NetGameClientAcceptEula(uint8_t version) { CallLogAdd("AcceptEula(" + N(version) + ")"); }
 void NetGameClientPortalChooseAccount(const char16_t* name) { CallLogAdd("ChooseAccount(" + CallLogUtf8(name) + ")"); }
 uint32_t NetGameClientAccountResendEmail() {
