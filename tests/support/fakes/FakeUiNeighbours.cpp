@@ -154,6 +154,7 @@ bool MissionCliIsRedirectPending() { return g_fakeUi.redirectPending; }
 bool MissionCliReconnectRecordMatches(const uint8_t*) { return g_fakeUi.reconnectMatches; }
 void MissionCliDeleteReconnectRecord() { CallLogAdd("DeleteReconnectRecord"); }
 uint32_t MissionCliGetMissionId() { return g_fakeUi.mission; }
+int32_t MissionCliGetDistrict() { return g_fakeUi.district; }
 uint32_t MissionCliGetPlayedMissionId() { return g_fakeUi.playedMission; }
 uint32_t MissionCliGetCreateParam() { return g_fakeUi.createParam; }
 uint32_t MissionCliGetPlayerId() { return 0; }

@@ -60,6 +60,7 @@ struct FakeUiKnobs {
     CpsSummary playerSummary = {};      // CpsPlayerGetSummary
     uint32_t badItem = 0;               // an id CpsIsItem refuses (0: none)
     int32_t region = 0;                 // NetGameClientGetRegion (-1: not told yet)
+    int32_t district = -1;              // MissionCliGetDistrict
 };
 
 extern FakeUiKnobs g_fakeUi;
