@@ -315,8 +315,11 @@ private:
         FrameSendMsg(List(), CTL_DROP_LIST_MSG_CLOSE, nullptr, nullptr);
         const uint32_t mission = m_district.mission;
         const uint32_t territory = (uint32_t)m_district.territory;
-        uint32_t state = DistrictCountsGetState(mission, territory);
-        if (state != 1) {
+        uint32_t region;
+        // Counts are asked only for a district the tables know; an unknown territory (from
+        // the server) is not sent back to it.
+        const bool known = UiDistrictGetRegion(m_district.territory, &region);
+        if (known && DistrictCountsGetState(mission, territory) != 1) {
             DistrictCountsRequest(mission, territory);
             // A mission no connection serves gets no record and no answer: the list opens
             // with what is known rather than waiting for ever.

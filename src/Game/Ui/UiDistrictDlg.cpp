@@ -307,8 +307,9 @@ private:
     void InstancesOpened() {
         FrameSendMsg(Instance(), CTL_DROP_LIST_MSG_CLOSE, nullptr, nullptr);
         if (m_waiting) return;  // the lists are disabled meanwhile
-        const uint32_t territory = (uint32_t)Current().territory;
-        if (DistrictCountsGetState(m_mission, territory) != 1) {
+        const int32_t selected = Current().territory;
+        const uint32_t territory = (uint32_t)selected;
+        if (selected != UI_DISTRICT_TERRITORIES && DistrictCountsGetState(m_mission, territory) != 1) {
             DistrictCountsRequest(m_mission, territory);
             if (DistrictCountsGetState(m_mission, territory)) {
                 m_waiting = true;

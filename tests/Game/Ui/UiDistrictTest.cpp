@@ -214,6 +214,9 @@ TEST(UiDistrict, UnknownTerritoryIsLoggedAndSkipped) {
     s.Assign({MISSION, 9, 0, 1});
     EXPECT_TRUE(log.Contains("UiCtlDistrict: no entry for territory 9"));
     for (const UiDistrictItem& item : s.Items()) EXPECT_NE(item.territory, 9);
+    s.Open();  // the unknown territory is not asked about
+    EXPECT_TRUE(s.Asked().empty());
+    EXPECT_TRUE(FrameIsEnabled(s.List()));
     s.Assign({MISSION, 2, 40, 1});  // a language past the table
     EXPECT_TRUE(log.Contains("language 40"));
     s.Assign({MISSION, 2, 0, 1});
