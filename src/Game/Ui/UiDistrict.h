@@ -101,6 +101,5 @@ enum : uint32_t {
     UI_CTL_DISTRICT_WAIT_DIALOG = 0x4,
     UI_CTL_DISTRICT_WAIT_CONFIRM = 0x8,
 };
-// The bus: district counts arrived {mission, territory}; travel request (p1 -> UiDistrict).
-constexpr uint32_t UI_MSG_DISTRICT_COUNTS = 0x10000173;
-constexpr uint32_t UI_MSG_DISTRICT_TRAVEL = 0x1000017F;
+// On the bus the selector hears the counts arrive (UI_MSG_DISTRICT_COUNTS, UiContext.h) and
+// broadcasts the travel request (UI_MSG_TRAVEL_DISTRICT, p1 -> UiDistrict; UiGame.h).

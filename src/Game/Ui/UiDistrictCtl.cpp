@@ -18,6 +18,7 @@
 #include "Game/Ui/Controls/UiCtlMsgBox.h"
 #include "Game/Ui/UiContext.h"
 #include "Game/Ui/UiDistrict.h"
+#include "Game/Ui/UiGame.h"
 #include "Game/Ui/UiLanguage.h"
 #include "Game/Ui/UiScreens.h"
 
@@ -269,7 +270,7 @@ private:
 
     void Travel(const UiDistrict& d) {
         UiDistrict request = Adjusted(d);
-        FrameBroadcastMsg(UI_MSG_DISTRICT_TRAVEL, &request, nullptr);
+        FrameBroadcastMsg(UI_MSG_TRAVEL_DISTRICT, &request, nullptr);
         SetWait(UI_CTL_DISTRICT_WAIT_TRAVEL, true);
     }
 

@@ -13,6 +13,7 @@
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Net/Cli/NetGameClientTypes.h"
 #include "Game/Ui/UiContext.h"
+#include "Game/Ui/UiGame.h"
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
 #include "support/LogCapture.h"
@@ -37,13 +38,13 @@ struct Selector {
         g_fakeUi.portalSession = true;
         UiContextCreate();
         owner = FrameCreate(0, 0, 9, CFrameHarness::Proc(1), nullptr, nullptr);
-        FrameSubscribeMsg(owner, UI_MSG_DISTRICT_TRAVEL);
+        FrameSubscribeMsg(owner, UI_MSG_TRAVEL_DISTRICT);
         h.Frames().On(1, FRAME_MSG_NOTIFY, [this](const FrameMsgHdr*, void* p1, void*) {
             const FrameNotifyMsg* n = (const FrameNotifyMsg*)p1;
             if (n->frameId == selector && n->notifyId == UI_CTL_DISTRICT_NOTIFY_CHOSEN)
                 chosen.push_back(*(const UiDistrict*)n->p1);
         });
-        h.Frames().On(1, UI_MSG_DISTRICT_TRAVEL,
+        h.Frames().On(1, UI_MSG_TRAVEL_DISTRICT,
                       [this](const FrameMsgHdr*, void* p1, void*) { travels.push_back(*(const UiDistrict*)p1); });
         selector = FrameCreate(owner, style, 0, UiCtlDistrictProc, nullptr, nullptr);
         CallLogTake();
