@@ -18,6 +18,7 @@
 #include "support/FrameDriverHarness.h"
 #include "support/LogCapture.h"
 #include "support/fakes/FakeUiNeighbours.h"
+#include "support/fakes/FakeUiPrefs.h"
 
 // The district selector on the UI harness: the counts go to the network client's fake and
 // come back as its result 27; the owner and the game root are recording frames.
@@ -251,4 +252,48 @@ TEST(UiDistrict, OtherDistrictDialog) {
     ASSERT_EQ(s.chosen.size(), 1u);
     EXPECT_TRUE(Same(s.chosen[0], {MISSION, 0, 0, 0}));
     EXPECT_TRUE(FrameIsEnabled(s.List()));
+}
+
+// In the international district the list offers the home district the game root stored; a
+// stored district the account may not enter, or a language the territory does not offer,
+// gives way to the account's territory in the primary interface language.
+TEST(UiDistrict, HomeDistrictFromTheInternationalOne) {
+    struct Case {
+        uint32_t territory, language;  // the stored home district
+        int32_t wantTerritory, wantLanguage;
+    } cases[] = {
+        {2, 3, 2, 3},  // kept
+        {5, 0, 2, 0},  // territory 5 is not for an account of territory 2
+        {2, 7, 2, 0},  // territory 2 offers no language 7
+        {9, 0, 2, 0},  // past the table
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.territory * 100 + c.language);
+        g_fakeUiPrefs = {};
+        g_fakeUiPrefs.values[6] = c.territory;
+        g_fakeUiPrefs.values[5] = c.language;
+        Selector s;
+        s.Assign({MISSION, UI_DISTRICT_INTERNATIONAL, 0, 0});
+        const std::vector<UiDistrictItem> items = s.Items();
+        ASSERT_GE(items.size(), 3u);
+        const UiDistrictItem& home = items[items.size() - 2];  // before the other-district entry
+        EXPECT_EQ(home.territory, c.wantTerritory);
+        EXPECT_EQ(home.language, c.wantLanguage);
+        EXPECT_EQ(home.kind, UI_DISTRICT_ITEM_ANY);
+        EXPECT_EQ(items.back().kind, UI_DISTRICT_ITEM_OTHER);
+    }
+    g_fakeUiPrefs = {};
+}
+
+// An account whose territory stands alone (one territory, one language, no international
+// play) sees its own districts only, without the other-district entry.
+TEST(UiDistrict, NothingElseToOffer) {
+    Selector s(0, 5);
+    s.Assign({MISSION, 5, 0, 1});
+    const std::vector<UiDistrictItem> items = s.Items();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].kind, UI_DISTRICT_ITEM_ANY);
+    EXPECT_EQ(items[1].kind, UI_DISTRICT_ITEM_NUMBERED);
+    EXPECT_EQ(CtlDropListGetItemValue(s.List(), (uint32_t)CtlDropListGetSelection(s.List())),
+              UiDistrictItemPack({5, 0, UI_DISTRICT_ITEM_NUMBERED, 1}));
 }
