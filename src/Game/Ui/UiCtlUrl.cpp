@@ -15,10 +15,9 @@ struct UrlInfo {
 };
 
 constexpr UrlInfo s_urlInfo[UI_CTL_URL_ROWS] = {
-    {26, 40153}, {27, 13},    {28, 14},    {29, 16},    {30, 15},    {31, 40153}, {32, 13},
-    {33, 89069}, {34, 16},    {35, 15},    {36, 15},    {4, 12},     {8, 31412},  {17, 59044},
-    {40, 87515}, {41, 87516}, {42, 87517}, {43, 87518}, {44, 87519}, {45, 87520}, {46, 87521},
-    {47, 87522}, {48, 87523}, {49, 87524}, {50, 87524}, {51, 87523},
+    {26, 40153}, {27, 13},    {28, 14},    {29, 16},    {30, 15},    {31, 40153}, {32, 13},    {33, 89069}, {34, 16},
+    {35, 15},    {36, 15},    {4, 12},     {8, 31412},  {17, 59044}, {40, 87515}, {41, 87516}, {42, 87517}, {43, 87518},
+    {44, 87519}, {45, 87520}, {46, 87521}, {47, 87522}, {48, 87523}, {49, 87524}, {50, 87524}, {51, 87523},
 };
 
 uint32_t CheckedRow(uintptr_t url) {
@@ -41,7 +40,11 @@ void UiCtlUrlProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             *m->baseCreateParam = (void*)TextCode(s_urlInfo[row].textId);
             return;
         }
-        case FRAME_MSG_CREATE: *hdr->param = CheckedRow((uintptr_t)*(void* const*)p1); return;
+        case FRAME_MSG_CREATE: {
+            const void* row = *(void* const*)p1;
+            *hdr->param = CheckedRow((uintptr_t)row);
+            return;
+        }
         case FRAME_MSG_DESTROY: *hdr->param = 0; return;
         case FRAME_MSG_NOTIFY_SELF: {
             const FrameNotifyMsg* n = (const FrameNotifyMsg*)p1;

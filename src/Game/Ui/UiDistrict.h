@@ -13,10 +13,10 @@
 
 // The value of messages, notifications and the travel request.
 struct UiDistrict {
-    uint32_t mission;    // UI_DISTRICT_MISSION_NONE: none
-    int32_t territory;   // 0..6, UI_DISTRICT_INTERNATIONAL; UI_DISTRICT_TERRITORIES: none
-    int32_t language;    // 0..17; UI_DISTRICT_LANGUAGES: none
-    uint32_t instance;   // 0 any district (the server picks); UI_DISTRICT_INSTANCE_NONE: none
+    uint32_t mission;   // UI_DISTRICT_MISSION_NONE: none
+    int32_t territory;  // 0..6, UI_DISTRICT_INTERNATIONAL; UI_DISTRICT_TERRITORIES: none
+    int32_t language;   // 0..17; UI_DISTRICT_LANGUAGES: none
+    uint32_t instance;  // 0 any district (the server picks); UI_DISTRICT_INSTANCE_NONE: none
 };
 constexpr uint32_t UI_DISTRICT_MISSION_NONE = 880;
 constexpr int32_t UI_DISTRICT_TERRITORIES = 7;
@@ -75,12 +75,12 @@ bool UiDistrictIsListEnabled(bool selectorEnabled, uint32_t waitFlags);
 
 constexpr uint32_t UI_CTL_DISTRICT_STYLE_WIDE = 0x1000;    // the list spans the whole width
 constexpr uint32_t UI_CTL_DISTRICT_STYLE_TRAVEL = 0x2000;  // confirms and requests travel itself
-constexpr uint32_t UI_CTL_DISTRICT_MSG_SET = 85;  // selector and dialog: p1 -> UiDistrict
-constexpr uint32_t UI_CTL_DISTRICT_NOTIFY_CHOSEN = 7;  // p1 -> UiDistrict (without travel style)
+constexpr uint32_t UI_CTL_DISTRICT_MSG_SET = 85;           // selector and dialog: p1 -> UiDistrict
+constexpr uint32_t UI_CTL_DISTRICT_NOTIFY_CHOSEN = 7;      // p1 -> UiDistrict (without travel style)
 enum : uint32_t {
     UI_CTL_DISTRICT_DLG_NOTIFY_CONFIRMED = 85,  // p1 -> UiDistrict
     UI_CTL_DISTRICT_DLG_NOTIFY_CANCELLED = 86,
-    UI_CTL_DISTRICT_DLG_NOTIFY_CHANGED = 87,    // p1 -> UiDistrict
+    UI_CTL_DISTRICT_DLG_NOTIFY_CHANGED = 87,  // p1 -> UiDistrict
 };
 enum : uint32_t {
     UI_CTL_DISTRICT_CHILD_LIST = 0,

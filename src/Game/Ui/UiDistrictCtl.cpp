@@ -199,8 +199,8 @@ private:
         const uint32_t list = List();
         const int32_t selected = CtlDropListGetSelection(list);
         const bool remembered = selected >= 0;
-        const UiDistrictItem was = remembered ? UiDistrictItemUnpack(CtlDropListGetItemValue(list, (uint32_t)selected))
-                                              : UiDistrictItem{};
+        const UiDistrictItem was =
+            remembered ? UiDistrictItemUnpack(CtlDropListGetItemValue(list, (uint32_t)selected)) : UiDistrictItem{};
         const uint32_t primary = UiLanguageGet(0);
         const int32_t account = (int32_t)NetGameClientGetAccountTerritory();
         const UiDistrict& d = m_district;
@@ -228,8 +228,8 @@ private:
             if (d.territory == UI_DISTRICT_INTERNATIONAL) {
                 int32_t t = (int32_t)PrGetValue(PREF_HOME_TERRITORY);
                 uint32_t l = PrGetValue(PREF_HOME_LANGUAGE);
-                if (t < 0 || t >= UI_DISTRICT_TERRITORIES || l >= COUNTS_LANGUAGES || !GmTerritoryIsCompatible(account, t) ||
-                    GmTerritoryGetLanguage(t, l) != l) {
+                if (t < 0 || t >= UI_DISTRICT_TERRITORIES || l >= COUNTS_LANGUAGES ||
+                    !GmTerritoryIsCompatible(account, t) || GmTerritoryGetLanguage(t, l) != l) {
                     t = account;
                     l = GmTerritoryGetLanguage(account, primary);
                 }
@@ -238,9 +238,9 @@ private:
                 AddDistrict(list, UI_DISTRICT_INTERNATIONAL, 0, UI_DISTRICT_ITEM_ANY, 0);
             }
             Array<char16_t> other;
-            CtlDropListAddItem(list, TextCodeToBuffer(&other, TEXT_OTHER),
-                               UiDistrictItemPack({UI_DISTRICT_TERRITORIES, UI_DISTRICT_LANGUAGES,
-                                                   UI_DISTRICT_ITEM_OTHER, 0}));
+            CtlDropListAddItem(
+                list, TextCodeToBuffer(&other, TEXT_OTHER),
+                UiDistrictItemPack({UI_DISTRICT_TERRITORIES, UI_DISTRICT_LANGUAGES, UI_DISTRICT_ITEM_OTHER, 0}));
         }
         if (!CtlDropListGetCount(list)) return;  // nothing known to offer (logged above)
         if (remembered && Find(list, was) >= 0) Select(was);

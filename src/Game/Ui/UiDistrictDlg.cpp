@@ -71,8 +71,8 @@ public:
         const bool travels = FrameTestStyles(m_frameId, DLG_STYLE_TRAVELS) != 0;
         MakeButton(UI_CTL_DISTRICT_DLG_CHILD_CONFIRM, CONFIRM_STYLE, travels ? TEXT_CONFIRM_TRAVEL : TEXT_CONFIRM);
         MakeButton(UI_CTL_DISTRICT_DLG_CHILD_CANCEL, CANCEL_STYLE, TEXT_CANCEL);
-        for (uint32_t code : {UI_CTL_DISTRICT_DLG_CHILD_INSTANCE, UI_CTL_DISTRICT_DLG_CHILD_LANGUAGE,
-                              UI_CTL_DISTRICT_DLG_CHILD_REGION})
+        for (uint32_t code :
+             {UI_CTL_DISTRICT_DLG_CHILD_INSTANCE, UI_CTL_DISTRICT_DLG_CHILD_LANGUAGE, UI_CTL_DISTRICT_DLG_CHILD_REGION})
             FrameCreate(m_frameId, LIST_STYLE, code, UiCtlDropListProc, nullptr, nullptr);
         CtlDropListSetListHeight(Child(UI_CTL_DISTRICT_DLG_CHILD_INSTANCE), INSTANCE_POPUP_HEIGHT);
         FrameSubscribeMsg(m_frameId, UI_MSG_DISTRICT_COUNTS);
@@ -202,8 +202,8 @@ private:
     }
 
     void EnableLists() {
-        for (uint32_t code : {UI_CTL_DISTRICT_DLG_CHILD_INSTANCE, UI_CTL_DISTRICT_DLG_CHILD_LANGUAGE,
-                              UI_CTL_DISTRICT_DLG_CHILD_REGION})
+        for (uint32_t code :
+             {UI_CTL_DISTRICT_DLG_CHILD_INSTANCE, UI_CTL_DISTRICT_DLG_CHILD_LANGUAGE, UI_CTL_DISTRICT_DLG_CHILD_REGION})
             if (uint32_t list = Child(code)) FrameEnable(list, !m_waiting && CtlDropListGetCount(list) >= 2);
     }
 
@@ -266,12 +266,12 @@ private:
             const uint32_t n = UiDistrictGetCount(m_mission, d.territory, d.language);
             Array<char16_t> text;
             for (uint32_t i = 1; i <= n; ++i)
-                CtlDropListAddItem(list, TextCodeFormatToBuffer(&text, TEXT_NUMBERED, TEXT_PARAM_NUM1, i, TEXT_PARAM_END),
-                                   i);
-            if (passed != NONE && passed > n)
                 CtlDropListAddItem(list,
-                                   TextCodeFormatToBuffer(&text, TEXT_NUMBERED, TEXT_PARAM_NUM1, passed, TEXT_PARAM_END),
-                                   passed);
+                                   TextCodeFormatToBuffer(&text, TEXT_NUMBERED, TEXT_PARAM_NUM1, i, TEXT_PARAM_END), i);
+            if (passed != NONE && passed > n)
+                CtlDropListAddItem(
+                    list, TextCodeFormatToBuffer(&text, TEXT_NUMBERED, TEXT_PARAM_NUM1, passed, TEXT_PARAM_END),
+                    passed);
             if (!SelectValue(list, before)) CtlSendMsg96(list, 0);
         }
         EnableLists();

@@ -10,15 +10,14 @@
 
 namespace {
 
-constexpr uint32_t TEXT_DISTRICT_NAME = 68160;    // coded 1 region name, coded 2 language name
+constexpr uint32_t TEXT_DISTRICT_NAME = 68160;  // coded 1 region name, coded 2 language name
 constexpr uint32_t TEXT_REGION_NAMES[UI_DISTRICT_REGIONS] = {68161, 68162, 68162, 68162, 68163, 68164};
 constexpr uint32_t REGION_INTERNATIONAL = 5;
 
 }  // namespace
 
 bool UiDistrictEquals(const UiDistrict& a, const UiDistrict& b) {
-    return a.mission == b.mission && a.territory == b.territory && a.language == b.language &&
-           a.instance == b.instance;
+    return a.mission == b.mission && a.territory == b.territory && a.language == b.language && a.instance == b.instance;
 }
 
 uint32_t UiDistrictItemPack(const UiDistrictItem& item) {

@@ -48,8 +48,8 @@ void OpenList(uint32_t menu, uint32_t source) {
         return;
     }
     ASSERT_TEXT(!List(menu), "!FrameGetChild(thisFrame, CTL_LIST_ENTRIES)");
-    const uint32_t list = FrameCreate(menu, MENU_LIST_STYLE, UI_CTL_DROP_MENU_CHILD_LIST, CtlFrameListProc, nullptr,
-                                      nullptr);
+    const uint32_t list =
+        FrameCreate(menu, MENU_LIST_STYLE, UI_CTL_DROP_MENU_CHILD_LIST, CtlFrameListProc, nullptr, nullptr);
     FramePushClass(list, UiCtlTipProc, 0);
     const MathVec2 zero = {0, 0};
     FrameSetRectAnchored(list, &zero, &zero, MENU_LIST_ANCHORS);
@@ -88,8 +88,7 @@ void AddEntry(uint32_t menu, const UiCtlDropMenuEntryRecord* record, bool enable
     ASSERT_TEXT(list, "listFrame");
     ASSERT_TEXT(record, "entry");
     const FrameProc proc = record->create.entryClass ? record->create.entryClass : UiCtlDropMenuEntryProc;
-    const uint32_t entry =
-        CtlFrameListAddItem(list, 0, MENU_ITEM_ENTRY, proc, (void*)&record->create);
+    const uint32_t entry = CtlFrameListAddItem(list, 0, MENU_ITEM_ENTRY, proc, (void*)&record->create);
     FrameSetUserData(entry, record->value);
     if (!enabled) FrameEnable(entry, false);
 }
@@ -108,8 +107,7 @@ void MenuProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             const UiCtlDropMenuCreate* create = p1 ? *(const UiCtlDropMenuCreate* const*)p1 : nullptr;
             ASSERT_TEXT(create, "msg.createParam");
             FrameCreate(menu, MENU_BUTTON_STYLE, UI_CTL_DROP_MENU_CHILD_BUTTON,
-                        create->buttonClass ? create->buttonClass : UiCtlDropMenuBtnProc, create->buttonParam,
-                        nullptr);
+                        create->buttonClass ? create->buttonClass : UiCtlDropMenuBtnProc, create->buttonParam, nullptr);
             break;
         }
         case FRAME_MSG_AFTER_TICK:
@@ -161,7 +159,8 @@ void MenuProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
 class CUiCtlDropMenuBtn : public UiCtl {
 public:
     void OnCreate(void* p1, uint32_t) override {
-        if (FrameTestStyles(m_frameId, UI_CTL_DROP_MENU_BTN_STYLE_NO_BACK)) FrameSetMouseFlags(m_frameId, 0, 0xFFFFFFFF);
+        if (FrameTestStyles(m_frameId, UI_CTL_DROP_MENU_BTN_STYLE_NO_BACK))
+            FrameSetMouseFlags(m_frameId, 0, 0xFFFFFFFF);
         else FrameSetGamepadFlags(m_frameId, BTN_GAMEPAD_FLAGS, 0);
         const uint32_t* icon = p1 ? *(const uint32_t* const*)p1 : nullptr;
         if (icon) m_icon = *icon;
@@ -173,8 +172,8 @@ public:
         const MathRect& r = m->client;
         if ((m->layers & 0x7) == 0) return;
         if (!FrameTestStyles(m_frameId, UI_CTL_DROP_MENU_BTN_STYLE_NO_BACK))
-            FrameContentRequest(m_frameId, active ? UI_CTL_DROP_MENU_ART_BACK_ACTIVE : UI_CTL_DROP_MENU_ART_BACK, 0,
-                                &r, 0, nullptr);
+            FrameContentRequest(m_frameId, active ? UI_CTL_DROP_MENU_ART_BACK_ACTIVE : UI_CTL_DROP_MENU_ART_BACK, 0, &r,
+                                0, nullptr);
         FrameContentRequest(m_frameId, active ? UI_CTL_DROP_MENU_ART_ICON_ACTIVE : UI_CTL_DROP_MENU_ART_ICON, m_icon,
                             &r, 1, nullptr);
         if (!active && ((m_state & BTN_HIGHLIGHTED) || FrameHasMouseFocus(m_frameId)))
@@ -222,9 +221,9 @@ public:
 
     void Toggle(uint32_t source) {
         SetState(BTN_OPEN, !(m_state & BTN_OPEN));
-        FrameNotifyParent(m_frameId,
-                          (m_state & BTN_OPEN) ? UI_CTL_DROP_MENU_BTN_NOTIFY_OPENED : UI_CTL_DROP_MENU_BTN_NOTIFY_CLOSED,
-                          (void*)(uintptr_t)source, nullptr);
+        FrameNotifyParent(
+            m_frameId, (m_state & BTN_OPEN) ? UI_CTL_DROP_MENU_BTN_NOTIFY_OPENED : UI_CTL_DROP_MENU_BTN_NOTIFY_CLOSED,
+            (void*)(uintptr_t)source, nullptr);
     }
 
     uint32_t m_state = 0;

@@ -22,8 +22,8 @@ struct UiCtlDropMenuCreate {
 };
 // The entry's create parameter (required).
 struct UiCtlDropMenuEntryCreate {
-    FrameProc entryClass;        // null: UiCtlDropMenuEntryProc (read by the menu only)
-    FrameProc imageClass;        // or null
+    FrameProc entryClass;  // null: UiCtlDropMenuEntryProc (read by the menu only)
+    FrameProc imageClass;  // or null
     void* imageParam;
     const char16_t* codedText;  // or null
 };
@@ -34,15 +34,15 @@ struct UiCtlDropMenuEntryRecord {
 };
 
 enum : uint32_t {
-    UI_CTL_DROP_MENU_MSG_ADD = 85,           // p1 -> UiCtlDropMenuEntryRecord; the list must be open
-    UI_CTL_DROP_MENU_MSG_ADD_DISABLED = 86,  // the same, the entry disabled
-    UI_CTL_DROP_MENU_MSG_ADD_SEPARATOR = 87, // p2 a class or null (the game separator)
-    UI_CTL_DROP_MENU_MSG_GET_BUTTON = 88,    // p2 -> uint32_t (required)
-    UI_CTL_DROP_MENU_MSG_REFILL = 89,        // an open list is emptied and the owner asked again
-    UI_CTL_DROP_MENU_MSG_SET_ICON = 90,      // p1 the button's icon parameter
+    UI_CTL_DROP_MENU_MSG_ADD = 85,            // p1 -> UiCtlDropMenuEntryRecord; the list must be open
+    UI_CTL_DROP_MENU_MSG_ADD_DISABLED = 86,   // the same, the entry disabled
+    UI_CTL_DROP_MENU_MSG_ADD_SEPARATOR = 87,  // p2 a class or null (the game separator)
+    UI_CTL_DROP_MENU_MSG_GET_BUTTON = 88,     // p2 -> uint32_t (required)
+    UI_CTL_DROP_MENU_MSG_REFILL = 89,         // an open list is emptied and the owner asked again
+    UI_CTL_DROP_MENU_MSG_SET_ICON = 90,       // p1 the button's icon parameter
 };
-constexpr uint32_t UI_CTL_DROP_MENU_NOTIFY_FILL = 7;    // the list opened empty: fill it now
-constexpr uint32_t UI_CTL_DROP_MENU_NOTIFY_CHOSEN = 8;  // p1 the chosen entry's value
+constexpr uint32_t UI_CTL_DROP_MENU_NOTIFY_FILL = 7;          // the list opened empty: fill it now
+constexpr uint32_t UI_CTL_DROP_MENU_NOTIFY_CHOSEN = 8;        // p1 the chosen entry's value
 constexpr uint32_t UI_CTL_DROP_MENU_ENTRY_NOTIFY_CHOSEN = 7;  // an entry's to the list
 constexpr uint32_t UI_CTL_DROP_MENU_CHILD_BUTTON = 0, UI_CTL_DROP_MENU_CHILD_LIST = 1;
 

@@ -81,7 +81,8 @@ void Measure(uint32_t entry, const FrameMeasureMsg* m) {
     const MathVec2 max = {std::max(m->availW - 2 * ENTRY_SIDE, 0.0f), m->availH};
     const MathVec2 image = Desired(FrameGetChild(entry, ENTRY_CHILD_IMAGE), max);
     const float gap = image.x > 0 ? ENTRY_GAP : 0.0f;
-    const MathVec2 text = Desired(FrameGetChild(entry, ENTRY_CHILD_TEXT), {std::max(max.x - image.x - gap, 0.0f), max.y});
+    const MathVec2 text =
+        Desired(FrameGetChild(entry, ENTRY_CHILD_TEXT), {std::max(max.x - image.x - gap, 0.0f), max.y});
     *m->result = {2 * ENTRY_SIDE + image.x + gap + text.x, std::max(image.y, text.y)};
 }
 
