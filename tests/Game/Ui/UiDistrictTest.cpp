@@ -297,3 +297,22 @@ TEST(UiDistrict, NothingElseToOffer) {
     EXPECT_EQ(CtlDropListGetItemValue(s.List(), (uint32_t)CtlDropListGetSelection(s.List())),
               UiDistrictItemPack({5, 0, UI_DISTRICT_ITEM_NUMBERED, 1}));
 }
+
+// The same district again changes nothing; a new one while the list waits refills the list
+// but keeps the district shown.
+TEST(UiDistrict, AssignWhileWaitingKeepsTheShownDistrict) {
+    Selector s;
+    s.Assign({MISSION, 2, 3, 1});
+    const uint32_t shown = UiDistrictItemPack({2, 3, UI_DISTRICT_ITEM_NUMBERED, 1});
+    auto selected = [&s] { return CtlDropListGetItemValue(s.List(), (uint32_t)CtlDropListGetSelection(s.List())); };
+    EXPECT_EQ(selected(), shown);
+    s.Open();  // waits for the counts
+    ASSERT_FALSE(FrameIsEnabled(s.List()));
+    s.Assign({MISSION, 2, 3, 7});
+    EXPECT_EQ(selected(), shown);
+    EXPECT_GE(s.IndexOf(UI_DISTRICT_ITEM_NUMBERED, 2, 7), 0);  // the assigned one is offered
+    const size_t before = s.Items().size();
+    s.Assign({MISSION, 2, 3, 7});
+    EXPECT_EQ(s.Items().size(), before);
+    EXPECT_EQ(selected(), shown);
+}
