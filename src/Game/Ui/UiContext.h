@@ -34,6 +34,8 @@ void DistrictCountsRequest(uint32_t mission, uint32_t region);
 // one is then ignored); the game root calls it when the game connection ends.
 void DistrictCountsExpire();
 void DistrictCountsClear();
+// Broadcast when an answer arrived: p1 -> {mission, region}.
+constexpr uint32_t UI_MSG_DISTRICT_COUNTS = 0x10000173;
 // The district counts' own start and end, which the context's creation and destruction run
 // (fatal "!DistrictCounts::s_context" for a second start); the answers' handler comes and goes
 // with them.

@@ -20,7 +20,6 @@ namespace {
 constexpr uint32_t DISTRICT_FRESH_MS = 31000;
 constexpr uint32_t DISTRICT_EXPIRE_MS = 301000;
 constexpr uint32_t DISTRICT_NEVER = 0xFFFFFFFF;
-constexpr uint32_t DISTRICT_MSG_COUNTS = 0x10000173;  // {mission, region}
 
 struct QueryRecord {
     uint32_t mission;
@@ -54,7 +53,7 @@ void OnAnswer(const NetDistrictResult& result) {
     r->pending = 0;
     r->answerTime = TimeGetMs();
     uint32_t note[2] = {result.mission, result.region};
-    FrameBroadcastMsg(DISTRICT_MSG_COUNTS, note, nullptr);
+    FrameBroadcastMsg(UI_MSG_DISTRICT_COUNTS, note, nullptr);
 }
 
 // Application event 36: {u32 code, u32 target, u32 bytes, the network client's record}.

@@ -79,6 +79,9 @@ void GmSetCameraSpawn(const MathVec3& spawn, float angle, MathVec3* position, Ma
 // 5, 9 and 10; every other territory 0).
 bool GmTerritoryIsCompatible(int32_t account, int32_t territory);
 uint32_t GmTerritoryGetLanguage(int32_t territory, uint32_t language);
+// The district languages a territory offers, in order (territory 2 the seven above, every
+// other territory language 0); *count gets their number.
+const uint32_t* GmTerritoryGetLanguages(int32_t territory, uint32_t* count);
 
 // The game view's context: made with the UI context, reset when the account changes.
 void GmContextCreate();

@@ -10,6 +10,9 @@
 #include "Engine/Frame/FrameContentKit.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Ui/Controls/UiCtlDlg.h"
+#include "Base/Services/Url.h"
+#include "Engine/Controls/CtlTextBtn.h"
+#include "Game/Ui/UiCtlUrl.h"
 #include "Game/Ui/UiLanguage.h"
 #include "support/FakeUrlOpener.h"
 #include "support/FrameHarnessText.h"
@@ -158,4 +161,27 @@ TEST_F(UiUrl, ConfirmedAddressesAlwaysAskAndNameTheHost) {
     FrameNotifyParent(dialog, DLG_MSG_NOTIFY_OK, nullptr, nullptr);
     EXPECT_EQ(Opened(), "https://good.example.com@evil.example.net/page|1");
     FrameDestroy(dialog);
+}
+
+// The link control opens its row's page through the same rule, and message 96 moves it to
+// another row.
+TEST_F(UiUrl, LinkControlOpensItsRowsPage) {
+    const uint32_t link = FrameCreate(m_root, 0, 1, UiCtlUrlProc, (void*)(uintptr_t)13, nullptr);
+    char expected[256];
+    UrlGet(UiCtlUrlGetUrlId(13), sizeof(expected), expected);
+    EXPECT_EQ(UiCtlUrlGetUrlId(13), 17u);
+    FrameSendMsg(link, CTL_TEXT_BTN_MSG_CLICK, nullptr, nullptr);
+    EXPECT_EQ(Opened(), std::string(expected) + "|1");
+
+    FrameSendMsg(link, UI_CTL_URL_MSG_SET, (void*)(uintptr_t)0, nullptr);
+    UrlGet(UiCtlUrlGetUrlId(0), sizeof(expected), expected);
+    FrameSendMsg(link, CTL_TEXT_BTN_MSG_CLICK, nullptr, nullptr);
+    EXPECT_EQ(Opened(), std::string(expected) + "|1");
+    EXPECT_EQ(UiCtlUrlGetTextId(0), 40153u);
+    EXPECT_EQ(UiCtlUrlGetTextId(25), 87523u);
+    FrameDestroy(link);
+}
+
+TEST(UiUrlDeath, LinkRowPastTheTable) {
+    EXPECT_DEATH(UiCtlUrlGetUrlId(26), "url < arrsize");
 }

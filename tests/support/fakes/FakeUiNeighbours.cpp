@@ -169,6 +169,7 @@ void DownloadSetMode(uint32_t mode) { CallLogAdd("DownloadMode(" + std::to_strin
 // The server keeps no settings for the account.
 void NetGameClientGetAuthData(Array<uint8_t>*) {}
 uint32_t MissionCliGetMissionId() { return g_fakeUi.mission; }
+int32_t MissionCliGetDistrict() { return g_fakeUi.district; }
 uint32_t MissionCliGetPlayedMissionId() { return g_fakeUi.playedMission; }
 uint32_t MissionCliGetCreateParam() { return g_fakeUi.createParam; }
 uint32_t MissionCliGetPlayerId() { return 0; }

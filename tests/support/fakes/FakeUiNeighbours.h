@@ -83,6 +83,7 @@ struct FakeUiKnobs {
     std::u16string currentCharacter = u"";
     std::map<uint32_t, uint32_t> features = {};
     uint32_t paidRenamesUsed = 0;
+    int32_t district = -1;              // MissionCliGetDistrict
 };
 
 extern FakeUiKnobs g_fakeUi;

@@ -4,10 +4,14 @@
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FramePlace.h"
 #include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Controls/UiCtlBtn.h"
 
 namespace {
+
+// The "+" button is the flat game button, 16 wider than its label needs.
+constexpr float PLUS_EXTRA_WIDTH = 16.0f;
 
 constexpr uint32_t FLAT_ART_PUSHED = 134698, FLAT_ART_HOVER = 134696;  // 32 x 32 nine-part
 constexpr uint32_t FLAT_ART_ON = 157942;                                // 64 x 64, the square at {32, 0}
@@ -97,6 +101,30 @@ void UiCtlBtnExpandProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case FRAME_MSG_GET_INSETS: {
             float* insets = (float*)p2;
             insets[0] = insets[1] = insets[2] = insets[3] = 0.0f;
+            return;
+        }
+        default: break;
+    }
+    FrameDefProc(hdr, p1, p2);
+}
+
+void UiCtlPlusBtnProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    switch (hdr->msgId) {
+        case FRAME_MSG_CLASS_CREATE: {
+            FrameClassCreateMsg* m = (FrameClassCreateMsg*)p1;
+            *m->baseProc = UiCtlBtnProc;
+            *m->baseFlags |= UI_CTL_BTN_FLAT;
+            *m->style |= UI_CTL_BTN_STYLE_ART;
+            return;
+        }
+        case FRAME_MSG_CREATE:
+            FrameDefProc(hdr, p1, p2);
+            CtlBtnSetLiteralText(hdr->frameId, u"+");
+            return;
+        case FRAME_MSG_MEASURE: {
+            FrameDefProc(hdr, p1, p2);
+            const FrameMeasureMsg* m = (const FrameMeasureMsg*)p1;
+            if (m->result) m->result->x += PLUS_EXTRA_WIDTH;
             return;
         }
         default: break;

@@ -7,6 +7,7 @@
 #include "Engine/Controls/CtlSend.h"
 #include "Engine/Controls/CtlTextBtn.h"
 #include "Engine/Frame/FrameFont.h"
+#include "Engine/Frame/FrameForm.h"
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePad.h"
 #include "Engine/Frame/FrameTree.h"
@@ -26,9 +27,9 @@ public:
     void OnCreate(void* p1, uint32_t) override {
         const uint32_t style = FrameTestStyles(m_frameId, 0xFFFFFFFF);
         const uint32_t check = FrameCreate(m_frameId, 0, UI_CTL_GROUP_HEADER_CHILD_CHECK, UiCtlBtnExpandProc, nullptr,
-                                           nullptr);
+                                           u"CheckOpen");
         const uint32_t name =
-            FrameCreate(m_frameId, NAME_STYLE, UI_CTL_GROUP_HEADER_CHILD_NAME, CtlTextBtnProc, nullptr, nullptr);
+            FrameCreate(m_frameId, NAME_STYLE, UI_CTL_GROUP_HEADER_CHILD_NAME, CtlTextBtnProc, nullptr, u"TxtName");
         const char16_t* coded = p1 ? *(const char16_t* const*)p1 : nullptr;
         if (coded) CtlTextBtnSetText(name, coded);
         const uint32_t color = NAME_COLOR, hover = NAME_HOVER_COLOR, flags = NAME_TEXT_FLAGS;
@@ -36,6 +37,9 @@ public:
         FrameSendMsg(name, CTL_TEXT_BTN_MSG_SET_HOVER_COLOR, (void*)&hover, nullptr);
         FrameSendMsg(name, CTL_TEXT_BTN_MSG_SET_FLAGS, (void*)&flags, nullptr);
         FrameSetTextStyle(name, NAME_TEXT_STYLE);
+        // The form places the button and the name; without the form file they keep their
+        // default places.
+        FrameApplyForm(m_frameId, u"UiCtlGroupHeader");
         if (style & UI_CTL_GROUP_HEADER_STYLE_NO_MOUSE) FrameSetMouseFlags(name, 0, 0xFFFFFFFF);
         if (style & UI_CTL_GROUP_HEADER_STYLE_FIXED) {
             FrameShow(check, false);

@@ -26,3 +26,13 @@ uint32_t GmTerritoryGetLanguage(int32_t territory, uint32_t language) {
         if (offered == language) return language;
     return 0;
 }
+
+const uint32_t* GmTerritoryGetLanguages(int32_t territory, uint32_t* count) {
+    static const uint32_t s_single[] = {0};
+    if (territory == GM_TERRITORY_MULTILINGUAL) {
+        *count = sizeof(GM_MULTILINGUAL_LANGUAGES) / sizeof(GM_MULTILINGUAL_LANGUAGES[0]);
+        return GM_MULTILINGUAL_LANGUAGES;
+    }
+    *count = 1;
+    return s_single;
+}

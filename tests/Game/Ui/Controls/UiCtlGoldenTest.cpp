@@ -27,7 +27,16 @@
 #include "Game/Ui/Controls/UiCtlAnimSelection.h"
 #include "Game/Ui/Controls/UiCtlBtn.h"
 #include "Game/Ui/Controls/UiCtlEdit.h"
+#include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Controls/UiCtlDropList.h"
+#include "Game/Ui/Controls/UiCtlDropMenu.h"
+#include "Game/Ui/Controls/UiCtlFlatBtn.h"
+#include "Game/Ui/Controls/UiCtlGroupHeader.h"
+#include "Game/Ui/Controls/UiCtlHint.h"
+#include "Engine/Frame/FrameContent.h"
+#include "Engine/Frame/FrameForm.h"
+#include "Engine/Frame/FrameTree.h"
+#include "support/fakes/FakeTextDecode.h"
 #include "Game/Ui/Controls/UiCtlSkin.h"
 #include "Game/Ui/Controls/UiCtlTip.h"
 #include "support/FrameDriverHarness.h"
@@ -104,6 +113,64 @@ void BuildEditScene(uint32_t panel) {
     IFrame::FrameSendRecord(IFrame::FrameFromId(focused), FRAME_MSG_IME_STATE, &state, nullptr);
 }
 
+// A drop menu's button as an owner derives it: the game button's art for the back (active
+// while open), the flat "on" art as its icon and the hover glow.
+void MenuButtonProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    if (hdr->msgId == FRAME_MSG_CLASS_CREATE) {
+        *((FrameClassCreateMsg*)p1)->baseProc = UiCtlDropMenuBtnProc;
+        return;
+    }
+    if (hdr->msgId == FRAME_MSG_CONTENT_REQUEST) {
+        const FrameContentRequestMsg* r = (const FrameContentRequestMsg*)p1;
+        uint32_t art = 0;
+        switch (r->kind) {
+            case UI_CTL_DROP_MENU_ART_BACK_ACTIVE: art = 134704; break;
+            case UI_CTL_DROP_MENU_ART_BACK: art = 134705; break;
+            case UI_CTL_DROP_MENU_ART_GLOW: art = 134700; break;
+            default: art = 157942; break;
+        }
+        UiArtPath path(art);
+        const MathRect icon = {r->rect.x0 + 6, r->rect.y0 + 6, r->rect.x1 - 6, r->rect.y1 - 6};
+        const bool isIcon = r->kind == UI_CTL_DROP_MENU_ART_ICON || r->kind == UI_CTL_DROP_MENU_ART_ICON_ACTIVE;
+        FrameContentAddArtGrid(hdr->frameId, isIcon ? &icon : &r->rect, path.path, isIcon ? Coord2u{64, 64} : Coord2u{32, 32},
+                               7, 0, r->layer, r->outModel);
+        return;
+    }
+    FrameDefProc(hdr, p1, p2);
+}
+
+// The menu's owner fills the list when it opens: two entries and a disabled one after a
+// separator.
+void MenuOwnerProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    if (hdr->msgId == FRAME_MSG_NOTIFY && ((const FrameNotifyMsg*)p1)->notifyId == UI_CTL_DROP_MENU_NOTIFY_FILL) {
+        const uint32_t menu = ((const FrameNotifyMsg*)p1)->frameId;
+        static const char16_t* const texts[] = {u"\x0115", u"\x0116", u"\x0117"};
+        for (uint32_t i = 0; i < 3; ++i) {
+            UiCtlDropMenuEntryRecord entry = {i, {nullptr, nullptr, nullptr, texts[i]}};
+            if (i == 2) FrameSendMsg(menu, UI_CTL_DROP_MENU_MSG_ADD_SEPARATOR, nullptr, nullptr);
+            FrameSendMsg(menu, i == 2 ? UI_CTL_DROP_MENU_MSG_ADD_DISABLED : UI_CTL_DROP_MENU_MSG_ADD, &entry, nullptr);
+        }
+        return;
+    }
+    FrameDefProc(hdr, p1, p2);
+}
+
+// A plain hint panel with a drop menu in its top-left corner, its list open over the panel.
+void BuildMenuScene(uint32_t panel) {
+    uint32_t hint = Make(panel, 0, CFrameHarness::Proc(1), nullptr, 8, 8, 176, 112);
+    FramePushClass(hint, UiCtlHintProc, 0);
+    uint32_t owner = Make(panel, 0, MenuOwnerProc, nullptr, 0, 0, 192, 128);
+    static const UiCtlDropMenuCreate create = {MenuButtonProc, nullptr};
+    uint32_t menu = Make(owner, 0, UiCtlDropMenuProc, &create, 20, 88, 24, 24);
+    uint32_t button = 0;
+    FrameSendMsg(menu, UI_CTL_DROP_MENU_MSG_GET_BUTTON, nullptr, &button);
+    FrameLayoutRun();  // the menu is in place before the player presses its button
+    // As the button's press does: its open bit, then its notification.
+    FrameSendMsg(button, UI_CTL_DROP_MENU_BTN_MSG_OPEN, (void*)(uintptr_t)1, nullptr);
+    FrameNotifyParent(button, UI_CTL_DROP_MENU_BTN_NOTIFY_OPENED, nullptr, nullptr);
+    FakeTextDeliverAll();
+}
+
 // Renders the scene that build makes on a panel at the screen's corner; the corner's pixels.
 template <typename Build>
 std::vector<uint32_t> Render(uint32_t imageW, uint32_t imageH, Build build) {
@@ -119,6 +186,7 @@ std::vector<uint32_t> Render(uint32_t imageW, uint32_t imageH, Build build) {
     build(panel);
     for (int i = 0; i < 4; ++i) {
         h.Run(16);
+        FakeTextDeliverAll();
         GrTextureTestFinishFiles();
     }
     image = FrameGolden::ReadCorner(device, SCREEN_W, SCREEN_H, imageW, imageH);
@@ -159,5 +227,35 @@ TEST(UiCtlGolden, EveryArtIsInTheTestArchive) {
         for (bool open : {false, true})
             for (bool enabled : {false, true}) ids.push_back(UiCtlDropListGetArt(open, enabled));
         for (uint32_t id : ids) EXPECT_TRUE(archive.Has(id, 0)) << id;
+    });
+}
+
+// The golden image and how it was made: tests/Game/Ui/Controls/goldens/README.md.
+TEST(UiCtlGolden, DropMenuOverHint) {
+    constexpr uint32_t MENU_W = 192, MENU_H = 128;
+    EXPECT_IN_CHILD({
+        std::vector<uint32_t> image = Render(MENU_W, MENU_H, BuildMenuScene);
+        // Rounding in another Mesa or CPU path; texel edges rounded the other way.
+        Golden::ExpectMatches(image, MENU_W, MENU_H, std::string(TV_GOLDEN_DIR) + "/UiCtlDropMenu.png", {3, 1, 64});
+    });
+}
+
+// The group heading's form from the test archive places its expand button and its name.
+TEST(UiCtlGroupHeader, TheFormPlacesItsChildren) {
+    EXPECT_IN_CHILD({
+        CTestArchive archive{TV_CONTENT_ARCHIVE};
+        CFrameDriverHarness h(Golden::NewGlDevice(SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H);
+        FrameLoadFormFile(CTestArchive::Path(96337).c_str());
+        const char16_t* name = u"\x0108\x0101";
+        uint32_t header = Make(0, 0, UiCtlGroupHeaderProc, &name, 100, 100, 200, 20);
+        h.Run(16);
+        MathVec2 offset, size;
+        FrameGetPlacement(FrameGetChild(header, UI_CTL_GROUP_HEADER_CHILD_CHECK), &offset, &size, nullptr, nullptr);
+        EXPECT_EQ(size.x, 16.0f);
+        EXPECT_EQ(size.y, 16.0f);
+        FrameGetPlacement(FrameGetChild(header, UI_CTL_GROUP_HEADER_CHILD_NAME), &offset, &size, nullptr, nullptr);
+        EXPECT_EQ(offset.x, 20.0f);
+        EXPECT_EQ(size.x, 180.0f);
+        FrameDestroy(header);
     });
 }

@@ -5,7 +5,9 @@
 #include "Engine/Frame/FrameContentKit.h"
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Game/Ui/Controls/UiCtlBtn.h"
 #include "Game/Ui/Controls/UiCtlFlatBtn.h"
+#include "Engine/Frame/FramePlace.h"
 #include "Game/Ui/Controls/UiCtlGroupHeader.h"
 #include "Engine/Controls/CtlTextBtn.h"
 #include <vector>
@@ -167,4 +169,28 @@ TEST(UiCtlGroupHeader, TheNameClickOpensAndClosesUnlessFixed) {
     EXPECT_FALSE(FrameIsEnabled(FrameGetChild(fixed, UI_CTL_GROUP_HEADER_CHILD_NAME)));
     EXPECT_FALSE(FrameIsShown(FrameGetChild(fixed, UI_CTL_GROUP_HEADER_CHILD_CHECK)));
     FrameDestroy(owner);
+}
+
+// The "+" button is the flat game button labelled "+", 16 wider than that button measures.
+TEST(UiCtlPlusBtn, FlatArtAndSixteenWider) {
+    CFrameDriverHarness h;
+    PlaceRoot();
+    const uint32_t plus = FrameCreate(0, 0, 0, UiCtlPlusBtnProc, nullptr, nullptr);
+    EXPECT_TRUE(FrameTestStyles(plus, 0x40000));
+    const uint32_t flat = FrameCreate(0, 0x40000, 1, UiCtlBtnProc, nullptr, nullptr);
+    FrameSubclass(flat, UiCtlBtnProc, UI_CTL_BTN_FLAT, 0);
+    CtlBtnSetLiteralText(flat, u"+");
+    const MathVec2 max = {500, 500};
+    MathVec2 plusSize = {0, 0}, flatSize = {0, 0};
+    FrameGetDesiredSize(&plusSize, plus, &max);
+    FrameGetDesiredSize(&flatSize, flat, &max);
+    EXPECT_EQ(plusSize.x, flatSize.x + 16.0f);
+    EXPECT_EQ(plusSize.y, flatSize.y);
+    // The flat insets: {6, 5, 8, 6}, as the flat class flag gives.
+    MathRect insets;
+    FrameGetInsets(&insets, plus);
+    EXPECT_EQ(insets.x0, 6.0f);
+    EXPECT_EQ(insets.x1, 8.0f);
+    FrameDestroy(plus);
+    FrameDestroy(flat);
 }
