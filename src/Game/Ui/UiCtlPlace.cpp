@@ -2,7 +2,6 @@
 #include "Game/Ui/UiCtlPlace.h"
 
 #include "Base/Rtl/Err.h"
-#include "Base/Rtl/Log.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameCoord.h"
 #include "Engine/Frame/FrameMouse.h"

@@ -223,3 +223,15 @@ TEST(UiCtlPlace, TakingHoldOfADefaultWindowMarksItThePlayers) {
     p.kit.Release(FRAME_BUTTON_LEFT, 400, 350);
     EXPECT_EQ(g_fakeUiPrefWindows.stores, stores);
 }
+
+TEST(UiCtlPlace, TheInterfaceShowsHidesAndEndsEveryHandle) {
+    Placing p;
+    p.Make({300, 300, 500, 400});
+    FrameBroadcastMsg(UI_MSG_PLACE_SHOW, nullptr, nullptr);
+    EXPECT_FALSE(FrameIsShown(p.handle));
+    FrameBroadcastMsg(UI_MSG_PLACE_SHOW, (void*)1, nullptr);
+    EXPECT_TRUE(FrameIsShown(p.handle));
+    FrameBroadcastMsg(UI_MSG_PLACE_DESTROY, nullptr, nullptr);
+    EXPECT_FALSE(FrameIsValid(p.handle));
+    EXPECT_TRUE(FrameIsValid(p.window));
+}
