@@ -354,6 +354,10 @@ TEST(UiChSelect, NoPaidRenamesLeftHidesTheRenameButton) {
     const uint32_t none = 0;
     s.Post(NET_RESULT_RIGHTS_REPLACED, none);
     EXPECT_TRUE(FrameIsEnabled(s.Child(UI_CH_SELECT_RENAME)));
+    // The account's access changed on the UI bus: refreshed the same way.
+    g_fakeUi.paidRenamesUsed = 1;
+    IFrame::FrameBroadcast(0x10000006, nullptr, nullptr);
+    EXPECT_FALSE(FrameIsEnabled(s.Child(UI_CH_SELECT_RENAME)));
 }
 
 // The selection's result names a character the list no longer holds (the server removed it
