@@ -46,6 +46,9 @@ constexpr uint32_t FEATURE_EXTRA_SLOTS = 1, FEATURE_PAID_RENAMES = 89;
 constexpr uint32_t BASE_SLOTS = 2;
 constexpr uint32_t STATUS_MUST_RENAME = 107;
 constexpr uint32_t UI_MSG_ACCOUNT_ACCESS_CHANGED = 0x10000006;
+// The account's features changed (slots or renames bought); the network client posts it
+// without a record.
+constexpr uint32_t NET_RESULT_ACCOUNT_FEATURES = 20;
 constexpr uint32_t URL_STORE = 48;
 constexpr uint32_t SOUND_CLICK = 175328;
 constexpr float FADE_SECONDS = 0.25f, PENDING_FADE_SECONDS = 0.5f;
@@ -112,6 +115,7 @@ public:
 
     void SelectByName(const char16_t* name, bool notify);
     void Play();
+    void RefreshAccount();
     uint32_t SelectedSlot() const { return m_selectedSlot; }
 
 private:
@@ -133,7 +137,6 @@ private:
     void Rebuild(uint32_t sortMode);
     void SaveOrder(const std::vector<UiChSelectEntry>& list);
     void RefreshButtons();
-    void RefreshAccount();
     void ShowInfo(const char16_t* name);
     void HideInfo() { Fade(UI_CH_SELECT_INFO, 1.0f, 0.0f, FADE_SECONDS, 0); }
     void OpenDialog(uint32_t code, FrameProc proc);
@@ -483,7 +486,7 @@ void CChSelect::OnAppEvent(void* p1) {
     const FrameAppEventMsg* m = (const FrameAppEventMsg*)p1;
     if (!m) return;
     switch (m->code) {
-        case 20:
+        case NET_RESULT_ACCOUNT_FEATURES:
         case NET_RESULT_RIGHTS_REPLACED: RefreshAccount(); break;
         case NET_RESULT_CHARACTER_DELETE: OnDeleteResult(m); break;
         case NET_RESULT_CHARACTER_SELECT: OnSelectResult(m); break;
@@ -605,6 +608,11 @@ public:
 void UiChSortProc(const FrameMsgHdr* hdr, void* p1, void* p2) { UiCtlInstance<CChSort>(hdr, p1, p2); }
 
 void UiChSelect(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    if (hdr->msgId == UI_MSG_ACCOUNT_ACCESS_CHANGED) {
+        if (hdr->param && *hdr->param) static_cast<CChSelect*>(UiCtlInstanceGet(hdr))->RefreshAccount();
+        FrameDefProc(hdr, p1, p2);
+        return;
+    }
     if (hdr->msgId >= UI_CH_SELECT_MSG_GET_SELECTED && hdr->msgId <= UI_CH_SELECT_MSG_88) {
         CChSelect* s = hdr->param && *hdr->param ? (CChSelect*)UiCtlInstanceGet(hdr) : nullptr;
         if (!s) return;

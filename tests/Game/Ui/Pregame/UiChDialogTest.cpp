@@ -11,6 +11,7 @@
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlImageList.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Dialog/DlgMsg.h"
 #include "Engine/Frame/FrameContentKit.h"
 #include "Engine/Frame/FrameTree.h"
@@ -186,4 +187,14 @@ TEST(UiChDialog, PaidRenameConfirmsTwiceAndCountsTheRename) {
     EXPECT_EQ(d.told, (std::vector<std::string>{"renamed Ann Lee Ann Moss"}));
     EXPECT_EQ(d.Asked(), (std::vector<std::string>{"PaidRenameCounted"}));
     EXPECT_FALSE(FrameGetChild(d.parent, 19));
+}
+
+// The old name goes into the marked-up summary line quoted, so a name that looks like markup
+// shows as it stands.
+TEST(UiChDialog, PaidRenameShowsTheOldNameInPlainForm) {
+    Dialog d(19, UiChPaidRenameProc, u"<b>Ann", 1);
+    Array<char16_t> coded;
+    CtlTextMlGetCodedText(d.Child(UI_CH_PAID_SUMMARY), &coded);
+    const std::string text = coded.Count() ? FrameTestReadableText(coded.Ptr()) : "";
+    EXPECT_NE(text.find("<quote=6><b>Ann"), std::string::npos) << text;
 }

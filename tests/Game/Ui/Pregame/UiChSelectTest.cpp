@@ -354,4 +354,25 @@ TEST(UiChSelect, NoPaidRenamesLeftHidesTheRenameButton) {
     const uint32_t none = 0;
     s.Post(NET_RESULT_RIGHTS_REPLACED, none);
     EXPECT_TRUE(FrameIsEnabled(s.Child(UI_CH_SELECT_RENAME)));
+    // The account's access changed on the UI bus: refreshed the same way.
+    g_fakeUi.paidRenamesUsed = 1;
+    IFrame::FrameBroadcast(0x10000006, nullptr, nullptr);
+    EXPECT_FALSE(FrameIsEnabled(s.Child(UI_CH_SELECT_RENAME)));
+}
+
+// The selection's result names a character the list no longer holds (the server removed it
+// meanwhile): logged, nothing played.
+TEST(UiChSelect, ASelectionResultForACharacterNoLongerListedPlaysNothing) {
+    CLogCapture log;
+    SelectScreen s({Character(u"Ann"), Character(u"Bob")}, 0, u"Ann");
+    s.Select(u"Bob");
+    s.Click(UI_CH_SELECT_PLAY);
+    EXPECT_EQ(s.Asked(), (std::vector<std::string>{"CharacterSelect(Bob)"}));
+    g_fakeUi.characters.pop_back();
+    s.Told();
+    const uint32_t ok = 0;
+    s.Post(NET_RESULT_CHARACTER_SELECT, ok);
+    EXPECT_TRUE(s.Told().empty());
+    EXPECT_TRUE(FrameIsEnabled(s.screen));
+    EXPECT_TRUE(log.Contains("names another character; not played"));
 }

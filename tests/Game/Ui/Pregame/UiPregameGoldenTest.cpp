@@ -77,7 +77,9 @@ void PictureFrames(const EventRecord*, const void* payload) {
     if (s_frames < 4) return;
     GrTextureTestFinishFiles();
     s_sinceShownMs += *(const uint32_t*)payload;
-    if (s_sinceShownMs < 1000 || !s_picture.empty()) return;
+    // The select screen's cards fly in one after another on the frame clock: three seconds
+    // settle them however slowly the frames come.
+    if (s_sinceShownMs < 3000 || !s_picture.empty()) return;
     s_state = UiGetState();
     s_slots = UiPregameGetSlotCount();
     s_chapter = UiPregameGetSceneChapter();
