@@ -3,7 +3,7 @@
 // random appearance and starting colour a new creation begins with.
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Rand.h"
-#include "Game/Char/Cli/CharCliInfo.h"
+#include "Game/Char/CharData.h"
 #include "Game/Const/ConstColor.h"
 #include "Game/Ui/Game/CharCreate/CrContext.h"
 #include "Game/Ui/Game/CharCreate/CrContextInt.h"
@@ -43,7 +43,7 @@ uint32_t RandomCandidates(uint32_t property, uint32_t race, uint32_t sex, uint32
 }  // namespace
 
 uint32_t CrAppearanceSetField(uint32_t word, uint32_t property, uint32_t value) {
-    return (word & ~CharCliAppearancePack(property, 0xFFFFFFFFu)) | CharCliAppearancePack(property, value);
+    return (word & ~CharDataAppearancePack(property, 0xFFFFFFFFu)) | CharDataAppearancePack(property, value);
 }
 
 uint32_t CrChoiceCount(uint32_t race, uint32_t sex, uint32_t profession, uint32_t property) {
@@ -119,11 +119,11 @@ uint32_t CrContextRandomAppearance(uint32_t race, uint32_t sex, uint32_t profess
     uint32_t skinColour =
         CrChoiceToValue(CHAR_APPEARANCE_SKIN_COLOR, skin[RandUnsigned() % skinCount], race, sex, profession);
     uint32_t height = (RandUnsigned() & 15) - 8;
-    return CharCliAppearancePack(CHAR_APPEARANCE_HEIGHT, height) | CharCliAppearancePack(CHAR_APPEARANCE_SKIN_COLOR, skinColour) |
-           CharCliAppearancePack(CHAR_APPEARANCE_HAIR_COLOR, hairColour) |
-           CharCliAppearancePack(CHAR_APPEARANCE_HAIR_STYLE, style) | CharCliAppearancePack(CHAR_APPEARANCE_FACE, face) |
-           CharCliAppearancePack(CHAR_APPEARANCE_RACE, race) | CharCliAppearancePack(CHAR_APPEARANCE_PROFESSION, profession) |
-           CharCliAppearancePack(CHAR_APPEARANCE_SEX, sex);
+    return CharDataAppearancePack(CHAR_APPEARANCE_HEIGHT, height) | CharDataAppearancePack(CHAR_APPEARANCE_SKIN_COLOR, skinColour) |
+           CharDataAppearancePack(CHAR_APPEARANCE_HAIR_COLOR, hairColour) |
+           CharDataAppearancePack(CHAR_APPEARANCE_HAIR_STYLE, style) | CharDataAppearancePack(CHAR_APPEARANCE_FACE, face) |
+           CharDataAppearancePack(CHAR_APPEARANCE_RACE, race) | CharDataAppearancePack(CHAR_APPEARANCE_PROFESSION, profession) |
+           CharDataAppearancePack(CHAR_APPEARANCE_SEX, sex);
 }
 
 uint32_t CrItemColorRandom() {

@@ -121,14 +121,6 @@ void MendLostAnswer(CrContext* c) {
 
 // --- Construction and flow ---------------------------------------------------------------------
 
-CrContext* CrContextCreate() {
-    CrContext* context = new CrContext;
-    std::memset(context, 0, sizeof(*context));
-    return context;
-}
-
-void CrContextDelete(CrContext* context) { delete context; }
-
 void CrContextInit(CrContext* c, uint32_t pregameFrame) {
     std::memset(c, 0, sizeof(*c));
     c->m_pregameFrame = pregameFrame;
@@ -167,8 +159,6 @@ static void CrContextStart(CrContext* c, bool pvp) {
 void CrContextStartPve(CrContext* context) { CrContextStart(context, false); }
 void CrContextStartPvp(CrContext* context) { CrContextStart(context, true); }
 
-uint32_t CrContextGetState(const CrContext* context) { return context->m_state; }
-
 void CrContextSetState(CrContext* c, uint32_t state) {
     ASSERT_TEXT(state < CREATE_STATES, "state < CREATE_STATES");
     if (state == c->m_state) return;
@@ -203,48 +193,6 @@ void CrContextSetNameValid(CrContext* c, bool valid) {
 }
 
 uint32_t CrContextGetPregameFrame(const CrContext* context) { return context->m_pregameFrame; }
-
-// --- Appearance --------------------------------------------------------------------------------
-
-uint32_t CrContextGetCurrentAppearance(const CrContext* c) { return c->m_appearance[c->m_race][c->m_sex][c->m_profession]; }
-
-uint32_t CrContextGetAppearance(const CrContext* c, uint32_t sex) {
-    ASSERT(sex < CR_SEXES);
-    return c->m_appearance[c->m_race][sex][c->m_profession];
-}
-
-uint32_t CrContextGetProperty(const CrContext* c, uint32_t property) {
-    ASSERT_TEXT(property < CHAR_APPEARANCES, "property < CHAR_APPEARANCES");
-    return CharCliAppearanceUnpack(property, CrContextGetCurrentAppearance(c));
-}
-
-void CrContextSetProperty(CrContext* c, uint32_t property, uint32_t choice) {
-    ASSERT_TEXT(property < CHAR_APPEARANCES, "property < CHAR_APPEARANCES");
-    ASSERT_TEXT(property != CHAR_APPEARANCE_PROFESSION, "property != CHAR_APPEARANCE_PROFESSION");
-    ASSERT_TEXT(property != CHAR_APPEARANCE_SEX, "property != CHAR_APPEARANCE_SEX");
-    ASSERT_TEXT(property != CHAR_APPEARANCE_RACE, "property != CHAR_APPEARANCE_RACE");
-    uint32_t& word = CurrentWord(c);
-    uint32_t race = CharCliAppearanceUnpack(CHAR_APPEARANCE_RACE, word);
-    uint32_t value = CrChoiceToValue(property, choice, race, c->m_sex, c->m_profession);
-    uint32_t changed = CrAppearanceSetField(word, property, value);
-    if (changed == word) return;
-    word = changed;
-    Broadcast(CR_MSG_APPEARANCE, property);
-}
-
-uint32_t CrContextGetRace(const CrContext* context) { return context->m_race; }
-uint32_t CrContextGetSex(const CrContext* context) { return context->m_sex; }
-uint32_t CrContextGetProfession(const CrContext* context) { return context->m_profession; }
-uint32_t CrContextGetChapter(const CrContext* context) { return context->m_chapter; }
-
-void CrContextSetSex(CrContext* c, uint32_t sex) {
-    ASSERT(sex < CR_SEXES);
-    if (sex == c->m_sex) return;
-    c->m_sex = sex;
-    Broadcast(CR_MSG_SEX);
-}
-
-bool CrContextIsSexAllowed(uint32_t) { return true; }
 
 void CrContextSetChapter(CrContext* c, uint32_t chapter) {
     ASSERT_TEXT(chapter != 4, "chapter != CHAPTER_4");

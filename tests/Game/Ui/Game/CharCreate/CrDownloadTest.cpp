@@ -9,6 +9,7 @@
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "support/FrameDriverHarness.h"
+#include "CrWaitingTexts.h"
 #include "support/LogCapture.h"
 
 using namespace FrameKit;
@@ -18,24 +19,12 @@ using namespace FrameKit;
 
 namespace {
 
-// One string file the caption's text waits on: nothing loads it, which nothing here reads.
-// The text context outlives the harnesses: registered once.
-void NoStringFiles(uint32_t) {}
-void WaitingTexts() {
-    static bool s_done = false;
-    if (s_done) return;
-    s_done = true;
-    static const char16_t PATH[] = {1, 1, 0};
-    static const char16_t* const PATHS[] = {PATH};
-    TextSetDownloadFunc(NoStringFiles, 4096);
-    TextSetLanguageFiles(TextGetLanguage(), 1, PATHS);
-}
 
 struct Indicator {
     CFrameDriverHarness h;
     uint32_t frame = 0;
     Indicator() {
-        WaitingTexts();
+        CrWaitingTexts();
         PlaceRoot();
         frame = FrameCreate(0, 0, 3, CrDownloadProc, nullptr, u"Download");
         Place(frame, {0, 0, 400, 24});
