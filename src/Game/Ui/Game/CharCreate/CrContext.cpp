@@ -213,11 +213,6 @@ void CrContextSetChapter(CrContext* c, uint32_t chapter) {
     Broadcast(CR_MSG_CHAPTER, c->m_chapter);
 }
 
-bool CrContextIsProfessionValid(const CrContext* c, uint32_t profession) {
-    uint32_t chapter = ConstCharGetProfessionChapter(profession);
-    return chapter == 0 || chapter == c->m_chapter;
-}
-
 void CrContextRequestProfession(CrContext* c, uint32_t profession) {
     ASSERT(profession < CHAR_PROFESSIONS);
     if (c->m_created || c->m_netRequestPending ||

@@ -48,6 +48,9 @@ void CrContextSetSex(CrContext* context, uint32_t sex);
 bool CrContextIsSexAllowed(uint32_t sex);
 void CrContextSetChapter(CrContext* context, uint32_t chapter);  // 1..3; 4 is fatal
 bool CrContextIsProfessionValid(const CrContext* context, uint32_t profession);
+// The professions the chapter offers (CrContextIsProfessionValid), 1..10 in order, into
+// `professions` (room for CHAR_PROFESSIONS); their count.
+uint32_t CrContextListProfessions(const CrContext* context, uint32_t* professions);
 void CrContextRequestProfession(CrContext* context, uint32_t profession);
 // The server's confirmation of the profession. An answer that comes when no profession request
 // is outstanding (it timed out and was sent again) is logged and ignored.

@@ -67,3 +67,16 @@ void CrContextSetSex(CrContext* c, uint32_t sex) {
 
 bool CrContextIsSexAllowed(uint32_t) { return true; }
 
+
+bool CrContextIsProfessionValid(const CrContext* c, uint32_t profession) {
+    uint32_t chapter = ConstCharGetProfessionChapter(profession);
+    return chapter == 0 || chapter == c->m_chapter;
+}
+
+uint32_t CrContextListProfessions(const CrContext* context, uint32_t* professions) {
+    uint32_t count = 0;
+    for (uint32_t p = 1; p < CHAR_PROFESSIONS; ++p) {
+        if (CrContextIsProfessionValid(context, p)) professions[count++] = p;
+    }
+    return count;
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Engine/Frame/FrameContentKit.h"
 #include "Engine/Frame/FrameKey.h"
 #include "Engine/Frame/FrameTree.h"
@@ -139,4 +141,25 @@ TEST(CrAppearance, EachTileWearsItsChoice) {
     GmDollGetState(p.Tile(2, 0), &after);
     EXPECT_GT(after.appearanceCount, before.appearanceCount);
     EXPECT_EQ(CharDataAppearanceUnpack(CHAR_APPEARANCE_SEX, after.appearance), 1u);
+}
+
+// The profession page's cards: the professions of every chapter and those of the chosen one.
+TEST(CrProfessionPage, CardsFollowTheChapter) {
+    struct Case {
+        uint32_t chapter;
+        std::vector<uint32_t> professions;
+    } cases[] = {
+        {1, {1, 2, 3, 4, 5, 6}},
+        {2, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {3, {1, 2, 3, 4, 5, 6, 9, 10}},
+    };
+    CrContext* context = CrContextCreate();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chapter);
+        context->m_chapter = c.chapter;
+        uint32_t professions[CHAR_PROFESSIONS] = {};
+        uint32_t count = CrContextListProfessions(context, professions);
+        EXPECT_EQ(std::vector<uint32_t>(professions, professions + count), c.professions);
+    }
+    CrContextDelete(context);
 }
