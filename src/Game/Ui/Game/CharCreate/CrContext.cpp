@@ -258,7 +258,6 @@ void CrContextClearFlags(CrContext* c, uint32_t bits) {
 }
 
 uint32_t CrContextTestFlags(const CrContext* c, uint32_t bits) { return c->m_flags & bits; }
-uint32_t CrContextIsPvp(const CrContext* c) { return (c->m_flags & CR_FLAG_PVP) ? 1 : 0; }
 
 // --- Starting-equipment slots ------------------------------------------------------------------
 
@@ -273,11 +272,6 @@ uint32_t CrSlotGetItem(uint32_t slot) {
     uint32_t state = 0;
     uint32_t item = ItemCliInventoryGetEquipped(ItemCliGetInventoryOwner(), SLOT_EQUIP[slot], &state);
     return state ? item : 0;
-}
-
-uint32_t CrContextGetSlotColour(const CrContext* c, uint32_t slot) {
-    ASSERT_TEXT(slot < EQUIPMENT_SLOTS, "slot < EQUIPMENT_SLOTS");
-    return c->m_slotColour[slot].colour;
 }
 
 uint32_t CrContextGetSlotItem(const CrContext* c, uint32_t slot) {

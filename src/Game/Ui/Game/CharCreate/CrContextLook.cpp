@@ -80,3 +80,10 @@ uint32_t CrContextListProfessions(const CrContext* context, uint32_t* profession
     }
     return count;
 }
+
+uint32_t CrContextIsPvp(const CrContext* c) { return (c->m_flags & CR_FLAG_PVP) ? 1 : 0; }
+
+uint32_t CrContextGetSlotColour(const CrContext* c, uint32_t slot) {
+    ASSERT_TEXT(slot < EQUIPMENT_SLOTS, "slot < EQUIPMENT_SLOTS");
+    return c->m_slotColour[slot].colour;
+}
