@@ -1,5 +1,6 @@
 // The creation context's flow, its requests to the game server and their pacing, and the
-// starting-equipment slots. The choice mapping and the random appearance are in CrChoice.cpp.
+// starting-equipment slots. The choice mapping and the random appearance are in CrChoice.cpp,
+// the record and the look (word, properties, sex) in CrContextLook.cpp.
 #include "Game/Ui/Game/CharCreate/CrContext.h"
 
 #include <cstring>
@@ -11,7 +12,6 @@
 #include "Engine/Frame/Frame.h"
 #include "Engine/Sound/Snd.h"
 #include "Game/Char/Cli/CharCliAction.h"
-#include "Game/Char/Cli/CharCliInfo.h"
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Game/CharCreate/CrContextInt.h"
