@@ -105,4 +105,7 @@ void CharCliSendMessage59();
 void CharCliSendMessage5a();
 void CharCliSendMessage5b(uint32_t a);
 void CharCliSendMessage60(uint32_t a, uint32_t b);
+// The provisional character of creation: its chapter (0 for a player-versus-player character)
+// and profession; the server answers with the professions notification of the own agent.
+void CharCliRequestProfession(uint32_t chapter, uint32_t profession);
 void CharCliSendMessagec1(uint32_t a, uint32_t b);

@@ -160,6 +160,7 @@ void CharCliSendMessage59() { CharMsgSend59(); }
 void CharCliSendMessage5a() { CharMsgSend5A(); }
 void CharCliSendMessage5b(uint32_t a) { CharMsgSend5B(a); }
 void CharCliSendMessage60(uint32_t a, uint32_t b) { CharMsgSend60(a, b); }
+void CharCliRequestProfession(uint32_t chapter, uint32_t profession) { CharMsgSend60(chapter, profession); }
 void CharCliSendMessagec1(uint32_t a, uint32_t b) { CharMsgSendC1(a, b); }
 // The agent views' report of a new target and secondary target.
 void CharCliSendTarget(uint32_t target, uint32_t secondary) { CharMsgSendC1(target, secondary); }

@@ -1,0 +1,23 @@
+// What the scripted game server says to character creation's provisional character: the
+// confirmation of a chosen profession, the inventory with its equipment bag, the starting items
+// in their equipment slots, and the answer to a dye (a new item in the slot, the old one gone).
+// Each sends the messages of one step (FakeGameWire::Send); false when one could not be sent.
+// The test runs Sync() before it checks what the client made of them.
+#pragma once
+
+#include <cstdint>
+
+#include "support/FakeGameServer.h"
+
+constexpr uint32_t FAKE_CREATE_INVENTORY = 1;
+constexpr uint32_t FAKE_CREATE_EQUIP_BAG = 7;
+
+// 0xb7: the agent's professions, the primary one confirmed.
+bool FakeGameCreateProfession(FakeGameWire& server, uint32_t agent, uint32_t profession);
+// 0x144 and 0x13f: the player's inventory and its equipment bag of nine slots.
+bool FakeGameCreateInventory(FakeGameWire& server);
+// 0x15e and 0x13e: a starting item of the equipment bag's `equipSlot`.
+bool FakeGameCreateStartingItem(FakeGameWire& server, uint32_t item, uint32_t equipSlot);
+// The answer to a dye of `equipSlot`: the dyed item `item` replaces `old` there (0x15d after
+// the new item's record; the old one is freed, which empties its slot).
+bool FakeGameCreateDyed(FakeGameWire& server, uint32_t item, uint32_t old, uint32_t equipSlot);
