@@ -22,6 +22,7 @@
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Gr/Ddi/GrMode.h"
 #include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrStage.h"
 #include "Engine/Gr/GrTransform.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Text/Text.h"
@@ -66,7 +67,6 @@ constexpr MathVec2 LD_BAND_SIZE = {8.0f, 32.0f};
 constexpr float LD_BAND_HEIGHT = 100.0f / 768.0f;  // of the screen's height
 
 constexpr uint32_t LD_MATERIAL_FLAGS = 0x20003E0;
-constexpr uint32_t LD_BACKGROUND_BUFFER_OP = 7, LD_BACKGROUND_TEX_OP = 9, LD_BACKGROUND_PASS_WORD = 0x20612;
 constexpr uint32_t LD_FLAT_FILL = 0xFF000000;  // what shows when the device refuses the picture
 
 // The snapshot's camera (a mission camera looks down the map's -z up axis).
@@ -125,10 +125,10 @@ HGrTexture Picture() {
 // A device that refuses the picture's material leaves the flat fill in its place: a loading
 // screen without its picture still shows the progress, where a stop would lose the game.
 HGrMaterial BackgroundMaterial(HGrTexture texture) {
-    const uint32_t bufferOp = LD_BACKGROUND_BUFFER_OP, stages = 1, stageArg = 0, colorOp = LD_BACKGROUND_TEX_OP;
-    const uint32_t alphaOp = 0, word = LD_BACKGROUND_PASS_WORD;
-    HGrMaterial material = GrMaterialCreateMultipass(1, &bufferOp, &stages, 1, &stageArg, &texture, &colorOp, &alphaOp,
-                                                     &word, nullptr, nullptr, LD_MATERIAL_FLAGS, 0);
+    // One layer that loads the picture: the screen lies under everything else, so nothing
+    // shows through it.
+    const uint32_t op = GR_TEXOP_LOAD, word = 0;
+    HGrMaterial material = GrMaterialCreate(1, &texture, &op, &word, nullptr, nullptr, LD_MATERIAL_FLAGS, 0);
     if (!FrameGetDevice() || GrDeviceValidateMaterial(nullptr, material)) return material;
     LogMsg(LOG_ERROR, u"LdFrame: the device refused the background material; a flat fill shows instead");
     HandleClose(HandleOf(material));
