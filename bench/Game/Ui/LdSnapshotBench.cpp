@@ -55,7 +55,7 @@ struct Stage {
 
 void BM_Snapshot(benchmark::State& state) {
     Stage stage;
-    if (!stage.device || !(GrDeviceGetMetric(stage.device, GR_METRIC_CAPS) & 0x100000)) {
+    if (!stage.device || !(GrDeviceGetMetric(stage.device, GR_METRIC_CAPS) & LD_CAP_READ_BACK)) {
         state.SkipWithError("no OpenGL ES 3 device with read-back");
         return;
     }

@@ -28,7 +28,6 @@
 #include "Engine/Text/Text.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/Const/ConstMission.h"
-#include "Game/Const/ConstTables.h"
 #include "Game/Download/Download.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Ui/Controls/UiArt.h"
@@ -94,7 +93,7 @@ HGrTexture Snapshot(MathVec2* size) {
     if (!device) return nullptr;
     const uint32_t width = GrDeviceGetMetric(device, GR_METRIC_WIDTH);
     const uint32_t height = GrDeviceGetMetric(device, GR_METRIC_HEIGHT);
-    if (!(GrDeviceGetMetric(device, GR_METRIC_CAPS) & 0x100000) || !width || !height) return nullptr;
+    if (!(GrDeviceGetMetric(device, GR_METRIC_CAPS) & LD_CAP_READ_BACK) || !width || !height) return nullptr;
     float e[3], t[3];
     MapGetMissionCamera(e, t);
     const MathVec3 eye = {e[0], e[1], e[2]}, target = {t[0], t[1], t[2]};

@@ -63,6 +63,7 @@ enum : uint32_t {
     LD_CHILD_BAR = 8,
 };
 
+constexpr uint32_t LD_CAP_READ_BACK = 0x100000;  // GR_METRIC_CAPS: the back buffer can be read
 constexpr uint32_t LD_NO_PICTURE_MAP = 855;  // always shows its picture, never a snapshot
 constexpr uint32_t LD_PRESENT_RATE = 60;     // presents a second while the screen is up
 constexpr uint32_t LD_TEXT_UPDATE_MS = 100;  // the status texts change at most this often

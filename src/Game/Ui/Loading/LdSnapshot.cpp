@@ -9,7 +9,6 @@ namespace {
 // that only shows while the map loads.
 constexpr uint32_t LD_SNAPSHOT_MAX_SIDE = 1024;
 constexpr uint32_t LD_SNAPSHOT_TEXTURE_FLAGS = 0x30;  // one level, no detail reduction
-constexpr uint32_t LD_SNAPSHOT_READ_BACK = 0x100000;  // GR_METRIC_CAPS: the back buffer can be read
 constexpr float LD_SNAPSHOT_SHARPNESS = 1.0f;
 
 }  // namespace
@@ -21,7 +20,7 @@ uint32_t LdFrameSnapshotSide(uint32_t side) {
 }
 
 HGrTexture LdFrameSnapshot(HGrDevice device, uint32_t width, uint32_t height) {
-    if (!(GrDeviceGetMetric(device, GR_METRIC_CAPS) & LD_SNAPSHOT_READ_BACK) || !width || !height) return nullptr;
+    if (!(GrDeviceGetMetric(device, GR_METRIC_CAPS) & LD_CAP_READ_BACK) || !width || !height) return nullptr;
     // A texture side is at least 4 (GrTextureCreate).
     const Coord2u dims = {width, height};
     const Coord2u side = {LdFrameSnapshotSide(width < 4 ? 4 : width), LdFrameSnapshotSide(height < 4 ? 4 : height)};

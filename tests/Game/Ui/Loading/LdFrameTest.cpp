@@ -238,7 +238,7 @@ TEST(LdFrame, OneScreenAtATime) {
 
 // --- The background ---------------------------------------------------------------------------
 
-constexpr uint32_t READ_BACK_CAPS = 0x100000;
+constexpr uint32_t READ_BACK_CAPS = LD_CAP_READ_BACK;
 
 struct BackgroundCase {
     const char* what;
