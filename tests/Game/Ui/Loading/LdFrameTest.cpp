@@ -75,13 +75,14 @@ struct Screen {
     uint32_t parent = 0, frame = 0;
     uint32_t ms = 0;
     // caps: the device's capability metric, as its back end reports it.
-    explicit Screen(LdFrameParam p, uint32_t caps = 0, FakeLoadingKnobs knobs = {}, bool refuseMaterials = false)
+    explicit Screen(LdFrameParam p, uint32_t caps = 0, FakeLoadingKnobs knobs = {}, bool refuseMaterials = false,
+                    uint32_t width = 1024)
         : param(p) {
         static uint32_t s_start = 0;
         ms = s_start += 100000;  // the screen's clock of its last text goes on from screen to screen
         HGrDevice device = FrameGetDevice();
         GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_CAPS, caps);
-        GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 1024);
+        GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, width);
         GrDeviceSetModeMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, 768);
         g_fakeUi = {};
         g_fakeLoading = knobs;
@@ -247,6 +248,7 @@ struct BackgroundCase {
     uint32_t caps;
     bool snapshot;  // else the region's picture
     bool logged;    // an error line says why the picture shows
+    uint32_t width = 1024;  // the back buffer's
 };
 constexpr BackgroundCase BACKGROUND_CASES[] = {
     {"a new map", 2, 0, true, READ_BACK_CAPS, false, false},
@@ -254,6 +256,7 @@ constexpr BackgroundCase BACKGROUND_CASES[] = {
     {"the map that never snapshots", LD_NO_PICTURE_MAP, 1, true, READ_BACK_CAPS, false, false},
     {"no read-back", 2, 1, true, 0, false, false},
     {"keep-view with no map", 2, 1, false, READ_BACK_CAPS, false, true},
+    {"a back buffer of no size", 2, 1, true, READ_BACK_CAPS, false, false, 0},
 };
 
 TEST(LdFrame, SnapshotOrPicture) {
@@ -262,7 +265,7 @@ TEST(LdFrame, SnapshotOrPicture) {
         CLogCapture log;
         FakeLoadingKnobs knobs;
         knobs.mapCreated = c.mapCreated;
-        Screen s({c.map, c.keepView, 0}, c.caps, knobs);
+        Screen s({c.map, c.keepView, 0}, c.caps, knobs, false, c.width);
         const std::vector<std::string> calls = CallLogTake();
         EXPECT_EQ(Logged(calls, "MapRenderView"), c.snapshot);
         EXPECT_EQ(Logged(calls, "AvSuspendAll"), c.snapshot);
