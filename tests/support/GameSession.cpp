@@ -31,6 +31,7 @@
 #include "Engine/Sound/SndDeviceTestHooks.h"
 #include "Engine/Map/MapPath.h"
 #include "Game/AgentView/AgentView.h"
+#include "Game/Cinematic/Cli/CiCli.h"
 #include "Game/Main/MainCli.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/GcTestHooks.h"
@@ -105,9 +106,11 @@ void Spent(double GameSessionTimes::*part, double* since) {
 
 // The game view's projection and view transforms for `camera` in a picture of width x height.
 // They go in before the map's update, whose visibility clips to the frustum they make.
+constexpr float SESSION_FOV = 0.9f;  // radians, horizontal
+
 void SetCameraTransforms(const GameSessionCamera& camera, uint32_t width, uint32_t height) {
     GrTransformIdentity(GR_TRANSFORM_PROJECTION);
-    GrTransformPerspective(GR_TRANSFORM_PROJECTION, 0.9f, 40000.0f, (float)width / height, GR_PERSPECTIVE_HORIZONTAL);
+    GrTransformPerspective(GR_TRANSFORM_PROJECTION, SESSION_FOV, 40000.0f, (float)width / height, GR_PERSPECTIVE_HORIZONTAL);
     GrTransformIdentity(GR_TRANSFORM_VIEW);
     GrTransformLookAt(GR_TRANSFORM_VIEW, &camera.eye, &camera.target, &camera.up);
 }
@@ -263,6 +266,19 @@ void GameViewProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
                 if (width && map) DrawTheWorld(map, camera, elapsed, false, width, height, nullptr);
             }
             break;
+        case CI_CLI_MSG_CAMERA_QUERY:
+            // A cinematic starts from the view's camera, as it would from the game view's.
+            if (const CiCliCameraQueryMsg* query = (const CiCliCameraQueryMsg*)p1) {
+                std::lock_guard<std::mutex> hold(s_lock);
+                const float eye[3] = {s_camera.eye.x, s_camera.eye.y, s_camera.eye.z};
+                const float target[3] = {s_camera.target.x, s_camera.target.y, s_camera.target.z};
+                for (int i = 0; i < 3; ++i) {
+                    query->position[i] = eye[i];
+                    query->lookAt[i] = target[i];
+                }
+                *query->fov = SESSION_FOV;
+            }
+            return;
         case FRAME_MSG_DESTROY:
             s_viewAlive = false;
             s_mapLoadEnd = 0;
@@ -285,6 +301,7 @@ void OnWindowCreated(HWindow window) {
     s_viewAlive = true;
     uint32_t view = FrameCreate(0, 0, 0, GameViewProc, nullptr, u"SessionGameView");
     FrameSubscribeMsg(view, FRAME_MSG_AFTER_TICK);
+    FrameSubscribeMsg(view, CI_CLI_MSG_CAMERA_QUERY);
     FrameSubscribeMsg(FrameCreate(0, 0, 0, MapLoadStartProc, nullptr, u"SessionMapLoadStart"), MISSION_NOTIFY_MAP_LOAD);
 }
 

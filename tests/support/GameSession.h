@@ -6,7 +6,8 @@
 // name, the mission request, the play result naming this server). The game root loads the map
 // the mission client offers and lets it go when it ends; the game view does not exist yet
 // either, so a frame of the session's updates the map every frame from a camera the test
-// sets and draws it when asked.
+// sets and draws it when asked, and answers a cinematic's question for the game camera with
+// that camera.
 //
 // One session per process: run it in a child (EXPECT_IN_CHILD), as the program keeps
 // per-process state. Run() runs the program on the calling thread; the script runs on a

@@ -41,11 +41,11 @@ FakeGameFields GameSceneCharacter(uint32_t agent, uint32_t charClass, float x, f
             30.0f, 0u, 10.0f, 0u, 0u, 0u, 0u, 0.0f, 0.0f, 0.0f, 0.0f, 0u, 0u, 0.0f, 0.0f, 0u};
 }
 
-void GameSceneEnterTestMap(CGameSession& session, uint32_t mission, uint32_t map) {
+void GameSceneEnterTestMap(CGameSession& session, uint32_t mission, uint32_t map, uint32_t connectFlags) {
     ASSERT_TRUE(session.Login(mission, u"Thorn"));
     FakeGameSessionServer& server = session.Server();
     ASSERT_TRUE(server.Send(0x1a4, {GAME_SCENE_PLAYER_ID, mission, MISSION_MAP_GAME, 2u, 1u, 0u,
-                                    map, Bits(-1500.0f), Bits(-2300.0f), 0u, 64u, 0u,
+                                    map, Bits(-1500.0f), Bits(-2300.0f), 0u, 64u, connectFlags,
                                     u"Thorn", FakeGameBytes(std::string(8, '\0'))}));
     ASSERT_TRUE(server.Send(0x199, {GAME_SCENE_PLAYER_ID, mission, MISSION_MAP_GAME, 2u, 1u, 0u}));
     FakeGameMessage sent;

@@ -135,7 +135,7 @@ void GameLeave(const uint32_t* words) {
 }
 
 const uint32_t UI_GAME_CODES[] = {UI_MSG_VIEW_READY, UI_MSG_VIEW_READY_AGAIN, UI_MSG_GAME_LEAVE, UI_MSG_MAP_LOAD_BEGIN,
-                                  UI_MSG_GET_STATE,  UI_MSG_END_GAME_CONNECTION};
+                                  UI_MSG_GET_STATE,  UI_MSG_END_GAME_CONNECTION, UI_MSG_CINEMATIC_START};
 
 // The download layer learns the screens' mode on the second frame after they changed.
 void DownloadModeTick(uint32_t game) {
@@ -210,6 +210,12 @@ void UiGameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             return;
         case UI_MSG_GAME_LEAVE: GameLeave((const uint32_t*)p1); return;
         case UI_MSG_MAP_LOAD_BEGIN: MapLoadBegin(game, p1); return;
+        case UI_MSG_CINEMATIC_START:
+            // Without the view's hand-over (connect flag bit 0) nothing else closes the screen.
+            if (s_missionConnectFlags & UI_GAME_ENTER_WITHOUT_LOADING)
+                if (uint32_t loading = Child(game, UI_GAME_CHILD_LOADING))
+                    FrameSendMsg(loading, LD_FRAME_MSG_MAP_READY, nullptr, nullptr);
+            return;
         case UI_MSG_CREATE_READY: UiGameOnCreateReady(game); return;
         case UI_MSG_DISCONNECTED: UiGameOnDisconnect(game, p1); return;
         case UI_MSG_KICKED: UiGameOnKick(game, p1); return;

@@ -111,6 +111,8 @@ constexpr uint32_t UI_MSG_VIEW_READY = 0x10000013;        // the game view may t
 constexpr uint32_t UI_MSG_VIEW_READY_AGAIN = 0x10000070;  // the same when no view exists
 constexpr uint32_t UI_MSG_GAME_LEAVE = 0x1000009d;        // p1 -> {leaving, toSelect}
 constexpr uint32_t UI_MSG_MAP_LOAD_BEGIN = 0x10000111;    // p1 -> 3 words
+constexpr uint32_t UI_MSG_CINEMATIC_START = 0x10000076;  // the world is up: a map entered without
+                                                         // the view's hand-over closes its loading screen
 constexpr uint32_t UI_MSG_GAME_STATUS = 0x10000050;       // p1 -> {inGame, observing}
 constexpr uint32_t UI_MSG_CREATE_READY = 0x10000095;      // character creation may start
 constexpr uint32_t UI_MSG_END_GAME_CONNECTION = 0x1000008f;

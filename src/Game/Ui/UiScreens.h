@@ -57,7 +57,8 @@ void UiPlayStyleProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 constexpr uint32_t UI_PLAY_STYLE_NOTIFY_BACK = 7;
 constexpr uint32_t UI_PLAY_STYLE_NOTIFY_CHOSEN = 8;
 constexpr uint32_t UI_PLAY_STYLE_CARDS = 2;
-// The loading screen (child 0): message 85 tells it the map is in.
+// The loading screen (child 0, Loading/LdFrame.h): message 85 tells it the world is ready, and it
+// fades out.
 void LdFrameProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 constexpr uint32_t LD_FRAME_MSG_MAP_READY = 85;
 // The notice a screen shows while it waits for the servers (the game root's children 8

@@ -35,6 +35,7 @@
 #include "Engine/Map/Terrain/TrnTerrain.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Ui/Ui.h"
 #include "Platform/Window/WindowSdlEvents.h"
 #include "TvContentIds.h"
 #include "support/AudioMeasure.h"
@@ -44,6 +45,7 @@
 #include "support/GoldenImage.h"
 #include "support/InChild.h"
 #include "support/ModelFilesMade.h"
+#include "support/TestArchive.h"
 
 namespace {
 
@@ -414,6 +416,44 @@ TEST(MainCliSession, LeavesTheMapAndLoadsItAgainWhenTheServerMovesThePlayer) {
         EXPECT_EQ(code, 0);
         EXPECT_EQ(session.ErrorLines(), std::vector<std::string>{});
         EXPECT_FALSE(MapIsCreated());
+    });
+}
+
+// The mission's connection puts the loading screen up before the map comes; it stays over
+// the loaded map until the world says it is up (the cinematic start, for a load whose connect
+// flags leave the closing to the world), then fades out, and nothing of it logs an error.
+TEST(MainCliSession, ShowsTheLoadingScreenUntilTheWorldIsUp) {
+    EXPECT_IN_CHILD({
+        // Read before the program opens the archive as its own.
+        const std::vector<uint8_t> script = CTestArchive(TV_CONTENT_ARCHIVE).Read(TvContent::CINEMATIC_CAMERA, 0);
+        CGameSession session(TV_CONTENT_ARCHIVE);
+        const uint32_t mission = GameSceneDestinationMission();
+        ASSERT_LT(mission, MISSIONS);
+        const int code = session.Run([&] {
+            // The connection put the screen up before the map came; it stays over the map.
+            GameSceneEnterTestMap(session, mission, (uint32_t)TvContent::MAP_TEST_MAP, 1);
+            if (testing::Test::HasFatalFailure()) return;
+            EXPECT_EQ(session.MapLoads(), 1u);
+            uint32_t state = 0;
+            ASSERT_TRUE(session.OnGame([&] { state = UiGetState(); }));
+            EXPECT_EQ(state, (uint32_t)UI_STATE_LOADING);
+            FakeGameSessionServer& server = session.Server();
+            // The world is up: the server starts a cinematic (the test archive's camera script,
+            // in pieces, then the empty piece that builds it, a character bound, the start).
+            for (size_t at = 0; at < script.size(); at += 1024) {
+                const size_t n = std::min<size_t>(1024, script.size() - at);
+                ASSERT_TRUE(server.Send(0x104, {FakeGameBytes(std::string((const char*)script.data() + at, n))}));
+            }
+            ASSERT_TRUE(server.Send(0x104, {FakeGameBytes("")}));
+            ASSERT_TRUE(server.Send(0x102, {1u, 30u, u"Thorn"}));
+            ASSERT_TRUE(server.Send(0x103, {}));
+            EXPECT_TRUE(session.WaitUntil([&] { return UiGetState() != UI_STATE_LOADING; }))
+                << "the loading screen faded out";
+            ASSERT_TRUE(session.OnGame([&] { SdlEvents::WindowEvent(session.Window(), SDL_WINDOWEVENT_CLOSE); }));
+            EXPECT_TRUE(server.WaitClosed());
+        });
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(session.ErrorLines(), std::vector<std::string>{});
     });
 }
 

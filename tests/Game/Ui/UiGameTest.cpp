@@ -26,6 +26,7 @@ struct GameRoot {
     CFrameDriverHarness h;
     uint32_t game = 0;
     explicit GameRoot(const UiStartRecord& start = {}) {
+        FakeUiRegisterTextFilesOnce();  // the loading screen's map name and status lines are coded texts
         UiStartKeepRecord(&start);
         game = FrameCreate(0, FRAME_STYLE_FILL, 2, UiGameProc, nullptr, u"Game");
     }
@@ -118,6 +119,28 @@ TEST(UiGame, MapLoadKeepsItsConnectFlagsAndTheMapGoesWithTheRoot) {
         FrameDestroy(g.game);
         std::vector<std::string> calls = CallLogTake();
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "MapRelease"), 1);
+    }
+}
+
+// The loading screen fades out when the world is ready: on the view's hand-over, or, for a
+// map entered without it (connect flag bit 0), when the cinematic start says the world is up.
+TEST(UiGame, TheLoadingScreenClosesWhenTheWorldIsReady) {
+    for (uint32_t flags : {0u, 1u}) {
+        SCOPED_TRACE(flags);
+        GameRoot g;
+        uint32_t words[3] = {2, 0, 0};
+        FrameBroadcastMsg(UI_MSG_MAP_LOAD_BEGIN, words, nullptr);
+        ASSERT_NE(FrameGetChild(g.game, UI_GAME_CHILD_LOADING), 0u);
+        uint32_t result = 0;
+        MissionCliMapLoad load = {u"ab", 0, 0, 0, 0, 0.0f, flags, &result};
+        FrameBroadcastMsg(MISSION_NOTIFY_MAP_LOAD, &load, nullptr);
+        FrameBroadcastMsg(UI_MSG_CINEMATIC_START, nullptr, nullptr);
+        for (int i = 0; i < 20; ++i) g.h.Run(100);
+        EXPECT_EQ(FrameGetChild(g.game, UI_GAME_CHILD_LOADING) == 0, flags == 1);
+        FrameBroadcastMsg(UI_MSG_VIEW_READY, nullptr, nullptr);
+        EXPECT_NE(FrameGetChild(g.game, UI_GAME_CHILD_VIEW), 0u);
+        for (int i = 0; i < 20; ++i) g.h.Run(100);
+        EXPECT_EQ(FrameGetChild(g.game, UI_GAME_CHILD_LOADING), 0u);
     }
 }
 

@@ -9,6 +9,8 @@
 #include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Handle.h"
 #include "Engine/Event/Event.h"
+#include "Engine/Map/Map.h"
+#include "Game/AgentView/AgentView.h"
 #include "Engine/Gr/GrTexture.h"
 #include "Engine/Gr/Img/ImgFormat.h"
 #include "Engine/Model/Model.h"
@@ -357,3 +359,27 @@ void NetGameClientGetLoginName(char16_t* buffer, uint32_t chars) {
     g_fakeUi.loginName.copy(buffer, n);
     buffer[n] = 0;
 }
+FakeLoadingKnobs g_fakeLoading;
+
+bool DownloadUpdateStore() {
+    CallLogAdd("DownloadUpdateStore");
+    return false;
+}
+void DownloadTrackGetInfo(uint32_t, const FileCliProgress&, uint32_t* key, uint32_t* percent, uint32_t* value,
+                          uint32_t* state, uint32_t* bytes, uint32_t* rate, uint32_t* filesRemaining) {
+    *key = g_fakeLoading.signature;
+    *percent = g_fakeLoading.percent;
+    *value = g_fakeLoading.percent * DOWNLOAD_TRACK_MAX / 100;
+    *state = g_fakeLoading.state;
+    *bytes = g_fakeLoading.bytes;
+    *rate = g_fakeLoading.rate;
+    *filesRemaining = g_fakeLoading.filesLeft;
+}
+int MapIsCreated() { return g_fakeLoading.mapCreated ? 1 : 0; }
+void MapGetMissionCamera(float eye[3], float target[3]) {
+    for (int i = 0; i < 3; ++i) eye[i] = target[i] = 0.0f;
+    target[1] = 1.0f;
+}
+void MapRenderView(const MathVec3&, const MathVec3&, const MathVec3&, HGrTexture) { CallLogAdd("MapRenderView"); }
+void AvSuspendAll() { CallLogAdd("AvSuspendAll"); }
+void AvResumeAll() { CallLogAdd("AvResumeAll"); }

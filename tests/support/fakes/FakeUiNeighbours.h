@@ -92,3 +92,17 @@ extern FakeUiKnobs g_fakeUi;
 // Registers the string files of every language once per process (UiLanguageRegisterTextFiles),
 // so coded texts of the windows resolve (to empty texts: the files are missing).
 void FakeUiRegisterTextFilesOnce();
+
+// What the loading screen reads below it: the download tracker's picture, whether a map is
+// loaded and its mission camera. It logs "DownloadClearRequests", "DownloadUpdateStore",
+// "AvSuspendAll", "AvResumeAll" and "MapRenderView".
+struct FakeLoadingKnobs {
+    uint32_t signature = 1;  // DownloadTrackGetInfo
+    uint32_t percent = 0;
+    uint32_t state = 0;
+    uint32_t bytes = 0;
+    uint32_t rate = 0;
+    uint32_t filesLeft = 0xFFFFFFFF;
+    bool mapCreated = false;  // MapIsCreated
+};
+extern FakeLoadingKnobs g_fakeLoading;

@@ -28,8 +28,6 @@ void CommCliShowCodedMessage(uint32_t commType, const char16_t* codedText) {
 }
 
 void SndUpdate() {}
-void AvSuspendAll() { CallLogAdd("AvSuspendAll"); }
-void AvResumeAll() { CallLogAdd("AvResumeAll"); }
 void NetGameClientSetMsgFlushMs(uint32_t) {}
 uint32_t MissionCliGetFeatureValue(const char*, uint32_t defaultValue) { return defaultValue; }
 uint32_t MsgPerfGetRate(uint32_t) { return 0; }

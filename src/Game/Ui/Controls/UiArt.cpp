@@ -1,7 +1,9 @@
 #include "Game/Ui/Controls/UiArt.h"
 
 #include "Base/Rtl/Exe/File.h"
+#include "Base/Rtl/Handle.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Frame/FrameModel.h"
 
 namespace {
 
@@ -34,4 +36,38 @@ uint32_t UiArtAddHighlight(uint32_t frameId, const MathRect* rect, uint32_t laye
     const MathRect outer = {rect->x0 - o, rect->y0 - o, rect->x1 + o, rect->y1 + o};
     FrameContentAddArtGrid(frameId, &outer, art.path, {16, 16}, 0, 0, layer, outModel);
     return 1;
+}
+
+namespace {
+
+constexpr uint32_t UI_ART_TOP_BAR = 205455;  // 1024 x 256: the left cap's 768 texels, then the middle's column
+constexpr uint32_t UI_ART_TOP_BAR_TEX_OP = 7, UI_ART_TOP_BAR_LAYER_FLAGS = 18;
+constexpr float UI_ART_TOP_BAR_HEIGHT = 128.0f, UI_ART_TOP_BAR_CAP = 384.0f;
+
+float UiArtSnap(float v) { return (float)(int32_t)(v + (v < 0.0f ? -0.5f : 0.5f)); }
+
+}  // namespace
+
+void UiArtAddTopBar(uint32_t frameId, MathVec2 size, uint32_t layer) {
+    UiArtPath art(UI_ART_TOP_BAR);
+    HGrMaterial material = FrameArtMaterial(art.path, UI_ART_TOP_BAR_TEX_OP, UI_ART_TOP_BAR_LAYER_FLAGS);
+    const float w = size.x;
+    float cap = UI_ART_TOP_BAR_CAP, middleU = 0.75f;
+    if (w - cap < cap) {
+        cap = w * 0.5f;
+        middleU = cap / UI_ART_TOP_BAR_CAP * 0.75f;
+    }
+    // Frame rects count upwards: the strip's lowest row is the art's last.
+    const float y0 = 0.0f, y1 = UiArtSnap(UI_ART_TOP_BAR_HEIGHT);
+    const float v0 = 255.0f / 256.0f, v1 = 1.0f / 256.0f;
+    const float leftU0 = 1.0f / 1024.0f;
+    const float xs[4] = {0.0f, UiArtSnap(cap), UiArtSnap(w - cap), UiArtSnap(w)};
+    const float us[4][2] = {{leftU0, middleU}, {middleU, middleU}, {middleU, 0.0f}};
+    for (uint32_t i = 0; i < 3; ++i) {
+        if (xs[i + 1] <= xs[i]) continue;
+        const MathRect rect = {xs[i], y0, xs[i + 1], y1};
+        FrameContentAddMaterial(frameId, &rect, material, {us[i][1] - us[i][0], v1 - v0}, {us[i][0], v0}, layer,
+                                nullptr);
+    }
+    HandleClose(HandleOf(material));
 }

@@ -26,3 +26,8 @@ void UiArtReleaseImageList(HFrameImageList* list);
 // selected, one for both. Neither flag adds nothing and returns 0; else 1.
 uint32_t UiArtAddHighlight(uint32_t frameId, const MathRect* rect, uint32_t layer, bool selected, bool highlighted,
                            HGrModel* outModel);
+
+// The loading screen's bar: the art 205455 across the foot of a frame of size, 128 units
+// high, its two 384-unit caps at the ends and the middle stretched between them (on a frame
+// narrower than 768 each cap takes half the width). Replaces the frame's content layer.
+void UiArtAddTopBar(uint32_t frameId, MathVec2 size, uint32_t layer);
