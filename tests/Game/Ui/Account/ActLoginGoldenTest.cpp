@@ -19,14 +19,13 @@
 #include "support/GoldenImage.h"
 #include "support/InChild.h"
 #include "support/TestArchive.h"
+#include "support/UiGoldenScreen.h"
 #include "support/fakes/FakeUiNeighbours.h"
 
 namespace {
 
 // The screen the forms are made for, box-scaled 2 x 2 into the picture.
 constexpr uint32_t SCREEN_W = 1024, SCREEN_H = 768, SCALE = 2;
-constexpr uint32_t BACKDROP = 0xFF283040;
-constexpr uint32_t UI_FORM_FILE = 96337;
 constexpr uint32_t CHILD_LOGIN = 11, DIALOG_HOST = 1, CONTROL_ACCOUNT = 1, CONTROL_PASSWORD = 4;
 
 void Type(uint32_t field, const char16_t* text) {
@@ -45,18 +44,9 @@ TEST(ActLoginGolden, LoginScreenWithTheAccountTyped) {
         {
             CTestArchive archive{TV_CONTENT_ARCHIVE};
             CFrameDriverHarness h(Golden::NewGlDevice(SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H);
-            FakeUiRegisterTextFilesOnce();
+            UiGolden::LoadTextsAndForms();
             g_fakeUi.region = -1;  // no authentication server yet: the message of the day stays out
-            FrameLoadFormFile(UiArtPath(UI_FORM_FILE).path);
-            HGrDevice device = h.Device();
-            h.Frames().On(0, FRAME_MSG_PREPARE, [device](const FrameMsgHdr*, void*, void*) {
-                GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &BACKDROP);
-            });
-            const uint32_t parent = FrameCreate(0, 0, 9, CFrameHarness::Proc(0), nullptr, nullptr);
-            MathVec2 off = {0.0f, 0.0f}, size;
-            FrameGetScreenSize(&size);
-            FrameSetRect(parent, &off, &size);
-            FrameSubscribeMsg(parent, FRAME_MSG_PREPARE);
+            const uint32_t parent = UiGolden::CreateScreen(h);
             const uint32_t login = FrameCreate(parent, FRAME_STYLE_FILL, 0, UiLoginForward, nullptr, nullptr);
             const uint32_t control = FrameGetChild(FrameGetChild(FrameGetChild(login, CHILD_LOGIN), DIALOG_HOST), 0);
             Type(FrameGetChild(control, CONTROL_ACCOUNT), u"me@example.com");
@@ -65,7 +55,7 @@ TEST(ActLoginGolden, LoginScreenWithTheAccountTyped) {
                 h.Run(16);
                 if (i % 10 == 0) GrTextureTestFinishFiles();
             }
-            image = Golden::BoxScale(Golden::ReadBack(device, SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H, SCALE);
+            image = Golden::BoxScale(Golden::ReadBack(h.Device(), SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H, SCALE);
             FrameDestroy(parent);
             g_fakeUi.region = 0;
         }

@@ -22,12 +22,12 @@
 #include "support/FrameHarnessGolden.h"
 #include "support/InChild.h"
 #include "support/TestArchive.h"
+#include "support/UiGoldenScreen.h"
 #include "support/fakes/FakeUiNeighbours.h"
 
 namespace {
 
 constexpr uint32_t SCREEN_W = 512, SCREEN_H = 384;
-constexpr uint32_t UI_FORM_FILE = 96337;
 constexpr uint32_t REGION_MAP = 0;  // its client data row names picture 3
 
 }  // namespace
@@ -38,12 +38,8 @@ TEST(LdFrameGolden, PictureBarAndStatusLines) {
         {
             CTestArchive archive{TV_CONTENT_ARCHIVE};
             CFrameDriverHarness h(Golden::NewGlDevice(SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H);
-            FakeUiRegisterTextFilesOnce();
-            FrameLoadFormFile(UiArtPath(UI_FORM_FILE).path);
-            const uint32_t parent = FrameCreate(0, 0, 9, CFrameHarness::Proc(0), nullptr, nullptr);
-            MathVec2 off = {0.0f, 0.0f}, size;
-            FrameGetScreenSize(&size);
-            FrameSetRect(parent, &off, &size);
+            UiGolden::LoadTextsAndForms();
+            const uint32_t parent = UiGolden::CreateScreen(h, 0);  // the screen fills itself
             g_fakeLoading = {2, 40, DOWNLOAD_TRACK_DOWNLOADING, 10 * 1024, 2048, 7};
             LdFrameParam param = {REGION_MAP, 0, 1};
             const uint32_t screen = FrameCreate(parent, FRAME_STYLE_FILL, 0, LdFrameProc, &param, nullptr);

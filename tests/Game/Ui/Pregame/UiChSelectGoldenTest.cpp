@@ -23,13 +23,12 @@
 #include "support/FrameHarnessGolden.h"
 #include "support/InChild.h"
 #include "support/TestArchive.h"
+#include "support/UiGoldenScreen.h"
 #include "support/fakes/FakeUiNeighbours.h"
 
 namespace {
 
 constexpr uint32_t SCREEN_W = 512, SCREEN_H = 384;
-constexpr uint32_t BACKDROP = 0xFF283040;
-constexpr uint32_t UI_FORM_FILE = 96337;
 constexpr uint32_t RENDER_TARGET_CAPS = 0x100000;
 
 NetCharacterEntry Character(const char16_t* name, uint32_t chapter, uint32_t level) {
@@ -54,8 +53,7 @@ TEST(UiChSelectGolden, TwoCardsAndTheInfoPanel) {
         {
             CTestArchive archive{TV_CONTENT_ARCHIVE};
             CFrameDriverHarness h(Golden::NewGlDevice(SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H);
-            FakeUiRegisterTextFilesOnce();
-            FrameLoadFormFile(UiArtPath(UI_FORM_FILE).path);
+            UiGolden::LoadTextsAndForms();
             g_fakeUi.characters = {Character(u"Ann Lee", 1, 12), Character(u"Bob Moss", 2, 20)};
             g_fakeUi.currentCharacter = u"Ann Lee";
             HGrDevice device = h.Device();
@@ -64,15 +62,10 @@ TEST(UiChSelectGolden, TwoCardsAndTheInfoPanel) {
             const uint32_t mode = GrDeviceGetMode(device);
             GrDeviceSetModeMetric(device, mode, GR_METRIC_CAPS,
                                   GrDeviceGetMetric(device, GR_METRIC_CAPS) & ~RENDER_TARGET_CAPS);
-            h.Frames().On(0, FRAME_MSG_PREPARE, [device](const FrameMsgHdr*, void*, void*) {
-                GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &BACKDROP);
-            });
-            const uint32_t parent = FrameCreate(0, 0, 9, CFrameHarness::Proc(0), nullptr, nullptr);
+            const uint32_t parent = UiGolden::CreateScreen(h);
+            const uint32_t screen = FrameCreate(parent, FRAME_STYLE_FILL, 1, UiChSelect, nullptr, nullptr);
             MathVec2 off = {0.0f, 0.0f}, size;
             FrameGetScreenSize(&size);
-            FrameSetRect(parent, &off, &size);
-            FrameSubscribeMsg(parent, FRAME_MSG_PREPARE);
-            const uint32_t screen = FrameCreate(parent, FRAME_STYLE_FILL, 1, UiChSelect, nullptr, nullptr);
             FrameSetRect(screen, &off, &size);
             // The screen and the panel fade in, the cards fly in and settle; the art is read.
             for (int i = 0; i < 90; ++i) {

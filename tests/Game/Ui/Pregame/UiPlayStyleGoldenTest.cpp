@@ -18,14 +18,13 @@
 #include "support/FrameHarnessGolden.h"
 #include "support/InChild.h"
 #include "support/TestArchive.h"
+#include "support/UiGoldenScreen.h"
 #include "support/fakes/FakeUiNeighbours.h"
 
 namespace {
 
 // The whole screen is the picture (within the size a screen's golden may have).
 constexpr uint32_t SCREEN_W = 512, SCREEN_H = 384;
-constexpr uint32_t BACKDROP = 0xFF283040;
-constexpr uint32_t UI_FORM_FILE = 96337;
 
 }  // namespace
 
@@ -36,17 +35,10 @@ TEST(UiPlayStyleGolden, TwoCardsFlownIn) {
         {
             CTestArchive archive{TV_CONTENT_ARCHIVE};
             CFrameDriverHarness h(Golden::NewGlDevice(SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H);
-            FakeUiRegisterTextFilesOnce();
-            FrameLoadFormFile(UiArtPath(UI_FORM_FILE).path);  // the interface's form file, as the root reads it
-            HGrDevice device = h.Device();
-            h.Frames().On(0, FRAME_MSG_PREPARE, [device](const FrameMsgHdr*, void*, void*) {
-                GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &BACKDROP);
-            });
-            const uint32_t parent = FrameCreate(0, 0, 9, CFrameHarness::Proc(0), nullptr, nullptr);
+            UiGolden::LoadTextsAndForms();  // the interface's form file, as the root reads it
+            const uint32_t parent = UiGolden::CreateScreen(h);
             MathVec2 off = {0.0f, 0.0f}, size;
             FrameGetScreenSize(&size);  // in frame units
-            FrameSetRect(parent, &off, &size);
-            FrameSubscribeMsg(parent, FRAME_MSG_PREPARE);
             const uint32_t page = FrameCreate(parent, 0x80, 2, UiPlayStyleProc, nullptr, nullptr);
             FrameSetRect(page, &off, &size);
             // The cards fly in over half a second and settle; the art is read to the end.
@@ -54,7 +46,7 @@ TEST(UiPlayStyleGolden, TwoCardsFlownIn) {
                 h.Run(16);
                 if (i % 10 == 0) GrTextureTestFinishFiles();
             }
-            image = Golden::ReadBack(device, SCREEN_W, SCREEN_H);
+            image = Golden::ReadBack(h.Device(), SCREEN_W, SCREEN_H);
             FrameDestroy(parent);
         }
         // Rounding in another Mesa or CPU path; texel and triangle edges rounded the other way.
