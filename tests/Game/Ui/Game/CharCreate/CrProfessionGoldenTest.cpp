@@ -1,7 +1,8 @@
 // The chapter and profession pages of character creation on the real OpenGL ES 3 device,
 // headless, their art and forms from the test archive: the chapter page starts on the third
-// chapter (and asks the server for it), and the profession page of that chapter draws its
-// cards against a checked-in image (goldens/ holds it and how it was made).
+// chapter (and asks the server for it), the profession page's cards follow the chapter, and
+// the third chapter's page is drawn against a checked-in image (goldens/ holds it and how it
+// was made).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,6 +19,7 @@
 #include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Game/CharCreate/CrChapter.h"
 #include "Game/Ui/Game/CharCreate/CrContext.h"
+#include "Game/Ui/Game/CharCreate/CrContextInt.h"
 #include "Game/Ui/Pregame/UiCardSelect.h"
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
@@ -83,6 +85,17 @@ uint32_t SelectedCard(uint32_t page) {
     return selected;
 }
 
+// A card picked on the profession page of a chapter, and the profession the page asks for
+// (CHAR_PROFESSIONS: none, the card is past the chapter's list).
+struct PickCase {
+    uint32_t chapter;
+    uint32_t card;
+    uint32_t profession;
+};
+constexpr PickCase PICKS[] = {
+    {3, 0, 1}, {3, 6, 9}, {3, 7, 10}, {2, 6, 7}, {2, 7, 8}, {1, 5, 6}, {1, 6, CHAR_PROFESSIONS},
+};
+
 }  // namespace
 
 TEST(CrChapterPage, StartsOnTheThirdChapterAndAsksTheServerForIt) {
@@ -108,6 +121,27 @@ TEST(CrChapterPage, StartsOnTheThirdChapterAndAsksTheServerForIt) {
         EXPECT_FALSE(CrContextCanCreate(c.context));  // the answer is awaited
         c.Settle(3);
         EXPECT_EQ(SelectedCard(page), 2u);
+    });
+}
+
+// The profession page rebuilds its cards when the chapter changes: a card stands for the
+// profession at its place in that chapter's list.
+TEST(CrProfessionPage, CardsFollowTheChapter) {
+    EXPECT_IN_CHILD({
+        Creation c;
+        c.Page(CREATE_STATE_CHAPTER_SELECTION, CrChapterProc, u"Chapter");
+        const uint32_t page = c.Page(CREATE_STATE_PROFESSION, CrProfessionProc, nullptr);
+        // The third chapter's request stays unanswered: every pick is held, never sent, so
+        // what the page asked for is the held wish, whatever the clock.
+        ASSERT_FALSE(CrContextCanCreate(c.context));
+        for (const PickCase& k : PICKS) {
+            SCOPED_TRACE(testing::Message() << "chapter " << k.chapter << " card " << k.card);
+            if (CrContextGetChapter(c.context) != k.chapter) CrContextSetChapter(c.context, k.chapter);
+            c.context->m_pendingProfession = CHAR_PROFESSIONS;
+            UiCardNotifyMsg pick = {0, k.card};
+            FrameNotifyParent(FrameGetChild(page, CR_PAGE_CHILD_CARDS), CARD_NOTIFY_PICKED, &pick, nullptr);
+            EXPECT_EQ(c.context->m_pendingProfession, k.profession);
+        }
     });
 }
 
