@@ -44,13 +44,7 @@ struct Creation {
     Creation() {
         FakeUiRegisterTextFilesOnce();
         FrameLoadFormFile(UiArtPath(UI_FORM_FILE).path);
-        HGrDevice device = h.Device();
-        h.Frames().On(0, FRAME_MSG_PREPARE, [device](const FrameMsgHdr*, void*, void*) {
-            GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &BACKDROP);
-        });
-        parent = FrameCreate(0, 0, 9, CFrameHarness::Proc(0), nullptr, nullptr);
-        FrameSubscribeMsg(parent, FRAME_MSG_PREPARE);
-        Fill(parent);
+        parent = FrameGolden::ScreenParent(h, BACKDROP);
         RandSeed(11, 29);
         CrContextInit(context, parent);
         CrContextStartPve(context);
@@ -59,14 +53,9 @@ struct Creation {
         FrameDestroy(parent);
         CrContextDelete(context);
     }
-    static void Fill(uint32_t frame) {
-        MathVec2 off = {0.0f, 0.0f}, size;
-        FrameGetScreenSize(&size);  // in frame units
-        FrameSetRect(frame, &off, &size);
-    }
     uint32_t Page(uint32_t code, FrameProc proc, const char16_t* name) {
         uint32_t page = FrameCreate(parent, 0x80, code, proc, context, name);
-        Fill(page);
+        FrameGolden::FillScreen(page);
         return page;
     }
     // Fixed frame steps: the carousel's flight moves by them, never by the machine's speed;

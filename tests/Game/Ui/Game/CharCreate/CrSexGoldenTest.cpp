@@ -48,19 +48,12 @@ TEST(CrSexGolden, TwoLivePreviews) {
             CpsInit();
             g_fakeCpsNeighbours = {};
             RandSeed(1234, 5678);
-            HGrDevice device = h.Device();
-            // The pre-game screen under the pages clears the screen and moves the composites
-            // and models on each frame, by the frame's fixed step.
-            h.Frames().On(0, FRAME_MSG_PREPARE, [device](const FrameMsgHdr*, void*, void*) {
-                CpsUpdatePending();  // builds models: before the frame's pass opens
+            // The pre-game screen under the pages moves the composites and models on each frame,
+            // by the frame's fixed step, before the frame's pass opens.
+            const uint32_t parent = FrameGolden::ScreenParent(h, BACKDROP, [] {
+                CpsUpdatePending();
                 ModelFrameUpdate(STEP_SECONDS);
-                GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &BACKDROP);
             });
-            const uint32_t parent = FrameCreate(0, 0, 9, CFrameHarness::Proc(0), nullptr, nullptr);
-            MathVec2 off = {0.0f, 0.0f}, size;
-            FrameGetScreenSize(&size);  // in frame units
-            FrameSetRect(parent, &off, &size);
-            FrameSubscribeMsg(parent, FRAME_MSG_PREPARE);
 
             // A first-chapter character of profession 1, sex 0 chosen, a look in each sex.
             CrContext* context = CrContextCreate();
@@ -71,13 +64,13 @@ TEST(CrSexGolden, TwoLivePreviews) {
             for (uint32_t sex = 0; sex < 2; ++sex)
                 context->m_appearance[0][sex][1] = FakeCpsAppearance(0, 0, 0, 1, 0, 0, sex, 0);
             const uint32_t page = FrameCreate(parent, 0x80, CREATE_STATE_SEX, CrSexProc, context, nullptr);
-            FrameSetRect(page, &off, &size);
+            FrameGolden::FillScreen(page);
             ASSERT_NE(CrSexGetTarget(0), nullptr);  // the pictures are live, not the backgrounds
             for (int i = 0; i < 90; ++i) {
                 h.Run(16);
                 if (i % 10 == 0) GrTextureTestFinishFiles();
             }
-            image = Golden::ReadBack(device, SCREEN_W, SCREEN_H);
+            image = Golden::ReadBack(h.Device(), SCREEN_W, SCREEN_H);
             FrameDestroy(parent);
             CrContextDelete(context);
             CpsShutdown();
