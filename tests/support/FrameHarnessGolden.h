@@ -6,12 +6,17 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameCoord.h"
+#include "Engine/Frame/FramePlace.h"
 #include "Engine/Gr/Gr.h"
 #include "Engine/Gr/GrTexture.h"
 #include "support/ByteWriter.h"
+#include "support/FrameDriverHarness.h"
 #include "support/GoldenImage.h"
 
 namespace FrameGolden {
@@ -54,6 +59,28 @@ inline std::vector<uint32_t> ReadCorner(HGrDevice device, uint32_t screenW, uint
     for (uint32_t y = screenH - height; y < screenH; ++y)
         image.insert(image.end(), screen.begin() + y * screenW, screen.begin() + y * screenW + width);
     return image;
+}
+
+// Sets a frame over the whole screen.
+inline void FillScreen(uint32_t frame) {
+    MathVec2 off = {0.0f, 0.0f}, size;
+    FrameGetScreenSize(&size);  // in frame units
+    FrameSetRect(frame, &off, &size);
+}
+
+// A recording parent (the harness's class "A") over the whole screen that stands for the
+// screen under a page: on each frame, before anything is drawn, it runs `before` (when given)
+// and clears the screen to `backdrop`.
+inline uint32_t ScreenParent(CFrameDriverHarness& h, uint32_t backdrop, std::function<void()> before = nullptr) {
+    HGrDevice device = h.Device();
+    h.Frames().On(0, FRAME_MSG_PREPARE, [device, backdrop, before](const FrameMsgHdr*, void*, void*) {
+        if (before) before();
+        GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &backdrop);
+    });
+    const uint32_t parent = FrameCreate(0, 0, 9, CFrameHarness::Proc(0), nullptr, nullptr);
+    FillScreen(parent);
+    FrameSubscribeMsg(parent, FRAME_MSG_PREPARE);
+    return parent;
 }
 
 }  // namespace FrameGolden

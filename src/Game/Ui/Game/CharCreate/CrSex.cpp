@@ -33,6 +33,11 @@ constexpr uint32_t LOOK_KEY = 36543;
 constexpr MathVec3 EYE_OFFSET = {0.0f, 67.06707f, 1.401402f};
 constexpr float LOOK_RISE = 0.700701f;
 constexpr float HALF_ANGLE = 0.1563035f;
+// The preview's orthographic box: (-t, -2t, t, 2t) scaled up by this, as deep. The eye stands
+// 67 units before the figure, so a box of depth 1 would cut the figure away whole.
+constexpr float PREVIEW_SCALE = 1000.0f;
+// At the back of its box of depth 1, behind every figure the preview draws over it.
+constexpr float BACKGROUND_Z = 0.999f;
 constexpr uint32_t BACKGROUND_LAYER_WORD = 0x180, BACKGROUND_MATERIAL_FLAGS = 0x1C0, BACKGROUND_SORT = 1;
 
 // The device's reset count seen last: a change means the targets are gone.
@@ -90,7 +95,7 @@ void CCrSex::OnCreate(void* p1, uint32_t) {
         HGrTexture texture = GrTextureCreateFromFile(UiArtPath(BACKGROUNDS[i]).path, 0);
         m_backgroundMaterial[i] = OneLayer(texture, BACKGROUND_LAYER_WORD, BACKGROUND_MATERIAL_FLAGS, BACKGROUND_SORT);
         HandleClose(HandleOf(texture));
-        m_backgroundModel[i] = GrModelCreateQuad(&whole, 0.0f, 1, m_backgroundMaterial[i]);
+        m_backgroundModel[i] = GrModelCreateQuad(&whole, BACKGROUND_Z, 1, m_backgroundMaterial[i]);
         for (uint32_t slot : slots) {
             GrTransformPush(slot);
             GrTransformIdentity(slot);
@@ -124,7 +129,6 @@ void CCrSex::OnDestroy() {
     }
     CrSexReleaseTargets();
     UiCharLightsRelease();
-    for (uint32_t i = 0; i < m_drawList.Count(); ++i) HandleRelease(HandleOf(m_drawList[i]));
     m_drawList.SetCount(0);
 }
 
@@ -180,19 +184,20 @@ void CCrSex::Render(uint32_t i, float seconds) {
     GrTransformIdentity(GR_TRANSFORM_VIEW);
     GrTransformLookAt(GR_TRANSFORM_VIEW, &eye, &look, &up);
     const float t = std::tan(HALF_ANGLE);
-    const MathRect extents = {-t, -2.0f * t, t, 2.0f * t};
+    const float w = t * PREVIEW_SCALE;
+    const MathRect extents = {-w, -2.0f * w, w, 2.0f * w};
     GrTransformIdentity(GR_TRANSFORM_PROJECTION);
-    GrTransformOrtho(GR_TRANSFORM_PROJECTION, &extents, 1.0f);
+    GrTransformOrtho(GR_TRANSFORM_PROJECTION, &extents, PREVIEW_SCALE);
     MathVec3 from, direction;
     GrTransformUnproject(&from, 0.0f, 0.0f, false);
     GrTransformScreenRay(&direction, 0.0f, 0.0f);
     ModelViewSet(from.x, from.y, from.z, direction.x, direction.y, direction.z);
 
-    for (uint32_t k = 0; k < m_drawList.Count(); ++k) HandleRelease(HandleOf(m_drawList[k]));
+    // The list only lends the preview's part models: the preview holds their handles and
+    // closes them on its next update, so the page never releases them itself.
     m_drawList.SetCount(0);
     m_preview[i]->Update(seconds, &m_drawList);
     if (!drawn) {
-        for (uint32_t k = 0; k < m_drawList.Count(); ++k) HandleRelease(HandleOf(m_drawList[k]));
         m_drawList.SetCount(0);
     } else if (m_drawList.Count()) {
         GrModelsSetFrustum(m_drawList.Count(), m_drawList.Ptr());
