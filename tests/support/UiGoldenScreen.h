@@ -6,13 +6,11 @@
 
 #include <cstdint>
 
-#include "Engine/Frame/FrameCoord.h"
 #include "Engine/Frame/FrameForm.h"
-#include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
-#include "Engine/Gr/Gr.h"
 #include "Game/Ui/Controls/UiArt.h"
 #include "support/FrameDriverHarness.h"
+#include "support/FrameHarnessGolden.h"
 #include "support/fakes/FakeUiNeighbours.h"
 
 namespace UiGolden {
@@ -27,17 +25,9 @@ inline void LoadTextsAndForms() {
 
 // backdrop 0: the screen under test draws its own background.
 inline uint32_t CreateScreen(CFrameDriverHarness& h, uint32_t backdrop = BACKDROP) {
-    if (backdrop) {
-        HGrDevice device = h.Device();
-        h.Frames().On(0, FRAME_MSG_PREPARE, [device, backdrop](const FrameMsgHdr*, void*, void*) {
-            GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &backdrop);
-        });
-    }
+    if (backdrop) return FrameGolden::ScreenParent(h, backdrop);
     const uint32_t parent = FrameCreate(0, 0, 9, CFrameHarness::Proc(0), nullptr, nullptr);
-    MathVec2 off = {0.0f, 0.0f}, size;
-    FrameGetScreenSize(&size);  // in frame units
-    FrameSetRect(parent, &off, &size);
-    if (backdrop) FrameSubscribeMsg(parent, FRAME_MSG_PREPARE);
+    FrameGolden::FillScreen(parent);
     return parent;
 }
 
