@@ -210,6 +210,8 @@ TEST(UiLoginFlow, FromTheLoginScreenToTheGameWithTheSecondCharacter) {
         for (uint32_t i = 0; i < UiPregameGetSlotCount(); ++i)
             if (const char16_t* name = UiPregameGetSlotName(i); name && name[0]) listed.push_back(Name(name));
         EXPECT_EQ(listed, (std::vector<std::u16string>{u"Ayla", u"Bram"}));
+        // The game root took the account record itself: its login name.
+        EXPECT_EQ(std::u16string(MissionCliGetAccountName()), u"MeAccount");
 
         // Play with Bram, who is not the account's current character: the server selects him.
         FrameSendMsg(select, UI_CH_SELECT_MSG_PLAY_NAME, (void*)u"Bram", nullptr);
