@@ -35,6 +35,7 @@
 #include "Game/Ui/UiLanguage.h"
 #include "Game/Ui/UiStartRecord.h"
 #include "support/CallLog.h"
+#include "UiAuthTestSupport.h"
 #include "support/InChild.h"
 #include "support/fakes/FakeDdi.h"
 #include "support/fakes/FakePortalWeb.h"
@@ -58,12 +59,6 @@ const std::string ACCOUNT_ID = "ACCOUNT-ID-16-BY";
 const std::string AYLA_ID = "AYLA-CHAR-ID-16B";
 const std::string BRAM_ID = "BRAM-CHAR-ID-16B";
 
-uint32_t ServedMission() {
-    for (uint32_t m = 0; m < UI_DISTRICT_MISSION_NONE; ++m)
-        if (UiGameGetConnectKind(m) != UI_CONNECT_KIND_NONE) return m;
-    return UI_DISTRICT_MISSION_NONE;
-}
-
 // A character as the server keeps it: its summary is the shared codec's bytes.
 FakeGcWriter Character(uint32_t transId, const std::string& id, const char16_t* name, uint32_t level,
                        uint32_t mission) {
@@ -83,14 +78,6 @@ FakeGcWriter LoginReply(uint32_t transId, uint8_t eulaVersion) {
     w.U32(transId).U32(TERRITORY).U32(0).Bytes(std::string(16, '\0')).Bytes(ACCOUNT_ID).Bytes(AYLA_ID);
     w.U32(0).Counted("", 4).Int(eulaVersion, 1).U32(0);
     return w;
-}
-
-// The client's next message but its keep-alives.
-FakeGcMessage NextRequest(FakeGcServer* auth) {
-    FakeGcMessage message;
-    do message = Next(auth);
-    while (message.id == 0 && !::testing::Test::HasFailure());
-    return message;
 }
 
 // The client's next message with this id; the ids of the others before it are added to
@@ -128,23 +115,11 @@ std::u16string Name(const char16_t* name) {
 
 TEST(UiLoginFlow, FromTheLoginScreenToTheGameWithTheSecondCharacter) {
     EXPECT_IN_CHILD({
-        Archive archive;
-        GameModulesRegisterSlots();
-        PropContext* context = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
-        PropContextSet(context);
-        FakeGcServer auth(SERVER_SEED, FAKE_GC_AUTH);
-        TimeTestSetProcessMs(true, T0);  // the client's clock moves only by the test's steps
-        Start(auth, auth.Port(), 1);
-        Connect(&auth);
-        FrameTestCoreStart();
+        UiAuthSession session(T0);
+        FakeGcServer& auth = session.auth;
         // The network client's results reach the screens as the frame system's driver hands
         // them on (the core here runs without the driver).
         EventAddHandler(EVENT_APP, FrameOnAppEvent, 0);
-        UiLanguageRegisterTextFiles();
-        PrSetMappingProc(UiPrefGetValueTable);
-        PrInitialize();
-        MissionCliStartup();
-        UiContextCreate();
         // The select screen's cards hold figures, which need a graphics device: one on the
         // recording back end.
         FakeDdiReset();
@@ -235,12 +210,6 @@ TEST(UiLoginFlow, FromTheLoginScreenToTheGameWithTheSecondCharacter) {
         EXPECT_EQ(online.values, (std::vector<uint32_t>{1}));
 
         FrameDestroy(game);
-        UiContextDestroy();
-        MissionCliShutdown();
-        FrameTestCoreStop();
         HandleClose(HandleOf(device));
-        TimeTestSetProcessMs(false, 0);
-        NetGameClientShutdown();
-        PropContextDestroy(context);
     });
 }
