@@ -15,6 +15,7 @@
 #include "Game/Ui/UiDistrict.h"
 #include "Game/Ui/UiGame.h"
 #include "Game/Ui/UiLanguage.h"
+#include "UiAuthTestSupport.h"
 #include "support/InChild.h"
 #include "support/fakes/FakePortalWeb.h"
 
@@ -29,20 +30,6 @@ namespace {
 constexpr uint32_t T0 = 500000;
 constexpr uint16_t MSG_DISTRICT_COUNTS = 11, MSG_DISTRICTS = 26, MSG_RESULT = 3;
 
-uint32_t ServedMission() {
-    for (uint32_t m = 0; m < UI_DISTRICT_MISSION_NONE; ++m)
-        if (UiGameGetConnectKind(m) != UI_CONNECT_KIND_NONE) return m;
-    return UI_DISTRICT_MISSION_NONE;
-}
-
-// The client's next message but its keep-alives.
-FakeGcMessage NextRequest(FakeGcServer* auth) {
-    FakeGcMessage message;
-    do message = Next(auth);
-    while (message.id == 0 && !::testing::Test::HasFailure());
-    return message;
-}
-
 uint32_t Count(uint32_t list, uint32_t kind) {
     uint32_t n = 0;
     for (uint32_t i = 0; i < CtlDropListGetCount(list); ++i)
@@ -54,23 +41,9 @@ uint32_t Count(uint32_t list, uint32_t kind) {
 
 TEST(UiDistrictAuth, CountsAskedOncePerThirtyOneSeconds) {
     EXPECT_IN_CHILD({
-        Archive archive;
-        // The game modules' slots in a context of the game thread, as the program's start
-        // makes them: the mission client keeps its state there.
-        GameModulesRegisterSlots();
-        PropContext* context = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
-        PropContextSet(context);
-        FakeGcServer auth(SERVER_SEED, FAKE_GC_AUTH);
-        TimeTestSetProcessMs(true, T0);  // the client's clock moves only by the test's steps
-        Start(auth, auth.Port(), 1);
-        Connect(&auth);
+        UiAuthSession session(T0);
+        FakeGcServer& auth = session.auth;
         g_fakePortal.session = true;  // the player logged in through the web login
-        FrameTestCoreStart();
-        UiLanguageRegisterTextFiles();
-        PrSetMappingProc(UiPrefGetValueTable);
-        PrInitialize();
-        MissionCliStartup();
-        UiContextCreate();
 
         const uint32_t mission = ServedMission();
         ASSERT_LT(mission, UI_DISTRICT_MISSION_NONE);
@@ -112,11 +85,5 @@ TEST(UiDistrictAuth, CountsAskedOncePerThirtyOneSeconds) {
         EXPECT_FALSE(FrameIsEnabled(list));
 
         FrameDestroy(selector);
-        UiContextDestroy();
-        MissionCliShutdown();
-        FrameTestCoreStop();
-        TimeTestSetProcessMs(false, 0);
-        NetGameClientShutdown();
-        PropContextDestroy(context);
     });
 }

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/MemClear.h"
@@ -177,13 +179,18 @@ void CActDlgLogin::OnAppEvent(void* p1) {
     const FrameAppEventMsg* m = (const FrameAppEventMsg*)p1;
     if (!m || !Running()) return;
     switch (m->code) {
-        case NET_RESULT_LOGIN:
+        case NET_RESULT_LOGIN: {
             if (!m->payload || m->bytes < sizeof(NetLoginRecord)) {
                 LogMsg(LOG_ERROR, u"ActDlgLogin: login result of %u bytes", m->bytes);
                 return;
             }
-            OnLoginResult((const NetLoginRecord*)m->payload);
+            // The payload follows the event's 12-byte header, so it is 4-aligned at best:
+            // the record (which holds 64-bit words) is read through an aligned copy.
+            NetLoginRecord record;
+            memcpy(&record, m->payload, sizeof(record));
+            OnLoginResult(&record);
             break;
+        }
         case NET_RESULT_LOGIN_VALUE:
             if (m->payload && m->bytes >= sizeof(uint32_t)) m_emailStatus = *(const uint32_t*)m->payload;
             break;

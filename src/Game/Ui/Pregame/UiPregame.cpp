@@ -132,9 +132,13 @@ void ChooseNewSlot(uintptr_t slot) {
 
 void OnLoginNotify(uint32_t id, void* p1) {
     switch (id) {
-        case ACT_FR_LOGIN_NOTIFY_CHARACTERS:
-            FrameNotifyParent(s_scene->frameId, PREGAME_NOTIFY_CHARACTERS, p1, nullptr);
+        case ACT_FR_LOGIN_NOTIFY_CHARACTERS: {
+            // The login screen hands the address of its pointer to the account record; the
+            // game root takes the record itself.
+            const NetLoginRecord* account = p1 ? *(const NetLoginRecord* const*)p1 : nullptr;
+            FrameNotifyParent(s_scene->frameId, PREGAME_NOTIFY_CHARACTERS, (void*)account, nullptr);
             break;
+        }
         case ACT_FR_LOGIN_NOTIFY_NEW_ACCOUNT:
             FrameNotifyParent(s_scene->frameId, PREGAME_NOTIFY_ACCOUNT_NEW, p1, nullptr);
             break;

@@ -133,6 +133,14 @@ inline FakeGcMessage Next(FakeGcServer* server) {
     return message;
 }
 
+// The client's next message but its keep-alives.
+inline FakeGcMessage NextRequest(FakeGcServer* server) {
+    FakeGcMessage message;
+    do message = Next(server);
+    while (message.id == 0 && !::testing::Test::HasFailure());
+    return message;
+}
+
 // The u32 error at the start of a result's record.
 inline uint32_t ErrorOf(const FakeAppEvent& event) { return Le32(event.payload, 0); }
 
