@@ -402,7 +402,13 @@ int NetGameClientSendAuthData(uint32_t bytes, const void* data) {
 
 void NetGameClientGetAuthData(Array<uint8_t>* data) {
     ASSERT(data);
-    ASSERT_TEXT(*GcApiAuthDataError() != GC_AUTH_DATA_PENDING, "s_authDataError != NET_PENDING");
+    // A server may end its login without the account data it sends with it: then the
+    // account has none yet.
+    if (*GcApiAuthDataError() == GC_AUTH_DATA_PENDING) {
+        LogMsgA(LOG_ERROR, "GameClient: the account data was asked for before the server sent it; none");
+        data->SetCount(0);
+        return;
+    }
     data->Copy(GcApiAuthData()->Ptr(), GcApiAuthData()->Count());
 }
 

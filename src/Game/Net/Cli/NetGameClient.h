@@ -75,7 +75,8 @@ void NetGameClientAccountCreate(const char16_t* email, const char16_t* password)
 // 1 when sent or unchanged since the last send, 0 while the login's account data has not
 // arrived or the client is not logged in. Fatal: more than 2048 bytes.
 int NetGameClientSendAuthData(uint32_t bytes, const void* data);
-// The account data last received or sent. Fatal while the login's has not arrived.
+// The account data last received or sent; none (and a log line) while the login's has not
+// arrived.
 void NetGameClientGetAuthData(Array<uint8_t>* data);
 
 // --- Characters ----------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "Base/Rtl/Crc.h"
 #include "Engine/Event/EvtRec.h"
 #include "Game/Const/ConstStore.h"
+#include "Game/Net/Cli/GcInternal.h"
 #include "Game/Net/Cli/GcPortalWeb.h"
 #include "GcTestSupport.h"
 #include "support/CallLog.h"
@@ -424,3 +425,13 @@ TEST(GcApi, AccountDataStreamsReplaceTheFileOnlyWhenWholeAndBadSizesFailTheConne
 }
 
 }  // namespace
+
+// A login the server ended without the account data it sends with it leaves the account
+// with none: asking for it is no fault of the program.
+TEST(GcApi, AccountDataAskedForBeforeTheServerSentItIsNone) {
+    GcApiResetAccount();
+    Array<uint8_t> data;
+    data.Add(7);
+    NetGameClientGetAuthData(&data);
+    EXPECT_EQ(data.Count(), 0u);
+}
