@@ -115,7 +115,7 @@ TEST(CrChapterPage, StartsOnTheThirdChapterAndAsksTheServerForIt) {
 
 // The profession page rebuilds its cards when the chapter changes: a card stands for the
 // profession at its place in that chapter's list.
-TEST(CrProfessionPage, CardsFollowTheChapter) {
+TEST(CrProfessionPage, ACardAsksForItsChaptersProfession) {
     EXPECT_IN_CHILD({
         Creation c;
         c.Page(CREATE_STATE_CHAPTER_SELECTION, CrChapterProc, u"Chapter");
