@@ -47,4 +47,5 @@ int PreEnvironment::GetCamera(float time, MathVec3* eye, MathVec3* target, float
     return OnGetCamera(time, eye, target, fov);
 }
 
+// A scene without targets of its own (no water) has nothing to draw ahead of the frame.
 void PreEnvironment::PrepareFrame(float, const MathVec3*, const MathVec3*) {}
