@@ -8,6 +8,7 @@
 
 #include "Base/Rtl/Rand.h"
 #include "Engine/Gr/GrTextureTestHooks.h"
+#include "Engine/Map/MapWater.h"
 #include "Engine/Map/MapWaterTestHooks.h"
 #include "Engine/Model/Intern/MdlObject.h"
 #include "Game/Ui/Pregame/PreEnvironmentTestHooks.h"
@@ -128,16 +129,24 @@ TEST(PreEnvironment, BirdsTakeRandomSizesInHundredths) {
 
 // The wind has strength 5.6 in the horizontal plane and turns with the seconds it has blown;
 // in the water chapters the reflection pass moves it by the frame's time and the main pass
-// by 0, so a frame never moves it twice.
+// by 0, so a frame never moves it twice; on a device whose water refuses the reflection (no
+// layered techniques) the main pass alone moves it by the frame's time.
 TEST(PreEnvironment, WindBlowsOncePerFrameEvenWithAReflection) {
     struct Case {
         Create create;
+        bool layers;           // the device offers the water's layered techniques
         uint32_t reflections;  // passes per frame
     };
-    const Case cases[] = {{PreChapter1Create, 0}, {PreChapter2Create, 1}, {PreChapter3Create, 1},
-                          {PreChapter4Create, 0}};
+    const Case cases[] = {{PreChapter1Create, true, 0},  {PreChapter2Create, true, 1},
+                          {PreChapter3Create, true, 1},  {PreChapter4Create, true, 0},
+                          {PreChapter2Create, false, 0}, {PreChapter3Create, false, 0}};
     for (const Case& c : cases) {
         EXPECT_IN_CHILD(WithScene([&](CTestArchive&) {
+            if (!c.layers) {
+                const uint32_t caps = GrDeviceGetMetric(nullptr, GR_METRIC_CAPS) & ~MAP_WATER_CAP_LAYERS;
+                for (uint32_t mode = 0; mode < GR_MODES; ++mode)
+                    GrDeviceSetModeMetric(nullptr, mode, GR_METRIC_CAPS, caps);
+            }
             PreEnvironment* scene = Loaded(c.create);
             const uint32_t before = MapWaterTestReflections().passes;
             Frame(scene, 0.5f, EYE, TARGET);
