@@ -152,6 +152,8 @@ void TextSetFeminine(uint32_t feminine) {
     ContextGet()->m_feminine = feminine;
 }
 
+uint32_t TextTestGetFeminine() { return ContextGet()->m_feminine; }
+
 TextScratchCounts TextTestGetScratchCounts() {
     Context* context = ContextGet();
     return TextScratchCounts{context->m_usedCount, context->m_freeCount};

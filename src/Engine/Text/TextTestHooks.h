@@ -1,4 +1,5 @@
-// Test knobs of the text engine: a look at the calling context's scratch pool.
+// Test knobs of the text engine: a look at the calling context's scratch pool and at the
+// word forms it resolves texts in.
 #pragma once
 
 #include <cstdint>
@@ -8,3 +9,6 @@ struct TextScratchCounts {
     uint32_t free;
 };
 TextScratchCounts TextTestGetScratchCounts();
+
+// Whether the calling context resolves texts in the feminine word forms (0 or 1).
+uint32_t TextTestGetFeminine();

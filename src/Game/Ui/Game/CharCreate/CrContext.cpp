@@ -11,6 +11,7 @@
 #include "Base/Rtl/Time.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Sound/Snd.h"
+#include "Engine/Text/Text.h"
 #include "Game/Char/Cli/CharCliAction.h"
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Pref/Pref.h"
@@ -132,6 +133,8 @@ void CrContextInit(CrContext* c, uint32_t pregameFrame) {
     c->m_pendingProfession = NO_PROFESSION;
     c->m_requestKind = CR_REQUEST_NONE;
     c->m_sex = RandUnsigned() & 1;
+    // Texts of creation speak of the character in the word forms of its sex.
+    TextSetFeminine(c->m_sex);
     for (uint32_t race = 0; race < CR_RACES; ++race) {
         for (uint32_t sex = 0; sex < CR_SEXES; ++sex) {
             for (uint32_t profession = 0; profession < CHAR_PROFESSIONS; ++profession)

@@ -3,6 +3,7 @@
 // only read and set the look (the pickers) are tested on the frame harness alone.
 #include "Base/Rtl/Err.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Text/Text.h"
 #include "Game/Char/CharData.h"
 #include "Game/Ui/Game/CharCreate/CrContext.h"
 #include "Game/Ui/Game/CharCreate/CrContextInt.h"
@@ -62,6 +63,7 @@ void CrContextSetSex(CrContext* c, uint32_t sex) {
     ASSERT(sex < CR_SEXES);
     if (sex == c->m_sex) return;
     c->m_sex = sex;
+    TextSetFeminine(sex);
     FrameBroadcastMsg(CR_MSG_SEX, nullptr, nullptr);
 }
 

@@ -11,6 +11,7 @@
 #include "Base/Rtl/Time.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameTestHooks.h"
+#include "Engine/Text/TextTestHooks.h"
 #include "Game/Char/Cli/CharCliInfo.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Ui.h"
@@ -304,6 +305,20 @@ TEST(CrContext, AChapterRequestsAProfessionItOffers) {
             EXPECT_EQ(CrContextTestFlags(c.context, CR_FLAG_MODE_ICON3), 0u);
             EXPECT_EQ(Heard(CR_MSG_FLAGS), 0u);
             ASSERT_TRUE(c.Answer(k.requested));
+        }
+    });
+}
+
+// Creation's texts take the word forms of the character's sex: the random sex it starts with
+// and every change of it.
+TEST(CrContext, TextsFollowTheCharactersSex) {
+    EXPECT_IN_CHILD({
+        Creation c;
+        const uint32_t sex = CrContextGetSex(c.context);
+        EXPECT_EQ(TextTestGetFeminine(), sex);
+        for (uint32_t next : {1 - sex, sex}) {
+            CrContextSetSex(c.context, next);
+            EXPECT_EQ(TextTestGetFeminine(), next);
         }
     });
 }
