@@ -7,6 +7,9 @@
 #include "Game/Composite/Composite.h"
 #include "Game/Const/ConstItem.h"
 #include "Game/Const/ConstSkill.h"
+#include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Net/Cli/Feature.h"
+#include "Game/Pref/Pref.h"
 
 namespace {
 
@@ -55,7 +58,7 @@ public:
     using UiIconCache::UiIconCache;
 
 protected:
-    HGrTexture CreateIcon(uint32_t skillId) override { return TextureOfFile(ConstSkillGet(skillId)->icon); }
+    HGrTexture CreateIcon(uint32_t skillId) override { return TextureOfFile(UiSkillGetIconFileId(skillId, false)); }
 };
 
 // Made on first use and kept to the end: nothing hangs on the order of static
@@ -130,6 +133,15 @@ void UiIconCache::Free(Icon* icon) {
     delete icon;
 }
 
+uint32_t UiSkillGetIconFileId(uint32_t skillId, bool highResolution) {
+    const ConstSkill* row = ConstSkillGet(skillId);
+    uint32_t fileId = row->icon;
+    if (row->iconAlt && MissionCliIsLoginKindSpecial()) fileId = row->iconAlt;
+    if (highResolution && row->iconHd && FeatureIsEnabled(FEATURE_HD_UI) && PrGetFlag(PREF_FLAG_HD_UI))
+        fileId = row->iconHd;
+    return fileId;
+}
+
 HGrTexture UiIconGetItem(uint32_t itemId) {
     ASSERT(itemId);
     return Dup(IconCaches().items.Get(itemId));
@@ -158,6 +170,7 @@ void UiIconDropItem(uint32_t itemId) {
 }
 
 void UiIconFreeAll() {
+    UiIconFreeOverlays();
     IconCaches().items.FreeAll();
     IconCaches().pvpItems.FreeAll();
     IconCaches().unlocks.FreeAll();

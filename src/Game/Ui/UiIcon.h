@@ -8,6 +8,7 @@
 
 #include "Base/Rtl/Hash.h"
 #include "Base/Rtl/List.h"
+#include "Engine/Frame/FrameImageList.h"
 #include "Engine/Gr/GrTexture.h"
 
 // Duplicates of the cached icons; the caller closes them. Each id must be non-zero ("itemId",
@@ -17,13 +18,39 @@ HGrTexture UiIconGetPvpItem(uint32_t pvpIndex, uint32_t color);
 HGrTexture UiIconGetUnlock(uint32_t unlockIndex);
 HGrTexture UiIconGetSkill(uint32_t skillId);
 
+// The archive file of a skill's icon: its alternate icon for the special login kind, and with
+// highResolution its high-resolution one while the server offers "HdUi" and the player chose
+// it. Fatal for a skill beyond the table, as ConstSkillGet.
+uint32_t UiSkillGetIconFileId(uint32_t skillId, bool highResolution);
+
 // Forget an item's icon (its look changed): DropItem also broadcasts UI_MSG_ICON_DROPPED with
 // p1 = itemId, cached or not, so windows showing the item redraw it.
 void UiIconDropItem(uint32_t itemId);
 void UiIconForgetItem(uint32_t itemId);
-// Empties the four caches (they fill again up to their size); when the game view or
-// character creation ends.
+// Empties the four caches (they fill again up to their size) and releases the overlays and
+// the placeholder; when the game view or character creation ends.
 void UiIconFreeAll();
+
+// --- Icon lists ---------------------------------------------------------------------------------
+
+// An empty list of 56 x 56 icons with an overlay layer; UI_ICON_LIST_BLENDED makes its images
+// blend (else they are opaque). count is how many the caller means to store.
+constexpr uint32_t UI_ICON_LIST_BLENDED = 0x1;
+HFrameImageList UiIconCreateList(uint32_t count, uint32_t flags);
+// The frame overlays (art 104946): when the game view or character creation starts, once
+// ("!s_overlaysSkills") until UiIconFreeAll.
+void UiIconLoadOverlays();
+// A skill's icon in its frame into image `index`: the skill (0: an empty slot's frame) or the
+// placeholder, the elite mark for elite skills, the two marks, greyed last.
+constexpr uint32_t UI_ICON_SKILL_GREYED = 0x1;
+constexpr uint32_t UI_ICON_SKILL_PLACEHOLDER = 0x4;
+constexpr uint32_t UI_ICON_SKILL_MARK_8 = 0x8;
+constexpr uint32_t UI_ICON_SKILL_MARK_10 = 0x10;
+void UiIconSetSkill(HFrameImageList list, uint32_t index, uint32_t skillId, uint32_t flags);
+// A file's 56 x 56 top-left region in the normal frame ("filename && filename[0]").
+void UiIconSetFromFile(HFrameImageList list, uint32_t index, const char16_t* filename);
+// The overlays and placeholder released (UiIconFreeAll does it with the caches).
+void UiIconFreeOverlays();
 
 constexpr uint32_t UI_MSG_ICON_DROPPED = 0x10000177;
 

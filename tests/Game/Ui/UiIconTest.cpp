@@ -8,8 +8,11 @@
 #include "Base/Rtl/Handle.h"
 #include "Engine/Frame/FrameContentKit.h"
 #include "Game/Const/ConstItem.h"
+#include "Game/Net/Cli/Feature.h"
+#include "Game/Pref/Pref.h"
 #include "support/CallLog.h"
 #include "support/fakes/FakeUiNeighbours.h"
+#include "support/fakes/FakeUiPrefs.h"
 
 using namespace FrameKit;
 
@@ -97,6 +100,37 @@ TEST(UiIcon, PvpItemColoursAreSeparateEntries) {
     for (const Pair& p : pairs) HandleClose(HandleOf(UiIconGetPvpItem(p.index, p.color)));
     EXPECT_TRUE(CallLogTake().empty());
     for (HGrTexture t : textures) HandleClose(HandleOf(t));
+}
+
+// A skill's icon file: the alternate icon for the special login kind, the high-resolution one
+// only when asked for, offered by the server and chosen by the player, and never a missing
+// one (0).
+TEST(UiIcon, SkillIconFileFollowsLoginKindAndHighResolution) {
+    struct Case {
+        uint32_t skill;
+        bool special, hd, feature, pref;
+        uint32_t want;
+    };
+    // Skill 35 has all three icons, 43 no high-resolution one, 1 no alternate.
+    const Case cases[] = {
+        {35, false, false, true, true, 393251}, {35, true, false, true, true, 458787},
+        {35, true, true, true, true, 426019},   {35, false, true, true, true, 426019},
+        {35, false, true, false, true, 393251}, {35, false, true, true, false, 393251},
+        {43, true, true, true, true, 458795},   {1, true, false, false, false, 393217},
+        {1, true, true, true, true, 425985},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.skill << " special " << c.special << " hd " << c.hd << " feature "
+                                        << c.feature << " pref " << c.pref);
+        g_fakeUi.loginKindSpecial = c.special;
+        g_fakeUi.serverFeatures.clear();
+        if (c.feature) g_fakeUi.serverFeatures.push_back(FEATURE_HD_UI);
+        g_fakeUiPrefs.flags.clear();
+        if (c.pref) g_fakeUiPrefs.flags[PREF_FLAG_HD_UI] = 1;
+        EXPECT_EQ(UiSkillGetIconFileId(c.skill, c.hd), c.want);
+    }
+    g_fakeUi = {};
+    g_fakeUiPrefs = {};
 }
 
 TEST(UiIconDeathTest, ZeroIdsAreMisuse) {

@@ -44,6 +44,11 @@ int32_t NetGameClientGetRegion(int32_t* region) {
     return g_fakeUi.region == -1 ? -1 : 0;
 }
 bool MissionCliIsGameMaster() { return g_fakeUi.gameMaster; }
+bool MissionCliIsLoginKindSpecial() { return g_fakeUi.loginKindSpecial; }
+bool FeatureIsEnabled(uint32_t feature) {
+    return std::find(g_fakeUi.serverFeatures.begin(), g_fakeUi.serverFeatures.end(), feature) !=
+           g_fakeUi.serverFeatures.end();
+}
 uint32_t MissionCliGetMap() { return g_fakeUi.map; }
 uint32_t MissionCliGetMissionKind() { return g_fakeUi.missionKind; }
 uint32_t MissionCliGetDistrictRegion() { return g_fakeUi.districtLanguage; }

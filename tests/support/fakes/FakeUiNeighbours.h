@@ -40,6 +40,8 @@ struct FakeUiKnobs {
     int32_t installTerritory = -1;      // InGetTerritory
     uint32_t accountTerritory = 0;      // NetGameClientGetAccountTerritory
     bool gameMaster = false;            // MissionCliIsGameMaster
+    bool loginKindSpecial = false;      // MissionCliIsLoginKindSpecial
+    std::vector<uint32_t> serverFeatures = {};  // FeatureIsEnabled: the features on
     uint8_t reconnectAddress[24] = {};  // MissionCliGetReconnectInfo
     uint32_t map = 2;                   // MissionCliGetMap (MISSION_MAPS: none loaded)
     uint32_t missionKind = 0;           // MissionCliGetMissionKind
