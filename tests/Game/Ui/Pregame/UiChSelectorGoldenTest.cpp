@@ -8,8 +8,10 @@
 #include <cstring>
 
 #include "Base/Rtl/Handle.h"
+#include "Base/Rtl/Rand.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Gr/Ddi/GrMode.h"
+#include "Engine/Gr/GrTexture.h"
 #include "Engine/Gr/GrTextureTestHooks.h"
 #include "Engine/Gr/GrTransform.h"
 #include "Engine/Model/Model.h"
@@ -27,6 +29,7 @@
 namespace {
 
 constexpr uint32_t SIDE = UI_CH_CARD_SIDE;
+constexpr uint32_t IDLE = 0x8985FC36;  // the fixture skeleton's one sequence
 
 // A character standing on the first map of region 0, as the server's summary says.
 NetCharacterEntry Record() {
@@ -61,34 +64,71 @@ void Show(HGrDevice device, HGrMaterial picture) {
     HandleClose(HandleOf(quad));
 }
 
+// Renders one card of `figure` into the first target and compares the screen with `golden`.
+void ExpectCardMatches(HGrDevice device, UiChModel* figure, const char* golden) {
+    UiChCardTargets targets;
+    UiChCardTargetsCreate(&targets);
+    ASSERT_TRUE(targets.usable);
+    UiChCard* card = UiChCardCreate(Record(), figure);
+    GrTextureTestFinishFiles();
+    UiChCardRender(card, targets.textures[0]);
+    Show(device, targets.materials[0]);
+    Golden::ExpectMatches(Golden::ReadBack(device, SIDE, SIDE), SIDE, SIDE, std::string(TV_GOLDEN_DIR) + "/" + golden,
+                          {3, 1, 48});
+    UiChCardDestroy(card);
+    UiChCardTargetsDestroy(&targets);
+}
+
+// A device, the archive and the composites around body; the device's render targets checked.
+template <typename Body>
+void WithCards(Body body) {
+    HGrDevice device = Golden::NewGlDevice(SIDE, SIDE);
+    {
+        CTestArchive archive{TV_CONTENT_ARCHIVE};
+        CpsInit();
+        g_fakeCpsNeighbours = {};
+        ASSERT_TRUE(GrDeviceGetMetric(device, GR_METRIC_CAPS) & 0x100000);
+        body(device);
+        CpsShutdown();
+        ModelReleaseUnused();
+    }
+    HandleClose(HandleOf(device));
+}
+
 }  // namespace
 
 TEST(UiChSelectorGolden, OneCardMatchesTheImage) {
-    EXPECT_IN_CHILD({
-        HGrDevice device = Golden::NewGlDevice(SIDE, SIDE);
-        {
-            CTestArchive archive{TV_CONTENT_ARCHIVE};
-            CpsInit();
-            g_fakeCpsNeighbours = {};
-            ASSERT_TRUE(GrDeviceGetMetric(device, GR_METRIC_CAPS) & 0x100000);
-            UiChCardTargets targets;
-            UiChCardTargetsCreate(&targets);
-            ASSERT_TRUE(targets.usable);
+    EXPECT_IN_CHILD(WithCards([](HGrDevice device) {
+        UiChModel* figure = UiChModel::Create();  // no appearance yet: nothing of it drawn
+        figure->AddRef();
+        ExpectCardMatches(device, figure, "SelectorCard.png");
+        figure->Release();
+    }));
+}
 
-            UiChModel* figure = UiChModel::Create();  // no appearance yet: nothing of it drawn
-            figure->AddRef();
-            UiChCard* card = UiChCardCreate(Record(), figure);
-            GrTextureTestFinishFiles();
-            UiChCardRender(card, targets.textures[0]);
-            Show(device, targets.materials[0]);
-            Golden::ExpectMatches(Golden::ReadBack(device, SIDE, SIDE), SIDE, SIDE,
-                                  std::string(TV_GOLDEN_DIR) + "/SelectorCard.png", {3, 1, 48});
-            UiChCardDestroy(card);
-            figure->Release();
-            UiChCardTargetsDestroy(&targets);
-            CpsShutdown();
-            ModelReleaseUnused();
+// The card of a character whose figure is built: the archive's player composite of
+// profession 1, posed in its idle, stands in front of the region's art where the card's eye
+// looks (the figure's look point, or the default one when it has none).
+TEST(UiChSelectorGolden, ACardWithItsFigureMatchesTheImage) {
+    EXPECT_IN_CHILD(WithCards([](HGrDevice device) {
+        GrTextureSetModificationBudget(false);  // what is painted, not how it spreads over frames
+        RandSeed(1234, 5678);
+        UiChModel* figure = UiChModel::Create();
+        figure->AddRef();
+        figure->SetSequenceList(1, 1, &IDLE);
+        figure->SetAppearance(FakeCpsAppearance(0, 0, 0, 1, 0, 0, 0, 0));
+        ASSERT_NE(figure->GetModel(), nullptr);
+        CpsUpdatePending();
+        GrTextureTestFinishFiles();
+        for (int i = 0; i < 4; ++i) {
+            GrTextureFrameReset();
+            GrTextureFrameUpdate();
         }
-        HandleClose(HandleOf(device));
-    });
+        Array<HGrModel> queue;
+        ModelFrameUpdate(0.1f);
+        figure->Update(0.1f, &queue);
+        ExpectCardMatches(device, figure, "SelectorCardFigure.png");
+        figure->Release();
+        GrTextureSetModificationBudget(true);
+    }));
 }
