@@ -153,7 +153,7 @@ const char16_t* GuildLine(uint32_t guildId, Array<char16_t>* out) {
 void GmLabelProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_CREATE: *((FrameClassCreateMsg*)p1)->style |= FRAME_STYLE_FILL; return;
-    case FRAME_MSG_CREATE: OnCreate(hdr->frameId, (const GmLabelParam*)p1); break;
+    case FRAME_MSG_CREATE: OnCreate(hdr->frameId, *(const GmLabelParam* const*)p1); break;
     case FRAME_MSG_DESTROY: Unregister(hdr->frameId); break;
     case FRAME_MSG_SIZED: OnSized(hdr->frameId, (const FrameSizedMsg*)p1); break;
     case FRAME_MSG_TIMER: OnTimer(hdr->frameId, (const FrameTimerMsg*)p1); return;

@@ -36,7 +36,7 @@ void OnBuild(const FrameMsgHdr* hdr, const FrameContentBuildMsg* msg) {
 
 void GmOverlayProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
-    case FRAME_MSG_CREATE: OnCreate(hdr, (const uint32_t*)p1); break;
+    case FRAME_MSG_CREATE: OnCreate(hdr, *(const uint32_t* const*)p1); break;
     case FRAME_MSG_CONTENT_BUILD: OnBuild(hdr, (const FrameContentBuildMsg*)p1); break;
     case FRAME_MSG_DESTROY:
         if (HGrMaterial material = MaterialOf(hdr)) HandleClose(HandleOf(material));

@@ -125,6 +125,7 @@ void GmPerfRefresh() {
     TextCodeFormatToBuffer(&line, GM_PERF_TEXT, TEXT_PARAM_NUM1, GrPerfGetCounter(GR_COUNTER_TRIANGLES, GR_PERIOD_LAST_FRAME),
                            TEXT_PARAM_NUM2, GrPerfGetCounter(GR_COUNTER_FRAMES, GR_PERIOD_WINDOW), TEXT_PARAM_NUM3, traffic,
                            TEXT_PARAM_END);
+    if (!line.Count() || line[line.Count() - 1]) line.Add(0);
     for (GmPerfNode& node : s_perfFrames) {
         node.coded.Copy(line.Ptr(), line.Count());
         FrameTextSetString(node.frameId, node.coded.Ptr(), 0);
@@ -135,3 +136,8 @@ void GmPerfRefresh() {
 uint32_t GmPerfFrameCount() { return (uint32_t)s_perfFrames.size(); }
 bool GmPerfHasGraph() { return s_soundGraph != nullptr; }
 bool GmPerfHasTimer() { return s_timerArmed; }
+
+std::u16string GmPerfGetLine(uint32_t frame) {
+    const GmPerfNode& node = NodeOf(frame);
+    return node.coded.Count() ? std::u16string(node.coded.Ptr()) : std::u16string();
+}

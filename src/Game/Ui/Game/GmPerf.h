@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Engine/Frame/Frame.h"
 
@@ -15,6 +16,8 @@ void GmPerfProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 uint32_t GmPerfFrameCount();
 bool GmPerfHasGraph();
 bool GmPerfHasTimer();
+// The coded line a read-out frame was last given, as it stands (tests).
+std::u16string GmPerfGetLine(uint32_t frame);
 // The refresh the timer runs, once a second while a frame exists.
 void GmPerfRefresh();
 
