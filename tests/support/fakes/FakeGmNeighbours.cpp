@@ -6,9 +6,11 @@
 #include "Base/Rtl/Str.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliQuest.h"
+#include "Game/AgentView/AgentView.h"
 #include "Game/Friend/Friend.h"
 #include "Game/Guild/Cli/GuildCli.h"
 #include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Party/Cli/PartyCli.h"
 #include "Engine/Sound/Snd.h"
 #include "Net/Msg/MsgPerf.h"
 #include "support/CallLog.h"
@@ -18,6 +20,10 @@ FakeGmKnobs g_fakeGm;
 namespace {
 
 std::vector<FakeGmTimer> s_timers;
+CharCliVital s_vital;
+PartyCliMember s_member;
+
+bool Has(const std::vector<uint32_t>& list, uint32_t id) { return std::find(list.begin(), list.end(), id) != list.end(); }
 GuildCliTerritory s_holder;
 
 const char16_t* Found(const std::map<uint32_t, std::u16string>& table, uint32_t key) {
@@ -68,6 +74,28 @@ const GuildCliTerritory* GuildCliFindTerritory(uint32_t locationKey) {
     StrCopy(s_holder.tag, at->second.tag.c_str(), GUILD_TAG_CHARS);
     s_holder.locationKey = locationKey;
     return &s_holder;
+}
+
+bool MissionCliIsObserver() { return g_fakeGm.observer; }
+uint32_t MissionCliGetPlayerId() { return g_fakeGm.player; }
+uint32_t CharCliAgentGetControlled() { return g_fakeGm.controlled; }
+const CharCliVital* CharCliVitalGet(uint32_t agent) {
+    if (!agent || agent != g_fakeGm.controlled) return nullptr;
+    s_vital = {};
+    s_vital.status = g_fakeGm.dead ? CHAR_STATUS_DEAD : 0;
+    return &s_vital;
+}
+uint32_t AvCharGetPlayerId(uint32_t agent) {
+    auto at = g_fakeGm.agentPlayers.find(agent);
+    return at == g_fakeGm.agentPlayers.end() ? 0 : at->second;
+}
+uint32_t PartyCliGetOwnPartyId() { return 1; }
+bool PartyCliFindPlayer(uint32_t partyId, uint32_t playerId, uint32_t* index) {
+    if (index) *index = 0;
+    return partyId == 1 && Has(g_fakeGm.partyPlayers, playerId);
+}
+const PartyCliMember* PartyCliFindAgentMember(uint32_t partyId, uint32_t agentId) {
+    return partyId == 1 && Has(g_fakeGm.partyAgents, agentId) ? &s_member : nullptr;
 }
 
 uint32_t SndGetStat(uint32_t which) { return which < 5 ? g_fakeGm.soundStats[which] : 0; }

@@ -1,7 +1,8 @@
 // Fakes of what the game view's HUD frames read below them (FakeGmNeighbours.cpp): the
 // mission client's mission, map and developer flag, the character client's mission bits,
 // completions and players' chat names, the guild client's own guild and territory holders,
-// the sound statistics and the message layer's rates. Requests are logged:
+// the sound statistics and the message layer's rates, and who may be observed (the observer
+// flag, the user's player, the controlled agent, agents' players and the user's party). Requests are logged:
 // "FriendAdd(character,friend,category)". One-shot event timers are kept here too, for a test
 // to read and run (link it in place of the event module's timers).
 #pragma once
@@ -29,6 +30,14 @@ struct FakeGmKnobs {
     std::map<uint32_t, FakeGmGuild> guilds;        // GuildCliGetGuildName / Tag
     std::map<uint32_t, FakeGmGuild> holders;       // GuildCliFindTerritory by location key
     uint32_t soundStats[5] = {};                   // SndGetStat
+    // Who is who: the observer flag, the user's player, the controlled agent and whether it
+    // is dead, each agent's player, and the members of the user's party.
+    bool observer = false;                    // MissionCliIsObserver
+    uint32_t player = 0;                      // MissionCliGetPlayerId
+    uint32_t controlled = 0;                  // CharCliAgentGetControlled
+    bool dead = false;                        // CharCliVitalGet(controlled)->status
+    std::map<uint32_t, uint32_t> agentPlayers;  // AvCharGetPlayerId
+    std::vector<uint32_t> partyPlayers, partyAgents;  // PartyCliFindPlayer, PartyCliFindAgentMember
 };
 extern FakeGmKnobs g_fakeGm;
 // Sets every knob back.

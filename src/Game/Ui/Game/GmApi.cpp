@@ -4,10 +4,13 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Str.h"
+#include "Game/AgentView/AgentView.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliQuest.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Friend/Friend.h"
+#include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Party/Cli/PartyCli.h"
 
 namespace {
 
@@ -50,6 +53,11 @@ constexpr uint32_t GM_API_STORY_BITS[] = {116, 117, 118};
 
 bool LockableRegion(uint32_t region) { return region == 4 || region == 5; }
 
+bool ControlledIsDead() {
+    const CharCliVital* vital = CharCliVitalGet(CharCliAgentGetControlled());
+    return vital && (vital->status & CHAR_STATUS_DEAD);
+}
+
 }  // namespace
 
 bool GmApiBitsTest(const BitArray* bits, uint32_t bit) { return bits && bits->Test(bit); }
@@ -91,6 +99,25 @@ uint32_t GmApiMissionMapState(uint32_t mission) {
         !GmApiBitsTest(CharCliGetMissionBitsOther(), data->number))
         return GM_API_STATE_LOCKED;
     return data->kind;
+}
+
+bool GmApiCanObservePlayer(uint32_t player) {
+    if (!player) return false;
+    if (MissionCliIsObserver()) return true;
+    const uint32_t user = MissionCliGetPlayerId();
+    if (!user) return false;
+    if (player == user) return true;
+    return ControlledIsDead() && PartyCliFindPlayer(PartyCliGetOwnPartyId(), player, nullptr);
+}
+
+bool GmApiCanObserveAgent(uint32_t agent) {
+    if (!agent) return false;
+    if (const uint32_t player = AvCharGetPlayerId(agent)) return GmApiCanObservePlayer(player);
+    if (MissionCliIsObserver()) return true;
+    const uint32_t controlled = CharCliAgentGetControlled();
+    if (!controlled) return false;
+    if (agent == controlled) return true;
+    return ControlledIsDead() && PartyCliFindAgentMember(PartyCliGetOwnPartyId(), agent) != nullptr;
 }
 
 void GmApiRememberPlayer(uint32_t player, uint32_t category) {

@@ -24,6 +24,11 @@ uint32_t GmApiItemTypeText(uint32_t itemType, uint32_t flags);
 // location tags. A mission past the tables has state 0 (logged).
 uint32_t GmApiMissionMapState(uint32_t mission);
 
+// Who may be watched when selected: the user himself, anyone for an observer, and while the
+// controlled character is dead the players and heroes of the user's party. 0 is nobody.
+bool GmApiCanObservePlayer(uint32_t player);
+bool GmApiCanObserveAgent(uint32_t agent);
+
 // Adds the player's account name to the friend list in `category` (3 players met in the
 // party, 4 trade partners); nothing when the player has no known name.
 void GmApiRememberPlayer(uint32_t player, uint32_t category);

@@ -151,3 +151,39 @@ TEST_F(GmApiFixture, RememberPlayerAddsTheChatNameOnce) {
     EXPECT_TRUE(log.Contains("past the table"));
     EXPECT_EQ(CallLogText(CallLogTake()), "FriendAdd(Ann Other,Ann Other,3)\n");
 }
+
+// Who may be watched: player 5 and hero agent 50 are in the user's party, player 6 and
+// agent 60 are not; agent 20 is player 5's character; the user is player 1 on agent 10.
+TEST_F(GmApiFixture, ObserveRules) {
+    struct Case {
+        const char* what;
+        bool observer, dead;
+        uint32_t player, agent;  // one of the two is asked (the other 0)
+        bool want;
+    } cases[] = {
+        {"nobody", false, false, 0, 0, false},
+        {"the user", false, false, 1, 0, true},
+        {"a party member while alive", false, false, 5, 0, false},
+        {"a party member while dead", false, true, 5, 0, true},
+        {"a stranger while dead", false, true, 6, 0, false},
+        {"anyone for an observer", true, false, 6, 0, true},
+        {"the controlled agent", false, false, 0, 10, true},
+        {"a party hero while dead", false, true, 0, 50, true},
+        {"a party hero while alive", false, false, 0, 50, false},
+        {"another hero while dead", false, true, 0, 60, false},
+        {"a member's character by its player", false, true, 0, 20, true},
+        {"any agent for an observer", true, false, 0, 60, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeGmReset();
+        g_fakeGm.observer = c.observer;
+        g_fakeGm.dead = c.dead;
+        g_fakeGm.player = 1;
+        g_fakeGm.controlled = 10;
+        g_fakeGm.agentPlayers = {{10, 1}, {20, 5}};
+        g_fakeGm.partyPlayers = {1, 5};
+        g_fakeGm.partyAgents = {10, 20, 50};
+        EXPECT_EQ(c.agent ? GmApiCanObserveAgent(c.agent) : GmApiCanObservePlayer(c.player), c.want);
+    }
+}
