@@ -9,6 +9,7 @@
 #include "Engine/Event/EventInput.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Engine/Text/Text.h"
 #include "Game/Cinematic/Cli/CiCli.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Ui/Game/GmLabel.h"

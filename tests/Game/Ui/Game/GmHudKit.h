@@ -10,28 +10,17 @@
 #include "Engine/Frame/FrameContentKit.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameLayout.h"
-#include "Engine/Text/Text.h"
 #include "support/FrameHarnessText.h"
 #include "support/fakes/FakeGmNeighbours.h"
 
 namespace GmHudKit {
-
-inline void TextsOnce() {
-    static bool s_done = false;
-    if (s_done) return;
-    s_done = true;
-    static const char16_t PATH[] = {1, 1, 0};
-    static const char16_t* const PATHS[] = {PATH};
-    TextSetDownloadFunc([](uint32_t) {}, 4096);
-    TextSetLanguageFiles(TextGetLanguage(), 1, PATHS);
-}
 
 struct Hud {
     CFrameDriverHarness h{1024, 768};
     uint32_t parent = 0;
     Hud() {
         FakeGmReset();
-        TextsOnce();
+        FrameTestWaitingTexts();
         FrameKit::PlaceRoot();
         parent = FrameCreate(0, FRAME_STYLE_FILL, 6, CFrameHarness::Proc(0), nullptr, u"GmView");
         FrameLayoutRun();

@@ -4,6 +4,7 @@
 
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Engine/Text/Text.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Ui/Game/GmApi.h"
 #include "GmHudKit.h"
