@@ -177,6 +177,7 @@ void OnSkipCount(uint32_t frame, const CiCliSkipCountMsg* msg) {
     if (!msg->a) return;
     CtlTextSetCodedText(text, TextCodeFormat(GM_CINE_TEXT_SKIP_COUNT, TEXT_PARAM_NUM1, msg->a, TEXT_PARAM_NUM2, msg->b,
                                              TEXT_PARAM_END));
+    FrameShow(text, true);  // made hidden: nobody wanted to skip yet
     FrameRequestLayout(text);
 }
 

@@ -67,8 +67,10 @@ TEST(GmCinematicEffects, StartShowsBarsSkipButtonAndCount) {
     EXPECT_FALSE(c.Child(GM_CINE_CHILD_SUBTITLE));
     c.SkipCount(0, 4);  // nobody yet: no text
     EXPECT_EQ(CodedText(c.Child(GM_CINE_CHILD_TEXT_SKIP_COUNT)), "");
+    EXPECT_FALSE(FrameIsShown(c.Child(GM_CINE_CHILD_TEXT_SKIP_COUNT)));
     c.SkipCount(2, 4);
     EXPECT_EQ(CodedText(c.Child(GM_CINE_CHILD_TEXT_SKIP_COUNT)), "756{2,4}");
+    EXPECT_TRUE(FrameIsShown(c.Child(GM_CINE_CHILD_TEXT_SKIP_COUNT)));
 }
 
 // A blank start begins black and shows the subtitle texts for 5 s.
