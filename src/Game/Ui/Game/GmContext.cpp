@@ -4,6 +4,8 @@
 #include <initializer_list>
 
 #include "Base/Rtl/Err.h"
+#include "Game/Ui/Game/GmHelpGuide.h"
+#include "Game/Ui/Game/GmPerson.h"
 #include "Game/Ui/UiScreens.h"
 
 namespace {
@@ -32,16 +34,24 @@ void GmContextCreate() {
     s_context = new GmContext{};
     s_context->heroCommanders.Reserve(GM_CONTEXT_COMMANDERS_ROOM);
     Reset(s_context);
+    // The windows' own contexts live as long as this one, in the order the game made them
+    // (the tournaments', guild's and observer's join them when their windows come).
+    HelpGuideCreate();
+    PersonCreate();
 }
 
 void GmContextDestroy() {
     ASSERT_TEXT(s_context, "s_context");
+    HelpGuideDestroy();
+    PersonDestroy();
     delete s_context;
     s_context = nullptr;
 }
 
 void GmContextReset() {
     ASSERT_TEXT(s_context, "s_context");
+    HelpGuideReset();
+    PersonClear();
     Reset(s_context);
 }
 

@@ -5,6 +5,8 @@
 #include "Base/Rtl/BitArray.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Ui/Game/GmContext.h"
+#include "Game/Ui/Game/GmHelpGuide.h"
+#include "Game/Ui/Game/GmPerson.h"
 #include "Game/Ui/UiScreens.h"
 #include "support/CallLog.h"
 #include "support/LogCapture.h"
@@ -102,6 +104,17 @@ TEST(GmContext, ResetLeavesOneZeroInEachShortArray) {
 
 TEST(GmContextDeathTest, UsedBeforeItsCreation) {
     EXPECT_DEATH(GmContextGet(), "s_context");
+    EXPECT_DEATH(GmContextReset(), "s_context");
+}
+
+// The help guide and the person notices live exactly as long as the context.
+TEST(GmContextDeathTest, MakesAndFreesItsWindowsContexts) {
+    GmContextCreate();
+    EXPECT_DEATH(HelpGuideCreate(), "!HelpGuide::s_context");
+    EXPECT_DEATH(PersonCreate(), "!Person::s_context");
+    GmContextDestroy();
+    EXPECT_DEATH(HelpGuideReset(), "HelpGuide::s_context");
+    EXPECT_DEATH(PersonClear(), "Person::s_context");
 }
 
 TEST_F(GmApiFixture, MissionMapStateTable) {
