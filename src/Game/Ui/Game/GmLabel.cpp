@@ -175,7 +175,8 @@ uint32_t GmLabelShow(uint32_t parent, uint32_t childCode, const GmLabelRequest* 
 }
 
 void GmLabelClear() {
-    // Fading with destroy takes the label out of the registry only later: copy first.
+    // Each fade destroys its label later; the registry forgets them now, so that a label shown
+    // next is the only one left.
     Array<uint32_t>& labels = Labels();
     for (uint32_t i = 0; i < labels.Count(); ++i) {
         const uint32_t frame = labels[i];
