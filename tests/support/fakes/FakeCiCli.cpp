@@ -44,3 +44,4 @@ bool CiCliOnEnd() {
 }
 uint32_t CiCliIsActive() { return g_fakeCiCli.active; }
 void CiCliReset() { Call("CiCliReset"); }
+void CiCliRequestSkip() { Call("CiCliRequestSkip"); }

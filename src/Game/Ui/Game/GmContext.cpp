@@ -1,22 +1,61 @@
-#include "Base/Rtl/Err.h"
-#include "Game/Ui/UiScreens.h"
+#include "Game/Ui/Game/GmContext.h"
 
-// The game view's context before the game view keeps anything in it: its life alone.
+#include <cstring>
+#include <initializer_list>
+
+#include "Base/Rtl/Err.h"
+#include "Game/Ui/Game/GmHelpGuide.h"
+#include "Game/Ui/Game/GmPerson.h"
+#include "Game/Ui/UiScreens.h"
 
 namespace {
 
-bool s_context;
+GmContext* s_context;
+
+constexpr float GM_CONTEXT_SCALE = 1.0f;
+constexpr uint32_t GM_CONTEXT_COUNT = 11;
+
+void Reset(GmContext* c) {
+    memset(c->mapPartyWords, 0, sizeof(c->mapPartyWords));
+    memset(c->heroIds, 0, sizeof(c->heroIds));
+    c->scale = GM_CONTEXT_SCALE;
+    c->count = GM_CONTEXT_COUNT;
+    for (Array<uint16_t>* shorts : {&c->shortsA, &c->shortsB}) {
+        shorts->SetCount(0);
+        shorts->Add(0);
+    }
+    c->lastWord = 0;
+}
 
 }  // namespace
 
 void GmContextCreate() {
-    ASSERT(!s_context);
-    s_context = true;
+    ASSERT_TEXT(!s_context, "!s_context");
+    s_context = new GmContext{};
+    s_context->heroCommanders.Reserve(GM_CONTEXT_COMMANDERS_ROOM);
+    Reset(s_context);
+    // The windows' own contexts live as long as this one, in the order the game made them
+    // (the tournaments', guild's and observer's join them when their windows come).
+    HelpGuideCreate();
+    PersonCreate();
 }
 
 void GmContextDestroy() {
-    ASSERT(s_context);
-    s_context = false;
+    ASSERT_TEXT(s_context, "s_context");
+    HelpGuideDestroy();
+    PersonDestroy();
+    delete s_context;
+    s_context = nullptr;
 }
 
-void GmContextReset() { ASSERT(s_context); }
+void GmContextReset() {
+    ASSERT_TEXT(s_context, "s_context");
+    HelpGuideReset();
+    PersonClear();
+    Reset(s_context);
+}
+
+GmContext* GmContextGet() {
+    ASSERT_TEXT(s_context, "s_context");
+    return s_context;
+}

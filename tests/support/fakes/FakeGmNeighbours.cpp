@@ -1,0 +1,120 @@
+#include "support/fakes/FakeGmNeighbours.h"
+
+#include <algorithm>
+#include <new>
+
+#include "Base/Rtl/Str.h"
+#include "Game/Char/Cli/CharCli.h"
+#include "Game/Char/Cli/CharCliQuest.h"
+#include "Game/AgentView/AgentView.h"
+#include "Game/Friend/Friend.h"
+#include "Game/Guild/Cli/GuildCli.h"
+#include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Party/Cli/PartyCli.h"
+#include "Engine/Sound/Snd.h"
+#include "Net/Msg/MsgPerf.h"
+#include "support/CallLog.h"
+
+FakeGmKnobs g_fakeGm;
+
+namespace {
+
+std::vector<FakeGmTimer> s_timers;
+CharCliVital s_vital;
+PartyCliMember s_member;
+
+bool Has(const std::vector<uint32_t>& list, uint32_t id) { return std::find(list.begin(), list.end(), id) != list.end(); }
+GuildCliTerritory s_holder;
+
+const char16_t* Found(const std::map<uint32_t, std::u16string>& table, uint32_t key) {
+    auto at = table.find(key);
+    return at == table.end() ? nullptr : at->second.c_str();
+}
+
+}  // namespace
+
+void FakeGmReset() {
+    g_fakeGm.~FakeGmKnobs();
+    new (&g_fakeGm) FakeGmKnobs();
+    s_timers.clear();
+}
+
+uint32_t MissionCliGetMissionId() { return g_fakeGm.mission; }
+uint32_t MissionCliGetMap() { return g_fakeGm.map; }
+bool MissionCliIsDeveloper() { return g_fakeGm.developer; }
+
+const BitArray* CharCliGetMissionBitsNormal() { return &g_fakeGm.normal; }
+const BitArray* CharCliMissionGetCompletionBits() { return &g_fakeGm.hard; }
+const BitArray* CharCliGetMissionBitsOther() { return &g_fakeGm.other; }
+uint32_t CharCliMissionGetCompletion(uint32_t mission) {
+    auto at = g_fakeGm.completed.find(mission);
+    return at == g_fakeGm.completed.end() ? 0 : at->second;
+}
+const char16_t* CharCliPlayerGetPlainNameForChat(uint32_t playerId) { return Found(g_fakeGm.chatNames, playerId); }
+
+void FriendAdd(const char16_t* characterName, const char16_t* friendName, uint32_t category) {
+    CallLogAdd("FriendAdd(" + CallLogUtf8(characterName) + "," + CallLogUtf8(friendName) + "," +
+               std::to_string(category) + ")");
+}
+
+uint32_t GuildCliGetOwnGuildId() { return g_fakeGm.ownGuild; }
+const char16_t* GuildCliGetGuildName(uint32_t guildId) {
+    auto at = g_fakeGm.guilds.find(guildId);
+    return at == g_fakeGm.guilds.end() ? nullptr : at->second.name.c_str();
+}
+const char16_t* GuildCliGetGuildTag(uint32_t guildId) {
+    auto at = g_fakeGm.guilds.find(guildId);
+    return at == g_fakeGm.guilds.end() ? nullptr : at->second.tag.c_str();
+}
+const GuildCliTerritory* GuildCliFindTerritory(uint32_t locationKey) {
+    auto at = g_fakeGm.holders.find(locationKey);
+    if (at == g_fakeGm.holders.end()) return nullptr;
+    s_holder = {};
+    StrCopy(s_holder.name, at->second.name.c_str(), GUILD_NAME_CHARS);
+    StrCopy(s_holder.tag, at->second.tag.c_str(), GUILD_TAG_CHARS);
+    s_holder.locationKey = locationKey;
+    return &s_holder;
+}
+
+bool MissionCliIsObserver() { return g_fakeGm.observer; }
+uint32_t MissionCliGetPlayerId() { return g_fakeGm.player; }
+uint32_t CharCliAgentGetControlled() { return g_fakeGm.controlled; }
+const CharCliVital* CharCliVitalGet(uint32_t agent) {
+    if (!agent || agent != g_fakeGm.controlled) return nullptr;
+    s_vital = {};
+    s_vital.status = g_fakeGm.dead ? CHAR_STATUS_DEAD : 0;
+    return &s_vital;
+}
+uint32_t AvCharGetPlayerId(uint32_t agent) {
+    auto at = g_fakeGm.agentPlayers.find(agent);
+    return at == g_fakeGm.agentPlayers.end() ? 0 : at->second;
+}
+uint32_t PartyCliGetOwnPartyId() { return 1; }
+bool PartyCliFindPlayer(uint32_t partyId, uint32_t playerId, uint32_t* index) {
+    if (index) *index = 0;
+    return partyId == 1 && Has(g_fakeGm.partyPlayers, playerId);
+}
+const PartyCliMember* PartyCliFindAgentMember(uint32_t partyId, uint32_t agentId) {
+    return partyId == 1 && Has(g_fakeGm.partyAgents, agentId) ? &s_member : nullptr;
+}
+
+uint32_t SndGetStat(uint32_t which) { return which < 5 ? g_fakeGm.soundStats[which] : 0; }
+uint32_t MsgPerfGetRate(uint32_t) { return 0; }
+
+void EventTimerAdd(float seconds, EventHandler handler, uintptr_t param) {
+    s_timers.push_back(FakeGmTimer{seconds, handler, param});
+}
+void EventTimerRemove(EventHandler handler, uintptr_t param) {
+    auto at = std::find_if(s_timers.begin(), s_timers.end(),
+                           [&](const FakeGmTimer& t) { return t.handler == handler && t.param == param; });
+    if (at != s_timers.end()) s_timers.erase(at);
+}
+
+const std::vector<FakeGmTimer>& FakeGmTimers() { return s_timers; }
+
+uint32_t FakeGmRunTimers() {
+    std::vector<FakeGmTimer> due;
+    due.swap(s_timers);
+    for (const FakeGmTimer& t : due) t.handler(nullptr, nullptr);
+    return (uint32_t)due.size();
+}

@@ -1,0 +1,54 @@
+// Fakes of what the game view's HUD frames read below them (FakeGmNeighbours.cpp): the
+// mission client's mission, map and developer flag, the character client's mission bits,
+// completions and players' chat names, the guild client's own guild and territory holders,
+// the sound statistics and the message layer's rates, and who may be observed (the observer
+// flag, the user's player, the controlled agent, agents' players and the user's party). Requests are logged:
+// "FriendAdd(character,friend,category)". One-shot event timers are kept here too, for a test
+// to read and run (link it in place of the event module's timers).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Base/Rtl/BitArray.h"
+#include "Engine/Event/Event.h"
+
+struct FakeGmGuild {
+    std::u16string name, tag;
+};
+
+struct FakeGmKnobs {
+    uint32_t mission = 880;  // MissionCliGetMissionId (880: none)
+    uint32_t map = 0;        // MissionCliGetMap (0: an outpost)
+    bool developer = false;  // MissionCliIsDeveloper
+    BitArray normal, hard, other;            // the mission bit sets
+    std::map<uint32_t, uint32_t> completed;  // CharCliMissionGetCompletion
+    std::map<uint32_t, std::u16string> chatNames;  // CharCliPlayerGetPlainNameForChat
+    uint32_t ownGuild = 0;                         // GuildCliGetOwnGuildId
+    std::map<uint32_t, FakeGmGuild> guilds;        // GuildCliGetGuildName / Tag
+    std::map<uint32_t, FakeGmGuild> holders;       // GuildCliFindTerritory by location key
+    uint32_t soundStats[5] = {};                   // SndGetStat
+    // Who is who: the observer flag, the user's player, the controlled agent and whether it
+    // is dead, each agent's player, and the members of the user's party.
+    bool observer = false;                    // MissionCliIsObserver
+    uint32_t player = 0;                      // MissionCliGetPlayerId
+    uint32_t controlled = 0;                  // CharCliAgentGetControlled
+    bool dead = false;                        // CharCliVitalGet(controlled)->status
+    std::map<uint32_t, uint32_t> agentPlayers;  // AvCharGetPlayerId
+    std::vector<uint32_t> partyPlayers, partyAgents;  // PartyCliFindPlayer, PartyCliFindAgentMember
+};
+extern FakeGmKnobs g_fakeGm;
+// Sets every knob back.
+void FakeGmReset();
+
+// The event timers added and not yet run or removed, in order, with their seconds.
+struct FakeGmTimer {
+    float seconds;
+    EventHandler handler;
+    uintptr_t param;
+};
+const std::vector<FakeGmTimer>& FakeGmTimers();
+// Runs the timers pending now (those they add wait for the next call); returns how many ran.
+uint32_t FakeGmRunTimers();
