@@ -89,13 +89,3 @@ std::string FrameTestReadableText(const char16_t* coded) {
     std::string out = walk.Segments(0);
     return walk.bad ? "<bad>" : out;
 }
-
-void FrameTestWaitingTexts() {
-    static bool s_done = false;
-    if (s_done) return;
-    s_done = true;
-    static const char16_t PATH[] = {1, 1, 0};
-    static const char16_t* const PATHS[] = {PATH};
-    TextSetDownloadFunc([](uint32_t) {}, 4096);
-    TextSetLanguageFiles(TextGetLanguage(), 1, PATHS);
-}

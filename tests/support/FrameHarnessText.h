@@ -8,8 +8,3 @@
 
 // "<bad>" for a string that is not well formed.
 std::string FrameTestReadableText(const char16_t* coded);
-
-// One string file for every coded text to wait on, which nothing loads, so coded texts stay
-// as set and the tests read them back. Registered once per process: the text context
-// outlives the harnesses.
-void FrameTestWaitingTexts();

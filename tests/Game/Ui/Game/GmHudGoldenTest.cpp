@@ -21,6 +21,7 @@
 #include "support/FrameDriverHarness.h"
 #include "support/FrameHarnessGolden.h"
 #include "support/FrameHarnessText.h"
+#include "support/FrameHarnessWaitingTexts.h"
 #include "support/InChild.h"
 #include "support/TestArchive.h"
 #include "support/fakes/FakeGmNeighbours.h"

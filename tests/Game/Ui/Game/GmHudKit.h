@@ -11,6 +11,7 @@
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameLayout.h"
 #include "support/FrameHarnessText.h"
+#include "support/FrameHarnessWaitingTexts.h"
 #include "support/fakes/FakeGmNeighbours.h"
 
 namespace GmHudKit {
