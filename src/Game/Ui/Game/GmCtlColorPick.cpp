@@ -82,53 +82,53 @@ int32_t GmCtlColorPickHit(uint32_t count, float w, float h, float x, float y) {
 void GmCtlColorPickProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     Picker* picker = Get(hdr);
     switch (hdr->msgId) {
-        case FRAME_MSG_CREATE: {
-            const GmCtlColorPickParams* params = p1 ? *(const GmCtlColorPickParams* const*)p1 : nullptr;
-            picker = new Picker{{}, -1, 0.0f, 0.0f};
-            if (params && params->colors) {
-                picker->colors.assign(params->colors, params->colors + params->colorCount);
-                if (params->selected >= 0 && (uint32_t)params->selected < params->colorCount)
-                    picker->selected = params->selected;
-            }
-            *hdr->param = (uintptr_t)picker;
-            break;
+    case FRAME_MSG_CREATE: {
+        const GmCtlColorPickParams* params = p1 ? *(const GmCtlColorPickParams* const*)p1 : nullptr;
+        picker = new Picker{{}, -1, 0.0f, 0.0f};
+        if (params && params->colors) {
+            picker->colors.assign(params->colors, params->colors + params->colorCount);
+            if (params->selected >= 0 && (uint32_t)params->selected < params->colorCount)
+                picker->selected = params->selected;
         }
-        case FRAME_MSG_DESTROY:
-            delete picker;
-            if (hdr->param) *hdr->param = 0;
-            break;
-        case FRAME_MSG_CONTENT_BUILD:
-            if (picker) Build(hdr->frameId, *picker, (const FrameContentBuildMsg*)p1);
-            break;
-        case FRAME_MSG_MOUSE_UP: {
-            const FrameMouseMsg* m = (const FrameMouseMsg*)p1;
-            if (!picker || !m || m->button != FRAME_BUTTON_LEFT || !m->over) break;
-            const int32_t hit = GmCtlColorPickHit((uint32_t)picker->colors.size(), picker->w, picker->h, m->x, m->y);
-            if (hit < 0) break;
-            picker->selected = hit;
-            FrameInvalidate(hdr->frameId);
-            FrameNotifyParent(hdr->frameId, GMCTL_COLOR_PICK_NOTIFY_PICKED, (void*)(uintptr_t)hit, nullptr);
-            return;
+        *hdr->param = (uintptr_t)picker;
+        break;
+    }
+    case FRAME_MSG_DESTROY:
+        delete picker;
+        if (hdr->param) *hdr->param = 0;
+        break;
+    case FRAME_MSG_CONTENT_BUILD:
+        if (picker) Build(hdr->frameId, *picker, (const FrameContentBuildMsg*)p1);
+        break;
+    case FRAME_MSG_MOUSE_UP: {
+        const FrameMouseMsg* m = (const FrameMouseMsg*)p1;
+        if (!picker || !m || m->button != FRAME_BUTTON_LEFT || !m->over) break;
+        const int32_t hit = GmCtlColorPickHit((uint32_t)picker->colors.size(), picker->w, picker->h, m->x, m->y);
+        if (hit < 0) break;
+        picker->selected = hit;
+        FrameInvalidate(hdr->frameId);
+        FrameNotifyParent(hdr->frameId, GMCTL_COLOR_PICK_NOTIFY_PICKED, (void*)(uintptr_t)hit, nullptr);
+        return;
+    }
+    case FRAME_MSG_SIZED:
+        if (picker && p1) {
+            picker->w = ((const FrameSizedMsg*)p1)->clientW;
+            picker->h = ((const FrameSizedMsg*)p1)->clientH;
         }
-        case FRAME_MSG_SIZED:
-            if (picker && p1) {
-                picker->w = ((const FrameSizedMsg*)p1)->clientW;
-                picker->h = ((const FrameSizedMsg*)p1)->clientH;
-            }
-            break;
-        case MSG_GET_STATE:
-            if (picker && p1) *(State*)p1 = {picker->selected, (uint32_t)picker->colors.size()};
-            return;
-        case GMCTL_COLOR_PICK_MSG_SELECT: {
-            if (!picker) return;
-            // Callers map outside values to an index first; an index past the list is theirs.
-            const uint32_t colorIndex = (uint32_t)(uintptr_t)p1;
-            ASSERT_TEXT(colorIndex < picker->colors.size(), "colorIndex < m_colorCount");
-            picker->selected = (int32_t)colorIndex;
-            FrameInvalidate(hdr->frameId);
-            return;
-        }
-        default: break;
+        break;
+    case MSG_GET_STATE:
+        if (picker && p1) *(State*)p1 = {picker->selected, (uint32_t)picker->colors.size()};
+        return;
+    case GMCTL_COLOR_PICK_MSG_SELECT: {
+        if (!picker) return;
+        // Callers map outside values to an index first; an index past the list is theirs.
+        const uint32_t colorIndex = (uint32_t)(uintptr_t)p1;
+        ASSERT_TEXT(colorIndex < picker->colors.size(), "colorIndex < m_colorCount");
+        picker->selected = (int32_t)colorIndex;
+        FrameInvalidate(hdr->frameId);
+        return;
+    }
+    default: break;
     }
     FrameDefProc(hdr, p1, p2);
 }

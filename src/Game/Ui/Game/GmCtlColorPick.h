@@ -16,12 +16,12 @@ struct GmCtlColorPickParams {
     uint32_t reserved0;
     uint32_t reserved1;
     uint32_t colorCount;
-    uint32_t rows;     // the item windows' layout word; the least body draws one row
-    int32_t selected;  // -1: none
+    uint32_t rows;       // the item windows' layout word; the least body draws one row
+    int32_t selected;    // -1: none
 };
 
 enum : uint32_t {
-    GMCTL_COLOR_PICK_MSG_SELECT = 86,    // p1 = swatch index; past the list is fatal
+    GMCTL_COLOR_PICK_MSG_SELECT = 86,  // p1 = swatch index; past the list is fatal
     GMCTL_COLOR_PICK_NOTIFY_PICKED = 7,  // p1 = swatch index
 };
 

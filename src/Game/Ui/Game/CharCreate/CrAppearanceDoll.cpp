@@ -179,8 +179,8 @@ void OnCreate(uint32_t frameId, uintptr_t* param, CrContext* context) {
     // The figure's dyed textures must be finished at once, whatever the frame's budget.
     GrTextureSetModificationBudget(false);
     FrameCreate(frameId, 0, CR_DOLL_CHILD_DOWNLOAD, CrSlotDownloadProc, nullptr, u"Download");
-    for (uint32_t msgId : std::initializer_list<uint32_t>{CR_MSG_APPEARANCE, CR_MSG_SEX, CR_MSG_SLOT_ITEM, CR_MSG_FLAGS,
-                                                          CR_MSG_STATE, (uint32_t)FRAME_MSG_PREPARE})
+    for (uint32_t msgId : std::initializer_list<uint32_t>{CR_MSG_APPEARANCE, CR_MSG_SEX, CR_MSG_SLOT_ITEM, CR_MSG_FLAGS, CR_MSG_STATE,
+                           (uint32_t)FRAME_MSG_PREPARE})
         FrameSubscribeMsg(frameId, msgId);
     SendAppearance(*doll);
     if (TakeHeadFlag(*doll)) DressSlot(*doll, CREATION_SLOT_HEAD);
@@ -216,35 +216,35 @@ bool CrDollItemReady(uint32_t item) {
 void CrAppearanceDollProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     Doll* doll = hdr->param ? (Doll*)*hdr->param : nullptr;
     switch (hdr->msgId) {
-        case FRAME_MSG_CREATE: OnCreate(hdr->frameId, hdr->param, p1 ? *(CrContext* const*)p1 : nullptr); return;
-        case FRAME_MSG_DESTROY:
-            GrTextureSetModificationBudget(true);
-            delete doll;
-            if (hdr->param) *hdr->param = 0;
-            return;
-        default: break;
+    case FRAME_MSG_CREATE: OnCreate(hdr->frameId, hdr->param, p1 ? *(CrContext* const*)p1 : nullptr); return;
+    case FRAME_MSG_DESTROY:
+        GrTextureSetModificationBudget(true);
+        delete doll;
+        if (hdr->param) *hdr->param = 0;
+        return;
+    default: break;
     }
     if (!doll) {
         FrameDefProc(hdr, p1, p2);
         return;
     }
     switch (hdr->msgId) {
-        case FRAME_MSG_SHOW:
-            FrameSendMsg(CrContextGetPregameFrame(doll->m_context), PREGAME_MSG_SHOW_CREATE_MODEL, p1, nullptr);
-            break;
-        case FRAME_MSG_PREPARE: OnPrepare(*doll, p1 ? *(const float*)p1 : 0.0f); return;
-        case CR_MSG_APPEARANCE:
-        case CR_MSG_SEX: OnAppearance(*doll); return;
-        case CR_MSG_SLOT_ITEM: {
-            const uint32_t slot = (uint32_t)(uintptr_t)p1;
-            if (slot < EQUIPMENT_SLOTS) DressSlot(*doll, slot);
-            return;
-        }
-        case CR_MSG_FLAGS:
-            if (TakeHeadFlag(*doll)) DressSlot(*doll, CREATION_SLOT_HEAD);
-            return;
-        case CR_MSG_STATE: DressAll(*doll); return;
-        default: break;
+    case FRAME_MSG_SHOW:
+        FrameSendMsg(CrContextGetPregameFrame(doll->m_context), PREGAME_MSG_SHOW_CREATE_MODEL, p1, nullptr);
+        break;
+    case FRAME_MSG_PREPARE: OnPrepare(*doll, p1 ? *(const float*)p1 : 0.0f); return;
+    case CR_MSG_APPEARANCE:
+    case CR_MSG_SEX: OnAppearance(*doll); return;
+    case CR_MSG_SLOT_ITEM: {
+        const uint32_t slot = (uint32_t)(uintptr_t)p1;
+        if (slot < EQUIPMENT_SLOTS) DressSlot(*doll, slot);
+        return;
+    }
+    case CR_MSG_FLAGS:
+        if (TakeHeadFlag(*doll)) DressSlot(*doll, CREATION_SLOT_HEAD);
+        return;
+    case CR_MSG_STATE: DressAll(*doll); return;
+    default: break;
     }
     FrameDefProc(hdr, p1, p2);
 }

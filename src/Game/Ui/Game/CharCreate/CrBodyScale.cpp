@@ -151,8 +151,8 @@ HGrMaterial ArtMaterial(uint32_t art, uint32_t layerWord) {
 }
 
 // A model of one geoset and one material; the geoset and material go to the model.
-HGrModel MakeModel(const FrameModelVertex* vertices, uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
-                   HGrMaterial material) {
+HGrModel MakeModel(const FrameModelVertex* vertices, uint32_t vertexCount, const uint16_t* indices,
+                   uint32_t indexCount, HGrMaterial material) {
     HGrGeoset geoset = GrGeosetCreate(vertexCount, FRAME_MODEL_FVF, vertices, indexCount, indices, 0);
     ASSERT_TEXT(geoset, "geoset");
     ASSERT_TEXT(material, "material");
@@ -203,53 +203,52 @@ void BuildEdge(uint32_t frameId, const FrameContentBuildMsg* m) {
 // The scale slider: the engine's slider made vertical, its thumb the swaying bar.
 void ScaleSliderProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
-        case FRAME_MSG_CLASS_CREATE: {
-            FrameClassCreateMsg* m = (FrameClassCreateMsg*)p1;
-            *m->style |= CTL_SLIDER_STYLE_VERTICAL;
-            *m->baseProc = CtlSliderProc;
+    case FRAME_MSG_CLASS_CREATE: {
+        FrameClassCreateMsg* m = (FrameClassCreateMsg*)p1;
+        *m->style |= CTL_SLIDER_STYLE_VERTICAL;
+        *m->baseProc = CtlSliderProc;
+        return;
+    }
+    case CTL_SLIDER_MSG_METRICS:
+        if (p1) *(CtlSliderMetrics*)p1 = {16.0f, 32.0f, RootSize().x * 0.5f};
+        return;
+    case FRAME_MSG_CONTENT_REQUEST: {
+        const FrameContentRequestMsg* request = (const FrameContentRequestMsg*)p1;
+        if (request->kind == CTL_SLIDER_REQUEST_TRACK) return;  // no track: the marker stands there
+        if (request->kind == CTL_SLIDER_REQUEST_THUMB) {
+            HGrModel thumb = MakeThumb(request->rect);
+            FrameContentSetModels(hdr->frameId, 1, &thumb, request->layer);
+            FrameSendMsg(FrameGetParent(hdr->frameId), CR_BODY_SCALE_MSG_THUMB, nullptr,
+                         (void*)HandleDup(HandleOf(thumb)));  // the page's own
+            if (request->outModel) *request->outModel = thumb;
+            else HandleClose(HandleOf(thumb));
             return;
         }
-        case CTL_SLIDER_MSG_METRICS:
-            if (p1) *(CtlSliderMetrics*)p1 = {16.0f, 32.0f, RootSize().x * 0.5f};
-            return;
-        case FRAME_MSG_CONTENT_REQUEST: {
-            const FrameContentRequestMsg* request = (const FrameContentRequestMsg*)p1;
-            if (request->kind == CTL_SLIDER_REQUEST_TRACK) return;  // no track: the marker stands there
-            if (request->kind == CTL_SLIDER_REQUEST_THUMB) {
-                HGrModel thumb = MakeThumb(request->rect);
-                FrameContentSetModels(hdr->frameId, 1, &thumb, request->layer);
-                FrameSendMsg(FrameGetParent(hdr->frameId), CR_BODY_SCALE_MSG_THUMB, nullptr,
-                             (void*)HandleDup(HandleOf(thumb)));  // the page's own
-                if (request->outModel) *request->outModel = thumb;
-                else HandleClose(HandleOf(thumb));
-                return;
-            }
-            break;
-        }
-        default: break;
+        break;
+    }
+    default: break;
     }
     FrameDefProc(hdr, p1, p2);
 }
 
 void MarkerProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
-        case FRAME_MSG_CONTENT_BUILD: {
-            const FrameContentBuildMsg* m = (const FrameContentBuildMsg*)p1;
-            if (m->layers & CONTENT_PART)
-                FrameContentAddArtGrid(hdr->frameId, &m->client, UiArtPath(MARKER_ART).path, {32, 32}, 7, 0, 1,
-                                       nullptr);
-            break;
-        }
-        case FRAME_MSG_GET_INSETS: {
-            float* insets = (float*)p2;
-            insets[0] = 1.0f;
-            insets[1] = 3.0f;
-            insets[2] = 1.0f;
-            insets[3] = 3.0f;
-            return;
-        }
-        case FRAME_MSG_HIT_TEST: return;  // answered 0: the pointer passes through
-        default: break;
+    case FRAME_MSG_CONTENT_BUILD: {
+        const FrameContentBuildMsg* m = (const FrameContentBuildMsg*)p1;
+        if (m->layers & CONTENT_PART)
+            FrameContentAddArtGrid(hdr->frameId, &m->client, UiArtPath(MARKER_ART).path, {32, 32}, 7, 0, 1, nullptr);
+        break;
+    }
+    case FRAME_MSG_GET_INSETS: {
+        float* insets = (float*)p2;
+        insets[0] = 1.0f;
+        insets[1] = 3.0f;
+        insets[2] = 1.0f;
+        insets[3] = 3.0f;
+        return;
+    }
+    case FRAME_MSG_HIT_TEST: return;  // answered 0: the pointer passes through
+    default: break;
     }
     FrameDefProc(hdr, p1, p2);
 }
@@ -258,8 +257,8 @@ void OnCreate(uint32_t frameId, uintptr_t* param, CrContext* context) {
     ASSERT_TEXT(context, "msg.createParam");
     Page* page = new Page{context, frameId, 1.0f, 1.0f, nullptr, 0.0f};
     *param = (uintptr_t)page;
-    const uint32_t label = FrameCreate(frameId, LABEL_STYLE, CR_BODY_SCALE_CHILD_LABEL, CtlTextProc,
-                                       (void*)TextCode(LABEL_TEXT), u"Label");
+    const uint32_t label =
+        FrameCreate(frameId, LABEL_STYLE, CR_BODY_SCALE_CHILD_LABEL, CtlTextProc, (void*)TextCode(LABEL_TEXT), u"Label");
     FrameSetTextStyle(label, LABEL_TEXT_STYLE);
     const uint32_t color = LABEL_COLOR;
     FrameSendMsg(label, CTL_TEXT_MSG_SET_COLOR, (void*)&color, nullptr);
@@ -271,8 +270,7 @@ void OnCreate(uint32_t frameId, uintptr_t* param, CrContext* context) {
     FrameSetMouseFlags(marker, 0, ALL_MOUSE_FLAGS);
     SendHeight(*page);
     FrameApplyForm(frameId, u"CharCreate-AppearanceBodyScale");
-    for (uint32_t msgId :
-         std::initializer_list<uint32_t>{(uint32_t)FRAME_MSG_PREPARE, CR_MSG_APPEARANCE, CR_MSG_SEX, CR_MSG_PROFESSION})
+    for (uint32_t msgId : std::initializer_list<uint32_t>{(uint32_t)FRAME_MSG_PREPARE, CR_MSG_APPEARANCE, CR_MSG_SEX, CR_MSG_PROFESSION})
         FrameSubscribeMsg(frameId, msgId);
 }
 
@@ -298,47 +296,46 @@ bool CrBodyScaleSpanMoves(float high, float lastHigh, bool dim) {
 void CrBodyScaleProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     Page* page = hdr->param ? (Page*)*hdr->param : nullptr;
     switch (hdr->msgId) {
-        case FRAME_MSG_CREATE: OnCreate(hdr->frameId, hdr->param, p1 ? *(CrContext* const*)p1 : nullptr); return;
-        case FRAME_MSG_DESTROY:
-            if (page && page->m_thumbModel) HandleRelease(HandleOf(page->m_thumbModel));
-            delete page;
-            if (hdr->param) *hdr->param = 0;
-            return;
-        default: break;
+    case FRAME_MSG_CREATE: OnCreate(hdr->frameId, hdr->param, p1 ? *(CrContext* const*)p1 : nullptr); return;
+    case FRAME_MSG_DESTROY:
+        if (page && page->m_thumbModel) HandleRelease(HandleOf(page->m_thumbModel));
+        delete page;
+        if (hdr->param) *hdr->param = 0;
+        return;
+    default: break;
     }
     if (!page) {
         FrameDefProc(hdr, p1, p2);
         return;
     }
     switch (hdr->msgId) {
-        case FRAME_MSG_CONTENT_BUILD:
-            if (((const FrameContentBuildMsg*)p1)->layers & CONTENT_PART)
-                BuildEdge(hdr->frameId, (const FrameContentBuildMsg*)p1);
-            return;
-        case FRAME_MSG_NOTIFY: OnNotify(*page, (const FrameNotifyMsg*)p1); return;
-        case FRAME_MSG_SHOW:
-            if (p1) {
-                FrameFadeOpacity(hdr->frameId, 0.0f, 1.0f, FADE_SECONDS, FRAME_FADE_FROM_SOURCE);
-                SendHeight(*page);
-            }
-            break;
-        case FRAME_MSG_SIZED: {
-            page->m_lastSpanLow = page->m_lastSpanHigh = 1.0f;
-            const MathVec2 root = RootSize();
-            const MathVec2 at = {root.x / 2.0f, 0.0f}, size = {root.x / 2.0f, root.y};
-            FrameSetRect(hdr->frameId, &at, &size);
+    case FRAME_MSG_CONTENT_BUILD:
+        if (((const FrameContentBuildMsg*)p1)->layers & CONTENT_PART) BuildEdge(hdr->frameId, (const FrameContentBuildMsg*)p1);
+        return;
+    case FRAME_MSG_NOTIFY: OnNotify(*page, (const FrameNotifyMsg*)p1); return;
+    case FRAME_MSG_SHOW:
+        if (p1) {
+            FrameFadeOpacity(hdr->frameId, 0.0f, 1.0f, FADE_SECONDS, FRAME_FADE_FROM_SOURCE);
             SendHeight(*page);
-            break;
         }
-        case FRAME_MSG_PREPARE: OnPrepare(*page, p1 ? *(const float*)p1 : 0.0f); return;
-        case CR_BODY_SCALE_MSG_THUMB:
-            if (page->m_thumbModel) HandleClose(HandleOf(page->m_thumbModel));
-            page->m_thumbModel = (HGrModel)p2;
-            return;
-        case CR_MSG_APPEARANCE:
-        case CR_MSG_SEX:
-        case CR_MSG_PROFESSION: SendHeight(*page); return;
-        default: break;
+        break;
+    case FRAME_MSG_SIZED: {
+        page->m_lastSpanLow = page->m_lastSpanHigh = 1.0f;
+        const MathVec2 root = RootSize();
+        const MathVec2 at = {root.x / 2.0f, 0.0f}, size = {root.x / 2.0f, root.y};
+        FrameSetRect(hdr->frameId, &at, &size);
+        SendHeight(*page);
+        break;
+    }
+    case FRAME_MSG_PREPARE: OnPrepare(*page, p1 ? *(const float*)p1 : 0.0f); return;
+    case CR_BODY_SCALE_MSG_THUMB:
+        if (page->m_thumbModel) HandleClose(HandleOf(page->m_thumbModel));
+        page->m_thumbModel = (HGrModel)p2;
+        return;
+    case CR_MSG_APPEARANCE:
+    case CR_MSG_SEX:
+    case CR_MSG_PROFESSION: SendHeight(*page); return;
+    default: break;
     }
     FrameDefProc(hdr, p1, p2);
 }

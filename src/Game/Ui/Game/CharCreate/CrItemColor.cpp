@@ -32,8 +32,8 @@
 namespace {
 
 constexpr const char16_t* GROUP_NAMES[CR_ITEM_COLOR_GROUPS] = {u"Head", u"Torso", u"Legs", u"Hands", u"Feet"};
-constexpr const char16_t* LABEL_NAMES[CR_ITEM_COLOR_GROUPS] = {u"HeadLabel", u"TorsoLabel", u"LegsLabel", u"HandsLabel",
-                                                               u"FeetLabel"};
+constexpr const char16_t* LABEL_NAMES[CR_ITEM_COLOR_GROUPS] = {u"HeadLabel", u"TorsoLabel", u"LegsLabel",
+                                                               u"HandsLabel", u"FeetLabel"};
 constexpr uint32_t LABEL_TEXTS[EQUIPMENT_SLOTS] = {385, 386, 387, 388, 389, 390, 391, 392, 393};
 constexpr uint32_t LABEL_TEXT_STYLE = 8, LABEL_TEXT_FLAGS = 16, LABEL_COLOR = 0xFFFFEAB8;
 constexpr uint32_t SHOW_HEAD_TEXT = 409, SHOW_HEAD_STYLE = 0x10000;
@@ -87,8 +87,8 @@ void SetGroupColour(const Group& group, uint32_t colour) {
     // The colour is the server's: one the list lacks selects nothing rather than a swatch past it.
     const int32_t swatch = CrItemColorSwatchOf(colour);
     if (swatch < 0) {
-        LogMsgA(LOG_ERROR, "Creation colours: colour %u of slot %u is not a starting colour; no swatch selected",
-                colour, group.m_slot);
+        LogMsgA(LOG_ERROR, "Creation colours: colour %u of slot %u is not a starting colour; no swatch selected", colour,
+                group.m_slot);
         return;
     }
     if (uint32_t colors = FrameGetChild(group.m_frame, CR_ITEM_GROUP_CHILD_COLORS))
@@ -98,25 +98,24 @@ void SetGroupColour(const Group& group, uint32_t colour) {
 // The check box of the head group: the game button with a smaller box.
 void ShowHeadProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
-        case FRAME_MSG_CLASS_CREATE: *((FrameClassCreateMsg*)p1)->baseProc = UiCtlBtnProc; return;
-        case CTL_BTN_MSG_GET_METRICS: {
-            FrameDefProc(hdr, p1, p2);
-            if (CtlBtnMetrics* metrics = (CtlBtnMetrics*)p2) {
-                metrics->boxHeight = 16.0f;
-                metrics->boxWidth = 16.0f;
-                metrics->gap = 2.0f;
-            }
-            return;
+    case FRAME_MSG_CLASS_CREATE: *((FrameClassCreateMsg*)p1)->baseProc = UiCtlBtnProc; return;
+    case CTL_BTN_MSG_GET_METRICS: {
+        FrameDefProc(hdr, p1, p2);
+        if (CtlBtnMetrics* metrics = (CtlBtnMetrics*)p2) {
+            metrics->boxHeight = 16.0f;
+            metrics->boxWidth = 16.0f;
+            metrics->gap = 2.0f;
         }
-        default: break;
+        return;
+    }
+    default: break;
     }
     FrameDefProc(hdr, p1, p2);
 }
 
 void CreateGroupChildren(Group& group) {
     GmCtlItemImageParams image = {2, {0, 0, 0}};
-    const uint32_t icon =
-        FrameCreate(group.m_frame, 0, CR_ITEM_GROUP_CHILD_ICON, GmCtlItemImageProc, &image, u"ItemIcon");
+    const uint32_t icon = FrameCreate(group.m_frame, 0, CR_ITEM_GROUP_CHILD_ICON, GmCtlItemImageProc, &image, u"ItemIcon");
     FrameSetMouseFlags(icon, 0, ALL_MOUSE_FLAGS);
     std::vector<uint32_t> colours;
     for (uint32_t i = 0; ConstStartColorGet(i); ++i) colours.push_back(ConstStartColorGet(i));
@@ -154,36 +153,36 @@ void OnGroupNotify(Group& group, const FrameNotifyMsg* n) {
 void GroupProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     Group* group = hdr->param ? (Group*)*hdr->param : nullptr;
     switch (hdr->msgId) {
-        case FRAME_MSG_CREATE: {
-            const uint32_t slot = p1 ? (uint32_t) * (const uintptr_t*)p1 : EQUIPMENT_SLOTS;
-            ASSERT_TEXT(slot < EQUIPMENT_SLOTS, "m_slot < EQUIPMENT_SLOTS");
-            group = new Group{hdr->frameId, slot};
-            *hdr->param = (uintptr_t)group;
-            CreateGroupChildren(*group);
-            return;
-        }
-        case FRAME_MSG_DESTROY:
-            delete group;
-            if (hdr->param) *hdr->param = 0;
-            return;
-        default: break;
+    case FRAME_MSG_CREATE: {
+        const uint32_t slot = p1 ? (uint32_t) * (const uintptr_t*)p1 : EQUIPMENT_SLOTS;
+        ASSERT_TEXT(slot < EQUIPMENT_SLOTS, "m_slot < EQUIPMENT_SLOTS");
+        group = new Group{hdr->frameId, slot};
+        *hdr->param = (uintptr_t)group;
+        CreateGroupChildren(*group);
+        return;
+    }
+    case FRAME_MSG_DESTROY:
+        delete group;
+        if (hdr->param) *hdr->param = 0;
+        return;
+    default: break;
     }
     if (!group) {
         FrameDefProc(hdr, p1, p2);
         return;
     }
     switch (hdr->msgId) {
-        case CR_ITEM_GROUP_MSG_COLOUR: SetGroupColour(*group, (uint32_t)(uintptr_t)p1); return;
-        case CR_ITEM_GROUP_MSG_ITEM: SetGroupItem(*group, (uint32_t)(uintptr_t)p1); return;
-        case CR_ITEM_GROUP_MSG_REFRESH: {
-            const uint32_t icon = FrameGetChild(group->m_frame, CR_ITEM_GROUP_CHILD_ICON);
-            ASSERT_TEXT(icon, "itemIcon");
-            FrameInvalidate(icon);
-            return;
-        }
-        case UI_MSG_DISCONNECTED: SetGroupItem(*group, 0); return;
-        case FRAME_MSG_NOTIFY: OnGroupNotify(*group, (const FrameNotifyMsg*)p1); return;
-        default: break;
+    case CR_ITEM_GROUP_MSG_COLOUR: SetGroupColour(*group, (uint32_t)(uintptr_t)p1); return;
+    case CR_ITEM_GROUP_MSG_ITEM: SetGroupItem(*group, (uint32_t)(uintptr_t)p1); return;
+    case CR_ITEM_GROUP_MSG_REFRESH: {
+        const uint32_t icon = FrameGetChild(group->m_frame, CR_ITEM_GROUP_CHILD_ICON);
+        ASSERT_TEXT(icon, "itemIcon");
+        FrameInvalidate(icon);
+        return;
+    }
+    case UI_MSG_DISCONNECTED: SetGroupItem(*group, 0); return;
+    case FRAME_MSG_NOTIFY: OnGroupNotify(*group, (const FrameNotifyMsg*)p1); return;
+    default: break;
     }
     FrameDefProc(hdr, p1, p2);
 }
@@ -220,8 +219,7 @@ void OnCreate(uint32_t frameId, uintptr_t* param, CrContext* context) {
         FrameSendMsg(group, CR_ITEM_GROUP_MSG_ITEM, (void*)(uintptr_t)CrSlotGetItem(slot), nullptr);
         SetOpacityAtOnce(group, CrItemColorOpacity(profession, slot));
     }
-    for (uint32_t msgId : std::initializer_list<uint32_t>{CR_MSG_SEX, CR_MSG_SLOT_ITEM, CR_MSG_PROFESSION,
-                                                          (uint32_t)FRAME_MSG_MOUSE_FOCUS_CHANGED})
+    for (uint32_t msgId : std::initializer_list<uint32_t>{CR_MSG_SEX, CR_MSG_SLOT_ITEM, CR_MSG_PROFESSION, (uint32_t)FRAME_MSG_MOUSE_FOCUS_CHANGED})
         FrameSubscribeMsg(frameId, msgId);
     ApplyPageForm(*page);
 }
@@ -260,11 +258,11 @@ void OnProfession(const Page& page) {
         if (!group) continue;
         if (uint32_t item = CrSlotGetItem(slot)) {
             FrameSendMsg(group, CR_ITEM_GROUP_MSG_ITEM, (void*)(uintptr_t)item, nullptr);
-            FrameSendMsg(group, CR_ITEM_GROUP_MSG_COLOUR,
-                         (void*)(uintptr_t)CrContextGetSlotColour(page.m_context, slot), nullptr);
+            FrameSendMsg(group, CR_ITEM_GROUP_MSG_COLOUR, (void*)(uintptr_t)CrContextGetSlotColour(page.m_context, slot),
+                         nullptr);
         }
         SetOpacityAtOnce(group, CrItemColorOpacity(profession, slot));
-        const char16_t* form = slot                           ? u"CharCreate-ItemColorPick"
+        const char16_t* form = slot ? u"CharCreate-ItemColorPick"
                                : NoHelmProfession(profession) ? u"CharCreate-ItemColorNoHelmColor"
                                                               : u"CharCreate-ItemColorPickHead";
         FrameApplyForm(group, form);
@@ -290,39 +288,39 @@ float CrItemColorOpacity(uint32_t profession, uint32_t slot) {
 void CrItemColorProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     Page* page = hdr->param ? (Page*)*hdr->param : nullptr;
     switch (hdr->msgId) {
-        case FRAME_MSG_CREATE: OnCreate(hdr->frameId, hdr->param, p1 ? *(CrContext* const*)p1 : nullptr); return;
-        case FRAME_MSG_DESTROY:
-            delete page;
-            if (hdr->param) *hdr->param = 0;
-            return;
-        default: break;
+    case FRAME_MSG_CREATE: OnCreate(hdr->frameId, hdr->param, p1 ? *(CrContext* const*)p1 : nullptr); return;
+    case FRAME_MSG_DESTROY:
+        delete page;
+        if (hdr->param) *hdr->param = 0;
+        return;
+    default: break;
     }
     if (!page) {
         FrameDefProc(hdr, p1, p2);
         return;
     }
     switch (hdr->msgId) {
-        case FRAME_MSG_NOTIFY: OnPageNotify(*page, (const FrameNotifyMsg*)p1); return;
-        case FRAME_MSG_MOUSE_FOCUS_CHANGED: OnFocus(*page, (const FrameMouseFocusMsg*)p1); return;
-        case CR_MSG_SEX:
-            for (uint32_t slot = 0; slot < CR_ITEM_COLOR_GROUPS; ++slot) {
-                const uint32_t group = FrameGetChild(page->m_frame, slot);
-                ASSERT_TEXT(group, "slotFrame");
-                FrameSendMsg(group, CR_ITEM_GROUP_MSG_REFRESH, nullptr, nullptr);
-            }
-            return;
-        case CR_MSG_SLOT_ITEM: {
-            const uint32_t slot = (uint32_t)(uintptr_t)p1;
-            const uint32_t group = slot < CR_ITEM_COLOR_GROUPS ? FrameGetChild(page->m_frame, slot) : 0;
-            if (!group) return;
-            FrameSendMsg(group, CR_ITEM_GROUP_MSG_ITEM, (void*)(uintptr_t)CrSlotGetItem(slot), nullptr);
-            FrameSendMsg(group, CR_ITEM_GROUP_MSG_COLOUR,
-                         (void*)(uintptr_t)CrContextGetSlotColour(page->m_context, slot), nullptr);
+    case FRAME_MSG_NOTIFY: OnPageNotify(*page, (const FrameNotifyMsg*)p1); return;
+    case FRAME_MSG_MOUSE_FOCUS_CHANGED: OnFocus(*page, (const FrameMouseFocusMsg*)p1); return;
+    case CR_MSG_SEX:
+        for (uint32_t slot = 0; slot < CR_ITEM_COLOR_GROUPS; ++slot) {
+            const uint32_t group = FrameGetChild(page->m_frame, slot);
+            ASSERT_TEXT(group, "slotFrame");
             FrameSendMsg(group, CR_ITEM_GROUP_MSG_REFRESH, nullptr, nullptr);
-            return;
         }
-        case CR_MSG_PROFESSION: OnProfession(*page); return;
-        default: break;
+        return;
+    case CR_MSG_SLOT_ITEM: {
+        const uint32_t slot = (uint32_t)(uintptr_t)p1;
+        const uint32_t group = slot < CR_ITEM_COLOR_GROUPS ? FrameGetChild(page->m_frame, slot) : 0;
+        if (!group) return;
+        FrameSendMsg(group, CR_ITEM_GROUP_MSG_ITEM, (void*)(uintptr_t)CrSlotGetItem(slot), nullptr);
+        FrameSendMsg(group, CR_ITEM_GROUP_MSG_COLOUR, (void*)(uintptr_t)CrContextGetSlotColour(page->m_context, slot),
+                     nullptr);
+        FrameSendMsg(group, CR_ITEM_GROUP_MSG_REFRESH, nullptr, nullptr);
+        return;
+    }
+    case CR_MSG_PROFESSION: OnProfession(*page); return;
+    default: break;
     }
     FrameDefProc(hdr, p1, p2);
 }

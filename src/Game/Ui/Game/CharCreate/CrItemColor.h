@@ -12,7 +12,7 @@
 
 void CrItemColorProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 
-constexpr uint32_t CR_ITEM_COLOR_GROUPS = 5;       // creation slots 0..4; group s is child s
+constexpr uint32_t CR_ITEM_COLOR_GROUPS = 5;  // creation slots 0..4; group s is child s
 constexpr uint32_t CR_ITEM_COLOR_CHILD_LABEL = 5;  // slot s's label is child s + 5
 
 // A group's children.

@@ -59,8 +59,8 @@ private:
 };
 
 void CCrSlotDownload::OnCreate(void*, uint32_t) {
-    uint32_t caption = FrameCreate(m_frameId, CAPTION_STYLE, CR_SLOT_DOWNLOAD_CHILD_CAPTION, CtlTextProc,
-                                   (void*)TextCode(CAPTION_TEXT), nullptr);
+    uint32_t caption =
+        FrameCreate(m_frameId, CAPTION_STYLE, CR_SLOT_DOWNLOAD_CHILD_CAPTION, CtlTextProc, (void*)TextCode(CAPTION_TEXT), nullptr);
     FrameSetOpacity(caption, 0.0f);
     FrameSubscribeMsg(m_frameId, FRAME_MSG_PREPARE);
 }
@@ -126,8 +126,7 @@ void CCrSlotDownload::Add(uint32_t kind) {
 }
 
 void CCrSlotDownload::Remove(uint32_t kind) {
-    if (uint32_t icon = FrameGetChild(m_frameId, kind + 1))
-        FrameFadeOpacity(icon, 1.0f, 0.0f, FADE_SECONDS, FADE_OUT_FLAGS);
+    if (uint32_t icon = FrameGetChild(m_frameId, kind + 1)) FrameFadeOpacity(icon, 1.0f, 0.0f, FADE_SECONDS, FADE_OUT_FLAGS);
     auto found = std::find_if(m_entries.begin(), m_entries.end(), [kind](const Entry& e) { return e.kind == kind; });
     bool had = found != m_entries.end();
     if (had) m_entries.erase(found);
@@ -150,24 +149,24 @@ void CCrSlotDownload::Layout() {
 
 }  // namespace
 
+
 void CrSlotDownloadProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
-        case FRAME_MSG_CLASS_LOAD: {
-            ASSERT_TEXT(!s_imageList, "!s_imageList");
-            char16_t path[3];
-            MakeArchiveFilePath(ICON_ART, path);
-            s_imageList = FrameImageListCreate(17, 7, 18, {32, 32}, {128, 64}, path, ICON_ART_COUNT);
-            return;
-        }
-        case FRAME_MSG_CLASS_UNLOAD:
-            if (s_imageList) HandleClose(HandleOf(s_imageList));
-            s_imageList = nullptr;
-            return;
-        case CR_SLOT_DOWNLOAD_MSG_SHOW:
-        case CR_SLOT_DOWNLOAD_MSG_HIDE:
-            if (hdr->param && *hdr->param)
-                static_cast<CCrSlotDownload*>(UiCtlInstanceGet(hdr))->OnCustom(hdr->msgId, p1);
-            return;
-        default: UiCtlInstance<CCrSlotDownload>(hdr, p1, p2); return;
+    case FRAME_MSG_CLASS_LOAD: {
+        ASSERT_TEXT(!s_imageList, "!s_imageList");
+        char16_t path[3];
+        MakeArchiveFilePath(ICON_ART, path);
+        s_imageList = FrameImageListCreate(17, 7, 18, {32, 32}, {128, 64}, path, ICON_ART_COUNT);
+        return;
+    }
+    case FRAME_MSG_CLASS_UNLOAD:
+        if (s_imageList) HandleClose(HandleOf(s_imageList));
+        s_imageList = nullptr;
+        return;
+    case CR_SLOT_DOWNLOAD_MSG_SHOW:
+    case CR_SLOT_DOWNLOAD_MSG_HIDE:
+        if (hdr->param && *hdr->param) static_cast<CCrSlotDownload*>(UiCtlInstanceGet(hdr))->OnCustom(hdr->msgId, p1);
+        return;
+    default: UiCtlInstance<CCrSlotDownload>(hdr, p1, p2); return;
     }
 }
