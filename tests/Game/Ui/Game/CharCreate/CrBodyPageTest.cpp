@@ -13,6 +13,7 @@
 #include "Engine/Controls/CtlSlider.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameCoord.h"
+#include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameRect.h"
@@ -239,10 +240,10 @@ TEST(CrItemColor, OneGroupLitByProfession) {
         // The pointer on a group's child lights that group; on a label, nothing changes (the
         // frame system tells its subscribers, the page among them).
         FrameMouseFocusMsg onIcon = {FrameGetChild(s.Group(3), CR_ITEM_GROUP_CHILD_ICON), 0};
-        FrameSendMsg(s.page, FRAME_MSG_MOUSE_FOCUS_CHANGED, &onIcon, nullptr);
+        IFrame::FrameSendRecord(IFrame::FrameFromId(s.page), FRAME_MSG_MOUSE_FOCUS_CHANGED, &onIcon, nullptr);
         s.Settle(30);
         FrameMouseFocusMsg onLabel = {FrameGetChild(s.page, CR_ITEM_COLOR_CHILD_LABEL), 0};
-        FrameSendMsg(s.page, FRAME_MSG_MOUSE_FOCUS_CHANGED, &onLabel, nullptr);
+        IFrame::FrameSendRecord(IFrame::FrameFromId(s.page), FRAME_MSG_MOUSE_FOCUS_CHANGED, &onLabel, nullptr);
         s.Settle(30);
         for (uint32_t slot = 0; slot < CR_ITEM_COLOR_GROUPS; ++slot)
             EXPECT_FLOAT_EQ(FrameGetOpacity(s.Group(slot)), slot == 3 ? 1.0f : 0.1f) << "slot " << slot;
