@@ -186,7 +186,13 @@ TEST(CrBodyScale, StoresTheDraggedHeightBothEnds) {
 TEST(CrItemColor, SwatchesAndColoursBothWays) {
     EXPECT_IN_CHILD({
         ColourScreen s;
+        s.context->m_slotColour[2].colour = ConstStartColorGet(5);
         s.Open(1);
+        // Each group starts on its slot's colour.
+        for (uint32_t slot = 0; slot < CR_ITEM_COLOR_GROUPS; ++slot)
+            EXPECT_EQ(GmCtlColorPickGetSelected(s.Colors(slot)),
+                      CrItemColorSwatchOf(CrContextGetSlotColour(s.context, slot)));
+        EXPECT_EQ(GmCtlColorPickGetSelected(s.Colors(2)), 5);
         for (uint32_t i = 0; i < START_COLOURS; ++i) {
             SCOPED_TRACE(testing::Message() << "swatch " << i);
             const uint32_t colour = ConstStartColorGet(i);
