@@ -60,7 +60,7 @@ void Build(uint32_t frameId, const Picker& picker, const FrameContentBuildMsg* m
         const MathRect rect = {x, 0.0f, x + side, side};
         if (m->layers & (1u << SWATCH_LAYER)) {
             const uint32_t argb = SwatchArgb(picker.colors[i]);
-            HGrMaterial material = GrMaterialCreateColor(&argb, 0x20003E0, 0);
+            HGrMaterial material = GrMaterialCreateColorSimple(&argb);
             FrameContentAddMaterial(frameId, &rect, material, {1.0f, 1.0f}, {0.0f, 0.0f}, SWATCH_LAYER, nullptr);
             HandleClose(HandleOf(material));
         }
