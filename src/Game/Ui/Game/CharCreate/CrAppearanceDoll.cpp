@@ -179,8 +179,8 @@ void OnCreate(uint32_t frameId, uintptr_t* param, CrContext* context) {
     // The figure's dyed textures must be finished at once, whatever the frame's budget.
     GrTextureSetModificationBudget(false);
     FrameCreate(frameId, 0, CR_DOLL_CHILD_DOWNLOAD, CrSlotDownloadProc, nullptr, u"Download");
-    for (uint32_t msgId : std::initializer_list<uint32_t>{CR_MSG_APPEARANCE, CR_MSG_SEX, CR_MSG_SLOT_ITEM, CR_MSG_FLAGS, CR_MSG_STATE,
-                           (uint32_t)FRAME_MSG_PREPARE})
+    for (uint32_t msgId : std::initializer_list<uint32_t>{CR_MSG_APPEARANCE, CR_MSG_SEX, CR_MSG_SLOT_ITEM, CR_MSG_FLAGS,
+                                                          CR_MSG_STATE, (uint32_t)FRAME_MSG_PREPARE})
         FrameSubscribeMsg(frameId, msgId);
     SendAppearance(*doll);
     if (TakeHeadFlag(*doll)) DressSlot(*doll, CREATION_SLOT_HEAD);

@@ -257,8 +257,8 @@ void OnCreate(uint32_t frameId, uintptr_t* param, CrContext* context) {
     ASSERT_TEXT(context, "msg.createParam");
     Page* page = new Page{context, frameId, 1.0f, 1.0f, nullptr, 0.0f};
     *param = (uintptr_t)page;
-    const uint32_t label =
-        FrameCreate(frameId, LABEL_STYLE, CR_BODY_SCALE_CHILD_LABEL, CtlTextProc, (void*)TextCode(LABEL_TEXT), u"Label");
+    const uint32_t label = FrameCreate(frameId, LABEL_STYLE, CR_BODY_SCALE_CHILD_LABEL, CtlTextProc,
+                                       (void*)TextCode(LABEL_TEXT), u"Label");
     FrameSetTextStyle(label, LABEL_TEXT_STYLE);
     const uint32_t color = LABEL_COLOR;
     FrameSendMsg(label, CTL_TEXT_MSG_SET_COLOR, (void*)&color, nullptr);
@@ -270,7 +270,8 @@ void OnCreate(uint32_t frameId, uintptr_t* param, CrContext* context) {
     FrameSetMouseFlags(marker, 0, ALL_MOUSE_FLAGS);
     SendHeight(*page);
     FrameApplyForm(frameId, u"CharCreate-AppearanceBodyScale");
-    for (uint32_t msgId : std::initializer_list<uint32_t>{(uint32_t)FRAME_MSG_PREPARE, CR_MSG_APPEARANCE, CR_MSG_SEX, CR_MSG_PROFESSION})
+    for (uint32_t msgId :
+         std::initializer_list<uint32_t>{(uint32_t)FRAME_MSG_PREPARE, CR_MSG_APPEARANCE, CR_MSG_SEX, CR_MSG_PROFESSION})
         FrameSubscribeMsg(frameId, msgId);
 }
 
@@ -310,7 +311,8 @@ void CrBodyScaleProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     }
     switch (hdr->msgId) {
     case FRAME_MSG_CONTENT_BUILD:
-        if (((const FrameContentBuildMsg*)p1)->layers & CONTENT_PART) BuildEdge(hdr->frameId, (const FrameContentBuildMsg*)p1);
+        if (((const FrameContentBuildMsg*)p1)->layers & CONTENT_PART)
+            BuildEdge(hdr->frameId, (const FrameContentBuildMsg*)p1);
         return;
     case FRAME_MSG_NOTIFY: OnNotify(*page, (const FrameNotifyMsg*)p1); return;
     case FRAME_MSG_SHOW:

@@ -87,8 +87,8 @@ void SetGroupColour(const Group& group, uint32_t colour) {
     // The colour is the server's: one the list lacks selects nothing rather than a swatch past it.
     const int32_t swatch = CrItemColorSwatchOf(colour);
     if (swatch < 0) {
-        LogMsgA(LOG_ERROR, "Creation colours: colour %u of slot %u is not a starting colour; no swatch selected", colour,
-                group.m_slot);
+        LogMsgA(LOG_ERROR, "Creation colours: colour %u of slot %u is not a starting colour; no swatch selected",
+                colour, group.m_slot);
         return;
     }
     if (uint32_t colors = FrameGetChild(group.m_frame, CR_ITEM_GROUP_CHILD_COLORS))
@@ -115,7 +115,8 @@ void ShowHeadProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
 
 void CreateGroupChildren(Group& group) {
     GmCtlItemImageParams image = {2, {0, 0, 0}};
-    const uint32_t icon = FrameCreate(group.m_frame, 0, CR_ITEM_GROUP_CHILD_ICON, GmCtlItemImageProc, &image, u"ItemIcon");
+    const uint32_t icon =
+        FrameCreate(group.m_frame, 0, CR_ITEM_GROUP_CHILD_ICON, GmCtlItemImageProc, &image, u"ItemIcon");
     FrameSetMouseFlags(icon, 0, ALL_MOUSE_FLAGS);
     std::vector<uint32_t> colours;
     for (uint32_t i = 0; ConstStartColorGet(i); ++i) colours.push_back(ConstStartColorGet(i));
@@ -219,7 +220,8 @@ void OnCreate(uint32_t frameId, uintptr_t* param, CrContext* context) {
         FrameSendMsg(group, CR_ITEM_GROUP_MSG_ITEM, (void*)(uintptr_t)CrSlotGetItem(slot), nullptr);
         SetOpacityAtOnce(group, CrItemColorOpacity(profession, slot));
     }
-    for (uint32_t msgId : std::initializer_list<uint32_t>{CR_MSG_SEX, CR_MSG_SLOT_ITEM, CR_MSG_PROFESSION, (uint32_t)FRAME_MSG_MOUSE_FOCUS_CHANGED})
+    for (uint32_t msgId : std::initializer_list<uint32_t>{CR_MSG_SEX, CR_MSG_SLOT_ITEM, CR_MSG_PROFESSION,
+                                                          (uint32_t)FRAME_MSG_MOUSE_FOCUS_CHANGED})
         FrameSubscribeMsg(frameId, msgId);
     ApplyPageForm(*page);
 }
@@ -258,8 +260,8 @@ void OnProfession(const Page& page) {
         if (!group) continue;
         if (uint32_t item = CrSlotGetItem(slot)) {
             FrameSendMsg(group, CR_ITEM_GROUP_MSG_ITEM, (void*)(uintptr_t)item, nullptr);
-            FrameSendMsg(group, CR_ITEM_GROUP_MSG_COLOUR, (void*)(uintptr_t)CrContextGetSlotColour(page.m_context, slot),
-                         nullptr);
+            FrameSendMsg(group, CR_ITEM_GROUP_MSG_COLOUR,
+                         (void*)(uintptr_t)CrContextGetSlotColour(page.m_context, slot), nullptr);
         }
         SetOpacityAtOnce(group, CrItemColorOpacity(profession, slot));
         const char16_t* form = slot ? u"CharCreate-ItemColorPick"

@@ -173,7 +173,8 @@ TEST(CrBodyScale, StoresTheDraggedHeightBothEnds) {
         FrameNotifyParent(s.Slider(), CTL_SLIDER_NOTIFY_RELEASE, (void*)(intptr_t)-8, nullptr);
         EXPECT_EQ(Height(s.context), -8);
         const std::vector<std::string> calls = CallLogTake();
-        EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("Sound(175332,", 0) == 0; }),
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                                [](const std::string& c) { return c.rfind("Sound(175332,", 0) == 0; }),
                   4);
         EXPECT_EQ(CtlSliderGetValue(s.Slider()), -8);
         CrContextSetSex(s.context, 1 - CrContextGetSex(s.context));
