@@ -1,6 +1,8 @@
 // The item tables' accessors.
 #include "Game/Const/ConstItem.h"
 
+#include <iterator>
+
 #include "Game/Const/ConstInternal.h"
 
 using namespace IConst;
@@ -37,6 +39,11 @@ const ConstColorCompact* ConstItemGetColorMaterial(uint32_t color, uint32_t mate
 }
 
 uint32_t ConstItemGetColorName(uint32_t color) { return *CONST_ROW(s_itemColorName, color); }
+
+uint32_t ConstStartColorGet(uint32_t index) {
+    static constexpr uint32_t START_COLORS[] = {9, 2, 3, 4, 5, 6, 7, 8};
+    return index < std::size(START_COLORS) ? START_COLORS[index] : 0;
+}
 
 uint32_t ConstItemGetStarter(uint32_t chapter, uint32_t profession, uint32_t type, uint32_t* second) {
     ASSERT(chapter);

@@ -41,6 +41,9 @@ uint32_t ConstItemGetColorName(uint32_t color);
 // A starter item of a chapter (1 to MISSION_CHAPTER_COUNT; 0 fails "chapter"), profession
 // and type, and the value beside it in *second when asked.
 uint32_t ConstItemGetStarter(uint32_t chapter, uint32_t profession, uint32_t type, uint32_t* second);
+// The starting-colour list a new character's equipment is dyed from, in its order (9, 2, 3,
+// 4, 5, 6, 7, 8); 0 past its end, so callers count it by walking up to the 0.
+uint32_t ConstStartColorGet(uint32_t index);
 
 constexpr uint32_t ITEM_PVP_PROFESSION_ANY = 11;
 constexpr uint32_t ITEM_PVP_FLAG_COMPOSITE = 0x10;

@@ -2,8 +2,10 @@
 // the sound system, for tests that draw the creation pages without the network clients or
 // sound (with FakeUiNeighbours.h for the rest): the requests are logged to the call log as
 // "RequestProfession(chapter,profession)" and "EquipColor(equipment slot,colour)", the
-// profession's music as "MusicMode(mode,track)", and the player has no inventory of its own
-// yet (no starting item equipped).
+// profession's music as "MusicMode(mode,track)"; the provisional character's equipped items
+// and their professions are the test's (FakeCreateNeighbours.h).
+#include "support/fakes/FakeCreateNeighbours.h"
+
 #include <string>
 
 #include "Engine/Sound/Snd.h"
@@ -17,11 +19,19 @@ void CharCliRequestProfession(uint32_t chapter, uint32_t profession) {
 void ItemCliSendEquipColor(uint32_t equipSlot, uint32_t color) {
     CallLogAdd("EquipColor(" + std::to_string(equipSlot) + "," + std::to_string(color) + ")");
 }
-bool ItemCliHasOwnInventory() { return false; }
-uint32_t ItemCliGetInventoryOwner() { return 0; }
-uint32_t ItemCliInventoryGetEquipped(uint32_t, uint32_t, uint32_t* state) {
-    *state = 0;
-    return 0;
+FakeCreateKnobs g_fakeCreate;
+
+bool ItemCliHasOwnInventory() { return !g_fakeCreate.equipped.empty(); }
+uint32_t ItemCliGetInventoryOwner() { return 1; }
+uint32_t ItemCliInventoryGetEquipped(uint32_t, uint32_t equipSlot, uint32_t* state) {
+    auto found = g_fakeCreate.equipped.find(equipSlot);
+    *state = found != g_fakeCreate.equipped.end() ? 1 : 0;
+    return *state ? found->second : 0;
+}
+bool ItemCliIsDetailed(uint32_t item) { return g_fakeCreate.professions.count(item) != 0; }
+uint32_t ItemCliGetProfession(uint32_t item) {
+    auto found = g_fakeCreate.professions.find(item);
+    return found != g_fakeCreate.professions.end() ? found->second : 11;
 }
 uint32_t ItemCliGetEquipSlot(uint32_t) { return ITEM_CLI_EQUIP_SLOT_NONE; }
 void SndSetMusicMode(int32_t mode, int32_t track) {

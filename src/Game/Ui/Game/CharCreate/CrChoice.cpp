@@ -5,13 +5,13 @@
 #include "Base/Rtl/Rand.h"
 #include "Game/Char/CharData.h"
 #include "Game/Const/ConstColor.h"
+#include "Game/Const/ConstItem.h"
 #include "Game/Ui/Game/CharCreate/CrContext.h"
 #include "Game/Ui/Game/CharCreate/CrContextInt.h"
 
 namespace {
 
 // The shared data's starting-colour list, up to its end mark (item colour 0).
-constexpr uint32_t START_COLORS[] = {9, 2, 3, 4, 5, 6, 7, 8, 0};
 constexpr uint32_t MAX_COLOR_ROWS = 64;
 
 // The appearance counts the shared data gives for races 0..2 and professions 1..10; a
@@ -128,6 +128,6 @@ uint32_t CrContextRandomAppearance(uint32_t race, uint32_t sex, uint32_t profess
 
 uint32_t CrItemColorRandom() {
     uint32_t count = 0;
-    while (START_COLORS[count]) ++count;
-    return START_COLORS[RandUnsigned() % count];
+    while (ConstStartColorGet(count)) ++count;
+    return ConstStartColorGet(RandUnsigned() % count);
 }

@@ -1,4 +1,5 @@
 #include "Game/Ui/Game/CharCreate/CrDownload.h"
+#include "Game/Ui/Game/CharCreate/CrSlotDownload.h"
 
 #include <gtest/gtest.h>
 
@@ -26,12 +27,12 @@ struct Indicator {
     Indicator() {
         CrWaitingTexts();
         PlaceRoot();
-        frame = FrameCreate(0, 0, 3, CrDownloadProc, nullptr, u"Download");
+        frame = FrameCreate(0, 0, 3, CrSlotDownloadProc, nullptr, u"Download");
         Place(frame, {0, 0, 400, 24});
     }
     ~Indicator() { FrameDestroy(frame); }
-    void Show(uint32_t kind) { FrameSendMsg(frame, CR_DOWNLOAD_MSG_SHOW, (void*)(uintptr_t)kind, nullptr); }
-    void Hide(uint32_t kind) { FrameSendMsg(frame, CR_DOWNLOAD_MSG_HIDE, (void*)(uintptr_t)kind, nullptr); }
+    void Show(uint32_t kind) { FrameSendMsg(frame, CR_SLOT_DOWNLOAD_MSG_SHOW, (void*)(uintptr_t)kind, nullptr); }
+    void Hide(uint32_t kind) { FrameSendMsg(frame, CR_SLOT_DOWNLOAD_MSG_HIDE, (void*)(uintptr_t)kind, nullptr); }
     void Prepare(float seconds) { IFrame::FrameSendRecord(IFrame::FrameFromId(frame), FRAME_MSG_PREPARE, &seconds, nullptr); }
     uint32_t Icon(uint32_t kind) const { return FrameGetChild(frame, kind + 1); }
     float IconX(uint32_t kind) const {
@@ -39,10 +40,10 @@ struct Indicator {
         FrameGetPosition(Icon(kind), &position);
         return position.left;
     }
-    float CaptionOpacity() const { return FrameGetOpacity(FrameGetChild(frame, CR_DOWNLOAD_CHILD_CAPTION)); }
+    float CaptionOpacity() const { return FrameGetOpacity(FrameGetChild(frame, CR_SLOT_DOWNLOAD_CHILD_CAPTION)); }
     uint32_t Icons() const {
         uint32_t n = 0;
-        for (uint32_t kind = 0; kind < CR_DOWNLOAD_KINDS; ++kind) n += Icon(kind) != 0;
+        for (uint32_t kind = 0; kind < CR_SLOT_DOWNLOAD_KINDS; ++kind) n += Icon(kind) != 0;
         return n;
     }
 };
@@ -71,7 +72,7 @@ TEST(CrDownload, AKindShownTwiceKeepsOneIcon) {
     EXPECT_EQ(d.Icon(4), icon);
     EXPECT_EQ(d.IconX(4), x);
     d.Show(5);
-    EXPECT_EQ(d.IconX(5), x + CR_DOWNLOAD_ICON_STEP);  // a second kind goes one step on
+    EXPECT_EQ(d.IconX(5), x + CR_SLOT_DOWNLOAD_ICON_STEP);  // a second kind goes one step on
 }
 
 TEST(CrDownload, RemovingTheFirstOfThreeClosesTheRowWithinASecond) {
@@ -80,11 +81,11 @@ TEST(CrDownload, RemovingTheFirstOfThreeClosesTheRowWithinASecond) {
     d.Show(3);
     d.Show(6);
     float x2 = d.IconX(2), x3 = d.IconX(3), x6 = d.IconX(6);
-    EXPECT_EQ(x3 - x2, CR_DOWNLOAD_ICON_STEP);
-    EXPECT_EQ(x6 - x3, CR_DOWNLOAD_ICON_STEP);
+    EXPECT_EQ(x3 - x2, CR_SLOT_DOWNLOAD_ICON_STEP);
+    EXPECT_EQ(x6 - x3, CR_SLOT_DOWNLOAD_ICON_STEP);
     d.Hide(2);
     d.Prepare(0.5f);
-    EXPECT_FLOAT_EQ(d.IconX(3), x3 - CR_DOWNLOAD_ICON_STEP / 2);
+    EXPECT_FLOAT_EQ(d.IconX(3), x3 - CR_SLOT_DOWNLOAD_ICON_STEP / 2);
     d.Prepare(0.5f);
     EXPECT_FLOAT_EQ(d.IconX(3), x2);
     EXPECT_FLOAT_EQ(d.IconX(6), x3);
