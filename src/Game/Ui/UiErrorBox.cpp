@@ -25,6 +25,7 @@ struct Box {
 };
 
 constexpr uint32_t UI_BOX_STYLE = 0xa0;
+constexpr uint32_t UI_CREATE_BOX_STYLE = 128;
 constexpr uint32_t UI_BOX_STYLE_DETAIL = 0x1000;
 constexpr uint32_t UI_BOX_STYLE_MODAL = 0x2000;
 constexpr uint32_t UI_TEXT_OK = 23, UI_TEXT_CANCEL = 24, UI_TEXT_RESTART = 79557;
@@ -166,6 +167,19 @@ uint32_t UiErrorShow(uint32_t parent, uint32_t childCode, uint32_t kind, const U
 
 uint32_t UiErrorShowCode(uint32_t parent, uint32_t childCode, uint32_t code) {
     return UiErrorBoxShow(parent, childCode, TextCode(UiErrorGenericTextId(code)), code);
+}
+
+uint32_t UiErrorShowCreate(uint32_t parent, uint32_t childCode, uint32_t code, const char16_t* name) {
+    const char16_t* text;
+    switch (code) {
+        // The name goes in as a literal string, never as coded text: whatever the player typed
+        // is shown back as it stands.
+        case 25: text = TextCodeFormat(1273, TEXT_PARAM_STR1, name ? name : u"", TEXT_PARAM_END); break;
+        case 29: text = TextCode(1274); break;
+        case 31: text = TextCode(1275); break;
+        default: text = TextCode(UiErrorGenericTextId(code)); break;
+    }
+    return MakeBox(parent, childCode, UI_CREATE_BOX_STYLE, BOX_TWO_BUTTONS, UiErrorFrameText(text, code));
 }
 
 uint32_t UiErrorConfirmCreate(uint32_t parent, uint32_t childCode) {

@@ -1,0 +1,5 @@
+#include "Game/Ui/Game/CharCreate/CrItemColor.h"
+
+// Until the page is built the frame only holds its place among the creation root's children.
+
+void CrItemColorProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
