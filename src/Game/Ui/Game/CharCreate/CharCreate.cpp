@@ -455,6 +455,9 @@ void CharCreateProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         }
         case UI_MSG_ASK_CREATE_WAITS: Answer(p2, root->m_rootFlags & CR_ROOT_LEAVING); return;
         case UI_MSG_ASK_DISCONNECT: Answer(p2, root->m_rootFlags & CR_ROOT_AWAIT_PLAY); return;
+        case CR_ROOT_MSG_GET_CONTEXT:
+            if (p2) *(CrContext**)p2 = root->m_context;
+            return;
         case FRAME_MSG_GAMEPAD_STATE:
         case NOTE_UNUSED: return;
         default: break;

@@ -44,6 +44,9 @@ enum : uint32_t {
     CR_ROOT_CHILD_PLAY_ERROR = 19,
 };
 
+// The root's own message: p2 -> CrContext*, the context it owns.
+constexpr uint32_t CR_ROOT_MSG_GET_CONTEXT = 85;
+
 // Notifications to the game root.
 enum : uint32_t {
     CR_ROOT_NOTIFY_TO_LOGIN = 7,
