@@ -8,6 +8,7 @@
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Rand.h"
 #include "Engine/Controls/CtlBtn.h"
+#include "Engine/Dialog/DlgMsg.h"
 #include "Engine/Event/Event.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameInternal.h"
@@ -253,5 +254,132 @@ TEST(CharCreateFlow, CreatesAndEnters) {
         EXPECT_EQ(UiGameGetTravelTarget().kind, UI_TRAVEL_MISSION);
         EXPECT_EQ(UiGameGetTravelTarget().mission, f.mission);
         EXPECT_FALSE(f.Child(CR_ROOT_CHILD_WAIT));
+    });
+}
+
+// The play answer 1 ends creation back at the login; any other is shown in the root's error
+// box, whose closing ends creation the same way.
+TEST(CharCreateFlow, PlayAnswersOtherThanEnter) {
+    const struct {
+        uint32_t answer;
+        bool box;
+    } cases[] = {{1, false}, {33, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        // A child each: the network client's state is the process's.
+        EXPECT_IN_CHILD({
+            Flow f;
+            f.Create(u"Bram Stone");
+            ASSERT_TRUE(f.Made(u"Bram Stone"));
+            const uint32_t pregame = FrameGetChild(f.game, UI_GAME_CHILD_PREGAME);
+            FakeGameCreatePlayAnswer(f.server, c.answer);
+            ASSERT_TRUE(FakeAppWaitFor(NET_RESULT_CHARACTER_SELECT));
+            EXPECT_NE(UiGameGetTravelTarget().mission, f.mission);
+            if (c.box) {
+                const uint32_t box = f.Child(CR_ROOT_CHILD_PLAY_ERROR);
+                ASSERT_TRUE(box);
+                EXPECT_FALSE(f.Child(CR_ROOT_CHILD_WAIT));
+                FrameNotifyParent(FrameGetChild(box, 0), DLG_MSG_NOTIFY_OK, nullptr, nullptr);
+            }
+            // Back to the login: the game root opened a new pre-game in place of creation.
+            EXPECT_NE(FrameGetChild(f.game, UI_GAME_CHILD_PREGAME), pregame);
+            EXPECT_FALSE(FrameIsValid(f.root) && !FrameIsDestroying(f.root));
+        });
+    }
+}
+
+// A refused creation gives the screen back with the server's code in a box; confirming it
+// sends the same request again, with the same name.
+TEST(CharCreateFlow, AFailedCreateIsRetriedWithTheSameName) {
+    EXPECT_IN_CHILD({
+        Flow f;
+        f.Create(u"Cid Stone");
+        ASSERT_EQ(f.Creates().size(), 1u);
+        ASSERT_TRUE(FakeGameCreateFailed(f.server, 25) && f.server.Sync());
+        const uint32_t box = f.Child(CR_ROOT_CHILD_CREATE_ERROR);
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(FrameIsEnabled(f.Child(CR_ROOT_CHILD_PREV)));
+        EXPECT_TRUE(FrameIsEnabled(f.Child(CR_ROOT_CHILD_CREATE)));
+        FrameNotifyParent(FrameGetChild(box, 0), DLG_MSG_NOTIFY_OK, nullptr, nullptr);
+        std::vector<FakeGameMessage> again = f.Creates();
+        ASSERT_EQ(again.size(), 1u);
+        EXPECT_EQ(again[0].Text(0), u"Cid Stone");
+        EXPECT_FALSE(FrameIsEnabled(f.Child(CR_ROOT_CHILD_CREATE)));
+        // Closed instead, the box gives the screen back and sends nothing.
+        ASSERT_TRUE(FakeGameCreateFailed(f.server, 29) && f.server.Sync());
+        FrameNotifyParent(FrameGetChild(f.Child(CR_ROOT_CHILD_CREATE_ERROR), 0), DLG_MSG_NOTIFY_CANCEL, nullptr, nullptr);
+        EXPECT_TRUE(f.Creates().empty());
+        EXPECT_TRUE(FrameIsEnabled(f.Child(CR_ROOT_CHILD_CREATE)));
+    });
+}
+
+// Cancel tells the game root, which leaves the creation map; when that connection ends the
+// root answers that creation is being left, and the game root goes back to the pre-game's
+// character select.
+TEST(CharCreateFlow, CancelReturnsToTheCharacterSelect) {
+    EXPECT_IN_CHILD({
+        Flow f;
+        f.Click(CR_ROOT_CHILD_CANCEL);
+        uint32_t leaving = 0;
+        FrameBroadcastMsg(UI_MSG_ASK_CREATE_WAITS, nullptr, &leaving);
+        EXPECT_EQ(leaving, 1u);
+        f.server.InjectResult(NET_RESULT_GAME_LOST, 0u);
+        ASSERT_TRUE(FakeAppWaitFor(NET_RESULT_GAME_LOST));
+        EXPECT_FALSE(FrameGetChild(f.game, UI_GAME_CHILD_CHAR_CREATE));
+        EXPECT_EQ(FrameGetChild(f.game, UI_GAME_CHILD_PREGAME), f.pregame);
+        EXPECT_FALSE(FrameGetChild(f.game, UI_GAME_CHILD_ERROR_DISCONNECT));
+    });
+}
+
+// The toggles are made again when the chapter changes; a box whose flag stays set shows
+// checked, so the character is created with the modes the screen shows.
+TEST(CharCreateFlow, TogglesShowTheFlagsAfterAChapterChange) {
+    EXPECT_IN_CHILD({
+        Flow f;
+        f.ToNamePage();
+        const uint32_t modes = f.Child(CR_ROOT_CHILD_MODES);
+        ASSERT_TRUE(modes);
+        auto checked = [&](uint32_t code) {
+            uint32_t on = 0;
+            FrameSendMsg(FrameGetChild(modes, code), CTL_BTN_MSG_GET_CHECKED, nullptr, &on);
+            return on;
+        };
+        // Chapter 3: no chapter-1 toggle.
+        ASSERT_TRUE(FrameGetChild(modes, CR_MODES_CHILD_MODE0));
+        ASSERT_TRUE(FrameGetChild(modes, CR_MODES_CHILD_SELF_FOUND));
+        EXPECT_FALSE(FrameGetChild(modes, CR_MODES_CHILD_CHAPTER1));
+        FrameSendMsg(FrameGetChild(modes, CR_MODES_CHILD_MODE0), CTL_BTN_MSG_CLICK, nullptr, nullptr);
+        FrameSendMsg(FrameGetChild(modes, CR_MODES_CHILD_SELF_FOUND), CTL_BTN_MSG_CLICK, nullptr, nullptr);
+        EXPECT_EQ(CrContextTestFlags(f.Context(), ~0u), CR_FLAG_MODE_ICON0 | CR_FLAG_SELF_FOUND);
+
+        CrContextSetChapter(f.Context(), 1);
+        ASSERT_TRUE(FrameGetChild(modes, CR_MODES_CHILD_CHAPTER1));
+        EXPECT_EQ(checked(CR_MODES_CHILD_MODE0), 1u);
+        EXPECT_EQ(checked(CR_MODES_CHILD_SELF_FOUND), 1u);
+        EXPECT_EQ(checked(CR_MODES_CHILD_CHAPTER1), 0u);
+        FrameSendMsg(FrameGetChild(modes, CR_MODES_CHILD_CHAPTER1), CTL_BTN_MSG_CLICK, nullptr, nullptr);
+        EXPECT_EQ(CrContextTestFlags(f.Context(), ~0u), CR_FLAG_MODE_ICON0 | CR_FLAG_SELF_FOUND | CR_FLAG_MODE_ICON3);
+
+        // Chapter 2 clears the chapter-1 mode; the other two stay shown as set.
+        CrContextSetChapter(f.Context(), 2);
+        EXPECT_FALSE(FrameGetChild(modes, CR_MODES_CHILD_CHAPTER1));
+        EXPECT_EQ(checked(CR_MODES_CHILD_MODE0), 1u);
+        EXPECT_EQ(checked(CR_MODES_CHILD_SELF_FOUND), 1u);
+        EXPECT_EQ(CrContextTestFlags(f.Context(), ~0u), CR_FLAG_MODE_ICON0 | CR_FLAG_SELF_FOUND);
+    });
+}
+
+// A summary longer than a character record's fails the message in the mission client (the
+// connection closes); the root never sees it, so its bound holds without reaching its assertion.
+TEST(CharCreateFlow, AnOversizedSummaryNeverReachesTheRoot) {
+    EXPECT_IN_CHILD({
+        Flow f;
+        f.Create(u"Dag Stone");
+        ASSERT_TRUE(FakeGameCreateMade(f.server, KEY, u"Dag Stone", 0, std::string(65, '\x2a')));
+        EXPECT_TRUE(f.server.WaitClosed());
+        EXPECT_FALSE(f.Child(CR_ROOT_CHILD_WAIT));
+        uint32_t awaits = 0;
+        FrameBroadcastMsg(UI_MSG_ASK_DISCONNECT, nullptr, &awaits);
+        EXPECT_EQ(awaits, 0u);
     });
 }
