@@ -1,7 +1,9 @@
 #include "Base/Os/Win32/OsPatch.h"
+#include "Base/Rtl/Array.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
+#include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Dialog/DlgMsg.h"
 #include "Engine/Event/Event.h"
 #include "Engine/Frame/FrameTree.h"
@@ -172,9 +174,15 @@ uint32_t UiErrorShowCode(uint32_t parent, uint32_t childCode, uint32_t code) {
 uint32_t UiErrorShowCreate(uint32_t parent, uint32_t childCode, uint32_t code, const char16_t* name) {
     const char16_t* text;
     switch (code) {
-        // The name goes in as a literal string, never as coded text: whatever the player typed
-        // is shown back as it stands.
-        case 25: text = TextCodeFormat(1273, TEXT_PARAM_STR1, name ? name : u"", TEXT_PARAM_END); break;
+        case 25: {
+            // The box's text is marked up: the name goes in quoted, so whatever the player
+            // typed shows as it stands.
+            Array<char16_t> quoted;
+            CtlTextMlAppendQuoted(&quoted, name ? name : u"");
+            quoted.Add(0);
+            text = TextCodeFormat(1273, TEXT_PARAM_STR1, quoted.Ptr(), TEXT_PARAM_END);
+            break;
+        }
         case 29: text = TextCode(1274); break;
         case 31: text = TextCode(1275); break;
         default: text = TextCode(UiErrorGenericTextId(code)); break;
