@@ -377,7 +377,9 @@ TEST(CharCreateFlow, AnOversizedSummaryNeverReachesTheRoot) {
         f.Create(u"Dag Stone");
         ASSERT_TRUE(FakeGameCreateMade(f.server, KEY, u"Dag Stone", 0, std::string(65, '\x2a')));
         EXPECT_TRUE(f.server.WaitClosed());
-        EXPECT_FALSE(f.Child(CR_ROOT_CHILD_WAIT));
+        // The root stores the made character's name first thing; the game root may already
+        // have taken it away for the lost connection.
+        EXPECT_NE(std::u16string(PrGetString(PREF_STRING_SECURITY_CHARACTER_NAME)), u"Dag Stone");
         uint32_t awaits = 0;
         FrameBroadcastMsg(UI_MSG_ASK_DISCONNECT, nullptr, &awaits);
         EXPECT_EQ(awaits, 0u);
