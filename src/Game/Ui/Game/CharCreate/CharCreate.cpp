@@ -21,6 +21,7 @@
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Controls/UiArt.h"
+#include "Game/Ui/Controls/UiCtlBtn.h"
 #include "Game/Ui/Controls/UiNavButton.h"
 #include "Game/Ui/Game/CharCreate/CrAppearance.h"
 #include "Game/Ui/Game/CharCreate/CrAppearanceDoll.h"
@@ -137,7 +138,7 @@ void StateTitleProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
 void StateCreateProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     if (hdr->msgId == FRAME_MSG_CLASS_CREATE) {
         FrameClassCreateMsg* m = (FrameClassCreateMsg*)p1;
-        *m->baseProc = UiNavButtonProc;
+        *m->baseProc = UiCtlBtnProc;
         *m->style |= CREATE_STYLE;
         *m->baseCreateParam = (void*)TextCode(CREATE_TEXT);
         return;
@@ -223,7 +224,8 @@ void StoreOrder(Root* root, const char16_t* name) {
     NetCharacterEntry entry = {};
     for (uint32_t i = 0; NetGameClientGetCharacterAt(i, &entry); ++i) characters.push_back(entry);
     uint32_t slot = 0;
-    FrameSendMsg(CrContextGetPregameFrame(root->m_context), PREGAME_MSG_GET_CREATE_SLOT, nullptr, &slot);
+    if (uint32_t pregame = CrContextGetPregameFrame(root->m_context))
+        FrameSendMsg(pregame, PREGAME_MSG_GET_CREATE_SLOT, nullptr, &slot);
     std::vector<uint8_t> order = CharCreateOrderInsert(UiChSelectOrderRead(PrGetString(PREF_STRING_SLOT_ORDER)),
                                                        std::move(characters), name, slot);
     PrSetString(PREF_STRING_SLOT_ORDER, UiChSelectOrderPack(order).data());
