@@ -21,6 +21,12 @@ constexpr uint32_t CAPTIONS[CREATE_STATES] = {348, 349, 351, 346, 347, 350};
 constexpr uint32_t STEP_STYLE = 0x100, CAPTION_STYLE = 0x20300, CAPTION_TEXT_STYLE = 7;
 constexpr uint32_t SOUND_CLICK = 175328;
 constexpr float CAPTION_RAISE = 9.0f;
+// The step marks: 32 x 32 images cut from one 64 x 64 art file.
+constexpr uint32_t MARK_ART = 144533, MARK_FORMAT = 17, MARK_TEX_OP = 7, MARK_IMAGES = 4;
+constexpr uint32_t MARK_STEP = 2, MARK_DONE = 1;
+constexpr uint32_t CONTENT_FIRST_LAYER = 0x1;
+
+HFrameImageList s_marks;  // while the step class is loaded
 
 struct Bar {
     CrContext* m_context;
@@ -145,6 +151,22 @@ void CrStateProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
 void CrStepProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     Step* step = hdr->param ? (Step*)*hdr->param : nullptr;
     switch (hdr->msgId) {
+        case FRAME_MSG_CLASS_LOAD:
+            s_marks = UiArtCreateImageList(MARK_FORMAT, MARK_TEX_OP, MARK_ART, {32, 32}, {64, 64}, MARK_IMAGES);
+            return;
+        case FRAME_MSG_CLASS_UNLOAD: UiArtReleaseImageList(&s_marks); return;
+        case FRAME_MSG_CONTENT_BUILD: {
+            // The current step shows its caption alone; the others their mark, and the pages
+            // before the current one their completion mark over it.
+            const FrameContentBuildMsg* m = (const FrameContentBuildMsg*)p1;
+            if (!step || !m || !(m->layers & CONTENT_FIRST_LAYER) || step->m_current == step->m_state || !s_marks)
+                break;
+            const float x = (m->clientW - CR_STEP_SIDE) * 0.5f, y = (m->clientH - CR_STEP_SIDE) * 0.5f;
+            const MathRect square = {x, y, x + CR_STEP_SIDE, y + CR_STEP_SIDE};
+            FrameContentAddImage(hdr->frameId, &square, s_marks, MARK_STEP, 0, nullptr);
+            if (step->m_state < step->m_current) FrameContentAddImage(hdr->frameId, &square, s_marks, MARK_DONE, 1, nullptr);
+            break;
+        }
         case FRAME_MSG_CREATE: {
             const CrStepParam* param = p1 ? *(const CrStepParam* const*)p1 : nullptr;
             ASSERT_TEXT(param, "msg.createParam");
