@@ -12,6 +12,7 @@
 #include "Engine/Event/Event.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FrameTestHooks.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Gr/Gr.h"
@@ -22,6 +23,7 @@
 #include "Game/Ui/Game/CharCreate/CrContext.h"
 #include "Game/Ui/Game/CharCreate/CrModes.h"
 #include "Game/Ui/Game/CharCreate/CrName.h"
+#include "Game/Ui/Game/CharCreate/CrState.h"
 #include "Game/Ui/Pregame/UiChSelect.h"
 #include "Game/Ui/Pregame/UiNameCreator.h"
 #include "Game/Ui/Ui.h"
@@ -383,5 +385,35 @@ TEST(CharCreateFlow, AnOversizedSummaryNeverReachesTheRoot) {
         uint32_t awaits = 0;
         FrameBroadcastMsg(UI_MSG_ASK_DISCONNECT, nullptr, &awaits);
         EXPECT_EQ(awaits, 0u);
+    });
+}
+
+// The pre-game camera by page: the overview on the first three pages until one of the last
+// three has been seen, the character view on them afterwards.
+TEST(CrStateCamera, StaysOnTheCharacterOnceTheLastPagesWereSeen) {
+    bool sticky = false;
+    std::vector<uint32_t> cameras;
+    for (uint32_t page : {0u, 1u, 2u, 3u, 4u, 5u, 2u, 0u}) cameras.push_back(CrStateCameraFor(page, &sticky));
+    EXPECT_EQ(cameras, (std::vector<uint32_t>{0, 0, 0, 2, 1, 3, 3, 3}));
+}
+
+// A left click on a step goes to its page; any other button does nothing.
+TEST(CharCreateFlow, StepBarClicksGoToTheirPage) {
+    EXPECT_IN_CHILD({
+        Flow f;
+        f.ConfirmProfessions();
+        const uint32_t bar = f.Child(CR_ROOT_CHILD_STATE);
+        ASSERT_TRUE(bar);
+        auto press = [&](uint32_t step, uint32_t button) {
+            FrameMouseMsg msg = {};
+            msg.button = button;
+            IFrame::FrameNotify(IFrame::FrameFromId(FrameGetChild(bar, step)), FRAME_NOTIFY_MOUSE_DOWN, &msg, nullptr);
+        };
+        press(3, 1);
+        EXPECT_EQ(CrContextGetState(f.Context()), CREATE_STATE_CHAPTER_SELECTION);
+        press(3, 0);
+        EXPECT_EQ(CrContextGetState(f.Context()), CREATE_STATE_APPEARANCE);
+        EXPECT_TRUE(FrameIsShown(f.Child(CR_ROOT_CHILD_APPEARANCE)));
+        EXPECT_FALSE(FrameIsShown(f.Child(CR_ROOT_CHILD_CHAPTER)));
     });
 }
