@@ -35,6 +35,14 @@ Shown Text(uint32_t kind, const UiErrorRecord& r) {
     return s;
 }
 
+// What the boxes tell a parent of class 0, as "7 8 ".
+void HearNotifications(CFrameDriverHarness& h, std::string* heard) {
+    h.Frames().On(0, FRAME_MSG_NOTIFY, [heard](const FrameMsgHdr*, void* p1, void*) {
+        const FrameNotifyMsg* n = (const FrameNotifyMsg*)p1;
+        if (n->notifyId >= FRAME_NOTIFY_EX) *heard += std::to_string(n->notifyId) + " ";
+    });
+}
+
 UiErrorRecord Record(uint32_t code) {
     UiErrorRecord r = {};
     r.code = code;
@@ -148,10 +156,7 @@ TEST(UiErrorBox, AnswersReachTheCaller) {
     };
     CFrameDriverHarness h;
     std::string heard;
-    h.Frames().On(0, FRAME_MSG_NOTIFY, [&](const FrameMsgHdr*, void* p1, void*) {
-        const FrameNotifyMsg* n = (const FrameNotifyMsg*)p1;
-        if (n->notifyId >= FRAME_NOTIFY_EX) heard += std::to_string(n->notifyId) + " ";
-    });
+    HearNotifications(h, &heard);
     uint32_t parent = FrameCreate(0, 0, 0, CFrameHarness::Proc(0), nullptr, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "code " << c.code << " answer " << c.answer);
@@ -175,10 +180,7 @@ TEST(UiErrorBox, CreateFailureShowsTheTypedNameInPlainForm) {
     FakeUiRegisterTextFilesOnce();
     CFrameDriverHarness h;
     std::string heard;
-    h.Frames().On(0, FRAME_MSG_NOTIFY, [&](const FrameMsgHdr*, void* p1, void*) {
-        const FrameNotifyMsg* n = (const FrameNotifyMsg*)p1;
-        if (n->notifyId >= FRAME_NOTIFY_EX) heard += std::to_string(n->notifyId) + " ";
-    });
+    HearNotifications(h, &heard);
     uint32_t parent = FrameCreate(0, 0, 0, CFrameHarness::Proc(0), nullptr, nullptr);
     uint32_t box = UiErrorShowCreate(parent, 18, 25, u"<a=1>Ann");
     uint32_t dialog = FrameGetChild(box, 0);
