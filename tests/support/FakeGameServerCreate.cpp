@@ -1,5 +1,7 @@
 #include "support/FakeGameServerCreate.h"
 
+#include "Game/Net/Cli/NetGameClientTypes.h"
+
 namespace {
 
 constexpr uint32_t BAG_TYPE_EQUIP = 2;
@@ -11,6 +13,11 @@ bool Record(FakeGameWire& server, uint32_t item) {
 }
 
 }  // namespace
+
+bool FakeGameCreatePlayer(FakeGameWire& server, uint32_t playerId, uint32_t agent) {
+    return server.Send(0x199, {playerId, 0u, 0u, 0u, 0u, 0u}) &&
+           server.Send(0x59, {playerId, agent, 0u, 0u, 0u, 0u, u"Provisional"});
+}
 
 bool FakeGameCreateProfession(FakeGameWire& server, uint32_t agent, uint32_t profession) {
     return server.Send(0xb7, {agent, profession, 0u, 0u});
@@ -30,4 +37,17 @@ bool FakeGameCreateDyed(FakeGameWire& server, uint32_t item, uint32_t old, uint3
     return Record(server, item) && server.Send(0x15d, {0u, old}) &&
            server.Send(0x13e, {FAKE_CREATE_INVENTORY, item, FAKE_CREATE_EQUIP_BAG, equipSlot}) &&
            server.Send(0x15d, {item, 0u});
+}
+
+bool FakeGameCreateMade(FakeGameWire& server, const std::string& key, const char16_t* name, uint32_t mission,
+                        const std::string& summary) {
+    return server.Send(0x188, {FakeGameBytes(key), name, mission, FakeGameBytes(summary)});
+}
+
+bool FakeGameCreateFailed(FakeGameWire& server, uint32_t error) { return server.Send(0x18b, {error}); }
+
+void FakeGameCreatePlayAnswer(FakeGameServer& server, uint32_t result) {
+    NetCharacterSelectResult answer = {};
+    answer.error = result;
+    server.InjectResult(NET_RESULT_CHARACTER_SELECT, answer);
 }

@@ -34,6 +34,10 @@ const char16_t* UiErrorFrameText(const char16_t* text, uint32_t number);
 uint32_t UiErrorBoxCreate(uint32_t parent, uint32_t childCode, const char16_t* codedText, bool hasDetail, bool modal);
 uint32_t UiErrorShow(uint32_t parent, uint32_t childCode, uint32_t kind, const UiErrorRecord* record);
 uint32_t UiErrorShowCode(uint32_t parent, uint32_t childCode, uint32_t code);
+// A failed character creation: codes 25, 29 and 31 have texts of their own (25 with the name
+// the player typed, quoted so that it shows as the plain text it is), the others the generic table's; framed with
+// the number. Its first button asks to try again (notification 8), its second closes it (7).
+uint32_t UiErrorShowCreate(uint32_t parent, uint32_t childCode, uint32_t code, const char16_t* name);
 // Code 14: the confirmation box (the text is not shown); 104: two buttons, the text as it
 // is; 58: the restart box; others the plain box. The text is framed with its number except
 // for code 104.

@@ -1,7 +1,9 @@
 #include "Base/Os/Win32/OsPatch.h"
+#include "Base/Rtl/Array.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/Str.h"
+#include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Dialog/DlgMsg.h"
 #include "Engine/Event/Event.h"
 #include "Engine/Frame/FrameTree.h"
@@ -25,6 +27,7 @@ struct Box {
 };
 
 constexpr uint32_t UI_BOX_STYLE = 0xa0;
+constexpr uint32_t UI_CREATE_BOX_STYLE = 128;
 constexpr uint32_t UI_BOX_STYLE_DETAIL = 0x1000;
 constexpr uint32_t UI_BOX_STYLE_MODAL = 0x2000;
 constexpr uint32_t UI_TEXT_OK = 23, UI_TEXT_CANCEL = 24, UI_TEXT_RESTART = 79557;
@@ -166,6 +169,25 @@ uint32_t UiErrorShow(uint32_t parent, uint32_t childCode, uint32_t kind, const U
 
 uint32_t UiErrorShowCode(uint32_t parent, uint32_t childCode, uint32_t code) {
     return UiErrorBoxShow(parent, childCode, TextCode(UiErrorGenericTextId(code)), code);
+}
+
+uint32_t UiErrorShowCreate(uint32_t parent, uint32_t childCode, uint32_t code, const char16_t* name) {
+    const char16_t* text;
+    switch (code) {
+        case 25: {
+            // The box's text is marked up: the name goes in quoted, so whatever the player
+            // typed shows as it stands.
+            Array<char16_t> quoted;
+            CtlTextMlAppendQuoted(&quoted, name ? name : u"");
+            quoted.Add(0);
+            text = TextCodeFormat(1273, TEXT_PARAM_STR1, quoted.Ptr(), TEXT_PARAM_END);
+            break;
+        }
+        case 29: text = TextCode(1274); break;
+        case 31: text = TextCode(1275); break;
+        default: text = TextCode(UiErrorGenericTextId(code)); break;
+    }
+    return MakeBox(parent, childCode, UI_CREATE_BOX_STYLE, BOX_TWO_BUTTONS, UiErrorFrameText(text, code));
 }
 
 uint32_t UiErrorConfirmCreate(uint32_t parent, uint32_t childCode) {

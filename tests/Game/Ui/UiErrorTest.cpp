@@ -6,6 +6,8 @@
 #include <string>
 
 #include "Base/Rtl/Str.h"
+#include "Base/Rtl/Array.h"
+#include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Dialog/DlgMsg.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Ui/Controls/UiCtlDlg.h"
@@ -31,6 +33,14 @@ Shown Text(uint32_t kind, const UiErrorRecord& r) {
     Shown s;
     s.text = FrameTestReadableText(UiErrorGetText(kind, &r, &s.number));
     return s;
+}
+
+// What the boxes tell a parent of class 0, as "7 8 ".
+void HearNotifications(CFrameDriverHarness& h, std::string* heard) {
+    h.Frames().On(0, FRAME_MSG_NOTIFY, [heard](const FrameMsgHdr*, void* p1, void*) {
+        const FrameNotifyMsg* n = (const FrameNotifyMsg*)p1;
+        if (n->notifyId >= FRAME_NOTIFY_EX) *heard += std::to_string(n->notifyId) + " ";
+    });
 }
 
 UiErrorRecord Record(uint32_t code) {
@@ -146,10 +156,7 @@ TEST(UiErrorBox, AnswersReachTheCaller) {
     };
     CFrameDriverHarness h;
     std::string heard;
-    h.Frames().On(0, FRAME_MSG_NOTIFY, [&](const FrameMsgHdr*, void* p1, void*) {
-        const FrameNotifyMsg* n = (const FrameNotifyMsg*)p1;
-        if (n->notifyId >= FRAME_NOTIFY_EX) heard += std::to_string(n->notifyId) + " ";
-    });
+    HearNotifications(h, &heard);
     uint32_t parent = FrameCreate(0, 0, 0, CFrameHarness::Proc(0), nullptr, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "code " << c.code << " answer " << c.answer);
@@ -164,5 +171,29 @@ TEST(UiErrorBox, AnswersReachTheCaller) {
         EXPECT_EQ(heard, c.heard);
         EXPECT_FALSE(FrameIsValid(box));
     }
+    FrameDestroy(parent);
+}
+
+// A refused character creation: the box retries on its first button and gives up on its
+// second; the name the player typed goes into its marked-up text quoted, shown as it stands.
+TEST(UiErrorBox, CreateFailureShowsTheTypedNameInPlainForm) {
+    FakeUiRegisterTextFilesOnce();
+    CFrameDriverHarness h;
+    std::string heard;
+    HearNotifications(h, &heard);
+    uint32_t parent = FrameCreate(0, 0, 0, CFrameHarness::Proc(0), nullptr, nullptr);
+    uint32_t box = UiErrorShowCreate(parent, 18, 25, u"<a=1>Ann");
+    uint32_t dialog = FrameGetChild(box, 0);
+    ASSERT_TRUE(dialog);
+    Array<char16_t> coded;
+    CtlTextMlGetCodedText(FrameGetChild(dialog, DLG_MSG_CODE_TEXT), &coded);
+    const std::string text = coded.Count() ? FrameTestReadableText(coded.Ptr()) : "";
+    EXPECT_NE(text.find("1273{\"<quote=8><a=1>Ann\"}"), std::string::npos) << text;
+    FrameNotifyParent(dialog, DLG_MSG_NOTIFY_OK, nullptr, nullptr);
+    EXPECT_EQ(heard, "8 ");
+    heard.clear();
+    box = UiErrorShowCreate(parent, 18, 31, u"Ann");
+    FrameNotifyParent(FrameGetChild(box, 0), DLG_MSG_NOTIFY_CANCEL, nullptr, nullptr);
+    EXPECT_EQ(heard, "7 ");
     FrameDestroy(parent);
 }

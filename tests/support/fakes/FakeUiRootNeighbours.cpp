@@ -4,7 +4,8 @@
 // "CommShow <type> <text>"), the per-frame duties (sound and network flush, silent; the
 // interface's 2-D sounds are FakeUiNeighbours' "Sound(file id,flags)"), the message layer's
 // byte rates (0), and the UI start's window part (logged as "Minimize"; the window move and
-// the interface size do nothing).
+// the interface size do nothing). Character creation (the game root's child 3) is a plain
+// frame here: its own tests run the real one against the fake game server.
 #include <cstdint>
 #include <string>
 
@@ -14,9 +15,12 @@
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Ui/UiRootInternal.h"
+#include "Game/Ui/UiScreens.h"
 #include "Net/Msg/MsgPerf.h"
 #include "support/CallLog.h"
 #include "support/FrameHarnessText.h"
+
+void CharCreateProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
 
 void ChatStart() { CallLogAdd("ChatStart"); }
 void ChatClear() { CallLogAdd("ChatClear"); }

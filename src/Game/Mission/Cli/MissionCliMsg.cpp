@@ -8,6 +8,7 @@
 #include "Game/Mission/Cli/MissionCliInt.h"
 #include "Game/Msg/GameMsg.h"
 #include "Game/Net/Cli/NetGameClient.h"
+#include "Game/Net/Cli/NetGameClientTypes.h"
 #include "Net/Msg/Msg.h"
 
 // The mission protocol: send 0x88-0x96, receive 0x16e-0x1b1, and the senders. The tournaments'
@@ -68,7 +69,9 @@ const uint32_t R_184[] = {0x184, STR(128), STR(256)};
 const uint32_t R_185[] = {0x185, STR(128), U32};
 const uint32_t R_186[] = {0x186};
 const uint32_t R_187[] = {0x187, U32};
-const uint32_t R_188[] = {0x188, BYTES(16), STR(20), U16, OCTETS(1024), VAR};
+// The created character: its summary is a character record's, at most 64 bytes; a longer one
+// fails the message and closes the connection.
+const uint32_t R_188[] = {0x188, BYTES(16), STR(20), U16, OCTETS(NET_CHARACTER_SUMMARY_MAX), VAR};
 const uint32_t R_189[] = {0x189};
 const uint32_t R_18A[] = {0x18a};
 const uint32_t R_18B[] = {0x18b, U32};

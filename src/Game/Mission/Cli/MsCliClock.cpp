@@ -11,6 +11,7 @@
 #include "Engine/Map/Map.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/Mission/Cli/MissionCliInt.h"
+#include "Game/Net/Cli/NetGameClientTypes.h"
 
 using namespace IMissionCli;
 
@@ -19,7 +20,9 @@ namespace {
 constexpr uint32_t MS_CLOCK_TEXT_UNITS = 122;
 constexpr uint32_t MS_TEXT_PIECE_UNITS = 122;
 constexpr uint32_t MS_NOTE_TEXT_UNITS = 20;
-constexpr uint32_t MS_NOTE_BLOB_BYTES = 1024;
+// The created character's summary: its message format holds no more than the character
+// record does.
+constexpr uint32_t MS_NOTE_BLOB_BYTES = NET_CHARACTER_SUMMARY_MAX;
 // The collected text holds a message box's worth; a server that keeps appending past this
 // without showing it is refused.
 constexpr uint32_t MS_COLLECTED_TEXT_MAX_UNITS = 16384;

@@ -330,6 +330,18 @@ TEST_F(MsCliForward, ValuesReachTheInterface) {
     EXPECT_EQ(NoteIds(Notes()), (std::vector<uint32_t>{MISSION_NOTIFY_ACK_8A}));
 }
 
+// The created character's summary is a character record's: 64 bytes pass, a longer one fails
+// the message (the connection closes) and nothing reaches character creation.
+TEST_F(MsCliForward, CreatedCharacterSummaryIsBoundedByTheFormat) {
+    const std::string key(16, '\x01');
+    ASSERT_TRUE(m_conn.Receive(0x188, {FakeGameBytes(key), u"Ann", 7u, FakeGameBytes(std::string(64, '\x05'))}));
+    std::vector<MsCliNote> notes = Notes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].words[5], 64u);  // the length, after the key words and the mission
+    EXPECT_FALSE(m_conn.Receive(0x188, {FakeGameBytes(key), u"Ann", 7u, FakeGameBytes(std::string(65, '\x05'))}));
+    EXPECT_TRUE(Notes().empty());
+}
+
 TEST_F(MsCliForward, EnvironmentAndMusic) {
     ASSERT_TRUE(m_conn.Receive(0x18f, {3u, 4u, 1500u}));
     ASSERT_TRUE(m_conn.Receive(0x1aa, {1u}));
