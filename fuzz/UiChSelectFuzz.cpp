@@ -24,11 +24,13 @@
 //   7 a frame of u8 ms.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlDropList.h"
+#include "Base/Rtl/Err.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameTree.h"
@@ -141,8 +143,11 @@ void Step(CFrameDriverHarness& h, uint32_t pregame, CFuzzBytes* in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool s_archive = (FuzzArchiveOpenEmpty("tv-uichselectfuzz"), true);
-    (void)s_archive;
+    // A failed assertion ends the process through _exit, past libFuzzer: abort instead, so the
+    // input is kept as a crash.
+    static const bool s_setUp = (ErrSetAssertReport([](const char*, const char*, int, const ErrDumpContext*) { abort(); }),
+                                 FuzzArchiveOpenEmpty("tv-uichselectfuzz"), true);
+    (void)s_setUp;
     CFuzzBytes in(data, size);
     g_fakeUi = {};
     g_fakeUiPrefs = {};

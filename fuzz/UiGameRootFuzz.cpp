@@ -21,13 +21,15 @@
 //     five ids); 6 the modules' state (u8 switches, map, kind, district language, territory,
 //     account territory, mission, played mission);
 //   7 a child's notification: u8 child code, u8 id (sent only when that child is up, without
-//     a record);   8 a UI order: u8 which (view ready, again, leave {u8, u8}, map load begin,
+//     a record; ids 7 to 15);   8 a UI order: u8 which (view ready, again, leave {u8, u8}, map load begin,
 //     cinematic start, creation ready, end connection, travel orders) with u32 operands;
 //   9 a frame of u8 ms.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
+#include "Base/Rtl/Err.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameTree.h"
 #include "FuzzArchive.h"
@@ -152,7 +154,7 @@ void Step(CFrameDriverHarness& h, uint32_t game, CFuzzBytes* in) {
         case 6: Knobs(in); return;
         case 7: {
             const uint32_t code = in->U8() % FUZZ_GAME_CHILDREN;
-            const uint32_t id = in->U8() % 16;
+            const uint32_t id = FRAME_NOTIFY_EX + in->U8() % 9;  // the children's own notifications
             if (uint32_t child = FrameGetChild(game, code)) FrameNotifyParent(child, id, nullptr, nullptr);
             return;
         }
@@ -164,8 +166,11 @@ void Step(CFrameDriverHarness& h, uint32_t game, CFuzzBytes* in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool s_archive = (FuzzArchiveOpenEmpty("tv-uigamerootfuzz"), true);
-    (void)s_archive;
+    // A failed assertion ends the process through _exit, past libFuzzer: abort instead, so the
+    // input is kept as a crash.
+    static const bool s_setUp = (ErrSetAssertReport([](const char*, const char*, int, const ErrDumpContext*) { abort(); }),
+                                 FuzzArchiveOpenEmpty("tv-uigamerootfuzz"), true);
+    (void)s_setUp;
     CFuzzBytes in(data, size);
     g_fakeUi = {};
     g_fakeUiPrefs = {};

@@ -7,6 +7,7 @@
 
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Event/EventInput.h"
+#include "Engine/Frame/FrameCursorInternal.h"
 #include "Engine/Frame/FrameDriver.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Pref/Pref.h"
@@ -16,6 +17,7 @@
 #include "Game/Ui/UiGame.h"
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
+#include "support/TestArchive.h"
 #include "support/fakes/FakeUiPrefs.h"
 
 // The root frame on the UI harness: the chat follows the game sessions, the window buttons
@@ -56,9 +58,22 @@ protected:
         FrameBroadcastMsg(UI_MSG_GAME_LEAVE, leave, nullptr);
     }
 
+    CTestArchive files{TV_CONTENT_ARCHIVE};  // the shared cursors' art
     CFrameDriverHarness h;
     uint32_t root = 0;
 };
+
+// The root sets the six shared cursors from their archive files, each with its hot spot.
+TEST_F(UiRootFrame, TheSixSharedCursorsComeFromTheArchive) {
+    const IFrame::FrameCursorState& state = IFrame::FrCursorState();
+    const uint32_t hotspots[FRAME_CURSORS][2] = {{0, 0}, {8, 0}, {16, 16}, {16, 16}, {16, 16}, {16, 16}};
+    for (uint32_t i = 0; i < FRAME_CURSORS; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(state.sysArt[i].texture, nullptr);
+        EXPECT_EQ(state.sysArt[i].hotspotX, hotspots[i][0]);
+        EXPECT_EQ(state.sysArt[i].hotspotY, hotspots[i][1]);
+    }
+}
 
 TEST_F(UiRootFrame, TheChatFollowsTheSessionsAndTheGameView) {
     const uint32_t again = root;
