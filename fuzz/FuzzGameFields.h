@@ -12,25 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "FuzzBytes.h"
 #include "Net/Msg/MsgTypes.h"
 #include "support/FakeGameMsg.h"
-
-class CFuzzBytes {
-public:
-    CFuzzBytes(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    bool Empty() const { return m_at >= m_size; }
-    uint8_t U8() { return m_at < m_size ? m_data[m_at++] : 0; }
-    uint32_t U32() {
-        uint32_t value = 0;
-        for (int shift = 0; shift < 32; shift += 8) value |= (uint32_t)U8() << shift;
-        return value;
-    }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
-};
 
 // Values for the codes [at, end) of a format, once.
 inline void FuzzFields(CFuzzBytes* in, const std::vector<uint32_t>& format, size_t at, size_t end,

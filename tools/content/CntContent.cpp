@@ -8,6 +8,7 @@
 
 #include "CntCinematic.h"
 #include "CntComposite.h"
+#include "CntFont.h"
 #include "CntSummary.h"
 
 // The driver: the manifest's names first (sources may name files listed after them), then
@@ -112,7 +113,7 @@ CntContent CntContentBuild(const std::string& manifestPath, const std::vector<Cn
     CntContent content;
     for (const CntNode& entry : manifest.children) {
         static const char* const KINDS[] = {"texture", "material", "model", "map", "sound", "effects", "composites",
-                                             "cinematic", "profile", "summary"};
+                                             "cinematic", "profile", "summary", "font"};
         if (std::find(std::begin(KINDS), std::end(KINDS), entry.key) == std::end(KINDS))
             entry.Fail("is not a kind of file the manifest knows");
         content.catalog.Add(entry.key, entry.Str(0), entry.U32(1), entry.where);
@@ -131,6 +132,8 @@ CntContent CntContentBuild(const std::string& manifestPath, const std::vector<Cn
             content.streams.push_back({id, 0, CntCompositesFromSource(CntSourceLoad(folder + "/" + entry.Str(2)))});
         } else if (entry.key == "cinematic") {
             content.streams.push_back({id, 0, CntCinematicFromSource(CntSourceLoad(folder + "/" + entry.Str(2)))});
+        } else if (entry.key == "font") {
+            content.streams.push_back({id, 0, CntFontFromSource(entry)});
         } else if (entry.key == "summary") {
             content.streams.push_back({id, 0, CntSummaryFromSource(entry)});
         } else if (entry.key == "profile") {

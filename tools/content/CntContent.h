@@ -11,6 +11,7 @@
 //   composites NAME ID PATH     (the composite data file; CntComposite.h)
 //   profile NAME ID PATH        (a profile file, such as a form file, from UTF-8 text)
 //   summary NAME ID { ... }     (a character summary; CntSummary.h)
+//   font NAME ID { ... }        (a font range file; CntFont.h)
 // Paths are relative to the manifest's folder; no fixture holds an absolute path. Any thread
 // after ImgStartup.
 #pragma once

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Base/Os/Win32/ErrReport.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Frame/FrameTree.h"
@@ -170,6 +171,12 @@ uint32_t UiGameGetFlags() { return s_flags; }
 void UiGameSetFlags(uint32_t flags) { s_flags |= flags; }
 void UiGameClearFlags(uint32_t flags) { s_flags &= ~flags; }
 void UiGameOpenPregame(uint32_t game) { OpenPregame(game); }
+
+void UiGameSetLoginName(const char16_t* name) {
+    if (!name) return;
+    MissionCliSetAccountName(name);
+    ErrSetReportSender(name);
+}
 void UiGameTestSetFlags(uint32_t flags) { s_flags = flags; }
 
 void UiGameSetDownloadMode(uint32_t game, uint32_t mode) {

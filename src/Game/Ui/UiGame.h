@@ -147,6 +147,9 @@ constexpr uint32_t UI_DOWNLOAD_MODE_CREATE = 2;
 constexpr uint32_t UI_DOWNLOAD_MODE_LOADING = 3;
 constexpr uint32_t UI_DOWNLOAD_MODE_MAP = 4;
 void UiGameSetDownloadMode(uint32_t frame, uint32_t mode);
+// The login name the account goes by: the mission client's, and the sender crash reports
+// carry. Null changes nothing.
+void UiGameSetLoginName(const char16_t* name);
 // Opens the pre-game screens afresh (every child destroyed); the automatic login when the
 // start record has all of it.
 void UiGameOpenPregame(uint32_t frame);

@@ -158,7 +158,7 @@ void UiGameOnTravelMsg(uint32_t frame, uint32_t msgId, const void* p1) {
     switch (msgId) {
         case UI_MSG_ENTER_DEFAULT: {
             const UiStartRecord* start = UiGetStartRecord();
-            MissionCliSetAccountName(start->email);
+            UiGameSetLoginName(start->email);
             MissionCliSetCharacterName(start->characterName);
             const uint8_t zero[16] = {};
             UiGameEnter(frame, MISSIONS, zero, UI_FRIEND_STATUS_PLAYING, 0, nullptr);

@@ -115,7 +115,7 @@ void OnPregame(uint32_t game, uint32_t id, void* p1) {
             return;
         }
         case UI_PREGAME_NOTIFY_LOGIN_NAME:
-            if (p1) MissionCliSetAccountName((const char16_t*)p1);
+            UiGameSetLoginName((const char16_t*)p1);
             return;
         case UI_PREGAME_NOTIFY_CREATE:
             // The card chosen on the play-style page; a new character has no record yet.
@@ -239,7 +239,7 @@ void UiGameOnCharacters(uint32_t game, const NetLoginRecord& account) {
     GuildCliReset();
     char16_t loginName[NET_LOGIN_NAME_CHARS + 1] = {};
     memcpy(loginName, account.loginName, sizeof(account.loginName));
-    MissionCliSetAccountName(loginName);
+    UiGameSetLoginName(loginName);
     Array<uint8_t> prefs;
     prefs.Reserve(256);
     NetGameClientGetAuthData(&prefs);

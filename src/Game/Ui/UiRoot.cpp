@@ -197,6 +197,7 @@ bool UiStart(LogQueue**, const UiStartRecord* loginParams) {
     UiApplyStoredSettings(loginParams);
     ImpostorStartup();
     ModelEffectsLoad(MODEL_EFFECTS_FILE_ID, nullptr);
+    UiRegisterFonts();
 
     char16_t path[3];
     MakeArchiveFilePath(UI_GAMEPAD_SETTINGS_FILE, path);

@@ -1,11 +1,13 @@
 #include "Game/Ui/UiRootInternal.h"
 
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Time.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Event/EventInput.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameCursor.h"
 #include "Engine/Frame/FrameDriver.h"
 #include "Engine/Frame/FrameForm.h"
 #include "Engine/Frame/FrameKey.h"
@@ -121,9 +123,30 @@ void UiRootOnArrange(uint32_t root) {
     }
 }
 
+namespace {
+
+// The six shared cursors, by archive file, with their hot spots. A file missing from the
+// archive is logged and that cursor keeps the frame system's arrow.
+void SetSharedCursors() {
+    static const struct {
+        uint32_t fileId;
+        FrameCursorHotspot hotspot;
+    } cursors[FRAME_CURSORS] = {
+        {8957, {0, 0}}, {134682, {8, 0}}, {134688, {16, 16}}, {134690, {16, 16}}, {134692, {16, 16}}, {134694, {16, 16}},
+    };
+    for (uint32_t i = 0; i < FRAME_CURSORS; ++i) {
+        char16_t path[3];
+        MakeArchiveFilePath(cursors[i].fileId, path);
+        FrameSetSystemCursor(i, path, &cursors[i].hotspot);
+    }
+}
+
+}  // namespace
+
 void UiRootOnCreate(uint32_t root) {
     ASSERT_TEXT(!s_count++, "!s_count++");
     UiRootRegisterWindowMove();
+    SetSharedCursors();
     FrameRegisterKey(root, UI_KEY_SCREENSHOT, FRAME_KEY_PRIORITY | FRAME_KEY_ANY_MODIFIERS);
     FrameRegisterKey(root, UI_KEY_ALT_LANGUAGE, FRAME_KEY_PRIORITY | FRAME_KEY_ANY_MODIFIERS);
     FrameRegisterKey(root, UI_KEY_HIDE_UI, FRAME_KEY_PRIORITY | FRAME_KEY_CTRL | FRAME_KEY_SHIFT);

@@ -33,3 +33,9 @@ constexpr uint32_t UI_TIMER_NET_GRAPH = 2;
 void UiRootShowNetGraph(uint32_t root);
 void UiRootSampleNetGraph(uint32_t root);
 void UiRootReleaseNetGraph();
+
+// The fonts of the font table (its rows without a height are unused) and the text styles,
+// registered with the frame system as the start's last step before the forms; a second
+// start registers them afresh. The font files are the archive's: one that is missing is
+// logged once when first needed and its characters draw as spaces.
+void UiRegisterFonts();

@@ -9,6 +9,7 @@
 #include "Engine/Frame/FrameInput.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "FrameMouseKit.h"
+#include "support/LogCapture.h"
 
 // The cursor as the driver runs it on the recording device: which image shows, the counted
 // show and hide requests with their broadcast, and what reaches the hardware cursor.
@@ -173,4 +174,24 @@ TEST(FrameCursor, TheDragFrameFollowsThePointer) {
     EXPECT_NE(FrameGetMouseFocus(), drag);
     kit.Release(FRAME_BUTTON_LEFT, 500, 400);
     EXPECT_FALSE(FrameIsValid(drag));
+}
+
+// Cursor art comes from the archive: a file that is missing is logged and the pointer goes on
+// through every frame, the shared cursor and a frame's own alike; nothing is fatal.
+TEST(FrameCursor, MissingArtIsLoggedNotFatal) {
+    CPointerKit kit;
+    CLogCapture log;
+    uint32_t a = kit.Make(0, 0, {100, 100, 300, 300});
+    uint32_t b = kit.Make(1, 0, {400, 100, 600, 300});
+    const FrameCursorHotspot hotspot = {8, 0};
+    FrameSetSystemCursor(1, u"no-such-folder/cursor.dds", &hotspot);
+    FrameSetCursor(a, 1);
+    FrameSetCursorArt(b, u"no-such-folder/other.dds");
+    for (uint32_t x : {200u, 500u, 200u}) {
+        kit.Move(x, 200);
+        kit.H().Run(16);
+    }
+    EXPECT_EQ(FrCursorState().activeArt, FrameFromId(a)->cursor.m_art);
+    EXPECT_TRUE(log.Contains("'no-such-folder/cursor.dds' file not found"));
+    EXPECT_TRUE(log.Contains("'no-such-folder/other.dds' file not found"));
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/Os/Win32/ErrMail.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Net/Cli/NetGameClientTypes.h"
@@ -166,6 +167,7 @@ TEST(UiGameNotify, CharacterListTakesUpTheAccount) {
         std::vector<std::string> calls = g.Calls();
         EXPECT_TRUE(Has(calls, "GuildReset"));
         EXPECT_TRUE(Has(calls, "AccountName(" + std::string(NET_LOGIN_NAME_CHARS, 'a') + ")"));
+        EXPECT_EQ(std::string(ErrMailGetReplyAddress()), std::string(NET_LOGIN_NAME_CHARS, 'a'));  // crash reports' sender
         EXPECT_EQ(g_fakeUiPrefs.accountBlocks, 0u);  // reset; the server keeps none for it
         EXPECT_EQ(g_fakeUi.installTerritory, (int32_t)c.territory);
         const uint32_t edit = g.Child(UI_GAME_CHILD_ACCOUNT_EDIT);

@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "Engine/Controls/CtlBtn.h"
+#include "Base/Rtl/Handle.h"
 #include "Engine/Event/EventInput.h"
+#include "Engine/Frame/FrameCursorInternal.h"
 #include "Engine/Frame/FrameDriver.h"
+#include "Engine/Frame/FrameFont.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Game/Const/ConstFont.h"
 #include "Game/Pref/Pref.h"
 #include "Base/Rtl/Time.h"
 #include "Game/Ui/UiContext.h"
@@ -16,6 +20,9 @@
 #include "Game/Ui/UiGame.h"
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
+#include "support/LogCapture.h"
+#include "support/TestArchive.h"
+#include "support/fakes/FakeUiNeighbours.h"
 #include "support/fakes/FakeUiPrefs.h"
 
 // The root frame on the UI harness: the chat follows the game sessions, the window buttons
@@ -29,6 +36,7 @@ using Calls = std::vector<std::string>;
 class UiRootFrame : public testing::Test {
 protected:
     void SetUp() override {
+        FakeUiRegisterTextFilesOnce();  // the buttons' coded labels, whichever test runs first
         g_fakeUiPrefs = {};
         root = FrameCreate(0, FRAME_STYLE_FILL, 0, UiRootProc, nullptr, u"Root");
         FrameDestroy(FrameGetChild(root, 2));
@@ -56,9 +64,54 @@ protected:
         FrameBroadcastMsg(UI_MSG_GAME_LEAVE, leave, nullptr);
     }
 
+    CTestArchive files{TV_CONTENT_ARCHIVE};  // the shared cursors' art
     CFrameDriverHarness h;
     uint32_t root = 0;
 };
+
+// The root sets the six shared cursors from their archive files, each with its hot spot.
+TEST_F(UiRootFrame, TheSixSharedCursorsComeFromTheArchive) {
+    const IFrame::FrameCursorState& state = IFrame::FrCursorState();
+    const uint32_t hotspots[FRAME_CURSORS][2] = {{0, 0}, {8, 0}, {16, 16}, {16, 16}, {16, 16}, {16, 16}};
+    for (uint32_t i = 0; i < FRAME_CURSORS; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(state.sysArt[i].texture, nullptr);
+        EXPECT_EQ(state.sysArt[i].hotspotX, hotspots[i][0]);
+        EXPECT_EQ(state.sysArt[i].hotspotY, hotspots[i][1]);
+    }
+}
+
+// The font table's fonts take their heights and files from the table (the archive holds the
+// first file of each group), and the fifteen text styles their fonts, opaque colours and
+// names.
+TEST_F(UiRootFrame, FontsAndTextStylesComeFromTheTables) {
+    UiRegisterFonts();
+    for (uint32_t font : {0u, 3u}) {
+        float lineHeight = 0;
+        FrameFontGet(font, nullptr, &lineHeight, nullptr, nullptr);
+        EXPECT_FLOAT_EQ(lineHeight, (float)ConstFontGet(font)->params[4]) << font;
+    }
+    // Font 0's glyphs come from its archive file, not the built-in font: a text measures
+    // otherwise, and no file is reported missing.
+    CLogCapture log;
+    HGrFont font = nullptr, builtIn = GrFontCreateDefault();
+    FrameFontGet(0, &font, nullptr, nullptr, nullptr);
+    ASSERT_NE(font, nullptr);
+    float width = 0, builtInWidth = 0;
+    GrFontMeasureText(font, u"Torvane", 7, 1.0e6f, 14.0f, 0, nullptr, &width);
+    GrFontMeasureText(builtIn, u"Torvane", 7, 1.0e6f, 14.0f, 0, nullptr, &builtInWidth);
+    EXPECT_GT(width, 0.0f);
+    EXPECT_NE(width, builtInWidth);
+    EXPECT_FALSE(log.Contains("not found"));
+    HandleClose(HandleOf(font));
+    HandleClose(HandleOf(builtIn));
+    const FrameTextStyle* header = FrameTextStyleGet(7);
+    EXPECT_EQ(header->fontIndex, 3u);
+    EXPECT_EQ(header->color, 0xFFFFF5DFu);
+    EXPECT_EQ(FrameTextStyleFind(u"emphasis"), 1);
+    EXPECT_EQ(FrameTextStyleGet(14)->color, 0xFF001547u);  // {0, 21, 71}, opaque
+    FrameFontResetRegistry();
+}
 
 TEST_F(UiRootFrame, TheChatFollowsTheSessionsAndTheGameView) {
     const uint32_t again = root;
