@@ -1,6 +1,7 @@
 #include "support/fakes/FakeUiNeighbours.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -353,6 +354,16 @@ uint32_t NetGameClientAccountChangeName(const char16_t* newLoginName, const char
     CallLogAdd("ChangeName(" + CallLogUtf8(newLoginName) + ")");
     return 1;
 }
+void NetGameClientGetGameAccounts(NetGameAccounts* out) {
+    // Fixed-width rows as the client keeps them; a name of the full width has no terminator.
+    static std::vector<std::array<char16_t, NET_LOGIN_NAME_CHARS>> rows;
+    rows.assign(g_fakeUi.gameAccounts.size(), {});
+    for (size_t i = 0; i < rows.size(); ++i)
+        g_fakeUi.gameAccounts[i].copy(rows[i].data(), std::min<size_t>(g_fakeUi.gameAccounts[i].size(), NET_LOGIN_NAME_CHARS));
+    out->names = reinterpret_cast<const char16_t(*)[NET_LOGIN_NAME_CHARS]>(rows.data());
+    out->count = (uint32_t)rows.size();
+}
+const char16_t* MissionCliGetAccountName() { return g_fakeUi.accountInUse.c_str(); }
 void NetGameClientGetLoginName(char16_t* buffer, uint32_t chars) {
     if (!chars) return;
     const size_t n = g_fakeUi.loginName.size() < chars - 1 ? g_fakeUi.loginName.size() : chars - 1;

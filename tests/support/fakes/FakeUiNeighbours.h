@@ -72,6 +72,10 @@ struct FakeUiKnobs {
     std::u16string portalAccount = {}, portalPassword = {}, portalCharacter = {};
     std::u16string credUser = {}, credPassword = {};
     std::u16string loginName = u"me@example.com";  // NetGameClientGetLoginName
+    // The game accounts the web login found (NetGameClientGetGameAccounts) and the one the
+    // game has in use (MissionCliGetAccountName; empty: none yet).
+    std::vector<std::u16string> gameAccounts = {};
+    std::u16string accountInUse = u"";
     // The account's character list as the login left it (NetGameClientGetCharacterAt, by
     // name NetGameClientGetCharacterSummary), its current character (empty: none), the
     // account features (NetGameClientGetAccountFeatureCount) and the paid renames used

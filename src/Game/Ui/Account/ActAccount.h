@@ -49,12 +49,24 @@ enum : uint32_t {
 };
 constexpr uint32_t ACT_CHANGE_EMAIL_TEXT_SAME = 317, ACT_CHANGE_EMAIL_TEXT_MISMATCH = 316;
 
-// Choose a game account: not offered by this client's login dialog (the web login answers
-// several game accounts with an error), so the frame has no procedure for it.
+// Choose a game account: the web login found several for the login; the list holds the
+// network client's names (NetGameClientGetGameAccounts), sorted, the first selected. The
+// dialog lays itself out. Class base CtlDefDlgProc; create parameter unused.
+void ActDlgChooseAcctProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+// One account of its list; create parameter -> the name (copied).
+void ActDlgChooseAcctItemProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 enum : uint32_t {
     ACT_CHOOSE_ACCT_NOTIFY_CHOSEN = 7,  // p1 -> name
     ACT_CHOOSE_ACCT_NOTIFY_CANCEL = 8,
 };
+enum : uint32_t {
+    ACT_CHOOSE_ACCT_TEXT = 0,
+    ACT_CHOOSE_ACCT_LIST = 1,  // a scrolling view; its page is the selectable frame list
+    ACT_CHOOSE_ACCT_BTN_CANCEL = 2,
+    ACT_CHOOSE_ACCT_BTN_LOGIN = 3,
+};
+// An item's name: p2 -> Array<char16_t>, filled with the terminated name.
+constexpr uint32_t ACT_CHOOSE_ACCT_ITEM_MSG_GET_NAME = 87;
 
 // The end of a dialog's request that ran behind its wait box (child waitCode): the box goes
 // and the dialog stops hearing results. True on success (error 0); a cancel (1) gives the

@@ -50,6 +50,7 @@ public:
     void Submit(const char16_t* account, const char16_t* password);
     void SubmitFromControl();
     void Focus();
+    void Wait();
 
 private:
     uint32_t Child(uint32_t code) const { return FrameGetChild(m_frameId, code); }
@@ -141,10 +142,17 @@ void CActDlgLogin::Submit(const char16_t* account, const char16_t* password) {
         UiErrorBoxCreate(m_frameId, ACT_DLG_LOGIN_ERROR, text, false, true);
         return;
     }
-    FrameCreate(m_frameId, 0, ACT_DLG_LOGIN_WAIT, DlgNetCancelProc, nullptr, nullptr);
-    FrameSubscribeMsg(m_frameId, FRAME_MSG_APP_EVENT);
+    Wait();
     const char16_t* character = ParamGetString(PARAM_STRING_CHARACTER);
     NetGameClientPortalLogin(account, password, character && character[0] ? character : nullptr);
+}
+
+void CActDlgLogin::Wait() {
+    if (Running()) return;
+    FrameEnable(m_frameId, false);
+    FrameEnable(Host(), false);
+    FrameCreate(m_frameId, 0, ACT_DLG_LOGIN_WAIT, DlgNetCancelProc, nullptr, nullptr);
+    FrameSubscribeMsg(m_frameId, FRAME_MSG_APP_EVENT);
 }
 
 void CActDlgLogin::OnLoginResult(const NetLoginRecord* record) {
@@ -163,6 +171,15 @@ void CActDlgLogin::OnLoginResult(const NetLoginRecord* record) {
     if (error == NET_ERROR_CANCELLED) {
         Reenable();
         return;
+    }
+    if (error == NET_ERROR_SEVERAL_GAME_ACCOUNTS) {
+        // The web login keeps its session: the player picks the game account and it goes on.
+        NetGameAccounts accounts = {nullptr, 0};
+        NetGameClientGetGameAccounts(&accounts);
+        if (accounts.count > 1) {
+            FrameNotifyParent(m_frameId, ACT_DLG_LOGIN_NOTIFY_CHOOSE, nullptr, nullptr);
+            return;
+        }
     }
     UiErrorRecord shown = {};
     shown.code = error == ACT_LOGIN_ERROR_SHOWN_AS_247 ? ERROR_SHOWN_CODE : error;
@@ -247,6 +264,7 @@ void ActDlgLoginProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case ACT_DLG_LOGIN_MSG_CLEAR:
         case ACT_DLG_LOGIN_MSG_CLEAR_PASSWORD:
         case ACT_DLG_LOGIN_MSG_GET_CREDENTIALS:
+        case ACT_DLG_LOGIN_MSG_WAIT:
         case ACT_DLG_LOGIN_MSG_FOCUS: {
             if (!hdr->param || !*hdr->param) return;
             CActDlgLogin* dlg = (CActDlgLogin*)UiCtlInstanceGet(hdr);
@@ -267,6 +285,7 @@ void ActDlgLoginProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
                     FrameSendMsg(host, ACT_CTL_LOGIN_MSG_GET_CREDENTIALS, p1, nullptr);
                     break;
                 case ACT_DLG_LOGIN_MSG_FOCUS: dlg->Focus(); break;
+                case ACT_DLG_LOGIN_MSG_WAIT: dlg->Wait(); break;
             }
             return;
         }

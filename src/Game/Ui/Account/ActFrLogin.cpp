@@ -82,7 +82,7 @@ const ActDialog DIALOG_ROWS[DIALOGS] = {
     {u"MatrixCard", nullptr, 58760},
     {u"Rename", ActCtlChangeEmailProc, 311},
     {u"ValidationError", ActDlgValidationErrorProc, 333},
-    {u"ChooseAccount", nullptr, 1},
+    {u"ChooseAccount", ActDlgChooseAcctProc, 1},
     {nullptr, nullptr, 1},
     {u"PlatformAccountLink", nullptr, 292},
 };
@@ -304,9 +304,14 @@ void CActFrLogin::OnLoginNotify(uint32_t id, void* p1) {
         }
         case ACT_DLG_LOGIN_NOTIFY_EDIT: FrameNotifyParent(m_frameId, ACT_FR_LOGIN_NOTIFY_EDIT_ACCOUNT, nullptr, nullptr); break;
         case ACT_DLG_LOGIN_NOTIFY_CHOOSE:
-            // The web login answers several game accounts with an error of its own; no
-            // dialog of this client asks for the choice.
-            LogMsg(LOG_ERROR, u"ActFrLogin: an account choice asked; not offered");
+            if (m_step != STEP_LOGIN) {
+                LogMsg(LOG_ERROR, u"ActFrLogin: an account choice asked while step %u runs", (uint32_t)m_step);
+                break;
+            }
+            HideLogin();
+            DestroyDialog(DLG_VERIFY);
+            m_step = STEP_DIALOG;
+            OpenDialog(DLG_CHOOSE_ACCOUNT, 0, nullptr);
             break;
         case ACT_DLG_LOGIN_NOTIFY_VERIFY:
             // No verification-code dialog here: the web login's second step is cancelled,
@@ -381,10 +386,13 @@ void CActFrLogin::DialogNotify(uint32_t dialog, uint32_t id, void* p1) {
             }
             break;
         case DLG_CHOOSE_ACCOUNT:
-            if (id == ACT_CHOOSE_ACCT_NOTIFY_CHOSEN) {
+            if (id == ACT_CHOOSE_ACCT_NOTIFY_CHOSEN && p1) {
+                // The web login goes on with the chosen account; the login dialog waits for
+                // its result as for its own.
                 NetGameClientPortalChooseAccount((const char16_t*)p1);
                 DestroyDialog(DLG_CHOOSE_ACCOUNT);
                 BackToLogin(false);
+                FrameSendMsg(Login(), ACT_DLG_LOGIN_MSG_WAIT, nullptr, nullptr);
             } else if (id == ACT_CHOOSE_ACCT_NOTIFY_CANCEL) {
                 DestroyDialog(DLG_CHOOSE_ACCOUNT);
                 NetGameClientCancel(1);

@@ -71,6 +71,9 @@ enum : uint32_t {
     ACT_DLG_LOGIN_MSG_CLEAR_PASSWORD = 87,
     ACT_DLG_LOGIN_MSG_GET_CREDENTIALS = 88,  // p1 -> ActCredentials
     ACT_DLG_LOGIN_MSG_FOCUS = 89,
+    // A login the dialog started goes on without a submit (the game account was chosen):
+    // the wait box and the result as after a submit; nothing while a login runs.
+    ACT_DLG_LOGIN_MSG_WAIT = 90,
 };
 // Its notifications to the login frame.
 enum : uint32_t {

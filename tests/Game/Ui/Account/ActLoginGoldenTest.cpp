@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Controls/CtlBtn.h"
 #include "Engine/Frame/FrameCoord.h"
 #include "Engine/Frame/FrameForm.h"
 #include "Engine/Frame/FrameInternal.h"
@@ -14,6 +15,7 @@
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Gr/GrTextureTestHooks.h"
 #include "Game/Ui/Account/ActFrLogin.h"
+#include "Game/Ui/Account/ActLogin.h"
 #include "Game/Ui/Controls/UiArt.h"
 #include "support/FrameDriverHarness.h"
 #include "support/GoldenImage.h"
@@ -26,7 +28,7 @@ namespace {
 
 // The screen the forms are made for, box-scaled 2 x 2 into the picture.
 constexpr uint32_t SCREEN_W = 1024, SCREEN_H = 768, SCALE = 2;
-constexpr uint32_t CHILD_LOGIN = 11, DIALOG_HOST = 1, CONTROL_ACCOUNT = 1, CONTROL_PASSWORD = 4;
+constexpr uint32_t CHILD_LOGIN = 11, CHILD_CHOOSE = 15, DIALOG_HOST = 1, CONTROL_ACCOUNT = 1, CONTROL_PASSWORD = 4;
 
 void Type(uint32_t field, const char16_t* text) {
     for (; *text; ++text) {
@@ -61,5 +63,43 @@ TEST(ActLoginGolden, LoginScreenWithTheAccountTyped) {
         }
         Golden::ExpectMatches(image, SCREEN_W / SCALE, SCREEN_H / SCALE, std::string(TV_GOLDEN_DIR) + "/ActLogin.png",
                               {3, 1, 64});
+    });
+}
+
+// The choice of the game account over the login screen: the explanation, the names in
+// plain form (one of them holds markup characters, drawn as they stand), the first selected,
+// and the two buttons.
+TEST(ActLoginGolden, ChooseAccountDialog) {
+    EXPECT_IN_CHILD({
+        std::vector<uint32_t> image;
+        {
+            CTestArchive archive{TV_CONTENT_ARCHIVE};
+            CFrameDriverHarness h(Golden::NewGlDevice(SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H);
+            UiGolden::LoadTextsAndForms();
+            g_fakeUi.region = -1;
+            g_fakeUi.gameAccounts = {u"Wanderer", u"<b>Alt</b>", u"Main"};
+            const uint32_t parent = UiGolden::CreateScreen(h);
+            const uint32_t login = FrameCreate(parent, FRAME_STYLE_FILL, 0, UiLoginForward, nullptr, nullptr);
+            const uint32_t dialog = FrameGetChild(login, CHILD_LOGIN);
+            const uint32_t control = FrameGetChild(FrameGetChild(dialog, DIALOG_HOST), 0);
+            Type(FrameGetChild(control, CONTROL_ACCOUNT), u"me@example.com");
+            Type(FrameGetChild(control, CONTROL_PASSWORD), u"secret");
+            FrameSendMsg(FrameGetChild(dialog, ACT_DLG_LOGIN_BTN_LOGIN), CTL_BTN_MSG_CLICK, nullptr, nullptr);
+            NetLoginRecord record = {};
+            record.error = NET_ERROR_SEVERAL_GAME_ACCOUNTS;
+            FrameAppEventMsg result = {NET_RESULT_LOGIN, 0, sizeof(record), &record};
+            IFrame::FrameBroadcast(FRAME_MSG_APP_EVENT, &result, nullptr);
+            EXPECT_TRUE(FrameGetChild(login, CHILD_CHOOSE));
+            for (int i = 0; i < 30; ++i) {
+                h.Run(16);
+                if (i % 10 == 0) GrTextureTestFinishFiles();
+            }
+            image = Golden::BoxScale(Golden::ReadBack(h.Device(), SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H, SCALE);
+            FrameDestroy(parent);
+            g_fakeUi.region = 0;
+            g_fakeUi.gameAccounts.clear();
+        }
+        Golden::ExpectMatches(image, SCREEN_W / SCALE, SCREEN_H / SCALE,
+                              std::string(TV_GOLDEN_DIR) + "/ActChooseAccount.png", {3, 1, 64});
     });
 }

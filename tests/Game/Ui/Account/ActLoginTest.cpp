@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "Engine/Controls/CtlBtn.h"
+#include "Base/Rtl/Array.h"
 #include "Engine/Controls/CtlEdit.h"
+#include "Engine/Controls/CtlFrameList.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Controls/CtlView.h"
 #include "Engine/Dialog/DlgMsg.h"
 #include "Engine/Frame/FrameContentKit.h"
 #include "Engine/Frame/FrameForm.h"
@@ -33,7 +37,7 @@ namespace {
 
 constexpr uint32_t FORMS_FILE = 96337;
 constexpr uint32_t PREF_SAVE_PASSWORD = 95, PREF_EMAIL_ADDRESS = 45, PREF_HIDE_ACCOUNT_NAME = 107;
-constexpr uint32_t CHILD_EULA = 10, CHILD_LOGIN = 11, CHILD_VALIDATION = 14, CHILD_RENAME = 13;
+constexpr uint32_t CHILD_EULA = 10, CHILD_LOGIN = 11, CHILD_VALIDATION = 14, CHILD_RENAME = 13, CHILD_CHOOSE = 15;
 constexpr char16_t ACCOUNT[] = u"me@example.com";
 constexpr char16_t PASSWORD[] = u"correct horse 42";
 
@@ -80,6 +84,8 @@ protected:
         FrameDestroy(m_parent);
         ParamSetFlag(PARAM_FLAG_AUTOLOGIN, 0);
         g_fakeUi.accountTerritory = 0;
+        g_fakeUi.gameAccounts.clear();
+        g_fakeUi.accountInUse.clear();
     }
 
     // The screen; with SavePassword the store's answer (none saved unless given).
@@ -459,4 +465,82 @@ TEST_F(ActLogin, HideAccountNameRemakesTheFieldWithItsText) {
         EXPECT_EQ(FrameTestStyles(Field(ACT_CTL_LOGIN_EDIT_ACCOUNT), CTL_EDIT_STYLE_PASSWORD) != 0, hide == 1);
         EXPECT_EQ(Text(Field(ACT_CTL_LOGIN_EDIT_ACCOUNT)), ACCOUNT);
     }
+}
+
+// Several game accounts behind one login: the choice lists the server's names in plain form,
+// sorted code unit by code unit, the first selected; the account in use cannot be chosen. The choice goes on with
+// the web login, the login dialog waiting for its result, and the flow ends as any login.
+TEST_F(ActLogin, ChoosingTheGameAccountGoesOnWithTheLogin) {
+    g_fakeUi.gameAccounts = {u"Zed", u"Anna", u"<b>Bo</b>", u"Bob"};
+    g_fakeUi.accountInUse = u"Anna";
+    Open();
+    LogIn(ACCOUNT, PASSWORD);
+    Answer(NET_ERROR_SEVERAL_GAME_ACCOUNTS);
+    const uint32_t choose = Child(CHILD_CHOOSE);
+    ASSERT_TRUE(choose);
+    EXPECT_FALSE(FrameIsShown(Dialog()));
+    EXPECT_FALSE(FrameGetChild(Dialog(), ACT_DLG_LOGIN_ERROR));
+    const uint32_t list = CtlViewGetPage(FrameGetChild(choose, ACT_CHOOSE_ACCT_LIST));
+    ASSERT_TRUE(list);
+    std::vector<std::u16string> shown;
+    std::vector<uint32_t> codes;
+    uint32_t item = 0, code = 0;
+    CtlFrameListGetItem(list, CTL_FRAME_LIST_FIRST, 0, &item, &code);
+    for (; item; CtlFrameListGetItem(list, CTL_FRAME_LIST_AFTER, code, &item, &code)) {
+        Array<char16_t> text;
+        CtlTextGetText(FrameGetChild(item, 1), &text);
+        shown.push_back(text.Count() ? text.Ptr() : u"");
+        codes.push_back(code);
+    }
+    EXPECT_EQ(shown, (std::vector<std::u16string>{u"<b>Bo</b>", u"Anna", u"Bob", u"Zed"}));
+    ASSERT_EQ(codes.size(), 4u);
+    uint32_t selected = 99;
+    EXPECT_TRUE(CtlFrameListGetSelection(list, &selected));
+    EXPECT_EQ(selected, codes[0]);
+    const uint32_t login = FrameGetChild(choose, ACT_CHOOSE_ACCT_BTN_LOGIN);
+    EXPECT_TRUE(FrameIsEnabled(login));
+    CtlFrameListSelect(list, codes[1]);  // the account in use
+    EXPECT_FALSE(FrameIsEnabled(login));
+    CtlFrameListSelect(list, codes[3]);
+    EXPECT_TRUE(FrameIsEnabled(login));
+    Calls();
+    Click(login);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"ChooseAccount(Zed)"}));
+    EXPECT_FALSE(Child(CHILD_CHOOSE));
+    EXPECT_TRUE(FrameIsShown(Dialog()));
+    EXPECT_TRUE(FrameGetChild(Dialog(), ACT_DLG_LOGIN_WAIT));
+    Answer(0);
+    PostWord(NET_RESULT_SAVED_LOGIN_DELETED, 0);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"CredDelete"}));
+    EXPECT_EQ(m_notices, (std::vector<Notice>{{ACT_FR_LOGIN_NOTIFY_CHARACTERS, 25}}));
+}
+
+// Cancelling the choice cancels the web login and gives the dialog back; with one account
+// (or none) the error stays an error box.
+TEST_F(ActLogin, AccountChoiceCancelledOrNotNeeded) {
+    g_fakeUi.gameAccounts = {u"One", u"Two"};
+    Open();
+    LogIn(ACCOUNT, PASSWORD);
+    Answer(NET_ERROR_SEVERAL_GAME_ACCOUNTS);
+    ASSERT_TRUE(Child(CHILD_CHOOSE));
+    Calls();
+    Click(FrameGetChild(Child(CHILD_CHOOSE), ACT_CHOOSE_ACCT_BTN_CANCEL));
+    EXPECT_FALSE(Child(CHILD_CHOOSE));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"NetCancel(1)"}));
+    EXPECT_TRUE(LoginShown());
+    EXPECT_FALSE(FrameGetChild(Dialog(), ACT_DLG_LOGIN_WAIT));
+    // A second ask while the choice is up changes nothing (no second dialog's assertion).
+    CLogCapture log;
+    FrameNotifyParent(Dialog(), ACT_DLG_LOGIN_NOTIFY_CHOOSE, nullptr, nullptr);
+    ASSERT_TRUE(Child(CHILD_CHOOSE));
+    FrameNotifyParent(Dialog(), ACT_DLG_LOGIN_NOTIFY_CHOOSE, nullptr, nullptr);
+    EXPECT_TRUE(log.Contains("account choice asked while step"));
+    FrameDestroy(m_frame);
+
+    g_fakeUi.gameAccounts = {u"One"};
+    Open();
+    LogIn(ACCOUNT, PASSWORD);
+    Answer(NET_ERROR_SEVERAL_GAME_ACCOUNTS);
+    EXPECT_FALSE(Child(CHILD_CHOOSE));
+    EXPECT_TRUE(FrameGetChild(Dialog(), ACT_DLG_LOGIN_ERROR));
 }
