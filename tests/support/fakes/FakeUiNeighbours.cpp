@@ -364,6 +364,18 @@ void NetGameClientGetGameAccounts(NetGameAccounts* out) {
     out->count = (uint32_t)rows.size();
 }
 const char16_t* MissionCliGetAccountName() { return g_fakeUi.accountInUse.c_str(); }
+// The network diagnostics and what the login dialog does before them.
+void SndStopAll(uint32_t fadeMs) { CallLogAdd("SndStopAll(" + N(fadeMs) + ")"); }
+void InGetUserDataPath(char16_t* out, uint32_t chars) {
+    const std::u16string& path = g_fakeUi.userDataPath;
+    const size_t n = std::min<size_t>(path.size(), chars ? chars - 1 : 0);
+    path.copy(out, n);
+    out[n] = 0;
+}
+uint32_t DiagRun(const char16_t* logPath) {
+    CallLogAdd("DiagRun(" + CallLogUtf8(logPath) + ")");
+    return 0;
+}
 void NetGameClientGetLoginName(char16_t* buffer, uint32_t chars) {
     if (!chars) return;
     const size_t n = g_fakeUi.loginName.size() < chars - 1 ? g_fakeUi.loginName.size() : chars - 1;

@@ -76,6 +76,9 @@ struct FakeUiKnobs {
     // game has in use (MissionCliGetAccountName; empty: none yet).
     std::vector<std::u16string> gameAccounts = {};
     std::u16string accountInUse = u"";
+    // InGetUserDataPath; the login dialog's network diagnostics are logged as
+    // "SndStopAll(fade ms)" and "DiagRun(report path)".
+    std::u16string userDataPath = u"";
     // The account's character list as the login left it (NetGameClientGetCharacterAt, by
     // name NetGameClientGetCharacterSummary), its current character (empty: none), the
     // account features (NetGameClientGetAccountFeatureCount) and the paid renames used

@@ -60,6 +60,13 @@ enum : uint32_t {
     ACT_CTL_LOGIN_EDIT_PASSWORD = 4,
     ACT_CTL_LOGIN_BTN_REMEMBER_PASS = 5,
 };
+// The account field's domain hint: its number for the typed text, the login territory (0 to
+// 2; 3 as 0), the text language and the authentication server's region (-1: unknown), and
+// the domain a number names (null for none). ACT_CTL_LOGIN_HINT_NONE: no hint (an at sign
+// was typed, or no regional service applies).
+constexpr uint32_t ACT_CTL_LOGIN_HINT_NONE = 7;
+uint32_t ActCtlLoginHintNumber(const char16_t* text, uint32_t territory, uint32_t language, int32_t region);
+const char16_t* ActCtlLoginHintSuffix(uint32_t number);
 // Whether a character of an account name marks it (one flag per character): allowed are
 // a-z, 0-9, '+', '-', '.', '@', '_', and with separators ';' and '\'; case does not count.
 bool ActCtlLoginCharRefused(char16_t c, bool separators);
@@ -93,7 +100,10 @@ enum : uint32_t {
     ACT_DLG_LOGIN_HOST = 1,
     ACT_DLG_LOGIN_BTN_LOGIN = 2,
     ACT_DLG_LOGIN_BTN_CREATE = 3,
+    ACT_DLG_LOGIN_DRP_TERRITORY = 4,
+    ACT_DLG_LOGIN_TXT_TERRITORY = 5,
     ACT_DLG_LOGIN_BTN_FORGOT = 6,
+    ACT_DLG_LOGIN_URL_SUPPORT = 8,
     ACT_DLG_LOGIN_BTN_NET_DIAG = 9,
     ACT_DLG_LOGIN_ERROR_247 = 10,
     ACT_DLG_LOGIN_WAIT = 11,

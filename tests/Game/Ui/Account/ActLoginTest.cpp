@@ -8,6 +8,7 @@
 
 #include "Engine/Controls/CtlBtn.h"
 #include "Base/Rtl/Array.h"
+#include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlText.h"
@@ -543,4 +544,68 @@ TEST_F(ActLogin, AccountChoiceCancelledOrNotNeeded) {
     Answer(NET_ERROR_SEVERAL_GAME_ACCOUNTS);
     EXPECT_FALSE(Child(CHILD_CHOOSE));
     EXPECT_TRUE(FrameGetChild(Dialog(), ACT_DLG_LOGIN_ERROR));
+}
+
+// The domain hint's number, one row per rule: a typed at sign removes it; login territories 2
+// and 1 name theirs; otherwise the language, then the server's region, else none.
+TEST(ActCtlLoginHint, NumberByTerritoryLanguageAndRegion) {
+    struct HintCase {
+        const char16_t* text;
+        uint32_t territory, language;
+        int32_t region;
+        uint32_t want;
+    };
+    const HintCase CASES[] = {
+        {u"me@x", 2, 1, 1, ACT_CTL_LOGIN_HINT_NONE}, {u"me", 2, 0, -1, 6}, {u"me", 1, 1, 3, 5},
+        {u"me", 0, 1, 4, 1},  {u"me", 3, 6, -1, 3}, {u"me", 3, 8, 1, 4},  {u"me", 0, 0, 3, 3},
+        {u"me", 0, 0, 2, ACT_CTL_LOGIN_HINT_NONE},  {u"me", 3, 0, -1, ACT_CTL_LOGIN_HINT_NONE},
+    };
+    for (const HintCase& c : CASES) {
+        SCOPED_TRACE(testing::Message() << c.territory << "/" << c.language << "/" << c.region);
+        EXPECT_EQ(ActCtlLoginHintNumber(c.text, c.territory, c.language, c.region), c.want);
+    }
+    for (uint32_t n : {1u, 3u, 4u, 5u, 6u}) EXPECT_TRUE(ActCtlLoginHintSuffix(n)) << n;
+    for (uint32_t n : {0u, 2u, ACT_CTL_LOGIN_HINT_NONE, 99u}) EXPECT_FALSE(ActCtlLoginHintSuffix(n)) << n;
+}
+
+// The login territory chosen in the drop list reaches the account field's hint, which the
+// credentials carry after the typed text; typing the at sign drops it. The list is offered
+// on an installation of territory 5 or 6 only (the language here is not simplified Chinese).
+TEST_F(ActLogin, TerritoryDropListGivesTheDomainHint) {
+    g_fakeUi.installTerritory = 6;
+    Open();
+    const uint32_t drop = FrameGetChild(Dialog(), ACT_DLG_LOGIN_DRP_TERRITORY);
+    ASSERT_TRUE(drop);
+    EXPECT_TRUE(FrameIsShown(drop));
+    EXPECT_EQ(CtlDropListGetSelection(drop), 0);  // region 0: the first item (code 7)
+    Type(Field(ACT_CTL_LOGIN_EDIT_ACCOUNT), u"me");
+    ActCredentials credentials;
+    FrameSendMsg(Dialog(), ACT_DLG_LOGIN_MSG_GET_CREDENTIALS, &credentials, nullptr);
+    EXPECT_EQ(std::u16string(credentials.account), u"me");
+    FrameNotifyParent(drop, CTL_DROP_LIST_NOTIFY_SELECTION, (void*)(uintptr_t)2, nullptr);
+    FrameSendMsg(Dialog(), ACT_DLG_LOGIN_MSG_GET_CREDENTIALS, &credentials, nullptr);
+    EXPECT_EQ(std::u16string(credentials.account), std::u16string(u"me") + ActCtlLoginHintSuffix(6));
+    // An index past the items is ignored.
+    FrameNotifyParent(drop, CTL_DROP_LIST_NOTIFY_SELECTION, (void*)(uintptr_t)7, nullptr);
+    FrameSendMsg(Dialog(), ACT_DLG_LOGIN_MSG_GET_CREDENTIALS, &credentials, nullptr);
+    EXPECT_EQ(std::u16string(credentials.account), std::u16string(u"me") + ActCtlLoginHintSuffix(6));
+    Type(Field(ACT_CTL_LOGIN_EDIT_ACCOUNT), u"@example.com");
+    FrameSendMsg(Dialog(), ACT_DLG_LOGIN_MSG_GET_CREDENTIALS, &credentials, nullptr);
+    EXPECT_EQ(std::u16string(credentials.account), u"me@example.com");
+    FrameDestroy(m_frame);
+    g_fakeUi.installTerritory = -1;
+    Open();
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(Dialog(), ACT_DLG_LOGIN_DRP_TERRITORY)));
+}
+
+// The network diagnostics link: sound stops with a 100 ms fade and the report goes into the
+// user-data folder; the support link is there.
+TEST_F(ActLogin, NetworkDiagnosticsAndSupportLinks) {
+    g_fakeUi.userDataPath = u"/tmp/tv-user";
+    Open();
+    EXPECT_TRUE(FrameGetChild(Dialog(), ACT_DLG_LOGIN_URL_SUPPORT));
+    Calls();
+    Click(FrameGetChild(Dialog(), ACT_DLG_LOGIN_BTN_NET_DIAG));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"SndStopAll(100)", "DiagRun(/tmp/tv-user/NetworkDiag.log)"}));
+    g_fakeUi.userDataPath.clear();
 }
