@@ -103,3 +103,30 @@ TEST(ActLoginGolden, ChooseAccountDialog) {
                               std::string(TV_GOLDEN_DIR) + "/ActChooseAccount.png", {3, 1, 64});
     });
 }
+
+// The login screen of an account in Korea: the rating notice in the top-right corner (the
+// reason picture in the dialog border, the third rating image, the notice's text), with the
+// message of the day the region lets in.
+TEST(ActLoginGolden, RatingNoticeForKorea) {
+    EXPECT_IN_CHILD({
+        std::vector<uint32_t> image;
+        {
+            CTestArchive archive{TV_CONTENT_ARCHIVE};
+            CFrameDriverHarness h(Golden::NewGlDevice(SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H);
+            UiGolden::LoadTextsAndForms();
+            g_fakeUi.region = 1;
+            const uint32_t parent = UiGolden::CreateScreen(h);
+            const uint32_t login = FrameCreate(parent, FRAME_STYLE_FILL, 0, UiLoginForward, nullptr, nullptr);
+            EXPECT_TRUE(FrameGetChild(login, 2));
+            for (int i = 0; i < 30; ++i) {
+                h.Run(16);
+                if (i % 10 == 0) GrTextureTestFinishFiles();
+            }
+            image = Golden::BoxScale(Golden::ReadBack(h.Device(), SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H, SCALE);
+            FrameDestroy(parent);
+            g_fakeUi.region = 0;
+        }
+        Golden::ExpectMatches(image, SCREEN_W / SCALE, SCREEN_H / SCALE,
+                              std::string(TV_GOLDEN_DIR) + "/ActLoginKorea.png", {3, 1, 64});
+    });
+}

@@ -11,6 +11,7 @@
 #include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlFrameList.h"
+#include "Engine/Controls/CtlImageList.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlView.h"
 #include "Engine/Dialog/DlgMsg.h"
@@ -608,4 +609,25 @@ TEST_F(ActLogin, NetworkDiagnosticsAndSupportLinks) {
     Click(FrameGetChild(Dialog(), ACT_DLG_LOGIN_BTN_NET_DIAG));
     EXPECT_EQ(Calls(), (std::vector<std::string>{"SndStopAll(100)", "DiagRun(/tmp/tv-user/NetworkDiag.log)"}));
     g_fakeUi.userDataPath.clear();
+}
+
+// The Korean rating notice follows the account's region: made for region 1, kept while the
+// server repeats it, gone when the region changes away and made again when it comes back.
+TEST_F(ActLogin, RatingNoticeFollowsTheRegion) {
+    constexpr uint32_t RATING = 2, REASON = 3, TEXT = 9;
+    g_fakeUi.region = 1;
+    Open();
+    const uint32_t notice = Child(RATING);
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(Child(REASON));
+    EXPECT_TRUE(Child(TEXT));
+    EXPECT_EQ(CtlImageListGetIndex(notice), 2u);
+    PostWord(NET_RESULT_SERVER_HELLO, 1);
+    EXPECT_EQ(Child(RATING), notice);
+    PostWord(NET_RESULT_SERVER_HELLO, 3);
+    EXPECT_FALSE(Child(RATING));
+    EXPECT_FALSE(Child(REASON));
+    EXPECT_FALSE(Child(TEXT));
+    PostWord(NET_RESULT_SERVER_HELLO, 1);
+    EXPECT_TRUE(Child(RATING));
 }
