@@ -364,6 +364,10 @@ void NetGameClientGetGameAccounts(NetGameAccounts* out) {
     out->count = (uint32_t)rows.size();
 }
 const char16_t* MissionCliGetAccountName() { return g_fakeUi.accountInUse.c_str(); }
+void NetGameClientPortalLoginSecondary(const char16_t* code, bool allowlistIp) {
+    g_fakeUi.secondaryCode = code ? code : u"";
+    CallLogAdd(std::string("LoginSecondary(") + (allowlistIp ? "remember" : "once") + ")");
+}
 // The network diagnostics and what the login dialog does before them.
 void SndStopAll(uint32_t fadeMs) { CallLogAdd("SndStopAll(" + N(fadeMs) + ")"); }
 void InGetUserDataPath(char16_t* out, uint32_t chars) {

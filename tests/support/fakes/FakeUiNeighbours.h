@@ -79,6 +79,9 @@ struct FakeUiKnobs {
     // InGetUserDataPath; the login dialog's network diagnostics are logged as
     // "SndStopAll(fade ms)" and "DiagRun(report path)".
     std::u16string userDataPath = u"";
+    // The verification code of the web login's second step, logged as
+    // "LoginSecondary(remember|once)" without the code.
+    std::u16string secondaryCode = u"";
     // The account's character list as the login left it (NetGameClientGetCharacterAt, by
     // name NetGameClientGetCharacterSummary), its current character (empty: none), the
     // account features (NetGameClientGetAccountFeatureCount) and the paid renames used

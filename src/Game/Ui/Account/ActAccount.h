@@ -68,6 +68,22 @@ enum : uint32_t {
 // An item's name: p2 -> Array<char16_t>, filled with the terminated name.
 constexpr uint32_t ACT_CHOOSE_ACCT_ITEM_MSG_GET_NAME = 87;
 
+// The verification code of a login's second step (the login frame's child 16); create
+// parameter: the kind the server asked with (4: an authenticator, else a mailed code).
+// It notifies the frame ACT_VERIFY_NOTIFY_DONE when the player cancels and when the login's
+// result arrives; the frame then ends the step.
+void ActDlgVerifyCodeProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+constexpr uint32_t ACT_VERIFY_NOTIFY_DONE = 7;
+enum : uint32_t {
+    ACT_VERIFY_TEXT = 0,
+    ACT_VERIFY_HELP = 1,
+    ACT_VERIFY_LABEL = 2,
+    ACT_VERIFY_EDIT = 3,
+    ACT_VERIFY_REMEMBER = 4,
+    ACT_VERIFY_BTN_SUBMIT = 5,
+    ACT_VERIFY_BTN_CANCEL = 6,
+};
+
 // The end of a dialog's request that ran behind its wait box (child waitCode): the box goes
 // and the dialog stops hearing results. True on success (error 0); a cancel (1) gives the
 // dialog back, any other error opens the error box of that kind as child errorCode.

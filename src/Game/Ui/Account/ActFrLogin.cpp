@@ -101,7 +101,7 @@ const ActDialog DIALOG_ROWS[DIALOGS] = {
     {u"Rename", ActCtlChangeEmailProc, 311},
     {u"ValidationError", ActDlgValidationErrorProc, 333},
     {u"ChooseAccount", ActDlgChooseAcctProc, 1},
-    {nullptr, nullptr, 1},
+    {nullptr, ActDlgVerifyCodeProc, 1},
     {u"PlatformAccountLink", nullptr, 292},
 };
 
@@ -221,7 +221,8 @@ void CActFrLogin::UpdateRatingNotice() {
 
 void CActFrLogin::CreateMotd() {
     if (Child(CHILD_MOTD)) return;
-    FrameCreate(m_frameId, 0, CHILD_MOTD, ActMotdProc, nullptr, u"Motd");
+    const uint32_t motd = FrameCreate(m_frameId, 0, CHILD_MOTD, ActMotdProc, nullptr, u"Motd");
+    if (Child(CHILD_DIALOGS + DLG_VERIFY)) FrameShow(motd, false);
     FrameApplyForm(m_frameId, u"ActFrLogin");
 }
 
@@ -357,10 +358,13 @@ void CActFrLogin::OnLoginNotify(uint32_t id, void* p1) {
             OpenDialog(DLG_CHOOSE_ACCOUNT, 0, nullptr);
             break;
         case ACT_DLG_LOGIN_NOTIFY_VERIFY:
-            // No verification-code dialog here: the web login's second step is cancelled,
-            // which ends the login with result 1 and gives the dialog back.
-            LogMsg(LOG_ERROR, u"ActFrLogin: verification code asked (%u); not offered", (uint32_t)(uintptr_t)p1);
-            NetGameClientCancel(1);
+            // The login dialog's login goes on behind the code: its result completes it.
+            if (m_step != STEP_LOGIN || Child(CHILD_DIALOGS + DLG_VERIFY)) {
+                LogMsg(LOG_ERROR, u"ActFrLogin: verification code asked while step %u runs", (uint32_t)m_step);
+                break;
+            }
+            HideLogin();
+            OpenDialog(DLG_VERIFY, 0, p1);
             break;
     }
 }
@@ -426,6 +430,13 @@ void CActFrLogin::DialogNotify(uint32_t dialog, uint32_t id, void* p1) {
                                      true);
                     break;
                 }
+            }
+            break;
+        case DLG_VERIFY:
+            if (id == ACT_VERIFY_NOTIFY_DONE) {
+                DestroyDialog(DLG_VERIFY);
+                NetGameClientCancel(1);
+                ShowLogin();
             }
             break;
         case DLG_CHOOSE_ACCOUNT:

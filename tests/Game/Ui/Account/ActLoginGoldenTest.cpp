@@ -14,6 +14,7 @@
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Gr/GrTextureTestHooks.h"
+#include "Game/Ui/Account/ActAccount.h"
 #include "Game/Ui/Account/ActFrLogin.h"
 #include "Game/Ui/Account/ActLogin.h"
 #include "Game/Ui/Controls/UiArt.h"
@@ -28,7 +29,7 @@ namespace {
 
 // The screen the forms are made for, box-scaled 2 x 2 into the picture.
 constexpr uint32_t SCREEN_W = 1024, SCREEN_H = 768, SCALE = 2;
-constexpr uint32_t CHILD_LOGIN = 11, CHILD_CHOOSE = 15, DIALOG_HOST = 1, CONTROL_ACCOUNT = 1, CONTROL_PASSWORD = 4;
+constexpr uint32_t CHILD_LOGIN = 11, CHILD_CHOOSE = 15, CHILD_VERIFY = 16, DIALOG_HOST = 1, CONTROL_ACCOUNT = 1, CONTROL_PASSWORD = 4;
 
 void Type(uint32_t field, const char16_t* text) {
     for (; *text; ++text) {
@@ -128,5 +129,42 @@ TEST(ActLoginGolden, RatingNoticeForKorea) {
         }
         Golden::ExpectMatches(image, SCREEN_W / SCALE, SCREEN_H / SCALE,
                               std::string(TV_GOLDEN_DIR) + "/ActLoginKorea.png", {3, 1, 64});
+    });
+}
+
+// The verification code of a login's second step over the login screen: the question, the
+// help line, the code field with the typed code, the remember box checked and the two
+// buttons, centred; the login dialog hidden behind it.
+TEST(ActLoginGolden, VerificationCodeDialog) {
+    EXPECT_IN_CHILD({
+        std::vector<uint32_t> image;
+        {
+            CTestArchive archive{TV_CONTENT_ARCHIVE};
+            CFrameDriverHarness h(Golden::NewGlDevice(SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H);
+            UiGolden::LoadTextsAndForms();
+            g_fakeUi.region = -1;
+            const uint32_t parent = UiGolden::CreateScreen(h);
+            const uint32_t login = FrameCreate(parent, FRAME_STYLE_FILL, 0, UiLoginForward, nullptr, nullptr);
+            const uint32_t dialog = FrameGetChild(login, CHILD_LOGIN);
+            const uint32_t control = FrameGetChild(FrameGetChild(dialog, DIALOG_HOST), 0);
+            Type(FrameGetChild(control, CONTROL_ACCOUNT), u"me@example.com");
+            Type(FrameGetChild(control, CONTROL_PASSWORD), u"secret");
+            FrameSendMsg(FrameGetChild(dialog, ACT_DLG_LOGIN_BTN_LOGIN), CTL_BTN_MSG_CLICK, nullptr, nullptr);
+            const uint32_t kind = 4;
+            FrameAppEventMsg asked = {NET_RESULT_WEB_SECONDARY, 0, sizeof(kind), &kind};
+            IFrame::FrameBroadcast(FRAME_MSG_APP_EVENT, &asked, nullptr);
+            const uint32_t verify = FrameGetChild(login, CHILD_VERIFY);
+            EXPECT_TRUE(verify);
+            Type(FrameGetChild(verify, ACT_VERIFY_EDIT), u"123456");
+            for (int i = 0; i < 30; ++i) {
+                h.Run(16);
+                if (i % 10 == 0) GrTextureTestFinishFiles();
+            }
+            image = Golden::BoxScale(Golden::ReadBack(h.Device(), SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H, SCALE);
+            FrameDestroy(parent);
+            g_fakeUi.region = 0;
+        }
+        Golden::ExpectMatches(image, SCREEN_W / SCALE, SCREEN_H / SCALE,
+                              std::string(TV_GOLDEN_DIR) + "/ActVerifyCode.png", {3, 1, 64});
     });
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -351,15 +352,6 @@ TEST_F(ActLogin, SubmitFailures) {
         FrameDestroy(m_frame);
     }
 
-    // A second factor is not offered: the web login is cancelled instead of left waiting.
-    Open();
-    LogIn(ACCOUNT, PASSWORD);
-    PostWord(NET_RESULT_WEB_SECONDARY, 1);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"PortalLogin", "NetCancel(1)"}));
-    Answer(NET_ERROR_CANCELLED);
-    EXPECT_TRUE(FrameIsEnabled(Dialog()));
-    FrameDestroy(m_frame);
-
     Open();
     LogIn(ACCOUNT, PASSWORD);
     FrameNotifyParent(FrameGetChild(Dialog(), ACT_DLG_LOGIN_WAIT), 8, nullptr, nullptr);
@@ -630,4 +622,65 @@ TEST_F(ActLogin, RatingNoticeFollowsTheRegion) {
     EXPECT_FALSE(Child(TEXT));
     PostWord(NET_RESULT_SERVER_HELLO, 1);
     EXPECT_TRUE(Child(RATING));
+}
+
+// A login's second step: the code dialog stands in for the login dialog and the message of
+// the day; the code reaches the web login (and no log line), the login's success completes
+// the login as any other; a verdict on the code or the player's cancel ends the step with
+// the login dialog back and the web login cancelled.
+TEST_F(ActLogin, VerificationCodeStep) {
+    constexpr uint32_t CHILD_VERIFY = 16, CHILD_MOTD = 4;
+    CLogCapture log;
+    Open();
+    LogIn(ACCOUNT, PASSWORD);
+    Calls();
+    PostWord(NET_RESULT_WEB_SECONDARY, 4);
+    const uint32_t verify = Child(CHILD_VERIFY);
+    ASSERT_TRUE(verify);
+    EXPECT_FALSE(FrameIsShown(Dialog()));
+    if (Child(CHILD_MOTD)) {
+        EXPECT_FALSE(FrameIsShown(Child(CHILD_MOTD)));
+    }
+    PostWord(NET_RESULT_WEB_SECONDARY, 4);  // asked again while it is up: one dialog
+    EXPECT_EQ(Child(CHILD_VERIFY), verify);
+    Type(FrameGetChild(verify, ACT_VERIFY_EDIT), u"90210377");
+    Click(FrameGetChild(verify, ACT_VERIFY_BTN_SUBMIT));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"LoginSecondary(remember)"}));
+    EXPECT_EQ(g_fakeUi.secondaryCode, u"90210377");
+    EXPECT_FALSE(FrameIsEnabled(FrameGetChild(verify, ACT_VERIFY_BTN_SUBMIT)));
+    Answer(0);
+    PostWord(NET_RESULT_SAVED_LOGIN_DELETED, 0);
+    EXPECT_FALSE(Child(CHILD_VERIFY));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"CredDelete"}));
+    EXPECT_EQ(m_notices.size(), 1u);
+    for (const std::string& line : log.Lines()) EXPECT_EQ(line.find("90210377"), std::string::npos) << line;
+    FrameDestroy(m_frame);
+    m_notices.clear();
+
+    struct EndCase {
+        bool cancel;     // the player cancels; else the server's verdict
+        uint32_t error;  // of the verdict
+    };
+    for (const EndCase c : {EndCase{true, 0}, EndCase{false, 42}, EndCase{false, 3}}) {
+        SCOPED_TRACE(c.error);
+        Open();
+        LogIn(ACCOUNT, PASSWORD);
+        PostWord(NET_RESULT_WEB_SECONDARY, 1);
+        ASSERT_TRUE(Child(CHILD_VERIFY));
+        Calls();
+        if (c.cancel) Click(FrameGetChild(Child(CHILD_VERIFY), ACT_VERIFY_BTN_CANCEL));
+        else Answer(c.error);
+        EXPECT_FALSE(Child(CHILD_VERIFY));
+        EXPECT_TRUE(FrameIsShown(Dialog()));
+        const std::vector<std::string> calls = Calls();
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "NetCancel(1)"), calls.end());
+        if (!c.cancel) {
+            EXPECT_TRUE(FrameGetChild(Dialog(), ACT_DLG_LOGIN_ERROR));
+        } else {
+            Answer(NET_ERROR_CANCELLED);
+            EXPECT_TRUE(LoginShown());
+        }
+        EXPECT_TRUE(m_notices.empty());
+        FrameDestroy(m_frame);
+    }
 }
