@@ -16,6 +16,7 @@
 #include "Engine/Gr/Img/ImgFormat.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Sound/Snd.h"
+#include "Engine/Text/Text.h"
 #include "Engine/Sound/SndPlay.h"
 #include "Game/Composite/Data/CpsData.h"
 #include "Game/Char/Cli/CharCli.h"
@@ -28,6 +29,7 @@
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Mission/CharSummary.h"
 #include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Net/Cli/Feature.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Party/Cli/PartyCli.h"
 #include "Game/Ui/UiGameMap.h"
@@ -364,6 +366,21 @@ void NetGameClientGetGameAccounts(NetGameAccounts* out) {
     out->count = (uint32_t)rows.size();
 }
 const char16_t* MissionCliGetAccountName() { return g_fakeUi.accountInUse.c_str(); }
+// The platform glue: whether it runs the game, whether the link is offered, the link's
+// request ("PlatformLink"), the platform's texts (coded text ids; 0 the icon's art path).
+bool GcPlatformIsActive() { return g_fakeUi.platformActive; }
+bool FeatureIsEnabled(uint32_t feature) { return feature == FEATURE_PLATFORM_NATIVE_LOGIN && g_fakeUi.platformNativeLogin; }
+bool NetGameClientPlatformLinkOffered() { return g_fakeUi.platformLinkOffered; }
+void NetGameClientPlatformAccountLink() { CallLogAdd("PlatformLink"); }
+const char16_t* NetGameClientGetPlatformText(uint32_t type) {
+    static constexpr uint32_t TEXT_IDS[] = {79626, 79624, 79627, 79628, 79629, 79630, 79631, 79632, 79625};
+    static char16_t path[3];
+    if (type == 0) {
+        MakeArchiveFilePath(g_fakeUi.platformIcon, path);
+        return path;
+    }
+    return TextCode(TEXT_IDS[(type - 1) % 9]);
+}
 void NetGameClientPortalLoginSecondary(const char16_t* code, bool allowlistIp) {
     g_fakeUi.secondaryCode = code ? code : u"";
     CallLogAdd(std::string("LoginSecondary(") + (allowlistIp ? "remember" : "once") + ")");

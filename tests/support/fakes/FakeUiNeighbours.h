@@ -82,6 +82,10 @@ struct FakeUiKnobs {
     // The verification code of the web login's second step, logged as
     // "LoginSecondary(remember|once)" without the code.
     std::u16string secondaryCode = u"";
+    bool platformActive = false;       // GcPlatformIsActive
+    bool platformNativeLogin = true;   // FeatureIsEnabled(FEATURE_PLATFORM_NATIVE_LOGIN); no other is on
+    bool platformLinkOffered = false;  // NetGameClientPlatformLinkOffered
+    uint32_t platformIcon = 164426;    // the icon's art (NetGameClientGetPlatformText(0))
     // The account's character list as the login left it (NetGameClientGetCharacterAt, by
     // name NetGameClientGetCharacterSummary), its current character (empty: none), the
     // account features (NetGameClientGetAccountFeatureCount) and the paid renames used

@@ -84,6 +84,22 @@ enum : uint32_t {
     ACT_VERIFY_BTN_CANCEL = 6,
 };
 
+// The offer to link the platform's account (form "ActDlgPlatformAccountLink"); it notifies
+// the frame ACT_PLATFORM_LINK_NOTIFY_DONE with p1 = 1 when linked, 0 when declined or failed.
+void ActDlgPlatformAccountLinkProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+// The platform's icon, 128 x 32.
+void ActPlatformIconProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+constexpr uint32_t ACT_PLATFORM_LINK_NOTIFY_DONE = 7;
+enum : uint32_t {
+    ACT_PLATFORM_LINK_HEADER = 0,
+    ACT_PLATFORM_LINK_ICON = 1,
+    ACT_PLATFORM_LINK_DESCRIPTION = 2,
+    ACT_PLATFORM_LINK_BTN_LINK = 3,
+    ACT_PLATFORM_LINK_BTN_DO_NOT_LINK = 4,
+    ACT_PLATFORM_LINK_CONFIRM = 5,
+    ACT_PLATFORM_LINK_ERROR = 6,
+};
+
 // The end of a dialog's request that ran behind its wait box (child waitCode): the box goes
 // and the dialog stops hearing results. True on success (error 0); a cancel (1) gives the
 // dialog back, any other error opens the error box of that kind as child errorCode.

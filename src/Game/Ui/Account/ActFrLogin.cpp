@@ -21,7 +21,9 @@
 #include "Engine/Frame/FrameTitle.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
+#include "Game/Net/Cli/Feature.h"
 #include "Game/Net/Cli/NetGameClient.h"
+#include "Game/Net/Cli/Win32/Win32GcPlatform.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Account/ActAccount.h"
 #include "Game/Ui/Account/ActEula.h"
@@ -102,7 +104,7 @@ const ActDialog DIALOG_ROWS[DIALOGS] = {
     {u"ValidationError", ActDlgValidationErrorProc, 333},
     {u"ChooseAccount", ActDlgChooseAcctProc, 1},
     {nullptr, ActDlgVerifyCodeProc, 1},
-    {u"PlatformAccountLink", nullptr, 292},
+    {u"PlatformAccountLink", ActDlgPlatformAccountLinkProc, 292},
 };
 
 // The step whose answer the frame waits for.
@@ -325,8 +327,16 @@ void CActFrLogin::CheckEula() {
     Finish();
 }
 
-// The platform account link is never offered on this client.
+// The link of the platform's account is offered once, after a login that did not come with
+// it, where the platform runs the game.
 void CActFrLogin::Finish() {
+    if (!m_platformLinked && FeatureIsEnabled(FEATURE_PLATFORM_NATIVE_LOGIN) && GcPlatformIsActive() &&
+        NetGameClientPlatformLinkOffered() && !Child(CHILD_DIALOGS + DLG_PLATFORM_ACCOUNT_LINK)) {
+        HideLogin();
+        m_step = STEP_DIALOG;
+        OpenDialog(DLG_PLATFORM_ACCOUNT_LINK, 0, nullptr);
+        return;
+    }
     m_step = STEP_DONE;
     FrameEnable(m_frameId, false);
     FrameNotifyParent(m_frameId, ACT_FR_LOGIN_NOTIFY_CHARACTERS, (void*)&m_loginPtr, nullptr);
@@ -430,6 +440,14 @@ void CActFrLogin::DialogNotify(uint32_t dialog, uint32_t id, void* p1) {
                                      true);
                     break;
                 }
+            }
+            break;
+        case DLG_PLATFORM_ACCOUNT_LINK:
+            if (id == ACT_PLATFORM_LINK_NOTIFY_DONE && m_step == STEP_DIALOG) {
+                m_platformLinked = p1 != nullptr;
+                m_step = STEP_DONE;
+                FrameEnable(m_frameId, false);
+                FrameNotifyParent(m_frameId, ACT_FR_LOGIN_NOTIFY_CHARACTERS, (void*)&m_loginPtr, nullptr);
             }
             break;
         case DLG_VERIFY:

@@ -18,6 +18,7 @@
 #include "Game/Ui/Account/ActFrLogin.h"
 #include "Game/Ui/Account/ActLogin.h"
 #include "Game/Ui/Controls/UiArt.h"
+#include "Game/Ui/Controls/UiCtlDlg.h"
 #include "support/FrameDriverHarness.h"
 #include "support/GoldenImage.h"
 #include "support/InChild.h"
@@ -29,7 +30,7 @@ namespace {
 
 // The screen the forms are made for, box-scaled 2 x 2 into the picture.
 constexpr uint32_t SCREEN_W = 1024, SCREEN_H = 768, SCALE = 2;
-constexpr uint32_t CHILD_LOGIN = 11, CHILD_CHOOSE = 15, CHILD_VERIFY = 16, DIALOG_HOST = 1, CONTROL_ACCOUNT = 1, CONTROL_PASSWORD = 4;
+constexpr uint32_t CHILD_LOGIN = 11, CHILD_CHOOSE = 15, CHILD_VERIFY = 16, CHILD_LINK = 17, DIALOG_HOST = 1, CONTROL_ACCOUNT = 1, CONTROL_PASSWORD = 4;
 
 void Type(uint32_t field, const char16_t* text) {
     for (; *text; ++text) {
@@ -166,5 +167,37 @@ TEST(ActLoginGolden, VerificationCodeDialog) {
         }
         Golden::ExpectMatches(image, SCREEN_W / SCALE, SCREEN_H / SCALE,
                               std::string(TV_GOLDEN_DIR) + "/ActVerifyCode.png", {3, 1, 64});
+    });
+}
+
+// The offer to link the platform's account after a login: header, the platform's icon (the
+// bottom bar's art stands in), the description and the two answers.
+TEST(ActLoginGolden, PlatformAccountLinkDialog) {
+    EXPECT_IN_CHILD({
+        std::vector<uint32_t> image;
+        {
+            CTestArchive archive{TV_CONTENT_ARCHIVE};
+            CFrameDriverHarness h(Golden::NewGlDevice(SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H);
+            UiGolden::LoadTextsAndForms();
+            g_fakeUi.region = -1;
+            const uint32_t parent = UiGolden::CreateScreen(h);
+            const uint32_t login = FrameCreate(parent, FRAME_STYLE_FILL, 0, UiLoginForward, nullptr, nullptr);
+            // As the login frame opens it: the game dialog's class over it, the login dialog
+            // hidden behind.
+            const uint32_t link =
+                FrameCreate(login, 0, CHILD_LINK, ActDlgPlatformAccountLinkProc, nullptr, u"PlatformAccountLink");
+            FramePushClass(link, UiCtlDlgProc, 0);
+            FrameShow(FrameGetChild(login, CHILD_LOGIN), false);
+            FrameApplyForm(login, u"ActFrLogin");
+            for (int i = 0; i < 30; ++i) {
+                h.Run(16);
+                if (i % 10 == 0) GrTextureTestFinishFiles();
+            }
+            image = Golden::BoxScale(Golden::ReadBack(h.Device(), SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H, SCALE);
+            FrameDestroy(parent);
+            g_fakeUi.region = 0;
+        }
+        Golden::ExpectMatches(image, SCREEN_W / SCALE, SCREEN_H / SCALE,
+                              std::string(TV_GOLDEN_DIR) + "/ActPlatformLink.png", {3, 1, 64});
     });
 }

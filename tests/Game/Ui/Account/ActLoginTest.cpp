@@ -684,3 +684,66 @@ TEST_F(ActLogin, VerificationCodeStep) {
         FrameDestroy(m_frame);
     }
 }
+
+// Where the platform runs the game and the link is offered, the login ends at the offer:
+// linking waits for its result; declining asks first; a failed link shows its error and the
+// login goes on unlinked. Without the platform (or with the feature off) nothing is offered.
+TEST_F(ActLogin, PlatformLinkOfferEndsTheLogin) {
+    constexpr uint32_t CHILD_LINK = 17;
+    struct LinkCase {
+        const char* name;
+        bool active, feature;
+        int linkError;  // -1: declined instead
+        bool offered;
+    };
+    const LinkCase CASES[] = {
+        {"linked", true, true, 0, true},     {"declined", true, true, -1, true},
+        {"failed", true, true, 253, true},   {"no platform", false, true, 0, false},
+        {"feature off", true, false, 0, false},
+    };
+    for (const LinkCase& c : CASES) {
+        SCOPED_TRACE(c.name);
+        g_fakeUi.platformActive = c.active;
+        g_fakeUi.platformNativeLogin = c.feature;
+        g_fakeUi.platformLinkOffered = true;
+        m_notices.clear();
+        Open();
+        LogIn(ACCOUNT, PASSWORD);
+        Answer(0);
+        PostWord(NET_RESULT_SAVED_LOGIN_DELETED, 0);
+        Calls();
+        const uint32_t link = Child(CHILD_LINK);
+        EXPECT_EQ(link != 0, c.offered);
+        if (c.offered) {
+            ASSERT_TRUE(link);
+            EXPECT_TRUE(m_notices.empty());
+            EXPECT_FALSE(FrameIsShown(Dialog()));
+            if (c.linkError < 0) {
+                Click(FrameGetChild(link, ACT_PLATFORM_LINK_BTN_DO_NOT_LINK));
+                const uint32_t confirm = FrameGetChild(link, ACT_PLATFORM_LINK_CONFIRM);
+                ASSERT_TRUE(confirm);
+                EXPECT_TRUE(m_notices.empty());
+                FrameNotifyParent(confirm, DLG_MSG_NOTIFY_OK, nullptr, nullptr);
+            } else {
+                Click(FrameGetChild(link, ACT_PLATFORM_LINK_BTN_LINK));
+                EXPECT_EQ(Calls(), (std::vector<std::string>{"PlatformLink"}));
+                EXPECT_FALSE(FrameIsEnabled(FrameGetChild(link, ACT_PLATFORM_LINK_BTN_DO_NOT_LINK)));
+                NetPlatformLinkResult result = {};
+                result.error = (uint32_t)c.linkError;
+                Post(NET_RESULT_PLATFORM_LINK, &result, sizeof(result));
+                if (c.linkError) {
+                    const uint32_t box = FrameGetChild(link, ACT_PLATFORM_LINK_ERROR);
+                    ASSERT_TRUE(box);
+                    EXPECT_TRUE(m_notices.empty());
+                    FrameNotifyParent(box, 7, nullptr, nullptr);
+                }
+            }
+        }
+        EXPECT_EQ(m_notices.size(), 1u);
+        EXPECT_FALSE(FrameIsEnabled(m_frame));
+        FrameDestroy(m_frame);
+    }
+    g_fakeUi.platformActive = false;
+    g_fakeUi.platformNativeLogin = true;
+    g_fakeUi.platformLinkOffered = false;
+}
