@@ -371,6 +371,12 @@ const char16_t* MissionCliGetAccountName() { return g_fakeUi.accountInUse.c_str(
 bool GcPlatformIsActive() { return g_fakeUi.platformActive; }
 bool FeatureIsEnabled(uint32_t feature) { return feature == FEATURE_PLATFORM_NATIVE_LOGIN && g_fakeUi.platformNativeLogin; }
 bool NetGameClientPlatformLinkOffered() { return g_fakeUi.platformLinkOffered; }
+const char* GcPlatformGetWebTicket() { return g_fakeUi.platformTicket ? "7469636b6574" : nullptr; }
+void NetGameClientPlatformRequestTicket() { CallLogAdd("RequestTicket"); }
+void NetGameClientPlatformCancelTicket() { CallLogAdd("CancelTicket"); }
+void NetGameClientSteamLogin(bool allowCreate, const char16_t*) {
+    CallLogAdd(std::string("PlatformLogin(") + (allowCreate ? "create" : "existing") + ")");
+}
 void NetGameClientPlatformAccountLink() { CallLogAdd("PlatformLink"); }
 const char16_t* NetGameClientGetPlatformText(uint32_t type) {
     static constexpr uint32_t TEXT_IDS[] = {79626, 79624, 79627, 79628, 79629, 79630, 79631, 79632, 79625};

@@ -85,6 +85,8 @@ struct FakeUiKnobs {
     bool platformActive = false;       // GcPlatformIsActive
     bool platformNativeLogin = true;   // FeatureIsEnabled(FEATURE_PLATFORM_NATIVE_LOGIN); no other is on
     bool platformLinkOffered = false;  // NetGameClientPlatformLinkOffered
+    bool platformTicket = false;       // GcPlatformGetWebTicket has one; the platform's requests are
+                                       // logged "RequestTicket", "CancelTicket", "PlatformLogin(existing|create)"
     uint32_t platformIcon = 164426;    // the icon's art (NetGameClientGetPlatformText(0))
     // The account's character list as the login left it (NetGameClientGetCharacterAt, by
     // name NetGameClientGetCharacterSummary), its current character (empty: none), the

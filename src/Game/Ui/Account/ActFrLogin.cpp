@@ -191,7 +191,10 @@ uint32_t CActFrLogin::OpenDialog(uint32_t dialog, uint32_t style, void* createPa
     ASSERT_TEXT(!FrameGetChild(m_frameId, code), "!FrameGetChild(frame, code)");
     const ActDialog& row = DIALOG_ROWS[dialog];
     ASSERT_TEXT(row.proc, "the dialog is offered");
-    const uint32_t id = FrameCreate(m_frameId, style, code, row.proc, createParam, row.name);
+    FrameProc proc = row.proc;
+    if (dialog == DLG_LOGIN && FeatureIsEnabled(FEATURE_PLATFORM_NATIVE_LOGIN) && GcPlatformIsActive())
+        proc = ActDlgLoginPlatformNativeProc;
+    const uint32_t id = FrameCreate(m_frameId, style, code, proc, createParam, row.name);
     FramePushClass(id, UiCtlDlgProc, 0);
     if (row.titleText < TEXT_NONE) FrameSetTitle(id, TextCode(row.titleText));
     FrameApplyForm(m_frameId, u"ActFrLogin");

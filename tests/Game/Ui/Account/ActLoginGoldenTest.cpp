@@ -201,3 +201,43 @@ TEST(ActLoginGolden, PlatformAccountLinkDialog) {
                               std::string(TV_GOLDEN_DIR) + "/ActPlatformLink.png", {3, 1, 64});
     });
 }
+
+// The platform-native login in the login dialog's place, after the platform login found no
+// linked account: the header over the choice between an existing account and the platform's.
+TEST(ActLoginGolden, PlatformNativeLoginChoice) {
+    EXPECT_IN_CHILD({
+        std::vector<uint32_t> image;
+        {
+            CTestArchive archive{TV_CONTENT_ARCHIVE};
+            CFrameDriverHarness h(Golden::NewGlDevice(SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H);
+            UiGolden::LoadTextsAndForms();
+            g_fakeUi.region = -1;
+            g_fakeUi.platformActive = true;
+            g_fakeUi.platformTicket = true;
+            const uint32_t parent = UiGolden::CreateScreen(h);
+            const uint32_t login = FrameCreate(parent, FRAME_STYLE_FILL, 0, UiLoginForward, nullptr, nullptr);
+            const uint32_t ticket = 0;
+            FrameAppEventMsg got = {NET_RESULT_STEAM_TICKET, 0, sizeof(ticket), &ticket};
+            IFrame::FrameBroadcast(FRAME_MSG_APP_EVENT, &got, nullptr);
+            NetLoginRecord record = {};
+            record.error = 11;  // no account linked to the platform yet
+            FrameAppEventMsg answer = {NET_RESULT_LOGIN, 0, sizeof(record), &record};
+            IFrame::FrameBroadcast(FRAME_MSG_APP_EVENT, &answer, nullptr);
+            const uint32_t choice = FrameGetChild(FrameGetChild(login, CHILD_LOGIN), ACT_PLATFORM_CONTENT);
+            EXPECT_TRUE(FrameIsEnabledInTree(FrameGetChild(choice, ACT_PLATFORM_CHOOSE_PLATFORM)));
+            EXPECT_TRUE(FrameIsEnabled(FrameGetChild(login, CHILD_LOGIN)));
+            EXPECT_TRUE(FrameIsEnabled(choice));
+            for (int i = 0; i < 30; ++i) {
+                h.Run(16);
+                if (i % 10 == 0) GrTextureTestFinishFiles();
+            }
+            image = Golden::BoxScale(Golden::ReadBack(h.Device(), SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H, SCALE);
+            FrameDestroy(parent);
+            g_fakeUi.region = 0;
+            g_fakeUi.platformActive = false;
+            g_fakeUi.platformTicket = false;
+        }
+        Golden::ExpectMatches(image, SCREEN_W / SCALE, SCREEN_H / SCALE,
+                              std::string(TV_GOLDEN_DIR) + "/ActPlatformNative.png", {3, 1, 64});
+    });
+}

@@ -703,11 +703,12 @@ TEST_F(ActLogin, PlatformLinkOfferEndsTheLogin) {
     };
     for (const LinkCase& c : CASES) {
         SCOPED_TRACE(c.name);
-        g_fakeUi.platformActive = c.active;
         g_fakeUi.platformNativeLogin = c.feature;
         g_fakeUi.platformLinkOffered = true;
         m_notices.clear();
-        Open();
+        g_fakeUi.platformActive = false;
+        Open();  // the ordinary login dialog: the platform comes up after it was made
+        g_fakeUi.platformActive = c.active;
         LogIn(ACCOUNT, PASSWORD);
         Answer(0);
         PostWord(NET_RESULT_SAVED_LOGIN_DELETED, 0);
@@ -746,4 +747,141 @@ TEST_F(ActLogin, PlatformLinkOfferEndsTheLogin) {
     g_fakeUi.platformActive = false;
     g_fakeUi.platformNativeLogin = true;
     g_fakeUi.platformLinkOffered = false;
+}
+
+// The platform-native login in the login dialog's place: where it starts (the ticket unless
+// the last login was an account's; the saved login only for the first dialog with
+// "autologin"), and the platform login's answers: no linked account asks the player, a
+// success is confirmed once, and the existing-account panel logs in through the ordinary
+// control.
+class ActPlatformLogin : public ActLogin {
+protected:
+    void SetUp() override {
+        ActLogin::SetUp();
+        g_fakeUi.platformActive = true;
+        g_fakeUi.platformTicket = true;
+        ActDlgLoginPlatformNativeResetStart();
+    }
+    void TearDown() override {
+        ActLogin::TearDown();
+        g_fakeUi.platformActive = false;
+        g_fakeUi.platformTicket = false;
+    }
+    uint32_t Content() const { return FrameGetChild(Dialog(), ACT_PLATFORM_CONTENT); }
+    void Platform(uint32_t error) { Answer(error); }
+};
+
+TEST_F(ActPlatformLogin, StartsByTheLastLoginMethod) {
+    struct StartCase {
+        uint32_t method, save, autologin;
+        std::vector<std::string> calls;
+        bool headerShown;
+    };
+    const StartCase CASES[] = {
+        {0, 0, 0, {"RequestTicket"}, true},
+        {2, 1, 1, {"RequestTicket"}, true},
+        {1, 0, 0, {}, false},        // the existing-account panel, no header
+        {1, 1, 1, {"CredRead"}, true},
+    };
+    for (const StartCase& c : CASES) {
+        SCOPED_TRACE(c.method * 100 + c.save * 10 + c.autologin);
+        g_fakeUiPrefs.values[42] = c.method;
+        g_fakeUiPrefs.flags[PREF_SAVE_PASSWORD] = c.save;
+        ParamSetFlag(PARAM_FLAG_AUTOLOGIN, c.autologin);
+        ActDlgLoginPlatformNativeResetStart();
+        m_frame = FrameCreate(m_parent, 0, 0, UiLoginForward, nullptr, nullptr);
+        EXPECT_EQ(Calls(), c.calls);
+        EXPECT_EQ(FrameIsShown(FrameGetChild(Dialog(), ACT_PLATFORM_HEADER)), c.headerShown);
+        FrameDestroy(m_frame);
+    }
+    // Only the first dialog since the start logs in by itself: the next one opens on the
+    // existing-account panel (whose control reads the saved login for itself).
+    m_frame = FrameCreate(m_parent, 0, 0, UiLoginForward, nullptr, nullptr);
+    EXPECT_TRUE(FrameGetChild(Content(), ACT_PLATFORM_EXISTING_HOST));
+}
+
+TEST_F(ActPlatformLogin, TicketThenPlatformLoginConfirmedOnce) {
+    m_frame = FrameCreate(m_parent, 0, 0, UiLoginForward, nullptr, nullptr);
+    EXPECT_TRUE(FrameGetChild(Dialog(), ACT_PLATFORM_WAIT));
+    PostWord(NET_RESULT_STEAM_TICKET, 0);
+    EXPECT_FALSE(FrameGetChild(Dialog(), ACT_PLATFORM_WAIT));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"RequestTicket", "PlatformLogin(existing)"}));
+    // A success waits for the player's confirmation (PlatformAutoLogin clear).
+    Platform(0);
+    EXPECT_TRUE(m_notices.empty());
+    ASSERT_TRUE(FrameGetChild(Content(), ACT_PLATFORM_CHOOSE_PLATFORM));
+    Click(FrameGetChild(Content(), ACT_PLATFORM_CHOOSE_PLATFORM));
+    PostWord(NET_RESULT_SAVED_LOGIN_DELETED, 0);
+    EXPECT_EQ(m_notices.size(), 1u);
+    EXPECT_EQ(g_fakeUiPrefs.values[42], 2u);
+    EXPECT_EQ(g_fakeUiPrefs.flags[104], 1u);
+}
+
+TEST_F(ActPlatformLogin, NoLinkedAccountAsksAndExistingAccountLogsIn) {
+    g_fakeUiPrefs.flags[96] = 1;  // the unlinked-account warning was turned off
+    m_frame = FrameCreate(m_parent, 0, 0, UiLoginForward, nullptr, nullptr);
+    PostWord(NET_RESULT_STEAM_TICKET, 0);
+    Platform(11);
+    ASSERT_TRUE(FrameGetChild(Content(), ACT_PLATFORM_CHOOSE_EXISTING));
+    EXPECT_FALSE(FrameGetChild(Dialog(), ACT_PLATFORM_ERROR));
+    Click(FrameGetChild(Content(), ACT_PLATFORM_CHOOSE_EXISTING));
+    const uint32_t host = FrameGetChild(Content(), ACT_PLATFORM_EXISTING_HOST);
+    ASSERT_TRUE(host);
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(Dialog(), ACT_PLATFORM_HEADER)));
+    const uint32_t control = FrameGetChild(host, 0);
+    Type(FrameGetChild(control, ACT_CTL_LOGIN_EDIT_ACCOUNT), ACCOUNT);
+    Type(FrameGetChild(control, ACT_CTL_LOGIN_EDIT_PASSWORD), PASSWORD);
+    Calls();
+    Click(FrameGetChild(Content(), ACT_PLATFORM_EXISTING_LOGIN));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"PortalLogin"}));
+    EXPECT_EQ(g_fakeUi.portalPassword, PASSWORD);
+    Answer(0);
+    PostWord(NET_RESULT_SAVED_LOGIN_DELETED, 0);
+    EXPECT_EQ(m_notices.size(), 1u);
+    EXPECT_EQ(g_fakeUiPrefs.values[42], 1u);
+}
+
+// A platform account is made with a display name of 3 to 27 characters; a ticket refused
+// falls back to the existing-account panel; a platform login without a ticket asks for one.
+TEST_F(ActPlatformLogin, DisplayNameBoundsAndTicketFailures) {
+    m_frame = FrameCreate(m_parent, 0, 0, UiLoginForward, nullptr, nullptr);
+    PostWord(NET_RESULT_STEAM_TICKET, 0);
+    Platform(11);
+    Click(FrameGetChild(Content(), ACT_PLATFORM_CHOOSE_PLATFORM));  // no account yet: make one
+    const uint32_t edit = FrameGetChild(Content(), ACT_PLATFORM_NAME_EDIT);
+    ASSERT_TRUE(edit);
+    const uint32_t submit = FrameGetChild(Content(), ACT_PLATFORM_NAME_SUBMIT);
+    struct NameCase {
+        const char16_t* name;
+        bool ok;
+    };
+    for (const NameCase& c : {NameCase{u"ab", false}, NameCase{u"abc", true},
+                              NameCase{u"abcdefghijklmnopqrstuvwxyza", true},
+                              NameCase{u"abcdefghijklmnopqrstuvwxyzab", false}}) {
+        CtlEditSetText(edit, u"");
+        Type(edit, c.name);
+        EXPECT_EQ(FrameIsEnabled(submit), c.ok) << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name));
+    }
+    CtlEditSetText(edit, u"");
+    Type(edit, u"Wanderer");
+    Calls();
+    Click(submit);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"PlatformLogin(create)"}));
+    FrameDestroy(m_frame);
+
+    // A refused ticket: its error, then the existing-account panel.
+    m_frame = FrameCreate(m_parent, 0, 0, UiLoginForward, nullptr, nullptr);
+    PostWord(NET_RESULT_STEAM_TICKET, NET_ERROR_STEAM_TICKET);
+    EXPECT_TRUE(FrameGetChild(Content(), ACT_PLATFORM_EXISTING_HOST));
+    EXPECT_TRUE(FrameGetChild(Dialog(), ACT_PLATFORM_ERROR));
+    FrameDestroy(m_frame);
+
+    // No ticket when the platform login would start: the ticket is asked for, nothing fails.
+    g_fakeUi.platformTicket = false;
+    CLogCapture log;
+    m_frame = FrameCreate(m_parent, 0, 0, UiLoginForward, nullptr, nullptr);
+    Calls();
+    PostWord(NET_RESULT_STEAM_TICKET, 0);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"RequestTicket"}));
+    EXPECT_TRUE(log.Contains("no platform ticket"));
 }
