@@ -42,7 +42,8 @@ constexpr uint32_t PLACE_TEXT = 304, PLACE_BUTTON = 137, PLACE_LIST = 96;
 constexpr uint32_t ITEM_HIGHLIGHT_LAYER = 2;
 constexpr uint32_t FLAG_BLOCKED = 0x1, FLAG_TRANSACTION_ISSUED = 0x2;
 
-enum : uint32_t { ITEM_HIGHLIGHT = 0, ITEM_TEXT = 1 };
+// An item's name is its child 1; its selection highlight is drawn as its own content.
+constexpr uint32_t ITEM_TEXT = 1;
 enum : uint32_t { ITEM_NOTIFY_SELECT = 8, ITEM_NOTIFY_DOUBLE = 9 };
 
 uint32_t ItemName(uint32_t item, Array<char16_t>* out) {
