@@ -24,6 +24,9 @@
 #include "Game/Net/Cli/GcPortalWeb.h"
 #include "Game/Net/Cli/GcTestSupport.h"
 #include "Game/Pref/Pref.h"
+#include "Engine/Controls/CtlFrameList.h"
+#include "Engine/Controls/CtlView.h"
+#include "Game/Ui/Account/ActAccount.h"
 #include "Game/Ui/Account/ActFrLogin.h"
 #include "Game/Ui/Account/ActLogin.h"
 #include "Game/Ui/Pregame/UiChSelect.h"
@@ -53,6 +56,7 @@ namespace {
 constexpr uint32_t T0 = 500000;
 constexpr uint32_t TERRITORY = 2;
 constexpr uint32_t LOGIN_SCREEN_DIALOG = 11;  // the login screen's child: its login dialog
+constexpr uint32_t LOGIN_SCREEN_CHOOSE = 15;  // and its choice of the game account
 constexpr uint16_t MSG_RESULT = 3, MSG_CHARACTER = 7, MSG_LOGIN_REPLY = 17, MSG_AUTH_DATA = 22;
 constexpr uint16_t MSG_LOGIN = 56, MSG_SELECT = 10, MSG_ONLINE = 14, MSG_LANGUAGE = 22;
 const std::string ACCOUNT_ID = "ACCOUNT-ID-16-BY";
@@ -111,44 +115,60 @@ std::u16string Name(const char16_t* name) {
     return s;
 }
 
+// The game root on its login screen over a recording graphics device (the select screen's
+// cards hold figures), the network client's results handed on as the frame system's driver
+// hands them (the core here runs without the driver); LogIn types the account and password
+// and clicks Log in.
+struct LoginScreen {
+    HGrDevice device = nullptr;
+    UiStartRecord start = {};
+    uint32_t game = 0, pregame = 0, screen = 0, dialog = 0;
+
+    void Open() {
+        EventAddHandler(EVENT_APP, FrameOnAppEvent, 0);
+        FakeDdiReset();
+        device = GrDeviceCreate(GR_INTERFACE_GLES3, 0, nullptr);
+        ASSERT_TRUE(device);
+        GrDeviceSetMode(device, GR_MODE_WINDOWED);
+        GrDeviceValidate(device);
+        UiStartKeepRecord(&start);
+        game = FrameCreate(0, FRAME_STYLE_FILL, 2, UiGameProc, nullptr, u"Game");
+        pregame = FrameGetChild(game, UI_GAME_CHILD_PREGAME);
+        ASSERT_TRUE(pregame);
+        screen = FrameGetChild(pregame, PREGAME_CHILD_LOGIN);
+        ASSERT_TRUE(screen);
+        GcTest::Frame();
+        dialog = FrameGetChild(screen, LOGIN_SCREEN_DIALOG);
+        ASSERT_TRUE(dialog);
+    }
+    void LogIn() {
+        const uint32_t control = FrameGetChild(FrameGetChild(dialog, ACT_DLG_LOGIN_HOST), 0);
+        ASSERT_TRUE(control);
+        Type(FrameGetChild(control, ACT_CTL_LOGIN_EDIT_ACCOUNT), u"me@example.com");
+        Type(FrameGetChild(control, ACT_CTL_LOGIN_EDIT_PASSWORD), u"hunter2");
+        FrameSendMsg(FrameGetChild(dialog, ACT_DLG_LOGIN_BTN_LOGIN), CTL_BTN_MSG_CLICK, nullptr, nullptr);
+    }
+    ~LoginScreen() {
+        if (game) FrameDestroy(game);
+        if (device) HandleClose(HandleOf(device));
+    }
+};
+
 }  // namespace
 
 TEST(UiLoginFlow, FromTheLoginScreenToTheGameWithTheSecondCharacter) {
     EXPECT_IN_CHILD({
         UiAuthSession session(T0);
         FakeGcServer& auth = session.auth;
-        // The network client's results reach the screens as the frame system's driver hands
-        // them on (the core here runs without the driver).
-        EventAddHandler(EVENT_APP, FrameOnAppEvent, 0);
-        // The select screen's cards hold figures, which need a graphics device: one on the
-        // recording back end.
-        FakeDdiReset();
-        HGrDevice device = GrDeviceCreate(GR_INTERFACE_GLES3, 0, nullptr);
-        ASSERT_TRUE(device);
-        GrDeviceSetMode(device, GR_MODE_WINDOWED);
-        GrDeviceValidate(device);
-        UiStartRecord start = {};
-        UiStartKeepRecord(&start);
         const uint32_t mission = ServedMission();
         ASSERT_LT(mission, UI_DISTRICT_MISSION_NONE);
-
-        // The game root opens the pre-game on its login screen.
-        const uint32_t game = FrameCreate(0, FRAME_STYLE_FILL, 2, UiGameProc, nullptr, u"Game");
-        const uint32_t pregame = FrameGetChild(game, UI_GAME_CHILD_PREGAME);
-        ASSERT_TRUE(pregame);
-        const uint32_t loginScreen = FrameGetChild(pregame, PREGAME_CHILD_LOGIN);
-        ASSERT_TRUE(loginScreen);
-        GcTest::Frame();
-        const uint32_t dialog = FrameGetChild(loginScreen, LOGIN_SCREEN_DIALOG);
-        ASSERT_TRUE(dialog);
-        const uint32_t control = FrameGetChild(FrameGetChild(dialog, ACT_DLG_LOGIN_HOST), 0);
-        ASSERT_TRUE(control);
-
-        // The player types the account and the password and clicks Log in.
+        // The game root opens the pre-game on its login screen; the player logs in.
+        LoginScreen screen;
+        screen.Open();
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        const uint32_t pregame = screen.pregame;
         CallLogTake();
-        Type(FrameGetChild(control, ACT_CTL_LOGIN_EDIT_ACCOUNT), u"me@example.com");
-        Type(FrameGetChild(control, ACT_CTL_LOGIN_EDIT_PASSWORD), u"hunter2");
-        FrameSendMsg(FrameGetChild(dialog, ACT_DLG_LOGIN_BTN_LOGIN), CTL_BTN_MSG_CLICK, nullptr, nullptr);
+        screen.LogIn();
         ASSERT_TRUE(g_fakePortalPassword);
         EXPECT_EQ(std::u16string(g_fakePortalPassword), u"hunter2");
 
@@ -203,13 +223,66 @@ TEST(UiLoginFlow, FromTheLoginScreenToTheGameWithTheSecondCharacter) {
         // playing, and the travel to his mission is under way.
         EXPECT_EQ(Name(MissionCliGetCharacterName()), u"Bram");
         EXPECT_EQ(FriendGetStatus(), 1u);
-        EXPECT_TRUE(FrameGetChild(game, UI_GAME_CHILD_CONNECTING_TRAVEL));
+        EXPECT_TRUE(FrameGetChild(screen.game, UI_GAME_CHILD_CONNECTING_TRAVEL));
         // The friend status goes to the server: playing.
         FakeGcMessage online = NextRequest(&auth);
         EXPECT_EQ(online.id, MSG_ONLINE);
         EXPECT_EQ(online.values, (std::vector<uint32_t>{1}));
 
-        FrameDestroy(game);
-        HandleClose(HandleOf(device));
+    });
+}
+
+// The web login finds two game accounts for the login: the login screen asks which one, the
+// web login goes on with the chosen one, and the authentication server logs it in.
+TEST(UiLoginFlow, SeveralGameAccountsAskWhichOne) {
+    EXPECT_IN_CHILD({
+        UiAuthSession session(T0);
+        FakeGcServer& auth = session.auth;
+        const uint32_t mission = ServedMission();
+        ASSERT_LT(mission, UI_DISTRICT_MISSION_NONE);
+        LoginScreen screen;
+        screen.Open();
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        const uint32_t pregame = screen.pregame, loginScreen = screen.screen, dialog = screen.dialog;
+        CallLogTake();
+        screen.LogIn();
+        PortalResult(PORTAL_NOTIFY_LOGIN, PortalWebError{});
+        const char16_t* aliases[2] = {u"Main", u"Alt"};
+        PortalResult(PORTAL_NOTIFY_GAME_ACCOUNTS, PortalWebAccountsResult{{}, aliases, 2});
+        ASSERT_TRUE(FakeAppWaitFor(NET_RESULT_LOGIN));
+
+        // The choice: both names, sorted; the player picks "Main" (second in the list).
+        const uint32_t choose = FrameGetChild(loginScreen, LOGIN_SCREEN_CHOOSE);
+        ASSERT_TRUE(choose);
+        EXPECT_FALSE(FrameIsShown(dialog));
+        const uint32_t list = CtlViewGetPage(FrameGetChild(choose, ACT_CHOOSE_ACCT_LIST));
+        uint32_t first = 0, firstCode = 0, second = 0, secondCode = 0;
+        CtlFrameListGetItem(list, CTL_FRAME_LIST_FIRST, 0, &first, &firstCode);
+        CtlFrameListGetItem(list, CTL_FRAME_LIST_AFTER, firstCode, &second, &secondCode);
+        ASSERT_TRUE(second);
+        EXPECT_EQ(firstCode, 1u);  // "Alt"
+        EXPECT_EQ(secondCode, 0u);  // "Main"
+        CtlFrameListSelect(list, secondCode);
+        FrameSendMsg(FrameGetChild(choose, ACT_CHOOSE_ACCT_BTN_LOGIN), CTL_BTN_MSG_CLICK, nullptr, nullptr);
+        EXPECT_FALSE(FrameGetChild(loginScreen, LOGIN_SCREEN_CHOOSE));
+        PortalWebTokenResult token{{}, {}};
+        token.token.data1 = 0x70707070;
+        PortalResult(PORTAL_NOTIFY_TOKEN, token);
+        EXPECT_EQ(CallLogTake(), (std::vector<std::string>{"PortalWebLogin(me@example.com)",
+                                                          "PortalWebGetGameAccounts(tv1)",
+                                                          "PortalWebGetToken(tv1,Main)"}));
+
+        const FakeGcMessage login = NextRequest(&auth);
+        ASSERT_EQ(login.id, MSG_LOGIN);
+        const uint32_t transId = login.values[0];
+        ASSERT_TRUE(auth.Send(Character(transId, AYLA_ID, u"Ayla", 12, mission)));
+        ASSERT_TRUE(auth.Send(LoginReply(transId, (uint8_t)ConstEulaGet(TERRITORY)->version)));
+        ASSERT_TRUE(auth.Send(FakeGcWriter(MSG_AUTH_DATA).U32(transId).Counted("")));
+        ASSERT_TRUE(auth.Send(FakeGcWriter(MSG_RESULT).U32(transId).U32(0)));
+        ASSERT_TRUE(FakeAppWaitFor(NET_RESULT_LOGIN));
+        ASSERT_TRUE(FakeAppWaitFor(NET_RESULT_SAVED_LOGIN_DELETED));
+        GcTest::Frame();
+        EXPECT_TRUE(FrameGetChild(pregame, PREGAME_CHILD_SELECT));
+        EXPECT_EQ(std::u16string(MissionCliGetAccountName()), u"Main");
     });
 }

@@ -1,6 +1,7 @@
 #include "support/fakes/FakeUiNeighbours.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include "Engine/Gr/Img/ImgFormat.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Sound/Snd.h"
+#include "Engine/Text/Text.h"
 #include "Engine/Sound/SndPlay.h"
 #include "Game/Composite/Data/CpsData.h"
 #include "Game/Char/Cli/CharCli.h"
@@ -27,6 +29,7 @@
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Mission/CharSummary.h"
 #include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Net/Cli/Feature.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Party/Cli/PartyCli.h"
 #include "Game/Ui/UiGameMap.h"
@@ -357,6 +360,53 @@ uint32_t NetGameClientAccountResendEmail() {
 uint32_t NetGameClientAccountChangeName(const char16_t* newLoginName, const char16_t*) {
     CallLogAdd("ChangeName(" + CallLogUtf8(newLoginName) + ")");
     return 1;
+}
+void NetGameClientGetGameAccounts(NetGameAccounts* out) {
+    // Fixed-width rows as the client keeps them; a name of the full width has no terminator.
+    static std::vector<std::array<char16_t, NET_LOGIN_NAME_CHARS>> rows;
+    rows.assign(g_fakeUi.gameAccounts.size(), {});
+    for (size_t i = 0; i < rows.size(); ++i)
+        g_fakeUi.gameAccounts[i].copy(rows[i].data(), std::min<size_t>(g_fakeUi.gameAccounts[i].size(), NET_LOGIN_NAME_CHARS));
+    out->names = reinterpret_cast<const char16_t(*)[NET_LOGIN_NAME_CHARS]>(rows.data());
+    out->count = (uint32_t)rows.size();
+}
+const char16_t* MissionCliGetAccountName() { return g_fakeUi.accountInUse.c_str(); }
+// The platform glue: whether it runs the game, whether the link is offered, the link's
+// request ("PlatformLink"), the platform's texts (coded text ids; 0 the icon's art path).
+bool GcPlatformIsActive() { return g_fakeUi.platformActive; }
+bool FeatureIsEnabled(uint32_t feature) { return feature == FEATURE_PLATFORM_NATIVE_LOGIN && g_fakeUi.platformNativeLogin; }
+bool NetGameClientPlatformLinkOffered() { return g_fakeUi.platformLinkOffered; }
+const char* GcPlatformGetWebTicket() { return g_fakeUi.platformTicket ? "7469636b6574" : nullptr; }
+void NetGameClientPlatformRequestTicket() { CallLogAdd("RequestTicket"); }
+void NetGameClientPlatformCancelTicket() { CallLogAdd("CancelTicket"); }
+void NetGameClientSteamLogin(bool allowCreate, const char16_t*) {
+    CallLogAdd(std::string("PlatformLogin(") + (allowCreate ? "create" : "existing") + ")");
+}
+void NetGameClientPlatformAccountLink() { CallLogAdd("PlatformLink"); }
+const char16_t* NetGameClientGetPlatformText(uint32_t type) {
+    static constexpr uint32_t TEXT_IDS[] = {79626, 79624, 79627, 79628, 79629, 79630, 79631, 79632, 79625};
+    static char16_t path[3];
+    if (type == 0) {
+        MakeArchiveFilePath(g_fakeUi.platformIcon, path);
+        return path;
+    }
+    return TextCode(TEXT_IDS[(type - 1) % 9]);
+}
+void NetGameClientPortalLoginSecondary(const char16_t* code, bool allowlistIp) {
+    g_fakeUi.secondaryCode = code ? code : u"";
+    CallLogAdd(std::string("LoginSecondary(") + (allowlistIp ? "remember" : "once") + ")");
+}
+// The network diagnostics and what the login dialog does before them.
+void SndStopAll(uint32_t fadeMs) { CallLogAdd("SndStopAll(" + N(fadeMs) + ")"); }
+void InGetUserDataPath(char16_t* out, uint32_t chars) {
+    const std::u16string& path = g_fakeUi.userDataPath;
+    const size_t n = std::min<size_t>(path.size(), chars ? chars - 1 : 0);
+    path.copy(out, n);
+    out[n] = 0;
+}
+uint32_t DiagRun(const char16_t* logPath) {
+    CallLogAdd("DiagRun(" + CallLogUtf8(logPath) + ")");
+    return 0;
 }
 void NetGameClientGetLoginName(char16_t* buffer, uint32_t chars) {
     if (!chars) return;

@@ -74,6 +74,22 @@ struct FakeUiKnobs {
     std::u16string portalAccount = {}, portalPassword = {}, portalCharacter = {};
     std::u16string credUser = {}, credPassword = {};
     std::u16string loginName = u"me@example.com";  // NetGameClientGetLoginName
+    // The game accounts the web login found (NetGameClientGetGameAccounts) and the one the
+    // game has in use (MissionCliGetAccountName; empty: none yet).
+    std::vector<std::u16string> gameAccounts = {};
+    std::u16string accountInUse = u"";
+    // InGetUserDataPath; the login dialog's network diagnostics are logged as
+    // "SndStopAll(fade ms)" and "DiagRun(report path)".
+    std::u16string userDataPath = u"";
+    // The verification code of the web login's second step, logged as
+    // "LoginSecondary(remember|once)" without the code.
+    std::u16string secondaryCode = u"";
+    bool platformActive = false;       // GcPlatformIsActive
+    bool platformNativeLogin = true;   // FeatureIsEnabled(FEATURE_PLATFORM_NATIVE_LOGIN); no other is on
+    bool platformLinkOffered = false;  // NetGameClientPlatformLinkOffered
+    bool platformTicket = false;       // GcPlatformGetWebTicket has one; the platform's requests are
+                                       // logged "RequestTicket", "CancelTicket", "PlatformLogin(existing|create)"
+    uint32_t platformIcon = 164426;    // the icon's art (NetGameClientGetPlatformText(0))
     // The account's character list as the login left it (NetGameClientGetCharacterAt, by
     // name NetGameClientGetCharacterSummary), its current character (empty: none), the
     // account features (NetGameClientGetAccountFeatureCount) and the paid renames used

@@ -10,6 +10,7 @@
 #include "Engine/Frame/FrameForm.h"
 #include "Engine/Frame/FrameKey.h"
 #include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameText.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
@@ -35,6 +36,16 @@ constexpr uint32_t TEXT_ACCOUNT = 171, TEXT_PASSWORD = 172, TEXT_REMEMBER = 175,
 constexpr uint32_t LABEL_STYLE = 0x20000, LABEL_TEXT_STYLE = 8;
 constexpr uint32_t CHECK_STYLE = CTL_BTN_STYLE_TOGGLE;
 constexpr char16_t SAVED_SHOWN[] = u"********";
+constexpr uint32_t LOGIN_TERRITORIES = 3, TERRITORY_AT_START = 3;  // 3 behaves as 0
+constexpr uint32_t HINT_CHILD = 4;  // of the account field: 0 to 3 are the edit's own
+constexpr uint32_t HINT_STYLE = 0x20100, HINT_TEXT_STYLE = 7, HINT_COLOR = 0x60FFFFFF;
+constexpr float HINT_GAP = 4.0f, HINT_WIDTH = 300.0f;
+constexpr uint32_t LANGUAGE_KOREAN = 1, LANGUAGE_TRADITIONAL = 6, LANGUAGE_JAPANESE = 8;
+
+// The regional account services' domains, by hint number (1 and 3 to 6; the others none).
+constexpr const char16_t* HINT_SUFFIXES[ACT_CTL_LOGIN_HINT_NONE + 1] = {
+    nullptr, u"@kr.torvane.net", nullptr, u"@tw.torvane.net", u"@jp.torvane.net", u"@cn.torvane.net",
+    u"@hk.torvane.net", nullptr};
 
 class CActCtlLogin : public UiCtl {
 public:
@@ -52,6 +63,9 @@ public:
     void FocusAccount() { FrameSetKeyFocus(Child(ACT_CTL_LOGIN_EDIT_ACCOUNT)); }
     uint32_t MakeAccountField(const char16_t* text);
     void OnHideAccountName();
+    void SetTerritory(uint32_t territory);
+    void UpdateHint(bool force);
+    void OnUiScale(void*) override { UpdateHint(false); }
 
 private:
     uint32_t Child(uint32_t code) const { return FrameGetChild(m_frameId, code); }
@@ -66,6 +80,8 @@ private:
 
     uint32_t m_savedLoaded = 0;
     char16_t m_savedSecret[NET_PASSWORD_CHARS] = {};
+    uint32_t m_territory = TERRITORY_AT_START;
+    uint32_t m_hint = ACT_CTL_LOGIN_HINT_NONE;
 };
 
 uint32_t MakeLabel(uint32_t parent, uint32_t code, uint32_t textId, const char16_t* name) {
@@ -112,6 +128,48 @@ void CActCtlLogin::OnCreate(void* p1, uint32_t) {
     }
     FrameApplyForm(frame, u"ActCtlLogin");
     FrameSubscribeMsg(frame, UI_MSG_PREF_FLAG_CHANGED);
+    FrameSubscribeMsg(frame, FRAME_MSG_UI_SCALE);
+    UpdateHint(true);
+}
+
+// A territory from past the list is the program's own error: the drop list gives 0 to 2.
+void CActCtlLogin::SetTerritory(uint32_t territory) {
+    ASSERT_TEXT(territory < LOGIN_TERRITORIES, "territory < LOGIN_TERRITORIES");
+    m_territory = territory;
+    UpdateHint(true);
+}
+
+// The domain hint after the typed text: its number follows the territory, the language and
+// the server's region; an at sign in the text means the player typed the domain.
+void CActCtlLogin::UpdateHint(bool force) {
+    const uint32_t field = Child(ACT_CTL_LOGIN_EDIT_ACCOUNT);
+    if (!field) return;
+    char16_t text[NET_LOGIN_NAME_CHARS];
+    CtlEditGetText(field, NET_LOGIN_NAME_CHARS, text);
+    int32_t region = -1;
+    NetGameClientGetRegion(&region);
+    const uint32_t number = ActCtlLoginHintNumber(text, m_territory, TextGetLanguage(), region);
+    uint32_t hint = FrameGetChild(field, HINT_CHILD);
+    if (number == ACT_CTL_LOGIN_HINT_NONE) {
+        FrameDestroy(hint);
+        m_hint = number;
+        return;
+    }
+    if (!hint) {
+        hint = FrameCreate(field, HINT_STYLE, HINT_CHILD, CtlTextProc, nullptr, nullptr);
+        FrameSetMouseFlags(hint, 0, (uint32_t)-1);
+        FrameSetTextStyle(hint, HINT_TEXT_STYLE);
+        const uint32_t color = HINT_COLOR;
+        FrameSendMsg(hint, CTL_TEXT_MSG_SET_COLOR, (void*)&color, nullptr);
+        force = true;
+    }
+    if (force || number != m_hint) CtlTextSetText(hint, ActCtlLoginHintSuffix(number));
+    m_hint = number;
+    MathVec2 typed = {0.0f, 0.0f};
+    const MathRect bounds = {0.0f, 0.0f, 10000.0f, 1000.0f};
+    if (text[0]) FrameMeasureText(&typed, field, text, -1, &bounds, 0, FRAME_TEXT_STYLE_DEFAULT, 0, nullptr);
+    const MathVec2 offset = {typed.x + HINT_GAP, 0.0f}, size = {HINT_WIDTH, FrameGetFontHeight(field)};
+    FrameSetRect(hint, &offset, &size);
 }
 
 // The account field, masked while HideAccountName is set.
@@ -120,6 +178,7 @@ uint32_t CActCtlLogin::MakeAccountField(const char16_t* text) {
     const uint32_t account = MakeField(m_frameId, style, ACT_CTL_LOGIN_EDIT_ACCOUNT, NET_LOGIN_NAME_CHARS, u"EditAccount");
     if (text) CtlEditSetText(account, text);
     if (Styled(ACT_CTL_LOGIN_STYLE_ACCOUNT_FIXED)) FrameEnable(account, false);
+    m_hint = ACT_CTL_LOGIN_HINT_NONE;
     return account;
 }
 
@@ -130,6 +189,7 @@ void CActCtlLogin::OnHideAccountName() {
     FrameDestroy(Child(ACT_CTL_LOGIN_EDIT_ACCOUNT));
     MakeAccountField(text);
     FrameApplyForm(m_frameId, u"ActCtlLogin");
+    UpdateHint(true);
 }
 
 uint32_t CActCtlLogin::TextLength(uint32_t code) const {
@@ -155,6 +215,12 @@ bool CActCtlLogin::CanSubmit() {
 void CActCtlLogin::GetCredentials(ActCredentials* out) {
     MemClearBytes(out, sizeof(*out));
     CtlEditGetText(Child(ACT_CTL_LOGIN_EDIT_ACCOUNT), NET_LOGIN_NAME_CHARS, out->account);
+    // The hint's domain is part of the account the player means; it is cut to the field.
+    if (const char16_t* suffix = ActCtlLoginHintSuffix(m_hint)) {
+        uint32_t at = StrLen(out->account);
+        for (; *suffix && at + 1 < NET_LOGIN_NAME_CHARS; ++suffix) out->account[at++] = *suffix;
+        out->account[at] = 0;
+    }
     if (m_savedLoaded) StrCopy(out->password, m_savedSecret, NET_PASSWORD_CHARS);
     else CtlEditGetText(Child(ACT_CTL_LOGIN_EDIT_PASSWORD), NET_PASSWORD_CHARS, out->password);
 }
@@ -215,7 +281,10 @@ void CActCtlLogin::OnNotify(void* p1) {
                     Forget();
                     if (m->childCode != ACT_CTL_LOGIN_EDIT_PASSWORD) CtlEditSetText(Child(ACT_CTL_LOGIN_EDIT_PASSWORD), u"");
                 }
-                if (m->childCode == ACT_CTL_LOGIN_EDIT_ACCOUNT) MarkRefused();
+                if (m->childCode == ACT_CTL_LOGIN_EDIT_ACCOUNT) {
+                    MarkRefused();
+                    UpdateHint(false);
+                }
                 NotifyCanSubmit();
             } else if (m->notifyId == CTL_EDIT_NOTIFY_TAB) {
                 FrameSetKeyFocus(Child(m->childCode == ACT_CTL_LOGIN_EDIT_ACCOUNT ? ACT_CTL_LOGIN_EDIT_PASSWORD
@@ -287,7 +356,7 @@ bool OnControlMsg(CActCtlLogin* ctl, uint32_t msgId, void* p1, void* p2) {
             return true;
         case ACT_CTL_LOGIN_MSG_FOCUS_ACCOUNT: ctl->FocusAccount(); return true;
         case ACT_CTL_LOGIN_MSG_FOCUS: ctl->Focus(); return true;
-        case ACT_CTL_LOGIN_MSG_SET_TERRITORY: return true;  // the regional domain hints are not offered
+        case ACT_CTL_LOGIN_MSG_SET_TERRITORY: ctl->SetTerritory((uint32_t)(uintptr_t)p1); return true;
     }
     return false;
 }
@@ -297,6 +366,21 @@ bool IsControlMsg(uint32_t msgId) {
 }
 
 }  // namespace
+
+uint32_t ActCtlLoginHintNumber(const char16_t* text, uint32_t territory, uint32_t language, int32_t region) {
+    if (text && StrChr(text, u'@')) return ACT_CTL_LOGIN_HINT_NONE;
+    if (territory == 2) return 6;
+    if (territory == 1) return 5;
+    if (language == LANGUAGE_KOREAN) return 1;
+    if (language == LANGUAGE_TRADITIONAL) return 3;
+    if (language == LANGUAGE_JAPANESE) return 4;
+    if (region == 1 || region == 3 || region == 4) return (uint32_t)region;
+    return ACT_CTL_LOGIN_HINT_NONE;
+}
+
+const char16_t* ActCtlLoginHintSuffix(uint32_t number) {
+    return number <= ACT_CTL_LOGIN_HINT_NONE ? HINT_SUFFIXES[number] : nullptr;
+}
 
 bool ActCtlLoginCharRefused(char16_t c, bool separators) {
     if (c >= u'A' && c <= u'Z') c = (char16_t)(c - u'A' + u'a');

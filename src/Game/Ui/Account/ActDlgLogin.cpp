@@ -7,6 +7,11 @@
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlDef.h"
 #include "Engine/Controls/CtlTextBtn.h"
+#include "Base/Os/Win32/Install/In.h"
+#include "Base/Os/Win32/Path.h"
+#include "Engine/Controls/CtlDropList.h"
+#include "Engine/Controls/CtlSend.h"
+#include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameFont.h"
 #include "Engine/Frame/FrameForm.h"
 #include "Engine/Frame/FrameTree.h"
@@ -16,10 +21,14 @@
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Account/ActLogin.h"
 #include "Game/Ui/Controls/UiCtl.h"
+#include "Engine/Sound/SndPlay.h"
 #include "Game/Ui/Controls/UiCtlBtn.h"
+#include "Game/Ui/Controls/UiCtlDropList.h"
+#include "Game/Ui/UiCtlUrl.h"
 #include "Game/Ui/UiError.h"
 #include "Game/Ui/UiScreens.h"
 #include "Game/Ui/UiUrl.h"
+#include "Net/DiagLib/DiagLib.h"
 #include "Net/GameLib/GmName.h"
 
 // The login dialog: it starts the web login with the control's account and a password,
@@ -39,6 +48,19 @@ constexpr uint32_t URL_FORGOT = 11;
 constexpr uint32_t UI_ERROR_KIND_LOGIN = 14;
 constexpr uint32_t ERROR_DISCONNECTS = 8, ERROR_SHOWN_CODE = 247;
 constexpr uint32_t EMAIL_FLAGS = GM_EMAIL_FLAG_NO_DOT | GM_EMAIL_FLAG_SEPARATORS;
+constexpr uint32_t TEXT_TERRITORY = 47364;
+constexpr uint32_t LINK_ROW_SUPPORT = 13;  // the link control's row of the support page
+constexpr uint32_t DIAG_FADE_MS = 100;
+constexpr uint32_t LANGUAGE_SIMPLIFIED = 7;
+
+// The login territories of the drop list, in item order: the item's text, the region code
+// that picks it, and the login territory it gives the account field.
+struct ActLoginTerritory {
+    uint32_t textId;
+    int32_t region;
+    uint32_t territory;
+};
+constexpr ActLoginTerritory LOGIN_TERRITORY_ITEMS[] = {{47369, 7, 0}, {47368, 5, 1}, {47759, 6, 2}};
 
 class CActDlgLogin : public UiCtl {
 public:
@@ -50,6 +72,9 @@ public:
     void Submit(const char16_t* account, const char16_t* password);
     void SubmitFromControl();
     void Focus();
+    void Wait();
+    void SelectTerritory(uint32_t language);
+    void OnUiScale(void*) override { SelectTerritory(TextGetLanguage()); }
 
 private:
     uint32_t Child(uint32_t code) const { return FrameGetChild(m_frameId, code); }
@@ -85,12 +110,55 @@ void CActDlgLogin::OnCreate(void*, uint32_t) {
     uint32_t login =
         FrameCreate(frame, BTN_LOGIN_STYLE, ACT_DLG_LOGIN_BTN_LOGIN, UiCtlBtnProc, (void*)TextCode(TEXT_LOGIN), u"BtnLogin");
     FrameSetTextStyle(login, BTN_LOGIN_TEXT_STYLE);
+    const uint32_t label =
+        FrameCreate(frame, 0, ACT_DLG_LOGIN_TXT_TERRITORY, CtlTextProc, (void*)TextCode(TEXT_TERRITORY), u"TxtTerritory");
+    FrameSetDepthLayer(label, 1);
+    const uint32_t drop = FrameCreate(frame, 0, ACT_DLG_LOGIN_DRP_TERRITORY, UiCtlDropListProc, nullptr, u"DrpTerritory");
+    FrameSetDepthLayer(drop, 1);
+    for (const ActLoginTerritory& item : LOGIN_TERRITORY_ITEMS) CtlDropListAddItem(drop, TextCode(item.textId), item.territory);
+    SelectTerritory(TextGetLanguage());
     FrameCreate(frame, 0, ACT_DLG_LOGIN_BTN_CREATE, CtlTextBtnProc, (void*)TextCode(TEXT_CREATE), u"BtnCreate");
     FrameCreate(frame, 0, ACT_DLG_LOGIN_BTN_FORGOT, CtlTextBtnProc, (void*)TextCode(TEXT_FORGOT), u"BtnForgot");
     FrameCreate(frame, 0, ACT_DLG_LOGIN_BTN_NET_DIAG, CtlTextBtnProc, (void*)TextCode(TEXT_NET_DIAG), u"BtnNetDiag");
+    FrameCreate(frame, 0, ACT_DLG_LOGIN_URL_SUPPORT, UiCtlUrlProc, (void*)(uintptr_t)LINK_ROW_SUPPORT, u"UrlSupport");
     m_emailStatus = 0;
     EnableLoginButton();
     FrameApplyForm(frame, u"ActDlgLogin");
+    FrameSubscribeMsg(frame, FRAME_MSG_UI_SCALE);
+}
+
+// The territory the account's domain hint follows: simplified Chinese picks region 5, else
+// the authentication server's region when it is 5 or 6, else 7. The choice is offered only
+// where it matters (an installation of territory 5 or 6, or simplified Chinese).
+void CActDlgLogin::SelectTerritory(uint32_t language) {
+    int32_t region = -1;
+    NetGameClientGetRegion(&region);
+    const int32_t code = language == LANGUAGE_SIMPLIFIED ? 5 : (region == 5 || region == 6) ? region : 7;
+    uint32_t index = 0;
+    for (uint32_t i = 0; i < arrsize(LOGIN_TERRITORY_ITEMS); ++i)
+        if (LOGIN_TERRITORY_ITEMS[i].region == code) {
+            index = i;
+            break;
+        }
+    const uint32_t drop = Child(ACT_DLG_LOGIN_DRP_TERRITORY);
+    CtlSendMsg96(drop, index);
+    FrameSendMsg(Host(), ACT_CTL_LOGIN_MSG_SET_TERRITORY, (void*)(uintptr_t)LOGIN_TERRITORY_ITEMS[index].territory,
+                 nullptr);
+    const int32_t install = InGetTerritory();
+    const bool shown = install == 5 || install == 6 || language == LANGUAGE_SIMPLIFIED;
+    FrameShow(drop, shown);
+    FrameShow(Child(ACT_DLG_LOGIN_TXT_TERRITORY), shown);
+}
+
+// The network diagnostics write their report into the user-data folder; sound stops first,
+// as they take the machine's network for a while.
+void ActDlgLoginRunDiagnostics() {
+    SndStopAll(DIAG_FADE_MS);
+    char16_t folder[PATH_MAX_CHARS], path[PATH_MAX_CHARS];
+    InGetUserDataPath(folder, arrsize(folder));
+    if (PathCreateDirectory(folder, PATH_CREATE_PARENTS) != 0) LogMsg(LOG_ERROR, u"ActDlgLogin: no folder %s", folder);
+    PathCombine(path, folder, u"NetworkDiag.log", arrsize(path));
+    DiagRun(path);
 }
 
 void CActDlgLogin::EnableLoginButton() {
@@ -141,10 +209,17 @@ void CActDlgLogin::Submit(const char16_t* account, const char16_t* password) {
         UiErrorBoxCreate(m_frameId, ACT_DLG_LOGIN_ERROR, text, false, true);
         return;
     }
-    FrameCreate(m_frameId, 0, ACT_DLG_LOGIN_WAIT, DlgNetCancelProc, nullptr, nullptr);
-    FrameSubscribeMsg(m_frameId, FRAME_MSG_APP_EVENT);
+    Wait();
     const char16_t* character = ParamGetString(PARAM_STRING_CHARACTER);
     NetGameClientPortalLogin(account, password, character && character[0] ? character : nullptr);
+}
+
+void CActDlgLogin::Wait() {
+    if (Running()) return;
+    FrameEnable(m_frameId, false);
+    FrameEnable(Host(), false);
+    FrameCreate(m_frameId, 0, ACT_DLG_LOGIN_WAIT, DlgNetCancelProc, nullptr, nullptr);
+    FrameSubscribeMsg(m_frameId, FRAME_MSG_APP_EVENT);
 }
 
 void CActDlgLogin::OnLoginResult(const NetLoginRecord* record) {
@@ -163,6 +238,15 @@ void CActDlgLogin::OnLoginResult(const NetLoginRecord* record) {
     if (error == NET_ERROR_CANCELLED) {
         Reenable();
         return;
+    }
+    if (error == NET_ERROR_SEVERAL_GAME_ACCOUNTS) {
+        // The web login keeps its session: the player picks the game account and it goes on.
+        NetGameAccounts accounts = {nullptr, 0};
+        NetGameClientGetGameAccounts(&accounts);
+        if (accounts.count > 1) {
+            FrameNotifyParent(m_frameId, ACT_DLG_LOGIN_NOTIFY_CHOOSE, nullptr, nullptr);
+            return;
+        }
     }
     UiErrorRecord shown = {};
     shown.code = error == ACT_LOGIN_ERROR_SHOWN_AS_247 ? ERROR_SHOWN_CODE : error;
@@ -225,6 +309,18 @@ void CActDlgLogin::OnNotify(void* p1) {
         case ACT_DLG_LOGIN_BTN_FORGOT:
             if (m->notifyId == CTL_BTN_NOTIFY_CLICK) UiOpenUrl(URL_FORGOT);
             break;
+        case ACT_DLG_LOGIN_BTN_NET_DIAG:
+            if (m->notifyId == CTL_BTN_NOTIFY_CLICK) ActDlgLoginRunDiagnostics();
+            break;
+        case ACT_DLG_LOGIN_DRP_TERRITORY: {
+            // The item's value is its login territory; an index past the items is ignored.
+            const uint32_t drop = Child(ACT_DLG_LOGIN_DRP_TERRITORY);
+            const uint32_t index = (uint32_t)(uintptr_t)m->p1;
+            if (m->notifyId == CTL_DROP_LIST_NOTIFY_SELECTION && index < CtlDropListGetCount(drop))
+                FrameSendMsg(Host(), ACT_CTL_LOGIN_MSG_SET_TERRITORY,
+                             (void*)(uintptr_t)CtlDropListGetItemValue(drop, index), nullptr);
+            break;
+        }
         case ACT_DLG_LOGIN_WAIT:
             // Cancelled: the login ends with result 1, which re-enables the dialog.
             if (m->notifyId == 8) {
@@ -247,6 +343,7 @@ void ActDlgLoginProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case ACT_DLG_LOGIN_MSG_CLEAR:
         case ACT_DLG_LOGIN_MSG_CLEAR_PASSWORD:
         case ACT_DLG_LOGIN_MSG_GET_CREDENTIALS:
+        case ACT_DLG_LOGIN_MSG_WAIT:
         case ACT_DLG_LOGIN_MSG_FOCUS: {
             if (!hdr->param || !*hdr->param) return;
             CActDlgLogin* dlg = (CActDlgLogin*)UiCtlInstanceGet(hdr);
@@ -267,6 +364,7 @@ void ActDlgLoginProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
                     FrameSendMsg(host, ACT_CTL_LOGIN_MSG_GET_CREDENTIALS, p1, nullptr);
                     break;
                 case ACT_DLG_LOGIN_MSG_FOCUS: dlg->Focus(); break;
+                case ACT_DLG_LOGIN_MSG_WAIT: dlg->Wait(); break;
             }
             return;
         }

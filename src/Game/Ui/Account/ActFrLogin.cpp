@@ -8,6 +8,12 @@
 #include "Base/Rtl/Str.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlDef.h"
+#include "Engine/Controls/CtlImageList.h"
+#include "Engine/Controls/CtlSend.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Frame/FrameFont.h"
+#include "Engine/Frame/FrameImageList.h"
+#include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameForm.h"
 #include "Engine/Frame/FrameMouse.h"
@@ -15,12 +21,15 @@
 #include "Engine/Frame/FrameTitle.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
+#include "Game/Net/Cli/Feature.h"
 #include "Game/Net/Cli/NetGameClient.h"
+#include "Game/Net/Cli/Win32/Win32GcPlatform.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Account/ActAccount.h"
 #include "Game/Ui/Account/ActEula.h"
 #include "Game/Ui/Account/ActLogin.h"
 #include "Game/Ui/Account/ActMotd.h"
+#include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Controls/UiCtl.h"
 #include "Game/Ui/Controls/UiCtlBtn.h"
 #include "Game/Ui/Controls/UiCtlDlg.h"
@@ -46,14 +55,25 @@ constexpr uint32_t BOTTOM_BAR_ART = 164426;
 constexpr uint32_t LOGO_ART_TRADITIONAL = 164309, LOGO_ART_SIMPLIFIED = 199311, LOGO_ART = 382140;
 constexpr uint32_t LANGUAGE_TRADITIONAL = 6, LANGUAGE_SIMPLIFIED = 7;
 constexpr uint32_t MAIL_VALIDATION_REJECTED = 2, MAIL_VALIDATION_RETURNED = 3;
+// The Korean game-rating notice: one art file holds the reason picture (its first 167 x 128)
+// and three 85 x 128 rating images, of which the notice shows the third.
+constexpr int32_t REGION_KOREA = 1;
+constexpr uint32_t RATING_ART = 106033, RATING_IMAGE = 2, RATING_TEXT = 73187;
+constexpr uint32_t RATING_TEXT_STYLE = 0x4000, RATING_TEXT_FONT = 7, RATING_TEXT_FLAGS = 8;
+constexpr uint32_t RATING_BORDER_ART = 134710;  // the dialog border, nine-part 128 x 128
+HFrameImageList s_ratingImages = nullptr;
+uint32_t s_ratingLoads = 0;
 
 enum : uint32_t {
     CHILD_BOTTOM_BAR = 0,
     CHILD_HIDE_UI = 1,
+    CHILD_RATING = 2,
+    CHILD_RATING_REASON = 3,
     CHILD_MOTD = 4,
     CHILD_OPTIONS = 5,
     CHILD_SENT_BOX = 6,
     CHILD_MATRIX_END = 7,
+    CHILD_RATING_TEXT = 9,
 };
 constexpr uint32_t CHILD_DIALOGS = 10;
 
@@ -82,9 +102,9 @@ const ActDialog DIALOG_ROWS[DIALOGS] = {
     {u"MatrixCard", nullptr, 58760},
     {u"Rename", ActCtlChangeEmailProc, 311},
     {u"ValidationError", ActDlgValidationErrorProc, 333},
-    {u"ChooseAccount", nullptr, 1},
-    {nullptr, nullptr, 1},
-    {u"PlatformAccountLink", nullptr, 292},
+    {u"ChooseAccount", ActDlgChooseAcctProc, 1},
+    {nullptr, ActDlgVerifyCodeProc, 1},
+    {u"PlatformAccountLink", ActDlgPlatformAccountLinkProc, 292},
 };
 
 // The step whose answer the frame waits for.
@@ -120,6 +140,7 @@ private:
     void ShowLogin();
     void HideLogin();
     void CreateMotd();
+    void UpdateRatingNotice();
     void OnLoginDone(const ActLoginDone* done);
     void OnLoginNotify(uint32_t id, void* p1);
     void OnCredResult(uint32_t code, const FrameAppEventMsg* m);
@@ -154,6 +175,7 @@ void CActFrLogin::OnCreate(void* p1, uint32_t) {
     FrameSubscribeMsg(frame, FRAME_MSG_APP_EVENT);
     int32_t region = -1;
     if (NetGameClientGetRegion(&region) != -1) m_region = region;
+    UpdateRatingNotice();
     m_emailStatus = 0;
     m_platformLinked = 0;
     m_step = STEP_LOGIN;
@@ -169,16 +191,43 @@ uint32_t CActFrLogin::OpenDialog(uint32_t dialog, uint32_t style, void* createPa
     ASSERT_TEXT(!FrameGetChild(m_frameId, code), "!FrameGetChild(frame, code)");
     const ActDialog& row = DIALOG_ROWS[dialog];
     ASSERT_TEXT(row.proc, "the dialog is offered");
-    const uint32_t id = FrameCreate(m_frameId, style, code, row.proc, createParam, row.name);
+    FrameProc proc = row.proc;
+    if (dialog == DLG_LOGIN && FeatureIsEnabled(FEATURE_PLATFORM_NATIVE_LOGIN) && GcPlatformIsActive())
+        proc = ActDlgLoginPlatformNativeProc;
+    const uint32_t id = FrameCreate(m_frameId, style, code, proc, createParam, row.name);
     FramePushClass(id, UiCtlDlgProc, 0);
     if (row.titleText < TEXT_NONE) FrameSetTitle(id, TextCode(row.titleText));
     FrameApplyForm(m_frameId, u"ActFrLogin");
     return id;
 }
 
+// The notice belongs to the account's region (the user's country while the server has not
+// told it): made again only when that region changes.
+void CActFrLogin::UpdateRatingNotice() {
+    const int32_t region = m_region == -1 ? m_countryGroup : m_region;
+    const uint32_t notice = Child(CHILD_RATING);
+    if (notice && (int32_t)FrameGetUserData(notice) == region) return;
+    FrameDestroy(notice);
+    FrameDestroy(Child(CHILD_RATING_REASON));
+    FrameDestroy(Child(CHILD_RATING_TEXT));
+    if (region == REGION_KOREA) {
+        FrameCreate(m_frameId, 0, CHILD_RATING_REASON, ActFrLoginRatingReasonProc, nullptr, u"RatingKoreaReason");
+        CtlImageListImage image = {s_ratingImages, RATING_IMAGE};
+        const uint32_t made =
+            FrameCreate(m_frameId, 0, CHILD_RATING, CtlImageListProc, s_ratingImages ? &image : nullptr, u"RatingKorea");
+        FrameSetUserData(made, (uintptr_t)region);
+        const uint32_t text = FrameCreate(m_frameId, RATING_TEXT_STYLE, CHILD_RATING_TEXT, CtlTextProc,
+                                          (void*)TextCode(RATING_TEXT), u"RatingKoreaTxt");
+        FrameSetTextStyle(text, RATING_TEXT_FONT);
+        FrameSendMsg(text, CTL_TEXT_MSG_SET_FLAGS, (void*)(uintptr_t)RATING_TEXT_FLAGS, nullptr);
+    }
+    FrameApplyForm(m_frameId, u"ActFrLogin");
+}
+
 void CActFrLogin::CreateMotd() {
     if (Child(CHILD_MOTD)) return;
-    FrameCreate(m_frameId, 0, CHILD_MOTD, ActMotdProc, nullptr, u"Motd");
+    const uint32_t motd = FrameCreate(m_frameId, 0, CHILD_MOTD, ActMotdProc, nullptr, u"Motd");
+    if (Child(CHILD_DIALOGS + DLG_VERIFY)) FrameShow(motd, false);
     FrameApplyForm(m_frameId, u"ActFrLogin");
 }
 
@@ -281,8 +330,16 @@ void CActFrLogin::CheckEula() {
     Finish();
 }
 
-// The platform account link is never offered on this client.
+// The link of the platform's account is offered once, after a login that did not come with
+// it, where the platform runs the game.
 void CActFrLogin::Finish() {
+    if (!m_platformLinked && FeatureIsEnabled(FEATURE_PLATFORM_NATIVE_LOGIN) && GcPlatformIsActive() &&
+        NetGameClientPlatformLinkOffered() && !Child(CHILD_DIALOGS + DLG_PLATFORM_ACCOUNT_LINK)) {
+        HideLogin();
+        m_step = STEP_DIALOG;
+        OpenDialog(DLG_PLATFORM_ACCOUNT_LINK, 0, nullptr);
+        return;
+    }
     m_step = STEP_DONE;
     FrameEnable(m_frameId, false);
     FrameNotifyParent(m_frameId, ACT_FR_LOGIN_NOTIFY_CHARACTERS, (void*)&m_loginPtr, nullptr);
@@ -304,15 +361,23 @@ void CActFrLogin::OnLoginNotify(uint32_t id, void* p1) {
         }
         case ACT_DLG_LOGIN_NOTIFY_EDIT: FrameNotifyParent(m_frameId, ACT_FR_LOGIN_NOTIFY_EDIT_ACCOUNT, nullptr, nullptr); break;
         case ACT_DLG_LOGIN_NOTIFY_CHOOSE:
-            // The web login answers several game accounts with an error of its own; no
-            // dialog of this client asks for the choice.
-            LogMsg(LOG_ERROR, u"ActFrLogin: an account choice asked; not offered");
+            if (m_step != STEP_LOGIN) {
+                LogMsg(LOG_ERROR, u"ActFrLogin: an account choice asked while step %u runs", (uint32_t)m_step);
+                break;
+            }
+            HideLogin();
+            DestroyDialog(DLG_VERIFY);
+            m_step = STEP_DIALOG;
+            OpenDialog(DLG_CHOOSE_ACCOUNT, 0, nullptr);
             break;
         case ACT_DLG_LOGIN_NOTIFY_VERIFY:
-            // No verification-code dialog here: the web login's second step is cancelled,
-            // which ends the login with result 1 and gives the dialog back.
-            LogMsg(LOG_ERROR, u"ActFrLogin: verification code asked (%u); not offered", (uint32_t)(uintptr_t)p1);
-            NetGameClientCancel(1);
+            // The login dialog's login goes on behind the code: its result completes it.
+            if (m_step != STEP_LOGIN || Child(CHILD_DIALOGS + DLG_VERIFY)) {
+                LogMsg(LOG_ERROR, u"ActFrLogin: verification code asked while step %u runs", (uint32_t)m_step);
+                break;
+            }
+            HideLogin();
+            OpenDialog(DLG_VERIFY, 0, p1);
             break;
     }
 }
@@ -380,11 +445,29 @@ void CActFrLogin::DialogNotify(uint32_t dialog, uint32_t id, void* p1) {
                 }
             }
             break;
+        case DLG_PLATFORM_ACCOUNT_LINK:
+            if (id == ACT_PLATFORM_LINK_NOTIFY_DONE && m_step == STEP_DIALOG) {
+                m_platformLinked = p1 != nullptr;
+                m_step = STEP_DONE;
+                FrameEnable(m_frameId, false);
+                FrameNotifyParent(m_frameId, ACT_FR_LOGIN_NOTIFY_CHARACTERS, (void*)&m_loginPtr, nullptr);
+            }
+            break;
+        case DLG_VERIFY:
+            if (id == ACT_VERIFY_NOTIFY_DONE) {
+                DestroyDialog(DLG_VERIFY);
+                NetGameClientCancel(1);
+                ShowLogin();
+            }
+            break;
         case DLG_CHOOSE_ACCOUNT:
-            if (id == ACT_CHOOSE_ACCT_NOTIFY_CHOSEN) {
+            if (id == ACT_CHOOSE_ACCT_NOTIFY_CHOSEN && p1) {
+                // The web login goes on with the chosen account; the login dialog waits for
+                // its result as for its own.
                 NetGameClientPortalChooseAccount((const char16_t*)p1);
                 DestroyDialog(DLG_CHOOSE_ACCOUNT);
                 BackToLogin(false);
+                FrameSendMsg(Login(), ACT_DLG_LOGIN_MSG_WAIT, nullptr, nullptr);
             } else if (id == ACT_CHOOSE_ACCT_NOTIFY_CANCEL) {
                 DestroyDialog(DLG_CHOOSE_ACCOUNT);
                 NetGameClientCancel(1);
@@ -418,7 +501,10 @@ void CActFrLogin::OnAppEvent(void* p1) {
     if (!m) return;
     switch (m->code) {
         case NET_RESULT_SERVER_HELLO:
-            if (m->payload && m->bytes >= sizeof(int32_t)) m_region = *(const int32_t*)m->payload;
+            if (m->payload && m->bytes >= sizeof(int32_t)) {
+                m_region = *(const int32_t*)m->payload;
+                UpdateRatingNotice();
+            }
             break;
         case NET_RESULT_ACCOUNT_FILE: CreateMotd(); break;
         case NET_RESULT_SAVED_LOGIN_WRITTEN:
@@ -431,6 +517,13 @@ void CActFrLogin::OnAppEvent(void* p1) {
 void ActFrLoginProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
         case FRAME_MSG_CLASS_CREATE: *((FrameClassCreateMsg*)p1)->baseProc = CtlDefDlgProc; return;
+        // Two classes reach this procedure (it and UiLoginForward): the list is shared.
+        case FRAME_MSG_CLASS_LOAD:
+            if (!s_ratingLoads++) s_ratingImages = UiArtCreateImageList(0, 7, RATING_ART, {85, 128}, {256, 128}, 3);
+            return;
+        case FRAME_MSG_CLASS_UNLOAD:
+            if (s_ratingLoads && !--s_ratingLoads) UiArtReleaseImageList(&s_ratingImages);
+            return;
         case ACT_FR_LOGIN_MSG_AUTO: {
             const UiPregameLogin* words = (const UiPregameLogin*)p1;
             if (words && words->password) ActFrLoginSubmit(hdr->frameId, words->password);
@@ -456,6 +549,38 @@ void ActFrLoginBottomBarProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         MakeArchiveFilePath(BOTTOM_BAR_ART, path);
         const MathRect rect = {0.0f, 0.0f, m->clientW, 64.0f};
         FrameContentAddArt(hdr->frameId, &rect, path, {256, 64}, {0, 0}, {256, 64}, 0, 0, 1, nullptr);
+    }
+    FrameDefProc(hdr, p1, p2);
+}
+
+// The rating notice's reason: the first 167 x 128 of the notice's art inside the dialog
+// border, which reaches a little past the picture (most below, where the notice's text is).
+void ActFrLoginRatingReasonProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    switch (hdr->msgId) {
+        case FRAME_MSG_CREATE: FrameSetMouseFlags(hdr->frameId, 0, (uint32_t)-1); break;
+        case FRAME_MSG_CONTENT_BUILD: {
+            const FrameContentBuildMsg* m = (const FrameContentBuildMsg*)p1;
+            if (!(m->layers & 0x1)) break;
+            const MathRect& r = m->client;
+            const UiArtPath picture(RATING_ART), border(RATING_BORDER_ART);
+            FrameContentAddArt(hdr->frameId, &r, picture.path, {256, 128}, {0, 0}, {167, 128}, 7, 18, 5, nullptr);
+            const MathRect around = {r.x0 - 3, r.y0 - 12, r.x1 + 3, r.y1 + 5};
+            FrameContentAddArtGrid(hdr->frameId, &around, border.path, {128, 128}, 7, 0, 1, nullptr);
+            break;
+        }
+        case FRAME_MSG_GET_INSETS: {
+            float* insets = (float*)p2;  // {left, bottom, right, top}
+            insets[0] = 9;
+            insets[1] = 10;
+            insets[2] = 9;
+            insets[3] = 3;
+            return;
+        }
+        case FRAME_MSG_MEASURE: {
+            const FrameMeasureMsg* m = (const FrameMeasureMsg*)p1;
+            if (m && m->result) *m->result = {167.0f, 128.0f};
+            return;
+        }
     }
     FrameDefProc(hdr, p1, p2);
 }

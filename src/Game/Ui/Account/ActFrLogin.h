@@ -17,6 +17,8 @@ void ActFrLoginProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 void ActFrLoginSubmit(uint32_t frame, const char16_t* password);
 // The bottom bar's art strip (the frame's child 0).
 void ActFrLoginBottomBarProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+// The Korean rating notice's reason picture (the frame's child 3 while the region is Korea).
+void ActFrLoginRatingReasonProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 
 // The pre-game hands the login screen the game root's three words of the automatic login
 // (p1 -> UiPregameLogin): the password is submitted at once.

@@ -60,6 +60,13 @@ enum : uint32_t {
     ACT_CTL_LOGIN_EDIT_PASSWORD = 4,
     ACT_CTL_LOGIN_BTN_REMEMBER_PASS = 5,
 };
+// The account field's domain hint: its number for the typed text, the login territory (0 to
+// 2; 3 as 0), the text language and the authentication server's region (-1: unknown), and
+// the domain a number names (null for none). ACT_CTL_LOGIN_HINT_NONE: no hint (an at sign
+// was typed, or no regional service applies).
+constexpr uint32_t ACT_CTL_LOGIN_HINT_NONE = 7;
+uint32_t ActCtlLoginHintNumber(const char16_t* text, uint32_t territory, uint32_t language, int32_t region);
+const char16_t* ActCtlLoginHintSuffix(uint32_t number);
 // Whether a character of an account name marks it (one flag per character): allowed are
 // a-z, 0-9, '+', '-', '.', '@', '_', and with separators ';' and '\'; case does not count.
 bool ActCtlLoginCharRefused(char16_t c, bool separators);
@@ -71,6 +78,9 @@ enum : uint32_t {
     ACT_DLG_LOGIN_MSG_CLEAR_PASSWORD = 87,
     ACT_DLG_LOGIN_MSG_GET_CREDENTIALS = 88,  // p1 -> ActCredentials
     ACT_DLG_LOGIN_MSG_FOCUS = 89,
+    // A login the dialog started goes on without a submit (the game account was chosen):
+    // the wait box and the result as after a submit; nothing while a login runs.
+    ACT_DLG_LOGIN_MSG_WAIT = 90,
 };
 // Its notifications to the login frame.
 enum : uint32_t {
@@ -90,7 +100,10 @@ enum : uint32_t {
     ACT_DLG_LOGIN_HOST = 1,
     ACT_DLG_LOGIN_BTN_LOGIN = 2,
     ACT_DLG_LOGIN_BTN_CREATE = 3,
+    ACT_DLG_LOGIN_DRP_TERRITORY = 4,
+    ACT_DLG_LOGIN_TXT_TERRITORY = 5,
     ACT_DLG_LOGIN_BTN_FORGOT = 6,
+    ACT_DLG_LOGIN_URL_SUPPORT = 8,
     ACT_DLG_LOGIN_BTN_NET_DIAG = 9,
     ACT_DLG_LOGIN_ERROR_247 = 10,
     ACT_DLG_LOGIN_WAIT = 11,
@@ -99,3 +112,49 @@ enum : uint32_t {
 // The error code shown in place of 3039, and the box text of an invalid account.
 constexpr uint32_t ACT_LOGIN_ERROR_SHOWN_AS_247 = 3039;
 constexpr uint32_t ACT_LOGIN_TEXT_INVALID_EMAIL = 1276;
+
+// The platform-native login, the login frame's child 11 in place of the ordinary dialog where
+// the platform runs the game and the feature is on (class base CtlDefDlgProc). It notifies
+// the frame as the ordinary dialog does (ACT_DLG_LOGIN_NOTIFY_DONE, _VERIFY) and answers
+// ACT_DLG_LOGIN_MSG_GET_CREDENTIALS while the existing-account panel is up; the ordinary
+// dialog's other messages do nothing here. Only the first dialog after the start may log in
+// by itself; ActDlgLoginPlatformNativeResetStart gives a test a fresh start.
+void ActDlgLoginPlatformNativeProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+void ActDlgLoginPlatformNativeResetStart();
+enum : uint32_t {
+    ACT_PLATFORM_STATE_TICKET,
+    ACT_PLATFORM_STATE_READ_SAVED,
+    ACT_PLATFORM_STATE_SAVED_LOGIN,
+    ACT_PLATFORM_STATE_PLATFORM_LOGIN,
+    ACT_PLATFORM_STATE_CHOOSE,
+    ACT_PLATFORM_STATE_EXISTING,
+    ACT_PLATFORM_STATE_CREATE,
+    ACT_PLATFORM_STATE_DISPLAY_NAME,
+    ACT_PLATFORM_STATES
+};
+// The dialog's children: the header, the state's content (re-made on each change), the
+// error box and the wait box.
+enum : uint32_t { ACT_PLATFORM_HEADER = 0, ACT_PLATFORM_CONTENT = 1, ACT_PLATFORM_ERROR = 2, ACT_PLATFORM_WAIT = 3 };
+// The panels' notifications to the dialog: back (choose: use an existing account) and go
+// (choose: the platform's account; existing: p1 -> ActCredentials; name: p1 -> the name).
+enum : uint32_t { ACT_PLATFORM_PANEL_NOTIFY_BACK = 7, ACT_PLATFORM_PANEL_NOTIFY_GO = 8 };
+enum : uint32_t {
+    ACT_PLATFORM_CHOOSE_EXISTING = 0,
+    ACT_PLATFORM_CHOOSE_PLATFORM = 1,
+    ACT_PLATFORM_CHOOSE_LINK_BOX = 2,
+    ACT_PLATFORM_CHOOSE_UNLINKED_BOX = 3,
+};
+enum : uint32_t {
+    ACT_PLATFORM_EXISTING_HOST = 0,
+    ACT_PLATFORM_EXISTING_CANCEL = 1,
+    ACT_PLATFORM_EXISTING_LOGIN = 2,
+    ACT_PLATFORM_EXISTING_FORGOT = 3,
+    ACT_PLATFORM_EXISTING_SUPPORT = 4,
+};
+enum : uint32_t {
+    ACT_PLATFORM_NAME_HEADER = 0,
+    ACT_PLATFORM_NAME_EDIT = 1,
+    ACT_PLATFORM_NAME_DESCRIPTION = 2,
+    ACT_PLATFORM_NAME_CANCEL = 3,
+    ACT_PLATFORM_NAME_SUBMIT = 4,
+};

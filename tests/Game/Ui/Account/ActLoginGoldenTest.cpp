@@ -4,17 +4,22 @@
 // player typed and the login button enabled.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "Engine/Controls/CtlBtn.h"
 #include "Engine/Frame/FrameCoord.h"
 #include "Engine/Frame/FrameForm.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Gr/GrTextureTestHooks.h"
+#include "Game/Ui/Account/ActAccount.h"
 #include "Game/Ui/Account/ActFrLogin.h"
+#include "Game/Ui/Account/ActLogin.h"
 #include "Game/Ui/Controls/UiArt.h"
+#include "Game/Ui/Controls/UiCtlDlg.h"
 #include "support/FrameDriverHarness.h"
 #include "support/GoldenImage.h"
 #include "support/InChild.h"
@@ -26,7 +31,7 @@ namespace {
 
 // The screen the forms are made for, box-scaled 2 x 2 into the picture.
 constexpr uint32_t SCREEN_W = 1024, SCREEN_H = 768, SCALE = 2;
-constexpr uint32_t CHILD_LOGIN = 11, DIALOG_HOST = 1, CONTROL_ACCOUNT = 1, CONTROL_PASSWORD = 4;
+constexpr uint32_t CHILD_LOGIN = 11, CHILD_CHOOSE = 15, CHILD_VERIFY = 16, CHILD_LINK = 17, DIALOG_HOST = 1, CONTROL_ACCOUNT = 1, CONTROL_PASSWORD = 4;
 
 void Type(uint32_t field, const char16_t* text) {
     for (; *text; ++text) {
@@ -35,31 +40,121 @@ void Type(uint32_t field, const char16_t* text) {
     }
 }
 
+// The login screen drawn after act (given the login frame) and compared with the golden
+// file; the fakes' region is -1 (no authentication server: no message of the day) unless
+// the test sets another, and the platform knobs are put back afterwards.
+void ExpectLoginScreen(const char* file, int32_t region, const std::function<void(uint32_t login)>& act) {
+    std::vector<uint32_t> image;
+    {
+        CTestArchive archive{TV_CONTENT_ARCHIVE};
+        CFrameDriverHarness h(Golden::NewGlDevice(SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H);
+        UiGolden::LoadTextsAndForms();
+        g_fakeUi.region = region;
+        const uint32_t parent = UiGolden::CreateScreen(h);
+        const uint32_t login = FrameCreate(parent, FRAME_STYLE_FILL, 0, UiLoginForward, nullptr, nullptr);
+        act(login);
+        for (int i = 0; i < 30; ++i) {
+            h.Run(16);
+            if (i % 10 == 0) GrTextureTestFinishFiles();
+        }
+        image = Golden::BoxScale(Golden::ReadBack(h.Device(), SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H, SCALE);
+        FrameDestroy(parent);
+        g_fakeUi.region = 0;
+        g_fakeUi.platformActive = false;
+        g_fakeUi.platformTicket = false;
+        g_fakeUi.gameAccounts.clear();
+    }
+    Golden::ExpectMatches(image, SCREEN_W / SCALE, SCREEN_H / SCALE, std::string(TV_GOLDEN_DIR) + "/" + file, {3, 1, 64});
+}
+
+// The player types the account and a password and clicks Log in.
+void LogIn(uint32_t login) {
+    const uint32_t dialog = FrameGetChild(login, CHILD_LOGIN);
+    const uint32_t control = FrameGetChild(FrameGetChild(dialog, DIALOG_HOST), 0);
+    Type(FrameGetChild(control, CONTROL_ACCOUNT), u"me@example.com");
+    Type(FrameGetChild(control, CONTROL_PASSWORD), u"secret");
+    FrameSendMsg(FrameGetChild(dialog, ACT_DLG_LOGIN_BTN_LOGIN), CTL_BTN_MSG_CLICK, nullptr, nullptr);
+}
+
+template <typename Record>
+void Post(uint32_t code, const Record& record) {
+    FrameAppEventMsg result = {code, 0, sizeof(record), &record};
+    IFrame::FrameBroadcast(FRAME_MSG_APP_EVENT, &result, nullptr);
+}
+
 }  // namespace
 
-// The golden image and how it was made: tests/Game/Ui/goldens/README.md.
+// The golden images and how they were made: tests/Game/Ui/goldens/README.md.
 TEST(ActLoginGolden, LoginScreenWithTheAccountTyped) {
-    EXPECT_IN_CHILD({
-        std::vector<uint32_t> image;
-        {
-            CTestArchive archive{TV_CONTENT_ARCHIVE};
-            CFrameDriverHarness h(Golden::NewGlDevice(SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H);
-            UiGolden::LoadTextsAndForms();
-            g_fakeUi.region = -1;  // no authentication server yet: the message of the day stays out
-            const uint32_t parent = UiGolden::CreateScreen(h);
-            const uint32_t login = FrameCreate(parent, FRAME_STYLE_FILL, 0, UiLoginForward, nullptr, nullptr);
-            const uint32_t control = FrameGetChild(FrameGetChild(FrameGetChild(login, CHILD_LOGIN), DIALOG_HOST), 0);
-            Type(FrameGetChild(control, CONTROL_ACCOUNT), u"me@example.com");
-            Type(FrameGetChild(control, CONTROL_PASSWORD), u"secret");
-            for (int i = 0; i < 30; ++i) {
-                h.Run(16);
-                if (i % 10 == 0) GrTextureTestFinishFiles();
-            }
-            image = Golden::BoxScale(Golden::ReadBack(h.Device(), SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H, SCALE);
-            FrameDestroy(parent);
-            g_fakeUi.region = 0;
-        }
-        Golden::ExpectMatches(image, SCREEN_W / SCALE, SCREEN_H / SCALE, std::string(TV_GOLDEN_DIR) + "/ActLogin.png",
-                              {3, 1, 64});
-    });
+    EXPECT_IN_CHILD(ExpectLoginScreen("ActLogin.png", -1, [](uint32_t login) {
+        const uint32_t control = FrameGetChild(FrameGetChild(FrameGetChild(login, CHILD_LOGIN), DIALOG_HOST), 0);
+        Type(FrameGetChild(control, CONTROL_ACCOUNT), u"me@example.com");
+        Type(FrameGetChild(control, CONTROL_PASSWORD), u"secret");
+    }));
+}
+
+// The choice of the game account over the login screen: the explanation, the names in
+// plain form (one of them holds markup characters, drawn as they stand), the first selected,
+// and the two buttons.
+TEST(ActLoginGolden, ChooseAccountDialog) {
+    EXPECT_IN_CHILD(ExpectLoginScreen("ActChooseAccount.png", -1, [](uint32_t login) {
+        g_fakeUi.gameAccounts = {u"Wanderer", u"<b>Alt</b>", u"Main"};
+        LogIn(login);
+        NetLoginRecord record = {};
+        record.error = NET_ERROR_SEVERAL_GAME_ACCOUNTS;
+        Post(NET_RESULT_LOGIN, record);
+        EXPECT_TRUE(FrameGetChild(login, CHILD_CHOOSE));
+    }));
+}
+
+// The login screen of an account in Korea: the rating notice in the top-right corner (the
+// reason picture in the dialog border, the third rating image, the notice's text), with the
+// message of the day the region lets in.
+TEST(ActLoginGolden, RatingNoticeForKorea) {
+    EXPECT_IN_CHILD(ExpectLoginScreen("ActLoginKorea.png", 1, [](uint32_t login) {
+        EXPECT_TRUE(FrameGetChild(login, 2));
+    }));
+}
+
+// The verification code of a login's second step over the login screen: the question, the
+// help line, the code field with the typed code, the remember box checked and the two
+// buttons, centred; the login dialog hidden behind it.
+TEST(ActLoginGolden, VerificationCodeDialog) {
+    EXPECT_IN_CHILD(ExpectLoginScreen("ActVerifyCode.png", -1, [](uint32_t login) {
+        LogIn(login);
+        Post(NET_RESULT_WEB_SECONDARY, uint32_t{4});
+        const uint32_t verify = FrameGetChild(login, CHILD_VERIFY);
+        EXPECT_TRUE(verify);
+        Type(FrameGetChild(verify, ACT_VERIFY_EDIT), u"123456");
+    }));
+}
+
+// The offer to link the platform's account after a login: header, the platform's icon (the
+// bottom bar's art stands in), the description and the two answers; opened as the login
+// frame opens it (the game dialog's class over it), the login dialog hidden behind.
+TEST(ActLoginGolden, PlatformAccountLinkDialog) {
+    EXPECT_IN_CHILD(ExpectLoginScreen("ActPlatformLink.png", -1, [](uint32_t login) {
+        const uint32_t link =
+            FrameCreate(login, 0, CHILD_LINK, ActDlgPlatformAccountLinkProc, nullptr, u"PlatformAccountLink");
+        FramePushClass(link, UiCtlDlgProc, 0);
+        FrameShow(FrameGetChild(login, CHILD_LOGIN), false);
+        FrameApplyForm(login, u"ActFrLogin");
+    }));
+}
+
+// The platform-native login in the login dialog's place, after the platform login found no
+// linked account: the header over the choice between an existing account and the platform's.
+TEST(ActLoginGolden, PlatformNativeLoginChoice) {
+    g_fakeUi.platformActive = true;  // before the login frame makes its dialog
+    g_fakeUi.platformTicket = true;
+    EXPECT_IN_CHILD(ExpectLoginScreen("ActPlatformNative.png", -1, [](uint32_t login) {
+        Post(NET_RESULT_STEAM_TICKET, uint32_t{0});
+        NetLoginRecord record = {};
+        record.error = 11;  // no account linked to the platform yet
+        Post(NET_RESULT_LOGIN, record);
+        const uint32_t choice = FrameGetChild(FrameGetChild(login, CHILD_LOGIN), ACT_PLATFORM_CONTENT);
+        EXPECT_TRUE(FrameIsEnabledInTree(FrameGetChild(choice, ACT_PLATFORM_CHOOSE_PLATFORM)));
+    }));
+    g_fakeUi.platformActive = false;
+    g_fakeUi.platformTicket = false;
 }

@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "Engine/Controls/CtlBtn.h"
+#include "Base/Rtl/Array.h"
+#include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlEdit.h"
+#include "Engine/Controls/CtlFrameList.h"
+#include "Engine/Controls/CtlImageList.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Controls/CtlView.h"
 #include "Engine/Dialog/DlgMsg.h"
 #include "Engine/Frame/FrameContentKit.h"
 #include "Engine/Frame/FrameForm.h"
@@ -33,7 +40,7 @@ namespace {
 
 constexpr uint32_t FORMS_FILE = 96337;
 constexpr uint32_t PREF_SAVE_PASSWORD = 95, PREF_EMAIL_ADDRESS = 45, PREF_HIDE_ACCOUNT_NAME = 107;
-constexpr uint32_t CHILD_EULA = 10, CHILD_LOGIN = 11, CHILD_VALIDATION = 14, CHILD_RENAME = 13;
+constexpr uint32_t CHILD_EULA = 10, CHILD_LOGIN = 11, CHILD_VALIDATION = 14, CHILD_RENAME = 13, CHILD_CHOOSE = 15;
 constexpr char16_t ACCOUNT[] = u"me@example.com";
 constexpr char16_t PASSWORD[] = u"correct horse 42";
 
@@ -80,6 +87,8 @@ protected:
         FrameDestroy(m_parent);
         ParamSetFlag(PARAM_FLAG_AUTOLOGIN, 0);
         g_fakeUi.accountTerritory = 0;
+        g_fakeUi.gameAccounts.clear();
+        g_fakeUi.accountInUse.clear();
     }
 
     // The screen; with SavePassword the store's answer (none saved unless given).
@@ -343,15 +352,6 @@ TEST_F(ActLogin, SubmitFailures) {
         FrameDestroy(m_frame);
     }
 
-    // A second factor is not offered: the web login is cancelled instead of left waiting.
-    Open();
-    LogIn(ACCOUNT, PASSWORD);
-    PostWord(NET_RESULT_WEB_SECONDARY, 1);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"PortalLogin", "NetCancel(1)"}));
-    Answer(NET_ERROR_CANCELLED);
-    EXPECT_TRUE(FrameIsEnabled(Dialog()));
-    FrameDestroy(m_frame);
-
     Open();
     LogIn(ACCOUNT, PASSWORD);
     FrameNotifyParent(FrameGetChild(Dialog(), ACT_DLG_LOGIN_WAIT), 8, nullptr, nullptr);
@@ -459,4 +459,429 @@ TEST_F(ActLogin, HideAccountNameRemakesTheFieldWithItsText) {
         EXPECT_EQ(FrameTestStyles(Field(ACT_CTL_LOGIN_EDIT_ACCOUNT), CTL_EDIT_STYLE_PASSWORD) != 0, hide == 1);
         EXPECT_EQ(Text(Field(ACT_CTL_LOGIN_EDIT_ACCOUNT)), ACCOUNT);
     }
+}
+
+// Several game accounts behind one login: the choice lists the server's names in plain form,
+// sorted code unit by code unit, the first selected; the account in use cannot be chosen. The choice goes on with
+// the web login, the login dialog waiting for its result, and the flow ends as any login.
+TEST_F(ActLogin, ChoosingTheGameAccountGoesOnWithTheLogin) {
+    g_fakeUi.gameAccounts = {u"Zed", u"Anna", u"<b>Bo</b>", u"Bob"};
+    g_fakeUi.accountInUse = u"Anna";
+    Open();
+    LogIn(ACCOUNT, PASSWORD);
+    Answer(NET_ERROR_SEVERAL_GAME_ACCOUNTS);
+    const uint32_t choose = Child(CHILD_CHOOSE);
+    ASSERT_TRUE(choose);
+    EXPECT_FALSE(FrameIsShown(Dialog()));
+    EXPECT_FALSE(FrameGetChild(Dialog(), ACT_DLG_LOGIN_ERROR));
+    const uint32_t list = CtlViewGetPage(FrameGetChild(choose, ACT_CHOOSE_ACCT_LIST));
+    ASSERT_TRUE(list);
+    std::vector<std::u16string> shown;
+    std::vector<uint32_t> codes;
+    uint32_t item = 0, code = 0;
+    CtlFrameListGetItem(list, CTL_FRAME_LIST_FIRST, 0, &item, &code);
+    for (; item; CtlFrameListGetItem(list, CTL_FRAME_LIST_AFTER, code, &item, &code)) {
+        Array<char16_t> text;
+        CtlTextGetText(FrameGetChild(item, 1), &text);
+        shown.push_back(text.Count() ? text.Ptr() : u"");
+        codes.push_back(code);
+    }
+    EXPECT_EQ(shown, (std::vector<std::u16string>{u"<b>Bo</b>", u"Anna", u"Bob", u"Zed"}));
+    ASSERT_EQ(codes.size(), 4u);
+    uint32_t selected = 99;
+    EXPECT_TRUE(CtlFrameListGetSelection(list, &selected));
+    EXPECT_EQ(selected, codes[0]);
+    const uint32_t login = FrameGetChild(choose, ACT_CHOOSE_ACCT_BTN_LOGIN);
+    EXPECT_TRUE(FrameIsEnabled(login));
+    CtlFrameListSelect(list, codes[1]);  // the account in use
+    EXPECT_FALSE(FrameIsEnabled(login));
+    CtlFrameListSelect(list, codes[3]);
+    EXPECT_TRUE(FrameIsEnabled(login));
+    Calls();
+    Click(login);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"ChooseAccount(Zed)"}));
+    EXPECT_FALSE(Child(CHILD_CHOOSE));
+    EXPECT_TRUE(FrameIsShown(Dialog()));
+    EXPECT_TRUE(FrameGetChild(Dialog(), ACT_DLG_LOGIN_WAIT));
+    Answer(0);
+    PostWord(NET_RESULT_SAVED_LOGIN_DELETED, 0);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"CredDelete"}));
+    EXPECT_EQ(m_notices, (std::vector<Notice>{{ACT_FR_LOGIN_NOTIFY_CHARACTERS, 25}}));
+}
+
+// Cancelling the choice cancels the web login and gives the dialog back; with one account
+// (or none) the error stays an error box.
+TEST_F(ActLogin, AccountChoiceCancelledOrNotNeeded) {
+    g_fakeUi.gameAccounts = {u"One", u"Two"};
+    Open();
+    LogIn(ACCOUNT, PASSWORD);
+    Answer(NET_ERROR_SEVERAL_GAME_ACCOUNTS);
+    ASSERT_TRUE(Child(CHILD_CHOOSE));
+    Calls();
+    Click(FrameGetChild(Child(CHILD_CHOOSE), ACT_CHOOSE_ACCT_BTN_CANCEL));
+    EXPECT_FALSE(Child(CHILD_CHOOSE));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"NetCancel(1)"}));
+    EXPECT_TRUE(LoginShown());
+    EXPECT_FALSE(FrameGetChild(Dialog(), ACT_DLG_LOGIN_WAIT));
+    // A second ask while the choice is up changes nothing (no second dialog's assertion).
+    CLogCapture log;
+    FrameNotifyParent(Dialog(), ACT_DLG_LOGIN_NOTIFY_CHOOSE, nullptr, nullptr);
+    ASSERT_TRUE(Child(CHILD_CHOOSE));
+    FrameNotifyParent(Dialog(), ACT_DLG_LOGIN_NOTIFY_CHOOSE, nullptr, nullptr);
+    EXPECT_TRUE(log.Contains("account choice asked while step"));
+    FrameDestroy(m_frame);
+
+    g_fakeUi.gameAccounts = {u"One"};
+    Open();
+    LogIn(ACCOUNT, PASSWORD);
+    Answer(NET_ERROR_SEVERAL_GAME_ACCOUNTS);
+    EXPECT_FALSE(Child(CHILD_CHOOSE));
+    EXPECT_TRUE(FrameGetChild(Dialog(), ACT_DLG_LOGIN_ERROR));
+}
+
+// The domain hint's number, one row per rule: a typed at sign removes it; login territories 2
+// and 1 name theirs; otherwise the language, then the server's region, else none.
+TEST(ActCtlLoginHint, NumberByTerritoryLanguageAndRegion) {
+    struct HintCase {
+        const char16_t* text;
+        uint32_t territory, language;
+        int32_t region;
+        uint32_t want;
+    };
+    const HintCase CASES[] = {
+        {u"me@x", 2, 1, 1, ACT_CTL_LOGIN_HINT_NONE}, {u"me", 2, 0, -1, 6}, {u"me", 1, 1, 3, 5},
+        {u"me", 0, 1, 4, 1},  {u"me", 3, 6, -1, 3}, {u"me", 3, 8, 1, 4},  {u"me", 0, 0, 3, 3},
+        {u"me", 0, 0, 2, ACT_CTL_LOGIN_HINT_NONE},  {u"me", 3, 0, -1, ACT_CTL_LOGIN_HINT_NONE},
+    };
+    for (const HintCase& c : CASES) {
+        SCOPED_TRACE(testing::Message() << c.territory << "/" << c.language << "/" << c.region);
+        EXPECT_EQ(ActCtlLoginHintNumber(c.text, c.territory, c.language, c.region), c.want);
+    }
+    for (uint32_t n : {1u, 3u, 4u, 5u, 6u}) EXPECT_TRUE(ActCtlLoginHintSuffix(n)) << n;
+    for (uint32_t n : {0u, 2u, ACT_CTL_LOGIN_HINT_NONE, 99u}) EXPECT_FALSE(ActCtlLoginHintSuffix(n)) << n;
+}
+
+// The login territory chosen in the drop list reaches the account field's hint, which the
+// credentials carry after the typed text; typing the at sign drops it. The list is offered
+// on an installation of territory 5 or 6 only (the language here is not simplified Chinese).
+TEST_F(ActLogin, TerritoryDropListGivesTheDomainHint) {
+    g_fakeUi.installTerritory = 6;
+    Open();
+    const uint32_t drop = FrameGetChild(Dialog(), ACT_DLG_LOGIN_DRP_TERRITORY);
+    ASSERT_TRUE(drop);
+    EXPECT_TRUE(FrameIsShown(drop));
+    EXPECT_EQ(CtlDropListGetSelection(drop), 0);  // region 0: the first item (code 7)
+    Type(Field(ACT_CTL_LOGIN_EDIT_ACCOUNT), u"me");
+    ActCredentials credentials;
+    FrameSendMsg(Dialog(), ACT_DLG_LOGIN_MSG_GET_CREDENTIALS, &credentials, nullptr);
+    EXPECT_EQ(std::u16string(credentials.account), u"me");
+    FrameNotifyParent(drop, CTL_DROP_LIST_NOTIFY_SELECTION, (void*)(uintptr_t)2, nullptr);
+    FrameSendMsg(Dialog(), ACT_DLG_LOGIN_MSG_GET_CREDENTIALS, &credentials, nullptr);
+    EXPECT_EQ(std::u16string(credentials.account), std::u16string(u"me") + ActCtlLoginHintSuffix(6));
+    // An index past the items is ignored.
+    FrameNotifyParent(drop, CTL_DROP_LIST_NOTIFY_SELECTION, (void*)(uintptr_t)7, nullptr);
+    FrameSendMsg(Dialog(), ACT_DLG_LOGIN_MSG_GET_CREDENTIALS, &credentials, nullptr);
+    EXPECT_EQ(std::u16string(credentials.account), std::u16string(u"me") + ActCtlLoginHintSuffix(6));
+    Type(Field(ACT_CTL_LOGIN_EDIT_ACCOUNT), u"@example.com");
+    FrameSendMsg(Dialog(), ACT_DLG_LOGIN_MSG_GET_CREDENTIALS, &credentials, nullptr);
+    EXPECT_EQ(std::u16string(credentials.account), u"me@example.com");
+    FrameDestroy(m_frame);
+    g_fakeUi.installTerritory = -1;
+    Open();
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(Dialog(), ACT_DLG_LOGIN_DRP_TERRITORY)));
+}
+
+// The network diagnostics link: sound stops with a 100 ms fade and the report goes into the
+// user-data folder; the support link is there.
+TEST_F(ActLogin, NetworkDiagnosticsAndSupportLinks) {
+    g_fakeUi.userDataPath = u"/tmp/tv-user";
+    Open();
+    EXPECT_TRUE(FrameGetChild(Dialog(), ACT_DLG_LOGIN_URL_SUPPORT));
+    Calls();
+    Click(FrameGetChild(Dialog(), ACT_DLG_LOGIN_BTN_NET_DIAG));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"SndStopAll(100)", "DiagRun(/tmp/tv-user/NetworkDiag.log)"}));
+    g_fakeUi.userDataPath.clear();
+}
+
+// The Korean rating notice follows the account's region: made for region 1, kept while the
+// server repeats it, gone when the region changes away and made again when it comes back.
+TEST_F(ActLogin, RatingNoticeFollowsTheRegion) {
+    constexpr uint32_t RATING = 2, REASON = 3, TEXT = 9;
+    g_fakeUi.region = 1;
+    Open();
+    const uint32_t notice = Child(RATING);
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(Child(REASON));
+    EXPECT_TRUE(Child(TEXT));
+    EXPECT_EQ(CtlImageListGetIndex(notice), 2u);
+    PostWord(NET_RESULT_SERVER_HELLO, 1);
+    EXPECT_EQ(Child(RATING), notice);
+    PostWord(NET_RESULT_SERVER_HELLO, 3);
+    EXPECT_FALSE(Child(RATING));
+    EXPECT_FALSE(Child(REASON));
+    EXPECT_FALSE(Child(TEXT));
+    PostWord(NET_RESULT_SERVER_HELLO, 1);
+    EXPECT_TRUE(Child(RATING));
+}
+
+// A login's second step: the code dialog stands in for the login dialog and the message of
+// the day; the code reaches the web login (and no log line), the login's success completes
+// the login as any other; a verdict on the code or the player's cancel ends the step with
+// the login dialog back and the web login cancelled.
+TEST_F(ActLogin, VerificationCodeStep) {
+    constexpr uint32_t CHILD_VERIFY = 16, CHILD_MOTD = 4;
+    CLogCapture log;
+    Open();
+    LogIn(ACCOUNT, PASSWORD);
+    Calls();
+    PostWord(NET_RESULT_WEB_SECONDARY, 4);
+    const uint32_t verify = Child(CHILD_VERIFY);
+    ASSERT_TRUE(verify);
+    EXPECT_FALSE(FrameIsShown(Dialog()));
+    if (Child(CHILD_MOTD)) {
+        EXPECT_FALSE(FrameIsShown(Child(CHILD_MOTD)));
+    }
+    PostWord(NET_RESULT_WEB_SECONDARY, 4);  // asked again while it is up: one dialog
+    EXPECT_EQ(Child(CHILD_VERIFY), verify);
+    Type(FrameGetChild(verify, ACT_VERIFY_EDIT), u"90210377");
+    Click(FrameGetChild(verify, ACT_VERIFY_BTN_SUBMIT));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"LoginSecondary(remember)"}));
+    EXPECT_EQ(g_fakeUi.secondaryCode, u"90210377");
+    EXPECT_FALSE(FrameIsEnabled(FrameGetChild(verify, ACT_VERIFY_BTN_SUBMIT)));
+    Answer(0);
+    PostWord(NET_RESULT_SAVED_LOGIN_DELETED, 0);
+    EXPECT_FALSE(Child(CHILD_VERIFY));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"CredDelete"}));
+    EXPECT_EQ(m_notices.size(), 1u);
+    for (const std::string& line : log.Lines()) EXPECT_EQ(line.find("90210377"), std::string::npos) << line;
+    FrameDestroy(m_frame);
+    m_notices.clear();
+
+    struct EndCase {
+        bool cancel;     // the player cancels; else the server's verdict
+        uint32_t error;  // of the verdict
+    };
+    for (const EndCase c : {EndCase{true, 0}, EndCase{false, 42}, EndCase{false, 3}}) {
+        SCOPED_TRACE(c.error);
+        Open();
+        LogIn(ACCOUNT, PASSWORD);
+        PostWord(NET_RESULT_WEB_SECONDARY, 1);
+        ASSERT_TRUE(Child(CHILD_VERIFY));
+        Calls();
+        if (c.cancel) Click(FrameGetChild(Child(CHILD_VERIFY), ACT_VERIFY_BTN_CANCEL));
+        else Answer(c.error);
+        EXPECT_FALSE(Child(CHILD_VERIFY));
+        EXPECT_TRUE(FrameIsShown(Dialog()));
+        const std::vector<std::string> calls = Calls();
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "NetCancel(1)"), calls.end());
+        if (!c.cancel) {
+            EXPECT_TRUE(FrameGetChild(Dialog(), ACT_DLG_LOGIN_ERROR));
+        } else {
+            Answer(NET_ERROR_CANCELLED);
+            EXPECT_TRUE(LoginShown());
+        }
+        EXPECT_TRUE(m_notices.empty());
+        FrameDestroy(m_frame);
+    }
+}
+
+// Where the platform runs the game and the link is offered, the login ends at the offer:
+// linking waits for its result; declining asks first; a failed link shows its error and the
+// login goes on unlinked. Without the platform (or with the feature off) nothing is offered.
+TEST_F(ActLogin, PlatformLinkOfferEndsTheLogin) {
+    constexpr uint32_t CHILD_LINK = 17;
+    struct LinkCase {
+        const char* name;
+        bool active, feature;
+        int linkError;  // -1: declined instead
+        bool offered;
+    };
+    const LinkCase CASES[] = {
+        {"linked", true, true, 0, true},     {"declined", true, true, -1, true},
+        {"failed", true, true, 253, true},   {"no platform", false, true, 0, false},
+        {"feature off", true, false, 0, false},
+    };
+    for (const LinkCase& c : CASES) {
+        SCOPED_TRACE(c.name);
+        g_fakeUi.platformNativeLogin = c.feature;
+        g_fakeUi.platformLinkOffered = true;
+        m_notices.clear();
+        g_fakeUi.platformActive = false;
+        Open();  // the ordinary login dialog: the platform comes up after it was made
+        g_fakeUi.platformActive = c.active;
+        LogIn(ACCOUNT, PASSWORD);
+        Answer(0);
+        PostWord(NET_RESULT_SAVED_LOGIN_DELETED, 0);
+        Calls();
+        const uint32_t link = Child(CHILD_LINK);
+        EXPECT_EQ(link != 0, c.offered);
+        if (c.offered) {
+            ASSERT_TRUE(link);
+            EXPECT_TRUE(m_notices.empty());
+            EXPECT_FALSE(FrameIsShown(Dialog()));
+            if (c.linkError < 0) {
+                Click(FrameGetChild(link, ACT_PLATFORM_LINK_BTN_DO_NOT_LINK));
+                const uint32_t confirm = FrameGetChild(link, ACT_PLATFORM_LINK_CONFIRM);
+                ASSERT_TRUE(confirm);
+                EXPECT_TRUE(m_notices.empty());
+                FrameNotifyParent(confirm, DLG_MSG_NOTIFY_OK, nullptr, nullptr);
+            } else {
+                Click(FrameGetChild(link, ACT_PLATFORM_LINK_BTN_LINK));
+                EXPECT_EQ(Calls(), (std::vector<std::string>{"PlatformLink"}));
+                EXPECT_FALSE(FrameIsEnabled(FrameGetChild(link, ACT_PLATFORM_LINK_BTN_DO_NOT_LINK)));
+                NetPlatformLinkResult result = {};
+                result.error = (uint32_t)c.linkError;
+                Post(NET_RESULT_PLATFORM_LINK, &result, sizeof(result));
+                if (c.linkError) {
+                    const uint32_t box = FrameGetChild(link, ACT_PLATFORM_LINK_ERROR);
+                    ASSERT_TRUE(box);
+                    EXPECT_TRUE(m_notices.empty());
+                    FrameNotifyParent(box, 7, nullptr, nullptr);
+                }
+            }
+        }
+        EXPECT_EQ(m_notices.size(), 1u);
+        EXPECT_FALSE(FrameIsEnabled(m_frame));
+        FrameDestroy(m_frame);
+    }
+    g_fakeUi.platformActive = false;
+    g_fakeUi.platformNativeLogin = true;
+    g_fakeUi.platformLinkOffered = false;
+}
+
+// The platform-native login in the login dialog's place: where it starts (the ticket unless
+// the last login was an account's; the saved login only for the first dialog with
+// "autologin"), and the platform login's answers: no linked account asks the player, a
+// success is confirmed once, and the existing-account panel logs in through the ordinary
+// control.
+class ActPlatformLogin : public ActLogin {
+protected:
+    void SetUp() override {
+        ActLogin::SetUp();
+        g_fakeUi.platformActive = true;
+        g_fakeUi.platformTicket = true;
+        ActDlgLoginPlatformNativeResetStart();
+    }
+    void TearDown() override {
+        ActLogin::TearDown();
+        g_fakeUi.platformActive = false;
+        g_fakeUi.platformTicket = false;
+    }
+    uint32_t Content() const { return FrameGetChild(Dialog(), ACT_PLATFORM_CONTENT); }
+    void Platform(uint32_t error) { Answer(error); }
+};
+
+TEST_F(ActPlatformLogin, StartsByTheLastLoginMethod) {
+    struct StartCase {
+        uint32_t method, save, autologin;
+        std::vector<std::string> calls;
+        bool headerShown;
+    };
+    const StartCase CASES[] = {
+        {0, 0, 0, {"RequestTicket"}, true},
+        {2, 1, 1, {"RequestTicket"}, true},
+        {1, 0, 0, {}, false},        // the existing-account panel, no header
+        {1, 1, 1, {"CredRead"}, true},
+    };
+    for (const StartCase& c : CASES) {
+        SCOPED_TRACE(c.method * 100 + c.save * 10 + c.autologin);
+        g_fakeUiPrefs.values[42] = c.method;
+        g_fakeUiPrefs.flags[PREF_SAVE_PASSWORD] = c.save;
+        ParamSetFlag(PARAM_FLAG_AUTOLOGIN, c.autologin);
+        ActDlgLoginPlatformNativeResetStart();
+        m_frame = FrameCreate(m_parent, 0, 0, UiLoginForward, nullptr, nullptr);
+        EXPECT_EQ(Calls(), c.calls);
+        EXPECT_EQ(FrameIsShown(FrameGetChild(Dialog(), ACT_PLATFORM_HEADER)), c.headerShown);
+        FrameDestroy(m_frame);
+    }
+    // Only the first dialog since the start logs in by itself: the next one opens on the
+    // existing-account panel (whose control reads the saved login for itself).
+    m_frame = FrameCreate(m_parent, 0, 0, UiLoginForward, nullptr, nullptr);
+    EXPECT_TRUE(FrameGetChild(Content(), ACT_PLATFORM_EXISTING_HOST));
+}
+
+TEST_F(ActPlatformLogin, TicketThenPlatformLoginConfirmedOnce) {
+    m_frame = FrameCreate(m_parent, 0, 0, UiLoginForward, nullptr, nullptr);
+    EXPECT_TRUE(FrameGetChild(Dialog(), ACT_PLATFORM_WAIT));
+    PostWord(NET_RESULT_STEAM_TICKET, 0);
+    EXPECT_FALSE(FrameGetChild(Dialog(), ACT_PLATFORM_WAIT));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"RequestTicket", "PlatformLogin(existing)"}));
+    // A success waits for the player's confirmation (PlatformAutoLogin clear).
+    Platform(0);
+    EXPECT_TRUE(m_notices.empty());
+    ASSERT_TRUE(FrameGetChild(Content(), ACT_PLATFORM_CHOOSE_PLATFORM));
+    Click(FrameGetChild(Content(), ACT_PLATFORM_CHOOSE_PLATFORM));
+    PostWord(NET_RESULT_SAVED_LOGIN_DELETED, 0);
+    EXPECT_EQ(m_notices.size(), 1u);
+    EXPECT_EQ(g_fakeUiPrefs.values[42], 2u);
+    EXPECT_EQ(g_fakeUiPrefs.flags[104], 1u);
+}
+
+TEST_F(ActPlatformLogin, NoLinkedAccountAsksAndExistingAccountLogsIn) {
+    g_fakeUiPrefs.flags[96] = 1;  // the unlinked-account warning was turned off
+    m_frame = FrameCreate(m_parent, 0, 0, UiLoginForward, nullptr, nullptr);
+    PostWord(NET_RESULT_STEAM_TICKET, 0);
+    Platform(11);
+    ASSERT_TRUE(FrameGetChild(Content(), ACT_PLATFORM_CHOOSE_EXISTING));
+    EXPECT_FALSE(FrameGetChild(Dialog(), ACT_PLATFORM_ERROR));
+    Click(FrameGetChild(Content(), ACT_PLATFORM_CHOOSE_EXISTING));
+    const uint32_t host = FrameGetChild(Content(), ACT_PLATFORM_EXISTING_HOST);
+    ASSERT_TRUE(host);
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(Dialog(), ACT_PLATFORM_HEADER)));
+    const uint32_t control = FrameGetChild(host, 0);
+    Type(FrameGetChild(control, ACT_CTL_LOGIN_EDIT_ACCOUNT), ACCOUNT);
+    Type(FrameGetChild(control, ACT_CTL_LOGIN_EDIT_PASSWORD), PASSWORD);
+    Calls();
+    Click(FrameGetChild(Content(), ACT_PLATFORM_EXISTING_LOGIN));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"PortalLogin"}));
+    EXPECT_EQ(g_fakeUi.portalPassword, PASSWORD);
+    Answer(0);
+    PostWord(NET_RESULT_SAVED_LOGIN_DELETED, 0);
+    EXPECT_EQ(m_notices.size(), 1u);
+    EXPECT_EQ(g_fakeUiPrefs.values[42], 1u);
+}
+
+// A platform account is made with a display name of 3 to 27 characters; a ticket refused
+// falls back to the existing-account panel; a platform login without a ticket asks for one.
+TEST_F(ActPlatformLogin, DisplayNameBoundsAndTicketFailures) {
+    m_frame = FrameCreate(m_parent, 0, 0, UiLoginForward, nullptr, nullptr);
+    PostWord(NET_RESULT_STEAM_TICKET, 0);
+    Platform(11);
+    Click(FrameGetChild(Content(), ACT_PLATFORM_CHOOSE_PLATFORM));  // no account yet: make one
+    const uint32_t edit = FrameGetChild(Content(), ACT_PLATFORM_NAME_EDIT);
+    ASSERT_TRUE(edit);
+    const uint32_t submit = FrameGetChild(Content(), ACT_PLATFORM_NAME_SUBMIT);
+    struct NameCase {
+        const char16_t* name;
+        bool ok;
+    };
+    for (const NameCase& c : {NameCase{u"ab", false}, NameCase{u"abc", true},
+                              NameCase{u"abcdefghijklmnopqrstuvwxyza", true},
+                              NameCase{u"abcdefghijklmnopqrstuvwxyzab", false}}) {
+        CtlEditSetText(edit, u"");
+        Type(edit, c.name);
+        EXPECT_EQ(FrameIsEnabled(submit), c.ok) << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name));
+    }
+    CtlEditSetText(edit, u"");
+    Type(edit, u"Wanderer");
+    Calls();
+    Click(submit);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"PlatformLogin(create)"}));
+    FrameDestroy(m_frame);
+
+    // A refused ticket: its error, then the existing-account panel.
+    m_frame = FrameCreate(m_parent, 0, 0, UiLoginForward, nullptr, nullptr);
+    PostWord(NET_RESULT_STEAM_TICKET, NET_ERROR_STEAM_TICKET);
+    EXPECT_TRUE(FrameGetChild(Content(), ACT_PLATFORM_EXISTING_HOST));
+    EXPECT_TRUE(FrameGetChild(Dialog(), ACT_PLATFORM_ERROR));
+    FrameDestroy(m_frame);
+
+    // No ticket when the platform login would start: the ticket is asked for, nothing fails.
+    g_fakeUi.platformTicket = false;
+    CLogCapture log;
+    m_frame = FrameCreate(m_parent, 0, 0, UiLoginForward, nullptr, nullptr);
+    Calls();
+    PostWord(NET_RESULT_STEAM_TICKET, 0);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"RequestTicket"}));
+    EXPECT_TRUE(log.Contains("no platform ticket"));
 }
