@@ -48,10 +48,6 @@ int32_t NetGameClientGetRegion(int32_t* region) {
 }
 bool MissionCliIsGameMaster() { return g_fakeUi.gameMaster; }
 bool MissionCliIsLoginKindSpecial() { return g_fakeUi.loginKindSpecial; }
-bool FeatureIsEnabled(uint32_t feature) {
-    return std::find(g_fakeUi.serverFeatures.begin(), g_fakeUi.serverFeatures.end(), feature) !=
-           g_fakeUi.serverFeatures.end();
-}
 uint32_t MissionCliGetMap() { return g_fakeUi.map; }
 uint32_t MissionCliGetMissionKind() { return g_fakeUi.missionKind; }
 uint32_t MissionCliGetDistrictRegion() { return g_fakeUi.districtLanguage; }
@@ -374,7 +370,11 @@ const char16_t* MissionCliGetAccountName() { return g_fakeUi.accountInUse.c_str(
 // The platform glue: whether it runs the game, whether the link is offered, the link's
 // request ("PlatformLink"), the platform's texts (coded text ids; 0 the icon's art path).
 bool GcPlatformIsActive() { return g_fakeUi.platformActive; }
-bool FeatureIsEnabled(uint32_t feature) { return feature == FEATURE_PLATFORM_NATIVE_LOGIN && g_fakeUi.platformNativeLogin; }
+bool FeatureIsEnabled(uint32_t feature) {
+    if (feature == FEATURE_PLATFORM_NATIVE_LOGIN) return g_fakeUi.platformNativeLogin;
+    return std::find(g_fakeUi.serverFeatures.begin(), g_fakeUi.serverFeatures.end(), feature) !=
+           g_fakeUi.serverFeatures.end();
+}
 bool NetGameClientPlatformLinkOffered() { return g_fakeUi.platformLinkOffered; }
 const char* GcPlatformGetWebTicket() { return g_fakeUi.platformTicket ? "7469636b6574" : nullptr; }
 void NetGameClientPlatformRequestTicket() { CallLogAdd("RequestTicket"); }

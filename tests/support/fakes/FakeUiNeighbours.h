@@ -41,7 +41,7 @@ struct FakeUiKnobs {
     uint32_t accountTerritory = 0;      // NetGameClientGetAccountTerritory
     bool gameMaster = false;            // MissionCliIsGameMaster
     bool loginKindSpecial = false;      // MissionCliIsLoginKindSpecial
-    std::vector<uint32_t> serverFeatures = {};  // FeatureIsEnabled: the features on
+    std::vector<uint32_t> serverFeatures = {};  // FeatureIsEnabled: the features on (but the platform login)
     uint8_t reconnectAddress[24] = {};  // MissionCliGetReconnectInfo
     uint32_t map = 2;                   // MissionCliGetMap (MISSION_MAPS: none loaded)
     uint32_t missionKind = 0;           // MissionCliGetMissionKind
@@ -85,7 +85,7 @@ struct FakeUiKnobs {
     // "LoginSecondary(remember|once)" without the code.
     std::u16string secondaryCode = u"";
     bool platformActive = false;       // GcPlatformIsActive
-    bool platformNativeLogin = true;   // FeatureIsEnabled(FEATURE_PLATFORM_NATIVE_LOGIN); no other is on
+    bool platformNativeLogin = true;   // FeatureIsEnabled(FEATURE_PLATFORM_NATIVE_LOGIN)
     bool platformLinkOffered = false;  // NetGameClientPlatformLinkOffered
     bool platformTicket = false;       // GcPlatformGetWebTicket has one; the platform's requests are
                                        // logged "RequestTicket", "CancelTicket", "PlatformLogin(existing|create)"
