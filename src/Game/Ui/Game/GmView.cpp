@@ -134,7 +134,7 @@ void Build(uint32_t view, const void* createParam) {
         FrameCreate(view, cinematicStyle, GM_VIEW_CHILD_CINEMATIC, GmCinematicEffectsProc, nullptr, nullptr);
     FrameSetDepthLayer(cinematic, GM_VIEW_CINEMATIC_DEPTH);
     if (!(s_state.flags & (GM_VIEW_FLAG_HIDDEN_START | GM_VIEW_FLAG_LABEL_DEFERRED))) GmLabelShowMap(view);
-    s_state.lastFrameTime = 0;
+    s_state.lastFrameTime = IGmView::Now();
     s_state.cameraKnown = false;
 }
 

@@ -45,8 +45,6 @@ Array<HGrModel> s_models(256);
 uint32_t s_clearColor;
 bool s_drawWorld;
 
-uint64_t Now() { return s_testFileTime ? s_testFileTime() : TimeGetFileTime(); }
-
 bool Outside(const MathVec3& p) {
     return !(std::fabs(p.x) <= GM_VIEW_FRUSTUM_LIMIT && std::fabs(p.y) <= GM_VIEW_FRUSTUM_LIMIT &&
              std::fabs(p.z) <= GM_VIEW_FRUSTUM_LIMIT);
@@ -106,6 +104,8 @@ void GmViewCheckFrustum(uint32_t, const MathVec3& position, const MathVec3& targ
 }
 
 namespace IGmView {
+
+uint64_t Now() { return s_testFileTime ? s_testFileTime() : TimeGetFileTime(); }
 
 // A camera that moved since the view was last set from it sets it again.
 void CameraMoved(uint32_t view) {

@@ -55,6 +55,7 @@ void CreateHud(uint32_t view, const Situation& situation, bool hiddenStart);
 // GmViewLayout.cpp
 void Layout(uint32_t view, float width, float height);
 // GmViewFrame.cpp
+uint64_t Now();  // the file time of the frame
 void AfterTick(uint32_t view, float elapsed);
 void Tick(float elapsed);
 void Prepare(float elapsed);

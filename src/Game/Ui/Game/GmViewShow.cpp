@@ -33,11 +33,6 @@ struct Span {
 };
 constexpr Span SHOW_ALL_SPANS[GM_VIEW_SHOW_TYPES] = {{1, 0}, {10, 145}, {11, 143}, {1, 0}};
 
-// The preference's anchors as the frame position's.
-constexpr struct {
-    uint32_t pref, frame;
-} ANCHORS[] = {{0x4, 0x2}, {0x8, 0x10}, {0x10, 0x8}, {0x20, 0x4}, {0x40, 0x20}};
-
 void Apply(uint32_t view, uint32_t code) {
     const uint32_t child = FrameGetChild(view, code);
     if (child) FrameShow(child, IGmView::Get().hideReasons[code] == 0);
@@ -82,12 +77,9 @@ void GmViewApplyCustomize(uint32_t view, uint32_t index) {
     const uint32_t code = info.codes[index];
     PrWindow window;
     PrGetWindow(info.windowPrefs[index], &window);
-    const uint32_t child = FrameGetChild(view, code);
-    // A record still at its default leaves the child where the view's form puts it.
-    if (child && !(window.flags & PREF_WINDOW_DEFAULT)) {
-        FramePosition position = {0, window.a, window.b, window.c, window.d};
-        for (const auto& anchor : ANCHORS)
-            if (window.flags & anchor.pref) position.flags |= anchor.frame;
+    if (const uint32_t child = FrameGetChild(view, code)) {
+        FramePosition position;
+        PrWindowToFrame(&window, &position);
         FrameSetPosition(child, &position);
     }
     const bool shown = (info.flags[index] & CUSTOMIZE_ALWAYS_SHOWN) || (window.flags & PREF_WINDOW_VISIBLE);
