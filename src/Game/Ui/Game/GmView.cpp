@@ -53,8 +53,7 @@ constexpr uint32_t GM_VIEW_CINEMATIC_STYLE_HIDDEN = 0x1080;
 constexpr uint32_t UI_MSG_GAME_VIEW_GONE = 0x1000009d;
 
 // The frame's global messages the view takes (the per-frame work and its inputs).
-constexpr uint32_t GM_VIEW_FRAME_MSGS[] = {FRAME_MSG_AFTER_TICK, FRAME_MSG_TICK, FRAME_MSG_PREPARE,
-                                           FRAME_MSG_CURSOR_SHOWN};
+constexpr uint32_t GM_VIEW_FRAME_MSGS[] = {FRAME_MSG_AFTER_TICK, FRAME_MSG_TICK, FRAME_MSG_CURSOR_SHOWN};
 
 const ConstMissionClientData* MissionData(uint32_t mission) {
     return mission < MISSIONS ? ConstMissionGetClientData(mission) : nullptr;
@@ -192,7 +191,6 @@ void GmViewProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             IGmView::AfterTick(view, p1 ? ((const FrameAfterTickMsg*)p1)->smoothed : 0.0f);
             break;
         case FRAME_MSG_TICK: IGmView::Tick(p1 ? ((const FrameTickMsg*)p1)->smoothed : 0.0f); break;
-        case FRAME_MSG_PREPARE: IGmView::Prepare(p1 ? *(const float*)p1 : 0.0f); break;
         case FRAME_MSG_RENDER_3D: IGmView::Render3d(p1); return;
         case FRAME_MSG_SIZED:
             if (p1) IGmView::Layout(view, ((const FrameSizedMsg*)p1)->clientW, ((const FrameSizedMsg*)p1)->clientH);

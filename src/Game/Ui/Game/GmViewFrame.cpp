@@ -58,6 +58,10 @@ void Gather(float elapsed, const IGmView::State& state) {
     MathVec3 dir;
     MapUpdate(elapsed, eye, state.cameraTarget, GM_VIEW_UP, &dir);
     MapRenderReflection(elapsed, 0, nullptr);
+    // The reflection leaves its own target current: the back buffer is made the target again
+    // and the pass closed, so the frame opens its own there.
+    GrDeviceBeginSubFrame(nullptr, nullptr, true, nullptr);
+    GrDeviceEndSubFrame(nullptr);
     ModelViewSet(eye.x, eye.y, eye.z, dir.x, dir.y, dir.z);
     uint32_t clear = 0;
     s_clearColor = 0;
@@ -135,6 +139,11 @@ void AfterTick(uint32_t view, float elapsed) {
     const float target[3] = {s.cameraTarget.x, s.cameraTarget.y, s.cameraTarget.z};
     AvSetCamera(eye, target);
     AtUpdate();
+    // The world's models are gathered here, ahead of the frame's drawing pass: the water's
+    // reflection draws into a target of its own, which no open pass may hold (the UI root
+    // opens the frame's as the frame is prepared).
+    ModelFrameUpdate(s.worldElapsed);
+    Gather(s.worldElapsed, s);
 }
 
 void Tick(float elapsed) {
@@ -145,11 +154,6 @@ void Tick(float elapsed) {
     s.idleClickCount = s.idleClickCount > elapsed ? s.idleClickCount - elapsed : 0.0f;
 }
 
-void Prepare(float) {
-    State& s = Get();
-    ModelFrameUpdate(s.worldElapsed);
-    Gather(s.worldElapsed, s);
-}
 
 void Render3d(const void*) {
     if (!s_drawWorld) return;

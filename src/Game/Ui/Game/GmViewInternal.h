@@ -58,7 +58,6 @@ void Layout(uint32_t view, float width, float height);
 uint64_t Now();  // the file time of the frame
 void AfterTick(uint32_t view, float elapsed);
 void Tick(float elapsed);
-void Prepare(float elapsed);
 void Render3d(const void* msg);
 void CameraMoved(uint32_t view);
 void AnswerCameraQuery(void* query);
