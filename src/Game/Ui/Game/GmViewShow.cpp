@@ -77,7 +77,9 @@ void GmViewApplyCustomize(uint32_t view, uint32_t index) {
     const uint32_t code = info.codes[index];
     PrWindow window;
     PrGetWindow(info.windowPrefs[index], &window);
-    if (const uint32_t child = FrameGetChild(view, code)) {
+    // A record still at its default leaves the child where the view's form puts it.
+    const uint32_t child = FrameGetChild(view, code);
+    if (child && !(window.flags & PREF_WINDOW_DEFAULT)) {
         FramePosition position;
         PrWindowToFrame(&window, &position);
         FrameSetPosition(child, &position);
