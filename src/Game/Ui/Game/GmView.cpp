@@ -181,8 +181,6 @@ uint32_t GmViewCreatePartyMarker(uint32_t view, uint32_t agentId) {
 
 void GmViewProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     const uint32_t view = hdr->frameId;
-    // The camera may have moved since the 3-D view was set from it.
-    if (hdr->msgId != FRAME_MSG_DESTROY && s_state.view == view) IGmView::CameraMoved(view);
     switch (hdr->msgId) {
         case FRAME_MSG_CLASS_CREATE: *((FrameClassCreateMsg*)p1)->style |= FRAME_STYLE_RENDER_3D; break;
         case FRAME_MSG_CREATE: Build(view, p1 ? *(const void* const*)p1 : nullptr); break;
@@ -191,7 +189,10 @@ void GmViewProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             IGmView::AfterTick(view, p1 ? ((const FrameAfterTickMsg*)p1)->smoothed : 0.0f);
             break;
         case FRAME_MSG_TICK: IGmView::Tick(p1 ? ((const FrameTickMsg*)p1)->smoothed : 0.0f); break;
-        case FRAME_MSG_RENDER_3D: IGmView::Render3d(p1); return;
+        case FRAME_MSG_RENDER_3D:
+            IGmView::CameraMoved(view);
+            IGmView::Render3d(p1);
+            return;
         case FRAME_MSG_SIZED:
             if (p1) IGmView::Layout(view, ((const FrameSizedMsg*)p1)->clientW, ((const FrameSizedMsg*)p1)->clientH);
             break;

@@ -50,6 +50,17 @@ bool Outside(const MathVec3& p) {
              std::fabs(p.z) <= GM_VIEW_FRUSTUM_LIMIT);
 }
 
+// The 3-D view from the camera: a look-at with the world's up, the projection of the field of
+// view on the back buffer's aspect (the older diagonal rule with the switch "oldfov").
+void SetView(const MathVec3& position, const MathVec3& target, float fov) {
+    GrTransformIdentity(GR_TRANSFORM_VIEW);
+    GrTransformLookAt(GR_TRANSFORM_VIEW, &position, &target, &GM_VIEW_UP);
+    GrTransformIdentity(GR_TRANSFORM_PROJECTION);
+    const EGrPerspectiveType aspect =
+        ParamGetFlag(PARAM_FLAG_OLDFOV) ? GR_PERSPECTIVE_DIAGONAL : GR_PERSPECTIVE_VERTICAL;
+    GrTransformPerspectiveDevice(GR_TRANSFORM_PROJECTION, fov, GM_VIEW_FAR_PLANE, aspect);
+}
+
 void Gather(float elapsed, const IGmView::State& state) {
     s_models.SetCount(0);
     s_drawWorld = false;
@@ -85,12 +96,7 @@ void GmViewTestSetWorldClock(float (*worldElapsed)(float frameElapsed)) { s_test
 
 void GmViewCheckFrustum(uint32_t, const MathVec3& position, const MathVec3& target, float fov) {
     ASSERT(fov != 0.0f);
-    GrTransformIdentity(GR_TRANSFORM_VIEW);
-    GrTransformLookAt(GR_TRANSFORM_VIEW, &position, &target, &GM_VIEW_UP);
-    GrTransformIdentity(GR_TRANSFORM_PROJECTION);
-    const EGrPerspectiveType aspect =
-        ParamGetFlag(PARAM_FLAG_OLDFOV) ? GR_PERSPECTIVE_DIAGONAL : GR_PERSPECTIVE_VERTICAL;
-    GrTransformPerspectiveDevice(GR_TRANSFORM_PROJECTION, fov, GM_VIEW_FAR_PLANE, aspect);
+    SetView(position, target, fov);
     MathVec3 points[8];
     bool outside = false;
     for (uint32_t i = 0; i < 8; ++i) {
@@ -111,11 +117,11 @@ namespace IGmView {
 
 uint64_t Now() { return s_testFileTime ? s_testFileTime() : TimeGetFileTime(); }
 
-// A camera that moved since the view was last set from it sets it again.
-void CameraMoved(uint32_t view) {
+// The frame's interface drawing sets transforms of its own: the world is drawn from the
+// camera's view set again.
+void CameraMoved(uint32_t) {
     State& s = Get();
-    if (!s.cameraKnown) return;
-    GmViewCheckFrustum(view, s.cameraPosition, s.cameraTarget, s.cameraFov);
+    if (s.cameraKnown) SetView(s.cameraPosition, s.cameraTarget, s.cameraFov);
 }
 
 void AfterTick(uint32_t view, float elapsed) {
