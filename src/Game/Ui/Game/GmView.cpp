@@ -138,6 +138,7 @@ void Build(uint32_t view, const void* createParam) {
 }
 
 void Destroy() {
+    IGmView::Forget();
     ChatEditGameViewClosed();
     GmCamReset();
     AtShutdown();

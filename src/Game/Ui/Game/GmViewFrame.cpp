@@ -170,6 +170,13 @@ void Render3d(const void*) {
     s_drawWorld = false;
 }
 
+// The view goes: nothing it gathered is drawn again (the map and its models may go next).
+void Forget() {
+    s_models.SetCount(0);
+    s_drawWorld = false;
+    Get().cameraKnown = false;
+}
+
 // A cinematic starts from the view's camera.
 void AnswerCameraQuery(void* p1) {
     const CiCliCameraQueryMsg* query = (const CiCliCameraQueryMsg*)p1;

@@ -60,6 +60,7 @@ void AfterTick(uint32_t view, float elapsed);
 void Tick(float elapsed);
 void Render3d(const void* msg);
 void CameraMoved(uint32_t view);
+void Forget();
 void AnswerCameraQuery(void* query);
 
 }  // namespace IGmView
