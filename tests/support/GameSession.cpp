@@ -37,6 +37,9 @@
 #include "Game/Net/Cli/GcTestHooks.h"
 #include "Game/Net/Cli/NetGameClientTypes.h"
 #include "Game/Param/Param.h"
+#include "Game/Ui/Game/GmCam.h"
+#include "Game/Ui/Game/GmViewTestHooks.h"
+#include "Game/Ui/Ui.h"
 #include "Game/Ui/UiTestHooks.h"
 #include "Mixer/MixerTestHooks.h"
 #include "support/CallLog.h"
@@ -69,10 +72,13 @@ uint64_t s_releasedTotalMs;
 uint64_t s_worldTakenMs;  // taken by the game view on the fixed clock
 std::vector<std::string> s_errors;
 GameSessionCamera s_camera = {{0, -3000, -2000}, {0, 0, 0}, {0, 0, -1}};
+bool s_cameraSet;  // the script placed the camera: the view's is put there every frame
 uint32_t s_mapLoads;
 GameSessionTimes s_times;
 double s_mapLoadSeconds;
-uint32_t s_drawWidth, s_drawHeight;
+std::vector<uint32_t>* s_readBack;  // asked for: the next drawn frame is read into it
+uint32_t s_readBackWidth, s_readBackHeight;
+bool s_readBackDone, s_readBackOk;
 
 // The game thread's own.
 HWindow s_window;
@@ -85,6 +91,7 @@ uint64_t s_timeMs;
 uint64_t s_worldMs;
 uint64_t s_viewTimeMs;  // the world's time at the game view's last update
 bool s_viewAlive;
+bool s_viewTookClock;  // the game view took this frame's step of the world's time
 
 double ThreadSeconds() {
     timespec now;
@@ -96,70 +103,10 @@ double WallSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Adds the game thread's CPU time since *since to *sum, under the lock, and restarts *since.
-void Spent(double GameSessionTimes::*part, double* since) {
-    const double now = ThreadSeconds();
-    std::lock_guard<std::mutex> hold(s_lock);
-    s_times.*part += now - *since;
-    *since = now;
-}
-
-// The game view's projection and view transforms for `camera` in a picture of width x height.
-// They go in before the map's update, whose visibility clips to the frustum they make.
-constexpr float SESSION_FOV = 0.9f;  // radians, horizontal
-
-void SetCameraTransforms(const GameSessionCamera& camera, uint32_t width, uint32_t height) {
-    GrTransformIdentity(GR_TRANSFORM_PROJECTION);
-    GrTransformPerspective(GR_TRANSFORM_PROJECTION, SESSION_FOV, 40000.0f, (float)width / height, GR_PERSPECTIVE_HORIZONTAL);
-    GrTransformIdentity(GR_TRANSFORM_VIEW);
-    GrTransformLookAt(GR_TRANSFORM_VIEW, &camera.eye, &camera.target, &camera.up);
-}
-
-// Draws the world as a frame of the game view draws: the map's update from the camera (unless
-// this frame's update ran it), the water's reflection, the map's models and the agent views'
-// under the same transforms; then reads the picture back into argb (ARGB words, top row
-// first) when asked. Game thread, with a map.
-bool DrawTheWorld(MapData* map, const GameSessionCamera& camera, float elapsed, bool update, uint32_t width,
-                  uint32_t height, std::vector<uint32_t>* argb) {
-    double since = ThreadSeconds();
-    SetCameraTransforms(camera, width, height);
-    MathVec3 dir;
-    if (update) {
-        map->updateFlags &= ~MAP_UPDATE_RAN;
-        MapUpdate(elapsed, camera.eye, camera.target, camera.up, &dir);
-        Spent(&GameSessionTimes::update, &since);
-    } else {
-        const MathVec3 view = {camera.target.x - camera.eye.x, camera.target.y - camera.eye.y,
-                               camera.target.z - camera.eye.z};
-        const float length = std::sqrt(view.x * view.x + view.y * view.y + view.z * view.z);
-        dir = length > 0.0f ? MathVec3{view.x / length, view.y / length, view.z / length} : MathVec3{0, 0, 0};
-    }
-    MapRenderReflection(elapsed, 0, nullptr);
-    ModelViewSet(camera.eye.x, camera.eye.y, camera.eye.z, dir.x, dir.y, dir.z);
-    Array<HGrModel> models;
-    uint32_t clear = 0, clearColor = 0;
-    MapGatherModels(elapsed, &models, nullptr, &clear, &clearColor);
-    Array<HModel> views;
-    uint32_t first = 0, count = 0;
-    Array<HGrModel> ground;
-    AvCollectModels(elapsed, &views, &first, &count, &ground);
-    const uint32_t before = models.Count();
-    for (uint32_t i = first; i < first + count; ++i) ModelUpdate(views[i], 0.0f, &models, 0);
-    models.AddN(ground.Ptr(), ground.Count());
-    GrModelsSetFrustum(models.Count() - before, models.Ptr() + before);
-    for (uint32_t i = 0; i < views.Count(); ++i) HandleClose(HandleOf(views[i]));
-    GrDeviceBeginSubFrame(nullptr, nullptr, true, nullptr);
-    GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clearColor);
-    GrDeviceDrawModels(nullptr, models.Count(), models.Ptr(), 0);
-    Spent(&GameSessionTimes::front, &since);
-    GrDeviceEndFrame(nullptr);
-    const bool drawn = !argb || GrDeviceReadBackBuffer(nullptr, GR_FORMAT_ARGB8888, width, height, argb->data());
-    Spent(&GameSessionTimes::back, &since);
-    if (update) map->updateFlags &= ~MAP_UPDATE_RAN;
-    std::lock_guard<std::mutex> hold(s_lock);
-    ++s_times.worldDraws;
-    return drawn;
-}
+// The game view's field of view is vertical; the session's cameras are given with the
+// horizontal one of 0.9 radians in the window's 4:3.
+constexpr float SESSION_FOV = 0.9f;
+constexpr float SESSION_ASPECT = 1024.0f / 768.0f;
 
 void OnLog(uint32_t severity, const char16_t* text) {
     if (severity != LOG_ERROR) return;
@@ -228,10 +175,47 @@ void MapLoadEndProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     FrameDefProc(hdr, p1, p2);
 }
 
-// The game view's part until its screen exists: it updates the map the game root loaded from
-// the camera every frame and draws it when asked.
-void GameViewProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+// The world's time the game view hands the map, the models and the agent views this frame
+// (its clock knob, GmViewTestHooks.h): the frames' own, or the script's on the fixed clock.
+float ViewWorldClock(float) {
+    WorldClock();
+    s_viewTookClock = true;
+    const float elapsed = (float)(s_worldMs - s_viewTimeMs) / 1000.0f;
+    s_viewTimeMs = s_worldMs;
+    return elapsed;
+}
+
+void AnswerCameraQuery(const CiCliCameraQueryMsg* query) {
+    if (!query) return;
+    std::lock_guard<std::mutex> hold(s_lock);
+    const float eye[3] = {s_camera.eye.x, s_camera.eye.y, s_camera.eye.z};
+    const float target[3] = {s_camera.target.x, s_camera.target.y, s_camera.target.z};
+    for (int i = 0; i < 3; ++i) {
+        query->position[i] = eye[i];
+        query->lookAt[i] = target[i];
+    }
+    *query->fov = SESSION_FOV;
+}
+
+// The session's frame beside the program's own game view: it places the view's camera where
+// the script set it, keeps the world's clock moving while no view takes it (so an advance
+// never waits on a map), and reads the drawn frame back when asked.
+void SessionFrameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
+        case FRAME_MSG_TICK: {
+            GameSessionCamera camera;
+            bool set;
+            {
+                std::lock_guard<std::mutex> hold(s_lock);
+                camera = s_camera;
+                set = s_cameraSet;
+            }
+            if (set)
+                GmCamPlace(camera.eye, camera.target,
+                           GrTransformConvertFov(SESSION_FOV, SESSION_ASPECT, GR_PERSPECTIVE_HORIZONTAL,
+                                                 GR_PERSPECTIVE_VERTICAL));
+            break;
+        }
         case FRAME_MSG_AFTER_TICK:
             // The game root subscribed when the UI root made it, after this frame: from the
             // first tick on, a listener subscribed now hears the map loads after it.
@@ -239,45 +223,25 @@ void GameViewProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
                 s_mapLoadEnd = FrameCreate(0, 0, 0, MapLoadEndProc, nullptr, u"SessionMapLoadEnd");
                 FrameSubscribeMsg(s_mapLoadEnd, MISSION_NOTIFY_MAP_LOAD);
             }
-            // Taken every frame, with or without a map, so an advance never waits on one.
-            if (s_viewAlive) WorldClock();
-            if (MapIsCreated() && s_viewAlive) {
-                double since = ThreadSeconds();
-                GameSessionCamera camera;
-                uint32_t width, height;
-                {
-                    std::lock_guard<std::mutex> hold(s_lock);
-                    camera = s_camera;
-                    width = s_drawWidth;
-                    height = s_drawHeight;
-                }
-                MathVec3 dir;
-                SetCameraTransforms(camera, width ? width : 1024, height ? height : 768);
-                const float elapsed = (float)(s_worldMs - s_viewTimeMs) / 1000.0f;
-                MapUpdate(elapsed, camera.eye, camera.target, camera.up, &dir);
-                const float eye[3] = {camera.eye.x, camera.eye.y, camera.eye.z};
-                const float target[3] = {camera.target.x, camera.target.y, camera.target.z};
-                AvSetCamera(eye, target);
-                ModelFrameUpdate(elapsed);
-                AvUpdate(elapsed);
+            if (s_viewAlive && !s_viewTookClock) {
+                WorldClock();
                 s_viewTimeMs = s_worldMs;
-                Spent(&GameSessionTimes::update, &since);
-                MapData* map = MapGetCurrent();
-                if (width && map) DrawTheWorld(map, camera, elapsed, false, width, height, nullptr);
             }
+            s_viewTookClock = false;
             break;
+        case FRAME_MSG_DRAWN: {
+            std::lock_guard<std::mutex> hold(s_lock);
+            if (!s_readBack || s_readBackDone) break;
+            s_readBackOk = GrDeviceReadBackBuffer(nullptr, GR_FORMAT_ARGB8888, s_readBackWidth, s_readBackHeight,
+                                                  s_readBack->data());
+            s_readBackDone = true;
+            s_changed.notify_all();
+            break;
+        }
         case CI_CLI_MSG_CAMERA_QUERY:
-            // A cinematic starts from the view's camera, as it would from the game view's.
-            if (const CiCliCameraQueryMsg* query = (const CiCliCameraQueryMsg*)p1) {
-                std::lock_guard<std::mutex> hold(s_lock);
-                const float eye[3] = {s_camera.eye.x, s_camera.eye.y, s_camera.eye.z};
-                const float target[3] = {s_camera.target.x, s_camera.target.y, s_camera.target.z};
-                for (int i = 0; i < 3; ++i) {
-                    query->position[i] = eye[i];
-                    query->lookAt[i] = target[i];
-                }
-                *query->fov = SESSION_FOV;
-            }
+            // A cinematic that starts before any game view exists (a load whose world closes
+            // the loading screen) starts from the session's camera; the view answers its own.
+            if (UiGetState() != UI_STATE_GAME) AnswerCameraQuery((const CiCliCameraQueryMsg*)p1);
             return;
         case FRAME_MSG_DESTROY:
             s_viewAlive = false;
@@ -299,9 +263,11 @@ void OnWindowCreated(HWindow window) {
     EventAddHandler(EVENT_FRAME, OnFrame, 0);
     EventAddHandler(EVENT_QUIT, OnQuit, 1);
     s_viewAlive = true;
-    uint32_t view = FrameCreate(0, 0, 0, GameViewProc, nullptr, u"SessionGameView");
-    FrameSubscribeMsg(view, FRAME_MSG_AFTER_TICK);
-    FrameSubscribeMsg(view, CI_CLI_MSG_CAMERA_QUERY);
+    GmViewTestSetWorldClock(ViewWorldClock);
+    uint32_t frame = FrameCreate(0, 0, 0, SessionFrameProc, nullptr, u"SessionFrame");
+    for (uint32_t msg : {(uint32_t)FRAME_MSG_TICK, (uint32_t)FRAME_MSG_AFTER_TICK, (uint32_t)FRAME_MSG_DRAWN,
+                         (uint32_t)CI_CLI_MSG_CAMERA_QUERY})
+        FrameSubscribeMsg(frame, msg);
     FrameSubscribeMsg(FrameCreate(0, 0, 0, MapLoadStartProc, nullptr, u"SessionMapLoadStart"), MISSION_NOTIFY_MAP_LOAD);
 }
 
@@ -342,6 +308,7 @@ CGameSession::~CGameSession() {
     MixTestSetOpenALLoopback(false);
     LogRemoveSink(OnLog);
     UiTestSetWindowCreated(nullptr);
+    GmViewTestSetWorldClock(nullptr);
 }
 
 int CGameSession::Run(const std::function<void()>& script) {
@@ -442,6 +409,7 @@ bool CGameSession::Login(uint32_t mission, const char16_t* character) {
 void CGameSession::SetCamera(const GameSessionCamera& camera) {
     std::lock_guard<std::mutex> hold(s_lock);
     s_camera = camera;
+    s_cameraSet = true;
 }
 
 uint32_t CGameSession::MapLoads() const {
@@ -460,15 +428,22 @@ bool CGameSession::MapSettled(uint32_t* pending) {
     return ran && loaded && !*pending;
 }
 
-bool CGameSession::DrawWorld(const GameSessionCamera& camera, float elapsed, uint32_t width, uint32_t height,
+bool CGameSession::DrawWorld(const GameSessionCamera& camera, uint32_t width, uint32_t height,
                              std::vector<uint32_t>* argb) {
     argb->assign((size_t)width * height, 0);
-    bool drawn = false;
-    bool ran = OnGame([&] {
-        MapData* map = MapGetCurrent();
-        if (map) drawn = DrawTheWorld(map, camera, elapsed, true, width, height, argb);
-    });
-    return ran && drawn;
+    bool mapped = false;
+    if (!OnGame([&] { mapped = MapGetCurrent() != nullptr; }) || !mapped) return false;
+    SetCamera(camera);
+    // The frame that places the camera draws from it; the one after it is read back.
+    if (!WaitFrames(2)) return false;
+    std::unique_lock<std::mutex> hold(s_lock);
+    s_readBack = argb;
+    s_readBackWidth = width;
+    s_readBackHeight = height;
+    s_readBackDone = s_readBackOk = false;
+    const bool done = WaitLocked(hold, [] { return s_readBackDone || s_ended; }) && s_readBackDone;
+    s_readBack = nullptr;
+    return done && s_readBackOk;
 }
 
 void CGameSession::HearSound() {
@@ -482,12 +457,6 @@ bool CGameSession::RenderSound(uint32_t frames, int16_t* out) {
     MIX_RESULT result = MIX_ERR_NOT_INITIALISED;
     bool ran = OnGame([&] { result = MixTestOpenALRender(SndMixDeviceSystem(), out, frames); });
     return ran && result == MIX_OK;
-}
-
-void CGameSession::DrawEachFrame(uint32_t width, uint32_t height) {
-    std::lock_guard<std::mutex> hold(s_lock);
-    s_drawWidth = width;
-    s_drawHeight = height;
 }
 
 GameSessionTimes CGameSession::Times() const {

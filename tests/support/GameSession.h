@@ -4,10 +4,9 @@
 // the scripted game server (FakeGameServerSession.h) on loopback. The pre-game screens do not
 // exist yet, so the session stands in for them: it logs in as they would (the character's
 // name, the mission request, the play result naming this server). The game root loads the map
-// the mission client offers and lets it go when it ends; the game view does not exist yet
-// either, so a frame of the session's updates the map every frame from a camera the test
-// sets and draws it when asked, and answers a cinematic's question for the game camera with
-// that camera.
+// the mission client offers and lets it go when it ends, and the program's own game view
+// shows it: the session places the view's camera where the test sets it and reads back the
+// frames the view draws.
 //
 // One session per process: run it in a child (EXPECT_IN_CHILD), as the program keeps
 // per-process state. Run() runs the program on the calling thread; the script runs on a
@@ -39,14 +38,12 @@ struct GameSessionCamera {
     MathVec3 eye, target, up;
 };
 
-// The game thread's CPU time in seconds, summed since the session's start: the game view's
-// update of the world each frame (map, models, agent views), the graphics front end of the
-// world's draws (gathering, model updates, culling, the device's queue) and its back end (the
-// queue played on the device and the frame ended); `thread` is all of the game thread's time
-// from one frame to the next, whatever it did. `worldDraws` counts the draws.
+// The game thread's CPU time in seconds, summed since the session's start: all of its time
+// from one frame to the next, whatever it did (the game view's world and HUD among it), and
+// the frames.
 struct GameSessionTimes {
-    double update, front, back, thread;
-    uint64_t frames, worldDraws;
+    double thread;
+    uint64_t frames;
 };
 
 class CGameSession {
@@ -90,7 +87,9 @@ public:
     // connection through its steps. True once the client is connected.
     bool Login(uint32_t mission, const char16_t* character);
 
-    // The game view's camera (in map units); the map is updated from it every frame.
+    // The game view's camera (in map units, up -z, the horizontal field of view 0.9 radians
+    // in the window's 4:3): from the next frame on the view stands there, whatever its own
+    // camera would do.
     void SetCamera(const GameSessionCamera& camera);
     // True once the map is loaded and its terrain has no build task left (*pending: how many).
     bool MapSettled(uint32_t* pending);
@@ -98,16 +97,11 @@ public:
     // game reads them over frames, as fast as the file layer delivers them), so a picture
     // taken next has its art whatever the machine's speed. Game thread (OnGame).
     static void FinishArt();
-    // Draws the world as the game view would, from `camera`, into the game window (width x
-    // height, the window's size) between two frames and reads it back (ARGB words, top row
-    // first); the map and the views first advance by `elapsed` seconds (0: the world as it
-    // stands). False when there is no map or no picture.
-    bool DrawWorld(const GameSessionCamera& camera, float elapsed, uint32_t width, uint32_t height,
-                   std::vector<uint32_t>* argb);
+    // Places the view's camera at `camera` and reads back the window's frame (width x height,
+    // the window's size; ARGB words, top row first) that the game view then draws, world and
+    // HUD. False when there is no map or no picture.
+    bool DrawWorld(const GameSessionCamera& camera, uint32_t width, uint32_t height, std::vector<uint32_t>* argb);
 
-    // From now on the game view also draws the world every frame from its camera into the
-    // window (width x height), as the game's view does; 0 x 0 stops it.
-    void DrawEachFrame(uint32_t width, uint32_t height);
     GameSessionTimes Times() const;
     // The game thread's wall time in the map's load (the mission client's note up to the
     // game root's answer, the archive's reads among it) for the last map taken.

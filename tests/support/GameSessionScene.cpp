@@ -52,6 +52,11 @@ void GameSceneEnterTestMap(CGameSession& session, uint32_t mission, uint32_t map
     ASSERT_TRUE(server.RecvId(0x91, &sent));  // the languages: the instance is loaded
     ASSERT_TRUE(server.Send(0x189, {}));
     ASSERT_TRUE(server.RecvId(0x89, &sent));  // ready
+    // The instance lists: the game view takes over from the loading screen. A load that leaves
+    // the closing to the world gets its view later.
+    if (!(connectFlags & 1)) {
+        ASSERT_TRUE(server.Send(0xab, {}));
+    }
     session.SetCamera({{0, -2500, -1800}, {0, 0, -128}, {0, 0, -1}});
     ASSERT_TRUE(session.Advance(5 * GAME_SESSION_STEP_MS));
 }

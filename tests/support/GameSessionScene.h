@@ -32,9 +32,10 @@ uint32_t GameSceneDestinationMission();
 // second.
 FakeGameFields GameSceneCharacter(uint32_t agent, uint32_t charClass, float x, float y);
 // The login, the mission's connection and the instance load of the test map (`map`, its id in
-// the test archive: TvContent::MAP_TEST_MAP), up to the ready message; then five steps of
-// the world's time (Advance) from a camera over the map's middle. `connectFlags` are the
-// load's connect flags (bit 0: the world, not the game view, closes the loading screen).
+// the test archive: TvContent::MAP_TEST_MAP), up to the ready message and the instance lists
+// that bring the game view up; then five steps of the world's time (Advance) from a camera over
+// the map's middle. `connectFlags` are the load's connect flags (bit 0: the world, not the
+// game view, closes the loading screen; then no instance lists are sent and no view comes).
 void GameSceneEnterTestMap(CGameSession& session, uint32_t mission, uint32_t map, uint32_t connectFlags = 0);
 // The server's clock, the creature's kind and the gadget's, then the player's character, the
 // creature, the item and the gadget, all handled by the client, and two steps of the world's

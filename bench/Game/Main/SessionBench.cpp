@@ -1,11 +1,11 @@
 // The whole program on the test map, headless on Mesa's software renderer: the session of the
-// end-to-end test (tests/support/GameSession.h) with the world drawn every frame at 1024 x 768
-// from the golden image's camera while the creature and the player walk. One iteration is one
-// of the program's frames. Counters: frames per second; the game thread's CPU milliseconds a
-// frame in the game view's update, the graphics front end and its back end, and in all (the
-// rest is the program's own frame: events, network, the interface, its present); the CPU time
-// of the whole process a frame (Mesa's threads rasterise); the process's peak resident memory;
-// the map's load from the archive (its terrain then builds over frames). One session per process: the benchmark runs once.
+// end-to-end test (tests/support/GameSession.h), its game view drawing the world and the HUD
+// every frame at 1024 x 768 from the golden image's camera while the creature and the player
+// walk. One iteration is one of the program's frames. Counters: frames per second; the game
+// thread's CPU milliseconds a frame (events, network, the interface, the game view's world and
+// HUD, the present); the CPU time of the whole process a frame (Mesa's threads rasterise); the
+// process's peak resident memory; the map's load from the archive (its terrain then builds over
+// frames). One session per process: the benchmark runs once.
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -19,8 +19,6 @@
 #include "support/GameSessionScene.h"
 
 namespace {
-
-constexpr uint32_t WIDTH = 1024, HEIGHT = 768;
 
 double PeakMegabytes() {
     rusage usage;
@@ -50,7 +48,6 @@ void BM_SessionFrame(benchmark::State& state) {
         session.SetCamera(GAME_SCENE_CAMERA);
         uint32_t pending = 0;
         for (uint32_t frame = 0; frame < 600 && !session.MapSettled(&pending); ++frame) session.WaitFrames(1);
-        session.DrawEachFrame(WIDTH, HEIGHT);
         uint64_t step = 0;
         for (uint32_t frame = 0; frame < 60; ++frame) {
             GameSceneKeepMoving(session, step++, 50, 80);
@@ -68,15 +65,10 @@ void BM_SessionFrame(benchmark::State& state) {
         const GameSessionTimes after = session.Times();
         const double frames = (double)(after.frames - before.frames);
         state.counters["fps"] = frames / seconds;
-        state.counters["update_ms"] = 1000.0 * (after.update - before.update) / frames;
-        state.counters["front_ms"] = 1000.0 * (after.front - before.front) / frames;
-        state.counters["back_ms"] = 1000.0 * (after.back - before.back) / frames;
         state.counters["game_thread_ms"] = 1000.0 * (after.thread - before.thread) / frames;
         state.counters["process_cpu_ms"] = 1000.0 * process / frames;
-        state.counters["draws_per_frame"] = (double)(after.worldDraws - before.worldDraws) / frames;
         state.counters["map_load_ms"] = 1000.0 * session.MapLoadSeconds();
         state.counters["peak_MB"] = PeakMegabytes();
-        session.DrawEachFrame(0, 0);
     });
 }
 BENCHMARK(BM_SessionFrame)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -77,7 +77,6 @@ int main(int argc, char** argv) {
         if (testing::Test::HasFatalFailure()) return;
         entered = true;
         session.SetCamera(GAME_SCENE_CAMERA);
-        session.DrawEachFrame(1024, 768);
         const auto start = std::chrono::steady_clock::now();
         auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
         uint64_t step = 0;
@@ -105,7 +104,6 @@ int main(int argc, char** argv) {
         frames = session.Times().frames - firstFrame;
         std::printf("%7.1f s  resident %8.1f MB  heap in use %8.1f MB  (end), %llu frames (%.1f a second)\n",
                     elapsed(), last / 1024.0, HeapInUseMb(), (unsigned long long)frames, frames / elapsed());
-        session.DrawEachFrame(0, 0);
     });
     const double growth = baseline ? 100.0 * ((double)last - (double)baseline) / (double)baseline : 0.0;
     const size_t errors = session.ErrorLines().size();

@@ -73,6 +73,9 @@ void EnterTheTestMap(CGameSession& session, uint32_t mission) {
     EXPECT_GT(frames, 0u);
     EXPECT_EQ(missionId, mission);
     EXPECT_EQ(playerId, PLAYER_ID);
+    uint32_t state = 0;
+    ASSERT_TRUE(session.OnGame([&] { state = UiGetState(); }));
+    EXPECT_EQ(state, (uint32_t)UI_STATE_GAME) << "the game view shows the map";
 }
 
 constexpr uint32_t PLAYER_AGENT = GAME_SCENE_PLAYER_AGENT, CREATURE_AGENT = GAME_SCENE_CREATURE_AGENT,
@@ -255,7 +258,7 @@ void DrawTheWorld(CGameSession& session) {
     ASSERT_TRUE(session.Advance(PICTURE_ADVANCE_MS));
     ASSERT_TRUE(session.OnGame(CGameSession::FinishArt));  // what the advance asked for
     std::vector<uint32_t> argb;
-    ASSERT_TRUE(session.DrawWorld(camera, 0.0f, W, H, &argb));
+    ASSERT_TRUE(session.DrawWorld(camera, W, H, &argb));
     std::vector<uint32_t> small((W / SCALE) * (H / SCALE));
     for (uint32_t y = 0; y < H / SCALE; ++y)
         for (uint32_t x = 0; x < W / SCALE; ++x) {
@@ -339,7 +342,11 @@ void MoveToTheMapAgain(CGameSession& session) {
     }));
     EXPECT_TRUE(whole);
     EXPECT_EQ(views, 0u);
+    // The game view stays over the new map and draws it.
     ASSERT_TRUE(session.Advance(5 * GAME_SESSION_STEP_MS));
+    uint32_t state = 0;
+    ASSERT_TRUE(session.OnGame([&] { state = UiGetState(); }));
+    EXPECT_EQ(state, (uint32_t)UI_STATE_GAME);
 }
 
 // How a session ends; each way leaves the program to its normal shutdown.

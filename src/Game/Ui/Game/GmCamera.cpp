@@ -1,11 +1,12 @@
 #include <cmath>
 
 #include "Base/Rtl/Math.h"
+#include "Game/Ui/Game/GmCam.h"
 #include "Game/Ui/UiScreens.h"
 
 // The game view's camera before the game view has one: behind the spawn point and above it,
 // looking at it along the spawn angle, so the first picture of a map shows where the player
-// stands. The world's up is -z.
+// stands; the game view's camera starts there. The world's up is -z.
 
 namespace {
 
@@ -21,4 +22,5 @@ void GmSetCameraSpawn(const MathVec3& spawn, float angle, MathVec3* position, Ma
     const MathVec3 view = {spawn.x - position->x, spawn.y - position->y, spawn.z - position->z};
     const float length = std::sqrt(view.x * view.x + view.y * view.y + view.z * view.z);
     *direction = {view.x / length, view.y / length, view.z / length};
+    GmCamPlace(*position, spawn, 0.0f);
 }

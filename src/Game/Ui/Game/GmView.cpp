@@ -1,5 +1,208 @@
-#include "Game/Ui/UiScreens.h"
+#include "Game/Ui/Game/GmView.h"
 
-// The game view before its HUD and camera: a frame that stands for the game state.
+#include <cstring>
 
-void GmViewProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
+#include "Base/Rtl/Err.h"
+#include "Base/Rtl/Log.h"
+#include "Base/Rtl/Time.h"
+#include "Engine/Frame/FrameForm.h"
+#include "Engine/Frame/FrameLayout.h"
+#include "Engine/Frame/FrameTree.h"
+#include "Game/Char/Cli/CharCli.h"
+#include "Game/Chat/ChatEdit.h"
+#include "Game/Cinematic/Cli/CiCli.h"
+#include "Game/Const/ConstMission.h"
+#include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Net/Cli/Feature.h"
+#include "Game/Pref/Pref.h"
+#include "Game/Ui/Game/AgentText/AtBase.h"
+#include "Game/Ui/Game/AgentText/AtParty.h"
+#include "Game/Ui/Game/GmCam.h"
+#include "Game/Ui/Game/GmCinematicEffects.h"
+#include "Game/Ui/Game/GmLabel.h"
+#include "Game/Ui/Game/GmMatch.h"
+#include "Game/Ui/Game/GmViewInternal.h"
+
+// The view's life: its build over the loaded map, its state, the frame messages it takes and
+// its end. The UI notifications are another module's; the view subscribes only to the frame's
+// own global messages and to the cinematic's question for the game camera.
+
+namespace {
+
+IGmView::State s_state;
+
+// Flag preferences the build reads.
+constexpr uint32_t PREF_FLAG_SINGLE_CLICK = 21;
+constexpr uint32_t PREF_FLAG_INVERT_Y = 22;
+constexpr uint32_t PREF_FLAG_CLICK_TO_MOVE = 23;
+constexpr uint32_t PREF_FLAG_OBSERVER_CAMERA = 24;
+constexpr uint32_t PREF_FLAG_NAMES_A = 89;
+constexpr uint32_t PREF_FLAG_NAMES_B = 90;
+
+constexpr uint32_t MISSION_FLAG_MAP_PICKING = 0x20000;
+constexpr uint32_t CHAPTER_FIFTH = 5;
+constexpr uint32_t MISSION_KIND_LABEL_DEFERRED = 4;
+
+constexpr uint32_t GM_VIEW_CHILD_MATCH = 0;
+constexpr uint32_t GM_VIEW_CHILD_CINEMATIC = 1;
+constexpr uint32_t GM_VIEW_MATCH_STYLE = 160;
+constexpr int32_t GM_VIEW_CINEMATIC_DEPTH = 5;
+constexpr uint32_t GM_VIEW_CINEMATIC_STYLE = 0x80;
+constexpr uint32_t GM_VIEW_CINEMATIC_STYLE_HIDDEN = 0x1080;
+// Broadcast as the view goes: {0, 0}.
+constexpr uint32_t UI_MSG_GAME_VIEW_GONE = 0x1000009d;
+
+// The frame's global messages the view takes (the per-frame work and its inputs).
+constexpr uint32_t GM_VIEW_FRAME_MSGS[] = {FRAME_MSG_AFTER_TICK, FRAME_MSG_TICK, FRAME_MSG_CURSOR_SHOWN};
+
+const ConstMissionClientData* MissionData(uint32_t mission) {
+    return mission < MISSIONS ? ConstMissionGetClientData(mission) : nullptr;
+}
+
+IGmView::Situation ReadSituation() {
+    IGmView::Situation s = {};
+    const uint32_t map = MissionCliGetMap();
+    const ConstMissionClientData* data = MissionData(MissionCliGetMissionId());
+    s.observer = MissionCliIsObserver();
+    s.outpost = map == MISSION_MAP_OUTPOST;
+    s.mobile = FeatureIsEnabled(FEATURE_MOBILE_HUD);
+    s.explorableChapter5 = map == MISSION_MAP_GAME && data && data->chapter == CHAPTER_FIFTH;
+    s.gamepad = FeatureIsEnabled(FEATURE_GAMEPAD);
+    s.agent = CharCliAgentGetControlled();
+    return s;
+}
+
+void InitState(const IGmView::Situation& s) {
+    s_state.flags = 0;
+    memset(s_state.hideReasons, 0, sizeof(s_state.hideReasons));
+    AtInitialize();
+    GmCamSetAgent(s.agent);
+    GmCamReset();
+    GmCamSetSwitch(GM_CAM_SWITCH_POINT, s.observer);
+    GmCamSetSwitch(GM_CAM_SWITCH_OBSERVER, s.observer && PrGetFlag(PREF_FLAG_OBSERVER_CAMERA));
+    GmCamSetSwitch(GM_CAM_SWITCH_OUTPOST, s.outpost);
+    GmCamSetInvertY(PrGetFlag(PREF_FLAG_INVERT_Y) != 0);
+    if (!PrGetFlag(PREF_FLAG_CLICK_TO_MOVE)) s_state.flags |= GM_VIEW_FLAG_NO_CLICK_TO_MOVE;
+    if (!PrGetFlag(PREF_FLAG_SINGLE_CLICK)) s_state.flags |= GM_VIEW_FLAG_NO_SINGLE_CLICK;
+    if (MissionCliGetMap() == MISSION_MAP_GAME && (MissionCliGetMissionFlags() & MISSION_FLAG_MAP_PICKING))
+        s_state.flags |= GM_VIEW_FLAG_MAP_PICKING;
+}
+
+// The team-match window exists only in an explorable map of a match kind with more than one
+// team.
+void CreateMatchWindow(uint32_t view) {
+    if (s_state.flags & GM_VIEW_FLAG_MATCH_CREATED) return;
+    s_state.flags |= GM_VIEW_FLAG_MATCH_CREATED;
+    const uint32_t kind = MissionCliGetMissionKind();
+    if (MissionCliGetMap() != MISSION_MAP_GAME || (kind != 3 && kind != 12 && kind != 16)) return;
+    if (MissionCliGetTeamCount() > 1)
+        FrameCreate(view, GM_VIEW_MATCH_STYLE, GM_VIEW_CHILD_MATCH, GmMatchProc, nullptr, nullptr);
+}
+
+void Build(uint32_t view, const void* createParam) {
+    s_state.view = view;
+    const IGmView::Situation s = ReadSituation();
+    s_state.situation = s;
+    ChatEditReset();
+    ChatEditGameViewOpened();
+    InitState(s);
+    ASSERT(!FrameGetChild(view, GM_VIEW_CONTROL_PARTY_MAIN));
+    const bool hiddenStart = createParam && (*(const uint32_t*)createParam & 1);
+    IGmView::CreateHud(view, s, hiddenStart);
+    FrameApplyForm(view, u"GmView");
+    GmViewCustomizeInfo info;
+    GmViewGetCustomizeInfo(view, &info);
+    for (uint32_t i = 0; i < info.count; ++i) GmViewApplyCustomize(view, i);
+    for (uint32_t msg : GM_VIEW_FRAME_MSGS) FrameSubscribeMsg(view, msg);
+    FrameSubscribeMsg(view, CI_CLI_MSG_CAMERA_QUERY);
+
+    const ConstMissionClientData* data = MissionData(MissionCliGetMissionId());
+    if (MissionCliGetMissionKind() == MISSION_KIND_LABEL_DEFERRED || (data && data->value10))
+        s_state.flags |= GM_VIEW_FLAG_LABEL_DEFERRED;
+    uint32_t cinematicStyle = GM_VIEW_CINEMATIC_STYLE;
+    if (hiddenStart) {
+        s_state.flags |= GM_VIEW_FLAG_HIDDEN_PENDING | GM_VIEW_FLAG_HIDDEN_START;
+        GmViewShowAllControls(view, GM_VIEW_SHOW_HUD, false);
+        cinematicStyle = GM_VIEW_CINEMATIC_STYLE_HIDDEN;
+    } else {
+        CreateMatchWindow(view);
+    }
+    if (PrGetFlag(PREF_FLAG_NAMES_A)) s_state.flags |= GM_VIEW_FLAG_NAMES_A;
+    if (PrGetFlag(PREF_FLAG_NAMES_B)) s_state.flags |= GM_VIEW_FLAG_NAMES_B;
+    const uint32_t cinematic =
+        FrameCreate(view, cinematicStyle, GM_VIEW_CHILD_CINEMATIC, GmCinematicEffectsProc, nullptr, nullptr);
+    FrameSetDepthLayer(cinematic, GM_VIEW_CINEMATIC_DEPTH);
+    if (!(s_state.flags & (GM_VIEW_FLAG_HIDDEN_START | GM_VIEW_FLAG_LABEL_DEFERRED))) GmLabelShowMap(view);
+    s_state.lastFrameTime = IGmView::Now();
+    s_state.cameraKnown = false;
+}
+
+void Destroy() {
+    IGmView::Forget();
+    ChatEditGameViewClosed();
+    GmCamReset();
+    AtShutdown();
+    uint32_t words[2] = {0, 0};
+    FrameBroadcastMsg(UI_MSG_GAME_VIEW_GONE, words, nullptr);
+    s_state.clientSize = {0.0f, 0.0f};
+    s_state.view = 0;
+}
+
+}  // namespace
+
+namespace IGmView {
+State& Get() { return s_state; }
+}  // namespace IGmView
+
+bool GmViewIsMobileHud() { return s_state.situation.mobile; }
+
+void GmViewGetClientSize(MathVec2* out) { *out = s_state.clientSize; }
+
+void GmViewDestroyChildren(uint32_t view, uint32_t code) {
+    while (uint32_t child = FrameGetChild(view, code)) {
+        if (FrameIsDestroying(child)) break;
+        FrameDestroy(child);
+    }
+}
+
+bool GmViewAgentCode(uint32_t range, uint32_t id, uint32_t* code) {
+    if (id >= GM_VIEW_AGENT_RANGE) {
+        LogMsg(LOG_ERROR, u"GmView: id 0x%x past the code range 0x%x of per-agent frames; dropped", id, range);
+        return false;
+    }
+    *code = range + id;
+    return true;
+}
+
+uint32_t GmViewCreatePartyMarker(uint32_t view, uint32_t agentId) {
+    uint32_t code;
+    if (!GmViewAgentCode(GM_VIEW_RANGE_PARTY_MARKER, agentId, &code)) return 0;
+    return FrameCreate(view, 0, code, AtPartyProc, (void*)(uintptr_t)agentId, nullptr);
+}
+
+void GmViewProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    const uint32_t view = hdr->frameId;
+    switch (hdr->msgId) {
+        case FRAME_MSG_CLASS_CREATE: *((FrameClassCreateMsg*)p1)->style |= FRAME_STYLE_RENDER_3D; break;
+        case FRAME_MSG_CREATE: Build(view, p1 ? *(const void* const*)p1 : nullptr); break;
+        case FRAME_MSG_DESTROY: Destroy(); break;
+        case FRAME_MSG_AFTER_TICK:
+            IGmView::AfterTick(view, p1 ? ((const FrameAfterTickMsg*)p1)->smoothed : 0.0f);
+            break;
+        case FRAME_MSG_TICK: IGmView::Tick(p1 ? ((const FrameTickMsg*)p1)->smoothed : 0.0f); break;
+        case FRAME_MSG_RENDER_3D:
+            IGmView::CameraMoved(view);
+            IGmView::Render3d(p1);
+            return;
+        case FRAME_MSG_SIZED:
+            if (p1) IGmView::Layout(view, ((const FrameSizedMsg*)p1)->clientW, ((const FrameSizedMsg*)p1)->clientH);
+            break;
+        case FRAME_MSG_CURSOR_SHOWN:
+            // A cursor shown again asks for a hover pick.
+            if (p1) s_state.flags |= GM_VIEW_FLAG_HOVER_PENDING;
+            break;
+        case CI_CLI_MSG_CAMERA_QUERY: IGmView::AnswerCameraQuery(p1); return;
+        default: break;
+    }
+    FrameDefProc(hdr, p1, p2);
+}

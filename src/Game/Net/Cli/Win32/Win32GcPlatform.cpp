@@ -229,6 +229,11 @@ bool GcPlatformIsActive() { return s_steamManager && s_steamManager->m_active; }
 
 bool GcPlatformIsSteamDeck() { return s_steamManager && SteamUtilsIsSteamDeck(); }
 
+// The Steam client offers nothing to call on a resume here: the glue notes it.
+void GcPlatformNotifyResume(uint32_t resumed) {
+    if (s_steamManager) LogMsg(LOG_DEBUG, u"GcPlatform: the game resumed (%u)", resumed);
+}
+
 void GcPlatformGetDescription(GcClientDescription* out) {
     MemZero(out, sizeof(*out));
     OsSysInfo info;

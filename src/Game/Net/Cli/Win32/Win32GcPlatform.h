@@ -44,6 +44,9 @@ void GcPlatformCancelWebTicket();
 const char* GcPlatformGetWebTicket();
 
 bool GcPlatformIsSteamDeck();  // false without Steam
+// Tells the glue that the game resumed after a pause (its frames stopped for a while);
+// nothing without Steam.
+void GcPlatformNotifyResume(uint32_t resumed);
 // Whether Steam runs the game and reports itself active; false without Steam.
 bool GcPlatformIsActive();
 void GcPlatformGetDescription(GcClientDescription* out);

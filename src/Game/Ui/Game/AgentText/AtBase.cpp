@@ -1,0 +1,7 @@
+#include "Game/Ui/Game/AgentText/AtBase.h"
+
+void AtInitialize() {}
+
+void AtShutdown() {}
+
+void AtUpdate() {}

@@ -1,0 +1,88 @@
+// The game view: the frame over the whole window through which the player sees and acts in
+// the world while a map is loaded (GmViewProc, UiScreens.h, made by the game root). It builds
+// the HUD children by fixed child codes, keeps why each is hidden, lays them out, and drives
+// the world's frame: the camera's view handed to the map, the models and the agent views, and
+// the text cache, scratch text and network flush. One view at a time; its state is the
+// module's own. Interactive thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Base/Rtl/Math.h"
+#include "Game/Ui/UiScreens.h"
+
+// Child codes below GM_VIEW_CONTROLS are the HUD children and floating dialogs, each with a
+// byte of hide reasons; GM_VIEW_CONTROL_PARTY_SPAWNED marks every extra party frame of an
+// observed match.
+constexpr uint32_t GM_VIEW_CONTROLS = 146;  // CONTROL_DIRECTLY_MAPPED_TERM
+constexpr uint32_t GM_VIEW_CONTROL_PARTY_SPAWNED = 146;
+constexpr uint32_t GM_VIEW_CONTROL_PARTY_MAIN = 99;
+
+// Why a child is hidden (bit t of its byte): its own state, the HUD hidden (a cinematic), the
+// world map over the view, the player's HUD customisation. A child shows when its byte is 0.
+enum GmViewShowType : uint32_t {
+    GM_VIEW_SHOW_OWN = 0,
+    GM_VIEW_SHOW_HUD = 1,
+    GM_VIEW_SHOW_WORLD_MAP = 2,
+    GM_VIEW_SHOW_CUSTOMIZE = 3,
+    GM_VIEW_SHOW_TYPES
+};
+
+// The code ranges of the per-agent frames: range + an agent or event id below
+// GM_VIEW_AGENT_RANGE.
+constexpr uint32_t GM_VIEW_AGENT_RANGE = 0x1000000;
+constexpr uint32_t GM_VIEW_RANGE_FLOATING_TEXT = 0x1000000;
+constexpr uint32_t GM_VIEW_RANGE_SPEECH = 0x2000000;
+constexpr uint32_t GM_VIEW_RANGE_NAME_TAG = 0x3000000;
+constexpr uint32_t GM_VIEW_RANGE_PARTY_MARKER = 0x4000000;
+
+// --- State the other windows read ----------------------------------------------------------
+
+// Whether the view was built with the mobile HUD ("MobileHUD" on at its build).
+bool GmViewIsMobileHud();
+// The view's last client size (zero without a view).
+void GmViewGetClientSize(MathVec2* out);
+// The hide reasons of child `code` (fatal: code from GM_VIEW_CONTROLS on).
+uint8_t GmViewGetHideReasons(uint32_t code);
+
+// --- Showing and hiding ----------------------------------------------------------------------
+
+// Sets (show false) or clears bit showType of the child's byte and shows the child exactly
+// when the byte is 0. Fatal: code from GM_VIEW_CONTROLS, showType from GM_VIEW_SHOW_TYPES on.
+void GmViewSetControlShown(uint32_t view, uint32_t code, bool show, uint32_t showType);
+// The same for a span of children: GM_VIEW_SHOW_HUD covers codes 10-145, GM_VIEW_SHOW_WORLD_MAP
+// 11-143; a child another reason hides stays hidden when this one ends.
+void GmViewShowAllControls(uint32_t view, uint32_t showType, bool show);
+
+// The HUD customisation: the children the player may place and hide, with their flags and
+// window preferences (29 for a player, 9 for an observer), read by the options dialog.
+struct GmViewCustomizeInfo {
+    uint32_t view;
+    uint32_t count;
+    const uint32_t* codes;
+    const uint32_t* flags;  // bit 0 or 2: always shown; bit 1: not offered
+    const uint32_t* windowPrefs;
+    uint32_t tail;  // 147, the options dialog's own
+};
+void GmViewGetCustomizeInfo(uint32_t view, GmViewCustomizeInfo* out);
+// Places entry `index` of the table by its window preference and shows or hides it by the
+// preference's visible bit (always shown by flag bits 0 and 2). Fatal: index past the table.
+void GmViewApplyCustomize(uint32_t view, uint32_t index);
+
+// --- Children ----------------------------------------------------------------------------
+
+// Destroys every child with that code (several may exist).
+void GmViewDestroyChildren(uint32_t view, uint32_t code);
+// The child code of a per-agent frame: range + id. An id from GM_VIEW_AGENT_RANGE on comes
+// from a server and would land in the next range: it is logged at Error and false returned.
+bool GmViewAgentCode(uint32_t range, uint32_t id, uint32_t* code);
+// The party marker over the agent of a player (AtPartyProc, code range 0x4000000); nothing
+// (logged) for an id GmViewAgentCode refuses. Its frame id, or 0.
+uint32_t GmViewCreatePartyMarker(uint32_t view, uint32_t agentId);
+
+// --- The world's frame -------------------------------------------------------------------
+
+// Sets the 3-D view from the camera (a look-at from position to target, up -z; the
+// projection with fov, far plane 48000) and logs the frustum at Error when a corner leaves
+// +-1,000,000 on any axis. Fatal: fov 0.
+void GmViewCheckFrustum(uint32_t view, const MathVec3& position, const MathVec3& target, float fov);

@@ -1,0 +1,66 @@
+// The game view's files share this: the view's state and the steps one file runs for
+// another. Interactive thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Base/Rtl/Math.h"
+#include "Game/Ui/Game/GmView.h"
+
+// s_viewFlags bits this module sets.
+constexpr uint32_t GM_VIEW_FLAG_HOVER_PENDING = 0x1;
+constexpr uint32_t GM_VIEW_FLAG_MATCH_CREATED = 0x10;
+constexpr uint32_t GM_VIEW_FLAG_HIDDEN_START = 0x20;
+constexpr uint32_t GM_VIEW_FLAG_LABEL_DEFERRED = 0x40;
+constexpr uint32_t GM_VIEW_FLAG_NO_SINGLE_CLICK = 0x80;
+constexpr uint32_t GM_VIEW_FLAG_NO_CLICK_TO_MOVE = 0x400;
+constexpr uint32_t GM_VIEW_FLAG_MAP_PICKING = 0x800;
+constexpr uint32_t GM_VIEW_FLAG_MAP_STATE = 0x1000;
+constexpr uint32_t GM_VIEW_FLAG_NAMES_A = 0x4000;
+constexpr uint32_t GM_VIEW_FLAG_NAMES_B = 0x8000;
+constexpr uint32_t GM_VIEW_FLAG_HIDDEN_PENDING = 0x40000;
+constexpr uint32_t GM_VIEW_FLAG_WORLD_MAP_FULL = 0x80000;
+
+namespace IGmView {
+
+// What a build reads of the mission once, for the HUD table and the layout.
+struct Situation {
+    bool observer;
+    bool outpost;
+    bool mobile;
+    bool explorableChapter5;  // an explorable map of the fifth chapter
+    bool gamepad;             // the "Gamepad" feature
+    uint32_t agent;           // the controlled agent
+};
+
+struct State {
+    uint32_t view;
+    uint32_t flags;  // s_viewFlags
+    uint8_t hideReasons[GM_VIEW_CONTROLS];
+    Situation situation;
+    uint64_t lastFrameTime;  // file time, 100 ns
+    MathVec2 clientSize;
+    float idleClickCount;
+    // The camera of the last frame: a change sets the 3-D view again.
+    MathVec3 cameraPosition, cameraTarget;
+    float cameraFov;
+    bool cameraKnown;
+    // The world's time the last prepared frame handed on, for the next one's elapsed time.
+    float worldElapsed;
+};
+State& Get();
+
+// GmViewHud.cpp
+void CreateHud(uint32_t view, const Situation& situation, bool hiddenStart);
+// GmViewLayout.cpp
+void Layout(uint32_t view, float width, float height);
+// GmViewFrame.cpp
+uint64_t Now();  // the file time of the frame
+void AfterTick(uint32_t view, float elapsed);
+void Tick(float elapsed);
+void Render3d(const void* msg);
+void CameraMoved(uint32_t view);
+void Forget();
+void AnswerCameraQuery(void* query);
+
+}  // namespace IGmView

@@ -1,0 +1,35 @@
+#include "support/fakes/FakeGmViewNeighbours.h"
+
+#include <string>
+
+#include "Base/Rtl/Array.h"
+#include "Base/Rtl/Math.h"
+#include "Engine/Gr/Gr.h"
+#include "Engine/Model/Model.h"
+#include "support/CallLog.h"
+
+FakeGmViewKnobs g_fakeGmView;
+
+bool FeatureIsEnabled(uint32_t feature) { return feature < 32 && (g_fakeGmView.features >> feature & 1); }
+uint32_t MissionCliGetMissionFlags() { return g_fakeGmView.missionFlags; }
+uint32_t MissionCliGetTeamCount() { return g_fakeGmView.teamCount; }
+
+bool GcPlatformIsSteamDeck() { return g_fakeGmView.steamDeck; }
+void GcPlatformNotifyResume(uint32_t resumed) { CallLogAdd("PlatformResume(" + std::to_string(resumed) + ")"); }
+
+void ChatEditReset() { CallLogAdd("ChatEditReset"); }
+void ChatEditGameViewOpened() { CallLogAdd("ChatEditGameViewOpened"); }
+void ChatEditGameViewClosed() { CallLogAdd("ChatEditGameViewClosed"); }
+
+bool DownloadUpdate() { return false; }
+
+void MapUpdate(float, const MathVec3&, const MathVec3&, const MathVec3&, MathVec3* dir) { *dir = {0, 0, 0}; }
+void MapRenderReflection(float, uint32_t, const HGrModel*) {}
+void MapGatherModels(float, Array<HGrModel>*, Array<HGrModel>*, uint32_t*, uint32_t*) {}
+
+void AvSetCamera(const float*, const float*) {}
+void AvUpdate(float) {}
+void AvCollectModels(float, Array<HModel>*, uint32_t* first, uint32_t* count, Array<HGrModel>*) {
+    *first = 0;
+    *count = 0;
+}
