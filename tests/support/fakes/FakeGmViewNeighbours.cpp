@@ -5,12 +5,15 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Math.h"
 #include "Engine/Gr/Gr.h"
+#include "Engine/Frame/Frame.h"
 #include "Engine/Model/Model.h"
+#include "Game/Ui/Game/GmCinematicEffects.h"
+#include "Game/Ui/Game/GmLabel.h"
+#include "Game/Ui/Game/GmPerf.h"
 #include "support/CallLog.h"
 
 FakeGmViewKnobs g_fakeGmView;
 
-bool FeatureIsEnabled(uint32_t feature) { return feature < 32 && (g_fakeGmView.features >> feature & 1); }
 uint32_t MissionCliGetMissionFlags() { return g_fakeGmView.missionFlags; }
 uint32_t MissionCliGetTeamCount() { return g_fakeGmView.teamCount; }
 
@@ -33,3 +36,8 @@ void AvCollectModels(float, Array<HModel>*, uint32_t* first, uint32_t* count, Ar
     *first = 0;
     *count = 0;
 }
+
+// The HUD frames that read the game clients (tested on their own) stand as plain frames.
+void GmCinematicEffectsProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
+void GmPerfProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
+void GmLabelShowMap(uint32_t) {}

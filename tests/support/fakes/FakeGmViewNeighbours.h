@@ -1,15 +1,15 @@
-// What the game view reads and drives below the UI, for the UI tests that build it: the
-// client features, the mission's flags and teams, the platform's handheld and its resume
-// notice (logged "PlatformResume(n)"), the chat edit line ("ChatEditReset",
-// "ChatEditGameViewOpened", "ChatEditGameViewClosed"), the download client's drive, and the
-// world's frame with no map (the map, models and agent views are never asked for anything
-// without one).
+// What the game view reads and drives below the UI, for the UI tests that build it (the
+// client features are FakeUiNeighbours.h's): the mission's flags and teams, the platform's
+// handheld and its resume notice (logged "PlatformResume(n)"), the chat edit line
+// ("ChatEditReset", "ChatEditGameViewOpened", "ChatEditGameViewClosed"), the download
+// client's drive, and the world's frame with no map (the map, models and agent views are
+// never asked for anything without one). The HUD frames that read the game clients stand as
+// plain frames; the map's arrival label shows nothing.
 #pragma once
 
 #include <cstdint>
 
 struct FakeGmViewKnobs {
-    uint32_t features = 0;      // FeatureIsEnabled: bit f for feature f
     uint32_t missionFlags = 0;  // MissionCliGetMissionFlags
     uint32_t teamCount = 0;     // MissionCliGetTeamCount
     bool steamDeck = false;     // GcPlatformIsSteamDeck

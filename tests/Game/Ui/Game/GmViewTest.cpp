@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Const/ConstMission.h"
@@ -105,7 +106,7 @@ TEST(GmView, HudChildrenByPlayerMapLayoutAndChapter) {
         g_fakeUi.mission = MissionOfChapter(c.fifthChapter);
         ASSERT_LT(g_fakeUi.mission, MISSIONS);
         g_fakeUi.district = 1;  // an outpost with a district number shows it
-        g_fakeGmView.features = c.mobile ? 1u << FEATURE_MOBILE_HUD : 0;
+        g_fakeUi.serverFeatures = c.mobile ? std::vector<uint32_t>{FEATURE_MOBILE_HUD} : std::vector<uint32_t>{};
         View v;
         EXPECT_EQ(v.Children(), c.children);
         EXPECT_EQ(GmViewIsMobileHud(), c.mobile);
