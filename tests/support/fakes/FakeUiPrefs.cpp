@@ -54,3 +54,11 @@ void PrSetString(uint32_t pref, const char16_t* text) {
     if (stored.size() > PREF_STRING_CHARS - 1) stored.resize(PREF_STRING_CHARS - 1);
     g_fakeUiPrefs.strings[pref] = stored;
 }
+
+// --- The options pages ----------------------------------------------------------------------
+
+// As the store: the fixed stages, then bloom HD, FXAA and ambient occlusion by their flags.
+uint32_t PrGetPostProcessMask() {
+    return 29 | (PrGetFlag(PREF_FLAG_POST_PROC_BLOOM_HD) ? 2 : 0) | (PrGetFlag(PREF_FLAG_POST_PROC_FXAA) ? 32 : 0) |
+           (PrGetFlag(PREF_FLAG_POST_PROC_SSAO) ? 64 : 0);
+}
