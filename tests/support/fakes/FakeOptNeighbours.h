@@ -20,4 +20,16 @@ struct FakeOptKnobs {
     uint32_t shadowQuality = 0;
     PrGraphicsDefaults graphicsDefaults = {};
 };
+
+// The sound system as the sound page sees it: its settings as knobs the setters change
+// ("SndSetMasterVolume(percent)" and "SndRestoreDefaults" logged); the defaults give quality
+// 2, the category volumes `defaultVolume` and everything else off but EAX, which follows
+// software 3-D.
+struct FakeOptSound {
+    float typeVolume[5] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    float defaultVolume = 0.8f;
+    int quality = 2, background = 0, forceStereo = 0, useOpenAL = 0, hardware3d = 0, eax = 0;
+    int speakerLayout = 2, addOnState = 0;
+};
+extern FakeOptSound g_fakeOptSound;
 extern FakeOptKnobs g_fakeOpt;
