@@ -34,6 +34,7 @@
 #include "Game/Net/Cli/Feature.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Controls/UiCtl.h"
+#include "Game/Ui/Dialog/DlgOptPage.h"
 #include "Game/Ui/Controls/UiCtlBtn.h"
 #include "Game/Ui/Controls/UiCtlDlg.h"
 #include "Game/Ui/Controls/UiCtlDropList.h"
@@ -117,12 +118,10 @@ void SetBothModes(uint32_t metric, uint32_t value) {
     GrDeviceSetModeMetric(nullptr, GR_MODE_FULLSCREEN, metric, value);
 }
 
-class CDlgOptGr : public UiCtl {
+class CDlgOptGr : public CDlgOptPage {
 public:
     void OnCreate(void* p1, uint32_t) override;
     void OnNotify(void* p1) override;
-    void OnSized(void* p1) override;
-    void OnMeasure(void* p1) override;
     void OnTimer(void*) override { Relayout(); }
     void OnUiScale(void*) override { Relayout(); }
     void OnScreenMetrics() { FillScaleList(); }
@@ -143,7 +142,6 @@ private:
     void Commit();
     void Revert();
 
-    Ui::CLayout m_layout;
     uint32_t m_msIndex[MS_ROW_COUNT] = {};
     bool m_msOffered[MS_ROW_COUNT] = {};
     std::vector<uint32_t> m_refreshRates;
@@ -240,21 +238,6 @@ void CDlgOptGr::ScheduleRelayout() {
     if (m_relayoutPending) return;
     m_relayoutPending = true;
     FrameSetTimer(m_frameId, 0, 0.0f);
-}
-
-void CDlgOptGr::OnSized(void* p1) {
-    const FrameSizedMsg* sized = (const FrameSizedMsg*)p1;
-    MathRect rect = {0.0f, 0.0f, sized->clientW, sized->clientH};
-    m_layout.Arrange(&rect);
-}
-
-void CDlgOptGr::OnMeasure(void* p1) {
-    const FrameMeasureMsg* m = (const FrameMeasureMsg*)p1;
-    if (!m->result) return;
-    const MathVec2 max = {m->availW, m->availH};
-    MathVec2 size;
-    m_layout.Measure(&size, &max);
-    if (size.x != 0.0f || size.y != 0.0f) *m->result = size;
 }
 
 void CDlgOptGr::FillScaleList() {
@@ -605,8 +588,7 @@ void CDlgOptGr::OnNotify(void* p1) {
 void DlgOptGrProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
         case FRAME_MSG_MEASURE:
-            FrameDefProc(hdr, p1, p2);
-            if (UiCtl* ctl = hdr->param && *hdr->param ? UiCtlInstanceGet(hdr) : nullptr) ctl->OnMeasure(p1);
+            DlgOptPageMeasure(hdr, p1, p2);
             return;
         case FRAME_MSG_SCREEN_METRICS:
             if (UiCtl* ctl = hdr->param && *hdr->param ? UiCtlInstanceGet(hdr) : nullptr)

@@ -25,6 +25,7 @@
 #include "Game/Param/Param.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Controls/UiCtl.h"
+#include "Game/Ui/Dialog/DlgOptPage.h"
 #include "Game/Ui/Controls/UiCtlBtn.h"
 #include "Game/Ui/Controls/UiCtlDropList.h"
 #include "Game/Ui/Controls/UiCtlSkin.h"
@@ -120,12 +121,10 @@ void SetBothModes(uint32_t metric, uint32_t value) {
     GrDeviceSetModeMetric(nullptr, GR_MODE_FULLSCREEN, metric, value);
 }
 
-class CDlgOptGrAdvanced : public UiCtl {
+class CDlgOptGrAdvanced : public CDlgOptPage {
 public:
     void OnCreate(void*, uint32_t) override;
     void OnNotify(void* p1) override;
-    void OnSized(void* p1) override;
-    void OnMeasure(void* p1) override;
     void OnTimer(void*) override { Relayout(); }
     void OnUiScale(void*) override { Relayout(); }
     void Read();
@@ -137,7 +136,6 @@ private:
     void AutoDetect();
     uint32_t C(uint32_t code) const { return FrameGetChild(m_frameId, code); }
 
-    Ui::CLayout m_layout;
     uint32_t m_dirty = 0;
     bool m_relayoutPending = false;
 };
@@ -370,21 +368,6 @@ void CDlgOptGrAdvanced::Relayout() {
     FrameInvalidateLayout(m_frameId);
 }
 
-void CDlgOptGrAdvanced::OnSized(void* p1) {
-    const FrameSizedMsg* sized = (const FrameSizedMsg*)p1;
-    MathRect rect = {0.0f, 0.0f, sized->clientW, sized->clientH};
-    m_layout.Arrange(&rect);
-}
-
-void CDlgOptGrAdvanced::OnMeasure(void* p1) {
-    const FrameMeasureMsg* m = (const FrameMeasureMsg*)p1;
-    if (!m->result) return;
-    const MathVec2 max = {m->availW, m->availH};
-    MathVec2 size;
-    m_layout.Measure(&size, &max);
-    if (size.x != 0.0f || size.y != 0.0f) *m->result = size;
-}
-
 }  // namespace
 
 // Slider s <-> gamma s / 1000 x 3 + 0.5, held by the device as 16.16; a metric of 0 is gamma
@@ -404,8 +387,7 @@ uint32_t DlgOptGrGammaFromSlider(uint32_t slider) {
 void DlgOptGrAdvancedProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
         case FRAME_MSG_MEASURE:
-            FrameDefProc(hdr, p1, p2);
-            if (UiCtl* ctl = hdr->param && *hdr->param ? UiCtlInstanceGet(hdr) : nullptr) ctl->OnMeasure(p1);
+            DlgOptPageMeasure(hdr, p1, p2);
             return;
         case DLG_OPT_GR_MSG_REFRESH:
             if (UiCtl* ctl = hdr->param && *hdr->param ? UiCtlInstanceGet(hdr) : nullptr)

@@ -23,6 +23,7 @@
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Controls/UiCtl.h"
+#include "Game/Ui/Dialog/DlgOptPage.h"
 #include "Game/Ui/Controls/UiCtlBtn.h"
 #include "Game/Ui/Controls/UiCtlSkin.h"
 #include "Game/Ui/Controls/UiTip.h"
@@ -71,12 +72,10 @@ void SetChecked(uint32_t button, bool checked) {
 
 uint32_t Percent(float volume) { return Clamp((int64_t)(volume * 100.0f), 0, VOLUME_MAX); }
 
-class CDlgOptSound : public UiCtl {
+class CDlgOptSound : public CDlgOptPage {
 public:
     void OnCreate(void*, uint32_t) override;
     void OnNotify(void* p1) override;
-    void OnSized(void* p1) override;
-    void OnMeasure(void* p1) override;
 
 private:
     void Read();
@@ -84,7 +83,6 @@ private:
     void BuildLayout();
     uint32_t C(uint32_t code) const { return FrameGetChild(m_frameId, code); }
 
-    Ui::CLayout m_layout;
 };
 
 void CDlgOptSound::OnCreate(void*, uint32_t) {
@@ -231,27 +229,11 @@ void CDlgOptSound::BuildLayout() {
     FrameRequestLayout(m_frameId);
 }
 
-void CDlgOptSound::OnSized(void* p1) {
-    const FrameSizedMsg* sized = (const FrameSizedMsg*)p1;
-    MathRect rect = {0.0f, 0.0f, sized->clientW, sized->clientH};
-    m_layout.Arrange(&rect);
-}
-
-void CDlgOptSound::OnMeasure(void* p1) {
-    const FrameMeasureMsg* m = (const FrameMeasureMsg*)p1;
-    if (!m->result) return;
-    const MathVec2 max = {m->availW, m->availH};
-    MathVec2 size;
-    m_layout.Measure(&size, &max);
-    if (size.x != 0.0f || size.y != 0.0f) *m->result = size;
-}
-
 }  // namespace
 
 void DlgOptSoundProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     if (hdr->msgId == FRAME_MSG_MEASURE) {
-        FrameDefProc(hdr, p1, p2);
-        if (UiCtl* ctl = hdr->param && *hdr->param ? UiCtlInstanceGet(hdr) : nullptr) ctl->OnMeasure(p1);
+        DlgOptPageMeasure(hdr, p1, p2);
         return;
     }
     UiCtlInstance<CDlgOptSound>(hdr, p1, p2);
