@@ -9,6 +9,7 @@
 #include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlSend.h"
 #include "Engine/Controls/CtlSlider.h"
+#include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Dialog/DlgMsg.h"
 #include "Engine/Frame/FrameDriver.h"
 #include "Engine/Frame/FrameInternal.h"
@@ -139,6 +140,11 @@ protected:
     void Press(uint32_t box, uint32_t button) {
         FrameNotifyParent(FrameGetChild(box, button), CTL_BTN_NOTIFY_CLICK, nullptr, nullptr);
     }
+    static std::string Message(uint32_t box) {
+        Array<char16_t> coded;
+        CtlTextMlGetCodedText(FrameGetChild(box, DLG_MSG_CODE_TEXT), &coded);
+        return coded.Count() ? FrameTestReadableText(coded.Ptr()) : "";
+    }
     void Advance(uint32_t seconds) {
         for (uint32_t i = 0; i < seconds; ++i) IFrame::FrameTimersAdvance(1.0f);
     }
@@ -191,8 +197,10 @@ TEST_F(DlgOptGr, ACountdownThatRunsOutRevertsToTheCommittedEntryAndRate) {
     const uint32_t box = Child(DLG_OPT_GR_COUNTDOWN);
     ASSERT_NE(box, 0u);
     IFrame::FrameTimersAdvance(0.02f);  // the next frame shows 15
+    EXPECT_EQ(Message(box), "1416{1373{},15}");
     Advance(14);
     EXPECT_TRUE(FrameIsValid(box));
+    EXPECT_EQ(Message(box), "1416{1373{},1}");
     m_script.tried.clear();
     Advance(1);
     EXPECT_FALSE(FrameIsValid(box));
