@@ -70,11 +70,13 @@ private:
     int32_t m_action = NO_KEY;  // the action selected in the list
 };
 
-// The frame list inside the view, which holds one item per action.
+// The frame list the view scrolls, which holds one item per action. It is the view's page,
+// not its fixed header, so that it scrolls and its selection reaches the page through the
+// view.
 uint32_t CDlgKey::ActionList() const {
-    uint32_t header = 0;
-    if (uint32_t view = C(m_frameId, DLG_KEY_ACTIONS)) FrameSendMsg(view, CTL_VIEW_MSG_GET_HEADER, nullptr, &header);
-    return header;
+    uint32_t list = 0;
+    if (uint32_t view = C(m_frameId, DLG_KEY_ACTIONS)) FrameSendMsg(view, CTL_VIEW_MSG_GET_PAGE, nullptr, &list);
+    return list;
 }
 
 int32_t CDlgKey::SelectedAction() const {
@@ -97,7 +99,7 @@ void CDlgKey::OnCreate(void*, uint32_t) {
     };
     label(1, TEXT_ACTIONS);
     const uint32_t view = FrameCreate(f, 0x20000, DLG_KEY_ACTIONS, UiCtlViewProc, nullptr, nullptr);
-    CtlViewSetHeader(view, 0, CtlFrameListSelectProc, nullptr);
+    CtlViewSetPage(view, 0, CtlFrameListSelectProc, nullptr);
     FramePushClass(view, UiCtlFrameArtProc, 0);
     const uint32_t list = ActionList();
     for (uint32_t action = CONST_KEY_FIRST; action < CONST_KEY_TERM; ++action)
@@ -224,25 +226,26 @@ void CDlgKey::OnNotify(void* p1) {
     }
 }
 
-// The header across the top; the action list and its description on the left; the key side
-// (at least 162 wide) on the right; the buttons under it.
+// The header across the top; the key side (at least 162 wide) on the right with the buttons
+// under it, taken first; the action list and its description in what is left.
 void CDlgKey::BuildLayout() {
     m_layout.Clear();
     const MathVec2 keySide = {162.0f, 0.0f}, button = {130.0f, 0.0f};
     m_layout.BeginColumn(3, 3, 1);
     m_layout.AddFrame(DLG_KEY_HEADER, 3, 0, 1);
     m_layout.BeginRow(3, 3, 1);
-    m_layout.BeginColumn(3, 3, 1);
-    m_layout.AddFrame(1, 0, 0, 1);
-    m_layout.AddFrame(DLG_KEY_DESCRIPTION, 3, 2, 1);
-    m_layout.AddFrame(DLG_KEY_ACTIONS, 3, 3, 1);
-    m_layout.End();
     m_layout.BeginColumn(2, 3, 1)->SetDims(&keySide, Ui::CLayout::DIMS_MIN);
     for (uint32_t code : {(uint32_t)DLG_KEY_CAPTURE, 6u, (uint32_t)DLG_KEY_BINDING, 4u})
         m_layout.AddFrame(code, 3, 0, 1);
     for (uint32_t code : {DLG_KEY_UNDO, DLG_KEY_DEFAULTS, DLG_KEY_UNBIND, DLG_KEY_ASSIGN})
         m_layout.AddFrame(code, 2, 2, 1)->SetDims(&button, Ui::CLayout::DIMS_FIXED);
     m_layout.AddFrame(DLG_KEY_BOUND, 3, 3, 1);
+    m_layout.End();
+    // What the key side leaves: the action list under its label, its description below.
+    m_layout.BeginColumn(3, 3, 1);
+    m_layout.AddFrame(1, 0, 0, 1);
+    m_layout.AddFrame(DLG_KEY_DESCRIPTION, 3, 2, 1);
+    m_layout.AddFrame(DLG_KEY_ACTIONS, 3, 3, 1);
     m_layout.End();
     m_layout.End();
     m_layout.End();

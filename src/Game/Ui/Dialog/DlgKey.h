@@ -18,7 +18,7 @@ void DlgKeyCaptureProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 // Child codes.
 enum : uint32_t {
     DLG_KEY_HEADER = 0,
-    DLG_KEY_ACTIONS = 2,      // the action list (a view whose header is a selectable frame list)
+    DLG_KEY_ACTIONS = 2,      // the action list (a view whose page is a selectable frame list)
     DLG_KEY_DESCRIPTION = 3,  // the selected action's description
     DLG_KEY_BOUND = 5,        // the keys bound to the selected action, row user word = key
     DLG_KEY_BINDING = 7,      // what the captured key does now

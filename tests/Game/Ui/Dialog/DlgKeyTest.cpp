@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlList.h"
+#include "Engine/Controls/CtlView.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameKey.h"
@@ -69,6 +71,26 @@ TEST_F(DlgKey, OpensOnTheFirstActionWithTheDefaultsButtonOffForTheDefaultTable) 
     EXPECT_FALSE(FrameIsEnabled(Child(DLG_KEY_UNDO)));
     EXPECT_FALSE(FrameIsEnabled(Child(DLG_KEY_ASSIGN)));  // nothing captured
     EXPECT_FALSE(FrameIsEnabled(Child(DLG_KEY_UNBIND)));
+}
+
+// A click on an action in the list (the item asks its list to be selected) reaches the page
+// through the view: the bound-keys list then shows that action's keys.
+TEST_F(DlgKey, ChoosingAnActionInTheListShowsItsKeys) {
+    const uint32_t key = BoundKey(CONST_KEY_FIRST);
+    const uint32_t action = ConstKeyGetDefaultBindings()[key];
+    uint32_t list = 0;
+    FrameSendMsg(Child(DLG_KEY_ACTIONS), CTL_VIEW_MSG_GET_PAGE, nullptr, &list);
+    ASSERT_NE(list, 0u);
+    FrameNotifyParent(CtlFrameListGetItemFrameId(list, action), CTL_FRAME_LIST_ITEM_NOTIFY_SELECT, nullptr, nullptr);
+    bool listed = false;
+    for (uint32_t r = 0; r < BoundRows(); ++r) {
+        CtlListItem row = {};
+        row.fieldMask = CtlListItem::FIELD_USER;
+        row.index = r;
+        CtlListGetField(Child(DLG_KEY_BOUND), &row);
+        listed |= row.user == key;
+    }
+    EXPECT_TRUE(listed);
 }
 
 // The table holds one action per key: assigning a key bound elsewhere moves it.
