@@ -1,6 +1,7 @@
 #include "support/fakes/FakeUiPrefs.h"
 
 #include "Engine/Frame/Frame.h"
+#include "Game/Const/Const.h"
 #include "Game/Pref/Pref.h"
 
 FakeUiPrefKnobs g_fakeUiPrefs;
@@ -53,4 +54,24 @@ void PrSetString(uint32_t pref, const char16_t* text) {
     std::u16string stored(text);
     if (stored.size() > PREF_STRING_CHARS - 1) stored.resize(PREF_STRING_CHARS - 1);
     g_fakeUiPrefs.strings[pref] = stored;
+}
+
+// --- The options pages ----------------------------------------------------------------------
+
+// As the store: the fixed stages, then bloom HD, FXAA and ambient occlusion by their flags.
+uint32_t PrGetPostProcessMask() {
+    return 29 | (PrGetFlag(PREF_FLAG_POST_PROC_BLOOM_HD) ? 2 : 0) | (PrGetFlag(PREF_FLAG_POST_PROC_FXAA) ? 32 : 0) |
+           (PrGetFlag(PREF_FLAG_POST_PROC_SSAO) ? 64 : 0);
+}
+
+const uint32_t* PrGetKeys() {
+    // Unset: every key unbound (its own code).
+    if (g_fakeUiPrefs.keys.size() != KEYS)
+        for (uint32_t k = (uint32_t)g_fakeUiPrefs.keys.size(); k < KEYS; ++k) g_fakeUiPrefs.keys.push_back(k);
+    return g_fakeUiPrefs.keys.data();
+}
+
+void PrSetKeys(const uint32_t* keys, uint32_t count) {
+    g_fakeUiPrefs.keys.assign(keys, keys + count);
+    ++g_fakeUiPrefs.keyStores;
 }

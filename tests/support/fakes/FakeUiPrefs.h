@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 struct FakeUiPrefKnobs {
     std::map<uint32_t, uint32_t> flags;
@@ -14,6 +15,9 @@ struct FakeUiPrefKnobs {
     std::map<uint32_t, uint32_t> values;
     std::map<uint32_t, std::u16string> strings;
     uint32_t accountBlocks = 0;  // account settings blocks loaded since the last reset
+    // The key bindings (PrGetKeys; unset keys unbound, each its own code) and how often PrSetKeys stored.
+    std::vector<uint32_t> keys;
+    uint32_t keyStores = 0;
 };
 
 extern FakeUiPrefKnobs g_fakeUiPrefs;
