@@ -118,9 +118,12 @@ void OnPregame(uint32_t game, uint32_t id, void* p1) {
             UiGameSetLoginName((const char16_t*)p1);
             return;
         case UI_PREGAME_NOTIFY_CREATE:
-            // The card chosen on the play-style page; a new character has no record yet.
+            // p1 is the card chosen on the play-style page (1: player versus player). A new
+            // character has no record to hand on; the choice rides in the flag that creation
+            // is opened with, so it must not be cleared for the versus-player card.
             UiGameShowConnecting(game, UI_GAME_CHILD_CONNECTING);
-            UiGameClearFlags(UI_GAME_FLAG_KEEP_CHARACTER);
+            if (p1) UiGameSetFlags(UI_GAME_FLAG_KEEP_CHARACTER);
+            else UiGameClearFlags(UI_GAME_FLAG_KEEP_CHARACTER);
             UiGameSetFlags(UI_GAME_FLAG_CONNECTING);
             return;
     }

@@ -148,6 +148,18 @@ TEST(UiGameNotify, CreatedCharacterIsEntered) {
     EXPECT_EQ(UiGameGetTravelTarget().mission, 12u);
 }
 
+// The play-style card reaches creation: the versus-player card (1) opens it for a player
+// versus player character, the other card (0) for one versus the environment.
+TEST(UiGameNotify, ThePlayStyleCardReachesCreation) {
+    for (uintptr_t card : {1u, 0u}) {
+        SCOPED_TRACE(card);
+        GameRoot g;
+        g.Report(UI_GAME_CHILD_PREGAME, UI_PREGAME_NOTIFY_CREATE, (void*)card);
+        EXPECT_TRUE(UiGameGetFlags() & UI_GAME_FLAG_CONNECTING);
+        EXPECT_EQ((UiGameGetFlags() & UI_GAME_FLAG_KEEP_CHARACTER) != 0, card == 1);
+    }
+}
+
 // The account's list: its settings and name are taken up; an unknown territory forces the
 // account edit; a stored rejoin naming the listed character is offered.
 TEST(UiGameNotify, CharacterListTakesUpTheAccount) {

@@ -249,6 +249,9 @@ TEST(UiCtlGroupHeader, TheFormPlacesItsChildren) {
         const char16_t* name = u"\x0108\x0101";
         uint32_t header = Make(0, 0, UiCtlGroupHeaderProc, &name, 100, 100, 200, 20);
         h.Run(16);
+        // The button's art loads on the file threads: done before the child ends and is
+        // scanned for leaks, so no load is still under way.
+        GrTextureTestFinishFiles();
         MathVec2 offset, size;
         FrameGetPlacement(FrameGetChild(header, UI_CTL_GROUP_HEADER_CHILD_CHECK), &offset, &size, nullptr, nullptr);
         EXPECT_EQ(size.x, 16.0f);

@@ -30,6 +30,7 @@
 #include "Game/Ui/UiContext.h"
 #include "Game/Ui/UiGame.h"
 #include "Game/Ui/UiLanguage.h"
+#include "Game/Ui/Pregame/UiPregame.h"
 #include "Game/Ui/UiScreens.h"
 #include "Game/Ui/UiStartRecord.h"
 #include "support/FakeGameServerCreate.h"
@@ -80,6 +81,12 @@ struct Flow {
         game = FrameCreate(0, FRAME_STYLE_FILL, 2, UiGameProc, nullptr, u"Game");
         pregame = FrameGetChild(game, UI_GAME_CHILD_PREGAME);
         EXPECT_TRUE(pregame);
+        // As the select screen hands creation an empty slot and the game root opens it: the
+        // pre-game first makes its creation figure, which the preview dressing keeps in step.
+        uint32_t select = FrameCreate(pregame, 0, PREGAME_CHILD_SELECT, FrameDefProc, nullptr, nullptr);
+        FrameNotifyParent(select, PREGAME_SELECT_NOTIFY_ADD, nullptr, nullptr);
+        FrameNotifyParent(select, PREGAME_SELECT_NOTIFY_CREATE, nullptr, nullptr);
+        FrameSendMsg(pregame, UI_PREGAME_MSG_CREATE_STARTS, nullptr, nullptr);
         UiCharCreateParam param = {0, pregame};
         root = FrameCreate(game, FRAME_STYLE_FILL, UI_GAME_CHILD_CHAR_CREATE, CharCreateProc, &param, nullptr);
     }
