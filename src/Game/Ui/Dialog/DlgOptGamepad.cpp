@@ -1,0 +1,4 @@
+#include "Game/Ui/Dialog/DlgOptGamepad.h"
+
+// Until the page is built it shows nothing: the options window still makes its tab.
+void DlgOptGamepadProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
