@@ -10,6 +10,7 @@
 #include "Engine/Frame/FrameCoord.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Gr/GrTextureTestHooks.h"
+#include "Game/Pref/Pref.h"
 #include "Game/Ui/Dialog/DlgOptions.h"
 #include "support/FrameDriverHarness.h"
 #include "support/FrameHarnessGolden.h"
