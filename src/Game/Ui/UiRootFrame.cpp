@@ -25,6 +25,7 @@
 #include "Game/Ui/UiDevice.h"
 #include "Game/Ui/UiGame.h"
 #include "Game/Ui/UiLanguage.h"
+#include "Game/Ui/UiOptions.h"
 #include "Game/Ui/UiUrl.h"
 
 // The root frame: the window buttons, the game root, the keys that work on every screen,
@@ -139,6 +140,7 @@ void UiRootOnCreate(uint32_t root) {
                                        u"MockDevice");
     uint32_t game = FrameCreate(root, FRAME_STYLE_FILL, UI_ROOT_CHILD_GAME, UiGameProc, nullptr, u"Game");
     FrameSetDepthLayer(game, -1);
+    FramePushClass(root, UiOptionsProc, 0);
     FrameApplyForm(root, u"UiRoot");
     UiRootOnArrange(root);
     FrameSubscribeMsg(root, UI_MSG_OPEN_URL);
