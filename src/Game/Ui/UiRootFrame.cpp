@@ -27,6 +27,8 @@
 #include "Game/Ui/UiDevice.h"
 #include "Game/Ui/UiGame.h"
 #include "Game/Ui/UiLanguage.h"
+#include "Game/Ui/UiOptions.h"
+#include "Game/Ui/UiScreen.h"
 #include "Game/Ui/UiUrl.h"
 
 // The root frame: the window buttons, the game root, the keys that work on every screen,
@@ -49,6 +51,7 @@ constexpr uint32_t UI_KEY_SCREENSHOT = 174;
 constexpr uint32_t UI_KEY_ALT_LANGUAGE = 187;
 constexpr uint32_t UI_NET_GRAPH_MODIFIERS = EVENT_MOD_SHIFT;
 constexpr uint32_t UI_HIDE_UI_MODIFIERS = EVENT_MOD_CTRL | EVENT_MOD_SHIFT;
+constexpr uint32_t UI_SCREENSHOT_HIDE_UI_MODIFIER = EVENT_MOD_SHIFT;
 
 // Timers of the root.
 constexpr uint32_t UI_TIMER_RATING = 0;
@@ -162,6 +165,7 @@ void UiRootOnCreate(uint32_t root) {
                                        u"MockDevice");
     uint32_t game = FrameCreate(root, FRAME_STYLE_FILL, UI_ROOT_CHILD_GAME, UiGameProc, nullptr, u"Game");
     FrameSetDepthLayer(game, -1);
+    FramePushClass(root, UiOptionsProc, 0);
     FrameApplyForm(root, u"UiRoot");
     UiRootOnArrange(root);
     FrameSubscribeMsg(root, UI_MSG_OPEN_URL);
@@ -203,6 +207,11 @@ void UiRootOnKeyDown(uint32_t root, const FrameKeyMsg* key) {
             if (key->modifiers == UI_HIDE_UI_MODIFIERS) UiRootToggleHideUi();
             break;
         case UI_KEY_ALT_LANGUAGE: UiLanguageShowAlternate(); break;
+        // The shot is taken from the next frame drawn; shift hides the interface for it.
+        case UI_KEY_SCREENSHOT:
+            UiScreenPrepare(!(key->modifiers & UI_SCREENSHOT_HIDE_UI_MODIFIER));
+            FrameSubscribeMsg(root, FRAME_MSG_DRAWN);
+            break;
         default: break;
     }
 }
@@ -294,6 +303,10 @@ void UiRootProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             else if (((const FrameTimerMsg*)p1)->timerId == UI_TIMER_NET_GRAPH) UiRootSampleNetGraph(root);
             break;
         case FRAME_MSG_AFTER_TICK: UiRootDuties(); break;
+        case FRAME_MSG_DRAWN:
+            FrameUnsubscribeMsg(root, FRAME_MSG_DRAWN);
+            if (UiScreenIsWaiting()) UiScreenCapture();
+            break;
         // As the frames are prepared the device is validated, and the frames are drawn over it.
         case FRAME_MSG_PREPARE:
             if (HGrDevice device = FrameGetDevice())

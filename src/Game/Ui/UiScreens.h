@@ -84,6 +84,11 @@ uint32_t GmTerritoryGetLanguage(int32_t territory, uint32_t language);
 // other territory language 0); *count gets their number.
 const uint32_t* GmTerritoryGetLanguages(int32_t territory, uint32_t* count);
 
+// The game view's camera settings, handed over at once by the options window: the field of
+// view (50 to 100) and the rotation speed (a factor, 1 the normal speed).
+void GmApiSetCameraFov(float fov);
+void GmApiSetCameraRotationSpeed(float factor);
+
 // The game view's context: made with the UI context, reset when the account changes.
 void GmContextCreate();
 void GmContextDestroy();

@@ -54,3 +54,16 @@ void PrWindowToFrame(const PrWindow* window, FramePosition* position) {
     position->right = window->c;
     position->top = window->b;
 }
+
+// The default records: a reset stores the test's default (marked default) and posts it.
+bool PrIsWindowDefault(uint32_t pref) {
+    PrWindow window;
+    PrGetWindow(pref, &window);
+    return (window.flags & PREF_WINDOW_DEFAULT) != 0;
+}
+
+void PrResetWindow(uint32_t pref) {
+    PrWindow window = g_fakeUiPrefWindows.defaults[pref];
+    window.flags |= PREF_WINDOW_DEFAULT;
+    PrSetWindow(pref, &window);
+}
