@@ -45,6 +45,8 @@ enum : uint32_t {
     UI_MSG_CINEMATIC_START = 0x10000076,
     UI_MSG_CINEMATIC_END = 0x1000007a,
     UI_MSG_AGENT_SPEECH = 0x10000080,
+    UI_MSG_WHISPER_TO = 0x10000092,
+    UI_MSG_HINT_REMOVE = 0x100000e2,
 };
 
 constexpr uint32_t GM_VIEW_DISPATCH_CODES[] = {
@@ -52,7 +54,7 @@ constexpr uint32_t GM_VIEW_DISPATCH_CODES[] = {
     UI_MSG_AGENT_FLOAT_NUMBER_REMOVE, UI_MSG_AGENT_FLOAT_MODEL_TEXT, UI_MSG_AGENT_FLOAT_MODEL_TEXT_REMOVE,
     UI_MSG_AGENT_MONOLOG, UI_MSG_AGENT_MONOLOG_REMOVE, UI_MSG_AGENT_NAME_ADD, UI_MSG_AGENT_NAME_REMOVE,
     UI_MSG_AGENT_NAME_UPDATE, UI_MSG_SCREEN_FLASH, UI_MSG_LABEL_SHOW, UI_MSG_PLAYER_JOINED, UI_MSG_HERO_BEHAVIOUR, UI_MSG_CINEMATIC_START,
-    UI_MSG_CINEMATIC_END, UI_MSG_AGENT_SPEECH,
+    UI_MSG_CINEMATIC_END, UI_MSG_AGENT_SPEECH, UI_MSG_WHISPER_TO, UI_MSG_HINT_REMOVE,
 };
 
 // Every per-agent frame sits in the lowest HUD layer; name tags rise with their kind.
@@ -77,6 +79,12 @@ constexpr uint32_t COMM_CHANNEL_HEROES = 11;
 constexpr uint32_t TEXT_HERO_NAME = 1643;
 constexpr uint32_t TEXT_HERO_BEHAVIOUR_FIRST = 56359;  // fight, guard, avoid combat
 constexpr uint32_t HERO_BEHAVIOURS = 3;
+
+// HUD children that take a notification on, and what they are told.
+constexpr uint32_t GM_VIEW_CHILD_CHAT = 13;
+constexpr uint32_t GM_VIEW_CHILD_HINTS = 106;
+constexpr uint32_t GM_VIEW_MSG_CHILD_ADD = 90;
+constexpr uint32_t GM_VIEW_MSG_HINT_REMOVE = 89;
 
 bool HasRecord(uint32_t code, const void* p1) {
     if (p1) return true;
@@ -158,6 +166,28 @@ void HeroBehaviour(const void* p1) {
     }
     const char16_t* name = TextCodeFormat(TEXT_HERO_NAME, TEXT_PARAM_CODED1, CharCliAgentGetName(agent), 0);
     CommCliShowCodedMessage(COMM_CHANNEL_HEROES, TextConcat(name, TEXT_HERO_BEHAVIOUR_FIRST + mode));
+}
+
+// The HUD child that shows the notification's data; a view built without it (an observer's,
+// a mobile one) drops what was meant for it.
+uint32_t HudChild(uint32_t view, uint32_t code, uint32_t msg) {
+    if (uint32_t child = FrameGetChild(view, code)) return child;
+    LogMsg(LOG_ERROR, u"GmView: UI message 0x%x for HUD child %u, which the view lacks; dropped", msg, code);
+    return 0;
+}
+
+void WhisperTo(uint32_t view, void* p1) {
+    if (!HasRecord(UI_MSG_WHISPER_TO, p1)) return;
+    if (uint32_t chat = HudChild(view, GM_VIEW_CHILD_CHAT, UI_MSG_WHISPER_TO))
+        FrameSendMsg(chat, GM_VIEW_MSG_CHILD_ADD, p1, nullptr);
+}
+
+// {id}: nothing while the player keeps the hints hidden.
+void HintRemove(uint32_t view, const void* p1) {
+    if (!HasRecord(UI_MSG_HINT_REMOVE, p1)) return;
+    if (GmViewGetHideReasons(GM_VIEW_CHILD_HINTS) & (1u << GM_VIEW_SHOW_CUSTOMIZE)) return;
+    if (uint32_t hints = HudChild(view, GM_VIEW_CHILD_HINTS, UI_MSG_HINT_REMOVE))
+        FrameSendMsg(hints, GM_VIEW_MSG_HINT_REMOVE, (void*)(uintptr_t)*(const uint32_t*)p1, nullptr);
 }
 
 void ScreenFlash(uint32_t view, uint32_t colour) {
@@ -245,6 +275,8 @@ bool Dispatch(uint32_t view, uint32_t msgId, void* p1, void* p2) {
         case UI_MSG_PLAYER_JOINED: GmViewCreatePartyMarker(view, Value(p1)); return true;
         case UI_MSG_AGENT_SPEECH: AgentSpeech(view, p1); return true;
         case UI_MSG_HERO_BEHAVIOUR: HeroBehaviour(p1); return true;
+        case UI_MSG_WHISPER_TO: WhisperTo(view, p1); return true;
+        case UI_MSG_HINT_REMOVE: HintRemove(view, p1); return true;
         case UI_MSG_SCREEN_FLASH: ScreenFlash(view, Value(p1)); return true;
         case UI_MSG_LABEL_SHOW:
             if (HasRecord(msgId, p1)) GmLabelShow(view, 0, (const GmLabelRequest*)p1);
