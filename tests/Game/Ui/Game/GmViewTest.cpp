@@ -249,7 +249,7 @@ struct DispatchRow {
     uint32_t code;
     const void* p1;  // the record, or the value
     uint32_t missionFlags;
-    uint32_t destroyFirst;  // a HUD child the view lacks for this row, or 0
+    uint32_t hintsFirst;  // 1: the player hides the hint queue; 2: the view lacks it
     const char* frames;  // the per-agent frames of agent 5 and the overlay, with their depths
     const char* calls;   // what the fakes and the name tag were told
     const char* error;   // a part of the Error line, or null for none
@@ -285,7 +285,8 @@ const DispatchRow DISPATCH_ROWS[] = {
     {"bubbles again",               0x10000017, &s_monolog,               0, 0, "S-8 P-8", "", nullptr},
     {"whisper to the chat window",  0x10000092, s_whisper,                0, 0, "S-8 P-8", "chat msg 90", nullptr},
     {"hint removed",                0x100000e2, s_hint,                   0, 0, "S-8 P-8", "hints msg 89", nullptr},
-    {"hint child missing",          0x100000e2, s_hint,                   0, 106, "S-8 P-8", "", "HUD child 106"},
+    {"hints hidden by the player",  0x100000e2, s_hint,                   0, 1, "S-8 P-8", "", nullptr},
+    {"hint child missing",          0x100000e2, s_hint,                   0, 2, "S-8 P-8", "", "HUD child 106"},
     {"screen flash",                0x1000001f, VALUE(0xFF112233),        0, 0, "S-8 P-8 O1", "GmOverlay(FF112233)", nullptr},
 };
 // clang-format on
@@ -339,7 +340,11 @@ TEST(GmView, DispatchOfUiNotifications) {
     for (const DispatchRow& row : DISPATCH_ROWS) {
         SCOPED_TRACE(row.what);
         g_fakeGmView.missionFlags = row.missionFlags;
-        if (row.destroyFirst) FrameDestroy(FrameGetChild(v.view, row.destroyFirst));
+        if (row.hintsFirst == 1) GmViewSetControlShown(v.view, HINTS, false, GM_VIEW_SHOW_CUSTOMIZE);
+        if (row.hintsFirst == 2) {
+            GmViewSetControlShown(v.view, HINTS, true, GM_VIEW_SHOW_CUSTOMIZE);
+            FrameDestroy(FrameGetChild(v.view, HINTS));
+        }
         CLogCapture log;
         FrameBroadcastMsg(row.code, (void*)row.p1, nullptr);
         EXPECT_EQ(AgentFrames(v.view), row.frames);
