@@ -1,5 +1,6 @@
 #include "support/fakes/FakeGmViewNeighbours.h"
 
+#include <cstdio>
 #include <string>
 
 #include "Base/Rtl/Array.h"
@@ -7,8 +8,10 @@
 #include "Engine/Gr/Gr.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Model/Model.h"
+#include "Engine/Text/Text.h"
 #include "Game/Ui/Game/GmCinematicEffects.h"
 #include "Game/Ui/Game/GmLabel.h"
+#include "Game/Ui/Game/GmOverlay.h"
 #include "Game/Ui/Game/GmPerf.h"
 #include "support/CallLog.h"
 
@@ -41,3 +44,21 @@ void AvCollectModels(float, Array<HModel>*, uint32_t* first, uint32_t* count, Ar
 void GmCinematicEffectsProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
 void GmPerfProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
 void GmLabelShowMap(uint32_t) {}
+// Every agent is the unknown one.
+const char16_t* CharCliAgentGetName(uint32_t) { return TextCode(3); }
+// Labels and the flash overlay only record what the view asked of them.
+uint32_t GmLabelShow(uint32_t, uint32_t childCode, const GmLabelRequest* request) {
+    std::string title;
+    for (const char16_t* c = request->title; c && *c; ++c) title += (char)*c;
+    CallLogAdd("GmLabelShow(" + std::to_string(childCode) + ", " + title + ")");
+    return 0;
+}
+void GmLabelClear() { CallLogAdd("GmLabelClear"); }
+void GmOverlayProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    if (hdr->msgId == FRAME_MSG_CREATE) {
+        char colour[16];
+        snprintf(colour, sizeof(colour), "%08X", **(const uint32_t* const*)p1);
+        CallLogAdd(std::string("GmOverlay(") + colour + ")");
+    }
+    FrameDefProc(hdr, p1, p2);
+}

@@ -16,7 +16,6 @@
 #include "Game/Net/Cli/Feature.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Game/AgentText/AtBase.h"
-#include "Game/Ui/Game/AgentText/AtParty.h"
 #include "Game/Ui/Game/GmCam.h"
 #include "Game/Ui/Game/GmCinematicEffects.h"
 #include "Game/Ui/Game/GmLabel.h"
@@ -24,8 +23,7 @@
 #include "Game/Ui/Game/GmViewInternal.h"
 
 // The view's life: its build over the loaded map, its state, the frame messages it takes and
-// its end. The UI notifications are another module's; the view subscribes only to the frame's
-// own global messages and to the cinematic's question for the game camera.
+// its end. The UI notifications it subscribes to are GmViewDispatch.cpp's.
 
 namespace {
 
@@ -88,9 +86,11 @@ void InitState(const IGmView::Situation& s) {
         s_state.flags |= GM_VIEW_FLAG_MAP_PICKING;
 }
 
+}  // namespace
+
 // The team-match window exists only in an explorable map of a match kind with more than one
 // team.
-void CreateMatchWindow(uint32_t view) {
+void IGmView::CreateMatchWindow(uint32_t view) {
     if (s_state.flags & GM_VIEW_FLAG_MATCH_CREATED) return;
     s_state.flags |= GM_VIEW_FLAG_MATCH_CREATED;
     const uint32_t kind = MissionCliGetMissionKind();
@@ -98,6 +98,8 @@ void CreateMatchWindow(uint32_t view) {
     if (MissionCliGetTeamCount() > 1)
         FrameCreate(view, GM_VIEW_MATCH_STYLE, GM_VIEW_CHILD_MATCH, GmMatchProc, nullptr, nullptr);
 }
+
+namespace {
 
 void Build(uint32_t view, const void* createParam) {
     s_state.view = view;
@@ -115,6 +117,7 @@ void Build(uint32_t view, const void* createParam) {
     for (uint32_t i = 0; i < info.count; ++i) GmViewApplyCustomize(view, i);
     for (uint32_t msg : GM_VIEW_FRAME_MSGS) FrameSubscribeMsg(view, msg);
     FrameSubscribeMsg(view, CI_CLI_MSG_CAMERA_QUERY);
+    GmViewSubscribe(view);
 
     const ConstMissionClientData* data = MissionData(MissionCliGetMissionId());
     if (MissionCliGetMissionKind() == MISSION_KIND_LABEL_DEFERRED || (data && data->value10))
@@ -125,7 +128,7 @@ void Build(uint32_t view, const void* createParam) {
         GmViewShowAllControls(view, GM_VIEW_SHOW_HUD, false);
         cinematicStyle = GM_VIEW_CINEMATIC_STYLE_HIDDEN;
     } else {
-        CreateMatchWindow(view);
+        IGmView::CreateMatchWindow(view);
     }
     if (PrGetFlag(PREF_FLAG_NAMES_A)) s_state.flags |= GM_VIEW_FLAG_NAMES_A;
     if (PrGetFlag(PREF_FLAG_NAMES_B)) s_state.flags |= GM_VIEW_FLAG_NAMES_B;
@@ -174,12 +177,6 @@ bool GmViewAgentCode(uint32_t range, uint32_t id, uint32_t* code) {
     return true;
 }
 
-uint32_t GmViewCreatePartyMarker(uint32_t view, uint32_t agentId) {
-    uint32_t code;
-    if (!GmViewAgentCode(GM_VIEW_RANGE_PARTY_MARKER, agentId, &code)) return 0;
-    return FrameCreate(view, 0, code, AtPartyProc, (void*)(uintptr_t)agentId, nullptr);
-}
-
 void GmViewProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     const uint32_t view = hdr->frameId;
     switch (hdr->msgId) {
@@ -202,7 +199,9 @@ void GmViewProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             if (p1) s_state.flags |= GM_VIEW_FLAG_HOVER_PENDING;
             break;
         case CI_CLI_MSG_CAMERA_QUERY: IGmView::AnswerCameraQuery(p1); return;
-        default: break;
+        default:
+            if (IGmView::Dispatch(view, hdr->msgId, p1, p2)) return;
+            break;
     }
     FrameDefProc(hdr, p1, p2);
 }

@@ -76,9 +76,20 @@ void GmViewDestroyChildren(uint32_t view, uint32_t code);
 // The child code of a per-agent frame: range + id. An id from GM_VIEW_AGENT_RANGE on comes
 // from a server and would land in the next range: it is logged at Error and false returned.
 bool GmViewAgentCode(uint32_t range, uint32_t id, uint32_t* code);
-// The party marker over the agent of a player (AtPartyProc, code range 0x4000000); nothing
-// (logged) for an id GmViewAgentCode refuses. Its frame id, or 0.
+// The party marker over the agent of a player (AtPartyProc, code range 0x4000000, depth -8),
+// in place of the one it had; nothing (logged) for an id GmViewAgentCode refuses. Its frame
+// id, or 0.
 uint32_t GmViewCreatePartyMarker(uint32_t view, uint32_t agentId);
+// The speech bubble of the record's agent (AtMonologProc, code range 0x2000000, depth -8),
+// in place of the one it had; nothing (logged) for an id GmViewAgentCode refuses. Its frame
+// id, or 0.
+struct AtMonologParam;
+uint32_t GmViewCreateMonolog(uint32_t view, const AtMonologParam* monolog);
+
+// --- UI notifications --------------------------------------------------------------------
+
+// Subscribes the view to the client modules' UI notifications it acts on (at its build).
+void GmViewSubscribe(uint32_t view);
 
 // --- The world's frame -------------------------------------------------------------------
 

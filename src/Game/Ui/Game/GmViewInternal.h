@@ -50,6 +50,10 @@ struct State {
 };
 State& Get();
 
+// GmView.cpp: the team-match window, once a view.
+void CreateMatchWindow(uint32_t view);
+// GmViewDispatch.cpp: a UI notification of GmViewSubscribe's; false for any other message.
+bool Dispatch(uint32_t view, uint32_t msgId, void* p1, void* p2);
 // GmViewHud.cpp
 void CreateHud(uint32_t view, const Situation& situation, bool hiddenStart);
 // GmViewLayout.cpp

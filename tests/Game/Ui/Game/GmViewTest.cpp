@@ -5,10 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Engine/Frame/FrameTreePart.h"
+#include "Game/Char/Cli/CharCliNotice.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/Feature.h"
+#include "Game/Ui/Game/AgentText/AtMonolog.h"
+#include "Game/Ui/Game/AgentText/AtName.h"
+#include "Game/Ui/Game/GmLabel.h"
 #include "Game/Ui/Game/GmViewTestHooks.h"
 #include "Game/Ui/UiContext.h"
 #include "support/CallLog.h"
@@ -224,4 +230,132 @@ TEST(GmView, AgentIdsPastTheCodeRangeAreDropped) {
     EXPECT_NE(marker, 0u);
     EXPECT_EQ(GmViewCreatePartyMarker(v.view, 0xFFFFFFFF), 0u);
     EXPECT_EQ(FrameGetChild(v.view, 0x4000000u + 0xFFFFFFFFu), 0u);
+}
+
+namespace {
+
+// The records of the dispatch table (agent 5; ids past the per-agent range are a server's).
+AtNameNote s_nameKind2 = {5, 1, 1, nullptr, 2}, s_nameKind1 = {5, 1, 1, nullptr, 1}, s_nameKind7 = {5, 1, 1, nullptr, 7};
+uint32_t s_charChangedBelow0[3] = {5, 0, 0xFFFFFFFF}, s_charChangedAbove0[3] = {5, 0, 1};
+uint32_t s_float[2] = {5, 0}, s_floatPastRange[2] = {0x1000000, 0};
+AtMonologParam s_monolog = {5, u"Hi", 3000, 0}, s_monologPastRange = {0x1000000, u"Hi", 3000, 0};
+CharCliNoteText80 s_say = {1, u"Hi", nullptr, 5, 0}, s_emote = {3, u"Hi", nullptr, 5, 0};
+GmLabelRequest s_label = {u"Title", nullptr, 0, 0.0f, 0};
+uint32_t s_whisper[2] = {0, 0}, s_hint[1] = {42};
+uint32_t s_heroGuard[4] = {1, 5, 0, 1}, s_heroModePastTable[4] = {1, 5, 0, 3};
+
+struct DispatchRow {
+    const char* what;
+    uint32_t code;
+    const void* p1;  // the record, or the value
+    uint32_t missionFlags;
+    uint32_t hintsFirst;  // 1: the player hides the hint queue; 2: the view lacks it
+    const char* frames;  // the per-agent frames of agent 5 and the overlay, with their depths
+    const char* calls;   // what the fakes and the name tag were told
+    const char* error;   // a part of the Error line, or null for none
+};
+#define VALUE(v) ((const void*)(uintptr_t)(v))
+// clang-format off
+const DispatchRow DISPATCH_ROWS[] = {
+    {"name tag by kind",            0x10000019, &s_nameKind2,             0, 0, "N-6", "", nullptr},
+    {"name update",                 0x1000001b, &s_nameKind1,             0, 0, "N-7", "tag msg 268435484", nullptr},
+    {"name kind past the table",    0x1000001b, &s_nameKind7,             0, 0, "N-8", "tag msg 268435484", "kind 7"},
+    {"char change to the tag",      0x10000009, s_charChangedBelow0,      0, 0, "N-8", "tag msg 268435465", nullptr},
+    {"char change not for the tag", 0x10000009, s_charChangedAbove0,      0, 0, "N-8", "", nullptr},
+    {"name removed",                0x1000001a, VALUE(5),                 0, 0, "", "", nullptr},
+    {"floating text",               0x1000000d, s_float,                  0, 0, "F-8", "", nullptr},
+    {"model number",                0x1000000f, s_float,                  0, 0, "F-8", "", nullptr},
+    {"floating texts removed",      0x10000010, VALUE(5),                 0, 0, "", "", nullptr},
+    {"event id past the range",     0x1000000d, s_floatPastRange,         0, 0, "", "", "id 0x1000000"},
+    {"removal past the range",      0x1000000e, VALUE(0x1000000),         0, 0, "", "", "id 0x1000000"},
+    {"speech bubble",               0x10000017, &s_monolog,               0, 0, "S-8", "", nullptr},
+    {"said aloud: bubble again",    0x10000080, &s_say,                   0, 0, "S-8", "", nullptr},
+    {"bubble removed",              0x10000018, VALUE(5),                 0, 0, "", "", nullptr},
+    {"an emote makes no bubble",    0x10000080, &s_emote,                 0, 0, "", "", nullptr},
+    {"speech kept to chat",         0x10000080, &s_say,             0x40000, 0, "", "", nullptr},
+    {"agent past the range",        0x10000017, &s_monologPastRange,      0, 0, "", "", "id 0x1000000"},
+    {"player joined",               0x10000048, VALUE(5),                 0, 0, "P-8", "", nullptr},
+    {"hero behaviour",              0x1000003a, s_heroGuard,              0, 0, "P-8", "CommShow 11 *", nullptr},
+    {"hero behaviour not known",    0x1000003a, s_heroModePastTable,      0, 0, "P-8", "", "hero behaviour 3"},
+    {"label",                       0x10000029, &s_label,                 0, 0, "P-8", "GmLabelShow(0, Title)", nullptr},
+    {"label without its record",    0x10000029, nullptr,                  0, 0, "P-8", "", "without its record"},
+    {"cinematic start",             0x10000076, nullptr,                  0, 0, "P-8 hud", "GmLabelClear", nullptr},
+    {"no bubble in a cinematic",    0x10000017, &s_monolog,               0, 0, "P-8 hud", "", nullptr},
+    {"cinematic end",               0x1000007a, nullptr,                  0, 0, "P-8", "", nullptr},
+    {"bubbles again",               0x10000017, &s_monolog,               0, 0, "S-8 P-8", "", nullptr},
+    {"whisper to the chat window",  0x10000092, s_whisper,                0, 0, "S-8 P-8", "chat msg 90", nullptr},
+    {"hint removed",                0x100000e2, s_hint,                   0, 0, "S-8 P-8", "hints msg 89", nullptr},
+    {"hints hidden by the player",  0x100000e2, s_hint,                   0, 1, "S-8 P-8", "", nullptr},
+    {"hint child missing",          0x100000e2, s_hint,                   0, 2, "S-8 P-8", "", "HUD child 106"},
+    {"screen flash",                0x1000001f, VALUE(0xFF112233),        0, 0, "S-8 P-8 O1", "GmOverlay(FF112233)", nullptr},
+};
+// clang-format on
+#undef VALUE
+
+std::string AgentFrames(uint32_t view) {
+    constexpr struct {
+        uint32_t code;
+        const char* name;
+    } PROBES[] = {{0x1000005, "F"}, {0x2000005, "S"}, {0x3000005, "N"}, {0x4000005, "P"}, {9, "O"}};
+    std::string out;
+    for (const auto& p : PROBES)
+        if (uint32_t frame = FrameGetChild(view, p.code))
+            out += (out.empty() ? "" : " ") + std::string(p.name) +
+                   std::to_string(IFrame::FrameGetDepthLayer(IFrame::FrameFromId(frame)));
+    constexpr uint32_t CHAT = 13;
+    if (GmViewGetHideReasons(CHAT) & (1u << GM_VIEW_SHOW_HUD)) out += " hud";
+    return out;
+}
+
+// The recording classes on the name tag, the chat window and the hints report by their names.
+std::string Calls() {
+    constexpr const char* RECORDERS[] = {"tag", "chat", "hints"};
+    std::string out;
+    for (const std::string& call : CallLogTake()) {
+        std::string line = call;
+        if (line.size() > 2 && line[1] == ' ' && line[0] >= 'A' && line[0] <= 'C')
+            line = RECORDERS[line[0] - 'A'] + line.substr(line.find(' ', 2));
+        out += (out.empty() ? "" : "; ") + line;
+    }
+    return out;
+}
+
+}  // namespace
+
+// The client modules' notifications in, the view's action out: per-agent frames in their
+// ranges and depths, labels, the flash and the cinematic's hiding of the HUD, with the
+// server's values the view cannot use logged and dropped.
+TEST(GmView, DispatchOfUiNotifications) {
+    Reset();
+    g_fakeUi.map = MISSION_MAP_GAME;
+    g_fakeUi.mission = MissionOfChapter(false);
+    constexpr uint32_t HINTS_PREF = 13;
+    g_fakeUiPrefWindows.windows[HINTS_PREF] = {PREF_WINDOW_VISIBLE, 0, 0, 0, 0};
+    View v;
+    v.h.Frames().LogOnly({AT_NAME_MSG_UPDATE, 0x10000009, 89, 90});
+    constexpr uint32_t CHAT = 13, HINTS = 106;
+    FramePushClass(FrameGetChild(v.view, CHAT), CFrameHarness::Proc(1), 0);
+    FramePushClass(FrameGetChild(v.view, HINTS), CFrameHarness::Proc(2), 0);
+    CallLogTake();
+    for (const DispatchRow& row : DISPATCH_ROWS) {
+        SCOPED_TRACE(row.what);
+        g_fakeGmView.missionFlags = row.missionFlags;
+        if (row.hintsFirst == 1) GmViewSetControlShown(v.view, HINTS, false, GM_VIEW_SHOW_CUSTOMIZE);
+        if (row.hintsFirst == 2) {
+            GmViewSetControlShown(v.view, HINTS, true, GM_VIEW_SHOW_CUSTOMIZE);
+            FrameDestroy(FrameGetChild(v.view, HINTS));
+        }
+        CLogCapture log;
+        FrameBroadcastMsg(row.code, (void*)row.p1, nullptr);
+        EXPECT_EQ(AgentFrames(v.view), row.frames);
+        // A trailing "*" stands for a chat line's text.
+        const std::string calls = Calls(), expected = row.calls;
+        const size_t fixed = !expected.empty() && expected.back() == '*' ? expected.size() - 1 : std::string::npos;
+        EXPECT_EQ(calls.substr(0, fixed), expected.substr(0, fixed));
+        if (row.error) EXPECT_TRUE(log.Contains(row.error));
+        else EXPECT_FALSE(log.Contains("GmView"));
+        // Whatever the tag is told from now on is recorded.
+        if (uint32_t tag = FrameGetChild(v.view, 0x3000005))
+            if (!FrameHasClass(tag, CFrameHarness::Proc(0))) FramePushClass(tag, CFrameHarness::Proc(0), 0);
+    }
 }
