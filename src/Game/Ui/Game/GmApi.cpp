@@ -1,5 +1,4 @@
 #include "Game/Ui/Game/GmApi.h"
-#include "Game/Ui/UiScreens.h"
 
 #include "Base/Rtl/BitArray.h"
 #include "Base/Rtl/Err.h"
@@ -131,8 +130,3 @@ void GmApiRememberPlayer(uint32_t player, uint32_t category) {
     if (!name || !*name) return;
     FriendAdd(name, name, category);
 }
-
-// The options window's camera settings. Until the camera is built there is nothing to hand
-// the values to: the window has stored them, and the camera reads them when it starts.
-void GmApiSetCameraFov(float) {}
-void GmApiSetCameraRotationSpeed(float) {}
