@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr uint32_t UI_ICON_TEXTURE_FLAGS = 0x50;
-
 HGrTexture TextureOfFile(uint32_t fileId) {
     char16_t path[3];
     MakeArchiveFilePath(fileId, path);

@@ -93,6 +93,9 @@ private:
     Hash<Icon, THashKeyVal<uint64_t>> m_icons;
 };
 
+// The texture flags of icons made from archive files.
+constexpr uint32_t UI_ICON_TEXTURE_FLAGS = 0x50;
+
 // The caches' sizes: what the game windows show at once, with room to scroll.
 constexpr uint32_t UI_ICON_ITEMS = 89;
 constexpr uint32_t UI_ICON_PVP_ITEMS = 89;

@@ -17,7 +17,6 @@ constexpr uint32_t OVERLAY_ART = 104946;  // 256 x 128
 constexpr Coord2u OVERLAY_ART_DIMS = {256, 128};
 constexpr uint32_t OVERLAY_IMAGES = 5;
 constexpr uint32_t PLACEHOLDER_ART = 122685;
-constexpr uint32_t ICON_FILE_TEXTURE_FLAGS = 0x50;
 
 enum : uint32_t {
     OVERLAY_FRAME = 0,
@@ -105,7 +104,7 @@ void UiIconSetSkill(HFrameImageList list, uint32_t index, uint32_t skillId, uint
 
 void UiIconSetFromFile(HFrameImageList list, uint32_t index, const char16_t* filename) {
     ASSERT_TEXT(filename && filename[0], "filename && filename[0]");
-    if (HGrTexture texture = GrTextureCreateFromFile(filename, ICON_FILE_TEXTURE_FLAGS)) {
+    if (HGrTexture texture = GrTextureCreateFromFile(filename, UI_ICON_TEXTURE_FLAGS)) {
         FrameImageListSetImage(list, index, texture, {0, 0}, 0, 0);
         HandleClose(HandleOf(texture));
     }
