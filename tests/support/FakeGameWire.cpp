@@ -11,6 +11,21 @@ constexpr uint16_t FAKE_GAME_RECV_CONNECT_RESULT = 0x0a;
 constexpr uint16_t FAKE_GAME_RECV_FRAME_RATE_QUERY = 0x0c;
 constexpr size_t FAKE_GAME_PREAMBLE_BYTES = 64;
 
+// The player's flags (u8; 0x4 the game-master privilege) and the requests only a game master
+// may make: a teleport to a map point, a chat line that is a "/." command.
+constexpr uint32_t FAKE_GAME_RECV_PLAYER_FLAGS = 0x16e;
+constexpr uint32_t FAKE_GAME_PLAYER_GAME_MASTER = 0x4;
+constexpr uint32_t FAKE_GAME_SEND_MAP_POSITION = 0x48;
+constexpr uint32_t FAKE_GAME_SEND_CHAT = 0x64;
+
+bool FakeGameMasterRequest(const FakeGameMessage& message) {
+    if (message.id == FAKE_GAME_SEND_MAP_POSITION) return true;
+    if (message.id != FAKE_GAME_SEND_CHAT) return false;
+    for (const FakeGameValue& field : message.fields)
+        if (field.kind == FakeGameValue::TEXT && field.text.rfind(u"/.", 0) == 0) return true;
+    return false;
+}
+
 }  // namespace
 
 FakeGameWire::FakeGameWire(uint32_t seed) : m_gc(seed, FAKE_GC_GAME), m_auth(seed, FAKE_GC_AUTH) {}
@@ -38,6 +53,8 @@ bool FakeGameWire::Send(uint32_t id, const FakeGameFields& fields) {
         ADD_FAILURE() << "message 0x" << std::hex << id << ": " << error;
         return false;
     }
+    if (id == FAKE_GAME_RECV_PLAYER_FLAGS && !fields.empty())
+        m_gameMaster = (fields[0].number & FAKE_GAME_PLAYER_GAME_MASTER) != 0;
     return m_gc.Send(FakeGcWriter((uint16_t)id).Bytes(wire.substr(2)));
 }
 
@@ -67,6 +84,7 @@ bool FakeGameWire::ReadOne() {
         ++m_answered;
         return true;
     }
+    if (!m_gameMaster && FakeGameMasterRequest(message)) m_refused.push_back(message);
     m_log.push_back(message);
     return true;
 }

@@ -41,6 +41,12 @@ public:
     // Every client message so far, in order (the answers to Sync left out).
     const std::vector<FakeGameMessage>& Log() const { return m_log; }
 
+    // The game-master requests the server refused: a map teleport (0x48) or a "/." chat
+    // command (0x64) from a player whose flags (0x16e, as last sent: bit 2 the game-master
+    // privilege) do not hold the privilege. They stay in the log as the client sent them; the
+    // server acts on none of them.
+    const std::vector<FakeGameMessage>& Refused() const { return m_refused; }
+
     // The server ends the connection, as a server going down does.
     void Close();
     // True once the client closed the connection; WaitClosed waits for it, reading what the
@@ -70,6 +76,8 @@ private:
 
     std::string m_preamble;
     std::vector<FakeGameMessage> m_log;
+    std::vector<FakeGameMessage> m_refused;
+    bool m_gameMaster = false;  // the player flags the server last sent
     size_t m_taken = 0;       // messages of the log Recv has returned or passed
     uint32_t m_syncs = 0;     // frame-rate answers still owed to Sync
     uint32_t m_answered = 0;  // of them, read already

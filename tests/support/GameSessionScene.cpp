@@ -41,7 +41,8 @@ FakeGameFields GameSceneCharacter(uint32_t agent, uint32_t charClass, float x, f
             30.0f, 0u, 10.0f, 0u, 0u, 0u, 0u, 0.0f, 0.0f, 0.0f, 0.0f, 0u, 0u, 0.0f, 0.0f, 0u};
 }
 
-void GameSceneEnterTestMap(CGameSession& session, uint32_t mission, uint32_t map, uint32_t connectFlags) {
+void GameSceneEnterTestMap(CGameSession& session, uint32_t mission, uint32_t map, uint32_t connectFlags,
+                           uint32_t playerFlags) {
     ASSERT_TRUE(session.Login(mission, u"Thorn"));
     FakeGameSessionServer& server = session.Server();
     ASSERT_TRUE(server.Send(0x1a4, {GAME_SCENE_PLAYER_ID, mission, MISSION_MAP_GAME, 2u, 1u, 0u,
@@ -52,6 +53,9 @@ void GameSceneEnterTestMap(CGameSession& session, uint32_t mission, uint32_t map
     ASSERT_TRUE(server.RecvId(0x91, &sent));  // the languages: the instance is loaded
     ASSERT_TRUE(server.Send(0x189, {}));
     ASSERT_TRUE(server.RecvId(0x89, &sent));  // ready
+    if (playerFlags) {
+        ASSERT_TRUE(server.Send(0x16e, {playerFlags}));
+    }
     // The instance lists: the game view takes over from the loading screen. A load that leaves
     // the closing to the world gets its view later.
     if (!(connectFlags & 1)) {

@@ -118,6 +118,7 @@ void Build(uint32_t view, const void* createParam) {
     for (uint32_t msg : GM_VIEW_FRAME_MSGS) FrameSubscribeMsg(view, msg);
     FrameSubscribeMsg(view, CI_CLI_MSG_CAMERA_QUERY);
     GmViewSubscribe(view);
+    GmViewRegisterKeys(view);
 
     const ConstMissionClientData* data = MissionData(MissionCliGetMissionId());
     if (MissionCliGetMissionKind() == MISSION_KIND_LABEL_DEFERRED || (data && data->value10))
@@ -132,6 +133,7 @@ void Build(uint32_t view, const void* createParam) {
     }
     if (PrGetFlag(PREF_FLAG_NAMES_A)) s_state.flags |= GM_VIEW_FLAG_NAMES_A;
     if (PrGetFlag(PREF_FLAG_NAMES_B)) s_state.flags |= GM_VIEW_FLAG_NAMES_B;
+    GmViewApplyNameMask();
     const uint32_t cinematic =
         FrameCreate(view, cinematicStyle, GM_VIEW_CHILD_CINEMATIC, GmCinematicEffectsProc, nullptr, nullptr);
     FrameSetDepthLayer(cinematic, GM_VIEW_CINEMATIC_DEPTH);
@@ -199,6 +201,8 @@ void GmViewProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             if (p1) s_state.flags |= GM_VIEW_FLAG_HOVER_PENDING;
             break;
         case CI_CLI_MSG_CAMERA_QUERY: IGmView::AnswerCameraQuery(p1); return;
+        case FRAME_MSG_KEY_DOWN: GmViewKeyCommand(view, (const FrameKeyMsg*)p1); return;
+        case FRAME_MSG_KEY_UP: GmViewKeyRelease(view, (const FrameKeyMsg*)p1); return;
         default:
             if (IGmView::Dispatch(view, hdr->msgId, p1, p2)) return;
             break;

@@ -21,6 +21,30 @@ constexpr uint32_t GM_VIEW_FLAG_NAMES_B = 0x8000;
 constexpr uint32_t GM_VIEW_FLAG_HIDDEN_PENDING = 0x40000;
 constexpr uint32_t GM_VIEW_FLAG_WORLD_MAP_FULL = 0x80000;
 
+// The key commands (GmViewKeys.cpp, GmViewDevKeys.cpp): the bits they hold and their entry
+// points, which only the view calls.
+constexpr uint32_t GM_VIEW_FLAG_SKILL_LOG = 0x4;
+constexpr uint32_t GM_VIEW_FLAG_EXAMINE = 0x8;
+constexpr uint32_t GM_VIEW_FLAG_ACTIONS_SUPPRESSED = 0x10000;
+constexpr uint32_t GM_VIEW_FLAG_QUICK_TOGGLE = 0x20000;
+constexpr uint32_t GM_VIEW_FLAG_ALL_NAMES = 0x100000;
+struct FrameKeyMsg;
+// Registers the view's key commands: the players' and everyone's, the developer keys for a
+// player with the game-master privilege, the free camera's while it flies.
+void GmViewRegisterKeys(uint32_t view);
+void GmViewKeyCommand(uint32_t view, const FrameKeyMsg* key);  // frame message 32
+void GmViewKeyRelease(uint32_t view, const FrameKeyMsg* key);  // frame message 34
+// The hero and henchmen command keys (214-217, 219, 258-261 and 175); fatal for another.
+void GmViewHeroCommandKey(uint32_t view, uint32_t key);
+// The name classes the player holds on (0x4000, 0x8000, 0x100000) to the agent views.
+void GmViewApplyNameMask();
+// The developer keys: registered only with the game-master privilege; a key acts only with
+// the modifiers exactly Ctrl and Shift and the privilege still held. Returns whether the key
+// was one of them.
+void GmViewRegisterDevKeys(uint32_t view);
+bool GmViewDevKey(uint32_t view, uint32_t key, uint32_t modifiers);
+void GmViewDevKeyRelease(uint32_t view, uint32_t key);
+
 namespace IGmView {
 
 // What a build reads of the mission once, for the HUD table and the layout.
@@ -41,6 +65,7 @@ struct State {
     uint64_t lastFrameTime;  // file time, 100 ns
     MathVec2 clientSize;
     float idleClickCount;
+    MathVec2 cursorPos;  // the pointer's last place over the view (client units)
     // The camera of the last frame: a change sets the 3-D view again.
     MathVec3 cameraPosition, cameraTarget;
     float cameraFov;
