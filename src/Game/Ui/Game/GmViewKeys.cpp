@@ -139,7 +139,7 @@ uint32_t TargetMask() { return Explorable() ? 0x2008 : 0x2000001; }
 // not built yet) logs the key and lets it go.
 uint32_t Child(uint32_t view, uint32_t code, uint32_t key) {
     if (uint32_t child = FrameGetChild(view, code)) return child;
-    LogMsg(LOG_ERROR, u"GmView: key %u for child %u, which the view lacks; ignored", key, code);
+    LogMsg(LOG_DEBUG, u"GmView: key %u for child %u, which the view lacks; ignored", key, code);
     return 0;
 }
 
@@ -149,7 +149,7 @@ void Tell(uint32_t view, uint32_t code, uint32_t key, uint32_t msg, uintptr_t va
 
 // A floating dialog the key opens or closes; they come with the floating dialogs' table.
 void ToggleDialog(uint32_t key, const char16_t* name) {
-    LogMsg(LOG_ERROR, u"GmView: key %u toggles the window \"%s\", which is not there; ignored", key, name);
+    LogMsg(LOG_DEBUG, u"GmView: key %u toggles the window \"%s\", which is not there; ignored", key, name);
 }
 
 void Cycle(uint32_t mask, bool forward, uint32_t modifiers) {
