@@ -87,3 +87,4 @@ void AvSelectSetManual(uint32_t agent) {
 
 bool GmChatIsAnnounceKeyHeld() { return g_fakeGmSk.announce; }
 bool MissionCliIsChapterFive() { return g_fakeGmSk.chapterFive; }
+void CharCliSendAnnounce(uint32_t kind, uint32_t value) { Log("Announce", {kind, value}); }

@@ -2,7 +2,7 @@
 // the character client's skill bars, attributes, heroes and target rules, the agent views'
 // selection and the announce modifier. Every request is logged in order:
 // "Use(agent,hotkey,target,announce)", "SetSlot(agent,hotkey,skill,copy)", "Swap(agent,a,b)",
-// "SetManual(agent)", "SendUse(agent,hotkey)"; the slot flag (CharCliSkillBarGetSlotFlag) is `disabled`. SetSlot and Swap change the bars as the
+// "SetManual(agent)", "SendUse(agent,hotkey)", "Announce(kind,agent)"; the slot flag (CharCliSkillBarGetSlotFlag) is `disabled`. SetSlot and Swap change the bars as the
 // character client does in an outpost.
 #pragma once
 
