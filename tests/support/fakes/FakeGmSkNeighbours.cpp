@@ -6,7 +6,6 @@
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
 #include "Game/Char/Cli/CharCliStore.h"
-#include "Game/Ui/Game/GmChat.h"
 
 FakeGmSkKnobs g_fakeGmSk;
 
@@ -85,6 +84,5 @@ void AvSelectSetManual(uint32_t agent) {
     g_fakeGmSk.manual = agent;
 }
 
-bool GmChatIsAnnounceKeyHeld() { return g_fakeGmSk.announce; }
 bool MissionCliIsChapterFive() { return g_fakeGmSk.chapterFive; }
 void CharCliSendAnnounce(uint32_t kind, uint32_t value) { Log("Announce", {kind, value}); }

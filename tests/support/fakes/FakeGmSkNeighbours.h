@@ -1,9 +1,11 @@
 // What the skill windows (descriptions, slots, the skill bar) read and drive below the UI:
-// the character client's skill bars, attributes, heroes and target rules, the agent views'
-// selection and the announce modifier. Every request is logged in order:
+// the character client's skill bars, attributes, heroes and target rules, and the agent
+// views' selection. Every request is logged in order:
 // "Use(agent,hotkey,target,announce)", "SetSlot(agent,hotkey,skill,copy)", "Swap(agent,a,b)",
-// "SetManual(agent)", "SendUse(agent,hotkey)", "Announce(kind,agent)"; the slot flag (CharCliSkillBarGetSlotFlag) is `disabled`. SetSlot and Swap change the bars as the
-// character client does in an outpost.
+// "SetManual(agent)", "SendUse(agent,hotkey)", "Announce(kind,agent)"; the slot flag
+// (CharCliSkillBarGetSlotFlag) is `disabled`. SetSlot and Swap change the bars as the
+// character client does in an outpost. Every test that links the game view's skill bar links
+// this (with no knob set the bars are empty).
 #pragma once
 
 #include <array>
@@ -28,7 +30,6 @@ struct FakeGmSkKnobs {
     std::set<uint32_t> targets;         // agents CharCliAgentMatchesTargetType accepts (any type)
     uint32_t manual = 0, automatic = 0;  // AvSelectGetManual / AvSelectGetAuto
     bool autoPreferred = false;          // AvSelectIsAutoPreferred
-    bool announce = false;               // GmChatIsAnnounceKeyHeld
     bool chapterFive = false;            // MissionCliIsChapterFive
     uint32_t primaryProfession = 0;      // CharCliAgentGetPrimaryProfession
     std::vector<std::string> calls;

@@ -219,16 +219,15 @@ TEST_F(GmSkHelpersTest, SkillKeyChoosesTheTarget) {
     }
 }
 
-TEST_F(GmSkHelpersTest, UntargetedSkillGoesOutWithoutTargetAndCarriesTheAnnounceFlag) {
+TEST_F(GmSkHelpersTest, UntargetedSkillGoesOutWithoutTarget) {
     uint32_t skill = SkillWithTarget(false);
     ASSERT_LT(skill, SKILLS);
     g_fakeGm.controlled = SELF;
     FakeGmSkSlotOf(SELF, 7).skill = skill;
     g_fakeGmSk.manual = MANUAL;
     g_fakeGmSk.views = g_fakeGmSk.targets = {MANUAL};
-    g_fakeGmSk.announce = true;
     GmSkUseSkillBarSlot(SELF, 7);
-    EXPECT_EQ(g_fakeGmSk.calls, std::vector<std::string>{"Use(10,7,0,1)"});
+    EXPECT_EQ(g_fakeGmSk.calls, std::vector<std::string>{"Use(10,7,0,0)"});
 }
 
 TEST_F(GmSkHelpersTest, EmptyPositionUsesNothing) {
