@@ -8,9 +8,11 @@
 #include "Engine/Frame/FramePad.h"
 #include "Engine/Frame/FrameTip.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Engine/Text/Text.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
 #include "Game/Char/Cli/CharCliStore.h"
+#include "Game/Comm/CommCli.h"
 #include "Game/Const/ConstSkill.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Pref/Pref.h"
@@ -45,6 +47,8 @@ constexpr uint32_t UI_MSGS[] = {
 constexpr uint32_t PREF_FLAG_SKILL_TIPS_OFF = 52;
 constexpr uint32_t HINT_TARGET_FIRST_SLOT = 6;
 constexpr uint32_t ANNOUNCE_KIND_SKILL = 9;
+constexpr uint32_t CHAT_CHANNEL_SKILL_REMOVED = 10;
+constexpr uint32_t TEXT_LIMITED_SKILL_REMOVED = 72196;  // %str1%: the skill's name
 constexpr int32_t DRAG_RESULT_NOWHERE = 5;  // dropped where nothing took it
 constexpr int32_t DRAG_ACCEPT = 3;
 constexpr uint32_t IMAGE_STYLE = 0x2080;
@@ -375,7 +379,14 @@ bool GmSkSlotPlaceSkill(uint32_t agent, uint32_t hotKey, uint32_t sourceSkillId)
         uint32_t conflicts = ConstSkillGetBarConflicts(skill, hotKey, skills);
         for (uint32_t i = 0; i < CHAR_SKILL_HOTKEYS; ++i) {
             if (!(conflicts & (1u << i))) continue;
+            uint32_t removedSkill = skills[i];
+            ASSERT_TEXT(removedSkill < SKILLS, "removedSkill < SKILLS");
             CharCliSkillBarSetSlot(agent, i, 0, 0);
+            // The player learns why a limited skill left the bar.
+            if (removedSkill && (ConstSkillGet(removedSkill)->flags & SKILLFLAG_LIMITED))
+                CommCliShowCodedMessage(CHAT_CHANNEL_SKILL_REMOVED,
+                                        TextCodeFormat(TEXT_LIMITED_SKILL_REMOVED, TEXT_PARAM_CODED1,
+                                                       TextCode(ConstSkillGet(removedSkill)->nameText), TEXT_PARAM_END));
         }
     }
     CharCliSkillBarSetSlot(agent, hotKey, skill, copy);

@@ -11,6 +11,7 @@
 #include "Game/Ui/Game/Controls/GmCtlSkImage.h"
 #include "Game/Ui/Game/GmSkBar.h"
 #include "GmHudKit.h"
+#include "support/FrameHarnessText.h"
 #include "support/LogCapture.h"
 #include "support/fakes/FakeGmSkNeighbours.h"
 
@@ -220,4 +221,25 @@ TEST(GmSkSlot, UnknownSkillFromTheBarShowsEmpty) {
     EXPECT_TRUE(log.Contains("unknown skill"));
     ASSERT_FALSE(slot.looks.empty());
     EXPECT_EQ(slot.looks[0], (std::pair<uint32_t, float>{GM_CTL_SK_IMAGE_MSG_SET_SKILL, 0}));
+}
+
+TEST(GmSkSlot, PlacingPastTheLimitedSkillsRemovesOneAndSaysSo) {
+    CFrameHarness frames;
+    FakeGmReset();
+    FakeGmSkReset();
+    g_fakeGm.controlled = AGENT;
+    uint32_t limited[4];
+    limited[0] = FirstSkill(SKILLFLAG_LIMITED, SKILLFLAG_ELITE);
+    for (uint32_t i = 1; i < 4; ++i) limited[i] = FirstSkill(SKILLFLAG_LIMITED, SKILLFLAG_ELITE, limited[i - 1]);
+    ASSERT_LT(limited[3], SKILLS);
+    FakeGmSkSlotOf(AGENT, 0) = {limited[0], 0};
+    FakeGmSkSlotOf(AGENT, 1) = {limited[1], 0};
+    FakeGmSkSlotOf(AGENT, 4) = {limited[2], 0};
+    g_fakeGmSk.known[limited[3]] = 1;
+    ASSERT_TRUE(GmSkSlotPlaceSkill(AGENT, 2, limited[3]));
+    ASSERT_EQ(g_fakeGmSk.calls.size(), 2u);
+    EXPECT_EQ(g_fakeGmSk.calls[1], "SetSlot(10,2," + std::to_string(limited[3]) + ",0)");
+    ASSERT_EQ(g_fakeGm.chat.size(), 1u);
+    EXPECT_EQ(g_fakeGm.chat[0].first, 10u);
+    EXPECT_EQ(FrameTestReadableText(g_fakeGm.chat[0].second.c_str()).rfind("72196{", 0), 0u);
 }
