@@ -6,6 +6,7 @@
 #include "Base/Rtl/Str.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliQuest.h"
+#include "Game/Comm/CommCli.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/Friend/Friend.h"
 #include "Game/Guild/Cli/GuildCli.h"
@@ -96,6 +97,10 @@ bool PartyCliFindPlayer(uint32_t partyId, uint32_t playerId, uint32_t* index) {
 }
 const PartyCliMember* PartyCliFindAgentMember(uint32_t partyId, uint32_t agentId) {
     return partyId == 1 && Has(g_fakeGm.partyAgents, agentId) ? &s_member : nullptr;
+}
+
+void CommCliShowCodedMessage(uint32_t commType, const char16_t* codedText) {
+    g_fakeGm.chat.push_back({commType, codedText});
 }
 
 uint32_t SndGetStat(uint32_t which) { return which < 5 ? g_fakeGm.soundStats[which] : 0; }

@@ -2,7 +2,8 @@
 // mission client's mission, map and developer flag, the character client's mission bits,
 // completions and players' chat names, the guild client's own guild and territory holders,
 // the sound statistics and the message layer's rates, and who may be observed (the observer
-// flag, the user's player, the controlled agent, agents' players and the user's party). Requests are logged:
+// flag, the user's player, the controlled agent, agents' players and the user's party), and the
+// chat lines shown (kept in `chat`). Requests are logged:
 // "FriendAdd(character,friend,category)". One-shot event timers are kept here too, for a test
 // to read and run (link it in place of the event module's timers).
 #pragma once
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Base/Rtl/BitArray.h"
@@ -38,6 +40,7 @@ struct FakeGmKnobs {
     bool dead = false;                        // CharCliVitalGet(controlled)->status
     std::map<uint32_t, uint32_t> agentPlayers;  // AvCharGetPlayerId
     std::vector<uint32_t> partyPlayers, partyAgents;  // PartyCliFindPlayer, PartyCliFindAgentMember
+    std::vector<std::pair<uint32_t, std::u16string>> chat;  // CommCliShowCodedMessage: channel, coded text
 };
 extern FakeGmKnobs g_fakeGm;
 // Sets every knob back.

@@ -9,3 +9,7 @@
 #include "Engine/Frame/Frame.h"
 
 void GmChatProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+
+// Whether the announce modifier (key action 148) is held: clicks and skill uses then tell the
+// party. Until the chat window is built no key is held.
+bool GmChatIsAnnounceKeyHeld();
