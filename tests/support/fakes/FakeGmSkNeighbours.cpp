@@ -1,11 +1,14 @@
 #include "support/fakes/FakeGmSkNeighbours.h"
 
+#include <string>
 #include <utility>
 
 #include "Game/AgentView/AgentView.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
 #include "Game/Char/Cli/CharCliStore.h"
+
+#include "support/CallLog.h"
 
 FakeGmSkKnobs g_fakeGmSk;
 
@@ -81,6 +84,7 @@ uint32_t AvSelectGetTarget() { return g_fakeGmSk.manual ? g_fakeGmSk.manual : g_
 bool AvSelectIsAutoPreferred() { return g_fakeGmSk.autoPreferred; }
 void AvSelectSetManual(uint32_t agent) {
     Log("SetManual", {agent});
+    CallLogAdd("AvSelectSetManual(" + std::to_string(agent) + ")");  // the key tests' call log
     g_fakeGmSk.manual = agent;
 }
 

@@ -32,7 +32,6 @@ uint32_t Cycled(const char* name, uint32_t filter) {
 }  // namespace
 
 bool MissionCliIsDeveloper() { return g_fakeGmKeys.developer; }
-bool MissionCliIsChapterFive() { return false; }
 
 uint32_t CharCliAgentGetBundle(uint32_t) { return g_fakeGmKeys.bundle; }
 void CharCliDropBundle() { CallLogAdd("CharCliDropBundle"); }
@@ -47,12 +46,6 @@ uint32_t AvCycleNextTarget(uint32_t filter) { return Cycled("AvCycleNext", filte
 uint32_t AvCyclePrevTarget(uint32_t filter) { return Cycled("AvCyclePrev", filter); }
 uint32_t AvCycleRightTarget(uint32_t filter) { return Cycled("AvCycleRight", filter); }
 uint32_t AvCycleLeftTarget(uint32_t filter) { return Cycled("AvCycleLeft", filter); }
-uint32_t AvSelectGetManual() { return g_fakeGmKeys.manual; }
-uint32_t AvSelectGetAuto() { return g_fakeGmKeys.automatic; }
-void AvSelectSetManual(uint32_t agent) {
-    g_fakeGmKeys.manual = agent;
-    CallLogAdd("AvSelectSetManual(" + std::to_string(agent) + ")");
-}
 void AvSetLabelFilterB(uint32_t mask) { g_fakeGmKeys.nameMask = mask; }
 void AvLogSave(const char16_t* fileName) { CallLogAdd("AvLogSave(" + CallLogUtf8(fileName) + ")"); }
 

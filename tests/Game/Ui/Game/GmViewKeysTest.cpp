@@ -16,6 +16,7 @@
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
 #include "support/LogCapture.h"
+#include "support/fakes/FakeGmSkNeighbours.h"
 #include "support/fakes/FakeGmViewKeys.h"
 #include "support/fakes/FakeGmViewNeighbours.h"
 #include "support/fakes/FakeUiNeighbours.h"
@@ -39,6 +40,7 @@ void Reset(uint32_t map) {
     g_fakeUiPrefWindows = {};
     g_fakeGmView = {};
     g_fakeGmKeys = {};
+    FakeGmSkReset();
     g_fakeLoading = {};
     g_fakeUi.map = map;
     CallLogTake();
@@ -82,14 +84,14 @@ TEST(GmViewKeys, WithTheWorldMapFullOnlyItsKeysAct) {
         SCOPED_TRACE(hideKey);
         Reset(MISSION_MAP_GAME);
         g_fakeGmKeys.bundle = 5;
-        g_fakeGmKeys.automatic = 7;
+        g_fakeGmSk.automatic = 7;
         View v;
         FrameCreate(v.view, 0, CHILD_WORLD_MAP, FrameDefProc, nullptr, nullptr);
         IGmView::Get().flags |= GM_VIEW_FLAG_WORLD_MAP_FULL;
         GmViewShowAllControls(v.view, GM_VIEW_SHOW_WORLD_MAP, false);
         for (uint32_t key : {205u, 175u, 147u, 160u, 227u, 300u, 301u}) v.Press(key);
         EXPECT_EQ(Calls(), "");
-        EXPECT_EQ(g_fakeGmKeys.manual, 0u);
+        EXPECT_EQ(g_fakeGmSk.manual, 0u);
 
         v.Press(hideKey);
         EXPECT_FALSE(FrameGetChild(v.view, CHILD_WORLD_MAP));
@@ -184,7 +186,7 @@ TEST(GmViewKeys, DropKeyAndEscapeDropTheBundle) {
     View v;
     v.Press(205);
     EXPECT_EQ(Calls(), "CharCliDropBundle\n");
-    g_fakeGmKeys.manual = 9;
+    g_fakeGmSk.manual = 9;
     v.Press(302);
     EXPECT_EQ(Calls(), "AvSelectSetManual(0)\n");
     v.Press(302);
