@@ -23,10 +23,12 @@ constexpr float GM_CAM_PLACE_HEIGHT = 80.0f;  // look-at point above the ground
 constexpr float GM_CAM_PLACE_DISTANCE = 400.0f;
 constexpr float GM_CAM_PLACE_PITCH = 0.224f;
 
+// Before anything places the camera it stands over the map's origin, looking at it from
+// behind and above, so the view always has a camera to draw with.
 struct Placement {
-    bool standing = false;
+    bool standing = true;
     GmCamPlacement hold = GM_CAM_PLACE_UNTIL_CAMERA;
-    MathVec3 position = {0.0f, 0.0f, 0.0f};
+    MathVec3 position = {0.0f, -3000.0f, -2000.0f};
     MathVec3 target = {0.0f, 0.0f, 0.0f};
     float fov = GM_CAM_FREE_FOV;
 };
