@@ -171,6 +171,13 @@ TEST(GmCamRig, AProfileOfFewerThanTwoPointsKeepsThePitch) {
     EXPECT_GE(g_fakeGmCam.profileQueries, 2u);
     EXPECT_NEAR(s.position.current.z, -100.0f - 300.0f * std::sin(0.2f), 1e-3f);
     EXPECT_EQ(log.Lines().size(), 1u);
+    // A profile whose distances go back where it reaches the camera keeps the pitch too.
+    log.Take();
+    g_fakeGmCam.profile = {{0.0f, 0.0f, -100.0f}, {-250.0f, 0.0f, -100.0f}, {-100.0f, 0.0f, -500.0f}};
+    GmCamSolve(s, 0.1f, GM_CAM_BASE_RATE, {0.0f, 0.0f, -100.0f}, {1.0f, 0.0f}, 1.0f);
+    EXPECT_NEAR(s.position.current.z, -100.0f - 300.0f * std::sin(0.2f), 1e-3f);
+    ASSERT_FALSE(log.Lines().empty());
+    EXPECT_NE(log.Lines()[0].find("goes back"), std::string::npos);
     // A profile that rises into the sight line lifts the camera.
     g_fakeGmCam.profile = {{0.0f, 0.0f, -100.0f}, {-150.0f, 0.0f, -400.0f}, {-300.0f, 0.0f, -100.0f}};
     GmCamSolve(s, 0.1f, GM_CAM_BASE_RATE, {0.0f, 0.0f, -100.0f}, {1.0f, 0.0f}, 1.0f);

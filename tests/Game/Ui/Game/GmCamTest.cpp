@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -223,6 +224,17 @@ TEST_F(GmCamFixture, JitterMovesPositionAndTargetAlike) {
     EXPECT_FLOAT_EQ(p1.x - p0.x, t1.x - t0.x);
     EXPECT_FLOAT_EQ(p1.z - p0.z, t1.z - t0.z);
     EXPECT_NE(p1.x - p0.x, 0.0f);
+}
+
+// A cinematic's shake period far below a frame steps the offsets a few times, not once per
+// period, and the view stays a view.
+TEST_F(GmCamFixture, AShakeFarShorterThanAFrameStaysBounded) {
+    MathVec3 p0, t0, p1, t1;
+    FrameAt(&p0, &t0);
+    GmCamShake(10.0f, 1e-30f, 5.0f);
+    FrameAt(&p1, &t1);
+    EXPECT_TRUE(std::isfinite(p1.x) && std::isfinite(t1.z));
+    EXPECT_FLOAT_EQ(p1.y - p0.y, t1.y - t0.y);
 }
 
 // The spawn point's placement stands until the controller reports a camera; a fixed one (the
