@@ -211,9 +211,11 @@ void SessionFrameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
                 set = s_cameraSet;
             }
             if (set)
+                // Fixed: the script's camera stands over whatever the view's camera mode does.
                 GmCamPlace(camera.eye, camera.target,
                            GrTransformConvertFov(SESSION_FOV, SESSION_ASPECT, GR_PERSPECTIVE_HORIZONTAL,
-                                                 GR_PERSPECTIVE_VERTICAL));
+                                                 GR_PERSPECTIVE_VERTICAL),
+                           GM_CAM_PLACE_FIXED);
             break;
         }
         case FRAME_MSG_AFTER_TICK:

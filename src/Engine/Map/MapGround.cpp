@@ -178,7 +178,11 @@ int MapQueryLine(const float from[3], const float to[3], uint32_t queryFlags, fl
     return MapLineTest(from, to, queryFlags, fraction, propParam);
 }
 
-void MapGetVertexRect(TrnSampleRect* rect) { TrnQueryVertexRect(rect, MapRequireCurrent()->terrain); }
+void MapGetVertexRect(TrnSampleRect* rect) {
+    const TrnTerrain* terrain = MapRequireCurrent()->terrain;
+    if (terrain) TrnQueryVertexRect(rect, terrain);
+    else *rect = {0, 0, 0, 0};
+}
 
 void MapGetTerrainHeightIter(TrnSampleIter<float>* iter, const TrnSampleRect& rect) {
     TrnMapHeightIter(iter, MapRequireCurrent()->terrain, rect);

@@ -33,7 +33,8 @@ uint32_t MapGetSurfaceType(const MapPoint& position);
 // Blocked by the sight data, or (flag 0x10) by the terrain nearer than the sight's blocker;
 // *distance is where. Equal end points: 0.
 int MapLineTest(const float p[3], const float q[3], uint32_t flags, float* distance, float maxDistance);
-// The terrain's sample rectangle {0, 0, dims + 1} and iterators over its samples.
+// The terrain's sample rectangle {0, 0, dims + 1} (empty for a map without terrain) and
+// iterators over its samples.
 void MapGetVertexRect(TrnSampleRect* rect);
 void MapGetTerrainHeightIter(TrnSampleIter<float>* iter, const TrnSampleRect& rect);
 void MapGetTerrainTileIter(TrnSampleIter<uint8_t>* iter, const TrnSampleRect& rect);

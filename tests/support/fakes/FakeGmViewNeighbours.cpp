@@ -7,6 +7,8 @@
 #include "Base/Rtl/Math.h"
 #include "Engine/Gr/Gr.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Map/MapPath.h"
+#include "Engine/Map/Terrain/TrnSampleMap.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Text/Text.h"
 #include "Game/Ui/Game/GmCinematicEffects.h"
@@ -32,6 +34,26 @@ bool DownloadUpdate() { return false; }
 void MapUpdate(float, const MathVec3&, const MathVec3&, const MathVec3&, MathVec3* dir) { *dir = {0, 0, 0}; }
 void MapRenderReflection(float, uint32_t, const HGrModel*) {}
 void MapGatherModels(float, Array<HGrModel>*, Array<HGrModel>*, uint32_t*, uint32_t*) {}
+
+// The camera's neighbours: no agent is known and there is no map, so the camera never fades
+// an agent and keeps clear of nothing.
+uint32_t AvValidate(uint32_t) { return 0; }
+uint32_t AvGetFocusAgent() { return 0; }
+void AvGetPosition(uint32_t, float* out) { out[0] = out[1] = out[2] = 0.0f; }
+void AvSetBaseAlpha(uint32_t, uint32_t) {}
+void CharCliSetControlledHidden(uint32_t) {}
+void MapGetRect(MathRect* out) { *out = {0, 0, 0, 0}; }
+float MapQueryAltitudeAt(const MapPoint&, float) { return 0.0f; }
+uint32_t MapQueryTerrainLine(const MathVec2&, const MathVec2&, Array<MathVec3>* points) {
+    points->SetCount(0);
+    return 0;
+}
+int MapQueryLine(const float*, const float*, uint32_t, float* fraction, float) {
+    *fraction = 1.0f;
+    return 0;
+}
+void MapGetVertexRect(TrnSampleRect* rect) { *rect = {0, 0, 0, 0}; }
+void MapGetTerrainHeightIter(TrnSampleIter<float>* iter, const TrnSampleRect& rect) { iter->Start(nullptr, rect); }
 
 void AvSetCamera(const float*, const float*) {}
 void AvUpdate(float) {}

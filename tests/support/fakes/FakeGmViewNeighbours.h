@@ -3,8 +3,9 @@
 // handheld and its resume notice (logged "PlatformResume(n)"), the chat edit line
 // ("ChatEditReset", "ChatEditGameViewOpened", "ChatEditGameViewClosed"), the download
 // client's drive, and the world's frame with no map (the map, models and agent views are
-// never asked for anything without one). The HUD frames that read the game clients stand as
-// plain frames; every agent's name is the unknown agent's; the map's arrival label shows
+// never asked for anything without one; the camera finds no agent and no map). The HUD
+// frames that read the game clients stand as plain frames; every agent's name is the unknown
+// agent's; the map's arrival label shows
 // nothing; other labels and the flash overlay show nothing and are logged
 // ("GmLabelShow(child, title)", "GmLabelClear", "GmOverlay(AARRGGBB)").
 #pragma once

@@ -127,6 +127,10 @@ uint32_t CharCliGetControlledBundle();
 float* CharCliGetControlledFacing(float out[2]);
 uint32_t CharCliControlledHadRecentInput();
 uint32_t CharCliIsControlledMovementLocked();
+// The camera hides the controlled character while it fades it out completely (it stands
+// inside it); non-zero while hidden.
+void CharCliSetControlledHidden(uint32_t hidden);
+uint32_t CharCliIsControlledHidden();
 // Non-zero for the local player's own agents: the controlled character and its pets.
 uint32_t CharCliIsOwnAgent(uint32_t agent);
 // Non-zero while the own guild's tag is hidden from the own name; no message of the character

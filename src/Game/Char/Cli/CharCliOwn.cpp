@@ -19,6 +19,9 @@ constexpr uint32_t CHAR_NOTIFY_ACCOUNT_NAME_VALUES = 0x1000002c;
 constexpr uint32_t CHAR_NOTIFY_OWN_BYTE = 0x10000035;
 constexpr uint32_t CHAR_RECENT_INPUT_MS = 2500;
 
+// Set by the camera, not by the server: it outlives connections as the camera's fade does.
+uint32_t s_controlledHidden;
+
 // 0x31 and 0x32 change a record 0x30 made; before it they break the protocol.
 CharCliAccountName* CharCliAccountNameRequired(const char* operation) {
     CharCliAccountName* record = CharCliGetContext()->accountName;
@@ -61,6 +64,9 @@ uint32_t CharCliIsControlledMovementLocked() {
     CharCliChar* controlled = CharCliGetControlledChar();
     return controlled ? controlled->Flags() & CharCliChar::FLAG_MOVE_LOCKED : 0;
 }
+
+void CharCliSetControlledHidden(uint32_t hidden) { s_controlledHidden = hidden ? 1 : 0; }
+uint32_t CharCliIsControlledHidden() { return s_controlledHidden; }
 
 bool CharCliRecv30(const char16_t* name, uint32_t v0, uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4, uint32_t v5) {
     CharCliContext* context = CharCliGetContext();

@@ -1,5 +1,6 @@
+#include "Game/Ui/Game/GmCam.h"
 #include "Game/Ui/UiScreens.h"
-// The options window's camera settings. Until the camera is built there is nothing to hand
-// the values to: the window has stored them, and the camera reads them when it starts.
-void GmApiSetCameraFov(float) {}
-void GmApiSetCameraRotationSpeed(float) {}
+
+// The options window's camera settings reach the camera, which glides to the new field of view.
+void GmApiSetCameraFov(float degrees) { GmCamSetFov(degrees); }
+void GmApiSetCameraRotationSpeed(float scale) { GmCamSetSensitivity(scale); }

@@ -92,9 +92,21 @@ void GmCamOnBuffRemoved(uint32_t buffId);
 // A fixed view of a map point that leaves the camera context alone.
 void GmCamPlaceAt(const MathVec2& point, float yaw, MathVec3* position, MathVec3* target);
 
-// Puts the camera at once at a position looking at a target (fov radians; 0 keeps the current
-// one): the map's spawn point before the player's agent exists, and the tests' camera.
-void GmCamPlace(const MathVec3& position, const MathVec3& target, float fov);
+// How long a placement (GmCamPlace) stands.
+enum GmCamPlacement : uint32_t {
+    // Until the mode's controller first reports a camera: the map's spawn point, shown before
+    // the player's agent exists.
+    GM_CAM_PLACE_UNTIL_CAMERA = 0,
+    // Until the next placement, whatever the controller reports: a fixed camera (the session
+    // harness's pictures), which a reset leaves standing too.
+    GM_CAM_PLACE_FIXED = 1,
+};
+
+// Puts the camera at once at a position looking at a target (fov radians; 0 keeps the
+// current one). While it stands, GmCamUpdate, GmCamGetView and GmCamGetLookVector answer with
+// it; the controller still runs underneath.
+void GmCamPlace(const MathVec3& position, const MathVec3& target, float fov,
+                GmCamPlacement hold = GM_CAM_PLACE_UNTIL_CAMERA);
 
 // The developers' free camera keys (key codes of the frame system): the view calls these
 // while the free camera switch is on; `consumed` is set when the key was the camera's.

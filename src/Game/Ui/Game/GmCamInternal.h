@@ -5,8 +5,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <vector>
 
+#include "Base/Rtl/Array.h"
 #include "Base/Rtl/Math.h"
 
 // Flags of GmCamState::flags.
@@ -62,7 +62,8 @@ struct GmCamState {
     GmCamSmoother lookAt;
     float fov = 0.0f;
     float fovTarget = 0.0f;
-    std::vector<MathVec3> m_lineList;  // the rig's terrain profile scratch list
+    // The rig's terrain profile scratch list; it keeps its capacity between frames.
+    Array<MathVec3> m_lineList{21};
 };
 
 // The controller of one camera mode, owned by the camera context.

@@ -74,8 +74,9 @@ void InitState(const IGmView::Situation& s) {
     s_state.flags = 0;
     memset(s_state.hideReasons, 0, sizeof(s_state.hideReasons));
     AtInitialize();
-    GmCamSetAgent(s.agent);
+    // The reset clears the focus agent: the agent is set after it.
     GmCamReset();
+    GmCamSetAgent(s.agent);
     GmCamSetSwitch(GM_CAM_SWITCH_POINT, s.observer);
     GmCamSetSwitch(GM_CAM_SWITCH_OBSERVER, s.observer && PrGetFlag(PREF_FLAG_OBSERVER_CAMERA));
     GmCamSetSwitch(GM_CAM_SWITCH_OUTPOST, s.outpost);
@@ -116,7 +117,6 @@ void Build(uint32_t view, const void* createParam) {
     GmViewGetCustomizeInfo(view, &info);
     for (uint32_t i = 0; i < info.count; ++i) GmViewApplyCustomize(view, i);
     for (uint32_t msg : GM_VIEW_FRAME_MSGS) FrameSubscribeMsg(view, msg);
-    FrameSubscribeMsg(view, CI_CLI_MSG_CAMERA_QUERY);
     GmViewSubscribe(view);
     GmViewRegisterKeys(view);
 
@@ -200,7 +200,6 @@ void GmViewProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             // A cursor shown again asks for a hover pick.
             if (p1) s_state.flags |= GM_VIEW_FLAG_HOVER_PENDING;
             break;
-        case CI_CLI_MSG_CAMERA_QUERY: IGmView::AnswerCameraQuery(p1); return;
         case FRAME_MSG_KEY_DOWN: GmViewKeyCommand(view, (const FrameKeyMsg*)p1); return;
         case FRAME_MSG_KEY_UP: GmViewKeyRelease(view, (const FrameKeyMsg*)p1); return;
         default:

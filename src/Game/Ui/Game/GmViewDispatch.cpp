@@ -231,6 +231,7 @@ void CinematicEnd(uint32_t view) {
 
 void GmViewSubscribe(uint32_t view) {
     for (uint32_t code : GM_VIEW_DISPATCH_CODES) FrameSubscribeMsg(view, code);
+    IGmView::SubscribeCamera(view);
 }
 
 uint32_t GmViewCreatePartyMarker(uint32_t view, uint32_t agentId) {
@@ -255,6 +256,7 @@ uint32_t GmViewCreateMonolog(uint32_t view, const AtMonologParam* monolog) {
 namespace IGmView {
 
 bool Dispatch(uint32_t view, uint32_t msgId, void* p1, void* p2) {
+    if (DispatchCamera(view, msgId, p1, p2)) return true;
     switch (msgId) {
         case UI_MSG_AGENT_CHAR_CHANGED: CharChanged(view, p1, p2); return true;
         case UI_MSG_AGENT_FLOAT_TEXT: CreateFloat(view, AtFloatProc, msgId, p1); return true;

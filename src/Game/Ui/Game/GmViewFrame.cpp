@@ -177,19 +177,4 @@ void Forget() {
     Get().cameraKnown = false;
 }
 
-// A cinematic starts from the view's camera.
-void AnswerCameraQuery(void* p1) {
-    const CiCliCameraQueryMsg* query = (const CiCliCameraQueryMsg*)p1;
-    if (!query) return;
-    MathVec3 position, target;
-    float fov;
-    GmCamUpdate(0.0f, &position, &target, &fov);
-    const float at[3] = {position.x, position.y, position.z}, to[3] = {target.x, target.y, target.z};
-    for (int i = 0; i < 3; ++i) {
-        query->position[i] = at[i];
-        query->lookAt[i] = to[i];
-    }
-    *query->fov = fov;
-}
-
 }  // namespace IGmView

@@ -90,6 +90,8 @@ void Tick(float elapsed);
 void Render3d(const void* msg);
 void CameraMoved(uint32_t view);
 void Forget();
-void AnswerCameraQuery(void* query);
+// GmViewCamera.cpp: the camera's UI notifications; true when the notice was the camera's alone.
+void SubscribeCamera(uint32_t view);
+bool DispatchCamera(uint32_t view, uint32_t msgId, void* p1, void* p2);
 
 }  // namespace IGmView
