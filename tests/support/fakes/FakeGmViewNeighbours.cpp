@@ -35,9 +35,9 @@ void MapUpdate(float, const MathVec3&, const MathVec3&, const MathVec3&, MathVec
 void MapRenderReflection(float, uint32_t, const HGrModel*) {}
 void MapGatherModels(float, Array<HGrModel>*, Array<HGrModel>*, uint32_t*, uint32_t*) {}
 
-// The camera's neighbours: no agent is known and there is no map, so the camera never fades
-// an agent and keeps clear of nothing.
-uint32_t AvValidate(uint32_t) { return 0; }
+// The camera's neighbours: no agent is known (AvValidate is FakeGmSkNeighbours.h's, linked
+// beside this file, with no agent views) and there is no map, so the camera never fades an
+// agent and keeps clear of nothing.
 uint32_t AvGetFocusAgent() { return 0; }
 void AvGetPosition(uint32_t, float* out) { out[0] = out[1] = out[2] = 0.0f; }
 void AvSetBaseAlpha(uint32_t, uint32_t) {}
