@@ -93,7 +93,7 @@ void Refresh(const TipSkill& tip) {
 uint32_t CreateText(uint32_t parent, uint32_t code, uint32_t color, const char16_t* text) {
     uint32_t child = FrameCreate(parent, 0, code, CtlTextMlProc, nullptr, nullptr);
     CtlTextMlSetColor(child, &color);
-    CtlTextMlSetCodedText(child, text);
+    if (text) CtlTextMlSetCodedText(child, text);
     return child;
 }
 
