@@ -56,7 +56,7 @@ bool GmTipSkillNeedsRefresh(uint32_t msgId, const void* p1, uint32_t skillId, ui
         return followsAgent && note && note->entry && note->agent == agentId && note->entry->attrib == row->attribute;
     }
     case GM_TIP_SKILL_MSG_TITLE_CHANGED: return followsAgent && (uintptr_t)p1 == row->title;
-    case UI_MSG_PREF_FLAG_CHANGED: return p1 && ((const PrNotify*)p1)->pref == GM_TIP_SKILL_PREF_TYPE_NAMES;
+    case UI_MSG_PREF_FLAG_CHANGED: return p1 && ((const PrNotify*)p1)->pref == GM_SK_PREF_FLAG_CONCISE;
     default: return false;
     }
 }

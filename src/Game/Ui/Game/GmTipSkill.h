@@ -9,8 +9,8 @@
 
 // The frame class (FrameSetTip with a TipSkillMsgCreate): the name (child 12), one stat control
 // per stat the skill has (child code = its type) and the description (child 11), on the game's
-// tip panel. Follows the agent's attributes and titles for the agent's level, and the skill
-// type names preference.
+// tip panel. Follows the agent's attributes and titles for the agent's level, and the concise
+// descriptions preference.
 void GmTipSkillProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 constexpr uint32_t GM_TIP_SKILL_CHILD_DESC = 11;
 constexpr uint32_t GM_TIP_SKILL_CHILD_NAME = 12;
@@ -19,7 +19,6 @@ constexpr uint32_t GM_TIP_SKILL_CHILD_NAME = 12;
 // changed attribute; of a title change: the title.
 constexpr uint32_t GM_TIP_SKILL_MSG_ATTRIBUTES_CHANGED = 0x10000030;
 constexpr uint32_t GM_TIP_SKILL_MSG_TITLE_CHANGED = 0x10000065;
-constexpr uint32_t GM_TIP_SKILL_PREF_TYPE_NAMES = 50;  // the flag preference the texts read
 struct CharCliAttribEntry;
 struct GmTipSkillAttributeNote {
     uint32_t agent;
