@@ -1,8 +1,21 @@
 #include "Game/Ui/Game/GmCtlSkStat.h"
 
+#include <algorithm>
+
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Str.h"
+#include "Engine/Controls/CtlImageList.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Frame/FrameFont.h"
+#include "Engine/Frame/FrameImageList.h"
+#include "Engine/Frame/FrameLayout.h"
+#include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameTip.h"
+#include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/Const/ConstSkill.h"
+#include "Game/Ui/Controls/UiArt.h"
+#include "Game/Ui/Controls/UiTip.h"
 #include "Game/Ui/Game/GmSkHelpers.h"
 
 namespace {
@@ -61,4 +74,83 @@ void GmCtlSkCardGetStats(const ConstSkill& row, uint32_t stats[4]) {
                : row.healthSacrifice  ? GM_CTL_SKILL_STAT_SACRIFICE
                : HasValue(row)        ? GM_CTL_SKILL_STAT_VALUE
                                       : 0;
+}
+
+// --- The stat control's frame ------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t STAT_ART = 9131;  // eleven 16 x 16 icons on a 128 x 32 sheet
+constexpr uint32_t STAT_ICONS = 11;
+constexpr uint32_t STAT_VALUE_STYLE = 0x88300;
+constexpr uint32_t STAT_VALUE_TEXT_STYLE = 1;
+constexpr float STAT_VALUE_DROP = 4.0f;  // the value sits 2 units below the icon's centre
+
+HFrameImageList s_iconImageList;
+
+MathVec2 Desired(uint32_t frame) {
+    MathVec2 size = {0.0f, 0.0f};
+    if (frame) FrameGetNaturalSize(&size, frame);
+    return size;
+}
+
+void Create(uint32_t frame, const GmCtlSkStatCreate& create) {
+    GmCtlSkStatInfo info;
+    GmCtlSkStatDescribe(*ConstSkillGet(create.skillId), create.type, &info);
+    CtlImageListImage image = {s_iconImageList, info.icon};
+    if (s_iconImageList) FrameCreate(frame, 0, GM_CTL_SKILL_STAT_CHILD_ICON, CtlImageListProc, &image, nullptr);
+    uint32_t value = FrameCreate(frame, STAT_VALUE_STYLE, GM_CTL_SKILL_STAT_CHILD_VALUE, CtlTextProc, nullptr, nullptr);
+    FrameSetTextStyle(value, STAT_VALUE_TEXT_STYLE);
+    CtlTextSetCodedText(value, info.value);
+    const char16_t* tip = TextCodeFormat(info.tipText, TEXT_PARAM_CODED1, info.value, TEXT_PARAM_END);
+    FrameSetTip(frame, 0, UiTipProc, tip, StrBytes(tip));
+}
+
+// y grows upward: the icon at the right edge, the value against its left side.
+void Layout(uint32_t frame, const FrameSizedMsg& sized) {
+    uint32_t icon = FrameGetChild(frame, GM_CTL_SKILL_STAT_CHILD_ICON);
+    uint32_t value = FrameGetChild(frame, GM_CTL_SKILL_STAT_CHILD_VALUE);
+    MathVec2 iconSize = Desired(icon), valueSize = Desired(value);
+    if (icon) {
+        MathVec2 at = {sized.clientW - iconSize.x, (sized.clientH - iconSize.y) / 2.0f};
+        FrameSetRect(icon, &at, &iconSize);
+    }
+    if (value) {
+        MathVec2 at = {sized.clientW - iconSize.x - valueSize.x, (sized.clientH - STAT_VALUE_DROP - valueSize.y) / 2.0f};
+        FrameSetRect(value, &at, &valueSize);
+    }
+}
+
+void Measure(uint32_t frame, const FrameMeasureMsg& m) {
+    if (!m.result) return;
+    MathVec2 icon = Desired(FrameGetChild(frame, GM_CTL_SKILL_STAT_CHILD_ICON));
+    MathVec2 value = Desired(FrameGetChild(frame, GM_CTL_SKILL_STAT_CHILD_VALUE));
+    *m.result = {icon.x + value.x, std::max(icon.y, value.y)};
+}
+
+}  // namespace
+
+void GmCtlSkStatProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    switch (hdr->msgId) {
+    case FRAME_MSG_CLASS_LOAD: {
+        ASSERT_TEXT(!s_iconImageList, "!s_iconImageList");
+        UiArtPath art(STAT_ART);
+        s_iconImageList = FrameImageListCreate(19, 7, 18, {16, 16}, {128, 32}, art.path, STAT_ICONS);
+        return;
+    }
+    case FRAME_MSG_CLASS_UNLOAD:
+        ASSERT_TEXT(s_iconImageList, "s_iconImageList");
+        UiArtReleaseImageList(&s_iconImageList);
+        return;
+    case FRAME_MSG_CREATE: {
+        const GmCtlSkStatCreate* create = p1 ? *(const GmCtlSkStatCreate* const*)p1 : nullptr;
+        ASSERT_TEXT(create, "msg.createParam");
+        Create(hdr->frameId, *create);
+        break;
+    }
+    case FRAME_MSG_SIZED: Layout(hdr->frameId, *(const FrameSizedMsg*)p1); break;
+    case FRAME_MSG_MEASURE: Measure(hdr->frameId, *(const FrameMeasureMsg*)p1); return;
+    default: break;
+    }
+    FrameDefProc(hdr, p1, p2);
 }

@@ -6,7 +6,20 @@
 
 #include <cstdint>
 
+#include "Engine/Frame/Frame.h"
+
 struct ConstSkill;
+
+// The stat control's frame class: create parameter a GmCtlSkStatCreate. Child 0 the stat's
+// icon, child 1 its value; its tooltip names the stat. The class loads the stat icons on its
+// class load and frees them on its unload.
+void GmCtlSkStatProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+struct GmCtlSkStatCreate {
+    uint32_t skillId;  // a skill of the table
+    uint32_t type;     // GM_CTL_SKILL_STAT_*
+};
+constexpr uint32_t GM_CTL_SKILL_STAT_CHILD_ICON = 0;
+constexpr uint32_t GM_CTL_SKILL_STAT_CHILD_VALUE = 1;
 
 // What a stat of a skill shows: whether the skill has it, the icon index in the stat icon
 // list, the tooltip's text id (its parameter 10 is the value) and the value as coded text

@@ -7,7 +7,26 @@
 
 #include "Engine/Frame/Frame.h"
 
+// The frame class (FrameSetTip with a TipSkillMsgCreate): the name (child 12), one stat control
+// per stat the skill has (child code = its type) and the description (child 11), on the game's
+// tip panel. Follows the agent's attributes and titles for the agent's level, and the concise
+// descriptions preference.
 void GmTipSkillProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+constexpr uint32_t GM_TIP_SKILL_CHILD_DESC = 11;
+constexpr uint32_t GM_TIP_SKILL_CHILD_NAME = 12;
+
+// The notifications the skill's text follows. p1 of an attribute change: the agent and its
+// changed attribute; of a title change: the title.
+constexpr uint32_t GM_TIP_SKILL_MSG_ATTRIBUTES_CHANGED = 0x10000030;
+constexpr uint32_t GM_TIP_SKILL_MSG_TITLE_CHANGED = 0x10000065;
+struct CharCliAttribEntry;
+struct GmTipSkillAttributeNote {
+    uint32_t agent;
+    const CharCliAttribEntry* entry;
+};
+// Whether a notification changes a skill's text: for one that follows an agent's level, a change
+// of that agent's attribute of the skill or of the skill's title; for any, the preference.
+bool GmTipSkillNeedsRefresh(uint32_t msgId, const void* p1, uint32_t skillId, uint32_t agentId, bool followsAgent);
 
 struct TipSkillMsgCreate;
 // The tooltip's description (scratch coded text): at the agent's level, over the range of
