@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "support/CallLog.h"
-#include "support/fakes/FakeGmCamNeighbours.h"
+#include "support/fakes/FakeGmCamModeNeighbours.h"
 #include "support/fakes/FakeGmCamRig.h"
 
 namespace {
@@ -16,9 +16,9 @@ constexpr uint32_t AGENT = 7;
 class GmCamFollowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_fakeGmCam = {};
+        g_fakeGmCamMode = {};
         g_fakeGmCamRig = {};
-        g_fakeGmCam.agents[AGENT] = {};
+        g_fakeGmCamMode.agents[AGENT] = {};
         state.targetYaw = state.yaw = 0.0f;
         CallLogTake();
     }
@@ -135,11 +135,11 @@ TEST_F(GmCamFollowTest, IdleZoomInStopsForGoodOnceThePlayerZooms) {
 }
 
 TEST_F(GmCamFollowTest, LookAtPointFollowsTheCameraBuffs) {
-    g_fakeGmCam.agents[AGENT].position[0] = 10.0f;
-    g_fakeGmCam.agents[AGENT].position[2] = -5.0f;
-    g_fakeGmCam.agents[AGENT].facing[0] = 0.0f;
-    g_fakeGmCam.agents[AGENT].facing[1] = 1.0f;
-    g_fakeGmCam.agents[AGENT].height = 300.0f;
+    g_fakeGmCamMode.agents[AGENT].position[0] = 10.0f;
+    g_fakeGmCamMode.agents[AGENT].position[2] = -5.0f;
+    g_fakeGmCamMode.agents[AGENT].facing[0] = 0.0f;
+    g_fakeGmCamMode.agents[AGENT].facing[1] = 1.0f;
+    g_fakeGmCamMode.agents[AGENT].height = 300.0f;
     struct {
         uint32_t skill;
         MathVec3 want;
@@ -182,7 +182,7 @@ TEST_F(GmCamFollowTest, OrbitStopsOnTheFirstInputAndKeepsThePlayersPitch) {
     };
     for (const auto& input : inputs) {
         SCOPED_TRACE(input.name);
-        state = {};
+        GmCamState state;  // a fresh camera for each case
         state.position.current = {0.0f, -100.0f, 0.0f};
         state.lookAt.current = {0.0f, 0.0f, 0.0f};
         std::unique_ptr<GmCamController> camera(GmCamCreateOrbit(state, AGENT));
@@ -209,7 +209,7 @@ TEST_F(GmCamFollowTest, OrbitLowersTheLookAtPointToABody) {
     EXPECT_FLOAT_EQ(state.targetHeightOffset, -50.0f);  // 100 units a second towards -92
     camera->Update(state, 1.0f, AGENT);
     EXPECT_FLOAT_EQ(state.targetHeightOffset, -92.0f);
-    g_fakeGmCam.agents[AGENT].flags = 0x10;  // dead
+    g_fakeGmCamMode.agents[AGENT].flags = 0x10;  // dead
     camera->Update(state, 0.5f, AGENT);
     EXPECT_FLOAT_EQ(state.targetHeightOffset, -42.0f);
 }

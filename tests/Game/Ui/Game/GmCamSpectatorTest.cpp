@@ -9,7 +9,7 @@
 #include "Game/Ui/Game/GmCam.h"
 #include "support/CallLog.h"
 #include "support/LogCapture.h"
-#include "support/fakes/FakeGmCamNeighbours.h"
+#include "support/fakes/FakeGmCamModeNeighbours.h"
 #include "support/fakes/FakeGmCamRig.h"
 
 namespace {
@@ -20,9 +20,9 @@ constexpr uint32_t KEY_W = 87, KEY_S = 83, KEY_PRINT = 0, KEY_SLOWER = 7, KEY_FA
 class GmCamSpectatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_fakeGmCam = {};
+        g_fakeGmCamMode = {};
         g_fakeGmCamRig = {};
-        g_fakeGmCam.agents[AGENT] = {};
+        g_fakeGmCamMode.agents[AGENT] = {};
         CallLogTake();
     }
     void TearDown() override {
@@ -121,11 +121,11 @@ TEST_F(GmCamSpectatorTest, FreeCameraRegistersItsKeys) {
 }
 
 TEST_F(GmCamSpectatorTest, CinematicCutsUnlessTheScriptGlides) {
-    g_fakeGmCam.cinePosition[0] = 100.0f;
-    g_fakeGmCam.cinePosition[2] = -500.0f;
-    g_fakeGmCam.cineTarget[1] = 50.0f;
-    g_fakeGmCam.cineTarget[2] = -400.0f;
-    g_fakeGmCam.cineFov = 0.9f;
+    g_fakeGmCamMode.cinePosition[0] = 100.0f;
+    g_fakeGmCamMode.cinePosition[2] = -500.0f;
+    g_fakeGmCamMode.cineTarget[1] = 50.0f;
+    g_fakeGmCamMode.cineTarget[2] = -400.0f;
+    g_fakeGmCamMode.cineFov = 0.9f;
     struct {
         uint32_t flags;
         bool cut;
@@ -137,11 +137,11 @@ TEST_F(GmCamSpectatorTest, CinematicCutsUnlessTheScriptGlides) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flags);
-        state = {};
+        GmCamState state;  // a fresh camera for each case
         state.position.current = state.position.last = {0.0f, 0.0f, -300.0f};
         state.lookAt.current = state.lookAt.last = {0.0f, 0.0f, -100.0f};
         state.fov = state.fovTarget = 1.3f;
-        g_fakeGmCam.cineFlags = c.flags;
+        g_fakeGmCamMode.cineFlags = c.flags;
         std::unique_ptr<GmCamController> camera(GmCamCreateCinematic(state));
         EXPECT_EQ(camera->Update(state, 0.1f, 0), 1);
         EXPECT_EQ(CallLogTake(), c.calls);
@@ -158,7 +158,7 @@ TEST_F(GmCamSpectatorTest, CinematicCutsUnlessTheScriptGlides) {
 }
 
 TEST_F(GmCamSpectatorTest, ObserverZoomsOutWhenTheGroupJumpsAway) {
-    FakeGmCamAgent& watched = g_fakeGmCam.agents[AGENT];
+    FakeGmCamModeAgent& watched = g_fakeGmCamMode.agents[AGENT];
     watched.filters = 0x88;
     state.flags = GM_CAM_FLAG_PERSIST;
     state.position.current = {0.0f, -500.0f, -600.0f};
@@ -174,8 +174,8 @@ TEST_F(GmCamSpectatorTest, ObserverZoomsOutWhenTheGroupJumpsAway) {
 }
 
 TEST_F(GmCamSpectatorTest, ObserverTurnsTowardsTheOpposingSideInEighths) {
-    g_fakeGmCam.agents[AGENT].filters = 0x88;
-    g_fakeGmCam.agents[AGENT].team = 1;
+    g_fakeGmCamMode.agents[AGENT].filters = 0x88;
+    g_fakeGmCamMode.agents[AGENT].team = 1;
     const float angle = 40.0f * 3.1415927f / 180.0f;  // rounds to 45°
     struct {
         const char* name;
@@ -187,12 +187,12 @@ TEST_F(GmCamSpectatorTest, ObserverTurnsTowardsTheOpposingSideInEighths) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeGmCamAgent& other = g_fakeGmCam.agents[AGENT + 1];
+        FakeGmCamModeAgent& other = g_fakeGmCamMode.agents[AGENT + 1];
         other.position[0] = 1500.0f * std::cos(angle);
         other.position[1] = 1500.0f * std::sin(angle);
         other.filters = 0x88;
         other.team = c.team;
-        state = {};
+        GmCamState state;  // a fresh camera for each case
         state.flags = GM_CAM_FLAG_PERSIST;
         state.position.current = {0.0f, -500.0f, -600.0f};
         std::unique_ptr<GmCamController> camera(GmCamCreateObserver(state, AGENT, 0));
@@ -202,15 +202,15 @@ TEST_F(GmCamSpectatorTest, ObserverTurnsTowardsTheOpposingSideInEighths) {
 }
 
 TEST_F(GmCamSpectatorTest, MissingMarkerIsLoggedAndGivesNoCamera) {
-    g_fakeGmCam.markers[5] = {300.0f, 400.0f};
-    g_fakeGmCam.groundAltitude = -50.0f;
+    g_fakeGmCamMode.markers[5] = {300.0f, 400.0f};
+    g_fakeGmCamMode.groundAltitude = -50.0f;
     struct {
         const char* name;
         GmCamController* (*create)(GmCamState&, uint32_t, uint32_t);
     } const cameras[] = {{"point", GmCamCreatePoint}, {"observer", GmCamCreateObserver}};
     for (const auto& c : cameras) {
         SCOPED_TRACE(c.name);
-        state = {};
+        GmCamState state;  // a fresh camera for each case
         {
             CLogCapture log;
             EXPECT_EQ(c.create(state, 0, 77), nullptr);
@@ -234,7 +234,7 @@ TEST_F(GmCamSpectatorTest, MissingMarkerIsLoggedAndGivesNoCamera) {
 
 TEST_F(GmCamSpectatorTest, AnotherAgentThanTheOneWatchedIsLoggedAndGivesNoCamera) {
     for (auto create : {GmCamCreatePoint, GmCamCreateObserver}) {
-        state = {};
+        GmCamState state;  // a fresh camera for each case
         std::unique_ptr<GmCamController> camera(create(state, AGENT, 0));
         g_fakeGmCamRig.solves.clear();
         CLogCapture log;

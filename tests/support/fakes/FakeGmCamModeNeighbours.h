@@ -1,5 +1,5 @@
 // Knobs of the fake of what the camera modes read and drive below the UI
-// (FakeGmCamNeighbours.cpp): the agent views as a table of agents, the agent engine's team
+// (FakeGmCamModeNeighbours.cpp): the agent views as a table of agents, the agent engine's team
 // tokens, the character client's facing, recent input and markers, the running cinematic's
 // camera, the map's ground and terrain budget. Calls that change something are logged:
 // "SetFacing(x,y)" (two decimals), "TerrainBudget(n)".
@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <map>
 
-struct FakeGmCamAgent {
+struct FakeGmCamModeAgent {
     float position[3] = {0.0f, 0.0f, 0.0f};
     float facing[2] = {1.0f, 0.0f};
     float height = 100.0f;
@@ -17,16 +17,16 @@ struct FakeGmCamAgent {
     uint32_t filters = 0;  // the enumeration filters it matches (any bit in common)
 };
 
-struct FakeGmCamMarker {
+struct FakeGmCamModeMarker {
     float x;
     float y;
 };
 
-struct FakeGmCamKnobs {
-    std::map<uint32_t, FakeGmCamAgent> agents;  // the agents the views show, enumerated in id order
+struct FakeGmCamModeKnobs {
+    std::map<uint32_t, FakeGmCamModeAgent> agents;  // the agents the views show, enumerated in id order
     float controlledFacing[2] = {1.0f, 0.0f};  // CharCliGetControlledFacing
     bool recentInput = false;                  // CharCliControlledHadRecentInput
-    std::map<uint32_t, FakeGmCamMarker> markers;
+    std::map<uint32_t, FakeGmCamModeMarker> markers;
     float groundAltitude = 0.0f;  // MapQueryAltitudeAt everywhere
     // CiCliGetCamera answers this camera and flags.
     float cinePosition[3] = {0.0f, 0.0f, 0.0f};
@@ -35,4 +35,4 @@ struct FakeGmCamKnobs {
     uint32_t cineFlags = 0;
 };
 
-extern FakeGmCamKnobs g_fakeGmCam;
+extern FakeGmCamModeKnobs g_fakeGmCamMode;
