@@ -226,6 +226,10 @@ TEST_F(GmCamSpectatorTest, MissingMarkerIsLoggedAndGivesNoCamera) {
         EXPECT_EQ(at.x, 300.0f);
         EXPECT_EQ(at.y, 400.0f);
         EXPECT_EQ(at.z, -150.0f);  // 100 above the ground
+        // A first observer finds no yaw set: it starts facing the group rather than at NaN.
+        if (c.create == GmCamCreateObserver) {
+            EXPECT_TRUE(std::isfinite(state.targetYaw));
+        }
         camera->OnExit(state);
         EXPECT_EQ(state.maxDistance, 900.0f);
         EXPECT_FALSE(state.flags & (GM_CAM_FLAG_NO_COLLISION | GM_CAM_FLAG_GROUND_CLEARANCE));
@@ -243,6 +247,19 @@ TEST_F(GmCamSpectatorTest, AnotherAgentThanTheOneWatchedIsLoggedAndGivesNoCamera
         EXPECT_TRUE(g_fakeGmCamRig.solves.empty());
         EXPECT_EQ(camera->Update(state, 0.1f, AGENT), 1);
     }
+}
+
+TEST_F(GmCamSpectatorTest, SpectatorWaitsForAnAgentTheViewsDoNotShowYet) {
+    constexpr uint32_t LATE = 9;
+    std::unique_ptr<GmCamController> camera(GmCamCreatePoint(state, LATE, 0));
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->Update(state, 0.1f, LATE), 0);
+    g_fakeGmCamMode.agents[LATE].position[0] = 500.0f;
+    g_fakeGmCamRig.solves.clear();
+    EXPECT_EQ(camera->Update(state, 0.1f, LATE), 1);
+    ASSERT_EQ(g_fakeGmCamRig.solves.size(), 1u);
+    EXPECT_EQ(g_fakeGmCamRig.solves[0].lookAt.x, 500.0f);
+    EXPECT_EQ(g_fakeGmCamRig.solves[0].lookAt.z, -100.0f);
 }
 
 }  // namespace
