@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -395,50 +396,46 @@ void ClickTheExitMenuButton(CGameSession& session, uint32_t code) {
     }));
 }
 
-// Quit ends the program through its normal shutdown: exit 0, the game connection closed, no
-// Error line.
-TEST(MainCliQuit, TheExitMenusQuitEndsTheGame) {
-    EXPECT_IN_CHILD({
-        CGameSession session(TV_CONTENT_ARCHIVE);
-        const uint32_t mission = GameSceneDestinationMission();
-        const int code = session.Run([&] {
-            GameSceneEnterTestMap(session, mission, (uint32_t)TvContent::MAP_TEST_MAP);
-            if (testing::Test::HasFatalFailure()) return;
-            PressTheExitMenuKey(session);
-            ClickTheExitMenuButton(session, UI_EXIT_MENU_QUIT);
-            EXPECT_TRUE(session.Server().WaitClosed());
-        });
-        EXPECT_EQ(code, 0);
-        EXPECT_TRUE(session.Ended());
-        EXPECT_EQ(session.ErrorLines(), std::vector<std::string>{});
+// A session entered into the test map, where `act` plays; the program then ends with exit 0
+// and no Error line.
+void InTheWorld(const std::function<void(CGameSession&)>& act) {
+    CGameSession session(TV_CONTENT_ARCHIVE);
+    const uint32_t mission = GameSceneDestinationMission();
+    const int code = session.Run([&] {
+        GameSceneEnterTestMap(session, mission, (uint32_t)TvContent::MAP_TEST_MAP);
+        if (!testing::Test::HasFatalFailure()) act(session);
     });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(session.ErrorLines(), std::vector<std::string>{});
+}
+
+// Quit ends the program through its normal shutdown, the game connection closed.
+TEST(MainCliQuit, TheExitMenusQuitEndsTheGame) {
+    EXPECT_IN_CHILD(InTheWorld([](CGameSession& session) {
+        PressTheExitMenuKey(session);
+        ClickTheExitMenuButton(session, UI_EXIT_MENU_QUIT);
+        EXPECT_TRUE(session.Server().WaitClosed());
+        // Of itself, before the script ends and the session would quit it.
+        EXPECT_FALSE(session.WaitFrames(1000)) << "the game still runs";
+    }));
 }
 
 constexpr uint32_t PREF_LAST_LOGIN_METHOD = 42;  // the preference store's number of LastLoginMethod
 
 // Log out leaves the world for the login screen: the game connection ends, the program goes
-// on, and the next start does not log straight back in.
+// on, and the next start does not log straight back in. The player then closes the window.
 TEST(MainCliQuit, TheExitMenusLogOutReturnsToTheLogin) {
-    EXPECT_IN_CHILD({
-        CGameSession session(TV_CONTENT_ARCHIVE);
-        const uint32_t mission = GameSceneDestinationMission();
-        const int code = session.Run([&] {
-            GameSceneEnterTestMap(session, mission, (uint32_t)TvContent::MAP_TEST_MAP);
-            if (testing::Test::HasFatalFailure()) return;
-            ASSERT_TRUE(session.OnGame([] { PrSetValue(PREF_LAST_LOGIN_METHOD, 1); }));
-            PressTheExitMenuKey(session);
-            ClickTheExitMenuButton(session, UI_EXIT_MENU_LOG_OUT);
-            EXPECT_TRUE(session.Server().WaitClosed());
-            EXPECT_TRUE(session.WaitUntil([] { return UiGetState() == UI_STATE_LOGIN; }));
-            uint32_t method = 1;
-            ASSERT_TRUE(session.OnGame([&] { method = PrGetValue(PREF_LAST_LOGIN_METHOD); }));
-            EXPECT_EQ(method, 0u);
-            EXPECT_FALSE(session.Ended());
-            ASSERT_TRUE(session.OnGame([&] { SdlEvents::WindowEvent(session.Window(), SDL_WINDOWEVENT_CLOSE); }));
-        });
-        EXPECT_EQ(code, 0);
-        EXPECT_EQ(session.ErrorLines(), std::vector<std::string>{});
-    });
+    EXPECT_IN_CHILD(InTheWorld([](CGameSession& session) {
+        ASSERT_TRUE(session.OnGame([] { PrSetValue(PREF_LAST_LOGIN_METHOD, 1); }));
+        PressTheExitMenuKey(session);
+        ClickTheExitMenuButton(session, UI_EXIT_MENU_LOG_OUT);
+        EXPECT_TRUE(session.Server().WaitClosed());
+        EXPECT_TRUE(session.WaitUntil([] { return UiGetState() == UI_STATE_LOGIN; }));
+        uint32_t method = 1;
+        ASSERT_TRUE(session.OnGame([&] { method = PrGetValue(PREF_LAST_LOGIN_METHOD); }));
+        EXPECT_EQ(method, 0u);
+        ASSERT_TRUE(session.OnGame([&] { SdlEvents::WindowEvent(session.Window(), SDL_WINDOWEVENT_CLOSE); }));
+    }));
 }
 
 }  // namespace
