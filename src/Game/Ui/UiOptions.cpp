@@ -12,6 +12,7 @@
 #include "Engine/Frame/FrameTitle.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
+#include "Game/Const/ConstKey.h"
 #include "Game/Net/Cli/Feature.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Controls/UiCtl.h"
@@ -80,6 +81,9 @@ void OptToggleOptions(uint32_t root, uint32_t key) {
     const uint32_t dialog = FrameCreate(root, style, UI_ROOT_CHILD_OPTIONS, DlgOptionsProc, nullptr, u"Options");
     FramePushClass(dialog, UiCtlDlgProc, FeatureIsEnabled(FEATURE_MOBILE_HUD) ? OPT_DLG_FLAGS_MOBILE : OPT_DLG_FLAGS);
     FrameSetTitle(dialog, TextCode(OPT_TEXT_TITLE));
+    // The title names the first key that opens the window, whatever the player rebound.
+    uint32_t enumIndex = 0, osKey;
+    if (FrameKeyFindRemap(UI_KEY_OPTIONS, &enumIndex, &osKey)) FrameSetHotkeyText(dialog, ConstKeyGetName(osKey));
     FrameApplyForm(root, u"UiOptions");
     FrameGamepadEnable(dialog);
 }

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -36,11 +37,23 @@
 #include "Base/Os/Win32/OsTestHooks.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Services/Dns.h"
+#include "Engine/Frame/FrameCoord.h"
+#include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameRect.h"
+#include "Engine/Frame/FrameTree.h"
 #include "Game/Download/DownloadTestHooks.h"
 #include "Game/Param/Param.h"
+#include "Game/Pref/Pref.h"
+#include "Game/Ui/Ui.h"
+#include "Game/Ui/UiOptions.h"
 #include "Game/Ui/UiTestHooks.h"
+#include "Platform/Window/WindowSdlEvents.h"
+#include "TvContentIds.h"
 #include "support/CallLog.h"
 #include "support/GameArchiveFolder.h"
+#include "support/GameSession.h"
+#include "support/GameSessionScene.h"
+#include "support/InChild.h"
 #include "support/MesaDriver.h"
 #include "support/TempDir.h"
 #include "support/Xvfb.h"
@@ -316,6 +329,113 @@ TEST(MainCliQuit, EveryWayOutOfEveryStartEndsCleanly) {
         std::string crashLog = dir.Path("xdg/data/Torvane/Ostrelan.log");
         EXPECT_FALSE(std::filesystem::exists(crashLog)) << ReadFile(crashLog);
     }
+}
+
+// --- The exit menu in the game -----------------------------------------------------------------
+// The player, in the world of a session (tests/support/GameSession.h), presses the exit menu's
+// key and clicks one of its buttons, as with the pointer: a press and a release over the
+// button's middle in the window's pixels.
+
+// The exit menu's key in the default bindings (F12 gives command 135).
+void PressTheExitMenuKey(CGameSession& session) {
+    ASSERT_TRUE(session.OnGame([&] {
+        SdlEvents::Key(session.Window(), SDL_SCANCODE_F12, SDLK_F12, 0, true);
+        SdlEvents::Key(session.Window(), SDL_SCANCODE_F12, SDLK_F12, 0, false);
+    }));
+}
+
+// The game's root: the frame that carries the options class (the frame system's first
+// frames are its own).
+uint32_t GameRoot() {
+    for (uint32_t id = 1; id < 256; ++id)
+        if (FrameIsValid(id) && FrameHasClass(id, UiOptionsProc)) return id;
+    return 0;
+}
+
+uint32_t ExitMenuButton(uint32_t code) {
+    const uint32_t root = GameRoot();
+    const uint32_t menu = root ? FrameGetChild(root, UI_ROOT_CHILD_EXIT_MENU) : 0;
+    return menu ? FrameGetChild(menu, code) : 0;
+}
+
+void ClickTheExitMenuButton(CGameSession& session, uint32_t code) {
+    uint32_t button = 0;
+    ASSERT_TRUE(session.WaitUntil([&] { return (button = ExitMenuButton(code)) != 0; })) << "no exit menu";
+    // The menu lays its buttons out in the frames after its creation.
+    ASSERT_TRUE(session.WaitFrames(3));
+    ASSERT_TRUE(session.OnGame([&] {
+        // The button's middle on the screen.
+        const MathVec2 middle = {0.0f, 0.0f};
+        MathVec2 client, at;
+        FrameNdcToClient(&client, button, &middle);
+        FrameMapPoint(&at, button, &client, 0);
+        MathVec2 screen;
+        FrameGetScreenSize(&screen);
+        const float unit = FrameGetPixelUnit();
+        // Frame units grow upwards from the bottom; the window's pixels downwards from the top.
+        const int32_t x = (int32_t)(at.x / unit);
+        const int32_t y = (int32_t)((screen.y - at.y) / unit);
+        SDL_Event e;
+        memset(&e, 0, sizeof(e));
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = WindowTestSdlWindowId(session.Window());
+        e.motion.x = x;
+        e.motion.y = y;
+        SDL_PushEvent(&e);
+        for (bool down : {true, false}) {
+            memset(&e, 0, sizeof(e));
+            e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            e.button.windowID = WindowTestSdlWindowId(session.Window());
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            e.button.x = x;
+            e.button.y = y;
+            SDL_PushEvent(&e);
+        }
+    }));
+}
+
+// A session entered into the test map, where `act` plays; the program then ends with exit 0
+// and no Error line.
+void InTheWorld(const std::function<void(CGameSession&)>& act) {
+    CGameSession session(TV_CONTENT_ARCHIVE);
+    const uint32_t mission = GameSceneDestinationMission();
+    const int code = session.Run([&] {
+        GameSceneEnterTestMap(session, mission, (uint32_t)TvContent::MAP_TEST_MAP);
+        if (!testing::Test::HasFatalFailure()) act(session);
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(session.ErrorLines(), std::vector<std::string>{});
+}
+
+// Quit ends the program through its normal shutdown, the game connection closed.
+TEST(MainCliQuit, TheExitMenusQuitEndsTheGame) {
+    EXPECT_IN_CHILD(InTheWorld([](CGameSession& session) {
+        PressTheExitMenuKey(session);
+        ClickTheExitMenuButton(session, UI_EXIT_MENU_QUIT);
+        EXPECT_TRUE(session.Server().WaitClosed());
+        // Of itself, before the script ends and the session would quit it.
+        EXPECT_FALSE(session.WaitFrames(1000)) << "the game still runs";
+    }));
+}
+
+constexpr uint32_t PREF_LAST_LOGIN_METHOD = 42;  // the preference store's number of LastLoginMethod
+
+// Log out leaves the world for the login screen: the game connection ends, the program goes
+// on, and the next start does not log straight back in. The player then closes the window.
+TEST(MainCliQuit, TheExitMenusLogOutReturnsToTheLogin) {
+    EXPECT_IN_CHILD(InTheWorld([](CGameSession& session) {
+        ASSERT_TRUE(session.OnGame([] { PrSetValue(PREF_LAST_LOGIN_METHOD, 1); }));
+        PressTheExitMenuKey(session);
+        ClickTheExitMenuButton(session, UI_EXIT_MENU_LOG_OUT);
+        EXPECT_TRUE(session.Server().WaitClosed());
+        EXPECT_TRUE(session.WaitUntil([] { return UiGetState() == UI_STATE_LOGIN; }));
+        uint32_t method = 1;
+        ASSERT_TRUE(session.OnGame([&] { method = PrGetValue(PREF_LAST_LOGIN_METHOD); }));
+        EXPECT_EQ(method, 0u);
+        ASSERT_TRUE(session.OnGame([&] { SdlEvents::WindowEvent(session.Window(), SDL_WINDOWEVENT_CLOSE); }));
+    }));
 }
 
 }  // namespace

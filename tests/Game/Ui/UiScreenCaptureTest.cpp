@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -8,6 +9,8 @@
 
 #include "Base/Os/Win32/Os.h"
 #include "Base/Rtl/Exe/ExeFileTestHooks.h"
+#include "Engine/Gr/Ddi/GrMode.h"
+#include "Engine/Gr/Gr.h"
 #include "Game/Param/Param.h"
 #include "Game/Ui/UiScreen.h"
 #include "support/CallLog.h"
@@ -87,5 +90,31 @@ TEST(UiScreenCapture, WritesTheBackBuffer) {
             EXPECT_EQ(CallLogTake(), want);
         }
         ParamSetFlag(PARAM_FLAG_BMP, 0);
+    });
+}
+
+// A back buffer without width or height (a minimised window) writes no file and tells the
+// chat nothing, and the shot's changes are still put back.
+TEST(UiScreenCapture, AnEmptyBackBufferWritesNothing) {
+    EXPECT_IN_CHILD({
+        CTempDir dir;
+        const std::string& base = dir.Path();
+        OsSetUserDataDir(std::u16string(base.begin(), base.end()).c_str());
+        CFrameDriverHarness h(Golden::NewGlDevice(SHOT_W, SHOT_H), SHOT_W, SHOT_H);
+        UiGolden::CreateScreen(h);
+        h.Run(4);
+        for (uint32_t metric : {GR_METRIC_WIDTH, GR_METRIC_HEIGHT}) {
+            SCOPED_TRACE(metric);
+            GrDeviceSetModeMetric(h.Device(), GR_MODE_WINDOWED, metric, 0);
+            CallLogTake();
+            UiScreenPrepare(false);
+            UiScreenCapture();
+            EXPECT_FALSE(UiScreenIsWaiting());
+            ExeFileTestWaitAllClosed();
+            const std::vector<std::string> want = {"AvSuspendAll", "AvResumeAll"};
+            EXPECT_EQ(CallLogTake(), want);
+            EXPECT_TRUE(std::filesystem::is_empty(base + "/Screens"));
+            GrDeviceSetModeMetric(h.Device(), GR_MODE_WINDOWED, metric, metric == GR_METRIC_WIDTH ? SHOT_W : SHOT_H);
+        }
     });
 }

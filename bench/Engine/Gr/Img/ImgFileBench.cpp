@@ -6,9 +6,10 @@
 //   against stb_image reading the same bytes, each into its file's own channels; for BMP
 //   the peer is the same copy ours makes (rows turned top-down, bytes kept in file order),
 //   since stb_image swaps every pixel's bytes, work our reader does not do;
-// - JPEG writing of XRGB 8888 at quality 95 with 2 x 2 chroma subsampling against
-//   stb_image_write at quality 90, the highest at which it subsamples the same way (at 95
-//   it keeps full chroma, twice our chroma work);
+// - JPEG writing of XRGB 8888 (the whole picture, and a 1024 x 768 screenshot) at
+//   quality 95 with 2 x 2 chroma subsampling against stb_image_write at quality 90, the
+//   highest at which it subsamples the same way (at 95 it keeps full chroma, twice our
+//   chroma work);
 // - the texture file (ATEX write then read) against zlib level 6 compressing then
 //   uncompressing the same raw DXT5 levels (full chain); the size counter is the bytes
 //   each makes.
@@ -163,27 +164,30 @@ void AppendBytes(void* context, void* data, int size) {
     out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
 }
 
+// Argument 1 is the picture's height: the whole 1024 x 1024 picture, or its first 768 rows,
+// the size of a screenshot of the program's default 1024 x 768 window.
 void BM_WriteJpeg(benchmark::State& state) {
     static const std::vector<uint8_t> xrgb = Convert(GR_FORMAT_XRGB8888, 1);
     // stb takes bytes R, G, B, A; the order does not change its work.
     bool stb = state.range(0);
+    const uint32_t height = (uint32_t)state.range(1);
     size_t bytes = 0;
     for (auto _ : state) {
         if (stb) {
             std::vector<uint8_t> out;
             out.reserve(1 << 20);
-            if (!stbi_write_jpg_to_func(AppendBytes, &out, SIDE, SIDE, 4, xrgb.data(), 90)) abort();
+            if (!stbi_write_jpg_to_func(AppendBytes, &out, SIDE, (int)height, 4, xrgb.data(), 90)) abort();
             bytes = out.size();
         } else {
             const uint8_t* bits[1] = {xrgb.data()};
             Array<uint8_t> out;
-            if (!ImgJpegWrite(bits, nullptr, GR_FORMAT_XRGB8888, DIMS, 1, &out)) abort();
+            if (!ImgJpegWrite(bits, nullptr, GR_FORMAT_XRGB8888, {SIDE, height}, 1, &out)) abort();
             bytes = out.Count();
         }
     }
     state.SetLabel(stb ? "stb_image_write (quality 90)" : "ours (libjpeg-turbo)");
     state.counters["file_bytes"] = (double)bytes;
-    state.SetBytesProcessed((int64_t)state.iterations() * SIDE * SIDE * 4);
+    state.SetBytesProcessed((int64_t)state.iterations() * SIDE * height * 4);
 }
 
 void BM_AtexWriteRead(benchmark::State& state) {
@@ -229,5 +233,5 @@ void BM_AtexWriteRead(benchmark::State& state) {
 BENCHMARK(BM_ReadTga)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBmp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPsd)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteJpeg)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteJpeg)->ArgsProduct({{0, 1}, {(int64_t)SIDE, 768}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AtexWriteRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
