@@ -77,7 +77,6 @@ void CharCliSkillBarUseHotKey(uint32_t agent, uint32_t hotKey, uint32_t target, 
 }
 void CharCliSendUseSkillBarSlot(uint32_t agent, uint32_t hotKey) { Log("SendUse", {agent, hotKey}); }
 
-uint32_t AvValidate(uint32_t agent) { return g_fakeGmSk.views.count(agent) ? agent : 0; }
 uint32_t AvSelectGetManual() { return g_fakeGmSk.manual; }
 uint32_t AvSelectGetAuto() { return g_fakeGmSk.automatic; }
 uint32_t AvSelectGetTarget() { return g_fakeGmSk.manual ? g_fakeGmSk.manual : g_fakeGmSk.automatic; }

@@ -26,7 +26,7 @@ struct FakeGmSkKnobs {
     std::map<uint32_t, uint32_t> known;                    // CharCliSkillIsKnown: copies owned
     std::map<std::pair<uint32_t, uint32_t>, uint32_t> attribs;  // {agent, attribute} -> level
     std::set<uint32_t> heroes;          // agents CharCliHeroFind finds
-    std::set<uint32_t> views;           // agents AvValidate accepts
+    std::set<uint32_t> views;           // agents AvValidate accepts (FakeGmSkViews.cpp)
     std::set<uint32_t> targets;         // agents CharCliAgentMatchesTargetType accepts (any type)
     uint32_t manual = 0, automatic = 0;  // AvSelectGetManual / AvSelectGetAuto
     bool autoPreferred = false;          // AvSelectIsAutoPreferred

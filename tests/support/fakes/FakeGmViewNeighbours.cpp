@@ -35,15 +35,13 @@ void MapUpdate(float, const MathVec3&, const MathVec3&, const MathVec3&, MathVec
 void MapRenderReflection(float, uint32_t, const HGrModel*) {}
 void MapGatherModels(float, Array<HGrModel>*, Array<HGrModel>*, uint32_t*, uint32_t*) {}
 
-// The camera's neighbours: no agent is known (AvValidate is FakeGmSkNeighbours.h's, linked
-// beside this file, with no agent views) and there is no map, so the camera never fades an
-// agent and keeps clear of nothing.
+// The camera context's neighbours: no focus agent and there is no map, so the camera never
+// fades an agent and keeps clear of nothing (the agents' validation, positions and the ground
+// altitude are FakeGmCamModeNeighbours.h's knobs, linked beside this file).
 uint32_t AvGetFocusAgent() { return 0; }
-void AvGetPosition(uint32_t, float* out) { out[0] = out[1] = out[2] = 0.0f; }
 void AvSetBaseAlpha(uint32_t, uint32_t) {}
 void CharCliSetControlledHidden(uint32_t) {}
 void MapGetRect(MathRect* out) { *out = {0, 0, 0, 0}; }
-float MapQueryAltitudeAt(const MapPoint&, float) { return 0.0f; }
 uint32_t MapQueryTerrainLine(const MathVec2&, const MathVec2&, Array<MathVec3>* points) {
     points->SetCount(0);
     return 0;
