@@ -255,6 +255,7 @@ uint32_t GmViewCreateMonolog(uint32_t view, const AtMonologParam* monolog) {
 namespace IGmView {
 
 bool Dispatch(uint32_t view, uint32_t msgId, void* p1, void* p2) {
+    if (Input(view, msgId, p1, p2)) return true;
     switch (msgId) {
         case UI_MSG_AGENT_CHAR_CHANGED: CharChanged(view, p1, p2); return true;
         case UI_MSG_AGENT_FLOAT_TEXT: CreateFloat(view, AtFloatProc, msgId, p1); return true;

@@ -66,5 +66,12 @@ void Render3d(const void* msg);
 void CameraMoved(uint32_t view);
 void Forget();
 void AnswerCameraQuery(void* query);
+// GmViewInput.cpp: the pointer, stick and frame-time input and walking's part of the build,
+// the end and the notifications (Input: true when the message was only the input's).
+void InputBuild(uint32_t view);
+void InputDestroy();
+void InputTick(float elapsed);
+bool Input(uint32_t view, uint32_t msgId, void* p1, void* p2);
+const MathVec2& CursorPosition();
 
 }  // namespace IGmView

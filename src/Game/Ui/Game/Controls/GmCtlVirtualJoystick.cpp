@@ -87,8 +87,7 @@ void StickMove(Stick* s, const GmCtlVirtualJoystickMove* move) {
             vy /= length;
             length = 1.0f;
         }
-        const float scale =
-            s->config.mode == GM_CTL_JOYSTICK_MODE_SHAPED ? std::pow(length, s->config.exponent) : 1.0f;
+        const float scale = s->config.mode == GM_CTL_JOYSTICK_MODE_SHAPED ? std::pow(length, s->config.exponent) : 1.0f;
         sx = vx * scale;
         sy = vy * scale;
     }
@@ -160,7 +159,9 @@ void StickProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
 
 // --- The region --------------------------------------------------------------------------------
 
-void Notify(Region* r, uint32_t shown) { FrameNotifyParent(r->frame, GM_CTL_VIRTUAL_JOYSTICK_NOTIFY_STICK, &shown, nullptr); }
+void Notify(Region* r, uint32_t shown) {
+    FrameNotifyParent(r->frame, GM_CTL_VIRTUAL_JOYSTICK_NOTIFY_STICK, &shown, nullptr);
+}
 
 void CreateStick(Region* r, int32_t owner, uint32_t source, float x, float y) {
     r->owner = owner;
@@ -231,8 +232,13 @@ void MouseUp(Region* r, const FrameMouseMsg* m) {
 void RegionCreate(const FrameMsgHdr* hdr, void* p1) {
     ASSERT_TEXT(!*hdr->param, "!*hdr.param");
     const GmCtlVirtualJoystickParam* param = p1 ? *(const GmCtlVirtualJoystickParam* const*)p1 : nullptr;
-    Region* r = new Region{hdr->frameId, param ? *param : GM_CTL_JOYSTICK_DEFAULT, 0, GM_CTL_JOYSTICK_NO_OWNER,
-                           GM_CTL_JOYSTICK_SOURCE_TOUCH, {0.0f, 0.0f}, 0};
+    Region* r = new Region{hdr->frameId,
+                           param ? *param : GM_CTL_JOYSTICK_DEFAULT,
+                           0,
+                           GM_CTL_JOYSTICK_NO_OWNER,
+                           GM_CTL_JOYSTICK_SOURCE_TOUCH,
+                           {0.0f, 0.0f},
+                           0};
     *hdr->param = (uintptr_t)r;
     FrameSetTouchFlags(hdr->frameId, FRAME_TOUCH_ACCEPT, 0);
     FrameSetMouseFlags(hdr->frameId, 0, 0xFFFFFFFF);
@@ -267,7 +273,8 @@ void GmCtlVirtualJoystickRegionProc(const FrameMsgHdr* hdr, void* p1, void* p2) 
             break;
         case FRAME_MSG_NOTIFY: {
             const FrameNotifyMsg* n = (const FrameNotifyMsg*)p1;
-            if (n && n->childCode == GM_CTL_JOYSTICK_CHILD_STICK && n->notifyId == GM_CTL_VIRTUAL_JOYSTICK_NOTIFY_VALUE) {
+            if (n && n->childCode == GM_CTL_JOYSTICK_CHILD_STICK &&
+                n->notifyId == GM_CTL_VIRTUAL_JOYSTICK_NOTIFY_VALUE) {
                 FrameNotifyParent(hdr->frameId, GM_CTL_VIRTUAL_JOYSTICK_NOTIFY_VALUE, n->p1, nullptr);
                 return;
             }
