@@ -1,0 +1,114 @@
+#include "support/fakes/FakeWalkNeighbours.h"
+
+#include <cmath>
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "Engine/Frame/FrameDriver.h"
+#include "Engine/Frame/FrameKey.h"
+#include "Engine/Gr/GrTransform.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapGround.h"
+#include "Game/AgentView/AgentView.h"
+#include "Game/Char/Cli/CharCli.h"
+#include "Game/Char/Cli/CharCliAction.h"
+#include "Game/Ui/Controls/UiInput.h"
+#include "support/CallLog.h"
+
+FakeWalkKnobs g_fakeWalk;
+
+namespace {
+
+std::string Num(float v) {
+    if (std::fabs(v) < 0.0005f) v = 0.0f;  // what prints as 0 reads without a sign
+    char text[32];
+    snprintf(text, sizeof(text), "%.3f", (double)v);
+    return text;
+}
+
+std::string Point(const AgentPoint& p) { return Num(p.x) + "," + Num(p.y) + "," + std::to_string(p.plane); }
+
+UiGamepadSettings s_settings;
+
+}  // namespace
+
+void FakeWalkReset() {
+    g_fakeWalk.~FakeWalkKnobs();
+    new (&g_fakeWalk) FakeWalkKnobs();
+    s_settings = {};
+    s_settings.autorunCancelCos = std::cos(45.0f * 3.14159265f / 180.0f);
+}
+
+// --- The character client -------------------------------------------------------------------------
+
+uint32_t CharCliPlayerGetAgentId(uint32_t) { return g_fakeWalk.agent; }
+void CharCliMoveInDirection(float dirX, float dirY, float scale, float forward, float strafe, bool send) {
+    CallLogAdd("Move(" + Num(dirX) + "," + Num(dirY) + "," + Num(scale) + "," + Num(forward) + "," + Num(strafe) + "," +
+               (send ? "1" : "0") + ")");
+}
+void CharCliMoveToPoint(const AgentPoint& point) { CallLogAdd("GoTo(" + Point(point) + ")"); }
+void CharCliSendMapPosition(const AgentPoint& point) { CallLogAdd("MapPosition(" + Point(point) + ")"); }
+uint32_t CharCliReportStop() {
+    CallLogAdd("SyncPosition");
+    return 0;
+}
+void CharCliTurn(float rotation) { CallLogAdd("Rotate(" + Num(rotation) + ")"); }
+uint32_t CharCliSetDesiredFacing(float x, float y) {
+    g_fakeWalk.facing[0] = x;
+    g_fakeWalk.facing[1] = y;
+    CallLogAdd("Facing(" + Num(x) + "," + Num(y) + ")");
+    return 0;
+}
+float* CharCliGetControlledFacing(float out[2]) {
+    out[0] = g_fakeWalk.facing[0];
+    out[1] = g_fakeWalk.facing[1];
+    return out;
+}
+uint32_t CharCliIsControlledMovementLocked() { return g_fakeWalk.moveLocked ? 1 : 0; }
+
+// --- The agents and their views -------------------------------------------------------------------
+
+void AgentGetPosition(AgentPoint* out, uint32_t) { *out = g_fakeWalk.position; }
+uint32_t AvValidate(uint32_t agent) { return agent && agent == g_fakeWalk.agent && g_fakeWalk.agentKnown; }
+void AvGetVelocity(uint32_t, float* out) {
+    out[0] = g_fakeWalk.motion[0];
+    out[1] = g_fakeWalk.motion[1];
+}
+void AvSelectSetAimDirection(const float* aim) { CallLogAdd("Aim(" + Num(aim[0]) + "," + Num(aim[1]) + ")"); }
+void AvSelectPlaceTargetCursor(const AvPosition* p) {
+    CallLogAdd("TargetCursor(" + Num(p->x) + "," + Num(p->y) + "," + std::to_string(p->plane) + ")");
+}
+
+// --- The map and the view's transforms ------------------------------------------------------------
+
+int MapIntersectRay(const MathVec3&, const MathVec3&, MathVec3* hit, uint32_t* plane) {
+    if (!g_fakeWalk.worldHit) {
+        *hit = {0.0f, 0.0f, 0.0f};
+        return 0;
+    }
+    *hit = {g_fakeWalk.hit.x, g_fakeWalk.hit.y, 0.0f};
+    *plane = g_fakeWalk.hit.plane;
+    return 1;
+}
+const MapMissionStart* MapGetMissionStart(uint32_t, uint32_t index) {
+    return index < g_fakeWalk.locations.size() ? &g_fakeWalk.locations[index] : nullptr;
+}
+uint32_t MapGetMissionStartCount(uint32_t) { return (uint32_t)g_fakeWalk.locations.size(); }
+// A camera over the origin looking down: the near point is the screen point at height -100.
+void GrTransformUnproject(MathVec3* out, float x, float y, bool far) { *out = {x, y, far ? 0.0f : -100.0f}; }
+
+// --- Keys and settings -----------------------------------------------------------------------------
+
+void FrameRegisterKey(uint32_t frameId, uint32_t key, uint32_t flags) {
+    CallLogAdd("RegisterKey(" + std::to_string(frameId) + "," + std::to_string(key) + "," + std::to_string(flags) +
+               ")");
+}
+bool FrameKeyFindRemap(uint32_t key, uint32_t* enumIndex, uint32_t* osKey) {
+    if (*enumIndex) return false;
+    *osKey = key % 100;
+    *enumIndex = 1;
+    return true;
+}
+bool FrameIsKeyDown(uint32_t key) { return g_fakeWalk.keysDown.count(key) != 0; }
+const UiGamepadSettings* UiGamepadGetSettings() { return &s_settings; }
