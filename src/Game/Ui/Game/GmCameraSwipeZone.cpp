@@ -1,11 +1,9 @@
 #include "Game/Ui/Game/GmCameraSwipeZone.h"
 
 #include "Base/Rtl/Err.h"
-#include "Engine/Controls/CtlTracker.h"
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTouch.h"
-#include "Game/Ui/Controls/UiInput.h"
 
 // One record per zone in its class word. The tap tracker tells a tap from a drag (moved far
 // enough, or held long enough); once dragging, the swipe tracker turns the finger's
@@ -15,11 +13,7 @@ namespace {
 
 constexpr int32_t GM_SWIPE_NO_TOUCH = -1;
 
-// p1 of the control messages: 8 words.
-struct Config {
-    CtlSwipeUnitConfig units;
-    float scales[2];
-};
+using Config = GmCameraSwipeZoneConfig;
 static_assert(sizeof(Config) == 8 * sizeof(uint32_t), "the control messages carry 8 words");
 
 struct Zone {
@@ -77,8 +71,9 @@ void TouchMove(Zone* z, const FrameTouchMsg* t) {
     if (z->tracker.state == CTL_TRACK_PRESSED) {
         if (CtlTapTrackerMove(&z->tracker, &at)) Notify(z, GM_CAMERA_SWIPE_NOTIFY_DRAG_BEGIN, at.x, at.y);
     } else if (z->tracker.state == CTL_TRACK_PROMOTED) {
+        // The tracker's raw delta: its unit delta is kept only until the swipe is established.
         CtlSwipeTrackerMove(&z->swipe, &z->units, &at);
-        Notify(z, GM_CAMERA_SWIPE_NOTIFY_DRAG, z->swipe.unitDeltaX * z->scales[0], z->swipe.unitDeltaY * z->scales[1]);
+        Notify(z, GM_CAMERA_SWIPE_NOTIFY_DRAG, z->swipe.deltaX * z->scales[0], z->swipe.deltaY * z->scales[1]);
     }
     z->last = at;
 }
@@ -133,12 +128,4 @@ void GmCameraSwipeZoneProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         default: break;
     }
     FrameDefProc(hdr, p1, p2);
-}
-
-void GmCameraSwipeZoneConfigure(uint32_t zone, float value, const float scales[2]) {
-    Config c = {};
-    if (value != 0.0f) UiConvertSwipeConfig(UiGamepadGetSettings()->swipeZone, &c.units);
-    c.scales[0] = scales[0];
-    c.scales[1] = scales[1];
-    FrameSendMsg(zone, GM_CAMERA_SWIPE_ZONE_MSG_CONFIGURE, &c, nullptr);
 }

@@ -5,19 +5,24 @@
 
 #include <cstdint>
 
+#include "Engine/Controls/CtlTracker.h"
 #include "Engine/Frame/Frame.h"
 
 void GmCameraSwipeZoneProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 
-// Configures the zone of frame `zone`: with a non-zero value the drags are measured in the
-// swipe units of the gamepad settings' camera-zone configuration (else in frame units), and
-// a drag's deltas are multiplied by the two scales.
+// Configures the zone of frame `zone`: with a non-zero value its swipe tracker takes the
+// gamepad settings' camera-zone units (else frame units); a drag's deltas (frame units) are
+// multiplied by the two scales.
 void GmCameraSwipeZoneConfigure(uint32_t zone, float value, const float scales[2]);
 
-// Control messages, p1 -> 8 words: 85 sets the scales (words 6 and 7) and leaves the drags in
-// frame units; 86 sets the configuration (words 0 to 5, CtlSwipeUnitConfig's) and the scales.
+// Control messages, p1 -> GmCameraSwipeZoneConfig: 85 sets the scales and leaves the drags in
+// frame units; 86 sets the units and the scales.
 constexpr uint32_t GM_CAMERA_SWIPE_ZONE_MSG_SCALES = 85;
 constexpr uint32_t GM_CAMERA_SWIPE_ZONE_MSG_CONFIGURE = 86;
+struct GmCameraSwipeZoneConfig {
+    CtlSwipeUnitConfig units;
+    float scales[2];
+};
 
 // Notifications to the parent, p1 -> GmCameraSwipeNote: a touch down {id, x, y}; a tap {id,
 // start}; a drag begins {id, current}; a drag moves {id, dx x scale x, dy x scale y}; a drag
