@@ -5,15 +5,11 @@
 #include <new>
 #include <string>
 
-#include "Engine/Frame/FrameDriver.h"
-#include "Engine/Frame/FrameKey.h"
-#include "Engine/Gr/GrTransform.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapGround.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
-#include "Game/Ui/Controls/UiInput.h"
 #include "support/CallLog.h"
 
 FakeWalkKnobs g_fakeWalk;
@@ -29,15 +25,11 @@ std::string Num(float v) {
 
 std::string Point(const AgentPoint& p) { return Num(p.x) + "," + Num(p.y) + "," + std::to_string(p.plane); }
 
-UiGamepadSettings s_settings;
-
 }  // namespace
 
 void FakeWalkReset() {
     g_fakeWalk.~FakeWalkKnobs();
     new (&g_fakeWalk) FakeWalkKnobs();
-    s_settings = {};
-    s_settings.autorunCancelCos = std::cos(45.0f * 3.14159265f / 180.0f);
 }
 
 // --- The character client -------------------------------------------------------------------------
@@ -76,11 +68,12 @@ void AvGetVelocity(uint32_t, float* out) {
     out[1] = g_fakeWalk.motion[1];
 }
 void AvSelectSetAimDirection(const float* aim) { CallLogAdd("Aim(" + Num(aim[0]) + "," + Num(aim[1]) + ")"); }
+uint32_t AvPick(uint32_t, float, float) { return g_fakeWalk.pickAgent; }
 void AvSelectPlaceTargetCursor(const AvPosition* p) {
     CallLogAdd("TargetCursor(" + Num(p->x) + "," + Num(p->y) + "," + std::to_string(p->plane) + ")");
 }
 
-// --- The map and the view's transforms ------------------------------------------------------------
+// --- The map ------------------------------------------------------------
 
 int MapIntersectRay(const MathVec3&, const MathVec3&, MathVec3* hit, uint32_t* plane) {
     if (!g_fakeWalk.worldHit) {
@@ -95,20 +88,3 @@ const MapMissionStart* MapGetMissionStart(uint32_t, uint32_t index) {
     return index < g_fakeWalk.locations.size() ? &g_fakeWalk.locations[index] : nullptr;
 }
 uint32_t MapGetMissionStartCount(uint32_t) { return (uint32_t)g_fakeWalk.locations.size(); }
-// A camera over the origin looking down: the near point is the screen point at height -100.
-void GrTransformUnproject(MathVec3* out, float x, float y, bool far) { *out = {x, y, far ? 0.0f : -100.0f}; }
-
-// --- Keys and settings -----------------------------------------------------------------------------
-
-void FrameRegisterKey(uint32_t frameId, uint32_t key, uint32_t flags) {
-    CallLogAdd("RegisterKey(" + std::to_string(frameId) + "," + std::to_string(key) + "," + std::to_string(flags) +
-               ")");
-}
-bool FrameKeyFindRemap(uint32_t key, uint32_t* enumIndex, uint32_t* osKey) {
-    if (*enumIndex) return false;
-    *osKey = key % 100;
-    *enumIndex = 1;
-    return true;
-}
-bool FrameIsKeyDown(uint32_t key) { return g_fakeWalk.keysDown.count(key) != 0; }
-const UiGamepadSettings* UiGamepadGetSettings() { return &s_settings; }

@@ -5,7 +5,6 @@
 
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Time.h"
-#include "Engine/Event/Event.h"
 #include "Engine/Frame/FrameDriver.h"
 #include "Engine/Frame/FrameKey.h"
 #include "Engine/Gr/GrTransform.h"
@@ -28,7 +27,8 @@ namespace {
 
 State s_walk;
 
-constexpr float GM_WALK_TAP_SECONDS = 0.2f;
+// A second tap within this time of the first is a double tap.
+constexpr int32_t GM_WALK_TAP_MS = 200;
 // Player ids of the character client's table lie below this; a larger one (the server's)
 // is logged and leaves walking off.
 constexpr uint32_t GM_WALK_PLAYER_LIMIT = 0x10000;
@@ -41,13 +41,13 @@ constexpr uint32_t GM_WALK_KEYS[] = {GM_WALK_KEY_STRAFE_LEFT, GM_WALK_KEY_STRAFE
                                      GM_WALK_KEY_TURN_RIGHT,  GM_WALK_KEY_BACK,         GM_WALK_KEY_ABOUT_FACE,
                                      GM_WALK_KEY_FORWARD,     GM_WALK_KEY_AUTO_RUN};
 
-void ForwardTapExpired(const EventRecord*, const void*) { s_walk.taps[GM_WALK_TAP_FORWARD] = 0; }
-void BackTapExpired(const EventRecord*, const void*) { s_walk.taps[GM_WALK_TAP_BACK] = 0; }
+void ClearTaps() { memset(s_walk.taps, 0, sizeof(s_walk.taps)); }
 
-void ClearTaps() {
-    if (s_walk.taps[GM_WALK_TAP_FORWARD]) EventTimerRemove(ForwardTapExpired, 0);
-    if (s_walk.taps[GM_WALK_TAP_BACK]) EventTimerRemove(BackTapExpired, 0);
-    memset(s_walk.taps, 0, sizeof(s_walk.taps));
+// A pending first tap: one made less than the double-tap time ago. Its time stands in for a
+// timer that would clear it.
+bool TapPending(uint32_t tap) {
+    const uint32_t at = s_walk.taps[tap];
+    return at && (int32_t)(Now() - at) < GM_WALK_TAP_MS;
 }
 
 void Clear() {
@@ -74,10 +74,7 @@ void Clear() {
 }
 
 void AboutFace() {
-    if (s_walk.taps[GM_WALK_TAP_BACK]) {
-        s_walk.taps[GM_WALK_TAP_BACK] = 0;
-        EventTimerRemove(BackTapExpired, 0);
-    }
+    s_walk.taps[GM_WALK_TAP_BACK] = 0;
     if (s_walk.mouseBits & GM_WALK_MOUSE_ALL) return;
     s_walk.aboutFace = 1;
     s_walk.aboutFaceTime = Now();
@@ -149,12 +146,8 @@ void GmWalkKeyDown(uint32_t keyAction, bool* consumed) {
         case GM_WALK_KEY_TURN_RIGHT: s.turnRight = 1, s.turnLeft = 0; break;
         case GM_WALK_KEY_BACK:
             if (doubleTap) {
-                if (s.taps[GM_WALK_TAP_BACK]) {
-                    AboutFace();
-                } else {
-                    s.taps[GM_WALK_TAP_BACK] = 1;
-                    EventTimerAdd(GM_WALK_TAP_SECONDS, BackTapExpired, 0);
-                }
+                if (TapPending(GM_WALK_TAP_BACK)) AboutFace();
+                else s.taps[GM_WALK_TAP_BACK] = Now();
             }
             s.back = 1, s.autoRun = 0, s.forward = 0;
             break;
@@ -163,15 +156,15 @@ void GmWalkKeyDown(uint32_t keyAction, bool* consumed) {
                 s.forward = 1, s.autoRun = 0, s.back = 0;
                 break;
             }
-            if (s.taps[GM_WALK_TAP_FORWARD]) {
-                EventTimerRemove(ForwardTapExpired, 0);
+            // The tap state toggles: a third tap in a row walks again.
+            if (TapPending(GM_WALK_TAP_FORWARD)) {
                 s.autoRun = 1, s.forward = 0;
+                s.taps[GM_WALK_TAP_FORWARD] = 0;
             } else {
-                EventTimerAdd(GM_WALK_TAP_SECONDS, ForwardTapExpired, 0);
                 s.forward = 1, s.autoRun = 0;
+                s.taps[GM_WALK_TAP_FORWARD] = Now();
             }
             s.back = 0;
-            s.taps[GM_WALK_TAP_FORWARD] ^= 1;
             break;
         case GM_WALK_KEY_ABOUT_FACE: AboutFace(); break;
         case GM_WALK_KEY_AUTO_RUN:

@@ -45,7 +45,7 @@ struct State {
     uint32_t options;
     uint32_t autoRun;
     uint32_t forward, back, strafeLeft, strafeRight, turnLeft, turnRight;
-    uint32_t taps[GM_WALK_TAPS];
+    uint32_t taps[GM_WALK_TAPS];  // time of a pending first tap, 0 none
     float turnHold;  // seconds turning while moving; +inf turning in place
     uint32_t movementCamera;
     uint32_t stickCamera;

@@ -11,7 +11,6 @@
 #include "Base/Rtl/Time.h"
 #include "support/CallLog.h"
 #include "support/fakes/FakeGmCam.h"
-#include "support/fakes/FakeGmNeighbours.h"
 #include "support/fakes/FakeWalkNeighbours.h"
 
 // Walking as the calls it makes on the character client and the camera: keys, double taps,
@@ -59,7 +58,6 @@ struct Walk {
         PropContextSet(context);
         TimeUseContextClock();
         TimeSetReal(TIME_EPOCH_2001, 1000);
-        FakeGmReset();
         FakeGmCamReset();
         FakeWalkReset();
         g_fakeWalk.agent = AGENT;
@@ -102,9 +100,8 @@ float Degrees(const float facing[2]) { return std::atan2(facing[1], facing[0]) *
 TEST(GmWalk, DoubleTapForwardStartsAutoRunAndAThirdTapWalksAgain) {
     Walk w;
     Walk::Tap(KEY_FORWARD);
-    EXPECT_EQ(FakeGmTimers().size(), 1u);  // the first tap waits 0.2 s for a second
+    TimeAdvance(150);  // the second within 0.2 s
     Walk::Tap(KEY_FORWARD);
-    EXPECT_TRUE(FakeGmTimers().empty());
     std::vector<std::string> calls = w.Frame(16);
     ASSERT_EQ(calls.size(), 3u) << Text(calls);
     EXPECT_EQ(calls[0], "Facing(0.000,1.000)");  // starting to walk: along the camera's view
@@ -128,7 +125,7 @@ TEST(GmWalk, DoubleTapForwardStartsAutoRunAndAThirdTapWalksAgain) {
 TEST(GmWalk, ATapThatExpiresNeedsTwoMoreForAutoRun) {
     Walk w;
     Walk::Tap(KEY_FORWARD);
-    EXPECT_EQ(FakeGmRunTimers(), 1u);  // 0.2 s pass
+    TimeAdvance(200);  // 0.2 s pass
     Walk::Key(KEY_FORWARD);
     EXPECT_EQ(Moves(w.Frame(16)).size(), 1u);
     Walk::Release(KEY_FORWARD);
@@ -138,8 +135,8 @@ TEST(GmWalk, ATapThatExpiresNeedsTwoMoreForAutoRun) {
 TEST(GmWalk, DoubleTapBackTurnsToTheCameraAndKeepsTheMovementCameraHalfASecond) {
     Walk w;
     Walk::Tap(KEY_BACK);
+    TimeAdvance(199);
     Walk::Tap(KEY_BACK);
-    EXPECT_TRUE(FakeGmTimers().empty());
     const std::vector<std::string> calls = w.Frame(16);
     const std::vector<Move> moves = Moves(calls);
     ASSERT_EQ(moves.size(), 1u) << Text(calls);
