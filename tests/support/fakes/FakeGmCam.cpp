@@ -1,25 +1,13 @@
 #include "support/fakes/FakeGmCam.h"
 
-#include <cmath>
-#include <cstdio>
 #include <new>
 #include <string>
 
 #include "Game/Ui/Game/GmCam.h"
 #include "support/CallLog.h"
+#include "support/fakes/FakeCallArgs.h"
 
 FakeGmCamKnobs g_fakeGmCam;
-
-namespace {
-
-std::string Num(float v) {
-    if (std::fabs(v) < 0.0005f) v = 0.0f;  // what prints as 0 reads without a sign
-    char text[32];
-    snprintf(text, sizeof(text), "%.3f", (double)v);
-    return text;
-}
-
-}  // namespace
 
 void FakeGmCamReset() {
     g_fakeGmCam.~FakeGmCamKnobs();
@@ -37,9 +25,14 @@ uint32_t GmCamGetSwitch(uint32_t camSwitch) {
 }
 void GmCamNoteTurn() { CallLogAdd("GmCamNoteTurn"); }
 void GmCamNoteClick() { CallLogAdd("GmCamNoteClick"); }
-void GmCamStick(const MathVec2& d) { CallLogAdd("GmCamStick(" + Num(d.x) + "," + Num(d.y) + ")"); }
-void GmCamLook(uint32_t buttons, const MathVec2& d) {
-    CallLogAdd("GmCamLook(" + std::to_string(buttons) + "," + Num(d.x) + "," + Num(d.y) + ")");
+void GmCamStick(const MathVec2& d) {
+    CallLogAdd("GmCamStick(" + IFakeCall::Fixed3(d.x) + "," + IFakeCall::Fixed3(d.y) + ")");
 }
-void GmCamZoom(float amount) { CallLogAdd("GmCamZoom(" + Num(amount) + ")"); }
-void GmCamSetStickRate(float x, float y) { CallLogAdd("GmCamSetStickRate(" + Num(x) + "," + Num(y) + ")"); }
+void GmCamLook(uint32_t buttons, const MathVec2& d) {
+    CallLogAdd("GmCamLook(" + std::to_string(buttons) + "," + IFakeCall::Fixed3(d.x) + "," + IFakeCall::Fixed3(d.y) +
+               ")");
+}
+void GmCamZoom(float amount) { CallLogAdd("GmCamZoom(" + IFakeCall::Fixed3(amount) + ")"); }
+void GmCamSetStickRate(float x, float y) {
+    CallLogAdd("GmCamSetStickRate(" + IFakeCall::Fixed3(x) + "," + IFakeCall::Fixed3(y) + ")");
+}

@@ -1,7 +1,5 @@
 #include "support/fakes/FakeWalkNeighbours.h"
 
-#include <cmath>
-#include <cstdio>
 #include <new>
 #include <string>
 
@@ -11,19 +9,15 @@
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
 #include "support/CallLog.h"
+#include "support/fakes/FakeCallArgs.h"
 
 FakeWalkKnobs g_fakeWalk;
 
 namespace {
 
-std::string Num(float v) {
-    if (std::fabs(v) < 0.0005f) v = 0.0f;  // what prints as 0 reads without a sign
-    char text[32];
-    snprintf(text, sizeof(text), "%.3f", (double)v);
-    return text;
+std::string Point(const AgentPoint& p) {
+    return IFakeCall::Fixed3(p.x) + "," + IFakeCall::Fixed3(p.y) + "," + std::to_string(p.plane);
 }
-
-std::string Point(const AgentPoint& p) { return Num(p.x) + "," + Num(p.y) + "," + std::to_string(p.plane); }
 
 }  // namespace
 
@@ -36,8 +30,8 @@ void FakeWalkReset() {
 
 uint32_t CharCliPlayerGetAgentId(uint32_t) { return g_fakeWalk.agent; }
 void CharCliMoveInDirection(float dirX, float dirY, float scale, float forward, float strafe, bool send) {
-    CallLogAdd("Move(" + Num(dirX) + "," + Num(dirY) + "," + Num(scale) + "," + Num(forward) + "," + Num(strafe) + "," +
-               (send ? "1" : "0") + ")");
+    CallLogAdd("Move(" + IFakeCall::Fixed3(dirX) + "," + IFakeCall::Fixed3(dirY) + "," + IFakeCall::Fixed3(scale) +
+               "," + IFakeCall::Fixed3(forward) + "," + IFakeCall::Fixed3(strafe) + "," + (send ? "1" : "0") + ")");
 }
 void CharCliMoveToPoint(const AgentPoint& point) { CallLogAdd("GoTo(" + Point(point) + ")"); }
 void CharCliSendMapPosition(const AgentPoint& point) { CallLogAdd("MapPosition(" + Point(point) + ")"); }
@@ -45,11 +39,11 @@ uint32_t CharCliReportStop() {
     CallLogAdd("SyncPosition");
     return 0;
 }
-void CharCliTurn(float rotation) { CallLogAdd("Rotate(" + Num(rotation) + ")"); }
+void CharCliTurn(float rotation) { CallLogAdd("Rotate(" + IFakeCall::Fixed3(rotation) + ")"); }
 uint32_t CharCliSetDesiredFacing(float x, float y) {
     g_fakeWalk.facing[0] = x;
     g_fakeWalk.facing[1] = y;
-    CallLogAdd("Facing(" + Num(x) + "," + Num(y) + ")");
+    CallLogAdd("Facing(" + IFakeCall::Fixed3(x) + "," + IFakeCall::Fixed3(y) + ")");
     return 0;
 }
 float* CharCliGetControlledFacing(float out[2]) {
@@ -67,10 +61,13 @@ void AvGetVelocity(uint32_t, float* out) {
     out[0] = g_fakeWalk.motion[0];
     out[1] = g_fakeWalk.motion[1];
 }
-void AvSelectSetAimDirection(const float* aim) { CallLogAdd("Aim(" + Num(aim[0]) + "," + Num(aim[1]) + ")"); }
+void AvSelectSetAimDirection(const float* aim) {
+    CallLogAdd("Aim(" + IFakeCall::Fixed3(aim[0]) + "," + IFakeCall::Fixed3(aim[1]) + ")");
+}
 uint32_t AvPick(uint32_t, float, float) { return g_fakeWalk.pickAgent; }
 void AvSelectPlaceTargetCursor(const AvPosition* p) {
-    CallLogAdd("TargetCursor(" + Num(p->x) + "," + Num(p->y) + "," + std::to_string(p->plane) + ")");
+    CallLogAdd("TargetCursor(" + IFakeCall::Fixed3(p->x) + "," + IFakeCall::Fixed3(p->y) + "," +
+               std::to_string(p->plane) + ")");
 }
 
 // --- The map ------------------------------------------------------------
