@@ -1,7 +1,7 @@
 // How the recording fakes of the agent presentation (agent views, composite models, the
 // cinematic client) write a call: "Name(arg,arg,...)" in the call log, numbers in decimal,
-// floats with nine significant digits, texts as UTF-8, id lists as [a b c], raw bytes as [0a0b], float groups as
-// {a,b,c}, a missing pointer as null.
+// floats with nine significant digits (or three decimals, Fixed3), texts as UTF-8, id lists as [a b c], raw bytes as
+// [0a0b], float groups as {a,b,c}, a missing pointer as null.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,14 @@ inline std::string Arg(int32_t value) { return std::to_string(value); }
 inline std::string Arg(float value) {
     char text[32];
     snprintf(text, sizeof(text), "%.9g", value);
+    return text;
+}
+// Three decimals, for directions and distances that differ in the last bits by the way they
+// were computed; what prints as 0 reads without a sign.
+inline std::string Fixed3(float value) {
+    if (value > -0.0005f && value < 0.0005f) value = 0.0f;
+    char text[32];
+    snprintf(text, sizeof(text), "%.3f", (double)value);
     return text;
 }
 inline std::string Arg(const char16_t* text) { return text ? CallLogUtf8(text) : "null"; }

@@ -178,7 +178,7 @@ uint32_t MissionCliGetMissionId() { return g_fakeUi.mission; }
 int32_t MissionCliGetDistrict() { return g_fakeUi.district; }
 uint32_t MissionCliGetPlayedMissionId() { return g_fakeUi.playedMission; }
 uint32_t MissionCliGetCreateParam() { return g_fakeUi.createParam; }
-uint32_t MissionCliGetPlayerId() { return 0; }
+uint32_t MissionCliGetPlayerId() { return g_fakeUi.player; }
 const uint8_t* MissionCliGetCharacterAppearance() {
     static const uint8_t key[16] = {7};
     return key;

@@ -58,6 +58,7 @@ struct FakeUiKnobs {
     uint32_t liveComposites = 0;                 // composites not yet closed
     bool connected = false;             // MissionCliIsConnected
     bool observer = false;              // MissionCliIsObserver
+    uint32_t player = 0;                // MissionCliGetPlayerId
     bool gameReady = false;             // MissionCliGetGameReadyFlag
     bool redirectPending = false;       // MissionCliIsRedirectPending
     bool reconnectMatches = false;      // MissionCliReconnectRecordMatches

@@ -119,6 +119,7 @@ void Build(uint32_t view, const void* createParam) {
     for (uint32_t msg : GM_VIEW_FRAME_MSGS) FrameSubscribeMsg(view, msg);
     GmViewSubscribe(view);
     GmViewRegisterKeys(view);
+    IGmView::InputBuild(view);
 
     const ConstMissionClientData* data = MissionData(MissionCliGetMissionId());
     if (MissionCliGetMissionKind() == MISSION_KIND_LABEL_DEFERRED || (data && data->value10))
@@ -144,6 +145,7 @@ void Build(uint32_t view, const void* createParam) {
 
 void Destroy() {
     IGmView::Forget();
+    IGmView::InputDestroy();
     ChatEditGameViewClosed();
     GmCamReset();
     AtShutdown();

@@ -256,6 +256,7 @@ uint32_t GmViewCreateMonolog(uint32_t view, const AtMonologParam* monolog) {
 namespace IGmView {
 
 bool Dispatch(uint32_t view, uint32_t msgId, void* p1, void* p2) {
+    if (Input(view, msgId, p1, p2)) return true;
     if (DispatchCamera(view, msgId, p1, p2)) return true;
     switch (msgId) {
         case UI_MSG_AGENT_CHAR_CHANGED: CharChanged(view, p1, p2); return true;

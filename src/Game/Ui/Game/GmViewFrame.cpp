@@ -156,6 +156,7 @@ void Tick(float elapsed) {
     State& s = Get();
     const float world = s_testWorldClock ? s_testWorldClock(elapsed) : elapsed;
     s.worldElapsed = world;
+    InputTick(elapsed);
     AvUpdate(world);
     s.idleClickCount = s.idleClickCount > elapsed ? s.idleClickCount - elapsed : 0.0f;
 }

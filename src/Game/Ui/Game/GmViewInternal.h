@@ -93,5 +93,12 @@ void Forget();
 // GmViewCamera.cpp: the camera's UI notifications; true when the notice was the camera's alone.
 void SubscribeCamera(uint32_t view);
 bool DispatchCamera(uint32_t view, uint32_t msgId, void* p1, void* p2);
+// GmViewInput.cpp: the pointer, stick and frame-time input and walking's part of the build,
+// the end and the notifications (Input: true when the message was only the input's).
+void InputBuild(uint32_t view);
+void InputDestroy();
+void InputTick(float elapsed);
+bool Input(uint32_t view, uint32_t msgId, void* p1, void* p2);
+const MathVec2& CursorPosition();
 
 }  // namespace IGmView

@@ -26,7 +26,9 @@ void GmWalkSetStick(const MathVec2& stick);
 void GmWalkGroundClick(const MathVec2& cursor);
 void GmWalkCancelGroundMove();
 void GmWalkMouseMove(const MathVec2& cursor);
-void GmWalkMouseButtons(uint32_t buttons);
+// buttons: the pointer message's held-button mask (1 << button as the frame system numbers
+// them); fromMessage is false when the view hands the mask on after a touch ends.
+void GmWalkMouseButtons(uint32_t buttons, bool fromMessage);
 void GmWalkMouseUp();
 void GmWalkSuppress();
 void GmWalkStopAutoRun();

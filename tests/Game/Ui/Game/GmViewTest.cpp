@@ -279,7 +279,7 @@ const DispatchRow DISPATCH_ROWS[] = {
     {"hero behaviour not known",    0x1000003a, s_heroModePastTable,      0, 0, "P-8", "", "hero behaviour 3"},
     {"label",                       0x10000029, &s_label,                 0, 0, "P-8", "GmLabelShow(0, Title)", nullptr},
     {"label without its record",    0x10000029, nullptr,                  0, 0, "P-8", "", "without its record"},
-    {"cinematic start",             0x10000076, nullptr,                  0, 0, "P-8 hud", "GmLabelClear", nullptr},
+    {"cinematic start",             0x10000076, nullptr,                  0, 0, "P-8 hud", "Aim(0.000,0.000); GmLabelClear", nullptr},
     {"no bubble in a cinematic",    0x10000017, &s_monolog,               0, 0, "P-8 hud", "", nullptr},
     {"cinematic end",               0x1000007a, nullptr,                  0, 0, "P-8", "", nullptr},
     {"bubbles again",               0x10000017, &s_monolog,               0, 0, "S-8 P-8", "", nullptr},

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FrameMouse.h"
+#include "Game/Ui/Game/GmView.h"
+#include "Game/Ui/Game/GmWalk.h"
+#include "Game/Ui/UiContext.h"
+#include "support/CallLog.h"
+#include "support/FrameDriverHarness.h"
+#include "support/fakes/FakeGmViewNeighbours.h"
+#include "support/fakes/FakeUiNeighbours.h"
+#include "support/fakes/FakeUiPrefWindows.h"
+#include "support/fakes/FakeUiPrefs.h"
+#include "support/fakes/FakeWalkNeighbours.h"
+
+// The game view's input as walking hears it: the view's build hands walking the player, its
+// frame time moves the character, its end stops walking.
+
+namespace {
+
+constexpr uint32_t KEY_FORWARD = 173;
+
+struct View {
+    CFrameDriverHarness h;
+    uint32_t view = 0;
+    View() {
+        g_fakeUi = {};
+        g_fakeUiPrefs = {};
+        g_fakeUiPrefWindows = {};
+        g_fakeGmView = {};
+        FakeWalkReset();
+        g_fakeUi.player = 3;
+        g_fakeWalk.agent = 7;
+        FakeUiRegisterTextFilesOnce();
+        UiContextCreate();
+        view = FrameCreate(0, FRAME_STYLE_FILL, 6, GmViewProc, nullptr, u"GmView");
+        CallLogTake();
+    }
+    ~View() {
+        if (FrameIsValid(view)) FrameDestroy(view);
+        UiContextDestroy();
+        CallLogTake();
+    }
+    void Tick() {
+        FrameTickMsg tick = {0.016f, 0.016f};
+        IFrame::FrameSendRecord(IFrame::FrameFromId(view), FRAME_MSG_TICK, &tick, nullptr);
+    }
+};
+
+size_t Moves() {
+    size_t count = 0;
+    for (const std::string& c : CallLogTake()) count += c.rfind("Move(", 0) == 0;
+    return count;
+}
+
+}  // namespace
+
+// Walking is on for the player as soon as the view stands (the build clears it first, then
+// hands it the player), and off once the view is gone.
+TEST(GmViewInput, TheViewsFrameTimeWalksThePlayerFromItsBuildToItsEnd) {
+    View v;
+    bool consumed = false;
+    GmWalkKeyDown(KEY_FORWARD, &consumed);
+    v.Tick();
+    EXPECT_EQ(Moves(), 1u);
+    FrameDestroy(v.view);
+    GmWalkUpdate(0.016f);
+    EXPECT_EQ(Moves(), 0u);
+}
+
+TEST(GmViewInput, AnObserverDoesNotWalk) {
+    View v;
+    FrameDestroy(v.view);
+    g_fakeUi.observer = true;
+    v.view = FrameCreate(0, FRAME_STYLE_FILL, 6, GmViewProc, nullptr, u"GmView");
+    CallLogTake();
+    bool consumed = false;
+    GmWalkKeyDown(KEY_FORWARD, &consumed);
+    v.Tick();
+    EXPECT_EQ(Moves(), 0u);
+}
