@@ -8,7 +8,9 @@
 #include "Engine/Gr/Gr.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Model/Model.h"
+#include "Engine/Services/PostProc/PostProc.h"
 #include "Engine/Text/Text.h"
+#include "Game/Party/Cli/PartyCli.h"
 #include "Game/Ui/Game/GmCinematicEffects.h"
 #include "Game/Ui/Game/GmLabel.h"
 #include "Game/Ui/Game/GmOverlay.h"
@@ -61,4 +63,34 @@ void GmOverlayProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         CallLogAdd(std::string("GmOverlay(") + colour + ")");
     }
     FrameDefProc(hdr, p1, p2);
+}
+
+// Post-processing overrides, with their values.
+namespace {
+std::string Num(float v) {
+    char text[32];
+    snprintf(text, sizeof(text), "%g", (double)v);
+    return text;
+}
+}  // namespace
+void PostProcSetAmounts(float amount, float zoom) { CallLogAdd("PostAmounts(" + Num(amount) + "," + Num(zoom) + ")"); }
+void PostProcSetTint(float tint, const uint8_t* color, float saturation) {
+    char bgr[8];
+    snprintf(bgr, sizeof(bgr), "%02X%02X%02X", color[0], color[1], color[2]);
+    CallLogAdd("PostTint(" + Num(tint) + "," + bgr + "," + Num(saturation) + ")");
+}
+void PostProcSetDistortion(float amplitude, float frequency, float speed) {
+    CallLogAdd("PostWarp(" + Num(amplitude) + "," + Num(frequency) + "," + Num(speed) + ")");
+}
+void PostProcFadeIn(float seconds) { CallLogAdd("PostFadeIn(" + Num(seconds) + ")"); }
+void PostProcFadeOut(float seconds) { CallLogAdd("PostFadeOut(" + Num(seconds) + ")"); }
+
+const PartyCliSearchParty* PartyCliSearchGet(uint32_t searchId) {
+    const PartyCliSearchParty* entry = g_fakeGmView.search;
+    return entry && entry->searchId == searchId ? entry : nullptr;
+}
+
+uint32_t CharCliPlayerGetAgentId(uint32_t) { return g_fakeGmView.playerAgent; }
+void GmApiRememberPlayer(uint32_t player, uint32_t category) {
+    CallLogAdd("Remember(" + std::to_string(player) + "," + std::to_string(category) + ")");
 }
