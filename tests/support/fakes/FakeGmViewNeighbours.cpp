@@ -94,3 +94,9 @@ uint32_t CharCliPlayerGetAgentId(uint32_t) { return g_fakeGmView.playerAgent; }
 void GmApiRememberPlayer(uint32_t player, uint32_t category) {
     CallLogAdd("Remember(" + std::to_string(player) + "," + std::to_string(category) + ")");
 }
+uint32_t AvSelectGetTarget() { return g_fakeGmView.target; }
+void CommCliSendText(const char16_t* text, uint32_t) {
+    std::string line;
+    for (const char16_t* c = text; *c; ++c) line += (char)*c;
+    CallLogAdd("Send(" + line + ")");
+}

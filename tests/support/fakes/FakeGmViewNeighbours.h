@@ -10,7 +10,8 @@
 // overrides are logged with their values ("PostAmounts(a,z)", "PostTint(t,BBGGRR,s)",
 // "PostWarp(a,f,s)", "PostFadeIn(s)", "PostFadeOut(s)"); the party client knows the one
 // search entry of the knobs; every player below the table has the knobs' agent; players met
-// are logged ("Remember(player,category)").
+// are logged ("Remember(player,category)"); the selected target is the knobs'; chat commands
+// are logged ("Send(text)").
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,7 @@ struct FakeGmViewKnobs {
     bool steamDeck = false;     // GcPlatformIsSteamDeck
     const PartyCliSearchParty* search = nullptr;  // PartyCliSearchGet's answer for its id
     uint32_t playerAgent = 0;                     // CharCliPlayerGetAgentId
+    uint32_t target = 0;                          // AvSelectGetTarget
 };
 
 extern FakeGmViewKnobs g_fakeGmView;

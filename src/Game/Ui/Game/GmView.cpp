@@ -3,14 +3,13 @@
 #include <cstring>
 
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Time.h"
-#include "Base/Rtl/Exe/File.h"
-#include "Base/Rtl/Handle.h"
-#include "Engine/Sound/SndPlay.h"
 #include "Engine/Frame/FrameForm.h"
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Engine/Sound/SndPlay.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Chat/ChatEdit.h"
 #include "Game/Chat/ChatLog.h"
@@ -52,9 +51,10 @@ constexpr uint32_t GM_VIEW_MATCH_STYLE = 160;
 constexpr int32_t GM_VIEW_CINEMATIC_DEPTH = 5;
 constexpr uint32_t GM_VIEW_CINEMATIC_STYLE = 0x80;
 constexpr uint32_t GM_VIEW_CINEMATIC_STYLE_HIDDEN = 0x1080;
-// The sound of leaving the map, unless only watching it.
+// The sound of leaving the map, unless only watching it: sound type 1, played without a handle.
 constexpr uint32_t GM_VIEW_LEAVE_SOUND = 265626;
-constexpr uint32_t GM_VIEW_LEAVE_SOUND_FLAGS = 65;
+constexpr uint32_t GM_VIEW_LEAVE_SOUND_TYPE = 1;
+constexpr uint32_t GM_VIEW_LEAVE_SOUND_FLAGS = SND_FLAG_NO_HANDLE | GM_VIEW_LEAVE_SOUND_TYPE;
 // Broadcast as the view goes: {0, 0}.
 constexpr uint32_t UI_MSG_GAME_VIEW_GONE = 0x1000009d;
 
@@ -152,7 +152,7 @@ void Destroy() {
     if (!s_state.situation.observer) {
         char16_t path[3];
         MakeArchiveFilePath(GM_VIEW_LEAVE_SOUND, path);
-        if (HSound sound = SndPlay(path, GM_VIEW_LEAVE_SOUND_FLAGS)) HandleClose(HandleOf(sound));
+        SndPlay(path, GM_VIEW_LEAVE_SOUND_FLAGS);
     }
     IGmView::Forget();
     ChatEditGameViewClosed();

@@ -1,17 +1,21 @@
 #include <cstdint>
+#include <cstdio>
 #include <iterator>
 
 #include "Base/Rtl/Log.h"
 #include "Engine/Text/Text.h"
+#include "Game/AgentView/AgentView.h"
 #include "Game/Comm/CommCli.h"
 #include "Game/Const/ConstStore.h"
 #include "Game/Guild/Cli/GuildCli.h"
+#include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Party/Cli/PartyCli.h"
 #include "Game/Ui/Game/GmViewInternal.h"
 
 // Notices the client modules hand the view as chat lines: an account unlock, the party's
-// notices and new party searches, guild and alliance invitations. The values named in them
+// notices and new party searches, guild and alliance invitations; and the game masters'
+// examine mode. The values named in them
 // are the servers', so one the client has no row for is logged and dropped.
 
 namespace {
@@ -21,9 +25,11 @@ enum : uint32_t {
     UI_MSG_GUILD_INVITE = 0x100000d5,
     UI_MSG_PARTY_NOTICE = 0x10000119,
     UI_MSG_PARTY_SEARCH_ADDED = 0x10000137,
+    UI_MSG_EXAMINE_TARGET = 0x10000196,
+    UI_MSG_EXAMINE_TOGGLE = 0x10000197,
 };
-constexpr uint32_t GM_VIEW_NOTICE_CODES[] = {UI_MSG_ACCOUNT_FEATURE_UNLOCKED, UI_MSG_GUILD_INVITE,
-                                             UI_MSG_PARTY_NOTICE, UI_MSG_PARTY_SEARCH_ADDED};
+constexpr uint32_t GM_VIEW_NOTICE_CODES[] = {UI_MSG_ACCOUNT_FEATURE_UNLOCKED, UI_MSG_GUILD_INVITE, UI_MSG_PARTY_NOTICE,
+                                             UI_MSG_PARTY_SEARCH_ADDED, UI_MSG_EXAMINE_TARGET, UI_MSG_EXAMINE_TOGGLE};
 
 constexpr uint32_t COMM_CHANNEL_ERRORS = 7;
 constexpr uint32_t COMM_CHANNEL_SYSTEM = 10;
@@ -118,12 +124,37 @@ void GuildInvite(const void* p1) {
     CommCliShowCodedMessage(COMM_CHANNEL_SYSTEM, line);
 }
 
+// Examine mode (game masters): the selected target is examined by a chat command.
+constexpr uint32_t GM_VIEW_FLAG_EXAMINE = 0x8;
+constexpr uint32_t TEXT_RAW = 8;  // its string parameter as it stands
+
+void ExamineToggle() {
+    if (!MissionCliIsGameMaster()) return;
+    uint32_t& flags = IGmView::Get().flags;
+    flags ^= GM_VIEW_FLAG_EXAMINE;
+    const char16_t* line = (flags & GM_VIEW_FLAG_EXAMINE) ? u"Examine mode enabled." : u"Examine mode disabled.";
+    CommCliShowCodedMessage(COMM_CHANNEL_SYSTEM, TextCodeFormat(TEXT_RAW, TEXT_PARAM_STR1, line, TEXT_PARAM_END));
+}
+
+void ExamineTarget() {
+    if (!MissionCliIsGameMaster()) return;
+    const uint32_t target = AvSelectGetTarget();
+    if (!target) return;
+    char command[32];
+    snprintf(command, sizeof(command), "/.examine %u", target);
+    char16_t text[32] = {};
+    for (uint32_t i = 0; command[i]; ++i) text[i] = (char16_t)command[i];
+    CommCliSendText(text, 0);
+}
+
 bool Handle(uint32_t, uint32_t msgId, void* p1, void*) {
     switch (msgId) {
         case UI_MSG_ACCOUNT_FEATURE_UNLOCKED: AccountFeatureUnlocked(p1); return true;
         case UI_MSG_PARTY_NOTICE: PartyNotice(p1); return true;
         case UI_MSG_PARTY_SEARCH_ADDED: PartySearchAdded(p1); return true;
         case UI_MSG_GUILD_INVITE: GuildInvite(p1); return true;
+        case UI_MSG_EXAMINE_TOGGLE: ExamineToggle(); return true;
+        case UI_MSG_EXAMINE_TARGET: ExamineTarget(); return true;
         default: return false;
     }
 }

@@ -325,3 +325,26 @@ TEST(GmViewDispatch, PlayersSpeechBadgesAndMembers) {
     EXPECT_TRUE(log.Contains("UI message 0x10000067 names player 65536"));
     EXPECT_TRUE(log.Contains("UI message 0x10000123 names player 65536"));
 }
+
+// Examine mode is the game masters': a toggle with its chat line, and the target examined by
+// a chat command; nothing for other players or without a target.
+TEST(GmViewDispatch, ExamineModeForGameMastersOnly) {
+    Reset();
+    View v;
+    FrameBroadcastMsg(0x10000197, nullptr, nullptr);
+    g_fakeGmView.target = 42;
+    FrameBroadcastMsg(0x10000196, nullptr, nullptr);
+    EXPECT_EQ(Calls(), "");
+    EXPECT_EQ(GmViewTestGetFlags() & 0x8, 0u);
+    g_fakeUi.gameMaster = true;
+    FrameBroadcastMsg(0x10000197, nullptr, nullptr);
+    EXPECT_EQ(GmViewTestGetFlags() & 0x8, 0x8u);
+    EXPECT_EQ(Calls(), "CommShow 10 8{\"Examine mode enabled.\"}");
+    FrameBroadcastMsg(0x10000197, nullptr, nullptr);
+    EXPECT_EQ(Calls(), "CommShow 10 8{\"Examine mode disabled.\"}");
+    FrameBroadcastMsg(0x10000196, nullptr, nullptr);
+    EXPECT_EQ(Calls(), "Send(/.examine 42)");
+    g_fakeGmView.target = 0;
+    FrameBroadcastMsg(0x10000196, nullptr, nullptr);
+    EXPECT_EQ(Calls(), "");
+}
