@@ -198,6 +198,15 @@ void ChatClear() {
     ChatEditReset();
 }
 
+void ChatLogReset() {
+    if (!s_log) return;
+    for (ChatLogEntry*& entry : s_log->entries) {
+        delete entry;
+        entry = nullptr;
+    }
+    s_log->head = 0;
+}
+
 void ChatLogOpenDelivery() {
     ASSERT_TEXT(s_log, "s_log");
     s_log->deliver = 1;

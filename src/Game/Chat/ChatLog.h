@@ -12,6 +12,10 @@
 // the network client's results. ChatClear frees the log and resets the edit line.
 void ChatStart();
 void ChatClear();
+// Empties the log's lines for the next game view and keeps the log itself, its delivery state
+// and the whispers waiting for delivery, so that the next view's delivery opens on it; nothing
+// without a log.
+void ChatLogReset();
 
 // Whispers that arrive while delivery is closed wait, in order, until it opens. Opening needs
 // a log (fatal otherwise); closing without one does nothing.

@@ -176,6 +176,32 @@ TEST_F(ChatLogTest, WhispersWaitForDeliveryAndTheFilter) {
     EXPECT_EQ(CallLogTake(), Calls{});
 }
 
+// A game view that goes resets the log; the next view's delivery opens on the same log and
+// hands over the whispers that came between the two.
+TEST_F(ChatLogTest, ResetEmptiesTheLinesAndDeliveryOpensAgain) {
+    ChatLogOpenDelivery();
+    ChatLogAddLine(TextCode(1000), 1);
+    ChatLogCloseDelivery();
+    ChatLogReset();
+    uint32_t position = 0, commType = 0;
+    EXPECT_EQ(ChatLogNextLine(&position, &commType, nullptr), nullptr);
+    Whisper(u"Ann", u"between views");
+    EXPECT_EQ(CallLogTake(), Calls{});
+    ChatLogOpenDelivery();
+    EXPECT_EQ(Shown(), (Calls{"Sound(152357)", "Line(14,1645{\"Ann\",\"between views\"})"}));
+    ChatLogAddLine(TextCode(1001), 1);
+    position = 0;
+    const char16_t* line = ChatLogNextLine(&position, &commType, nullptr);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line[0], TextCode(1001)[0]);
+    // Without a log (the chat cleared) a reset does nothing.
+    ChatClear();
+    ChatLogReset();
+    position = 0;
+    EXPECT_EQ(ChatLogNextLine(&position, &commType, nullptr), nullptr);
+    ChatStart();
+}
+
 TEST_F(ChatLogTest, WhisperAndFriendResultsBecomeLines) {
     Result(118, 4, u"Ann");
     Result(123, 0, u"Ann");

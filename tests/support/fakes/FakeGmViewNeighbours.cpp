@@ -10,7 +10,9 @@
 #include "Engine/Map/MapPath.h"
 #include "Engine/Map/Terrain/TrnSampleMap.h"
 #include "Engine/Model/Model.h"
+#include "Engine/Services/PostProc/PostProc.h"
 #include "Engine/Text/Text.h"
+#include "Game/Party/Cli/PartyCli.h"
 #include "Game/Ui/Game/GmCinematicEffects.h"
 #include "Game/Ui/Game/GmLabel.h"
 #include "Game/Ui/Game/GmOverlay.h"
@@ -81,4 +83,40 @@ void GmOverlayProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         CallLogAdd(std::string("GmOverlay(") + colour + ")");
     }
     FrameDefProc(hdr, p1, p2);
+}
+
+// Post-processing overrides, with their values.
+namespace {
+std::string Num(float v) {
+    char text[32];
+    snprintf(text, sizeof(text), "%g", (double)v);
+    return text;
+}
+}  // namespace
+void PostProcSetAmounts(float amount, float zoom) { CallLogAdd("PostAmounts(" + Num(amount) + "," + Num(zoom) + ")"); }
+void PostProcSetTint(float tint, const uint8_t* color, float saturation) {
+    char bgr[8];
+    snprintf(bgr, sizeof(bgr), "%02X%02X%02X", color[0], color[1], color[2]);
+    CallLogAdd("PostTint(" + Num(tint) + "," + bgr + "," + Num(saturation) + ")");
+}
+void PostProcSetDistortion(float amplitude, float frequency, float speed) {
+    CallLogAdd("PostWarp(" + Num(amplitude) + "," + Num(frequency) + "," + Num(speed) + ")");
+}
+void PostProcFadeIn(float seconds) { CallLogAdd("PostFadeIn(" + Num(seconds) + ")"); }
+void PostProcFadeOut(float seconds) { CallLogAdd("PostFadeOut(" + Num(seconds) + ")"); }
+
+const PartyCliSearchParty* PartyCliSearchGet(uint32_t searchId) {
+    const PartyCliSearchParty* entry = g_fakeGmView.search;
+    return entry && entry->searchId == searchId ? entry : nullptr;
+}
+
+uint32_t CharCliPlayerGetAgentId(uint32_t) { return g_fakeGmView.playerAgent; }
+void GmApiRememberPlayer(uint32_t player, uint32_t category) {
+    CallLogAdd("Remember(" + std::to_string(player) + "," + std::to_string(category) + ")");
+}
+uint32_t AvSelectGetTarget() { return g_fakeGmView.target; }
+void CommCliSendText(const char16_t* text, uint32_t) {
+    std::string line;
+    for (const char16_t* c = text; *c; ++c) line += (char)*c;
+    CallLogAdd("Send(" + line + ")");
 }

@@ -7,15 +7,25 @@
 // frames that read the game clients stand as plain frames; every agent's name is the unknown
 // agent's; the map's arrival label shows
 // nothing; other labels and the flash overlay show nothing and are logged
-// ("GmLabelShow(child, title)", "GmLabelClear", "GmOverlay(AARRGGBB)").
+// ("GmLabelShow(child, title)", "GmLabelClear", "GmOverlay(AARRGGBB)"). The post-processing
+// overrides are logged with their values ("PostAmounts(a,z)", "PostTint(t,BBGGRR,s)",
+// "PostWarp(a,f,s)", "PostFadeIn(s)", "PostFadeOut(s)"); the party client knows the one
+// search entry of the knobs; every player below the table has the knobs' agent; players met
+// are logged ("Remember(player,category)"); the selected target is the knobs'; chat commands
+// are logged ("Send(text)").
 #pragma once
 
 #include <cstdint>
+
+struct PartyCliSearchParty;
 
 struct FakeGmViewKnobs {
     uint32_t missionFlags = 0;  // MissionCliGetMissionFlags
     uint32_t teamCount = 0;     // MissionCliGetTeamCount
     bool steamDeck = false;     // GcPlatformIsSteamDeck
+    const PartyCliSearchParty* search = nullptr;  // PartyCliSearchGet's answer for its id
+    uint32_t playerAgent = 0;                     // CharCliPlayerGetAgentId
+    uint32_t target = 0;                          // AvSelectGetTarget
 };
 
 extern FakeGmViewKnobs g_fakeGmView;

@@ -1,5 +1,5 @@
 // Fakes of what the root frame tells below the frame system and beside it: the chat's start
-// and clear and its log's delivery (logged as "ChatStart", "ChatClear", "ChatOpen",
+// and clear, its log's reset and delivery (logged as "ChatStart", "ChatClear", "ChatReset", "ChatOpen",
 // "ChatClose"), the communication client's kept texts and chat lines ("CommFreeTexts",
 // "CommShow <type> <text>"), the per-frame duties (sound and network flush, silent; the
 // interface's 2-D sounds are FakeUiNeighbours' "Sound(file id,flags)"), the message layer's
@@ -24,6 +24,7 @@ void CharCreateProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(h
 
 void ChatStart() { CallLogAdd("ChatStart"); }
 void ChatClear() { CallLogAdd("ChatClear"); }
+void ChatLogReset() { CallLogAdd("ChatReset"); }
 void ChatLogOpenDelivery() { CallLogAdd("ChatOpen"); }
 void ChatLogCloseDelivery() { CallLogAdd("ChatClose"); }
 void CommCliFreeTexts() { CallLogAdd("CommFreeTexts"); }

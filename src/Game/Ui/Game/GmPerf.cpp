@@ -56,7 +56,9 @@ void OnCreate(uint32_t frame) {
     FrameSetMouseFlags(frame, 0, 0xFFFFFFFF);
     FrameSubscribeMsg(frame, FRAME_MSG_PREPARE);
     const bool first = s_perfFrames.empty();
-    s_perfFrames.emplace_back(frame);
+    // Built in place: Array cannot be copied, and clang has no parenthesised aggregate init.
+    s_perfFrames.emplace_back();
+    s_perfFrames.back().frameId = frame;
     if (!first) return;
     s_soundGraph = GrPerfGraphCreate(u"Sounds", GM_PERF_SERIES_COUNT, GM_PERF_SERIES, GM_PERF_COLOURS, GM_PERF_RANGE, 0,
                                      nullptr);

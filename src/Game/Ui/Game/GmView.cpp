@@ -3,13 +3,16 @@
 #include <cstring>
 
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Time.h"
 #include "Engine/Frame/FrameForm.h"
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Engine/Sound/SndPlay.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Chat/ChatEdit.h"
+#include "Game/Chat/ChatLog.h"
 #include "Game/Cinematic/Cli/CiCli.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Mission/Cli/MissionCli.h"
@@ -21,6 +24,7 @@
 #include "Game/Ui/Game/GmLabel.h"
 #include "Game/Ui/Game/GmMatch.h"
 #include "Game/Ui/Game/GmViewInternal.h"
+#include "Game/Ui/Game/GmViewTestHooks.h"
 
 // The view's life: its build over the loaded map, its state, the frame messages it takes and
 // its end. The UI notifications it subscribes to are GmViewDispatch.cpp's.
@@ -47,6 +51,10 @@ constexpr uint32_t GM_VIEW_MATCH_STYLE = 160;
 constexpr int32_t GM_VIEW_CINEMATIC_DEPTH = 5;
 constexpr uint32_t GM_VIEW_CINEMATIC_STYLE = 0x80;
 constexpr uint32_t GM_VIEW_CINEMATIC_STYLE_HIDDEN = 0x1080;
+// The sound of leaving the map, unless only watching it: sound type 1, played without a handle.
+constexpr uint32_t GM_VIEW_LEAVE_SOUND = 265626;
+constexpr uint32_t GM_VIEW_LEAVE_SOUND_TYPE = 1;
+constexpr uint32_t GM_VIEW_LEAVE_SOUND_FLAGS = SND_FLAG_NO_HANDLE | GM_VIEW_LEAVE_SOUND_TYPE;
 // Broadcast as the view goes: {0, 0}.
 constexpr uint32_t UI_MSG_GAME_VIEW_GONE = 0x1000009d;
 
@@ -144,9 +152,16 @@ void Build(uint32_t view, const void* createParam) {
 }
 
 void Destroy() {
+    if (!s_state.situation.observer) {
+        char16_t path[3];
+        MakeArchiveFilePath(GM_VIEW_LEAVE_SOUND, path);
+        SndPlay(path, GM_VIEW_LEAVE_SOUND_FLAGS);
+    }
     IGmView::Forget();
     IGmView::InputDestroy();
     ChatEditGameViewClosed();
+    // The log empties with the view but stays, so that the next view's delivery opens on it.
+    ChatLogReset();
     GmCamReset();
     AtShutdown();
     uint32_t words[2] = {0, 0};
@@ -160,6 +175,8 @@ void Destroy() {
 namespace IGmView {
 State& Get() { return s_state; }
 }  // namespace IGmView
+
+uint32_t GmViewTestGetFlags() { return s_state.flags; }
 
 bool GmViewIsMobileHud() { return s_state.situation.mobile; }
 

@@ -86,11 +86,13 @@ constexpr uint32_t GM_VIEW_CHILD_HINTS = 106;
 constexpr uint32_t GM_VIEW_MSG_CHILD_ADD = 90;
 constexpr uint32_t GM_VIEW_MSG_HINT_REMOVE = 89;
 
-bool HasRecord(uint32_t code, const void* p1) {
-    if (p1) return true;
-    LogMsg(LOG_ERROR, u"GmView: UI message 0x%x without its record; dropped", code);
-    return false;
-}
+using IGmView::HasRecord;
+using IGmView::HudChild;
+
+// The families in files of their own, after this file's.
+const IGmView::DispatchFamily* const GM_VIEW_FAMILIES[] = {
+    &IGmView::DISPATCH_NOTICES, &IGmView::DISPATCH_ERRORS, &IGmView::DISPATCH_QUERIES, &IGmView::DISPATCH_EFFECTS,
+    &IGmView::DISPATCH_PARTY};
 
 uint32_t Value(const void* p1) { return (uint32_t)(uintptr_t)p1; }
 
@@ -168,14 +170,6 @@ void HeroBehaviour(const void* p1) {
     CommCliShowCodedMessage(COMM_CHANNEL_HEROES, TextConcat(name, TEXT_HERO_BEHAVIOUR_FIRST + mode));
 }
 
-// The HUD child that shows the notification's data; a view built without it (an observer's,
-// a mobile one) drops what was meant for it.
-uint32_t HudChild(uint32_t view, uint32_t code, uint32_t msg) {
-    if (uint32_t child = FrameGetChild(view, code)) return child;
-    LogMsg(LOG_ERROR, u"GmView: UI message 0x%x for HUD child %u, which the view lacks; dropped", msg, code);
-    return 0;
-}
-
 void WhisperTo(uint32_t view, void* p1) {
     if (!HasRecord(UI_MSG_WHISPER_TO, p1)) return;
     if (uint32_t chat = HudChild(view, GM_VIEW_CHILD_CHAT, UI_MSG_WHISPER_TO))
@@ -232,6 +226,8 @@ void CinematicEnd(uint32_t view) {
 void GmViewSubscribe(uint32_t view) {
     for (uint32_t code : GM_VIEW_DISPATCH_CODES) FrameSubscribeMsg(view, code);
     IGmView::SubscribeCamera(view);
+    for (const IGmView::DispatchFamily* family : GM_VIEW_FAMILIES)
+        for (uint32_t i = 0; i < family->count; ++i) FrameSubscribeMsg(view, family->codes[i]);
 }
 
 uint32_t GmViewCreatePartyMarker(uint32_t view, uint32_t agentId) {
@@ -254,6 +250,19 @@ uint32_t GmViewCreateMonolog(uint32_t view, const AtMonologParam* monolog) {
 }
 
 namespace IGmView {
+
+bool HasRecord(uint32_t code, const void* p1) {
+    if (p1) return true;
+    LogMsg(LOG_ERROR, u"GmView: UI message 0x%x without its record; dropped", code);
+    return false;
+}
+
+// A view built without the child (an observer's, a mobile one) drops what was meant for it.
+uint32_t HudChild(uint32_t view, uint32_t code, uint32_t msg) {
+    if (uint32_t child = FrameGetChild(view, code)) return child;
+    LogMsg(LOG_ERROR, u"GmView: UI message 0x%x for HUD child %u, which the view lacks; dropped", msg, code);
+    return 0;
+}
 
 bool Dispatch(uint32_t view, uint32_t msgId, void* p1, void* p2) {
     if (Input(view, msgId, p1, p2)) return true;
@@ -286,7 +295,10 @@ bool Dispatch(uint32_t view, uint32_t msgId, void* p1, void* p2) {
             return true;
         case UI_MSG_CINEMATIC_START: CinematicStart(view); return true;
         case UI_MSG_CINEMATIC_END: CinematicEnd(view); return true;
-        default: return false;
+        default:
+            for (const DispatchFamily* family : GM_VIEW_FAMILIES)
+                if (family->handle(view, msgId, p1, p2)) return true;
+            return false;
     }
 }
 

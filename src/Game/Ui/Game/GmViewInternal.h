@@ -79,6 +79,22 @@ State& Get();
 void CreateMatchWindow(uint32_t view);
 // GmViewDispatch.cpp: a UI notification of GmViewSubscribe's; false for any other message.
 bool Dispatch(uint32_t view, uint32_t msgId, void* p1, void* p2);
+// A family of the dispatch in a file of its own (GmViewDispatch<Family>.cpp): the UI codes it
+// subscribes the view to and its handler, which answers false for a message not its own (it
+// may take frame messages of the view besides its codes).
+struct DispatchFamily {
+    const uint32_t* codes;
+    uint32_t count;
+    bool (*handle)(uint32_t view, uint32_t msgId, void* p1, void* p2);
+};
+extern const DispatchFamily DISPATCH_NOTICES, DISPATCH_ERRORS, DISPATCH_QUERIES, DISPATCH_EFFECTS, DISPATCH_PARTY;
+// GmViewDispatchEffects.cpp: post-processing preset 0-8 at a strength (0 fades the effect
+// out); an unknown preset is logged and dropped. Nothing without post-processing.
+void ApplyPostPreset(uint32_t preset, float strength);
+// A notification's record: false, logged, when the poster sent none.
+bool HasRecord(uint32_t code, const void* p1);
+// The HUD child that shows a notification's data; 0, logged, when the view lacks it.
+uint32_t HudChild(uint32_t view, uint32_t code, uint32_t msg);
 // GmViewHud.cpp
 void CreateHud(uint32_t view, const Situation& situation, bool hiddenStart);
 // GmViewLayout.cpp

@@ -1,0 +1,166 @@
+// The client modules' UI notifications, in any order and with any values, into the game view
+// (GmViewProc) and its dispatch: per-agent frames, chat notices, the error line, queries,
+// preference changes, post-processing presets and the cinematic's hiding of the HUD, with
+// frames of time between them and the view's end and a new view at any point. A record's
+// words are the input's; what the posting module always hands over whole (a text pointer, the
+// place for an answer) is given as it would be, its text a coded text with a string of the
+// input in it. Any of it is logged and dropped where the view cannot use it, never an
+// assertion, a leak or a read outside a record.
+//
+// Runs on the UI tests' harness: the real frame system on a recording device, the real game
+// view and HUD, the client modules as the UI tests' fakes (tests/support/fakes/), which the
+// input steers.
+//
+// Input: records {u8 op, operands} until the input ends (missing bytes read as 0):
+//   0 a UI code: u8 row of the codes below, the record's 64 words, and for a record with
+//     pointer fields their text: u8 text id, u8 count and that many UTF-16 units (up to 24);
+//   1 the knobs: u8 switches (observer 1, outpost 2, game master 4, post-processing 8), u32
+//     mission flags, u32 the selected target, u32 the players' agent;
+//   2 a frame of u8 ms;   3 the view ends and a new one is built.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+#include "Base/Rtl/Err.h"
+#include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameTree.h"
+#include "Engine/Text/Text.h"
+#include "FuzzArchive.h"
+#include "FuzzBytes.h"
+#include "Game/Char/Cli/CharCliNotice.h"
+#include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Party/Cli/PartyCli.h"
+#include "Game/Ui/Game/AgentText/AtMonolog.h"
+#include "Game/Ui/Game/AgentText/AtName.h"
+#include "Game/Ui/Game/GmLabel.h"
+#include "Game/Ui/Game/GmView.h"
+#include "Game/Ui/UiContext.h"
+#include "support/CallLog.h"
+#include "support/FrameDriverHarness.h"
+#include "support/fakes/FakeGmViewNeighbours.h"
+#include "support/fakes/FakeOptNeighbours.h"
+#include "support/fakes/FakeUiNeighbours.h"
+#include "support/fakes/FakeUiPrefs.h"
+
+namespace {
+
+// How the poster lays a record out: the words of the input, with a text pointer at each of
+// the byte offsets of its pointer fields (0 ends the list, but for a first field at 0, marked
+// by FIELD0); VALUE: p1 is the first word itself; ANSWER: p1 null, p2 the place for the answer;
+// ROW: {word, pointer to the record's last word}, as the party client points at its rows.
+enum Shape : uint32_t { WORDS, VALUE, ANSWER, FIELD0, ROW };
+struct Code {
+    uint32_t code;
+    Shape shape;
+    uint8_t pointers[2];  // byte offsets of the pointer fields, 0 for none (but with FIELD0)
+};
+// clang-format off
+constexpr Code CODES[] = {
+    {0x10000009, WORDS, {}}, {0x1000000d, WORDS, {}}, {0x1000000e, VALUE, {}}, {0x1000000f, WORDS, {}}, {0x10000010, VALUE, {}},
+    {0x10000011, WORDS, {}}, {0x10000012, VALUE, {}},
+    {0x10000017, WORDS, {offsetof(AtMonologParam, text)}}, {0x10000018, VALUE, {}},
+    {0x10000019, WORDS, {offsetof(AtNameNote, text)}}, {0x1000001a, VALUE, {}},
+    {0x1000001b, WORDS, {offsetof(AtNameNote, text)}}, {0x1000001f, VALUE, {}},
+    {0x10000029, FIELD0, {offsetof(GmLabelRequest, subtitle)}}, {0x1000003a, WORDS, {}}, {0x10000048, VALUE, {}},
+    {0x10000076, WORDS, {}}, {0x1000007a, WORDS, {}},
+    {0x10000080, WORDS, {offsetof(CharCliNoteText80, text), offsetof(CharCliNoteText80, c)}},
+    {0x10000092, WORDS, {}}, {0x100000e2, WORDS, {}}, {0x10000001, WORDS, {}},
+    {0x10000119, WORDS, {offsetof(PartyCliResultNote, text)}}, {0x10000137, WORDS, {}}, {0x100000d5, WORDS, {}},
+    {0x1000007f, WORDS, {sizeof(void*)}}, {0x10000034, WORDS, {}}, {0x10000141, WORDS, {}}, {0x10000143, WORDS, {}},
+    {0x100000e3, WORDS, {}}, {0x1000016e, ANSWER, {}}, {0x100001a0, ANSWER, {}}, {0x100001a2, WORDS, {}},
+    {0x10000067, WORDS, {}}, {0x10000082, WORDS, {offsetof(CharCliNoteText82, text)}}, {0x10000123, ROW, {}},
+    {0x10000196, WORDS, {}}, {0x10000197, WORDS, {}},
+};
+// clang-format on
+constexpr uint32_t FUZZ_OPS = 4;
+constexpr uint32_t FUZZ_TEXT_CHARS = 24;
+
+// Whatever record a code's poster hands over fits in these; the guild invitation is the
+// largest (its texts are the record's own arrays, no pointers). Aligned for the pointers.
+struct Record {
+    alignas(void*) uint32_t words[64];
+};
+
+const char16_t* Text(CFuzzBytes* in, char16_t* literal) {
+    const uint32_t id = in->U8();
+    const uint32_t chars = in->U8() % (FUZZ_TEXT_CHARS + 1);
+    for (uint32_t i = 0; i < chars; ++i) literal[i] = (char16_t)(in->U8() | (in->U8() << 8));
+    literal[chars] = 0;
+    return TextCodeFormat(id, TEXT_PARAM_STR1, literal, TEXT_PARAM_END);
+}
+
+void Notify(CFuzzBytes* in) {
+    const Code& row = CODES[in->U8() % std::size(CODES)];
+    Record record = {};
+    in->Fill(record.words, sizeof(record.words));
+    switch (row.shape) {
+        case VALUE: FrameBroadcastMsg(row.code, (void*)(uintptr_t)record.words[0], nullptr); return;
+        case ANSWER: FrameBroadcastMsg(row.code, nullptr, &record); return;
+        case ROW: {
+            const uint32_t* last = &record.words[std::size(record.words) - 1];
+            memcpy((uint8_t*)record.words + sizeof(void*), &last, sizeof(last));
+            FrameBroadcastMsg(row.code, &record, nullptr);
+            return;
+        }
+        case FIELD0:
+        case WORDS: break;
+    }
+    char16_t literal[FUZZ_TEXT_CHARS + 1];
+    const char16_t* text = Text(in, literal);
+    if (row.shape == FIELD0) memcpy(record.words, &text, sizeof(text));
+    for (uint8_t offset : row.pointers)
+        if (offset) memcpy((uint8_t*)record.words + offset, &text, sizeof(text));
+    FrameBroadcastMsg(row.code, &record, nullptr);
+}
+
+void Knobs(CFuzzBytes* in) {
+    const uint8_t on = in->U8();
+    g_fakeUi.observer = on & 1;
+    g_fakeUi.map = (on & 2) ? MISSION_MAP_OUTPOST : MISSION_MAP_GAME;
+    g_fakeUi.gameMaster = on & 4;
+    g_fakeOpt.postProcRunning = on & 8;
+    g_fakeGmView.missionFlags = in->U32();
+    g_fakeGmView.target = in->U32();
+    g_fakeGmView.playerAgent = in->U32();
+}
+
+uint32_t NewView() { return FrameCreate(0, FRAME_STYLE_FILL, 6, GmViewProc, nullptr, u"GmView"); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // A failed assertion ends the process through _exit, past libFuzzer: abort instead, so the
+    // input is kept as a crash.
+    static const bool s_setUp = (ErrSetAssertReport([](const char*, const char*, int, const ErrDumpContext*) { abort(); }),
+                                 FuzzArchiveOpenEmpty("tv-uigameviewfuzz"), true);
+    (void)s_setUp;
+    CFuzzBytes in(data, size);
+    g_fakeUi = {};
+    g_fakeUiPrefs = {};
+    g_fakeGmView = {};
+    g_fakeOpt = {};
+    {
+        CFrameDriverHarness h;
+        FakeUiRegisterTextFilesOnce();
+        UiContextCreate();
+        uint32_t view = NewView();
+        for (uint32_t steps = 0; !in.Empty() && steps < 256; ++steps) {
+            switch (in.U8() % FUZZ_OPS) {
+                case 0: Notify(&in); break;
+                case 1: Knobs(&in); break;
+                case 2: h.Run(in.U8()); break;
+                case 3:
+                    FrameDestroy(view);
+                    view = NewView();
+                    break;
+            }
+        }
+        FrameDestroy(view);
+        UiContextDestroy();
+    }
+    g_fakeUi = {};
+    CallLogTake();
+    return 0;
+}

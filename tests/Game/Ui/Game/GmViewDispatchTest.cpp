@@ -1,0 +1,350 @@
+#include "Game/Ui/Game/GmView.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "Base/Rtl/Array.h"
+#include "Engine/Controls/CtlTextMl.h"
+#include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FrameText.h"
+#include "Engine/Frame/FrameTree.h"
+#include "Engine/Frame/FrameTreePart.h"
+#include "Engine/Text/Text.h"
+#include "Game/Char/Cli/CharCliNotice.h"
+#include "Game/Guild/Cli/GuildCli.h"
+#include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Party/Cli/PartyCli.h"
+#include "Game/Ui/Game/AgentText/AtName.h"
+#include "Game/Ui/UiContext.h"
+#include "support/CallLog.h"
+#include "support/FrameDriverHarness.h"
+#include "support/LogCapture.h"
+#include "support/fakes/FakeGmViewNeighbours.h"
+#include "support/fakes/FakeOptNeighbours.h"
+#include "support/fakes/FakeUiNeighbours.h"
+#include "support/fakes/FakeUiPrefWindows.h"
+#include "support/fakes/FakeUiPrefs.h"
+#include "Game/Pref/Pref.h"
+#include "Game/Ui/Game/GmViewTestHooks.h"
+
+// The game view's UI codes beyond the per-agent frames: chat notices, the error line, the
+// queries and preferences it answers, the post-processing presets, and what its end leaves
+// behind, through the UI services harness and the fakes of the clients below.
+
+namespace {
+
+struct View {
+    CFrameDriverHarness h;
+    uint32_t view = 0;
+    View() {
+        FakeUiRegisterTextFilesOnce();
+        UiContextCreate();
+        view = FrameCreate(0, FRAME_STYLE_FILL, 6, GmViewProc, nullptr, u"GmView");
+        CallLogTake();
+    }
+    ~View() {
+        if (view) FrameDestroy(view);
+        UiContextDestroy();
+    }
+};
+
+void Reset() {
+    g_fakeUi = {};
+    g_fakeUiPrefs = {};
+    g_fakeUiPrefWindows = {};
+    g_fakeGmView = {};
+    g_fakeOpt = {};
+    CallLogTake();
+}
+
+// The records of the rows.
+uint32_t s_feature5[1] = {5}, s_feature44[1] = {44}, s_feature7[1] = {7}, s_feature132[1] = {132};
+PartyCliResultNote s_partyNotice = {3, nullptr}, s_partyNoticeSilent = {3, nullptr};
+uint32_t s_search9[1] = {9}, s_search10[1] = {10};
+GuildCliInvite s_invite = {}, s_inviteOddKind = {};
+struct PostEffect {
+    uint32_t preset;
+    float strength;
+} s_post0 = {0, 0.5f}, s_post1 = {1, 0.5f}, s_postOff = {3, 0.0f}, s_post9 = {9, 1.0f};
+PrNotify s_otherPref = {40, 1};
+uint32_t s_bagSlot2[3] = {1, 2, 77}, s_bagSlot8[3] = {1, 8, 77};
+uint32_t s_itemOnAgent[2] = {7, 5}, s_noItem[2] = {0, 5}, s_noAgent[2] = {7, 0};
+
+struct Row {
+    const char* what;
+    uint32_t code;
+    const void* p1;
+    bool postProc;      // post-processing available
+    const char* calls;  // what the fakes were told; a trailing "*" stands for a chat line's text
+    const char* error;  // a part of the Error line, or null for none
+};
+// clang-format off
+const Row ROWS[] = {
+    {"account unlock",            0x10000001, s_feature5,   false, "CommShow 10 *", nullptr},
+    {"unlock of a kind at 0",     0x10000001, s_feature44,  false, "", nullptr},
+    {"feature of no kind",        0x10000001, s_feature7,   false, "", nullptr},
+    {"feature past the table",    0x10000001, s_feature132, false, "", "account feature 132"},
+    {"party notice",              0x10000119, &s_partyNotice, false, "CommShow 7 *", nullptr},
+    {"party notice without text", 0x10000119, &s_partyNoticeSilent, false, "", nullptr},
+    {"party search added",        0x10000137, s_search9,    false, "CommShow 10 *", nullptr},
+    {"party search not known",    0x10000137, s_search10,   false, "", "party search 10"},
+    {"guild invitation",          0x100000d5, &s_invite,    false, "CommShow 10 *", nullptr},
+    {"invitation of no kind",     0x100000d5, &s_inviteOddKind, false, "", nullptr},
+    {"preset 0 grows linearly",   0x10000034, &s_post0,     true,
+        "PostAmounts(0.3,1.005); PostTint(0.375,FF5C00,1); PostWarp(0.0075,3.4,2); PostFadeIn(1)", nullptr},
+    {"preset 1 by the square",    0x10000034, &s_post1,     true,
+        "PostAmounts(0.2,1.005); PostTint(0,FFFFFF,1); PostWarp(0.01,0.7576,1); PostFadeIn(1)", nullptr},
+    {"strength 0 fades out",      0x10000034, &s_postOff,   true,  "PostFadeOut(1)", nullptr},
+    {"preset past the table",     0x10000034, &s_post9,     true,  "", "preset 9"},
+    {"no post-processing",        0x10000034, &s_post1,     false, "", nullptr},
+    {"record missing",            0x10000034, nullptr,      true,  "", "without its record"},
+    {"other flag preference",     0x10000141, &s_otherPref, false, "", nullptr},
+    {"bag slot past the table",   0x100000e3, s_bagSlot8,   false, "", nullptr},
+    {"item used on an agent",     0x100001a2, s_itemOnAgent, false, "", nullptr},
+    {"item gone",                 0x100001a2, s_noItem,     false, "", "item 0 on agent 5"},
+    {"agent gone",                0x100001a2, s_noAgent,    false, "", "item 7 on agent 0"},
+};
+// clang-format on
+
+std::string Calls() {
+    std::string out;
+    for (const std::string& call : CallLogTake()) out += (out.empty() ? "" : "; ") + call;
+    return out;
+}
+
+}  // namespace
+
+// The client modules' notices in, the chat line or the post-processing call out; the values
+// the view has no row for logged and dropped.
+TEST(GmViewDispatch, NoticesAndEffectsByCode) {
+    Reset();
+    g_fakeUi.features[5] = 2;
+    PartyCliSearchParty search = {};
+    search.searchId = 9;
+    // A name that fills its field has no terminator of its own.
+    for (uint32_t i = 0; i < PARTY_SEARCH_NAME_UNITS; ++i) search.name[i] = u'a';
+    g_fakeGmView.search = &search;
+    s_partyNotice.text = TextCode(100);
+    memcpy(s_invite.guildName, u"Guild", sizeof(u"Guild"));
+    s_inviteOddKind.kind = 3;
+    View v;
+    for (const Row& row : ROWS) {
+        SCOPED_TRACE(row.what);
+        g_fakeOpt.postProcRunning = row.postProc;
+        CLogCapture log;
+        FrameBroadcastMsg(row.code, (void*)row.p1, nullptr);
+        const std::string calls = Calls(), expected = row.calls;
+        const size_t fixed = !expected.empty() && expected.back() == '*' ? expected.size() - 1 : std::string::npos;
+        EXPECT_EQ(calls.substr(0, fixed), expected.substr(0, fixed));
+        if (row.error) EXPECT_TRUE(log.Contains(row.error));
+        else EXPECT_FALSE(log.Contains("GmView"));
+    }
+}
+
+// The search entry's name is cut at its field, never read past it.
+TEST(GmViewDispatch, PartySearchNameStaysInItsField) {
+    Reset();
+    PartyCliSearchParty search = {};
+    search.searchId = 9;
+    for (uint32_t i = 0; i < PARTY_SEARCH_NAME_UNITS; ++i) search.name[i] = u'a';
+    search.value7 = 0x00620062;  // "bb" right behind the name
+    g_fakeGmView.search = &search;
+    View v;
+    FrameBroadcastMsg(0x10000137, s_search9, nullptr);
+    const std::string line = Calls();
+    EXPECT_NE(line.find(std::string(PARTY_SEARCH_NAME_UNITS, 'a')), std::string::npos);
+    EXPECT_EQ(line.find('b'), std::string::npos);
+}
+
+// The queries answer through p2; the flag preferences and window places follow the player's
+// changes while the view stands.
+TEST(GmViewDispatch, QueriesAndPreferences) {
+    Reset();
+    g_fakeUiPrefs.flags[21] = 1;
+    g_fakeUiPrefs.flags[23] = 1;
+    constexpr uint32_t CHAT = 13, CHAT_WINDOW_PREF = 4;
+    g_fakeUiPrefWindows.windows[CHAT_WINDOW_PREF] = {PREF_WINDOW_VISIBLE, 0, 0, 0, 0};
+    View v;
+    uint32_t suppressed = 7;
+    FrameBroadcastMsg(0x100001a0, nullptr, &suppressed);
+    EXPECT_EQ(suppressed, 0u);
+    GmViewCustomizeInfo info = {};
+    FrameBroadcastMsg(0x1000016e, nullptr, &info);
+    EXPECT_EQ(info.view, v.view);
+    EXPECT_EQ(info.count, 29u);
+    EXPECT_EQ(info.tail, 147u);
+    {
+        CLogCapture log;
+        FrameBroadcastMsg(0x1000016e, nullptr, nullptr);
+        FrameBroadcastMsg(0x100001a0, nullptr, nullptr);
+        EXPECT_TRUE(log.Contains("query 0x1000016e without a place"));
+        EXPECT_TRUE(log.Contains("query 0x100001a0 without a place"));
+    }
+
+    // The vendor's bag choice is kept for the slots it has a preference for.
+    FrameBroadcastMsg(0x100000e3, s_bagSlot2, nullptr);
+    EXPECT_EQ(g_fakeUiPrefs.flags[63], 1u);
+
+    // The view's flags follow the preferences of clicks and names.
+    EXPECT_EQ(GmViewTestGetFlags() & 0x4480, 0u);
+    PrSetFlag(21, 0);
+    PrSetFlag(89, 1);
+    EXPECT_EQ(GmViewTestGetFlags() & 0x4480, 0x4080u);
+    PrSetFlag(21, 1);
+    PrSetFlag(23, 0);
+    EXPECT_EQ(GmViewTestGetFlags() & 0x4480, 0x4400u);
+
+    // A HUD window's place changed: that window follows it.
+    g_fakeUiPrefWindows.windows[CHAT_WINDOW_PREF] = {0, 0, 0, 0, 0};
+    FrameBroadcastMsg(0x10000143, &s_otherPref, nullptr);  // not a HUD window's preference
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(v.view, CHAT)));
+    PrNotify chatWindow = {CHAT_WINDOW_PREF, 0};
+    FrameBroadcastMsg(0x10000143, &chatWindow, nullptr);
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(v.view, CHAT)));
+    EXPECT_NE(GmViewGetHideReasons(CHAT) & (1u << GM_VIEW_SHOW_CUSTOMIZE), 0u);
+}
+
+// An error line stands in red over the world with its sound, gives way to the next one, and
+// fades out after 1.5 s; gone after 3 s.
+TEST(GmViewDispatch, ErrorLineShowsFadesAndGoes) {
+    Reset();
+    View v;
+    constexpr uint32_t ERROR_LINE = 4;
+    struct {
+        uint32_t channel;
+        const char16_t* text;
+    } error = {7, TextCode(100)}, other = {3, TextCode(100)};
+    FrameBroadcastMsg(0x1000007f, &other, nullptr);
+    EXPECT_EQ(FrameGetChild(v.view, ERROR_LINE), 0u);
+    CallLogTake();
+    FrameBroadcastMsg(0x1000007f, &error, nullptr);
+    const uint32_t first = FrameGetChild(v.view, ERROR_LINE);
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(IFrame::FrameGetDepthLayer(IFrame::FrameFromId(first)), 1);
+    EXPECT_EQ(Calls().substr(0, 13), "Sound(230194,");
+    auto run = [&v](uint32_t ms) {
+        for (uint32_t t = 0; t < ms; t += 100) v.h.Run(100);
+    };
+    run(1000);
+    FrameBroadcastMsg(0x1000007f, &error, nullptr);
+    const uint32_t second = FrameGetChild(v.view, ERROR_LINE);
+    ASSERT_NE(second, 0u);
+    EXPECT_NE(second, first);
+    run(1400);  // the first line's timer went with it
+    EXPECT_EQ(FrameGetChild(v.view, ERROR_LINE), second);
+    run(1000);  // fading
+    EXPECT_EQ(FrameGetChild(v.view, ERROR_LINE), second);
+    run(1000);
+    EXPECT_EQ(FrameGetChild(v.view, ERROR_LINE), 0u);
+}
+
+// The line carries other players' names: its resolved text is shown as it stands.
+TEST(GmViewDispatch, ErrorLineShowsMarkupAsItStands) {
+    Reset();
+    View v;
+    struct {
+        uint32_t channel;
+        const char16_t* text;
+    } error = {7, TextCode(100)};
+    FrameBroadcastMsg(0x1000007f, &error, nullptr);
+    const uint32_t line = FrameGetChild(v.view, 4);
+    ASSERT_NE(line, 0u);
+    const char16_t injected[] = u"Ann: <a=1>click</a>";
+    FrameTextResolvedMsg resolved = {0, injected};
+    IFrame::FrameSendRecord(IFrame::FrameFromId(line), FRAME_MSG_TEXT_RESOLVED, &resolved, nullptr);
+    Array<char16_t> shown;
+    CtlTextMlGetText(line, &shown);
+    EXPECT_EQ(CallLogUtf8(shown.Ptr()), "<quote=19>Ann: <a=1>click</a>");
+}
+
+// The view's end plays the leaving sound (not for an observer) and resets the chat log,
+// which stays for the next view's delivery.
+TEST(GmViewDispatch, DestroyPlaysTheLeavingSoundAndResetsTheChatLog) {
+    for (bool observer : {false, true}) {
+        SCOPED_TRACE(observer);
+        Reset();
+        g_fakeUi.observer = observer;
+        View v;
+        FrameDestroy(v.view);
+        v.view = 0;
+        const std::string calls = Calls();
+        EXPECT_EQ(calls.find("Sound(265626,65)") != std::string::npos, !observer);
+        EXPECT_NE(calls.find("ChatReset"), std::string::npos);
+        EXPECT_EQ(calls.find("ChatClear"), std::string::npos);
+    }
+}
+
+// Players' speech becomes a bubble over their agent, badges reach its name tag, and party
+// members are remembered as met; a player id past the character client's table is dropped.
+TEST(GmViewDispatch, PlayersSpeechBadgesAndMembers) {
+    Reset();
+    g_fakeUi.map = MISSION_MAP_GAME;
+    g_fakeGmView.playerAgent = 5;
+    View v;
+    constexpr uint32_t BUBBLE = 0x2000005, TAG = 0x3000005;
+    CharCliNoteText82 emote = {3, TextCode(100), 2}, whisper = {14, TextCode(100), 2},
+                      farPlayer = {1, TextCode(100), 0x10000};
+    FrameBroadcastMsg(0x10000082, &whisper, nullptr);
+    EXPECT_EQ(FrameGetChild(v.view, BUBBLE), 0u);
+    g_fakeGmView.missionFlags = 0x40000;  // this mission keeps speech to chat
+    FrameBroadcastMsg(0x10000082, &emote, nullptr);
+    EXPECT_EQ(FrameGetChild(v.view, BUBBLE), 0u);
+    g_fakeGmView.missionFlags = 0;
+    FrameBroadcastMsg(0x10000082, &emote, nullptr);
+    EXPECT_NE(FrameGetChild(v.view, BUBBLE), 0u);
+
+    AtNameNote name = {5, 1, 1, nullptr, 0};
+    FrameBroadcastMsg(0x10000019, &name, nullptr);
+    FramePushClass(FrameGetChild(v.view, TAG), CFrameHarness::Proc(0), 0);
+    v.h.Frames().LogOnly({0x10000067});
+    CallLogTake();
+    uint32_t badge[3] = {2, 1, 4};
+    FrameBroadcastMsg(0x10000067, badge, nullptr);
+    const std::string told = Calls();
+    EXPECT_EQ(told.substr(0, 2), "A ");
+    EXPECT_NE(told.find("msg 268435559"), std::string::npos);
+
+    uint32_t member = 2;
+    struct {
+        uint32_t party;
+        const uint32_t* row;
+    } added = {1, &member};
+    FrameBroadcastMsg(0x10000123, &added, nullptr);
+    EXPECT_EQ(Calls(), "Remember(2,3)");
+
+    CLogCapture log;
+    FrameBroadcastMsg(0x10000082, &farPlayer, nullptr);
+    uint32_t farBadge[3] = {0x10000, 1, 4};
+    FrameBroadcastMsg(0x10000067, farBadge, nullptr);
+    member = 0x10000;
+    FrameBroadcastMsg(0x10000123, &added, nullptr);
+    EXPECT_EQ(Calls(), "");
+    EXPECT_TRUE(log.Contains("UI message 0x10000082 names player 65536"));
+    EXPECT_TRUE(log.Contains("UI message 0x10000067 names player 65536"));
+    EXPECT_TRUE(log.Contains("UI message 0x10000123 names player 65536"));
+}
+
+// Examine mode is the game masters': a toggle with its chat line, and the target examined by
+// a chat command; nothing for other players or without a target.
+TEST(GmViewDispatch, ExamineModeForGameMastersOnly) {
+    Reset();
+    View v;
+    FrameBroadcastMsg(0x10000197, nullptr, nullptr);
+    g_fakeGmView.target = 42;
+    FrameBroadcastMsg(0x10000196, nullptr, nullptr);
+    EXPECT_EQ(Calls(), "");
+    EXPECT_EQ(GmViewTestGetFlags() & 0x8, 0u);
+    g_fakeUi.gameMaster = true;
+    FrameBroadcastMsg(0x10000197, nullptr, nullptr);
+    EXPECT_EQ(GmViewTestGetFlags() & 0x8, 0x8u);
+    EXPECT_EQ(Calls(), "CommShow 10 8{\"Examine mode enabled.\"}");
+    FrameBroadcastMsg(0x10000197, nullptr, nullptr);
+    EXPECT_EQ(Calls(), "CommShow 10 8{\"Examine mode disabled.\"}");
+    FrameBroadcastMsg(0x10000196, nullptr, nullptr);
+    EXPECT_EQ(Calls(), "Send(/.examine 42)");
+    g_fakeGmView.target = 0;
+    FrameBroadcastMsg(0x10000196, nullptr, nullptr);
+    EXPECT_EQ(Calls(), "");
+}
