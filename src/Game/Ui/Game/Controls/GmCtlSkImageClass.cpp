@@ -48,6 +48,8 @@ void GmApiIconCacheTrim() {
     GmCtlTextureCacheTrim(s_iconTextureCache, TRIM_KEEP);
 }
 
+namespace IGmCtlSkImage {
+
 void GmCtlSkImageClassLoad() {
     ASSERT(!s_classLoaded);
     s_classLoaded = true;
@@ -102,3 +104,5 @@ void GmCtlSkImageAtlasCell(uint32_t geoset, float out[4]) {
     out[2] = (col * CELL + CELL) / ATLAS - HALF_TEXEL;
     out[3] = (row * CELL + CELL) / ATLAS - HALF_TEXEL;
 }
+
+}  // namespace IGmCtlSkImage
