@@ -2,8 +2,10 @@
 // device asks for, the empty-skill icon's reference and the icon's shape and colour rules.
 #include "Base/Rtl/Err.h"
 #include "Engine/Gr/Img/ImgFormat.h"
+#include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Ui/Game/Controls/GmCtlSkImageInternal.h"
 #include "Game/Ui/Game/Controls/GmCtlTextureCache.h"
+#include "Game/Ui/UiScreens.h"
 
 using namespace IGmCtlSkImage;
 
@@ -106,3 +108,16 @@ void GmCtlSkImageAtlasCell(uint32_t geoset, float out[4]) {
 }
 
 }  // namespace IGmCtlSkImage
+
+// The game root's names for the class's cache operations.
+void SkillIconCacheAddRef() { GmApiIconCacheAcquire(); }
+void SkillIconCacheRelease() { SkillImageIconCacheRelease(); }
+
+void SkillIconCacheTrim(uint32_t count) {
+    if (s_iconTextureCache) GmCtlTextureCacheTrim(s_iconTextureCache, count);
+}
+
+void SkillImageNotify(const void* p1, const void*) {
+    const MissionCliSkillFiles* files = (const MissionCliSkillFiles*)p1;
+    if (files && s_iconTextureCache) SkillImageIconCachePrefetch(files->count, files->ids);
+}
