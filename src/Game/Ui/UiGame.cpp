@@ -196,12 +196,15 @@ void UiGameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             for (uint32_t code : UI_GAME_CODES) FrameSubscribeMsg(game, code);
             for (uint32_t code : UI_GAME_TRAVEL_CODES) FrameSubscribeMsg(game, code);
             FrameSubscribeMsg(game, MISSION_NOTIFY_MAP_LOAD);
+            FrameSubscribeMsg(game, MISSION_NOTIFY_SKILL_FILES);
+            SkillIconCacheAddRef();
             OpenPregame(game);
             break;
         case FRAME_MSG_DESTROY:
             ASSERT(!--s_instance);
             UiGameLeave();
             FriendGameLeft();
+            SkillIconCacheRelease();
             s_flags = 0;
             break;
         case UI_MSG_GET_STATE:
@@ -211,6 +214,7 @@ void UiGameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case FRAME_MSG_NOTIFY: UiGameOnChildNotify(game, *(const FrameNotifyMsg*)p1); return;
         case FRAME_MSG_TICK: DownloadModeTick(game); return;
         case UI_MSG_END_GAME_CONNECTION: MissionCliCancelConnect(); return;
+        case MISSION_NOTIFY_SKILL_FILES: SkillImageNotify(p1, p2); return;
         case UI_MSG_VIEW_READY: CreateView(game); return;
         case UI_MSG_VIEW_READY_AGAIN:
             if (!Child(game, UI_GAME_CHILD_VIEW)) CreateView(game);

@@ -106,9 +106,13 @@ void UiGameOnKick(uint32_t frame, const void* p1) {
     UiErrorShow(frame, UI_GAME_CHILD_ERROR_KICK, UI_ERROR_KIND_KICK, &record);
 }
 
+// A disconnect keeps this many unreferenced skill icons for the next map.
+constexpr uint32_t UI_GAME_ICON_CACHE_KEEP = 100;
+
 void UiGameOnDisconnect(uint32_t frame, const void* p1) {
     const uint32_t reason = p1 ? *(const uint32_t*)p1 : 0;
     DestroyChild(frame, UI_GAME_CHILD_VIEW);
+    SkillIconCacheTrim(UI_GAME_ICON_CACHE_KEEP);
     DistrictCountsExpire();
     UiGameLeave();
     if (Ask(UI_MSG_ASK_DISCONNECT)) return;

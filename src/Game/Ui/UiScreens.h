@@ -89,6 +89,14 @@ const uint32_t* GmTerritoryGetLanguages(int32_t territory, uint32_t* count);
 void GmApiSetCameraFov(float fov);
 void GmApiSetCameraRotationSpeed(float factor);
 
+// The skill images' icon texture cache, held by the game root from its creation to its end:
+// a reference, its release, a trim to `count` unreferenced icons (after a disconnect), and the
+// mission client's icon list to load ahead (p1 -> MissionCliSkillFiles).
+void SkillIconCacheAddRef();
+void SkillIconCacheRelease();
+void SkillIconCacheTrim(uint32_t count);
+void SkillImageNotify(const void* p1, const void* p2);
+
 // The game view's context: made with the UI context, reset when the account changes.
 void GmContextCreate();
 void GmContextDestroy();

@@ -180,6 +180,8 @@ void CharCliAttribOnProfessions(uint32_t agent) {
 
 // --- Queries and the player's changes ------------------------------------------------------------
 
+bool CharCliAttribHasState(uint32_t agent) { return CharCliAttribStateOf(agent) != nullptr; }
+
 const CharCliAttribEntry* CharCliAttribGet(uint32_t agent, uint32_t attrib) {
     ASSERT_TEXT(attrib < CHAR_ATTRIBS, "attrib < CHAR_ATTRIBS");
     return &CharCliAttribStateFor(agent)->attrib[attrib];

@@ -61,6 +61,8 @@ void CharCliSkillPreload(uint32_t skill);
 // The agent must have an attribute state and an attribute id be below CHAR_ATTRIBS (fatal):
 // the interface offers these only for agents the server reported.
 
+// Whether the server gave the agent an attribute state (never fatal).
+bool CharCliAttribHasState(uint32_t agent);
 const CharCliAttribEntry* CharCliAttribGet(uint32_t agent, uint32_t attrib);
 // The entry of the cursor-th attribute the agent has, the cursor moved on; null at the end.
 const CharCliAttribEntry* CharCliAttribEnum(uint32_t agent, uint32_t* cursor);

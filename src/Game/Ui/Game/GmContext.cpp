@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "Base/Rtl/Err.h"
+#include "Game/Ui/Game/Controls/GmCtlSkListContext.h"
 #include "Game/Ui/Game/GmHelpGuide.h"
 #include "Game/Ui/Game/GmPerson.h"
 #include "Game/Ui/UiScreens.h"
@@ -52,6 +53,7 @@ void GmContextReset() {
     ASSERT_TEXT(s_context, "s_context");
     HelpGuideReset();
     PersonClear();
+    SkillListContextReset();
     Reset(s_context);
 }
 

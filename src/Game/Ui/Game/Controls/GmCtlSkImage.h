@@ -15,6 +15,16 @@ HANDLE_TYPE(HGrModel);  // access key 'grmd'
 
 void GmCtlSkImageProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 
+// The class's icon texture cache, for the game UI root. The first acquire creates it; the
+// release that brings the count to zero frees it (every image must have let its icon go).
+void GmApiIconCacheAcquire();
+void SkillImageIconCacheRelease();
+// Loads every listed icon without taking a reference (the root's answer to the skill icon
+// prefetch notification); the cache must exist.
+void SkillImageIconCachePrefetch(uint32_t count, const uint32_t* fileIds);
+// Keeps at most 100 unreferenced icons (when a map load starts).
+void GmApiIconCacheTrim();
+
 // Control messages (FrameSendMsg: p1 and p2 as listed).
 enum : uint32_t {
     GM_CTL_SK_IMAGE_MSG_SHOW_CAPTURE = 85,           // creates the capture flash (child 2)

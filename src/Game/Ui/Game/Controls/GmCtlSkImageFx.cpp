@@ -1,0 +1,290 @@
+// The skill image's effect layers: the timed ones (adrenaline fill, pending swirl, recharge
+// sweep, icon-download wait) and those that keep what the image told them (countdown bar,
+// hotkey label, requirement marks, the static marks). Each fills the image and never takes
+// the mouse; the image creates and destroys them.
+#include <algorithm>
+#include <cmath>
+
+#include "Base/Rtl/Err.h"
+#include "Engine/Frame/FrameContent.h"
+#include "Game/Ui/Game/Clock/GmClock.h"
+#include "Game/Ui/Game/Controls/GmCtlSkImageInternal.h"
+
+namespace IGmCtlSkImage {
+
+namespace {
+
+constexpr float CELL_SECONDS = 0.0625f;  // 16 cells a second
+constexpr uint32_t CELLS = 16;
+constexpr float BLINK_SECONDS = 4.0f;
+constexpr uint32_t DOWNLOAD_TIMER = 0;
+constexpr float DOWNLOAD_POLL_SECONDS = 1.0f;
+constexpr float DOWNLOAD_FADE_SECONDS = 1.5f;
+
+template <typename T>
+T* Object(const FrameMsgHdr* hdr) {
+    return hdr->param ? (T*)*hdr->param : nullptr;
+}
+
+template <typename T>
+T* Create(const FrameMsgHdr* hdr, T value) {
+    T* object = new T(value);
+    *hdr->param = (uintptr_t)object;
+    return object;
+}
+
+template <typename T>
+void Destroy(const FrameMsgHdr* hdr) {
+    delete Object<T>(hdr);
+    if (hdr->param) *hdr->param = 0;
+}
+
+float TickSeconds(const void* p1) { return p1 ? ((const FrameTickMsg*)p1)->smoothed : 0.0f; }
+
+// Advances an animation cell; true when it moved.
+bool StepCell(uint32_t* cell, float* timer, float dt) {
+    *timer += dt;
+    if (*timer < CELL_SECONDS) return false;
+    *cell = (*cell + 1) % CELLS;
+    *timer = 0.0f;
+    return true;
+}
+
+struct Adrenaline {
+    float fraction = 0.0f;
+    uint32_t cell = 0;
+    float cellTimer = 0.0f;
+    float gainTimer = 0.0f;
+    float blinkThreshold = 0.0f;
+    uint32_t hidden = 0;
+};
+
+// After the last gain the fill stays steady, blinks ever faster through its last seconds
+// and vanishes when the timer runs out.
+void AdrenalineTick(uint32_t frame, Adrenaline* a, float dt) {
+    if (StepCell(&a->cell, &a->cellTimer, dt)) FrameInvalidate(frame);
+    if (a->gainTimer <= 0.0f) return;
+    a->gainTimer -= dt;
+    if (a->gainTimer <= 0.0f) {
+        a->hidden = 1;
+        FrameInvalidate(frame);
+        return;
+    }
+    if (a->gainTimer <= a->blinkThreshold) {
+        a->hidden ^= 1;
+        float step = std::clamp(a->gainTimer * 0.125f, 0.0625f, 0.33333334f);
+        a->blinkThreshold = std::max(0.0f, a->gainTimer - step);
+        FrameInvalidate(frame);
+    }
+}
+
+struct Pending {
+    uint32_t cell;
+    float cellTimer;
+};
+
+struct Recharge {
+    GmClock* clock;
+};
+
+struct Bar {
+    uint32_t color = 0xFFFFFFFF;
+    GmCtlSkImagePair pair{0.0f, 0.0f};
+};
+
+struct Require {
+    RequireMsg marks{LINK_NONE, LINK_NONE, WEAPON_NONE, 1};
+};
+
+struct Capture {
+    float elapsed = 0.0f;
+};
+
+}  // namespace
+
+void GmCtlSkImageMarkProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
+
+void GmCtlSkImageAdrenalineProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    Adrenaline* a = Object<Adrenaline>(hdr);
+    switch (hdr->msgId) {
+    case FRAME_MSG_CREATE:
+        Create(hdr, Adrenaline{});
+        FrameSubscribeMsg(hdr->frameId, FRAME_MSG_TICK);
+        break;
+    case FRAME_MSG_DESTROY: Destroy<Adrenaline>(hdr); break;
+    case FRAME_MSG_TICK:
+        if (a) AdrenalineTick(hdr->frameId, a, TickSeconds(p1));
+        break;
+    case FX_MSG_SET:
+        if (a && p1) {
+            float fraction = std::clamp(*(const float*)p1, 0.0f, 1.0f);
+            if (fraction != a->fraction) FrameInvalidate(hdr->frameId);
+            a->fraction = fraction;
+        }
+        return;
+    case FX_MSG_SET2:
+        if (a && p1) {
+            a->gainTimer = std::max(0.0f, *(const float*)p1);
+            a->blinkThreshold = std::min(a->gainTimer, BLINK_SECONDS);
+            a->hidden = 0;
+        }
+        return;
+    default: break;
+    }
+    FrameDefProc(hdr, p1, p2);
+}
+
+void GmCtlSkImageBarProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    Bar* bar = Object<Bar>(hdr);
+    switch (hdr->msgId) {
+    case FRAME_MSG_CREATE: Create(hdr, Bar{}); break;
+    case FRAME_MSG_DESTROY: Destroy<Bar>(hdr); break;
+    case FX_MSG_SET:
+        if (bar && p1) bar->color = *(const uint32_t*)p1;
+        FrameInvalidate(hdr->frameId);
+        return;
+    case FX_MSG_SET2:
+        if (bar && p1) bar->pair = *(const GmCtlSkImagePair*)p1;
+        FrameInvalidate(hdr->frameId);
+        return;
+    default: break;
+    }
+    FrameDefProc(hdr, p1, p2);
+}
+
+void GmCtlSkImageHotkeyProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    switch (hdr->msgId) {
+    case FRAME_MSG_CREATE: Create(hdr, uint32_t{0}); break;
+    case FRAME_MSG_DESTROY: Destroy<uint32_t>(hdr); break;
+    case FX_MSG_SET:
+        if (uint32_t* action = Object<uint32_t>(hdr); action && p1 && *action != *(const uint32_t*)p1) {
+            *action = *(const uint32_t*)p1;
+            FrameInvalidate(hdr->frameId);
+        }
+        return;
+    default: break;
+    }
+    FrameDefProc(hdr, p1, p2);
+}
+
+void GmCtlSkImageDownloadProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    switch (hdr->msgId) {
+    case FRAME_MSG_CREATE: {
+        uint32_t fileId = p1 ? *(const uint32_t*)p1 : 0;
+        ASSERT(fileId);
+        Create(hdr, fileId);
+        FrameSetTimer(hdr->frameId, DOWNLOAD_TIMER, DOWNLOAD_POLL_SECONDS);
+        break;
+    }
+    case FRAME_MSG_DESTROY: Destroy<uint32_t>(hdr); break;
+    case FRAME_MSG_TIMER:
+        if (const uint32_t* fileId = Object<uint32_t>(hdr)) {
+            if (ReadFileExists(*fileId)) FrameFadeOpacity(hdr->frameId, 1.0f, 0.0f, DOWNLOAD_FADE_SECONDS, 1);
+            else FrameSetTimer(hdr->frameId, DOWNLOAD_TIMER, DOWNLOAD_POLL_SECONDS);
+        }
+        return;
+    default: break;
+    }
+    FrameDefProc(hdr, p1, p2);
+}
+
+void GmCtlSkImagePendingProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    Pending* pending = Object<Pending>(hdr);
+    switch (hdr->msgId) {
+    case FRAME_MSG_CREATE:
+        // Spread by frame so that several pending skills do not turn in step.
+        Create(hdr, Pending{hdr->frameId % CELLS, (float)(hdr->frameId * 7 % 16) / 256.0f});
+        FrameSubscribeMsg(hdr->frameId, FRAME_MSG_TICK);
+        break;
+    case FRAME_MSG_DESTROY: Destroy<Pending>(hdr); break;
+    case FRAME_MSG_TICK:
+        if (pending && StepCell(&pending->cell, &pending->cellTimer, TickSeconds(p1))) FrameInvalidate(hdr->frameId);
+        break;
+    default: break;
+    }
+    FrameDefProc(hdr, p1, p2);
+}
+
+void GmCtlSkImageRechargeProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    Recharge* r = Object<Recharge>(hdr);
+    switch (hdr->msgId) {
+    case FRAME_MSG_CREATE: Create(hdr, Recharge{GmClockCreate(0.0f)}); break;
+    case FRAME_MSG_DESTROY:
+        if (r) GmClockDestroy(r->clock);
+        Destroy<Recharge>(hdr);
+        break;
+    case FX_MSG_SET:
+        if (r && p1) {
+            GmCtlSkImagePair pair = *(const GmCtlSkImagePair*)p1;
+            // Times come from the server: a negative or unordered pair starts the sweep at 0
+            // rather than reaching the clock's own check.
+            float total = std::isfinite(pair.second) ? std::max(pair.second, 0.0f) : 0.0f;
+            float elapsed = pair.first == pair.second ? 0.0f : std::max(0.0f, total - pair.first);
+            GmClockSet(r->clock, std::min(elapsed, total), total);
+            FrameSubscribeMsg(hdr->frameId, FRAME_MSG_TICK);
+        }
+        return;
+    case FRAME_MSG_TICK:
+        if (r && !GmClockAdvance(r->clock, TickSeconds(p1))) {
+            FrameUnsubscribeMsg(hdr->frameId, FRAME_MSG_TICK);
+            FrameNotifyParent(hdr->frameId, FRAME_NOTIFY_EX, nullptr, nullptr);
+            return;
+        }
+        break;
+    default: break;
+    }
+    FrameDefProc(hdr, p1, p2);
+}
+
+void GmCtlSkImageRequireProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    Require* req = Object<Require>(hdr);
+    switch (hdr->msgId) {
+    case FRAME_MSG_CREATE: Create(hdr, Require{}); break;
+    case FRAME_MSG_DESTROY: Destroy<Require>(hdr); break;
+    case FX_MSG_SET:
+        ASSERT(p2);
+        *(uint32_t*)p2 = req ? req->marks.failed : 0;
+        return;
+    case FX_MSG_SET2: {
+        if (!req || !p1) return;
+        const RequireMsg& m = *(const RequireMsg*)p1;
+        ASSERT(m.weapon <= WEAPON_NONE);
+        bool same = m.provided == req->marks.provided && m.required == req->marks.required &&
+                    m.weapon == req->marks.weapon && m.failed == req->marks.failed;
+        if (!same) {
+            req->marks = m;
+            FrameInvalidate(hdr->frameId);
+        }
+        if (p2) *(uint32_t*)p2 = same ? 0 : 1;
+        return;
+    }
+    default: break;
+    }
+    FrameDefProc(hdr, p1, p2);
+}
+
+void GmCtlSkCapture(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    Capture* c = Object<Capture>(hdr);
+    switch (hdr->msgId) {
+    case FRAME_MSG_CREATE:
+        Create(hdr, Capture{});
+        FrameSubscribeMsg(hdr->frameId, FRAME_MSG_PREPARE);
+        break;
+    case FRAME_MSG_DESTROY: Destroy<Capture>(hdr); break;
+    case FRAME_MSG_PREPARE:
+        if (c && p1) {
+            c->elapsed += *(const float*)p1;
+            // The flash runs three seconds, then takes itself away.
+            if (c->elapsed > 3.0f) {
+                FrameDestroy(hdr->frameId);
+                return;
+            }
+            FrameInvalidate(hdr->frameId);
+        }
+        break;
+    default: break;
+    }
+    FrameDefProc(hdr, p1, p2);
+}
+
+}  // namespace IGmCtlSkImage
