@@ -79,7 +79,6 @@ void CharCliSendUseSkillBarSlot(uint32_t agent, uint32_t hotKey) { Log("SendUse"
 
 uint32_t AvSelectGetManual() { return g_fakeGmSk.manual; }
 uint32_t AvSelectGetAuto() { return g_fakeGmSk.automatic; }
-uint32_t AvSelectGetTarget() { return g_fakeGmSk.manual ? g_fakeGmSk.manual : g_fakeGmSk.automatic; }
 bool AvSelectIsAutoPreferred() { return g_fakeGmSk.autoPreferred; }
 void AvSelectSetManual(uint32_t agent) {
     Log("SetManual", {agent});

@@ -49,7 +49,6 @@ uint32_t AvCycleLeftTarget(uint32_t filter) { return Cycled("AvCycleLeft", filte
 void AvSetLabelFilterB(uint32_t mask) { g_fakeGmKeys.nameMask = mask; }
 void AvLogSave(const char16_t* fileName) { CallLogAdd("AvLogSave(" + CallLogUtf8(fileName) + ")"); }
 
-void CommCliSendText(const char16_t* text, uint32_t) { CallLogAdd("CommCliSendText(" + CallLogUtf8(text) + ")"); }
 
 void MapCyclePropVisMode() { CallLogAdd("MapCyclePropVisMode"); }
 void MapToggleTerrainDebug() { CallLogAdd("MapToggleTerrainDebug"); }

@@ -3,7 +3,7 @@
 // are FakeGmSkNeighbours.h's, linked beside this file); the
 // actions sent to the server, the target cycles, chat commands, and the debug switches of the
 // map, the models and the agent views logged ("CharCliDropBundle", "CancelAction",
-// "ReportStop", "AvCycleNext(0x2008)", "AvSelectSetManual(7)", "CommCliSendText(/.write)",
+// "ReportStop", "AvCycleNext(0x2008)", "AvSelectSetManual(7)", "Send(/.write)" (FakeGmViewNeighbours.cpp),
 // "MapTogglePathDebug(60FF0000)", "MapToggleTerrainDebug", "MapVisToggleVisData", ...).
 #pragma once
 

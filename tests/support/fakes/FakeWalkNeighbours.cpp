@@ -28,35 +28,18 @@ void FakeWalkReset() {
 
 // --- The character client -------------------------------------------------------------------------
 
-uint32_t CharCliPlayerGetAgentId(uint32_t) { return g_fakeWalk.agent; }
 void CharCliMoveInDirection(float dirX, float dirY, float scale, float forward, float strafe, bool send) {
     CallLogAdd("Move(" + IFakeCall::Fixed3(dirX) + "," + IFakeCall::Fixed3(dirY) + "," + IFakeCall::Fixed3(scale) +
                "," + IFakeCall::Fixed3(forward) + "," + IFakeCall::Fixed3(strafe) + "," + (send ? "1" : "0") + ")");
 }
 void CharCliMoveToPoint(const AgentPoint& point) { CallLogAdd("GoTo(" + Point(point) + ")"); }
 void CharCliSendMapPosition(const AgentPoint& point) { CallLogAdd("MapPosition(" + Point(point) + ")"); }
-uint32_t CharCliReportStop() {
-    CallLogAdd("SyncPosition");
-    return 0;
-}
 void CharCliTurn(float rotation) { CallLogAdd("Rotate(" + IFakeCall::Fixed3(rotation) + ")"); }
-uint32_t CharCliSetDesiredFacing(float x, float y) {
-    g_fakeWalk.facing[0] = x;
-    g_fakeWalk.facing[1] = y;
-    CallLogAdd("Facing(" + IFakeCall::Fixed3(x) + "," + IFakeCall::Fixed3(y) + ")");
-    return 0;
-}
-float* CharCliGetControlledFacing(float out[2]) {
-    out[0] = g_fakeWalk.facing[0];
-    out[1] = g_fakeWalk.facing[1];
-    return out;
-}
 uint32_t CharCliIsControlledMovementLocked() { return g_fakeWalk.moveLocked ? 1 : 0; }
 
 // --- The agents and their views -------------------------------------------------------------------
 
 void AgentGetPosition(AgentPoint* out, uint32_t) { *out = g_fakeWalk.position; }
-uint32_t AvValidate(uint32_t agent) { return agent && agent == g_fakeWalk.agent && g_fakeWalk.agentKnown; }
 void AvGetVelocity(uint32_t, float* out) {
     out[0] = g_fakeWalk.motion[0];
     out[1] = g_fakeWalk.motion[1];
@@ -84,4 +67,3 @@ int MapIntersectRay(const MathVec3&, const MathVec3&, MathVec3* hit, uint32_t* p
 const MapMissionStart* MapGetMissionStart(uint32_t, uint32_t index) {
     return index < g_fakeWalk.locations.size() ? &g_fakeWalk.locations[index] : nullptr;
 }
-uint32_t MapGetMissionStartCount(uint32_t) { return (uint32_t)g_fakeWalk.locations.size(); }

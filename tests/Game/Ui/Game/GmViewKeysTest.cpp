@@ -153,7 +153,7 @@ TEST(GmViewKeys, DeveloperKeysNeedCtrlShiftAndTheGameMasterPrivilege) {
         FrKeyRelease(KEY_P);
         FrKeyPress(KEY_Z, 0, c.modifiers);
         FrKeyRelease(KEY_Z);
-        EXPECT_EQ(Calls(), c.acts ? "MapTogglePathDebug(60FF0000)\nCommCliSendText(/.hotkey 1 4)\n" : "");
+        EXPECT_EQ(Calls(), c.acts ? "MapTogglePathDebug(60FF0000)\nSend(/.hotkey 1 4)\n" : "");
     }
     Reset(MISSION_MAP_GAME);
     g_fakeUi.gameMaster = true;
