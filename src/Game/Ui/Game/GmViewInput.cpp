@@ -184,7 +184,10 @@ bool ChildNotify(uint32_t view, const FrameNotifyMsg* n) {
 // The notifications walking hears of; the view's other handlers see them too.
 void UiNotify(uint32_t msgId, void* p1) {
     switch (msgId) {
-        case UI_MSG_PLAYER_ID_SET: GmWalkEnable((uint32_t)(uintptr_t)p1); break;
+        case UI_MSG_PLAYER_ID_SET:
+            // The character client names the player it hands control to by reference.
+            if (p1) GmWalkEnable(*(const uint32_t*)p1);
+            break;
         case UI_MSG_TARGET_LOST: GmWalkSuppress(); break;
         case UI_MSG_PLAYER_REVIVED: GmWalkStopAutoRun(); break;
         case UI_MSG_CINEMATIC_START:

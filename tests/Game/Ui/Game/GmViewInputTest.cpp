@@ -10,6 +10,7 @@
 #include "Game/Ui/UiContext.h"
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
+#include "support/fakes/FakeGmCamModeNeighbours.h"
 #include "support/fakes/FakeGmViewNeighbours.h"
 #include "support/fakes/FakeUiNeighbours.h"
 #include "support/fakes/FakeUiPrefWindows.h"
@@ -34,6 +35,11 @@ struct View {
         FakeWalkReset();
         g_fakeUi.player = 3;
         g_fakeWalk.agent = 7;
+        // In the UI binaries the player's agent and the agents the views know are the view's and
+        // the camera modes' knobs.
+        g_fakeGmView.playerAgent = 7;
+        g_fakeGmCamMode = {};
+        g_fakeGmCamMode.agents[7] = {};
         FakeUiRegisterTextFilesOnce();
         UiContextCreate();
         view = FrameCreate(0, FRAME_STYLE_FILL, 6, GmViewProc, nullptr, u"GmView");
