@@ -72,7 +72,7 @@ MathVec2 LookDirection();
 // The camera-relative direction of a stick vector: up walks along the camera's view.
 MathVec2 StickDirection(const MathVec2& stick);
 
-// The sends of the spec's internal operations, each skipping what the character client has
+// Walking's sends to the character client, each skipping what the character client has
 // already been told.
 void Move(const AgentPoint& position, const MathVec2& direction, float distance, float forward, float strafe,
           bool send);

@@ -47,7 +47,7 @@ enum : uint32_t {
     GM_CTL_SK_IMAGE_MSG_SET_SKILL = 102,             // p1 skill id (uintptr_t); unknown ids show the empty icon
 };
 
-// The spec's names for the three layers it numbers rather than names.
+// Names by layer number for the three layers the other messages name by look.
 constexpr uint32_t GM_CTL_SK_IMAGE_MSG_SHOW_LAYER_0 = GM_CTL_SK_IMAGE_MSG_SHOW_DISABLED;
 constexpr uint32_t GM_CTL_SK_IMAGE_MSG_SHOW_LAYER_4 = GM_CTL_SK_IMAGE_MSG_SHOW_UNUSABLE;
 constexpr uint32_t GM_CTL_SK_IMAGE_MSG_SHOW_LAYER_9 = GM_CTL_SK_IMAGE_MSG_SHOW_PENDING;
