@@ -3,7 +3,7 @@
 
 #include "Base/Rtl/Log.h"
 #include "Game/Pref/Pref.h"
-#include "Game/Ui/Game/GmItem.h"
+#include "Game/Ui/Game/Item/GmItem.h"
 #include "Game/Ui/Game/GmViewInternal.h"
 #include "Game/Ui/Game/GmWalk.h"
 
