@@ -414,6 +414,18 @@ void CGameSession::SetCamera(const GameSessionCamera& camera) {
     s_cameraSet = true;
 }
 
+void CGameSession::FreeCamera() {
+    GameSessionCamera camera;
+    {
+        std::lock_guard<std::mutex> hold(s_lock);
+        camera = s_camera;
+        s_cameraSet = false;
+    }
+    GmCamPlace(camera.eye, camera.target,
+               GrTransformConvertFov(SESSION_FOV, SESSION_ASPECT, GR_PERSPECTIVE_HORIZONTAL, GR_PERSPECTIVE_VERTICAL),
+               GM_CAM_PLACE_UNTIL_CAMERA);
+}
+
 uint32_t CGameSession::MapLoads() const {
     std::lock_guard<std::mutex> hold(s_lock);
     return s_mapLoads;

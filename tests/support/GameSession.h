@@ -91,6 +91,9 @@ public:
     // in the window's 4:3): from the next frame on the view stands there, whatever its own
     // camera would do.
     void SetCamera(const GameSessionCamera& camera);
+    // Hands the view its own camera again: the last camera set stands until the view's camera
+    // mode first reports one. Game thread (OnGame).
+    void FreeCamera();
     // True once the map is loaded and its terrain has no build task left (*pending: how many).
     bool MapSettled(uint32_t* pending);
     // Reads every texture file asked for so far to its end, waiting for the file layer (the

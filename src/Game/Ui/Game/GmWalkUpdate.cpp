@@ -72,7 +72,7 @@ bool KeyWalk(uint32_t agent, const AgentPoint& position, MathVec2 m, float dt, u
     if (turnAsStrafe) {
         strafe += (int32_t)s.turnRight - (int32_t)s.turnLeft;
     } else {
-        float motion[2];
+        float motion[3];  // the views' velocity is three-dimensional
         AvGetVelocity(agent, motion);
         const bool still = motion[0] == 0.0f && motion[1] == 0.0f;
         if (fwd || strafe || (still && !CharCliIsControlledMovementLocked()))
