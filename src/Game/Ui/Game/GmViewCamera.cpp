@@ -48,11 +48,7 @@ constexpr uint32_t PREF_FLAG_INVERT_Y = 22;
 constexpr uint32_t GM_VIEW_REBUILD_FOCUS = 3;        // the rebuild's state that resets the camera
 constexpr float GM_VIEW_JITTER_FALLOFF = 0.0032f;    // amplitude lost per unit from the source
 
-bool HasRecord(uint32_t code, const void* p1) {
-    if (p1) return true;
-    LogMsg(LOG_ERROR, u"GmView: camera notice 0x%x without its record; dropped", code);
-    return false;
-}
+using IGmView::HasRecord;
 
 uint32_t Value(const void* p1) { return (uint32_t)(uintptr_t)p1; }
 
