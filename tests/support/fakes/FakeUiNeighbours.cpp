@@ -379,8 +379,9 @@ bool NetGameClientPlatformLinkOffered() { return g_fakeUi.platformLinkOffered; }
 const char* GcPlatformGetWebTicket() { return g_fakeUi.platformTicket ? "7469636b6574" : nullptr; }
 void NetGameClientPlatformRequestTicket() { CallLogAdd("RequestTicket"); }
 void NetGameClientPlatformCancelTicket() { CallLogAdd("CancelTicket"); }
-void NetGameClientSteamLogin(bool allowCreate, const char16_t*) {
-    CallLogAdd(std::string("PlatformLogin(") + (allowCreate ? "create" : "existing") + ")");
+void NetGameClientSteamLogin(bool allowCreate, const char16_t*, const char16_t* displayName) {
+    CallLogAdd(std::string("PlatformLogin(") + (allowCreate ? "create" : "existing") +
+               (displayName ? "," + CallLogUtf8(displayName) : std::string()) + ")");
 }
 void NetGameClientPlatformAccountLink() { CallLogAdd("PlatformLink"); }
 const char16_t* NetGameClientGetPlatformText(uint32_t type) {

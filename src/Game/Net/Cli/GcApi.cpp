@@ -449,12 +449,16 @@ void NetGameClientPortalLogin(const char16_t* loginName, const char16_t* passwor
     PortalWebLogin(s_account.loginName, s_password);
 }
 
+const char16_t* NetGameClientGetPlatformDisplayName() { return s_account.platformDisplayName; }
+
 bool NetGameClientHasPortalSession() { return s_portalReady && PortalWebHasSession(); }
 
-void NetGameClientSteamLogin(bool allowCreate, const char16_t* characterName) {
+void NetGameClientSteamLogin(bool allowCreate, const char16_t* characterName, const char16_t* displayName) {
     const char* ticket = GcPlatformGetWebTicket();
     ASSERT_TEXT(ticket, "authToken");
     GcApiRememberCharacter(characterName);
+    // Longer names are cut at the field's end, as the dialog that asks never gives one.
+    StrCopy(s_account.platformDisplayName, displayName ? displayName : u"", arrsize(s_account.platformDisplayName));
     PortalWebSetNotify(GcApiOnPortalEvent, nullptr);
     StrCopy(s_account.loginKindText, GcPlatformGetName(), arrsize(s_account.loginKindText));
     PortalWebLoginProvider(s_account.loginKindText, nullptr, GcPlatformGetAccountId(), ticket, allowCreate);

@@ -48,6 +48,7 @@ struct GcAccount {
     uint32_t loginValue;                   // message 20: 2 or 3 keeps the login name at a name change
     uint32_t latency[GC_LATENCY_SAMPLES];  // newest first
     uint32_t language = GC_LANGUAGE_NONE;  // none chosen: the server is not told
+    char16_t platformDisplayName[NET_PLATFORM_DISPLAY_NAME_CHARS + 1];  // the last platform login's
 };
 
 GcAccount* GcApiAccount();

@@ -43,8 +43,11 @@ void NetGameClientCancel(uint32_t mode);
 void NetGameClientPortalLogin(const char16_t* loginName, const char16_t* password, const char16_t* characterName);
 // True while the web login's session is kept, which a login with null names goes on from.
 bool NetGameClientHasPortalSession();
-// Logs in with the Steam web ticket, which must exist ("authToken").
-void NetGameClientSteamLogin(bool allowCreate, const char16_t* characterName);
+// Logs in with the Steam web ticket, which must exist ("authToken"). displayName (or null for
+// none) is the name the player chose for a platform account this login makes (allowCreate).
+void NetGameClientSteamLogin(bool allowCreate, const char16_t* characterName, const char16_t* displayName);
+// The display name the last platform login was given; empty for none.
+const char16_t* NetGameClientGetPlatformDisplayName();
 // The web login's second factor.
 void NetGameClientPortalLoginSecondary(const char16_t* code, bool allowlistIp);
 // Picks the game account of the web account to log in with.

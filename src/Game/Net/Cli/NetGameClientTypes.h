@@ -85,6 +85,7 @@ constexpr uint32_t NET_TERRITORIES = 7;
 constexpr uint32_t NET_LOGIN_NAME_CHARS = 64;
 constexpr uint32_t NET_LOGIN_KIND_CHARS = 32;
 constexpr uint32_t NET_CHARACTER_NAME_CHARS = 20;
+constexpr uint32_t NET_PLATFORM_DISPLAY_NAME_CHARS = 32;  // a platform account's display name
 constexpr uint32_t NET_CHARACTER_SUMMARY_MAX = 64;
 constexpr uint32_t NET_PASSWORD_CHARS = 101;
 constexpr uint32_t NET_NOTICE_TEXT_CHARS = 256;

@@ -179,10 +179,12 @@ void CActDlgChooseAcct::OnSized(void* p1) {
     FrameSetMargins(Child(ACT_CHOOSE_ACCT_LIST), PLACE_LIST, &rect, &list);
 }
 
-// One account of the list: its name and the highlight while it is selected.
+// One account of the list: its name and the highlight while it is selected or under the
+// pointer (the look of both together when it is both).
 struct ActChooseItem {
     char16_t name[NET_LOGIN_NAME_CHARS + 1];
     bool selected;
+    bool hovered;
 };
 
 void ItemSetSelected(const FrameMsgHdr* hdr, bool selected) {
@@ -243,10 +245,16 @@ void ActDlgChooseAcctItemProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
                                   nullptr, nullptr);
             break;
         }
+        case FRAME_MSG_MOUSE_FOCUS:
+            if (item && item->hovered != (p1 != nullptr)) {
+                item->hovered = p1 != nullptr;
+                FrameInvalidate(frame);
+            }
+            break;
         case FRAME_MSG_CONTENT_BUILD: {
             const FrameContentBuildMsg* m = (const FrameContentBuildMsg*)p1;
-            if (item && item->selected && (m->layers & 0x1))
-                UiArtAddHighlight(frame, &m->outer, ITEM_HIGHLIGHT_LAYER, true, false, nullptr);
+            if (item && (m->layers & 0x1))
+                UiArtAddHighlight(frame, &m->outer, ITEM_HIGHLIGHT_LAYER, item->selected, item->hovered, nullptr);
             break;
         }
         case FRAME_MSG_SIZED: {

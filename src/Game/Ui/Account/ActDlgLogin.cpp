@@ -52,6 +52,7 @@ constexpr uint32_t TEXT_TERRITORY = 47364;
 constexpr uint32_t LINK_ROW_SUPPORT = 13;  // the link control's row of the support page
 constexpr uint32_t DIAG_FADE_MS = 100;
 constexpr uint32_t LANGUAGE_SIMPLIFIED = 7;
+constexpr float TERRITORY_LIST_HEIGHT = 100.0f;  // the popup's greatest height
 
 // The login territories of the drop list, in item order: the item's text, the region code
 // that picks it, and the login territory it gives the account field.
@@ -116,6 +117,7 @@ void CActDlgLogin::OnCreate(void*, uint32_t) {
     const uint32_t drop = FrameCreate(frame, 0, ACT_DLG_LOGIN_DRP_TERRITORY, UiCtlDropListProc, nullptr, u"DrpTerritory");
     FrameSetDepthLayer(drop, 1);
     for (const ActLoginTerritory& item : LOGIN_TERRITORY_ITEMS) CtlDropListAddItem(drop, TextCode(item.textId), item.territory);
+    CtlDropListSetListHeight(drop, TERRITORY_LIST_HEIGHT);
     SelectTerritory(TextGetLanguage());
     FrameCreate(frame, 0, ACT_DLG_LOGIN_BTN_CREATE, CtlTextBtnProc, (void*)TextCode(TEXT_CREATE), u"BtnCreate");
     FrameCreate(frame, 0, ACT_DLG_LOGIN_BTN_FORGOT, CtlTextBtnProc, (void*)TextCode(TEXT_FORGOT), u"BtnForgot");

@@ -55,7 +55,7 @@ constexpr uint32_t UI_ERROR_KIND_LOGIN = 14, UI_ERROR_KIND_TICKET = 213;
 constexpr uint32_t URL_FORGOT = 11, LINK_ROW_SUPPORT = 13;
 constexpr uint32_t ERROR_NO_LINKED_ACCOUNT = 11, ERROR_NAME_NEEDED = 3061, ERROR_DISCONNECTS = 8;
 constexpr uint32_t ERROR_SHOWN_AS_247 = 3039, ERROR_SHOWN_CODE = 247;
-constexpr uint32_t DISPLAY_NAME_MIN = 3, DISPLAY_NAME_MAX = 27, DISPLAY_NAME_CHARS = 32;
+constexpr uint32_t DISPLAY_NAME_MIN = 3, DISPLAY_NAME_MAX = 27, DISPLAY_NAME_CHARS = NET_PLATFORM_DISPLAY_NAME_CHARS;
 constexpr uint32_t EMAIL_FLAGS = GM_EMAIL_FLAG_NO_DOT | GM_EMAIL_FLAG_SEPARATORS;
 constexpr uint32_t PANEL_MSG_ENABLE = 85;
 
@@ -274,7 +274,7 @@ private:
     void SetState(uint32_t state);
     void Listen() { FrameSubscribeMsg(m_frameId, FRAME_MSG_APP_EVENT); }
     void Unlisten() { FrameUnsubscribeMsg(m_frameId, FRAME_MSG_APP_EVENT); }
-    void PlatformLogin(bool create);
+    void PlatformLogin(bool create, const char16_t* displayName);
     void Submit(const char16_t* account, const char16_t* password);
     void OnLogin(const NetLoginRecord* record);
     void OnSaved(const FrameAppEventMsg* m);
@@ -331,7 +331,7 @@ void CActDlgPlatform::SetState(uint32_t state) {
         case ACT_PLATFORM_STATE_SAVED_LOGIN: text(TextCode(TEXT_SAVED_LOGIN)); break;
         case ACT_PLATFORM_STATE_PLATFORM_LOGIN:
             text(NetGameClientGetPlatformText(PLATFORM_TEXT_NAME));
-            PlatformLogin(false);
+            PlatformLogin(false, nullptr);
             break;
         case ACT_PLATFORM_STATE_CHOOSE:
             FrameCreate(frame, 0, CHILD_STATE, ChooseTypeProc, (void*)(uintptr_t)m_havePending, u"StateContainer");
@@ -341,7 +341,7 @@ void CActDlgPlatform::SetState(uint32_t state) {
             break;
         case ACT_PLATFORM_STATE_CREATE:
             text(NetGameClientGetPlatformText(PLATFORM_TEXT_CREATING));
-            PlatformLogin(true);
+            PlatformLogin(true, nullptr);
             break;
         case ACT_PLATFORM_STATE_DISPLAY_NAME:
             FrameCreate(frame, 0, CHILD_STATE, DisplayNameProc, nullptr, u"StateContainer");
@@ -353,7 +353,7 @@ void CActDlgPlatform::SetState(uint32_t state) {
 
 // The platform login needs the platform's ticket; without one (a state reached without the
 // ticket step) the ticket is asked for first rather than the login failing on its absence.
-void CActDlgPlatform::PlatformLogin(bool create) {
+void CActDlgPlatform::PlatformLogin(bool create, const char16_t* displayName) {
     if (!GcPlatformGetWebTicket()) {
         LogMsg(LOG_ERROR, u"PlatformNative: no platform ticket yet; asking for one");
         SetState(ACT_PLATFORM_STATE_TICKET);
@@ -361,7 +361,7 @@ void CActDlgPlatform::PlatformLogin(bool create) {
     }
     Listen();
     m_platformLogin = 1;
-    NetGameClientSteamLogin(create, nullptr);
+    NetGameClientSteamLogin(create, nullptr, displayName);
 }
 
 void CActDlgPlatform::Submit(const char16_t* account, const char16_t* password) {
@@ -544,10 +544,9 @@ void CActDlgPlatform::OnNotify(void* p1) {
             if (from == CHILD_STATE && id == ACT_PLATFORM_PANEL_NOTIFY_BACK) {
                 SetState(ACT_PLATFORM_STATE_CHOOSE);
             } else if (from == CHILD_STATE && id == ACT_PLATFORM_PANEL_NOTIFY_GO && m->p1) {
-                // The platform's login takes no display name of ours: the name stays with the
-                // platform account the server makes.
+                // The account the platform's login makes takes the name the player chose.
                 FrameSendMsg(Child(CHILD_STATE), PANEL_MSG_ENABLE, nullptr, nullptr);
-                PlatformLogin(true);
+                PlatformLogin(true, (const char16_t*)m->p1);
             } else if (from == CHILD_ERROR && id == 7) {
                 FrameSendMsg(Child(CHILD_STATE), PANEL_MSG_ENABLE, (void*)1, nullptr);
             }
