@@ -55,6 +55,13 @@ uint32_t TitleOf(uint32_t property) {
     }
 }
 
+// The picker's own height, which its rows hang from (its clip is its parent's, the page's).
+float PickHeight(uint32_t picker) {
+    MathVec2 size = {};
+    FrameGetPlacement(picker, nullptr, &size, nullptr, nullptr);
+    return size.y;
+}
+
 // --- Tiles -------------------------------------------------------------------------------------
 
 struct TileParams {
@@ -168,9 +175,7 @@ void TileProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             MathSmoothDamp(&tile->raise, seconds);
             MathSmoothDamp(&tile->size, seconds);
             float x = 0, y = 0;
-            MathRect parent = {};
-            FrameGetRect(&parent, FrameGetParent(hdr->frameId));
-            CrPickTilePos(tile->index, parent.y1 - parent.y0, &x, &y);
+            CrPickTilePos(tile->index, PickHeight(FrameGetParent(hdr->frameId)), &x, &y);
             const MathVec2 at = {x - tile->raise.value, y - tile->raise.value}, size = {tile->size.value, tile->size.value};
             FrameSetRect(hdr->frameId, &at, &size);
         }
@@ -223,10 +228,8 @@ void HideTilesFrom(const Pick* pick, uint32_t n) {
 // The selection frame onto tile c; a choice past the 16 tiles has no tile, and nothing moves.
 void PlaceSelection(const Pick* pick, uint32_t c) {
     if (c >= CR_PICK_TILES) return;
-    MathRect rect = {};
-    FrameGetRect(&rect, pick->m_frame);
     float x = 0, y = 0;
-    CrPickTilePos(c, rect.y1 - rect.y0, &x, &y);
+    CrPickTilePos(c, PickHeight(pick->m_frame), &x, &y);
     const MathVec2 at = {x - 8.1f, y - 7.1f}, size = {85.1f, 85.1f};
     FrameSetRect(FrameGetChild(pick->m_frame, CR_PICK_CHILD_SELECTION), &at, &size);
 }

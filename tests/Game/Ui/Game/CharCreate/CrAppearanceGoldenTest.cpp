@@ -2,7 +2,8 @@
 // and forms from the test archive, with real layout passes: the four pickers measure
 // themselves by their choice counts and the page stacks them from its top corners, each
 // picker's title and panel placed by its form; drawn against a checked-in image (goldens/
-// holds it and how it was made). The doll tiles draw nothing yet: their frame art shows.
+// holds it and how it was made). The doll tiles draw nothing yet, and their frame art is in
+// the focus layer, shown only while a tile has the key focus.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 
 #include "Base/Rtl/Rand.h"
 #include "Engine/Frame/FrameForm.h"
+#include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Gr/GrTextureTestHooks.h"
@@ -65,11 +67,8 @@ struct AppearancePage {
             if (i % 10 == 0) GrTextureTestFinishFiles();
         }
     }
-    MathRect Rect(uint32_t frame) const {
-        MathRect r = {};
-        FrameGetRect(&r, frame);
-        return r;
-    }
+    // Where the last layout pass put the frame (its clip would be its parent's).
+    MathRect Rect(uint32_t frame) const { return IFrame::FrameFromId(frame)->rect.m_outer; }
 };
 
 float Rows(uint32_t choices) { return std::ceil((float)choices / 4.0f); }
@@ -103,6 +102,12 @@ void ExpectPlaced(AppearancePage& p, uint32_t sex) {
     EXPECT_FLOAT_EQ(rects[2].y1, page.y1 - 36.0f);
     EXPECT_FLOAT_EQ(rects[3].x1, page.x1 - 20.0f);
     EXPECT_FLOAT_EQ(rects[3].y1, rects[2].y0 - 40.0f);
+    // The open picker's second tile (neither chosen nor under the pointer, so not raised)
+    // hangs in the first row from its picker's own top, however tall the page.
+    const MathRect tile = p.Rect(FrameGetChild(FrameGetChild(p.group, 0), CR_PICK_CHILD_TILE + 1));
+    EXPECT_FLOAT_EQ(tile.x0, rects[0].x0 + 73.0f + 8.0f);
+    EXPECT_FLOAT_EQ(tile.y1, rects[0].y1 - 23.0f - 5.0f);
+    EXPECT_FLOAT_EQ(tile.x1 - tile.x0, 68.0f);
 }
 
 }  // namespace
