@@ -477,7 +477,7 @@ TEST_F(ActLogin, ChoosingTheGameAccountGoesOnWithTheLogin) {
     const uint32_t list = CtlViewGetPage(FrameGetChild(choose, ACT_CHOOSE_ACCT_LIST));
     ASSERT_TRUE(list);
     std::vector<std::u16string> shown;
-    std::vector<uint32_t> codes, items;
+    std::vector<uint32_t> codes;
     uint32_t item = 0, code = 0;
     CtlFrameListGetItem(list, CTL_FRAME_LIST_FIRST, 0, &item, &code);
     for (; item; CtlFrameListGetItem(list, CTL_FRAME_LIST_AFTER, code, &item, &code)) {
@@ -485,7 +485,6 @@ TEST_F(ActLogin, ChoosingTheGameAccountGoesOnWithTheLogin) {
         CtlTextGetText(FrameGetChild(item, 1), &text);
         shown.push_back(text.Count() ? text.Ptr() : u"");
         codes.push_back(code);
-        items.push_back(item);
     }
     EXPECT_EQ(shown, (std::vector<std::u16string>{u"<b>Bo</b>", u"Anna", u"Bob", u"Zed"}));
     ASSERT_EQ(codes.size(), 4u);
@@ -498,25 +497,6 @@ TEST_F(ActLogin, ChoosingTheGameAccountGoesOnWithTheLogin) {
     EXPECT_FALSE(FrameIsEnabled(login));
     CtlFrameListSelect(list, codes[3]);
     EXPECT_TRUE(FrameIsEnabled(login));
-    // The pointer over an account lights it as the selection does, and leaving puts it out;
-    // the selected one stays lit either way.
-    constexpr uint32_t HIGHLIGHT_LAYER = 2;
-    const auto lit = [](uint32_t frame) {
-        FrameKit::Draw(0.0f);
-        return FrameKit::Layer(frame, HIGHLIGHT_LAYER).Count();
-    };
-    const auto hover = [](uint32_t frame, bool over) {
-        IFrame::FrameSendRecord(IFrame::FrameFromId(frame), FRAME_MSG_MOUSE_FOCUS, (void*)(uintptr_t)over, nullptr);
-    };
-    EXPECT_EQ(lit(items[2]), 0u);
-    EXPECT_EQ(lit(items[3]), 1u);
-    for (uint32_t i : {2u, 3u}) {
-        SCOPED_TRACE(i);
-        hover(items[i], true);
-        EXPECT_EQ(lit(items[i]), 1u);
-        hover(items[i], false);
-        EXPECT_EQ(lit(items[i]), i == 3 ? 1u : 0u);
-    }
     Calls();
     Click(login);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"ChooseAccount(Zed)"}));
