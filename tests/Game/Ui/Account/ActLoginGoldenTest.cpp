@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlFrameList.h"
+#include "Engine/Controls/CtlView.h"
+#include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameCoord.h"
 #include "Engine/Frame/FrameForm.h"
 #include "Engine/Frame/FrameInternal.h"
@@ -105,6 +108,53 @@ TEST(ActLoginGolden, ChooseAccountDialog) {
         Post(NET_RESULT_LOGIN, record);
         EXPECT_TRUE(FrameGetChild(login, CHILD_CHOOSE));
     }));
+}
+
+// The account under the pointer is lit as the selected one is (the look of both when it is
+// both), and leaving puts the light out; the rows are laid out and drawn for real here.
+TEST(ActLoginGolden, ChooseAccountLightsTheRowUnderThePointer) {
+    EXPECT_IN_CHILD({
+        CTestArchive archive{TV_CONTENT_ARCHIVE};
+        CFrameDriverHarness h(Golden::NewGlDevice(SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H);
+        UiGolden::LoadTextsAndForms();
+        g_fakeUi.region = -1;
+        g_fakeUi.gameAccounts = {u"Wanderer", u"Alt", u"Main"};
+        const uint32_t parent = UiGolden::CreateScreen(h);
+        const uint32_t login = FrameCreate(parent, FRAME_STYLE_FILL, 0, UiLoginForward, nullptr, nullptr);
+        LogIn(login);
+        NetLoginRecord record = {};
+        record.error = NET_ERROR_SEVERAL_GAME_ACCOUNTS;
+        Post(NET_RESULT_LOGIN, record);
+        const uint32_t list = CtlViewGetPage(FrameGetChild(FrameGetChild(login, CHILD_CHOOSE), ACT_CHOOSE_ACCT_LIST));
+        std::vector<uint32_t> rows;  // "Alt" (selected), "Main", "Wanderer"
+        uint32_t item = 0, code = 0;
+        CtlFrameListGetItem(list, CTL_FRAME_LIST_FIRST, 0, &item, &code);
+        for (; item; CtlFrameListGetItem(list, CTL_FRAME_LIST_AFTER, code, &item, &code)) rows.push_back(item);
+        ASSERT_EQ(rows.size(), 3u);
+        constexpr uint32_t HIGHLIGHT_LAYER = 2;
+        const auto lit = [&](uint32_t row) {
+            h.Run(16);
+            const Frame* frame = IFrame::FrameFromId(row);
+            return IFrame::FrameContentLayerCount(frame) > HIGHLIGHT_LAYER
+                       ? IFrame::FrameContentLayer(frame, HIGHLIGHT_LAYER).Count()
+                       : 0u;
+        };
+        const auto hover = [](uint32_t row, bool over) {
+            IFrame::FrameSendRecord(IFrame::FrameFromId(row), FRAME_MSG_MOUSE_FOCUS, (void*)(uintptr_t)over, nullptr);
+        };
+        EXPECT_EQ(lit(rows[0]), 1u);
+        EXPECT_EQ(lit(rows[1]), 0u);
+        for (uint32_t i : {0u, 1u}) {
+            SCOPED_TRACE(i);
+            hover(rows[i], true);
+            EXPECT_EQ(lit(rows[i]), 1u);
+            hover(rows[i], false);
+            EXPECT_EQ(lit(rows[i]), i == 0 ? 1u : 0u);
+        }
+        FrameDestroy(parent);
+        g_fakeUi.region = 0;
+        g_fakeUi.gameAccounts.clear();
+    });
 }
 
 // The login screen of an account in Korea: the rating notice in the top-right corner (the
