@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlView.h"
 #include "Engine/Frame/FrameContent.h"
@@ -154,6 +155,34 @@ TEST(ActLoginGolden, ChooseAccountLightsTheRowUnderThePointer) {
         FrameDestroy(parent);
         g_fakeUi.region = 0;
         g_fakeUi.gameAccounts.clear();
+    });
+}
+
+// The territory list's popup stops at 100 units however many items it is given (the three
+// territories and a test's twenty more), and scrolls the rest.
+TEST(ActLoginGolden, TerritoryListPopupIsAtMostAHundredHigh) {
+    EXPECT_IN_CHILD({
+        CTestArchive archive{TV_CONTENT_ARCHIVE};
+        CFrameDriverHarness h(Golden::NewGlDevice(SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H);
+        UiGolden::LoadTextsAndForms();
+        g_fakeUi.region = -1;
+        g_fakeUi.installTerritory = 6;  // the list is offered
+        const uint32_t parent = UiGolden::CreateScreen(h);
+        const uint32_t login = FrameCreate(parent, FRAME_STYLE_FILL, 0, UiLoginForward, nullptr, nullptr);
+        const uint32_t drop = FrameGetChild(FrameGetChild(login, CHILD_LOGIN), ACT_DLG_LOGIN_DRP_TERRITORY);
+        ASSERT_TRUE(drop);
+        for (uint32_t i = 0; i < 20; ++i) CtlDropListAddItem(drop, u"Territory", 100 + i);
+        h.Run(16);
+        CtlDropListOpen(drop);
+        for (int i = 0; i < 3; ++i) h.Run(16);
+        const uint32_t popup = FrameGetChild(drop, CTL_LIST);
+        ASSERT_TRUE(popup);
+        const MathRect rect = IFrame::FrameFromId(popup)->rect.m_outer;
+        EXPECT_GT(rect.y1 - rect.y0, 0.0f);
+        EXPECT_LE(rect.y1 - rect.y0, 100.0f);
+        FrameDestroy(parent);
+        g_fakeUi.region = 0;
+        g_fakeUi.installTerritory = -1;
     });
 }
 
