@@ -1,7 +1,8 @@
 // The login screen drawn by the real OpenGL ES 3 device headless, its art and forms from the
 // test archive, against a checked-in image (goldens/ holds it and how it was made): the bottom
 // bar with the hide and options buttons, the logo, and the login dialog with the account the
-// player typed and the login button enabled.
+// player typed and the login button enabled. On the same screen, with real layout passes:
+// the account list's light under the pointer and the territory list's popup height.
 #include <gtest/gtest.h>
 
 #include <functional>
