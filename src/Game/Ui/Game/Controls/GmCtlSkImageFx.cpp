@@ -7,7 +7,9 @@
 
 #include "Base/Rtl/Err.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Frame/FrameTree.h"
 #include "Game/Ui/Game/Clock/GmClock.h"
+#include "Game/Ui/Game/Controls/GmCtlSkImageDraw.h"
 #include "Game/Ui/Game/Controls/GmCtlSkImageInternal.h"
 
 namespace IGmCtlSkImage {
@@ -85,6 +87,8 @@ struct Pending {
 
 struct Recharge {
     GmClock* clock;
+    HGrModel model;      // the clock's own, null while it has none
+    uint32_t drawnStep;  // the sweep step the content shows
 };
 
 struct Bar {
@@ -100,9 +104,15 @@ struct Capture {
     float elapsed = 0.0f;
 };
 
+const FrameContentBuildMsg* BuildMsg(const void* p1) { return (const FrameContentBuildMsg*)p1; }
+
 }  // namespace
 
-void GmCtlSkImageMarkProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
+void GmCtlSkImageMarkProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    if (hdr->msgId == FRAME_MSG_CONTENT_BUILD)
+        GmCtlSkImageDrawMark(hdr->frameId, FrameGetChildCode(hdr->frameId), BuildMsg(p1));
+    FrameDefProc(hdr, p1, p2);
+}
 
 void GmCtlSkImageAdrenalineProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     Adrenaline* a = Object<Adrenaline>(hdr);
@@ -114,6 +124,9 @@ void GmCtlSkImageAdrenalineProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     case FRAME_MSG_DESTROY: Destroy<Adrenaline>(hdr); break;
     case FRAME_MSG_TICK:
         if (a) AdrenalineTick(hdr->frameId, a, TickSeconds(p1));
+        break;
+    case FRAME_MSG_CONTENT_BUILD:
+        if (a) GmCtlSkImageDrawAdrenaline(hdr->frameId, BuildMsg(p1), a->cell, a->fraction, a->hidden != 0);
         break;
     case FX_MSG_SET:
         if (a && p1) {
@@ -183,6 +196,7 @@ void GmCtlSkImageDownloadProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             else FrameSetTimer(hdr->frameId, DOWNLOAD_TIMER, DOWNLOAD_POLL_SECONDS);
         }
         return;
+    case FRAME_MSG_CONTENT_BUILD: GmCtlSkImageDrawMark(hdr->frameId, GM_CTL_SK_IMAGE_CHILD_DOWNLOAD, BuildMsg(p1)); break;
     default: break;
     }
     FrameDefProc(hdr, p1, p2);
@@ -200,6 +214,9 @@ void GmCtlSkImagePendingProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     case FRAME_MSG_TICK:
         if (pending && StepCell(&pending->cell, &pending->cellTimer, TickSeconds(p1))) FrameInvalidate(hdr->frameId);
         break;
+    case FRAME_MSG_CONTENT_BUILD:
+        if (pending) GmCtlSkImageDrawPending(hdr->frameId, BuildMsg(p1), pending->cell);
+        break;
     default: break;
     }
     FrameDefProc(hdr, p1, p2);
@@ -208,9 +225,17 @@ void GmCtlSkImagePendingProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
 void GmCtlSkImageRechargeProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     Recharge* r = Object<Recharge>(hdr);
     switch (hdr->msgId) {
-    case FRAME_MSG_CREATE: Create(hdr, Recharge{GmClockCreate(0.0f)}); break;
+    case FRAME_MSG_CREATE: {
+        Recharge* created = Create(hdr, Recharge{GmClockCreate(0.0f), nullptr, SWEEP_STEPS});
+        static constexpr float UNIT[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        created->model = GmClockSetRect(created->clock, UNIT);
+        break;
+    }
     case FRAME_MSG_DESTROY:
-        if (r) GmClockDestroy(r->clock);
+        if (r) {
+            GmClockDestroy(r->clock);
+            if (r->model) HandleClose(HandleOf(r->model));
+        }
         Destroy<Recharge>(hdr);
         break;
     case FX_MSG_SET:
@@ -222,6 +247,7 @@ void GmCtlSkImageRechargeProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             float elapsed = pair.first == pair.second ? 0.0f : std::max(0.0f, total - pair.first);
             GmClockSet(r->clock, std::min(elapsed, total), total);
             FrameSubscribeMsg(hdr->frameId, FRAME_MSG_TICK);
+            FrameInvalidate(hdr->frameId);
         }
         return;
     case FRAME_MSG_TICK:
@@ -229,6 +255,16 @@ void GmCtlSkImageRechargeProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             FrameUnsubscribeMsg(hdr->frameId, FRAME_MSG_TICK);
             FrameNotifyParent(hdr->frameId, FRAME_NOTIFY_EX, nullptr, nullptr);
             return;
+        }
+        // Without a clock model of its own the sweep is redrawn, but only when its step moved.
+        if (r && !r->model && GmCtlSkImageSweepStep(GmClockGetElapsed(r->clock), GmClockGetTotal(r->clock)) != r->drawnStep)
+            FrameInvalidate(hdr->frameId);
+        break;
+    case FRAME_MSG_CONTENT_BUILD:
+        if (r) {
+            float elapsed = GmClockGetElapsed(r->clock), total = GmClockGetTotal(r->clock);
+            r->drawnStep = GmCtlSkImageSweepStep(elapsed, total);
+            GmCtlSkImageDrawRecharge(hdr->frameId, BuildMsg(p1), r->model, elapsed, total);
         }
         break;
     default: break;
@@ -258,6 +294,9 @@ void GmCtlSkImageRequireProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         if (p2) *(uint32_t*)p2 = same ? 0 : 1;
         return;
     }
+    case FRAME_MSG_CONTENT_BUILD:
+        if (req) GmCtlSkImageDrawRequire(hdr->frameId, BuildMsg(p1), req->marks);
+        break;
     default: break;
     }
     FrameDefProc(hdr, p1, p2);
