@@ -10,6 +10,7 @@
 #include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Handle.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Frame/FrameModel.h"
 #include "Engine/Gr/Ddi/DdiFvf.h"
 #include "Engine/Gr/GrGeoset.h"
 #include "Engine/Gr/GrMat.h"
@@ -30,9 +31,9 @@ constexpr uint32_t ICON_SORT = 0;
 constexpr uint32_t ICON_LAYER = 5;    // the image's own content layer (build flag 0x20)
 constexpr uint32_t MODEL_LAYER = 6;   // render layer of the icon model
 constexpr uint32_t GEOSETS = 12;
-// Layer ops of the icon material: the icon over what lies below by its alpha, the grey
-// fallback over the icon by its alpha, and the frame cell multiplying both (its alpha is the
-// shape, its colour the rim).
+// Layer ops of the icon material: the frame cell over what lies below by its alpha (the
+// shape), the icon multiplying its colour (white inside, the rim's colour at the edge), and
+// for a greyed icon the grey fallback over both by its alpha.
 constexpr uint32_t OP_OVER = 7, OP_MODULATE = 13;
 constexpr uint32_t ICON_VERTEX_FVF = GR_FVF_POSITION | GR_FVF_TEXCOORD0 | GR_FVF_TEXCOORD0 << 1;
 constexpr uint16_t QUAD_INDICES[6] = {0, 2, 1, 1, 2, 3};
@@ -68,8 +69,10 @@ enum : uint32_t {
     ART_FAILED,
     ART_KINDS
 };
+// The adrenaline fill is laid over the icon by its alpha: multiplied, as two passes of this
+// engine draw it, it tinted the backdrop around the frame shape as well.
 constexpr LayerArt LAYER_ART[ART_KINDS] = {
-    {157942, {32, 32}, {64, 64}, 4, 0, 7, 0x19A},        {143772, {64, 64}, {256, 256}, 16, 15, 13, 0x18A},
+    {157942, {32, 32}, {64, 64}, 4, 0, 7, 0x19A},        {143772, {64, 64}, {256, 256}, 16, 15, 7, 0x180},
     {122685, {56, 56}, {64, 64}, 1, 15, 7, 0x19A},       {265557, {56, 56}, {64, 64}, 1, 2, 7, 0x180},
     {257172, {56, 56}, {64, 64}, 1, 19, 7, 0x19A},       {144753, {64, 64}, {64, 64}, 1, 21, 14, 0x100180},
     {143774, {64, 64}, {256, 256}, 16, 21, 14, 0x100180}, {143776, {64, 64}, {64, 64}, 1, 21, 14, 0x100180},
@@ -151,14 +154,14 @@ HGrMaterial GmCtlSkImageMakeIconMaterial(uint32_t iconFileId, bool desaturated) 
     ASSERT_TEXT(icon, "texture");
     HGrMaterial material;
     if (desaturated) {
-        const HGrTexture textures[3] = {icon, s_draw.fallback, s_draw.frames};
-        const uint32_t ops[3] = {OP_OVER, OP_OVER, OP_MODULATE};
-        const int32_t arrays[3] = {0, 0, 1};
+        const HGrTexture textures[3] = {s_draw.frames, icon, s_draw.fallback};
+        const uint32_t ops[3] = {OP_OVER, OP_MODULATE, OP_OVER};
+        const int32_t arrays[3] = {1, 0, 0};
         material = GrMaterialCreate(3, textures, ops, nullptr, arrays, nullptr, ICON_MATERIAL_FLAGS, ICON_SORT);
     } else {
-        const HGrTexture textures[2] = {icon, s_draw.frames};
+        const HGrTexture textures[2] = {s_draw.frames, icon};
         const uint32_t ops[2] = {OP_OVER, OP_MODULATE};
-        const int32_t arrays[2] = {0, 1};
+        const int32_t arrays[2] = {1, 0};
         material = GrMaterialCreate(2, textures, ops, nullptr, arrays, nullptr, ICON_MATERIAL_FLAGS, ICON_SORT);
     }
     Close(&icon);
@@ -264,12 +267,15 @@ void GmCtlSkImageDrawRecharge(uint32_t frameId, const FrameContentBuildMsg* m, H
         vertices.push_back({w * (0.5f + dx * reach), h * (0.5f + dy * reach), 0.0f, 0.5f, 0.5f});
     }
     std::vector<uint16_t> indices;
-    for (uint16_t i = 1; i + 1 < (uint16_t)vertices.size(); ++i) indices.insert(indices.end(), {0, (uint16_t)(i + 1), i});
+    for (uint16_t i = 1; i + 1 < (uint16_t)vertices.size(); ++i) indices.insert(indices.end(), {0, i, (uint16_t)(i + 1)});
     HGrGeoset geoset = GrGeosetCreate((uint32_t)vertices.size(), GR_FVF_POSITION | GR_FVF_TEXCOORD0, vertices.data(),
                                       (uint32_t)indices.size(), indices.data(), 0);
     const uint32_t shade = SWEEP_SHADE;
     HGrMaterial material = GrMaterialCreateColorSimple(&shade);
     HGrModel model = GrModelCreate(1, &geoset, &material, nullptr, nullptr);
+    GrModelSetTag(model, FRAME_MODEL_TAG);
+    GrModelSetLayer(model, FRAME_MODEL_LAYER);
+    ScaleModel(model, 1.0f, 1.0f);
     FrameContentSetModels(frameId, 1, &model, 0);
     Close(&model);
     Close(&material);
