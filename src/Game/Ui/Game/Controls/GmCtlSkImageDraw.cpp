@@ -10,6 +10,7 @@
 #include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Handle.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Frame/FrameCoord.h"
 #include "Engine/Frame/FrameModel.h"
 #include "Engine/Gr/Ddi/DdiFvf.h"
 #include "Engine/Gr/GrGeoset.h"
@@ -37,6 +38,8 @@ constexpr uint32_t GEOSETS = 12;
 constexpr uint32_t OP_OVER = 7, OP_MODULATE = 13;
 constexpr uint32_t ICON_VERTEX_FVF = GR_FVF_POSITION | GR_FVF_TEXCOORD0 | GR_FVF_TEXCOORD0 << 1;
 constexpr uint16_t QUAD_INDICES[6] = {0, 2, 1, 1, 2, 3};
+constexpr float BAR_HEIGHT_PIXELS = 3.0f;
+constexpr uint32_t BAR_TRACK = 0xC0101010;
 
 struct Statics {
     HGrTexture frames = nullptr;
@@ -228,6 +231,24 @@ void GmCtlSkImageDrawPending(uint32_t frameId, const FrameContentBuildMsg* m, ui
     if (!ValidRect(m) || !(m->layers & 1)) return;
     const MathRect rect = Client(m);
     FrameContentAddImage(frameId, &rect, List(ART_PENDING), cell % LAYER_ART[ART_PENDING].count, 0, nullptr);
+}
+
+void GmCtlSkImageDrawBar(uint32_t frameId, const FrameContentBuildMsg* m, uint32_t color, float fraction) {
+    if (!ValidRect(m) || !(m->layers & 1)) return;
+    const float unit = FrameGetPixelUnit();
+    const float w = m->clientW * 0.85f, x0 = (m->clientW - w) * 0.5f;
+    const float y0 = std::floor(m->clientH * 0.04f / unit) * unit, y1 = y0 + BAR_HEIGHT_PIXELS * unit;
+    const uint32_t track = BAR_TRACK;
+    const struct {
+        MathRect rect;
+        uint32_t color;
+    } parts[2] = {{{x0, y0, x0 + w, y1}, track}, {{x0, y0, x0 + w * std::clamp(fraction, 0.0f, 1.0f), y1}, color}};
+    for (const auto& part : parts) {
+        if (part.rect.x1 <= part.rect.x0) continue;
+        HGrMaterial material = GrMaterialCreateColorSimple(&part.color);
+        FrameContentAddMaterial(frameId, &part.rect, material, FrameUv{1.0f, 1.0f}, FrameUv{0.0f, 0.0f}, 0, nullptr);
+        Close(&material);
+    }
 }
 
 uint32_t GmCtlSkImageSweepStep(float elapsed, float total) {

@@ -30,6 +30,9 @@ void GmCtlSkImageDrawMark(uint32_t frameId, uint32_t childCode, const FrameConte
 void GmCtlSkImageDrawAdrenaline(uint32_t frameId, const FrameContentBuildMsg* m, uint32_t cell, float fraction,
                                 bool hidden);
 void GmCtlSkImageDrawPending(uint32_t frameId, const FrameContentBuildMsg* m, uint32_t cell);
+// The countdown bar: 0.85 of the width, centred, a little above the bottom edge, filled from
+// the left to `fraction` (0..1) in the colour over a dark track.
+void GmCtlSkImageDrawBar(uint32_t frameId, const FrameContentBuildMsg* m, uint32_t color, float fraction);
 // The clock's model when it has one, else a shaded fan over what is still to recharge.
 void GmCtlSkImageDrawRecharge(uint32_t frameId, const FrameContentBuildMsg* m, HGrModel clockModel, float elapsed,
                               float total);

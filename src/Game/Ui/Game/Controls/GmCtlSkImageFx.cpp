@@ -94,7 +94,15 @@ struct Recharge {
 struct Bar {
     uint32_t color = 0xFFFFFFFF;
     GmCtlSkImagePair pair{0.0f, 0.0f};
+    float elapsed = 0.0f;  // since the pair came
 };
+
+// What is left of the countdown: an endless one stays full, one without a total is empty.
+float BarFraction(const Bar& bar) {
+    if (std::isinf(bar.pair.first)) return 1.0f;
+    if (!(bar.pair.second > 0.0f) || !std::isfinite(bar.pair.second)) return 0.0f;
+    return std::clamp((bar.pair.first - bar.elapsed) / bar.pair.second, 0.0f, 1.0f);
+}
 
 struct Require {
     RequireMsg marks{LINK_NONE, LINK_NONE, WEAPON_NONE, 1};
@@ -157,9 +165,24 @@ void GmCtlSkImageBarProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         FrameInvalidate(hdr->frameId);
         return;
     case FX_MSG_SET2:
-        if (bar && p1) bar->pair = *(const GmCtlSkImagePair*)p1;
+        if (bar && p1) {
+            bar->pair = *(const GmCtlSkImagePair*)p1;
+            bar->elapsed = 0.0f;
+            // Only a running countdown needs the frames; a full or empty bar stands still.
+            if (BarFraction(*bar) > 0.0f && !std::isinf(bar->pair.first)) FrameSubscribeMsg(hdr->frameId, FRAME_MSG_TICK);
+        }
         FrameInvalidate(hdr->frameId);
         return;
+    case FRAME_MSG_TICK:
+        if (bar) {
+            bar->elapsed += TickSeconds(p1);
+            if (BarFraction(*bar) <= 0.0f) FrameUnsubscribeMsg(hdr->frameId, FRAME_MSG_TICK);
+            FrameInvalidate(hdr->frameId);
+        }
+        break;
+    case FRAME_MSG_CONTENT_BUILD:
+        if (bar) GmCtlSkImageDrawBar(hdr->frameId, BuildMsg(p1), bar->color, BarFraction(*bar));
+        break;
     default: break;
     }
     FrameDefProc(hdr, p1, p2);

@@ -37,7 +37,8 @@ uint32_t MakeImage(uint32_t parent, uint32_t slot, uint32_t style, uint32_t skil
 
 }  // namespace
 
-// Left to right: ready (a skill that starts a combo link, its mark top right), recharging
+// Left to right: ready (a skill that starts a combo link, its mark top right, with a countdown
+// bar in its type's colour), recharging
 // part-way, greyed with a weapon requirement that fails, filling with adrenaline (an elite
 // skill, gold-rimmed), pending.
 TEST(GmCtlSkImageGolden, MainStates) {
@@ -55,7 +56,9 @@ TEST(GmCtlSkImageGolden, MainStates) {
             g_fakeSkImage.skills[4] = SkillInfo{4, 1, 4, 0, 0, 0};
             const uint32_t parent = FrameGolden::ScreenParent(h, BACKDROP);
             const uint32_t typed = GM_CTL_SK_IMAGE_STYLE_TYPED;
-            MakeImage(parent, 0, typed, 1);
+            const uint32_t ready = MakeImage(parent, 0, typed, 1);
+            GmCtlSkImagePair countdown = {6.0f, 10.0f};
+            FrameSendMsg(ready, GM_CTL_SK_IMAGE_MSG_SET_BAR, &countdown, nullptr);
             const uint32_t recharging = MakeImage(parent, 1, typed, 2);
             GmCtlSkImagePair recharge = {6.0f, 10.0f};
             FrameSendMsg(recharging, GM_CTL_SK_IMAGE_MSG_SET_RECHARGE, &recharge, nullptr);
