@@ -35,6 +35,40 @@ uint32_t Format(const CntNode& node) {
     node.Fail("has an unknown format '" + name + "'");
 }
 
+// The skill icons' frame-shape atlas ("shapes W H CELL NORMAL ELITE"): twelve cells of a
+// four-wide grid, in pairs (normal, elite) of one outline each. Inside the outline the texel is
+// white, so the icon it multiplies keeps its colour; a rim of three texels takes the pair's
+// rim colour (NORMAL, or ELITE for the odd cells); outside it is clear, which cuts the icon.
+std::vector<uint32_t> ShapeAtlas(const CntNode& line, Coord2u* dims) {
+    *dims = {line.U32(0), line.U32(1)};
+    const uint32_t cell = line.U32(2), rims[2] = {line.U32(3), line.U32(4)};
+    if (!cell || cell * 4 > dims->x || cell * 3 > dims->y) line.Fail("has no room for twelve cells");
+    std::vector<uint32_t> out((size_t)dims->x * dims->y, 0);
+    const double half = cell / 2.0, rim = 3.0;
+    for (uint32_t c = 0; c < 12; ++c) {
+        const uint32_t ox = (c & 3) * cell, oy = (c / 4) * cell;
+        for (uint32_t y = 0; y < cell; ++y)
+            for (uint32_t x = 0; x < cell; ++x) {
+                const double dx = std::fabs(x + 0.5 - half), dy = std::fabs(y + 0.5 - half);
+                // How far inside the outline the texel lies, in texels (negative: outside).
+                double inside;
+                switch (c / 2) {
+                case 1: inside = half - 1 - std::max({dx, dy, (dx + dy) / 1.5}); break;  // corners cut
+                case 2: inside = half - 1 - std::hypot(dx, dy); break;                      // round
+                case 3: inside = half - 1 - (dx + dy) / 1.25; break;                        // diamond-like
+                case 4: inside = half - 1 - std::max(dx * 1.15, dy); break;                 // narrow
+                case 5: inside = half - 1 - std::max(dx, dy * 1.15); break;                 // wide
+                default: inside = half - 1 - std::max(dx, dy); break;                       // square
+                }
+                uint32_t texel = 0;
+                if (inside >= rim) texel = 0xFFFFFFFF;
+                else if (inside >= 0) texel = rims[c & 1];
+                out[(size_t)(oy + y) * dims->x + ox + x] = texel;
+            }
+    }
+    return out;
+}
+
 // The top level's ARGB words, row-major from the top.
 std::vector<uint32_t> Pixels(const CntNode& node, const std::string& folder, Coord2u* dims) {
     if (const CntNode* png = node.Find("png")) {
@@ -76,14 +110,19 @@ std::vector<uint32_t> Pixels(const CntNode& node, const std::string& folder, Coo
     }
     // From colour a at the centre to b at the inscribed circle and beyond: round soft
     // shapes such as the agents' blob shadows and footprints.
+    // With a "tile W H" line the shape repeats in W x H cells: the strips and image lists
+    // whose images are cut from one file.
     if (const CntNode* radial = node.Find("radial")) {
         *dims = {radial->U32(0), radial->U32(1)};
         const uint32_t a = radial->U32(2), b = radial->U32(3);
+        const CntNode* tile = node.Find("tile");
+        const uint32_t tw = tile ? tile->U32(0) : dims->x, th = tile ? tile->U32(1) : dims->y;
+        if (!tw || !th) node.Fail("has an empty tile");
         std::vector<uint32_t> out((size_t)dims->x * dims->y);
-        const double cx = dims->x / 2.0, cy = dims->y / 2.0;
+        const double cx = tw / 2.0, cy = th / 2.0;
         for (uint32_t y = 0; y < dims->y; ++y)
             for (uint32_t x = 0; x < dims->x; ++x) {
-                const double dx = (x + 0.5 - cx) / cx, dy = (y + 0.5 - cy) / cy;
+                const double dx = (x % tw + 0.5 - cx) / cx, dy = (y % th + 0.5 - cy) / cy;
                 const double t = std::min(1.0, std::sqrt(dx * dx + dy * dy));
                 uint32_t word = 0;
                 for (int shift = 0; shift < 32; shift += 8) {
@@ -94,7 +133,8 @@ std::vector<uint32_t> Pixels(const CntNode& node, const std::string& folder, Coo
             }
         return out;
     }
-    node.Fail("needs a png, checker, gradient or radial line");
+    if (const CntNode* shapes = node.Find("shapes")) return ShapeAtlas(*shapes, dims);
+    node.Fail("needs a png, checker, gradient, radial or shapes line");
 }
 
 }  // namespace

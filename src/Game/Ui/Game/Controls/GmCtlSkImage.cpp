@@ -10,6 +10,7 @@
 #include "Game/AgentView/AvCharData.h"
 #include "Game/AgentView/AvSelect.h"
 #include "Game/Pref/Pref.h"
+#include "Game/Ui/Game/Controls/GmCtlSkImageDraw.h"
 #include "Game/Ui/Game/Controls/GmCtlSkImageInternal.h"
 #include "Game/Ui/Game/Controls/GmCtlTextureCache.h"
 
@@ -31,6 +32,8 @@ struct Image {
     uint32_t m_showIdleOverlay = 0;
     uint32_t m_agentId = 0;
     SkillInfo m_skill{};
+    HGrMaterial m_material = nullptr;  // built on demand; closed when the icon's look changes
+    HGrModel m_iconModel = nullptr;
 };
 
 struct ChildKind {
@@ -44,6 +47,25 @@ const ChildKind CHILDREN[GM_CTL_SK_IMAGE_CHILDREN] = {
     {6, GmCtlSkImagePendingProc},      {9, GmCtlSkImageMarkProc},       {7, GmCtlSkImageMarkProc},
     {4, GmCtlSkImageRechargeProc},     {1, GmCtlSkImageRequireProc},    {5, GmCtlSkImageMarkProc},
 };
+
+// Closes the icon's model and material so the next content build makes them again.
+void DropLook(Image* image) {
+    if (image->m_iconModel) HandleClose(HandleOf(image->m_iconModel));
+    if (image->m_material) HandleClose(HandleOf(image->m_material));
+    image->m_iconModel = nullptr;
+    image->m_material = nullptr;
+}
+
+void BuildLook(Image* image) {
+    if (!image->m_material)
+        image->m_material = GmCtlSkImageMakeIconMaterial(image->m_skillId ? image->m_skillIconFileId : 0,
+                                                         image->m_desaturated != 0);
+    if (!image->m_iconModel) {
+        bool typed = FrameTestStyles(image->m_frameId, GM_CTL_SK_IMAGE_STYLE_TYPED) != 0;
+        image->m_iconModel =
+            GmCtlSkImageMakeIconModel(GmCtlSkImageGeoset(image->m_skillId != 0, typed, image->m_skill), image->m_material);
+    }
+}
 
 uint32_t Child(const Image* image, uint32_t code) { return FrameGetChild(image->m_frameId, code); }
 
@@ -139,6 +161,7 @@ void SetSkill(Image* image, uint32_t skillId) {
     if (skillId == image->m_skillId) return;
     image->m_skillId = skillId;
     image->m_skill = info;
+    DropLook(image);
     FrameInvalidateFlags(image->m_frameId, CONTENT_ICON);
     FrameDestroy(Child(image, GM_CTL_SK_IMAGE_CHILD_DOWNLOAD));
     ReleaseIcon(image);
@@ -163,6 +186,7 @@ void OnPrefFlag(Image* image, const PrNotify* note) {
     if (!note || note->pref != PREF_FLAG_HD_UI || !image->m_skillId) return;
     uint32_t fileId = ReadIconFileId(image->m_skillId);
     if (fileId == image->m_skillIconFileId) return;
+    DropLook(image);
     FrameInvalidateFlags(image->m_frameId, CONTENT_ICON);
     FrameDestroy(Child(image, GM_CTL_SK_IMAGE_CHILD_DOWNLOAD));
     ReleaseIcon(image);
@@ -193,7 +217,8 @@ bool ControlMsg(Image* image, const FrameMsgHdr* hdr, void* p1, void* p2) {
     case GM_CTL_SK_IMAGE_MSG_SHOW_CAPTURE: CreateChild(image, GM_CTL_SK_IMAGE_CHILD_CAPTURE); return true;
     case GM_CTL_SK_IMAGE_MSG_GET_ICON_MODEL: {
         ASSERT_TEXT(p2, "iconModel");
-        *(GmCtlSkImageIconModel*)p2 = GmCtlSkImageIconModel{nullptr, 0.0f, 0.0f, 1.0f, 1.0f};
+        BuildLook(image);
+        *(GmCtlSkImageIconModel*)p2 = GmCtlSkImageIconModel{GrModelClone(image->m_iconModel), 0.0f, 0.0f, 1.0f, 1.0f};
         return true;
     }
     case GM_CTL_SK_IMAGE_MSG_SET_AGENT: SetAgent(image, (uint32_t)(uintptr_t)p1); return true;
@@ -221,6 +246,7 @@ bool ControlMsg(Image* image, const FrameMsgHdr* hdr, void* p1, void* p2) {
     case GM_CTL_SK_IMAGE_MSG_SET_DESATURATED:
         if ((p1 != nullptr) != (image->m_desaturated != 0)) {
             image->m_desaturated = p1 != nullptr;
+            DropLook(image);
             FrameInvalidateFlags(image->m_frameId, CONTENT_ICON);
         }
         return true;
@@ -309,6 +335,7 @@ void GmCtlSkImageProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     }
     case FRAME_MSG_DESTROY:
         if (image) {
+            DropLook(image);
             ReleaseIcon(image);
             delete image;
             *hdr->param = 0;
@@ -316,6 +343,10 @@ void GmCtlSkImageProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         break;
     case FRAME_MSG_CONTENT_BUILD: {
         const FrameContentBuildMsg* m = (const FrameContentBuildMsg*)p1;
+        if (image && m && (m->layers & CONTENT_ICON)) {
+            BuildLook(image);
+            GmCtlSkImageDrawIcon(hdr->frameId, m, image->m_iconModel);
+        }
         if (image && m && (m->layers & CONTENT_ICON) && image->m_skillIconFileId &&
             !Child(image, GM_CTL_SK_IMAGE_CHILD_DOWNLOAD) && !ReadFileExists(image->m_skillIconFileId))
             CreateChild(image, GM_CTL_SK_IMAGE_CHILD_DOWNLOAD, &image->m_skillIconFileId);

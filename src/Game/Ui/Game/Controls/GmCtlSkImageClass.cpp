@@ -3,6 +3,7 @@
 #include "Base/Rtl/Err.h"
 #include "Engine/Gr/Img/ImgFormat.h"
 #include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Ui/Game/Controls/GmCtlSkImageDraw.h"
 #include "Game/Ui/Game/Controls/GmCtlSkImageInternal.h"
 #include "Game/Ui/Game/Controls/GmCtlTextureCache.h"
 #include "Game/Ui/UiScreens.h"
@@ -63,11 +64,13 @@ void GmCtlSkImageClassLoad() {
         GmCtlTextureCacheSetConversion(s_iconTextureCache, &c);
     }
     GmCtlTextureCacheAddRef(s_iconTextureCache, EMPTY_SKILL_ICON, nullptr);
+    GmCtlSkImageDrawLoad();
 }
 
 void GmCtlSkImageClassUnload() {
     ASSERT(s_classLoaded);
     s_classLoaded = false;
+    GmCtlSkImageDrawUnload();
     GmCtlTextureCacheRelease(s_iconTextureCache, EMPTY_SKILL_ICON);
     SkillImageIconCacheRelease();
 }

@@ -7,7 +7,9 @@
 
 #include "Base/Rtl/Err.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Frame/FrameTree.h"
 #include "Game/Ui/Game/Clock/GmClock.h"
+#include "Game/Ui/Game/Controls/GmCtlSkImageDraw.h"
 #include "Game/Ui/Game/Controls/GmCtlSkImageInternal.h"
 
 namespace IGmCtlSkImage {
@@ -85,12 +87,22 @@ struct Pending {
 
 struct Recharge {
     GmClock* clock;
+    HGrModel model;      // the clock's own, null while it has none
+    uint32_t drawnStep;  // the sweep step the content shows
 };
 
 struct Bar {
     uint32_t color = 0xFFFFFFFF;
     GmCtlSkImagePair pair{0.0f, 0.0f};
+    float elapsed = 0.0f;  // since the pair came
 };
+
+// What is left of the countdown: an endless one stays full, one without a total is empty.
+float BarFraction(const Bar& bar) {
+    if (std::isinf(bar.pair.first)) return 1.0f;
+    if (!(bar.pair.second > 0.0f) || !std::isfinite(bar.pair.second)) return 0.0f;
+    return std::clamp((bar.pair.first - bar.elapsed) / bar.pair.second, 0.0f, 1.0f);
+}
 
 struct Require {
     RequireMsg marks{LINK_NONE, LINK_NONE, WEAPON_NONE, 1};
@@ -100,9 +112,15 @@ struct Capture {
     float elapsed = 0.0f;
 };
 
+const FrameContentBuildMsg* BuildMsg(const void* p1) { return (const FrameContentBuildMsg*)p1; }
+
 }  // namespace
 
-void GmCtlSkImageMarkProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
+void GmCtlSkImageMarkProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    if (hdr->msgId == FRAME_MSG_CONTENT_BUILD)
+        GmCtlSkImageDrawMark(hdr->frameId, FrameGetChildCode(hdr->frameId), BuildMsg(p1));
+    FrameDefProc(hdr, p1, p2);
+}
 
 void GmCtlSkImageAdrenalineProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     Adrenaline* a = Object<Adrenaline>(hdr);
@@ -114,6 +132,9 @@ void GmCtlSkImageAdrenalineProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     case FRAME_MSG_DESTROY: Destroy<Adrenaline>(hdr); break;
     case FRAME_MSG_TICK:
         if (a) AdrenalineTick(hdr->frameId, a, TickSeconds(p1));
+        break;
+    case FRAME_MSG_CONTENT_BUILD:
+        if (a) GmCtlSkImageDrawAdrenaline(hdr->frameId, BuildMsg(p1), a->cell, a->fraction, a->hidden != 0);
         break;
     case FX_MSG_SET:
         if (a && p1) {
@@ -144,9 +165,24 @@ void GmCtlSkImageBarProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         FrameInvalidate(hdr->frameId);
         return;
     case FX_MSG_SET2:
-        if (bar && p1) bar->pair = *(const GmCtlSkImagePair*)p1;
+        if (bar && p1) {
+            bar->pair = *(const GmCtlSkImagePair*)p1;
+            bar->elapsed = 0.0f;
+            // Only a running countdown needs the frames; a full or empty bar stands still.
+            if (BarFraction(*bar) > 0.0f && !std::isinf(bar->pair.first)) FrameSubscribeMsg(hdr->frameId, FRAME_MSG_TICK);
+        }
         FrameInvalidate(hdr->frameId);
         return;
+    case FRAME_MSG_TICK:
+        if (bar) {
+            bar->elapsed += TickSeconds(p1);
+            if (BarFraction(*bar) <= 0.0f) FrameUnsubscribeMsg(hdr->frameId, FRAME_MSG_TICK);
+            FrameInvalidate(hdr->frameId);
+        }
+        break;
+    case FRAME_MSG_CONTENT_BUILD:
+        if (bar) GmCtlSkImageDrawBar(hdr->frameId, BuildMsg(p1), bar->color, BarFraction(*bar));
+        break;
     default: break;
     }
     FrameDefProc(hdr, p1, p2);
@@ -183,6 +219,7 @@ void GmCtlSkImageDownloadProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             else FrameSetTimer(hdr->frameId, DOWNLOAD_TIMER, DOWNLOAD_POLL_SECONDS);
         }
         return;
+    case FRAME_MSG_CONTENT_BUILD: GmCtlSkImageDrawMark(hdr->frameId, GM_CTL_SK_IMAGE_CHILD_DOWNLOAD, BuildMsg(p1)); break;
     default: break;
     }
     FrameDefProc(hdr, p1, p2);
@@ -200,6 +237,9 @@ void GmCtlSkImagePendingProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     case FRAME_MSG_TICK:
         if (pending && StepCell(&pending->cell, &pending->cellTimer, TickSeconds(p1))) FrameInvalidate(hdr->frameId);
         break;
+    case FRAME_MSG_CONTENT_BUILD:
+        if (pending) GmCtlSkImageDrawPending(hdr->frameId, BuildMsg(p1), pending->cell);
+        break;
     default: break;
     }
     FrameDefProc(hdr, p1, p2);
@@ -208,9 +248,17 @@ void GmCtlSkImagePendingProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
 void GmCtlSkImageRechargeProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     Recharge* r = Object<Recharge>(hdr);
     switch (hdr->msgId) {
-    case FRAME_MSG_CREATE: Create(hdr, Recharge{GmClockCreate(0.0f)}); break;
+    case FRAME_MSG_CREATE: {
+        Recharge* created = Create(hdr, Recharge{GmClockCreate(0.0f), nullptr, SWEEP_STEPS});
+        static constexpr float UNIT[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        created->model = GmClockSetRect(created->clock, UNIT);
+        break;
+    }
     case FRAME_MSG_DESTROY:
-        if (r) GmClockDestroy(r->clock);
+        if (r) {
+            GmClockDestroy(r->clock);
+            if (r->model) HandleClose(HandleOf(r->model));
+        }
         Destroy<Recharge>(hdr);
         break;
     case FX_MSG_SET:
@@ -222,6 +270,7 @@ void GmCtlSkImageRechargeProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             float elapsed = pair.first == pair.second ? 0.0f : std::max(0.0f, total - pair.first);
             GmClockSet(r->clock, std::min(elapsed, total), total);
             FrameSubscribeMsg(hdr->frameId, FRAME_MSG_TICK);
+            FrameInvalidate(hdr->frameId);
         }
         return;
     case FRAME_MSG_TICK:
@@ -229,6 +278,16 @@ void GmCtlSkImageRechargeProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             FrameUnsubscribeMsg(hdr->frameId, FRAME_MSG_TICK);
             FrameNotifyParent(hdr->frameId, FRAME_NOTIFY_EX, nullptr, nullptr);
             return;
+        }
+        // Without a clock model of its own the sweep is redrawn, but only when its step moved.
+        if (r && !r->model && GmCtlSkImageSweepStep(GmClockGetElapsed(r->clock), GmClockGetTotal(r->clock)) != r->drawnStep)
+            FrameInvalidate(hdr->frameId);
+        break;
+    case FRAME_MSG_CONTENT_BUILD:
+        if (r) {
+            float elapsed = GmClockGetElapsed(r->clock), total = GmClockGetTotal(r->clock);
+            r->drawnStep = GmCtlSkImageSweepStep(elapsed, total);
+            GmCtlSkImageDrawRecharge(hdr->frameId, BuildMsg(p1), r->model, elapsed, total);
         }
         break;
     default: break;
@@ -258,6 +317,9 @@ void GmCtlSkImageRequireProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         if (p2) *(uint32_t*)p2 = same ? 0 : 1;
         return;
     }
+    case FRAME_MSG_CONTENT_BUILD:
+        if (req) GmCtlSkImageDrawRequire(hdr->frameId, BuildMsg(p1), req->marks);
+        break;
     default: break;
     }
     FrameDefProc(hdr, p1, p2);

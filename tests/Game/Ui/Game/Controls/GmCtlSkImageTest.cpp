@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Ui/Game/Controls/GmCtlSkImageInternal.h"
 #include "Game/Ui/Game/Controls/GmCtlTextureCache.h"
@@ -244,4 +246,37 @@ TEST(GmCtlSkImage, RechargeEndsAndIsRemoved) {
     EXPECT_TRUE(img.Child(GM_CTL_SK_IMAGE_CHILD_RECHARGE));
     IFrame::FrameBroadcast(FRAME_MSG_TICK, &tick, nullptr);
     EXPECT_FALSE(img.Child(GM_CTL_SK_IMAGE_CHILD_RECHARGE));
+}
+
+// What the requirement marks draw: the failure rim in layer 0 only when a requirement failed;
+// in layer 5 the provided link and, at the left, the weapon strip in place of the required
+// link when both are required.
+TEST(GmCtlSkImage, RequirementMarksDrawTheWeaponStripInPlaceOfTheRequiredLink) {
+    struct Case {
+        const char* name;
+        uint32_t combo, targetBits, weaponBits;
+        uint32_t rim, marks;  // models in layers 0 and 5
+    };
+    constexpr Case CASES[] = {
+        {"weapon and link required", 0, 0x02, 0x01, 1, 1},
+        {"link required", 0, 0x02, 0, 1, 1},
+        {"link provided only", 1, 0, 0, 0, 1},
+        {"link provided and required", 1, 0x02, 0, 1, 2},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        Image image(GM_CTL_SK_IMAGE_STYLE_WARN_ON_FAILED_REQUIREMENTS);
+        g_fakeSkImage.skills[SKILL] = SkillInfo{1, 0, 1, c.combo, c.targetBits, c.weaponBits};
+        MathVec2 offset = {0, 0}, size = {48, 48};
+        FrameSetRect(image.frame, &offset, &size);
+        image.Send(GM_CTL_SK_IMAGE_MSG_SET_AGENT, (uintptr_t)AGENT);
+        image.Send(GM_CTL_SK_IMAGE_MSG_SET_SKILL, (uintptr_t)SKILL);
+        image.h.Run(16);
+        const uint32_t marks = image.Child(GM_CTL_SK_IMAGE_CHILD_REQUIREMENTS);
+        ASSERT_NE(marks, 0u);
+        Frame* frame = IFrame::FrameFromId(marks);
+        ASSERT_GE(IFrame::FrameContentLayerCount(frame), 6u);
+        EXPECT_EQ(IFrame::FrameContentLayer(frame, 0).Count(), c.rim);
+        EXPECT_EQ(IFrame::FrameContentLayer(frame, 5).Count(), c.marks);
+    }
 }
