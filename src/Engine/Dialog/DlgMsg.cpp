@@ -237,6 +237,11 @@ void DlgMsgSetImageList(HFrameImageList imageList) {
     EventAddHandler(EVENT_QUIT, DlgMsgReleaseImageList, 0);
 }
 
+void DlgMsgDropImageList() {
+    // The shutdown handler stays: it may be running this very event, and finds nothing then.
+    DlgMsgReleaseImageList(nullptr, nullptr);
+}
+
 void DlgMsgProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     uint32_t frameId = hdr->frameId;
     switch (hdr->msgId) {

@@ -19,6 +19,10 @@ void DlgMsgProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 // module keeps a duplicate of the handle (the caller keeps its own) and closes it at the
 // shutdown event.
 void DlgMsgSetImageList(HFrameImageList imageList);
+// Closes the kept list at once (nothing without one): its pages are the device's, so an
+// owner that ends the device before the shutdown event lets it go first. Later boxes show
+// no image.
+void DlgMsgDropImageList();
 
 // Styles (the box's style word).
 constexpr uint32_t DLG_MSG_STYLE_BTN_CANCEL = 0x1000;

@@ -138,11 +138,13 @@ void GameLeave(const uint32_t* words) {
 const uint32_t UI_GAME_CODES[] = {UI_MSG_VIEW_READY, UI_MSG_VIEW_READY_AGAIN, UI_MSG_GAME_LEAVE, UI_MSG_MAP_LOAD_BEGIN,
                                   UI_MSG_GET_STATE,  UI_MSG_END_GAME_CONNECTION, UI_MSG_CINEMATIC_START};
 
-// The download layer learns the screens' mode on the second frame after they changed.
+// The download layer learns the screens' mode on the second frame after they changed; the
+// pre-game screens then ask for their data manifests, which the scenes and previews read.
 void DownloadModeTick(uint32_t game) {
     ASSERT(s_downloadModeFrameCount < 2);
     if (++s_downloadModeFrameCount < 2) return;
     DownloadSetMode(s_downloadMode);
+    if (s_downloadMode == UI_DOWNLOAD_MODE_PREGAME) DownloadRequestManifestUrgent();
     FrameUnsubscribeMsg(game, FRAME_MSG_TICK);
 }
 // Travel orders, kicks, disconnects and the summary (UiGameEnter.cpp, UiGameKick.cpp).

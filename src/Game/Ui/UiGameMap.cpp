@@ -14,6 +14,7 @@
 #include "Engine/Map/MapData.h"
 #include "Engine/Map/MapPath.h"
 #include "Engine/Model/Model.h"
+#include "Engine/Sound/Snd.h"
 #include "Engine/Sound/SndPlay.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/Mission/Cli/MissionCli.h"
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr uint32_t UI_MAP_SOUND_FADE_MS = 500;
+constexpr int32_t UI_MAP_MUSIC_MODE_WORLD = 0, UI_MAP_MUSIC_MODE_OUTPOST = 1;
 // The first picture's projection: the game view's field of view and depth.
 constexpr float UI_MAP_FOV = 0.9f;
 constexpr float UI_MAP_DEPTH = 40000.0f;
@@ -81,6 +83,11 @@ bool UiGameMapLoad(MissionCliMapLoad* load, uint32_t* connectFlags) {
     }
     *load->result = 1;
     *connectFlags = load->spawn;
+    // The mission is the loaded map's area, for the map and the music alike; an outpost
+    // (map kind 0) plays its music of mode 1.
+    MapSetId(load->mission);
+    SndSetMusicZone((int32_t)load->mission);
+    SndSetMusicMode(load->map == MISSION_MAP_OUTPOST ? UI_MAP_MUSIC_MODE_OUTPOST : UI_MAP_MUSIC_MODE_WORLD, 0);
     // The agent engine grows the rectangle by its own margin.
     MathRect rect;
     MapGetRect(&rect);

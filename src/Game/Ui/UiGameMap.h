@@ -9,7 +9,9 @@
 struct MissionCliMapLoad;
 
 // The mission client's map load (its notification's record): stops every sound, loads the
-// map, writes load->result (non-zero when the map was taken), then hands the agent engine
+// map, writes load->result (non-zero when the map was taken), hands the mission to the map
+// and the music as the map's area and sets the music mode by the map's kind (1 in an
+// outpost, else 0), then hands the agent engine
 // the map's rectangle, restarts the agent views over it, places the camera at the spawn point
 // and draws the map once. *connectFlags takes the load's connect flags when the map loaded.
 // A map already up is left first. False when the map did not load.

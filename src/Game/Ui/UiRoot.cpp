@@ -3,6 +3,7 @@
 #include "Base/Os/Win32/OsSingleInstance.h"
 #include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
+#include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Event/Event.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameDriver.h"
@@ -53,6 +54,10 @@ constexpr uint32_t UI_GAMEPAD_MODIFIERS[] = {0, 307, 308};
 // The form file of the interface's own layouts.
 constexpr uint32_t UI_FORM_FILE = 96337;
 constexpr uint32_t UI_GAMEPAD_SETTINGS_FILE = 382125;
+// The list bullet of every marked-up text: a 16 x 16 picture, set a little below the line's top.
+constexpr uint32_t UI_TEXT_BULLET_FILE = 192402;
+constexpr MathVec2 UI_TEXT_BULLET_SIZE = {16.0f, 16.0f};
+constexpr MathVec2 UI_TEXT_BULLET_OFFSET = {0.0f, 3.0f};
 constexpr uint32_t UI_SMALL_SCREEN = 800;  // a side of this or less gets the smallest interface
 constexpr uint32_t UI_SMALL_SCREEN_Y = 600;
 constexpr int32_t UI_SIZE_SMALLEST = -1;
@@ -200,6 +205,8 @@ bool UiStart(LogQueue**, const UiStartRecord* loginParams) {
     UiRegisterFonts();
 
     char16_t path[3];
+    MakeArchiveFilePath(UI_TEXT_BULLET_FILE, path);
+    CtlTextMlSetBullet(path, UI_TEXT_BULLET_SIZE, {0.0f, 0.0f}, UI_TEXT_BULLET_SIZE, UI_TEXT_BULLET_OFFSET);
     MakeArchiveFilePath(UI_GAMEPAD_SETTINGS_FILE, path);
     UiGamepadLoadSettings(path);
     MakeArchiveFilePath(UI_FORM_FILE, path);
@@ -227,6 +234,8 @@ void UiStop() {
     UiStartWipePassword();
     EventRemoveHandler(EVENT_FRAME, UiOnFrame);
     OsSingleInstanceSetWindow(nullptr, nullptr, nullptr);
+    // The bullet's material is the device's: it goes while the device is still there.
+    CtlTextMlSetBullet(nullptr, UI_TEXT_BULLET_SIZE, {0.0f, 0.0f}, UI_TEXT_BULLET_SIZE, UI_TEXT_BULLET_OFFSET);
     UiInputFreeGlyphs();
     if (s_driverHandler) EventRemoveHandler(EVENT_APP_MSG, UiOnDriverError);
     s_driverHandler = false;

@@ -5,6 +5,7 @@
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Time.h"
 #include "Engine/Controls/CtlBtn.h"
+#include "Engine/Dialog/DlgMsg.h"
 #include "Engine/Event/EventInput.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameCursor.h"
@@ -22,6 +23,7 @@
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Param/Param.h"
 #include "Game/Pref/Pref.h"
+#include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Ui.h"
 #include "Game/Ui/UiContext.h"
 #include "Game/Ui/UiDevice.h"
@@ -43,6 +45,11 @@ constexpr uint32_t UI_ROOT_CHILD_MOCK_DEVICE = 3;
 constexpr uint32_t UI_ROOT_CHILD_EXIT = 4;
 constexpr uint32_t UI_ROOT_CHILD_RESTORE = 5;
 constexpr uint32_t UI_ROOT_CHILD_MIN = 6;
+
+// The message boxes' art: three 64 x 64 images in a 256 x 64 strip.
+constexpr uint32_t UI_ROOT_MSG_BOX_ART = 144535;
+constexpr uint32_t UI_ROOT_MSG_BOX_IMAGES = 3;
+constexpr uint32_t UI_ROOT_MSG_BOX_TEX_OP = 7;
 
 // Keys the root claims on every screen, and the modifiers each acts on.
 constexpr uint32_t UI_KEY_NET_GRAPH = 41;
@@ -128,6 +135,16 @@ void UiRootOnArrange(uint32_t root) {
 
 namespace {
 
+// The message boxes' images, cut from one strip of art; the box module keeps the list for
+// every box from here on. Without the art the boxes show none.
+void SetMessageBoxArt() {
+    HFrameImageList images = UiArtCreateImageList(0, UI_ROOT_MSG_BOX_TEX_OP, UI_ROOT_MSG_BOX_ART, {64, 64}, {256, 64},
+                                                  UI_ROOT_MSG_BOX_IMAGES);
+    if (!images) return;
+    DlgMsgSetImageList(images);
+    UiArtReleaseImageList(&images);
+}
+
 // The six shared cursors, by archive file, with their hot spots. A file missing from the
 // archive is logged and that cursor keeps the frame system's arrow.
 void SetSharedCursors() {
@@ -149,6 +166,7 @@ void SetSharedCursors() {
 void UiRootOnCreate(uint32_t root) {
     ASSERT_TEXT(!s_count++, "!s_count++");
     UiRootRegisterWindowMove();
+    SetMessageBoxArt();
     SetSharedCursors();
     FrameRegisterKey(root, UI_KEY_SCREENSHOT, FRAME_KEY_PRIORITY | FRAME_KEY_ANY_MODIFIERS);
     FrameRegisterKey(root, UI_KEY_ALT_LANGUAGE, FRAME_KEY_PRIORITY | FRAME_KEY_ANY_MODIFIERS);
@@ -175,6 +193,8 @@ void UiRootOnCreate(uint32_t root) {
 
 void UiRootOnDestroy() {
     UiRootChatClear();
+    // The images are the device's, which ends with the frame system right after the root.
+    DlgMsgDropImageList();
     UiRootReleaseNetGraph();
     UiRootUnregisterWindowMove();
     ASSERT_TEXT(s_count, "!--s_count");

@@ -11,13 +11,17 @@
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Str.h"
+#include "Engine/Frame/FrameCursor.h"
 #include "Engine/Frame/FrameDriver.h"
 #include "Engine/Gr/Ddi/GrMode.h"
 #include "Engine/Gr/Gr.h"
 #include "Engine/Gr/Img/ImgFile.h"
 #include "Engine/Gr/Img/ImgFormat.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Model/Model.h"
 #include "Engine/Text/Text.h"
 #include "Game/AgentView/AgentView.h"
+#include "Game/AgentView/AvShadow.h"
 #include "Game/Comm/CommCli.h"
 #include "Game/Param/Param.h"
 
@@ -30,11 +34,18 @@ constexpr char16_t SCREEN_FOLDER[] = u"Screens";
 constexpr char16_t SCREEN_PATTERN[] = u"tv???.???";
 constexpr uint32_t SCREEN_NUMBERS = 1000;  // 001 to 999
 constexpr uint32_t SCREEN_CHAT = 10;       // the chat's system lines
-constexpr uint32_t SCREEN_TEXTURE_DETAIL = 0;  // the full-detail textures for the shot
+// The shot's frame at full detail: the full-detail textures, the best ground textures and
+// reflections, and shadows of at least the quality that shows every agent's own.
+constexpr uint32_t SCREEN_TEXTURE_DETAIL = 0;
+constexpr uint32_t SCREEN_MAP_PREF_VALUE = 3;
+constexpr uint32_t SCREEN_SHADOW_QUALITY_MIN = 3;
 
 bool s_waitComplete;
 bool s_uiHidden;
 uint32_t s_textureDetail;
+uint32_t s_reflections;
+uint32_t s_terrainQuality;
+uint32_t s_shadowQuality;
 
 std::u16string ScreenFolder() {
     char16_t base[1024];
@@ -155,10 +166,20 @@ void UiScreenPrepare(bool keepUi) {
         AvSuspendAll();
         s_uiHidden = true;
     }
+    // The pointer is no part of the picture, and a model seen from afar still moves in it.
+    FrameShowCursor(false);
+    ModelForceAnimate(1);
+    s_reflections = MapGetPref(MAP_PREF_REFLECTIONS);
+    s_terrainQuality = MapGetPref(MAP_PREF_TEX_QUALITY);
+    s_shadowQuality = AvShadowGetQuality();
+    MapSetPref(MAP_PREF_TEX_QUALITY, SCREEN_MAP_PREF_VALUE);
+    MapSetPref(MAP_PREF_REFLECTIONS, SCREEN_MAP_PREF_VALUE);
+    if (s_shadowQuality < SCREEN_SHADOW_QUALITY_MIN) AvShadowSetQuality(SCREEN_SHADOW_QUALITY_MIN);
     if (HGrDevice device = FrameGetDevice()) {
         s_textureDetail = GrDeviceGetMetric(device, GR_METRIC_TEXTURE_DROP);
         ScreenSetTextureDetail(device, SCREEN_TEXTURE_DETAIL);
     }
+    MapApplyTerrainPrefs();
     s_waitComplete = true;
 }
 
@@ -179,6 +200,12 @@ void UiScreenCapture() {
         AvResumeAll();
         s_uiHidden = false;
     }
+    FrameShowCursor(true);
+    ModelForceAnimate(0);
+    MapSetPref(MAP_PREF_TEX_QUALITY, s_terrainQuality);
+    MapSetPref(MAP_PREF_REFLECTIONS, s_reflections);
+    AvShadowSetQuality(s_shadowQuality);
     if (device) ScreenSetTextureDetail(device, s_textureDetail);
+    MapApplyTerrainPrefs();
     s_waitComplete = false;
 }

@@ -7,11 +7,14 @@
 #include <cstdint>
 
 // Before the frame is rendered; nothing while a capture waits. keepUi false hides the
-// hideable frames and suspends the agent views for the shot.
+// hideable frames and suspends the agent views for the shot. In every shot the cursor is
+// hidden, model animation forced on, and the frame drawn at full detail: map preferences 1
+// and 2 at 3, shadow quality at least 3, full-detail textures in both display modes (the
+// terrain takes the preferences at once).
 void UiScreenPrepare(bool keepUi);
 // After the frame was rendered (the root's FRAME_MSG_DRAWN); fatal without a prepared shot
-// ("s_waitComplete"). A back buffer of no size writes and posts nothing; the frame's state
-// is restored in every case.
+// ("s_waitComplete"). A back buffer of no size writes and posts nothing; everything the shot
+// changed is put back in every case.
 void UiScreenCapture();
 // Whether a prepared shot waits for its frame.
 bool UiScreenIsWaiting();

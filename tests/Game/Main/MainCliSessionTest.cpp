@@ -22,6 +22,7 @@
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapPath.h"
+#include "Engine/Sound/Snd.h"
 #include "Engine/Sound/SndDecodeTestHooks.h"
 #include "Engine/Frame/Frame.h"
 #include "Game/AgentView/AgentView.h"
@@ -60,8 +61,13 @@ void EnterTheTestMap(CGameSession& session, uint32_t mission) {
 
     // After a few frames from a camera over the map's middle: its parts are up and update.
     bool whole = false;
-    uint32_t missionId = 0, playerId = 0, frames = 0;
+    uint32_t missionId = 0, playerId = 0, frames = 0, mapArea = 0, mapKind = 0;
+    int32_t musicZone = 0, musicMode = -1;
     ASSERT_TRUE(session.OnGame([&] {
+        mapArea = MapGetId();
+        mapKind = MissionCliGetMap();
+        musicZone = SndGetMusicZone();
+        musicMode = SndGetMusicMode();
         MapData* map = MapGetCurrent();
         whole = map && map->terrain && map->props && map->zones && map->path && map->sight && map->environment &&
                 map->water && map->sound;
@@ -73,6 +79,10 @@ void EnterTheTestMap(CGameSession& session, uint32_t mission) {
     EXPECT_GT(frames, 0u);
     EXPECT_EQ(missionId, mission);
     EXPECT_EQ(playerId, PLAYER_ID);
+    // The mission is the map's area for the map and the music; an outpost plays mode 1.
+    EXPECT_EQ(mapArea, mission);
+    EXPECT_EQ(musicZone, (int32_t)mission);
+    EXPECT_EQ(musicMode, mapKind == MISSION_MAP_OUTPOST ? 1 : 0);
     uint32_t state = 0;
     ASSERT_TRUE(session.OnGame([&] { state = UiGetState(); }));
     EXPECT_EQ(state, (uint32_t)UI_STATE_GAME) << "the game view shows the map";

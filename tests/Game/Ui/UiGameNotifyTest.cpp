@@ -71,20 +71,22 @@ bool Has(const std::vector<std::string>& calls, const std::string& call) {
 }  // namespace
 
 // The screens' download mode reaches the download layer on the second frame after the change,
-// once; the map's mode at once.
+// once; the pre-game's mode asks for its data manifests after it, the loading screen's not.
 TEST(UiGameNotify, DownloadModeFollowsTheScreensOnTheSecondFrame) {
     GameRoot g;
     g.h.FrameTick(16);
     EXPECT_FALSE(Has(g.Calls(), "DownloadMode(1)"));
     g.h.FrameTick(16);
-    EXPECT_EQ(g.Calls(), std::vector<std::string>{"DownloadMode(1)"});
+    EXPECT_EQ(g.Calls(), (std::vector<std::string>{"DownloadMode(1)", "DownloadManifests"}));
     g.h.FrameTick(16);
     EXPECT_FALSE(Has(g.Calls(), "DownloadMode(1)"));
     uint32_t words[3] = {};
     FrameBroadcastMsg(UI_MSG_MAP_LOAD_BEGIN, words, nullptr);
     g.h.FrameTick(16);
     g.h.FrameTick(16);
-    EXPECT_TRUE(Has(g.Calls(), "DownloadMode(3)"));
+    const std::vector<std::string> calls = g.Calls();
+    EXPECT_TRUE(Has(calls, "DownloadMode(3)"));
+    EXPECT_FALSE(Has(calls, "DownloadManifests"));
 }
 
 // Each dialog's answer as the game root acts on it: the calls it makes and the children left.

@@ -12,6 +12,7 @@
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Os/Win32/OsTestHooks.h"
 #include "Base/Rtl/Log.h"
+#include "Engine/Controls/CtlTextMlLang.h"
 #include "Engine/Event/Event.h"
 #include "Engine/Gr/Ddi/GrDdi.h"
 #include "Engine/Gr/Gr.h"
@@ -139,6 +140,26 @@ TEST(UiRoot, StartRecordPasswordIsWipedOnceUsed) {
         EXPECT_EQ(ExeMain(MainCliStart, Shutdown, EventQuit), 0);
         EXPECT_EQ(s_passwordAtStart, u"secret");
         EXPECT_EQ(UiGetStartRecord()->password[0], 0);
+    });
+}
+
+// The marked-up texts' list bullet is the archive's picture from the UI's start, and is let
+// go at its stop, while the device that holds its material is still there.
+bool s_bulletAtStart;
+void OnBulletWindowCreated(HWindow window) {
+    s_bulletAtStart = CtlTextMlGetBullet()->material != nullptr;
+    OnWindowCreated(window);
+}
+
+TEST(UiRoot, MarkedUpTextsHaveTheirBulletWhileTheUiRuns) {
+    EXPECT_IN_CHILD({
+        SdlEvents::UseHeadlessDrivers();
+        CTempDir folder;
+        UsePrivateFolders(folder);
+        UiTestSetWindowCreated(OnBulletWindowCreated);
+        EXPECT_EQ(ExeMain(MainCliStart, Shutdown, EventQuit), 0);
+        EXPECT_TRUE(s_bulletAtStart);
+        EXPECT_EQ(CtlTextMlGetBullet()->material, nullptr);
     });
 }
 

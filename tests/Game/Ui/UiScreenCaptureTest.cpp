@@ -26,6 +26,22 @@
 namespace {
 
 constexpr uint32_t SHOT_W = 160, SHOT_H = 96;
+// What every shot raises for its frame and then puts back (the fakes start at 0).
+const std::vector<std::string> SHOT_RAISE = {"MapSetPref(2,3)", "MapSetPref(1,3)", "AvShadowSetQuality(3)",
+                                             "MapApplyTerrainPrefs"};
+const std::vector<std::string> SHOT_RESTORE = {"MapSetPref(2,0)", "MapSetPref(1,0)", "AvShadowSetQuality(0)",
+                                               "MapApplyTerrainPrefs"};
+
+// The call log of one shot: the interface hidden, the frame raised, what the shot tells the
+// chat, then the interface and the settings back.
+std::vector<std::string> ShotCalls(const std::vector<std::string>& told) {
+    std::vector<std::string> calls = {"AvSuspendAll"};
+    calls.insert(calls.end(), SHOT_RAISE.begin(), SHOT_RAISE.end());
+    calls.insert(calls.end(), told.begin(), told.end());
+    calls.push_back("AvResumeAll");
+    calls.insert(calls.end(), SHOT_RESTORE.begin(), SHOT_RESTORE.end());
+    return calls;
+}
 
 }  // namespace
 
@@ -86,8 +102,7 @@ TEST(UiScreenCapture, WritesTheBackBuffer) {
             EXPECT_NEAR(middle[0], 0x28, shot.tolerance);
             EXPECT_NEAR(middle[1], 0x30, shot.tolerance);
             EXPECT_NEAR(middle[2], 0x40, shot.tolerance);
-            const std::vector<std::string> want = {"AvSuspendAll", "CommShow 10 1862{\"" + path + "\"}", "AvResumeAll"};
-            EXPECT_EQ(CallLogTake(), want);
+            EXPECT_EQ(CallLogTake(), ShotCalls({"CommShow 10 1862{\"" + path + "\"}"}));
         }
         ParamSetFlag(PARAM_FLAG_BMP, 0);
     });
@@ -111,8 +126,7 @@ TEST(UiScreenCapture, AnEmptyBackBufferWritesNothing) {
             UiScreenCapture();
             EXPECT_FALSE(UiScreenIsWaiting());
             ExeFileTestWaitAllClosed();
-            const std::vector<std::string> want = {"AvSuspendAll", "AvResumeAll"};
-            EXPECT_EQ(CallLogTake(), want);
+            EXPECT_EQ(CallLogTake(), ShotCalls({}));
             EXPECT_TRUE(std::filesystem::is_empty(base + "/Screens"));
             GrDeviceSetModeMetric(h.Device(), GR_MODE_WINDOWED, metric, metric == GR_METRIC_WIDTH ? SHOT_W : SHOT_H);
         }

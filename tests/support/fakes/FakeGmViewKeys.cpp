@@ -63,4 +63,8 @@ void MapVisReset() { CallLogAdd("MapVisReset"); }
 uint32_t MapGetMissionStartCount(uint32_t) { return g_fakeGmKeys.locations; }
 
 void ModelForceFullDetail(int push) { CallLogAdd("ModelForceFullDetail(" + std::to_string(push) + ")"); }
-int32_t ModelForceAnimate(int push) { return push ? 1 : -1; }
+int32_t ModelForceAnimate(int push) {
+    const int32_t step = push ? 1 : -1;
+    g_fakeGmKeys.forceAnimate += step;
+    return step;
+}

@@ -14,6 +14,7 @@ struct FakeGmKeysKnobs {
     uint32_t nameMask = 0;           // what AvSetLabelFilterB was last given
     uint32_t locations = 0;          // MapGetMissionStartCount
     bool developer = false;          // MissionCliIsDeveloper
+    int32_t forceAnimate = 0;        // ModelForceAnimate's count: pushes less pops
 };
 
 extern FakeGmKeysKnobs g_fakeGmKeys;

@@ -172,6 +172,7 @@ void MissionCliRetryRequest() { CallLogAdd("RetryRequest"); }
 void GuildCliReset() { CallLogAdd("GuildReset"); }
 void DownloadClearRequests() { CallLogAdd("DownloadClearRequests"); }
 void DownloadSetMode(uint32_t mode) { CallLogAdd("DownloadMode(" + std::to_string(mode) + ")"); }
+void DownloadRequestManifestUrgent() { CallLogAdd("DownloadManifests"); }
 // The server keeps no settings for the account.
 void NetGameClientGetAuthData(Array<uint8_t>*) {}
 uint32_t MissionCliGetMissionId() { return g_fakeUi.mission; }

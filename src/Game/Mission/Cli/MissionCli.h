@@ -327,8 +327,8 @@ enum MissionCliNotify : uint32_t {
 // The map the game view is to load; it writes a non-zero *result when it took the map.
 struct MissionCliMapLoad {
     const char16_t* path;  // the map file's archive path
-    uint32_t mission;
-    uint32_t map;
+    uint32_t mission;      // also the map's area value, for the map and the music
+    uint32_t map;          // the map's kind (MISSION_MAP_OUTPOST, MISSION_MAP_GAME)
     uint32_t x;  // the position words as the server sent them
     uint32_t y;
     float heading;  // radians

@@ -10,7 +10,9 @@
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlList.h"
+#include "Engine/Controls/CtlSend.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Controls/CtlTextSelectable.h"
 #include "Engine/Controls/CtlView.h"
 #include "Engine/Frame/FrameFont.h"
 #include "Engine/Frame/FrameKey.h"
@@ -102,6 +104,8 @@ void CDlgKey::OnCreate(void*, uint32_t) {
     CtlViewSetPage(view, 0, CtlFrameListSelectProc, nullptr);
     FramePushClass(view, UiCtlFrameArtProc, 0);
     const uint32_t list = ActionList();
+    // Sorted by the names as they read: each name moves to its place when its text arrives.
+    CtlFrameListSetSortHandler(list, CtlTextSelectableCompare);
     for (uint32_t action = CONST_KEY_FIRST; action < CONST_KEY_TERM; ++action)
         CtlFrameListAddItem(list, 0x4000, action, UiCtlSelectTextProc, (void*)ConstKeyGetName(action));
     FrameCreate(f, 0x40100, DLG_KEY_DESCRIPTION, CtlTextProc, nullptr, nullptr);
@@ -171,6 +175,12 @@ void CDlgKey::OnNotify(void* p1) {
     const uint32_t f = m_frameId;
     switch (n->childCode) {
         case DLG_KEY_ACTIONS: {
+            if (n->notifyId == CTL_FRAME_LIST_NOTIFY_ITEM) {
+                const FrameNotifyMsg* item = (const FrameNotifyMsg*)n->p1;
+                if (item && item->notifyId == CTL_TEXT_SEL_NOTIFY_RESOLVED && !item->p1)
+                    CtlSendMsg96(ActionList(), item->childCode);
+                break;
+            }
             // The frame list's selection, passed on by the view: p1 the item code.
             const uintptr_t action = (uintptr_t)n->p1;
             if (n->notifyId != DLG_KEY_NOTIFY_ACTION || action < CONST_KEY_FIRST || action >= CONST_KEY_TERM) break;

@@ -20,6 +20,7 @@
 #include "Game/Ui/Controls/UiCtlDropList.h"
 #include "Game/Ui/Controls/UiCtlSkin.h"
 #include "Game/Ui/Controls/UiInput.h"
+#include "Game/Ui/Dialog/DlgOptPage.h"
 
 // The speed is stored as a code (speed x 100, plus 1 so that 0 means "never set"); the
 // presets and the slider's range come from the gamepad settings file.
@@ -129,14 +130,9 @@ void CGamepad::OnCreate(void*, uint32_t) {
     FrameSubscribeMsg(frame, UI_MSG_PREF_FLAG_CHANGED);
 
     m_layout.SetFrame(frame);
-    m_layout.BeginColumn(3, 0, 1);
+    DlgOptPageBeginColumn(&m_layout);
     m_layout.AddFrame(DLG_OPT_GAMEPAD_HEADER, 3, 0, 1);
-    for (uint32_t row : {PAD_LABEL_INPUT, PAD_LABEL_SPEED}) {
-        m_layout.BeginRow(3, 0, 1);
-        m_layout.AddFrame(row, 0, 1, 1);
-        m_layout.AddFrame(row + 1, 3, 1, 1);
-        m_layout.End();
-    }
+    for (uint32_t row : {PAD_LABEL_INPUT, PAD_LABEL_SPEED}) DlgOptPageAddRow(&m_layout, row, row + 1, 0.0f);
     m_layout.BeginRow(3, 0, 1);
     m_layout.AddFrame(DLG_OPT_GAMEPAD_SPEED, 3, 1, 1);
     m_layout.AddFrame(DLG_OPT_GAMEPAD_SPEED_TEXT, 2, 1, 1);

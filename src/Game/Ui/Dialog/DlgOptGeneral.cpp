@@ -17,13 +17,13 @@
 #include "Engine/Text/Text.h"
 #include "Game/Chat/Chat.h"
 #include "Game/Lang/Lang.h"
-#include "Game/Net/Cli/Feature.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Controls/UiCtl.h"
 #include "Game/Ui/Controls/UiCtlBtn.h"
 #include "Game/Ui/Controls/UiCtlDropList.h"
 #include "Game/Ui/Controls/UiCtlSkin.h"
+#include "Game/Ui/Dialog/DlgOptPage.h"
 #include "Game/Ui/UiError.h"
 #include "Game/Ui/UiLanguage.h"
 #include "Game/Ui/UiScreens.h"
@@ -43,7 +43,6 @@ constexpr uint32_t GEN_TEXT_REFUSED_TERRITORY = 1382, GEN_TEXT_REFUSED_STORE = 4
 constexpr uint32_t GEN_REFUSAL_BOX = 8;  // the root's child that shows a refused language
 constexpr uint32_t GEN_TIMER_RELAYOUT = 0;
 constexpr float GEN_LABEL_GAP = 10.0f, GEN_ROW_GAP = 3.0f, GEN_END_GAP = 16.0f;
-constexpr float GEN_MOBILE_MARGIN = 20.0f;
 
 // Value preferences shown here.
 constexpr uint32_t GEN_PREF_FLOATER_SCALE = 7, GEN_PREF_CAMERA_FOV = PREF_VALUE_CAMERA_FOV,
@@ -388,19 +387,11 @@ void CGeneral::BuildLayout() {
         if (uint32_t label = Child(row.labelCode)) FrameGetNaturalSize(&size, label);
         if (size.x > labelWidth) labelWidth = size.x;
     }
-    const MathVec2 labelDims = {labelWidth + GEN_LABEL_GAP, 0.0f};
     m_layout.Clear();
-    Ui::CLayout::SizeNode* column = m_layout.BeginColumn(3, 0, 1);
-    if (FeatureIsEnabled(FEATURE_MOBILE_HUD)) {
-        const MathRect margins = {GEN_MOBILE_MARGIN, 0.0f, GEN_MOBILE_MARGIN, 0.0f};
-        column->SetMargins(&margins);
-    }
+    DlgOptPageBeginColumn(&m_layout);
     m_layout.AddFrame(DLG_OPT_GENERAL_HEADER, 3, 0, 1);
     for (const GenRow& row : GEN_ROWS) {
-        m_layout.BeginRow(3, 0, 1);
-        m_layout.AddFrame(row.labelCode, 0, 1, 1)->SetDims(&labelDims, Ui::CLayout::DIMS_FIXED);
-        m_layout.AddFrame(row.code, 3, 1, 1);
-        m_layout.End();
+        DlgOptPageAddRow(&m_layout, row.labelCode, row.code, labelWidth + GEN_LABEL_GAP);
         m_layout.AddSpacer(GEN_ROW_GAP, 1, 0);
     }
     for (uint32_t code : GEN_CHECK_LAYOUT_ORDER) {

@@ -48,6 +48,7 @@ namespace {
 
 // Display-mode metrics the page reads that the device module does not name.
 constexpr uint32_t GR_METRIC_FULLSCREEN_NO_MULTISAMPLE = 2;  // of mode 0
+constexpr uint32_t DLG_OPT_GR_IME_NO_MULTISAMPLE = 3;          // the input method kind that sets it
 constexpr uint32_t GR_METRIC_TEX_FILTER = 12;
 
 constexpr uint32_t PREF_FLAG_PLAYER_RESOLUTION = 82;
@@ -125,6 +126,11 @@ public:
     void OnTimer(void*) override { Relayout(); }
     void OnUiScale(void*) override { Relayout(); }
     void OnScreenMetrics() { FillScaleList(); }
+    // An input method of kind 3 takes multisampling from full screen (the frame driver sets
+    // the metric): the list offers what is left.
+    void OnImeLanguage(const FrameImeLanguageMsg* msg) {
+        if (msg && msg->newLanguage == DLG_OPT_GR_IME_NO_MULTISAMPLE) FillMultiSampleList();
+    }
 
 private:
     void CreateControls();
@@ -154,6 +160,7 @@ void CDlgOptGr::OnCreate(void*, uint32_t) {
     CreateControls();
     FrameSubscribeMsg(m_frameId, FRAME_MSG_UI_SCALE);
     FrameSubscribeMsg(m_frameId, FRAME_MSG_SCREEN_METRICS);
+    FrameSubscribeMsg(m_frameId, FRAME_MSG_IME_LANGUAGE);
     FrameSetTextStyle(Child(m_frameId, DLG_OPT_GR_HEADER), 8);
     CtlSliderSetRange(Child(m_frameId, DLG_OPT_GR_QUALITY), 0, QUALITY_TOP);
     FrameSendMsg(Child(m_frameId, DLG_OPT_GR_DPI), CTL_BTN_MSG_SET_CHECKED,
@@ -593,6 +600,11 @@ void DlgOptGrProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case FRAME_MSG_SCREEN_METRICS:
             if (UiCtl* ctl = hdr->param && *hdr->param ? UiCtlInstanceGet(hdr) : nullptr)
                 static_cast<CDlgOptGr*>(ctl)->OnScreenMetrics();
+            FrameDefProc(hdr, p1, p2);
+            return;
+        case FRAME_MSG_IME_LANGUAGE:
+            if (UiCtl* ctl = hdr->param && *hdr->param ? UiCtlInstanceGet(hdr) : nullptr)
+                static_cast<CDlgOptGr*>(ctl)->OnImeLanguage((const FrameImeLanguageMsg*)p1);
             FrameDefProc(hdr, p1, p2);
             return;
         default: UiCtlInstance<CDlgOptGr>(hdr, p1, p2); return;

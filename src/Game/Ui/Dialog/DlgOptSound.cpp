@@ -200,8 +200,7 @@ void CDlgOptSound::OnNotify(void* p1) {
 // the add-on's state.
 void CDlgOptSound::BuildLayout() {
     m_layout.Clear();
-    const MathVec2 labelDims = {LABEL_WIDTH, 0.0f};
-    m_layout.BeginColumn(3, 0, 1);
+    DlgOptPageBeginColumn(&m_layout);
     m_layout.AddFrame(DLG_OPT_SOUND_HEADER, 3, 0, 1);
     m_layout.AddSpacer(GAP, 1, 0);
     const uint32_t rows[][2] = {{1, DLG_OPT_SOUND_MASTER}, {3, DLG_OPT_SOUND_MUSIC},      {5, DLG_OPT_SOUND_BACKGROUND},
@@ -214,10 +213,7 @@ void CDlgOptSound::BuildLayout() {
             m_layout.AddFrame(14, 3, 0, 1);
             m_layout.AddFrame(15, 3, 0, 1);
         }
-        m_layout.BeginRow(3, 0, 1);
-        m_layout.AddFrame(row[0], 0, 1, 1)->SetDims(&labelDims, Ui::CLayout::DIMS_FIXED);
-        m_layout.AddFrame(row[1], 3, 1, 1);
-        m_layout.End();
+        DlgOptPageAddRow(&m_layout, row[0], row[1], LABEL_WIDTH);
         m_layout.AddSpacer(GAP, 1, 0);
     }
     for (uint32_t code : {DLG_OPT_SOUND_SOFTWARE_3D, DLG_OPT_SOUND_STEREO, DLG_OPT_SOUND_SPEAKERS, DLG_OPT_SOUND_DEFAULTS}) {

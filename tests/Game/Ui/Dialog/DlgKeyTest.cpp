@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,11 @@
 #include "Engine/Controls/CtlList.h"
 #include "Engine/Controls/CtlView.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Controls/CtlTextSelectable.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameKey.h"
 #include "Engine/Frame/FrameLayout.h"
+#include "Engine/Frame/FrameText.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Const/Const.h"
 #include "Game/Const/ConstKey.h"
@@ -91,6 +94,36 @@ TEST_F(DlgKey, ChoosingAnActionInTheListShowsItsKeys) {
         listed |= row.user == key;
     }
     EXPECT_TRUE(listed);
+}
+
+// The actions are listed by their names as they read: each name takes its place as its text
+// arrives (here three arrive out of their code order), and the list stays in order.
+TEST_F(DlgKey, ActionsAreListedByTheirNamesAsTheNamesArrive) {
+    uint32_t list = 0;
+    FrameSendMsg(Child(DLG_KEY_ACTIONS), CTL_VIEW_MSG_GET_PAGE, nullptr, &list);
+    ASSERT_NE(list, 0u);
+    const struct {
+        uint32_t action;
+        const char16_t* name;
+    } names[] = {{CONST_KEY_FIRST, u"Zoom out"}, {CONST_KEY_FIRST + 1, u"Attack"}, {CONST_KEY_FIRST + 2, u"Move"}};
+    for (const auto& n : names) {
+        const FrameTextResolvedMsg text = {0, n.name};
+        IFrame::FrameSendRecord(IFrame::FrameFromId(CtlFrameListGetItemFrameId(list, n.action)), FRAME_MSG_TEXT_RESOLVED,
+                                (void*)&text, nullptr);
+    }
+    std::vector<uint32_t> order;
+    for (uint32_t item = FrameGetRelated(list, FRAME_RELATION_CHILD_FIRST, 0); item;
+         item = FrameGetRelated(list, FRAME_RELATION_CHILD_NEXT, item)) {
+        if (!order.empty()) {
+            const uint32_t before = CtlFrameListGetItemFrameId(list, order.back());
+            EXPECT_EQ(CtlTextSelectableCompare(before, item), 0u) << order.back() << " before " << FrameGetChildCode(item);
+        }
+        order.push_back(FrameGetChildCode(item));
+    }
+    EXPECT_EQ(order.size(), (size_t)(CONST_KEY_TERM - CONST_KEY_FIRST));
+    auto at = [&](uint32_t action) { return std::find(order.begin(), order.end(), action) - order.begin(); };
+    EXPECT_LT(at(CONST_KEY_FIRST + 1), at(CONST_KEY_FIRST + 2));
+    EXPECT_LT(at(CONST_KEY_FIRST + 2), at(CONST_KEY_FIRST));
 }
 
 // The table holds one action per key: assigning a key bound elsewhere moves it.

@@ -277,6 +277,28 @@ TEST_F(DlgOptGr, MultisampleRowsFollowTheDevice) {
     }
 }
 
+// An input method of kind 3 in full screen takes multisampling away (the frame driver sets
+// the metric and tells every frame): an open page's list then offers what is left; other
+// kinds leave the list as it is.
+TEST_F(DlgOptGr, AnInputMethodThatTakesMultisamplingNarrowsTheOpenList) {
+    g_fakeUiPrefs.flags[PREF_FLAG_POST_PROCESS] = true;
+    for (uint32_t mode : {GR_MODE_FULLSCREEN, GR_MODE_WINDOWED})
+        GrDeviceSetModeMetric(nullptr, mode, GR_METRIC_CAPS, 0x40000 | 0x400 | 0x800);
+    GrDeviceSetModeMetric(nullptr, GR_MODE_FULLSCREEN, GR_METRIC_WIDTH, 1024);
+    GrDeviceSetModeMetric(nullptr, GR_MODE_FULLSCREEN, GR_METRIC_HEIGHT, 768);
+    GrDeviceSetMode(nullptr, GR_MODE_FULLSCREEN);
+    Open();
+    ASSERT_EQ(Values(DLG_OPT_GR_MULTISAMPLE), (std::vector<uint32_t>{0, 1, 2, 3}));
+    GrDeviceSetModeMetric(nullptr, GR_MODE_FULLSCREEN, 2, 1);
+    FrameImeLanguageMsg other = {0, 2};
+    IFrame::FrameBroadcast(FRAME_MSG_IME_LANGUAGE, &other, nullptr);
+    EXPECT_EQ(Values(DLG_OPT_GR_MULTISAMPLE), (std::vector<uint32_t>{0, 1, 2, 3}));
+    FrameImeLanguageMsg korean = {2, 3};
+    IFrame::FrameBroadcast(FRAME_MSG_IME_LANGUAGE, &korean, nullptr);
+    EXPECT_EQ(Values(DLG_OPT_GR_MULTISAMPLE), (std::vector<uint32_t>{0, 1}));
+    GrDeviceSetMode(nullptr, GR_MODE_WINDOWED);
+}
+
 // A level the device holds that the list does not offer (past the table, or a row its
 // capabilities leave out) selects the first row rather than failing.
 TEST_F(DlgOptGr, AnUnlistedSampleCountSelectsTheFirstRow) {

@@ -22,7 +22,10 @@
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Net/Cli/Feature.h"
 #include "Game/Pref/Pref.h"
+#include "Game/Ui/Dialog/DlgOptGamepad.h"
 #include "Game/Ui/Dialog/DlgOptGeneral.h"
+#include "Game/Ui/Dialog/DlgOptPage.h"
+#include "Game/Ui/Dialog/DlgOptSound.h"
 #include "Game/Ui/UiLanguage.h"
 #include "support/CallLog.h"
 #include "support/FrameHarnessText.h"
@@ -308,4 +311,46 @@ TEST_F(DlgOptions, AudioFollowsTextWhenAsked) {
     Choose(DLG_OPT_GENERAL_LANGUAGES_AUDIO, 0);
     EXPECT_EQ(g_fakeUiPrefs.flags[PREF_FLAG_LANGUAGE_AUDIO_MATCH_TEXT], 1u);
     EXPECT_EQ(UiLanguageGetCurrent(LANGUAGE_USE_AUDIO), 0u);
+}
+
+// With the mobile HUD the general, sound and gamepad pages keep their margin from both
+// sides and split a label row by shares of what is left, however long the label; without
+// it the labels start at the page's edge.
+TEST_F(DlgOptions, MobileHudPagesSplitTheirLabelRowsByShares) {
+    struct PageCase {
+        const char* name;
+        FrameProc proc;
+        uint32_t label, control;
+    };
+    const PageCase pages[] = {
+        {"general", DlgOptGeneralProc, 0, DLG_OPT_GENERAL_LANGUAGES},
+        {"sound", DlgOptSoundProc, 1, DLG_OPT_SOUND_MASTER},
+        {"gamepad", DlgOptGamepadProc, 1, DLG_OPT_GAMEPAD_INPUT},
+    };
+    constexpr float WIDTH = 600.0f;
+    const float inner = WIDTH - 2 * DLG_OPT_MOBILE_MARGIN;
+    for (bool mobile : {false, true}) {
+        g_fakeUi.serverFeatures = mobile ? std::vector<uint32_t>{FEATURE_MOBILE_HUD} : std::vector<uint32_t>{};
+        for (const PageCase& p : pages) {
+            SCOPED_TRACE(testing::Message() << p.name << " mobile " << mobile);
+            const uint32_t page = FrameCreate(parent, 0, 20, p.proc, nullptr, nullptr);
+            const MathVec2 offset = {0.0f, 0.0f}, size = {WIDTH, 700.0f};
+            FrameSetRect(page, &offset, &size);
+            FrameLayoutRun();
+            MathVec2 labelAt, labelSize, controlAt, controlSize;
+            FrameGetPlacement(FrameGetChild(page, p.label), &labelAt, &labelSize, nullptr, nullptr);
+            FrameGetPlacement(FrameGetChild(page, p.control), &controlAt, &controlSize, nullptr, nullptr);
+            if (mobile) {
+                EXPECT_NEAR(labelAt.x, DLG_OPT_MOBILE_MARGIN, 0.5f);
+                EXPECT_NEAR(labelSize.x, inner * DLG_OPT_MOBILE_LABEL_SHARE, 0.5f);
+                EXPECT_NEAR(controlSize.x, inner * DLG_OPT_MOBILE_CONTROL_SHARE, 0.5f);
+                EXPECT_NEAR(controlAt.x + controlSize.x, WIDTH - DLG_OPT_MOBILE_MARGIN, 0.5f);
+            } else {
+                EXPECT_NEAR(labelAt.x, 0.0f, 0.5f);
+                EXPECT_LT(labelSize.x, WIDTH * DLG_OPT_MOBILE_LABEL_SHARE);
+                EXPECT_NEAR(controlAt.x + controlSize.x, WIDTH, 0.5f);
+            }
+            FrameDestroy(page);
+        }
+    }
 }
