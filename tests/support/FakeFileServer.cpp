@@ -287,7 +287,13 @@ void FakeFileServer::ServeConnection(int fd) {
         for (size_t at = 0; at + 8 <= payload.size(); at += 8) {
             FakeFileRequest request{ByteLoadLe32(payload.data() + at), ByteLoadLe32(payload.data() + at + 4)};
             auto file = m_files.find(request.fileId);
-            if (file == m_files.end()) return;  // a real server would not know it either: the link ends
+            if (file == m_files.end()) {
+                // A real server would not know it either: the link ends.
+                std::lock_guard<std::mutex> hold(m_lock);
+                m_unknown.push_back(request);
+                shutdown(fd, SHUT_RDWR);
+                return;
+            }
             const std::string& content = file->second;
             std::string coded = compress ? Code(content, nullptr) : content;
             if (!send(5, FileHeader(request.fileId, content, coded, Crc(request.fileId, content)))) return;
@@ -309,6 +315,11 @@ bool FakeFileServer::WaitServed(size_t count) {
     std::unique_lock<std::mutex> hold(m_lock);
     return m_servedChanged.wait_for(hold, std::chrono::milliseconds(LOOPBACK_WAIT_MS),
                                     [&] { return m_served.size() >= count; });
+}
+
+std::vector<FakeFileRequest> FakeFileServer::Unknown() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_unknown;
 }
 
 size_t FakeFileServer::Connections() {

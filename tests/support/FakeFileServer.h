@@ -94,6 +94,7 @@ public:
     // Every request served so far, in the order served, and a wait for at least `count`.
     std::vector<FakeFileRequest> Served();
     bool WaitServed(size_t count);
+    std::vector<FakeFileRequest> Unknown();  // asked for but not in the table: each ended its link
     size_t Connections();  // accepted while serving
 
     // Knobs.
@@ -115,6 +116,7 @@ private:
     std::mutex m_lock;  // the served list, the connections
     std::condition_variable m_servedChanged;
     std::vector<FakeFileRequest> m_served;
+    std::vector<FakeFileRequest> m_unknown;
     uint32_t m_programFileId = 0, m_dependFileId = 0;
     int m_fd = -1;
     uint16_t m_port = 0;
