@@ -102,6 +102,12 @@ public:
         return Put(1, Profile("[File]\r\nClientPort=" + std::to_string(m_servers.files.Port()) + "\r\n\r\n"));
     }
 
+    // Installed, with an archive that already holds the fixtures, the dependency table and the port.
+    bool FillFolder() {
+        std::filesystem::copy_file(TV_CONTENT_ARCHIVE, BesideTheProgram("Tv.dat"));
+        return RegisterInstalled() && PutPort() && Put(DEPEND_ID, m_servers.table);
+    }
+
     // Starts the program and waits for the pre-game screen; the time it took in *ms.
     bool StartToThePregame(double* ms) {
         auto start = std::chrono::steady_clock::now();
@@ -172,10 +178,7 @@ TEST(TvPregameRun, AFilledFolderFetchesNothingAndShowsThePregame) {
     ASSERT_FALSE(Screen().Display().empty()) << "Xvfb did not start";
     Servers servers;
     PregameRun run(servers);
-    ASSERT_TRUE(run.RegisterInstalled());
-    std::filesystem::copy_file(TV_CONTENT_ARCHIVE, run.BesideTheProgram("Tv.dat"));
-    ASSERT_TRUE(run.PutPort());
-    ASSERT_TRUE(run.Put(DEPEND_ID, servers.table));
+    ASSERT_TRUE(run.FillFolder());
     double ms = 0;
     ASSERT_TRUE(run.StartToThePregame(&ms)) << run.Log() << run.Errors() << Requests(servers.files);
     EXPECT_TRUE(servers.files.Served().empty()) << Requests(servers.files);
@@ -184,4 +187,32 @@ TEST(TvPregameRun, AFilledFolderFetchesNothingAndShowsThePregame) {
 
     kill(run.Pid(), SIGTERM);
     ExpectCleanEnd(run, run.WaitForExit(EXIT_MS));
+}
+
+// From the pre-game screen the program ends cleanly whichever way it is asked to.
+TEST(TvPregameRun, ThePregameEndsCleanlyEveryWay) {
+    ASSERT_FALSE(Screen().Display().empty()) << "Xvfb did not start";
+    struct QuitCase {
+        const char* name;
+        bool (*quit)(pid_t pid, uint64_t window);
+    };
+    const QuitCase CASES[] = {
+        {"SIGTERM", [](pid_t pid, uint64_t) { return kill(pid, SIGTERM) == 0; }},
+        {"SIGINT", [](pid_t pid, uint64_t) { return kill(pid, SIGINT) == 0; }},
+        {"the window's close", [](pid_t, uint64_t window) { return XvfbClose(Screen().Display(), window); }},
+        {"the window destroyed", [](pid_t, uint64_t window) { return XvfbDestroy(Screen().Display(), window); }},
+    };
+    Servers servers;
+    for (const QuitCase& c : CASES) {
+        SCOPED_TRACE(c.name);
+        PregameRun run(servers);
+        ASSERT_TRUE(run.FillFolder());
+        double ms = 0;
+        ASSERT_TRUE(run.StartToThePregame(&ms)) << run.Log() << run.Errors();
+        XvfbRect rect{};
+        uint64_t window = XvfbFindWindow(Screen().Display(), run.Pid(), &rect);
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(c.quit(run.Pid(), window));
+        ExpectCleanEnd(run, run.WaitForExit(EXIT_MS));
+    }
 }
