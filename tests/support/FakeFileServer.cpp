@@ -216,7 +216,7 @@ bool FakeFileServer::ServeOnThread(uint32_t programFileId, uint32_t dependFileId
     m_programFileId = programFileId;
     m_dependFileId = dependFileId;
     m_server = std::thread([this] {
-        while (ServingWait(m_listen)) {
+        while (LoopbackWaitOrWake(m_listen, m_wake)) {
             int fd = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd < 0) continue;
             std::lock_guard<std::mutex> hold(m_lock);
@@ -245,29 +245,8 @@ void FakeFileServer::StopServing() {
     m_wake = -1;
 }
 
-bool FakeFileServer::ServingWait(int fd) {
-    for (;;) {
-        pollfd entries[2] = {{fd, POLLIN, 0}, {m_wake, POLLIN, 0}};
-        int ready = poll(entries, 2, -1);  // a served program may stay quiet for long; StopServing wakes it
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready < 0 || entries[1].revents) return false;
-        return true;
-    }
-}
-
 void FakeFileServer::ServeConnection(int fd) {
-    auto receive = [&](void* data, size_t bytes) {
-        char* next = (char*)data;
-        while (bytes) {
-            if (!ServingWait(fd)) return false;
-            ssize_t got = recv(fd, next, bytes, MSG_DONTWAIT);
-            if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-            if (got <= 0) return false;
-            next += got;
-            bytes -= (size_t)got;
-        }
-        return true;
-    };
+    auto receive = [&](void* data, size_t bytes) { return LoopbackRecvAllOrWake(fd, m_wake, data, bytes); };
     uint8_t seq = 0xF1;
     auto send = [&](uint8_t type, const std::string& payload) {
         std::string packet = Packet(seq, type, payload);

@@ -106,7 +106,6 @@ public:
 
 private:
     void ServeConnection(int fd);
-    bool ServingWait(int fd);  // readable; false once serving stops
 
     int m_listen = -1;
     int m_wake = -1;  // an eventfd: readable once serving stops

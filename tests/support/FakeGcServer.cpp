@@ -273,7 +273,7 @@ bool FakeGcServer::ServeOnThread(const FakeGcLoginAnswers& login, uint32_t chall
     m_wake = eventfd(0, EFD_CLOEXEC);
     if (m_wake < 0) return false;
     m_server = std::thread([this, login, challenge] {
-        while (ServingWait(m_listener.fd)) ServeConnection(login, challenge);
+        while (LoopbackWaitOrWake(m_listener.fd, m_wake)) ServeConnection(login, challenge);
         Close();
     });
     return true;
@@ -288,15 +288,6 @@ void FakeGcServer::StopServing() {
     m_wake = -1;
 }
 
-bool FakeGcServer::ServingWait(int fd) const {
-    for (;;) {
-        pollfd entries[2] = {{fd, POLLIN, 0}, {m_wake, POLLIN, 0}};
-        int ready = poll(entries, 2, -1);  // a served program may stay quiet for long; StopServing wakes it
-        if (ready < 0 && errno == EINTR) continue;
-        return ready > 0 && !(entries[1].revents & POLLIN);
-    }
-}
-
 void FakeGcServer::ServeConnection(const FakeGcLoginAnswers& login, uint32_t challenge) {
     Close();
     m_fd = accept4(m_listener.fd, nullptr, nullptr, SOCK_CLOEXEC);
@@ -309,7 +300,7 @@ void FakeGcServer::ServeConnection(const FakeGcLoginAnswers& login, uint32_t cha
     if (!ReadRaw(FAKE_GC_PREAMBLE_BYTES, &preamble) || !Handshake()) return;
     if (!Send(FakeGcWriter(FAKE_GC_SEND_HELLO).U32(challenge).U32(77))) return;
     FakeGcMessage message;
-    while (ServingWait(m_fd) && Recv(&message)) {
+    while (LoopbackWaitOrWake(m_fd, m_wake) && Recv(&message)) {
         {
             std::lock_guard<std::mutex> hold(m_lock);
             m_received.push_back(message.id);

@@ -103,7 +103,6 @@ public:
 private:
     void MakeKeyRecord();
     bool Wait(int fd) const;  // readable, running the idle step meanwhile; false once serving stops
-    bool ServingWait(int fd) const;  // readable, with no bound; false once serving stops
     void ServeConnection(const FakeGcLoginAnswers& login, uint32_t challenge);
     void Answer(const FakeGcMessage& message, const FakeGcLoginAnswers& login);
     bool ReadExact(void* data, size_t bytes);
