@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 
 #include <arpa/inet.h>
 #include <poll.h>
 #include <netinet/in.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -26,6 +29,17 @@ std::string Code(const std::string& content, const std::string* old) {
                 old ? (uint32_t)old->size() : 0, 0);
     out.resize(bytes);
     return out;
+}
+
+// The server info: extra, the dependency table's file id, the program's, 12 reserved bytes
+// and a zero word.
+std::string InfoPayload(uint32_t programFileId, uint32_t dependFileId, uint32_t extra) {
+    return Le32(extra) + Le32(dependFileId) + Le32(programFileId) + std::string(12, 0) + Le32(0);
+}
+
+// A file's header packet: its id, its size, the size sent and its CRC.
+std::string FileHeader(uint32_t fileId, const std::string& content, const std::string& coded, uint32_t crc) {
+    return Le32(fileId) + Le32((uint32_t)content.size()) + Le32((uint32_t)coded.size()) + Le32(crc);
 }
 
 }  // namespace
@@ -49,6 +63,7 @@ FakeFileServer::FakeFileServer(uint8_t host, uint16_t port) : m_host(host) {
 }
 
 FakeFileServer::~FakeFileServer() {
+    StopServing();
     StopListening();
     if (m_fd >= 0) close(m_fd);
 }
@@ -117,8 +132,7 @@ bool FakeFileServer::SendPacket(uint8_t type, const std::string& payload) {
 }
 
 bool FakeFileServer::SendInfo(uint32_t programFileId, uint32_t dependFileId, uint32_t extra) {
-    std::string payload = Le32(extra) + Le32(dependFileId) + Le32(programFileId) + std::string(12, 0) + Le32(0);
-    return SendPacket(2, payload);
+    return SendPacket(2, InfoPayload(programFileId, dependFileId, extra));
 }
 
 bool FakeFileServer::ReadPacket(FakeFilePacket* packet) {
@@ -172,8 +186,7 @@ bool FakeFileServer::SendFile(uint32_t fileId, uint32_t deltaVersion) {
         --badCrc[fileId];
         crc ^= 0x5A5A5A5A;
     }
-    std::string header = Le32(fileId) + Le32((uint32_t)content.size()) + Le32((uint32_t)coded.size()) + Le32(crc);
-    if (!SendPacket(5, header)) return false;
+    if (!SendPacket(5, FileHeader(fileId, content, coded, crc))) return false;
     for (size_t at = 0; at < coded.size(); at += packetBytes) {
         std::string piece = coded.substr(at, packetBytes);
         if (dropAfterBytes && m_dataSent + piece.size() >= dropAfterBytes) {
@@ -194,4 +207,101 @@ bool FakeFileServer::Serve(std::vector<FakeFileRequest>* served) {
         if (!SendFile(request.fileId, request.deltaVersion)) return false;
     if (served) *served = list;
     return true;
+}
+
+bool FakeFileServer::ServeOnThread(uint32_t programFileId, uint32_t dependFileId) {
+    if (m_listen < 0 || m_server.joinable()) return false;
+    m_wake = eventfd(0, EFD_CLOEXEC);
+    if (m_wake < 0) return false;
+    m_programFileId = programFileId;
+    m_dependFileId = dependFileId;
+    m_server = std::thread([this] {
+        while (LoopbackWaitOrWake(m_listen, m_wake)) {
+            int fd = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) continue;
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_connectionFds.push_back(fd);
+            m_connections.emplace_back([this, fd] { ServeConnection(fd); });
+        }
+    });
+    return true;
+}
+
+void FakeFileServer::StopServing() {
+    if (!m_server.joinable()) return;
+    uint64_t one = 1;
+    if (write(m_wake, &one, sizeof(one)) != sizeof(one)) abort();  // nothing else would end the threads
+    m_server.join();
+    {
+        // A connection thread may be in a send the client no longer reads.
+        std::lock_guard<std::mutex> hold(m_lock);
+        for (int fd : m_connectionFds) shutdown(fd, SHUT_RDWR);
+    }
+    for (std::thread& connection : m_connections) connection.join();
+    for (int fd : m_connectionFds) close(fd);
+    m_connections.clear();
+    m_connectionFds.clear();
+    close(m_wake);
+    m_wake = -1;
+}
+
+void FakeFileServer::ServeConnection(int fd) {
+    auto receive = [&](void* data, size_t bytes) { return LoopbackRecvAllOrWake(fd, m_wake, data, bytes); };
+    uint8_t seq = 0xF1;
+    auto send = [&](uint8_t type, const std::string& payload) {
+        std::string packet = Packet(seq, type, payload);
+        return LoopbackSendAll(fd, packet.data(), packet.size());
+    };
+    std::string hello(HELLO_BYTES, 0);
+    if (!receive(hello.data(), HELLO_BYTES) || !send(2, InfoPayload(m_programFileId, m_dependFileId, 0))) return;
+    for (;;) {
+        uint8_t header[4];
+        if (!receive(header, 4)) return;
+        uint32_t len = header[2] | header[3] << 8;
+        if (len < 4) return;
+        std::string payload(len - 4, 0);
+        if (len > 4 && !receive(payload.data(), len - 4)) return;
+        seq = header[0];
+        if (header[1] != 3) continue;  // only request lists are answered
+        for (size_t at = 0; at + 8 <= payload.size(); at += 8) {
+            FakeFileRequest request{ByteLoadLe32(payload.data() + at), ByteLoadLe32(payload.data() + at + 4)};
+            auto file = m_files.find(request.fileId);
+            if (file == m_files.end()) {
+                // A real server would not know it either: the link ends.
+                std::lock_guard<std::mutex> hold(m_lock);
+                m_unknown.push_back(request);
+                shutdown(fd, SHUT_RDWR);
+                return;
+            }
+            const std::string& content = file->second;
+            std::string coded = compress ? Code(content, nullptr) : content;
+            if (!send(5, FileHeader(request.fileId, content, coded, Crc(request.fileId, content)))) return;
+            for (size_t piece = 0; piece < coded.size(); piece += packetBytes)
+                if (!send(6, coded.substr(piece, packetBytes))) return;
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_served.push_back(request);
+            m_servedChanged.notify_all();
+        }
+    }
+}
+
+std::vector<FakeFileRequest> FakeFileServer::Served() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_served;
+}
+
+bool FakeFileServer::WaitServed(size_t count) {
+    std::unique_lock<std::mutex> hold(m_lock);
+    return m_servedChanged.wait_for(hold, std::chrono::milliseconds(LOOPBACK_WAIT_MS),
+                                    [&] { return m_served.size() >= count; });
+}
+
+std::vector<FakeFileRequest> FakeFileServer::Unknown() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_unknown;
+}
+
+size_t FakeFileServer::Connections() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_connectionFds.size();
 }

@@ -4,12 +4,17 @@
 // connection data, answers with a server info and serves request lists from its own table
 // of files, whole (coded or raw) or as deltas. Knobs set the data packet size, the write
 // pieces, dropped links and bad CRCs. Scripted from the test's thread; every wait is
-// bounded by the loopback wait.
+// bounded by the loopback wait. Or it serves on a thread of its own (ServeOnThread) while
+// the test does something else, such as running the client program: every connection gets
+// the server info and the files of each request list it sends, until it closes.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -70,6 +75,28 @@ public:
     bool Serve(std::vector<FakeFileRequest>* served = nullptr);
     std::vector<uint32_t> m_deltasSent;  // file ids sent as deltas
 
+    // Every stream-0 file of a data archive (each id that names it), read through the
+    // archive layer: the executive's I/O engine must be registered. False when the archive
+    // does not open.
+    bool AddArchiveFiles(const std::string& archivePath);
+    std::vector<uint32_t> FileIds() const {
+        std::vector<uint32_t> ids;
+        for (const auto& file : m_files) ids.push_back(file.first);
+        return ids;
+    }
+
+    // Serving on a thread of its own, from the file table and the knobs as they are now (the
+    // test changes neither until StopServing; bad CRCs and dropped links are for scripted
+    // runs). Each connection is served on a thread of its own, as the client may open several
+    // and keep one. The scripted calls above are not used meanwhile.
+    bool ServeOnThread(uint32_t programFileId, uint32_t dependFileId);
+    void StopServing();  // closes every connection and the listener's thread; also at destruction
+    // Every request served so far, in the order served, and a wait for at least `count`.
+    std::vector<FakeFileRequest> Served();
+    bool WaitServed(size_t count);
+    std::vector<FakeFileRequest> Unknown();  // asked for but not in the table: each ended its link
+    size_t Connections();  // accepted while serving
+
     // Knobs.
     uint32_t packetBytes = 1024;          // file bytes per data packet; above 1456 the client reassembles
     uint32_t writeChunk = 0;              // writes go out in pieces of this many bytes (0: whole)
@@ -78,7 +105,18 @@ public:
     uint32_t dropAfterBytes = 0;          // the link drops once this many data bytes went (0: never)
 
 private:
+    void ServeConnection(int fd);
+
     int m_listen = -1;
+    int m_wake = -1;  // an eventfd: readable once serving stops
+    std::thread m_server;
+    std::vector<std::thread> m_connections;
+    std::vector<int> m_connectionFds;
+    std::mutex m_lock;  // the served list, the connections
+    std::condition_variable m_servedChanged;
+    std::vector<FakeFileRequest> m_served;
+    std::vector<FakeFileRequest> m_unknown;
+    uint32_t m_programFileId = 0, m_dependFileId = 0;
     int m_fd = -1;
     uint16_t m_port = 0;
     uint8_t m_host;

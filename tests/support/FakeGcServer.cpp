@@ -2,10 +2,13 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -94,20 +97,33 @@ FakeGcWriter& FakeGcWriter::Counted(const std::string& bytes, uint32_t elementBy
 
 FakeGcServer::FakeGcServer(uint32_t seed, uint32_t channel) : m_channel(channel), m_rng(seed) {
     for (uint8_t& byte : m_private) byte = (uint8_t)m_rng();
+    MakeKeyRecord();
+}
+
+FakeGcServer::FakeGcServer(uint32_t seed, uint32_t channel, const uint8_t (&privateValue)[64])
+    : m_channel(channel), m_rng(seed) {
+    memcpy(m_private, privateValue, sizeof(m_private));
+    MakeKeyRecord();
+}
+
+void FakeGcServer::MakeKeyRecord() {
     memcpy(m_record, MSG_KEY_RECORD, sizeof(m_record));
     // The same group, this server's public value: g^private mod n.
     FakePowMod(m_record + 4, 4, m_private, sizeof(m_private), m_record + 8, m_record + 72);
 }
 
-FakeGcServer::~FakeGcServer() { Close(); }
+FakeGcServer::~FakeGcServer() {
+    StopServing();
+    Close();
+}
 
 bool FakeGcServer::Wait(int fd) const {
     constexpr int STEP_MS = 10;  // between two idle steps
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(LOOPBACK_WAIT_MS);
     while (std::chrono::steady_clock::now() < until) {
-        pollfd entry{fd, POLLIN, 0};
-        int ready = poll(&entry, 1, m_idle ? STEP_MS : (int)LOOPBACK_WAIT_MS);
-        if (ready > 0) return true;
+        pollfd entries[2] = {{fd, POLLIN, 0}, {m_wake, POLLIN, 0}};
+        int ready = poll(entries, m_wake >= 0 ? 2 : 1, m_idle ? STEP_MS : (int)LOOPBACK_WAIT_MS);
+        if (ready > 0) return !(entries[1].revents & POLLIN);
         if (ready < 0 && errno != EINTR) return false;
         if (m_idle) m_idle();
     }
@@ -239,4 +255,104 @@ bool FakeGcServer::WaitClosed() {
 void FakeGcServer::Close() {
     if (m_fd >= 0) close(m_fd);
     m_fd = -1;
+}
+
+// --- Serving on a thread of its own --------------------------------------------------------
+
+namespace {
+
+constexpr uint16_t FAKE_GC_SEND_KEEP_ALIVE = 0, FAKE_GC_SEND_HELLO = 1, FAKE_GC_SEND_RESULT = 3;
+constexpr uint16_t FAKE_GC_SEND_CHARACTER = 7, FAKE_GC_SEND_LOGIN = 17, FAKE_GC_SEND_AUTH_DATA = 22;
+constexpr uint32_t FAKE_GC_RECV_KEEP_ALIVE = 0, FAKE_GC_RECV_LOGIN = 56;
+constexpr size_t FAKE_GC_PREAMBLE_BYTES = 16;
+
+}  // namespace
+
+bool FakeGcServer::ServeOnThread(const FakeGcLoginAnswers& login, uint32_t challenge) {
+    if (m_channel != FAKE_GC_AUTH || m_server.joinable()) return false;
+    m_wake = eventfd(0, EFD_CLOEXEC);
+    if (m_wake < 0) return false;
+    m_server = std::thread([this, login, challenge] {
+        while (LoopbackWaitOrWake(m_listener.fd, m_wake)) ServeConnection(login, challenge);
+        Close();
+    });
+    return true;
+}
+
+void FakeGcServer::StopServing() {
+    if (!m_server.joinable()) return;
+    uint64_t one = 1;
+    if (write(m_wake, &one, sizeof(one)) != sizeof(one)) abort();  // nothing else would end the thread
+    m_server.join();
+    close(m_wake);
+    m_wake = -1;
+}
+
+void FakeGcServer::ServeConnection(const FakeGcLoginAnswers& login, uint32_t challenge) {
+    Close();
+    m_fd = accept4(m_listener.fd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (m_fd < 0) return;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        ++m_connections;
+    }
+    std::string preamble;
+    if (!ReadRaw(FAKE_GC_PREAMBLE_BYTES, &preamble) || !Handshake()) return;
+    if (!Send(FakeGcWriter(FAKE_GC_SEND_HELLO).U32(challenge).U32(77))) return;
+    FakeGcMessage message;
+    while (LoopbackWaitOrWake(m_fd, m_wake) && Recv(&message)) {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_received.push_back(message.id);
+            m_receivedChanged.notify_all();
+        }
+        Answer(message, login);
+    }
+}
+
+void FakeGcServer::Answer(const FakeGcMessage& message, const FakeGcLoginAnswers& login) {
+    if (message.id == FAKE_GC_RECV_KEEP_ALIVE && !message.values.empty()) {
+        Send(FakeGcWriter(FAKE_GC_SEND_KEEP_ALIVE).U32(message.values[0]));
+        return;
+    }
+    if (message.id != FAKE_GC_RECV_LOGIN || message.values.empty()) return;
+    const uint32_t transId = message.values[0];
+    for (const FakeGcCharacter& character : login.characters)
+        Send(FakeGcWriter(FAKE_GC_SEND_CHARACTER)
+                 .U32(transId)
+                 .Bytes(character.id)
+                 .U32(0)
+                 .Text(character.name)
+                 .Counted(character.summary));
+    const std::string current = login.characters.empty() ? std::string(16, '\0') : login.characters[0].id;
+    Send(FakeGcWriter(FAKE_GC_SEND_LOGIN)
+             .U32(transId)
+             .U32(login.territory)
+             .U32(0)
+             .Bytes(std::string(16, '\0'))  // the two rights words
+             .Bytes(login.accountId)
+             .Bytes(current)
+             .U32(0)
+             .Counted("", 4)  // no features
+             .Int(login.eulaVersion, 1)
+             .U32(0));
+    Send(FakeGcWriter(FAKE_GC_SEND_AUTH_DATA).U32(transId).Counted(""));  // no stored preferences
+    Send(FakeGcWriter(FAKE_GC_SEND_RESULT).U32(transId).U32(0));
+}
+
+std::vector<uint32_t> FakeGcServer::Received() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_received;
+}
+
+bool FakeGcServer::WaitReceived(uint32_t id, size_t seen, uint32_t ms) {
+    std::unique_lock<std::mutex> hold(m_lock);
+    return m_receivedChanged.wait_for(hold, std::chrono::milliseconds(ms), [&] {
+        return (size_t)std::count(m_received.begin(), m_received.end(), id) > seen;
+    });
+}
+
+size_t FakeGcServer::Connections() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_connections;
 }

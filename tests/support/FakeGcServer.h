@@ -5,13 +5,18 @@
 // writing its own. Hand the client KeyRecord() (GcTestSetKeyRecord), which carries this
 // server's public value. Blocking calls on the test's thread, each bounded by the loopback
 // wait. When the client runs on the same thread, SetIdle gives a step of it (its events,
-// its flush) that every wait runs while nothing has arrived.
+// its flush) that every wait runs while nothing has arrived. Or the authentication server
+// serves on a thread of its own (ServeOnThread) while the test does something else, such as
+// running the client program.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/FakeMsgServer.h"
@@ -43,9 +48,26 @@ public:
     std::string wire;
 };
 
+// What the serving authentication server answers to a login: each character, the login
+// reply, no stored preferences, and success.
+struct FakeGcCharacter {
+    std::string id;  // 16 bytes
+    std::u16string name;
+    std::string summary;  // the summary codec's bytes
+};
+struct FakeGcLoginAnswers {
+    std::vector<FakeGcCharacter> characters;
+    uint32_t territory = 2;
+    std::string accountId = std::string(16, 'A');
+    uint8_t eulaVersion = 0;  // the agreement version the account has accepted
+};
+
 class FakeGcServer {
 public:
     FakeGcServer(uint32_t seed, uint32_t channel);
+    // With this private value in place of a seeded one: a program that carries its public
+    // value (the test key pair, fakes/FakeMsgKeyData.h) needs no key record handed in.
+    FakeGcServer(uint32_t seed, uint32_t channel, const uint8_t (&privateValue)[64]);
     ~FakeGcServer();
 
     const uint8_t* KeyRecord() const { return m_record; }
@@ -67,8 +89,22 @@ public:
     bool WaitClosed();
     void Close();
 
+    // Serving on a thread of its own (authentication channel): each connection in turn gets
+    // the key answer and the server hello; keep-alives are answered with the same value and
+    // a login with `login`'s answers. The scripted calls above are not used meanwhile.
+    bool ServeOnThread(const FakeGcLoginAnswers& login, uint32_t challenge = 0x5A5A0001);
+    void StopServing();  // also at destruction
+    // Ids of the client's messages since serving began, in order, and a wait for one more
+    // of `id` than `seen` (at most `ms`).
+    std::vector<uint32_t> Received();
+    bool WaitReceived(uint32_t id, size_t seen = 0, uint32_t ms = LOOPBACK_WAIT_MS);
+    size_t Connections();  // accepted while serving
+
 private:
-    bool Wait(int fd) const;  // readable, running the idle step meanwhile
+    void MakeKeyRecord();
+    bool Wait(int fd) const;  // readable, running the idle step meanwhile; false once serving stops
+    void ServeConnection(const FakeGcLoginAnswers& login, uint32_t challenge);
+    void Answer(const FakeGcMessage& message, const FakeGcLoginAnswers& login);
     bool ReadExact(void* data, size_t bytes);
 
     std::function<void()> m_idle;
@@ -80,6 +116,12 @@ private:
     uint8_t m_record[136];
     FakeCipher m_recv{};
     FakeCipher m_send{};
+    int m_wake = -1;  // an eventfd: readable once serving stops
+    std::thread m_server;
+    std::mutex m_lock;  // what was received, the connection count
+    std::condition_variable m_receivedChanged;
+    std::vector<uint32_t> m_received;
+    size_t m_connections = 0;
 };
 
 // Text as wire bytes (words go through Le32 of support/ByteWriter.h).

@@ -123,10 +123,21 @@ bool LoopbackSendAll(int fd, const void* data, size_t bytes) {
     return true;
 }
 
-bool LoopbackRecvAll(int fd, void* data, size_t bytes) {
+bool LoopbackWaitOrWake(int fd, int wake) {
+    for (;;) {
+        pollfd entries[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
+        int ready = poll(entries, 2, -1);
+        if (ready < 0 && errno == EINTR) continue;
+        return ready > 0 && !(entries[1].revents & POLLIN);
+    }
+}
+
+// Reads exactly `bytes`, each wait through `wait`.
+template <typename Wait>
+static bool LoopbackRecvAllWith(int fd, void* data, size_t bytes, Wait wait) {
     char* next = (char*)data;
     while (bytes) {
-        if (!LoopbackWait(fd, POLLIN)) return false;
+        if (!wait()) return false;
         ssize_t got = recv(fd, next, bytes, MSG_DONTWAIT);
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (got <= 0) return false;
@@ -134,6 +145,14 @@ bool LoopbackRecvAll(int fd, void* data, size_t bytes) {
         bytes -= (size_t)got;
     }
     return true;
+}
+
+bool LoopbackRecvAll(int fd, void* data, size_t bytes) {
+    return LoopbackRecvAllWith(fd, data, bytes, [fd] { return LoopbackWait(fd, POLLIN); });
+}
+
+bool LoopbackRecvAllOrWake(int fd, int wake, void* data, size_t bytes) {
+    return LoopbackRecvAllWith(fd, data, bytes, [fd, wake] { return LoopbackWaitOrWake(fd, wake); });
 }
 
 int LoopbackRecvToEnd(int fd, std::string* read) {

@@ -54,6 +54,12 @@ int LoopbackConnect(uint16_t port);
 bool LoopbackSendAll(int fd, const void* data, size_t bytes);
 // Reads exactly `bytes`; false at the end of the stream, on an error or at the bound.
 bool LoopbackRecvAll(int fd, void* data, size_t bytes);
+// For servers serving on a thread of their own, which a test stops through an eventfd
+// (`wake`) and whose client may stay quiet for as long as it runs: waits with no bound until
+// fd is readable, and reads exactly `bytes`. False once wake is readable, at the end of the
+// stream or on an error.
+bool LoopbackWaitOrWake(int fd, int wake);
+bool LoopbackRecvAllOrWake(int fd, int wake, void* data, size_t bytes);
 // Reads until the stream ends: returns 0 for an orderly end, the error (ECONNRESET for a
 // reset) otherwise, ETIMEDOUT at the bound. The bytes read are appended to *read.
 int LoopbackRecvToEnd(int fd, std::string* read);

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include "Base/Os/Win32/Path.h"
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Str.h"
 #include "Base/Services/Profile.h"
@@ -180,13 +183,30 @@ bool FormScale(const FrameFormSpec& form, FrameFormInts r, float* s) {
 
 Frame* FormTarget(uint32_t frameId) { return frameId ? IFrame::FrameFromId(frameId) : IFrame::FrameGetRoot(); }
 
+// A form file's name for the log: an archive file's path is two characters of its id's bits,
+// which read as nothing, so it is named by the id.
+void FormFileLogName(const char16_t* filename, char16_t* out, uint32_t chars) {
+    uint32_t stream = 0;
+    char id[16];
+    if (uint32_t fileId = ExtractArchiveFileId(filename, &stream)) {
+        snprintf(id, sizeof(id), "%#08x", fileId);
+        uint32_t i = 0;
+        for (; id[i] && i + 1 < chars; ++i) out[i] = (char16_t)id[i];
+        out[i] = 0;
+        return;
+    }
+    StrCopy(out, filename, chars);
+}
+
 }  // namespace
 
 void FrameLoadFormFile(const char16_t* filename) {
     ASSERT_TEXT(filename, "filename");
     HProfile profile = ProfileCreate();
     if (!ProfileAddFile(profile, filename)) {
-        LogMsg(LOG_ERROR, u"Frame: Failed to load form file %s", filename);
+        char16_t name[PATH_MAX_CHARS];
+        FormFileLogName(filename, name, PATH_MAX_CHARS);
+        LogMsg(LOG_ERROR, u"Frame: Failed to load form file %s", name);
         HandleClose(HandleOf(profile));
         return;
     }

@@ -1,26 +1,53 @@
+#include <iterator>
+
 #include "Base/Rtl/Err.h"
 #include "Game/Const/Const.h"
 
 // The start-up manifests: base ids of the content every start needs. The sets are authored
-// for this build's content numbering: consecutive base ids from the first one above the
-// reserved range, list 1 continuing list 0 and list 2 continuing list 1.
+// for this build's content numbering: list 0 first holds the files the game start opens
+// before it can wait for a download, then consecutive base ids from the first one above the
+// reserved range; list 1 continues that run and list 2 continues list 1, each passing over
+// the files list 0 already holds, so no id is in two lists.
 
 namespace {
 
 constexpr uint32_t MANIFEST_FIRST_BASE = 0x2000;
 constexpr uint32_t MANIFEST_COUNTS[CONST_MANIFESTS] = {4940, 5640, 109};
+// Opened at the game start, where a missing file ends the program: the composite data file
+// (its archive id is fixed by the composite layer's file format).
+constexpr uint32_t MANIFEST_START_FILES[] = {13290};
+
+constexpr bool ManifestIsStartFile(uint32_t id) {
+    for (uint32_t start : MANIFEST_START_FILES)
+        if (start == id) return true;
+    return false;
+}
+
+// The base id the run of list `manifest` begins at.
+constexpr uint32_t ManifestRunStart(uint32_t manifest) {
+    uint32_t id = MANIFEST_FIRST_BASE;
+    for (uint32_t list = 0; list < manifest; ++list) {
+        uint32_t left = MANIFEST_COUNTS[list] - (list == 0 ? (uint32_t)std::size(MANIFEST_START_FILES) : 0);
+        for (; left; ++id) left -= !ManifestIsStartFile(id);
+    }
+    return id;
+}
 
 template <uint32_t N>
 struct ManifestList {
     uint32_t ids[N];
-    constexpr explicit ManifestList(uint32_t first) : ids() {
-        for (uint32_t i = 0; i < N; ++i) ids[i] = first + i;
+    constexpr explicit ManifestList(uint32_t manifest) : ids() {
+        uint32_t at = 0;
+        if (manifest == 0)
+            for (uint32_t start : MANIFEST_START_FILES) ids[at++] = start;
+        for (uint32_t id = ManifestRunStart(manifest); at < N; ++id)
+            if (!ManifestIsStartFile(id)) ids[at++] = id;
     }
 };
 
-constexpr ManifestList<MANIFEST_COUNTS[0]> s_manifest0(MANIFEST_FIRST_BASE);
-constexpr ManifestList<MANIFEST_COUNTS[1]> s_manifest1(MANIFEST_FIRST_BASE + MANIFEST_COUNTS[0]);
-constexpr ManifestList<MANIFEST_COUNTS[2]> s_manifest2(MANIFEST_FIRST_BASE + MANIFEST_COUNTS[0] + MANIFEST_COUNTS[1]);
+constexpr ManifestList<MANIFEST_COUNTS[0]> s_manifest0(0);
+constexpr ManifestList<MANIFEST_COUNTS[1]> s_manifest1(1);
+constexpr ManifestList<MANIFEST_COUNTS[2]> s_manifest2(2);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameInternal.h"
@@ -176,5 +177,15 @@ TEST(FrameFormFile, AMissingFileIsLogged) {
     std::string path = dir.Path() + "/none.txt";
     std::u16string wide(path.begin(), path.end());
     FrameLoadFormFile(wide.c_str());
-    EXPECT_TRUE(log.Contains("Frame: Failed to load form file"));
+    EXPECT_TRUE(log.Contains("Frame: Failed to load form file " + path));
+}
+
+// A form file asked for by its archive id is named by that id, not by the id path's two
+// characters.
+TEST(FrameFormFile, AMissingArchiveFileIsLoggedByItsId) {
+    CLogCapture log;
+    char16_t path[3];
+    MakeArchiveFilePath(0x5D4AD, path);
+    FrameLoadFormFile(path);
+    EXPECT_TRUE(log.Contains("Frame: Failed to load form file 0x05d4ad"));
 }

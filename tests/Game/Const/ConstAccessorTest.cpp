@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include "Game/Const/ConstAgent.h"
 #include "Game/Const/ConstChar.h"
@@ -14,6 +15,7 @@
 #include "Game/Const/ConstMission.h"
 #include "Game/Const/ConstSkill.h"
 #include "Game/Const/ConstStore.h"
+#include "Game/Composite/Data/CpsData.h"
 
 namespace {
 
@@ -205,6 +207,23 @@ TEST(ConstAccessor, TextStylesAreTheSystemsOwn) {
     EXPECT_EQ(ranges[0].end, 0x7F);
     EXPECT_EQ(ranges[CONST_FONT_RANGES - 1].first, 0xFF01);
     EXPECT_EQ(ranges[CONST_FONT_RANGES - 1].end, 0xFFE7);
+}
+
+// The game start opens the composite data file itself and ends the program when it is
+// missing, so a first run's update fetches it with the start-up list; the lists keep their
+// lengths and share no id.
+TEST(ConstAccessor, TheStartUpManifestHoldsWhatTheGameStartOpens) {
+    const uint32_t COUNTS[] = {4940, 5640, 109};
+    std::set<uint32_t> seen;
+    std::vector<std::set<uint32_t>> lists;
+    for (uint32_t manifest = 0; manifest < CONST_MANIFESTS; ++manifest) {
+        uint32_t count = 0;
+        const uint32_t* ids = ConstManifestGet(manifest, &count);
+        EXPECT_EQ(count, COUNTS[manifest]);
+        lists.emplace_back(ids, ids + count);
+        for (uint32_t i = 0; i < count; ++i) EXPECT_TRUE(seen.insert(ids[i]).second) << "twice: " << ids[i];
+    }
+    EXPECT_TRUE(lists[0].count(CPS_DATA_FILE_ID));
 }
 
 TEST(ConstAccessorDeathTest, IdsPastATableAreFatal) {

@@ -4,7 +4,10 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <random>
@@ -24,6 +27,7 @@
 #include "support/InChild.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "TvContentIds.h"
 
 namespace {
 
@@ -559,5 +563,42 @@ TEST(FileCli, CorruptTableIsDeletedAndReportedToTheCaller) {
         EXPECT_FALSE(FileCliTestQuitRequested());
         client.Stop();
         EXPECT_EQ(FileCliGetFailure(), 0u);
+    });
+}
+
+// A profile of the content fixtures as the archive holds it: its ASCII source as UTF-16LE
+// behind the byte-order mark.
+std::string ContentProfile(const std::string& source) {
+    std::ifstream in(std::string(TV_CONTENT_SOURCES) + "/" + source, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), out = "\xFF\xFE";
+    for (char c : text) out += std::string{c, '\0'};
+    return out;
+}
+
+// The server serving the content archive on a thread of its own, as a whole-program run
+// uses it: a request list of the client comes back as the fixtures' own bytes.
+TEST(FileCli, ServerOnItsThreadAnswersFromTheContentArchiveByteForByte) {
+    EXPECT_IN_CHILD({
+        FakeFileServer server(2);
+        ASSERT_TRUE(server.AddArchiveFiles(TV_CONTENT_ARCHIVE));
+        MapNames({{1, 2}});
+        Client client(server.Port());
+        // The agreement spans many data packets; the message of the day fits one.
+        const uint32_t AGREEMENT = TvContent::PROFILE_AGREEMENT_EN, MOTD = TvContent::PROFILE_MOTD;
+        client.PutTable({{AGREEMENT, 0x2001}, {MOTD, 0x2002}});
+        ASSERT_TRUE(server.ServeOnThread(PROGRAM_ID, DEPEND_ID));
+        client.Start();
+        const uint32_t bases[] = {0x2001, 0x2002};
+        uint32_t sequence = FileCliRequestFiles(bases, 2, 1);
+        ASSERT_TRUE(FileCliTestWaitMarker(sequence));
+        EXPECT_EQ(FileCliGetTaskState(sequence), (uint32_t)FILECLI_STATE_COMPLETE);
+        EXPECT_EQ(client.Get(0x2001), ContentProfile("ui/agreement_en.txt"));
+        EXPECT_EQ(client.Get(0x2002), ContentProfile("ui/motd.txt"));
+        std::vector<uint32_t> served;
+        for (const FakeFileRequest& request : server.Served()) served.push_back(request.fileId);
+        std::sort(served.begin(), served.end());
+        EXPECT_EQ(served, (std::vector<uint32_t>{MOTD, AGREEMENT}));
+        client.Stop();
+        server.StopServing();
     });
 }

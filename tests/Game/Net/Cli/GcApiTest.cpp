@@ -41,8 +41,8 @@ PortalWebTokenResult TokenResult(PortalWebError error) {
     return result;
 }
 
-// Logs in through the web gate up to the login request; returns it.
-FakeGcMessage LoginUpToTheRequest(FakeGcServer* auth) {
+// The web gate's steps of a login, up to the login request the client then sends.
+void WebLoginSteps() {
     CallLogTake();
     NetGameClientPortalLogin(u"me@example.com", u"hunter2", u"Hero");
     EXPECT_EQ(std::u16string(g_fakePortalPassword), u"hunter2");
@@ -53,7 +53,23 @@ FakeGcMessage LoginUpToTheRequest(FakeGcServer* auth) {
     EXPECT_EQ(CallLogTake(),
               (std::vector<std::string>{"PortalWebLogin(me@example.com)", "PortalWebGetGameAccounts(tv1)",
                                         "PortalWebGetToken(tv1,HeroAccount)"}));
+}
+
+// Logs in through the web gate up to the login request; returns it.
+FakeGcMessage LoginUpToTheRequest(FakeGcServer* auth) {
+    WebLoginSteps();
     return Next(auth);
+}
+
+// Runs the client's frames until a server on its own thread has had one more message of
+// this id than `seen`.
+bool FramesUntilReceived(FakeGcServer* auth, uint32_t id, size_t seen = 0) {
+    constexpr uint32_t STEP_MS = 10;  // between two frames
+    for (uint32_t waited = 0; waited < LOOPBACK_WAIT_MS; waited += STEP_MS) {
+        if (auth->WaitReceived(id, seen, STEP_MS)) return true;
+        Frame();
+    }
+    return false;
 }
 
 TEST(GcApi, LoginThroughTheWebGateSendsTheKeyAndPostsTheLoginRecord) {
@@ -218,6 +234,43 @@ TEST(GcApi, ALoginReplyWithTheUnknownTerritoryLogsIn) {
 }
 
 // The region is the server hello's value, known only while a connection is current.
+// The authentication server serving on its own thread, as whole-program runs use it: the
+// client gets through the key exchange and the server hello, its keep-alive is answered on
+// the connection it keeps, and a login gets the login's answers.
+TEST(GcApi, AServerOnItsOwnThreadTakesTheClientThroughTheHandshakeAndTheLogin) {
+    EXPECT_IN_CHILD({
+        Archive archive;
+        FakeGcServer auth(SERVER_SEED, FAKE_GC_AUTH);
+        FakeGcLoginAnswers answers;
+        answers.accountId = ACCOUNT_ID;
+        answers.characters.push_back({CHARACTER_ID, u"Hero", "\x01\x02\x03"});
+        ASSERT_TRUE(auth.ServeOnThread(answers));
+        Start(auth, auth.Port(), 1);
+        ASSERT_TRUE(FakeAppWaitFor(NET_RESULT_SERVER_HELLO));
+        int32_t region = -1;
+        EXPECT_EQ(NetGameClientGetRegion(&region), 0);
+        EXPECT_EQ(region, 77);
+        ASSERT_TRUE(FramesUntilReceived(&auth, 0));   // the first keep-alive
+        ASSERT_TRUE(FramesUntilReceived(&auth, 35));  // the account data file's CRC
+
+        WebLoginSteps();
+        ASSERT_TRUE(FramesUntilReceived(&auth, 56));
+        FakeAppEvent result;
+        ASSERT_TRUE(FakeAppWaitFor(NET_RESULT_LOGIN, &result));
+        NetLoginRecord record;
+        ASSERT_EQ(result.payload.size(), sizeof(record));
+        memcpy(&record, result.payload.data(), sizeof(record));
+        EXPECT_EQ(record.error, 0u);
+        EXPECT_EQ(std::u16string(record.characterName), u"Hero");
+        EXPECT_EQ(std::string((const char*)record.accountId, 16), ACCOUNT_ID);
+        EXPECT_EQ(std::string((const char*)record.characterId, 16), CHARACTER_ID);
+        EXPECT_TRUE(NetGameClientIsAuthConnected());
+        EXPECT_EQ(auth.Connections(), 1u);  // the keep-alive's answer kept the connection
+        NetGameClientShutdown();
+        auth.StopServing();
+    });
+}
+
 TEST(GcApi, TheRegionComesWithTheServerHello) {
     EXPECT_IN_CHILD({
         Archive archive;

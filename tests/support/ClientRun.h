@@ -1,0 +1,168 @@
+// The client program run as a player runs it, for the whole-program tests: the built program
+// copied into a folder of its own, fresh user folders, a display given by the test (Xvfb)
+// and its log written beside it. Optionally in a private mount namespace (the runs are root)
+// whose /etc/hosts is the test's, so the system's own resolver answers the server names the
+// test chooses. The settings store's roots are the run's own folders. Every wait is bounded.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+
+extern char** environ;
+
+inline std::string ClientRunReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class CClientRun {
+public:
+    // program: the built program, unless TV_CLIENT names another (./test.sh runs the
+    // optimised one this way).
+    explicit CClientRun(const char* program) {
+        for (const char* sub : {"bin", "xdg", "xdg/data", "xdg/config", "xdg/machine", "xdg/run"})
+            mkdir(m_dir.Path(sub).c_str(), 0700);
+        const char* client = getenv("TV_CLIENT");
+        std::filesystem::copy_file(client && *client ? client : program, Exe());
+    }
+    ~CClientRun() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        if (m_pidfd >= 0) close(m_pidfd);
+    }
+    CClientRun(const CClientRun&) = delete;
+    CClientRun& operator=(const CClientRun&) = delete;
+
+    std::string Exe() const { return m_dir.Path("bin/Tv"); }
+    std::string Log() const { return ClientRunReadFile(m_dir.Path("bin/Tv.log")); }
+    std::string Errors() const { return ClientRunReadFile(m_dir.Path("stderr.txt")); }
+    std::string UserData(const std::string& name) const { return m_dir.Path("xdg/data/Torvane/" + name); }
+    std::string BesideTheProgram(const std::string& name) const { return m_dir.Path("bin/" + name); }
+    std::string Folder(const std::string& name) const { return m_dir.Path(name); }
+    pid_t Pid() const { return m_pid; }
+
+    // Starts the program with these switches on `display`. With hostsFile, the program runs
+    // in a mount namespace of its own where that file is /etc/hosts. extraEnv: NAME=value
+    // entries that win over the test's own.
+    bool Start(const std::string& display, const std::vector<std::string>& switches = {"-log"},
+               const std::string& hostsFile = "", const std::vector<std::string>& extraEnv = {}) {
+        std::vector<std::string> env = extraEnv;
+        env.insert(env.end(), {
+            "DISPLAY=" + display,      "XDG_DATA_HOME=" + m_dir.Path("xdg/data"),
+            "XDG_CONFIG_HOME=" + m_dir.Path("xdg/config"), "XDG_RUNTIME_DIR=" + m_dir.Path("xdg/run"),
+            "XDG_CONFIG_DIRS=" + m_dir.Path("xdg/machine"),  // the settings store's machine root, never /etc's
+            "HOME=" + m_dir.Path("xdg"),          "RES_OPTIONS=timeout:1 attempts:1",
+            "TV_NO_CRASH_DIALOG=1",  // a crash shows in the report, not in a window nobody answers
+        });
+        for (char** e = environ; *e; ++e) {
+            std::string entry = *e;
+            std::string name = entry.substr(0, entry.find('='));
+            bool ours = false;
+            for (const std::string& set : env) ours = ours || set.rfind(name + "=", 0) == 0;
+            if (!ours && name != "SDL_VIDEODRIVER" && name != "WAYLAND_DISPLAY") env.push_back(entry);
+        }
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string exe = Exe();
+        std::vector<std::string> args = {exe};
+        args.insert(args.end(), switches.begin(), switches.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const std::string out = m_dir.Path("stdout.txt"), err = m_dir.Path("stderr.txt");
+        if (hostsFile.empty()) {
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            bool started = posix_spawn(&m_pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0;
+            posix_spawn_file_actions_destroy(&actions);
+            if (!started) return false;
+        } else {
+            // Between fork and exec only system calls: the test's servers run on threads.
+            m_pid = fork();
+            if (m_pid < 0) return false;
+            if (m_pid == 0) {
+                int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                if (o < 0 || e < 0 || dup2(o, STDOUT_FILENO) < 0 || dup2(e, STDERR_FILENO) < 0) _exit(126);
+                if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                    mount(hostsFile.c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr) != 0)
+                    _exit(125);
+                execve(exe.c_str(), argv.data(), envp.data());
+                _exit(127);
+            }
+        }
+        m_pidfd = (int)syscall(SYS_pidfd_open, m_pid, 0);
+        return m_pidfd >= 0;
+    }
+
+    // Waits until the log holds `text`; false when the program ended first or time ran out.
+    bool WaitForLog(const std::string& text, int ms) {
+        int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        inotify_add_watch(watch, m_dir.Path("bin").c_str(), IN_CREATE | IN_MODIFY);
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        bool found = false;
+        for (;;) {
+            found = Log().find(text) != std::string::npos;
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (found || left.count() <= 0) break;
+            pollfd entries[2] = {{watch, POLLIN, 0}, {m_pidfd, POLLIN, 0}};
+            if (poll(entries, 2, (int)left.count()) <= 0 || (entries[1].revents & POLLIN)) {
+                found = Log().find(text) != std::string::npos;
+                break;
+            }
+            char events[4096];
+            while (read(watch, events, sizeof(events)) > 0) {
+            }
+        }
+        close(watch);
+        return found;
+    }
+
+    // The exit status as waitpid gives it; -1 when the program did not end in time.
+    int WaitForExit(int ms) {
+        pollfd entry = {m_pidfd, POLLIN, 0};
+        if (poll(&entry, 1, ms) != 1) return -1;
+        int status = 0;
+        if (waitpid(m_pid, &status, 0) != m_pid) return -1;
+        m_pid = -1;
+        return status;
+    }
+
+    // The program's peak resident memory in KiB while it runs (0 when it is not running).
+    uint64_t PeakMemoryKiB() const {
+        std::string status = ClientRunReadFile("/proc/" + std::to_string(m_pid) + "/status");
+        size_t at = status.find("VmHWM:");
+        return at == std::string::npos ? 0 : std::strtoull(status.c_str() + at + 6, nullptr, 10);
+    }
+
+private:
+    CTempDir m_dir;
+    pid_t m_pid = -1;
+    int m_pidfd = -1;
+};
