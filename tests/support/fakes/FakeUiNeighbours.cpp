@@ -301,7 +301,7 @@ HSound SndPlay(const char16_t* name, uint32_t flags) {
     CallLogAdd("Sound(" + N(ExtractArchiveFileId(name, &stream)) + "," + N(flags) + ")");
     return nullptr;
 }
-uint32_t CharCliAgentGetControlled() { return 0; }
+uint32_t CharCliAgentGetControlled() { return g_fakeUi.controlled; }
 uint32_t CharCliAgentGetSecondaryProfession(uint32_t) { return 0; }
 uint32_t CharCliAgentGetLevel(uint32_t) { return 0; }
 uint32_t CharCliStatIsVisible(uint32_t) { return 0; }

@@ -44,6 +44,7 @@ struct FakeUiKnobs {
     std::vector<uint32_t> serverFeatures = {};  // FeatureIsEnabled: the features on (but the platform login)
     uint8_t reconnectAddress[24] = {};  // MissionCliGetReconnectInfo
     uint32_t map = 2;                   // MissionCliGetMap (MISSION_MAPS: none loaded)
+    uint32_t controlled = 0;            // CharCliAgentGetControlled
     uint32_t missionKind = 0;           // MissionCliGetMissionKind
     uint32_t districtLanguage = 18;     // MissionCliGetDistrictRegion
     uint32_t territory = 0;             // NetGameClientGetTerritory

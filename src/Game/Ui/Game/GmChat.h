@@ -10,6 +10,6 @@
 
 void GmChatProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 
-// Whether the announce modifier (key action 148) is held: clicks and skill uses then tell the
-// party. Until the chat window is built no key is held.
+// Whether a physical key the remap table binds to the announce modifier (key action 148) is
+// held: clicks and skill uses then tell the party. Always false while observing.
 bool GmChatIsAnnounceKeyHeld();

@@ -13,6 +13,7 @@
 #include "Game/Char/Cli/CharCliAction.h"
 #include "Game/Char/Cli/CharCliStore.h"
 #include "Game/Comm/CommCli.h"
+#include "Game/Const/ConstSealedDeck.h"
 #include "Game/Const/ConstSkill.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Pref/Pref.h"
@@ -314,6 +315,22 @@ void GmSkSlotCreate(const FrameMsgHdr* hdr, void* p1) {
     for (uint32_t code : UI_MSGS) FrameSubscribeMsg(hdr->frameId, code);
 }
 
+// The copies of a skill the controlled character may place: the deck's single copy in a
+// sealed-deck mission (every skill in the missions where all are usable), else what it knows.
+uint32_t GmSkSlotOwnedCopies(uint32_t skill) {
+    const uint32_t mission = MissionCliGetMissionId();
+    if (ConstSealedDeckIsMissionB(mission)) return 1;
+    if (ConstSealedDeckIsMission(mission)) {
+        const ConstSkill* row = ConstSkillGet(skill);
+        const bool elite = (row->flags & SKILLFLAG_ELITE) != 0;
+        const uint32_t seed = PrGetValue(GM_SK_PREF_VALUE_DECK_SEED);
+        if (seed && (ConstSealedDeckHasSkill(skill, seed, row->profession, elite) ||
+                     ConstSealedDeckHasSkill(skill, seed, 0, elite)))
+            return 1;
+    }
+    return CharCliSkillIsKnown(skill);
+}
+
 // Whether `frame` is `ancestor` or inside it.
 bool GmSkSlotIsWithin(uint32_t frame, uint32_t ancestor) {
     for (; frame; frame = FrameGetParent(frame))
@@ -350,7 +367,7 @@ bool GmSkSlotPlaceSkill(uint32_t agent, uint32_t hotKey, uint32_t sourceSkillId)
     if (skill == 3068) skill = 411;  // the two are one skill on a bar
 
     uint32_t owned = 0;
-    if (agent == CharCliAgentGetControlled()) owned = CharCliSkillIsKnown(skill);
+    if (agent == CharCliAgentGetControlled()) owned = GmSkSlotOwnedCopies(skill);
     else if (CharCliHeroFind(agent)) owned = 1;  // heroes draw on the account's unlocked skills
     if (!owned) {
         LogMsgA(LOG_ERROR, "Skill %u not placed on agent %u's bar: no copy owned", (unsigned)skill, (unsigned)agent);

@@ -19,6 +19,7 @@
 #include "Game/Net/Cli/Feature.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Game/AgentText/AtBase.h"
+#include "Game/Ui/Game/Controls/GmCtlSkListContext.h"
 #include "Game/Ui/Game/GmCam.h"
 #include "Game/Ui/Game/GmCinematicEffects.h"
 #include "Game/Ui/Game/GmLabel.h"
@@ -89,6 +90,9 @@ void InitState(const IGmView::Situation& s) {
     GmCamSetSwitch(GM_CAM_SWITCH_OBSERVER, s.observer && PrGetFlag(PREF_FLAG_OBSERVER_CAMERA));
     GmCamSetSwitch(GM_CAM_SWITCH_OUTPOST, s.outpost);
     GmCamSetInvertY(PrGetFlag(PREF_FLAG_INVERT_Y) != 0);
+    // The skill lists open the groups of attributes the character and its heroes have gained
+    // while no view was up to see the notices.
+    SkillListContextUpdateUsers();
     if (!PrGetFlag(PREF_FLAG_CLICK_TO_MOVE)) s_state.flags |= GM_VIEW_FLAG_NO_CLICK_TO_MOVE;
     if (!PrGetFlag(PREF_FLAG_SINGLE_CLICK)) s_state.flags |= GM_VIEW_FLAG_NO_SINGLE_CLICK;
     if (MissionCliGetMap() == MISSION_MAP_GAME && (MissionCliGetMissionFlags() & MISSION_FLAG_MAP_PICKING))

@@ -87,7 +87,8 @@ struct DispatchFamily {
     uint32_t count;
     bool (*handle)(uint32_t view, uint32_t msgId, void* p1, void* p2);
 };
-extern const DispatchFamily DISPATCH_NOTICES, DISPATCH_ERRORS, DISPATCH_QUERIES, DISPATCH_EFFECTS, DISPATCH_PARTY;
+extern const DispatchFamily DISPATCH_NOTICES, DISPATCH_ERRORS, DISPATCH_QUERIES, DISPATCH_EFFECTS, DISPATCH_PARTY,
+    DISPATCH_SKILLS;
 // GmViewDispatchEffects.cpp: post-processing preset 0-8 at a strength (0 fades the effect
 // out); an unknown preset is logged and dropped. Nothing without post-processing.
 void ApplyPostPreset(uint32_t preset, float strength);

@@ -2,18 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "Engine/Frame/FrameKey.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Char/Cli/CharCliStore.h"
+#include "Game/Const/ConstSealedDeck.h"
 #include "Game/Const/ConstSkill.h"
+#include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Ui/Game/GmSkHelpers.h"
 #include "Game/Ui/Game/Controls/GmCtlSkImage.h"
 #include "Game/Ui/Game/GmSkBar.h"
 #include "GmHudKit.h"
 #include "support/FrameHarnessText.h"
+#include "support/FrameDriverHarness.h"
 #include "support/LogCapture.h"
 #include "support/fakes/FakeGmSkNeighbours.h"
+#include "support/fakes/FakeUiPrefs.h"
 
 using namespace GmHudKit;
 
@@ -126,6 +133,57 @@ TEST(GmSkSlot, PlacingFromAListTakesTheNextCopyOrMovesCopyZero) {
         EXPECT_EQ(GmSkSlotPlaceSkill(AGENT, 2, skill), c.owned != 0);
         EXPECT_EQ(g_fakeGmSk.calls, c.calls);
     }
+}
+
+// In a sealed-deck mission the deck, not what the character knows, gives the copies: one of
+// a skill the seed's deck holds; in the missions where every skill is usable, one of any.
+TEST(GmSkSlot, SealedDeckMissionsCountTheDecksCopy) {
+    constexpr uint32_t SEED = 12345, SEALED = 796, ALL_USABLE = 722, PLAIN = 880;
+    uint32_t inDeck = SKILLS, outOfDeck = SKILLS;
+    for (uint32_t s = 1; s < SKILLS && (inDeck == SKILLS || outOfDeck == SKILLS); ++s) {
+        const ConstSkill* row = ConstSkillGet(s);
+        if ((row->flags & SKILLFLAG_LINKED) || s == 3068 || s == 411) continue;
+        const bool elite = (row->flags & SKILLFLAG_ELITE) != 0;
+        const bool held = ConstSealedDeckHasSkill(s, SEED, row->profession, elite) ||
+                          ConstSealedDeckHasSkill(s, SEED, 0, elite);
+        (held ? inDeck : outOfDeck) = std::min(held ? inDeck : outOfDeck, s);
+    }
+    ASSERT_LT(inDeck, SKILLS);
+    ASSERT_LT(outOfDeck, SKILLS);
+    struct Case {
+        const char* name;
+        uint32_t mission, seed, skill, known;
+        bool placed;
+    };
+    const Case cases[] = {
+        {"in the deck, not known", SEALED, SEED, inDeck, 0, true},
+        {"not in the deck, not known", SEALED, SEED, outOfDeck, 0, false},
+        {"no seed yet: what is known", SEALED, 0, inDeck, 0, false},
+        {"every skill usable", ALL_USABLE, SEED, outOfDeck, 0, true},
+        {"a plain mission", PLAIN, SEED, inDeck, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeGmReset();
+        FakeGmSkReset();
+        g_fakeUiPrefs = FakeUiPrefKnobs();
+        g_fakeGm.controlled = AGENT;
+        g_fakeGm.mission = c.mission;
+        g_fakeUiPrefs.values[GM_SK_PREF_VALUE_DECK_SEED] = c.seed;
+        g_fakeGmSk.known[c.skill] = c.known;
+        EXPECT_EQ(GmSkSlotPlaceSkill(AGENT, 2, c.skill), c.placed);
+    }
+    // The deck's one copy is on the bar already: it moves, however many the character knows.
+    FakeGmSkReset();
+    g_fakeGm.mission = SEALED;
+    g_fakeGmSk.known[inDeck] = 3;
+    FakeGmSkSlotOf(AGENT, 5) = {inDeck, 0};
+    g_fakeGmSk.calls.clear();
+    EXPECT_TRUE(GmSkSlotPlaceSkill(AGENT, 2, inDeck));
+    const std::string s = std::to_string(inDeck);
+    EXPECT_EQ(g_fakeGmSk.calls, (std::vector<std::string>{"SetSlot(10,5,0,0)", "SetSlot(10,2," + s + ",0)"}));
+    FakeGmReset();
+    g_fakeUiPrefs = FakeUiPrefKnobs();
 }
 
 struct RechargeCase {
@@ -242,4 +300,40 @@ TEST(GmSkSlot, PlacingPastTheLimitedSkillsRemovesOneAndSaysSo) {
     ASSERT_EQ(g_fakeGm.chat.size(), 1u);
     EXPECT_EQ(g_fakeGm.chat[0].first, 10u);
     EXPECT_EQ(FrameTestReadableText(g_fakeGm.chat[0].second.c_str()).rfind("72196{", 0), 0u);
+}
+
+// A skill used from the bar is announced to the party while a key the remap table binds to
+// the announce modifier is held, and never by an observer.
+TEST(GmSkSlot, AnnounceModifierHeldAnnouncesTheUse) {
+    constexpr uint32_t CTRL = 17;  // the physical key the test binds to the modifier
+    uint32_t skill = 0;
+    for (uint32_t s = 1; s < SKILLS && !skill; ++s)
+        if (!ConstSkillGet(s)->target) skill = s;
+    ASSERT_NE(skill, 0u);
+    struct Case {
+        const char* name;
+        bool bound, held, observer;
+        uint32_t announce;
+    };
+    const Case cases[] = {
+        {"bound and held", true, true, false, 1},
+        {"bound, not held", true, false, false, 0},
+        {"held, not bound", false, true, false, 0},
+        {"observing", true, true, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Hud hud;
+        FakeGmSkReset();
+        g_fakeGm.observer = c.observer;
+        g_fakeGm.controlled = AGENT;
+        FakeGmSkSlotOf(AGENT, 3) = {skill, 0};
+        uint32_t remap[FRAME_KEY_REMAP_COUNT];
+        for (uint32_t i = 0; i < FRAME_KEY_REMAP_COUNT; ++i) remap[i] = i;
+        if (c.bound) remap[CTRL] = 148;
+        FrameKeySetRemapTable(FRAME_KEY_REMAP_COUNT, remap);
+        if (c.held) FrameEventSetKeyDown(CTRL);
+        GmSkUseSkillBarSlot(AGENT, 3);
+        EXPECT_EQ(g_fakeGmSk.calls, (std::vector<std::string>{"Use(10,3,0," + std::to_string(c.announce) + ")"}));
+    }
 }

@@ -17,12 +17,14 @@
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Party/Cli/PartyCli.h"
 #include "Game/Ui/Game/AgentText/AtName.h"
+#include "Game/Ui/Game/Controls/GmCtlSkListContext.h"
 #include "Game/Ui/UiContext.h"
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
 #include "support/LogCapture.h"
 #include "support/fakes/FakeGmViewNeighbours.h"
 #include "support/fakes/FakeOptNeighbours.h"
+#include "support/fakes/FakeSkListReads.h"
 #include "support/fakes/FakeUiNeighbours.h"
 #include "support/fakes/FakeUiPrefWindows.h"
 #include "support/fakes/FakeUiPrefs.h"
@@ -347,4 +349,58 @@ TEST(GmViewDispatch, ExamineModeForGameMastersOnly) {
     g_fakeGmView.target = 0;
     FrameBroadcastMsg(0x10000196, nullptr, nullptr);
     EXPECT_EQ(Calls(), "");
+}
+
+// The skill lists' remembered groups follow the attributes: the view checks the character and
+// its heroes as it is built, then hands on the attribute and hero notices; agents that are no
+// user of the lists, attributes past the table and notices without their records change nothing.
+TEST(GmViewDispatch, SkillListGroupsFollowAttributesAndHeroes) {
+    Reset();
+    FakeSkListReset();
+    g_fakeSkList.controlled = 5;
+    g_fakeSkList.player = 2;
+    g_fakeSkList.heroes = {7};
+    g_fakeSkList.heroIndex = {{7, 0}, {8, 1}};
+    g_fakeSkList.points = {{5, 3}, {7, 4}, {8, 1}};
+    auto expanded = [](uint32_t agent, uint32_t attribute) { return SkillListContextIsExpanded(agent, 1, 0, attribute); };
+    View v;
+    EXPECT_TRUE(expanded(5, 3));
+    EXPECT_TRUE(expanded(7, 4));
+    EXPECT_FALSE(expanded(5, 9));
+
+    g_fakeSkList.points.erase({5, 3});
+    uint32_t removed[2] = {5, 3};
+    FrameBroadcastMsg(UI_MSG_AGENT_ATTRIBUTE_REMOVED, removed, nullptr);
+    EXPECT_FALSE(expanded(5, 3));
+
+    g_fakeSkList.points.insert({5, 9});
+    const uint32_t record[2] = {9, 12};
+    struct {
+        uint32_t agent;
+        const uint32_t* record;
+    } changed = {5, record};
+    FrameBroadcastMsg(UI_MSG_ATTRIBUTES_CHANGED, &changed, nullptr);
+    EXPECT_TRUE(expanded(5, 9));
+
+    const uint32_t otherOwners[2] = {8, 3}, ownHero[2] = {8, 2};
+    SkillListContextHeroAdded added = {0, otherOwners};
+    FrameBroadcastMsg(UI_MSG_PARTY_HERO_ADDED, &added, nullptr);
+    EXPECT_FALSE(expanded(8, 1));
+    added.heroRow = ownHero;
+    FrameBroadcastMsg(UI_MSG_PARTY_HERO_ADDED, &added, nullptr);
+    EXPECT_TRUE(expanded(8, 1));
+
+    CLogCapture log;
+    g_fakeSkList.points = {};
+    uint32_t stranger[2] = {99, 3}, pastTable[2] = {5, SKILL_LIST_ATTRIBUTES};
+    FrameBroadcastMsg(UI_MSG_AGENT_ATTRIBUTE_REMOVED, stranger, nullptr);
+    FrameBroadcastMsg(UI_MSG_AGENT_ATTRIBUTE_REMOVED, pastTable, nullptr);
+    changed.record = nullptr;
+    FrameBroadcastMsg(UI_MSG_ATTRIBUTES_CHANGED, &changed, nullptr);
+    FrameBroadcastMsg(UI_MSG_PARTY_HERO_ADDED, nullptr, nullptr);
+    EXPECT_TRUE(expanded(5, 9));
+    EXPECT_TRUE(log.Contains("attribute 51 of agent 5 is past the table"));
+    EXPECT_TRUE(log.Contains("UI message 0x10000030 without its record"));
+    EXPECT_TRUE(log.Contains("UI message 0x1000011e without its record"));
+    FakeSkListReset();
 }

@@ -264,9 +264,10 @@ void GmCtlSkImageRechargeProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     case FX_MSG_SET:
         if (r && p1) {
             GmCtlSkImagePair pair = *(const GmCtlSkImagePair*)p1;
-            // Times come from the server: a negative or unordered pair starts the sweep at 0
-            // rather than reaching the clock's own check.
-            float total = std::isfinite(pair.second) ? std::max(pair.second, 0.0f) : 0.0f;
+            // Times come from the server: a negative, unordered or not-a-number pair starts the
+            // sweep at 0 rather than reaching the clock's own check. An infinite total stays:
+            // {infinity, infinity} is the endless recharge, a sweep that never ends.
+            float total = pair.second >= 0.0f ? pair.second : 0.0f;
             float elapsed = pair.first == pair.second ? 0.0f : std::max(0.0f, total - pair.first);
             GmClockSet(r->clock, std::min(elapsed, total), total);
             FrameSubscribeMsg(hdr->frameId, FRAME_MSG_TICK);

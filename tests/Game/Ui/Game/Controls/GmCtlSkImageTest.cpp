@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "Engine/Frame/FrameContent.h"
@@ -278,5 +279,35 @@ TEST(GmCtlSkImage, RequirementMarksDrawTheWeaponStripInPlaceOfTheRequiredLink) {
         ASSERT_GE(IFrame::FrameContentLayerCount(frame), 6u);
         EXPECT_EQ(IFrame::FrameContentLayer(frame, 0).Count(), c.rim);
         EXPECT_EQ(IFrame::FrameContentLayer(frame, 5).Count(), c.marks);
+    }
+}
+
+// Recharge pairs as the server sends them: the endless recharge keeps its sweep however long
+// it runs; pairs that make no span (not a number, a negative or infinite-only total) end at
+// the first tick instead of reaching the clock's check.
+struct RechargeCase {
+    const char* name;
+    GmCtlSkImagePair pair;
+    bool after1000s;  // the sweep is still there after 1000 seconds of ticks
+};
+TEST(GmCtlSkImage, ServerRechargePairsEndOrLastAsTheySay) {
+    const float inf = INFINITY, nan = NAN;
+    const RechargeCase cases[] = {
+        {"endless", {inf, inf}, true},
+        {"remaining past a finite total", {inf, 5.0f}, false},
+        {"remaining within an endless total", {5.0f, inf}, false},
+        {"total not a number", {5.0f, nan}, false},
+        {"negative total", {5.0f, -3.0f}, false},
+        {"huge span", {1e30f, 1e30f}, true},
+    };
+    for (const RechargeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image img;
+        GmCtlSkImagePair pair = c.pair;
+        img.Send(GM_CTL_SK_IMAGE_MSG_SET_RECHARGE, &pair);
+        ASSERT_TRUE(img.Child(GM_CTL_SK_IMAGE_CHILD_RECHARGE));
+        FrameTickMsg tick{1000.0f, 1000.0f};
+        IFrame::FrameBroadcast(FRAME_MSG_TICK, &tick, nullptr);
+        EXPECT_EQ(img.Child(GM_CTL_SK_IMAGE_CHILD_RECHARGE) != 0, c.after1000s);
     }
 }
