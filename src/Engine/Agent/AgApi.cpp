@@ -6,6 +6,7 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Prop.h"
 #include "Engine/Agent/AgAgent.h"
+#include "Engine/Agent/AgDebug.h"
 #include "Engine/Agent/AgInt.h"
 
 namespace {
@@ -83,6 +84,11 @@ void AgentSetWorldRect(const MathRect* rect) {
 }
 
 void AgentSetConnection(MsgConn* conn) { AgentContextGet()->track.m_connection = conn; }
+
+// Kept apart from the context: the developer's choice outlives a map's agents.
+static bool s_agentDebug;
+void AgentToggleDebug() { s_agentDebug = !s_agentDebug; }
+bool AgentGetDebug() { return s_agentDebug; }
 
 int32_t AgentAdvanceTime(uint32_t elapsedMs) {
     ASSERT((int)elapsedMs >= 0);

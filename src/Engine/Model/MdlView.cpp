@@ -10,6 +10,7 @@
 #include "Engine/Model/Intern/MdlImpostor.h"
 #include "Engine/Model/Intern/MdlObject.h"
 #include "Engine/Model/Model.h"
+#include "Engine/Model/ModelDebug.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ Array<ModelView>& Views() {
 
 float s_wind[3];
 int32_t s_forceFullDetail;
+bool s_debug;  // the developer keys' switch
 
 float SquaredLength(const float v[3]) { return v[0] * v[0] + v[1] * v[1] + v[2] * v[2]; }
 bool IsUnit(float squared) { return std::fabs(squared - 1.0f) < 0.01f; }
@@ -167,6 +169,9 @@ void ModelViewBillboardRows(bool vertical, float rows[3][4]) {
 // --- Distance level of detail -----------------------------------------------------------------
 
 void ModelForceFullDetail(int push) { s_forceFullDetail += push ? 1 : -1; }
+
+void ModelToggleDebug() { s_debug = !s_debug; }
+bool ModelGetDebug() { return s_debug; }
 
 uint32_t ModelDistanceLevel(float distanceSq, const MdlCylinder& cylinder) {
     const float height = cylinder.top - cylinder.bottom, width = 2 * cylinder.radius;

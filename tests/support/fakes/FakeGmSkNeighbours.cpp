@@ -76,6 +76,14 @@ void CharCliSkillBarUseHotKey(uint32_t agent, uint32_t hotKey, uint32_t target, 
     Log("Use", {agent, hotKey, target, extra});
 }
 void CharCliSendUseSkillBarSlot(uint32_t agent, uint32_t hotKey) { Log("SendUse", {agent, hotKey}); }
+uint32_t CharCliHeroUseSkill(uint32_t heroAgent, uint32_t hotKey, uint32_t target) {
+    Log("HeroUse", {heroAgent, hotKey, target});
+    return 0;
+}
+uint32_t CharCliHeroCancelSkill(uint32_t heroAgent, uint32_t hotKey) {
+    Log("HeroCancel", {heroAgent, hotKey});
+    return 0;
+}
 
 uint32_t AvSelectGetManual() { return g_fakeGmSk.manual; }
 uint32_t AvSelectGetAuto() { return g_fakeGmSk.automatic; }

@@ -2,7 +2,8 @@
 // the character client's skill bars, attributes, heroes and target rules, and the agent
 // views' selection. Every request is logged in order:
 // "Use(agent,hotkey,target,announce)", "SetSlot(agent,hotkey,skill,copy)", "Swap(agent,a,b)",
-// "SetManual(agent)", "SendUse(agent,hotkey)", "Announce(kind,agent)"; the slot flag
+// "SetManual(agent)", "SendUse(agent,hotkey)", "HeroUse(agent,hotkey,target)",
+// "HeroCancel(agent,hotkey)", "Announce(kind,agent)"; the slot flag
 // (CharCliSkillBarGetSlotFlag) is `disabled`. SetSlot and Swap change the bars as the
 // character client does in an outpost. Every test that links the game view's skill bar links
 // this (with no knob set the bars are empty).

@@ -1,8 +1,11 @@
 #include "support/fakes/FakeGmViewKeys.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
+#include "Engine/Agent/AgDebug.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
@@ -10,6 +13,10 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapVis.h"
 #include "Engine/Model/Model.h"
+#include "Engine/Model/ModelDebug.h"
+#include "Game/Char/Cli/CharCliInt.h"
+#include "Game/Char/Cli/CharCliStore.h"
+#include "Game/Chat/ChatEdit.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "support/CallLog.h"
 
@@ -68,3 +75,88 @@ int32_t ModelForceAnimate(int push) {
     g_fakeGmKeys.forceAnimate += step;
     return step;
 }
+void ModelToggleDebug() { CallLogAdd("ModelToggleDebug"); }
+void AgentToggleDebug() { CallLogAdd("AgentToggleDebug"); }
+int MapPickProp(const MathVec3&, const MathVec3&, MathVec3*, int32_t* index) {
+    *index = g_fakeGmKeys.prop;
+    return g_fakeGmKeys.prop >= 0;
+}
+const char16_t* MapGetPropName(uint32_t) { return u"Prop.mdl"; }
+
+uint32_t AvMatchesFilter(uint32_t agent, uint32_t) { return agent && agent == g_fakeGmKeys.matching; }
+uint32_t AvCharGetPlayerId(uint32_t agent) {
+    auto at = g_fakeGmKeys.agentPlayers.find(agent);
+    return at == g_fakeGmKeys.agentPlayers.end() ? 0 : at->second;
+}
+const char16_t* CharCliPlayerGetPlainNameForChat(uint32_t player) {
+    auto at = g_fakeGmKeys.chatNames.find(player);
+    return at == g_fakeGmKeys.chatNames.end() ? nullptr : at->second.c_str();
+}
+const char16_t* ChatEditGetLastWhisperPartner() { return g_fakeGmKeys.lastPartner; }
+
+const CharCliHeroData* CharCliHeroGet(uint32_t hero) {
+    static CharCliHeroData s_hero;
+    auto at = g_fakeGmKeys.heroAgents.find(hero);
+    if (at == g_fakeGmKeys.heroAgents.end()) return nullptr;
+    s_hero = {};
+    s_hero.hero = hero;
+    s_hero.agent = at->second;
+    return &s_hero;
+}
+uint32_t CharCliAgentInfoEnum(uint32_t* cursor) {
+    auto at = g_fakeGmKeys.pets.begin();
+    std::advance(at, std::min<size_t>(*cursor, g_fakeGmKeys.pets.size()));
+    if (at == g_fakeGmKeys.pets.end()) return 0;
+    ++*cursor;
+    return at->first;
+}
+bool CharCliFindAgentInfo(uint32_t agent, CharCliPetInfo* out) {
+    auto at = g_fakeGmKeys.pets.find(agent);
+    if (at == g_fakeGmKeys.pets.end()) return false;
+    *out = {agent, at->second, nullptr, 0, 0, 0, 0};
+    return true;
+}
+
+// The own party is party 1.
+uint32_t PartyCliGetOwnPartyId() { return 1; }
+namespace {
+uint32_t CountMembers(bool (*kind)(const PartyCliMember&)) {
+    uint32_t n = 0;
+    for (const PartyCliMember& m : g_fakeGmKeys.party) n += kind(m);
+    return n;
+}
+bool IsPlayer(const PartyCliMember& m) { return !m.isAgent; }
+bool IsHero(const PartyCliMember& m) { return m.isAgent && g_fakeGmKeys.heroMembers.count(m.id); }
+bool IsHenchman(const PartyCliMember& m) { return m.isAgent && g_fakeGmKeys.henchmen.count(m.id); }
+bool IsTeamAgent(const PartyCliMember& m) { return m.isAgent && !IsHero(m) && !IsHenchman(m); }
+const PartyCliMember* FindMember(bool isAgent, uint32_t id) {
+    for (const PartyCliMember& m : g_fakeGmKeys.party)
+        if (m.isAgent == isAgent && m.id == id) return &m;
+    return nullptr;
+}
+}  // namespace
+uint32_t PartyCliGetPlayerCount(uint32_t) { return CountMembers(IsPlayer); }
+uint32_t PartyCliGetHenchmanCount(uint32_t) { return CountMembers(IsHenchman); }
+uint32_t PartyCliGetHeroCount(uint32_t) { return CountMembers(IsHero); }
+uint32_t PartyCliGetTeamAgentCount(uint32_t) { return CountMembers(IsTeamAgent); }
+const PartyCliPlayer* PartyCliGetPlayer(uint32_t, uint32_t index) {
+    static PartyCliPlayer s_player;
+    if (index >= g_fakeGmKeys.party.size() || g_fakeGmKeys.party[index].isAgent) return nullptr;
+    s_player = {g_fakeGmKeys.party[index].id, 0, 0};
+    return &s_player;
+}
+const PartyCliMember* PartyCliGetMember(uint32_t, uint32_t position) {
+    return position < g_fakeGmKeys.party.size() ? &g_fakeGmKeys.party[position] : nullptr;
+}
+const PartyCliMember* PartyCliFindAgentMember(uint32_t, uint32_t agent) { return FindMember(true, agent); }
+const PartyCliMember* PartyCliFindPlayerMember(uint32_t, uint32_t player) { return FindMember(false, player); }
+bool PartyCliFindHeroOwner(uint32_t, uint32_t agent, uint32_t* owner) {
+    *owner = 0;
+    return g_fakeGmKeys.heroMembers.count(agent) != 0;
+}
+bool PartyCliFindHenchman(uint32_t, uint32_t agent, uint32_t* index) {
+    *index = 0;
+    return g_fakeGmKeys.henchmen.count(agent) != 0;
+}
+// The controlled agent (none in these tests) has no record.
+const CharCliVital* CharCliVitalGet(uint32_t) { return nullptr; }

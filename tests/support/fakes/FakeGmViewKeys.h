@@ -4,10 +4,18 @@
 // actions sent to the server, the target cycles, chat commands, and the debug switches of the
 // map, the models and the agent views logged ("CharCliDropBundle", "CancelAction",
 // "ReportStop", "AvCycleNext(0x2008)", "AvSelectSetManual(7)", "Send(/.write)" (FakeGmViewNeighbours.cpp),
-// "MapTogglePathDebug(60FF0000)", "MapToggleTerrainDebug", "MapVisToggleVisData", ...).
+// "MapTogglePathDebug(60FF0000)", "MapToggleTerrainDebug", "MapVisToggleVisData",
+// "ModelToggleDebug", "AgentToggleDebug", ...). The party, the heroes and pets, the players'
+// chat names and the prop under the pointer are knobs.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Game/Party/Cli/PartyCli.h"
 
 struct FakeGmKeysKnobs {
     uint32_t bundle = 0;             // CharCliAgentGetBundle of every agent
@@ -15,6 +23,18 @@ struct FakeGmKeysKnobs {
     uint32_t locations = 0;          // MapGetMissionStartCount
     bool developer = false;          // MissionCliIsDeveloper
     int32_t forceAnimate = 0;        // ModelForceAnimate's count: pushes less pops
+    uint32_t matching = 0;           // the one agent AvMatchesFilter accepts (any filter)
+    // The own party (id 1): its members in slot order; which agent members are heroes and
+    // which henchmen (others are team agents). Players come first, as the party client
+    // keeps them.
+    std::vector<PartyCliMember> party;
+    std::set<uint32_t> heroMembers, henchmen;
+    std::map<uint32_t, uint32_t> agentPlayers;     // AvCharGetPlayerId: agent -> player
+    std::map<uint32_t, std::u16string> chatNames;  // CharCliPlayerGetPlainNameForChat
+    const char16_t* lastPartner = nullptr;         // ChatEditGetLastWhisperPartner
+    std::map<uint32_t, uint32_t> heroAgents;       // CharCliHeroGet: hero id -> its agent
+    std::map<uint32_t, uint32_t> pets;             // pet agent -> owner agent (CharCliFindAgentInfo)
+    int32_t prop = -1;                             // MapPickProp's index (-1: nothing met)
 };
 
 extern FakeGmKeysKnobs g_fakeGmKeys;

@@ -14,6 +14,8 @@
 #include "Game/Char/Cli/CharCliChar.h"
 #include "Game/Char/Cli/CharCliInt.h"
 #include "Game/Char/Cli/CharCliMission.h"
+#include "Game/Char/Cli/CharCliStore.h"
+#include "Game/Char/Cli/CharCliStoreInt.h"
 
 namespace {
 
@@ -159,6 +161,20 @@ uint32_t CharCliHeroSendMessage1f(uint32_t hero) {
     ASSERT_TEXT(hero <= HEROES, "hero <= HEROES");
     ASSERT_TEXT(hero != 0, "hero != HERO_UNUSED");
     return CharCliHeroSendOutpost(hero, CharMsgSend1F);
+}
+
+uint32_t CharCliHeroUseSkill(uint32_t heroAgent, uint32_t hotKey, uint32_t target) {
+    ASSERT_TEXT(hotKey < CHAR_SKILL_HOTKEYS, "hotKey < CHAR_SKILL_HOTKEYS");
+    if (!CharCliOnGameMap()) return MissionCliGetMap();
+    CharCliSkillBarUseSlot(heroAgent, hotKey, target);
+    return 0;
+}
+
+uint32_t CharCliHeroCancelSkill(uint32_t heroAgent, uint32_t hotKey) {
+    ASSERT_TEXT(hotKey < CHAR_SKILL_HOTKEYS, "hotKey < CHAR_SKILL_HOTKEYS");
+    if (!CharCliOnGameMap()) return MissionCliGetMap();
+    CharCliSkillBarSlotAction(heroAgent, hotKey);
+    return 0;
 }
 
 void CharCliHeroDisableAndSend(uint32_t hero) {

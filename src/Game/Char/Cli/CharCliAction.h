@@ -45,6 +45,11 @@ void CharCliHeroSetLookAndSend(uint32_t hero, uint32_t value);
 void CharCliHeroSetAiMode(uint32_t agent, uint32_t mode);  // mode below CHAR_AI_MODES (fatal)
 void CharCliHeroSendMessage16(uint32_t agent, uint32_t value);
 void CharCliHeroSendMessage17(uint32_t agent);
+// A hero's skill by the player's order, on a game map only: the use of its bar's slot (hot key
+// below 8, fatal) on the target, or the cancel of the skill it is using there. Elsewhere they
+// send nothing and answer the map type; else 0.
+uint32_t CharCliHeroUseSkill(uint32_t heroAgent, uint32_t hotKey, uint32_t target);
+uint32_t CharCliHeroCancelSkill(uint32_t heroAgent, uint32_t hotKey);
 
 // --- Dialogs, NPC trades and one-shot requests (arguments in field order) ---------------------
 

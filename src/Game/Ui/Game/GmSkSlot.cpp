@@ -9,6 +9,7 @@
 #include "Engine/Frame/FrameTip.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
+#include "Game/AgentView/AgentView.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
 #include "Game/Char/Cli/CharCliStore.h"
@@ -220,8 +221,11 @@ void GmSkSlotOnClick(GmSkSlot* slot, const FrameMouseMsg* m) {
     if (FrameTestStyles(slot->m_frameId, GM_SK_BAR_STYLE_LIVE)) {
         if (!slot->m_skillId) return;
         if (GmSkSlotInGameMap()) {
-            // Heroes' own uses go through the hero commander.
             if (!hero) GmSkUseSkillBarSlot(slot->m_agentId, slot->m_hotKey);
+            // A hero's skill it is activating is cancelled by a second click.
+            else if (CharCliSkillBarCheck(slot->m_agentId, slot->m_hotKey))
+                CharCliHeroCancelSkill(slot->m_agentId, slot->m_hotKey);
+            else CharCliHeroUseSkill(slot->m_agentId, slot->m_hotKey, AvSelectGetTarget());
             return;
         }
     }

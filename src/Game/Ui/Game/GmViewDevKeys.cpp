@@ -1,16 +1,23 @@
 #include <cstdint>
 
 #include "Base/Rtl/Log.h"
+#include "Base/Rtl/Math.h"
+#include "Engine/Agent/AgDebug.h"
 #include "Engine/Event/EventInput.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameForm.h"
+#include "Engine/Frame/FrameTree.h"
 #include "Engine/Gr/Gr.h"
+#include "Engine/Gr/GrTransform.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapVis.h"
 #include "Engine/Model/Model.h"
+#include "Engine/Model/ModelDebug.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/Comm/CommCli.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Pref/Pref.h"
+#include "Game/Ui/Controls/UiCtlDlg.h"
 #include "Game/Ui/Game/GmCam.h"
 #include "Game/Ui/Game/GmViewInternal.h"
 #include "Game/Ui/Game/GmWalk.h"
@@ -68,10 +75,16 @@ constexpr uint32_t PREF_FLAG_CONCISE_DESCRIPTIONS = 50;
 constexpr uint32_t UI_MSG_SKILL_LOG_FIRST = 0x10000023;
 constexpr uint32_t UI_MSG_SKILL_LOG_LAST = 0x10000027;
 constexpr uint32_t DEV_CHAT_CHARS = 50;
+constexpr uint32_t DEV_CHILD_SOUND = 17;
+constexpr uint32_t DEV_CHILD_TEXT = 18;
+constexpr uint32_t DEV_SOUND_STYLE = 32;
+constexpr uint32_t DEV_SOUND_CLASS = 65;  // the game dialog class's flags for it
+constexpr uint32_t DEV_POST_PRESETS = 9;  // presets 0 to 8
 
 uint32_t s_location;       // the location list's index, wrapping at both ends
 bool s_fullDetail;         // F3
 uint32_t s_visDebugOther;  // V: the map's visibility debug value to go back to
+uint32_t s_postPreset;     // F7: the next preset, DEV_POST_PRESETS for the fade
 
 void SendChatCommand(const char16_t* command) {
     char16_t line[DEV_CHAT_CHARS + 1];
@@ -126,6 +139,48 @@ void ToggleVisDebug() {
     MapVisReset();
 }
 
+// F5 and F6: the developer's sound and text dialogs, opened or closed.
+void ToggleDevDialog(uint32_t view, uint32_t code) {
+    if (uint32_t open = FrameGetChild(view, code)) {
+        FrameDestroy(open);
+        return;
+    }
+    if (code == DEV_CHILD_SOUND) {
+        const uint32_t dialog = FrameCreate(view, DEV_SOUND_STYLE, code, FrameDefProc, nullptr, nullptr);
+        FramePushClass(dialog, UiCtlDlgProc, DEV_SOUND_CLASS);
+        return;
+    }
+    const uint32_t dialog = FrameCreate(view, 0, code, FrameDefProc, nullptr, u"DevText");
+    FramePushClass(dialog, UiCtlDlgProc, 0);
+    FrameApplyForm(view, u"GmView-Dialog");
+}
+
+// F7: the post-processing presets in turn at full strength; after the last the effect fades.
+void NextPostPreset() {
+    if (s_postPreset < DEV_POST_PRESETS) {
+        IGmView::ApplyPostPreset(s_postPreset++, 1.0f);
+        return;
+    }
+    IGmView::ApplyPostPreset(0, 0.0f);
+    s_postPreset = 0;
+}
+
+// F11: which prop the pointer is over, by a ray from it into the world.
+void PropUnderCursor() {
+    if (!MapIsCreated()) return;
+    const MathVec2& cursor = IGmView::Get().cursorPos;
+    MathVec3 origin, far;
+    GrTransformUnproject(&origin, cursor.x, cursor.y, false);
+    GrTransformUnproject(&far, cursor.x, cursor.y, true);
+    MathVec3 direction = {far.x - origin.x, far.y - origin.y, far.z - origin.z};
+    MathNormalize3(&direction);
+    int32_t index = -1;
+    const char16_t* name = MapPickProp(origin, direction, nullptr, &index) ? MapGetPropName((uint32_t)index) : nullptr;
+    if (name && *name) LogMsg(LOG_DEBUG, u"Intersection with prop file \"%s\" found", name);
+    else if (index >= 0) LogMsg(LOG_DEBUG, u"Intersection with prop %d found", index);
+    else LogMsgA(LOG_DEBUG, "No prop intersection found");
+}
+
 // The map's switches need a map.
 bool MapKey(uint32_t key) {
     if (!MapIsCreated()) return true;
@@ -172,16 +227,12 @@ bool GmViewDevKey(uint32_t view, uint32_t key, uint32_t modifiers) {
         case DEV_KEY_L: ToggleSkillLog(view); return true;
         case DEV_KEY_T: GmWalkTeleportToCursor(IGmView::Get().cursorPos); return true;
         case DEV_KEY_E: return true;
-        case DEV_KEY_F4:
-        case DEV_KEY_F5:
-        case DEV_KEY_F6:
-        case DEV_KEY_F7:
-        case DEV_KEY_F11:
-        case DEV_KEY_S:
-            // The model and agent debug switches, the developer dialogs, the presets and the
-            // prop ray come with the modules that own them.
-            LogMsg(LOG_DEBUG, u"GmView: developer key %u does nothing here", key);
-            return true;
+        case DEV_KEY_F4: ModelToggleDebug(); return true;
+        case DEV_KEY_F5: ToggleDevDialog(view, DEV_CHILD_SOUND); return true;
+        case DEV_KEY_F6: ToggleDevDialog(view, DEV_CHILD_TEXT); return true;
+        case DEV_KEY_F7: NextPostPreset(); return true;
+        case DEV_KEY_F11: PropUnderCursor(); return true;
+        case DEV_KEY_S: AgentToggleDebug(); return true;
         default: return false;
     }
 }

@@ -28,8 +28,11 @@ enum : uint32_t {
     UI_MSG_EXAMINE_TARGET = 0x10000196,
     UI_MSG_EXAMINE_TOGGLE = 0x10000197,
 };
+// The player's flags changed (the game-master privilege among them): MISSION_NOTIFY_PLAYER_FLAGS.
+constexpr uint32_t UI_MSG_PLAYER_FLAGS = 0x1000008c;
 constexpr uint32_t GM_VIEW_NOTICE_CODES[] = {UI_MSG_ACCOUNT_FEATURE_UNLOCKED, UI_MSG_GUILD_INVITE, UI_MSG_PARTY_NOTICE,
-                                             UI_MSG_PARTY_SEARCH_ADDED, UI_MSG_EXAMINE_TARGET, UI_MSG_EXAMINE_TOGGLE};
+                                             UI_MSG_PARTY_SEARCH_ADDED, UI_MSG_EXAMINE_TARGET, UI_MSG_EXAMINE_TOGGLE,
+                                             UI_MSG_PLAYER_FLAGS};
 
 constexpr uint32_t COMM_CHANNEL_ERRORS = 7;
 constexpr uint32_t COMM_CHANNEL_SYSTEM = 10;
@@ -147,7 +150,15 @@ void ExamineTarget() {
     CommCliSendText(text, 0);
 }
 
-bool Handle(uint32_t, uint32_t msgId, void* p1, void*) {
+// The keys follow the privilege: a game master gets the developer keys, a player who lost it
+// loses them and leaves examine mode.
+void PlayerFlagsChanged(uint32_t view) {
+    FrameUnregisterKeys(view);
+    GmViewRegisterKeys(view);
+    if (!MissionCliIsGameMaster()) IGmView::Get().flags &= ~GM_VIEW_FLAG_EXAMINE;
+}
+
+bool Handle(uint32_t view, uint32_t msgId, void* p1, void*) {
     switch (msgId) {
         case UI_MSG_ACCOUNT_FEATURE_UNLOCKED: AccountFeatureUnlocked(p1); return true;
         case UI_MSG_PARTY_NOTICE: PartyNotice(p1); return true;
@@ -155,6 +166,7 @@ bool Handle(uint32_t, uint32_t msgId, void* p1, void*) {
         case UI_MSG_GUILD_INVITE: GuildInvite(p1); return true;
         case UI_MSG_EXAMINE_TOGGLE: ExamineToggle(); return true;
         case UI_MSG_EXAMINE_TARGET: ExamineTarget(); return true;
+        case UI_MSG_PLAYER_FLAGS: PlayerFlagsChanged(view); return true;
         default: return false;
     }
 }

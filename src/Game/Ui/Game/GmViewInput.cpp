@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "Base/Rtl/Log.h"
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePad.h"
 #include "Engine/Frame/FrameRect.h"
@@ -260,3 +261,10 @@ bool Input(uint32_t view, uint32_t msgId, void* p1, void*) {
 const MathVec2& CursorPosition() { return s_cursorPos; }
 
 }  // namespace IGmView
+
+// The interaction a selection leads to is the core actions' choice (attack, talk, pick up);
+// until they come an agent selected is only the target.
+void GmViewInteract(uint32_t agent, uint32_t mode, uint32_t selectFlags) {
+    if (!agent) return;
+    LogMsg(LOG_DEBUG, u"GmView: interaction %u with agent %u (flags %u) has no action yet", mode, agent, selectFlags);
+}

@@ -45,6 +45,15 @@ void GmViewRegisterDevKeys(uint32_t view);
 bool GmViewDevKey(uint32_t view, uint32_t key, uint32_t modifiers);
 void GmViewDevKeyRelease(uint32_t view, uint32_t key);
 
+// The floating dialogs by their table's index (Inventory 17 is child 36): opened (raised
+// when open) or closed; the frame, or 0 when closed or not made.
+constexpr uint32_t GM_VIEW_DIALOG_FIRST_CHILD = 19;
+constexpr uint32_t GM_VIEW_DIALOG_INVENTORY = 17;
+uint32_t GmViewDialogOpen(uint32_t view, uint32_t index, uint32_t open, uint32_t param);
+// The interaction with an agent after a selection, in mode 0 (the default action) or 1;
+// selectFlags as the selection message's.
+void GmViewInteract(uint32_t agent, uint32_t mode, uint32_t selectFlags);
+
 namespace IGmView {
 
 // What a build reads of the mission once, for the HUD table and the layout.
@@ -117,5 +126,8 @@ void InputDestroy();
 void InputTick(float elapsed);
 bool Input(uint32_t view, uint32_t msgId, void* p1, void* p2);
 const MathVec2& CursorPosition();
+// GmViewKeysParty.cpp: the party keys (member slots and cycling, the commanders, the heroes'
+// skills); false for another key.
+bool PartyKey(uint32_t key, uint32_t modifiers);
 
 }  // namespace IGmView

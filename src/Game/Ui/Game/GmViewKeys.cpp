@@ -4,10 +4,12 @@
 #include "Base/Rtl/Log.h"
 #include "Engine/Event/EventInput.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FramePad.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
+#include "Game/Chat/ChatEdit.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Game/GmCam.h"
@@ -29,6 +31,7 @@ enum : uint32_t {
     KEY_CLOSE_DIALOGS = 133,
     KEY_WEAPON_CYCLE = 134,
     KEY_CHAT_REPLY = 136,
+    KEY_CHAT_REPLY_LAST = 190,
     KEY_NAMES_A = 137,
     KEY_WORLD_MAP = 140,
     KEY_CAMERA_REVERSE = 144,
@@ -70,6 +73,9 @@ enum : uint32_t {
     KEY_PARTY_WINDOW = 309,
     KEY_WEAPON_NEXT = 315,
     KEY_WEAPON_PREVIOUS = 316,
+    KEY_GAMEPAD_MODE = 317,
+    KEY_BAG_1 = 178,
+    KEY_BAG_4 = 181,
 };
 
 // The keys the view registers, as inclusive ranges: players' only, and everyone's.
@@ -101,6 +107,7 @@ constexpr uint32_t MSG_WEAPON_SET = 85;
 constexpr uint32_t MSG_WEAPON_CYCLE = 86;
 constexpr uint32_t MSG_CHAT_OPEN = 89;
 constexpr uint32_t MSG_CHAT_FOCUS = 86;
+constexpr uint32_t MSG_CHAT_WHISPER = 90;  // {name}: a whisper to the player of that name
 constexpr uint32_t MSG_CHAT_ASK_ACTIVE = 87;
 constexpr uint32_t MSG_CHAT_SEND = 88;
 constexpr uint32_t MSG_CHAT_START = 85;
@@ -110,6 +117,7 @@ constexpr uint32_t COMPASS_FLAG_CANCEL = 8;
 constexpr uint32_t MSG_START_MENU_CLOSE = 96;
 constexpr uint32_t MSG_MOBILE_MENU_CLOSE = 97;
 constexpr uint32_t MSG_PARTY_WINDOW = 85;
+constexpr uint32_t MSG_INVENTORY_BAG = 87;
 
 // The template dialogs: asked whether theirs is open, closed, or opened for a kind.
 constexpr uint32_t UI_MSG_TEMPLATE_CLOSE = 0x100001ba;
@@ -129,6 +137,7 @@ constexpr uint32_t MASK_ITEMS_EXPLORABLE_OBSERVER = 0x8000093;
 constexpr uint32_t MASK_NAMES_A = 0x6A0;
 constexpr uint32_t MASK_NAMES_A_EXPLORABLE = 0x0A000693;
 constexpr uint32_t MASK_NAMES_A_EXPLORABLE_OBSERVER = 0x08000693;
+constexpr uint32_t PLAYER_IDS = 0x10000;  // the character client's player table
 
 bool Explorable() { return MissionCliGetMap() == MISSION_MAP_GAME; }
 bool Player() { return !MissionCliIsObserver(); }
@@ -202,7 +211,8 @@ void Escape(uint32_t view) {
 
 void SmartTarget() {
     const uint32_t mask = TargetMask();
-    if (AvSelectGetManual()) AvCycleNextTarget(mask);
+    const uint32_t manual = AvSelectGetManual();
+    if (manual && AvMatchesFilter(manual, mask)) AvCycleNextTarget(mask);
     else if (uint32_t automatic = AvSelectGetAuto()) AvSelectSetManual(automatic);
     else AvCycleNearestTarget(mask);
 }
@@ -211,6 +221,14 @@ void LookAtTarget() {
     uint32_t target = AvSelectGetManual();
     if (!target && (target = AvSelectGetAuto())) AvSelectSetManual(target);
     GmCamToggleLookAgent(target);
+}
+
+// Keys 178 to 181: the inventory opens on bag 0 to 3, unless it is open already or the
+// mission is of the fifth chapter.
+void OpenBag(uint32_t view, uint32_t bag) {
+    if (FrameGetChild(view, GM_VIEW_DIALOG_INVENTORY + GM_VIEW_DIALOG_FIRST_CHILD) || MissionCliIsChapterFive()) return;
+    if (uint32_t inventory = GmViewDialogOpen(view, GM_VIEW_DIALOG_INVENTORY, 1, 0))
+        FrameSendMsg(inventory, MSG_INVENTORY_BAG, (void*)(uintptr_t)bag, nullptr);
 }
 
 // Templates 2 to 6 by keys 209 to 213; 209 and 212 are the PvP characters'.
@@ -233,13 +251,29 @@ void TemplateKey(uint32_t key) {
     }
 }
 
+// The reply key opens the chat; with Ctrl it whispers to the target when a player plays it.
 void ChatReply(uint32_t view, uint32_t modifiers) {
-    // The whisper to the target waits for the chat window's whisper entry.
-    if (modifiers & KEY_MOD_WHISPER) return;
-    if (uint32_t chat = Child(view, CHILD_CHAT, KEY_CHAT_REPLY)) {
+    const uint32_t chat = Child(view, CHILD_CHAT, KEY_CHAT_REPLY);
+    if (!chat) return;
+    if (!(modifiers & KEY_MOD_WHISPER)) {
         FrameSendMsg(chat, MSG_CHAT_OPEN, nullptr, nullptr);
         FrameSendMsg(chat, MSG_CHAT_FOCUS, nullptr, nullptr);
+        return;
     }
+    const uint32_t target = AvSelectGetTarget();
+    const uint32_t player = target && AvValidate(target) ? AvCharGetPlayerId(target) : 0;
+    if (!player || player >= PLAYER_IDS) return;
+    const char16_t* name = CharCliPlayerGetPlainNameForChat(player);
+    if (name && *name) FrameSendMsg(chat, MSG_CHAT_WHISPER, (void*)name, nullptr);
+}
+
+// The chat opened on a whisper to the last partner the edit line keeps.
+void ChatReplyLast(uint32_t view) {
+    const uint32_t chat = Child(view, CHILD_CHAT, KEY_CHAT_REPLY_LAST);
+    if (!chat) return;
+    FrameSendMsg(chat, MSG_CHAT_OPEN, nullptr, nullptr);
+    const char16_t* partner = ChatEditGetLastWhisperPartner();
+    FrameSendMsg(chat, MSG_CHAT_WHISPER, (void*)(partner ? partner : u""), nullptr);
 }
 
 void ChatInput(uint32_t view) {
@@ -331,6 +365,11 @@ void Act(uint32_t view, uint32_t key, uint32_t modifiers) {
         TemplateKey(key);
         return;
     }
+    if (key >= KEY_BAG_1 && key <= KEY_BAG_4) {
+        OpenBag(view, key - KEY_BAG_1);
+        return;
+    }
+    if (IGmView::PartyKey(key, modifiers)) return;
     if (IsHeroCommandKey(key)) {
         GmViewHeroCommandKey(view, key);
         return;
@@ -346,6 +385,10 @@ void Act(uint32_t view, uint32_t key, uint32_t modifiers) {
         case KEY_WEAPON_NEXT: Tell(view, CHILD_WEAPON_BAR, key, MSG_WEAPON_CYCLE, 1); return;
         case KEY_WEAPON_PREVIOUS: Tell(view, CHILD_WEAPON_BAR, key, MSG_WEAPON_CYCLE, 0); return;
         case KEY_CHAT_REPLY: ChatReply(view, modifiers); return;
+        case KEY_CHAT_REPLY_LAST: ChatReplyLast(view); return;
+        case KEY_GAMEPAD_MODE: FrameGamepadToggleCursor(); return;
+        case KEY_INTERACT: GmViewInteract(AvSelectGetTarget(), 0, 0); return;
+        case KEY_INTERACT_ALT: GmViewInteract(AvSelectGetTarget(), 1, 0); return;
         case KEY_CHAT_INPUT: ChatInput(view); return;
         case KEY_NAMES_A:
         case KEY_NAMES_B: HoldNames(key, true); return;
@@ -379,8 +422,6 @@ void Act(uint32_t view, uint32_t key, uint32_t modifiers) {
         case KEY_PARTY_WINDOW: Tell(view, CHILD_PARTY, key, MSG_PARTY_WINDOW, 0); return;
         case KEY_CLOSE_DIALOGS: return;  // no floating dialog is open to close
         default:
-            // Interaction, party slots and cycling, the commanders and the heroes' skills wait
-            // for the windows that own them.
             LogMsg(LOG_DEBUG, u"GmView: key command %u does nothing here", key);
             return;
     }

@@ -5,6 +5,7 @@
 
 #include "Base/Rtl/TimeTestHooks.h"
 #include "CharCliFixture.h"
+#include "Game/Char/Cli/CharCliAction.h"
 #include "Game/Char/Cli/CharCliStore.h"
 #include "Game/Const/ConstAgent.h"
 #include "Game/Const/ConstSkill.h"
@@ -290,6 +291,29 @@ TEST_F(CharCliSkillTest, UsesGoFromGameMapsAndEditsFromOutpostsOrSynthesis) {
                                               std::to_string(0x5c) + FakeGameDescribe({AGENT, 0u, 14u, 0u})}));
     EXPECT_EQ(Slots()[0], std::make_pair(14u, 0u));
     EXPECT_EQ(CharCliSkillBarGetSlotFlag(AGENT, 1), 0u);  // an edited slot loses its flag
+}
+
+// A hero's orders go from a game map only; elsewhere the map type comes back and nothing is sent.
+TEST_F(CharCliSkillTest, HeroSkillOrdersGoFromGameMapsOnly) {
+    ASSERT_TRUE(Bar({11, 12}, {0, 3}, 1));
+    m_conn.Sent();
+    struct OrderCase {
+        uint32_t map, answer;
+    };
+    for (const OrderCase& c : {OrderCase{0, 0}, OrderCase{2, 2}}) {
+        SCOPED_TRACE(c.map);
+        g_fakeCharNeighbours.mapType = c.map;
+        EXPECT_EQ(CharCliHeroUseSkill(AGENT, 1, 44), c.answer);
+        EXPECT_EQ(CharCliHeroCancelSkill(AGENT, 1), c.answer);
+        EXPECT_TRUE(m_conn.Sent().empty());
+    }
+    g_fakeCharNeighbours.mapType = 1;
+    EXPECT_EQ(CharCliHeroUseSkill(AGENT, 1, 44), 0u);
+    EXPECT_EQ(CharCliHeroCancelSkill(AGENT, 0), 0u);
+    std::vector<std::string> sent;
+    for (const FakeGameMessage& m : m_conn.Sent()) sent.push_back(std::to_string(m.id) + FakeGameDescribe(m.fields));
+    EXPECT_EQ(sent, (std::vector<std::string>{std::to_string(0x1c) + FakeGameDescribe({AGENT, 12u, 3u, 44u}),
+                                              std::to_string(0x1d) + FakeGameDescribe({AGENT, 11u, 0u})}));
 }
 
 TEST_F(CharCliSkillTest, TheStoreSearchVisitsOnlyOfferedRowsOfTheChapterAndProfession) {

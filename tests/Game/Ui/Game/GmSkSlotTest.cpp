@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Engine/Frame/FrameKey.h"
+#include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Char/Cli/CharCliStore.h"
 #include "Game/Const/ConstSealedDeck.h"
@@ -248,6 +249,40 @@ TEST(GmSkSlot, NotificationsOfItsPositionDriveTheImage) {
     EXPECT_EQ(slot.looks, (std::vector<Look>{{GM_CTL_SK_IMAGE_MSG_SHOW_PENDING, 1},
                                              {GM_CTL_SK_IMAGE_MSG_SHOW_ACTIVATING, 1},
                                              {GM_CTL_SK_IMAGE_MSG_SHOW_DISABLED, 1}}));
+}
+
+// A click on a hero's skill in a game map orders the hero: a skill it is activating is
+// cancelled, another used on the selected target; an outpost's click only starts a drag.
+TEST(GmSkSlot, HeroClickUsesOrCancelsTheHerosSkill) {
+    struct HeroClickCase {
+        uint32_t map;
+        bool activating;
+        const char* call;  // null: no order
+    };
+    const HeroClickCase cases[] = {
+        {1, false, "HeroUse(10,3,7)"},
+        {1, true, "HeroCancel(10,3)"},
+        {0, false, nullptr},
+    };
+    for (const HeroClickCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.map) + (c.activating ? " activating" : ""));
+        FakeGmSkReset();
+        Slot slot;
+        g_fakeGm.map = c.map;
+        g_fakeGmSk.heroes.insert(AGENT);
+        g_fakeGmSk.automatic = 7;
+        FakeGmSkSlotOf(AGENT, 3) = {FirstSkill(0, 0), 0};
+        FakeGmSkSlotOf(AGENT, 3).activating = c.activating;
+        slot.SetAgent(AGENT);
+        g_fakeGmSk.calls.clear();
+        FrameMouseMsg click = {};
+        click.button = FRAME_BUTTON_LEFT;
+        IFrame::FrameSendRecord(IFrame::FrameFromId(slot.frame), FRAME_MSG_MOUSE_DOWN, &click, nullptr);
+        std::vector<std::string> orders;
+        for (const std::string& call : g_fakeGmSk.calls)
+            if (call.rfind("Hero", 0) == 0 || call.rfind("Use", 0) == 0) orders.push_back(call);
+        EXPECT_EQ(orders, c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{});
+    }
 }
 
 TEST(GmSkSlot, OutOfStepSlotResynchronisesAndLogs) {

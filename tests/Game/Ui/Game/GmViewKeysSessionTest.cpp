@@ -2,7 +2,8 @@
 // (tests/support/GameSession.h), keys posted as SDL events on the game thread: a game master's
 // Ctrl+Shift+P shows and hides the path debug model of the test map and Ctrl+Shift+Z sends
 // the server its chat command, which the server takes; a player without the privilege gets
-// neither, and the server hears no game-master request from him; one sent anyway is refused.
+// neither, and the server hears no game-master request from him; one sent anyway is refused;
+// a privilege granted in the world brings the keys with it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -88,7 +89,40 @@ void RunDeveloperKeys(bool gameMaster) {
     EXPECT_EQ(session.ErrorLines(), std::vector<std::string>{});
 }
 
+// The privilege granted in the world, after the view was built: the player's new flags
+// register the keys again, so the developer keys act from then on and the server takes their
+// command.
+void RunPrivilegeGrantedInTheWorld() {
+    CGameSession session(TV_CONTENT_ARCHIVE);
+    const uint32_t mission = GameSceneDestinationMission();
+    ASSERT_LT(mission, MISSIONS);
+    const int code = session.Run([&] {
+        GameSceneEnterTestMap(session, mission, (uint32_t)TvContent::MAP_TEST_MAP, 0, 0);
+        if (testing::Test::HasFatalFailure()) return;
+        FakeGameSessionServer& server = session.Server();
+        PressWithCtrlShift(session, SDL_SCANCODE_P, SDLK_p);
+        EXPECT_FALSE(PathDebugShown(session));
+        ASSERT_TRUE(server.Send(0x16e, {PLAYER_FLAG_GAME_MASTER}));
+        ASSERT_TRUE(server.Sync());
+        ASSERT_TRUE(session.WaitFrames(2));
+        PressWithCtrlShift(session, SDL_SCANCODE_P, SDLK_p);
+        EXPECT_TRUE(PathDebugShown(session));
+        PressWithCtrlShift(session, SDL_SCANCODE_Z, SDLK_z);
+        ASSERT_TRUE(server.Sync());
+        EXPECT_EQ(GameMasterCommands(server), 1u);
+        EXPECT_TRUE(server.Refused().empty());
+        ASSERT_TRUE(session.OnGame([&] { SdlEvents::WindowEvent(session.Window(), SDL_WINDOWEVENT_CLOSE); }));
+        EXPECT_TRUE(server.WaitClosed());
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(session.ErrorLines(), std::vector<std::string>{});
+}
+
 }  // namespace
+
+TEST(GmViewKeysSession, APrivilegeGrantedInTheWorldBringsTheDeveloperKeys) {
+    EXPECT_IN_CHILD(RunPrivilegeGrantedInTheWorld());
+}
 
 TEST(GmViewKeysSession, GameMasterKeysActAndTheServerTakesTheirCommand) { EXPECT_IN_CHILD(RunDeveloperKeys(true)); }
 

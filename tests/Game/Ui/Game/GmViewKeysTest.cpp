@@ -10,12 +10,14 @@
 #include "Engine/Frame/FrameInput.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Ui/Game/GmContext.h"
 #include "Game/Ui/Game/GmBundle.h"
 #include "Game/Ui/Game/GmViewInternal.h"
 #include "Game/Ui/UiContext.h"
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
 #include "support/LogCapture.h"
+#include "support/fakes/FakeGmCamModeNeighbours.h"
 #include "support/fakes/FakeGmSkNeighbours.h"
 #include "support/fakes/FakeGmViewKeys.h"
 #include "support/fakes/FakeGmViewNeighbours.h"
@@ -74,6 +76,29 @@ struct View {
 };
 
 std::string Calls() { return CallLogText(CallLogTake()); }
+
+// What the party keys broadcast and what the chat window is told, as call-log lines:
+// "Select(agent)", "HeroPanel(hero)", "PetPanel(agent)", "Chat(msg)", "Chat(msg,name)".
+void RecordProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    const uint32_t* words = (const uint32_t*)p1;
+    switch (hdr->msgId) {
+        case 0x100000b3: CallLogAdd("Select(" + std::to_string(words[1]) + ")"); return;
+        case 0x1000019e: CallLogAdd("HeroPanel(" + std::to_string((uintptr_t)p1) + ")"); return;
+        case 0x100001b5: CallLogAdd("PetPanel(" + std::to_string((uintptr_t)p1) + ")"); return;
+        case 89:
+        case 86: CallLogAdd("Chat(" + std::to_string(hdr->msgId) + ")"); return;
+        case 90: CallLogAdd("Chat(90," + CallLogUtf8((const char16_t*)p1) + ")"); return;
+        default: FrameDefProc(hdr, p1, p2);
+    }
+}
+
+// A recording frame in place of the view's chat window, listening to the party keys' notices.
+void Record(uint32_t view) {
+    if (uint32_t chat = FrameGetChild(view, 13)) FrameDestroy(chat);
+    const uint32_t chat = FrameCreate(view, 0, 13, RecordProc, nullptr, nullptr);
+    for (uint32_t code : {0x100000b3u, 0x1000019eu, 0x100001b5u}) FrameSubscribeMsg(chat, code);
+    CallLogTake();
+}
 
 }  // namespace
 
@@ -236,6 +261,153 @@ TEST(GmViewKeys, TargetCyclesByMapAndShift) {
         v.Press(c.key, c.modifiers);
         EXPECT_EQ(Calls(), c.call);
     }
+}
+
+// The party keys: a member's slot, the first player, the cycle (no current target: from the
+// first or last member, skipping agents not in view), the commanders and the heroes' skills.
+TEST(GmViewKeys, PartyKeysSelectMembersAndOrderHeroes) {
+    constexpr uint32_t PLAYER = 5, PLAYER_AGENT = 40, HERO = 41, TEAM = 42, HENCHMAN = 43, PET = 50, HERO_PET = 51;
+    struct PartyCase {
+        uint32_t map, key, modifiers;
+        bool activating, suppressed;
+        const char* calls;       // the call log
+        const char* skillCalls;  // what reached the character client's skill bar
+    };
+    const PartyCase cases[] = {
+        {MISSION_MAP_GAME, 150, 0, false, false, "Select(40)\n", ""},
+        {MISSION_MAP_GAME, 151, 0, false, false, "Select(41)\n", ""},  // a hero by its agent
+        {MISSION_MAP_GAME, 152, 0, false, false, "", ""},               // a team agent
+        {MISSION_MAP_GAME, 198, 0, false, false, "", ""},               // past the party
+        {MISSION_MAP_GAME, 159, 0, false, false, "Select(40)\n", ""},
+        {MISSION_MAP_GAME, 202, 0, false, false, "Select(41)\n", ""},  // the player's agent is not in view
+        {MISSION_MAP_GAME, 203, 0, false, false, "Select(43)\n", ""},
+        {MISSION_MAP_GAME, 202, EVENT_MOD_SHIFT, false, false, "Select(43)\n", ""},
+        {MISSION_MAP_GAME, 220, 0, false, false, "HeroPanel(3)\n", ""},
+        {MISSION_MAP_GAME, 295, 0, false, false, "HeroPanel(4)\n", ""},  // commander slot 4
+        {MISSION_MAP_GAME, 221, 0, false, false, "", ""},                 // a free commander slot
+        {MISSION_MAP_GAME, 224, 0, false, false, "PetPanel(51)\n", ""},
+        {MISSION_MAP_GAME, 223, 0, false, false, "", ""},  // no controlled agent, so no pet of its own
+        {MISSION_MAP_GAME, 231, 0, false, false, "", "HeroUse(41,2,7)"},
+        {MISSION_MAP_GAME, 231, 0, true, false, "", "HeroCancel(41,2)"},
+        {MISSION_MAP_GAME, 231, 0, false, true, "", "SendUse(41,2)"},
+        {MISSION_MAP_OUTPOST, 231, 0, false, false, "", ""},
+        {MISSION_MAP_OUTPOST, 231, 0, false, true, "", "SendUse(41,2)"},
+        {MISSION_MAP_GAME, 232, 0, false, false, "", ""},  // an empty skill slot
+        {MISSION_MAP_GAME, 272, 0, false, false, "", ""},  // commander slot 4's hero has no agent
+    };
+    for (const PartyCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.key) + " " + std::to_string(c.modifiers) + " map " + std::to_string(c.map));
+        Reset(c.map);
+        g_fakeGmCamMode.agents.clear();
+        g_fakeGmCamMode.agents[HERO];
+        g_fakeGmCamMode.agents[HENCHMAN];
+        g_fakeGmView.playerAgent = PLAYER_AGENT;
+        g_fakeGmView.target = 7;
+        g_fakeGmKeys.party = {{0, 0, PLAYER}, {1, 1, HERO}, {2, 1, TEAM}, {3, 1, HENCHMAN}};
+        g_fakeGmKeys.heroMembers = {HERO};
+        g_fakeGmKeys.henchmen = {HENCHMAN};
+        g_fakeGmKeys.heroAgents = {{3, HERO}, {4, 0}};
+        g_fakeGmKeys.pets = {{PET, 99}, {HERO_PET, HERO}};
+        FakeGmSkSlotOf(HERO, 2) = {11, 0};
+        FakeGmSkSlotOf(HERO, 2).activating = c.activating;
+        View v;
+        GmContextGet()->heroIds[0] = 3;
+        GmContextGet()->heroIds[4] = 4;
+        Record(v.view);
+        if (c.suppressed) v.Down(208);
+        v.Press(c.key, c.modifiers);
+        EXPECT_EQ(Calls(), c.calls);
+        std::string skillCalls;
+        for (const std::string& call : g_fakeGmSk.calls) skillCalls += call;
+        EXPECT_EQ(skillCalls, c.skillCalls);
+        GmContextGet()->heroIds[0] = GmContextGet()->heroIds[4] = 0;
+    }
+}
+
+// The reply keys: 136 opens the chat, with Ctrl whispers to the target's player; 190 whispers
+// to the last partner; the smart target cycles only from a target the mask takes.
+TEST(GmViewKeys, ReplyAndSmartTargetKeys) {
+    struct ReplyCase {
+        uint32_t key, modifiers, target, manual, automatic, matching;
+        const char* calls;
+    };
+    const ReplyCase cases[] = {
+        {136, 0, 0, 0, 0, 0, "Chat(89)\nChat(86)\n"},
+        {136, EVENT_MOD_CTRL, 41, 0, 0, 0, "Chat(90,Ally)\n"},
+        {136, EVENT_MOD_CTRL, 42, 0, 0, 0, ""},  // no player behind the target
+        {136, EVENT_MOD_CTRL, 0, 0, 0, 0, ""},
+        {190, 0, 0, 0, 0, 0, "Chat(89)\nChat(90,Partner)\n"},
+        {300, 0, 0, 9, 0, 9, "AvCycleNext(0x2008)\n"},
+        {300, 0, 0, 9, 7, 0, "AvSelectSetManual(7)\n"},  // the manual target is of no kind the mask takes
+        {300, 0, 0, 9, 0, 0, "AvCycleNearest(0x2008)\n"},
+    };
+    for (const ReplyCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.key) + " target " + std::to_string(c.target) + " manual " + std::to_string(c.manual));
+        Reset(MISSION_MAP_GAME);
+        g_fakeGmCamMode.agents.clear();
+        g_fakeGmCamMode.agents[41];
+        g_fakeGmCamMode.agents[42];
+        g_fakeGmView.target = c.target;
+        g_fakeGmKeys.agentPlayers = {{41, 5}};
+        g_fakeGmKeys.chatNames = {{5, u"Ally"}};
+        g_fakeGmKeys.lastPartner = u"Partner";
+        g_fakeGmKeys.matching = c.matching;
+        g_fakeGmSk.manual = c.manual;
+        g_fakeGmSk.automatic = c.automatic;
+        View v;
+        Record(v.view);
+        v.Press(c.key, c.modifiers);
+        EXPECT_EQ(Calls(), c.calls);
+    }
+}
+
+// The switches of the models and the agent engine, the developer dialogs and the prop under
+// the pointer, each behind Ctrl+Shift and the privilege.
+TEST(GmViewKeys, DeveloperSwitchesDialogsAndThePropRay) {
+    constexpr uint32_t KEY_F4 = 35, KEY_F5 = 36, KEY_F6 = 37, KEY_F11 = 42, KEY_S = 83;
+    Reset(MISSION_MAP_GAME);
+    g_fakeUi.gameMaster = true;
+    g_fakeLoading.mapCreated = true;
+    View v;
+    v.Press(KEY_F4, MOD_CTRL_SHIFT);
+    v.Press(KEY_S, MOD_CTRL_SHIFT);
+    EXPECT_EQ(Calls(), "ModelToggleDebug\nAgentToggleDebug\n");
+    for (uint32_t pass = 0; pass < 2; ++pass) {
+        v.Press(KEY_F5, MOD_CTRL_SHIFT);
+        v.Press(KEY_F6, MOD_CTRL_SHIFT);
+        EXPECT_EQ(FrameGetChild(v.view, 17) != 0, pass == 0);
+        EXPECT_EQ(FrameGetChild(v.view, 18) != 0, pass == 0);
+    }
+    CLogCapture log;
+    v.Press(KEY_F11, MOD_CTRL_SHIFT);
+    EXPECT_TRUE(log.Contains("No prop intersection found"));
+    g_fakeGmKeys.prop = 2;
+    v.Press(KEY_F11, MOD_CTRL_SHIFT);
+    EXPECT_TRUE(log.Contains("Intersection with prop file \"Prop.mdl\" found"));
+}
+
+// The player's flags change the keys: a privilege granted after the build brings the
+// developer keys; one taken away takes them and examine mode.
+TEST(GmViewKeys, PlayerFlagsRegisterTheKeysAgain) {
+    Reset(MISSION_MAP_GAME);
+    g_fakeLoading.mapCreated = true;
+    View v;
+    FrKeyPress(KEY_P, 0, MOD_CTRL_SHIFT);
+    FrKeyRelease(KEY_P);
+    EXPECT_EQ(Calls(), "");
+    g_fakeUi.gameMaster = true;
+    FrameBroadcastMsg(MISSION_NOTIFY_PLAYER_FLAGS, nullptr, nullptr);
+    FrKeyPress(KEY_P, 0, MOD_CTRL_SHIFT);
+    FrKeyRelease(KEY_P);
+    EXPECT_EQ(Calls(), "MapTogglePathDebug(60FF0000)\n");
+    IGmView::Get().flags |= GM_VIEW_FLAG_EXAMINE;
+    g_fakeUi.gameMaster = false;
+    FrameBroadcastMsg(MISSION_NOTIFY_PLAYER_FLAGS, nullptr, nullptr);
+    EXPECT_FALSE(IGmView::Get().flags & GM_VIEW_FLAG_EXAMINE);
+    g_fakeUi.gameMaster = true;  // the keys went with the privilege: a press finds none
+    FrKeyPress(KEY_P, 0, MOD_CTRL_SHIFT);
+    FrKeyRelease(KEY_P);
+    EXPECT_EQ(Calls(), "");
 }
 
 // The bundle's button: enabled while the controlled agent carries a bundle, a swap keeps it,
