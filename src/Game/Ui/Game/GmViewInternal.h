@@ -45,6 +45,10 @@ void GmViewRegisterDevKeys(uint32_t view);
 bool GmViewDevKey(uint32_t view, uint32_t key, uint32_t modifiers);
 void GmViewDevKeyRelease(uint32_t view, uint32_t key);
 
+// Player ids of the server's messages index the character client's player table, whose
+// lookups are fatal from here on: a handler checks an id against it before using it.
+constexpr uint32_t GM_VIEW_PLAYER_IDS = 0x10000;
+
 namespace IGmView {
 
 // What a build reads of the mission once, for the HUD table and the layout.
@@ -72,6 +76,7 @@ struct State {
     bool cameraKnown;
     // The world's time the last prepared frame handed on, for the next one's elapsed time.
     float worldElapsed;
+    uint32_t interactingNpc;  // the agent of the NPC the player interacts with (vendor, skills)
 };
 State& Get();
 
@@ -87,7 +92,11 @@ struct DispatchFamily {
     uint32_t count;
     bool (*handle)(uint32_t view, uint32_t msgId, void* p1, void* p2);
 };
-extern const DispatchFamily DISPATCH_NOTICES, DISPATCH_ERRORS, DISPATCH_QUERIES, DISPATCH_EFFECTS, DISPATCH_PARTY;
+extern const DispatchFamily DISPATCH_NOTICES, DISPATCH_ERRORS, DISPATCH_QUERIES, DISPATCH_EFFECTS, DISPATCH_PARTY,
+    DISPATCH_DIALOGS, DISPATCH_NOTIFY;
+// GmViewDispatchNotify.cpp: the agents whose names always show, from the map, the mission
+// and flag preference 59, to the agent views.
+void ApplyNameMask();
 // GmViewDispatchEffects.cpp: post-processing preset 0-8 at a strength (0 fades the effect
 // out); an unknown preset is logged and dropped. Nothing without post-processing.
 void ApplyPostPreset(uint32_t preset, float strength);

@@ -348,3 +348,85 @@ TEST(GmViewDispatch, ExamineModeForGameMastersOnly) {
     FrameBroadcastMsg(0x10000196, nullptr, nullptr);
     EXPECT_EQ(Calls(), "");
 }
+
+// The HUD's queues take the notices: a notify text line, a new quest's named notice, a hint
+// once by its id (never while the player hides the hints).
+TEST(GmViewDispatch, NoticesAndHintsQueueOnTheHud) {
+    Reset();
+    constexpr uint32_t HINTS = 106, NOTIFY = 107, HINTS_PREF = 13;
+    g_fakeUiPrefWindows.windows[HINTS_PREF] = {PREF_WINDOW_VISIBLE, 0, 0, 0, 0};
+    View v;
+    FramePushClass(FrameGetChild(v.view, HINTS), CFrameHarness::Proc(0), 0);
+    FramePushClass(FrameGetChild(v.view, NOTIFY), CFrameHarness::Proc(1), 0);
+    v.h.Frames().LogOnly({90});
+    const std::string hints = "A " + std::to_string(FrameGetChild(v.view, HINTS)),
+                      notify = "B " + std::to_string(FrameGetChild(v.view, NOTIFY));
+
+    FrameBroadcastMsg(0x100000a2, (void*)TextCode(100), nullptr);
+    EXPECT_EQ(Calls(), notify + " msg 90");
+    uint32_t quest[7] = {4, 0, 0, 0, 0, 0, 0};
+    FrameBroadcastMsg(0x1000014e, quest, nullptr);  // a quest without a name
+    EXPECT_EQ(Calls(), "");
+    g_fakeGmView.questName = u"Quest";
+    FrameBroadcastMsg(0x1000014e, quest, nullptr);
+    EXPECT_EQ(Calls(), notify + " msg 90");
+
+    uint32_t hint[8] = {7, 0, 0, 0, 0, 0, 0, 1000};
+    FrameBroadcastMsg(0x100000e1, hint, nullptr);
+    EXPECT_EQ(Calls(), hints + " msg 90");
+    FrameBroadcastMsg(0x100000e1, hint, nullptr);  // already queued
+    EXPECT_EQ(Calls(), "");
+    GmViewSetControlShown(v.view, HINTS, false, GM_VIEW_SHOW_CUSTOMIZE);
+    hint[0] = 8;
+    FrameBroadcastMsg(0x100000e1, hint, nullptr);
+    EXPECT_EQ(Calls(), "");
+}
+
+// A hero that joins with many unspent attribute points (more than 9 and more than half its
+// total) is pointed at the attribute window; the story mission's hero introduces itself.
+TEST(GmViewDispatch, HeroNotices) {
+    struct Case {
+        uint32_t hero;
+        int32_t unspent;
+        uint32_t total, missionFlags;
+        const char* calls;  // a trailing "*" stands for the line's text
+    };
+    const Case CASES[] = {
+        {3, 12, 20, 0, "CommShow 11 *"},      {3, 12, 24, 0, ""}, {3, 9, 10, 0, ""},
+        {16, 0, 0, 0x40000, "CommShow 10 *"}, {16, 0, 0, 0, ""},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(testing::Message() << c.hero << " " << c.unspent << " " << c.total);
+        Reset();
+        View v;
+        g_fakeGmView.unspentPoints = c.unspent;
+        g_fakeGmView.totalPoints = c.total;
+        g_fakeGmView.missionFlags = c.missionFlags;
+        uint32_t hero[4] = {c.hero, 5, 0, 0};
+        FrameBroadcastMsg(0x10000038, hero, nullptr);
+        const std::string calls = Calls(), expected = c.calls;
+        const size_t fixed = expected.empty() ? std::string::npos : expected.size() - 1;
+        EXPECT_EQ(calls.substr(0, fixed), expected.substr(0, fixed));
+    }
+}
+
+// Another window's hover makes the agent the automatic target and holds the view's hover
+// until it clears; the name mask follows flag preference 59 in a mission that shows all names.
+TEST(GmViewDispatch, HoverLockAndNameMask) {
+    Reset();
+    g_fakeUi.map = MISSION_MAP_GAME;
+    g_fakeGmView.missionFlags = 0x40000;
+    View v;
+    EXPECT_EQ(g_fakeGmView.nameMask, 1028u);
+    FrameBroadcastMsg(0x1000018a, (void*)(uintptr_t)9, nullptr);
+    EXPECT_EQ(Calls(), "AutoTarget(9)");
+    EXPECT_EQ(GmViewTestGetFlags() & 0x2, 0x2u);
+    FrameBroadcastMsg(0x1000018a, nullptr, nullptr);
+    EXPECT_EQ(Calls(), "");
+    EXPECT_EQ(GmViewTestGetFlags() & 0x2, 0u);
+
+    PrSetFlag(59, 1);
+    EXPECT_EQ(g_fakeGmView.nameMask, 0x0A00249Fu);
+    PrSetFlag(59, 0);
+    EXPECT_EQ(g_fakeGmView.nameMask, 1028u);
+}
