@@ -52,9 +52,8 @@ namespace {
 // How the poster lays a record out: the words of the input, with a text pointer at each of
 // the byte offsets of its pointer fields (0 ends the list, but for a first field at 0, marked
 // by FIELD0); VALUE: p1 is the first word itself; ANSWER: p1 null, p2 the place for the answer;
-// ROW: {word, pointer to the record's last word}, as the party client points at its rows;
-// TEXT: p1 is the coded text itself.
-enum Shape : uint32_t { WORDS, VALUE, ANSWER, FIELD0, ROW, TEXT };
+// ROW: {word, pointer to the record's last word}, as the party client points at its rows.
+enum Shape : uint32_t { WORDS, VALUE, ANSWER, FIELD0, ROW };
 struct Code {
     uint32_t code;
     Shape shape;
@@ -77,9 +76,10 @@ constexpr Code CODES[] = {
     {0x10000067, WORDS, {}}, {0x10000082, WORDS, {offsetof(CharCliNoteText82, text)}}, {0x10000123, ROW, {}},
     {0x10000196, WORDS, {}}, {0x10000197, WORDS, {}},
     // The floating dialogs the server's notices open (the template requests are the client's
-    // own windows' and stay out), the HUD's queues, the hover and a hero's arrival.
+    // own windows' and stay out), the hover and a hero's arrival (the notices the view does
+    // not take yet go nowhere).
     {0x10000028, WORDS, {}}, {0x10000165, WORDS, {}}, {0x100000b5, WORDS, {}}, {0x1000019c, VALUE, {}},
-    {0x1000019d, VALUE, {}}, {0x1000019e, VALUE, {}}, {0x100000a2, TEXT, {}}, {0x100000e1, WORDS, {8, 16}},
+    {0x1000019d, VALUE, {}}, {0x1000019e, VALUE, {}}, {0x100000a2, FIELD0, {}}, {0x100000e1, WORDS, {8, 16}},
     {0x1000014e, WORDS, {}}, {0x10000038, WORDS, {}}, {0x1000018a, VALUE, {}},
 };
 // clang-format on
@@ -116,15 +116,10 @@ void Notify(CFuzzBytes* in) {
             return;
         }
         case FIELD0:
-        case WORDS:
-        case TEXT: break;
+        case WORDS: break;
     }
     char16_t literal[FUZZ_TEXT_CHARS + 1];
     const char16_t* text = Text(in, literal);
-    if (row.shape == TEXT) {
-        FrameBroadcastMsg(row.code, (void*)text, nullptr);
-        return;
-    }
     if (row.shape == FIELD0) memcpy(record.words, &text, sizeof(text));
     for (uint8_t offset : row.pointers)
         if (offset) memcpy((uint8_t*)record.words + offset, &text, sizeof(text));

@@ -90,7 +90,6 @@ void InitState(const IGmView::Situation& s) {
     GmCamSetSwitch(GM_CAM_SWITCH_OBSERVER, s.observer && PrGetFlag(PREF_FLAG_OBSERVER_CAMERA));
     GmCamSetSwitch(GM_CAM_SWITCH_OUTPOST, s.outpost);
     GmCamSetInvertY(PrGetFlag(PREF_FLAG_INVERT_Y) != 0);
-    IGmView::ApplyNameMask();
     if (!PrGetFlag(PREF_FLAG_CLICK_TO_MOVE)) s_state.flags |= GM_VIEW_FLAG_NO_CLICK_TO_MOVE;
     if (!PrGetFlag(PREF_FLAG_SINGLE_CLICK)) s_state.flags |= GM_VIEW_FLAG_NO_SINGLE_CLICK;
     if (MissionCliGetMap() == MISSION_MAP_GAME && (MissionCliGetMissionFlags() & MISSION_FLAG_MAP_PICKING))

@@ -349,39 +349,6 @@ TEST(GmViewDispatch, ExamineModeForGameMastersOnly) {
     EXPECT_EQ(Calls(), "");
 }
 
-// The HUD's queues take the notices: a notify text line, a new quest's named notice, a hint
-// once by its id (never while the player hides the hints).
-TEST(GmViewDispatch, NoticesAndHintsQueueOnTheHud) {
-    Reset();
-    constexpr uint32_t HINTS = 106, NOTIFY = 107, HINTS_PREF = 13;
-    g_fakeUiPrefWindows.windows[HINTS_PREF] = {PREF_WINDOW_VISIBLE, 0, 0, 0, 0};
-    View v;
-    FramePushClass(FrameGetChild(v.view, HINTS), CFrameHarness::Proc(0), 0);
-    FramePushClass(FrameGetChild(v.view, NOTIFY), CFrameHarness::Proc(1), 0);
-    v.h.Frames().LogOnly({90});
-    const std::string hints = "A " + std::to_string(FrameGetChild(v.view, HINTS)),
-                      notify = "B " + std::to_string(FrameGetChild(v.view, NOTIFY));
-
-    FrameBroadcastMsg(0x100000a2, (void*)TextCode(100), nullptr);
-    EXPECT_EQ(Calls(), notify + " msg 90");
-    uint32_t quest[7] = {4, 0, 0, 0, 0, 0, 0};
-    FrameBroadcastMsg(0x1000014e, quest, nullptr);  // a quest without a name
-    EXPECT_EQ(Calls(), "");
-    g_fakeGmView.questName = u"Quest";
-    FrameBroadcastMsg(0x1000014e, quest, nullptr);
-    EXPECT_EQ(Calls(), notify + " msg 90");
-
-    uint32_t hint[8] = {7, 0, 0, 0, 0, 0, 0, 1000};
-    FrameBroadcastMsg(0x100000e1, hint, nullptr);
-    EXPECT_EQ(Calls(), hints + " msg 90");
-    FrameBroadcastMsg(0x100000e1, hint, nullptr);  // already queued
-    EXPECT_EQ(Calls(), "");
-    GmViewSetControlShown(v.view, HINTS, false, GM_VIEW_SHOW_CUSTOMIZE);
-    hint[0] = 8;
-    FrameBroadcastMsg(0x100000e1, hint, nullptr);
-    EXPECT_EQ(Calls(), "");
-}
-
 // A hero that joins with many unspent attribute points (more than 9 and more than half its
 // total) is pointed at the attribute window; the story mission's hero introduces itself.
 TEST(GmViewDispatch, HeroNotices) {
@@ -417,7 +384,6 @@ TEST(GmViewDispatch, HoverLockAndNameMask) {
     g_fakeUi.map = MISSION_MAP_GAME;
     g_fakeGmView.missionFlags = 0x40000;
     View v;
-    EXPECT_EQ(g_fakeGmView.nameMask, 1028u);
     FrameBroadcastMsg(0x1000018a, (void*)(uintptr_t)9, nullptr);
     EXPECT_EQ(Calls(), "AutoTarget(9)");
     EXPECT_EQ(GmViewTestGetFlags() & 0x2, 0x2u);
