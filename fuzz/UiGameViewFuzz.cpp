@@ -15,7 +15,8 @@
 //   0 a UI code: u8 row of the codes below, the record's 64 words, and for a record with
 //     pointer fields their text: u8 text id, u8 count and that many UTF-16 units (up to 24);
 //   1 the knobs: u8 switches (observer 1, outpost 2, game master 4, post-processing 8), u32
-//     mission flags, u32 the selected target, u32 the players' agent;
+//     mission flags, u32 the selected target, u32 the players' agent, u8 a hero commander's
+//     slot (0-7) for hero 12, whose agent is the players' agent;
 //   2 a frame of u8 ms;   3 the view ends and a new one is built.
 #include <cstddef>
 #include <cstdint>
@@ -29,11 +30,13 @@
 #include "Engine/Text/Text.h"
 #include "FuzzArchive.h"
 #include "FuzzBytes.h"
+#include "Game/Char/Cli/CharCliInt.h"
 #include "Game/Char/Cli/CharCliNotice.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Party/Cli/PartyCli.h"
 #include "Game/Ui/Game/AgentText/AtMonolog.h"
 #include "Game/Ui/Game/AgentText/AtName.h"
+#include "Game/Ui/Game/GmContext.h"
 #include "Game/Ui/Game/GmLabel.h"
 #include "Game/Ui/Game/GmView.h"
 #include "Game/Ui/UiContext.h"
@@ -72,9 +75,17 @@ constexpr Code CODES[] = {
     {0x100000e3, WORDS, {}}, {0x1000016e, ANSWER, {}}, {0x100001a0, ANSWER, {}}, {0x100001a2, WORDS, {}},
     {0x10000067, WORDS, {}}, {0x10000082, WORDS, {offsetof(CharCliNoteText82, text)}}, {0x10000123, ROW, {}},
     {0x10000196, WORDS, {}}, {0x10000197, WORDS, {}},
+    // The floating dialogs the server's notices open (the template requests are the client's
+    // own windows' and stay out), the hover and a hero's arrival (the notices the view does
+    // not take yet go nowhere).
+    {0x10000028, WORDS, {}}, {0x10000165, WORDS, {}}, {0x100000b5, WORDS, {}}, {0x1000019c, VALUE, {}},
+    {0x1000019d, VALUE, {}}, {0x1000019e, VALUE, {}}, {0x100000a2, FIELD0, {}}, {0x100000e1, WORDS, {8, 16}},
+    {0x1000014e, WORDS, {}}, {0x10000038, WORDS, {}}, {0x1000018a, VALUE, {}},
 };
 // clang-format on
 constexpr uint32_t FUZZ_OPS = 4;
+constexpr uint32_t FUZZ_HERO = 12;
+CharCliHeroData s_hero = {};
 constexpr uint32_t FUZZ_TEXT_CHARS = 24;
 
 // Whatever record a code's poster hands over fits in these; the guild invitation is the
@@ -124,6 +135,11 @@ void Knobs(CFuzzBytes* in) {
     g_fakeGmView.missionFlags = in->U32();
     g_fakeGmView.target = in->U32();
     g_fakeGmView.playerAgent = in->U32();
+    // A commander record as the party's hero leaves it, in a slot past the dialogs too.
+    Array<GmContextCommander>& commanders = GmContextGet()->heroCommanders;
+    commanders.SetCount(0);
+    commanders.Add({0, in->U8() % (GM_VIEW_DLG_AGENT_COMMANDERS + 1), FUZZ_HERO});
+    s_hero.agent = g_fakeGmView.playerAgent;
 }
 
 uint32_t NewView() { return FrameCreate(0, FRAME_STYLE_FILL, 6, GmViewProc, nullptr, u"GmView"); }
@@ -141,6 +157,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_fakeUiPrefs = {};
     g_fakeGmView = {};
     g_fakeOpt = {};
+    s_hero = {};
+    s_hero.hero = FUZZ_HERO;
+    g_fakeGmView.hero = &s_hero;
     {
         CFrameDriverHarness h;
         FakeUiRegisterTextFilesOnce();

@@ -246,6 +246,8 @@ void AvCycleClear();
 uint32_t AvSelectGetManual();
 // A client module naming an agent without view is logged and ignored.
 void AvSelectSetManual(uint32_t agent);
+// Makes the agent the automatic (hover) target, keeping the manual selection.
+void AvSelectSetAuto(uint32_t agent);
 // The manual target when there is one, else the automatic one.
 uint32_t AvSelectGetTarget();
 uint32_t AvSelectGetAuto();

@@ -220,6 +220,10 @@ void AvSelectSetManual(uint32_t agent) {
     if (Known(agent, "AvSelectSetManual")) AvSelectSet(agent, g_avSelect.automatic);
 }
 
+void AvSelectSetAuto(uint32_t agent) {
+    if (Known(agent, "AvSelectSetAuto")) AvSelectSet(g_avSelect.manual, agent);
+}
+
 void AvSelectSetHighlight(uint32_t agent) {
     if (!Known(agent, "AvSelectSetHighlight")) return;
     if (!AvManagerIsActive() || agent == g_avSelect.highlight) return;

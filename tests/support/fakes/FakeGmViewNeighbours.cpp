@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Err.h"
 #include "Base/Rtl/Math.h"
 #include "Engine/Gr/Gr.h"
 #include "Engine/Frame/Frame.h"
@@ -12,6 +13,9 @@
 #include "Engine/Model/Model.h"
 #include "Engine/Services/PostProc/PostProc.h"
 #include "Engine/Text/Text.h"
+#include "Game/Char/Cli/CharCliInt.h"
+#include "Game/Char/Cli/CharCliStore.h"
+#include "Game/Item/Cli/ItemCli.h"
 #include "Game/Party/Cli/PartyCli.h"
 #include "Game/Ui/Game/GmCinematicEffects.h"
 #include "Game/Ui/Game/GmLabel.h"
@@ -23,6 +27,7 @@ FakeGmViewKnobs g_fakeGmView;
 
 uint32_t MissionCliGetMissionFlags() { return g_fakeGmView.missionFlags; }
 uint32_t MissionCliGetTeamCount() { return g_fakeGmView.teamCount; }
+uint32_t MissionCliGetMissionRegion() { return g_fakeGmView.region; }
 
 bool GcPlatformIsSteamDeck() { return g_fakeGmView.steamDeck; }
 void GcPlatformNotifyResume(uint32_t resumed) { CallLogAdd("PlatformResume(" + std::to_string(resumed) + ")"); }
@@ -111,6 +116,11 @@ const PartyCliSearchParty* PartyCliSearchGet(uint32_t searchId) {
 }
 
 uint32_t CharCliPlayerGetAgentId(uint32_t) { return g_fakeGmView.playerAgent; }
+// Like the character client's, fatal past its table.
+const CharCliPlayerGroup* CharCliPlayerGetLinkedRecord(uint32_t player) {
+    ASSERT_TEXT(player < 0x10000, "index < m_count");
+    return g_fakeGmView.group;
+}
 void GmApiRememberPlayer(uint32_t player, uint32_t category) {
     CallLogAdd("Remember(" + std::to_string(player) + "," + std::to_string(category) + ")");
 }
@@ -120,3 +130,12 @@ void CommCliSendText(const char16_t* text, uint32_t) {
     for (const char16_t* c = text; *c; ++c) line += (char)*c;
     CallLogAdd("Send(" + line + ")");
 }
+const CharCliHeroData* CharCliHeroGet(uint32_t hero) {
+    const CharCliHeroData* data = g_fakeGmView.hero;
+    return data && data->hero == hero ? data : nullptr;
+}
+uint32_t ItemCliGetBagSlotValue(uint32_t bagSlot) { return bagSlot == 6 ? g_fakeGmView.auxiliaryItems : 0; }
+int32_t CharCliAttribGetPointsAvailable(uint32_t) { return g_fakeGmView.unspentPoints; }
+uint32_t CharCliAttribGetPointsTotal(uint32_t) { return g_fakeGmView.totalPoints; }
+void AvSelectSetAuto(uint32_t agent) { CallLogAdd("AutoTarget(" + std::to_string(agent) + ")"); }
+void AvSetLabelFilterA(uint32_t mask) { g_fakeGmView.nameMask = mask; }

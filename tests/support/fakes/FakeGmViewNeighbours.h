@@ -12,12 +12,18 @@
 // "PostWarp(a,f,s)", "PostFadeIn(s)", "PostFadeOut(s)"); the party client knows the one
 // search entry of the knobs; every player below the table has the knobs' agent; players met
 // are logged ("Remember(player,category)"); the selected target is the knobs'; chat commands
-// are logged ("Send(text)").
+// are logged ("Send(text)"); the character client's pool holds the knobs' one hero; bag
+// slot 6 holds the knobs' count of waiting items; every player's party is the knobs' group
+// record; every agent has the knobs' unspent and
+// total attribute points; the automatic target is logged ("AutoTarget(agent)") and the name
+// mask kept in the knobs.
 #pragma once
 
 #include <cstdint>
 
 struct PartyCliSearchParty;
+struct CharCliHeroData;
+struct CharCliPlayerGroup;
 
 struct FakeGmViewKnobs {
     uint32_t missionFlags = 0;  // MissionCliGetMissionFlags
@@ -26,6 +32,13 @@ struct FakeGmViewKnobs {
     const PartyCliSearchParty* search = nullptr;  // PartyCliSearchGet's answer for its id
     uint32_t playerAgent = 0;                     // CharCliPlayerGetAgentId
     uint32_t target = 0;                          // AvSelectGetTarget
+    const CharCliHeroData* hero = nullptr;        // CharCliHeroGet's answer for its hero id
+    uint32_t auxiliaryItems = 0;                  // ItemCliGetBagSlotValue(6)
+    uint32_t region = 0;                          // MissionCliGetMissionRegion
+    const CharCliPlayerGroup* group = nullptr;    // CharCliPlayerGetLinkedRecord
+    int32_t unspentPoints = 0;                    // CharCliAttribGetPointsAvailable
+    uint32_t totalPoints = 0;                     // CharCliAttribGetPointsTotal
+    uint32_t nameMask = 0;                        // AvSetLabelFilterA
 };
 
 extern FakeGmViewKnobs g_fakeGmView;

@@ -81,6 +81,7 @@ IGmView::Situation ReadSituation() {
 
 void InitState(const IGmView::Situation& s) {
     s_state.flags = 0;
+    s_state.interactingNpc = 0;
     memset(s_state.hideReasons, 0, sizeof(s_state.hideReasons));
     AtInitialize();
     // The reset clears the focus agent: the agent is set after it.

@@ -77,14 +77,55 @@ void GmViewDestroyChildren(uint32_t view, uint32_t code);
 // from a server and would land in the next range: it is logged at Error and false returned.
 bool GmViewAgentCode(uint32_t range, uint32_t id, uint32_t* code);
 // The party marker over the agent of a player (AtPartyProc, code range 0x4000000, depth -8),
-// in place of the one it had; nothing (logged) for an id GmViewAgentCode refuses. Its frame
-// id, or 0.
-uint32_t GmViewCreatePartyMarker(uint32_t view, uint32_t agentId);
+// in place of the one it had: only in outposts outside mission region 1, kinds 13 and 19 and
+// missions with flags 0x80010, over a valid agent of another player who heads a party. The
+// player id is the server's: one past the character client's table is logged and dropped, as
+// is an agent GmViewAgentCode refuses. Its frame id, or 0.
+uint32_t GmViewCreatePartyMarker(uint32_t view, uint32_t playerId);
 // The speech bubble of the record's agent (AtMonologProc, code range 0x2000000, depth -8),
 // in place of the one it had; nothing (logged) for an id GmViewAgentCode refuses. Its frame
 // id, or 0.
 struct AtMonologParam;
 uint32_t GmViewCreateMonolog(uint32_t view, const AtMonologParam* monolog);
+
+// --- Floating dialogs --------------------------------------------------------------------
+
+// The game's floating windows, one row each of the view's table: dialog i is child
+// GM_VIEW_DIALOG_FIRST_CODE + i. The rows the view itself opens by name:
+constexpr uint32_t GM_VIEW_DIALOGS = 58;
+constexpr uint32_t GM_VIEW_DIALOG_FIRST_CODE = 19;
+enum GmViewDialog : uint32_t {
+    GM_VIEW_DLG_AGENT_COMMANDER = 0,  // 0-6, one per hero commander slot
+    GM_VIEW_DLG_ANNOUNCEMENT = 7,
+    GM_VIEW_DLG_INVENTORY = 17,
+    GM_VIEW_DLG_INV_AGGREGATE = 19,
+    GM_VIEW_DLG_INV_AUXILIARY = 20,
+    GM_VIEW_DLG_NPC_INTERACT = 25,
+    GM_VIEW_DLG_PARTY_CONTEXT_MENU = 28,
+    GM_VIEW_DLG_TEMPLATES_FIRST = 47,  // 47-53, the template dialogs
+    GM_VIEW_DLG_TRADE = 54,
+    GM_VIEW_DLG_VENDOR = 55,
+    GM_VIEW_DLG_VENDOR_NPC = 56,
+};
+constexpr uint32_t GM_VIEW_DLG_AGENT_COMMANDERS = 7;  // DLG_AGENT_COMMANDERS
+constexpr uint32_t GM_VIEW_TEMPLATE_DIALOGS = 7;
+
+// Opens dialog `index` (open true) or closes it (false), and returns its frame (0 when
+// closed). An open dialog is raised when param is null and made again with a non-null param;
+// a new one is made with param as its create parameter, hidden at once while its child's hide
+// byte is set, with the game dialog class, its title and, on the desktop, the place its window
+// preference keeps; a row that keeps its open state stores it in that preference. A row whose
+// window is not built yet opens nothing (logged). Fatal: index from GM_VIEW_DIALOGS on.
+uint32_t GmViewDialogOpen(uint32_t view, uint32_t index, bool open, void* param);
+// Closes an open dialog and opens a closed one.
+void GmViewDialogToggle(uint32_t view, uint32_t index, void* param);
+// Closes the dialogs of an interaction with an NPC (NPC interaction, party context menu, the
+// vendor's NPC dialog) before another interaction starts.
+void GmViewCloseInteractionDialogs(uint32_t view);
+// Desktop only: the place of a window preference applied to a dialog (its width and height
+// back to the content's unless kept), and a dialog's place stored in its preference.
+void GmViewDialogApplyPref(uint32_t frame, bool keepWidth, bool keepHeight, uint32_t pref);
+void GmViewDialogSavePref(uint32_t frame, uint32_t pref);
 
 // --- UI notifications --------------------------------------------------------------------
 

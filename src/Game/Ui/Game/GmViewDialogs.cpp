@@ -1,20 +1,206 @@
 #include <cstdint>
 
+#include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
-#include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameForm.h"
+#include "Engine/Frame/FramePad.h"
+#include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameTitle.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Engine/Text/Text.h"
+#include "Game/Net/Cli/Win32/Win32GcPlatform.h"
+#include "Game/Pref/Pref.h"
+#include "Game/Ui/Controls/UiCtlDlg.h"
+#include "Game/Ui/Game/GmAgentCommander.h"
+#include "Game/Ui/Game/GmAnnouncement.h"
+#include "Game/Ui/Game/GmTrade.h"
 #include "Game/Ui/Game/GmViewInternal.h"
+#include "Game/Ui/Game/Inventory/Inv.h"
+#include "Game/Ui/Game/Inventory/InvAux.h"
+#include "Game/Ui/Game/Templates/TemplatesCode.h"
+#include "Game/Ui/Game/Templates/TemplatesLoad.h"
+#include "Game/Ui/Game/Templates/TemplatesManage.h"
+#include "Game/Ui/Game/Templates/TemplatesSave.h"
+#include "Game/Ui/Game/Vendor/VnFrame.h"
 
-// The view's floating dialogs. Their table (procedures, forms, window preferences) comes with
-// the windows it opens; until then opening one makes nothing and closing destroys what is
-// there.
+// The floating dialogs: one row each, opened, raised, made again and closed by index, their
+// open state and place kept in window preferences. A row whose window is not built yet has
+// no procedure and opens nothing.
 
-uint32_t GmViewDialogOpen(uint32_t view, uint32_t index, uint32_t open, uint32_t param) {
-    if (!open) {
-        if (uint32_t dialog = FrameGetChild(view, index + GM_VIEW_DIALOG_FIRST_CHILD)) FrameDestroy(dialog);
+namespace {
+
+// Row flag: the open state lives in the window preference's visible bit (and the build
+// reopens the dialog).
+constexpr uint32_t DLG_FLAG_KEEP_OPEN = 0x1;
+
+constexpr uint32_t NO_TITLE = 100298;
+constexpr uint32_t NO_KEY = 298;
+constexpr uint32_t NO_ITEM = 17;
+constexpr uint32_t NO_PREF = PREF_WINDOWS;
+
+// The game dialog class: its size kept from the place (width, height), and the pin button,
+// which only a dialog with a window preference may have, and only while flag preference 103
+// allows it.
+constexpr uint32_t DLG_CLASS_KEEP_WIDTH = UI_CTL_DLG_GRIP_A;
+constexpr uint32_t DLG_CLASS_KEEP_HEIGHT = UI_CTL_DLG_GRIP_B;
+constexpr uint32_t PREF_FLAG_DIALOG_PINS = 103;
+
+constexpr uint32_t GAMEPAD_FLAGS_DIALOG = 0x48;
+
+struct DialogRow {
+    FrameProc proc;  // null: the window is not built yet
+    const char16_t* name;
+    uint32_t classParam;
+    uint32_t style;
+    uint32_t flags;
+    uint32_t title;
+    uint32_t key;
+    uint32_t item;
+    uint32_t pref;
+};
+
+// clang-format off
+constexpr DialogRow DIALOG_ROWS[GM_VIEW_DIALOGS] = {
+    {GmAgentCommanderProc, u"AgentCommander0",    0x163, 0x20, 1, NO_TITLE, 220,    NO_ITEM, 54},
+    {GmAgentCommanderProc, u"AgentCommander1",    0x163, 0x20, 1, NO_TITLE, 221,    NO_ITEM, 55},
+    {GmAgentCommanderProc, u"AgentCommander2",    0x163, 0x20, 1, NO_TITLE, 222,    NO_ITEM, 56},
+    {GmAgentCommanderProc, u"AgentCommander3",    0x163, 0x20, 1, NO_TITLE, 294,    NO_ITEM, 97},
+    {GmAgentCommanderProc, u"AgentCommander4",    0x163, 0x20, 1, NO_TITLE, 295,    NO_ITEM, 98},
+    {GmAgentCommanderProc, u"AgentCommander5",    0x163, 0x20, 1, NO_TITLE, 296,    NO_ITEM, 99},
+    {GmAgentCommanderProc, u"AgentCommander6",    0x163, 0x20, 1, NO_TITLE, 297,    NO_ITEM, 100},
+    {GmAnnouncementProc,   u"Announcement",       0x159, 0x20, 0, 823,      NO_KEY, NO_ITEM, NO_PREF},
+    {nullptr,              u"Attributes",         0x159, 0x20, 1, 706,      138,    1,       57},
+    {nullptr,              u"AutoTourn",          0x159, 0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, 58},
+    {nullptr,              u"DeckBuilder",        0x159, 0x20, 1, NO_TITLE, 143,    2,       59},
+    {nullptr,              u"Dye",                0x159, 0x20, 0, 56399,    NO_KEY, NO_ITEM, 60},
+    {nullptr,              u"FeatBoard",          0x159, 0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, NO_PREF},
+    {nullptr,              u"Friends",            0x159, 0x20, 1, 1343,     185,    4,       61},
+    {nullptr,              u"Guild",              0x159, 0x20, 1, 1344,     186,    5,       62},
+    {nullptr,              u"HairStyle",          0x141, 0x20, 0, 84433,    NO_KEY, NO_ITEM, 63},
+    {nullptr,              u"HelpGuide",          0x159, 0x20, 1, 69097,    228,    6,       64},
+    {InvProc,              u"Inventory",          0x141, 0x20, 1, NO_TITLE, 139,    7,       65},
+    {nullptr,              u"InvAccount",         0x141, 0x20, 0, 795,      NO_KEY, NO_ITEM, 66},
+    {nullptr,              u"InvAggregate",       0x159, 0x20, 1, 843,      184,    0,       67},
+    {InvAuxiliaryProc,     u"InvAuxiliary",       0x141, 0,    32, 802,     NO_KEY, NO_ITEM, 68},
+    {nullptr,              u"InvEquipSet",        0x141, 0x20, 0, 1161,     NO_KEY, NO_ITEM, NO_PREF},
+    {nullptr,              u"InvUpgrade",         0x141, 0x30, 0, 39909,    NO_KEY, NO_ITEM, 94},
+    {nullptr,              u"MapWindow",          0x159, 0x20, 1, NO_TITLE, 182,    9,       69},
+    {nullptr,              u"MercenaryRoster",    0x141, 0x20, 0, 93655,    NO_KEY, NO_ITEM, NO_PREF},
+    {nullptr,              u"NPCInteract",        0x1,   0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, NO_PREF},
+    {nullptr,              u"ObserveSelect",      0x159, 0x20, 1, 827,      194,    10,      71},
+    {nullptr,              u"PartyBattle",        0x159, 0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, 74},
+    {nullptr,              u"PartyContextMenu",   0,     0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, NO_PREF},
+    {nullptr,              u"PartyMinions",       0x159, 0x20, 7, 88052,    253,    NO_ITEM, 96},
+    {nullptr,              u"PartySearch",        0x159, 0x20, 1, 52266,    191,    14,      76},
+    {GmPetCommanderProc,   u"PetCommanderPlayer", 0x163, 0x20, 0, NO_TITLE, 223,    NO_ITEM, 77},
+    {GmPetCommanderProc,   u"PetCommanderHero0",  0x163, 0x20, 0, NO_TITLE, 224,    NO_ITEM, 78},
+    {GmPetCommanderProc,   u"PetCommanderHero1",  0x163, 0x20, 0, NO_TITLE, 225,    NO_ITEM, 79},
+    {GmPetCommanderProc,   u"PetCommanderHero2",  0x163, 0x20, 0, NO_TITLE, 226,    NO_ITEM, 80},
+    {GmPetCommanderProc,   u"PetCommanderHero3",  0x163, 0x20, 0, NO_TITLE, 254,    NO_ITEM, 101},
+    {GmPetCommanderProc,   u"PetCommanderHero4",  0x163, 0x20, 0, NO_TITLE, 255,    NO_ITEM, 102},
+    {GmPetCommanderProc,   u"PetCommanderHero5",  0x163, 0x20, 0, NO_TITLE, 256,    NO_ITEM, 103},
+    {GmPetCommanderProc,   u"PetCommanderHero6",  0x163, 0x20, 0, NO_TITLE, 257,    NO_ITEM, 104},
+    {nullptr,              u"PvpItemCreate",      0x159, 0x20, 0, 50515,    218,    NO_ITEM, 81},
+    {nullptr,              u"Quest",              0x159, 0x20, 1, 1116,     142,    15,      82},
+    {nullptr,              u"Salvage",            0x141, 0x30, 0, 38526,    NO_KEY, NO_ITEM, 83},
+    {nullptr,              u"ScoreChart",         0x159, 0x20, 1, 1151,     189,    16,      84},
+    {nullptr,              u"SelectMission",      0x159, 0x20, 0, 836,      NO_KEY, NO_ITEM, 86},
+    {nullptr,              u"DlgSkillCapture",    0x159, 0x20, 0, 860,      NO_KEY, NO_ITEM, NO_PREF},
+    {nullptr,              u"DlgSkillPlace",      0x1,   0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, NO_PREF},
+    {nullptr,              u"SkillTome",          0x159, 0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, 87},
+    {TemplatesCodeProc,    u"TempltCodeEquip",    0x141, 0x20, 0, 50525,    209,    NO_ITEM, NO_PREF},
+    {TemplatesCodeProc,    u"TempltCodeSkill",    0x141, 0x20, 0, 50526,    210,    NO_ITEM, NO_PREF},
+    {TemplatesLoadProc,    u"TempltLoadEquip",    0x159, 0x20, 0, 50525,    209,    NO_ITEM, 88},
+    {TemplatesLoadProc,    u"TempltLoadSkill",    0x159, 0x20, 0, 50526,    210,    NO_ITEM, 88},
+    {TemplatesManageProc,  u"TempltManage",       0x159, 0x20, 0, 54203,    211,    NO_ITEM, 90},
+    {TemplatesSaveProc,    u"TempltSaveEquip",    0x159, 0x20, 0, 50530,    212,    NO_ITEM, 91},
+    {TemplatesSaveProc,    u"TempltSaveSkill",    0x159, 0x20, 0, 50531,    213,    NO_ITEM, 92},
+    {GmTradeProc,          u"DlgTrade",           0x141, 0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, 93},
+    {VnFrameProc,          u"Vendor",             0x159, 0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, NO_PREF},
+    {VnFrameProc,          u"NPCInteract",        0x141, 0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, NO_PREF},
+    {nullptr,              u"Vote",               0,     0x30, 0, NO_TITLE, NO_KEY, NO_ITEM, NO_PREF},
+};
+// clang-format on
+
+constexpr uint32_t INTERACTION_DIALOGS[] = {GM_VIEW_DLG_NPC_INTERACT, GM_VIEW_DLG_PARTY_CONTEXT_MENU,
+                                            GM_VIEW_DLG_VENDOR_NPC};
+
+// The Steam Deck opens the inventory together with the aggregate bags, both locked open.
+void* const DLG_PARAM_STEAM_DECK = (void*)(uintptr_t)1;
+
+uint32_t Create(uint32_t view, uint32_t index, void* param) {
+    const DialogRow& row = DIALOG_ROWS[index];
+    if (!row.proc) {
+        LogMsg(LOG_ERROR, u"GmView: dialog %u has no window yet; not opened", index);
         return 0;
     }
-    if (uint32_t dialog = FrameGetChild(view, index + GM_VIEW_DIALOG_FIRST_CHILD)) return dialog;
-    LogMsg(LOG_DEBUG, u"GmView: floating dialog %u (param %u) has no window yet; not opened", index, param);
-    return 0;
+    const uint32_t code = GM_VIEW_DIALOG_FIRST_CODE + index;
+    const uint32_t frame = FrameCreate(view, row.style, code, row.proc, param, row.name);
+    FrameSetGamepadFlags(frame, GAMEPAD_FLAGS_DIALOG, 0);
+    if (GmViewGetHideReasons(code)) FrameShow(frame, false);
+    uint32_t classParam = row.classParam;
+    if (row.pref == NO_PREF || !PrGetFlag(PREF_FLAG_DIALOG_PINS)) classParam &= ~UI_CTL_DLG_PIN;
+    FramePushClass(frame, UiCtlDlgProc, classParam);
+    if (row.title < NO_TITLE) FrameSetTitle(frame, TextCode(row.title));
+    FrameApplyForm(view, u"GmView-Dialog");
+    if (row.pref != NO_PREF)
+        GmViewDialogApplyPref(frame, classParam & DLG_CLASS_KEEP_WIDTH, classParam & DLG_CLASS_KEEP_HEIGHT, row.pref);
+    return frame;
+}
+
+}  // namespace
+
+uint32_t GmViewDialogOpen(uint32_t view, uint32_t index, bool open, void* param) {
+    if (index == GM_VIEW_DLG_INVENTORY && GcPlatformIsSteamDeck()) {
+        GmViewDialogOpen(view, GM_VIEW_DLG_INV_AGGREGATE, open, DLG_PARAM_STEAM_DECK);
+        param = DLG_PARAM_STEAM_DECK;
+    }
+    ASSERT(index < GM_VIEW_DIALOGS);
+    const DialogRow& row = DIALOG_ROWS[index];
+    if ((row.flags & DLG_FLAG_KEEP_OPEN) && row.pref != NO_PREF) PrSetWindowVisible(row.pref, open);
+    const uint32_t existing = FrameGetChild(view, GM_VIEW_DIALOG_FIRST_CODE + index);
+    if (!open) {
+        if (existing) FrameDestroy(existing);
+        return 0;
+    }
+    if (existing) {
+        if (!param) {
+            FrameActivate(existing);
+            return existing;
+        }
+        FrameDestroy(existing);
+    }
+    return Create(view, index, param);
+}
+
+void GmViewDialogToggle(uint32_t view, uint32_t index, void* param) {
+    ASSERT(index < GM_VIEW_DIALOGS);
+    const bool open = FrameGetChild(view, GM_VIEW_DIALOG_FIRST_CODE + index) != 0;
+    GmViewDialogOpen(view, index, !open, param);
+}
+
+void GmViewCloseInteractionDialogs(uint32_t view) {
+    for (uint32_t index : INTERACTION_DIALOGS) GmViewDialogOpen(view, index, false, nullptr);
+}
+
+void GmViewDialogApplyPref(uint32_t frame, bool keepWidth, bool keepHeight, uint32_t pref) {
+    if (GmViewIsMobileHud()) return;
+    PrWindow window;
+    PrGetWindow(pref, &window);
+    // A record still at its default leaves the dialog where its form puts it.
+    if (window.flags & PREF_WINDOW_DEFAULT) return;
+    FramePosition position;
+    PrWindowToFrame(&window, &position);
+    FrameSetPosition(frame, &position);
+    if (!keepWidth) FrameSetWidth(frame, 0.0f);
+    if (!keepHeight) FrameSetHeight(frame, 0.0f);
+}
+
+void GmViewDialogSavePref(uint32_t frame, uint32_t pref) {
+    if (GmViewIsMobileHud()) return;
+    FramePosition position;
+    FrameGetPosition(frame, &position);
+    PrWindow window;
+    PrWindowFromFrame(pref, &position, &window);
+    PrSetWindow(pref, &window);
 }

@@ -12,7 +12,6 @@
 #include "Game/Ui/Game/AgentText/AtFloat.h"
 #include "Game/Ui/Game/AgentText/AtMonolog.h"
 #include "Game/Ui/Game/AgentText/AtName.h"
-#include "Game/Ui/Game/AgentText/AtParty.h"
 #include "Game/Ui/Game/GmCam.h"
 #include "Game/Ui/Game/GmLabel.h"
 #include "Game/Ui/Game/GmOverlay.h"
@@ -60,7 +59,6 @@ constexpr uint32_t GM_VIEW_DISPATCH_CODES[] = {
 // Every per-agent frame sits in the lowest HUD layer; name tags rise with their kind.
 constexpr int32_t GM_VIEW_AGENT_DEPTH = -8;
 constexpr uint32_t GM_VIEW_NAME_TAG_STYLE = 256;
-constexpr uint32_t GM_VIEW_PARTY_MARKER_STYLE = 256;
 
 constexpr uint32_t GM_VIEW_CHILD_OVERLAY = 9;
 constexpr int32_t GM_VIEW_OVERLAY_DEPTH = 1;
@@ -92,7 +90,7 @@ using IGmView::HudChild;
 // The families in files of their own, after this file's.
 const IGmView::DispatchFamily* const GM_VIEW_FAMILIES[] = {
     &IGmView::DISPATCH_NOTICES, &IGmView::DISPATCH_ERRORS, &IGmView::DISPATCH_QUERIES, &IGmView::DISPATCH_EFFECTS,
-    &IGmView::DISPATCH_PARTY, &IGmView::DISPATCH_SKILLS};
+    &IGmView::DISPATCH_PARTY, &IGmView::DISPATCH_SKILLS, &IGmView::DISPATCH_DIALOGS, &IGmView::DISPATCH_NOTIFY};
 
 uint32_t Value(const void* p1) { return (uint32_t)(uintptr_t)p1; }
 
@@ -228,16 +226,6 @@ void GmViewSubscribe(uint32_t view) {
     IGmView::SubscribeCamera(view);
     for (const IGmView::DispatchFamily* family : GM_VIEW_FAMILIES)
         for (uint32_t i = 0; i < family->count; ++i) FrameSubscribeMsg(view, family->codes[i]);
-}
-
-uint32_t GmViewCreatePartyMarker(uint32_t view, uint32_t agentId) {
-    uint32_t code;
-    if (!GmViewAgentCode(GM_VIEW_RANGE_PARTY_MARKER, agentId, &code)) return 0;
-    GmViewDestroyChildren(view, code);
-    const uint32_t marker =
-        FrameCreate(view, GM_VIEW_PARTY_MARKER_STYLE, code, AtPartyProc, (void*)(uintptr_t)agentId, nullptr);
-    FrameSetDepthLayer(marker, GM_VIEW_AGENT_DEPTH);
-    return marker;
 }
 
 uint32_t GmViewCreateMonolog(uint32_t view, const AtMonologParam* monolog) {

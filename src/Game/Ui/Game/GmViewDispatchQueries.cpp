@@ -42,6 +42,7 @@ constexpr FlagPref FLAG_PREFS[] = {
     {90, GM_VIEW_FLAG_NAMES_B, false},
 };
 constexpr uint32_t PREF_FLAG_DOUBLE_TAP = 66;
+constexpr uint32_t PREF_FLAG_ALL_NAMES = 59;
 
 // The flag preference that keeps the vendor's choice of each bag slot; other slots have none.
 constexpr uint32_t BAG_SLOT_FLAGS[] = {61, 62, 63, 64, 79};
@@ -55,6 +56,7 @@ void FlagChanged(const PrNotify* change) {
         return;
     }
     if (change->pref == PREF_FLAG_DOUBLE_TAP) GmWalkSetDoubleTap(change->value != 0);
+    if (change->pref == PREF_FLAG_ALL_NAMES) IGmView::ApplyNameMask();
 }
 
 // {pref, the window record}: the HUD window placed by that preference takes its place again.

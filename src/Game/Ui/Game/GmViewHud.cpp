@@ -4,6 +4,7 @@
 #include "Engine/Frame/FrameTitle.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
+#include "Game/Item/Cli/ItemCli.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Param/Param.h"
@@ -61,6 +62,8 @@ enum Who : uint32_t {
 };
 
 constexpr int32_t NO_DEPTH = 0x7FFFFFFF;
+// The bag slot of the items the game hands the player (rewards, returned items) to take.
+constexpr uint32_t ITEM_BAG_SLOT_AUXILIARY = 6;
 constexpr uint32_t NO_TITLE = 0;
 
 struct HudRow {
@@ -239,6 +242,9 @@ void CreateHud(uint32_t view, const Situation& s, bool hiddenStart) {
         if (row.title != NO_TITLE) FrameSetTitle(frame, TextCode(row.title));
         Tell(view, row.code, frame, s);
     }
+    // Items waiting for the player in an outpost show in their own dialog.
+    if (!s.observer && s.outpost && ItemCliGetBagSlotValue(ITEM_BAG_SLOT_AUXILIARY))
+        GmViewDialogOpen(view, GM_VIEW_DLG_INV_AUXILIARY, true, nullptr);
     // The shortcut buttons of the start menu's items, from the last item to the first.
     for (uint32_t item = GM_START_MENU_ITEMS; item-- > 0;) {
         const uint32_t code = 126 + item;

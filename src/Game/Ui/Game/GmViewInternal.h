@@ -45,14 +45,12 @@ void GmViewRegisterDevKeys(uint32_t view);
 bool GmViewDevKey(uint32_t view, uint32_t key, uint32_t modifiers);
 void GmViewDevKeyRelease(uint32_t view, uint32_t key);
 
-// The floating dialogs by their table's index (Inventory 17 is child 36): opened (raised
-// when open) or closed; the frame, or 0 when closed or not made.
-constexpr uint32_t GM_VIEW_DIALOG_FIRST_CHILD = 19;
-constexpr uint32_t GM_VIEW_DIALOG_INVENTORY = 17;
-uint32_t GmViewDialogOpen(uint32_t view, uint32_t index, uint32_t open, uint32_t param);
 // The interaction with an agent after a selection, in mode 0 (the default action) or 1;
 // selectFlags as the selection message's.
 void GmViewInteract(uint32_t agent, uint32_t mode, uint32_t selectFlags);
+// Player ids of the server's messages index the character client's player table, whose
+// lookups are fatal from here on: a handler checks an id against it before using it.
+constexpr uint32_t GM_VIEW_PLAYER_IDS = 0x10000;
 
 namespace IGmView {
 
@@ -81,6 +79,7 @@ struct State {
     bool cameraKnown;
     // The world's time the last prepared frame handed on, for the next one's elapsed time.
     float worldElapsed;
+    uint32_t interactingNpc;  // the agent of the NPC the player interacts with (vendor, skills)
 };
 State& Get();
 
@@ -97,7 +96,10 @@ struct DispatchFamily {
     bool (*handle)(uint32_t view, uint32_t msgId, void* p1, void* p2);
 };
 extern const DispatchFamily DISPATCH_NOTICES, DISPATCH_ERRORS, DISPATCH_QUERIES, DISPATCH_EFFECTS, DISPATCH_PARTY,
-    DISPATCH_SKILLS;
+    DISPATCH_SKILLS, DISPATCH_DIALOGS, DISPATCH_NOTIFY;
+// GmViewDispatchNotify.cpp: the agents whose names always show, from the map, the mission
+// and flag preference 59, to the agent views.
+void ApplyNameMask();
 // GmViewDispatchEffects.cpp: post-processing preset 0-8 at a strength (0 fades the effect
 // out); an unknown preset is logged and dropped. Nothing without post-processing.
 void ApplyPostPreset(uint32_t preset, float strength);

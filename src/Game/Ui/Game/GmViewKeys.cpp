@@ -226,8 +226,8 @@ void LookAtTarget() {
 // Keys 178 to 181: the inventory opens on bag 0 to 3, unless it is open already or the
 // mission is of the fifth chapter.
 void OpenBag(uint32_t view, uint32_t bag) {
-    if (FrameGetChild(view, GM_VIEW_DIALOG_INVENTORY + GM_VIEW_DIALOG_FIRST_CHILD) || MissionCliIsChapterFive()) return;
-    if (uint32_t inventory = GmViewDialogOpen(view, GM_VIEW_DIALOG_INVENTORY, 1, 0))
+    if (FrameGetChild(view, GM_VIEW_DIALOG_FIRST_CODE + GM_VIEW_DLG_INVENTORY) || MissionCliIsChapterFive()) return;
+    if (uint32_t inventory = GmViewDialogOpen(view, GM_VIEW_DLG_INVENTORY, true, nullptr))
         FrameSendMsg(inventory, MSG_INVENTORY_BAG, (void*)(uintptr_t)bag, nullptr);
 }
 

@@ -404,3 +404,51 @@ TEST(GmViewDispatch, SkillListGroupsFollowAttributesAndHeroes) {
     EXPECT_TRUE(log.Contains("UI message 0x1000011e without its record"));
     FakeSkListReset();
 }
+
+// A hero that joins with many unspent attribute points (more than 9 and more than half its
+// total) is pointed at the attribute window; the story mission's hero introduces itself.
+TEST(GmViewDispatch, HeroNotices) {
+    struct Case {
+        uint32_t hero;
+        int32_t unspent;
+        uint32_t total, missionFlags;
+        const char* calls;  // a trailing "*" stands for the line's text
+    };
+    const Case CASES[] = {
+        {3, 12, 20, 0, "CommShow 11 *"},      {3, 12, 24, 0, ""}, {3, 9, 10, 0, ""},
+        {16, 0, 0, 0x40000, "CommShow 10 *"}, {16, 0, 0, 0, ""},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(testing::Message() << c.hero << " " << c.unspent << " " << c.total);
+        Reset();
+        View v;
+        g_fakeGmView.unspentPoints = c.unspent;
+        g_fakeGmView.totalPoints = c.total;
+        g_fakeGmView.missionFlags = c.missionFlags;
+        uint32_t hero[4] = {c.hero, 5, 0, 0};
+        FrameBroadcastMsg(0x10000038, hero, nullptr);
+        const std::string calls = Calls(), expected = c.calls;
+        const size_t fixed = expected.empty() ? std::string::npos : expected.size() - 1;
+        EXPECT_EQ(calls.substr(0, fixed), expected.substr(0, fixed));
+    }
+}
+
+// Another window's hover makes the agent the automatic target and holds the view's hover
+// until it clears; the name mask follows flag preference 59 in a mission that shows all names.
+TEST(GmViewDispatch, HoverLockAndNameMask) {
+    Reset();
+    g_fakeUi.map = MISSION_MAP_GAME;
+    g_fakeGmView.missionFlags = 0x40000;
+    View v;
+    FrameBroadcastMsg(0x1000018a, (void*)(uintptr_t)9, nullptr);
+    EXPECT_EQ(Calls(), "AutoTarget(9)");
+    EXPECT_EQ(GmViewTestGetFlags() & 0x2, 0x2u);
+    FrameBroadcastMsg(0x1000018a, nullptr, nullptr);
+    EXPECT_EQ(Calls(), "");
+    EXPECT_EQ(GmViewTestGetFlags() & 0x2, 0u);
+
+    PrSetFlag(59, 1);
+    EXPECT_EQ(g_fakeGmView.nameMask, 0x0A00249Fu);
+    PrSetFlag(59, 0);
+    EXPECT_EQ(g_fakeGmView.nameMask, 1028u);
+}

@@ -8,6 +8,7 @@
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Frame/FrameTreePart.h"
+#include "Game/Char/Cli/CharCliInt.h"
 #include "Game/Char/Cli/CharCliNotice.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Mission/Cli/MissionCli.h"
@@ -20,6 +21,7 @@
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
 #include "support/LogCapture.h"
+#include "support/fakes/FakeGmCamModeNeighbours.h"
 #include "support/fakes/FakeGmViewNeighbours.h"
 #include "support/fakes/FakeUiNeighbours.h"
 #include "support/fakes/FakeUiPrefWindows.h"
@@ -225,11 +227,73 @@ TEST(GmView, AgentIdsPastTheCodeRangeAreDropped) {
     EXPECT_FALSE(GmViewAgentCode(GM_VIEW_RANGE_FLOATING_TEXT, 0x1000000, &code));
     EXPECT_EQ(code, 7u);
     EXPECT_TRUE(log.Contains("GmView: id 0x1000000"));
-    const uint32_t marker = GmViewCreatePartyMarker(v.view, 0xFFFFFF);
+    // A party marker is made over the player's agent by the agent's code.
+    g_fakeUi.map = MISSION_MAP_OUTPOST;
+    CharCliPlayerGroup party = {2, 1, {}};
+    g_fakeGmView.group = &party;
+    for (uint32_t agent : {0xFFFFFFu, 0xFFFFFFFFu}) g_fakeGmCamMode.agents[agent] = {};
+    g_fakeGmView.playerAgent = 0xFFFFFF;
+    const uint32_t marker = GmViewCreatePartyMarker(v.view, 2);
     EXPECT_EQ(FrameGetChild(v.view, 0x4FFFFFF), marker);
     EXPECT_NE(marker, 0u);
-    EXPECT_EQ(GmViewCreatePartyMarker(v.view, 0xFFFFFFFF), 0u);
+    g_fakeGmView.playerAgent = 0xFFFFFFFF;
+    EXPECT_EQ(GmViewCreatePartyMarker(v.view, 2), 0u);
     EXPECT_EQ(FrameGetChild(v.view, 0x4000000u + 0xFFFFFFFFu), 0u);
+    g_fakeGmCamMode.agents.clear();
+}
+
+// A party marker stands over another player's character in an outpost when that player heads
+// a party (white for the first party, yellow for the others), never in the tutorial region,
+// the mission kinds without parties of their own or missions that keep markers off. The
+// player id is the server's: past the character client's table (whose lookups are fatal) it
+// is logged and dropped before any lookup.
+TEST(GmView, PartyMarkerRules) {
+    struct Case {
+        const char* what;
+        uint32_t map, region, kind, flags, player, owner;
+        bool valid;
+        bool made;
+        const char* error;
+    };
+    constexpr uint32_t USER = 1, OTHER = 2;
+    // clang-format off
+    const Case CASES[] = {
+        {"party head in an outpost", MISSION_MAP_OUTPOST, 0, 0, 0,       OTHER,   OTHER, true,  true,  nullptr},
+        {"explorable map",           MISSION_MAP_GAME,    0, 0, 0,       OTHER,   OTHER, true,  false, nullptr},
+        {"tutorial region",          MISSION_MAP_OUTPOST, 1, 0, 0,       OTHER,   OTHER, true,  false, nullptr},
+        {"kind 13",                  MISSION_MAP_OUTPOST, 0, 13, 0,      OTHER,   OTHER, true,  false, nullptr},
+        {"kind 19",                  MISSION_MAP_OUTPOST, 0, 19, 0,      OTHER,   OTHER, true,  false, nullptr},
+        {"flags keep markers off",   MISSION_MAP_OUTPOST, 0, 0, 0x10,    OTHER,   OTHER, true,  false, nullptr},
+        {"the user himself",         MISSION_MAP_OUTPOST, 0, 0, 0,       USER,    USER,  true,  false, nullptr},
+        {"not a party head",         MISSION_MAP_OUTPOST, 0, 0, 0,       OTHER,   7,     true,  false, nullptr},
+        {"agent not valid",          MISSION_MAP_OUTPOST, 0, 0, 0,       OTHER,   OTHER, false, false, nullptr},
+        {"player past the table",    MISSION_MAP_OUTPOST, 0, 0, 0,       0x10000, 0x10000, true, false, "player 65536, past the table"},
+    };
+    // clang-format on
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        g_fakeUi.map = c.map;
+        g_fakeUi.missionKind = c.kind;
+        g_fakeUi.player = USER;
+        g_fakeGmView.region = c.region;
+        g_fakeGmView.missionFlags = c.flags;
+        g_fakeGmView.playerAgent = 5;
+        CharCliPlayerGroup party = {c.owner, 3, {}};
+        g_fakeGmView.group = &party;
+        if (c.valid) g_fakeGmCamMode.agents[5] = {};
+        View v;
+        // A marker made before the player joined is never taken for the new one.
+        if (c.map == MISSION_MAP_OUTPOST && !c.error) FrameCreate(v.view, 0, 0x4000005, CFrameHarness::Proc(0), nullptr, nullptr);
+        CLogCapture log;
+        uint32_t joined = c.player;
+        FrameBroadcastMsg(0x10000048, (void*)(uintptr_t)joined, nullptr);
+        const uint32_t marker = FrameGetChild(v.view, 0x4000005);
+        EXPECT_EQ(marker != 0 && !FrameHasClass(marker, CFrameHarness::Proc(0)), c.made);
+        if (c.error) EXPECT_TRUE(log.Contains(c.error));
+        else EXPECT_FALSE(log.Contains("GmView"));
+        g_fakeGmCamMode.agents.clear();
+    }
 }
 
 namespace {
@@ -274,20 +338,20 @@ const DispatchRow DISPATCH_ROWS[] = {
     {"an emote makes no bubble",    0x10000080, &s_emote,                 0, 0, "", "", nullptr},
     {"speech kept to chat",         0x10000080, &s_say,             0x40000, 0, "", "", nullptr},
     {"agent past the range",        0x10000017, &s_monologPastRange,      0, 0, "", "", "id 0x1000000"},
-    {"player joined",               0x10000048, VALUE(5),                 0, 0, "P-8", "", nullptr},
-    {"hero behaviour",              0x1000003a, s_heroGuard,              0, 0, "P-8", "CommShow 11 *", nullptr},
-    {"hero behaviour not known",    0x1000003a, s_heroModePastTable,      0, 0, "P-8", "", "hero behaviour 3"},
-    {"label",                       0x10000029, &s_label,                 0, 0, "P-8", "GmLabelShow(0, Title)", nullptr},
-    {"label without its record",    0x10000029, nullptr,                  0, 0, "P-8", "", "without its record"},
-    {"cinematic start",             0x10000076, nullptr,                  0, 0, "P-8 hud", "Aim(0.000,0.000); GmLabelClear", nullptr},
-    {"no bubble in a cinematic",    0x10000017, &s_monolog,               0, 0, "P-8 hud", "", nullptr},
-    {"cinematic end",               0x1000007a, nullptr,                  0, 0, "P-8", "", nullptr},
-    {"bubbles again",               0x10000017, &s_monolog,               0, 0, "S-8 P-8", "", nullptr},
-    {"whisper to the chat window",  0x10000092, s_whisper,                0, 0, "S-8 P-8", "chat msg 90", nullptr},
-    {"hint removed",                0x100000e2, s_hint,                   0, 0, "S-8 P-8", "hints msg 89", nullptr},
-    {"hints hidden by the player",  0x100000e2, s_hint,                   0, 1, "S-8 P-8", "", nullptr},
-    {"hint child missing",          0x100000e2, s_hint,                   0, 2, "S-8 P-8", "", "HUD child 106"},
-    {"screen flash",                0x1000001f, VALUE(0xFF112233),        0, 0, "S-8 P-8 O1", "GmOverlay(FF112233)", nullptr},
+    {"player joined",               0x10000048, VALUE(5),                 0, 0, "", "", nullptr},
+    {"hero behaviour",              0x1000003a, s_heroGuard,              0, 0, "", "CommShow 11 *", nullptr},
+    {"hero behaviour not known",    0x1000003a, s_heroModePastTable,      0, 0, "", "", "hero behaviour 3"},
+    {"label",                       0x10000029, &s_label,                 0, 0, "", "GmLabelShow(0, Title)", nullptr},
+    {"label without its record",    0x10000029, nullptr,                  0, 0, "", "", "without its record"},
+    {"cinematic start",             0x10000076, nullptr,                  0, 0, " hud", "Aim(0.000,0.000); GmLabelClear", nullptr},
+    {"no bubble in a cinematic",    0x10000017, &s_monolog,               0, 0, " hud", "", nullptr},
+    {"cinematic end",               0x1000007a, nullptr,                  0, 0, "", "", nullptr},
+    {"bubbles again",               0x10000017, &s_monolog,               0, 0, "S-8", "", nullptr},
+    {"whisper to the chat window",  0x10000092, s_whisper,                0, 0, "S-8", "chat msg 90", nullptr},
+    {"hint removed",                0x100000e2, s_hint,                   0, 0, "S-8", "hints msg 89", nullptr},
+    {"hints hidden by the player",  0x100000e2, s_hint,                   0, 1, "S-8", "", nullptr},
+    {"hint child missing",          0x100000e2, s_hint,                   0, 2, "S-8", "", "HUD child 106"},
+    {"screen flash",                0x1000001f, VALUE(0xFF112233),        0, 0, "S-8 O1", "GmOverlay(FF112233)", nullptr},
 };
 // clang-format on
 #undef VALUE

@@ -1,0 +1,242 @@
+#include <cstdint>
+#include <iterator>
+
+#include "Base/Rtl/Err.h"
+#include "Base/Rtl/Exe/File.h"
+#include "Base/Rtl/Log.h"
+#include "Engine/Frame/FrameForm.h"
+#include "Engine/Frame/FrameTitle.h"
+#include "Engine/Frame/FrameTree.h"
+#include "Game/Char/Cli/CharCli.h"
+#include "Game/Char/Cli/CharCliInt.h"
+#include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Ui/Game/GmAgentCommander.h"
+#include "Game/Ui/Game/GmApi.h"
+#include "Game/Ui/Game/GmContext.h"
+#include "Game/Ui/Game/GmViewInternal.h"
+#include "Game/Ui/Ui.h"
+
+// The UI codes that open and close floating dialogs with a record: the announcement, a trade
+// the trade client started, the hero commanders, the template dialogs and the vendor's
+// offers. The trade start and the commanders' heroes come from the server through their
+// client modules, so a trade window already open or a hero without its commander is logged
+// and dropped here; the template codes are the client's own windows' requests.
+
+namespace {
+
+enum : uint32_t {
+    UI_MSG_ANNOUNCEMENT = 0x10000028,
+    UI_MSG_VENDOR_OPEN = 0x100000b5,
+    UI_MSG_TRADE_START = 0x10000165,
+    UI_MSG_HERO_COMMANDER_CLOSE = 0x1000019c,
+    UI_MSG_HERO_COMMANDER_OPEN = 0x1000019d,
+    UI_MSG_HERO_COMMANDER_TOGGLE = 0x1000019e,
+    UI_MSG_TEMPLATES_CLOSE = 0x100001ba,
+    UI_MSG_TEMPLATES_IS_OPEN = 0x100001bb,
+    UI_MSG_TEMPLATES_LOAD = 0x100001bc,
+    UI_MSG_TEMPLATES_MANAGE = 0x100001bd,
+    UI_MSG_TEMPLATES_SAVE = 0x100001be,
+    UI_MSG_TEMPLATES_CODE = 0x100001bf,
+};
+constexpr uint32_t GM_VIEW_DIALOG_CODES[] = {
+    UI_MSG_ANNOUNCEMENT,          UI_MSG_VENDOR_OPEN,         UI_MSG_TRADE_START,     UI_MSG_HERO_COMMANDER_CLOSE,
+    UI_MSG_HERO_COMMANDER_OPEN,   UI_MSG_HERO_COMMANDER_TOGGLE, UI_MSG_TEMPLATES_CLOSE, UI_MSG_TEMPLATES_IS_OPEN,
+    UI_MSG_TEMPLATES_LOAD,        UI_MSG_TEMPLATES_MANAGE,    UI_MSG_TEMPLATES_SAVE,  UI_MSG_TEMPLATES_CODE,
+};
+
+// A dialog's frame tells the window it opens its agent (or record) with this message.
+constexpr uint32_t GM_VIEW_DLG_MSG_SET = 85;
+
+constexpr uint32_t GM_VIEW_CHILD_TRADE_BUTTON = 124;
+constexpr uint32_t FRIEND_CATEGORY_TRADED = 4;
+constexpr uint32_t GM_VIEW_TRADE_PROMPT_SOUND = 134899;
+
+uint32_t Value(const void* p1) { return (uint32_t)(uintptr_t)p1; }
+
+uint32_t DialogFrame(uint32_t view, uint32_t index) { return FrameGetChild(view, GM_VIEW_DIALOG_FIRST_CODE + index); }
+
+// {incoming, player}: the trade client opened a trade. A second one while the window stands
+// would take the open trade's window away: dropped.
+void TradeStart(uint32_t view, void* p1) {
+    const uint32_t* record = (const uint32_t*)p1;
+    if (DialogFrame(view, GM_VIEW_DLG_TRADE)) {
+        LogMsg(LOG_ERROR, u"GmView: trade start with player %u while a trade window is open; dropped", record[1]);
+        return;
+    }
+    const uint32_t player = record[1];
+    if (player < GM_VIEW_PLAYER_IDS && CharCliPlayerGetAgentId(player)) GmApiRememberPlayer(player, FRIEND_CATEGORY_TRADED);
+    const char16_t* form;
+    if (record[0]) {
+        char16_t sound[3];
+        MakeArchiveFilePath(GM_VIEW_TRADE_PROMPT_SOUND, sound);
+        UiPlaySound(sound, false);
+        form = u"GmView-Trade-Prompt";
+    } else {
+        GmViewDialogOpen(view, GM_VIEW_DLG_INVENTORY, true, nullptr);
+        GmViewSetControlShown(view, GM_VIEW_CHILD_TRADE_BUTTON, false, GM_VIEW_SHOW_OWN);
+        form = u"GmView-Trade";
+    }
+    GmViewDialogOpen(view, GM_VIEW_DLG_TRADE, true, p1);
+    FrameApplyForm(view, form);
+}
+
+// value: hero id. The hero and its slot are the party's, which the server drives: a hero
+// without a commander, a slot past the dialogs or a hero without an agent is dropped.
+void Commander(uint32_t view, uint32_t msg, uint32_t heroId) {
+    const GmContextCommander* commander = GmHeroCommanderFind(heroId);
+    if (!commander) {
+        LogMsg(LOG_ERROR, u"GmView: UI message 0x%x for hero %u, which has no commander; dropped", msg, heroId);
+        return;
+    }
+    const uint32_t slot = commander->slotIndex;
+    if (slot >= GM_VIEW_DLG_AGENT_COMMANDERS) {
+        LogMsg(LOG_ERROR, u"GmView: commander slot %u of hero %u past the %u dialogs; dropped", slot, heroId,
+               GM_VIEW_DLG_AGENT_COMMANDERS);
+        return;
+    }
+    const uint32_t dialog = DialogFrame(view, GM_VIEW_DLG_AGENT_COMMANDER + slot);
+    const bool open = msg == UI_MSG_HERO_COMMANDER_OPEN || (msg == UI_MSG_HERO_COMMANDER_TOGGLE && !dialog);
+    if (!open) {
+        if (dialog) FrameClose(dialog);
+        return;
+    }
+    const CharCliHeroData* hero = CharCliHeroGet(heroId);
+    if (!hero || !hero->agent) {
+        LogMsg(LOG_ERROR, u"GmView: hero %u has no agent for its commander; dropped", heroId);
+        return;
+    }
+    if (uint32_t frame = GmViewDialogOpen(view, GM_VIEW_DLG_AGENT_COMMANDER + slot, true, nullptr))
+        FrameSendMsg(frame, GM_VIEW_DLG_MSG_SET, (void*)(uintptr_t)hero->agent, nullptr);
+}
+
+// The template dialogs by their own index (0-6): code equip, code skill, load equip, load
+// skill, manage, save equip, save skill. An index or kind past them is the client's own
+// fault.
+uint32_t TemplateDialog(uint32_t t) {
+    ASSERT(t < GM_VIEW_TEMPLATE_DIALOGS);
+    return GM_VIEW_DLG_TEMPLATES_FIRST + t;
+}
+
+uint32_t TemplateByKind(uint32_t kind, uint32_t forKind0, uint32_t forKind1) {
+    ASSERT(kind < 2);
+    return TemplateDialog(kind == 0 ? forKind0 : forKind1);
+}
+
+constexpr uint32_t TEMPLATE_MANAGE = 4;
+
+void OpenWhenClosed(uint32_t view, uint32_t index, void* param) {
+    if (!DialogFrame(view, index)) GmViewDialogOpen(view, index, true, param);
+}
+
+void Templates(uint32_t view, uint32_t msg, void* p1, void* p2) {
+    switch (msg) {
+        case UI_MSG_TEMPLATES_CLOSE: {
+            const uint32_t dialog = DialogFrame(view, TemplateDialog(Value(p1)));
+            ASSERT(dialog);
+            FrameClose(dialog);
+            return;
+        }
+        case UI_MSG_TEMPLATES_IS_OPEN:
+            if (!p2) {
+                LogMsg(LOG_ERROR, u"GmView: query 0x%x without a place for its answer; dropped", msg);
+                return;
+            }
+            *(uint32_t*)p2 = DialogFrame(view, TemplateDialog(Value(p1))) ? 1 : 0;
+            return;
+        case UI_MSG_TEMPLATES_MANAGE:
+            ASSERT(!DialogFrame(view, TemplateDialog(TEMPLATE_MANAGE)));
+            GmViewDialogOpen(view, TemplateDialog(TEMPLATE_MANAGE), true, p1);
+            return;
+        default: break;
+    }
+    if (!IGmView::HasRecord(msg, p1)) return;
+    const uint32_t* words = (const uint32_t*)p1;
+    switch (msg) {
+        case UI_MSG_TEMPLATES_LOAD:
+            // Builds change only outside explorable maps.
+            if (MissionCliGetMap() != MISSION_MAP_GAME) OpenWhenClosed(view, TemplateByKind(words[0], 3, 2), p1);
+            return;
+        case UI_MSG_TEMPLATES_SAVE: OpenWhenClosed(view, TemplateByKind(words[0], 6, 5), p1); return;
+        case UI_MSG_TEMPLATES_CODE: {
+            const uint32_t index = TemplateByKind(words[1], 1, 0);
+            GmViewDialogOpen(view, index, false, nullptr);
+            GmViewDialogOpen(view, index, true, p1);
+            return;
+        }
+        default: return;
+    }
+}
+
+// The vendor's offers: the service kind of an NPC's own dialog, and the kinds that need the
+// big layout of the vendor window (which never shrinks while it stands).
+constexpr uint32_t VENDOR_KIND_NPC = 6;
+constexpr uint32_t VENDOR_KINDS_BIG[] = {8, 9};
+constexpr uint32_t PREF_WINDOW_VENDOR = 95;
+enum : uintptr_t { VENDOR_LAYOUT_NONE, VENDOR_LAYOUT_SMALL, VENDOR_LAYOUT_BIG };
+
+struct VendorRecord {
+    uint32_t kind;
+    uint32_t agent;
+    uint32_t value;
+    uint32_t newInteraction;
+};
+
+void OpenVendor(uint32_t view, void* p1) {
+    const VendorRecord* record = (const VendorRecord*)p1;
+    const uint32_t index = record->kind == VENDOR_KIND_NPC ? GM_VIEW_DLG_VENDOR_NPC : GM_VIEW_DLG_VENDOR;
+    if (record->newInteraction) {
+        if (uint32_t old = DialogFrame(view, index)) FrameDestroy(old);
+        IGmView::Get().interactingNpc = record->agent;
+        GmViewCloseInteractionDialogs(view);
+    }
+    bool big = false;
+    if (index == GM_VIEW_DLG_VENDOR)
+        for (uint32_t kind : VENDOR_KINDS_BIG) big = big || record->kind == kind;
+    const uintptr_t wanted = big ? VENDOR_LAYOUT_BIG : VENDOR_LAYOUT_SMALL;
+    uint32_t frame = DialogFrame(view, index);
+    const uintptr_t layout = frame ? FrameGetUserData(frame) : VENDOR_LAYOUT_NONE;
+    if (!frame || (layout != wanted && layout != VENDOR_LAYOUT_BIG)) {
+        if (!frame) {
+            frame = GmViewDialogOpen(view, index, true, nullptr);
+            if (!frame) return;
+            FrameSetTitle(frame, CharCliAgentGetName(record->agent));
+        }
+        FrameSetUserData(frame, wanted);
+        if (big) {
+            FrameApplyForm(view, u"GmView-Vendor-Big");
+        } else {
+            FrameApplyForm(view, u"GmView-Vendor");
+            GmViewDialogApplyPref(frame, true, true, PREF_WINDOW_VENDOR);
+        }
+    }
+    FrameSendMsg(frame, GM_VIEW_DLG_MSG_SET, p1, nullptr);
+}
+
+bool Handle(uint32_t view, uint32_t msgId, void* p1, void* p2) {
+    switch (msgId) {
+        case UI_MSG_ANNOUNCEMENT:
+            if (IGmView::HasRecord(msgId, p1)) GmViewDialogOpen(view, GM_VIEW_DLG_ANNOUNCEMENT, true, p1);
+            return true;
+        case UI_MSG_TRADE_START:
+            if (IGmView::HasRecord(msgId, p1)) TradeStart(view, p1);
+            return true;
+        case UI_MSG_VENDOR_OPEN:
+            if (IGmView::HasRecord(msgId, p1)) OpenVendor(view, p1);
+            return true;
+        case UI_MSG_HERO_COMMANDER_CLOSE:
+        case UI_MSG_HERO_COMMANDER_OPEN:
+        case UI_MSG_HERO_COMMANDER_TOGGLE: Commander(view, msgId, Value(p1)); return true;
+        case UI_MSG_TEMPLATES_CLOSE:
+        case UI_MSG_TEMPLATES_IS_OPEN:
+        case UI_MSG_TEMPLATES_LOAD:
+        case UI_MSG_TEMPLATES_MANAGE:
+        case UI_MSG_TEMPLATES_SAVE:
+        case UI_MSG_TEMPLATES_CODE: Templates(view, msgId, p1, p2); return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+const IGmView::DispatchFamily IGmView::DISPATCH_DIALOGS = {GM_VIEW_DIALOG_CODES, std::size(GM_VIEW_DIALOG_CODES),
+                                                           Handle};

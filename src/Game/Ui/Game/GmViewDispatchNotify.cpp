@@ -1,0 +1,109 @@
+#include <cstdint>
+#include <iterator>
+
+#include "Base/Rtl/Log.h"
+#include "Engine/Frame/FrameKey.h"
+#include "Engine/Text/Text.h"
+#include "Game/AgentView/AgentView.h"
+#include "Game/Char/Cli/CharCli.h"
+#include "Game/Char/Cli/CharCliInt.h"
+#include "Game/Char/Cli/CharCliStore.h"
+#include "Game/Comm/CommCli.h"
+#include "Game/Const/ConstKey.h"
+#include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Pref/Pref.h"
+#include "Game/Ui/Game/GmViewInternal.h"
+
+// A hero's unspent attribute points, the agent the pointer hovers in another window, and the
+// agents' name mask. Hero ids come from the server through the character client, which keeps
+// only what it could store; the view reads them through its getters.
+
+namespace {
+
+enum : uint32_t {
+    UI_MSG_HERO_ACTIVATED = 0x10000038,
+    UI_MSG_HOVER_AGENT = 0x1000018a,
+};
+constexpr uint32_t GM_VIEW_NOTIFY_CODES[] = {UI_MSG_HERO_ACTIVATED, UI_MSG_HOVER_AGENT};
+
+// s_viewFlags: the hover is locked to the agent another window names.
+constexpr uint32_t GM_VIEW_FLAG_HOVER_LOCKED = 0x2;
+
+// A hero with many unspent attribute points is pointed at the attribute window's key.
+constexpr uint32_t COMM_CHANNEL_SYSTEM = 10;
+constexpr uint32_t COMM_CHANNEL_HEROES = 11;
+constexpr uint32_t TEXT_HERO_NAME = 1643;
+constexpr uint32_t TEXT_UNSPENT_ATTRIBUTES = 56362;  // the points, the key's name
+constexpr uint32_t UNSPENT_ATTRIBUTES_NOTICED = 9;
+constexpr uint32_t KEY_ATTRIBUTES = 143;
+// The hero of one story mission introduces itself.
+constexpr uint32_t HERO_STORY = 16;
+constexpr uint32_t MISSION_FLAG_STORY_HERO = 0x40000;
+constexpr uint32_t TEXT_STORY_HERO_NOTICE = 82876;
+constexpr uint32_t TEXT_STORY_HERO = 82779;
+
+// The agents whose names always show: the default set, or in an explorable map of a mission
+// that shows every name (flag preference 59) the full set, an observer's without its own.
+constexpr uint32_t PREF_FLAG_ALL_NAMES = 59;
+constexpr uint32_t NAME_MASK_DEFAULT = 1028;
+constexpr uint32_t NAME_MASK_ALL = 0x0A00249F;
+constexpr uint32_t NAME_MASK_ALL_OBSERVER = 0x0800249F;
+constexpr uint32_t MISSION_FLAG_ALL_NAMES = 0x40000;
+
+// The name of the first key bound to a key command (the command's own when none is).
+const char16_t* KeyName(uint32_t command) {
+    uint32_t enumIndex = 0, key = command;
+    FrameKeyFindRemap(command, &enumIndex, &key);
+    return ConstKeyGetName(key);
+}
+
+void HeroActivated(const CharCliHeroActive* hero) {
+    const int32_t unspent = CharCliAttribGetPointsAvailable(hero->agent);
+    const uint32_t total = CharCliAttribGetPointsTotal(hero->agent);
+    if (unspent > (int32_t)UNSPENT_ATTRIBUTES_NOTICED && total / 2 < (uint32_t)unspent) {
+        const char16_t* name = TextCodeFormat(TEXT_HERO_NAME, TEXT_PARAM_CODED1, CharCliAgentGetName(hero->agent),
+                                              TEXT_PARAM_END);
+        CommCliShowCodedMessage(COMM_CHANNEL_HEROES,
+                                TextConcatFormat(name, TEXT_UNSPENT_ATTRIBUTES, TEXT_PARAM_NUM1, (uint32_t)unspent,
+                                                 TEXT_PARAM_CODED1, KeyName(KEY_ATTRIBUTES), TEXT_PARAM_END));
+    }
+    if (hero->hero == HERO_STORY && (MissionCliGetMissionFlags() & MISSION_FLAG_STORY_HERO))
+        CommCliShowCodedMessage(COMM_CHANNEL_SYSTEM, TextCodeFormat(TEXT_STORY_HERO_NOTICE, TEXT_PARAM_CODED1,
+                                                                    TextCode(TEXT_STORY_HERO), TEXT_PARAM_END));
+}
+
+// value: the agent another window's pointer is over (0: none); it becomes the automatic
+// target and holds the hover until cleared.
+void HoverAgent(uint32_t agent) {
+    uint32_t& flags = IGmView::Get().flags;
+    if (!agent) {
+        flags &= ~GM_VIEW_FLAG_HOVER_LOCKED;
+        return;
+    }
+    flags |= GM_VIEW_FLAG_HOVER_LOCKED;
+    AvSelectSetAuto(agent);
+}
+
+bool Handle(uint32_t, uint32_t msgId, void* p1, void*) {
+    switch (msgId) {
+        case UI_MSG_HERO_ACTIVATED:
+            if (IGmView::HasRecord(msgId, p1)) HeroActivated((const CharCliHeroActive*)p1);
+            return true;
+        case UI_MSG_HOVER_AGENT: HoverAgent((uint32_t)(uintptr_t)p1); return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+void IGmView::ApplyNameMask() {
+    const Situation& s = Get().situation;
+    uint32_t mask = NAME_MASK_DEFAULT;
+    if (MissionCliGetMap() == MISSION_MAP_GAME && (MissionCliGetMissionFlags() & MISSION_FLAG_ALL_NAMES) &&
+        PrGetFlag(PREF_FLAG_ALL_NAMES))
+        mask = s.observer ? NAME_MASK_ALL_OBSERVER : NAME_MASK_ALL;
+    AvSetLabelFilterA(mask);
+}
+
+const IGmView::DispatchFamily IGmView::DISPATCH_NOTIFY = {GM_VIEW_NOTIFY_CODES, std::size(GM_VIEW_NOTIFY_CODES),
+                                                          Handle};

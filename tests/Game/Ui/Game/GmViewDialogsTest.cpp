@@ -1,0 +1,256 @@
+#include "Game/Ui/Game/GmView.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameTree.h"
+#include "Game/Char/Cli/CharCliInt.h"
+#include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Pref/Pref.h"
+#include "Game/Ui/Game/GmContext.h"
+#include "Game/Ui/UiContext.h"
+#include "support/CallLog.h"
+#include "support/FrameDriverHarness.h"
+#include "support/LogCapture.h"
+#include "support/fakes/FakeGmViewNeighbours.h"
+#include "support/fakes/FakeUiNeighbours.h"
+#include "support/fakes/FakeUiPrefWindows.h"
+#include "support/fakes/FakeUiPrefs.h"
+
+// The game view's floating dialogs: opened, raised, made again and closed by index, and the
+// UI codes that open them with a record (announcement, trade, hero commanders, templates,
+// vendor), through the UI services harness and the fakes of the clients below.
+
+namespace {
+
+struct View {
+    CFrameDriverHarness h;
+    uint32_t view = 0;
+    View() {
+        FakeUiRegisterTextFilesOnce();
+        UiContextCreate();
+        view = FrameCreate(0, FRAME_STYLE_FILL, 6, GmViewProc, nullptr, u"GmView");
+        CallLogTake();
+    }
+    ~View() {
+        if (view) FrameDestroy(view);
+        UiContextDestroy();
+    }
+    uint32_t Dialog(uint32_t index) const { return FrameGetChild(view, GM_VIEW_DIALOG_FIRST_CODE + index); }
+};
+
+void Reset() {
+    g_fakeUi = {};
+    g_fakeUiPrefs = {};
+    g_fakeUiPrefWindows = {};
+    g_fakeGmView = {};
+    CallLogTake();
+}
+
+std::string Calls() {
+    std::string out;
+    for (const std::string& call : CallLogTake()) out += (out.empty() ? "" : "; ") + call;
+    return out;
+}
+
+constexpr uint32_t INVENTORY_PREF = 65, TRADE_BUTTON = 124;
+
+}  // namespace
+
+// A dialog opens once: raised when asked again without a parameter, made again with one,
+// closed on request; a row that keeps its open state stores it in its window preference.
+TEST(GmViewDialogs, OpenRaiseRemakeAndClose) {
+    Reset();
+    View v;
+    uint32_t text = 1;
+    const uint32_t first = GmViewDialogOpen(v.view, GM_VIEW_DLG_ANNOUNCEMENT, true, &text);
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(v.Dialog(GM_VIEW_DLG_ANNOUNCEMENT), first);
+    EXPECT_EQ(GmViewDialogOpen(v.view, GM_VIEW_DLG_ANNOUNCEMENT, true, nullptr), first);
+    const uint32_t second = GmViewDialogOpen(v.view, GM_VIEW_DLG_ANNOUNCEMENT, true, &text);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(v.Dialog(GM_VIEW_DLG_ANNOUNCEMENT), second);
+    EXPECT_EQ(GmViewDialogOpen(v.view, GM_VIEW_DLG_ANNOUNCEMENT, false, nullptr), 0u);
+    EXPECT_EQ(v.Dialog(GM_VIEW_DLG_ANNOUNCEMENT), 0u);
+
+    GmViewDialogToggle(v.view, GM_VIEW_DLG_INVENTORY, nullptr);
+    EXPECT_NE(v.Dialog(GM_VIEW_DLG_INVENTORY), 0u);
+    EXPECT_NE(g_fakeUiPrefWindows.windows[INVENTORY_PREF].flags & PREF_WINDOW_VISIBLE, 0u);
+    GmViewDialogToggle(v.view, GM_VIEW_DLG_INVENTORY, nullptr);
+    EXPECT_EQ(v.Dialog(GM_VIEW_DLG_INVENTORY), 0u);
+    EXPECT_EQ(g_fakeUiPrefWindows.windows[INVENTORY_PREF].flags & PREF_WINDOW_VISIBLE, 0u);
+
+    // A dialog whose child the view hides is made hidden.
+    GmViewSetControlShown(v.view, GM_VIEW_DIALOG_FIRST_CODE + GM_VIEW_DLG_INVENTORY, false, GM_VIEW_SHOW_WORLD_MAP);
+    EXPECT_FALSE(FrameIsShown(GmViewDialogOpen(v.view, GM_VIEW_DLG_INVENTORY, true, nullptr)));
+
+    // The interaction dialogs close together.
+    uint32_t vendor[4] = {6, 5, 0, 0};
+    FrameBroadcastMsg(0x100000b5, vendor, nullptr);
+    ASSERT_NE(v.Dialog(GM_VIEW_DLG_VENDOR_NPC), 0u);
+    GmViewCloseInteractionDialogs(v.view);
+    EXPECT_EQ(v.Dialog(GM_VIEW_DLG_VENDOR_NPC), 0u);
+}
+
+// The trade client's start: outgoing opens the inventory beside the trade and hides the trade
+// button; incoming plays the prompt's sound. A start while a trade window stands is the
+// server's and would take the open trade's window away: logged and dropped.
+TEST(GmViewDialogs, TradeStartOpensTheTradeOnce) {
+    Reset();
+    g_fakeGmView.playerAgent = 5;
+    View v;
+    uint32_t outgoing[2] = {0, 2}, incoming[2] = {1, 3};
+    FrameBroadcastMsg(0x10000165, outgoing, nullptr);
+    const uint32_t trade = v.Dialog(GM_VIEW_DLG_TRADE);
+    ASSERT_NE(trade, 0u);
+    EXPECT_NE(v.Dialog(GM_VIEW_DLG_INVENTORY), 0u);
+    EXPECT_NE(GmViewGetHideReasons(TRADE_BUTTON) & (1u << GM_VIEW_SHOW_OWN), 0u);
+    EXPECT_EQ(Calls(), "Remember(2,4)");
+
+    CLogCapture log;
+    FrameBroadcastMsg(0x10000165, incoming, nullptr);
+    EXPECT_TRUE(log.Contains("trade start with player 3 while a trade window is open"));
+    EXPECT_EQ(v.Dialog(GM_VIEW_DLG_TRADE), trade);
+    EXPECT_EQ(Calls(), "");
+
+    GmViewDialogOpen(v.view, GM_VIEW_DLG_TRADE, false, nullptr);
+    GmViewDialogOpen(v.view, GM_VIEW_DLG_INVENTORY, false, nullptr);
+    FrameBroadcastMsg(0x10000165, incoming, nullptr);
+    EXPECT_NE(v.Dialog(GM_VIEW_DLG_TRADE), 0u);
+    EXPECT_EQ(v.Dialog(GM_VIEW_DLG_INVENTORY), 0u);
+    EXPECT_EQ(Calls().substr(0, 27), "Remember(3,4); Sound(134899");
+}
+
+// A hero's commander opens in its slot's dialog and is told the hero's agent; toggled and
+// closed by the hero. A hero without a commander, a slot past the seven dialogs or a hero
+// without an agent comes from the party the server drives: logged and dropped.
+TEST(GmViewDialogs, HeroCommandersBySlot) {
+    Reset();
+    CharCliHeroData hero = {};
+    hero.hero = 12;
+    hero.agent = 33;
+    g_fakeGmView.hero = &hero;
+    View v;
+    Array<GmContextCommander>& records = GmContextGet()->heroCommanders;
+    records.Add({0, 2, 12});
+    records.Add({1, 7, 13});
+    const uint32_t slot2 = GM_VIEW_DLG_AGENT_COMMANDER + 2;
+
+    FrameBroadcastMsg(0x1000019d, (void*)(uintptr_t)12, nullptr);
+    const uint32_t dialog = v.Dialog(slot2);
+    ASSERT_NE(dialog, 0u);
+    FramePushClass(dialog, CFrameHarness::Proc(0), 0);
+    v.h.Frames().LogOnly({85});
+    v.h.Frames().On(0, 85, [](const FrameMsgHdr*, void* p1, void*) {
+        CallLogAdd("agent " + std::to_string((uintptr_t)p1));
+    });
+    CallLogTake();
+    FrameBroadcastMsg(0x1000019d, (void*)(uintptr_t)12, nullptr);
+    EXPECT_EQ(v.Dialog(slot2), dialog);
+    EXPECT_EQ(Calls(), "A " + std::to_string(dialog) + " msg 85; agent 33");
+    FrameBroadcastMsg(0x1000019e, (void*)(uintptr_t)12, nullptr);
+    EXPECT_EQ(v.Dialog(slot2), 0u);
+    FrameBroadcastMsg(0x1000019e, (void*)(uintptr_t)12, nullptr);
+    EXPECT_NE(v.Dialog(slot2), 0u);
+    FrameBroadcastMsg(0x1000019c, (void*)(uintptr_t)12, nullptr);
+    EXPECT_EQ(v.Dialog(slot2), 0u);
+
+    struct Bad {
+        uint32_t msg, hero;
+        const char* error;
+    };
+    hero.agent = 0;
+    for (const Bad& bad : {Bad{0x1000019d, 14, "hero 14, which has no commander"},
+                           Bad{0x1000019e, 13, "commander slot 7 of hero 13"},
+                           Bad{0x1000019d, 12, "hero 12 has no agent"}}) {
+        SCOPED_TRACE(bad.error);
+        CLogCapture log;
+        FrameBroadcastMsg(bad.msg, (void*)(uintptr_t)bad.hero, nullptr);
+        EXPECT_TRUE(log.Contains(bad.error));
+        for (uint32_t slot = 0; slot < GM_VIEW_DLG_AGENT_COMMANDERS; ++slot) EXPECT_EQ(v.Dialog(slot), 0u);
+    }
+}
+
+// The template requests by kind: load (not in an explorable map) and save open when closed,
+// a code is opened again, the manager opens; the open question and the close by index.
+TEST(GmViewDialogs, TemplateDialogsByKind) {
+    Reset();
+    g_fakeUi.map = MISSION_MAP_OUTPOST;
+    View v;
+    const uint32_t codeSkill = GM_VIEW_DLG_TEMPLATES_FIRST + 1, loadSkill = GM_VIEW_DLG_TEMPLATES_FIRST + 3,
+                   manage = GM_VIEW_DLG_TEMPLATES_FIRST + 4, saveEquip = GM_VIEW_DLG_TEMPLATES_FIRST + 5;
+    uint32_t load[2] = {0, 5}, save[2] = {1, 5}, code[2] = {0, 0};
+    FrameBroadcastMsg(0x100001bc, load, nullptr);
+    const uint32_t loaded = v.Dialog(loadSkill);
+    ASSERT_NE(loaded, 0u);
+    FrameBroadcastMsg(0x100001bc, load, nullptr);
+    EXPECT_EQ(v.Dialog(loadSkill), loaded);
+    uint32_t open = 7;
+    FrameBroadcastMsg(0x100001bb, (void*)(uintptr_t)3, &open);
+    EXPECT_EQ(open, 1u);
+    FrameBroadcastMsg(0x100001ba, (void*)(uintptr_t)3, nullptr);
+    EXPECT_EQ(v.Dialog(loadSkill), 0u);
+    FrameBroadcastMsg(0x100001bb, (void*)(uintptr_t)3, &open);
+    EXPECT_EQ(open, 0u);
+
+    FrameBroadcastMsg(0x100001be, save, nullptr);
+    EXPECT_NE(v.Dialog(saveEquip), 0u);
+    FrameBroadcastMsg(0x100001bf, code, nullptr);
+    const uint32_t coded = v.Dialog(codeSkill);
+    ASSERT_NE(coded, 0u);
+    FrameBroadcastMsg(0x100001bf, code, nullptr);
+    EXPECT_NE(v.Dialog(codeSkill), coded);
+    FrameBroadcastMsg(0x100001bd, nullptr, nullptr);
+    EXPECT_NE(v.Dialog(manage), 0u);
+
+    g_fakeUi.map = MISSION_MAP_GAME;  // builds stay as they are in an explorable map
+    FrameBroadcastMsg(0x100001bc, load, nullptr);
+    EXPECT_EQ(v.Dialog(loadSkill), 0u);
+}
+
+// The vendor's offers: an NPC's own dialog for its kind, the vendor window for the others,
+// small or big by the kind and never shrinking while it stands; a new interaction starts the
+// window again and closes the other interaction dialogs.
+TEST(GmViewDialogs, VendorWindowGrowsButNeverShrinks) {
+    Reset();
+    View v;
+    uint32_t npc[4] = {6, 5, 0, 1}, buy[4] = {1, 5, 0, 1}, trader[4] = {8, 5, 0, 0}, sell[4] = {2, 5, 0, 0};
+    FrameBroadcastMsg(0x100000b5, npc, nullptr);
+    ASSERT_NE(v.Dialog(GM_VIEW_DLG_VENDOR_NPC), 0u);
+    FrameBroadcastMsg(0x100000b5, buy, nullptr);
+    EXPECT_EQ(v.Dialog(GM_VIEW_DLG_VENDOR_NPC), 0u);
+    const uint32_t vendor = v.Dialog(GM_VIEW_DLG_VENDOR);
+    ASSERT_NE(vendor, 0u);
+    const uintptr_t small = FrameGetUserData(vendor);
+    FrameBroadcastMsg(0x100000b5, trader, nullptr);
+    EXPECT_EQ(v.Dialog(GM_VIEW_DLG_VENDOR), vendor);
+    const uintptr_t big = FrameGetUserData(vendor);
+    EXPECT_NE(big, small);
+    FrameBroadcastMsg(0x100000b5, sell, nullptr);
+    EXPECT_EQ(FrameGetUserData(vendor), big);
+    FrameBroadcastMsg(0x100000b5, buy, nullptr);
+    EXPECT_NE(v.Dialog(GM_VIEW_DLG_VENDOR), vendor);
+}
+
+// Items waiting in bag slot 6 open their dialog when a player arrives in an outpost; not in an
+// explorable map, nor for an observer, nor with nothing waiting.
+TEST(GmViewDialogs, WaitingItemsOpenTheirDialogInOutposts) {
+    struct Case {
+        uint32_t map;
+        bool observer;
+        uint32_t items;
+        bool opened;
+    };
+    for (const Case& c : {Case{MISSION_MAP_OUTPOST, false, 2, true}, Case{MISSION_MAP_GAME, false, 2, false},
+                          Case{MISSION_MAP_OUTPOST, true, 2, false}, Case{MISSION_MAP_OUTPOST, false, 0, false}}) {
+        SCOPED_TRACE(testing::Message() << c.map << " " << c.observer << " " << c.items);
+        Reset();
+        g_fakeUi.map = c.map;
+        g_fakeUi.observer = c.observer;
+        g_fakeGmView.auxiliaryItems = c.items;
+        View v;
+        EXPECT_EQ(v.Dialog(GM_VIEW_DLG_INV_AUXILIARY) != 0, c.opened);
+    }
+}
