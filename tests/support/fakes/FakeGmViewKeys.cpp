@@ -94,15 +94,7 @@ const char16_t* CharCliPlayerGetPlainNameForChat(uint32_t player) {
 }
 const char16_t* ChatEditGetLastWhisperPartner() { return g_fakeGmKeys.lastPartner; }
 
-const CharCliHeroData* CharCliHeroGet(uint32_t hero) {
-    static CharCliHeroData s_hero;
-    auto at = g_fakeGmKeys.heroAgents.find(hero);
-    if (at == g_fakeGmKeys.heroAgents.end()) return nullptr;
-    s_hero = {};
-    s_hero.hero = hero;
-    s_hero.agent = at->second;
-    return &s_hero;
-}
+// CharCliHeroGet answers from heroAgents too: FakeGmViewNeighbours.cpp holds the one fake.
 uint32_t CharCliAgentInfoEnum(uint32_t* cursor) {
     auto at = g_fakeGmKeys.pets.begin();
     std::advance(at, std::min<size_t>(*cursor, g_fakeGmKeys.pets.size()));

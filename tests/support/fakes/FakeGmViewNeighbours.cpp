@@ -1,4 +1,5 @@
 #include "support/fakes/FakeGmViewNeighbours.h"
+#include "support/fakes/FakeGmViewKeys.h"
 
 #include <cstdio>
 #include <string>
@@ -130,9 +131,18 @@ void CommCliSendText(const char16_t* text, uint32_t) {
     for (const char16_t* c = text; *c; ++c) line += (char)*c;
     CallLogAdd("Send(" + line + ")");
 }
+// The view's hero record (g_fakeGmView.hero), else a hero of the key tests' table
+// (g_fakeGmKeys.heroAgents: hero id -> its agent).
 const CharCliHeroData* CharCliHeroGet(uint32_t hero) {
     const CharCliHeroData* data = g_fakeGmView.hero;
-    return data && data->hero == hero ? data : nullptr;
+    if (data && data->hero == hero) return data;
+    static CharCliHeroData s_hero;
+    auto at = g_fakeGmKeys.heroAgents.find(hero);
+    if (at == g_fakeGmKeys.heroAgents.end()) return nullptr;
+    s_hero = {};
+    s_hero.hero = hero;
+    s_hero.agent = at->second;
+    return &s_hero;
 }
 uint32_t ItemCliGetBagSlotValue(uint32_t bagSlot) { return bagSlot == 6 ? g_fakeGmView.auxiliaryItems : 0; }
 int32_t CharCliAttribGetPointsAvailable(uint32_t) { return g_fakeGmView.unspentPoints; }
