@@ -52,8 +52,10 @@ namespace {
 // How the poster lays a record out: the words of the input, with a text pointer at each of
 // the byte offsets of its pointer fields (0 ends the list, but for a first field at 0, marked
 // by FIELD0); VALUE: p1 is the first word itself; ANSWER: p1 null, p2 the place for the answer;
-// ROW: {word, pointer to the record's last word}, as the party client points at its rows.
-enum Shape : uint32_t { WORDS, VALUE, ANSWER, FIELD0, ROW };
+// ROW: {word, pointer to the record's last word}, as the party client points at its rows;
+// LINK: {word, pointer to the record's words from the fifth on}, a record that points at
+// another of several words.
+enum Shape : uint32_t { WORDS, VALUE, ANSWER, FIELD0, ROW, LINK };
 struct Code {
     uint32_t code;
     Shape shape;
@@ -81,6 +83,9 @@ constexpr Code CODES[] = {
     {0x10000028, WORDS, {}}, {0x10000165, WORDS, {}}, {0x100000b5, WORDS, {}}, {0x1000019c, VALUE, {}},
     {0x1000019d, VALUE, {}}, {0x1000019e, VALUE, {}}, {0x100000a2, FIELD0, {}}, {0x100000e1, WORDS, {8, 16}},
     {0x1000014e, WORDS, {}}, {0x10000038, WORDS, {}}, {0x1000018a, VALUE, {}},
+    // The player's flags (the keys registered again), and the attribute and hero notices the
+    // skill lists follow.
+    {0x1000008c, VALUE, {}}, {0x1000002d, WORDS, {}}, {0x10000030, LINK, {}}, {0x1000011e, LINK, {}},
 };
 // clang-format on
 constexpr uint32_t FUZZ_OPS = 4;
@@ -112,6 +117,12 @@ void Notify(CFuzzBytes* in) {
         case ROW: {
             const uint32_t* last = &record.words[std::size(record.words) - 1];
             memcpy((uint8_t*)record.words + sizeof(void*), &last, sizeof(last));
+            FrameBroadcastMsg(row.code, &record, nullptr);
+            return;
+        }
+        case LINK: {
+            const uint32_t* rest = &record.words[4];
+            memcpy((uint8_t*)record.words + sizeof(void*), &rest, sizeof(rest));
             FrameBroadcastMsg(row.code, &record, nullptr);
             return;
         }
