@@ -1,0 +1,43 @@
+// What the world-map windows read of the client modules below them, in one place so that
+// the rules can be tested over small records of a test's own (the reads are the only calls
+// into the character, mission, guild, party and map modules and the mission tables).
+#pragma once
+
+#include <cstdint>
+
+class BitArray;
+struct ConstMissionClientData;
+struct MathRect;
+
+namespace IGmMap {
+
+// A mission's client record; the id must be below MISSIONS.
+const ConstMissionClientData* ReadMission(uint32_t mission);
+// The chapter's port mission (MISSIONS for none), chapter below CHAPTERS.
+uint32_t ReadChapterPort(uint32_t chapter);
+// The loaded instance: map type (MISSION_MAP_OUTPOST, ...), its mission's world and flags,
+// whether the player observes, the current map's world rectangle.
+uint32_t ReadMapType();
+uint32_t ReadCurrentWorld();
+uint32_t ReadCurrentMissionId();
+uint32_t ReadCurrentMissionFlags();
+bool ReadObserver();
+void ReadMapRect(MathRect* out);
+// The character: the active quest's mission (MISSIONS when none), PvP character, the
+// unlocked-map bits, the explored grid (size {width, height}; width 0: no data) and its bits.
+uint32_t ReadActiveQuestMission();
+bool ReadPvpCharacter();
+const BitArray* ReadUnlockedMapBits();
+const uint32_t* ReadExploredSize();
+const BitArray* ReadExploredBits();
+// The mission bit sets and completions by mode; the mission's icon type.
+bool ReadHardMode();
+uint32_t ReadCompletion(uint32_t mission, bool hard);
+const BitArray* ReadMissionBitsA(bool hard);  // normal A, or hard A
+const BitArray* ReadMissionBitsB(bool hard);  // normal B, or hard B
+const BitArray* ReadMissionBitsExtra();
+uint32_t ReadMissionMapType(uint32_t mission);
+// The guild client's frontier value, and whether an alliance holds the location.
+uint32_t ReadFrontierValue();
+
+}  // namespace IGmMap

@@ -1,0 +1,52 @@
+// The world-map windows' reads of the client modules and mission tables below them.
+#include "Game/Ui/Game/Map/GmMapInternal.h"
+
+#include "Base/Rtl/Err.h"
+#include "Engine/Map/MapPath.h"
+#include "Game/Char/Cli/CharCli.h"
+#include "Game/Char/Cli/CharCliInfo.h"
+#include "Game/Char/Cli/CharCliQuest.h"
+#include "Game/Const/ConstMission.h"
+#include "Game/Guild/Cli/GuildCli.h"
+#include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Party/Cli/PartyCli.h"
+#include "Game/Ui/Game/GmApi.h"
+
+namespace IGmMap {
+
+const ConstMissionClientData* ReadMission(uint32_t mission) { return ConstMissionGetClientData(mission); }
+uint32_t ReadChapterPort(uint32_t chapter) { return ConstMissionGetChapterData(chapter)->missions[0]; }
+
+uint32_t ReadMapType() { return MissionCliGetMap(); }
+uint32_t ReadCurrentWorld() { return MissionCliGetMissionRegion(); }
+uint32_t ReadCurrentMissionId() { return MissionCliGetMissionId(); }
+uint32_t ReadCurrentMissionFlags() { return MissionCliGetMissionFlags(); }
+bool ReadObserver() { return MissionCliIsObserver(); }
+void ReadMapRect(MathRect* out) { MapGetRect(out); }
+
+uint32_t ReadActiveQuestMission() {
+    uint32_t mission = MISSIONS;
+    CharCliQuestGetActive(nullptr, nullptr, &mission);
+    return mission;
+}
+bool ReadPvpCharacter() { return CharCliIsPvpCharacter() != 0; }
+const BitArray* ReadUnlockedMapBits() { return CharCliGetUnlockBits(); }
+const uint32_t* ReadExploredSize() { return CharCliGetExploredSize(); }
+const BitArray* ReadExploredBits() { return CharCliGetExploredBits(); }
+
+bool ReadHardMode() { return PartyCliIsHardMode(); }
+uint32_t ReadCompletion(uint32_t mission, bool hard) {
+    return hard ? CharCliMissionGetCompletionHard(mission) : CharCliMissionGetCompletion(mission);
+}
+const BitArray* ReadMissionBitsA(bool hard) {
+    return hard ? CharCliMissionGetCompletionBits() : CharCliGetMissionBitsNormal();
+}
+const BitArray* ReadMissionBitsB(bool hard) {
+    return hard ? CharCliGetMissionBitsHardB() : CharCliGetMissionBitsNormalB();
+}
+const BitArray* ReadMissionBitsExtra() { return CharCliGetMissionBitsBonus(); }
+uint32_t ReadMissionMapType(uint32_t mission) { return GmApiMissionMapState(mission); }
+
+uint32_t ReadFrontierValue() { return GuildCliGetTerritoryValue(); }
+
+}  // namespace IGmMap

@@ -1,0 +1,57 @@
+#include "support/fakes/FakeGmMapReads.h"
+
+#include <new>
+
+#include "Base/Rtl/Err.h"
+#include "Game/Ui/Game/Map/GmMapInternal.h"
+
+FakeGmMapKnobs g_fakeGmMap;
+
+void FakeGmMapReset() {
+    g_fakeGmMap.~FakeGmMapKnobs();
+    new (&g_fakeGmMap) FakeGmMapKnobs();
+}
+
+ConstMissionClientData& FakeGmMapMission(uint32_t mission) {
+    auto at = g_fakeGmMap.missions.find(mission);
+    if (at == g_fakeGmMap.missions.end()) at = g_fakeGmMap.missions.emplace(mission, ConstMissionClientData{}).first;
+    return at->second;
+}
+
+namespace IGmMap {
+
+const ConstMissionClientData* ReadMission(uint32_t mission) {
+    ASSERT(mission < MISSIONS);
+    return &FakeGmMapMission(mission);
+}
+uint32_t ReadChapterPort(uint32_t chapter) {
+    ASSERT(chapter < CHAPTERS);
+    return g_fakeGmMap.chapterPorts[chapter];
+}
+uint32_t ReadMapType() { return g_fakeGmMap.mapType; }
+uint32_t ReadCurrentWorld() { return g_fakeGmMap.world; }
+uint32_t ReadCurrentMissionId() { return g_fakeGmMap.mission; }
+uint32_t ReadCurrentMissionFlags() { return g_fakeGmMap.missionFlags; }
+bool ReadObserver() { return g_fakeGmMap.observer; }
+void ReadMapRect(MathRect* out) { *out = g_fakeGmMap.mapRect; }
+uint32_t ReadActiveQuestMission() { return g_fakeGmMap.questMission; }
+bool ReadPvpCharacter() { return g_fakeGmMap.pvp; }
+const BitArray* ReadUnlockedMapBits() { return &g_fakeGmMap.unlocked; }
+const uint32_t* ReadExploredSize() { return g_fakeGmMap.exploredSize; }
+const BitArray* ReadExploredBits() { return g_fakeGmMap.exploredMissing ? nullptr : &g_fakeGmMap.explored; }
+bool ReadHardMode() { return g_fakeGmMap.hard; }
+uint32_t ReadCompletion(uint32_t mission, bool hard) {
+    const auto& table = hard ? g_fakeGmMap.completionHard : g_fakeGmMap.completion;
+    auto at = table.find(mission);
+    return at == table.end() ? 0 : at->second;
+}
+const BitArray* ReadMissionBitsA(bool hard) { return hard ? &g_fakeGmMap.hardA : &g_fakeGmMap.normalA; }
+const BitArray* ReadMissionBitsB(bool hard) { return hard ? &g_fakeGmMap.hardB : &g_fakeGmMap.normalB; }
+const BitArray* ReadMissionBitsExtra() { return &g_fakeGmMap.extra; }
+uint32_t ReadMissionMapType(uint32_t mission) {
+    auto at = g_fakeGmMap.mapTypes.find(mission);
+    return at == g_fakeGmMap.mapTypes.end() ? ReadMission(mission)->kind : at->second;
+}
+uint32_t ReadFrontierValue() { return g_fakeGmMap.frontier; }
+
+}  // namespace IGmMap

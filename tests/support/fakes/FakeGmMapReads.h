@@ -1,0 +1,38 @@
+// Knobs for the world-map windows' reads of the client modules (FakeGmMapReads.cpp, linked in
+// place of the module's GmMapReads.cpp): mission records of the test's own (any id not set
+// reads as an all-zero record), the chapters' ports, the loaded instance, the character's
+// bits and explored grid, hard mode and completions, icon types and the frontier value.
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "Base/Rtl/BitArray.h"
+#include "Base/Rtl/Math.h"
+#include "Game/Const/ConstMission.h"
+
+struct FakeGmMapKnobs {
+    std::map<uint32_t, ConstMissionClientData> missions;
+    uint32_t chapterPorts[CHAPTERS] = {248, 55, 194, 449, 880, 880};
+    uint32_t mapType = 0;  // MISSION_MAP_OUTPOST
+    uint32_t world = 0;
+    uint32_t mission = 880;
+    uint32_t missionFlags = 0;
+    bool observer = false;
+    MathRect mapRect = {0, 0, 0, 0};
+    uint32_t questMission = 880;
+    bool pvp = false;
+    BitArray unlocked;
+    uint32_t exploredSize[2] = {0, 0};
+    BitArray explored;
+    bool exploredMissing = false;  // the explored bits read as null
+    bool hard = false;
+    std::map<uint32_t, uint32_t> completion, completionHard;
+    BitArray normalA, normalB, hardA, hardB, extra;
+    std::map<uint32_t, uint32_t> mapTypes;  // icon type by mission; default: the record's kind
+    uint32_t frontier = 0;
+};
+extern FakeGmMapKnobs g_fakeGmMap;
+void FakeGmMapReset();
+// The record of a mission, made (zeroed) when missing, for a test to fill.
+ConstMissionClientData& FakeGmMapMission(uint32_t mission);
