@@ -3,8 +3,6 @@
 #include "Base/Rtl/BitArray.h"
 #include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
-#include "Base/Rtl/Log.h"
-#include "Game/Ui/Game/Map/GmMapInternal.h"
 
 namespace {
 
@@ -16,21 +14,6 @@ bool CellExplored(const GmMapFogGrid& grid, int64_t x, int64_t y) {
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 
 }  // namespace
-
-GmMapFogGrid GmMapFogGetGrid(uint32_t satelliteTexelsX) {
-    const uint32_t* size = IGmMap::ReadExploredSize();
-    const BitArray* bits = IGmMap::ReadExploredBits();
-    if (!size || !size[0] || !bits) {
-        LogMsg(LOG_ERROR, u"GmMapFog: no explored grid yet; nothing counts as explored");
-        return {nullptr, 0, 0};
-    }
-    if (satelliteTexelsX != size[0] * GM_MAP_DXT_BLOCK_SIZE) {
-        LogMsg(LOG_ERROR, u"GmMapFog: explored grid %u cells wide does not fit %u satellite texels; nothing counts "
-               u"as explored", size[0], satelliteTexelsX);
-        return {nullptr, 0, 0};
-    }
-    return {bits, size[0], size[1]};
-}
 
 uint32_t GmMapViewExploredNeighbours(const GmMapFogGrid& grid, int64_t x, int64_t y) {
     uint32_t mask = 0;

@@ -5,9 +5,11 @@
 
 #include "Base/Rtl/BitArray.h"
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Log.h"
 #include "Base/Rtl/Math.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Ui/Game/Map/GmMapFog.h"
 #include "Game/Ui/Game/Map/GmMapInternal.h"
 
 namespace {
@@ -165,4 +167,19 @@ bool GmMapIsExplored(const MathVec2& point) {
     const uint32_t bit = MathFloorToUnsigned(by) * size[0] + MathFloorToUnsigned(bx);
     const BitArray* bits = IGmMap::ReadExploredBits();
     return bits && bits->Test(bit);
+}
+
+GmMapFogGrid GmMapFogGetGrid(uint32_t satelliteTexelsX) {
+    const uint32_t* size = IGmMap::ReadExploredSize();
+    const BitArray* bits = IGmMap::ReadExploredBits();
+    if (!size || !size[0] || !bits) {
+        LogMsg(LOG_ERROR, u"GmMapFog: no explored grid yet; nothing counts as explored");
+        return {nullptr, 0, 0};
+    }
+    if (satelliteTexelsX != size[0] * GM_MAP_DXT_BLOCK_SIZE) {
+        LogMsg(LOG_ERROR, u"GmMapFog: explored grid %u cells wide does not fit %u satellite texels; nothing counts "
+               u"as explored", size[0], satelliteTexelsX);
+        return {nullptr, 0, 0};
+    }
+    return {bits, size[0], size[1]};
 }
