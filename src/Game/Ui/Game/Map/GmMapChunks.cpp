@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "Base/Rtl/Err.h"
+#include "Engine/Gr/GrImage.h"
 
 namespace {
 
@@ -13,6 +14,21 @@ void Remove(std::vector<uint64_t>* list, uint64_t key) {
 }
 
 }  // namespace
+
+bool GmMapChunkDecode(uint32_t bytes, const void* data, GmMapChunkImage* out) {
+    *out = {nullptr, 0, {0, 0}, 0};
+    Coord2u dims;
+    if (!data || !GrImageReadMemory(bytes, data, nullptr, nullptr, nullptr, &dims, nullptr)) return false;
+    const uint32_t limit = (uint32_t)GM_MAP_CHUNK_PIXELS;
+    if (!dims.x || !dims.y || dims.x > limit || dims.y > limit) return false;
+    if (!GrImageReadMemory(bytes, data, &out->bits, nullptr, &out->format, &out->dims, &out->levels)) return false;
+    if (out->dims.x != dims.x || out->dims.y != dims.y || !out->levels) {
+        GrImageFree(out->bits);
+        *out = {nullptr, 0, {0, 0}, 0};
+        return false;
+    }
+    return true;
+}
 
 void CGmMapChunkCache::Init(uint32_t columns, uint32_t rows, const GmMapChunkLoader& loader) {
     Clear();

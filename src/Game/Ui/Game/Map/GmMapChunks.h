@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Base/Rtl/Math.h"
+#include "Engine/Gr/Img/ImgFormat.h"
 
 constexpr float GM_MAP_CHUNK_PIXELS = 512.0f;
 constexpr float GM_MAP_CHUNK_FADE_SECONDS = 0.25f;
@@ -32,6 +33,17 @@ struct GmMapChunkLoader {
     void (*Close)(void* ctx, void* file);
     void (*Release)(void* ctx, void* model);
 };
+
+// A chunk file's image. Chunk files are outside bytes: anything the image readers do not
+// recognise, and any image larger than a chunk (512 x 512) or empty, is refused (false) before
+// its pixels are decoded. On success the caller frees bits with GrImageFree.
+struct GmMapChunkImage {
+    uint8_t** bits;
+    uint32_t format;
+    Coord2u dims;
+    uint32_t levels;
+};
+bool GmMapChunkDecode(uint32_t bytes, const void* data, GmMapChunkImage* out);
 
 struct GmMapChunk {
     uint32_t column, row;

@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "Engine/Gr/GrImage.h"
 #include "Game/Ui/Game/Map/GmMapChunks.h"
 
 namespace {
@@ -162,6 +163,51 @@ TEST(GmMapChunksTest, OnlyASizeChangeOfMoreThanAHundredthRecountsTheRange) {
     // A chunk without a file stays cached without a model.
     ASSERT_NE(cache.Find(0, 0), nullptr);
     EXPECT_EQ(cache.Find(0, 0)->file, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A 24-bit bottom-up BMP of w x h grey texels.
+std::vector<uint8_t> Bmp(uint32_t w, uint32_t h) {
+    const uint32_t row = (w * 3 + 3) & ~3u, pixels = row * h;
+    std::vector<uint8_t> out(54 + pixels, 0x80);
+    auto put32 = [&](uint32_t at, uint32_t v) {
+        for (uint32_t i = 0; i < 4; ++i) out[at + i] = (uint8_t)(v >> (8 * i));
+    };
+    std::fill(out.begin(), out.begin() + 54, 0);
+    out[0] = 'B';
+    out[1] = 'M';
+    put32(2, 54 + pixels);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, w);
+    put32(22, h);
+    out[26] = 1;
+    out[28] = 24;
+    put32(34, pixels);
+    return out;
+}
+
+TEST(GmMapChunksTest, ChunkFilesThatDoNotDecodeOrAreTooLargeAreRefused) {
+    GmMapChunkImage image;
+    const std::vector<uint8_t> good = Bmp(512, 256);
+    ASSERT_TRUE(GmMapChunkDecode((uint32_t)good.size(), good.data(), &image));
+    EXPECT_EQ(image.dims.x, 512u);
+    EXPECT_EQ(image.dims.y, 256u);
+    EXPECT_NE(image.bits, nullptr);
+    GrImageFree(image.bits);
+
+    const std::vector<uint8_t> large = Bmp(1024, 4);
+    EXPECT_FALSE(GmMapChunkDecode((uint32_t)large.size(), large.data(), &image));
+    EXPECT_EQ(image.bits, nullptr);
+    std::vector<uint8_t> cut = good;
+    cut.resize(100);
+    EXPECT_FALSE(GmMapChunkDecode((uint32_t)cut.size(), cut.data(), &image));
+    const uint8_t noise[64] = {1, 2, 3, 4, 5};
+    EXPECT_FALSE(GmMapChunkDecode(sizeof(noise), noise, &image));
+    EXPECT_FALSE(GmMapChunkDecode(0, nullptr, &image));
 }
 
 }  // namespace
