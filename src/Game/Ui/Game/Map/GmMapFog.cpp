@@ -1,5 +1,8 @@
 #include "Game/Ui/Game/Map/GmMapFog.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Base/Rtl/BitArray.h"
 #include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
@@ -115,4 +118,19 @@ HGrGeoset GmMapViewBuildFog(const float rect[4], const GmMapFogGrid& grid, uint3
     GmMapFogVertices(s_vertices, s_indices, rect, firstX, firstY, grid);
     return GrGeosetCreate(GM_MAP_FOG_VERTICES, GM_MAP_FOG_VERTEX_FORMAT, s_vertices, GM_MAP_FOG_INDICES, s_indices,
                           GM_MAP_FOG_GEOSET_FLAGS);
+}
+
+void GmMapFogRevealRanges(const float area[4], float texelPixels, uint32_t chunks[4], uint32_t texels[4]) {
+    constexpr float CHUNK = 512.0f, CHUNK_MARGIN = 128.0f, TEXEL_MARGIN = 16.0f;
+    // Far-off or non-finite rectangles reach here from the window: they clamp to the edges.
+    auto start = [](float v) { return v > 0.0f ? (uint32_t)std::min(std::floor(v), 65536.0f) : 0u; };
+    auto end = [](float v) { return v > 0.0f ? (uint32_t)std::min(std::ceil(v), 65536.0f) : 0u; };
+    chunks[0] = start((area[0] - CHUNK_MARGIN) / CHUNK);
+    chunks[1] = start((area[1] - CHUNK_MARGIN) / CHUNK);
+    chunks[2] = end((area[2] + CHUNK_MARGIN) / CHUNK);
+    chunks[3] = end((area[3] + CHUNK_MARGIN) / CHUNK);
+    texels[0] = start(area[0] / texelPixels - TEXEL_MARGIN);
+    texels[1] = start(area[1] / texelPixels - TEXEL_MARGIN);
+    texels[2] = end(area[2] / texelPixels + TEXEL_MARGIN);
+    texels[3] = end(area[3] / texelPixels + TEXEL_MARGIN);
 }

@@ -59,3 +59,9 @@ void GmMapFogVertices(float* vertices, uint16_t* indices, const float rect[4], u
                       const GmMapFogGrid& grid);
 // The same as a geoset (vertex format 0x301, geoset flags 3); the caller releases it.
 HGrGeoset GmMapViewBuildFog(const float rect[4], const GmMapFogGrid& grid, uint32_t firstX, uint32_t firstY);
+
+// What a reveal of the map-pixel rectangle `area` rewrites: the chunks whose fog geosets are
+// rebuilt (first column, first row, end column, end row; 128 pixels of margin, negative starts
+// from 0) and the satellite texels (x0, y0, x1, y1; 16 texels of margin, texelPixels map
+// pixels a texel), both still to be clipped to the world by the caller.
+void GmMapFogRevealRanges(const float area[4], float texelPixels, uint32_t chunks[4], uint32_t texels[4]);

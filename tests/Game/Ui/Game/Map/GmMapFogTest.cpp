@@ -140,4 +140,23 @@ TEST_F(GmMapFogTest, ChunkFogVerticesCarryTheCornerFractionsInTheNegatedPlane) {
     EXPECT_EQ(last[5], 0.0f);
 }
 
+TEST_F(GmMapFogTest, ARevealRewritesTheChunksAndTexelsAroundTheNewCells) {
+    struct Case {
+        float area[4];
+        uint32_t chunks[4], texels[4];
+    } cases[] = {
+        {{700, 100, 710, 110}, {1, 0, 2, 1}, {71, 0, 105, 30}},
+        {{0, 0, 32, 32}, {0, 0, 1, 1}, {0, 0, 20, 20}},
+        {{-900, -900, -800, -800}, {0, 0, 0, 0}, {0, 0, 0, 0}},  // off the world: clipped later
+    };
+    for (const Case& c : cases) {
+        uint32_t chunks[4], texels[4];
+        GmMapFogRevealRanges(c.area, 8.0f, chunks, texels);
+        for (uint32_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(chunks[i], c.chunks[i]) << c.area[0] << " chunk field " << i;
+            EXPECT_EQ(texels[i], c.texels[i]) << c.area[0] << " texel field " << i;
+        }
+    }
+}
+
 }  // namespace
