@@ -53,5 +53,10 @@ uint32_t ReadMissionMapType(uint32_t mission) {
     return at == g_fakeGmMap.mapTypes.end() ? ReadMission(mission)->kind : at->second;
 }
 uint32_t ReadFrontierValue() { return g_fakeGmMap.frontier; }
+const uint16_t* ReadTrailGrid(uint32_t* columns, uint32_t* rows) {
+    *columns = g_fakeGmMap.trailColumns;
+    *rows = g_fakeGmMap.trailColumns ? (uint32_t)g_fakeGmMap.trail.size() / g_fakeGmMap.trailColumns : 0;
+    return g_fakeGmMap.trail.empty() ? nullptr : g_fakeGmMap.trail.data();
+}
 
 }  // namespace IGmMap

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "Base/Rtl/BitArray.h"
 #include "Base/Rtl/Math.h"
@@ -31,6 +32,8 @@ struct FakeGmMapKnobs {
     BitArray normalA, normalB, hardA, hardB, extra;
     std::map<uint32_t, uint32_t> mapTypes;  // icon type by mission; default: the record's kind
     uint32_t frontier = 0;
+    std::vector<uint16_t> trail;  // ReadTrailGrid, trailColumns a row
+    uint32_t trailColumns = 0;
 };
 extern FakeGmMapKnobs g_fakeGmMap;
 void FakeGmMapReset();

@@ -39,5 +39,7 @@ const BitArray* ReadMissionBitsExtra();
 uint32_t ReadMissionMapType(uint32_t mission);
 // The guild client's frontier value, and whether an alliance holds the location.
 uint32_t ReadFrontierValue();
+// The trail grid of the current map (one word a 1152-unit cell, row by row); null when none.
+const uint16_t* ReadTrailGrid(uint32_t* columns, uint32_t* rows);
 
 }  // namespace IGmMap

@@ -3,6 +3,7 @@
 
 #include "Base/Rtl/Err.h"
 #include "Engine/Map/MapPath.h"
+#include "Game/AgentView/AvMap.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliInfo.h"
 #include "Game/Char/Cli/CharCliQuest.h"
@@ -48,5 +49,6 @@ const BitArray* ReadMissionBitsExtra() { return CharCliGetMissionBitsBonus(); }
 uint32_t ReadMissionMapType(uint32_t mission) { return GmApiMissionMapState(mission); }
 
 uint32_t ReadFrontierValue() { return GuildCliGetTerritoryValue(); }
+const uint16_t* ReadTrailGrid(uint32_t* columns, uint32_t* rows) { return AvTrailGetGrid(columns, rows); }
 
 }  // namespace IGmMap
