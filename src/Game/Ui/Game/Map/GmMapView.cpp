@@ -1,6 +1,7 @@
 #include "Game/Ui/Game/Map/GmMapView.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -33,7 +34,6 @@ constexpr uint32_t FILE_CHUNK_BASE = 52024, FILE_FOG = 72168, FILE_CLOUD_A = 788
 constexpr uint32_t TEX_CHUNK_BASE = 16, TEX_PARCHMENT = 48, TEX_SATELLITE = 368, TEX_SATELLITE_FILE = 2,
                    TEX_REVEAL = 50, TEX_CHUNK = 33, TEX_EDGE = 32, TEX_OVERLAY = 0;
 constexpr uint32_t RENDER_LAYER_OVERLAY = 6;
-constexpr float SATELLITE_TEXEL_PIXELS = 8.0f;
 constexpr float FOG_REPEAT_PIXELS = 192.0f;
 constexpr float MARKER_PIXELS = 24.0f;
 
@@ -168,6 +168,7 @@ MathRect ChunkArea(const CGmMapView* v) {
 // One quad a tile, one submodel each; with inset, neighbouring tiles meet at texel centres.
 HGrModel TileGrid(const CGmMapView* v, uint32_t columns, uint32_t rows, uint32_t size, bool inset,
                   const std::vector<HGrMaterial>& materials) {
+    if (!columns || !rows || !size) return nullptr;
     const MathRect area = ChunkArea(v);
     const float w = area.x1 - area.x0, h = area.y1 - area.y0;
     const float tileW = inset ? (float)(size - 1) * w / ((float)columns * size) : w / (float)columns;
@@ -205,13 +206,15 @@ void RevealSatellite(CGmMapView* v, const uint32_t rect[4]) {
         for (uint32_t j = 0; j < v->satelliteCX; ++j) {
             uint32_t r[4];
             if (!GmMapFogRevealRect(rect, j, i, v->S, areaX, areaY, r)) continue;
-            const Coord2u dims = {r[2], r[3]};
+            // Textures are powers of two: the alpha is made over the next such size from the
+            // same corner and only the rectangle itself is blitted.
+            const Coord2u dims = {std::bit_ceil(r[2]), std::bit_ceil(r[3])};
             uint8_t** bits = GrImageAlloc(GR_FORMAT_DXT3, dims, 1, nullptr);
-            GmMapFogFillAlpha(bits[0], r[2] / GM_MAP_DXT_BLOCK_SIZE, r[3] / GM_MAP_DXT_BLOCK_SIZE,
+            GmMapFogFillAlpha(bits[0], dims.x / GM_MAP_DXT_BLOCK_SIZE, dims.y / GM_MAP_DXT_BLOCK_SIZE,
                               r[0] / GM_MAP_DXT_BLOCK_SIZE, r[1] / GM_MAP_DXT_BLOCK_SIZE, grid);
             HGrTexture alpha = GrTextureCreate(bits, GR_FORMAT_DXT3, dims, 1, TEX_REVEAL);
-            GrTextureBlt(v->satelliteTextures[i * v->satelliteCX + j], {r[0] - j * v->S, r[1] - i * v->S}, alpha,
-                         GR_BLT_PRESERVE_DEST_RGB);
+            GrTextureBltRect(v->satelliteTextures[i * v->satelliteCX + j], {r[0] - j * v->S, r[1] - i * v->S}, alpha,
+                             {0, 0, r[2], r[3]}, 0, GR_BLT_PRESERVE_DEST_RGB);
             Close(&alpha);
             GrImageFree(bits);
         }
@@ -233,13 +236,13 @@ void BuildSatellite(CGmMapView* v) {
             materials.push_back(Material(texture, 7, 205, 0));
         }
     const uint32_t all[4] = {0, 0, v->satelliteCX * v->S, v->satelliteCY * v->S};
-    RevealSatellite(v, all);
+    if (v->S) RevealSatellite(v, all);
     v->satellite = TileGrid(v, v->satelliteCX, v->satelliteCY, v->S, false, materials);
     for (HGrMaterial& m : materials) Close(&m);
 }
 
 void BuildEdge(CGmMapView* v) {
-    const float e = (float)((std::max(v->parchmentCX, v->parchmentCY) - 1) * 4);
+    const float e = (float)(std::max<int64_t>((int64_t)std::max(v->parchmentCX, v->parchmentCY) - 1, 0) * 4);
     const MathRect inner = {v->content.x0 + e, v->content.y0 + e, v->content.x1 - e, v->content.y1 - e};
     float vertices[GM_MAP_EDGE_VERTICES * GM_MAP_EDGE_VERTEX_FLOATS];
     uint16_t indices[GM_MAP_EDGE_INDICES];
@@ -326,13 +329,14 @@ CGmMapView* GmMapViewCreate(uint32_t world, uint32_t flags) {
     v->parchmentSize = row->chunkSize;
     v->satelliteCX = row->satelliteCX;
     v->satelliteCY = row->satelliteCY;
-    v->S = (v->chunkCX * 512 / 8) / v->satelliteCX;
+    // A world row without satellite tiles (no map files) gets no satellite layer.
+    v->S = v->satelliteCX ? (v->chunkCX * 512 / 8) / v->satelliteCX : 0;
     v->cache.Init(v->chunkCX, v->chunkCY, {v, ChunkOpen, ChunkReady, ChunkLoad, ChunkClose, ChunkRelease});
     v->bounds = {(float)row->originX, -(float)row->height, (float)row->width, -(float)row->originY};
     v->content = v->fade = v->bounds;
 
     const MathRect area = ChunkArea(v);
-    const float vMax = (float)v->chunkCY / (float)v->chunkCX;
+    const float vMax = v->chunkCX ? (float)v->chunkCY / (float)v->chunkCX : 1.0f;
     auto overlay = [&](uint32_t fileId, uint32_t op) {
         HGrTexture texture = FileTexture(fileId, TEX_OVERLAY);
         HGrMaterial material = Material(texture, op, 3610, 0);
@@ -529,6 +533,7 @@ void GmMapViewShowTrail(CGmMapView* v, uint32_t on) { v->trailOn = on != 0; }
 
 void GmMapViewRevealArea(CGmMapView* v, const MathRect& rect) {
     const float area[4] = {rect.x0, rect.y0, rect.x1, rect.y1};
+    if (!v->S) return;
     uint32_t chunks[4], texels[4];
     const float texelPixels = (float)v->chunkCX * GM_MAP_CHUNK_PIXELS / (float)(v->satelliteCX * v->S);
     GmMapFogRevealRanges(area, texelPixels, chunks, texels);
