@@ -170,16 +170,23 @@ bool GmMapIsExplored(const MathVec2& point) {
 }
 
 GmMapFogGrid GmMapFogGetGrid(uint32_t satelliteTexelsX) {
+    // Every chunk load and reveal asks: the log names a refused grid once, until it changes.
+    static uint64_t s_logged = UINT64_MAX;
     const uint32_t* size = IGmMap::ReadExploredSize();
     const BitArray* bits = IGmMap::ReadExploredBits();
-    if (!size || !size[0] || !bits) {
-        LogMsg(LOG_ERROR, u"GmMapFog: no explored grid yet; nothing counts as explored");
-        return {nullptr, 0, 0};
+    const uint32_t width = size && bits ? size[0] : 0;
+    if (width && satelliteTexelsX == width * GM_MAP_DXT_BLOCK_SIZE) {
+        s_logged = UINT64_MAX;
+        return {bits, size[0], size[1]};
     }
-    if (satelliteTexelsX != size[0] * GM_MAP_DXT_BLOCK_SIZE) {
-        LogMsg(LOG_ERROR, u"GmMapFog: explored grid %u cells wide does not fit %u satellite texels; nothing counts "
-               u"as explored", size[0], satelliteTexelsX);
-        return {nullptr, 0, 0};
+    const uint64_t state = (uint64_t)width << 32 | satelliteTexelsX;
+    if (state != s_logged) {
+        s_logged = state;
+        if (!width)
+            LogMsg(LOG_ERROR, u"GmMapFog: no explored grid yet; nothing counts as explored");
+        else
+            LogMsg(LOG_ERROR, u"GmMapFog: explored grid %u cells wide does not fit %u satellite texels; nothing "
+                   u"counts as explored", width, satelliteTexelsX);
     }
-    return {bits, size[0], size[1]};
+    return {nullptr, 0, 0};
 }
