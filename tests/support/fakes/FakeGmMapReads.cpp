@@ -48,6 +48,7 @@ uint32_t ReadCompletion(uint32_t mission, bool hard) {
 const BitArray* ReadMissionBitsA(bool hard) { return hard ? &g_fakeGmMap.hardA : &g_fakeGmMap.normalA; }
 const BitArray* ReadMissionBitsB(bool hard) { return hard ? &g_fakeGmMap.hardB : &g_fakeGmMap.normalB; }
 const BitArray* ReadMissionBitsExtra() { return &g_fakeGmMap.extra; }
+const BitArray* ReadMissionBitsOther() { return &g_fakeGmMap.other; }
 uint32_t ReadMissionMapType(uint32_t mission) {
     auto at = g_fakeGmMap.mapTypes.find(mission);
     return at == g_fakeGmMap.mapTypes.end() ? ReadMission(mission)->kind : at->second;

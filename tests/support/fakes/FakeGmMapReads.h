@@ -29,7 +29,7 @@ struct FakeGmMapKnobs {
     bool exploredMissing = false;  // the explored bits read as null
     bool hard = false;
     std::map<uint32_t, uint32_t> completion, completionHard;
-    BitArray normalA, normalB, hardA, hardB, extra;
+    BitArray normalA, normalB, hardA, hardB, extra, other;
     std::map<uint32_t, uint32_t> mapTypes;  // icon type by mission; default: the record's kind
     uint32_t frontier = 0;
     std::vector<uint16_t> trail;  // ReadTrailGrid, trailColumns a row

@@ -26,3 +26,23 @@ struct GmMapIconPlan {
 // The changes from the current set to the new one; `current` becomes the new set.
 void GmMapIconApply(const GmMapImageToken* tokens, uint32_t count, std::vector<GmMapImageToken>* current,
                     GmMapIconPlan* plan);
+
+struct FrameMsgHdr;
+
+// The tag frame of one mission place (create parameter: a pointer to the mission id): an icon
+// (child 0) and a name (child 1). Clicks on the icon reach the parent as notifications
+// GM_MAP_TAG_NOTIFY_CLICK and GM_MAP_TAG_NOTIFY_DOUBLE_CLICK.
+void GmMapCtlLocationTagProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+// The icon: a stack of image children, one per token of the mission's image set.
+void GmMapCtlLocationIconProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+
+constexpr uint32_t GM_MAP_TAG_CHILD_ICON = 0;
+constexpr uint32_t GM_MAP_TAG_CHILD_NAME = 1;
+constexpr uint32_t GM_MAP_TAG_NOTIFY_CLICK = 7;
+constexpr uint32_t GM_MAP_TAG_NOTIFY_DOUBLE_CLICK = 8;
+// Messages of both frames: the mission into the word p2 points at; the state (p1: 0 a part
+// of the world, 1 the whole world: names hidden, small images).
+constexpr uint32_t GM_MAP_TAG_MSG_GET_MISSION = 85;
+constexpr uint32_t GM_MAP_TAG_MSG_SET_STATE = 86;
+// The icon's own: rebuild the image set.
+constexpr uint32_t GM_MAP_ICON_MSG_REBUILD = 37;

@@ -36,6 +36,7 @@ uint32_t ReadCompletion(uint32_t mission, bool hard);
 const BitArray* ReadMissionBitsA(bool hard);  // normal A, or hard A
 const BitArray* ReadMissionBitsB(bool hard);  // normal B, or hard B
 const BitArray* ReadMissionBitsExtra();
+const BitArray* ReadMissionBitsOther();  // the quests that open further places
 uint32_t ReadMissionMapType(uint32_t mission);
 // The guild client's frontier value, and whether an alliance holds the location.
 uint32_t ReadFrontierValue();

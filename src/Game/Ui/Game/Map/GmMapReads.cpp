@@ -46,6 +46,7 @@ const BitArray* ReadMissionBitsB(bool hard) {
     return hard ? CharCliGetMissionBitsHardB() : CharCliGetMissionBitsNormalB();
 }
 const BitArray* ReadMissionBitsExtra() { return CharCliGetMissionBitsBonus(); }
+const BitArray* ReadMissionBitsOther() { return CharCliGetMissionBitsOther(); }
 uint32_t ReadMissionMapType(uint32_t mission) { return GmApiMissionMapState(mission); }
 
 uint32_t ReadFrontierValue() { return GuildCliGetTerritoryValue(); }
