@@ -81,6 +81,12 @@ void WriteMission(uint32_t mission, void* p2) {
     *(uint32_t*)p2 = mission;
 }
 
+// p1 of the create message points at the create parameter, a pointer to the mission id.
+uint32_t CreateMission(const void* p1) {
+    const uint32_t* mission = p1 ? *(const uint32_t* const*)p1 : nullptr;
+    return mission ? *mission : MISSIONS;
+}
+
 uint32_t ImageChild(uint32_t index) { return GM_MAP_ICON_CHILD_FIRST + index; }
 
 // --- Icon ----------------------------------------------------------------------------------------
@@ -137,7 +143,7 @@ void Rebuild(CLocationIcon* icon) {
 void IconCreate(const FrameMsgHdr* hdr, const void* p1) {
     ASSERT_TEXT(!*hdr->param, "!*hdr.param");
     ASSERT_TEXT(GmMapLocationImageListsBuilt(), "LOCATION_IMAGE_LISTS == sm_locationImageLists.Count()");
-    const uint32_t mission = p1 ? *(const uint32_t*)p1 : MISSIONS;
+    const uint32_t mission = CreateMission(p1);
     ASSERT_TEXT(mission < MISSIONS, "m_mission < MISSIONS");
     const uint32_t frame = hdr->frameId;
     CLocationIcon* icon = new CLocationIcon{frame, mission, {}, 0};
@@ -231,7 +237,7 @@ void TagIcon(const CLocationTag* tag) {
 
 void TagCreate(const FrameMsgHdr* hdr, const void* p1) {
     ASSERT_TEXT(!*hdr->param, "!*hdr.param");
-    const uint32_t mission = p1 ? *(const uint32_t*)p1 : MISSIONS;
+    const uint32_t mission = CreateMission(p1);
     ASSERT_TEXT(mission < MISSIONS, "m_mission < MISSIONS");
     const uint32_t frame = hdr->frameId;
     CLocationTag* tag = new CLocationTag{frame, mission};

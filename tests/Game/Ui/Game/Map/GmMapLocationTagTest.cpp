@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Base/Rtl/Array.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Frame/FrameContentKit.h"
+#include "Engine/Frame/FrameLayout.h"
+#include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameTree.h"
+#include "Game/Ui/Game/Map/GmMapCtlLocationTag.h"
+#include "support/FrameDriverHarness.h"
+#include "support/FrameHarness.h"
+#include "support/FrameHarnessText.h"
+#include "support/FrameHarnessWaitingTexts.h"
+#include "support/fakes/FakeGmMapReads.h"
+
+// Location tags under a recording parent: the name a place shows by its travel flags and
+// the active quest, the tag's size, its state and the clicks it passes on.
+
+namespace {
+
+constexpr uint32_t QUEST_ONLY = 2;  // a kind shown only, never unlocked
+constexpr uint32_t PORTS = 0x10000;
+
+struct Map {
+    CFrameDriverHarness driver{1024, 768};
+    uint32_t parent = 0;
+    Map() {
+        FakeGmMapReset();
+        FrameTestWaitingTexts();
+        FrameKit::PlaceRoot();
+        parent = FrameCreate(0, FRAME_STYLE_FILL, 6, CFrameHarness::Proc(0), nullptr, u"Map");
+        FrameLayoutRun();
+    }
+    ~Map() {
+        FrameDestroy(parent);
+        FakeGmMapReset();
+    }
+    uint32_t Tag(uint32_t mission) {
+        return FrameCreate(parent, 768, mission, GmMapCtlLocationTagProc, &mission, nullptr);
+    }
+};
+
+void NameOnly(uint32_t mission, uint32_t nameText) {
+    ConstMissionClientData& m = FakeGmMapMission(mission);
+    m.kind = QUEST_ONLY;
+    m.flags = PORTS;
+    m.mapX = 300;
+    m.mapY = 400;
+    m.relatedMission = MISSIONS;
+    m.nameText = nameText;
+}
+
+std::string Coded(uint32_t frame) {
+    if (!frame) return "(none)";
+    Array<char16_t> coded;
+    CtlTextGetCodedText(frame, &coded);
+    return coded.Count() && coded[0] ? FrameTestReadableText(coded.Ptr()) : "";
+}
+
+uint32_t Color(uint32_t frame) {
+    uint32_t color = 1;
+    FrameSendMsg(frame, CTL_TEXT_MSG_GET_COLOR, nullptr, &color);
+    return color;
+}
+
+}  // namespace
+
+TEST(GmMapLocationTag, ANameOnlyPlaceShowsItsNameWithoutIconAndMeasuresAsTheName) {
+    Map map;
+    NameOnly(30, 4321);
+    const uint32_t tag = map.Tag(30);
+    const uint32_t name = FrameGetChild(tag, GM_MAP_TAG_CHILD_NAME);
+    ASSERT_TRUE(name);
+    EXPECT_FALSE(FrameGetChild(tag, GM_MAP_TAG_CHILD_ICON));
+    EXPECT_EQ(Coded(name), "4321{}");
+    const MathVec2 unbounded = {0.0f, 0.0f};
+    MathVec2 tagSize{}, nameSize{};
+    FrameGetDesiredSize(&tagSize, tag, &unbounded);
+    FrameGetDesiredSize(&nameSize, name, &unbounded);
+    EXPECT_EQ(tagSize.x, nameSize.x);
+    EXPECT_EQ(tagSize.y, nameSize.y);
+    uint32_t mission = 0;
+    FrameSendMsg(tag, GM_MAP_TAG_MSG_GET_MISSION, nullptr, &mission);
+    EXPECT_EQ(mission, 30u);
+}
+
+// The whole-world state hides names; the part-of-the-world state shows them again.
+TEST(GmMapLocationTag, StateOneHidesTheNameAndStateZeroShowsIt) {
+    Map map;
+    NameOnly(30, 4321);
+    const uint32_t tag = map.Tag(30);
+    const uint32_t name = FrameGetChild(tag, GM_MAP_TAG_CHILD_NAME);
+    FrameSendMsg(tag, GM_MAP_TAG_MSG_SET_STATE, (void*)(uintptr_t)1, nullptr);
+    EXPECT_FALSE(FrameIsShown(name));
+    FrameSendMsg(tag, GM_MAP_TAG_MSG_SET_STATE, (void*)(uintptr_t)0, nullptr);
+    EXPECT_TRUE(FrameIsShown(name));
+}
+
+TEST(GmMapLocationTag, TheActiveQuestsPlaceHasAGreenNameAndFollowsTheQuest) {
+    struct Case {
+        uint32_t mission, quest, want;
+    } cases[] = {
+        {30, 30, 0xFF00FF00},
+        {30, 31, 0},
+        {17, 837, 0xFF00FF00},  // the quest of the one place that shows another's name in green
+        {31, 837, 0},
+    };
+    for (const Case& c : cases) {
+        Map map;
+        NameOnly(c.mission, 100);
+        NameOnly(c.quest, 101);
+        g_fakeGmMap.questMission = c.quest;
+        const uint32_t tag = map.Tag(c.mission);
+        EXPECT_EQ(Color(FrameGetChild(tag, GM_MAP_TAG_CHILD_NAME)), c.want) << c.mission << " " << c.quest;
+    }
+    Map map;
+    NameOnly(30, 100);
+    g_fakeGmMap.questMission = 30;
+    const uint32_t tag = map.Tag(30);
+    g_fakeGmMap.questMission = MISSIONS;
+    FrameSendMsg(tag, 0x10000153, nullptr, nullptr);
+    EXPECT_EQ(Color(FrameGetChild(tag, GM_MAP_TAG_CHILD_NAME)), 0u);
+}
+
+// The icon's clicks reach the map as they are; other notices of the icon stay in the tag.
+TEST(GmMapLocationTag, IconClicksReachTheParent) {
+    Map map;
+    NameOnly(30, 100);
+    const uint32_t tag = map.Tag(30);
+    // A recording frame in the icon's place (this place has none of its own).
+    const uint32_t icon = FrameCreate(tag, 768, GM_MAP_TAG_CHILD_ICON, CFrameHarness::Proc(1), nullptr, nullptr);
+    map.driver.Frames().LogOnly({FRAME_MSG_NOTIFY});
+    for (uint32_t notifyId : {GM_MAP_TAG_NOTIFY_CLICK, GM_MAP_TAG_NOTIFY_DOUBLE_CLICK, 9u})
+        FrameNotifyParent(icon, notifyId, nullptr, nullptr);
+    const std::string log = map.driver.Frames().Take();
+    EXPECT_NE(log.find("FRAME_MSG_NOTIFY 7 from"), std::string::npos) << log;
+    EXPECT_NE(log.find("FRAME_MSG_NOTIFY 8 from"), std::string::npos) << log;
+    EXPECT_EQ(log.find("FRAME_MSG_NOTIFY 9 from"), std::string::npos) << log;
+}
