@@ -139,3 +139,37 @@ TEST(GmMapLocationTag, IconClicksReachTheParent) {
     EXPECT_NE(log.find("FRAME_MSG_NOTIFY 8 from"), std::string::npos) << log;
     EXPECT_EQ(log.find("FRAME_MSG_NOTIFY 9 from"), std::string::npos) << log;
 }
+
+// An unlocked place of a world without image rules: its icon is the placeholder square, one
+// image child, and the tag stacks the icon over twice the name's height.
+TEST(GmMapLocationTag, AnUnlockedPlaceWithoutRulesShowsThePlaceholderIcon) {
+    Map map;
+    ConstMissionClientData& m = FakeGmMapMission(30);
+    m.region = 6;
+    m.kind = 5;
+    m.flags = PORTS;
+    m.mapX = 300;
+    m.mapY = 400;
+    m.relatedMission = MISSIONS;
+    m.nameText = 100;
+    const uint32_t tag = map.Tag(30);
+    const uint32_t icon = FrameGetChild(tag, GM_MAP_TAG_CHILD_ICON);
+    ASSERT_TRUE(icon);
+    EXPECT_TRUE(FrameGetChild(icon, GM_MAP_ICON_CHILD_FIRST));
+    EXPECT_FALSE(FrameGetChild(icon, GM_MAP_ICON_CHILD_FIRST + 1));
+    const MathVec2 unbounded = {0.0f, 0.0f};
+    MathVec2 iconSize{}, nameSize{}, tagSize{};
+    FrameGetDesiredSize(&iconSize, icon, &unbounded);
+    FrameGetDesiredSize(&nameSize, FrameGetChild(tag, GM_MAP_TAG_CHILD_NAME), &unbounded);
+    FrameGetDesiredSize(&tagSize, tag, &unbounded);
+    EXPECT_EQ(iconSize.x, 64.0f);
+    EXPECT_EQ(iconSize.y, 64.0f);
+    EXPECT_EQ(tagSize.y, 64.0f + 2 * nameSize.y);
+    uint32_t mission = 0;
+    FrameSendMsg(icon, GM_MAP_TAG_MSG_GET_MISSION, nullptr, &mission);
+    EXPECT_EQ(mission, 30u);
+    // Losing the unlock takes the icon away at the next travel notice.
+    m.flags |= 0x20;
+    FrameSendMsg(tag, 0x1000011A, nullptr, nullptr);
+    EXPECT_FALSE(FrameGetChild(tag, GM_MAP_TAG_CHILD_ICON));
+}
