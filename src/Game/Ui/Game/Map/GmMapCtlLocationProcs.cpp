@@ -156,7 +156,8 @@ void IconCreate(const FrameMsgHdr* hdr, const void* p1) {
     }
     Rebuild(icon);
     FrameSetGamepadFlags(frame, ICON_GAMEPAD_FLAGS, 0);
-    for (uint32_t msg : {MSG_MAP_IMAGE_CHANGED, MSG_TRAVEL_CHANGED, MSG_QUEST_GATE, MSG_INSTANCE_EVENTS, MSG_INSTANCE_ITEMS})
+    for (uint32_t msg :
+         {MSG_MAP_IMAGE_CHANGED, MSG_TRAVEL_CHANGED, MSG_QUEST_GATE, MSG_INSTANCE_EVENTS, MSG_INSTANCE_ITEMS})
         FrameSubscribeMsg(frame, msg);
 }
 
@@ -217,7 +218,8 @@ void TagNameColor(const CLocationTag* tag) {
 void TagIcon(const CLocationTag* tag) {
     const uint32_t flags = GmMapGetTravelFlags(tag->m_mission);
     const ConstMissionClientData* record = IGmMap::ReadMission(tag->m_mission);
-    const bool special = record->kind == MAP_TYPE_ELITE && (record->flags & MISSION_HARD_ICON) && IGmMap::ReadHardMode();
+    const bool special =
+        record->kind == MAP_TYPE_ELITE && (record->flags & MISSION_HARD_ICON) && IGmMap::ReadHardMode();
     uint32_t icon = FrameGetChild(tag->m_frameId, GM_MAP_TAG_CHILD_ICON);
     if ((flags & GM_MAP_UNLOCKED) || special) {
         if (!icon) {
@@ -292,8 +294,9 @@ void GmMapCtlLocationTagProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             const MathVec2* size = (const MathVec2*)p1;
             if (size && size->x != 0.0f && size->y != 0.0f) {
                 MathRect margins = {0.0f, 0.0f, size->x, size->y};
-                FrameSetMargins(FrameGetChild(hdr->frameId, GM_MAP_TAG_CHILD_NAME), TAG_PLACEMENT, &margins, nullptr);
-                FrameSetMargins(FrameGetChild(hdr->frameId, GM_MAP_TAG_CHILD_ICON), TAG_PLACEMENT, &margins, nullptr);
+                for (uint32_t code : {GM_MAP_TAG_CHILD_NAME, GM_MAP_TAG_CHILD_ICON})
+                    if (const uint32_t child = FrameGetChild(hdr->frameId, code))
+                        FrameSetMargins(child, TAG_PLACEMENT, &margins, nullptr);
             }
             break;
         }

@@ -59,8 +59,8 @@ void GmMapLocationImageListsBuild() {
         const Coord2u art = row->single ? image : Coord2u{layout->textureX, layout->textureY};
         char16_t path[3];
         MakeArchiveFilePath(row->fileId, path);
-        const HFrameImageList list =
-            FrameImageListCreate(row->values[0], row->values[1], LIST_LAYER_FLAGS, image, art, path, row->single ? 1 : 2);
+        const HFrameImageList list = FrameImageListCreate(row->values[0], row->values[1], LIST_LAYER_FLAGS, image, art,
+                                                          path, row->single ? 1 : 2);
         s_lists.records.push_back({list, row->layout, row->single});
     }
     ASSERT_TEXT(s_lists.records.size() == LOCATION_IMAGE_LISTS,
@@ -85,9 +85,7 @@ void GmMapLocationImageProps(uint32_t mission, const GmMapImageToken& token, boo
             ListGeometry(token.list, out);
             if (withMaterial) ListImage(token.list, token.image, out);
             return;
-        case IMAGE_TOKEN_TYPE_CHAPTER2_FACTION_FILL_BACKGROUND:
-            ListGeometry(FACTION_BACKGROUND_LIST, out);
-            return;
+        case IMAGE_TOKEN_TYPE_CHAPTER2_FACTION_FILL_BACKGROUND: ListGeometry(FACTION_BACKGROUND_LIST, out); return;
         case IMAGE_TOKEN_TYPE_CHAPTER2_FACTION_FILL_EMBLEM:
             out->anchor = {12.0f, 12.0f};
             out->cell = {24.0f, 24.0f};
