@@ -4,7 +4,9 @@
 
 #include "Base/Rtl/Array.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameContentKit.h"
+#include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
@@ -172,4 +174,30 @@ TEST(GmMapLocationTag, AnUnlockedPlaceWithoutRulesShowsThePlaceholderIcon) {
     m.flags |= 0x20;
     FrameSendMsg(tag, 0x1000011A, nullptr, nullptr);
     EXPECT_FALSE(FrameGetChild(tag, GM_MAP_TAG_CHILD_ICON));
+}
+
+// A mission of world 0 still to do: the mission image and the attention marker over it, which
+// pulses from 0.2 towards 0.5 once its random first wait (below 1.3 s) has passed.
+TEST(GmMapLocationTag, AMissionToDoPulsesItsAttentionMarker) {
+    Map map;
+    ConstMissionClientData& m = FakeGmMapMission(30);
+    m.kind = 5;
+    m.mapX = 300;
+    m.mapY = 400;
+    m.relatedMission = MISSIONS;
+    m.nameText = 100;
+    g_fakeGmMap.unlocked.SetBit(30);
+    const uint32_t tag = map.Tag(30);
+    const uint32_t icon = FrameGetChild(tag, GM_MAP_TAG_CHILD_ICON);
+    ASSERT_TRUE(icon);
+    const uint32_t image = FrameGetChild(icon, GM_MAP_ICON_CHILD_FIRST);
+    const uint32_t marker = FrameGetChild(icon, GM_MAP_ICON_CHILD_FIRST + 1);
+    ASSERT_TRUE(image && marker);
+    EXPECT_FALSE(FrameGetChild(icon, GM_MAP_ICON_CHILD_FIRST + 2));
+    EXPECT_EQ(FrameGetOpacity(image), 1.0f);
+    EXPECT_NEAR(FrameGetOpacity(marker), 0.2f, 1e-6f);
+    IFrame::FrameTimersAdvance(1.3f);
+    FrameContentUpdate(0.1f);
+    EXPECT_GT(FrameGetOpacity(marker), 0.2f);
+    EXPECT_EQ(FrameGetOpacity(image), 1.0f);
 }
