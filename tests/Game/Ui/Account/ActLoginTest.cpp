@@ -885,3 +885,34 @@ TEST_F(ActPlatformLogin, DisplayNameBoundsAndTicketFailures) {
     EXPECT_EQ(Calls(), (std::vector<std::string>{"RequestTicket"}));
     EXPECT_TRUE(log.Contains("no platform ticket"));
 }
+
+// The choice panel's buttons are the platform's image buttons: the class's list holds the
+// two art cells and the icon, and only a marked button draws the icon over its art.
+TEST_F(ActPlatformLogin, ChoiceButtonsDrawTheirArtAndOnlyTheMarkedOneTheIcon) {
+    g_fakeUiPrefs.flags[96] = 1;
+    m_frame = FrameCreate(m_parent, 0, 0, UiLoginForward, nullptr, nullptr);
+    PostWord(NET_RESULT_STEAM_TICKET, 0);
+    Platform(11);
+    const uint32_t existing = FrameGetChild(Content(), ACT_PLATFORM_CHOOSE_EXISTING);
+    const uint32_t platform = FrameGetChild(Content(), ACT_PLATFORM_CHOOSE_PLATFORM);
+    ASSERT_TRUE(FrameHasClass(existing, ActPlatformImageBtnProc));
+    ASSERT_TRUE(FrameHasClass(platform, ActPlatformImageBtnProc));
+    const HFrameImageList list = ActPlatformImageBtnGetImageList();
+    ASSERT_TRUE(list);
+    MathVec2 dims;
+    FrameImageListGetImageDims(&dims, list);
+    EXPECT_EQ(dims.x, 128.0f);
+    EXPECT_EQ(dims.y, 32.0f);
+    FrameImageListGetCell(list, ACT_PLATFORM_IMAGE_BTN_ICON);  // the icon's image exists
+    h.Run(16);
+    h.Run(16);
+    EXPECT_EQ(FrameKit::Layer(existing, 4).Count(), 1u);
+    EXPECT_EQ(FrameKit::Layer(platform, 4).Count(), 2u);
+    FrameSendMsg(existing, ACT_PLATFORM_IMAGE_BTN_MSG_MARK, (void*)1, nullptr);
+    h.Run(16);
+    EXPECT_EQ(FrameKit::Layer(existing, 4).Count(), 2u);
+    // The list goes with the last button.
+    FrameDestroy(m_frame);
+    h.Run(16);
+    EXPECT_FALSE(ActPlatformImageBtnGetImageList());
+}
