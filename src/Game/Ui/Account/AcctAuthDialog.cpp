@@ -79,7 +79,7 @@ void CActDlgAuth::OnCreate(void*, uint32_t) {
 
 void CActDlgAuth::OnDestroy() {
     if (m_running) FrameUnsubscribeMsg(m_frameId, FRAME_MSG_APP_EVENT);
-    FrameSendMsg(Child(ACT_AUTH_HOST), ACT_CTL_LOGIN_MSG_CLEAR_PASSWORD, nullptr, nullptr);
+    if (const uint32_t host = Child(ACT_AUTH_HOST)) FrameSendMsg(host, ACT_CTL_LOGIN_MSG_CLEAR_PASSWORD, nullptr, nullptr);
 }
 
 void CActDlgAuth::LogIn() {

@@ -229,7 +229,9 @@ void CActEdit::OnNotify(void* p1) {
             break;
         case ACT_EDIT_WAIT_EMAIL:
         case ACT_EDIT_WAIT_RESET:
-        case ACT_EDIT_WAIT_PASSWORD: NetGameClientCancel(m->childCode - WAIT_CANCEL_BASE); break;
+        case ACT_EDIT_WAIT_PASSWORD:
+            if (id == 8) NetGameClientCancel(m->childCode - WAIT_CANCEL_BASE);
+            break;
     }
 }
 

@@ -131,8 +131,8 @@ void CActCrEmail::OnCreate(void*, uint32_t) {
 
 void CActCrEmail::OnDestroy() {
     // The typed passwords go with the page, never left in the edits' buffers.
-    CtlEditSetText(Child(m_frameId, ACT_CR_EMAIL_EDIT_PASSWORD), u"");
-    CtlEditSetText(Child(m_frameId, ACT_CR_EMAIL_EDIT_PASSWORD_VERIFY), u"");
+    for (uint32_t code : {ACT_CR_EMAIL_EDIT_PASSWORD, ACT_CR_EMAIL_EDIT_PASSWORD_VERIFY})
+        if (const uint32_t edit = Child(m_frameId, code)) CtlEditSetText(edit, u"");
     CheckImagesRelease();
 }
 
@@ -143,6 +143,7 @@ void CActCrEmail::Answer(ActEmailPassword* out) const {
 
 // The four checks in order; the confirmations hold only when what they confirm holds.
 void CActCrEmail::Validate() {
+    if (!Child(m_frameId, ACT_CR_EMAIL_IMAGE_FIRST + 3)) return;  // children still being made
     ActEmailPassword typed = {}, again = {};
     Answer(&typed);
     Read(m_frameId, ACT_CR_EMAIL_EDIT_EMAIL_VERIFY, again.email, EMAIL_CHARS);
@@ -191,7 +192,7 @@ public:
     }
     void OnNotify(void* p1) override {
         const FrameNotifyMsg* m = (const FrameNotifyMsg*)p1;
-        if (m && m->notifyId == CTL_EDIT_NOTIFY_CHANGED) Validate();
+        if (m && m->notifyId == CTL_EDIT_NOTIFY_CHANGED && Child(m_frameId, 2 * (m_kind != FORM_RESET))) Validate();
     }
     void Answer(void* out) const;
 

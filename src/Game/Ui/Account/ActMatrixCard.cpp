@@ -152,7 +152,9 @@ void KeypadLayout(uint32_t keypad, const FrameSizedMsg* m) {
 class CActMatrixCard : public UiCtl {
 public:
     void OnCreate(void* p1, uint32_t) override;
-    void OnDestroy() override { CtlEditSetText(Child(ACT_MATRIX_EDIT), u""); }
+    void OnDestroy() override {
+        if (const uint32_t edit = Child(ACT_MATRIX_EDIT)) CtlEditSetText(edit, u"");
+    }
     void OnNotify(void* p1) override;
     void OnSized(void* p1) override;
     void OnMeasure(void* p1) override;
@@ -160,6 +162,7 @@ public:
 private:
     uint32_t Child(uint32_t code) const { return FrameGetChild(m_frameId, code); }
     uint32_t CodeLength() const {
+        if (!Child(ACT_MATRIX_EDIT)) return 0;  // children still being made
         char16_t code[ACT_MATRIX_CODE_CHARS + 1];
         CtlEditGetText(Child(ACT_MATRIX_EDIT), ACT_MATRIX_CODE_CHARS + 1, code);
         const uint32_t length = StrLen(code);

@@ -26,6 +26,14 @@
 
 namespace {
 
+// What reached the clients below (the recording parent's lines and file requests left out).
+std::vector<std::string> Calls() {
+    std::vector<std::string> calls;
+    for (const std::string& call : CallLogTake())
+        if (call.rfind("A ", 0) != 0 && call.rfind("Download(", 0) != 0) calls.push_back(call);
+    return calls;
+}
+
 constexpr uint32_t FORMS_FILE = 96337;
 constexpr char16_t PASSWORD[] = u"correct horse 42";
 
@@ -118,7 +126,7 @@ TEST_F(ActAuth, LoginResultsAndTheirBoxes) {
         EXPECT_FALSE(FrameIsEnabled(dialog));
         EXPECT_TRUE(FrameGetChild(dialog, ACT_AUTH_WAIT));
         PostLogin(c.error);
-        EXPECT_EQ(CallLogTake(), c.calls);
+        EXPECT_EQ(Calls(), c.calls);
         EXPECT_EQ(m_notices, c.notices);
         EXPECT_FALSE(FrameGetChild(dialog, ACT_AUTH_WAIT));
         EXPECT_EQ(FrameIsEnabled(dialog), c.enabledAfter);
@@ -147,7 +155,7 @@ TEST_F(ActAuth, CancelAndTheWaitBoxCancel) {
     Click(FrameGetChild(dialog, ACT_AUTH_BTN_LOGIN));
     CallLogTake();
     FrameNotifyParent(FrameGetChild(dialog, ACT_AUTH_WAIT), 8, nullptr, nullptr);
-    EXPECT_EQ(CallLogTake(), (std::vector<std::string>{"NetCancel(1)"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"NetCancel(1)"}));
     PostLogin(1);
     EXPECT_TRUE(FrameIsEnabled(dialog));
     FrameDestroy(dialog);

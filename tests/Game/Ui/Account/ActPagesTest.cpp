@@ -32,6 +32,14 @@
 
 namespace {
 
+// What reached the clients below (the recording parent's lines and file requests left out).
+std::vector<std::string> Calls() {
+    std::vector<std::string> calls;
+    for (const std::string& call : CallLogTake())
+        if (call.rfind("A ", 0) != 0 && call.rfind("Download(", 0) != 0) calls.push_back(call);
+    return calls;
+}
+
 constexpr uint32_t FORMS_FILE = 96337;
 
 void Post(uint32_t code, const void* payload, uint32_t bytes) {
@@ -140,7 +148,7 @@ TEST_F(ActCreatePage, CreationRequestAndItsAnswers) {
     CallLogTake();
     CLogCapture log;
     Click(FrameGetChild(page, ACT_CREATE_BTN_CREATE));
-    EXPECT_EQ(CallLogTake(), (std::vector<std::string>{"AccountCreate(new@example.com)"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"AccountCreate(new@example.com)"}));
     EXPECT_EQ(g_fakeUi.accountPassword, u"sesame-42");
     EXPECT_TRUE(FrameGetChild(page, ACT_CREATE_WAIT));
     EXPECT_FALSE(FrameIsEnabled(FrameGetChild(page, ACT_CREATE_BTN_CREATE)));
@@ -158,7 +166,7 @@ TEST_F(ActCreatePage, CreationRequestAndItsAnswers) {
     EXPECT_TRUE(m_notices.empty());
     FrameNotifyParent(info, 7, nullptr, nullptr);
     EXPECT_EQ(m_notices, (std::vector<uint32_t>{ACT_PAGE_NOTIFY_CLOSED}));
-    EXPECT_EQ(CallLogTake(), (std::vector<std::string>{"NetDisconnect"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"NetDisconnect"}));
     EXPECT_FALSE(log.Contains("sesame"));
 }
 
@@ -182,33 +190,55 @@ TEST_F(ActEditPage, StartStateByKindAndLoginType) {
     }
 }
 
-// The password change: the menu leads to the form, whose change button waits until the old
-// password is there and the new one is long enough and confirmed; the request carries both.
-TEST_F(ActEditPage, PasswordChangeNeedsAFilledForm) {
+// The menu's choices lead to the account site (next states 2 to 11), not to a page of ours.
+TEST_F(ActEditPage, MenuChoicesOpenTheAccountSite) {
     const uint32_t page = FrameCreate(m_parent, 0, 0, AcctEditProc, nullptr, nullptr);
-    Click(FrameGetChild(page, ACT_EDIT_BTN_PASSWORD));
-    Click(FrameGetChild(page, ACT_EDIT_BTN_NEXT));
-    EXPECT_EQ(State(page), (uint32_t)ACT_EDIT_STATE_PASSWORD);
-    const uint32_t form = FrameGetChild(page, ACT_EDIT_FORM_PASSWORD), change = FrameGetChild(page, ACT_EDIT_BTN_CHANGE);
-    ASSERT_TRUE(form);
-    EXPECT_FALSE(FrameIsEnabled(change));
-    Type(FrameGetChild(form, 1), u"new-secret");
-    Type(FrameGetChild(form, 2), u"new-secret");
-    EXPECT_FALSE(FrameIsEnabled(change));  // the old password is still missing
-    Type(FrameGetChild(form, 0), u"old-secret");
-    EXPECT_TRUE(FrameIsEnabled(change));
-    CallLogTake();
-    Click(change);
-    EXPECT_EQ(CallLogTake(), (std::vector<std::string>{"ChangePass"}));
-    EXPECT_EQ(g_fakeUi.accountPassword, u"old-secret");
-    EXPECT_EQ(g_fakeUi.accountNewPassword, u"new-secret");
-    EXPECT_TRUE(FrameGetChild(page, ACT_EDIT_WAIT_PASSWORD));
-    NetAccountLoginResult result = {};
-    Post(NET_RESULT_CHANGE_PASS, &result, sizeof(result));
-    EXPECT_FALSE(FrameGetChild(page, ACT_EDIT_WAIT_PASSWORD));
-    EXPECT_TRUE(FrameGetChild(page, ACT_EDIT_INFO));
-    EXPECT_TRUE(FrameIsEnabled(change));
+    const uint32_t next = FrameGetChild(page, ACT_EDIT_BTN_NEXT);
+    EXPECT_FALSE(FrameIsEnabled(next));
+    for (uint32_t button : {ACT_EDIT_BTN_PASSWORD, ACT_EDIT_BTN_ADDRESS, ACT_EDIT_BTN_ACCOUNT_NAME}) {
+        SCOPED_TRACE(button);
+        m_urls.clear();
+        Click(FrameGetChild(page, button));
+        EXPECT_TRUE(FrameIsEnabled(next));
+        Click(next);
+        EXPECT_EQ(m_urls, (std::vector<std::string>{Url(17)}));
+        EXPECT_EQ(State(page), (uint32_t)ACT_EDIT_STATE_MENU);
+    }
     FrameDestroy(page);
+}
+
+// The change forms answer what was typed and call themselves valid only with every field
+// filled in and confirmed, so no change goes out with an empty field.
+TEST_F(ActEditPage, ChangeFormsAreValidOnlyWhenFilled) {
+    std::vector<uint32_t> answers;
+    h.Frames().On(0, FRAME_MSG_NOTIFY, [&](const FrameMsgHdr*, void* p1, void*) {
+        answers.push_back(((const FrameNotifyMsg*)p1)->notifyId);
+    });
+    const uint32_t password = FrameCreate(m_parent, 0, 1, ActEditPasswordFormProc, nullptr, nullptr);
+    Type(FrameGetChild(password, 1), u"new-secret");
+    Type(FrameGetChild(password, 2), u"new-secret");
+    EXPECT_EQ(answers.back(), (uint32_t)ACT_FORM_NOTIFY_INVALID);  // the old password is missing
+    Type(FrameGetChild(password, 0), u"old-secret");
+    EXPECT_EQ(answers.back(), (uint32_t)ACT_FORM_NOTIFY_VALID);
+    ActPasswordChange typed = {};
+    FrameSendMsg(password, ACT_FORM_MSG_READ, nullptr, &typed);
+    EXPECT_EQ(std::u16string(typed.oldPassword), u"old-secret");
+    EXPECT_EQ(std::u16string(typed.newPassword), u"new-secret");
+    Type(FrameGetChild(password, 2), u"x");
+    EXPECT_EQ(answers.back(), (uint32_t)ACT_FORM_NOTIFY_INVALID);  // no longer confirmed
+
+    const uint32_t email = FrameCreate(m_parent, 0, 2, ActEditEmailFormProc, nullptr, nullptr);
+    Type(FrameGetChild(email, 0), u"new@example.com");
+    Type(FrameGetChild(email, 1), u"new@example.com");
+    EXPECT_EQ(answers.back(), (uint32_t)ACT_FORM_NOTIFY_INVALID);  // no password yet
+    Type(FrameGetChild(email, 2), u"pw");
+    EXPECT_EQ(answers.back(), (uint32_t)ACT_FORM_NOTIFY_VALID);
+    ActEmailPassword change = {};
+    FrameSendMsg(email, ACT_FORM_MSG_READ, nullptr, &change);
+    EXPECT_EQ(std::u16string(change.email), u"new@example.com");
+    EXPECT_EQ(std::u16string(change.password), u"pw");
+    FrameDestroy(password);
+    FrameDestroy(email);
 }
 
 // A reset answered 84 ends on state 14 with the site as the next step, opened at once; the
@@ -222,7 +252,7 @@ TEST_F(ActEditPage, ResetAnsweredOnTheSite) {
     EXPECT_TRUE(FrameIsEnabled(reset));
     CallLogTake();
     Click(reset);
-    EXPECT_EQ(CallLogTake(), (std::vector<std::string>{"ResetPass(me@example.com)"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"ResetPass(me@example.com)"}));
     NetAccountLoginResult result = {};
     result.error = 84;
     Post(NET_RESULT_RESET_PASS, &result, sizeof(result));
@@ -231,8 +261,8 @@ TEST_F(ActEditPage, ResetAnsweredOnTheSite) {
     Click(FrameGetChild(page, ACT_EDIT_BTN_NEXT));
     EXPECT_EQ(m_urls.size(), 2u);
     // A result nobody asked for changes nothing.
-    CLogCapture log;
     Post(NET_RESULT_CHANGE_PASS, &result, sizeof(result));
-    EXPECT_TRUE(log.Contains("no such request"));
+    EXPECT_EQ(State(page), (uint32_t)ACT_EDIT_STATE_RESET_DONE);
+    EXPECT_FALSE(FrameGetChild(page, ACT_EDIT_ERROR));
     FrameDestroy(page);
 }

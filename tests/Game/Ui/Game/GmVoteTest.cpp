@@ -23,6 +23,14 @@
 
 namespace {
 
+// What reached the clients below (the recording parent's lines and file requests left out).
+std::vector<std::string> Calls() {
+    std::vector<std::string> calls;
+    for (const std::string& call : CallLogTake())
+        if (call.rfind("A ", 0) != 0 && call.rfind("Download(", 0) != 0) calls.push_back(call);
+    return calls;
+}
+
 class GmVoteFixture : public testing::Test {
 protected:
     void SetUp() override {
@@ -88,7 +96,7 @@ TEST_F(GmVote, ClickStoresAndSendSendsTheStoredReason) {
     g_fakeUiPrefs.values[GM_VOTE_PREF] = 7;
     const uint32_t dialog = Open(1);
     FrameSendMsg(FrameGetChild(dialog, GM_VOTE_BTN_SEND), CTL_BTN_MSG_CLICK, nullptr, nullptr);
-    EXPECT_EQ(CallLogTake(), (std::vector<std::string>{"Vote(Ana Vey,2)"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"Vote(Ana Vey,2)"}));
     EXPECT_FALSE(FrameIsValid(dialog));
     for (uint32_t button = 0; button < GM_VOTE_REASON_BUTTONS; ++button) {
         SCOPED_TRACE(button);
@@ -97,10 +105,10 @@ TEST_F(GmVote, ClickStoresAndSendSendsTheStoredReason) {
         EXPECT_EQ(g_fakeUiPrefs.values[GM_VOTE_PREF], GmVoteButtonReason(button));
         EXPECT_EQ(Checked(again), button);
         FrameSendMsg(FrameGetChild(again, GM_VOTE_BTN_SEND), CTL_BTN_MSG_CLICK, nullptr, nullptr);
-        EXPECT_EQ(CallLogTake(), (std::vector<std::string>{"Vote(Ana Vey," + std::to_string(GmVoteButtonReason(button)) + ")"}));
+        EXPECT_EQ(Calls(), (std::vector<std::string>{"Vote(Ana Vey," + std::to_string(GmVoteButtonReason(button)) + ")"}));
     }
     const uint32_t cancelled = Open(1);
     FrameSendMsg(FrameGetChild(cancelled, GM_VOTE_BTN_CANCEL), CTL_BTN_MSG_CLICK, nullptr, nullptr);
     EXPECT_FALSE(FrameIsValid(cancelled));
-    EXPECT_TRUE(CallLogTake().empty());
+    EXPECT_TRUE(Calls().empty());
 }
