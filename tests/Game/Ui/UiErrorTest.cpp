@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "Base/Rtl/Str.h"
@@ -15,6 +16,7 @@
 #include "Game/Ui/UiScreens.h"
 #include "support/FrameDriverHarness.h"
 #include "support/FrameHarnessText.h"
+#include "support/TestArchive.h"
 #include "support/fakes/FakeUiNeighbours.h"
 #include "support/fakes/FakeUiPrefs.h"
 
@@ -160,6 +162,9 @@ TEST(UiErrorBox, AnswersReachTheCaller) {
     uint32_t parent = FrameCreate(0, 0, 0, CFrameHarness::Proc(0), nullptr, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "code " << c.code << " answer " << c.answer);
+        // The confirmation box's dialog shows the archive's texts.
+        std::unique_ptr<CTestArchive> archive;
+        if (c.code == 14) archive = std::make_unique<CTestArchive>(TV_CONTENT_ARCHIVE);
         heard.clear();
         uint32_t box = UiErrorShowCode(parent, 16, c.code);
         ASSERT_EQ(FrameGetChild(parent, 16), box);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "Game/Ui/UiScreens.h"
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
+#include "support/TestArchive.h"
 #include "support/LogCapture.h"
 #include "support/fakes/FakeUiNeighbours.h"
 #include "support/fakes/FakeUiPrefs.h"
@@ -171,6 +174,8 @@ TEST(UiGameNotify, CharacterListTakesUpTheAccount) {
     } cases[] = {{2, false}, {NET_TERRITORY_UNKNOWN, false}, {1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (int32_t)c.territory << " rejoin " << c.rejoin);
+        std::unique_ptr<CTestArchive> archive;  // the forced account edit shows the archive's texts
+        if (c.territory == NET_TERRITORY_UNKNOWN) archive = std::make_unique<CTestArchive>(TV_CONTENT_ARCHIVE);
         GameRoot g;
         g_fakeUi.reconnectMatches = c.rejoin;
         g_fakeUiPrefs.accountBlocks = 3;
@@ -203,6 +208,7 @@ TEST(UiGameNotify, AccountScreensOpenFromThePregame) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
+        CTestArchive archive{TV_CONTENT_ARCHIVE};  // the account screens show the archive's texts
         GameRoot g;
         g.Report(UI_GAME_CHILD_PREGAME, c.id);
         EXPECT_NE(g.Child(c.child), 0u);

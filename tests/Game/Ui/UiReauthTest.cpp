@@ -18,9 +18,11 @@
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
 #include "support/LogCapture.h"
+#include "support/TestArchive.h"
 #include "support/fakes/FakeUiNeighbours.h"
 
 TEST(UiReauth, TheButtonOpensOneBoxAndWaitsForItToClose) {
+    CTestArchive archive{TV_CONTENT_ARCHIVE};  // the box's dialog shows the archive's texts
     CFrameDriverHarness h;
     FakeUiRegisterTextFilesOnce();
     const uint32_t panel = FrameCreate(0, 0, 3, UiReauthProc, nullptr, nullptr);

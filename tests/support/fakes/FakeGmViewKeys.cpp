@@ -9,6 +9,7 @@
 #include "Game/AgentView/AgentView.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
+#include "Game/Char/Cli/CharCliInfo.h"
 #include "Game/Comm/CommCli.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapVis.h"
@@ -152,3 +153,7 @@ bool PartyCliFindHenchman(uint32_t, uint32_t agent, uint32_t* index) {
 }
 // The controlled agent (none in these tests) has no record.
 const CharCliVital* CharCliVitalGet(uint32_t) { return nullptr; }
+// The vote dialog's vote: logged "Vote(name,reason)".
+void CharCliSendVote(const char16_t* name, uint32_t vote) {
+    CallLogAdd("Vote(" + CallLogUtf8(name) + "," + std::to_string(vote) + ")");
+}

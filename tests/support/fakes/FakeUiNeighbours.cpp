@@ -358,6 +358,22 @@ uint32_t NetGameClientAccountChangeName(const char16_t* newLoginName, const char
     CallLogAdd("ChangeName(" + CallLogUtf8(newLoginName) + ")");
     return 1;
 }
+uint32_t NetGameClientGetLoginKind() { return g_fakeUi.accountKind; }
+uint32_t NetGameClientGetLoginType() { return g_fakeUi.loginType; }
+void NetGameClientAccountCreate(const char16_t* email, const char16_t* password) {
+    g_fakeUi.accountPassword = password;
+    CallLogAdd("AccountCreate(" + CallLogUtf8(email) + ")");
+}
+uint32_t NetGameClientAccountChangePass(const char16_t* oldPassword, const char16_t* newPassword) {
+    g_fakeUi.accountPassword = oldPassword;
+    g_fakeUi.accountNewPassword = newPassword;
+    CallLogAdd("ChangePass");
+    return 1;
+}
+uint32_t NetGameClientAccountResetPass(const char16_t* loginName) {
+    CallLogAdd("ResetPass(" + CallLogUtf8(loginName) + ")");
+    return 1;
+}
 void NetGameClientGetGameAccounts(NetGameAccounts* out) {
     // Fixed-width rows as the client keeps them; a name of the full width has no terminator.
     static std::vector<std::array<char16_t, NET_LOGIN_NAME_CHARS>> rows;

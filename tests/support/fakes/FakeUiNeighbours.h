@@ -104,6 +104,11 @@ struct FakeUiKnobs {
     std::map<uint32_t, uint32_t> features = {};
     uint32_t paidRenamesUsed = 0;
     int32_t district = -1;              // MissionCliGetDistrict
+    // The account pages: the account's kind and login type (NetGameClientGetLoginKind,
+    // NetGameClientGetLoginType), and their requests, logged "AccountCreate(email)",
+    // "ChangePass", "ResetPass(name)" (passwords kept here only for the test to compare).
+    uint32_t accountKind = 0, loginType = 0;
+    std::u16string accountPassword = {}, accountNewPassword = {};
 };
 
 extern FakeUiKnobs g_fakeUi;

@@ -104,3 +104,63 @@ enum : uint32_t {
 // and the dialog stops hearing results. True on success (error 0); a cancel (1) gives the
 // dialog back, any other error opens the error box of that kind as child errorCode.
 bool ActRequestEnded(uint32_t dialog, uint32_t waitCode, uint32_t errorCode, uint32_t kind, uint32_t error);
+
+// The password asked again for the logged-in account (class flags | 0x30, base
+// CtlDefDlgProc; form "ActDlgAuth"): it notifies its parent ACT_AUTH_NOTIFY_ACCEPTED when
+// the login succeeded and ACT_AUTH_NOTIFY_CANCELLED on cancel. Every error box gives the
+// dialog back when it closes.
+void ActDlgAuthProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+enum : uint32_t { ACT_AUTH_NOTIFY_ACCEPTED = 7, ACT_AUTH_NOTIFY_CANCELLED = 8 };
+enum : uint32_t {
+    ACT_AUTH_TITLE = 0,
+    ACT_AUTH_HOST = 1,
+    ACT_AUTH_BTN_LOGIN = 2,
+    ACT_AUTH_BTN_CANCEL = 3,
+    ACT_AUTH_WAIT = 4,
+    ACT_AUTH_ERROR_ACCOUNT = 5,  // login code 11
+    ACT_AUTH_ERROR_247 = 6,      // login code 3039, shown as 247
+    ACT_AUTH_ERROR = 7,          // every other code
+};
+
+// The matrix-card challenge: the player types the values of three cells of a security
+// card, on the keyboard or an on-screen keypad whose keys move at every layout. Create
+// parameter -> ActMatrixChallenge. It notifies its parent ACT_MATRIX_NOTIFY_CANCEL, or
+// ACT_MATRIX_NOTIFY_SUBMIT with p1 -> the typed code (at most 32 characters), which the
+// dialog wipes once the parent has it.
+void ActMatrixCardProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+// The card grid (a frame list of 100 cells, 10 x 10), its cells and the keypad.
+void ActMatrixCardGridProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+void ActMatrixCardCellProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+void ActMatrixCardKeypadProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+struct ActMatrixChallenge {
+    uint32_t cells[3];  // card cells 0..80 (row x 9 + column) in the order asked
+};
+enum : uint32_t { ACT_MATRIX_NOTIFY_CANCEL = 7, ACT_MATRIX_NOTIFY_SUBMIT = 8 };
+enum : uint32_t {
+    ACT_MATRIX_TEXT = 0,
+    ACT_MATRIX_BTN_CANCEL = 1,
+    ACT_MATRIX_BTN_SUBMIT = 2,
+    ACT_MATRIX_EDIT = 3,
+    ACT_MATRIX_LABEL = 4,
+    ACT_MATRIX_GRID = 5,
+    ACT_MATRIX_KEYPAD = 6,
+};
+constexpr uint32_t ACT_MATRIX_ROWS = 10, ACT_MATRIX_COLUMNS = 10;
+constexpr uint32_t ACT_MATRIX_CODE_CHARS = 32;
+// The grid cell of a card cell 0..80; ACT_MATRIX_NO_CELL for larger numbers.
+constexpr uint32_t ACT_MATRIX_NO_CELL = 0xFFFFFFFF;
+uint32_t ActMatrixCardGridCell(uint32_t cardCell);
+// A cell's type: 0 plain, 1 heading, 2 challenged (message 85 p1 = character makes a
+// heading, 86 p1 = character a challenged cell); ACT_MATRIX_CELL_MSG_GET_TYPE answers it.
+enum : uint32_t { ACT_MATRIX_CELL_PLAIN = 0, ACT_MATRIX_CELL_HEADING = 1, ACT_MATRIX_CELL_CHALLENGED = 2 };
+enum : uint32_t {
+    ACT_MATRIX_CELL_MSG_HEADING = 85,
+    ACT_MATRIX_CELL_MSG_CHALLENGE = 86,
+    ACT_MATRIX_CELL_MSG_GET_TYPE = 87,  // p2 -> u32
+};
+// The keypad: buttons 0-9 notify the dialog ACT_MATRIX_KEYPAD_NOTIFY_DIGIT with the digit,
+// button 10 ACT_MATRIX_KEYPAD_NOTIFY_CLEAR.
+enum : uint32_t { ACT_MATRIX_KEYPAD_NOTIFY_DIGIT = 7, ACT_MATRIX_KEYPAD_NOTIFY_CLEAR = 8 };
+constexpr uint32_t ACT_MATRIX_KEYPAD_CLEAR = 10;
+// A fresh keypad order: position[i] is where digit i goes, every order equally likely.
+void ActMatrixCardShuffle(uint32_t position[10]);

@@ -73,11 +73,13 @@ void ChooseTypeProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
         case FRAME_MSG_CREATE: {
             const bool pending = p1 && *(void* const*)p1;
-            FrameCreate(panel, 0, ACT_PLATFORM_CHOOSE_EXISTING, UiCtlBtnProc, (void*)TextCode(TEXT_LOGIN_EXISTING),
-                        u"BtnLoginExisting");
-            FrameCreate(panel, 0, ACT_PLATFORM_CHOOSE_PLATFORM, UiCtlBtnProc,
-                        (void*)NetGameClientGetPlatformText(pending ? PLATFORM_TEXT_CONTINUE : PLATFORM_TEXT_CREATE),
-                        u"BtnCreatePlatform");
+            FrameCreate(panel, 0, ACT_PLATFORM_CHOOSE_EXISTING, ActPlatformImageBtnProc,
+                        (void*)TextCode(TEXT_LOGIN_EXISTING), u"BtnLoginExisting");
+            const uint32_t platform = FrameCreate(
+                panel, 0, ACT_PLATFORM_CHOOSE_PLATFORM, ActPlatformImageBtnProc,
+                (void*)NetGameClientGetPlatformText(pending ? PLATFORM_TEXT_CONTINUE : PLATFORM_TEXT_CREATE),
+                u"BtnCreatePlatform");
+            FrameSendMsg(platform, ACT_PLATFORM_IMAGE_BTN_MSG_MARK, (void*)1, nullptr);
             FrameApplyForm(panel, u"ActDlgLoginPlatformNative-ChooseLoginType");
             break;
         }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Base/Rtl/Handle.h"
 #include "Engine/Frame/Frame.h"
 #include "Game/Net/Cli/NetGameClientTypes.h"
 
@@ -138,6 +139,14 @@ enum : uint32_t { ACT_PLATFORM_HEADER = 0, ACT_PLATFORM_CONTENT = 1, ACT_PLATFOR
 // The panels' notifications to the dialog: back (choose: use an existing account) and go
 // (choose: the platform's account; existing: p1 -> ActCredentials; name: p1 -> the name).
 enum : uint32_t { ACT_PLATFORM_PANEL_NOTIFY_BACK = 7, ACT_PLATFORM_PANEL_NOTIFY_GO = 8 };
+// The choice panel's buttons: a game button (class flags | 0x640000) showing its art and,
+// once marked (p1 non-null), the platform's icon. The class's image list (two 128 x 32 art
+// cells, then the icon) lives while the class is loaded; null otherwise.
+void ActPlatformImageBtnProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+constexpr uint32_t ACT_PLATFORM_IMAGE_BTN_MSG_MARK = 96;
+constexpr uint32_t ACT_PLATFORM_IMAGE_BTN_ICON = 2;  // the icon's image in the list
+HANDLE_TYPE(HFrameImageList);
+HFrameImageList ActPlatformImageBtnGetImageList();
 enum : uint32_t {
     ACT_PLATFORM_CHOOSE_EXISTING = 0,
     ACT_PLATFORM_CHOOSE_PLATFORM = 1,

@@ -885,3 +885,73 @@ TEST_F(ActPlatformLogin, DisplayNameBoundsAndTicketFailures) {
     EXPECT_EQ(Calls(), (std::vector<std::string>{"RequestTicket"}));
     EXPECT_TRUE(log.Contains("no platform ticket"));
 }
+
+// The choice panel's buttons are the platform's image buttons: the class's list holds the
+// two art cells and the icon, and only a marked button draws the icon over its art (the
+// list lives while the class is loaded, to the frame system's end).
+TEST_F(ActPlatformLogin, ChoiceButtonsDrawTheirArtAndOnlyTheMarkedOneTheIcon) {
+    g_fakeUiPrefs.flags[96] = 1;
+    m_frame = FrameCreate(m_parent, 0, 0, UiLoginForward, nullptr, nullptr);
+    PostWord(NET_RESULT_STEAM_TICKET, 0);
+    Platform(11);
+    const uint32_t existing = FrameGetChild(Content(), ACT_PLATFORM_CHOOSE_EXISTING);
+    const uint32_t platform = FrameGetChild(Content(), ACT_PLATFORM_CHOOSE_PLATFORM);
+    ASSERT_TRUE(FrameHasClass(existing, ActPlatformImageBtnProc));
+    ASSERT_TRUE(FrameHasClass(platform, ActPlatformImageBtnProc));
+    const HFrameImageList list = ActPlatformImageBtnGetImageList();
+    ASSERT_TRUE(list);
+    MathVec2 dims;
+    FrameImageListGetImageDims(&dims, list);
+    EXPECT_EQ(dims.x, 128.0f);
+    EXPECT_EQ(dims.y, 32.0f);
+    FrameImageListGetCell(list, ACT_PLATFORM_IMAGE_BTN_ICON);  // the icon's image exists
+    FrameKit::Place(existing, {0.0f, 0.0f, 200.0f, 32.0f});
+    FrameKit::Place(platform, {0.0f, 40.0f, 200.0f, 72.0f});
+    FrameInvalidate(existing);
+    FrameInvalidate(platform);
+    FrameKit::Draw(0.0f);
+    EXPECT_EQ(FrameKit::Layer(existing, 4).Count(), 1u);
+    EXPECT_EQ(FrameKit::Layer(platform, 4).Count(), 2u);
+    FrameSendMsg(existing, ACT_PLATFORM_IMAGE_BTN_MSG_MARK, (void*)1, nullptr);
+    FrameKit::Draw(0.0f);
+    EXPECT_EQ(FrameKit::Layer(existing, 4).Count(), 2u);
+}
+
+// The platform's answers by the state that asked: no linked account (11) moves the platform
+// login on to the choice; a display name needed (3061) is expected only while a platform
+// account is being made, so after the platform login, or after the name was given, it is an
+// error like any other.
+TEST_F(ActPlatformLogin, PlatformResultsByState) {
+    struct ResultCase {
+        const char* name;
+        bool named;  // the display name was given (state 7) rather than the platform login (3)
+        uint32_t error;
+        bool choice;  // the choice panel follows, else an error box
+    };
+    const ResultCase CASES[] = {
+        {"login, no account", false, 11, true},
+        {"login, name needed", false, 3061, false},
+        {"named, name needed", true, 3061, false},
+        {"named, no account", true, 11, false},
+    };
+    g_fakeUiPrefs.flags[96] = 1;
+    for (const ResultCase& c : CASES) {
+        SCOPED_TRACE(c.name);
+        m_frame = FrameCreate(m_parent, 0, 0, UiLoginForward, nullptr, nullptr);
+        PostWord(NET_RESULT_STEAM_TICKET, 0);
+        if (c.named) {
+            Platform(11);
+            Click(FrameGetChild(Content(), ACT_PLATFORM_CHOOSE_PLATFORM));
+            Type(FrameGetChild(Content(), ACT_PLATFORM_NAME_EDIT), u"Wanderer");
+            Click(FrameGetChild(Content(), ACT_PLATFORM_NAME_SUBMIT));
+        }
+        Calls();
+        Platform(c.error);
+        // The choice panel has two buttons and no submit; the name panel has a submit.
+        const bool choice = FrameGetChild(Content(), ACT_PLATFORM_CHOOSE_PLATFORM) &&
+                            !FrameGetChild(Content(), ACT_PLATFORM_NAME_SUBMIT);
+        EXPECT_EQ(choice, c.choice);
+        EXPECT_EQ(FrameGetChild(Dialog(), ACT_PLATFORM_ERROR) != 0, !c.choice);
+        FrameDestroy(m_frame);
+    }
+}
