@@ -1,6 +1,7 @@
 #include "Game/Ui/Game/GmChatMessage.h"
 
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Str.h"
 #include "Base/Services/TokenTable.h"
 #include "Game/Comm/CommCli.h"
 #include "Game/Pref/Pref.h"

@@ -95,7 +95,9 @@ TEST(GmChatMessage, FindsWholeCommandTokensCaseInsensitively) {
         SCOPED_TRACE(std::string(c.typed, c.typed + std::char_traits<char16_t>::length(c.typed)).c_str());
         std::u16string rest;
         EXPECT_EQ(GmChatFindCommand(c.typed, c.gameMaster, &rest), c.want);
-        if (c.want != GM_CHAT_COMMAND_NONE) EXPECT_EQ(rest, c.rest);
+        if (c.want != GM_CHAT_COMMAND_NONE) {
+            EXPECT_EQ(rest, c.rest);
+        }
     }
 }
 
