@@ -141,7 +141,7 @@ void AddLine(Log& log, uint32_t commType, const char16_t* codedText, uint64_t ti
     GmChatLogLineSet set = {codedText, commType, time};
     FrameSendMsg(line, GM_CHAT_LOG_LINE_MSG_SET, &set, nullptr);
     FrameSendMsg(line, GM_CHAT_LOG_LINE_MSG_SET_EXPIRED, (void*)(uintptr_t)(history ? 1 : 0), nullptr);
-    FrameFadeOpacity(line, history ? 0.0f : 1.0f, history ? 0.0f : 1.0f, 0.0f, FRAME_FADE_FROM_SOURCE);
+    FrameSetOpacity(line, history ? 0.0f : 1.0f);
     if (!log.active) {
         CtlViewScrollData scroll = {};
         CtlViewGetScrollData3(view, &scroll);
@@ -177,7 +177,7 @@ void SetActive(Log& log, uint32_t active) {
     CtlViewShowScrollBars(view, active != 0);
     ForEachLine(log, [&](uint32_t list, uint32_t line, uint32_t code) {
         bool candidate = true;
-        if (active) FrameFadeOpacity(line, 1.0f, 1.0f, 0.0f, FRAME_FADE_FROM_SOURCE);
+        if (active) FrameSetOpacity(line, 1.0f);
         else candidate = LineAnswer(line, GM_CHAT_LOG_LINE_MSG_GET_EXPIRED) == 0;
         const bool show = candidate && LineAnswer(line, GM_CHAT_LOG_LINE_MSG_HAS_TEXT) &&
                           !IsFiltered((uint32_t)FrameGetUserData(line));
@@ -189,7 +189,7 @@ void OnPrefChanged(Log& log, const PrNotify* note) {
     if (!note) return;
     if (note->pref >= 4 && note->pref <= 10) {
         ForEachLine(log, [&](uint32_t list, uint32_t line, uint32_t code) {
-            FrameFadeOpacity(line, 1.0f, 1.0f, 0.0f, FRAME_FADE_FROM_SOURCE);
+            FrameSetOpacity(line, 1.0f);
             CtlFrameListShowItem(list, code,
                                  LineAnswer(line, GM_CHAT_LOG_LINE_MSG_HAS_TEXT) &&
                                      !IsFiltered((uint32_t)FrameGetUserData(line)));

@@ -10,7 +10,10 @@
 #include "Engine/Frame/FrameKey.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Event/EventInput.h"
+#include "Engine/Text/Text.h"
+#include "Game/Comm/CommCli.h"
 #include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Ui/Game/GmChatLog.h"
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
 #include "support/fakes/FakeGmViewNeighbours.h"
@@ -157,6 +160,24 @@ TEST(GmChat, AnInsertUpToTheLimitKeepsItsClosingBracket) {
     EXPECT_EQ(chat.Text(GM_CHAT_CHILD_MESSAGE), typed + link);
     FrameBroadcastMsg(UI_MSG_CHAT_INSERT, (void*)u"x", nullptr);  // one past: refused, unchanged
     EXPECT_EQ(chat.Text(GM_CHAT_CHILD_MESSAGE), typed + link);
+}
+
+TEST(GmChatLog, KeepsAtMostItsSizeReusingTheOldestLine) {
+    Reset();
+    CFrameDriverHarness h;
+    FakeUiRegisterTextFilesOnce();
+    const uint32_t log = FrameCreate(0, 0, 4, GmChatLogProc, nullptr, u"Log");
+    const char16_t* text = TextCodeFormat(8, TEXT_PARAM_STR1, u"<a=9>line</a>", TEXT_PARAM_END);
+    const std::u16string coded = text;
+    for (uint32_t n = 0; n <= CHAT_LOG_SIZE; ++n) {
+        CommCliChatLine line = {n == CHAT_LOG_SIZE ? 7u : 0u, coded.c_str()};
+        FrameBroadcastMsg(0x1000007F, &line, nullptr);
+    }
+    EXPECT_EQ(GmChatLogGetLineCount(log), CHAT_LOG_SIZE);  // the notice channel adds none
+    CommCliChatLine more = {0, coded.c_str()};
+    FrameBroadcastMsg(0x1000007F, &more, nullptr);
+    EXPECT_EQ(GmChatLogGetLineCount(log), CHAT_LOG_SIZE);
+    FrameDestroy(log);
 }
 
 }  // namespace
