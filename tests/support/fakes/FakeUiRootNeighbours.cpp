@@ -43,6 +43,7 @@ void FakeEmptyText(Array<char16_t>* text, uint32_t* hadFocus) {
 }  // namespace
 void ChatEditGetMessageFragment(Array<char16_t>* text, uint32_t* hadFocus) { FakeEmptyText(text, hadFocus); }
 void ChatEditGetWhisperNameFragment(Array<char16_t>* text, uint32_t* hadFocus) { FakeEmptyText(text, hadFocus); }
+bool ChatEditHasFragments() { return true; }
 void ChatEditSetMessageFragment(const char16_t*, uint32_t) {}
 void ChatEditSetWhisperNameFragment(const char16_t*, uint32_t) {}
 void ChatEditCopyCompletionSet(Array<char16_t>* out) { out->SetCount(0); }

@@ -79,6 +79,12 @@ void GmChatPassiveProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
 }
 
 void RestoreEntries(Window& w) {
+    // The game view resets the edit line before it builds its HUD: nothing is saved then.
+    if (!ChatEditHasFragments()) {
+        if (const char16_t* last = ChatEditGetLastWhisperPartner())
+            CtlEditSetText(Child(w, GM_CHAT_CHILD_WHISPER_NAME), last);
+        return;
+    }
     Array<char16_t> text;
     uint32_t hadFocus = 0;
     ChatEditGetMessageFragment(&text, &hadFocus);
