@@ -411,8 +411,10 @@ void GmChatProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             w->frameId = hdr->frameId;
             *hdr->param = (uintptr_t)w;
             s_windows[hdr->frameId] = w;
+            // Creation pushes the state class: the header's class word may move, so it is
+            // not read again.
             Create(*w);
-            break;
+            return;
         }
         case FRAME_MSG_DESTROY:
             if (hdr->param && *hdr->param) {
