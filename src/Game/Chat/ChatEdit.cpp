@@ -91,6 +91,8 @@ void ChatEditGetMessageFragment(Array<char16_t>* text, uint32_t* hadFocus) {
     ChatEditGetFragment(s_edit.message, text, hadFocus, "s_fragmentMessage.Count()");
 }
 
+bool ChatEditHasFragments() { return s_edit.message.text.Count() && s_edit.whisperName.text.Count(); }
+
 void ChatEditSetMessageFragment(const char16_t* text, uint32_t hadFocus) {
     ChatEditSetFragment(&s_edit.message, text, hadFocus);
 }

@@ -15,6 +15,8 @@ void ChatEditGetMessageFragment(Array<char16_t>* text, uint32_t* hadFocus);
 void ChatEditSetMessageFragment(const char16_t* text, uint32_t hadFocus);
 void ChatEditGetWhisperNameFragment(Array<char16_t>* text, uint32_t* hadFocus);
 void ChatEditSetWhisperNameFragment(const char16_t* text, uint32_t hadFocus);
+// Whether both texts are set (a reset unsets them until the next chat window saves its own).
+bool ChatEditHasFragments();
 
 // The history of sent lines (at most CHAT_EDIT_HISTORY, oldest dropped). A line recalled and
 // sent unchanged is not stored again. Older and Newer walk a marker through the history (the

@@ -143,7 +143,9 @@ TEST_F(ChatEditTest, FragmentsKeepTextAndFocus) {
     ChatEditGetWhisperNameFragment(&text, &focus);
     EXPECT_EQ(std::u16string(text.Ptr()), u"Ann");
     EXPECT_EQ(focus, 1u);
+    EXPECT_TRUE(ChatEditHasFragments());
     ChatEditReset();
+    EXPECT_FALSE(ChatEditHasFragments());
     EXPECT_DEATH(ChatEditGetMessageFragment(&text, &focus), "s_fragmentMessage.Count()");
 }
 

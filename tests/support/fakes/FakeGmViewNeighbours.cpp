@@ -14,6 +14,7 @@
 #include "Engine/Model/Model.h"
 #include "Engine/Services/PostProc/PostProc.h"
 #include "Engine/Text/Text.h"
+#include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliInt.h"
 #include "Game/Char/Cli/CharCliStore.h"
 #include "Game/Item/Cli/ItemCli.h"
@@ -117,6 +118,9 @@ const PartyCliSearchParty* PartyCliSearchGet(uint32_t searchId) {
 }
 
 uint32_t CharCliPlayerGetAgentId(uint32_t) { return g_fakeGmView.playerAgent; }
+// The chat log's speakers: no player is known by name; every name is empty.
+uint32_t CharCliFindPlayerByName(const char16_t*) { return 0; }
+const char16_t* CharCliPlayerGetName(uint32_t) { return u""; }
 // Like the character client's, fatal past its table.
 const CharCliPlayerGroup* CharCliPlayerGetLinkedRecord(uint32_t player) {
     ASSERT_TEXT(player < 0x10000, "index < m_count");

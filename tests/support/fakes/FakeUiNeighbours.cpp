@@ -158,6 +158,7 @@ std::string N(uint32_t v) { return std::to_string((int32_t)v); }
 
 bool MissionCliIsConnected() { return g_fakeUi.connected; }
 bool MissionCliIsObserver() { return g_fakeUi.observer; }
+bool MissionCliIsChatUnrestricted() { return false; }
 bool MissionCliGetGameReadyFlag() { return g_fakeUi.gameReady; }
 bool MissionCliIsRedirectPending() { return g_fakeUi.redirectPending; }
 bool MissionCliReconnectRecordMatches(const uint8_t*) { return g_fakeUi.reconnectMatches; }

@@ -115,6 +115,12 @@ uint64_t MissionCliGetServerTime() { return TimeGetFileTime() + (uint64_t)Get()-
 uint32_t MissionCliGetMissionFlags() { return MsCliRow()->flags; }
 uint32_t MissionCliGetMissionKind() { return MsCliRow()->kind; }
 uint32_t MissionCliGetMissionRegion() { return MsCliRow()->region; }
+bool MissionCliIsChatUnrestricted() {
+    // Maps where players of every region meet: any character set may be typed there.
+    const uint32_t kind = MsCliRow()->kind;
+    if (kind == 4 || (int32_t)NetGameClientGetTerritory() == -2) return true;
+    return MissionCliGetDistrictRegion() == 1 && ((MsCliRow()->flags & 0x40000) || kind == 6);
+}
 bool MissionCliIsChapterFive() { return MissionRuleIsChapterFive(MsCliRow()->chapter); }
 bool MissionCliIsLoginKindSpecial() {
     return MissionRuleIsTerritorySpecial((int32_t)NetGameClientGetAccountTerritory());

@@ -118,6 +118,8 @@ bool MissionCliIsConnected();
 bool MissionCliIsDeveloper();
 bool MissionCliIsGameMaster();
 bool MissionCliIsObserver();
+// Whether the current map and district let chat use every character set.
+bool MissionCliIsChatUnrestricted();
 bool MissionCliGetGameReadyFlag();
 bool MissionCliIsRedirectPending();
 const uint8_t* MissionCliGetCharacterAppearance();  // 16 bytes

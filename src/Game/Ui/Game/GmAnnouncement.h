@@ -1,8 +1,7 @@
-// The announcement dialog (the game view's floating dialog "Announcement"), made with the text it
-// shows.
-// Until the window is built this is its least body: a frame with nothing of its own, which
-// passes every message (what the game view tells it among them) to its base class.
-// Interactive thread only.
+// The announcement dialog (the game view's floating dialog "Announcement"): a scrolling view
+// of the text it is made with. The create parameter is the text (terminated 16-bit
+// characters, required); it comes from outside, so it is shown exactly as written and never
+// read as markup. Interactive thread only.
 #pragma once
 
 #include <cstdint>
@@ -10,3 +9,5 @@
 #include "Engine/Frame/Frame.h"
 
 void GmAnnouncementProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+
+constexpr uint32_t GM_ANNOUNCEMENT_CHILD_VIEW = 0;
