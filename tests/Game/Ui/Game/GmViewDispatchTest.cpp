@@ -528,8 +528,8 @@ TEST(GmViewDispatch, DisplaySwitchesFollowTheirPreferences) {
         Reset();
         g_fakeUi.map = map;
         const uint32_t dynamic = map == MISSION_MAP_GAME ? DYNAMIC : 0;
-        PrSetFlag(57, 1);
-        PrSetFlag(102, 1);
+        g_fakeUiPrefs.flags[57] = 1;
+        g_fakeUiPrefs.flags[102] = 1;
         View v;
         EXPECT_EQ(g_fakeGmView.displaySwitches, P57 | dynamic);
         PrSetFlag(17, 1);
