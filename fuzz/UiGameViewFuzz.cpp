@@ -78,8 +78,7 @@ constexpr Code CODES[] = {
     {0x10000067, WORDS, {}}, {0x10000082, WORDS, {offsetof(CharCliNoteText82, text)}}, {0x10000123, ROW, {}},
     {0x10000196, WORDS, {}}, {0x10000197, WORDS, {}},
     // The floating dialogs the server's notices open (the template requests are the client's
-    // own windows' and stay out), the hover and a hero's arrival (the notices the view does
-    // not take yet go nowhere).
+    // own windows' and stay out), the HUD's queues, the hover and a hero's arrival.
     {0x10000028, WORDS, {}}, {0x10000165, WORDS, {}}, {0x100000b5, WORDS, {}}, {0x1000019c, VALUE, {}},
     {0x1000019d, VALUE, {}}, {0x1000019e, VALUE, {}}, {0x100000a2, FIELD0, {}}, {0x100000e1, WORDS, {8, 16}},
     {0x1000014e, WORDS, {}}, {0x10000038, WORDS, {}}, {0x1000018a, VALUE, {}},

@@ -81,6 +81,18 @@ void AvGetFocusPoint(float* out);
 
 void AvSetLabelFilterA(uint32_t mask);
 void AvSetLabelFilterB(uint32_t mask);
+// Switches of the views' display that the game view passes on from the player's flag
+// preferences and the input in use; the views keep them for whatever reads them.
+enum EAvDisplaySwitch : uint32_t {
+    AV_DISPLAY_SWITCH_PREF_17,
+    AV_DISPLAY_SWITCH_PREF_57,
+    AV_DISPLAY_SWITCH_PREF_58,
+    AV_DISPLAY_SWITCH_GAMEPAD,
+    AV_DISPLAY_SWITCH_DYNAMIC_TARGETING,  // flag preference 102, only in an explorable map
+    AV_DISPLAY_SWITCHES
+};
+void AvSetDisplaySwitch(EAvDisplaySwitch which, bool on);
+bool AvGetDisplaySwitch(EAvDisplaySwitch which);
 // Nest: only the first suspend and the last resume touch the views.
 void AvSuspendAll();
 void AvResumeAll();

@@ -354,3 +354,14 @@ void AvSetFocusPoint(const float* point) { std::memcpy(s_manager.focusPoint, poi
 
 void AvSetFloatingTextMode(uint32_t value) { s_manager.floatingTextMode = value; }
 uint32_t AvGetFloatingTextMode() { return s_manager.floatingTextMode; }
+
+// The switches follow the player's preferences, not the map: a map load keeps them.
+void AvSetDisplaySwitch(EAvDisplaySwitch which, bool on) {
+    ASSERT(which < AV_DISPLAY_SWITCHES);
+    if (on) s_manager.displaySwitches |= 1u << which;
+    else s_manager.displaySwitches &= ~(1u << which);
+}
+bool AvGetDisplaySwitch(EAvDisplaySwitch which) {
+    ASSERT(which < AV_DISPLAY_SWITCHES);
+    return (s_manager.displaySwitches >> which) & 1;
+}

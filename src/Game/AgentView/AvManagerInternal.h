@@ -43,6 +43,7 @@ struct ManagerState {
     int32_t suspension = 0;
     int32_t refCountAlert = 0;
     uint32_t floatingTextMode = 0;
+    uint32_t displaySwitches = 0;  // bit n: EAvDisplaySwitch n on
     Array<CAgentData*> pickCandidates;
     TargetCycle cycle;
 };

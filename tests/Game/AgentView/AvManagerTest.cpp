@@ -96,6 +96,25 @@ TEST_F(AvManagerTest, LabelFiltersMarkMatchingViews) {
     EXPECT_FALSE(item->m_flags & AV_FLAG_FILTER_A);
 }
 
+// Each display switch holds on its own, and a map load (the manager made again) keeps them:
+// they are the player's preferences.
+TEST_F(AvManagerTest, DisplaySwitchesHoldEachOnItsOwnAcrossAMapLoad) {
+    for (uint32_t i = 0; i < AV_DISPLAY_SWITCHES; ++i) AvSetDisplaySwitch((EAvDisplaySwitch)i, false);
+    AvSetDisplaySwitch(AV_DISPLAY_SWITCH_PREF_57, true);
+    AvSetDisplaySwitch(AV_DISPLAY_SWITCH_DYNAMIC_TARGETING, true);
+    AvSetDisplaySwitch(AV_DISPLAY_SWITCH_DYNAMIC_TARGETING, true);
+    AvShutdown();
+    AvInit();
+    for (uint32_t i = 0; i < AV_DISPLAY_SWITCHES; ++i)
+        EXPECT_EQ(AvGetDisplaySwitch((EAvDisplaySwitch)i),
+                  i == AV_DISPLAY_SWITCH_PREF_57 || i == AV_DISPLAY_SWITCH_DYNAMIC_TARGETING)
+            << i;
+    AvSetDisplaySwitch(AV_DISPLAY_SWITCH_PREF_57, false);
+    EXPECT_FALSE(AvGetDisplaySwitch(AV_DISPLAY_SWITCH_PREF_57));
+    EXPECT_TRUE(AvGetDisplaySwitch(AV_DISPLAY_SWITCH_DYNAMIC_TARGETING));
+    AvSetDisplaySwitch(AV_DISPLAY_SWITCH_DYNAMIC_TARGETING, false);
+}
+
 TEST_F(AvManagerTest, FocusAndAlertCount) {
     g_fakeAv.ownAgent = 7;
     AddView(7);

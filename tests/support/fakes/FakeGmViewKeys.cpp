@@ -82,7 +82,7 @@ int MapPickProp(const MathVec3&, const MathVec3&, MathVec3*, int32_t* index) {
     *index = g_fakeGmKeys.prop;
     return g_fakeGmKeys.prop >= 0;
 }
-const char16_t* MapGetPropName(uint32_t) { return u"Prop.mdl"; }
+const char16_t* MapGetPropName(uint32_t) { return g_fakeGmKeys.propName; }
 
 uint32_t AvMatchesFilter(uint32_t agent, uint32_t) { return agent && agent == g_fakeGmKeys.matching; }
 uint32_t AvCharGetPlayerId(uint32_t agent) {

@@ -35,6 +35,7 @@ struct FakeGmKeysKnobs {
     std::map<uint32_t, uint32_t> heroAgents;       // CharCliHeroGet: hero id -> its agent
     std::map<uint32_t, uint32_t> pets;             // pet agent -> owner agent (CharCliFindAgentInfo)
     int32_t prop = -1;                             // MapPickProp's index (-1: nothing met)
+    const char16_t* propName = u"Prop.mdl";        // MapGetPropName, any index
 };
 
 extern FakeGmKeysKnobs g_fakeGmKeys;

@@ -15,7 +15,9 @@
 #include "Engine/Services/PostProc/PostProc.h"
 #include "Engine/Text/Text.h"
 #include "Game/Char/Cli/CharCli.h"
+#include "Game/AgentView/AgentView.h"
 #include "Game/Char/Cli/CharCliInt.h"
+#include "Game/Char/Cli/CharCliQuest.h"
 #include "Game/Char/Cli/CharCliStore.h"
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Party/Cli/PartyCli.h"
@@ -149,7 +151,12 @@ const CharCliHeroData* CharCliHeroGet(uint32_t hero) {
     return &s_hero;
 }
 uint32_t ItemCliGetBagSlotValue(uint32_t bagSlot) { return bagSlot == 6 ? g_fakeGmView.auxiliaryItems : 0; }
+void CharCliQuestGetInfo(uint32_t, CharCliQuestInfo* out) { *out = {g_fakeGmView.questName, nullptr, 0}; }
 int32_t CharCliAttribGetPointsAvailable(uint32_t) { return g_fakeGmView.unspentPoints; }
 uint32_t CharCliAttribGetPointsTotal(uint32_t) { return g_fakeGmView.totalPoints; }
 void AvSelectSetAuto(uint32_t agent) { CallLogAdd("AutoTarget(" + std::to_string(agent) + ")"); }
 void AvSetLabelFilterA(uint32_t mask) { g_fakeGmView.nameMask = mask; }
+void AvSetDisplaySwitch(EAvDisplaySwitch which, bool on) {
+    if (on) g_fakeGmView.displaySwitches |= 1u << which;
+    else g_fakeGmView.displaySwitches &= ~(1u << which);
+}

@@ -14,9 +14,9 @@
 // are logged ("Remember(player,category)"); the selected target is the knobs'; chat commands
 // are logged ("Send(text)"); the character client's pool holds the knobs' one hero; bag
 // slot 6 holds the knobs' count of waiting items; every player's party is the knobs' group
-// record; every agent has the knobs' unspent and
-// total attribute points; the automatic target is logged ("AutoTarget(agent)") and the name
-// mask kept in the knobs.
+// record; the quest of every id has the knobs' name; every agent has the knobs' unspent and
+// total attribute points; the automatic target is logged ("AutoTarget(agent)"), the name
+// mask and the agent views' display switches kept in the knobs.
 #pragma once
 
 #include <cstdint>
@@ -36,9 +36,11 @@ struct FakeGmViewKnobs {
     uint32_t auxiliaryItems = 0;                  // ItemCliGetBagSlotValue(6)
     uint32_t region = 0;                          // MissionCliGetMissionRegion
     const CharCliPlayerGroup* group = nullptr;    // CharCliPlayerGetLinkedRecord
+    const char16_t* questName = nullptr;          // CharCliQuestGetInfo
     int32_t unspentPoints = 0;                    // CharCliAttribGetPointsAvailable
     uint32_t totalPoints = 0;                     // CharCliAttribGetPointsTotal
     uint32_t nameMask = 0;                        // AvSetLabelFilterA
+    uint32_t displaySwitches = 0;                 // AvSetDisplaySwitch: bit n, switch n on
 };
 
 extern FakeGmViewKnobs g_fakeGmView;

@@ -91,6 +91,7 @@ void InitState(const IGmView::Situation& s) {
     GmCamSetSwitch(GM_CAM_SWITCH_OBSERVER, s.observer && PrGetFlag(PREF_FLAG_OBSERVER_CAMERA));
     GmCamSetSwitch(GM_CAM_SWITCH_OUTPOST, s.outpost);
     GmCamSetInvertY(PrGetFlag(PREF_FLAG_INVERT_Y) != 0);
+    IGmView::ApplyDisplaySwitches(s.gamepad);
     // The skill lists open the groups of attributes the character and its heroes have gained
     // while no view was up to see the notices.
     SkillListContextUpdateUsers();

@@ -1,5 +1,6 @@
 #include <cstdint>
 
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Math.h"
 #include "Engine/Agent/AgDebug.h"
@@ -176,7 +177,12 @@ void PropUnderCursor() {
     MathNormalize3(&direction);
     int32_t index = -1;
     const char16_t* name = MapPickProp(origin, direction, nullptr, &index) ? MapGetPropName((uint32_t)index) : nullptr;
-    if (name && *name) LogMsg(LOG_DEBUG, u"Intersection with prop file \"%s\" found", name);
+    // A prop's model kept in the archive is named by its file id, whose two path characters
+    // read as nothing.
+    uint32_t stream = 0;
+    if (const uint32_t fileId = name ? ExtractArchiveFileId(name, &stream) : 0)
+        LogMsg(LOG_DEBUG, u"Intersection with prop file 0x%x found", fileId);
+    else if (name && *name) LogMsg(LOG_DEBUG, u"Intersection with prop file \"%s\" found", name);
     else if (index >= 0) LogMsg(LOG_DEBUG, u"Intersection with prop %d found", index);
     else LogMsgA(LOG_DEBUG, "No prop intersection found");
 }

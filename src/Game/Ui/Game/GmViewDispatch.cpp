@@ -15,6 +15,7 @@
 #include "Game/Ui/Game/GmCam.h"
 #include "Game/Ui/Game/GmLabel.h"
 #include "Game/Ui/Game/GmOverlay.h"
+#include "Game/Ui/Game/GmSkBar.h"
 #include "Game/Ui/Game/GmViewInternal.h"
 
 // What the view does with the client modules' UI notifications: the per-agent frames over the
@@ -38,6 +39,7 @@ enum : uint32_t {
     UI_MSG_AGENT_NAME_REMOVE = 0x1000001a,
     UI_MSG_AGENT_NAME_UPDATE = 0x1000001b,
     UI_MSG_SCREEN_FLASH = 0x1000001f,
+    UI_MSG_PLAYER_ID_SET = 0x10000021,
     UI_MSG_LABEL_SHOW = 0x10000029,
     UI_MSG_HERO_BEHAVIOUR = 0x1000003a,
     UI_MSG_PLAYER_JOINED = 0x10000048,
@@ -80,6 +82,7 @@ constexpr uint32_t HERO_BEHAVIOURS = 3;
 
 // HUD children that take a notification on, and what they are told.
 constexpr uint32_t GM_VIEW_CHILD_CHAT = 13;
+constexpr uint32_t GM_VIEW_CHILD_SKILL_BAR = 112;
 constexpr uint32_t GM_VIEW_CHILD_HINTS = 106;
 constexpr uint32_t GM_VIEW_MSG_CHILD_ADD = 90;
 constexpr uint32_t GM_VIEW_MSG_HINT_REMOVE = 89;
@@ -182,6 +185,15 @@ void HintRemove(uint32_t view, const void* p1) {
         FrameSendMsg(hints, GM_VIEW_MSG_HINT_REMOVE, (void*)(uintptr_t)*(const uint32_t*)p1, nullptr);
 }
 
+// The server may hand the player a character after the HUD was built: the skill bar, told the
+// controlled agent at the build, shows the new one's skills.
+void FollowControlled(uint32_t view) {
+    const uint32_t agent = CharCliAgentGetControlled();
+    IGmView::Get().situation.agent = agent;
+    if (uint32_t bar = FrameGetChild(view, GM_VIEW_CHILD_SKILL_BAR))
+        FrameSendMsg(bar, GM_SK_BAR_MSG_SET_AGENT, (void*)(uintptr_t)agent, nullptr);
+}
+
 void ScreenFlash(uint32_t view, uint32_t colour) {
     const uint32_t overlay = FrameCreate(view, 0, GM_VIEW_CHILD_OVERLAY, GmOverlayProc, &colour, nullptr);
     ASSERT(overlay);
@@ -253,6 +265,8 @@ uint32_t HudChild(uint32_t view, uint32_t code, uint32_t msg) {
 }
 
 bool Dispatch(uint32_t view, uint32_t msgId, void* p1, void* p2) {
+    // Walking takes the player id in the input's handler; the HUD follows the character.
+    if (msgId == UI_MSG_PLAYER_ID_SET) FollowControlled(view);
     if (Input(view, msgId, p1, p2)) return true;
     if (DispatchCamera(view, msgId, p1, p2)) return true;
     switch (msgId) {

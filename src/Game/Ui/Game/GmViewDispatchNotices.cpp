@@ -151,10 +151,11 @@ void ExamineTarget() {
 }
 
 // The keys follow the privilege: a game master gets the developer keys, a player who lost it
-// loses them and leaves examine mode.
+// loses them and leaves examine mode. Start menu items the new flags show get their buttons.
 void PlayerFlagsChanged(uint32_t view) {
     FrameUnregisterKeys(view);
     GmViewRegisterKeys(view);
+    IGmView::CreateStartMenuButtons(view);
     if (!MissionCliIsGameMaster()) IGmView::Get().flags &= ~GM_VIEW_FLAG_EXAMINE;
 }
 

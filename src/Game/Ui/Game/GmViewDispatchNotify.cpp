@@ -3,31 +3,48 @@
 
 #include "Base/Rtl/Log.h"
 #include "Engine/Frame/FrameKey.h"
+#include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliInt.h"
+#include "Game/Char/Cli/CharCliNotice.h"
+#include "Game/Char/Cli/CharCliQuest.h"
 #include "Game/Char/Cli/CharCliStore.h"
 #include "Game/Comm/CommCli.h"
 #include "Game/Const/ConstKey.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Pref/Pref.h"
+#include "Game/Ui/Game/GmHint.h"
+#include "Game/Ui/Game/GmNotifyText.h"
 #include "Game/Ui/Game/GmViewInternal.h"
+#include "Game/Ui/UiFrameQueue.h"
+#include "Game/Ui/UiPlacementContainer.h"
 
-// A hero's unspent attribute points, the agent the pointer hovers in another window, and the
-// agents' name mask. Hero ids come from the server through the character client, which keeps
-// only what it could store; the view reads them through its getters.
+// The notices the view queues on its HUD (the notify text line, hints), a new quest's notice,
+// a hero's unspent attribute points, the agent the pointer hovers in another window, and the
+// agents' name mask. Quest and hero ids come from the server through the character client,
+// which keeps only what it could store; the view reads them through its getters.
 
 namespace {
 
 enum : uint32_t {
     UI_MSG_HERO_ACTIVATED = 0x10000038,
+    UI_MSG_NOTIFY_TEXT = 0x100000a2,
+    UI_MSG_HINT_ADD = 0x100000e1,
+    UI_MSG_QUEST_ADDED = 0x1000014e,
     UI_MSG_HOVER_AGENT = 0x1000018a,
 };
-constexpr uint32_t GM_VIEW_NOTIFY_CODES[] = {UI_MSG_HERO_ACTIVATED, UI_MSG_HOVER_AGENT};
+constexpr uint32_t GM_VIEW_NOTIFY_CODES[] = {UI_MSG_HERO_ACTIVATED, UI_MSG_NOTIFY_TEXT, UI_MSG_HINT_ADD,
+                                             UI_MSG_QUEST_ADDED, UI_MSG_HOVER_AGENT};
+
+constexpr uint32_t GM_VIEW_CHILD_HINTS = 106;
+constexpr uint32_t GM_VIEW_CHILD_NOTIFY_TEXT = 107;
 
 // s_viewFlags: the hover is locked to the agent another window names.
 constexpr uint32_t GM_VIEW_FLAG_HOVER_LOCKED = 0x2;
+
+constexpr uint32_t TEXT_QUEST_ADDED = 1735;  // the quest's name
 
 // A hero with many unspent attribute points is pointed at the attribute window's key.
 constexpr uint32_t COMM_CHANNEL_SYSTEM = 10;
@@ -49,6 +66,43 @@ constexpr uint32_t NAME_MASK_DEFAULT = 1028;
 constexpr uint32_t NAME_MASK_ALL = 0x0A00249F;
 constexpr uint32_t NAME_MASK_ALL_OBSERVER = 0x0800249F;
 constexpr uint32_t MISSION_FLAG_ALL_NAMES = 0x40000;
+
+void QueueItem(uint32_t queue, uint32_t code, FrameProc proc, void* record) {
+    UiPlacementItem item = {0, code, proc, record};
+    FrameSendMsg(queue, UI_FRAME_QUEUE_MSG_ENQUEUE, &item, nullptr);
+}
+
+// {text}: the line's frame copies the text while it is made. A server's empty text has
+// nothing to show and would stop the line at its creation, so it goes no further.
+void NotifyText(uint32_t view, const void* p1) {
+    if (!IGmView::HasRecord(UI_MSG_NOTIFY_TEXT, p1)) return;
+    const char16_t* text = *(const char16_t* const*)p1;
+    if (!text || !*text) {
+        LogMsg(LOG_ERROR, u"GmView: notify text without its text; dropped");
+        return;
+    }
+    if (uint32_t line = IGmView::HudChild(view, GM_VIEW_CHILD_NOTIFY_TEXT, UI_MSG_NOTIFY_TEXT))
+        GmNotifyTextEnqueue(line, (const GmNotifyTextRecord*)p1);
+}
+
+// The record's first word is the hint's id, which names its frame in the queue.
+void HintAdd(uint32_t view, void* p1) {
+    if (GmViewGetHideReasons(GM_VIEW_CHILD_HINTS) & (1u << GM_VIEW_SHOW_CUSTOMIZE)) return;
+    const uint32_t hints = IGmView::HudChild(view, GM_VIEW_CHILD_HINTS, UI_MSG_HINT_ADD);
+    if (!hints) return;
+    // The queue's own question is fatal for a hint it lacks: its children are asked instead.
+    const uint32_t id = *(const uint32_t*)p1;
+    if (!FrameGetChild(hints, id)) QueueItem(hints, id, GmHintProc, p1);
+}
+
+// The notice goes out as the mission client's do: the address of its text.
+void QuestAdded(const CharCliNoteChallenge* quest) {
+    CharCliQuestInfo info = {};
+    CharCliQuestGetInfo(quest->id, &info);
+    if (!info.name || !*info.name) return;
+    const char16_t* text = TextCodeFormat(TEXT_QUEST_ADDED, TEXT_PARAM_CODED1, info.name, TEXT_PARAM_END);
+    FrameBroadcastMsg(UI_MSG_NOTIFY_TEXT, &text, nullptr);
+}
 
 // The name of the first key bound to a key command (the command's own when none is).
 const char16_t* KeyName(uint32_t command) {
@@ -84,8 +138,15 @@ void HoverAgent(uint32_t agent) {
     AvSelectSetAuto(agent);
 }
 
-bool Handle(uint32_t, uint32_t msgId, void* p1, void*) {
+bool Handle(uint32_t view, uint32_t msgId, void* p1, void*) {
     switch (msgId) {
+        case UI_MSG_NOTIFY_TEXT: NotifyText(view, p1); return true;
+        case UI_MSG_HINT_ADD:
+            if (IGmView::HasRecord(msgId, p1)) HintAdd(view, p1);
+            return true;
+        case UI_MSG_QUEST_ADDED:
+            if (IGmView::HasRecord(msgId, p1)) QuestAdded((const CharCliNoteChallenge*)p1);
+            return true;
         case UI_MSG_HERO_ACTIVATED:
             if (IGmView::HasRecord(msgId, p1)) HeroActivated((const CharCliHeroActive*)p1);
             return true;

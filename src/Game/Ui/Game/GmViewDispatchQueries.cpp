@@ -2,6 +2,8 @@
 #include <iterator>
 
 #include "Base/Rtl/Log.h"
+#include "Game/AgentView/AgentView.h"
+#include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Game/Item/GmItem.h"
 #include "Game/Ui/Game/GmViewInternal.h"
@@ -41,6 +43,18 @@ constexpr FlagPref FLAG_PREFS[] = {
     {89, GM_VIEW_FLAG_NAMES_A, false},
     {90, GM_VIEW_FLAG_NAMES_B, false},
 };
+// The flag preferences the agent views' display switches follow; the dynamic targeting only in
+// an explorable map.
+struct DisplayPref {
+    uint32_t pref;
+    EAvDisplaySwitch which;
+};
+constexpr DisplayPref DISPLAY_PREFS[] = {
+    {17, AV_DISPLAY_SWITCH_PREF_17},
+    {57, AV_DISPLAY_SWITCH_PREF_57},
+    {58, AV_DISPLAY_SWITCH_PREF_58},
+    {102, AV_DISPLAY_SWITCH_DYNAMIC_TARGETING},
+};
 constexpr uint32_t PREF_FLAG_DOUBLE_TAP = 66;
 constexpr uint32_t PREF_FLAG_ALL_NAMES = 59;
 
@@ -55,6 +69,8 @@ void FlagChanged(const PrNotify* change) {
         else s.flags &= ~flag.bits;
         return;
     }
+    for (const DisplayPref& display : DISPLAY_PREFS)
+        if (display.pref == change->pref) IGmView::ApplyDisplaySwitches(s.situation.gamepad);
     if (change->pref == PREF_FLAG_DOUBLE_TAP) GmWalkSetDoubleTap(change->value != 0);
     if (change->pref == PREF_FLAG_ALL_NAMES) IGmView::ApplyNameMask();
 }
@@ -114,6 +130,15 @@ bool Handle(uint32_t view, uint32_t msgId, void* p1, void* p2) {
 }
 
 }  // namespace
+
+void IGmView::ApplyDisplaySwitches(bool gamepad) {
+    const bool explorable = MissionCliGetMap() == MISSION_MAP_GAME;
+    for (const DisplayPref& display : DISPLAY_PREFS) {
+        const bool on = PrGetFlag(display.pref) != 0;
+        AvSetDisplaySwitch(display.which, display.which == AV_DISPLAY_SWITCH_DYNAMIC_TARGETING ? on && explorable : on);
+    }
+    AvSetDisplaySwitch(AV_DISPLAY_SWITCH_GAMEPAD, gamepad);
+}
 
 const IGmView::DispatchFamily IGmView::DISPATCH_QUERIES = {GM_VIEW_QUERY_CODES, std::size(GM_VIEW_QUERY_CODES),
                                                            Handle};

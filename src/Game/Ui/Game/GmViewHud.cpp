@@ -245,9 +245,13 @@ void CreateHud(uint32_t view, const Situation& s, bool hiddenStart) {
     // Items waiting for the player in an outpost show in their own dialog.
     if (!s.observer && s.outpost && ItemCliGetBagSlotValue(ITEM_BAG_SLOT_AUXILIARY))
         GmViewDialogOpen(view, GM_VIEW_DLG_INV_AUXILIARY, true, nullptr);
-    // The shortcut buttons of the start menu's items, from the last item to the first.
+    CreateStartMenuButtons(view);
+}
+
+// From the last item to the first; a button already there stays where the player put it.
+void CreateStartMenuButtons(uint32_t view) {
     for (uint32_t item = GM_START_MENU_ITEMS; item-- > 0;) {
-        const uint32_t code = 126 + item;
+        const uint32_t code = GM_VIEW_CHILD_START_BUTTON_FIRST + item;
         if (FrameGetChild(view, code)) continue;
         if (GmStartMenuItemIsShown(item) && GmStartMenuItemHasButton(item)) GmStartMenuCreateButton(item, view, code);
     }

@@ -100,6 +100,9 @@ extern const DispatchFamily DISPATCH_NOTICES, DISPATCH_ERRORS, DISPATCH_QUERIES,
 // GmViewDispatchNotify.cpp: the agents whose names always show, from the map, the mission
 // and flag preference 59, to the agent views.
 void ApplyNameMask();
+// GmViewDispatchQueries.cpp: the agent views' display switches from the flag preferences,
+// the map and whether the gamepad drives the UI.
+void ApplyDisplaySwitches(bool gamepad);
 // GmViewDispatchEffects.cpp: post-processing preset 0-8 at a strength (0 fades the effect
 // out); an unknown preset is logged and dropped. Nothing without post-processing.
 void ApplyPostPreset(uint32_t preset, float strength);
@@ -109,6 +112,10 @@ bool HasRecord(uint32_t code, const void* p1);
 uint32_t HudChild(uint32_t view, uint32_t code, uint32_t msg);
 // GmViewHud.cpp
 void CreateHud(uint32_t view, const Situation& situation, bool hiddenStart);
+// The shortcut buttons of the start menu's items that show one and have none yet (children
+// 126 to 142).
+constexpr uint32_t GM_VIEW_CHILD_START_BUTTON_FIRST = 126;
+void CreateStartMenuButtons(uint32_t view);
 // GmViewLayout.cpp
 void Layout(uint32_t view, float width, float height);
 // GmViewFrame.cpp

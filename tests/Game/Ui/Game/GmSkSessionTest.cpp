@@ -34,7 +34,6 @@ constexpr uint32_t CHAR_MSG_RECHARGE = 0xe5;        // {agent, skill, copy, whol
 constexpr uint32_t CHAR_MSG_RECHARGED = 0xe6;       // {agent, skill, copy}
 constexpr uint32_t CHAR_MSG_USE_SKILL = 0x46;       // {skill, copy, target, announce}
 constexpr uint32_t RECHARGE_SECONDS = 3;
-constexpr uint32_t SKILL_BAR_MSG_SET_AGENT = 86;  // GM_SK_BAR_MSG_SET_AGENT
 
 // A skill the character uses on itself with the plain use request and that recharges: the
 // first such row of the skill table.
@@ -94,14 +93,9 @@ void RunSkillUse() {
         ASSERT_TRUE(session.OnGame([&] { CharCliSkillBarGetSlot(GAME_SCENE_PLAYER_AGENT, 0, &onBar, &copy); }));
         ASSERT_EQ(onBar, skill);
         bool slotFound = false, sweep = true;
+        // The scene hands the player control only after the view is up: the view tells the
+        // HUD's bar the character then.
         ASSERT_TRUE(session.OnGame([&] {
-            // The view tells the HUD's bar the controlled agent when it builds the HUD; the
-            // scene hands the player control only after the view is up, so the bar is told
-            // here as the view would have told it.
-            const uint32_t slot = FindSlot(IFrame::FrameGetRoot()->msg.m_id);
-            if (slot)
-                FrameSendMsg(FrameGetParent(slot), SKILL_BAR_MSG_SET_AGENT, (void*)(uintptr_t)GAME_SCENE_PLAYER_AGENT,
-                             nullptr);
             slotFound = SlotFound();
             sweep = SweepShown();
         }));

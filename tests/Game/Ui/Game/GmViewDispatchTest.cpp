@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Base/Rtl/Array.h"
 #include "Engine/Controls/CtlTextMl.h"
@@ -12,6 +13,7 @@
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Frame/FrameTreePart.h"
 #include "Engine/Text/Text.h"
+#include "Game/AgentView/AgentView.h"
 #include "Game/Char/Cli/CharCliNotice.h"
 #include "Game/Guild/Cli/GuildCli.h"
 #include "Game/Mission/Cli/MissionCli.h"
@@ -351,6 +353,69 @@ TEST(GmViewDispatch, ExamineModeForGameMastersOnly) {
     EXPECT_EQ(Calls(), "");
 }
 
+// The HUD's queues take the notices: a notify text line by the address of its text (the
+// quest's named notice the same way), a hint once by its id (never while the player hides the
+// hints); a line without text, a quest without a name and a record-less hint go nowhere.
+TEST(GmViewDispatch, NoticesAndHintsQueueOnTheHud) {
+    Reset();
+    constexpr uint32_t HINTS = 106, NOTIFY = 107, HINTS_PREF = 13;
+    g_fakeUiPrefWindows.windows[HINTS_PREF] = {PREF_WINDOW_VISIBLE, 0, 0, 0, 0};
+    View v;
+    FramePushClass(FrameGetChild(v.view, HINTS), CFrameHarness::Proc(0), 0);
+    FramePushClass(FrameGetChild(v.view, NOTIFY), CFrameHarness::Proc(1), 0);
+    v.h.Frames().LogOnly({90});
+    const std::string hints = "A " + std::to_string(FrameGetChild(v.view, HINTS)),
+                      notify = "B " + std::to_string(FrameGetChild(v.view, NOTIFY));
+
+    const char16_t* line = TextCode(100);
+    FrameBroadcastMsg(0x100000a2, &line, nullptr);
+    EXPECT_EQ(Calls(), notify + " msg 90");
+    const char16_t* empty = u"";
+    {
+        CLogCapture log;
+        FrameBroadcastMsg(0x100000a2, &empty, nullptr);
+        FrameBroadcastMsg(0x100000a2, nullptr, nullptr);
+        EXPECT_TRUE(log.Contains("notify text without its text"));
+        EXPECT_TRUE(log.Contains("0x100000a2 without its record"));
+    }
+    EXPECT_EQ(Calls(), "");
+    uint32_t quest[7] = {4, 0, 0, 0, 0, 0, 0};
+    FrameBroadcastMsg(0x1000014e, quest, nullptr);  // a quest without a name
+    EXPECT_EQ(Calls(), "");
+    g_fakeGmView.questName = u"Quest";
+    FrameBroadcastMsg(0x1000014e, quest, nullptr);
+    EXPECT_EQ(Calls(), notify + " msg 90");
+
+    CharCliNoteHint hint = {};
+    hint.hintId = 7;
+    hint.durationMs = 1000;
+    FrameBroadcastMsg(0x100000e1, &hint, nullptr);
+    EXPECT_EQ(Calls(), hints + " msg 90");
+    FrameBroadcastMsg(0x100000e1, &hint, nullptr);  // already queued
+    EXPECT_EQ(Calls(), "");
+    GmViewSetControlShown(v.view, HINTS, false, GM_VIEW_SHOW_CUSTOMIZE);
+    hint.hintId = 8;
+    FrameBroadcastMsg(0x100000e1, &hint, nullptr);
+    EXPECT_EQ(Calls(), "");
+}
+
+// Control of a character handed over after the HUD was built: the skill bar, told agent 0 at
+// the build, is told the controlled agent.
+TEST(GmViewDispatch, SkillBarFollowsTheControlledAgent) {
+    Reset();
+    constexpr uint32_t SKILL_BAR = 112;
+    View v;
+    const uint32_t bar = FrameGetChild(v.view, SKILL_BAR);
+    ASSERT_NE(bar, 0u);
+    FramePushClass(bar, CFrameHarness::Proc(0), 0);
+    std::vector<uint32_t> told;
+    v.h.Frames().On(0, 86, [&](const FrameMsgHdr*, void* p1, void*) { told.push_back((uint32_t)(uintptr_t)p1); });
+    g_fakeUi.controlled = 5;
+    uint32_t player = 3;
+    FrameBroadcastMsg(0x10000021, &player, nullptr);
+    EXPECT_EQ(told, std::vector<uint32_t>{5});
+}
+
 // The skill lists' remembered groups follow the attributes: the view checks the character and
 // its heroes as it is built, then hands on the attribute and hero notices; agents that are no
 // user of the lists, attributes past the table and notices without their records change nothing.
@@ -451,4 +516,30 @@ TEST(GmViewDispatch, HoverLockAndNameMask) {
     EXPECT_EQ(g_fakeGmView.nameMask, 0x0A00249Fu);
     PrSetFlag(59, 0);
     EXPECT_EQ(g_fakeGmView.nameMask, 1028u);
+}
+
+// The agent views' display switches take flag preferences 17, 57, 58 and 102 at the build and
+// on each change; 102 only in an explorable map.
+TEST(GmViewDispatch, DisplaySwitchesFollowTheirPreferences) {
+    constexpr uint32_t P17 = 1u << AV_DISPLAY_SWITCH_PREF_17, P57 = 1u << AV_DISPLAY_SWITCH_PREF_57,
+                       P58 = 1u << AV_DISPLAY_SWITCH_PREF_58, DYNAMIC = 1u << AV_DISPLAY_SWITCH_DYNAMIC_TARGETING;
+    for (uint32_t map : {MISSION_MAP_OUTPOST, MISSION_MAP_GAME}) {
+        SCOPED_TRACE(map);
+        Reset();
+        g_fakeUi.map = map;
+        const uint32_t dynamic = map == MISSION_MAP_GAME ? DYNAMIC : 0;
+        g_fakeUiPrefs.flags[57] = 1;
+        g_fakeUiPrefs.flags[102] = 1;
+        View v;
+        EXPECT_EQ(g_fakeGmView.displaySwitches, P57 | dynamic);
+        PrSetFlag(17, 1);
+        PrSetFlag(58, 1);
+        EXPECT_EQ(g_fakeGmView.displaySwitches, P17 | P57 | P58 | dynamic);
+        PrSetFlag(57, 0);
+        PrSetFlag(102, 0);
+        EXPECT_EQ(g_fakeGmView.displaySwitches, P17 | P58);
+        PrSetFlag(17, 0);
+        PrSetFlag(58, 0);
+        EXPECT_EQ(g_fakeGmView.displaySwitches, 0u);
+    }
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/Rtl/Exe/File.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Event/EventInput.h"
 #include "Engine/Frame/FrameInput.h"
@@ -384,6 +385,11 @@ TEST(GmViewKeys, DeveloperSwitchesDialogsAndThePropRay) {
     g_fakeGmKeys.prop = 2;
     v.Press(KEY_F11, MOD_CTRL_SHIFT);
     EXPECT_TRUE(log.Contains("Intersection with prop file \"Prop.mdl\" found"));
+    char16_t archived[3];
+    MakeArchiveFilePath(0x1a2b3, archived);
+    g_fakeGmKeys.propName = archived;
+    v.Press(KEY_F11, MOD_CTRL_SHIFT);
+    EXPECT_TRUE(log.Contains("Intersection with prop file 0x1a2b3 found"));
 }
 
 // The player's flags change the keys: a privilege granted after the build brings the

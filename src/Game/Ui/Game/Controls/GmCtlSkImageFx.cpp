@@ -95,14 +95,20 @@ struct Bar {
     uint32_t color = 0xFFFFFFFF;
     GmCtlSkImagePair pair{0.0f, 0.0f};
     float elapsed = 0.0f;  // since the pair came
+    BarFlash flash{0.0f, 0.0f};
 };
 
 // What is left of the countdown: an endless one stays full, one without a total is empty.
-float BarFraction(const Bar& bar) {
-    if (std::isinf(bar.pair.first)) return 1.0f;
-    if (!(bar.pair.second > 0.0f) || !std::isfinite(bar.pair.second)) return 0.0f;
-    return std::clamp((bar.pair.first - bar.elapsed) / bar.pair.second, 0.0f, 1.0f);
+float PairFraction(const GmCtlSkImagePair& pair, float elapsed) {
+    if (std::isinf(pair.first)) return 1.0f;
+    if (!(pair.second > 0.0f) || !std::isfinite(pair.second)) return 0.0f;
+    return std::clamp((pair.first - elapsed) / pair.second, 0.0f, 1.0f);
 }
+float BarFraction(const Bar& bar) { return PairFraction(bar.pair, bar.elapsed); }
+bool BarRunning(const Bar& bar) { return BarFraction(bar) > 0.0f && !std::isinf(bar.pair.first); }
+
+constexpr float FLASH_OMEGA = 2.0f / 0.5f;
+constexpr float FLASH_END = 1.0f / 512.0f;  // below this the blend no longer shows
 
 struct Require {
     RequireMsg marks{LINK_NONE, LINK_NONE, WEAPON_NONE, 1};
@@ -115,6 +121,30 @@ struct Capture {
 const FrameContentBuildMsg* BuildMsg(const void* p1) { return (const FrameContentBuildMsg*)p1; }
 
 }  // namespace
+
+bool GmCtlSkImageBarFlashes(float shown, const GmCtlSkImagePair& pair) {
+    const bool still = std::isinf(pair.first) || !(pair.second > 0.0f) || !std::isfinite(pair.second);
+    return still && shown < PairFraction(pair, 0.0f);
+}
+
+void GmCtlSkImageBarFlashStep(BarFlash* flash, float dt) {
+    const float x = FLASH_OMEGA * dt;
+    const float k = 1.0f / (1.0f + x + x * x * 0.5f + x * x * x / 6.0f);
+    const float temp = (flash->speed + FLASH_OMEGA * flash->level) * dt;
+    flash->level = (flash->level + temp) * k;
+    flash->speed = (flash->speed - FLASH_OMEGA * temp) * k;
+    if (!(flash->level >= FLASH_END)) *flash = {0.0f, 0.0f};
+}
+
+uint32_t GmCtlSkImageBarFlashColor(uint32_t color, float level) {
+    level = std::clamp(level, 0.0f, 1.0f);
+    uint32_t out = color & 0xFF000000u;
+    for (uint32_t shift = 0; shift < 24; shift += 8) {
+        const float channel = (float)((color >> shift) & 0xFF);
+        out |= (uint32_t)std::lround(channel + (255.0f - channel) * level) << shift;
+    }
+    return out;
+}
 
 void GmCtlSkImageMarkProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     if (hdr->msgId == FRAME_MSG_CONTENT_BUILD)
@@ -166,22 +196,29 @@ void GmCtlSkImageBarProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         return;
     case FX_MSG_SET2:
         if (bar && p1) {
+            const float shown = BarFraction(*bar);
             bar->pair = *(const GmCtlSkImagePair*)p1;
             bar->elapsed = 0.0f;
-            // Only a running countdown needs the frames; a full or empty bar stands still.
-            if (BarFraction(*bar) > 0.0f && !std::isinf(bar->pair.first)) FrameSubscribeMsg(hdr->frameId, FRAME_MSG_TICK);
+            if (GmCtlSkImageBarFlashes(shown, bar->pair)) bar->flash = {1.0f, 0.0f};
+            // Only a running countdown or a flash needs the frames; a full or empty bar stands
+            // still.
+            if (BarRunning(*bar) || bar->flash.level > 0.0f) FrameSubscribeMsg(hdr->frameId, FRAME_MSG_TICK);
         }
         FrameInvalidate(hdr->frameId);
         return;
     case FRAME_MSG_TICK:
         if (bar) {
-            bar->elapsed += TickSeconds(p1);
-            if (BarFraction(*bar) <= 0.0f) FrameUnsubscribeMsg(hdr->frameId, FRAME_MSG_TICK);
+            const float dt = TickSeconds(p1);
+            bar->elapsed += dt;
+            if (bar->flash.level > 0.0f) GmCtlSkImageBarFlashStep(&bar->flash, dt);
+            if (!BarRunning(*bar) && bar->flash.level <= 0.0f) FrameUnsubscribeMsg(hdr->frameId, FRAME_MSG_TICK);
             FrameInvalidate(hdr->frameId);
         }
         break;
     case FRAME_MSG_CONTENT_BUILD:
-        if (bar) GmCtlSkImageDrawBar(hdr->frameId, BuildMsg(p1), bar->color, BarFraction(*bar));
+        if (bar)
+            GmCtlSkImageDrawBar(hdr->frameId, BuildMsg(p1), GmCtlSkImageBarFlashColor(bar->color, bar->flash.level),
+                                BarFraction(*bar));
         break;
     default: break;
     }

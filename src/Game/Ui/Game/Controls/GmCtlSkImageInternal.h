@@ -79,6 +79,16 @@ uint32_t OverlayMask(bool has4, bool has12, bool has9, bool has1);
 
 // The countdown bar's colour (ARGB) for the shown skill; `typed`: style 0x1000.
 uint32_t GmCtlSkImageBarColor(bool hasSkill, bool typed, uint32_t type, uint32_t profession);
+// The countdown bar's flash: a white blend that starts at 1 and springs back to 0 (critically
+// damped, half a second's smoothing). Only a still bar flashes (an endless countdown, or one
+// without a total), and only when it shows more than it did (`shown`, 0..1).
+struct BarFlash {
+    float level;
+    float speed;
+};
+bool GmCtlSkImageBarFlashes(float shown, const GmCtlSkImagePair& pair);
+void GmCtlSkImageBarFlashStep(BarFlash* flash, float dt);
+uint32_t GmCtlSkImageBarFlashColor(uint32_t color, float level);  // alpha kept
 // Which of the twelve frame shapes cuts the icon, and that shape's cell of the 256 x 256 atlas
 // {left, top, right, bottom} in texture units, half a texel inside.
 uint32_t GmCtlSkImageGeoset(bool hasSkill, bool typed, const SkillInfo& skill);

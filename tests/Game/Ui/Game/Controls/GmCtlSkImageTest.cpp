@@ -210,6 +210,43 @@ TEST(GmCtlSkImage, RequirementTable) {
     }
 }
 
+// The countdown bar flashes only when a still countdown (endless, or without a total) shows
+// more than the bar did; the flash springs back from white to the bar's colour within about
+// two seconds, never overshooting, and keeps the colour's alpha.
+TEST(GmCtlSkImage, CountdownFlashWhenAStillBarFills) {
+    const float inf = INFINITY;
+    struct Case {
+        float shown;
+        GmCtlSkImagePair pair;
+        bool flashes;
+    };
+    const Case CASES[] = {
+        {0.5f, {inf, inf}, true},  {0.0f, {inf, 10.0f}, true}, {1.0f, {inf, inf}, false},
+        {0.0f, {0.0f, 0.0f}, false}, {0.0f, {5.0f, 10.0f}, false}, {0.2f, {10.0f, 10.0f}, false},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(GmCtlSkImageBarFlashes(c.shown, c.pair), c.flashes);
+    }
+
+    BarFlash flash = {1.0f, 0.0f};
+    float last = flash.level, seconds = 0.0f;
+    while (flash.level > 0.0f && seconds < 5.0f) {
+        GmCtlSkImageBarFlashStep(&flash, 1.0f / 60.0f);
+        seconds += 1.0f / 60.0f;
+        EXPECT_LE(flash.level, last);
+        EXPECT_GE(flash.level, 0.0f);
+        last = flash.level;
+    }
+    EXPECT_EQ(flash.level, 0.0f);
+    EXPECT_GT(seconds, 0.5f);
+    EXPECT_LT(seconds, 3.0f);
+
+    EXPECT_EQ(GmCtlSkImageBarFlashColor(0x80204060, 0.0f), 0x80204060u);
+    EXPECT_EQ(GmCtlSkImageBarFlashColor(0x80204060, 1.0f), 0x80FFFFFFu);
+    EXPECT_EQ(GmCtlSkImageBarFlashColor(0xFF000000, 0.5f), 0xFF808080u);
+}
+
 TEST(GmCtlSkImage, ShapeAndColourBySkillType) {
     struct Case {
         bool has, typed;
