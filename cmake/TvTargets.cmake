@@ -141,6 +141,9 @@ function(tv_support_objects var)
             cmake_path(RELATIVE_PATH abs BASE_DIRECTORY "${TV_SUPPORT_DIR}" OUTPUT_VARIABLE rel)
             string(REGEX REPLACE "[/.]" "_" id "${rel}")
             if(NOT TARGET tv_support_${id})
+                if(NOT TARGET GTest::gtest)
+                    find_package(GTest REQUIRED)
+                endif()
                 add_library(tv_support_${id} OBJECT ${abs})
                 target_link_libraries(tv_support_${id} PRIVATE tv_test_support GTest::gtest GTest::gmock
                     Threads::Threads)
@@ -156,6 +159,19 @@ function(tv_support_objects var)
     set(${var} "${out}" PARENT_SCOPE)
 endfunction()
 set(TV_SUPPORT_DIR "${PROJECT_SOURCE_DIR}/tests/support")
+
+# tv_target_sources(<target> <sources>...)
+# target_sources(<target> PRIVATE ...) for tests, fuzz replays and benchmarks: in a build with
+# the tests, each support file listed is swapped for the object the tests already compile
+# (tv_support_objects), so a fuzz replay or a benchmark no longer compiles a copy of its own.
+function(tv_target_sources target)
+    if(TARGET tv_test_support)
+        tv_support_objects(sources ${ARGN})
+    else()
+        set(sources ${ARGN})
+    endif()
+    target_sources(${target} PRIVATE ${sources})
+endfunction()
 
 # tv_test(<name> [THREADED] [IO_ENGINE] SOURCES <files>... [LIBS <targets>...] [MODULE_SOURCES <modules>...])
 # One GoogleTest binary, registered with CTest under <name>. MODULE_SOURCES links the named
