@@ -104,6 +104,8 @@ void EventContextSetMission(uint32_t) {}
 
 // The download layer and the file client name these; nothing here quits or waits on markers.
 void EventQuit() {}
+// The options' frame-rate limit, which the game UI's menus reach: there is no frame loop here.
+void EventSetFrameRate(uint32_t) {}
 void EventSignalMarker(EventContext*, uint32_t) {}
 
 bool EventPost(EventContext* context, uint32_t target, uint32_t code, const void* data, uint32_t bytes) {

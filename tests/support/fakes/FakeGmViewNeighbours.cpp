@@ -46,10 +46,10 @@ void MapUpdate(float, const MathVec3&, const MathVec3&, const MathVec3&, MathVec
 void MapRenderReflection(float, uint32_t, const HGrModel*) {}
 void MapGatherModels(float, Array<HGrModel>*, Array<HGrModel>*, uint32_t*, uint32_t*) {}
 
-// The camera context's neighbours: no focus agent and there is no map, so the camera never
-// fades an agent and keeps clear of nothing (the agents' validation, positions and the ground
+// The camera context's neighbours: the knobs' focus agent (none unless a test sets it) and
+// there is no map, so the camera keeps clear of nothing (the agents' validation, positions and the ground
 // altitude are FakeGmCamModeNeighbours.h's knobs, linked beside this file).
-uint32_t AvGetFocusAgent() { return 0; }
+uint32_t AvGetFocusAgent() { return g_fakeGmView.focusAgent; }
 void AvSetBaseAlpha(uint32_t, uint32_t) {}
 void CharCliSetControlledHidden(uint32_t) {}
 void MapGetRect(MathRect* out) { *out = {0, 0, 0, 0}; }
@@ -120,9 +120,9 @@ const PartyCliSearchParty* PartyCliSearchGet(uint32_t searchId) {
 }
 
 uint32_t CharCliPlayerGetAgentId(uint32_t) { return g_fakeGmView.playerAgent; }
-// The chat log's speakers: no player is known by name; every name is empty.
+// The chat log's speakers: no player is known by name; names come from the view's knob
+// (empty unless a test sets one).
 uint32_t CharCliFindPlayerByName(const char16_t*) { return 0; }
-const char16_t* CharCliPlayerGetName(uint32_t) { return u""; }
 // Like the character client's, fatal past its table.
 const CharCliPlayerGroup* CharCliPlayerGetLinkedRecord(uint32_t player) {
     ASSERT_TEXT(player < 0x10000, "index < m_count");
@@ -156,6 +156,19 @@ int32_t CharCliAttribGetPointsAvailable(uint32_t) { return g_fakeGmView.unspentP
 uint32_t CharCliAttribGetPointsTotal(uint32_t) { return g_fakeGmView.totalPoints; }
 void AvSelectSetAuto(uint32_t agent) { CallLogAdd("AutoTarget(" + std::to_string(agent) + ")"); }
 void AvSetLabelFilterA(uint32_t mask) { g_fakeGmView.nameMask = mask; }
+
+// The answers of the NPC dialogue: an agent's and a gadget's; every gadget has one name.
+const char16_t* GadgetCliGetName(uint32_t) { return u"Chest"; }
+void CharCliSendDialogChoice(uint32_t id) { CallLogAdd("DialogChoice(" + std::to_string(id) + ")"); }
+void CharCliSendMessage53(uint32_t id) { CallLogAdd("GadgetChoice(" + std::to_string(id) + ")"); }
+
+uint32_t AvItemGetItemId(uint32_t) { return 0; }
+uint32_t AvCharGetLevel(uint32_t) { return g_fakeGmView.level; }
+void AvCharGetProfessions(uint32_t, uint32_t* primary, uint32_t* secondary) {
+    *primary = g_fakeGmView.primary;
+    *secondary = g_fakeGmView.secondary;
+}
+const char16_t* CharCliPlayerGetName(uint32_t) { return g_fakeGmView.playerName; }
 void AvSetDisplaySwitch(EAvDisplaySwitch which, bool on) {
     if (on) g_fakeGmView.displaySwitches |= 1u << which;
     else g_fakeGmView.displaySwitches &= ~(1u << which);

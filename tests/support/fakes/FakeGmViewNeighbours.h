@@ -16,7 +16,10 @@
 // slot 6 holds the knobs' count of waiting items; every player's party is the knobs' group
 // record; the quest of every id has the knobs' name; every agent has the knobs' unspent and
 // total attribute points; the automatic target is logged ("AutoTarget(agent)"), the name
-// mask and the agent views' display switches kept in the knobs.
+// mask and the agent views' display switches kept in the knobs; the NPC dialogue's answers
+// are logged ("DialogChoice(id)", "GadgetChoice(id)") and every gadget is named "Chest";
+// agents have the knobs' view type, level and professions, every player the knobs' name, and
+// item agents no item.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +43,12 @@ struct FakeGmViewKnobs {
     int32_t unspentPoints = 0;                    // CharCliAttribGetPointsAvailable
     uint32_t totalPoints = 0;                     // CharCliAttribGetPointsTotal
     uint32_t nameMask = 0;                        // AvSetLabelFilterA
+    // The labels' agent: its view type, level and professions, and every player's name.
+    uint32_t agentType = 0;                 // AvGetType
+    uint32_t level = 0;                     // AvCharGetLevel
+    uint32_t primary = 0, secondary = 0;    // AvCharGetProfessions
+    const char16_t* playerName = u"";       // CharCliPlayerGetName
+    uint32_t focusAgent = 0;                      // AvGetFocusAgent
     uint32_t displaySwitches = 0;                 // AvSetDisplaySwitch: bit n, switch n on
 };
 

@@ -68,6 +68,11 @@ void CharCliSendMessage2b(uint32_t value, uint32_t count, const int32_t* points)
 uint32_t CharCliSendMessage2c(uint32_t a);  // the map type off a game map, else 0
 void CharCliSendMessage2cValue(uint32_t a, uint32_t b);
 void CharCliDropBundle();  // while the controlled character carries a bundle
+// Items and gold the player lets go of in the world, and a thing handed to an agent. Which
+// requests carry them is not settled yet: these log the request and send nothing.
+void CharCliDropItem(uint32_t item);
+void CharCliDropGold(uint32_t amount);
+void CharCliGiveToAgent(uint32_t agent, uint32_t thing);
 void CharCliSendMessage2f(uint32_t a);
 void CharCliSendMessage30(uint32_t a);
 void CharCliSendMessage31(uint32_t a, uint32_t b);

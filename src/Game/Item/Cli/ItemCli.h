@@ -21,6 +21,21 @@ constexpr uint32_t ITEM_FORMULAS_NONE = 1498;
 constexpr uint32_t ITEM_CLI_BAG_SLOT_NONE = 21;
 constexpr uint32_t ITEM_CLI_EQUIP_SLOT_NONE = 9;
 
+// The notifications the client posts, by name. Inventory ones start with the inventory's
+// owner word: {owner, bag slot, bag item} a bag was put into a bag slot, {owner, bag slot} it
+// was removed; {owner, item, bag slot, position} an item entered or left a bag position;
+// {owner, item, equipment slot, shown} an item was equipped, {owner, item, equipment slot}
+// unequipped; {owner, new total} a purse changed. Item-only ones carry {item}.
+constexpr uint32_t UI_MSG_BAG_EQUIPPED = 0x100000E3;
+constexpr uint32_t UI_MSG_BAG_REMOVED = 0x100000E6;
+constexpr uint32_t UI_MSG_GOLD_CARRIED = 0x100000EC;
+constexpr uint32_t UI_MSG_GOLD_STORAGE = 0x100000ED;
+constexpr uint32_t UI_MSG_ITEM_ADDED = 0x100000EE;
+constexpr uint32_t UI_MSG_ITEM_EQUIPPED = 0x100000EF;
+constexpr uint32_t UI_MSG_ITEM_REMOVED = 0x100000F1;
+constexpr uint32_t UI_MSG_ITEM_UNEQUIPPED = 0x100000F2;
+constexpr uint32_t UI_MSG_ITEM_CHANGED = 0x10000106;
+
 
 // --- Context -----------------------------------------------------------------------------
 

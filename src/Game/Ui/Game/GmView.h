@@ -102,6 +102,7 @@ enum GmViewDialog : uint32_t {
     GM_VIEW_DLG_INV_AUXILIARY = 20,
     GM_VIEW_DLG_NPC_INTERACT = 25,
     GM_VIEW_DLG_PARTY_CONTEXT_MENU = 28,
+    GM_VIEW_DLG_PARTY_MINIONS = 29,
     GM_VIEW_DLG_TEMPLATES_FIRST = 47,  // 47-53, the template dialogs
     GM_VIEW_DLG_TRADE = 54,
     GM_VIEW_DLG_VENDOR = 55,
@@ -117,11 +118,29 @@ constexpr uint32_t GM_VIEW_TEMPLATE_DIALOGS = 7;
 // preference keeps; a row that keeps its open state stores it in that preference. A row whose
 // window is not built yet opens nothing (logged). Fatal: index from GM_VIEW_DIALOGS on.
 uint32_t GmViewDialogOpen(uint32_t view, uint32_t index, bool open, void* param);
-// Closes an open dialog and opens a closed one.
+// The procedure of dialog `index`'s window; null while the window is not built (fatal from
+// GM_VIEW_DIALOGS on).
+FrameProc GmViewDialogGetProc(uint32_t index);
+// Closes an open dialog and opens a closed one. On the mobile HUD a dialog the mobile menu
+// stands in for toggles the menu instead, opened on that dialog's page.
 void GmViewDialogToggle(uint32_t view, uint32_t index, void* param);
+// The mobile menu (child GM_VIEW_CHILD_MOBILE_MENU): opened on a page (an open one is only
+// raised, keeping its page) or closed.
+constexpr uint32_t GM_VIEW_CHILD_MOBILE_MENU = 92;
+void GmViewMobileMenu(uint32_t view, bool open, uint32_t page);
+// Closes every open dialog but the trade and, with escape, the minions' list; a pinned dialog
+// stays, and a dialog may veto its close. True when any was asked to close; the chat window
+// hears of it.
+bool GmViewCloseAllDialogs(uint32_t view, bool escape);
 // Closes the dialogs of an interaction with an NPC (NPC interaction, party context menu, the
 // vendor's NPC dialog) before another interaction starts.
 void GmViewCloseInteractionDialogs(uint32_t view);
+// At the view's build: every dialog that keeps its open state and was open last time opens
+// again, a dialog of a start menu item only while that item is available.
+void GmViewDialogsReopen(uint32_t view);
+// A dialog of the view was moved or resized: its place goes to its row's window preference
+// (the vendor's to its own). False when the frame is no dialog of the view.
+bool GmViewDialogSaveMoved(uint32_t view, uint32_t frame);
 // Desktop only: the place of a window preference applied to a dialog (its width and height
 // back to the content's unless kept), and a dialog's place stored in its preference.
 void GmViewDialogApplyPref(uint32_t frame, bool keepWidth, bool keepHeight, uint32_t pref);

@@ -13,6 +13,9 @@
 #include "Game/Ui/Controls/UiCtlDlg.h"
 #include "Game/Ui/Game/GmAgentCommander.h"
 #include "Game/Ui/Game/GmAnnouncement.h"
+#include "Game/Ui/Game/GmMobileActionCluster.h"
+#include "Game/Ui/Game/GmNpc.h"
+#include "Game/Ui/Game/GmStartMenu.h"
 #include "Game/Ui/Game/GmTrade.h"
 #include "Game/Ui/Game/GmViewInternal.h"
 #include "Game/Ui/Game/Inventory/Inv.h"
@@ -32,6 +35,9 @@ namespace {
 // Row flag: the open state lives in the window preference's visible bit (and the build
 // reopens the dialog).
 constexpr uint32_t DLG_FLAG_KEEP_OPEN = 0x1;
+constexpr uint32_t DLG_FLAG_REOPEN_WITHOUT_ITEM = 0x2;  // reopened though no start menu item names it
+constexpr uint32_t DLG_FLAG_NO_GAMEPAD = 0x4;           // never a gamepad navigation target
+constexpr uint32_t PREF_WINDOW_VENDOR = 95;             // the vendor's place, kept apart from its row
 
 constexpr uint32_t NO_TITLE = 100298;
 constexpr uint32_t NO_KEY = 298;
@@ -86,7 +92,7 @@ constexpr DialogRow DIALOG_ROWS[GM_VIEW_DIALOGS] = {
     {nullptr,              u"InvUpgrade",         0x141, 0x30, 0, 39909,    NO_KEY, NO_ITEM, 94},
     {nullptr,              u"MapWindow",          0x159, 0x20, 1, NO_TITLE, 182,    9,       69},
     {nullptr,              u"MercenaryRoster",    0x141, 0x20, 0, 93655,    NO_KEY, NO_ITEM, NO_PREF},
-    {nullptr,              u"NPCInteract",        0x1,   0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, NO_PREF},
+    {GmNpcInteractProc,    u"NPCInteract",        0x1,   0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, NO_PREF},
     {nullptr,              u"ObserveSelect",      0x159, 0x20, 1, 827,      194,    10,      71},
     {nullptr,              u"PartyBattle",        0x159, 0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, 74},
     {nullptr,              u"PartyContextMenu",   0,     0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, NO_PREF},
@@ -125,19 +131,43 @@ constexpr DialogRow DIALOG_ROWS[GM_VIEW_DIALOGS] = {
 constexpr uint32_t INTERACTION_DIALOGS[] = {GM_VIEW_DLG_NPC_INTERACT, GM_VIEW_DLG_PARTY_CONTEXT_MENU,
                                             GM_VIEW_DLG_VENDOR_NPC};
 
+// On the mobile HUD one menu stands in for these dialogs, each on its page.
+struct MobilePage {
+    uint32_t dialog;
+    uint32_t page;
+};
+constexpr MobilePage MOBILE_PAGES[] = {{8, 4},   {10, 15}, {13, 1},  {14, 2},  {16, 3},  {17, 5},  {19, 5}, {18, 6},
+                                       {20, 7},  {23, 8},  {26, 9},  {30, 11}, {39, 12}, {40, 13}, {42, 14}, {54, 16}};
+constexpr uint32_t NO_PAGE = 0;
+
+uint32_t MobilePageOf(uint32_t index) {
+    for (const MobilePage& p : MOBILE_PAGES)
+        if (p.dialog == index) return p.page;
+    return NO_PAGE;
+}
+
+constexpr uint32_t MOBILE_MENU_STYLE = 0x320;
+constexpr int32_t MOBILE_MENU_DEPTH = 7;
+constexpr uint32_t GAMEPAD_FLAGS_TARGET = 0x40;
+
+// Dialogs escape leaves open: the trade (a deal in progress), and the minions' list.
+constexpr uint32_t CHILD_CHAT = 13;
+constexpr uint32_t MSG_CHAT_DIALOGS_CLOSED = 85;
+
 // The Steam Deck opens the inventory together with the aggregate bags, both locked open.
 void* const DLG_PARAM_STEAM_DECK = (void*)(uintptr_t)1;
 
 uint32_t Create(uint32_t view, uint32_t index, void* param) {
     const DialogRow& row = DIALOG_ROWS[index];
     if (!row.proc) {
-        LogMsg(LOG_ERROR, u"GmView: dialog %u has no window yet; not opened", index);
+        LogMsg(LOG_ERROR, u"GmView: dialog %u (\"%s\") has no window yet; not opened", index, row.name);
         return 0;
     }
     const uint32_t code = GM_VIEW_DIALOG_FIRST_CODE + index;
     const uint32_t frame = FrameCreate(view, row.style, code, row.proc, param, row.name);
     FrameSetGamepadFlags(frame, GAMEPAD_FLAGS_DIALOG, 0);
     if (GmViewGetHideReasons(code)) FrameShow(frame, false);
+    else if (!(row.flags & DLG_FLAG_NO_GAMEPAD)) FrameGamepadBringToFront(frame);
     uint32_t classParam = row.classParam;
     if (row.pref == NO_PREF || !PrGetFlag(PREF_FLAG_DIALOG_PINS)) classParam &= ~UI_CTL_DLG_PIN;
     FramePushClass(frame, UiCtlDlgProc, classParam);
@@ -166,6 +196,7 @@ uint32_t GmViewDialogOpen(uint32_t view, uint32_t index, bool open, void* param)
     if (existing) {
         if (!param) {
             FrameActivate(existing);
+            if (!(row.flags & DLG_FLAG_NO_GAMEPAD)) FrameGamepadBringToFront(existing);
             return existing;
         }
         FrameDestroy(existing);
@@ -173,14 +204,79 @@ uint32_t GmViewDialogOpen(uint32_t view, uint32_t index, bool open, void* param)
     return Create(view, index, param);
 }
 
+FrameProc GmViewDialogGetProc(uint32_t index) {
+    ASSERT(index < GM_VIEW_DIALOGS);
+    return DIALOG_ROWS[index].proc;
+}
+
 void GmViewDialogToggle(uint32_t view, uint32_t index, void* param) {
     ASSERT(index < GM_VIEW_DIALOGS);
+    if (GmViewIsMobileHud()) {
+        if (const uint32_t page = MobilePageOf(index)) {
+            GmViewMobileMenu(view, !FrameGetChild(view, GM_VIEW_CHILD_MOBILE_MENU), page);
+            return;
+        }
+    }
     const bool open = FrameGetChild(view, GM_VIEW_DIALOG_FIRST_CODE + index) != 0;
     GmViewDialogOpen(view, index, !open, param);
 }
 
+void GmViewMobileMenu(uint32_t view, bool open, uint32_t page) {
+    const uint32_t existing = FrameGetChild(view, GM_VIEW_CHILD_MOBILE_MENU);
+    if (!open) {
+        if (existing) FrameDestroy(existing);
+        return;
+    }
+    if (existing) {
+        FrameActivate(existing);
+        return;
+    }
+    const uint32_t menu = FrameCreate(view, MOBILE_MENU_STYLE, GM_VIEW_CHILD_MOBILE_MENU, GmMobileMenuProc,
+                                      (void*)(uintptr_t)page, u"MobileMenu");
+    FrameSetDepthLayer(menu, MOBILE_MENU_DEPTH);
+    FrameSetGamepadFlags(menu, GAMEPAD_FLAGS_TARGET, 0);
+    FrameGamepadBringToFront(menu);
+    FrameApplyForm(view, u"GmView-Dialog");
+}
+
+bool GmViewCloseAllDialogs(uint32_t view, bool escape) {
+    bool closed = false;
+    for (uint32_t index = 0; index < GM_VIEW_DIALOGS; ++index) {
+        if (index == GM_VIEW_DLG_TRADE || (escape && index == GM_VIEW_DLG_PARTY_MINIONS)) continue;
+        const uint32_t dialog = FrameGetChild(view, GM_VIEW_DIALOG_FIRST_CODE + index);
+        if (!dialog || UiCtlDlgTestAnchor20(dialog)) continue;
+        // The dialog may veto its close (a question still open in it).
+        FrameClose(dialog);
+        closed = true;
+    }
+    if (uint32_t chat = FrameGetChild(view, CHILD_CHAT)) FrameSendMsg(chat, MSG_CHAT_DIALOGS_CLOSED, nullptr, nullptr);
+    return closed;
+}
+
 void GmViewCloseInteractionDialogs(uint32_t view) {
     for (uint32_t index : INTERACTION_DIALOGS) GmViewDialogOpen(view, index, false, nullptr);
+}
+
+void GmViewDialogsReopen(uint32_t view) {
+    for (uint32_t index = 0; index < GM_VIEW_DIALOGS; ++index) {
+        const DialogRow& row = DIALOG_ROWS[index];
+        if (!(row.flags & DLG_FLAG_KEEP_OPEN) || row.pref == NO_PREF || !row.proc) continue;
+        if (row.item == NO_ITEM ? !(row.flags & DLG_FLAG_REOPEN_WITHOUT_ITEM) : !GmStartMenuItemIsAvailable(row.item))
+            continue;
+        PrWindow window;
+        PrGetWindow(row.pref, &window);
+        if (window.flags & PREF_WINDOW_VISIBLE) GmViewDialogOpen(view, index, true, nullptr);
+    }
+}
+
+bool GmViewDialogSaveMoved(uint32_t view, uint32_t frame) {
+    if (!frame || FrameGetParent(frame) != view) return false;
+    const uint32_t code = FrameGetChildCode(frame);
+    if (code < GM_VIEW_DIALOG_FIRST_CODE || code >= GM_VIEW_DIALOG_FIRST_CODE + GM_VIEW_DIALOGS) return false;
+    const uint32_t index = code - GM_VIEW_DIALOG_FIRST_CODE;
+    const uint32_t pref = index == GM_VIEW_DLG_VENDOR ? PREF_WINDOW_VENDOR : DIALOG_ROWS[index].pref;
+    if (pref != NO_PREF) GmViewDialogSavePref(frame, pref);
+    return true;
 }
 
 void GmViewDialogApplyPref(uint32_t frame, bool keepWidth, bool keepHeight, uint32_t pref) {

@@ -13,6 +13,7 @@
 #include "Game/Ui/Game/GmAgentCommander.h"
 #include "Game/Ui/Game/GmApi.h"
 #include "Game/Ui/Game/GmContext.h"
+#include "Game/Ui/Game/GmNpc.h"
 #include "Game/Ui/Game/GmViewInternal.h"
 #include "Game/Ui/Ui.h"
 
@@ -26,6 +27,8 @@ namespace {
 
 enum : uint32_t {
     UI_MSG_ANNOUNCEMENT = 0x10000028,
+    UI_MSG_NPC_INTERACT = 0x100000a6,
+    UI_MSG_DIALOG_MOVED = 0x10000084,
     UI_MSG_VENDOR_OPEN = 0x100000b5,
     UI_MSG_TRADE_START = 0x10000165,
     UI_MSG_HERO_COMMANDER_CLOSE = 0x1000019c,
@@ -39,7 +42,7 @@ enum : uint32_t {
     UI_MSG_TEMPLATES_CODE = 0x100001bf,
 };
 constexpr uint32_t GM_VIEW_DIALOG_CODES[] = {
-    UI_MSG_ANNOUNCEMENT,          UI_MSG_VENDOR_OPEN,         UI_MSG_TRADE_START,     UI_MSG_HERO_COMMANDER_CLOSE,
+    UI_MSG_DIALOG_MOVED,          UI_MSG_NPC_INTERACT,          UI_MSG_ANNOUNCEMENT,          UI_MSG_VENDOR_OPEN,         UI_MSG_TRADE_START,     UI_MSG_HERO_COMMANDER_CLOSE,
     UI_MSG_HERO_COMMANDER_OPEN,   UI_MSG_HERO_COMMANDER_TOGGLE, UI_MSG_TEMPLATES_CLOSE, UI_MSG_TEMPLATES_IS_OPEN,
     UI_MSG_TEMPLATES_LOAD,        UI_MSG_TEMPLATES_MANAGE,    UI_MSG_TEMPLATES_SAVE,  UI_MSG_TEMPLATES_CODE,
 };
@@ -212,8 +215,27 @@ void OpenVendor(uint32_t view, void* p1) {
     FrameSendMsg(frame, GM_VIEW_DLG_MSG_SET, p1, nullptr);
 }
 
+// {speaker kind, agent, coded text}: a dialogue starts in a new window, or, without a
+// text, the open one goes.
+void NpcInteract(uint32_t view, void* p1) {
+    const GmNpcInteractParam* record = (const GmNpcInteractParam*)p1;
+    if (!record->codedText || !record->codedText[0]) {
+        GmViewDialogOpen(view, GM_VIEW_DLG_NPC_INTERACT, false, nullptr);
+        return;
+    }
+    GmViewCloseInteractionDialogs(view);
+    GmViewDialogOpen(view, GM_VIEW_DLG_NPC_INTERACT, true, p1);
+    IGmView::Get().interactingNpc = record->agent;
+}
+
 bool Handle(uint32_t view, uint32_t msgId, void* p1, void* p2) {
     switch (msgId) {
+        case UI_MSG_DIALOG_MOVED:
+            if (IGmView::HasRecord(msgId, p1)) GmViewDialogSaveMoved(view, *(const uint32_t*)p1);
+            return true;
+        case UI_MSG_NPC_INTERACT:
+            if (IGmView::HasRecord(msgId, p1)) NpcInteract(view, p1);
+            return true;
         case UI_MSG_ANNOUNCEMENT:
             if (IGmView::HasRecord(msgId, p1)) GmViewDialogOpen(view, GM_VIEW_DLG_ANNOUNCEMENT, true, p1);
             return true;

@@ -242,6 +242,7 @@ void CreateHud(uint32_t view, const Situation& s, bool hiddenStart) {
         if (row.title != NO_TITLE) FrameSetTitle(frame, TextCode(row.title));
         Tell(view, row.code, frame, s);
     }
+    GmViewDialogsReopen(view);
     // Items waiting for the player in an outpost show in their own dialog.
     if (!s.observer && s.outpost && ItemCliGetBagSlotValue(ITEM_BAG_SLOT_AUXILIARY))
         GmViewDialogOpen(view, GM_VIEW_DLG_INV_AUXILIARY, true, nullptr);

@@ -5,12 +5,14 @@
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePad.h"
 #include "Engine/Frame/FrameRect.h"
+#include "Engine/Frame/FrameTree.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Game/Controls/GmCtlVirtualJoystick.h"
 #include "Game/Ui/Game/GmCam.h"
 #include "Game/Ui/Game/GmCameraSwipeZone.h"
+#include "Game/Ui/Game/GmProximityInteraction.h"
 #include "Game/Ui/Game/GmViewInternal.h"
 #include "Game/Ui/Game/GmWalk.h"
 
@@ -54,6 +56,7 @@ constexpr uint32_t GM_VIEW_SELECT_DUE_TO_CLICK = 0x2;
 
 constexpr uint32_t GM_VIEW_CHILD_SWIPE_ZONE = 12;
 constexpr uint32_t GM_VIEW_CHILD_JOYSTICK = 84;
+constexpr uint32_t GM_VIEW_CHILD_PROXIMITY = 102;
 
 constexpr uint32_t BUTTON_BIT_LEFT = 1u << FRAME_BUTTON_LEFT;
 constexpr uint32_t BUTTON_BIT_MIDDLE = 1u << FRAME_BUTTON_MIDDLE;
@@ -220,6 +223,7 @@ void InputBuild(uint32_t view) {
     FrameSetGamepadFlags(view, FRAME_GAMEPAD_AXES, 0);
     for (uint32_t code : GM_VIEW_INPUT_CODES) FrameSubscribeMsg(view, code);
     s_touchId = -1;
+    InteractBuild();
     // Cleared first: walking starts for the player with the view, not before it.
     GmWalkReset();
     GmWalkSetDoubleTap(PrGetFlag(PREF_FLAG_DOUBLE_TAP) != 0);
@@ -227,12 +231,17 @@ void InputBuild(uint32_t view) {
 }
 
 void InputDestroy() {
+    GmProximityFlush();
     GmWalkReset();
     s_touchId = -1;
 }
 
 void InputTick(float elapsed) {
     if (Player()) GmWalkUpdate(elapsed);
+    // The proximity queue follows the player only while its list shows; a new list starts
+    // from an empty queue.
+    if (FrameGetChild(Get().view, GM_VIEW_CHILD_PROXIMITY)) GmProximityTick(elapsed);
+    else GmProximityFlush();
 }
 
 bool Input(uint32_t view, uint32_t msgId, void* p1, void*) {
@@ -261,10 +270,3 @@ bool Input(uint32_t view, uint32_t msgId, void* p1, void*) {
 const MathVec2& CursorPosition() { return s_cursorPos; }
 
 }  // namespace IGmView
-
-// The interaction a selection leads to is the core actions' choice (attack, talk, pick up);
-// until they come an agent selected is only the target.
-void GmViewInteract(uint32_t agent, uint32_t mode, uint32_t selectFlags) {
-    if (!agent) return;
-    LogMsg(LOG_DEBUG, u"GmView: interaction %u with agent %u (flags %u) has no action yet", mode, agent, selectFlags);
-}

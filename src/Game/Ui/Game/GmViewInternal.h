@@ -48,6 +48,13 @@ void GmViewDevKeyRelease(uint32_t view, uint32_t key);
 // The interaction with an agent after a selection, in mode 0 (the default action) or 1;
 // selectFlags as the selection message's.
 void GmViewInteract(uint32_t agent, uint32_t mode, uint32_t selectFlags);
+// The world action code (0 to 5, 6 none) that interaction would perform; mode 1 turns the
+// actions that reach the agent into approaching it. Fatal: FLAG_NO_INTERACT, or a double
+// click without FLAG_DUE_TO_CLICK.
+uint32_t GmViewGetInteraction(uint32_t agent, uint32_t mode, uint32_t selectFlags);
+// An item dropped on the world: at once, or after a question when it may have been meant for
+// a trade (offered, or the trade window changed within the last minute).
+void GmViewDropItem(uint32_t view, uint32_t item);
 // Player ids of the server's messages index the character client's player table, whose
 // lookups are fatal from here on: a handler checks an id against it before using it.
 constexpr uint32_t GM_VIEW_PLAYER_IDS = 0x10000;
@@ -96,7 +103,9 @@ struct DispatchFamily {
     bool (*handle)(uint32_t view, uint32_t msgId, void* p1, void* p2);
 };
 extern const DispatchFamily DISPATCH_NOTICES, DISPATCH_ERRORS, DISPATCH_QUERIES, DISPATCH_EFFECTS, DISPATCH_PARTY,
-    DISPATCH_SKILLS, DISPATCH_DIALOGS, DISPATCH_NOTIFY;
+    DISPATCH_SKILLS, DISPATCH_DIALOGS, DISPATCH_NOTIFY, DISPATCH_INTERACT;
+// GmViewInteract.cpp: the selection, interaction and item drop state a build starts afresh.
+void InteractBuild();
 // GmViewDispatchNotify.cpp: the agents whose names always show, from the map, the mission
 // and flag preference 59, to the agent views.
 void ApplyNameMask();

@@ -11,6 +11,7 @@
 #include "Game/Char/Cli/CharCliAction.h"
 #include "Game/Chat/ChatEdit.h"
 #include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Net/Cli/Win32/Win32GcPlatform.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Game/GmCam.h"
 #include "Game/Ui/Game/GmSkHelpers.h"
@@ -156,7 +157,7 @@ void Tell(uint32_t view, uint32_t code, uint32_t key, uint32_t msg, uintptr_t va
     if (uint32_t child = Child(view, code, key)) FrameSendMsg(child, msg, (void*)value, nullptr);
 }
 
-// A floating dialog the key opens or closes; they come with the floating dialogs' table.
+// A window the key opens or closes that the view does not hold yet.
 void ToggleDialog(uint32_t key, const char16_t* name) {
     LogMsg(LOG_DEBUG, u"GmView: key %u toggles the window \"%s\", which is not there; ignored", key, name);
 }
@@ -205,7 +206,8 @@ void Escape(uint32_t view) {
         CharCliDropBundle();
         return;
     }
-    // No floating dialog is open to close: the current action stops.
+    if (GmViewCloseAllDialogs(view, true)) return;
+    // No floating dialog was open to close: the current action stops.
     CancelAction(view);
 }
 
@@ -324,24 +326,41 @@ bool StartMenuAllows(uint32_t key) {
     return !bound;
 }
 
-// The dialog keys: the windows of the floating dialogs' table, by name.
-const char16_t* DialogOfKey(uint32_t key) {
+// The dialog keys: the floating dialog each toggles (NO_DIALOG: none here). Key 191 is the
+// party window's in explorable maps and the party search's elsewhere: one key, one handler,
+// so one press never toggles twice.
+constexpr uint32_t NO_DIALOG = 0xFFFFFFFF;
+constexpr uint32_t DLG_ATTRIBUTES = 8, DLG_DECK_BUILDER = 10, DLG_FRIENDS = 13, DLG_GUILD = 14, DLG_HELP_GUIDE = 16,
+                   DLG_MAP_WINDOW = 23, DLG_OBSERVE_SELECT = 26, DLG_PARTY_SEARCH = 30, DLG_PVP_ITEM_CREATE = 39,
+                   DLG_QUEST = 40, DLG_SCORE_CHART = 42;
+
+uint32_t DialogOfKey(uint32_t key) {
     switch (key) {
-        case 138: return u"Attributes";
+        case 138: return DLG_ATTRIBUTES;
         case 139:
-        case 310: return u"Inventory";
-        case 142: return u"Quest";
-        case 143: return u"DeckBuilder";
-        case 182: return u"MapWindow";
-        case 184: return u"InvAggregate";
-        case 185: return u"Friends";
-        case 186: return u"Guild";
-        case 189: return u"ScoreChart";
-        case 191: return Explorable() ? u"Party" : u"PartySearch";
-        case 194: return Player() ? u"ObserveSelect" : u"LeaveObservation";
-        case 218: return u"PvpItemCreate";
-        case 228: return u"HelpGuide";
-        case 253: return u"PartyMinions";
+        case 310: return GM_VIEW_DLG_INVENTORY;
+        case 142: return DLG_QUEST;
+        case 143: return DLG_DECK_BUILDER;
+        case 182: return DLG_MAP_WINDOW;
+        case 184: return GcPlatformIsSteamDeck() ? GM_VIEW_DLG_INVENTORY : GM_VIEW_DLG_INV_AGGREGATE;
+        case 185: return DLG_FRIENDS;
+        case 186: return DLG_GUILD;
+        case 189: return DLG_SCORE_CHART;
+        case 191: return Explorable() ? NO_DIALOG : DLG_PARTY_SEARCH;
+        case 194: return Player() ? DLG_OBSERVE_SELECT : NO_DIALOG;
+        case 218:
+            return CharCliIsPvpCharacter() && MissionCliGetMap() == MISSION_MAP_OUTPOST ? DLG_PVP_ITEM_CREATE : NO_DIALOG;
+        case 228: return DLG_HELP_GUIDE;
+        case 253: return GM_VIEW_DLG_PARTY_MINIONS;
+        default: return NO_DIALOG;
+    }
+}
+
+// The keys of windows the view does not hold among its dialogs yet.
+const char16_t* WindowOfKey(uint32_t key) {
+    switch (key) {
+        case 191: return u"Party";
+        case 194: return u"LeaveObservation";
         default: return nullptr;
     }
 }
@@ -374,8 +393,12 @@ void Act(uint32_t view, uint32_t key, uint32_t modifiers) {
         GmViewHeroCommandKey(view, key);
         return;
     }
-    if (const char16_t* dialog = DialogOfKey(key)) {
-        ToggleDialog(key, dialog);
+    if (const uint32_t dialog = DialogOfKey(key); dialog != NO_DIALOG) {
+        GmViewDialogToggle(view, dialog, nullptr);
+        return;
+    }
+    if (const char16_t* window = WindowOfKey(key)) {
+        ToggleDialog(key, window);
         return;
     }
     switch (key) {
@@ -420,7 +443,7 @@ void Act(uint32_t view, uint32_t key, uint32_t modifiers) {
         case KEY_ESCAPE: Escape(view); return;
         case KEY_START_MENU: CloseMenus(view); return;
         case KEY_PARTY_WINDOW: Tell(view, CHILD_PARTY, key, MSG_PARTY_WINDOW, 0); return;
-        case KEY_CLOSE_DIALOGS: return;  // no floating dialog is open to close
+        case KEY_CLOSE_DIALOGS: GmViewCloseAllDialogs(view, false); return;
         default:
             LogMsg(LOG_DEBUG, u"GmView: key command %u does nothing here", key);
             return;

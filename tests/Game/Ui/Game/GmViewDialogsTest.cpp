@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Char/Cli/CharCliInt.h"
 #include "Game/Mission/Cli/MissionCli.h"
@@ -253,4 +254,70 @@ TEST(GmViewDialogs, WaitingItemsOpenTheirDialogInOutposts) {
         View v;
         EXPECT_EQ(v.Dialog(GM_VIEW_DLG_INV_AUXILIARY) != 0, c.opened);
     }
+}
+
+// Escape closes every dialog but the trade, the minions' list and a pinned dialog; the close
+// key spares only the trade and the pinned one. With nothing left to close, escape says so.
+TEST(GmViewDialogs, EscapeSparesTradeMinionsAndPinned) {
+    Reset();
+    View v;
+    uint32_t text = 1;
+    uint32_t trade[2] = {0, 3};
+    ASSERT_NE(GmViewDialogOpen(v.view, GM_VIEW_DLG_ANNOUNCEMENT, true, &text), 0u);
+    const uint32_t inventory = GmViewDialogOpen(v.view, GM_VIEW_DLG_INVENTORY, true, nullptr);
+    ASSERT_NE(inventory, 0u);
+    ASSERT_NE(GmViewDialogOpen(v.view, GM_VIEW_DLG_TRADE, true, trade), 0u);
+    // The minions' window is not built here: a plain frame in its place.
+    FrameCreate(v.view, 0x20, GM_VIEW_DIALOG_FIRST_CODE + GM_VIEW_DLG_PARTY_MINIONS, FrameDefProc, nullptr, nullptr);
+    FramePosition pinned;
+    FrameGetPosition(inventory, &pinned);
+    pinned.flags |= 0x20;
+    FrameSetPosition(inventory, &pinned);
+
+    EXPECT_TRUE(GmViewCloseAllDialogs(v.view, true));
+    EXPECT_EQ(v.Dialog(GM_VIEW_DLG_ANNOUNCEMENT), 0u);
+    EXPECT_EQ(v.Dialog(GM_VIEW_DLG_INVENTORY), inventory);
+    EXPECT_NE(v.Dialog(GM_VIEW_DLG_TRADE), 0u);
+    EXPECT_NE(v.Dialog(GM_VIEW_DLG_PARTY_MINIONS), 0u);
+    EXPECT_FALSE(GmViewCloseAllDialogs(v.view, true));
+
+    EXPECT_TRUE(GmViewCloseAllDialogs(v.view, false));
+    EXPECT_EQ(v.Dialog(GM_VIEW_DLG_PARTY_MINIONS), 0u);
+    EXPECT_EQ(v.Dialog(GM_VIEW_DLG_INVENTORY), inventory);
+    EXPECT_NE(v.Dialog(GM_VIEW_DLG_TRADE), 0u);
+}
+
+// A dialog moved by the player keeps its place in its window preference; the next view built
+// opens it again where it was left (the vendor's place goes to its own preference).
+TEST(GmViewDialogs, PositionsSurviveARebuildOfTheView) {
+    Reset();
+    FramePosition moved = {};
+    {
+        View v;
+        const uint32_t inventory = GmViewDialogOpen(v.view, GM_VIEW_DLG_INVENTORY, true, nullptr);
+        ASSERT_NE(inventory, 0u);
+        FrameGetPosition(inventory, &moved);
+        moved.flags = FRAME_ANCHOR_LEFT | FRAME_ANCHOR_BOTTOM;
+        moved.left = 120.0f;
+        moved.bottom = 80.0f;
+        moved.right = 420.0f;
+        moved.top = 380.0f;
+        FrameSetPosition(inventory, &moved);
+        uint32_t id = inventory;
+        FrameBroadcastMsg(0x10000084, &id, nullptr);
+        EXPECT_EQ(g_fakeUiPrefWindows.windows[INVENTORY_PREF].flags & PREF_WINDOW_DEFAULT, 0u);
+    }
+    {
+        View again;
+        const uint32_t inventory = again.Dialog(GM_VIEW_DLG_INVENTORY);
+        ASSERT_NE(inventory, 0u);
+        FramePosition now = {};
+        FrameGetPosition(inventory, &now);
+        EXPECT_FLOAT_EQ(now.left, moved.left);
+        EXPECT_FLOAT_EQ(now.bottom, moved.bottom);
+        // A closed dialog stays closed at the next build.
+        GmViewDialogOpen(again.view, GM_VIEW_DLG_INVENTORY, false, nullptr);
+    }
+    View third;
+    EXPECT_EQ(third.Dialog(GM_VIEW_DLG_INVENTORY), 0u);
 }

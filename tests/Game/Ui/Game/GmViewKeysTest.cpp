@@ -276,13 +276,15 @@ TEST(GmViewKeys, PartyKeysSelectMembersAndOrderHeroes) {
     };
     const PartyCase cases[] = {
         {MISSION_MAP_GAME, 150, 0, false, false, "Select(40)\n", ""},
-        {MISSION_MAP_GAME, 151, 0, false, false, "Select(41)\n", ""},  // a hero by its agent
+        // A selected agent the views know becomes the manual target.
+        {MISSION_MAP_GAME, 151, 0, false, false, "AvSelectSetManual(41)\nSelect(41)\n", "SetManual(41)"},  // a hero by its agent
         {MISSION_MAP_GAME, 152, 0, false, false, "", ""},               // a team agent
         {MISSION_MAP_GAME, 198, 0, false, false, "", ""},               // past the party
         {MISSION_MAP_GAME, 159, 0, false, false, "Select(40)\n", ""},
-        {MISSION_MAP_GAME, 202, 0, false, false, "Select(41)\n", ""},  // the player's agent is not in view
-        {MISSION_MAP_GAME, 203, 0, false, false, "Select(43)\n", ""},
-        {MISSION_MAP_GAME, 202, EVENT_MOD_SHIFT, false, false, "Select(43)\n", ""},
+        // the player's agent is not in view
+        {MISSION_MAP_GAME, 202, 0, false, false, "AvSelectSetManual(41)\nSelect(41)\n", "SetManual(41)"},
+        {MISSION_MAP_GAME, 203, 0, false, false, "AvSelectSetManual(43)\nSelect(43)\n", "SetManual(43)"},
+        {MISSION_MAP_GAME, 202, EVENT_MOD_SHIFT, false, false, "AvSelectSetManual(43)\nSelect(43)\n", "SetManual(43)"},
         {MISSION_MAP_GAME, 220, 0, false, false, "HeroPanel(3)\n", ""},
         {MISSION_MAP_GAME, 295, 0, false, false, "HeroPanel(4)\n", ""},  // commander slot 4
         {MISSION_MAP_GAME, 221, 0, false, false, "", ""},                 // a free commander slot

@@ -69,8 +69,8 @@ bool NoHelmProfession(uint32_t profession) {
 void SetGroupItem(Group& group, uint32_t item) {
     const uint32_t icon = FrameGetChild(group.m_frame, CR_ITEM_GROUP_CHILD_ICON);
     ASSERT_TEXT(icon, "itemIcon");
-    GmCtlItemImageSetMsg set = {0, item, 0};
-    FrameSendMsg(icon, GMCTL_ITEM_IMAGE_MSG_SET, &set, nullptr);
+    GmCtlItemSetMsg set = {0, item, GM_CTL_ITEM_TYPE_ITEM};
+    FrameSendMsg(icon, GM_CTL_ITEM_MSG_SET_ITEM, &set, nullptr);
     const uint32_t colors = FrameGetChild(group.m_frame, CR_ITEM_GROUP_CHILD_COLORS);
     if (item && group.m_slot == 0 && ItemCliIsDetailed(item) && NoHelmProfession(ItemCliGetProfession(item))) {
         FrameShow(colors, false);
@@ -114,7 +114,7 @@ void ShowHeadProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
 }
 
 void CreateGroupChildren(Group& group) {
-    GmCtlItemImageParams image = {2, {0, 0, 0}};
+    GmCtlItemImageParams image = {GM_CTL_ITEM_FLAG_NO_BACKGROUND, 0, 0, GM_CTL_ITEM_TYPE_ITEM};
     const uint32_t icon =
         FrameCreate(group.m_frame, 0, CR_ITEM_GROUP_CHILD_ICON, GmCtlItemImageProc, &image, u"ItemIcon");
     FrameSetMouseFlags(icon, 0, ALL_MOUSE_FLAGS);

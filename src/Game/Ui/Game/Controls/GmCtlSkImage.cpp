@@ -9,6 +9,7 @@
 #include "Engine/Frame/FrameTree.h"
 #include "Game/AgentView/AvCharData.h"
 #include "Game/AgentView/AvSelect.h"
+#include "Game/Item/Cli/ItemCli.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Game/Controls/GmCtlSkImageDraw.h"
 #include "Game/Ui/Game/Controls/GmCtlSkImageInternal.h"
@@ -19,8 +20,6 @@ using namespace IGmCtlSkImage;
 namespace {
 
 constexpr uint32_t UI_MSG_AGENT_COMBO_STATE = 0x1000000A;
-constexpr uint32_t UI_MSG_ITEM_EQUIPPED = 0x100000EF;
-constexpr uint32_t UI_MSG_ITEM_UNEQUIPPED = 0x100000F2;
 constexpr uint32_t CONTENT_ICON = 0x20;  // the content build flag of the icon
 constexpr uint32_t KEY_FIRST = 128, KEY_TERM = 298;
 

@@ -1,0 +1,172 @@
+#include "Game/Ui/Game/GmCoreAction.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Game/Item/ItemData.h"
+#include "Game/Mission/Cli/MissionCli.h"
+#include "support/CallLog.h"
+#include "support/fakes/FakeGmActionNeighbours.h"
+#include "support/fakes/FakeGmCamModeNeighbours.h"
+#include "support/fakes/FakeGmSkNeighbours.h"
+#include "support/fakes/FakeGmViewKeys.h"
+#include "support/fakes/FakeUiNeighbours.h"
+
+// What the player can do with an agent: the list a target offers, and what a chosen world
+// action sends the game server.
+
+namespace {
+
+constexpr uint32_t SELF = 7, TARGET = 20, WEAPON = 900;
+constexpr uint32_t CHAR = 219, GADGET = 512, ITEM = 1024;
+constexpr uint32_t DEAD = 0x10;
+constexpr uint32_t ATTACK_WEAPON_FLAG = 0x02000000;
+
+struct World {
+    World() {
+        g_fakeUi = {};
+        g_fakeGmCamMode = {};
+        FakeGmSkReset();
+        FakeGmActionReset();
+        g_fakeGmKeys = {};
+        g_fakeUi.controlled = SELF;
+        g_fakeUi.map = MISSION_MAP_GAME;
+        g_fakeGmCamMode.agents[SELF] = {};
+        g_fakeGmAction.agents[SELF] = {};
+        CallLogTake();
+    }
+    void Target(uint32_t type, uint32_t allegiance, uint32_t flags = 0) {
+        g_fakeGmCamMode.agents[TARGET].flags = flags;
+        g_fakeGmAction.agents[TARGET].type = type;
+        g_fakeGmAction.agents[TARGET].allegiance = allegiance;
+    }
+    // The weapon whose data lets the player attack, in the own slot 0.
+    void ArmAttackWeapon() {
+        g_fakeGmAction.equipped = WEAPON;
+        ItemCliData data = {};
+        data.flags = ATTACK_WEAPON_FLAG;
+        g_fakeUi.items[WEAPON] = data;
+    }
+};
+
+std::vector<uint32_t> List(uint32_t agent) {
+    uint32_t ids[GM_CORE_ACTIONS];
+    const uint32_t count = GmCoreActionGetList(agent, ids);
+    return std::vector<uint32_t>(ids, ids + count);
+}
+
+struct ListCase {
+    const char* name;
+    uint32_t type, allegiance, flags;
+    bool attackWeapon, player, henchman, outpost;
+    std::vector<uint32_t> want;
+};
+
+const ListCase LIST_CASES[] = {
+    {"dead character", CHAR, 3, DEAD, true, false, false, false, {25, 3}},
+    {"no allegiance", CHAR, 0, 0, false, false, false, false, {25, 3}},
+    {"hostile, armed", CHAR, 3, 0, true, false, false, false, {24, 25, 3}},
+    {"hostile, unarmed", CHAR, 3, 0, false, false, false, false, {25, 3}},
+    {"enemy player: never a trade", CHAR, 3, 0, false, true, false, false, {25, 3}},
+    {"hostile 2, armed", CHAR, 2, 0, true, false, false, false, {24, 25, 3}},
+    {"friendly player", CHAR, 1, 0, false, true, false, false, {25, 28, 3}},
+    {"dead friendly player still trades", CHAR, 1, DEAD, false, true, false, false, {25, 28, 3}},
+    {"allegiance 6", CHAR, 6, 0, false, false, false, false, {26, 25, 3}},
+    {"henchman in an outpost", CHAR, 4, 0, false, false, true, true, {26, 25, 3}},
+    {"henchman outside an outpost", CHAR, 5, 0, false, false, true, false, {25, 3}},
+    {"gadget", GADGET, 7, 0, false, false, false, false, {29, 25, 3}},
+    {"item", ITEM, 7, 0, false, false, false, false, {27, 25, 3}},
+    {"another kind", 300, 7, 0, false, false, false, false, {25, 3}},
+};
+
+}  // namespace
+
+TEST(GmCoreAction, ListsTheDefaultActionFirstThenTheOthersInDisplayOrder) {
+    for (const ListCase& c : LIST_CASES) {
+        SCOPED_TRACE(c.name);
+        World w;
+        w.Target(c.type, c.allegiance, c.flags);
+        if (c.attackWeapon) w.ArmAttackWeapon();
+        if (c.player) g_fakeGmKeys.agentPlayers[TARGET] = 3;
+        g_fakeGmAction.agents[TARGET].henchman = c.henchman;
+        g_fakeUi.map = c.outpost ? MISSION_MAP_OUTPOST : MISSION_MAP_GAME;
+        EXPECT_EQ(List(TARGET), c.want);
+    }
+}
+
+// The announce stays when there is nothing else to do; nothing at all for an observer or a
+// target the views do not know (the menu then shows its one disabled entry).
+TEST(GmCoreAction, SelfADeadPlayerOrObservingLeaveOnlyTheAnnounceOrNothing) {
+    World w;
+    w.Target(CHAR, 3);
+    EXPECT_EQ(List(SELF), std::vector<uint32_t>({3}));
+    g_fakeGmCamMode.agents[SELF].flags = DEAD;
+    EXPECT_EQ(List(TARGET), std::vector<uint32_t>({3}));
+    g_fakeGmCamMode.agents[SELF].flags = 0;
+    g_fakeUi.observer = true;
+    EXPECT_TRUE(List(TARGET).empty());
+    g_fakeUi.observer = false;
+    EXPECT_TRUE(List(99).empty());
+}
+
+TEST(GmCoreAction, TheBundleTakesTheAttackAway) {
+    World w;
+    w.Target(CHAR, 3);
+    w.ArmAttackWeapon();
+    EXPECT_EQ(GmCoreActionGetWorldAction(TARGET), 0u);
+    g_fakeGmKeys.bundle = 55;
+    EXPECT_EQ(GmCoreActionGetWorldAction(TARGET), 1u);
+}
+
+TEST(GmCoreAction, EachWorldActionSendsItsRequest) {
+    World w;
+    struct Case {
+        uint32_t type, allegiance, code;
+        const char* want;
+    };
+    const Case cases[] = {
+        {CHAR, 3, 0, "Attack(20,0)"}, {CHAR, 1, 1, "Approach(20)"}, {CHAR, 6, 2, "Talk(20,0)"},
+        {ITEM, 7, 3, "PickUp(20,0)"}, {GADGET, 7, 5, "Open(20,0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.want);
+        w.Target(c.type, c.allegiance);
+        GmCoreActionPerformWorld(c.code, TARGET, 1);
+        EXPECT_EQ(CallLogTake(), std::vector<std::string>({c.want}));
+    }
+}
+
+// Approaching what is not a living character walks there instead of asking the server.
+TEST(GmCoreAction, ApproachingADeadCharacterSendsNoRequest) {
+    World w;
+    w.Target(CHAR, 3, DEAD);
+    GmCoreActionPerformWorld(1, TARGET, 1);
+    for (const std::string& call : CallLogTake()) EXPECT_NE(call.rfind("Approach(", 0), 0u) << call;
+}
+
+TEST(GmCoreAction, AttackingTheAutomaticTargetMakesItTheManualOne) {
+    World w;
+    w.Target(CHAR, 3);
+    g_fakeGmSk.automatic = TARGET;
+    GmCoreActionPerformWorld(0, TARGET, 0);
+    EXPECT_EQ(g_fakeGmSk.manual, TARGET);
+}
+
+// The menu stays open while its target goes away: a late choice sends nothing.
+TEST(GmCoreAction, AChoiceAfterTheTargetWentAwaySendsNothing) {
+    World w;
+    w.Target(CHAR, 3);
+    g_fakeGmCamMode.agents.erase(TARGET);
+    GmCoreActionPerformId(24, TARGET);
+    GmCoreActionPerformId(25, 0);
+    EXPECT_TRUE(CallLogTake().empty());
+}
+
+TEST(GmCoreActionDeathTest, AWorldCodeOutOfRangeIsFatal) {
+    World w;
+    w.Target(CHAR, 3);
+    EXPECT_DEATH(GmCoreActionPerformWorld(6, TARGET, 1), "action < WORLD_ACTIONS");
+    EXPECT_DEATH(GmCoreActionPerformId(31, TARGET), "action < CORE_ACTIONS");
+}

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Engine/Dialog/DlgMsg.h"
+#include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FrameTree.h"
+#include "Game/Item/ItemData.h"
+#include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Ui/Game/GmView.h"
+#include "Game/Ui/Game/GmViewTestHooks.h"
+#include "Game/Ui/UiContext.h"
+#include "support/CallLog.h"
+#include "support/FrameDriverHarness.h"
+#include "support/fakes/FakeGmActionNeighbours.h"
+#include "support/fakes/FakeGmCamModeNeighbours.h"
+#include "support/fakes/FakeGmSkNeighbours.h"
+#include "support/fakes/FakeGmViewKeys.h"
+#include "support/fakes/FakeGmViewNeighbours.h"
+#include "support/fakes/FakeUiNeighbours.h"
+#include "support/fakes/FakeUiPrefWindows.h"
+#include "support/fakes/FakeUiPrefs.h"
+#include "support/fakes/FakeWalkNeighbours.h"
+
+// Clicks on the world as the player makes them: what a click selects, when it acts on the
+// agent, when it walks, and the questions before an item leaves the player.
+
+namespace {
+
+constexpr uint32_t SELF = 7, TARGET = 20, ITEM = 900, KIT = 901;
+constexpr uint32_t PREF_FLAG_SINGLE_CLICK = 21, PREF_FLAG_CLICK_TO_MOVE = 23;
+constexpr uint32_t UI_MSG_SALVAGE_START = 0x100000fd, UI_MSG_SALVAGE_SOURCE = 0x10000102;
+constexpr uint32_t CHILD_DROP_QUESTION = 101, CHILD_SALVAGE_KIT = 109, CHILD_SALVAGE_RARE = 110;
+
+uint64_t s_now = 1000000000ull;
+uint64_t FileTime() { return s_now; }
+
+struct View {
+    CFrameDriverHarness h;
+    uint32_t view = 0;
+    explicit View(bool singleClick = true, bool clickToMove = true, bool observer = false) {
+        g_fakeUi = {};
+        g_fakeUiPrefs = {};
+        g_fakeUiPrefWindows = {};
+        g_fakeGmView = {};
+        g_fakeGmKeys = {};
+        FakeGmSkReset();
+        FakeGmActionReset();
+        FakeWalkReset();
+        g_fakeUi.player = 3;
+        g_fakeUi.observer = observer;
+        g_fakeUi.controlled = SELF;
+        g_fakeUi.map = MISSION_MAP_GAME;
+        g_fakeWalk.agent = SELF;
+        g_fakeGmView.playerAgent = SELF;
+        g_fakeGmCamMode = {};
+        g_fakeGmCamMode.agents[SELF] = {};
+        g_fakeGmAction.agents[SELF] = {};
+        g_fakeUiPrefs.flags[PREF_FLAG_SINGLE_CLICK] = singleClick;
+        g_fakeUiPrefs.flags[PREF_FLAG_CLICK_TO_MOVE] = clickToMove;
+        GmViewTestSetFileTime(FileTime);
+        FakeUiRegisterTextFilesOnce();
+        UiContextCreate();
+        view = FrameCreate(0, FRAME_STYLE_FILL, 6, GmViewProc, nullptr, u"GmView");
+        CallLogTake();
+    }
+    ~View() {
+        if (FrameIsValid(view)) FrameDestroy(view);
+        UiContextDestroy();
+        GmViewTestSetFileTime(nullptr);
+        CallLogTake();
+    }
+    void Target(uint32_t type, uint32_t allegiance) {
+        g_fakeGmCamMode.agents[TARGET] = {};
+        g_fakeGmAction.agents[TARGET].type = type;
+        g_fakeGmAction.agents[TARGET].allegiance = allegiance;
+    }
+    void Click(bool doubleClick) {
+        FrameMouseMsg m = {};
+        m.button = FRAME_BUTTON_LEFT;
+        m.buttonState = 1u << FRAME_BUTTON_LEFT;
+        m.source = doubleClick ? FRAME_POINTER_DOUBLE_CLICK : 0;
+        IFrame::FrameSendRecord(IFrame::FrameFromId(view), FRAME_MSG_MOUSE_DOWN, &m, nullptr);
+    }
+    void Drop(uint32_t kind, uint32_t word) {
+        FrameDragMsg m = {};
+        m.value = kind;
+        m.data = &word;
+        IFrame::FrameSendRecord(IFrame::FrameFromId(view), FRAME_MSG_DROP, &m, nullptr);
+    }
+    void Answer(uint32_t child, uint32_t notifyId) {
+        const uint32_t box = FrameGetChild(view, child);
+        ASSERT_NE(box, 0u);
+        FrameNotifyParent(box, notifyId, nullptr, nullptr);
+    }
+};
+
+// Only the calls that reach the server or the walk, in order.
+std::vector<std::string> Sent() {
+    std::vector<std::string> out;
+    for (const std::string& c : CallLogTake())
+        for (const char* name : {"Attack(", "Approach(", "Talk(", "PickUp(", "Open(", "GoTo(", "DropItem(", "Salvage",
+                                 "AvSelectSetManual("})
+            if (c.rfind(name, 0) == 0) out.push_back(c);
+    return out;
+}
+
+}  // namespace
+
+// A single click on a friend selects it; a double click also goes to it.
+TEST(GmViewInteract, ASingleClickSelectsAFriendADoubleClickInteracts) {
+    View v;
+    v.Target(219, 1);
+    g_fakeWalk.pickAgent = TARGET;
+    v.Click(false);
+    EXPECT_EQ(Sent(), std::vector<std::string>({"AvSelectSetManual(20)"}));
+    v.Click(true);
+    EXPECT_EQ(Sent(), std::vector<std::string>({"AvSelectSetManual(20)", "Approach(20)"}));
+}
+
+// A single click on an NPC talks to it, unless the player turned single-click interaction off.
+TEST(GmViewInteract, SingleClickInteractionFollowsItsPreference) {
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        View v(on);
+        v.Target(219, 6);
+        g_fakeWalk.pickAgent = TARGET;
+        v.Click(false);
+        std::vector<std::string> want = {"AvSelectSetManual(20)"};
+        if (on) want.push_back("Talk(20,0)");
+        EXPECT_EQ(Sent(), want);
+    }
+}
+
+// The ground walks only for a player who walks by clicking, outside mission 467.
+TEST(GmViewInteract, GroundClicksWalkOnlyWhereAllowed) {
+    struct Case {
+        const char* name;
+        bool clickToMove, observer;
+        uint32_t mission;
+        bool walks;
+    };
+    const Case cases[] = {
+        {"player", true, false, 12, true},
+        {"click-to-move off", false, false, 12, false},
+        {"observer", true, true, 12, false},
+        {"mission 467", true, false, 467, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        View v(true, c.clickToMove, c.observer);
+        g_fakeUi.mission = c.mission;
+        g_fakeWalk.worldHit = true;
+        g_fakeWalk.pickAgent = 0;
+        v.Click(false);
+        bool walked = false;
+        for (const std::string& s : Sent()) walked |= s.rfind("GoTo(", 0) == 0;
+        EXPECT_EQ(walked, c.walks);
+    }
+}
+
+// A single item dropped within a minute of the trade window's last change asks first; after
+// the build, or a minute later, it drops at once.
+TEST(GmViewInteract, ADropSoonAfterATradeChangeAsksFirst) {
+    View v;
+    v.Drop(5, ITEM);
+    EXPECT_EQ(Sent(), std::vector<std::string>({"DropItem(900)"}));
+    const uint32_t trade = FrameCreate(v.view, 0, 19 + 54, FrameDefProc, nullptr, nullptr);
+    FrameNotifyParent(trade, 7, nullptr, nullptr);
+    v.Drop(5, ITEM);
+    EXPECT_TRUE(Sent().empty());
+    v.Answer(CHILD_DROP_QUESTION, DLG_MSG_NOTIFY_YES);
+    EXPECT_EQ(Sent(), std::vector<std::string>({"DropItem(900)"}));
+    s_now += 60000ull * 10000ull;
+    v.Drop(5, ITEM);
+    EXPECT_EQ(Sent(), std::vector<std::string>({"DropItem(900)"}));
+}
+
+TEST(GmViewInteract, SalvageFollowsTheItemsFlagsAndTheKit) {
+    struct Case {
+        const char* name;
+        uint32_t formula, flags, kitModifier;
+        std::vector<std::string> want;  // sent at once
+        uint32_t question;              // 0: none
+    };
+    const Case cases[] = {
+        {"plain item", 0, 0, 0, {"Salvage7a"}, 0},
+        {"formula 1498 cannot be salvaged", 1498, 0, 0, {"Salvage78"}, 0},
+        {"flag 0x100 cannot be salvaged", 0, 0x100, 0, {"Salvage78"}, 0},
+        {"unless it has parts", 0, 0x100 | 0x10000, 0, {}, 0},
+        {"expert kit, no upgrades", 0, 0, 3, {"Salvage7a"}, 0},
+        {"expert kit, upgrades ask", 0, 0x20000, 3, {}, CHILD_SALVAGE_KIT},
+        {"rare asks", 0, 0x800000, 0, {}, CHILD_SALVAGE_RARE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        View v;
+        g_fakeGmAction.items[ITEM].formula = c.formula;
+        g_fakeGmAction.items[KIT].kitModifier = c.kitModifier;
+        ItemCliData data = {};
+        data.flags = c.flags;
+        g_fakeUi.items[ITEM] = data;
+        uint32_t source[2] = {ITEM, KIT};
+        FrameBroadcastMsg(UI_MSG_SALVAGE_SOURCE, source, nullptr);
+        uint32_t start[5] = {0, ITEM, 1, 2, 3};
+        FrameBroadcastMsg(UI_MSG_SALVAGE_START, start, nullptr);
+        EXPECT_EQ(Sent(), c.want);
+        for (uint32_t child : {CHILD_SALVAGE_KIT, CHILD_SALVAGE_RARE})
+            EXPECT_EQ(FrameGetChild(v.view, child) != 0, child == c.question) << child;
+        if (c.question == CHILD_SALVAGE_KIT) {
+            v.Answer(CHILD_SALVAGE_KIT, DLG_MSG_NOTIFY_NO);
+            EXPECT_EQ(Sent(), std::vector<std::string>({"Salvage78"}));
+        }
+    }
+}

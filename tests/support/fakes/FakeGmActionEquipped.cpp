@@ -1,0 +1,14 @@
+// The own inventory's equipment for the binaries of the game view that do not take the
+// character creation's fakes (FakeCreateNeighbours.cpp answers these there): the knobs'
+// item in slot 0 (FakeGmActionNeighbours.h), nothing elsewhere; the own inventory is always there.
+#include "Game/Item/Cli/ItemCli.h"
+#include "support/fakes/FakeGmActionNeighbours.h"
+
+uint32_t ItemCliGetInventoryOwner() { return 1; }
+uint32_t ItemCliInventoryGetEquipped(uint32_t inventory, uint32_t slot, uint32_t* state) {
+    if (state) *state = 0;
+    return inventory == 1 && slot == 0 ? g_fakeGmAction.equipped : 0;
+}
+bool ItemCliHasOwnInventory() { return true; }
+// No item is worn in an equipment slot the moves would have to take it from.
+uint32_t ItemCliGetEquipSlot(uint32_t) { return ITEM_CLI_EQUIP_SLOT_NONE; }

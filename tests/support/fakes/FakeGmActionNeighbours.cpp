@@ -1,0 +1,106 @@
+#include "support/fakes/FakeGmActionNeighbours.h"
+
+#include <string>
+
+#include "Game/AgentView/AgentView.h"
+#include "Game/AgentView/AvWindowCalls.h"
+#include "Game/Char/Cli/CharCliAction.h"
+#include "Game/Item/Cli/ItemCli.h"
+#include "Game/Ui/Game/GmApi.h"
+#include "support/CallLog.h"
+#include "support/fakes/FakeGmViewNeighbours.h"
+
+FakeGmActionKnobs g_fakeGmAction;
+
+void FakeGmActionReset() { g_fakeGmAction = {}; }
+
+namespace {
+
+std::string Call(const char* name, std::initializer_list<uint32_t> args) {
+    std::string line = std::string(name) + "(";
+    bool first = true;
+    for (uint32_t a : args) {
+        if (!first) line += ",";
+        line += std::to_string(a);
+        first = false;
+    }
+    return line + ")";
+}
+
+const FakeGmActionAgent* Agent(uint32_t agent) {
+    auto at = g_fakeGmAction.agents.find(agent);
+    return at == g_fakeGmAction.agents.end() ? nullptr : &at->second;
+}
+
+FakeGmActionItem Item(uint32_t item) {
+    auto at = g_fakeGmAction.items.find(item);
+    return at == g_fakeGmAction.items.end() ? FakeGmActionItem{} : at->second;
+}
+
+}  // namespace
+
+// An agent the action knobs do not hold has the view knobs' type (the labels' tests set that).
+uint32_t AvGetType(uint32_t agent) { return Agent(agent) ? Agent(agent)->type : g_fakeGmView.agentType; }
+uint32_t AvCharGetAllegiance(uint32_t agent) { return Agent(agent) ? Agent(agent)->allegiance : 7; }
+bool AvCharIsHenchman(uint32_t agent) { return Agent(agent) && Agent(agent)->henchman; }
+uint32_t AvCharIsKnown(uint32_t agent) { return Agent(agent) && Agent(agent)->known ? 1 : 0; }
+void AvGetFocusPoint(float* out) {
+    for (int i = 0; i < 3; ++i) out[i] = g_fakeGmAction.focusPoint[i];
+}
+uint32_t AvSelectGetHighlight() { return g_fakeGmAction.highlight; }
+
+bool GmApiCanObservePlayer(uint32_t) { return g_fakeGmAction.observePlayers; }
+bool GmApiCanObserveAgent(uint32_t) { return g_fakeGmAction.observeAgents; }
+
+void CharCliSendMessage26(uint32_t a, uint32_t b) { CallLogAdd(Call("Attack", {a, b})); }
+void CharCliSendMessage33(uint32_t a) { CallLogAdd(Call("Approach", {a})); }
+void CharCliSendMessage39(uint32_t a, uint32_t b) { CallLogAdd(Call("Talk", {a, b})); }
+void CharCliSendMessage3f(uint32_t a, uint32_t b) { CallLogAdd(Call("PickUp", {a, b})); }
+void CharCliSendMessage51(uint32_t a, uint32_t b) { CallLogAdd(Call("Open", {a, b})); }
+void CharCliSendMessage32(uint32_t slot) { CallLogAdd(Call("WeaponSet", {slot})); }
+void CharCliSendMessage25(uint32_t a, uint32_t record, uint32_t b) {
+    CallLogAdd(Call("AnnounceWeapons", {a, record, b}));
+}
+void CharCliSendMessage42(uint32_t a) { CallLogAdd(Call("ObserveAgent", {a})); }
+void CharCliSendMessage44(uint32_t a) { CallLogAdd(Call("ObservePlayer", {a})); }
+void CharCliDropItem(uint32_t item) { CallLogAdd(Call("DropItem", {item})); }
+void CharCliDropGold(uint32_t amount) { CallLogAdd(Call("DropGold", {amount})); }
+void CharCliGiveToAgent(uint32_t agent, uint32_t thing) { CallLogAdd(Call("Give", {agent, thing})); }
+
+uint32_t ItemCliGetCurrentEquipSet() { return g_fakeGmAction.currentSet; }
+void ItemCliGetEquipSetItems(uint32_t set, uint32_t out[2]) {
+    out[0] = set < 4 ? g_fakeGmAction.setItems[set][0] : 0;
+    out[1] = set < 4 ? g_fakeGmAction.setItems[set][1] : 0;
+}
+bool ItemCliIsUsable(uint32_t item) { return Item(item).usable; }
+uint32_t ItemCliIsEquippable(uint32_t item) { return Item(item).equipMask; }
+uint32_t ItemCliGetFormula(uint32_t item) { return Item(item).formula; }
+uint32_t ItemCliGetModifier606(uint32_t item) { return Item(item).kitModifier; }
+// The item operations' moves and equips, which the view's drops reach: logged, nothing equipped.
+bool ItemCliMoveStack(uint32_t item, int32_t bag, uint32_t slot) {
+    CallLogAdd(Call("MoveStack", {item, (uint32_t)bag, slot}));
+    return true;
+}
+void CharCliSendMessage2f(uint32_t item) { CallLogAdd(Call("Equip", {item})); }
+void CharCliSendMessage31(uint32_t agent, uint32_t item) { CallLogAdd(Call("EquipHero", {agent, item})); }
+void CharCliSendMessage4f(uint32_t slot, uint32_t bag, uint32_t at) { CallLogAdd(Call("Unequip", {slot, bag, at})); }
+void CharCliSendMessage50(uint32_t agent, uint32_t slot, uint32_t bag, uint32_t at) {
+    CallLogAdd(Call("UnequipHero", {agent, slot, bag, at}));
+}
+uint32_t ItemCliInventoryGetBagId(int32_t bagSlot) { return bagSlot < 0 ? 0 : 0x100 + (uint32_t)bagSlot; }
+void ItemCliGetBagItems(uint32_t, uint32_t* bagSlot, uint32_t* itemCount) {
+    *bagSlot = ITEM_CLI_BAG_SLOT_NONE;
+    *itemCount = 0;
+}
+uint32_t ItemCliGetItemBagOwner(uint32_t) { return 0; }
+bool ItemCliSplitStack(uint32_t item, uint32_t quantity, int32_t bag, uint32_t slot) {
+    CallLogAdd(Call("SplitStack", {item, quantity, (uint32_t)bag, slot}));
+    return true;
+}
+void ItemCliUnequipBag(uint32_t item, uint32_t bag, uint32_t slot) { CallLogAdd(Call("UnequipBag", {item, bag, slot})); }
+void ItemCliSendRequest78() { CallLogAdd("Salvage78"); }
+void ItemCliSendRequest7a() { CallLogAdd("Salvage7a"); }
+void ItemCliSendSalvageChoice(uint32_t choice) { CallLogAdd(Call("SalvageChoice", {choice})); }
+
+// The engine knows the agents the views show.
+uint32_t AgentIsValid(uint32_t agent) { return AvValidate(agent); }

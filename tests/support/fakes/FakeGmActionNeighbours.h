@@ -1,0 +1,43 @@
+// What acting in the world reads and drives below the UI, for the UI tests that build the game
+// view (the core actions, the proximity list, the weapon bar and the view's interaction): the
+// agent views' kinds and allegiances beside the camera modes' agent table
+// (FakeGmCamModeNeighbours.h holds which agents exist, where they stand and their flags), the
+// focus point, the item client's weapon sets, items and salvage reads as knobs. The requests
+// sent to the game server are logged in order: "Attack(agent,announce)" (0x26),
+// "Approach(agent)" (0x33), "Talk(agent,announce)" (0x39), "PickUp(agent,announce)" (0x3F),
+// "Open(agent,announce)" (0x51), "WeaponSet(set)" (0x32), "AnnounceWeapons(agent,weapon,
+// offhand)" (0x25), "ObserveAgent(agent)", "ObservePlayer(player)", "DropItem(item)",
+// "DropGold(amount)", "Give(agent,thing)", "Salvage78", "Salvage7a", "SalvageChoice(n)".
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+struct FakeGmActionAgent {
+    uint32_t type = 219;       // AvGetType: 219 character, 512 gadget, 1024 item
+    uint32_t allegiance = 1;   // AvCharGetAllegiance
+    bool henchman = false;     // AvCharIsHenchman
+    bool known = true;         // AvCharIsKnown
+};
+
+struct FakeGmActionItem {
+    uint32_t quantity = 1;  // ItemCliGetQuantity
+    uint32_t formula = 0;   // ItemCliGetFormula
+    uint32_t kitModifier = 0;  // ItemCliGetModifier606
+    uint32_t equipMask = 0;    // ItemCliIsEquippable
+    bool usable = true;        // ItemCliIsUsable
+};
+
+struct FakeGmActionKnobs {
+    std::map<uint32_t, FakeGmActionAgent> agents;  // agents without a row are characters of allegiance 7
+    std::map<uint32_t, FakeGmActionItem> items;
+    float focusPoint[3] = {0.0f, 0.0f, 0.0f};  // AvGetFocusPoint
+    uint32_t equipped = 0;  // ItemCliInventoryGetEquipped of the own slot 0 (FakeGmActionEquipped.cpp)
+    uint32_t currentSet = 0;                    // ItemCliGetCurrentEquipSet
+    uint32_t setItems[4][2] = {};               // ItemCliGetEquipSetItems
+    uint32_t highlight = 0;                     // AvSelectGetHighlight
+    bool observePlayers = false, observeAgents = false;  // GmApiCanObservePlayer / Agent
+};
+extern FakeGmActionKnobs g_fakeGmAction;
+
+void FakeGmActionReset();
