@@ -92,6 +92,7 @@ void InitState(const IGmView::Situation& s) {
     GmCamSetSwitch(GM_CAM_SWITCH_OUTPOST, s.outpost);
     GmCamSetInvertY(PrGetFlag(PREF_FLAG_INVERT_Y) != 0);
     IGmView::ApplyDisplaySwitches(s.gamepad);
+    IGmView::ApplyNameMask();
     // The skill lists open the groups of attributes the character and its heroes have gained
     // while no view was up to see the notices.
     SkillListContextUpdateUsers();

@@ -499,12 +499,15 @@ TEST(GmViewDispatch, HeroNotices) {
 }
 
 // Another window's hover makes the agent the automatic target and holds the view's hover
-// until it clears; the name mask follows flag preference 59 in a mission that shows all names.
+// until it clears; the name mask is set at the build and follows flag preference 59 in a
+// mission that shows all names.
 TEST(GmViewDispatch, HoverLockAndNameMask) {
     Reset();
     g_fakeUi.map = MISSION_MAP_GAME;
     g_fakeGmView.missionFlags = 0x40000;
+    g_fakeGmView.nameMask = 0;
     View v;
+    EXPECT_EQ(g_fakeGmView.nameMask, 1028u);
     FrameBroadcastMsg(0x1000018a, (void*)(uintptr_t)9, nullptr);
     EXPECT_EQ(Calls(), "AutoTarget(9)");
     EXPECT_EQ(GmViewTestGetFlags() & 0x2, 0x2u);
