@@ -107,6 +107,7 @@ enum GmViewDialog : uint32_t {
     GM_VIEW_DLG_TRADE = 54,
     GM_VIEW_DLG_VENDOR = 55,
     GM_VIEW_DLG_VENDOR_NPC = 56,
+    GM_VIEW_DLG_VOTE = 57,
 };
 constexpr uint32_t GM_VIEW_DLG_AGENT_COMMANDERS = 7;  // DLG_AGENT_COMMANDERS
 constexpr uint32_t GM_VIEW_TEMPLATE_DIALOGS = 7;

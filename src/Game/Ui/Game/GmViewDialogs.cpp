@@ -18,6 +18,7 @@
 #include "Game/Ui/Game/GmStartMenu.h"
 #include "Game/Ui/Game/GmTrade.h"
 #include "Game/Ui/Game/GmViewInternal.h"
+#include "Game/Ui/Game/GmVote.h"
 #include "Game/Ui/Game/Inventory/Inv.h"
 #include "Game/Ui/Game/Inventory/InvAux.h"
 #include "Game/Ui/Game/Templates/TemplatesCode.h"
@@ -124,7 +125,7 @@ constexpr DialogRow DIALOG_ROWS[GM_VIEW_DIALOGS] = {
     {GmTradeProc,          u"DlgTrade",           0x141, 0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, 93},
     {VnFrameProc,          u"Vendor",             0x159, 0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, NO_PREF},
     {VnFrameProc,          u"NPCInteract",        0x141, 0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, NO_PREF},
-    {nullptr,              u"Vote",               0,     0x30, 0, NO_TITLE, NO_KEY, NO_ITEM, NO_PREF},
+    {GmVoteProc,           u"Vote",               0,     0x30, 0, NO_TITLE, NO_KEY, NO_ITEM, NO_PREF},
 };
 // clang-format on
 

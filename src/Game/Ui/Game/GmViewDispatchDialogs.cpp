@@ -9,17 +9,19 @@
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliInt.h"
+#include "Game/Char/Cli/CharCliNotice.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Ui/Game/GmAgentCommander.h"
 #include "Game/Ui/Game/GmApi.h"
 #include "Game/Ui/Game/GmContext.h"
 #include "Game/Ui/Game/GmNpc.h"
 #include "Game/Ui/Game/GmViewInternal.h"
+#include "Game/Ui/Game/GmVote.h"
 #include "Game/Ui/Ui.h"
 
 // The UI codes that open and close floating dialogs with a record: the announcement, a trade
 // the trade client started, the hero commanders, the template dialogs and the vendor's
-// offers. The trade start and the commanders' heroes come from the server through their
+// offers, and the vote on a party member. The trade start and the commanders' heroes come from the server through their
 // client modules, so a trade window already open or a hero without its commander is logged
 // and dropped here; the template codes are the client's own windows' requests.
 
@@ -27,6 +29,7 @@ namespace {
 
 enum : uint32_t {
     UI_MSG_ANNOUNCEMENT = 0x10000028,
+    UI_MSG_VOTE = 0x1000006e,
     UI_MSG_NPC_INTERACT = 0x100000a6,
     UI_MSG_DIALOG_MOVED = 0x10000084,
     UI_MSG_VENDOR_OPEN = 0x100000b5,
@@ -45,6 +48,7 @@ constexpr uint32_t GM_VIEW_DIALOG_CODES[] = {
     UI_MSG_DIALOG_MOVED,          UI_MSG_NPC_INTERACT,          UI_MSG_ANNOUNCEMENT,          UI_MSG_VENDOR_OPEN,         UI_MSG_TRADE_START,     UI_MSG_HERO_COMMANDER_CLOSE,
     UI_MSG_HERO_COMMANDER_OPEN,   UI_MSG_HERO_COMMANDER_TOGGLE, UI_MSG_TEMPLATES_CLOSE, UI_MSG_TEMPLATES_IS_OPEN,
     UI_MSG_TEMPLATES_LOAD,        UI_MSG_TEMPLATES_MANAGE,    UI_MSG_TEMPLATES_SAVE,  UI_MSG_TEMPLATES_CODE,
+    UI_MSG_VOTE,
 };
 
 // A dialog's frame tells the window it opens its agent (or record) with this message.
@@ -228,6 +232,17 @@ void NpcInteract(uint32_t view, void* p1) {
     IGmView::Get().interactingNpc = record->agent;
 }
 
+// {leech reason allowed, player name}: from the server, the chat's "report" and the party
+// search. The dialog asks about the name it is made with, so a second vote makes it again.
+void Vote(uint32_t view, const CharCliNoteValueText* record) {
+    if (!record->text || !record->text[0]) {
+        LogMsg(LOG_ERROR, u"GmView: a vote without a player name; dropped");
+        return;
+    }
+    GmVoteCreate create = {record->value, record->text};
+    GmViewDialogOpen(view, GM_VIEW_DLG_VOTE, true, &create);
+}
+
 bool Handle(uint32_t view, uint32_t msgId, void* p1, void* p2) {
     switch (msgId) {
         case UI_MSG_DIALOG_MOVED:
@@ -238,6 +253,9 @@ bool Handle(uint32_t view, uint32_t msgId, void* p1, void* p2) {
             return true;
         case UI_MSG_ANNOUNCEMENT:
             if (IGmView::HasRecord(msgId, p1)) GmViewDialogOpen(view, GM_VIEW_DLG_ANNOUNCEMENT, true, p1);
+            return true;
+        case UI_MSG_VOTE:
+            if (IGmView::HasRecord(msgId, p1)) Vote(view, (const CharCliNoteValueText*)p1);
             return true;
         case UI_MSG_TRADE_START:
             if (IGmView::HasRecord(msgId, p1)) TradeStart(view, p1);

@@ -321,3 +321,27 @@ TEST(GmViewDialogs, PositionsSurviveARebuildOfTheView) {
     View third;
     EXPECT_EQ(third.Dialog(GM_VIEW_DLG_INVENTORY), 0u);
 }
+
+// A vote on a party member (from the server, the chat's "report" or the party search) opens
+// the vote dialog about that name, made again for another name; a vote without a name is the
+// server's and would stop the dialog: logged and dropped.
+TEST(GmViewDialogs, VoteOpensTheVoteDialogAboutItsName) {
+    Reset();
+    View v;
+    struct {
+        uint32_t leechAllowed;
+        const char16_t* name;
+    } first = {1, u"Ava Stone"}, second = {0, u"Bran Hollow"}, nameless = {1, u""};
+    FrameBroadcastMsg(0x1000006e, &first, nullptr);
+    const uint32_t dialog = v.Dialog(GM_VIEW_DLG_VOTE);
+    ASSERT_NE(dialog, 0u);
+    FrameBroadcastMsg(0x1000006e, &second, nullptr);
+    EXPECT_NE(v.Dialog(GM_VIEW_DLG_VOTE), 0u);
+    EXPECT_NE(v.Dialog(GM_VIEW_DLG_VOTE), dialog);
+
+    GmViewDialogOpen(v.view, GM_VIEW_DLG_VOTE, false, nullptr);
+    CLogCapture log;
+    FrameBroadcastMsg(0x1000006e, &nameless, nullptr);
+    EXPECT_TRUE(log.Contains("a vote without a player name"));
+    EXPECT_EQ(v.Dialog(GM_VIEW_DLG_VOTE), 0u);
+}
