@@ -60,7 +60,8 @@ constexpr uint32_t GM_VIEW_LEAVE_SOUND_FLAGS = SND_FLAG_NO_HANDLE | GM_VIEW_LEAV
 constexpr uint32_t UI_MSG_GAME_VIEW_GONE = 0x1000009d;
 
 // The frame's global messages the view takes (the per-frame work and its inputs).
-constexpr uint32_t GM_VIEW_FRAME_MSGS[] = {FRAME_MSG_AFTER_TICK, FRAME_MSG_TICK, FRAME_MSG_CURSOR_SHOWN};
+constexpr uint32_t GM_VIEW_FRAME_MSGS[] = {FRAME_MSG_AFTER_TICK, FRAME_MSG_TICK, FRAME_MSG_CURSOR_SHOWN,
+                                           FRAME_MSG_KEY_REMAP};
 
 const ConstMissionClientData* MissionData(uint32_t mission) {
     return mission < MISSIONS ? ConstMissionGetClientData(mission) : nullptr;
@@ -226,6 +227,7 @@ void GmViewProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             // A cursor shown again asks for a hover pick.
             if (p1) s_state.flags |= GM_VIEW_FLAG_HOVER_PENDING;
             break;
+        case FRAME_MSG_KEY_REMAP: GmViewDialogsRetitle(view); break;
         case FRAME_MSG_KEY_DOWN: GmViewKeyCommand(view, (const FrameKeyMsg*)p1); return;
         case FRAME_MSG_KEY_UP: GmViewKeyRelease(view, (const FrameKeyMsg*)p1); return;
         default:

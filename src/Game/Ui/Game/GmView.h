@@ -139,6 +139,9 @@ void GmViewCloseInteractionDialogs(uint32_t view);
 // At the view's build: every dialog that keeps its open state and was open last time opens
 // again, a dialog of a start menu item only while that item is available.
 void GmViewDialogsReopen(uint32_t view);
+// After a key remap: every open dialog takes its title and the name of the key bound to its
+// row's key command again.
+void GmViewDialogsRetitle(uint32_t view);
 // A dialog of the view was moved or resized: its place goes to its row's window preference
 // (the vendor's to its own). False when the frame is no dialog of the view.
 bool GmViewDialogSaveMoved(uint32_t view, uint32_t frame);

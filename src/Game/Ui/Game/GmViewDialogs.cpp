@@ -3,11 +3,13 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Frame/FrameForm.h"
+#include "Engine/Frame/FrameKey.h"
 #include "Engine/Frame/FramePad.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTitle.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
+#include "Game/Const/ConstKey.h"
 #include "Game/Net/Cli/Win32/Win32GcPlatform.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Controls/UiCtlDlg.h"
@@ -158,6 +160,15 @@ constexpr uint32_t MSG_CHAT_DIALOGS_CLOSED = 85;
 // The Steam Deck opens the inventory together with the aggregate bags, both locked open.
 void* const DLG_PARAM_STEAM_DECK = (void*)(uintptr_t)1;
 
+// The row's title and the name of the first key bound to its key command; a command no key is
+// bound to any more shows no key.
+void Retitle(uint32_t frame, const DialogRow& row) {
+    if (row.title < NO_TITLE) FrameSetTitle(frame, TextCode(row.title));
+    if (row.key == NO_KEY) return;
+    uint32_t enumIndex = 0, osKey = 0;
+    FrameSetHotkeyText(frame, FrameKeyFindRemap(row.key, &enumIndex, &osKey) ? ConstKeyGetName(osKey) : u"");
+}
+
 uint32_t Create(uint32_t view, uint32_t index, void* param) {
     const DialogRow& row = DIALOG_ROWS[index];
     if (!row.proc) {
@@ -172,7 +183,7 @@ uint32_t Create(uint32_t view, uint32_t index, void* param) {
     uint32_t classParam = row.classParam;
     if (row.pref == NO_PREF || !PrGetFlag(PREF_FLAG_DIALOG_PINS)) classParam &= ~UI_CTL_DLG_PIN;
     FramePushClass(frame, UiCtlDlgProc, classParam);
-    if (row.title < NO_TITLE) FrameSetTitle(frame, TextCode(row.title));
+    Retitle(frame, row);
     FrameApplyForm(view, u"GmView-Dialog");
     if (row.pref != NO_PREF)
         GmViewDialogApplyPref(frame, classParam & DLG_CLASS_KEEP_WIDTH, classParam & DLG_CLASS_KEEP_HEIGHT, row.pref);
@@ -203,6 +214,12 @@ uint32_t GmViewDialogOpen(uint32_t view, uint32_t index, bool open, void* param)
         FrameDestroy(existing);
     }
     return Create(view, index, param);
+}
+
+void GmViewDialogsRetitle(uint32_t view) {
+    for (uint32_t index = 0; index < GM_VIEW_DIALOGS; ++index)
+        if (const uint32_t frame = FrameGetChild(view, GM_VIEW_DIALOG_FIRST_CODE + index))
+            Retitle(frame, DIALOG_ROWS[index]);
 }
 
 FrameProc GmViewDialogGetProc(uint32_t index) {
