@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -109,14 +110,14 @@ public:
     }
 
     // Starts the program and waits for the pre-game screen; the time it took in *ms.
-    bool StartToThePregame(double* ms) {
+    bool StartToThePregame(double* ms, const std::string& display = Screen().Display()) {
         auto start = std::chrono::steady_clock::now();
         // The program unloads the GL driver at its end, and LeakSanitizer cannot name the
         // frames of a library no longer loaded, so the leak check of a drawing program stays
         // with the in-process whole-program tests, which keep the driver (MesaDriver.h).
         const char* asan = getenv("ASAN_OPTIONS");
         const std::string noLeakCheck = std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0";
-        if (!Start(Screen().Display(), {"-log", "-authsrv", "127.0.0.1:" + std::to_string(m_servers.auth.Port())},
+        if (!Start(display, {"-log", "-authsrv", "127.0.0.1:" + std::to_string(m_servers.auth.Port())},
                    Folder("hosts"), {noLeakCheck}))
             return false;
         bool shown = WaitForLog(PREGAME_SHOWN, PREGAME_MS);
@@ -189,30 +190,45 @@ TEST(TvPregameRun, AFilledFolderFetchesNothingAndShowsThePregame) {
     ExpectCleanEnd(run, run.WaitForExit(EXIT_MS));
 }
 
-// From the pre-game screen the program ends cleanly whichever way it is asked to.
+// From the pre-game screen the program ends cleanly whichever way it is asked to: the
+// signals, the window manager's close, the window destroyed, the root's exit button (the
+// rightmost of the window buttons in the top-right corner) and the display going away (on a
+// display of its own). The exit menu does not open on the login screens.
 TEST(TvPregameRun, ThePregameEndsCleanlyEveryWay) {
     ASSERT_FALSE(Screen().Display().empty()) << "Xvfb did not start";
     struct QuitCase {
         const char* name;
-        bool (*quit)(pid_t pid, uint64_t window);
+        bool ownDisplay;
+        bool (*quit)(pid_t pid, uint64_t window, const XvfbRect& rect, CXvfb& screen);
     };
     const QuitCase CASES[] = {
-        {"SIGTERM", [](pid_t pid, uint64_t) { return kill(pid, SIGTERM) == 0; }},
-        {"SIGINT", [](pid_t pid, uint64_t) { return kill(pid, SIGINT) == 0; }},
-        {"the window's close", [](pid_t, uint64_t window) { return XvfbClose(Screen().Display(), window); }},
-        {"the window destroyed", [](pid_t, uint64_t window) { return XvfbDestroy(Screen().Display(), window); }},
+        {"SIGTERM", false, [](pid_t pid, uint64_t, const XvfbRect&, CXvfb&) { return kill(pid, SIGTERM) == 0; }},
+        {"SIGINT", false, [](pid_t pid, uint64_t, const XvfbRect&, CXvfb&) { return kill(pid, SIGINT) == 0; }},
+        {"the window's close", false,
+         [](pid_t, uint64_t window, const XvfbRect&, CXvfb& screen) { return XvfbClose(screen.Display(), window); }},
+        {"the window destroyed", false,
+         [](pid_t, uint64_t window, const XvfbRect&, CXvfb& screen) { return XvfbDestroy(screen.Display(), window); }},
+        {"the exit button", false,
+         [](pid_t, uint64_t window, const XvfbRect& rect, CXvfb& screen) {
+             return XvfbClick(screen.Display(), window, rect.width - 13, 14);
+         }},
+        {"the display lost", true,
+         [](pid_t, uint64_t, const XvfbRect&, CXvfb& screen) { return kill(screen.ServerPid(), SIGTERM) == 0; }},
     };
     Servers servers;
     for (const QuitCase& c : CASES) {
         SCOPED_TRACE(c.name);
+        std::unique_ptr<CXvfb> own = c.ownDisplay ? std::make_unique<CXvfb>() : nullptr;
+        CXvfb& screen = own ? *own : Screen();
+        ASSERT_FALSE(screen.Display().empty()) << "Xvfb did not start";
         PregameRun run(servers);
         ASSERT_TRUE(run.FillFolder());
         double ms = 0;
-        ASSERT_TRUE(run.StartToThePregame(&ms)) << run.Log() << run.Errors();
+        ASSERT_TRUE(run.StartToThePregame(&ms, screen.Display())) << run.Log() << run.Errors();
         XvfbRect rect{};
-        uint64_t window = XvfbFindWindow(Screen().Display(), run.Pid(), &rect);
+        uint64_t window = XvfbFindWindow(screen.Display(), run.Pid(), &rect);
         ASSERT_NE(window, 0u);
-        ASSERT_TRUE(c.quit(run.Pid(), window));
+        ASSERT_TRUE(c.quit(run.Pid(), window, rect, screen));
         ExpectCleanEnd(run, run.WaitForExit(EXIT_MS));
     }
 }
