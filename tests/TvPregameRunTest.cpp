@@ -11,12 +11,14 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Base/Os/Win32/OsReg.h"
@@ -27,6 +29,7 @@
 #include "support/ClientRun.h"
 #include "support/FakeFileServer.h"
 #include "support/FakeGcServer.h"
+#include "support/GoldenImage.h"
 #include "support/RunProgram.h"
 #include "support/Xvfb.h"
 #include "support/fakes/FakeMsgKeyData.h"
@@ -147,6 +150,38 @@ void ExpectCleanEnd(PregameRun& run, int status) {
         << ClientRunReadFile(run.UserData("Ostrelan.log"));
 }
 
+// The pre-game window as the X server shows it, box-scaled to 256 pixels wide, once the
+// picture has settled: the chapter scene fades and loads in over the first seconds (longer
+// on a loaded machine), then only drifts slowly, so two pictures 2 s apart that differ by at
+// most SETTLED anywhere mark the start of the steady scene.
+constexpr uint32_t GOLDEN_SCALE = 5;  // 1280 x 800 -> 256 x 160
+constexpr uint32_t SETTLED = 100;
+constexpr int SETTLE_MS = 90000;
+
+uint32_t LargestDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    uint32_t largest = 0;
+    for (size_t p = 0; p < a.size() && p < b.size(); ++p)
+        for (uint32_t c = 0; c < 3; ++c) {
+            const int32_t d = (int32_t)((a[p] >> (8 * c)) & 0xFF) - (int32_t)((b[p] >> (8 * c)) & 0xFF);
+            largest = std::max(largest, (uint32_t)(d < 0 ? -d : d));
+        }
+    return largest;
+}
+
+bool SettledPicture(const std::string& display, uint64_t window, const XvfbRect& rect, std::vector<uint32_t>* small) {
+    std::vector<uint32_t> before;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(SETTLE_MS);
+    while (std::chrono::steady_clock::now() < end) {
+        std::vector<uint32_t> argb;
+        if (!XvfbCapture(display, window, rect.width, rect.height, &argb)) return false;
+        *small = Golden::BoxScale(argb, (uint32_t)rect.width, (uint32_t)rect.height, GOLDEN_SCALE);
+        if (!before.empty() && LargestDifference(before, *small) <= SETTLED) return true;
+        before = *small;
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+    }
+    return false;
+}
+
 }  // namespace
 
 // The test program carries the public value of the pair whose private value the fake holds.
@@ -231,4 +266,27 @@ TEST(TvPregameRun, ThePregameEndsCleanlyEveryWay) {
         ASSERT_TRUE(c.quit(run.Pid(), window, rect, screen));
         ExpectCleanEnd(run, run.WaitForExit(EXIT_MS));
     }
+}
+
+// The pre-game screen in its login state as the player sees it: the chapter scene behind the
+// login frame, the message of the day and the download indicator. The scene moves on its own
+// clock, so the tolerance (goldens/README.md) covers its slow drift, not a missing window.
+TEST(TvPregameRun, ThePregameLooksAsItShould) {
+    ASSERT_FALSE(Screen().Display().empty()) << "Xvfb did not start";
+    Servers servers;
+    PregameRun run(servers);
+    ASSERT_TRUE(run.FillFolder());
+    double ms = 0;
+    ASSERT_TRUE(run.StartToThePregame(&ms)) << run.Log() << run.Errors();
+    XvfbRect rect{};
+    const uint64_t window = XvfbFindWindow(Screen().Display(), run.Pid(), &rect);
+    ASSERT_NE(window, 0u);
+    ASSERT_EQ(rect.width, 1280);
+    ASSERT_EQ(rect.height, 800);
+    std::vector<uint32_t> picture;
+    ASSERT_TRUE(SettledPicture(Screen().Display(), window, rect, &picture)) << "the picture did not settle";
+    Golden::ExpectMatches(picture, 1280 / GOLDEN_SCALE, 800 / GOLDEN_SCALE, TV_GOLDEN_DIR "/Pregame.png",
+                          {64, 2, 128});
+    kill(run.Pid(), SIGTERM);
+    ExpectCleanEnd(run, run.WaitForExit(EXIT_MS));
 }

@@ -169,3 +169,27 @@ bool XvfbPixel(const std::string& display, uint64_t window, int32_t x, int32_t y
     XCloseDisplay(d);
     return image != nullptr;
 }
+
+bool XvfbCapture(const std::string& display, uint64_t window, int32_t width, int32_t height,
+                 std::vector<uint32_t>* argb) {
+    Display* d = Open(display);
+    if (!d) return false;
+    Window child;
+    int rootX = 0, rootY = 0;
+    Window root = DefaultRootWindow(d);
+    const int screenW = DisplayWidth(d, DefaultScreen(d)), screenH = DisplayHeight(d, DefaultScreen(d));
+    bool on = width > 0 && height > 0 &&
+              XTranslateCoordinates(d, (Window)window, root, 0, 0, &rootX, &rootY, &child) && rootX >= 0 &&
+              rootY >= 0 && rootX + width <= screenW && rootY + height <= screenH;
+    XImage* image = on ? XGetImage(d, root, rootX, rootY, (unsigned)width, (unsigned)height, AllPlanes, ZPixmap)
+                       : nullptr;
+    if (image) {
+        argb->resize((size_t)width * (size_t)height);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                (*argb)[(size_t)y * (size_t)width + (size_t)x] = 0xFF000000u | ((uint32_t)XGetPixel(image, x, y) & 0xFFFFFF);
+        XDestroyImage(image);
+    }
+    XCloseDisplay(d);
+    return image != nullptr;
+}

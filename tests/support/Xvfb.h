@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CXvfb {
 public:
@@ -50,3 +51,7 @@ bool XvfbDestroy(const std::string& display, uint64_t window);
 // The colour the screen shows at a point of a window's client area as 0xRRGGBB: what a
 // screenshot would show there. False when the window or the point is not on the screen.
 bool XvfbPixel(const std::string& display, uint64_t window, int32_t x, int32_t y, uint32_t* rgb);
+// What the screen shows of a window's client area (width x height from its top-left), as
+// opaque ARGB words row by row. False when the area is not wholly on the screen.
+bool XvfbCapture(const std::string& display, uint64_t window, int32_t width, int32_t height,
+                 std::vector<uint32_t>* argb);
