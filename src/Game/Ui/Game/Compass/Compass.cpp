@@ -357,10 +357,9 @@ void CompassProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             return;
         }
         case FRAME_MSG_MOUSE_FOCUS: {
-            const FrameMouseFocusMsg* m = (const FrameMouseFocusMsg*)p1;
+            // p1 is 0 once the pointer has left the compass.
             CompassState* state = CompassGet(hdr);
-            if (state->m_aiControl && (!m || m->newFocus != hdr->frameId) && CompassAIControlLeave(state->m_aiControl))
-                FrameInvalidate(hdr->frameId);
+            if (!p1 && state->m_aiControl && CompassAIControlLeave(state->m_aiControl)) FrameInvalidate(hdr->frameId);
             break;
         }
         case FRAME_MSG_DRAG_END: {

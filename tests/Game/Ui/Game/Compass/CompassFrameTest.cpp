@@ -8,6 +8,7 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameRect.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/Ui/Game/GmHudKit.h"
@@ -54,7 +55,7 @@ struct CompassFrame {
     void Key(uint32_t command) { Send(COMPASS_MSG_SELECT_FLAG, (void*)(uintptr_t)command); }
     void Frame() {
         float elapsed = 0.016f;
-        FrameBroadcastMsg(FRAME_MSG_PREPARE, &elapsed, nullptr);
+        IFrame::FrameBroadcast(FRAME_MSG_PREPARE, &elapsed, nullptr);  // the global prepare message
     }
 };
 
@@ -73,7 +74,7 @@ TEST_F(CompassFrameTest, DiscTakesTheUpperPartOfTheFrame) {
         SCOPED_TRACE(c.w);
         CompassFrame compass(c.w, c.h);
         EXPECT_EQ(compass.Hit(100, 120), 1);  // the disc's centre, R = {0, 20, 200, 220}
-        EXPECT_EQ(compass.Hit(100, 205), 1);
+        EXPECT_EQ(compass.Hit(100, 200), 1);
         EXPECT_EQ(compass.Hit(100, 215), 0);  // past the disc's edge at 201.25
         EXPECT_EQ(compass.Hit(190, 210), 0);  // a corner of R
         EXPECT_EQ(compass.Hit(250, 120), 0);
