@@ -100,6 +100,30 @@ void ReadExploredSize(uint32_t* width, uint32_t* height) {
     *height = g_fakeCompassReads.exploredHeight;
 }
 
+void ReadAgentsByFilter(uint32_t mask, std::vector<uint32_t>* out) {
+    auto it = g_fakeCompassReads.agentsByFilter.find(mask);
+    if (it == g_fakeCompassReads.agentsByFilter.end())
+        out->clear();
+    else
+        *out = it->second;
+}
+
+uint32_t ReadAgentColour(uint32_t agent) {
+    auto it = g_fakeCompassReads.agentColours.find(agent);
+    return it == g_fakeCompassReads.agentColours.end() ? 0xFFFFFFFF : it->second;
+}
+
+uint32_t ReadSelectTarget() { return g_fakeCompassReads.selectTarget; }
+
+bool ReadActiveQuest(uint32_t* quest, float* x, float* y) {
+    if (!g_fakeCompassReads.activeQuest) return false;
+    *quest = g_fakeCompassReads.activeQuest;
+    *x = g_fakeCompassReads.questX;
+    *y = g_fakeCompassReads.questY;
+    return true;
+}
+uint32_t ReadFocusAgent() { return g_fakeCompassReads.focusAgent; }
+
 TerrainSource ReadTerrainSource() {
     const FakeCompassReadKnobs& k = g_fakeCompassReads;
     return TerrainSource{k.terrainX0, k.terrainY0, k.terrainX1, k.terrainY1, k.region,

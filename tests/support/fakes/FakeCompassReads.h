@@ -65,6 +65,12 @@ struct FakeCompassReadKnobs {
     std::map<std::pair<int32_t, int32_t>, Chunk> chunks;
     std::vector<std::pair<int32_t, int32_t>> chunkLoads;  // in the order they were asked for
 
+    std::map<uint32_t, std::vector<uint32_t>> agentsByFilter;  // by exact mask
+    std::map<uint32_t, uint32_t> agentColours;                  // absent: 0xFFFFFFFF
+    uint32_t selectTarget = 0;
+    uint32_t activeQuest = 0;  // 0: none
+    float questX = 0, questY = 0;
+
     std::vector<FakeCompassFlagSent> flagsSent;
     std::vector<FakeCompassDrawingSent> drawingsSent;
     std::vector<uint32_t> worldFlagsShown;    // AvFlagSet's commands

@@ -3,6 +3,7 @@
 #include "Game/Ui/Game/Compass/Compass.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "Base/Rtl/Err.h"
@@ -24,6 +25,7 @@
 #include "Game/Ui/Game/Compass/CompassInt.h"
 #include "Game/Ui/Game/Compass/CompassMap.h"
 #include "Game/Ui/Game/Compass/CompassMarker.h"
+#include "Game/Ui/Game/Compass/CompassTarget.h"
 
 using ICompass::Vec2;
 
@@ -41,8 +43,17 @@ constexpr uint32_t ART_FLAG_CURSORS[AI_COMMAND_FLAGS + 1] = {265536, 265538, 265
 constexpr uint32_t UI_MSG_MAP_EXPLORED = 0x10000090;
 constexpr uint32_t UI_MSG_MAP_MARKER_CHANGED = 0x10000091;
 
+constexpr uint32_t UI_MSG_QUEST_ADDED = 0x1000014E;
+constexpr uint32_t UI_MSG_QUESTS_CLEARED = 0x10000150;
+constexpr uint32_t UI_MSG_QUEST_MARKER = 0x10000151;
+constexpr uint32_t UI_MSG_QUEST_REMOVED = 0x10000152;
+constexpr uint32_t UI_MSG_QUEST_ACTIVE = 0x10000153;
+constexpr uint32_t UI_MSG_QUEST_CHANGED = 0x10000154;
+
 constexpr uint32_t COMPASS_NOTIFY_CODES[] = {
     UI_MSG_MAP_EXPLORED, UI_MSG_MAP_MARKER_CHANGED,
+    UI_MSG_QUEST_ADDED, UI_MSG_QUESTS_CLEARED, UI_MSG_QUEST_MARKER, UI_MSG_QUEST_REMOVED, UI_MSG_QUEST_ACTIVE,
+    UI_MSG_QUEST_CHANGED,
     UI_MSG_COMPASS_DRAWING, UI_MSG_COMPASS_PING, UI_MSG_HERO_FLAG, UI_MSG_PARTY_FLAG, UI_MSG_PARTY_TARGET_CALLED,
     0x1000011B, 0x1000011C, 0x1000011E, 0x1000011F, 0x10000122,  // party henchmen, heroes, leader
     UI_MSG_PREF_FLAG_CHANGED,
@@ -61,6 +72,7 @@ struct CompassState {
     CCompassCanvas* m_canvas = nullptr;
     CCompassMarker* m_markers = nullptr;
     CCompassMap* m_map = nullptr;
+    CCompassTarget* m_targets = nullptr;
     uint32_t m_hoverMarker = 0;
 };
 
@@ -124,6 +136,8 @@ void CompassUpdate(CompassState* state, float dt) {
     if (CompassCanvasUpdate(state->m_canvas, CompassCentre(state), CompassRotation(state)))
         FrameInvalidate(state->m_frameId);
     if (CompassMapUpdate(state->m_map, CompassCentre(state), CompassRotation(state))) FrameInvalidate(state->m_frameId);
+    if (state->m_targets)
+        CompassTargetUpdate(state->m_targets, CompassCentre(state), CompassRotation(state), state->m_facing, dt);
     if (state->m_markers) CompassMarkerUpdate(state->m_markers, CompassCentre(state), CompassRotation(state));
 }
 
@@ -144,6 +158,10 @@ void CompassLayout(CompassState* state, float width, float height) {
         state->m_map = CompassMapCreate(state->m_rect);
     else
         CompassMapSetRect(state->m_map, state->m_rect);
+    if (!state->m_targets)
+        state->m_targets = CompassTargetCreate(state->m_rect);
+    else
+        CompassTargetSetRect(state->m_targets, state->m_rect);
     if (!state->m_canvas)
         state->m_canvas = CompassCanvasCreate(state->m_frameId, state->m_rect);
     else
@@ -285,6 +303,31 @@ void CompassOnNotify(CompassState* state, uint32_t msgId, const void* p1) {
             if (state->m_canvas && words && words[1]) CompassCanvasPingAgent(state->m_canvas, words[1]);
             return;
         }
+        case UI_MSG_QUEST_ADDED:
+        case UI_MSG_QUEST_MARKER:
+        case UI_MSG_QUEST_ACTIVE:
+        case UI_MSG_QUEST_CHANGED: {
+            // {quest id, marker x, marker y, ...}
+            const uint32_t* words = (const uint32_t*)p1;
+            if (!state->m_targets || !words) return;
+            uint32_t active = 0;
+            float ax = 0, ay = 0;
+            if (ICompass::ReadActiveQuest(&active, &ax, &ay) && active != words[0]) return;
+            float x, y;
+            std::memcpy(&x, &words[1], sizeof x);
+            std::memcpy(&y, &words[2], sizeof y);
+            CompassTargetSetGoal(state->m_targets, words[0], x, y);
+            return;
+        }
+        case UI_MSG_QUESTS_CLEARED:
+            if (state->m_targets) CompassTargetClearGoal(state->m_targets);
+            return;
+        case UI_MSG_QUEST_REMOVED: {
+            const uint32_t* words = (const uint32_t*)p1;
+            if (state->m_targets && words && CompassTargetGetGoalQuest(state->m_targets) == words[0])
+                CompassTargetClearGoal(state->m_targets);
+            return;
+        }
         case UI_MSG_PREF_FLAG_CHANGED: return;
         default: FrameInvalidate(state->m_frameId); return;  // the party changed: buttons recheck
     }
@@ -306,6 +349,7 @@ void CompassDestroy(const FrameMsgHdr* hdr) {
     if (state->m_aiControl) CompassAIControlFree(state->m_aiControl);
     if (state->m_markers) CompassMarkerFree(state->m_markers);
     if (state->m_map) CompassMapFree(state->m_map);
+    if (state->m_targets) CompassTargetFree(state->m_targets);
     delete state;
     *hdr->param = 0;
 }

@@ -67,6 +67,15 @@ MarkerMap ReadMarkerMap();
 void ReadExploredSize(uint32_t* width, uint32_t* height);
 bool ReadExploredBit(uint32_t index);
 
+// Agents of the agent views whose filter bits meet the mask, their name colour (ARGB), the
+// selected target (0: none) and the focus agent (0: none).
+void ReadAgentsByFilter(uint32_t mask, std::vector<uint32_t>* out);
+uint32_t ReadAgentColour(uint32_t agent);
+uint32_t ReadSelectTarget();
+// The active quest and its marker; false when there is none.
+bool ReadActiveQuest(uint32_t* quest, float* x, float* y);
+uint32_t ReadFocusAgent();
+
 // What the terrain window paints from: the map rectangle in world units, the mission's
 // region and its map's rectangle inside the region's world map, in texels of 96 units
 // (x0 = x1: the mission has none).

@@ -11,6 +11,8 @@
 #include "Engine/Map/MapPath.h"
 #include "Base/Rtl/BitArray.h"
 #include "Game/AgentView/AgentView.h"
+#include "Game/AgentView/AvManager.h"
+#include "Base/Rtl/Array.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
 #include "Game/Char/Cli/CharCliInt.h"
@@ -76,6 +78,30 @@ Vec2 ReadPartyFlag() {
     CharCliGetMapOrigin(&origin);
     return Vec2{origin.x, origin.y};
 }
+
+void ReadAgentsByFilter(uint32_t mask, std::vector<uint32_t>* out) {
+    Array<uint32_t> ids;
+    AvManagerEnumAgents(mask, &ids);
+    out->assign(ids.Ptr(), ids.Ptr() + ids.Count());
+}
+
+uint32_t ReadAgentColour(uint32_t agent) {
+    uint32_t colour = 0xFFFFFFFF;
+    AvCharGetNameColor(agent, &colour);
+    return colour;
+}
+
+uint32_t ReadSelectTarget() { return AvSelectGetTarget(); }
+
+bool ReadActiveQuest(uint32_t* quest, float* x, float* y) {
+    AgentPoint marker{};
+    uint32_t mission = 0;
+    if (!CharCliQuestGetActive(quest, &marker, &mission)) return false;
+    *x = marker.x;
+    *y = marker.y;
+    return true;
+}
+uint32_t ReadFocusAgent() { return AvGetFocusAgent(); }
 
 bool ReadFocusPosition(Vec2* out) {
     uint32_t agent = AvGetFocusAgent();
