@@ -417,6 +417,15 @@ void CompassProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             return;
         }
         case FRAME_MSG_DRAG_MOVE: CompassDragMove(CompassGet(hdr), (const FrameDragMsg*)p1); return;
+        case FRAME_MSG_DRAG_TARGET: {
+            // p1 is 0 once the drag has left the compass: no marker is under it any more.
+            CompassState* state = CompassGet(hdr);
+            if (!p1) {
+                state->m_hoverMarker = 0;
+                if (state->m_markers) CompassMarkerSetHighlight(state->m_markers, 0);
+            }
+            break;
+        }
         case FRAME_MSG_DROP:
             if (p1) CompassDrop(CompassGet(hdr), (const FrameDragMsg*)p1);
             return;
