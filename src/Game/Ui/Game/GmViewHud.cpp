@@ -16,6 +16,7 @@
 #include "Game/Ui/Game/GmAgentStatus.h"
 #include "Game/Ui/Game/GmBlurb.h"
 #include "Game/Ui/Game/GmBundle.h"
+#include "Game/Ui/Game/GmCam.h"
 #include "Game/Ui/Game/GmCameraSwipeZone.h"
 #include "Game/Ui/Game/GmChat.h"
 #include "Game/Ui/Game/GmDmgMonitor.h"
@@ -78,6 +79,15 @@ struct HudRow {
 };
 
 void EmptyProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
+
+// The compass turns with the camera, which lives in the view above it.
+bool CompassCameraLook(float* x, float* y) {
+    MathVec3 look{};
+    GmCamGetLookVector(&look, false);
+    *x = look.x;
+    *y = look.y;
+    return true;
+}
 
 // The mobile HUD's game button asks its image (message 95): the fourth of its strip.
 constexpr uint32_t GM_VIEW_BUTTON_MSG_IMAGE = 95;
@@ -231,6 +241,7 @@ void Tell(uint32_t view, uint32_t code, uint32_t frame, const Situation& s) {
 void CreateHud(uint32_t view, const Situation& s, bool hiddenStart) {
     (void)hiddenStart;
     CreateParams params;
+    CompassSetCameraLook(CompassCameraLook);
     params.cluster = {s.agent, 0x4000u | (s.outpost ? 0x2000u : 0u)};
     for (const HudRow& row : HUD_ROWS) {
         if (!Wanted(row.who, s)) continue;

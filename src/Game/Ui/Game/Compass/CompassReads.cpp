@@ -1,0 +1,207 @@
+// What the compass reads of the client modules below it, and the requests it sends through
+// them. Positions from the clients are already checked by them; the compass only maps them.
+#include "Game/Ui/Game/Compass/CompassInt.h"
+
+#include <cmath>
+
+#include "Base/Rtl/Time.h"
+#include "Engine/Agent/AgApi.h"
+#include "Engine/Gr/GrTransform.h"
+#include "Engine/Map/MapGround.h"
+#include "Engine/Map/MapPath.h"
+#include "Base/Rtl/BitArray.h"
+#include "Game/AgentView/AgentView.h"
+#include "Game/AgentView/AvManager.h"
+#include "Base/Rtl/Array.h"
+#include "Game/Char/Cli/CharCli.h"
+#include "Game/Char/Cli/CharCliAction.h"
+#include "Game/Char/Cli/CharCliInt.h"
+#include "Game/Char/Cli/CharCliQuest.h"
+#include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Party/Cli/PartyCli.h"
+#include "Game/Pref/Pref.h"
+
+namespace {
+
+constexpr uint32_t PREF_FLAG_COMPASS_LOCK = 92;
+
+const CharCliHeroActive* CompassHeroRow(uint32_t row) {
+    if (!row) return nullptr;
+    uint32_t cursor = 0;
+    const CharCliHeroActive* hero = nullptr;
+    for (uint32_t i = 0; i < row; ++i) {
+        hero = CharCliHeroEnum(&cursor);
+        if (!hero) return nullptr;
+    }
+    return hero;
+}
+
+}  // namespace
+
+namespace ICompass {
+
+uint32_t ReadMapKind() { return MissionCliGetMap(); }
+bool ReadIsObserver() { return MissionCliIsObserver(); }
+bool ReadCompassLocked() { return PrGetFlag(PREF_FLAG_COMPASS_LOCK) != 0; }
+
+uint32_t ReadHeroAgent(uint32_t row) {
+    const CharCliHeroActive* hero = CompassHeroRow(row);
+    return hero ? hero->agent : 0;
+}
+
+bool ReadHeroFlag(uint32_t row, Vec2* out) {
+    const CharCliHeroActive* hero = CompassHeroRow(row);
+    if (!hero) return false;
+    *out = Vec2{hero->moveX, hero->moveY};
+    return true;
+}
+
+uint32_t ReadHeroRowOfAgent(uint32_t agent) {
+    uint32_t cursor = 0;
+    for (uint32_t row = 1;; ++row) {
+        const CharCliHeroActive* hero = CharCliHeroEnum(&cursor);
+        if (!hero) return 0;
+        if (hero->agent == agent) return row;
+    }
+}
+
+uint32_t ReadHeroCount() { return CharCliHeroCount(); }
+
+bool ReadLeadsFollowers() {
+    if (!PartyCliIsLeader()) return false;
+    uint32_t party = PartyCliGetOwnPartyId();
+    return PartyCliGetHenchmanCount(party) + PartyCliGetHeroCount(party) > 0;
+}
+
+Vec2 ReadPartyFlag() {
+    AgentPoint origin{};
+    CharCliGetMapOrigin(&origin);
+    return Vec2{origin.x, origin.y};
+}
+
+void ReadAgentsByFilter(uint32_t mask, std::vector<uint32_t>* out) {
+    Array<uint32_t> ids;
+    AvManagerEnumAgents(mask, &ids);
+    out->assign(ids.Ptr(), ids.Ptr() + ids.Count());
+}
+
+uint32_t ReadAgentColour(uint32_t agent) {
+    uint32_t colour = 0xFFFFFFFF;
+    AvCharGetNameColor(agent, &colour);
+    return colour;
+}
+
+uint32_t ReadSelectTarget() { return AvSelectGetTarget(); }
+
+bool ReadActiveQuest(uint32_t* quest, float* x, float* y) {
+    AgentPoint marker{};
+    uint32_t mission = 0;
+    if (!CharCliQuestGetActive(quest, &marker, &mission)) return false;
+    *x = marker.x;
+    *y = marker.y;
+    return true;
+}
+uint32_t ReadFocusAgent() { return AvGetFocusAgent(); }
+
+bool ReadFocusPosition(Vec2* out) {
+    uint32_t agent = AvGetFocusAgent();
+    return agent && ReadAgentPosition(agent, out);
+}
+
+bool ReadAgentPosition(uint32_t agent, Vec2* out) {
+    if (!AvValidate(agent)) return false;
+    float position[3] = {};
+    AvGetPosition(agent, position);
+    *out = Vec2{position[0], position[1]};
+    return true;
+}
+
+uint32_t ReadTimeMs() { return TimeGetMs(); }
+
+bool ReadScreenRayHit(float x, float y, AvPosition* out) {
+    MathVec3 nearPoint, farPoint;
+    GrTransformUnproject(&nearPoint, x, y, false);
+    GrTransformUnproject(&farPoint, x, y, true);
+    MathVec3 dir = {farPoint.x - nearPoint.x, farPoint.y - nearPoint.y, farPoint.z - nearPoint.z};
+    float length = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
+    if (!(length > 0)) return false;  // no camera set yet
+    dir = MathVec3{dir.x / length, dir.y / length, dir.z / length};
+    MathVec3 hit{};
+    uint32_t plane = 0;
+    if (!MapIntersectRay(nearPoint, dir, &hit, &plane)) return false;
+    *out = AvPosition{hit.x, hit.y, plane, 0};
+    return true;
+}
+
+void SendFlagAll(const AvPosition& position) {
+    CharCliSendMessage1b(AgentPoint{position.x, position.y, position.plane, 0});
+}
+
+void SendFlagHero(uint32_t heroAgent, const AvPosition& position) {
+    CharCliSendMessage1a(heroAgent, AgentPoint{position.x, position.y, position.plane, 0});
+}
+
+void SendDrawing(uint32_t stroke, uint32_t count, const int32_t* points) { CharCliSendMessage2b(stroke, count, points); }
+
+void ShowWorldFlag(uint32_t command, const AvPosition& position) { AvFlagSet(command, &position); }
+void ClearWorldFlag(uint32_t command) { AvFlagClear(command); }
+
+namespace {
+
+bool CompassMarkerFrom(uint32_t ok, const CharCliMarker& m, MarkerInfo* out) {
+    if (!ok) return false;
+    // Words 5 to 7 of the record: the team tint, the flags and the icon file.
+    *out = MarkerInfo{m.markerId, m.x, m.y, m.value1, m.value2, m.value3};
+    return true;
+}
+
+}  // namespace
+
+bool ReadMarkerNext(uint32_t* cursor, MarkerInfo* out) {
+    CharCliMarker m{};
+    return CompassMarkerFrom(CharCliMarkerEnum(cursor, &m), m, out);
+}
+
+bool ReadMarker(uint32_t id, MarkerInfo* out) {
+    CharCliMarker m{};
+    return CompassMarkerFrom(CharCliMarkerGet(id, &m), m, out);
+}
+
+// The mission row's own rectangle and terrain-image flag are not read here yet: every map is
+// placed by its own rectangle, as an observer's is.
+MarkerMap ReadMarkerMap() {
+    MathRect rect{};
+    MapGetRect(&rect);
+    MarkerMap map{};
+    map.needsNoExploration = MissionCliIsObserver();
+    map.mapX0 = rect.x0;
+    map.mapY0 = rect.y0;
+    map.mapX1 = rect.x1;
+    map.mapY1 = rect.y1;
+    map.x1 = std::floor((rect.x1 - rect.x0) / 96.0f);
+    map.y1 = std::floor((rect.y1 - rect.y0) / 96.0f);
+    return map;
+}
+
+void ReadExploredSize(uint32_t* width, uint32_t* height) {
+    const uint32_t* size = CharCliGetExploredSize();
+    *width = size ? size[0] : 0;
+    *height = size ? size[1] : 0;
+}
+
+// The mission row's rectangle inside its region's world map and the chunk images are not read
+// here yet: the window shows the fill pattern everywhere.
+TerrainSource ReadTerrainSource() {
+    MathRect rect{};
+    MapGetRect(&rect);
+    return TerrainSource{rect.x0, rect.y0, rect.x1, rect.y1, 0, 0, 0, 0, 0};
+}
+
+bool ReadChunkImage(uint32_t, int32_t, int32_t, std::vector<uint8_t>*, uint32_t*, uint32_t*) { return false; }
+
+bool ReadExploredBit(uint32_t index) {
+    const BitArray* bits = CharCliGetExploredBits();
+    return bits && bits->Test(index);
+}
+
+}  // namespace ICompass

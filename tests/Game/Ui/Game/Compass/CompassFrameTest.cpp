@@ -1,0 +1,170 @@
+#include "Game/Ui/Game/Compass/Compass.h"
+#include "Game/Ui/Game/Compass/CompassMarker.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "Engine/Frame/FrameContent.h"
+#include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameRect.h"
+#include "Game/AgentView/AgentView.h"
+#include "Game/Ui/Game/GmHudKit.h"
+#include "support/fakes/FakeCompassReads.h"
+
+using namespace GmHudKit;
+
+// The compass frame under a recording parent: its layout, its flag keys on the frame
+// system's real timer and drag, and what it sends through the character client (knobs of
+// support/fakes/FakeCompassReads.h).
+
+namespace {
+
+constexpr float INF = std::numeric_limits<float>::infinity();
+
+struct CompassFrame {
+    Hud hud;
+    uint32_t frame = 0;
+    CompassFrame(float w, float h) {
+        frame = FrameCreate(hud.parent, 0, 14, CompassProc, nullptr, nullptr);
+        FrameContentBuildMsg build{};
+        build.clientW = w;
+        build.clientH = h;
+        Send(FRAME_MSG_CONTENT_BUILD, &build);
+    }
+    ~CompassFrame() {
+        FrameCancelDrag();
+        FrameDestroy(frame);
+    }
+    void Send(uint32_t msg, void* p1, void* p2 = nullptr) {
+        IFrame::FrameSendRecord(IFrame::FrameFromId(frame), msg, p1, p2);
+    }
+    int32_t Hit(float x, float y) {
+        int32_t result = -1;
+        FrameHitTestMsg m{x, y, 0, 0, &result};
+        Send(FRAME_MSG_HIT_TEST_CLIENT, &m);
+        return result;
+    }
+    uint32_t Mode() {
+        uint32_t mode = 99;
+        Send(COMPASS_MSG_GET_FLAG_MODE, nullptr, &mode);
+        return mode;
+    }
+    void Key(uint32_t command) { Send(COMPASS_MSG_SELECT_FLAG, (void*)(uintptr_t)command); }
+    void Frame() {
+        float elapsed = 0.016f;
+        IFrame::FrameBroadcast(FRAME_MSG_PREPARE, &elapsed, nullptr);  // the global prepare message
+    }
+};
+
+class CompassFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FakeCompassReadsReset();
+        g_fakeCompassReads.heroes = {{101}, {102}};
+    }
+    void TearDown() override { FakeCompassReadsReset(); }
+};
+
+TEST_F(CompassFrameTest, DiscTakesTheUpperPartOfTheFrame) {
+    struct Case { float w, h; };
+    for (Case c : {Case{200, 220}, Case{300, 220}}) {
+        SCOPED_TRACE(c.w);
+        CompassFrame compass(c.w, c.h);
+        EXPECT_EQ(compass.Hit(100, 120), 1);  // the disc's centre, R = {0, 20, 200, 220}
+        EXPECT_EQ(compass.Hit(100, 200), 1);
+        EXPECT_EQ(compass.Hit(100, 215), 0);  // past the disc's edge at 201.25
+        EXPECT_EQ(compass.Hit(190, 210), 0);  // a corner of R
+        EXPECT_EQ(compass.Hit(250, 120), 0);
+    }
+    MathVec2 size{};
+    FrameMeasureMsg measure{300, 220, &size};
+    CompassFrame compass(200, 220);
+    compass.Send(FRAME_MSG_MEASURE, &measure);
+    EXPECT_NEAR(size.x, 200, 1e-3);
+    EXPECT_NEAR(size.y, 220, 1e-3);
+}
+
+TEST_F(CompassFrameTest, OneKeyPressEntersTheModeAndStartsTheFlagDrag) {
+    CompassFrame compass(200, 220);
+    compass.Key(1);
+    EXPECT_EQ(compass.Mode(), 8u);  // the second-press window is still open
+    compass.hud.Advance(0.25f);
+    EXPECT_EQ(compass.Mode(), 1u);
+    uint32_t flagging = 0;
+    compass.Send(COMPASS_MSG_IS_FLAGGING, nullptr, &flagging);
+    EXPECT_EQ(flagging, 1u);
+    compass.Frame();
+    EXPECT_EQ(FrameGetDragSource(), compass.frame);
+    // Refused everywhere: the drag ends and takes the mode with it.
+    FrameCancelDrag();
+    EXPECT_EQ(compass.Mode(), 8u);
+}
+
+TEST_F(CompassFrameTest, SameKeyTwiceRemovesThatFlag) {
+    g_fakeCompassReads.heroes[1].flagX = 40;
+    g_fakeCompassReads.heroes[1].flagY = 50;
+    CompassFrame compass(200, 220);
+    uint32_t has = 0;
+    compass.Send(COMPASS_MSG_HAS_FLAG, (void*)(uintptr_t)2, &has);
+    EXPECT_EQ(has, 1u);
+    compass.Key(2);
+    compass.Key(2);
+    compass.hud.Advance(0.5f);
+    EXPECT_EQ(compass.Mode(), 8u);
+    ASSERT_EQ(g_fakeCompassReads.flagsSent.size(), 1u);
+    EXPECT_EQ(g_fakeCompassReads.flagsSent[0].msg, 26u);
+    EXPECT_EQ(g_fakeCompassReads.flagsSent[0].agent, 102u);
+    EXPECT_EQ(g_fakeCompassReads.flagsSent[0].x, INF);
+}
+
+TEST_F(CompassFrameTest, WorldPointPlacesThePendingFlag) {
+    CompassFrame compass(200, 220);
+    AvPosition at{300, 400, 0, 0};
+    compass.Send(COMPASS_MSG_FLAG_AT_WORLD_POINT, &at);
+    EXPECT_TRUE(g_fakeCompassReads.flagsSent.empty());  // nothing pending
+    compass.Key(0);
+    compass.hud.Advance(0.25f);
+    compass.Send(COMPASS_MSG_FLAG_AT_WORLD_POINT, &at);
+    EXPECT_EQ(compass.Mode(), 8u);
+    ASSERT_EQ(g_fakeCompassReads.flagsSent.size(), 1u);
+    EXPECT_EQ(g_fakeCompassReads.flagsSent[0].msg, 27u);
+    EXPECT_EQ(g_fakeCompassReads.flagsSent[0].x, 300);
+}
+
+bool LookEast(float* x, float* y) {
+    *x = 3;
+    *y = 0.1f;
+    return true;
+}
+
+TEST_F(CompassFrameTest, TurnsWithTheCameraUnlessLocked) {
+    // A marker far to the east sits on the rim, and can be picked a little past the disc.
+    g_fakeCompassReads.markers = {{5, {20000, 0, COMPASS_MARKER_ON_COMPASS | COMPASS_MARKER_ALWAYS}}};
+    g_fakeCompassReads.focusAgent = 1;
+    g_fakeCompassReads.agents[1] = {0, 0};
+    CompassSetCameraLook(LookEast);
+    for (bool locked : {false, true}) {
+        SCOPED_TRACE(locked);
+        g_fakeCompassReads.locked = locked;
+        CompassFrame compass(200, 220);
+        compass.Frame();
+        // Facing east, east is straight up; locked, north is up and east to the right.
+        EXPECT_EQ(compass.Hit(100, 207), locked ? 0 : 1);
+        EXPECT_EQ(compass.Hit(188, 120), locked ? 1 : 0);
+    }
+    CompassSetCameraLook(nullptr);
+}
+
+TEST_F(CompassFrameTest, OutpostHasNoFlagButtonsSoFlagKeysAreIgnored) {
+    g_fakeCompassReads.mapKind = 0;
+    CompassFrame compass(200, 220);
+    compass.Key(1);
+    compass.hud.Advance(0.25f);
+    EXPECT_EQ(compass.Mode(), 8u);
+    EXPECT_EQ(compass.Hit(100, 30), 0);  // where the buttons' ring would be
+}
+
+}  // namespace
