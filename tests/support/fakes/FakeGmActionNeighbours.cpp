@@ -4,6 +4,7 @@
 
 #include "Game/AgentView/AgentView.h"
 #include "Game/AgentView/AvWindowCalls.h"
+#include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Ui/Game/GmApi.h"
@@ -92,7 +93,25 @@ void ItemCliGetBagItems(uint32_t, uint32_t* bagSlot, uint32_t* itemCount) {
     *bagSlot = ITEM_CLI_BAG_SLOT_NONE;
     *itemCount = 0;
 }
-uint32_t ItemCliGetItemBagOwner(uint32_t) { return 0; }
+uint32_t ItemCliGetItemBagOwner(uint32_t item) {
+    auto found = g_fakeGmAction.items.find(item);
+    return found == g_fakeGmAction.items.end() ? 0 : found->second.bagOwner;
+}
+uint32_t ItemCliGetComponents(uint32_t item, uint32_t* value) {
+    auto found = g_fakeGmAction.items.find(item);
+    *value = found == g_fakeGmAction.items.end() ? 0 : found->second.components;
+    return *value;
+}
+uint32_t ItemCliGetTypeEquipSlot(uint32_t type) {
+    auto found = g_fakeGmAction.typeSlots.find(type);
+    return found == g_fakeGmAction.typeSlots.end() ? ITEM_CLI_EQUIP_SLOT_NONE : found->second;
+}
+void ItemCliMixDyes(uint32_t item, uint32_t count, const uint32_t* dyes) {
+    std::string call = "Dye(" + std::to_string(item);
+    for (uint32_t i = 0; i < count; ++i) call += "," + std::to_string(dyes[i]);
+    CallLogAdd(call + ")");
+}
+uint32_t CharCliGetVisibilityFlags() { return g_fakeGmAction.visibility; }
 bool ItemCliSplitStack(uint32_t item, uint32_t quantity, int32_t bag, uint32_t slot) {
     CallLogAdd(Call("SplitStack", {item, quantity, (uint32_t)bag, slot}));
     return true;

@@ -7,7 +7,7 @@
 // "Approach(agent)" (0x33), "Talk(agent,announce)" (0x39), "PickUp(agent,announce)" (0x3F),
 // "Open(agent,announce)" (0x51), "WeaponSet(set)" (0x32), "AnnounceWeapons(agent,weapon,
 // offhand)" (0x25), "ObserveAgent(agent)", "ObservePlayer(player)", "DropItem(item)",
-// "DropGold(amount)", "Give(agent,thing)", "Salvage78", "Salvage7a", "SalvageChoice(n)".
+// "DropGold(amount)", "Give(agent,thing)", "Salvage78", "Salvage7a", "SalvageChoice(n)", "Dye(item,dye...)".
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,8 @@ struct FakeGmActionItem {
     uint32_t kitModifier = 0;  // ItemCliGetModifier606
     uint32_t equipMask = 0;    // ItemCliIsEquippable
     bool usable = true;        // ItemCliIsUsable
+    uint32_t bagOwner = 0;     // ItemCliGetItemBagOwner (0: in no inventory)
+    uint32_t components = 0;   // ItemCliGetComponents: a dye's colour ids, 4 bits each
 };
 
 struct FakeGmActionKnobs {
@@ -37,6 +39,8 @@ struct FakeGmActionKnobs {
     uint32_t setItems[4][2] = {};               // ItemCliGetEquipSetItems
     uint32_t highlight = 0;                     // AvSelectGetHighlight
     bool observePlayers = false, observeAgents = false;  // GmApiCanObservePlayer / Agent
+    uint32_t visibility = 0;                    // CharCliGetVisibilityFlags
+    std::map<uint32_t, uint32_t> typeSlots;     // ItemCliGetTypeEquipSlot (absent: 9, none)
 };
 extern FakeGmActionKnobs g_fakeGmAction;
 
