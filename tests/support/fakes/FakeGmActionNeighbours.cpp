@@ -89,9 +89,16 @@ void CharCliSendMessage50(uint32_t agent, uint32_t slot, uint32_t bag, uint32_t 
     CallLogAdd(Call("UnequipHero", {agent, slot, bag, at}));
 }
 uint32_t ItemCliInventoryGetBagId(int32_t bagSlot) { return bagSlot < 0 ? 0 : 0x100 + (uint32_t)bagSlot; }
-void ItemCliGetBagItems(uint32_t, uint32_t* bagSlot, uint32_t* itemCount) {
-    *bagSlot = ITEM_CLI_BAG_SLOT_NONE;
-    *itemCount = 0;
+void ItemCliGetBagItems(uint32_t item, uint32_t* bagSlot, uint32_t* itemCount) {
+    auto found = g_fakeGmAction.items.find(item);
+    *bagSlot = found == g_fakeGmAction.items.end() ? ITEM_CLI_BAG_SLOT_NONE : found->second.bagKind;
+    *itemCount = found == g_fakeGmAction.items.end() ? 0 : found->second.bagCount;
+}
+uint32_t ItemCliGetModifier603(uint32_t item) { return Item(item).modifier603; }
+bool ItemCliCanUpgrade(uint32_t, uint32_t component) { return Item(component).upgrades; }
+void ItemCliApplyItem(uint32_t applied, uint32_t target) { CallLogAdd(Call("ApplyItem", {applied, target})); }
+void ItemCliApplyItemToInventory(uint32_t tool, uint32_t inventory, uint32_t target) {
+    CallLogAdd(Call("SalvageStart", {tool, inventory, target}));
 }
 uint32_t ItemCliGetItemBagOwner(uint32_t item) {
     auto found = g_fakeGmAction.items.find(item);

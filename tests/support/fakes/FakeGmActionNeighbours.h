@@ -7,7 +7,8 @@
 // "Approach(agent)" (0x33), "Talk(agent,announce)" (0x39), "PickUp(agent,announce)" (0x3F),
 // "Open(agent,announce)" (0x51), "WeaponSet(set)" (0x32), "AnnounceWeapons(agent,weapon,
 // offhand)" (0x25), "ObserveAgent(agent)", "ObservePlayer(player)", "DropItem(item)",
-// "DropGold(amount)", "Give(agent,thing)", "Salvage78", "Salvage7a", "SalvageChoice(n)", "Dye(item,dye...)".
+// "DropGold(amount)", "Give(agent,thing)", "Salvage78", "Salvage7a", "SalvageChoice(n)", "Dye(item,dye...)", "ApplyItem(applied,target)" (108),
+// "SalvageStart(tool,inventory,target)" (119).
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,11 @@ struct FakeGmActionItem {
     bool usable = true;        // ItemCliIsUsable
     uint32_t bagOwner = 0;     // ItemCliGetItemBagOwner (0: in no inventory)
     uint32_t components = 0;   // ItemCliGetComponents: a dye's colour ids, 4 bits each
+    uint32_t bagKind = 21;     // ItemCliGetBagItems: the bag slot a bag item is in use as
+    uint32_t bagCount = 0;     // and the items it holds
+    uint32_t equipSlot = 9;    // ItemCliGetEquipSlot (FakeGmActionEquipped.cpp): 9 not worn
+    uint32_t modifier603 = 46;  // ItemCliGetModifier603
+    bool upgrades = false;      // ItemCliCanUpgrade(target, this item)
 };
 
 struct FakeGmActionKnobs {
