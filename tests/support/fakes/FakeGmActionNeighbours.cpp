@@ -94,6 +94,19 @@ void ItemCliGetBagItems(uint32_t item, uint32_t* bagSlot, uint32_t* itemCount) {
     *bagSlot = found == g_fakeGmAction.items.end() ? ITEM_CLI_BAG_SLOT_NONE : found->second.bagKind;
     *itemCount = found == g_fakeGmAction.items.end() ? 0 : found->second.bagCount;
 }
+void ItemCliInventoryGetBagContents(uint32_t bagSlot, std::vector<uint32_t>* ids) {
+    auto found = g_fakeGmAction.bags.find(bagSlot);
+    if (found != g_fakeGmAction.bags.end()) *ids = found->second;
+}
+uint32_t ItemCliInventoryGetBagSlotCount(uint32_t bagSlot) {
+    auto found = g_fakeGmAction.bags.find(bagSlot);
+    return found == g_fakeGmAction.bags.end() ? 0 : (uint32_t)found->second.size();
+}
+void ItemCliEquipBag(uint32_t item, uint32_t bagSlot) { CallLogAdd(Call("EquipBag", {item, bagSlot})); }
+void ItemCliUseItem(uint32_t item) { CallLogAdd(Call("UseItem", {item})); }
+void ItemCliMoveItem(uint32_t a, uint32_t b, int32_t bagSlot, int32_t position) {
+    CallLogAdd(Call("MoveItem", {a, b, (uint32_t)bagSlot, (uint32_t)position}));
+}
 uint32_t ItemCliGetModifier603(uint32_t item) { return Item(item).modifier603; }
 bool ItemCliCanUpgrade(uint32_t, uint32_t component) { return Item(component).upgrades; }
 void ItemCliApplyItem(uint32_t applied, uint32_t target) { CallLogAdd(Call("ApplyItem", {applied, target})); }

@@ -8,11 +8,13 @@
 // "Open(agent,announce)" (0x51), "WeaponSet(set)" (0x32), "AnnounceWeapons(agent,weapon,
 // offhand)" (0x25), "ObserveAgent(agent)", "ObservePlayer(player)", "DropItem(item)",
 // "DropGold(amount)", "Give(agent,thing)", "Salvage78", "Salvage7a", "SalvageChoice(n)", "Dye(item,dye...)", "ApplyItem(applied,target)" (108),
-// "SalvageStart(tool,inventory,target)" (119).
+// "SalvageStart(tool,inventory,target)" (119), "EquipBag(item,bag slot)", "UseItem(item)",
+// "MoveItem(a,b,bag slot,position)".
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 struct FakeGmActionAgent {
     uint32_t type = 219;       // AvGetType: 219 character, 512 gadget, 1024 item
@@ -47,6 +49,9 @@ struct FakeGmActionKnobs {
     bool observePlayers = false, observeAgents = false;  // GmApiCanObservePlayer / Agent
     uint32_t visibility = 0;                    // CharCliGetVisibilityFlags
     std::map<uint32_t, uint32_t> typeSlots;     // ItemCliGetTypeEquipSlot (absent: 9, none)
+    // The own bags' items by position (ItemCliInventoryGetBagContents; their sizes are
+    // ItemCliInventoryGetBagSlotCount), by bag slot.
+    std::map<uint32_t, std::vector<uint32_t>> bags;
 };
 extern FakeGmActionKnobs g_fakeGmAction;
 
