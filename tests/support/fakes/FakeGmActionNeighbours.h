@@ -9,7 +9,7 @@
 // offhand)" (0x25), "ObserveAgent(agent)", "ObservePlayer(player)", "DropItem(item)",
 // "DropGold(amount)", "Give(agent,thing)", "Salvage78", "Salvage7a", "SalvageChoice(n)", "Dye(item,dye...)", "ApplyItem(applied,target)" (108),
 // "SalvageStart(tool,inventory,target)" (119), "EquipBag(item,bag slot)", "UseItem(item)",
-// "MoveItem(a,b,bag slot,position)".
+// "MoveItem(a,b,bag slot,position)", the template folder scans "TemplateScan(type)".
 #pragma once
 
 #include <cstdint>
