@@ -10,5 +10,8 @@ uint32_t ItemCliInventoryGetEquipped(uint32_t inventory, uint32_t slot, uint32_t
     return inventory == 1 && slot == 0 ? g_fakeGmAction.equipped : 0;
 }
 bool ItemCliHasOwnInventory() { return true; }
-// No item is worn in an equipment slot the moves would have to take it from.
-uint32_t ItemCliGetEquipSlot(uint32_t) { return ITEM_CLI_EQUIP_SLOT_NONE; }
+// An item is worn only where its knob says (none by default).
+uint32_t ItemCliGetEquipSlot(uint32_t item) {
+    auto found = g_fakeGmAction.items.find(item);
+    return found == g_fakeGmAction.items.end() ? ITEM_CLI_EQUIP_SLOT_NONE : found->second.equipSlot;
+}

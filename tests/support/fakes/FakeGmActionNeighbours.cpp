@@ -4,6 +4,7 @@
 
 #include "Game/AgentView/AgentView.h"
 #include "Game/AgentView/AvWindowCalls.h"
+#include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Ui/Game/GmApi.h"
@@ -88,11 +89,50 @@ void CharCliSendMessage50(uint32_t agent, uint32_t slot, uint32_t bag, uint32_t 
     CallLogAdd(Call("UnequipHero", {agent, slot, bag, at}));
 }
 uint32_t ItemCliInventoryGetBagId(int32_t bagSlot) { return bagSlot < 0 ? 0 : 0x100 + (uint32_t)bagSlot; }
-void ItemCliGetBagItems(uint32_t, uint32_t* bagSlot, uint32_t* itemCount) {
-    *bagSlot = ITEM_CLI_BAG_SLOT_NONE;
-    *itemCount = 0;
+void ItemCliGetBagItems(uint32_t item, uint32_t* bagSlot, uint32_t* itemCount) {
+    auto found = g_fakeGmAction.items.find(item);
+    *bagSlot = found == g_fakeGmAction.items.end() ? ITEM_CLI_BAG_SLOT_NONE : found->second.bagKind;
+    *itemCount = found == g_fakeGmAction.items.end() ? 0 : found->second.bagCount;
 }
-uint32_t ItemCliGetItemBagOwner(uint32_t) { return 0; }
+void ItemCliInventoryGetBagContents(uint32_t bagSlot, std::vector<uint32_t>* ids) {
+    auto found = g_fakeGmAction.bags.find(bagSlot);
+    if (found != g_fakeGmAction.bags.end()) *ids = found->second;
+}
+uint32_t ItemCliInventoryGetBagSlotCount(uint32_t bagSlot) {
+    auto found = g_fakeGmAction.bags.find(bagSlot);
+    return found == g_fakeGmAction.bags.end() ? 0 : (uint32_t)found->second.size();
+}
+void ItemCliEquipBag(uint32_t item, uint32_t bagSlot) { CallLogAdd(Call("EquipBag", {item, bagSlot})); }
+void ItemCliUseItem(uint32_t item) { CallLogAdd(Call("UseItem", {item})); }
+void ItemCliMoveItem(uint32_t a, uint32_t b, int32_t bagSlot, int32_t position) {
+    CallLogAdd(Call("MoveItem", {a, b, (uint32_t)bagSlot, (uint32_t)position}));
+}
+void AccountCliTemplateLoad(uint32_t type) { CallLogAdd(Call("TemplateScan", {type})); }
+uint32_t ItemCliGetModifier603(uint32_t item) { return Item(item).modifier603; }
+bool ItemCliCanUpgrade(uint32_t, uint32_t component) { return Item(component).upgrades; }
+void ItemCliApplyItem(uint32_t applied, uint32_t target) { CallLogAdd(Call("ApplyItem", {applied, target})); }
+void ItemCliApplyItemToInventory(uint32_t tool, uint32_t inventory, uint32_t target) {
+    CallLogAdd(Call("SalvageStart", {tool, inventory, target}));
+}
+uint32_t ItemCliGetItemBagOwner(uint32_t item) {
+    auto found = g_fakeGmAction.items.find(item);
+    return found == g_fakeGmAction.items.end() ? 0 : found->second.bagOwner;
+}
+uint32_t ItemCliGetComponents(uint32_t item, uint32_t* value) {
+    auto found = g_fakeGmAction.items.find(item);
+    *value = found == g_fakeGmAction.items.end() ? 0 : found->second.components;
+    return *value;
+}
+uint32_t ItemCliGetTypeEquipSlot(uint32_t type) {
+    auto found = g_fakeGmAction.typeSlots.find(type);
+    return found == g_fakeGmAction.typeSlots.end() ? ITEM_CLI_EQUIP_SLOT_NONE : found->second;
+}
+void ItemCliMixDyes(uint32_t item, uint32_t count, const uint32_t* dyes) {
+    std::string call = "Dye(" + std::to_string(item);
+    for (uint32_t i = 0; i < count; ++i) call += "," + std::to_string(dyes[i]);
+    CallLogAdd(call + ")");
+}
+uint32_t CharCliGetVisibilityFlags() { return g_fakeGmAction.visibility; }
 bool ItemCliSplitStack(uint32_t item, uint32_t quantity, int32_t bag, uint32_t slot) {
     CallLogAdd(Call("SplitStack", {item, quantity, (uint32_t)bag, slot}));
     return true;

@@ -7,11 +7,14 @@
 // "Approach(agent)" (0x33), "Talk(agent,announce)" (0x39), "PickUp(agent,announce)" (0x3F),
 // "Open(agent,announce)" (0x51), "WeaponSet(set)" (0x32), "AnnounceWeapons(agent,weapon,
 // offhand)" (0x25), "ObserveAgent(agent)", "ObservePlayer(player)", "DropItem(item)",
-// "DropGold(amount)", "Give(agent,thing)", "Salvage78", "Salvage7a", "SalvageChoice(n)".
+// "DropGold(amount)", "Give(agent,thing)", "Salvage78", "Salvage7a", "SalvageChoice(n)", "Dye(item,dye...)", "ApplyItem(applied,target)" (108),
+// "SalvageStart(tool,inventory,target)" (119), "EquipBag(item,bag slot)", "UseItem(item)",
+// "MoveItem(a,b,bag slot,position)", the template folder scans "TemplateScan(type)".
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 struct FakeGmActionAgent {
     uint32_t type = 219;       // AvGetType: 219 character, 512 gadget, 1024 item
@@ -26,6 +29,13 @@ struct FakeGmActionItem {
     uint32_t kitModifier = 0;  // ItemCliGetModifier606
     uint32_t equipMask = 0;    // ItemCliIsEquippable
     bool usable = true;        // ItemCliIsUsable
+    uint32_t bagOwner = 0;     // ItemCliGetItemBagOwner (0: in no inventory)
+    uint32_t components = 0;   // ItemCliGetComponents: a dye's colour ids, 4 bits each
+    uint32_t bagKind = 21;     // ItemCliGetBagItems: the bag slot a bag item is in use as
+    uint32_t bagCount = 0;     // and the items it holds
+    uint32_t equipSlot = 9;    // ItemCliGetEquipSlot (FakeGmActionEquipped.cpp): 9 not worn
+    uint32_t modifier603 = 46;  // ItemCliGetModifier603
+    bool upgrades = false;      // ItemCliCanUpgrade(target, this item)
 };
 
 struct FakeGmActionKnobs {
@@ -37,6 +47,11 @@ struct FakeGmActionKnobs {
     uint32_t setItems[4][2] = {};               // ItemCliGetEquipSetItems
     uint32_t highlight = 0;                     // AvSelectGetHighlight
     bool observePlayers = false, observeAgents = false;  // GmApiCanObservePlayer / Agent
+    uint32_t visibility = 0;                    // CharCliGetVisibilityFlags
+    std::map<uint32_t, uint32_t> typeSlots;     // ItemCliGetTypeEquipSlot (absent: 9, none)
+    // The own bags' items by position (ItemCliInventoryGetBagContents; their sizes are
+    // ItemCliInventoryGetBagSlotCount), by bag slot.
+    std::map<uint32_t, std::vector<uint32_t>> bags;
 };
 extern FakeGmActionKnobs g_fakeGmAction;
 

@@ -20,6 +20,7 @@ struct GameMsgTable;
 constexpr uint32_t ITEM_FORMULAS_NONE = 1498;
 constexpr uint32_t ITEM_CLI_BAG_SLOT_NONE = 21;
 constexpr uint32_t ITEM_CLI_EQUIP_SLOT_NONE = 9;
+constexpr uint32_t ITEM_TOOLS = 10;  // tool kinds (an item's modifier 606)
 
 // The notifications the client posts, by name. Inventory ones start with the inventory's
 // owner word: {owner, bag slot, bag item} a bag was put into a bag slot, {owner, bag slot} it
@@ -27,7 +28,10 @@ constexpr uint32_t ITEM_CLI_EQUIP_SLOT_NONE = 9;
 // {owner, item, equipment slot, shown} an item was equipped, {owner, item, equipment slot}
 // unequipped; {owner, new total} a purse changed. Item-only ones carry {item}.
 constexpr uint32_t UI_MSG_BAG_EQUIPPED = 0x100000E3;
+constexpr uint32_t UI_MSG_BAG_REFRESHED = 0x100000E4;  // {owner, bag slot}: its items were all sent again
+constexpr uint32_t UI_MSG_BAGS_SWAPPED = 0x100000E5;   // {owner, bag slot a, bag slot b}
 constexpr uint32_t UI_MSG_BAG_REMOVED = 0x100000E6;
+constexpr uint32_t UI_MSG_BAG_RESIZED = 0x100000E7;    // {owner, bag slot}: its size changed
 constexpr uint32_t UI_MSG_GOLD_CARRIED = 0x100000EC;
 constexpr uint32_t UI_MSG_GOLD_STORAGE = 0x100000ED;
 constexpr uint32_t UI_MSG_ITEM_ADDED = 0x100000EE;
@@ -78,7 +82,7 @@ uint32_t ItemCliGetModifier587(uint32_t itemId);
 uint32_t ItemCliGetModifier592(uint32_t itemId);
 uint32_t ItemCliGetModifier598(uint32_t itemId);
 uint32_t ItemCliGetModifier603(uint32_t itemId);
-uint32_t ItemCliGetModifier606(uint32_t itemId);
+uint32_t ItemCliGetModifier606(uint32_t itemId);  // a tool's kind, below ITEM_TOOLS
 uint32_t ItemCliGetModifier614(uint32_t itemId);
 uint32_t ItemCliGetComponents(uint32_t itemId, uint32_t* value);
 bool ItemCliCanUpgrade(uint32_t baseItemId, uint32_t componentItemId);

@@ -1,5 +1,6 @@
 #include "Game/Ui/Game/GmDoll.h"
 
+#include <iterator>
 #include <unordered_map>
 
 namespace {
@@ -8,22 +9,31 @@ namespace {
 // destruction.
 std::unordered_map<uint32_t, GmDollState> s_dolls;
 
-void Take(GmDollState& state, uint32_t msgId, void* p1) {
+// False for a message that is not the doll's: a class below it (a window's own) takes it.
+bool Take(GmDollState& state, uint32_t msgId, void* p1) {
     switch (msgId) {
-    case DOLL_MSG_SET_ANIM_OFFSET: state.animOffset = p1 ? *(const float*)p1 : 0.0f; return;
+    case DOLL_MSG_SET_ANIM_OFFSET: state.animOffset = p1 ? *(const float*)p1 : 0.0f; return true;
     case DOLL_MSG_SET_APPEARANCE:
         state.appearance = (uint32_t)(uintptr_t)p1;
         ++state.appearanceCount;
-        return;
-    case DOLL_MSG_SET_PART_MASK: state.partMask = (int32_t)(intptr_t)p1; return;
+        return true;
+    case DOLL_MSG_SET_TINT:
+        if (p1) state.tint = *(const GmDollTintMsg*)p1;
+        return true;
+    case DOLL_MSG_SET_ITEM: {
+        const GmDollItemMsg* m = (const GmDollItemMsg*)p1;
+        if (m && m->slot < std::size(state.items)) state.items[m->slot] = *m;
+        return true;
+    }
+    case DOLL_MSG_SET_PART_MASK: state.partMask = (int32_t)(intptr_t)p1; return true;
     case DOLL_MSG_SET_CAMERA_MODE:
         if (p1) state.camera = *(const GmDollCameraMsg*)p1;
-        return;
-    case DOLL_MSG_SET_OPACITY: state.opacity = p1 ? *(const float*)p1 : 0.0f; return;
+        return true;
+    case DOLL_MSG_SET_OPACITY: state.opacity = p1 ? *(const float*)p1 : 0.0f; return true;
     case DOLL_MSG_POSE:
         if (p1) state.pose = *(const GmDollPoseMsg*)p1;
-        return;
-    default: return;
+        return true;
+    default: return false;
     }
 }
 
@@ -36,8 +46,7 @@ void GmDollProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     default:
         if (hdr->msgId >= FRAME_MSG_EX) {
             auto found = s_dolls.find(hdr->frameId);
-            if (found != s_dolls.end()) Take(found->second, hdr->msgId, p1);
-            return;
+            if (found != s_dolls.end() && Take(found->second, hdr->msgId, p1)) return;
         }
         break;
     }

@@ -14,7 +14,9 @@ void GmDollProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 enum : uint32_t {
     DOLL_MSG_SET_ANIM_OFFSET = 85,  // p1 -> float seconds
     DOLL_MSG_SET_APPEARANCE = 86,   // p1 = packed appearance word
+    DOLL_MSG_SET_TINT = 87,         // p1 -> GmDollTintMsg
     DOLL_MSG_SET_PART_MASK = 88,    // p1 = part mask (signed)
+    DOLL_MSG_SET_ITEM = 91,         // p1 -> GmDollItemMsg
     DOLL_MSG_SET_CAMERA_MODE = 92,  // p1 -> GmDollCameraMsg
     DOLL_MSG_SET_OPACITY = 93,      // p1 -> float
     DOLL_MSG_POSE = 97,             // p1 -> GmDollPoseMsg
@@ -23,6 +25,16 @@ struct GmDollCameraMsg {
     uint32_t hoverFlags;
     uint32_t customCursor;
     uint32_t viewKind;
+};
+struct GmDollTintMsg {
+    uint32_t argb;
+    uint32_t flags;
+};
+// What the figure wears in an equipment slot (0-8); item 0 takes it off.
+struct GmDollItemMsg {
+    uint32_t itemId;
+    uint32_t slot;
+    uint32_t colors;  // packed dye colour ids, 0: the item's own
 };
 struct GmDollPoseMsg {
     uint32_t viewKind;
@@ -38,5 +50,7 @@ struct GmDollState {
     GmDollCameraMsg camera;
     float opacity;
     GmDollPoseMsg pose;
+    GmDollTintMsg tint;
+    GmDollItemMsg items[9];  // by equipment slot
 };
 bool GmDollGetState(uint32_t frameId, GmDollState* out);

@@ -1,0 +1,344 @@
+#include "Game/Ui/Game/InvSlot.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameTree.h"
+#include "Game/Item/Cli/ItemCli.h"
+#include "Game/Ui/Game/GmCtlItemImage.h"
+#include "Game/Ui/Game/GmTipItem.h"
+#include "support/CallLog.h"
+#include "support/FrameDriverHarness.h"
+#include "support/FrameHarness.h"
+#include "support/fakes/FakeGmActionNeighbours.h"
+#include "support/fakes/FakeUiNeighbours.h"
+#include "support/fakes/FakeUiPrefs.h"
+
+// The inventory's item slot over the item client's reads as knobs (item data in
+// g_fakeUi.items, usability, equip masks, bags and modifiers in g_fakeGmAction); the requests
+// it posts and the client calls it makes are logged.
+
+namespace {
+
+constexpr uint32_t SELF = 7, OWN = 1;
+constexpr uint32_t SWORD = 40, HELM = 41, BAG = 42, FULL_BAG = 43, POTION = 44, RUNE = 45, KIT = 46, DYE = 47,
+                   TOOL = 48, TARGET = 49, SALVAGE = 50, CLOTH = 51, RESTRICTED = 52;
+
+void Item(uint32_t id, uint8_t type, uint32_t flags = 0) {
+    ItemCliData data = {};
+    data.type = type;
+    data.flags = flags;
+    g_fakeUi.items[id] = data;
+    g_fakeGmAction.items[id].bagOwner = OWN;
+}
+
+struct Notice {
+    uint32_t id;
+    uintptr_t p1;
+    InvSlotStore store;
+};
+
+struct Kit {
+    CFrameDriverHarness h;
+    uint32_t parent = 0, slot = 0;
+    std::vector<Notice> notices;
+    Kit() {
+        g_fakeUi = {};
+        g_fakeUiPrefs = {};
+        FakeGmActionReset();
+        g_fakeUi.controlled = SELF;
+        Item(SWORD, 2);
+        g_fakeGmAction.items[SWORD].equipMask = 0x1;
+        Item(HELM, 2);
+        g_fakeGmAction.items[HELM].equipMask = 0x8;
+        g_fakeGmAction.items[HELM].equipSlot = 3;  // worn
+        Item(BAG, 3);
+        Item(FULL_BAG, 3);
+        g_fakeGmAction.items[FULL_BAG].bagCount = 2;
+        Item(POTION, 9);
+        Item(RUNE, 8);
+        g_fakeGmAction.items[RUNE].upgrades = true;
+        Item(KIT, 8, 0x4000000);  // needs a target that takes restricted upgrades
+        g_fakeGmAction.items[KIT].upgrades = true;
+        Item(DYE, 10);
+        Item(TOOL, 11);
+        Item(TARGET, 2, 0x10000);
+        g_fakeGmAction.items[TARGET].formula = 5;
+        Item(SALVAGE, 11);
+        Item(CLOTH, 2, 0x10000);
+        g_fakeGmAction.items[CLOTH].formula = ITEM_FORMULAS_NONE;
+        Item(RESTRICTED, 2, 0x8000000);
+        h.Frames().On(0, FRAME_MSG_NOTIFY, [this](const FrameMsgHdr*, void* p1, void*) {
+            const FrameNotifyMsg* n = (const FrameNotifyMsg*)p1;
+            if (n->notifyId < 7) return;
+            Notice notice = {n->notifyId, (uintptr_t)n->p1, {}};
+            if (n->notifyId == INV_SLOT_NOTIFY_STORE) notice.store = *(const InvSlotStore*)n->p1;
+            notices.push_back(notice);
+        });
+        parent = FrameCreate(0, 0, 9, CFrameHarness::Proc(0), nullptr, nullptr);
+        slot = FrameCreate(parent, 0, 1, InvSlotProc, nullptr, u"Slot");
+        const MathVec2 origin = {10.0f, 10.0f}, size = {52.0f, 64.0f};
+        FrameSetRect(slot, &origin, &size);
+        CallLogTake();
+    }
+    ~Kit() {
+        FrameCancelDrag();
+        FrameDestroy(parent);
+        CallLogTake();
+    }
+    void Set(uint32_t msg, uintptr_t value) { FrameSendMsg(slot, msg, (void*)value, nullptr); }
+    void Send(uint32_t msg, void* p1) { IFrame::FrameSendRecord(IFrame::FrameFromId(slot), msg, p1, nullptr); }
+    void Mouse(uint32_t msg, float x, float y, uint32_t source = 0) {
+        FrameMouseMsg m = {};
+        m.button = msg == FRAME_MSG_MOUSE_MOVE ? (uint32_t)FRAME_BUTTON_NONE : (uint32_t)FRAME_BUTTON_LEFT;
+        m.x = x;
+        m.y = y;
+        m.over = 1;
+        m.source = source;
+        Send(msg, &m);
+    }
+    int32_t Drag(uint32_t msg, uint32_t type, uint32_t item, uint32_t modifiers = 0) {
+        int32_t answer = 0;
+        FrameDragMsg m = {};
+        m.value = type;
+        m.data = &item;
+        m.resultOut = &answer;
+        m.modifiers = modifiers;
+        Send(msg, &m);
+        return answer;
+    }
+    std::string Ids() const {
+        std::string out;
+        for (const Notice& n : notices) out += std::to_string(n.id) + " ";
+        return out;
+    }
+};
+
+}  // namespace
+
+// What a slot answers to a drag: drag type x slot flags x the slot's item x the dragged item.
+TEST(InvSlot, DragOverAnswers) {
+    Kit k;
+    g_fakeGmAction.items[BAG].bagKind = 4;  // BAG is in use as bag 4: usable items only
+    g_fakeGmAction.items[POTION].usable = true;
+    g_fakeGmAction.items[CLOTH].usable = false;
+    struct Case {
+        const char* name;
+        uint32_t slotItem, flags, mask, type, item, answer;
+    } cases[] = {
+        {"own item on itself", SWORD, INV_SLOT_ACCEPT_ITEM, 0, 5, SWORD, 0},
+        {"another item stores", SWORD, INV_SLOT_ACCEPT_ITEM, 0, 5, POTION, 3},
+        {"no item flag", 0, 0, 0, 5, POTION, 0},
+        {"fits the mask", 0, 0, 0x1, 5, SWORD, 6},
+        {"locked never equips", 0, INV_SLOT_LOCKED, 0x1, 5, SWORD, 0},
+        {"equipped on a filled reject slot", POTION, INV_SLOT_ACCEPT_ITEM | INV_SLOT_REJECT_EQUIPPED, 0, 5, HELM, 0},
+        {"equipped on an empty reject slot", 0, INV_SLOT_ACCEPT_ITEM | INV_SLOT_REJECT_EQUIPPED, 0, 5, HELM, 3},
+        {"bag kind 4, usable item", BAG, INV_SLOT_ACCEPT_ITEM, 0, 5, POTION, 3},
+        {"bag kind 4, unusable item", BAG, INV_SLOT_ACCEPT_ITEM, 0, 5, CLOTH, 0},
+        {"bag kind 4 without item flag opens", BAG, 0, 0, 5, CLOTH, 8},
+        {"empty bag where empty bags go", 0, INV_SLOT_ACCEPT_EMPTY_BAG, 0, 6, BAG, 3},
+        {"full bag where only empty go", 0, INV_SLOT_ACCEPT_EMPTY_BAG, 0, 6, FULL_BAG, 0},
+        {"full bag where full go", 0, INV_SLOT_ACCEPT_FULL_BAG, 0, 6, FULL_BAG, 3},
+        {"book on an empty slot", 0, 0, 0, 1, 0, 3},
+        {"apply an upgrade", SWORD, 0, 0, 11, RUNE, 2},
+        {"apply on an empty slot", 0, 0, 0, 11, RUNE, 0},
+        {"restricted upgrade, plain target", SWORD, 0, 0, 11, KIT, 0},
+        {"restricted upgrade, taking target", RESTRICTED, 0, 0, 11, KIT, 2},
+        {"dye a dyeable item", SWORD, 0, 0, 12, DYE, 7},
+        {"dye a dye", DYE, 0, 0, 12, DYE, 0},
+        {"tool on another item", SWORD, 0, 0, 13, TOOL, 13},
+        {"tool on itself", TOOL, 0, 0, 13, TOOL, 0},
+        {"salvage with a formula", TARGET, 0, 0, 14, SALVAGE, 11},
+        {"salvage without a formula", CLOTH, 0, 0, 14, SALVAGE, 11},
+        {"salvage a potion", POTION, 0, 0, 14, SALVAGE, 0},
+        {"targeted use is nobody's", SWORD, INV_SLOT_ACCEPT_ITEM, 0, 15, POTION, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(InvSlotDragAnswer({c.slotItem, c.flags, c.mask}, c.type, c.item), c.answer);
+    }
+    // The second salvage answer: a salvageable item of none of the salvage kinds, or any
+    // salvageable item under the plain tool (kind 3).
+    g_fakeUi.items[TARGET].flags = 0x800000;
+    EXPECT_EQ(InvSlotDragAnswer({TARGET, 0, 0}, 14, SALVAGE), 12u);
+    g_fakeUi.items[TARGET].flags = 0x10000;
+    g_fakeGmAction.items[SALVAGE].kitModifier = 3;
+    EXPECT_EQ(InvSlotDragAnswer({TARGET, 0, 0}, 14, SALVAGE), 12u);
+    g_fakeGmAction.items[SALVAGE].kitModifier = 6;  // this tool needs no formula: not salvageable
+    g_fakeUi.items[TARGET].flags = 0x800000;
+    EXPECT_EQ(InvSlotDragAnswer({TARGET, 0, 0}, 14, SALVAGE), 0u);
+    // On the frame: the answer reaches the record and lights the slot.
+    k.Set(INV_SLOT_MSG_SET_FLAGS, INV_SLOT_ACCEPT_ITEM);
+    EXPECT_EQ(k.Drag(FRAME_MSG_DRAG_OVER, 5, POTION), 3);
+}
+
+TEST(InvSlot, ImageFlagsFollowTheSlot) {
+    struct Case {
+        uint32_t flags, art, item;
+        bool highlight;
+        uint32_t trade, image;
+    } cases[] = {
+        {0, 15, 0, false, 0, 0},
+        {0, 0, 0, false, 0, 0x1},            // an empty slot with art: no frame
+        {0, 0, SWORD, false, 0, 0},          // a filled slot of another kind
+        {0, 13, SWORD, false, 0, 0x3},
+        {INV_SLOT_UNUSABLE, 13, SWORD, false, 0, 0x6},
+        {INV_SLOT_UNUSABLE, 0, SWORD, false, 1, 0x1000},  // in trade: nothing else
+        {INV_SLOT_DRAGGING | INV_SLOT_TIP_BESIDE, 0, 0, false, 0, 0x1100},
+        {INV_SLOT_SHOW_COUNT | INV_SLOT_MARK | INV_SLOT_MARK_B, 15, SWORD, true, 0, 0x8E0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        EXPECT_EQ(InvSlotImageFlags(c.flags, c.art, c.item, c.highlight, c.trade), c.image);
+    }
+}
+
+// A press and a release within 3 units is a click; a locked slot clicks but never drags.
+TEST(InvSlot, ClicksAndDrags) {
+    for (bool locked : {false, true}) {
+        SCOPED_TRACE(locked);
+        Kit k;
+        k.Set(INV_SLOT_MSG_SET_ITEM, SWORD);
+        k.Set(INV_SLOT_MSG_SET_FLAGS, locked ? (uintptr_t)INV_SLOT_LOCKED : 0u);
+        CallLogTake();
+        k.Mouse(FRAME_MSG_MOUSE_DOWN, 5, 5);
+        k.Mouse(FRAME_MSG_MOUSE_MOVE, 7, 7);  // 2.8 units
+        EXPECT_EQ(FrameGetDragSource(), 0u);
+        k.Mouse(FRAME_MSG_MOUSE_UP, 7, 7);
+        EXPECT_EQ(k.Ids(), "8 ");
+        k.Mouse(FRAME_MSG_MOUSE_DOWN, 5, 5, FRAME_POINTER_DOUBLE_CLICK);
+        EXPECT_EQ(k.Ids(), "8 9 ");
+        k.Mouse(FRAME_MSG_MOUSE_DOWN, 5, 5);
+        k.Mouse(FRAME_MSG_MOUSE_MOVE, 8, 5);
+        EXPECT_EQ(FrameGetDragSource(), locked ? 0u : k.slot);
+        FrameCancelDrag();
+        EXPECT_EQ(k.Ids(), locked ? "8 9 " : "8 9 13 ");
+    }
+}
+
+TEST(InvSlot, AnEmptySlotClickIsNoItemClick) {
+    Kit k;
+    std::vector<uint32_t> shown;
+    k.h.Frames().On(0, UI_MSG_ITEM_TIP_SHOWN, [&](const FrameMsgHdr*, void* p1, void*) {
+        shown.push_back(((const uint32_t*)p1)[1]);
+    });
+    const uint32_t listener = FrameCreate(0, 0, 2, CFrameHarness::Proc(0), nullptr, nullptr);
+    FrameSubscribeMsg(listener, UI_MSG_ITEM_TIP_SHOWN);
+    k.Mouse(FRAME_MSG_MOUSE_DOWN, 5, 5);
+    k.Mouse(FRAME_MSG_MOUSE_UP, 5, 5);
+    k.Set(INV_SLOT_MSG_SET_ITEM, POTION);
+    k.Mouse(FRAME_MSG_MOUSE_DOWN, 5, 5);
+    k.Mouse(FRAME_MSG_MOUSE_UP, 5, 5);
+    EXPECT_EQ(k.Ids(), "8 8 ");
+    EXPECT_EQ(shown, std::vector<uint32_t>{POTION});
+    FrameDestroy(listener);
+}
+
+// Drops become notifications to the parent or requests for the game view and the item client.
+TEST(InvSlot, DropsBecomeRequests) {
+    Kit k;
+    std::vector<std::string> posted;
+    const uint32_t listener = FrameCreate(0, 0, 2, CFrameHarness::Proc(0), nullptr, nullptr);
+    for (uint32_t msg : {UI_MSG_INV_APPLY_ITEM, UI_MSG_INV_DYE_ITEM, UI_MSG_INV_SALVAGE}) {
+        k.h.Frames().On(0, msg, [&posted, msg](const FrameMsgHdr*, void* p1, void*) {
+            const uint32_t* w = (const uint32_t*)p1;
+            std::string line = std::to_string(msg & 0xFFF) + ":" + std::to_string(w[0]) + "," + std::to_string(w[1]);
+            if (msg == UI_MSG_INV_APPLY_ITEM) line += "," + std::to_string(w[2]) + "," + std::to_string(w[3]);
+            posted.push_back(line);
+        });
+        FrameSubscribeMsg(listener, msg);
+    }
+    k.Set(INV_SLOT_MSG_SET_MASK, 0x1);
+    k.Drag(FRAME_MSG_DROP, 5, SWORD);
+    k.Set(INV_SLOT_MSG_SET_FLAGS, INV_SLOT_ACCEPT_ITEM);
+    k.Drag(FRAME_MSG_DROP, 5, POTION, 0x4);
+    k.Drag(FRAME_MSG_DROP, 6, BAG);
+    ASSERT_EQ(k.Ids(), "12 11 11 ");
+    EXPECT_EQ(k.notices[0].p1, SWORD);
+    EXPECT_EQ(k.notices[1].store.itemId, POTION);
+    EXPECT_EQ(k.notices[1].store.split, 1u);
+    EXPECT_EQ(k.notices[2].store.split, 0u);
+    // A bag in use is opened by hovering; a drop on it does nothing.
+    int32_t open = 8;
+    FrameDragMsg m = {};
+    uint32_t item = POTION;
+    m.value = 5;
+    m.data = &item;
+    m.resultOut = &open;
+    k.Send(FRAME_MSG_DROP, &m);
+    EXPECT_EQ(k.notices.size(), 3u);
+
+    g_fakeGmAction.typeSlots[2] = 3;  // the target is worn: its dye goes through the dye window
+    k.Set(INV_SLOT_MSG_SET_ITEM, TARGET);
+    CallLogTake();
+    k.Drag(FRAME_MSG_DROP, 11, KIT);
+    k.Drag(FRAME_MSG_DROP, 12, DYE);
+    k.Drag(FRAME_MSG_DROP, 13, TOOL);
+    k.Drag(FRAME_MSG_DROP, 14, SALVAGE);
+    EXPECT_EQ(posted, (std::vector<std::string>{"423:0,2,49,46", "405:47,49", "258:49,50"}));
+    std::vector<std::string> calls;
+    for (const std::string& c : CallLogTake())
+        if (c.rfind("ApplyItem", 0) == 0 || c.rfind("SalvageStart", 0) == 0) calls.push_back(c);
+    EXPECT_EQ(calls, (std::vector<std::string>{"ApplyItem(48,49)", "SalvageStart(50,1,49)"}));
+    // An item whose type is worn nowhere takes its one dye at once.
+    k.Set(INV_SLOT_MSG_SET_ITEM, POTION);
+    CallLogTake();
+    k.Drag(FRAME_MSG_DROP, 12, DYE);
+    calls.clear();
+    for (const std::string& c : CallLogTake())
+        if (c.rfind("Dye(", 0) == 0) calls.push_back(c);
+    EXPECT_EQ(calls, std::vector<std::string>{"Dye(44,47)"});
+    FrameDestroy(listener);
+}
+
+// Half a second over the slot asks the parent to open it, unless a bag for usable items
+// holds it and the item is not usable.
+TEST(InvSlot, HoverOpensAfterHalfASecond) {
+    for (bool usable : {true, false}) {
+        SCOPED_TRACE(usable);
+        Kit k;
+        g_fakeGmAction.items[BAG].bagKind = 4;
+        g_fakeGmAction.items[POTION].usable = usable;
+        k.Set(INV_SLOT_MSG_SET_FLAGS, INV_SLOT_ACCEPT_ITEM);
+        k.Set(INV_SLOT_MSG_SET_ITEM, BAG);
+        FrameDragMsg enter = {};
+        k.Send(FRAME_MSG_DRAG_TARGET, &enter);
+        k.Drag(FRAME_MSG_DRAG_OVER, 5, POTION);
+        k.h.Run(400);
+        EXPECT_EQ(k.Ids(), "");
+        k.h.Run(150);
+        EXPECT_EQ(k.Ids(), usable ? "10 " : "");
+    }
+    // Leaving in time stops it.
+    Kit k;
+    k.Set(INV_SLOT_MSG_SET_ITEM, SWORD);
+    FrameDragMsg enter = {};
+    k.Send(FRAME_MSG_DRAG_TARGET, &enter);
+    k.h.Run(300);
+    k.Send(FRAME_MSG_DRAG_TARGET, nullptr);
+    k.h.Run(400);
+    EXPECT_EQ(k.Ids(), "");
+}
+
+TEST(InvSlot, AUseModeEndsWhenItsItemLeaves) {
+    Kit k;
+    k.Set(INV_SLOT_MSG_SET_ITEM, DYE);
+    InvSlotUseMode mode = {12, nullptr};
+    k.Set(INV_SLOT_MSG_USE_MODE, (uintptr_t)&mode);
+    EXPECT_EQ(FrameGetDragSource(), k.slot);
+    uint32_t other[4] = {OWN, SWORD, 0, 0};
+    FrameBroadcastMsg(UI_MSG_ITEM_REMOVED, other, nullptr);
+    EXPECT_EQ(FrameGetDragSource(), k.slot);
+    uint32_t gone[4] = {OWN, DYE, 0, 0};
+    FrameBroadcastMsg(UI_MSG_ITEM_REMOVED, gone, nullptr);
+    EXPECT_EQ(FrameGetDragSource(), 0u);
+    int marker = 0;
+    InvSlotUseMode second = {12, &marker};
+    k.Set(INV_SLOT_MSG_USE_MODE, (uintptr_t)&second);
+    EXPECT_DEATH(k.Set(INV_SLOT_MSG_USE_MODE, (uintptr_t)&mode), "!m_dragOverlayTexture");
+}
