@@ -37,10 +37,6 @@ uint32_t UiGetState();
 // archive file path; the sound ends by itself, so no handle is kept.
 void UiPlaySound(const char16_t* name, bool loud);
 
-// The text naming a team type (the guild record's code, a party's team): 100298 (no text) for
-// a type without one.
-uint32_t UiGetTeamTypeText(int32_t teamType);
-
 // The district the player prefers for a mission (fatal for MISSIONS): the last visited
 // district's territory and language, a territory past the table replaced by the one played in,
 // then the account's; a language the territory does not offer by the current district's, then

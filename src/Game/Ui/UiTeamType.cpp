@@ -1,4 +1,4 @@
-#include "Game/Ui/Ui.h"
+#include "Game/Ui/UiTeamType.h"
 
 uint32_t UiGetTeamTypeText(int32_t teamType) {
     switch (teamType) {

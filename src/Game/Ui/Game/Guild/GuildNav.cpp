@@ -17,7 +17,7 @@
 #include "Game/Ui/Controls/UiCtlStat.h"
 #include "Game/Ui/Game/Guild/Guild.h"
 #include "Game/Ui/Game/Guild/GuildPages.h"
-#include "Game/Ui/Ui.h"
+#include "Game/Ui/UiTeamType.h"
 
 namespace {
 
