@@ -78,6 +78,23 @@ const GuildCliTerritory* GuildCliFindTerritory(uint32_t locationKey) {
 }
 
 bool MissionCliIsObserver() { return g_fakeGm.observer; }
+uint32_t MissionCliGetMissionKind() { return g_fakeGm.missionKind; }
+uint32_t MissionCliGetMissionRegion() { return g_fakeGm.missionRegion; }
+uint32_t MissionCliGetPlayedMissionId() { return g_fakeGm.playedMission; }
+
+uint32_t GuildCliIsRosterReceived() { return g_fakeGm.guildReady; }
+uint32_t GuildCliGetGuildRank(uint32_t guildId) { return guildId ? 0 : g_fakeGm.guildRankValue; }
+uint32_t GuildCliGuildHasFlag4(uint32_t guildId) { return !guildId && g_fakeGm.guildFlag4; }
+const uint8_t* GuildCliGetOwnGuildGuid() { return g_fakeGm.guildGuid; }
+uint32_t GuildCliGetGuildValue1(uint32_t guildId) { return guildId ? 0 : g_fakeGm.guildValues[0]; }
+uint32_t GuildCliGetGuildValue2(uint32_t guildId) { return guildId ? 0 : g_fakeGm.guildValues[1]; }
+uint32_t GuildCliGetGuildValue3(uint32_t guildId) { return guildId ? 0 : g_fakeGm.guildValues[2]; }
+uint32_t GuildCliGetGuildValue4(uint32_t guildId) { return guildId ? 7 : g_fakeGm.guildValues[3]; }
+void GuildCliGetAllianceFaction(uint32_t* faction, uint32_t* points) {
+    *faction = g_fakeGm.allianceFaction;
+    *points = g_fakeGm.alliancePoints;
+}
+uint32_t GuildCliGetPlayerValue() { return g_fakeGm.playerRank; }
 uint32_t MissionCliGetPlayerId() { return g_fakeGm.player; }
 uint32_t CharCliAgentGetControlled() { return g_fakeGm.controlled; }
 const CharCliVital* CharCliVitalGet(uint32_t agent) {

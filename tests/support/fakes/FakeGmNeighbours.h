@@ -1,6 +1,7 @@
 // Fakes of what the game view's HUD frames read below them (FakeGmNeighbours.cpp): the
 // mission client's mission, map and developer flag, the character client's mission bits,
-// completions and players' chat names, the guild client's own guild and territory holders,
+// completions and players' chat names, the guild client's own guild, its record and territory
+// holders, the mission's kind and region,
 // the sound statistics and the message layer's rates, and who may be observed (the observer
 // flag, the user's player, the controlled agent, agents' players and the user's party), and the
 // chat lines shown (kept in `chat`). Requests are logged:
@@ -41,6 +42,19 @@ struct FakeGmKnobs {
     std::map<uint32_t, uint32_t> agentPlayers;  // AvCharGetPlayerId
     std::vector<uint32_t> partyPlayers, partyAgents;  // PartyCliFindPlayer, PartyCliFindAgentMember
     std::vector<std::pair<uint32_t, std::u16string>> chat;  // CommCliShowCodedMessage: channel, coded text
+    // The guild window's reads: the guild data's arrival, the own guild's rank value, flag
+    // bit 2, identifier and values 1-4, the alliance's faction and points, the player's rank;
+    // the mission's kind and region, and the mission played last (read while observing).
+    bool guildReady = false;         // GuildCliIsRosterReceived
+    uint32_t guildRankValue = 0;     // GuildCliGetGuildRank(0)
+    bool guildFlag4 = false;         // GuildCliGuildHasFlag4(0)
+    uint8_t guildGuid[16] = {};      // GuildCliGetOwnGuildGuid
+    uint32_t guildValues[4] = {0, 0, 0, 7};  // GuildCliGetGuildValue1-4(0)
+    uint32_t allianceFaction = 4, alliancePoints = 0;  // GuildCliGetAllianceFaction
+    uint32_t playerRank = 0;         // GuildCliGetPlayerValue
+    uint32_t missionKind = 0;        // MissionCliGetMissionKind
+    uint32_t missionRegion = 0;      // MissionCliGetMissionRegion
+    uint32_t playedMission = 880;    // MissionCliGetPlayedMissionId
 };
 extern FakeGmKnobs g_fakeGm;
 // Sets every knob back.

@@ -121,6 +121,7 @@ void ItemCliReset() { Call("ItemCliReset"); }
 void ItemCliSetFileNotify() { Call("ItemCliSetFileNotify"); }
 void GuildCliReset() { Call("GuildCliReset"); }
 void GuildCliClearOwnGuild() { Call("GuildCliClearOwnGuild"); }
+void GuildCliForgetInstance() { Call("GuildCliForgetInstance"); }
 uint32_t GuildCliGetMaxValue() { return g_fakeMission.guildValue; }
 void TradeCliReset() { Call("TradeCliReset"); }
 

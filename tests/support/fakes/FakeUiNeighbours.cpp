@@ -315,6 +315,36 @@ const uint8_t* GuildCliGetOwnGuildGuid() {
     static const uint8_t guid[16] = {};
     return guid;
 }
+// The guild window's reads: the guild data never arrives here, so its window stays empty; its
+// requests are logged as "GuildRequest(0xNN,cookie)".
+uint32_t GuildCliIsRosterReceived() { return 0; }
+const char16_t* GuildCliGetGuildName(uint32_t) { return nullptr; }
+const char16_t* GuildCliGetGuildTag(uint32_t) { return nullptr; }
+uint32_t GuildCliGetGuildValue1(uint32_t) { return 0; }
+uint32_t GuildCliGetGuildValue2(uint32_t) { return 0; }
+uint32_t GuildCliGetGuildValue3(uint32_t) { return 0; }
+uint32_t GuildCliGetGuildValue4(uint32_t) { return 7; }
+void GuildCliGetAllianceFaction(uint32_t* faction, uint32_t* points) {
+    *faction = 4;
+    *points = 0;
+}
+static void GuildRequest(uint32_t msg, uint32_t cookie) {
+    char text[64];
+    snprintf(text, sizeof(text), "GuildRequest(%#x,%u)", msg, cookie);
+    CallLogAdd(text);
+}
+void GuildCliSendB3(const char16_t*, uint32_t cookie) { GuildRequest(0xb3, cookie); }
+void GuildCliSendB4(const char16_t*, uint32_t cookie) { GuildRequest(0xb4, cookie); }
+void GuildCliSendB5(const char16_t*, uint32_t, uint32_t cookie) { GuildRequest(0xb5, cookie); }
+void GuildCliAnswerInviteA(uint32_t, uint32_t cookie) { GuildRequest(0xb6, cookie); }
+void GuildCliAnswerInviteB(uint32_t, uint32_t cookie) { GuildRequest(0xb7, cookie); }
+void GuildCliSendB8(const char16_t*, uint32_t cookie) { GuildRequest(0xb8, cookie); }
+void GuildCliSendB9(uint32_t, uint32_t cookie) { GuildRequest(0xb9, cookie); }
+void GuildCliSendBA(const char16_t*, uint32_t cookie) { GuildRequest(0xba, cookie); }
+void GuildCliSendBB(uint32_t cookie) { GuildRequest(0xbb, cookie); }
+void GuildCliLeaveAlliance(uint32_t cookie) { GuildRequest(0xbc, cookie); }
+void GuildCliSendBD(const char16_t*, uint32_t cookie) { GuildRequest(0xbd, cookie); }
+void GuildCliSendBF(const char16_t*, uint32_t, uint32_t cookie) { GuildRequest(0xbf, cookie); }
 
 void FriendGameEntered() { CallLogAdd("FriendGameEntered"); }
 void FriendGameLeft() { CallLogAdd("FriendGameLeft"); }

@@ -175,7 +175,9 @@ void MsCliOnConnectResult(MissionCliContext* context, const NetGameConnectResult
         ASSERT_TEXT(!(context->playerFlags & PLAYER_FLAG_CONNECTED), "!(context->playerFlags & PLAYER_FLAG_CONNECTED)");
         context->playerFlags |= PLAYER_FLAG_CONNECTED;
         NetGameClientConnected();
-        GuildCliClearOwnGuild();
+        // A new instance: its guilds are announced again, so the last one's records and the
+        // own guild's id and rank go.
+        GuildCliForgetInstance();
         MissionCliFillSkillFiles();
     }
     MissionCliResult note = {result.error, {}, 0};

@@ -6,6 +6,7 @@
 #include "Base/Rtl/Err.h"
 #include "Game/Ui/Game/Controls/GmCtlSkListContext.h"
 #include "Game/Ui/Game/GmHelpGuide.h"
+#include "Game/Ui/Game/Guild/Guild.h"
 #include "Game/Ui/Game/GmPerson.h"
 #include "Game/Ui/UiScreens.h"
 
@@ -36,15 +37,17 @@ void GmContextCreate() {
     s_context->heroCommanders.Reserve(GM_CONTEXT_COMMANDERS_ROOM);
     Reset(s_context);
     // The windows' own contexts live as long as this one, in the order the game made them
-    // (the tournaments', guild's and observer's join them when their windows come).
+    // (the tournaments' and observer's join them when their windows come).
     HelpGuideCreate();
     PersonCreate();
+    GuildContextCreate();
 }
 
 void GmContextDestroy() {
     ASSERT_TEXT(s_context, "s_context");
     HelpGuideDestroy();
     PersonDestroy();
+    GuildContextDestroy();
     delete s_context;
     s_context = nullptr;
 }
@@ -53,6 +56,7 @@ void GmContextReset() {
     ASSERT_TEXT(s_context, "s_context");
     HelpGuideReset();
     PersonClear();
+    GuildContextReset();
     SkillListContextReset();
     Reset(s_context);
 }

@@ -22,6 +22,7 @@
 #include "Game/Ui/Game/GmTrade.h"
 #include "Game/Ui/Game/GmViewInternal.h"
 #include "Game/Ui/Game/GmVote.h"
+#include "Game/Ui/Game/Guild/Guild.h"
 #include "Game/Ui/Game/Inventory/Inv.h"
 #include "Game/Ui/Game/Inventory/InvAux.h"
 #include "Game/Ui/Game/Templates/TemplatesCode.h"
@@ -85,7 +86,7 @@ constexpr DialogRow DIALOG_ROWS[GM_VIEW_DIALOGS] = {
     {GmDyeProc,            u"Dye",                0x159, 0x20, 0, 56399,    NO_KEY, NO_ITEM, 60},
     {nullptr,              u"FeatBoard",          0x159, 0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, NO_PREF},
     {nullptr,              u"Friends",            0x159, 0x20, 1, 1343,     185,    4,       61},
-    {nullptr,              u"Guild",              0x159, 0x20, 1, 1344,     186,    5,       62},
+    {GuildWindowProc,      u"Guild",              0x159, 0x20, 1, 1344,     186,    5,       62},
     {nullptr,              u"HairStyle",          0x141, 0x20, 0, 84433,    NO_KEY, NO_ITEM, 63},
     {nullptr,              u"HelpGuide",          0x159, 0x20, 1, 69097,    228,    6,       64},
     {InvProc,              u"Inventory",          0x141, 0x20, 1, NO_TITLE, 139,    7,       65},

@@ -74,7 +74,7 @@ TEST_F(MissionCliGame, EntersAMapAndLeavesIt) {
                                  "NetGameClientConnectGame(70," + std::to_string(mission) + ",[020017e07f000001],71,12,0)"}));
     Result(NET_RESULT_GAME_CONNECT, Connected(0));
     EXPECT_TRUE(MissionCliIsConnected());
-    EXPECT_EQ(CallLogTake(), (std::vector<std::string>{"GuildCliClearOwnGuild()", "FrameBroadcastMsg(0x10000112,0,0)"}));
+    EXPECT_EQ(CallLogTake(), (std::vector<std::string>{"GuildCliForgetInstance()", "FrameBroadcastMsg(0x10000112,0,0)"}));
     EXPECT_TRUE(Sent().empty());  // no instance yet
 
     ASSERT_TRUE(m_conn.Receive(0x1a4, {9u, mission, MISSION_MAP_OUTPOST, 2u, 1u, 0u, 5000u, 0x41200000u, 0x41a00000u,
@@ -145,7 +145,7 @@ TEST_F(MissionCliGame, ATransferDuringAPendingConnectionWaitsForItsAnswer) {
     EXPECT_EQ(CallLogTake(), (std::vector<std::string>{"NetGameClientSetTerritory(-2)"}));
     Result(NET_RESULT_GAME_CONNECT, Connected(0));
     EXPECT_EQ(CallLogTake(),
-              (std::vector<std::string>{"GuildCliClearOwnGuild()", "FrameBroadcastMsg(0x10000112,0,0)",
+              (std::vector<std::string>{"GuildCliForgetInstance()", "FrameBroadcastMsg(0x10000112,0,0)",
                                         "FrameBroadcastMsg(0x10000111,11,0,1)",
                                         "NetGameClientConnectGame(80,11,[0200000000000000],81,0,0)"}));
 }

@@ -1,0 +1,12 @@
+// The UI's error box for tests of windows that only report failures: each box goes to the
+// call log as "ErrorBox(parent,child,text,modal)", the coded text as FrameHarnessText.h
+// reads it, and its frame id is 0 (no frame is made).
+#include "Game/Ui/UiError.h"
+#include "support/CallLog.h"
+#include "support/FrameHarnessText.h"
+
+uint32_t UiErrorBoxCreate(uint32_t parent, uint32_t childCode, const char16_t* codedText, bool, bool modal) {
+    CallLogAdd("ErrorBox(" + std::to_string(parent) + "," + std::to_string(childCode) + "," +
+               FrameTestReadableText(codedText) + "," + (modal ? "modal" : "modeless") + ")");
+    return 0;
+}
