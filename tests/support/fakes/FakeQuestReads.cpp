@@ -59,5 +59,26 @@ uint32_t ReadMissionNameText(uint32_t mission) {
     return at == g_fakeQuest.missionNames.end() ? 0 : at->second;
 }
 uint32_t ReadCurrentMission() { return g_fakeQuest.mission; }
+bool ReadActiveQuest(uint32_t* id, bool* hasMarker) {
+    *id = g_fakeQuest.hasActive ? g_fakeQuest.activeId : 0;
+    *hasMarker = g_fakeQuest.hasActive && g_fakeQuest.activeMarker;
+    return g_fakeQuest.hasActive;
+}
+void SetActiveQuest(uint32_t id) {
+    Quest(id);
+    g_fakeQuest.setActive.push_back(id);
+    g_fakeQuest.hasActive = true;
+    g_fakeQuest.activeId = id;
+}
+void ClearActiveQuest() {
+    ++g_fakeQuest.clearActive;
+    g_fakeQuest.hasActive = false;
+}
+void AbandonQuest(uint32_t id) {
+    Quest(id);
+    g_fakeQuest.abandoned.push_back(id);
+}
+uint32_t ReadMapType() { return g_fakeQuest.mapType; }
+bool ReadMobileHud() { return g_fakeQuest.mobile; }
 
 }  // namespace IQuest

@@ -31,7 +31,14 @@ void RequestQuestDesc(uint32_t id);
 uint32_t ReadQuestNext(uint32_t* cursor);      // next quest id, 0xFFFFFFFF at the end
 uint32_t ReadObjectiveNext(uint32_t* cursor);  // next objective row id, 0xFFFFFFFF at the end
 void ReadObjective(uint32_t row, ObjectiveInfo* out);
-uint32_t ReadMissionNameText(uint32_t mission);  // the name text of a mission's record
+uint32_t ReadMissionNameText(uint32_t mission);
+// Whether a quest is active, with its id and whether its marker is set.
+bool ReadActiveQuest(uint32_t* id, bool* hasMarker);
+void SetActiveQuest(uint32_t id);  // tells the server
+void ClearActiveQuest();           // tells the server
+void AbandonQuest(uint32_t id);    // tells the server
+uint32_t ReadMapType();            // QUEST_MAP_OUTPOST in an outpost
+bool ReadMobileHud();  // the name text of a mission's record
 uint32_t ReadCurrentMission();
 
 }  // namespace IQuest

@@ -17,7 +17,8 @@ struct QuestTag {
 };
 
 constexpr QuestTag QUEST_TAG_NONE = {QUEST_TYPES, 0xFFFFFFFF};
-constexpr uint32_t QUEST_MISSION_NONE = 880;  // the quest belongs to no mission
+constexpr uint32_t QUEST_MISSION_NONE = 880;
+constexpr uint32_t QUEST_MAP_OUTPOST = 0;     // the mission client's map type of an outpost  // the quest belongs to no mission
 
 inline bool QuestTagEqual(const QuestTag& a, const QuestTag& b) {
     return a.questType == b.questType && (a.questType != QUEST_TYPE_CHALLENGE || a.challengeCode == b.challengeCode);
