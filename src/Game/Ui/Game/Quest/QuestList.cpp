@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Log.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlSend.h"
@@ -40,6 +41,14 @@ constexpr uint32_t ENTRY_NOTIFY_NAME_RESOLVED = 9;
 std::unordered_map<std::u16string, bool>& OpenStates() {
     static std::unordered_map<std::u16string, bool> s_open;
     return s_open;
+}
+
+// Quest types reach the list from what the server sent: one the list has no entry kind for
+// is left out and logged rather than taken as a broken client.
+bool KnownType(const QuestTag& tag) {
+    if (tag.questType == QUEST_TYPE_CHALLENGE || tag.questType == QUEST_TYPE_MISSION) return true;
+    LogMsgA(LOG_ERROR, "Quest list: entry of unknown quest type %u skipped", tag.questType);
+    return false;
 }
 
 uint32_t EntryCode(const QuestTag& tag) {
@@ -308,6 +317,7 @@ public:
             case QUEST_LIST_MSG_ADD: {
                 const QuestTag* tag = (const QuestTag*)p1;
                 ASSERT_TEXT(tag, "questTag");
+                if (!KnownType(*tag)) return true;
                 IQuest::QuestInfo info;
                 const uint32_t key = GroupKey(*tag, &info);
                 uint32_t group = GroupOf(key);
@@ -331,6 +341,7 @@ public:
             }
             case QUEST_LIST_MSG_REMOVE: {
                 ASSERT_TEXT(p1, "questTag");
+                if (!KnownType(*(const QuestTag*)p1)) return true;
                 // Collect first: removing a group changes the list being walked.
                 Array<uint32_t> codes(16);
                 uint32_t frame = 0, code = 0;
@@ -359,6 +370,7 @@ public:
                     CtlFrameListClearSelection(groups);
                     return true;
                 }
+                if (!KnownType(*tag)) return true;
                 IQuest::QuestInfo info;
                 const uint32_t group = GroupOf(GroupKey(*tag, &info));
                 ASSERT_TEXT(group, "groupFrame");

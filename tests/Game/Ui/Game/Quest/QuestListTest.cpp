@@ -19,6 +19,7 @@
 #include "support/FrameHarness.h"
 #include "support/FrameHarnessText.h"
 #include "support/FrameHarnessWaitingTexts.h"
+#include "support/LogCapture.h"
 #include "support/fakes/FakeQuestReads.h"
 
 // The quest list under a recording parent, over quests of the test's own: which group a
@@ -177,4 +178,19 @@ TEST(QuestList, NameFormatFlagShowsTheNameThroughText1121) {
     Array<char16_t> shown(64);
     CtlTextMlGetCodedText(FrameGetChild(entry, 1), &shown);
     EXPECT_EQ(FrameTestReadableText(shown.Ptr()), "1121{4444{}}");
+}
+
+// The types come from the server: one without an entry kind is skipped and logged, where it
+// used to stop the client.
+TEST(QuestList, AnUnknownQuestTypeIsSkippedAndLogged) {
+    Log log;
+    CLogCapture capture;
+    const QuestTag odd = {7, 3};
+    log.Add(odd);
+    FrameSendMsg(log.list, QUEST_LIST_MSG_SELECT, (void*)&odd, nullptr);
+    log.Remove(odd);
+    EXPECT_EQ(log.GroupCount(), 0u);
+    EXPECT_EQ(log.Selected().questType, QUEST_TYPES);
+    ASSERT_FALSE(capture.Lines().empty());
+    EXPECT_NE(capture.Lines()[0].find("unknown quest type 7"), std::string::npos);
 }
