@@ -238,7 +238,7 @@ uint32_t CharCliQuestGetDescription(uint32_t id, CharCliQuestDescription* out) {
     ASSERT_TEXT(row, "ptr");
     if (!(row->flags & CHAR_CHALLENGE_FLAG_DESC_FILLED)) return 0;
     *out = {CharCliTextOrEmpty(row->description1), CharCliTextOrEmpty(row->description2),
-            CharCliTextOrEmpty(row->text3), row->value};
+            CharCliTextOrEmpty(row->text3), row->value, row->mission};
     return 1;
 }
 

@@ -24,6 +24,7 @@ struct CharCliQuestDescription {
     const char16_t* description2;
     const char16_t* text3;
     uint32_t value;
+    uint32_t mission;  // the challenge's mission, 880 when none
 };
 struct CharCliQuestListInfo {
     const char16_t* text;

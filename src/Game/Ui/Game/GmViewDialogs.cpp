@@ -25,6 +25,7 @@
 #include "Game/Ui/Game/Guild/Guild.h"
 #include "Game/Ui/Game/Inventory/Inv.h"
 #include "Game/Ui/Game/Inventory/InvAux.h"
+#include "Game/Ui/Game/Quest/QuestLog.h"
 #include "Game/Ui/Game/Templates/TemplatesCode.h"
 #include "Game/Ui/Game/Templates/TemplatesLoad.h"
 #include "Game/Ui/Game/Templates/TemplatesManage.h"
@@ -112,7 +113,7 @@ constexpr DialogRow DIALOG_ROWS[GM_VIEW_DIALOGS] = {
     {GmPetCommanderProc,   u"PetCommanderHero5",  0x163, 0x20, 0, NO_TITLE, 256,    NO_ITEM, 103},
     {GmPetCommanderProc,   u"PetCommanderHero6",  0x163, 0x20, 0, NO_TITLE, 257,    NO_ITEM, 104},
     {nullptr,              u"PvpItemCreate",      0x159, 0x20, 0, 50515,    218,    NO_ITEM, 81},
-    {nullptr,              u"Quest",              0x159, 0x20, 1, 1116,     142,    15,      82},
+    {Quest,                u"Quest",              0x159, 0x20, 1, 1116,     142,    15,      82},
     {nullptr,              u"Salvage",            0x141, 0x30, 0, 38526,    NO_KEY, NO_ITEM, 83},
     {nullptr,              u"ScoreChart",         0x159, 0x20, 1, 1151,     189,    16,      84},
     {nullptr,              u"SelectMission",      0x159, 0x20, 0, 836,      NO_KEY, NO_ITEM, 86},

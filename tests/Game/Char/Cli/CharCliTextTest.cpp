@@ -203,6 +203,7 @@ TEST_F(CharCliQuestTest, ASecondDescriptionWaitsForTheFirst) {
     EXPECT_EQ(std::u16string(description.description1), u"one");
     EXPECT_EQ(std::u16string(description.description2), u"three");
     EXPECT_EQ(std::u16string(description.text3), u"T3");
+    EXPECT_EQ(description.mission, 40u);  // the mission 0x49 placed the challenge in
 }
 
 TEST_F(CharCliQuestTest, RemovalMovesTheLaterRowsWithTheirTexts) {

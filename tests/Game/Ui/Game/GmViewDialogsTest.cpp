@@ -11,11 +11,13 @@
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Game/GmContext.h"
+#include "Game/Ui/Game/Quest/QuestLog.h"
 #include "Game/Ui/UiContext.h"
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
 #include "support/LogCapture.h"
 #include "support/fakes/FakeGmViewNeighbours.h"
+#include "support/fakes/FakeQuestReads.h"
 #include "support/fakes/FakeUiNeighbours.h"
 #include "support/fakes/FakeUiPrefWindows.h"
 #include "support/fakes/FakeUiPrefs.h"
@@ -57,6 +59,7 @@ std::string Calls() {
 }
 
 constexpr uint32_t INVENTORY_PREF = 65, TRADE_BUTTON = 124;
+constexpr GmViewDialog DLG_QUEST = (GmViewDialog)40;  // the row "Quest"
 
 }  // namespace
 
@@ -93,6 +96,27 @@ TEST(GmViewDialogs, OpenRaiseRemakeAndClose) {
     ASSERT_NE(v.Dialog(GM_VIEW_DLG_VENDOR_NPC), 0u);
     GmViewCloseInteractionDialogs(v.view);
     EXPECT_EQ(v.Dialog(GM_VIEW_DLG_VENDOR_NPC), 0u);
+}
+
+// The quest log's row opens the log by its key's toggle, over the character's quests.
+TEST(GmViewDialogs, TheQuestRowTogglesTheQuestLog) {
+    Reset();
+    FakeQuestReset();
+    View v;
+    g_fakeQuest.quests[4].flags = 0x01;
+    g_fakeQuest.hasActive = true;
+    g_fakeQuest.activeId = 4;
+    g_fakeQuest.activeMarker = true;
+    GmViewDialogToggle(v.view, DLG_QUEST, nullptr);
+    const uint32_t log = v.Dialog(DLG_QUEST);
+    ASSERT_NE(log, 0u);
+    uint32_t tag[2] = {9, 9};
+    FrameSendMsg(log, QUEST_LOG_MSG_GET_PANE_TAG, nullptr, tag);
+    EXPECT_EQ(tag[0], 0u);
+    EXPECT_EQ(tag[1], 4u);
+    GmViewDialogToggle(v.view, DLG_QUEST, nullptr);
+    EXPECT_EQ(v.Dialog(DLG_QUEST), 0u);
+    FakeQuestReset();
 }
 
 // The trade client's start: outgoing opens the inventory beside the trade and hides the trade
