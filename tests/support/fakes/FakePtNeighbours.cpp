@@ -6,6 +6,7 @@
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
 #include "Game/Char/Cli/CharCliInt.h"
+#include "Game/Char/Cli/CharCliStore.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "support/CallLog.h"
@@ -50,3 +51,8 @@ uint32_t MissionCliGetPartyRating(uint32_t partyId) {
 uint32_t MissionCliGetPlayerId() { return g_fakePt.localPlayer; }
 uint32_t MissionCliGetMap() { return g_fakePt.map; }
 uint32_t NetGameClientGetTerritory() { return g_fakePt.territory; }
+bool CharCliFindAgentInfo(uint32_t agent, CharCliPetInfo* out) {
+    if (!g_fakePt.ownAgents.count(agent)) return false;
+    *out = {};
+    return true;
+}
