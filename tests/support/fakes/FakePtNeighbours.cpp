@@ -51,6 +51,9 @@ uint32_t MissionCliGetPartyRating(uint32_t partyId) {
 uint32_t MissionCliGetPlayerId() { return g_fakePt.localPlayer; }
 uint32_t MissionCliGetMap() { return g_fakePt.map; }
 uint32_t NetGameClientGetTerritory() { return g_fakePt.territory; }
+uint32_t AvSelectGetTarget() { return g_fakePt.target; }
+bool MissionCliIsObserver() { return g_fakePt.observer; }
+uint32_t MissionCliGetPartyTeamColor(uint32_t) { return g_fakePt.teamColor; }
 bool CharCliFindAgentInfo(uint32_t agent, CharCliPetInfo* out) {
     if (!g_fakePt.ownAgents.count(agent)) return false;
     *out = {};

@@ -20,6 +20,9 @@ struct FakePtNeighbourKnobs {
     uint32_t localPlayer = 0;                       // MissionCliGetPlayerId
     uint32_t map = 0;                               // MissionCliGetMap
     uint32_t territory = 0;                         // NetGameClientGetTerritory
+    uint32_t target = 0;                            // AvSelectGetTarget
+    bool observer = false;                          // MissionCliIsObserver
+    uint32_t teamColor = 0;                         // MissionCliGetPartyTeamColor, every party
 };
 
 extern FakePtNeighbourKnobs g_fakePt;

@@ -1,7 +1,7 @@
 // The party window: the HUD window (the game view's child 99, further ones as child 146) that
 // shows the player's party and lets the player form it. Its body suits the place: the
 // formation panel in an outpost, the roster in a game map, the observe panel while observing.
-// Also the mobile HUD's wrapper and the party redirect popup. Game thread.
+// Also the party redirect popup. Game thread.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,6 @@
 #include "Engine/Frame/Frame.h"
 
 void PtFrameProc(const FrameMsgHdr* hdr, void* p1, void* p2);
-void PtFrameMobileProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 void PtRedirectProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 
 // Messages the game view sends the window.

@@ -1,0 +1,81 @@
+// The party window frame and the redirect popup on the frame system, over the real party
+// client: its body in a game map, the party key action and the confirmed action it sends.
+#include "Game/Ui/Game/Party/PtFrame.h"
+
+#include <gtest/gtest.h>
+
+#include "Engine/Controls/CtlView.h"
+#include "PtUiFixture.h"
+
+namespace {
+
+constexpr uint32_t PARTY_SEARCH = 0x100001AE;
+constexpr uint32_t MISSION_FLAG_NO_PARTY_FORMING = 1u << 19;
+
+class PtFrameTest : public PtUiFixture {
+protected:
+    void SetUp() override {
+        PtUiFixture::SetUp();
+        FrameSubscribeMsg(m_parent, PARTY_SEARCH);
+        m_harness.On(0, PARTY_SEARCH, [this](const FrameMsgHdr*, void*, void*) { ++m_searches; });
+        g_fakePartyNeighbours.missionId = 3;
+    }
+    uint32_t Window() { return FrameCreate(m_parent, 0, 99, PtFrameProc, nullptr, nullptr); }
+    uint32_t m_searches = 0;
+};
+
+TEST_F(PtFrameTest, GameMapShowsTheOwnRosterInAView) {
+    Own({1});
+    const uint32_t window = Window();
+    const uint32_t view = FrameGetChild(window, 0);
+    ASSERT_NE(view, 0u);
+    const uint32_t roster = FrameGetChild(FrameGetChild(view, CTL_VIEW_CHILD_CLIP), 0);
+    ASSERT_NE(roster, 0u);
+    EXPECT_TRUE(FrameHasClass(roster, PtRosterProc));
+    EXPECT_NE(Listed(roster, PT_ROSTER_LIST_PLAYERS, 1), 0u);
+    EXPECT_EQ(FrameGetChild(window, 1), 0u);
+}
+
+// The party key: nothing in a game map or where the mission forbids forming; without a
+// target the party search instead.
+TEST_F(PtFrameTest, PartyKeyWithoutTargetTogglesPartySearchInOutpostsOnly) {
+    Own({1});
+    const uint32_t game = Window();
+    FrameSendMsg(game, PT_FRAME_MSG_PROPOSE, nullptr, nullptr);
+    EXPECT_EQ(m_searches, 0u);
+    FrameDestroy(game);
+    g_fakePt.map = MISSION_MAP_OUTPOST;
+    const uint32_t outpost = Window();
+    FrameSendMsg(outpost, PT_FRAME_MSG_PROPOSE, nullptr, nullptr);
+    EXPECT_EQ(m_searches, 1u);
+    g_fakePartyNeighbours.missionRow.flags = MISSION_FLAG_NO_PARTY_FORMING;
+    FrameSendMsg(outpost, PT_FRAME_MSG_PROPOSE, nullptr, nullptr);
+    EXPECT_EQ(m_searches, 1u);
+}
+
+TEST_F(PtFrameTest, ConfirmedInvitationReachesTheServerAsAPlayerId) {
+    g_fakePt.map = MISSION_MAP_OUTPOST;
+    g_fakePt.agentPlayers = {{103, 3}};
+    Own({1});
+    const uint32_t window = Window();
+    m_conn.Sent();
+    PtPartyAction action = {PT_ACTION_INVITE, MEMBER_TYPE_PLAYER, 103};
+    FrameSendMsg(window, PT_FRAME_MSG_PERFORM, &action, nullptr);
+    const auto sent = m_conn.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, 0xa0u);
+    ASSERT_EQ(sent[0].fields.size(), 1u);
+    EXPECT_EQ(sent[0].fields[0].number, 3u);
+}
+
+TEST_F(PtFrameTest, RedirectButtonOnlyForTheLeader) {
+    Build(OWN_PARTY, {1, 2});
+    ASSERT_TRUE(m_conn.Receive(0x1b2, {OWN_PARTY, 0u}));
+    const uint32_t popup = FrameCreate(m_parent, 0, 100, PtRedirectProc, nullptr, u"DlgRedirect");
+    EXPECT_TRUE(FrameIsShown(popup));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(popup, 0)));
+    ASSERT_TRUE(m_conn.Receive(0x1b2, {OWN_PARTY, 1u}));  // the lead comes to the player
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(popup, 0)));
+}
+
+}  // namespace
