@@ -7,6 +7,7 @@
 #include "Engine/Frame/Frame.h"
 
 void PtPlayerProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+void PtHeroProc(const FrameMsgHdr* hdr, void* p1, void* p2);  // inside its owner's player entry
 void PtHenchmanProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 void PtTeamAgentProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 void PtPartyEntryProc(const FrameMsgHdr* hdr, void* p1, void* p2);

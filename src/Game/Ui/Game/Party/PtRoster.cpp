@@ -230,13 +230,7 @@ void CPtRoster::MoveTeamAgentToOwn(uint32_t agent) {
     if (!CtlFrameListGetItemFrameId(List(PT_ROSTER_LIST_OTHER_AGENTS), agent)) return;
     if (CtlFrameListGetItemFrameId(List(PT_ROSTER_LIST_OWN_AGENTS), agent)) return;
     RemoveTeamAgent(agent);
-    RowNote note = {m_partyId, nullptr};
-    const uint32_t* id = nullptr;
-    for (uint32_t i = 0, n = PartyCliGetTeamAgentCount(m_partyId); i < n && !id; ++i) {
-        const uint32_t* row = PartyCliGetTeamAgent(m_partyId, i);
-        if (row && *row == agent) id = row;
-    }
-    note.row = id;
+    RowNote note = {m_partyId, &agent};
     CtlFrameListAddItem(List(PT_ROSTER_LIST_OWN_AGENTS), ItemStyle(), agent, PtTeamAgentProc, &note);
     FrameShow(FrameGetChild(m_frame, PT_ROSTER_HEADER_OWN_AGENTS), true);
     m_changed = true;
