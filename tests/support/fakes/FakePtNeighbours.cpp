@@ -59,3 +59,15 @@ bool CharCliFindAgentInfo(uint32_t agent, CharCliPetInfo* out) {
     *out = {};
     return true;
 }
+uint32_t MissionCliEnumTeamParties(uint32_t* keys, uint32_t capacity) {
+    uint32_t count = 0;
+    for (const auto& team : g_fakePt.teams)
+        if (count < capacity) keys[count++] = team.first;
+    return count;
+}
+uint32_t MissionCliFindTeamParty(uint32_t teamToken, uint32_t n) {
+    for (const auto& team : g_fakePt.teams)
+        if (team.first == teamToken && n-- == 0) return team.second;
+    return 0;
+}
+uint32_t CharCliObserverGet() { return ++g_fakePt.observerPosts, 0; }

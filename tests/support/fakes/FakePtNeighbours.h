@@ -8,6 +8,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct FakePtNeighbourKnobs {
     std::map<uint32_t, uint32_t> agentPlayers;      // AvCharGetPlayerId; 0 when absent
@@ -23,6 +25,8 @@ struct FakePtNeighbourKnobs {
     uint32_t target = 0;                            // AvSelectGetTarget
     bool observer = false;                          // MissionCliIsObserver
     uint32_t teamColor = 0;                         // MissionCliGetPartyTeamColor, every party
+    std::vector<std::pair<uint32_t, uint32_t>> teams;  // {team key, party id (0: none)} in order
+    uint32_t observerPosts = 0;                     // CharCliObserverGet calls
 };
 
 extern FakePtNeighbourKnobs g_fakePt;
