@@ -9,6 +9,7 @@
 
 #include "Game/Const/Const.h"
 #include "Game/Party/Cli/PartyCliFixture.h"
+#include "Game/Ui/Game/Party/PtButtonsInternal.h"
 #include "Game/Ui/Game/Party/PtFrameInternal.h"
 #include "support/LogCapture.h"
 #include "support/fakes/FakePtNeighbours.h"
@@ -206,6 +207,59 @@ TEST(PtUtil, RosterNotifications) {
     for (uint32_t code : {0x1000011Bu, 0x1000011Fu, 0x10000123u, 0x10000128u, 0x10000132u})
         EXPECT_TRUE(PtIsRosterNotification(code)) << std::hex << code;
     for (uint32_t code : {0x1000011Au, 0x10000120u, 0x10000133u}) EXPECT_FALSE(PtIsRosterNotification(code)) << std::hex << code;
+}
+
+}  // namespace
+
+namespace {
+
+// The invite box: one request per second whatever is clicked, a typed name before the target,
+// and the target's own id for the message that carries it.
+TEST_F(PtUtilTest, InviteBoxSendsOncePerSecondAndPrefersTheTypedName) {
+    Scene(true);
+    IPtButtons::CInvite box;
+    box.SetTarget(IPtButtons::INVITE_TARGET_PLAYER, 3);
+    EXPECT_TRUE(box.Click(5000, u"Typed Name"));
+    EXPECT_FALSE(box.Click(5999, u""));
+    EXPECT_TRUE(box.Click(6000, u""));
+    box.SetTarget(IPtButtons::INVITE_TARGET_AGENT, AGENT_HIREABLE);  // a new target may go at once
+    EXPECT_TRUE(box.Click(6001, nullptr));
+    EXPECT_EQ(Sent(), (Calls{"0xa1(Typed Name)", "0xa0(3)", "0x9f(106)"}));
+    IPtButtons::CInvite empty;
+    EXPECT_FALSE(empty.Click(7000, u""));
+    EXPECT_EQ(Sent(), Calls{});
+}
+
+struct TooltipCase {
+    const char* what;
+    bool leader;
+    PtSelection selection;
+    uint32_t want;
+};
+const TooltipCase TOOLTIP_CASES[] = {
+    {"outgoing invitation", true, {MEMBER_TYPE_INVITE_OUT, 1, INVITED_PARTY}, 1211},
+    {"member the leader removes", true, {MEMBER_TYPE_PLAYER, 1, 2}, 1209},
+    {"another player's hero", true, {MEMBER_TYPE_HERO, 1, 0x20000 | 301}, 51805},
+    {"member of a party led by another", false, {MEMBER_TYPE_PLAYER, 1, 2}, 51806},
+    {"the player himself", true, {MEMBER_TYPE_PLAYER, 1, LOCAL_PLAYER}, 1209},
+    {"nothing selected", false, {}, 1209},
+};
+
+TEST_F(PtUtilTest, RemoveButtonTooltipSaysWhyNot) {
+    Scene(true);
+    for (const TooltipCase& c : TOOLTIP_CASES) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(m_conn.Receive(0x1b2, {OWN_PARTY, c.leader ? 1u : 0u}));
+        const bool enabled = IPtButtons::RemoveEnabled(c.selection);
+        EXPECT_EQ(IPtButtons::RemoveTooltip(enabled, c.selection), c.want);
+    }
+}
+
+TEST_F(PtUtilTest, LeaveButtonNeedsACompanyAndAnOpenMembership) {
+    Own(OWN_PARTY, {LOCAL_PLAYER}, true);
+    EXPECT_FALSE(IPtButtons::LeaveShown());
+    ASSERT_TRUE(m_conn.Receive(0x1bf, {OWN_PARTY, AGENT_HIRED, u"Hired", 0u, 0u}));
+    EXPECT_TRUE(IPtButtons::LeaveShown());
 }
 
 }  // namespace
