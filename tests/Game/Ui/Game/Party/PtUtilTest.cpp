@@ -10,6 +10,7 @@
 #include "Game/Const/Const.h"
 #include "Game/Party/Cli/PartyCliFixture.h"
 #include "Game/Ui/Game/Party/PtButtonsInternal.h"
+#include "Game/Ui/Game/Party/PtFormationInternal.h"
 #include "Game/Ui/Game/Party/PtFrameInternal.h"
 #include "support/LogCapture.h"
 #include "support/fakes/FakePtNeighbours.h"
@@ -260,6 +261,82 @@ TEST_F(PtUtilTest, LeaveButtonNeedsACompanyAndAnOpenMembership) {
     EXPECT_FALSE(IPtButtons::LeaveShown());
     ASSERT_TRUE(m_conn.Receive(0x1bf, {OWN_PARTY, AGENT_HIRED, u"Hired", 0u, 0u}));
     EXPECT_TRUE(IPtButtons::LeaveShown());
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uint32_t MISSION_FLAG_SMALL_PARTY_WARNING = 1u << 8;
+
+class PtFormationTest : public PtUtilTest {
+protected:
+    void SetUp() override {
+        PtUtilTest::SetUp();
+        g_fakePartyNeighbours.missionId = 3;
+        g_fakePartyNeighbours.missionRow.counts[1] = 8;
+    }
+};
+
+TEST_F(PtFormationTest, StartButtonIsDisabledWhileARequestIsOut) {
+    Scene(true);
+    IPtFormation::CStart start;
+    EXPECT_TRUE(start.Enabled());
+    EXPECT_EQ(start.OnClick(), IPtFormation::CLICK_ACTED);
+    EXPECT_EQ(Sent(), Calls{"0xa5(1)"});
+    EXPECT_EQ(start.Busy(), IPtFormation::BUSY_REQUEST);
+    start.OnFailed();
+    EXPECT_TRUE(start.Enabled());
+    g_fakePartyNeighbours.missionRow.flags = 1u << 20;  // the player picks the mission first
+    start.Act(1);
+    EXPECT_EQ(start.Busy(), IPtFormation::BUSY_MISSION_CHOICE);
+    start.OnMissionChoiceBusy(false);  // the choice was cancelled
+    EXPECT_TRUE(start.Enabled());
+}
+
+struct SmallPartyCase {
+    const char* what;
+    uint32_t flags;
+    uint32_t smallest;
+    IPtFormation::Click want;
+};
+const SmallPartyCase SMALL_PARTY_CASES[] = {
+    {"below the smallest party", MISSION_FLAG_SMALL_PARTY_WARNING, 4, IPtFormation::CLICK_CONFIRM},
+    {"as large as the smallest party", MISSION_FLAG_SMALL_PARTY_WARNING, 3, IPtFormation::CLICK_ACTED},
+    {"mission without the warning", 0, 4, IPtFormation::CLICK_ACTED},
+    {"mission without party forming", MISSION_FLAG_SMALL_PARTY_WARNING | 1u << 19, 4, IPtFormation::CLICK_ACTED},
+};
+
+TEST_F(PtFormationTest, SmallPartyIsAskedBeforeStarting) {
+    Scene(true);  // two players and a henchman
+    for (const SmallPartyCase& c : SMALL_PARTY_CASES) {
+        SCOPED_TRACE(c.what);
+        g_fakePartyNeighbours.missionRow.flags = c.flags;
+        g_fakePartyNeighbours.missionRow.counts[0] = c.smallest;
+        IPtFormation::CStart start;
+        EXPECT_EQ(start.OnClick(), c.want);
+    }
+}
+
+TEST_F(PtFormationTest, StartOfTheStatusWindowWaitsForTheParty) {
+    Scene(true);
+    IPtFormation::CStart start;
+    EXPECT_TRUE(start.OnStatusStart(5));  // not ready: held, and the start button clicked
+    EXPECT_EQ(Sent(), Calls{});
+    EXPECT_FALSE(start.OnEntering(true));  // the held start goes out instead of the guide
+    // It reached the party client's battle request, which refuses it here: no battle is listed.
+    EXPECT_EQ(CallLogTake(), Calls{"Note(0x1000013a,43,8,text:2599)"});
+    EXPECT_TRUE(start.OnEntering(true));  // nothing held any more: the guide opens
+}
+
+TEST_F(PtFormationTest, InvitingStopsAtTheMissionsLimits) {
+    Scene(true);  // a party of three
+    g_fakePartyNeighbours.missionRow.counts[3] = 4;
+    EXPECT_TRUE(IPtFormation::CanInviteMore());
+    g_fakePartyNeighbours.missionRow.counts[1] = 3;
+    EXPECT_FALSE(IPtFormation::CanInviteMore());
+    g_fakePartyNeighbours.missionRow.kind = 4;  // no limit for this kind
+    EXPECT_TRUE(IPtFormation::CanInviteMore());
 }
 
 }  // namespace
