@@ -12,6 +12,7 @@
 #include "Game/Party/Cli/PartyCli.h"
 #include "Game/Ui/Controls/UiCtlDlg.h"
 #include "Game/Ui/Controls/UiCtlSkin.h"
+#include "Game/Ui/Game/Party/PtFormation.h"
 #include "Game/Ui/Game/Party/PtFrameInternal.h"
 #include "Game/Ui/Game/Party/PtRoster.h"
 #include "Game/Ui/Game/Party/PtUtil.h"
@@ -73,6 +74,8 @@ void Build(uint32_t frame) {
         const uint32_t partyId = PartyCliGetOwnPartyId();
         ASSERT(partyId);
         SetColor(frame, MissionCliGetPartyTeamColor(partyId));
+    } else if (!MissionCliIsObserver()) {
+        FrameCreate(frame, Compact(frame) ? 0x1380 : 0x380, PT_FRAME_CHILD_FORMATION, PtFormationProc, nullptr, nullptr);
     }
     SetTitle(frame);
     FrameSubscribeMsg(frame, PT_FRAME_MSG_RANDOM_COLOR);
@@ -91,7 +94,7 @@ void Propose(uint32_t frame) {
     // The formation answers its roster's party id when asked with the roster's message.
     uint32_t partyId = 0;
     uint32_t ask[2] = {PT_ROSTER_MSG_PARTY_ID, 0};
-    FrameSendMsg(formation, PT_ROSTER_MSG_SELECTION, ask, &partyId);
+    FrameSendMsg(formation, PT_FORMATION_MSG_TO_ROSTER, ask, &partyId);
     IPtFrame::ProposedAction proposed = {};
     switch (IPtFrame::Propose(target, partyId, &proposed)) {
         case IPtFrame::PROPOSAL_SEARCH: FrameBroadcastMsg(PT_BROADCAST_PARTY_SEARCH, nullptr, nullptr); return;
@@ -150,7 +153,7 @@ void PtFrameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             ASSERT_TEXT(p2, "placement");
             uint32_t placement = 0;
             if (uint32_t formation = FrameGetChild(frame, PT_FRAME_CHILD_FORMATION))
-                FrameSendMsg(formation, PT_FRAME_MSG_PROPOSE, nullptr, &placement);
+                FrameSendMsg(formation, PT_FORMATION_MSG_PLACEMENT, nullptr, &placement);
             else if (FrameGetChild(frame, PT_FRAME_CHILD_OBSERVE))
                 placement = 1;
             *(uint32_t*)p2 = placement;

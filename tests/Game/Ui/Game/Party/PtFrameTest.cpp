@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Engine/Controls/CtlView.h"
+#include "Game/Ui/Game/Party/PtFormation.h"
 #include "PtUiFixture.h"
 
 namespace {
@@ -76,6 +77,77 @@ TEST_F(PtFrameTest, RedirectButtonOnlyForTheLeader) {
     EXPECT_FALSE(FrameIsShown(FrameGetChild(popup, 0)));
     ASSERT_TRUE(m_conn.Receive(0x1b2, {OWN_PARTY, 1u}));  // the lead comes to the player
     EXPECT_TRUE(FrameIsShown(FrameGetChild(popup, 0)));
+}
+
+}  // namespace
+
+namespace {
+
+// In an outpost the body is the formation panel: its start button, its roster and the party
+// key's proposal for the roster's party.
+class PtFormationFrameTest : public PtFrameTest {
+protected:
+    void SetUp() override {
+        PtFrameTest::SetUp();
+        g_fakePt.map = MISSION_MAP_OUTPOST;
+        g_fakePartyNeighbours.missionRow.counts[1] = 8;
+        m_harness.On(0, FRAME_MSG_NOTIFY, [this](const FrameMsgHdr*, void* p1, void*) {
+            const FrameNotifyMsg* note = (const FrameNotifyMsg*)p1;
+            if (note->notifyId == PT_FRAME_NOTIFY_ACTION) m_requests.push_back(((const PtPartyActionRequest*)note->p1)->partyAction);
+        });
+    }
+    uint32_t StartButton(uint32_t window) { return FrameGetChild(FrameGetChild(window, 1), PT_FORMATION_START); }
+    std::vector<PtPartyAction> m_requests;
+};
+
+TEST_F(PtFormationFrameTest, StartButtonWaitsForTheAnswer) {
+    Own({1});
+    const uint32_t window = Window();
+    const uint32_t start = StartButton(window);
+    ASSERT_NE(start, 0u);
+    EXPECT_TRUE(FrameIsEnabled(start));
+    m_conn.Sent();
+    FrameNotifyParent(start, 7, nullptr, nullptr);
+    const auto sent = m_conn.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, 0xa5u);
+    EXPECT_FALSE(FrameIsEnabled(start));
+    PartyCliResultNote failed = {43, u""};
+    FrameBroadcastMsg(0x10000119, &failed, nullptr);
+    EXPECT_TRUE(FrameIsEnabled(start));
+}
+
+TEST_F(PtFormationFrameTest, SmallPartyStartsOnlyWhenConfirmed) {
+    g_fakePartyNeighbours.missionRow.flags = 1u << 8;
+    g_fakePartyNeighbours.missionRow.counts[0] = 4;
+    Own({1});
+    const uint32_t window = Window();
+    const uint32_t formation = FrameGetChild(window, 1);
+    m_conn.Sent();
+    FrameNotifyParent(StartButton(window), 7, nullptr, nullptr);
+    EXPECT_TRUE(m_conn.Sent().empty());
+    const uint32_t box = FrameGetChild(formation, PT_FORMATION_BOX_SMALL_PARTY);
+    ASSERT_NE(box, 0u);
+    FrameNotifyParent(box, 12, nullptr, nullptr);  // yes
+    const auto sent = m_conn.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, 0xa5u);
+}
+
+TEST_F(PtFormationFrameTest, PartyKeyProposesForTheFormationsParty) {
+    g_fakePt.agentPlayers = {{102, 2}, {103, 3}};
+    g_fakePt.localPlayer = 1;
+    Own({1, 2});
+    const uint32_t window = Window();
+    g_fakePt.target = 103;
+    FrameSendMsg(window, PT_FRAME_MSG_PROPOSE, nullptr, nullptr);
+    g_fakePt.target = 102;
+    FrameSendMsg(window, PT_FRAME_MSG_PROPOSE, nullptr, nullptr);
+    ASSERT_EQ(m_requests.size(), 2u);
+    EXPECT_EQ(m_requests[0].kind, PT_ACTION_INVITE);
+    EXPECT_EQ(m_requests[0].id, 103u);
+    EXPECT_EQ(m_requests[1].kind, PT_ACTION_REMOVE);
+    EXPECT_EQ(m_requests[1].id, 2u);
 }
 
 }  // namespace
