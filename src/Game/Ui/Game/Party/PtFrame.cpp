@@ -14,6 +14,7 @@
 #include "Game/Ui/Controls/UiCtlSkin.h"
 #include "Game/Ui/Game/Party/PtFormation.h"
 #include "Game/Ui/Game/Party/PtFrameInternal.h"
+#include "Game/Ui/Game/Party/PtObserved.h"
 #include "Game/Ui/Game/Party/PtRoster.h"
 #include "Game/Ui/Game/Party/PtUtil.h"
 
@@ -24,6 +25,9 @@ constexpr uint32_t PT_FRAME_CHILD_ROSTER_VIEW = 0, PT_FRAME_CHILD_FORMATION = 1,
 constexpr uint32_t PT_FRAME_VIEW_STYLE = 0x20380;
 constexpr uint32_t PT_FRAME_MSG_PLACEMENT = 87;
 constexpr uint32_t PT_FRAME_MSG_SHOW_MINIONS = 89;
+constexpr uint32_t PT_FRAME_MSG_MISSION = 90;   // the game view's mission choice, for the formation
+constexpr uint32_t PT_FRAME_MSG_SPAWN = 91;
+constexpr uint32_t PT_FRAME_MSG_CHOOSING = 92;  // the mission choice is open (0: cancelled)  // a further window is told its spawn request
 constexpr uint32_t PT_FRAME_MSG_RANDOM_COLOR = 0x100001AF;
 constexpr uint32_t PT_FRAME_MSG_DIALOG_COLOR = 0x7FFFFFFF;
 constexpr uint32_t PT_BROADCAST_PARTY_SEARCH = 0x100001AE;
@@ -67,14 +71,17 @@ void Build(uint32_t frame) {
     const bool forming = PtIsPartyFormingAllowed();
     if (!Compact(frame))
         FramePushClass(frame, UiCtlDlgProc, !outpost ? PT_DLG_FLAGS_GAME : forming ? PT_DLG_FLAGS_FORMING : PT_DLG_FLAGS_FIXED);
-    if (!MissionCliIsObserver() && !outpost) {
+    if (MissionCliIsObserver()) {
+        const uint32_t observe = FrameCreate(frame, 0x380, PT_FRAME_CHILD_OBSERVE, PtObserveProc, nullptr, nullptr);
+        SetColor(frame, MissionCliGetPartyTeamColor((uint32_t)FrameGetUserData(observe)));
+    } else if (!outpost) {
         uint32_t ownParty = 0;
         CtlViewFrameDesc page = {0, PtRosterProc, &ownParty};
         FrameCreate(frame, PT_FRAME_VIEW_STYLE, PT_FRAME_CHILD_ROSTER_VIEW, UiCtlViewProc, &page, nullptr);
         const uint32_t partyId = PartyCliGetOwnPartyId();
         ASSERT(partyId);
         SetColor(frame, MissionCliGetPartyTeamColor(partyId));
-    } else if (!MissionCliIsObserver()) {
+    } else {
         FrameCreate(frame, Compact(frame) ? 0x1380 : 0x380, PT_FRAME_CHILD_FORMATION, PtFormationProc, nullptr, nullptr);
     }
     SetTitle(frame);
@@ -162,6 +169,16 @@ void PtFrameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case PT_FRAME_MSG_SHOW_MINIONS:
             if (uint32_t view = FrameGetChild(frame, PT_FRAME_CHILD_ROSTER_VIEW))
                 FrameSendMsg(view, PT_ROSTER_MSG_SHOW_MINIONS, p1, nullptr);
+            return;
+        case PT_FRAME_MSG_MISSION:
+            FrameSendMsg(FrameGetChild(frame, PT_FRAME_CHILD_FORMATION), PT_FORMATION_MSG_MISSION, p1, nullptr);
+            return;
+        case PT_FRAME_MSG_CHOOSING:
+            FrameSendMsg(FrameGetChild(frame, PT_FRAME_CHILD_FORMATION), PT_FORMATION_MSG_CHOOSING, p1, nullptr);
+            return;
+        case PT_FRAME_MSG_SPAWN:
+            if (uint32_t observe = FrameGetChild(frame, PT_FRAME_CHILD_OBSERVE))
+                FrameSendMsg(observe, PT_SWITCH_MSG_SPAWN, p1, nullptr);
             return;
         case PT_FRAME_MSG_RANDOM_COLOR:
             ASSERT(FrameHasClass(frame, UiCtlDlgProc));

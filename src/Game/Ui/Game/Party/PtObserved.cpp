@@ -3,12 +3,15 @@
 #include <vector>
 
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Log.h"
 #include "Engine/Controls/CtlInstance.h"
+#include "Engine/Controls/CtlView.h"
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Char/Cli/CharCli.h"
+#include "Game/Ui/Controls/UiCtlSkin.h"
 #include "Game/Ui/Game/Party/PtObservedInternal.h"
 #include "Game/Ui/Game/Party/PtRoster.h"
 
@@ -135,3 +138,75 @@ private:
 
 void PtObserveSwitchProc(const FrameMsgHdr* hdr, void* p1, void* p2) { CtlInstance<CPtSwitch>::Proc(hdr, p1, p2); }
 void PtObservedPartiesProc(const FrameMsgHdr* hdr, void* p1, void* p2) { CtlInstance<CPtStrip>::Proc(hdr, p1, p2); }
+
+namespace {
+
+constexpr uint32_t PT_OBSERVE_SWITCH = 0, PT_OBSERVE_VIEW = 1;
+constexpr uint32_t PT_OBSERVE_VIEW_STYLE = 0x20300;
+constexpr uint32_t PT_OBSERVE_NOTIFY_SHOWN = 7, PT_OBSERVE_NOTIFY_SPAWN = 8, PT_OBSERVE_NOTIFY_CHANGED = 9;
+constexpr uint32_t PT_VIEW_NOTIFY_PAGE = 0x7FFFFFFF;
+
+// The observe panel: the team switch above the chosen team's roster.
+class CPtObserve {
+public:
+    CPtObserve(uint32_t frame, void*) : m_frame(frame) {}
+    void Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
+        switch (hdr->msgId) {
+            case FRAME_MSG_CREATE:
+                FrameCreate(m_frame, 0x300, PT_OBSERVE_SWITCH, PtObserveSwitchProc, nullptr, nullptr);
+                ShowChosen();
+                return;
+            case FRAME_MSG_NOTIFY: {
+                const FrameNotifyMsg* note = (const FrameNotifyMsg*)p1;
+                if (note->childCode == PT_OBSERVE_SWITCH && note->notifyId == PT_SWITCH_NOTIFY_CHOSEN) {
+                    Show((uint32_t)(uintptr_t)note->p1);
+                    return;
+                }
+                if (note->childCode == PT_OBSERVE_SWITCH && note->notifyId == PT_OBSERVE_NOTIFY_SPAWN) {
+                    FrameNotifyParent(m_frame, PT_OBSERVE_NOTIFY_SPAWN, note->p1, nullptr);
+                    return;
+                }
+                if (note->childCode == PT_OBSERVE_VIEW && note->notifyId == PT_VIEW_NOTIFY_PAGE) {
+                    uint32_t changed = 0;
+                    FrameSendMsg(note->frameId, PT_ROSTER_MSG_CHANGED, nullptr, &changed);
+                    if (changed) FrameNotifyParent(m_frame, PT_OBSERVE_NOTIFY_CHANGED, nullptr, nullptr);
+                    return;
+                }
+                break;
+            }
+            case PT_SWITCH_MSG_SPAWN:
+                FrameSendMsg(FrameGetChild(m_frame, PT_OBSERVE_SWITCH), PT_SWITCH_MSG_SPAWN, p1, nullptr);
+                ShowChosen();
+                return;
+            default: break;
+        }
+        FrameDefProc(hdr, p1, p2);
+    }
+
+private:
+    // The teams come from the server: a match without a known team shows no roster.
+    void ShowChosen() {
+        uint32_t partyId = 0;
+        FrameSendMsg(FrameGetChild(m_frame, PT_OBSERVE_SWITCH), PT_SWITCH_MSG_CHOSEN, nullptr, &partyId);
+        if (!partyId) {
+            LogMsgA(LOG_ERROR, "PtObserve: no team party to show");
+            return;
+        }
+        Show(partyId);
+    }
+    void Show(uint32_t partyId) {
+        if (partyId == m_shown) return;
+        m_shown = partyId;
+        FrameDestroy(FrameGetChild(m_frame, PT_OBSERVE_VIEW));
+        CtlViewFrameDesc page = {0x300, PtRosterProc, &partyId};
+        FrameCreate(m_frame, PT_OBSERVE_VIEW_STYLE, PT_OBSERVE_VIEW, UiCtlViewProc, &page, nullptr);
+        FrameNotifyParent(m_frame, PT_OBSERVE_NOTIFY_SHOWN, (void*)(uintptr_t)partyId, nullptr);
+    }
+
+    uint32_t m_frame;
+    uint32_t m_shown = 0;
+};
+
+}  // namespace
+
+void PtObserveProc(const FrameMsgHdr* hdr, void* p1, void* p2) { CtlInstance<CPtObserve>::Proc(hdr, p1, p2); }

@@ -7,6 +7,8 @@
 
 #include "Engine/Frame/Frame.h"
 
+// The observe panel: the party window's body while observing.
+void PtObserveProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 void PtObserveSwitchProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 void PtObservedPartiesProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 

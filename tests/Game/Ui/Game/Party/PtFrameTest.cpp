@@ -6,6 +6,7 @@
 
 #include "Engine/Controls/CtlView.h"
 #include "Game/Ui/Game/Party/PtFormation.h"
+#include "Game/Ui/Game/Party/PtObserved.h"
 #include "PtUiFixture.h"
 
 namespace {
@@ -148,6 +149,29 @@ TEST_F(PtFormationFrameTest, PartyKeyProposesForTheFormationsParty) {
     EXPECT_EQ(m_requests[0].id, 103u);
     EXPECT_EQ(m_requests[1].kind, PT_ACTION_REMOVE);
     EXPECT_EQ(m_requests[1].id, 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// While observing, the body is the observe panel: the first team's roster, and another team's
+// when a further window is told its spawn request.
+TEST_F(PtFrameTest, ObserverSeesTheChosenTeamsRoster) {
+    g_fakePt.observer = true;
+    g_fakePt.teams = {{10, 7}, {12, 9}};
+    Build(7, {20});
+    Build(9, {30});
+    const uint32_t window = Window();
+    const uint32_t observe = FrameGetChild(window, 2);
+    ASSERT_NE(observe, 0u);
+    EXPECT_EQ(FrameGetUserData(observe), 7u);
+    auto roster = [&] { return FrameGetChild(FrameGetChild(FrameGetChild(observe, 1), CTL_VIEW_CHILD_CLIP), 0); };
+    EXPECT_NE(Listed(roster(), PT_ROSTER_LIST_PLAYERS, 20), 0u);
+    PtSpawnRequest request = {0, 0, 24, 24, 9};
+    FrameSendMsg(window, 91, &request, nullptr);
+    EXPECT_EQ(FrameGetUserData(observe), 9u);
+    EXPECT_NE(Listed(roster(), PT_ROSTER_LIST_PLAYERS, 30), 0u);
 }
 
 }  // namespace
