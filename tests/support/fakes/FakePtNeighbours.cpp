@@ -5,6 +5,7 @@
 #include "Game/AgentView/AvWindowCalls.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
+#include "Game/Char/Cli/CharCliInfo.h"
 #include "Game/Char/Cli/CharCliInt.h"
 #include "Game/Char/Cli/CharCliStore.h"
 #include "Game/Mission/Cli/MissionCli.h"
@@ -71,3 +72,10 @@ uint32_t MissionCliFindTeamParty(uint32_t teamToken, uint32_t n) {
     return 0;
 }
 uint32_t CharCliObserverGet() { return ++g_fakePt.observerPosts, 0; }
+const uint32_t* CharCliGetAgentDisplay(uint32_t agent) {
+    static uint32_t s_row[CHAR_NPC_DATA_WORDS];
+    auto found = g_fakePt.displayFlags.find(agent);
+    if (found == g_fakePt.displayFlags.end()) return nullptr;
+    s_row[CHAR_NPC_FLAG_WORD] = found->second;
+    return s_row;
+}

@@ -7,17 +7,20 @@
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
+#include "Game/Char/Cli/CharCliInfo.h"
 #include "Game/Char/Cli/CharCliInt.h"
 #include "Game/Char/Cli/CharCliStore.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Party/Cli/PartyCli.h"
 #include "Game/Ui/Controls/UiCtlGroupHeader.h"
 #include "Game/Ui/Game/Party/PtMember.h"
+#include "Game/Ui/Game/Party/PtMinion.h"
 #include "Game/Ui/Game/Party/PtUtil.h"
 
 namespace {
 
 constexpr uint32_t PT_ROSTER_LIST_STYLE = 0x300;
+constexpr uint32_t PT_ROSTER_STYLE_COMPACT = 0x1000;
 constexpr uint32_t PT_ROSTER_HEADER_STYLE = 0x2300;
 constexpr uint32_t PT_ROSTER_ENTRY_STYLE_MASK = 0x7FFF;
 constexpr uint32_t TEXT_HEADER_OTHER_AGENTS = 56559;
@@ -193,9 +196,16 @@ void CPtRoster::ClearCounted(uint32_t memberType, uint32_t listCode) {
     Uncount(memberType, m_count[memberType]);
 }
 
+// Minions and allies with display flag 0x100 or 0x4000 belong to the minion roster; a compact
+// roster lists only agents whose flags have 0x400.
 void CPtRoster::AddTeamAgent(uint32_t agent, void* param) {
+    const uint32_t* display = CharCliGetAgentDisplay(agent);
+    const uint32_t flags = display ? display[CHAR_NPC_FLAG_WORD] : 0;
+    if (FrameTestStyles(m_frame, PT_ROSTER_STYLE_COMPACT) && !(flags & 0x400)) return;
     CharCliPetInfo info;
-    const uint32_t listCode = CharCliFindAgentInfo(agent, &info) ? PT_ROSTER_LIST_OWN_AGENTS : PT_ROSTER_LIST_OTHER_AGENTS;
+    const bool own = CharCliFindAgentInfo(agent, &info);
+    if (!own && (flags & 0x4100)) return;
+    const uint32_t listCode = own ? PT_ROSTER_LIST_OWN_AGENTS : PT_ROSTER_LIST_OTHER_AGENTS;
     const uint32_t listFrame = List(listCode);
     ASSERT(listFrame);
     if (CtlFrameListGetItemFrameId(List(PT_ROSTER_LIST_OWN_AGENTS), agent) ||
@@ -361,6 +371,18 @@ void CPtRoster::Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
                 return;
             }
             break;
+        }
+        case PT_ROSTER_MSG_SHOW_MINIONS: {
+            if (MissionCliGetMap() != MISSION_MAP_GAME || m_partyId != 0) return;
+            const uint32_t minions = FrameGetChild(m_frame, PT_ROSTER_MINIONS);
+            if (p1 && !minions) {
+                uint32_t partyId = m_partyId;
+                FrameCreate(m_frame, PT_ROSTER_LIST_STYLE, PT_ROSTER_MINIONS, PtMinionRosterProc, &partyId, nullptr);
+            } else if (!p1 && minions) {
+                FrameDestroy(minions);
+            }
+            m_changed = true;
+            return;
         }
         case PT_ROSTER_MSG_PARTY_ID:
             if (p2) *(uint32_t*)p2 = m_partyId;
