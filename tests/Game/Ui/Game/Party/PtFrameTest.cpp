@@ -7,6 +7,7 @@
 #include "Engine/Controls/CtlView.h"
 #include "Game/Ui/Game/Party/PtFormation.h"
 #include "Game/Ui/Game/Party/PtObserved.h"
+#include "Game/Ui/Game/Party/PtJoin.h"
 #include "PtUiFixture.h"
 
 namespace {
@@ -172,6 +173,40 @@ TEST_F(PtFrameTest, ObserverSeesTheChosenTeamsRoster) {
     FrameSendMsg(window, 91, &request, nullptr);
     EXPECT_EQ(FrameGetUserData(observe), 9u);
     EXPECT_NE(Listed(roster(), PT_ROSTER_LIST_PLAYERS, 30), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The join panel: the leader answers the selected invitation; nobody else sees the buttons.
+TEST_F(PtFrameTest, OnlyTheLeaderAnswersInvitations) {
+    g_fakePt.map = MISSION_MAP_OUTPOST;
+    Own({1});
+    Build(7, {20});
+    ASSERT_TRUE(m_conn.Receive(0x1c5, {7u}));
+    const uint32_t join = FrameCreate(m_parent, 0, 9, PtJoinProc, nullptr, nullptr);
+    const uint32_t accept = FrameGetChild(join, PT_JOIN_ACCEPT);
+    EXPECT_TRUE(FrameIsShown(accept));
+    EXPECT_TRUE(FrameIsEnabled(accept));
+    m_conn.Sent();
+    FrameNotifyParent(accept, 7, nullptr, nullptr);
+    const auto sent = m_conn.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, 0x9cu);
+    EXPECT_EQ(sent[0].fields[0].number, 7u);
+    EXPECT_FALSE(FrameIsEnabled(accept));  // until the next refresh
+}
+
+TEST_F(PtFrameTest, MembersDoNotSeeTheJoinButtons) {
+    g_fakePt.map = MISSION_MAP_OUTPOST;
+    Build(OWN_PARTY, {1, 2});
+    ASSERT_TRUE(m_conn.Receive(0x1b2, {OWN_PARTY, 0u}));
+    Build(7, {20});
+    ASSERT_TRUE(m_conn.Receive(0x1c5, {7u}));
+    const uint32_t join = FrameCreate(m_parent, 0, 9, PtJoinProc, nullptr, nullptr);
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(join, PT_JOIN_ACCEPT)));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(join, PT_JOIN_DECLINE)));
 }
 
 }  // namespace
