@@ -79,3 +79,5 @@ const uint32_t* CharCliGetAgentDisplay(uint32_t agent) {
     s_row[CHAR_NPC_FLAG_WORD] = found->second;
     return s_row;
 }
+uint32_t CharCliHeroCount() { return g_fakePt.activeHeroes; }
+uint32_t CharCliHeroGetLimit() { return g_fakePt.heroLimit; }

@@ -28,6 +28,8 @@ struct FakePtNeighbourKnobs {
     uint32_t teamColor = 0;                         // MissionCliGetPartyTeamColor, every party
     std::vector<std::pair<uint32_t, uint32_t>> teams;  // {team key, party id (0: none)} in order
     uint32_t observerPosts = 0;                     // CharCliObserverGet calls
+    uint32_t activeHeroes = 0;                      // CharCliHeroCount
+    uint32_t heroLimit = 7;                         // CharCliHeroGetLimit
 };
 
 extern FakePtNeighbourKnobs g_fakePt;

@@ -12,6 +12,7 @@
 #include "Game/Ui/Game/Party/PtButtonsInternal.h"
 #include "Game/Ui/Game/Party/PtFormationInternal.h"
 #include "Game/Ui/Game/Party/PtFrameInternal.h"
+#include "Game/Ui/Game/Party/PtHeroPicker.h"
 #include "support/LogCapture.h"
 #include "support/fakes/FakePtNeighbours.h"
 
@@ -337,6 +338,37 @@ TEST_F(PtFormationTest, InvitingStopsAtTheMissionsLimits) {
     EXPECT_FALSE(IPtFormation::CanInviteMore());
     g_fakePartyNeighbours.missionRow.kind = 4;  // no limit for this kind
     EXPECT_TRUE(IPtFormation::CanInviteMore());
+}
+
+}  // namespace
+
+namespace {
+
+struct PickerCase {
+    const char* what;
+    uint32_t maxParty;
+    uint32_t activeHeroes;
+    uint32_t heroLimit;
+    bool want;
+};
+const PickerCase PICKER_CASES[] = {
+    {"room and heroes left", 8, 2, 7, true},
+    {"party full", 3, 0, 7, false},
+    {"the character's limit reached", 8, 3, 3, false},
+    {"seven heroes whatever the limit", 12, 7, 9, false},
+    {"six of a larger limit", 12, 6, 9, true},
+};
+
+TEST_F(PtFormationTest, HeroPickerOffersHeroesWhileThereIsRoom) {
+    Scene(true);  // a party of three
+    for (const PickerCase& c : PICKER_CASES) {
+        SCOPED_TRACE(c.what);
+        g_fakePartyNeighbours.missionRow.counts[1] = c.maxParty;
+        g_fakePt.activeHeroes = c.activeHeroes;
+        g_fakePt.heroLimit = c.heroLimit;
+        EXPECT_EQ(IPtHeroPicker::ListShown(), c.want);
+    }
+    EXPECT_TRUE(IPtHeroPicker::Shown());
 }
 
 }  // namespace
