@@ -8,6 +8,9 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Controls/CtlInstance.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Text/Text.h"
+#include "Game/AgentView/AgentView.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Char/Cli/CharCliStore.h"
 #include "Game/Char/Cli/CharCliInt.h"
@@ -217,10 +220,69 @@ void TeamAgentProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     FrameDefProc(hdr, p1, p2);
 }
 
+// An invitation's party: its leader's name and, from two members on, their count. Its own
+// selection state is kept as the highlight child's user data.
+constexpr uint32_t PT_PARTY_ENTRY_NAME = 0, PT_PARTY_ENTRY_SELECTION = 1, PT_PARTY_ENTRY_COUNT = 2;
+constexpr uint32_t PT_PARTY_ENTRY_COUNT_STYLE = 0x88000;
+constexpr uint32_t TEXT_PARTY_COUNT = 1221;
+constexpr uint32_t NOTE_TARGET = 0x10000020;
+
+uint32_t EntryParty(uint32_t frame) { return (uint32_t)FrameGetUserData(frame); }
+uint32_t EntryType(uint32_t frame) {
+    return FrameTestStyles(frame, PT_ROSTER_STYLE_INCOMING_INVITES_ONLY) ? MEMBER_TYPE_INVITE_IN : MEMBER_TYPE_INVITE_OUT;
+}
+
+void RefreshPartyEntry(uint32_t frame) {
+    const uint32_t size = PtGetPartySize(EntryParty(frame));
+    const uint32_t count = FrameGetChild(frame, PT_PARTY_ENTRY_COUNT);
+    FrameShow(count, size >= 2);
+    if (size >= 2) CtlTextSetCodedText(count, TextCodeFormat(TEXT_PARTY_COUNT, TEXT_PARAM_NUM1, size, TEXT_PARAM_END));
+}
+
+void PartyEntryProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    const uint32_t frame = hdr->frameId;
+    switch (hdr->msgId) {
+        case FRAME_MSG_CREATE: {
+            const uint32_t* partyId = p1 ? *(const uint32_t* const*)p1 : nullptr;
+            ASSERT_TEXT(partyId, "msg.createParam");
+            FrameSetUserData(frame, *partyId);
+            FrameCreate(frame, 0, PT_PARTY_ENTRY_SELECTION, FrameDefProc, nullptr, u"Selection");
+            FrameCreate(frame, 0x8000, PT_PARTY_ENTRY_NAME, FrameDefProc, nullptr, u"NameProf");
+            FrameCreate(frame, PT_PARTY_ENTRY_COUNT_STYLE, PT_PARTY_ENTRY_COUNT, CtlTextProc, nullptr, u"TxtCount");
+            RefreshPartyEntry(frame);
+            FrameSubscribeMsg(frame, NOTE_TARGET);
+            PtSubscribeRosterNotifications(frame);
+            break;
+        }
+        case PT_ENTRY_MSG_SELECTED: {
+            const PtSelection* selection = (const PtSelection*)p1;
+            if (selection->id == EntryParty(frame) && selection->memberType == EntryType(frame))
+                FrameSetUserData(FrameGetChild(frame, PT_PARTY_ENTRY_SELECTION), selection->valid);
+            return;
+        }
+        case NOTE_TARGET: {
+            const uint32_t player = AvCharGetPlayerId(*(const uint32_t*)p1);
+            uint32_t index = 0;
+            if (player && PartyCliFindPlayer(EntryParty(frame), player, &index)) {
+                PtSelection ask = {EntryType(frame), 1, EntryParty(frame)};
+                FrameNotifyParent(frame, PT_ENTRY_NOTIFY_SELECT, &ask, nullptr);
+            }
+            return;
+        }
+        default:
+            if (PtIsRosterNotification(hdr->msgId)) {
+                if (*(const uint32_t*)p1 == EntryParty(frame)) RefreshPartyEntry(frame);
+                return;
+            }
+            break;
+    }
+    FrameDefProc(hdr, p1, p2);
+}
+
 }  // namespace
 
 void PtPlayerProc(const FrameMsgHdr* hdr, void* p1, void* p2) { CtlInstance<CPtPlayer>::Proc(hdr, p1, p2); }
 void PtHeroProc(const FrameMsgHdr* hdr, void* p1, void* p2) { HeroProc(hdr, p1, p2); }
 void PtHenchmanProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
 void PtTeamAgentProc(const FrameMsgHdr* hdr, void* p1, void* p2) { TeamAgentProc(hdr, p1, p2); }
-void PtPartyEntryProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
+void PtPartyEntryProc(const FrameMsgHdr* hdr, void* p1, void* p2) { PartyEntryProc(hdr, p1, p2); }

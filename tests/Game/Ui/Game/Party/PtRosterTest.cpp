@@ -116,3 +116,21 @@ TEST_F(PtRosterTest, RemovedSelectedInvitationSelectsItsNeighbour) {
 }
 
 }  // namespace
+
+namespace {
+
+// An invited party's entry counts its members only from two on, and follows its party.
+TEST_F(PtRosterTest, PartyEntryCountsFromTwoMembers) {
+    g_fakePt.map = MISSION_MAP_OUTPOST;
+    Own({1});
+    Build(7, {20});
+    ASSERT_TRUE(m_conn.Receive(0x1c4, {7u}));
+    const uint32_t roster = Roster(0);
+    const uint32_t entry = Listed(roster, PT_ROSTER_LIST_INVITES_OUT, 7);
+    ASSERT_NE(entry, 0u);
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(entry, 2)));
+    ASSERT_TRUE(m_conn.Receive(0x1cb, {7u, 21u, 0u}));
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(entry, 2)));
+}
+
+}  // namespace
