@@ -38,4 +38,3 @@ const char16_t* TextCodeToBuffer(Array<char16_t>* buffer, uint32_t textId) {
     buffer->Copy(text.c_str(), (uint32_t)text.size() + 1);
     return buffer->Ptr();
 }
-

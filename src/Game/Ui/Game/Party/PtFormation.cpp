@@ -37,7 +37,8 @@ enum : uint32_t {
     NOTE_REQUEST = 0x1000013A,
     NOTE_STATUS_START = 0x100001A8,
 };
-constexpr uint32_t PT_START_NOTES[] = {NOTE_ENTERING, NOTE_FAILED, NOTE_LOCK, NOTE_REQUEST, NOTE_CHOICE, NOTE_STATUS_START};
+constexpr uint32_t PT_START_NOTES[] = {NOTE_ENTERING, NOTE_FAILED, NOTE_LOCK,
+                                       NOTE_REQUEST,  NOTE_CHOICE, NOTE_STATUS_START};
 
 // The start button's label: what pressing it does here.
 uint32_t StartLabel() {
@@ -67,8 +68,8 @@ private:
 
 void CPtFormation::Build() {
     if (PtIsEnterButtonMission()) {
-        const uint32_t start =
-            FrameCreate(m_frame, PT_START_STYLE, PT_FORMATION_START, UiCtlBtnProc, (void*)TextCode(StartLabel()), nullptr);
+        const uint32_t start = FrameCreate(m_frame, PT_START_STYLE, PT_FORMATION_START, UiCtlBtnProc,
+                                           (void*)TextCode(StartLabel()), nullptr);
         FrameSubclass(start, UiCtlBtnProc, 3, 0);
         for (uint32_t code : PT_START_NOTES) FrameSubscribeMsg(m_frame, code);
         RefreshStart();
@@ -151,9 +152,15 @@ void CPtFormation::Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
             if (m_start.OnEntering(*(const uint32_t*)p1 != 0))
                 FrameBroadcastMsg(PT_BROADCAST_BATTLE_GUIDE, (void*)(uintptr_t)1, nullptr);
             return;
-        case NOTE_FAILED: m_start.OnFailed(); RefreshStart(); return;
+        case NOTE_FAILED:
+            m_start.OnFailed();
+            RefreshStart();
+            return;
         case NOTE_LOCK:
-        case NOTE_REQUEST: m_start.OnAnswered(); RefreshStart(); return;
+        case NOTE_REQUEST:
+            m_start.OnAnswered();
+            RefreshStart();
+            return;
         case 0x10000122: RefreshStart(); return;
         case NOTE_CHOICE:
             m_start.OnChoiceOffered();

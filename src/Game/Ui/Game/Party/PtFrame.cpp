@@ -25,9 +25,10 @@ constexpr uint32_t PT_FRAME_CHILD_ROSTER_VIEW = 0, PT_FRAME_CHILD_FORMATION = 1,
 constexpr uint32_t PT_FRAME_VIEW_STYLE = 0x20380;
 constexpr uint32_t PT_FRAME_MSG_PLACEMENT = 87;
 constexpr uint32_t PT_FRAME_MSG_SHOW_MINIONS = 89;
-constexpr uint32_t PT_FRAME_MSG_MISSION = 90;   // the game view's mission choice, for the formation
+constexpr uint32_t PT_FRAME_MSG_MISSION = 90;  // the game view's mission choice, for the formation
 constexpr uint32_t PT_FRAME_MSG_SPAWN = 91;
-constexpr uint32_t PT_FRAME_MSG_CHOOSING = 92;  // the mission choice is open (0: cancelled)  // a further window is told its spawn request
+constexpr uint32_t PT_FRAME_MSG_CHOOSING =
+    92;  // the mission choice is open (0: cancelled)  // a further window is told its spawn request
 constexpr uint32_t PT_FRAME_MSG_RANDOM_COLOR = 0x100001AF;
 constexpr uint32_t PT_FRAME_MSG_DIALOG_COLOR = 0x7FFFFFFF;
 constexpr uint32_t PT_BROADCAST_PARTY_SEARCH = 0x100001AE;
@@ -56,8 +57,8 @@ void SetTitle(uint32_t frame) {
     if (uint32_t observe = FrameGetChild(frame, PT_FRAME_CHILD_OBSERVE))
         title = PtGetPartyTitle((uint32_t)FrameGetUserData(observe));
     else if (PtIsPartyFormingAllowed() && FrameGetChild(frame, PT_FRAME_CHILD_FORMATION))
-        title = TextCodeFormat(TEXT_TITLE_SIZE, TEXT_PARAM_NUM1, PtGetPartySize(0), TEXT_PARAM_NUM2, PtGetMaxPartySize(),
-                               TEXT_PARAM_END);
+        title = TextCodeFormat(TEXT_TITLE_SIZE, TEXT_PARAM_NUM1, PtGetPartySize(0), TEXT_PARAM_NUM2,
+                               PtGetMaxPartySize(), TEXT_PARAM_END);
     if (!title || !*title) title = TextCode(TEXT_TITLE);
     FrameSetTitle(frame, title);
 }
@@ -70,7 +71,10 @@ void Build(uint32_t frame) {
     const bool outpost = MissionCliGetMap() == MISSION_MAP_OUTPOST;
     const bool forming = PtIsPartyFormingAllowed();
     if (!Compact(frame))
-        FramePushClass(frame, UiCtlDlgProc, !outpost ? PT_DLG_FLAGS_GAME : forming ? PT_DLG_FLAGS_FORMING : PT_DLG_FLAGS_FIXED);
+        FramePushClass(frame, UiCtlDlgProc,
+                       !outpost  ? PT_DLG_FLAGS_GAME
+                       : forming ? PT_DLG_FLAGS_FORMING
+                                 : PT_DLG_FLAGS_FIXED);
     if (MissionCliIsObserver()) {
         const uint32_t observe = FrameCreate(frame, 0x380, PT_FRAME_CHILD_OBSERVE, PtObserveProc, nullptr, nullptr);
         SetColor(frame, MissionCliGetPartyTeamColor((uint32_t)FrameGetUserData(observe)));
@@ -82,7 +86,8 @@ void Build(uint32_t frame) {
         ASSERT(partyId);
         SetColor(frame, MissionCliGetPartyTeamColor(partyId));
     } else {
-        FrameCreate(frame, Compact(frame) ? 0x1380 : 0x380, PT_FRAME_CHILD_FORMATION, PtFormationProc, nullptr, nullptr);
+        FrameCreate(frame, Compact(frame) ? 0x1380 : 0x380, PT_FRAME_CHILD_FORMATION, PtFormationProc, nullptr,
+                    nullptr);
     }
     SetTitle(frame);
     FrameSubscribeMsg(frame, PT_FRAME_MSG_RANDOM_COLOR);
@@ -161,8 +166,7 @@ void PtFrameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             uint32_t placement = 0;
             if (uint32_t formation = FrameGetChild(frame, PT_FRAME_CHILD_FORMATION))
                 FrameSendMsg(formation, PT_FORMATION_MSG_PLACEMENT, nullptr, &placement);
-            else if (FrameGetChild(frame, PT_FRAME_CHILD_OBSERVE))
-                placement = 1;
+            else if (FrameGetChild(frame, PT_FRAME_CHILD_OBSERVE)) placement = 1;
             *(uint32_t*)p2 = placement;
             return;
         }

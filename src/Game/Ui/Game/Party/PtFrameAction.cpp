@@ -49,7 +49,8 @@ IPtFrame::Proposal IPtFrame::Propose(uint32_t target, uint32_t partyId, Proposed
     uint32_t invitedPlayer = 0;
     if (!PtCanInviteAgent(target, &invitedPlayer)) return PROPOSAL_NONE;
     if (invitedPlayer)
-        return Offer(PT_ACTION_INVITE, MEMBER_TYPE_PLAYER, target, TEXT_INVITE_PLAYER, CharCliPlayerGetName(invitedPlayer), out);
+        return Offer(PT_ACTION_INVITE, MEMBER_TYPE_PLAYER, target, TEXT_INVITE_PLAYER,
+                     CharCliPlayerGetName(invitedPlayer), out);
     return Offer(PT_ACTION_INVITE, MEMBER_TYPE_PLAYER, target, TEXT_INVITE_AGENT, CharCliAgentGetName(target), out);
 }
 

@@ -56,8 +56,9 @@ void PtJoinProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
         case FRAME_MSG_CREATE: {
             for (uint32_t code : {PT_JOIN_ACCEPT, PT_JOIN_DECLINE}) {
-                const uint32_t button = FrameCreate(frame, PT_JOIN_BUTTON_STYLE, code, UiCtlBtnProc,
-                                                    (void*)TextCode(code == PT_JOIN_ACCEPT ? TEXT_ACCEPT : TEXT_DECLINE), nullptr);
+                const uint32_t button =
+                    FrameCreate(frame, PT_JOIN_BUTTON_STYLE, code, UiCtlBtnProc,
+                                (void*)TextCode(code == PT_JOIN_ACCEPT ? TEXT_ACCEPT : TEXT_DECLINE), nullptr);
                 FrameSubclass(button, UiCtlBtnProc, 1, 0);
                 FrameEnable(button, false);
             }

@@ -107,8 +107,9 @@ void CPtPlayer::AddHero(const PartyCliHero& hero) {
         return;
     }
     m_heroAgentId[heroIndex] = hero.agentId;
-    const uint32_t heroFrame = FrameCreate(m_frame, FrameTestStyles(m_frame, PT_ENTRY_STYLE_MASK) | PT_ENTRY_CHILD_STYLE,
-                                           childCode, PtHeroProc, (void*)&hero, nullptr);
+    const uint32_t heroFrame =
+        FrameCreate(m_frame, FrameTestStyles(m_frame, PT_ENTRY_STYLE_MASK) | PT_ENTRY_CHILD_STYLE, childCode,
+                    PtHeroProc, (void*)&hero, nullptr);
     FrameSendMsg(heroFrame, PT_HERO_MSG_SLOT, (void*)(uintptr_t)heroIndex, nullptr);
 }
 
@@ -229,7 +230,8 @@ constexpr uint32_t NOTE_TARGET = 0x10000020;
 
 uint32_t EntryParty(uint32_t frame) { return (uint32_t)FrameGetUserData(frame); }
 uint32_t EntryType(uint32_t frame) {
-    return FrameTestStyles(frame, PT_ROSTER_STYLE_INCOMING_INVITES_ONLY) ? MEMBER_TYPE_INVITE_IN : MEMBER_TYPE_INVITE_OUT;
+    return FrameTestStyles(frame, PT_ROSTER_STYLE_INCOMING_INVITES_ONLY) ? MEMBER_TYPE_INVITE_IN
+                                                                         : MEMBER_TYPE_INVITE_OUT;
 }
 
 void RefreshPartyEntry(uint32_t frame) {

@@ -47,8 +47,12 @@ public:
 private:
     void Build();
     void CreateGroup(uint32_t list, uint32_t header, uint32_t text);
-    uint32_t ListOf(uint32_t flags) const { return flags & DISPLAY_FLAG_SECOND ? PT_MINION_LIST_SECOND : PT_MINION_LIST_FIRST; }
-    uint32_t HeaderOf(uint32_t list) const { return list == PT_MINION_LIST_SECOND ? PT_MINION_HEADER_SECOND : PT_MINION_HEADER_FIRST; }
+    uint32_t ListOf(uint32_t flags) const {
+        return flags & DISPLAY_FLAG_SECOND ? PT_MINION_LIST_SECOND : PT_MINION_LIST_FIRST;
+    }
+    uint32_t HeaderOf(uint32_t list) const {
+        return list == PT_MINION_LIST_SECOND ? PT_MINION_HEADER_SECOND : PT_MINION_HEADER_FIRST;
+    }
     void Add(const RowNote& note);
     void Remove(uint32_t agent);
     void Select(const PtSelection& request);
@@ -61,7 +65,8 @@ private:
 
 void CPtMinions::CreateGroup(uint32_t list, uint32_t header, uint32_t text) {
     FrameCreate(m_frame, PT_MINION_LIST_STYLE, list, CtlFrameListProc, nullptr, nullptr);
-    const uint32_t frame = FrameCreate(m_frame, PT_MINION_HEADER_STYLE, header, UiCtlGroupHeaderProc, (void*)TextCode(text), nullptr);
+    const uint32_t frame =
+        FrameCreate(m_frame, PT_MINION_HEADER_STYLE, header, UiCtlGroupHeaderProc, (void*)TextCode(text), nullptr);
     FrameSendMsg(frame, UI_CTL_GROUP_HEADER_MSG_SET_OPEN, (void*)(uintptr_t)1, nullptr);
     FrameShow(frame, false);
 }
@@ -113,7 +118,8 @@ void CPtMinions::Remove(uint32_t agent) {
 }
 
 void CPtMinions::Select(const PtSelection& request) {
-    const bool current = m_selection.valid && m_selection.memberType == request.memberType && m_selection.id == request.id;
+    const bool current =
+        m_selection.valid && m_selection.memberType == request.memberType && m_selection.id == request.id;
     if (!request.valid && !current) return;
     m_selection = request.valid ? request : PtSelection{};
     FrameNotifyParent(m_frame, PT_ROSTER_NOTIFY_SELECTION, &m_selection, nullptr);
@@ -127,7 +133,7 @@ void CPtMinions::Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
             if ((note->childCode == PT_MINION_HEADER_FIRST || note->childCode == PT_MINION_HEADER_SECOND) &&
                 note->notifyId == UI_CTL_GROUP_HEADER_NOTIFY_OPEN) {
                 FrameShow(FrameGetChild(m_frame, note->childCode == PT_MINION_HEADER_SECOND ? PT_MINION_LIST_SECOND
-                                                                                           : PT_MINION_LIST_FIRST),
+                                                                                            : PT_MINION_LIST_FIRST),
                           note->p1 != nullptr);
                 m_changed = true;
                 return;

@@ -21,7 +21,8 @@ void Refresh(uint32_t frame) {
     ASSERT(redirBtn);
     const bool leader = PartyCliIsLeader();
     FrameShow(redirBtn, leader);
-    CtlTextSetCodedText(FrameGetChild(frame, PT_REDIRECT_TEXT), TextCode(leader ? TEXT_REDIRECT_LEADER : TEXT_REDIRECT_MEMBER));
+    CtlTextSetCodedText(FrameGetChild(frame, PT_REDIRECT_TEXT),
+                        TextCode(leader ? TEXT_REDIRECT_LEADER : TEXT_REDIRECT_MEMBER));
     FrameShow(frame, true);
 }
 
@@ -31,8 +32,8 @@ void PtRedirectProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     const uint32_t frame = hdr->frameId;
     switch (hdr->msgId) {
         case FRAME_MSG_CREATE:
-            FrameCreate(frame, PT_REDIRECT_BUTTON_STYLE, PT_REDIRECT_BUTTON, UiCtlBtnProc, (void*)TextCode(TEXT_REDIRECT_ACCEPT),
-                        u"BtnRedirect");
+            FrameCreate(frame, PT_REDIRECT_BUTTON_STYLE, PT_REDIRECT_BUTTON, UiCtlBtnProc,
+                        (void*)TextCode(TEXT_REDIRECT_ACCEPT), u"BtnRedirect");
             FrameCreate(frame, 0, PT_REDIRECT_TEXT, CtlTextProc, (void*)TextCode(TEXT_REDIRECT_LEADER), u"TxtRedirect");
             FrameSubscribeMsg(frame, NOTE_LEADER_CHANGED);
             Refresh(frame);

@@ -38,8 +38,8 @@ enum : uint32_t {
     NOTE_TEAM_AGENT_ADDED = 0x1000013B,
     NOTE_TEAM_AGENT_REMOVED = 0x1000013C,
 };
-constexpr uint32_t PT_ROSTER_MEMBER_NOTES[] = {NOTE_HENCHMAN_ADDED,   NOTE_HENCHMAN_REMOVED, NOTE_HENCHMEN_CLEARED,
-                                               NOTE_PLAYER_ADDED,     NOTE_PLAYER_REMOVED,   NOTE_TEAM_AGENT_ADDED,
+constexpr uint32_t PT_ROSTER_MEMBER_NOTES[] = {NOTE_HENCHMAN_ADDED,    NOTE_HENCHMAN_REMOVED, NOTE_HENCHMEN_CLEARED,
+                                               NOTE_PLAYER_ADDED,      NOTE_PLAYER_REMOVED,   NOTE_TEAM_AGENT_ADDED,
                                                NOTE_TEAM_AGENT_REMOVED};
 
 // The party client's notices: a party id and a row, or a party id and words.
@@ -90,7 +90,9 @@ private:
     uint32_t m_totalCount = 0;
 };
 
-void CPtRoster::CreateList(uint32_t code) { FrameCreate(m_frame, PT_ROSTER_LIST_STYLE, code, CtlFrameListProc, nullptr, nullptr); }
+void CPtRoster::CreateList(uint32_t code) {
+    FrameCreate(m_frame, PT_ROSTER_LIST_STYLE, code, CtlFrameListProc, nullptr, nullptr);
+}
 
 void CPtRoster::CreateHeader(uint32_t code, uint32_t list, uint32_t text) {
     CreateList(list);
@@ -215,7 +217,7 @@ void CPtRoster::AddTeamAgent(uint32_t agent, void* param) {
     }
     CtlFrameListAddItem(listFrame, ItemStyle(), agent, PtTeamAgentProc, param);
     FrameShow(FrameGetChild(m_frame, listCode == PT_ROSTER_LIST_OWN_AGENTS ? PT_ROSTER_HEADER_OWN_AGENTS
-                                                                          : PT_ROSTER_HEADER_OTHER_AGENTS),
+                                                                           : PT_ROSTER_HEADER_OTHER_AGENTS),
               true);
     m_changed = true;
 }
@@ -227,7 +229,7 @@ void CPtRoster::RemoveTeamAgent(uint32_t agent) {
         FrameSendMsg(listFrame, CTL_FRAME_LIST_MSG_REMOVE_ITEM, (void*)(uintptr_t)agent, nullptr);
         if (CtlFrameListIsEmpty(listFrame))
             FrameShow(FrameGetChild(m_frame, listCode == PT_ROSTER_LIST_OWN_AGENTS ? PT_ROSTER_HEADER_OWN_AGENTS
-                                                                                  : PT_ROSTER_HEADER_OTHER_AGENTS),
+                                                                                   : PT_ROSTER_HEADER_OTHER_AGENTS),
                       false);
         m_changed = true;
         return;
@@ -261,7 +263,8 @@ void CPtRoster::Note(uint32_t code, const void* payload) {
             AddCounted(MEMBER_TYPE_INVITE_OUT, PT_ROSTER_LIST_INVITES_OUT, words[0], PtPartyEntryProc, 0, (void*)words);
             return;
         case NOTE_INVITE_ENDED:
-            if (words[1] == 0 || words[1] == 2) RemoveCounted(MEMBER_TYPE_INVITE_IN, PT_ROSTER_LIST_INVITES_IN, words[0]);
+            if (words[1] == 0 || words[1] == 2)
+                RemoveCounted(MEMBER_TYPE_INVITE_IN, PT_ROSTER_LIST_INVITES_IN, words[0]);
             else if (words[1] == 1 || words[1] == 3)
                 RemoveCounted(MEMBER_TYPE_INVITE_OUT, PT_ROSTER_LIST_INVITES_OUT, words[0]);
             return;
@@ -279,7 +282,8 @@ void CPtRoster::Note(uint32_t code, const void* payload) {
         case NOTE_HENCHMAN_ADDED: {
             ASSERT_TEXT(rowNote->row, "msg.henchman");
             const uint32_t agent = ((const PartyCliHenchman*)rowNote->row)->agentId;
-            AddCounted(MEMBER_TYPE_HENCHMAN, PT_ROSTER_LIST_HENCHMEN, agent, PtHenchmanProc, ItemStyle(), (void*)payload);
+            AddCounted(MEMBER_TYPE_HENCHMAN, PT_ROSTER_LIST_HENCHMEN, agent, PtHenchmanProc, ItemStyle(),
+                       (void*)payload);
             return;
         }
         case NOTE_HENCHMAN_REMOVED: RemoveCounted(MEMBER_TYPE_HENCHMAN, PT_ROSTER_LIST_HENCHMEN, words[1]); return;
@@ -361,8 +365,7 @@ void CPtRoster::Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
                 const FrameNotifyMsg* entry = (const FrameNotifyMsg*)note->p1;
                 if (entry->notifyId == PT_ENTRY_NOTIFY_OWNER_KNOWN && note->childCode == PT_ROSTER_LIST_OTHER_AGENTS)
                     MoveTeamAgentToOwn((uint32_t)(uintptr_t)entry->p1);
-                else if (entry->notifyId == PT_ENTRY_NOTIFY_SELECT && entry->p1)
-                    Select(*(const PtSelection*)entry->p1);
+                else if (entry->notifyId == PT_ENTRY_NOTIFY_SELECT && entry->p1) Select(*(const PtSelection*)entry->p1);
                 return;
             }
             if (note->childCode == PT_ROSTER_MINIONS &&

@@ -24,7 +24,7 @@ enum : uint32_t {
     PT_ROSTER_LIST_PLAYERS = 0,
     PT_ROSTER_LIST_HENCHMEN = 1,
     PT_ROSTER_LIST_INVITES_IN = 2,
-    PT_ROSTER_LIST_OWN_AGENTS = 3,    // team agents the character client knows as its own
+    PT_ROSTER_LIST_OWN_AGENTS = 3,  // team agents the character client knows as its own
     PT_ROSTER_LIST_OTHER_AGENTS = 4,
     PT_ROSTER_LIST_INVITES_OUT = 5,
     PT_ROSTER_HEADER_OTHER_AGENTS = 7,

@@ -86,7 +86,9 @@ uint32_t PtGetPartySizeNoHenchmen(uint32_t partyId) {
     return PartyCliGetPlayerCount(partyId) + PartyCliGetHeroCount(partyId) + PartyCliGetPartyStatus(partyId);
 }
 
-uint32_t PtGetPartySize(uint32_t partyId) { return PtGetPartySizeNoHenchmen(partyId) + PartyCliGetHenchmanCount(partyId); }
+uint32_t PtGetPartySize(uint32_t partyId) {
+    return PtGetPartySizeNoHenchmen(partyId) + PartyCliGetHenchmanCount(partyId);
+}
 
 const char16_t* PtGetLeaderName(uint32_t partyId) {
     const PartyCliPlayer* leader = PartyCliGetPlayer(partyId, 0);
@@ -161,7 +163,9 @@ bool PtIsRosterNotification(uint32_t code) {
     return (code >= 0x1000011B && code <= 0x1000011F) || code == 0x10000123 || code == 0x10000128 || code == 0x10000132;
 }
 
-uint32_t PtSearchTypeByOrder(uint32_t order) { return order < PT_SEARCH_TYPES ? PT_SEARCH_ORDER[order] : PT_SEARCH_TYPES; }
+uint32_t PtSearchTypeByOrder(uint32_t order) {
+    return order < PT_SEARCH_TYPES ? PT_SEARCH_ORDER[order] : PT_SEARCH_TYPES;
+}
 
 int32_t PtSearchTypeGetOrder(uint32_t type) {
     for (int32_t i = 0; PT_SEARCH_ORDER[i] != PT_SEARCH_TYPES; ++i)

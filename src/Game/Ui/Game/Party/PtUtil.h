@@ -35,9 +35,9 @@ bool PtIsPartyFormingAllowed();  // every piece that invites, kicks or forms ask
 bool PtIsEnterButtonMission();   // the formation shows its enter or ready button
 bool PtIsReadyOutpost();
 bool PtIsTerritory2();
-uint32_t PtGetMaxPartySize();      // the largest party the mission takes
-uint32_t PtGetMaxPlayerCount();    // the most players it takes
-uint32_t PtGetSmallPartyLimit();   // the smallest party that enters without a warning
+uint32_t PtGetMaxPartySize();     // the largest party the mission takes
+uint32_t PtGetMaxPlayerCount();   // the most players it takes
+uint32_t PtGetSmallPartyLimit();  // the smallest party that enters without a warning
 
 // --- Parties (0 = the own party) -----------------------------------------------------------------
 
@@ -73,7 +73,7 @@ uint32_t PtGetAgentNameStyle(uint32_t frame);
 
 // --- Party search types --------------------------------------------------------------------------
 
-constexpr uint32_t PT_SEARCH_TYPES = 5;  // also the end marker of the display order
+constexpr uint32_t PT_SEARCH_TYPES = 5;        // also the end marker of the display order
 uint32_t PtSearchTypeByOrder(uint32_t order);  // PT_SEARCH_TYPES past the end
 int32_t PtSearchTypeGetOrder(uint32_t type);   // -1 for a type not shown
 uint32_t PtSearchTypeGetText(uint32_t type);

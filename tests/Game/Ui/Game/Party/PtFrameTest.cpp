@@ -95,7 +95,8 @@ protected:
         g_fakePartyNeighbours.missionRow.counts[1] = 8;
         m_harness.On(0, FRAME_MSG_NOTIFY, [this](const FrameMsgHdr*, void* p1, void*) {
             const FrameNotifyMsg* note = (const FrameNotifyMsg*)p1;
-            if (note->notifyId == PT_FRAME_NOTIFY_ACTION) m_requests.push_back(((const PtPartyActionRequest*)note->p1)->partyAction);
+            if (note->notifyId == PT_FRAME_NOTIFY_ACTION)
+                m_requests.push_back(((const PtPartyActionRequest*)note->p1)->partyAction);
         });
     }
     uint32_t StartButton(uint32_t window) { return FrameGetChild(FrameGetChild(window, 1), PT_FORMATION_START); }

@@ -62,16 +62,28 @@ struct ProposalCase {
 };
 const ProposalCase PROPOSAL_CASES[] = {
     {"no target", 0, IPtFrame::PROPOSAL_SEARCH, {}, ""},
-    {"member the leader may remove", AGENT_MEMBER, IPtFrame::PROPOSAL_ACTION, {PT_ACTION_REMOVE, MEMBER_TYPE_PLAYER, 2},
+    {"member the leader may remove",
+     AGENT_MEMBER,
+     IPtFrame::PROPOSAL_ACTION,
+     {PT_ACTION_REMOVE, MEMBER_TYPE_PLAYER, 2},
      "text:79599 Member <b>"},
     {"the player himself", AGENT_SELF, IPtFrame::PROPOSAL_NONE, {}, ""},
-    {"outsider", AGENT_OUTSIDER, IPtFrame::PROPOSAL_ACTION, {PT_ACTION_INVITE, MEMBER_TYPE_PLAYER, AGENT_OUTSIDER},
+    {"outsider",
+     AGENT_OUTSIDER,
+     IPtFrame::PROPOSAL_ACTION,
+     {PT_ACTION_INVITE, MEMBER_TYPE_PLAYER, AGENT_OUTSIDER},
      "text:79597 Outsider"},
     {"invitation pending", AGENT_INVITED, IPtFrame::PROPOSAL_NONE, {}, ""},
-    {"hired henchman", AGENT_HIRED, IPtFrame::PROPOSAL_ACTION, {PT_ACTION_REMOVE, MEMBER_TYPE_HENCHMAN, AGENT_HIRED},
+    {"hired henchman",
+     AGENT_HIRED,
+     IPtFrame::PROPOSAL_ACTION,
+     {PT_ACTION_REMOVE, MEMBER_TYPE_HENCHMAN, AGENT_HIRED},
      "text:79600 Hired"},
-    {"hireable henchman", AGENT_HIREABLE, IPtFrame::PROPOSAL_ACTION,
-     {PT_ACTION_INVITE, MEMBER_TYPE_PLAYER, AGENT_HIREABLE}, "text:79598 Hireable"},
+    {"hireable henchman",
+     AGENT_HIREABLE,
+     IPtFrame::PROPOSAL_ACTION,
+     {PT_ACTION_INVITE, MEMBER_TYPE_PLAYER, AGENT_HIREABLE},
+     "text:79598 Hireable"},
     {"neither player nor henchman", AGENT_MONSTER, IPtFrame::PROPOSAL_SEARCH, {}, ""},
 };
 
@@ -167,7 +179,7 @@ struct RuleCase {
     bool enterButton;
 };
 constexpr RuleCase RULE_CASES[] = {
-    {0, 0, true, true},      {2, 0, true, false},         {15, 0, true, true},   {16, 0, true, false},
+    {0, 0, true, true},         {2, 0, true, false},        {15, 0, true, true},  {16, 0, true, false},
     {4, 1u << 24, true, false}, {4, 1u << 19, false, true}, {40, 0, true, false},
 };
 
@@ -208,7 +220,8 @@ TEST(PtUtil, HeroKeyKeepsBothHalves) {
 TEST(PtUtil, RosterNotifications) {
     for (uint32_t code : {0x1000011Bu, 0x1000011Fu, 0x10000123u, 0x10000128u, 0x10000132u})
         EXPECT_TRUE(PtIsRosterNotification(code)) << std::hex << code;
-    for (uint32_t code : {0x1000011Au, 0x10000120u, 0x10000133u}) EXPECT_FALSE(PtIsRosterNotification(code)) << std::hex << code;
+    for (uint32_t code : {0x1000011Au, 0x10000120u, 0x10000133u})
+        EXPECT_FALSE(PtIsRosterNotification(code)) << std::hex << code;
 }
 
 }  // namespace
@@ -352,10 +365,8 @@ struct PickerCase {
     bool want;
 };
 const PickerCase PICKER_CASES[] = {
-    {"room and heroes left", 8, 2, 7, true},
-    {"party full", 3, 0, 7, false},
-    {"the character's limit reached", 8, 3, 3, false},
-    {"seven heroes whatever the limit", 12, 7, 9, false},
+    {"room and heroes left", 8, 2, 7, true},           {"party full", 3, 0, 7, false},
+    {"the character's limit reached", 8, 3, 3, false}, {"seven heroes whatever the limit", 12, 7, 9, false},
     {"six of a larger limit", 12, 6, 9, true},
 };
 
