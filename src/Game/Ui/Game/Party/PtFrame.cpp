@@ -1,6 +1,7 @@
 #include "Game/Ui/Game/Party/PtFrame.h"
 
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Log.h"
 #include "Base/Rtl/RandCrt.h"
 #include "Engine/Controls/CtlView.h"
 #include "Engine/Frame/FrameTitle.h"
@@ -82,9 +83,11 @@ void Build(uint32_t frame) {
         uint32_t ownParty = 0;
         CtlViewFrameDesc page = {0, PtRosterProc, &ownParty};
         FrameCreate(frame, PT_FRAME_VIEW_STYLE, PT_FRAME_CHILD_ROSTER_VIEW, UiCtlViewProc, &page, nullptr);
+        // The party client holds what the server sent: a game map without an own party is
+        // logged, and the window goes without a team colour.
         const uint32_t partyId = PartyCliGetOwnPartyId();
-        ASSERT(partyId);
-        SetColor(frame, MissionCliGetPartyTeamColor(partyId));
+        if (partyId) SetColor(frame, MissionCliGetPartyTeamColor(partyId));
+        else LogMsgA(LOG_ERROR, "PtFrame: a game map without an own party");
     } else {
         FrameCreate(frame, Compact(frame) ? 0x1380 : 0x380, PT_FRAME_CHILD_FORMATION, PtFormationProc, nullptr,
                     nullptr);

@@ -92,7 +92,10 @@ uint32_t PtGetPartySize(uint32_t partyId) {
 
 const char16_t* PtGetLeaderName(uint32_t partyId) {
     const PartyCliPlayer* leader = PartyCliGetPlayer(partyId, 0);
-    ASSERT(leader);
+    if (!leader) {
+        LogMsgA(LOG_ERROR, "PtGetLeaderName: party %u has no player", partyId);
+        return u"";
+    }
     return CharCliPlayerGetName(leader->playerId);
 }
 

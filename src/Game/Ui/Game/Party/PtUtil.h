@@ -45,7 +45,7 @@ uint32_t PtGetSmallPartyLimit();  // the smallest party that enters without a wa
 // leaves the henchmen out.
 uint32_t PtGetPartySize(uint32_t partyId);
 uint32_t PtGetPartySizeNoHenchmen(uint32_t partyId);
-// The name of the party's first player; a party without players is fatal ("leader").
+// The name of the party's first player; "" (logged) for a party without players.
 const char16_t* PtGetLeaderName(uint32_t partyId);
 // The party's display name, with its rating (text 2655) when it has one (scratch coded text).
 const char16_t* PtGetPartyTitle(uint32_t partyId);

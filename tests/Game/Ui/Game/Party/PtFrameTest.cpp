@@ -9,6 +9,7 @@
 #include "Game/Ui/Game/Party/PtObserved.h"
 #include "Game/Ui/Game/Party/PtJoin.h"
 #include "PtUiFixture.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -208,6 +209,18 @@ TEST_F(PtFrameTest, MembersDoNotSeeTheJoinButtons) {
     const uint32_t join = FrameCreate(m_parent, 0, 9, PtJoinProc, nullptr, nullptr);
     EXPECT_FALSE(FrameIsShown(FrameGetChild(join, PT_JOIN_ACCEPT)));
     EXPECT_FALSE(FrameIsShown(FrameGetChild(join, PT_JOIN_DECLINE)));
+}
+
+}  // namespace
+
+namespace {
+
+// What the server left out (no own party in a game map) is logged; the window still opens.
+TEST_F(PtFrameTest, GameMapWithoutOwnPartyIsLogged) {
+    CLogCapture log;
+    const uint32_t window = Window();
+    EXPECT_NE(FrameGetChild(window, 0), 0u);
+    EXPECT_TRUE(log.Contains("a game map without an own party"));
 }
 
 }  // namespace
