@@ -8,6 +8,7 @@
 #include "Game/Ui/Game/Party/PtFormation.h"
 #include "Game/Ui/Game/Party/PtObserved.h"
 #include "Game/Ui/Game/Party/PtJoin.h"
+#include "Game/Ui/Game/Party/PtButtons.h"
 #include "PtUiFixture.h"
 #include "support/LogCapture.h"
 
@@ -221,6 +222,35 @@ TEST_F(PtFrameTest, GameMapWithoutOwnPartyIsLogged) {
     const uint32_t window = Window();
     EXPECT_NE(FrameGetChild(window, 0), 0u);
     EXPECT_TRUE(log.Contains("a game map without an own party"));
+}
+
+}  // namespace
+
+namespace {
+
+// The leave button stays hidden in a party of one; the remove button removes the selection it
+// was told, once.
+TEST_F(PtFrameTest, PartyButtonsFollowThePartyAndTheSelection) {
+    g_fakePt.map = MISSION_MAP_OUTPOST;
+    g_fakePt.localPlayer = 1;
+    Own({1});
+    uint32_t leaveType = PARTY_BUTTON_LEAVE, removeType = PARTY_BUTTON_REMOVE;
+    const uint32_t leave = FrameCreate(m_parent, 0x300, 2, PtButtonProc, &leaveType, nullptr);
+    const uint32_t remove = FrameCreate(m_parent, 0x300, 1, PtButtonProc, &removeType, nullptr);
+    EXPECT_FALSE(FrameIsShown(leave));
+    EXPECT_FALSE(FrameIsEnabled(remove));
+    ASSERT_TRUE(m_conn.Receive(0x1cb, {OWN_PARTY, 2u, 0u}));
+    EXPECT_TRUE(FrameIsShown(leave));
+    PtSelection member = {MEMBER_TYPE_PLAYER, 1, 2};
+    FrameSendMsg(remove, PT_BUTTON_MSG_SELECTION, &member, nullptr);
+    EXPECT_TRUE(FrameIsEnabled(remove));
+    m_conn.Sent();
+    FrameSendMsg(remove, PT_BUTTON_MSG_ACT, nullptr, nullptr);
+    FrameSendMsg(remove, PT_BUTTON_MSG_ACT, nullptr, nullptr);  // the selection went with it
+    const auto sent = m_conn.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, 0xa9u);
+    EXPECT_FALSE(FrameIsEnabled(remove));
 }
 
 }  // namespace
