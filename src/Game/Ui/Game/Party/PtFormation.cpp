@@ -15,6 +15,7 @@
 #include "Game/Ui/Controls/UiCtlDlg.h"
 #include "Game/Ui/Controls/UiCtlMsgBox.h"
 #include "Game/Ui/Controls/UiCtlSkin.h"
+#include "Game/Ui/Game/Party/PtButtons.h"
 #include "Game/Ui/Game/Party/PtFormationInternal.h"
 #include "Game/Ui/Game/Party/PtRoster.h"
 #include "Game/Ui/Game/Party/PtUtil.h"
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr uint32_t PT_START_STYLE = 0x40300;
+constexpr uint32_t PT_FORMATION_STYLE_COMPACT = 0x1000;
 constexpr uint32_t PT_TARGET_VIEW_STYLE = 0x20300;
 constexpr uint32_t PT_START_NOTIFY_CLICK = 7;
 constexpr uint32_t PT_FORMATION_NOTIFY_CHOICE = 7;
@@ -78,6 +80,10 @@ void CPtFormation::Build() {
     uint32_t ownParty = 0;
     CtlViewFrameDesc page = {0x300, PtRosterProc, &ownParty};
     FrameCreate(m_frame, PT_TARGET_VIEW_STYLE, PT_FORMATION_TARGET, UiCtlViewProc, &page, nullptr);
+    const uint32_t buttonStyle = FrameTestStyles(m_frame, PT_FORMATION_STYLE_COMPACT) ? 0x1000300 : 0x300;
+    uint32_t removeType = PARTY_BUTTON_REMOVE, leaveType = PARTY_BUTTON_LEAVE;
+    FrameCreate(m_frame, buttonStyle, PT_FORMATION_REMOVE, PtButtonProc, &removeType, nullptr);
+    FrameCreate(m_frame, buttonStyle, PT_FORMATION_LEAVE, PtButtonProc, &leaveType, nullptr);
     FrameSubscribeMsg(m_frame, 0x10000122);
     PtSubscribeRosterNotifications(m_frame);
 }
@@ -119,6 +125,11 @@ void CPtFormation::Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
             const FrameNotifyMsg* note = (const FrameNotifyMsg*)p1;
             if (note->childCode == PT_FORMATION_START && note->notifyId == PT_START_NOTIFY_CLICK) {
                 Click();
+                return;
+            }
+            // The roster's selection is what the remove button removes.
+            if (note->childCode == PT_FORMATION_TARGET && note->notifyId == PT_ROSTER_NOTIFY_SELECTION) {
+                FrameSendMsg(FrameGetChild(m_frame, PT_FORMATION_REMOVE), PT_BUTTON_MSG_SELECTION, note->p1, nullptr);
                 return;
             }
             if (note->childCode == PT_FORMATION_BOX_SMALL_PARTY && note->notifyId == DLG_MSG_NOTIFY_YES) {

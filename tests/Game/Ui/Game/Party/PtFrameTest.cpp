@@ -254,3 +254,20 @@ TEST_F(PtFrameTest, PartyButtonsFollowThePartyAndTheSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PtFormationFrameTest, RemoveButtonTakesTheRostersSelection) {
+    g_fakePt.localPlayer = 1;
+    Own({1, 2});
+    const uint32_t formation = FrameGetChild(Window(), 1);
+    const uint32_t remove = FrameGetChild(formation, PT_FORMATION_REMOVE);
+    ASSERT_NE(remove, 0u);
+    EXPECT_FALSE(FrameIsEnabled(remove));
+    const uint32_t roster = FrameGetChild(FrameGetChild(FrameGetChild(formation, PT_FORMATION_TARGET), 0), 0);
+    const PtSelection ask = {MEMBER_TYPE_PLAYER, 1, 2};
+    FrameNotifyParent(Listed(roster, PT_ROSTER_LIST_PLAYERS, 2), PT_ENTRY_NOTIFY_SELECT, (void*)&ask, nullptr);
+    EXPECT_TRUE(FrameIsEnabled(remove));
+}
+
+}  // namespace
