@@ -77,6 +77,9 @@ uint32_t CharCliGetClientFlags();
 
 // The NPC row of an agent the display table lists with an NPC class (fatal otherwise).
 const uint32_t* CharCliAgentGetNpcRow(uint32_t agent);
+// The same row, or null for an agent the display table does not list with an NPC class: the
+// party windows list team agents the server names before their display rows may have come.
+const uint32_t* CharCliGetAgentDisplay(uint32_t agent);
 uint32_t CharCliGetSkillPrice(uint32_t index, uint32_t reduced);
 uint32_t CharCliIsNonHostile(uint32_t relation);  // 1 for relations 1, 2, 4, 5, 6
 void CharCliSendVote(const char16_t* name, uint32_t vote);  // "vote < CHAR_VOTES"

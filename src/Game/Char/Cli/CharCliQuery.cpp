@@ -16,6 +16,15 @@ const uint32_t* CharCliAgentGetNpcRow(uint32_t agent) {
     return CharCliNpcGetRecord(charClass - CHAR_CLASS_MONSTER_BASE);
 }
 
+const uint32_t* CharCliGetAgentDisplay(uint32_t agent) {
+    const CharCliDisplayRow* display = CharCliSortedGet(CharCliGetContext()->displayed, &CharCliDisplayRow::agent, agent);
+    if (!display || display->agent != agent) return nullptr;
+    const uint32_t charClass = display->value;
+    if ((charClass & CHAR_CLASS_BASE_MASK) != CHAR_CLASS_MONSTER_BASE) return nullptr;
+    if (charClass - CHAR_CLASS_MONSTER_BASE >= CharCliGetContext()->npcs.Count()) return nullptr;
+    return CharCliNpcGetRecord(charClass - CHAR_CLASS_MONSTER_BASE);
+}
+
 uint32_t CharCliGetSkillPrice(uint32_t index, uint32_t reduced) { return CharDataGetSkillPrice(index, reduced); }
 
 uint32_t CharCliIsNonHostile(uint32_t relation) {

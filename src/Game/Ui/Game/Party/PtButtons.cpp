@@ -1,0 +1,89 @@
+#include "Game/Ui/Game/Party/PtButtons.h"
+
+#include "Base/Rtl/Err.h"
+#include "Engine/Controls/CtlInstance.h"
+#include "Game/Char/Cli/CharCliAction.h"
+#include "Game/Const/ConstAgent.h"
+#include "Game/Party/Cli/PartyCli.h"
+#include "Game/Ui/Game/Party/PtButtonsInternal.h"
+#include "Game/Ui/Game/Party/PtUtil.h"
+
+namespace {
+
+constexpr uint32_t PT_BROADCAST_BATTLE = 0x100001A5;
+constexpr uint32_t PT_BROADCAST_PARTY_SEARCH = 0x100001AE;
+constexpr uint32_t PT_LEAVE_NOTES[] = {0x1000011B, 0x1000011C, 0x1000011E, 0x1000011F, 0x10000123, 0x10000128};
+constexpr uint32_t NOTE_LEADER = 0x10000122, NOTE_LOCK = 0x1000012A;
+
+// The button's state; its face is the game button's until the party art is drawn.
+class CPtButton {
+public:
+    CPtButton(uint32_t frame, void* createParam) : m_frame(frame) {
+        ASSERT_TEXT(createParam, "msg.createParam");
+        m_type = *(const uint32_t*)createParam;
+        ASSERT(m_type < PARTY_BUTTON_TYPES);
+    }
+    void Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
+        switch (hdr->msgId) {
+            case FRAME_MSG_CREATE:
+                for (uint32_t code : PT_LEAVE_NOTES) FrameSubscribeMsg(m_frame, code);
+                FrameSubscribeMsg(m_frame, NOTE_LEADER);
+                FrameSubscribeMsg(m_frame, NOTE_LOCK);
+                Apply();
+                break;
+            case PT_BUTTON_MSG_SELECTION:
+                if (p1) m_selection = *(const PtSelection*)p1;
+                Apply();
+                return;
+            case PT_BUTTON_MSG_ACT: Act(); return;
+            case NOTE_LEADER:
+            case NOTE_LOCK: Apply(); return;
+            default:
+                for (uint32_t code : PT_LEAVE_NOTES)
+                    if (hdr->msgId == code) {
+                        Apply();
+                        return;
+                    }
+                break;
+        }
+        FrameDefProc(hdr, p1, p2);
+    }
+
+private:
+    void Apply() {
+        if (m_type == PARTY_BUTTON_REMOVE) {
+            FrameShow(m_frame, !PartyCliIsMembershipLocked());
+            FrameEnable(m_frame, IPtButtons::RemoveEnabled(m_selection));
+        } else if (m_type == PARTY_BUTTON_LEAVE) {
+            FrameShow(m_frame, IPtButtons::LeaveShown());
+        } else {
+            return;
+        }
+        FrameNotifyParent(m_frame, PT_BUTTON_NOTIFY_RESIZED, nullptr, nullptr);
+    }
+    void Act() {
+        FrameNotifyParent(m_frame, PT_BUTTON_NOTIFY_ACTING, nullptr, nullptr);
+        switch (m_type) {
+            case PARTY_BUTTON_REMOVE:
+                if (!m_selection.valid) return;
+                PtRemoveSelection(m_selection);
+                m_selection = {};
+                Apply();
+                return;
+            case PARTY_BUTTON_LEAVE:
+                PartyCliLeave();
+                CharCliHeroSendMessage1f(HEROES);  // dismisses every hero of the player
+                return;
+            case PARTY_BUTTON_BATTLE: FrameBroadcastMsg(PT_BROADCAST_BATTLE, nullptr, nullptr); return;
+            default: FrameBroadcastMsg(PT_BROADCAST_PARTY_SEARCH, nullptr, nullptr); return;
+        }
+    }
+
+    uint32_t m_frame;
+    uint32_t m_type = 0;
+    PtSelection m_selection = {};
+};
+
+}  // namespace
+
+void PtButtonProc(const FrameMsgHdr* hdr, void* p1, void* p2) { CtlInstance<CPtButton>::Proc(hdr, p1, p2); }

@@ -1,0 +1,194 @@
+#include "Game/Ui/Game/Party/PtFormation.h"
+
+#include <string>
+
+#include "Base/Rtl/Err.h"
+#include "Engine/Controls/CtlInstance.h"
+#include "Engine/Controls/CtlView.h"
+#include "Engine/Dialog/DlgMsg.h"
+#include "Engine/Frame/FrameTree.h"
+#include "Engine/Text/Text.h"
+#include "Game/Const/ConstMission.h"
+#include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Party/Cli/PartyCli.h"
+#include "Game/Ui/Controls/UiCtlBtn.h"
+#include "Game/Ui/Controls/UiCtlDlg.h"
+#include "Game/Ui/Controls/UiCtlMsgBox.h"
+#include "Game/Ui/Controls/UiCtlSkin.h"
+#include "Game/Ui/Game/Party/PtButtons.h"
+#include "Game/Ui/Game/Party/PtFormationInternal.h"
+#include "Game/Ui/Game/Party/PtRoster.h"
+#include "Game/Ui/Game/Party/PtUtil.h"
+
+namespace {
+
+constexpr uint32_t PT_START_STYLE = 0x40300;
+constexpr uint32_t PT_FORMATION_STYLE_COMPACT = 0x1000;
+constexpr uint32_t PT_TARGET_VIEW_STYLE = 0x20300;
+constexpr uint32_t PT_START_NOTIFY_CLICK = 7;
+constexpr uint32_t PT_FORMATION_NOTIFY_CHOICE = 7;
+constexpr uint32_t PT_BROADCAST_BATTLE_GUIDE = 0x100001A9;
+constexpr uint32_t PT_BOX_STYLE = 0x94000;
+constexpr uint32_t TEXT_SMALL_PARTY = 1223;
+
+enum : uint32_t {
+    NOTE_ENTERING = 0x10000118,
+    NOTE_FAILED = 0x10000119,
+    NOTE_LOCK = 0x1000012A,
+    NOTE_CHOICE = 0x1000012E,
+    NOTE_REQUEST = 0x1000013A,
+    NOTE_STATUS_START = 0x100001A8,
+};
+constexpr uint32_t PT_START_NOTES[] = {NOTE_ENTERING, NOTE_FAILED, NOTE_LOCK,
+                                       NOTE_REQUEST,  NOTE_CHOICE, NOTE_STATUS_START};
+
+// The start button's label: what pressing it does here.
+uint32_t StartLabel() {
+    const uint32_t mission = MissionCliGetMissionId();
+    const ConstMissionClientData* row = mission < MISSIONS ? ConstMissionGetClientData(mission) : nullptr;
+    const uint32_t flags = row ? row->flags : 0, kind = row ? row->kind : 0;
+    if (flags & 1u << 20) return 1214;
+    if (!PtIsReadyOutpost()) return kind == 9 ? 36701 : (flags & 1u << 18) ? 31436 : 31437;
+    return kind == 15 ? 61768 : 61767;
+}
+
+class CPtFormation {
+public:
+    CPtFormation(uint32_t frame, void*) : m_frame(frame) {}
+    void Msg(const FrameMsgHdr* hdr, void* p1, void* p2);
+
+private:
+    void Build();
+    void RefreshStart();
+    void Click();
+    void Confirm();
+    uint32_t Start() const { return FrameGetChild(m_frame, PT_FORMATION_START); }
+
+    uint32_t m_frame;
+    IPtFormation::CStart m_start;
+};
+
+void CPtFormation::Build() {
+    if (PtIsEnterButtonMission()) {
+        const uint32_t start = FrameCreate(m_frame, PT_START_STYLE, PT_FORMATION_START, UiCtlBtnProc,
+                                           (void*)TextCode(StartLabel()), nullptr);
+        FrameSubclass(start, UiCtlBtnProc, 3, 0);
+        for (uint32_t code : PT_START_NOTES) FrameSubscribeMsg(m_frame, code);
+        RefreshStart();
+    }
+    if (!PtIsPartyFormingAllowed()) return;
+    uint32_t ownParty = 0;
+    CtlViewFrameDesc page = {0x300, PtRosterProc, &ownParty};
+    FrameCreate(m_frame, PT_TARGET_VIEW_STYLE, PT_FORMATION_TARGET, UiCtlViewProc, &page, nullptr);
+    const uint32_t buttonStyle = FrameTestStyles(m_frame, PT_FORMATION_STYLE_COMPACT) ? 0x1000300 : 0x300;
+    uint32_t removeType = PARTY_BUTTON_REMOVE, leaveType = PARTY_BUTTON_LEAVE;
+    FrameCreate(m_frame, buttonStyle, PT_FORMATION_REMOVE, PtButtonProc, &removeType, nullptr);
+    FrameCreate(m_frame, buttonStyle, PT_FORMATION_LEAVE, PtButtonProc, &leaveType, nullptr);
+    FrameSubscribeMsg(m_frame, 0x10000122);
+    PtSubscribeRosterNotifications(m_frame);
+}
+
+void CPtFormation::RefreshStart() {
+    const uint32_t start = Start();
+    if (!start) return;
+    FrameShow(start, PartyCliIsLeader() && !PartyCliIsMembershipLocked());
+    FrameEnable(start, m_start.Enabled());
+}
+
+// The small party is asked first (box 11): text 1223 with the mission's name, its largest party
+// and the party's size.
+void CPtFormation::Confirm() {
+    FrameDestroy(FrameGetChild(m_frame, PT_FORMATION_BOX_SMALL_PARTY));
+    const uint32_t mission = MissionCliGetMissionId();
+    const ConstMissionClientData* row = mission < MISSIONS ? ConstMissionGetClientData(mission) : nullptr;
+    const char16_t* name = row ? TextCode(row->nameText) : u"";
+    std::u16string coded = name;
+    const char16_t* text = TextCodeFormat(TEXT_SMALL_PARTY, TEXT_PARAM_CODED1, coded.c_str(), TEXT_PARAM_NUM1,
+                                          PtGetMaxPartySize(), TEXT_PARAM_NUM2, PtGetPartySize(0), TEXT_PARAM_END);
+    std::u16string message = text;
+    const uint32_t box = FrameCreate(m_frame, PT_BOX_STYLE, PT_FORMATION_BOX_SMALL_PARTY, UiCtlMsgBoxProc,
+                                     (void*)message.c_str(), nullptr);
+    FramePushClass(box, UiCtlDlgProc, 0);
+    FrameSendMsg(box, DLG_MSG_SET_YES_TEXT, (void*)TextCode(25), nullptr);
+    FrameSendMsg(box, DLG_MSG_SET_NO_TEXT, (void*)TextCode(26), nullptr);
+}
+
+void CPtFormation::Click() {
+    if (m_start.OnClick() == IPtFormation::CLICK_CONFIRM) Confirm();
+    RefreshStart();
+}
+
+void CPtFormation::Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    switch (hdr->msgId) {
+        case FRAME_MSG_CREATE: Build(); return;
+        case FRAME_MSG_NOTIFY: {
+            const FrameNotifyMsg* note = (const FrameNotifyMsg*)p1;
+            if (note->childCode == PT_FORMATION_START && note->notifyId == PT_START_NOTIFY_CLICK) {
+                Click();
+                return;
+            }
+            // The roster's selection is what the remove button removes.
+            if (note->childCode == PT_FORMATION_TARGET && note->notifyId == PT_ROSTER_NOTIFY_SELECTION) {
+                FrameSendMsg(FrameGetChild(m_frame, PT_FORMATION_REMOVE), PT_BUTTON_MSG_SELECTION, note->p1, nullptr);
+                return;
+            }
+            if (note->childCode == PT_FORMATION_BOX_SMALL_PARTY && note->notifyId == DLG_MSG_NOTIFY_YES) {
+                m_start.Act(1);
+                RefreshStart();
+                return;
+            }
+            break;
+        }
+        case PT_FORMATION_MSG_PLACEMENT:
+            ASSERT(p2);
+            *(uint32_t*)p2 = PtIsPartyFormingAllowed() ? 2 : 3;
+            return;
+        case PT_FORMATION_MSG_TO_ROSTER: {
+            const uint32_t* ask = (const uint32_t*)p1;
+            if (uint32_t view = FrameGetChild(m_frame, PT_FORMATION_TARGET))
+                FrameSendMsg(view, ask[0], (void*)(uintptr_t)ask[1], p2);
+            return;
+        }
+        case PT_FORMATION_MSG_MISSION: {
+            const uint32_t* choice = (const uint32_t*)p1;
+            m_start.OnMissionChosen(choice[0], choice[1]);
+            RefreshStart();
+            return;
+        }
+        case PT_FORMATION_MSG_CHOOSING:
+            m_start.OnMissionChoiceBusy(p1 != nullptr);
+            RefreshStart();
+            return;
+        case NOTE_ENTERING:
+            if (m_start.OnEntering(*(const uint32_t*)p1 != 0))
+                FrameBroadcastMsg(PT_BROADCAST_BATTLE_GUIDE, (void*)(uintptr_t)1, nullptr);
+            return;
+        case NOTE_FAILED:
+            m_start.OnFailed();
+            RefreshStart();
+            return;
+        case NOTE_LOCK:
+        case NOTE_REQUEST:
+            m_start.OnAnswered();
+            RefreshStart();
+            return;
+        case 0x10000122: RefreshStart(); return;
+        case NOTE_CHOICE:
+            m_start.OnChoiceOffered();
+            RefreshStart();
+            FrameNotifyParent(m_frame, PT_FORMATION_NOTIFY_CHOICE, p1, nullptr);
+            return;
+        case NOTE_STATUS_START:
+            if (m_start.OnStatusStart(*(const uint32_t*)p1)) Click();
+            else FrameBroadcastMsg(PT_BROADCAST_BATTLE_GUIDE, nullptr, nullptr);
+            return;
+        default:
+            if (PtIsRosterNotification(hdr->msgId)) return;
+            break;
+    }
+    FrameDefProc(hdr, p1, p2);
+}
+
+}  // namespace
+
+void PtFormationProc(const FrameMsgHdr* hdr, void* p1, void* p2) { CtlInstance<CPtFormation>::Proc(hdr, p1, p2); }

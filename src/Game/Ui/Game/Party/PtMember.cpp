@@ -1,0 +1,290 @@
+// The roster's entries. A player entry holds its player's heroes (at most seven, in slot
+// order) and the assist button of its called target; hero, henchman and team agent entries
+// report their member. The name controls, buttons and the hero picker are not drawn yet: the
+// entries keep the state they would show, the assist button's as its shown state and its user
+// data (bit 0: the latest caller), a hero entry's slot as its user data.
+#include "Game/Ui/Game/Party/PtMember.h"
+
+#include "Base/Rtl/Err.h"
+#include "Base/Rtl/Log.h"
+#include "Engine/Controls/CtlInstance.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Text/Text.h"
+#include "Game/AgentView/AgentView.h"
+#include "Engine/Frame/FrameTree.h"
+#include "Game/Char/Cli/CharCliStore.h"
+#include "Game/Char/Cli/CharCliInt.h"
+#include "Game/Party/Cli/PartyCli.h"
+#include "Game/Ui/Game/Party/PtRoster.h"
+#include "Game/Ui/Game/Party/PtUtil.h"
+
+namespace {
+
+constexpr uint32_t PT_PLAYER_CHILD_ASSIST = 2;
+constexpr uint32_t PT_PLAYER_HERO_CODE_BASE = 4;  // a hero entry's child code is its agent id + 4
+constexpr uint32_t PT_PLAYER_HEROES = 7;
+constexpr uint32_t PT_HERO_MSG_SLOT = 87;
+constexpr uint32_t PT_ENTRY_STYLE_MASK = 0x7FFF;
+constexpr uint32_t PT_ENTRY_CHILD_STYLE = 0x300;
+constexpr uint32_t PT_HERO_KEY_LIMIT = 0xFFFF;
+
+enum : uint32_t {
+    NOTE_AGENT_INFO = 0x10000049,
+    NOTE_CALLS = 0x10000115,
+    NOTE_HERO_ADDED = 0x1000011E,
+    NOTE_HERO_REMOVED = 0x1000011F,
+};
+
+struct RowNote {
+    uint32_t partyId;
+    const void* row;
+};
+
+class CPtPlayer {
+public:
+    CPtPlayer(uint32_t frame, void* createParam) : m_frame(frame) {
+        ASSERT_TEXT(createParam, "msg.createParam");
+        const RowNote* note = (const RowNote*)createParam;
+        ASSERT_TEXT(note->row, "uiMsg.member");
+        m_partyId = note->partyId;
+        m_playerId = ((const PartyCliPlayer*)note->row)->playerId;
+        m_target = ((const PartyCliPlayer*)note->row)->signal;
+    }
+    void Msg(const FrameMsgHdr* hdr, void* p1, void* p2);
+
+private:
+    void Build();
+    void AddHero(const PartyCliHero& hero);
+    void RemoveHero(uint32_t heroAgentId);
+    void Calls(const uint32_t* words);
+    void ShowAssist(bool shown, bool latest);
+    uint32_t Assist() const { return FrameGetChild(m_frame, PT_PLAYER_CHILD_ASSIST); }
+
+    uint32_t m_frame;
+    uint32_t m_partyId = 0;
+    uint32_t m_playerId = 0;
+    uint32_t m_heroAgentId[PT_PLAYER_HEROES] = {};
+    uint32_t m_selectedHero = 0;
+    uint32_t m_target = 0;
+};
+
+void CPtPlayer::ShowAssist(bool shown, bool latest) {
+    FrameShow(Assist(), shown);
+    FrameSetUserData(Assist(), latest ? 1 : 0);
+}
+
+void CPtPlayer::Build() {
+    FrameCreate(m_frame, 0x20, PT_PLAYER_CHILD_ASSIST, FrameDefProc, nullptr, nullptr);
+    FrameShow(Assist(), false);
+    if (m_target) {
+        const PartyCliPlayer* newest = PartyCliFindPlayerRecord(0);
+        ShowAssist(true, newest && newest->playerId == m_playerId);
+    }
+    for (uint32_t i = 0, n = PartyCliGetHeroCount(m_partyId); i < n; ++i) {
+        const PartyCliHero* hero = PartyCliGetHero(m_partyId, i);
+        ASSERT_TEXT(hero, "addMsg.hero");
+        if (hero->ownerPlayerId == m_playerId) AddHero(*hero);
+    }
+    for (uint32_t code : {NOTE_CALLS, NOTE_HERO_ADDED, NOTE_HERO_REMOVED}) FrameSubscribeMsg(m_frame, code);
+}
+
+// The server may announce more heroes than a player's seven slots, ids the hero key cannot
+// hold, or a hero twice: each is logged and left out rather than ending the program.
+void CPtPlayer::AddHero(const PartyCliHero& hero) {
+    if (hero.agentId >= PT_HERO_KEY_LIMIT || m_playerId >= PT_HERO_KEY_LIMIT) {
+        LogMsgA(LOG_ERROR, "PtPlayer: hero agent %u of player %u does not fit a hero key", hero.agentId, m_playerId);
+        return;
+    }
+    const uint32_t childCode = hero.agentId + PT_PLAYER_HERO_CODE_BASE;
+    if (FrameGetChild(m_frame, childCode)) {
+        LogMsgA(LOG_DEBUG, "PtPlayer: hero agent %u listed already", hero.agentId);
+        return;
+    }
+    uint32_t heroIndex = 0;
+    while (heroIndex < arrsize(m_heroAgentId) && m_heroAgentId[heroIndex]) ++heroIndex;
+    if (heroIndex == arrsize(m_heroAgentId)) {
+        LogMsgA(LOG_ERROR, "PtPlayer: player %u has seven heroes, hero agent %u left out", m_playerId, hero.agentId);
+        return;
+    }
+    m_heroAgentId[heroIndex] = hero.agentId;
+    const uint32_t heroFrame =
+        FrameCreate(m_frame, FrameTestStyles(m_frame, PT_ENTRY_STYLE_MASK) | PT_ENTRY_CHILD_STYLE, childCode,
+                    PtHeroProc, (void*)&hero, nullptr);
+    FrameSendMsg(heroFrame, PT_HERO_MSG_SLOT, (void*)(uintptr_t)heroIndex, nullptr);
+}
+
+void CPtPlayer::RemoveHero(uint32_t heroAgentId) {
+    uint32_t heroIndex = 0;
+    while (heroIndex < arrsize(m_heroAgentId) && m_heroAgentId[heroIndex] != heroAgentId) ++heroIndex;
+    if (!heroAgentId || heroIndex == arrsize(m_heroAgentId)) {
+        LogMsgA(LOG_DEBUG, "PtPlayer: hero agent %u is not listed", heroAgentId);
+        return;
+    }
+    if (m_selectedHero == heroAgentId) {
+        PtSelection deselect = {MEMBER_TYPE_HERO, 0, PtMakeHeroKey(m_playerId, heroAgentId)};
+        FrameNotifyParent(m_frame, PT_ENTRY_NOTIFY_SELECT, &deselect, nullptr);
+        m_selectedHero = 0;
+    }
+    const uint32_t heroFrame = FrameGetChild(m_frame, heroAgentId + PT_PLAYER_HERO_CODE_BASE);
+    ASSERT(heroFrame);
+    FrameDestroy(heroFrame);
+    for (uint32_t i = heroIndex; i + 1 < arrsize(m_heroAgentId); ++i) {
+        m_heroAgentId[i] = m_heroAgentId[i + 1];
+        if (m_heroAgentId[i])
+            FrameSendMsg(FrameGetChild(m_frame, m_heroAgentId[i] + PT_PLAYER_HERO_CODE_BASE), PT_HERO_MSG_SLOT,
+                         (void*)(uintptr_t)i, nullptr);
+    }
+    m_heroAgentId[arrsize(m_heroAgentId) - 1] = 0;
+}
+
+// {newest caller, its target, the player whose call ended}.
+void CPtPlayer::Calls(const uint32_t* words) {
+    if (words[2] == m_playerId) {
+        m_target = 0;
+        ShowAssist(false, false);
+        return;
+    }
+    if (words[0] == m_playerId) {
+        m_target = words[1];
+        ShowAssist(true, true);
+    } else if (words[0]) {
+        FrameSetUserData(Assist(), 0);
+    }
+}
+
+void CPtPlayer::Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    switch (hdr->msgId) {
+        case FRAME_MSG_CREATE: Build(); return;
+        case PT_ENTRY_MSG_SELECTED: {
+            const PtSelection* selection = (const PtSelection*)p1;
+            if (selection->memberType != MEMBER_TYPE_HERO) return;
+            uint32_t owner = 0, agent = 0;
+            PtSplitHeroKey(selection->id, &owner, &agent);
+            m_selectedHero = selection->valid ? agent : 0;
+            if (uint32_t hero = FrameGetChild(m_frame, agent + PT_PLAYER_HERO_CODE_BASE))
+                FrameSendMsg(hero, PT_ENTRY_MSG_SELECTED, p1, nullptr);
+            return;
+        }
+        case FRAME_MSG_NOTIFY: {
+            const FrameNotifyMsg* note = (const FrameNotifyMsg*)p1;
+            if (note->childCode >= PT_PLAYER_HERO_CODE_BASE && note->notifyId == PT_ENTRY_NOTIFY_SELECT) {
+                FrameNotifyParent(m_frame, PT_ENTRY_NOTIFY_SELECT, note->p1, nullptr);
+                return;
+            }
+            break;
+        }
+        case NOTE_CALLS: Calls((const uint32_t*)p1); return;
+        case NOTE_HERO_ADDED: {
+            const RowNote* note = (const RowNote*)p1;
+            const PartyCliHero* hero = (const PartyCliHero*)note->row;
+            if (note->partyId == m_partyId && hero && hero->ownerPlayerId == m_playerId) AddHero(*hero);
+            return;
+        }
+        case NOTE_HERO_REMOVED: {
+            const uint32_t* words = (const uint32_t*)p1;
+            if (words[0] == m_partyId && words[2] == m_playerId) RemoveHero(words[1]);
+            return;
+        }
+        default: break;
+    }
+    FrameDefProc(hdr, p1, p2);
+}
+
+// A hero entry keeps its slot as its user data, which its commander label numbers from 1.
+void HeroProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    if (hdr->msgId == PT_HERO_MSG_SLOT) {
+        FrameSetUserData(hdr->frameId, (uintptr_t)p1);
+        return;
+    }
+    FrameDefProc(hdr, p1, p2);
+}
+
+// A team agent whose owner record arrives tells the roster, which lists it among its own.
+void TeamAgentProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    switch (hdr->msgId) {
+        case FRAME_MSG_CREATE: {
+            const RowNote* note = p1 ? *(const RowNote* const*)p1 : nullptr;
+            ASSERT_TEXT(note && note->row, "uiMsg.teamAgent");
+            FrameSetUserData(hdr->frameId, *(const uint32_t*)note->row);
+            FrameSubscribeMsg(hdr->frameId, NOTE_AGENT_INFO);
+            break;
+        }
+        case NOTE_AGENT_INFO: {
+            const uint32_t agent = *(const uint32_t*)p1;
+            CharCliPetInfo info;
+            if (agent == FrameGetUserData(hdr->frameId) && CharCliFindAgentInfo(agent, &info))
+                FrameNotifyParent(hdr->frameId, PT_ENTRY_NOTIFY_OWNER_KNOWN, (void*)(uintptr_t)agent, nullptr);
+            return;
+        }
+        default: break;
+    }
+    FrameDefProc(hdr, p1, p2);
+}
+
+// An invitation's party: its leader's name and, from two members on, their count. Its own
+// selection state is kept as the highlight child's user data.
+constexpr uint32_t PT_PARTY_ENTRY_NAME = 0, PT_PARTY_ENTRY_SELECTION = 1, PT_PARTY_ENTRY_COUNT = 2;
+constexpr uint32_t PT_PARTY_ENTRY_COUNT_STYLE = 0x88000;
+constexpr uint32_t TEXT_PARTY_COUNT = 1221;
+constexpr uint32_t NOTE_TARGET = 0x10000020;
+
+uint32_t EntryParty(uint32_t frame) { return (uint32_t)FrameGetUserData(frame); }
+uint32_t EntryType(uint32_t frame) {
+    return FrameTestStyles(frame, PT_ROSTER_STYLE_INCOMING_INVITES_ONLY) ? MEMBER_TYPE_INVITE_IN
+                                                                         : MEMBER_TYPE_INVITE_OUT;
+}
+
+void RefreshPartyEntry(uint32_t frame) {
+    const uint32_t size = PtGetPartySize(EntryParty(frame));
+    const uint32_t count = FrameGetChild(frame, PT_PARTY_ENTRY_COUNT);
+    FrameShow(count, size >= 2);
+    if (size >= 2) CtlTextSetCodedText(count, TextCodeFormat(TEXT_PARTY_COUNT, TEXT_PARAM_NUM1, size, TEXT_PARAM_END));
+}
+
+void PartyEntryProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    const uint32_t frame = hdr->frameId;
+    switch (hdr->msgId) {
+        case FRAME_MSG_CREATE: {
+            const uint32_t* partyId = p1 ? *(const uint32_t* const*)p1 : nullptr;
+            ASSERT_TEXT(partyId, "msg.createParam");
+            FrameSetUserData(frame, *partyId);
+            FrameCreate(frame, 0, PT_PARTY_ENTRY_SELECTION, FrameDefProc, nullptr, u"Selection");
+            FrameCreate(frame, 0x8000, PT_PARTY_ENTRY_NAME, FrameDefProc, nullptr, u"NameProf");
+            FrameCreate(frame, PT_PARTY_ENTRY_COUNT_STYLE, PT_PARTY_ENTRY_COUNT, CtlTextProc, nullptr, u"TxtCount");
+            RefreshPartyEntry(frame);
+            FrameSubscribeMsg(frame, NOTE_TARGET);
+            PtSubscribeRosterNotifications(frame);
+            break;
+        }
+        case PT_ENTRY_MSG_SELECTED: {
+            const PtSelection* selection = (const PtSelection*)p1;
+            if (selection->id == EntryParty(frame) && selection->memberType == EntryType(frame))
+                FrameSetUserData(FrameGetChild(frame, PT_PARTY_ENTRY_SELECTION), selection->valid);
+            return;
+        }
+        case NOTE_TARGET: {
+            const uint32_t player = AvCharGetPlayerId(*(const uint32_t*)p1);
+            uint32_t index = 0;
+            if (player && PartyCliFindPlayer(EntryParty(frame), player, &index)) {
+                PtSelection ask = {EntryType(frame), 1, EntryParty(frame)};
+                FrameNotifyParent(frame, PT_ENTRY_NOTIFY_SELECT, &ask, nullptr);
+            }
+            return;
+        }
+        default:
+            if (PtIsRosterNotification(hdr->msgId)) {
+                if (*(const uint32_t*)p1 == EntryParty(frame)) RefreshPartyEntry(frame);
+                return;
+            }
+            break;
+    }
+    FrameDefProc(hdr, p1, p2);
+}
+
+}  // namespace
+
+void PtPlayerProc(const FrameMsgHdr* hdr, void* p1, void* p2) { CtlInstance<CPtPlayer>::Proc(hdr, p1, p2); }
+void PtHeroProc(const FrameMsgHdr* hdr, void* p1, void* p2) { HeroProc(hdr, p1, p2); }
+void PtHenchmanProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
+void PtTeamAgentProc(const FrameMsgHdr* hdr, void* p1, void* p2) { TeamAgentProc(hdr, p1, p2); }
+void PtPartyEntryProc(const FrameMsgHdr* hdr, void* p1, void* p2) { PartyEntryProc(hdr, p1, p2); }

@@ -1,0 +1,212 @@
+#include "Game/Ui/Game/Party/PtObserved.h"
+
+#include <vector>
+
+#include "Base/Rtl/Err.h"
+#include "Base/Rtl/Log.h"
+#include "Engine/Controls/CtlInstance.h"
+#include "Engine/Controls/CtlView.h"
+#include "Engine/Frame/FrameLayout.h"
+#include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameTree.h"
+#include "Game/Char/Cli/CharCli.h"
+#include "Game/Ui/Controls/UiCtlSkin.h"
+#include "Game/Ui/Game/Party/PtObservedInternal.h"
+#include "Game/Ui/Game/Party/PtRoster.h"
+
+namespace {
+
+constexpr uint32_t PT_SWITCH_BUTTON_STYLE = 0x10A0000;
+constexpr uint32_t PT_SWITCH_TEAR_OFF_STYLE = 0x2000000;
+constexpr uint32_t PT_STRIP_ROSTER_STYLE = 0x17300;  // compact, the party's name at opacity 0.7
+constexpr uint32_t NOTE_OBSERVED_TEAMS = 0x1000010E;
+constexpr float PT_STRIP_PARTY_WIDTH = 280.0f;
+
+// The team buttons keep their checked state as their user data until they are drawn.
+class CPtSwitch {
+public:
+    CPtSwitch(uint32_t frame, void*) : m_frame(frame) {}
+    void Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
+        switch (hdr->msgId) {
+            case FRAME_MSG_CREATE: {
+                const std::vector<uint32_t> parties = IPtObserved::TeamParties();
+                for (uint32_t partyId : parties)
+                    FrameCreate(m_frame, PT_SWITCH_BUTTON_STYLE, partyId + 1, FrameDefProc, nullptr, nullptr);
+                if (!parties.empty()) Choose(parties[0]);
+                FrameCreate(m_frame, PT_SWITCH_TEAR_OFF_STYLE, PT_SWITCH_TEAR_OFF, FrameDefProc, nullptr, nullptr);
+                return;
+            }
+            case PT_SWITCH_MSG_CHOSEN:
+                ASSERT_TEXT(p2, "partyId");
+                *(uint32_t*)p2 = m_chosen;
+                return;
+            case PT_SWITCH_MSG_SPAWN:
+                if (p1) Choose(((const PtSpawnRequest*)p1)->partyId);
+                return;
+            default: break;
+        }
+        FrameDefProc(hdr, p1, p2);
+    }
+
+private:
+    // Choosing the chosen party again changes nothing.
+    void Choose(uint32_t partyId) {
+        if (partyId == m_chosen || !FrameGetChild(m_frame, partyId + 1)) return;
+        if (uint32_t old = m_chosen ? FrameGetChild(m_frame, m_chosen + 1) : 0) FrameSetUserData(old, 0);
+        FrameSetUserData(FrameGetChild(m_frame, partyId + 1), 1);
+        m_chosen = partyId;
+        FrameNotifyParent(m_frame, PT_SWITCH_NOTIFY_CHOSEN, (void*)(uintptr_t)partyId, nullptr);
+    }
+
+    uint32_t m_frame;
+    uint32_t m_chosen = 0;
+};
+
+class CPtStrip {
+public:
+    CPtStrip(uint32_t frame, void*) : m_frame(frame) {}
+    void Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
+        switch (hdr->msgId) {
+            case FRAME_MSG_CREATE:
+                FrameShow(m_frame, false);
+                FrameSubscribeMsg(m_frame, FRAME_MSG_MOUSE_FOCUS_CHANGED);
+                FrameSubscribeMsg(m_frame, NOTE_OBSERVED_TEAMS);
+                CharCliObserverGet();
+                return;
+            case FRAME_MSG_MOUSE_FOCUS_CHANGED: {
+                const uint32_t over = ((const FrameMouseFocusMsg*)p1)->newFocus;
+                m_hovered = over && (over == m_frame || FrameIsAncestor(m_frame, over));
+                break;
+            }
+            case NOTE_OBSERVED_TEAMS: {
+                struct Teams {
+                    uint32_t count;
+                    const uint32_t* keys;
+                };
+                const Teams* teams = (const Teams*)p1;
+                if (!m_list.Update(teams->count, teams->keys, m_hovered)) return;
+                FrameShow(m_frame, !m_list.Parties().empty());
+                FrameRequestLayout(m_frame);
+                return;
+            }
+            case FRAME_MSG_SIZED: Rebuild(((const FrameSizedMsg*)p1)->clientW); break;
+            case FRAME_MSG_MEASURE: {
+                const FrameMeasureMsg* measure = (const FrameMeasureMsg*)p1;
+                const float wanted = PT_STRIP_PARTY_WIDTH * (float)m_list.Parties().size();
+                measure->result->x = wanted < measure->availW ? wanted : measure->availW;
+                return;
+            }
+            default: break;
+        }
+        FrameDefProc(hdr, p1, p2);
+    }
+
+private:
+    // The first rosters that fit are shown, created when missing; the others are hidden.
+    void Rebuild(float width) {
+        const std::vector<uint32_t>& parties = m_list.Parties();
+        const uint32_t shown = IPtObserved::ShownCount(width, (uint32_t)parties.size());
+        std::vector<uint32_t> used;
+        for (uint32_t i = 0; i < shown; ++i) {
+            uint32_t partyId = parties[i];
+            const uint32_t code = partyId + PT_STRIP_ROSTER_CODE;
+            uint32_t roster = FrameGetChild(m_frame, code);
+            if (!roster) roster = FrameCreate(m_frame, PT_STRIP_ROSTER_STYLE, code, PtRosterProc, &partyId, nullptr);
+            FrameShow(roster, true);
+            used.push_back(roster);
+        }
+        for (uint32_t roster : m_rosters) {
+            bool inUse = false;
+            for (uint32_t kept : used) inUse |= roster == kept;
+            if (!inUse && FrameIsValid(roster)) FrameShow(roster, false);
+        }
+        for (uint32_t roster : used) {
+            bool known = false;
+            for (uint32_t old : m_rosters) known |= roster == old;
+            if (!known) m_rosters.push_back(roster);
+        }
+    }
+
+    uint32_t m_frame;
+    bool m_hovered = false;
+    IPtObserved::CList m_list;
+    std::vector<uint32_t> m_rosters;  // every roster made, shown or not
+};
+
+}  // namespace
+
+void PtObserveSwitchProc(const FrameMsgHdr* hdr, void* p1, void* p2) { CtlInstance<CPtSwitch>::Proc(hdr, p1, p2); }
+void PtObservedPartiesProc(const FrameMsgHdr* hdr, void* p1, void* p2) { CtlInstance<CPtStrip>::Proc(hdr, p1, p2); }
+
+namespace {
+
+constexpr uint32_t PT_OBSERVE_SWITCH = 0, PT_OBSERVE_VIEW = 1;
+constexpr uint32_t PT_OBSERVE_VIEW_STYLE = 0x20300;
+constexpr uint32_t PT_OBSERVE_NOTIFY_SHOWN = 7, PT_OBSERVE_NOTIFY_SPAWN = 8, PT_OBSERVE_NOTIFY_CHANGED = 9;
+constexpr uint32_t PT_VIEW_NOTIFY_PAGE = 0x7FFFFFFF;
+
+// The observe panel: the team switch above the chosen team's roster.
+class CPtObserve {
+public:
+    CPtObserve(uint32_t frame, void*) : m_frame(frame) {}
+    void Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
+        switch (hdr->msgId) {
+            case FRAME_MSG_CREATE:
+                FrameCreate(m_frame, 0x300, PT_OBSERVE_SWITCH, PtObserveSwitchProc, nullptr, nullptr);
+                ShowChosen();
+                return;
+            case FRAME_MSG_NOTIFY: {
+                const FrameNotifyMsg* note = (const FrameNotifyMsg*)p1;
+                if (note->childCode == PT_OBSERVE_SWITCH && note->notifyId == PT_SWITCH_NOTIFY_CHOSEN) {
+                    Show((uint32_t)(uintptr_t)note->p1);
+                    return;
+                }
+                if (note->childCode == PT_OBSERVE_SWITCH && note->notifyId == PT_OBSERVE_NOTIFY_SPAWN) {
+                    FrameNotifyParent(m_frame, PT_OBSERVE_NOTIFY_SPAWN, note->p1, nullptr);
+                    return;
+                }
+                if (note->childCode == PT_OBSERVE_VIEW && note->notifyId == PT_VIEW_NOTIFY_PAGE) {
+                    uint32_t changed = 0;
+                    FrameSendMsg(note->frameId, PT_ROSTER_MSG_CHANGED, nullptr, &changed);
+                    if (changed) FrameNotifyParent(m_frame, PT_OBSERVE_NOTIFY_CHANGED, nullptr, nullptr);
+                    return;
+                }
+                break;
+            }
+            case PT_SWITCH_MSG_SPAWN:
+                FrameSendMsg(FrameGetChild(m_frame, PT_OBSERVE_SWITCH), PT_SWITCH_MSG_SPAWN, p1, nullptr);
+                ShowChosen();
+                return;
+            default: break;
+        }
+        FrameDefProc(hdr, p1, p2);
+    }
+
+private:
+    // The teams come from the server: a match without a known team shows no roster.
+    void ShowChosen() {
+        uint32_t partyId = 0;
+        FrameSendMsg(FrameGetChild(m_frame, PT_OBSERVE_SWITCH), PT_SWITCH_MSG_CHOSEN, nullptr, &partyId);
+        if (!partyId) {
+            LogMsgA(LOG_ERROR, "PtObserve: no team party to show");
+            return;
+        }
+        Show(partyId);
+    }
+    void Show(uint32_t partyId) {
+        if (partyId == m_shown) return;
+        m_shown = partyId;
+        FrameDestroy(FrameGetChild(m_frame, PT_OBSERVE_VIEW));
+        CtlViewFrameDesc page = {0x300, PtRosterProc, &partyId};
+        FrameCreate(m_frame, PT_OBSERVE_VIEW_STYLE, PT_OBSERVE_VIEW, UiCtlViewProc, &page, nullptr);
+        FrameNotifyParent(m_frame, PT_OBSERVE_NOTIFY_SHOWN, (void*)(uintptr_t)partyId, nullptr);
+    }
+
+    uint32_t m_frame;
+    uint32_t m_shown = 0;
+};
+
+}  // namespace
+
+void PtObserveProc(const FrameMsgHdr* hdr, void* p1, void* p2) { CtlInstance<CPtObserve>::Proc(hdr, p1, p2); }

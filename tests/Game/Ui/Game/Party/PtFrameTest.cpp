@@ -1,0 +1,273 @@
+// The party window frame and the redirect popup on the frame system, over the real party
+// client: its body in a game map, the party key action and the confirmed action it sends.
+#include "Game/Ui/Game/Party/PtFrame.h"
+
+#include <gtest/gtest.h>
+
+#include "Engine/Controls/CtlView.h"
+#include "Game/Ui/Game/Party/PtFormation.h"
+#include "Game/Ui/Game/Party/PtObserved.h"
+#include "Game/Ui/Game/Party/PtJoin.h"
+#include "Game/Ui/Game/Party/PtButtons.h"
+#include "PtUiFixture.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+constexpr uint32_t PARTY_SEARCH = 0x100001AE;
+constexpr uint32_t MISSION_FLAG_NO_PARTY_FORMING = 1u << 19;
+
+class PtFrameTest : public PtUiFixture {
+protected:
+    void SetUp() override {
+        PtUiFixture::SetUp();
+        FrameSubscribeMsg(m_parent, PARTY_SEARCH);
+        m_harness.On(0, PARTY_SEARCH, [this](const FrameMsgHdr*, void*, void*) { ++m_searches; });
+        g_fakePartyNeighbours.missionId = 3;
+    }
+    uint32_t Window() { return FrameCreate(m_parent, 0, 99, PtFrameProc, nullptr, nullptr); }
+    uint32_t m_searches = 0;
+};
+
+TEST_F(PtFrameTest, GameMapShowsTheOwnRosterInAView) {
+    Own({1});
+    const uint32_t window = Window();
+    const uint32_t view = FrameGetChild(window, 0);
+    ASSERT_NE(view, 0u);
+    const uint32_t roster = FrameGetChild(FrameGetChild(view, CTL_VIEW_CHILD_CLIP), 0);
+    ASSERT_NE(roster, 0u);
+    EXPECT_TRUE(FrameHasClass(roster, PtRosterProc));
+    EXPECT_NE(Listed(roster, PT_ROSTER_LIST_PLAYERS, 1), 0u);
+    EXPECT_EQ(FrameGetChild(window, 1), 0u);
+}
+
+// The party key: nothing in a game map or where the mission forbids forming; without a
+// target the party search instead.
+TEST_F(PtFrameTest, PartyKeyWithoutTargetTogglesPartySearchInOutpostsOnly) {
+    Own({1});
+    const uint32_t game = Window();
+    FrameSendMsg(game, PT_FRAME_MSG_PROPOSE, nullptr, nullptr);
+    EXPECT_EQ(m_searches, 0u);
+    FrameDestroy(game);
+    g_fakePt.map = MISSION_MAP_OUTPOST;
+    const uint32_t outpost = Window();
+    FrameSendMsg(outpost, PT_FRAME_MSG_PROPOSE, nullptr, nullptr);
+    EXPECT_EQ(m_searches, 1u);
+    g_fakePartyNeighbours.missionRow.flags = MISSION_FLAG_NO_PARTY_FORMING;
+    FrameSendMsg(outpost, PT_FRAME_MSG_PROPOSE, nullptr, nullptr);
+    EXPECT_EQ(m_searches, 1u);
+}
+
+TEST_F(PtFrameTest, ConfirmedInvitationReachesTheServerAsAPlayerId) {
+    g_fakePt.map = MISSION_MAP_OUTPOST;
+    g_fakePt.agentPlayers = {{103, 3}};
+    Own({1});
+    const uint32_t window = Window();
+    m_conn.Sent();
+    PtPartyAction action = {PT_ACTION_INVITE, MEMBER_TYPE_PLAYER, 103};
+    FrameSendMsg(window, PT_FRAME_MSG_PERFORM, &action, nullptr);
+    const auto sent = m_conn.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, 0xa0u);
+    ASSERT_EQ(sent[0].fields.size(), 1u);
+    EXPECT_EQ(sent[0].fields[0].number, 3u);
+}
+
+TEST_F(PtFrameTest, RedirectButtonOnlyForTheLeader) {
+    Build(OWN_PARTY, {1, 2});
+    ASSERT_TRUE(m_conn.Receive(0x1b2, {OWN_PARTY, 0u}));
+    const uint32_t popup = FrameCreate(m_parent, 0, 100, PtRedirectProc, nullptr, u"DlgRedirect");
+    EXPECT_TRUE(FrameIsShown(popup));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(popup, 0)));
+    ASSERT_TRUE(m_conn.Receive(0x1b2, {OWN_PARTY, 1u}));  // the lead comes to the player
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(popup, 0)));
+}
+
+}  // namespace
+
+namespace {
+
+// In an outpost the body is the formation panel: its start button, its roster and the party
+// key's proposal for the roster's party.
+class PtFormationFrameTest : public PtFrameTest {
+protected:
+    void SetUp() override {
+        PtFrameTest::SetUp();
+        g_fakePt.map = MISSION_MAP_OUTPOST;
+        g_fakePartyNeighbours.missionRow.counts[1] = 8;
+        m_harness.On(0, FRAME_MSG_NOTIFY, [this](const FrameMsgHdr*, void* p1, void*) {
+            const FrameNotifyMsg* note = (const FrameNotifyMsg*)p1;
+            if (note->notifyId == PT_FRAME_NOTIFY_ACTION)
+                m_requests.push_back(((const PtPartyActionRequest*)note->p1)->partyAction);
+        });
+    }
+    uint32_t StartButton(uint32_t window) { return FrameGetChild(FrameGetChild(window, 1), PT_FORMATION_START); }
+    std::vector<PtPartyAction> m_requests;
+};
+
+TEST_F(PtFormationFrameTest, StartButtonWaitsForTheAnswer) {
+    Own({1});
+    const uint32_t window = Window();
+    const uint32_t start = StartButton(window);
+    ASSERT_NE(start, 0u);
+    EXPECT_TRUE(FrameIsEnabled(start));
+    m_conn.Sent();
+    FrameNotifyParent(start, 7, nullptr, nullptr);
+    const auto sent = m_conn.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, 0xa5u);
+    EXPECT_FALSE(FrameIsEnabled(start));
+    PartyCliResultNote failed = {43, u""};
+    FrameBroadcastMsg(0x10000119, &failed, nullptr);
+    EXPECT_TRUE(FrameIsEnabled(start));
+}
+
+TEST_F(PtFormationFrameTest, SmallPartyStartsOnlyWhenConfirmed) {
+    g_fakePartyNeighbours.missionRow.flags = 1u << 8;
+    g_fakePartyNeighbours.missionRow.counts[0] = 4;
+    Own({1});
+    const uint32_t window = Window();
+    const uint32_t formation = FrameGetChild(window, 1);
+    m_conn.Sent();
+    FrameNotifyParent(StartButton(window), 7, nullptr, nullptr);
+    EXPECT_TRUE(m_conn.Sent().empty());
+    const uint32_t box = FrameGetChild(formation, PT_FORMATION_BOX_SMALL_PARTY);
+    ASSERT_NE(box, 0u);
+    FrameNotifyParent(box, 12, nullptr, nullptr);  // yes
+    const auto sent = m_conn.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, 0xa5u);
+}
+
+TEST_F(PtFormationFrameTest, PartyKeyProposesForTheFormationsParty) {
+    g_fakePt.agentPlayers = {{102, 2}, {103, 3}};
+    g_fakePt.localPlayer = 1;
+    Own({1, 2});
+    const uint32_t window = Window();
+    g_fakePt.target = 103;
+    FrameSendMsg(window, PT_FRAME_MSG_PROPOSE, nullptr, nullptr);
+    g_fakePt.target = 102;
+    FrameSendMsg(window, PT_FRAME_MSG_PROPOSE, nullptr, nullptr);
+    ASSERT_EQ(m_requests.size(), 2u);
+    EXPECT_EQ(m_requests[0].kind, PT_ACTION_INVITE);
+    EXPECT_EQ(m_requests[0].id, 103u);
+    EXPECT_EQ(m_requests[1].kind, PT_ACTION_REMOVE);
+    EXPECT_EQ(m_requests[1].id, 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// While observing, the body is the observe panel: the first team's roster, and another team's
+// when a further window is told its spawn request.
+TEST_F(PtFrameTest, ObserverSeesTheChosenTeamsRoster) {
+    g_fakePt.observer = true;
+    g_fakePt.teams = {{10, 7}, {12, 9}};
+    Build(7, {20});
+    Build(9, {30});
+    const uint32_t window = Window();
+    const uint32_t observe = FrameGetChild(window, 2);
+    ASSERT_NE(observe, 0u);
+    EXPECT_EQ(FrameGetUserData(observe), 7u);
+    auto roster = [&] { return FrameGetChild(FrameGetChild(FrameGetChild(observe, 1), CTL_VIEW_CHILD_CLIP), 0); };
+    EXPECT_NE(Listed(roster(), PT_ROSTER_LIST_PLAYERS, 20), 0u);
+    PtSpawnRequest request = {0, 0, 24, 24, 9};
+    FrameSendMsg(window, 91, &request, nullptr);
+    EXPECT_EQ(FrameGetUserData(observe), 9u);
+    EXPECT_NE(Listed(roster(), PT_ROSTER_LIST_PLAYERS, 30), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The join panel: the leader answers the selected invitation; nobody else sees the buttons.
+TEST_F(PtFrameTest, OnlyTheLeaderAnswersInvitations) {
+    g_fakePt.map = MISSION_MAP_OUTPOST;
+    Own({1});
+    Build(7, {20});
+    ASSERT_TRUE(m_conn.Receive(0x1c5, {7u}));
+    const uint32_t join = FrameCreate(m_parent, 0, 9, PtJoinProc, nullptr, nullptr);
+    const uint32_t accept = FrameGetChild(join, PT_JOIN_ACCEPT);
+    EXPECT_TRUE(FrameIsShown(accept));
+    EXPECT_TRUE(FrameIsEnabled(accept));
+    m_conn.Sent();
+    FrameNotifyParent(accept, 7, nullptr, nullptr);
+    const auto sent = m_conn.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, 0x9cu);
+    EXPECT_EQ(sent[0].fields[0].number, 7u);
+    EXPECT_FALSE(FrameIsEnabled(accept));  // until the next refresh
+}
+
+TEST_F(PtFrameTest, MembersDoNotSeeTheJoinButtons) {
+    g_fakePt.map = MISSION_MAP_OUTPOST;
+    Build(OWN_PARTY, {1, 2});
+    ASSERT_TRUE(m_conn.Receive(0x1b2, {OWN_PARTY, 0u}));
+    Build(7, {20});
+    ASSERT_TRUE(m_conn.Receive(0x1c5, {7u}));
+    const uint32_t join = FrameCreate(m_parent, 0, 9, PtJoinProc, nullptr, nullptr);
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(join, PT_JOIN_ACCEPT)));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(join, PT_JOIN_DECLINE)));
+}
+
+}  // namespace
+
+namespace {
+
+// What the server left out (no own party in a game map) is logged; the window still opens.
+TEST_F(PtFrameTest, GameMapWithoutOwnPartyIsLogged) {
+    CLogCapture log;
+    const uint32_t window = Window();
+    EXPECT_NE(FrameGetChild(window, 0), 0u);
+    EXPECT_TRUE(log.Contains("a game map without an own party"));
+}
+
+}  // namespace
+
+namespace {
+
+// The leave button stays hidden in a party of one; the remove button removes the selection it
+// was told, once.
+TEST_F(PtFrameTest, PartyButtonsFollowThePartyAndTheSelection) {
+    g_fakePt.map = MISSION_MAP_OUTPOST;
+    g_fakePt.localPlayer = 1;
+    Own({1});
+    uint32_t leaveType = PARTY_BUTTON_LEAVE, removeType = PARTY_BUTTON_REMOVE;
+    const uint32_t leave = FrameCreate(m_parent, 0x300, 2, PtButtonProc, &leaveType, nullptr);
+    const uint32_t remove = FrameCreate(m_parent, 0x300, 1, PtButtonProc, &removeType, nullptr);
+    EXPECT_FALSE(FrameIsShown(leave));
+    EXPECT_FALSE(FrameIsEnabled(remove));
+    ASSERT_TRUE(m_conn.Receive(0x1cb, {OWN_PARTY, 2u, 0u}));
+    EXPECT_TRUE(FrameIsShown(leave));
+    PtSelection member = {MEMBER_TYPE_PLAYER, 1, 2};
+    FrameSendMsg(remove, PT_BUTTON_MSG_SELECTION, &member, nullptr);
+    EXPECT_TRUE(FrameIsEnabled(remove));
+    m_conn.Sent();
+    FrameSendMsg(remove, PT_BUTTON_MSG_ACT, nullptr, nullptr);
+    FrameSendMsg(remove, PT_BUTTON_MSG_ACT, nullptr, nullptr);  // the selection went with it
+    const auto sent = m_conn.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, 0xa9u);
+    EXPECT_FALSE(FrameIsEnabled(remove));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PtFormationFrameTest, RemoveButtonTakesTheRostersSelection) {
+    g_fakePt.localPlayer = 1;
+    Own({1, 2});
+    const uint32_t formation = FrameGetChild(Window(), 1);
+    const uint32_t remove = FrameGetChild(formation, PT_FORMATION_REMOVE);
+    ASSERT_NE(remove, 0u);
+    EXPECT_FALSE(FrameIsEnabled(remove));
+    const uint32_t roster = FrameGetChild(FrameGetChild(FrameGetChild(formation, PT_FORMATION_TARGET), 0), 0);
+    const PtSelection ask = {MEMBER_TYPE_PLAYER, 1, 2};
+    FrameNotifyParent(Listed(roster, PT_ROSTER_LIST_PLAYERS, 2), PT_ENTRY_NOTIFY_SELECT, (void*)&ask, nullptr);
+    EXPECT_TRUE(FrameIsEnabled(remove));
+}
+
+}  // namespace

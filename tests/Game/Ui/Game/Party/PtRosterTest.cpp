@@ -1,0 +1,136 @@
+// The party roster on the frame system, fed by the real party client through its protocol
+// (a connection without a socket) and by notices broadcast as the party client posts them.
+#include "Game/Ui/Game/Party/PtRoster.h"
+
+#include <gtest/gtest.h>
+
+#include "PtUiFixture.h"
+
+namespace {
+
+using PtRosterTest = PtUiFixture;
+
+TEST_F(PtRosterTest, ParentHearsEmptyAndNonEmptyOncePerChange) {
+    Own({1});
+    const uint32_t roster = Roster(0);
+    EXPECT_EQ(Take(), (std::vector<Told>{{7, 1}}));
+    ASSERT_TRUE(m_conn.Receive(0x1cb, {OWN_PARTY, 2u, 0u}));
+    ASSERT_TRUE(m_conn.Receive(0x1bf, {OWN_PARTY, 50u, u"Hench", 0u, 0u}));
+    EXPECT_NE(Listed(roster, PT_ROSTER_LIST_PLAYERS, 2), 0u);
+    EXPECT_NE(Listed(roster, PT_ROSTER_LIST_HENCHMEN, 50), 0u);
+    ASSERT_TRUE(m_conn.Receive(0x1c1, {OWN_PARTY}));  // every henchman dismissed
+    EXPECT_EQ(Listed(roster, PT_ROSTER_LIST_HENCHMEN, 50), 0u);
+    uint32_t gone[] = {0, 2};
+    FrameBroadcastMsg(0x10000128, gone, nullptr);
+    EXPECT_EQ(Take(), std::vector<Told>{});
+    gone[1] = 1;
+    FrameBroadcastMsg(0x10000128, gone, nullptr);
+    EXPECT_EQ(Take(), (std::vector<Told>{{7, 0}}));
+    uint32_t changed = 0;
+    FrameSendMsg(roster, PT_ROSTER_MSG_CHANGED, nullptr, &changed);
+    EXPECT_EQ(changed, 1u);
+    FrameSendMsg(roster, PT_ROSTER_MSG_CHANGED, nullptr, &changed);
+    EXPECT_EQ(changed, 0u);  // read and cleared
+}
+
+// The server may announce a member twice or remove one never announced: neither may change
+// the counts (the parent would hear of emptiness too early or never).
+TEST_F(PtRosterTest, RepeatedAddAndExtraRemovalChangeNothing) {
+    Own({1});
+    const uint32_t roster = Roster(0);
+    Take();
+    RowNote again = {0, PartyCliGetPlayer(0, 0)};
+    FrameBroadcastMsg(0x10000123, &again, nullptr);
+    uint32_t unknown[] = {0, 77};
+    FrameBroadcastMsg(0x10000128, unknown, nullptr);
+    FrameBroadcastMsg(0x1000011C, unknown, nullptr);
+    FrameBroadcastMsg(0x1000013C, unknown, nullptr);
+    EXPECT_EQ(Take(), std::vector<Told>{});
+    uint32_t last[] = {0, 1};
+    FrameBroadcastMsg(0x10000128, last, nullptr);
+    EXPECT_EQ(Take(), (std::vector<Told>{{7, 0}}));
+    FrameBroadcastMsg(0x10000128, last, nullptr);  // once more
+    EXPECT_EQ(Take(), std::vector<Told>{});
+    EXPECT_EQ(Listed(roster, PT_ROSTER_LIST_PLAYERS, 1), 0u);
+}
+
+TEST_F(PtRosterTest, NoticesOfAnotherPartyAreIgnored) {
+    Own({1});
+    Build(7, {20});
+    const uint32_t roster = Roster(7);
+    Take();
+    ASSERT_TRUE(m_conn.Receive(0x1cb, {OWN_PARTY, 2u, 0u}));
+    uint32_t own[] = {0, 20};
+    FrameBroadcastMsg(0x10000128, own, nullptr);
+    EXPECT_EQ(Listed(roster, PT_ROSTER_LIST_PLAYERS, 2), 0u);
+    EXPECT_NE(Listed(roster, PT_ROSTER_LIST_PLAYERS, 20), 0u);
+    EXPECT_EQ(Take(), std::vector<Told>{});
+}
+
+TEST_F(PtRosterTest, TeamAgentMovesToOwnListWhenItsOwnerIsKnown) {
+    Own({1});
+    const uint32_t roster = Roster(0);
+    uint32_t agent = 300;
+    RowNote added = {0, &agent};
+    FrameBroadcastMsg(0x1000013B, &added, nullptr);
+    const uint32_t entry = Listed(roster, PT_ROSTER_LIST_OTHER_AGENTS, 300);
+    ASSERT_NE(entry, 0u);
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(roster, PT_ROSTER_HEADER_OTHER_AGENTS)));
+    g_fakePt.ownAgents = {300};
+    FrameNotifyParent(entry, PT_ENTRY_NOTIFY_OWNER_KNOWN, (void*)(uintptr_t)300, nullptr);
+    EXPECT_EQ(Listed(roster, PT_ROSTER_LIST_OTHER_AGENTS, 300), 0u);
+    EXPECT_NE(Listed(roster, PT_ROSTER_LIST_OWN_AGENTS, 300), 0u);
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(roster, PT_ROSTER_HEADER_OTHER_AGENTS)));
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(roster, PT_ROSTER_HEADER_OWN_AGENTS)));
+    FrameBroadcastMsg(0x1000013B, &added, nullptr);  // announced again
+    EXPECT_EQ(Listed(roster, PT_ROSTER_LIST_OTHER_AGENTS, 300), 0u);
+}
+
+// Answering invitations: the first is selected at once, and a removed selected one hands the
+// selection to its neighbour, the next before the previous.
+TEST_F(PtRosterTest, RemovedSelectedInvitationSelectsItsNeighbour) {
+    g_fakePt.map = MISSION_MAP_OUTPOST;
+    Own({1});
+    for (uint32_t party : {7u, 8u, 9u}) Build(party, {party * 10});
+    ASSERT_TRUE(m_conn.Receive(0x1c5, {7u}));
+    const uint32_t roster = Roster(0, PT_ROSTER_STYLE_INCOMING_INVITES_ONLY);
+    EXPECT_EQ(Take(), (std::vector<Told>{{7, 1}, {8, 7}}));
+    ASSERT_TRUE(m_conn.Receive(0x1c5, {8u}));
+    ASSERT_TRUE(m_conn.Receive(0x1c5, {9u}));
+    EXPECT_EQ(Take(), std::vector<Told>{});
+    const PtSelection ask = {MEMBER_TYPE_INVITE_IN, 1, 8};
+    FrameNotifyParent(Listed(roster, PT_ROSTER_LIST_INVITES_IN, 8), PT_ENTRY_NOTIFY_SELECT, (void*)&ask, nullptr);
+    EXPECT_EQ(Take(), (std::vector<Told>{{8, 8}}));
+    uint32_t ended[] = {8, 0};
+    FrameBroadcastMsg(0x10000131, ended, nullptr);
+    EXPECT_EQ(Take(), (std::vector<Told>{{8, 9}}));
+    ended[0] = 9;
+    FrameBroadcastMsg(0x10000131, ended, nullptr);
+    EXPECT_EQ(Take(), (std::vector<Told>{{8, 7}}));
+    ended[0] = 7;
+    FrameBroadcastMsg(0x10000131, ended, nullptr);
+    EXPECT_EQ(Take(), (std::vector<Told>{{8, 0}, {7, 0}}));
+    PtSelection selection = {1, 1, 1};
+    FrameSendMsg(roster, PT_ROSTER_MSG_SELECTION, nullptr, &selection);
+    EXPECT_EQ(selection.valid, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// An invited party's entry counts its members only from two on, and follows its party.
+TEST_F(PtRosterTest, PartyEntryCountsFromTwoMembers) {
+    g_fakePt.map = MISSION_MAP_OUTPOST;
+    Own({1});
+    Build(7, {20});
+    ASSERT_TRUE(m_conn.Receive(0x1c4, {7u}));
+    const uint32_t roster = Roster(0);
+    const uint32_t entry = Listed(roster, PT_ROSTER_LIST_INVITES_OUT, 7);
+    ASSERT_NE(entry, 0u);
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(entry, 2)));
+    ASSERT_TRUE(m_conn.Receive(0x1cb, {7u, 21u, 0u}));
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(entry, 2)));
+}
+
+}  // namespace
