@@ -1,0 +1,25 @@
+#include "Game/Ui/Game/GmCharAttribReads.h"
+
+#include "Game/Char/Cli/CharCli.h"
+#include "Game/Char/Cli/CharCliStore.h"
+#include "Game/Mission/Cli/MissionCli.h"
+
+namespace IGmCharAttrib {
+
+bool ReadAttrib(uint32_t agent, uint32_t attrib, CharCliAttribEntry* out) {
+    if (!CharCliAttribHasState(agent)) return false;
+    *out = *CharCliAttribGet(agent, attrib);
+    return true;
+}
+
+int32_t ReadPointsAvailable(uint32_t agent) {
+    return CharCliAttribHasState(agent) ? CharCliAttribGetPointsAvailable(agent) : 0;
+}
+
+bool ReadOnOutpost() { return MissionCliGetMap() == 0; }
+
+bool ReadGameReady() { return MissionCliGetGameReadyFlag(); }
+
+uint32_t ReadStat(uint32_t stat) { return CharCliStatGet(stat); }
+
+}  // namespace IGmCharAttrib
