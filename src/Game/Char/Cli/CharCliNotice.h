@@ -152,6 +152,10 @@ struct CharCliNoteCombat {
 
 // --- Attributes and stats ----------------------------------------------------------------------
 
+// An attribute left an agent: {agent, attribute} as words.
+constexpr uint32_t UI_MSG_AGENT_ATTRIBUTE_REMOVED = 0x1000002D;
+// An agent's professions changed and its attributes with them: {agent} as a word.
+constexpr uint32_t UI_MSG_AGENT_PROFESSIONS = 0x1000004E;
 // An agent's attribute points changed: {agent, points available} as words.
 constexpr uint32_t UI_MSG_AGENT_ATTRIBUTES = 0x1000002E;
 // One attribute of an agent changed: p1 -> CharCliNoteAttrib.

@@ -22,4 +22,21 @@ bool ReadGameReady() { return MissionCliGetGameReadyFlag(); }
 
 uint32_t ReadStat(uint32_t stat) { return CharCliStatGet(stat); }
 
+uint32_t ReadMissionFlags() { return MissionCliGetMissionFlags(); }
+
+void ReadAttribIds(uint32_t agent, Array<uint32_t>* out) {
+    out->SetCount(0);
+    if (!CharCliAttribHasState(agent)) return;
+    uint32_t cursor = 0;
+    while (const CharCliAttribEntry* entry = CharCliAttribEnum(agent, &cursor)) out->Add(entry->attrib);
+}
+
+void DoRaise(uint32_t agent, uint32_t attrib) {
+    if (CharCliAttribHasState(agent)) CharCliAttribRaise(agent, attrib);
+}
+
+void DoLower(uint32_t agent, uint32_t attrib) {
+    if (CharCliAttribHasState(agent)) CharCliAttribLower(agent, attrib);
+}
+
 }  // namespace IGmCharAttrib

@@ -41,8 +41,8 @@ struct SkillListContextExpanded {
 };
 // What the game view root hands on: the attribute notifications {agent, -> record whose first
 // word is the attribute} (UI_MSG_ATTRIBUTES_CHANGED, named by the character client) and
-// {agent, attribute}, and the party's hero-added notification.
-constexpr uint32_t UI_MSG_AGENT_ATTRIBUTE_REMOVED = 0x1000002D;
+// {agent, attribute} (UI_MSG_AGENT_ATTRIBUTE_REMOVED, likewise), and the party's hero-added
+// notification.
 constexpr uint32_t UI_MSG_PARTY_HERO_ADDED = 0x1000011E;
 
 // Reads of the clients below (GmCtlSkListContextReads.cpp; the tests link their own).
