@@ -83,7 +83,8 @@ void GmStatusClockProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         break;
     case FRAME_MSG_SIZED:
         if (uint32_t text = FrameGetChild(hdr->frameId, 0)) {
-            MathRect margins = {0.0f, 0.0f, 0.0f, 0.0f};
+            const FrameSizedMsg* sized = (const FrameSizedMsg*)p1;
+            MathRect margins = {0.0f, 0.0f, sized->clientW, sized->clientH};
             FrameSetMargins(text, TEXT_PLACEMENT, &margins, nullptr);
         }
         break;

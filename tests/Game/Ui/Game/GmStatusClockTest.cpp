@@ -8,24 +8,24 @@
 #include "Base/Os/Win32/OsTime.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FrameLayout.h"
+#include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameRect.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/Const/ConstTime.h"
 #include "Game/Pref/Pref.h"
 #include "support/FrameHarness.h"
 #include "support/FrameHarnessText.h"
+#include "support/fakes/FakeUiNeighbours.h"
 #include "support/fakes/FakeUiPrefs.h"
 
 // The HUD's status clock: which time it shows for each mode, in which format, and how soon a
 // new mode shows.
 
-// The event recorder's switch around password entry: nothing records these tests.
-void EvtRecSecretEntryBegin() {}
-void EvtRecSecretEntryEnd() {}
-
-// The server's time, which the mission client keeps: a fixed one here.
-// 2024-01-01 15:07 UTC as a file time.
-uint64_t MissionCliGetServerTime() { return 133485952200000000ull; }
+namespace {
+constexpr uint64_t SERVER_TIME = 133485952200000000ull;  // 2024-01-01 15:07 UTC as a file time
+}  // namespace
 
 namespace {
 
@@ -70,6 +70,7 @@ TEST(GmStatusClock, TwentyFourHourLocaleHasNoMarker) {
     setenv("LC_ALL", "C", 1);
     g_fakeUiPrefs = FakeUiPrefKnobs();
     g_fakeUiPrefs.values[GM_STATUS_CLOCK_PREF_MODE] = GM_STATUS_CLOCK_MODE_SERVER;
+    g_fakeUi.serverTime = SERVER_TIME;
     const uint32_t clock = FrameCreate(1, 0x800, 16, GmStatusClockProc, nullptr, u"StClock");
     IFrame::FrameTimersAdvance(1.0f);
     const uint32_t text = FrameGetChild(clock, 0);
@@ -80,7 +81,7 @@ TEST(GmStatusClock, TwentyFourHourLocaleHasNoMarker) {
     // The afternoon hour as it stands, and no third (marker) parameter.
     const std::string shown = FrameTestReadableText(coded.Ptr());
     EXPECT_NE(shown.find("\"15\",\"07\""), std::string::npos) << shown;
-    EXPECT_EQ(shown, FrameTestReadableText(ConstTimeFormatClock(MissionCliGetServerTime(),
+    EXPECT_EQ(shown, FrameTestReadableText(ConstTimeFormatClock(SERVER_TIME,
                                                                 CONST_TIME_CLOCK_24_HOUR | CONST_TIME_CLOCK_UTC |
                                                                     (OsTimeGetClockFormat() & CONST_TIME_CLOCK_TWO_DIGITS))));
     unsetenv("LC_ALL");
