@@ -123,7 +123,9 @@ void CreditsCategorySetNames(uint32_t frameId, uint32_t tag, const char16_t* res
     uint32_t code = first;
     const char16_t* cursor = resolved ? resolved : u"";
     Array<char16_t> token;
-    while (StrTokenizeToArray(&cursor, &token, u";")) {
+    for (;;) {
+        token.SetCount(0);
+        if (!StrTokenizeToArray(&cursor, &token, u";")) break;
         // A lone name with no first list beside it reads better across the whole block.
         if (credits->firstListText == CREDITS_TEXT_NONE && code == first && !*cursor) {
             first = code = CREDITS_CHILD_FIRST_LIST;
