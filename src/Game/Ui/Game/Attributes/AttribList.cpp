@@ -1,6 +1,7 @@
 #include "Game/Ui/Game/Attributes/AttribList.h"
 
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Log.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlSend.h"
 #include "Engine/Controls/CtlText.h"
@@ -39,6 +40,14 @@ uint32_t Page(uint32_t listFrame) {
     return clip ? FrameGetChild(clip, 0) : 0;
 }
 
+// Attribute ids reach here from the server through the character client: one past the table is
+// logged and gets no row.
+bool AttribInTable(uint32_t attrib, const char* operation) {
+    if (attrib < CHAR_ATTRIBS) return true;
+    LogMsgA(LOG_ERROR, "AttribList %s: attribute %u is past the attribute table", operation, attrib);
+    return false;
+}
+
 bool HasRow(uint32_t page, uint32_t attrib) {
     uint32_t frame = 0;
     FrameSendMsg(page, CTL_FRAME_LIST_MSG_GET_FRAME_ID, (void*)(uintptr_t)attrib, &frame);
@@ -59,10 +68,8 @@ void Rebuild(const AttribListRec& list) {
     if (!list.agent) return;
     Array<uint32_t> attribs;
     IGmCharAttrib::ReadAttribIds(list.agent, &attribs);
-    for (uint32_t i = 0; i < attribs.Count(); ++i) {
-        // Ids come from the server through the character client: a bad one is left out.
-        if (attribs[i] < CHAR_ATTRIBS) AddRow(page, list.agent, attribs[i]);
-    }
+    for (uint32_t i = 0; i < attribs.Count(); ++i)
+        if (AttribInTable(attribs[i], "rebuild")) AddRow(page, list.agent, attribs[i]);
 }
 
 void OnNotification(AttribListRec* list, uint32_t msgId, const void* p1) {
@@ -78,7 +85,7 @@ void OnNotification(AttribListRec* list, uint32_t msgId, const void* p1) {
     }
     case UI_MSG_ATTRIBUTES_CHANGED: {
         const CharCliNoteAttrib* note = (const CharCliNoteAttrib*)p1;
-        if (note->agent != list->agent || !note->entry || note->entry->attrib >= CHAR_ATTRIBS) break;
+        if (note->agent != list->agent || !note->entry || !AttribInTable(note->entry->attrib, "add")) break;
         if (!HasRow(page, note->entry->attrib)) AddRow(page, list->agent, note->entry->attrib);
         break;
     }

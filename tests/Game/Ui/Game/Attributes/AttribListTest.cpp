@@ -15,6 +15,7 @@
 #include "Game/Ui/Game/Attributes/AttribBtn.h"
 #include "support/FrameHarness.h"
 #include "support/FrameHarnessText.h"
+#include "support/LogCapture.h"
 #include "support/fakes/FakeCharAttribReads.h"
 
 // The attribute list's rows and rank buttons over knobs for the character and mission clients.
@@ -151,6 +152,16 @@ TEST_F(AttribListTest, RowsAppearWithTheAgentAndFollowItsNotifications) {
     EXPECT_EQ(Rows(m_page), (std::vector<uint32_t>{2, 7}));
     FrameBroadcastMsg(UI_MSG_ATTRIBUTES_CHANGED, &note, nullptr);
     FrameBroadcastMsg(UI_MSG_ATTRIBUTES_CHANGED, &note, nullptr);
+    EXPECT_EQ(Rows(m_page), (std::vector<uint32_t>{2, 7, 11}));
+
+    // An attribute past the table (from the server) is logged and gets no row.
+    CharCliAttribEntry past = {51, 1, 1, 1, 2};
+    CharCliNoteAttrib bad = {AGENT, &past};
+    {
+        CLogCapture log;
+        FrameBroadcastMsg(UI_MSG_ATTRIBUTES_CHANGED, &bad, nullptr);
+        EXPECT_TRUE(log.Contains("attribute 51 is past the attribute table"));
+    }
     EXPECT_EQ(Rows(m_page), (std::vector<uint32_t>{2, 7, 11}));
 
     uint32_t removed[2] = {AGENT, 2};
