@@ -160,6 +160,7 @@ bool MissionCliIsConnected() { return g_fakeUi.connected; }
 bool MissionCliIsObserver() { return g_fakeUi.observer; }
 bool MissionCliIsChatUnrestricted() { return false; }
 bool MissionCliGetGameReadyFlag() { return g_fakeUi.gameReady; }
+uint64_t MissionCliGetServerTime() { return g_fakeUi.serverTime; }
 bool MissionCliIsRedirectPending() { return g_fakeUi.redirectPending; }
 bool MissionCliReconnectRecordMatches(const uint8_t*) { return g_fakeUi.reconnectMatches; }
 void MissionCliDeleteReconnectRecord() { CallLogAdd("DeleteReconnectRecord"); }

@@ -61,6 +61,7 @@ struct FakeUiKnobs {
     bool observer = false;              // MissionCliIsObserver
     uint32_t player = 0;                // MissionCliGetPlayerId
     bool gameReady = false;             // MissionCliGetGameReadyFlag
+    uint64_t serverTime = 0;            // MissionCliGetServerTime (a file time)
     bool redirectPending = false;       // MissionCliIsRedirectPending
     bool reconnectMatches = false;      // MissionCliReconnectRecordMatches
     bool reconnectStarts = true;        // MissionCliReconnect

@@ -149,3 +149,21 @@ struct CharCliNoteCombat {
     const char16_t* text;
     uint32_t last;
 };
+
+// --- Attributes and stats ----------------------------------------------------------------------
+
+// An attribute left an agent: {agent, attribute} as words.
+constexpr uint32_t UI_MSG_AGENT_ATTRIBUTE_REMOVED = 0x1000002D;
+// An agent's professions changed and its attributes with them: {agent} as a word.
+constexpr uint32_t UI_MSG_AGENT_PROFESSIONS = 0x1000004E;
+// An agent's attribute points changed: {agent, points available} as words.
+constexpr uint32_t UI_MSG_AGENT_ATTRIBUTES = 0x1000002E;
+// One attribute of an agent changed: p1 -> CharCliNoteAttrib.
+constexpr uint32_t UI_MSG_ATTRIBUTES_CHANGED = 0x10000030;
+// A character stat changed: p1 = the stat number.
+constexpr uint32_t UI_MSG_CHAR_STAT_CHANGED = 0x10000066;
+struct CharCliAttribEntry;
+struct CharCliNoteAttrib {  // 0x10000030
+    uint32_t agent;
+    const CharCliAttribEntry* entry;  // its first word is the attribute
+};

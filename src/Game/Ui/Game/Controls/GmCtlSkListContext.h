@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "Game/Char/Cli/CharCliNotice.h"
+
 // Whether a group shows expanded. Agent 0 or pref type GM_CTL_SKILL_LIST_PREF_NONE: always. An
 // agent that is neither the controlled one nor an active hero is a programming error.
 bool SkillListContextIsExpanded(uint32_t agent, uint32_t prefType, uint32_t sortMethod, uint32_t groupCode);
@@ -38,9 +40,9 @@ struct SkillListContextExpanded {
     uint32_t agent, prefType, sortMethod, groupCode, expanded;
 };
 // What the game view root hands on: the attribute notifications {agent, -> record whose first
-// word is the attribute} and {agent, attribute}, and the party's hero-added notification.
-constexpr uint32_t UI_MSG_ATTRIBUTES_CHANGED = 0x10000030;
-constexpr uint32_t UI_MSG_AGENT_ATTRIBUTE_REMOVED = 0x1000002D;
+// word is the attribute} (UI_MSG_ATTRIBUTES_CHANGED, named by the character client) and
+// {agent, attribute} (UI_MSG_AGENT_ATTRIBUTE_REMOVED, likewise), and the party's hero-added
+// notification.
 constexpr uint32_t UI_MSG_PARTY_HERO_ADDED = 0x1000011E;
 
 // Reads of the clients below (GmCtlSkListContextReads.cpp; the tests link their own).
