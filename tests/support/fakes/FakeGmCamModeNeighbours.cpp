@@ -37,6 +37,7 @@ void AvGetFacing(uint32_t agent, float* out) {
 }
 float AvGetHeight(uint32_t agent) { return Agent(agent).height; }
 uint32_t AvCharGetFlags(uint32_t agent) { return Agent(agent).flags; }
+uint32_t AvCharHasBang(uint32_t agent) { return Agent(agent).bang ? 1 : 0; }
 uint32_t AgentGetTeamToken(uint32_t agent) { return Agent(agent).team; }
 
 void AvManagerEnumAgents(uint32_t filter, Array<uint32_t>* outIds) {
