@@ -29,6 +29,7 @@ struct FakeGmCamModeKnobs {
     bool recentInput = false;                  // CharCliControlledHadRecentInput
     std::map<uint32_t, FakeGmCamModeMarker> markers;
     float groundAltitude = 0.0f;  // MapQueryAltitudeAt everywhere
+    float cameraEye[3] = {0.0f, 0.0f, 0.0f};  // AvCameraDistance measures from here
     // CiCliGetCamera answers this camera and flags.
     float cinePosition[3] = {0.0f, 0.0f, 0.0f};
     float cineTarget[3] = {0.0f, 0.0f, 0.0f};

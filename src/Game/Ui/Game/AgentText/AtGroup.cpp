@@ -6,6 +6,7 @@
 #include "Engine/Frame/Frame.h"
 #include "Engine/Gr/GrMat.h"
 #include "Game/Ui/Game/AgentText/AtBase.h"
+#include "Game/Ui/Game/AgentText/AtFloatInternal.h"
 #include "Game/Ui/Game/AgentText/AtInternal.h"
 
 namespace {
@@ -138,6 +139,7 @@ void AtInitialize() {
         s_backgroundMaterial[i] = GrMaterialCreateColor(&BACKGROUND_COLOURS[i], BACKGROUND_MATERIAL_FLAGS, 0);
     ASSERT_TEXT(!AvoidGroup().count, "!s_avoidCount");
     ASSERT_TEXT(!EdgeGroup().count, "!s_edgeCount");
+    IAt::RisingInitialize();
 }
 
 void AtShutdown() {
@@ -149,6 +151,7 @@ void AtShutdown() {
     }
     DestroyAll(AvoidGroup());
     DestroyAll(EdgeGroup());
+    IAt::RisingShutdown();
 }
 
 void AtUpdate() {
