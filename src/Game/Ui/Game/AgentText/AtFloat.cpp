@@ -79,7 +79,7 @@ void AtFloat::Init(const void* record) {
     m_scale = 1.0f;
     const uint32_t text = FrameCreate(m_frameId, TEXT_CHILD_STYLE, CHILD_TEXT, CtlTextProc, nullptr, nullptr);
     FrameSendMsg(text, CTL_TEXT_MSG_SET_COLOR, &m_color, nullptr);
-    CtlTextSetCodedText(text, (const char16_t*)r->text);
+    CtlTextSetCodedText(text, r->text ? (const char16_t*)r->text : u"");
     FrameSendMsg(text, CTL_TEXT_MSG_SET_FLAGS, (void*)(uintptr_t)TEXT_FLAGS, nullptr);
     FrameSetTextStyle(text, (uint32_t)r->style);
     m_flags |= AT_FLAG_ANCHOR_HEAD;
