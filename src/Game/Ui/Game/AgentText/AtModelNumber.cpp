@@ -9,13 +9,15 @@
 #include "Engine/Gr/Ddi/DdiFvf.h"
 #include "Engine/Gr/GrGeoset.h"
 #include "Engine/Gr/GrMat.h"
-#include "Engine/Gr/GrStage.h"
 #include "Engine/Gr/GrTexture.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/Ui/Game/AgentText/AtFloatInternal.h"
 #include "Game/Ui/Game/AgentText/AtNumber.h"
 
 namespace {
+
+// The art carries alpha: blended (translucent materials take the sort orders from 11 up).
+constexpr uint32_t TEXOP_BLEND = 7;
 
 constexpr float NUMBER_START_Y = -20.0f;
 constexpr float GLYPH_STEP = 16.0f;  // cells of 32 overlap by half
@@ -116,7 +118,7 @@ void IAt::RisingInitialize() {
         char16_t path[3];
         MakeArchiveFilePath(AT_NUMBER_SHEET_FILES[i], path);
         HGrTexture texture = GrTextureCreateFromFile(path, SHEET_TEXTURE_FLAGS);
-        const uint32_t op = GR_TEXOP_LOAD, word = 0;
+        const uint32_t op = TEXOP_BLEND, word = 0;
         s_digitMaterial[i] =
             GrMaterialCreate(1, &texture, &op, &word, nullptr, nullptr, SHEET_MATERIAL_FLAGS, SHEET_SORT_ORDER);
         HandleClose(HandleOf(texture));

@@ -16,7 +16,6 @@
 #include "Engine/Gr/GrGeoset.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrModel.h"
-#include "Engine/Gr/GrStage.h"
 #include "Engine/Gr/GrTexture.h"
 #include "Game/Chat/ChatFilter.h"
 #include "Game/Pref/Pref.h"
@@ -24,6 +23,9 @@
 #include "Game/Ui/Game/AgentText/AtMonologText.h"
 
 namespace {
+
+// The art carries alpha: blended (translucent materials take the sort orders from 11 up).
+constexpr uint32_t TEXOP_BLEND = 7;
 
 constexpr uint32_t CHILD_DECODER = 3;
 constexpr uint32_t DECODER_STYLE = 0x100001;  // never drawn: it only decodes the coded text
@@ -141,7 +143,7 @@ HGrModel BuildBubble(const AtMonolog* b, const FrameContentBuildMsg* msg, float 
     char16_t path[3];
     MakeArchiveFilePath(BUBBLE_FILE, path);
     HGrTexture texture = GrTextureCreateFromFile(path, BUBBLE_TEXTURE_FLAGS);
-    const uint32_t op = GR_TEXOP_LOAD, word = 0;
+    const uint32_t op = TEXOP_BLEND, word = 0;
     HGrMaterial material = GrMaterialCreate(1, &texture, &op, &word, nullptr, nullptr, BUBBLE_MATERIAL_FLAGS, 0);
     HandleClose(HandleOf(texture));
     const uint32_t colour = (uint32_t)std::floor(opacity * 255.0f) << 24 | 0x00FFFFFFu;
