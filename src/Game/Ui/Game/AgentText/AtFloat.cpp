@@ -238,4 +238,6 @@ void AtModelNumberProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     number->Init(record);
 }
 
+// The text model is not built yet: until then its frame has nothing of its own and passes
+// every message on (it never rises and stays until its code is removed).
 void AtModelTextProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }

@@ -105,15 +105,11 @@ void AtModelNumber::Init(const void* record) {
     StartMotion();
 }
 
-HGrMaterial IAt::DigitMaterial(uint32_t sheetFile) {
-    for (uint32_t i = 0; i < AT_NUMBER_SHEETS; ++i)
-        if (AT_NUMBER_SHEET_FILES[i] == sheetFile) return s_digitMaterial[i];
-    return nullptr;
-}
+namespace {
 
-void IAt::RisingInitialize() {
-    ASSERT_TEXT(!IAt::RisingCount(), "!s_floatList.Head()");
-    if (s_digitMaterial[0]) return;
+// The sheets load on the first number rather than with the module: a world view that shows
+// no number asks the archive for none of them.
+void CreateDigitMaterials() {
     for (uint32_t i = 0; i < AT_NUMBER_SHEETS; ++i) {
         char16_t path[3];
         MakeArchiveFilePath(AT_NUMBER_SHEET_FILES[i], path);
@@ -124,6 +120,17 @@ void IAt::RisingInitialize() {
         HandleClose(HandleOf(texture));
     }
 }
+
+}  // namespace
+
+HGrMaterial IAt::DigitMaterial(uint32_t sheetFile) {
+    if (!s_digitMaterial[0]) CreateDigitMaterials();
+    for (uint32_t i = 0; i < AT_NUMBER_SHEETS; ++i)
+        if (AT_NUMBER_SHEET_FILES[i] == sheetFile) return s_digitMaterial[i];
+    return nullptr;
+}
+
+void IAt::RisingInitialize() { ASSERT_TEXT(!IAt::RisingCount(), "!s_floatList.Head()"); }
 
 void IAt::RisingShutdown() {
     for (HGrMaterial& material : s_digitMaterial) {
