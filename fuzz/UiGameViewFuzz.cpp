@@ -34,6 +34,7 @@
 #include "Game/Char/Cli/CharCliNotice.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Party/Cli/PartyCli.h"
+#include "Game/Ui/Game/AgentText/AtFloat.h"
 #include "Game/Ui/Game/AgentText/AtMonolog.h"
 #include "Game/Ui/Game/AgentText/AtName.h"
 #include "Game/Ui/Game/GmContext.h"
@@ -63,8 +64,9 @@ struct Code {
 };
 // clang-format off
 constexpr Code CODES[] = {
-    {0x10000009, WORDS, {}}, {0x1000000d, WORDS, {}}, {0x1000000e, VALUE, {}}, {0x1000000f, WORDS, {}}, {0x10000010, VALUE, {}},
-    {0x10000011, WORDS, {}}, {0x10000012, VALUE, {}},
+    {0x10000009, WORDS, {}}, {0x1000000d, WORDS, {offsetof(AtFloatRecord, text)}}, {0x1000000e, VALUE, {}},
+    {0x1000000f, WORDS, {offsetof(AtModelNumberRecord, label)}}, {0x10000010, VALUE, {}},
+    {0x10000011, WORDS, {offsetof(AtModelTextRecord, text)}}, {0x10000012, VALUE, {}},
     {0x10000017, WORDS, {offsetof(AtMonologParam, text)}}, {0x10000018, VALUE, {}},
     {0x10000019, WORDS, {offsetof(AtNameNote, text)}}, {0x1000001a, VALUE, {}},
     {0x1000001b, WORDS, {offsetof(AtNameNote, text)}}, {0x1000001f, VALUE, {}},

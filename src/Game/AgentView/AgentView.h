@@ -67,6 +67,8 @@ uint32_t AvMatchesFilter(uint32_t agent, uint32_t filter);
 uint32_t AvCharGetPlayerId(uint32_t agent);
 uint32_t AvCharGetAllegiance(uint32_t agent);  // 7 without view
 uint32_t AvCharHasPlayer(uint32_t agent);
+// Whether the character carries an NPC marker (an attached item); 0 without a view.
+uint32_t AvCharHasBang(uint32_t agent);
 // The colour of the character's name label (ARGB); the team colour byte of its record. Both
 // only for an agent with a character view (fatal otherwise).
 void AvCharGetNameColor(uint32_t agent, uint32_t* out);

@@ -387,6 +387,11 @@ uint32_t AvCharGetAllegiance(uint32_t agent) {
 
 uint32_t AvCharHasPlayer(uint32_t agent) { return AvCharGetPlayerId(agent) != 0; }
 
+uint32_t AvCharHasBang(uint32_t agent) {
+    AvChar* view = AvCharFind(agent);
+    return view && (view->m_viewFlags & AV_CHAR_ATTACHED_ITEM) ? 1 : 0;
+}
+
 uint32_t AvItemGetItemId(uint32_t agent) {
     CItemData* view = (CItemData*)AvFindItem(agent);
     return view ? view->m_itemId : 0;

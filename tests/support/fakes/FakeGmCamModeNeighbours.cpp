@@ -1,5 +1,6 @@
 #include "support/fakes/FakeGmCamModeNeighbours.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -37,6 +38,12 @@ void AvGetFacing(uint32_t agent, float* out) {
 }
 float AvGetHeight(uint32_t agent) { return Agent(agent).height; }
 uint32_t AvCharGetFlags(uint32_t agent) { return Agent(agent).flags; }
+uint32_t AvCharHasBang(uint32_t agent) { return Agent(agent).bang ? 1 : 0; }
+float AvCameraDistance(const float* point) {
+    const float* eye = g_fakeGmCamMode.cameraEye;
+    const float dx = point[0] - eye[0], dy = point[1] - eye[1], dz = point[2] - eye[2];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
 uint32_t AgentGetTeamToken(uint32_t agent) { return Agent(agent).team; }
 
 void AvManagerEnumAgents(uint32_t filter, Array<uint32_t>* outIds) {

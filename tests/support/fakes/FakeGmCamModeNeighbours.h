@@ -13,6 +13,7 @@ struct FakeGmCamModeAgent {
     float facing[2] = {1.0f, 0.0f};
     float height = 100.0f;
     uint32_t flags = 0;    // AvCharGetFlags
+    bool bang = false;     // AvCharHasBang
     uint32_t team = 0;     // AgentGetTeamToken
     uint32_t filters = 0;  // the enumeration filters it matches (any bit in common)
 };
@@ -28,6 +29,7 @@ struct FakeGmCamModeKnobs {
     bool recentInput = false;                  // CharCliControlledHadRecentInput
     std::map<uint32_t, FakeGmCamModeMarker> markers;
     float groundAltitude = 0.0f;  // MapQueryAltitudeAt everywhere
+    float cameraEye[3] = {0.0f, 0.0f, 0.0f};  // AvCameraDistance measures from here
     // CiCliGetCamera answers this camera and flags.
     float cinePosition[3] = {0.0f, 0.0f, 0.0f};
     float cineTarget[3] = {0.0f, 0.0f, 0.0f};

@@ -13,6 +13,7 @@
 #include "Game/Const/ConstMission.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/Feature.h"
+#include "Game/Ui/Game/AgentText/AtFloat.h"
 #include "Game/Ui/Game/AgentText/AtMonolog.h"
 #include "Game/Ui/Game/AgentText/AtName.h"
 #include "Game/Ui/Game/GmLabel.h"
@@ -301,7 +302,8 @@ namespace {
 // The records of the dispatch table (agent 5; ids past the per-agent range are a server's).
 AtNameNote s_nameKind2 = {5, 1, 1, nullptr, 2}, s_nameKind1 = {5, 1, 1, nullptr, 1}, s_nameKind7 = {5, 1, 1, nullptr, 7};
 uint32_t s_charChangedBelow0[3] = {5, 0, 0xFFFFFFFF}, s_charChangedAbove0[3] = {5, 0, 1};
-uint32_t s_float[2] = {5, 0}, s_floatPastRange[2] = {0x1000000, 0};
+AtFloatRecord s_float = {5, 0, 0, 0, 0, 0}, s_floatPastRange = {0x1000000, 0, 0, 0, 0, 0};
+AtModelNumberRecord s_number = {5, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 AtMonologParam s_monolog = {5, u"Hi", 3000, 0}, s_monologPastRange = {0x1000000, u"Hi", 3000, 0};
 CharCliNoteText80 s_say = {1, u"Hi", nullptr, 5, 0}, s_emote = {3, u"Hi", nullptr, 5, 0};
 GmLabelRequest s_label = {u"Title", nullptr, 0, 0.0f, 0};
@@ -327,10 +329,10 @@ const DispatchRow DISPATCH_ROWS[] = {
     {"char change to the tag",      0x10000009, s_charChangedBelow0,      0, 0, "N-8", "tag msg 268435465", nullptr},
     {"char change not for the tag", 0x10000009, s_charChangedAbove0,      0, 0, "N-8", "", nullptr},
     {"name removed",                0x1000001a, VALUE(5),                 0, 0, "", "", nullptr},
-    {"floating text",               0x1000000d, s_float,                  0, 0, "F-8", "", nullptr},
-    {"model number",                0x1000000f, s_float,                  0, 0, "F-8", "", nullptr},
+    {"floating text",               0x1000000d, &s_float,                 0, 0, "F-8", "", nullptr},
+    {"model number",                0x1000000f, &s_number,                0, 0, "F-8", "", nullptr},
     {"floating texts removed",      0x10000010, VALUE(5),                 0, 0, "", "", nullptr},
-    {"event id past the range",     0x1000000d, s_floatPastRange,         0, 0, "", "", "id 0x1000000"},
+    {"event id past the range",     0x1000000d, &s_floatPastRange,        0, 0, "", "", "id 0x1000000"},
     {"removal past the range",      0x1000000e, VALUE(0x1000000),         0, 0, "", "", "id 0x1000000"},
     {"speech bubble",               0x10000017, &s_monolog,               0, 0, "S-8", "", nullptr},
     {"said aloud: bubble again",    0x10000080, &s_say,                   0, 0, "S-8", "", nullptr},

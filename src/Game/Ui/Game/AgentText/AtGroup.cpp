@@ -1,0 +1,160 @@
+// The two placement groups and the module's start, end and per-frame pass. A group's table
+// keeps its texts in creation order; two sorted list heads take turns so a pass moves each
+// text from last frame's list into this frame's and never rebuilds anything.
+#include "Base/Rtl/Err.h"
+#include "Base/Rtl/Handle.h"
+#include "Engine/Frame/Frame.h"
+#include "Engine/Gr/GrMat.h"
+#include "Game/Ui/Game/AgentText/AtBase.h"
+#include "Game/Ui/Game/AgentText/AtFloatInternal.h"
+#include "Game/Ui/Game/AgentText/AtInternal.h"
+
+namespace {
+
+using AtGroupTable = Hash<AtGroupNode, THashKeyVal<uint32_t>>;
+
+// The background behind texts that ask for one: black at alpha 64, and at alpha 128 for the
+// highlighted ones.
+constexpr uint32_t BACKGROUND_COLOURS[2] = {0x40000000u, 0x80000000u};
+constexpr uint32_t BACKGROUND_MATERIAL_FLAGS = 0x20003E0u;
+
+HGrMaterial s_backgroundMaterial[2];
+uint32_t s_refCount;
+
+const int32_t HASH_LINK_OFFSET = LINK_OFFSET(AtGroupNode, m_hashLink);
+const int32_t SORTED_LINK_OFFSET = LINK_OFFSET(AtGroupNode, m_sortedLink);
+
+struct AtGroup {
+    AtGroupTable table{HASH_LINK_OFFSET};
+    List<AtGroupNode> sorted[2] = {List<AtGroupNode>(SORTED_LINK_OFFSET), List<AtGroupNode>(SORTED_LINK_OFFSET)};
+    List<AtGroupNode>* sortedList = &sorted[0];
+    uint32_t count = 0;
+};
+
+// Made on first use and kept for the process: list heads cannot move and texts may outlive
+// one map only until AtShutdown.
+AtGroup& AvoidGroup() {
+    static AtGroup s_avoid;
+    return s_avoid;
+}
+AtGroup& EdgeGroup() {
+    static AtGroup s_edge;
+    return s_edge;
+}
+
+void Join(AtGroup& group, AtGroupNode& node, AtBase* text) {
+    node.m_text = text;
+    node.SetValue(text->m_frameId);
+    group.table.Add(&node);
+    ++group.count;
+}
+
+void Leave(AtGroupNode& node) {
+    node.m_hashLink.Unlink();
+    node.m_sortedLink.Unlink();
+}
+
+bool Overlaps(const MathRect& a, const MathRect& b) {
+    const float x0 = a.x0 > b.x0 ? a.x0 : b.x0, x1 = a.x1 < b.x1 ? a.x1 : b.x1;
+    const float y0 = a.y0 > b.y0 ? a.y0 : b.y0, y1 = a.y1 < b.y1 ? a.y1 : b.y1;
+    return x1 > x0 && y1 > y0;
+}
+
+float CentreY(const AtGroupNode* node) { return (node->m_text->m_rect.y0 + node->m_text->m_rect.y1) * 0.5f; }
+
+void Pass(AtGroup& group) {
+    group.sortedList = group.sortedList == &group.sorted[0] ? &group.sorted[1] : &group.sorted[0];
+    List<AtGroupNode>& sorted = *group.sortedList;
+    ASSERT_TEXT(!sorted.Head(), "!s_sortedList->Head()");
+    for (AtGroupNode* node = group.table.Head(); node; node = group.table.Next(node)) {
+        if (!node->m_text->Update()) {
+            node->m_sortedLink.Unlink();
+            continue;
+        }
+        // Before the first with a higher centre: equal centres keep the table's order.
+        const float centre = CentreY(node);
+        AtGroupNode* at = sorted.Head();
+        while (at && CentreY(at) <= centre) at = sorted.Next(at);
+        sorted.Link(node, LIST_LINK_BEFORE, at);  // before null: last
+    }
+    // Lower texts keep their place; each higher one climbs over every lower one it touches,
+    // and the walk restarts after each climb because the climb may reach a new one.
+    for (AtGroupNode* node = sorted.Head(); node; node = sorted.Next(node)) {
+        AtBase* t = node->m_text;
+        for (AtGroupNode* prev = sorted.Prev(node); prev;) {
+            const MathRect& p = prev->m_text->m_rect;
+            if (!Overlaps(p, t->m_rect)) {
+                prev = sorted.Prev(prev);
+                continue;
+            }
+            const float rise = p.y1 - t->m_rect.y0;
+            t->m_rect.y0 += rise;
+            t->m_rect.y1 += rise;
+            t->m_pos.y += rise;
+            prev = sorted.Prev(node);
+        }
+        t->SetFramePos();
+    }
+}
+
+// A text is destroyed with its frame, whose procedure deletes the object (and so unlinks it);
+// deleting the object alone would leave the frame pointing at freed memory.
+void DestroyAll(AtGroup& group) {
+    while (AtGroupNode* node = group.table.Head()) {
+        AtBase* text = node->m_text;
+        const uint32_t before = group.count;
+        if (FrameIsValid(text->m_frameId)) FrameDestroy(text->m_frameId);
+        if (group.count == before) delete text;
+    }
+}
+
+}  // namespace
+
+AtAvoid::AtAvoid(uint32_t frameId) : AtBase(frameId) { Join(AvoidGroup(), m_node, this); }
+
+AtAvoid::~AtAvoid() {
+    ASSERT_TEXT(AvoidGroup().count > 0, "s_avoidCount");
+    --AvoidGroup().count;
+    Leave(m_node);
+}
+
+AtBaseEdge::AtBaseEdge(uint32_t frameId) : AtBase(frameId) {
+    m_flags |= AT_FLAG_EDGE;
+    Join(EdgeGroup(), m_node, this);
+}
+
+AtBaseEdge::~AtBaseEdge() {
+    ASSERT_TEXT(EdgeGroup().count > 0, "s_edgeCount");
+    --EdgeGroup().count;
+    Leave(m_node);
+}
+
+HGrMaterial IAt::BackgroundMaterial(uint32_t index) { return index < 2 ? s_backgroundMaterial[index] : nullptr; }
+
+void AtInitialize() {
+    ASSERT_TEXT(!s_backgroundMaterial[0], "!s_backgroundMaterial[0]");
+    ASSERT_TEXT(!s_backgroundMaterial[1], "!s_backgroundMaterial[1]");
+    ASSERT_TEXT(!s_refCount, "!s_refCount");
+    for (uint32_t i = 0; i < 2; ++i)
+        s_backgroundMaterial[i] = GrMaterialCreateColor(&BACKGROUND_COLOURS[i], BACKGROUND_MATERIAL_FLAGS, 0);
+    ASSERT_TEXT(!AvoidGroup().count, "!s_avoidCount");
+    ASSERT_TEXT(!EdgeGroup().count, "!s_edgeCount");
+    IAt::RisingInitialize();
+}
+
+void AtShutdown() {
+    ASSERT_TEXT(s_backgroundMaterial[0], "s_backgroundMaterial[0]");
+    ASSERT_TEXT(s_backgroundMaterial[1], "s_backgroundMaterial[1]");
+    for (HGrMaterial& material : s_backgroundMaterial) {
+        HandleClose(HandleOf(material));
+        material = nullptr;
+    }
+    DestroyAll(AvoidGroup());
+    DestroyAll(EdgeGroup());
+    IAt::RisingShutdown();
+}
+
+void AtUpdate() {
+    Pass(AvoidGroup());
+    Pass(EdgeGroup());
+}
