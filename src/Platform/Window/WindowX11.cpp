@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -164,8 +165,8 @@ void IWindow::DestroySdlWindow(SDL_Window* sdl) {
 // them up by name, gets these: on the watched display they wait with the calls that never
 // wait (XCheckIfEvent, XCheckWindowEvent, XEventsQueued) and on the connection itself, and
 // once the display is lost they give an empty event (type 0, which SDL ignores) instead.
-// Other displays get Xlib's own calls. One more call, which does not wait, is guarded
-// below for the null it answers. The program exports the names for SDL (see the
+// Other displays get Xlib's own calls. Two more calls, which do not wait, are guarded
+// below for the null they answer. The program exports the names for SDL (see the
 // module's link options); a program that links SDL gets them exported by the linker.
 
 namespace {
@@ -191,6 +192,7 @@ struct XCalls {
     int (*eventsQueued)(Display*, int);
     XModifierKeymap* (*getModifierMapping)(Display*);
     XModifierKeymap* (*newModifiermap)(int);
+    char* (*getAtomName)(Display*, Atom);
 };
 
 const XCalls& X() {
@@ -203,6 +205,7 @@ const XCalls& X() {
         Real<decltype(XCalls::eventsQueued)>("XEventsQueued"),
         Real<decltype(XCalls::getModifierMapping)>("XGetModifierMapping"),
         Real<decltype(XCalls::newModifiermap)>("XNewModifiermap"),
+        Real<decltype(XCalls::getAtomName)>("XGetAtomName"),
     };
     return s_calls;
 }
@@ -265,6 +268,15 @@ XModifierKeymap* XGetModifierMapping(Display* display) {
     XModifierKeymap* map = X().getModifierMapping(display);
     if (!map && Guarded(display)) map = X().newModifiermap(0);
     return map;
+}
+
+// SDL compares the name of the atom a property event names without looking at it either; a
+// broken connection answers no name, so the watched display gets an empty one, which SDL
+// gives back with XFree (free) as any name.
+char* XGetAtomName(Display* display, Atom atom) {
+    char* name = X().getAtomName(display, atom);
+    if (!name && Guarded(display)) name = static_cast<char*>(calloc(1, 1));
+    return name;
 }
 
 }  // extern "C"

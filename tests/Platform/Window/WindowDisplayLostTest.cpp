@@ -1,8 +1,8 @@
 // The X server ends under a window (the session ends, the server is killed): the program
 // is told once, by the thread that pumps the window's events and not by the one that
 // noticed, and every wait for an X event SDL can be in returns with nothing instead
-// of reading a dead connection (a crash) or looking for its event for ever, and the one call
-// SDL reads without a check answers something readable. Each case runs
+// of reading a dead connection (a crash) or looking for its event for ever, and the calls
+// SDL reads without a check answer something readable. Each case runs
 // in a child with an Xvfb server of its own, which it kills.
 #include "Platform/Window/Window.h"
 
@@ -96,6 +96,12 @@ TEST(WindowDisplayLost, EveryWaitReturnsOnceTheServerHasEnded) {
         ASSERT_NE(map, nullptr);
         EXPECT_EQ(map->max_keypermod, 0);
         XFreeModifiermap(map);
+        // ... and compares the name of a property event's atom without one either (an atom
+        // Xlib has not named before: a built-in one it names without asking the server).
+        char* name = XGetAtomName(screen.display, (Atom)0x7A11);
+        ASSERT_NE(name, nullptr);
+        EXPECT_STREQ(name, "");
+        XFree(name);
         // Noticed inside Xlib; told to the program only by the pump, and once.
         EXPECT_EQ(s_lostCalls.load(), 0);
         screen.Pump();
