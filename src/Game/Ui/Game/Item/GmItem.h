@@ -50,5 +50,8 @@ void GmItemMove(uint32_t sourceItemId, uint32_t quantity, uint32_t targetBag, ui
 // into a bag slot and position, with the unequip sound.
 void GmItemUnequip(uint32_t sourceAgentId, uint32_t equipSlot, uint32_t targetBag, uint32_t targetPosition);
 
-// Uses the item on the agent. Both non-zero (the caller checks what a server named).
+// Uses the item on the agent (both non-zero): equipment goes on the agent (the controlled
+// character or a hero, as GmItemEquipOnAgent), anything else is used by the controlled
+// character (item message 0x70). An item the client no longer holds, an agent that is
+// neither, or a non-equipment item on a hero is logged and dropped.
 void GmItemUseOn(uint32_t item, uint32_t agent);

@@ -3,6 +3,7 @@
 // logged by support/fakes/FakeGmItemNeighbours.h.
 #include "Game/Item/Cli/ItemCliFixture.h"
 #include "Game/Ui/Game/Item/GmItem.h"
+#include "support/LogCapture.h"
 #include "support/fakes/FakeGmItemNeighbours.h"
 
 namespace {
@@ -107,6 +108,28 @@ TEST_F(GmItemMoves, EquipGoesToThePlayerOrTheHero) {
     EXPECT_EQ(Sent(), (Lines{"Sound(91608)", "CharSend2f(30)", "Sound(91608)", "CharSend31(200,31)"}));
     EXPECT_DEATH(GmItemEquipOnAgent(30, 555), "targetAgentId");
     EXPECT_DEATH(GmItemUnequip(555, 0, 0, 0), "sourceAgentId");
+}
+
+// A use on an agent: equipment goes on the character or the hero; anything else is used by
+// the character only. An item gone, an agent that is neither, or a consumable on a hero
+// comes from a window's offer the server has overtaken: logged and dropped.
+TEST_F(GmItemMoves, UseEquipsEquipmentAndUsesTheRest) {
+    constexpr uint32_t WEAPON_TYPE = 2, CONSUMABLE_TYPE = 9;
+    ASSERT_TRUE(Full(40, WEAPON_TYPE, 0, {}));
+    ASSERT_TRUE(Full(41, CONSUMABLE_TYPE, 0, {}));
+    m_conn->Sent();
+    CallLogTake();
+    GmItemUseOn(40, HERO);
+    GmItemUseOn(41, PLAYER);
+    EXPECT_EQ(Sent(), (Lines{"0x70" + FakeGameDescribe({41u}), "Sound(91608)", "CharSend31(200,40)"}));
+    CLogCapture log;
+    GmItemUseOn(41, HERO);
+    GmItemUseOn(40, 555);
+    GmItemUseOn(99, PLAYER);
+    EXPECT_EQ(Sent(), Lines{});
+    EXPECT_TRUE(log.Contains("item 41 is no equipment"));
+    EXPECT_TRUE(log.Contains("on agent 555, neither"));
+    EXPECT_TRUE(log.Contains("item 99, which the item client no longer holds"));
 }
 
 TEST_F(GmItemMoves, AHerosInventoryMapsToItsAgentAndBack) {
