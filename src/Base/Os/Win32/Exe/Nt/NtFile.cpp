@@ -204,7 +204,12 @@ bool NtFileTransferComplete(NtOp* ntOp, uint32_t bytes) {
     bool read = NtFileIsRead(op);
     if (bytes < op->bytes) {
         // Only an unbuffered file may end inside a sector; anywhere else the disk lost data.
-        if (!file->sectorSizeMask) ExeFatalError("Disk %s failed", read ? "read" : "write");
+        if (!file->sectorSizeMask) {
+            // Which file and where, for whoever reads the crash report.
+            LogMsg(LOG_ERROR, u"%s: %u of %u bytes at %llu moved", file->path, (unsigned)bytes, (unsigned)op->bytes,
+                   (unsigned long long)op->offset);
+            ExeFatalError("Disk %s failed", read ? "read" : "write");
+        }
         if (read) MemZero(op->buffer + bytes, op->bytes - bytes);
     }
     if (op->notify) {
