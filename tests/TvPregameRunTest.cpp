@@ -153,10 +153,14 @@ void ExpectCleanEnd(PregameRun& run, int status) {
 // The pre-game window as the X server shows it, box-scaled to 256 pixels wide, once the
 // picture has settled: the chapter scene fades and loads in over the first seconds (longer
 // on a loaded machine), then only drifts slowly, so two pictures 2 s apart that differ by at
-// most SETTLED anywhere mark the start of the steady scene.
+// most SETTLED anywhere mark the steady scene. The loading screen before it is steady too
+// while a loaded machine reads the scene, so a settled picture that is not yet the golden
+// one is waited past, up to SETTLE_MS; the last picture taken goes to the comparison.
 constexpr uint32_t GOLDEN_SCALE = 5;  // 1280 x 800 -> 256 x 160
 constexpr uint32_t SETTLED = 100;
 constexpr int SETTLE_MS = 90000;
+constexpr Golden::Tolerance PREGAME_TOLERANCE = {64, 2, 128};
+const char* const PREGAME_GOLDEN = TV_GOLDEN_DIR "/Pregame.png";
 
 uint32_t LargestDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
     uint32_t largest = 0;
@@ -169,17 +173,23 @@ uint32_t LargestDifference(const std::vector<uint32_t>& a, const std::vector<uin
 }
 
 bool SettledPicture(const std::string& display, uint64_t window, const XvfbRect& rect, std::vector<uint32_t>* small) {
+    const char* update = getenv("TV_GOLDEN_UPDATE");
+    const bool updating = update && *update == '1';
     std::vector<uint32_t> before;
+    bool settled = false;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(SETTLE_MS);
     while (std::chrono::steady_clock::now() < end) {
         std::vector<uint32_t> argb;
         if (!XvfbCapture(display, window, rect.width, rect.height, &argb)) return false;
         *small = Golden::BoxScale(argb, (uint32_t)rect.width, (uint32_t)rect.height, GOLDEN_SCALE);
-        if (!before.empty() && LargestDifference(before, *small) <= SETTLED) return true;
+        settled = !before.empty() && LargestDifference(before, *small) <= SETTLED;
+        if (settled && (updating || Golden::Matches(*small, 1280 / GOLDEN_SCALE, 800 / GOLDEN_SCALE, PREGAME_GOLDEN,
+                                                    PREGAME_TOLERANCE)))
+            return true;
         before = *small;
         std::this_thread::sleep_for(std::chrono::seconds(2));
     }
-    return false;
+    return settled;
 }
 
 }  // namespace
@@ -285,8 +295,7 @@ TEST(TvPregameRun, ThePregameLooksAsItShould) {
     ASSERT_EQ(rect.height, 800);
     std::vector<uint32_t> picture;
     ASSERT_TRUE(SettledPicture(Screen().Display(), window, rect, &picture)) << "the picture did not settle";
-    Golden::ExpectMatches(picture, 1280 / GOLDEN_SCALE, 800 / GOLDEN_SCALE, TV_GOLDEN_DIR "/Pregame.png",
-                          {64, 2, 128});
+    Golden::ExpectMatches(picture, 1280 / GOLDEN_SCALE, 800 / GOLDEN_SCALE, PREGAME_GOLDEN, PREGAME_TOLERANCE);
     kill(run.Pid(), SIGTERM);
     ExpectCleanEnd(run, run.WaitForExit(EXIT_MS));
 }

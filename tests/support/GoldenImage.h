@@ -97,6 +97,40 @@ inline std::vector<uint32_t> BoxScale(const std::vector<uint32_t>& argb, uint32_
 }
 
 // Compares (or with TV_GOLDEN_UPDATE=1 writes) the PNG at path.
+// Pixels with any channel beyond `near` (outliers), and those with one beyond `far` (each
+// also given to onFar with its largest channel difference); worst is the largest of all.
+template <typename OnFar>
+void CountDifferences(const std::vector<uint8_t>& rgba, const uint8_t* golden, Tolerance tolerance, uint32_t* outliers,
+                      uint32_t* farOnes, uint32_t* worst, OnFar onFar) {
+    for (size_t pixel = 0; pixel < rgba.size() / 4; ++pixel) {
+        uint32_t most = 0;
+        for (size_t c = 0; c < 4; ++c) {
+            const size_t i = pixel * 4 + c;
+            const uint32_t diff = static_cast<uint32_t>(std::abs(static_cast<int>(rgba[i]) - golden[i]));
+            most = diff > most ? diff : most;
+        }
+        *worst = most > *worst ? most : *worst;
+        *outliers += most > tolerance.near;
+        if (most <= tolerance.far) continue;
+        ++*farOnes;
+        onFar(pixel, most);
+    }
+}
+
+// Whether the picture is within the tolerance of the golden image, quietly: for a test that
+// waits for a picture to come right before it compares for the record.
+inline bool Matches(const std::vector<uint32_t>& argb, uint32_t width, uint32_t height, const std::string& path,
+                    Tolerance tolerance) {
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* golden = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    if (!golden) return false;
+    const bool sized = w == static_cast<int>(width) && h == static_cast<int>(height) && argb.size() == size_t(w) * h;
+    uint32_t outliers = 0, farOnes = 0, worst = 0;
+    if (sized) CountDifferences(ToRgba(argb), golden, tolerance, &outliers, &farOnes, &worst, [](size_t, uint32_t) {});
+    stbi_image_free(golden);
+    return sized && !farOnes && outliers <= width * height * tolerance.outlierPercent / 100;
+}
+
 inline void ExpectMatches(const std::vector<uint32_t>& argb, uint32_t width, uint32_t height, const std::string& path,
                           Tolerance tolerance) {
     ASSERT_EQ(argb.size(), static_cast<size_t>(width) * height);
@@ -115,23 +149,13 @@ inline void ExpectMatches(const std::vector<uint32_t>& argb, uint32_t width, uin
         stbi_image_free(golden);
         return;
     }
-    // Pixels with any channel beyond `near`, and those with one beyond `far`.
     uint32_t outliers = 0, farOnes = 0, worst = 0;
-    for (size_t pixel = 0; pixel < argb.size(); ++pixel) {
-        uint32_t most = 0;
-        for (size_t c = 0; c < 4; ++c) {
-            const size_t i = pixel * 4 + c;
-            const uint32_t diff = static_cast<uint32_t>(std::abs(static_cast<int>(rgba[i]) - golden[i]));
-            most = diff > most ? diff : most;
-        }
-        worst = most > worst ? most : worst;
-        outliers += most > tolerance.near;
-        if (most <= tolerance.far) continue;
+    CountDifferences(rgba, golden, tolerance, &outliers, &farOnes, &worst, [&](size_t pixel, uint32_t most) {
         // The first ones are named, as a guide to where the picture differs.
-        if (++farOnes <= 16)
+        if (farOnes <= 16)
             ADD_FAILURE() << "pixel " << pixel % width << ", " << pixel / width << " differs by " << most << ", beyond "
                           << tolerance.far;
-    }
+    });
     stbi_image_free(golden);
     // A picture that does not match is kept beside the test's run, to be looked at.
     if (farOnes || outliers > width * height * tolerance.outlierPercent / 100) {

@@ -12,6 +12,7 @@
 #include "Game/Const/ConstColor.h"
 #include "Game/Const/ConstComposite.h"
 #include "Game/Const/ConstCostume.h"
+#include "Game/Const/ConstCredits.h"
 #include "Game/Const/ConstFont.h"
 #include "Game/Const/ConstGuild.h"
 #include "Game/Const/ConstItem.h"
@@ -85,6 +86,9 @@ extern const ConstCompositeList s_compositeList[COMPOSITE_LISTS];
 // costume.tab
 extern const ConstCostumeBody s_costumeBody[COSTUME_BODY_COUNT];
 extern const ConstCostumeHat s_costumeHat[COSTUME_HAT_COUNT];
+
+// credits.tab
+extern const ConstCreditsRow s_credits[CONST_CREDITS_ROWS];
 
 // font.tab
 extern const ConstFont s_font[CONST_FONTS];

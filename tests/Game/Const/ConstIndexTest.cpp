@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "Game/Const/ConstCredits.h"
 #include "Game/Const/ConstStore.h"
 
 namespace {
@@ -134,4 +135,28 @@ TEST(ConstIndex, PairFindWalksTheRowsOfOneKey) {
         uint32_t cursor = 0;
         EXPECT_EQ(ConstPairFind(key, &cursor), nullptr) << key;
     }
+}
+
+// Every row once, chapter by chapter, each chapter's cursor running row index + 1; a
+// chapter before or after the table's gives nothing.
+TEST(ConstIndex, CreditsEnumerateEachChapterFromItsFirstRow) {
+    uint32_t seen = 0;
+    for (uint32_t chapter = 0; chapter <= 6; ++chapter) {
+        SCOPED_TRACE(chapter);
+        uint32_t cursor = 0, previous = 0;
+        while (const ConstCreditsRow* row = ConstCreditsEnum(chapter, &cursor)) {
+            EXPECT_EQ(row->chapter, chapter);
+            if (previous) {
+                EXPECT_EQ(cursor, previous + 1);
+            }
+            previous = cursor;
+            ++seen;
+            ASSERT_LE(seen, CONST_CREDITS_ROWS);
+        }
+        EXPECT_EQ(previous != 0, chapter >= 1 && chapter <= 5);
+    }
+    EXPECT_EQ(seen, CONST_CREDITS_ROWS);
+    // Past the last row of the table.
+    uint32_t end = CONST_CREDITS_ROWS;
+    EXPECT_EQ(ConstCreditsEnum(5, &end), nullptr);
 }

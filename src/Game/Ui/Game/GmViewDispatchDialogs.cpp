@@ -5,12 +5,15 @@
 #include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Frame/FrameForm.h"
+#include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTitle.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliInt.h"
 #include "Game/Char/Cli/CharCliNotice.h"
 #include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Ui/Controls/UiCtlDlg.h"
+#include "Game/Ui/Game/Credits/Credits.h"
 #include "Game/Ui/Game/GmAgentCommander.h"
 #include "Game/Ui/Game/GmApi.h"
 #include "Game/Ui/Game/GmContext.h"
@@ -21,7 +24,7 @@
 
 // The UI codes that open and close floating dialogs with a record: the announcement, a trade
 // the trade client started, the hero commanders, the template dialogs and the vendor's
-// offers, and the vote on a party member. The trade start and the commanders' heroes come from the server through their
+// offers, and the vote on a party member; and the credits, rolling or in their window. The trade start and the commanders' heroes come from the server through their
 // client modules, so a trade window already open or a hero without its commander is logged
 // and dropped here; the template codes are the client's own windows' requests.
 
@@ -30,6 +33,8 @@ namespace {
 enum : uint32_t {
     UI_MSG_ANNOUNCEMENT = 0x10000028,
     UI_MSG_VOTE = 0x1000006e,
+    UI_MSG_CREDITS_ROLL = 0x10000099,
+    UI_MSG_CREDITS_WINDOW = 0x10000170,
     UI_MSG_NPC_INTERACT = 0x100000a6,
     UI_MSG_DIALOG_MOVED = 0x10000084,
     UI_MSG_VENDOR_OPEN = 0x100000b5,
@@ -48,7 +53,7 @@ constexpr uint32_t GM_VIEW_DIALOG_CODES[] = {
     UI_MSG_DIALOG_MOVED,          UI_MSG_NPC_INTERACT,          UI_MSG_ANNOUNCEMENT,          UI_MSG_VENDOR_OPEN,         UI_MSG_TRADE_START,     UI_MSG_HERO_COMMANDER_CLOSE,
     UI_MSG_HERO_COMMANDER_OPEN,   UI_MSG_HERO_COMMANDER_TOGGLE, UI_MSG_TEMPLATES_CLOSE, UI_MSG_TEMPLATES_IS_OPEN,
     UI_MSG_TEMPLATES_LOAD,        UI_MSG_TEMPLATES_MANAGE,    UI_MSG_TEMPLATES_SAVE,  UI_MSG_TEMPLATES_CODE,
-    UI_MSG_VOTE,
+    UI_MSG_VOTE,                  UI_MSG_CREDITS_ROLL,          UI_MSG_CREDITS_WINDOW,
 };
 
 // A dialog's frame tells the window it opens its agent (or record) with this message.
@@ -59,6 +64,31 @@ constexpr uint32_t FRIEND_CATEGORY_TRADED = 4;
 constexpr uint32_t GM_VIEW_TRADE_PROMPT_SOUND = 134899;
 
 uint32_t Value(const void* p1) { return (uint32_t)(uintptr_t)p1; }
+
+// The credits: the roll of the chapter a message names over the world, behind the other
+// HUD children, and the window of every chapter, which opens on the last.
+constexpr uint32_t GM_VIEW_CHILD_CREDITS_ROLL = 2, GM_VIEW_CHILD_CREDITS_WINDOW = 3;
+constexpr uint32_t CREDITS_ROLL_STYLE = 128, CREDITS_WINDOW_STYLE = 0x1020;
+constexpr int32_t CREDITS_ROLL_DEPTH = -5;
+constexpr uint32_t CREDITS_WINDOW_CLASS = 345, CREDITS_WINDOW_CHAPTER = 5;
+
+void CreditsRoll(uint32_t view, uint32_t chapter) {
+    if (FrameGetChild(view, GM_VIEW_CHILD_CREDITS_ROLL)) return;
+    const uint32_t roll = FrameCreate(view, CREDITS_ROLL_STYLE, GM_VIEW_CHILD_CREDITS_ROLL, CreditsProc, nullptr, nullptr);
+    FrameSetDepthLayer(roll, CREDITS_ROLL_DEPTH);
+    FrameSendMsg(roll, CREDITS_MSG_SHOW_CHAPTER, (void*)(uintptr_t)chapter, nullptr);
+}
+
+void CreditsWindow(uint32_t view) {
+    if (FrameGetChild(view, GM_VIEW_CHILD_CREDITS_WINDOW)) return;
+    const uint32_t window =
+        FrameCreate(view, CREDITS_WINDOW_STYLE, GM_VIEW_CHILD_CREDITS_WINDOW, CreditsProc, nullptr, nullptr);
+    FramePushClass(window, UiCtlDlgProc, CREDITS_WINDOW_CLASS);
+    FrameSetDefSize(window, 300, 300);
+    const MathVec2 offset = {362.0f, 234.0f}, size = {300.0f, 300.0f};
+    FrameSetRect(window, &offset, &size);
+    FrameSendMsg(window, CREDITS_MSG_SHOW_CHAPTER, (void*)(uintptr_t)CREDITS_WINDOW_CHAPTER, nullptr);
+}
 
 uint32_t DialogFrame(uint32_t view, uint32_t index) { return FrameGetChild(view, GM_VIEW_DIALOG_FIRST_CODE + index); }
 
@@ -257,6 +287,10 @@ bool Handle(uint32_t view, uint32_t msgId, void* p1, void* p2) {
         case UI_MSG_VOTE:
             if (IGmView::HasRecord(msgId, p1)) Vote(view, (const CharCliNoteValueText*)p1);
             return true;
+        case UI_MSG_CREDITS_ROLL:
+            if (IGmView::HasRecord(msgId, p1)) CreditsRoll(view, *(const uint32_t*)p1);
+            return true;
+        case UI_MSG_CREDITS_WINDOW: CreditsWindow(view); return true;
         case UI_MSG_TRADE_START:
             if (IGmView::HasRecord(msgId, p1)) TradeStart(view, p1);
             return true;

@@ -7,17 +7,13 @@
 #include <cstdint>
 
 #include "Engine/Frame/Frame.h"
+#include "Game/Const/ConstCredits.h"
 
 // The block; its create parameter is the credits row (required, "msg.createParam").
 void CreditsCategoryProc(const FrameMsgHdr* hdr, void* p1, void* p2);
-struct CreditsRow {
-    uint32_t category;
-    uint32_t headingText;     // CREDITS_TEXT_NONE: no heading
-    uint32_t subheadingText;  // CREDITS_TEXT_NONE: no subheading
-    uint32_t firstListText;   // CREDITS_TEXT_NONE: no first list
-    uint32_t secondListText;  // CREDITS_TEXT_NONE: no second list
-};
-constexpr uint32_t CREDITS_TEXT_NONE = 100298;
+// A row of the credits table.
+using CreditsRow = ConstCreditsRow;
+constexpr uint32_t CREDITS_TEXT_NONE = CONST_CREDITS_TEXT_NONE;
 
 // Child codes: the heading, the subheading, then one line per name of the first list from
 // CREDITS_CHILD_FIRST_LIST and of the second from CREDITS_CHILD_SECOND_LIST. The list codes

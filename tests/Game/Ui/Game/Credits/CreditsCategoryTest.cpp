@@ -22,17 +22,27 @@ void EvtRecSecretEntryEnd() {}
 
 namespace {
 
-// One string file the texts wait on: nothing loads it, so coded texts stay as set.
+// String files the texts wait on in the current text context, enough for the credits
+// table's text ids: nothing loads them, so coded texts stay as set.
 void NoDownload(uint32_t) {}
-void WaitingTexts() {
-    static bool s_done = false;  // the text context outlives the harnesses
-    if (s_done) return;
-    s_done = true;
-    static const char16_t PATH[] = {1, 1, 0};
-    static const char16_t* const PATHS[] = {PATH};
+
+}  // namespace
+
+void CreditsTestSetTexts() {
+    constexpr uint32_t FILES = 32;
+    static char16_t s_paths[FILES][3];
+    static const char16_t* s_list[FILES];
+    for (uint32_t i = 0; i < FILES; ++i) {
+        s_paths[i][0] = (char16_t)(i + 1);
+        s_paths[i][1] = 1;
+        s_paths[i][2] = 0;
+        s_list[i] = s_paths[i];
+    }
     TextSetDownloadFunc(NoDownload, 4096);
-    TextSetLanguageFiles(TextGetLanguage(), 1, PATHS);
+    TextSetLanguageFiles(TextGetLanguage(), FILES, s_list);
 }
+
+namespace {
 
 std::string Line(uint32_t block, uint32_t code) {
     const uint32_t line = FrameGetChild(block, code);
@@ -61,7 +71,9 @@ MathRect Placed(uint32_t frame) {
 class CreditsCategoryTest : public testing::Test {
 protected:
     uint32_t Create(const CreditsRow& row) {
-        WaitingTexts();
+        static bool s_texts = false;  // the text context outlives the harnesses
+        if (!s_texts) CreditsTestSetTexts();
+        s_texts = true;
         CreditsRow copy = row;
         return FrameCreate(1, 0, 1, CreditsCategoryProc, &copy, nullptr);
     }
