@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Char/Cli/CharCliInt.h"
@@ -368,4 +369,30 @@ TEST(GmViewDialogs, VoteOpensTheVoteDialogAboutItsName) {
     FrameBroadcastMsg(0x1000006e, &nameless, nullptr);
     EXPECT_TRUE(log.Contains("a vote without a player name"));
     EXPECT_EQ(v.Dialog(GM_VIEW_DLG_VOTE), 0u);
+}
+
+// The credits: the roll of the chapter the message names, behind the HUD, and the window of
+// the last chapter at its place; each opens once.
+TEST(GmViewDialogs, CreditsRollAndWindowOpenOnce) {
+    Reset();
+    View v;
+    const uint32_t chapter = 2;
+    FrameBroadcastMsg(0x10000099, (void*)&chapter, nullptr);
+    const uint32_t roll = FrameGetChild(v.view, 2);
+    ASSERT_NE(roll, 0u);
+    FrameBroadcastMsg(0x10000099, (void*)&chapter, nullptr);
+    EXPECT_EQ(FrameGetChild(v.view, 2), roll);
+
+    FrameBroadcastMsg(0x10000170, nullptr, nullptr);
+    const uint32_t window = FrameGetChild(v.view, 3);
+    ASSERT_NE(window, 0u);
+    FrameLayoutRun();
+    MathVec2 offset = {}, size = {};
+    FrameGetPlacement(window, &offset, &size, nullptr, nullptr);
+    EXPECT_EQ(offset.x, 362.0f);
+    EXPECT_EQ(offset.y, 234.0f);
+    EXPECT_EQ(size.x, 300.0f);
+    EXPECT_EQ(size.y, 300.0f);
+    FrameBroadcastMsg(0x10000170, nullptr, nullptr);
+    EXPECT_EQ(FrameGetChild(v.view, 3), window);
 }
