@@ -142,10 +142,17 @@ std::string Requests(FakeFileServer& files) {
     return text + "\n";
 }
 
-// What every run that reached the pre-game screen must leave once it ended.
-void ExpectCleanEnd(PregameRun& run, int status) {
+// What every run that reached the pre-game screen must leave once it ended: exit 0, no
+// assertion, no crash log and, from a folder that holds the data, nothing logged as an
+// error. From an empty folder the game opens some files (forms, sound settings, effects)
+// before the update behind it has fetched them, and logs each.
+void ExpectCleanEnd(PregameRun& run, int status, bool dataInPlace = true) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << run.Errors();
     EXPECT_EQ(run.Errors().find("Assertion"), std::string::npos) << run.Errors();
+    const std::string log = run.Log();
+    if (dataInPlace) {
+        EXPECT_TRUE(log.rfind("Error:", 0) == std::string::npos && log.find("\nError:") == std::string::npos) << log;
+    }
     EXPECT_FALSE(std::filesystem::exists(run.UserData("Ostrelan.log")))
         << ClientRunReadFile(run.UserData("Ostrelan.log"));
 }
@@ -215,7 +222,7 @@ TEST(TvPregameRun, AnEmptyFolderUpdatesAndReachesThePregame) {
     printf("empty folder: pre-game after %.0f ms, peak memory %llu KiB\n", ms,
            (unsigned long long)run.PeakMemoryKiB());
     kill(run.Pid(), SIGTERM);
-    ExpectCleanEnd(run, run.WaitForExit(EXIT_MS));
+    ExpectCleanEnd(run, run.WaitForExit(EXIT_MS), false);
 }
 
 // From a folder whose archive already holds the fixtures: the update fetches nothing and the

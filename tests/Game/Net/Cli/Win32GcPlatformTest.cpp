@@ -14,10 +14,14 @@
 
 namespace {
 
-std::vector<std::string> ReadLog(LogQueue* queue) {
+// The lines, and the severity of each in the same order when asked for.
+std::vector<std::string> ReadLog(LogQueue* queue, std::vector<uint32_t>* severities = nullptr) {
     std::vector<std::string> lines;
     uint32_t severity;
-    while (const char16_t* text = LogQueueRead(queue, &severity)) lines.push_back(CallLogUtf8(text));
+    while (const char16_t* text = LogQueueRead(queue, &severity)) {
+        lines.push_back(CallLogUtf8(text));
+        if (severities) severities->push_back(severity);
+    }
     LogQueueDestroy(queue);
     return lines;
 }
@@ -77,7 +81,11 @@ TEST(GcPlatform, WithoutSteamEveryQueryAnswersNo) {
     bool failed = true;
     EXPECT_EQ(GcPlatformLoad(&failed, OnResult, nullptr), 0);
     EXPECT_FALSE(failed);
-    EXPECT_TRUE(Has(ReadLog(log), "Failed to load steam .dll 'libsteam_api.so' err=126"));
+    // A library that is not installed is the usual case here: no error.
+    std::vector<uint32_t> severities;
+    const std::vector<std::string> lines = ReadLog(log, &severities);
+    ASSERT_TRUE(Has(lines, "Failed to load steam .dll 'libsteam_api.so' err=126"));
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_LT(severities[i], (uint32_t)LOG_ERROR) << lines[i];
     EXPECT_FALSE(GcPlatformIsSteamDeck());
     EXPECT_FALSE(GcPlatformIsActive());
     EXPECT_STREQ(GcPlatformGetAccountId(), "");

@@ -162,7 +162,10 @@ int GcPlatformLoad(bool* failed, GcPlatformResultFunc resultFunc, void* param) {
     *failed = false;  // the library is never written beside the executable here
     if (s_steamManager) return 1;
     if (uint32_t error = SteamLoad()) {
-        LogMsg(LOG_ERROR, u"Failed to load steam .dll '%S' err=%u", SteamGetLibraryName(), error);
+        // The library is not part of this system's install: its absence is the usual case, not
+        // a fault; a library that is there and fails to load is one.
+        LogMsg(error == STEAM_ERROR_MOD_NOT_FOUND ? LOG_DEBUG : LOG_ERROR, u"Failed to load steam .dll '%S' err=%u",
+               SteamGetLibraryName(), error);
         return 0;
     }
     s_steamLoaded = true;
