@@ -31,6 +31,27 @@ const char16_t* ReadTierName(uint32_t tier) {
 uint32_t ReadDisplayedTier() { return g_fakeAttribPage.displayedTier; }
 uint32_t ReadFactionMax(uint32_t faction) { return faction < 4 ? g_fakeAttribPage.factionMax[faction] : 0; }
 bool ReadMissionShowsFactions() { return g_fakeAttribPage.missionShowsFactions; }
+uint32_t ReadControlledAgent() { return g_fakeAttribPage.controlledAgent; }
+const char16_t* ReadAgentName(uint32_t agent) {
+    auto it = g_fakeAttribPage.agentNames.find(agent);
+    return it == g_fakeAttribPage.agentNames.end() ? u"" : it->second.c_str();
+}
+void ReadProfessions(uint32_t agent, uint32_t* primary, uint32_t* secondary) {
+    auto it = g_fakeAttribPage.professions.find(agent);
+    *primary = it == g_fakeAttribPage.professions.end() ? 0 : it->second.first;
+    *secondary = it == g_fakeAttribPage.professions.end() ? 0 : it->second.second;
+}
+void ReadLevelBounds(uint32_t, uint32_t* start, uint32_t* end) {
+    *start = g_fakeAttribPage.levelStart;
+    *end = g_fakeAttribPage.levelEnd;
+}
+bool ReadAccount(Account* out) {
+    if (!g_fakeAttribPage.hasAccount) return false;
+    out->name = g_fakeAttribPage.accountName.c_str();
+    for (uint32_t i = 0; i < 6; ++i) out->words[i] = g_fakeAttribPage.accountWords[i];
+    return true;
+}
+bool ReadMobileHud() { return g_fakeAttribPage.mobileHud; }
 void DoSetDisplayed(uint32_t title) { g_fakeAttribPage.calls.push_back("SetDisplayed(" + std::to_string(title) + ")"); }
 void DoClearDisplayed() { g_fakeAttribPage.calls.push_back("ClearDisplayed()"); }
 

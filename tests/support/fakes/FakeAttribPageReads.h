@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/Ui/Game/GmAttribPageReads.h"
@@ -23,6 +24,15 @@ struct FakeAttribPageKnobs {
     uint32_t displayedTier = 0;
     uint32_t factionMax[4] = {};
     bool missionShowsFactions = false;
+    // The window around the pages.
+    uint32_t controlledAgent = 0;
+    std::map<uint32_t, std::u16string> agentNames;  // ReadAgentName (empty otherwise)
+    std::map<uint32_t, std::pair<uint32_t, uint32_t>> professions;  // {primary, secondary}
+    uint32_t levelStart = 0, levelEnd = 0xFFFFFFFF;                 // ReadLevelBounds
+    bool hasAccount = false;
+    std::u16string accountName;
+    uint32_t accountWords[6] = {};
+    bool mobileHud = false;
     std::vector<std::string> calls;  // "SetDisplayed(title)", "ClearDisplayed()"
 };
 extern FakeAttribPageKnobs g_fakeAttribPage;

@@ -2,7 +2,10 @@
 
 #include "Base/Rtl/Log.h"
 #include "Game/Char/Cli/CharCli.h"
+#include "Game/AgentView/AgentView.h"
 #include "Game/Char/Cli/CharCliInfo.h"
+#include "Game/Char/Cli/CharCliInt.h"
+#include "Game/Ui/Game/GmView.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Mission/Cli/MissionCli.h"
 
@@ -60,6 +63,28 @@ bool ReadMissionShowsFactions() {
     const uint32_t mission = MissionCliGetMissionId();
     return mission < MISSIONS && ConstMissionGetClientData(mission)->region == MISSION_SHOWS_FACTIONS;
 }
+
+uint32_t ReadControlledAgent() { return CharCliAgentGetControlled(); }
+
+const char16_t* ReadAgentName(uint32_t agent) { return CharCliAgentGetName(agent); }
+
+void ReadProfessions(uint32_t agent, uint32_t* primary, uint32_t* secondary) {
+    AvCharGetProfessions(agent, primary, secondary);
+}
+
+void ReadLevelBounds(uint32_t experience, uint32_t* start, uint32_t* end) {
+    CharCliExperienceGetSkillPoints(experience, start, end);
+}
+
+bool ReadAccount(Account* out) {
+    const CharCliAccountName* record = CharCliGetAccountNameRecord();
+    if (!record) return false;
+    out->name = record->name;
+    for (uint32_t i = 0; i < 6; ++i) out->words[i] = record->values[i];
+    return true;
+}
+
+bool ReadMobileHud() { return GmViewIsMobileHud(); }
 
 // The character protocol names no message that asks the server for a displayed title, so the
 // button's request goes nowhere until one is named; it is logged rather than guessed at.

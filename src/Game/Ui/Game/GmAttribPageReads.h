@@ -36,6 +36,23 @@ uint32_t ReadFactionMax(uint32_t faction);
 // The current mission's client record marks it as showing every faction (its second word 2).
 bool ReadMissionShowsFactions();
 
+// --- The window around the pages (CharCliGetAccountNameRecord is the account record,
+// CharCliGetAccount) ---------------------------------------------------------------------------
+
+uint32_t ReadControlledAgent();              // 0 while none
+const char16_t* ReadAgentName(uint32_t agent);  // coded
+void ReadProfessions(uint32_t agent, uint32_t* primary, uint32_t* secondary);
+// The experience bounds of the level the experience lies in; end 0xFFFFFFFF at the last level.
+void ReadLevelBounds(uint32_t experience, uint32_t* start, uint32_t* end);
+// The account record: its leading name (null or empty while none) and its six value words
+// (words 1 to 6); false before the server sent it.
+struct Account {
+    const char16_t* name;
+    uint32_t words[6];
+};
+bool ReadAccount(Account* out);
+bool ReadMobileHud();
+
 void DoSetDisplayed(uint32_t title);
 void DoClearDisplayed();
 
