@@ -7,7 +7,10 @@
 #include "Engine/Controls/CtlSend.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlView.h"
+#include "Base/Rtl/Str.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Frame/FrameLayout.h"
+#include "Engine/Frame/FrameTip.h"
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
@@ -16,6 +19,7 @@
 #include "Game/Const/ConstChar.h"
 #include "Game/Ui/Controls/UiCtlProgress.h"
 #include "Game/Ui/Controls/UiCtlSkin.h"
+#include "Game/Ui/Controls/UiTip.h"
 #include "Game/Ui/Game/GmAttribPageReads.h"
 #include "Game/Ui/Game/GmCharAttribReads.h"
 
@@ -26,6 +30,8 @@ constexpr uint32_t NAME_STYLE = 0x80300;
 constexpr uint32_t BAR_SKIN = 6;
 constexpr uint32_t CHAR_STATS = 15;
 constexpr uint32_t PAGE_CHILD_VIEW = 0;
+constexpr uint32_t TIP_PLACEMENT = 10, TIP_ALIGN = 3;
+constexpr uint32_t TEXT_NONE = 100298, TEXT_UNKNOWN = 3, STAT_NO_TIP = 15;
 
 constexpr AttribFactionInfo FACTIONS[ATTRIB_FACTIONS] = {
     {1, 191406, 695, 2},
@@ -80,6 +86,10 @@ void RefreshRow(const FactionRow& row) {
     const char16_t* text =
         TextCodeFormat(ATTRIB_FACTION_TEXT_BAR, TEXT_PARAM_NUM1, points, TEXT_PARAM_NUM2, maximum, TEXT_PARAM_END);
     FrameSendMsg(bar, CTL_PROGRESS_MSG_SET_TEXT, (void*)text, nullptr);
+    const char16_t* tip = AttribFactionGetTipText(row.faction, IGmCharAttrib::ReadStat(info.tipStat));
+    FrameSetTip(row.frameId, 0, UiTipProc, tip, (StrLen(tip) + 1) * sizeof(char16_t));
+    MathVec2 offset = {0.0f, 0.0f};
+    FrameSetTipPlacement(row.frameId, TIP_PLACEMENT, TIP_ALIGN, &offset);
 }
 
 void SetPosition(uint32_t frameId, uint32_t* position, uint32_t bits, uint32_t separatorChild) {
@@ -98,11 +108,66 @@ void SetPosition(uint32_t frameId, uint32_t* position, uint32_t bits, uint32_t s
     FrameInvalidateLayout(frameId);
 }
 
+MathVec2 Desired(uint32_t frame, float w, float h) {
+    MathVec2 offer = {w > 0.0f ? w : 0.0f, h > 0.0f ? h : 0.0f}, size = {0.0f, 0.0f};
+    if (frame) FrameGetDesiredSize(&size, frame, &offer);
+    return size;
+}
+
+// The icon (32 x 32) at the left, the name and then the bar stacked to its right, at least the
+// icon's height.
+MathVec2 LayoutRow(const FactionRow& row, float w, float h, bool place) {
+    constexpr float ICON = 32.0f;
+    const uint32_t icon = FrameGetChild(row.frameId, ATTRIB_FACTION_CHILD_ICON);
+    const uint32_t name = FrameGetChild(row.frameId, ATTRIB_FACTION_CHILD_NAME);
+    const uint32_t bar = FrameGetChild(row.frameId, ATTRIB_FACTION_CHILD_BAR);
+    const float textW = w - ICON;
+    const MathVec2 nameSize = Desired(name, textW, h), barSize = Desired(bar, textW, h);
+    const float contentH = nameSize.y + barSize.y > ICON ? nameSize.y + barSize.y : ICON;
+    MathRect box = {};
+    const float height = AttribRowPlace(row.frameId, row.position, ATTRIB_FACTION_CHILD_SEPARATOR, w, h, contentH, place, &box);
+    if (place) {
+        const float top = box.y0 + box.y1;  // the content's top from the frame's bottom
+        MathVec2 at = {box.x0, top - ICON}, dims = {ICON, ICON};
+        if (icon) FrameSetRect(icon, &at, &dims);
+        at = {box.x0 + ICON, top - nameSize.y}, dims = {textW, nameSize.y};
+        if (name) FrameSetRect(name, &at, &dims);
+        at = {box.x0 + ICON, top - nameSize.y - barSize.y}, dims = {textW, barSize.y};
+        if (bar) FrameSetRect(bar, &at, &dims);
+    }
+    const float textWidth = nameSize.x > barSize.x ? nameSize.x : barSize.x;
+    return {ICON + textWidth, height};
+}
+
 }  // namespace
+
+float AttribRowPlace(uint32_t row, uint32_t position, uint32_t separatorChild, float w, float h, float contentH,
+                     bool place, MathRect* content) {
+    const float top = position & ATTRIB_ROW_FIRST ? 0.0f : ATTRIB_ROW_GAP;
+    float below = 0.0f;
+    const uint32_t separator = position & ATTRIB_ROW_LAST ? 0 : FrameGetChild(row, separatorChild);
+    if (separator) {
+        const MathVec2 size = Desired(separator, w, h);
+        if (place) {
+            MathVec2 at = {0.0f, 0.0f}, dims = {w, size.y};
+            FrameSetRect(separator, &at, &dims);
+        }
+        below = size.y + ATTRIB_ROW_GAP;
+    }
+    // x0 the left, y0 the bottom, x1 the width, y1 the height.
+    *content = {0.0f, h - top - contentH, w, contentH};
+    return top + contentH + below;
+}
 
 const AttribFactionInfo& AttribFactionGet(uint32_t faction) {
     ASSERT_TEXT(faction < ATTRIB_FACTIONS, "faction < ATTRIB_FACTIONS");
     return FACTIONS[faction];
+}
+
+const char16_t* AttribFactionGetTipText(uint32_t faction, uint32_t statValue) {
+    const AttribFactionInfo& info = AttribFactionGet(faction);
+    if (info.tipText == TEXT_NONE || info.tipStat == STAT_NO_TIP) return TextCode(TEXT_UNKNOWN);
+    return TextCodeFormat(info.tipText, TEXT_PARAM_NUM1, statValue, TEXT_PARAM_END);
 }
 
 uint32_t AttribFactionGetShown(bool missionShowsAll, uint32_t total0, uint32_t total1, uint32_t total3,
@@ -196,8 +261,19 @@ void AttribFactionRowProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         return;
     case UI_MSG_CHAR_STAT_CHANGED: {
         const uint32_t stat = (uint32_t)(uintptr_t)p1;
-        if (row && StatInTable(stat) && stat == FACTIONS[row->faction].pointsStat) RefreshRow(*row);
+        if (row && StatInTable(stat) && (stat == FACTIONS[row->faction].pointsStat || stat == FACTIONS[row->faction].tipStat))
+            RefreshRow(*row);
         break;
+    }
+    case FRAME_MSG_SIZED: {
+        const FrameSizedMsg* m = (const FrameSizedMsg*)p1;
+        if (row && m) LayoutRow(*row, m->clientW, m->clientH, true);
+        return;
+    }
+    case FRAME_MSG_MEASURE: {
+        const FrameMeasureMsg* m = (const FrameMeasureMsg*)p1;
+        if (row && m && m->result) *m->result = LayoutRow(*row, m->availW, m->availH, false);
+        return;
     }
     default:
         if (row && hdr->msgId == ATTRIB_FACTION_MAX_CHANGED_FIRST + row->faction) RefreshRow(*row);

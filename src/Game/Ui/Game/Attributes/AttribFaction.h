@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "Base/Rtl/Math.h"
 #include "Engine/Frame/Frame.h"
 
 constexpr uint32_t ATTRIB_FACTIONS = 4;
@@ -31,6 +32,8 @@ struct AttribFactionInfo {
     uint32_t tipStat;
 };
 const AttribFactionInfo& AttribFactionGet(uint32_t faction);  // fatal past ATTRIB_FACTIONS
+// The row's tooltip: the faction's text with its stat's value (text 3 for a faction without one).
+const char16_t* AttribFactionGetTipText(uint32_t faction, uint32_t statValue);
 
 // The rows to show, in order (returns how many): faction 2 always and first; 0, 1 and 3 when
 // the mission marks every faction shown or any of the totals (stats 2, 4, 6) is non-zero.
@@ -42,6 +45,13 @@ uint32_t AttribFactionGetShown(bool missionShowsAll, uint32_t total0, uint32_t t
 constexpr uint32_t ATTRIB_ROW_MSG_POSITION = 85;
 constexpr uint32_t ATTRIB_ROW_FIRST = 0x1, ATTRIB_ROW_LAST = 0x2;
 uint32_t AttribRowGetPosition(uint32_t index, uint32_t count);
+
+// A row's frame of parts: a gap of ATTRIB_ROW_GAP on top unless first; below the content a gap
+// and the separator child unless last. The content box gets `content` (left, bottom from the
+// frame's bottom-left, width, height) of the height given; returns the row's height.
+constexpr float ATTRIB_ROW_GAP = 6.0f;
+float AttribRowPlace(uint32_t row, uint32_t position, uint32_t separatorChild, float w, float h, float contentH,
+                     bool place, MathRect* content);
 
 // Tells each shown row of the list (in list order) where it stands.
 void AttribRowsRefreshPositions(uint32_t listFrame);

@@ -9,6 +9,7 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlView.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
@@ -136,6 +137,38 @@ void SetPosition(TitleRowRec* row, uint32_t bits) {
     FrameInvalidateLayout(row->frameId);
 }
 
+MathVec2 Desired(uint32_t frame, float w, float h) {
+    MathVec2 offer = {w > 0.0f ? w : 0.0f, h > 0.0f ? h : 0.0f}, size = {0.0f, 0.0f};
+    if (frame) FrameGetDesiredSize(&size, frame, &offer);
+    return size;
+}
+
+// The display button at the left; the name and then the bar stacked to its right.
+MathVec2 LayoutRow(const TitleRowRec& row, float w, float h, bool place) {
+    const uint32_t button = FrameGetChild(row.frameId, ATTRIB_TITLE_CHILD_DISPLAY);
+    const uint32_t name = FrameGetChild(row.frameId, ATTRIB_TITLE_CHILD_NAME);
+    const uint32_t bar = FrameGetChild(row.frameId, ATTRIB_TITLE_CHILD_BAR);
+    const MathVec2 buttonSize = Desired(button, w, h);
+    const float textW = w - buttonSize.x;
+    const MathVec2 nameSize = Desired(name, textW, h), barSize = Desired(bar, textW, h);
+    const float textH = nameSize.y + barSize.y;
+    const float contentH = textH > buttonSize.y ? textH : buttonSize.y;
+    MathRect box = {};
+    const float height =
+        AttribRowPlace(row.frameId, row.position, ATTRIB_TITLE_CHILD_SEPARATOR, w, h, contentH, place, &box);
+    if (place) {
+        const float top = box.y0 + box.y1;
+        MathVec2 at = {box.x0, top - buttonSize.y}, dims = buttonSize;
+        if (button) FrameSetRect(button, &at, &dims);
+        at = {box.x0 + buttonSize.x, top - nameSize.y}, dims = {textW, nameSize.y};
+        if (name) FrameSetRect(name, &at, &dims);
+        at = {box.x0 + buttonSize.x, top - textH}, dims = {textW, barSize.y};
+        if (bar) FrameSetRect(bar, &at, &dims);
+    }
+    const float textWidth = nameSize.x > barSize.x ? nameSize.x : barSize.x;
+    return {buttonSize.x + textWidth, height};
+}
+
 }  // namespace
 
 const char16_t* AttribTitleFormatFigure(Array<char16_t>* buffer, const AttribTitleData& t) {
@@ -236,6 +269,16 @@ void AttribTitleRowProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     case ATTRIB_TITLE_MSG_PLAYER_CHANGED:
         if (row) RefreshRow(row);
         break;
+    case FRAME_MSG_SIZED: {
+        const FrameSizedMsg* m = (const FrameSizedMsg*)p1;
+        if (row && m) LayoutRow(*row, m->clientW, m->clientH, true);
+        return;
+    }
+    case FRAME_MSG_MEASURE: {
+        const FrameMeasureMsg* m = (const FrameMeasureMsg*)p1;
+        if (row && m && m->result) *m->result = LayoutRow(*row, m->availW, m->availH, false);
+        return;
+    }
     case FRAME_MSG_NOTIFY: {
         const FrameNotifyMsg& n = *(const FrameNotifyMsg*)p1;
         if (row && n.childCode == ATTRIB_TITLE_CHILD_DISPLAY && n.notifyId == CTL_BTN_NOTIFY_CLICK) {
