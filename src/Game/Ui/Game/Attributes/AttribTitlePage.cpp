@@ -10,6 +10,7 @@
 #include "Engine/Controls/CtlView.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameLayout.h"
+#include "Engine/Frame/FrameTip.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
@@ -17,6 +18,7 @@
 #include "Game/Ui/Controls/UiCtlBtn.h"
 #include "Game/Ui/Controls/UiCtlProgress.h"
 #include "Game/Ui/Controls/UiCtlSkin.h"
+#include "Game/Ui/Controls/UiTip.h"
 #include "Game/Ui/Game/Attributes/AttribFaction.h"
 #include "Game/Ui/Game/GmAttribPageReads.h"
 
@@ -88,6 +90,27 @@ void AddRow(uint32_t list, uint32_t title) {
     CtlFrameListAddItem(list, 0, title, AttribTitleRowProc, (void*)(uintptr_t)title);
 }
 
+// A tier's name as a copy (the reads answer from scratch); null without one.
+const char16_t* TierName(Array<char16_t>* copy, uint32_t tier) {
+    const char16_t* name = IGmAttribPage::ReadTierCount(tier) ? IGmAttribPage::ReadTierName(tier) : nullptr;
+    if (!name) return nullptr;
+    copy->Copy(name, StrLen(name) + 1);
+    return copy->Ptr();
+}
+
+void RefreshTip(TitleRowRec* row, const AttribTitleData& t, const IGmAttribPage::TitleRow& title) {
+    Array<char16_t> tier, next, first, description, tip;
+    const char16_t* text = TextCode(ConstTitleGetClientData(row->title)->nameText);
+    description.Copy(text, StrLen(text) + 1);
+    const AttribTitleTipNames names = {TierName(&tier, t.tier), TierName(&next, t.nextTier),
+                                       TierName(&first, t.firstShownTier), description.Ptr(), title.nextTierFormat};
+    if (AttribTitleBuildTip(&tip, t, names)) {
+        FrameSetTip(row->frameId, 0, UiTipProc, tip.Ptr(), (StrLen(tip.Ptr()) + 1) * sizeof(char16_t));
+        MathVec2 offset = {32.0f, 0.0f};
+        FrameSetTipPlacement(row->frameId, 10, 3, &offset);
+    }
+}
+
 void RefreshRow(TitleRowRec* row) {
     IGmAttribPage::TitleRow title = {};
     AttribTitleData t = {};
@@ -111,6 +134,7 @@ void RefreshRow(TitleRowRec* row) {
         row->text.Copy(text, StrLen(text) + 1);
         FrameSendMsg(bar, CTL_PROGRESS_MSG_SET_TEXT, (void*)row->text.Ptr(), nullptr);
     }
+    RefreshTip(row, t, title);
     if (const uint32_t name = FrameGetChild(row->frameId, ATTRIB_TITLE_CHILD_NAME)) {
         const char16_t* tierName = IGmAttribPage::ReadTierCount(t.tier) ? IGmAttribPage::ReadTierName(t.tier) : nullptr;
         CtlTextSetCodedText(name, tierName ? tierName
@@ -184,6 +208,37 @@ const char16_t* AttribTitleFormatFigure(Array<char16_t>* buffer, const AttribTit
         text = TextCodeFormat(ATTRIB_TITLE_TEXT_NUMBER, TEXT_PARAM_NUM1, t.points, TEXT_PARAM_END);
     }
     buffer->Copy(text, StrLen(text) + 1);
+    return buffer->Ptr();
+}
+
+const char16_t* AttribTitleBuildTip(Array<char16_t>* buffer, const AttribTitleData& t, const AttribTitleTipNames& n) {
+    buffer->SetCount(0);
+    if (t.nextPoints == ATTRIB_TITLE_COMPLETE) {
+        if (!n.tier) {
+            LogMsgA(LOG_ERROR, "AttribTitles: tier %u has no name", t.tier);
+            return nullptr;
+        }
+        TextAppendFormat(buffer, ATTRIB_TITLE_TEXT_COMPLETE, TEXT_PARAM_CODED1, n.tier, TEXT_PARAM_CODED2,
+                         n.description ? n.description : TextCode(TEXT_ID_EMPTY), TEXT_PARAM_END);
+        return buffer->Ptr();
+    }
+    // The server's tables may name a next tier without a name: logged, no tooltip.
+    if (!n.nextTier || !n.nextTierFormat) {
+        LogMsgA(LOG_ERROR, "AttribTitles: next tier %u has no name or format", t.nextTier);
+        return nullptr;
+    }
+    Array<char16_t> points;
+    const char16_t* formatted = t.flags & ATTRIB_TITLE_FLAG_PERCENT
+                                    ? TextCodeFormat(ATTRIB_TITLE_TEXT_TENTHS, TEXT_PARAM_NUM1, t.nextPoints / 10,
+                                                     TEXT_PARAM_NUM2, t.nextPoints % 10, TEXT_PARAM_END)
+                                    : TextCodeFormat(ATTRIB_TITLE_TEXT_NUMBER, TEXT_PARAM_NUM1, t.nextPoints, TEXT_PARAM_END);
+    points.Copy(formatted, StrLen(formatted) + 1);
+    TextAppendCoded(buffer, TextCodeFormatCoded(n.nextTierFormat, TEXT_PARAM_CODED1, n.nextTier, TEXT_PARAM_CODED2,
+                                                points.Ptr(), TEXT_PARAM_END));
+    if (t.startPoints && t.tier < t.firstShownTier && n.firstShown) {
+        TextAppend(buffer, ATTRIB_TITLE_TEXT_LINE);
+        TextAppendFormat(buffer, ATTRIB_TITLE_TEXT_FIRST_SHOWN, TEXT_PARAM_CODED1, n.firstShown, TEXT_PARAM_END);
+    }
     return buffer->Ptr();
 }
 

@@ -40,6 +40,23 @@ struct AttribTitleDisplay {
 };
 AttribTitleDisplay AttribTitleGetDisplay(const AttribTitleData& title, uint32_t displayedTier);
 
+// The row's tooltip into buffer: for a complete title text 27531 with the tier's name and the
+// title's description; otherwise the next-tier format with the next tier's name and its points,
+// followed (start points non-zero, tier below the first displayable) by text 7 and text 32619
+// with the first displayable tier's name. Null, logged, when a tier name the text needs is
+// missing.
+struct AttribTitleTipNames {
+    const char16_t* tier;          // coded; the current tier's name
+    const char16_t* nextTier;      // coded; the next tier's name
+    const char16_t* firstShown;    // coded; the first displayable tier's name
+    const char16_t* description;   // coded
+    const char16_t* nextTierFormat;
+};
+const char16_t* AttribTitleBuildTip(Array<char16_t>* buffer, const AttribTitleData& title,
+                                    const AttribTitleTipNames& names);
+
+constexpr uint32_t ATTRIB_TITLE_TEXT_COMPLETE = 27531;
+constexpr uint32_t ATTRIB_TITLE_TEXT_LINE = 7, ATTRIB_TITLE_TEXT_FIRST_SHOWN = 32619;
 constexpr uint32_t ATTRIB_TITLE_TEXT_OF_NEXT = 32924;
 constexpr uint32_t ATTRIB_TITLE_TEXT_TENTHS = 33145;
 constexpr uint32_t ATTRIB_TITLE_TEXT_NUMBER = 4;

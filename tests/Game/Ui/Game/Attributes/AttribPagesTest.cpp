@@ -162,6 +162,28 @@ TEST(AttribTitleFigure, FormatsByTheTitleFlags) {
     }
 }
 
+TEST(AttribTitleTip, CompleteNextTierAndFirstShownLines) {
+    Array<char16_t> buffer;
+    const std::u16string tier = TextCode(500), next = TextCode(501), first = TextCode(502), desc = TextCode(503);
+    const std::u16string format = TextCode(600);
+    const AttribTitleTipNames names = {tier.c_str(), next.c_str(), first.c_str(), desc.c_str(), format.c_str()};
+    // Complete: the tier's name and the description.
+    AttribTitleData complete = {0, 300, 5, 250, 6, ATTRIB_TITLE_COMPLETE, 0};
+    EXPECT_EQ(Coded(AttribTitleBuildTip(&buffer, complete, names)), "27531{500{},503{}}");
+    // On the way: the next-tier format with the next tier's name and its points in tenths.
+    AttribTitleData percent = {1, 20, 1, 0, 2, 125, 0};
+    EXPECT_EQ(Coded(AttribTitleBuildTip(&buffer, percent, names)), "600{501{},33145{12,5}}");
+    // Points past the start while below the first displayable tier: the first tier's line too.
+    AttribTitleData early = {0, 20, 1, 10, 2, 50, 3};
+    EXPECT_EQ(Coded(AttribTitleBuildTip(&buffer, early, names)), "600{501{},4{50}}+7{}+32619{502{}}");
+    // A next tier without a name (the server's tables) is logged: no tooltip.
+    CLogCapture log;
+    AttribTitleTipNames unnamed = names;
+    unnamed.nextTier = nullptr;
+    EXPECT_EQ(AttribTitleBuildTip(&buffer, percent, unnamed), nullptr);
+    EXPECT_TRUE(log.Contains("next tier 2 has no name"));
+}
+
 TEST_F(AttribPagesTest, TitlePageSortsFillsAndAsksForTheDisplayedTitle) {
     g_fakeAttribPage.titles[4] = Title(0, 10, 2, 0, 100);                        // 10 %
     g_fakeAttribPage.titles[9] = Title(2, 300, 5, 250, ATTRIB_TITLE_COMPLETE);   // complete
