@@ -3,6 +3,7 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Controls/CtlFrameList.h"
+#include "Engine/Controls/CtlImg.h"
 #include "Engine/Controls/CtlProgress.h"
 #include "Engine/Controls/CtlSend.h"
 #include "Engine/Controls/CtlText.h"
@@ -17,6 +18,8 @@
 #include "Engine/Text/Text.h"
 #include "Game/Char/Cli/CharCliNotice.h"
 #include "Game/Const/ConstChar.h"
+#include "Engine/Gr/GrTexture.h"
+#include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Controls/UiCtlProgress.h"
 #include "Game/Ui/Controls/UiCtlSkin.h"
 #include "Game/Ui/Controls/UiTip.h"
@@ -90,6 +93,21 @@ void RefreshRow(const FactionRow& row) {
     FrameSetTip(row.frameId, 0, UiTipProc, tip, (StrLen(tip) + 1) * sizeof(char16_t));
     MathVec2 offset = {0.0f, 0.0f};
     FrameSetTipPlacement(row.frameId, TIP_PLACEMENT, TIP_ALIGN, &offset);
+}
+
+// The faction's icon: a one-layer material of its 32 x 32 art.
+void MakeIcon(uint32_t row, uint32_t faction) {
+    constexpr uint32_t TEX_OP = 7, LAYER_FLAGS = 18, MATERIAL_FLAGS = 0x20003E0;
+    constexpr float SIDE = 32.0f;
+    const uint32_t icon = FrameCreate(row, 0, ATTRIB_FACTION_CHILD_ICON, CtlImgProc, nullptr, u"Icon");
+    HGrTexture texture = GrTextureCreateFromFile(UiArtPath(FACTIONS[faction].iconFile).path, 0);
+    const uint32_t op = TEX_OP, layerFlags = LAYER_FLAGS;
+    const int32_t array = 0, transform = 0;
+    HGrMaterial material = GrMaterialCreate(1, &texture, &op, &layerFlags, &array, &transform, MATERIAL_FLAGS, 0);
+    HandleClose(HandleOf(texture));
+    const MathVec2 natural = {SIDE, SIDE};
+    CtlImgSetImage(icon, material, &natural, {1.0f, 1.0f}, {0.0f, 0.0f});
+    HandleClose(HandleOf(material));
 }
 
 void SetPosition(uint32_t frameId, uint32_t* position, uint32_t bits, uint32_t separatorChild) {
@@ -246,6 +264,7 @@ void AttribFactionRowProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         CtlTextSetCodedText(name, TextCode(ConstCharGetFactionName(faction)));
         const uint32_t bar = FrameCreate(row->frameId, 0, ATTRIB_FACTION_CHILD_BAR, UiCtlProgressStatProc, nullptr, u"Bar");
         FrameSetMouseFlags(bar, 0, ~0u);
+        MakeIcon(row->frameId, faction);
         FrameSendMsg(bar, UI_CTL_PROGRESS_MSG_99, (void*)(uintptr_t)BAR_SKIN, nullptr);
         RefreshRow(*row);
         FrameSubscribeMsg(row->frameId, UI_MSG_CHAR_STAT_CHANGED);
