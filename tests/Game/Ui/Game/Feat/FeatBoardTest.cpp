@@ -10,6 +10,7 @@
 #include "Engine/Controls/CtlPage.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FrameTip.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/Char/Cli/CharCliNotice.h"
@@ -120,6 +121,32 @@ TEST_F(FeatBoardTest, RefillsTheShownBoardsPageOnly) {
     Ready(BOARD, 0);
     EXPECT_EQ(CtlFrameListGetItemFrameId(List(0), 2), 0u);
     EXPECT_NE(CtlFrameListGetItemFrameId(List(0), 1), 0u);
+}
+
+TEST_F(FeatBoardTest, EntriesWithDetailsCarryAMemberTooltip) {
+    MissionCliFeatEntry detailed = Entry(7, 50, 1);
+    detailed.nameCount = 3;
+    detailed.names[0] = u"Ann";
+    detailed.names[1] = u"Bo";
+    detailed.names[2] = u"Cy";
+    g_fakeFeat.pages[{BOARD, 0}] = {Entry(0, 900), detailed};
+    Open(0, BOARD);
+    Ready(BOARD, 0);
+    EXPECT_FALSE(FrameIsTipActive(CtlFrameListGetItemFrameId(List(0), 0)));
+    EXPECT_TRUE(FrameIsTipActive(CtlFrameListGetItemFrameId(List(0), 7)));
+
+    // The tooltip: medal, mission, score line, three names with a bullet between each two.
+    FeatDetailCreate create = {BOARD, 0, 1};
+    const uint32_t tip = FrameCreate(1, 0, 40, FeatDetailProc, &create, nullptr);
+    EXPECT_NE(FrameGetChild(tip, FEAT_DETAIL_CHILD_MEDAL), 0u);
+    EXPECT_EQ(Coded(FrameGetChild(tip, FEAT_DETAIL_CHILD_NAME_BASE + 2)), "8{\"Bo\"}");
+    for (uint32_t i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(FrameGetChild(tip, FEAT_DETAIL_CHILD_NAME_BASE + i), 0u);
+        EXPECT_EQ(FrameGetChild(tip, FEAT_DETAIL_CHILD_BULLET_BASE + i) != 0, i < 3);
+    }
+    const std::string score = Coded(FrameGetChild(tip, FEAT_DETAIL_CHILD_SCORE));
+    EXPECT_EQ(score.rfind("34034{", 0), 0u) << score;
 }
 
 TEST_F(FeatBoardTest, IndexesPastTheTablesAreLoggedAndIgnored) {
