@@ -85,6 +85,9 @@ TEST(AttribFaction, WhichRowsShow) {
     EXPECT_EQ(AttribRowGetPosition(0, 4), ATTRIB_ROW_FIRST);
     EXPECT_EQ(AttribRowGetPosition(2, 4), 0u);
     EXPECT_EQ(AttribRowGetPosition(3, 4), ATTRIB_ROW_LAST);
+    // The tooltip names the faction's total.
+    EXPECT_EQ(Coded(AttribFactionGetTipText(2, 5)), "27708{5}");
+    EXPECT_EQ(Coded(AttribFactionGetTipText(0, 9)), "695{9}");
 }
 
 class AttribPagesTest : public testing::Test {
