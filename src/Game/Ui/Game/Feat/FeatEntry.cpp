@@ -5,6 +5,7 @@
 #include "Engine/Controls/CtlImageList.h"
 #include "Engine/Controls/CtlSend.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameFont.h"
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameMouse.h"
@@ -12,6 +13,7 @@
 #include "Engine/Frame/FrameRect.h"
 #include "Engine/Frame/FrameTip.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Engine/Gr/GrMat.h"
 #include "Engine/Text/Text.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Ui/Controls/UiArt.h"
@@ -238,6 +240,18 @@ void FeatEntryProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             *m->result = {m->availW, (line > 32.0f ? line : 32.0f) + 2 * INSET_Y};
         }
         return;
+    }
+    case FRAME_MSG_CONTENT_BUILD: {
+        // Every other row from the first lies on a faint band.
+        const FrameContentBuildMsg* m = (const FrameContentBuildMsg*)p1;
+        if (row && m && (m->layers & 1) && FeatEntryHasBand(row->rank)) {
+            constexpr uint32_t BAND_MATERIAL_FLAGS = 0x20003E0, BAND_LAYER_FLAGS = 18;
+            const uint32_t color = FEAT_BAND_COLOR;
+            HGrMaterial band = GrMaterialCreateColor(&color, BAND_MATERIAL_FLAGS, BAND_LAYER_FLAGS);
+            FrameContentAddMaterial(row->frameId, &m->client, band, {1.0f, 1.0f}, {0.0f, 0.0f}, 0, nullptr);
+            HandleClose(HandleOf(band));
+        }
+        break;
     }
     case FRAME_MSG_PLACED:
         if (row) {

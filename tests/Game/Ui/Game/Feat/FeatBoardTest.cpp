@@ -10,12 +10,15 @@
 #include "Engine/Controls/CtlPage.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTip.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/Char/Cli/CharCliNotice.h"
+#include "support/FrameDriverHarness.h"
 #include "support/FrameHarness.h"
 #include "support/FrameHarnessText.h"
+#include "support/InChild.h"
 #include "support/LogCapture.h"
 #include "support/fakes/FakeFeatReads.h"
 
@@ -157,6 +160,33 @@ TEST_F(FeatBoardTest, IndexesPastTheTablesAreLoggedAndIgnored) {
     Open(0, BOARD);
     Ready(BOARD, 3);
     EXPECT_TRUE(log.Contains("page 3 is past the pages"));
+}
+
+// The board laid out and drawn for a few frames on the recording device: the rows, their
+// bands and medals build their content.
+TEST(FeatBoardDrawn, LaysOutAndDrawsItsRows) {
+    // A process of its own: the driver's frame system starts its own text context.
+    EXPECT_IN_CHILD({
+        FakeFeatReset();
+        CFrameDriverHarness h;
+        WaitingTexts();
+        g_fakeFeat.pages[{BOARD, 0}] = {Entry(0, 900, 1), Entry(1, 800), Entry(2, 700), Entry(3, 600)};
+        const uint32_t board = FrameCreate(0, 0, 31, FeatBoardProc, nullptr, u"FeatBoard");
+        MathVec2 at = {10.0f, 10.0f}, size = {400.0f, 300.0f};
+        FrameSetRect(board, &at, &size);
+        uint32_t words[2] = {0, BOARD};
+        FrameBroadcastMsg(UI_MSG_FEAT_BOARD_OPEN, words, nullptr);
+        MissionCliFeatBoard ready = {BOARD, 0};
+        FrameBroadcastMsg(MISSION_NOTIFY_FEAT_BOARD, &ready, nullptr);
+        for (int i = 0; i < 3; ++i) h.Run(16);
+        const uint32_t list = FrameGetChild(FeatBoardGetPage(board, 0), FEAT_PAGE_CHILD_LIST);
+        MathRect first = {}, fourth = {};
+        CtlFrameListGetItemRect(list, 0, &first);
+        CtlFrameListGetItemRect(list, 3, &fourth);
+        EXPECT_GT(first.x1 - first.x0, 0.0f);
+        EXPECT_GT(first.y0, fourth.y0);  // rank 0 above rank 3
+        FrameDestroy(board);
+    });
 }
 
 TEST(FeatDetail, PlacesAtMostEightNames) {
