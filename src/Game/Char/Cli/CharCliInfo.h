@@ -44,6 +44,7 @@ const char16_t* CharCliFormatTitleValue(uint32_t flags, uint32_t value);
 // the end.
 constexpr uint32_t CHAR_NAMED_ROW_END = 0xFFFFFFFF;
 uint32_t CharCliNamedRowNext(uint32_t* cursor);
+uint32_t CharCliNamedRowCount();  // rows the table has grown to, present or not
 CharCliNamedRowInfo CharCliNamedRowGet(uint32_t index);  // "index < m_count"
 const char16_t* CharCliNamedRowGetName1(uint32_t index);
 const char16_t* CharCliNamedRowGetName2(uint32_t index);

@@ -102,6 +102,8 @@ uint32_t CharCliNamedRowNext(uint32_t* cursor) {
     return CHAR_NAMED_ROW_END;
 }
 
+uint32_t CharCliNamedRowCount() { return CharCliGetContext()->namedRows.Count(); }
+
 CharCliNamedRowInfo CharCliNamedRowGet(uint32_t index) {
     const CharCliNamedRow& row = CharCliNamedRowAt(index);
     return {row.values, CharCliTextOrNull(row.text1), CharCliTextOrNull(row.text2)};

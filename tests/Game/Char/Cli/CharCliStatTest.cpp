@@ -109,6 +109,9 @@ TEST_F(CharCliStatTest, TitlesAndNamedRowsGrowBelowTheirLimits) {
     EXPECT_EQ(std::u16string(CharCliNamedRowGetName2(2)), u"b");
     uint32_t cursor = 0;
     EXPECT_EQ(CharCliNamedRowNext(&cursor), CHAR_NAMED_ROW_END);  // its second word went to 0
+    // The table reaches the row the server named; the rows below it are there but absent.
+    EXPECT_EQ(CharCliNamedRowCount(), 3u);
+    EXPECT_EQ(CharCliNamedRowGet(1).text2, nullptr);
     CharCliReset();
     EXPECT_EQ(CharCliTitleCount(), 5u);
     for (uint32_t id : {0xf3u, 0xf6u}) {
