@@ -86,6 +86,8 @@ void TextDecodeCancel(TextResultFunc resultFunc, void* param);
 typedef void (*TextDownloadFunc)(uint32_t fileId);
 void TextSetDownloadFunc(TextDownloadFunc downloadFunc, uint32_t stringsPerFile);
 void TextSetLanguageFiles(uint32_t language, uint32_t fileCount, const char16_t* const* idPaths);
+// The number of string files set for a language (0: none yet).
+uint32_t TextGetLanguageFileCount(uint32_t language);
 // The cache's work for one frame: frees strings unused for a minute, polls the string
 // files being loaded and delivers what arrived. elapsedMs drives the cache clock.
 void TextUpdate(uint32_t elapsedMs);

@@ -136,6 +136,11 @@ void TextSetDownloadFunc(TextDownloadFunc downloadFunc, uint32_t stringsPerFile)
     cache->m_stringsPerFile = stringsPerFile;
 }
 
+uint32_t TextGetLanguageFileCount(uint32_t language) {
+    ASSERT(language < LANGUAGES);
+    return ContextGet()->m_cache.m_fileArray[language].Count();
+}
+
 void TextSetLanguageFiles(uint32_t language, uint32_t fileCount, const char16_t* const* idPaths) {
     Cache* cache = &ContextGet()->m_cache;
     ASSERT(language < LANGUAGES);

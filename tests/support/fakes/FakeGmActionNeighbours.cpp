@@ -7,6 +7,7 @@
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
 #include "Game/Item/Cli/ItemCli.h"
+#include "Game/Trade/Cli/TradeCli.h"
 #include "Game/Ui/Game/GmApi.h"
 #include "support/CallLog.h"
 #include "support/fakes/FakeGmViewNeighbours.h"
@@ -144,3 +145,67 @@ void ItemCliSendSalvageChoice(uint32_t choice) { CallLogAdd(Call("SalvageChoice"
 
 // The engine knows the agents the views show.
 uint32_t AgentIsValid(uint32_t agent) { return AvValidate(agent); }
+
+// --- Items in trades and transactions ---------------------------------------------------------
+
+uint32_t ItemCliGetItemBagSlot(uint32_t item) { return Item(item).bagSlot; }
+bool ItemCliIsBagIndexValid(int32_t bagSlot) { return bagSlot >= 0 && bagSlot < (int32_t)ITEM_CLI_BAG_SLOT_NONE; }
+bool ItemCliIsCustomized(uint32_t item) { return Item(item).customized; }
+
+uint32_t CharCliSendItemOffer(uint32_t byteValue, uint32_t giveValue, uint32_t itemCount, const uint32_t* items,
+                              const uint32_t* quantities, uint32_t recvValue, uint32_t recvCount,
+                              const uint32_t* recvItems) {
+    std::string line = "Transact(" + std::to_string(byteValue) + "," + std::to_string(giveValue);
+    for (uint32_t i = 0; i < itemCount; ++i)
+        line += "," + std::to_string(items[i]) + "x" + std::to_string(quantities ? quantities[i] : 0);
+    line += "," + std::to_string(recvValue);
+    for (uint32_t i = 0; i < recvCount; ++i) line += "," + std::to_string(recvItems[i]);
+    CallLogAdd(line + ")");
+    return g_fakeGmAction.transactResult;
+}
+
+// --- The trade client -------------------------------------------------------------------------
+
+namespace {
+
+uint32_t TradeSend(std::initializer_list<uint32_t> args) {
+    FakeGmTradeKnobs& trade = g_fakeGmAction.trade;
+    if (trade.busy) return 0;
+    CallLogAdd(Call("TradeSend", args));
+    if (trade.sent) trade.busy = 1;
+    return trade.sent;
+}
+
+// Each side's rows stay valid until that side is read again.
+void Offer(std::vector<TradeCliPair>& rows, const std::vector<std::pair<uint32_t, uint32_t>>& pairs, uint32_t gold,
+           uint32_t* amount, uint32_t* count, const TradeCliPair** out) {
+    rows.clear();
+    for (const auto& [item, quantity] : pairs) rows.push_back({item, quantity});
+    *amount = gold;
+    *count = (uint32_t)rows.size();
+    *out = rows.empty() ? nullptr : rows.data();
+}
+
+}  // namespace
+
+uint32_t TradeCliCanTrade() { return TradeSend({0x1}); }
+uint32_t TradeCliOfferItem(uint32_t itemId, uint32_t quantity) { return TradeSend({0x2, itemId, quantity}); }
+uint32_t TradeCliSetAmount(uint32_t amount) { return TradeSend({0x3, amount}); }
+uint32_t TradeCliAccept() { return TradeSend({0x4}); }
+uint32_t TradeCliRemoveItem(uint32_t itemId) { return TradeSend({0x5, itemId}); }
+uint32_t TradeCliWithdraw() { return TradeSend({0x6}); }
+uint32_t TradeCliSubmit() { return TradeSend({0x7}); }
+uint32_t TradeCliIsBusy() { return g_fakeGmAction.trade.busy; }
+void TradeCliGetOwnOffer(uint32_t* amount, uint32_t* count, const TradeCliPair** pairs) {
+    static std::vector<TradeCliPair> s_own;
+    Offer(s_own, g_fakeGmAction.trade.own, g_fakeGmAction.trade.ownGold, amount, count, pairs);
+}
+void TradeCliGetPartnerOffer(uint32_t* amount, uint32_t* count, const TradeCliPair** pairs) {
+    static std::vector<TradeCliPair> s_partner;
+    Offer(s_partner, g_fakeGmAction.trade.partner, g_fakeGmAction.trade.partnerGold, amount, count, pairs);
+}
+void TradeCliSetPartnerName(const char16_t* name) {
+    std::string line = "TradePartner(";
+    for (; name && *name; ++name) line += (char)*name;
+    CallLogAdd(line + ")");
+}

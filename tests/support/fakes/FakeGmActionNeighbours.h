@@ -10,6 +10,7 @@
 // "DropGold(amount)", "Give(agent,thing)", "Salvage78", "Salvage7a", "SalvageChoice(n)", "Dye(item,dye...)", "ApplyItem(applied,target)" (108),
 // "SalvageStart(tool,inventory,target)" (119), "EquipBag(item,bag slot)", "UseItem(item)",
 // "MoveItem(a,b,bag slot,position)", the template folder scans "TemplateScan(type)".
+// Bag indexes 0-20 are valid (ItemCliIsBagIndexValid).
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,20 @@ struct FakeGmActionItem {
     uint32_t equipSlot = 9;    // ItemCliGetEquipSlot (FakeGmActionEquipped.cpp): 9 not worn
     uint32_t modifier603 = 46;  // ItemCliGetModifier603
     bool upgrades = false;      // ItemCliCanUpgrade(target, this item)
+    uint32_t bagSlot = 0;       // ItemCliGetItemBagSlot (21: in no bag)
+    bool customized = false;    // ItemCliIsCustomized
+};
+
+// The trade client as knobs. Its requests are logged by their protocol message number with
+// their arguments, "TradeSend(n,args...)", and leave it busy until the test answers (it
+// broadcasts the answer and clears busy); "TradePartner(name)" names the partner, "" forgets.
+struct FakeGmTradeKnobs {
+    uint32_t busy = 0;     // TradeCliIsBusy; set by every request that was sent
+    uint32_t sent = 1;     // what every request returns (0: nothing sent, the connection is gone)
+    uint32_t ownGold = 0;  // TradeCliGetOwnOffer
+    std::vector<std::pair<uint32_t, uint32_t>> own;
+    uint32_t partnerGold = 0;  // TradeCliGetPartnerOffer
+    std::vector<std::pair<uint32_t, uint32_t>> partner;
 };
 
 struct FakeGmActionKnobs {
@@ -52,6 +67,10 @@ struct FakeGmActionKnobs {
     // The own bags' items by position (ItemCliInventoryGetBagContents; their sizes are
     // ItemCliInventoryGetBagSlotCount), by bag slot.
     std::map<uint32_t, std::vector<uint32_t>> bags;
+    FakeGmTradeKnobs trade;
+    // CharCliSendItemOffer's answer; its calls are logged "Transact(service,give gold,items
+    // given,quantities...,gold received,items received...)".
+    uint32_t transactResult = 1;
 };
 extern FakeGmActionKnobs g_fakeGmAction;
 

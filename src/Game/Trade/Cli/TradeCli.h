@@ -20,6 +20,18 @@ const GameMsgTable* TradeCliGetMsgTable();
 // are cleared; the partner's name stays. Posts nothing.
 void TradeCliReset();
 
+// The notifications the client posts, by name.
+constexpr uint32_t UI_MSG_TRADE_ENDED = 0x10000162;              // the session ended without exchange
+constexpr uint32_t UI_MSG_TRADE_PARTNER_SUBMITTED = 0x10000163;  // the partner's offer is submitted
+constexpr uint32_t UI_MSG_TRADE_COMPLETED = 0x10000164;          // offers readable while it is delivered
+constexpr uint32_t UI_MSG_TRADE_OPENED = 0x10000165;             // {incoming, partner player}
+constexpr uint32_t UI_MSG_TRADE_PARTNER_NOTICE = 0x10000166;
+constexpr uint32_t UI_MSG_TRADE_PARTNER_CHANGED = 0x10000167;    // the partner's offer was withdrawn
+constexpr uint32_t UI_MSG_TRADE_FINALIZING = 0x10000168;
+constexpr uint32_t UI_MSG_TRADE_PARTNER_COUNT = 0x10000169;      // {items in the partner's offer}
+constexpr uint32_t UI_MSG_TRADE_REQUEST_FAILED = 0x1000016A;     // the pending request was refused
+constexpr uint32_t UI_MSG_TRADE_REQUEST_DONE = 0x1000016B;       // the pending request succeeded
+
 // --- Requests --------------------------------------------------------------------------------
 // Each returns 1 when it sent its message and 0 when a request is pending or its precondition
 // fails (nothing is sent then). The answer comes as server message 0x1.

@@ -133,7 +133,8 @@ TEST(GmViewDialogs, TradeStartOpensTheTradeOnce) {
     ASSERT_NE(trade, 0u);
     EXPECT_NE(v.Dialog(GM_VIEW_DLG_INVENTORY), 0u);
     EXPECT_NE(GmViewGetHideReasons(TRADE_BUTTON) & (1u << GM_VIEW_SHOW_OWN), 0u);
-    EXPECT_EQ(Calls(), "Remember(2,4)");
+    // The trade window's own calls (the partner's name, its art) follow.
+    EXPECT_EQ(Calls().substr(0, 15), "Remember(2,4); ");
 
     CLogCapture log;
     FrameBroadcastMsg(0x10000165, incoming, nullptr);
