@@ -174,8 +174,8 @@ void CUnlockBlurb::Show() {
         Array<char16_t> name;
         CtlTextMlGetCodedText(Child(GM_UNLOCK_CHILD_NAME), &name);
         const char16_t* coded = name.Count() ? name.Ptr() : u"";
-        CommCliShowCodedMessage(GM_UNLOCK_CHAT_CHANNEL, TextCodeFormat(TYPE_ROWS[m_type].chatText, TEXT_PARAM_CODED1,
-                                                                       coded, TEXT_PARAM_END));
+        CommCliShowCodedMessage(GM_UNLOCK_CHAT_CHANNEL,
+                                TextCodeFormat(TYPE_ROWS[m_type].chatText, TEXT_PARAM_CODED1, coded, TEXT_PARAM_END));
     }
     FrameActivate(m_frameId);
 }

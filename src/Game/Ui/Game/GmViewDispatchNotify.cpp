@@ -43,8 +43,8 @@ enum : uint32_t {
     UI_MSG_QUEST_ADDED = 0x1000014e,
     UI_MSG_HOVER_AGENT = 0x1000018a,
 };
-constexpr uint32_t GM_VIEW_NOTIFY_CODES[] = {UI_MSG_HERO_ACTIVATED, UI_MSG_NOTIFY_TEXT,     UI_MSG_HINT_ADD,
-                                             UI_MSG_QUEST_ADDED,    UI_MSG_HOVER_AGENT,     UI_MSG_HERO_UNLOCKED,
+constexpr uint32_t GM_VIEW_NOTIFY_CODES[] = {UI_MSG_HERO_ACTIVATED, UI_MSG_NOTIFY_TEXT,      UI_MSG_HINT_ADD,
+                                             UI_MSG_QUEST_ADDED,    UI_MSG_HOVER_AGENT,      UI_MSG_HERO_UNLOCKED,
                                              UI_MSG_ITEM_UNLOCKED,  UI_MSG_MISSION_UNLOCKED, UI_MSG_SKILL_UNLOCKED};
 
 constexpr uint32_t GM_VIEW_CHILD_HINTS = 106;
@@ -115,7 +115,8 @@ void UnlockBlurb(uint32_t view, uint32_t msgId, const void* p1) {
         default: return;
     }
     if (limit && words[0] >= limit) {
-        LogMsg(LOG_ERROR, u"GmView: unlock notice 0x%x names %u, past the client's %u; dropped", msgId, words[0], limit);
+        LogMsg(LOG_ERROR, u"GmView: unlock notice 0x%x names %u, past the client's %u; dropped", msgId, words[0],
+               limit);
         return;
     }
     uint32_t queue = FrameGetChild(view, GM_VIEW_CHILD_UNLOCK_BLURB);

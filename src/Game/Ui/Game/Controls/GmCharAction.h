@@ -18,5 +18,5 @@ struct GmCharActionParam {
 
 void GmCharActionProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 
-constexpr uint32_t GM_CHAR_ACTION_MSG_CHOOSE = 85;  // p1 the action: notified when the mask offers it
+constexpr uint32_t GM_CHAR_ACTION_MSG_CHOOSE = 85;     // p1 the action: notified when the mask offers it
 constexpr uint32_t GM_CHAR_ACTION_NOTIFY_CHOSEN = 10;  // p1 the action

@@ -38,7 +38,9 @@ constexpr uint32_t TEXT_STYLE_FLAGS = 16;
 constexpr uint32_t STYLE_NAME_WHISPER = 0xA0000, STYLE_NAME = 0xA0002, STYLE_STATUS = 0xA0000;
 constexpr uint32_t COLOR_STATUS = 0xFFF0F0F0;
 
-uint32_t AddItemOf(uint32_t flag) { return flag == GM_FRIENDS_FLAG_ADD1 ? GM_FRIENDS_GROUP_ITEM_ADD1 : GM_FRIENDS_GROUP_ITEM_ADD2; }
+uint32_t AddItemOf(uint32_t flag) {
+    return flag == GM_FRIENDS_FLAG_ADD1 ? GM_FRIENDS_GROUP_ITEM_ADD1 : GM_FRIENDS_GROUP_ITEM_ADD2;
+}
 
 std::u16string EditText(uint32_t edit, uint32_t chars) {
     std::u16string buffer(chars + 1, u'\0');
@@ -101,12 +103,14 @@ uint32_t CGroup::Entries() const {
 }
 
 void CGroup::OnCreate(void* p1, uint32_t) {
-    m_group = p1 ? (uint32_t)*(const uintptr_t*)p1 : GM_FRIENDS_GROUPS;
+    m_group = p1 ? (uint32_t) * (const uintptr_t*)p1 : GM_FRIENDS_GROUPS;
     m_flags = GmFriendsGroupFlags(m_group);
-    const uint32_t list = FrameCreate(m_frameId, STYLE_LIST, GM_FRIENDS_GROUP_CHILD_LIST, CtlFrameListProc, nullptr, nullptr);
+    const uint32_t list =
+        FrameCreate(m_frameId, STYLE_LIST, GM_FRIENDS_GROUP_CHILD_LIST, CtlFrameListProc, nullptr, nullptr);
     const uint32_t header = CtlFrameListAddItem(list, 0, GM_FRIENDS_GROUP_ITEM_HEADER, UiCtlGroupHeaderProc,
                                                 (void*)TextCode(GmFriendsGroupCaption(m_group)));
-    FrameSendMsg(header, UI_CTL_GROUP_HEADER_MSG_SET_OPEN, (void*)(uintptr_t)((s_expandedMask >> m_group) & 1), nullptr);
+    FrameSendMsg(header, UI_CTL_GROUP_HEADER_MSG_SET_OPEN, (void*)(uintptr_t)((s_expandedMask >> m_group) & 1),
+                 nullptr);
     for (uint32_t i = 0; i < 2; ++i) {
         const uint32_t flag = i ? GM_FRIENDS_FLAG_ADD2 : GM_FRIENDS_FLAG_ADD1;
         if (!(m_flags & flag)) continue;
@@ -150,7 +154,8 @@ void CGroup::OnMessage(uint32_t msgId, void* p1) {
             FriendEntry* entry = (FriendEntry*)p1;
             if (!entry) return;
             const uint32_t entries = Entries();
-            if (FrameGetChild(entries, entry->id)) FrameSendMsg(entries, CTL_FRAME_LIST_MSG_REMOVE_ITEM, (void*)(uintptr_t)entry->id, nullptr);
+            if (FrameGetChild(entries, entry->id))
+                FrameSendMsg(entries, CTL_FRAME_LIST_MSG_REMOVE_ITEM, (void*)(uintptr_t)entry->id, nullptr);
             CtlFrameListAddItem(entries, 0, entry->id, GmFriendsEntryProc, entry);
             GroupVisibility();
             return;
@@ -165,7 +170,8 @@ void CGroup::OnMessage(uint32_t msgId, void* p1) {
             if (!p1) return;
             const uint32_t id = *(const uint32_t*)p1;
             const uint32_t entries = Entries();
-            if (FrameGetChild(entries, id)) FrameSendMsg(entries, CTL_FRAME_LIST_MSG_REMOVE_ITEM, (void*)(uintptr_t)id, nullptr);
+            if (FrameGetChild(entries, id))
+                FrameSendMsg(entries, CTL_FRAME_LIST_MSG_REMOVE_ITEM, (void*)(uintptr_t)id, nullptr);
             GroupVisibility();
             return;
         }
@@ -236,7 +242,8 @@ void CGroup::OnAdd(uint32_t item, uint32_t notifyId) {
 // Notifications of the group's list: an item's own, and an entry's through the entry list.
 void CGroup::OnNotify(void* p1) {
     const FrameNotifyMsg* m = (const FrameNotifyMsg*)p1;
-    if (!m || m->childCode != GM_FRIENDS_GROUP_CHILD_LIST || m->notifyId != CTL_FRAME_LIST_NOTIFY_ITEM || !m->p1) return;
+    if (!m || m->childCode != GM_FRIENDS_GROUP_CHILD_LIST || m->notifyId != CTL_FRAME_LIST_NOTIFY_ITEM || !m->p1)
+        return;
     const FrameNotifyMsg* inner = (const FrameNotifyMsg*)m->p1;
     switch (inner->childCode) {
         case GM_FRIENDS_GROUP_ITEM_ENTRIES: {
@@ -277,7 +284,10 @@ public:
     void OnCreate(void* p1, uint32_t) override;
     void OnGetInsets(void* p2) override;
     void OnMouseDown(void* p1) override;
-    void OnMouseFocus(void* p1) override { m_over = p1 != nullptr; Colour(); }
+    void OnMouseFocus(void* p1) override {
+        m_over = p1 != nullptr;
+        Colour();
+    }
     void OnNotify(void* p1) override;
     void OnSized(void* p1) override;
     void Measure(void* p1) const;
@@ -297,16 +307,17 @@ void CEntry::OnCreate(void* p1, uint32_t) {
     GmCharActionParam action = {flags & GM_FRIENDS_ACTION_MASK, {}};
     memcpy(action.name, entry->friendName, sizeof(action.name));
     action.name[GM_CHAR_ACTION_NAME_CHARS - 1] = 0;
-    const uint32_t button = FrameCreate(m_frameId, 0, GM_FRIENDS_ENTRY_CHILD_ACTION, GmCharActionProc, &action, nullptr);
+    const uint32_t button =
+        FrameCreate(m_frameId, 0, GM_FRIENDS_ENTRY_CHILD_ACTION, GmCharActionProc, &action, nullptr);
     FramePushClass(button, UiCtlSmallBtnSkinProc, 0);
-    const uint32_t name = FrameCreate(m_frameId, (flags & GM_FRIENDS_FLAG_WHISPER) ? STYLE_NAME_WHISPER : STYLE_NAME,
-                                      GM_FRIENDS_ENTRY_CHILD_NAME, CtlTextProc,
-                                      (void*)GmFriendsNameText(entry, m_group), nullptr);
+    const uint32_t name =
+        FrameCreate(m_frameId, (flags & GM_FRIENDS_FLAG_WHISPER) ? STYLE_NAME_WHISPER : STYLE_NAME,
+                    GM_FRIENDS_ENTRY_CHILD_NAME, CtlTextProc, (void*)GmFriendsNameText(entry, m_group), nullptr);
     CtlSendMsg90(name, TEXT_STYLE_FLAGS);
     Colour();
     if (const uint32_t text = GmFriendsStatusText(entry->status)) {
-        const uint32_t status =
-            FrameCreate(m_frameId, STYLE_STATUS, GM_FRIENDS_ENTRY_CHILD_STATUS, CtlTextProc, (void*)TextCode(text), nullptr);
+        const uint32_t status = FrameCreate(m_frameId, STYLE_STATUS, GM_FRIENDS_ENTRY_CHILD_STATUS, CtlTextProc,
+                                            (void*)TextCode(text), nullptr);
         uint32_t color = COLOR_STATUS;
         CtlSendMsg89(status, (uintptr_t)&color);
     }

@@ -71,7 +71,8 @@ uint32_t CFriendsList::Group(uint32_t group) const {
 }
 
 void CFriendsList::OnCreate(void*, uint32_t) {
-    const uint32_t view = FrameCreate(m_frameId, STYLE_VIEW, GM_FRIENDS_LIST_CHILD_VIEW, UiCtlViewProc, nullptr, nullptr);
+    const uint32_t view =
+        FrameCreate(m_frameId, STYLE_VIEW, GM_FRIENDS_LIST_CHILD_VIEW, UiCtlViewProc, nullptr, nullptr);
     CtlViewSetHeader(view, 0, CtlFrameListProc, nullptr);
     const uint32_t list = List();
     CtlFrameListAddItem(list, 0, GM_FRIENDS_ITEM_STATUS, GmFriendsStatusProc, nullptr);
@@ -94,9 +95,11 @@ void CFriendsList::UpdateLimits() {
     for (uint32_t group = 0; group < GM_FRIENDS_GROUPS; ++group) {
         const uint32_t flags = GmFriendsGroupFlags(group);
         if (flags & GM_FRIENDS_FLAG_ADD1)
-            FrameSendMsg(Group(group), GM_FRIENDS_GROUP_MSG_ENABLE, (void*)(uintptr_t)GmFriendsAddAllowed(GM_FRIENDS_FLAG_ADD1), nullptr);
+            FrameSendMsg(Group(group), GM_FRIENDS_GROUP_MSG_ENABLE,
+                         (void*)(uintptr_t)GmFriendsAddAllowed(GM_FRIENDS_FLAG_ADD1), nullptr);
         if (flags & GM_FRIENDS_FLAG_ADD2)
-            FrameSendMsg(Group(group), GM_FRIENDS_GROUP_MSG_ENABLE, (void*)(uintptr_t)GmFriendsAddAllowed(GM_FRIENDS_FLAG_ADD2), nullptr);
+            FrameSendMsg(Group(group), GM_FRIENDS_GROUP_MSG_ENABLE,
+                         (void*)(uintptr_t)GmFriendsAddAllowed(GM_FRIENDS_FLAG_ADD2), nullptr);
     }
 }
 
@@ -151,7 +154,8 @@ constexpr StatusItem STATUS_ITEMS[FRIEND_STATUSES] = {{494, 1}, {491, 3}, {492, 
 
 void CreateStatusRow(uint32_t row) {
     const char16_t* name = CharCliPlayerGetName(MissionCliGetPlayerId());
-    const uint32_t character = FrameCreate(row, STYLE_STATIC, GM_FRIENDS_STATUS_CHILD_NAME, CtlTextProc, nullptr, u"CharName");
+    const uint32_t character =
+        FrameCreate(row, STYLE_STATIC, GM_FRIENDS_STATUS_CHILD_NAME, CtlTextProc, nullptr, u"CharName");
     if (name) CtlTextSetCodedText(character, name);
     uint32_t color = COLOR_CHARACTER;
     CtlSendMsg89(character, (uintptr_t)&color);

@@ -66,15 +66,19 @@ void CRename::OnCreate(void* p1, uint32_t) {
     const uint32_t f = m_frameId;
     m_layout.SetFrame(f);
     FramePushClass(f, UiCtlDlgProc, 0);
-    const uint32_t ok = FrameCreate(f, STYLE_OK, GM_FRIENDS_RENAME_CHILD_OK, UiCtlBtnProc, (void*)TextCode(TEXT_OK), u"BtnOk");
+    const uint32_t ok =
+        FrameCreate(f, STYLE_OK, GM_FRIENDS_RENAME_CHILD_OK, UiCtlBtnProc, (void*)TextCode(TEXT_OK), u"BtnOk");
     FrameEnable(ok, false);
-    FrameCreate(f, STYLE_CANCEL, GM_FRIENDS_RENAME_CHILD_CANCEL, UiCtlBtnProc, (void*)TextCode(TEXT_CANCEL), u"BtnCancel");
+    FrameCreate(f, STYLE_CANCEL, GM_FRIENDS_RENAME_CHILD_CANCEL, UiCtlBtnProc, (void*)TextCode(TEXT_CANCEL),
+                u"BtnCancel");
     FrameCreate(f, 0, GM_FRIENDS_RENAME_CHILD_OLD_LABEL, CtlTextProc, (void*)TextCode(TEXT_OLD_LABEL), nullptr);
-    const uint32_t old = FrameCreate(f, STYLE_OLD_NAME, GM_FRIENDS_RENAME_CHILD_OLD_NAME, UiCtlEditProc, nullptr, nullptr);
+    const uint32_t old =
+        FrameCreate(f, STYLE_OLD_NAME, GM_FRIENDS_RENAME_CHILD_OLD_NAME, UiCtlEditProc, nullptr, nullptr);
     CtlSendMsg90(old, TEXT_STYLE_FLAGS_READ_ONLY);
     CtlEditSetText(old, m_name);
     FrameCreate(f, 0, GM_FRIENDS_RENAME_CHILD_NEW_LABEL, CtlTextProc, (void*)TextCode(TEXT_NEW_LABEL), nullptr);
-    const uint32_t typed = FrameCreate(f, STYLE_NEW_NAME, GM_FRIENDS_RENAME_CHILD_NEW_NAME, UiCtlEditProc, nullptr, u"EditName");
+    const uint32_t typed =
+        FrameCreate(f, STYLE_NEW_NAME, GM_FRIENDS_RENAME_CHILD_NEW_NAME, UiCtlEditProc, nullptr, u"EditName");
     FrameSendMsg(typed, CTL_EDIT_MSG_SET_MAX_CHARS, (void*)(uintptr_t)(GM_FRIENDS_NAME_CHARS + 1), nullptr);
     const uint32_t error = FrameCreate(f, STYLE_ERROR, GM_FRIENDS_RENAME_CHILD_ERROR, CtlTextProc, nullptr, nullptr);
     uint32_t color = COLOR_ERROR;

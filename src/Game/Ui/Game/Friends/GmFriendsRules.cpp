@@ -19,7 +19,7 @@ struct GroupRow {
     uint32_t color;
 };
 constexpr GroupRow GROUP_ROWS[GM_FRIENDS_GROUPS] = {
-    {486, 0x6D, 0xFFFFEAB8}, {487, 0x2C, 0xFFA0A0A0}, {488, 0xB2, 0xFFF0F0F0},
+    {486, 0x6D, 0xFFFFEAB8},   {487, 0x2C, 0xFFA0A0A0},   {488, 0xB2, 0xFFF0F0F0},
     {59771, 0x0B, 0xFFF0F0F0}, {59772, 0x0B, 0xFFF0F0F0},
 };
 constexpr uint32_t COLOR_MOUSE_OVER = 0xFFFFF5DF;
@@ -86,8 +86,7 @@ const char16_t* GmFriendsNameText(const FriendEntry* entry, uint32_t group) {
     if (!entry->location) return text;
     // The location comes from the server: a mission the client does not know names nothing.
     if (entry->location >= MISSIONS) {
-        LogMsg(LOG_ERROR, u"GmFriends: %s is in mission %u, past the client's table; not shown", name,
-               entry->location);
+        LogMsg(LOG_ERROR, u"GmFriends: %s is in mission %u, past the client's table; not shown", name, entry->location);
         return text;
     }
     const char16_t* mission = TextCode(ConstMissionGetClientData(entry->location)->nameText);

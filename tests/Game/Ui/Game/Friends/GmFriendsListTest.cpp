@@ -189,7 +189,8 @@ class FriendsLimitTest : public FriendsListTest, public testing::WithParamInterf
 // result resets the add entries; removing one enables it again.
 TEST_P(FriendsLimitTest, AFullCategoryTakesNoName) {
     const LimitCase& c = GetParam();
-    for (uint32_t i = 0; i < c.entries; ++i) ServerUpdate(c.state, u"P" + std::u16string(1, u'a' + i / 26) + std::u16string(1, u'a' + i % 26), 0);
+    for (uint32_t i = 0; i < c.entries; ++i)
+        ServerUpdate(c.state, u"P" + std::u16string(1, u'a' + i / 26) + std::u16string(1, u'a' + i % 26), 0);
     Open();
     const uint32_t add = Item(c.group, c.item);
     ASSERT_NE(add, 0u);
@@ -200,11 +201,12 @@ TEST_P(FriendsLimitTest, AFullCategoryTakesNoName) {
     EXPECT_TRUE(FrameIsEnabled(add)) << c.what << " after one was removed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, FriendsLimitTest,
-                         testing::Values(LimitCase{"99 friends", STATE_FRIEND, 99, 0, GM_FRIENDS_GROUP_ITEM_ADD1, true},
-                                         LimitCase{"100 friends", STATE_FRIEND, 100, 0, GM_FRIENDS_GROUP_ITEM_ADD1, false},
-                                         LimitCase{"19 ignored", STATE_IGNORED, 19, 2, GM_FRIENDS_GROUP_ITEM_ADD2, true},
-                                         LimitCase{"20 ignored", STATE_IGNORED, 20, 2, GM_FRIENDS_GROUP_ITEM_ADD2, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Limits, FriendsLimitTest,
+    testing::Values(LimitCase{"99 friends", STATE_FRIEND, 99, 0, GM_FRIENDS_GROUP_ITEM_ADD1, true},
+                    LimitCase{"100 friends", STATE_FRIEND, 100, 0, GM_FRIENDS_GROUP_ITEM_ADD1, false},
+                    LimitCase{"19 ignored", STATE_IGNORED, 19, 2, GM_FRIENDS_GROUP_ITEM_ADD2, true},
+                    LimitCase{"20 ignored", STATE_IGNORED, 20, 2, GM_FRIENDS_GROUP_ITEM_ADD2, false}));
 
 TEST_F(FriendsListTest, ANameTypedIsAddedOrAnEntryOfThatNameMoves) {
     FriendAdd(u"Dana", u"Dana", FRIEND_CATEGORY_LOCAL1);
