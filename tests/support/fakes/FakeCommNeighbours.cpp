@@ -3,6 +3,7 @@
 
 #include "Engine/Text/Text.h"
 #include "Game/Char/Cli/CharCli.h"
+#include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "support/CallLog.h"
 
@@ -18,3 +19,7 @@ int32_t NetGameClientForwardChat(const char16_t* text) {
     CallLogAdd("Forward(" + CallLogUtf8(text) + ")");
     return g_fakeComm.forwardError;
 }
+
+uint32_t MissionCliGetPlayerId() { return g_fakeComm.playerId; }
+uint32_t NetGameClientGetTerritory() { return g_fakeComm.territory; }
+bool NetGameClientIsAuthConnected() { return g_fakeComm.authConnected; }

@@ -1,10 +1,10 @@
 // Fakes of the friend list's requests to the network client, logged as calls
 // ("FriendUpdate(character,friend,state)", "FriendUpdateById(guid byte 0,friend,state)",
-// "FriendLookup(guid byte 0,name)", "OnlineStatus(s)"), and of the event loop's handler list,
-// which the friend list only joins and leaves.
+// "FriendLookup(guid byte 0,name)", "OnlineStatus(s)"). The event loop's handler list, which
+// the friend list only joins and leaves, is FakeFriendEvents.cpp (binaries with the frame
+// harness take FakeFrameEvents.cpp instead).
 #include <string>
 
-#include "Engine/Event/Event.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "support/CallLog.h"
 
@@ -26,6 +26,3 @@ uint32_t NetGameClientFriendLookup(const uint8_t id[16], const char16_t* name) {
 }
 
 void NetGameClientSetOnlineStatus(uint32_t status) { CallLogAdd("OnlineStatus(" + std::to_string(status) + ")"); }
-
-void EventAddHandler(uint32_t, EventHandler, int32_t) {}
-void EventRemoveHandler(uint32_t, EventHandler) {}

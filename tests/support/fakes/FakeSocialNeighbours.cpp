@@ -1,28 +1,10 @@
-// Fakes of the social clients' neighbours (FakeSocialNeighbours.h).
+// Fakes of the social clients' neighbours (FakeSocialNeighbours.h): the game-server
+// connection. The UI broadcasts are FakeSocialNotes.cpp, which binaries on the real frame
+// system leave out.
 #include "support/fakes/FakeSocialNeighbours.h"
 
-#include <cstdio>
-#include <cstring>
-#include <string>
-
-#include "Engine/Frame/Frame.h"
 #include "Game/Net/Cli/NetGameClient.h"
-#include "support/CallLog.h"
 
 FakeSocialKnobs g_fakeSocial;
 
 MsgConn* GcSrvGetConn() { return g_fakeSocial.gameConn; }
-
-void FrameBroadcastMsg(uint32_t msgId, void* payload, void*) {
-    char text[32];
-    snprintf(text, sizeof(text), "Note(%#x", msgId);
-    std::string line = text;
-    auto words = g_fakeSocial.noteWords.find(msgId);
-    for (int i = 0; words != g_fakeSocial.noteWords.end() && i < words->second; ++i) {
-        uint32_t word;
-        memcpy(&word, (const uint8_t*)payload + 4 * i, 4);
-        line += "," + std::to_string(word);
-    }
-    CallLogAdd(line + ")");
-    if (g_fakeSocial.onNote) g_fakeSocial.onNote(msgId, payload);
-}

@@ -1,5 +1,5 @@
 // Fakes of what the social clients (trade, comm, friends, guild, chat) drive: the game-server
-// connection they send on, and UI broadcasts, which go to the call log as
+// connection they send on (FakeSocialNeighbours.cpp), and UI broadcasts (FakeSocialNotes.cpp), which go to the call log as
 // "Note(code,w0,w1,...)" with as many leading payload words as noteWords gives for the code
 // (none when absent). onNote, when set, sees every broadcast while its payload is valid.
 #pragma once

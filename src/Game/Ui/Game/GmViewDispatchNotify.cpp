@@ -12,11 +12,15 @@
 #include "Game/Char/Cli/CharCliQuest.h"
 #include "Game/Char/Cli/CharCliStore.h"
 #include "Game/Comm/CommCli.h"
+#include "Game/Const/ConstAgent.h"
 #include "Game/Const/ConstKey.h"
+#include "Game/Const/ConstMission.h"
+#include "Game/Const/ConstSkill.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Game/GmHint.h"
 #include "Game/Ui/Game/GmNotifyText.h"
+#include "Game/Ui/Game/GmUnlockBlurb.h"
 #include "Game/Ui/Game/GmViewInternal.h"
 #include "Game/Ui/UiFrameQueue.h"
 #include "Game/Ui/UiPlacementContainer.h"
@@ -31,15 +35,24 @@ namespace {
 enum : uint32_t {
     UI_MSG_HERO_ACTIVATED = 0x10000038,
     UI_MSG_NOTIFY_TEXT = 0x100000a2,
+    UI_MSG_HERO_UNLOCKED = 0x100000be,
+    UI_MSG_ITEM_UNLOCKED = 0x100000c0,
+    UI_MSG_MISSION_UNLOCKED = 0x100000c2,
+    UI_MSG_SKILL_UNLOCKED = 0x100000c3,
     UI_MSG_HINT_ADD = 0x100000e1,
     UI_MSG_QUEST_ADDED = 0x1000014e,
     UI_MSG_HOVER_AGENT = 0x1000018a,
 };
-constexpr uint32_t GM_VIEW_NOTIFY_CODES[] = {UI_MSG_HERO_ACTIVATED, UI_MSG_NOTIFY_TEXT, UI_MSG_HINT_ADD,
-                                             UI_MSG_QUEST_ADDED, UI_MSG_HOVER_AGENT};
+constexpr uint32_t GM_VIEW_NOTIFY_CODES[] = {UI_MSG_HERO_ACTIVATED, UI_MSG_NOTIFY_TEXT,      UI_MSG_HINT_ADD,
+                                             UI_MSG_QUEST_ADDED,    UI_MSG_HOVER_AGENT,      UI_MSG_HERO_UNLOCKED,
+                                             UI_MSG_ITEM_UNLOCKED,  UI_MSG_MISSION_UNLOCKED, UI_MSG_SKILL_UNLOCKED};
 
 constexpr uint32_t GM_VIEW_CHILD_HINTS = 106;
 constexpr uint32_t GM_VIEW_CHILD_NOTIFY_TEXT = 107;
+constexpr uint32_t GM_VIEW_CHILD_UNLOCK_BLURB = 108;
+// The unlock blurbs' queue: made with the first blurb, gone with the last; it shares the
+// view's queue group, above the notify texts.
+constexpr UiFrameQueueParam GM_VIEW_UNLOCK_QUEUE = {1, 0};
 
 // s_viewFlags: the hover is locked to the agent another window names.
 constexpr uint32_t GM_VIEW_FLAG_HOVER_LOCKED = 0x2;
@@ -83,6 +96,35 @@ void NotifyText(uint32_t view, const void* p1) {
     }
     if (uint32_t line = IGmView::HudChild(view, GM_VIEW_CHILD_NOTIFY_TEXT, UI_MSG_NOTIFY_TEXT))
         GmNotifyTextEnqueue(line, (const GmNotifyTextRecord*)p1);
+}
+
+// The unlock's id comes from the server: one past the client's tables names nothing and is
+// dropped; a mission notice whose second word is 0 unlocks nothing.
+void UnlockBlurb(uint32_t view, uint32_t msgId, const void* p1) {
+    if (!IGmView::HasRecord(msgId, p1)) return;
+    const uint32_t* words = (const uint32_t*)p1;
+    uint32_t type = GM_UNLOCK_TYPES, limit = 0;
+    switch (msgId) {
+        case UI_MSG_HERO_UNLOCKED: type = GM_UNLOCK_HERO, limit = HEROES; break;
+        case UI_MSG_ITEM_UNLOCKED: type = GM_UNLOCK_ITEM; break;
+        case UI_MSG_MISSION_UNLOCKED:
+            if (!words[1]) return;
+            type = GM_UNLOCK_MISSION, limit = MISSIONS;
+            break;
+        case UI_MSG_SKILL_UNLOCKED: type = GM_UNLOCK_SKILL, limit = SKILLS; break;
+        default: return;
+    }
+    if (limit && words[0] >= limit) {
+        LogMsg(LOG_ERROR, u"GmView: unlock notice 0x%x names %u, past the client's %u; dropped", msgId, words[0],
+               limit);
+        return;
+    }
+    uint32_t queue = FrameGetChild(view, GM_VIEW_CHILD_UNLOCK_BLURB);
+    if (!queue)
+        queue = FrameCreate(view, UI_FRAME_QUEUE_STYLE_AUTO_DESTROY, GM_VIEW_CHILD_UNLOCK_BLURB, UiFrameQueueProc,
+                            (void*)&GM_VIEW_UNLOCK_QUEUE, u"UnlockBlurb");
+    GmUnlockRecord record = {type, p1};
+    QueueItem(queue, 0, GmUnlockBlurbProc, &record);
 }
 
 // The record's first word is the hint's id, which names its frame in the queue.
@@ -151,6 +193,10 @@ bool Handle(uint32_t view, uint32_t msgId, void* p1, void*) {
             if (IGmView::HasRecord(msgId, p1)) HeroActivated((const CharCliHeroActive*)p1);
             return true;
         case UI_MSG_HOVER_AGENT: HoverAgent((uint32_t)(uintptr_t)p1); return true;
+        case UI_MSG_HERO_UNLOCKED:
+        case UI_MSG_ITEM_UNLOCKED:
+        case UI_MSG_MISSION_UNLOCKED:
+        case UI_MSG_SKILL_UNLOCKED: UnlockBlurb(view, msgId, p1); return true;
         default: return false;
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Game/Ui/Game/GmNotifyText.h"
+#include "Game/Ui/Game/GmUnlockBlurb.h"
 #include "support/FrameHarnessText.h"
 
 namespace {
@@ -71,6 +72,12 @@ TEST(GmNotifyText, StaysItsReadingTimeWithAFloorOfFourSeconds) {
     EXPECT_FLOAT_EQ(GmNotifyTextDuration(10), 4.0f);
     EXPECT_FLOAT_EQ(GmNotifyTextDuration(40), 5.0f);
     EXPECT_FLOAT_EQ(GmNotifyTextDuration(0), 4.0f);
+}
+
+TEST(GmUnlockBlurb, ReadsAtLeastSixSeconds) {
+    EXPECT_FLOAT_EQ(GmUnlockBlurbReadingTime(0), 6.0f);
+    EXPECT_FLOAT_EQ(GmUnlockBlurbReadingTime(60), 6.0f);
+    EXPECT_FLOAT_EQ(GmUnlockBlurbReadingTime(100), 8.5f);
 }
 
 }  // namespace

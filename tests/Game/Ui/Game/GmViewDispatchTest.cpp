@@ -15,6 +15,7 @@
 #include "Engine/Text/Text.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/Char/Cli/CharCliNotice.h"
+#include "Game/Const/ConstSkill.h"
 #include "Game/Guild/Cli/GuildCli.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Party/Cli/PartyCli.h"
@@ -546,3 +547,39 @@ TEST(GmViewDispatch, DisplaySwitchesFollowTheirPreferences) {
         EXPECT_EQ(g_fakeGmView.displaySwitches, 0u);
     }
 }
+
+namespace {
+
+// Unlock notices queue blurbs in a queue of their own, made with the first: an item's blurb
+// without a description shows at once for its floor and writes its one chat line then, not
+// again while it stays. A mission notice without its second word, and an id past the
+// client's tables, queue nothing.
+TEST(GmViewDispatch, UnlocksQueueBlurbsThatWriteOneChatLineEach) {
+    Reset();
+    View v;
+    constexpr uint32_t UNLOCKS = 108;
+    uint32_t mission[2] = {5, 0};
+    FrameBroadcastMsg(0x100000c2, mission, nullptr);
+    uint32_t skill[1] = {SKILLS};
+    {
+        CLogCapture log;
+        FrameBroadcastMsg(0x100000c3, skill, nullptr);
+        EXPECT_TRUE(log.Contains("names 3436, past the client's 3436"));
+    }
+    EXPECT_EQ(FrameGetChild(v.view, UNLOCKS), 0u);
+    EXPECT_EQ(Calls(), "");
+
+    struct {
+        uint32_t index;
+        const char16_t* name;
+        const char16_t* description;
+        uint32_t file;
+    } item = {3, TextCode(100), nullptr, 0};
+    FrameBroadcastMsg(0x100000c0, &item, nullptr);
+    ASSERT_NE(FrameGetChild(v.view, UNLOCKS), 0u);
+    EXPECT_EQ(Calls(), "CommShow 10 1157{100{}}");
+    for (int i = 0; i < 20; ++i) v.h.Run(100);
+    EXPECT_EQ(Calls(), "");
+}
+
+}  // namespace
