@@ -1,7 +1,10 @@
 #include "support/fakes/FakeGmEffectReads.h"
 
 #include "Base/Rtl/Str.h"
+#include "Base/Rtl/Handle.h"
 #include "Engine/Frame/FrameTip.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrModel.h"
 
 FakeGmEffectKnobs g_fakeGmEffect;
 
@@ -74,6 +77,16 @@ void SetTextTip(uint32_t frameId, const char16_t* codedText) {
     FrameSetTip(frameId, 0, TipProc, codedText, StrBytes(codedText));
 }
 HFrameImageList MakeArtList(const uint32_t*, uint32_t) { return FrameImageListCreateEmpty(0, 0, 0, {56, 56}); }
+
+HGrModel MakeSkillIconModel(uint32_t skillId) {
+    if (!g_fakeGmEffect.skills.count(skillId)) return nullptr;
+    const uint32_t color = 0xFF000000 | (skillId * 2654435761u >> 8);
+    HGrMaterial material = GrMaterialCreateColorSimple(&color);
+    const MathRect unit = {0.0f, 0.0f, 1.0f, 1.0f};
+    HGrModel model = GrModelCreateQuad(&unit, 0.0f, 0, material);
+    HandleClose(HandleOf(material));
+    return model;
+}
 
 void Announce(uint32_t kind, uint32_t agent) { Log("Announce", {kind, agent}); }
 void AnnounceEffect(uint32_t agent, uint32_t skillId) { Log("AnnounceEffect", {agent, skillId}); }

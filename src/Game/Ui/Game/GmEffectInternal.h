@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Engine/Frame/FrameImageList.h"
+#include "Game/Ui/Game/Controls/GmCtlSkImage.h"
 
 struct CharCliBuffSource;
 struct CharCliBuffTarget;
@@ -46,6 +47,9 @@ void SetTextTip(uint32_t frameId, const char16_t* codedText);
 // A class image list of 56 x 56 images, one a file of the archive (the caller closes it).
 HFrameImageList MakeArtList(const uint32_t* fileIds, uint32_t count);
 
+// The skill's icon as a unit quad model (the caller closes it); null for an unknown skill.
+HGrModel MakeSkillIconModel(uint32_t skillId);
+
 // Requests.
 void Announce(uint32_t kind, uint32_t agent);
 void AnnounceEffect(uint32_t agent, uint32_t skillId);
@@ -55,7 +59,6 @@ void SelectManual(uint32_t agent);
 
 }  // namespace IGmEffect
 
-#include "Game/Ui/Game/Controls/GmCtlSkImage.h"
 
 namespace IGmEffect {
 

@@ -2,7 +2,9 @@
 #include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Str.h"
 #include "Base/Rtl/Time.h"
+#include "Base/Rtl/Handle.h"
 #include "Engine/Frame/FrameTip.h"
+#include "Engine/Gr/GrMat.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
@@ -83,6 +85,22 @@ HFrameImageList MakeArtList(const uint32_t* fileIds, uint32_t count) {
         UiIconSetFromFile(list, i, path);
     }
     return list;
+}
+
+HGrModel MakeSkillIconModel(uint32_t skillId) {
+    if (!skillId || skillId >= SKILLS) return nullptr;
+    HFrameImageList list = UiIconCreateList(1, 0);
+    UiIconSetSkill(list, 0, skillId, 0);
+    MathVec2 uvSize = {}, uvOrigin = {};
+    HGrMaterial material = FrameImageListGetImage(list, 0, &uvSize, &uvOrigin);
+    HGrModel model = nullptr;
+    if (material) {
+        const MathRect unit = {0.0f, 0.0f, 1.0f, 1.0f};
+        model = SkillImageMakeQuadModel(&unit, material, &uvOrigin, &uvSize);
+        HandleClose(HandleOf(material));
+    }
+    HandleClose(HandleOf(list));
+    return model;
 }
 
 void Announce(uint32_t kind, uint32_t agent) { CharCliSendAnnounce(kind, agent); }
