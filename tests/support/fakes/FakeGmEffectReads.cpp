@@ -88,6 +88,15 @@ HGrModel MakeSkillIconModel(uint32_t skillId) {
     return model;
 }
 
+bool ReadNextBlurb(uint32_t* cursor, const char16_t** text, uint32_t* flags) {
+    if (*cursor >= g_fakeGmEffect.blurbs.size()) return false;
+    const auto& entry = g_fakeGmEffect.blurbs[(*cursor)++];
+    *text = entry.first.c_str();
+    *flags = entry.second;
+    return true;
+}
+void PlayNoticeSound() { Log("NoticeSound", {}); }
+
 void Announce(uint32_t kind, uint32_t agent) { Log("Announce", {kind, agent}); }
 void AnnounceEffect(uint32_t agent, uint32_t skillId) { Log("AnnounceEffect", {agent, skillId}); }
 void AnnounceUpkeep(uint32_t sourceAgent, uint32_t buffId) { Log("AnnounceUpkeep", {sourceAgent, buffId}); }

@@ -1,7 +1,7 @@
 // What the effect windows read below them (GmEffectInternal.h), as knobs, in place of
 // GmEffectReads.cpp. Requests and tooltips are logged in order: "Announce(kind,agent)",
 // "AnnounceEffect(agent,skill)", "AnnounceUpkeep(agent,buff)", "DropUpkeep(buff)",
-// "Select(agent)", "Seen(skill)". A skill tooltip is a recording tip whose level is kept in
+// "Select(agent)", "Seen(skill)", "NoticeSound()". A skill tooltip is a recording tip whose level is kept in
 // `skillTips` by frame; a text tooltip's coded text in `textTips`.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/Char/Cli/CharCliStore.h"
@@ -27,6 +28,7 @@ struct FakeGmEffectKnobs {
     std::set<uint32_t> prefFlags;
     uint32_t timeMs = 1000000;
     bool deadInPlay = false;
+    std::vector<std::pair<std::u16string, uint32_t>> blurbs;  // {text, flags}
     std::vector<std::string> calls;
     std::map<uint32_t, uint32_t> skillTips;
     std::map<uint32_t, std::u16string> textTips;

@@ -1,4 +1,5 @@
-// What the effect windows (effect icons, the effects monitor, the damage monitor) read and
+// What the effect windows (effect icons, the effects monitor, the damage monitor) and the
+// blurb window read and
 // drive below them, gathered in one place (GmEffectReads.cpp) so that the windows stay
 // testable with the clients as knobs. Ids reaching these come from the character client's
 // notifications: every read checks them before a table is indexed. Interactive thread only.
@@ -50,6 +51,11 @@ HFrameImageList MakeArtList(const uint32_t* fileIds, uint32_t count);
 // The skill's icon as a unit quad model (the caller closes it); null for an unknown skill.
 HGrModel MakeSkillIconModel(uint32_t skillId);
 
+// The blurb window's list, kept by the character client: the next entry from the cursor
+// (moved on); false at the end. The notice sound.
+bool ReadNextBlurb(uint32_t* cursor, const char16_t** text, uint32_t* flags);
+void PlayNoticeSound();
+
 // Requests.
 void Announce(uint32_t kind, uint32_t agent);
 void AnnounceEffect(uint32_t agent, uint32_t skillId);
@@ -81,6 +87,8 @@ constexpr uint32_t UI_MSG_DAMAGE_TAKEN = 0x1000000B;           // {amount, skill
 constexpr uint32_t UI_MSG_GAME_SELECT = 0x100000B3;            // {select flags, agent}
 constexpr uint32_t UI_MSG_MISSION_VALUES = 0x1000006D;
 constexpr uint32_t UI_MSG_MISSION_VALUES_EVENT = 0x10000159;
+constexpr uint32_t UI_MSG_BLURB_ADDED = 0x1000014C;    // {text, flags}
+constexpr uint32_t UI_MSG_BLURB_CLEARED = 0x1000014D;
 
 template <typename T>
 struct BuffNote {

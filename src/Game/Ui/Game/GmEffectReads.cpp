@@ -18,12 +18,14 @@
 #include "Game/Ui/Game/GmHelpGuide.h"
 #include "Game/Ui/Controls/UiTip.h"
 #include "Game/Ui/Game/GmTipSkill.h"
+#include "Game/Ui/Ui.h"
 #include "Game/Ui/UiIcon.h"
 
 namespace {
 
 constexpr uint32_t AGENT_TYPE_CHARACTER = 219;
 constexpr int32_t MORALE_NEUTRAL = 100;
+constexpr uint32_t NOTICE_SOUND = 144773;
 
 }  // namespace
 
@@ -101,6 +103,20 @@ HGrModel MakeSkillIconModel(uint32_t skillId) {
     }
     HandleClose(HandleOf(list));
     return model;
+}
+
+bool ReadNextBlurb(uint32_t* cursor, const char16_t** text, uint32_t* flags) {
+    CharCliBundleTextInfo info = {};
+    if (!CharCliBundleTextEnum(cursor, &info)) return false;
+    *text = info.text ? info.text : u"";
+    *flags = info.value;
+    return true;
+}
+
+void PlayNoticeSound() {
+    char16_t path[3];
+    MakeArchiveFilePath(NOTICE_SOUND, path);
+    UiPlaySound(path, false);
 }
 
 void Announce(uint32_t kind, uint32_t agent) { CharCliSendAnnounce(kind, agent); }
