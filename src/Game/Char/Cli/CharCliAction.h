@@ -59,6 +59,11 @@ void CharCliSendChoice20(uint32_t value);
 void CharCliSendMessage21(uint32_t a, uint32_t b);
 void CharCliSendMessage22(uint32_t a, uint32_t b);
 void CharCliSendAnnounce(uint32_t kind, uint32_t value);
+// Announcing an effect on an agent or an upkeep, and ending an upkeep: until their messages
+// are wired these log the request and send nothing.
+void CharCliSendAnnounceEffect(uint32_t agent, uint32_t skill);
+void CharCliSendAnnounceUpkeep(uint32_t sourceAgent, uint32_t buffId);
+void CharCliDropUpkeep(uint32_t buffId);
 void CharCliSendMessage24(uint32_t a, uint32_t b);
 void CharCliSendMessage25(uint32_t a, uint32_t record, uint32_t b);
 void CharCliSendMessage26(uint32_t a, uint32_t b);  // game map, controlled; stops

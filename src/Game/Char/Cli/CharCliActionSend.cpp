@@ -1,6 +1,7 @@
 // The player's one-shot requests: dialogs, NPC trades, votes and the like. Each checks its
 // guard (game map, controlled, alive), stops the character where the request needs it to
 // stand, and sends its message with the arguments in field order.
+#include "Base/Rtl/Log.h"
 #include "Game/AgentView/AvNeighbours.h"
 #include "Game/Char/CharMsg.h"
 #include "Game/Char/Cli/CharCli.h"
@@ -33,6 +34,13 @@ void CharCliSendChoice20(uint32_t value) { CharMsgSend20(value); }
 void CharCliSendMessage21(uint32_t a, uint32_t b) { CharMsgSend21(a, b); }
 void CharCliSendMessage22(uint32_t a, uint32_t b) { CharMsgSend22(a, b); }
 void CharCliSendAnnounce(uint32_t kind, uint32_t value) { CharMsgSend23(kind, value); }
+void CharCliSendAnnounceEffect(uint32_t agent, uint32_t skill) {
+    LogMsgA(LOG_DEBUG, "CharCliSendAnnounceEffect (agent %u, skill %u): not sent", agent, skill);
+}
+void CharCliSendAnnounceUpkeep(uint32_t sourceAgent, uint32_t buffId) {
+    LogMsgA(LOG_DEBUG, "CharCliSendAnnounceUpkeep (agent %u, buffId %u): not sent", sourceAgent, buffId);
+}
+void CharCliDropUpkeep(uint32_t buffId) { LogMsgA(LOG_DEBUG, "CharCliDropUpkeep (buffId %u): not sent", buffId); }
 void CharCliSendMessage24(uint32_t a, uint32_t b) { CharMsgSend24(a, b); }
 void CharCliSendMessage25(uint32_t a, uint32_t record, uint32_t b) { CharMsgSend25(a, record, b); }
 

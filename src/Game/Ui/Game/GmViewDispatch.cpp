@@ -12,6 +12,7 @@
 #include "Game/Ui/Game/AgentText/AtFloat.h"
 #include "Game/Ui/Game/AgentText/AtMonolog.h"
 #include "Game/Ui/Game/AgentText/AtName.h"
+#include "Game/Ui/Game/GmAnim.h"
 #include "Game/Ui/Game/GmCam.h"
 #include "Game/Ui/Game/GmLabel.h"
 #include "Game/Ui/Game/GmOverlay.h"
@@ -55,8 +56,19 @@ constexpr uint32_t GM_VIEW_DISPATCH_CODES[] = {
     UI_MSG_AGENT_FLOAT_NUMBER_REMOVE, UI_MSG_AGENT_FLOAT_MODEL_TEXT, UI_MSG_AGENT_FLOAT_MODEL_TEXT_REMOVE,
     UI_MSG_AGENT_MONOLOG, UI_MSG_AGENT_MONOLOG_REMOVE, UI_MSG_AGENT_NAME_ADD, UI_MSG_AGENT_NAME_REMOVE,
     UI_MSG_AGENT_NAME_UPDATE, UI_MSG_SCREEN_FLASH, UI_MSG_LABEL_SHOW, UI_MSG_PLAYER_JOINED, UI_MSG_HERO_BEHAVIOUR, UI_MSG_CINEMATIC_START,
-    UI_MSG_CINEMATIC_END, UI_MSG_AGENT_SPEECH, UI_MSG_WHISPER_TO, UI_MSG_HINT_REMOVE,
+    UI_MSG_CINEMATIC_END, UI_MSG_AGENT_SPEECH, UI_MSG_WHISPER_TO, UI_MSG_HINT_REMOVE, UI_MSG_ANIM_MONITOR,
 };
+
+constexpr uint32_t GM_VIEW_CHILD_ANIM_MONITOR = 0;
+
+// A developer aid: game masters get the animation monitor with the first record; afterwards it
+// hears the records itself.
+void AnimMonitor(uint32_t view, void* record) {
+    if (FrameGetChild(view, GM_VIEW_CHILD_ANIM_MONITOR) || !MissionCliIsGameMaster()) return;
+    const uint32_t monitor =
+        FrameCreate(view, 0, GM_VIEW_CHILD_ANIM_MONITOR, GmAnimMonitorProc, nullptr, u"AnimMonitor");
+    FrameSendMsg(monitor, UI_MSG_ANIM_MONITOR, record, nullptr);
+}
 
 // Every per-agent frame sits in the lowest HUD layer; name tags rise with their kind.
 constexpr int32_t GM_VIEW_AGENT_DEPTH = -8;
@@ -293,6 +305,7 @@ bool Dispatch(uint32_t view, uint32_t msgId, void* p1, void* p2) {
         case UI_MSG_WHISPER_TO: WhisperTo(view, p1); return true;
         case UI_MSG_HINT_REMOVE: HintRemove(view, p1); return true;
         case UI_MSG_SCREEN_FLASH: ScreenFlash(view, Value(p1)); return true;
+        case UI_MSG_ANIM_MONITOR: AnimMonitor(view, p1); return true;
         case UI_MSG_LABEL_SHOW:
             if (HasRecord(msgId, p1)) GmLabelShow(view, 0, (const GmLabelRequest*)p1);
             return true;

@@ -19,7 +19,9 @@
 #include "Game/Guild/Cli/GuildCli.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Party/Cli/PartyCli.h"
+#include "Engine/Controls/CtlFrameList.h"
 #include "Game/Ui/Game/AgentText/AtName.h"
+#include "Game/Ui/Game/GmAnim.h"
 #include "Game/Ui/Game/Controls/GmCtlSkListContext.h"
 #include "Game/Ui/UiContext.h"
 #include "support/CallLog.h"
@@ -352,6 +354,23 @@ TEST(GmViewDispatch, ExamineModeForGameMastersOnly) {
     g_fakeGmView.target = 0;
     FrameBroadcastMsg(0x10000196, nullptr, nullptr);
     EXPECT_EQ(Calls(), "");
+}
+
+// The animation monitor is the game masters': the first record makes it (child 0) with its
+// row; another player's view makes none.
+TEST(GmViewDispatch, AnimationMonitorForGameMastersOnly) {
+    Reset();
+    View v;
+    std::u16string text = TextCode(100);
+    GmAnimRecord record = {7, text.c_str(), text.c_str(), text.c_str()};
+    FrameBroadcastMsg(UI_MSG_ANIM_MONITOR, &record, nullptr);
+    EXPECT_FALSE(FrameGetChild(v.view, 0));
+    g_fakeUi.gameMaster = true;
+    FrameBroadcastMsg(UI_MSG_ANIM_MONITOR, &record, nullptr);
+    const uint32_t monitor = FrameGetChild(v.view, 0);
+    ASSERT_TRUE(monitor);
+    EXPECT_TRUE(FrameIsShown(monitor));
+    EXPECT_TRUE(CtlFrameListGetItemFrameId(GmAnimGetList(monitor), 7));
 }
 
 // The HUD's queues take the notices: a notify text line by the address of its text (the

@@ -12,6 +12,9 @@
 #include "Engine/Frame/Frame.h"
 
 HANDLE_TYPE(HGrModel);  // access key 'grmd'
+HANDLE_TYPE(HGrMaterial);
+struct MathRect;
+struct MathVec2;
 
 void GmCtlSkImageProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 
@@ -24,6 +27,11 @@ void SkillImageIconCacheRelease();
 void SkillImageIconCachePrefetch(uint32_t count, const uint32_t* fileIds);
 // Keeps at most 100 unreferenced icons (when a map load starts).
 void GmApiIconCacheTrim();
+
+// A four-vertex quad over rect (x0, y0 its lower-left corner) showing the material's window at
+// uvOrigin of uvSize, upright; render layer 6. The caller closes it. Fatal: no material.
+HGrModel SkillImageMakeQuadModel(const MathRect* rect, HGrMaterial material, const MathVec2* uvOrigin,
+                                 const MathVec2* uvSize);
 
 // Control messages (FrameSendMsg: p1 and p2 as listed).
 enum : uint32_t {
