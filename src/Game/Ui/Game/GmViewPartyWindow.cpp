@@ -94,9 +94,7 @@ void WindowNote(uint32_t view, const FrameNotifyMsg* note) {
             return;
         case PT_FRAME_NOTIFY_OPEN_PARTY: Spawn(view, (const PtSpawnRequest*)note->p1); return;
         case PT_FRAME_NOTIFY_SELECT_MISSION: GmViewDialogOpen(view, DLG_SELECT_MISSION, true, note->p1); return;
-        case PT_FRAME_NOTIFY_ACTION:
-            GmViewDialogOpen(view, GM_VIEW_DLG_PARTY_CONTEXT_MENU, true, note->p1);
-            return;
+        case PT_FRAME_NOTIFY_ACTION: GmViewDialogOpen(view, GM_VIEW_DLG_PARTY_CONTEXT_MENU, true, note->p1); return;
         default: return;
     }
 }
@@ -110,8 +108,8 @@ bool Handle(uint32_t view, uint32_t msgId, void* p1, void*) {
     switch (msgId) {
         case FRAME_MSG_NOTIFY: {
             const FrameNotifyMsg* note = (const FrameNotifyMsg*)p1;
-            if (!note || (note->childCode != GM_VIEW_CONTROL_PARTY_MAIN &&
-                          note->childCode != GM_VIEW_CONTROL_PARTY_SPAWNED))
+            if (!note ||
+                (note->childCode != GM_VIEW_CONTROL_PARTY_MAIN && note->childCode != GM_VIEW_CONTROL_PARTY_SPAWNED))
                 return false;
             WindowNote(view, note);
             return true;
@@ -146,8 +144,8 @@ bool Handle(uint32_t view, uint32_t msgId, void* p1, void*) {
 
 }  // namespace
 
-const IGmView::DispatchFamily IGmView::DISPATCH_PARTY_WINDOW = {
-    GM_VIEW_PARTY_WINDOW_CODES, std::size(GM_VIEW_PARTY_WINDOW_CODES), Handle};
+const IGmView::DispatchFamily IGmView::DISPATCH_PARTY_WINDOW = {GM_VIEW_PARTY_WINDOW_CODES,
+                                                                std::size(GM_VIEW_PARTY_WINDOW_CODES), Handle};
 
 void IGmView::PartyWindowsBuild(uint32_t view) {
     s_party = {};

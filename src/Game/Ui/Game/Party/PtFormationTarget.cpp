@@ -36,8 +36,8 @@ enum : uint32_t {
     NOTE_PLAYER_REMOVED = 0x10000128,
     NOTE_LOCK = 0x1000012A,
 };
-constexpr uint32_t PT_TARGET_NOTES[] = {NOTE_TARGET,     NOTE_HENCHMAN_ADDED, NOTE_HENCHMAN_REMOVED,
-                                        NOTE_HERO_ADDED, NOTE_HERO_REMOVED,   NOTE_LEADER,
+constexpr uint32_t PT_TARGET_NOTES[] = {NOTE_TARGET,       NOTE_HENCHMAN_ADDED, NOTE_HENCHMAN_REMOVED,
+                                        NOTE_HERO_ADDED,   NOTE_HERO_REMOVED,   NOTE_LEADER,
                                         NOTE_PLAYER_ADDED, NOTE_PLAYER_REMOVED, NOTE_LOCK};
 
 struct RowNote {
@@ -67,8 +67,8 @@ void CPtFormationTarget::Build() {
     uint32_t ownParty = 0;
     CtlViewFrameDesc page = {PT_TARGET_ROSTER_STYLE, PtRosterProc, &ownParty};
     FrameCreate(m_frame, PT_TARGET_VIEW_STYLE, PT_TARGET_VIEW, UiCtlViewProc, &page, nullptr);
-    const uint32_t invite = FrameCreate(m_frame, PT_TARGET_INVITE_STYLE, PT_TARGET_INVITE, PtInviteProc, nullptr,
-                                        nullptr);
+    const uint32_t invite =
+        FrameCreate(m_frame, PT_TARGET_INVITE_STYLE, PT_TARGET_INVITE, PtInviteProc, nullptr, nullptr);
     FrameShow(invite, false);
     ShowRule();
     if (AvSelectGetTarget()) InviteTarget();

@@ -31,7 +31,9 @@ protected:
         const uint32_t target = FrameGetChild(FrameGetChild(window, 1), PT_FORMATION_TARGET);
         return FrameGetChild(target, 1);
     }
-    static void Click(uint32_t box) { FrameSendMsg(FrameGetChild(box, PT_INVITE_ADD), CTL_BTN_MSG_CLICK, nullptr, nullptr); }
+    static void Click(uint32_t box) {
+        FrameSendMsg(FrameGetChild(box, PT_INVITE_ADD), CTL_BTN_MSG_CLICK, nullptr, nullptr);
+    }
 };
 
 // The confirmation sends the target's player id (pinned in the frame's tests); the box sends
