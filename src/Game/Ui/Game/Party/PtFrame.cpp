@@ -6,12 +6,14 @@
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/RandCrt.h"
 #include "Engine/Controls/CtlView.h"
+#include "Engine/Frame/FrameKey.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTitle.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/Const/ConstColor.h"
+#include "Game/Const/ConstKey.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Party/Cli/PartyCli.h"
 #include "Game/Ui/Controls/UiCtlDlg.h"
@@ -41,6 +43,7 @@ constexpr uint32_t PT_FRAME_MSG_MIN_SIZE = 88;
 constexpr uint32_t PT_FRAME_FORMATION_MSG_ROSTER_HEIGHT = 87, PT_FRAME_OBSERVE_MSG_ROSTER_HEIGHT = 85;
 constexpr float PT_FRAME_MIN_WIDTH = 200.0f;
 constexpr uint32_t TEXT_TITLE = 1207;
+constexpr uint32_t PT_KEY_ACTION_PARTY = 191;
 constexpr uint32_t TEXT_TITLE_SIZE = 52068;
 // Dialog flags of the window's dialog class: outside outposts, in an outpost with and without
 // party forming.
@@ -68,6 +71,10 @@ void SetTitle(uint32_t frame) {
                                PtGetMaxPartySize(), TEXT_PARAM_END);
     if (!title || !*title) title = TextCode(TEXT_TITLE);
     FrameSetTitle(frame, title);
+    // In a game map the party key toggles the window: its title names the key.
+    uint32_t enumIndex = 0, osKey = 0;
+    if (MissionCliGetMap() == MISSION_MAP_GAME && FrameKeyFindRemap(PT_KEY_ACTION_PARTY, &enumIndex, &osKey))
+        FrameSetHotkeyText(frame, ConstKeyGetName(osKey));
 }
 
 // The least size: 200 wide; as high as the body without its roster, plus 100 for the roster
