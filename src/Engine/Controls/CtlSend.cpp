@@ -17,6 +17,7 @@ uint32_t CtlSendOut(uint32_t frameId, uint32_t msgId, uint32_t preset) {
 }  // namespace
 
 void CtlSendMsg85(uint32_t frameId) { FrameSendMsg(frameId, 85, nullptr, nullptr); }
+uint32_t CtlQueryMsg85(uint32_t frameId) { return CtlSendOut(frameId, 85, 0); }
 void CtlSendMsg86(uint32_t frameId, uintptr_t value) { CtlSendValue(frameId, 86, value); }
 uint32_t CtlProgressGetMax(uint32_t frameId) { return CtlSendOut(frameId, 86, 0); }
 uint32_t CtlQueryMsg87(uint32_t frameId) { return CtlSendOut(frameId, 87, 0); }
@@ -26,6 +27,7 @@ uint32_t CtlGetMsg87(uint32_t frameId) { return CtlSendOut(frameId, 87, 0); }
 void VnQuantitySetMax(uint32_t frameId, uintptr_t value) { CtlSendValue(frameId, 87, value); }
 void CtlDropListClear(uint32_t frameId) { FrameSendMsg(frameId, 87, nullptr, nullptr); }
 uint32_t CtlGetMsg88(uint32_t frameId) { return CtlSendOut(frameId, 88, 0); }
+void CtlSendMsg88(uint32_t frameId) { FrameSendMsg(frameId, 88, nullptr, nullptr); }
 void CtlSendMsg89(uint32_t frameId, uintptr_t value) { CtlSendValue(frameId, 89, value); }
 void CtlSendMsg90(uint32_t frameId, uintptr_t value) { CtlSendValue(frameId, 90, value); }
 void CtlSendMsg91(uint32_t frameId, const void* pointer) { CtlSendValue(frameId, 91, (uintptr_t)pointer); }

@@ -9,6 +9,8 @@
 #include <cstdint>
 
 void CtlSendMsg85(uint32_t frameId);
+// 85 with an out word, zeroed first.
+uint32_t CtlQueryMsg85(uint32_t frameId);
 void CtlSendMsg86(uint32_t frameId, uintptr_t value);
 // The progress bar's maximum (86 with an out word, zeroed first).
 uint32_t CtlProgressGetMax(uint32_t frameId);
@@ -18,6 +20,7 @@ uint32_t CtlGetMsg87(uint32_t frameId);
 void VnQuantitySetMax(uint32_t frameId, uintptr_t value);
 void CtlDropListClear(uint32_t frameId);
 uint32_t CtlGetMsg88(uint32_t frameId);
+void CtlSendMsg88(uint32_t frameId);
 void CtlSendMsg89(uint32_t frameId, uintptr_t value);
 void CtlSendMsg90(uint32_t frameId, uintptr_t value);
 void CtlSendMsg91(uint32_t frameId, const void* pointer);

@@ -111,7 +111,8 @@ bool CharCliFindAgentInfo(uint32_t agent, CharCliPetInfo* out) {
 }
 
 // The own party is party 1.
-uint32_t PartyCliGetOwnPartyId() { return 1; }
+uint32_t PartyCliGetOwnPartyId() { return g_fakeGmKeys.inParty ? 1 : 0; }
+bool PartyCliIsLeader() { return g_fakeGmKeys.leader; }
 namespace {
 uint32_t CountMembers(bool (*kind)(const PartyCliMember&)) {
     uint32_t n = 0;

@@ -29,6 +29,8 @@ struct FakeGmKeysKnobs {
     // keeps them.
     std::vector<PartyCliMember> party;
     std::set<uint32_t> heroMembers, henchmen;
+    bool inParty = true;                           // PartyCliGetOwnPartyId: 1, or 0 when false
+    bool leader = false;                           // PartyCliIsLeader
     std::map<uint32_t, uint32_t> agentPlayers;     // AvCharGetPlayerId: agent -> player
     std::map<uint32_t, std::u16string> chatNames;  // CharCliPlayerGetPlainNameForChat
     const char16_t* lastPartner = nullptr;         // ChatEditGetLastWhisperPartner

@@ -88,6 +88,18 @@ uint32_t GmViewCreatePartyMarker(uint32_t view, uint32_t playerId);
 struct AtMonologParam;
 uint32_t GmViewCreateMonolog(uint32_t view, const AtMonologParam* monolog);
 
+// --- Party windows -----------------------------------------------------------------------
+
+// The party window (child GM_VIEW_CONTROL_PARTY_MAIN, "Party"): hiding destroys it; showing
+// raises one that stands or makes it, for an observer while the mission has teams and for a
+// player in a party.
+void GmViewParty(uint32_t view, bool show);
+// The party key: a player's window comes and goes in an explorable map and is raised in an
+// outpost; an observer's windows are shown or hidden together, the choice kept.
+void GmViewToggleParty(uint32_t view);
+// The party key action: the party window proposes an invitation or removal for the target.
+void GmViewPartyPropose(uint32_t view);
+
 // --- Floating dialogs --------------------------------------------------------------------
 
 // The game's floating windows, one row each of the view's table: dialog i is child

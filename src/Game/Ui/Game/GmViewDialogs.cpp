@@ -22,6 +22,7 @@
 #include "Game/Ui/Game/GmTrade.h"
 #include "Game/Ui/Game/GmViewInternal.h"
 #include "Game/Ui/Game/GmVote.h"
+#include "Game/Ui/Game/Party/PtMinion.h"
 #include "Game/Ui/Game/Guild/Guild.h"
 #include "Game/Ui/Game/Inventory/Inv.h"
 #include "Game/Ui/Game/Inventory/InvAux.h"
@@ -102,7 +103,7 @@ constexpr DialogRow DIALOG_ROWS[GM_VIEW_DIALOGS] = {
     {nullptr,              u"ObserveSelect",      0x159, 0x20, 1, 827,      194,    10,      71},
     {nullptr,              u"PartyBattle",        0x159, 0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, 74},
     {nullptr,              u"PartyContextMenu",   0,     0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, NO_PREF},
-    {nullptr,              u"PartyMinions",       0x159, 0x20, 7, 88052,    253,    NO_ITEM, 96},
+    {PartyMinions,         u"PartyMinions",       0x159, 0x20, 7, 88052,    253,    NO_ITEM, 96},
     {nullptr,              u"PartySearch",        0x159, 0x20, 1, 52266,    191,    14,      76},
     {GmPetCommanderProc,   u"PetCommanderPlayer", 0x163, 0x20, 0, NO_TITLE, 223,    NO_ITEM, 77},
     {GmPetCommanderProc,   u"PetCommanderHero0",  0x163, 0x20, 0, NO_TITLE, 224,    NO_ITEM, 78},

@@ -35,7 +35,7 @@
 #include "Game/Ui/Game/GmViewInternal.h"
 #include "Game/Ui/Game/GmWeaponBar.h"
 #include "Game/Ui/Game/ObAuto.h"
-#include "Game/Ui/Game/PtObservedPartiesHud.h"
+#include "Game/Ui/Game/Party/PtObserved.h"
 #include "Game/Ui/Game/QuestTaskTracker.h"
 #include "Game/Ui/Pregame/DnStat.h"
 #include "Game/Ui/UiDistrict.h"
@@ -253,6 +253,7 @@ void CreateHud(uint32_t view, const Situation& s, bool hiddenStart) {
         if (row.title != NO_TITLE) FrameSetTitle(frame, TextCode(row.title));
         Tell(view, row.code, frame, s);
     }
+    PartyWindowsBuild(view);
     GmViewDialogsReopen(view);
     // Items waiting for the player in an outpost show in their own dialog.
     if (!s.observer && s.outpost && ItemCliGetBagSlotValue(ITEM_BAG_SLOT_AUXILIARY))

@@ -71,6 +71,7 @@ enum : uint32_t {
     KEY_ALL_NAMES = 304,
     KEY_SELECT_RIGHT = 305,
     KEY_SELECT_LEFT = 306,
+    KEY_PARTY = 191,
     KEY_PARTY_WINDOW = 309,
     KEY_WEAPON_NEXT = 315,
     KEY_WEAPON_PREVIOUS = 316,
@@ -99,7 +100,6 @@ constexpr uint32_t KEY_MOD_WHISPER = EVENT_MOD_CTRL;
 // HUD children the keys talk to, and what they are told.
 constexpr uint32_t CHILD_CHAT = 13;
 constexpr uint32_t CHILD_COMPASS = 14;
-constexpr uint32_t CHILD_PARTY = 99;
 constexpr uint32_t CHILD_START_MENU_BAR = 121;
 constexpr uint32_t CHILD_MOBILE_MENU = 94;
 constexpr uint32_t CHILD_WEAPON_BAR = 125;
@@ -117,7 +117,6 @@ constexpr uint32_t MSG_COMPASS_CANCEL_ALL = 90;
 constexpr uint32_t COMPASS_FLAG_CANCEL = 8;
 constexpr uint32_t MSG_START_MENU_CLOSE = 96;
 constexpr uint32_t MSG_MOBILE_MENU_CLOSE = 97;
-constexpr uint32_t MSG_PARTY_WINDOW = 85;
 constexpr uint32_t MSG_INVENTORY_BAG = 87;
 
 // The template dialogs: asked whether theirs is open, closed, or opened for a kind.
@@ -359,7 +358,6 @@ uint32_t DialogOfKey(uint32_t key) {
 // The keys of windows the view does not hold among its dialogs yet.
 const char16_t* WindowOfKey(uint32_t key) {
     switch (key) {
-        case 191: return u"Party";
         case 194: return u"LeaveObservation";
         default: return nullptr;
     }
@@ -395,6 +393,10 @@ void Act(uint32_t view, uint32_t key, uint32_t modifiers) {
     }
     if (const uint32_t dialog = DialogOfKey(key); dialog != NO_DIALOG) {
         GmViewDialogToggle(view, dialog, nullptr);
+        return;
+    }
+    if (key == KEY_PARTY && Explorable()) {
+        GmViewToggleParty(view);
         return;
     }
     if (const char16_t* window = WindowOfKey(key)) {
@@ -442,7 +444,7 @@ void Act(uint32_t view, uint32_t key, uint32_t modifiers) {
         case KEY_DROP_BUNDLE: CharCliDropBundle(); return;
         case KEY_ESCAPE: Escape(view); return;
         case KEY_START_MENU: CloseMenus(view); return;
-        case KEY_PARTY_WINDOW: Tell(view, CHILD_PARTY, key, MSG_PARTY_WINDOW, 0); return;
+        case KEY_PARTY_WINDOW: GmViewPartyPropose(view); return;
         case KEY_CLOSE_DIALOGS: GmViewCloseAllDialogs(view, false); return;
         default:
             LogMsg(LOG_DEBUG, u"GmView: key command %u does nothing here", key);

@@ -1,11 +1,13 @@
 #include "Game/Ui/Game/Party/PtFormation.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Base/Rtl/Err.h"
 #include "Engine/Controls/CtlInstance.h"
-#include "Engine/Controls/CtlView.h"
 #include "Engine/Dialog/DlgMsg.h"
+#include "Engine/Frame/FrameLayout.h"
+#include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/Const/ConstMission.h"
@@ -24,12 +26,15 @@ namespace {
 
 constexpr uint32_t PT_START_STYLE = 0x40300;
 constexpr uint32_t PT_FORMATION_STYLE_COMPACT = 0x1000;
-constexpr uint32_t PT_TARGET_VIEW_STYLE = 0x20300;
 constexpr uint32_t PT_START_NOTIFY_CLICK = 7;
 constexpr uint32_t PT_FORMATION_NOTIFY_CHOICE = 7;
+constexpr uint32_t PT_FORMATION_NOTIFY_RESIZED = 9;
 constexpr uint32_t PT_BROADCAST_BATTLE_GUIDE = 0x100001A9;
 constexpr uint32_t PT_BOX_STYLE = 0x94000;
 constexpr uint32_t TEXT_SMALL_PARTY = 1223;
+constexpr uint32_t PT_FORMATION_SEARCH = 4;
+constexpr uint32_t PT_FORMATION_MSG_ROSTER_HEIGHT = 87;  // -, float*: the roster part's desired height
+constexpr float PT_FORMATION_MIN_WIDTH = 120.0f;
 
 enum : uint32_t {
     NOTE_ENTERING = 0x10000118,
@@ -62,6 +67,8 @@ private:
     void RefreshStart();
     void Click();
     void Confirm();
+    void Layout(const FrameSizedMsg& sized);
+    void Measure(const FrameMeasureMsg& measure);
     uint32_t Start() const { return FrameGetChild(m_frame, PT_FORMATION_START); }
 
     uint32_t m_frame;
@@ -77,10 +84,9 @@ void CPtFormation::Build() {
         RefreshStart();
     }
     if (!PtIsPartyFormingAllowed()) return;
-    uint32_t ownParty = 0;
-    CtlViewFrameDesc page = {0x300, PtRosterProc, &ownParty};
-    FrameCreate(m_frame, PT_TARGET_VIEW_STYLE, PT_FORMATION_TARGET, UiCtlViewProc, &page, nullptr);
-    const uint32_t buttonStyle = FrameTestStyles(m_frame, PT_FORMATION_STYLE_COMPACT) ? 0x1000300 : 0x300;
+    const bool compact = FrameTestStyles(m_frame, PT_FORMATION_STYLE_COMPACT) != 0;
+    FrameCreate(m_frame, compact ? 0x1300 : 0x300, PT_FORMATION_TARGET, PtFormationTargetProc, nullptr, nullptr);
+    const uint32_t buttonStyle = compact ? 0x1000300 : 0x300;
     uint32_t removeType = PARTY_BUTTON_REMOVE, leaveType = PARTY_BUTTON_LEAVE;
     FrameCreate(m_frame, buttonStyle, PT_FORMATION_REMOVE, PtButtonProc, &removeType, nullptr);
     FrameCreate(m_frame, buttonStyle, PT_FORMATION_LEAVE, PtButtonProc, &leaveType, nullptr);
@@ -113,6 +119,47 @@ void CPtFormation::Confirm() {
     FrameSendMsg(box, DLG_MSG_SET_NO_TEXT, (void*)TextCode(26), nullptr);
 }
 
+// The shown buttons stack from the bottom (search, start, leave, remove), each at least 120
+// wide and as high as it wants; the roster part fills what stays above them.
+constexpr uint32_t PT_FORMATION_STACK[] = {PT_FORMATION_SEARCH, PT_FORMATION_START, PT_FORMATION_LEAVE,
+                                           PT_FORMATION_REMOVE};
+
+void CPtFormation::Layout(const FrameSizedMsg& sized) {
+    float bottom = 0.0f;
+    const MathVec2 limit = {sized.clientW, 0.0f};
+    for (uint32_t code : PT_FORMATION_STACK) {
+        const uint32_t child = FrameGetChild(m_frame, code);
+        if (!child || !FrameIsShown(child)) continue;
+        MathVec2 desired{};
+        FrameGetDesiredSize(&desired, child, &limit);
+        const MathVec2 at = {0.0f, bottom}, size = {sized.clientW, desired.y};
+        FrameSetRect(child, &at, &size);
+        bottom += desired.y;
+    }
+    if (uint32_t target = FrameGetChild(m_frame, PT_FORMATION_TARGET)) {
+        const MathVec2 at = {0.0f, bottom}, size = {sized.clientW, std::max(sized.clientH - bottom, 0.0f)};
+        FrameSetRect(target, &at, &size);
+    }
+}
+
+void CPtFormation::Measure(const FrameMeasureMsg& measure) {
+    const MathVec2 limit = {std::max(measure.availW, PT_FORMATION_MIN_WIDTH), 0.0f};
+    float height = 0.0f;
+    for (uint32_t code : PT_FORMATION_STACK) {
+        const uint32_t child = FrameGetChild(m_frame, code);
+        if (!child || !FrameIsShown(child)) continue;
+        MathVec2 desired{};
+        FrameGetDesiredSize(&desired, child, &limit);
+        height += desired.y;
+    }
+    if (uint32_t target = FrameGetChild(m_frame, PT_FORMATION_TARGET)) {
+        MathVec2 desired{};
+        FrameGetDesiredSize(&desired, target, &limit);
+        height += desired.y;
+    }
+    *measure.result = {measure.availW, height};
+}
+
 void CPtFormation::Click() {
     if (m_start.OnClick() == IPtFormation::CLICK_CONFIRM) Confirm();
     RefreshStart();
@@ -128,8 +175,12 @@ void CPtFormation::Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
                 return;
             }
             // The roster's selection is what the remove button removes.
-            if (note->childCode == PT_FORMATION_TARGET && note->notifyId == PT_ROSTER_NOTIFY_SELECTION) {
+            if (note->childCode == PT_FORMATION_TARGET && note->notifyId == PT_FORMATION_TARGET_NOTIFY_SELECTION) {
                 FrameSendMsg(FrameGetChild(m_frame, PT_FORMATION_REMOVE), PT_BUTTON_MSG_SELECTION, note->p1, nullptr);
+                return;
+            }
+            if (note->childCode == PT_FORMATION_TARGET && note->notifyId == PT_FORMATION_TARGET_NOTIFY_CHANGED) {
+                FrameNotifyParent(m_frame, PT_FORMATION_NOTIFY_RESIZED, nullptr, nullptr);
                 return;
             }
             if (note->childCode == PT_FORMATION_BOX_SMALL_PARTY && note->notifyId == DLG_MSG_NOTIFY_YES) {
@@ -139,14 +190,26 @@ void CPtFormation::Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
             }
             break;
         }
+        case FRAME_MSG_SIZED: Layout(*(const FrameSizedMsg*)p1); break;
+        case FRAME_MSG_MEASURE: Measure(*(const FrameMeasureMsg*)p1); return;
+        case PT_FORMATION_MSG_ROSTER_HEIGHT: {
+            MathVec2 desired{};
+            const MathVec2 unbounded = {0.0f, 0.0f};
+            if (uint32_t target = FrameGetChild(m_frame, PT_FORMATION_TARGET))
+                FrameGetDesiredSize(&desired, target, &unbounded);
+            if (p2) *(float*)p2 = desired.y;
+            return;
+        }
         case PT_FORMATION_MSG_PLACEMENT:
             ASSERT(p2);
             *(uint32_t*)p2 = PtIsPartyFormingAllowed() ? 2 : 3;
             return;
         case PT_FORMATION_MSG_TO_ROSTER: {
             const uint32_t* ask = (const uint32_t*)p1;
-            if (uint32_t view = FrameGetChild(m_frame, PT_FORMATION_TARGET))
-                FrameSendMsg(view, ask[0], (void*)(uintptr_t)ask[1], p2);
+            uint32_t view = 0;
+            if (uint32_t target = FrameGetChild(m_frame, PT_FORMATION_TARGET))
+                FrameSendMsg(target, PT_FORMATION_TARGET_MSG_VIEW, nullptr, &view);
+            if (view) FrameSendMsg(view, ask[0], (void*)(uintptr_t)ask[1], p2);
             return;
         }
         case PT_FORMATION_MSG_MISSION: {

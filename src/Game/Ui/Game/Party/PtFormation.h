@@ -15,6 +15,13 @@ constexpr uint32_t PT_FORMATION_REMOVE = 1, PT_FORMATION_LEAVE = 2;  // party bu
 constexpr uint32_t PT_FORMATION_TARGET = 8;                          // the scrolling view of the own roster
 constexpr uint32_t PT_FORMATION_BOX_SMALL_PARTY = 11;  // asks before a party below the mission's size starts
 
+// The formation's roster part (child 8): the own roster in a scrolling view (child 0) under
+// the invite box (child 1). It answers message 85 with its view and tells its parent the
+// roster's selection (7, p1 -> PtSelection) and that the roster changed (8).
+void PtFormationTargetProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+constexpr uint32_t PT_FORMATION_TARGET_MSG_VIEW = 85;  // -, u32*
+constexpr uint32_t PT_FORMATION_TARGET_NOTIFY_SELECTION = 7, PT_FORMATION_TARGET_NOTIFY_CHANGED = 8;
+
 // Messages (p1, p2).
 constexpr uint32_t PT_FORMATION_MSG_PLACEMENT = 85;  // -, u32*
 constexpr uint32_t PT_FORMATION_MSG_TO_ROSTER = 86;  // u32[2] {message, value}, p2: sent to the roster

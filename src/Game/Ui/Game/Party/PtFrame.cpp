@@ -1,14 +1,19 @@
 #include "Game/Ui/Game/Party/PtFrame.h"
 
+#include <algorithm>
+
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/RandCrt.h"
 #include "Engine/Controls/CtlView.h"
+#include "Engine/Frame/FrameKey.h"
+#include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTitle.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/Const/ConstColor.h"
+#include "Game/Const/ConstKey.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Party/Cli/PartyCli.h"
 #include "Game/Ui/Controls/UiCtlDlg.h"
@@ -34,7 +39,11 @@ constexpr uint32_t PT_FRAME_MSG_RANDOM_COLOR = 0x100001AF;
 constexpr uint32_t PT_FRAME_MSG_DIALOG_COLOR = 0x7FFFFFFF;
 constexpr uint32_t PT_BROADCAST_PARTY_SEARCH = 0x100001AE;
 constexpr uint32_t PT_TEAM_ALPHA = 190;
+constexpr uint32_t PT_FRAME_MSG_MIN_SIZE = 88;
+constexpr uint32_t PT_FRAME_FORMATION_MSG_ROSTER_HEIGHT = 87, PT_FRAME_OBSERVE_MSG_ROSTER_HEIGHT = 85;
+constexpr float PT_FRAME_MIN_WIDTH = 200.0f;
 constexpr uint32_t TEXT_TITLE = 1207;
+constexpr uint32_t PT_KEY_ACTION_PARTY = 191;
 constexpr uint32_t TEXT_TITLE_SIZE = 52068;
 // Dialog flags of the window's dialog class: outside outposts, in an outpost with and without
 // party forming.
@@ -62,10 +71,48 @@ void SetTitle(uint32_t frame) {
                                PtGetMaxPartySize(), TEXT_PARAM_END);
     if (!title || !*title) title = TextCode(TEXT_TITLE);
     FrameSetTitle(frame, title);
+    // In a game map the party key toggles the window: its title names the key.
+    uint32_t enumIndex = 0, osKey = 0;
+    if (MissionCliGetMap() == MISSION_MAP_GAME && FrameKeyFindRemap(PT_KEY_ACTION_PARTY, &enumIndex, &osKey))
+        FrameSetHotkeyText(frame, ConstKeyGetName(osKey));
+}
+
+// The least size: 200 wide; as high as the body without its roster, plus 100 for the roster
+// (200 x 50 around the roster view of a game map).
+MathVec2 MinimumSize(uint32_t frame) {
+    if (FrameGetChild(frame, PT_FRAME_CHILD_ROSTER_VIEW)) return {PT_FRAME_MIN_WIDTH, 50.0f};
+    uint32_t body = FrameGetChild(frame, PT_FRAME_CHILD_FORMATION), rosterMsg = PT_FRAME_FORMATION_MSG_ROSTER_HEIGHT;
+    if (!body) body = FrameGetChild(frame, PT_FRAME_CHILD_OBSERVE), rosterMsg = PT_FRAME_OBSERVE_MSG_ROSTER_HEIGHT;
+    if (!body) return {PT_FRAME_MIN_WIDTH, 50.0f};
+    MathVec2 desired{};
+    const MathVec2 unbounded = {0.0f, 0.0f};
+    FrameGetDesiredSize(&desired, body, &unbounded);
+    float roster = 0.0f;
+    FrameSendMsg(body, rosterMsg, nullptr, &roster);
+    return {PT_FRAME_MIN_WIDTH, std::max(desired.y - roster, 0.0f) + 100.0f};
 }
 
 void Resize(uint32_t frame) {
-    if (Compact(frame)) FrameNotifyParent(frame, PT_FRAME_NOTIFY_RESIZED, nullptr, nullptr);
+    if (Compact(frame)) {
+        FrameNotifyParent(frame, PT_FRAME_NOTIFY_RESIZED, nullptr, nullptr);
+        return;
+    }
+    const MathVec2 minimum = MinimumSize(frame);
+    PtResizeWindow(frame, minimum.x, minimum.y);
+}
+
+// A compact window, or one in an outpost without party forming, sizes itself to its content
+// at a width of 150.
+void InitialSize(uint32_t frame) {
+    if (!Compact(frame) && (MissionCliGetMap() != MISSION_MAP_OUTPOST || PtIsPartyFormingAllowed())) {
+        Resize(frame);
+        return;
+    }
+    FrameSetDefSize(frame, 150, 50);
+    MathVec2 desired{};
+    const MathVec2 limit = {150.0f, 0.0f};
+    FrameGetDesiredSize(&desired, frame, &limit);
+    FrameSetSize(frame, &desired);
 }
 
 void Build(uint32_t frame) {
@@ -95,6 +142,7 @@ void Build(uint32_t frame) {
     SetTitle(frame);
     FrameSubscribeMsg(frame, PT_FRAME_MSG_RANDOM_COLOR);
     PtSubscribeRosterNotifications(frame);
+    InitialSize(frame);
 }
 
 void Propose(uint32_t frame) {
@@ -160,6 +208,10 @@ void PtFrameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case FRAME_MSG_CLOSE_QUERY: FrameNotifyParent(frame, PT_FRAME_NOTIFY_CLOSE, nullptr, p2); return;
         case FRAME_MSG_CREATE: Build(frame); break;
         case FRAME_MSG_NOTIFY: ChildNote(frame, *(const FrameNotifyMsg*)p1); break;
+        case FRAME_MSG_MEASURE: PtMeasureBody(frame, p1); return;
+        case PT_FRAME_MSG_MIN_SIZE:
+            if (p2) *(MathVec2*)p2 = MinimumSize(frame);
+            return;
         case PT_FRAME_MSG_PROPOSE: Propose(frame); return;
         case PT_FRAME_MSG_PERFORM:
             if (p1) IPtFrame::Perform(*(const PtPartyAction*)p1);

@@ -11,6 +11,7 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Text/Text.h"
 #include "Game/AgentView/AgentView.h"
+#include "Engine/Frame/FrameForm.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Char/Cli/CharCliStore.h"
 #include "Game/Char/Cli/CharCliInt.h"
@@ -239,6 +240,7 @@ void RefreshPartyEntry(uint32_t frame) {
     const uint32_t count = FrameGetChild(frame, PT_PARTY_ENTRY_COUNT);
     FrameShow(count, size >= 2);
     if (size >= 2) CtlTextSetCodedText(count, TextCodeFormat(TEXT_PARTY_COUNT, TEXT_PARAM_NUM1, size, TEXT_PARAM_END));
+    FrameApplyForm(frame, size >= 2 ? u"PartyEntry" : u"PartyEntry-NoCount");
 }
 
 void PartyEntryProc(const FrameMsgHdr* hdr, void* p1, void* p2) {

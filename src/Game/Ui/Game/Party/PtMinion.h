@@ -16,3 +16,7 @@ enum : uint32_t {
     PT_MINION_HEADER_FIRST = 4,
     PT_MINION_HEADER_SECOND = 5,
 };
+
+// The "PartyMinions" floating dialog of the game view: a scrolling view of the own party's
+// minion roster, sized to it (at least 200 x 50).
+void PartyMinions(const FrameMsgHdr* hdr, void* p1, void* p2);

@@ -11,6 +11,9 @@
 void PtObserveProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 void PtObserveSwitchProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 void PtObservedPartiesProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+// The strip's holder, the game view's HUD child 98 while observing: it makes the strip when
+// the party client first has the observed parties and keeps it in its nearest screen corner.
+void PtObservedPartiesHudProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 
 constexpr uint32_t PT_SWITCH_MSG_CHOSEN = 85;         // -, u32*: the chosen party id
 constexpr uint32_t PT_SWITCH_MSG_SPAWN = 86;          // PtSpawnRequest*: chooses its party

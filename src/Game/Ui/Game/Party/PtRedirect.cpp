@@ -1,6 +1,7 @@
 // The popup about a pending party redirect: only the leader may accept it.
 #include "Base/Rtl/Err.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Frame/FrameForm.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/Party/Cli/PartyCli.h"
@@ -35,6 +36,7 @@ void PtRedirectProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             FrameCreate(frame, PT_REDIRECT_BUTTON_STYLE, PT_REDIRECT_BUTTON, UiCtlBtnProc,
                         (void*)TextCode(TEXT_REDIRECT_ACCEPT), u"BtnRedirect");
             FrameCreate(frame, 0, PT_REDIRECT_TEXT, CtlTextProc, (void*)TextCode(TEXT_REDIRECT_LEADER), u"TxtRedirect");
+            FrameApplyForm(frame, u"PtRedirect");
             FrameSubscribeMsg(frame, NOTE_LEADER_CHANGED);
             Refresh(frame);
             break;

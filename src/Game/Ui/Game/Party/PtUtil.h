@@ -70,6 +70,12 @@ bool PtIsRosterNotification(uint32_t code);
 void PtSubscribeRosterNotifications(uint32_t frame);
 // The style of an entry's agent name control from the entry frame's own style.
 uint32_t PtGetAgentNameStyle(uint32_t frame);
+// A party window's re-sizing: its default size becomes the minimum (rounded), and a frame
+// that has a width already takes the larger of its desired size for that width and the
+// minimum.
+void PtResizeWindow(uint32_t frame, float minWidth, float minHeight);
+// The desired size of the first child among codes 0 to 2 (fatal "childFrame" without one).
+void PtMeasureBody(uint32_t frame, const void* measureMsg);
 
 // --- Party search types --------------------------------------------------------------------------
 

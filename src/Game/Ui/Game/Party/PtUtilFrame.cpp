@@ -1,7 +1,14 @@
 // The shared party window pieces that speak to frames.
 #include "Game/Ui/Game/Party/PtUtil.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "Base/Rtl/Err.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameRect.h"
+#include "Engine/Frame/FrameTree.h"
 
 namespace {
 
@@ -21,4 +28,26 @@ uint32_t PtGetAgentNameStyle(uint32_t frame) {
     if (FrameTestStyles(frame, 0x2000)) style += 0x100000;
     if (FrameTestStyles(frame, 0x4000)) style += 0x200000;
     return style;
+}
+
+void PtResizeWindow(uint32_t frame, float minWidth, float minHeight) {
+    FrameSetDefSize(frame, (uint32_t)std::lround(minWidth), (uint32_t)std::lround(minHeight));
+    MathVec2 offset{}, size{}, parentSize{};
+    uint32_t anchors = 0;
+    FrameGetPlacement(frame, &offset, &size, &parentSize, &anchors);
+    if (size.x <= 0) return;
+    MathVec2 desired{};
+    const MathVec2 limit = {size.x, 0.0f};
+    FrameGetDesiredSize(&desired, frame, &limit);
+    const MathVec2 wanted = {std::max(desired.x, minWidth), std::max(desired.y, minHeight)};
+    FrameSetSize(frame, &wanted);
+}
+
+void PtMeasureBody(uint32_t frame, const void* measureMsg) {
+    uint32_t child = 0;
+    for (uint32_t code = 0; code < 3 && !child; ++code) child = FrameGetChild(frame, code);
+    ASSERT_TEXT(child, "childFrame");
+    const FrameMeasureMsg* measure = (const FrameMeasureMsg*)measureMsg;
+    const MathVec2 limit = {measure->availW, measure->availH};
+    FrameGetDesiredSize(measure->result, child, &limit);
 }

@@ -264,7 +264,7 @@ TEST_F(PtFormationFrameTest, RemoveButtonTakesTheRostersSelection) {
     const uint32_t remove = FrameGetChild(formation, PT_FORMATION_REMOVE);
     ASSERT_NE(remove, 0u);
     EXPECT_FALSE(FrameIsEnabled(remove));
-    const uint32_t roster = FrameGetChild(FrameGetChild(FrameGetChild(formation, PT_FORMATION_TARGET), 0), 0);
+    const uint32_t roster = FrameGetChild(FrameGetChild(FrameGetChild(FrameGetChild(formation, PT_FORMATION_TARGET), 0), 0), 0);
     const PtSelection ask = {MEMBER_TYPE_PLAYER, 1, 2};
     FrameNotifyParent(Listed(roster, PT_ROSTER_LIST_PLAYERS, 2), PT_ENTRY_NOTIFY_SELECT, (void*)&ask, nullptr);
     EXPECT_TRUE(FrameIsEnabled(remove));

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameTree.h"
+#include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Ui/Game/GmView.h"
+#include "Game/Ui/Game/Party/PtFrame.h"
+#include "Game/Ui/Game/Party/PtObserved.h"
+#include "Game/Ui/UiContext.h"
+#include "support/CallLog.h"
+#include "support/FrameDriverHarness.h"
+#include "support/fakes/FakeGmViewKeys.h"
+#include "support/fakes/FakeGmViewNeighbours.h"
+#include "support/fakes/FakePtWindows.h"
+#include "support/fakes/FakeUiNeighbours.h"
+#include "support/fakes/FakeUiPrefWindows.h"
+#include "support/fakes/FakeUiPrefs.h"
+
+// The game view's party windows: the main one made with the HUD, the party key, the redirect
+// popup, an observer's further windows, through the UI services harness with the party
+// windows as frames that note what they hear.
+
+namespace {
+
+constexpr uint32_t REDIRECT = 100;
+constexpr uint32_t UI_MSG_PARTY_REDIRECT = 0x1000012f, UI_MSG_PARTY_CHANGED = 0x10000114;
+
+struct View {
+    CFrameDriverHarness h;
+    uint32_t view = 0;
+    View() {
+        FakeUiRegisterTextFilesOnce();
+        UiContextCreate();
+        view = FrameCreate(0, FRAME_STYLE_FILL, 6, GmViewProc, nullptr, u"GmView");
+        CallLogTake();
+    }
+    ~View() {
+        if (view) FrameDestroy(view);
+        UiContextDestroy();
+    }
+    uint32_t Party() const { return FrameGetChild(view, GM_VIEW_CONTROL_PARTY_MAIN); }
+    uint32_t Heard(uint32_t code, uint32_t msg) const {
+        uint32_t n = 0;
+        for (const FakePtWindowMsg& m : g_fakePtWindows.heard) n += m.childCode == code && m.msgId == msg;
+        return n;
+    }
+    uint32_t CountOf(uint32_t code) const {
+        uint32_t n = 0;
+        for (uint32_t c = FrameGetRelated(view, FRAME_RELATION_CHILD_FIRST, 0); c;
+             c = FrameGetRelated(view, FRAME_RELATION_CHILD_NEXT, c))
+            n += FrameGetChildCode(c) == code;
+        return n;
+    }
+};
+
+void Reset() {
+    g_fakeUi = {};
+    g_fakeUiPrefs = {};
+    g_fakeUiPrefWindows = {};
+    g_fakeGmView = {};
+    g_fakeGmKeys = {};
+    FakePtWindowsReset();
+    CallLogTake();
+}
+
+}  // namespace
+
+// A player in a party gets the window with the HUD; one without a party none.
+TEST(GmViewPartyWindow, MadeWithTheHudForAPlayerInAParty) {
+    Reset();
+    {
+        View v;
+        EXPECT_NE(v.Party(), 0u);
+    }
+    Reset();
+    g_fakeGmKeys.inParty = false;
+    View v;
+    EXPECT_EQ(v.Party(), 0u);
+}
+
+// In an explorable map the party key makes and removes the window; in an outpost the window
+// stays. The party key action asks the window to propose for the target.
+TEST(GmViewPartyWindow, PartyKeyAndProposal) {
+    Reset();
+    g_fakeUi.map = MISSION_MAP_GAME;
+    {
+        View v;
+        ASSERT_NE(v.Party(), 0u);
+        GmViewToggleParty(v.view);
+        EXPECT_EQ(v.Party(), 0u);
+        GmViewToggleParty(v.view);
+        ASSERT_NE(v.Party(), 0u);
+        GmViewPartyPropose(v.view);
+        EXPECT_EQ(v.Heard(GM_VIEW_CONTROL_PARTY_MAIN, PT_FRAME_MSG_PROPOSE), 1u);
+    }
+    Reset();
+    g_fakeUi.map = MISSION_MAP_OUTPOST;
+    View outpost;
+    const uint32_t window = outpost.Party();
+    ASSERT_NE(window, 0u);
+    GmViewToggleParty(outpost.view);
+    EXPECT_EQ(outpost.Party(), window);
+}
+
+// A change of the own party makes the window again: a window body never changes its kind.
+TEST(GmViewPartyWindow, PartyChangeRebuildsTheWindow) {
+    Reset();
+    View v;
+    const uint32_t first = v.Party();
+    ASSERT_NE(first, 0u);
+    uint32_t party = 1;
+    FrameBroadcastMsg(UI_MSG_PARTY_CHANGED, &party, nullptr);
+    EXPECT_NE(v.Party(), 0u);
+    EXPECT_NE(v.Party(), first);
+    EXPECT_EQ(v.CountOf(GM_VIEW_CONTROL_PARTY_MAIN), 1u);
+}
+
+// Each redirect replaces the popup: one at a time.
+TEST(GmViewPartyWindow, RedirectPopupReplaced) {
+    Reset();
+    View v;
+    FrameBroadcastMsg(UI_MSG_PARTY_REDIRECT, nullptr, nullptr);
+    const uint32_t first = FrameGetChild(v.view, REDIRECT);
+    ASSERT_NE(first, 0u);
+    FrameBroadcastMsg(UI_MSG_PARTY_REDIRECT, nullptr, nullptr);
+    EXPECT_NE(FrameGetChild(v.view, REDIRECT), first);
+    EXPECT_EQ(v.CountOf(REDIRECT), 1u);
+}
+
+// An observer's window asks for further ones: each is told its team, until there are as
+// many windows as teams.
+TEST(GmViewPartyWindow, ObserverSpawnsOneWindowPerTeam) {
+    Reset();
+    g_fakeUi.observer = true;
+    g_fakeGmView.teamCount = 3;
+    g_fakeUiPrefs.flags[36] = 1;
+    View v;
+    const uint32_t main = v.Party();
+    ASSERT_NE(main, 0u);
+    PtSpawnRequest request = {10, 20, 30, 40, 7};
+    for (int i = 0; i < 4; ++i) FrameNotifyParent(main, PT_FRAME_NOTIFY_OPEN_PARTY, &request, nullptr);
+    EXPECT_EQ(v.CountOf(GM_VIEW_CONTROL_PARTY_SPAWNED), 2u);
+    EXPECT_EQ(v.Heard(GM_VIEW_CONTROL_PARTY_SPAWNED, 91), 2u);
+    // Hidden together by the party key, and the choice kept.
+    GmViewToggleParty(v.view);
+    EXPECT_FALSE(FrameIsShown(main));
+    EXPECT_EQ(g_fakeUiPrefs.flags[36], 0u);
+}
+
+// The minions' list opens as its floating dialog.
+TEST(GmViewPartyWindow, MinionsDialogOpens) {
+    Reset();
+    View v;
+    EXPECT_NE(GmViewDialogOpen(v.view, GM_VIEW_DLG_PARTY_MINIONS, true, nullptr), 0u);
+}
