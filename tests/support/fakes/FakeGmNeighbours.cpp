@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Base/Rtl/Str.h"
+#include "Base/Rtl/Time.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliQuest.h"
 #include "Game/Comm/CommCli.h"
@@ -95,6 +96,50 @@ void GuildCliGetAllianceFaction(uint32_t* faction, uint32_t* points) {
     *points = g_fakeGm.alliancePoints;
 }
 uint32_t GuildCliGetPlayerValue() { return g_fakeGm.playerRank; }
+
+GuildCliMember FakeGmMember(uint32_t key, const char16_t* name, uint32_t rank, uint32_t status, uint32_t minutesOffline) {
+    GuildCliMember member = {};
+    StrCopy(member.name, name, GUILD_MEMBER_NAME_CHARS);
+    StrCopy(member.name2, name, GUILD_MEMBER_NAME_CHARS);
+    member.rank = rank;
+    member.status = status;
+    member.memberValue1 = minutesOffline;
+    member.statusTime = TimeGetMs();
+    member.slot = key;
+    return member;
+}
+const GuildCliMember* GuildCliMemberEnum(uint32_t* cursor) {
+    return *cursor < g_fakeGm.members.size() ? &g_fakeGm.members[(*cursor)++] : nullptr;
+}
+const GuildCliMember* GuildCliGetMemberBySlot(uint32_t slot) {
+    for (const GuildCliMember& member : g_fakeGm.members)
+        if (member.slot == slot) return &member;
+    return nullptr;
+}
+uint32_t GuildCliCountOfficers() {
+    return (uint32_t)std::count_if(g_fakeGm.members.begin(), g_fakeGm.members.end(),
+                                   [](const GuildCliMember& m) { return m.rank >= 3; });
+}
+const uint32_t* GuildCliGetGuildCape(uint32_t guildId) {
+    return guildId || g_fakeGm.cape.empty() ? nullptr : g_fakeGm.cape.data();
+}
+uint32_t GuildCliIsAllianceLeader() { return g_fakeGm.allianceLeader; }
+const GuildCliAllianceEntry* GuildCliAllianceEnum(const GuildCliAllianceEntry* previous) {
+    const std::vector<GuildCliAllianceEntry>& list = g_fakeGm.alliance;
+    const size_t next = previous ? (size_t)(previous - list.data()) + 1 : 0;
+    return next < list.size() ? &list[next] : nullptr;
+}
+const char16_t* GuildCliGetAnnouncementText() { return g_fakeGm.motd.c_str(); }
+const char16_t* GuildCliGetAnnouncementAuthor() {
+    return g_fakeGm.motd.empty() ? g_fakeGm.motd.c_str() : g_fakeGm.motdAuthor.c_str();
+}
+void GuildCliSetAnnouncement(const char16_t* text, uint32_t cookie) {
+    CallLogAdd("GuildCliSetAnnouncement(" + CallLogUtf8(text) + "," + std::to_string(cookie) + ")");
+}
+const GuildCliEvent* GuildCliGetEvent(uint32_t index) {
+    return index < g_fakeGm.events.size() ? &g_fakeGm.events[index] : nullptr;
+}
+const char16_t* GuildCliGetOwnGuildText() { return g_fakeGm.ownName.empty() ? nullptr : g_fakeGm.ownName.c_str(); }
 uint32_t MissionCliGetPlayerId() { return g_fakeGm.player; }
 uint32_t CharCliAgentGetControlled() { return g_fakeGm.controlled; }
 const CharCliVital* CharCliVitalGet(uint32_t agent) {

@@ -17,6 +17,7 @@
 #include "Engine/Text/Text.h"
 #include "Game/Const/ConstChar.h"
 #include "Game/Ui/Game/Guild/GuildTransaction.h"
+#include "GuildTestTexts.h"
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
 #include "support/FrameHarnessText.h"
@@ -26,24 +27,11 @@ namespace {
 
 constexpr uint32_t DIALOG_CHILD = 33;
 
-// Coded texts stay as set: string files that nothing loads, enough for every id shown.
-void WaitingTexts() {
-    static bool s_done = false;
-    if (s_done) return;
-    s_done = true;
-    static const char16_t PATH[] = {1, 1, 0};
-    static const char16_t* const PATHS[30] = {PATH, PATH, PATH, PATH, PATH, PATH, PATH, PATH, PATH, PATH,
-                                              PATH, PATH, PATH, PATH, PATH, PATH, PATH, PATH, PATH, PATH,
-                                              PATH, PATH, PATH, PATH, PATH, PATH, PATH, PATH, PATH, PATH};
-    TextSetDownloadFunc([](uint32_t) {}, 4096);
-    TextSetLanguageFiles(TextGetLanguage(), 30, PATHS);
-}
-
 class GuildWindowTest : public testing::Test {
 protected:
     void SetUp() override {
         FakeGmReset();
-        WaitingTexts();
+        GuildTestWaitingTexts();
         GuildContextCreate();
         g_fakeGm.ownGuild = 3;
         g_fakeGm.guilds[0] = {u"Night <Watch>", u"NW"};
