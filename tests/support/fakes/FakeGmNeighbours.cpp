@@ -139,6 +139,18 @@ void GuildCliSetAnnouncement(const char16_t* text, uint32_t cookie) {
 const GuildCliEvent* GuildCliGetEvent(uint32_t index) {
     return index < g_fakeGm.events.size() ? &g_fakeGm.events[index] : nullptr;
 }
+const GuildCliInvite* GuildCliEnumInvites(uint32_t* iterator) {
+    return *iterator < g_fakeGm.invites.size() ? &g_fakeGm.invites[(*iterator)++] : nullptr;
+}
+const GuildCliInvite* GuildCliGetInvite(uint32_t slot) {
+    for (const GuildCliInvite& invite : g_fakeGm.invites)
+        if (invite.slot == slot) return &invite;
+    return nullptr;
+}
+const uint8_t* GuildCliGetInviteGuid(uint32_t slot) {
+    const GuildCliInvite* invite = GuildCliGetInvite(slot);
+    return invite ? invite->guid : nullptr;
+}
 const char16_t* GuildCliGetOwnGuildText() { return g_fakeGm.ownName.empty() ? nullptr : g_fakeGm.ownName.c_str(); }
 uint32_t MissionCliGetPlayerId() { return g_fakeGm.player; }
 uint32_t CharCliAgentGetControlled() { return g_fakeGm.controlled; }

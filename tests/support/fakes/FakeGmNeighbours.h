@@ -68,6 +68,7 @@ struct FakeGmKnobs {
     // a message set goes to the call log as "GuildCliSetAnnouncement(text,cookie)".
     std::u16string motd, motdAuthor;           // GuildCliGetAnnouncementText / Author
     std::vector<GuildCliEvent> events;         // GuildCliGetEvent
+    std::vector<GuildCliInvite> invites;       // GuildCliEnumInvites, GuildCliGetInvite(Guid) by slot
 };
 // A member record for the knobs: names as given (the character name also the member name).
 GuildCliMember FakeGmMember(uint32_t key, const char16_t* name, uint32_t rank, uint32_t status = 0,

@@ -333,6 +333,9 @@ const GuildCliMember* GuildCliMemberEnum(uint32_t*) { return nullptr; }
 const GuildCliMember* GuildCliGetMemberBySlot(uint32_t) { return nullptr; }
 uint32_t GuildCliCountOfficers() { return 0; }
 uint32_t GuildCliGetPlayerValue() { return 0; }
+const GuildCliInvite* GuildCliEnumInvites(uint32_t*) { return nullptr; }
+const GuildCliInvite* GuildCliGetInvite(uint32_t) { return nullptr; }
+const uint8_t* GuildCliGetInviteGuid(uint32_t) { return nullptr; }
 const char16_t* GuildCliGetOwnGuildText() { return nullptr; }
 const uint32_t* GuildCliGetGuildCape(uint32_t) { return nullptr; }
 const char16_t* GuildCliGetAnnouncementText() { return u""; }

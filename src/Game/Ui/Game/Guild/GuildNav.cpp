@@ -57,6 +57,12 @@ uint32_t GuildNavRegion() {
     return row ? row->region : 0;
 }
 
+}  // namespace
+
+bool GuildIsAllianceRegion() { return GuildNavRegion() != REGION_NO_HALL_TRAVEL; }
+
+namespace {
+
 class GuildNav : public UiCtl {
 public:
     void OnCreate(void*, uint32_t) override {

@@ -16,6 +16,7 @@
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/Const/ConstChar.h"
+#include "Game/Ui/Game/Guild/GuildInvite.h"
 #include "Game/Ui/Game/Guild/GuildTransaction.h"
 #include "GuildTestTexts.h"
 #include "support/CallLog.h"
@@ -85,8 +86,9 @@ TEST_F(GuildWindowTest, EmptyUntilTheGuildDataArrivesThenByGuildState) {
     g_fakeGm.ownGuild = 0;
     Broadcast(GUILD_MSG_RESET);
     ASSERT_NE(Content(), 0u);
-    EXPECT_EQ(Nav(GUILD_NAV_CHILD_PAGES), 0u);
-    EXPECT_EQ(Nav(GUILD_NAV_CHILD_TITLE), 0u);
+    Array<char16_t> header;
+    CtlTextGetCodedText(FrameGetChild(Nav(GUILD_INCOMING_CHILD_MEMBER), GUILD_INVITATIONS_CHILD_HEADER), &header);
+    EXPECT_EQ(FrameTestReadableText(header.Ptr()), "27727{}");
     // Joining one brings the header back.
     g_fakeGm.ownGuild = 3;
     Broadcast(GUILD_MSG_OWN_GUILD_SET);
