@@ -84,7 +84,38 @@ uint32_t MissionCliGetMissionRegion() { return g_fakeGm.missionRegion; }
 uint32_t MissionCliGetPlayedMissionId() { return g_fakeGm.playedMission; }
 
 uint32_t GuildCliIsRosterReceived() { return g_fakeGm.guildReady; }
-uint32_t GuildCliGetGuildRank(uint32_t guildId) { return guildId ? 0 : g_fakeGm.guildRankValue; }
+uint32_t GuildCliGetGuildRank(uint32_t guildId) {
+    if (!guildId) return g_fakeGm.guildRankValue;
+    auto at = g_fakeGm.guildRanks.find(guildId);
+    return at == g_fakeGm.guildRanks.end() ? 0 : at->second;
+}
+void GuildCliGetFaction(uint32_t guildId, uint32_t* faction, uint32_t* points) {
+    auto at = g_fakeGm.factions.find(guildId);
+    *faction = at == g_fakeGm.factions.end() ? 4 : at->second.first;
+    *points = at == g_fakeGm.factions.end() ? 0 : at->second.second;
+}
+static const GuildCliAllianceEntry* FakeGmAllianceEntry(uint32_t guildId) {
+    for (const GuildCliAllianceEntry& entry : g_fakeGm.alliance)
+        if (guildId && entry.guildId == guildId) return &entry;
+    return nullptr;
+}
+uint32_t GuildCliGetAllianceRank(uint32_t guildId) {
+    const GuildCliAllianceEntry* entry = FakeGmAllianceEntry(guildId);
+    return entry ? entry->allianceRank : 0;
+}
+uint32_t GuildCliGetAllianceLeader() {
+    for (const GuildCliAllianceEntry& entry : g_fakeGm.alliance)
+        if (entry.allianceRank == GUILD_ALLIANCE_LEADER) return entry.guildId;
+    return 0;
+}
+const uint8_t* GuildCliGetAllianceGuid(uint32_t guildId) {
+    const GuildCliAllianceEntry* entry = FakeGmAllianceEntry(guildId);
+    return entry ? entry->guid : nullptr;
+}
+uint32_t GuildCliGetInviteCount(uint32_t kind) {
+    return (uint32_t)std::count_if(g_fakeGm.invites.begin(), g_fakeGm.invites.end(),
+                                   [kind](const GuildCliInvite& invite) { return invite.kind == kind; });
+}
 uint32_t GuildCliGuildHasFlag4(uint32_t guildId) { return !guildId && g_fakeGm.guildFlag4; }
 const uint8_t* GuildCliGetOwnGuildGuid() { return g_fakeGm.guildGuid; }
 uint32_t GuildCliGetGuildValue1(uint32_t guildId) { return guildId ? 0 : g_fakeGm.guildValues[0]; }

@@ -69,6 +69,11 @@ struct FakeGmKnobs {
     std::u16string motd, motdAuthor;           // GuildCliGetAnnouncementText / Author
     std::vector<GuildCliEvent> events;         // GuildCliGetEvent
     std::vector<GuildCliInvite> invites;       // GuildCliEnumInvites, GuildCliGetInvite(Guid) by slot
+    // Other guilds' rank values (GuildCliGetGuildRank of a non-zero id) and factions
+    // (GuildCliGetFaction, {faction, points}; (4, 0) when absent). The alliance's leader, kinds
+    // and identifiers come from `alliance`.
+    std::map<uint32_t, uint32_t> guildRanks;
+    std::map<uint32_t, std::pair<uint32_t, uint32_t>> factions;
 };
 // A member record for the knobs: names as given (the character name also the member name).
 GuildCliMember FakeGmMember(uint32_t key, const char16_t* name, uint32_t rank, uint32_t status = 0,

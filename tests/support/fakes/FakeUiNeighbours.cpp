@@ -336,6 +336,14 @@ uint32_t GuildCliGetPlayerValue() { return 0; }
 const GuildCliInvite* GuildCliEnumInvites(uint32_t*) { return nullptr; }
 const GuildCliInvite* GuildCliGetInvite(uint32_t) { return nullptr; }
 const uint8_t* GuildCliGetInviteGuid(uint32_t) { return nullptr; }
+uint32_t GuildCliGetInviteCount(uint32_t) { return 0; }
+uint32_t GuildCliGetAllianceRank(uint32_t) { return 0; }
+uint32_t GuildCliGetAllianceLeader() { return 0; }
+const uint8_t* GuildCliGetAllianceGuid(uint32_t) { return nullptr; }
+void GuildCliGetFaction(uint32_t, uint32_t* faction, uint32_t* points) {
+    *faction = 4;
+    *points = 0;
+}
 const char16_t* GuildCliGetOwnGuildText() { return nullptr; }
 const uint32_t* GuildCliGetGuildCape(uint32_t) { return nullptr; }
 const char16_t* GuildCliGetAnnouncementText() { return u""; }
