@@ -48,9 +48,10 @@ constexpr uint32_t DATE_SHORT = 1;
 constexpr float TIP_REFRESH_SECONDS = 30.0f;
 constexpr uint32_t TIP_TIMER = 0;
 
-// Placement of the tip beside the entry, on the side with more room.
-constexpr uint32_t TIP_PLACE_LEFT = 3, TIP_PLACE_RIGHT = 5;
-constexpr float TIP_SPACING_LEFT = 12.0f, TIP_SPACING_RIGHT = 10.0f;
+// Placement of the tip below the entry, towards the side with more room: its upper-right
+// corner on the entry's lower-left one, or its upper-left on the entry's lower-right.
+constexpr uint32_t TIP_PLACE_LEFT = FRAME_TIP_LEFT | FRAME_TIP_BOTTOM, TIP_ALIGN_LEFT = FRAME_TIP_RIGHT | FRAME_TIP_TOP;
+constexpr uint32_t TIP_PLACE_RIGHT = FRAME_TIP_RIGHT | FRAME_TIP_BOTTOM, TIP_ALIGN_RIGHT = FRAME_TIP_LEFT | FRAME_TIP_TOP;
 
 // The entry's layout: the menu button at the left, the status at the right, the name between.
 constexpr uint32_t PLACE_MENU = 0x86, PLACE_STATUS = 0x8A, PLACE_NAME = 0x6;
@@ -117,8 +118,8 @@ public:
         FrameGetRect(&root, 0);
         const bool right = (rect.x0 + rect.x1) / 2 > (root.x0 + root.x1) / 2;
         const MathVec2 offset = {0.0f, 0.0f};
-        FrameSetTipPlacement(m_frameId, right ? TIP_PLACE_LEFT : TIP_PLACE_RIGHT, 0, &offset);
-        (void)TIP_SPACING_LEFT, (void)TIP_SPACING_RIGHT;
+        FrameSetTipPlacement(m_frameId, right ? TIP_PLACE_LEFT : TIP_PLACE_RIGHT, right ? TIP_ALIGN_LEFT : TIP_ALIGN_RIGHT,
+                             &offset);
     }
 
     void OnSized(void* p1) override {
