@@ -8,6 +8,7 @@
 #include "Engine/Frame/FrameFont.h"
 #include "Engine/Frame/FrameForm.h"
 #include "Engine/Frame/FrameKey.h"
+#include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/Guild/Cli/GuildCli.h"
@@ -36,6 +37,7 @@ constexpr uint32_t TEXT_MOTD_TITLE = 580;
 constexpr uint32_t TEXT_EDITING = 578;
 constexpr uint32_t TEXT_EDIT = 18, TEXT_CANCEL = 24, TEXT_SUBMIT = 23;
 constexpr uint32_t TEXT_HISTORY_TITLE = 577;
+constexpr float HISTORY_LINE_INSET = 4.0f;
 
 // --- Message of the day ----------------------------------------------------------------------
 
@@ -214,4 +216,11 @@ void GuildHistoryProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
 }
 
 // A history line: a static text with a little room above and below.
-void GuildHistoryLineProc(const FrameMsgHdr* hdr, void* p1, void* p2) { CtlTextProc(hdr, p1, p2); }
+void GuildHistoryLineProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    CtlTextProc(hdr, p1, p2);
+    if (hdr->msgId == FRAME_MSG_GET_INSETS && p2) {
+        MathRect* insets = (MathRect*)p2;
+        insets->y0 += HISTORY_LINE_INSET;
+        insets->y1 += HISTORY_LINE_INSET;
+    }
+}
