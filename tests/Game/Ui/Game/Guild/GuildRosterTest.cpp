@@ -284,8 +284,9 @@ TEST_F(GuildRosterTest, AMenuActionStartsItsTransactionAfterTheConfirmation) {
 }
 
 TEST_F(GuildRosterTest, ATipOfAMemberNoLongerHeldHidesInsteadOfShowingAnother) {
-    g_fakeGm.members = {FakeGmMember(1, u"Ann", 3)};
-    const uint32_t shown = FrameCreate(0, 0, 3, GuildMemberTipProc, (void*)(uintptr_t)1, nullptr);
+    // The guild client's first member has key 0.
+    g_fakeGm.members = {FakeGmMember(0, u"Ann", 3)};
+    const uint32_t shown = FrameCreate(0, 0, 3, GuildMemberTipProc, (void*)(uintptr_t)0, nullptr);
     EXPECT_TRUE(FrameIsShown(shown));
     EXPECT_EQ(Coded(FrameGetChild(shown, 0)), "8{\"Ann\"}");
     const uint32_t gone = FrameCreate(0, 0, 4, GuildMemberTipProc, (void*)(uintptr_t)9, nullptr);
