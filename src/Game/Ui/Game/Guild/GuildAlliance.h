@@ -1,4 +1,4 @@
-// The alliance page's pieces: the list of the alliance's guilds by their standing (leading,
+// The alliance page's frames: the list of the alliance's guilds by their standing (leading,
 // members, invited), one category of it and one guild in it. The page reads the guild client's
 // alliance entries and follows its notifications. Game thread only.
 #pragma once

@@ -1,6 +1,6 @@
-// The roster's pieces: the list of rank categories, one category (header, hint, invite box and
+// The roster's frames: the list of rank categories, one category (header, hint, invite box and
 // its member entries) and one member entry (name, status, action menu and tooltip). The page
-// feeds the list from the guild client's member notifications; every piece re-reads the
+// feeds the list from the guild client's member notifications; every frame re-reads the
 // member record by its key. Game thread only.
 #pragma once
 
