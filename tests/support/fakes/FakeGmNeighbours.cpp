@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Base/Rtl/Str.h"
+#include "Base/Rtl/Time.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliQuest.h"
 #include "Game/Comm/CommCli.h"
@@ -83,7 +84,38 @@ uint32_t MissionCliGetMissionRegion() { return g_fakeGm.missionRegion; }
 uint32_t MissionCliGetPlayedMissionId() { return g_fakeGm.playedMission; }
 
 uint32_t GuildCliIsRosterReceived() { return g_fakeGm.guildReady; }
-uint32_t GuildCliGetGuildRank(uint32_t guildId) { return guildId ? 0 : g_fakeGm.guildRankValue; }
+uint32_t GuildCliGetGuildRank(uint32_t guildId) {
+    if (!guildId) return g_fakeGm.guildRankValue;
+    auto at = g_fakeGm.guildRanks.find(guildId);
+    return at == g_fakeGm.guildRanks.end() ? 0 : at->second;
+}
+void GuildCliGetFaction(uint32_t guildId, uint32_t* faction, uint32_t* points) {
+    auto at = g_fakeGm.factions.find(guildId);
+    *faction = at == g_fakeGm.factions.end() ? 4 : at->second.first;
+    *points = at == g_fakeGm.factions.end() ? 0 : at->second.second;
+}
+static const GuildCliAllianceEntry* FakeGmAllianceEntry(uint32_t guildId) {
+    for (const GuildCliAllianceEntry& entry : g_fakeGm.alliance)
+        if (guildId && entry.guildId == guildId) return &entry;
+    return nullptr;
+}
+uint32_t GuildCliGetAllianceRank(uint32_t guildId) {
+    const GuildCliAllianceEntry* entry = FakeGmAllianceEntry(guildId);
+    return entry ? entry->allianceRank : 0;
+}
+uint32_t GuildCliGetAllianceLeader() {
+    for (const GuildCliAllianceEntry& entry : g_fakeGm.alliance)
+        if (entry.allianceRank == GUILD_ALLIANCE_LEADER) return entry.guildId;
+    return 0;
+}
+const uint8_t* GuildCliGetAllianceGuid(uint32_t guildId) {
+    const GuildCliAllianceEntry* entry = FakeGmAllianceEntry(guildId);
+    return entry ? entry->guid : nullptr;
+}
+uint32_t GuildCliGetInviteCount(uint32_t kind) {
+    return (uint32_t)std::count_if(g_fakeGm.invites.begin(), g_fakeGm.invites.end(),
+                                   [kind](const GuildCliInvite& invite) { return invite.kind == kind; });
+}
 uint32_t GuildCliGuildHasFlag4(uint32_t guildId) { return !guildId && g_fakeGm.guildFlag4; }
 const uint8_t* GuildCliGetOwnGuildGuid() { return g_fakeGm.guildGuid; }
 uint32_t GuildCliGetGuildValue1(uint32_t guildId) { return guildId ? 0 : g_fakeGm.guildValues[0]; }
@@ -95,6 +127,62 @@ void GuildCliGetAllianceFaction(uint32_t* faction, uint32_t* points) {
     *points = g_fakeGm.alliancePoints;
 }
 uint32_t GuildCliGetPlayerValue() { return g_fakeGm.playerRank; }
+
+GuildCliMember FakeGmMember(uint32_t key, const char16_t* name, uint32_t rank, uint32_t status, uint32_t minutesOffline) {
+    GuildCliMember member = {};
+    StrCopy(member.name, name, GUILD_MEMBER_NAME_CHARS);
+    StrCopy(member.name2, name, GUILD_MEMBER_NAME_CHARS);
+    member.rank = rank;
+    member.status = status;
+    member.memberValue1 = minutesOffline;
+    member.statusTime = TimeGetMs();
+    member.slot = key;
+    return member;
+}
+const GuildCliMember* GuildCliMemberEnum(uint32_t* cursor) {
+    return *cursor < g_fakeGm.members.size() ? &g_fakeGm.members[(*cursor)++] : nullptr;
+}
+const GuildCliMember* GuildCliGetMemberBySlot(uint32_t slot) {
+    for (const GuildCliMember& member : g_fakeGm.members)
+        if (member.slot == slot) return &member;
+    return nullptr;
+}
+uint32_t GuildCliCountOfficers() {
+    return (uint32_t)std::count_if(g_fakeGm.members.begin(), g_fakeGm.members.end(),
+                                   [](const GuildCliMember& m) { return m.rank >= 3; });
+}
+const uint32_t* GuildCliGetGuildCape(uint32_t guildId) {
+    return guildId || g_fakeGm.cape.empty() ? nullptr : g_fakeGm.cape.data();
+}
+uint32_t GuildCliIsAllianceLeader() { return g_fakeGm.allianceLeader; }
+const GuildCliAllianceEntry* GuildCliAllianceEnum(const GuildCliAllianceEntry* previous) {
+    const std::vector<GuildCliAllianceEntry>& list = g_fakeGm.alliance;
+    const size_t next = previous ? (size_t)(previous - list.data()) + 1 : 0;
+    return next < list.size() ? &list[next] : nullptr;
+}
+const char16_t* GuildCliGetAnnouncementText() { return g_fakeGm.motd.c_str(); }
+const char16_t* GuildCliGetAnnouncementAuthor() {
+    return g_fakeGm.motd.empty() ? g_fakeGm.motd.c_str() : g_fakeGm.motdAuthor.c_str();
+}
+void GuildCliSetAnnouncement(const char16_t* text, uint32_t cookie) {
+    CallLogAdd("GuildCliSetAnnouncement(" + CallLogUtf8(text) + "," + std::to_string(cookie) + ")");
+}
+const GuildCliEvent* GuildCliGetEvent(uint32_t index) {
+    return index < g_fakeGm.events.size() ? &g_fakeGm.events[index] : nullptr;
+}
+const GuildCliInvite* GuildCliEnumInvites(uint32_t* iterator) {
+    return *iterator < g_fakeGm.invites.size() ? &g_fakeGm.invites[(*iterator)++] : nullptr;
+}
+const GuildCliInvite* GuildCliGetInvite(uint32_t slot) {
+    for (const GuildCliInvite& invite : g_fakeGm.invites)
+        if (invite.slot == slot) return &invite;
+    return nullptr;
+}
+const uint8_t* GuildCliGetInviteGuid(uint32_t slot) {
+    const GuildCliInvite* invite = GuildCliGetInvite(slot);
+    return invite ? invite->guid : nullptr;
+}
+const char16_t* GuildCliGetOwnGuildText() { return g_fakeGm.ownName.empty() ? nullptr : g_fakeGm.ownName.c_str(); }
 uint32_t MissionCliGetPlayerId() { return g_fakeGm.player; }
 uint32_t CharCliAgentGetControlled() { return g_fakeGm.controlled; }
 const CharCliVital* CharCliVitalGet(uint32_t agent) {

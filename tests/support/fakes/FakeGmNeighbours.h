@@ -17,6 +17,7 @@
 
 #include "Base/Rtl/BitArray.h"
 #include "Engine/Event/Event.h"
+#include "Game/Guild/Cli/GuildCli.h"
 
 struct FakeGmGuild {
     std::u16string name, tag;
@@ -55,7 +56,28 @@ struct FakeGmKnobs {
     uint32_t missionKind = 0;        // MissionCliGetMissionKind
     uint32_t missionRegion = 0;      // MissionCliGetMissionRegion
     uint32_t playedMission = 880;    // MissionCliGetPlayedMissionId
+    // The roster's reads: the members by key (their slot), the own guild's cape (none while
+    // empty), whether the own guild leads its alliance and the alliance's entries, and the
+    // player's character name as the guild client keeps it.
+    std::vector<GuildCliMember> members;       // GuildCliMemberEnum, GuildCliGetMemberBySlot
+    std::vector<uint32_t> cape;                // GuildCliGetGuildCape(0)
+    bool allianceLeader = false;               // GuildCliIsAllianceLeader
+    std::vector<GuildCliAllianceEntry> alliance;  // GuildCliAllianceEnum
+    std::u16string ownName = u"Me";           // GuildCliGetOwnGuildText
+    // The status page's reads: the message of the day and its author, and the history events;
+    // a message set goes to the call log as "GuildCliSetAnnouncement(text,cookie)".
+    std::u16string motd, motdAuthor;           // GuildCliGetAnnouncementText / Author
+    std::vector<GuildCliEvent> events;         // GuildCliGetEvent
+    std::vector<GuildCliInvite> invites;       // GuildCliEnumInvites, GuildCliGetInvite(Guid) by slot
+    // Other guilds' rank values (GuildCliGetGuildRank of a non-zero id) and factions
+    // (GuildCliGetFaction, {faction, points}; (4, 0) when absent). The alliance's leader, kinds
+    // and identifiers come from `alliance`.
+    std::map<uint32_t, uint32_t> guildRanks;
+    std::map<uint32_t, std::pair<uint32_t, uint32_t>> factions;
 };
+// A member record for the knobs: names as given (the character name also the member name).
+GuildCliMember FakeGmMember(uint32_t key, const char16_t* name, uint32_t rank, uint32_t status = 0,
+                            uint32_t minutesOffline = 0);
 extern FakeGmKnobs g_fakeGm;
 // Sets every knob back.
 void FakeGmReset();

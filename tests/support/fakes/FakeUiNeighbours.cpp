@@ -329,6 +329,28 @@ void GuildCliGetAllianceFaction(uint32_t* faction, uint32_t* points) {
     *faction = 4;
     *points = 0;
 }
+const GuildCliMember* GuildCliMemberEnum(uint32_t*) { return nullptr; }
+const GuildCliMember* GuildCliGetMemberBySlot(uint32_t) { return nullptr; }
+uint32_t GuildCliCountOfficers() { return 0; }
+uint32_t GuildCliGetPlayerValue() { return 0; }
+const GuildCliInvite* GuildCliEnumInvites(uint32_t*) { return nullptr; }
+const GuildCliInvite* GuildCliGetInvite(uint32_t) { return nullptr; }
+const uint8_t* GuildCliGetInviteGuid(uint32_t) { return nullptr; }
+uint32_t GuildCliGetInviteCount(uint32_t) { return 0; }
+uint32_t GuildCliGetAllianceRank(uint32_t) { return 0; }
+uint32_t GuildCliGetAllianceLeader() { return 0; }
+const uint8_t* GuildCliGetAllianceGuid(uint32_t) { return nullptr; }
+void GuildCliGetFaction(uint32_t, uint32_t* faction, uint32_t* points) {
+    *faction = 4;
+    *points = 0;
+}
+const char16_t* GuildCliGetOwnGuildText() { return nullptr; }
+const uint32_t* GuildCliGetGuildCape(uint32_t) { return nullptr; }
+const char16_t* GuildCliGetAnnouncementText() { return u""; }
+const char16_t* GuildCliGetAnnouncementAuthor() { return u""; }
+const GuildCliEvent* GuildCliGetEvent(uint32_t) { return nullptr; }
+uint32_t GuildCliIsAllianceLeader() { return 0; }
+const GuildCliAllianceEntry* GuildCliAllianceEnum(const GuildCliAllianceEntry*) { return nullptr; }
 static void GuildRequest(uint32_t msg, uint32_t cookie) {
     char text[64];
     snprintf(text, sizeof(text), "GuildRequest(%#x,%u)", msg, cookie);
@@ -346,6 +368,7 @@ void GuildCliSendBB(uint32_t cookie) { GuildRequest(0xbb, cookie); }
 void GuildCliLeaveAlliance(uint32_t cookie) { GuildRequest(0xbc, cookie); }
 void GuildCliSendBD(const char16_t*, uint32_t cookie) { GuildRequest(0xbd, cookie); }
 void GuildCliSendBF(const char16_t*, uint32_t, uint32_t cookie) { GuildRequest(0xbf, cookie); }
+void GuildCliSetAnnouncement(const char16_t*, uint32_t cookie) { GuildRequest(0xbe, cookie); }
 
 void FriendGameEntered() { CallLogAdd("FriendGameEntered"); }
 void FriendGameLeft() { CallLogAdd("FriendGameLeft"); }

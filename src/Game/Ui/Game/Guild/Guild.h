@@ -27,6 +27,12 @@ void GuildContextDestroy();
 void GuildContextReset();
 GuildContext* GuildContextGet();  // fatal without a context
 
+// Whether the mission's region (the played mission's while observing) lets the player travel to
+// a guild hall.
+bool GuildIsAllianceRegion();
+// Whether the player stands in the own guild's hall, which the travel buttons then leave.
+bool GuildIsInOwnHallState();
+
 // The window's procedure, placed on the floating dialog's frame.
 void GuildWindowProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 // The guild header: the window's child 0 while the player has a guild.

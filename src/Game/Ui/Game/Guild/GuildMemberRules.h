@@ -8,7 +8,7 @@
 
 struct GuildCliMember;
 
-// Menu actions: the guild transaction each starts (Part of the transaction types), and the
+// Menu actions: the guild transaction each starts (one of the transaction types), and the
 // private conversation.
 constexpr uint32_t GUILD_ACTION_CONVERSATION = 19;
 

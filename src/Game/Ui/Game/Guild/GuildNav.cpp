@@ -48,14 +48,21 @@ constexpr uint32_t NAV_MSGS[] = {GUILD_MSG_RECORD_ADDED, GUILD_MSG_RECORD_CHANGE
                                  GUILD_MSG_ALLIANCE_CLEARED, GUILD_MSG_STAT1, GUILD_MSG_FACTION,
                                  GUILD_MSG_RANK_VALUE, GUILD_MSG_STAT2, GUILD_MSG_STAT3, GUILD_MSG_REFRESH};
 
-// Inside the own guild's hall (whose guild is not flagged otherwise) the button leaves it.
-bool GuildIsInOwnHallState() { return MissionCliGetMissionKind() == MISSION_KIND_GUILD_HALL && !GuildCliGuildHasFlag4(0); }
 
 uint32_t GuildNavRegion() {
     if (!MissionCliIsObserver()) return MissionCliGetMissionRegion();
     const ConstMissionClientData* row = ConstMissionGetClientData(MissionCliGetPlayedMissionId());
     return row ? row->region : 0;
 }
+
+}  // namespace
+
+bool GuildIsAllianceRegion() { return GuildNavRegion() != REGION_NO_HALL_TRAVEL; }
+
+// Inside the own guild's hall (whose guild is not flagged otherwise) the button leaves it.
+bool GuildIsInOwnHallState() { return MissionCliGetMissionKind() == MISSION_KIND_GUILD_HALL && !GuildCliGuildHasFlag4(0); }
+
+namespace {
 
 class GuildNav : public UiCtl {
 public:

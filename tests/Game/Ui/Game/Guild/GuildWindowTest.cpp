@@ -16,7 +16,9 @@
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/Const/ConstChar.h"
+#include "Game/Ui/Game/Guild/GuildInvite.h"
 #include "Game/Ui/Game/Guild/GuildTransaction.h"
+#include "GuildTestTexts.h"
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
 #include "support/FrameHarnessText.h"
@@ -26,24 +28,11 @@ namespace {
 
 constexpr uint32_t DIALOG_CHILD = 33;
 
-// Coded texts stay as set: string files that nothing loads, enough for every id shown.
-void WaitingTexts() {
-    static bool s_done = false;
-    if (s_done) return;
-    s_done = true;
-    static const char16_t PATH[] = {1, 1, 0};
-    static const char16_t* const PATHS[30] = {PATH, PATH, PATH, PATH, PATH, PATH, PATH, PATH, PATH, PATH,
-                                              PATH, PATH, PATH, PATH, PATH, PATH, PATH, PATH, PATH, PATH,
-                                              PATH, PATH, PATH, PATH, PATH, PATH, PATH, PATH, PATH, PATH};
-    TextSetDownloadFunc([](uint32_t) {}, 4096);
-    TextSetLanguageFiles(TextGetLanguage(), 30, PATHS);
-}
-
 class GuildWindowTest : public testing::Test {
 protected:
     void SetUp() override {
         FakeGmReset();
-        WaitingTexts();
+        GuildTestWaitingTexts();
         GuildContextCreate();
         g_fakeGm.ownGuild = 3;
         g_fakeGm.guilds[0] = {u"Night <Watch>", u"NW"};
@@ -97,8 +86,9 @@ TEST_F(GuildWindowTest, EmptyUntilTheGuildDataArrivesThenByGuildState) {
     g_fakeGm.ownGuild = 0;
     Broadcast(GUILD_MSG_RESET);
     ASSERT_NE(Content(), 0u);
-    EXPECT_EQ(Nav(GUILD_NAV_CHILD_PAGES), 0u);
-    EXPECT_EQ(Nav(GUILD_NAV_CHILD_TITLE), 0u);
+    Array<char16_t> header;
+    CtlTextGetCodedText(FrameGetChild(Nav(GUILD_INCOMING_CHILD_MEMBER), GUILD_INVITATIONS_CHILD_HEADER), &header);
+    EXPECT_EQ(FrameTestReadableText(header.Ptr()), "27727{}");
     // Joining one brings the header back.
     g_fakeGm.ownGuild = 3;
     Broadcast(GUILD_MSG_OWN_GUILD_SET);
