@@ -22,6 +22,17 @@ bool ReadOnOutpost() { return g_fakeCharAttrib.onOutpost; }
 bool ReadGameReady() { return g_fakeCharAttrib.gameReady; }
 uint32_t ReadStat(uint32_t stat) { return stat < 15 ? g_fakeCharAttrib.stats[stat] : 0; }
 uint32_t ReadMissionFlags() { return g_fakeCharAttrib.missionFlags; }
+void ReadExperienceStep(uint32_t experience, uint32_t* start, uint32_t* next) {
+    *start = 0;
+    *next = 0;
+    for (uint32_t step : g_fakeCharAttrib.experienceSteps) {
+        if (step > experience) {
+            *next = step;
+            return;
+        }
+        *start = step;
+    }
+}
 void ReadAttribIds(uint32_t agent, Array<uint32_t>* out) {
     out->SetCount(0);
     for (const auto& [key, entry] : g_fakeCharAttrib.attribs)

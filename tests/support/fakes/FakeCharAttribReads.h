@@ -18,6 +18,9 @@ struct FakeCharAttribKnobs {
     bool gameReady = false;
     uint32_t stats[15] = {};  // ReadStat
     uint32_t missionFlags = 0;
+    // ReadExperienceStep: the steps' start values in ascending order (experience below the
+    // first: start 0, next the first).
+    std::vector<uint32_t> experienceSteps;
     std::vector<std::string> calls;  // "Raise(agent,attrib)", "Lower(agent,attrib)"
 };
 extern FakeCharAttribKnobs g_fakeCharAttrib;

@@ -80,5 +80,16 @@ void AbandonQuest(uint32_t id) {
 }
 uint32_t ReadMapType() { return g_fakeQuest.mapType; }
 bool ReadMobileHud() { return g_fakeQuest.mobile; }
+bool HasQuest(uint32_t id) { return g_fakeQuest.quests.count(id) != 0; }
+uint32_t ReadMissionIconFile(uint32_t mission) {
+    auto at = g_fakeQuest.missionIcons.find(mission);
+    return at == g_fakeQuest.missionIcons.end() ? 0 : at->second;
+}
+bool ReadWindowVisible(uint32_t pref) { return !g_fakeQuest.hiddenWindows.count(pref); }
+bool ReadGamepadFeature() { return g_fakeQuest.gamepad; }
+HGrMaterial IconMaterial(uint32_t fileId) {
+    g_fakeQuest.iconFiles.push_back(fileId);
+    return nullptr;
+}
 
 }  // namespace IQuest

@@ -1,10 +1,12 @@
 // Knobs for the quest windows' reads of the client modules (FakeQuestReads.cpp, linked in
 // place of the module's QuestReads.cpp): the character's quests and objective rows, the
-// current mission and map, the active quest, and the requests the windows made.
+// current mission and map, the active quest, the task tracker's window preferences, mission
+// icons and gamepad feature, and the requests and pictures the windows made.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,10 @@ struct FakeQuestKnobs {
     bool mobile = false;
     std::vector<uint32_t> setActive, abandoned;  // requests sent
     uint32_t clearActive = 0;
+    std::map<uint32_t, uint32_t> missionIcons;  // icon file by mission
+    std::set<uint32_t> hiddenWindows;           // window preferences not visible
+    bool gamepad = false;
+    std::vector<uint32_t> iconFiles;  // pictures the tracker made, in order
 };
 extern FakeQuestKnobs g_fakeQuest;
 void FakeQuestReset();

@@ -178,6 +178,15 @@ void DownloadRequestManifestUrgent() { CallLogAdd("DownloadManifests"); }
 // The server keeps no settings for the account.
 void NetGameClientGetAuthData(Array<uint8_t>*) {}
 uint32_t MissionCliGetMissionId() { return g_fakeUi.mission; }
+bool MissionCliProgressGet(uint32_t id, MissionCliProgress* out) {
+    *out = {};
+    auto at = g_fakeUi.progress.find(id);
+    if (at == g_fakeUi.progress.end()) return false;
+    const FakeUiProgress& p = at->second;
+    *out = {id, p.label.empty() ? nullptr : p.label.c_str(), p.tip.empty() ? nullptr : p.tip.c_str(), p.value, p.rate, p.fill,
+            p.x, p.y};
+    return true;
+}
 int32_t MissionCliGetDistrict() { return g_fakeUi.district; }
 uint32_t MissionCliGetPlayedMissionId() { return g_fakeUi.playedMission; }
 uint32_t MissionCliGetCreateParam() { return g_fakeUi.createParam; }

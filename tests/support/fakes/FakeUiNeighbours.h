@@ -36,6 +36,13 @@
 #include "Game/Item/ItemData.h"
 #include "Game/Net/Cli/NetGameClientTypes.h"
 
+struct FakeUiProgress {
+    std::u16string label = {}, tip = {};
+    int32_t value = 0;
+    float rate = 0.0f, fill = 0.0f;
+    uint32_t x = 0, y = 0;
+};
+
 struct FakeUiKnobs {
     int32_t installTerritory = -1;      // InGetTerritory
     uint32_t accountTerritory = 0;      // NetGameClientGetAccountTerritory
@@ -66,6 +73,8 @@ struct FakeUiKnobs {
     bool reconnectMatches = false;      // MissionCliReconnectRecordMatches
     bool reconnectStarts = true;        // MissionCliReconnect
     uint32_t mission = 880;             // MissionCliGetMissionId
+    // MissionCliProgressGet: the progress meters by index (texts empty: null).
+    std::map<uint32_t, FakeUiProgress> progress = {};
     uint32_t playedMission = 880;       // MissionCliGetPlayedMissionId
     uint32_t createParam = 0;           // MissionCliGetCreateParam
     bool portalSession = false;         // NetGameClientHasPortalSession

@@ -1,6 +1,7 @@
 #include "Game/Ui/Game/GmCharAttribReads.h"
 
 #include "Game/Char/Cli/CharCli.h"
+#include "Game/Char/Cli/CharCliInfo.h"
 #include "Game/Char/Cli/CharCliStore.h"
 #include "Game/Mission/Cli/MissionCli.h"
 
@@ -23,6 +24,10 @@ bool ReadGameReady() { return MissionCliGetGameReadyFlag(); }
 uint32_t ReadStat(uint32_t stat) { return CharCliStatGet(stat); }
 
 uint32_t ReadMissionFlags() { return MissionCliGetMissionFlags(); }
+
+void ReadExperienceStep(uint32_t experience, uint32_t* start, uint32_t* next) {
+    CharCliExperienceGetSkillPoints(experience, start, next);
+}
 
 void ReadAttribIds(uint32_t agent, Array<uint32_t>* out) {
     out->SetCount(0);

@@ -19,6 +19,9 @@ bool ReadOnOutpost();                         // the current map is an outpost
 bool ReadGameReady();                         // the mission's game-ready flag
 uint32_t ReadStat(uint32_t stat);             // stat below CHAR_STATS
 uint32_t ReadMissionFlags();                  // the current mission's flag word
+// The experience at which the step towards the next skill point that holds `experience`
+// began, and the experience at which the next one begins.
+void ReadExperienceStep(uint32_t experience, uint32_t* start, uint32_t* next);
 // The attributes the agent has, in the character client's order (none without a state).
 void ReadAttribIds(uint32_t agent, Array<uint32_t>* out);
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "Engine/Gr/GrMat.h"
 #include "Game/Ui/Game/Quest/QuestTypes.h"
 
 namespace IQuest {
@@ -40,5 +41,13 @@ void AbandonQuest(uint32_t id);    // tells the server
 uint32_t ReadMapType();            // QUEST_MAP_OUTPOST in an outpost
 bool ReadMobileHud();  // the name text of a mission's record
 uint32_t ReadCurrentMission();
+// What the task tracker reads besides: whether the character has the quest, a mission's
+// icon file (0: none), a window preference's visibility, whether the gamepad feature is on,
+// and the picture of an archive file (the caller closes it).
+bool HasQuest(uint32_t id);
+uint32_t ReadMissionIconFile(uint32_t mission);
+bool ReadWindowVisible(uint32_t pref);
+bool ReadGamepadFeature();
+HGrMaterial IconMaterial(uint32_t fileId);
 
 }  // namespace IQuest

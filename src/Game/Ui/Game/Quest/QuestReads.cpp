@@ -3,6 +3,9 @@
 #include "Game/Char/Cli/CharCliQuest.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Net/Cli/Feature.h"
+#include "Game/Pref/Pref.h"
+#include "Game/Ui/UiMissionImage.h"
 #include "Game/Ui/Game/Quest/QuestInternal.h"
 
 // The game view sits above the quest windows (its dialog table names the log), so its
@@ -53,5 +56,18 @@ void ClearActiveQuest() { CharCliQuestClearActive(); }
 void AbandonQuest(uint32_t id) { CharCliQuestSendMessage11(id); }
 uint32_t ReadMapType() { return MissionCliGetMap(); }
 bool ReadMobileHud() { return GmViewIsMobileHud(); }
+
+// The table is small (a few hundred quests at most): a walk of its ids is enough.
+bool HasQuest(uint32_t id) {
+    uint32_t cursor = 0;
+    for (uint32_t at = CharCliQuestEnumEntries(&cursor); at != 0xFFFFFFFF; at = CharCliQuestEnumEntries(&cursor))
+        if (at == id) return true;
+    return false;
+}
+uint32_t ReadMissionIconFile(uint32_t mission) { return ConstMissionGetClientData(mission)->file; }
+bool ReadWindowVisible(uint32_t pref) { return PrIsWindowVisible(pref); }
+// Feature 1 is the gamepad.
+bool ReadGamepadFeature() { return FeatureIsEnabled(1); }
+HGrMaterial IconMaterial(uint32_t fileId) { return UiMissionImageCreateMaterial(fileId); }
 
 }  // namespace IQuest

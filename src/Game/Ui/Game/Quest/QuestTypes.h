@@ -45,6 +45,9 @@ enum : uint32_t {
     QUEST_UI_OBJECTIVE_ADDED = 0x1000015A,
     QUEST_UI_OBJECTIVE_DONE = 0x1000015B,
     QUEST_UI_OBJECTIVE_TEXT = 0x1000015C,
+    // The whole range of the client's quest and objective notes, the completions among them.
+    QUEST_UI_FIRST = 0x1000014C,
+    QUEST_UI_LAST = 0x1000015C,
 };
 
 // Messages of the quest list (p1 const QuestTag*, p2 QuestTag* out).
