@@ -191,7 +191,16 @@ void GmBlurbProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             *hdr->param = 0;
         }
         return;
-    case UI_FRAME_QUEUE_MSG_ACTIVATED: Show(Get(hdr)); return;
+    case UI_FRAME_QUEUE_MSG_ACTIVATED: {
+        // With nothing to show the window gives its turn back at once: its queue shares one
+        // group with the notify texts and the unlock blurbs, which would wait behind it.
+        CBlurb* b = Get(hdr);
+        uint32_t empty = 0;
+        FrameSendMsg(RowList(b), CTL_FRAME_LIST_MSG_IS_EMPTY, nullptr, &empty);
+        if (empty) FrameNotifyParent(hdr->frameId, UI_FRAME_QUEUE_NOTIFY_LEAVE, nullptr, nullptr);
+        else Show(b);
+        return;
+    }
     case UI_FRAME_QUEUE_MSG_LEAVING:
         if (p2) *(uint32_t*)p2 = 0;
         FadeOut(Get(hdr));

@@ -9,6 +9,7 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Str.h"
 #include "Base/Rtl/Time.h"
+#include "Base/Services/Profile.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Controls/CtlView.h"
@@ -195,10 +196,27 @@ TEST(ActMotd, ListsWhatMatchesRegionLanguageAndDate) {
             CLogCapture log;
             Scene scene(c.region, c.language, c.when);
             EXPECT_EQ(scene.Headers(), want);
-            // The section with the unknown token goes alone, and says why.
-            EXPECT_TRUE(log.Contains("Unknown flag token 'LangKlingon' in MotD file"));
+            EXPECT_FALSE(log.Contains("Unknown flag token"));
         });
     }
+}
+
+// A section with a token the client does not know goes alone, and says why; its neighbours
+// stay.
+TEST(ActMotd, ASectionWithAnUnknownTokenGoesAlone) {
+    const char16_t TEXT[] = u"\xFEFF[Before]\r\nheader=Before\r\ntext=b\r\n"
+                            u"[Unknown]\r\nexact=LangEnglish LangKlingon\r\nheader=Dropped\r\ntext=d\r\n"
+                            u"[After]\r\nheader=After\r\ntext=a\r\n";
+    HProfile profile = ProfileCreate();
+    ProfileParseText(profile, TEXT, (uint32_t)(sizeof(TEXT) / sizeof(TEXT[0])));
+    std::vector<std::string> headers;
+    CLogCapture log;
+    ActMotdReadProfile(profile, ActMotdMask(0, 0), [](void* param, const ActMotdEntry& entry) {
+        ((std::vector<std::string>*)param)->push_back(Utf8(entry.header));
+    }, &headers);
+    HandleClose(HandleOf(profile));
+    EXPECT_EQ(headers, (std::vector<std::string>{"Before", "After"}));
+    EXPECT_TRUE(log.Contains("Unknown flag token 'LangKlingon' in MotD file"));
 }
 
 // The week's entries change on the rotation's own boundary, counted as the C library counts.
