@@ -37,6 +37,9 @@
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Param/Param.h"
 #include "Game/Pref/Pref.h"
+#include "Game/Ui/Game/Attributes/AttribFrame.h"
+#include "Game/Ui/Game/Feat/FeatBoard.h"
+#include "Game/Ui/Game/GmView.h"
 #include "Game/Ui/Ui.h"
 #include "Net/DiagLib/DiagLib.h"
 #include "Net/FileCli/FileCli.h"
@@ -273,6 +276,9 @@ void MainCliGameStart() {
     SndInitialize(0);
     LogMsgA(LOG_DEBUG, "Start: sound on the %s device", SndGetDeviceLabel());
 
+    // The game view's windows whose modules sit above the view's own, which cannot name them.
+    GmViewDialogSetProc(GM_VIEW_DLG_ATTRIBUTES, AttribFrameProc);
+    GmViewDialogSetProc(GM_VIEW_DLG_FEAT_BOARD, FeatBoardProc);
     UiCreateRoot();
     if (ParamGetFlag(PARAM_FLAG_LODFULL)) {
         ModelForceFullDetail(1);

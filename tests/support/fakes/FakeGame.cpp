@@ -6,6 +6,9 @@
 #include "Game/Modules/GameModules.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Pref/Pref.h"
+#include "Game/Ui/Game/Attributes/AttribFrame.h"
+#include "Game/Ui/Game/Feat/FeatBoard.h"
+#include "Game/Ui/Game/GmView.h"
 #include "Game/Ui/Ui.h"
 #include "Net/DiagLib/DiagLib.h"
 #include "Net/FileCli/FileCli.h"
@@ -81,6 +84,10 @@ bool UiStart(LogQueue**, const UiStartRecord* params) {
     return g_fake.uiStart;
 }
 void UiCreateRoot() { CallLogAdd("UiCreateRoot"); }
+// The windows the start hands the game view: nothing here opens them.
+void GmViewDialogSetProc(uint32_t, FrameProc) {}
+void AttribFrameProc(const FrameMsgHdr*, void*, void*) {}
+void FeatBoardProc(const FrameMsgHdr*, void*, void*) {}
 void UiStop() { CallLogAdd("UiStop"); }
 void UiPrefGetValueTable(uint32_t, const PrMapping** table, uint32_t* rows) {
     *table = nullptr;

@@ -109,6 +109,8 @@ constexpr uint32_t GM_VIEW_DIALOG_FIRST_CODE = 19;
 enum GmViewDialog : uint32_t {
     GM_VIEW_DLG_AGENT_COMMANDER = 0,  // 0-6, one per hero commander slot
     GM_VIEW_DLG_ANNOUNCEMENT = 7,
+    GM_VIEW_DLG_ATTRIBUTES = 8,
+    GM_VIEW_DLG_FEAT_BOARD = 12,
     GM_VIEW_DLG_INVENTORY = 17,
     GM_VIEW_DLG_INV_AGGREGATE = 19,
     GM_VIEW_DLG_INV_AUXILIARY = 20,
@@ -134,6 +136,10 @@ uint32_t GmViewDialogOpen(uint32_t view, uint32_t index, bool open, void* param)
 // The procedure of dialog `index`'s window; null while the window is not built (fatal from
 // GM_VIEW_DIALOGS on).
 FrameProc GmViewDialogGetProc(uint32_t index);
+// Gives the window of a row whose module sits above this one (it reads the view's services,
+// so the table cannot name it); once, at the program's start. Fatal for a row with a window
+// of its own.
+void GmViewDialogSetProc(uint32_t index, FrameProc proc);
 // Closes an open dialog and opens a closed one. On the mobile HUD a dialog the mobile menu
 // stands in for toggles the menu instead, opened on that dialog's page.
 void GmViewDialogToggle(uint32_t view, uint32_t index, void* param);

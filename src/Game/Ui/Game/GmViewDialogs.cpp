@@ -73,6 +73,10 @@ struct DialogRow {
     uint32_t pref;
 };
 
+// The windows of rows whose modules sit above this one (they read the view's services), given
+// at the program's start.
+FrameProc s_givenProcs[GM_VIEW_DIALOGS];
+
 // clang-format off
 constexpr DialogRow DIALOG_ROWS[GM_VIEW_DIALOGS] = {
     {GmAgentCommanderProc, u"AgentCommander0",    0x163, 0x20, 1, NO_TITLE, 220,    NO_ITEM, 54},
@@ -176,12 +180,13 @@ void Retitle(uint32_t frame, const DialogRow& row) {
 
 uint32_t Create(uint32_t view, uint32_t index, void* param) {
     const DialogRow& row = DIALOG_ROWS[index];
-    if (!row.proc) {
+    const FrameProc proc = GmViewDialogGetProc(index);
+    if (!proc) {
         LogMsg(LOG_ERROR, u"GmView: dialog %u (\"%s\") has no window yet; not opened", index, row.name);
         return 0;
     }
     const uint32_t code = GM_VIEW_DIALOG_FIRST_CODE + index;
-    const uint32_t frame = FrameCreate(view, row.style, code, row.proc, param, row.name);
+    const uint32_t frame = FrameCreate(view, row.style, code, proc, param, row.name);
     FrameSetGamepadFlags(frame, GAMEPAD_FLAGS_DIALOG, 0);
     if (GmViewGetHideReasons(code)) FrameShow(frame, false);
     else if (!(row.flags & DLG_FLAG_NO_GAMEPAD)) FrameGamepadBringToFront(frame);
@@ -229,7 +234,13 @@ void GmViewDialogsRetitle(uint32_t view) {
 
 FrameProc GmViewDialogGetProc(uint32_t index) {
     ASSERT(index < GM_VIEW_DIALOGS);
-    return DIALOG_ROWS[index].proc;
+    return DIALOG_ROWS[index].proc ? DIALOG_ROWS[index].proc : s_givenProcs[index];
+}
+
+void GmViewDialogSetProc(uint32_t index, FrameProc proc) {
+    ASSERT(index < GM_VIEW_DIALOGS);
+    ASSERT_TEXT(!DIALOG_ROWS[index].proc, "!DIALOG_ROWS[index].proc");
+    s_givenProcs[index] = proc;
 }
 
 void GmViewDialogToggle(uint32_t view, uint32_t index, void* param) {
@@ -283,7 +294,7 @@ void GmViewCloseInteractionDialogs(uint32_t view) {
 void GmViewDialogsReopen(uint32_t view) {
     for (uint32_t index = 0; index < GM_VIEW_DIALOGS; ++index) {
         const DialogRow& row = DIALOG_ROWS[index];
-        if (!(row.flags & DLG_FLAG_KEEP_OPEN) || row.pref == NO_PREF || !row.proc) continue;
+        if (!(row.flags & DLG_FLAG_KEEP_OPEN) || row.pref == NO_PREF || !GmViewDialogGetProc(index)) continue;
         if (row.item == NO_ITEM ? !(row.flags & DLG_FLAG_REOPEN_WITHOUT_ITEM) : !GmStartMenuItemIsAvailable(row.item))
             continue;
         PrWindow window;

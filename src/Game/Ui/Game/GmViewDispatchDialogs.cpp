@@ -24,7 +24,8 @@
 
 // The UI codes that open and close floating dialogs with a record: the announcement, a trade
 // the trade client started, the hero commanders, the template dialogs and the vendor's
-// offers, and the vote on a party member; and the credits, rolling or in their window. The trade start and the commanders' heroes come from the server through their
+// offers, and the vote on a party member; the feat board; and the credits, rolling or in their
+// window. The trade start and the commanders' heroes come from the server through their
 // client modules, so a trade window already open or a hero without its commander is logged
 // and dropped here; the template codes are the client's own windows' requests.
 
@@ -33,6 +34,7 @@ namespace {
 enum : uint32_t {
     UI_MSG_ANNOUNCEMENT = 0x10000028,
     UI_MSG_VOTE = 0x1000006e,
+    UI_MSG_OPEN_FEAT_BOARD = 0x10000042,
     UI_MSG_CREDITS_ROLL = 0x10000099,
     UI_MSG_CREDITS_WINDOW = 0x10000170,
     UI_MSG_NPC_INTERACT = 0x100000a6,
@@ -53,7 +55,7 @@ constexpr uint32_t GM_VIEW_DIALOG_CODES[] = {
     UI_MSG_DIALOG_MOVED,          UI_MSG_NPC_INTERACT,          UI_MSG_ANNOUNCEMENT,          UI_MSG_VENDOR_OPEN,         UI_MSG_TRADE_START,     UI_MSG_HERO_COMMANDER_CLOSE,
     UI_MSG_HERO_COMMANDER_OPEN,   UI_MSG_HERO_COMMANDER_TOGGLE, UI_MSG_TEMPLATES_CLOSE, UI_MSG_TEMPLATES_IS_OPEN,
     UI_MSG_TEMPLATES_LOAD,        UI_MSG_TEMPLATES_MANAGE,    UI_MSG_TEMPLATES_SAVE,  UI_MSG_TEMPLATES_CODE,
-    UI_MSG_VOTE,                  UI_MSG_CREDITS_ROLL,          UI_MSG_CREDITS_WINDOW,
+    UI_MSG_VOTE,                  UI_MSG_CREDITS_ROLL,          UI_MSG_CREDITS_WINDOW,      UI_MSG_OPEN_FEAT_BOARD,
 };
 
 // A dialog's frame tells the window it opens its agent (or record) with this message.
@@ -291,6 +293,12 @@ bool Handle(uint32_t view, uint32_t msgId, void* p1, void* p2) {
             if (IGmView::HasRecord(msgId, p1)) CreditsRoll(view, *(const uint32_t*)p1);
             return true;
         case UI_MSG_CREDITS_WINDOW: CreditsWindow(view); return true;
+        case UI_MSG_OPEN_FEAT_BOARD:
+            // An open board hears the message itself; a closed one opens and is told it.
+            if (!DialogFrame(view, GM_VIEW_DLG_FEAT_BOARD))
+                if (const uint32_t board = GmViewDialogOpen(view, GM_VIEW_DLG_FEAT_BOARD, true, nullptr))
+                    FrameSendMsg(board, msgId, p1, p2);
+            return true;
         case UI_MSG_TRADE_START:
             if (IGmView::HasRecord(msgId, p1)) TradeStart(view, p1);
             return true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameLayout.h"
@@ -396,4 +397,32 @@ TEST(GmViewDialogs, CreditsRollAndWindowOpenOnce) {
     EXPECT_EQ(size.y, 300.0f);
     FrameBroadcastMsg(0x10000170, nullptr, nullptr);
     EXPECT_EQ(FrameGetChild(v.view, 3), window);
+}
+
+namespace {
+std::vector<uint32_t> s_boardHeard;
+void BoardProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    if (hdr->msgId == 0x10000042) s_boardHeard.push_back(*(const uint32_t*)p1);
+    FrameDefProc(hdr, p1, p2);
+}
+}  // namespace
+
+// A window given to a row at the start opens through the row; the feat board's message opens
+// a closed board and tells it, and leaves an open one to hear it alone.
+TEST(GmViewDialogs, TheFeatBoardMessageOpensTheGivenWindowOnce) {
+    Reset();
+    s_boardHeard.clear();
+    GmViewDialogSetProc(GM_VIEW_DLG_FEAT_BOARD, BoardProc);
+    {
+        View v;
+        const uint32_t page = 2;
+        FrameBroadcastMsg(0x10000042, (void*)&page, nullptr);
+        const uint32_t board = v.Dialog(GM_VIEW_DLG_FEAT_BOARD);
+        ASSERT_NE(board, 0u);
+        EXPECT_EQ(s_boardHeard, std::vector<uint32_t>({2}));
+        FrameBroadcastMsg(0x10000042, (void*)&page, nullptr);
+        EXPECT_EQ(v.Dialog(GM_VIEW_DLG_FEAT_BOARD), board);
+        EXPECT_EQ(s_boardHeard, std::vector<uint32_t>({2}));  // not subscribed: only the opening told it
+    }
+    GmViewDialogSetProc(GM_VIEW_DLG_FEAT_BOARD, nullptr);
 }
