@@ -39,6 +39,7 @@
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Game/Attributes/AttribFrame.h"
 #include "Game/Ui/Game/Feat/FeatBoard.h"
+#include "Game/Ui/Game/Friends/GmFriendsList.h"
 #include "Game/Ui/Game/GmView.h"
 #include "Game/Ui/Ui.h"
 #include "Net/DiagLib/DiagLib.h"
@@ -279,6 +280,7 @@ void MainCliGameStart() {
     // The game view's windows whose modules sit above the view's own, which cannot name them.
     GmViewDialogSetProc(GM_VIEW_DLG_ATTRIBUTES, AttribFrameProc);
     GmViewDialogSetProc(GM_VIEW_DLG_FEAT_BOARD, FeatBoardProc);
+    GmViewDialogSetProc(GM_VIEW_DLG_FRIENDS, GmFriendsDlgProc);
     UiCreateRoot();
     if (ParamGetFlag(PARAM_FLAG_LODFULL)) {
         ModelForceFullDetail(1);

@@ -8,6 +8,7 @@
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Game/Attributes/AttribFrame.h"
 #include "Game/Ui/Game/Feat/FeatBoard.h"
+#include "Game/Ui/Game/Friends/GmFriendsList.h"
 #include "Game/Ui/Game/GmView.h"
 #include "Game/Ui/Ui.h"
 #include "Net/DiagLib/DiagLib.h"
@@ -88,6 +89,7 @@ void UiCreateRoot() { CallLogAdd("UiCreateRoot"); }
 void GmViewDialogSetProc(uint32_t, FrameProc) {}
 void AttribFrameProc(const FrameMsgHdr*, void*, void*) {}
 void FeatBoardProc(const FrameMsgHdr*, void*, void*) {}
+void GmFriendsDlgProc(const FrameMsgHdr*, void*, void*) {}
 void UiStop() { CallLogAdd("UiStop"); }
 void UiPrefGetValueTable(uint32_t, const PrMapping** table, uint32_t* rows) {
     *table = nullptr;
