@@ -8,7 +8,6 @@
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlSend.h"
 #include "Engine/Controls/CtlText.h"
-#include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Controls/CtlView.h"
 #include "Engine/Dialog/DlgMsg.h"
 #include "Engine/Frame/FrameFont.h"
@@ -24,10 +23,10 @@
 #include "Game/Ui/Controls/UiCtl.h"
 #include "Game/Ui/Controls/UiCtlBtn.h"
 #include "Game/Ui/Controls/UiCtlDlg.h"
-#include "Game/Ui/Controls/UiCtlGroupHeader.h"
 #include "Game/Ui/Controls/UiCtlMsgBox.h"
 #include "Game/Ui/Controls/UiCtlSkin.h"
 #include "Game/Ui/Game/Guild/Guild.h"
+#include "Game/Ui/Game/Guild/GuildCategory.h"
 #include "Game/Ui/Game/Guild/GuildInvite.h"
 #include "Game/Ui/Game/Guild/GuildInviteRules.h"
 #include "Game/Ui/Game/Guild/GuildPages.h"
@@ -42,7 +41,6 @@ constexpr uint32_t RANK_LEADER = 5;
 constexpr uint32_t FACTION_NONE = 4;
 constexpr uint32_t ALLIANCE_RANK_VALUE = 20;  // from here a guild may lead others
 constexpr uint32_t HALL_RANK_VALUE = 40;
-constexpr uint32_t PART_STYLE = 0x300;
 constexpr uint32_t NOTIFY_CLICK = 7;
 constexpr uint32_t TEXT_YES = 25, TEXT_NO = 26;
 constexpr uint32_t COLOR_ACTIVE = 0xFFFFEAB8, COLOR_NORMAL = 0xFFF0F0F0;
@@ -173,63 +171,20 @@ uint32_t CategoryTitleText(uint32_t kind) {
 constexpr uint32_t KIND_CATEGORY_MSGS[] = {GUILD_MSG_ALLIANCE_ADDED, GUILD_MSG_OWN_RANK, GUILD_MSG_FACTION,
                                            GUILD_MSG_RANK_VALUE};
 
-class GuildAllianceCategory : public UiCtl {
+class GuildAllianceCategory : public GuildCategory {
 public:
     void OnCreate(void* p1, uint32_t) override {
         m_kind = p1 ? Word(*(void* const*)p1) : 0;
-        const uint32_t header = FrameCreate(m_frameId, PART_STYLE, GUILD_CATEGORY_CHILD_HEADER, UiCtlGroupHeaderProc,
-                                            (void*)TextCode(CategoryTitleText(m_kind)), nullptr);
-        const uint32_t list = FrameCreate(m_frameId, 0x200, GUILD_CATEGORY_CHILD_LIST, CtlFrameListSelectProc, nullptr, nullptr);
-        FrameSetMouseFlags(list, 0, ~0u);
-        CtlFrameListSetSortHandler(list, NameAfter);
+        CreateParts(m_kind, TextCode(CategoryTitleText(m_kind)), NameAfter);
         if (m_kind == KIND_INVITED) {
             for (uint32_t msg : KIND_CATEGORY_MSGS) FrameSubscribeMsg(m_frameId, msg);
             UpdateExtras();
         }
-        if (GuildContextGet()->allianceCollapsed & (1u << m_kind)) {
-            FrameSendMsg(header, UI_CTL_GROUP_HEADER_MSG_SET_OPEN, nullptr, nullptr);
-            ShowBody(false);
-        }
-    }
-
-    void OnNotify(void* p1) override {
-        const FrameNotifyMsg* n = (const FrameNotifyMsg*)p1;
-        if (n->childCode == GUILD_CATEGORY_CHILD_HEADER && n->notifyId == UI_CTL_GROUP_HEADER_NOTIFY_OPEN) {
-            uint32_t& mask = GuildContextGet()->allianceCollapsed;
-            mask = n->p1 ? mask & ~(1u << m_kind) : mask | (1u << m_kind);
-            ShowBody(n->p1 != nullptr);
-            return;
-        }
-        if (n->childCode != GUILD_CATEGORY_CHILD_LIST) return;
-        const uint32_t frame = m_frameId;
-        if (n->notifyId == CTL_FRAME_LIST_NOTIFY_ITEM) {
-            const FrameNotifyMsg* item = (const FrameNotifyMsg*)n->p1;
-            if (item && item->notifyId == GUILD_CATEGORY_NOTIFY_ACTIVATED)
-                FrameNotifyParent(frame, GUILD_CATEGORY_NOTIFY_ACTIVATED, nullptr, nullptr);
-        } else if (n->notifyId == CTL_FRAME_LIST_NOTIFY_SELECTED) {
-            FrameNotifyParent(frame, GUILD_CATEGORY_NOTIFY_SELECTING, nullptr, nullptr);
-            if (FrameIsValid(frame) && !FrameIsDestroying(frame))
-                FrameNotifyParent(frame, GUILD_CATEGORY_NOTIFY_SELECTED, n->p1, nullptr);
-        }
-    }
-
-    void OnSized(void* p1) override {
-        const FrameSizedMsg* m = (const FrameSizedMsg*)p1;
-        MathRect rect = {0.0f, 0.0f, m->clientW, m->clientH};
-        GuildCategoryPlace(m_frameId, &rect, nullptr);
-    }
-
-    void OnMeasure(void* p1) override {
-        const FrameMeasureMsg* m = (const FrameMeasureMsg*)p1;
-        if (!m->result) return;
-        MathRect rect = {0.0f, 0.0f, m->availW, m->availH};
-        MathVec2 occupied = {0.0f, 0.0f};
-        GuildCategoryPlace(m_frameId, &rect, &occupied);
-        *m->result = {m->availW, occupied.y};
+        ApplyFold();
     }
 
     void Msg(uint32_t msgId, void* p1, void* p2) {
-        const uint32_t list = FrameGetChild(m_frameId, GUILD_CATEGORY_CHILD_LIST);
+        const uint32_t list = List();
         switch (msgId) {
             case GUILD_ALLIANCE_CATEGORY_MSG_CLEAR_SELECTION: CtlFrameListClearSelection(list); return;
             case GUILD_ALLIANCE_CATEGORY_MSG_ADD: {
@@ -254,13 +209,7 @@ public:
                 Retitle();
                 *(uint32_t*)p2 = 1;
                 return;
-            case GUILD_ALLIANCE_CATEGORY_MSG_SELECT_FIRST: {
-                uint32_t first = 0, code = 0;
-                CtlFrameListGetItem(list, CTL_FRAME_LIST_FIRST, 0, &first, &code);
-                if (first) CtlFrameListSelect(list, code);
-                if (p2) *(uint32_t*)p2 = first ? code : 0;
-                return;
-            }
+            case GUILD_ALLIANCE_CATEGORY_MSG_SELECT_FIRST: SelectFirst((uint32_t*)p2); return;
             case GUILD_ALLIANCE_CATEGORY_MSG_UPDATE: {
                 ASSERT_TEXT(p2, "success");
                 const GuildCliAllianceEntry* entry = Entry(p1);
@@ -280,19 +229,13 @@ public:
     }
 
 private:
+    uint32_t& CollapsedMask() override { return GuildContextGet()->allianceCollapsed; }
+
     void Retitle() {
         const uint32_t title = CategoryTitleText(m_kind);
-        const char16_t* coded = m_count >= 2 ? TextCodeFormat(33692, TEXT_PARAM_CODED1, TextCode(title), TEXT_PARAM_NUM1,
-                                                               m_count, TEXT_PARAM_END)
-                                             : TextCode(title);
-        FrameSendMsg(FrameGetChild(m_frameId, GUILD_CATEGORY_CHILD_HEADER), UI_CTL_GROUP_HEADER_MSG_SET_NAME, (void*)coded,
-                     nullptr);
-    }
-
-    void ShowBody(bool shown) {
-        for (uint32_t child : {GUILD_CATEGORY_CHILD_INVITE, GUILD_CATEGORY_CHILD_LIST, GUILD_CATEGORY_CHILD_HINT})
-            if (uint32_t frame = FrameGetChild(m_frameId, child)) FrameShow(frame, shown);
-        FrameInvalidateLayout(m_frameId);
+        SetTitle(m_count >= 2 ? TextCodeFormat(33692, TEXT_PARAM_CODED1, TextCode(title), TEXT_PARAM_NUM1, m_count,
+                                               TEXT_PARAM_END)
+                              : TextCode(title));
     }
 
     void UpdateExtras() {
@@ -301,28 +244,8 @@ private:
         const bool big = GuildCliGetGuildRank(0) >= ALLIANCE_RANK_VALUE;
         uint32_t faction = FACTION_NONE, points = 0;
         GuildCliGetFaction(GuildCliGetOwnGuildId(), &faction, &points);
-        const bool open = !(GuildContextGet()->allianceCollapsed & (1u << m_kind));
-        uint32_t hint = FrameGetChild(m_frameId, GUILD_CATEGORY_CHILD_HINT);
-        if (observer) {
-            FrameDestroy(hint);
-        } else {
-            const uint32_t text = !leader ? 33164 : !big ? 33165 : faction == FACTION_NONE ? 33162 : 514;
-            if (!hint) {
-                hint = FrameCreate(m_frameId, PART_STYLE, GUILD_CATEGORY_CHILD_HINT, CtlTextMlProc, nullptr, nullptr);
-                CtlTextMlSetFlags(hint, 16);
-                FrameShow(hint, open);
-            }
-            CtlTextMlSetCodedText(hint, TextCode(text));
-        }
-        const uint32_t invite = FrameGetChild(m_frameId, GUILD_CATEGORY_CHILD_INVITE);
-        if (observer || !leader || !big || faction == FACTION_NONE) {
-            FrameDestroy(invite);
-        } else if (!invite) {
-            const uint32_t made = FrameCreate(m_frameId, PART_STYLE, GUILD_CATEGORY_CHILD_INVITE, GuildInviteEditProc,
-                                              (void*)(uintptr_t)GUILD_INVITE_ALLIANCE, nullptr);
-            FrameShow(made, open);
-        }
-        FrameInvalidateLayout(m_frameId);
+        const uint32_t hint = observer ? 0 : !leader ? 33164 : !big ? 33165 : faction == FACTION_NONE ? 33162 : 514;
+        SetExtras(hint, !observer && leader && big && faction != FACTION_NONE, GUILD_INVITE_ALLIANCE);
     }
 
     uint32_t m_kind = 0;

@@ -5,7 +5,6 @@
 #include "Base/Rtl/Time.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlSend.h"
-#include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Controls/CtlView.h"
 #include "Engine/Frame/FrameFont.h"
 #include "Engine/Frame/FrameForm.h"
@@ -17,10 +16,9 @@
 #include "Game/Guild/Cli/GuildCli.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Ui/Controls/UiCtl.h"
-#include "Game/Ui/Controls/UiCtlGroupHeader.h"
 #include "Game/Ui/Controls/UiCtlSkin.h"
 #include "Game/Ui/Game/Guild/Guild.h"
-#include "Game/Ui/Game/Guild/GuildInvite.h"
+#include "Game/Ui/Game/Guild/GuildCategory.h"
 #include "Game/Ui/Game/Guild/GuildPages.h"
 #include "Game/Ui/Game/Guild/GuildRosterRules.h"
 #include "Game/Ui/UiTabard.h"
@@ -31,9 +29,6 @@ constexpr uint32_t RANK_INVITED = 1, RANK_GUEST = 2, RANK_OFFICER = 4;
 constexpr uint32_t VIEW_STYLE = 0x20000;
 constexpr uint32_t TABARD_STYLE = 0x6000;
 constexpr int32_t TABARD_DEPTH_LAYER = -1;
-constexpr uint32_t PART_STYLE = 0x300;     // header, invite box and hint report their wanted size
-constexpr uint32_t LIST_STYLE = 0x200;
-constexpr uint32_t HINT_TEXT_FLAGS = 16;
 constexpr uint32_t TICK_TIMER = 0;
 constexpr float TICK_SECONDS = 60.0f;
 constexpr uint32_t OFFICER_VIEW = 1;       // the list's flag bit
@@ -59,60 +54,17 @@ uint32_t MemberAfter(uint32_t a, uint32_t b) {
     return GuildMemberCompare(lhs, rhs, TimeGetMs());
 }
 
-class GuildMemberCategory : public UiCtl {
+class GuildMemberCategory : public GuildCategory {
 public:
     void OnCreate(void* p1, uint32_t) override {
         m_rank = Key(p1 ? *(void* const*)p1 : nullptr);
-        const uint32_t header = FrameCreate(m_frameId, PART_STYLE, GUILD_CATEGORY_CHILD_HEADER, UiCtlGroupHeaderProc,
-                                            (void*)GuildCategoryTitle(m_rank, 0, 0), nullptr);
-        const uint32_t list = FrameCreate(m_frameId, LIST_STYLE, GUILD_CATEGORY_CHILD_LIST, CtlFrameListSelectProc, nullptr, nullptr);
-        FrameSetMouseFlags(list, 0, ~0u);
-        CtlFrameListSetSortHandler(list, MemberAfter);
+        CreateParts(m_rank, GuildCategoryTitle(m_rank, 0, 0), MemberAfter);
         if (m_rank == RANK_INVITED || m_rank == RANK_GUEST) {
             FrameSubscribeMsg(m_frameId, GUILD_MSG_OWN_RANK);
             FrameSubscribeMsg(m_frameId, GUILD_MSG_RANK_VALUE);
             UpdateExtras();
         }
-        if (GuildContextGet()->memberCollapsed & (1u << m_rank)) {
-            FrameSendMsg(header, UI_CTL_GROUP_HEADER_MSG_SET_OPEN, (void*)(uintptr_t)0, nullptr);
-            ShowBody(false);
-        }
-    }
-
-    void OnNotify(void* p1) override {
-        const FrameNotifyMsg* n = (const FrameNotifyMsg*)p1;
-        if (n->childCode == GUILD_CATEGORY_CHILD_HEADER && n->notifyId == UI_CTL_GROUP_HEADER_NOTIFY_OPEN) {
-            uint32_t& mask = GuildContextGet()->memberCollapsed;
-            mask = n->p1 ? mask & ~(1u << m_rank) : mask | (1u << m_rank);
-            ShowBody(n->p1 != nullptr);
-            return;
-        }
-        if (n->childCode != GUILD_CATEGORY_CHILD_LIST) return;
-        const uint32_t frame = m_frameId;
-        if (n->notifyId == CTL_FRAME_LIST_NOTIFY_ITEM) {
-            const FrameNotifyMsg* item = (const FrameNotifyMsg*)n->p1;
-            if (item && item->notifyId == GUILD_CATEGORY_NOTIFY_ACTIVATED)
-                FrameNotifyParent(frame, GUILD_CATEGORY_NOTIFY_ACTIVATED, nullptr, nullptr);
-        } else if (n->notifyId == CTL_FRAME_LIST_NOTIFY_SELECTED) {
-            FrameNotifyParent(frame, GUILD_CATEGORY_NOTIFY_SELECTING, nullptr, nullptr);
-            if (FrameIsValid(frame) && !FrameIsDestroying(frame))
-                FrameNotifyParent(frame, GUILD_CATEGORY_NOTIFY_SELECTED, n->p1, nullptr);
-        }
-    }
-
-    void OnSized(void* p1) override {
-        const FrameSizedMsg* m = (const FrameSizedMsg*)p1;
-        MathRect rect = {0.0f, 0.0f, m->clientW, m->clientH};
-        GuildCategoryPlace(m_frameId, &rect, nullptr);
-    }
-
-    void OnMeasure(void* p1) override {
-        const FrameMeasureMsg* m = (const FrameMeasureMsg*)p1;
-        if (!m->result) return;
-        MathRect rect = {0.0f, 0.0f, m->availW, m->availH};
-        MathVec2 occupied = {0.0f, 0.0f};
-        GuildCategoryPlace(m_frameId, &rect, &occupied);
-        *m->result = {m->availW, occupied.y};
+        ApplyFold();
     }
 
     void Msg(uint32_t msgId, void* p1, void* p2) {
@@ -164,13 +116,7 @@ public:
                 *(uint32_t*)p2 = 1;
                 return;
             }
-            case GUILD_CATEGORY_MSG_SELECT_FIRST: {
-                uint32_t first = 0, code = 0;
-                CtlFrameListGetItem(list, CTL_FRAME_LIST_FIRST, 0, &first, &code);
-                if (first) CtlFrameListSelect(list, code);
-                if (p2) *(uint32_t*)p2 = first ? code : 0;
-                return;
-            }
+            case GUILD_CATEGORY_MSG_SELECT_FIRST: SelectFirst((uint32_t*)p2); return;
             case GUILD_CATEGORY_MSG_TICK:
                 for (uint32_t item = FrameGetRelated(list, FRAME_RELATION_CHILD_FIRST, 0); item;
                      item = FrameGetRelated(list, FRAME_RELATION_CHILD_NEXT, item))
@@ -187,43 +133,14 @@ public:
     }
 
 private:
-    uint32_t List() const { return FrameGetChild(m_frameId, GUILD_CATEGORY_CHILD_LIST); }
+    uint32_t& CollapsedMask() override { return GuildContextGet()->memberCollapsed; }
 
-    void Retitle() {
-        FrameSendMsg(FrameGetChild(m_frameId, GUILD_CATEGORY_CHILD_HEADER), UI_CTL_GROUP_HEADER_MSG_SET_NAME,
-                     (void*)GuildCategoryTitle(m_rank, m_counts.online, m_counts.total), nullptr);
-    }
-
-    void ShowBody(bool shown) {
-        for (uint32_t child : {GUILD_CATEGORY_CHILD_INVITE, GUILD_CATEGORY_CHILD_LIST, GUILD_CATEGORY_CHILD_HINT})
-            if (uint32_t frame = FrameGetChild(m_frameId, child)) FrameShow(frame, shown);
-        FrameInvalidateLayout(m_frameId);
-    }
+    void Retitle() { SetTitle(GuildCategoryTitle(m_rank, m_counts.online, m_counts.total)); }
 
     void UpdateExtras() {
         const GuildCategoryExtras extras = GuildCategoryGetExtras(m_rank, GuildCliGetPlayerValue(),
                                                                   GuildCliGetGuildRank(0), MissionCliIsObserver());
-        const bool open = !(GuildContextGet()->memberCollapsed & (1u << m_rank));
-        uint32_t hint = FrameGetChild(m_frameId, GUILD_CATEGORY_CHILD_HINT);
-        if (!extras.hintText) {
-            FrameDestroy(hint);
-        } else {
-            if (!hint) {
-                hint = FrameCreate(m_frameId, PART_STYLE, GUILD_CATEGORY_CHILD_HINT, CtlTextMlProc, nullptr, nullptr);
-                CtlTextMlSetFlags(hint, HINT_TEXT_FLAGS);
-                FrameShow(hint, open);
-            }
-            CtlTextMlSetCodedText(hint, TextCode(extras.hintText));
-        }
-        const uint32_t invite = FrameGetChild(m_frameId, GUILD_CATEGORY_CHILD_INVITE);
-        if (!extras.inviteShown) {
-            FrameDestroy(invite);
-        } else if (!invite) {
-            const uint32_t made = FrameCreate(m_frameId, PART_STYLE, GUILD_CATEGORY_CHILD_INVITE, GuildInviteEditProc,
-                                              (void*)(uintptr_t)extras.inviteType, nullptr);
-            FrameShow(made, open);
-        }
-        FrameInvalidateLayout(m_frameId);
+        SetExtras(extras.hintText, extras.inviteShown, extras.inviteType);
     }
 
     uint32_t m_rank = 0;
