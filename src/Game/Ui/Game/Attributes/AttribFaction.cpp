@@ -49,12 +49,6 @@ struct FactionRow {
     uint32_t position;
 };
 
-uint32_t PageList(uint32_t pageFrame) {
-    const uint32_t view = FrameGetChild(pageFrame, PAGE_CHILD_VIEW);
-    const uint32_t clip = view ? FrameGetChild(view, CTL_VIEW_CHILD_CLIP) : 0;
-    return clip ? FrameGetChild(clip, 0) : 0;
-}
-
 // Stats reach the page from the server's notifications: one past the table is logged and
 // changes nothing.
 bool StatInTable(uint32_t stat) {
@@ -64,7 +58,7 @@ bool StatInTable(uint32_t stat) {
 }
 
 void ShowRows(uint32_t pageFrame) {
-    const uint32_t list = PageList(pageFrame);
+    const uint32_t list = AttribRowPageList(pageFrame);
     if (!list) return;
     uint32_t shown[ATTRIB_FACTIONS];
     const uint32_t count = AttribFactionGetShown(IGmAttribPage::ReadMissionShowsFactions(), IGmCharAttrib::ReadStat(2),
@@ -218,12 +212,29 @@ void AttribRowsRefreshPositions(uint32_t list) {
         FrameSendMsg(rows[i], ATTRIB_ROW_MSG_POSITION, (void*)(uintptr_t)AttribRowGetPosition(i, rows.Count()), nullptr);
 }
 
+void AttribRowPageCreate(uint32_t pageFrame) {
+    CtlViewFrameDesc page = {0, CtlFrameListProc, nullptr};
+    FrameCreate(pageFrame, VIEW_STYLE, PAGE_CHILD_VIEW, UiCtlViewProc, &page, nullptr);
+}
+
+uint32_t AttribRowPageList(uint32_t pageFrame) {
+    const uint32_t view = FrameGetChild(pageFrame, PAGE_CHILD_VIEW);
+    const uint32_t clip = view ? FrameGetChild(view, CTL_VIEW_CHILD_CLIP) : 0;
+    return clip ? FrameGetChild(clip, 0) : 0;
+}
+
+void AttribRowPageMeasure(uint32_t pageFrame, const FrameMeasureMsg& m) {
+    const uint32_t view = FrameGetChild(pageFrame, PAGE_CHILD_VIEW);
+    if (!m.result || !view) return;
+    MathVec2 offer = {m.availW, m.availH};
+    FrameGetDesiredSize(m.result, view, &offer);
+}
+
 void AttribFactionPageProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE: {
-        CtlViewFrameDesc page = {0, CtlFrameListProc, nullptr};
-        FrameCreate(hdr->frameId, VIEW_STYLE, PAGE_CHILD_VIEW, UiCtlViewProc, &page, nullptr);
-        if (const uint32_t list = PageList(hdr->frameId))
+        AttribRowPageCreate(hdr->frameId);
+        if (const uint32_t list = AttribRowPageList(hdr->frameId))
             for (uint32_t f = 0; f < ATTRIB_FACTIONS; ++f)
                 CtlFrameListAddItem(list, 0, f, AttribFactionRowProc, (void*)(uintptr_t)f);
         ShowRows(hdr->frameId);
@@ -235,15 +246,7 @@ void AttribFactionPageProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         if (StatInTable(stat) && (stat == 2 || stat == 4)) ShowRows(hdr->frameId);
         break;
     }
-    case FRAME_MSG_MEASURE: {
-        const FrameMeasureMsg& m = *(const FrameMeasureMsg*)p1;
-        const uint32_t view = FrameGetChild(hdr->frameId, PAGE_CHILD_VIEW);
-        if (m.result && view) {
-            MathVec2 offer = {m.availW, m.availH};
-            FrameGetDesiredSize(m.result, view, &offer);
-        }
-        return;
-    }
+    case FRAME_MSG_MEASURE: AttribRowPageMeasure(hdr->frameId, *(const FrameMeasureMsg*)p1); return;
     default: break;
     }
     FrameDefProc(hdr, p1, p2);

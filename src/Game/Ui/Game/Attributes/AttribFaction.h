@@ -56,6 +56,13 @@ float AttribRowPlace(uint32_t row, uint32_t position, uint32_t separatorChild, f
 // Tells each shown row of the list (in list order) where it stands.
 void AttribRowsRefreshPositions(uint32_t listFrame);
 
+struct FrameMeasureMsg;
+// A page of rows (the faction and title pages): a scrolled view whose page is the rows' list.
+// The page asks for what its view asks for.
+void AttribRowPageCreate(uint32_t pageFrame);
+uint32_t AttribRowPageList(uint32_t pageFrame);  // 0 before the view is made
+void AttribRowPageMeasure(uint32_t pageFrame, const FrameMeasureMsg& m);
+
 constexpr uint32_t ATTRIB_FACTION_TEXT_BAR = 31262;  // the points of the maximum
 constexpr uint32_t ATTRIB_FACTION_NAME_COLOR = 0xFFFFEAB8;
 // Notifications of the four maximums (factions 0 to 3).

@@ -7,7 +7,6 @@
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlProgress.h"
 #include "Engine/Controls/CtlText.h"
-#include "Engine/Controls/CtlView.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameTip.h"
@@ -24,11 +23,9 @@
 
 namespace {
 
-constexpr uint32_t VIEW_STYLE = 0x20280;
 constexpr uint32_t NAME_STYLE = 0x80300;
 constexpr uint32_t DISPLAY_STYLE = 0x30300;
 constexpr uint32_t BAR_SKIN = 6;
-constexpr uint32_t PAGE_CHILD_VIEW = 0;
 constexpr uint32_t FLAGS_NEXT_FIGURE_MASK = 3, FLAGS_NEXT_FIGURE = 2;
 
 struct TitleRowRec {
@@ -55,12 +52,6 @@ bool ReadData(uint32_t title, AttribTitleData* out, IGmAttribPage::TitleRow* row
     *out = {w[WORD_FLAGS],     w[WORD_POINTS],      w[WORD_TIER],       w[WORD_START],
             w[WORD_NEXT_TIER], w[WORD_NEXT_POINTS], w[WORD_FIRST_SHOWN]};
     return true;
-}
-
-uint32_t PageList(uint32_t pageFrame) {
-    const uint32_t view = FrameGetChild(pageFrame, PAGE_CHILD_VIEW);
-    const uint32_t clip = view ? FrameGetChild(view, CTL_VIEW_CHILD_CLIP) : 0;
-    return clip ? FrameGetChild(clip, 0) : 0;
 }
 
 // Title indexes come from the server: one past the title table is logged and gets no row.
@@ -249,9 +240,8 @@ AttribTitleDisplay AttribTitleGetDisplay(const AttribTitleData& t, uint32_t disp
 void AttribTitlesPageProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE: {
-        CtlViewFrameDesc page = {0, CtlFrameListProc, nullptr};
-        FrameCreate(hdr->frameId, VIEW_STYLE, PAGE_CHILD_VIEW, UiCtlViewProc, &page, nullptr);
-        if (const uint32_t list = PageList(hdr->frameId)) {
+        AttribRowPageCreate(hdr->frameId);
+        if (const uint32_t list = AttribRowPageList(hdr->frameId)) {
             CtlFrameListSetSortHandler(list, SortRows);
             uint32_t cursor = 0;
             for (uint32_t t = IGmAttribPage::ReadTitleNext(&cursor); t != IGmAttribPage::TITLE_END;
@@ -265,7 +255,7 @@ void AttribTitlesPageProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     }
     case ATTRIB_TITLE_MSG_CHANGED: {
         const uint32_t title = (uint32_t)(uintptr_t)p1;
-        const uint32_t list = PageList(hdr->frameId);
+        const uint32_t list = AttribRowPageList(hdr->frameId);
         if (!list || !TitleInTable(title)) break;
         IGmAttribPage::TitleRow row = {};
         if (!IGmAttribPage::ReadTitle(title, &row)) break;
@@ -276,15 +266,7 @@ void AttribTitlesPageProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         AttribRowsRefreshPositions(list);
         break;
     }
-    case FRAME_MSG_MEASURE: {
-        const FrameMeasureMsg& m = *(const FrameMeasureMsg*)p1;
-        const uint32_t view = FrameGetChild(hdr->frameId, PAGE_CHILD_VIEW);
-        if (m.result && view) {
-            MathVec2 offer = {m.availW, m.availH};
-            FrameGetDesiredSize(m.result, view, &offer);
-        }
-        return;
-    }
+    case FRAME_MSG_MEASURE: AttribRowPageMeasure(hdr->frameId, *(const FrameMeasureMsg*)p1); return;
     default: break;
     }
     FrameDefProc(hdr, p1, p2);
