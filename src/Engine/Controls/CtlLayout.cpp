@@ -8,6 +8,7 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Pool.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 
@@ -467,6 +468,19 @@ void CLayout::Arrange(MathRect* rect) const {
     ArrangeNode(&index, rect, avail, FRAME_PLACE_CONSUME_HEIGHT);
     ASSERT_TEXT(index == m_nodes.Count() - 1, "index == m_nodes.Count() - 1");
     ASSERT_TEXT(m_nodes[index] == nullptr, "*m_nodes.Top() == NULL");
+}
+
+void CLayout::ArrangeSized(const FrameSizedMsg* sized) const {
+    MathRect rect = {0.0f, 0.0f, sized->clientW, sized->clientH};
+    Arrange(&rect);
+}
+
+void CLayout::MeasureInto(const FrameMeasureMsg* measure) const {
+    if (!measure || !measure->result) return;
+    const MathVec2 max = {measure->availW, measure->availH};
+    MathVec2 size = {0.0f, 0.0f};
+    Measure(&size, &max);
+    if (size.x != 0.0f || size.y != 0.0f) *measure->result = size;
 }
 
 }  // namespace Ui

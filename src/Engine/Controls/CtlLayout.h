@@ -11,6 +11,9 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Math.h"
 
+struct FrameMeasureMsg;
+struct FrameSizedMsg;
+
 namespace Ui {
 
 // What CLayout derives from: its edge filter leaves the flags as they are.
@@ -91,6 +94,11 @@ public:
     // Places every child frame inside rect (the frame's client space); rect then holds
     // what the root left unused. Nothing happens without nodes. Allocates nothing.
     void Arrange(MathRect* rect) const;
+    // What a window whose children are all laid out does with its frame messages: arranges
+    // FRAME_MSG_SIZED's client area, and answers FRAME_MSG_MEASURE with the wanted size
+    // (leaving the answer as it was when the layout wants nothing or none is asked).
+    void ArrangeSized(const FrameSizedMsg* sized) const;
+    void MeasureInto(const FrameMeasureMsg* measure) const;
 
     // FRAME_PLACE_CONSUME_WIDTH or HEIGHT missing: that axis' placement bits go, so a
     // spacer acts only on the edges of the axis it consumes.

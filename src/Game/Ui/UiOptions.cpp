@@ -141,17 +141,10 @@ public:
             FrameNotifyParent(m_frameId, UI_EXIT_MENU_NOTIFY_BASE + n->childCode, nullptr, nullptr);
     }
     void OnSized(void* p1) override {
-        const FrameSizedMsg* sized = (const FrameSizedMsg*)p1;
-        MathRect rect = {0.0f, 0.0f, sized->clientW, sized->clientH};
-        m_layout.Arrange(&rect);
+        m_layout.ArrangeSized((const FrameSizedMsg*)p1);
     }
     void OnMeasure(void* p1) override {
-        const FrameMeasureMsg* m = (const FrameMeasureMsg*)p1;
-        if (!m || !m->result) return;
-        const MathVec2 max = {m->availW, m->availH};
-        MathVec2 size;
-        m_layout.Measure(&size, &max);
-        if (size.x != 0.0f || size.y != 0.0f) *m->result = size;
+        m_layout.MeasureInto((const FrameMeasureMsg*)p1);
     }
 
 private:

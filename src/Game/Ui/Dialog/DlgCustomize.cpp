@@ -141,9 +141,7 @@ void CCustomize::OnWindowChanged(uint32_t pref) {
 }
 
 void CCustomize::OnSized(void* p1) {
-    const FrameSizedMsg* sized = (const FrameSizedMsg*)p1;
-    MathRect rect = {0.0f, 0.0f, sized->clientW, sized->clientH};
-    m_layout.Arrange(&rect);
+    m_layout.ArrangeSized((const FrameSizedMsg*)p1);
 }
 
 // The list: one box a row, each as wide as the list.

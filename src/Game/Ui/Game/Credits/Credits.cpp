@@ -82,12 +82,7 @@ public:
     }
 
     void OnMeasure(void* p1) override {
-        const FrameMeasureMsg* m = (const FrameMeasureMsg*)p1;
-        if (!m || !m->result) return;
-        const MathVec2 max = {m->availW, m->availH};
-        MathVec2 size = {};
-        m_layout.Measure(&size, &max);
-        if (size.x != 0.0f || size.y != 0.0f) *m->result = size;
+        m_layout.MeasureInto((const FrameMeasureMsg*)p1);
     }
 
     void OnTick(void*) override {
