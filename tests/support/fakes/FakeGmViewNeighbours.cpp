@@ -34,6 +34,10 @@ uint32_t MissionCliGetTeamCount() { return g_fakeGmView.teamCount; }
 uint32_t MissionCliGetMissionRegion() { return g_fakeGmView.region; }
 
 bool GcPlatformIsSteamDeck() { return g_fakeGmView.steamDeck; }
+uint32_t CharCliScoreEnum(uint32_t* cursor) {
+    *cursor = g_fakeGmView.scoreNamed && *cursor == 0 ? 1 : 64;
+    return 0;
+}
 void GcPlatformNotifyResume(uint32_t resumed) { CallLogAdd("PlatformResume(" + std::to_string(resumed) + ")"); }
 
 void ChatEditReset() { CallLogAdd("ChatEditReset"); }

@@ -50,6 +50,7 @@ struct FakeGmViewKnobs {
     const char16_t* playerName = u"";       // CharCliPlayerGetName
     uint32_t focusAgent = 0;                      // AvGetFocusAgent
     uint32_t displaySwitches = 0;                 // AvSetDisplaySwitch: bit n, switch n on
+    bool scoreNamed = false;                      // CharCliScoreEnum finds series 0
 };
 
 extern FakeGmViewKnobs g_fakeGmView;

@@ -100,6 +100,15 @@ void GmViewToggleParty(uint32_t view);
 // The party key action: the party window proposes an invitation or removal for the target.
 void GmViewPartyPropose(uint32_t view);
 
+// --- Start menu --------------------------------------------------------------------------
+
+// Runs a start menu item: toggles its window, or asks the root for the exit menu or the
+// options, the question to stop observing, the world map over the view or the party window.
+// False, doing nothing, for an item that is not available now.
+bool GmViewStartMenuCommand(uint32_t view, uint32_t item);
+// The world map over the view: hidden when it shows, else shown.
+void GmViewToggleWorldMap(uint32_t view);
+
 // --- Floating dialogs --------------------------------------------------------------------
 
 // The game's floating windows, one row each of the view's table: dialog i is child

@@ -106,7 +106,7 @@ using IGmView::HudChild;
 const IGmView::DispatchFamily* const GM_VIEW_FAMILIES[] = {
     &IGmView::DISPATCH_NOTICES, &IGmView::DISPATCH_ERRORS, &IGmView::DISPATCH_QUERIES, &IGmView::DISPATCH_EFFECTS,
     &IGmView::DISPATCH_PARTY, &IGmView::DISPATCH_SKILLS, &IGmView::DISPATCH_DIALOGS, &IGmView::DISPATCH_NOTIFY,
-    &IGmView::DISPATCH_INTERACT, &IGmView::DISPATCH_PARTY_WINDOW};
+    &IGmView::DISPATCH_INTERACT, &IGmView::DISPATCH_PARTY_WINDOW, &IGmView::DISPATCH_START_MENU};
 
 uint32_t Value(const void* p1) { return (uint32_t)(uintptr_t)p1; }
 

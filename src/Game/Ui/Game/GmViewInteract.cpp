@@ -76,6 +76,13 @@ constexpr uint32_t TEXT_DROP_OFFERED = 1111, TEXT_DROP_RECENT_TRADE = 1112;
 // meant for the trade.
 constexpr uint32_t DROP_CONFIRM_MS = 60000;
 constexpr uint32_t DRAG_KIND_GOLD = 3, DRAG_KIND_ITEM = 5, DRAG_KIND_BAG_ITEM = 6, DRAG_KIND_GIVE = 15;
+constexpr uint32_t DRAG_KIND_COMPASS = 0, DRAG_KIND_7 = 7, DRAG_KIND_SKILL = 8;
+constexpr uint32_t DRAG_KIND_START_MENU_ITEM = 9, DRAG_KIND_START_MENU_BUTTON = 10;
+constexpr uint32_t SKILL_DRAG_FROM_LIST = 8;  // the hot-key word of a skill dragged from a list or card
+constexpr int32_t DROP_ANSWER = 5;
+constexpr uint32_t ITEM_FLAG_NO_DROP = 0x100;
+constexpr uint32_t LEAVE_OBSERVING_STYLE = 0x254000;
+constexpr uint32_t TEXT_LEAVE_OBSERVING = 830;
 
 // Salvage: what the item's data flags allow.
 constexpr uint32_t FORMULA_NO_SALVAGE = 1498;
@@ -194,6 +201,33 @@ void ItemMove(const uint32_t* msg) {
     GmItemMove(msg[0], ItemCliGetQuantity(msg[0]), msg[1], msg[2]);
 }
 
+// What the world takes of a drag (the answer the frame system hands the drag's source): the
+// compass's flag, gold and items to drop in an explorable map outside a cinematic, a bar's
+// skill to leave the bar in an outpost, and the start menu's items and shortcut buttons,
+// which are placed where they are let go. Other kinds keep the answer they have.
+void DragQuery(const FrameDragMsg* m) {
+    if (!m || !m->resultOut) return;
+    const bool explorable = MissionCliGetMap() == MISSION_MAP_GAME && !GmCamGetSwitch(GM_CAM_SWITCH_CINEMATIC);
+    const uint32_t* data = (const uint32_t*)m->data;
+    switch (m->value) {
+        case DRAG_KIND_COMPASS: *m->resultOut = 1; return;
+        case DRAG_KIND_GOLD: *m->resultOut = explorable ? DROP_ANSWER : 0; return;
+        case DRAG_KIND_ITEM: {
+            const ItemCliData* item = data ? ItemCliGetData(data[0]) : nullptr;
+            *m->resultOut = explorable && item && !(item->flags & ITEM_FLAG_NO_DROP) ? DROP_ANSWER : 0;
+            return;
+        }
+        case DRAG_KIND_7: *m->resultOut = DROP_ANSWER; return;
+        case DRAG_KIND_SKILL:
+            if (MissionCliGetMap() == MISSION_MAP_OUTPOST && data && data[2] != SKILL_DRAG_FROM_LIST)
+                *m->resultOut = DROP_ANSWER;
+            return;
+        case DRAG_KIND_START_MENU_ITEM:
+        case DRAG_KIND_START_MENU_BUTTON: *m->resultOut = (int32_t)m->value; return;
+        default: return;
+    }
+}
+
 void Drop(uint32_t view, const FrameDragMsg* m) {
     if (!m || !m->data) return;
     const uint32_t word = *(const uint32_t*)m->data;
@@ -286,6 +320,7 @@ bool Handle(uint32_t view, uint32_t msgId, void* p1, void*) {
             if (IGmView::HasRecord(msgId, p1)) ItemMove((const uint32_t*)p1);
             return true;
         case FRAME_MSG_DROP: Drop(view, (const FrameDragMsg*)p1); return true;
+        case FRAME_MSG_DRAG_OVER: DragQuery((const FrameDragMsg*)p1); return true;
         case FRAME_MSG_NOTIFY: return ChildNotify(view, (const FrameNotifyMsg*)p1);
         default: return false;
     }
@@ -296,6 +331,10 @@ bool Handle(uint32_t view, uint32_t msgId, void* p1, void*) {
 namespace IGmView {
 
 const DispatchFamily DISPATCH_INTERACT = {GM_VIEW_INTERACT_CODES, std::size(GM_VIEW_INTERACT_CODES), Handle};
+
+void LeaveObservingQuestion(uint32_t view) {
+    QuestionBox(view, GM_VIEW_CHILD_LEAVE_OBSERVING, LEAVE_OBSERVING_STYLE, TextCode(TEXT_LEAVE_OBSERVING));
+}
 
 void InteractBuild() {
     s_salvageSource[0] = s_salvageSource[1] = 0;

@@ -103,11 +103,13 @@ struct DispatchFamily {
     bool (*handle)(uint32_t view, uint32_t msgId, void* p1, void* p2);
 };
 extern const DispatchFamily DISPATCH_NOTICES, DISPATCH_ERRORS, DISPATCH_QUERIES, DISPATCH_EFFECTS, DISPATCH_PARTY,
-    DISPATCH_SKILLS, DISPATCH_DIALOGS, DISPATCH_NOTIFY, DISPATCH_INTERACT, DISPATCH_PARTY_WINDOW;
+    DISPATCH_SKILLS, DISPATCH_DIALOGS, DISPATCH_NOTIFY, DISPATCH_INTERACT, DISPATCH_PARTY_WINDOW, DISPATCH_START_MENU;
 // GmViewPartyWindow.cpp: the party windows a build starts with.
 void PartyWindowsBuild(uint32_t view);
 // GmViewInteract.cpp: the selection, interaction and item drop state a build starts afresh.
 void InteractBuild();
+// The question whether to stop observing (child 97); its yes tells the mission client.
+void LeaveObservingQuestion(uint32_t view);
 // GmViewDispatchNotify.cpp: the agents whose names always show, from the map, the mission
 // and flag preference 59, to the agent views.
 void ApplyNameMask();

@@ -115,8 +115,7 @@ constexpr uint32_t MSG_CHAT_START = 85;
 constexpr uint32_t MSG_COMPASS_HERO_FLAG = 89;
 constexpr uint32_t MSG_COMPASS_CANCEL_ALL = 90;
 constexpr uint32_t COMPASS_FLAG_CANCEL = 8;
-constexpr uint32_t MSG_START_MENU_CLOSE = 96;
-constexpr uint32_t MSG_MOBILE_MENU_CLOSE = 97;
+constexpr uint32_t MSG_MOBILE_MENU_TOGGLE = 97;
 constexpr uint32_t MSG_INVENTORY_BAG = 87;
 
 // The template dialogs: asked whether theirs is open, closed, or opened for a kind.
@@ -191,9 +190,6 @@ bool HideWorldMap(uint32_t view) {
     return true;
 }
 
-void ToggleWorldMap(uint32_t view) {
-    if (!HideWorldMap(view)) ToggleDialog(KEY_WORLD_MAP, u"WorldMap");
-}
 
 void Escape(uint32_t view) {
     if (HideWorldMap(view)) return;
@@ -285,9 +281,11 @@ void ChatInput(uint32_t view) {
     }
 }
 
-void CloseMenus(uint32_t view) {
-    if (uint32_t bar = FrameGetChild(view, CHILD_START_MENU_BAR)) FrameSendMsg(bar, MSG_START_MENU_CLOSE, nullptr, nullptr);
-    if (uint32_t menu = FrameGetChild(view, CHILD_MOBILE_MENU)) FrameSendMsg(menu, MSG_MOBILE_MENU_CLOSE, nullptr, nullptr);
+// The start menu key opens or closes the menu of the bar, or of the mobile menu button.
+void ToggleStartMenu(uint32_t view) {
+    if (uint32_t bar = FrameGetChild(view, CHILD_START_MENU_BAR))
+        FrameSendMsg(bar, GM_START_MENU_BAR_MSG_TOGGLE, nullptr, nullptr);
+    if (uint32_t menu = FrameGetChild(view, CHILD_MOBILE_MENU)) FrameSendMsg(menu, MSG_MOBILE_MENU_TOGGLE, nullptr, nullptr);
 }
 
 // Hold keys 137 and 148: the name class shows the other way round from its preference while
@@ -443,7 +441,7 @@ void Act(uint32_t view, uint32_t key, uint32_t modifiers) {
         case KEY_CANCEL_ACTION: CancelAction(view); return;
         case KEY_DROP_BUNDLE: CharCliDropBundle(); return;
         case KEY_ESCAPE: Escape(view); return;
-        case KEY_START_MENU: CloseMenus(view); return;
+        case KEY_START_MENU: ToggleStartMenu(view); return;
         case KEY_PARTY_WINDOW: GmViewPartyPropose(view); return;
         case KEY_CLOSE_DIALOGS: GmViewCloseAllDialogs(view, false); return;
         default:
@@ -492,7 +490,7 @@ void GmViewKeyCommand(uint32_t view, const FrameKeyMsg* event) {
     if (GmCamGetSwitch(GM_CAM_SWITCH_CINEMATIC)) return;
     if (!StartMenuAllows(key)) return;
     if (key == KEY_WORLD_MAP) {
-        ToggleWorldMap(view);
+        GmViewToggleWorldMap(view);
         return;
     }
     if (IGmView::Get().flags & GM_VIEW_FLAG_WORLD_MAP_FULL) {
@@ -541,4 +539,8 @@ void GmViewHeroCommandKey(uint32_t view, uint32_t key) {
         return;
     }
     Tell(view, CHILD_COMPASS, key, MSG_COMPASS_HERO_FLAG, flag);
+}
+
+void GmViewToggleWorldMap(uint32_t view) {
+    if (!HideWorldMap(view)) ToggleDialog(KEY_WORLD_MAP, u"WorldMap");
 }

@@ -65,6 +65,8 @@ void Reset() {
     g_fakeUi = {};
     g_fakeUiPrefs = {};
     g_fakeUiPrefWindows = {};
+    // The start menu's shortcut buttons stay hidden, as the player's preferences start.
+    for (uint32_t pref = 38; pref <= 53; ++pref) g_fakeUiPrefWindows.windows[pref] = {PREF_WINDOW_DEFAULT, 0, 0, 0, 0};
     g_fakeGmView = {};
     CallLogTake();
 }
