@@ -162,8 +162,8 @@ uint32_t PrefIndex(uint32_t pref, uint32_t count) {
     return 0;
 }
 
-void Refresh(const SkList& l) {
-    SkList& list = const_cast<SkList&>(l);
+void Refresh(SkList& list) {
+    const SkList& l = list;
     const size_t marker = list.pending.size();
     Array<GmCtlSkListEntryRec> all;
     CollectAll(l, &all);
