@@ -1,6 +1,7 @@
 #include "support/fakes/FakeSkListReads.h"
 
 #include "Game/Ui/Game/Controls/GmCtlSkListContext.h"
+#include "Game/Ui/Game/GmCtlSkListReads.h"
 
 FakeSkListKnobs g_fakeSkList;
 
@@ -25,3 +26,17 @@ uint32_t ReadControlledAgent() { return g_fakeSkList.controlled; }
 uint32_t ReadPlayerId() { return g_fakeSkList.player; }
 
 }  // namespace IGmCtlSkListContext
+
+namespace IGmCtlSkList {
+
+uint32_t ReadPrimaryProfession(uint32_t agent) {
+    auto it = g_fakeSkList.professions.find(agent);
+    return it == g_fakeSkList.professions.end() ? 0 : it->second.first;
+}
+uint32_t ReadSecondaryProfession(uint32_t agent) {
+    auto it = g_fakeSkList.professions.find(agent);
+    return it == g_fakeSkList.professions.end() ? 0 : it->second.second;
+}
+bool ReadInSealedDeckMission() { return g_fakeSkList.sealedDeck; }
+
+}  // namespace IGmCtlSkList

@@ -1,0 +1,166 @@
+#include "Game/Ui/Game/GmCtlSkList.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "Engine/Controls/CtlFrameList.h"
+#include "Engine/Controls/CtlView.h"
+#include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameTree.h"
+#include "Game/Const/ConstSkill.h"
+#include "Game/Pref/Pref.h"
+#include "Game/Ui/Game/GmCtlSkListSort.h"
+#include "GmHudKit.h"
+#include "support/fakes/FakeGmSkNeighbours.h"
+#include "support/fakes/FakeSkListReads.h"
+#include "support/fakes/FakeUiPrefs.h"
+
+// The skill list: its groupings, the first group selected, regrouping that keeps the
+// selection, the card that gives way on a short list, the sealed-deck menu.
+
+namespace {
+
+uint32_t FindSkill(const std::function<bool(const ConstSkill&)>& want) {
+    for (uint32_t s = 1; s < SKILLS; ++s)
+        if (want(*ConstSkillGet(s))) return s;
+    return SKILLS;
+}
+
+struct ListKit {
+    GmHudKit::Hud hud;
+    uint32_t list = 0;
+    ListKit() {
+        FakeGmSkReset();
+        FakeSkListReset();
+        g_fakeUiPrefs = {};
+        g_fakeUiPrefs.values[GM_CTL_SKILL_LIST_PREF_VIEW] = GM_CTL_SKILL_LIST_VIEW_DETAILS;
+    }
+    void Open(uint32_t style = 0) { list = FrameCreate(hud.parent, style, 2, GmCtlSkListProc, nullptr, nullptr); }
+    ~ListKit() {
+        if (list) FrameDestroy(list);
+    }
+    uint32_t Page() const { return CtlViewGetPage(FrameGetChild(list, GM_CTL_SKILL_LIST_CHILD_VIEW)); }
+    void Add(uint32_t skill, uint32_t flags = 0) {
+        GmCtlSkListEntryRec rec = {skill, flags};
+        FrameSendMsg(list, GM_CTL_SKILL_LIST_MSG_ADD, &rec, nullptr);
+    }
+    GmCtlSkListEntryRec Selection() const {
+        GmCtlSkListEntryRec out = {1, 1};
+        FrameSendMsg(list, GM_CTL_SKILL_LIST_MSG_GET_SELECTION, nullptr, &out);
+        return out;
+    }
+    void Size(float w, float h) {
+        const MathVec2 at = {0.0f, 0.0f}, size = {w, h};
+        FrameSetRect(list, &at, &size);
+        FrameLayoutRun();
+    }
+};
+
+}  // namespace
+
+struct GroupingCase {
+    const char* what;
+    uint32_t method;
+    std::function<bool(const ConstSkill&)> skill;
+    uint32_t code;
+    const char* name;  // the coded name's start
+};
+
+TEST(GmCtlSkListSort, GroupsByMethod) {
+    ListKit kit;
+    const GroupingCase cases[] = {
+        {"adrenaline 25 is one strike", GM_CTL_SKILL_LIST_SORT_COST,
+         [](const ConstSkill& r) { return r.adrenaline == 25; }, 0x10001, "58915{"},
+        {"adrenaline in whole strikes, rounded up", GM_CTL_SKILL_LIST_SORT_COST,
+         [](const ConstSkill& r) { return r.adrenaline > 25; }, 0, "58915{"},
+        {"recharge never", GM_CTL_SKILL_LIST_SORT_RECHARGE,
+         [](const ConstSkill& r) { return r.recharge == SKILL_RECHARGE_NONE; }, SKILL_RECHARGE_NONE, "58918{"},
+        {"recharge none", GM_CTL_SKILL_LIST_SORT_RECHARGE, [](const ConstSkill& r) { return r.recharge == 0; }, 0,
+         "58917{"},
+        {"elite", GM_CTL_SKILL_LIST_SORT_ELITE, [](const ConstSkill& r) { return (r.flags & SKILLFLAG_ELITE) != 0; }, 0,
+         "59869{"},
+        {"normal", GM_CTL_SKILL_LIST_SORT_ELITE, [](const ConstSkill& r) { return !(r.flags & SKILLFLAG_ELITE); }, 1,
+         "59870{"},
+        {"no attribute and no title", GM_CTL_SKILL_LIST_SORT_ATTRIBUTE,
+         [](const ConstSkill& r) { return r.attribute == 51 && r.title == 48; }, 51, "886{"},
+    };
+    for (const GroupingCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t skill = FindSkill(c.skill);
+        ASSERT_LT(skill, SKILLS);
+        const GmCtlSkListGrouping g = GmCtlSkListGroupingOf(c.method, skill, 0);
+        const uint16_t adrenaline = ConstSkillGet(skill)->adrenaline;
+        EXPECT_EQ(g.groupCode, c.code ? c.code : adrenaline ? 0x10000 + (adrenaline + 24) / 25 : 0);
+        EXPECT_EQ(FrameTestReadableText(g.name).rfind(c.name, 0), 0u) << FrameTestReadableText(g.name);
+    }
+}
+
+TEST(GmCtlSkListSort, ProfessionSortCodesFollowTheUser) {
+    ListKit kit;
+    const uint32_t skill = FindSkill([](const ConstSkill& r) { return r.profession != 0; });
+    const uint32_t none = FindSkill([](const ConstSkill& r) { return r.profession == 0; });
+    ASSERT_LT(skill, SKILLS);
+    ASSERT_LT(none, SKILLS);
+    const uint32_t prof = ConstSkillGet(skill)->profession, other = prof == 1 ? 2 : 1;
+    g_fakeSkList.professions[5] = {prof, other};
+    g_fakeSkList.professions[6] = {other, prof};
+    g_fakeSkList.professions[7] = {other, other};
+    EXPECT_EQ(GmCtlSkListGroupingOf(GM_CTL_SKILL_LIST_SORT_PROFESSION, none, 5).sortCode, 0u);
+    EXPECT_EQ(GmCtlSkListGroupingOf(GM_CTL_SKILL_LIST_SORT_PROFESSION, skill, 5).sortCode, 1u);
+    EXPECT_EQ(GmCtlSkListGroupingOf(GM_CTL_SKILL_LIST_SORT_PROFESSION, skill, 6).sortCode, 2u);
+    EXPECT_EQ(GmCtlSkListGroupingOf(GM_CTL_SKILL_LIST_SORT_PROFESSION, skill, 7).sortCode, 3u);
+    EXPECT_EQ(GmCtlSkListGroupingOf(GM_CTL_SKILL_LIST_SORT_PROFESSION, skill, 0).sortCode, 4u);
+    EXPECT_EQ(GmCtlSkListGroupCodeOf(GM_CTL_SKILL_LIST_SORT_PROFESSION, skill, 0), prof);
+}
+
+TEST(GmCtlSkList, TheFirstGroupIsSelectedAndRegroupingKeepsTheSelection) {
+    ListKit kit;
+    g_fakeUiPrefs.values[GM_CTL_SKILL_LIST_PREF_SORT] = GM_CTL_SKILL_LIST_SORT_ELITE;
+    kit.Open();
+    const uint32_t elite = FindSkill([](const ConstSkill& r) { return (r.flags & SKILLFLAG_ELITE) && r.recharge; });
+    const uint32_t normal = FindSkill([](const ConstSkill& r) { return !(r.flags & SKILLFLAG_ELITE) && !r.recharge; });
+    ASSERT_LT(elite, SKILLS);
+    ASSERT_LT(normal, SKILLS);
+    kit.Add(normal);
+    kit.Add(elite);
+    uint32_t code = 99;
+    ASSERT_TRUE(CtlFrameListGetSelection(kit.Page(), &code));
+    EXPECT_EQ(code, 1u);  // the normal group, made first, with its first entry
+    EXPECT_EQ(kit.Selection().skillId, normal);
+
+    FrameSendMsg(kit.list, GM_CTL_SKILL_LIST_MSG_SELECT, (void*)(uintptr_t)elite, nullptr);
+    EXPECT_EQ(kit.Selection().skillId, elite);
+    const uint32_t eliteGroup = FrameGetChild(kit.Page(), 0);
+    // The method in use again changes nothing; another one regroups and keeps the skill.
+    PrSetValue(GM_CTL_SKILL_LIST_PREF_SORT, GM_CTL_SKILL_LIST_SORT_ELITE);
+    EXPECT_EQ(FrameGetChild(kit.Page(), 0), eliteGroup);
+    PrSetValue(GM_CTL_SKILL_LIST_PREF_SORT, GM_CTL_SKILL_LIST_SORT_RECHARGE);
+    EXPECT_NE(FrameGetChild(kit.Page(), ConstSkillGet(elite)->recharge), 0u);
+    EXPECT_EQ(kit.Selection().skillId, elite);
+    uint32_t copies = 0;
+    FrameSendMsg(kit.list, GM_CTL_SKILL_LIST_MSG_GET_COPY_COUNT, (void*)(uintptr_t)normal, &copies);
+    EXPECT_EQ(copies, 1u);
+}
+
+TEST(GmCtlSkList, TheCardGivesWayBelowSixtyUnits) {
+    ListKit kit;
+    kit.Open();
+    const uint32_t card = FrameGetChild(kit.list, GM_CTL_SKILL_LIST_CHILD_CARD);
+    ASSERT_NE(card, 0u);
+    kit.Size(300.0f, 400.0f);
+    EXPECT_TRUE(FrameIsShown(card));
+    kit.Size(300.0f, 200.0f);
+    EXPECT_FALSE(FrameIsShown(card));
+}
+
+TEST(GmCtlSkList, TheDeckMenuOnlyInASealedDeckMission) {
+    for (bool sealed : {false, true}) {
+        ListKit kit;
+        g_fakeSkList.sealedDeck = sealed;
+        kit.Open(GM_CTL_SKILL_LIST_STYLE_NO_CARD);
+        EXPECT_EQ(FrameGetChild(kit.list, GM_CTL_SKILL_LIST_CHILD_DECK) != 0, sealed);
+        EXPECT_EQ(FrameGetChild(kit.list, GM_CTL_SKILL_LIST_CHILD_CARD), 0u);
+        EXPECT_NE(FrameGetChild(kit.list, GM_CTL_SKILL_LIST_CHILD_SORT), 0u);
+    }
+}
