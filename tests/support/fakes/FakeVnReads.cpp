@@ -59,8 +59,8 @@ void SendDialogChoice(uint32_t id) { CallLogAdd("DialogChoice(" + std::to_string
 
 void SendQuoteRequest(uint32_t service, uint32_t priceList, uint32_t giveCount, const uint32_t* give,
                       uint32_t wantCount, const uint32_t* want) {
-    CallLogAdd("QuoteRequest(" + std::to_string(service) + "," + std::to_string(priceList) + ",give:" +
-               Ids(giveCount, give) + ",want:" + Ids(wantCount, want) + ")");
+    CallLogAdd("QuoteRequest(" + std::to_string(service) + "," + std::to_string(priceList) +
+               ",give:" + Ids(giveCount, give) + ",want:" + Ids(wantCount, want) + ")");
 }
 
 void SendQuoteCancel(uint32_t service) { CallLogAdd("QuoteCancel(" + std::to_string(service) + ")"); }

@@ -63,9 +63,8 @@ uint32_t VnElementImage(uint32_t element) {
 bool VnCollectGive(const uint32_t* stacks, uint32_t stackCount, uint32_t needed, uint32_t* ids, uint32_t* amounts,
                    uint32_t* count) {
     std::vector<uint32_t> order(stacks, stacks + stackCount);
-    std::stable_sort(order.begin(), order.end(), [](uint32_t a, uint32_t b) {
-        return IVnReads::ReadQuantity(a) < IVnReads::ReadQuantity(b);
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [](uint32_t a, uint32_t b) { return IVnReads::ReadQuantity(a) < IVnReads::ReadQuantity(b); });
     *count = 0;
     for (uint32_t id : order) {
         if (!needed) break;

@@ -38,63 +38,64 @@ public:
 
     static void ClassMsg(const FrameMsgHdr* hdr, void* p1, void*) {
         switch (hdr->msgId) {
-        case FRAME_MSG_CLASS_CREATE: *((FrameClassCreateMsg*)p1)->baseProc = CtlBtnProc; return;
-        case FRAME_MSG_CLASS_LOAD:
-            ASSERT_TEXT(!s_background, "!s_background");
-            s_background = UiArtCreateImageList(0, 7, ART_BACKGROUND, {32, 32}, {256, 128}, BACKGROUND_IMAGES);
-            s_check = UiArtCreateImageList(0, 7, ART_CHECK, {32, 32}, {32, 32}, 1);
-            s_highlight = UiArtCreateImageList(HIGHLIGHT_LIST_FLAGS, 7, ART_HIGHLIGHT, {32, 32}, {32, 32}, 1);
-            return;
-        case FRAME_MSG_CLASS_UNLOAD:
-            UiArtReleaseImageList(&s_background);
-            UiArtReleaseImageList(&s_check);
-            UiArtReleaseImageList(&s_highlight);
-            return;
-        default: return;
+            case FRAME_MSG_CLASS_CREATE: *((FrameClassCreateMsg*)p1)->baseProc = CtlBtnProc; return;
+            case FRAME_MSG_CLASS_LOAD:
+                ASSERT_TEXT(!s_background, "!s_background");
+                s_background = UiArtCreateImageList(0, 7, ART_BACKGROUND, {32, 32}, {256, 128}, BACKGROUND_IMAGES);
+                s_check = UiArtCreateImageList(0, 7, ART_CHECK, {32, 32}, {32, 32}, 1);
+                s_highlight = UiArtCreateImageList(HIGHLIGHT_LIST_FLAGS, 7, ART_HIGHLIGHT, {32, 32}, {32, 32}, 1);
+                return;
+            case FRAME_MSG_CLASS_UNLOAD:
+                UiArtReleaseImageList(&s_background);
+                UiArtReleaseImageList(&s_check);
+                UiArtReleaseImageList(&s_highlight);
+                return;
+            default: return;
         }
     }
 
     void Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
         switch (hdr->msgId) {
-        case FRAME_MSG_CREATE: {
-            const MathVec2 offset = {1.0f, 1.0f};
-            FrameSetTipPlacement(m_frameId, TIP_PLACEMENT, FRAME_TIP_ALIGN_DEFAULT, &offset);
-            break;
-        }
-        case VN_PROFESSION_BUTTON_MSG_GET:
-            ASSERT_TEXT(p2, "profession");
-            *(uint32_t*)p2 = m_profession;
-            return;
-        case VN_PROFESSION_BUTTON_MSG_SET: {
-            const uint32_t profession = (uint32_t)(uintptr_t)p1;
-            ASSERT_TEXT(profession <= VN_PROFESSION_NONE, "No valid case for switch variable 'm_profession'");
-            m_profession = profession;
-            const char16_t* name = TextCode(ConstCharGetProfessionName(profession < CHAR_PROFESSIONS ? profession : 0));
-            FrameSetTip(m_frameId, 0, UiTipProc, name, StrBytes(name));
-            FrameInvalidate(m_frameId);
-            return;
-        }
-        case CTL_BTN_MSG_GET_METRICS:
-            ASSERT_TEXT(p2, "metrics");
-            *(CtlBtnMetrics*)p2 = {SIZE, SIZE, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-            return;
-        case FRAME_MSG_GET_INSETS: {
-            float* insets = (float*)p2;
-            insets[0] = insets[1] = insets[2] = insets[3] = 0.0f;
-            return;
-        }
-        case FRAME_MSG_CONTENT_REQUEST: {
-            const FrameContentRequestMsg* request = (const FrameContentRequestMsg*)p1;
-            if (request->kind != 0) return;
-            const uint32_t image = VnProfessionButtonImage(m_profession, Ask(m_frameId, CTL_BTN_MSG_GET_PUSHED));
-            FrameContentAddImage(m_frameId, &request->rect, s_background, image, request->layer, request->outModel);
-            if (Ask(m_frameId, CTL_BTN_MSG_GET_CHECKED))
-                FrameContentAddImage(m_frameId, &request->rect, s_check, 0, request->layer, nullptr);
-            if (FrameHasMouseFocus(m_frameId))
-                FrameContentAddImage(m_frameId, &request->rect, s_highlight, 0, request->layer, nullptr);
-            return;
-        }
-        default: break;
+            case FRAME_MSG_CREATE: {
+                const MathVec2 offset = {1.0f, 1.0f};
+                FrameSetTipPlacement(m_frameId, TIP_PLACEMENT, FRAME_TIP_ALIGN_DEFAULT, &offset);
+                break;
+            }
+            case VN_PROFESSION_BUTTON_MSG_GET:
+                ASSERT_TEXT(p2, "profession");
+                *(uint32_t*)p2 = m_profession;
+                return;
+            case VN_PROFESSION_BUTTON_MSG_SET: {
+                const uint32_t profession = (uint32_t)(uintptr_t)p1;
+                ASSERT_TEXT(profession <= VN_PROFESSION_NONE, "No valid case for switch variable 'm_profession'");
+                m_profession = profession;
+                const char16_t* name =
+                    TextCode(ConstCharGetProfessionName(profession < CHAR_PROFESSIONS ? profession : 0));
+                FrameSetTip(m_frameId, 0, UiTipProc, name, StrBytes(name));
+                FrameInvalidate(m_frameId);
+                return;
+            }
+            case CTL_BTN_MSG_GET_METRICS:
+                ASSERT_TEXT(p2, "metrics");
+                *(CtlBtnMetrics*)p2 = {SIZE, SIZE, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+                return;
+            case FRAME_MSG_GET_INSETS: {
+                float* insets = (float*)p2;
+                insets[0] = insets[1] = insets[2] = insets[3] = 0.0f;
+                return;
+            }
+            case FRAME_MSG_CONTENT_REQUEST: {
+                const FrameContentRequestMsg* request = (const FrameContentRequestMsg*)p1;
+                if (request->kind != 0) return;
+                const uint32_t image = VnProfessionButtonImage(m_profession, Ask(m_frameId, CTL_BTN_MSG_GET_PUSHED));
+                FrameContentAddImage(m_frameId, &request->rect, s_background, image, request->layer, request->outModel);
+                if (Ask(m_frameId, CTL_BTN_MSG_GET_CHECKED))
+                    FrameContentAddImage(m_frameId, &request->rect, s_check, 0, request->layer, nullptr);
+                if (FrameHasMouseFocus(m_frameId))
+                    FrameContentAddImage(m_frameId, &request->rect, s_highlight, 0, request->layer, nullptr);
+                return;
+            }
+            default: break;
         }
         FrameDefProc(hdr, p1, p2);
     }

@@ -39,7 +39,8 @@ bool CVnQuote::TakeQuote(uint32_t itemId, uint32_t price) {
 
 bool CVnQuote::Trade() {
     if (m_state != HAVE_QUOTE || !m_item) return false;
-    if (m_service == CHAR_TRANSACTION_TRADE_BUY) IVnReads::SendTransaction(m_service, m_price, 0, nullptr, 0, 1, &m_item);
+    if (m_service == CHAR_TRANSACTION_TRADE_BUY)
+        IVnReads::SendTransaction(m_service, m_price, 0, nullptr, 0, 1, &m_item);
     else IVnReads::SendTransaction(m_service, 0, 1, &m_item, m_price, 0, nullptr);
     m_state = TRADING;
     return true;

@@ -32,7 +32,9 @@ public:
     uint32_t Item() const { return m_item; }
     uint32_t Price() const { return m_price; }
 
-    void Created() { if (m_state == CREATING) m_state = IDLE; }
+    void Created() {
+        if (m_state == CREATING) m_state = IDLE;
+    }
     // Asks the price of one item (wanted on the buy page, given on the sell page); idle only.
     bool Request(uint32_t itemId);
     // A quote from the server: taken only while awaited, for the item asked about.

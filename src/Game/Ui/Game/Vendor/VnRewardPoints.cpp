@@ -21,52 +21,52 @@ public:
 
     void Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
         switch (hdr->msgId) {
-        case FRAME_MSG_CREATE:
-            FrameCreate(m_frameId, TEXT_STYLE, REWARD_POINTS_CHILD_TEXT, CtlTextProc, nullptr, nullptr);
-            if (ShowsPoints()) m_value = IVnReads::ReadUnlockPoints();
-            Rewrite();
-            FrameSubscribeMsg(m_frameId, UI_MSG_CHAR_STAT_CHANGED);
-            break;
-        case REWARD_POINTS_MSG_CAN_AFFORD:
-            ASSERT_TEXT(!ShowsPoints(), "!FrameTestStyles(m_frameId, REWARD_POINTS_STYLE_SHOW_POINTS_AVAIL)");
-            ASSERT_TEXT(p2, "canBeAfforded");
-            *(uint32_t*)p2 = Payable() ? 1 : 0;
-            return;
-        case REWARD_POINTS_MSG_SET_PRICE:
-            ASSERT_TEXT(!ShowsPoints(), "!FrameTestStyles(m_frameId, REWARD_POINTS_STYLE_SHOW_POINTS_AVAIL)");
-            if ((uint32_t)(uintptr_t)p1 != m_value) {
-                m_value = (uint32_t)(uintptr_t)p1;
-                WriteText();
-            }
-            WriteColor();
-            return;
-        case REWARD_POINTS_MSG_SET_KIND: {
-            ASSERT_TEXT(!ShowsPoints(), "!FrameTestStyles(m_frameId, REWARD_POINTS_STYLE_SHOW_POINTS_AVAIL)");
-            const uint32_t kind = (uint32_t)(uintptr_t)p1;
-            ASSERT_TEXT(kind < REWARD_POINTS_KINDS, "kind < REWARD_POINTS_KINDS");
-            if (kind != m_kind) {
-                m_kind = kind;
-                WriteText();
-            }
-            WriteColor();
-            return;
-        }
-        case UI_MSG_CHAR_STAT_CHANGED:
-            if ((uint32_t)(uintptr_t)p1 != IVnReads::VN_STAT_UNLOCK_POINTS) return;
-            if (ShowsPoints()) {
-                m_value = IVnReads::ReadUnlockPoints();
-                WriteText();
-            }
-            WriteColor();
-            return;
-        case FRAME_MSG_MEASURE:
-            if (const FrameMeasureMsg* m = (const FrameMeasureMsg*)p1; m && m->result) {
-                const MathVec2 max = {m->availW, m->availH};
-                FrameGetDesiredSize(m->result, FrameGetChild(m_frameId, REWARD_POINTS_CHILD_TEXT), &max);
+            case FRAME_MSG_CREATE:
+                FrameCreate(m_frameId, TEXT_STYLE, REWARD_POINTS_CHILD_TEXT, CtlTextProc, nullptr, nullptr);
+                if (ShowsPoints()) m_value = IVnReads::ReadUnlockPoints();
+                Rewrite();
+                FrameSubscribeMsg(m_frameId, UI_MSG_CHAR_STAT_CHANGED);
+                break;
+            case REWARD_POINTS_MSG_CAN_AFFORD:
+                ASSERT_TEXT(!ShowsPoints(), "!FrameTestStyles(m_frameId, REWARD_POINTS_STYLE_SHOW_POINTS_AVAIL)");
+                ASSERT_TEXT(p2, "canBeAfforded");
+                *(uint32_t*)p2 = Payable() ? 1 : 0;
+                return;
+            case REWARD_POINTS_MSG_SET_PRICE:
+                ASSERT_TEXT(!ShowsPoints(), "!FrameTestStyles(m_frameId, REWARD_POINTS_STYLE_SHOW_POINTS_AVAIL)");
+                if ((uint32_t)(uintptr_t)p1 != m_value) {
+                    m_value = (uint32_t)(uintptr_t)p1;
+                    WriteText();
+                }
+                WriteColor();
+                return;
+            case REWARD_POINTS_MSG_SET_KIND: {
+                ASSERT_TEXT(!ShowsPoints(), "!FrameTestStyles(m_frameId, REWARD_POINTS_STYLE_SHOW_POINTS_AVAIL)");
+                const uint32_t kind = (uint32_t)(uintptr_t)p1;
+                ASSERT_TEXT(kind < REWARD_POINTS_KINDS, "kind < REWARD_POINTS_KINDS");
+                if (kind != m_kind) {
+                    m_kind = kind;
+                    WriteText();
+                }
+                WriteColor();
                 return;
             }
-            break;
-        default: break;
+            case UI_MSG_CHAR_STAT_CHANGED:
+                if ((uint32_t)(uintptr_t)p1 != IVnReads::VN_STAT_UNLOCK_POINTS) return;
+                if (ShowsPoints()) {
+                    m_value = IVnReads::ReadUnlockPoints();
+                    WriteText();
+                }
+                WriteColor();
+                return;
+            case FRAME_MSG_MEASURE:
+                if (const FrameMeasureMsg* m = (const FrameMeasureMsg*)p1; m && m->result) {
+                    const MathVec2 max = {m->availW, m->availH};
+                    FrameGetDesiredSize(m->result, FrameGetChild(m_frameId, REWARD_POINTS_CHILD_TEXT), &max);
+                    return;
+                }
+                break;
+            default: break;
         }
         FrameDefProc(hdr, p1, p2);
     }
@@ -83,8 +83,7 @@ private:
         const uint32_t text = FrameGetChild(m_frameId, REWARD_POINTS_CHILD_TEXT);
         if (ShowsPoints())
             CtlTextSetCodedText(text, TextCodeFormat(TEXT_POINTS_AVAIL, TEXT_PARAM_NUM1, m_value, TEXT_PARAM_END));
-        else if (m_kind == REWARD_POINTS_KIND_NONE)
-            CtlTextSetCodedText(text, TextCode(TEXT_NONE));
+        else if (m_kind == REWARD_POINTS_KIND_NONE) CtlTextSetCodedText(text, TextCode(TEXT_NONE));
         else
             CtlTextSetCodedText(text, TextCodeFormat(m_kind < 2 ? TEXT_ITEM_PRICE : TEXT_SKILL_PRICE, TEXT_PARAM_NUM1,
                                                      m_value, TEXT_PARAM_END));
@@ -93,7 +92,8 @@ private:
         bool payable = true;
         if (FrameTestStyles(m_frameId, REWARD_POINTS_STYLE_COLORED)) payable = ShowsPoints() ? m_value != 0 : Payable();
         const uint32_t color = payable ? REWARD_POINTS_COLOR_PAYABLE : REWARD_POINTS_COLOR_SHORT;
-        FrameSendMsg(FrameGetChild(m_frameId, REWARD_POINTS_CHILD_TEXT), CTL_TEXT_MSG_SET_COLOR, (void*)&color, nullptr);
+        FrameSendMsg(FrameGetChild(m_frameId, REWARD_POINTS_CHILD_TEXT), CTL_TEXT_MSG_SET_COLOR, (void*)&color,
+                     nullptr);
     }
 
     uint32_t m_frameId;

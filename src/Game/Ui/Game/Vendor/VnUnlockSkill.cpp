@@ -47,28 +47,28 @@ public:
 
     void Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
         switch (hdr->msgId) {
-        case FRAME_MSG_CREATE: Create(); break;
-        case FRAME_MSG_NOTIFY:
-            if (p1) OnNotify(*(const FrameNotifyMsg*)p1);
-            return;
-        case UI_MSG_CHAR_STAT_CHANGED:
-            if ((uint32_t)(uintptr_t)p1 == IVnReads::VN_STAT_UNLOCK_POINTS) RefreshUnlock();
-            return;
-        case UI_MSG_VENDOR_SKILL_LISTS: OnLists((const CharCliNoteValueLists*)p1); return;
-        case UI_MSG_VENDOR_SKILL_UNLOCKED:
-            if (p1) OnUnlocked(*(const uint32_t*)p1);
-            return;
-        case UI_MSG_VENDOR_TRANSACTION_FAILED:
-            if (!VnTakeResult(p1, CHAR_TRANSACTION_UNLOCK_SKILL, &m_transactionPending)) return;
-            VnShowTransactionError(m_frameId, VN_UNLOCK_CHILD_ERROR, p1);
-            RefreshUnlock();
-            return;
-        case UI_MSG_VENDOR_TRANSACTION_DONE:
-            if (!VnTakeResult(p1, CHAR_TRANSACTION_UNLOCK_SKILL, &m_transactionPending)) return;
-            IVnReads::PlayDoneSound();
-            RefreshUnlock();
-            return;
-        default: break;
+            case FRAME_MSG_CREATE: Create(); break;
+            case FRAME_MSG_NOTIFY:
+                if (p1) OnNotify(*(const FrameNotifyMsg*)p1);
+                return;
+            case UI_MSG_CHAR_STAT_CHANGED:
+                if ((uint32_t)(uintptr_t)p1 == IVnReads::VN_STAT_UNLOCK_POINTS) RefreshUnlock();
+                return;
+            case UI_MSG_VENDOR_SKILL_LISTS: OnLists((const CharCliNoteValueLists*)p1); return;
+            case UI_MSG_VENDOR_SKILL_UNLOCKED:
+                if (p1) OnUnlocked(*(const uint32_t*)p1);
+                return;
+            case UI_MSG_VENDOR_TRANSACTION_FAILED:
+                if (!VnTakeResult(p1, CHAR_TRANSACTION_UNLOCK_SKILL, &m_transactionPending)) return;
+                VnShowTransactionError(m_frameId, VN_UNLOCK_CHILD_ERROR, p1);
+                RefreshUnlock();
+                return;
+            case UI_MSG_VENDOR_TRANSACTION_DONE:
+                if (!VnTakeResult(p1, CHAR_TRANSACTION_UNLOCK_SKILL, &m_transactionPending)) return;
+                IVnReads::PlayDoneSound();
+                RefreshUnlock();
+                return;
+            default: break;
         }
         FrameDefProc(hdr, p1, p2);
     }
@@ -78,14 +78,16 @@ private:
     uint32_t List() const { return Child(VN_UNLOCK_CHILD_LIST); }
 
     void Create() {
-        FrameCreate(m_frameId, BUTTON_STYLE, VN_UNLOCK_CHILD_UNLOCK, UiCtlBtnProc, (void*)TextCode(TEXT_UNLOCK), nullptr);
+        FrameCreate(m_frameId, BUTTON_STYLE, VN_UNLOCK_CHILD_UNLOCK, UiCtlBtnProc, (void*)TextCode(TEXT_UNLOCK),
+                    nullptr);
         FrameCreate(m_frameId, BUTTON_STYLE, VN_UNLOCK_CHILD_LEAVE, UiCtlBtnProc, (void*)TextCode(TEXT_LEAVE), nullptr);
         const uint32_t list = FrameCreate(m_frameId, LIST_STYLE, VN_UNLOCK_CHILD_LIST,
                                           s_skillListProc ? s_skillListProc : NoListProc, nullptr, nullptr);
         FrameSendMsg(list, VN_SKILL_LIST_MSG_SET_USER, (void*)(uintptr_t)IVnReads::ReadControlledAgent(), nullptr);
         FrameSendMsg(list, VN_SKILL_LIST_MSG_SET_PREF_TYPE, (void*)(uintptr_t)LIST_DISPLAY_MODE, nullptr);
         FrameCreate(m_frameId, POINTS_STYLE, VN_UNLOCK_CHILD_POINTS, VnRewardPointsProc, nullptr, nullptr);
-        const uint32_t price = FrameCreate(m_frameId, PRICE_STYLE, VN_UNLOCK_CHILD_PRICE, VnRewardPointsProc, nullptr, nullptr);
+        const uint32_t price =
+            FrameCreate(m_frameId, PRICE_STYLE, VN_UNLOCK_CHILD_PRICE, VnRewardPointsProc, nullptr, nullptr);
         FrameShow(price, false);
         FrameCreate(m_frameId, HELP_STYLE, VN_UNLOCK_CHILD_HELP, CtlTextMlProc, (void*)TextCode(TEXT_HELP), nullptr);
         for (uint32_t code = VN_UNLOCK_CHILD_PROFESSION_LAST + 1; code-- > VN_UNLOCK_CHILD_PROFESSION_FIRST;) {

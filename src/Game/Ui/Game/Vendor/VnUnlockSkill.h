@@ -40,13 +40,13 @@ enum : uint32_t {
     VN_SKILL_LIST_MSG_GET_COPY_COUNT = 90,  // skill id, uint32_t* out
     VN_SKILL_LIST_MSG_SET_USER = 92,        // agent id
     VN_SKILL_LIST_MSG_SET_PREF_TYPE = 94,
-    VN_SKILL_LIST_MSG_SET_HEADER = 95,      // coded text
+    VN_SKILL_LIST_MSG_SET_HEADER = 95,  // coded text
 };
 constexpr uint32_t VN_SKILL_LIST_NOTIFY_SELECTED = 9;  // p1 -> VnSkillEntry
 constexpr uint32_t VN_SKILL_ENTRY_UNLOCKED = 5, VN_SKILL_ENTRY_LOCKED = 0;
 
 // The server's skill lists and the unlock report.
-constexpr uint32_t UI_MSG_VENDOR_SKILL_LISTS = 0x100000ba;  // CharCliNoteValueLists: kind, unlocked, locked
+constexpr uint32_t UI_MSG_VENDOR_SKILL_LISTS = 0x100000ba;     // CharCliNoteValueLists: kind, unlocked, locked
 constexpr uint32_t UI_MSG_VENDOR_SKILL_UNLOCKED = 0x100000c3;  // {skill id}
 
 // The skill a listed id shows as, and the one an unlock of a shown skill asks for.

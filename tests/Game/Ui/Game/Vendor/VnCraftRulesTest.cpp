@@ -68,14 +68,14 @@ TEST_F(VnCraftRulesTest, MaximumByGoldPointsMaterialsAndFlags) {
     struct Case {
         uint32_t m, gold, skillPoints, formulaPoints, flags, max;
     } cases[] = {
-        {1, 100000, 0, 0, 0, 10},                       // the cap of a plain item
+        {1, 100000, 0, 0, 0, 10},                             // the cap of a plain item
         {1, 100000, 0, 0, VN_CRAFT_ITEM_FLAG_STACKING, 131},  // materials: 263 / 2
         {1, 550, 0, 0, VN_CRAFT_ITEM_FLAG_STACKING, 5},       // gold
         {1, 100000, 7, 3, VN_CRAFT_ITEM_FLAG_STACKING, 2},    // skill points
         {1, 100000, 0, 0, VN_CRAFT_ITEM_FLAG_SINGLE | VN_CRAFT_ITEM_FLAG_STACKING, 1},
-        {1, 99, 0, 0, VN_CRAFT_ITEM_FLAG_SINGLE, 0},          // single, but not even one
-        {0, 100000, 0, 0, 0, 0},                              // no formula quantity: nothing
-        {200, 100000, 0, 0, 0, 0},                            // 400 a craft
+        {1, 99, 0, 0, VN_CRAFT_ITEM_FLAG_SINGLE, 0},  // single, but not even one
+        {0, 100000, 0, 0, 0, 0},                      // no formula quantity: nothing
+        {200, 100000, 0, 0, 0, 0},                    // 400 a craft
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.m) + "/" + std::to_string(c.gold) + "/" + std::to_string(c.flags));

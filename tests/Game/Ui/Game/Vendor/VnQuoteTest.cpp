@@ -26,7 +26,7 @@ TEST_F(VnQuoteTest, BuyRequestQuoteBuy) {
     q.Created();
     ASSERT_TRUE(q.Request(5));
     EXPECT_EQ(Sent(), "QuoteRequest(12,0,give:[],want:[5])\n");
-    EXPECT_FALSE(q.Request(6));  // one at a time
+    EXPECT_FALSE(q.Request(6));        // one at a time
     EXPECT_FALSE(q.TakeQuote(6, 10));  // a quote for another item is ignored
     EXPECT_EQ(q.GetState(), CVnQuote::REQUESTING);
     ASSERT_TRUE(q.TakeQuote(5, 700));

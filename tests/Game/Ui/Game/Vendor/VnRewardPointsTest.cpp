@@ -31,8 +31,8 @@ TEST(VnRewardPoints, PayableRule) {
         bool payable;
     } cases[] = {
         {2, 1000, 1000, true},  // equal is enough
-        {2, 1000, 999, false},  {0, 0, 0, true},  {3, 3000, 5000, true},
-        {4, 0, 5000, false},    // nothing to price is never payable
+        {2, 1000, 999, false}, {0, 0, 0, true},
+        {3, 3000, 5000, true}, {4, 0, 5000, false},  // nothing to price is never payable
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + "/" + std::to_string(c.price));

@@ -27,26 +27,26 @@ StandInList* s_list = nullptr;
 
 void StandInListProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
-    case VN_SKILL_LIST_MSG_CLEAR:
-        s_list->entries.clear();
-        s_list->selection = {};
-        return;
-    case VN_SKILL_LIST_MSG_ADD: s_list->entries.push_back(*(const VnSkillEntry*)p1); return;
-    case VN_SKILL_LIST_MSG_REMOVE: {
-        const uint32_t skill = ((const VnSkillEntry*)p1)->skillId;
-        auto& e = s_list->entries;
-        auto it = std::find_if(e.begin(), e.end(), [&](const VnSkillEntry& x) { return x.skillId == skill; });
-        if (it != e.end()) e.erase(it);
-        return;
-    }
-    case VN_SKILL_LIST_MSG_GET_SELECTION: *(VnSkillEntry*)p2 = s_list->selection; return;
-    case VN_SKILL_LIST_MSG_GET_COPY_COUNT:
-        *(uint32_t*)p2 = (uint32_t)std::count_if(s_list->entries.begin(), s_list->entries.end(), [&](const VnSkillEntry& x) {
-            return x.skillId == (uint32_t)(uintptr_t)p1;
-        });
-        return;
-    case VN_SKILL_LIST_MSG_SET_HEADER: ++s_list->header; return;
-    default: break;
+        case VN_SKILL_LIST_MSG_CLEAR:
+            s_list->entries.clear();
+            s_list->selection = {};
+            return;
+        case VN_SKILL_LIST_MSG_ADD: s_list->entries.push_back(*(const VnSkillEntry*)p1); return;
+        case VN_SKILL_LIST_MSG_REMOVE: {
+            const uint32_t skill = ((const VnSkillEntry*)p1)->skillId;
+            auto& e = s_list->entries;
+            auto it = std::find_if(e.begin(), e.end(), [&](const VnSkillEntry& x) { return x.skillId == skill; });
+            if (it != e.end()) e.erase(it);
+            return;
+        }
+        case VN_SKILL_LIST_MSG_GET_SELECTION: *(VnSkillEntry*)p2 = s_list->selection; return;
+        case VN_SKILL_LIST_MSG_GET_COPY_COUNT:
+            *(uint32_t*)p2 =
+                (uint32_t)std::count_if(s_list->entries.begin(), s_list->entries.end(),
+                                        [&](const VnSkillEntry& x) { return x.skillId == (uint32_t)(uintptr_t)p1; });
+            return;
+        case VN_SKILL_LIST_MSG_SET_HEADER: ++s_list->header; return;
+        default: break;
     }
     FrameDefProc(hdr, p1, p2);
 }
@@ -81,8 +81,10 @@ protected:
         m_list.selection = {skill, flags};
         FrameNotifyParent(Child(VN_UNLOCK_CHILD_LIST), VN_SKILL_LIST_NOTIFY_SELECTED, &m_list.selection, nullptr);
     }
-    void Lists(std::vector<uint32_t> unlocked, std::vector<uint32_t> locked, uint32_t kind = CHAR_TRANSACTION_UNLOCK_SKILL) {
-        CharCliNoteValueLists note = {kind, {(uint32_t)unlocked.size(), unlocked.data(), (uint32_t)locked.size(), locked.data()}};
+    void Lists(std::vector<uint32_t> unlocked, std::vector<uint32_t> locked,
+               uint32_t kind = CHAR_TRANSACTION_UNLOCK_SKILL) {
+        CharCliNoteValueLists note = {
+            kind, {(uint32_t)unlocked.size(), unlocked.data(), (uint32_t)locked.size(), locked.data()}};
         FrameBroadcastMsg(UI_MSG_VENDOR_SKILL_LISTS, &note, nullptr);
     }
     bool CanUnlock() const { return FrameIsEnabled(Child(VN_UNLOCK_CHILD_UNLOCK)); }
@@ -119,7 +121,7 @@ TEST_F(VnUnlockSkillTest, ThePlayersProfessionStartsCheckedAndAChoiceAsksTheServ
     EXPECT_EQ(m_list.header, 1u);
     FrameSendMsg(Child(11), CTL_BTN_MSG_SET_CHECKED, (void*)1, nullptr);
     FrameNotifyParent(Child(11), CTL_BTN_NOTIFY_CHECKED, nullptr, nullptr);  // profession 4
-    EXPECT_EQ(CallLogText(CallLogTake()), "DialogChoice(268697600)\n");   // 0x10000000 | 4 << 16
+    EXPECT_EQ(CallLogText(CallLogTake()), "DialogChoice(268697600)\n");      // 0x10000000 | 4 << 16
     EXPECT_EQ(m_list.header, 2u);
 }
 
