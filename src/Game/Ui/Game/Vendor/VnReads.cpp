@@ -1,0 +1,68 @@
+// The vendor pages' reads of the character and item clients, and their requests.
+#include "Game/Ui/Game/Vendor/VnReads.h"
+
+#include "Base/Rtl/Log.h"
+#include "Game/Char/Cli/CharCli.h"
+#include "Game/Char/Cli/CharCliAction.h"
+#include "Game/Item/Cli/ItemCli.h"
+#include "Game/Item/ItemData.h"
+#include "Game/Ui/Controls/UiArt.h"
+#include "Game/Ui/Ui.h"
+
+namespace {
+
+constexpr uint32_t ITEM_TYPE_MATERIAL = 11;
+constexpr uint32_t ITEM_FLAG_4 = 0x4;
+constexpr uint32_t SOUND_DONE = 144759;
+
+}  // namespace
+
+namespace IVnReads {
+
+uint32_t ReadUnlockPoints() { return CharCliStatGet(VN_STAT_UNLOCK_POINTS); }
+
+uint32_t ReadControlledAgent() { return CharCliAgentGetControlled(); }
+
+uint32_t ReadPrimaryProfession() {
+    const uint32_t agent = CharCliAgentGetControlled();
+    return agent ? CharCliAgentGetPrimaryProfession(agent) : 0;
+}
+
+bool ReadMaterialElement(uint32_t itemId, uint32_t* element) {
+    const ItemCliData* data = ItemCliGetData(itemId);
+    if (!data || data->type != ITEM_TYPE_MATERIAL) return false;
+    *element = ItemCliGetModifier592(itemId);
+    return true;
+}
+
+uint32_t ReadQuantity(uint32_t itemId) { return ItemCliGetQuantity(itemId); }
+
+bool ReadFlagged4(uint32_t itemId) {
+    const ItemCliData* data = ItemCliGetData(itemId);
+    return data && (data->flags & ITEM_FLAG_4);
+}
+
+uint32_t ReadCarriedItems(uint32_t max, uint32_t* ids) {
+    if (!ItemCliHasOwnInventory()) return 0;
+    uint32_t count = 0;
+    ItemCliInventoryGetItems(ItemCliGetInventoryOwner(), max, ids, &count);
+    return count;
+}
+
+void SendDialogChoice(uint32_t id) { CharCliSendDialogChoice(id); }
+
+void SendQuoteRequest(uint32_t service, uint32_t priceList, uint32_t giveCount, const uint32_t* give,
+                      uint32_t wantCount, const uint32_t* want) {
+    CharCliSendMessage4c(service, priceList, 0, giveCount, give, 0, wantCount, want);
+}
+
+void SendQuoteCancel(uint32_t service) { CharCliSendMessage4b(service); }
+
+void SendTransaction(uint32_t service, uint32_t giveGold, uint32_t giveCount, const uint32_t* give, uint32_t recvGold,
+                     uint32_t recvCount, const uint32_t* recv) {
+    CharCliSendItemOffer(service, giveGold, giveCount, give, nullptr, recvGold, recvCount, recv);
+}
+
+void PlayDoneSound() { UiPlaySound(UiArtPath(SOUND_DONE).path, false); }
+
+}  // namespace IVnReads

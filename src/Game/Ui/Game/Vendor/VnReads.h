@@ -1,0 +1,36 @@
+// What the vendor pages read of the character and item clients below them, and the requests
+// they send through them. The page logic goes through these alone, so that it can be driven
+// with knobs in place of the clients (VnReads.cpp is the real one). Interactive thread only.
+#pragma once
+
+#include <cstdint>
+
+namespace IVnReads {
+
+// Character stat 11: the points the player may spend on unlocks.
+constexpr uint32_t VN_STAT_UNLOCK_POINTS = 11;
+uint32_t ReadUnlockPoints();
+// The controlled character's agent (0: none) and primary profession (0 without one).
+uint32_t ReadControlledAgent();
+uint32_t ReadPrimaryProfession();
+
+// A crafting material's element (its modifier 592), false for an item that is no material.
+bool ReadMaterialElement(uint32_t itemId, uint32_t* element);
+uint32_t ReadQuantity(uint32_t itemId);
+// Whether the item's flag word has bit 2: only such stacks change their quantity in place.
+bool ReadFlagged4(uint32_t itemId);
+// The player's carried items, at most max.
+uint32_t ReadCarriedItems(uint32_t max, uint32_t* ids);
+
+void SendDialogChoice(uint32_t id);
+// A quote request of a trader's service: the given and wanted items, at most 16 of each.
+void SendQuoteRequest(uint32_t service, uint32_t priceList, uint32_t giveCount, const uint32_t* give,
+                      uint32_t wantCount, const uint32_t* want);
+void SendQuoteCancel(uint32_t service);
+// A trade with an NPC: gold and whole items given, gold and items received.
+void SendTransaction(uint32_t service, uint32_t giveGold, uint32_t giveCount, const uint32_t* give, uint32_t recvGold,
+                     uint32_t recvCount, const uint32_t* recv);
+// The sound of a finished purchase.
+void PlayDoneSound();
+
+}  // namespace IVnReads

@@ -1,0 +1,76 @@
+// The vendor pages' reads as knobs and their requests as calls (FakeVnReads.h).
+#include "support/fakes/FakeVnReads.h"
+
+#include <string>
+
+#include "Game/Ui/Game/Vendor/VnReads.h"
+#include "support/CallLog.h"
+
+FakeVnKnobs g_fakeVn;
+
+void FakeVnReset() { g_fakeVn = {}; }
+
+namespace {
+
+std::string Ids(uint32_t count, const uint32_t* ids) {
+    std::string s = "[";
+    for (uint32_t i = 0; i < count; ++i) s += (i ? "," : "") + std::to_string(ids[i]);
+    return s + "]";
+}
+
+const FakeVnItem* Item(uint32_t itemId) {
+    auto it = g_fakeVn.items.find(itemId);
+    return it == g_fakeVn.items.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+namespace IVnReads {
+
+uint32_t ReadUnlockPoints() { return g_fakeVn.points; }
+uint32_t ReadControlledAgent() { return g_fakeVn.agent; }
+uint32_t ReadPrimaryProfession() { return g_fakeVn.profession; }
+
+bool ReadMaterialElement(uint32_t itemId, uint32_t* element) {
+    const FakeVnItem* item = Item(itemId);
+    if (!item || !item->material) return false;
+    *element = item->element;
+    return true;
+}
+
+uint32_t ReadQuantity(uint32_t itemId) {
+    const FakeVnItem* item = Item(itemId);
+    return item ? item->quantity : 0;
+}
+
+bool ReadFlagged4(uint32_t itemId) {
+    const FakeVnItem* item = Item(itemId);
+    return item && item->flagged4;
+}
+
+uint32_t ReadCarriedItems(uint32_t max, uint32_t* ids) {
+    uint32_t n = 0;
+    for (uint32_t id : g_fakeVn.carried)
+        if (n < max) ids[n++] = id;
+    return n;
+}
+
+void SendDialogChoice(uint32_t id) { CallLogAdd("DialogChoice(" + std::to_string(id) + ")"); }
+
+void SendQuoteRequest(uint32_t service, uint32_t priceList, uint32_t giveCount, const uint32_t* give,
+                      uint32_t wantCount, const uint32_t* want) {
+    CallLogAdd("QuoteRequest(" + std::to_string(service) + "," + std::to_string(priceList) +
+               ",give:" + Ids(giveCount, give) + ",want:" + Ids(wantCount, want) + ")");
+}
+
+void SendQuoteCancel(uint32_t service) { CallLogAdd("QuoteCancel(" + std::to_string(service) + ")"); }
+
+void SendTransaction(uint32_t service, uint32_t giveGold, uint32_t giveCount, const uint32_t* give, uint32_t recvGold,
+                     uint32_t recvCount, const uint32_t* recv) {
+    CallLogAdd("Transaction(" + std::to_string(service) + ",gold:" + std::to_string(giveGold) + ",give:" +
+               Ids(giveCount, give) + ",gold:" + std::to_string(recvGold) + ",recv:" + Ids(recvCount, recv) + ")");
+}
+
+void PlayDoneSound() { CallLogAdd("DoneSound"); }
+
+}  // namespace IVnReads

@@ -1,0 +1,27 @@
+// Knobs for what the vendor pages read of the character and item clients
+// (FakeVnReads.cpp, linked in place of the vendor module's VnReads.cpp), and a record of the
+// requests they send: "DialogChoice(id)", "QuoteRequest(service,priceList,give:[..],want:[..])",
+// "QuoteCancel(service)", "Transaction(service,gold:g,give:[..],gold:g,recv:[..])", "DoneSound"
+// in the call log.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+struct FakeVnItem {
+    uint32_t quantity = 1;
+    bool material = false;
+    uint32_t element = 0;
+    bool flagged4 = true;
+};
+
+struct FakeVnKnobs {
+    uint32_t points = 0;      // stat 11
+    uint32_t agent = 0;       // the controlled character
+    uint32_t profession = 0;  // its primary profession
+    std::map<uint32_t, FakeVnItem> items;
+    std::vector<uint32_t> carried;  // ReadCarriedItems, in order
+};
+extern FakeVnKnobs g_fakeVn;
+void FakeVnReset();
