@@ -144,3 +144,15 @@ const char16_t* ConstRegionGetCode(uint32_t index) { return index < CONST_REGION
 const char16_t* ConstRegionGetName(uint32_t index) {
     return index < CONST_REGIONS ? TextCode(s_regionName[index]) : nullptr;
 }
+
+uint32_t ConstStoreGetRegion(uint32_t territory, uint32_t language) {
+    constexpr uint32_t STORE_TERRITORY_REGIONAL = 2;
+    if (territory != STORE_TERRITORY_REGIONAL) return 1;
+    switch (language) {
+        case 2: return 3;  // French
+        case 3: return 5;  // German
+        case 4: return 4;  // Italian
+        case 5: return 6;  // Spanish
+        default: return 2;
+    }
+}

@@ -72,3 +72,7 @@ const char16_t* ConstCountryGetCode(uint32_t index);
 const char16_t* ConstCountryGetName(uint32_t index);
 const char16_t* ConstRegionGetCode(uint32_t index);
 const char16_t* ConstRegionGetName(uint32_t index);
+// The store region of an account territory and a text language: 1 (the one price list)
+// outside territory 2; within it one region per language that has a store of its own
+// (French 3, German 5, Italian 4, Spanish 6) and 2 for every other language.
+uint32_t ConstStoreGetRegion(uint32_t territory, uint32_t language);

@@ -191,6 +191,20 @@ TEST(ConstChar, TextsAndCodes) {
     EXPECT_EQ(FrameTestReadableText(ConstRegionGetName(0)), "40400{}");
 }
 
+TEST(ConstChar, StoreRegionOfTerritoryAndLanguage) {
+    struct RegionCase {
+        uint32_t territory, language, region;
+    };
+    const RegionCase cases[] = {
+        {0, 2, 1}, {1, 3, 1}, {3, 5, 1}, {0xFFFFFFFF, 0, 1},  // one region outside territory 2
+        {2, 0, 2}, {2, 1, 2}, {2, 6, 2}, {2, 10, 2},          // no store of their own
+        {2, 2, 3}, {2, 3, 5}, {2, 4, 4}, {2, 5, 6},
+    };
+    for (const RegionCase& c : cases) {
+        EXPECT_EQ(ConstStoreGetRegion(c.territory, c.language), c.region) << c.territory << "/" << c.language;
+    }
+}
+
 TEST(ConstCharDeathTest, NoMedalAndNoMercenary) {
     EXPECT_DEATH(ConstCharGetMissionMedalName(0), "Assertion: missionMedal != CHAR_MISSION_MEDAL_NONE\n");
     EXPECT_DEATH(ConstCharGetMercenaryHeroId(8), "Assertion: id < 8\n");

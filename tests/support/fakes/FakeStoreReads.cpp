@@ -1,0 +1,7 @@
+#include "support/fakes/FakeStoreReads.h"
+
+#include "Game/Ui/Store/StoreReads.h"
+
+uint32_t g_fakeStoreRegion = 1;
+
+uint32_t StoreGetRegion() { return g_fakeStoreRegion; }

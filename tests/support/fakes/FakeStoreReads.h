@@ -1,0 +1,7 @@
+// A knob in place of what the store reads of the clients below it (StoreReads.cpp): the
+// player's store region, which the test moves as a change of text language would.
+#pragma once
+
+#include <cstdint>
+
+extern uint32_t g_fakeStoreRegion;  // StoreGetRegion; 1 at start
