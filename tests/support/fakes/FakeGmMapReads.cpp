@@ -28,6 +28,10 @@ uint32_t ReadChapterPort(uint32_t chapter) {
     ASSERT(chapter < CHAPTERS);
     return g_fakeGmMap.chapterPorts[chapter];
 }
+const uint32_t* ReadWorldMissions(uint32_t, uint32_t* count) {
+    *count = (uint32_t)g_fakeGmMap.worldMissions.size();
+    return g_fakeGmMap.worldMissions.data();
+}
 uint32_t ReadMapType() { return g_fakeGmMap.mapType; }
 uint32_t ReadCurrentWorld() { return g_fakeGmMap.world; }
 uint32_t ReadCurrentMissionId() { return g_fakeGmMap.mission; }
@@ -54,6 +58,15 @@ uint32_t ReadMissionMapType(uint32_t mission) {
     return at == g_fakeGmMap.mapTypes.end() ? ReadMission(mission)->kind : at->second;
 }
 uint32_t ReadFrontierValue() { return g_fakeGmMap.frontier; }
+const GuildCliTerritory* ReadOutpostHolder(uint32_t mission) {
+    const auto at = g_fakeGmMap.holders.find(mission);
+    return at == g_fakeGmMap.holders.end() ? nullptr : &at->second;
+}
+void ReadPreferredDistrict(uint32_t mission, int32_t* territory, uint32_t* language) {
+    const auto at = g_fakeGmMap.preferred.find(mission);
+    *territory = at == g_fakeGmMap.preferred.end() ? 0 : at->second.first;
+    *language = at == g_fakeGmMap.preferred.end() ? 1 : at->second.second;
+}
 const uint16_t* ReadTrailGrid(uint32_t* columns, uint32_t* rows) {
     *columns = g_fakeGmMap.trailColumns;
     *rows = g_fakeGmMap.trailColumns ? (uint32_t)g_fakeGmMap.trail.size() / g_fakeGmMap.trailColumns : 0;

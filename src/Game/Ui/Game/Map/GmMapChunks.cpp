@@ -1,6 +1,7 @@
 #include "Game/Ui/Game/Map/GmMapChunks.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 
@@ -21,6 +22,8 @@ bool GmMapChunkDecode(uint32_t bytes, const void* data, GmMapChunkImage* out) {
     if (!data || !GrImageReadMemory(bytes, data, nullptr, nullptr, nullptr, &dims, nullptr)) return false;
     const uint32_t limit = (uint32_t)GM_MAP_CHUNK_PIXELS;
     if (!dims.x || !dims.y || dims.x > limit || dims.y > limit) return false;
+    // A texture's sides are powers of two of at least 4 (anything else is fatal there).
+    if (!std::has_single_bit(dims.x) || !std::has_single_bit(dims.y) || dims.x < 4 || dims.y < 4) return false;
     if (!GrImageReadMemory(bytes, data, &out->bits, nullptr, &out->format, &out->dims, &out->levels)) return false;
     if (out->dims.x != dims.x || out->dims.y != dims.y || !out->levels) {
         GrImageFree(out->bits);

@@ -35,8 +35,10 @@ struct GmMapChunkLoader {
 };
 
 // A chunk file's image. Chunk files are outside bytes: anything the image readers do not
-// recognise, and any image larger than a chunk (512 x 512) or empty, is refused (false) before
-// its pixels are decoded. On success the caller frees bits with GrImageFree.
+// recognise, and any image larger than a chunk (512 x 512), empty, or with a side that is not a
+// power of two of at least 4, is refused (false) before its pixels are decoded. On success the
+// caller owns bits: GrImageFree, or a texture made with GR_TEXTURE_TRANSFER_OWNERSHIP takes
+// them.
 struct GmMapChunkImage {
     uint8_t** bits;
     uint32_t format;

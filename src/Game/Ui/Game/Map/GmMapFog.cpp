@@ -6,6 +6,7 @@
 #include "Base/Rtl/BitArray.h"
 #include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Mem.h"
 
 namespace {
 
@@ -113,10 +114,11 @@ void GmMapFogVertices(float* vertices, uint16_t* indices, const float rect[4], u
 }
 
 HGrGeoset GmMapViewBuildFog(const float rect[4], const GmMapFogGrid& grid, uint32_t firstX, uint32_t firstY) {
-    static float s_vertices[GM_MAP_FOG_VERTICES * GM_MAP_FOG_VERTEX_FLOATS];
-    static uint16_t s_indices[GM_MAP_FOG_INDICES];
-    GmMapFogVertices(s_vertices, s_indices, rect, firstX, firstY, grid);
-    return GrGeosetCreate(GM_MAP_FOG_VERTICES, GM_MAP_FOG_VERTEX_FORMAT, s_vertices, GM_MAP_FOG_INDICES, s_indices,
+    // The geoset adopts both blocks (its flags), so they are the heap's, one pair a chunk.
+    float* vertices = (float*)MEM_ALLOC(sizeof(float) * GM_MAP_FOG_VERTICES * GM_MAP_FOG_VERTEX_FLOATS);
+    uint16_t* indices = (uint16_t*)MEM_ALLOC(sizeof(uint16_t) * GM_MAP_FOG_INDICES);
+    GmMapFogVertices(vertices, indices, rect, firstX, firstY, grid);
+    return GrGeosetCreate(GM_MAP_FOG_VERTICES, GM_MAP_FOG_VERTEX_FORMAT, vertices, GM_MAP_FOG_INDICES, indices,
                           GM_MAP_FOG_GEOSET_FLAGS);
 }
 

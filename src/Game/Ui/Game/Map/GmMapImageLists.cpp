@@ -5,7 +5,14 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Handle.h"
+#include "Base/Rtl/Log.h"
 #include "Engine/Frame/FrameImageList.h"
+#include "Engine/Gr/GrTexture.h"
+#include "Game/Const/ConstColor.h"
+#include "Game/Const/ConstGuild.h"
+#include "Game/Guild/Cli/GuildCli.h"
+#include "Game/Ui/Game/Map/GmMapHelpers.h"
+#include "Game/Ui/Game/Map/GmMapInternal.h"
 
 namespace {
 
@@ -14,6 +21,15 @@ constexpr uint32_t FACTION_BACKGROUND_LIST = 14;
 constexpr uint32_t PLACEHOLDER_HOVER_COLOR = 0xFFFF00FF;
 constexpr uint32_t PLACEHOLDER_COLOR = 0xFFB000B0;
 constexpr uint32_t PLACEHOLDER_MATERIAL_FLAGS = 0x20003E0;
+constexpr uint32_t FACTION_LAYER_OP = 7;
+constexpr uint32_t FACTION_BACKGROUND_LAYER = 18;
+constexpr uint32_t FACTION_EMBLEM_LAYER = 1033;
+// The emblem is greyed: it must be modifiable, and keeps its detail at every setting.
+constexpr uint32_t EMBLEM_TEXTURE_FLAGS = GR_TEXTURE_ENABLE_MODIFICATION | GR_TEXTURE_NO_DETAIL_REDUCTION;
+constexpr uint32_t EMBLEM_UNPACK_KEY = 1;
+constexpr uint32_t CAPE_EMBLEM = 5;  // the emblem index among the cape's words
+constexpr float EMBLEM_BRIGHTNESS = 0.7f;
+constexpr float EMBLEM_BRIGHTNESS_HOVER = 0.9f;
 
 struct LocationImageList {
     HFrameImageList list;
@@ -47,6 +63,56 @@ void ListImage(uint32_t listIndex, uint32_t image, GmMapImageProps* out) {
     out->texPos = {pos.x, pos.y};
 }
 
+HGrMaterial OneLayer(HGrTexture texture, uint32_t value) {
+    const uint32_t op = FACTION_LAYER_OP;
+    HGrMaterial material = GrMaterialCreate(1, &texture, &op, &value, nullptr, nullptr, 0, 0);
+    HandleClose(HandleOf(texture));
+    return material;
+}
+
+// List 14's image in the colour of the faction that controls the place (grey-blue when none).
+void FactionBackground(uint32_t mission, uint32_t image, GmMapImageProps* out) {
+    ASSERT_TEXT(s_lists.records.size() == LOCATION_IMAGE_LISTS,
+                "LOCATION_IMAGE_LISTS == sm_locationImageLists.Count()");
+    const LocationImageList& record = s_lists.records[FACTION_BACKGROUND_LIST];
+    ASSERT_TEXT(image < (record.single ? 1u : 2u), "imageToken.imageIndex < imageList.GetImageCount()");
+    MathVec2 scale{}, offset{};
+    HGrTexture texture = FrameImageListGetImageTexture(record.list, image, &scale, &offset);
+    const ConstColorTransform* tint = ConstColorGetTeamTint(GmMapFactionColor(GmMapGetMissionFaction(mission)));
+    GrTextureAdjustColor(texture, tint->c[0], tint->c[1], tint->c[2], tint->c[3], tint->c[4]);
+    out->material = OneLayer(texture, FACTION_BACKGROUND_LAYER);
+    out->texSize = {scale.x, scale.y};
+    out->texPos = {offset.x, offset.y};
+}
+
+// The holding alliance's emblem in grey, turned a quarter; nothing while no holder is known.
+void FactionEmblem(uint32_t mission, uint32_t image, GmMapImageProps* out) {
+    float brightness = 0.0f;
+    switch (image) {
+        case 0: brightness = EMBLEM_BRIGHTNESS; break;
+        case 1: brightness = EMBLEM_BRIGHTNESS_HOVER; break;
+        default: FATAL_SWITCH(""); return;
+    }
+    const GuildCliTerritory* holder = IGmMap::ReadOutpostHolder(mission);
+    if (!holder) return;
+    const uint32_t emblem = holder->cape[CAPE_EMBLEM];
+    if (emblem >= ConstGuildGetEmblemCount()) {
+        LogMsgA(LOG_ERROR, "GmMap: the holder of mission %u has emblem %u, past the table", mission, emblem);
+        return;
+    }
+    const uint32_t file = *ConstGuildGetEmblemFileId(emblem);
+    if (!file) return;  // the emblems without art draw nothing, as on the tabards
+    char16_t path[3];
+    MakeArchiveFilePath(file, path);
+    HGrTexture texture = GrTextureCreateFromFile(path, EMBLEM_TEXTURE_FLAGS);
+    GrTextureRemoveLevel(texture, false);
+    GrTextureUnpack(texture, EMBLEM_UNPACK_KEY);
+    GrTextureAdjustColor(texture, brightness, 1.0f, 0.0f, 0.0f, 1.0f);
+    out->material = OneLayer(texture, FACTION_EMBLEM_LAYER);
+    out->texSize = {1.0f, 1.0f};
+    out->extra.push_back({0, {{0.0f, -1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}}});
+}
+
 }  // namespace
 
 void GmMapLocationImageListsBuild() {
@@ -78,17 +144,20 @@ void GmMapLocationImageListsRelease() {
 bool GmMapLocationImageListsBuilt() { return !s_lists.records.empty(); }
 
 void GmMapLocationImageProps(uint32_t mission, const GmMapImageToken& token, bool withMaterial, GmMapImageProps* out) {
-    (void)mission;  // the faction tokens' art (the holder's colour and emblem) is not drawn yet
     *out = GmMapImageProps{};
     switch (token.type) {
         case IMAGE_TOKEN_TYPE_LIST_IMAGE:
             ListGeometry(token.list, out);
             if (withMaterial) ListImage(token.list, token.image, out);
             return;
-        case IMAGE_TOKEN_TYPE_CHAPTER2_FACTION_FILL_BACKGROUND: ListGeometry(FACTION_BACKGROUND_LIST, out); return;
+        case IMAGE_TOKEN_TYPE_CHAPTER2_FACTION_FILL_BACKGROUND:
+            ListGeometry(FACTION_BACKGROUND_LIST, out);
+            if (withMaterial) FactionBackground(mission, token.image, out);
+            return;
         case IMAGE_TOKEN_TYPE_CHAPTER2_FACTION_FILL_EMBLEM:
             out->anchor = {12.0f, 12.0f};
             out->cell = {24.0f, 24.0f};
+            if (withMaterial) FactionEmblem(mission, token.image, out);
             return;
         case IMAGE_TOKEN_TYPE_PLACEHOLDER: {
             out->anchor = {32.0f, 32.0f};

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class BitArray;
+struct GuildCliTerritory;
 struct ConstMissionClientData;
 struct MathRect;
 
@@ -15,6 +16,8 @@ namespace IGmMap {
 const ConstMissionClientData* ReadMission(uint32_t mission);
 // The chapter's port mission (MISSIONS for none), chapter below CHAPTERS.
 uint32_t ReadChapterPort(uint32_t chapter);
+// The missions on a world group's map (group below MISSION_WORLD_GROUPS).
+const uint32_t* ReadWorldMissions(uint32_t world, uint32_t* count);
 // The loaded instance: map type (MISSION_MAP_OUTPOST, ...), its mission's world and flags,
 // whether the player observes, the current map's world rectangle.
 uint32_t ReadMapType();
@@ -40,6 +43,10 @@ const BitArray* ReadMissionBitsOther();  // the quests that open further places
 uint32_t ReadMissionMapType(uint32_t mission);
 // The guild client's frontier value, and whether an alliance holds the location.
 uint32_t ReadFrontierValue();
+// The alliance holding an outpost place (name, tag, cape, faction); null when none is known.
+const GuildCliTerritory* ReadOutpostHolder(uint32_t mission);
+// The territory and language the player would enter a mission's districts in.
+void ReadPreferredDistrict(uint32_t mission, int32_t* territory, uint32_t* language);
 // The trail grid of the current map (one word a 1152-unit cell, row by row); null when none.
 const uint16_t* ReadTrailGrid(uint32_t* columns, uint32_t* rows);
 

@@ -12,11 +12,13 @@
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Party/Cli/PartyCli.h"
 #include "Game/Ui/Game/GmApi.h"
+#include "Game/Ui/Ui.h"
 
 namespace IGmMap {
 
 const ConstMissionClientData* ReadMission(uint32_t mission) { return ConstMissionGetClientData(mission); }
 uint32_t ReadChapterPort(uint32_t chapter) { return ConstMissionGetChapterData(chapter)->missions[0]; }
+const uint32_t* ReadWorldMissions(uint32_t world, uint32_t* count) { return ConstMissionGetWorldMissions(world, count); }
 
 uint32_t ReadMapType() { return MissionCliGetMap(); }
 uint32_t ReadCurrentWorld() { return MissionCliGetMissionRegion(); }
@@ -50,6 +52,10 @@ const BitArray* ReadMissionBitsOther() { return CharCliGetMissionBitsOther(); }
 uint32_t ReadMissionMapType(uint32_t mission) { return GmApiMissionMapState(mission); }
 
 uint32_t ReadFrontierValue() { return GuildCliGetTerritoryValue(); }
+const GuildCliTerritory* ReadOutpostHolder(uint32_t mission) { return GuildCliFindTerritory(mission); }
+void ReadPreferredDistrict(uint32_t mission, int32_t* territory, uint32_t* language) {
+    UiGetPreferredDistrict(mission, territory, language);
+}
 const uint16_t* ReadTrailGrid(uint32_t* columns, uint32_t* rows) { return AvTrailGetGrid(columns, rows); }
 
 }  // namespace IGmMap

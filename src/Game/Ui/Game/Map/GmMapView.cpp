@@ -22,6 +22,7 @@
 #include "Game/Ui/Game/Map/GmMapChunks.h"
 #include "Game/Ui/Game/Map/GmMapDrawPlan.h"
 #include "Game/Ui/Game/Map/GmMapFog.h"
+#include "Game/Ui/Game/Map/GmMapFrontier.h"
 #include "Game/Ui/Game/Map/GmMapInternal.h"
 #include "Game/Ui/Game/Map/GmMapOverlay.h"
 
@@ -105,6 +106,8 @@ struct CGmMapView {
     GmMapDrawPlan plan;
     std::vector<GmMapDrawChunk> drawChunks;
     std::vector<HGrModel> chunkModels, queued;
+    CGmMapFrontier* frontier = nullptr;
+    std::vector<HGrModel> frontierModels;
 };
 
 namespace {
@@ -130,8 +133,8 @@ uint32_t ChunkLoad(void* ctx, void* file, uint32_t column, uint32_t row, bool va
         FileUnlockData((HFile)file, data);
         return GM_MAP_LOAD_UNDECODABLE;
     }
+    // TEX_CHUNK hands the block over: the texture frees it.
     HGrTexture texture = GrTextureCreate(image.bits, image.format, image.dims, image.levels, TEX_CHUNK);
-    GrImageFree(image.bits);
     const uint32_t bufferOp = 7, stages = 2, arg[2] = {9, 514}, colourOp[2] = {0, 0}, alphaOp[2] = {16, 13},
                    texFlags[2] = {384, 384};
     const int32_t array[2] = {0, 1}, transform[2] = {-1, -1};
@@ -375,8 +378,17 @@ CGmMapView* GmMapViewCreate(uint32_t world, uint32_t flags) {
     }
     Close(&markerMaterial);
     Close(&markerTexture);
+    v->frontier = GmMapFrontierCreate(world);
+    GmMapViewRebuildFrontier(v);
     GmMapViewUpdate(v, 0.0f);
     return v;
+}
+
+void GmMapViewRebuildFrontier(CGmMapView* v) {
+    for (HGrModel& m : v->frontierModels) Close(&m);
+    v->frontierModels.clear();
+    GmMapFrontierRefreshPoints(v->frontier);
+    GmMapFrontierBuildModels(v->frontier, &v->frontierModels);
 }
 
 void GmMapViewDestroy(CGmMapView* v) {
@@ -386,6 +398,8 @@ void GmMapViewDestroy(CGmMapView* v) {
                         &v->markers[0], &v->markers[1]})
         Close(m);
     for (HGrTexture& t : v->satelliteTextures) Close(&t);
+    for (HGrModel& m : v->frontierModels) Close(&m);
+    GmMapFrontierDestroy(v->frontier);
     Close(&v->edgeTexture);
     Close(&v->edgeMaterial);
     Close(&v->trailMaterial);
@@ -421,7 +435,8 @@ void GmMapViewDraw(CGmMapView* v) {
         v->drawChunks.push_back({c.column, c.row, c.fade});
         v->chunkModels.push_back((HGrModel)c.model);
     });
-    const GmMapDrawInput in = {v->detail, v->transparency, v->drawChunks.data(), (uint32_t)v->drawChunks.size(), 0,
+    const GmMapDrawInput in = {v->detail, v->transparency, v->drawChunks.data(), (uint32_t)v->drawChunks.size(),
+                               (uint32_t)v->frontierModels.size(),
                                (v->flags & GM_MAP_VIEW_CLOUDS) != 0, v->trailOn && v->trail != nullptr,
                                Set(v->marker[0])};
     GmMapViewPlanDraw(in, &v->plan);
@@ -445,8 +460,9 @@ void GmMapViewDraw(CGmMapView* v) {
             case GM_MAP_LAYER_CLOUD_DOUBLE: model = v->cloudDouble; break;
             case GM_MAP_LAYER_TRAIL: model = v->trail; break;
             case GM_MAP_LAYER_EDGE: model = v->edge; break;
+            case GM_MAP_LAYER_FRONTIER: model = v->frontierModels[item.index]; break;
             case GM_MAP_LAYER_BATCH_END: flush(); continue;
-            default: continue;  // the frontier has no models yet
+            default: continue;
         }
         if (!model) continue;
         GrModelSetColor(model, &item.colour);

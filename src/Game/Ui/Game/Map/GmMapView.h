@@ -2,7 +2,8 @@
 // the world is visible, feeds it the player's position and the markers, calls it once a frame
 // to update and once to draw into the current projection, and destroys it on close. It draws
 // in map pixels: parchment, satellite (fogged by the explored grid), streamed detail chunks,
-// the fog overlay, clouds, trail marks, the edge fade, and the position markers. Game thread.
+// the fog overlay, clouds, trail marks, the edge fade, the faction frontier and the position
+// markers. Game thread.
 #pragma once
 
 #include <cstdint>
@@ -34,5 +35,8 @@ void GmMapViewSetPlayerPos(CGmMapView* view, const MathVec2& point);
 void GmMapViewSetMarkers(CGmMapView* view, uint32_t index, const MathVec2& a, const MathVec2& b);
 void GmMapViewClearMarkers(CGmMapView* view);
 void GmMapViewShowTrail(CGmMapView* view, uint32_t on);
+// World 2's faction frontier after outpost holdings changed: the control points are read
+// again and the sides whose points moved get new ribbon models.
+void GmMapViewRebuildFrontier(CGmMapView* view);
 // Rewrites the fog around newly explored cells (map pixels).
 void GmMapViewRevealArea(CGmMapView* view, const MathRect& rect);

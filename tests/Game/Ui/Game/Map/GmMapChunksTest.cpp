@@ -202,6 +202,9 @@ TEST(GmMapChunksTest, ChunkFilesThatDoNotDecodeOrAreTooLargeAreRefused) {
     const std::vector<uint8_t> large = Bmp(1024, 4);
     EXPECT_FALSE(GmMapChunkDecode((uint32_t)large.size(), large.data(), &image));
     EXPECT_EQ(image.bits, nullptr);
+    // Sides a texture cannot have.
+    for (const std::vector<uint8_t>& odd : {Bmp(300, 256), Bmp(256, 2)})
+        EXPECT_FALSE(GmMapChunkDecode((uint32_t)odd.size(), odd.data(), &image));
     std::vector<uint8_t> cut = good;
     cut.resize(100);
     EXPECT_FALSE(GmMapChunkDecode((uint32_t)cut.size(), cut.data(), &image));

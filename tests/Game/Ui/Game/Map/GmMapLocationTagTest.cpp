@@ -10,7 +10,9 @@
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Base/Rtl/Handle.h"
 #include "Game/Ui/Game/Map/GmMapCtlLocationTag.h"
+#include "Game/Ui/Game/Map/GmMapImageLists.h"
 #include "support/FrameDriverHarness.h"
 #include "support/FrameHarness.h"
 #include "support/FrameHarnessText.h"
@@ -200,4 +202,43 @@ TEST(GmMapLocationTag, AMissionToDoPulsesItsAttentionMarker) {
     FrameContentUpdate(0.1f);
     EXPECT_GT(FrameGetOpacity(marker), 0.2f);
     EXPECT_EQ(FrameGetOpacity(image), 1.0f);
+}
+
+// The faction tokens of a frontier outpost: the background is list 14's image, drawn with a
+// material of its own; the emblem has art only while an alliance is known to hold the place,
+// and is turned a quarter by its one draw record.
+TEST(GmMapLocationImages, FactionTokensDrawTheBackgroundAndOnlyAKnownHoldersEmblem) {
+    Map map;
+    if (!GmMapLocationImageListsBuilt()) GmMapLocationImageListsBuild();
+    ConstMissionClientData& m = FakeGmMapMission(60);
+    m.region = 2;
+    m.value11 = 1;
+    GmMapImageProps props;
+    GmMapLocationImageProps(60, {0, 58, 1, 0}, true, &props);
+    ASSERT_TRUE(props.material);
+    EXPECT_EQ(props.cell.x, 64.0f);
+    EXPECT_EQ(props.anchor.y, 32.0f);
+    EXPECT_GT(props.texSize.u, 0.0f);
+    HandleClose(HandleOf(props.material));
+
+    GmMapLocationImageProps(60, {1, 58, 0, 0}, true, &props);
+    EXPECT_FALSE(props.material);
+    EXPECT_EQ(props.texSize.u, 0.0f);
+    EXPECT_EQ(props.cell.x, 24.0f);
+    EXPECT_TRUE(props.extra.empty());
+
+    GuildCliTerritory& holder = g_fakeGmMap.holders[60];
+    holder.cape[5] = 3;
+    GmMapLocationImageProps(60, {1, 58, 1, 0}, true, &props);
+    ASSERT_TRUE(props.material);
+    HandleClose(HandleOf(props.material));
+    ASSERT_EQ(props.extra.size(), 1u);
+    EXPECT_EQ(props.extra[0].rows[0][1], -1.0f);
+    EXPECT_EQ(props.extra[0].rows[1][0], 1.0f);
+    EXPECT_EQ(props.extra[0].rows[2][2], 1.0f);
+    // An emblem index past the table is outside data: logged, no art.
+    holder.cape[5] = 100000;
+    GmMapLocationImageProps(60, {1, 58, 0, 0}, true, &props);
+    EXPECT_FALSE(props.material);
+    GmMapLocationImageListsRelease();
 }

@@ -1,17 +1,20 @@
-// The map view on the real OpenGL ES 3 device, headless, over the test archive, which holds no
-// world-map files yet: the view is made, streams, draws, reveals and is destroyed without them (the
-// layers fall back to flat colours, no chunk is loaded), leaking nothing.
+// The map view on the real OpenGL ES 3 device, headless, over the test archive, which holds world
+// 1's map files: the view is made, streams, draws, reveals and is destroyed, leaking nothing; a
+// world without map files (7) falls back to flat colours and loads no chunk.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "Base/Rtl/Handle.h"
 #include "Engine/Gr/Gr.h"
+#include "Game/Ui/Game/Map/GmMapFrontier.h"
 #include "Game/Ui/Game/Map/GmMapView.h"
 #include "support/GoldenImage.h"
 #include "support/InChild.h"
 #include "support/TestArchive.h"
 #include "support/fakes/FakeGmMapReads.h"
 
-TEST(GmMapViewTest, AViewOfAWorldWithoutItsMapFilesIsMadeStreamsAndGoes) {
+TEST(GmMapViewTest, AViewIsMadeStreamsDrawsAndGoesWithAndWithoutMapFiles) {
     EXPECT_IN_CHILD({
         CTestArchive archive{TV_CONTENT_ARCHIVE};
         HGrDevice device = Golden::NewGlDevice(256, 256);
@@ -43,6 +46,49 @@ TEST(GmMapViewTest, AViewOfAWorldWithoutItsMapFilesIsMadeStreamsAndGoes) {
             GmMapViewClearMarkers(view);
             GmMapViewDestroy(view);
         }
+        HandleClose(HandleOf(device));
+    });
+}
+
+// World 2's frontier: two outposts of the two sides close enough that their influences meet
+// strongly give a ribbon model per side; a move under 0.001 leaves the models as they are, a
+// larger one marks them for rebuilding; another world builds nothing.
+TEST(GmMapViewTest, TheFrontierBuildsARibbonPerSideAndIgnoresTinyMoves) {
+    EXPECT_IN_CHILD({
+        CTestArchive archive{TV_CONTENT_ARCHIVE};
+        HGrDevice device = Golden::NewGlDevice(256, 256);
+        FakeGmMapReset();
+        for (uint32_t mission : {60u, 61u}) {
+            ConstMissionClientData& m = FakeGmMapMission(mission);
+            m.region = 2;
+            m.mapX = mission == 60 ? 1000 : 1060;
+            m.mapY = 500;
+            m.value11 = mission - 60;  // the holding faction
+            g_fakeGmMap.worldMissions.push_back(mission);
+        }
+        CGmMapFrontier* frontier = GmMapFrontierCreate(2);
+        std::vector<HGrModel> models;
+        GmMapFrontierBuildModels(frontier, &models);
+        EXPECT_EQ(models.size(), 2u);
+        for (HGrModel& m : models) HandleClose(HandleOf(m));
+        models.clear();
+        EXPECT_FALSE(GmMapFrontierIsDirty(frontier, 0));
+        EXPECT_FALSE(GmMapFrontierSetPoint(frontier, 60, 0, {1000.0005f, -500.0f}));
+        EXPECT_FALSE(GmMapFrontierIsDirty(frontier, 0));
+        GmMapFrontierRefreshPoints(frontier);
+        EXPECT_FALSE(GmMapFrontierIsDirty(frontier, 1));
+        // The outpost changes hands: a lone side has no frontier.
+        FakeGmMapMission(61).value11 = 0;
+        GmMapFrontierRefreshPoints(frontier);
+        EXPECT_TRUE(GmMapFrontierIsDirty(frontier, 1));
+        GmMapFrontierBuildModels(frontier, &models);
+        EXPECT_TRUE(models.empty());
+        GmMapFrontierDestroy(frontier);
+
+        CGmMapFrontier* other = GmMapFrontierCreate(1);
+        GmMapFrontierBuildModels(other, &models);
+        EXPECT_TRUE(models.empty());
+        GmMapFrontierDestroy(other);
         HandleClose(HandleOf(device));
     });
 }
