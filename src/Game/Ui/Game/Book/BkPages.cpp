@@ -4,6 +4,7 @@
 #include "Base/Rtl/Handle.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlFrameList.h"
+#include "Engine/Controls/CtlSend.h"
 #include "Engine/Controls/CtlImg.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlTextBtn.h"
@@ -198,7 +199,7 @@ void TocShow(uint32_t toc, const BkTocRange* range) {
     }
     FrameShow(picture, showPicture);
     const uint32_t list = TocList(toc);
-    FrameDestroyChildren(list);
+    CtlSendMsg85(list);  // the frame list's own clear keeps its item table right
     for (uint32_t page = range->first; page < range->end; ++page) {
         uint32_t row = CtlFrameListGetItemFrameId(list, page);
         if (!row) row = CtlFrameListAddItem(list, 0, page, BkTocEntryProc, nullptr);

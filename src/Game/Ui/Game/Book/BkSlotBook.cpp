@@ -5,6 +5,7 @@
 #include "Engine/Controls/Ctl3dModel.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlFrameList.h"
+#include "Engine/Controls/CtlSend.h"
 #include "Engine/Controls/CtlImg.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlTextMl.h"
@@ -59,7 +60,7 @@ int64_t AskPageItem(uint32_t frame) {
 void CipherShow(uint32_t page, const BkTocRange* range) {
     FrameSendMsg(page, BK_BACK_MSG_SIDE, (void*)(uintptr_t)range->side, nullptr);
     const uint32_t list = CtlViewGetPage(FrameGetChild(page, CIPHER_ROWS));
-    FrameDestroyChildren(list);
+    CtlSendMsg85(list);  // the frame list's own clear keeps its item table right
     const int64_t current = AskPageItem(page);
     const uint32_t count = BkContextGet()->bookDef.pageCount;
     const uint32_t first = range->first < count ? range->first : count;
