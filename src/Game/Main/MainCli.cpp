@@ -38,6 +38,7 @@
 #include "Game/Param/Param.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Game/Attributes/AttribFrame.h"
+#include "Game/Ui/Game/Book/BkMain.h"
 #include "Game/Ui/Game/Feat/FeatBoard.h"
 #include "Game/Ui/Game/Friends/GmFriendsList.h"
 #include "Game/Ui/Game/GmView.h"
@@ -281,6 +282,7 @@ void MainCliGameStart() {
     GmViewDialogSetProc(GM_VIEW_DLG_ATTRIBUTES, AttribFrameProc);
     GmViewDialogSetProc(GM_VIEW_DLG_FEAT_BOARD, FeatBoardProc);
     GmViewDialogSetProc(GM_VIEW_DLG_FRIENDS, GmFriendsDlgProc);
+    GmViewSetBookProc(BkMainProc);
     UiCreateRoot();
     if (ParamGetFlag(PARAM_FLAG_LODFULL)) {
         ModelForceFullDetail(1);

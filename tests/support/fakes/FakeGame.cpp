@@ -7,6 +7,7 @@
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Game/Attributes/AttribFrame.h"
+#include "Game/Ui/Game/Book/BkMain.h"
 #include "Game/Ui/Game/Feat/FeatBoard.h"
 #include "Game/Ui/Game/Friends/GmFriendsList.h"
 #include "Game/Ui/Game/GmView.h"
@@ -90,6 +91,8 @@ void GmViewDialogSetProc(uint32_t, FrameProc) {}
 void AttribFrameProc(const FrameMsgHdr*, void*, void*) {}
 void FeatBoardProc(const FrameMsgHdr*, void*, void*) {}
 void GmFriendsDlgProc(const FrameMsgHdr*, void*, void*) {}
+void GmViewSetBookProc(FrameProc) {}
+void BkMainProc(const FrameMsgHdr*, void*, void*) {}
 void UiStop() { CallLogAdd("UiStop"); }
 void UiPrefGetValueTable(uint32_t, const PrMapping** table, uint32_t* rows) {
     *table = nullptr;

@@ -150,6 +150,9 @@ FrameProc GmViewDialogGetProc(uint32_t index);
 // so the table cannot name it); once, at the program's start. Fatal for a row with a window
 // of its own.
 void GmViewDialogSetProc(uint32_t index, FrameProc proc);
+// Gives the book window's procedure (its module sits above this one), once at the program's
+// start: the item client's book notification then opens it as child 10, "Book".
+void GmViewSetBookProc(FrameProc proc);
 // Closes an open dialog and opens a closed one. On the mobile HUD a dialog the mobile menu
 // stands in for toggles the menu instead, opened on that dialog's page.
 void GmViewDialogToggle(uint32_t view, uint32_t index, void* param);

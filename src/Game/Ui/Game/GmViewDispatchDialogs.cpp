@@ -50,12 +50,14 @@ enum : uint32_t {
     UI_MSG_TEMPLATES_MANAGE = 0x100001bd,
     UI_MSG_TEMPLATES_SAVE = 0x100001be,
     UI_MSG_TEMPLATES_CODE = 0x100001bf,
+    UI_MSG_BOOK_SHOW = 0x100000f4,
 };
 constexpr uint32_t GM_VIEW_DIALOG_CODES[] = {
     UI_MSG_DIALOG_MOVED,          UI_MSG_NPC_INTERACT,          UI_MSG_ANNOUNCEMENT,          UI_MSG_VENDOR_OPEN,         UI_MSG_TRADE_START,     UI_MSG_HERO_COMMANDER_CLOSE,
     UI_MSG_HERO_COMMANDER_OPEN,   UI_MSG_HERO_COMMANDER_TOGGLE, UI_MSG_TEMPLATES_CLOSE, UI_MSG_TEMPLATES_IS_OPEN,
     UI_MSG_TEMPLATES_LOAD,        UI_MSG_TEMPLATES_MANAGE,    UI_MSG_TEMPLATES_SAVE,  UI_MSG_TEMPLATES_CODE,
     UI_MSG_VOTE,                  UI_MSG_CREDITS_ROLL,          UI_MSG_CREDITS_WINDOW,      UI_MSG_OPEN_FEAT_BOARD,
+    UI_MSG_BOOK_SHOW,
 };
 
 // A dialog's frame tells the window it opens its agent (or record) with this message.
@@ -275,6 +277,24 @@ void Vote(uint32_t view, const CharCliNoteValueText* record) {
     GmViewDialogOpen(view, GM_VIEW_DLG_VOTE, true, &create);
 }
 
+// The book window: a child of the view made on the first book shown, which hears every
+// further one itself (the same book again closes it).
+constexpr uint32_t GM_VIEW_CHILD_BOOK = 10, GM_VIEW_BOOK_STYLE = 0x20, GM_VIEW_BOOK_MSG_OPEN = 85;
+FrameProc s_bookProc;
+
+void BookShow(uint32_t view, void* p1) {
+    if (!s_bookProc) {
+        LogMsg(LOG_ERROR, u"GmView: a book to show, but the book window is not given");
+        return;
+    }
+    uint32_t book = FrameGetChild(view, GM_VIEW_CHILD_BOOK);
+    if (!book) {
+        book = FrameCreate(view, GM_VIEW_BOOK_STYLE, GM_VIEW_CHILD_BOOK, s_bookProc, nullptr, u"Book");
+        FrameApplyForm(view, u"GmView");
+    }
+    FrameSendMsg(book, GM_VIEW_BOOK_MSG_OPEN, p1, nullptr);
+}
+
 bool Handle(uint32_t view, uint32_t msgId, void* p1, void* p2) {
     switch (msgId) {
         case UI_MSG_DIALOG_MOVED:
@@ -299,6 +319,9 @@ bool Handle(uint32_t view, uint32_t msgId, void* p1, void* p2) {
                 if (const uint32_t board = GmViewDialogOpen(view, GM_VIEW_DLG_FEAT_BOARD, true, nullptr))
                     FrameSendMsg(board, msgId, p1, p2);
             return true;
+        case UI_MSG_BOOK_SHOW:
+            if (IGmView::HasRecord(msgId, p1)) BookShow(view, p1);
+            return true;
         case UI_MSG_TRADE_START:
             if (IGmView::HasRecord(msgId, p1)) TradeStart(view, p1);
             return true;
@@ -319,6 +342,8 @@ bool Handle(uint32_t view, uint32_t msgId, void* p1, void* p2) {
 }
 
 }  // namespace
+
+void GmViewSetBookProc(FrameProc proc) { s_bookProc = proc; }
 
 const IGmView::DispatchFamily IGmView::DISPATCH_DIALOGS = {GM_VIEW_DIALOG_CODES, std::size(GM_VIEW_DIALOG_CODES),
                                                            Handle};

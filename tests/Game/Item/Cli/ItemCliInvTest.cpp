@@ -145,6 +145,23 @@ TEST_F(ItemCliInventories, StackMovesNameTheServersBagIdsOrSendNothing) {
                      "0x67" + FakeGameDescribe({30u, 2u, 0u, 255u}), "0x6b" + FakeGameDescribe({31u, 4u})}));
 }
 
+// The book window's three requests, as the server reads them: the book action (101), a page
+// item placed into its book at a page (102), and a page taken out to wherever there is room
+// (103).
+TEST_F(ItemCliInventories, BookRequestsSendTheirOperands) {
+    ASSERT_TRUE(Inventory(1));
+    ASSERT_TRUE(Bag(1, 1, 0, 10, 4));
+    ASSERT_TRUE(Record(40, 9));
+    ASSERT_TRUE(Record(41));
+    ASSERT_TRUE(Place(1, 41, 10, 0));
+    m_conn->Sent();
+    ItemCliBookAction(40);
+    ItemCliBookPlaceItem(40, 41, 3);
+    ItemCliMoveItem(40, 3, -1, -1);
+    EXPECT_EQ(SentText(), (Lines{"0x65" + FakeGameDescribe({40u}), "0x66" + FakeGameDescribe({40u, 41u, 3u}),
+                                 "0x67" + FakeGameDescribe({40u, 3u, 0u, 255u})}));
+}
+
 TEST_F(ItemCliInventories, DyeMixSendsTheCountedIds) {
     for (uint32_t id : {1u, 2u, 3u}) ASSERT_TRUE(Record(id));
     const uint32_t dyes[] = {2, 3};

@@ -426,3 +426,32 @@ TEST(GmViewDialogs, TheFeatBoardMessageOpensTheGivenWindowOnce) {
     }
     GmViewDialogSetProc(GM_VIEW_DLG_FEAT_BOARD, nullptr);
 }
+
+namespace {
+
+// A book window that records the book notifications it hears.
+std::vector<std::string> s_bookMsgs;
+void RecordingBookProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    if (hdr->msgId == 85 && p1)
+        s_bookMsgs.push_back(std::to_string(((const uint32_t*)p1)[0]) + "," + std::to_string(((const uint32_t*)p1)[1]));
+    FrameDefProc(hdr, p1, p2);
+}
+
+}  // namespace
+
+TEST(GmViewDialogs, BookNotificationMakesTheBookWindowOnceAndHandsItEveryBook) {
+    Reset();
+    View v;
+    const uint32_t first[2] = {40, 332789}, second[2] = {41, 0};
+    FrameBroadcastMsg(0x100000f4, (void*)first, nullptr);  // no window given yet: nothing
+    EXPECT_EQ(FrameGetChild(v.view, 10), 0u);
+    GmViewSetBookProc(RecordingBookProc);
+    s_bookMsgs.clear();
+    FrameBroadcastMsg(0x100000f4, (void*)first, nullptr);
+    const uint32_t book = FrameGetChild(v.view, 10);
+    ASSERT_NE(book, 0u);
+    FrameBroadcastMsg(0x100000f4, (void*)second, nullptr);
+    EXPECT_EQ(FrameGetChild(v.view, 10), book);
+    EXPECT_EQ(s_bookMsgs, (std::vector<std::string>{"40,332789", "41,0"}));
+    GmViewSetBookProc(nullptr);
+}
