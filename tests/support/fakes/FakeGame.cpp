@@ -11,6 +11,8 @@
 #include "Game/Ui/Game/Feat/FeatBoard.h"
 #include "Game/Ui/Game/Friends/GmFriendsList.h"
 #include "Game/Ui/Game/GmView.h"
+#include "Game/Ui/Game/Inventory/Inv.h"
+#include "Game/Ui/Game/Inventory/InvAux.h"
 #include "Game/Ui/Ui.h"
 #include "Net/DiagLib/DiagLib.h"
 #include "Net/FileCli/FileCli.h"
@@ -93,6 +95,8 @@ void FeatBoardProc(const FrameMsgHdr*, void*, void*) {}
 void GmFriendsDlgProc(const FrameMsgHdr*, void*, void*) {}
 void GmViewSetBookProc(FrameProc) {}
 void BkMainProc(const FrameMsgHdr*, void*, void*) {}
+void InvProc(const FrameMsgHdr*, void*, void*) {}
+void InvAuxiliaryProc(const FrameMsgHdr*, void*, void*) {}
 void UiStop() { CallLogAdd("UiStop"); }
 void UiPrefGetValueTable(uint32_t, const PrMapping** table, uint32_t* rows) {
     *table = nullptr;

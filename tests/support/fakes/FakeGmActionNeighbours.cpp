@@ -134,6 +134,13 @@ void ItemCliMixDyes(uint32_t item, uint32_t count, const uint32_t* dyes) {
     CallLogAdd(call + ")");
 }
 uint32_t CharCliGetVisibilityFlags() { return g_fakeGmAction.visibility; }
+void CharCliSetVisibilityFlags(uint32_t value, uint32_t mask) { CallLogAdd(Call("SetVisibility", {value, mask})); }
+uint32_t ItemCliInventoryGetBagItemId(uint32_t bagSlot) {
+    auto found = g_fakeGmAction.bagItems.find(bagSlot);
+    return found == g_fakeGmAction.bagItems.end() ? 0 : found->second;
+}
+void ItemCliSendBagSlotValue(int32_t from, int32_t to) { CallLogAdd(Call("MoveBag", {(uint32_t)from, (uint32_t)to})); }
+void ItemCliDestroyItem(uint32_t item) { CallLogAdd(Call("DestroyItem", {item})); }
 bool ItemCliSplitStack(uint32_t item, uint32_t quantity, int32_t bag, uint32_t slot) {
     CallLogAdd(Call("SplitStack", {item, quantity, (uint32_t)bag, slot}));
     return true;

@@ -9,7 +9,8 @@
 // offhand)" (0x25), "ObserveAgent(agent)", "ObservePlayer(player)", "DropItem(item)",
 // "DropGold(amount)", "Give(agent,thing)", "Salvage78", "Salvage7a", "SalvageChoice(n)", "Dye(item,dye...)", "ApplyItem(applied,target)" (108),
 // "SalvageStart(tool,inventory,target)" (119), "EquipBag(item,bag slot)", "UseItem(item)",
-// "MoveItem(a,b,bag slot,position)", the template folder scans "TemplateScan(type)".
+// "MoveItem(a,b,bag slot,position)", the template folder scans "TemplateScan(type)", the bag
+// moves "MoveBag(from,to)" (116), "DestroyItem(item)" and "SetVisibility(value,mask)".
 // Bag indexes 0-20 are valid (ItemCliIsBagIndexValid).
 #pragma once
 
@@ -67,6 +68,7 @@ struct FakeGmActionKnobs {
     // The own bags' items by position (ItemCliInventoryGetBagContents; their sizes are
     // ItemCliInventoryGetBagSlotCount), by bag slot.
     std::map<uint32_t, std::vector<uint32_t>> bags;
+    std::map<uint32_t, uint32_t> bagItems;  // ItemCliInventoryGetBagItemId: the bag item in a bag slot
     FakeGmTradeKnobs trade;
     // CharCliSendItemOffer's answer; its calls are logged "Transact(service,give gold,items
     // given,quantities...,gold received,items received...)".

@@ -317,9 +317,9 @@ uint32_t CharCliAgentGetSecondaryProfession(uint32_t) { return 0; }
 uint32_t CharCliAgentGetLevel(uint32_t) { return 0; }
 uint32_t CharCliStatIsVisible(uint32_t) { return 0; }
 uint32_t CharCliPlayerGetBadge(uint32_t) { return 0; }
-uint32_t CharCliIsPvpCharacter() { return 0; }
+uint32_t CharCliIsPvpCharacter() { return g_fakeUi.pvpCharacter; }
 uint32_t GuildCliGetOwnGuildId() { return 0; }
-uint32_t GuildCliGetGuildRank(uint32_t) { return 0; }
+uint32_t GuildCliGetGuildRank(uint32_t) { return g_fakeUi.guildRank; }
 uint32_t GuildCliGuildHasFlag4(uint32_t) { return 0; }
 const uint8_t* GuildCliGetOwnGuildGuid() {
     static const uint8_t guid[16] = {};

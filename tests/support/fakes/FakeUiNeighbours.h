@@ -52,6 +52,8 @@ struct FakeUiKnobs {
     uint8_t reconnectAddress[24] = {};  // MissionCliGetReconnectInfo
     uint32_t map = 2;                   // MissionCliGetMap (MISSION_MAPS: none loaded)
     uint32_t controlled = 0;            // CharCliAgentGetControlled
+    uint32_t pvpCharacter = 0;          // CharCliIsPvpCharacter
+    uint32_t guildRank = 0;             // GuildCliGetGuildRank of any guild
     uint32_t missionKind = 0;           // MissionCliGetMissionKind
     uint32_t districtLanguage = 18;     // MissionCliGetDistrictRegion
     uint32_t territory = 0;             // NetGameClientGetTerritory

@@ -56,6 +56,10 @@ uint32_t CharCliGetFactionMax5();
 // What the player shows of the costume (0x10: the body costume, 0x40: the hat), 0 until the
 // server says.
 uint32_t CharCliGetVisibilityFlags();
+// Asks the server to change the visibility bits under mask to value; the word changes (and
+// UI_MSG_VISIBILITY_CHANGED follows) only when the server answers. Least body: no message of
+// the character protocol is known to carry the request, so it is logged and not sent.
+void CharCliSetVisibilityFlags(uint32_t value, uint32_t mask);
 
 // --- The controlled character ------------------------------------------------------------------
 

@@ -162,6 +162,8 @@ constexpr uint32_t UI_MSG_AGENT_ATTRIBUTES = 0x1000002E;
 constexpr uint32_t UI_MSG_ATTRIBUTES_CHANGED = 0x10000030;
 // A character stat changed: p1 = the stat number.
 constexpr uint32_t UI_MSG_CHAR_STAT_CHANGED = 0x10000066;
+// The visibility word changed: {changed mask, new word} as words.
+constexpr uint32_t UI_MSG_VISIBILITY_CHANGED = 0x1000006C;
 // The server asks to show a ranking board (kind 2 of message 0x83): p1 -> {agent (0: none),
 // board} as words.
 constexpr uint32_t UI_MSG_FEAT_BOARD_OPEN = 0x10000042;

@@ -18,6 +18,7 @@
 #include "Game/Char/Cli/CharCliInfo.h"
 #include "Game/Char/Cli/CharCliInt.h"
 #include "Game/Char/Cli/CharCliMission.h"
+#include "Game/Char/Cli/CharCliNotice.h"
 
 namespace {
 
@@ -32,7 +33,6 @@ constexpr uint32_t CHAR_SOUND_PLAY_ONCE = 1;
 
 constexpr uint32_t CHAR_NOTIFY_STAT = 0x10000066;
 constexpr uint32_t CHAR_NOTIFY_FACTION_MAX[CHAR_FACTION_MAXIMUMS] = {0x10000068, 0x10000069, 0x1000006a, 0x1000006b};
-constexpr uint32_t CHAR_NOTIFY_VISIBILITY = 0x1000006c;
 
 constexpr uint32_t CHAR_STAT_EXPERIENCE = 0;
 // The stat whose rise is announced in the chat, with its tier.
@@ -143,8 +143,12 @@ bool CharCliRecvEE(uint32_t statIndex, uint32_t delta) {
 bool CharCliRecvEF(uint32_t set, uint32_t mask) {
     CharCliContext* context = CharCliGetContext();
     context->visibilityFlags = set | (context->visibilityFlags & ~mask);
-    CharCliPostWords(CHAR_NOTIFY_VISIBILITY, {mask, context->visibilityFlags});
+    CharCliPostWords(UI_MSG_VISIBILITY_CHANGED, {mask, context->visibilityFlags});
     return true;
+}
+
+void CharCliSetVisibilityFlags(uint32_t value, uint32_t mask) {
+    LogMsgA(LOG_DEBUG, "CharCliSetVisibilityFlags (value %#x, mask %#x): not sent", value, mask);
 }
 
 bool CharCliRecvEA(uint32_t value) { return CharCliSetFactionMax(CHAR_FACTION_MAX_STAT1, value); }

@@ -20,6 +20,7 @@
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Controls/UiCtlSkin.h"
+#include "Game/Ui/Game/Controls/GmCtlSelection.h"
 #include "Game/Ui/Game/GmStartMenu.h"
 
 namespace {
@@ -38,6 +39,8 @@ enum : uint32_t { ROW_CHILD_ICON, ROW_CHILD_SELECTION, ROW_CHILD_LABEL, ROW_CHIL
 constexpr uint32_t ROW_GAMEPAD_FLAGS = FRAME_GAMEPAD_ACTIONS | FRAME_GAMEPAD_GROUP;
 constexpr uint32_t ICON_STYLE = GM_START_MENU_ICON_NO_TIP | GM_START_MENU_ICON_SHORTCUT | PART_STYLE;
 constexpr uint32_t LABEL_STYLE = 0x22300, KEY_STYLE = 0x24300;
+constexpr uint32_t SELECTION_STYLE = FRAME_STYLE_FILL;
+constexpr int32_t SELECTION_DEPTH = -1;
 constexpr uint32_t TEXT_STYLE = 7, TEXT_FLAGS = 16;
 constexpr uint32_t COLOR_AVAILABLE = 0xFFFFEAB8, COLOR_UNAVAILABLE = 0xFFA0A0A0;
 constexpr float ROW_HEIGHT = 24.0f, ICON_SIDE = 21.0f, LABEL_X = 28.0f;
@@ -146,6 +149,8 @@ void RowCreate(Row* row) {
     const uint32_t icon =
         FrameCreate(frame, ICON_STYLE, ROW_CHILD_ICON, GmStartMenuIconProc, (void*)(uintptr_t)row->item, nullptr);
     FrameSetMouseFlags(icon, 16, 1);
+    const uint32_t selection = FrameCreate(frame, SELECTION_STYLE, ROW_CHILD_SELECTION, GmCtlSelectionProc, nullptr, nullptr);
+    FrameSetDepthLayer(selection, SELECTION_DEPTH);
     const bool available = GmStartMenuItemIsAvailable(row->item);
     const uint32_t label = FrameCreate(frame, LABEL_STYLE, ROW_CHILD_LABEL, CtlTextProc, nullptr, nullptr);
     FrameSetTextStyle(label, TEXT_STYLE);
@@ -164,12 +169,11 @@ void RowCreate(Row* row) {
     }
 }
 
-// The highlight is the row's own art behind its children, so the icon and texts stay on top.
-void RowHighlight(Row* row, bool on, bool* highlighted) {
-    *highlighted = on;
+void RowHighlight(const Row* row, bool on) {
+    if (uint32_t selection = FrameGetChild(row->frameId, ROW_CHILD_SELECTION))
+        FrameSendMsg(selection, GM_CTL_SELECTION_MSG_SET_HOVER, (void*)(uintptr_t)on, nullptr);
     if (uint32_t icon = FrameGetChild(row->frameId, ROW_CHILD_ICON))
         FrameSendMsg(icon, GM_START_MENU_ICON_MSG_HIGHLIGHT, (void*)(uintptr_t)on, nullptr);
-    FrameInvalidate(row->frameId);
 }
 
 float ChildWidth(uint32_t row, uint32_t code) {
@@ -242,11 +246,6 @@ void RowDragFeedback(uint32_t frame, const FrameDragMsg* m) {
     }
 }
 
-struct RowState {
-    Row row;
-    bool highlighted = false;
-};
-
 }  // namespace
 
 uint32_t GmStartMenuRowAt(uint32_t menu, const MathVec2* point) {
@@ -309,24 +308,18 @@ void GmStartMenuProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
 }
 
 void GmStartMenuRowProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
-    RowState* state = hdr->param ? (RowState*)*hdr->param : nullptr;
+    Row* state = hdr->param ? (Row*)*hdr->param : nullptr;
     const uint32_t frame = hdr->frameId;
     switch (hdr->msgId) {
         case FRAME_MSG_CREATE:
-            state = new RowState{{frame, p1 ? (uint32_t) * (const uintptr_t*)p1 : GM_START_MENU_ITEMS}};
+            state = new Row{frame, p1 ? (uint32_t) * (const uintptr_t*)p1 : GM_START_MENU_ITEMS};
             *hdr->param = (uintptr_t)state;
-            RowCreate(&state->row);
+            RowCreate(state);
             break;
         case FRAME_MSG_DESTROY:
             delete state;
             *hdr->param = 0;
             break;
-        case FRAME_MSG_CONTENT_BUILD:
-            if (state && state->highlighted) {
-                const FrameContentBuildMsg* m = (const FrameContentBuildMsg*)p1;
-                UiArtAddHighlight(frame, &m->client, 0, false, true, nullptr);
-            }
-            return;
         case FRAME_MSG_GAMEPAD_ACTION: {
             const FrameGamepadActionMsg* m = (const FrameGamepadActionMsg*)p1;
             uint32_t notify = 0;
@@ -340,30 +333,30 @@ void GmStartMenuRowProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case FRAME_MSG_MOUSE_DOWN: {
             const FrameMouseMsg* m = (const FrameMouseMsg*)p1;
             if (state && m && m->button == FRAME_BUTTON_LEFT) {
-                state->row.press = {m->x, m->y};
-                state->row.dragging = false;
+                state->press = {m->x, m->y};
+                state->dragging = false;
             }
             break;
         }
         case FRAME_MSG_MOUSE_FOCUS:
         case MSG_ROW_HIGHLIGHT:
-            if (state) RowHighlight(&state->row, p1 != nullptr, &state->highlighted);
+            if (state) RowHighlight(state, p1 != nullptr);
             if (hdr->msgId == MSG_ROW_HIGHLIGHT) return;
             break;
         case FRAME_MSG_DRAG_END:
-            if (state) RowDragEnd(&state->row, (const FrameDragMsg*)p1);
+            if (state) RowDragEnd(state, (const FrameDragMsg*)p1);
             return;
         case FRAME_MSG_DRAG_MOVE: RowDragFeedback(frame, (const FrameDragMsg*)p1); return;
         case FRAME_MSG_MOUSE_MOVE:
-            if (state && p1) RowMouseMove(&state->row, (const FrameMouseMsg*)p1);
+            if (state && p1) RowMouseMove(state, (const FrameMouseMsg*)p1);
             break;
         case FRAME_MSG_MOUSE_UP:
-            if (state && !state->row.dragging) FrameNotifyParent(frame, GM_START_MENU_NOTIFY_CHOOSE, nullptr, nullptr);
+            if (state && !state->dragging) FrameNotifyParent(frame, GM_START_MENU_NOTIFY_CHOOSE, nullptr, nullptr);
             break;
         case FRAME_MSG_NOTIFY: {
             const FrameNotifyMsg* n = (const FrameNotifyMsg*)p1;
             if (state && n && n->childCode == ROW_CHILD_ICON && n->notifyId == GM_START_MENU_NOTIFY_RUN)
-                RowHighlight(&state->row, n->p1 != nullptr, &state->highlighted);
+                RowHighlight(state, n->p1 != nullptr);
             return;
         }
         case FRAME_MSG_SIZED: RowLayout(frame, (const FrameSizedMsg*)p1); return;

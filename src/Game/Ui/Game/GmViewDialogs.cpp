@@ -25,8 +25,6 @@
 #include "Game/Ui/Game/GmVote.h"
 #include "Game/Ui/Game/Party/PtMinion.h"
 #include "Game/Ui/Game/Guild/Guild.h"
-#include "Game/Ui/Game/Inventory/Inv.h"
-#include "Game/Ui/Game/Inventory/InvAux.h"
 #include "Game/Ui/Game/Quest/QuestLog.h"
 #include "Game/Ui/Game/Templates/TemplatesCode.h"
 #include "Game/Ui/Game/Templates/TemplatesLoad.h"
@@ -96,10 +94,10 @@ constexpr DialogRow DIALOG_ROWS[GM_VIEW_DIALOGS] = {
     {GuildWindowProc,      u"Guild",              0x159, 0x20, 1, 1344,     186,    5,       62},
     {nullptr,              u"HairStyle",          0x141, 0x20, 0, 84433,    NO_KEY, NO_ITEM, 63},
     {nullptr,              u"HelpGuide",          0x159, 0x20, 1, 69097,    228,    6,       64},
-    {InvProc,              u"Inventory",          0x141, 0x20, 1, NO_TITLE, 139,    7,       65},
+    {nullptr,              u"Inventory",          0x141, 0x20, 1, NO_TITLE, 139,    7,       65},
     {nullptr,              u"InvAccount",         0x141, 0x20, 0, 795,      NO_KEY, NO_ITEM, 66},
     {nullptr,              u"InvAggregate",       0x159, 0x20, 1, 843,      184,    0,       67},
-    {InvAuxiliaryProc,     u"InvAuxiliary",       0x141, 0,    32, 802,     NO_KEY, NO_ITEM, 68},
+    {nullptr,              u"InvAuxiliary",       0x141, 0,    32, 802,     NO_KEY, NO_ITEM, 68},
     {nullptr,              u"InvEquipSet",        0x141, 0x20, 0, 1161,     NO_KEY, NO_ITEM, NO_PREF},
     {nullptr,              u"InvUpgrade",         0x141, 0x30, 0, 39909,    NO_KEY, NO_ITEM, 94},
     {nullptr,              u"MapWindow",          0x159, 0x20, 1, NO_TITLE, 182,    9,       69},

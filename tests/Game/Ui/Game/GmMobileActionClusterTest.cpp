@@ -145,6 +145,8 @@ TEST(GmMobileActionCluster, ButtonsTellTheView) {
 // On the mobile HUD the friends dialog toggles the menu on page 1 instead.
 TEST(GmMobileMenu, PagesAndTheMobileToggle) {
     Harness t;
+    // The inventory's module sits above the view's: the start gives its row a window.
+    GmViewDialogSetProc(GM_VIEW_DLG_INVENTORY, [](const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); });
     struct Case {
         uint32_t page;
         uint32_t wantPage;
@@ -171,4 +173,5 @@ TEST(GmMobileMenu, PagesAndTheMobileToggle) {
     EXPECT_EQ(FrameGetChild(view, GM_VIEW_CHILD_MOBILE_MENU), 0u);
     FrameDestroy(view);
     UiContextDestroy();
+    GmViewDialogSetProc(GM_VIEW_DLG_INVENTORY, nullptr);
 }

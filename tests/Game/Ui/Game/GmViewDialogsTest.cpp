@@ -30,11 +30,17 @@
 
 namespace {
 
+// The inventory windows' module sits above the view's: the start gives the rows their
+// windows, here a frame that stands for each.
+void InventoryStandIn(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
+
 struct View {
     CFrameDriverHarness h;
     uint32_t view = 0;
     View() {
         FakeUiRegisterTextFilesOnce();
+        GmViewDialogSetProc(GM_VIEW_DLG_INVENTORY, InventoryStandIn);
+        GmViewDialogSetProc(GM_VIEW_DLG_INV_AUXILIARY, InventoryStandIn);
         UiContextCreate();
         view = FrameCreate(0, FRAME_STYLE_FILL, 6, GmViewProc, nullptr, u"GmView");
         CallLogTake();
@@ -42,6 +48,8 @@ struct View {
     ~View() {
         if (view) FrameDestroy(view);
         UiContextDestroy();
+        GmViewDialogSetProc(GM_VIEW_DLG_INVENTORY, nullptr);
+        GmViewDialogSetProc(GM_VIEW_DLG_INV_AUXILIARY, nullptr);
     }
     uint32_t Dialog(uint32_t index) const { return FrameGetChild(view, GM_VIEW_DIALOG_FIRST_CODE + index); }
 };
