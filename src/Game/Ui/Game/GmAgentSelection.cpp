@@ -98,8 +98,7 @@ uint32_t GmAgentSelectionTint(uint32_t target) {
     if ((MissionCliGetMissionFlags() & MISSION_FLAG_NO_TEAMS) && AvCharGetAllegiance(target) != ALLEGIANCE_FOE)
         return 0;
     if (ConstCharIsCodeNon(AgentGetTeamToken(target))) return 0;
-    uint32_t colour = 0;
-    AvCharGetNameColor(target, &colour);
+    const uint32_t colour = GmAgentStatusReadNameColor(target);
     return (colour & 0x00FFFFFFu) | 0x80000000u;
 }
 

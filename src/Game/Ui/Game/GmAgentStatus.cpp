@@ -17,7 +17,6 @@
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
 #include "Game/Mission/Cli/MissionCli.h"
-#include "Game/Party/Cli/PartyCli.h"
 #include "Game/Ui/Controls/UiCtlProgress.h"
 #include "Game/Ui/Game/GmAgentStatusDot.h"
 #include "Game/Ui/Game/GmChat.h"
@@ -66,7 +65,9 @@ void SendStatic(uint32_t frame, uint32_t msg, uintptr_t value) { FrameSendMsg(fr
 
 void GiveBar(uint32_t bar, const GmAgentStatusFill& fill, uint32_t skin, uint32_t colour) {
     SendStatic(bar, CTL_PROGRESS_MSG_SET_CURRENT, fill.value);
-    SendStatic(bar, CTL_PROGRESS_MSG_SET_TEXT, fill.hasNumber ? (uintptr_t)TextCodeFormat(TEXT_NUMBER, fill.number) : 0);
+    const char16_t* number =
+        fill.hasNumber ? TextCodeFormat(TEXT_NUMBER, TEXT_PARAM_NUM1, fill.number, TEXT_PARAM_END) : nullptr;
+    SendStatic(bar, CTL_PROGRESS_MSG_SET_TEXT, (uintptr_t)number);
     SendStatic(bar, UI_CTL_PROGRESS_MSG_96, fill.lowMax);
     SendStatic(bar, UI_CTL_PROGRESS_MSG_97, (uintptr_t)(intptr_t)fill.arrows);
     SendStatic(bar, UI_CTL_PROGRESS_MSG_100, colour);
@@ -108,7 +109,7 @@ void RefreshHealth(const CStatus* s) {
     const GmAgentStatusStat stat = GmAgentStatusReadStat(s->agent, true);
     uint32_t skin = SKIN_TEAM, colour = COLOUR_NONE;
     if (Styled(s, AGENT_STATUS_STYLE_TEAM_COLOR)) {
-        colour = AvValidate(s->agent) ? AvCharGetTeamColor(s->agent) : COLOUR_NO_VIEW;
+        colour = AvValidate(s->agent) ? GmAgentStatusReadTeamColor(s->agent) : COLOUR_NO_VIEW;
     } else {
         skin = HealthSkin(stat.flags);
     }
@@ -182,14 +183,14 @@ void SetAgent(CStatus* s, uint32_t agent) {
 
 bool InOwnPartyOutpost(uint32_t player) {
     uint32_t index = 0;
-    return PartyCliFindPlayer(PartyCliGetOwnPartyId(), player, &index) &&
+    return GmAgentStatusReadPartyIndex(player, &index) &&
            CharCliPlayerGetAgentId(player) != CharCliAgentGetControlled() &&
            MissionCliGetMap() == MISSION_MAP_OUTPOST && !MissionCliIsObserver();
 }
 
 void RefreshPartyIcon(const CStatus* s) {
     uint32_t index = 0;
-    const bool shown = PartyCliFindPlayer(PartyCliGetOwnPartyId(), s->player, &index) && index != 0;
+    const bool shown = GmAgentStatusReadPartyIndex(s->player, &index) && index != 0;
     FrameShowOptional(Child(s, GM_AGENT_STATUS_CHILD_PARTY_ICON), shown);
 }
 

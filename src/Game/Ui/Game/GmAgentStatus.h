@@ -57,8 +57,13 @@ struct GmAgentStatusStat {
     float cap;
     uint32_t flags;
 };
-// The agent views' health or energy stat of the agent (a dead one reads empty).
+// Reads of the clients below (GmAgentStatusReads.cpp): the agent views' health or energy
+// stat of the agent (a dead one reads empty), its team colour id and name colour (ARGB), and
+// the player's place in the own party (false when not in it).
 GmAgentStatusStat GmAgentStatusReadStat(uint32_t agent, bool health);
+uint32_t GmAgentStatusReadTeamColor(uint32_t agent);
+uint32_t GmAgentStatusReadNameColor(uint32_t agent);
+bool GmAgentStatusReadPartyIndex(uint32_t player, uint32_t* index);
 // What a stat bar is given.
 struct GmAgentStatusFill {
     uint32_t value;    // of 2048
