@@ -38,6 +38,7 @@ void AvGetFacing(uint32_t agent, float* out) {
 }
 float AvGetHeight(uint32_t agent) { return Agent(agent).height; }
 uint32_t AvCharGetFlags(uint32_t agent) { return Agent(agent).flags; }
+uint32_t AvCharGetMarker(uint32_t agent) { return Agent(agent).combo; }
 uint32_t AvCharHasBang(uint32_t agent) { return Agent(agent).bang ? 1 : 0; }
 float AvCameraDistance(const float* point) {
     const float* eye = g_fakeGmCamMode.cameraEye;

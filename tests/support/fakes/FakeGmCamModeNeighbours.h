@@ -13,6 +13,7 @@ struct FakeGmCamModeAgent {
     float facing[2] = {1.0f, 0.0f};
     float height = 100.0f;
     uint32_t flags = 0;    // AvCharGetFlags
+    uint32_t combo = 0;    // AvCharGetMarker: the combo state byte
     bool bang = false;     // AvCharHasBang
     uint32_t team = 0;     // AgentGetTeamToken
     uint32_t filters = 0;  // the enumeration filters it matches (any bit in common)

@@ -316,7 +316,6 @@ uint32_t CharCliAgentGetControlled() { return g_fakeUi.controlled; }
 uint32_t CharCliAgentGetSecondaryProfession(uint32_t) { return 0; }
 uint32_t CharCliAgentGetLevel(uint32_t) { return 0; }
 uint32_t CharCliStatIsVisible(uint32_t) { return 0; }
-uint32_t CharCliPlayerGetBadge(uint32_t) { return 0; }
 uint32_t CharCliIsPvpCharacter() { return g_fakeUi.pvpCharacter; }
 uint32_t GuildCliGetOwnGuildId() { return 0; }
 uint32_t GuildCliGetGuildRank(uint32_t) { return g_fakeUi.guildRank; }

@@ -1,6 +1,6 @@
-// The target frame: the selected agent's name and bars (the game view's child 122).
-// Until the window is built this is its least body: a frame with nothing of its own, which
-// passes every message (what the game view tells it among them) to its base class.
+// The target frame (the game view's child 122): the manually selected target's name and
+// health bar on a backdrop tinted with the target's name colour in a game map, and a small
+// button that clears the selection. It shows only while there is a manual selection.
 // Interactive thread only.
 #pragma once
 
@@ -9,3 +9,14 @@
 #include "Engine/Frame/Frame.h"
 
 void GmAgentSelectionProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+
+enum : uint32_t {
+    GM_AGENT_SELECTION_CHILD_STATUS = 0,
+    GM_AGENT_SELECTION_CHILD_BACKDROP = 1,
+    GM_AGENT_SELECTION_CHILD_CLEAR = 2,
+};
+
+// The backdrop's tint of a target (ARGB, 0 for none): its name colour at half alpha for a
+// character with a team in a game map, unless the mission shows no teams and the target is
+// no foe.
+uint32_t GmAgentSelectionTint(uint32_t target);

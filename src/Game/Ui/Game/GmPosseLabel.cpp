@@ -137,7 +137,8 @@ void Refresh(const Label& l) {
 
 MathVec2 Desired(uint32_t child) {
     MathVec2 size = {0.0f, 0.0f};
-    if (child) FrameGetDesiredSize(&size, child, nullptr);
+    const MathVec2 unbounded = {0.0f, 0.0f};  // the frame system reads the limits: never null
+    if (child) FrameGetDesiredSize(&size, child, &unbounded);
     return size;
 }
 

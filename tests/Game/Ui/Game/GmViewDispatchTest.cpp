@@ -27,6 +27,7 @@
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
 #include "support/LogCapture.h"
+#include "support/fakes/FakeGmViewKeys.h"
 #include "support/fakes/FakeGmViewNeighbours.h"
 #include "support/fakes/FakeOptNeighbours.h"
 #include "support/fakes/FakeSkListReads.h"
@@ -289,6 +290,7 @@ TEST(GmViewDispatch, PlayersSpeechBadgesAndMembers) {
     Reset();
     g_fakeUi.map = MISSION_MAP_GAME;
     g_fakeGmView.playerAgent = 5;
+    g_fakeGmKeys.agentPlayers[5] = 2;  // the tag checks that a badge is its agent's player's
     View v;
     constexpr uint32_t BUBBLE = 0x2000005, TAG = 0x3000005;
     CharCliNoteText82 emote = {3, TextCode(100), 2}, whisper = {14, TextCode(100), 2},
@@ -302,7 +304,7 @@ TEST(GmViewDispatch, PlayersSpeechBadgesAndMembers) {
     FrameBroadcastMsg(0x10000082, &emote, nullptr);
     EXPECT_NE(FrameGetChild(v.view, BUBBLE), 0u);
 
-    AtNameNote name = {5, 1, 1, nullptr, 0};
+    AtNameNote name = {5, 1, 1, u"", 0, 0, 0, 0, nullptr, 0, 0};
     FrameBroadcastMsg(0x10000019, &name, nullptr);
     FramePushClass(FrameGetChild(v.view, TAG), CFrameHarness::Proc(0), 0);
     v.h.Frames().LogOnly({0x10000067});
@@ -331,6 +333,7 @@ TEST(GmViewDispatch, PlayersSpeechBadgesAndMembers) {
     EXPECT_TRUE(log.Contains("UI message 0x10000082 names player 65536"));
     EXPECT_TRUE(log.Contains("UI message 0x10000067 names player 65536"));
     EXPECT_TRUE(log.Contains("UI message 0x10000123 names player 65536"));
+    g_fakeGmKeys.agentPlayers.erase(5);
 }
 
 // Examine mode is the game masters': a toggle with its chat line, and the target examined by

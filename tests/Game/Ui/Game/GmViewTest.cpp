@@ -302,7 +302,8 @@ TEST(GmView, PartyMarkerRules) {
 namespace {
 
 // The records of the dispatch table (agent 5; ids past the per-agent range are a server's).
-AtNameNote s_nameKind2 = {5, 1, 1, nullptr, 2}, s_nameKind1 = {5, 1, 1, nullptr, 1}, s_nameKind7 = {5, 1, 1, nullptr, 7};
+AtNameNote s_nameKind2 = {5, 1, 1, u"", 2, 0, 0, 0, nullptr, 0, 0}, s_nameKind1 = {5, 1, 1, u"", 1, 0, 0, 0, nullptr, 0, 0},
+           s_nameKind7 = {5, 1, 1, u"", 7, 0, 0, 0, nullptr, 0, 0};
 uint32_t s_charChangedBelow0[3] = {5, 0, 0xFFFFFFFF}, s_charChangedAbove0[3] = {5, 0, 1};
 AtFloatRecord s_float = {5, 0, 0, 0, 0, 0}, s_floatPastRange = {0x1000000, 0, 0, 0, 0, 0};
 AtModelNumberRecord s_number = {5, 0, 0, 0, 0, 0, 0, 0, 0, 0};

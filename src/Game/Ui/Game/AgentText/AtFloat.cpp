@@ -237,7 +237,3 @@ void AtModelNumberProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     *hdr->param = (uintptr_t)number;
     number->Init(record);
 }
-
-// The text model is not built yet: until then its frame has nothing of its own and passes
-// every message on (it never rises and stays until its code is removed).
-void AtModelTextProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }

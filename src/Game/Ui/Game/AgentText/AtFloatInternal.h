@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "Base/Rtl/Array.h"
 #include "Base/Rtl/List.h"
 #include "Engine/Gr/GrModel.h"
 #include "Game/Ui/Game/AgentText/AtFloat.h"
@@ -58,6 +59,20 @@ public:
     uint32_t m_skillImage = (uint32_t)-1;
     uint32_t m_iconMode = 0;
     int32_t m_value = 0;
+};
+
+class AtModelText : public AtModelFloat {
+public:
+    explicit AtModelText(uint32_t frameId) : AtModelFloat(frameId) { m_text.SetChunk(128); }
+    void Init(const void* record) override;
+    // The text service's answer: appended after what the buffer held (a null answer drops
+    // back to the last start), laid out into the model, then the motion starts.
+    void Resolved(const char16_t* text);
+
+    uint32_t m_textColor = 0;
+    uint32_t m_textStyle = 0;
+    Array<char16_t> m_text;
+    uint32_t m_textStart = (uint32_t)-1;  // where the shown text starts; none yet
 };
 
 namespace IAt {

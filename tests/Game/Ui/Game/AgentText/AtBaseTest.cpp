@@ -11,6 +11,7 @@
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Gr/GrTransform.h"
+#include "Game/Ui/Game/AgentText/AtImage.h"
 #include "Game/Ui/Game/AgentText/AtInternal.h"
 #include "support/FrameDriverHarness.h"
 #include "support/fakes/FakeGmCamModeNeighbours.h"
@@ -316,4 +317,24 @@ TEST(AtBase, ShutdownDestroysEveryTextWithItsFrame) {
     EXPECT_TRUE(s_texts.empty());
     AtInitialize();
     AtUpdate();
+}
+
+// The image marker (an edge text anchored 28 units above the head) of an agent behind the
+// camera: mirrored onto the bottom edge, its size the image's plus the offset and padding.
+TEST(AtBase, ImageMarkerBehindTheCameraStaysOnTheBottomEdge) {
+    View v;
+    FakeGmCamModeAgent& a = g_fakeGmCamMode.agents[1];
+    a.height = HEIGHT;
+    a.position[0] = 0.5f;
+    a.position[1] = 0.25f;
+    a.position[2] = -1.0f + HEIGHT + 28.0f;
+    AtImageParam param = {1, nullptr, 0, 2.0f, 0.0f, 16.0f, 16.0f};
+    const uint32_t marker = FrameCreate(v.view, 0x100, 0x5000001, AtImageProc, &param, nullptr);
+    AtUpdate();
+    EXPECT_TRUE(FrameIsShown(marker));
+    FrameLayoutRun();
+    MathVec2 offset;
+    FrameGetPlacement(marker, &offset, nullptr, nullptr, nullptr);
+    EXPECT_EQ(offset.x, 756.0f);  // centred on x 768: 18 wide plus 3 on each side
+    EXPECT_EQ(offset.y, 1.0f);
 }

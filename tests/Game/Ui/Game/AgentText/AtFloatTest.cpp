@@ -5,13 +5,16 @@
 #include <cmath>
 
 #include "Engine/Frame/FrameContentKit.h"
+#include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameLayout.h"
+#include "Engine/Frame/FrameText.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Gr/GrTransform.h"
 #include "Game/Ui/Game/AgentText/AtBase.h"
 #include "Game/Ui/Game/AgentText/AtNumber.h"
 #include "support/FrameDriverHarness.h"
+#include "support/FrameHarnessWaitingTexts.h"
 #include "support/fakes/FakeGmActionNeighbours.h"
 #include "support/fakes/FakeGmCamModeNeighbours.h"
 #include "support/fakes/FakeUiPrefs.h"
@@ -144,4 +147,27 @@ TEST(AtFloat, NumbersEndWithTheirCurves) {
     r.Tick(0.1f);  // 1.3 s
     EXPECT_FALSE(FrameIsValid(seen));
     EXPECT_FALSE(FrameIsValid(unseen));
+}
+
+// A text model is laid out when the text service answers, into a model the size of the
+// measured text, born hidden; it shows on its first tick and rises on the third curve set
+// (1.25 s).
+TEST(AtFloat, TextModelRisesOnceItsTextIsResolved) {
+    Rising r;
+    Rising::s_view = r.view;
+    r.AgentAt(1, 0.0f, 0.0f);
+    FrameTestWaitingTexts();
+    Array<char16_t> coded;
+    AtModelTextRecord record = {1, 0, (uintptr_t)TextCodeToBuffer(&coded, 4), 0xFFFF0000u, 0, {0, 0, 0}, 0};
+    const uint32_t text = FrameCreate(r.view, 0, 0x1000000, AtModelTextProc, &record, nullptr);
+    FrameTextResolvedMsg said = {0, u"Critical"};
+    IFrame::FrameSendRecord(IFrame::FrameFromId(text), FRAME_MSG_TEXT_RESOLVED, &said, nullptr);
+    EXPECT_GT(Size(text).x, 0.0f);
+    EXPECT_FALSE(FrameIsShown(text));
+    r.Tick(0.1f);
+    EXPECT_TRUE(FrameIsShown(text));
+    for (int i = 0; i < 11; ++i) r.Tick(0.1f);
+    EXPECT_TRUE(FrameIsValid(text));
+    r.Tick(0.1f);  // 1.3 s of motion
+    EXPECT_FALSE(FrameIsValid(text));
 }
