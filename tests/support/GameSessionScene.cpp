@@ -68,7 +68,8 @@ void GameSceneEnterTestMap(CGameSession& session, uint32_t mission, uint32_t map
 void GameSceneCreateAgents(CGameSession& session) {
     FakeGameSessionServer& server = session.Server();
     ASSERT_TRUE(server.Send(0x1f, {100000u}));  // the server's clock
-    ASSERT_TRUE(server.Send(0x56, {CREATURE_NPC, 0u, 0u, CREATURE_MODEL, 0u, 0u, 0u, 5u, u"Boar"}));
+    // The name is coded text as the server sends it: text 8 (its one string) with "Boar".
+    ASSERT_TRUE(server.Send(0x56, {CREATURE_NPC, 0u, 0u, CREATURE_MODEL, 0u, 0u, 0u, 5u, u"\x0108\x0107" u"Boar\x0001"}));
     ASSERT_TRUE(server.Send(0x20, GameSceneCharacter(GAME_SCENE_PLAYER_AGENT,
                                                      CHAR_CLASS_PLAYER_BASE + GAME_SCENE_PLAYER_ID, -200.0f, -1900.0f)));
     ASSERT_TRUE(server.Send(0x20, GameSceneCharacter(GAME_SCENE_CREATURE_AGENT, CHAR_CLASS_MONSTER_BASE + CREATURE_NPC,

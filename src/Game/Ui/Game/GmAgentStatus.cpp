@@ -348,14 +348,20 @@ void OnUiMsg(CStatus* s, uint32_t msgId, const uint32_t* w) {
     switch (msgId) {
     case UI_MSG_AGENT_CHAR_CREATED:
     case UI_MSG_AGENT_REMOVED: {
-        // The removal carries the agent itself, the creation a record of it.
-        const uint32_t agent = msgId == UI_MSG_AGENT_REMOVED ? (uint32_t)(uintptr_t)w : w[0];
+        // The agent views post both with the agent itself as the value, not a record.
+        const uint32_t agent = (uint32_t)(uintptr_t)w;
         if (agent != s->agent || !Styled(s, AGENT_STATUS_STYLE_SHOW_GONE)) return;
         if (msgId == UI_MSG_AGENT_REMOVED) s->state |= STATE_GONE;
         else s->state &= ~STATE_GONE;
         RefreshLook(s);
         return;
     }
+    default:
+        // The other notices carry records; a poster that sent none is ignored.
+        if (!w) return;
+        break;
+    }
+    switch (msgId) {
     case UI_MSG_AGENT_CHAR_CHANGED:
         if (w[0] != s->agent || !(w[2] & CHAR_FLAG_DEAD)) return;
         s->state = (s->state & ~STATE_DEAD) | (w[1] & CHAR_FLAG_DEAD ? (uint32_t)STATE_DEAD : 0u);
