@@ -369,3 +369,11 @@ void CtlTextMlSetBullet(const char16_t* fileName, MathVec2 artSize, MathVec2 vie
     bullet->viewSize = viewSize;
     bullet->offset = offset;
 }
+
+void CtlTextMlQuoteDisplay(Array<char16_t>* display) {
+    if (!display || !display->Count()) return;
+    Array<char16_t> quoted;
+    CtlTextMlAppendQuoted(&quoted, display->Ptr(), display->Count());
+    quoted.Add(0);
+    display->Copy(quoted.Ptr(), quoted.Count());
+}

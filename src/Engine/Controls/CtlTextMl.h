@@ -39,6 +39,10 @@ void CtlTextMlSetPlainText(uint32_t frameId, const char16_t* text);
 // the first count characters of text (up to its terminator when shorter), in a form that
 // shows them literally: "<quote=n>" and the characters. Returns out's new count.
 uint32_t CtlTextMlAppendQuoted(Array<char16_t>* out, const char16_t* text, uint32_t count = 0xFFFFFFFF);
+// What a window that shows resolved outside text does with the filter notification's display
+// text (its p2, with its terminator): the whole text replaced by its quoted form. Nothing
+// for a null or empty text.
+void CtlTextMlQuoteDisplay(Array<char16_t>* display);
 
 // The display text (88) with its terminator; the empty text while none has arrived.
 void CtlTextMlGetText(uint32_t frameId, Array<char16_t>* decodedText);

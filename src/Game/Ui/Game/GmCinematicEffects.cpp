@@ -197,12 +197,7 @@ void OnCaption(uint32_t frame, const CiCliCaptionMsg* msg) {
 }
 
 void QuoteCaption(const FrameNotifyMsg* msg) {
-    Array<char16_t>* display = (Array<char16_t>*)msg->p2;
-    if (!display || !display->Count()) return;
-    Array<char16_t> quoted;
-    CtlTextMlAppendQuoted(&quoted, display->Ptr(), display->Count());
-    quoted.Add(0);
-    display->Copy(quoted.Ptr(), quoted.Count());
+    CtlTextMlQuoteDisplay((Array<char16_t>*)msg->p2);
 }
 
 void OnMapChanged(uint32_t frame) {

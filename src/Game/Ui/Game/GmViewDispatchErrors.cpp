@@ -67,12 +67,7 @@ void ShowErrorLine(uint32_t view, const ChatLine* line) {
 // The resolved text goes back quoted, so that nothing in it is read as markup.
 bool QuoteErrorLine(const FrameNotifyMsg* msg) {
     if (msg->childCode != GM_VIEW_CHILD_ERROR || msg->notifyId != CTL_TEXTML_NOTIFY_FILTER) return false;
-    Array<char16_t>* display = (Array<char16_t>*)msg->p2;
-    if (!display || !display->Count()) return true;
-    Array<char16_t> quoted;
-    CtlTextMlAppendQuoted(&quoted, display->Ptr(), display->Count());
-    quoted.Add(0);
-    display->Copy(quoted.Ptr(), quoted.Count());
+    CtlTextMlQuoteDisplay((Array<char16_t>*)msg->p2);
     return true;
 }
 

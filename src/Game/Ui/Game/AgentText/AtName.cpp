@@ -62,12 +62,7 @@ void SetLine(uint32_t line, const char16_t* text, uint32_t colour, uint32_t text
 }
 
 void FilterLine(const FrameNotifyMsg* msg) {
-    Array<char16_t>* display = (Array<char16_t>*)msg->p2;
-    if (!display || !display->Count()) return;
-    Array<char16_t> quoted;
-    CtlTextMlAppendQuoted(&quoted, display->Ptr(), display->Count());
-    quoted.Add(0);
-    display->Copy(quoted.Ptr(), quoted.Count());
+    CtlTextMlQuoteDisplay((Array<char16_t>*)msg->p2);
 }
 
 void ApplyLines(AtName* tag, const AtNameNote* note) {
