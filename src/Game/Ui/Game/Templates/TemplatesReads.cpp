@@ -1,0 +1,73 @@
+// The template windows' reads of the mission, character and item clients, and their requests.
+#include "Game/Ui/Game/Templates/TemplatesReads.h"
+
+#include "Game/Char/Cli/CharCli.h"
+#include "Game/Char/Cli/CharCliAction.h"
+#include "Game/Char/Cli/CharCliStore.h"
+#include "Game/Item/Cli/ItemCli.h"
+#include "Game/Item/Cli/ItemCliPvp.h"
+#include "Game/Item/ItemData.h"
+#include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Ui/Game/Item/GmItem.h"
+
+namespace {
+
+constexpr uint32_t ITEM_FLAG_PVP = 0x10000000;
+
+}  // namespace
+
+namespace ITemplatesReads {
+
+bool ReadObserver() { return MissionCliIsObserver(); }
+uint32_t ReadMap() { return MissionCliGetMap(); }
+uint32_t ReadControlledAgent() { return CharCliAgentGetControlled(); }
+bool ReadPvpCharacter() { return CharCliIsPvpCharacter() != 0; }
+
+uint32_t ReadPrimaryProfession(uint32_t agent) { return CharCliAgentGetPrimaryProfession(agent); }
+uint32_t ReadSecondaryProfession(uint32_t agent) { return CharCliAgentGetSecondaryProfession(agent); }
+uint32_t ReadUnlockedProfessions(uint32_t agent) { return CharCliAgentGetProfessionValue3(agent); }
+const char16_t* ReadAgentName(uint32_t agent) { return CharCliAgentGetName(agent); }
+
+uint32_t ReadBarSkill(uint32_t agent, uint32_t slot) {
+    uint32_t skill = 0, copy = 0;
+    CharCliSkillBarGetSlot(agent, slot, &skill, &copy);
+    return skill;
+}
+
+bool ReadNextAttribute(uint32_t agent, uint32_t* cursor, uint32_t* attrib, uint32_t* rank) {
+    if (!CharCliAttribHasState(agent)) return false;
+    const CharCliAttribEntry* entry = CharCliAttribEnum(agent, cursor);
+    if (!entry) return false;
+    *attrib = entry->attrib;
+    *rank = entry->baseValue;
+    return true;
+}
+
+uint32_t ReadAgentInventory(uint32_t agent) { return GmItemGetAgentInventory(agent); }
+
+uint32_t ReadEquippedItem(uint32_t inventory, uint32_t slot) {
+    uint32_t state = 0;
+    return ItemCliInventoryGetEquipped(inventory, slot, &state);
+}
+
+bool ReadItemIsPvp(uint32_t item) {
+    const ItemCliData* data = ItemCliGetData(item);
+    return data && (data->flags & ITEM_FLAG_PVP);
+}
+
+uint32_t ReadItemPvpRow(uint32_t item) { return ItemCliGetPvpItemIndex(item); }
+
+void SendSecondaryProfession(uint32_t agent, uint32_t profession) { CharCliSendSkillTemplate(agent, profession); }
+
+void SendAttributes(uint32_t agent, uint32_t count, const uint32_t* attribs, const uint32_t* ranks) {
+    CharCliAttribSendSet(agent, count, attribs, ranks);
+}
+
+void SendSkillBar(uint32_t agent, uint32_t count, const uint32_t* skills) { CharCliSkillBarLoad(agent, count, skills); }
+
+void SendPvpItem(uint32_t inventory, uint32_t row, uint32_t unlockCount, const uint32_t* unlocks, uint32_t color,
+                 uint32_t slot, uint32_t value) {
+    ItemCliCreatePvpItem(inventory, row, unlockCount, unlocks, color, slot, value);
+}
+
+}  // namespace ITemplatesReads

@@ -1,0 +1,39 @@
+// Knobs for what the template windows read of the mission, character and item clients
+// (FakeTemplatesReads.cpp, linked in place of the templates module's TemplatesReads.cpp),
+// and a record of the requests they send in the call log: "Secondary(agent,prof)",
+// "Attribs(agent,[ids],[ranks])", "Bar(agent,[skills])",
+// "PvpItem(inventory,row,[unlocks],color,slot,value)".
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct FakeTemplatesAgent {
+    uint32_t primary = 11;  // the character client's "unknown"
+    uint32_t secondary = 11;
+    uint32_t unlocked = 0;  // bit p: profession p open as the secondary one
+    std::u16string name;    // coded
+    uint32_t bar[8] = {};
+    std::vector<std::pair<uint32_t, uint32_t>> attribs;  // (id, own rank) in the client's order
+    uint32_t inventory = 0;
+};
+
+struct FakeTemplatesItem {
+    bool pvp = false;
+    uint32_t row = 0;
+};
+
+struct FakeTemplatesKnobs {
+    bool observer = false;
+    uint32_t map = 0;  // an outpost
+    uint32_t controlled = 0;
+    bool pvpCharacter = false;
+    std::map<uint32_t, FakeTemplatesAgent> agents;
+    std::map<std::pair<uint32_t, uint32_t>, uint32_t> equipped;  // (inventory, slot) -> item
+    std::map<uint32_t, FakeTemplatesItem> items;
+};
+extern FakeTemplatesKnobs g_fakeTemplates;
+void FakeTemplatesReset();
