@@ -44,6 +44,10 @@
 #include "Game/Ui/Game/GmView.h"
 #include "Game/Ui/Game/Inventory/Inv.h"
 #include "Game/Ui/Game/Inventory/InvAux.h"
+#include "Game/Ui/Game/Templates/TemplatesCode.h"
+#include "Game/Ui/Game/Templates/TemplatesLoad.h"
+#include "Game/Ui/Game/Templates/TemplatesManage.h"
+#include "Game/Ui/Game/Templates/TemplatesSave.h"
 #include "Game/Ui/Ui.h"
 #include "Net/DiagLib/DiagLib.h"
 #include "Net/FileCli/FileCli.h"
@@ -287,6 +291,11 @@ void MainCliGameStart() {
     GmViewSetBookProc(BkMainProc);
     GmViewDialogSetProc(GM_VIEW_DLG_INVENTORY, InvProc);
     GmViewDialogSetProc(GM_VIEW_DLG_INV_AUXILIARY, InvAuxiliaryProc);
+    // The template dialogs in the view's order: code, load (equipment, skills each), manage, save.
+    const FrameProc templates[] = {TemplatesCodeProc,   TemplatesCodeProc, TemplatesLoadProc, TemplatesLoadProc,
+                                   TemplatesManageProc, TemplatesSaveProc, TemplatesSaveProc};
+    for (uint32_t index = 0; index < sizeof(templates) / sizeof(templates[0]); ++index)
+        GmViewDialogSetProc(GM_VIEW_DLG_TEMPLATES_FIRST + index, templates[index]);
     UiCreateRoot();
     if (ParamGetFlag(PARAM_FLAG_LODFULL)) {
         ModelForceFullDetail(1);

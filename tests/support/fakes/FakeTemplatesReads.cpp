@@ -1,6 +1,9 @@
 // The template windows' reads as knobs and their requests as calls (FakeTemplatesReads.h).
 #include "support/fakes/FakeTemplatesReads.h"
 
+#include <cstring>
+
+#include "Game/Account/AcctTemplate.h"
 #include "Game/Ui/Game/Templates/TemplatesReads.h"
 #include "support/CallLog.h"
 
@@ -55,6 +58,38 @@ uint32_t ReadEquippedItem(uint32_t inventory, uint32_t slot) {
 
 bool ReadItemIsPvp(uint32_t item) { return g_fakeTemplates.items.count(item) && g_fakeTemplates.items[item].pvp; }
 uint32_t ReadItemPvpRow(uint32_t item) { return g_fakeTemplates.items.count(item) ? g_fakeTemplates.items[item].row : 0; }
+
+uint32_t ReadMissionFlags() { return g_fakeTemplates.missionFlags; }
+uint32_t ReadMissionKind() { return g_fakeTemplates.missionKind; }
+uint32_t ReadMissionId() { return g_fakeTemplates.missionId; }
+
+const char16_t* ReadTemplateName(uint32_t templateId) {
+    auto it = g_fakeTemplates.stored.find(templateId);
+    return it == g_fakeTemplates.stored.end() ? u"" : it->second.name.c_str();
+}
+
+uint32_t ReadTemplateType(uint32_t templateId) {
+    auto it = g_fakeTemplates.stored.find(templateId);
+    return it == g_fakeTemplates.stored.end() ? 0 : it->second.type;
+}
+
+template <typename Data>
+bool ReadStored(uint32_t templateId, uint32_t type, Data* data, uint32_t* error) {
+    static_assert(sizeof(Data) <= sizeof(FakeTemplatesStored::words));
+    auto it = g_fakeTemplates.stored.find(templateId);
+    *error = it == g_fakeTemplates.stored.end() || it->second.type != type ? 2 : it->second.error;
+    if (*error != 3) return false;
+    std::memcpy(data, it->second.words, sizeof(Data));
+    return true;
+}
+
+bool ReadTemplateSkills(uint32_t templateId, AccountTemplateDataSkill* data, uint32_t* error) {
+    return ReadStored(templateId, ACCOUNT_TEMPLATE_TYPE_SKILL, data, error);
+}
+
+bool ReadTemplateEquipment(uint32_t templateId, AccountTemplateDataEquip* data, uint32_t* error) {
+    return ReadStored(templateId, ACCOUNT_TEMPLATE_TYPE_EQUIP, data, error);
+}
 
 void SendSecondaryProfession(uint32_t agent, uint32_t profession) {
     CallLogAdd("Secondary(" + std::to_string(agent) + "," + std::to_string(profession) + ")");

@@ -26,6 +26,14 @@ struct FakeTemplatesItem {
     uint32_t row = 0;
 };
 
+// A template of the store: a name and the data of its type, or the store's error.
+struct FakeTemplatesStored {
+    std::u16string name;
+    uint32_t type = 0;
+    uint32_t error = 3;  // ACCT_TEMPLATE_ERR_NONE: readable
+    uint32_t words[50] = {};  // the record of its type
+};
+
 struct FakeTemplatesKnobs {
     bool observer = false;
     uint32_t map = 0;  // an outpost
@@ -34,6 +42,8 @@ struct FakeTemplatesKnobs {
     std::map<uint32_t, FakeTemplatesAgent> agents;
     std::map<std::pair<uint32_t, uint32_t>, uint32_t> equipped;  // (inventory, slot) -> item
     std::map<uint32_t, FakeTemplatesItem> items;
+    uint32_t missionFlags = 0, missionKind = 0, missionId = 0;
+    std::map<uint32_t, FakeTemplatesStored> stored;  // by template id
 };
 extern FakeTemplatesKnobs g_fakeTemplates;
 void FakeTemplatesReset();

@@ -26,10 +26,6 @@
 #include "Game/Ui/Game/Party/PtMinion.h"
 #include "Game/Ui/Game/Guild/Guild.h"
 #include "Game/Ui/Game/Quest/QuestLog.h"
-#include "Game/Ui/Game/Templates/TemplatesCode.h"
-#include "Game/Ui/Game/Templates/TemplatesLoad.h"
-#include "Game/Ui/Game/Templates/TemplatesManage.h"
-#include "Game/Ui/Game/Templates/TemplatesSave.h"
 #include "Game/Ui/Game/Vendor/VnFrame.h"
 
 // The floating dialogs: one row each, opened, raised, made again and closed by index, their
@@ -124,13 +120,13 @@ constexpr DialogRow DIALOG_ROWS[GM_VIEW_DIALOGS] = {
     {nullptr,              u"DlgSkillCapture",    0x159, 0x20, 0, 860,      NO_KEY, NO_ITEM, NO_PREF},
     {nullptr,              u"DlgSkillPlace",      0x1,   0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, NO_PREF},
     {nullptr,              u"SkillTome",          0x159, 0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, 87},
-    {TemplatesCodeProc,    u"TempltCodeEquip",    0x141, 0x20, 0, 50525,    209,    NO_ITEM, NO_PREF},
-    {TemplatesCodeProc,    u"TempltCodeSkill",    0x141, 0x20, 0, 50526,    210,    NO_ITEM, NO_PREF},
-    {TemplatesLoadProc,    u"TempltLoadEquip",    0x159, 0x20, 0, 50525,    209,    NO_ITEM, 88},
-    {TemplatesLoadProc,    u"TempltLoadSkill",    0x159, 0x20, 0, 50526,    210,    NO_ITEM, 88},
-    {TemplatesManageProc,  u"TempltManage",       0x159, 0x20, 0, 54203,    211,    NO_ITEM, 90},
-    {TemplatesSaveProc,    u"TempltSaveEquip",    0x159, 0x20, 0, 50530,    212,    NO_ITEM, 91},
-    {TemplatesSaveProc,    u"TempltSaveSkill",    0x159, 0x20, 0, 50531,    213,    NO_ITEM, 92},
+    {nullptr,              u"TempltCodeEquip",    0x141, 0x20, 0, 50525,    209,    NO_ITEM, NO_PREF},
+    {nullptr,              u"TempltCodeSkill",    0x141, 0x20, 0, 50526,    210,    NO_ITEM, NO_PREF},
+    {nullptr,              u"TempltLoadEquip",    0x159, 0x20, 0, 50525,    209,    NO_ITEM, 88},
+    {nullptr,              u"TempltLoadSkill",    0x159, 0x20, 0, 50526,    210,    NO_ITEM, 88},
+    {nullptr,              u"TempltManage",       0x159, 0x20, 0, 54203,    211,    NO_ITEM, 90},
+    {nullptr,              u"TempltSaveEquip",    0x159, 0x20, 0, 50530,    212,    NO_ITEM, 91},
+    {nullptr,              u"TempltSaveSkill",    0x159, 0x20, 0, 50531,    213,    NO_ITEM, 92},
     {GmTradeProc,          u"DlgTrade",           0x141, 0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, 93},
     {VnFrameProc,          u"Vendor",             0x159, 0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, NO_PREF},
     {VnFrameProc,          u"NPCInteract",        0x141, 0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, NO_PREF},

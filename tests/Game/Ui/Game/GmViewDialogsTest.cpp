@@ -30,8 +30,8 @@
 
 namespace {
 
-// The inventory windows' module sits above the view's: the start gives the rows their
-// windows, here a frame that stands for each.
+// The inventory and template windows' modules sit above the view's: the start gives the rows
+// their windows, here a frame that stands for each.
 void InventoryStandIn(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
 
 struct View {
@@ -41,6 +41,8 @@ struct View {
         FakeUiRegisterTextFilesOnce();
         GmViewDialogSetProc(GM_VIEW_DLG_INVENTORY, InventoryStandIn);
         GmViewDialogSetProc(GM_VIEW_DLG_INV_AUXILIARY, InventoryStandIn);
+        for (uint32_t index = 0; index < 7; ++index)
+            GmViewDialogSetProc(GM_VIEW_DLG_TEMPLATES_FIRST + index, InventoryStandIn);
         UiContextCreate();
         view = FrameCreate(0, FRAME_STYLE_FILL, 6, GmViewProc, nullptr, u"GmView");
         CallLogTake();
@@ -50,6 +52,7 @@ struct View {
         UiContextDestroy();
         GmViewDialogSetProc(GM_VIEW_DLG_INVENTORY, nullptr);
         GmViewDialogSetProc(GM_VIEW_DLG_INV_AUXILIARY, nullptr);
+        for (uint32_t index = 0; index < 7; ++index) GmViewDialogSetProc(GM_VIEW_DLG_TEMPLATES_FIRST + index, nullptr);
     }
     uint32_t Dialog(uint32_t index) const { return FrameGetChild(view, GM_VIEW_DIALOG_FIRST_CODE + index); }
 };

@@ -17,6 +17,7 @@ using namespace ITemplatesReads;
 namespace {
 
 constexpr uint32_t EQUIP_SLOTS = 9;
+constexpr uint32_t ATTRIB_RANK_MAX = 12;
 constexpr uint32_t PVP_ITEM_VALUE = 255;  // what a template load sends with each item
 constexpr uint32_t TEXT_PROFESSION_MISMATCH = 47356, TEXT_SECONDARY_LOCKED = 47352;
 constexpr uint32_t TEXT_TYPE_SKILL = 54246, TEXT_TYPE_EQUIP = 54245;
@@ -30,9 +31,10 @@ uint32_t KnownProfession(uint32_t profession) { return profession < CHAR_PROFESS
 
 bool TemplatesSkillsIsValid(const AccountTemplateDataSkill& data) {
     if (data.profPrimary >= CHAR_PROFESSIONS || data.profSecondary >= CHAR_PROFESSIONS) return false;
-    if (data.attribCount > ACCOUNT_TEMPLATE_ATTRIBS) return false;
+    // A code holds at most eleven attributes of rank 12 at most.
+    if (data.attribCount >= ACCOUNT_TEMPLATE_ATTRIBS) return false;
     for (uint32_t index = 0; index < data.attribCount; ++index)
-        if (data.attrib[index] >= CHAR_ATTRIBS) return false;
+        if (data.attrib[index] >= CHAR_ATTRIBS || data.attribValue[index] > ATTRIB_RANK_MAX) return false;
     for (uint32_t skill : data.skill)
         if (skill >= SKILLS) return false;
     return true;
@@ -147,9 +149,11 @@ void TemplatesSkillsFromAgent(uint32_t agentId, AccountTemplateDataSkill* data) 
     data->profPrimary = KnownProfession(ReadPrimaryProfession(agentId));
     data->profSecondary = KnownProfession(ReadSecondaryProfession(agentId));
     uint32_t cursor = 0, attrib = 0, rank = 0;
-    // The server decides how many attributes an agent has: a template keeps the first twelve.
-    while (data->attribCount < ACCOUNT_TEMPLATE_ATTRIBS && ReadNextAttribute(agentId, &cursor, &attrib, &rank)) {
+    // The server decides how many attributes an agent has: a template keeps as many as a code
+    // can carry.
+    while (data->attribCount < ACCOUNT_TEMPLATE_ATTRIBS - 1 && ReadNextAttribute(agentId, &cursor, &attrib, &rank)) {
         if (rank < 1 || attrib >= CHAR_ATTRIBS) continue;
+        rank = rank < ATTRIB_RANK_MAX ? rank : ATTRIB_RANK_MAX;
         data->attrib[data->attribCount] = attrib;
         data->attribValue[data->attribCount] = rank;
         ++data->attribCount;

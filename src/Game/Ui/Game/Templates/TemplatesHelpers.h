@@ -26,7 +26,8 @@ constexpr uint32_t TEMPLATES_ERROR_PROFESSION = 0x10;  // another primary profes
 constexpr uint32_t TEMPLATES_SKILL_PVP_TWIN = 3068;  // stored as its plain form
 constexpr uint32_t TEMPLATES_SKILL_PLAIN_TWIN = 411;
 
-// Whether every count, slot and id of the record lies inside its table.
+// Whether every count, slot and id of the record lies inside its table (and a skill record
+// inside what a code can carry).
 bool TemplatesSkillsIsValid(const AccountTemplateDataSkill& data);
 bool TemplatesEquipmentIsValid(const AccountTemplateDataEquip& data);
 
@@ -43,7 +44,8 @@ uint32_t TemplatesEquipmentCanApply(uint32_t targetAgentId, const AccountTemplat
 void TemplatesSkillsApply(uint32_t targetAgentId, const AccountTemplateDataSkill& data);
 void TemplatesEquipmentApply(uint32_t targetAgentId, const AccountTemplateDataEquip& data);
 
-// The agent's build: professions, attributes of rank 1 or more, the bar in stored form.
+// The agent's build: professions (none for ones the client does not know), the attributes
+// of rank 1 or more that a code carries, the bar in stored form.
 void TemplatesSkillsFromAgent(uint32_t agentId, AccountTemplateDataSkill* data);
 // A skill as templates store it: the plain form of a PvP variant.
 uint32_t TemplatesSkillStoredForm(uint32_t skill);

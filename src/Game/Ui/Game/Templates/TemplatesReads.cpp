@@ -1,6 +1,7 @@
 // The template windows' reads of the mission, character and item clients, and their requests.
 #include "Game/Ui/Game/Templates/TemplatesReads.h"
 
+#include "Game/Account/Cli/AcctCliTemplate.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
 #include "Game/Char/Cli/CharCliStore.h"
@@ -56,6 +57,21 @@ bool ReadItemIsPvp(uint32_t item) {
 }
 
 uint32_t ReadItemPvpRow(uint32_t item) { return ItemCliGetPvpItemIndex(item); }
+
+uint32_t ReadMissionFlags() { return MissionCliGetMissionFlags(); }
+uint32_t ReadMissionKind() { return MissionCliGetMissionKind(); }
+uint32_t ReadMissionId() { return MissionCliGetMissionId(); }
+
+const char16_t* ReadTemplateName(uint32_t templateId) { return AccountCliTemplateGetName(templateId); }
+uint32_t ReadTemplateType(uint32_t templateId) { return AccountCliTemplateGetType(templateId); }
+
+bool ReadTemplateSkills(uint32_t templateId, AccountTemplateDataSkill* data, uint32_t* error) {
+    return AccountCliTemplateGetSkillData(templateId, data, error);
+}
+
+bool ReadTemplateEquipment(uint32_t templateId, AccountTemplateDataEquip* data, uint32_t* error) {
+    return AccountCliTemplateGetEquipData(templateId, data, error);
+}
 
 void SendSecondaryProfession(uint32_t agent, uint32_t profession) { CharCliSendSkillTemplate(agent, profession); }
 

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+struct AccountTemplateDataSkill;
+struct AccountTemplateDataEquip;
+
 namespace ITemplatesReads {
 
 bool ReadObserver();
@@ -31,6 +34,18 @@ uint32_t ReadAgentInventory(uint32_t agent);
 uint32_t ReadEquippedItem(uint32_t inventory, uint32_t slot);  // 0 none
 bool ReadItemIsPvp(uint32_t item);
 uint32_t ReadItemPvpRow(uint32_t item);  // 0 none
+
+// The current mission: its flag word, its kind and its id.
+uint32_t ReadMissionFlags();
+uint32_t ReadMissionKind();
+uint32_t ReadMissionId();
+
+// The account client's template store: a template's name (after its folders) and its data
+// by type, with the store's error (ACCT_TEMPLATE_ERR_*) on failure.
+const char16_t* ReadTemplateName(uint32_t templateId);
+uint32_t ReadTemplateType(uint32_t templateId);
+bool ReadTemplateSkills(uint32_t templateId, AccountTemplateDataSkill* data, uint32_t* error);
+bool ReadTemplateEquipment(uint32_t templateId, AccountTemplateDataEquip* data, uint32_t* error);
 
 void SendSecondaryProfession(uint32_t agent, uint32_t profession);
 void SendAttributes(uint32_t agent, uint32_t count, const uint32_t* attribs, const uint32_t* ranks);

@@ -78,10 +78,7 @@ void Choose(const Menu& menu, uint32_t entry) {
         return;
     }
     case TEMPLATES_STORAGE_CODE: {
-        struct {
-            uint32_t agent, type;
-            const char16_t* code;
-        } request = {menu.agentId, menu.type, u""};
+        TemplatesOpenCode request = {menu.agentId, menu.type, u"", nullptr};
         FrameBroadcastMsg(UI_MSG_TEMPLATES_OPEN_CODE, &request, nullptr);
         return;
     }

@@ -49,4 +49,13 @@ constexpr uint32_t UI_MSG_TEMPLATES_DIALOG_IS_OPEN = 0x100001bb;  // p1 dialog i
 constexpr uint32_t UI_MSG_TEMPLATES_OPEN_LOAD = 0x100001bc;       // {type, agent}
 constexpr uint32_t UI_MSG_TEMPLATES_OPEN_MANAGE = 0x100001bd;     // {type}
 constexpr uint32_t UI_MSG_TEMPLATES_OPEN_SAVE = 0x100001be;       // {type, agent}
-constexpr uint32_t UI_MSG_TEMPLATES_OPEN_CODE = 0x100001bf;       // {agent, type, code text}
+constexpr uint32_t UI_MSG_TEMPLATES_OPEN_CODE = 0x100001bf;       // -> TemplatesOpenCode
+
+// The code window's request: the build of an agent, or a code with its title. The poster owns
+// the texts.
+struct TemplatesOpenCode {
+    uint32_t agentId;  // 0: none
+    uint32_t type;
+    const char16_t* code;
+    const char16_t* title;  // plain; may be null
+};

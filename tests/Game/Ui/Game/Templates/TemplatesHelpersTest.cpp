@@ -191,10 +191,11 @@ TEST_F(TemplatesHelpers, CaptureStoresPlainSkillsAndRankedAttributes) {
     EXPECT_EQ(data.skill[0], 411u);
     EXPECT_EQ(data.skill[7], ConstSkillGet(variant)->linkedSkill);
     EXPECT_EQ(data.skill[3], SkillOf(PRIMARY));
-    ASSERT_EQ(data.attribCount, 12u);  // rank 0 left out, the first twelve kept
+    ASSERT_EQ(data.attribCount, 11u);  // rank 0 left out, as many kept as a code carries
     EXPECT_EQ(data.attrib[0], 0u);
     EXPECT_EQ(data.attrib[1], 2u);
-    EXPECT_EQ(data.attrib[11], 12u);
+    EXPECT_EQ(data.attrib[10], 11u);
+    EXPECT_TRUE(TemplatesSkillsIsValid(data));
 }
 
 TEST_F(TemplatesHelpers, ErrorTextsNameTheProfessions) {
