@@ -284,7 +284,7 @@ void TemplatesSummaryProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
 void TemplatesTipProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
         case FRAME_MSG_CREATE: {
-            const TemplatesTipCreate* create = (const TemplatesTipCreate*)p1;
+            const TemplatesTipCreate* create = p1 ? *(const TemplatesTipCreate* const*)p1 : nullptr;
             ASSERT_TEXT(create && create->templateId, "createParam.templateId");
             FrameSetMouseFlags(hdr->frameId, 0, 0xFFFFFFFF);
             FramePushClass(hdr->frameId, UiCtlTipProc, 0);

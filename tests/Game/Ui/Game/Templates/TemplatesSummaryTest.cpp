@@ -10,6 +10,7 @@
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlTextMl.h"
+#include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Const/ConstAgent.h"
 #include "Game/Const/ConstChar.h"
@@ -190,4 +191,25 @@ TEST(TemplatesSummary, CodeButtonOpensTheCodeWindow) {
     EXPECT_DEATH(FrameCreate(0, TEMPLATES_SUMMARY_STYLE_CODE_BUTTON | TEMPLATES_SUMMARY_STYLE_PASSIVE, 9,
                              TemplatesSummaryProc, nullptr, nullptr),
                  "TEMPLATES_SUMMARY_STYLE_CODE_BUTTON");
+}
+
+// The tooltip holds a passive summary of the stored template for its agent: no code button,
+// no mouse input.
+TEST(TemplatesSummary, TooltipShowsTheStoredTemplatePassively) {
+    Kit k(0);
+    AccountTemplateDataSkill data = Build(4);
+    Store(STORED, u"Tipped", ACCOUNT_TEMPLATE_TYPE_SKILL, 3, &data, sizeof(data));
+    TemplatesTipCreate create = {STORED, HERO};
+    const uint32_t tip = FrameCreate(0, 0, 4, TemplatesTipProc, &create, nullptr);
+    const uint32_t summary = FrameGetChild(tip, 0);
+    ASSERT_NE(summary, 0u);
+    EXPECT_EQ(FrameGetChild(summary, TEMPLATES_SUMMARY_CHILD_CODE), 0u);
+    const uint32_t skills = FrameGetChild(summary, TEMPLATES_SUMMARY_CHILD_SKILLS);
+    ASSERT_NE(skills, 0u) << Kit::Ml(FrameGetChild(summary, TEMPLATES_SUMMARY_CHILD_ERROR)) << " "
+                          << Kit::Text(FrameGetChild(summary, TEMPLATES_SUMMARY_CHILD_TITLE));
+    EXPECT_EQ(Kit::Ml(FrameGetChild(skills, TEMPLATES_SKILLS_CHILD_PROFESSIONS)), Warn(Name(4)));
+    EXPECT_EQ(FrameGetMouseFlags(FrameGetChild(skills, 0)), 0u);
+    FrameDestroy(tip);
+    TemplatesTipCreate none = {0, HERO};
+    EXPECT_DEATH(FrameCreate(0, 0, 4, TemplatesTipProc, &none, nullptr), "createParam.templateId");
 }
