@@ -63,6 +63,8 @@ void CharCliSendAnnounce(uint32_t kind, uint32_t value);
 // are wired these log the request and send nothing.
 void CharCliSendAnnounceEffect(uint32_t agent, uint32_t skill);
 void CharCliSendAnnounceUpkeep(uint32_t sourceAgent, uint32_t buffId);
+// Tells the party which skill the agent is using (game message 0x24).
+void CharCliSendAnnounceSkill(uint32_t agent, uint32_t skill);
 void CharCliDropUpkeep(uint32_t buffId);
 void CharCliSendMessage24(uint32_t a, uint32_t b);
 void CharCliSendMessage25(uint32_t a, uint32_t record, uint32_t b);

@@ -41,6 +41,7 @@ void CharCliSendAnnounceUpkeep(uint32_t sourceAgent, uint32_t buffId) {
     LogMsgA(LOG_DEBUG, "CharCliSendAnnounceUpkeep (agent %u, buffId %u): not sent", sourceAgent, buffId);
 }
 void CharCliDropUpkeep(uint32_t buffId) { LogMsgA(LOG_DEBUG, "CharCliDropUpkeep (buffId %u): not sent", buffId); }
+void CharCliSendAnnounceSkill(uint32_t agent, uint32_t skill) { CharMsgSend24(agent, skill); }
 void CharCliSendMessage24(uint32_t a, uint32_t b) { CharMsgSend24(a, b); }
 void CharCliSendMessage25(uint32_t a, uint32_t record, uint32_t b) { CharMsgSend25(a, record, b); }
 
