@@ -161,12 +161,13 @@ bool ItemCliIsCustomized(uint32_t item) { return Item(item).customized; }
 
 uint32_t CharCliSendItemOffer(uint32_t byteValue, uint32_t giveValue, uint32_t itemCount, const uint32_t* items,
                               const uint32_t* quantities, uint32_t recvValue, uint32_t recvCount,
-                              const uint32_t* recvItems) {
+                              const uint32_t* recvItems, const uint32_t* recvQuantities) {
     std::string line = "Transact(" + std::to_string(byteValue) + "," + std::to_string(giveValue);
     for (uint32_t i = 0; i < itemCount; ++i)
         line += "," + std::to_string(items[i]) + "x" + std::to_string(quantities ? quantities[i] : 0);
     line += "," + std::to_string(recvValue);
-    for (uint32_t i = 0; i < recvCount; ++i) line += "," + std::to_string(recvItems[i]);
+    for (uint32_t i = 0; i < recvCount; ++i)
+        line += "," + std::to_string(recvItems[i]) + (recvQuantities ? "x" + std::to_string(recvQuantities[i]) : "");
     CallLogAdd(line + ")");
     return g_fakeGmAction.transactResult;
 }

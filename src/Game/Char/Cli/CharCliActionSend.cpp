@@ -136,7 +136,7 @@ void CharCliSendMessage4c(uint32_t byteValue, uint32_t flag, uint32_t giveValue,
 
 uint32_t CharCliSendItemOffer(uint32_t byteValue, uint32_t giveValue, uint32_t itemCount, const uint32_t* items,
                               const uint32_t* quantities, uint32_t recvValue, uint32_t recvCount,
-                              const uint32_t* recvItems) {
+                              const uint32_t* recvItems, const uint32_t* recvQuantities) {
     CharCliChar* character = CharCliActionControlled();
     if (!character) return 0;
     if (character->Status() & CHAR_STATUS_DEAD) return CharCliActionRefusal(character);
@@ -144,7 +144,7 @@ uint32_t CharCliSendItemOffer(uint32_t byteValue, uint32_t giveValue, uint32_t i
     bool partial = false;
     for (uint32_t i = 0; quantities && i < itemCount; ++i) partial |= quantities[i] != ItemCliGetQuantity(items[i]);
     CharMsgSend4D(byteValue, giveValue, itemCount, items, partial ? quantities : nullptr, recvValue, recvCount,
-                  recvItems, nullptr);
+                  recvItems, recvQuantities);
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Char/Cli/CharCliInt.h"
+#include "Game/Char/Cli/CharCliNotice.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Game/GmContext.h"
@@ -252,21 +253,23 @@ TEST(GmViewDialogs, TemplateDialogsByKind) {
 TEST(GmViewDialogs, VendorWindowGrowsButNeverShrinks) {
     Reset();
     View v;
-    uint32_t npc[4] = {6, 5, 0, 1}, buy[4] = {1, 5, 0, 1}, trader[4] = {8, 5, 0, 0}, sell[4] = {2, 5, 0, 0};
-    FrameBroadcastMsg(0x100000b5, npc, nullptr);
+    // The offers as the character client posts them (the buy page reads the words after the head).
+    CharCliNoteCombat npc = {6, 5, 0, 1, {}, nullptr, nullptr, 0}, buy = {1, 5, 0, 1, {}, nullptr, nullptr, 0},
+                      trader = {8, 5, 0, 0, {}, nullptr, nullptr, 0}, sell = {2, 5, 0, 0, {}, nullptr, nullptr, 0};
+    FrameBroadcastMsg(0x100000b5, &npc, nullptr);
     ASSERT_NE(v.Dialog(GM_VIEW_DLG_VENDOR_NPC), 0u);
-    FrameBroadcastMsg(0x100000b5, buy, nullptr);
+    FrameBroadcastMsg(0x100000b5, &buy, nullptr);
     EXPECT_EQ(v.Dialog(GM_VIEW_DLG_VENDOR_NPC), 0u);
     const uint32_t vendor = v.Dialog(GM_VIEW_DLG_VENDOR);
     ASSERT_NE(vendor, 0u);
     const uintptr_t small = FrameGetUserData(vendor);
-    FrameBroadcastMsg(0x100000b5, trader, nullptr);
+    FrameBroadcastMsg(0x100000b5, &trader, nullptr);
     EXPECT_EQ(v.Dialog(GM_VIEW_DLG_VENDOR), vendor);
     const uintptr_t big = FrameGetUserData(vendor);
     EXPECT_NE(big, small);
-    FrameBroadcastMsg(0x100000b5, sell, nullptr);
+    FrameBroadcastMsg(0x100000b5, &sell, nullptr);
     EXPECT_EQ(FrameGetUserData(vendor), big);
-    FrameBroadcastMsg(0x100000b5, buy, nullptr);
+    FrameBroadcastMsg(0x100000b5, &buy, nullptr);
     EXPECT_NE(v.Dialog(GM_VIEW_DLG_VENDOR), vendor);
 }
 
