@@ -13,6 +13,7 @@
 #include "Game/Char/Cli/CharCliNotice.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Pref/Pref.h"
+#include "Game/Ui/Game/GmAgentCommander.h"
 #include "Game/Ui/Game/GmContext.h"
 #include "Game/Ui/Game/Quest/QuestLog.h"
 #include "Game/Ui/UiContext.h"
@@ -20,6 +21,7 @@
 #include "support/FrameDriverHarness.h"
 #include "support/LogCapture.h"
 #include "support/fakes/FakeGmViewNeighbours.h"
+#include "support/fakes/FakeHeroCommanderReads.h"
 #include "support/fakes/FakeQuestReads.h"
 #include "support/fakes/FakeUiNeighbours.h"
 #include "support/fakes/FakeUiPrefWindows.h"
@@ -208,6 +210,54 @@ TEST(GmViewDialogs, HeroCommandersBySlot) {
         EXPECT_TRUE(log.Contains(bad.error));
         for (uint32_t slot = 0; slot < GM_VIEW_DLG_AGENT_COMMANDERS; ++slot) EXPECT_EQ(v.Dialog(slot), 0u);
     }
+}
+
+// The player's heroes keep their commander slots while they stay in the party; more heroes than
+// slots leave the later ones without a commander, logged. A hero leaving moves the later ones
+// up a roster position but leaves them their slots, and its slot goes to the next hero.
+TEST(GmViewDialogs, HeroCommanderSlotsFollowTheParty) {
+    Reset();
+    FakeHeroCommanderReset();
+    g_fakeUi.player = 3;
+    View v;
+    for (uint32_t hero = 21; hero <= 29; ++hero) {
+        g_fakeHeroCommander.heroes.push_back(hero);
+        g_fakeHeroCommander.agents[hero] = hero + 100;
+    }
+    {
+        CLogCapture log;
+        GmHeroCommanderSync();
+        EXPECT_TRUE(log.Contains("the player has 9 heroes in the party"));
+    }
+    auto at = [](uint32_t hero) {
+        const GmContextCommander* c = GmHeroCommanderFind(hero);
+        return c ? std::to_string(c->slotIndex) + "/" + std::to_string(c->rosterIndex) : std::string("none");
+    };
+    EXPECT_EQ(at(21), "0/0");
+    EXPECT_EQ(at(27), "6/6");
+    EXPECT_EQ(at(28), "none");
+    EXPECT_EQ(GmHeroCommanderGetSlot(7), nullptr);
+    {
+        CLogCapture log;
+        EXPECT_EQ(GmHeroCommanderAdd(28), nullptr);
+        EXPECT_TRUE(log.Contains("hero 28 finds every one of the 7 commanders taken"));
+    }
+
+    const uint32_t removed[4] = {0, 122, 3, 22}, otherPlayers[4] = {0, 130, 4, 23};
+    FrameBroadcastMsg(0x1000011f, (void*)otherPlayers, nullptr);
+    EXPECT_EQ(at(23), "2/2");
+    FrameBroadcastMsg(0x1000011f, (void*)removed, nullptr);
+    EXPECT_EQ(at(22), "none");
+    EXPECT_EQ(at(21), "0/0");
+    EXPECT_EQ(at(23), "2/1");
+    EXPECT_EQ(at(27), "6/5");
+    g_fakeHeroCommander.heroes.erase(g_fakeHeroCommander.heroes.begin() + 1);
+    GmHeroCommanderSync();
+    EXPECT_EQ(at(28), "1/6");
+    uint32_t cursor = 0, seen = 0;
+    while (GmHeroCommanderNext(&cursor)) ++seen;
+    EXPECT_EQ(seen, 7u);
+    FakeHeroCommanderReset();
 }
 
 // The template requests by kind: load (not in an explorable map) and save open when closed,
