@@ -43,6 +43,7 @@
 #include "Game/Ui/Game/Friends/GmFriendsList.h"
 #include "Game/Ui/Game/GmView.h"
 #include "Game/Ui/Game/Inventory/Inv.h"
+#include "Game/Ui/Game/Inventory/InvAccount.h"
 #include "Game/Ui/Game/Inventory/InvAux.h"
 #include "Game/Ui/Ui.h"
 #include "Net/DiagLib/DiagLib.h"
@@ -286,6 +287,7 @@ void MainCliGameStart() {
     GmViewDialogSetProc(GM_VIEW_DLG_FRIENDS, GmFriendsDlgProc);
     GmViewSetBookProc(BkMainProc);
     GmViewDialogSetProc(GM_VIEW_DLG_INVENTORY, InvProc);
+    GmViewDialogSetProc(GM_VIEW_DLG_INV_ACCOUNT, InvAccountProc);
     GmViewDialogSetProc(GM_VIEW_DLG_INV_AUXILIARY, InvAuxiliaryProc);
     UiCreateRoot();
     if (ParamGetFlag(PARAM_FLAG_LODFULL)) {
