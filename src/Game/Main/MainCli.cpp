@@ -45,6 +45,7 @@
 #include "Game/Ui/Game/Inventory/Inv.h"
 #include "Game/Ui/Game/Inventory/InvAccount.h"
 #include "Game/Ui/Game/Inventory/InvAux.h"
+#include "Game/Ui/Game/Inventory/InvSalvage.h"
 #include "Game/Ui/Ui.h"
 #include "Net/DiagLib/DiagLib.h"
 #include "Net/FileCli/FileCli.h"
@@ -289,6 +290,7 @@ void MainCliGameStart() {
     GmViewDialogSetProc(GM_VIEW_DLG_INVENTORY, InvProc);
     GmViewDialogSetProc(GM_VIEW_DLG_INV_ACCOUNT, InvAccountProc);
     GmViewDialogSetProc(GM_VIEW_DLG_INV_AUXILIARY, InvAuxiliaryProc);
+    GmViewDialogSetProc(GM_VIEW_DLG_SALVAGE, InvSalvageProc);
     UiCreateRoot();
     if (ParamGetFlag(PARAM_FLAG_LODFULL)) {
         ModelForceFullDetail(1);

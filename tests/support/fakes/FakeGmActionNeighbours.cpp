@@ -7,6 +7,7 @@
 #include "Game/AgentView/AvWindowCalls.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
+#include "Game/Char/Cli/CharCliInfo.h"
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Trade/Cli/TradeCli.h"
 #include "Game/Ui/Game/GmApi.h"
@@ -155,6 +156,10 @@ uint32_t ItemCliGetStorageBagCount() { return g_fakeGmAction.storageBags; }
 uint32_t AcctCliFeatureGetTotal(uint32_t feature) {
     auto found = g_fakeGmAction.features.find(feature);
     return found == g_fakeGmAction.features.end() ? 0 : found->second;
+}
+uint32_t CharCliNamedRowGetValue(uint32_t row) {
+    auto found = g_fakeGmAction.namedRows.find(row);
+    return found == g_fakeGmAction.namedRows.end() ? 0 : found->second;
 }
 void ItemCliMoveGold(uint32_t carried, uint32_t stored) { CallLogAdd(Call("MoveGold", {carried, stored})); }
 void ItemCliAcceptAll(uint32_t bagSlot) { CallLogAdd(Call("AcceptAll", {bagSlot})); }

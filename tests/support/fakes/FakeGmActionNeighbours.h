@@ -78,6 +78,7 @@ struct FakeGmActionKnobs {
     uint32_t transactResult = 1;
     uint32_t storageBags = 1;                   // ItemCliGetStorageBagCount
     std::map<uint32_t, uint32_t> features;      // AcctCliFeatureGetTotal (absent: 0)
+    std::map<uint32_t, uint32_t> namedRows;     // CharCliNamedRowGetValue (absent: 0)
 };
 extern FakeGmActionKnobs g_fakeGmAction;
 
