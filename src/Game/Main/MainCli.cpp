@@ -45,6 +45,7 @@
 #include "Game/Ui/Game/Inventory/Inv.h"
 #include "Game/Ui/Game/Inventory/InvAccount.h"
 #include "Game/Ui/Game/Inventory/InvAux.h"
+#include "Game/Ui/Game/Inventory/InvEquipSet.h"
 #include "Game/Ui/Game/Inventory/InvSalvage.h"
 #include "Game/Ui/Ui.h"
 #include "Net/DiagLib/DiagLib.h"
@@ -289,7 +290,10 @@ void MainCliGameStart() {
     GmViewSetBookProc(BkMainProc);
     GmViewDialogSetProc(GM_VIEW_DLG_INVENTORY, InvProc);
     GmViewDialogSetProc(GM_VIEW_DLG_INV_ACCOUNT, InvAccountProc);
+    GmViewDialogSetProc(GM_VIEW_DLG_INV_AGGREGATE, InvAggregateProc);
     GmViewDialogSetProc(GM_VIEW_DLG_INV_AUXILIARY, InvAuxiliaryProc);
+    GmViewDialogSetProc(GM_VIEW_DLG_INV_EQUIP_SET, InvEquipSetProc);
+    GmViewDialogSetProc(GM_VIEW_DLG_INV_UPGRADE, InvUpgradeProc);
     GmViewDialogSetProc(GM_VIEW_DLG_SALVAGE, InvSalvageProc);
     UiCreateRoot();
     if (ParamGetFlag(PARAM_FLAG_LODFULL)) {
