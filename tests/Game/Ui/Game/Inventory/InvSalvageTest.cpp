@@ -176,3 +176,17 @@ TEST(InvSalvage, CloseStackAndTool) {
         EXPECT_EQ(s.done, 0u);  // a stack's window tells nothing when it goes
     }
 }
+
+// An offer naming no tool: a removal is logged and the window stays.
+TEST(InvSalvage, NoToolIsLoggedNotFatal) {
+    Salvage s({RUNE}, true, 2);
+    const uint32_t record[6] = {TARGET, RUNE, 0, 0, SALVAGED, 0};
+    const uint32_t window = FrameCreate(s.parent, 0x141, 61, InvSalvageProc, (void*)record, u"Salvage");
+    CLogCapture log;
+    uint32_t words[4] = {1, RUNE, 0, 0};
+    FrameBroadcastMsg(UI_MSG_ITEM_REMOVED, words, nullptr);
+    EXPECT_TRUE(FrameIsValid(window));
+    uint32_t logged = 0;
+    for (const std::string& line : log.Take()) logged += line.find("knows no tool") != std::string::npos;
+    EXPECT_EQ(logged, 1u);
+}
