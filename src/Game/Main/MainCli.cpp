@@ -47,7 +47,10 @@
 #include "Game/Ui/Game/GmTipItem.h"
 #include "Game/Ui/Game/GmView.h"
 #include "Game/Ui/Game/Inventory/Inv.h"
+#include "Game/Ui/Game/Inventory/InvAccount.h"
 #include "Game/Ui/Game/Inventory/InvAux.h"
+#include "Game/Ui/Game/Inventory/InvEquipSet.h"
+#include "Game/Ui/Game/Inventory/InvSalvage.h"
 #include "Game/Ui/Game/Vendor/VnItem.h"
 #include "Game/Ui/Game/Vendor/VnUnlockSkill.h"
 #include "Game/Ui/Ui.h"
@@ -302,12 +305,17 @@ void MainCliGameStart() {
     GmViewDialogSetProc(GM_VIEW_DLG_FRIENDS, GmFriendsDlgProc);
     GmViewSetBookProc(BkMainProc);
     GmViewDialogSetProc(GM_VIEW_DLG_INVENTORY, InvProc);
+    GmViewDialogSetProc(GM_VIEW_DLG_INV_ACCOUNT, InvAccountProc);
+    GmViewDialogSetProc(GM_VIEW_DLG_INV_AGGREGATE, InvAggregateProc);
     GmViewDialogSetProc(GM_VIEW_DLG_INV_AUXILIARY, InvAuxiliaryProc);
     // The skill list and the item controls that the vendor pages show sit above the vendor
     // windows too.
     VnSetSkillListProc(GmCtlSkListProc);
     const VnItemControls vendorControls = {GmCtlItemImageProc, GmTipItemProc, GmGoldProc};
     VnSetItemControls(&vendorControls);
+    GmViewDialogSetProc(GM_VIEW_DLG_INV_EQUIP_SET, InvEquipSetProc);
+    GmViewDialogSetProc(GM_VIEW_DLG_INV_UPGRADE, InvUpgradeProc);
+    GmViewDialogSetProc(GM_VIEW_DLG_SALVAGE, InvSalvageProc);
     UiCreateRoot();
     if (ParamGetFlag(PARAM_FLAG_LODFULL)) {
         ModelForceFullDetail(1);

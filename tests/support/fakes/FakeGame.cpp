@@ -16,7 +16,10 @@
 #include "Game/Ui/Game/GmTipItem.h"
 #include "Game/Ui/Game/GmView.h"
 #include "Game/Ui/Game/Inventory/Inv.h"
+#include "Game/Ui/Game/Inventory/InvAccount.h"
 #include "Game/Ui/Game/Inventory/InvAux.h"
+#include "Game/Ui/Game/Inventory/InvEquipSet.h"
+#include "Game/Ui/Game/Inventory/InvSalvage.h"
 #include "Game/Ui/Game/Vendor/VnItem.h"
 #include "Game/Ui/Game/Vendor/VnUnlockSkill.h"
 #include "Game/Ui/Ui.h"
@@ -110,6 +113,11 @@ void VnSetItemControls(const VnItemControls*) {}
 void GmCtlItemImageProc(const FrameMsgHdr*, void*, void*) {}
 void GmTipItemProc(const FrameMsgHdr*, void*, void*) {}
 void GmGoldProc(const FrameMsgHdr*, void*, void*) {}
+void InvAccountProc(const FrameMsgHdr*, void*, void*) {}
+void InvAggregateProc(const FrameMsgHdr*, void*, void*) {}
+void InvEquipSetProc(const FrameMsgHdr*, void*, void*) {}
+void InvUpgradeProc(const FrameMsgHdr*, void*, void*) {}
+void InvSalvageProc(const FrameMsgHdr*, void*, void*) {}
 void UiStop() { CallLogAdd("UiStop"); }
 void UiPrefGetValueTable(uint32_t, const PrMapping** table, uint32_t* rows) {
     *table = nullptr;

@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "Game/Account/Cli/AcctCli.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/AgentView/AvWindowCalls.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
+#include "Game/Char/Cli/CharCliInfo.h"
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Trade/Cli/TradeCli.h"
 #include "Game/Ui/Game/GmApi.h"
@@ -149,6 +151,20 @@ void ItemCliUnequipBag(uint32_t item, uint32_t bag, uint32_t slot) { CallLogAdd(
 void ItemCliSendRequest78() { CallLogAdd("Salvage78"); }
 void ItemCliSendRequest7a() { CallLogAdd("Salvage7a"); }
 void ItemCliSendSalvageChoice(uint32_t choice) { CallLogAdd(Call("SalvageChoice", {choice})); }
+uint32_t ItemCliGetModifier592(uint32_t item) { return Item(item).element; }
+uint32_t ItemCliGetStorageBagCount() { return g_fakeGmAction.storageBags; }
+uint32_t AcctCliFeatureGetTotal(uint32_t feature) {
+    auto found = g_fakeGmAction.features.find(feature);
+    return found == g_fakeGmAction.features.end() ? 0 : found->second;
+}
+uint32_t CharCliNamedRowGetValue(uint32_t row) {
+    auto found = g_fakeGmAction.namedRows.find(row);
+    return found == g_fakeGmAction.namedRows.end() ? 0 : found->second;
+}
+void ItemCliMoveGold(uint32_t carried, uint32_t stored) { CallLogAdd(Call("MoveGold", {carried, stored})); }
+void ItemCliAcceptAll(uint32_t bagSlot) { CallLogAdd(Call("AcceptAll", {bagSlot})); }
+void ItemCliSendRequest81() { CallLogAdd("UpgradeCancel"); }
+void ItemCliSendRequest82() { CallLogAdd("UpgradeConfirm"); }
 
 // The engine knows the agents the views show.
 uint32_t AgentIsValid(uint32_t agent) { return AvValidate(agent); }
