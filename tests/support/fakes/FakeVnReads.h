@@ -1,8 +1,8 @@
 // Knobs for what the vendor pages read of the character and item clients
 // (FakeVnReads.cpp, linked in place of the vendor module's VnReads.cpp), and a record of the
 // requests they send: "DialogChoice(id)", "QuoteRequest(service,priceList,give:[..],want:[..])",
-// "QuoteCancel(service)", "Transaction(service,gold:g,give:[..],gold:g,recv:[..])", "DoneSound"
-// in the call log.
+// "QuoteCancel(service)", "Transaction(service,gold:g,give:[..],gold:g,recv:[..])" (an id with
+// a quantity as "IDxQ"), "DoneSound" in the call log. Item names are text 5000 + id.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,12 @@ struct FakeVnItem {
     bool material = false;
     uint32_t element = 0;
     bool flagged4 = true;
+    uint32_t value = 0;      // the item data's value
+    uint32_t dataFlags = 0;  // the item data's flag word
+    bool equipped = false;
+    bool described = false;  // a description (text 6000 + id) beside the name (5000 + id)
+    uint32_t type = 0;
+    bool customized = false;
 };
 
 struct FakeVnKnobs {
@@ -22,6 +28,18 @@ struct FakeVnKnobs {
     uint32_t profession = 0;  // its primary profession
     std::map<uint32_t, FakeVnItem> items;
     std::vector<uint32_t> carried;  // ReadCarriedItems, in order
+    uint32_t gold = 0;
+    uint32_t stats[16] = {};  // ReadStat
+    bool pvp = false;
+    std::vector<uint32_t> knownSkills;
+    uint32_t secondProfession = 0;
+    // The own inventory: an item's bag is where these list it (equipped or none: 21).
+    uint32_t owner = 0;
+    uint32_t equippedItems[9] = {};
+    std::vector<uint32_t> bags[5];  // contents by bag slot, 0 for an empty slot
+    uint32_t bagItems[5] = {};      // the bag in each slot
+    bool bagShown[5] = {};          // the flag preferences
+    uint32_t lastNameFlags = 0;     // the flags of the last name read
 };
 extern FakeVnKnobs g_fakeVn;
 void FakeVnReset();

@@ -8,7 +8,12 @@
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/Ui/Controls/UiCtlStat.h"
+#include "Game/Ui/Game/Vendor/VnBuy.h"
+#include "Game/Ui/Game/Vendor/VnCustomize.h"
+#include "Game/Ui/Game/Vendor/VnLearnSkill.h"
+#include "Game/Ui/Game/Vendor/VnSell.h"
 #include "Game/Ui/Game/Vendor/VnTransaction.h"
+#include "Game/Ui/Game/Vendor/VnUnlockSkill.h"
 
 namespace {
 
@@ -26,22 +31,22 @@ struct PageRow {
 // By service kind.
 const PageRow PAGE_TABLE[CHAR_TRANSACTIONS] = {
     {VnMissingPageProc, 58765},  // account name
-    {VnMissingPageProc, 964},    // merchant buy
+    {VnBuyProc, 964},            // merchant buy
     {VnMissingPageProc, 968},    // collector
     {VnMissingPageProc, 972},    // crafter
-    {VnMissingPageProc, 977},    // customisation
+    {VnCustomizeProc, 977},      // customisation
     {VnMissingPageProc, 980},    // guild service purchase
     {VnMissingPageProc, 1008},   // guild faction adjustment
     {nullptr, TEXT_NONE},        // no page
     {VnMissingPageProc, 1023},   // guild registration
     {VnMissingPageProc, 1036},   // guild tabard
-    {VnMissingPageProc, 1038},   // skill trainer
-    {VnMissingPageProc, 1045},   // merchant sell
+    {VnLearnSkillProc, 1038},    // skill trainer
+    {VnSellProc, 1045},          // merchant sell
     {VnMissingPageProc, 1049},   // trader buy quotes
     {VnMissingPageProc, 1056},   // trader sell quotes
     {VnMissingPageProc, 36206},  // hero unlock
     {VnMissingPageProc, 1071},   // PvP item unlock
-    {VnMissingPageProc, 1077},   // skill unlock
+    {VnUnlockSkillProc, 1077},   // skill unlock
 };
 
 struct Vendor {
