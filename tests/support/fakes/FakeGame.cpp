@@ -97,6 +97,8 @@ void GmViewSetBookProc(FrameProc) {}
 void BkMainProc(const FrameMsgHdr*, void*, void*) {}
 void InvProc(const FrameMsgHdr*, void*, void*) {}
 void InvAuxiliaryProc(const FrameMsgHdr*, void*, void*) {}
+void VnSetGoldDisplayProc(FrameProc) {}
+void GmGoldProc(const FrameMsgHdr*, void*, void*) {}
 void UiStop() { CallLogAdd("UiStop"); }
 void UiPrefGetValueTable(uint32_t, const PrMapping** table, uint32_t* rows) {
     *table = nullptr;

@@ -73,4 +73,17 @@ void SendTransaction(uint32_t service, uint32_t giveGold, uint32_t giveCount, co
 
 void PlayDoneSound() { CallLogAdd("DoneSound"); }
 
+uint32_t ReadOwnGuildId() { return g_fakeVn.guildId; }
+
+const char16_t* ReadGuildName(uint32_t guildId) {
+    auto it = g_fakeVn.guildNames.find(guildId);
+    return it == g_fakeVn.guildNames.end() ? nullptr : it->second.c_str();
+}
+
+uint32_t ReadGold() { return g_fakeVn.gold; }
+
+void SendRegisterGuild(uint32_t fee, const char16_t* name, const char16_t* tag) {
+    CallLogAdd("RegisterGuild(" + std::to_string(fee) + "," + CallLogUtf8(name) + "," + CallLogUtf8(tag) + ")");
+}
+
 }  // namespace IVnReads

@@ -1,12 +1,13 @@
 // Knobs for what the vendor pages read of the character and item clients
 // (FakeVnReads.cpp, linked in place of the vendor module's VnReads.cpp), and a record of the
 // requests they send: "DialogChoice(id)", "QuoteRequest(service,priceList,give:[..],want:[..])",
-// "QuoteCancel(service)", "Transaction(service,gold:g,give:[..],gold:g,recv:[..])", "DoneSound"
-// in the call log.
+// "QuoteCancel(service)", "Transaction(service,gold:g,give:[..],gold:g,recv:[..])", "DoneSound",
+// "RegisterGuild(fee,name,tag)" in the call log.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 struct FakeVnItem {
@@ -22,6 +23,9 @@ struct FakeVnKnobs {
     uint32_t profession = 0;  // its primary profession
     std::map<uint32_t, FakeVnItem> items;
     std::vector<uint32_t> carried;  // ReadCarriedItems, in order
+    uint32_t guildId = 0;           // the player's own guild
+    std::map<uint32_t, std::u16string> guildNames;
+    uint32_t gold = 0;  // carried
 };
 extern FakeVnKnobs g_fakeVn;
 void FakeVnReset();

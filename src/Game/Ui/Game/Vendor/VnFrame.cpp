@@ -8,6 +8,7 @@
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/Ui/Controls/UiCtlStat.h"
+#include "Game/Ui/Game/Vendor/VnGuildRegister.h"
 #include "Game/Ui/Game/Vendor/VnTransaction.h"
 
 namespace {
@@ -33,7 +34,7 @@ const PageRow PAGE_TABLE[CHAR_TRANSACTIONS] = {
     {VnMissingPageProc, 980},    // guild service purchase
     {VnMissingPageProc, 1008},   // guild faction adjustment
     {nullptr, TEXT_NONE},        // no page
-    {VnMissingPageProc, 1023},   // guild registration
+    {VnGuildRegisterProc, 1023},  // guild registration
     {VnMissingPageProc, 1036},   // guild tabard
     {VnMissingPageProc, 1038},   // skill trainer
     {VnMissingPageProc, 1045},   // merchant sell

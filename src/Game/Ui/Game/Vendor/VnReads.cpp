@@ -4,6 +4,7 @@
 #include "Base/Rtl/Log.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
+#include "Game/Guild/Cli/GuildCli.h"
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Item/ItemData.h"
 #include "Game/Ui/Controls/UiArt.h"
@@ -64,5 +65,15 @@ void SendTransaction(uint32_t service, uint32_t giveGold, uint32_t giveCount, co
 }
 
 void PlayDoneSound() { UiPlaySound(UiArtPath(SOUND_DONE).path, false); }
+
+uint32_t ReadOwnGuildId() { return GuildCliGetOwnGuildId(); }
+
+const char16_t* ReadGuildName(uint32_t guildId) { return GuildCliGetGuildName(guildId); }
+
+uint32_t ReadGold() { return ItemCliGetGold(); }
+
+void SendRegisterGuild(uint32_t fee, const char16_t* name, const char16_t* tag) {
+    CharCliSendMessage36(fee, name, tag);
+}
 
 }  // namespace IVnReads

@@ -33,4 +33,11 @@ void SendTransaction(uint32_t service, uint32_t giveGold, uint32_t giveCount, co
 // The sound of a finished purchase.
 void PlayDoneSound();
 
+// The player's own guild (0: none), a guild's name (null when unknown) and the carried gold.
+uint32_t ReadOwnGuildId();
+const char16_t* ReadGuildName(uint32_t guildId);
+uint32_t ReadGold();
+// A guild's founding for its fee: name and tag go out cut to 32 and 6 characters.
+void SendRegisterGuild(uint32_t fee, const char16_t* name, const char16_t* tag);
+
 }  // namespace IVnReads
