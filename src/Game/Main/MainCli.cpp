@@ -45,7 +45,7 @@
 #include "Game/Ui/Game/GmView.h"
 #include "Game/Ui/Game/Inventory/Inv.h"
 #include "Game/Ui/Game/Inventory/InvAux.h"
-#include "Game/Ui/Game/Vendor/VnGuildRegister.h"
+#include "Game/Ui/Game/Vendor/VnFrame.h"
 #include "Game/Ui/Ui.h"
 #include "Net/DiagLib/DiagLib.h"
 #include "Net/FileCli/FileCli.h"

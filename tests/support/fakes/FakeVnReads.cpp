@@ -86,4 +86,20 @@ void SendRegisterGuild(uint32_t fee, const char16_t* name, const char16_t* tag) 
     CallLogAdd("RegisterGuild(" + std::to_string(fee) + "," + CallLogUtf8(name) + "," + CallLogUtf8(tag) + ")");
 }
 
+void SendBuyGuildService(uint32_t service, uint32_t cost) {
+    CallLogAdd("BuyGuildService(" + std::to_string(service) + "," + std::to_string(cost) + ")");
+}
+
+const char16_t* FormatGold(uint32_t gold) {
+    static std::u16string s_text;
+    const std::string digits = std::to_string(gold) + "g";
+    s_text.assign(digits.begin(), digits.end());
+    return s_text.c_str();
+}
+
+void ShowChatLine(const char16_t* codedText) {
+    g_fakeVn.chatLines.emplace_back(codedText);
+    CallLogAdd("ChatLine");
+}
+
 }  // namespace IVnReads

@@ -2,7 +2,8 @@
 // (FakeVnReads.cpp, linked in place of the vendor module's VnReads.cpp), and a record of the
 // requests they send: "DialogChoice(id)", "QuoteRequest(service,priceList,give:[..],want:[..])",
 // "QuoteCancel(service)", "Transaction(service,gold:g,give:[..],gold:g,recv:[..])", "DoneSound",
-// "RegisterGuild(fee,name,tag)" in the call log.
+// "RegisterGuild(fee,name,tag)", "BuyGuildService(service,cost)", "ChatLine" in the call log
+// (the line's coded text kept in chatLines). The money text of an amount is "<amount>g".
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,7 @@ struct FakeVnKnobs {
     uint32_t guildId = 0;           // the player's own guild
     std::map<uint32_t, std::u16string> guildNames;
     uint32_t gold = 0;  // carried
+    std::vector<std::u16string> chatLines;
 };
 extern FakeVnKnobs g_fakeVn;
 void FakeVnReset();

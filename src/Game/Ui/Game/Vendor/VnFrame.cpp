@@ -8,6 +8,7 @@
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/Ui/Controls/UiCtlStat.h"
+#include "Game/Ui/Game/Vendor/VnGuildAddService.h"
 #include "Game/Ui/Game/Vendor/VnGuildRegister.h"
 #include "Game/Ui/Game/Vendor/VnTransaction.h"
 
@@ -15,6 +16,10 @@ namespace {
 
 constexpr uint32_t PAGES_STYLE = 0x2280;
 constexpr uint32_t TEXT_NONE = 100298;
+
+FrameProc s_goldDisplayProc = nullptr;
+
+void NoGoldDisplayProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
 
 // A service whose page this client does not have yet: its tab, and an empty page.
 void VnMissingPageProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
@@ -31,7 +36,7 @@ const PageRow PAGE_TABLE[CHAR_TRANSACTIONS] = {
     {VnMissingPageProc, 968},    // collector
     {VnMissingPageProc, 972},    // crafter
     {VnMissingPageProc, 977},    // customisation
-    {VnMissingPageProc, 980},    // guild service purchase
+    {VnGuildAddServiceProc, 980},  // guild service purchase
     {VnMissingPageProc, 1008},   // guild faction adjustment
     {nullptr, TEXT_NONE},        // no page
     {VnGuildRegisterProc, 1023},  // guild registration
@@ -80,6 +85,10 @@ void OnNotify(Vendor& v, const FrameNotifyMsg* n) {
 }
 
 }  // namespace
+
+void VnSetGoldDisplayProc(FrameProc proc) { s_goldDisplayProc = proc; }
+
+FrameProc VnGetGoldDisplayProc() { return s_goldDisplayProc ? s_goldDisplayProc : NoGoldDisplayProc; }
 
 bool VnFrameGetPage(uint32_t kind, FrameProc* page, uint32_t* titleText) {
     if (kind >= CHAR_TRANSACTIONS || !PAGE_TABLE[kind].proc) return false;

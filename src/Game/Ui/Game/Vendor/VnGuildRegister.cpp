@@ -29,10 +29,6 @@ constexpr uint32_t TEXT_NAME_LABEL = 1025, TEXT_TAG_LABEL = 1026, TEXT_NAME_TAKE
 constexpr uint32_t ERROR_NAME_TAKEN = 14;
 constexpr uint32_t FEE_MSG_SET_AMOUNT = 85;
 
-FrameProc s_goldDisplayProc = nullptr;
-
-void NoGoldDisplayProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
-
 // The guild's name is the players' own text: quoted, so that the marked-up text shows it as
 // it stands.
 const char16_t* QuotedName(Array<char16_t>* quoted, const char16_t* name) {
@@ -102,8 +98,8 @@ private:
             FrameSubscribeMsg(m_frameId, msg);
         const uint32_t view = FrameCreate(m_frameId, VIEW_STYLE, VN_REGISTER_CHILD_FORM, UiCtlViewProc, nullptr, nullptr);
         CtlViewSetPage(view, 0, VnGuildRegisterFormProc, nullptr);
-        const uint32_t fee = FrameCreate(m_frameId, FEE_STYLE, VN_REGISTER_CHILD_FEE,
-                                         s_goldDisplayProc ? s_goldDisplayProc : NoGoldDisplayProc, nullptr, nullptr);
+        const uint32_t fee =
+            FrameCreate(m_frameId, FEE_STYLE, VN_REGISTER_CHILD_FEE, VnGetGoldDisplayProc(), nullptr, nullptr);
         FrameSendMsg(fee, FEE_MSG_SET_AMOUNT, (void*)(uintptr_t)m_fee, nullptr);
         FrameCreate(m_frameId, BUTTON_STYLE, VN_REGISTER_CHILD_REGISTER, UiCtlBtnProc, (void*)TextCode(TEXT_REGISTER),
                     nullptr);
@@ -234,8 +230,6 @@ private:
 };
 
 }  // namespace
-
-void VnSetGoldDisplayProc(FrameProc proc) { s_goldDisplayProc = proc; }
 
 void VnGuildRegisterProc(const FrameMsgHdr* hdr, void* p1, void* p2) { CtlInstance<CVnGuildRegister>::Proc(hdr, p1, p2); }
 

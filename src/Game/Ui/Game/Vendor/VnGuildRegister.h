@@ -15,10 +15,6 @@ void VnGuildRegisterProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 // The registration form inside the page's scrolling view (children below).
 void VnGuildRegisterFormProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 
-// The gold display lives above the vendor windows: the program hands it in at its start.
-// Without one the fee's child stays an empty frame.
-void VnSetGoldDisplayProc(FrameProc proc);
-
 enum : uint32_t {
     VN_REGISTER_CHILD_REGISTER = 0,
     VN_REGISTER_CHILD_LEAVE = 1,

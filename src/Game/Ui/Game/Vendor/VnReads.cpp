@@ -4,6 +4,7 @@
 #include "Base/Rtl/Log.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
+#include "Game/Comm/CommCli.h"
 #include "Game/Guild/Cli/GuildCli.h"
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Item/ItemData.h"
@@ -15,6 +16,7 @@ namespace {
 constexpr uint32_t ITEM_TYPE_MATERIAL = 11;
 constexpr uint32_t ITEM_FLAG_4 = 0x4;
 constexpr uint32_t SOUND_DONE = 144759;
+constexpr uint32_t COMM_TYPE_VENDOR = 10;
 
 }  // namespace
 
@@ -75,5 +77,15 @@ uint32_t ReadGold() { return ItemCliGetGold(); }
 void SendRegisterGuild(uint32_t fee, const char16_t* name, const char16_t* tag) {
     CharCliSendMessage36(fee, name, tag);
 }
+
+}  // namespace IVnReads
+
+namespace IVnReads {
+
+void SendBuyGuildService(uint32_t service, uint32_t cost) { CharCliSendMessage34(service, cost, 0, nullptr); }
+
+const char16_t* FormatGold(uint32_t gold) { return ItemCliFormatValue(gold, false); }
+
+void ShowChatLine(const char16_t* codedText) { CommCliShowCodedMessage(COMM_TYPE_VENDOR, codedText); }
 
 }  // namespace IVnReads

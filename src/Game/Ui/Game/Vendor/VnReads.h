@@ -39,5 +39,11 @@ const char16_t* ReadGuildName(uint32_t guildId);
 uint32_t ReadGold();
 // A guild's founding for its fee: name and tag go out cut to 32 and 6 characters.
 void SendRegisterGuild(uint32_t fee, const char16_t* name, const char16_t* tag);
+// A guild service bought for its price.
+void SendBuyGuildService(uint32_t service, uint32_t cost);
+// The money text of an amount of gold (scratch: copy it before the next call).
+const char16_t* FormatGold(uint32_t gold);
+// A line of the program's own coded text in the chat log's vendor channel.
+void ShowChatLine(const char16_t* codedText);
 
 }  // namespace IVnReads
