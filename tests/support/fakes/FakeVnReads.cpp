@@ -102,4 +102,29 @@ void ShowChatLine(const char16_t* codedText) {
     CallLogAdd("ChatLine");
 }
 
+uint32_t ReadStat(uint32_t stat) {
+    auto it = g_fakeVn.stats.find(stat);
+    return it == g_fakeVn.stats.end() ? 0 : it->second;
+}
+
+uint32_t ReadFactionLeaning() {
+    const uint32_t first = ReadStat(1), second = ReadStat(3);
+    return first > second ? 0 : second > first ? 1 : 4;
+}
+
+const char16_t* ReadPlayerName() { return g_fakeVn.playerName.c_str(); }
+
+void ReadAllianceFaction(uint32_t* faction, uint32_t* points) {
+    *faction = g_fakeVn.allianceFaction;
+    *points = g_fakeVn.alliancePoints;
+}
+
+const char16_t* ReadAllianceLeaderName() {
+    return g_fakeVn.allianceLeader.empty() ? nullptr : g_fakeVn.allianceLeader.c_str();
+}
+
+void SendDonateFaction(uint32_t faction, uint32_t amount) {
+    CallLogAdd("DonateFaction(" + std::to_string(faction) + "," + std::to_string(amount) + ")");
+}
+
 }  // namespace IVnReads

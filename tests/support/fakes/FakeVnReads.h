@@ -2,7 +2,7 @@
 // (FakeVnReads.cpp, linked in place of the vendor module's VnReads.cpp), and a record of the
 // requests they send: "DialogChoice(id)", "QuoteRequest(service,priceList,give:[..],want:[..])",
 // "QuoteCancel(service)", "Transaction(service,gold:g,give:[..],gold:g,recv:[..])", "DoneSound",
-// "RegisterGuild(fee,name,tag)", "BuyGuildService(service,cost)", "ChatLine" in the call log
+// "RegisterGuild(fee,name,tag)", "BuyGuildService(service,cost)", "ChatLine", "DonateFaction(faction,amount)" in the call log
 // (the line's coded text kept in chatLines). The money text of an amount is "<amount>g".
 #pragma once
 
@@ -28,6 +28,10 @@ struct FakeVnKnobs {
     std::map<uint32_t, std::u16string> guildNames;
     uint32_t gold = 0;  // carried
     std::vector<std::u16string> chatLines;
+    std::map<uint32_t, uint32_t> stats;
+    std::u16string playerName;
+    uint32_t allianceFaction = 4, alliancePoints = 0;  // 4: no alliance
+    std::u16string allianceLeader;                     // empty: unknown
 };
 extern FakeVnKnobs g_fakeVn;
 void FakeVnReset();

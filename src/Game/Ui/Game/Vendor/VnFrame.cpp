@@ -9,6 +9,7 @@
 #include "Engine/Text/Text.h"
 #include "Game/Ui/Controls/UiCtlStat.h"
 #include "Game/Ui/Game/Vendor/VnGuildAddService.h"
+#include "Game/Ui/Game/Vendor/VnGuildAdjustFaction.h"
 #include "Game/Ui/Game/Vendor/VnGuildRegister.h"
 #include "Game/Ui/Game/Vendor/VnTransaction.h"
 
@@ -37,7 +38,7 @@ const PageRow PAGE_TABLE[CHAR_TRANSACTIONS] = {
     {VnMissingPageProc, 972},    // crafter
     {VnMissingPageProc, 977},    // customisation
     {VnGuildAddServiceProc, 980},  // guild service purchase
-    {VnMissingPageProc, 1008},   // guild faction adjustment
+    {VnGuildAdjustFactionProc, 1008},  // guild faction adjustment
     {nullptr, TEXT_NONE},        // no page
     {VnGuildRegisterProc, 1023},  // guild registration
     {VnMissingPageProc, 1036},   // guild tabard
@@ -65,6 +66,7 @@ void AddPage(Vendor& v, const VnServiceRecord* record) {
         LogMsg(LOG_ERROR, u"VnFrame: service kind %u has no page; offer ignored", record ? record->kind : 0xFFFFFFFFu);
         return;
     }
+    if (record->kind == CHAR_TRANSACTION_GUILD_ADJUST_FACTION && !VnGuildFactionOfferValid(record)) return;
     const uint32_t pages = FrameGetChild(v.frameId, VN_FRAME_CHILD_PAGES);
     CtlPageItem item = {TextCode(title), 0, (int32_t)v.pageCount, proc, (void*)record};
     ++v.pageCount;

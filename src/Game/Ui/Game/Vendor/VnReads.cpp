@@ -4,9 +4,11 @@
 #include "Base/Rtl/Log.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
+#include "Game/Chat/Chat.h"
 #include "Game/Comm/CommCli.h"
 #include "Game/Guild/Cli/GuildCli.h"
 #include "Game/Item/Cli/ItemCli.h"
+#include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Item/ItemData.h"
 #include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Ui.h"
@@ -87,5 +89,30 @@ void SendBuyGuildService(uint32_t service, uint32_t cost) { CharCliSendMessage34
 const char16_t* FormatGold(uint32_t gold) { return ItemCliFormatValue(gold, false); }
 
 void ShowChatLine(const char16_t* codedText) { CommCliShowCodedMessage(COMM_TYPE_VENDOR, codedText); }
+
+}  // namespace IVnReads
+
+namespace IVnReads {
+
+uint32_t ReadStat(uint32_t stat) { return CharCliStatGet(stat); }
+
+uint32_t ReadFactionLeaning() { return CharCliGetFactionLeaning(); }
+
+const char16_t* ReadPlayerName() {
+    // The name as the player types it: a suffix in "(" or "[" and blanks around it go.
+    static char16_t s_name[VN_PLAYER_NAME_CHARS];
+    const char16_t* name = CharCliPlayerGetName(MissionCliGetPlayerId());
+    ChatCopyName(s_name, name ? name : u"", VN_PLAYER_NAME_CHARS);
+    return s_name;
+}
+
+void ReadAllianceFaction(uint32_t* faction, uint32_t* points) { GuildCliGetAllianceFaction(faction, points); }
+
+const char16_t* ReadAllianceLeaderName() {
+    const uint32_t leader = GuildCliGetAllianceLeader();
+    return leader ? GuildCliGetGuildName(leader) : nullptr;
+}
+
+void SendDonateFaction(uint32_t faction, uint32_t amount) { CharCliSendMessage35(0, faction, amount); }
 
 }  // namespace IVnReads

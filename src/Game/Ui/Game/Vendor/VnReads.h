@@ -46,4 +46,16 @@ const char16_t* FormatGold(uint32_t gold);
 // A line of the program's own coded text in the chat log's vendor channel.
 void ShowChatLine(const char16_t* codedText);
 
+// A character stat, the faction the player's points lean to (0, 1, or 4 for both), the local
+// player's name as typed, at most VN_PLAYER_NAME_CHARS with the terminator (empty when unknown) and the own alliance: its faction (4: none), its faction
+// points and its leading guild's name (null when unknown).
+constexpr uint32_t VN_PLAYER_NAME_CHARS = 20;
+uint32_t ReadStat(uint32_t stat);
+uint32_t ReadFactionLeaning();
+const char16_t* ReadPlayerName();
+void ReadAllianceFaction(uint32_t* faction, uint32_t* points);
+const char16_t* ReadAllianceLeaderName();
+// A donation of faction points to the own alliance.
+void SendDonateFaction(uint32_t faction, uint32_t amount);
+
 }  // namespace IVnReads
