@@ -1,6 +1,7 @@
 // The vendor pages' reads as knobs and their requests as calls (FakeVnReads.h).
 #include "support/fakes/FakeVnReads.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Game/Ui/Game/Vendor/VnReads.h"
@@ -126,5 +127,19 @@ const char16_t* ReadAllianceLeaderName() {
 void SendDonateFaction(uint32_t faction, uint32_t amount) {
     CallLogAdd("DonateFaction(" + std::to_string(faction) + "," + std::to_string(amount) + ")");
 }
+
+const char16_t* ReadAccountName() { return g_fakeVn.accountName.empty() ? nullptr : g_fakeVn.accountName.c_str(); }
+
+bool ReadCharacterAt(uint32_t index, uint32_t* status, char16_t name[VN_PLAYER_NAME_CHARS]) {
+    if (index >= g_fakeVn.characters.size()) return false;
+    *status = g_fakeVn.characters[index].first;
+    const std::u16string& text = g_fakeVn.characters[index].second;
+    const size_t n = std::min<size_t>(text.size(), VN_PLAYER_NAME_CHARS - 1);
+    text.copy(name, n);
+    name[n] = 0;
+    return true;
+}
+
+void SendSetAccountName(const char16_t* name) { CallLogAdd("SetAccountName(" + CallLogUtf8(name) + ")"); }
 
 }  // namespace IVnReads

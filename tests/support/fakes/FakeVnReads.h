@@ -2,13 +2,15 @@
 // (FakeVnReads.cpp, linked in place of the vendor module's VnReads.cpp), and a record of the
 // requests they send: "DialogChoice(id)", "QuoteRequest(service,priceList,give:[..],want:[..])",
 // "QuoteCancel(service)", "Transaction(service,gold:g,give:[..],gold:g,recv:[..])", "DoneSound",
-// "RegisterGuild(fee,name,tag)", "BuyGuildService(service,cost)", "ChatLine", "DonateFaction(faction,amount)" in the call log
+// "RegisterGuild(fee,name,tag)", "BuyGuildService(service,cost)", "ChatLine", "DonateFaction(faction,amount)",
+// "SetAccountName(name)" in the call log
 // (the line's coded text kept in chatLines). The money text of an amount is "<amount>g".
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct FakeVnItem {
@@ -32,6 +34,8 @@ struct FakeVnKnobs {
     std::u16string playerName;
     uint32_t allianceFaction = 4, alliancePoints = 0;  // 4: no alliance
     std::u16string allianceLeader;                     // empty: unknown
+    std::u16string accountName;                        // empty: none
+    std::vector<std::pair<uint32_t, std::u16string>> characters;  // status, name
 };
 extern FakeVnKnobs g_fakeVn;
 void FakeVnReset();

@@ -8,6 +8,7 @@
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/Ui/Controls/UiCtlStat.h"
+#include "Game/Ui/Game/Vendor/VnAcctNameSet.h"
 #include "Game/Ui/Game/Vendor/VnGuildAddService.h"
 #include "Game/Ui/Game/Vendor/VnGuildAdjustFaction.h"
 #include "Game/Ui/Game/Vendor/VnGuildRegister.h"
@@ -32,7 +33,7 @@ struct PageRow {
 
 // By service kind.
 const PageRow PAGE_TABLE[CHAR_TRANSACTIONS] = {
-    {VnMissingPageProc, 58765},  // account name
+    {VnAcctNameSetProc, 58765},  // account name
     {VnMissingPageProc, 964},    // merchant buy
     {VnMissingPageProc, 968},    // collector
     {VnMissingPageProc, 972},    // crafter

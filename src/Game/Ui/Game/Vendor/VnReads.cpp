@@ -2,13 +2,16 @@
 #include "Game/Ui/Game/Vendor/VnReads.h"
 
 #include "Base/Rtl/Log.h"
+#include "Base/Rtl/Str.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
+#include "Game/Char/Cli/CharCliInt.h"
 #include "Game/Chat/Chat.h"
 #include "Game/Comm/CommCli.h"
 #include "Game/Guild/Cli/GuildCli.h"
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Item/ItemData.h"
 #include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Ui.h"
@@ -114,5 +117,24 @@ const char16_t* ReadAllianceLeaderName() {
 }
 
 void SendDonateFaction(uint32_t faction, uint32_t amount) { CharCliSendMessage35(0, faction, amount); }
+
+}  // namespace IVnReads
+
+namespace IVnReads {
+
+const char16_t* ReadAccountName() {
+    const CharCliAccountName* record = CharCliGetAccountNameRecord();
+    return record && record->name && record->name[0] ? record->name : nullptr;
+}
+
+bool ReadCharacterAt(uint32_t index, uint32_t* status, char16_t name[VN_PLAYER_NAME_CHARS]) {
+    NetCharacterEntry entry;
+    if (!NetGameClientGetCharacterAt(index, &entry)) return false;
+    *status = entry.deleteMark;
+    StrCopy(name, entry.name, VN_PLAYER_NAME_CHARS);
+    return true;
+}
+
+void SendSetAccountName(const char16_t* name) { CharCliSendMessage4e(0, name); }
 
 }  // namespace IVnReads

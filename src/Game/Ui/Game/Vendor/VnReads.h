@@ -58,4 +58,11 @@ const char16_t* ReadAllianceLeaderName();
 // A donation of faction points to the own alliance.
 void SendDonateFaction(uint32_t faction, uint32_t amount);
 
+// The account's public name (null when the record, or its name, is empty); the account's
+// character at an index: false past the end, else its status word (0: playable) and name.
+const char16_t* ReadAccountName();
+bool ReadCharacterAt(uint32_t index, uint32_t* status, char16_t name[VN_PLAYER_NAME_CHARS]);
+// A new public name for the account.
+void SendSetAccountName(const char16_t* name);
+
 }  // namespace IVnReads
