@@ -140,6 +140,8 @@ bool ReadCharacterAt(uint32_t index, uint32_t* status, char16_t name[VN_PLAYER_N
     return true;
 }
 
+uint32_t ReadOwnCapeFlags() { return g_fakeVn.capeFlags; }
+
 void SendSetAccountName(const char16_t* name) { CallLogAdd("SetAccountName(" + CallLogUtf8(name) + ")"); }
 
 }  // namespace IVnReads

@@ -36,6 +36,7 @@ struct FakeVnKnobs {
     std::u16string allianceLeader;                     // empty: unknown
     std::u16string accountName;                        // empty: none
     std::vector<std::pair<uint32_t, std::u16string>> characters;  // status, name
+    uint32_t capeFlags = 0;
 };
 extern FakeVnKnobs g_fakeVn;
 void FakeVnReset();

@@ -135,6 +135,11 @@ bool ReadCharacterAt(uint32_t index, uint32_t* status, char16_t name[VN_PLAYER_N
     return true;
 }
 
+uint32_t ReadOwnCapeFlags() {
+    const uint32_t* cape = GuildCliGetGuildCape(GuildCliGetOwnGuildId());
+    return cape ? cape[6] : 0;
+}
+
 void SendSetAccountName(const char16_t* name) { CharCliSendMessage4e(0, name); }
 
 }  // namespace IVnReads

@@ -62,6 +62,8 @@ void SendDonateFaction(uint32_t faction, uint32_t amount);
 // character at an index: false past the end, else its status word (0: playable) and name.
 const char16_t* ReadAccountName();
 bool ReadCharacterAt(uint32_t index, uint32_t* status, char16_t name[VN_PLAYER_NAME_CHARS]);
+// The own guild's cape flags (word 6 of its cape; 0 without a cape).
+uint32_t ReadOwnCapeFlags();
 // A new public name for the account.
 void SendSetAccountName(const char16_t* name);
 
