@@ -13,6 +13,7 @@
 #include "Game/Ui/Game/Vendor/VnGuildAdjustFaction.h"
 #include "Game/Ui/Game/Vendor/VnGuildRegister.h"
 #include "Game/Ui/Game/Vendor/VnTransaction.h"
+#include "Game/Ui/Game/Vendor/VnUnlockHero.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ const PageRow PAGE_TABLE[CHAR_TRANSACTIONS] = {
     {VnMissingPageProc, 1045},   // merchant sell
     {VnMissingPageProc, 1049},   // trader buy quotes
     {VnMissingPageProc, 1056},   // trader sell quotes
-    {VnMissingPageProc, 36206},  // hero unlock
+    {VnUnlockHeroProc, 36206},  // hero unlock
     {VnMissingPageProc, 1071},   // PvP item unlock
     {VnMissingPageProc, 1077},   // skill unlock
 };
