@@ -101,7 +101,7 @@ TEST(GmViewDialogs, OpenRaiseRemakeAndClose) {
     EXPECT_FALSE(FrameIsShown(GmViewDialogOpen(v.view, GM_VIEW_DLG_INVENTORY, true, nullptr)));
 
     // The interaction dialogs close together.
-    uint32_t vendor[4] = {6, 5, 0, 0};
+    uint32_t vendor[7] = {6, 5, 0, 0, 0, 0, 0};  // the whole offer record: an NPC of faction 0
     FrameBroadcastMsg(0x100000b5, vendor, nullptr);
     ASSERT_NE(v.Dialog(GM_VIEW_DLG_VENDOR_NPC), 0u);
     GmViewCloseInteractionDialogs(v.view);
@@ -252,7 +252,8 @@ TEST(GmViewDialogs, TemplateDialogsByKind) {
 TEST(GmViewDialogs, VendorWindowGrowsButNeverShrinks) {
     Reset();
     View v;
-    uint32_t npc[4] = {6, 5, 0, 1}, buy[4] = {1, 5, 0, 1}, trader[4] = {8, 5, 0, 0}, sell[4] = {2, 5, 0, 0};
+    // Whole offer records where the page reads past the common words (kind 6: the faction).
+    uint32_t npc[7] = {6, 5, 0, 1, 0, 0, 0}, buy[4] = {1, 5, 0, 1}, trader[4] = {8, 5, 0, 0}, sell[4] = {2, 5, 0, 0};
     FrameBroadcastMsg(0x100000b5, npc, nullptr);
     ASSERT_NE(v.Dialog(GM_VIEW_DLG_VENDOR_NPC), 0u);
     FrameBroadcastMsg(0x100000b5, buy, nullptr);

@@ -10,9 +10,9 @@
 #include "Game/Comm/CommCli.h"
 #include "Game/Guild/Cli/GuildCli.h"
 #include "Game/Item/Cli/ItemCli.h"
+#include "Game/Item/ItemData.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/NetGameClient.h"
-#include "Game/Item/ItemData.h"
 #include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Ui.h"
 
@@ -83,19 +83,11 @@ void SendRegisterGuild(uint32_t fee, const char16_t* name, const char16_t* tag) 
     CharCliSendMessage36(fee, name, tag);
 }
 
-}  // namespace IVnReads
-
-namespace IVnReads {
-
 void SendBuyGuildService(uint32_t service, uint32_t cost) { CharCliSendMessage34(service, cost, 0, nullptr); }
 
 const char16_t* FormatGold(uint32_t gold) { return ItemCliFormatValue(gold, false); }
 
 void ShowChatLine(const char16_t* codedText) { CommCliShowCodedMessage(COMM_TYPE_VENDOR, codedText); }
-
-}  // namespace IVnReads
-
-namespace IVnReads {
 
 uint32_t ReadStat(uint32_t stat) { return CharCliStatGet(stat); }
 
@@ -117,10 +109,6 @@ const char16_t* ReadAllianceLeaderName() {
 }
 
 void SendDonateFaction(uint32_t faction, uint32_t amount) { CharCliSendMessage35(0, faction, amount); }
-
-}  // namespace IVnReads
-
-namespace IVnReads {
 
 const char16_t* ReadAccountName() {
     const CharCliAccountName* record = CharCliGetAccountNameRecord();

@@ -1,5 +1,5 @@
-// What the vendor pages read of the character and item clients below them, and the requests
-// they send through them. The page logic goes through these alone, so that it can be driven
+// What the vendor pages read of the character, item, guild and network clients below them, and
+// the requests they send through them. The page logic goes through these alone, so that it can be driven
 // with knobs in place of the clients (VnReads.cpp is the real one). Interactive thread only.
 #pragma once
 
