@@ -7,6 +7,7 @@
 #include "Game/Ui/Store/StoreSound.h"
 #include "Game/Ui/Store/StoreStart.h"
 #include "Game/Ui/UiScreens.h"
+#include "Game/Ui/UiUrl.h"
 #include "support/CallLog.h"
 
 uint32_t NetGameClientShopInit() {
@@ -40,3 +41,5 @@ void StorePlayMusic(uint32_t mode, uint32_t track) {
 }
 
 void DlgNetCancelProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
+
+void UiOpenUrl(uint32_t urlId) { CallLogAdd("Url " + std::to_string(urlId)); }

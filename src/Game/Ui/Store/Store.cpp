@@ -3,6 +3,7 @@
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
+#include "Engine/Frame/FrameCache.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Ui/Store/StoreFile.h"
@@ -19,9 +20,9 @@ namespace {
 constexpr uint32_t STORE_CLASS_STYLE = 0x80;
 
 constexpr uint32_t SUBSCRIPTIONS[] = {
-    FRAME_MSG_TICK,          FRAME_MSG_UI_SCALE,      FRAME_MSG_APP_EVENT,         FRAME_MSG_PREPARE,
-    UI_MSG_GAME_LEAVE,       STORE_MSG_ADD_TO_CART,   STORE_MSG_GET_CART,          STORE_MSG_ITEM_SHOW_DETAILS,
-    STORE_MSG_REMOVE_TO_CART, STORE_MSG_UPDATE_TO_CART, STORE_MSG_SET_CATEGORY,     STORE_MSG_SHOW_PROMOTION,
+    FRAME_MSG_TICK,           FRAME_MSG_UI_SCALE,       FRAME_MSG_APP_EVENT,    FRAME_MSG_PREPARE,
+    UI_MSG_GAME_LEAVE,        STORE_MSG_ADD_TO_CART,    STORE_MSG_GET_CART,     STORE_MSG_ITEM_SHOW_DETAILS,
+    STORE_MSG_REMOVE_TO_CART, STORE_MSG_UPDATE_TO_CART, STORE_MSG_SET_CATEGORY, STORE_MSG_SHOW_PROMOTION,
 };
 
 CStore* Get(const FrameMsgHdr* hdr) { return hdr->param ? (CStore*)*hdr->param : nullptr; }
@@ -111,6 +112,9 @@ void StoreFrameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
                 return;
             }
             break;
+        case FRAME_MSG_RENDER_3D:
+            if (s && p1) s->m_backdrop.Render(hdr->frameId, ((const FrameRender3dMsg*)p1)->elapsed);
+            return;
         case FRAME_MSG_TICK:
             if (s && p1) s->m_backdrop.Step(((const FrameTickMsg*)p1)->smoothed);
             return;

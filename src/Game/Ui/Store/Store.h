@@ -8,15 +8,9 @@
 #include <cstdint>
 
 #include "Engine/Frame/Frame.h"
-
-// The create parameter: what the pre-game scene asks the store to open with.
-struct StoreOpenRecord {
-    uint32_t reserved;
-    uint32_t promotionFlags;  // to the cart (CartSetPromotionFlags)
-    uint32_t showPromotion;   // 1: the promotion page once the catalogue is in
-};
-
-void StoreFrameProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+// The frame procedure and its create parameter (StoreFrameProc, StoreOpenRecord), which the
+// game root opens it with.
+#include "Game/Ui/UiScreens.h"
 
 // The page states, in the order of their names in the log.
 enum StoreState : uint32_t {
@@ -34,7 +28,8 @@ enum StoreState : uint32_t {
     STORE_STATES = 11,
 };
 // The category pages: category = state - STORE_STATE_STORE_START.
-constexpr uint32_t STORE_STATE_STORE_START = STORE_STATE_STORE_CAMPAIGN, STORE_STATE_STORE_LAST = STORE_STATE_STORE_UPGRADE;
+constexpr uint32_t STORE_STATE_STORE_START = STORE_STATE_STORE_CAMPAIGN,
+                   STORE_STATE_STORE_LAST = STORE_STATE_STORE_UPGRADE;
 // A return state that marks a page as done; never entered.
 constexpr uint32_t STORE_STATE_DONE = STORE_STATES;
 

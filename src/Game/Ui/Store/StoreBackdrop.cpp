@@ -3,6 +3,10 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Handle.h"
+#include "Engine/Frame/FrameModel.h"
+#include "Engine/Gr/Ddi/GrMode.h"
+#include "Engine/Gr/Gr.h"
+#include "Engine/Gr/GrTransform.h"
 #include "Game/Ui/Store/Store.h"
 #include "Game/Ui/Store/StoreSound.h"
 
@@ -10,11 +14,15 @@ namespace {
 
 constexpr float COLOR_SMOOTH_SECONDS = 1.0f, ALPHA_SMOOTH_SECONDS = 0.25f;
 constexpr uint32_t MODEL_CREATE_FLAGS = 130;
+constexpr float MODEL_ALPHA_MAX = 0.4f;
+// The camera: 75 degrees, looking along +x at the models, z down.
+constexpr float VIEW_FOV = 1.309f, VIEW_FAR = 1000.0f;
+constexpr MathVec3 VIEW_EYE = {-60.0f, 0.0f, 0.0f}, VIEW_TARGET = {0.0f, 0.0f, 0.0f}, VIEW_UP = {0.0f, 0.0f, -1.0f};
 
 // By page state.
 constexpr StoreBackdropPreset STATE_PRESETS[STORE_STATES] = {
-    {0, 4, 16, 97},   {4, 95, 66, 22}, {0, 42, 41, 71}, {0, 4, 16, 97},  {0, 0, 51, 153},  {0, 37, 75, 43},
-    {0, 0, 51, 153},  {2, 60, 25, 39}, {0, 77, 37, 26}, {1, 95, 66, 22}, {4, 37, 75, 43},
+    {0, 4, 16, 97},  {4, 95, 66, 22}, {0, 42, 41, 71}, {0, 4, 16, 97},  {0, 0, 51, 153}, {0, 37, 75, 43},
+    {0, 0, 51, 153}, {2, 60, 25, 39}, {0, 77, 37, 26}, {1, 95, 66, 22}, {4, 37, 75, 43},
 };
 
 struct ProductGroup {
@@ -89,9 +97,32 @@ void CStoreBackdrop::Apply(uint32_t state, uint32_t shownProduct) {
 void CStoreBackdrop::Step(float dt) {
     if (dt <= 0.0f) return;
     for (MathSmoothState& c : m_color) MathSmoothDamp(&c, dt);
-    for (uint32_t i = 0; i < STORE_BACKDROP_MODELS; ++i) {
-        MathSmoothDamp(&m_alpha[i], dt);
-        // The pages stay readable: a model shows at most 40% through them.
-        if (m_models[i]) ModelSetOpacity(m_models[i], (uint32_t)(MathMax(m_alpha[i].value, 0.0f) * 0.4f * 255.0f));
+    for (MathSmoothState& alpha : m_alpha) MathSmoothDamp(&alpha, dt);
+}
+
+void CStoreBackdrop::Render(uint32_t frameId, float seconds) {
+    FrameSet3dView(frameId, VIEW_FOV, VIEW_FAR, 0);
+    GrTransformPush(GR_TRANSFORM_VIEW);
+    GrTransformIdentity(GR_TRANSFORM_VIEW);
+    GrTransformLookAt(GR_TRANSFORM_VIEW, &VIEW_EYE, &VIEW_TARGET, &VIEW_UP);
+    uint32_t color = 0xFF000000;
+    for (uint32_t c = 0; c < 3; ++c) {
+        const int32_t v = MathRoundToInt(m_color[c].value);
+        color |= (uint32_t)(v < 0 ? 0 : v > 255 ? 255 : v) << (16 - 8 * c);
     }
+    GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &color);
+    m_drawList.SetCount(0);
+    for (uint32_t i = 0; i < STORE_BACKDROP_MODELS; ++i) {
+        if (!m_models[i]) continue;
+        const uint32_t first = m_drawList.Count();
+        ModelUpdate(m_models[i], seconds, &m_drawList, 0);
+        // The pages stay readable: a model shows at most 40% through them.
+        const uint32_t alpha = (uint32_t)(MathMin(MathMax(m_alpha[i].value, 0.0f), 1.0f) * MODEL_ALPHA_MAX * 255.0f);
+        for (uint32_t m = first; m < m_drawList.Count(); ++m) GrModelSetAlpha(m_drawList[m], alpha);
+    }
+    if (m_drawList.Count()) {
+        GrModelsSetFrustum(m_drawList.Count(), m_drawList.Ptr());
+        GrDeviceDrawModels(nullptr, m_drawList.Count(), m_drawList.Ptr(), 0);
+    }
+    GrTransformPop(GR_TRANSFORM_VIEW, 1);
 }

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
+#include "Base/Rtl/Array.h"
 #include "Base/Rtl/Math.h"
+#include "Engine/Gr/GrModel.h"
 #include "Engine/Model/Model.h"
 
 constexpr uint32_t STORE_BACKDROP_MODELS = 5;
@@ -33,10 +35,16 @@ public:
     void Apply(uint32_t state, uint32_t shownProduct);
     // One spring step of dt seconds; 0 changes nothing.
     void Step(float dt);
+    // Draws the scene into the frame's 3-D view: the clear colour, then the models at their
+    // alphas, advanced to `seconds`.
+    void Render(uint32_t frameId, float seconds);
 
     MathSmoothState m_color[3];
     MathSmoothState m_alpha[STORE_BACKDROP_MODELS];
     HModel m_models[STORE_BACKDROP_MODELS] = {};
+
+private:
+    Array<HGrModel> m_drawList;
 };
 
 // The preset of a page state (fatal outside the states).

@@ -76,7 +76,8 @@ void CStore::RetryInit() {
 void CStore::Purchase() {
     FrameEnable(m_frameId, false);
     StoreCheckoutRequest request = {};
-    if (const uint32_t page = Child(STORE_CHILD_CHECKOUT)) FrameSendMsg(page, STORE_CHECKOUT_MSG_GET, nullptr, &request);
+    if (const uint32_t page = Child(STORE_CHILD_CHECKOUT))
+        FrameSendMsg(page, STORE_CHECKOUT_MSG_GET, nullptr, &request);
     request.count = std::min(request.count, STORE_CHECKOUT_LINES);
     WaitText(m_frameId, WAIT_CHECKOUT_STYLE, STORE_CHILD_CHECKOUT_WAIT);
     NetGameClientShopCheckout(request.count, request.productCodes, request.quantities, 0);
@@ -88,7 +89,8 @@ void CStore::SubmitSignUp() {
     FrameEnable(m_frameId, false);
     uint8_t record[64] = {};
     if (const uint32_t form = Child(STORE_CHILD_CREATE_NEW)) FrameSendMsg(form, STORE_PAGE_MSG_RESULT, nullptr, record);
-    if (const uint32_t form = Child(STORE_CHILD_CREATE_LOGIN)) FrameSendMsg(form, STORE_PAGE_MSG_RESULT, nullptr, record);
+    if (const uint32_t form = Child(STORE_CHILD_CREATE_LOGIN))
+        FrameSendMsg(form, STORE_PAGE_MSG_RESULT, nullptr, record);
     WaitText(m_frameId, WAIT_SIGN_UP_STYLE, STORE_CHILD_SIGN_UP_WAIT);
 }
 
@@ -187,7 +189,9 @@ void CStore::OnFrameNotify(const FrameNotifyMsg& n) {
     switch (n.childCode) {
         case STORE_CHILD_CANCEL:
         case STORE_CHILD_PREV:
-            if (id == CLICK) StorePlayClick(), GoBack();
+            if (id != CLICK) return;
+            StorePlayClick();
+            GoBack();
             return;
         case STORE_CHILD_NEXT:
             if (id != CLICK) return;
@@ -196,7 +200,9 @@ void CStore::OnFrameNotify(const FrameNotifyMsg& n) {
             UpdateState();
             return;
         case STORE_CHILD_SHOP_PREV:
-            if (id == CLICK) StorePlayClick(), ReplaceState(STORE_STATE_DISPLAY);
+            if (id != CLICK) return;
+            StorePlayClick();
+            ReplaceState(STORE_STATE_DISPLAY);
             return;
         case STORE_CHILD_CHECKOUT:
             if (state != STORE_STATE_CHECKOUT) return;
@@ -210,7 +216,9 @@ void CStore::OnFrameNotify(const FrameNotifyMsg& n) {
             }
             return;
         case STORE_CHILD_CHECKOUT_NEXT:
-            if (id == CLICK) StorePlayClick(), Purchase();
+            if (id != CLICK) return;
+            StorePlayClick();
+            Purchase();
             return;
         case STORE_CHILD_CONFIRM:
             if (id == CLICK) {
@@ -220,31 +228,37 @@ void CStore::OnFrameNotify(const FrameNotifyMsg& n) {
                 m_state.SetCurrent(STORE_STATE_DISPLAY);
                 m_state.SetNextState(UI_INTERFACE_STATE_NONE);
                 UpdateState();
-                if (const uint32_t pane = Child(STORE_CHILD_STORE)) FrameSendMsg(pane, STORE_PAGE_MSG_RESULT, nullptr, nullptr);
+                if (const uint32_t pane = Child(STORE_CHILD_STORE))
+                    FrameSendMsg(pane, STORE_PAGE_MSG_RESULT, nullptr, nullptr);
             }
             return;
         case STORE_CHILD_CREATE_LOGIN:
-            if (id == CLICK && state == STORE_STATE_CREATE_LOGIN) SetReturn(n.p1 ? STORE_STATE_DONE : UI_INTERFACE_STATE_NONE);
+            if (id == CLICK && state == STORE_STATE_CREATE_LOGIN)
+                SetReturn(n.p1 ? STORE_STATE_DONE : UI_INTERFACE_STATE_NONE);
             return;
         case STORE_CHILD_CREATE_NEW:
             if (id == CLICK && state == STORE_STATE_CREATE_NEW)
                 SetReturn(n.p1 ? (uint32_t)STORE_STATE_CREATE_LOGIN : UI_INTERFACE_STATE_NONE);
             return;
         case STORE_CHILD_NEW_NEXT:
-            if (id == CLICK) StorePlayClick(), SubmitSignUp();
+            if (id != CLICK) return;
+            StorePlayClick();
+            SubmitSignUp();
             return;
         case STORE_CHILD_LOGO:
         case STORE_CHILD_PROMO:
             if (id != CLICK) return;
             if (state == STORE_STATE_PROMO) GoBack();
-            else if (state >= STORE_STATE_STORE_START && state <= STORE_STATE_STORE_LAST) ReplaceState(STORE_STATE_DISPLAY);
+            else if (state >= STORE_STATE_STORE_START && state <= STORE_STATE_STORE_LAST)
+                ReplaceState(STORE_STATE_DISPLAY);
             return;
         case STORE_CHILD_NAV_BAR:
             if (id == NAV_CHECKOUT) {
                 SetReturn(STORE_STATE_CHECKOUT);
                 m_state.GoToNextState();
                 UpdateState();
-                if (const uint32_t page = Child(STORE_CHILD_CHECKOUT)) FrameSendMsg(page, STORE_MSG_UPDATE_CART, nullptr, nullptr);
+                if (const uint32_t page = Child(STORE_CHILD_CHECKOUT))
+                    FrameSendMsg(page, STORE_MSG_UPDATE_CART, nullptr, nullptr);
             } else if (id == NAV_LEAVE) {
                 if (m_cart.m_lines.empty()) {
                     Close();
@@ -260,7 +274,8 @@ void CStore::OnFrameNotify(const FrameNotifyMsg& n) {
         case STORE_CHILD_LEAVE_QUESTION:
             if (id != BOX_YES) return;
             CartEmpty(&m_cart);
-            if (const uint32_t bar = Child(STORE_CHILD_NAV_BAR)) FrameSendMsg(bar, STORE_NAV_MSG_EMPTIED, nullptr, nullptr);
+            if (const uint32_t bar = Child(STORE_CHILD_NAV_BAR))
+                FrameSendMsg(bar, STORE_NAV_MSG_EMPTIED, nullptr, nullptr);
             return;
         case STORE_CHILD_NET_WAIT:
             if (id == SECOND) Close();

@@ -1,6 +1,7 @@
 // The store frame's page children, by the procedures its page table names. The frame's own
-// small children (logo, top bar, warning) and the panel decoration live here; the pages of
-// the catalogue, the cart and the checkout are plain frames until their own files land.
+// small children (logo, top bar, warning) live here; the pages of
+// the catalogue, the cart and the checkout are plain frames until their own files land. The
+// panel decoration the pages get is StorePanelClassProc (StoreStart.h).
 // Interactive thread only.
 #pragma once
 
@@ -16,11 +17,6 @@ void StoreWarningProc(const FrameMsgHdr* hdr, void* p1, void* p2);  // static te
 constexpr uint32_t STORE_TEXT_LOGO = 33141, STORE_TEXT_WARNING = 40542;
 constexpr uint32_t STORE_LOGO_NOTIFY_CLICK = 7;
 
-// Pushed onto a page: a nine-part art frame around it (art 200552, 200554 for class
-// parameter bit 0) and margins of 5 on every side.
-void StorePanelClassProc(const FrameMsgHdr* hdr, void* p1, void* p2);
-constexpr uint32_t STORE_PANEL_ART = 200552, STORE_PANEL_ART_ALT = 200554;
-
 void StoreCategoryTabsProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 void StoreCheckoutProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 void StoreConfirmProc(const FrameMsgHdr* hdr, void* p1, void* p2);
@@ -30,3 +26,5 @@ void StorePromoProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 void StoreNavBarProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 void StoreStartPageProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 void StoreProductPaneProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+// A product tile: the create parameter is its entry.
+void StoreProductTileProc(const FrameMsgHdr* hdr, void* p1, void* p2);

@@ -11,6 +11,7 @@
 #include "Game/Ui/Store/StoreFrame.h"
 #include "Game/Ui/Store/StoreMsg.h"
 #include "Game/Ui/Store/StorePages.h"
+#include "Game/Ui/Store/StoreStart.h"
 #include "Game/Ui/Store/UiBtnPreset.h"
 
 namespace IUi::Store {
@@ -52,14 +53,23 @@ const PageRow PAGE_TABLE[STORE_CHILD_PAGES] = {
 
 // By state; null: the state adds nothing to the base form.
 const char16_t* const STATE_FORMS[STORE_STATES] = {
-    u"Store-Checkout", nullptr, u"Store-CreateNew", u"Store-CreateNew", u"Store-Link", u"Store-Link",
-    u"Store-PhonePay", nullptr,          nullptr,           nullptr,           nullptr,
+    u"Store-Checkout",
+    nullptr,
+    u"Store-CreateNew",
+    u"Store-CreateNew",
+    u"Store-Link",
+    u"Store-Link",
+    u"Store-PhonePay",
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 const char* const STATE_NAMES[STORE_STATES] = {
-    "STORE_STATE_CHECKOUT",   "STORE_STATE_CONFIRMATION", "STORE_STATE_CREATE_LOGIN", "STORE_STATE_CREATE_NEW",
+    "STORE_STATE_CHECKOUT",    "STORE_STATE_CONFIRMATION",   "STORE_STATE_CREATE_LOGIN",  "STORE_STATE_CREATE_NEW",
     "STORE_STATE_GET_CATALOG", "STORE_STATE_LOGIN_EXISTING", "STORE_STATE_PHONE_PAYMENT", "STORE_STATE_PROMO",
-    "STORE_STATE_DISPLAY",    "STORE_STATE_STORE_CAMPAIGN", "STORE_STATE_STORE_UPGRADE",
+    "STORE_STATE_DISPLAY",     "STORE_STATE_STORE_CAMPAIGN", "STORE_STATE_STORE_UPGRADE",
 };
 
 bool FocusInside(uint32_t frame) {
@@ -130,21 +140,25 @@ void CStore::OnCartChanged() {
     const uint32_t state = m_state.GetState();
     if (CartReady()) {
         if (state == STORE_STATE_CHECKOUT) {
-            if (const uint32_t page = Child(STORE_CHILD_CHECKOUT)) FrameSendMsg(page, STORE_MSG_UPDATE_CART, nullptr, nullptr);
+            if (const uint32_t page = Child(STORE_CHILD_CHECKOUT))
+                FrameSendMsg(page, STORE_MSG_UPDATE_CART, nullptr, nullptr);
         } else if (state == STORE_STATE_DISPLAY || IsCategory(state)) {
-            if (const uint32_t bar = Child(STORE_CHILD_NAV_BAR)) FrameSendMsg(bar, STORE_NAV_MSG_READY, StoreMsgParam(1), nullptr);
+            if (const uint32_t bar = Child(STORE_CHILD_NAV_BAR))
+                FrameSendMsg(bar, STORE_NAV_MSG_READY, StoreMsgParam(1), nullptr);
             SetReturn(STORE_STATE_CHECKOUT);
         }
         return;
     }
     if (state == STORE_STATE_CHECKOUT) {
         if (m_cart.m_lines.empty()) GoBack();
-        if (const uint32_t page = Child(STORE_CHILD_CHECKOUT)) FrameSendMsg(page, STORE_MSG_UPDATE_CART, nullptr, nullptr);
+        if (const uint32_t page = Child(STORE_CHILD_CHECKOUT))
+            FrameSendMsg(page, STORE_MSG_UPDATE_CART, nullptr, nullptr);
     }
     const uint32_t now = m_state.GetState();
     if (now != STORE_STATE_CHECKOUT && now != STORE_STATE_DISPLAY && !IsCategory(now)) return;
     SetReturn(UI_INTERFACE_STATE_NONE);
-    if (const uint32_t bar = Child(STORE_CHILD_NAV_BAR)) FrameSendMsg(bar, STORE_NAV_MSG_READY, StoreMsgParam(0), nullptr);
+    if (const uint32_t bar = Child(STORE_CHILD_NAV_BAR))
+        FrameSendMsg(bar, STORE_NAV_MSG_READY, StoreMsgParam(0), nullptr);
 }
 
 void CStore::GoBack() {

@@ -27,7 +27,7 @@ namespace {
 
 constexpr int PARENT_CLASS = 0, NAV_CLASS = 1, BOX_CLASS = 2;
 constexpr uint32_t UNLOGGED = 0xFFFF;  // no message has this id
-constexpr uint32_t ENTRY = 15;  // a campaign offered in region 1
+constexpr uint32_t ENTRY = 15;         // a campaign offered in region 1
 
 NetShopCatalog PricedCatalog() {
     NetShopCatalog catalog = {};
@@ -60,9 +60,8 @@ public:
         });
         StoreOpenRecord open = {0, 0, showPromotion};
         store = FrameCreate(parent, 0, 4, StoreFrameProc, &open, nullptr);
-        frames.On(NAV_CLASS, STORE_NAV_MSG_READY, [this](const FrameMsgHdr*, void* p1, void*) {
-            navReady.push_back(StoreMsgValue(p1));
-        });
+        frames.On(NAV_CLASS, STORE_NAV_MSG_READY,
+                  [this](const FrameMsgHdr*, void* p1, void*) { navReady.push_back(StoreMsgValue(p1)); });
     }
 
     void Net(uint32_t code, const void* payload, uint32_t bytes) {
