@@ -44,6 +44,7 @@
 #include "Game/Ui/Game/GmView.h"
 #include "Game/Ui/Game/Inventory/Inv.h"
 #include "Game/Ui/Game/Inventory/InvAux.h"
+#include "Game/Ui/Game/Map/GmMapWindow.h"
 #include "Game/Ui/Ui.h"
 #include "Net/DiagLib/DiagLib.h"
 #include "Net/FileCli/FileCli.h"
@@ -287,6 +288,7 @@ void MainCliGameStart() {
     GmViewSetBookProc(BkMainProc);
     GmViewDialogSetProc(GM_VIEW_DLG_INVENTORY, InvProc);
     GmViewDialogSetProc(GM_VIEW_DLG_INV_AUXILIARY, InvAuxiliaryProc);
+    GmViewDialogSetProc(GM_VIEW_DLG_MAP_WINDOW, GmMapWindowProc);
     UiCreateRoot();
     if (ParamGetFlag(PARAM_FLAG_LODFULL)) {
         ModelForceFullDetail(1);
