@@ -24,11 +24,11 @@ public:
     virtual bool IsFloating() const;
     virtual void SetTarget(const MathVec2& point, bool jump);
 
-    MathVec2 m_focus{};       // last known focus point (map pixels)
+    MathVec2 m_focus{};  // last known focus point (map pixels)
     uint32_t m_frame = 0;
-    MathVec2 m_size{};        // frame size in pixels
+    MathVec2 m_size{};  // frame size in pixels
     MathSmoothState2d m_smooth{};
-    GmMapRect m_bounds{};     // the area the view may show
+    GmMapRect m_bounds{};  // the area the view may show
     uint32_t m_world = 0;
     GmMapRect m_missionRect{};  // where the instance lies on the world map
 };

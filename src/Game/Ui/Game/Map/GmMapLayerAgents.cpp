@@ -35,9 +35,9 @@ struct Group {
     uint32_t filter;
     uint32_t flags;
 };
-constexpr Group GROUPS[] = {{0x00FC0008, GROUP_DARK},       {0x00140900, GROUP_DARK}, {0x00040001, GROUP_DARK},
-                            {0x0001F8D0, GROUP_SECOND_DOT}, {0x0001F808, 0},          {0x0005F900, 0},
-                            {0x00000801, 0}};
+constexpr Group GROUPS[] = {
+    {0x00FC0008, GROUP_DARK}, {0x00140900, GROUP_DARK}, {0x00040001, GROUP_DARK}, {0x0001F8D0, GROUP_SECOND_DOT},
+    {0x0001F808, 0},          {0x0005F900, 0},          {0x00000801, 0}};
 
 struct DotVertex {
     float x, y, z;
@@ -167,8 +167,8 @@ void CGmMapLayerAgents::Prepare(float) {
     uint16_t* idx = GrDynasetLockIndices(m_dynaset, count * 6);
     for (uint32_t i = 0; i < count; ++i) {
         const uint16_t b = (uint16_t)(i * 4);
-        const uint16_t quad[6] = {b, (uint16_t)(b + 1), (uint16_t)(b + 2), (uint16_t)(b + 2), (uint16_t)(b + 1),
-                                  (uint16_t)(b + 3)};
+        const uint16_t quad[6] = {
+            b, (uint16_t)(b + 1), (uint16_t)(b + 2), (uint16_t)(b + 2), (uint16_t)(b + 1), (uint16_t)(b + 3)};
         std::copy(quad, quad + 6, idx + i * 6);
     }
     GrDynasetUnlockIndices(m_dynaset);

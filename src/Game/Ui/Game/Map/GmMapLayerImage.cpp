@@ -47,8 +47,8 @@ HGrModel CreateTiles(uint32_t fileId) {
             for (uint32_t column = 0; column < columns; ++column) {
                 uint8_t** tile = GrImageAlloc(GR_FORMAT_DXT1, {GM_MAP_TILE_TEXELS, GM_MAP_TILE_TEXELS}, 1, nullptr);
                 GmMapImageCutTile(bits[0], dims.x, dims.y, column, row, tile[0]);
-                HGrTexture texture =
-                    GrTextureCreate(tile, GR_FORMAT_DXT1, {GM_MAP_TILE_TEXELS, GM_MAP_TILE_TEXELS}, 1, TILE_TEXTURE_FLAGS);
+                HGrTexture texture = GrTextureCreate(tile, GR_FORMAT_DXT1, {GM_MAP_TILE_TEXELS, GM_MAP_TILE_TEXELS}, 1,
+                                                     TILE_TEXTURE_FLAGS);
                 GrImageFree(tile);
                 materials.push_back(Material(texture, TILE_OP, TILE_VALUE));
                 Close(&texture);
@@ -93,7 +93,8 @@ public:
         float vertices[GM_MAP_EDGE_VERTICES * GM_MAP_EDGE_VERTEX_FLOATS];
         uint16_t indices[GM_MAP_EDGE_INDICES];
         GmMapViewEdgeGeoset(vertices, indices, outer, EDGE_WIDTH, r);
-        HGrGeoset geoset = GrGeosetCreate(GM_MAP_EDGE_VERTICES, VERTEX_XYZ_UV, vertices, GM_MAP_EDGE_INDICES, indices, 0);
+        HGrGeoset geoset =
+            GrGeosetCreate(GM_MAP_EDGE_VERTICES, VERTEX_XYZ_UV, vertices, GM_MAP_EDGE_INDICES, indices, 0);
         if (!m_edge) {
             uint8_t texels[GM_MAP_EDGE_TEXELS * GM_MAP_EDGE_TEXELS];
             for (uint32_t i = 0; i < GM_MAP_EDGE_TEXELS; ++i)

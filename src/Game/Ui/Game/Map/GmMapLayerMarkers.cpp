@@ -152,12 +152,13 @@ void CGmMapLayerMarkers::Prepare(float) {
     for (const Page& page : m_pages) stale |= page.geoset == nullptr;
     if (stale) {
         std::vector<std::vector<GmMapMarkerVertex>> vertices;
-        GmMapMarkerPages(m_slots, m_camera->Zoom(),
-                         [this](uint32_t id) {
-                             CharCliMarker marker;
-                             return IGmMapWindow::GetMarker(id, &marker) ? MapPosition(marker) : MathVec2{0, 0};
-                         },
-                         &vertices);
+        GmMapMarkerPages(
+            m_slots, m_camera->Zoom(),
+            [this](uint32_t id) {
+                CharCliMarker marker;
+                return IGmMapWindow::GetMarker(id, &marker) ? MapPosition(marker) : MathVec2{0, 0};
+            },
+            &vertices);
         for (size_t i = m_pages.size(); i-- > 0;) {
             if (m_pages[i].geoset) continue;
             const std::vector<GmMapMarkerVertex>& v = vertices[i];
@@ -165,8 +166,8 @@ void CGmMapLayerMarkers::Prepare(float) {
             ASSERT_TEXT(v.size() % 4 == 0, "0 == (vertices->Count() % 4)");
             std::vector<uint16_t> indices;
             for (uint16_t b = 0; b < v.size(); b += 4) {
-                const uint16_t quad[6] = {b, (uint16_t)(b + 1), (uint16_t)(b + 2), (uint16_t)(b + 2), (uint16_t)(b + 1),
-                                          (uint16_t)(b + 3)};
+                const uint16_t quad[6] = {
+                    b, (uint16_t)(b + 1), (uint16_t)(b + 2), (uint16_t)(b + 2), (uint16_t)(b + 1), (uint16_t)(b + 3)};
                 indices.insert(indices.end(), quad, quad + 6);
             }
             m_pages[i].geoset = GrGeosetCreate((uint32_t)v.size(), VERTEX_XYZ_COLOUR_UV, v.data(),

@@ -61,7 +61,8 @@ void CGmMapLayerView::Notify(uint32_t msg, const void* p1) {
     switch (msg) {
         case GM_MAP_MSG_EXPLORED: {
             const MathVec2 f = GmMapCameraGetFocus(m_camera);
-            GmMapViewRevealArea(m_view, {f.x - REVEAL_REACH, f.y - REVEAL_REACH, f.x + REVEAL_REACH, f.y + REVEAL_REACH});
+            GmMapViewRevealArea(m_view,
+                                {f.x - REVEAL_REACH, f.y - REVEAL_REACH, f.x + REVEAL_REACH, f.y + REVEAL_REACH});
             return;
         }
         case GM_MAP_MSG_FRONTIER: GmMapViewRebuildFrontier(m_view); return;
@@ -73,7 +74,8 @@ void CGmMapLayerView::Notify(uint32_t msg, const void* p1) {
             const CharCliNoteChallenge* note = (const CharCliNoteChallenge*)p1;
             uint32_t active;
             MathVec2 unused;
-            if (!IGmMapWindow::ActiveQuest(&active, &unused) || active == note->id) SetQuest(note->id, {note->x, note->y});
+            if (!IGmMapWindow::ActiveQuest(&active, &unused) || active == note->id)
+                SetQuest(note->id, {note->x, note->y});
             return;
         }
         case GM_MAP_MSG_QUEST_REMOVED:

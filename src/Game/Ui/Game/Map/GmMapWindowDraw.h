@@ -11,8 +11,8 @@
 namespace IGmMapDraw {
 
 constexpr uint32_t MATERIAL_FLAGS = 0x20003E0;
-constexpr uint32_t VERTEX_XYZ_UV = 0x101;            // x, y, z, u, v
-constexpr uint32_t VERTEX_XYZ_COLOUR_UV = 0x109;     // x, y, z, ARGB, u, v
+constexpr uint32_t VERTEX_XYZ_UV = 0x101;         // x, y, z, u, v
+constexpr uint32_t VERTEX_XYZ_COLOUR_UV = 0x109;  // x, y, z, ARGB, u, v
 
 // An archive file's texture; a colour texture of missingColour when the file cannot be read.
 HGrTexture FileTexture(uint32_t fileId, uint32_t flags, uint32_t missingColour = 0);

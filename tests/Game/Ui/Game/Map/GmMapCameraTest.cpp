@@ -63,7 +63,7 @@ TEST_F(GmMapCameraTest, ClampKeepsTheViewInsideTheBoundsAndPinsAnAxisItCovers) {
         {1.0f, {400, 300}, {1500, 1000}, {1500, 1000}},
         {1.0f, {400, 300}, {-50, 5000}, {200, 2050}},
         {1.0f, {400, 300}, {2990, 10}, {2800, 150}},
-        {1.0f, {400, 2400}, {10, 10}, {200, 1100}},    // the height covers the bounds: pinned
+        {1.0f, {400, 2400}, {10, 10}, {200, 1100}},     // the height covers the bounds: pinned
         {2.0f, {400, 4400}, {2990, 10}, {2900, 1100}},  // 4400 / 2 = 2200 still covers them
     };
     for (const Case& k : cases) {
@@ -158,10 +158,10 @@ TEST_F(GmMapCameraTest, TheInsetMakesUpForTheClippedPartOfItsFrame) {
         MathRect laidOut;
         MathVec2 size, centre, wantSize, wantCentre;
     } cases[] = {
-        {{10, 10, 210, 110}, {200, 100}, {50, 50}, {200, 100}, {50, 50}},    // unclipped
-        {{0, 10, 150, 110}, {200, 100}, {50, 50}, {150, 100}, {75, 50}},     // clipped on the left
-        {{10, 10, 160, 110}, {200, 100}, {50, 50}, {150, 100}, {25, 50}},    // clipped on the right
-        {{10, 0, 210, 80}, {200, 100}, {50, 50}, {200, 80}, {50, 40}},       // clipped below
+        {{10, 10, 210, 110}, {200, 100}, {50, 50}, {200, 100}, {50, 50}},  // unclipped
+        {{0, 10, 150, 110}, {200, 100}, {50, 50}, {150, 100}, {75, 50}},   // clipped on the left
+        {{10, 10, 160, 110}, {200, 100}, {50, 50}, {150, 100}, {25, 50}},  // clipped on the right
+        {{10, 0, 210, 80}, {200, 100}, {50, 50}, {200, 80}, {50, 40}},     // clipped below
     };
     for (const Case& k : cases) {
         MathVec2 size = k.size, centre = k.centre;

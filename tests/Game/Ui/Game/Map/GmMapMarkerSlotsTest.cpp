@@ -12,7 +12,12 @@ using Pages = std::vector<std::vector<GmMapMarkerVertex>>;
 
 Pages Build(const CGmMapMarkerSlots& slots, float zoom) {
     Pages pages;
-    GmMapMarkerPages(slots, zoom, [](uint32_t id) { return MathVec2{(float)id, 10.0f}; }, &pages);
+    GmMapMarkerPages(
+        slots, zoom,
+        [](uint32_t id) {
+            return MathVec2{(float)id, 10.0f};
+        },
+        &pages);
     return pages;
 }
 

@@ -40,7 +40,7 @@ struct Window {
         g_fakeGmMap.mapType = MISSION_MAP_GAME;
         g_fakeGmMap.observer = observer;
         g_fakeGmMap.mapRect = {0, 0, 96 * 400, 96 * 300};  // 400 x 300 map pixels
-        g_fakeGmMap.exploredSize[0] = 64;  // one explored cell: map pixels 992..1023 on both axes
+        g_fakeGmMap.exploredSize[0] = 64;                  // one explored cell: map pixels 992..1023 on both axes
         g_fakeGmMap.exploredSize[1] = 64;
         g_fakeGmMap.explored.SetBit(31 * 64 + 31);
         ConstMissionClientData& m = FakeGmMapMission(MISSION);
@@ -127,8 +127,8 @@ TEST(GmMapWindow, AMarkerTakesThePressOnlyWhereItIsShown) {
     for (const Case& c : cases) {
         Window w(c.observer);
         // An observer's map is its own image from the origin (zoom 2.5, centred on it).
-        const MathVec2 world = c.observer ? MathVec2{200 * 96, 150 * 96}
-                                          : MathVec2{(c.at.x - 1000) * 96, (300 - (c.at.y - 1000)) * 96};
+        const MathVec2 world =
+            c.observer ? MathVec2{200 * 96, 150 * 96} : MathVec2{(c.at.x - 1000) * 96, (300 - (c.at.y - 1000)) * 96};
         FakeGmMapMarker(9, world.x, world.y, c.flags);
         w.Open();
         const MathVec2 n = c.observer ? MathVec2{0, 0} : Window::At(c.at.x, c.at.y);
