@@ -42,9 +42,11 @@
 #include "Game/Ui/Game/Feat/FeatBoard.h"
 #include "Game/Ui/Game/Friends/GmFriendsList.h"
 #include "Game/Ui/Game/GmView.h"
+#include "Game/Ui/Game/GmViewWorldMap.h"
 #include "Game/Ui/Game/Inventory/Inv.h"
 #include "Game/Ui/Game/Inventory/InvAux.h"
 #include "Game/Ui/Game/Map/GmMapWindow.h"
+#include "Game/Ui/Game/Map/GmMapWorld.h"
 #include "Game/Ui/Ui.h"
 #include "Net/DiagLib/DiagLib.h"
 #include "Net/FileCli/FileCli.h"
@@ -289,6 +291,7 @@ void MainCliGameStart() {
     GmViewDialogSetProc(GM_VIEW_DLG_INVENTORY, InvProc);
     GmViewDialogSetProc(GM_VIEW_DLG_INV_AUXILIARY, InvAuxiliaryProc);
     GmViewDialogSetProc(GM_VIEW_DLG_MAP_WINDOW, GmMapWindowProc);
+    GmViewSetWorldMapProc(GmMapWorldProc);
     UiCreateRoot();
     if (ParamGetFlag(PARAM_FLAG_LODFULL)) {
         ModelForceFullDetail(1);

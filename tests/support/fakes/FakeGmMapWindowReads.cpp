@@ -79,6 +79,16 @@ bool ActiveQuest(uint32_t* id, MathVec2* marker) {
     *marker = g_fakeGmMapWindow.questMarker;
     return g_fakeGmMapWindow.quest != 0;
 }
+bool PlayerWorld(MathVec2* out) {
+    if (g_fakeGmMapWindow.playerSet) *out = g_fakeGmMapWindow.playerWorld;
+    return g_fakeGmMapWindow.playerSet;
+}
+uint32_t HallMission() { return g_fakeGmMapWindow.hall; }
+const uint8_t* OwnGuild() { return g_fakeGmMapWindow.guild; }
+bool GameMaster() { return g_fakeGmMapWindow.gameMaster; }
+uint32_t MissionKind() { return g_fakeGmMapWindow.missionKind; }
+bool InsetPreferred() { return g_fakeGmMapWindow.insetPreferred; }
+void SetInsetPreferred(bool open) { g_fakeGmMapWindow.insetPreferred = open; }
 uint32_t MissionNameText() { return g_fakeGmMapWindow.missionName; }
 
 }  // namespace IGmMapWindow

@@ -27,6 +27,13 @@ struct FakeGmMapWindowKnobs {
     uint32_t quest = 0;  // active quest, 0 none
     MathVec2 questMarker = {INFINITY, INFINITY};
     uint32_t missionName = 0;
+    bool playerSet = false;  // the controlled agent is valid, at playerWorld
+    MathVec2 playerWorld = {0, 0};
+    uint32_t hall = 880;  // the guild hall's mission, MISSIONS none
+    uint8_t guild[16] = {};
+    bool gameMaster = false;
+    uint32_t missionKind = 0;
+    bool insetPreferred = false;
     // Sent by the window.
     std::vector<uint32_t> focusSent;
     std::vector<MathVec2> jumps;

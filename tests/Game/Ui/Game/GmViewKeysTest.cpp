@@ -14,6 +14,7 @@
 #include "Game/Ui/Game/GmContext.h"
 #include "Game/Ui/Game/GmBundle.h"
 #include "Game/Ui/Game/GmViewInternal.h"
+#include "Game/Ui/Game/GmViewWorldMap.h"
 #include "Game/Ui/UiContext.h"
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
@@ -103,8 +104,8 @@ void Record(uint32_t view) {
 
 }  // namespace
 
-// With the world map over the view every key but the map's own two does nothing; escape and
-// the map key each take it away and give the HUD back.
+// Once the world map has faded in over the view every key but the map's own two does
+// nothing; escape and the map key each take it away and give the HUD back.
 TEST(GmViewKeys, WithTheWorldMapFullOnlyItsKeysAct) {
     for (uint32_t hideKey : {302u, 140u}) {
         SCOPED_TRACE(hideKey);
@@ -112,15 +113,19 @@ TEST(GmViewKeys, WithTheWorldMapFullOnlyItsKeysAct) {
         g_fakeGmKeys.bundle = 5;
         g_fakeGmSk.automatic = 7;
         View v;
-        FrameCreate(v.view, 0, CHILD_WORLD_MAP, FrameDefProc, nullptr, nullptr);
-        IGmView::Get().flags |= GM_VIEW_FLAG_WORLD_MAP_FULL;
-        GmViewShowAllControls(v.view, GM_VIEW_SHOW_WORLD_MAP, false);
+        GmViewSetWorldMapProc(FrameDefProc);
+        GmViewWorldMapShow(v.view);
+        EXPECT_TRUE(FrameGetChild(v.view, CHILD_WORLD_MAP));
+        EXPECT_FALSE(IGmView::Get().flags & GM_VIEW_FLAG_WORLD_MAP_FULL);  // until it has faded in
+        const FrameTimerMsg faded = {1};
+        IGmView::Dispatch(v.view, FRAME_MSG_TIMER, (void*)&faded, nullptr);
+        EXPECT_TRUE(IGmView::Get().flags & GM_VIEW_FLAG_WORLD_MAP_FULL);
         for (uint32_t key : {205u, 175u, 147u, 160u, 227u, 300u, 301u}) v.Press(key);
         EXPECT_EQ(Calls(), "");
         EXPECT_EQ(g_fakeGmSk.manual, 0u);
 
         v.Press(hideKey);
-        EXPECT_FALSE(FrameGetChild(v.view, CHILD_WORLD_MAP));
+        EXPECT_FALSE(GmViewWorldMapShown(v.view));  // it fades out, then goes
         EXPECT_FALSE(IGmView::Get().flags & GM_VIEW_FLAG_WORLD_MAP_FULL);
         EXPECT_EQ(GmViewGetHideReasons(13) & (1u << GM_VIEW_SHOW_WORLD_MAP), 0u);
         EXPECT_EQ(Calls(), "");

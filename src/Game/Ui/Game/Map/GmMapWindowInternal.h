@@ -46,6 +46,16 @@ void CameraView(MathVec2* position, MathVec2* direction);
 // The active quest's id and marker (world units, +infinity when it has none); false when no
 // quest is active.
 bool ActiveQuest(uint32_t* id, MathVec2* marker);
+// The world map's reads: where the controlled agent stands (false while it is not valid),
+// the player's guild hall (MISSIONS none) and guild record, the game-master privilege, the
+// current mission's kind and the inset's preference flag.
+bool PlayerWorld(MathVec2* out);
+uint32_t HallMission();
+const uint8_t* OwnGuild();
+bool GameMaster();
+uint32_t MissionKind();
+bool InsetPreferred();
+void SetInsetPreferred(bool open);
 // The current mission's name text (0 none).
 uint32_t MissionNameText();
 

@@ -15,7 +15,15 @@
 #include "Game/Const/ConstMission.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Party/Cli/PartyCli.h"
+#include "Game/Guild/Cli/GuildCli.h"
+#include "Game/Pref/Pref.h"
 #include "Game/Ui/Game/GmCam.h"
+
+namespace {
+
+constexpr uint32_t PREF_FLAG_MAP_INSET = 70;  // the world map's inset is open
+
+}  // namespace
 
 namespace IGmMapWindow {
 
@@ -90,6 +98,21 @@ bool ActiveQuest(uint32_t* id, MathVec2* marker) {
     *marker = {p.x, p.y};
     return true;
 }
+
+bool PlayerWorld(MathVec2* out) {
+    const uint32_t agent = CharCliAgentGetControlled();
+    if (!agent || !AvValidate(agent)) return false;
+    float p[2];
+    AvGetPosition(agent, p);
+    *out = {p[0], p[1]};
+    return true;
+}
+uint32_t HallMission() { return GuildCliGetHallMap(); }
+const uint8_t* OwnGuild() { return GuildCliGetOwnGuildGuid(); }
+bool GameMaster() { return MissionCliIsGameMaster(); }
+uint32_t MissionKind() { return MissionCliGetMissionKind(); }
+bool InsetPreferred() { return PrGetFlag(PREF_FLAG_MAP_INSET) != 0; }
+void SetInsetPreferred(bool open) { PrSetFlag(PREF_FLAG_MAP_INSET, open ? 1 : 0); }
 
 uint32_t MissionNameText() {
     const uint32_t mission = MissionCliGetMissionId();

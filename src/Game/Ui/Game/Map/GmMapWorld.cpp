@@ -1,0 +1,672 @@
+#include "Game/Ui/Game/Map/GmMapWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Base/Rtl/Err.h"
+#include "Base/Rtl/Exe/File.h"
+#include "Engine/Controls/CtlImg.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Controls/CtlSend.h"
+#include "Engine/Frame/FrameContent.h"
+#include "Engine/Frame/FrameCursor.h"
+#include "Engine/Frame/FrameDriver.h"
+#include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameKey.h"
+#include "Engine/Frame/FrameLayout.h"
+#include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FramePad.h"
+#include "Engine/Frame/FrameRect.h"
+#include "Engine/Frame/FrameTree.h"
+#include "Engine/Gr/GrTexture.h"
+#include "Engine/Text/Text.h"
+#include "Game/Char/Cli/CharCliNotice.h"
+#include "Game/Const/ConstMission.h"
+#include "Game/Ui/Controls/UiCtlBtn.h"
+#include "Game/Ui/Controls/UiCtlDlg.h"
+#include "Game/Ui/Game/Map/GmMapCtlLocationTag.h"
+#include "Game/Ui/Game/Map/GmMapInfo.h"
+#include "Game/Ui/Game/Map/GmMapInternal.h"
+#include "Game/Ui/Game/Map/GmMapView.h"
+#include "Game/Ui/Game/Map/GmMapWindow.h"
+#include "Game/Ui/Game/Map/GmMapWindowDraw.h"
+#include "Game/Ui/Game/Map/GmMapWindowInternal.h"
+#include "Game/Ui/Game/Map/GmMapWorldCore.h"
+
+using namespace IGmMapDraw;
+
+namespace {
+
+constexpr uint32_t TEXT_CLOSE = 40, TEXT_BUTTON = 512, TEXT_INSET = 699, TEXT_HEADING = 688,
+                   TEXT_HEADING_OBSERVING = 689;
+constexpr uint32_t FILE_PLAYER = 23867, FILE_CURSOR_LOCAL = 52795, FILE_CURSOR_WHOLE = 52793, FILE_CURSOR_DRAG = 89821;
+constexpr uint32_t TIMER_CLOSE = 0, TIMER_PRESS = 1;
+constexpr float CLOSE_SECONDS = 0.5f, FADE_IN_SECONDS = 0.08f, FADE_OUT_SECONDS = 0.16f, FADE_FAST = 0.08f;
+constexpr float REVEAL_REACH = 52.083332f;
+constexpr float INFO_GAP = 28.0f, PLAYER_HALF = 16.0f;
+constexpr uint32_t KIND_GUILD_HALL = 4, WORLD_OWN_HALL = 3;
+constexpr uint32_t NOTIFY_CODES[] = {0x10000090, 0x100000CB, 0x100000CC, 0x100000DB, 0x100000CD,
+                                     0x1000014E, 0x10000150, 0x10000151, 0x10000152, 0x10000153};
+constexpr FrameGamepadOverride GAMEPAD_KEYS[] = {{8, 314}};
+
+struct GmMapWorld {
+    uint32_t frame = 0;
+    uint32_t world = 0;
+    GmMapWorldCore core;
+    CGmMapView* view = nullptr;
+    bool offWorld = false;
+    bool insetButton = false;
+    GmMapRect missionRect = {};
+    uint32_t questShown = 0;
+};
+
+MathVec2 s_lastPlayer = {0, 0};  // the last known position, shared by every world map
+
+GmMapWorld* Get(const FrameMsgHdr* hdr) { return (GmMapWorld*)*hdr->param; }
+bool Empty(const GmMapRect& r) { return !(r.x0 < r.x1 && r.y0 < r.y1); }
+
+void SetCursor(GmMapWorld* w, uint32_t file, uint32_t hot) {
+    char16_t path[3];
+    MakeArchiveFilePath(file, path);
+    const FrameCursorHotspot hotspot = {hot, hot};
+    FrameSetCursorFile(w->frame, path, &hotspot);
+}
+
+MathVec2 PlayerPos(GmMapWorld* w) {
+    if (IGmMap::ReadObserver()) return {0, 0};
+    const uint32_t mission = IGmMap::ReadCurrentMissionId();
+    if (w->offWorld && mission < MISSIONS) {
+        const ConstMissionClientData* m = IGmMap::ReadMission(mission);
+        return {(float)m->mapX, (float)m->mapY};
+    }
+    MathVec2 world;
+    if (IGmMapWindow::PlayerWorld(&world)) GmMapWorldToMap(&s_lastPlayer, w->missionRect, world);
+    return s_lastPlayer;
+}
+
+MathVec2 Frame(GmMapWorld* w, const MathVec2& p) {
+    return GmMapWorldMapToFrame(w->core, GmMapWorldGetViewRect(&w->core), p);
+}
+
+// --- Tags ---------------------------------------------------------------------------------
+
+void PlaceTag(GmMapWorld* w, uint32_t tag) {
+    ASSERT_TEXT(tag, "locationTagFrameId");
+    uint32_t mission = MISSIONS;
+    FrameSendMsg(tag, GM_MAP_TAG_MSG_GET_MISSION, nullptr, &mission);
+    if (mission >= MISSIONS) return;
+    const MathVec2 at = Frame(w, GmMapWorldGetMissionPos(mission));
+    MathVec2 size;
+    const MathVec2 max = w->core.size;
+    FrameGetDesiredSize(&size, tag, &max);
+    const MathVec2 corner = {at.x - size.x * 0.5f, at.y - size.y * 0.5f};
+    FrameSetRect(tag, &corner, &size);
+}
+
+template <typename F>
+void ForTags(GmMapWorld* w, F f) {
+    uint32_t count = 0;
+    const uint32_t* missions = IGmMap::ReadWorldMissions(w->world, &count);
+    for (uint32_t i = 0; i < count; ++i)
+        if (const uint32_t tag = FrameGetChild(w->frame, missions[i] + GM_MAP_WORLD_CHILD_TAG_FIRST)) f(tag);
+}
+
+void SetTagStyles(GmMapWorld* w) {
+    const bool whole = GmMapWorldTagsWhole(w->core), enabled = GmMapWorldTagsEnabled(w->core);
+    ForTags(w, [&](uint32_t tag) {
+        FrameSendMsg(tag, GM_MAP_TAG_MSG_SET_STATE, (void*)(uintptr_t)whole, nullptr);
+        FrameEnable(tag, enabled);
+    });
+}
+
+void PlaceTags(GmMapWorld* w) {
+    ForTags(w, [&](uint32_t tag) { PlaceTag(w, tag); });
+}
+
+void FadeTags(GmMapWorld* w, float from, float to, float seconds) {
+    ForTags(w, [&](uint32_t tag) { FrameFadeOpacity(tag, from, to, seconds, 0); });
+}
+
+void UpdateTags(GmMapWorld* w, bool cull) {
+    if (w->core.size.x <= 0.0f || w->core.size.y <= 0.0f) return;
+    const MathRect rect = GmMapWorldCullRect(&w->core);
+    Array<uint32_t> ports{8};
+    GmMapGetPortList(w->world < WORLDS ? w->world : 0, &ports);
+    const GmMapWorldTagContext context = {ports.Count(), IGmMapWindow::HallMission(),
+                                          w->world == WORLD_OWN_HALL && !IGmMap::ReadPvpCharacter() && !ports.Count(),
+                                          cull ? &rect : nullptr};
+    const bool whole = GmMapWorldTagsWhole(w->core), enabled = GmMapWorldTagsEnabled(w->core);
+    uint32_t count = 0;
+    const uint32_t* missions = IGmMap::ReadWorldMissions(w->world, &count);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t mission = missions[i];
+        const uint32_t code = mission + GM_MAP_WORLD_CHILD_TAG_FIRST;
+        uint32_t tag = FrameGetChild(w->frame, code);
+        if (!GmMapWorldShowsTag(mission, context)) {
+            if (tag) FrameDestroy(tag);
+            continue;
+        }
+        if (tag) continue;
+        tag = FrameCreate(w->frame, 0x100, code, GmMapCtlLocationTagProc, &mission, nullptr);
+        FrameSetDepthLayer(tag, 0);
+        FrameSendMsg(tag, GM_MAP_TAG_MSG_SET_STATE, (void*)(uintptr_t)whole, nullptr);
+        FrameEnable(tag, enabled);
+        PlaceTag(w, tag);
+    }
+}
+
+// --- Player marker, inset, quest markers ----------------------------------------------------
+
+void PlacePlayer(GmMapWorld* w) {
+    const MathVec2 p = PlayerPos(w);
+    GmMapViewSetPlayerPos(w->view, p);
+    const uint32_t marker = FrameGetChild(w->frame, GM_MAP_WORLD_CHILD_PLAYER);
+    if (!marker || Empty(w->missionRect)) return;
+    MathVec2 unused, d{0, 1};
+    IGmMapWindow::CameraView(&unused, &d);
+    const float length = std::sqrt(d.x * d.x + d.y * d.y);
+    const float ux = length > 0.0f ? d.x / length : 0.0f, uy = length > 0.0f ? d.y / length : 1.0f;
+    const MathVec2 at = Frame(w, p);
+    const MathVec2 corner = {at.x - PLAYER_HALF, at.y - PLAYER_HALF};
+    FrameSetPos(marker, &corner);
+    const CtlImgMatrix turn = {0,
+                               {{uy, ux, 0, (1 - uy - ux) * 0.5f}, {-ux, uy, 0, (1 - uy + ux) * 0.5f}, {0, 0, 1, 0}}};
+    const CtlImgMatrices matrices = {1, &turn};
+    FrameSendMsg(marker, CTL_IMG_MSG_SET_MATRICES, (void*)&matrices, nullptr);
+}
+
+MathRect InsetRect(GmMapWorld* w) {
+    const ConstMissionClientData* m = IGmMap::ReadMission(IGmMap::ReadCurrentMissionId());
+    MathRect map;
+    IGmMap::ReadMapRect(&map);
+    return GmMapWorldInsetRect(
+        {(float)m->mapX, (float)m->mapY},
+        {(map.x1 - map.x0) / GM_MAP_WORLD_UNITS_PER_PIXEL, (map.y1 - map.y0) / GM_MAP_WORLD_UNITS_PER_PIXEL},
+        w->core.bounds);
+}
+
+void PlaceInset(GmMapWorld* w) {
+    const uint32_t inset = FrameGetChild(w->frame, GM_MAP_WORLD_CHILD_INSET);
+    if (!inset) return;
+    const ConstMissionClientData* m = IGmMap::ReadMission(IGmMap::ReadCurrentMissionId());
+    MathVec2 anchor = Frame(w, {(float)m->mapX, (float)m->mapY});
+    FrameSendMsg(inset, GM_MAP_WINDOW_MSG_ANCHOR, &anchor, nullptr);
+    const MathRect r = InsetRect(w);
+    const MathVec2 p = Frame(w, {r.x0, r.y1}), q = Frame(w, {r.x1, r.y0});
+    const MathVec2 size = {q.x - p.x, q.y - p.y};
+    FrameSetRect(inset, &p, &size);
+    FrameInvalidate(inset);
+}
+
+void OpenInset(GmMapWorld* w) {
+    if (const uint32_t marker = FrameGetChild(w->frame, GM_MAP_WORLD_CHILD_PLAYER)) FrameShow(marker, false);
+    const uint32_t inset = FrameCreate(w->frame, 0x1300, GM_MAP_WORLD_CHILD_INSET, GmMapWindowProc, nullptr, nullptr);
+    FramePushClass(inset, UiCtlDlgProc, 7);
+    FrameSetDepthLayer(inset, 1);
+    PlaceInset(w);
+    IGmMapWindow::SetInsetPreferred(true);
+    const MathRect r = InsetRect(w);
+    const MathVec2 c = {(r.x0 + r.x1) * 0.5f, (r.y0 + r.y1) * 0.5f};
+    const MathRect& view = GmMapWorldGetViewRect(&w->core);
+    const bool inside = view.x0 <= c.x && c.x < view.x1 && view.y0 <= c.y && c.y < view.y1;
+    if (!inside && (c.x != w->core.smooth.value.x || c.y != w->core.smooth.value.y))
+        GmMapWorldSetCentre(&w->core, c, false);
+}
+
+void CloseInset(GmMapWorld* w) {
+    if (const uint32_t inset = FrameGetChild(w->frame, GM_MAP_WORLD_CHILD_INSET)) FrameDestroy(inset);
+    if (const uint32_t marker = FrameGetChild(w->frame, GM_MAP_WORLD_CHILD_PLAYER)) FrameShow(marker, true);
+    IGmMapWindow::SetInsetPreferred(false);
+}
+
+void ToggleInset(GmMapWorld* w) {
+    if (FrameGetChild(w->frame, GM_MAP_WORLD_CHILD_INSET)) CloseInset(w);
+    else OpenInset(w);
+}
+
+void SetQuestMarkers(GmMapWorld* w, uint32_t quest, uint32_t mission, const MathVec2& m) {
+    MathVec2 a = {INFINITY, INFINITY}, b = {INFINITY, INFINITY};
+    MathVec2 converted = {INFINITY, INFINITY};
+    if (!std::isinf(m.x)) GmMapWorldToMap(&converted, w->missionRect, m);
+    if (mission != MISSIONS && mission != IGmMap::ReadCurrentMissionId()) {
+        a = converted;
+        GmMapGetMissionMarkerPos(&b, w->missionRect, mission);
+    } else {
+        b = converted;
+    }
+    GmMapViewSetMarkers(w->view, quest, a, b);
+    w->questShown = quest;
+    UpdateTags(w, false);
+}
+
+// --- Travel -----------------------------------------------------------------------------------
+
+void Travel(GmMapWorld* w, uint32_t mission, int32_t territory, uint32_t language, int32_t district) {
+    switch (GmMapWorldTravelKindOf(mission)) {
+        case GM_MAP_WORLD_TRAVEL_NONE: return;
+        case GM_MAP_WORLD_TRAVEL_GUILD:
+            FrameBroadcastMsg(GM_MAP_WORLD_MSG_TRAVEL_GUILD, (void*)IGmMapWindow::OwnGuild(), nullptr);
+            break;
+        case GM_MAP_WORLD_TRAVEL_MISSION: {
+            uint32_t record[4] = {mission, (uint32_t)territory, language, (uint32_t)district};
+            FrameBroadcastMsg(GM_MAP_WORLD_MSG_TRAVEL, record, nullptr);
+            break;
+        }
+    }
+    FrameSetTimer(w->frame, TIMER_CLOSE, CLOSE_SECONDS);
+}
+
+void OpenInfo(GmMapWorld* w, uint32_t tag) {
+    uint32_t mission = MISSIONS;
+    FrameSendMsg(tag, GM_MAP_TAG_MSG_GET_MISSION, nullptr, &mission);
+    if (mission >= MISSIONS || !(GmMapGetTravelFlags(mission) & GM_MAP_TRAVEL)) return;
+    if (const uint32_t old = FrameGetChild(w->frame, GM_MAP_WORLD_CHILD_INFO)) FrameDestroy(old);
+    const MathVec2 at = Frame(w, GmMapWorldGetMissionPos(mission));
+    GmMapInfoParam param = {mission, at.x, at.y};
+    const uint32_t info = FrameCreate(w->frame, 0, GM_MAP_WORLD_CHILD_INFO, GmMapInfoProc, &param, nullptr);
+    FrameSetDepthLayer(info, 3);
+    MathVec2 size;
+    const MathVec2 max = w->core.size;
+    FrameGetDesiredSize(&size, info, &max);
+    const MathVec2 corner = {at.x < w->core.size.x * 0.5f ? at.x + INFO_GAP : at.x - size.x - INFO_GAP,
+                             at.y < w->core.size.y * 0.5f ? at.y + INFO_GAP : at.y - size.y - INFO_GAP};
+    FrameSetRect(info, &corner, &size);
+}
+
+void OnChild(GmMapWorld* w, const FrameNotifyMsg& n) {
+    switch (n.childCode) {
+        case GM_MAP_WORLD_CHILD_CLOSE:
+            if (n.notifyId == 7) FrameNotifyParent(w->frame, GM_MAP_WORLD_NOTIFY_CLOSE, nullptr, nullptr);
+            return;
+        case GM_MAP_WORLD_CHILD_BUTTON:
+            if (n.notifyId == 7) FrameBroadcastMsg(GM_MAP_WORLD_MSG_TRAVEL_OTHER, nullptr, nullptr);
+            return;
+        case GM_MAP_WORLD_CHILD_INSET_BUTTON:
+            if (n.notifyId == 7) ToggleInset(w);
+            return;
+        case GM_MAP_WORLD_CHILD_TRAVEL_DIALOG: {
+            if (n.notifyId != 12) return;
+            uint32_t record[4] = {MISSIONS, 0, 0, 0};
+            FrameSendMsg(n.frameId, 95, nullptr, record);
+            ASSERT_TEXT(record[0] != MISSIONS, "MISSIONS != dialogMission.mission");
+            Travel(w, record[0], (int32_t)record[1], record[2], (int32_t)record[3]);
+            return;
+        }
+        case GM_MAP_WORLD_CHILD_INFO: {
+            if (n.notifyId != GM_MAP_INFO_NOTIFY_TRAVEL) return;
+            GmMapTravelDestination d = {};
+            FrameSendMsg(n.frameId, GM_MAP_INFO_MSG_GET_DESTINATION, nullptr, &d);
+            Travel(w, GmMapWorldTravelTarget(d.mission), d.territory, d.language, d.district);
+            FrameDestroy(n.frameId);
+            return;
+        }
+        case GM_MAP_WORLD_CHILD_INSET:
+            if (n.notifyId != 1) return;
+            if (const uint32_t marker = FrameGetChild(w->frame, GM_MAP_WORLD_CHILD_PLAYER)) FrameShow(marker, true);
+            IGmMapWindow::SetInsetPreferred(false);
+            return;
+        default: break;
+    }
+    if (n.childCode < GM_MAP_WORLD_CHILD_TAG_FIRST || n.childCode >= GM_MAP_WORLD_CHILD_TAG_FIRST + MISSIONS) return;
+    if (n.notifyId == GM_MAP_TAG_NOTIFY_CLICK) {
+        OpenInfo(w, n.frameId);
+    } else if (n.notifyId == GM_MAP_TAG_NOTIFY_DOUBLE_CLICK) {
+        uint32_t mission = MISSIONS;
+        FrameSendMsg(n.frameId, GM_MAP_TAG_MSG_GET_MISSION, nullptr, &mission);
+        if (mission >= MISSIONS || !(GmMapGetTravelFlags(mission) & GM_MAP_TRAVEL)) return;
+        int32_t territory;
+        uint32_t language;
+        IGmMap::ReadPreferredDistrict(mission, &territory, &language);
+        Travel(w, GmMapWorldTravelTarget(mission), territory, language, 0);
+    }
+}
+
+// --- Carrying out the views' actions ------------------------------------------------------------
+
+void Apply(GmMapWorld* w, uint32_t actions) {
+    if (actions & GM_MAP_WORLD_DO_PRESS_TIMER) FrameSetTimer(w->frame, TIMER_PRESS, GM_MAP_WORLD_PRESS_SECONDS);
+    if (actions & GM_MAP_WORLD_DO_KILL_TIMER) FrameKillTimer(w->frame, TIMER_PRESS);
+    if (actions & GM_MAP_WORLD_DO_DRAG) {
+        if (const uint32_t info = FrameGetChild(w->frame, GM_MAP_WORLD_CHILD_INFO)) FrameDestroy(info);
+        SetCursor(w, FILE_CURSOR_DRAG, 6);
+    }
+    if (actions & GM_MAP_WORLD_DO_ZOOM_IN) {
+        const MathRect& r = GmMapWorldGetViewRect(&w->core);
+        (void)r;
+        const MathVec2 c = w->core.smooth.value, h = {w->core.size.x * 0.5f, w->core.size.y * 0.5f};
+        GmMapViewSetVisibleRect(w->view, {c.x - h.x, c.y - h.y, c.x + h.x, c.y + h.y});
+        FadeTags(w, 1, 0, FADE_OUT_SECONDS);
+    }
+    if (actions & GM_MAP_WORLD_DO_ZOOM_OUT) {
+        if (const uint32_t inset = FrameGetChild(w->frame, GM_MAP_WORLD_CHILD_INSET)) FrameShow(inset, false);
+        if (const uint32_t button = FrameGetChild(w->frame, GM_MAP_WORLD_CHILD_INSET_BUTTON)) FrameShow(button, false);
+        UpdateTags(w, false);
+        FadeTags(w, 1, 0, FADE_FAST);
+        if (const uint32_t marker = FrameGetChild(w->frame, GM_MAP_WORLD_CHILD_PLAYER))
+            FrameFadeOpacity(marker, 1, 0, FADE_FAST, 0);
+        if (const uint32_t info = FrameGetChild(w->frame, GM_MAP_WORLD_CHILD_INFO)) {
+            FrameFadeOpacity(info, 1, 0, FADE_FAST, 1);
+            FrameEnable(info, false);
+        }
+    }
+    if (actions & GM_MAP_WORLD_DO_FADE_IN) {
+        const bool zoomingIn = w->core.state == GM_MAP_WORLD_ZOOM_IN || w->core.state == GM_MAP_WORLD_LOCAL;
+        FadeTags(w, 0, 1, zoomingIn ? FADE_IN_SECONDS : FADE_OUT_SECONDS);
+        if (zoomingIn)
+            if (const uint32_t marker = FrameGetChild(w->frame, GM_MAP_WORLD_CHILD_PLAYER))
+                FrameFadeOpacity(marker, 0, 1, FADE_IN_SECONDS, 0);
+    }
+    if (actions & GM_MAP_WORLD_DO_LOCAL) {
+        if (w->core.large) SetCursor(w, FILE_CURSOR_LOCAL, 11);
+        else FrameClearCursor(w->frame);
+        if (const uint32_t inset = FrameGetChild(w->frame, GM_MAP_WORLD_CHILD_INSET)) FrameShow(inset, true);
+        if (const uint32_t button = FrameGetChild(w->frame, GM_MAP_WORLD_CHILD_INSET_BUTTON)) FrameShow(button, true);
+        UpdateTags(w, true);
+    }
+    if (actions & GM_MAP_WORLD_DO_WHOLE) SetCursor(w, FILE_CURSOR_WHOLE, 11);
+    if (actions & GM_MAP_WORLD_DO_STYLES) SetTagStyles(w);
+    if (actions & GM_MAP_WORLD_DO_TOGGLE_INSET) ToggleInset(w);
+    if (actions & GM_MAP_WORLD_DO_PANNED) {
+        const MathRect r = GmMapWorldGetViewRect(&w->core);
+        if (w->core.state == GM_MAP_WORLD_DRAG || w->core.state == GM_MAP_WORLD_LOCAL) {
+            GmMapViewSetVisibleRect(w->view, r);
+            UpdateTags(w, true);
+        }
+        GmMapViewSetDetail(w->view, w->core.blend);
+        GmMapViewSetMarkerScale(w->view, std::min(1.0f, (r.x1 - r.x0) / w->core.size.x));
+        GmMapViewSetViewRect(w->view, r);
+        PlaceTags(w);
+        PlacePlayer(w);
+        PlaceInset(w);
+    }
+}
+
+// --- Frame messages -----------------------------------------------------------------------------
+
+uint32_t MakeButton(uint32_t frame, uint32_t code, uint32_t style, uint32_t text) {
+    const uint32_t button = FrameCreate(frame, style, code, UiCtlBtnProc, (void*)TextCode(text), nullptr);
+    FrameSetDepthLayer(button, 2);
+    return button;
+}
+
+void MakeHeading(GmMapWorld* w, uint32_t heading, uint32_t name) {
+    const uint32_t child = FrameCreate(w->frame, 0x4100, GM_MAP_WORLD_CHILD_HEADING, CtlTextProc, nullptr, nullptr);
+    FrameSetDepthLayer(child, 2);
+    Array<char16_t> text{64};
+    if (name) {
+        Array<char16_t> coded{32};
+        TextCodeToBuffer(&coded, name);
+        TextCodeFormatToBuffer(&text, heading, TEXT_PARAM_CODED1, coded.Ptr(), TEXT_PARAM_END);
+    } else {
+        TextCodeToBuffer(&text, heading);
+    }
+    CtlTextSetText(child, text.Ptr());
+}
+
+void Create(const FrameMsgHdr* hdr, const uint32_t* world) {
+    GmMapWorld* w = new GmMapWorld;
+    *hdr->param = (uintptr_t)w;
+    w->frame = hdr->frameId;
+    w->world = world && *world < WORLDS ? *world : 0;
+    w->view = GmMapViewCreate(w->world, GM_MAP_VIEW_CLOUDS);
+    uint32_t b[4];
+    IGmMap::ReadWorldBounds(w->world, b);
+    FrameSetHideable(w->frame, false);
+    const bool observing = IGmMap::ReadObserver();
+    const uint32_t mission = IGmMap::ReadCurrentMissionId();
+    bool trail = false;
+    uint32_t name = 0, heading = TEXT_HEADING_OBSERVING;
+    if (!observing && mission < MISSIONS) {
+        const ConstMissionClientData* m = IGmMap::ReadMission(mission);
+        GmMapGetMissionRect(&w->missionRect, mission);
+        if (!w->missionRect.x0 && !w->missionRect.y0 && !w->missionRect.x1 && !w->missionRect.y1)
+            w->missionRect = {m->mapX, m->mapY, m->mapX, m->mapY};
+        trail = GmMapShowsTrail(IGmMap::ReadMapType(), IGmMap::ReadCurrentMissionFlags());
+        name = m->nameText;
+        heading = TEXT_HEADING;
+        w->offWorld = b[3] < w->missionRect.y0;
+        w->insetButton = w->offWorld && (m->mapX || m->mapY);
+    }
+    const MathVec2 p = PlayerPos(w);
+    const bool known = std::fabs(p.x) >= 0.0001f && std::fabs(p.y) >= 0.0001f;
+    GmMapWorldCoreStart(&w->core, {b[0], b[1], b[2], b[3]}, w->core.size, known, p);
+    GmMapViewSetDetail(w->view, w->core.blend);
+    const MathRect& r = GmMapWorldGetViewRect(&w->core);
+    GmMapViewSetMarkerScale(w->view, std::min(1.0f, (r.x1 - r.x0) / w->core.size.x));
+    if (w->core.state == GM_MAP_WORLD_WHOLE) SetCursor(w, FILE_CURSOR_WHOLE, 11);
+    else if (w->core.large) SetCursor(w, FILE_CURSOR_LOCAL, 11);
+    GmMapViewSetMapRect(w->view, w->missionRect.x0, w->missionRect.y0, w->missionRect.x1, w->missionRect.y1);
+    GmMapViewShowTrail(w->view, trail);
+    uint32_t quest;
+    MathVec2 marker;
+    if (IGmMapWindow::ActiveQuest(&quest, &marker)) SetQuestMarkers(w, quest, MISSIONS, marker);
+
+    HGrTexture texture = FileTexture(FILE_PLAYER, 0x10);
+    HGrMaterial material = Material(texture, 7, 2450);
+    const CtlImgImage image = {material, {1.0f, 1.0f}, {0, 0}, {32.0f, 32.0f}};
+    const uint32_t player = FrameCreate(w->frame, 0, GM_MAP_WORLD_CHILD_PLAYER, CtlImgProc, nullptr, nullptr);
+    FrameSetDepthLayer(player, 1);
+    FrameSendMsg(player, CTL_IMG_MSG_SET_IMAGE, (void*)&image, nullptr);
+    const MathVec2 size = {32, 32};
+    FrameSetSize(player, &size);
+    FrameShow(player, !Empty(w->missionRect));
+    Close(&material);
+    Close(&texture);
+    MakeHeading(w, heading, name);
+    MakeButton(w->frame, GM_MAP_WORLD_CHILD_CLOSE, 0x42100, TEXT_CLOSE);
+    if (IGmMapWindow::MissionKind() == KIND_GUILD_HALL)
+        MakeButton(w->frame, GM_MAP_WORLD_CHILD_BUTTON, 0x40100, TEXT_BUTTON);
+    if (IGmMapWindow::GameMaster()) FrameRegisterKey(w->frame, 84, 41);
+    if (w->core.large) FrameRegisterKey(w->frame, 314, 0);
+    for (uint32_t code : NOTIFY_CODES) FrameSubscribeMsg(w->frame, code);
+    FrameSubscribeMsg(w->frame, FRAME_MSG_TICK);
+    if (w->insetButton) {
+        FrameRegisterKey(w->frame, 182, 4);
+        MakeButton(w->frame, GM_MAP_WORLD_CHILD_INSET_BUTTON, 0x40100, TEXT_INSET);
+        if (IGmMapWindow::InsetPreferred()) OpenInset(w);
+    }
+    FrameSetGamepadFlags(w->frame, 8, 0);
+    FrameSetGamepadBindings(w->frame, 1, GAMEPAD_KEYS);
+}
+
+void Destroy(const FrameMsgHdr* hdr) {
+    GmMapWorld* w = Get(hdr);
+    if (!w) return;
+    GmMapViewDestroy(w->view);
+    delete w;
+    *hdr->param = 0;
+}
+
+void Tick(GmMapWorld* w, float seconds) {
+    GmMapWorldCore& c = w->core;
+    if (c.smooth.value.x != c.smooth.target.x || c.smooth.value.y != c.smooth.target.y) c.viewValid = false;
+    MathSmoothDamp2d(&c.smooth, seconds);
+    if (!c.viewValid) {
+        const MathRect r = GmMapWorldGetViewRect(&c);
+        GmMapViewSetVisibleRect(w->view, r);
+        GmMapViewSetViewRect(w->view, r);
+        UpdateTags(w, true);
+        PlaceTags(w);
+    }
+    if (c.state == GM_MAP_WORLD_LOCAL) {
+        PlacePlayer(w);
+        PlaceInset(w);
+    } else {
+        Apply(w, GmMapWorldStep(&c, seconds));
+    }
+    GmMapViewUpdate(w->view, seconds);
+    GmMapViewSetTransparency(w->view, std::clamp(FrameGetOpacity(w->frame), 0.0f, 1.0f));
+}
+
+void Sized(GmMapWorld* w, float width, float height) {
+    if (width <= 0.0f || height <= 0.0f) return;
+    GmMapWorldCore& c = w->core;
+    if (c.size.x != width || c.size.y != height) {
+        c.size = {width, height};
+        c.viewValid = false;
+        GmMapWorldClampView(&c, true);
+    }
+    const MathRect r = GmMapWorldGetViewRect(&c);
+    GmMapViewSetViewRect(w->view, r);
+    GmMapViewSetMarkerScale(w->view, std::min(1.0f, (r.x1 - r.x0) / width));
+    const bool local = c.state == GM_MAP_WORLD_DRAG || c.state == GM_MAP_WORLD_LOCAL;
+    if (local) GmMapViewSetVisibleRect(w->view, r);
+    UpdateTags(w, local);
+    PlaceTags(w);
+    // The buttons along the top right, the heading centred above the map.
+    float x = width - 4.0f, rowHeight = 0.0f;
+    for (uint32_t code : {GM_MAP_WORLD_CHILD_CLOSE, GM_MAP_WORLD_CHILD_BUTTON}) {
+        const uint32_t button = FrameGetChild(w->frame, code);
+        if (!button) continue;
+        MathVec2 size;
+        const MathVec2 max = {width, height};
+        FrameGetDesiredSize(&size, button, &max);
+        size.x = std::max(size.x, 120.0f);
+        x -= size.x;
+        const MathVec2 at = {x, height - size.y};
+        FrameSetRect(button, &at, &size);
+        rowHeight = std::max(rowHeight, size.y);
+    }
+    if (const uint32_t heading = FrameGetChild(w->frame, GM_MAP_WORLD_CHILD_HEADING)) {
+        MathVec2 size;
+        const MathVec2 max = {width, height};
+        FrameGetDesiredSize(&size, heading, &max);
+        const float left = (width - size.x) * 0.5f;
+        const MathVec2 at = {left, height - size.y - (left + size.x > x ? rowHeight : 0.0f)};
+        FrameSetRect(heading, &at, &size);
+    }
+    if (const uint32_t button = FrameGetChild(w->frame, GM_MAP_WORLD_CHILD_INSET_BUTTON)) {
+        MathVec2 size;
+        const MathVec2 max = {width, height};
+        FrameGetDesiredSize(&size, button, &max);
+        size.x = std::max(size.x, 120.0f);
+        const MathVec2 at = {4.0f, height - 4.0f - size.y};
+        FrameSetRect(button, &at, &size);
+    }
+    PlacePlayer(w);
+    PlaceInset(w);
+}
+
+MathVec2 ToFrame(const GmMapWorld* w, const FrameMouseMsg& m) {
+    return {(m.x + 1.0f) * 0.5f * w->core.size.x, (1.0f - (m.y + 1.0f) * 0.5f) * w->core.size.y};
+}
+
+void Notify(GmMapWorld* w, uint32_t msg, const void* p1) {
+    switch (msg) {
+        case 0x10000090: {
+            const MathVec2 p = PlayerPos(w);
+            GmMapViewRevealArea(w->view,
+                                {p.x - REVEAL_REACH, p.y - REVEAL_REACH, p.x + REVEAL_REACH, p.y + REVEAL_REACH});
+            return;
+        }
+        case 0x100000CD: GmMapViewRebuildFrontier(w->view); return;
+        case 0x100000CB:
+        case 0x100000CC:
+        case 0x100000DB: UpdateTags(w, false); return;
+        case 0x1000014E:
+        case 0x10000151:
+        case 0x10000153: {
+            if (!p1) return;
+            const CharCliNoteChallenge* note = (const CharCliNoteChallenge*)p1;
+            uint32_t active;
+            MathVec2 unused;
+            if (!IGmMapWindow::ActiveQuest(&active, &unused) || active == note->id)
+                SetQuestMarkers(w, note->id, note->mission, {note->x, note->y});
+            return;
+        }
+        case 0x10000150: GmMapViewClearMarkers(w->view); return;
+        case 0x10000152:
+            if (p1 && *(const uint32_t*)p1 == w->questShown) GmMapViewClearMarkers(w->view);
+            return;
+        default: return;
+    }
+}
+
+}  // namespace
+
+void GmMapWorldProc(const FrameMsgHdr* hdr, void* p1, void*) {
+    if (hdr->msgId == FRAME_MSG_CREATE) return Create(hdr, (const uint32_t*)p1);
+    GmMapWorld* w = Get(hdr);
+    if (!w) return;
+    switch (hdr->msgId) {
+        case FRAME_MSG_DESTROY: Destroy(hdr); return;
+        case FRAME_MSG_TICK:
+            if (p1) Tick(w, ((const FrameTickMsg*)p1)->smoothed);
+            return;
+        case GM_MAP_WORLD_MSG_SHOWN:
+            if (p1) {
+                FrameSetMouseFlags(w->frame, 0x75, 0);
+                FrameSetGamepadFlags(w->frame, 8, 0);
+            } else {
+                FrameSetMouseFlags(w->frame, 0, 0x75);
+                FrameSetGamepadFlags(w->frame, 0, 8);
+            }
+            return;
+        case FRAME_MSG_SIZED:
+            if (p1) Sized(w, ((const FrameSizedMsg*)p1)->clientW, ((const FrameSizedMsg*)p1)->clientH);
+            return;
+        case FRAME_MSG_MEASURE: {
+            const FrameMeasureMsg* m = (const FrameMeasureMsg*)p1;
+            if (m && m->result) *m->result = {m->availW, m->availH};
+            return;
+        }
+        case FRAME_MSG_RENDER_3D:
+            GmMapViewDraw(w->view);
+            GmMapViewDrawMarker(w->view);
+            return;
+        case FRAME_MSG_MOUSE_DOWN:
+            if (p1) {
+                const FrameMouseMsg* m = (const FrameMouseMsg*)p1;
+                Apply(w, GmMapWorldPress(&w->core, m->button, ToFrame(w, *m), FrameIsGamepadActive() != 0));
+            }
+            return;
+        case FRAME_MSG_MOUSE_MOVE:
+            if (p1)
+                Apply(w, GmMapWorldMove(&w->core, ToFrame(w, *(const FrameMouseMsg*)p1),
+                                        ((const FrameMouseMsg*)p1)->buttonState));
+            return;
+        case FRAME_MSG_MOUSE_UP:
+            if (p1) Apply(w, GmMapWorldRelease(&w->core, ((const FrameMouseMsg*)p1)->buttonState));
+            return;
+        case FRAME_MSG_MOUSE_WHEEL:
+        case FRAME_MSG_MOUSE_HWHEEL: {
+            const FrameMouseMsg* m = (const FrameMouseMsg*)p1;
+            if (!m || !(m->modifiers & 2) || w->core.state != GM_MAP_WORLD_LOCAL) return;
+            const MathVec2 d = hdr->msgId == FRAME_MSG_MOUSE_WHEEL ? MathVec2{0, m->delta} : MathVec2{-m->delta, 0};
+            Apply(w, GmMapWorldPan(&w->core, d));
+            return;
+        }
+        case FRAME_MSG_TIMER: {
+            const FrameTimerMsg* m = (const FrameTimerMsg*)p1;
+            if (!m) return;
+            if (m->timerId == TIMER_CLOSE) {
+                if (const uint32_t close = FrameGetChild(w->frame, GM_MAP_WORLD_CHILD_CLOSE)) CtlSendMsg85(close);
+            } else if (m->timerId == TIMER_PRESS) {
+                FrameKillTimer(w->frame, TIMER_PRESS);
+                Apply(w, GmMapWorldPressTimer(&w->core));
+            }
+            return;
+        }
+        case FRAME_MSG_KEY_DOWN: {
+            const FrameKeyMsg* k = (const FrameKeyMsg*)p1;
+            if (!k) return;
+            if (k->key == 84 && (k->modifiers & 6) == 6 && IGmMapWindow::GameMaster() && !IGmMap::ReadObserver()) {
+                const MathRect& r = GmMapWorldGetViewRect(&w->core);
+                const MathVec2 m = GmMapWorldFrameToMap(w->core, r, w->core.lastMouse);
+                MathRect map;
+                IGmMap::ReadMapRect(&map);
+                IGmMapWindow::SendJump({(m.x - (float)w->missionRect.x0) * GM_MAP_WORLD_UNITS_PER_PIXEL + map.x0,
+                                        map.y1 - (m.y - (float)w->missionRect.y0) * GM_MAP_WORLD_UNITS_PER_PIXEL});
+                return;
+            }
+            Apply(w, GmMapWorldKey(&w->core, k->key, FrameGetChild(w->frame, GM_MAP_WORLD_CHILD_INSET_BUTTON) != 0));
+            return;
+        }
+        case FRAME_MSG_NOTIFY:
+            if (p1) OnChild(w, *(const FrameNotifyMsg*)p1);
+            return;
+        default:
+            if (hdr->msgId >= 0x10000000) Notify(w, hdr->msgId, p1);
+            return;
+    }
+}
