@@ -547,9 +547,9 @@ void Sized(GmMapWorld* w, float width, float height) {
     PlaceInset(w);
 }
 
-MathVec2 ToFrame(const GmMapWorld* w, const FrameMouseMsg& m) {
-    return {(m.x + 1.0f) * 0.5f * w->core.size.x, (1.0f - (m.y + 1.0f) * 0.5f) * w->core.size.y};
-}
+// The world map is no 3-D frame: the pointer comes in its client space, the frame pixels
+// the views work in.
+MathVec2 ToFrame(const GmMapWorld*, const FrameMouseMsg& m) { return {m.x, m.y}; }
 
 void Notify(GmMapWorld* w, uint32_t msg, const void* p1) {
     switch (msg) {
@@ -585,7 +585,7 @@ void Notify(GmMapWorld* w, uint32_t msg, const void* p1) {
 }  // namespace
 
 void GmMapWorldProc(const FrameMsgHdr* hdr, void* p1, void*) {
-    if (hdr->msgId == FRAME_MSG_CREATE) return Create(hdr, (const uint32_t*)p1);
+    if (hdr->msgId == FRAME_MSG_CREATE) return Create(hdr, p1 ? *(const uint32_t* const*)p1 : nullptr);
     GmMapWorld* w = Get(hdr);
     if (!w) return;
     switch (hdr->msgId) {

@@ -81,7 +81,8 @@ struct World {
     void Open(std::vector<uint32_t> missions) {
         g_fakeGmMap.worldMissions = missions;
         uint32_t world = 1;
-        Send(FRAME_MSG_CREATE, &world);
+        uint32_t* param = &world;
+        Send(FRAME_MSG_CREATE, &param);
         FrameSizedMsg size = {800, 600, {0, 0, 800, 600}};
         Send(FRAME_MSG_SIZED, &size);
     }
