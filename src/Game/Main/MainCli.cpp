@@ -41,14 +41,34 @@
 #include "Game/Ui/Game/Book/BkMain.h"
 #include "Game/Ui/Game/Feat/FeatBoard.h"
 #include "Game/Ui/Game/Friends/GmFriendsList.h"
+#include "Game/Ui/Game/GmCtlItemImage.h"
+#include "Game/Ui/Game/GmCtlSkList.h"
 #include "Game/Ui/Game/GmGold.h"
+#include "Game/Ui/Game/GmTipItem.h"
 #include "Game/Ui/Game/GmView.h"
+#include "Game/Ui/Game/GmViewWorldMap.h"
 #include "Game/Ui/Game/Inventory/Inv.h"
+#include "Game/Ui/Game/Inventory/InvAccount.h"
 #include "Game/Ui/Game/Inventory/InvAux.h"
-#include "Game/Ui/Game/Vendor/VnFrame.h"
+#include "Game/Ui/Game/Inventory/InvEquipSet.h"
+#include "Game/Ui/Game/Inventory/InvSalvage.h"
+#include "Game/Ui/Game/Map/GmMapWindow.h"
+#include "Game/Ui/Game/Map/GmMapWorld.h"
+#include "Game/Ui/Game/Vendor/VnItem.h"
+#include "Game/Ui/Game/Vendor/VnUnlockSkill.h"
 #include "Game/Ui/Ui.h"
 #include "Net/DiagLib/DiagLib.h"
 #include "Net/FileCli/FileCli.h"
+
+// The vendor entries speak to the view's item controls in these words.
+static_assert(VN_ITEM_IMAGE_MSG_SET_ITEM == GM_CTL_ITEM_MSG_SET_ITEM &&
+              VN_ITEM_IMAGE_MSG_SET_FLAGS == GM_CTL_ITEM_MSG_SET_FLAGS);
+static_assert(sizeof(VnItemImageSet) == sizeof(GmCtlItemSetMsg) &&
+              sizeof(VnItemImageParams) == sizeof(GmCtlItemImageParams));
+static_assert(sizeof(VnItemTipParams) == sizeof(GmTipItemParams) && VN_GOLD_MSG_SET_AMOUNT == GOLD_MSG_SET_AMOUNT);
+static_assert(VN_ITEM_IMAGE_FLAG_NO_BACKGROUND == GM_CTL_ITEM_FLAG_NO_BACKGROUND &&
+              VN_ITEM_IMAGE_FLAG_MARK == GM_CTL_ITEM_FLAG_MARK_A);
+static_assert(VN_GOLD_STYLE_SHOW_AFFORDABILITY == GOLD_STYLE_SHOW_AFFORDABILITY);
 
 // Archive files of the sound settings.
 static const uint32_t MAINCLI_SOUND_CATEGORIES_FILE = 175192;
@@ -288,8 +308,19 @@ void MainCliGameStart() {
     GmViewDialogSetProc(GM_VIEW_DLG_FRIENDS, GmFriendsDlgProc);
     GmViewSetBookProc(BkMainProc);
     GmViewDialogSetProc(GM_VIEW_DLG_INVENTORY, InvProc);
+    GmViewDialogSetProc(GM_VIEW_DLG_INV_ACCOUNT, InvAccountProc);
+    GmViewDialogSetProc(GM_VIEW_DLG_INV_AGGREGATE, InvAggregateProc);
     GmViewDialogSetProc(GM_VIEW_DLG_INV_AUXILIARY, InvAuxiliaryProc);
-    VnSetGoldDisplayProc(GmGoldProc);
+    // The skill list and the item controls that the vendor pages show sit above the vendor
+    // windows too.
+    VnSetSkillListProc(GmCtlSkListProc);
+    const VnItemControls vendorControls = {GmCtlItemImageProc, GmTipItemProc, GmGoldProc};
+    VnSetItemControls(&vendorControls);
+    GmViewDialogSetProc(GM_VIEW_DLG_INV_EQUIP_SET, InvEquipSetProc);
+    GmViewDialogSetProc(GM_VIEW_DLG_INV_UPGRADE, InvUpgradeProc);
+    GmViewDialogSetProc(GM_VIEW_DLG_SALVAGE, InvSalvageProc);
+    GmViewDialogSetProc(GM_VIEW_DLG_MAP_WINDOW, GmMapWindowProc);
+    GmViewSetWorldMapProc(GmMapWorldProc);
     UiCreateRoot();
     if (ParamGetFlag(PARAM_FLAG_LODFULL)) {
         ModelForceFullDetail(1);

@@ -10,9 +10,18 @@
 #include "Game/Ui/Game/Book/BkMain.h"
 #include "Game/Ui/Game/Feat/FeatBoard.h"
 #include "Game/Ui/Game/Friends/GmFriendsList.h"
+#include "Game/Ui/Game/GmCtlItemImage.h"
+#include "Game/Ui/Game/GmCtlSkList.h"
+#include "Game/Ui/Game/GmGold.h"
+#include "Game/Ui/Game/GmTipItem.h"
 #include "Game/Ui/Game/GmView.h"
 #include "Game/Ui/Game/Inventory/Inv.h"
+#include "Game/Ui/Game/Inventory/InvAccount.h"
 #include "Game/Ui/Game/Inventory/InvAux.h"
+#include "Game/Ui/Game/Inventory/InvEquipSet.h"
+#include "Game/Ui/Game/Inventory/InvSalvage.h"
+#include "Game/Ui/Game/Vendor/VnItem.h"
+#include "Game/Ui/Game/Vendor/VnUnlockSkill.h"
 #include "Game/Ui/Ui.h"
 #include "Net/DiagLib/DiagLib.h"
 #include "Net/FileCli/FileCli.h"
@@ -97,8 +106,18 @@ void GmViewSetBookProc(FrameProc) {}
 void BkMainProc(const FrameMsgHdr*, void*, void*) {}
 void InvProc(const FrameMsgHdr*, void*, void*) {}
 void InvAuxiliaryProc(const FrameMsgHdr*, void*, void*) {}
-void VnSetGoldDisplayProc(FrameProc) {}
+// And the controls it hands the vendor windows.
+void VnSetSkillListProc(FrameProc) {}
+void GmCtlSkListProc(const FrameMsgHdr*, void*, void*) {}
+void VnSetItemControls(const VnItemControls*) {}
+void GmCtlItemImageProc(const FrameMsgHdr*, void*, void*) {}
+void GmTipItemProc(const FrameMsgHdr*, void*, void*) {}
 void GmGoldProc(const FrameMsgHdr*, void*, void*) {}
+void InvAccountProc(const FrameMsgHdr*, void*, void*) {}
+void InvAggregateProc(const FrameMsgHdr*, void*, void*) {}
+void InvEquipSetProc(const FrameMsgHdr*, void*, void*) {}
+void InvUpgradeProc(const FrameMsgHdr*, void*, void*) {}
+void InvSalvageProc(const FrameMsgHdr*, void*, void*) {}
 void UiStop() { CallLogAdd("UiStop"); }
 void UiPrefGetValueTable(uint32_t, const PrMapping** table, uint32_t* rows) {
     *table = nullptr;

@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "Game/Account/Cli/AcctCli.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/AgentView/AvWindowCalls.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
+#include "Game/Char/Cli/CharCliInfo.h"
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Trade/Cli/TradeCli.h"
 #include "Game/Ui/Game/GmApi.h"
@@ -149,6 +151,20 @@ void ItemCliUnequipBag(uint32_t item, uint32_t bag, uint32_t slot) { CallLogAdd(
 void ItemCliSendRequest78() { CallLogAdd("Salvage78"); }
 void ItemCliSendRequest7a() { CallLogAdd("Salvage7a"); }
 void ItemCliSendSalvageChoice(uint32_t choice) { CallLogAdd(Call("SalvageChoice", {choice})); }
+uint32_t ItemCliGetModifier592(uint32_t item) { return Item(item).element; }
+uint32_t ItemCliGetStorageBagCount() { return g_fakeGmAction.storageBags; }
+uint32_t AcctCliFeatureGetTotal(uint32_t feature) {
+    auto found = g_fakeGmAction.features.find(feature);
+    return found == g_fakeGmAction.features.end() ? 0 : found->second;
+}
+uint32_t CharCliNamedRowGetValue(uint32_t row) {
+    auto found = g_fakeGmAction.namedRows.find(row);
+    return found == g_fakeGmAction.namedRows.end() ? 0 : found->second;
+}
+void ItemCliMoveGold(uint32_t carried, uint32_t stored) { CallLogAdd(Call("MoveGold", {carried, stored})); }
+void ItemCliAcceptAll(uint32_t bagSlot) { CallLogAdd(Call("AcceptAll", {bagSlot})); }
+void ItemCliSendRequest81() { CallLogAdd("UpgradeCancel"); }
+void ItemCliSendRequest82() { CallLogAdd("UpgradeConfirm"); }
 
 // The engine knows the agents the views show.
 uint32_t AgentIsValid(uint32_t agent) { return AvValidate(agent); }
@@ -161,12 +177,13 @@ bool ItemCliIsCustomized(uint32_t item) { return Item(item).customized; }
 
 uint32_t CharCliSendItemOffer(uint32_t byteValue, uint32_t giveValue, uint32_t itemCount, const uint32_t* items,
                               const uint32_t* quantities, uint32_t recvValue, uint32_t recvCount,
-                              const uint32_t* recvItems) {
+                              const uint32_t* recvItems, const uint32_t* recvQuantities) {
     std::string line = "Transact(" + std::to_string(byteValue) + "," + std::to_string(giveValue);
     for (uint32_t i = 0; i < itemCount; ++i)
         line += "," + std::to_string(items[i]) + "x" + std::to_string(quantities ? quantities[i] : 0);
     line += "," + std::to_string(recvValue);
-    for (uint32_t i = 0; i < recvCount; ++i) line += "," + std::to_string(recvItems[i]);
+    for (uint32_t i = 0; i < recvCount; ++i)
+        line += "," + std::to_string(recvItems[i]) + (recvQuantities ? "x" + std::to_string(recvQuantities[i]) : "");
     CallLogAdd(line + ")");
     return g_fakeGmAction.transactResult;
 }

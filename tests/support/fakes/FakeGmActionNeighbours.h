@@ -10,7 +10,9 @@
 // "DropGold(amount)", "Give(agent,thing)", "Salvage78", "Salvage7a", "SalvageChoice(n)", "Dye(item,dye...)", "ApplyItem(applied,target)" (108),
 // "SalvageStart(tool,inventory,target)" (119), "EquipBag(item,bag slot)", "UseItem(item)",
 // "MoveItem(a,b,bag slot,position)", the template folder scans "TemplateScan(type)", the bag
-// moves "MoveBag(from,to)" (116), "DestroyItem(item)" and "SetVisibility(value,mask)".
+// moves "MoveBag(from,to)" (116), "DestroyItem(item)" and "SetVisibility(value,mask)", the
+// new purse and storage totals "MoveGold(carried,stored)" (124), "AcceptAll(bag slot)" and
+// the upgrade answers "UpgradeCancel" (129) and "UpgradeConfirm" (130).
 // Bag indexes 0-20 are valid (ItemCliIsBagIndexValid).
 #pragma once
 
@@ -40,6 +42,7 @@ struct FakeGmActionItem {
     bool upgrades = false;      // ItemCliCanUpgrade(target, this item)
     uint32_t bagSlot = 0;       // ItemCliGetItemBagSlot (21: in no bag)
     bool customized = false;    // ItemCliIsCustomized
+    uint32_t element = 41;      // ItemCliGetModifier592: the material element (41 none)
 };
 
 // The trade client as knobs. Its requests are logged by their protocol message number with
@@ -73,6 +76,9 @@ struct FakeGmActionKnobs {
     // CharCliSendItemOffer's answer; its calls are logged "Transact(service,give gold,items
     // given,quantities...,gold received,items received...)".
     uint32_t transactResult = 1;
+    uint32_t storageBags = 1;                   // ItemCliGetStorageBagCount
+    std::map<uint32_t, uint32_t> features;      // AcctCliFeatureGetTotal (absent: 0)
+    std::map<uint32_t, uint32_t> namedRows;     // CharCliNamedRowGetValue (absent: 0)
 };
 extern FakeGmActionKnobs g_fakeGmAction;
 

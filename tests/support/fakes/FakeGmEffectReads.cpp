@@ -56,6 +56,8 @@ int32_t ReadMorale(uint32_t agent) {
     return it == g_fakeGmEffect.morale.end() ? 100 : it->second;
 }
 uint32_t ReadControlledAgent() { return g_fakeGmEffect.controlled; }
+uint32_t ReadSelectedAgent() { return g_fakeGmEffect.selected; }
+uint32_t ReadTargetAgent() { return g_fakeGmEffect.target; }
 const char16_t* ReadAgentName(uint32_t agent) {
     auto it = g_fakeGmEffect.names.find(agent);
     return it == g_fakeGmEffect.names.end() ? u"" : it->second.c_str();
@@ -99,6 +101,7 @@ void PlayNoticeSound() { Log("NoticeSound", {}); }
 
 void Announce(uint32_t kind, uint32_t agent) { Log("Announce", {kind, agent}); }
 void AnnounceEffect(uint32_t agent, uint32_t skillId) { Log("AnnounceEffect", {agent, skillId}); }
+void AnnounceSkill(uint32_t agent, uint32_t skillId) { Log("AnnounceSkill", {agent, skillId}); }
 void AnnounceUpkeep(uint32_t sourceAgent, uint32_t buffId) { Log("AnnounceUpkeep", {sourceAgent, buffId}); }
 void DropUpkeep(uint32_t buffId) { Log("DropUpkeep", {buffId}); }
 void SelectManual(uint32_t agent) { Log("Select", {agent}); }

@@ -1,6 +1,6 @@
 // What the effect windows read below them (GmEffectInternal.h), as knobs, in place of
 // GmEffectReads.cpp. Requests and tooltips are logged in order: "Announce(kind,agent)",
-// "AnnounceEffect(agent,skill)", "AnnounceUpkeep(agent,buff)", "DropUpkeep(buff)",
+// "AnnounceEffect(agent,skill)", "AnnounceSkill(agent,skill)", "AnnounceUpkeep(agent,buff)", "DropUpkeep(buff)",
 // "Select(agent)", "Seen(skill)", "NoticeSound()". A skill tooltip is a recording tip whose level is kept in
 // `skillTips` by frame; a text tooltip's coded text in `textTips`.
 #pragma once
@@ -22,6 +22,7 @@ struct FakeGmEffectKnobs {
     std::map<uint32_t, uint32_t> counters;
     std::map<uint32_t, int32_t> morale;  // 100 when missing
     uint32_t controlled = 0;
+    uint32_t selected = 0, target = 0;  // the manual pick and the shown target
     std::map<uint32_t, std::u16string> names;
     std::set<uint32_t> characters, views;
     bool announceHeld = false;

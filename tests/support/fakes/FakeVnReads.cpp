@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "Engine/Text/Text.h"
 #include "Game/Ui/Game/Vendor/VnReads.h"
 #include "support/CallLog.h"
 
@@ -13,9 +14,10 @@ void FakeVnReset() { g_fakeVn = {}; }
 
 namespace {
 
-std::string Ids(uint32_t count, const uint32_t* ids) {
+std::string Ids(uint32_t count, const uint32_t* ids, const uint32_t* quantities = nullptr) {
     std::string s = "[";
-    for (uint32_t i = 0; i < count; ++i) s += (i ? "," : "") + std::to_string(ids[i]);
+    for (uint32_t i = 0; i < count; ++i)
+        s += (i ? "," : "") + std::to_string(ids[i]) + (quantities ? "x" + std::to_string(quantities[i]) : "");
     return s + "]";
 }
 
@@ -29,6 +31,23 @@ const FakeVnItem* Item(uint32_t itemId) {
 namespace IVnReads {
 
 uint32_t ReadUnlockPoints() { return g_fakeVn.points; }
+uint32_t ReadStat(uint32_t stat) { return stat < 16 ? g_fakeVn.stats[stat] : 0; }
+
+// The price shows the index asked for: 100 + index (the table is the character data's).
+uint32_t ReadSkillPrice(uint32_t index) { return 100 + index; }
+
+bool ReadPvpContext() { return g_fakeVn.pvp; }
+
+bool ReadSkillKnown(uint32_t skillId) {
+    for (uint32_t known : g_fakeVn.knownSkills)
+        if (known == skillId) return true;
+    return false;
+}
+
+uint32_t ReadSecondaryProfession() { return g_fakeVn.secondProfession; }
+
+const char16_t* ReadGoldText(uint32_t amount) { return TextCodeFormat(7000, TEXT_PARAM_NUM1, amount, TEXT_PARAM_END); }
+
 uint32_t ReadControlledAgent() { return g_fakeVn.agent; }
 uint32_t ReadPrimaryProfession() { return g_fakeVn.profession; }
 
@@ -56,6 +75,77 @@ uint32_t ReadCarriedItems(uint32_t max, uint32_t* ids) {
     return n;
 }
 
+const char16_t* ReadItemName(uint32_t itemId, uint32_t nameFlags, uint32_t, const char16_t** description) {
+    g_fakeVn.lastNameFlags = nameFlags;
+    const FakeVnItem* item = Item(itemId);
+    *description = item && item->described ? TextCode(6000 + itemId) : nullptr;
+    return item ? TextCode(5000 + itemId) : nullptr;
+}
+
+bool ReadItemMarked(uint32_t itemId) {
+    const FakeVnItem* item = Item(itemId);
+    return item && item->flagged4 && item->equipped;
+}
+
+uint32_t ReadItemValue(uint32_t itemId) {
+    const FakeVnItem* item = Item(itemId);
+    return item ? item->value : 0;
+}
+
+uint32_t ReadItemDataFlags(uint32_t itemId) {
+    const FakeVnItem* item = Item(itemId);
+    return item ? item->dataFlags : 0;
+}
+
+uint32_t ReadGold() { return g_fakeVn.gold; }
+
+const char16_t* ReadItemPlainName(uint32_t itemId, uint32_t) { return TextCode(5000 + itemId); }
+
+uint32_t ReadItemType(uint32_t itemId) {
+    const FakeVnItem* item = Item(itemId);
+    return item ? item->type : 0;
+}
+
+bool ReadCustomized(uint32_t itemId) {
+    const FakeVnItem* item = Item(itemId);
+    return item && item->customized;
+}
+
+bool ReadEquipped(uint32_t itemId) {
+    const FakeVnItem* item = Item(itemId);
+    return item && item->equipped;
+}
+
+bool ReadCanCustomize(uint32_t itemId) {
+    const FakeVnItem* item = Item(itemId);
+    return item && item->quantity <= 1 && !item->customized;
+}
+
+uint32_t ReadInventoryOwner() { return g_fakeVn.owner; }
+uint32_t ReadEquippedItem(uint32_t slot) { return slot < 9 ? g_fakeVn.equippedItems[slot] : 0; }
+
+uint32_t ReadBagContents(uint32_t bagSlot, uint32_t max, uint32_t* ids) {
+    uint32_t n = 0;
+    if (bagSlot < 5)
+        for (uint32_t id : g_fakeVn.bags[bagSlot])
+            if (id && n < max) ids[n++] = id;
+    return n;
+}
+
+uint32_t ReadBagItem(uint32_t bagSlot) { return bagSlot < 5 ? g_fakeVn.bagItems[bagSlot] : 0; }
+
+uint32_t ReadItemBag(uint32_t itemId) {
+    for (uint32_t bag = 0; bag < 5; ++bag)
+        for (uint32_t id : g_fakeVn.bags[bag])
+            if (id == itemId) return bag;
+    return VN_BAG_EQUIPPED;
+}
+
+bool ReadBagShown(uint32_t bagSlot) { return bagSlot < 5 && g_fakeVn.bagShown[bagSlot]; }
+void WriteBagShown(uint32_t bagSlot, bool shown) {
+    if (bagSlot < 5) g_fakeVn.bagShown[bagSlot] = shown;
+}
+
 void SendDialogChoice(uint32_t id) { CallLogAdd("DialogChoice(" + std::to_string(id) + ")"); }
 
 void SendQuoteRequest(uint32_t service, uint32_t priceList, uint32_t giveCount, const uint32_t* give,
@@ -67,9 +157,11 @@ void SendQuoteRequest(uint32_t service, uint32_t priceList, uint32_t giveCount, 
 void SendQuoteCancel(uint32_t service) { CallLogAdd("QuoteCancel(" + std::to_string(service) + ")"); }
 
 void SendTransaction(uint32_t service, uint32_t giveGold, uint32_t giveCount, const uint32_t* give, uint32_t recvGold,
-                     uint32_t recvCount, const uint32_t* recv) {
-    CallLogAdd("Transaction(" + std::to_string(service) + ",gold:" + std::to_string(giveGold) + ",give:" +
-               Ids(giveCount, give) + ",gold:" + std::to_string(recvGold) + ",recv:" + Ids(recvCount, recv) + ")");
+                     uint32_t recvCount, const uint32_t* recv, const uint32_t* giveQuantities,
+                     const uint32_t* recvQuantities) {
+    CallLogAdd("Transaction(" + std::to_string(service) + ",gold:" + std::to_string(giveGold) +
+               ",give:" + Ids(giveCount, give, giveQuantities) + ",gold:" + std::to_string(recvGold) +
+               ",recv:" + Ids(recvCount, recv, recvQuantities) + ")");
 }
 
 void PlayDoneSound() { CallLogAdd("DoneSound"); }
@@ -81,8 +173,6 @@ const char16_t* ReadGuildName(uint32_t guildId) {
     return it == g_fakeVn.guildNames.end() ? nullptr : it->second.c_str();
 }
 
-uint32_t ReadGold() { return g_fakeVn.gold; }
-
 void SendRegisterGuild(uint32_t fee, const char16_t* name, const char16_t* tag) {
     CallLogAdd("RegisterGuild(" + std::to_string(fee) + "," + CallLogUtf8(name) + "," + CallLogUtf8(tag) + ")");
 }
@@ -91,21 +181,9 @@ void SendBuyGuildService(uint32_t service, uint32_t cost) {
     CallLogAdd("BuyGuildService(" + std::to_string(service) + "," + std::to_string(cost) + ")");
 }
 
-const char16_t* FormatGold(uint32_t gold) {
-    static std::u16string s_text;
-    const std::string digits = std::to_string(gold) + "g";
-    s_text.assign(digits.begin(), digits.end());
-    return s_text.c_str();
-}
-
 void ShowChatLine(const char16_t* codedText) {
     g_fakeVn.chatLines.emplace_back(codedText);
     CallLogAdd("ChatLine");
-}
-
-uint32_t ReadStat(uint32_t stat) {
-    auto it = g_fakeVn.stats.find(stat);
-    return it == g_fakeVn.stats.end() ? 0 : it->second;
 }
 
 uint32_t ReadFactionLeaning() {

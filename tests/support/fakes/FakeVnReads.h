@@ -1,10 +1,10 @@
 // Knobs for what the vendor pages read of the character and item clients
 // (FakeVnReads.cpp, linked in place of the vendor module's VnReads.cpp), and a record of the
 // requests they send: "DialogChoice(id)", "QuoteRequest(service,priceList,give:[..],want:[..])",
-// "QuoteCancel(service)", "Transaction(service,gold:g,give:[..],gold:g,recv:[..])", "DoneSound",
-// "RegisterGuild(fee,name,tag)", "BuyGuildService(service,cost)", "ChatLine", "DonateFaction(faction,amount)",
-// "SetAccountName(name)" in the call log
-// (the line's coded text kept in chatLines). The money text of an amount is "<amount>g".
+// "QuoteCancel(service)", "Transaction(service,gold:g,give:[..],gold:g,recv:[..])" (an id with
+// a quantity as "IDxQ"), "DoneSound", "RegisterGuild(fee,name,tag)", "BuyGuildService(service,cost)",
+// "ChatLine", "DonateFaction(faction,amount)", "SetAccountName(name)" in the call log (the line's
+// coded text kept in chatLines). Item names are text 5000 + id.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,12 @@ struct FakeVnItem {
     bool material = false;
     uint32_t element = 0;
     bool flagged4 = true;
+    uint32_t value = 0;      // the item data's value
+    uint32_t dataFlags = 0;  // the item data's flag word
+    bool equipped = false;
+    bool described = false;  // a description (text 6000 + id) beside the name (5000 + id)
+    uint32_t type = 0;
+    bool customized = false;
 };
 
 struct FakeVnKnobs {
@@ -26,11 +32,21 @@ struct FakeVnKnobs {
     uint32_t profession = 0;  // its primary profession
     std::map<uint32_t, FakeVnItem> items;
     std::vector<uint32_t> carried;  // ReadCarriedItems, in order
+    uint32_t gold = 0;
+    uint32_t stats[16] = {};  // ReadStat
+    bool pvp = false;
+    std::vector<uint32_t> knownSkills;
+    uint32_t secondProfession = 0;
+    // The own inventory: an item's bag is where these list it (equipped or none: 21).
+    uint32_t owner = 0;
+    uint32_t equippedItems[9] = {};
+    std::vector<uint32_t> bags[5];  // contents by bag slot, 0 for an empty slot
+    uint32_t bagItems[5] = {};      // the bag in each slot
+    bool bagShown[5] = {};          // the flag preferences
+    uint32_t lastNameFlags = 0;     // the flags of the last name read
     uint32_t guildId = 0;           // the player's own guild
     std::map<uint32_t, std::u16string> guildNames;
-    uint32_t gold = 0;  // carried
     std::vector<std::u16string> chatLines;
-    std::map<uint32_t, uint32_t> stats;
     std::u16string playerName;
     uint32_t allianceFaction = 4, alliancePoints = 0;  // 4: no alliance
     std::u16string allianceLeader;                     // empty: unknown

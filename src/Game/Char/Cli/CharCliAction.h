@@ -63,6 +63,8 @@ void CharCliSendAnnounce(uint32_t kind, uint32_t value);
 // are wired these log the request and send nothing.
 void CharCliSendAnnounceEffect(uint32_t agent, uint32_t skill);
 void CharCliSendAnnounceUpkeep(uint32_t sourceAgent, uint32_t buffId);
+// Tells the party which skill the agent is using (game message 0x24).
+void CharCliSendAnnounceSkill(uint32_t agent, uint32_t skill);
 void CharCliDropUpkeep(uint32_t buffId);
 void CharCliSendMessage24(uint32_t a, uint32_t b);
 void CharCliSendMessage25(uint32_t a, uint32_t record, uint32_t b);
@@ -101,11 +103,12 @@ void CharCliSendMessage49(uint32_t a);                              // stops
 void CharCliSendMessage4b(uint32_t a);
 void CharCliSendMessage4c(uint32_t byteValue, uint32_t flag, uint32_t giveValue, uint32_t giveCount,
                           const uint32_t* giveItems, uint32_t recvValue, uint32_t recvCount, const uint32_t* recvItems);
-// An offer of items to an NPC trader. The quantities go only when one differs from its item's
-// stack size. 0 sent or not controlled, the refusal when dead.
+// An offer of items to an NPC trader. The given quantities go only when one differs from its
+// item's stack size; the received quantities (a count of goods bought) go whenever given. 0 sent
+// or not controlled, the refusal when dead.
 uint32_t CharCliSendItemOffer(uint32_t byteValue, uint32_t giveValue, uint32_t itemCount, const uint32_t* items,
                               const uint32_t* quantities, uint32_t recvValue, uint32_t recvCount,
-                              const uint32_t* recvItems);
+                              const uint32_t* recvItems, const uint32_t* recvQuantities = nullptr);
 void CharCliSendMessage4e(uint32_t value, const char16_t* text);
 void CharCliSendMessage4f(uint32_t a, uint32_t b, uint32_t c);              // any time
 void CharCliSendMessage50(uint32_t a, uint32_t b, uint32_t c, uint32_t d);  // any time

@@ -41,6 +41,7 @@ void CharCliSendAnnounceUpkeep(uint32_t sourceAgent, uint32_t buffId) {
     LogMsgA(LOG_DEBUG, "CharCliSendAnnounceUpkeep (agent %u, buffId %u): not sent", sourceAgent, buffId);
 }
 void CharCliDropUpkeep(uint32_t buffId) { LogMsgA(LOG_DEBUG, "CharCliDropUpkeep (buffId %u): not sent", buffId); }
+void CharCliSendAnnounceSkill(uint32_t agent, uint32_t skill) { CharMsgSend24(agent, skill); }
 void CharCliSendMessage24(uint32_t a, uint32_t b) { CharMsgSend24(a, b); }
 void CharCliSendMessage25(uint32_t a, uint32_t record, uint32_t b) { CharMsgSend25(a, record, b); }
 
@@ -135,7 +136,7 @@ void CharCliSendMessage4c(uint32_t byteValue, uint32_t flag, uint32_t giveValue,
 
 uint32_t CharCliSendItemOffer(uint32_t byteValue, uint32_t giveValue, uint32_t itemCount, const uint32_t* items,
                               const uint32_t* quantities, uint32_t recvValue, uint32_t recvCount,
-                              const uint32_t* recvItems) {
+                              const uint32_t* recvItems, const uint32_t* recvQuantities) {
     CharCliChar* character = CharCliActionControlled();
     if (!character) return 0;
     if (character->Status() & CHAR_STATUS_DEAD) return CharCliActionRefusal(character);
@@ -143,7 +144,7 @@ uint32_t CharCliSendItemOffer(uint32_t byteValue, uint32_t giveValue, uint32_t i
     bool partial = false;
     for (uint32_t i = 0; quantities && i < itemCount; ++i) partial |= quantities[i] != ItemCliGetQuantity(items[i]);
     CharMsgSend4D(byteValue, giveValue, itemCount, items, partial ? quantities : nullptr, recvValue, recvCount,
-                  recvItems, nullptr);
+                  recvItems, recvQuantities);
     return 0;
 }
 

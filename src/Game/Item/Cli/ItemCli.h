@@ -32,6 +32,7 @@ constexpr uint32_t UI_MSG_BAG_REFRESHED = 0x100000E4;  // {owner, bag slot}: its
 constexpr uint32_t UI_MSG_BAGS_SWAPPED = 0x100000E5;   // {owner, bag slot a, bag slot b}
 constexpr uint32_t UI_MSG_BAG_REMOVED = 0x100000E6;
 constexpr uint32_t UI_MSG_BAG_RESIZED = 0x100000E7;    // {owner, bag slot}: its size changed
+constexpr uint32_t UI_MSG_BAGS_CHANGED = 0x100000E8;   // {owner}: the bags in use changed
 constexpr uint32_t UI_MSG_GOLD_CARRIED = 0x100000EC;
 constexpr uint32_t UI_MSG_GOLD_STORAGE = 0x100000ED;
 constexpr uint32_t UI_MSG_ITEM_ADDED = 0x100000EE;

@@ -1,5 +1,5 @@
-// What the effect windows (effect icons, the effects monitor, the damage monitor) and the
-// blurb window read and
+// What the effect windows (effect icons, the effects monitor, the damage monitor), the skill
+// monitors and the blurb window read and
 // drive below them, gathered in one place (GmEffectReads.cpp) so that the windows stay
 // testable with the clients as knobs. Ids reaching these come from the character client's
 // notifications: every read checks them before a table is indexed. Interactive thread only.
@@ -29,6 +29,8 @@ const CharCliBuffSource* ReadNextUpkeep(uint32_t agent, uint32_t* cursor);
 uint32_t ReadCounter(uint32_t agent);  // 0 when none
 int32_t ReadMorale(uint32_t agent);    // 100 neutral, also for an agent with none reported
 uint32_t ReadControlledAgent();
+uint32_t ReadSelectedAgent();  // the player's own pick, 0 when none
+uint32_t ReadTargetAgent();    // the shown target (the pick, else the automatic one)
 const char16_t* ReadAgentName(uint32_t agent);  // empty when unknown
 bool ReadAgentIsCharacter(uint32_t agent);      // a character's view
 bool ReadAgentHasView(uint32_t agent);
@@ -59,6 +61,7 @@ void PlayNoticeSound();
 // Requests.
 void Announce(uint32_t kind, uint32_t agent);
 void AnnounceEffect(uint32_t agent, uint32_t skillId);
+void AnnounceSkill(uint32_t agent, uint32_t skillId);
 void AnnounceUpkeep(uint32_t sourceAgent, uint32_t buffId);
 void DropUpkeep(uint32_t buffId);
 void SelectManual(uint32_t agent);

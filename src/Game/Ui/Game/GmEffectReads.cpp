@@ -49,6 +49,8 @@ int32_t ReadMorale(uint32_t agent) {
 }
 
 uint32_t ReadControlledAgent() { return CharCliAgentGetControlled(); }
+uint32_t ReadSelectedAgent() { return AvSelectGetManual(); }
+uint32_t ReadTargetAgent() { return AvSelectGetTarget(); }
 
 const char16_t* ReadAgentName(uint32_t agent) {
     const char16_t* name = CharCliAgentGetName(agent);
@@ -121,6 +123,7 @@ void PlayNoticeSound() {
 
 void Announce(uint32_t kind, uint32_t agent) { CharCliSendAnnounce(kind, agent); }
 void AnnounceEffect(uint32_t agent, uint32_t skillId) { CharCliSendAnnounceEffect(agent, skillId); }
+void AnnounceSkill(uint32_t agent, uint32_t skillId) { CharCliSendAnnounceSkill(agent, skillId); }
 void AnnounceUpkeep(uint32_t sourceAgent, uint32_t buffId) { CharCliSendAnnounceUpkeep(sourceAgent, buffId); }
 void DropUpkeep(uint32_t buffId) { CharCliDropUpkeep(buffId); }
 void SelectManual(uint32_t agent) { AvSelectSetManual(agent); }

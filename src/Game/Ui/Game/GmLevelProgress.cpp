@@ -49,7 +49,8 @@ public:
         if (n->childCode == GM_LEVEL_PROGRESS_CHILD_BUTTON && n->notifyId == CTL_BTN_NOTIFY_CLICK) {
             FrameNotifyParent(m_frameId, GM_LEVEL_PROGRESS_NOTIFY_LEVEL_UP, nullptr, nullptr);
             PrSetFlag(GM_LEVEL_PROGRESS_PREF_LEVEL_UP, 0);
-        } else if (n->childCode == GM_LEVEL_PROGRESS_CHILD_BAR && n->notifyId == FRAME_NOTIFY_MOUSE_DOWN && !n->p1) {
+        } else if (n->childCode == GM_LEVEL_PROGRESS_CHILD_BAR && n->notifyId == FRAME_NOTIFY_MOUSE_DOWN &&
+                   n->p1 && ((const FrameMouseMsg*)n->p1)->button == FRAME_BUTTON_LEFT) {
             const uint32_t agent = CharCliAgentGetControlled();
             if (!AvValidate(agent)) return;
             AvSelectSetManual(agent);

@@ -19,6 +19,7 @@
 #include "Game/Ui/Game/GmMobileActionCluster.h"
 #include "Game/Ui/Game/GmNpc.h"
 #include "Game/Ui/Game/GmSelectMission.h"
+#include "Game/Ui/Game/GmSkDlg.h"
 #include "Game/Ui/Game/GmStartMenu.h"
 #include "Game/Ui/Game/GmTrade.h"
 #include "Game/Ui/Game/GmViewInternal.h"
@@ -121,9 +122,9 @@ constexpr DialogRow DIALOG_ROWS[GM_VIEW_DIALOGS] = {
     {nullptr,              u"Salvage",            0x141, 0x30, 0, 38526,    NO_KEY, NO_ITEM, 83},
     {nullptr,              u"ScoreChart",         0x159, 0x20, 1, 1151,     189,    16,      84},
     {SelectMission,        u"SelectMission",      0x159, 0x20, 0, 836,      NO_KEY, NO_ITEM, 86},
-    {nullptr,              u"DlgSkillCapture",    0x159, 0x20, 0, 860,      NO_KEY, NO_ITEM, NO_PREF},
-    {nullptr,              u"DlgSkillPlace",      0x1,   0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, NO_PREF},
-    {nullptr,              u"SkillTome",          0x159, 0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, 87},
+    {GmSkCaptureProc,      u"DlgSkillCapture",    0x159, 0x20, 0, 860,      NO_KEY, NO_ITEM, NO_PREF},
+    {GmSkPlaceProc,        u"DlgSkillPlace",      0x1,   0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, NO_PREF},
+    {GmSkTomeProc,         u"SkillTome",          0x159, 0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, 87},
     {TemplatesCodeProc,    u"TempltCodeEquip",    0x141, 0x20, 0, 50525,    209,    NO_ITEM, NO_PREF},
     {TemplatesCodeProc,    u"TempltCodeSkill",    0x141, 0x20, 0, 50526,    210,    NO_ITEM, NO_PREF},
     {TemplatesLoadProc,    u"TempltLoadEquip",    0x159, 0x20, 0, 50525,    209,    NO_ITEM, 88},

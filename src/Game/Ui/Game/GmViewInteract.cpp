@@ -93,7 +93,6 @@ constexpr uint32_t ITEM_FLAG_SALVAGE_RARE = 0x800000;
 constexpr uint32_t KIT_MODIFIER_EXPERT = 3;
 constexpr uint32_t CHAT_CHANNEL_SALVAGE = 7;
 constexpr uint32_t TEXT_NO_SALVAGE = 2516, TEXT_SALVAGE_KIT = 31618, TEXT_SALVAGE_RARE = 44178;
-constexpr uint32_t GM_VIEW_DLG_SALVAGE = 41;
 
 // The salvage kit the next salvage reads, and the drop clock (view time, ms).
 uint32_t s_salvageSource[2];

@@ -10,6 +10,7 @@
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Party/Cli/PartyCli.h"
 #include "Game/Pref/Pref.h"
+#include "Game/Ui/Game/GmAgentCommander.h"
 #include "Game/Ui/Game/GmView.h"
 #include "Game/Ui/Game/GmViewInternal.h"
 #include "Game/Ui/Game/Party/PtFrame.h"
@@ -115,7 +116,9 @@ bool Handle(uint32_t view, uint32_t msgId, void* p1, void*) {
             return true;
         }
         case UI_MSG_PARTY_CHANGED:
-            if (!MissionCliIsObserver()) Rebuild(view);
+            if (MissionCliIsObserver()) return true;
+            Rebuild(view);
+            GmHeroCommanderSync();
             return true;
         case UI_MSG_OBSERVED_PARTIES_CHANGED:
             if (!MissionCliIsObserver()) return true;

@@ -203,6 +203,21 @@ TEST_F(CharCliActionTest, AnOfferOfWholeStacksSendsNoQuantities) {
                                 FakeGameWords({9}), FakeGameBytes(std::string("\x01", 1))}));
 }
 
+// A purchase of several goods: the bought count travels as the received item's flag byte, and
+// the side without quantities sends 1 for each of its items.
+TEST_F(CharCliActionTest, ABuyOfSeveralGoodsSendsTheReceivedQuantity) {
+    AddControlled(AGENT, {0, 0, 0, 0});
+    m_conn.Sent();
+    const uint32_t wanted[] = {9}, count[] = {25};
+    EXPECT_EQ(CharCliSendItemOffer(1, 500, 0, nullptr, nullptr, 0, 1, wanted, count), 0u);
+    std::vector<FakeGameMessage> sent = m_conn.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, 0x4du);
+    EXPECT_EQ(FakeGameDescribe(sent[0].fields),
+              FakeGameDescribe({1u, 500u, FakeGameWords({}), FakeGameBytes(std::string()), 0u, FakeGameWords({9}),
+                                FakeGameBytes(std::string("\x19", 1))}));
+}
+
 TEST_F(CharCliActionTest, HeroRequestsGoFromOutpostsOnly) {
     g_fakeCharNeighbours.mapType = 1;
     EXPECT_EQ(CharCliHeroSendMessage1e(3), 1u);

@@ -6,6 +6,7 @@
 
 #include "Engine/Controls/CtlProgress.h"
 #include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Char/Cli/CharCliNotice.h"
 #include "Game/Pref/Pref.h"
@@ -115,17 +116,25 @@ TEST(GmLevelProgress, NoPointsLeftClearsThePendingLevelUp) {
     EXPECT_FALSE(b.Button());
 }
 
-// A click on the bar selects the controlled character when its view exists.
+// A left click on the bar selects the controlled character when its view exists; the bar's
+// mouse-down notification carries the mouse record, as the frame system sends it.
 TEST(GmLevelProgress, AClickSelectsTheCharacter) {
     Bar b;
     FakeGmSkReset();
     g_fakeUi.controlled = 42;
     b.Make();
-    FrameNotifyMsg press = {b.Progress(), GM_LEVEL_PROGRESS_CHILD_BAR, FRAME_NOTIFY_MOUSE_DOWN, nullptr, nullptr};
-    IFrame::FrameSendRecord(IFrame::FrameFromId(b.bar), FRAME_MSG_NOTIFY, &press, nullptr);
+    FrameMouseMsg left = {}, right = {};
+    left.button = FRAME_BUTTON_LEFT;
+    right.button = FRAME_BUTTON_RIGHT;
+    auto press = [&](FrameMouseMsg* m) {
+        IFrame::FrameNotify(IFrame::FrameFromId(b.Progress()), FRAME_NOTIFY_MOUSE_DOWN, m, nullptr);
+    };
+    press(&left);
     EXPECT_EQ(g_fakeGmSk.manual, 0u);  // no view of the agent
     g_fakeGmCamMode.agents[42] = {};
-    IFrame::FrameSendRecord(IFrame::FrameFromId(b.bar), FRAME_MSG_NOTIFY, &press, nullptr);
+    press(&right);
+    EXPECT_EQ(g_fakeGmSk.manual, 0u);
+    press(&left);
     EXPECT_EQ(g_fakeGmSk.manual, 42u);
     g_fakeGmCamMode.agents.erase(42);
     g_fakeUi.controlled = 0;

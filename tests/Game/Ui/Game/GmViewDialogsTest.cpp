@@ -10,8 +10,10 @@
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Char/Cli/CharCliInt.h"
+#include "Game/Char/Cli/CharCliNotice.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Pref/Pref.h"
+#include "Game/Ui/Game/GmAgentCommander.h"
 #include "Game/Ui/Game/GmContext.h"
 #include "Game/Ui/Game/Quest/QuestLog.h"
 #include "Game/Ui/UiContext.h"
@@ -19,6 +21,7 @@
 #include "support/FrameDriverHarness.h"
 #include "support/LogCapture.h"
 #include "support/fakes/FakeGmViewNeighbours.h"
+#include "support/fakes/FakeHeroCommanderReads.h"
 #include "support/fakes/FakeQuestReads.h"
 #include "support/fakes/FakeUiNeighbours.h"
 #include "support/fakes/FakeUiPrefWindows.h"
@@ -209,6 +212,54 @@ TEST(GmViewDialogs, HeroCommandersBySlot) {
     }
 }
 
+// The player's heroes keep their commander slots while they stay in the party; more heroes than
+// slots leave the later ones without a commander, logged. A hero leaving moves the later ones
+// up a roster position but leaves them their slots, and its slot goes to the next hero.
+TEST(GmViewDialogs, HeroCommanderSlotsFollowTheParty) {
+    Reset();
+    FakeHeroCommanderReset();
+    g_fakeUi.player = 3;
+    View v;
+    for (uint32_t hero = 21; hero <= 29; ++hero) {
+        g_fakeHeroCommander.heroes.push_back(hero);
+        g_fakeHeroCommander.agents[hero] = hero + 100;
+    }
+    {
+        CLogCapture log;
+        GmHeroCommanderSync();
+        EXPECT_TRUE(log.Contains("the player has 9 heroes in the party"));
+    }
+    auto at = [](uint32_t hero) {
+        const GmContextCommander* c = GmHeroCommanderFind(hero);
+        return c ? std::to_string(c->slotIndex) + "/" + std::to_string(c->rosterIndex) : std::string("none");
+    };
+    EXPECT_EQ(at(21), "0/0");
+    EXPECT_EQ(at(27), "6/6");
+    EXPECT_EQ(at(28), "none");
+    EXPECT_EQ(GmHeroCommanderGetSlot(7), nullptr);
+    {
+        CLogCapture log;
+        EXPECT_EQ(GmHeroCommanderAdd(28), nullptr);
+        EXPECT_TRUE(log.Contains("hero 28 finds every one of the 7 commanders taken"));
+    }
+
+    const uint32_t removed[4] = {0, 122, 3, 22}, otherPlayers[4] = {0, 130, 4, 23};
+    FrameBroadcastMsg(0x1000011f, (void*)otherPlayers, nullptr);
+    EXPECT_EQ(at(23), "2/2");
+    FrameBroadcastMsg(0x1000011f, (void*)removed, nullptr);
+    EXPECT_EQ(at(22), "none");
+    EXPECT_EQ(at(21), "0/0");
+    EXPECT_EQ(at(23), "2/1");
+    EXPECT_EQ(at(27), "6/5");
+    g_fakeHeroCommander.heroes.erase(g_fakeHeroCommander.heroes.begin() + 1);
+    GmHeroCommanderSync();
+    EXPECT_EQ(at(28), "1/6");
+    uint32_t cursor = 0, seen = 0;
+    while (GmHeroCommanderNext(&cursor)) ++seen;
+    EXPECT_EQ(seen, 7u);
+    FakeHeroCommanderReset();
+}
+
 // The template requests by kind: load (not in an explorable map) and save open when closed,
 // a code is opened again, the manager opens; the open question and the close by index.
 TEST(GmViewDialogs, TemplateDialogsByKind) {
@@ -252,22 +303,23 @@ TEST(GmViewDialogs, TemplateDialogsByKind) {
 TEST(GmViewDialogs, VendorWindowGrowsButNeverShrinks) {
     Reset();
     View v;
-    // Whole offer records where the page reads past the common words (kind 6: the faction).
-    uint32_t npc[7] = {6, 5, 0, 1, 0, 0, 0}, buy[4] = {1, 5, 0, 1}, trader[4] = {8, 5, 0, 0}, sell[4] = {2, 5, 0, 0};
-    FrameBroadcastMsg(0x100000b5, npc, nullptr);
+    // The offers as the character client posts them (the buy page reads the words after the head).
+    CharCliNoteCombat npc = {6, 5, 0, 1, {}, nullptr, nullptr, 0}, buy = {1, 5, 0, 1, {}, nullptr, nullptr, 0},
+                      trader = {8, 5, 0, 0, {}, nullptr, nullptr, 0}, sell = {2, 5, 0, 0, {}, nullptr, nullptr, 0};
+    FrameBroadcastMsg(0x100000b5, &npc, nullptr);
     ASSERT_NE(v.Dialog(GM_VIEW_DLG_VENDOR_NPC), 0u);
-    FrameBroadcastMsg(0x100000b5, buy, nullptr);
+    FrameBroadcastMsg(0x100000b5, &buy, nullptr);
     EXPECT_EQ(v.Dialog(GM_VIEW_DLG_VENDOR_NPC), 0u);
     const uint32_t vendor = v.Dialog(GM_VIEW_DLG_VENDOR);
     ASSERT_NE(vendor, 0u);
     const uintptr_t small = FrameGetUserData(vendor);
-    FrameBroadcastMsg(0x100000b5, trader, nullptr);
+    FrameBroadcastMsg(0x100000b5, &trader, nullptr);
     EXPECT_EQ(v.Dialog(GM_VIEW_DLG_VENDOR), vendor);
     const uintptr_t big = FrameGetUserData(vendor);
     EXPECT_NE(big, small);
-    FrameBroadcastMsg(0x100000b5, sell, nullptr);
+    FrameBroadcastMsg(0x100000b5, &sell, nullptr);
     EXPECT_EQ(FrameGetUserData(vendor), big);
-    FrameBroadcastMsg(0x100000b5, buy, nullptr);
+    FrameBroadcastMsg(0x100000b5, &buy, nullptr);
     EXPECT_NE(v.Dialog(GM_VIEW_DLG_VENDOR), vendor);
 }
 

@@ -23,6 +23,7 @@
 #include "Game/Ui/Game/AgentText/AtName.h"
 #include "Game/Ui/Game/GmAnim.h"
 #include "Game/Ui/Game/Controls/GmCtlSkListContext.h"
+#include "Game/Ui/Game/GmSkDlg.h"
 #include "Game/Ui/UiContext.h"
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
@@ -30,6 +31,7 @@
 #include "support/fakes/FakeGmViewKeys.h"
 #include "support/fakes/FakeGmViewNeighbours.h"
 #include "support/fakes/FakeOptNeighbours.h"
+#include "support/fakes/FakeSkDlgReads.h"
 #include "support/fakes/FakeSkListReads.h"
 #include "support/fakes/FakeUiNeighbours.h"
 #include "support/fakes/FakeUiPrefWindows.h"
@@ -491,6 +493,35 @@ TEST(GmViewDispatch, SkillListGroupsFollowAttributesAndHeroes) {
     EXPECT_TRUE(log.Contains("UI message 0x10000030 without its record"));
     EXPECT_TRUE(log.Contains("UI message 0x1000011e without its record"));
     FakeSkListReset();
+}
+
+// The server's skill offers open their dialogs; an offer the dialog would assert on is logged
+// and dropped.
+TEST(GmViewDispatch, SkillOffersOpenTheirDialogs) {
+    Reset();
+    FakeSkListReset();
+    FakeSkDlgReset();
+    View v;
+    constexpr uint32_t CAPTURE = 0x10000052, TOME = 0x10000103, CHILD_CAPTURE = 63, CHILD_TOME = 65;
+    const uint32_t skills[1] = {1}, bosses[1] = {40};
+    CLogCapture log;
+    GmSkCaptureCreate offer = {0, bosses, 1, skills};
+    FrameBroadcastMsg(CAPTURE, &offer, nullptr);
+    EXPECT_EQ(FrameGetChild(v.view, CHILD_CAPTURE), 0u);
+    EXPECT_TRUE(log.Contains("skill capture offer of 1 skills without a boss"));
+    offer.bossCount = 1;
+    FrameBroadcastMsg(CAPTURE, &offer, nullptr);
+    EXPECT_NE(FrameGetChild(v.view, CHILD_CAPTURE), 0u);
+
+    g_fakeSkDlg.items[900] = u"";
+    const uint32_t pastProfessions[3] = {900, 11, 0}, unknownItem[3] = {901, 2, 0}, tome[3] = {900, 2, 0};
+    FrameBroadcastMsg(TOME, (void*)pastProfessions, nullptr);
+    FrameBroadcastMsg(TOME, (void*)unknownItem, nullptr);
+    EXPECT_EQ(FrameGetChild(v.view, CHILD_TOME), 0u);
+    EXPECT_TRUE(log.Contains("tome 900 of profession 11 past the professions"));
+    FrameBroadcastMsg(TOME, (void*)tome, nullptr);
+    EXPECT_NE(FrameGetChild(v.view, CHILD_TOME), 0u);
+    FakeSkDlgReset();
 }
 
 // A hero that joins with many unspent attribute points (more than 9 and more than half its

@@ -114,9 +114,6 @@ struct Require {
     RequireMsg marks{LINK_NONE, LINK_NONE, WEAPON_NONE, 1};
 };
 
-struct Capture {
-    float elapsed = 0.0f;
-};
 
 const FrameContentBuildMsg* BuildMsg(const void* p1) { return (const FrameContentBuildMsg*)p1; }
 
@@ -357,30 +354,6 @@ void GmCtlSkImageRequireProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     }
     case FRAME_MSG_CONTENT_BUILD:
         if (req) GmCtlSkImageDrawRequire(hdr->frameId, BuildMsg(p1), req->marks);
-        break;
-    default: break;
-    }
-    FrameDefProc(hdr, p1, p2);
-}
-
-void GmCtlSkCapture(const FrameMsgHdr* hdr, void* p1, void* p2) {
-    Capture* c = Object<Capture>(hdr);
-    switch (hdr->msgId) {
-    case FRAME_MSG_CREATE:
-        Create(hdr, Capture{});
-        FrameSubscribeMsg(hdr->frameId, FRAME_MSG_PREPARE);
-        break;
-    case FRAME_MSG_DESTROY: Destroy<Capture>(hdr); break;
-    case FRAME_MSG_PREPARE:
-        if (c && p1) {
-            c->elapsed += *(const float*)p1;
-            // The flash runs three seconds, then takes itself away.
-            if (c->elapsed > 3.0f) {
-                FrameDestroy(hdr->frameId);
-                return;
-            }
-            FrameInvalidate(hdr->frameId);
-        }
         break;
     default: break;
     }

@@ -110,6 +110,15 @@ void GmCtlSkImageRechargeProc(const FrameMsgHdr* hdr, void* p1, void* p2);     /
 void GmCtlSkImageRequireProc(const FrameMsgHdr* hdr, void* p1, void* p2);      // 13
 void GmCtlSkCapture(const FrameMsgHdr* hdr, void* p1, void* p2);               // 2
 
+// The capture flash's look t of the way through its 3 s (0..1): its brightness (0..1) and each
+// layer's scale (of 0.8 x the mean side) and turn about the view axis, in radians.
+struct CaptureLayer {
+    float scale, angle;
+};
+constexpr uint32_t CAPTURE_LAYERS = 3;
+float GmCtlSkCaptureBrightness(float t);
+CaptureLayer GmCtlSkCaptureLayer(uint32_t layer, float t);
+
 // Messages of the child layers.
 constexpr uint32_t FX_MSG_SET = 85;     // adrenaline {float ratio}, bar {colour}, hotkey {action},
                                         // recharge {remaining, total}, requirements: p2 -> failed

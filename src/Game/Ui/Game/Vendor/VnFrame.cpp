@@ -9,18 +9,23 @@
 #include "Engine/Text/Text.h"
 #include "Game/Ui/Controls/UiCtlStat.h"
 #include "Game/Ui/Game/Vendor/VnAcctNameSet.h"
+#include "Game/Ui/Game/Vendor/VnBuy.h"
+#include "Game/Ui/Game/Vendor/VnCustomize.h"
 #include "Game/Ui/Game/Vendor/VnGuildAddService.h"
 #include "Game/Ui/Game/Vendor/VnGuildAdjustFaction.h"
 #include "Game/Ui/Game/Vendor/VnGuildRegister.h"
+#include "Game/Ui/Game/Vendor/VnItem.h"
+#include "Game/Ui/Game/Vendor/VnLearnSkill.h"
+#include "Game/Ui/Game/Vendor/VnSell.h"
 #include "Game/Ui/Game/Vendor/VnTransaction.h"
 #include "Game/Ui/Game/Vendor/VnUnlockHero.h"
+#include "Game/Ui/Game/Vendor/VnUnlockSkill.h"
 
 namespace {
 
 constexpr uint32_t PAGES_STYLE = 0x2280;
 constexpr uint32_t TEXT_NONE = 100298;
 
-FrameProc s_goldDisplayProc = nullptr;
 
 void NoGoldDisplayProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
 
@@ -35,22 +40,22 @@ struct PageRow {
 // By service kind.
 const PageRow PAGE_TABLE[CHAR_TRANSACTIONS] = {
     {VnAcctNameSetProc, 58765},  // account name
-    {VnMissingPageProc, 964},    // merchant buy
+    {VnBuyProc, 964},            // merchant buy
     {VnMissingPageProc, 968},    // collector
     {VnMissingPageProc, 972},    // crafter
-    {VnMissingPageProc, 977},    // customisation
+    {VnCustomizeProc, 977},      // customisation
     {VnGuildAddServiceProc, 980},  // guild service purchase
     {VnGuildAdjustFactionProc, 1008},  // guild faction adjustment
     {nullptr, TEXT_NONE},        // no page
     {VnGuildRegisterProc, 1023},  // guild registration
     {VnMissingPageProc, 1036},   // guild tabard
-    {VnMissingPageProc, 1038},   // skill trainer
-    {VnMissingPageProc, 1045},   // merchant sell
+    {VnLearnSkillProc, 1038},    // skill trainer
+    {VnSellProc, 1045},          // merchant sell
     {VnMissingPageProc, 1049},   // trader buy quotes
     {VnMissingPageProc, 1056},   // trader sell quotes
     {VnUnlockHeroProc, 36206},  // hero unlock
     {VnMissingPageProc, 1071},   // PvP item unlock
-    {VnMissingPageProc, 1077},   // skill unlock
+    {VnUnlockSkillProc, 1077},   // skill unlock
 };
 
 struct Vendor {
@@ -90,9 +95,10 @@ void OnNotify(Vendor& v, const FrameNotifyMsg* n) {
 
 }  // namespace
 
-void VnSetGoldDisplayProc(FrameProc proc) { s_goldDisplayProc = proc; }
-
-FrameProc VnGetGoldDisplayProc() { return s_goldDisplayProc ? s_goldDisplayProc : NoGoldDisplayProc; }
+FrameProc VnGetGoldDisplayProc() {
+    const FrameProc gold = VnGetItemControls().gold;
+    return gold ? gold : NoGoldDisplayProc;
+}
 
 bool VnFrameGetPage(uint32_t kind, FrameProc* page, uint32_t* titleText) {
     if (kind >= CHAR_TRANSACTIONS || !PAGE_TABLE[kind].proc) return false;

@@ -294,7 +294,7 @@ bool VnGuildServiceCanBuy(uint32_t service, bool pending, bool owned, uint32_t g
     if (gold >= cost) return true;
     if (tip)
         TextCodeFormatToBuffer(tip, TEXT_TIP_SHORT, TEXT_PARAM_CODED1, name.Ptr(), TEXT_PARAM_STR2,
-                               IVnReads::FormatGold(cost - gold), TEXT_PARAM_END);
+                               IVnReads::ReadGoldText(cost - gold), TEXT_PARAM_END);
     return false;
 }
 

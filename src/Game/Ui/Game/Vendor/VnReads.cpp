@@ -1,11 +1,15 @@
 // The vendor pages' reads of the character and item clients, and their requests.
 #include "Game/Ui/Game/Vendor/VnReads.h"
 
+#include <vector>
+
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Str.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
+#include "Game/Char/CharData.h"
 #include "Game/Char/Cli/CharCliInt.h"
+#include "Game/Char/Cli/CharCliStore.h"
 #include "Game/Chat/Chat.h"
 #include "Game/Comm/CommCli.h"
 #include "Game/Guild/Cli/GuildCli.h"
@@ -13,6 +17,7 @@
 #include "Game/Item/ItemData.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/NetGameClient.h"
+#include "Game/Pref/Pref.h"
 #include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Ui.h"
 
@@ -22,12 +27,36 @@ constexpr uint32_t ITEM_TYPE_MATERIAL = 11;
 constexpr uint32_t ITEM_FLAG_4 = 0x4;
 constexpr uint32_t SOUND_DONE = 144759;
 constexpr uint32_t COMM_TYPE_VENDOR = 10;
+constexpr uint32_t BADGE_DISCOUNT = 0x4;
+constexpr uint32_t MISSION_FLAG_PVP = 0x40000, MISSION_KIND_PVP = 4;
+// By bag slot.
+constexpr uint32_t BAG_FLAGS[] = {61, 62, 63, 64, 79};
 
 }  // namespace
 
 namespace IVnReads {
 
 uint32_t ReadUnlockPoints() { return CharCliStatGet(VN_STAT_UNLOCK_POINTS); }
+
+uint32_t ReadStat(uint32_t stat) { return CharCliStatGet(stat); }
+
+uint32_t ReadSkillPrice(uint32_t index) {
+    const uint32_t badge = CharCliPlayerGetBadge(MissionCliGetPlayerId());
+    return CharDataGetSkillPrice(index, badge & BADGE_DISCOUNT);
+}
+
+bool ReadPvpContext() {
+    return (MissionCliGetMissionFlags() & MISSION_FLAG_PVP) || MissionCliGetMissionKind() == MISSION_KIND_PVP;
+}
+
+bool ReadSkillKnown(uint32_t skillId) { return CharCliSkillIsKnown(skillId) != 0; }
+
+uint32_t ReadSecondaryProfession() {
+    const uint32_t agent = CharCliAgentGetControlled();
+    return agent ? CharCliAgentGetSecondaryProfession(agent) : 0;
+}
+
+const char16_t* ReadGoldText(uint32_t amount) { return ItemCliFormatValue(amount, true); }
 
 uint32_t ReadControlledAgent() { return CharCliAgentGetControlled(); }
 
@@ -57,6 +86,80 @@ uint32_t ReadCarriedItems(uint32_t max, uint32_t* ids) {
     return count;
 }
 
+const char16_t* ReadItemName(uint32_t itemId, uint32_t nameFlags, uint32_t count, const char16_t** description) {
+    const char16_t* name = nullptr;
+    *description = nullptr;
+    ItemCliGetNameNoExtra(itemId, nameFlags, count, &name, description);
+    return name;
+}
+
+bool ReadItemMarked(uint32_t itemId) {
+    return ReadFlagged4(itemId) && ItemCliGetEquipSlot(itemId) < ITEM_CLI_EQUIP_SLOT_NONE;
+}
+
+uint32_t ReadItemValue(uint32_t itemId) {
+    const ItemCliData* data = ItemCliGetData(itemId);
+    return data ? data->value : 0;
+}
+
+uint32_t ReadItemDataFlags(uint32_t itemId) {
+    const ItemCliData* data = ItemCliGetData(itemId);
+    return data ? data->flags : 0;
+}
+
+uint32_t ReadGold() { return ItemCliHasOwnInventory() ? ItemCliGetGold() : 0; }
+
+const char16_t* ReadItemPlainName(uint32_t itemId, uint32_t nameFlags) {
+    return ItemCliGetName({itemId, nameFlags, 0});
+}
+
+uint32_t ReadItemType(uint32_t itemId) {
+    const ItemCliData* data = ItemCliGetData(itemId);
+    return data ? data->type : 0;
+}
+
+bool ReadCustomized(uint32_t itemId) { return ItemCliIsCustomized(itemId); }
+
+bool ReadCanCustomize(uint32_t itemId) {
+    return ItemCliGetData(itemId) && ItemCliGetQuantity(itemId) <= 1 && !ItemCliIsCustomized(itemId);
+}
+
+bool ReadEquipped(uint32_t itemId) { return ItemCliGetEquipSlot(itemId) < ITEM_CLI_EQUIP_SLOT_NONE; }
+
+uint32_t ReadInventoryOwner() { return ItemCliHasOwnInventory() ? ItemCliGetInventoryOwner() : 0; }
+
+uint32_t ReadEquippedItem(uint32_t slot) {
+    if (!ItemCliHasOwnInventory()) return 0;
+    uint32_t state = 0;
+    return ItemCliInventoryGetEquipped(ItemCliGetInventoryOwner(), slot, &state);
+}
+
+uint32_t ReadBagContents(uint32_t bagSlot, uint32_t max, uint32_t* ids) {
+    if (!ItemCliHasOwnInventory() || !ItemCliIsBagIndexValid((int32_t)bagSlot)) return 0;
+    std::vector<uint32_t> contents;
+    ItemCliInventoryGetBagContents(bagSlot, &contents);
+    uint32_t count = 0;
+    for (uint32_t id : contents)
+        if (id && count < max) ids[count++] = id;
+    return count;
+}
+
+uint32_t ReadBagItem(uint32_t bagSlot) {
+    return ItemCliHasOwnInventory() && ItemCliIsBagIndexValid((int32_t)bagSlot) ? ItemCliInventoryGetBagItemId(bagSlot)
+                                                                                : 0;
+}
+
+uint32_t ReadItemBag(uint32_t itemId) {
+    const uint32_t bag = ItemCliGetItemBagSlot(itemId);
+    return bag < VN_BAG_SLOTS ? bag : VN_BAG_EQUIPPED;
+}
+
+bool ReadBagShown(uint32_t bagSlot) { return bagSlot < VN_BAG_SLOTS && PrGetFlag(BAG_FLAGS[bagSlot]); }
+
+void WriteBagShown(uint32_t bagSlot, bool shown) {
+    if (bagSlot < VN_BAG_SLOTS) PrSetFlag(BAG_FLAGS[bagSlot], shown);
+}
+
 void SendDialogChoice(uint32_t id) { CharCliSendDialogChoice(id); }
 
 void SendQuoteRequest(uint32_t service, uint32_t priceList, uint32_t giveCount, const uint32_t* give,
@@ -67,8 +170,9 @@ void SendQuoteRequest(uint32_t service, uint32_t priceList, uint32_t giveCount, 
 void SendQuoteCancel(uint32_t service) { CharCliSendMessage4b(service); }
 
 void SendTransaction(uint32_t service, uint32_t giveGold, uint32_t giveCount, const uint32_t* give, uint32_t recvGold,
-                     uint32_t recvCount, const uint32_t* recv) {
-    CharCliSendItemOffer(service, giveGold, giveCount, give, nullptr, recvGold, recvCount, recv);
+                     uint32_t recvCount, const uint32_t* recv, const uint32_t* giveQuantities,
+                     const uint32_t* recvQuantities) {
+    CharCliSendItemOffer(service, giveGold, giveCount, give, giveQuantities, recvGold, recvCount, recv, recvQuantities);
 }
 
 void PlayDoneSound() { UiPlaySound(UiArtPath(SOUND_DONE).path, false); }
@@ -77,19 +181,13 @@ uint32_t ReadOwnGuildId() { return GuildCliGetOwnGuildId(); }
 
 const char16_t* ReadGuildName(uint32_t guildId) { return GuildCliGetGuildName(guildId); }
 
-uint32_t ReadGold() { return ItemCliGetGold(); }
-
 void SendRegisterGuild(uint32_t fee, const char16_t* name, const char16_t* tag) {
     CharCliSendMessage36(fee, name, tag);
 }
 
 void SendBuyGuildService(uint32_t service, uint32_t cost) { CharCliSendMessage34(service, cost, 0, nullptr); }
 
-const char16_t* FormatGold(uint32_t gold) { return ItemCliFormatValue(gold, false); }
-
 void ShowChatLine(const char16_t* codedText) { CommCliShowCodedMessage(COMM_TYPE_VENDOR, codedText); }
-
-uint32_t ReadStat(uint32_t stat) { return CharCliStatGet(stat); }
 
 uint32_t ReadFactionLeaning() { return CharCliGetFactionLeaning(); }
 

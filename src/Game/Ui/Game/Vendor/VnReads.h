@@ -10,6 +10,17 @@ namespace IVnReads {
 // Character stat 11: the points the player may spend on unlocks.
 constexpr uint32_t VN_STAT_UNLOCK_POINTS = 11;
 uint32_t ReadUnlockPoints();
+// Character stats 13 (unspent skill points) and 14 (skill points earned).
+constexpr uint32_t VN_STAT_SKILL_POINTS = 13, VN_STAT_SKILL_POINTS_EARNED = 14;
+uint32_t ReadStat(uint32_t stat);
+// A trainer's price of the next skill: by skills bought so far, halved for a discounted player.
+uint32_t ReadSkillPrice(uint32_t index);
+// Whether the map is a PvP one (mission flag 0x40000, or mission kind 4).
+bool ReadPvpContext();
+bool ReadSkillKnown(uint32_t skillId);
+uint32_t ReadSecondaryProfession();
+// A gold amount as coded text.
+const char16_t* ReadGoldText(uint32_t amount);
 // The controlled character's agent (0: none) and primary profession (0 without one).
 uint32_t ReadControlledAgent();
 uint32_t ReadPrimaryProfession();
@@ -22,35 +33,66 @@ bool ReadFlagged4(uint32_t itemId);
 // The player's carried items, at most max.
 uint32_t ReadCarriedItems(uint32_t max, uint32_t* ids);
 
+// An item's coded name by name flags and count (0: the item's own), and its description
+// (null without one).
+const char16_t* ReadItemName(uint32_t itemId, uint32_t nameFlags, uint32_t count, const char16_t** description);
+// Whether the picture marks the item: flag bit 2 and equipped.
+bool ReadItemMarked(uint32_t itemId);
+// The item data's value in gold and its flag word (0 for an unknown item).
+uint32_t ReadItemValue(uint32_t itemId);
+uint32_t ReadItemDataFlags(uint32_t itemId);
+// The carried gold.
+uint32_t ReadGold();
+// The item's coded name as the lists' headers and questions show it (name flags as given).
+const char16_t* ReadItemPlainName(uint32_t itemId, uint32_t nameFlags);
+// The item data's type byte; whether the item is customised.
+uint32_t ReadItemType(uint32_t itemId);
+bool ReadCustomized(uint32_t itemId);
+// Whether an NPC may customise the item: at most one in its stack and not customised yet.
+bool ReadCanCustomize(uint32_t itemId);
+bool ReadEquipped(uint32_t itemId);
+
+// The own inventory: its owner (0 without one), the item in equipment slot 0 to 8 (0: none),
+// the items of bag slot 0 to 4 in slot order without the empty slots, the bag in a bag slot
+// (0: none), and the bag an item is in (VN_BAG_EQUIPPED for equipped items and none).
+constexpr uint32_t VN_BAG_EQUIPPED = 21;
+constexpr uint32_t VN_BAG_SLOTS = 5, VN_EQUIP_SLOTS = 9;
+uint32_t ReadInventoryOwner();
+uint32_t ReadEquippedItem(uint32_t slot);
+uint32_t ReadBagContents(uint32_t bagSlot, uint32_t max, uint32_t* ids);
+uint32_t ReadBagItem(uint32_t bagSlot);
+uint32_t ReadItemBag(uint32_t itemId);
+// The flag preference that keeps whether a bag's items are shown in the vendor lists.
+bool ReadBagShown(uint32_t bagSlot);
+void WriteBagShown(uint32_t bagSlot, bool shown);
+
 void SendDialogChoice(uint32_t id);
 // A quote request of a trader's service: the given and wanted items, at most 16 of each.
 void SendQuoteRequest(uint32_t service, uint32_t priceList, uint32_t giveCount, const uint32_t* give,
                       uint32_t wantCount, const uint32_t* want);
 void SendQuoteCancel(uint32_t service);
-// A trade with an NPC: gold and whole items given, gold and items received.
+// A trade with an NPC: gold and items given, gold and items received; the quantities (null:
+// whole stacks given, one of each received) go beside the ids.
 void SendTransaction(uint32_t service, uint32_t giveGold, uint32_t giveCount, const uint32_t* give, uint32_t recvGold,
-                     uint32_t recvCount, const uint32_t* recv);
+                     uint32_t recvCount, const uint32_t* recv, const uint32_t* giveQuantities = nullptr,
+                     const uint32_t* recvQuantities = nullptr);
 // The sound of a finished purchase.
 void PlayDoneSound();
 
-// The player's own guild (0: none), a guild's name (null when unknown) and the carried gold.
+// The player's own guild (0: none) and a guild's name (null when unknown).
 uint32_t ReadOwnGuildId();
 const char16_t* ReadGuildName(uint32_t guildId);
-uint32_t ReadGold();
 // A guild's founding for its fee: name and tag go out cut to 32 and 6 characters.
 void SendRegisterGuild(uint32_t fee, const char16_t* name, const char16_t* tag);
 // A guild service bought for its price.
 void SendBuyGuildService(uint32_t service, uint32_t cost);
-// The money text of an amount of gold (scratch: copy it before the next call).
-const char16_t* FormatGold(uint32_t gold);
 // A line of the program's own coded text in the chat log's vendor channel.
 void ShowChatLine(const char16_t* codedText);
 
-// A character stat, the faction the player's points lean to (0, 1, or 4 for both), the local
+// The faction the player's points lean to (0, 1, or 4 for both), the local
 // player's name as typed, at most VN_PLAYER_NAME_CHARS with the terminator (empty when unknown) and the own alliance: its faction (4: none), its faction
 // points and its leading guild's name (null when unknown).
 constexpr uint32_t VN_PLAYER_NAME_CHARS = 20;
-uint32_t ReadStat(uint32_t stat);
 uint32_t ReadFactionLeaning();
 const char16_t* ReadPlayerName();
 void ReadAllianceFaction(uint32_t* faction, uint32_t* points);

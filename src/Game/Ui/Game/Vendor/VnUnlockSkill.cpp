@@ -226,6 +226,8 @@ private:
 
 void VnSetSkillListProc(FrameProc proc) { s_skillListProc = proc; }
 
+FrameProc VnGetSkillListProc() { return s_skillListProc; }
+
 uint32_t VnUnlockSkillShown(uint32_t skillId) {
     const ConstSkill* row = ConstSkillGet(skillId);
     return row->linkedSkill < SKILLS && !(row->flags & SKILLFLAG_LINKED) ? row->linkedSkill : skillId;

@@ -14,6 +14,7 @@ void VnUnlockSkillProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 // The skill list's class lives above the vendor windows: the program hands it in at its
 // start. Without one the page's list stays an empty frame.
 void VnSetSkillListProc(FrameProc proc);
+FrameProc VnGetSkillListProc();
 
 enum : uint32_t {
     VN_UNLOCK_CHILD_UNLOCK = 1,

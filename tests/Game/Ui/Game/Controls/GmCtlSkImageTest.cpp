@@ -348,3 +348,41 @@ TEST(GmCtlSkImage, ServerRechargePairsEndOrLastAsTheySay) {
         EXPECT_EQ(img.Child(GM_CTL_SK_IMAGE_CHILD_RECHARGE) != 0, c.after1000s);
     }
 }
+
+// The capture flash brightens over its first tenth, holds, and dims over its last tenth; its
+// layers shrink and turn at their own rates; it takes itself away after 3 s.
+TEST(GmCtlSkImage, TheCaptureFlashRunsThreeSecondsAndGoes) {
+    const struct {
+        float t, brightness;
+        float scale[CAPTURE_LAYERS], angle[CAPTURE_LAYERS];
+    } cases[] = {
+        {0.0f, 0.0f, {1.0f, 1.0f, 1.5f}, {0.0f, 0.0f, 0.0f}},
+        {0.05f, 0.5f, {0.9875f, 0.9875f, 1.4625f}, {0.15708f, -0.094248f, 0.07854f}},
+        {0.5f, 1.0f, {0.875f, 0.875f, 1.125f}, {1.570796f, -0.942478f, 0.785398f}},
+        {0.95f, 0.5f, {0.7625f, 0.7625f, 0.7875f}, {2.984513f, -1.790708f, 1.492257f}},
+        {1.0f, 0.0f, {0.75f, 0.75f, 0.75f}, {3.141593f, -1.884956f, 1.570796f}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(GmCtlSkCaptureBrightness(c.t), c.brightness, 1e-4f) << c.t;
+        for (uint32_t i = 0; i < CAPTURE_LAYERS; ++i) {
+            const CaptureLayer layer = GmCtlSkCaptureLayer(i, c.t);
+            EXPECT_NEAR(layer.scale, c.scale[i], 1e-4f) << c.t << " layer " << i;
+            EXPECT_NEAR(layer.angle, c.angle[i], 1e-4f) << c.t << " layer " << i;
+        }
+    }
+
+    Image img;
+    img.Send(GM_CTL_SK_IMAGE_MSG_SET_SKILL, SKILL);
+    img.Send(GM_CTL_SK_IMAGE_MSG_SHOW_CAPTURE, uintptr_t{0});
+    ASSERT_TRUE(img.Child(GM_CTL_SK_IMAGE_CHILD_CAPTURE));
+    for (int i = 0; i < 29; ++i) {
+        float dt = 0.1f;
+        IFrame::FrameBroadcast(FRAME_MSG_PREPARE, &dt, nullptr);
+    }
+    EXPECT_TRUE(img.Child(GM_CTL_SK_IMAGE_CHILD_CAPTURE));
+    for (int i = 0; i < 2; ++i) {
+        float dt = 0.1f;
+        IFrame::FrameBroadcast(FRAME_MSG_PREPARE, &dt, nullptr);
+    }
+    EXPECT_FALSE(img.Child(GM_CTL_SK_IMAGE_CHILD_CAPTURE));
+}

@@ -11,6 +11,7 @@
 #include "Engine/Controls/CtlPage.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Game/Char/Cli/CharCliNotice.h"
 #include "Game/Ui/Game/Vendor/VnPrice.h"
 #include "Game/Ui/Game/Vendor/VnQuantity.h"
 #include "Game/Ui/Game/Vendor/VnTransaction.h"
@@ -172,7 +173,7 @@ TEST(VnFrame, TabsByOfferAndExit) {
     const uint32_t vendor = FrameCreate(k.parent, 0x159, 74, VnFrameProc, nullptr, u"Vendor");
     const uint32_t pages = FrameGetChild(vendor, VN_FRAME_CHILD_PAGES);
     for (uint32_t kind : {1u, 11u, 7u, 17u, 0xFFFFFFFFu, 1u}) {
-        VnServiceRecord record = {kind, 5, 0, 0};
+        CharCliNoteCombat record = {kind, 5, 0, 0, {}, nullptr, nullptr, 0};  // as the character client posts it
         FrameSendMsg(vendor, VN_FRAME_MSG_ADD, &record, nullptr);
     }
     for (int32_t code = 0; code < 3; ++code) EXPECT_NE(CtlPageGetPageFrame(pages, code), 0u) << code;
