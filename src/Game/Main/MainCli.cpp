@@ -46,11 +46,14 @@
 #include "Game/Ui/Game/GmGold.h"
 #include "Game/Ui/Game/GmTipItem.h"
 #include "Game/Ui/Game/GmView.h"
+#include "Game/Ui/Game/GmViewWorldMap.h"
 #include "Game/Ui/Game/Inventory/Inv.h"
 #include "Game/Ui/Game/Inventory/InvAccount.h"
 #include "Game/Ui/Game/Inventory/InvAux.h"
 #include "Game/Ui/Game/Inventory/InvEquipSet.h"
 #include "Game/Ui/Game/Inventory/InvSalvage.h"
+#include "Game/Ui/Game/Map/GmMapWindow.h"
+#include "Game/Ui/Game/Map/GmMapWorld.h"
 #include "Game/Ui/Game/Templates/TemplatesCode.h"
 #include "Game/Ui/Game/Templates/TemplatesLoad.h"
 #include "Game/Ui/Game/Templates/TemplatesManage.h"
@@ -325,6 +328,8 @@ void MainCliGameStart() {
                                    TemplatesManageProc, TemplatesSaveProc, TemplatesSaveProc};
     for (uint32_t index = 0; index < sizeof(templates) / sizeof(templates[0]); ++index)
         GmViewDialogSetProc(GM_VIEW_DLG_TEMPLATES_FIRST + index, templates[index]);
+    GmViewDialogSetProc(GM_VIEW_DLG_MAP_WINDOW, GmMapWindowProc);
+    GmViewSetWorldMapProc(GmMapWorldProc);
     UiCreateRoot();
     if (ParamGetFlag(PARAM_FLAG_LODFULL)) {
         ModelForceFullDetail(1);

@@ -149,9 +149,13 @@ void UiGameOnCreateReady(uint32_t frame) {
     if (!(UiGameGetFlags() & UI_GAME_FLAG_CONNECTING)) return;
     uint32_t pregame = FrameGetChild(frame, UI_GAME_CHILD_PREGAME);
     uint32_t state = UiGetState();
-    if (!pregame || FrameGetChild(frame, UI_GAME_CHILD_CHAR_CREATE) || state != UI_STATE_PREGAME_CHAR_CREATE_PREPARE) {
+    // Never over the store either: the two read the store bus's codes with different meanings.
+    uint32_t busy = 0;
+    if (FrameGetChild(frame, UI_GAME_CHILD_CHAR_CREATE)) busy = UI_GAME_CHILD_CHAR_CREATE;
+    else if (FrameGetChild(frame, UI_GAME_CHILD_STORE)) busy = UI_GAME_CHILD_STORE;
+    if (!pregame || busy || state != UI_STATE_PREGAME_CHAR_CREATE_PREPARE) {
         LogMsgA(LOG_ERROR, "UiGame: character creation may start, but the state is %u%s; ignored", state,
-                FrameGetChild(frame, UI_GAME_CHILD_CHAR_CREATE) ? " with creation up" : "");
+                busy == UI_GAME_CHILD_CHAR_CREATE ? " with creation up" : busy ? " with the store up" : "");
         return;
     }
     DownloadClearRequests();

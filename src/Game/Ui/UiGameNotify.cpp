@@ -37,6 +37,7 @@ constexpr uint32_t UI_STYLE_ACCOUNT_CREATE_PLAIN = 0x8000;
 constexpr uint32_t UI_STYLE_ACCOUNT_EDIT_OFFERED = 0x2000;
 constexpr uint32_t UI_STYLE_ACCOUNT_FORCED = 0x4000;
 constexpr uint32_t UI_STYLE_RECONNECT = 0x20;
+constexpr uint32_t UI_STYLE_STORE = FRAME_STYLE_RENDER_3D;  // it draws its backdrop scene
 constexpr uint32_t UI_FRIEND_STATUS_PLAYING = 1;
 constexpr uint32_t UI_FRIEND_STATUS_NEW = 4;
 // The connecting notice's reports: its wait ended (3), its button was pressed (8).
@@ -84,6 +85,23 @@ void OpenAccountEdit(uint32_t game, uint32_t style) {
     FrameCreate(game, style, UI_GAME_CHILD_ACCOUNT_EDIT, AcctEditProc, nullptr, nullptr);
 }
 
+// The store covers the pre-game, which stops drawing its scene meanwhile. It never opens
+// over character creation: the two read the store bus's codes with different meanings.
+void OpenStore(uint32_t game, const StoreOpenRecord* open) {
+    if (Child(game, UI_GAME_CHILD_STORE) || Child(game, UI_GAME_CHILD_CHAR_CREATE)) {
+        LogMsgA(LOG_ERROR, "UiGame: the store was asked for with %s up; ignored",
+                Child(game, UI_GAME_CHILD_STORE) ? "the store" : "character creation");
+        return;
+    }
+    StoreOpenRecord record = {};
+    if (open) record = *open;
+    if (uint32_t pregame = Child(game, UI_GAME_CHILD_PREGAME)) {
+        FrameSetState1000(pregame, false);
+        FrameSendMsg(pregame, UI_PREGAME_MSG_SHOW, (void*)0, nullptr);
+    }
+    FrameCreate(game, UI_STYLE_STORE, UI_GAME_CHILD_STORE, StoreFrameProc, &record, nullptr);
+}
+
 // The pre-game's requests (child 5).
 void OnPregame(uint32_t game, uint32_t id, void* p1) {
     switch (id) {
@@ -97,10 +115,7 @@ void OnPregame(uint32_t game, uint32_t id, void* p1) {
         case UI_PREGAME_NOTIFY_ACCOUNT_EDIT: OpenAccountEdit(game, 0); return;
         case UI_PREGAME_NOTIFY_ACCOUNT_NEW_PLAIN: OpenAccountCreate(game, UI_STYLE_ACCOUNT_CREATE_PLAIN, nullptr); return;
         case UI_PREGAME_NOTIFY_ACCOUNT_EDIT_OFFERED: OpenAccountEdit(game, UI_STYLE_ACCOUNT_EDIT_OFFERED); return;
-        case UI_PREGAME_NOTIFY_STORE:
-            // The in-game store is not part of this client yet: the pre-game stays up.
-            LogMsgA(LOG_ERROR, "UiGame: the store was asked for; it is not available");
-            return;
+        case UI_PREGAME_NOTIFY_STORE: OpenStore(game, (const StoreOpenRecord*)p1); return;
         case UI_PREGAME_NOTIFY_CHARACTERS:
             if (p1) UiGameOnCharacters(game, *(const NetLoginRecord*)p1);
             else LogMsgA(LOG_ERROR, "UiGame: a character list without its account record; ignored");

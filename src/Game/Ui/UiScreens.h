@@ -26,9 +26,10 @@ constexpr uint32_t UI_PREGAME_MSG_GET_STATE = 93;   // p2 -> u32 state
 constexpr uint32_t UI_PREGAME_MSG_AUTO_LOGIN = 94;  // p1 -> UiPregameLogin
 // Its notifications to the game root: account creation with the login screen's record (7),
 // account edit (8), account creation without a record (9), account edit offered (10), the
-// store (11), the account's character list arrived (12, p1 -> NetLoginRecord), play the
-// character of the list entry p1 (13, NetCharacterEntry), the login name (14, p1 -> text),
-// and connect for a new character (15, p1 = the play-style card).
+// store (11, p1 -> StoreOpenRecord or null), the account's character list arrived (12,
+// p1 -> NetLoginRecord), play the character of the list entry p1 (13, NetCharacterEntry),
+// the login name (14, p1 -> text), and connect for a new character (15, p1 = the
+// play-style card).
 constexpr uint32_t UI_PREGAME_NOTIFY_ACCOUNT_NEW = 7;
 constexpr uint32_t UI_PREGAME_NOTIFY_ACCOUNT_EDIT = 8;
 constexpr uint32_t UI_PREGAME_NOTIFY_ACCOUNT_NEW_PLAIN = 9;
@@ -131,6 +132,15 @@ struct UiCharCreateParam {
     uint32_t keepCharacter;  // the connection keeps the character (the game root's flag bit 1)
     uint32_t pregame;        // the pre-game frame
 };
+// The in-game store (child 4, Store/Store.h), opened by the pre-game's notification 11 with
+// this record as its create parameter; it notifies 7 when it closes. The store and character
+// creation share the store bus's message range, so the game root never shows both.
+struct StoreOpenRecord {
+    uint32_t reserved;
+    uint32_t promotionFlags;  // to the cart (CartSetPromotionFlags)
+    uint32_t showPromotion;   // 1: the promotion page once the catalogue is in
+};
+void StoreFrameProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 // The pre-game frame's messages from the game root: 85 creation went back to wait for the
 // map, 86 creation starts.
 constexpr uint32_t UI_PREGAME_MSG_CREATE_WAITS = 85;

@@ -215,6 +215,28 @@ TEST(UiGameNotify, AccountScreensOpenFromThePregame) {
     }
 }
 
+// The pre-game's store request opens the store over the hidden pre-game, with the request's
+// record, but never over character creation (the two read the store bus's codes differently)
+// nor twice.
+TEST(UiGameNotify, TheStoreOpensOverThePregameAndNeverBesideCreation) {
+    GameRoot g;
+    CLogCapture log;
+    ASSERT_TRUE(g.Child(UI_GAME_CHILD_PREGAME));
+    g.Report(UI_GAME_CHILD_CHAR_CREATE, 20);  // a stand-in for creation, up
+    StoreOpenRecord open = {0, 0x20, 1};
+    g.Report(UI_GAME_CHILD_PREGAME, UI_PREGAME_NOTIFY_STORE, &open);
+    EXPECT_FALSE(g.Child(UI_GAME_CHILD_STORE));
+    EXPECT_TRUE(log.Contains("with character creation up; ignored"));
+    FrameDestroy(g.Child(UI_GAME_CHILD_CHAR_CREATE));
+    g.Report(UI_GAME_CHILD_PREGAME, UI_PREGAME_NOTIFY_STORE, &open);
+    const uint32_t store = g.Child(UI_GAME_CHILD_STORE);
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(FrameTestStyles(store, FRAME_STYLE_RENDER_3D));
+    g.Report(UI_GAME_CHILD_PREGAME, UI_PREGAME_NOTIFY_STORE, &open);
+    EXPECT_EQ(g.Child(UI_GAME_CHILD_STORE), store);
+    EXPECT_TRUE(log.Contains("with the store up; ignored"));
+}
+
 // Leaving the game and the mission client's order both end its game-server connection.
 TEST(UiGameNotify, GameConnectionEndsOnOrder) {
     GameRoot g;

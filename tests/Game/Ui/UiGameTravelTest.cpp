@@ -288,4 +288,11 @@ TEST(UiGameTravel, CreationStartsOnlyWhenPrepared) {
     FrameBroadcastMsg(UI_MSG_CREATE_READY, nullptr, nullptr);
     EXPECT_EQ(FrameGetChild(r.game, UI_GAME_CHILD_CHAR_CREATE), create);
     EXPECT_TRUE(log.Contains("with creation up; ignored"));
+
+    // Nor over the store: the two read the store bus's codes with different meanings.
+    FrameDestroy(create);
+    FrameCreate(r.game, 0, UI_GAME_CHILD_STORE, CFrameHarness::Proc(4), nullptr, nullptr);
+    FrameBroadcastMsg(UI_MSG_CREATE_READY, nullptr, nullptr);
+    EXPECT_FALSE(FrameGetChild(r.game, UI_GAME_CHILD_CHAR_CREATE));
+    EXPECT_TRUE(log.Contains("with the store up; ignored"));
 }

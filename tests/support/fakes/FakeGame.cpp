@@ -15,11 +15,14 @@
 #include "Game/Ui/Game/GmGold.h"
 #include "Game/Ui/Game/GmTipItem.h"
 #include "Game/Ui/Game/GmView.h"
+#include "Game/Ui/Game/GmViewWorldMap.h"
 #include "Game/Ui/Game/Inventory/Inv.h"
 #include "Game/Ui/Game/Inventory/InvAccount.h"
 #include "Game/Ui/Game/Inventory/InvAux.h"
 #include "Game/Ui/Game/Inventory/InvEquipSet.h"
 #include "Game/Ui/Game/Inventory/InvSalvage.h"
+#include "Game/Ui/Game/Map/GmMapWindow.h"
+#include "Game/Ui/Game/Map/GmMapWorld.h"
 #include "Game/Ui/Game/Vendor/VnItem.h"
 #include "Game/Ui/Game/Vendor/VnUnlockSkill.h"
 #include "Game/Ui/Ui.h"
@@ -118,6 +121,9 @@ void InvAggregateProc(const FrameMsgHdr*, void*, void*) {}
 void InvEquipSetProc(const FrameMsgHdr*, void*, void*) {}
 void InvUpgradeProc(const FrameMsgHdr*, void*, void*) {}
 void InvSalvageProc(const FrameMsgHdr*, void*, void*) {}
+void GmMapWindowProc(const FrameMsgHdr*, void*, void*) {}
+void GmMapWorldProc(const FrameMsgHdr*, void*, void*) {}
+void GmViewSetWorldMapProc(FrameProc) {}
 void UiStop() { CallLogAdd("UiStop"); }
 void UiPrefGetValueTable(uint32_t, const PrMapping** table, uint32_t* rows) {
     *table = nullptr;

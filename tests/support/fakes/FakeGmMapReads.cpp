@@ -73,4 +73,15 @@ const uint16_t* ReadTrailGrid(uint32_t* columns, uint32_t* rows) {
     return g_fakeGmMap.trail.empty() ? nullptr : g_fakeGmMap.trail.data();
 }
 
+void ReadWorldBounds(uint32_t, uint32_t out[4]) {
+    for (int i = 0; i < 4; ++i) out[i] = g_fakeGmMap.worldBounds[i];
+}
+float ReadMapZoom() { return g_fakeGmMap.zoom; }
+void WriteMapZoom(float zoom) { g_fakeGmMap.zoom = zoom; }
+bool ReadFocusWorld(MathVec2* out) {
+    if (g_fakeGmMap.focusSet) *out = g_fakeGmMap.focus;
+    return g_fakeGmMap.focusSet;
+}
+void ReadFrameRect(uint32_t, MathRect* out) { *out = g_fakeGmMap.frameRect; }
+
 }  // namespace IGmMap

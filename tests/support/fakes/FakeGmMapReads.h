@@ -41,6 +41,11 @@ struct FakeGmMapKnobs {
     std::map<uint32_t, std::pair<int32_t, uint32_t>> preferred;
     std::vector<uint16_t> trail;  // ReadTrailGrid, trailColumns a row
     uint32_t trailColumns = 0;
+    uint32_t worldBounds[4] = {0, 0, 2048, 4096};  // every world's area
+    float zoom = 1.0f;                             // the game view context's map zoom
+    bool focusSet = false;                         // ReadFocusWorld answers focus
+    MathVec2 focus = {0, 0};
+    MathRect frameRect = {0, 0, 0, 0};  // every frame's laid-out rectangle
 };
 extern FakeGmMapKnobs g_fakeGmMap;
 void FakeGmMapReset();

@@ -112,6 +112,10 @@ bool CharCliFindAgentInfo(uint32_t agent, CharCliPetInfo* out) {
 
 // The own party is party 1.
 uint32_t PartyCliGetOwnPartyId() { return g_fakeGmKeys.inParty ? 1 : 0; }
+// The hero rows in the order of the party's hero members (PartyCliGetHeroCount counts those).
+const PartyCliHero* PartyCliGetHero(uint32_t, uint32_t index) {
+    return index < g_fakeGmKeys.heroes.size() ? &g_fakeGmKeys.heroes[index] : nullptr;
+}
 bool PartyCliIsLeader() { return g_fakeGmKeys.leader; }
 namespace {
 uint32_t CountMembers(bool (*kind)(const PartyCliMember&)) {

@@ -29,6 +29,7 @@ struct FakeGmKeysKnobs {
     // keeps them.
     std::vector<PartyCliMember> party;
     std::set<uint32_t> heroMembers, henchmen;
+    std::vector<PartyCliHero> heroes;              // PartyCliGetHero: the rows of heroMembers, in order
     bool inParty = true;                           // PartyCliGetOwnPartyId: 1, or 0 when false
     bool leader = false;                           // PartyCliIsLeader
     std::map<uint32_t, uint32_t> agentPlayers;     // AvCharGetPlayerId: agent -> player

@@ -81,6 +81,15 @@ void GmPerfProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, 
 void GmLabelShowMap(uint32_t) {}
 // Every agent is the unknown one.
 const char16_t* CharCliAgentGetName(uint32_t) { return TextCode(3); }
+uint32_t CharCliAgentGetAppearance(uint32_t agent) {
+    auto found = g_fakeGmView.appearances.find(agent);
+    return found == g_fakeGmView.appearances.end() ? 0 : found->second;
+}
+// No agent has a view here, so none has a figure to copy.
+void AvCharCopyModel(uint32_t, HModel* model, HComposite* composite) {
+    *model = nullptr;
+    *composite = nullptr;
+}
 // Labels and the flash overlay only record what the view asked of them.
 uint32_t GmLabelShow(uint32_t, uint32_t childCode, const GmLabelRequest* request) {
     std::string title;

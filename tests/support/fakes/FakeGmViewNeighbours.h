@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 
 struct PartyCliSearchParty;
 struct CharCliHeroData;
@@ -34,6 +35,7 @@ struct FakeGmViewKnobs {
     bool steamDeck = false;     // GcPlatformIsSteamDeck
     const PartyCliSearchParty* search = nullptr;  // PartyCliSearchGet's answer for its id
     uint32_t playerAgent = 0;                     // CharCliPlayerGetAgentId
+    std::map<uint32_t, uint32_t> appearances;     // CharCliAgentGetAppearance: agent -> word (else 0)
     uint32_t target = 0;                          // AvSelectGetTarget
     const CharCliHeroData* hero = nullptr;        // CharCliHeroGet's answer for its hero id
     uint32_t auxiliaryItems = 0;                  // ItemCliGetBagSlotValue(6)

@@ -120,6 +120,28 @@ void ModelGetActionPoints(HModel model, uint32_t, Array<MathVec3>* positions, Ar
 
 // The level-of-detail viewpoint: the fake keeps one level.
 void ModelViewSet(float, float, float, float, float, float) {}
+void ModelViewPush() {}
+void ModelViewPop() {}
+
+bool ModelIsPosed(HModel model) {
+    FakeModelGet(model);
+    return g_fakeModel.ready;
+}
+
+// The skeleton file's default cylinder: radius 36, from 72 down to 0.
+void ModelGetCylinder(HModel model, uint32_t, float* radius, float* top, float* bottom) {
+    FakeModelGet(model);
+    *radius = 36.0f;
+    *top = 72.0f;
+    *bottom = 0.0f;
+}
+
+void ModelSetScale(HModel model, float scale) {
+    FakeModelGet(model);
+    char text[32];
+    snprintf(text, sizeof(text), "scale %g\n", scale);
+    s_log += text;
+}
 
 uint32_t ModelGetLinkPoint(HModel model) {
     FakeModelGet(model);

@@ -116,6 +116,24 @@ void CpsClearItems(HComposite composite) {
     FakeCompositeGet(composite);
     CallLogAdd("CpsClearItems");
 }
+void CpsSetComponentMask(HComposite composite, uint32_t showBase, uint32_t, uint32_t, uint32_t) {
+    FakeCompositeGet(composite);
+    CallLogAdd("CpsSetPartMask(" + std::to_string(~showBase) + ")");
+}
+void CpsSetTabard(HComposite composite, const CpsTabard*, uint32_t teamColor) {
+    FakeCompositeGet(composite);
+    CallLogAdd("CpsSetColors(" + std::to_string(teamColor) + ")");
+}
+void CpsSetTeamColor(HComposite composite, uint32_t teamColor) {
+    FakeCompositeGet(composite);
+    CallLogAdd("CpsSetTeamColor(" + std::to_string(teamColor) + ")");
+}
+void CpsClearTeamColor(HComposite composite) { FakeCompositeGet(composite); }
+HModel CpsGetModel(HComposite composite) {
+    FakeCompositeGet(composite);
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    return ModelCreateFromFile(u"player", origin, 0, nullptr);
+}
 void CpsSetLocalPlayer(HComposite composite) {
     CallLogAdd(composite ? "CpsSetLocalPlayer(1)" : "CpsSetLocalPlayer(0)");
 }

@@ -5,8 +5,8 @@
 // interface's 2-D sounds are FakeUiNeighbours' "Sound(file id,flags)"), the message layer's
 // byte rates (0), the chat window's reads of the chat clients (no saved texts, history or
 // partners, no filtered channel, an empty log ring; a dump logged as "ChatDump"), and the UI start's window part (logged as "Minimize"; the window move and
-// the interface size do nothing). Character creation (the game root's child 3) is a plain
-// frame here: its own tests run the real one against the fake game server.
+// the interface size do nothing). Character creation (the game root's child 3) and the store
+// (child 4) are plain frames here: their own tests run the real ones.
 #include <cstdint>
 #include <string>
 
@@ -26,6 +26,7 @@
 #include "support/FrameHarnessText.h"
 
 void CharCreateProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
+void StoreFrameProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
 
 void ChatStart() { CallLogAdd("ChatStart"); }
 void ChatClear() { CallLogAdd("ChatClear"); }

@@ -1,6 +1,7 @@
 // The vendor pages' reads as knobs and their requests as calls (FakeVnReads.h).
 #include "support/fakes/FakeVnReads.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Engine/Text/Text.h"
@@ -164,5 +165,61 @@ void SendTransaction(uint32_t service, uint32_t giveGold, uint32_t giveCount, co
 }
 
 void PlayDoneSound() { CallLogAdd("DoneSound"); }
+
+uint32_t ReadOwnGuildId() { return g_fakeVn.guildId; }
+
+const char16_t* ReadGuildName(uint32_t guildId) {
+    auto it = g_fakeVn.guildNames.find(guildId);
+    return it == g_fakeVn.guildNames.end() ? nullptr : it->second.c_str();
+}
+
+void SendRegisterGuild(uint32_t fee, const char16_t* name, const char16_t* tag) {
+    CallLogAdd("RegisterGuild(" + std::to_string(fee) + "," + CallLogUtf8(name) + "," + CallLogUtf8(tag) + ")");
+}
+
+void SendBuyGuildService(uint32_t service, uint32_t cost) {
+    CallLogAdd("BuyGuildService(" + std::to_string(service) + "," + std::to_string(cost) + ")");
+}
+
+void ShowChatLine(const char16_t* codedText) {
+    g_fakeVn.chatLines.emplace_back(codedText);
+    CallLogAdd("ChatLine");
+}
+
+uint32_t ReadFactionLeaning() {
+    const uint32_t first = ReadStat(1), second = ReadStat(3);
+    return first > second ? 0 : second > first ? 1 : 4;
+}
+
+const char16_t* ReadPlayerName() { return g_fakeVn.playerName.c_str(); }
+
+void ReadAllianceFaction(uint32_t* faction, uint32_t* points) {
+    *faction = g_fakeVn.allianceFaction;
+    *points = g_fakeVn.alliancePoints;
+}
+
+const char16_t* ReadAllianceLeaderName() {
+    return g_fakeVn.allianceLeader.empty() ? nullptr : g_fakeVn.allianceLeader.c_str();
+}
+
+void SendDonateFaction(uint32_t faction, uint32_t amount) {
+    CallLogAdd("DonateFaction(" + std::to_string(faction) + "," + std::to_string(amount) + ")");
+}
+
+const char16_t* ReadAccountName() { return g_fakeVn.accountName.empty() ? nullptr : g_fakeVn.accountName.c_str(); }
+
+bool ReadCharacterAt(uint32_t index, uint32_t* status, char16_t name[VN_PLAYER_NAME_CHARS]) {
+    if (index >= g_fakeVn.characters.size()) return false;
+    *status = g_fakeVn.characters[index].first;
+    const std::u16string& text = g_fakeVn.characters[index].second;
+    const size_t n = std::min<size_t>(text.size(), VN_PLAYER_NAME_CHARS - 1);
+    text.copy(name, n);
+    name[n] = 0;
+    return true;
+}
+
+uint32_t ReadOwnCapeFlags() { return g_fakeVn.capeFlags; }
+
+void SendSetAccountName(const char16_t* name) { CallLogAdd("SetAccountName(" + CallLogUtf8(name) + ")"); }
 
 }  // namespace IVnReads

@@ -2,11 +2,15 @@
 // (FakeVnReads.cpp, linked in place of the vendor module's VnReads.cpp), and a record of the
 // requests they send: "DialogChoice(id)", "QuoteRequest(service,priceList,give:[..],want:[..])",
 // "QuoteCancel(service)", "Transaction(service,gold:g,give:[..],gold:g,recv:[..])" (an id with
-// a quantity as "IDxQ"), "DoneSound" in the call log. Item names are text 5000 + id.
+// a quantity as "IDxQ"), "DoneSound", "RegisterGuild(fee,name,tag)", "BuyGuildService(service,cost)",
+// "ChatLine", "DonateFaction(faction,amount)", "SetAccountName(name)" in the call log (the line's
+// coded text kept in chatLines). Item names are text 5000 + id.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 struct FakeVnItem {
@@ -40,6 +44,15 @@ struct FakeVnKnobs {
     uint32_t bagItems[5] = {};      // the bag in each slot
     bool bagShown[5] = {};          // the flag preferences
     uint32_t lastNameFlags = 0;     // the flags of the last name read
+    uint32_t guildId = 0;           // the player's own guild
+    std::map<uint32_t, std::u16string> guildNames;
+    std::vector<std::u16string> chatLines;
+    std::u16string playerName;
+    uint32_t allianceFaction = 4, alliancePoints = 0;  // 4: no alliance
+    std::u16string allianceLeader;                     // empty: unknown
+    std::u16string accountName;                        // empty: none
+    std::vector<std::pair<uint32_t, std::u16string>> characters;  // status, name
+    uint32_t capeFlags = 0;
 };
 extern FakeVnKnobs g_fakeVn;
 void FakeVnReset();

@@ -49,6 +49,10 @@ const CharCliVital* CharCliVitalGet(uint32_t agent);
 // --- Stats -------------------------------------------------------------------------------------
 
 uint32_t CharCliStatGet(uint32_t stat);  // committed value; "stat < arrsize(context->stat)"
+// Which faction the player's points lean to: 0 when stat 1 is greater than stat 3, 1 when
+// stat 3 is, CHAR_FACTION_LEANING_BOTH when they are equal.
+constexpr uint32_t CHAR_FACTION_LEANING_BOTH = 4;
+uint32_t CharCliGetFactionLeaning();
 uint32_t CharCliGetFactionMax1();
 uint32_t CharCliGetFactionMax3();
 uint32_t CharCliGetFactionMax11();

@@ -90,6 +90,11 @@ uint32_t CharCliStatGet(uint32_t stat) {
     return context->stat[stat].committed;
 }
 
+uint32_t CharCliGetFactionLeaning() {
+    const uint32_t first = CharCliStatGet(1), second = CharCliStatGet(3);
+    return first > second ? 0 : second > first ? 1 : CHAR_FACTION_LEANING_BOTH;
+}
+
 uint32_t CharCliGetFactionMax1() { return CharCliGetContext()->factionMax[CHAR_FACTION_MAX_STAT1]; }
 uint32_t CharCliGetFactionMax3() { return CharCliGetContext()->factionMax[CHAR_FACTION_MAX_STAT3]; }
 uint32_t CharCliGetFactionMax11() { return CharCliGetContext()->factionMax[CHAR_FACTION_MAX_STAT11]; }

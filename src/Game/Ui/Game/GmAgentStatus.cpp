@@ -18,10 +18,10 @@
 #include "Game/Char/Cli/CharCliAction.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Ui/Controls/UiCtlProgress.h"
+#include "Game/Ui/Game/Controls/GmPosseLabel.h"
 #include "Game/Ui/Game/GmAgentStatusDot.h"
 #include "Game/Ui/Game/GmChat.h"
 #include "Game/Ui/Game/GmCoreAction.h"
-#include "Game/Ui/Game/GmPosseLabel.h"
 
 namespace {
 

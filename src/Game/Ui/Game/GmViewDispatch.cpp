@@ -18,6 +18,7 @@
 #include "Game/Ui/Game/GmOverlay.h"
 #include "Game/Ui/Game/GmSkBar.h"
 #include "Game/Ui/Game/GmViewInternal.h"
+#include "Game/Ui/Game/GmViewWorldMap.h"
 
 // What the view does with the client modules' UI notifications: the per-agent frames over the
 // world, the screen flash, labels and the HUD's part in a cinematic. Every code arrives after
@@ -106,7 +107,8 @@ using IGmView::HudChild;
 const IGmView::DispatchFamily* const GM_VIEW_FAMILIES[] = {
     &IGmView::DISPATCH_NOTICES, &IGmView::DISPATCH_ERRORS, &IGmView::DISPATCH_QUERIES, &IGmView::DISPATCH_EFFECTS,
     &IGmView::DISPATCH_PARTY, &IGmView::DISPATCH_SKILLS, &IGmView::DISPATCH_DIALOGS, &IGmView::DISPATCH_NOTIFY,
-    &IGmView::DISPATCH_INTERACT, &IGmView::DISPATCH_PARTY_WINDOW, &IGmView::DISPATCH_START_MENU};
+    &IGmView::DISPATCH_INTERACT, &IGmView::DISPATCH_PARTY_WINDOW, &IGmView::DISPATCH_START_MENU,
+    &IGmView::DISPATCH_WORLD_MAP};
 
 uint32_t Value(const void* p1) { return (uint32_t)(uintptr_t)p1; }
 

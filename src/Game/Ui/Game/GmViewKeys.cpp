@@ -17,6 +17,7 @@
 #include "Game/Ui/Game/GmSkHelpers.h"
 #include "Game/Ui/Game/GmStartMenu.h"
 #include "Game/Ui/Game/GmViewInternal.h"
+#include "Game/Ui/Game/GmViewWorldMap.h"
 #include "Game/Ui/Game/GmWalk.h"
 
 // The view's key commands: what the player's key bindings deliver to the world (frame
@@ -103,7 +104,6 @@ constexpr uint32_t CHILD_COMPASS = 14;
 constexpr uint32_t CHILD_START_MENU_BAR = 121;
 constexpr uint32_t CHILD_MOBILE_MENU = 94;
 constexpr uint32_t CHILD_WEAPON_BAR = 125;
-constexpr uint32_t CHILD_WORLD_MAP = 145;
 constexpr uint32_t MSG_WEAPON_SET = 85;
 constexpr uint32_t MSG_WEAPON_CYCLE = 86;
 constexpr uint32_t MSG_CHAT_OPEN = 89;
@@ -177,19 +177,8 @@ void CancelAction(uint32_t view) {
 
 bool CarriesBundle() { return CharCliAgentGetBundle(CharCliAgentGetControlled()) != 0; }
 
-// The world map over the view: its overlay child goes and the HUD comes back.
-bool HideWorldMap(uint32_t view) {
-    IGmView::State& s = IGmView::Get();
-    const uint32_t overlay = FrameGetChild(view, CHILD_WORLD_MAP);
-    if (!overlay && !(s.flags & GM_VIEW_FLAG_WORLD_MAP_FULL)) return false;
-    if (overlay) FrameDestroy(overlay);
-    if (s.flags & GM_VIEW_FLAG_WORLD_MAP_FULL) {
-        s.flags &= ~GM_VIEW_FLAG_WORLD_MAP_FULL;
-        GmViewShowAllControls(view, GM_VIEW_SHOW_WORLD_MAP, true);
-    }
-    return true;
-}
-
+// The world map over the view: it fades out and the HUD comes back.
+bool HideWorldMap(uint32_t view) { return GmViewWorldMapHide(view); }
 
 void Escape(uint32_t view) {
     if (HideWorldMap(view)) return;
@@ -542,5 +531,5 @@ void GmViewHeroCommandKey(uint32_t view, uint32_t key) {
 }
 
 void GmViewToggleWorldMap(uint32_t view) {
-    if (!HideWorldMap(view)) ToggleDialog(KEY_WORLD_MAP, u"WorldMap");
+    if (!HideWorldMap(view)) GmViewWorldMapShow(view);
 }

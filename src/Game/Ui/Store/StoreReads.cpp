@@ -7,3 +7,5 @@
 #include "Game/Net/Cli/NetGameClient.h"
 
 uint32_t StoreGetRegion() { return ConstStoreGetRegion(NetGameClientGetAccountTerritory(), TextGetLanguage()); }
+
+uint32_t StoreGetTerritory() { return NetGameClientGetTerritory(); }

@@ -51,6 +51,10 @@ TEST_F(CharCliActionTest, EachActionSendsOnlyWhenItsGuardHolds) {
         {"29", [] { CharCliSendMessage29(1); }, 0x29, CONTROLLED},
         {"2cValue", [] { CharCliSendMessage2cValue(1, 2); }, 0x2c, GAME_MAP},
         {"33", [] { CharCliSendMessage33(1); }, 0x33, ALIVE},
+        {"34", [] { CharCliSendMessage34(1, 2, 0, nullptr); }, 0x34, ALIVE},
+        {"35", [] { CharCliSendMessage35(0, 1, 5000); }, 0x35, ALIVE},
+        {"36", [] { CharCliSendMessage36(1, u"Name", u"Tag"); }, 0x36, ALIVE},
+        {"38", [] { const uint32_t tabard[7] = {}; CharCliSendMessage38(1, tabard); }, 0x38, ALIVE},
         {"dialog", [] { CharCliSendDialogChoice(9); }, 0x3b, ALIVE},
         {"3f", [] { CharCliSendMessage3f(1, 2); }, 0x3f, ALIVE},
         {"45", [&] { CharCliSendMessage45(4, bytes); }, 0x45, CONTROLLED},
@@ -109,6 +113,25 @@ TEST_F(CharCliActionTest, ThePreferenceBlockGoesOutAs45WhileACharacterIsControll
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].id, 0x45u);
     EXPECT_EQ(FakeGameDescribe(sent[0].fields), FakeGameDescribe({FakeGameBytes(block)}));
+}
+
+// The guild and account purchases as the server reads them: names cut to what the record holds.
+TEST_F(CharCliActionTest, PurchasesReachTheServerFieldByField) {
+    AddControlled(AGENT, {0, 0, 0, 0});
+    m_conn.Sent();
+    const std::u16string name40(40, u'n');
+    CharCliSendMessage36(100000, name40.c_str(), u"TAGTAGTAG");
+    CharCliSendMessage35(0, 1, 5000);
+    CharCliSendMessage4e(0, u"Account Name");
+    std::vector<FakeGameMessage> sent = m_conn.Sent();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].id, 0x36u);
+    EXPECT_EQ(FakeGameDescribe(sent[0].fields),
+              FakeGameDescribe({100000u, std::u16string(31, u'n').c_str(), u"TAGTA"}));
+    EXPECT_EQ(sent[1].id, 0x35u);
+    EXPECT_EQ(FakeGameDescribe(sent[1].fields), FakeGameDescribe({0u, 1u, 5000u}));
+    EXPECT_EQ(sent[2].id, 0x4eu);
+    EXPECT_EQ(FakeGameDescribe(sent[2].fields), FakeGameDescribe({0u, u"Account Name"}));
 }
 
 TEST_F(CharCliActionTest, AStopIsReportedOnceUntilTheCharacterMovesAUnit) {

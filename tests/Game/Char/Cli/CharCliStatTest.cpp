@@ -45,6 +45,16 @@ TEST_F(CharCliStatTest, AbsoluteValuesAnnounceOnlyChangesOfKnownStats) {
     EXPECT_EQ(CharCliStatGet(2), 8u);
 }
 
+TEST_F(CharCliStatTest, TheFactionLeaningComparesStatsOneAndThree) {
+    const struct {
+        uint32_t first, second, leaning;
+    } cases[] = {{5000, 4999, 0}, {4999, 5000, 1}, {2500, 2500, CHAR_FACTION_LEANING_BOTH}, {0, 0, 4}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Stats({0, c.first, 0, c.second}));
+        EXPECT_EQ(CharCliGetFactionLeaning(), c.leaning) << c.first << "/" << c.second;
+    }
+}
+
 TEST_F(CharCliStatTest, DeltasOfAFramePublishOnceInIndexOrderWithFloatingNumbers) {
     g_fakeCharNeighbours.logWords = 0;  // taking control posts a record of one word
     AddControlled(7, {0, 0, 0, 0});

@@ -265,8 +265,8 @@ TEST(GmDye, TheFigureWearsTheItemInTheMix) {
     EXPECT_EQ(doll.items[HAT_SLOT].itemId, HAT);
     EXPECT_EQ(doll.items[7].slot, 7u);  // the costume body was dressed (bit 0x20)
     EXPECT_EQ(doll.items[8].slot, 0u);  // the costume head was not (no bit 0x80)
-    EXPECT_EQ(doll.pose.viewKind, 11u);
-    EXPECT_EQ(doll.camera.viewKind, 11u);
+    EXPECT_EQ(doll.pose.kind, 11u);
+    EXPECT_EQ(doll.camera.mode, 11u);
     EXPECT_EQ(doll.tint.argb, 0xFF808080u);
     w.DropDye(0, BLUE);
     w.DropDye(1, RED);

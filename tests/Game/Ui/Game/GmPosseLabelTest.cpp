@@ -1,4 +1,4 @@
-#include "Game/Ui/Game/GmPosseLabel.h"
+#include "Game/Ui/Game/Controls/GmPosseLabel.h"
 
 #include <gtest/gtest.h>
 

@@ -107,7 +107,7 @@ TEST(GmViewDialogs, OpenRaiseRemakeAndClose) {
     EXPECT_FALSE(FrameIsShown(GmViewDialogOpen(v.view, GM_VIEW_DLG_INVENTORY, true, nullptr)));
 
     // The interaction dialogs close together.
-    uint32_t vendor[4] = {6, 5, 0, 0};
+    uint32_t vendor[7] = {6, 5, 0, 0, 0, 0, 0};  // the whole offer record: an NPC of faction 0
     FrameBroadcastMsg(0x100000b5, vendor, nullptr);
     ASSERT_NE(v.Dialog(GM_VIEW_DLG_VENDOR_NPC), 0u);
     GmViewCloseInteractionDialogs(v.view);

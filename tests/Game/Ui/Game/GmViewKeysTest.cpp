@@ -14,6 +14,7 @@
 #include "Game/Ui/Game/GmContext.h"
 #include "Game/Ui/Game/GmBundle.h"
 #include "Game/Ui/Game/GmViewInternal.h"
+#include "Game/Ui/Game/GmViewWorldMap.h"
 #include "Game/Ui/UiContext.h"
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
@@ -103,8 +104,8 @@ void Record(uint32_t view) {
 
 }  // namespace
 
-// With the world map over the view every key but the map's own two does nothing; escape and
-// the map key each take it away and give the HUD back.
+// Once the world map has faded in over the view every key but the map's own two does
+// nothing; escape and the map key each take it away and give the HUD back.
 TEST(GmViewKeys, WithTheWorldMapFullOnlyItsKeysAct) {
     for (uint32_t hideKey : {302u, 140u}) {
         SCOPED_TRACE(hideKey);
@@ -112,15 +113,19 @@ TEST(GmViewKeys, WithTheWorldMapFullOnlyItsKeysAct) {
         g_fakeGmKeys.bundle = 5;
         g_fakeGmSk.automatic = 7;
         View v;
-        FrameCreate(v.view, 0, CHILD_WORLD_MAP, FrameDefProc, nullptr, nullptr);
-        IGmView::Get().flags |= GM_VIEW_FLAG_WORLD_MAP_FULL;
-        GmViewShowAllControls(v.view, GM_VIEW_SHOW_WORLD_MAP, false);
+        GmViewSetWorldMapProc(FrameDefProc);
+        GmViewWorldMapShow(v.view);
+        EXPECT_TRUE(FrameGetChild(v.view, CHILD_WORLD_MAP));
+        EXPECT_FALSE(IGmView::Get().flags & GM_VIEW_FLAG_WORLD_MAP_FULL);  // until it has faded in
+        const FrameTimerMsg faded = {1, 0.3f};
+        IGmView::Dispatch(v.view, FRAME_MSG_TIMER, (void*)&faded, nullptr);
+        EXPECT_TRUE(IGmView::Get().flags & GM_VIEW_FLAG_WORLD_MAP_FULL);
         for (uint32_t key : {205u, 175u, 147u, 160u, 227u, 300u, 301u}) v.Press(key);
         EXPECT_EQ(Calls(), "");
         EXPECT_EQ(g_fakeGmSk.manual, 0u);
 
         v.Press(hideKey);
-        EXPECT_FALSE(FrameGetChild(v.view, CHILD_WORLD_MAP));
+        EXPECT_FALSE(GmViewWorldMapShown(v.view));  // it fades out, then goes
         EXPECT_FALSE(IGmView::Get().flags & GM_VIEW_FLAG_WORLD_MAP_FULL);
         EXPECT_EQ(GmViewGetHideReasons(13) & (1u << GM_VIEW_SHOW_WORLD_MAP), 0u);
         EXPECT_EQ(Calls(), "");
@@ -277,9 +282,10 @@ TEST(GmViewKeys, PartyKeysSelectMembersAndOrderHeroes) {
     const PartyCase cases[] = {
         {MISSION_MAP_GAME, 150, 0, false, false, "Select(40)\n", ""},
         // A selected agent the views know becomes the manual target.
-        {MISSION_MAP_GAME, 151, 0, false, false, "AvSelectSetManual(41)\nSelect(41)\n", "SetManual(41)"},  // a hero by its agent
-        {MISSION_MAP_GAME, 152, 0, false, false, "", ""},               // a team agent
-        {MISSION_MAP_GAME, 198, 0, false, false, "", ""},               // past the party
+        {MISSION_MAP_GAME, 151, 0, false, false, "AvSelectSetManual(41)\nSelect(41)\n",
+         "SetManual(41)"},                                 // a hero by its agent
+        {MISSION_MAP_GAME, 152, 0, false, false, "", ""},  // a team agent
+        {MISSION_MAP_GAME, 198, 0, false, false, "", ""},  // past the party
         {MISSION_MAP_GAME, 159, 0, false, false, "Select(40)\n", ""},
         // the player's agent is not in view
         {MISSION_MAP_GAME, 202, 0, false, false, "AvSelectSetManual(41)\nSelect(41)\n", "SetManual(41)"},
@@ -287,7 +293,7 @@ TEST(GmViewKeys, PartyKeysSelectMembersAndOrderHeroes) {
         {MISSION_MAP_GAME, 202, EVENT_MOD_SHIFT, false, false, "AvSelectSetManual(43)\nSelect(43)\n", "SetManual(43)"},
         {MISSION_MAP_GAME, 220, 0, false, false, "HeroPanel(3)\n", ""},
         {MISSION_MAP_GAME, 295, 0, false, false, "HeroPanel(4)\n", ""},  // commander slot 4
-        {MISSION_MAP_GAME, 221, 0, false, false, "", ""},                 // a free commander slot
+        {MISSION_MAP_GAME, 221, 0, false, false, "", ""},                // a free commander slot
         {MISSION_MAP_GAME, 224, 0, false, false, "PetPanel(51)\n", ""},
         {MISSION_MAP_GAME, 223, 0, false, false, "", ""},  // no controlled agent, so no pet of its own
         {MISSION_MAP_GAME, 231, 0, false, false, "", "HeroUse(41,2,7)"},
@@ -345,7 +351,8 @@ TEST(GmViewKeys, ReplyAndSmartTargetKeys) {
         {300, 0, 0, 9, 0, 0, "AvCycleNearest(0x2008)\n"},
     };
     for (const ReplyCase& c : cases) {
-        SCOPED_TRACE(std::to_string(c.key) + " target " + std::to_string(c.target) + " manual " + std::to_string(c.manual));
+        SCOPED_TRACE(std::to_string(c.key) + " target " + std::to_string(c.target) + " manual " +
+                     std::to_string(c.manual));
         Reset(MISSION_MAP_GAME);
         g_fakeGmCamMode.agents.clear();
         g_fakeGmCamMode.agents[41];

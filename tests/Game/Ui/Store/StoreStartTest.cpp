@@ -11,15 +11,19 @@
 #include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameKey.h"
+#include "Engine/Frame/FrameTree.h"
 #include "Game/Net/Cli/NetGameClientTypes.h"
 #include "Game/Ui/Store/StoreData.h"
+#include "Game/Ui/Store/StoreMsg.h"
 #include "Game/Ui/Store/StoreShopCart.h"
+#include "support/CallLog.h"
 #include "support/FrameHarness.h"
 #include "support/FrameHarnessText.h"
+#include "support/FrameHarnessWaitingTexts.h"
 #include "support/fakes/FakeStoreReads.h"
 
-// The shared store pieces: the featured entries of the start strip, the price label, the
-// markup-safe input.
+// The shared store pieces: the featured entries of the start strip and the strip itself, the
+// price label, the markup-safe input.
 
 namespace {
 
@@ -75,6 +79,7 @@ TEST(StoreStart, StripLeavesOutWhatIsNotOffered) {
 
 TEST(StoreStart, PriceLabelShowsAndReplacesItsRecord) {
     CFrameHarness frames;
+    FrameTestWaitingTexts();
     StorePriceRecord first = {{0, 4.99f, 0, 0}, 1, 9.99f};
     uint32_t label = FrameCreate(1, 0, 2, StorePriceLabelProc, &first, nullptr);
     Array<char16_t> coded;
@@ -99,4 +104,31 @@ TEST(StoreStart, SafeInputDropsMarkupCharacters) {
         IFrame::FrameSendRecord(IFrame::FrameFromId(input), FRAME_MSG_CHAR, &msg, nullptr);
     }
     EXPECT_EQ(typed, u"abc");
+}
+
+TEST(StoreStart, TheStripTilesTheFeaturedEntriesAndItsHeaderOpensTheCategory) {
+    CFrameHarness frames;
+    FrameTestWaitingTexts();
+    frames.LogOnly({0xFFFF});  // no message has this id: the fakes' calls alone
+    g_fakeStoreRegion = 1;
+    CShopCart cart;
+    PriceAllBut(&cart, {});
+    CartSetPromotionFlags(&cart, 0x1000);  // a row of three
+    const uint32_t store = FrameCreate(1, 0, 0, CFrameHarness::Proc(0), nullptr, nullptr);
+    std::vector<uint32_t> opened;
+    frames.On(0, STORE_MSG_GET_CART, [&cart](const FrameMsgHdr*, void*, void* p2) { *(CShopCart**)p2 = &cart; });
+    frames.On(0, STORE_MSG_SET_CATEGORY, [&opened](const FrameMsgHdr*, void* p1, void*) {
+        opened.push_back(StoreMsgValue(p1));
+    });
+    FrameSubscribeMsg(store, STORE_MSG_GET_CART);
+    FrameSubscribeMsg(store, STORE_MSG_SET_CATEGORY);
+    const uint32_t strip = FrameCreate(1, 0, 1, StoreStripProc, (void*)STORE_STRIP_TYPE_FEATURED, nullptr);
+    const uint32_t row = FrameGetChild(strip, STORE_STRIP_CHILD_LIST);
+    for (uint32_t entry : {70u, 79u, 98u}) EXPECT_TRUE(FrameGetChild(row, entry)) << entry;
+    EXPECT_FALSE(FrameGetChild(row, 61));
+    CallLogTake();
+    const uint32_t header = FrameGetChild(strip, STORE_STRIP_CHILD_HEADER);
+    FrameNotifyParent(FrameGetChild(header, STORE_STRIP_HEADER_LINK), 8, nullptr, nullptr);
+    EXPECT_EQ(opened, (std::vector<uint32_t>{STORE_STRIP_TYPE_FEATURED}));
+    EXPECT_EQ(CallLogText(CallLogTake()), "Click\n");
 }

@@ -9,6 +9,7 @@
 #include "Game/Ui/Controls/UiCtlBtn.h"
 #include "support/FrameHarness.h"
 #include "support/FrameHarnessText.h"
+#include "support/FrameHarnessWaitingTexts.h"
 
 // The preset buttons: caption, alignment and the art bit at class creation; a plain game-UI
 // button otherwise.
@@ -18,18 +19,6 @@ void EvtRecSecretEntryBegin() {}
 void EvtRecSecretEntryEnd() {}
 
 namespace {
-
-// One string file the texts wait on: nothing loads it, so coded texts stay as set.
-void NoDownload(uint32_t) {}
-void WaitingTexts() {
-    static bool s_done = false;  // the text context outlives the harnesses
-    if (s_done) return;
-    s_done = true;
-    static const char16_t PATH[] = {1, 1, 0};
-    static const char16_t* const PATHS[] = {PATH};
-    TextSetDownloadFunc(NoDownload, 4096);
-    TextSetLanguageFiles(TextGetLanguage(), 1, PATHS);
-}
 
 struct PresetCase {
     FrameProc proc;
@@ -64,7 +53,7 @@ TEST(UiBtnPreset, ClassCreationGivesCaptionAlignmentAndBase) {
 
 TEST(UiBtnPreset, FrameIsAGameButtonWithTheStyleBits) {
     CFrameHarness frames;
-    WaitingTexts();
+    FrameTestWaitingTexts();
     for (const PresetCase& c : PRESETS) {
         SCOPED_TRACE(c.caption);
         uint32_t frame = FrameCreate(1, 0, 2, c.proc, nullptr, nullptr);

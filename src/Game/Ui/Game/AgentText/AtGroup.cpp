@@ -152,6 +152,7 @@ void AtShutdown() {
     DestroyAll(AvoidGroup());
     DestroyAll(EdgeGroup());
     IAt::RisingShutdown();
+    IAt::PartyIconsRelease();
 }
 
 void AtUpdate() {

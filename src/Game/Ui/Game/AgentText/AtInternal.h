@@ -77,5 +77,9 @@ HGrMaterial BackgroundMaterial(uint32_t index);
 // The size the frame-measured kinds place: child 0's desired size when there is one, else
 // the frame's own, plus 3 pixels in each direction.
 MathVec2 MeasuredSize(uint32_t frameId);
+// The party markers' icon list (16 x 16 cells of the party icon art): made for the first
+// numbered marker, so that its art is read only where parties are numbered, and released with
+// the module.
+void PartyIconsRelease();
 
 }  // namespace IAt

@@ -1,8 +1,7 @@
-// The party markers over agents (the game view's children 0x4000000 + agent id), made with an
-// AtPartyParam.
-// Until the window is built this is its least body: a frame with nothing of its own, which
-// passes every message (what the game view tells it among them) to its base class.
-// Interactive thread only.
+// The party marker over another player's character (the game view's children 0x4000000 +
+// agent id), made with an AtPartyParam: the player's name in the party's colour, or for a
+// numbered party the number and the party icon. It anchors 12 units above the head and
+// pushes other texts apart. Interactive thread only.
 #pragma once
 
 #include <cstdint>
@@ -17,4 +16,11 @@ struct AtPartyParam {
     uint32_t player;
     uint32_t number;
     uint32_t colour;
+};
+
+// Children: the number (number 2 or more), the name label (below 2), the icon (2 or more).
+enum : uint32_t {
+    AT_PARTY_CHILD_NUMBER = 4,
+    AT_PARTY_CHILD_NAME = 5,
+    AT_PARTY_CHILD_ICON = 6,
 };

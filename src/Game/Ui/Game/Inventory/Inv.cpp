@@ -111,8 +111,9 @@ void Create(Window& w) {
     Reopen(w);
     FrameGetDesiredSize(&w.barSize, Child(w, INV_CHILD_BAR), &UNBOUNDED);
     ShowAgent(w, 0);
-    uint32_t reply = 0;
-    FrameSendMsg(roster, GM_POSSE_ROSTER_MSG_INIT, nullptr, &reply);
+    uint32_t selected = 0;
+    FrameSendMsg(roster, GM_POSSE_ROSTER_MSG_GET_SELECTED, nullptr, &selected);
+    if (selected) ShowAgent(w, selected);
     for (uint32_t key = 0; key < INV_KEY_BAGS; ++key) FrameRegisterKey(w.frameId, INV_KEY_FIRST_BAG + key, FRAME_KEY_ANY_MODIFIERS);
     for (uint32_t msg : {UI_MSG_BAGS_SWAPPED, UI_MSG_BAG_REMOVED}) FrameSubscribeMsg(w.frameId, msg);
 }

@@ -17,7 +17,7 @@
 #include "Game/Ui/Controls/UiCtlBtn.h"
 #include "Game/Ui/Controls/UiCtlPanel.h"
 #include "Game/Ui/Controls/UiTip.h"
-#include "Game/Ui/Game/GmDoll.h"
+#include "Game/Ui/Game/GmAgentDoll.h"
 #include "Game/Ui/Game/GmGold.h"
 #include "Game/Ui/Game/Guild/Guild.h"
 #include "Game/Ui/Game/InvBag.h"
@@ -42,7 +42,6 @@ constexpr uint32_t TEMPLATE_TYPE_EQUIP = 1;
 constexpr uint32_t TEMPLATES_STYLE_PVE = 1;
 constexpr uint32_t MAP_OUTPOST = 0;
 // The agent doll's message that shows an agent (the doll's least body lets it pass).
-constexpr uint32_t AGENT_DOLL_MSG_SHOW = 99;
 // What each child's depth layer is: the background under the doll, the slots over it and the
 // buttons and gold on top.
 constexpr int32_t LAYER_BACKGROUND = 0, LAYER_DOLL = 1, LAYER_SLOT = 2, LAYER_BUTTON = 3, LAYER_EQUIP_SETS = 4,
@@ -117,7 +116,7 @@ void ShowAgent(Pane& pane, uint32_t agent) {
     for (uint32_t child : OWN_ONLY) FrameShow(FrameGetChild(pane.frameId, child), own);
     for (uint32_t slot = 0; slot < INV_EQUIP_SLOTS; ++slot) UpdateSlot(pane, slot);
     if (own) UpdateCape(pane);
-    FrameSendMsg(FrameGetChild(pane.frameId, INV_EQUIP_CHILD_DOLL), AGENT_DOLL_MSG_SHOW, (void*)(uintptr_t)agent, nullptr);
+    FrameSendMsg(FrameGetChild(pane.frameId, INV_EQUIP_CHILD_DOLL), AGENT_DOLL_MSG_SET_AGENT, (void*)(uintptr_t)agent, nullptr);
     FrameSendMsg(FrameGetChild(pane.frameId, INV_EQUIP_CHILD_TEMPLATES), TEMPLATES_STORAGE_MSG_SET_AGENT,
                  (void*)(uintptr_t)agent, nullptr);
 }
@@ -133,7 +132,7 @@ void Create(Pane& pane) {
     Child(pane, INV_EQUIP_CHILD_BACKGROUND, LAYER_BACKGROUND, CtlImgProc, nullptr, u"Background");
     Child(pane, INV_EQUIP_CHILD_EQUIP_SETS, LAYER_EQUIP_SETS, UiCtlBtnProc, (void*)TextCode(TEXT_EQUIP_SETS),
           u"ConfigEquipSets", BUTTON_STYLE);
-    Child(pane, INV_EQUIP_CHILD_DOLL, LAYER_DOLL, GmDollProc, nullptr, u"Doll");
+    Child(pane, INV_EQUIP_CHILD_DOLL, LAYER_DOLL, GmAgentDollProc, nullptr, u"Doll");
     for (uint32_t slot = 0; slot < INV_EQUIP_SLOTS; ++slot) {
         const uint32_t frame =
             Child(pane, INV_EQUIP_CHILD_FIRST_SLOT + slot, LAYER_SLOT, InvSlotProc, nullptr, SLOT_NAMES[slot]);

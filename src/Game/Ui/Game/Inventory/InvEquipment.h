@@ -6,7 +6,6 @@
 // when the item client reports the change. Interactive thread only.
 //
 // The toolkit names some of what the pane uses otherwise; the pairs:
-//   the agent doll (message 99 shows an agent)   GmDollProc
 //   the panel art behind the gold                UiCtlFrameArtProc
 #pragma once
 

@@ -9,6 +9,7 @@ class BitArray;
 struct GuildCliTerritory;
 struct ConstMissionClientData;
 struct MathRect;
+struct MathVec2;
 
 namespace IGmMap {
 
@@ -49,5 +50,16 @@ const GuildCliTerritory* ReadOutpostHolder(uint32_t mission);
 void ReadPreferredDistrict(uint32_t mission, int32_t* territory, uint32_t* language);
 // The trail grid of the current map (one word a 1152-unit cell, row by row); null when none.
 const uint16_t* ReadTrailGrid(uint32_t* columns, uint32_t* rows);
+
+// The world's area on its map {x0, y0, x1, y1} (map pixels).
+void ReadWorldBounds(uint32_t world, uint32_t out[4]);
+// The map window's zoom, kept in the game view context across openings.
+float ReadMapZoom();
+void WriteMapZoom(float zoom);
+// What the agent views follow: a valid focus agent's position, else a focus marker the
+// character client knows (world units); false when neither.
+bool ReadFocusWorld(MathVec2* out);
+// A frame's laid-out rectangle.
+void ReadFrameRect(uint32_t frame, MathRect* out);
 
 }  // namespace IGmMap

@@ -11,7 +11,10 @@
 #include "Game/Guild/Cli/GuildCli.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Party/Cli/PartyCli.h"
+#include "Engine/Frame/FrameRect.h"
+#include "Game/AgentView/AgentView.h"
 #include "Game/Ui/Game/GmApi.h"
+#include "Game/Ui/Game/GmContext.h"
 #include "Game/Ui/Ui.h"
 
 namespace IGmMap {
@@ -57,5 +60,30 @@ void ReadPreferredDistrict(uint32_t mission, int32_t* territory, uint32_t* langu
     UiGetPreferredDistrict(mission, territory, language);
 }
 const uint16_t* ReadTrailGrid(uint32_t* columns, uint32_t* rows) { return AvTrailGetGrid(columns, rows); }
+
+void ReadWorldBounds(uint32_t world, uint32_t out[4]) {
+    const ConstWorldData* row = ConstWorldGet(world);
+    out[0] = row->originX;
+    out[1] = row->originY;
+    out[2] = row->width;
+    out[3] = row->height;
+}
+float ReadMapZoom() { return GmContextGet()->scale; }
+void WriteMapZoom(float zoom) { GmContextGet()->scale = zoom; }
+bool ReadFocusWorld(MathVec2* out) {
+    const uint32_t agent = AvGetFocusAgent();
+    if (agent && AvValidate(agent)) {
+        float p[2];
+        AvGetPosition(agent, p);
+        *out = {p[0], p[1]};
+        return true;
+    }
+    CharCliMarker marker;
+    const uint32_t markerId = AvGetFocusMarker();
+    if (!markerId || !CharCliMarkerGet(markerId, &marker)) return false;
+    *out = {marker.x, marker.y};
+    return true;
+}
+void ReadFrameRect(uint32_t frame, MathRect* out) { FrameGetRect(out, frame); }
 
 }  // namespace IGmMap

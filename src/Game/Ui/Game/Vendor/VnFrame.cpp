@@ -8,17 +8,26 @@
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/Ui/Controls/UiCtlStat.h"
+#include "Game/Ui/Game/Vendor/VnAcctNameSet.h"
 #include "Game/Ui/Game/Vendor/VnBuy.h"
 #include "Game/Ui/Game/Vendor/VnCustomize.h"
+#include "Game/Ui/Game/Vendor/VnGuildAddService.h"
+#include "Game/Ui/Game/Vendor/VnGuildAdjustFaction.h"
+#include "Game/Ui/Game/Vendor/VnGuildRegister.h"
+#include "Game/Ui/Game/Vendor/VnItem.h"
 #include "Game/Ui/Game/Vendor/VnLearnSkill.h"
 #include "Game/Ui/Game/Vendor/VnSell.h"
 #include "Game/Ui/Game/Vendor/VnTransaction.h"
+#include "Game/Ui/Game/Vendor/VnUnlockHero.h"
 #include "Game/Ui/Game/Vendor/VnUnlockSkill.h"
 
 namespace {
 
 constexpr uint32_t PAGES_STYLE = 0x2280;
 constexpr uint32_t TEXT_NONE = 100298;
+
+
+void NoGoldDisplayProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
 
 // A service whose page this client does not have yet: its tab, and an empty page.
 void VnMissingPageProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
@@ -30,21 +39,21 @@ struct PageRow {
 
 // By service kind.
 const PageRow PAGE_TABLE[CHAR_TRANSACTIONS] = {
-    {VnMissingPageProc, 58765},  // account name
+    {VnAcctNameSetProc, 58765},  // account name
     {VnBuyProc, 964},            // merchant buy
     {VnMissingPageProc, 968},    // collector
     {VnMissingPageProc, 972},    // crafter
     {VnCustomizeProc, 977},      // customisation
-    {VnMissingPageProc, 980},    // guild service purchase
-    {VnMissingPageProc, 1008},   // guild faction adjustment
+    {VnGuildAddServiceProc, 980},  // guild service purchase
+    {VnGuildAdjustFactionProc, 1008},  // guild faction adjustment
     {nullptr, TEXT_NONE},        // no page
-    {VnMissingPageProc, 1023},   // guild registration
+    {VnGuildRegisterProc, 1023},  // guild registration
     {VnMissingPageProc, 1036},   // guild tabard
     {VnLearnSkillProc, 1038},    // skill trainer
     {VnSellProc, 1045},          // merchant sell
     {VnMissingPageProc, 1049},   // trader buy quotes
     {VnMissingPageProc, 1056},   // trader sell quotes
-    {VnMissingPageProc, 36206},  // hero unlock
+    {VnUnlockHeroProc, 36206},  // hero unlock
     {VnMissingPageProc, 1071},   // PvP item unlock
     {VnUnlockSkillProc, 1077},   // skill unlock
 };
@@ -64,6 +73,7 @@ void AddPage(Vendor& v, const VnServiceRecord* record) {
         LogMsg(LOG_ERROR, u"VnFrame: service kind %u has no page; offer ignored", record ? record->kind : 0xFFFFFFFFu);
         return;
     }
+    if (record->kind == CHAR_TRANSACTION_GUILD_ADJUST_FACTION && !VnGuildFactionOfferValid(record)) return;
     const uint32_t pages = FrameGetChild(v.frameId, VN_FRAME_CHILD_PAGES);
     CtlPageItem item = {TextCode(title), 0, (int32_t)v.pageCount, proc, (void*)record};
     ++v.pageCount;
@@ -84,6 +94,11 @@ void OnNotify(Vendor& v, const FrameNotifyMsg* n) {
 }
 
 }  // namespace
+
+FrameProc VnGetGoldDisplayProc() {
+    const FrameProc gold = VnGetItemControls().gold;
+    return gold ? gold : NoGoldDisplayProc;
+}
 
 bool VnFrameGetPage(uint32_t kind, FrameProc* page, uint32_t* titleText) {
     if (kind >= CHAR_TRANSACTIONS || !PAGE_TABLE[kind].proc) return false;

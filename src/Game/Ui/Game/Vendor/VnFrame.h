@@ -17,5 +17,9 @@ constexpr uint32_t VN_FRAME_MSG_ADD = 85;     // p1 -> the service record
 constexpr uint32_t VN_PAGE_MSG_TAB_CHANGED = 85;
 constexpr uint32_t VN_PAGE_NOTIFY_CLOSE = 7;
 
+// The gold display the pages show prices with: the one of the item controls the program hands
+// in at its start (VnSetItemControls). Without one a price's child stays an empty frame.
+FrameProc VnGetGoldDisplayProc();
+
 // The page and tab title of a service kind; false for a kind without a page (7, or none).
 bool VnFrameGetPage(uint32_t kind, FrameProc* page, uint32_t* titleText);

@@ -4,13 +4,19 @@
 #include <vector>
 
 #include "Base/Rtl/Log.h"
+#include "Base/Rtl/Str.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
-#include "Game/Char/Cli/CharCliStore.h"
 #include "Game/Char/CharData.h"
+#include "Game/Char/Cli/CharCliInt.h"
+#include "Game/Char/Cli/CharCliStore.h"
+#include "Game/Chat/Chat.h"
+#include "Game/Comm/CommCli.h"
+#include "Game/Guild/Cli/GuildCli.h"
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Item/ItemData.h"
 #include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Ui.h"
@@ -20,6 +26,7 @@ namespace {
 constexpr uint32_t ITEM_TYPE_MATERIAL = 11;
 constexpr uint32_t ITEM_FLAG_4 = 0x4;
 constexpr uint32_t SOUND_DONE = 144759;
+constexpr uint32_t COMM_TYPE_VENDOR = 10;
 constexpr uint32_t BADGE_DISCOUNT = 0x4;
 constexpr uint32_t MISSION_FLAG_PVP = 0x40000, MISSION_KIND_PVP = 4;
 // By bag slot.
@@ -169,5 +176,56 @@ void SendTransaction(uint32_t service, uint32_t giveGold, uint32_t giveCount, co
 }
 
 void PlayDoneSound() { UiPlaySound(UiArtPath(SOUND_DONE).path, false); }
+
+uint32_t ReadOwnGuildId() { return GuildCliGetOwnGuildId(); }
+
+const char16_t* ReadGuildName(uint32_t guildId) { return GuildCliGetGuildName(guildId); }
+
+void SendRegisterGuild(uint32_t fee, const char16_t* name, const char16_t* tag) {
+    CharCliSendMessage36(fee, name, tag);
+}
+
+void SendBuyGuildService(uint32_t service, uint32_t cost) { CharCliSendMessage34(service, cost, 0, nullptr); }
+
+void ShowChatLine(const char16_t* codedText) { CommCliShowCodedMessage(COMM_TYPE_VENDOR, codedText); }
+
+uint32_t ReadFactionLeaning() { return CharCliGetFactionLeaning(); }
+
+const char16_t* ReadPlayerName() {
+    // The name as the player types it: a suffix in "(" or "[" and blanks around it go.
+    static char16_t s_name[VN_PLAYER_NAME_CHARS];
+    const char16_t* name = CharCliPlayerGetName(MissionCliGetPlayerId());
+    ChatCopyName(s_name, name ? name : u"", VN_PLAYER_NAME_CHARS);
+    return s_name;
+}
+
+void ReadAllianceFaction(uint32_t* faction, uint32_t* points) { GuildCliGetAllianceFaction(faction, points); }
+
+const char16_t* ReadAllianceLeaderName() {
+    const uint32_t leader = GuildCliGetAllianceLeader();
+    return leader ? GuildCliGetGuildName(leader) : nullptr;
+}
+
+void SendDonateFaction(uint32_t faction, uint32_t amount) { CharCliSendMessage35(0, faction, amount); }
+
+const char16_t* ReadAccountName() {
+    const CharCliAccountName* record = CharCliGetAccountNameRecord();
+    return record && record->name && record->name[0] ? record->name : nullptr;
+}
+
+bool ReadCharacterAt(uint32_t index, uint32_t* status, char16_t name[VN_PLAYER_NAME_CHARS]) {
+    NetCharacterEntry entry;
+    if (!NetGameClientGetCharacterAt(index, &entry)) return false;
+    *status = entry.deleteMark;
+    StrCopy(name, entry.name, VN_PLAYER_NAME_CHARS);
+    return true;
+}
+
+uint32_t ReadOwnCapeFlags() {
+    const uint32_t* cape = GuildCliGetGuildCape(GuildCliGetOwnGuildId());
+    return cape ? cape[6] : 0;
+}
+
+void SendSetAccountName(const char16_t* name) { CharCliSendMessage4e(0, name); }
 
 }  // namespace IVnReads

@@ -1,5 +1,5 @@
-// What the vendor pages read of the character and item clients below them, and the requests
-// they send through them. The page logic goes through these alone, so that it can be driven
+// What the vendor pages read of the character, item, guild and network clients below them, and
+// the requests they send through them. The page logic goes through these alone, so that it can be driven
 // with knobs in place of the clients (VnReads.cpp is the real one). Interactive thread only.
 #pragma once
 
@@ -78,5 +78,35 @@ void SendTransaction(uint32_t service, uint32_t giveGold, uint32_t giveCount, co
                      const uint32_t* recvQuantities = nullptr);
 // The sound of a finished purchase.
 void PlayDoneSound();
+
+// The player's own guild (0: none) and a guild's name (null when unknown).
+uint32_t ReadOwnGuildId();
+const char16_t* ReadGuildName(uint32_t guildId);
+// A guild's founding for its fee: name and tag go out cut to 32 and 6 characters.
+void SendRegisterGuild(uint32_t fee, const char16_t* name, const char16_t* tag);
+// A guild service bought for its price.
+void SendBuyGuildService(uint32_t service, uint32_t cost);
+// A line of the program's own coded text in the chat log's vendor channel.
+void ShowChatLine(const char16_t* codedText);
+
+// The faction the player's points lean to (0, 1, or 4 for both), the local
+// player's name as typed, at most VN_PLAYER_NAME_CHARS with the terminator (empty when unknown) and the own alliance: its faction (4: none), its faction
+// points and its leading guild's name (null when unknown).
+constexpr uint32_t VN_PLAYER_NAME_CHARS = 20;
+uint32_t ReadFactionLeaning();
+const char16_t* ReadPlayerName();
+void ReadAllianceFaction(uint32_t* faction, uint32_t* points);
+const char16_t* ReadAllianceLeaderName();
+// A donation of faction points to the own alliance.
+void SendDonateFaction(uint32_t faction, uint32_t amount);
+
+// The account's public name (null when the record, or its name, is empty); the account's
+// character at an index: false past the end, else its status word (0: playable) and name.
+const char16_t* ReadAccountName();
+bool ReadCharacterAt(uint32_t index, uint32_t* status, char16_t name[VN_PLAYER_NAME_CHARS]);
+// The own guild's cape flags (word 6 of its cape; 0 without a cape).
+uint32_t ReadOwnCapeFlags();
+// A new public name for the account.
+void SendSetAccountName(const char16_t* name);
 
 }  // namespace IVnReads

@@ -33,6 +33,12 @@ enum : uint32_t {
 constexpr uint32_t UI_MSG_VENDOR_SERVICE = 0x100000b5;
 constexpr uint32_t UI_MSG_VENDOR_TRANSACTION_FAILED = 0x100000b6;
 constexpr uint32_t UI_MSG_VENDOR_TRANSACTION_DONE = 0x100000bb;
+// The guild and item clients' notifications the guild pages follow: the player joined a
+// guild, left it, the own guild's faction values changed; the carried gold changed.
+constexpr uint32_t UI_MSG_VENDOR_GUILD_JOINED = 0x100000cb;
+constexpr uint32_t UI_MSG_VENDOR_GUILD_LEFT = 0x100000cc;
+constexpr uint32_t UI_MSG_VENDOR_GUILD_FACTION = 0x100000d4;
+constexpr uint32_t UI_MSG_VENDOR_GOLD_CHANGED = 0x100000ec;
 
 // The words every service record begins with; the words after them depend on the kind.
 struct VnServiceRecord {

@@ -121,8 +121,8 @@ TEST(CrAppearance, EachTileWearsItsChoice) {
         SCOPED_TRACE(i);
         GmDollState doll = {};
         ASSERT_TRUE(GmDollGetState(p.Tile(2, i), &doll));
-        EXPECT_EQ(doll.pose.viewKind, 4u);  // the face picker's view
-        EXPECT_EQ(doll.camera.viewKind, 4u);
+        EXPECT_EQ(doll.pose.kind, 4u);  // the face picker's view
+        EXPECT_EQ(doll.camera.mode, 4u);
         EXPECT_EQ(doll.partMask, -16);
         if (i >= faces) {
             EXPECT_FALSE(FrameIsVisible(p.Tile(2, i)));

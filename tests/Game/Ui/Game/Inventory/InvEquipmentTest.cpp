@@ -138,7 +138,7 @@ TEST(InvEquipment, ADropAsksToEquipUnlessTheItemIsAlreadyThere) {
     EXPECT_EQ(e.Told(e.Slot(1), INV_SLOT_MSG_SET_ITEM), 0u);
     e.Show(SELF);
     g_fakeGmAction.equipped = AXE;
-    e.Post(UI_MSG_ITEM_EQUIPPED, {1, AXE});
+    e.Post(UI_MSG_ITEM_EQUIPPED, {1, AXE, 0, 1});  // {inventory, item, slot, shown}
     EXPECT_EQ(e.Told(e.Slot(0), INV_SLOT_MSG_SET_ITEM), AXE);
     // The buttons tell the window.
     FrameNotifyParent(e.Child(INV_EQUIP_CHILD_EQUIP_SETS), 7, nullptr, nullptr);
