@@ -23,6 +23,10 @@
 #include "Game/Ui/Game/Inventory/InvSalvage.h"
 #include "Game/Ui/Game/Map/GmMapWindow.h"
 #include "Game/Ui/Game/Map/GmMapWorld.h"
+#include "Game/Ui/Game/Templates/TemplatesCode.h"
+#include "Game/Ui/Game/Templates/TemplatesLoad.h"
+#include "Game/Ui/Game/Templates/TemplatesManage.h"
+#include "Game/Ui/Game/Templates/TemplatesSave.h"
 #include "Game/Ui/Game/Vendor/VnItem.h"
 #include "Game/Ui/Game/Vendor/VnUnlockSkill.h"
 #include "Game/Ui/Ui.h"
@@ -124,6 +128,10 @@ void InvSalvageProc(const FrameMsgHdr*, void*, void*) {}
 void GmMapWindowProc(const FrameMsgHdr*, void*, void*) {}
 void GmMapWorldProc(const FrameMsgHdr*, void*, void*) {}
 void GmViewSetWorldMapProc(FrameProc) {}
+void TemplatesCodeProc(const FrameMsgHdr*, void*, void*) {}
+void TemplatesLoadProc(const FrameMsgHdr*, void*, void*) {}
+void TemplatesManageProc(const FrameMsgHdr*, void*, void*) {}
+void TemplatesSaveProc(const FrameMsgHdr*, void*, void*) {}
 void UiStop() { CallLogAdd("UiStop"); }
 void UiPrefGetValueTable(uint32_t, const PrMapping** table, uint32_t* rows) {
     *table = nullptr;

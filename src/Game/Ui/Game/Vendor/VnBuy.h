@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Engine/Frame/Frame.h"
+#include "Game/Ui/Game/Vendor/VnTransaction.h"
 
 // The page; its create parameter is the service offer (CharCliNoteCombat of kind 1: words[0]
 // the price factor's float bits, words[1] the number of goods, list their item ids).
@@ -31,5 +32,3 @@ enum : uint32_t {
 // An entry's notifications: 10 p1 = affordable (detail variant), 11 p2 -> float: the price
 // factor (1.0 when nobody answers).
 constexpr uint32_t VN_BUY_ITEM_NOTIFY_AFFORDABLE = 10, VN_BUY_ITEM_NOTIFY_PRICE_FACTOR = 11;
-// The carried gold changed.
-constexpr uint32_t UI_MSG_VENDOR_GOLD_CHANGED = 0x100000ec;
