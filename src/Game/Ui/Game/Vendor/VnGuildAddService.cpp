@@ -293,7 +293,7 @@ bool VnGuildServiceCanBuy(uint32_t service, bool pending, bool owned, uint32_t g
     const uint32_t cost = VnGuildServiceCost(service);
     if (gold >= cost) return true;
     if (tip)
-        TextCodeFormatToBuffer(tip, TEXT_TIP_SHORT, TEXT_PARAM_CODED1, name.Ptr(), TEXT_PARAM_STR2,
+        TextCodeFormatToBuffer(tip, TEXT_TIP_SHORT, TEXT_PARAM_CODED1, name.Ptr(), TEXT_PARAM_CODED2,
                                IVnReads::ReadGoldText(cost - gold), TEXT_PARAM_END);
     return false;
 }

@@ -81,7 +81,7 @@ TEST(VnGuildServiceRules, TheBuyButtonsRuleAndItsTooltip) {
         {VN_SERVICE_NONE, false, false, 1000000, false, ""},
         {2, true, false, 1000000, false, ""},                // one purchase at a time
         {2, false, true, 1000000, false, "984{988{}}"},      // owned
-        {2, false, false, 99999, false, "983{988{},\"1g\"}"},  // one gold short
+        {2, false, false, 99999, false, "983{988{},7000{1}}"},  // one gold short: its money text
         {2, false, false, 100000, true, ""},
     };
     for (const auto& c : cases) {
