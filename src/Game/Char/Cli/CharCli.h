@@ -109,6 +109,7 @@ const char16_t* CharCliAgentGetName(uint32_t agent);
 
 // --- Agent records -----------------------------------------------------------------------------
 
+// The appearance word; 0 for an agent with no record.
 uint32_t CharCliAgentGetAppearance(uint32_t agent);
 uint32_t CharCliAgentGetAppearancePartA(uint32_t agent, uint32_t id);
 uint32_t CharCliAgentGetAppearancePartB(uint32_t agent, uint32_t id);

@@ -152,7 +152,12 @@ const char16_t* CharCliAgentGetName(uint32_t agent) {
 
 // --- Appearance records ------------------------------------------------------------------------
 
-uint32_t CharCliAgentGetAppearance(uint32_t agent) { return CharCliAppearanceRequired(agent)->value; }
+// The windows ask with agent ids the server sent (a dialogue's speaker, a doll's figure), so an
+// agent with no record reads as having no appearance rather than failing.
+uint32_t CharCliAgentGetAppearance(uint32_t agent) {
+    const CharCliAppearance* record = CharCliAppearanceOf(agent);
+    return record ? record->value : 0;
+}
 
 uint32_t CharCliAgentGetAppearancePartA(uint32_t agent, uint32_t id) {
     ASSERT_TEXT(id < CHAR_APPEARANCE_PARTS, "id < 5");

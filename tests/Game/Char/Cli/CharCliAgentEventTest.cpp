@@ -113,6 +113,9 @@ TEST_F(CharCliAgentEventTest, AppearanceValuesLandInTheRecord) {
     EXPECT_EQ(CharCliAgentGetAppearancePartA(AGENT, 2), 9u);
     EXPECT_EQ(CharCliAgentGetAppearancePartB(AGENT, 4), 8u);
     EXPECT_EQ(CharCliAgentGetLevel(AGENT), 12u);
+    // An agent the server never described has no appearance word, whatever its id.
+    EXPECT_EQ(CharCliAgentGetAppearance(AGENT + 1), 0u);
+    EXPECT_EQ(CharCliAgentGetAppearance(0xFFFFFFF0u), 0u);
 }
 
 // The views ask for the record without failing: none for an agent past the table or whose
