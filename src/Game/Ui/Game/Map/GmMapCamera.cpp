@@ -14,6 +14,7 @@ constexpr float GM_MAP_INNER_SHARE = 8.0f;  // observers recentre outside the vi
 
 class CGmMapCameraFloating final : public CGmMapCamera {
 public:
+    // The floating window shows its client rectangle as laid out: nothing to correct.
     void AdjustView(MathVec2*, MathVec2*) const override {}
     float Zoom() const override { return IGmMap::ReadMapZoom(); }
     bool IsFloating() const override { return true; }
@@ -77,11 +78,6 @@ void Place(CGmMapCamera* c) {
 }
 
 }  // namespace
-
-void CGmMapCamera::AdjustView(MathVec2*, MathVec2*) const {}
-float CGmMapCamera::Zoom() const { return 1.0f; }
-bool CGmMapCamera::IsFloating() const { return true; }
-void CGmMapCamera::SetTarget(const MathVec2&, bool) {}
 
 CGmMapCamera* GmMapCameraCreate(uint32_t frame, bool inset) {
     CGmMapCamera* c = inset ? (CGmMapCamera*)new CGmMapCameraInset : (CGmMapCamera*)new CGmMapCameraFloating;

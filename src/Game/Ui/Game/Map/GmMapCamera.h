@@ -19,10 +19,10 @@ class CGmMapCamera {
 public:
     virtual ~CGmMapCamera() = default;
     // Corrects the visible size and centre for the frame's laid-out rectangle.
-    virtual void AdjustView(MathVec2* size, MathVec2* centre) const;
-    virtual float Zoom() const;
-    virtual bool IsFloating() const;
-    virtual void SetTarget(const MathVec2& point, bool jump);
+    virtual void AdjustView(MathVec2* size, MathVec2* centre) const = 0;
+    virtual float Zoom() const = 0;
+    virtual bool IsFloating() const = 0;
+    virtual void SetTarget(const MathVec2& point, bool jump) = 0;
 
     MathVec2 m_focus{};  // last known focus point (map pixels)
     uint32_t m_frame = 0;
