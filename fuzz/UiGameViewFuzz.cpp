@@ -68,8 +68,8 @@ constexpr Code CODES[] = {
     {0x1000000f, WORDS, {offsetof(AtModelNumberRecord, label)}}, {0x10000010, VALUE, {}},
     {0x10000011, WORDS, {offsetof(AtModelTextRecord, text)}}, {0x10000012, VALUE, {}},
     {0x10000017, WORDS, {offsetof(AtMonologParam, text)}}, {0x10000018, VALUE, {}},
-    {0x10000019, WORDS, {offsetof(AtNameNote, text)}}, {0x1000001a, VALUE, {}},
-    {0x1000001b, WORDS, {offsetof(AtNameNote, text)}}, {0x1000001f, VALUE, {}},
+    {0x10000019, WORDS, {offsetof(AtNameNote, text), offsetof(AtNameNote, description)}}, {0x1000001a, VALUE, {}},
+    {0x1000001b, WORDS, {offsetof(AtNameNote, text), offsetof(AtNameNote, description)}}, {0x1000001f, VALUE, {}},
     {0x10000029, FIELD0, {offsetof(GmLabelRequest, subtitle)}}, {0x1000003a, WORDS, {}}, {0x10000048, VALUE, {}},
     {0x10000076, WORDS, {}}, {0x1000007a, WORDS, {}},
     {0x10000080, WORDS, {offsetof(CharCliNoteText80, text), offsetof(CharCliNoteText80, c)}},
@@ -87,6 +87,11 @@ constexpr Code CODES[] = {
     // The player's flags (the keys registered again), and the attribute and hero notices the
     // skill lists follow.
     {0x1000008c, VALUE, {}}, {0x1000002d, WORDS, {}}, {0x10000030, LINK, {}}, {0x1000011e, LINK, {}},
+    // Skill uses, warm-ups and their ends, the selection and an agent's removal, which the skill
+    // monitor and the warm-up window follow; the placement and tome offers; a hero's departure.
+    {0x10000024, WORDS, {}}, {0x10000025, WORDS, {}}, {0x10000026, WORDS, {}}, {0x10000027, WORDS, {}},
+    {0x10000020, WORDS, {}}, {0x10000008, VALUE, {}}, {0x100000a5, WORDS, {}}, {0x10000103, WORDS, {}},
+    {0x1000011f, WORDS, {}},
 };
 // clang-format on
 constexpr uint32_t FUZZ_OPS = 4;

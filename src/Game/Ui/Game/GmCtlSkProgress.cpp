@@ -26,6 +26,7 @@ constexpr uint32_t BAR_STYLE = 0;
 constexpr uint32_t EFFECT_STYLE = 0;
 constexpr float BAR_BESIDE_ASPECT = 1.2f;
 constexpr float MS_PER_SECOND = 1000.0f;
+constexpr float MAX_SECONDS = 4000000.0f;  // the bar counts milliseconds in 32 bits
 constexpr int32_t DEPTH_IMAGE = 1, DEPTH_BAR = 0, DEPTH_GLOW = 4, DEPTH_FIRST_FLASH = 3, DEPTH_SECOND_FLASH = 2;
 
 struct CProgress {
@@ -111,9 +112,10 @@ void SetSkill(CProgress* p, uint32_t skillId) {
 }
 
 void SetDuration(uint32_t frame, float seconds) {
+    ASSERT_TEXT(GmCtlSkProgressDurationValid(seconds), "seconds");
     const uint32_t bar = Bar(frame);
     const float rate = MS_PER_SECOND;
-    const uint32_t max = (uint32_t)std::ceil(std::max(seconds, 0.0f) * MS_PER_SECOND);
+    const uint32_t max = (uint32_t)std::ceil(seconds * MS_PER_SECOND);
     FrameSendMsg(bar, CTL_PROGRESS_MSG_SET_MAX, (void*)(uintptr_t)max, nullptr);
     FrameSendMsg(bar, CTL_PROGRESS_MSG_SET_CURRENT, nullptr, nullptr);
     FrameSendMsg(bar, CTL_PROGRESS_MSG_SET_RATE, (void*)&rate, nullptr);
@@ -167,6 +169,8 @@ void OnNotify(const CProgress* p, const FrameNotifyMsg* n) {
 }
 
 }  // namespace
+
+bool GmCtlSkProgressDurationValid(float seconds) { return seconds >= 0.0f && seconds <= MAX_SECONDS; }
 
 void GmCtlSkProgressProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {

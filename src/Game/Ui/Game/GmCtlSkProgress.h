@@ -21,6 +21,10 @@ enum : uint32_t {
     GM_CTL_SK_PROGRESS_MSG_SET_DURATION = 90,      // p1 -> float seconds: the bar fills in that time
 };
 
+// A duration the bar can run: finite, not negative, and no more milliseconds than a bar counts.
+// The windows drop a use whose reported duration is not.
+bool GmCtlSkProgressDurationValid(float seconds);
+
 // Style: no icon (and no effects over it), only the bar.
 constexpr uint32_t GM_CTL_SK_PROGRESS_STYLE_NO_IMAGE = 0x1000;
 

@@ -64,7 +64,7 @@ void AddProgress(CAgentMonitor* m, uint32_t code, uint32_t skill, float seconds)
     if (seconds == 0.0f) FrameSendMsg(child, GM_CTL_SK_PROGRESS_MSG_COMPLETE_INSTANT, nullptr, nullptr);
     else FrameSendMsg(child, GM_CTL_SK_PROGRESS_MSG_SET_DURATION, &seconds, nullptr);
     FrameFadeOpacity(child, 0.0f, 1.0f, SHOW_FADE_SECONDS, FRAME_FADE_FROM_SOURCE);
-    FrameSetTimer(m->m_frameId, code, std::max(seconds, 0.0f) + LINGER_SECONDS);
+    FrameSetTimer(m->m_frameId, code, seconds + LINGER_SECONDS);
     FrameSetDepthLayer(child, m->m_depth++);
     FrameInvalidateLayout(m->m_frameId);
 }
@@ -93,6 +93,10 @@ void OnSkillMsg(CAgentMonitor* m, uint32_t msgId, const uint32_t* w) {
         m->m_fastCode = Advance(m->m_fastCode, GM_SK_MONITOR_FAST_FIRST, GM_SK_MONITOR_FAST_LAST);
         break;
     case UI_MSG_SKILL_WARMING_UP:
+        if (!GmCtlSkProgressDurationValid(WordFloat(w[2]))) {
+            LogMsgA(LOG_ERROR, "Skill monitor: warm-up of skill %u for agent %u has no usable duration", skill, w[0]);
+            return;
+        }
         if (FrameGetChild(m->m_frameId, m->m_warmupCode))
             m->m_warmupCode = Advance(m->m_warmupCode, GM_SK_MONITOR_WARMUP_FIRST, GM_SK_MONITOR_WARMUP_LAST);
         AddProgress(m, m->m_warmupCode, skill, WordFloat(w[2]));

@@ -36,7 +36,7 @@ CWarmup* Get(const FrameMsgHdr* hdr) {
 void Advance(CWarmup* w) { w->m_code = w->m_code >= GM_SK_WARMUP_CHILD_LAST ? GM_SK_WARMUP_CHILD_FIRST : w->m_code + 1; }
 
 void Start(CWarmup* w, uint32_t skill, float seconds) {
-    if (!(seconds >= GM_SK_WARMUP_MIN_SECONDS)) return;
+    if (!(seconds >= GM_SK_WARMUP_MIN_SECONDS) || !GmCtlSkProgressDurationValid(seconds)) return;
     Advance(w);
     const uint32_t child = FrameCreate(w->m_frameId, PROGRESS_STYLE, w->m_code, GmCtlSkProgressProc, nullptr, nullptr);
     FrameSendMsg(child, GM_CTL_SK_PROGRESS_MSG_SET_SKILL, (void*)(uintptr_t)skill, nullptr);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "Engine/Controls/CtlProgress.h"
@@ -177,8 +178,8 @@ TEST(GmSkMonitor, TheSelectionCrossFadesTheAgentsMonitors) {
     EXPECT_NE(w.Inner(AGENT), 0u);
 }
 
-// Ids from the server that cannot name a child, and uses without a skill, are logged and
-// dropped rather than fatal.
+// Ids from the server that cannot name a child, uses without a skill and durations a bar
+// cannot run are logged and dropped rather than fatal.
 TEST(GmSkMonitor, UnusableAgentsAndMissingSkillsAreDropped) {
     Windows w;
     Windows::Use(0xFFFFFF, SKILL);
@@ -188,6 +189,10 @@ TEST(GmSkMonitor, UnusableAgentsAndMissingSkillsAreDropped) {
     Windows::Use(AGENT, 0);
     ASSERT_NE(w.Inner(AGENT), 0u);
     EXPECT_TRUE(Children(w.Inner(AGENT)).empty());
+    // Durations the bars cannot run: not a number, negative, infinite, past what a bar counts.
+    for (float seconds : {std::nanf(""), -1.0f, INFINITY, 1e30f}) Windows::WarmUp(AGENT, SKILL, seconds);
+    EXPECT_TRUE(Children(w.Inner(AGENT)).empty());
+    EXPECT_TRUE(Children(w.warmup).empty());
 }
 
 // A left click on an icon with the announce key held tells the party; uses by the shown target
