@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr uint32_t WEB_LINK_CHALLENGES = 1453;
 constexpr uint32_t WEB_LINK_MISSION_MAPS = 2;
 constexpr uint32_t WEB_LINK_MISSION_KIND_EXPLORABLE = 2;
 constexpr uint32_t WEB_LINK_DEFAULT_URL = 4;
@@ -189,7 +188,7 @@ void UiCtlWebLinkProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         }
         case UI_CTL_WEB_LINK_MSG_SET_CHALLENGE: {
             const uint32_t id = (uint32_t)(uintptr_t)p1;
-            ASSERT_TEXT(id < WEB_LINK_CHALLENGES, "challengeId < CHALLENGES");
+            ASSERT_TEXT(id < UI_CTL_WEB_LINK_CHALLENGES, "challengeId < CHALLENGES");
             link->Set(UI_CTL_WEB_LINK_CHALLENGE, id, 0, nullptr);
             return;
         }

@@ -29,6 +29,7 @@ constexpr uint32_t UI_CTL_WEB_LINK_NOTIFY_RESOLVED = 8;   // the label's text re
 // number here (a test pins the two together).
 constexpr uint32_t UI_CTL_WEB_LINK_OPEN_URL_MSG = 0x10000180;
 constexpr uint32_t UI_CTL_WEB_LINK_STYLE_TALL = 0x1000;   // measured 8 taller
+constexpr uint32_t UI_CTL_WEB_LINK_CHALLENGES = 1453;    // challenge ids run below this
 
 struct UiCtlWebLinkMission {
     uint32_t missionId;

@@ -5,6 +5,7 @@
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/Item/Cli/ItemCli.h"
+#include "Game/Const/ConstMission.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Param/Param.h"
@@ -21,6 +22,7 @@
 #include "Game/Ui/Game/GmChat.h"
 #include "Game/Ui/Game/GmDmgMonitor.h"
 #include "Game/Ui/Game/GmEffect.h"
+#include "Game/Ui/Game/GmHelpGuide.h"
 #include "Game/Ui/Game/GmLevelProgress.h"
 #include "Game/Ui/Game/GmMissionProgress.h"
 #include "Game/Ui/Game/GmMissionStatus.h"
@@ -243,6 +245,9 @@ void CreateHud(uint32_t view, const Situation& s, bool hiddenStart) {
     CreateParams params;
     CompassSetCameraLook(CompassCameraLook);
     params.cluster = {s.agent, 0x4000u | (s.outpost ? 0x2000u : 0u)};
+    // The help guide lists the maps the player came through.
+    if (const uint32_t mission = MissionCliGetMissionId(); mission < MISSIONS)
+        HelpGuideNoteMission(mission, MissionCliGetMap());
     for (const HudRow& row : HUD_ROWS) {
         if (!Wanted(row.who, s)) continue;
         const char16_t* name = s.mobile && !row.nameOnMobile ? nullptr : row.name;
