@@ -110,6 +110,22 @@ TEST(TemplatesLoad, ButtonsFollowTheSelectionAndTheLock) {
     EXPECT_EQ(TemplatesKitChat(), "50524{8{\"Own\"},54246{},\"Inner\"}");
 }
 
+// A template whose file cannot be read at load time is reported with 54097 and nothing is
+// applied; the window closes all the same.
+TEST(TemplatesLoad, AFailedReadIsReportedAndCloses) {
+    Kit k;
+    TemplatesKitSkill(11, u"", u"Runner", 1);
+    const uint32_t param[2] = {ACCOUNT_TEMPLATE_TYPE_SKILL, TEMPLATES_KIT_OWN};
+    k.Open(TemplatesLoadProc, param);
+    TemplatesListSelection s = {11, 1};
+    FrameSendMsg(k.Child(TEMPLATES_LOAD_CHILD_LIST), TEMPLATES_LIST_MSG_SELECT, &s, nullptr);
+    g_fakeTemplates.stored[11].error = 2;
+    k.Click(TEMPLATES_LOAD_CHILD_LOAD);
+    EXPECT_FALSE(FrameIsValid(k.window));
+    EXPECT_TRUE(TemplatesKitCalls().empty());
+    EXPECT_EQ(TemplatesKitChat(), "54097{8{\"Own\"},54246{},\"Runner\"}");
+}
+
 // Equipment templates load while the membership is locked; a hero leaving disables loading
 // and says so with 54099.
 TEST(TemplatesLoad, EquipmentIgnoresTheLockAndAHeroLeavingStopsLoading) {
@@ -261,6 +277,20 @@ TEST(TemplatesManage, DeleteAndRename) {
     EXPECT_EQ(TemplatesKitChat(), "54102{54246{},\"Two\"}");
     EXPECT_EQ(TemplatesKitEntries(list), "One");
     EXPECT_EQ(TemplatesKitEntries(loadList), "One");
+
+    // A new name is taken inside the shown folder; a backslash moves the template down.
+    s = {11, 1};
+    FrameSendMsg(list, TEMPLATES_LIST_MSG_SELECT, &s, nullptr);
+    FrameNotifyParent(FrameGetChild(page, TEMPLATES_PAGE_CHILD_RENAME), CTL_BTN_NOTIFY_CLICK, nullptr, nullptr);
+    const uint32_t again = FrameGetChild(page, TEMPLATES_PAGE_CHILD_DIALOG);
+    ASSERT_NE(again, 0u);
+    CtlEditSetText(FrameGetChild(again, TEMPLATES_RENAME_CHILD_NAME), u"Sub\\One");
+    TemplatesKitCalls();
+    FrameNotifyParent(FrameGetChild(again, TEMPLATES_RENAME_CHILD_RENAME), CTL_BTN_NOTIFY_CLICK, nullptr, nullptr);
+    EXPECT_EQ(TemplatesKitCalls(), (std::vector<std::string>{"Rename(11,Sub\\One)"}));
+    EXPECT_EQ(TemplatesKitChat(), "63269{54246{},\"One\",\"Sub\\\\One\"}");
+    ASSERT_EQ(g_fakeTemplates.stored.size(), 1u);
+    EXPECT_EQ(g_fakeTemplates.stored.begin()->second.folder, u"Sub\\");
 
     // The page's close button closes the whole window.
     FrameNotifyParent(FrameGetChild(page, TEMPLATES_PAGE_CHILD_CLOSE), CTL_BTN_NOTIFY_CLICK, nullptr, nullptr);
