@@ -90,7 +90,8 @@ void BM_BrowserRefresh(benchmark::State& state) {
         for (uint32_t id = 0; AccountCliTemplateNext(ACCOUNT_TEMPLATE_TYPE_SKILL, u"", &id);) {
             AccountTemplateDataSkill data = {};
             uint32_t error = 3;
-            if (AccountCliTemplateGetSkillData(id, &data, &error)) applicable += TemplatesSkillsCanApply(OWN, data, nullptr);
+            if (AccountCliTemplateGetSkillData(id, &data, &error))
+                applicable += TemplatesSkillsCanApply(OWN, data, nullptr);
             names.push_back(AccountCliTemplateGetName(id));
         }
         std::stable_sort(names.begin(), names.end(), [](const std::u16string& a, const std::u16string& b) {
@@ -114,8 +115,9 @@ void BM_StrverscmpStableSort(benchmark::State& state) {
     for (const fs::path& file : folder.files) names.push_back(file.stem().string());
     for (auto _ : state) {
         std::vector<std::string> sorted = names;
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [](const std::string& a, const std::string& b) { return strverscmp(a.c_str(), b.c_str()) < 0; });
+        std::stable_sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
+            return strverscmp(a.c_str(), b.c_str()) < 0;
+        });
         benchmark::DoNotOptimize(sorted.data());
     }
     state.SetItemsProcessed((int64_t)state.iterations() * state.range(0));

@@ -66,8 +66,8 @@ void UpdateButtons(Code& w, bool valid) {
     if (valid) {
         const uint32_t own = ReadControlledAgent();
         apply = w.type == ACCOUNT_TEMPLATE_TYPE_SKILL
-            ? own && TemplatesSkillsCanApply(own, w.skill, nullptr) && !ReadPartyLocked()
-            : own && TemplatesEquipmentCanApply(own, w.equip, nullptr, nullptr);
+                    ? own && TemplatesSkillsCanApply(own, w.skill, nullptr) && !ReadPartyLocked()
+                    : own && TemplatesEquipmentCanApply(own, w.equip, nullptr, nullptr);
     }
     FrameEnable(Child(w, TEMPLATES_CODE_CHILD_APPLY), apply);
     FrameEnable(Child(w, TEMPLATES_CODE_CHILD_SAVE), valid);
@@ -84,7 +84,8 @@ void UpdateSummary(const Code& w) {
         FrameSendMsg(summary, TEMPLATES_SUMMARY_MSG_SET_CAPTION, (void*)caption, nullptr);
     }
     if (!w.ready) FrameSendMsg(summary, TEMPLATES_SUMMARY_MSG_SHOW_STORED, nullptr, nullptr);
-    else if (w.type == ACCOUNT_TEMPLATE_TYPE_SKILL) FrameSendMsg(summary, TEMPLATES_SUMMARY_MSG_SHOW_SKILLS, (void*)&w.skill, nullptr);
+    else if (w.type == ACCOUNT_TEMPLATE_TYPE_SKILL)
+        FrameSendMsg(summary, TEMPLATES_SUMMARY_MSG_SHOW_SKILLS, (void*)&w.skill, nullptr);
     else FrameSendMsg(summary, TEMPLATES_SUMMARY_MSG_SHOW_EQUIP, (void*)&w.equip, nullptr);
     FrameInvalidate(w.frameId);
 }
@@ -157,12 +158,15 @@ void Create(Code& w, const TemplatesOpenCode* param) {
     TemplatesKitButton(w.frameId, BUTTON_STYLE, TEMPLATES_CODE_CHILD_SAVE, TEMPLATES_TEXT_SAVE);
     TemplatesKitButton(w.frameId, BUTTON_STYLE, TEMPLATES_CODE_CHILD_CHAT, TEXT_CHAT);
     FrameCreate(w.frameId, CODE_STYLE, TEMPLATES_CODE_CHILD_CODE, UiCtlEditProc, nullptr, nullptr);
-    const uint32_t name = FrameCreate(w.frameId, NAME_STYLE, TEMPLATES_CODE_CHILD_NAME, UiCtlEditProc, nullptr, nullptr);
+    const uint32_t name =
+        FrameCreate(w.frameId, NAME_STYLE, TEMPLATES_CODE_CHILD_NAME, UiCtlEditProc, nullptr, nullptr);
     FrameSendMsg(name, CTL_EDIT_MSG_SET_MAX_CHARS, (void*)(uintptr_t)TEMPLATES_PATH_CHARS, nullptr);
     const uint32_t summary =
         FrameCreate(w.frameId, SUMMARY_STYLE, TEMPLATES_CODE_CHILD_SUMMARY, TemplatesSummaryProc, nullptr, nullptr);
-    FrameCreate(w.frameId, LABEL_STYLE, TEMPLATES_CODE_CHILD_CODE_LABEL, CtlTextProc, (void*)TextCode(TEXT_CODE_LABEL), nullptr);
-    FrameCreate(w.frameId, LABEL_STYLE, TEMPLATES_CODE_CHILD_NAME_LABEL, CtlTextProc, (void*)TextCode(TEXT_NAME_LABEL), nullptr);
+    FrameCreate(w.frameId, LABEL_STYLE, TEMPLATES_CODE_CHILD_CODE_LABEL, CtlTextProc, (void*)TextCode(TEXT_CODE_LABEL),
+                nullptr);
+    FrameCreate(w.frameId, LABEL_STYLE, TEMPLATES_CODE_CHILD_NAME_LABEL, CtlTextProc, (void*)TextCode(TEXT_NAME_LABEL),
+                nullptr);
     FrameSendMsg(summary, TEMPLATES_SUMMARY_MSG_SET_AGENT, (void*)(uintptr_t)w.source, nullptr);
     UpdateButtons(w, false);
     if (w.source) {
@@ -189,7 +193,8 @@ void Create(Code& w, const TemplatesOpenCode* param) {
 }
 
 void SpecReady(Code& w, uint32_t inventory) {
-    if (w.ready || w.type != ACCOUNT_TEMPLATE_TYPE_EQUIP || !w.source || inventory != ReadAgentInventory(w.source)) return;
+    if (w.ready || w.type != ACCOUNT_TEMPLATE_TYPE_EQUIP || !w.source || inventory != ReadAgentInventory(w.source))
+        return;
     AccountTemplateDataEquip spec = {};
     const bool equipValid = ReadEquipSpec(inventory, &spec);
     ASSERT_TEXT(equipValid, "equipValid");
@@ -245,15 +250,21 @@ void TemplatesCodeProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             return;
         case FRAME_MSG_TEXT_RESOLVED: {
             const FrameTextResolvedMsg* m = (const FrameTextResolvedMsg*)p1;
-            if (w && m && m->tag == TEXT_KIND_TITLE && m->text) CtlEditSetText(Child(*w, TEMPLATES_CODE_CHILD_NAME), m->text);
+            if (w && m && m->tag == TEXT_KIND_TITLE && m->text)
+                CtlEditSetText(Child(*w, TEMPLATES_CODE_CHILD_NAME), m->text);
             break;
         }
         case FRAME_MSG_SIZED:
             if (w) {
                 const FrameSizedMsg* m = (const FrameSizedMsg*)p1;
-                const TemplatesKitParts parts = {LEFT_BUTTONS, 4, ~0u, TEMPLATES_CODE_CHILD_NAME_LABEL,
-                                                 TEMPLATES_CODE_CHILD_NAME, TEMPLATES_CODE_CHILD_SUMMARY,
-                                                 TEMPLATES_CODE_CHILD_CODE, ~0u};
+                const TemplatesKitParts parts = {LEFT_BUTTONS,
+                                                 4,
+                                                 ~0u,
+                                                 TEMPLATES_CODE_CHILD_NAME_LABEL,
+                                                 TEMPLATES_CODE_CHILD_NAME,
+                                                 TEMPLATES_CODE_CHILD_SUMMARY,
+                                                 TEMPLATES_CODE_CHILD_CODE,
+                                                 ~0u};
                 TemplatesKitLayout(w->frameId, parts, m->clientW, m->clientH);
             }
             break;

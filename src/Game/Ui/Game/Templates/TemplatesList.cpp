@@ -71,7 +71,8 @@ void ShowPath(const Browser& l) {
 
 void AddTemplate(const Browser& l, uint32_t id) {
     const uint32_t code = id * 2 + 1;
-    ASSERT_TEXT(!CtlFrameListGetItemFrameId(Entries(l), code), "!CtlFrameListGetItemFrameId(templatesListFrameId, childCode)");
+    ASSERT_TEXT(!CtlFrameListGetItemFrameId(Entries(l), code),
+                "!CtlFrameListGetItemFrameId(templatesListFrameId, childCode)");
     const uint32_t entry = CtlFrameListAddItem(Entries(l), 0, code, TemplatesListTemplateProc, (void*)(uintptr_t)id);
     FrameSendMsg(entry, TEMPLATES_ENTRY_MSG_SET_AGENT, (void*)(uintptr_t)l.agent, nullptr);
 }
@@ -224,7 +225,8 @@ uint32_t TemplatesListEntries(uint32_t listFrameId) {
 }
 
 uint32_t TemplatesListCompare(uint32_t a, uint32_t b) {
-    const uint32_t folderA = Ask(a, TEMPLATES_ENTRY_MSG_IS_DIRECTORY), folderB = Ask(b, TEMPLATES_ENTRY_MSG_IS_DIRECTORY);
+    const uint32_t folderA = Ask(a, TEMPLATES_ENTRY_MSG_IS_DIRECTORY),
+                   folderB = Ask(b, TEMPLATES_ENTRY_MSG_IS_DIRECTORY);
     if (folderA != folderB) return folderB;
     if (folderA) {
         const uint32_t idA = Ask(a, TEMPLATES_ENTRY_MSG_GET_ERROR), idB = Ask(b, TEMPLATES_ENTRY_MSG_GET_ERROR);

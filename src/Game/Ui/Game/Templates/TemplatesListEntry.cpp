@@ -68,7 +68,8 @@ void UpdateText(const Entry& e) {
     const uint32_t text = FrameGetChild(e.frameId, CHILD_TEXT);
     if (!text) return;
     const bool grey = !e.folder && e.error;
-    uint32_t color = grey ? (e.selected ? COLOR_ERROR_SELECTED : COLOR_ERROR) : (e.selected ? COLOR_SELECTED : COLOR_NORMAL);
+    uint32_t color =
+        grey ? (e.selected ? COLOR_ERROR_SELECTED : COLOR_ERROR) : (e.selected ? COLOR_SELECTED : COLOR_NORMAL);
     FrameSendMsg(text, CTL_TEXT_MSG_SET_COLOR, &color, nullptr);
     CtlTextSetCodedText(text, TextCodeFormat(TEXT_LITERAL, TEXT_PARAM_STR1, Shown(e).c_str(), TEXT_PARAM_END));
     FrameInvalidate(e.frameId);
@@ -89,8 +90,8 @@ uint32_t Check(const Entry& e) {
     }
     AccountTemplateDataEquip data = {};
     return ReadTemplateEquipment(e.id, &data, &readError) && TemplatesEquipmentCanApply(e.agent, data, nullptr, nullptr)
-        ? 0
-        : 1;
+               ? 0
+               : 1;
 }
 
 void Recheck(Entry& e) {
@@ -132,9 +133,7 @@ MathVec2 Measure(const Entry& e, float availW) {
 void EntryProc(const FrameMsgHdr* hdr, void* p1, void* p2, bool folder, HFrameImageList* icons) {
     Entry* e = Get(hdr);
     switch (hdr->msgId) {
-        case FRAME_MSG_CLASS_LOAD:
-            *icons = UiArtCreateImageList(17, 7, ART_ICONS, {16, 16}, {64, 16}, 3);
-            return;
+        case FRAME_MSG_CLASS_LOAD: *icons = UiArtCreateImageList(17, 7, ART_ICONS, {16, 16}, {64, 16}, 3); return;
         case FRAME_MSG_CLASS_UNLOAD: UiArtReleaseImageList(icons); return;
         case FRAME_MSG_CREATE: {
             ASSERT_TEXT(!e, "!*hdr.param");
@@ -221,12 +220,9 @@ void EntryProc(const FrameMsgHdr* hdr, void* p1, void* p2, bool folder, HFrameIm
             return;
         case TEMPLATES_ENTRY_MSG_SET_AGENT:
             ASSERT_TEXT(e, "ptr");
-            if (!folder && (uint32_t)(uintptr_t)p1 != e->agent) {
-                e->agent = (uint32_t)(uintptr_t)p1;
-                Recheck(*e);
-            } else if (!folder) {
-                Recheck(*e);
-            }
+            if (folder) return;
+            e->agent = (uint32_t)(uintptr_t)p1;
+            Recheck(*e);  // also for the same agent: a new entry installs its tooltip here
             return;
         case UI_MSG_TEMPLATE_CHANGED:
             if (e && (uint32_t)(uintptr_t)p1 == e->id) Recheck(*e);

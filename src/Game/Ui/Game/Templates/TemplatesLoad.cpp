@@ -32,7 +32,7 @@ constexpr uint32_t LEFT_BUTTONS[] = {TEMPLATES_LOAD_CHILD_CLOSE, TEMPLATES_LOAD_
 struct Load {
     uint32_t frameId = 0;
     uint32_t type = TYPE_NONE;
-    uint32_t target = 0;  // 0 once the target hero left
+    uint32_t target = 0;        // 0 once the target hero left
     std::u16string targetName;  // coded
 };
 
@@ -55,7 +55,8 @@ bool CanLoad(const Load& w, uint32_t templateId, const char16_t** why) {
     AccountTemplateDataSkill data = {};
     if (!ReadTemplateSkills(templateId, &data, &error)) return false;
     if (TemplatesSkillsCanApply(w.target, data, &flags) && !ReadPartyLocked()) return true;
-    if (TemplatesSkillsIsValid(data)) *why = TemplatesGetErrorText(w.target, flags, data.profPrimary, data.profSecondary);
+    if (TemplatesSkillsIsValid(data))
+        *why = TemplatesGetErrorText(w.target, flags, data.profPrimary, data.profSecondary);
     return false;
 }
 
@@ -157,7 +158,8 @@ void OnNotify(Load& w, const FrameNotifyMsg& n) {
             } else if (n.notifyId == TEMPLATES_LIST_NOTIFY_SELECTED) {
                 UpdateButtons(w);
                 const TemplatesListSelection* s = (const TemplatesListSelection*)n.p1;
-                if (s && s->isTemplate) FrameSendMsg(summary, TEMPLATES_SUMMARY_MSG_SHOW_STORED, (void*)(uintptr_t)s->id, nullptr);
+                if (s && s->isTemplate)
+                    FrameSendMsg(summary, TEMPLATES_SUMMARY_MSG_SHOW_STORED, (void*)(uintptr_t)s->id, nullptr);
             }
             return;
         default: return;
@@ -186,8 +188,13 @@ void TemplatesLoadProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case FRAME_MSG_SIZED:
             if (w) {
                 const FrameSizedMsg* m = (const FrameSizedMsg*)p1;
-                const TemplatesKitParts parts = {LEFT_BUTTONS, 3, TEMPLATES_LOAD_CHILD_REFRESH, ~0u, ~0u,
-                                                 TEMPLATES_LOAD_CHILD_SUMMARY, TEMPLATES_LOAD_CHILD_LIST,
+                const TemplatesKitParts parts = {LEFT_BUTTONS,
+                                                 3,
+                                                 TEMPLATES_LOAD_CHILD_REFRESH,
+                                                 ~0u,
+                                                 ~0u,
+                                                 TEMPLATES_LOAD_CHILD_SUMMARY,
+                                                 TEMPLATES_LOAD_CHILD_LIST,
                                                  TEMPLATES_LOAD_CHILD_NOTICE};
                 TemplatesKitLayout(w->frameId, parts, m->clientW, m->clientH);
             }

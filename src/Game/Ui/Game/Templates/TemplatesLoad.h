@@ -22,6 +22,6 @@ enum : uint32_t {
 };
 
 // The notifications the windows follow besides the store's.
-constexpr uint32_t UI_MSG_HERO_REMOVED = 0x1000003b;            // p1 -> {hero id, agent id, ...}
+constexpr uint32_t UI_MSG_HERO_REMOVED = 0x1000003b;  // p1 -> {hero id, agent id, ...}
 constexpr uint32_t UI_MSG_PARTY_MEMBERSHIP_LOCK = 0x1000012a;
-constexpr uint32_t UI_MSG_EQUIP_SPEC_READY = 0x100000fa;        // p1 -> {inventory id}
+constexpr uint32_t UI_MSG_EQUIP_SPEC_READY = 0x100000fa;  // p1 -> {inventory id}

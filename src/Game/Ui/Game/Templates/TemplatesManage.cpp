@@ -76,7 +76,8 @@ void CreatePage(Page& p) {
     ASSERT_TEXT(p.type < TYPE_NONE, "m_templateType < ACCOUNT_TEMPLATE_TYPES");
     TemplatesKitButton(p.frameId, TEMPLATES_BUTTON_STYLE, TEMPLATES_PAGE_CHILD_CLOSE, TEXT_PAGE_CLOSE);
     FrameEnable(TemplatesKitButton(p.frameId, TEMPLATES_BUTTON_STYLE, TEMPLATES_PAGE_CHILD_DELETE, TEXT_DELETE), false);
-    FrameShow(TemplatesKitButton(p.frameId, TEMPLATES_BUTTON_STYLE, TEMPLATES_PAGE_CHILD_OPEN, TEMPLATES_TEXT_OPEN), false);
+    FrameShow(TemplatesKitButton(p.frameId, TEMPLATES_BUTTON_STYLE, TEMPLATES_PAGE_CHILD_OPEN, TEMPLATES_TEXT_OPEN),
+              false);
     TemplatesKitButton(p.frameId, TEMPLATES_BUTTON_STYLE, TEMPLATES_PAGE_CHILD_REFRESH, TEMPLATES_TEXT_REFRESH);
     FrameEnable(TemplatesKitButton(p.frameId, TEMPLATES_BUTTON_STYLE, TEMPLATES_PAGE_CHILD_RENAME, TEXT_RENAME), false);
     const uint32_t list = FrameCreate(p.frameId, 0, TEMPLATES_PAGE_CHILD_LIST, TemplatesListProc, nullptr, nullptr);
@@ -105,8 +106,8 @@ void OnPageNotify(Page& p, const FrameNotifyMsg& n) {
             const TemplatesListSelection s = TemplatesKitSelection(PageList(p));
             if (!s.isTemplate || !s.id) return;
             if (const uint32_t old = FrameGetChild(p.frameId, TEMPLATES_PAGE_CHILD_DIALOG)) FrameDestroy(old);
-            FrameCreate(p.frameId, DIALOG_STYLE, TEMPLATES_PAGE_CHILD_DIALOG, TemplatesRenameProc, (void*)(uintptr_t)s.id,
-                        nullptr);
+            FrameCreate(p.frameId, DIALOG_STYLE, TEMPLATES_PAGE_CHILD_DIALOG, TemplatesRenameProc,
+                        (void*)(uintptr_t)s.id, nullptr);
             return;
         }
         case TEMPLATES_PAGE_CHILD_LIST:
@@ -158,8 +159,10 @@ void DoRename(const Rename& r) {
 void CreateRename(Rename& r) {
     FramePushClass(r.frameId, UiCtlDlgProc, DIALOG_CLASS);
     TemplatesKitButton(r.frameId, TEMPLATES_BUTTON_STYLE, TEMPLATES_RENAME_CHILD_CANCEL, TEMPLATES_TEXT_CLOSE);
-    FrameEnable(TemplatesKitButton(r.frameId, TEMPLATES_BUTTON_STYLE, TEMPLATES_RENAME_CHILD_RENAME, TEXT_RENAME), false);
-    const uint32_t edit = FrameCreate(r.frameId, EDIT_STYLE, TEMPLATES_RENAME_CHILD_NAME, UiCtlEditProc, nullptr, nullptr);
+    FrameEnable(TemplatesKitButton(r.frameId, TEMPLATES_BUTTON_STYLE, TEMPLATES_RENAME_CHILD_RENAME, TEXT_RENAME),
+                false);
+    const uint32_t edit =
+        FrameCreate(r.frameId, EDIT_STYLE, TEMPLATES_RENAME_CHILD_NAME, UiCtlEditProc, nullptr, nullptr);
     FrameSendMsg(edit, CTL_EDIT_MSG_SET_MAX_CHARS, (void*)(uintptr_t)TEMPLATES_PATH_CHARS, nullptr);
     FrameCreate(r.frameId, 0, TEMPLATES_RENAME_CHILD_LABEL, CtlTextProc, (void*)TextCode(TEXT_RENAME_LABEL), nullptr);
     FrameSetKeyFocus(edit);
@@ -169,7 +172,8 @@ void CreateRename(Rename& r) {
 
 void LayoutRename(const Rename& r, float w, float h) {
     const uint32_t left[] = {TEMPLATES_RENAME_CHILD_CANCEL, TEMPLATES_RENAME_CHILD_RENAME};
-    const TemplatesKitParts parts = {left, 2, ~0u, TEMPLATES_RENAME_CHILD_LABEL, TEMPLATES_RENAME_CHILD_NAME, ~0u, ~0u, ~0u};
+    const TemplatesKitParts parts = {left, 2,   ~0u, TEMPLATES_RENAME_CHILD_LABEL, TEMPLATES_RENAME_CHILD_NAME,
+                                     ~0u,  ~0u, ~0u};
     TemplatesKitLayout(r.frameId, parts, w, h);
 }
 
@@ -194,7 +198,8 @@ void Free(const FrameMsgHdr* hdr) {
 }
 
 void LayoutPage(const Page& p, float w, float h) {
-    const TemplatesKitParts parts = {LEFT_BUTTONS, 4, TEMPLATES_PAGE_CHILD_REFRESH, ~0u, ~0u, ~0u, TEMPLATES_PAGE_CHILD_LIST, ~0u};
+    const TemplatesKitParts parts = {LEFT_BUTTONS, 4,   TEMPLATES_PAGE_CHILD_REFRESH, ~0u,
+                                     ~0u,          ~0u, TEMPLATES_PAGE_CHILD_LIST,    ~0u};
     TemplatesKitLayout(p.frameId, parts, w, h);
     if (const uint32_t dialog = FrameGetChild(p.frameId, TEMPLATES_PAGE_CHILD_DIALOG)) {
         MathVec2 size{};

@@ -33,7 +33,7 @@ constexpr uint32_t LEFT_BUTTONS[] = {TEMPLATES_SAVE_CHILD_CLOSE, TEMPLATES_SAVE_
 
 struct Save {
     uint32_t frameId = 0;
-    uint32_t source = 0;  // 0 when none or once the hero left
+    uint32_t source = 0;        // 0 when none or once the hero left
     std::u16string sourceName;  // coded
     uint32_t type = TYPE_NONE;
     bool ready = false;
@@ -74,13 +74,15 @@ void UpdateButtons(const Save& w) {
 void UpdateSummary(const Save& w) {
     const uint32_t summary = Child(w, TEMPLATES_SAVE_CHILD_SUMMARY);
     const std::u16string typed = Typed(w);
-    const char16_t* caption = !typed.empty() ? TemplatesKitLiteral(typed)
+    const char16_t* caption =
+        !typed.empty() ? TemplatesKitLiteral(typed)
         : w.source ? TextCodeFormat(w.type == ACCOUNT_TEMPLATE_TYPE_SKILL ? TEXT_CAPTION_SKILLS : TEXT_CAPTION_EQUIP,
                                     TEXT_PARAM_CODED1, w.sourceName.c_str(), TEXT_PARAM_END)
                    : TextCode(TEXT_NO_CAPTION);
     FrameSendMsg(summary, TEMPLATES_SUMMARY_MSG_SET_CAPTION, (void*)caption, nullptr);
     if (!w.ready) FrameSendMsg(summary, TEMPLATES_SUMMARY_MSG_SHOW_STORED, nullptr, nullptr);
-    else if (w.type == ACCOUNT_TEMPLATE_TYPE_SKILL) FrameSendMsg(summary, TEMPLATES_SUMMARY_MSG_SHOW_SKILLS, (void*)&w.skill, nullptr);
+    else if (w.type == ACCOUNT_TEMPLATE_TYPE_SKILL)
+        FrameSendMsg(summary, TEMPLATES_SUMMARY_MSG_SHOW_SKILLS, (void*)&w.skill, nullptr);
     else FrameSendMsg(summary, TEMPLATES_SUMMARY_MSG_SHOW_EQUIP, (void*)&w.equip, nullptr);
 }
 
@@ -97,8 +99,9 @@ void MatchName(Save& w) {
     std::u16string name;
     if (!typed.empty() && typed.back() == u'\\') {
         typed.pop_back();
-        const uint32_t folder =
-            TemplatesKitJoin(path, typed, &name) && typed.find(u'\\') == std::u16string::npos ? StoreFindFolder(w.type, name.c_str()) : 0;
+        const uint32_t folder = TemplatesKitJoin(path, typed, &name) && typed.find(u'\\') == std::u16string::npos
+                                    ? StoreFindFolder(w.type, name.c_str())
+                                    : 0;
         if (folder) {
             Select(w, folder, 0);
             SetName(w, u"");
@@ -155,13 +158,14 @@ void Create(Save& w, const TemplatesOpenSave* param) {
     TemplatesKitButton(w.frameId, TEMPLATES_BUTTON_STYLE, TEMPLATES_SAVE_CHILD_OPEN, TEMPLATES_TEXT_OPEN);
     TemplatesKitButton(w.frameId, TEMPLATES_BUTTON_STYLE, TEMPLATES_SAVE_CHILD_SAVE, TEMPLATES_TEXT_SAVE);
     TemplatesKitButton(w.frameId, TEMPLATES_BUTTON_STYLE, TEMPLATES_SAVE_CHILD_REFRESH, TEMPLATES_TEXT_REFRESH);
-    const uint32_t edit = FrameCreate(w.frameId, EDIT_STYLE, TEMPLATES_SAVE_CHILD_NAME, UiCtlEditProc, nullptr, nullptr);
+    const uint32_t edit =
+        FrameCreate(w.frameId, EDIT_STYLE, TEMPLATES_SAVE_CHILD_NAME, UiCtlEditProc, nullptr, nullptr);
     FrameSendMsg(edit, CTL_EDIT_MSG_SET_MAX_CHARS, (void*)(uintptr_t)TEMPLATES_PATH_CHARS, nullptr);
     const uint32_t list = FrameCreate(w.frameId, 0, TEMPLATES_SAVE_CHILD_LIST, TemplatesListProc, nullptr, nullptr);
     FrameSendMsg(list, TEMPLATES_LIST_MSG_SET_TYPE, (void*)(uintptr_t)w.type, nullptr);
     FrameCreate(w.frameId, SUMMARY_STYLE, TEMPLATES_SAVE_CHILD_SUMMARY, TemplatesSummaryProc, nullptr, nullptr);
-    const uint32_t label =
-        FrameCreate(w.frameId, LABEL_STYLE, TEMPLATES_SAVE_CHILD_LABEL, CtlTextProc, (void*)TextCode(TEXT_NAME_LABEL), nullptr);
+    const uint32_t label = FrameCreate(w.frameId, LABEL_STYLE, TEMPLATES_SAVE_CHILD_LABEL, CtlTextProc,
+                                       (void*)TextCode(TEXT_NAME_LABEL), nullptr);
     uint32_t color = LABEL_COLOR;
     FrameSendMsg(label, CTL_TEXT_MSG_SET_COLOR, &color, nullptr);
     UpdateButtons(w);
@@ -172,7 +176,8 @@ void Create(Save& w, const TemplatesOpenSave* param) {
 }
 
 void SpecReady(Save& w, uint32_t inventory) {
-    if (w.ready || w.type != ACCOUNT_TEMPLATE_TYPE_EQUIP || !w.source || inventory != ReadAgentInventory(w.source)) return;
+    if (w.ready || w.type != ACCOUNT_TEMPLATE_TYPE_EQUIP || !w.source || inventory != ReadAgentInventory(w.source))
+        return;
     AccountTemplateDataEquip spec = {};
     const bool equipValid = ReadEquipSpec(inventory, &spec);
     ASSERT_TEXT(equipValid, "equipValid");
@@ -268,10 +273,14 @@ void TemplatesSaveProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case FRAME_MSG_SIZED:
             if (w) {
                 const FrameSizedMsg* m = (const FrameSizedMsg*)p1;
-                const TemplatesKitParts parts = {LEFT_BUTTONS,                3,
-                                                 TEMPLATES_SAVE_CHILD_REFRESH, TEMPLATES_SAVE_CHILD_LABEL,
-                                                 TEMPLATES_SAVE_CHILD_NAME,    TEMPLATES_SAVE_CHILD_SUMMARY,
-                                                 TEMPLATES_SAVE_CHILD_LIST,    TEMPLATES_SAVE_CHILD_NOTICE};
+                const TemplatesKitParts parts = {LEFT_BUTTONS,
+                                                 3,
+                                                 TEMPLATES_SAVE_CHILD_REFRESH,
+                                                 TEMPLATES_SAVE_CHILD_LABEL,
+                                                 TEMPLATES_SAVE_CHILD_NAME,
+                                                 TEMPLATES_SAVE_CHILD_SUMMARY,
+                                                 TEMPLATES_SAVE_CHILD_LIST,
+                                                 TEMPLATES_SAVE_CHILD_NOTICE};
                 TemplatesKitLayout(w->frameId, parts, m->clientW, m->clientH);
             }
             break;

@@ -30,8 +30,9 @@ struct Kit {
             const FrameNotifyMsg* n = (const FrameNotifyMsg*)p1;
             if (!list || n->frameId != list || n->notifyId < TEMPLATES_LIST_NOTIFY_DESELECTED) return;
             const uint32_t value = n->notifyId == TEMPLATES_LIST_NOTIFY_SELECTED
-                ? ((const TemplatesListSelection*)n->p1)->id * 10 + ((const TemplatesListSelection*)n->p1)->isTemplate
-                : (uint32_t)(uintptr_t)n->p1;
+                                       ? ((const TemplatesListSelection*)n->p1)->id * 10 +
+                                             ((const TemplatesListSelection*)n->p1)->isTemplate
+                                       : (uint32_t)(uintptr_t)n->p1;
             notes.push_back(std::to_string(n->notifyId) + ":" + std::to_string(value));
         });
         owner = FrameCreate(0, 0, 3, CFrameHarness::Proc(0), nullptr, nullptr);

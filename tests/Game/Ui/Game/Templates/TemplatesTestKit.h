@@ -105,7 +105,8 @@ inline std::vector<std::string> TemplatesKitCalls() {
 // The chat lines shown since the last call, readable.
 inline std::string TemplatesKitChat() {
     std::string out;
-    for (const std::u16string& line : g_fakeTemplates.chat) out += (out.empty() ? "" : " | ") + FrameTestReadableText(line.c_str());
+    for (const std::u16string& line : g_fakeTemplates.chat)
+        out += (out.empty() ? "" : " | ") + FrameTestReadableText(line.c_str());
     g_fakeTemplates.chat.clear();
     return out;
 }
@@ -116,7 +117,8 @@ inline std::map<uint32_t, std::string>& TemplatesKitLabels() {
     return s_labels;
 }
 inline void TemplatesKitLabelProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
-    if (hdr->msgId == CTL_BTN_MSG_SET_CODED_TEXT && p1) TemplatesKitLabels()[hdr->frameId] = FrameTestReadableText((const char16_t*)p1);
+    if (hdr->msgId == CTL_BTN_MSG_SET_CODED_TEXT && p1)
+        TemplatesKitLabels()[hdr->frameId] = FrameTestReadableText((const char16_t*)p1);
     FrameDefProc(hdr, p1, p2);
 }
 inline void TemplatesKitWatchLabel(uint32_t button) { FramePushClass(button, TemplatesKitLabelProc, 0); }

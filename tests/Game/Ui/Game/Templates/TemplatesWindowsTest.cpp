@@ -32,9 +32,8 @@ struct Kit {
     Kit() {
         FakeUiRegisterTextFilesOnce();
         TemplatesKitStart();
-        h.Frames().On(0, UI_MSG_CHAT_INSERT, [this](const FrameMsgHdr*, void* p1, void*) {
-            inserted.push_back((const char16_t*)p1);
-        });
+        h.Frames().On(0, UI_MSG_CHAT_INSERT,
+                      [this](const FrameMsgHdr*, void* p1, void*) { inserted.push_back((const char16_t*)p1); });
         h.Frames().On(0, UI_MSG_TEMPLATES_OPEN_SAVE, [this](const FrameMsgHdr*, void* p1, void*) {
             saveOpened.push_back(((const TemplatesOpenSave*)p1)->type);
         });
@@ -61,8 +60,7 @@ struct Kit {
     }
     std::string Buttons(std::initializer_list<uint32_t> codes) const {
         std::string out;
-        for (uint32_t code : codes)
-            out += !FrameIsShown(Child(code)) ? "-" : FrameIsEnabled(Child(code)) ? "E" : "d";
+        for (uint32_t code : codes) out += !FrameIsShown(Child(code)) ? "-" : FrameIsEnabled(Child(code)) ? "E" : "d";
         return out;
     }
 };
