@@ -3,6 +3,9 @@
 // and a record of the requests they send in the call log: "Secondary(agent,prof)",
 // "Attribs(agent,[ids],[ranks])", "Bar(agent,[skills])",
 // "PvpItem(inventory,row,[unlocks],color,slot,value)".
+// The store's folder tree is the stored templates' folders and the folder table; its
+// changes post the store's notifications to the frames as the store does and log
+// "Scan(type)", "Forget(type)", "EquipSpec(inventory)", "Save(type,name)", "Rename(id,name)", "Delete(id)".
 #pragma once
 
 #include <cstdint>
@@ -29,6 +32,7 @@ struct FakeTemplatesItem {
 // A template of the store: a name and the data of its type, or the store's error.
 struct FakeTemplatesStored {
     std::u16string name;
+    std::u16string folder;  // relative folder with a trailing backslash; "" at the top
     uint32_t type = 0;
     uint32_t error = 3;  // ACCT_TEMPLATE_ERR_NONE: readable
     uint32_t words[50] = {};  // the record of its type
@@ -44,6 +48,13 @@ struct FakeTemplatesKnobs {
     std::map<uint32_t, FakeTemplatesItem> items;
     uint32_t missionFlags = 0, missionKind = 0, missionId = 0;
     std::map<uint32_t, FakeTemplatesStored> stored;  // by template id
+    std::map<uint32_t, std::pair<uint32_t, std::u16string>> folders;  // id -> (type, path without trailing '\\')
+    bool ready[2] = {true, true};
+    bool readyOnScan = true;     // a scan finds the type ready at once and posts so
+    uint32_t writeError = 3;     // the error saving, renaming and deleting give
+    bool partyLocked = false;
+    std::map<uint32_t, std::vector<uint32_t>> equipSpecs;  // inventory -> the record's 50 words, once arrived
+    std::vector<std::u16string> chat;  // coded result lines, oldest first
 };
 extern FakeTemplatesKnobs g_fakeTemplates;
 void FakeTemplatesReset();

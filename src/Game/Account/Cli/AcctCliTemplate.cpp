@@ -96,10 +96,11 @@ void List(uint32_t type) {
     }
 }
 
+// The filter is a folder path from the top: a name lies in it when it starts with it (a
+// folder "xa\\" elsewhere holds no "a\\") and has no further '\\'.
 bool Matches(const std::u16string& name, const char16_t* filter) {
-    size_t at = name.find(filter);
-    return at != std::u16string::npos && name.find(u'\\', at + std::char_traits<char16_t>::length(filter)) ==
-        std::u16string::npos;
+    const size_t length = std::char_traits<char16_t>::length(filter);
+    return name.compare(0, length, filter) == 0 && name.find(u'\\', length) == std::u16string::npos;
 }
 
 bool IsBase64(char c) {
@@ -252,6 +253,24 @@ const char16_t* AccountCliTemplateGetName(uint32_t id) {
     const std::u16string& name = GetRecord(id)->name;
     size_t last = name.rfind(u'\\');
     return name.c_str() + (last == std::u16string::npos ? 0 : last + 1);
+}
+
+uint32_t AccountCliTemplateFind(uint32_t type, const char16_t* name) {
+    CheckType(type);
+    ASSERT_TEXT(name, "name");
+    std::u16string clean;
+    if (!AcctCliTemplateCleanName(name, &clean)) return 0;
+    const AcctCliTemplateRecord* record = Store().FindTemplate(clean, ACCOUNT_TEMPLATE_STORE_LOCAL, type);
+    return record ? record->id : 0;
+}
+
+uint32_t AccountCliTemplateFindFolder(uint32_t type, const char16_t* name) {
+    CheckType(type);
+    ASSERT_TEXT(name, "name");
+    std::u16string clean;
+    if (!AcctCliTemplateCleanName(name, &clean)) return 0;
+    const AcctCliTemplateFolder* folder = Store().FindFolder(clean, type);
+    return folder ? folder->id : 0;
 }
 
 uint32_t AccountCliTemplateGetStore(uint32_t id) { return GetRecord(id)->store; }

@@ -34,6 +34,11 @@ void AccountCliTemplateUnload(uint32_t type);
 bool AccountCliTemplateNextFolder(uint32_t type, const char16_t* filter, uint32_t* id);
 bool AccountCliTemplateNext(uint32_t type, const char16_t* filter, uint32_t* id);
 
+// The local template or the folder a typed relative name means, cleaned and compared as
+// saving would; 0 when the store has none.
+uint32_t AccountCliTemplateFind(uint32_t type, const char16_t* name);
+uint32_t AccountCliTemplateFindFolder(uint32_t type, const char16_t* name);
+
 const char16_t* AccountCliTemplateGetFolderName(uint32_t folderId);
 const char16_t* AccountCliTemplateGetName(uint32_t id);  // after the last '\'
 uint32_t AccountCliTemplateGetStore(uint32_t id);

@@ -225,6 +225,30 @@ TEST_F(AcctCliTemplates, LoadingListsTheFoldersAndFilesAndAFilterWalksOneLevel) 
     EXPECT_FALSE(AccountCliTemplateNext(ACCOUNT_TEMPLATE_TYPE_EQUIP, u"", &id));  // another type
 }
 
+// A folder path is a path from the top: "Deep\\" is not the "Deep" inside another folder.
+// The lookup a window does for a typed name is the store's own, cleaning included.
+TEST_F(AcctCliTemplates, AFilterIsAPathFromTheTopAndTypedNamesFindTheStoresRecords) {
+    AccountCliTemplateUnload(ACCOUNT_TEMPLATE_TYPE_SKILL);
+    Write(Skills() / "PvP" / "Deep" / "Inner.txt", "x");
+    Write(Skills() / "Deep" / "Own.txt", "x");
+    AccountCliTemplateLoad(ACCOUNT_TEMPLATE_TYPE_SKILL);
+    std::vector<std::u16string> names;
+    for (uint32_t id = 0; AccountCliTemplateNext(ACCOUNT_TEMPLATE_TYPE_SKILL, u"Deep\\", &id);)
+        names.push_back(AccountCliTemplateGetName(id));
+    EXPECT_EQ(names, std::vector<std::u16string>{u"Own"});
+    const uint32_t inner = AccountCliTemplateFind(ACCOUNT_TEMPLATE_TYPE_SKILL, u"pvp\\DEEP\\inner");
+    ASSERT_NE(inner, 0u);
+    EXPECT_EQ(std::u16string(AccountCliTemplateGetName(inner)), u"Inner");
+    EXPECT_EQ(AccountCliTemplateFind(ACCOUNT_TEMPLATE_TYPE_SKILL, u" PvP\\De.ep\\Inner "), inner);
+    EXPECT_EQ(AccountCliTemplateFind(ACCOUNT_TEMPLATE_TYPE_SKILL, u"Inner"), 0u);
+    EXPECT_EQ(AccountCliTemplateFind(ACCOUNT_TEMPLATE_TYPE_EQUIP, u"PvP\\Deep\\Inner"), 0u);
+    EXPECT_EQ(AccountCliTemplateFind(ACCOUNT_TEMPLATE_TYPE_SKILL, u".."), 0u);
+    const uint32_t deep = AccountCliTemplateFindFolder(ACCOUNT_TEMPLATE_TYPE_SKILL, u"pvp\\deep");
+    ASSERT_NE(deep, 0u);
+    EXPECT_EQ(std::u16string(AccountCliTemplateGetFolderName(deep)), u"PvP\\Deep");
+    EXPECT_EQ(AccountCliTemplateFindFolder(ACCOUNT_TEMPLATE_TYPE_SKILL, u"Nowhere"), 0u);
+}
+
 // The chat recognises template codes by their kind: a skill build, an equipment set or none.
 TEST_F(AcctCliTemplates, ACodeIsClassifiedByItsKind) {
     ASSERT_EQ(Save(u"build"), ACCT_TEMPLATE_ERR_NONE);

@@ -17,6 +17,8 @@ using namespace ITemplatesReads;
 namespace {
 
 constexpr uint32_t EQUIP_SLOTS = 9;
+// Slots an inventory's description may name that a template never keeps.
+constexpr uint32_t EQUIP_SLOT_LEFT_OUT_A = 7, EQUIP_SLOT_LEFT_OUT_B = 8;
 constexpr uint32_t ATTRIB_RANK_MAX = 12;
 constexpr uint32_t PVP_ITEM_VALUE = 255;  // what a template load sends with each item
 constexpr uint32_t TEXT_PROFESSION_MISMATCH = 47356, TEXT_SECONDARY_LOCKED = 47352;
@@ -163,6 +165,17 @@ void TemplatesSkillsFromAgent(uint32_t agentId, AccountTemplateDataSkill* data) 
         data->skill[slot] = skill < SKILLS ? skill : 0;
     }
     AcctTemplateClearUnusedSecondary(data);
+}
+
+void TemplatesEquipmentFromSpec(const AccountTemplateDataEquip& spec, AccountTemplateDataEquip* data) {
+    ASSERT_TEXT(data, "equipData");
+    *data = {};
+    const uint32_t count = spec.itemCount < ACCOUNT_TEMPLATE_ITEMS ? spec.itemCount : ACCOUNT_TEMPLATE_ITEMS;
+    for (uint32_t i = 0; i < count; ++i) {
+        const AccountTemplateEquipItem& item = spec.items[i];
+        if (item.equipSlot == EQUIP_SLOT_LEFT_OUT_A || item.equipSlot == EQUIP_SLOT_LEFT_OUT_B) continue;
+        data->items[data->itemCount++] = item;
+    }
 }
 
 const char16_t* TemplatesProfessionName(uint32_t profession) {

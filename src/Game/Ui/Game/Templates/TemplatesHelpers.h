@@ -47,6 +47,10 @@ void TemplatesEquipmentApply(uint32_t targetAgentId, const AccountTemplateDataEq
 // The agent's build: professions (none for ones the client does not know), the attributes
 // of rank 1 or more that a code carries, the bar in stored form.
 void TemplatesSkillsFromAgent(uint32_t agentId, AccountTemplateDataSkill* data);
+// An inventory's PvP equipment as a template keeps it: entries of slots 7 and 8 are left
+// out, the later ones move up and the count shrinks to match (a count past the record's
+// entries is taken as all of them).
+void TemplatesEquipmentFromSpec(const AccountTemplateDataEquip& spec, AccountTemplateDataEquip* data);
 // A skill as templates store it: the plain form of a PvP variant.
 uint32_t TemplatesSkillStoredForm(uint32_t skill);
 

@@ -8,12 +8,15 @@
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Item/Cli/ItemCliPvp.h"
 #include "Game/Item/ItemData.h"
+#include "Game/Comm/CommCli.h"
 #include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Party/Cli/PartyCli.h"
 #include "Game/Ui/Game/Item/GmItem.h"
 
 namespace {
 
 constexpr uint32_t ITEM_FLAG_PVP = 0x10000000;
+constexpr uint32_t CHAT_CHANNEL_TEMPLATES = 10;
 
 }  // namespace
 
@@ -72,6 +75,42 @@ bool ReadTemplateSkills(uint32_t templateId, AccountTemplateDataSkill* data, uin
 bool ReadTemplateEquipment(uint32_t templateId, AccountTemplateDataEquip* data, uint32_t* error) {
     return AccountCliTemplateGetEquipData(templateId, data, error);
 }
+
+uint32_t ReadTemplateStore(uint32_t templateId) { return AccountCliTemplateGetStore(templateId); }
+
+void StoreScan(uint32_t type) { AccountCliTemplateLoad(type); }
+void StoreForget(uint32_t type) { AccountCliTemplateUnload(type); }
+bool StoreIsReady(uint32_t type) { return AccountCliTemplateIsReady(type); }
+bool StoreNextFolder(uint32_t type, const char16_t* path, uint32_t* id) {
+    return AccountCliTemplateNextFolder(type, path, id);
+}
+bool StoreNextTemplate(uint32_t type, const char16_t* path, uint32_t* id) { return AccountCliTemplateNext(type, path, id); }
+const char16_t* StoreFolderPath(uint32_t folderId) { return AccountCliTemplateGetFolderName(folderId); }
+void StoreRootPath(uint32_t type, char16_t* path) { AccountCliTemplateGetFolderPath(type, 0, path); }
+uint32_t StoreFindTemplate(uint32_t type, const char16_t* name) { return AccountCliTemplateFind(type, name); }
+uint32_t StoreFindFolder(uint32_t type, const char16_t* name) { return AccountCliTemplateFindFolder(type, name); }
+
+bool StoreSaveSkills(const char16_t* name, const AccountTemplateDataSkill& data, uint32_t* error) {
+    return AccountCliTemplateSaveSkill(ACCOUNT_TEMPLATE_STORE_LOCAL, name, data, error);
+}
+
+bool StoreSaveEquipment(const char16_t* name, const AccountTemplateDataEquip& data, uint32_t* error) {
+    return AccountCliTemplateSaveEquip(ACCOUNT_TEMPLATE_STORE_LOCAL, name, data, error);
+}
+
+void StoreRename(uint32_t templateId, const char16_t* name, uint32_t* error) {
+    AccountCliTemplateRename(templateId, name, error);
+}
+
+bool StoreDelete(uint32_t templateId, uint32_t* error) { return AccountCliTemplateDelete(templateId, error); }
+
+bool ReadPartyLocked() { return PartyCliIsMembershipLocked(); }
+void RequestEquipSpec(uint32_t inventory) { ItemCliRequestEquipSpec(inventory); }
+bool ReadEquipSpec(uint32_t inventory, AccountTemplateDataEquip* data) {
+    return ItemCliIsEquipSpecValid(inventory) && ItemCliGetEquipSpec(inventory, data);
+}
+
+void ShowChat(const char16_t* codedText) { CommCliShowCodedMessage(CHAT_CHANNEL_TEMPLATES, codedText); }
 
 void SendSecondaryProfession(uint32_t agent, uint32_t profession) { CharCliSendSkillTemplate(agent, profession); }
 
