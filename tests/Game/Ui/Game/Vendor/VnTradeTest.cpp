@@ -77,6 +77,12 @@ TEST_F(VnTradeBuyTest, AQuoteIsAskedTakenAndUsedOneAtATime) {
     EXPECT_EQ(CtlFrameListGetItemFrameId(List(), AXE), 0u);
     Prices(CHAR_TRANSACTION_TRADE_BUY, {AXE, BOW}, {0, 300});
     ASSERT_TRUE(Enabled(VN_TRADE_BUY_CHILD_REQUEST));  // the first good is selected
+    // A row shows its batch's price, or "unknown" without one.
+    const uint32_t unpriced = CtlFrameListGetItemFrameId(List(), AXE), priced = CtlFrameListGetItemFrameId(List(), BOW);
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(unpriced, VN_TRADE_ITEM_CHILD_GOLD_UNKNOWN)));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(unpriced, VN_TRADE_ITEM_CHILD_GOLD)));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(priced, VN_TRADE_ITEM_CHILD_GOLD_UNKNOWN)));
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(priced, VN_TRADE_ITEM_CHILD_GOLD)));
     Click(VN_TRADE_BUY_CHILD_REQUEST);
     EXPECT_EQ(Sent(), "QuoteRequest(12,0,give:[],want:[40])\n");
     EXPECT_FALSE(Enabled(VN_TRADE_BUY_CHILD_REQUEST));
