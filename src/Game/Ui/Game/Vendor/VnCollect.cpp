@@ -57,9 +57,10 @@ public:
         if (m_trophy) {
             m_lootDef = (IVnReads::ReadItemDataFlags(m_trophy) & ITEM_FLAG_LOOT_DEF) != 0;
             m_hasKey = IVnReads::ReadDefinitionKey(m_trophy, m_lootDef, &m_key);
-            // The server's trophy: one without a key matches no stack, and is never enough.
+            // The server's trophy: one without a key (or unknown here) matches no stack and is
+            // never collected enough.
             if (!m_hasKey) LogMsg(LOG_ERROR, u"VnCollect: trophy %u has no definition key", m_trophy);
-            m_needed = IVnReads::ReadQuantity(m_trophy);
+            m_needed = m_hasKey ? IVnReads::ReadQuantity(m_trophy) : 0;
             const uint32_t needed =
                 FrameCreate(f, NEEDED_STYLE, VN_COLLECT_CHILD_NEEDED, CtlTextProc, nullptr, nullptr);
             FrameSetTextStyle(needed, NEEDED_TEXT_STYLE);
@@ -177,7 +178,7 @@ private:
             if (!remaining) break;
             remaining -= std::min(remaining, IVnReads::ReadQuantity(id));
         }
-        m_enough = remaining == 0;
+        m_enough = remaining == 0 && (!m_trophy || m_hasKey);
         if (const uint32_t missing = Child(VN_COLLECT_CHILD_MISSING)) {
             if (remaining) {
                 const char16_t* description = nullptr;

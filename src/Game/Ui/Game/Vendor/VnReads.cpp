@@ -141,8 +141,10 @@ uint32_t ReadItemComponents(uint32_t itemId) {
 }
 
 uint32_t ReadFormula(uint32_t itemId, uint32_t* quantity) {
-    *quantity = ItemCliGetFormulaParam(itemId);
-    return ItemCliGetFormula(itemId);
+    // The crafter's offer names the items: one the item client does not hold has no formula.
+    const bool known = ItemCliValidate(itemId);
+    *quantity = known ? ItemCliGetFormulaParam(itemId) : 0;
+    return known ? ItemCliGetFormula(itemId) : ITEM_FORMULAS;
 }
 
 const char16_t* ReadElementName(uint32_t element) {

@@ -35,7 +35,8 @@ bool ReadFlagged4(uint32_t itemId);
 // An item's definition key: with lootDef the loot definition's (items of data flag 0x40),
 // else the item definition's. False, and 0, when the item has no key of that kind.
 bool ReadDefinitionKey(uint32_t itemId, bool lootDef, uint32_t* key);
-// An item's crafting formula (ITEM_FORMULAS: none) and its formula quantity (0 without one).
+// An item's crafting formula (ITEM_FORMULAS: none, also for an unknown item) and its formula
+// quantity (0 without one).
 uint32_t ReadFormula(uint32_t itemId, uint32_t* quantity);
 // A crafting element's coded name (null when it has none).
 const char16_t* ReadElementName(uint32_t element);

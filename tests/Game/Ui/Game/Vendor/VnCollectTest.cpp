@@ -129,3 +129,14 @@ TEST_F(VnCollectTest, SeventeenStacksAreRefusedHere) {
     Exchange();
     EXPECT_NE(Sent().find("Transaction(2,"), std::string::npos);
 }
+
+// A trophy the item client cannot key (unknown here) matches nothing and is never enough.
+TEST_F(VnCollectTest, ATrophyWithoutAKeyIsNeverCollected) {
+    g_fakeVn.items[TROPHY].key = 0;
+    Stack(51, 9);
+    Open(TROPHY);
+    EXPECT_FALSE(Missing());
+    EXPECT_FALSE(CanExchange());
+    Exchange();
+    EXPECT_EQ(Sent(), "");
+}
