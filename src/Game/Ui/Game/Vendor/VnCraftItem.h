@@ -38,6 +38,7 @@ constexpr uint32_t VN_CRAFT_ITEM_MSG_ELEMENT = 93;
 // To the page (detail variant): p1 = whether the item can be crafted at all.
 constexpr uint32_t VN_CRAFT_ITEM_NOTIFY_CRAFTABLE = 10;
 constexpr uint32_t VN_CRAFT_COLOR_SHORT = 0xFFFC423B, VN_CRAFT_COLOR_ENOUGH = 0xFFFFEAB8;
+constexpr uint32_t VN_CRAFT_COLOR_POINTS_SHORT = 0xFFFF0000, VN_CRAFT_COLOR_POINTS = 0xFFFFFFFF;
 // Material slots of the formula display: a formula has at most four materials.
 constexpr uint32_t VN_CRAFT_SLOTS = 4;
 

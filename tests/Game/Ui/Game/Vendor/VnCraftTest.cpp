@@ -15,6 +15,7 @@
 #include "Game/Ui/Game/Vendor/VnItem.h"
 #include "Game/Ui/Game/Vendor/VnPlayerInventory.h"
 #include "Game/Ui/Game/Vendor/VnQuantity.h"
+#include "Game/Ui/Game/Vendor/VnReads.h"
 #include "Game/Ui/Game/Vendor/VnTransaction.h"
 #include "VnTestKit.h"
 
@@ -156,4 +157,26 @@ TEST_F(VnCraftTest, TwoPagesShareTheElementCache) {
     FrameDestroy(m_page);
     m_page = second;
     EXPECT_TRUE(VnElementCacheExists());
+}
+
+// A recipe that also costs skill points shows them and waits for the character to have them.
+TEST_F(VnCraftTest, SkillPointsAreACost) {
+    uint32_t formula = ITEM_FORMULAS;
+    for (uint32_t i = 0; i < ITEM_FORMULAS && formula == ITEM_FORMULAS; ++i)
+        if (const ConstItemFormula* f = ConstItemGetFormula(i); f && f->skillPoints && f->materialCount == 1)
+            formula = i;
+    ASSERT_LT(formula, ITEM_FORMULAS);
+    const ConstItemFormula& f = *ConstItemGetFormula(formula);
+    m_element = f.materials[0].element;
+    g_fakeVn.items[RECIPE] = {.formula = formula, .formulaQuantity = 1};
+    g_fakeVn.gold = f.gold;
+    Carry(100, f.materials[0].count);
+    Open();
+    Select(RECIPE);
+    const uint32_t points = FrameGetChild(Child(VN_CRAFT_CHILD_DETAIL), VN_CRAFT_ITEM_CHILD_SKILL_POINTS);
+    EXPECT_TRUE(FrameIsShown(points));
+    EXPECT_FALSE(CanCraft());
+    g_fakeVn.stats[IVnReads::VN_STAT_SKILL_POINTS] = f.skillPoints;
+    FrameBroadcastMsg(UI_MSG_CHAR_STAT_CHANGED, (void*)(uintptr_t)IVnReads::VN_STAT_SKILL_POINTS, nullptr);
+    EXPECT_TRUE(CanCraft());
 }
