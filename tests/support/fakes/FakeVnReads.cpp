@@ -121,6 +121,38 @@ bool ReadCanCustomize(uint32_t itemId) {
     return item && item->quantity <= 1 && !item->customized;
 }
 
+uint32_t ReadItemProfession(uint32_t itemId) {
+    const FakeVnItem* item = Item(itemId);
+    return item ? item->profession : 11;
+}
+
+uint32_t ReadItemComponents(uint32_t itemId) {
+    const FakeVnItem* item = Item(itemId);
+    return item ? item->components : 14;
+}
+
+uint32_t ReadUpgradeType(uint32_t itemId) {
+    const FakeVnItem* item = Item(itemId);
+    return item ? item->upgradeType : 46;
+}
+
+uint32_t ReadFormula(uint32_t itemId, uint32_t* quantity) {
+    const FakeVnItem* item = Item(itemId);
+    *quantity = item ? item->formulaQuantity : 0;
+    return item ? item->formula : 1498;
+}
+
+const char16_t* ReadElementName(uint32_t element) { return TextCode(7000 + element); }
+
+HFrameImageList CreateElementIcons() { return nullptr; }
+
+bool ReadDefinitionKey(uint32_t itemId, bool lootDef, uint32_t* key) {
+    const FakeVnItem* item = Item(itemId);
+    const bool has = item && item->key && ((item->dataFlags & 0x40) != 0) == lootDef;
+    *key = has ? item->key : 0;
+    return has;
+}
+
 uint32_t ReadInventoryOwner() { return g_fakeVn.owner; }
 uint32_t ReadEquippedItem(uint32_t slot) { return slot < 9 ? g_fakeVn.equippedItems[slot] : 0; }
 
@@ -165,6 +197,7 @@ void SendTransaction(uint32_t service, uint32_t giveGold, uint32_t giveCount, co
 }
 
 void PlayDoneSound() { CallLogAdd("DoneSound"); }
+void PlayMadeSound() { CallLogAdd("MadeSound"); }
 
 uint32_t ReadOwnGuildId() { return g_fakeVn.guildId; }
 

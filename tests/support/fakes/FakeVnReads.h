@@ -2,9 +2,10 @@
 // (FakeVnReads.cpp, linked in place of the vendor module's VnReads.cpp), and a record of the
 // requests they send: "DialogChoice(id)", "QuoteRequest(service,priceList,give:[..],want:[..])",
 // "QuoteCancel(service)", "Transaction(service,gold:g,give:[..],gold:g,recv:[..])" (an id with
-// a quantity as "IDxQ"), "DoneSound", "RegisterGuild(fee,name,tag)", "BuyGuildService(service,cost)",
+// a quantity as "IDxQ"), "DoneSound", "MadeSound", "RegisterGuild(fee,name,tag)", "BuyGuildService(service,cost)",
 // "ChatLine", "DonateFaction(faction,amount)", "SetAccountName(name)" in the call log (the line's
-// coded text kept in chatLines). Item names are text 5000 + id.
+// coded text kept in chatLines). Item names are text 5000 + id, element names 7000 + element; no
+// element icons.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,12 @@ struct FakeVnItem {
     bool described = false;  // a description (text 6000 + id) beside the name (5000 + id)
     uint32_t type = 0;
     bool customized = false;
+    uint32_t profession = 11;   // none
+    uint32_t components = 14;   // none
+    uint32_t upgradeType = 46;  // none
+    uint32_t key = 0;           // its definition key (0: none), loot or item by data flag 0x40
+    uint32_t formula = 1498;    // none
+    uint32_t formulaQuantity = 0;
 };
 
 struct FakeVnKnobs {

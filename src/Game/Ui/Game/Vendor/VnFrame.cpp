@@ -10,6 +10,8 @@
 #include "Game/Ui/Controls/UiCtlStat.h"
 #include "Game/Ui/Game/Vendor/VnAcctNameSet.h"
 #include "Game/Ui/Game/Vendor/VnBuy.h"
+#include "Game/Ui/Game/Vendor/VnCollect.h"
+#include "Game/Ui/Game/Vendor/VnCraft.h"
 #include "Game/Ui/Game/Vendor/VnCustomize.h"
 #include "Game/Ui/Game/Vendor/VnGuildAddService.h"
 #include "Game/Ui/Game/Vendor/VnGuildAdjustFaction.h"
@@ -17,6 +19,8 @@
 #include "Game/Ui/Game/Vendor/VnItem.h"
 #include "Game/Ui/Game/Vendor/VnLearnSkill.h"
 #include "Game/Ui/Game/Vendor/VnSell.h"
+#include "Game/Ui/Game/Vendor/VnTradeBuy.h"
+#include "Game/Ui/Game/Vendor/VnTradeSell.h"
 #include "Game/Ui/Game/Vendor/VnTransaction.h"
 #include "Game/Ui/Game/Vendor/VnUnlockHero.h"
 #include "Game/Ui/Game/Vendor/VnUnlockSkill.h"
@@ -41,8 +45,8 @@ struct PageRow {
 const PageRow PAGE_TABLE[CHAR_TRANSACTIONS] = {
     {VnAcctNameSetProc, 58765},  // account name
     {VnBuyProc, 964},            // merchant buy
-    {VnMissingPageProc, 968},    // collector
-    {VnMissingPageProc, 972},    // crafter
+    {VnCollectProc, 968},        // collector
+    {VnCraftProc, 972},          // crafter
     {VnCustomizeProc, 977},      // customisation
     {VnGuildAddServiceProc, 980},  // guild service purchase
     {VnGuildAdjustFactionProc, 1008},  // guild faction adjustment
@@ -51,8 +55,8 @@ const PageRow PAGE_TABLE[CHAR_TRANSACTIONS] = {
     {VnMissingPageProc, 1036},   // guild tabard
     {VnLearnSkillProc, 1038},    // skill trainer
     {VnSellProc, 1045},          // merchant sell
-    {VnMissingPageProc, 1049},   // trader buy quotes
-    {VnMissingPageProc, 1056},   // trader sell quotes
+    {VnTradeBuyProc, 1049},      // trader buy quotes
+    {VnTradeSellProc, 1056},     // trader sell quotes
     {VnUnlockHeroProc, 36206},  // hero unlock
     {VnMissingPageProc, 1071},   // PvP item unlock
     {VnUnlockSkillProc, 1077},   // skill unlock

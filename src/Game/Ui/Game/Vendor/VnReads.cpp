@@ -15,6 +15,8 @@
 #include "Game/Guild/Cli/GuildCli.h"
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Item/ItemData.h"
+#include "Game/Item/ItemName.h"
+#include "Game/Const/ConstItem.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Pref/Pref.h"
@@ -25,7 +27,10 @@ namespace {
 
 constexpr uint32_t ITEM_TYPE_MATERIAL = 11;
 constexpr uint32_t ITEM_FLAG_4 = 0x4;
-constexpr uint32_t SOUND_DONE = 144759;
+constexpr uint32_t ICONS_ART = 143027, ICONS_ART_SIDE = 128, ICON_SIDE = 16;
+constexpr uint32_t ICONS_FORMAT = 0, ICONS_TEX_OP = 7, ICONS_LAYERS = 26;
+constexpr uint32_t ITEM_COMPONENTS_NONE = 14, ITEM_PROFESSION_NONE_READ = 11;
+constexpr uint32_t SOUND_DONE = 144759, SOUND_MADE = 144760;
 constexpr uint32_t COMM_TYPE_VENDOR = 10;
 constexpr uint32_t BADGE_DISCOUNT = 0x4;
 constexpr uint32_t MISSION_FLAG_PVP = 0x40000, MISSION_KIND_PVP = 4;
@@ -126,6 +131,39 @@ bool ReadCanCustomize(uint32_t itemId) {
 
 bool ReadEquipped(uint32_t itemId) { return ItemCliGetEquipSlot(itemId) < ITEM_CLI_EQUIP_SLOT_NONE; }
 
+uint32_t ReadItemProfession(uint32_t itemId) {
+    return ItemCliIsDetailed(itemId) ? ItemCliGetProfession(itemId) : ITEM_PROFESSION_NONE_READ;
+}
+
+uint32_t ReadItemComponents(uint32_t itemId) {
+    uint32_t value = 0;
+    return ItemCliIsDetailed(itemId) ? ItemCliGetComponents(itemId, &value) : ITEM_COMPONENTS_NONE;
+}
+
+uint32_t ReadFormula(uint32_t itemId, uint32_t* quantity) {
+    // The crafter's offer names the items: one the item client does not hold has no formula.
+    const bool known = ItemCliValidate(itemId);
+    *quantity = known ? ItemCliGetFormulaParam(itemId) : 0;
+    return known ? ItemCliGetFormula(itemId) : ITEM_FORMULAS;
+}
+
+const char16_t* ReadElementName(uint32_t element) {
+    return element < ITEM_ELEMENTS ? ItemCliGetElementName(element) : nullptr;
+}
+
+HFrameImageList CreateElementIcons() {
+    return FrameImageListCreate(ICONS_FORMAT, ICONS_TEX_OP, ICONS_LAYERS, {ICON_SIDE, ICON_SIDE},
+                                {ICONS_ART_SIDE, ICONS_ART_SIDE}, UiArtPath(ICONS_ART).path, ITEM_ELEMENTS);
+}
+
+bool ReadDefinitionKey(uint32_t itemId, bool lootDef, uint32_t* key) {
+    return (lootDef ? ItemCliGetKindValueAlt(itemId, key) : ItemCliGetKindValue(itemId, key)) != 0;
+}
+
+uint32_t ReadUpgradeType(uint32_t itemId) {
+    return ItemCliIsDetailed(itemId) ? ItemCliGetModifier603(itemId) : ITEM_NAME_TYPES;
+}
+
 uint32_t ReadInventoryOwner() { return ItemCliHasOwnInventory() ? ItemCliGetInventoryOwner() : 0; }
 
 uint32_t ReadEquippedItem(uint32_t slot) {
@@ -176,6 +214,8 @@ void SendTransaction(uint32_t service, uint32_t giveGold, uint32_t giveCount, co
 }
 
 void PlayDoneSound() { UiPlaySound(UiArtPath(SOUND_DONE).path, false); }
+
+void PlayMadeSound() { UiPlaySound(UiArtPath(SOUND_MADE).path, false); }
 
 uint32_t ReadOwnGuildId() { return GuildCliGetOwnGuildId(); }
 

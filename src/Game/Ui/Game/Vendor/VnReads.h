@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "Engine/Frame/FrameImageList.h"
+
 namespace IVnReads {
 
 // Character stat 11: the points the player may spend on unlocks.
@@ -30,6 +32,16 @@ bool ReadMaterialElement(uint32_t itemId, uint32_t* element);
 uint32_t ReadQuantity(uint32_t itemId);
 // Whether the item's flag word has bit 2: only such stacks change their quantity in place.
 bool ReadFlagged4(uint32_t itemId);
+// An item's definition key: with lootDef the loot definition's (items of data flag 0x40),
+// else the item definition's. False, and 0, when the item has no key of that kind.
+bool ReadDefinitionKey(uint32_t itemId, bool lootDef, uint32_t* key);
+// An item's crafting formula (ITEM_FORMULAS: none, also for an unknown item) and its formula
+// quantity (0 without one).
+uint32_t ReadFormula(uint32_t itemId, uint32_t* quantity);
+// A crafting element's coded name (null when it has none).
+const char16_t* ReadElementName(uint32_t element);
+// The 41 element icons of the crafter's material slots (a new handle, or null without the art).
+HFrameImageList CreateElementIcons();
 // The player's carried items, at most max.
 uint32_t ReadCarriedItems(uint32_t max, uint32_t* ids);
 
@@ -51,6 +63,11 @@ bool ReadCustomized(uint32_t itemId);
 // Whether an NPC may customise the item: at most one in its stack and not customised yet.
 bool ReadCanCustomize(uint32_t itemId);
 bool ReadEquipped(uint32_t itemId);
+// The item's profession (11: none), its components value (a dye's colours; 14: none) and the
+// item type an upgrade fits (46: none); an item not known in detail has none of them.
+uint32_t ReadItemProfession(uint32_t itemId);
+uint32_t ReadItemComponents(uint32_t itemId);
+uint32_t ReadUpgradeType(uint32_t itemId);
 
 // The own inventory: its owner (0 without one), the item in equipment slot 0 to 8 (0: none),
 // the items of bag slot 0 to 4 in slot order without the empty slots, the bag in a bag slot
@@ -78,6 +95,8 @@ void SendTransaction(uint32_t service, uint32_t giveGold, uint32_t giveCount, co
                      const uint32_t* recvQuantities = nullptr);
 // The sound of a finished purchase.
 void PlayDoneSound();
+// The sound of a finished craft or exchange.
+void PlayMadeSound();
 
 // The player's own guild (0: none) and a guild's name (null when unknown).
 uint32_t ReadOwnGuildId();

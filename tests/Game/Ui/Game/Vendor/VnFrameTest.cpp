@@ -12,8 +12,12 @@
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Char/Cli/CharCliNotice.h"
+#include "Game/Ui/Game/Vendor/VnCollect.h"
+#include "Game/Ui/Game/Vendor/VnCraft.h"
 #include "Game/Ui/Game/Vendor/VnPrice.h"
 #include "Game/Ui/Game/Vendor/VnQuantity.h"
+#include "Game/Ui/Game/Vendor/VnTradeBuy.h"
+#include "Game/Ui/Game/Vendor/VnTradeSell.h"
 #include "Game/Ui/Game/Vendor/VnTransaction.h"
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
@@ -185,4 +189,25 @@ TEST(VnFrame, TabsByOfferAndExit) {
     EXPECT_FALSE(VnFrameGetPage(CHAR_TRANSACTION_GUILD_NO_PAGE, &page, &title));
     FrameNotifyParent(CtlPageGetPageFrame(pages, 1), VN_PAGE_NOTIFY_CLOSE, nullptr, nullptr);
     EXPECT_FALSE(FrameIsValid(vendor));
+}
+
+// The trader's, collector's and crafter's services open their own pages under their titles.
+TEST(VnFrame, TradersCollectorsAndCraftersHavePages) {
+    const struct {
+        uint32_t kind;
+        FrameProc page;
+        uint32_t title;
+    } rows[] = {
+        {CHAR_TRANSACTION_COLLECT, VnCollectProc, 968},
+        {CHAR_TRANSACTION_CRAFT, VnCraftProc, 972},
+        {CHAR_TRANSACTION_TRADE_BUY, VnTradeBuyProc, 1049},
+        {CHAR_TRANSACTION_TRADE_SELL, VnTradeSellProc, 1056},
+    };
+    for (const auto& row : rows) {
+        FrameProc page = nullptr;
+        uint32_t title = 0;
+        ASSERT_TRUE(VnFrameGetPage(row.kind, &page, &title)) << row.kind;
+        EXPECT_EQ(page, row.page) << row.kind;
+        EXPECT_EQ(title, row.title);
+    }
 }
