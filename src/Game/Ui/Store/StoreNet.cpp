@@ -17,6 +17,8 @@
 #include "Game/Ui/Store/StoreFile.h"
 #include "Game/Ui/Store/StoreFrame.h"
 #include "Game/Ui/Store/StoreMsg.h"
+#include "Game/Ui/Store/StoreNav.h"
+#include "Game/Ui/Store/StorePages.h"
 #include "Game/Ui/Store/StoreStart.h"
 #include "Game/Ui/UiError.h"
 #include "Game/Ui/UiScreens.h"
@@ -38,7 +40,7 @@ constexpr size_t CHECKOUT_CURRENCY_OFFSET = 8;
 
 // Notifications of the children.
 constexpr uint32_t CLICK = 7, SECOND = 8, BOX_OK = 11, BOX_YES = 12;
-constexpr uint32_t NAV_CHECKOUT = 85, NAV_LEAVE = 86;
+constexpr uint32_t NAV_CHECKOUT = STORE_NAV_NOTIFY_CHECKOUT, NAV_LEAVE = STORE_NAV_NOTIFY_LEAVE;
 
 UiErrorRecord ErrorRecord(uint32_t code, uint32_t detail) {
     UiErrorRecord record = {};
@@ -251,6 +253,11 @@ void CStore::OnFrameNotify(const FrameNotifyMsg& n) {
             if (state == STORE_STATE_PROMO) GoBack();
             else if (state >= STORE_STATE_STORE_START && state <= STORE_STATE_STORE_LAST)
                 ReplaceState(STORE_STATE_DISPLAY);
+            return;
+        case STORE_CHILD_STORE:
+            // The pane's flying picture aims at the navigation bar.
+            if (id == STORE_PANE_NOTIFY_NAV_RECT && n.p2)
+                if (const uint32_t bar = Child(STORE_CHILD_NAV_BAR)) FrameSendMsg(bar, STORE_NAV_MSG_GET_RECT, nullptr, n.p2);
             return;
         case STORE_CHILD_NAV_BAR:
             if (id == NAV_CHECKOUT) {

@@ -40,13 +40,5 @@ void StoreWarningProc(const FrameMsgHdr* hdr, void* p1, void* p2) { StaticTextCl
 
 void StoreTopBarProc(const FrameMsgHdr* hdr, void* p1, void* p2) { PlainPageProc(hdr, p1, p2); }
 
-void StoreCategoryTabsProc(const FrameMsgHdr* hdr, void* p1, void* p2) { PlainPageProc(hdr, p1, p2); }
-void StoreCheckoutProc(const FrameMsgHdr* hdr, void* p1, void* p2) { PlainPageProc(hdr, p1, p2); }
-void StoreConfirmProc(const FrameMsgHdr* hdr, void* p1, void* p2) { PlainPageProc(hdr, p1, p2); }
 void StoreLoginFormProc(const FrameMsgHdr* hdr, void* p1, void* p2) { PlainPageProc(hdr, p1, p2); }
 void StoreSignUpFormProc(const FrameMsgHdr* hdr, void* p1, void* p2) { PlainPageProc(hdr, p1, p2); }
-void StorePromoProc(const FrameMsgHdr* hdr, void* p1, void* p2) { PlainPageProc(hdr, p1, p2); }
-void StoreNavBarProc(const FrameMsgHdr* hdr, void* p1, void* p2) { PlainPageProc(hdr, p1, p2); }
-void StoreStartPageProc(const FrameMsgHdr* hdr, void* p1, void* p2) { PlainPageProc(hdr, p1, p2); }
-void StoreProductPaneProc(const FrameMsgHdr* hdr, void* p1, void* p2) { PlainPageProc(hdr, p1, p2); }
-void StoreProductTileProc(const FrameMsgHdr* hdr, void* p1, void* p2) { PlainPageProc(hdr, p1, p2); }

@@ -10,6 +10,7 @@
 #include "Engine/Text/Text.h"
 #include "Game/Ui/Store/StoreFrame.h"
 #include "Game/Ui/Store/StoreMsg.h"
+#include "Game/Ui/Store/StoreNav.h"
 #include "Game/Ui/Store/StorePages.h"
 #include "Game/Ui/Store/StoreStart.h"
 #include "Game/Ui/Store/UiBtnPreset.h"

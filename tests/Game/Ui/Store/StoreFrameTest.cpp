@@ -19,6 +19,7 @@
 #include "support/FrameHarnessWaitingTexts.h"
 #include "support/fakes/FakeStoreReads.h"
 #include "support/fakes/FakeStoreServices.h"
+#include "StoreRig.h"
 
 // The store frame's page machine over the shop transactions: which page each answer and
 // click leads to, the boxes of refused requests and what their retry sends again.
@@ -93,12 +94,18 @@ public:
         FrameBroadcastMsg(STORE_MSG_GET_CART, nullptr, &cart);
         return cart;
     }
-    std::string Calls() { return CallLogText(CallLogTake()); }
+    // The fakes' calls but the pages' art requests.
+    std::string Calls() {
+        std::vector<std::string> calls = CallLogTake();
+        std::erase_if(calls, [](const std::string& call) { return call.starts_with("Download"); });
+        return CallLogText(calls);
+    }
     std::string Box(uint32_t child, uint32_t kind, uint32_t code) {
         return "ErrorShow(" + std::to_string(store) + "," + std::to_string(child) + "," + std::to_string(kind) + "," +
                std::to_string(code) + ")\n";
     }
 
+    CStoreTestArchive archive;  // the pages ask it for art
     CFrameHarness frames;
     uint32_t parent = 0, store = 0;
     std::vector<uint32_t> navReady;
@@ -242,7 +249,7 @@ TEST(StoreFrame, APurchaseShowsTheConfirmationAndContinuingEmptiesTheCart) {
     CartAdd(rig.Cart(), ENTRY);
     rig.Notify(STORE_CHILD_NAV_BAR, 85);
     rig.Notify(STORE_CHILD_CHECKOUT_NEXT, 7);
-    EXPECT_EQ(rig.Calls(), "Click\nShopCheckout 0\n");
+    EXPECT_EQ(rig.Calls(), "Click\nShopCheckout 1 17x1\n");  // the checkout page's request
     EXPECT_FALSE(FrameIsEnabled(rig.store));
     EXPECT_TRUE(rig.Child(STORE_CHILD_CHECKOUT_WAIT));
     rig.Checkout(CheckoutResult(0, 1));
