@@ -140,7 +140,8 @@ void OnRemove(const Row& r) {
 void LayoutRow(uint32_t f, const FrameSizedMsg& m) {
     const float h = FrameGetFontHeight(f) * 0.5f;
     MathRect rect = {0.0f, 0.0f, m.clientW, m.clientH};
-    constexpr uint32_t LEFT = FRAME_PLACE_LEFT | FRAME_PLACE_CONSUME_WIDTH, RIGHT = FRAME_PLACE_RIGHT | FRAME_PLACE_CONSUME_WIDTH;
+    constexpr uint32_t LEFT = FRAME_PLACE_LEFT | FRAME_PLACE_CENTER | FRAME_PLACE_CONSUME_WIDTH,
+                       RIGHT = FRAME_PLACE_RIGHT | FRAME_PLACE_CENTER | FRAME_PLACE_CONSUME_WIDTH;
     FrameSetMargins(FrameGetChild(f, STORE_CART_ROW_CHILD_REMOVE), LEFT, &rect, nullptr);
     FrameInsetMargins(h, FRAME_PLACE_LEFT, &rect);
     FrameSetMargins(FrameGetChild(f, STORE_CART_ROW_CHILD_QUANTITY), LEFT, &rect, nullptr);
@@ -148,7 +149,7 @@ void LayoutRow(uint32_t f, const FrameSizedMsg& m) {
     FrameSetMargins(FrameGetChild(f, STORE_CART_ROW_CHILD_PRICE), RIGHT, &rect, nullptr);
     FrameInsetMargins(h, FRAME_PLACE_RIGHT, &rect);
     FrameSetMargins(FrameGetChild(f, STORE_CART_ROW_CHILD_IMAGE), RIGHT, &rect, nullptr);
-    FrameSetMargins(FrameGetChild(f, STORE_CART_ROW_CHILD_NAME), FRAME_PLACE_LEFT, &rect, nullptr);
+    FrameSetMargins(FrameGetChild(f, STORE_CART_ROW_CHILD_NAME), FRAME_PLACE_LEFT | FRAME_PLACE_CENTER, &rect, nullptr);
 }
 
 void MeasureRow(uint32_t f, const FrameMeasureMsg& m) {

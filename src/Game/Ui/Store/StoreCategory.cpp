@@ -93,8 +93,9 @@ void HeadingProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             if (!m) break;
             MathRect rect = {0.0f, 0.0f, m->clientW, m->clientH};
             FrameSetMargins(FrameGetChild(hdr->frameId, STORE_HEADING_CHILD_IMAGE),
-                            FRAME_PLACE_LEFT | FRAME_PLACE_CONSUME_WIDTH, &rect, nullptr);
-            FrameSetMargins(FrameGetChild(hdr->frameId, STORE_HEADING_CHILD_TEXT), FRAME_PLACE_LEFT, &rect, nullptr);
+                            FRAME_PLACE_LEFT | FRAME_PLACE_CENTER | FRAME_PLACE_CONSUME_WIDTH, &rect, nullptr);
+            FrameSetMargins(FrameGetChild(hdr->frameId, STORE_HEADING_CHILD_TEXT), FRAME_PLACE_LEFT | FRAME_PLACE_CENTER, &rect,
+                            nullptr);
             break;
         }
         case FRAME_MSG_MEASURE: {
