@@ -28,7 +28,7 @@ namespace IUi::Store {
 namespace {
 
 constexpr float FADE_SECONDS = 0.25f;
-constexpr uint32_t SHOP_INIT_REFUSED = 11;
+constexpr uint32_t SHOP_INIT_REFUSED = 11, NET_ERR_TRANSACTION_IN_PROGRESS = 34;
 constexpr uint32_t WAIT_TEXT = 41250, WAIT_CHECKOUT_STYLE = 0x30, WAIT_SIGN_UP_STYLE = 0x8030;
 constexpr uint32_t LEAVE_STYLE = 0x254030, LEAVE_TEXT = 38537, LEAVE_YES = 25, LEAVE_NO = 26;
 constexpr uint32_t TIME_OUT_STYLE = 0x88030, TIME_OUT_TEXT = 41252, TIME_OUT_BUTTON = 23;
@@ -154,6 +154,9 @@ void CStore::OnCheckout(const FrameAppEventMsg& event) {
     } else {
         LogMsg(LOG_ERROR, u"CStore: a checkout result of %u bytes; taken as failed", event.bytes);
     }
+    // A transaction still running is no answer: the checkout page keeps waiting for the real
+    // one, up to its time-out.
+    if (error == NET_ERR_TRANSACTION_IN_PROGRESS) return;
     FrameDestroy(Child(STORE_CHILD_CHECKOUT_WAIT));
     if (error) {
         ShowError(m_frameId, STORE_CHILD_ERROR_CHECKOUT, 59, error, result.status);
@@ -211,6 +214,9 @@ void CStore::OnFrameNotify(const FrameNotifyMsg& n) {
             if (id == CLICK) {
                 SetReturn(n.p1 ? STORE_STATE_DONE : UI_INTERFACE_STATE_NONE);
             } else if (id == SECOND) {
+                // The wait is over; the box must be answerable.
+                FrameDestroy(Child(STORE_CHILD_CHECKOUT_WAIT));
+                FrameEnable(m_frameId, true);
                 FrameFadeOpacity(Child(STORE_CHILD_CHECKOUT), 1.0f, 0.0f, FADE_SECONDS, 0);
                 const uint32_t box = FrameCreate(m_frameId, TIME_OUT_STYLE, STORE_CHILD_TIME_OUT, UiCtlMsgBoxProc,
                                                  (void*)TextCode(TIME_OUT_TEXT), nullptr);
