@@ -2,6 +2,7 @@
 // with its remove button, quantity field, name and price, kept in step with the cart over
 // the store bus.
 #include <algorithm>
+#include <iterator>
 
 #include "Base/Rtl/Math.h"
 #include "Engine/Controls/CtlEdit.h"

@@ -14,6 +14,7 @@
 #include "Game/Net/Cli/NetGameClientTypes.h"
 #include "Game/Ui/Controls/UiCtlDlg.h"
 #include "Game/Ui/Controls/UiCtlMsgBox.h"
+#include "Game/Ui/Store/StoreAccount.h"
 #include "Game/Ui/Store/StoreFile.h"
 #include "Game/Ui/Store/StoreFrame.h"
 #include "Game/Ui/Store/StoreMsg.h"
@@ -29,7 +30,7 @@ namespace {
 
 constexpr float FADE_SECONDS = 0.25f;
 constexpr uint32_t SHOP_INIT_REFUSED = 11, NET_ERR_TRANSACTION_IN_PROGRESS = 34;
-constexpr uint32_t WAIT_TEXT = 41250, WAIT_CHECKOUT_STYLE = 0x30, WAIT_SIGN_UP_STYLE = 0x8030;
+constexpr uint32_t WAIT_TEXT = 41250, WAIT_CHECKOUT_STYLE = 0x30;
 constexpr uint32_t LEAVE_STYLE = 0x254030, LEAVE_TEXT = 38537, LEAVE_YES = 25, LEAVE_NO = 26;
 constexpr uint32_t TIME_OUT_STYLE = 0x88030, TIME_OUT_TEXT = 41252, TIME_OUT_BUTTON = 23;
 // A result the store cannot read or hold fails its request with this number, which the
@@ -86,14 +87,16 @@ void CStore::Purchase() {
 }
 
 void CStore::SubmitSignUp() {
-    // No store account service exists behind the forms: the wait notice stays until the
-    // player closes the store.
-    FrameEnable(m_frameId, false);
-    uint8_t record[64] = {};
-    if (const uint32_t form = Child(STORE_CHILD_CREATE_NEW)) FrameSendMsg(form, STORE_PAGE_MSG_RESULT, nullptr, record);
+    // No store account service exists to take the record: the forms fill it, it is wiped at
+    // once, and the submit fails with the init box (whose retry submits again) rather than
+    // waiting for an answer that never comes.
+    StoreSignUpRecord record = {};
+    if (const uint32_t form = Child(STORE_CHILD_CREATE_NEW)) FrameSendMsg(form, STORE_PAGE_MSG_RESULT, nullptr, &record);
     if (const uint32_t form = Child(STORE_CHILD_CREATE_LOGIN))
-        FrameSendMsg(form, STORE_PAGE_MSG_RESULT, nullptr, record);
-    WaitText(m_frameId, WAIT_SIGN_UP_STYLE, STORE_CHILD_SIGN_UP_WAIT);
+        FrameSendMsg(form, STORE_PAGE_MSG_RESULT, nullptr, &record);
+    StoreWipe(&record, sizeof(record));
+    LogMsg(LOG_ERROR, u"CStore: a store account was asked for; no service takes one");
+    ShowError(m_frameId, STORE_CHILD_ERROR_INIT, 55, RESULT_UNREADABLE, 0);
 }
 
 void CStore::OnFrameNet(const FrameAppEventMsg& event) {

@@ -1,7 +1,8 @@
-// The store frame's page children, by the procedures its page table names. The frame's own
-// small children (logo, top bar, warning) live here; the pages of
-// the catalogue, the cart and the checkout are plain frames until their own files land. The
-// panel decoration the pages get is StorePanelClassProc (StoreStart.h).
+// The store frame's page children, by the procedures its page table names: the frame's own
+// small children (logo, top bar, warning), the category tabs, the product pane, the
+// promotion, start, checkout and confirmation pages. The navigation bar is in StoreNav.h, the
+// account forms in StoreAccount.h; the panel decoration the pages get is StorePanelClassProc
+// (StoreStart.h).
 // Interactive thread only.
 #pragma once
 
@@ -45,8 +46,6 @@ enum : uint32_t {
 };
 constexpr uint32_t STORE_CONFIRM_NOTIFY_LEAVE = 7, STORE_CONFIRM_NOTIFY_CONTINUE = 8;
 constexpr uint32_t STORE_CONFIRM_TEXT_CONTINUE = 38394, STORE_CONFIRM_TEXT_LEAVE = 38393, STORE_CONFIRM_TEXT_ORDER = 34894;
-void StoreLoginFormProc(const FrameMsgHdr* hdr, void* p1, void* p2);
-void StoreSignUpFormProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 // The promotion page: a picture (child 0), four marks (1 to 4) and twelve texts (5 to 16)
 // chosen by the cart's currency; a click on text 5 notifies STORE_PROMO_NOTIFY_CLICK.
 void StorePromoProc(const FrameMsgHdr* hdr, void* p1, void* p2);

@@ -2,6 +2,7 @@
 // panes on the right that take turns so a new product slides in while the old one slides
 // out) and the category tabs above it.
 #include <algorithm>
+#include <iterator>
 
 #include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Math.h"

@@ -1,6 +1,7 @@
 // The start page: a heading, a note, the banner the promotion flags choose and the strip of
 // featured products. A click on the banner opens the product it advertises.
 #include <algorithm>
+#include <iterator>
 
 #include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Math.h"

@@ -8,6 +8,7 @@
 #include "Engine/Frame/FrameKey.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
+#include "Game/Ui/Store/StoreAccount.h"
 #include "Game/Ui/Store/StoreFrame.h"
 #include "Game/Ui/Store/StoreMsg.h"
 #include "Game/Ui/Store/StoreNav.h"
