@@ -84,7 +84,8 @@ uint32_t StorePhoneClean(const char16_t* in, char16_t* out, bool* changed);
 // The country list's order: nonzero when item A sorts after item B. The leading codes keep
 // their fixed order ahead of every other; the rest follow by name, ASCII letters folded.
 int StoreCountryAfter(const char16_t* codeA, const char16_t* nameA, const char16_t* codeB, const char16_t* nameB);
-// The login rules.
+// The login rules: a name of 5 or more starting with an ASCII letter; a password of 8 or more
+// starting with one, holding something else after it, and typed the same twice.
 bool StoreAccountNameValid(const char16_t* name);
 bool StorePasswordValid(const char16_t* password, const char16_t* again);
 // The e-mail rule of the name rules, on at most 64 units.

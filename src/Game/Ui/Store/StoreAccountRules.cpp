@@ -94,8 +94,9 @@ bool StorePasswordValid(const char16_t* password, const char16_t* again) {
     bool other = false;
     for (uint32_t i = 1; i < length; ++i) other = other || !IsAsciiLetter(password[i]);
     if (!other) return false;
+    // The confirmation must be the same text: a password differing in case is another one.
     for (uint32_t i = 0; i < PASSWORD_UNITS; ++i) {
-        const char16_t a = Fold(password[i]), b = again ? Fold(again[i]) : 0;
+        const char16_t a = password[i], b = again ? again[i] : 0;
         if (a != b) return false;
         if (!a) break;
     }

@@ -71,7 +71,8 @@ TEST(StoreAccount, LoginNameAndPasswordRules) {
     EXPECT_TRUE(StoreAccountNameValid(u"abcde"));
     EXPECT_FALSE(StoreAccountNameValid(u"abcd"));
     EXPECT_FALSE(StoreAccountNameValid(u"1abcde"));
-    EXPECT_TRUE(StorePasswordValid(u"Abcdefg1", u"aBCDEFG1"));  // equal but for ASCII case
+    EXPECT_TRUE(StorePasswordValid(u"Abcdefg1", u"Abcdefg1"));
+    EXPECT_FALSE(StorePasswordValid(u"Abcdefg1", u"aBCDEFG1"));  // the confirmation is the same text
     EXPECT_FALSE(StorePasswordValid(u"Abcdefgh", u"Abcdefgh"));  // letters only
     EXPECT_FALSE(StorePasswordValid(u"1bcdefgh", u"1bcdefgh"));  // a digit first
     EXPECT_FALSE(StorePasswordValid(u"Abcdef1", u"Abcdef1"));    // seven
