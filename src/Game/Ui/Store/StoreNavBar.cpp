@@ -19,7 +19,7 @@
 namespace {
 
 constexpr float DRAWER_SECONDS = 0.25f, LIST_FADE = 0.125f, FADE_AT = 0.15f;
-constexpr float DRAWER_RIGHT = 10.0f, DRAWER_GAP = 61.0f;
+constexpr float DRAWER_RIGHT = 10.0f, DRAWER_GAP = 61.0f, BUTTON_H = 32.0f;
 
 struct Bar {
     uint32_t frameId;
@@ -95,12 +95,23 @@ void OnNotify(Bar& b, const FrameNotifyMsg& n) {
     }
 }
 
+// A button is as high as the bar's buttons are (32) and as wide as its caption, the square
+// of its rounded end and a line's height.
+FrameMarginsParams ButtonSize(uint32_t button) {
+    MathVec2 caption = {}, offered = {0.0f, BUTTON_H};
+    FrameGetDesiredSize(&caption, FrameGetChild(button, 0), &offered);
+    const float w = caption.x + BUTTON_H + FrameGetFontHeight(button);
+    return {FrameMarginsParams::INPUT_WIDTH | FrameMarginsParams::INPUT_HEIGHT, w, BUTTON_H, 0, 0, 0, 0};
+}
+
 // Leave, cart and checkout from the right edge leftwards, half a line apart.
 void Layout(const Bar& b, const FrameSizedMsg& m) {
     MathRect rect = {0.0f, 0.0f, m.clientW, m.clientH};
     const float gap = FrameGetFontHeight(b.frameId) * 0.5f;
     for (uint32_t code : {STORE_NAV_CHILD_LEAVE, STORE_NAV_CHILD_CART, STORE_NAV_CHILD_CHECKOUT}) {
-        FrameSetMargins(b.Child(code), FRAME_PLACE_RIGHT | FRAME_PLACE_TOP | FRAME_PLACE_CONSUME_WIDTH, &rect, nullptr);
+        FrameMarginsParams size = ButtonSize(b.Child(code));
+        size.width = std::min(size.width, std::max(rect.x1 - rect.x0, 0.0f));
+        FrameSetMargins(b.Child(code), FRAME_PLACE_RIGHT | FRAME_PLACE_TOP | FRAME_PLACE_CONSUME_WIDTH, &rect, &size);
         FrameInsetMargins(std::min(gap, std::max(rect.x1 - rect.x0, 0.0f)), FRAME_PLACE_RIGHT, &rect);
     }
 }
@@ -146,13 +157,7 @@ void StoreNavBarProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case FRAME_MSG_MEASURE: {
             const FrameMeasureMsg* m = (const FrameMeasureMsg*)p1;
             if (!b || !m || !m->result) break;
-            float tallest = 0.0f;
-            for (uint32_t code : {STORE_NAV_CHILD_LEAVE, STORE_NAV_CHILD_CART, STORE_NAV_CHILD_CHECKOUT}) {
-                MathVec2 size = {}, offered = {m->availW, m->availH};
-                FrameGetDesiredSize(&size, b->Child(code), &offered);
-                tallest = std::max(tallest, size.y);
-            }
-            *m->result = {m->availW, tallest};
+            *m->result = {m->availW, BUTTON_H};  // the buttons are all as high
             return;
         }
         default: break;
