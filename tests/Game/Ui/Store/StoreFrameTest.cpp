@@ -10,15 +10,18 @@
 
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Game/Lang/Lang.h"
 #include "Game/Net/Cli/NetGameClientTypes.h"
 #include "Game/Ui/Store/StoreData.h"
 #include "Game/Ui/Store/StoreMsg.h"
 #include "Game/Ui/Store/StoreShopCart.h"
+#include "Game/Ui/UiLanguage.h"
 #include "support/CallLog.h"
 #include "support/FrameHarness.h"
 #include "support/FrameHarnessWaitingTexts.h"
 #include "support/fakes/FakeStoreReads.h"
 #include "support/fakes/FakeStoreServices.h"
+#include "support/fakes/FakeUiLanguage.h"
 #include "StoreFrameRig.h"
 
 // The store frame's page machine over the shop transactions: which page each answer and
@@ -180,4 +183,29 @@ TEST(StoreFrame, ClosingEndsTheShopSessionAndTheStoreMusic) {
         FrameDestroy(rig.store);
         EXPECT_EQ(rig.Calls(), "ShopEnd\nMusic 4 0xf1145736\n");
     }
+}
+
+TEST(StoreFrame, ALanguageTheStoreLacksGivesWayToTheAlternateWhileItIsOpen) {
+    struct LanguageCase {
+        const char* name;
+        bool allowed;
+        uint32_t reason;
+        std::string atOpen;
+    };
+    const std::string box = "ErrorBox(0,0,40930{" + std::to_string(LangGetNameTextId(6)) + "{}},modeless)\n";
+    const LanguageCase cases[] = {
+        {"allowed", true, 0, ""},
+        {"not in the store", false, UI_LANGUAGE_REASON_STORE, "LanguageAlternate\n" + box},
+        {"not for the account", false, UI_LANGUAGE_REASON_ACCOUNT, "LanguageAlternate\n"},
+    };
+    for (const LanguageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_fakeUiLanguage = {6, c.allowed, c.reason};
+        StoreRig rig;
+        std::string calls = rig.Calls();
+        EXPECT_EQ(calls.substr(calls.find('\n') + 1), c.atOpen);  // after the shop session's start
+        FrameDestroy(rig.store);
+        EXPECT_EQ(rig.Calls().find("LanguageRestore") != std::string::npos, !c.allowed);
+    }
+    g_fakeUiLanguage = {};
 }
