@@ -5,19 +5,23 @@
 #include "Base/Rtl/Log.h"
 #include "Engine/Frame/FrameCache.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Engine/Text/Text.h"
+#include "Game/Lang/Lang.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Ui/Store/StoreFile.h"
 #include "Game/Ui/Store/StoreFrame.h"
 #include "Game/Ui/Store/StoreMsg.h"
 #include "Game/Ui/Store/StoreSound.h"
+#include "Game/Ui/UiError.h"
 #include "Game/Ui/UiGame.h"
+#include "Game/Ui/UiLanguage.h"
 #include "Game/Ui/UiScreens.h"
 
 using IUi::Store::CStore;
 
 namespace {
 
-constexpr uint32_t STORE_CLASS_STYLE = 0x80;
+constexpr uint32_t STORE_CLASS_STYLE = 0x80, STORE_TEXT_LANGUAGE = 40930;
 
 constexpr uint32_t SUBSCRIPTIONS[] = {
     FRAME_MSG_TICK,           FRAME_MSG_UI_SCALE,       FRAME_MSG_APP_EVENT,    FRAME_MSG_PREPARE,
@@ -27,6 +31,20 @@ constexpr uint32_t SUBSCRIPTIONS[] = {
 
 CStore* Get(const FrameMsgHdr* hdr) { return hdr->param ? (CStore*)*hdr->param : nullptr; }
 
+// The store's texts exist in fewer languages than the game's: a text language it may not
+// show gives way to the alternate one for the store's life, with a word why when the store
+// itself is the reason.
+void CheckLanguage(CStore& store) {
+    uint32_t reason = UI_LANGUAGE_REASON_NONE;
+    const uint32_t language = UiLanguageGetCurrent(LANGUAGE_USE_TEXT);
+    if (UiLanguageIsAllowed(language, LANGUAGE_USE_TEXT, &reason)) return;
+    UiLanguageUseAlternate();
+    store.m_alternateLanguage = true;
+    if (reason != UI_LANGUAGE_REASON_STORE) return;
+    const char16_t* name = language < UI_LANGUAGES ? TextCode(LangGetNameTextId(language)) : nullptr;
+    UiErrorBoxCreate(0, 0, TextCodeFormat(STORE_TEXT_LANGUAGE, TEXT_PARAM_CODED1, name, TEXT_PARAM_END), false, false);
+}
+
 void Create(const FrameMsgHdr* hdr, const StoreOpenRecord* open) {
     ASSERT_TEXT(!Get(hdr), "!*hdr.param");
     CStore* store = new CStore(hdr->frameId, open);
@@ -34,9 +52,11 @@ void Create(const FrameMsgHdr* hdr, const StoreOpenRecord* open) {
     store->m_backdrop.LoadModels();
     for (uint32_t msg : SUBSCRIPTIONS) FrameSubscribeMsg(hdr->frameId, msg);
     store->RetryInit();
+    CheckLanguage(*store);
 }
 
 void Destroy(const FrameMsgHdr* hdr) {
+    if (Get(hdr)->m_alternateLanguage) UiLanguageReleaseOverrides();
     delete Get(hdr);
     *hdr->param = 0;
     StoreFileReleaseAll();

@@ -17,11 +17,11 @@
 
 namespace {
 
-constexpr uint32_t PANEL_LAYER = 7, PANEL_CONTENT = 0x1;
+constexpr uint32_t PANEL_LAYER = 0, PANEL_CONTENT = 0x1;  // the layer its content bit names
 // How far the panel's art reaches past the page, as {left, bottom, right, top}.
 constexpr MathRect PANEL_GROW = {13, 26, 11, 16};
 constexpr float PANEL_MARGIN = 5;
-constexpr uint32_t HOVER_LAYER = 14;
+constexpr uint32_t HOVER_LAYER = 5;  // the layer of STORE_HOVER_PART
 constexpr float HOVER_GROW = 4;
 constexpr uint32_t ART_TEX_OP = 7;
 constexpr uint32_t BADGE_TEXT_STYLE = 0x24000, BADGE_TEXT_FLAGS = 8;

@@ -44,6 +44,7 @@ public:
     CShopCart m_cart;
     uint32_t m_shownProduct = STORE_ENTRY_NONE;
     uint32_t m_showPromotion = 0;
+    bool m_alternateLanguage = false;  // put in force at opening, undone at closing
     UiInterfaceState m_state{STORE_STATES, STORE_STATE_GET_CATALOG};
 
 private:

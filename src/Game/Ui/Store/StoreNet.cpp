@@ -14,9 +14,12 @@
 #include "Game/Net/Cli/NetGameClientTypes.h"
 #include "Game/Ui/Controls/UiCtlDlg.h"
 #include "Game/Ui/Controls/UiCtlMsgBox.h"
+#include "Game/Ui/Store/StoreAccount.h"
 #include "Game/Ui/Store/StoreFile.h"
 #include "Game/Ui/Store/StoreFrame.h"
 #include "Game/Ui/Store/StoreMsg.h"
+#include "Game/Ui/Store/StoreNav.h"
+#include "Game/Ui/Store/StorePages.h"
 #include "Game/Ui/Store/StoreStart.h"
 #include "Game/Ui/UiError.h"
 #include "Game/Ui/UiScreens.h"
@@ -26,8 +29,8 @@ namespace IUi::Store {
 namespace {
 
 constexpr float FADE_SECONDS = 0.25f;
-constexpr uint32_t SHOP_INIT_REFUSED = 11;
-constexpr uint32_t WAIT_TEXT = 41250, WAIT_CHECKOUT_STYLE = 0x30, WAIT_SIGN_UP_STYLE = 0x8030;
+constexpr uint32_t SHOP_INIT_REFUSED = 11, NET_ERR_TRANSACTION_IN_PROGRESS = 34;
+constexpr uint32_t WAIT_TEXT = 41250, WAIT_CHECKOUT_STYLE = 0x30;
 constexpr uint32_t LEAVE_STYLE = 0x254030, LEAVE_TEXT = 38537, LEAVE_YES = 25, LEAVE_NO = 26;
 constexpr uint32_t TIME_OUT_STYLE = 0x88030, TIME_OUT_TEXT = 41252, TIME_OUT_BUTTON = 23;
 // A result the store cannot read or hold fails its request with this number, which the
@@ -38,7 +41,7 @@ constexpr size_t CHECKOUT_CURRENCY_OFFSET = 8;
 
 // Notifications of the children.
 constexpr uint32_t CLICK = 7, SECOND = 8, BOX_OK = 11, BOX_YES = 12;
-constexpr uint32_t NAV_CHECKOUT = 85, NAV_LEAVE = 86;
+constexpr uint32_t NAV_CHECKOUT = STORE_NAV_NOTIFY_CHECKOUT, NAV_LEAVE = STORE_NAV_NOTIFY_LEAVE;
 
 UiErrorRecord ErrorRecord(uint32_t code, uint32_t detail) {
     UiErrorRecord record = {};
@@ -84,14 +87,16 @@ void CStore::Purchase() {
 }
 
 void CStore::SubmitSignUp() {
-    // No store account service exists behind the forms: the wait notice stays until the
-    // player closes the store.
-    FrameEnable(m_frameId, false);
-    uint8_t record[64] = {};
-    if (const uint32_t form = Child(STORE_CHILD_CREATE_NEW)) FrameSendMsg(form, STORE_PAGE_MSG_RESULT, nullptr, record);
+    // No store account service exists to take the record: the forms fill it, it is wiped at
+    // once, and the submit fails with the init box (whose retry submits again) rather than
+    // waiting for an answer that never comes.
+    StoreSignUpRecord record = {};
+    if (const uint32_t form = Child(STORE_CHILD_CREATE_NEW)) FrameSendMsg(form, STORE_PAGE_MSG_RESULT, nullptr, &record);
     if (const uint32_t form = Child(STORE_CHILD_CREATE_LOGIN))
-        FrameSendMsg(form, STORE_PAGE_MSG_RESULT, nullptr, record);
-    WaitText(m_frameId, WAIT_SIGN_UP_STYLE, STORE_CHILD_SIGN_UP_WAIT);
+        FrameSendMsg(form, STORE_PAGE_MSG_RESULT, nullptr, &record);
+    StoreWipe(&record, sizeof(record));
+    LogMsg(LOG_ERROR, u"CStore: a store account was asked for; no service takes one");
+    ShowError(m_frameId, STORE_CHILD_ERROR_INIT, 55, RESULT_UNREADABLE, 0);
 }
 
 void CStore::OnFrameNet(const FrameAppEventMsg& event) {
@@ -152,6 +157,9 @@ void CStore::OnCheckout(const FrameAppEventMsg& event) {
     } else {
         LogMsg(LOG_ERROR, u"CStore: a checkout result of %u bytes; taken as failed", event.bytes);
     }
+    // A transaction still running is no answer: the checkout page keeps waiting for the real
+    // one, up to its time-out.
+    if (error == NET_ERR_TRANSACTION_IN_PROGRESS) return;
     FrameDestroy(Child(STORE_CHILD_CHECKOUT_WAIT));
     if (error) {
         ShowError(m_frameId, STORE_CHILD_ERROR_CHECKOUT, 59, error, result.status);
@@ -209,6 +217,9 @@ void CStore::OnFrameNotify(const FrameNotifyMsg& n) {
             if (id == CLICK) {
                 SetReturn(n.p1 ? STORE_STATE_DONE : UI_INTERFACE_STATE_NONE);
             } else if (id == SECOND) {
+                // The wait is over; the box must be answerable.
+                FrameDestroy(Child(STORE_CHILD_CHECKOUT_WAIT));
+                FrameEnable(m_frameId, true);
                 FrameFadeOpacity(Child(STORE_CHILD_CHECKOUT), 1.0f, 0.0f, FADE_SECONDS, 0);
                 const uint32_t box = FrameCreate(m_frameId, TIME_OUT_STYLE, STORE_CHILD_TIME_OUT, UiCtlMsgBoxProc,
                                                  (void*)TextCode(TIME_OUT_TEXT), nullptr);
@@ -251,6 +262,11 @@ void CStore::OnFrameNotify(const FrameNotifyMsg& n) {
             if (state == STORE_STATE_PROMO) GoBack();
             else if (state >= STORE_STATE_STORE_START && state <= STORE_STATE_STORE_LAST)
                 ReplaceState(STORE_STATE_DISPLAY);
+            return;
+        case STORE_CHILD_STORE:
+            // The pane's flying picture aims at the navigation bar.
+            if (id == STORE_PANE_NOTIFY_NAV_RECT && n.p2)
+                if (const uint32_t bar = Child(STORE_CHILD_NAV_BAR)) FrameSendMsg(bar, STORE_NAV_MSG_GET_RECT, nullptr, n.p2);
             return;
         case STORE_CHILD_NAV_BAR:
             if (id == NAV_CHECKOUT) {

@@ -1,5 +1,4 @@
-// The store frame's small children; the catalogue, cart and
-// checkout pages answer as plain frames until their own files replace these bodies.
+// The store frame's small children: the logo, the top bar and the warning line.
 #include "Game/Ui/Store/StorePages.h"
 
 #include "Engine/Controls/CtlText.h"
@@ -8,8 +7,6 @@
 #include "Game/Ui/Store/StoreStart.h"
 
 namespace {
-
-void PlainPageProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
 
 // A static text of the given text id (the engine text as base).
 void StaticTextClass(const FrameMsgHdr* hdr, void* p1, void* p2, uint32_t textId) {
@@ -38,15 +35,5 @@ void StoreLogoProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
 
 void StoreWarningProc(const FrameMsgHdr* hdr, void* p1, void* p2) { StaticTextClass(hdr, p1, p2, STORE_TEXT_WARNING); }
 
-void StoreTopBarProc(const FrameMsgHdr* hdr, void* p1, void* p2) { PlainPageProc(hdr, p1, p2); }
+void StoreTopBarProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
 
-void StoreCategoryTabsProc(const FrameMsgHdr* hdr, void* p1, void* p2) { PlainPageProc(hdr, p1, p2); }
-void StoreCheckoutProc(const FrameMsgHdr* hdr, void* p1, void* p2) { PlainPageProc(hdr, p1, p2); }
-void StoreConfirmProc(const FrameMsgHdr* hdr, void* p1, void* p2) { PlainPageProc(hdr, p1, p2); }
-void StoreLoginFormProc(const FrameMsgHdr* hdr, void* p1, void* p2) { PlainPageProc(hdr, p1, p2); }
-void StoreSignUpFormProc(const FrameMsgHdr* hdr, void* p1, void* p2) { PlainPageProc(hdr, p1, p2); }
-void StorePromoProc(const FrameMsgHdr* hdr, void* p1, void* p2) { PlainPageProc(hdr, p1, p2); }
-void StoreNavBarProc(const FrameMsgHdr* hdr, void* p1, void* p2) { PlainPageProc(hdr, p1, p2); }
-void StoreStartPageProc(const FrameMsgHdr* hdr, void* p1, void* p2) { PlainPageProc(hdr, p1, p2); }
-void StoreProductPaneProc(const FrameMsgHdr* hdr, void* p1, void* p2) { PlainPageProc(hdr, p1, p2); }
-void StoreProductTileProc(const FrameMsgHdr* hdr, void* p1, void* p2) { PlainPageProc(hdr, p1, p2); }

@@ -12,6 +12,7 @@
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
+#include "Game/Ui/Store/StoreBrowse.h"
 #include "Game/Ui/Store/StoreMsg.h"
 #include "Game/Ui/Store/StorePages.h"
 #include "Game/Ui/Store/StoreStart.h"

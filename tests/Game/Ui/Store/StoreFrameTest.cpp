@@ -10,102 +10,22 @@
 
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Game/Lang/Lang.h"
 #include "Game/Net/Cli/NetGameClientTypes.h"
 #include "Game/Ui/Store/StoreData.h"
 #include "Game/Ui/Store/StoreMsg.h"
 #include "Game/Ui/Store/StoreShopCart.h"
+#include "Game/Ui/UiLanguage.h"
 #include "support/CallLog.h"
 #include "support/FrameHarness.h"
 #include "support/FrameHarnessWaitingTexts.h"
 #include "support/fakes/FakeStoreReads.h"
 #include "support/fakes/FakeStoreServices.h"
+#include "support/fakes/FakeUiLanguage.h"
+#include "StoreFrameRig.h"
 
 // The store frame's page machine over the shop transactions: which page each answer and
 // click leads to, the boxes of refused requests and what their retry sends again.
-
-namespace {
-
-constexpr int PARENT_CLASS = 0, NAV_CLASS = 1, BOX_CLASS = 2;
-constexpr uint32_t UNLOGGED = 0xFFFF;  // no message has this id
-constexpr uint32_t ENTRY = 15;         // a campaign offered in region 1
-
-NetShopCatalog PricedCatalog() {
-    NetShopCatalog catalog = {};
-    catalog.currency = 1;
-    for (uint32_t code = 1; code <= NET_SHOP_ITEMS; ++code) {
-        catalog.values[catalog.count] = code;
-        catalog.itemWords[1][catalog.count++] = std::bit_cast<uint32_t>(4.99f);
-    }
-    return catalog;
-}
-
-NetShopCheckoutResult CheckoutResult(uint32_t error, uint32_t currency) {
-    NetShopCheckoutResult result = {};
-    result.error = error;
-    memcpy(result.reserved, &currency, sizeof(currency));  // word 2
-    return result;
-}
-
-class StoreRig {
-public:
-    explicit StoreRig(uint32_t showPromotion = 0) {
-        g_fakeStoreRegion = 1;
-        FrameTestWaitingTexts();
-        frames.LogOnly({UNLOGGED});  // the fakes' calls alone
-        CallLogTake();
-        parent = FrameCreate(1, 0, 0, CFrameHarness::Proc(PARENT_CLASS), nullptr, nullptr);
-        frames.On(PARENT_CLASS, FRAME_MSG_NOTIFY, [this](const FrameMsgHdr*, void* p1, void*) {
-            const FrameNotifyMsg* n = (const FrameNotifyMsg*)p1;
-            if (n->frameId == store && n->notifyId == STORE_NOTIFY_CLOSED) closed = true;
-        });
-        StoreOpenRecord open = {0, 0, showPromotion};
-        store = FrameCreate(parent, 0, 4, StoreFrameProc, &open, nullptr);
-        frames.On(NAV_CLASS, STORE_NAV_MSG_READY,
-                  [this](const FrameMsgHdr*, void* p1, void*) { navReady.push_back(StoreMsgValue(p1)); });
-    }
-
-    void Net(uint32_t code, const void* payload, uint32_t bytes) {
-        FrameAppEventMsg event = {code, 0, bytes, payload};
-        IFrame::FrameBroadcast(FRAME_MSG_APP_EVENT, &event, nullptr);
-    }
-    void Init(uint32_t error) { Net(NET_RESULT_SHOP_INIT, &error, sizeof(error)); }
-    void Catalog(const NetShopCatalog& catalog) { Net(NET_RESULT_SHOP_CATALOG, &catalog, sizeof(catalog)); }
-    void Checkout(const NetShopCheckoutResult& result) { Net(NET_RESULT_SHOP_CHECKOUT, &result, sizeof(result)); }
-    // Up to the start page, the navigation bar's messages recorded.
-    void Open() {
-        Init(0);
-        Catalog(PricedCatalog());
-        FramePushClass(Child(STORE_CHILD_NAV_BAR), CFrameHarness::Proc(NAV_CLASS), 0);
-        CallLogTake();
-    }
-
-    uint32_t Child(uint32_t code) const { return FrameGetChild(store, code); }
-    // A page shows while it exists and is enabled: the machine disables the rows it hides.
-    bool Shown(uint32_t code) const { return Child(code) && FrameIsEnabled(Child(code)); }
-    // A child's notification; a box the fake error box did not make is made here.
-    void Notify(uint32_t code, uint32_t id, uint32_t p1 = 0) {
-        uint32_t child = Child(code);
-        if (!child) child = FrameCreate(store, 0, code, CFrameHarness::Proc(BOX_CLASS), nullptr, nullptr);
-        FrameNotifyParent(child, id, StoreMsgParam(p1), nullptr);
-    }
-    CShopCart* Cart() {
-        CShopCart* cart = nullptr;
-        FrameBroadcastMsg(STORE_MSG_GET_CART, nullptr, &cart);
-        return cart;
-    }
-    std::string Calls() { return CallLogText(CallLogTake()); }
-    std::string Box(uint32_t child, uint32_t kind, uint32_t code) {
-        return "ErrorShow(" + std::to_string(store) + "," + std::to_string(child) + "," + std::to_string(kind) + "," +
-               std::to_string(code) + ")\n";
-    }
-
-    CFrameHarness frames;
-    uint32_t parent = 0, store = 0;
-    std::vector<uint32_t> navReady;
-    bool closed = false;
-};
-
-}  // namespace
 
 TEST(StoreFrame, TheCatalogueOpensTheStartPageOrThePromotion) {
     for (uint32_t promotion : {0u, 1u}) {
@@ -242,7 +162,7 @@ TEST(StoreFrame, APurchaseShowsTheConfirmationAndContinuingEmptiesTheCart) {
     CartAdd(rig.Cart(), ENTRY);
     rig.Notify(STORE_CHILD_NAV_BAR, 85);
     rig.Notify(STORE_CHILD_CHECKOUT_NEXT, 7);
-    EXPECT_EQ(rig.Calls(), "Click\nShopCheckout 0\n");
+    EXPECT_EQ(rig.Calls(), "Click\nShopCheckout 1 17x1\n");  // the checkout page's request
     EXPECT_FALSE(FrameIsEnabled(rig.store));
     EXPECT_TRUE(rig.Child(STORE_CHILD_CHECKOUT_WAIT));
     rig.Checkout(CheckoutResult(0, 1));
@@ -263,4 +183,29 @@ TEST(StoreFrame, ClosingEndsTheShopSessionAndTheStoreMusic) {
         FrameDestroy(rig.store);
         EXPECT_EQ(rig.Calls(), "ShopEnd\nMusic 4 0xf1145736\n");
     }
+}
+
+TEST(StoreFrame, ALanguageTheStoreLacksGivesWayToTheAlternateWhileItIsOpen) {
+    struct LanguageCase {
+        const char* name;
+        bool allowed;
+        uint32_t reason;
+        std::string atOpen;
+    };
+    const std::string box = "ErrorBox(0,0,40930{" + std::to_string(LangGetNameTextId(6)) + "{}},modeless)\n";
+    const LanguageCase cases[] = {
+        {"allowed", true, 0, ""},
+        {"not in the store", false, UI_LANGUAGE_REASON_STORE, "LanguageAlternate\n" + box},
+        {"not for the account", false, UI_LANGUAGE_REASON_ACCOUNT, "LanguageAlternate\n"},
+    };
+    for (const LanguageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_fakeUiLanguage = {6, c.allowed, c.reason};
+        StoreRig rig;
+        std::string calls = rig.Calls();
+        EXPECT_EQ(calls.substr(calls.find('\n') + 1), c.atOpen);  // after the shop session's start
+        FrameDestroy(rig.store);
+        EXPECT_EQ(rig.Calls().find("LanguageRestore") != std::string::npos, !c.allowed);
+    }
+    g_fakeUiLanguage = {};
 }

@@ -21,6 +21,7 @@
 #include "support/FrameHarnessText.h"
 #include "support/FrameHarnessWaitingTexts.h"
 #include "support/fakes/FakeStoreReads.h"
+#include "StoreRig.h"
 
 // The shared store pieces: the featured entries of the start strip and the strip itself, the
 // price label, the markup-safe input.
@@ -107,6 +108,7 @@ TEST(StoreStart, SafeInputDropsMarkupCharacters) {
 }
 
 TEST(StoreStart, TheStripTilesTheFeaturedEntriesAndItsHeaderOpensTheCategory) {
+    CStoreTestArchive archive;  // the tiles ask it for their pictures
     CFrameHarness frames;
     FrameTestWaitingTexts();
     frames.LogOnly({0xFFFF});  // no message has this id: the fakes' calls alone
