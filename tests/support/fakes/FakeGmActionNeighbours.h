@@ -62,6 +62,8 @@ struct FakeGmActionKnobs {
     std::map<uint32_t, FakeGmActionItem> items;
     float focusPoint[3] = {0.0f, 0.0f, 0.0f};  // AvGetFocusPoint
     uint32_t equipped = 0;  // ItemCliInventoryGetEquipped of the own slot 0 (FakeGmActionEquipped.cpp)
+    // The own inventory's other equipment by slot, worn (state 1); slot 0 here beats `equipped`.
+    std::map<uint32_t, uint32_t> wornSlots;
     uint32_t currentSet = 0;                    // ItemCliGetCurrentEquipSet
     uint32_t setItems[4][2] = {};               // ItemCliGetEquipSetItems
     uint32_t highlight = 0;                     // AvSelectGetHighlight

@@ -106,6 +106,19 @@ void UiCtlTipProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     FrameDefProc(hdr, p1, p2);
 }
 
+void UiCtlTipBorderProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    if (hdr->msgId == FRAME_MSG_CONTENT_BUILD && p1) {
+        const FrameContentBuildMsg* m = (const FrameContentBuildMsg*)p1;
+        const uint32_t layer = (hdr->classFlags & UI_CTL_TIP_BORDER_OVER) ? UI_CTL_TIP_BORDER_LAYER_OVER : 0;
+        if (m->layers & (1u << layer)) {
+            UiArtPath art(UI_TIP_ART);
+            FrameContentAddArtGrid(hdr->frameId, &m->outer, art.path, {32, 32}, UI_TIP_ART_OP, UI_TIP_ART_FLAGS, layer,
+                                   nullptr);
+        }
+    }
+    FrameDefProc(hdr, p1, p2);
+}
+
 void UiCtlTipButtonProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     const uint32_t frameId = hdr->frameId;
     const uint32_t button = frameId ? FrameGetChild(frameId, UI_TIP_BUTTON_CHILD) : 0;

@@ -17,6 +17,7 @@
 #include "Game/Ui/Game/GmAnnouncement.h"
 #include "Game/Ui/Game/GmDye.h"
 #include "Game/Ui/Game/GmHelpGuideWindow.h"
+#include "Game/Ui/Game/GmMercenaryRoster.h"
 #include "Game/Ui/Game/GmMobileActionCluster.h"
 #include "Game/Ui/Game/GmNpc.h"
 #include "Game/Ui/Game/GmSelectMission.h"
@@ -99,7 +100,7 @@ constexpr DialogRow DIALOG_ROWS[GM_VIEW_DIALOGS] = {
     {nullptr,              u"InvEquipSet",        0x141, 0x20, 0, 1161,     NO_KEY, NO_ITEM, NO_PREF},
     {nullptr,              u"InvUpgrade",         0x141, 0x30, 0, 39909,    NO_KEY, NO_ITEM, 94},
     {nullptr,              u"MapWindow",          0x159, 0x20, 1, NO_TITLE, 182,    9,       69},
-    {nullptr,              u"MercenaryRoster",    0x141, 0x20, 0, 93655,    NO_KEY, NO_ITEM, NO_PREF},
+    {GmMercenaryRosterProc, u"MercenaryRoster",    0x141, 0x20, 0, 93655,    NO_KEY, NO_ITEM, NO_PREF},
     {GmNpcInteractProc,    u"NPCInteract",        0x1,   0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, NO_PREF},
     {nullptr,              u"ObserveSelect",      0x159, 0x20, 1, 827,      194,    10,      71},
     {nullptr,              u"PartyBattle",        0x159, 0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, 74},

@@ -24,8 +24,8 @@
 
 // The UI codes that open and close floating dialogs with a record: the announcement, a trade
 // the trade client started, the hero commanders, the template dialogs and the vendor's
-// offers, and the vote on a party member; the feat board; and the credits, rolling or in their
-// window. The trade start and the commanders' heroes come from the server through their
+// offers, and the vote on a party member; the feat board and the mercenary roster; and the
+// credits, rolling or in their window. The trade start and the commanders' heroes come from the server through their
 // client modules, so a trade window already open or a hero without its commander is logged
 // and dropped here; the template codes are the client's own windows' requests.
 
@@ -35,6 +35,7 @@ enum : uint32_t {
     UI_MSG_ANNOUNCEMENT = 0x10000028,
     UI_MSG_VOTE = 0x1000006e,
     UI_MSG_OPEN_FEAT_BOARD = 0x10000042,
+    UI_MSG_OPEN_MERCENARY_ROSTER = 0x10000044,
     UI_MSG_CREDITS_ROLL = 0x10000099,
     UI_MSG_CREDITS_WINDOW = 0x10000170,
     UI_MSG_NPC_INTERACT = 0x100000a6,
@@ -57,8 +58,11 @@ constexpr uint32_t GM_VIEW_DIALOG_CODES[] = {
     UI_MSG_HERO_COMMANDER_OPEN,   UI_MSG_HERO_COMMANDER_TOGGLE, UI_MSG_TEMPLATES_CLOSE, UI_MSG_TEMPLATES_IS_OPEN,
     UI_MSG_TEMPLATES_LOAD,        UI_MSG_TEMPLATES_MANAGE,    UI_MSG_TEMPLATES_SAVE,  UI_MSG_TEMPLATES_CODE,
     UI_MSG_VOTE,                  UI_MSG_CREDITS_ROLL,          UI_MSG_CREDITS_WINDOW,      UI_MSG_OPEN_FEAT_BOARD,
-    UI_MSG_BOOK_SHOW,
+    UI_MSG_BOOK_SHOW,             UI_MSG_OPEN_MERCENARY_ROSTER,
 };
+
+// The mercenary roster's row of the floating dialogs.
+constexpr uint32_t GM_VIEW_DLG_MERCENARY_ROSTER = 24;
 
 // A dialog's frame tells the window it opens its agent (or record) with this message.
 constexpr uint32_t GM_VIEW_DLG_MSG_SET = 85;
@@ -321,6 +325,9 @@ bool Handle(uint32_t view, uint32_t msgId, void* p1, void* p2) {
             return true;
         case UI_MSG_BOOK_SHOW:
             if (IGmView::HasRecord(msgId, p1)) BookShow(view, p1);
+            return true;
+        case UI_MSG_OPEN_MERCENARY_ROSTER:
+            GmViewDialogOpen(view, GM_VIEW_DLG_MERCENARY_ROSTER, true, nullptr);
             return true;
         case UI_MSG_TRADE_START:
             if (IGmView::HasRecord(msgId, p1)) TradeStart(view, p1);

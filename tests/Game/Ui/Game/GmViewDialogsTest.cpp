@@ -15,6 +15,7 @@
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Game/GmAgentCommander.h"
 #include "Game/Ui/Game/GmContext.h"
+#include "Game/Ui/Game/GmMercenaryRoster.h"
 #include "Game/Ui/Game/Quest/QuestLog.h"
 #include "Game/Ui/UiContext.h"
 #include "support/CallLog.h"
@@ -435,6 +436,19 @@ TEST(GmViewDialogs, VoteOpensTheVoteDialogAboutItsName) {
     FrameBroadcastMsg(0x1000006e, &nameless, nullptr);
     EXPECT_TRUE(log.Contains("a vote without a player name"));
     EXPECT_EQ(v.Dialog(GM_VIEW_DLG_VOTE), 0u);
+}
+
+// The mercenary roster opens on its message, once.
+TEST(GmViewDialogs, MercenaryRosterOpensOnItsMessage) {
+    Reset();
+    View v;
+    constexpr uint32_t MERCENARY_ROSTER_ROW = 24;
+    FrameBroadcastMsg(0x10000044, nullptr, nullptr);
+    const uint32_t roster = v.Dialog(MERCENARY_ROSTER_ROW);
+    ASSERT_NE(roster, 0u);
+    EXPECT_NE(FrameGetChild(roster, GM_MERCENARY_CHILD_PICKER), 0u);
+    FrameBroadcastMsg(0x10000044, nullptr, nullptr);
+    EXPECT_EQ(v.Dialog(MERCENARY_ROSTER_ROW), roster);
 }
 
 // The credits: the roll of the chapter the message names, behind the HUD, and the window of

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Event/Event.h"
+#include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FrameKey.h"
+#include "Engine/Frame/FrameTree.h"
+#include "Game/Net/Cli/NetGameClient.h"
+#include "Game/Ui/Account/ActAccountPages.h"
+#include "Game/Ui/UiScreens.h"
+#include "Net/GameLib/GmName.h"
+#include "UiAuthTestSupport.h"
+#include "support/InChild.h"
+
+// The account requests on the real network client against the fake authentication server:
+// the creation wizard typed into as a player does, whose request the client refuses itself
+// (accounts are made on the account site), and the password change the account page asks
+// for, which goes to the server as a proof of the old password and the new one's digest.
+
+using namespace GcTest;
+
+namespace {
+
+constexpr uint32_t T0 = 500000;
+constexpr uint16_t MSG_RESULT = 3;
+constexpr uint32_t MSG_CHANGE_PASS = 25;
+
+void Type(uint32_t field, const char16_t* text) {
+    for (; *text; ++text) {
+        FrameCharMsg msg = {*text, 0, 0};
+        IFrame::FrameSendRecord(IFrame::FrameFromId(field), FRAME_MSG_CHAR, &msg, nullptr);
+    }
+}
+void Click(uint32_t button) { FrameSendMsg(button, CTL_BTN_MSG_CLICK, nullptr, nullptr); }
+
+}  // namespace
+
+TEST(UiAccountAuth, CreationIsRefusedWithoutAMessageAndShowsTheError) {
+    EXPECT_IN_CHILD({
+        UiAuthSession session(T0);
+        EventAddHandler(EVENT_APP, FrameOnAppEvent, 0);  // the results reach the page's frames
+        const uint32_t page = FrameCreate(0, 0, 0, AcctCreateProc, nullptr, nullptr);
+        Click(FrameGetChild(FrameGetChild(page, ACT_CREATE_LOGIN), ACT_CREATE_LOGIN_BTN_CREATE));
+        Click(FrameGetChild(page, ACT_CREATE_BTN_NEXT));
+        const uint32_t email = FrameGetChild(page, ACT_CREATE_EMAIL);
+        ASSERT_TRUE(email);
+        Type(FrameGetChild(email, ACT_CR_EMAIL_EDIT_EMAIL), u"new@example.com");
+        Type(FrameGetChild(email, ACT_CR_EMAIL_EDIT_EMAIL_VERIFY), u"new@example.com");
+        Type(FrameGetChild(email, ACT_CR_EMAIL_EDIT_PASSWORD), u"sesame-42");
+        Type(FrameGetChild(email, ACT_CR_EMAIL_EDIT_PASSWORD_VERIFY), u"sesame-42");
+        ASSERT_TRUE(FrameIsEnabled(FrameGetChild(page, ACT_CREATE_BTN_CREATE)));
+        Click(FrameGetChild(page, ACT_CREATE_BTN_CREATE));
+        ASSERT_TRUE(FakeAppWaitFor(NET_RESULT_ACCOUNT_CREATE));
+        GcTest::Frame();
+        EXPECT_TRUE(session.auth.IsQuiet());
+        EXPECT_FALSE(FrameGetChild(page, ACT_CREATE_WAIT));
+        EXPECT_TRUE(FrameGetChild(page, ACT_CREATE_ERROR));
+        EXPECT_FALSE(Log().Contains("sesame"));
+        FrameDestroy(page);
+    });
+}
+
+// The change carries no password: a proof made from the old one's digest and the new one's
+// digest; the server's answer comes back as the change's result.
+TEST(UiAccountAuth, PasswordChangeSendsDigestsAndPostsTheAnswer) {
+    EXPECT_IN_CHILD({
+        UiAuthSession session(T0);
+        FakeGcServer& auth = session.auth;
+        NetGameClientAccountChangePass(u"old-secret", u"new-secret-7");
+        FakeGcMessage asked = NextRequest(&auth);
+        ASSERT_EQ(asked.id, MSG_CHANGE_PASS);
+        ASSERT_EQ(asked.values.size(), 2u);  // transaction, salt
+        ASSERT_EQ(asked.bytes.size(), 2u);   // proof, new digest
+        uint8_t digest[20];
+        GmCredentialDigest(u"", u"new-secret-7", digest);
+        EXPECT_EQ(asked.bytes[1], std::string((const char*)digest, sizeof(digest)));
+        const std::u16string typed = u"secret";  // as the passwords would travel, 16-bit
+        EXPECT_EQ(asked.wire.find(std::string((const char*)typed.data(), typed.size() * 2)), std::string::npos);
+        ASSERT_TRUE(auth.Send(FakeGcWriter(MSG_RESULT).U32(asked.values[0]).U32(7)));
+        EXPECT_EQ(WaitError(NET_RESULT_CHANGE_PASS), 7u);
+        EXPECT_FALSE(Log().Contains("secret"));
+    });
+}
