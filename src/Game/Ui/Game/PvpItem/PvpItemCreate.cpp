@@ -35,12 +35,15 @@ constexpr uint32_t WEAPON_SLOTS[] = {0, 1};
 struct Window {
     uint32_t frameId;
     bool unlocksArrived;
+    uint32_t agent;  // the roster's choice
 };
 
 Window* Get(const FrameMsgHdr* hdr) { return hdr->param ? (Window*)*hdr->param : nullptr; }
 uint32_t Child(const Window& w, uint32_t code) { return FrameGetChild(w.frameId, code); }
 
-uint32_t Agent(const Window& w) {
+uint32_t Agent(const Window& w) { return w.agent; }
+
+uint32_t RosterAgent(const Window& w) {
     uint32_t agent = 0;
     if (const uint32_t roster = Child(w, PVP_ITEM_CREATE_CHILD_ROSTER))
         FrameSendMsg(roster, GM_POSSE_ROSTER_MSG_GET_SELECTED, nullptr, &agent);
@@ -155,7 +158,8 @@ void Send(const Window& w, bool forced) {
     FrameEnable(Child(w, PVP_ITEM_CREATE_CHILD_CREATE), false);
 }
 
-void AgentChosen(const Window& w, uint32_t agent) {
+void AgentChosen(Window& w, uint32_t agent) {
+    w.agent = agent;
     RequestSpec(agent);
     for (uint32_t page = 0; page < PVP_ITEM_PAGES; ++page)
         SendPage(w, page, PVP_ITEM_PAGE_MSG_SET_AGENT, (void*)(uintptr_t)agent, nullptr);
@@ -176,7 +180,8 @@ void Create(Window& w) {
     const uint32_t f = w.frameId;
     const uint32_t roster = FrameCreate(f, ROSTER_STYLE, PVP_ITEM_CREATE_CHILD_ROSTER, GmPosseRosterProc, nullptr, u"Roster");
     FrameSetDepthLayer(roster, 1);
-    const uint32_t agent = Agent(w);
+    w.agent = RosterAgent(w);
+    const uint32_t agent = w.agent;
     RequestSpec(agent);
     // The engine's page control in the game's look.
     const uint32_t pages = FrameCreate(f, PAGES_STYLE, PVP_ITEM_CREATE_CHILD_PAGES, CtlPageProc, nullptr, u"Pages");
@@ -258,7 +263,7 @@ void PvpItemCreate(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
         ASSERT_TEXT(!w, "!*hdr.param");
-        w = new Window{hdr->frameId, false};
+        w = new Window{hdr->frameId, false, 0};
         *hdr->param = (uintptr_t)w;
         Create(*w);
         break;

@@ -127,3 +127,22 @@ TEST(PvpItemCreate, ADescriptionPastTheTablesIsIgnored) {
     FrameSendMsg(FrameGetChild(c.Page(0), PVP_ITEM_PAGE_CHILD_ITEMS), PVP_ITEM_LIST_MSG_GET_SELECTED, nullptr, &selected);
     EXPECT_EQ(selected, 0);
 }
+
+// A hero: the equip box gives way to text 70165, armour pages hide the colour pick, and the
+// item is still equipped.
+TEST(PvpItemCreate, AHeroHasNoEquipBox) {
+    Create c;
+    constexpr uint32_t HERO = 30;
+    g_fakeGmSk.heroes.insert(HERO);
+    FrameNotifyParent(c.Child(PVP_ITEM_CREATE_CHILD_ROSTER), GM_POSSE_ROSTER_NOTIFY_CHOSEN, (void*)(uintptr_t)HERO, nullptr);
+    EXPECT_FALSE(FrameIsShown(c.Child(PVP_ITEM_CREATE_CHILD_EQUIP)));
+    EXPECT_TRUE(FrameIsShown(c.Child(PVP_ITEM_CREATE_CHILD_HERO_TEXT)));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(c.Page(4), PVP_ITEM_PAGE_CHILD_COLOR)));
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(c.Page(0), PVP_ITEM_PAGE_CHILD_COLOR)));
+    // Back to the own character: the box returns once an item is chosen.
+    FrameNotifyParent(c.Child(PVP_ITEM_CREATE_CHILD_ROSTER), GM_POSSE_ROSTER_NOTIFY_CHOSEN, (void*)(uintptr_t)SELF, nullptr);
+    FrameSendMsg(c.Child(PVP_ITEM_CREATE_CHILD_PAGES), CTL_PAGE_MSG_SELECT, nullptr, nullptr);
+    c.SelectItem(71);
+    EXPECT_TRUE(FrameIsShown(c.Child(PVP_ITEM_CREATE_CHILD_EQUIP)));
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(c.Page(4), PVP_ITEM_PAGE_CHILD_COLOR)));
+}
