@@ -119,6 +119,11 @@ TEST(GmHairStyle, TheGenderSwitchWrapsOrClampsTheStyle) {
         s.Click(GM_HAIR_CHILD_GENDER);
         EXPECT_EQ(s.Items(GM_HAIR_CHILD_STYLE_PICKER), 30u);
         EXPECT_EQ(s.Selected(GM_HAIR_CHILD_STYLE_PICKER), c.after);
+        // The figures fade in over their second and stop.
+        for (int step = 0; step < 120; ++step) IFrame::FrameTimersAdvance(0.01f);
+        GmDollState doll = {};
+        ASSERT_TRUE(GmDollGetState(s.Child(GM_HAIR_CHILD_PREVIEW), &doll));
+        EXPECT_FLOAT_EQ(doll.opacity, 1.0f);
     }
 }
 

@@ -29,6 +29,8 @@ constexpr uint32_t NO_TEXT = 100298;
 constexpr uint32_t ITEM_FLAG_PVP = 0x10, ITEM_FLAG_CUSTOMIZED = 0x10000000;
 constexpr uint32_t HIDDEN_BIT = 0x1;
 constexpr uint32_t LAST_HERO_PAGE = 2;
+constexpr uint32_t TIMER_SCROLL = 1;
+constexpr float SCROLL_DELAY = 0.25f;
 
 struct ListRec {
     uint32_t agent;
@@ -165,6 +167,16 @@ void SetFilter(ListRec& l, const PvpItemListFilter& f) {
     CtlFrameListSort(Entries(l));
     UpdateEquipped(l);
     FrameInvalidateLayout(l.frameId);
+    // The selected entry is scrolled into view once the new entries have their places.
+    FrameKillTimer(l.frameId, TIMER_SCROLL);
+    FrameSetTimer(l.frameId, TIMER_SCROLL, SCROLL_DELAY);
+}
+
+void ScrollToSelected(const ListRec& l) {
+    if (l.selected < 0 || !EntryFrame(l, (uint32_t)l.selected)) return;
+    MathRect rect = {};
+    CtlFrameListGetItemRect(Entries(l), (uint32_t)l.selected, &rect);
+    CtlViewScrollToRect(FrameGetChild(l.frameId, PVP_ITEM_LIST_CHILD_VIEW), &rect);
 }
 
 void RefreshEntries(const ListRec& l) {
@@ -257,6 +269,9 @@ void PvpItemListProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     }
     case FRAME_MSG_SIZED:
         if (l) Layout(*l, (const FrameSizedMsg*)p1);
+        return;
+    case FRAME_MSG_TIMER:
+        if (l && p1 && ((const FrameTimerMsg*)p1)->timerId == TIMER_SCROLL) ScrollToSelected(*l);
         return;
     case PVP_ITEM_LIST_MSG_GET_SELECTED:
         if (l && p2) *(int32_t*)p2 = l->selected;

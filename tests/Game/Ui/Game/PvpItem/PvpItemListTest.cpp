@@ -114,6 +114,9 @@ TEST(PvpItemList, ItemsSortMetRequirementsFirst) {
     FrameSendMsg(list, PVP_ITEM_LIST_MSG_SELECT, (void*)(uintptr_t)71, nullptr);
     EXPECT_EQ(Lists::Selected(list), 71);
     EXPECT_EQ(l.notified, (std::vector<uint32_t>{0, 243}));
+    // The scroll to the selected entry leaves the selection alone.
+    IFrame::FrameTimersAdvance(0.3f);
+    EXPECT_EQ(Lists::Selected(list), 71);
 }
 
 // A hero's list beyond the weapon pages stays empty; an equipped created PvP item hides the
