@@ -54,6 +54,7 @@
 #include "Game/Ui/Game/Inventory/InvSalvage.h"
 #include "Game/Ui/Game/Map/GmMapWindow.h"
 #include "Game/Ui/Game/Map/GmMapWorld.h"
+#include "Game/Ui/Game/PvpItem/PvpItemCreate.h"
 #include "Game/Ui/Game/Templates/TemplatesCode.h"
 #include "Game/Ui/Game/Templates/TemplatesLoad.h"
 #include "Game/Ui/Game/Templates/TemplatesManage.h"
@@ -323,6 +324,7 @@ void MainCliGameStart() {
     GmViewDialogSetProc(GM_VIEW_DLG_INV_EQUIP_SET, InvEquipSetProc);
     GmViewDialogSetProc(GM_VIEW_DLG_INV_UPGRADE, InvUpgradeProc);
     GmViewDialogSetProc(GM_VIEW_DLG_SALVAGE, InvSalvageProc);
+    GmViewDialogSetProc(GM_VIEW_DLG_PVP_ITEM_CREATE, PvpItemCreate);
     // The template dialogs in the view's order: code, load (equipment, skills each), manage, save.
     const FrameProc templates[] = {TemplatesCodeProc,   TemplatesCodeProc, TemplatesLoadProc, TemplatesLoadProc,
                                    TemplatesManageProc, TemplatesSaveProc, TemplatesSaveProc};

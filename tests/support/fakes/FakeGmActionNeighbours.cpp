@@ -1,5 +1,6 @@
 #include "support/fakes/FakeGmActionNeighbours.h"
 
+#include <cstdio>
 #include <string>
 
 #include "Game/Account/Cli/AcctCli.h"
@@ -156,6 +157,16 @@ uint32_t ItemCliGetStorageBagCount() { return g_fakeGmAction.storageBags; }
 uint32_t AcctCliFeatureGetTotal(uint32_t feature) {
     auto found = g_fakeGmAction.features.find(feature);
     return found == g_fakeGmAction.features.end() ? 0 : found->second;
+}
+uint32_t AcctCliFeatureGetRemaining(uint32_t feature) {
+    auto found = g_fakeGmAction.featuresLeft.find(feature);
+    return found == g_fakeGmAction.featuresLeft.end() ? 0 : found->second;
+}
+// Logged "ChangeAppearance(0x...)" with the packed appearance in hex.
+void CharCliChangeAppearance(uint32_t appearance) {
+    char hex[16];
+    std::snprintf(hex, sizeof(hex), "0x%x", appearance);
+    CallLogAdd(std::string("ChangeAppearance(") + hex + ")");
 }
 uint32_t CharCliNamedRowGetValue(uint32_t row) {
     auto found = g_fakeGmAction.namedRows.find(row);

@@ -12,7 +12,8 @@
 // "MoveItem(a,b,bag slot,position)", the template folder scans "TemplateScan(type)", the bag
 // moves "MoveBag(from,to)" (116), "DestroyItem(item)" and "SetVisibility(value,mask)", the
 // new purse and storage totals "MoveGold(carried,stored)" (124), "AcceptAll(bag slot)" and
-// the upgrade answers "UpgradeCancel" (129) and "UpgradeConfirm" (130).
+// the upgrade answers "UpgradeCancel" (129) and "UpgradeConfirm" (130), and the stylist's
+// "ChangeAppearance(0x...)".
 // Bag indexes 0-20 are valid (ItemCliIsBagIndexValid).
 #pragma once
 
@@ -80,6 +81,7 @@ struct FakeGmActionKnobs {
     uint32_t transactResult = 1;
     uint32_t storageBags = 1;                   // ItemCliGetStorageBagCount
     std::map<uint32_t, uint32_t> features;      // AcctCliFeatureGetTotal (absent: 0)
+    std::map<uint32_t, uint32_t> featuresLeft;  // AcctCliFeatureGetRemaining (absent: 0)
     std::map<uint32_t, uint32_t> namedRows;     // CharCliNamedRowGetValue (absent: 0)
 };
 extern FakeGmActionKnobs g_fakeGmAction;

@@ -31,6 +31,9 @@ uint32_t AcctCliFeatureGetRemaining(uint32_t feature);
 const std::vector<uint32_t>& AcctCliGetPvpUnlockBits();
 const std::vector<uint32_t>& AcctCliGetSkillUnlockBits();
 const std::vector<uint32_t>& AcctCliGetFlagBits();
+// Notifications: an unlock changed (the unlock record), the first whole list arrived.
+constexpr uint32_t UI_MSG_PVP_UNLOCKS_CHANGED = 0x100000C0;
+constexpr uint32_t UI_MSG_PVP_UNLOCKS_READY = 0x100000FC;
 // True once the server's first whole list of unlocks arrived.
 bool AcctCliPvpUnlocksReady();
 // The display texts of a PvP unlock (index below ITEM_PVP_UNLOCK_COUNT) built from the

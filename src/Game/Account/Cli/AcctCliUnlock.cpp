@@ -73,7 +73,7 @@ bool AcctCliUnlockAdd(uint32_t index, bool silent, uint32_t count, const uint32_
             const char16_t* description;
             uint32_t first;
         } notice = {index, name, description, ConstItemPvpGetUnlock(index)->iconFile};
-        AcctCliPost(0x100000c0, &notice);
+        AcctCliPost(UI_MSG_PVP_UNLOCKS_CHANGED, &notice);
     }
     return true;
 }
@@ -111,5 +111,5 @@ void AcctCliUnlockCommit() {
     context->live = std::move(context->staged);
     context->staged = {};
     context->ready |= 1;
-    AcctCliPost(0x100000fc, nullptr);
+    AcctCliPost(UI_MSG_PVP_UNLOCKS_READY, nullptr);
 }

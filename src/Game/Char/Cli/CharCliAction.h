@@ -119,6 +119,9 @@ void CharCliSendMessage53(uint32_t a);
 void CharCliSendMessage55(uint32_t a);
 void CharCliSendMessage57(uint32_t a, uint32_t b);
 void CharCliSendMessage58(uint32_t a);
+// The stylist's change to a packed appearance. The character protocol's table names no
+// message for it yet: logged and not sent until the message is known.
+void CharCliChangeAppearance(uint32_t appearance);
 void CharCliSendMessage59();
 void CharCliSendMessage5a();
 void CharCliSendMessage5b(uint32_t a);

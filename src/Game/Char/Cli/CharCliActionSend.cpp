@@ -165,6 +165,9 @@ void CharCliSendMessage53(uint32_t a) {
 void CharCliSendMessage55(uint32_t a) { CharMsgSend55(a); }
 void CharCliSendMessage57(uint32_t a, uint32_t b) { CharMsgSend57(a, b); }
 void CharCliSendMessage58(uint32_t a) { CharMsgSend58(a); }
+void CharCliChangeAppearance(uint32_t appearance) {
+    LogMsg(LOG_ERROR, u"CharCli: no message carries the appearance change 0x%x; not sent", appearance);
+}
 void CharCliSendMessage59() { CharMsgSend59(); }
 void CharCliSendMessage5a() { CharMsgSend5A(); }
 void CharCliSendMessage5b(uint32_t a) { CharMsgSend5B(a); }

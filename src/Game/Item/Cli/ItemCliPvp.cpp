@@ -59,7 +59,7 @@ bool ItemCliRecv15C(const void* msg, void*) {
         item.color = e[6];
     }
     inventory->equipSpec->valid = true;
-    ItemCliPost(0x100000fa, {inventoryId});
+    ItemCliPost(UI_MSG_EQUIP_SPEC_READY, {inventoryId});
     return true;
 }
 

@@ -10,6 +10,9 @@ struct AccountTemplateDataEquip;
 constexpr uint32_t ITEM_UPGRADE_SLOTS = 3;
 constexpr uint32_t ITEM_UPGRADE_SLOTS_MAX = 4;
 
+// Posted when an inventory's equipment description arrived ({inventory}).
+constexpr uint32_t UI_MSG_EQUIP_SPEC_READY = 0x100000FA;
+
 // Asks the server for the inventory's PvP equipment (0x85); until it answers (0x15c) the
 // answer reads as not valid. Fatal ("inventory") for an unknown inventory.
 void ItemCliRequestEquipSpec(uint32_t inventoryId);

@@ -16,6 +16,7 @@
 #include "Game/Ui/Game/GmAgentCommander.h"
 #include "Game/Ui/Game/GmAnnouncement.h"
 #include "Game/Ui/Game/GmDye.h"
+#include "Game/Ui/Game/GmHairStyle.h"
 #include "Game/Ui/Game/GmHelpGuideWindow.h"
 #include "Game/Ui/Game/GmMercenaryRoster.h"
 #include "Game/Ui/Game/GmMobileActionCluster.h"
@@ -91,7 +92,7 @@ constexpr DialogRow DIALOG_ROWS[GM_VIEW_DIALOGS] = {
     {nullptr,              u"FeatBoard",          0x159, 0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, NO_PREF},
     {nullptr,              u"Friends",            0x159, 0x20, 1, 1343,     185,    4,       61},
     {GuildWindowProc,      u"Guild",              0x159, 0x20, 1, 1344,     186,    5,       62},
-    {nullptr,              u"HairStyle",          0x141, 0x20, 0, 84433,    NO_KEY, NO_ITEM, 63},
+    {GmHairStyleProc,      u"HairStyle",          0x141, 0x20, 0, 84433,    NO_KEY, NO_ITEM, 63},
     {GmHelpGuideDlgProc,   u"HelpGuide",          0x159, 0x20, 1, 69097,    228,    6,       64},
     {nullptr,              u"Inventory",          0x141, 0x20, 1, NO_TITLE, 139,    7,       65},
     {nullptr,              u"InvAccount",         0x141, 0x20, 0, 795,      NO_KEY, NO_ITEM, 66},

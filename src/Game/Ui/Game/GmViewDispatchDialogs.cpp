@@ -24,8 +24,8 @@
 
 // The UI codes that open and close floating dialogs with a record: the announcement, a trade
 // the trade client started, the hero commanders, the template dialogs and the vendor's
-// offers, and the vote on a party member; the feat board and the mercenary roster; and the
-// credits, rolling or in their window. The trade start and the commanders' heroes come from the server through their
+// offers, and the vote on a party member; the feat board and the mercenary roster; the account
+// storage and the stylist; and the credits, rolling or in their window. The trade start and the commanders' heroes come from the server through their
 // client modules, so a trade window already open or a hero without its commander is logged
 // and dropped here; the template codes are the client's own windows' requests.
 
@@ -52,13 +52,17 @@ enum : uint32_t {
     UI_MSG_TEMPLATES_SAVE = 0x100001be,
     UI_MSG_TEMPLATES_CODE = 0x100001bf,
     UI_MSG_BOOK_SHOW = 0x100000f4,
+    UI_MSG_OPEN_ACCOUNT_STORAGE = 0x10000040,
+    UI_MSG_OPEN_HAIR_STYLE = 0x10000043,
+    UI_MSG_OPEN_HAIR_STYLE_AGAIN = 0x10000198,
 };
 constexpr uint32_t GM_VIEW_DIALOG_CODES[] = {
     UI_MSG_DIALOG_MOVED,          UI_MSG_NPC_INTERACT,          UI_MSG_ANNOUNCEMENT,          UI_MSG_VENDOR_OPEN,         UI_MSG_TRADE_START,     UI_MSG_HERO_COMMANDER_CLOSE,
     UI_MSG_HERO_COMMANDER_OPEN,   UI_MSG_HERO_COMMANDER_TOGGLE, UI_MSG_TEMPLATES_CLOSE, UI_MSG_TEMPLATES_IS_OPEN,
     UI_MSG_TEMPLATES_LOAD,        UI_MSG_TEMPLATES_MANAGE,    UI_MSG_TEMPLATES_SAVE,  UI_MSG_TEMPLATES_CODE,
     UI_MSG_VOTE,                  UI_MSG_CREDITS_ROLL,          UI_MSG_CREDITS_WINDOW,      UI_MSG_OPEN_FEAT_BOARD,
-    UI_MSG_BOOK_SHOW,             UI_MSG_OPEN_MERCENARY_ROSTER,
+    UI_MSG_BOOK_SHOW,             UI_MSG_OPEN_MERCENARY_ROSTER, UI_MSG_OPEN_ACCOUNT_STORAGE, UI_MSG_OPEN_HAIR_STYLE,
+    UI_MSG_OPEN_HAIR_STYLE_AGAIN,
 };
 
 // The mercenary roster's row of the floating dialogs.
@@ -329,6 +333,13 @@ bool Handle(uint32_t view, uint32_t msgId, void* p1, void* p2) {
         case UI_MSG_OPEN_MERCENARY_ROSTER:
             GmViewDialogOpen(view, GM_VIEW_DLG_MERCENARY_ROSTER, true, nullptr);
             return true;
+        case UI_MSG_OPEN_ACCOUNT_STORAGE:
+            // The record is the window's create parameter: a storage already open is made
+            // again with the new one.
+            if (IGmView::HasRecord(msgId, p1)) GmViewDialogOpen(view, GM_VIEW_DLG_INV_ACCOUNT, true, p1);
+            return true;
+        case UI_MSG_OPEN_HAIR_STYLE:
+        case UI_MSG_OPEN_HAIR_STYLE_AGAIN: GmViewDialogOpen(view, GM_VIEW_DLG_HAIR_STYLE, true, nullptr); return true;
         case UI_MSG_TRADE_START:
             if (IGmView::HasRecord(msgId, p1)) TradeStart(view, p1);
             return true;

@@ -533,3 +533,40 @@ TEST(GmViewDialogs, BookNotificationMakesTheBookWindowOnceAndHandsItEveryBook) {
     EXPECT_EQ(s_bookMsgs, (std::vector<std::string>{"40,332789", "41,0"}));
     GmViewSetBookProc(nullptr);
 }
+
+namespace {
+
+// A storage window that keeps the record it was made with.
+std::vector<uint32_t> s_storageModes;
+void StorageProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    if (hdr->msgId == FRAME_MSG_CREATE && p1) s_storageModes.push_back((*(const uint32_t* const*)p1)[1]);
+    FrameDefProc(hdr, p1, p2);
+}
+
+}  // namespace
+
+// The account storage opens with the notification's record, made again for a second one; the
+// stylist opens on either of its two codes, once.
+TEST(GmViewDialogs, AccountStorageAndStylistOpenOnTheirNotifications) {
+    Reset();
+    s_storageModes.clear();
+    GmViewDialogSetProc(GM_VIEW_DLG_INV_ACCOUNT, StorageProc);
+    {
+        View v;
+        FrameBroadcastMsg(0x10000040, nullptr, nullptr);  // no record: nothing to open with
+        EXPECT_EQ(v.Dialog(GM_VIEW_DLG_INV_ACCOUNT), 0u);
+        const uint32_t plain[3] = {1, 0, 0}, full[3] = {1, 1, 2};
+        FrameBroadcastMsg(0x10000040, (void*)plain, nullptr);
+        const uint32_t first = v.Dialog(GM_VIEW_DLG_INV_ACCOUNT);
+        ASSERT_NE(first, 0u);
+        FrameBroadcastMsg(0x10000040, (void*)full, nullptr);
+        EXPECT_NE(v.Dialog(GM_VIEW_DLG_INV_ACCOUNT), 0u);
+        EXPECT_EQ(s_storageModes, (std::vector<uint32_t>{0, 1}));
+        FrameBroadcastMsg(0x10000043, nullptr, nullptr);
+        const uint32_t stylist = v.Dialog(GM_VIEW_DLG_HAIR_STYLE);
+        ASSERT_NE(stylist, 0u);
+        FrameBroadcastMsg(0x10000198, nullptr, nullptr);
+        EXPECT_EQ(v.Dialog(GM_VIEW_DLG_HAIR_STYLE), stylist);
+    }
+    GmViewDialogSetProc(GM_VIEW_DLG_INV_ACCOUNT, nullptr);
+}
