@@ -98,3 +98,4 @@ void AvSelectSetManual(uint32_t agent) {
 
 bool MissionCliIsChapterFive() { return g_fakeGmSk.chapterFive; }
 void CharCliSendAnnounce(uint32_t kind, uint32_t value) { Log("Announce", {kind, value}); }
+void CharCliSendChoice20(uint32_t value) { Log("Choice20", {value}); }

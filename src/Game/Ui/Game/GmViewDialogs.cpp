@@ -27,6 +27,7 @@
 #include "Game/Ui/Game/GmTrade.h"
 #include "Game/Ui/Game/GmViewInternal.h"
 #include "Game/Ui/Game/GmVote.h"
+#include "Game/Ui/Game/Observe/ObGameSelect.h"
 #include "Game/Ui/Game/Party/PtMinion.h"
 #include "Game/Ui/Game/Guild/Guild.h"
 #include "Game/Ui/Game/Quest/QuestLog.h"
@@ -103,7 +104,7 @@ constexpr DialogRow DIALOG_ROWS[GM_VIEW_DIALOGS] = {
     {nullptr,              u"MapWindow",          0x159, 0x20, 1, NO_TITLE, 182,    9,       69},
     {GmMercenaryRosterProc, u"MercenaryRoster",    0x141, 0x20, 0, 93655,    NO_KEY, NO_ITEM, NO_PREF},
     {GmNpcInteractProc,    u"NPCInteract",        0x1,   0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, NO_PREF},
-    {nullptr,              u"ObserveSelect",      0x159, 0x20, 1, 827,      194,    10,      71},
+    {ObGameSelectProc,     u"ObserveSelect",      0x159, 0x20, 1, 827,      194,    10,      71},
     {nullptr,              u"PartyBattle",        0x159, 0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, 74},
     {nullptr,              u"PartyContextMenu",   0,     0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, NO_PREF},
     {PartyMinions,         u"PartyMinions",       0x159, 0x20, 7, 88052,    253,    NO_ITEM, 96},

@@ -3,6 +3,8 @@
 #include <iterator>
 
 #include "Base/Rtl/Log.h"
+#include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/Comm/CommCli.h"
@@ -12,11 +14,13 @@
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Party/Cli/PartyCli.h"
 #include "Game/Ui/Game/GmViewInternal.h"
+#include "Game/Ui/Game/Score/ScoreSummary.h"
 
 // Notices the client modules hand the view as chat lines: an account unlock, the party's
 // notices and new party searches, guild and alliance invitations; and the game masters'
 // examine mode. The values named in them
-// are the servers', so one the client has no row for is logged and dropped.
+// are the servers', so one the client has no row for is logged and dropped. The score summary
+// banner (child 111) comes with the character client's first score texts and follows them.
 
 namespace {
 
@@ -30,9 +34,12 @@ enum : uint32_t {
 };
 // The player's flags changed (the game-master privilege among them): MISSION_NOTIFY_PLAYER_FLAGS.
 constexpr uint32_t UI_MSG_PLAYER_FLAGS = 0x1000008c;
+constexpr uint32_t UI_MSG_SCORE_TEXTS = 0x1000015d;  // CharCliNoteTwoTexts
 constexpr uint32_t GM_VIEW_NOTICE_CODES[] = {UI_MSG_ACCOUNT_FEATURE_UNLOCKED, UI_MSG_GUILD_INVITE, UI_MSG_PARTY_NOTICE,
                                              UI_MSG_PARTY_SEARCH_ADDED, UI_MSG_EXAMINE_TARGET, UI_MSG_EXAMINE_TOGGLE,
-                                             UI_MSG_PLAYER_FLAGS};
+                                             UI_MSG_PLAYER_FLAGS, UI_MSG_SCORE_TEXTS};
+constexpr uint32_t GM_VIEW_CHILD_SCORE_SUMMARY = 111, SCORE_SUMMARY_STYLE = 0x100;
+constexpr int32_t SCORE_SUMMARY_DEPTH = 3;
 
 constexpr uint32_t COMM_CHANNEL_ERRORS = 7;
 constexpr uint32_t COMM_CHANNEL_SYSTEM = 10;
@@ -159,6 +166,18 @@ void PlayerFlagsChanged(uint32_t view) {
     if (!MissionCliIsGameMaster()) IGmView::Get().flags &= ~GM_VIEW_FLAG_EXAMINE;
 }
 
+void ScoreTexts(uint32_t view, void* p1) {
+    if (!p1) return;
+    if (const uint32_t summary = FrameGetChild(view, GM_VIEW_CHILD_SCORE_SUMMARY)) {
+        FrameSendMsg(summary, SCORE_SUMMARY_MSG_SET, p1, nullptr);
+    } else {
+        const uint32_t made = FrameCreate(view, SCORE_SUMMARY_STYLE, GM_VIEW_CHILD_SCORE_SUMMARY, ScoreSummaryProc, p1,
+                                          u"ScoreSummary");
+        FrameSetDepthLayer(made, SCORE_SUMMARY_DEPTH);
+    }
+    FrameInvalidateLayout(view);
+}
+
 bool Handle(uint32_t view, uint32_t msgId, void* p1, void*) {
     switch (msgId) {
         case UI_MSG_ACCOUNT_FEATURE_UNLOCKED: AccountFeatureUnlocked(p1); return true;
@@ -168,6 +187,7 @@ bool Handle(uint32_t view, uint32_t msgId, void* p1, void*) {
         case UI_MSG_EXAMINE_TOGGLE: ExamineToggle(); return true;
         case UI_MSG_EXAMINE_TARGET: ExamineTarget(); return true;
         case UI_MSG_PLAYER_FLAGS: PlayerFlagsChanged(view); return true;
+        case UI_MSG_SCORE_TEXTS: ScoreTexts(view, p1); return true;
         default: return false;
     }
 }

@@ -19,6 +19,7 @@
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
 #include "support/LogCapture.h"
+#include "support/fakes/FakeObReads.h"
 #include "support/fakes/FakeGmCamModeNeighbours.h"
 #include "support/fakes/FakeGmSkNeighbours.h"
 #include "support/fakes/FakeGmViewKeys.h"
@@ -234,15 +235,15 @@ TEST(GmViewKeys, EscapeWithNothingElseCancelsTheAction) {
 
 // Key 194 belongs to two start menu items: the observer's (not shown to a player) and the
 // player's (disabled in an explorable map). In an explorable map it does nothing; in an
-// outpost it reaches its window.
+// outpost it opens the observer's selection window, which asks for the list at once.
 TEST(GmViewKeys, KeyBoundOnlyToUnavailableStartMenuItemsDoesNothing) {
     for (uint32_t map : {MISSION_MAP_GAME, MISSION_MAP_OUTPOST}) {
         SCOPED_TRACE(map);
         Reset(map);
+        FakeObReset();
         View v;
-        CLogCapture log;
         v.Press(194);
-        EXPECT_EQ(log.Contains("ObserveSelect"), map == MISSION_MAP_OUTPOST);
+        EXPECT_EQ(g_fakeOb.listRequests, map == MISSION_MAP_OUTPOST ? 1u : 0u);
     }
 }
 
