@@ -43,6 +43,7 @@
 #include "Game/Ui/Game/Friends/GmFriendsList.h"
 #include "Game/Ui/Game/GmCtlItemImage.h"
 #include "Game/Ui/Game/GmCtlSkList.h"
+#include "Game/Ui/Game/GmDeckBuilder.h"
 #include "Game/Ui/Game/GmGold.h"
 #include "Game/Ui/Game/GmTipItem.h"
 #include "Game/Ui/Game/GmView.h"
@@ -59,6 +60,7 @@
 #include "Game/Ui/Game/Templates/TemplatesLoad.h"
 #include "Game/Ui/Game/Templates/TemplatesManage.h"
 #include "Game/Ui/Game/Templates/TemplatesSave.h"
+#include "Game/Ui/Game/Templates/TemplatesStorageMenu.h"
 #include "Game/Ui/Game/Vendor/VnItem.h"
 #include "Game/Ui/Game/Vendor/VnUnlockSkill.h"
 #include "Game/Ui/Ui.h"
@@ -309,6 +311,8 @@ void MainCliGameStart() {
 
     // The game view's windows whose modules sit above the view's own, which cannot name them.
     GmViewDialogSetProc(GM_VIEW_DLG_ATTRIBUTES, AttribFrameProc);
+    // The deck builder shows the attribute panel and the skill templates' storage menu.
+    GmDeckBuilderSetPaneProcs(AttribFrameProc, TemplatesStorageMenuProc);
     GmViewDialogSetProc(GM_VIEW_DLG_FEAT_BOARD, FeatBoardProc);
     GmViewDialogSetProc(GM_VIEW_DLG_FRIENDS, GmFriendsDlgProc);
     GmViewSetBookProc(BkMainProc);

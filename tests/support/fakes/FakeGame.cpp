@@ -12,6 +12,7 @@
 #include "Game/Ui/Game/Friends/GmFriendsList.h"
 #include "Game/Ui/Game/GmCtlItemImage.h"
 #include "Game/Ui/Game/GmCtlSkList.h"
+#include "Game/Ui/Game/GmDeckBuilder.h"
 #include "Game/Ui/Game/GmGold.h"
 #include "Game/Ui/Game/GmTipItem.h"
 #include "Game/Ui/Game/GmView.h"
@@ -27,6 +28,7 @@
 #include "Game/Ui/Game/Templates/TemplatesLoad.h"
 #include "Game/Ui/Game/Templates/TemplatesManage.h"
 #include "Game/Ui/Game/Templates/TemplatesSave.h"
+#include "Game/Ui/Game/Templates/TemplatesStorageMenu.h"
 #include "Game/Ui/Game/Vendor/VnItem.h"
 #include "Game/Ui/Game/Vendor/VnUnlockSkill.h"
 #include "Game/Ui/Ui.h"
@@ -132,6 +134,8 @@ void TemplatesCodeProc(const FrameMsgHdr*, void*, void*) {}
 void TemplatesLoadProc(const FrameMsgHdr*, void*, void*) {}
 void TemplatesManageProc(const FrameMsgHdr*, void*, void*) {}
 void TemplatesSaveProc(const FrameMsgHdr*, void*, void*) {}
+void TemplatesStorageMenuProc(const FrameMsgHdr*, void*, void*) {}
+void GmDeckBuilderSetPaneProcs(FrameProc, FrameProc) {}
 void UiStop() { CallLogAdd("UiStop"); }
 void UiPrefGetValueTable(uint32_t, const PrMapping** table, uint32_t* rows) {
     *table = nullptr;

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr uint32_t UI_MSG_HERO_COMMANDER_RETITLE = 0x10000189;
 constexpr uint32_t UI_MSG_HERO_COMMANDER_OPEN = 0x1000019D;
 // The window preferences of the slots' dialogs.
 constexpr uint32_t SLOT_PREFS[GM_CONTEXT_COMMANDER_SLOTS] = {54, 55, 56, 97, 98, 99, 100};

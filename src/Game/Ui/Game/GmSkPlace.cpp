@@ -30,6 +30,7 @@ constexpr uint32_t TEXT_TITLE = 870, TEXT_LEARNED = 56176, TEXT_NO_ROOM = 56177,
 constexpr uint32_t EQUIP_STYLE = 0x44000, CANCEL_STYLE = 0x40000, TITLE_TEXT_STYLE = 8;
 constexpr float NEW_SKILL_GAP = 2.0f;
 constexpr int32_t HOVER_DEPTH = 1;
+constexpr float HOVER_GROWTH = 0.1f;
 
 struct Place {
     uint32_t frame;
@@ -148,13 +149,31 @@ void GmSkPlaceProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
 }
 
 void GmSkPlaceIconProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    // The class's word holds whether the pointer is over the icon.
     switch (hdr->msgId) {
         case FRAME_MSG_CREATE: {
             const MathVec2 offset = {0.0f, -4.0f};
             FrameSetTipPlacement(hdr->frameId, 12, 3, &offset);
             return;
         }
-        case FRAME_MSG_MOUSE_FOCUS: FrameSetDepthLayer(hdr->frameId, p1 ? HOVER_DEPTH : 0); break;
+        case FRAME_MSG_MOUSE_FOCUS:
+            if (hdr->param) *hdr->param = p1 != nullptr;
+            FrameSetDepthLayer(hdr->frameId, p1 ? HOVER_DEPTH : 0);
+            FrameInvalidateLayout(hdr->frameId);
+            break;
+        case FRAME_MSG_GET_INSETS:
+            FrameDefProc(hdr, p1, p2);
+            // A hovered icon draws its content a tenth of its size larger on every side.
+            if (hdr->param && *hdr->param && p2) {
+                MathVec2 at = {}, size = {};
+                FrameGetPlacement(hdr->frameId, &at, &size, nullptr, nullptr);
+                MathRect& insets = *(MathRect*)p2;
+                insets.x0 -= HOVER_GROWTH * size.x;
+                insets.x1 -= HOVER_GROWTH * size.x;
+                insets.y0 -= HOVER_GROWTH * size.y;
+                insets.y1 -= HOVER_GROWTH * size.y;
+            }
+            return;
         case GM_CTL_SK_IMAGE_MSG_SET_SKILL: {
             const uint32_t skill = (uint32_t)(uintptr_t)p1;
             if (skill) {

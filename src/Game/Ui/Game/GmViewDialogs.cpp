@@ -15,6 +15,7 @@
 #include "Game/Ui/Controls/UiCtlDlg.h"
 #include "Game/Ui/Game/GmAgentCommander.h"
 #include "Game/Ui/Game/GmAnnouncement.h"
+#include "Game/Ui/Game/GmDeckBuilder.h"
 #include "Game/Ui/Game/GmDye.h"
 #include "Game/Ui/Game/GmHairStyle.h"
 #include "Game/Ui/Game/GmHelpGuideWindow.h"
@@ -88,7 +89,7 @@ constexpr DialogRow DIALOG_ROWS[GM_VIEW_DIALOGS] = {
     {GmAnnouncementProc,   u"Announcement",       0x159, 0x20, 0, 823,      NO_KEY, NO_ITEM, NO_PREF},
     {nullptr,              u"Attributes",         0x159, 0x20, 1, 706,      138,    1,       57},
     {nullptr,              u"AutoTourn",          0x159, 0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, 58},
-    {nullptr,              u"DeckBuilder",        0x159, 0x20, 1, NO_TITLE, 143,    2,       59},
+    {GmDeckBuilderProc,    u"DeckBuilder",        0x159, 0x20, 1, NO_TITLE, 143,    2,       59},
     {GmDyeProc,            u"Dye",                0x159, 0x20, 0, 56399,    NO_KEY, NO_ITEM, 60},
     {nullptr,              u"FeatBoard",          0x159, 0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, NO_PREF},
     {nullptr,              u"Friends",            0x159, 0x20, 1, 1343,     185,    4,       61},

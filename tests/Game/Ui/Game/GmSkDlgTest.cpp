@@ -194,6 +194,32 @@ TEST(GmSkPlace, TheChosenSlotIsSentAndTheNewSkillFloatsAboveIt) {
     EXPECT_FALSE(kit.Open());
 }
 
+// A hovered placement icon comes forward and grows a tenth of its size on every side.
+TEST(GmSkPlace, AHoveredIconGrows) {
+    DlgKit kit;
+    const std::vector<uint32_t> skills = FindSkills(Normal, 1);
+    const uint32_t create[] = {skills[0]};
+    kit.Make(GmSkPlaceProc, create);
+    const uint32_t icon = kit.Child(GM_SK_PLACE_CHILD_ICON_FIRST);
+    const MathVec2 at = {10.0f, 50.0f}, size = {40.0f, 30.0f};
+    FrameSetRect(icon, &at, &size);
+    FrameLayoutRun();
+    MathRect before = {}, hovered = {}, after = {};
+    FrameGetInsets(&before, icon);
+    IFrame::FrameSendRecord(IFrame::FrameFromId(icon), FRAME_MSG_MOUSE_FOCUS, (void*)1, nullptr);
+    FrameLayoutRun();
+    FrameGetInsets(&hovered, icon);
+    EXPECT_FLOAT_EQ(hovered.x0, before.x0 - 4.0f);
+    EXPECT_FLOAT_EQ(hovered.x1, before.x1 - 4.0f);
+    EXPECT_FLOAT_EQ(hovered.y0, before.y0 - 3.0f);
+    EXPECT_FLOAT_EQ(hovered.y1, before.y1 - 3.0f);
+    IFrame::FrameSendRecord(IFrame::FrameFromId(icon), FRAME_MSG_MOUSE_FOCUS, nullptr, nullptr);
+    FrameLayoutRun();
+    FrameGetInsets(&after, icon);
+    EXPECT_FLOAT_EQ(after.x0, before.x0);
+    EXPECT_FLOAT_EQ(after.y1, before.y1);
+}
+
 TEST(GmSkPlace, CancelOrCloseSendsNoPosition) {
     const std::vector<uint32_t> skills = FindSkills(Normal, 1);
     const uint32_t create[] = {skills[0]};
