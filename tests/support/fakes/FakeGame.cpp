@@ -136,6 +136,7 @@ void TemplatesManageProc(const FrameMsgHdr*, void*, void*) {}
 void TemplatesSaveProc(const FrameMsgHdr*, void*, void*) {}
 void TemplatesStorageMenuProc(const FrameMsgHdr*, void*, void*) {}
 void GmDeckBuilderSetPaneProcs(FrameProc, FrameProc) {}
+void PvpItemCreate(const FrameMsgHdr*, void*, void*) {}
 void UiStop() { CallLogAdd("UiStop"); }
 void UiPrefGetValueTable(uint32_t, const PrMapping** table, uint32_t* rows) {
     *table = nullptr;
