@@ -3,7 +3,7 @@
 // requests they send: "DialogChoice(id)", "QuoteRequest(service,priceList,give:[..],want:[..])",
 // "QuoteCancel(service)", "Transaction(service,gold:g,give:[..],gold:g,recv:[..])" (an id with
 // a quantity as "IDxQ"), "DoneSound", "RegisterGuild(fee,name,tag)", "BuyGuildService(service,cost)",
-// "ChatLine", "DonateFaction(faction,amount)", "SetAccountName(name)" in the call log (the line's
+// "ChatLine", "DonateFaction(faction,amount)", "SetAccountName(name)", "BuyTabard(price,[7 words])" in the call log (the line's
 // coded text kept in chatLines). Item names are text 5000 + id.
 #pragma once
 
@@ -24,6 +24,9 @@ struct FakeVnItem {
     bool described = false;  // a description (text 6000 + id) beside the name (5000 + id)
     uint32_t type = 0;
     bool customized = false;
+    uint32_t unlockPrice = 0;  // an upgrade's price in points
+    uint32_t target = 0;       // the item type it upgrades
+    uint32_t profession = 11;
 };
 
 struct FakeVnKnobs {
@@ -53,6 +56,8 @@ struct FakeVnKnobs {
     std::u16string accountName;                        // empty: none
     std::vector<std::pair<uint32_t, std::u16string>> characters;  // status, name
     uint32_t capeFlags = 0;
+    std::vector<uint32_t> cape;  // the own guild's seven words; empty: none
+    uint32_t guildRank = 0;
 };
 extern FakeVnKnobs g_fakeVn;
 void FakeVnReset();

@@ -226,6 +226,18 @@ uint32_t ReadOwnCapeFlags() {
     return cape ? cape[6] : 0;
 }
 
+const uint32_t* ReadOwnCape() { return GuildCliGetGuildCape(GuildCliGetOwnGuildId()); }
+
+uint32_t ReadGuildRank() { return GuildCliGetPlayerValue(); }
+
+void SendBuyTabard(uint32_t price, const uint32_t tabard[7]) { CharCliSendMessage38(price, tabard); }
+
+uint32_t ReadUnlockPrice(uint32_t itemId) { return ItemCliGetModifier614(itemId); }
+
+uint32_t ReadUpgradeTarget(uint32_t itemId) { return ItemCliGetModifier603(itemId); }
+
+uint32_t ReadItemProfession(uint32_t itemId) { return ItemCliGetProfession(itemId); }
+
 void SendSetAccountName(const char16_t* name) { CharCliSendMessage4e(0, name); }
 
 }  // namespace IVnReads
