@@ -65,6 +65,7 @@
 #include "Game/Ui/Game/Templates/TemplatesSave.h"
 #include "Game/Ui/Game/Vendor/VnGuildTabard.h"
 #include "Game/Ui/Game/Vendor/VnItem.h"
+#include "Game/Ui/Game/Vendor/VnUnlockHero.h"
 #include "Game/Ui/Game/Vendor/VnUnlockItem.h"
 #include "Game/Ui/Game/Vendor/VnUnlockSkill.h"
 #include "Game/Ui/Ui.h"
@@ -83,6 +84,7 @@ static_assert(VN_GOLD_STYLE_SHOW_AFFORDABILITY == GOLD_STYLE_SHOW_AFFORDABILITY)
 static_assert(VN_DOLL_MSG_SET_AGENT == AGENT_DOLL_MSG_SET_AGENT && VN_DOLL_MSG_SET_TABARD == AGENT_DOLL_MSG_SET_COLORS &&
               VN_DOLL_MSG_POSE == AGENT_DOLL_MSG_POSE && sizeof(VnDollPose) == sizeof(GmDollPoseMsg) &&
               sizeof(uint32_t[VN_TABARD_WORDS]) == sizeof(CpsTabard));
+static_assert(VN_HERO_DOLL_MSG_CAMERA == DOLL_MSG_SET_CAMERA_MODE && sizeof(VnHeroDollCamera) == sizeof(GmDollCameraMsg));
 static_assert(sizeof(VnColorPickParams) == sizeof(GmCtlColorPickParams) &&
               offsetof(VnColorPickParams, selected) == offsetof(GmCtlColorPickParams, selected));
 
@@ -335,6 +337,7 @@ void MainCliGameStart() {
     const VnTabardControls tabardControls = {GmAgentDollProc, GmCtlColorPickProc};
     VnSetTabardControls(&tabardControls);
     VnSetItemTypeText(GmApiItemTypeText);
+    VnSetHeroDollProc(GmDollProc);
     GmViewDialogSetProc(GM_VIEW_DLG_INV_EQUIP_SET, InvEquipSetProc);
     GmViewDialogSetProc(GM_VIEW_DLG_INV_UPGRADE, InvUpgradeProc);
     GmViewDialogSetProc(GM_VIEW_DLG_SALVAGE, InvSalvageProc);

@@ -14,6 +14,7 @@
 #include "Game/Ui/Game/GmApi.h"
 #include "Game/Ui/Game/GmCtlColorPick.h"
 #include "Game/Ui/Game/GmCtlItemImage.h"
+#include "Game/Ui/Game/GmDoll.h"
 #include "Game/Ui/Game/GmCtlSkList.h"
 #include "Game/Ui/Game/GmGold.h"
 #include "Game/Ui/Game/GmTipItem.h"
@@ -32,6 +33,7 @@
 #include "Game/Ui/Game/Templates/TemplatesSave.h"
 #include "Game/Ui/Game/Vendor/VnGuildTabard.h"
 #include "Game/Ui/Game/Vendor/VnItem.h"
+#include "Game/Ui/Game/Vendor/VnUnlockHero.h"
 #include "Game/Ui/Game/Vendor/VnUnlockItem.h"
 #include "Game/Ui/Game/Vendor/VnUnlockSkill.h"
 #include "Game/Ui/Ui.h"
@@ -130,6 +132,8 @@ void GmAgentDollProc(const FrameMsgHdr*, void*, void*) {}
 void GmCtlColorPickProc(const FrameMsgHdr*, void*, void*) {}
 void VnSetItemTypeText(VnItemTypeTextProc) {}
 uint32_t GmApiItemTypeText(uint32_t, uint32_t) { return 0; }
+void VnSetHeroDollProc(FrameProc) {}
+void GmDollProc(const FrameMsgHdr*, void*, void*) {}
 void InvAccountProc(const FrameMsgHdr*, void*, void*) {}
 void InvAggregateProc(const FrameMsgHdr*, void*, void*) {}
 void InvEquipSetProc(const FrameMsgHdr*, void*, void*) {}

@@ -228,6 +228,11 @@ uint32_t ReadUnlockPrice(uint32_t itemId) { return g_fakeVn.items.count(itemId) 
 
 uint32_t ReadUpgradeTarget(uint32_t itemId) { return g_fakeVn.items.count(itemId) ? g_fakeVn.items[itemId].target : 0; }
 
+bool ShowCreatureModel(uint32_t, uint32_t skeletonFile, uint32_t geometryFile) {
+    g_fakeVn.creatureModels.push_back({skeletonFile, geometryFile});
+    return true;
+}
+
 uint32_t ReadItemProfession(uint32_t itemId) {
     return g_fakeVn.items.count(itemId) ? g_fakeVn.items[itemId].profession : 11;
 }

@@ -58,6 +58,7 @@ struct FakeVnKnobs {
     uint32_t capeFlags = 0;
     std::vector<uint32_t> cape;  // the own guild's seven words; empty: none
     uint32_t guildRank = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> creatureModels;  // skeleton, geometry, as shown
 };
 extern FakeVnKnobs g_fakeVn;
 void FakeVnReset();

@@ -117,6 +117,9 @@ void SendBuyTabard(uint32_t price, const uint32_t tabard[7]);
 uint32_t ReadUnlockPrice(uint32_t itemId);
 uint32_t ReadUpgradeTarget(uint32_t itemId);
 uint32_t ReadItemProfession(uint32_t itemId);
+// Shows a creature figure made of its skeleton and geometry files in a doll (which keeps its
+// own reference to it); false when the figure cannot be made.
+bool ShowCreatureModel(uint32_t doll, uint32_t skeletonFile, uint32_t geometryFile);
 // A new public name for the account.
 void SendSetAccountName(const char16_t* name);
 

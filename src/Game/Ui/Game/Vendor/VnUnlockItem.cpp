@@ -144,7 +144,11 @@ private:
         FrameCreate(f, HELP_STYLE, VN_UNLOCK_ITEM_CHILD_HELP, CtlTextMlProc, (void*)TextCode(TEXT_HELP), u"TxtHelp");
         for (uint32_t code = VN_UNLOCK_ITEM_CHILD_TYPE_LAST + 1; code-- > VN_UNLOCK_ITEM_CHILD_TYPE_FIRST;) {
             const uint32_t style = code == VN_UNLOCK_ITEM_CHILD_TYPE_LAST ? TYPE_STYLE_FIRST : TYPE_STYLE;
-            const uint32_t button = FrameCreate(f, style, code, VnUnlockItemTypeProc, nullptr, nullptr);
+            char16_t name[] = u"BtnType00";  // the form's names, by the types' order
+            const uint32_t index = code - VN_UNLOCK_ITEM_CHILD_TYPE_FIRST;
+            name[7] = index < 10 ? u'0' + index : u'1';
+            name[8] = index < 10 ? u'\0' : u'0' + (index - 10);
+            const uint32_t button = FrameCreate(f, style, code, VnUnlockItemTypeProc, nullptr, name);
             FrameSendMsg(button, VN_UNLOCK_ITEM_TYPE_MSG_SET,
                          (void*)(uintptr_t)VN_UNLOCK_ITEM_TYPES[code - VN_UNLOCK_ITEM_CHILD_TYPE_FIRST], nullptr);
         }
