@@ -126,7 +126,9 @@ private:
                     u"BtnRandom");
         FrameCreate(m_frameId, BUTTON_STYLE, VN_TABARD_CHILD_CANCEL, UiCtlBtnProc, (void*)TextCode(TEXT_CANCEL),
                     u"BtnCancel");
-        const uint32_t gold = FrameCreate(m_frameId, GOLD_STYLE, VN_TABARD_CHILD_GOLD, VnGetGoldDisplayProc(), nullptr, u"Gold");
+        const FrameProc goldProc = VnGetItemControls().gold;
+        const uint32_t gold = FrameCreate(m_frameId, GOLD_STYLE, VN_TABARD_CHILD_GOLD, goldProc ? goldProc : FrameDefProc,
+                                          nullptr, u"Gold");
         FrameSendMsg(gold, VN_GOLD_MSG_SET_AMOUNT, (void*)(uintptr_t)m_price, nullptr);
         FrameApplyForm(m_frameId, u"VnGuildTabard-Full");
         if (m_hasCape) {
