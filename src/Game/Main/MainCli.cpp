@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 
 #include "Base/Os/Win32/ErrReport.h"
@@ -41,9 +42,13 @@
 #include "Game/Ui/Game/Book/BkMain.h"
 #include "Game/Ui/Game/Feat/FeatBoard.h"
 #include "Game/Ui/Game/Friends/GmFriendsList.h"
+#include "Game/Ui/Game/GmAgentDoll.h"
+#include "Game/Ui/Game/GmApi.h"
+#include "Game/Ui/Game/GmCtlColorPick.h"
 #include "Game/Ui/Game/GmCtlItemImage.h"
 #include "Game/Ui/Game/GmCtlSkList.h"
 #include "Game/Ui/Game/GmDeckBuilder.h"
+#include "Game/Ui/Game/GmDoll.h"
 #include "Game/Ui/Game/GmGold.h"
 #include "Game/Ui/Game/GmTipItem.h"
 #include "Game/Ui/Game/GmView.h"
@@ -61,7 +66,10 @@
 #include "Game/Ui/Game/Templates/TemplatesManage.h"
 #include "Game/Ui/Game/Templates/TemplatesSave.h"
 #include "Game/Ui/Game/Templates/TemplatesStorageMenu.h"
+#include "Game/Ui/Game/Vendor/VnGuildTabard.h"
 #include "Game/Ui/Game/Vendor/VnItem.h"
+#include "Game/Ui/Game/Vendor/VnUnlockHero.h"
+#include "Game/Ui/Game/Vendor/VnUnlockItem.h"
 #include "Game/Ui/Game/Vendor/VnUnlockSkill.h"
 #include "Game/Ui/Ui.h"
 #include "Net/DiagLib/DiagLib.h"
@@ -76,6 +84,12 @@ static_assert(sizeof(VnItemTipParams) == sizeof(GmTipItemParams) && VN_GOLD_MSG_
 static_assert(VN_ITEM_IMAGE_FLAG_NO_BACKGROUND == GM_CTL_ITEM_FLAG_NO_BACKGROUND &&
               VN_ITEM_IMAGE_FLAG_MARK == GM_CTL_ITEM_FLAG_MARK_A);
 static_assert(VN_GOLD_STYLE_SHOW_AFFORDABILITY == GOLD_STYLE_SHOW_AFFORDABILITY);
+static_assert(VN_DOLL_MSG_SET_AGENT == AGENT_DOLL_MSG_SET_AGENT && VN_DOLL_MSG_SET_TABARD == AGENT_DOLL_MSG_SET_COLORS &&
+              VN_DOLL_MSG_POSE == AGENT_DOLL_MSG_POSE && sizeof(VnDollPose) == sizeof(GmDollPoseMsg) &&
+              sizeof(uint32_t[VN_TABARD_WORDS]) == sizeof(CpsTabard));
+static_assert(VN_HERO_DOLL_MSG_CAMERA == DOLL_MSG_SET_CAMERA_MODE && sizeof(VnHeroDollCamera) == sizeof(GmDollCameraMsg));
+static_assert(sizeof(VnColorPickParams) == sizeof(GmCtlColorPickParams) &&
+              offsetof(VnColorPickParams, selected) == offsetof(GmCtlColorPickParams, selected));
 
 // Archive files of the sound settings.
 static const uint32_t MAINCLI_SOUND_CATEGORIES_FILE = 175192;
@@ -325,6 +339,10 @@ void MainCliGameStart() {
     VnSetSkillListProc(GmCtlSkListProc);
     const VnItemControls vendorControls = {GmCtlItemImageProc, GmTipItemProc, GmGoldProc};
     VnSetItemControls(&vendorControls);
+    const VnTabardControls tabardControls = {GmAgentDollProc, GmCtlColorPickProc};
+    VnSetTabardControls(&tabardControls);
+    VnSetItemTypeText(GmApiItemTypeText);
+    VnSetHeroDollProc(GmDollProc);
     GmViewDialogSetProc(GM_VIEW_DLG_INV_EQUIP_SET, InvEquipSetProc);
     GmViewDialogSetProc(GM_VIEW_DLG_INV_UPGRADE, InvUpgradeProc);
     GmViewDialogSetProc(GM_VIEW_DLG_SALVAGE, InvSalvageProc);

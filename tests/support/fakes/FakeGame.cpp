@@ -10,9 +10,13 @@
 #include "Game/Ui/Game/Book/BkMain.h"
 #include "Game/Ui/Game/Feat/FeatBoard.h"
 #include "Game/Ui/Game/Friends/GmFriendsList.h"
+#include "Game/Ui/Game/GmAgentDoll.h"
+#include "Game/Ui/Game/GmApi.h"
+#include "Game/Ui/Game/GmCtlColorPick.h"
 #include "Game/Ui/Game/GmCtlItemImage.h"
 #include "Game/Ui/Game/GmCtlSkList.h"
 #include "Game/Ui/Game/GmDeckBuilder.h"
+#include "Game/Ui/Game/GmDoll.h"
 #include "Game/Ui/Game/GmGold.h"
 #include "Game/Ui/Game/GmTipItem.h"
 #include "Game/Ui/Game/GmView.h"
@@ -29,7 +33,10 @@
 #include "Game/Ui/Game/Templates/TemplatesManage.h"
 #include "Game/Ui/Game/Templates/TemplatesSave.h"
 #include "Game/Ui/Game/Templates/TemplatesStorageMenu.h"
+#include "Game/Ui/Game/Vendor/VnGuildTabard.h"
 #include "Game/Ui/Game/Vendor/VnItem.h"
+#include "Game/Ui/Game/Vendor/VnUnlockHero.h"
+#include "Game/Ui/Game/Vendor/VnUnlockItem.h"
 #include "Game/Ui/Game/Vendor/VnUnlockSkill.h"
 #include "Game/Ui/Ui.h"
 #include "Net/DiagLib/DiagLib.h"
@@ -122,6 +129,13 @@ void VnSetItemControls(const VnItemControls*) {}
 void GmCtlItemImageProc(const FrameMsgHdr*, void*, void*) {}
 void GmTipItemProc(const FrameMsgHdr*, void*, void*) {}
 void GmGoldProc(const FrameMsgHdr*, void*, void*) {}
+void VnSetTabardControls(const VnTabardControls*) {}
+void GmAgentDollProc(const FrameMsgHdr*, void*, void*) {}
+void GmCtlColorPickProc(const FrameMsgHdr*, void*, void*) {}
+void VnSetItemTypeText(VnItemTypeTextProc) {}
+uint32_t GmApiItemTypeText(uint32_t, uint32_t) { return 0; }
+void VnSetHeroDollProc(FrameProc) {}
+void GmDollProc(const FrameMsgHdr*, void*, void*) {}
 void InvAccountProc(const FrameMsgHdr*, void*, void*) {}
 void InvAggregateProc(const FrameMsgHdr*, void*, void*) {}
 void InvEquipSetProc(const FrameMsgHdr*, void*, void*) {}

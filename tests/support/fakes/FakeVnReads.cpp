@@ -253,6 +253,29 @@ bool ReadCharacterAt(uint32_t index, uint32_t* status, char16_t name[VN_PLAYER_N
 
 uint32_t ReadOwnCapeFlags() { return g_fakeVn.capeFlags; }
 
+const uint32_t* ReadOwnCape() { return g_fakeVn.cape.empty() ? nullptr : g_fakeVn.cape.data(); }
+
+uint32_t ReadGuildRank() { return g_fakeVn.guildRank; }
+
+uint32_t ReadUnlockPrice(uint32_t itemId) { return g_fakeVn.items.count(itemId) ? g_fakeVn.items[itemId].unlockPrice : 0; }
+
+uint32_t ReadUpgradeTarget(uint32_t itemId) { return g_fakeVn.items.count(itemId) ? g_fakeVn.items[itemId].target : 0; }
+
+bool ShowCreatureModel(uint32_t, uint32_t skeletonFile, uint32_t geometryFile) {
+    g_fakeVn.creatureModels.push_back({skeletonFile, geometryFile});
+    return true;
+}
+
+uint32_t ReadItemProfession(uint32_t itemId) {
+    return g_fakeVn.items.count(itemId) ? g_fakeVn.items[itemId].profession : 11;
+}
+
+void SendBuyTabard(uint32_t price, const uint32_t tabard[7]) {
+    std::string words;
+    for (uint32_t i = 0; i < 7; ++i) words += (i ? "," : "") + std::to_string(tabard[i]);
+    CallLogAdd("BuyTabard(" + std::to_string(price) + ",[" + words + "])");
+}
+
 void SendSetAccountName(const char16_t* name) { CallLogAdd("SetAccountName(" + CallLogUtf8(name) + ")"); }
 
 }  // namespace IVnReads

@@ -3,7 +3,7 @@
 // requests they send: "DialogChoice(id)", "QuoteRequest(service,priceList,give:[..],want:[..])",
 // "QuoteCancel(service)", "Transaction(service,gold:g,give:[..],gold:g,recv:[..])" (an id with
 // a quantity as "IDxQ"), "DoneSound", "MadeSound", "RegisterGuild(fee,name,tag)", "BuyGuildService(service,cost)",
-// "ChatLine", "DonateFaction(faction,amount)", "SetAccountName(name)" in the call log (the line's
+// "ChatLine", "DonateFaction(faction,amount)", "SetAccountName(name)", "BuyTabard(price,[7 words])" in the call log (the line's
 // coded text kept in chatLines). Item names are text 5000 + id, element names 7000 + element; no
 // element icons.
 #pragma once
@@ -31,6 +31,8 @@ struct FakeVnItem {
     uint32_t key = 0;           // its definition key (0: none), loot or item by data flag 0x40
     uint32_t formula = 1498;    // none
     uint32_t formulaQuantity = 0;
+    uint32_t unlockPrice = 0;  // an upgrade's price in points
+    uint32_t target = 0;       // the item type it upgrades
 };
 
 struct FakeVnKnobs {
@@ -60,6 +62,9 @@ struct FakeVnKnobs {
     std::u16string accountName;                        // empty: none
     std::vector<std::pair<uint32_t, std::u16string>> characters;  // status, name
     uint32_t capeFlags = 0;
+    std::vector<uint32_t> cape;  // the own guild's seven words; empty: none
+    uint32_t guildRank = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> creatureModels;  // skeleton, geometry, as shown
 };
 extern FakeVnKnobs g_fakeVn;
 void FakeVnReset();

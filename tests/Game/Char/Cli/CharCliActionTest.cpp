@@ -123,8 +123,10 @@ TEST_F(CharCliActionTest, PurchasesReachTheServerFieldByField) {
     CharCliSendMessage36(100000, name40.c_str(), u"TAGTAGTAG");
     CharCliSendMessage35(0, 1, 5000);
     CharCliSendMessage4e(0, u"Account Name");
+    const uint32_t tabard[7] = {0x18, 0x2F, 0x93, 8, 31, 171, 2};
+    CharCliSendMessage38(1500, tabard);
     std::vector<FakeGameMessage> sent = m_conn.Sent();
-    ASSERT_EQ(sent.size(), 3u);
+    ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(sent[0].id, 0x36u);
     EXPECT_EQ(FakeGameDescribe(sent[0].fields),
               FakeGameDescribe({100000u, std::u16string(31, u'n').c_str(), u"TAGTA"}));
@@ -132,6 +134,8 @@ TEST_F(CharCliActionTest, PurchasesReachTheServerFieldByField) {
     EXPECT_EQ(FakeGameDescribe(sent[1].fields), FakeGameDescribe({0u, 1u, 5000u}));
     EXPECT_EQ(sent[2].id, 0x4eu);
     EXPECT_EQ(FakeGameDescribe(sent[2].fields), FakeGameDescribe({0u, u"Account Name"}));
+    EXPECT_EQ(sent[3].id, 0x38u);
+    EXPECT_EQ(FakeGameDescribe(sent[3].fields), FakeGameDescribe({1500u, 0x18u, 0x2Fu, 0x93u, 8u, 31u, 171u, 2u}));
 }
 
 TEST_F(CharCliActionTest, AStopIsReportedOnceUntilTheCharacterMovesAUnit) {

@@ -16,6 +16,7 @@
 #include "Game/Ui/Game/Vendor/VnGuildAddService.h"
 #include "Game/Ui/Game/Vendor/VnGuildAdjustFaction.h"
 #include "Game/Ui/Game/Vendor/VnGuildRegister.h"
+#include "Game/Ui/Game/Vendor/VnGuildTabard.h"
 #include "Game/Ui/Game/Vendor/VnItem.h"
 #include "Game/Ui/Game/Vendor/VnLearnSkill.h"
 #include "Game/Ui/Game/Vendor/VnSell.h"
@@ -23,6 +24,7 @@
 #include "Game/Ui/Game/Vendor/VnTradeSell.h"
 #include "Game/Ui/Game/Vendor/VnTransaction.h"
 #include "Game/Ui/Game/Vendor/VnUnlockHero.h"
+#include "Game/Ui/Game/Vendor/VnUnlockItem.h"
 #include "Game/Ui/Game/Vendor/VnUnlockSkill.h"
 
 namespace {
@@ -52,13 +54,13 @@ const PageRow PAGE_TABLE[CHAR_TRANSACTIONS] = {
     {VnGuildAdjustFactionProc, 1008},  // guild faction adjustment
     {nullptr, TEXT_NONE},        // no page
     {VnGuildRegisterProc, 1023},  // guild registration
-    {VnMissingPageProc, 1036},   // guild tabard
+    {VnGuildTabardProc, 1036},   // guild tabard
     {VnLearnSkillProc, 1038},    // skill trainer
     {VnSellProc, 1045},          // merchant sell
     {VnTradeBuyProc, 1049},      // trader buy quotes
     {VnTradeSellProc, 1056},     // trader sell quotes
     {VnUnlockHeroProc, 36206},  // hero unlock
-    {VnMissingPageProc, 1071},   // PvP item unlock
+    {VnUnlockItemProc, 1071},    // PvP item unlock
     {VnUnlockSkillProc, 1077},   // skill unlock
 };
 

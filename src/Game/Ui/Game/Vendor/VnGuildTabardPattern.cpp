@@ -4,6 +4,7 @@
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Frame/FrameForm.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/Ui/Controls/UiCtlBtn.h"
@@ -15,6 +16,18 @@ namespace {
 constexpr uint32_t TEXT_STYLE = 0x4000, ARROW_STYLE = 0x40000;
 constexpr uint32_t TEXT_PATTERN = 1028;
 
+struct Arrow {
+    uint32_t code;
+    uint32_t flags;
+    const char16_t* name;
+};
+constexpr Arrow ARROWS[] = {
+    {VN_TABARD_PATTERN_CHILD_LEFT_LARGE, VN_ARROW_LEFT_LARGE, u"BtnLeftLarge"},
+    {VN_TABARD_PATTERN_CHILD_LEFT, 0, u"BtnLeft"},
+    {VN_TABARD_PATTERN_CHILD_RIGHT, VN_ARROW_RIGHT, u"BtnRight"},
+    {VN_TABARD_PATTERN_CHILD_RIGHT_LARGE, VN_ARROW_RIGHT_LARGE, u"BtnRightLarge"},
+};
+
 class CVnGuildTabardPattern {
 public:
     CVnGuildTabardPattern(uint32_t frameId, void* createParam) : m_frameId(frameId) {
@@ -25,9 +38,11 @@ public:
         switch (hdr->msgId) {
             case FRAME_MSG_CREATE:
                 FrameCreate(m_frameId, TEXT_STYLE, VN_TABARD_PATTERN_CHILD_TEXT, CtlTextProc, (void*)TextCode(TEXT_PATTERN),
-                            nullptr);
-                for (uint32_t code = VN_TABARD_PATTERN_CHILD_LEFT_LARGE; code <= VN_TABARD_PATTERN_CHILD_RIGHT_LARGE; ++code)
-                    FrameCreate(m_frameId, ARROW_STYLE, code, UiCtlBtnProc, nullptr, nullptr);
+                            u"TxtPattern");
+                for (const Arrow& arrow : ARROWS)
+                    FramePushClass(FrameCreate(m_frameId, ARROW_STYLE, arrow.code, UiCtlBtnProc, nullptr, arrow.name),
+                                   VnArrowBtnProc, arrow.flags);
+                FrameApplyForm(m_frameId, u"VnGuldTabardPattern");
                 break;
             case VN_TABARD_EDITOR_MSG_RANDOMIZE:
                 m_pattern = RandUnsigned() % VN_TABARD_PATTERNS;

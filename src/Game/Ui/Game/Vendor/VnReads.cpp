@@ -3,8 +3,10 @@
 
 #include <vector>
 
+#include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Str.h"
+#include "Engine/Frame/Frame.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
 #include "Game/Char/CharData.h"
@@ -12,6 +14,7 @@
 #include "Game/Char/Cli/CharCliStore.h"
 #include "Game/Chat/Chat.h"
 #include "Game/Comm/CommCli.h"
+#include "Game/Composite/Composite.h"
 #include "Game/Guild/Cli/GuildCli.h"
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Item/ItemData.h"
@@ -24,6 +27,9 @@
 #include "Game/Ui/Ui.h"
 
 namespace {
+
+// The doll's message that shows a composite (p1 -> the handle); the game view's doll takes it.
+constexpr uint32_t DOLL_MSG_SET_COMPOSITE = 89;
 
 constexpr uint32_t ITEM_TYPE_MATERIAL = 11;
 constexpr uint32_t ITEM_FLAG_4 = 0x4;
@@ -264,6 +270,27 @@ bool ReadCharacterAt(uint32_t index, uint32_t* status, char16_t name[VN_PLAYER_N
 uint32_t ReadOwnCapeFlags() {
     const uint32_t* cape = GuildCliGetGuildCape(GuildCliGetOwnGuildId());
     return cape ? cape[6] : 0;
+}
+
+const uint32_t* ReadOwnCape() { return GuildCliGetGuildCape(GuildCliGetOwnGuildId()); }
+
+uint32_t ReadGuildRank() { return GuildCliGetPlayerValue(); }
+
+void SendBuyTabard(uint32_t price, const uint32_t tabard[7]) { CharCliSendMessage38(price, tabard); }
+
+uint32_t ReadUnlockPrice(uint32_t itemId) { return ItemCliGetModifier614(itemId); }
+
+uint32_t ReadUpgradeTarget(uint32_t itemId) { return ItemCliGetModifier603(itemId); }
+
+uint32_t ReadItemProfession(uint32_t itemId) { return ItemCliGetProfession(itemId); }
+
+bool ShowCreatureModel(uint32_t doll, uint32_t skeletonFile, uint32_t geometryFile) {
+    const float position[3] = {};
+    HComposite composite = CpsCreateMonster(skeletonFile, geometryFile, position, nullptr, nullptr);
+    if (!composite) return false;
+    FrameSendMsg(doll, DOLL_MSG_SET_COMPOSITE, &composite, nullptr);
+    HandleClose(HandleOf(composite));
+    return true;
 }
 
 void SendSetAccountName(const char16_t* name) { CharCliSendMessage4e(0, name); }

@@ -125,6 +125,20 @@ const char16_t* ReadAccountName();
 bool ReadCharacterAt(uint32_t index, uint32_t* status, char16_t name[VN_PLAYER_NAME_CHARS]);
 // The own guild's cape flags (word 6 of its cape; 0 without a cape).
 uint32_t ReadOwnCapeFlags();
+// The own guild's cape, seven words (null without one, or while the guild's rank keeps it
+// hidden), and the player's member rank in the own guild.
+const uint32_t* ReadOwnCape();
+uint32_t ReadGuildRank();
+// The guild's tabard bought for its price: the seven words of the design.
+void SendBuyTabard(uint32_t price, const uint32_t tabard[7]);
+// An upgrade's unlock price in points (its modifier 614; 0: none, unlocked or not for sale),
+// the item type it upgrades (modifier 603; 0: none) and its profession (11: none).
+uint32_t ReadUnlockPrice(uint32_t itemId);
+uint32_t ReadUpgradeTarget(uint32_t itemId);
+uint32_t ReadItemProfession(uint32_t itemId);
+// Shows a creature figure made of its skeleton and geometry files in a doll (which keeps its
+// own reference to it); false when the figure cannot be made.
+bool ShowCreatureModel(uint32_t doll, uint32_t skeletonFile, uint32_t geometryFile);
 // A new public name for the account.
 void SendSetAccountName(const char16_t* name);
 

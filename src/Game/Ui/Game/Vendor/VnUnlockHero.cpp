@@ -34,7 +34,11 @@ constexpr uint32_t TEXT_ROW = 56262, TEXT_ROW_UNLOCKED = 1076, TEXT_ROW_PRICE = 
 constexpr uint32_t TEXT_PRICE = 54516, TEXT_PRICE_UNLOCKED = 54559;
 constexpr uint32_t COLOR_POINTS = 0xFFFFEAB8, COLOR_UNLOCKED = 0xFFA0A0A0, COLOR_SHORT = 0xFFFC423B;
 constexpr uint32_t COLOR_NORMAL = 0xFFF0F0F0, COLOR_SELECTED = 0xFFFFEAB8;
-constexpr uint32_t WORD_PROFESSION = 3, WORD_FLAGS = 17;
+constexpr uint32_t WORD_PROFESSION = 3, WORD_GEOMETRY = 5, WORD_SKELETON = 6, WORD_FLAGS = 17;
+// The hero turns under the mouse, framed whole (the doll's pose kind 4).
+constexpr VnHeroDollCamera DOLL_CAMERA = {1, 1, 4};
+
+FrameProc s_dollProc = nullptr;
 constexpr uint32_t CHOICE_UNLOCK = 0x0E000000;
 constexpr uint32_t ROW_NOTIFY_ACTIVATE = 9;
 
@@ -168,6 +172,10 @@ private:
         FrameCreate(m_frameId, BUTTON_STYLE, VN_HERO_CHILD_LEAVE, UiCtlBtnProc, (void*)TextCode(TEXT_LEAVE), nullptr);
         for (uint32_t code : {VN_HERO_CHILD_DETAIL_NAME, VN_HERO_CHILD_DETAIL_PROFESSION, VN_HERO_CHILD_DETAIL_DESCRIPTION})
             FrameShow(FrameCreate(m_frameId, TEXT_STYLE, code, CtlTextProc, nullptr, nullptr), false);
+        const uint32_t doll = FrameCreate(m_frameId, VN_HERO_DOLL_STYLE, VN_HERO_CHILD_DETAIL_DOLL,
+                                          s_dollProc ? s_dollProc : FrameDefProc, nullptr, nullptr);
+        FrameSendMsg(doll, VN_HERO_DOLL_MSG_CAMERA, (void*)&DOLL_CAMERA, nullptr);
+        FrameShow(doll, false);
         Points();
         RefreshPrice();
         RefreshUnlock();
@@ -206,8 +214,13 @@ private:
     void RefreshDetail() {
         const uint32_t name = Child(VN_HERO_CHILD_DETAIL_NAME), profession = Child(VN_HERO_CHILD_DETAIL_PROFESSION),
                        description = Child(VN_HERO_CHILD_DETAIL_DESCRIPTION);
+        const uint32_t doll = Child(VN_HERO_CHILD_DETAIL_DOLL);
         for (uint32_t child : {name, profession, description}) FrameShow(child, m_selection != 0);
-        if (!m_selection) return;
+        if (!m_selection) {
+            FrameShow(doll, false);
+            return;
+        }
+        FrameShow(doll, IVnReads::ShowCreatureModel(doll, m_models[m_selection][0], m_models[m_selection][1]));
         const ConstHeroClientData* row = ConstHeroGetClientData(m_selection);
         CtlTextSetCodedText(name, TextCode(row->nameText));
         CtlTextSetCodedText(profession, TextCode(ConstCharGetProfessionName(m_professions[m_selection])));
@@ -226,6 +239,8 @@ private:
             }
             if (offer[WORD_FLAGS] & VN_HERO_FLAG_UNLOCKED) SetUnlocked(offer[0]);
             m_professions[offer[0]] = offer[WORD_PROFESSION];
+            m_models[offer[0]][0] = offer[WORD_SKELETON];
+            m_models[offer[0]][1] = offer[WORD_GEOMETRY];
             uint32_t existing = 0;
             FrameSendMsg(List(), CTL_FRAME_LIST_MSG_GET_FRAME_ID, (void*)(uintptr_t)offer[0], &existing);
             if (!existing) CtlFrameListAddItem(List(), 0, offer[0], VnUnlockHeroEntryProc, (void*)offer);
@@ -275,9 +290,12 @@ private:
     uint32_t m_pending = 0, m_done = 0, m_selection = 0;
     std::vector<bool> m_unlocked;
     uint32_t m_professions[HEROES] = {};
+    uint32_t m_models[HEROES][2] = {};  // skeleton, geometry
 };
 
 }  // namespace
+
+void VnSetHeroDollProc(FrameProc proc) { s_dollProc = proc; }
 
 void VnUnlockHeroEntryProc(const FrameMsgHdr* hdr, void* p1, void* p2) { CtlInstance<CVnUnlockHeroEntry>::Proc(hdr, p1, p2); }
 

@@ -42,6 +42,8 @@ protected:
             std::vector<uint32_t> offer(VN_HERO_OFFER_WORDS, 0);
             offer[0] = hero;
             offer[3] = 2;
+            offer[5] = 1000 + hero;  // the figure's geometry
+            offer[6] = 2000 + hero;  // and skeleton
             offer[17] = flags;
             words.insert(words.end(), offer.begin(), offer.end());
         }
@@ -108,4 +110,18 @@ TEST_F(VnUnlockHeroTest, AnUnlockRoundTripAndAnOfferedUnlockedHero) {
     FrameBroadcastMsg(UI_MSG_VENDOR_TRANSACTION_DONE, (void*)done, nullptr);
     EXPECT_FALSE(CanUnlock());
     EXPECT_EQ(VnCodedText(FrameGetChild(Row(hero), VN_HERO_ENTRY_CHILD_PRICE)), "1076{}");
+}
+
+TEST_F(VnUnlockHeroTest, TheSelectedHeroIsShownAsItsFigure) {
+    const uint32_t hero = HeroCosting(true), other = hero + 1;
+    Open();
+    Offer({{hero, 0}, {other, 0}});
+    EXPECT_FALSE(FrameIsShown(Child(VN_HERO_CHILD_DETAIL_DOLL)));
+    Select(other);
+    Select(hero);
+    EXPECT_TRUE(FrameIsShown(Child(VN_HERO_CHILD_DETAIL_DOLL)));
+    const std::vector<std::pair<uint32_t, uint32_t>> shown = {{2000 + other, 1000 + other}, {2000 + hero, 1000 + hero}};
+    EXPECT_EQ(g_fakeVn.creatureModels, shown);
+    FrameSendMsg(List(), CTL_FRAME_LIST_MSG_CLEAR_SELECTION, nullptr, nullptr);
+    EXPECT_FALSE(FrameIsShown(Child(VN_HERO_CHILD_DETAIL_DOLL)));
 }
