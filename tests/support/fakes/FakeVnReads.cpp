@@ -266,10 +266,6 @@ bool ShowCreatureModel(uint32_t, uint32_t skeletonFile, uint32_t geometryFile) {
     return true;
 }
 
-uint32_t ReadItemProfession(uint32_t itemId) {
-    return g_fakeVn.items.count(itemId) ? g_fakeVn.items[itemId].profession : 11;
-}
-
 void SendBuyTabard(uint32_t price, const uint32_t tabard[7]) {
     std::string words;
     for (uint32_t i = 0; i < 7; ++i) words += (i ? "," : "") + std::to_string(tabard[i]);

@@ -32,11 +32,7 @@ namespace {
 constexpr uint32_t PAGES_STYLE = 0x2280;
 constexpr uint32_t TEXT_NONE = 100298;
 
-
 void NoGoldDisplayProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
-
-// A service whose page this client does not have yet: its tab, and an empty page.
-void VnMissingPageProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
 
 struct PageRow {
     FrameProc proc;

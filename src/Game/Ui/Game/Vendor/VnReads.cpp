@@ -282,8 +282,6 @@ uint32_t ReadUnlockPrice(uint32_t itemId) { return ItemCliGetModifier614(itemId)
 
 uint32_t ReadUpgradeTarget(uint32_t itemId) { return ItemCliGetModifier603(itemId); }
 
-uint32_t ReadItemProfession(uint32_t itemId) { return ItemCliGetProfession(itemId); }
-
 bool ShowCreatureModel(uint32_t doll, uint32_t skeletonFile, uint32_t geometryFile) {
     const float position[3] = {};
     HComposite composite = CpsCreateMonster(skeletonFile, geometryFile, position, nullptr, nullptr);

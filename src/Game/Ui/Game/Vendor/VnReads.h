@@ -132,10 +132,9 @@ uint32_t ReadGuildRank();
 // The guild's tabard bought for its price: the seven words of the design.
 void SendBuyTabard(uint32_t price, const uint32_t tabard[7]);
 // An upgrade's unlock price in points (its modifier 614; 0: none, unlocked or not for sale),
-// the item type it upgrades (modifier 603; 0: none) and its profession (11: none).
+// the item type it upgrades (modifier 603; 0: none); its profession is ReadItemProfession's.
 uint32_t ReadUnlockPrice(uint32_t itemId);
 uint32_t ReadUpgradeTarget(uint32_t itemId);
-uint32_t ReadItemProfession(uint32_t itemId);
 // Shows a creature figure made of its skeleton and geometry files in a doll (which keeps its
 // own reference to it); false when the figure cannot be made.
 bool ShowCreatureModel(uint32_t doll, uint32_t skeletonFile, uint32_t geometryFile);
