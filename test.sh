@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test build (AddressSanitizer, LeakSanitizer and
-# UndefinedBehaviorSanitizer, warnings are errors) and runs every test through CTest; then
-# builds the tests of the threaded modules (tv_test ... THREADED) with ThreadSanitizer and
-# runs them; last builds the optimised program, tools and benchmarks with warnings as errors
-# too (the optimiser finds warnings the test build does not) and runs that program's first
-# run. A test that fails is run once more and fails the run only when it fails again: the
+# UndefinedBehaviorSanitizer, the program's sources optimised as for release, warnings are
+# errors) and runs every test through CTest, the program's first run among them; then builds
+# the tests of the threaded modules (tv_test ... THREADED) with ThreadSanitizer and runs them.
+# A test that fails is run once more and fails the run only when it fails again: the
 # session and network tests wait on real sockets, processes and an X server, which a loaded
 # machine can starve past their time limits; a fault that is there fails both times.
 set -euo pipefail
@@ -16,7 +15,3 @@ cmake --build build/test
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTV_TSAN=ON -DTV_WERROR=ON -DTV_TESTS=ON >/dev/null
 cmake --build build/tsan --target tv_threaded_tests
 (cd build/tsan && ctest --output-on-failure --repeat until-pass:2 -j "$(nproc)" -L '^threaded$' "$@")
-cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Release -DTV_WERROR=ON -DTV_TESTS=OFF >/dev/null
-cmake --build build/check
-# The release program's first run, as a new player starts it.
-TV_CLIENT="$PWD/build/check/Tv" build/test/tests/TvFirstRunTest
