@@ -41,12 +41,12 @@ enum : uint32_t { PROF_NONE = 0, PROF_PRIMARY = 1, PROF_SECONDARY = 2, PROF_OTHE
 
 const ConstSkill& Row(uint32_t skill) { return *ConstSkillGet(skill); }
 
-// An attribute (0..50) or a title (0..47), never both.
+// An attribute (0..50) or a title (0..47). Some rows of the skill table carry both; such a
+// skill groups under its attribute (as GmCtlSkListGroupingOf names it) rather than stopping
+// the program when the server's skill list holds one.
 void Check(const ConstSkill& row) {
-    const bool attribute = row.attribute < ATTRIBUTE_NONE, title = row.title < CHAR_TITLES;
     ASSERT_TEXT(row.attribute <= ATTRIBUTE_NONE, "attrib < CHAR_ATTRIBS");
     ASSERT_TEXT(row.title <= CHAR_TITLES, "title < TITLES");
-    ASSERT_TEXT(!(attribute && title), "!(hasAttribute && hasTitle)");
 }
 
 uint32_t EnergyOf(const ConstSkill& row) { return *ConstSkillGetEnergyCost(row.energyCost); }

@@ -8,9 +8,11 @@
 #include "Engine/Controls/CtlView.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Game/Const/ConstAgent.h"
 #include "Game/Const/ConstSkill.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Game/GmCtlSkListSort.h"
+#include "Game/Ui/Game/GmSkHelpers.h"
 #include "GmHudKit.h"
 #include "support/fakes/FakeGmSkNeighbours.h"
 #include "support/fakes/FakeSkListReads.h"
@@ -112,6 +114,16 @@ TEST(GmCtlSkListSort, ProfessionSortCodesFollowTheUser) {
     EXPECT_EQ(GmCtlSkListGroupingOf(GM_CTL_SKILL_LIST_SORT_PROFESSION, skill, 7).sortCode, 3u);
     EXPECT_EQ(GmCtlSkListGroupingOf(GM_CTL_SKILL_LIST_SORT_PROFESSION, skill, 0).sortCode, 4u);
     EXPECT_EQ(GmCtlSkListGroupCodeOf(GM_CTL_SKILL_LIST_SORT_PROFESSION, skill, 0), prof);
+}
+
+// A row with both an attribute and a title groups under its attribute instead of stopping
+// the program: the server's skill list may hold such a skill.
+TEST(GmCtlSkListSort, AnAttributeWinsOverATitle) {
+    ListKit kit;
+    const uint32_t both = FindSkill([](const ConstSkill& r) { return r.attribute < GM_SK_ATTRIBUTE_NONE && r.title < CHAR_TITLES; });
+    ASSERT_LT(both, SKILLS);
+    EXPECT_EQ(GmCtlSkListGroupCodeOf(GM_CTL_SKILL_LIST_SORT_ATTRIBUTE, both, 0), ConstSkillGet(both)->attribute);
+    EXPECT_EQ(GmCtlSkListGroupingOf(GM_CTL_SKILL_LIST_SORT_ATTRIBUTE, both, 0).sortCode, 0u);
 }
 
 TEST(GmCtlSkList, TheFirstGroupIsSelectedAndRegroupingKeepsTheSelection) {

@@ -300,7 +300,7 @@ void TemplatesListProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             if (type == l->type) return;
             DestroyWait(*l);
             l->type = type;
-            l->path = u"\\";
+            l->path.assign(1, u'\\');  // GCC 12 warns wrongly (-Wrestrict) on assigning the literal
             if (type == TYPE_NONE) FrameSendMsg(Entries(*l), CTL_FRAME_LIST_MSG_CLEAR, nullptr, nullptr);
             else Refresh(*l);
             return;
