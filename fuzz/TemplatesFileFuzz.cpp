@@ -96,7 +96,7 @@ void CheckEquipment(uint32_t id) {
         if (can) TemplatesEquipmentApply(agent, data);
     }
     AccountTemplateDataEquip kept = {};
-    TemplatesEquipmentFromSpec(data, &kept);
+    TemplatesEquipmentFromDescription(data, &kept);
     if (!valid) return;
     Array<char16_t> code;
     AcctTemplateEncodeEquipment(data, &code);

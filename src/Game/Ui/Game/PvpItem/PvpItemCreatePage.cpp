@@ -109,12 +109,12 @@ void Preselect(const Page& p) {
     const PvpItemListFilter filter = {p.agent, p.page, PVP_ITEM_TYPE_ANY, profession, slot};
     FrameSendMsg(items, PVP_ITEM_LIST_MSG_SET_FILTER, (void*)&filter, nullptr);
     const uint32_t inventory = PvpItemAgentInventory(p.agent);
-    AccountTemplateDataEquip spec = {};
+    AccountTemplateDataEquip described = {};
     const AccountTemplateEquipItem* found = nullptr;
-    if (inventory && ItemCliIsEquipSpecValid(inventory) && ItemCliGetEquipSpec(inventory, &spec)) {
-        const uint32_t count = spec.itemCount < ACCOUNT_TEMPLATE_ITEMS ? spec.itemCount : ACCOUNT_TEMPLATE_ITEMS;
+    if (inventory && ItemCliIsEquipSpecValid(inventory) && ItemCliGetEquipSpec(inventory, &described)) {
+        const uint32_t count = described.itemCount < ACCOUNT_TEMPLATE_ITEMS ? described.itemCount : ACCOUNT_TEMPLATE_ITEMS;
         for (uint32_t i = 0; i < count && !found; ++i) {
-            const AccountTemplateEquipItem& e = spec.items[i];
+            const AccountTemplateEquipItem& e = described.items[i];
             if (e.equipSlot != slot || !EntryUsable(e)) continue;
             if (!e.pvpItemIndex || PvpItemTypeInGroup(ConstItemPvpGetItem(e.pvpItemIndex)->itemType, p.page)) found = &e;
         }

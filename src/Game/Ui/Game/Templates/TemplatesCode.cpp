@@ -195,10 +195,10 @@ void Create(Code& w, const TemplatesOpenCode* param) {
 void SpecReady(Code& w, uint32_t inventory) {
     if (w.ready || w.type != ACCOUNT_TEMPLATE_TYPE_EQUIP || !w.source || inventory != ReadAgentInventory(w.source))
         return;
-    AccountTemplateDataEquip spec = {};
-    const bool equipValid = ReadEquipSpec(inventory, &spec);
+    AccountTemplateDataEquip described = {};
+    const bool equipValid = ReadEquipSpec(inventory, &described);
     ASSERT_TEXT(equipValid, "equipValid");
-    TemplatesEquipmentFromSpec(spec, &w.equip);
+    TemplatesEquipmentFromDescription(described, &w.equip);
     w.ready = true;
     ShowCode(w);
     UpdateSummary(w);

@@ -167,12 +167,12 @@ void TemplatesSkillsFromAgent(uint32_t agentId, AccountTemplateDataSkill* data) 
     AcctTemplateClearUnusedSecondary(data);
 }
 
-void TemplatesEquipmentFromSpec(const AccountTemplateDataEquip& spec, AccountTemplateDataEquip* data) {
+void TemplatesEquipmentFromDescription(const AccountTemplateDataEquip& described, AccountTemplateDataEquip* data) {
     ASSERT_TEXT(data, "equipData");
     *data = {};
-    const uint32_t count = spec.itemCount < ACCOUNT_TEMPLATE_ITEMS ? spec.itemCount : ACCOUNT_TEMPLATE_ITEMS;
+    const uint32_t count = described.itemCount < ACCOUNT_TEMPLATE_ITEMS ? described.itemCount : ACCOUNT_TEMPLATE_ITEMS;
     for (uint32_t i = 0; i < count; ++i) {
-        const AccountTemplateEquipItem& item = spec.items[i];
+        const AccountTemplateEquipItem& item = described.items[i];
         if (item.equipSlot == EQUIP_SLOT_LEFT_OUT_A || item.equipSlot == EQUIP_SLOT_LEFT_OUT_B) continue;
         data->items[data->itemCount++] = item;
     }

@@ -50,7 +50,7 @@ void TemplatesSkillsFromAgent(uint32_t agentId, AccountTemplateDataSkill* data);
 // An inventory's PvP equipment as a template keeps it: entries of slots 7 and 8 are left
 // out, the later ones move up and the count shrinks to match (a count past the record's
 // entries is taken as all of them).
-void TemplatesEquipmentFromSpec(const AccountTemplateDataEquip& spec, AccountTemplateDataEquip* data);
+void TemplatesEquipmentFromDescription(const AccountTemplateDataEquip& described, AccountTemplateDataEquip* data);
 // A skill as templates store it: the plain form of a PvP variant.
 uint32_t TemplatesSkillStoredForm(uint32_t skill);
 

@@ -117,11 +117,11 @@ TEST(PvpItemCreate, OneColourForAllPages) {
 // A server description naming rows past the tables is left out.
 TEST(PvpItemCreate, ADescriptionPastTheTablesIsIgnored) {
     Create c;
-    AccountTemplateDataEquip spec = {};
-    spec.itemCount = 2;
-    spec.items[0] = {0, 400, 0, {}, 0};
-    spec.items[1] = {0, 9, 3, {1, 2, 999}, 0};
-    g_fakePvpItem.specs[OWN_INVENTORY] = spec;
+    AccountTemplateDataEquip described = {};
+    described.itemCount = 2;
+    described.items[0] = {0, 400, 0, {}, 0};
+    described.items[1] = {0, 9, 3, {1, 2, 999}, 0};
+    g_fakePvpItem.specs[OWN_INVENTORY] = described;
     FrameSendMsg(c.frame, UI_MSG_EQUIP_SPEC_READY, nullptr, nullptr);
     int32_t selected = -2;
     FrameSendMsg(FrameGetChild(c.Page(0), PVP_ITEM_PAGE_CHILD_ITEMS), PVP_ITEM_LIST_MSG_GET_SELECTED, nullptr, &selected);

@@ -201,14 +201,14 @@ TEST_F(TemplatesHelpers, CaptureStoresPlainSkillsAndRankedAttributes) {
 // An inventory's description becomes a template without its entries of slots 7 and 8, and
 // the count says so: no emptied entry is left at the end to be applied as row 0 in slot 0.
 TEST_F(TemplatesHelpers, EquipmentCaptureLeavesOutSlots7And8AndFixesTheCount) {
-    AccountTemplateDataEquip spec = Equip({
+    AccountTemplateDataEquip described = Equip({
         {7, 40, 0, {}, 0},
         {2, 41, 1, {9}, 4},
         {8, 42, 0, {}, 0},
         {5, 43, 0, {}, 3},
     });
     AccountTemplateDataEquip data;
-    TemplatesEquipmentFromSpec(spec, &data);
+    TemplatesEquipmentFromDescription(described, &data);
     ASSERT_EQ(data.itemCount, 2u);
     EXPECT_EQ(data.items[0].equipSlot, 2u);
     EXPECT_EQ(data.items[0].unlockId[0], 9u);
@@ -217,8 +217,8 @@ TEST_F(TemplatesHelpers, EquipmentCaptureLeavesOutSlots7And8AndFixesTheCount) {
     TemplatesEquipmentApply(HERO, data);
     EXPECT_EQ(CallLogTake(), (std::vector<std::string>{"PvpItem(2,41,[9],4,2,255)", "PvpItem(2,43,[],3,5,255)"}));
     // A count past the record's entries reads as all seven of them.
-    spec.itemCount = 99;
-    TemplatesEquipmentFromSpec(spec, &data);
+    described.itemCount = 99;
+    TemplatesEquipmentFromDescription(described, &data);
     EXPECT_EQ(data.itemCount, 5u);
 }
 

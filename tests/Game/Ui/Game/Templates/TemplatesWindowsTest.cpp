@@ -213,12 +213,12 @@ TEST(TemplatesSave, EquipmentOfAnAgentWaitsForTheDescription) {
     EXPECT_EQ(TemplatesKitCalls(), (std::vector<std::string>{"EquipSpec(11)", "Forget(1)", "Scan(1)"}));
     k.Type(TEMPLATES_SAVE_CHILD_NAME, u"Set");
     EXPECT_EQ(k.Buttons({TEMPLATES_SAVE_CHILD_SAVE}), "d");
-    std::vector<uint32_t> spec(50, 0);
-    spec[0] = 3;
+    std::vector<uint32_t> described(50, 0);
+    described[0] = 3;
     const uint32_t entries[3][7] = {{7, 1, 0, 0, 0, 0, 0}, {2, 1, 0, 0, 0, 0, 0}, {8, 1, 0, 0, 0, 0, 0}};
     for (uint32_t e = 0; e < 3; ++e)
-        for (uint32_t w = 0; w < 7; ++w) spec[1 + e * 7 + w] = entries[e][w];
-    g_fakeTemplates.equipSpecs[TEMPLATES_KIT_OWN + 1] = spec;
+        for (uint32_t w = 0; w < 7; ++w) described[1 + e * 7 + w] = entries[e][w];
+    g_fakeTemplates.equipSpecs[TEMPLATES_KIT_OWN + 1] = described;
     const uint32_t inventory = TEMPLATES_KIT_OWN + 1;
     FrameBroadcastMsg(UI_MSG_EQUIP_SPEC_READY, (void*)&inventory, nullptr);
     EXPECT_EQ(k.Buttons({TEMPLATES_SAVE_CHILD_SAVE}), "E");
@@ -234,7 +234,7 @@ TEST(TemplatesSave, EquipmentOfAnAgentWaitsForTheDescription) {
     FrameBroadcastMsg(UI_MSG_HERO_REMOVED, (void*)hero, nullptr);
     EXPECT_NE(k.Child(TEMPLATES_SAVE_CHILD_NOTICE), 0u);
     const uint32_t heroInventory = TEMPLATES_KIT_HERO + 1;
-    g_fakeTemplates.equipSpecs[heroInventory] = spec;
+    g_fakeTemplates.equipSpecs[heroInventory] = described;
     FrameBroadcastMsg(UI_MSG_EQUIP_SPEC_READY, (void*)&heroInventory, nullptr);
     k.Type(TEMPLATES_SAVE_CHILD_NAME, u"Set");
     EXPECT_EQ(k.Buttons({TEMPLATES_SAVE_CHILD_SAVE}), "d");
