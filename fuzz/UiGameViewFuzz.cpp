@@ -92,6 +92,12 @@ constexpr Code CODES[] = {
     {0x10000024, WORDS, {}}, {0x10000025, WORDS, {}}, {0x10000026, WORDS, {}}, {0x10000027, WORDS, {}},
     {0x10000020, WORDS, {}}, {0x10000008, VALUE, {}}, {0x100000a5, WORDS, {}}, {0x10000103, WORDS, {}},
     {0x1000011f, WORDS, {}},
+    // The competition windows: the score summary's two sides, the score history's reload and
+    // growth, the tournament table, registrations and an instance's arrival, and the mission
+    // status asking whether the tournament window is open.
+    {0x1000015d, WORDS, {offsetof(CharCliNoteTwoTexts, text1), offsetof(CharCliNoteTwoTexts, text2)}},
+    {0x1000015e, WORDS, {}}, {0x1000015f, WORDS, {}}, {0x10000160, WORDS, {}}, {0x10000116, WORDS, {}},
+    {0x10000161, WORDS, {}}, {0x1000018b, ANSWER, {}},
 };
 // clang-format on
 constexpr uint32_t FUZZ_OPS = 4;

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "Base/Rtl/Err.h"
+#include "Game/Ui/Game/AutoTourn/AutoTourn.h"
 #include "Game/Ui/Game/Controls/GmCtlSkListContext.h"
 #include "Game/Ui/Game/GmHelpGuide.h"
 #include "Game/Ui/Game/Guild/Guild.h"
@@ -37,10 +38,11 @@ void GmContextCreate() {
     s_context->heroCommanders.Reserve(GM_CONTEXT_COMMANDERS_ROOM);
     Reset(s_context);
     // The windows' own contexts live as long as this one, in the order the game made them
-    // (the tournaments' and observer's join them when their windows come).
+    // (the observer's joins them when its window comes).
     HelpGuideCreate();
     PersonCreate();
     GuildContextCreate();
+    AtnContextCreate();
 }
 
 void GmContextDestroy() {
@@ -48,6 +50,7 @@ void GmContextDestroy() {
     HelpGuideDestroy();
     PersonDestroy();
     GuildContextDestroy();
+    AtnContextDestroy();
     delete s_context;
     s_context = nullptr;
 }
@@ -57,6 +60,7 @@ void GmContextReset() {
     HelpGuideReset();
     PersonClear();
     GuildContextReset();
+    AtnContextReset();
     SkillListContextReset();
     Reset(s_context);
 }

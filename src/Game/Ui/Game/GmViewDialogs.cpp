@@ -13,6 +13,7 @@
 #include "Game/Net/Cli/Win32/Win32GcPlatform.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Controls/UiCtlDlg.h"
+#include "Game/Ui/Game/AutoTourn/AutoTourn.h"
 #include "Game/Ui/Game/GmAgentCommander.h"
 #include "Game/Ui/Game/GmAnnouncement.h"
 #include "Game/Ui/Game/GmDeckBuilder.h"
@@ -29,6 +30,7 @@
 #include "Game/Ui/Game/GmViewInternal.h"
 #include "Game/Ui/Game/GmVote.h"
 #include "Game/Ui/Game/Observe/ObGameSelect.h"
+#include "Game/Ui/Game/Score/ScoreChart.h"
 #include "Game/Ui/Game/Party/PtMinion.h"
 #include "Game/Ui/Game/Guild/Guild.h"
 #include "Game/Ui/Game/Quest/QuestLog.h"
@@ -88,7 +90,7 @@ constexpr DialogRow DIALOG_ROWS[GM_VIEW_DIALOGS] = {
     {GmAgentCommanderProc, u"AgentCommander6",    0x163, 0x20, 1, NO_TITLE, 297,    NO_ITEM, 100},
     {GmAnnouncementProc,   u"Announcement",       0x159, 0x20, 0, 823,      NO_KEY, NO_ITEM, NO_PREF},
     {nullptr,              u"Attributes",         0x159, 0x20, 1, 706,      138,    1,       57},
-    {nullptr,              u"AutoTourn",          0x159, 0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, 58},
+    {AutoTourn,            u"AutoTourn",          0x159, 0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, 58},
     {GmDeckBuilderProc,    u"DeckBuilder",        0x159, 0x20, 1, NO_TITLE, 143,    2,       59},
     {GmDyeProc,            u"Dye",                0x159, 0x20, 0, 56399,    NO_KEY, NO_ITEM, 60},
     {nullptr,              u"FeatBoard",          0x159, 0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, NO_PREF},
@@ -121,7 +123,7 @@ constexpr DialogRow DIALOG_ROWS[GM_VIEW_DIALOGS] = {
     {nullptr,              u"PvpItemCreate",      0x159, 0x20, 0, 50515,    218,    NO_ITEM, 81},
     {Quest,                u"Quest",              0x159, 0x20, 1, 1116,     142,    15,      82},
     {nullptr,              u"Salvage",            0x141, 0x30, 0, 38526,    NO_KEY, NO_ITEM, 83},
-    {nullptr,              u"ScoreChart",         0x159, 0x20, 1, 1151,     189,    16,      84},
+    {ScoreChart,           u"ScoreChart",         0x159, 0x20, 1, 1151,     189,    16,      84},
     {SelectMission,        u"SelectMission",      0x159, 0x20, 0, 836,      NO_KEY, NO_ITEM, 86},
     {GmSkCaptureProc,      u"DlgSkillCapture",    0x159, 0x20, 0, 860,      NO_KEY, NO_ITEM, NO_PREF},
     {GmSkPlaceProc,        u"DlgSkillPlace",      0x1,   0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, NO_PREF},

@@ -1,6 +1,8 @@
-// The glow the compass and the score boxes lay over something that just changed (create
-// parameter: its size). Until the effect is built this is its least body: a frame with nothing
-// of its own. Interactive thread only.
+// The glow the compass, the score boxes and the score summary lay over something that just
+// changed: two soft rings of the quest-glow art, centred in the frame and as wide as the size
+// given at creation (a pointer-sized whole number), turning in opposite senses, swelling and
+// shrinking away and fading over one second, after which the frame destroys itself. It takes
+// no mouse input. Interactive thread only.
 #pragma once
 
 #include <cstdint>
@@ -8,3 +10,12 @@
 #include "Engine/Frame/Frame.h"
 
 void CompassQuestEffectProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+
+// The effect's look at a moment, for tests.
+struct CompassQuestEffectState {
+    float elapsed;   // seconds
+    float scale;     // of the size, following the spring
+    uint32_t color;  // ARGB of both rings
+};
+constexpr uint32_t COMPASS_QUEST_EFFECT_MSG_GET_STATE = 85;  // -, CompassQuestEffectState*
+constexpr float COMPASS_QUEST_EFFECT_SECONDS = 1.0f;

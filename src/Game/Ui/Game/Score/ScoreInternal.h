@@ -10,3 +10,14 @@ namespace IScore {
 uint32_t ReadTimer(uint32_t boxId);
 
 }  // namespace IScore
+
+#include <vector>
+
+namespace IScore {
+
+// The character client's score history: the series that have samples, in table order (false
+// at the end), and one score column of a series, in sample order.
+bool NextSeries(uint32_t* cursor, uint32_t* series);
+void ReadSamples(uint32_t series, uint32_t scoreType, std::vector<uint32_t>* out);
+
+}  // namespace IScore
