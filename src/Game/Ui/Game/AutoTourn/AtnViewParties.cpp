@@ -8,6 +8,7 @@
 #include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlSend.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameFont.h"
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameTip.h"
@@ -15,6 +16,7 @@
 #include "Engine/Text/Text.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Pref/Pref.h"
+#include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Controls/UiCtl.h"
 #include "Game/Ui/Controls/UiCtlBtn.h"
 #include "Game/Ui/Controls/UiCtlDropList.h"
@@ -36,6 +38,12 @@ constexpr uint32_t PLACE_DETAIL = 0x130, PLACE_CHOOSER = 0x8A, PLACE_HEADING = 6
 constexpr uint32_t PLACE_FILL = 0x60;
 constexpr float BUTTON_MIN_WIDTH = 120.0f;
 constexpr uint32_t PHASE_NONE_YET = 4;
+constexpr uint32_t ART_FORMAT = 19, ART_TEX_OP = 7, HIGHLIGHT_FORMAT = 21, HIGHLIGHT_TEX_OP = 14;
+constexpr uint32_t ART_ICONS = 293024, ART_BACKGROUND = 293022, ART_HIGHLIGHT = 152636;
+// The icon words of the menu's button and entries, by display mode.
+constexpr uint32_t MODE_ICONS[3] = {ATN_MODE_PAIRINGS, ATN_MODE_ALL, ATN_MODE_UNSET};
+
+HFrameImageList s_iconImageList, s_backgroundImageList, s_highlightImageList;
 
 class CAtnViewParties : public UiCtl {
 public:
@@ -48,7 +56,7 @@ public:
             FrameCreate(f, HEADING_STYLE, ATN_VIEW_CHILD_HEADING, CtlTextProc, nullptr, u"Heading");
         FrameSetTextStyle(heading, HEADING_TEXT_STYLE);
         FrameCreate(f, CHOOSER_STYLE, ATN_VIEW_CHILD_INSTANCES, UiCtlDropListProc, nullptr, u"Instances");
-        UiCtlDropMenuCreate menu = {AtnModeEntryProc, nullptr};
+        UiCtlDropMenuCreate menu = {AtnModeEntryProc, (void*)&MODE_ICONS[ATN_MODE_UNSET]};
         FrameCreate(f, CHOOSER_STYLE, ATN_VIEW_CHILD_MODE, UiCtlDropMenuProc, &menu, u"Mode");
         FrameCreate(f, 0, ATN_VIEW_CHILD_PARTIES, AtnPartyListProc, nullptr, u"Parties");
     }
@@ -137,7 +145,8 @@ private:
     void SetMode(uint32_t mode) {
         PrSetValue(PREF_VALUE_MODE, mode);
         const uint32_t menu = Child(ATN_VIEW_CHILD_MODE);
-        FrameSendMsg(menu, UI_CTL_DROP_MENU_MSG_SET_ICON, (void*)(uintptr_t)mode, nullptr);
+        FrameSendMsg(menu, UI_CTL_DROP_MENU_MSG_SET_ICON, (void*)&MODE_ICONS[mode < 3 ? mode : ATN_MODE_UNSET],
+                     nullptr);
         uint32_t button = 0;
         FrameSendMsg(menu, UI_CTL_DROP_MENU_MSG_GET_BUTTON, nullptr, &button);
         if (button) {
@@ -202,8 +211,9 @@ private:
     void FillMenu() {
         const uint32_t menu = Child(ATN_VIEW_CHILD_MODE);
         const UiCtlDropMenuEntryRecord entries[2] = {
-            {ATN_MODE_ALL, {nullptr, nullptr, nullptr, TextCode(TEXT_MODE_ALL)}},
-            {ATN_MODE_PAIRINGS, {nullptr, nullptr, nullptr, TextCode(TEXT_MODE_PAIRINGS)}},
+            {ATN_MODE_ALL, {nullptr, AtnModeEntryProc, (void*)&MODE_ICONS[ATN_MODE_ALL], TextCode(TEXT_MODE_ALL)}},
+            {ATN_MODE_PAIRINGS,
+             {nullptr, AtnModeEntryProc, (void*)&MODE_ICONS[ATN_MODE_PAIRINGS], TextCode(TEXT_MODE_PAIRINGS)}},
         };
         for (const UiCtlDropMenuEntryRecord& entry : entries)
             FrameSendMsg(menu, UI_CTL_DROP_MENU_MSG_ADD, (void*)&entry, nullptr);
@@ -251,8 +261,56 @@ private:
 
 }  // namespace
 
-// The mode menu's button and entries; their art comes from the drop menu's own skin.
-void AtnModeEntryProc(const FrameMsgHdr* hdr, void* p1, void* p2) { UiCtlDropMenuBtnProc(hdr, p1, p2); }
+// The mode menu's button and entries: the mode's icon on the menu's background, with the
+// highlight; the icon word is the display mode.
+void AtnModeEntryProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    switch (hdr->msgId) {
+        case FRAME_MSG_CLASS_LOAD:
+            ASSERT_TEXT(!s_iconImageList, "!s_iconImageList");
+            ASSERT_TEXT(!s_backgroundImageList, "!s_backgroundImageList");
+            ASSERT_TEXT(!s_highlightImageList, "!s_highlightImageList");
+            s_iconImageList = UiArtCreateImageList(ART_FORMAT, ART_TEX_OP, ART_ICONS, {24, 24}, {128, 32}, 4);
+            s_backgroundImageList = UiArtCreateImageList(ART_FORMAT, ART_TEX_OP, ART_BACKGROUND, {24, 24}, {64, 64}, 3);
+            s_highlightImageList =
+                UiArtCreateImageList(HIGHLIGHT_FORMAT, HIGHLIGHT_TEX_OP, ART_HIGHLIGHT, {32, 32}, {32, 32}, 1);
+            return;
+        case FRAME_MSG_CLASS_UNLOAD:
+            UiArtReleaseImageList(&s_iconImageList);
+            UiArtReleaseImageList(&s_backgroundImageList);
+            UiArtReleaseImageList(&s_highlightImageList);
+            return;
+        case FRAME_MSG_MEASURE:
+            if (const FrameMeasureMsg* m = (const FrameMeasureMsg*)p1; m && m->result) *m->result = {24.0f, 24.0f};
+            return;
+        case FRAME_MSG_CONTENT_REQUEST: {
+            const FrameContentRequestMsg* r = (const FrameContentRequestMsg*)p1;
+            if (!r) break;
+            HFrameImageList list = nullptr;
+            uint32_t image = 0;
+            switch (r->kind) {
+                case UI_CTL_DROP_MENU_ART_BACK_ACTIVE: list = s_backgroundImageList, image = 2; break;
+                case UI_CTL_DROP_MENU_ART_BACK: list = s_backgroundImageList, image = 1; break;
+                case UI_CTL_DROP_MENU_ART_GLOW: list = s_highlightImageList, image = 0; break;
+                case UI_CTL_DROP_MENU_ART_ICON_ACTIVE:
+                case UI_CTL_DROP_MENU_ART_ICON: {
+                    const bool active = r->kind == UI_CTL_DROP_MENU_ART_ICON_ACTIVE;
+                    if (r->param == ATN_MODE_ALL) list = s_iconImageList, image = active ? 1 : 0;
+                    else if (r->param == ATN_MODE_PAIRINGS) list = s_iconImageList, image = active ? 3 : 2;
+                    else return;  // other values draw nothing
+                    break;
+                }
+                default: break;
+            }
+            if (list) {
+                FrameContentAddImage(hdr->frameId, &r->rect, list, image, r->layer, r->outModel);
+                return;
+            }
+            break;
+        }
+        default: break;
+    }
+    UiCtlDropMenuBtnProc(hdr, p1, p2);
+}
 
 void AtnViewPartiesProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     const uint32_t msgId = hdr->msgId;

@@ -16,6 +16,7 @@
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Ui/Game/AutoTourn/AtnInternal.h"
+#include "Game/Ui/Controls/UiCtlDropMenu.h"
 #include "Game/Ui/Game/AutoTourn/AutoTourn.h"
 #include "support/FrameDriverHarness.h"
 #include "support/FrameHarness.h"
@@ -240,4 +241,28 @@ TEST(AtnWindow, TheMonthOfATypeOneDescriptionIsTheUtcMonth) {
     tzset();
     // January's words: b 41160, c 39732, q 10696, p 10690, r 10666.
     EXPECT_EQ(text, "700{41160{},88057{39732{},10696{},10690{}},10666{}}");
+}
+
+TEST(AtnWindow, AChosenDisplayModeIsKeptAndOrdersTheParties) {
+    Window w;
+    IAtn::Tourn& t = FakeAtnAddTourn(5, 0, 1);
+    t.progressValue = 3;  // done: the standings
+    FakeAtnAddParty(5, 1, u"Solo");
+    FakeAtnAddParty(5, 1, u"Red", 2);
+    FakeAtnAddParty(5, 1, u"Blue", 1);
+    w.OpenOn(5);
+    const auto firstRow = [&] {
+        const uint32_t parties = FrameGetChild(w.View(), ATN_VIEW_CHILD_PARTIES);
+        const uint32_t categories = CtlViewGetPage(FrameGetChild(parties, ATN_PARTIES_CHILD_VIEW));
+        const uint32_t list = FrameGetChild(CtlFrameListGetItemFrameId(categories, 2), ATN_CATEGORY_CHILD_ROWS);
+        return Text(FrameGetChild(FrameGetRelated(list, FRAME_RELATION_CHILD_FIRST, 0), ATN_ROW_CHILD_NAME));
+    };
+    EXPECT_EQ(firstRow(), "64873{8{\"Red\"}}");  // pairings (mode 0): the pair first
+    FrameNotifyParent(FrameGetChild(w.View(), ATN_VIEW_CHILD_MODE), UI_CTL_DROP_MENU_NOTIFY_CHOSEN,
+                      (void*)(uintptr_t)ATN_MODE_ALL, nullptr);
+    EXPECT_EQ(g_fakeUiPrefs.values[0], ATN_MODE_ALL);
+    EXPECT_EQ(firstRow(), "64873{8{\"Solo\"}}");  // every party in index order
+    w.Close();
+    w.OpenOn(5);  // the next opening keeps the mode chosen last
+    EXPECT_EQ(firstRow(), "64873{8{\"Solo\"}}");
 }
