@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr uint32_t UI_MSG_TOURN_TABLE = 0x10000160;
+constexpr uint32_t UI_MSG_TOURN_TABLE = 0x10000160, UI_MSG_TOURN_REGISTRATIONS = 0x10000116;
 
 std::string Text(uint32_t frame) {
     Array<char16_t> coded(64);
@@ -119,6 +119,19 @@ TEST(AtnWindow, TheListOrdersByStartThenIdAndSelectsTheFirstOnlyWhenEmpty) {
     FrameBroadcastMsg(UI_MSG_TOURN_TABLE, nullptr, nullptr);
     EXPECT_EQ(w.ItemOrder(), (std::vector<uint32_t>{2, 6, 4}));
     EXPECT_EQ(w.Selected(), 4u);
+
+    // The registration marker follows the player's registrations.
+    const auto marked = [&](uint32_t id) {
+        return FrameGetChild(CtlFrameListGetItemFrameId(w.Items(), id), ATN_ITEM_CHILD_MARKER) != 0;
+    };
+    EXPECT_FALSE(marked(6));
+    g_fakeAtn.registered[6] = 1;
+    FrameBroadcastMsg(UI_MSG_TOURN_REGISTRATIONS, nullptr, nullptr);
+    EXPECT_TRUE(marked(6));
+    EXPECT_FALSE(marked(4));
+    g_fakeAtn.registered.clear();
+    FrameBroadcastMsg(UI_MSG_TOURN_REGISTRATIONS, nullptr, nullptr);
+    EXPECT_FALSE(marked(6));
 }
 
 TEST(AtnWindow, ATournamentOpensAtTheInstanceViewedLastWhileItStillExists) {
