@@ -45,7 +45,8 @@ uint32_t ScoreGraphFirstSample(uint32_t scroll) { return (uint32_t)((uint64_t)sc
 uint32_t ScoreGraphNeededScroll(uint32_t count, float width) {
     const uint64_t extent = ((uint64_t)count * 32 + 14) / 15;
     const uint64_t w = (uint64_t)std::floor(std::max(width, 0.0f));
-    return extent > w ? (uint32_t)std::min<uint64_t>(extent - w, UINT32_MAX) : 0;
+    // Kept well inside the positive range of a scroll position, with room for the chart's tick.
+    return extent > w ? (uint32_t)std::min<uint64_t>(extent - w, SCORE_GRAPH_SCROLL_MAX) : 0;
 }
 
 float ScoreGraphSampleX(uint32_t index) { return (float)index * SCORE_GRAPH_SAMPLE_STEP; }

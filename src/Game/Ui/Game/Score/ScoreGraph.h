@@ -12,6 +12,7 @@ constexpr float SCORE_GRAPH_SAMPLE_STEP = 32.0f / 15.0f;
 constexpr float SCORE_GRAPH_BASE = 12.0f;
 constexpr float SCORE_GRAPH_HALF_WIDTH = 1.5f;
 constexpr uint32_t SCORE_GRAPH_TICK = 32;  // units between grid ticks and labels
+constexpr uint32_t SCORE_GRAPH_SCROLL_MAX = 0x3FFFFFFF;
 
 // The first sample drawn for a scroll position: the last one at or left of it.
 uint32_t ScoreGraphFirstSample(uint32_t scroll);

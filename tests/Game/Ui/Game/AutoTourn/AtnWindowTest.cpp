@@ -132,6 +132,15 @@ TEST(AtnWindow, TheListOrdersByStartThenIdAndSelectsTheFirstOnlyWhenEmpty) {
     g_fakeAtn.registered.clear();
     FrameBroadcastMsg(UI_MSG_TOURN_REGISTRATIONS, nullptr, nullptr);
     EXPECT_FALSE(marked(6));
+
+    // The whole table is replaced: the new first tournament is selected and detailed.
+    g_fakeAtn.tourns.clear();
+    FakeAtnAddTourn(8, 100);
+    FrameBroadcastMsg(UI_MSG_TOURN_TABLE, nullptr, nullptr);
+    EXPECT_EQ(w.ItemOrder(), std::vector<uint32_t>{8});
+    EXPECT_EQ(w.Selected(), 8u);
+    const uint32_t detail = FrameGetChild(FrameGetChild(w.ListPage(), ATN_PAGE_CHILD_LIST), ATN_TLIST_CHILD_DETAIL);
+    EXPECT_EQ(Text(FrameGetChild(detail, ATN_DETAIL_CHILD_NAME)).substr(0, 13), "61756{5008{},");
 }
 
 TEST(AtnWindow, ATournamentOpensAtTheInstanceViewedLastWhileItStillExists) {
