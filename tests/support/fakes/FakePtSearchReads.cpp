@@ -61,6 +61,13 @@ void FilterText(char16_t* text) {
         if (*text == u'x') *text = u'*';
 }
 
+bool ReadTournament(uint32_t tournament, Tournament* out) {
+    auto found = g_fakePtSearch.tournaments.find(tournament);
+    if (found == g_fakePtSearch.tournaments.end()) return false;
+    *out = found->second;
+    return true;
+}
+
 void HeroAdd(uint32_t hero) { CallLogAdd("HeroAdd(" + std::to_string(hero) + ")"); }
 void HeroKick(uint32_t hero) { CallLogAdd("HeroKick(" + std::to_string(hero) + ")"); }
 

@@ -21,6 +21,7 @@ struct FakePtSearchKnobs {
     std::vector<uint32_t> partyHeroes;
     std::vector<uint32_t> henchmen;
     std::map<uint32_t, std::u16string> agentNames;
+    std::map<uint32_t, IPtSearch::Tournament> tournaments;
 };
 
 extern FakePtSearchKnobs g_fakePtSearch;

@@ -80,8 +80,6 @@ constexpr uint32_t WINDOW_MSGS[] = {UI_HENCHMAN_HIREABLE,  UI_HENCHMAN_GONE,  UI
                                     UI_SEARCH_ASKED_US,    UI_SEARCH_REQUEST_ENDED, UI_SEARCH_WE_ASKED, UI_PREF_FLAG,
                                     UI_SEARCH_OPEN_QUERY};
 
-uint32_t s_lastTab = 0;
-
 struct ReportRequest {
     uint32_t zero;
     const char16_t* name;
@@ -107,13 +105,13 @@ bool MissionTakesAdverts() {
 class CPtSearch : public UiCtl {
 public:
     void OnCreate(void*, uint32_t) override {
-        ASSERT_TEXT(s_lastTab < PT_SEARCH_LISTS, "context->partySearchTab < LISTS");
+        ASSERT_TEXT(PtSearchLastTab() < PT_SEARCH_LISTS, "context->partySearchTab < LISTS");
         const uint32_t f = m_frameId;
         FrameCreate(f, STATUS_STYLE, CHILD_STATUS, CtlTextProc, (void*)TextCode(TEXT_STATUS_LEADER), nullptr);
         FrameCreate(f, CHECK_STYLE, CHILD_ALL_LANGUAGES, UiCtlBtnProc, (void*)TextCode(TEXT_ALL_LANGUAGES), nullptr);
         FrameCreate(f, CHECK_STYLE, CHILD_ADVERTISE, UiCtlBtnProc, (void*)TextCode(TEXT_ADVERTISE), nullptr);
         FrameCreate(f, PART_STYLE, CHILD_INVITE, PtInviteProc, nullptr, nullptr);
-        FrameCreate(f, PART_STYLE | FRAME_STYLE_HIDDEN, CHILD_DESCRIPTION, PtSearchDescription, nullptr, nullptr);
+        FrameCreate(f, PART_STYLE, CHILD_DESCRIPTION, PtSearchDescription, nullptr, nullptr);
         for (uint32_t b = 0; b < PT_SEARCH_BUTTONS; ++b)
             FrameCreate(f, BUTTON_STYLE | (b == PT_SEARCH_BTN_CLOSE ? 0 : FRAME_STYLE_HIDDEN), b, UiCtlBtnProc,
                         (void*)TextCode(BUTTON_LABELS[b]), nullptr);
@@ -128,7 +126,7 @@ public:
         EnablePage(PT_SEARCH_LIST_PARTIES, parties);
         EnablePage(PT_SEARCH_LIST_HEROES, HeroPageEnabled());
         EnablePage(PT_SEARCH_LIST_HENCHMEN, !IPtSearch::ReadHenchmen().empty());
-        const uint32_t first = NextEnabled(s_lastTab);
+        const uint32_t first = NextEnabled(PtSearchLastTab());
         FrameSendMsg(pages, CTL_PAGE_MSG_SELECT, (void*)(uintptr_t)first, nullptr);
         SwitchList(first);
         UpdateOwnSize();
@@ -203,8 +201,9 @@ public:
                 return;
             case UI_SEARCH_CHANGED: {
                 const PartyCliSearchNote* note = (const PartyCliSearchNote*)p1;
-                if (!note || !note->entry || m_activeList != PT_SEARCH_LIST_PARTIES) return;
-                if (note->entry->searchId == m_selection[PT_SEARCH_LIST_PARTIES]) UpdateButtons();
+                if (!note || !note->entry) return;
+                if (m_activeList == PT_SEARCH_LIST_PARTIES && note->entry->searchId == m_selection[PT_SEARCH_LIST_PARTIES])
+                    UpdateButtons();
                 if (note->entry->searchId == PartyCliSearchGetOwnId()) UpdateStatus();
                 return;
             }
@@ -268,7 +267,7 @@ private:
         ASSERT_TEXT(list < PT_SEARCH_LISTS, "list < arrsize(m_selection)");
         m_selection[list] = 0;
         if (const uint32_t page = Page(list)) FrameSendMsg(page, PT_SEARCH_LIST_MSG_SELECTION, nullptr, &m_selection[list]);
-        s_lastTab = list;
+        PtSearchLastTab() = list;
         m_activeList = list;
         UpdateButtons();
         UpdateStatus();
@@ -492,9 +491,8 @@ private:
 
 }  // namespace
 
-uint32_t& PtSearchLastTab() { return s_lastTab; }
-
 void PartySearch(const FrameMsgHdr* hdr, void* p1, void* p2) {
-    UiCtlInstance<CPtSearch>(hdr, p1, p2);
+    // Its own messages first: a handler may end the frame, and the header with it.
     if (hdr->param && *hdr->param) static_cast<CPtSearch*>((UiCtl*)*hdr->param)->Handle(hdr->msgId, p1, p2);
+    UiCtlInstance<CPtSearch>(hdr, p1, p2);
 }

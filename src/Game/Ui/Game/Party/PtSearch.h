@@ -59,6 +59,6 @@ constexpr uint32_t PT_SEARCH_AGENT_MSG_IN_PARTY = 88;  // p1 in the party (not n
 // The window: the floating dialog's frame procedure.
 void PartySearch(const FrameMsgHdr* hdr, void* p1, void* p2);
 
-// The list last shown, kept while the game context lives (it outlives the window); 0 after
-// the context's creation and reset. A value past the lists is fatal when the window opens.
+// The list last shown (PtContext.h), kept while the game context lives: it outlives the
+// window. A value past the lists is fatal when the window opens.
 uint32_t& PtSearchLastTab();

@@ -109,6 +109,7 @@ private:
 }  // namespace
 
 void PtSearchDescription(const FrameMsgHdr* hdr, void* p1, void* p2) {
-    UiCtlInstance<CPtSearchDescription>(hdr, p1, p2);
+    // Its own messages first: a handler may end the frame, and the header with it.
     if (hdr->param && *hdr->param) static_cast<CPtSearchDescription*>((UiCtl*)*hdr->param)->Handle(hdr->msgId, p1, p2);
+    UiCtlInstance<CPtSearchDescription>(hdr, p1, p2);
 }

@@ -244,9 +244,11 @@ class CHeroList : public CAgentList {
         for (uint32_t hero : IPtSearch::ReadPartyHeroes()) SetInParty(hero, true, false);
     }
     void OnUi(uint32_t msgId, void* p1) override {
+        if (msgId != UI_HERO_JOINED && msgId != UI_HERO_LEFT && msgId != UI_HERO_ADDED) return;
+        // Each record starts with the hero id.
         const uint32_t hero = p1 ? *(const uint32_t*)p1 : 0;
-        if (msgId == UI_HERO_JOINED || msgId == UI_HERO_LEFT) SetInParty(hero, msgId == UI_HERO_JOINED, false);
-        else if (msgId == UI_HERO_ADDED && hero && !CtlFrameListGetItemFrameId(List(), hero)) Add(hero, PtSearchHero);
+        if (msgId != UI_HERO_ADDED) SetInParty(hero, msgId == UI_HERO_JOINED, false);
+        else if (hero && !CtlFrameListGetItemFrameId(List(), hero)) Add(hero, PtSearchHero);
     }
 };
 
@@ -282,6 +284,7 @@ class CHenchmanList : public CAgentList {
             FrameSendMsg(List(), CTL_FRAME_LIST_MSG_REMOVE_ITEM, (void*)(uintptr_t)agent, nullptr);
             return;
         }
+        if (msgId != UI_HENCHMEN_CLEARED && msgId != UI_HENCHMAN_ROW_ADDED && msgId != UI_HENCHMAN_ROW_REMOVED) return;
         const uint32_t* words = (const uint32_t*)p1;
         if (!words || words[0] != 0) return;
         if (msgId == UI_HENCHMEN_CLEARED) {
@@ -297,14 +300,16 @@ class CHenchmanList : public CAgentList {
 
 template <class T>
 void Dispatch(const FrameMsgHdr* hdr, void* p1, void* p2) {
-    UiCtlInstance<T>(hdr, p1, p2);
+    // Its own messages first: a handler may end the frame, and the header with it.
     if (hdr->param && *hdr->param) static_cast<T*>((UiCtl*)*hdr->param)->Handle(hdr->msgId, p1, p2);
+    UiCtlInstance<T>(hdr, p1, p2);
 }
 
 template <class T>
 void DispatchEntry(const FrameMsgHdr* hdr, void* p1, void* p2) {
-    UiCtlInstance<T>(hdr, p1, p2);
+    // Its own messages first: a handler may end the frame, and the header with it.
     if (hdr->param && *hdr->param) static_cast<T*>((UiCtl*)*hdr->param)->Handle(hdr->msgId, p1);
+    UiCtlInstance<T>(hdr, p1, p2);
 }
 
 }  // namespace

@@ -263,6 +263,7 @@ void PtSearchParty(const FrameMsgHdr* hdr, void* p1, void* p2) {
         s_imageList = nullptr;
         return;
     }
-    UiCtlInstance<CPtSearchParty>(hdr, p1, p2);
+    // Its own messages first: a handler may end the frame, and the header with it.
     if (hdr->param && *hdr->param) static_cast<CPtSearchParty*>((UiCtl*)*hdr->param)->Handle(hdr->msgId, p1, p2);
+    UiCtlInstance<CPtSearchParty>(hdr, p1, p2);
 }

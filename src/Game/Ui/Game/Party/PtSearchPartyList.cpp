@@ -229,6 +229,7 @@ private:
 }  // namespace
 
 void PtSearchPartyList(const FrameMsgHdr* hdr, void* p1, void* p2) {
-    UiCtlInstance<CPtSearchPartyList>(hdr, p1, p2);
+    // Its own messages first: a handler may end the frame, and the header with it.
     if (hdr->param && *hdr->param) static_cast<CPtSearchPartyList*>((UiCtl*)*hdr->param)->Handle(hdr->msgId, p1, p2);
+    UiCtlInstance<CPtSearchPartyList>(hdr, p1, p2);
 }

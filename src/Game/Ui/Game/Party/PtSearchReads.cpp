@@ -1,6 +1,7 @@
 #include "Game/Ui/Game/Party/PtSearchReads.h"
 
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Log.h"
 #include "Engine/Text/Text.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/Char/Cli/CharCli.h"
@@ -9,6 +10,7 @@
 #include "Game/Chat/ChatFilter.h"
 #include "Game/Const/ConstAgent.h"
 #include "Game/Const/ConstChar.h"
+#include "Game/Const/ConstMission.h"
 #include "Game/Lang/Lang.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Pref/Pref.h"
@@ -17,6 +19,7 @@ namespace {
 
 constexpr uint32_t TEXT_ONE = 825, TEXT_TWO = 826, TEXT_LEVEL_ONLY = 705, TEXT_NONE = 1;
 constexpr uint32_t NO_LEVEL = 0xFFFFFFFF;
+constexpr uint32_t TEXT_NO_NAME = 100298;
 
 IPtSearch::Hero Row(const CharCliHeroData& d) {
     // The pool row's first two words after the level are the professions.
@@ -98,6 +101,16 @@ uint32_t ReadRegionNameText(uint32_t region, bool shortName) {
 }
 
 void FilterText(char16_t* text) { ChatFilterApply(text, PrGetChatFilterLevel()); }
+
+bool ReadTournament(uint32_t tournament, Tournament* out) {
+    const MissionCliTourn* t = MissionCliTournGet(tournament);
+    if (!t) return false;
+    // The record's last three counting words, in the order the tournament table lists them.
+    *out = {t->nameTextId, t->value19, t->value20, TEXT_NO_NAME, t->value21};
+    if (out->ticketType < TOURNAMENT_TICKET_TYPES) out->ticketNameText = ConstTournamentGetTicketName(out->ticketType);
+    else LogMsgA(LOG_ERROR, "Battle guide: tournament %u has ticket type %u; shown without a name", tournament, out->ticketType);
+    return true;
+}
 
 void HeroAdd(uint32_t hero) { CharCliHeroSendMessage1e(hero); }
 void HeroKick(uint32_t hero) { CharCliHeroSendMessage1f(hero); }

@@ -1,5 +1,5 @@
-// What the party search reads of the character, mission, chat and language modules besides
-// the party client (PtSearchReads.cpp; the tests link their own knobs). Names come as the
+// What the party search and the battle guide read of the character, mission, chat and
+// language modules besides the party client (PtSearchReads.cpp; the tests link their own knobs). Names come as the
 // server sent them and are shown as plain text or string parameters. Game thread.
 #pragma once
 
@@ -37,6 +37,17 @@ uint32_t ReadRegionNameText(uint32_t region, bool shortName);
 
 // Runs the chat filter over text in place at the player's level.
 void FilterText(char16_t* text);
+
+// A tournament's record as the battle guide shows it; false when the mission client has
+// none.
+struct Tournament {
+    uint32_t nameText;
+    uint32_t ticketCount;
+    uint32_t ticketType;
+    uint32_t ticketNameText;  // the ticket type's name; a type past the table names none
+    uint32_t furtherCount;
+};
+bool ReadTournament(uint32_t tournament, Tournament* out);
 
 // The hero requests of the character client.
 void HeroAdd(uint32_t hero);

@@ -1,76 +1,21 @@
 // The party search's advert list over the real party client fed through its protocol: the
-// language filter and its heading, the request order, an own advert changing type, and
-// request notices for adverts no category holds.
-#include <gtest/gtest.h>
+// language filter and its counts, the request order, an own advert changing type, request
+// notices for adverts no category holds; and the size texts and headings it picks.
+#include "PtSearchFixture.h"
 
-#include <string>
-#include <utility>
 #include <vector>
 
-#include "Base/Rtl/Prop.h"
 #include "Engine/Controls/CtlFrameList.h"
-#include "Engine/Controls/CtlView.h"
 #include "Engine/Frame/FrameTree.h"
-#include "Game/Msg/GameMsg.h"
-#include "Game/Party/Cli/PartyCli.h"
 #include "Game/Pref/Pref.h"
-#include "Game/Ui/Game/Party/PtSearch.h"
-#include "support/FakeGameMsg.h"
-#include "support/FrameDriverHarness.h"
-#include "support/FrameHarness.h"
-#include "support/FrameHarnessWaitingTexts.h"
-#include "support/fakes/FakePartyNeighbours.h"
-#include "support/fakes/FakePtNeighbours.h"
-#include "support/fakes/FakePtSearchReads.h"
-#include "support/fakes/FakeUiPrefs.h"
+#include "Game/Ui/Game/Party/PtSearchRules.h"
+#include "support/FrameHarnessText.h"
 
 namespace {
 
-constexpr uint32_t OWN_AD = 9;
-constexpr uint32_t PREF_ALL_LANGUAGES = 43;
-
-struct Ad {
-    uint32_t id;
-    uint32_t type;
-    uint32_t region;
-    uint32_t key;
-};
-
-class PtSearchListTest : public testing::Test {
+class PtSearchListTest : public PtSearchFixture {
 protected:
-    static void SetUpTestSuite() {
-        static bool registered = (GameMsgRegister(PartyCliGetMsgTable()), true);
-        (void)registered;
-    }
-    void SetUp() override {
-        PropSetSlot(PROP_SLOT_PARTY, PartyCliCreate());
-        g_fakePartyNeighbours.gameConn = m_conn.Conn();
-        g_fakePt = {};
-        g_fakePtSearch = {};
-        g_fakeUiPrefs = {};
-        FrameTestWaitingTexts();
-        m_parent = FrameCreate(0, 0, 0, CFrameHarness::Proc(0), nullptr, nullptr);
-        m_harness.On(0, FRAME_MSG_NOTIFY, [this](const FrameMsgHdr*, void* p1, void*) {
-            const FrameNotifyMsg* note = (const FrameNotifyMsg*)p1;
-            if (note->notifyId == PT_SEARCH_LIST_NOTIFY_SELECTED) m_selected.push_back((uint32_t)(uintptr_t)note->p1);
-        });
-    }
-    void TearDown() override {
-        FrameDestroy(m_parent);
-        PartyCliDestroy((PartyCliContext*)PropGetSlot(PROP_SLOT_PARTY));
-        PropSetSlot(PROP_SLOT_PARTY, nullptr);
-        g_fakePartyNeighbours = {};
-        g_fakePt = {};
-        g_fakePtSearch = {};
-        g_fakeUiPrefs = {};
-    }
-    void Advertise(const Ad& ad, const char16_t* text = u"") {
-        ASSERT_TRUE(m_conn.Receive(0x1de, {ad.id, 1u, ad.region, 2u, 0u, ad.type, 0u, text, u"Lead", 1u, 2u, 20u, ad.key}));
-    }
     uint32_t List() { return FrameCreate(m_parent, 0, 0, PtSearchPartyList, nullptr, nullptr); }
-    static uint32_t Category(uint32_t list, uint32_t type) {
-        return CtlFrameListGetItemFrameId(CtlViewGetPage(FrameGetChild(list, PT_SEARCH_PARTY_LIST_CHILD_VIEW)), type);
-    }
     static bool CategoryShown(uint32_t list, uint32_t type) {
         return CtlFrameListIsItemShown(CtlViewGetPage(FrameGetChild(list, PT_SEARCH_PARTY_LIST_CHILD_VIEW)), type);
     }
@@ -93,12 +38,6 @@ protected:
         FrameSendMsg(Category(list, type), PT_SEARCH_CATEGORY_MSG_COUNT_SHOWN, nullptr, &shown);
         return shown;
     }
-
-    CFrameDriverHarness m_driver;
-    CFrameHarness& m_harness = m_driver.Frames();
-    FakeGameConn m_conn;
-    uint32_t m_parent = 0;
-    std::vector<uint32_t> m_selected;
 };
 
 // In territory 2 an advert of another language region is hidden unless every language is
@@ -187,6 +126,34 @@ TEST_F(PtSearchListTest, RequestForAdvertTheListDoesNotHoldIsIgnored) {
     ASSERT_TRUE(m_conn.Receive(0x1dd, {5u, OWN_AD}));
     for (uint32_t type = 0; type < 5; ++type)
         for (uint32_t id : Shown(list, type)) EXPECT_NE(id, 5u);
+}
+
+}  // namespace
+
+namespace {
+
+struct SizeCase {
+    bool own;
+    uint32_t ownSize, size, second;
+    bool tooltip;
+    uint32_t text;
+};
+constexpr SizeCase SIZE_CASES[] = {
+    {false, 2, 1, 0, false, 52271},  // fits
+    {false, 2, 2, 0, false, 52272},  // fills the party
+    {false, 2, 3, 0, false, 52273},  // too many
+    {true, 2, 3, 0, false, 52271},   // the own advert always fits
+    {false, 2, 3, 1, true, 57791},   // with a second count, as a tooltip
+    {false, 2, 2, 1, false, 57790},  // with a second count, as a row
+};
+
+// The size text by how the advert's party and the own party fit the mission's maximum of 4,
+// and the category heading with and without hidden adverts.
+TEST(PtSearchRules, SizeTextsAndHeadings) {
+    for (const SizeCase& c : SIZE_CASES)
+        EXPECT_EQ(PtSearchSizeText(c.own, c.ownSize, c.size, 4, c.second, c.tooltip), c.text) << c.size << " " << c.second;
+    EXPECT_EQ(FrameTestReadableText(PtSearchCategoryTitle(1, 1, 2)), "57885{57784{},1,2}");
+    EXPECT_EQ(FrameTestReadableText(PtSearchCategoryTitle(1, 2, 2)), "57884{57784{},2}");
 }
 
 }  // namespace
