@@ -45,7 +45,8 @@ const char16_t* ReadAgentName(uint32_t agent) {
 }
 
 const char16_t* ReadProfessionText(uint32_t primary, uint32_t secondary, uint32_t level) {
-    const std::string text = "prof:" + std::to_string(primary) + "/" + std::to_string(secondary) + "/" + std::to_string(level);
+    const std::string text =
+        "prof:" + std::to_string(primary) + "/" + std::to_string(secondary) + "/" + std::to_string(level);
     s_profession.assign(text.begin(), text.end());
     return TextCodeFormat(1, TEXT_PARAM_STR1, s_profession.c_str(), TEXT_PARAM_END);
 }

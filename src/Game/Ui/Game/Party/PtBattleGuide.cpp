@@ -82,14 +82,18 @@ public:
         PtBattleTexts texts = {};
         ASSERT(PtBattleGetTexts(battle.kind, PtBattlePlace(), &texts));
         CtlImageListImage image = {sm_iconImageList, texts.image};
-        FrameCreate(f, 0x300, PT_BATTLE_ENTRY_CHILD_IMAGE, CtlImageListProc, sm_iconImageList ? &image : nullptr, nullptr);
-        const uint32_t selection = FrameCreate(f, 0, PT_BATTLE_ENTRY_CHILD_SELECTION, GmCtlSelectionProc, nullptr, nullptr);
+        FrameCreate(f, 0x300, PT_BATTLE_ENTRY_CHILD_IMAGE, CtlImageListProc, sm_iconImageList ? &image : nullptr,
+                    nullptr);
+        const uint32_t selection =
+            FrameCreate(f, 0, PT_BATTLE_ENTRY_CHILD_SELECTION, GmCtlSelectionProc, nullptr, nullptr);
         FrameSetDepthLayer(selection, DEPTH_SELECTION);
-        const uint32_t description = FrameCreate(f, ENTRY_TEXT_STYLE, PT_BATTLE_ENTRY_CHILD_DESCRIPTION, CtlTextMlProc, nullptr, nullptr);
-        const uint32_t title = FrameCreate(f, ENTRY_TITLE_STYLE, PT_BATTLE_ENTRY_CHILD_TITLE, CtlTextMlProc, nullptr, nullptr);
+        const uint32_t description =
+            FrameCreate(f, ENTRY_TEXT_STYLE, PT_BATTLE_ENTRY_CHILD_DESCRIPTION, CtlTextMlProc, nullptr, nullptr);
+        const uint32_t title =
+            FrameCreate(f, ENTRY_TITLE_STYLE, PT_BATTLE_ENTRY_CHILD_TITLE, CtlTextMlProc, nullptr, nullptr);
         FrameSetTextStyle(title, TITLE_TEXT_STYLE);
-        for (uint32_t child : {PT_BATTLE_ENTRY_CHILD_IMAGE, PT_BATTLE_ENTRY_CHILD_SELECTION, PT_BATTLE_ENTRY_CHILD_DESCRIPTION,
-                               PT_BATTLE_ENTRY_CHILD_TITLE})
+        for (uint32_t child : {PT_BATTLE_ENTRY_CHILD_IMAGE, PT_BATTLE_ENTRY_CHILD_SELECTION,
+                               PT_BATTLE_ENTRY_CHILD_DESCRIPTION, PT_BATTLE_ENTRY_CHILD_TITLE})
             FrameSetMouseFlags(FrameGetChild(f, child), 0, ~0u);
         SetTexts(battle, texts, title, description);
     }
@@ -98,11 +102,13 @@ public:
         const FrameMouseMsg* m = (const FrameMouseMsg*)p1;
         if (!m || m->button != FRAME_BUTTON_LEFT || !m->over) return;
         FrameNotifyParent(m_frameId, ENTRY_NOTIFY_SELECT, nullptr, nullptr);
-        if (m->source & FRAME_POINTER_DOUBLE_CLICK) FrameNotifyParent(m_frameId, ENTRY_NOTIFY_DOUBLE_CLICK, nullptr, nullptr);
+        if (m->source & FRAME_POINTER_DOUBLE_CLICK)
+            FrameNotifyParent(m_frameId, ENTRY_NOTIFY_DOUBLE_CLICK, nullptr, nullptr);
     }
 
     void OnMouseFocus(void* p1) override {
-        FrameSendMsg(FrameGetChild(m_frameId, PT_BATTLE_ENTRY_CHILD_SELECTION), GM_CTL_SELECTION_MSG_SET_HOVER, p1, nullptr);
+        FrameSendMsg(FrameGetChild(m_frameId, PT_BATTLE_ENTRY_CHILD_SELECTION), GM_CTL_SELECTION_MSG_SET_HOVER, p1,
+                     nullptr);
     }
 
     void OnSized(void* p1) override {
@@ -127,11 +133,13 @@ public:
     }
 
 private:
-    static void SetTexts(const PartyCliBattle& battle, const PtBattleTexts& texts, uint32_t title, uint32_t description) {
+    static void SetTexts(const PartyCliBattle& battle, const PtBattleTexts& texts, uint32_t title,
+                         uint32_t description) {
         // The battle's name is the server's: a string parameter, never markup.
         IPtSearch::Tournament tournament = {};
         const bool needsTournament = battle.kind == TYPE_TOURNAMENT || battle.kind == TYPE_TICKET;
-        if (needsTournament) ASSERT_TEXT(IPtSearch::ReadTournament(battle.tournament, &tournament), "missionTournament");
+        if (needsTournament)
+            ASSERT_TEXT(IPtSearch::ReadTournament(battle.tournament, &tournament), "missionTournament");
         switch (battle.kind) {
             case 2:
             case TYPE_NUMBERED:
@@ -140,16 +148,16 @@ private:
                                                                   TEXT_PARAM_NUM1, battle.valueA, TEXT_PARAM_END));
                 return;
             case TYPE_TOURNAMENT:
-                CtlTextMlSetCodedText(title, TextCodeFormat(texts.title, TEXT_PARAM_CODED1, TextCode(tournament.nameText),
-                                                            TEXT_PARAM_END));
-                CtlTextMlSetCodedText(description,
-                                      TextCodeFormat(texts.description, TEXT_PARAM_NUM1, tournament.ticketCount,
-                                                     TEXT_PARAM_CODED1, TextCode(tournament.ticketNameText),
-                                                     TEXT_PARAM_NUM2, tournament.furtherCount, TEXT_PARAM_END));
+                CtlTextMlSetCodedText(title, TextCodeFormat(texts.title, TEXT_PARAM_CODED1,
+                                                            TextCode(tournament.nameText), TEXT_PARAM_END));
+                CtlTextMlSetCodedText(
+                    description, TextCodeFormat(texts.description, TEXT_PARAM_NUM1, tournament.ticketCount,
+                                                TEXT_PARAM_CODED1, TextCode(tournament.ticketNameText), TEXT_PARAM_NUM2,
+                                                tournament.furtherCount, TEXT_PARAM_END));
                 return;
             case TYPE_TICKET:
-                CtlTextMlSetCodedText(title, TextCodeFormat(texts.title, TEXT_PARAM_CODED1, TextCode(tournament.nameText),
-                                                            TEXT_PARAM_END));
+                CtlTextMlSetCodedText(title, TextCodeFormat(texts.title, TEXT_PARAM_CODED1,
+                                                            TextCode(tournament.nameText), TEXT_PARAM_END));
                 CtlTextMlSetCodedText(description, TextCode(texts.description));
                 return;
             default:
@@ -192,12 +200,14 @@ public:
         m_place = PtBattlePlace();
         FrameCreate(f, BUTTON_STYLE, PT_BATTLE_CHILD_MAIN, UiCtlBtnProc, nullptr, nullptr);
         FrameCreate(f, BUTTON_STYLE, PT_BATTLE_CHILD_CANCEL, UiCtlBtnProc, (void*)TextCode(LABEL_CANCEL), nullptr);
-        FrameCreate(f, BUTTON_STYLE, PT_BATTLE_CHILD_TOURNAMENT, UiCtlBtnProc, (void*)TextCode(LABEL_TOURNAMENT), nullptr);
+        FrameCreate(f, BUTTON_STYLE, PT_BATTLE_CHILD_TOURNAMENT, UiCtlBtnProc, (void*)TextCode(LABEL_TOURNAMENT),
+                    nullptr);
         const uint32_t name = FrameCreate(f, EDIT_STYLE, PT_BATTLE_CHILD_NAME, UiCtlEditProc, nullptr, nullptr);
         FrameSendMsg(name, CTL_EDIT_MSG_SET_MAX_CHARS, (void*)(uintptr_t)(NAME_UNITS[m_place] + 1), nullptr);
         const uint32_t view = FrameCreate(f, VIEW_STYLE, PT_BATTLE_CHILD_LIST, UiCtlViewProc, nullptr, nullptr);
         CtlViewSetPage(view, 0, CtlFrameListSelectProc, nullptr);
-        FrameCreate(f, CAPTION_STYLE, PT_BATTLE_CHILD_CAPTION, CtlTextProc, (void*)TextCode(CAPTIONS[m_place]), nullptr);
+        FrameCreate(f, CAPTION_STYLE, PT_BATTLE_CHILD_CAPTION, CtlTextProc, (void*)TextCode(CAPTIONS[m_place]),
+                    nullptr);
         CtlFrameListSetSortHandler(List(), EntryAfter);
         Fill();
         const Array<char16_t>& stored = PtContextGet().battleNames[m_place];
@@ -248,7 +258,8 @@ public:
                 } else if (n->notifyId == CTL_FRAME_LIST_NOTIFY_ITEM) {
                     const FrameNotifyMsg* item = (const FrameNotifyMsg*)n->p1;
                     if (item && item->notifyId == ENTRY_NOTIFY_DOUBLE_CLICK) ClickMain();
-                } else if (n->notifyId == CTL_FRAME_LIST_NOTIFY_SELECTED || n->notifyId == CTL_FRAME_LIST_NOTIFY_DESELECTED) {
+                } else if (n->notifyId == CTL_FRAME_LIST_NOTIFY_SELECTED ||
+                           n->notifyId == CTL_FRAME_LIST_NOTIFY_DESELECTED) {
                     Update();
                 }
                 return;
@@ -341,7 +352,8 @@ private:
     void Update() {
         const PartyCliBattle* battle = Selected();
         IPtSearch::Tournament tournament = {};
-        if (battle && battle->kind == TYPE_TICKET) ASSERT_TEXT(IPtSearch::ReadTournament(battle->tournament, &tournament), "tournament");
+        if (battle && battle->kind == TYPE_TICKET)
+            ASSERT_TEXT(IPtSearch::ReadTournament(battle->tournament, &tournament), "tournament");
         const PtBattleButton main = PtBattleMainButton(battle, NameEmpty(), tournament.ticketType);
         CtlBtnSetText(Child(PT_BATTLE_CHILD_MAIN), TextCode(main.label));
         FrameEnable(Child(PT_BATTLE_CHILD_MAIN), main.enabled);
@@ -373,7 +385,8 @@ private:
             return;
         }
         char16_t text[PARTY_BATTLE_NAME_UNITS + 1] = {};
-        if (battle->kind == PT_BATTLE_TYPE_NAMED) CtlEditGetText(Child(PT_BATTLE_CHILD_NAME), NAME_UNITS[m_place] + 1, text);
+        if (battle->kind == PT_BATTLE_TYPE_NAMED)
+            CtlEditGetText(Child(PT_BATTLE_CHILD_NAME), NAME_UNITS[m_place] + 1, text);
         PartyCliJoinBattle(battle->index, text);
         FrameDestroy(m_frameId);
     }

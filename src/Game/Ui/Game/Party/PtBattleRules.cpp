@@ -17,16 +17,11 @@ struct TypeRow {
     uint32_t image;
 };
 constexpr TypeRow TYPE_ROWS[PARTY_BATTLE_KINDS] = {
-    {{{59785, 59786}, {59787, 59788}}, 1},
-    {{{NO_TEXT, NO_TEXT}, {59892, 59893}}, 0},
-    {{{59807, 59808}, {59811, 59812}}, 0},
-    {{{59805, 59806}, {59809, 59810}}, 0},
-    {{{59791, 59792}, {59874, 59875}}, 0},
-    {{{59789, 59790}, {59872, 59873}}, 0},
-    {{{59795, 59796}, {59801, 59802}}, 2},
-    {{{59797, 59798}, {59803, 59804}}, 3},
-    {{{NO_TEXT, NO_TEXT}, {NO_TEXT, NO_TEXT}}, 0},
-    {{{NO_TEXT, NO_TEXT}, {NO_TEXT, NO_TEXT}}, 0},
+    {{{59785, 59786}, {59787, 59788}}, 1},         {{{NO_TEXT, NO_TEXT}, {59892, 59893}}, 0},
+    {{{59807, 59808}, {59811, 59812}}, 0},         {{{59805, 59806}, {59809, 59810}}, 0},
+    {{{59791, 59792}, {59874, 59875}}, 0},         {{{59789, 59790}, {59872, 59873}}, 0},
+    {{{59795, 59796}, {59801, 59802}}, 2},         {{{59797, 59798}, {59803, 59804}}, 3},
+    {{{NO_TEXT, NO_TEXT}, {NO_TEXT, NO_TEXT}}, 0}, {{{NO_TEXT, NO_TEXT}, {NO_TEXT, NO_TEXT}}, 0},
     {{{63135, 63136}, {63137, 63138}}, 2},
 };
 
@@ -42,7 +37,8 @@ constexpr uint32_t TICKET_TYPE_NO_ENTRY = 1;
 uint32_t PtBattlePlace() {
     const uint32_t mission = MissionCliGetMissionId();
     const uint32_t kind = mission < MISSIONS ? ConstMissionGetClientData(mission)->kind : 0;
-    ASSERT_TEXT(MissionCliGetMap() == 0 && (kind == KIND_4 || kind == KIND_15), "No valid case for switch variable 'missionKind'");
+    ASSERT_TEXT(MissionCliGetMap() == 0 && (kind == KIND_4 || kind == KIND_15),
+                "No valid case for switch variable 'missionKind'");
     return kind == KIND_4 ? PT_BATTLE_PLACE_KIND4 : PT_BATTLE_PLACE_KIND15;
 }
 

@@ -12,9 +12,9 @@ constexpr uint32_t PT_BATTLE_TYPE_NONE = 11;
 constexpr uint32_t PT_BATTLE_PLACES = 2;
 
 struct PtContext {
-    uint32_t searchTab = 0;                        // the party search list last shown
-    uint32_t battleType = PT_BATTLE_TYPE_NONE;     // the battle type chosen last
-    Array<char16_t> battleNames[PT_BATTLE_PLACES]; // terminated; one 0 after a reset
+    uint32_t searchTab = 0;                         // the party search list last shown
+    uint32_t battleType = PT_BATTLE_TYPE_NONE;      // the battle type chosen last
+    Array<char16_t> battleNames[PT_BATTLE_PLACES];  // terminated; one 0 after a reset
 };
 
 PtContext& PtContextGet();

@@ -73,11 +73,14 @@ enum : uint32_t {
     UI_TALK = 0x10000092,
     UI_REPORT = 0x1000006E,
 };
-constexpr uint32_t ROSTER_MSGS[] = {0x1000011B, 0x1000011C, 0x1000011D, 0x1000011E, 0x1000011F,
-                                    0x10000123, 0x10000128, 0x10000132};
-constexpr uint32_t WINDOW_MSGS[] = {UI_HENCHMAN_HIREABLE,  UI_HENCHMAN_GONE,  UI_HERO_ADDED,      UI_OWN_PARTY,
-                                    UI_PARTY_RESULT,       UI_LEADER,         UI_SEARCH_OWN_ID,   UI_SEARCH_CHANGED,
-                                    UI_SEARCH_ASKED_US,    UI_SEARCH_REQUEST_ENDED, UI_SEARCH_WE_ASKED, UI_PREF_FLAG,
+constexpr uint32_t ROSTER_MSGS[] = {0x1000011B, 0x1000011C, 0x1000011D, 0x1000011E,
+                                    0x1000011F, 0x10000123, 0x10000128, 0x10000132};
+constexpr uint32_t WINDOW_MSGS[] = {UI_HENCHMAN_HIREABLE, UI_HENCHMAN_GONE,
+                                    UI_HERO_ADDED,        UI_OWN_PARTY,
+                                    UI_PARTY_RESULT,      UI_LEADER,
+                                    UI_SEARCH_OWN_ID,     UI_SEARCH_CHANGED,
+                                    UI_SEARCH_ASKED_US,   UI_SEARCH_REQUEST_ENDED,
+                                    UI_SEARCH_WE_ASKED,   UI_PREF_FLAG,
                                     UI_SEARCH_OPEN_QUERY};
 
 struct ReportRequest {
@@ -174,9 +177,7 @@ public:
     void Handle(uint32_t msgId, void* p1, void* p2) {
         switch (msgId) {
             case UI_HENCHMAN_HIREABLE:
-            case UI_HENCHMAN_GONE:
-                PageRule(PT_SEARCH_LIST_HENCHMEN, !IPtSearch::ReadHenchmen().empty());
-                return;
+            case UI_HENCHMAN_GONE: PageRule(PT_SEARCH_LIST_HENCHMEN, !IPtSearch::ReadHenchmen().empty()); return;
             case UI_HERO_ADDED: PageRule(PT_SEARCH_LIST_HEROES, HeroPageEnabled()); return;
             case UI_OWN_PARTY:
                 UpdateButtons();
@@ -185,8 +186,8 @@ public:
             case UI_PARTY_RESULT: {
                 const PartyCliResultNote* r = (const PartyCliResultNote*)p1;
                 if (!r || (r->code != RESULT_ADVERT_A && r->code != RESULT_ADVERT_B)) return;
-                FrameSendMsg(Child(CHILD_ADVERTISE), CTL_BTN_MSG_SET_CHECKED, (void*)(uintptr_t)(PartyCliSearchGetOwnId() != 0),
-                             nullptr);
+                FrameSendMsg(Child(CHILD_ADVERTISE), CTL_BTN_MSG_SET_CHECKED,
+                             (void*)(uintptr_t)(PartyCliSearchGetOwnId() != 0), nullptr);
                 FrameSendMsg(Child(CHILD_DESCRIPTION), PT_SEARCH_DESCRIPTION_MSG_RESYNC, nullptr, nullptr);
                 return;
             }
@@ -202,7 +203,8 @@ public:
             case UI_SEARCH_CHANGED: {
                 const PartyCliSearchNote* note = (const PartyCliSearchNote*)p1;
                 if (!note || !note->entry) return;
-                if (m_activeList == PT_SEARCH_LIST_PARTIES && note->entry->searchId == m_selection[PT_SEARCH_LIST_PARTIES])
+                if (m_activeList == PT_SEARCH_LIST_PARTIES &&
+                    note->entry->searchId == m_selection[PT_SEARCH_LIST_PARTIES])
                     UpdateButtons();
                 if (note->entry->searchId == PartyCliSearchGetOwnId()) UpdateStatus();
                 return;
@@ -210,7 +212,8 @@ public:
             case UI_SEARCH_ASKED_US:
             case UI_SEARCH_REQUEST_ENDED:
             case UI_SEARCH_WE_ASKED:
-                if (p1 && m_activeList == PT_SEARCH_LIST_PARTIES && *(const uint32_t*)p1 == m_selection[PT_SEARCH_LIST_PARTIES])
+                if (p1 && m_activeList == PT_SEARCH_LIST_PARTIES &&
+                    *(const uint32_t*)p1 == m_selection[PT_SEARCH_LIST_PARTIES])
                     UpdateButtons();
                 return;
             case UI_PREF_FLAG: {
@@ -242,7 +245,8 @@ private:
     }
 
     void EnablePage(uint32_t list, bool enabled) {
-        FrameSendMsg(Pages(), enabled ? CTL_PAGE_MSG_ENABLE_TAB : CTL_PAGE_MSG_DISABLE_TAB, (void*)(uintptr_t)list, nullptr);
+        FrameSendMsg(Pages(), enabled ? CTL_PAGE_MSG_ENABLE_TAB : CTL_PAGE_MSG_DISABLE_TAB, (void*)(uintptr_t)list,
+                     nullptr);
     }
 
     // A page's rule changed: a disabled active page gives way to the next enabled one.
@@ -266,7 +270,8 @@ private:
     void SwitchList(uint32_t list) {
         ASSERT_TEXT(list < PT_SEARCH_LISTS, "list < arrsize(m_selection)");
         m_selection[list] = 0;
-        if (const uint32_t page = Page(list)) FrameSendMsg(page, PT_SEARCH_LIST_MSG_SELECTION, nullptr, &m_selection[list]);
+        if (const uint32_t page = Page(list))
+            FrameSendMsg(page, PT_SEARCH_LIST_MSG_SELECTION, nullptr, &m_selection[list]);
         PtSearchLastTab() = list;
         m_activeList = list;
         UpdateButtons();
@@ -303,12 +308,14 @@ private:
                 if (!selected) return SetMask(0, 0);
                 IPtSearch::Hero hero = {};
                 ASSERT_TEXT(IPtSearch::ReadHero(selected, &hero), "heroData");
-                const uint32_t add = PtSearchButtonBit(PT_SEARCH_BTN_HERO_ADD), kick = PtSearchButtonBit(PT_SEARCH_BTN_DISMISS);
+                const uint32_t add = PtSearchButtonBit(PT_SEARCH_BTN_HERO_ADD),
+                               kick = PtSearchButtonBit(PT_SEARCH_BTN_DISMISS);
                 return SetMask(add | kick, hero.inParty ? add : kick);
             }
             case PT_SEARCH_LIST_HENCHMEN: {
                 if (!selected || !PartyCliIsLeader()) return SetMask(0, 0);
-                const uint32_t add = PtSearchButtonBit(PT_SEARCH_BTN_HENCHMAN_ADD), kick = PtSearchButtonBit(PT_SEARCH_BTN_DISMISS);
+                const uint32_t add = PtSearchButtonBit(PT_SEARCH_BTN_HENCHMAN_ADD),
+                               kick = PtSearchButtonBit(PT_SEARCH_BTN_DISMISS);
                 uint32_t index = 0;
                 return SetMask(add | kick, PartyCliFindHenchman(0, selected, &index) ? add : kick);
             }
@@ -340,8 +347,8 @@ private:
         if (leader) return TextCode(TEXT_STATUS_LEADER);
         const PartyCliSearchParty* advert = own ? PartyCliSearchGet(own) : nullptr;
         if (advert)
-            return TextCodeFormat(advert->text[0] ? TEXT_STATUS_OWN : TEXT_STATUS_OWN_EMPTY, TEXT_PARAM_STR1, advert->name,
-                                  TEXT_PARAM_STR2, advert->text, TEXT_PARAM_END);
+            return TextCodeFormat(advert->text[0] ? TEXT_STATUS_OWN : TEXT_STATUS_OWN_EMPTY, TEXT_PARAM_STR1,
+                                  advert->name, TEXT_PARAM_STR2, advert->text, TEXT_PARAM_END);
         return TextCodeFormat(TEXT_STATUS_FOLLOWER, TEXT_PARAM_STR1, PtGetLeaderName(0), TEXT_PARAM_END);
     }
 
@@ -366,7 +373,8 @@ private:
     void Advertise(uint32_t join) {
         char16_t text[PARTY_SEARCH_TEXT_UNITS + 1] = {};
         uint32_t type = 0;
-        FrameSendMsg(Child(CHILD_DESCRIPTION), PT_SEARCH_DESCRIPTION_MSG_TEXT, (void*)(uintptr_t)(PARTY_SEARCH_TEXT_UNITS + 1), text);
+        FrameSendMsg(Child(CHILD_DESCRIPTION), PT_SEARCH_DESCRIPTION_MSG_TEXT,
+                     (void*)(uintptr_t)(PARTY_SEARCH_TEXT_UNITS + 1), text);
         FrameSendMsg(Child(CHILD_DESCRIPTION), PT_SEARCH_DESCRIPTION_MSG_TYPE, nullptr, &type);
         const uint32_t ownId = PartyCliSearchGetOwnId();
         const PartyCliSearchParty* own = ownId ? PartyCliSearchGet(ownId) : nullptr;
@@ -386,8 +394,12 @@ private:
             case PT_SEARCH_BTN_WITHDRAW:
             case PT_SEARCH_BTN_JOIN:
             case PT_SEARCH_BTN_TALK:
-            case PT_SEARCH_BTN_REPORT: ASSERT_TEXT(m_activeList == PT_SEARCH_LIST_PARTIES, "m_activeList == LIST_PARTIES"); break;
-            case PT_SEARCH_BTN_HERO_ADD: ASSERT_TEXT(m_activeList == PT_SEARCH_LIST_HEROES, "m_activeList == LIST_HEROES"); break;
+            case PT_SEARCH_BTN_REPORT:
+                ASSERT_TEXT(m_activeList == PT_SEARCH_LIST_PARTIES, "m_activeList == LIST_PARTIES");
+                break;
+            case PT_SEARCH_BTN_HERO_ADD:
+                ASSERT_TEXT(m_activeList == PT_SEARCH_LIST_HEROES, "m_activeList == LIST_HEROES");
+                break;
             case PT_SEARCH_BTN_HENCHMAN_ADD:
                 ASSERT_TEXT(m_activeList == PT_SEARCH_LIST_HENCHMEN, "m_activeList == LIST_HENCHMEN");
                 break;
@@ -467,8 +479,9 @@ private:
         }
         MathRect row = *r;
         for (uint32_t b : {PT_SEARCH_BTN_TALK, PT_SEARCH_BTN_REPORT}) Button(b, 0x85, &row);
-        for (uint32_t b : {PT_SEARCH_BTN_CLOSE, PT_SEARCH_BTN_DISMISS, PT_SEARCH_BTN_HENCHMAN_ADD, PT_SEARCH_BTN_HERO_ADD,
-                           PT_SEARCH_BTN_JOIN, PT_SEARCH_BTN_WITHDRAW, PT_SEARCH_BTN_REFUSE, PT_SEARCH_BTN_JOIN_ACCEPT})
+        for (uint32_t b :
+             {PT_SEARCH_BTN_CLOSE, PT_SEARCH_BTN_DISMISS, PT_SEARCH_BTN_HENCHMAN_ADD, PT_SEARCH_BTN_HERO_ADD,
+              PT_SEARCH_BTN_JOIN, PT_SEARCH_BTN_WITHDRAW, PT_SEARCH_BTN_REFUSE, PT_SEARCH_BTN_JOIN_ACCEPT})
             Button(b, 0x89, &row);
         MathVec2 size = {0.0f, 0.0f};
         FrameGetDesiredSize(&size, Child(PT_SEARCH_BTN_CLOSE), nullptr);

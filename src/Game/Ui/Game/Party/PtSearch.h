@@ -51,7 +51,8 @@ enum : uint32_t {
     PT_SEARCH_PARTY_CHILD_SELECTION = 6,
 };
 // Children of a hero or henchman entry, and their list page's view.
-constexpr uint32_t PT_SEARCH_AGENT_CHILD_LABEL = 0, PT_SEARCH_AGENT_CHILD_MARKER = 1, PT_SEARCH_AGENT_CHILD_SELECTION = 2;
+constexpr uint32_t PT_SEARCH_AGENT_CHILD_LABEL = 0, PT_SEARCH_AGENT_CHILD_MARKER = 1,
+                   PT_SEARCH_AGENT_CHILD_SELECTION = 2;
 constexpr uint32_t PT_SEARCH_AGENT_LIST_CHILD_VIEW = 0;
 // Hero and henchman entry messages besides select and deselect (85, 86).
 constexpr uint32_t PT_SEARCH_AGENT_MSG_IN_PARTY = 88;  // p1 in the party (not null) or not

@@ -26,10 +26,12 @@ constexpr uint32_t DEFAULT_TYPE = 1;
 class CPtSearchDescription : public UiCtl {
 public:
     void OnCreate(void*, uint32_t) override {
-        const uint32_t edit = FrameCreate(m_frameId, EDIT_STYLE, PT_SEARCH_DESCRIPTION_CHILD_EDIT, UiCtlEditProc, nullptr, nullptr);
+        const uint32_t edit =
+            FrameCreate(m_frameId, EDIT_STYLE, PT_SEARCH_DESCRIPTION_CHILD_EDIT, UiCtlEditProc, nullptr, nullptr);
         FrameSendMsg(edit, CTL_EDIT_MSG_SET_MAX_CHARS, (void*)(uintptr_t)(PARTY_SEARCH_TEXT_UNITS + 1), nullptr);
         FrameSendMsg(edit, CTL_EDIT_MSG_SET_HINT, (void*)TextCode(TEXT_HINT), nullptr);
-        const uint32_t list = FrameCreate(m_frameId, LIST_STYLE, PT_SEARCH_DESCRIPTION_CHILD_TYPE, UiCtlDropListProc, nullptr, nullptr);
+        const uint32_t list =
+            FrameCreate(m_frameId, LIST_STYLE, PT_SEARCH_DESCRIPTION_CHILD_TYPE, UiCtlDropListProc, nullptr, nullptr);
         for (uint32_t order = 0; order < PT_SEARCH_TYPES; ++order) {
             const uint32_t type = PtSearchTypeByOrder(order);
             CtlDropListAddItem(list, TextCode(PtSearchTypeGetText(type)), type);
@@ -86,8 +88,8 @@ private:
 
     void SelectType(uint32_t type) {
         const int32_t order = PtSearchTypeGetOrder(type);
-        FrameSendMsg(List(), CTL_DROP_LIST_MSG_SELECT, (void*)(intptr_t)(order < 0 ? PtSearchTypeGetOrder(DEFAULT_TYPE) : order),
-                     nullptr);
+        FrameSendMsg(List(), CTL_DROP_LIST_MSG_SELECT,
+                     (void*)(intptr_t)(order < 0 ? PtSearchTypeGetOrder(DEFAULT_TYPE) : order), nullptr);
     }
 
     void Resync(bool clear) {

@@ -67,7 +67,8 @@ public:
         FrameCreate(f, TEXT_STYLE, PT_SEARCH_AGENT_CHILD_LABEL, CtlTextProc, nullptr, nullptr);
         FrameCreate(f, TEXT_STYLE | FRAME_STYLE_HIDDEN, PT_SEARCH_AGENT_CHILD_MARKER, CtlTextProc,
                     (void*)TextCode(TEXT_IN_PARTY), nullptr);
-        const uint32_t selection = FrameCreate(f, 0, PT_SEARCH_AGENT_CHILD_SELECTION, GmCtlSelectionProc, nullptr, nullptr);
+        const uint32_t selection =
+            FrameCreate(f, 0, PT_SEARCH_AGENT_CHILD_SELECTION, GmCtlSelectionProc, nullptr, nullptr);
         FrameSetDepthLayer(selection, DEPTH_SELECTION);
         FrameSetGamepadFlags(f, GAMEPAD_FLAGS_ENTRY, 0);
         CtlTextSetCodedText(Child(PT_SEARCH_AGENT_CHILD_LABEL), Label());
@@ -77,8 +78,9 @@ public:
     void OnMouseDown(void* p1) override {
         const FrameMouseMsg* m = (const FrameMouseMsg*)p1;
         if (!m || m->button != FRAME_BUTTON_LEFT || !m->over) return;
-        FrameNotifyParent(m_frameId, (m->source & FRAME_POINTER_DOUBLE_CLICK) ? PT_SEARCH_ENTRY_NOTIFY_DOUBLE_CLICK
-                                                                              : CTL_FRAME_LIST_ITEM_NOTIFY_SELECT,
+        FrameNotifyParent(m_frameId,
+                          (m->source & FRAME_POINTER_DOUBLE_CLICK) ? PT_SEARCH_ENTRY_NOTIFY_DOUBLE_CLICK
+                                                                   : CTL_FRAME_LIST_ITEM_NOTIFY_SELECT,
                           nullptr, nullptr);
     }
 
@@ -123,9 +125,10 @@ private:
 
     void Colors() {
         const bool selected = m_state & STATE_SELECTED, in = m_state & STATE_IN_PARTY;
-        FrameSendMsg(Child(PT_SEARCH_AGENT_CHILD_SELECTION), GM_CTL_SELECTION_MSG_SET_SELECTED, (void*)(uintptr_t)selected,
-                     nullptr);
-        const uint32_t label = selected ? (in ? COLOR_SELECTED_IN : COLOR_SELECTED) : (in ? COLOR_PLAIN_IN : COLOR_PLAIN);
+        FrameSendMsg(Child(PT_SEARCH_AGENT_CHILD_SELECTION), GM_CTL_SELECTION_MSG_SET_SELECTED,
+                     (void*)(uintptr_t)selected, nullptr);
+        const uint32_t label =
+            selected ? (in ? COLOR_SELECTED_IN : COLOR_SELECTED) : (in ? COLOR_PLAIN_IN : COLOR_PLAIN);
         const uint32_t marker = selected ? COLOR_SELECTED_IN : COLOR_PLAIN_IN;
         CtlSendMsg89(Child(PT_SEARCH_AGENT_CHILD_LABEL), (uintptr_t)&label);
         CtlSendMsg89(Child(PT_SEARCH_AGENT_CHILD_MARKER), (uintptr_t)&marker);
@@ -164,7 +167,8 @@ class CHenchmanEntry : public CAgentEntry {
 class CAgentList : public UiCtl {
 public:
     void OnCreate(void*, uint32_t) override {
-        const uint32_t view = FrameCreate(m_frameId, VIEW_STYLE, PT_SEARCH_AGENT_LIST_CHILD_VIEW, UiCtlViewProc, nullptr, nullptr);
+        const uint32_t view =
+            FrameCreate(m_frameId, VIEW_STYLE, PT_SEARCH_AGENT_LIST_CHILD_VIEW, UiCtlViewProc, nullptr, nullptr);
         CtlViewSetPage(view, PAGE_STYLE, CtlFrameListSelectProc, nullptr);
         Fill();
         MarkParty();

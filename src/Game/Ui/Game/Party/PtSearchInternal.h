@@ -29,19 +29,19 @@ struct PtSearchMarkUpdate {
 
 // Messages of a category (sent by the party list).
 enum : uint32_t {
-    PT_SEARCH_CATEGORY_MSG_ADD = 85,          // const uint32_t* search id, -: add and retitle
-    PT_SEARCH_CATEGORY_MSG_FILL = 86,         // the same without the title (the first fill)
-    PT_SEARCH_CATEGORY_MSG_OWN_ID = 87,       // -, -: the own advert changed; marks cleared
-    PT_SEARCH_CATEGORY_MSG_OWN_SIZE = 88,     // -, -
-    PT_SEARCH_CATEGORY_MSG_SORT = 89,         // -, -: install the order and sort
+    PT_SEARCH_CATEGORY_MSG_ADD = 85,       // const uint32_t* search id, -: add and retitle
+    PT_SEARCH_CATEGORY_MSG_FILL = 86,      // the same without the title (the first fill)
+    PT_SEARCH_CATEGORY_MSG_OWN_ID = 87,    // -, -: the own advert changed; marks cleared
+    PT_SEARCH_CATEGORY_MSG_OWN_SIZE = 88,  // -, -
+    PT_SEARCH_CATEGORY_MSG_SORT = 89,      // -, -: install the order and sort
     // 90: PT_SEARCH_CATEGORY_MSG_COUNT_SHOWN (PtSearch.h)
-    PT_SEARCH_CATEGORY_MSG_REMOVE = 91,       // search id, uint32_t* was removed (required)
-    PT_SEARCH_CATEGORY_MSG_SELECT_FIRST = 92, // -, uint32_t* out id (0 none)
-    PT_SEARCH_CATEGORY_MSG_MARKS = 93,        // const PtSearchMarkUpdate* (the entry must exist), -
-    PT_SEARCH_CATEGORY_MSG_SELECT = 94,       // search id or 0 to clear, -
-    PT_SEARCH_CATEGORY_MSG_ALL_ENTRIES = 95,  // change bits for every entry, -
-    PT_SEARCH_CATEGORY_MSG_FILTER = 96,       // -, -
-    PT_SEARCH_CATEGORY_MSG_CHANGED = 97,      // const PtSearchChange*, uint32_t* found
+    PT_SEARCH_CATEGORY_MSG_REMOVE = 91,        // search id, uint32_t* was removed (required)
+    PT_SEARCH_CATEGORY_MSG_SELECT_FIRST = 92,  // -, uint32_t* out id (0 none)
+    PT_SEARCH_CATEGORY_MSG_MARKS = 93,         // const PtSearchMarkUpdate* (the entry must exist), -
+    PT_SEARCH_CATEGORY_MSG_SELECT = 94,        // search id or 0 to clear, -
+    PT_SEARCH_CATEGORY_MSG_ALL_ENTRIES = 95,   // change bits for every entry, -
+    PT_SEARCH_CATEGORY_MSG_FILTER = 96,        // -, -
+    PT_SEARCH_CATEGORY_MSG_CHANGED = 97,       // const PtSearchChange*, uint32_t* found
 };
 
 struct PtSearchChange {

@@ -54,12 +54,14 @@ public:
         CtlImageListImage image = {s_imageList, 0};
         FrameCreate(f, FRAME_STYLE_HIDDEN, PT_SEARCH_PARTY_CHILD_ICON, CtlImageListProc, s_imageList ? &image : nullptr,
                     nullptr);
-        const uint32_t selection = FrameCreate(f, 0, PT_SEARCH_PARTY_CHILD_SELECTION, GmCtlSelectionProc, nullptr, nullptr);
+        const uint32_t selection =
+            FrameCreate(f, 0, PT_SEARCH_PARTY_CHILD_SELECTION, GmCtlSelectionProc, nullptr, nullptr);
         FrameSetDepthLayer(selection, DEPTH_SELECTION);
         FrameCreate(f, ADVERTISER_STYLE, PT_SEARCH_PARTY_CHILD_ADVERTISER, CtlTextProc, nullptr, nullptr);
         FrameCreate(f, ML_STYLE, PT_SEARCH_PARTY_CHILD_SIZE, CtlTextMlProc, nullptr, nullptr);
         FrameCreate(f, ML_STYLE, PT_SEARCH_PARTY_CHILD_DISTRICT, CtlTextMlProc, nullptr, nullptr);
-        const uint32_t description = FrameCreate(f, ML_STYLE, PT_SEARCH_PARTY_CHILD_DESCRIPTION, CtlTextMlProc, nullptr, nullptr);
+        const uint32_t description =
+            FrameCreate(f, ML_STYLE, PT_SEARCH_PARTY_CHILD_DESCRIPTION, CtlTextMlProc, nullptr, nullptr);
         CtlSendMsg94(description, 1);
         FrameSetGamepadFlags(f, GAMEPAD_FLAGS_ENTRY, 0);
         Refresh();
@@ -69,18 +71,21 @@ public:
     void OnMouseDown(void* p1) override {
         const FrameMouseMsg* m = (const FrameMouseMsg*)p1;
         if (!m || m->button != FRAME_BUTTON_LEFT || !m->over) return;
-        FrameNotifyParent(m_frameId, (m->source & FRAME_POINTER_DOUBLE_CLICK) ? PT_SEARCH_ENTRY_NOTIFY_DOUBLE_CLICK
-                                                                              : CTL_FRAME_LIST_ITEM_NOTIFY_SELECT,
+        FrameNotifyParent(m_frameId,
+                          (m->source & FRAME_POINTER_DOUBLE_CLICK) ? PT_SEARCH_ENTRY_NOTIFY_DOUBLE_CLICK
+                                                                   : CTL_FRAME_LIST_ITEM_NOTIFY_SELECT,
                           nullptr, nullptr);
     }
 
     void OnMouseFocus(void* p1) override {
-        FrameSendMsg(FrameGetChild(m_frameId, PT_SEARCH_PARTY_CHILD_SELECTION), GM_CTL_SELECTION_MSG_SET_HOVER, p1, nullptr);
+        FrameSendMsg(FrameGetChild(m_frameId, PT_SEARCH_PARTY_CHILD_SELECTION), GM_CTL_SELECTION_MSG_SET_HOVER, p1,
+                     nullptr);
     }
 
     void OnNotify(void* p1) override {
         const FrameNotifyMsg* n = (const FrameNotifyMsg*)p1;
-        if (n && n->childCode == PT_SEARCH_PARTY_CHILD_DESCRIPTION && n->notifyId == CTL_TEXTML_NOTIFY_FILTER && n->p2) {
+        if (n && n->childCode == PT_SEARCH_PARTY_CHILD_DESCRIPTION && n->notifyId == CTL_TEXTML_NOTIFY_FILTER &&
+            n->p2) {
             Array<char16_t>* display = (Array<char16_t>*)n->p2;
             if (display->Count()) IPtSearch::FilterText(display->Ptr());
             CtlTextMlQuoteDisplay(display);
@@ -179,9 +184,11 @@ private:
         FrameSendMsg(Child(PT_SEARCH_PARTY_CHILD_SELECTION), GM_CTL_SELECTION_MSG_SET_SELECTED,
                      (void*)(uintptr_t)m_selected, nullptr);
         const bool own = Own();
-        const uint32_t c = m_selected ? (own ? COLOR_SELECTED_OWN : COLOR_SELECTED) : (own ? COLOR_PLAIN_OWN : COLOR_PLAIN);
+        const uint32_t c =
+            m_selected ? (own ? COLOR_SELECTED_OWN : COLOR_SELECTED) : (own ? COLOR_PLAIN_OWN : COLOR_PLAIN);
         CtlSendMsg89(Child(PT_SEARCH_PARTY_CHILD_ADVERTISER), (uintptr_t)&c);
-        for (uint32_t code : {PT_SEARCH_PARTY_CHILD_SIZE, PT_SEARCH_PARTY_CHILD_DISTRICT, PT_SEARCH_PARTY_CHILD_DESCRIPTION})
+        for (uint32_t code :
+             {PT_SEARCH_PARTY_CHILD_SIZE, PT_SEARCH_PARTY_CHILD_DISTRICT, PT_SEARCH_PARTY_CHILD_DESCRIPTION})
             CtlTextMlSetColor(Child(code), &c);
     }
 
@@ -190,8 +197,8 @@ private:
         const uint32_t max = PtGetMaxPartySize(), second = PtSearchSecondCount(e);
         const uint32_t text = PtSearchSizeText(Own(), PtGetPartySizeNoHenchmen(0), PtSearchSize(e), max, second, false);
         CtlTextMlSetCodedText(Child(PT_SEARCH_PARTY_CHILD_SIZE),
-                              TextCodeFormat(text, TEXT_PARAM_NUM1, PtSearchSize(e), TEXT_PARAM_NUM2, max, TEXT_PARAM_NUM3,
-                                             second, TEXT_PARAM_END));
+                              TextCodeFormat(text, TEXT_PARAM_NUM1, PtSearchSize(e), TEXT_PARAM_NUM2, max,
+                                             TEXT_PARAM_NUM3, second, TEXT_PARAM_END));
     }
 
     void Description() {
@@ -228,10 +235,10 @@ private:
         const bool local = !Own() && (int32_t)PtSearchDistrict(e) == IPtSearch::ReadDistrict() &&
                            PtSearchRegion(e) == IPtSearch::ReadDistrictRegion();
         const uint32_t text = PtSearchDistrictText(local, PtIsTerritory2());
-        CtlTextMlSetCodedText(Child(PT_SEARCH_PARTY_CHILD_DISTRICT),
-                              TextCodeFormat(text, TEXT_PARAM_CODED1,
-                                             TextCode(IPtSearch::ReadRegionNameText(PtSearchRegion(e), true)),
-                                             TEXT_PARAM_NUM1, PtSearchDistrict(e), TEXT_PARAM_END));
+        CtlTextMlSetCodedText(
+            Child(PT_SEARCH_PARTY_CHILD_DISTRICT),
+            TextCodeFormat(text, TEXT_PARAM_CODED1, TextCode(IPtSearch::ReadRegionNameText(PtSearchRegion(e), true)),
+                           TEXT_PARAM_NUM1, PtSearchDistrict(e), TEXT_PARAM_END));
     }
 
     void Advertiser() {
@@ -240,8 +247,8 @@ private:
         TextAppendCoded(&profession,
                         IPtSearch::ReadProfessionText(PtSearchPrimary(e), PtSearchSecondary(e), PtSearchLevel(e)));
         CtlTextSetCodedText(Child(PT_SEARCH_PARTY_CHILD_ADVERTISER),
-                            TextCodeFormat(TEXT_ADVERTISER, TEXT_PARAM_CODED1, profession.Ptr(), TEXT_PARAM_STR1, e.name,
-                                           TEXT_PARAM_END));
+                            TextCodeFormat(TEXT_ADVERTISER, TEXT_PARAM_CODED1, profession.Ptr(), TEXT_PARAM_STR1,
+                                           e.name, TEXT_PARAM_END));
     }
 
     uint32_t m_searchId = 0;

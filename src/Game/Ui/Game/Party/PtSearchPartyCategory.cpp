@@ -65,9 +65,10 @@ public:
         ASSERT_TEXT(type, "msg.createParam");
         m_type = *type;
         const uint32_t f = m_frameId;
-        FrameCreate(f, HEADER_STYLE, PT_SEARCH_CATEGORY_CHILD_HEADER, UiCtlGroupHeaderProc, (void*)TextCode(PtSearchTypeGetText(m_type)),
-                    nullptr);
-        const uint32_t list = FrameCreate(f, LIST_STYLE, PT_SEARCH_CATEGORY_CHILD_LIST, CtlFrameListSelectProc, nullptr, nullptr);
+        FrameCreate(f, HEADER_STYLE, PT_SEARCH_CATEGORY_CHILD_HEADER, UiCtlGroupHeaderProc,
+                    (void*)TextCode(PtSearchTypeGetText(m_type)), nullptr);
+        const uint32_t list =
+            FrameCreate(f, LIST_STYLE, PT_SEARCH_CATEGORY_CHILD_LIST, CtlFrameListSelectProc, nullptr, nullptr);
         FrameSetMouseFlags(list, 0, ~0u);
         FrameSetMouseFlags(f, 0, ~0u);
         const bool expanded = !PrGetFlag(PtSearchCollapsePref(m_type));
@@ -249,6 +250,7 @@ private:
 
 void PtSearchPartyCategory(const FrameMsgHdr* hdr, void* p1, void* p2) {
     // Its own messages first: a handler may end the frame, and the header with it.
-    if (hdr->param && *hdr->param) static_cast<CPtSearchPartyCategory*>((UiCtl*)*hdr->param)->Handle(hdr->msgId, p1, p2);
+    if (hdr->param && *hdr->param)
+        static_cast<CPtSearchPartyCategory*>((UiCtl*)*hdr->param)->Handle(hdr->msgId, p1, p2);
     UiCtlInstance<CPtSearchPartyCategory>(hdr, p1, p2);
 }

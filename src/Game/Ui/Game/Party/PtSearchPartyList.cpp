@@ -38,7 +38,7 @@ enum : uint32_t {
     UI_SEARCH_REQUEST_ENDED = 0x10000138,
     UI_SEARCH_WE_ASKED = 0x10000139,
 };
-constexpr uint32_t LIST_MSGS[] = {UI_SEARCH_ADDED,   UI_SEARCH_OWN_ID,        UI_SEARCH_REMOVED, UI_SEARCH_CHANGED,
+constexpr uint32_t LIST_MSGS[] = {UI_SEARCH_ADDED,    UI_SEARCH_OWN_ID,        UI_SEARCH_REMOVED, UI_SEARCH_CHANGED,
                                   UI_SEARCH_ASKED_US, UI_SEARCH_REQUEST_ENDED, UI_SEARCH_WE_ASKED};
 constexpr uint32_t CHANGE_SIZE = 1, CHANGE_FLAGS = 2, CHANGE_TYPE = 4;
 
@@ -47,8 +47,8 @@ void ColumnsProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     if (hdr->msgId == FRAME_MSG_CREATE) {
         FrameCreate(hdr->frameId, 0, 0, UiCtlSeparatorProc, nullptr, nullptr);
         for (uint32_t i = 0; i < 4; ++i) {
-            const uint32_t text =
-                FrameCreate(hdr->frameId, COLUMN_STYLES[i], i + 1, CtlTextProc, (void*)TextCode(COLUMN_TEXTS[i]), nullptr);
+            const uint32_t text = FrameCreate(hdr->frameId, COLUMN_STYLES[i], i + 1, CtlTextProc,
+                                              (void*)TextCode(COLUMN_TEXTS[i]), nullptr);
             FrameSetTextStyle(text, COLUMN_TEXT_STYLE);
         }
     }
@@ -60,7 +60,8 @@ public:
     void OnCreate(void*, uint32_t) override {
         const uint32_t f = m_frameId;
         FrameCreate(f, COLUMNS_STYLE, CHILD_COLUMNS, ColumnsProc, nullptr, nullptr);
-        const uint32_t view = FrameCreate(f, VIEW_STYLE, PT_SEARCH_PARTY_LIST_CHILD_VIEW, UiCtlViewProc, nullptr, nullptr);
+        const uint32_t view =
+            FrameCreate(f, VIEW_STYLE, PT_SEARCH_PARTY_LIST_CHILD_VIEW, UiCtlViewProc, nullptr, nullptr);
         CtlViewSetPage(view, 0x4000, CtlFrameListProc, nullptr);
         for (uint32_t order = 0; order < PT_SEARCH_TYPES; ++order) {
             const uint32_t type = PtSearchTypeByOrder(order);
@@ -201,7 +202,8 @@ private:
     void Mark(uint32_t searchId, uint32_t set, uint32_t clear) {
         const PartyCliSearchParty* e = PartyCliSearchGet(searchId);
         const uint32_t type = e ? PtSearchType(*e) : PT_SEARCH_TYPES;
-        if (type >= PT_SEARCH_TYPES || !CtlFrameListGetItemFrameId(FrameGetChild(Category(type), PT_SEARCH_CATEGORY_CHILD_LIST), searchId)) {
+        if (type >= PT_SEARCH_TYPES ||
+            !CtlFrameListGetItemFrameId(FrameGetChild(Category(type), PT_SEARCH_CATEGORY_CHILD_LIST), searchId)) {
             LogMsgA(LOG_ERROR, "PartySearch: a request for advert %u, which the list does not hold; ignored", searchId);
             return;
         }
@@ -218,7 +220,8 @@ private:
             FrameSendMsg(Category(category), PT_SEARCH_CATEGORY_MSG_SELECT, (void*)(uintptr_t)searchId, nullptr);
         if (old != NO_CATEGORY && old != category)
             FrameSendMsg(Category(old), PT_SEARCH_CATEGORY_MSG_SELECT, nullptr, nullptr);
-        if (notify && !m_quiet) FrameNotifyParent(m_frameId, PT_SEARCH_LIST_NOTIFY_SELECTED, (void*)(uintptr_t)searchId, nullptr);
+        if (notify && !m_quiet)
+            FrameNotifyParent(m_frameId, PT_SEARCH_LIST_NOTIFY_SELECTED, (void*)(uintptr_t)searchId, nullptr);
     }
 
     uint32_t m_selected = 0;

@@ -53,7 +53,8 @@ bool ReadHero(uint32_t hero, Hero* out) {
 std::vector<uint32_t> ReadPartyHeroes() {
     std::vector<uint32_t> heroes;
     uint32_t cursor = 0;
-    for (const CharCliHeroActive* a = CharCliHeroEnum(&cursor); a; a = CharCliHeroEnum(&cursor)) heroes.push_back(a->hero);
+    for (const CharCliHeroActive* a = CharCliHeroEnum(&cursor); a; a = CharCliHeroEnum(&cursor))
+        heroes.push_back(a->hero);
     return heroes;
 }
 
@@ -65,7 +66,8 @@ const char16_t* ReadHeroNameText(uint32_t hero) {
 std::vector<uint32_t> ReadHenchmen() {
     std::vector<uint32_t> agents;
     uint32_t cursor = 0;
-    for (uint32_t agent = CharCliHenchmanEnum(&cursor); agent; agent = CharCliHenchmanEnum(&cursor)) agents.push_back(agent);
+    for (uint32_t agent = CharCliHenchmanEnum(&cursor); agent; agent = CharCliHenchmanEnum(&cursor))
+        agents.push_back(agent);
     return agents;
 }
 
@@ -108,7 +110,9 @@ bool ReadTournament(uint32_t tournament, Tournament* out) {
     // The record's last three counting words, in the order the tournament table lists them.
     *out = {t->nameTextId, t->value19, t->value20, TEXT_NO_NAME, t->value21};
     if (out->ticketType < TOURNAMENT_TICKET_TYPES) out->ticketNameText = ConstTournamentGetTicketName(out->ticketType);
-    else LogMsgA(LOG_ERROR, "Battle guide: tournament %u has ticket type %u; shown without a name", tournament, out->ticketType);
+    else
+        LogMsgA(LOG_ERROR, "Battle guide: tournament %u has ticket type %u; shown without a name", tournament,
+                out->ticketType);
     return true;
 }
 

@@ -8,7 +8,7 @@
 
 namespace IPtSearch {
 
-int32_t ReadDistrict();          // -1 before a load
+int32_t ReadDistrict();  // -1 before a load
 uint32_t ReadDistrictRegion();
 uint32_t ReadMissionFlags();
 

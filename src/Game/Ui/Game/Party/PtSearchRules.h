@@ -20,7 +20,7 @@ inline uint32_t PtSearchSecondary(const PartyCliSearchParty& e) { return e.value
 inline uint32_t PtSearchLevel(const PartyCliSearchParty& e) { return e.value9; }
 inline uint32_t PtSearchOrderKey(const PartyCliSearchParty& e) { return e.value10; }
 
-constexpr uint32_t PT_SEARCH_FLAG_MODE = 0x1;        // bit 0 of the flags word
+constexpr uint32_t PT_SEARCH_FLAG_MODE = 0x1;          // bit 0 of the flags word
 constexpr uint32_t PT_SEARCH_PREF_ALL_LANGUAGES = 43;  // flag preference: show every language
 
 // Request marks: the other party asked to join the own advert, the own advert asked it.

@@ -64,7 +64,8 @@ protected:
 TEST_F(PtBattleGuideTest, OfferedBattlesInSortOrder) {
     g_fakePartyNeighbours.tournaments = {7};
     g_fakePtSearch.tournaments[7] = {900, 2, 3, 70003, 1};
-    for (const OfferedBattle& b : {OfferedBattle{1, 0, 0}, {2, 1, 0}, {3, 5, 0}, {4, 6, 7}, {5, 0, 0}, {6, 9, 0}, {7, 3, 0}})
+    for (const OfferedBattle& b :
+         {OfferedBattle{1, 0, 0}, {2, 1, 0}, {3, 5, 0}, {4, 6, 7}, {5, 0, 0}, {6, 9, 0}, {7, 3, 0}})
         Offer(b);
     const uint32_t guide = Guide();
     EXPECT_EQ(Listed(guide), (std::vector<uint32_t>{4, 5, 1, 7, 3}));

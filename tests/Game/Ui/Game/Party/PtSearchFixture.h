@@ -73,7 +73,8 @@ protected:
         CallLogTake();
     }
     void Advertise(const Ad& ad, const char16_t* text = u"") {
-        ASSERT_TRUE(m_conn.Receive(0x1de, {ad.id, 1u, ad.region, ad.size, 0u, ad.type, 0u, text, u"Lead", 1u, 2u, 20u, ad.key}));
+        ASSERT_TRUE(m_conn.Receive(
+            0x1de, {ad.id, 1u, ad.region, ad.size, 0u, ad.type, 0u, text, u"Lead", 1u, 2u, 20u, ad.key}));
     }
     // The own party of the local player and the given others, led or not by the local player.
     void Own(std::initializer_list<uint32_t> others, bool leader) {
@@ -100,7 +101,8 @@ protected:
             for (size_t i = 0; i < message.fields.size(); ++i) {
                 const FakeGameValue& field = message.fields[i];
                 line += i ? "," : "";
-                line += field.kind == FakeGameValue::TEXT ? CallLogUtf8(field.text.c_str()) : std::to_string(field.number);
+                line +=
+                    field.kind == FakeGameValue::TEXT ? CallLogUtf8(field.text.c_str()) : std::to_string(field.number);
             }
             sent.push_back(line + ")");
         }

@@ -18,7 +18,9 @@ constexpr uint32_t CHILD_PAGES = 14;
 
 class PtSearchHeroTest : public PtSearchFixture {
 protected:
-    static uint32_t Entries(uint32_t page) { return CtlViewGetPage(FrameGetChild(page, PT_SEARCH_AGENT_LIST_CHILD_VIEW)); }
+    static uint32_t Entries(uint32_t page) {
+        return CtlViewGetPage(FrameGetChild(page, PT_SEARCH_AGENT_LIST_CHILD_VIEW));
+    }
     static std::vector<uint32_t> Listed(uint32_t page) {
         std::vector<uint32_t> ids;
         uint32_t frame = 0, code = 0;
@@ -39,7 +41,8 @@ protected:
 // Heroes by primary profession, one unlocked later at the end; the marks follow the party,
 // and a notice for a hero without a row changes nothing.
 TEST_F(PtSearchHeroTest, HeroesByProfessionNewOnesLast) {
-    g_fakePtSearch.heroes = {{3, 2, 0, 10, false, nullptr}, {1, 1, 0, 10, false, nullptr}, {2, 2, 0, 10, true, nullptr}};
+    g_fakePtSearch.heroes = {
+        {3, 2, 0, 10, false, nullptr}, {1, 1, 0, 10, false, nullptr}, {2, 2, 0, 10, true, nullptr}};
     g_fakePtSearch.partyHeroes = {2};
     const uint32_t page = FrameCreate(m_parent, 0, 0, PtSearchHeroList, nullptr, nullptr);
     EXPECT_EQ(Listed(page), (std::vector<uint32_t>{1, 3, 2}));
@@ -70,7 +73,8 @@ TEST_F(PtSearchHeroTest, WindowButtonsForHeroesAndHenchmen) {
     const uint32_t heroes = CtlPageGetPageFrame(FrameGetChild(window, CHILD_PAGES), PT_SEARCH_LIST_HEROES);
     CtlFrameListSelect(Entries(heroes), 2);
     CallLogTake();
-    const uint32_t add = FrameGetChild(window, PT_SEARCH_BTN_HERO_ADD), dismiss = FrameGetChild(window, PT_SEARCH_BTN_DISMISS);
+    const uint32_t add = FrameGetChild(window, PT_SEARCH_BTN_HERO_ADD),
+                   dismiss = FrameGetChild(window, PT_SEARCH_BTN_DISMISS);
     EXPECT_TRUE(FrameIsShown(add) && FrameIsShown(dismiss));
     EXPECT_FALSE(FrameIsEnabled(add));
     FrameSendMsg(dismiss, CTL_BTN_MSG_CLICK, nullptr, nullptr);

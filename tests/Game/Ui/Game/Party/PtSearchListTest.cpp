@@ -151,7 +151,8 @@ constexpr SizeCase SIZE_CASES[] = {
 // and the category heading with and without hidden adverts.
 TEST(PtSearchRules, SizeTextsAndHeadings) {
     for (const SizeCase& c : SIZE_CASES)
-        EXPECT_EQ(PtSearchSizeText(c.own, c.ownSize, c.size, 4, c.second, c.tooltip), c.text) << c.size << " " << c.second;
+        EXPECT_EQ(PtSearchSizeText(c.own, c.ownSize, c.size, 4, c.second, c.tooltip), c.text)
+            << c.size << " " << c.second;
     EXPECT_EQ(FrameTestReadableText(PtSearchCategoryTitle(1, 1, 2)), "57885{57784{},1,2}");
     EXPECT_EQ(FrameTestReadableText(PtSearchCategoryTitle(1, 2, 2)), "57884{57784{},2}");
 }

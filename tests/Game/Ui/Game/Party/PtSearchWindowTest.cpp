@@ -92,8 +92,10 @@ TEST_F(PtSearchWindowTest, OpensOnTheLastListAndAnnouncesItself) {
     Mission(1, 8, 8);
     Own({}, true);
     std::vector<uint32_t> heard;
-    m_harness.On(0, PARTY_SEARCH_OPENED, [&](const FrameMsgHdr*, void*, void*) { heard.push_back(PARTY_SEARCH_OPENED); });
-    m_harness.On(0, PARTY_SEARCH_CLOSED, [&](const FrameMsgHdr*, void*, void*) { heard.push_back(PARTY_SEARCH_CLOSED); });
+    m_harness.On(0, PARTY_SEARCH_OPENED,
+                 [&](const FrameMsgHdr*, void*, void*) { heard.push_back(PARTY_SEARCH_OPENED); });
+    m_harness.On(0, PARTY_SEARCH_CLOSED,
+                 [&](const FrameMsgHdr*, void*, void*) { heard.push_back(PARTY_SEARCH_CLOSED); });
     FrameSubscribeMsg(m_parent, PARTY_SEARCH_OPENED);
     FrameSubscribeMsg(m_parent, PARTY_SEARCH_CLOSED);
     g_fakePtSearch.henchmen = {30, 31};
