@@ -75,7 +75,6 @@ public:
         FrameSendMsg(FrameGetChild(f, PT_SEARCH_CATEGORY_CHILD_HEADER), UI_CTL_GROUP_HEADER_MSG_SET_OPEN,
                      (void*)(uintptr_t)expanded, nullptr);
         FrameShow(list, expanded);
-        m_ownId = PartyCliSearchGetOwnId();
         UpdateHeader();
     }
 
@@ -126,7 +125,6 @@ public:
                     FrameSendMsg(entry, PT_SEARCH_ENTRY_MSG_MARKS, (void*)&none, nullptr);
                     FrameSendMsg(entry, PT_SEARCH_ENTRY_MSG_REFRESH, nullptr, nullptr);
                 }
-                m_ownId = PartyCliSearchGetOwnId();
                 break;
             }
             case PT_SEARCH_CATEGORY_MSG_OWN_SIZE:
@@ -241,7 +239,6 @@ private:
     }
 
     uint32_t m_type = PT_SEARCH_TYPES;
-    uint32_t m_ownId = 0;
     uint32_t m_countTotal = 0;
     uint32_t m_countUnfiltered = 0;
 };
