@@ -107,8 +107,8 @@ void FilterText(char16_t* text) { ChatFilterApply(text, PrGetChatFilterLevel());
 bool ReadTournament(uint32_t tournament, Tournament* out) {
     const MissionCliTourn* t = MissionCliTournGet(tournament);
     if (!t) return false;
-    // The record's last three counting words, in the order the tournament table lists them.
-    *out = {t->nameTextId, t->value19, t->value20, TEXT_NO_NAME, t->value21};
+    // The words the tournament windows read the same counts from.
+    *out = {t->nameTextId, t->values[2], t->value19, TEXT_NO_NAME, t->values[1]};
     if (out->ticketType < TOURNAMENT_TICKET_TYPES) out->ticketNameText = ConstTournamentGetTicketName(out->ticketType);
     else
         LogMsgA(LOG_ERROR, "Battle guide: tournament %u has ticket type %u; shown without a name", tournament,
