@@ -4,9 +4,11 @@
 
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Frame/FrameTypes.h"
+#include "Game/Ui/Game/Party/PtBattleGuide.h"
 #include "Game/Ui/Game/Party/PtFrame.h"
 #include "Game/Ui/Game/Party/PtMinion.h"
 #include "Game/Ui/Game/Party/PtObserved.h"
+#include "Game/Ui/Game/Party/PtSearch.h"
 
 FakePtWindowsKnobs g_fakePtWindows;
 
@@ -29,3 +31,5 @@ void PtFrameProc(const FrameMsgHdr* hdr, void* p1, void* p2) { Note(hdr, p1, p2)
 void PtRedirectProc(const FrameMsgHdr* hdr, void* p1, void* p2) { Note(hdr, p1, p2); }
 void PtObservedPartiesHudProc(const FrameMsgHdr* hdr, void* p1, void* p2) { Note(hdr, p1, p2); }
 void PartyMinions(const FrameMsgHdr* hdr, void* p1, void* p2) { Note(hdr, p1, p2); }
+void PartySearch(const FrameMsgHdr* hdr, void* p1, void* p2) { Note(hdr, p1, p2); }
+void PartyBattle(const FrameMsgHdr* hdr, void* p1, void* p2) { Note(hdr, p1, p2); }

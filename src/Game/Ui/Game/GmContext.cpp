@@ -9,6 +9,7 @@
 #include "Game/Ui/Game/GmHelpGuide.h"
 #include "Game/Ui/Game/Guild/Guild.h"
 #include "Game/Ui/Game/GmPerson.h"
+#include "Game/Ui/Game/Party/PtContext.h"
 #include "Game/Ui/UiScreens.h"
 
 namespace {
@@ -28,6 +29,7 @@ void Reset(GmContext* c) {
         shorts->Add(0);
     }
     c->lastWord = 0;
+    PtContextReset();
 }
 
 }  // namespace

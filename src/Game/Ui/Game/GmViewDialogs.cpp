@@ -31,7 +31,9 @@
 #include "Game/Ui/Game/GmVote.h"
 #include "Game/Ui/Game/Observe/ObGameSelect.h"
 #include "Game/Ui/Game/Score/ScoreChart.h"
+#include "Game/Ui/Game/Party/PtBattleGuide.h"
 #include "Game/Ui/Game/Party/PtMinion.h"
+#include "Game/Ui/Game/Party/PtSearch.h"
 #include "Game/Ui/Game/Guild/Guild.h"
 #include "Game/Ui/Game/Quest/QuestLog.h"
 #include "Game/Ui/Game/Vendor/VnFrame.h"
@@ -108,10 +110,10 @@ constexpr DialogRow DIALOG_ROWS[GM_VIEW_DIALOGS] = {
     {GmMercenaryRosterProc, u"MercenaryRoster",    0x141, 0x20, 0, 93655,    NO_KEY, NO_ITEM, NO_PREF},
     {GmNpcInteractProc,    u"NPCInteract",        0x1,   0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, NO_PREF},
     {ObGameSelectProc,     u"ObserveSelect",      0x159, 0x20, 1, 827,      194,    10,      71},
-    {nullptr,              u"PartyBattle",        0x159, 0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, 74},
+    {PartyBattle,          u"PartyBattle",        0x159, 0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, 74},
     {nullptr,              u"PartyContextMenu",   0,     0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, NO_PREF},
     {PartyMinions,         u"PartyMinions",       0x159, 0x20, 7, 88052,    253,    NO_ITEM, 96},
-    {nullptr,              u"PartySearch",        0x159, 0x20, 1, 52266,    191,    14,      76},
+    {PartySearch,          u"PartySearch",        0x159, 0x20, 1, 52266,    191,    14,      76},
     {GmPetCommanderProc,   u"PetCommanderPlayer", 0x163, 0x20, 0, NO_TITLE, 223,    NO_ITEM, 77},
     {GmPetCommanderProc,   u"PetCommanderHero0",  0x163, 0x20, 0, NO_TITLE, 224,    NO_ITEM, 78},
     {GmPetCommanderProc,   u"PetCommanderHero1",  0x163, 0x20, 0, NO_TITLE, 225,    NO_ITEM, 79},

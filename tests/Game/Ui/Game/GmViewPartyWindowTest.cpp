@@ -153,3 +153,24 @@ TEST(GmViewPartyWindow, MinionsDialogOpens) {
     View v;
     EXPECT_NE(GmViewDialogOpen(v.view, GM_VIEW_DLG_PARTY_MINIONS, true, nullptr), 0u);
 }
+
+// The party window's search button toggles the party search dialog; the battle guide opens
+// for the party's leader only and closes on request.
+TEST(GmViewPartyWindow, SearchAndBattleDialogsOpen) {
+    constexpr uint32_t UI_MSG_PARTY_SEARCH_TOGGLE = 0x100001ae, UI_MSG_PARTY_BATTLE_SHOW = 0x100001a9;
+    constexpr uint32_t SEARCH = GM_VIEW_DIALOG_FIRST_CODE + 30, BATTLE = GM_VIEW_DIALOG_FIRST_CODE + 27;
+    Reset();
+    View v;
+    FrameBroadcastMsg(UI_MSG_PARTY_SEARCH_TOGGLE, nullptr, nullptr);
+    EXPECT_NE(FrameGetChild(v.view, SEARCH), 0u);
+    FrameBroadcastMsg(UI_MSG_PARTY_SEARCH_TOGGLE, nullptr, nullptr);
+    EXPECT_EQ(FrameGetChild(v.view, SEARCH), 0u);
+
+    FrameBroadcastMsg(UI_MSG_PARTY_BATTLE_SHOW, (void*)1, nullptr);
+    EXPECT_EQ(FrameGetChild(v.view, BATTLE), 0u);
+    g_fakeGmKeys.leader = true;
+    FrameBroadcastMsg(UI_MSG_PARTY_BATTLE_SHOW, (void*)1, nullptr);
+    EXPECT_NE(FrameGetChild(v.view, BATTLE), 0u);
+    FrameBroadcastMsg(UI_MSG_PARTY_BATTLE_SHOW, nullptr, nullptr);
+    EXPECT_EQ(FrameGetChild(v.view, BATTLE), 0u);
+}
