@@ -42,13 +42,13 @@ FakeGameFields GameSceneCharacter(uint32_t agent, uint32_t charClass, float x, f
 }
 
 void GameSceneEnterTestMap(CGameSession& session, uint32_t mission, uint32_t map, uint32_t connectFlags,
-                           uint32_t playerFlags) {
+                           uint32_t playerFlags, uint32_t mapType) {
     ASSERT_TRUE(session.Login(mission, u"Thorn"));
     FakeGameSessionServer& server = session.Server();
-    ASSERT_TRUE(server.Send(0x1a4, {GAME_SCENE_PLAYER_ID, mission, MISSION_MAP_GAME, 2u, 1u, 0u,
+    ASSERT_TRUE(server.Send(0x1a4, {GAME_SCENE_PLAYER_ID, mission, mapType, 2u, 1u, 0u,
                                     map, Bits(-1500.0f), Bits(-2300.0f), 0u, 64u, connectFlags,
                                     u"Thorn", FakeGameBytes(std::string(8, '\0'))}));
-    ASSERT_TRUE(server.Send(0x199, {GAME_SCENE_PLAYER_ID, mission, MISSION_MAP_GAME, 2u, 1u, 0u}));
+    ASSERT_TRUE(server.Send(0x199, {GAME_SCENE_PLAYER_ID, mission, mapType, 2u, 1u, 0u}));
     FakeGameMessage sent;
     ASSERT_TRUE(server.RecvId(0x91, &sent));  // the languages: the instance is loaded
     ASSERT_TRUE(server.Send(0x189, {}));

@@ -37,9 +37,10 @@ FakeGameFields GameSceneCharacter(uint32_t agent, uint32_t charClass, float x, f
 // the map's middle. `connectFlags` are the load's connect flags (bit 0: the world, not the
 // game view, closes the loading screen; then no instance lists are sent and no view comes).
 // Non-zero `playerFlags` are sent as the player's flags (0x16e; 0x4 the game-master
-// privilege) before the view comes, so that it is built for them.
+// privilege) before the view comes, so that it is built for them. `mapType` is the kind of map
+// the instance is (1: a game map, 0: an outpost).
 void GameSceneEnterTestMap(CGameSession& session, uint32_t mission, uint32_t map, uint32_t connectFlags = 0,
-                           uint32_t playerFlags = 0);
+                           uint32_t playerFlags = 0, uint32_t mapType = 1);
 // The server's clock, the creature's kind and the gadget's, then the player's character, the
 // creature, the item and the gadget, all handled by the client, and two steps of the world's
 // time.

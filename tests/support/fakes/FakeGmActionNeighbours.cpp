@@ -69,6 +69,7 @@ void CharCliSendMessage25(uint32_t a, uint32_t record, uint32_t b) {
 void CharCliSendMessage42(uint32_t a) { CallLogAdd(Call("ObserveAgent", {a})); }
 void CharCliSendMessage44(uint32_t a) { CallLogAdd(Call("ObservePlayer", {a})); }
 void CharCliDropItem(uint32_t item) { CallLogAdd(Call("DropItem", {item})); }
+void CharCliDropItemCount(uint32_t item, uint32_t count) { CallLogAdd(Call("DropItemCount", {item, count})); }
 void CharCliDropGold(uint32_t amount) { CallLogAdd(Call("DropGold", {amount})); }
 void CharCliGiveToAgent(uint32_t agent, uint32_t thing) { CallLogAdd(Call("Give", {agent, thing})); }
 

@@ -20,6 +20,12 @@ void FakePtWindowsReset() {
 namespace {
 
 void Note(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    if (hdr->msgId == PT_FRAME_MSG_PERFORM && p1) {
+        const PtPartyAction* a = (const PtPartyAction*)p1;
+        g_fakePtWindows.performed[0] = a->kind;
+        g_fakePtWindows.performed[1] = a->memberType;
+        g_fakePtWindows.performed[2] = a->id;
+    }
     if (hdr->msgId >= FRAME_MSG_EX)
         g_fakePtWindows.heard.push_back({FrameGetChildCode(hdr->frameId), hdr->msgId, (uintptr_t)p1});
     FrameDefProc(hdr, p1, p2);

@@ -14,6 +14,7 @@ struct FakePtWindowMsg {
 
 struct FakePtWindowsKnobs {
     std::vector<FakePtWindowMsg> heard;
+    uint32_t performed[3];  // the last action a party window was asked to perform (kind, member type, id)
 };
 extern FakePtWindowsKnobs g_fakePtWindows;
 void FakePtWindowsReset();

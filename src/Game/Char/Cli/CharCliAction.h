@@ -78,6 +78,7 @@ void CharCliDropBundle();  // while the controlled character carries a bundle
 // Items and gold the player lets go of in the world, and a thing handed to an agent. Which
 // requests carry them is not settled yet: these log the request and send nothing.
 void CharCliDropItem(uint32_t item);
+void CharCliDropItemCount(uint32_t item, uint32_t count);  // part of a stack
 void CharCliDropGold(uint32_t amount);
 void CharCliGiveToAgent(uint32_t agent, uint32_t thing);
 void CharCliSendMessage2f(uint32_t a);

@@ -6,6 +6,10 @@
 
 void CharCliDropItem(uint32_t item) { LogMsg(LOG_DEBUG, u"CharCli: drop of item %u not sent", item); }
 
+void CharCliDropItemCount(uint32_t item, uint32_t count) {
+    LogMsg(LOG_DEBUG, u"CharCli: drop of %u of item %u not sent", count, item);
+}
+
 void CharCliDropGold(uint32_t amount) { LogMsg(LOG_DEBUG, u"CharCli: drop of %u gold not sent", amount); }
 
 void CharCliGiveToAgent(uint32_t agent, uint32_t thing) {

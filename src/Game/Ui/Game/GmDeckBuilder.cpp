@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Log.h"
 #include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlSend.h"
 #include "Engine/Controls/CtlText.h"
@@ -57,10 +58,18 @@ void FillProfessions(const Deck& d) {
     const uint32_t list = Child(d.frame, GM_DECK_CHILD_PROFESSION);
     if (!list) return;
     CtlDropListClear(list);
-    const uint32_t primary = IGmDeck::ReadPrimary(d.agent), secondary = IGmDeck::ReadSecondary(d.agent);
+    uint32_t primary = IGmDeck::ReadPrimary(d.agent), secondary = IGmDeck::ReadSecondary(d.agent);
+    // The professions are the server's, and may not have come yet (read as past the table): an
+    // agent not described has none, and one given as both counts as the primary alone.
+    if (primary >= CHAR_PROFESSIONS || secondary >= CHAR_PROFESSIONS) {
+        LogMsg(LOG_DEBUG, u"GmDeckBuilder: agent %u has no professions yet", d.agent);
+        primary = secondary = 0;
+    } else if (primary && primary == secondary) {
+        LogMsg(LOG_ERROR, u"GmDeckBuilder: agent %u has profession %u as both; no secondary shown", d.agent, primary);
+        secondary = 0;
+    }
     const bool hero = IGmDeck::ReadIsHero(d.agent);
     const uint32_t open = hero ? ALL_PROFESSIONS : IGmDeck::ReadProfessionsOpen(d.agent);
-    ASSERT_TEXT(!primary || primary != secondary, "agentPrimaryProf != agentSecondaryProf");
     int32_t selected = -1;
     for (uint32_t p = 0; p < CHAR_PROFESSIONS; ++p) {
         if (p != secondary && !(p && p != primary && (open >> p & 1))) continue;

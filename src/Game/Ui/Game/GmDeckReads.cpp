@@ -56,8 +56,13 @@ uint32_t ReadPrimary(uint32_t agent) { return CharCliAgentGetPrimaryProfession(a
 uint32_t ReadSecondary(uint32_t agent) { return CharCliAgentGetSecondaryProfession(agent); }
 uint32_t ReadProfessionsOpen(uint32_t agent) { return CharCliAgentGetProfessionValue3(agent); }
 const char16_t* ReadAgentName(uint32_t agent) { return agent ? CharCliAgentGetName(agent) : nullptr; }
-int32_t ReadAttribPoints(uint32_t agent) { return CharCliAttribGetPointsAvailable(agent); }
-uint32_t ReadAttribStateValue(uint32_t agent) { return CharCliAttribGetPointsTotal(agent); }
+// An agent the server has not described the attributes of yet has no points.
+int32_t ReadAttribPoints(uint32_t agent) {
+    return CharCliAttribHasState(agent) ? CharCliAttribGetPointsAvailable(agent) : 0;
+}
+uint32_t ReadAttribStateValue(uint32_t agent) {
+    return CharCliAttribHasState(agent) ? CharCliAttribGetPointsTotal(agent) : 0;
+}
 uint32_t ReadBarSkill(uint32_t agent, uint32_t slot) {
     uint32_t skill = 0, copy = 0;
     CharCliSkillBarGetSlot(agent, slot, &skill, &copy);

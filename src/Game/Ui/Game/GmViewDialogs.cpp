@@ -23,6 +23,7 @@
 #include "Game/Ui/Game/GmMercenaryRoster.h"
 #include "Game/Ui/Game/GmMobileActionCluster.h"
 #include "Game/Ui/Game/GmNpc.h"
+#include "Game/Ui/Game/GmPartyContext.h"
 #include "Game/Ui/Game/GmSelectMission.h"
 #include "Game/Ui/Game/GmSkDlg.h"
 #include "Game/Ui/Game/GmStartMenu.h"
@@ -111,7 +112,7 @@ constexpr DialogRow DIALOG_ROWS[GM_VIEW_DIALOGS] = {
     {GmNpcInteractProc,    u"NPCInteract",        0x1,   0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, NO_PREF},
     {ObGameSelectProc,     u"ObserveSelect",      0x159, 0x20, 1, 827,      194,    10,      71},
     {PartyBattle,          u"PartyBattle",        0x159, 0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, 74},
-    {nullptr,              u"PartyContextMenu",   0,     0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, NO_PREF},
+    {GmPartyContextProc,   u"PartyContextMenu",   0,     0x20, 0, NO_TITLE, NO_KEY, NO_ITEM, NO_PREF},
     {PartyMinions,         u"PartyMinions",       0x159, 0x20, 7, 88052,    253,    NO_ITEM, 96},
     {PartySearch,          u"PartySearch",        0x159, 0x20, 1, 52266,    191,    14,      76},
     {GmPetCommanderProc,   u"PetCommanderPlayer", 0x163, 0x20, 0, NO_TITLE, 223,    NO_ITEM, 77},

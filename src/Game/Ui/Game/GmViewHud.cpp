@@ -260,8 +260,9 @@ void CreateHud(uint32_t view, const Situation& s, bool hiddenStart) {
     }
     PartyWindowsBuild(view);
     GmViewDialogsReopen(view);
-    // Items waiting for the player in an outpost show in their own dialog.
-    if (!s.observer && s.outpost && ItemCliGetBagSlotValue(ITEM_BAG_SLOT_AUXILIARY))
+    // Items waiting for the player in an outpost show in their own dialog (once the server has
+    // given the player an inventory: the view may come first).
+    if (!s.observer && s.outpost && ItemCliHasOwnInventory() && ItemCliGetBagSlotValue(ITEM_BAG_SLOT_AUXILIARY))
         GmViewDialogOpen(view, GM_VIEW_DLG_INV_AUXILIARY, true, nullptr);
     CreateStartMenuButtons(view);
 }

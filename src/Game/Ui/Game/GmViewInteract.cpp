@@ -187,14 +187,15 @@ void SalvageStart(uint32_t view, const uint32_t* msg) {
     ItemCliSendRequest7a();
 }
 
-void ItemMove(const uint32_t* msg) {
-    if (msg[3]) {
-        LogMsg(LOG_DEBUG, u"GmView: the quantity of item %u to move is asked by a dialog not built yet", msg[0]);
-        return;
-    }
+void ItemMove(uint32_t view, const uint32_t* msg) {
     // The item may have gone between the drag's start and the drop.
     if (!ItemCliValidate(msg[0])) {
         LogMsg(LOG_DEBUG, u"GmView: item %u to move is gone", msg[0]);
+        return;
+    }
+    // Only a stack has a part to choose.
+    if (msg[3] && ItemCliGetQuantity(msg[0]) > 1) {
+        GmViewItemQuantity(view, msg[0], msg[1], msg[2]);
         return;
     }
     GmItemMove(msg[0], ItemCliGetQuantity(msg[0]), msg[1], msg[2]);
@@ -233,7 +234,7 @@ void Drop(uint32_t view, const FrameDragMsg* m) {
     switch (m->value) {
         case DRAG_KIND_GOLD:
             if (word < 2) CharCliDropGold(1);
-            else LogMsg(LOG_DEBUG, u"GmView: the amount of gold to drop is asked by a dialog not built yet");
+            else GmViewAskGoldDrop(view);
             break;
         case DRAG_KIND_ITEM:
         case DRAG_KIND_BAG_ITEM: GmViewDropItem(view, word); break;
@@ -248,6 +249,7 @@ void Drop(uint32_t view, const FrameDragMsg* m) {
 
 bool ChildNotify(uint32_t view, const FrameNotifyMsg* n) {
     if (!n) return false;
+    if (IGmView::ItemAmountNote(view, n)) return true;
     if (n->childCode == GM_VIEW_DIALOG_FIRST_CODE + GM_VIEW_DLG_TRADE && n->notifyId == 7) {
         // The trade window changed: a drop soon after may have been meant for it. Its own
         // handling goes on.
@@ -316,7 +318,7 @@ bool Handle(uint32_t view, uint32_t msgId, void* p1, void*) {
             if (IGmView::HasRecord(msgId, p1)) SalvageStart(view, (const uint32_t*)p1);
             return true;
         case UI_MSG_ITEM_MOVE:
-            if (IGmView::HasRecord(msgId, p1)) ItemMove((const uint32_t*)p1);
+            if (IGmView::HasRecord(msgId, p1)) ItemMove(view, (const uint32_t*)p1);
             return true;
         case FRAME_MSG_DROP: Drop(view, (const FrameDragMsg*)p1); return true;
         case FRAME_MSG_DRAG_OVER: DragQuery((const FrameDragMsg*)p1); return true;
@@ -388,7 +390,7 @@ void GmViewInteract(uint32_t agent, uint32_t mode, uint32_t selectFlags) {
 void GmViewDropItem(uint32_t view, uint32_t item) {
     if (!item) return;
     if (ItemCliGetQuantity(item) > 1) {
-        LogMsg(LOG_DEBUG, u"GmView: the count of item %u to drop is asked by a dialog not built yet", item);
+        GmViewAskDropCount(view, item);
         return;
     }
     const bool offered = TradeOffers(view, item);

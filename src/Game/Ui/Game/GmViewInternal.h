@@ -55,11 +55,21 @@ uint32_t GmViewGetInteraction(uint32_t agent, uint32_t mode, uint32_t selectFlag
 // An item dropped on the world: at once, or after a question when it may have been meant for
 // a trade (offered, or the trade window changed within the last minute).
 void GmViewDropItem(uint32_t view, uint32_t item);
+// The amount dialogs of items and gold leaving the player (GmViewItemAmount.cpp): how much of
+// the carried gold to drop, how many of a stack to drop, and how many of a stack to move to a
+// bag's slot. Each replaces one already open.
+void GmViewAskGoldDrop(uint32_t view);
+void GmViewAskDropCount(uint32_t view, uint32_t item);
+void GmViewItemQuantity(uint32_t view, uint32_t item, uint32_t bag, uint32_t slot);
 // Player ids of the server's messages index the character client's player table, whose
 // lookups are fatal from here on: a handler checks an id against it before using it.
 constexpr uint32_t GM_VIEW_PLAYER_IDS = 0x10000;
 
 namespace IGmView {
+
+// GmViewItemAmount.cpp: an amount dialog's answer (true when the notification was one of
+// theirs).
+bool ItemAmountNote(uint32_t view, const FrameNotifyMsg* n);
 
 // What a build reads of the mission once, for the HUD table and the layout.
 struct Situation {

@@ -11,6 +11,7 @@
 #include "Game/Party/Cli/PartyCli.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Game/GmAgentCommander.h"
+#include "Game/Ui/Game/GmPartyContext.h"
 #include "Game/Ui/Game/GmView.h"
 #include "Game/Ui/Game/GmViewInternal.h"
 #include "Game/Ui/Game/Party/PtFrame.h"
@@ -85,6 +86,29 @@ void Spawn(uint32_t view, const PtSpawnRequest* request) {
     FrameSetRect(frame, &offset, &size);
 }
 
+// The party window's proposed action, asked of the player in the context dialog; the values
+// the dialog hands back on accepting are the action.
+void AskAction(uint32_t view, const PtPartyActionRequest* request) {
+    if (!request) return;
+    static_assert(GM_PARTY_CONTEXT_VALUES == 3, "an action is three words");
+    const PtPartyAction& a = request->partyAction;
+    const GmPartyContextOptions options = {
+        request->title, request->action, request->cancel, {a.kind, a.memberType, a.id}};
+    GmViewDialogOpen(view, GM_VIEW_DLG_PARTY_CONTEXT_MENU, true, (void*)&options);
+}
+
+// Accepted: an action with a kind and an id goes to the party window, which checks it again
+// and sends it.
+void ActionAccepted(uint32_t view, const FrameNotifyMsg* note) {
+    if (note->notifyId != GM_PARTY_CONTEXT_NOTIFY_ACCEPT || !note->p1) return;
+    const uint32_t* values = (const uint32_t*)note->p1;
+    if (!values[0] || !values[2]) return;
+    const PtPartyAction action = {values[0], values[1], values[2]};
+    if (const uint32_t party = FrameGetChild(view, GM_VIEW_CONTROL_PARTY_MAIN))
+        FrameSendMsg(party, PT_FRAME_MSG_PERFORM, (void*)&action, nullptr);
+    GmViewDialogOpen(view, GM_VIEW_DLG_PARTY_CONTEXT_MENU, false, nullptr);
+}
+
 void WindowNote(uint32_t view, const FrameNotifyMsg* note) {
     switch (note->notifyId) {
         case PT_FRAME_NOTIFY_CLOSE:
@@ -95,7 +119,7 @@ void WindowNote(uint32_t view, const FrameNotifyMsg* note) {
             return;
         case PT_FRAME_NOTIFY_OPEN_PARTY: Spawn(view, (const PtSpawnRequest*)note->p1); return;
         case PT_FRAME_NOTIFY_SELECT_MISSION: GmViewDialogOpen(view, DLG_SELECT_MISSION, true, note->p1); return;
-        case PT_FRAME_NOTIFY_ACTION: GmViewDialogOpen(view, GM_VIEW_DLG_PARTY_CONTEXT_MENU, true, note->p1); return;
+        case PT_FRAME_NOTIFY_ACTION: AskAction(view, (const PtPartyActionRequest*)note->p1); return;
         default: return;
     }
 }
@@ -109,6 +133,11 @@ bool Handle(uint32_t view, uint32_t msgId, void* p1, void*) {
     switch (msgId) {
         case FRAME_MSG_NOTIFY: {
             const FrameNotifyMsg* note = (const FrameNotifyMsg*)p1;
+            if (note && note->childCode == GM_VIEW_DIALOG_FIRST_CODE + GM_VIEW_DLG_PARTY_CONTEXT_MENU &&
+                note->notifyId == GM_PARTY_CONTEXT_NOTIFY_ACCEPT) {
+                ActionAccepted(view, note);
+                return true;
+            }
             if (!note ||
                 (note->childCode != GM_VIEW_CONTROL_PARTY_MAIN && note->childCode != GM_VIEW_CONTROL_PARTY_SPAWNED))
                 return false;

@@ -20,6 +20,7 @@
 #include "Game/Ui/Game/GmCtlSkList.h"
 #include "GmHudKit.h"
 #include "support/FrameHarnessText.h"
+#include "support/LogCapture.h"
 #include "support/fakes/FakeDeckReads.h"
 #include "support/fakes/FakeGmSkNeighbours.h"
 #include "support/fakes/FakeSkListReads.h"
@@ -202,4 +203,25 @@ TEST(GmDeckBuilder, OpeningDarkensTheBarsForItsAgent) {
     agent = 0;
     FrameBroadcastMsg(UI_MSG_DECK_QUERY_SKILL_BAR_DARKEN, nullptr, &agent);
     EXPECT_EQ(agent, 0u);
+}
+
+// The professions are the server's: not described yet (read past the table) the agent has
+// none, and one given as both is the primary alone, logged; neither stops the program.
+TEST(GmDeckBuilder, ProfessionsNotYetDescribedOrGivenTwiceOfferNoSecondary) {
+    struct Case {
+        std::pair<uint32_t, uint32_t> professions;
+        bool logged;
+    };
+    for (const Case& c : {Case{{11, 11}, false}, Case{{3, 3}, true}}) {
+        SCOPED_TRACE(c.professions.first);
+        DeckKit kit;
+        g_fakeDeck.professions[PLAYER] = c.professions;
+        g_fakeDeck.open[PLAYER] = 1u << 2;
+        CLogCapture log;
+        kit.Open(PLAYER);
+        const uint32_t list = FrameGetChild(kit.dialog, GM_DECK_CHILD_PROFESSION);
+        ASSERT_NE(list, 0u);
+        EXPECT_EQ(CtlDropListGetItemValue(list, 0), 0u);  // "none" first: no secondary is set
+        EXPECT_EQ(log.Contains("as both"), c.logged);
+    }
 }

@@ -9,6 +9,7 @@
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Item/ItemData.h"
 #include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Ui/Game/GmItemSplit.h"
 #include "Game/Ui/Game/GmView.h"
 #include "Game/Ui/Game/GmViewTestHooks.h"
 #include "Game/Ui/UiContext.h"
@@ -16,6 +17,7 @@
 #include "support/FrameDriverHarness.h"
 #include "support/fakes/FakeGmActionNeighbours.h"
 #include "support/fakes/FakeGmCamModeNeighbours.h"
+#include "support/fakes/FakeGmItemReads.h"
 #include "support/fakes/FakeGmSkNeighbours.h"
 #include "support/fakes/FakeGmViewKeys.h"
 #include "support/fakes/FakeGmViewNeighbours.h"
@@ -214,4 +216,59 @@ TEST(GmViewInteract, SalvageFollowsTheItemsFlagsAndTheKit) {
             EXPECT_EQ(Sent(), std::vector<std::string>({"Salvage78"}));
         }
     }
+}
+
+// Gold and stacks ask how many: the gold dropped, part of a stack dropped, part of a stack
+// moved to the bag slot the move named. An answer about an item that has gone does nothing;
+// a split move of a single item moves it whole (the stack dialog takes stacks only).
+TEST(GmViewInteract, GoldAndStacksAskHowMany) {
+    constexpr uint32_t CHILD_GOLD = 116, CHILD_DROP_COUNT = 117, CHILD_MOVE_COUNT = 118;
+    constexpr uint32_t UI_MSG_ITEM_MOVE = 0x100001a3;
+    View v;
+    g_fakeGmItemReads = {};
+    g_fakeGmItemReads.quantities[ITEM] = 5;
+    g_fakeUi.items[ITEM] = {};
+    auto answer = [&](uint32_t child, void* p1) {
+        const uint32_t dialog = FrameGetChild(v.view, child);
+        ASSERT_NE(dialog, 0u);
+        FrameNotifyParent(dialog, GM_ITEM_SPLIT_NOTIFY_OK, p1, nullptr);
+    };
+    auto counted = [](uint32_t count) {
+        static GmItemSplitResult result;
+        result = {ITEM, count};
+        return (void*)&result;
+    };
+    auto sent = [] {
+        std::vector<std::string> out;
+        for (const std::string& c : CallLogTake())
+            for (const char* name : {"DropItem", "DropGold(", "SplitStack(", "MoveStack("})
+                if (c.rfind(name, 0) == 0) out.push_back(c);
+        return out;
+    };
+
+    v.Drop(3, 1);
+    v.Drop(3, 500);
+    answer(CHILD_GOLD, (void*)(uintptr_t)250);
+    EXPECT_EQ(sent(), std::vector<std::string>({"DropGold(1)", "DropGold(250)"}));
+
+    v.Drop(5, ITEM);
+    EXPECT_TRUE(sent().empty());
+    answer(CHILD_DROP_COUNT, counted(3));
+    EXPECT_EQ(sent(), std::vector<std::string>({"DropItemCount(900,3)"}));
+
+    const uint32_t move[4] = {ITEM, 2, 4, 1};
+    FrameBroadcastMsg(UI_MSG_ITEM_MOVE, (void*)move, nullptr);
+    EXPECT_TRUE(sent().empty());
+    answer(CHILD_MOVE_COUNT, counted(2));
+    EXPECT_EQ(sent(), std::vector<std::string>({"SplitStack(900,2,2,4)"}));
+
+    FrameBroadcastMsg(UI_MSG_ITEM_MOVE, (void*)move, nullptr);
+    g_fakeUi.items.erase(ITEM);
+    answer(CHILD_MOVE_COUNT, counted(2));
+    EXPECT_TRUE(sent().empty());
+
+    g_fakeUi.items[ITEM] = {};
+    g_fakeGmItemReads.quantities[ITEM] = 1;
+    FrameBroadcastMsg(UI_MSG_ITEM_MOVE, (void*)move, nullptr);
+    EXPECT_EQ(sent(), std::vector<std::string>({"MoveStack(900,2,4)"}));
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "Engine/Controls/CtlBtn.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Ui/Game/GmPartyContext.h"
 #include "Game/Ui/Game/GmView.h"
 #include "Game/Ui/Game/Party/PtFrame.h"
 #include "Game/Ui/Game/Party/PtObserved.h"
@@ -173,4 +175,41 @@ TEST(GmViewPartyWindow, SearchAndBattleDialogsOpen) {
     EXPECT_NE(FrameGetChild(v.view, BATTLE), 0u);
     FrameBroadcastMsg(UI_MSG_PARTY_BATTLE_SHOW, nullptr, nullptr);
     EXPECT_EQ(FrameGetChild(v.view, BATTLE), 0u);
+}
+
+// The window's proposed action is asked in the context dialog: accepting hands the action
+// back to the party window and closes the dialog, an action without an id goes nowhere,
+// cancelling only closes.
+TEST(GmViewPartyWindow, ContextDialogConfirmsTheProposedAction) {
+    Reset();
+    View v;
+    const uint32_t party = v.Party();
+    ASSERT_NE(party, 0u);
+    const uint32_t code = GM_VIEW_DIALOG_FIRST_CODE + GM_VIEW_DLG_PARTY_CONTEXT_MENU;
+    auto ask = [&](uint32_t id) {
+        const PtPartyActionRequest request = {u"Invite?", u"Invite", u"Cancel", {PT_ACTION_INVITE, 3, id}};
+        FrameNotifyParent(party, PT_FRAME_NOTIFY_ACTION, (void*)&request, nullptr);
+        return FrameGetChild(v.view, code);
+    };
+    auto click = [](uint32_t dialog, uint32_t button) {
+        FrameSendMsg(FrameGetChild(dialog, button), CTL_BTN_MSG_CLICK, nullptr, nullptr);
+    };
+    uint32_t dialog = ask(42);
+    ASSERT_NE(dialog, 0u);
+    click(dialog, GM_PARTY_CONTEXT_CHILD_ACCEPT);
+    EXPECT_EQ(v.Heard(GM_VIEW_CONTROL_PARTY_MAIN, PT_FRAME_MSG_PERFORM), 1u);
+    EXPECT_EQ(g_fakePtWindows.performed[0], PT_ACTION_INVITE);
+    EXPECT_EQ(g_fakePtWindows.performed[1], 3u);
+    EXPECT_EQ(g_fakePtWindows.performed[2], 42u);
+    EXPECT_EQ(FrameGetChild(v.view, code), 0u);
+
+    dialog = ask(0);
+    click(dialog, GM_PARTY_CONTEXT_CHILD_ACCEPT);
+    EXPECT_EQ(v.Heard(GM_VIEW_CONTROL_PARTY_MAIN, PT_FRAME_MSG_PERFORM), 1u);
+    EXPECT_EQ(FrameGetChild(v.view, code), dialog);
+
+    dialog = ask(43);
+    click(dialog, GM_PARTY_CONTEXT_CHILD_CANCEL);
+    EXPECT_EQ(v.Heard(GM_VIEW_CONTROL_PARTY_MAIN, PT_FRAME_MSG_PERFORM), 1u);
+    EXPECT_EQ(FrameGetChild(v.view, code), 0u);
 }

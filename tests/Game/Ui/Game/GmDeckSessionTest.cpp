@@ -1,0 +1,98 @@
+// The deck builder in an outpost in the whole program against the scripted game server
+// (tests/support/GameSession.h): the view comes before the server has given the player an
+// inventory or described the character's attributes; the character knows a skill its empty
+// bar lacks, and the deck builder opened beside the HUD's bar lists it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FrameRecord.h"
+#include "Engine/Frame/FrameTree.h"
+#include "Game/Const/ConstMission.h"
+#include "Game/Const/ConstSkill.h"
+#include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Ui/Game/GmCtlSkListGroup.h"
+#include "Game/Ui/Game/GmSkSlot.h"
+#include "Game/Ui/Game/GmView.h"
+#include "Platform/Window/WindowSdlEvents.h"
+#include "TvContentIds.h"
+#include "support/GameSession.h"
+#include "support/GameSessionScene.h"
+#include "support/InChild.h"
+
+namespace {
+
+constexpr uint32_t AGENT_MSG_VALUE = 0x22;  // {agent, value}: a server value of an agent
+constexpr uint32_t CHAR_CONTROL_TAKE = 0x1;
+constexpr uint32_t CHAR_MSG_PLAYER_JOINED = 0x59;
+constexpr uint32_t CHAR_MSG_SKILL_BAR = 0xda;    // {agent, skills, copies, fresh}
+constexpr uint32_t CHAR_MSG_SKILL_ADD = 0xdc;    // {skill, copies}
+constexpr uint32_t CHAR_MSG_PROFESSIONS = 0xb7;  // {agent, primary, secondary, flag}
+constexpr uint32_t DIALOG_DECK_BUILDER = 10;
+
+// An ordinary skill of the table that no other skill stands for on a bar.
+uint32_t PlainSkill() {
+    for (uint32_t s = 1; s < SKILLS; ++s) {
+        const ConstSkill* row = ConstSkillGet(s);
+        if (row->type != 0 && !(row->flags & SKILLFLAG_LINKED) && !ConstSkillIsTypeSpecial(row->type) && s != 3068)
+            return s;
+    }
+    return SKILLS;
+}
+
+constexpr uint32_t ANY_CODE = 0xFFFFFFFF;
+
+// The first frame of the class (with the child code, unless any) at or under `frame`.
+uint32_t Find(uint32_t frame, FrameProc proc, uint32_t code) {
+    if (FrameHasClass(frame, proc) && (code == ANY_CODE || FrameGetChildCode(frame) == code)) return frame;
+    for (uint32_t child = FrameGetRelated(frame, FRAME_RELATION_CHILD_FIRST, 0); child;
+         child = FrameGetRelated(frame, FRAME_RELATION_CHILD_NEXT, child))
+        if (uint32_t found = Find(child, proc, code)) return found;
+    return 0;
+}
+uint32_t Root() { return IFrame::FrameGetRoot()->msg.m_id; }
+
+void RunDeckBuilder() {
+    const uint32_t skill = PlainSkill();
+    ASSERT_LT(skill, SKILLS);
+    CGameSession session(TV_CONTENT_ARCHIVE);
+    const uint32_t mission = GameSceneDestinationMission();
+    ASSERT_LT(mission, MISSIONS);
+    const int code = session.Run([&] {
+        GameSceneEnterTestMap(session, mission, (uint32_t)TvContent::MAP_TEST_MAP, 0, 0, MISSION_MAP_OUTPOST);
+        if (testing::Test::HasFatalFailure()) return;
+        GameSceneCreateAgents(session);
+        if (testing::Test::HasFatalFailure()) return;
+        FakeGameSessionServer& server = session.Server();
+        ASSERT_TRUE(server.Send(CHAR_MSG_PLAYER_JOINED,
+                                {GAME_SCENE_PLAYER_ID, GAME_SCENE_PLAYER_AGENT, 0u, 0u, 0u, 0u, u"Thorn"}));
+        ASSERT_TRUE(server.Send(AGENT_MSG_VALUE, {GAME_SCENE_PLAYER_AGENT, CHAR_CONTROL_TAKE}));
+        const uint32_t profession = ConstSkillGet(skill)->profession ? ConstSkillGet(skill)->profession : 1u;
+        ASSERT_TRUE(server.Send(CHAR_MSG_PROFESSIONS, {GAME_SCENE_PLAYER_AGENT, profession, 0u, 0u}));
+        ASSERT_TRUE(server.Send(CHAR_MSG_SKILL_ADD, {skill, 1u}));
+        ASSERT_TRUE(server.Send(CHAR_MSG_SKILL_BAR, {GAME_SCENE_PLAYER_AGENT, FakeGameWords({0, 0, 0, 0, 0, 0, 0, 0}),
+                                                     FakeGameWords({0, 0, 0, 0, 0, 0, 0, 0}), 1u}));
+        ASSERT_TRUE(server.Sync());
+        ASSERT_TRUE(session.WaitFrames(5));
+
+        ASSERT_TRUE(session.WaitUntil([&] { return Find(Root(), GmSkSlotProc, 0) != 0; })) << "no bar";
+        ASSERT_TRUE(session.OnGame([&] {
+            if (const uint32_t view = Find(Root(), GmViewProc, ANY_CODE))
+                GmViewDialogOpen(view, DIALOG_DECK_BUILDER, true, nullptr);
+        }));
+        EXPECT_TRUE(session.WaitUntil([&] { return Find(Root(), GmCtlSkListEntryProc, skill) != 0; }))
+            << "no entry for the skill";
+
+        ASSERT_TRUE(session.OnGame([&] { SdlEvents::WindowEvent(session.Window(), SDL_WINDOWEVENT_CLOSE); }));
+        EXPECT_TRUE(server.WaitClosed());
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(session.ErrorLines(), std::vector<std::string>{});
+}
+
+}  // namespace
+
+TEST(GmDeckSession, TheDeckBuilderListsAKnownSkillBeforeTheCharacterIsDescribed) { EXPECT_IN_CHILD(RunDeckBuilder()); }
