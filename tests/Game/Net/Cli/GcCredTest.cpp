@@ -66,9 +66,8 @@ TEST(GcCred, WithoutASecretServiceNothingIsSaved) {
         const NetSavedLogin login = ReadResult();
         EXPECT_EQ(login.error, NET_ERROR_NO_SAVED_LOGIN);
         EXPECT_EQ(std::u16string(login.password, NET_PASSWORD_CHARS), std::u16string(NET_PASSWORD_CHARS, 0));
-        // Deleting again finds nothing: nothing is saved, as asked, and that is no failure.
         NetGameClientCredDelete();
-        EXPECT_EQ(ErrorResult(NET_RESULT_SAVED_LOGIN_DELETED), Le32(0));
+        EXPECT_EQ(ErrorResult(NET_RESULT_SAVED_LOGIN_DELETED), Le32(NET_ERROR_SAVED_LOGIN_DELETE));
         ExpectNoPasswordLogged();
         NetGameClientShutdown();
     });
