@@ -149,8 +149,14 @@ TvPlayServers::~TvPlayServers() { Join(); }
 
 void TvPlayServers::Serve(const std::function<void(FakeGameSessionServer&)>& after) {
     m_serving = std::thread([this, after] {
-        // The game connection is the client's next transaction after the play request.
+        // The connection comes once the player played, however long the start took: the
+        // accept's own bound counts from the play request on. It is the client's next
+        // transaction after that request.
         FakeGcServer& auth = run.auth;
+        if (!auth.WaitReceived(PLAY_REQUEST, 0, TV_PLAY_WAIT_MS)) {
+            ADD_FAILURE() << "no play request";
+            return;
+        }
         if (!m_game.Accept([&auth] { return auth.LastTransId(PLAY_REQUEST) + 1; })) {
             ADD_FAILURE() << "no game connection";
             return;
