@@ -8,11 +8,14 @@
 #include <benchmark/benchmark.h>
 #include <signal.h>
 
+#include "Base/Os/Win32/Exe/Nt/Nt.h"
 #include "support/TvPlayServers.h"
 
 namespace {
 
 void BM_StartToTheGameView(benchmark::State& state) {
+    static const bool s_ioEngine = (NtRegister(), true);  // the file server's I/O, as the tests' main gives it
+    (void)s_ioEngine;
     if (TvRunScreen().Display().empty()) {
         state.SkipWithError("Xvfb did not start");
         return;
