@@ -1,160 +1,36 @@
 // The client program's first run as a new player makes it, against the tests' servers on
-// loopback in this process: the file server serving the content archive and the
-// authentication server, each on a thread of its own. The program is the build that carries
-// the test key pair (TvWithTestKey), copied into a folder of its own with fresh user folders
-// and a display of its own (Xvfb), started in a mount namespace whose /etc/hosts names the
-// file servers at the fake's address, so the system's own resolver answers; the
-// authentication server is the `authsrv` switch, the file servers' port is archive file 1,
-// written with tvdat before the start. The program is the one this build made, or the one
-// TV_CLIENT names.
+// loopback in this process (support/TvProgramRun.h), up to the pre-game screen.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "Base/Os/Win32/OsReg.h"
-#include "Base/Os/Win32/OsRegTestHooks.h"
-#include "Game/Const/Const.h"
 #include "Net/Msg/MsgKeyData.h"
-#include "support/ByteWriter.h"
-#include "support/ClientRun.h"
-#include "support/FakeFileServer.h"
-#include "support/FakeGcServer.h"
 #include "support/GoldenImage.h"
-#include "support/RunProgram.h"
-#include "support/Xvfb.h"
-#include "support/fakes/FakeMsgKeyData.h"
+#include "support/TvProgramRun.h"
 
 namespace {
 
-constexpr uint8_t FILE_HOST = 2;  // the file servers answer on 127.0.0.2
-constexpr uint32_t DEPEND_ID = 0x5002;
-constexpr uint32_t AUTH_SEED = 1234;
 constexpr int PREGAME_MS = 120000;  // a sanitizer build under load draws its first frames slowly
-constexpr int EXIT_MS = 60000;
 constexpr const char* PREGAME_SHOWN = "Window shown: the pre-game screen";
 
-CXvfb& Screen() {
-    static CXvfb s_screen;  // one for the whole run; it ends with the process
-    return s_screen;
+using Servers = TvRunServers;
+using PregameRun = CTvRun;
+
+CXvfb& Screen() { return TvRunScreen(); }
+
+bool StartToThePregame(PregameRun& run, double* ms, const std::string& display = Screen().Display()) {
+    return run.StartUntil(PREGAME_SHOWN, PREGAME_MS, ms, display);
 }
 
-// Profile text as the archive holds it: UTF-16LE behind the byte-order mark.
-std::string Profile(const std::string& text) {
-    std::string out = "\xFF\xFE";
-    for (char c : text) out += std::string{c, '\0'};
-    return out;
-}
-
-// The servers of a run: the file server's table is the content archive and a dependency table
-// naming each of its files by its own id; the authentication server answers with the test
-// key pair.
-struct Servers {
-    FakeFileServer files{FILE_HOST};
-    FakeGcServer auth{AUTH_SEED, FAKE_GC_AUTH, FAKE_MSG_KEY_PRIVATE};
-    std::string table;
-
-    Servers() {
-        EXPECT_TRUE(files.AddArchiveFiles(TV_CONTENT_ARCHIVE));
-        CByteWriter out;
-        out.U32(0);
-        for (uint32_t id : files.FileIds()) out.U32(id).U32(id).U32(0);
-        table = out.Str();
-        files.AddFile(DEPEND_ID, table);
-        EXPECT_TRUE(files.ServeOnThread(ConstProgramFileId(), DEPEND_ID));
-        EXPECT_TRUE(auth.ServeOnThread(FakeGcLoginAnswers{}));
-    }
-};
-
-class PregameRun : public CClientRun {
-public:
-    explicit PregameRun(const Servers& servers) : CClientRun(TV_CLIENT_DEFAULT), m_servers(servers) {
-        std::ofstream hosts(Folder("hosts"));
-        hosts << "127.0.0.1 localhost\n";
-        for (int number = 1; number <= 12; ++number)
-            hosts << "127.0.0." << (int)FILE_HOST << " File" << number << ".torvane.example File" << number
-                  << ".torvane.example.\n";
-    }
-
-    // Writes a file into the program's archive (made when missing) with tvdat.
-    bool Put(uint32_t fileId, const std::string& bytes) {
-        const std::string archive = BesideTheProgram("Tv.dat"), file = Folder("put.bin");
-        if (!std::filesystem::exists(archive) && RunProgram({TV_TVDAT, "create", archive}) != 0) return false;
-        std::ofstream(file, std::ios::binary) << bytes;
-        return RunProgram({TV_TVDAT, "add", archive, file, std::to_string(fileId)}) == 0;
-    }
-    // The program installed where it is, as the installer leaves it: its path in the user's
-    // settings store. A program installed nowhere takes its first run for an installation.
-    bool RegisterInstalled() {
-        OsRegTestSetRoots(Folder("xdg/machine/Torvane").c_str(), Folder("xdg/config/Torvane").c_str());
-        HOsRegKey key = OsRegCreateKey(OS_REG_CURRENT_USER, u"Software\\Ostrelan\\Torvane", OS_REG_KEY_ALL_ACCESS);
-        const std::string exe = Exe();
-        bool written = key && OsRegWriteString(key, u"Path", std::u16string(exe.begin(), exe.end()).c_str());
-        OsRegCloseKey(key);
-        return written;
-    }
-    bool PutPort() {
-        return Put(1, Profile("[File]\r\nClientPort=" + std::to_string(m_servers.files.Port()) + "\r\n\r\n"));
-    }
-
-    // Installed, with an archive that already holds the fixtures, the dependency table and the port.
-    bool FillFolder() {
-        std::filesystem::copy_file(TV_CONTENT_ARCHIVE, BesideTheProgram("Tv.dat"));
-        return RegisterInstalled() && PutPort() && Put(DEPEND_ID, m_servers.table);
-    }
-
-    // Starts the program and waits for the pre-game screen; the time it took in *ms.
-    bool StartToThePregame(double* ms, const std::string& display = Screen().Display()) {
-        auto start = std::chrono::steady_clock::now();
-        // The program unloads the GL driver at its end, and LeakSanitizer cannot name the
-        // frames of a library no longer loaded, so the leak check of a drawing program stays
-        // with the in-process whole-program tests, which keep the driver (MesaDriver.h).
-        const char* asan = getenv("ASAN_OPTIONS");
-        const std::string noLeakCheck = std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0";
-        if (!Start(display, {"-log", "-authsrv", "127.0.0.1:" + std::to_string(m_servers.auth.Port())},
-                   Folder("hosts"), {noLeakCheck}))
-            return false;
-        bool shown = WaitForLog(PREGAME_SHOWN, PREGAME_MS);
-        *ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        return shown;
-    }
-
-private:
-    const Servers& m_servers;
-};
-
-// What the file server was asked for, for a failure's message.
-std::string Requests(FakeFileServer& files) {
-    std::string text = "served:";
-    char id[16];
-    for (const FakeFileRequest& request : files.Served()) text += (snprintf(id, sizeof id, " 0x%x", request.fileId), id);
-    text += "\nnot in the table:";
-    for (const FakeFileRequest& request : files.Unknown()) text += (snprintf(id, sizeof id, " 0x%x", request.fileId), id);
-    return text + "\n";
-}
-
-// What every run that reached the pre-game screen must leave once it ended: exit 0, no
-// assertion, no crash log and, from a folder that holds the data, nothing logged as an
-// error. From an empty folder the game opens some files (forms, sound settings, effects)
-// before the update behind it has fetched them, and logs each.
 void ExpectCleanEnd(PregameRun& run, int status, bool dataInPlace = true) {
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << run.Errors();
-    EXPECT_EQ(run.Errors().find("Assertion"), std::string::npos) << run.Errors();
-    const std::string log = run.Log();
-    if (dataInPlace) {
-        EXPECT_TRUE(log.rfind("Error:", 0) == std::string::npos && log.find("\nError:") == std::string::npos) << log;
-    }
-    EXPECT_FALSE(std::filesystem::exists(run.UserData("Ostrelan.log")))
-        << ClientRunReadFile(run.UserData("Ostrelan.log"));
+    TvRunExpectCleanEnd(run, status, dataInPlace);
 }
 
 // The pre-game window as the X server shows it, box-scaled to 256 pixels wide, once the
@@ -203,7 +79,7 @@ bool SettledPicture(const std::string& display, uint64_t window, const XvfbRect&
 
 // The test program carries the public value of the pair whose private value the fake holds.
 TEST(TvPregameRun, TheTestKeyPairMatches) {
-    FakeGcServer auth(AUTH_SEED, FAKE_GC_AUTH, FAKE_MSG_KEY_PRIVATE);
+    FakeGcServer auth(TV_RUN_AUTH_SEED, FAKE_GC_AUTH, FAKE_MSG_KEY_PRIVATE);
     EXPECT_EQ(std::string((const char*)auth.KeyRecord(), 136), std::string((const char*)MSG_KEY_RECORD, 136));
 }
 
@@ -216,13 +92,12 @@ TEST(TvPregameRun, AnEmptyFolderUpdatesAndReachesThePregame) {
     ASSERT_TRUE(run.RegisterInstalled());
     ASSERT_TRUE(run.PutPort());
     double ms = 0;
-    ASSERT_TRUE(run.StartToThePregame(&ms)) << run.Log() << run.Errors() << Requests(servers.files);
+    ASSERT_TRUE(StartToThePregame(run, &ms)) << run.Log() << run.Errors() << TvRunRequests(servers.files);
     EXPECT_TRUE(servers.auth.WaitReceived(0));  // connected: its first keep-alive came
     EXPECT_FALSE(servers.files.Served().empty());
-    printf("empty folder: pre-game after %.0f ms, peak memory %llu KiB\n", ms,
-           (unsigned long long)run.PeakMemoryKiB());
+    printf("empty folder: pre-game after %.0f ms, peak memory %llu KiB\n", ms, (unsigned long long)run.PeakMemoryKiB());
     kill(run.Pid(), SIGTERM);
-    ExpectCleanEnd(run, run.WaitForExit(EXIT_MS), false);
+    ExpectCleanEnd(run, run.WaitForExit(TV_RUN_EXIT_MS), false);
 }
 
 // From a folder whose archive already holds the fixtures: the update fetches nothing and the
@@ -233,13 +108,13 @@ TEST(TvPregameRun, AFilledFolderFetchesNothingAndShowsThePregame) {
     PregameRun run(servers);
     ASSERT_TRUE(run.FillFolder());
     double ms = 0;
-    ASSERT_TRUE(run.StartToThePregame(&ms)) << run.Log() << run.Errors() << Requests(servers.files);
-    EXPECT_TRUE(servers.files.Served().empty()) << Requests(servers.files);
+    ASSERT_TRUE(StartToThePregame(run, &ms)) << run.Log() << run.Errors() << TvRunRequests(servers.files);
+    EXPECT_TRUE(servers.files.Served().empty()) << TvRunRequests(servers.files);
     printf("filled folder: pre-game after %.0f ms, peak memory %llu KiB\n", ms,
            (unsigned long long)run.PeakMemoryKiB());
 
     kill(run.Pid(), SIGTERM);
-    ExpectCleanEnd(run, run.WaitForExit(EXIT_MS));
+    ExpectCleanEnd(run, run.WaitForExit(TV_RUN_EXIT_MS));
 }
 
 // From the pre-game screen the program ends cleanly whichever way it is asked to: the
@@ -276,12 +151,12 @@ TEST(TvPregameRun, ThePregameEndsCleanlyEveryWay) {
         PregameRun run(servers);
         ASSERT_TRUE(run.FillFolder());
         double ms = 0;
-        ASSERT_TRUE(run.StartToThePregame(&ms, screen.Display())) << run.Log() << run.Errors();
+        ASSERT_TRUE(StartToThePregame(run, &ms, screen.Display())) << run.Log() << run.Errors();
         XvfbRect rect{};
         uint64_t window = XvfbFindWindow(screen.Display(), run.Pid(), &rect);
         ASSERT_NE(window, 0u);
         ASSERT_TRUE(c.quit(run.Pid(), window, rect, screen));
-        ExpectCleanEnd(run, run.WaitForExit(EXIT_MS));
+        ExpectCleanEnd(run, run.WaitForExit(TV_RUN_EXIT_MS));
     }
 }
 
@@ -294,7 +169,7 @@ TEST(TvPregameRun, ThePregameLooksAsItShould) {
     PregameRun run(servers);
     ASSERT_TRUE(run.FillFolder());
     double ms = 0;
-    ASSERT_TRUE(run.StartToThePregame(&ms)) << run.Log() << run.Errors();
+    ASSERT_TRUE(StartToThePregame(run, &ms)) << run.Log() << run.Errors();
     XvfbRect rect{};
     const uint64_t window = XvfbFindWindow(Screen().Display(), run.Pid(), &rect);
     ASSERT_NE(window, 0u);
@@ -304,5 +179,5 @@ TEST(TvPregameRun, ThePregameLooksAsItShould) {
     ASSERT_TRUE(SettledPicture(Screen().Display(), window, rect, &picture)) << "the picture did not settle";
     Golden::ExpectMatches(picture, 1280 / GOLDEN_SCALE, 800 / GOLDEN_SCALE, PREGAME_GOLDEN, PREGAME_TOLERANCE);
     kill(run.Pid(), SIGTERM);
-    ExpectCleanEnd(run, run.WaitForExit(EXIT_MS));
+    ExpectCleanEnd(run, run.WaitForExit(TV_RUN_EXIT_MS));
 }

@@ -121,19 +121,26 @@ public:
         return m_pidfd >= 0;
     }
 
-    // Waits until the log holds `text`; false when the program ended first or time ran out.
-    bool WaitForLog(const std::string& text, int ms) {
+    // Waits until the log holds `text` (`times` times over: a screen shown again); false when
+    // the program ended first or time ran out.
+    bool WaitForLog(const std::string& text, int ms, size_t times = 1) {
+        auto holds = [&] {
+            const std::string log = Log();
+            size_t seen = 0;
+            for (size_t at = log.find(text); at != std::string::npos && seen < times; at = log.find(text, at + 1)) ++seen;
+            return seen >= times;
+        };
         int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
         inotify_add_watch(watch, m_dir.Path("bin").c_str(), IN_CREATE | IN_MODIFY);
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         bool found = false;
         for (;;) {
-            found = Log().find(text) != std::string::npos;
+            found = holds();
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
             if (found || left.count() <= 0) break;
             pollfd entries[2] = {{watch, POLLIN, 0}, {m_pidfd, POLLIN, 0}};
             if (poll(entries, 2, (int)left.count()) <= 0 || (entries[1].revents & POLLIN)) {
-                found = Log().find(text) != std::string::npos;
+                found = holds();
                 break;
             }
             char events[4096];

@@ -23,6 +23,12 @@ public:
     uint16_t AuthPort() const { return m_auth.Port(); }
     uint16_t Port() const { return m_gc.Port(); }
 
+    // For a program in another process that carries the public value of `privateValue` (the
+    // test key pair), listening on 127.0.0.host at `port`: its game port is its file servers'
+    // (the profile's client port), so the game server takes the same port on another address.
+    FakeGameSessionServer(uint32_t seed, const uint8_t (&privateValue)[64], uint8_t host, uint16_t port)
+        : FakeGameWire(seed, privateValue, host, port) {}
+
     // Takes the client's game connection through its steps: the preamble, the handshake and
     // the connect result (`result`, 0 for success) for the transaction `connectId` names
     // (asked once the handshake is done; the client's state is the program's to read). The

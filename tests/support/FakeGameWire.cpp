@@ -30,11 +30,14 @@ bool FakeGameMasterRequest(const FakeGameMessage& message) {
 
 FakeGameWire::FakeGameWire(uint32_t seed) : m_gc(seed, FAKE_GC_GAME), m_auth(seed, FAKE_GC_AUTH) {}
 
+FakeGameWire::FakeGameWire(uint32_t seed, const uint8_t (&privateValue)[64], uint8_t host, uint16_t port)
+    : m_gc(seed, FAKE_GC_GAME, privateValue, host, port), m_auth(seed, FAKE_GC_AUTH), m_host(host) {}
+
 ExeAddr FakeGameWire::Address() const {
     ExeAddr address = {};
     address.family = EXE_ADDR_FAMILY_IPV4;
     address.port = htons(m_gc.Port());
-    address.address = htonl(0x7F000001);
+    address.address = htonl(0x7F000000u | m_host);
     return address;
 }
 

@@ -56,6 +56,8 @@ public:
 
 protected:
     explicit FakeGameWire(uint32_t seed);
+    // With this private value (FakeGcServer's), listening on 127.0.0.host at `port`.
+    FakeGameWire(uint32_t seed, const uint8_t (&privateValue)[64], uint8_t host, uint16_t port);
     ~FakeGameWire() = default;
 
     // The connection's first steps: the accept, the client's preamble, the handshake and the
@@ -74,6 +76,7 @@ private:
     bool SendConnectResult(uint32_t connectId, uint32_t result);
     bool ReadOne();  // decodes one message into the log; false at the end
 
+    uint8_t m_host = 1;  // the game server listens on 127.0.0.m_host
     std::string m_preamble;
     std::vector<FakeGameMessage> m_log;
     std::vector<FakeGameMessage> m_refused;

@@ -106,6 +106,13 @@ FakeGcServer::FakeGcServer(uint32_t seed, uint32_t channel, const uint8_t (&priv
     MakeKeyRecord();
 }
 
+FakeGcServer::FakeGcServer(uint32_t seed, uint32_t channel, const uint8_t (&privateValue)[64], uint8_t host,
+                           uint16_t port)
+    : m_channel(channel), m_listener(host, port), m_rng(seed) {
+    memcpy(m_private, privateValue, sizeof(m_private));
+    MakeKeyRecord();
+}
+
 void FakeGcServer::MakeKeyRecord() {
     memcpy(m_record, MSG_KEY_RECORD, sizeof(m_record));
     // The same group, this server's public value: g^private mod n.
@@ -263,7 +270,10 @@ namespace {
 
 constexpr uint16_t FAKE_GC_SEND_KEEP_ALIVE = 0, FAKE_GC_SEND_HELLO = 1, FAKE_GC_SEND_RESULT = 3;
 constexpr uint16_t FAKE_GC_SEND_CHARACTER = 7, FAKE_GC_SEND_LOGIN = 17, FAKE_GC_SEND_AUTH_DATA = 22;
+constexpr uint16_t FAKE_GC_SEND_PLAY = 9;
+constexpr uint32_t FAKE_GC_PLAY_CONNECTION = 71;  // the value the game connection hands back
 constexpr uint32_t FAKE_GC_RECV_KEEP_ALIVE = 0, FAKE_GC_RECV_LOGIN = 56;
+constexpr uint32_t FAKE_GC_RECV_SELECT = 10, FAKE_GC_RECV_PLAY = 41;
 constexpr size_t FAKE_GC_PREAMBLE_BYTES = 16;
 
 }  // namespace
@@ -304,6 +314,7 @@ void FakeGcServer::ServeConnection(const FakeGcLoginAnswers& login, uint32_t cha
         {
             std::lock_guard<std::mutex> hold(m_lock);
             m_received.push_back(message.id);
+            if (!message.values.empty()) m_lastTransIds[message.id] = message.values[0];
             m_receivedChanged.notify_all();
         }
         Answer(message, login);
@@ -313,6 +324,22 @@ void FakeGcServer::ServeConnection(const FakeGcLoginAnswers& login, uint32_t cha
 void FakeGcServer::Answer(const FakeGcMessage& message, const FakeGcLoginAnswers& login) {
     if (message.id == FAKE_GC_RECV_KEEP_ALIVE && !message.values.empty()) {
         Send(FakeGcWriter(FAKE_GC_SEND_KEEP_ALIVE).U32(message.values[0]));
+        return;
+    }
+    if (message.id == FAKE_GC_RECV_SELECT && !message.values.empty()) {
+        Send(FakeGcWriter(FAKE_GC_SEND_RESULT).U32(message.values[0]).U32(0));
+        return;
+    }
+    // {transId, game type, mission, district, territory, ...}
+    if (message.id == FAKE_GC_RECV_PLAY && message.values.size() >= 3 && !login.playAddress.empty()) {
+        const uint32_t transId = message.values[0];
+        Send(FakeGcWriter(FAKE_GC_SEND_PLAY)
+                 .U32(transId)
+                 .U32(login.playServerValue)
+                 .U32(message.values[2])
+                 .Bytes(login.playAddress)
+                 .U32(FAKE_GC_PLAY_CONNECTION));
+        Send(FakeGcWriter(FAKE_GC_SEND_RESULT).U32(transId).U32(0));
         return;
     }
     if (message.id != FAKE_GC_RECV_LOGIN || message.values.empty()) return;
@@ -350,6 +377,12 @@ bool FakeGcServer::WaitReceived(uint32_t id, size_t seen, uint32_t ms) {
     return m_receivedChanged.wait_for(hold, std::chrono::milliseconds(ms), [&] {
         return (size_t)std::count(m_received.begin(), m_received.end(), id) > seen;
     });
+}
+
+uint32_t FakeGcServer::LastTransId(uint32_t id) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    auto found = m_lastTransIds.find(id);
+    return found == m_lastTransIds.end() ? 0 : found->second;
 }
 
 size_t FakeGcServer::Connections() {

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <random>
 #include <string>
@@ -60,6 +61,11 @@ struct FakeGcLoginAnswers {
     uint32_t territory = 2;
     std::string accountId = std::string(16, 'A');
     uint8_t eulaVersion = 0;  // the agreement version the account has accepted
+    // A play request (the character's travel) is answered with an instance of the mission
+    // it asked for on the game server at this address (an ExeAddr's 24 bytes); empty: not
+    // answered. A character selection is answered with success.
+    std::string playAddress;
+    uint32_t playServerValue = 70;
 };
 
 class FakeGcServer {
@@ -68,6 +74,8 @@ public:
     // With this private value in place of a seeded one: a program that carries its public
     // value (the test key pair, fakes/FakeMsgKeyData.h) needs no key record handed in.
     FakeGcServer(uint32_t seed, uint32_t channel, const uint8_t (&privateValue)[64]);
+    // The same, listening on 127.0.0.host at `port` rather than on 127.0.0.1 at a free one.
+    FakeGcServer(uint32_t seed, uint32_t channel, const uint8_t (&privateValue)[64], uint8_t host, uint16_t port);
     ~FakeGcServer();
 
     const uint8_t* KeyRecord() const { return m_record; }
@@ -99,6 +107,9 @@ public:
     std::vector<uint32_t> Received();
     bool WaitReceived(uint32_t id, size_t seen = 0, uint32_t ms = LOOPBACK_WAIT_MS);
     size_t Connections();  // accepted while serving
+    // The first word (the transaction) of the last message of `id` received while serving;
+    // 0 before any.
+    uint32_t LastTransId(uint32_t id);
 
 private:
     void MakeKeyRecord();
@@ -122,6 +133,7 @@ private:
     std::condition_variable m_receivedChanged;
     std::vector<uint32_t> m_received;
     size_t m_connections = 0;
+    std::map<uint32_t, uint32_t> m_lastTransIds;  // by message id
 };
 
 // Text as wire bytes (words go through Le32 of support/ByteWriter.h).

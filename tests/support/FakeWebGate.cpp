@@ -178,7 +178,7 @@ bool FakeReadRequest(FakeStream* stream, FakeWebRequest* request) {
 
 }  // namespace
 
-FakeWebGate::FakeWebGate(const FakeTlsCert* tls, uint16_t port) : m_tls(tls) {
+FakeWebGate::FakeWebGate(const FakeTlsCert* tls, uint16_t port, uint8_t host) : m_tls(tls) {
     if (tls) {
         if (!tls->Ok()) return;
         SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
@@ -194,7 +194,7 @@ FakeWebGate::FakeWebGate(const FakeTlsCert* tls, uint16_t port) : m_tls(tls) {
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_addr.s_addr = htonl(0x7F000000u | host);
     address.sin_port = htons(port);
     socklen_t length = sizeof(address);
     if (bind(fd, (sockaddr*)&address, sizeof(address)) != 0 || listen(fd, 16) != 0 ||

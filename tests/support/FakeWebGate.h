@@ -54,8 +54,10 @@ typedef std::function<FakeWebReply(const FakeWebRequest&)> FakeWebHandler;
 
 class FakeWebGate {
 public:
-    // Plain HTTP without a certificate, HTTPS with one. Port 0 takes a free port.
-    explicit FakeWebGate(const FakeTlsCert* tls = nullptr, uint16_t port = 0);
+    // Plain HTTP without a certificate, HTTPS with one. Port 0 takes a free port; `host` is
+    // the last byte of the loopback address it listens on (127.0.0.host), for a client
+    // whose port is fixed.
+    explicit FakeWebGate(const FakeTlsCert* tls = nullptr, uint16_t port = 0, uint8_t host = 1);
     ~FakeWebGate();
     FakeWebGate(const FakeWebGate&) = delete;
     FakeWebGate& operator=(const FakeWebGate&) = delete;

@@ -30,6 +30,21 @@ static bool LoopbackWait(int fd, short events) {
     }
 }
 
+LoopbackListener::LoopbackListener(uint8_t host, uint16_t atPort) : fd(-1), port(0) {
+    int listening = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listening < 0) return;
+    sockaddr_in address = LoopbackAddress(atPort);
+    address.sin_addr.s_addr = htonl(0x7F000000u | host);
+    socklen_t length = sizeof(address);
+    if (bind(listening, (sockaddr*)&address, sizeof(address)) != 0 || listen(listening, 16) != 0 ||
+        getsockname(listening, (sockaddr*)&address, &length) != 0) {
+        close(listening);
+        return;
+    }
+    fd = listening;
+    port = ntohs(address.sin_port);
+}
+
 LoopbackListener::LoopbackListener(int backlog, uint32_t receiveBufferBytes) : fd(-1), port(0) {
     int listening = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listening < 0) return;

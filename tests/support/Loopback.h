@@ -13,6 +13,8 @@ constexpr uint32_t LOOPBACK_WAIT_MS = 60000;  // the bound of every wait
 // is inherited by the connections it accepts.
 struct LoopbackListener {
     explicit LoopbackListener(int backlog = 16, uint32_t receiveBufferBytes = 0);
+    // On 127.0.0.host at `port` (0: a free one), for a client whose port is fixed elsewhere.
+    LoopbackListener(uint8_t host, uint16_t port);
     ~LoopbackListener();
     LoopbackListener(const LoopbackListener&) = delete;
     LoopbackListener& operator=(const LoopbackListener&) = delete;

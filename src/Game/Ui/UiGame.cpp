@@ -116,6 +116,7 @@ void CreateView(uint32_t game) {
     }
     for (uint32_t code = 1; code <= 16; ++code) FrameDestroy(FrameGetChild(game, code));
     FrameCreate(game, FRAME_STYLE_FILL, UI_GAME_CHILD_VIEW, GmViewProc, &s_missionConnectFlags, nullptr);
+    LogMsg(LOG_DEBUG, u"Window shown: the game view");
     if (loading) FrameSendMsg(loading, LD_FRAME_MSG_MAP_READY, nullptr, nullptr);
     StoreDistrict();
 }

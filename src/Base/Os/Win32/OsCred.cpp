@@ -64,5 +64,6 @@ void OsCredDelete(OsCredResultProc proc, void* param) {
     OsCredTarget(target);
     uint32_t result = SecretDelete(target);
     OsCredLogResult("delete", result);
-    if (proc) proc(result == SECRET_OK, param);
+    // Nothing saved is what a delete is for: a login never saved is no failure.
+    if (proc) proc(result == SECRET_OK || result == SECRET_NOT_FOUND, param);
 }

@@ -23,5 +23,6 @@ typedef void (*OsCredResultProc)(bool success, void* param);
 void OsCredRead(OsCredReadProc proc, void* param);
 // Saves (or replaces) the login. With a proc, proc(success, param) is called as well.
 bool OsCredWrite(const char16_t* userName, const char16_t* password, OsCredResultProc proc, void* param);
-// Deletes the saved login; proc (when given) learns whether there was one to delete.
+// Deletes the saved login; proc (when given) learns whether none is saved now: true when it
+// was deleted or there was none, false when the store could not be asked.
 void OsCredDelete(OsCredResultProc proc, void* param);

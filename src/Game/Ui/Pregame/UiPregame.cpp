@@ -90,6 +90,7 @@ void DestroyChild(uint32_t code) {
 
 void CreateLogin(uint32_t style, void* param) {
     FrameCreate(s_scene->frameId, style, PREGAME_CHILD_LOGIN, UiLoginForward, param, nullptr);
+    LogMsg(LOG_DEBUG, u"Window shown: the login screen");
 }
 
 void ReturnToLogin(bool styleFlag) {
@@ -360,6 +361,7 @@ void OpenSelect() {
     FrameBroadcastMsg(UI_MSG_PREGAME_SELECT_OPENS, nullptr, nullptr);
     RegisterArrowKeys();
     FrameCreate(s_scene->frameId, FRAME_STYLE_FILL, PREGAME_CHILD_SELECT, UiChSelect, nullptr, nullptr);
+    LogMsg(LOG_DEBUG, u"Window shown: the select screen");
     EnterSelectCamera();
 }
 

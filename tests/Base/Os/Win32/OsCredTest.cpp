@@ -71,8 +71,9 @@ TEST_F(OsCred, WriteThenReadThenDelete) {
     EXPECT_EQ(Calls(), "login ann 7000E400AC20\nwipe shown secret\n");
     OsCredDelete(RecordResult, nullptr);
     OsCredRead(RecordLogin, nullptr);
+    // Deleting again finds nothing: nothing is saved, as asked.
     OsCredDelete(RecordResult, nullptr);
-    EXPECT_EQ(Calls(), "result ok\nwipe\nlogin none\nresult failed\n");
+    EXPECT_EQ(Calls(), "result ok\nwipe\nlogin none\nresult ok\n");
 }
 
 TEST_F(OsCred, SecretsOfOddOrZeroSizeAreNoLogin) {

@@ -100,8 +100,9 @@ TEST(GcCred, SavedLoginLivesInTheSecretService) {
         NetGameClientCredRead();
         login = ReadResult();
         EXPECT_EQ(login.error, NET_ERROR_NO_SAVED_LOGIN);
+        // Deleting again finds nothing: nothing is saved, as asked, and that is no failure.
         NetGameClientCredDelete();
-        EXPECT_EQ(ErrorResult(NET_RESULT_SAVED_LOGIN_DELETED), Le32(NET_ERROR_SAVED_LOGIN_DELETE));
+        EXPECT_EQ(ErrorResult(NET_RESULT_SAVED_LOGIN_DELETED), Le32(0));
         ExpectNoPasswordLogged();
         NetGameClientShutdown();
     });
