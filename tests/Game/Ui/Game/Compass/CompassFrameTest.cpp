@@ -11,6 +11,7 @@
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameRect.h"
 #include "Game/AgentView/AgentView.h"
+#include "Game/Char/Cli/CharCliNotice.h"
 #include "Game/Ui/Game/GmHudKit.h"
 #include "support/fakes/FakeCompassReads.h"
 
@@ -156,6 +157,40 @@ TEST_F(CompassFrameTest, TurnsWithTheCameraUnlessLocked) {
         EXPECT_EQ(compass.Hit(188, 120), locked ? 1 : 0);
     }
     CompassSetCameraLook(nullptr);
+}
+
+// What the party puts on the compass is drawn: a ping as its wave and dot, a placed flag as its
+// icon (marks layer), a drawing as the ribbon (strokes layer); a ping gone leaves the flag.
+TEST_F(CompassFrameTest, PingsFlagsAndDrawingsAreDrawnInTheirLayers) {
+    g_fakeCompassReads.focusAgent = 1;
+    g_fakeCompassReads.agents[1] = {0, 0};
+    CompassFrame compass(200, 220);
+    const MathVec2 at = {0, 0}, size = {200, 220};
+    FrameSetRect(compass.frame, &at, &size);
+    FrameLayoutRun();
+    auto step = [&](uint32_t ms) {
+        g_fakeCompassReads.timeMs += ms;
+        compass.Frame();
+        FrameContentUpdate(0.016f);
+    };
+    auto count = [&](uint32_t layer) -> uint32_t {
+        Frame* frame = IFrame::FrameFromId(compass.frame);
+        return IFrame::FrameContentLayerCount(frame) > layer ? IFrame::FrameContentLayer(frame, layer).Count() : 0;
+    };
+    const uint32_t ping[3] = {10, 10, 0xFFFF0000};
+    compass.Send(UI_MSG_COMPASS_PING, (void*)ping);
+    AvPosition flag{500, 500, 0, 0};
+    compass.Send(UI_MSG_PARTY_FLAG, &flag);
+    step(16);
+    EXPECT_EQ(count(8), 3u);  // wave, dot, flag
+    EXPECT_EQ(count(4), 0u);
+
+    const int32_t knots[6] = {0, 0, 5, 5, 10, 0};
+    CharCliNoteMinimap drawing{3, 1, 3, knots};
+    compass.Send(UI_MSG_COMPASS_DRAWING, &drawing);
+    step(3100);
+    EXPECT_EQ(count(8), 1u);  // the ping ended after 3 s
+    EXPECT_EQ(count(4), 1u);  // the ribbon
 }
 
 TEST_F(CompassFrameTest, OutpostHasNoFlagButtonsSoFlagKeysAreIgnored) {
