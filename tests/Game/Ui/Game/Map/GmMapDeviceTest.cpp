@@ -3,6 +3,9 @@
 // materials the device checks) and draw as the frames' 3-D scenes, frame after frame.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
@@ -56,20 +59,24 @@ void World1() {
     g_fakeGmMapWindow.cameraDir = {0.6f, 0.8f};
 }
 
-// Frames of 16 ms, the art files finishing as they go.
-void RunFrames(CFrameDriverHarness& h) {
+// Frames of 16 ms, the art files finishing as they go, then the bottom-left corner of the
+// screen.
+std::vector<uint32_t> Shoot(CFrameDriverHarness& h, uint32_t width, uint32_t height) {
     for (int i = 0; i < 60; ++i) {
         h.Run(16);
         if (i % 10 == 0) GrTextureTestFinishFiles();
     }
+    return FrameGolden::ReadCorner(h.Device(), SCREEN_W, SCREEN_H, width, height);
 }
 
 }  // namespace
 
 // The floating map over world 1's map view around the player, with the party's flag and the
-// first hero's: its chunks arrive while the frames run, outside the frames' drawing.
+// first hero's: its chunks arrive while the frames run, outside the frames' drawing, and
+// are drawn.
 TEST(GmMapDevice, FloatingMapStreamsItsViewWhileFramesRun) {
     EXPECT_IN_CHILD({
+        std::vector<uint32_t> image;
         {
             CTestArchive archive{TV_CONTENT_ARCHIVE};
             CFrameDriverHarness h(Golden::NewGlDevice(SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H);
@@ -81,9 +88,13 @@ TEST(GmMapDevice, FloatingMapStreamsItsViewWhileFramesRun) {
             const uint32_t window = FrameCreate(parent, 0, 42, GmMapWindowProc, nullptr, nullptr);
             const MathVec2 at = {0.0f, 0.0f}, size = {256.0f, 256.0f};
             FrameSetRect(window, &at, &size);
-            RunFrames(h);
+            image = Shoot(h, 256, 256);
             FrameDestroy(parent);
         }
+        // The view's chunks cover much of the window: its models lie where they were built.
+        size_t drawn = 0;
+        for (uint32_t argb : image) drawn += (argb & 0xFFFFFF) != (BACKDROP & 0xFFFFFF);
+        EXPECT_GT(drawn, image.size() / 4);
     });
 }
 
@@ -109,7 +120,7 @@ TEST(GmMapDevice, WorldMapOfWorldOneRuns) {
             const uint32_t map = FrameCreate(parent, 0xA0, 145, GmMapWorldProc, &world, nullptr);
             FrameGolden::FillScreen(map);
             FrameSendMsg(map, GM_MAP_WORLD_MSG_SHOWN, (void*)1, nullptr);
-            RunFrames(h);
+            Shoot(h, SCREEN_W, SCREEN_H);
             FrameDestroy(parent);
         }
     });
