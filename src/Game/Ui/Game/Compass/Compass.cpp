@@ -27,6 +27,7 @@
 #include "Game/Ui/Game/Compass/CompassInt.h"
 #include "Game/Ui/Game/Compass/CompassMap.h"
 #include "Game/Ui/Game/Compass/CompassMarker.h"
+#include "Game/Ui/Game/Compass/CompassScene.h"
 #include "Game/Ui/Game/Compass/CompassTarget.h"
 
 using ICompass::Vec2;
@@ -78,6 +79,7 @@ struct CompassState {
     CCompassMap* m_map = nullptr;
     CCompassTarget* m_targets = nullptr;
     CCompassDraw* m_draw = nullptr;
+    CCompassScene* m_scene = nullptr;
     HFrameImageList m_flagIconImages = nullptr;
     uint32_t m_hoverMarker = 0;
 };
@@ -173,6 +175,7 @@ void CompassLayout(CompassState* state, float width, float height) {
     else
         CompassCanvasSetRect(state->m_canvas, state->m_rect);
     if (!state->m_draw) state->m_draw = CompassDrawCreate(state->m_flagIconImages);
+    if (!state->m_scene) state->m_scene = CompassSceneCreate();
     CompassUpdate(state, 0.0f);
 }
 
@@ -361,6 +364,7 @@ void CompassDestroy(const FrameMsgHdr* hdr) {
     if (state->m_map) CompassMapFree(state->m_map);
     if (state->m_targets) CompassTargetFree(state->m_targets);
     if (state->m_draw) CompassDrawFree(state->m_draw);
+    if (state->m_scene) CompassSceneFree(state->m_scene);
     if (state->m_flagIconImages) HandleClose(HandleOf(state->m_flagIconImages));
     delete state;
     *hdr->param = 0;
@@ -392,6 +396,11 @@ void CompassProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             if (!m) return;
             CompassState* state = CompassGet(hdr);
             CompassLayout(state, m->clientW, m->clientH);
+            const CompassSceneInput scene = {state->m_rect,      CompassCentre(state),  CompassRotation(state),
+                                             state->m_facing,    state->m_map,          state->m_targets,
+                                             state->m_markers,   state->m_aiControl != nullptr,
+                                             state->m_rect.y1 - state->m_rect.y0, ICompass::ReadIsObserver()};
+            CompassSceneBuild(state->m_scene, hdr->frameId, m->layers, scene);
             CompassDrawCanvas(state->m_draw, hdr->frameId, m->layers, state->m_canvas, state->m_rect);
             return;
         }
@@ -492,6 +501,9 @@ void CompassProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             // Pings pulse, knots fade and flags move with the centre: their layers every frame.
             if (state->m_canvas && CompassCanvasIsBusy(state->m_canvas))
                 FrameInvalidateFlags(hdr->frameId, COMPASS_CANVAS_LAYERS);
+            // The dots, the goal and the markers move and the rose and the ground turn with the
+            // camera: the compass's own layers every frame.
+            if (state->m_scene) FrameInvalidateFlags(hdr->frameId, COMPASS_LIVING_LAYERS | 1u << COMPASS_LAYER_ROSE);
             return;
         }
         default:
