@@ -153,7 +153,7 @@ private:
     HGrDynaset m_dotGeometry = nullptr;
     HGrModel m_dots = nullptr;
     HGrModel m_highlight = nullptr;
-    HGrModel m_goalInside = nullptr, m_goalRim = nullptr;
+    HGrModel m_goal = nullptr;
     HGrModel m_arrow = nullptr;
     bool m_arrowObserver = false;
     HGrModel m_backdrop = nullptr;
@@ -194,10 +194,8 @@ CCompassScene::CCompassScene() {
     m_highlight = QuadOf(unit, {0.0f, 0.0f}, {1.0f, 1.0f}, material);
     GrModelSetColor(m_highlight, &HIGHLIGHT_COLOUR);
     Close(&material);
-    // The goal art holds the arrow for the rim in its right half, the mark on the map in its left.
     material = FileMaterial(FILE_GOAL, 16, OP_MODULATE, GOAL_BLEND, GOAL_SORT);
-    m_goalInside = QuadOf(unit, {0.0f, 0.0f}, {0.5f, 1.0f}, material);
-    m_goalRim = QuadOf(unit, {0.5f, 0.0f}, {1.0f, 1.0f}, material);
+    m_goal = QuadOf(unit, {0.0f, 0.0f}, {1.0f, 1.0f}, material);
     Close(&material);
 
     material = FileMaterial(FILE_BACKDROP, 16, OP_MODULATE, BACKDROP_BLEND, BACKDROP_SORT);
@@ -210,7 +208,7 @@ CCompassScene::CCompassScene() {
 }
 
 CCompassScene::~CCompassScene() {
-    for (HGrModel* model : {&m_rose, &m_terrain, &m_dots, &m_highlight, &m_goalInside, &m_goalRim, &m_arrow,
+    for (HGrModel* model : {&m_rose, &m_terrain, &m_dots, &m_highlight, &m_goal, &m_arrow,
                             &m_backdrop})
         Close(model);
     Close(&m_dotGeometry);
@@ -271,6 +269,7 @@ HGrModel CCompassScene::Dots(const CCompassTarget* targets, float m) {
         PushQuad(&vertices, dot.frame, h, dot.colour, u0, 0.0f, u0 + 0.5f, DOT_V);
     }
     FillQuads(m_dotGeometry, vertices);
+    PlaceModel(m_dots, 0.0f, 0.0f, 1.0f);  // the quads are in frame units already
     return m_dots;
 }
 
@@ -316,7 +315,10 @@ void CCompassScene::Targets(const CompassSceneInput& in, std::vector<HGrModel>* 
     }
     const CompassTargetGoalView view = CompassTargetGetGoal(in.targets);
     if (view.shown) {
-        HGrModel arrow = view.onRim ? m_goalRim : m_goalInside;
+        HGrModel arrow = m_goal;
+        // The goal art holds the arrow for the rim in its right half, the mark on the map in its left.
+        const float window[3][4] = {{0.5f, 0, 0, view.onRim ? 0.5f : 0.0f}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+        TextureMatrix(arrow, 0, window, 1.0f);
         const uint32_t colour = view.alpha << 24 | 0xFFFFFF;
         GrModelSetColor(arrow, &colour);
         GrTransformPush(GR_TRANSFORM_WORLD);
@@ -373,6 +375,7 @@ void CCompassScene::Markers(const CompassSceneInput& in, std::vector<HGrModel>* 
     for (size_t i = 0; i < m_sheets.size(); ++i) {
         if (quads[i].empty()) continue;
         FillQuads(m_sheets[i].geometry, quads[i]);
+        PlaceModel(m_sheets[i].model, 0.0f, 0.0f, 1.0f);
         out->push_back(m_sheets[i].model);
     }
 }
