@@ -168,10 +168,10 @@ CCompassScene::CCompassScene() {
     const uint32_t ops[3] = {OP_MODULATE, OP_MODULATE, OP_ROSE_TOP};
     HGrMaterial material = GrMaterialCreate(3, rose, ops, ROSE_BLEND, nullptr, ROSE_MATRIX, MATERIAL_FLAGS, ROSE_SORT);
     for (HGrTexture& t : rose) Close(&t);
-    // Texture coordinates from -1 to 1, which the texture matrix turns about the middle.
+    // Texture coordinates from -1 to 1 (v upward, as the frame's y), which the texture matrix
+    // turns about the middle; a frame quad, so its colour is its own and not lit.
     const MathRect square = {0.0f, 0.0f, 1.0f, 1.0f};
-    m_rose = GrModelCreateQuad(&square, 0.0f, 0, material);
-    GrModelSetLayer(m_rose, RENDER_LAYER);
+    m_rose = QuadOf(square, {-1.0f, 1.0f}, {1.0f, -1.0f}, material);
     Close(&material);
 
     const uint32_t black = 0xFF000000;
@@ -199,8 +199,7 @@ CCompassScene::CCompassScene() {
     Close(&material);
 
     material = FileMaterial(FILE_BACKDROP, 16, OP_MODULATE, BACKDROP_BLEND, BACKDROP_SORT);
-    m_backdrop = GrModelCreateQuad(&square, 0.0f, 0, material);
-    GrModelSetLayer(m_backdrop, RENDER_LAYER);
+    m_backdrop = QuadOf(square, {-1.0f, 1.0f}, {1.0f, -1.0f}, material);
     Close(&material);
     // The backdrop's art is stored upside down against the frame's upward y.
     const float flip[3][4] = {{1, 0, 0, 0.5f}, {0, -1, 0, 0.5f}, {0, 0, 1, 0}};
