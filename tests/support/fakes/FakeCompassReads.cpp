@@ -73,6 +73,15 @@ void SendDrawing(uint32_t stroke, uint32_t count, const int32_t* points) {
 void ShowWorldFlag(uint32_t command, const AvPosition&) { g_fakeCompassReads.worldFlagsShown.push_back(command); }
 void ClearWorldFlag(uint32_t command) { g_fakeCompassReads.worldFlagsCleared.push_back(command); }
 
+uintptr_t PlayPingSound(uint32_t) {
+    if (!g_fakeCompassReads.frameVisible) return 0;
+    return ++g_fakeCompassReads.pingSounds;
+}
+void StopSound(uintptr_t sound) {
+    if (sound) ++g_fakeCompassReads.soundsStopped;
+}
+void PlayFlagSound() { ++g_fakeCompassReads.flagSounds; }
+
 bool ReadMarkerNext(uint32_t* cursor, MarkerInfo* out) {
     auto it = g_fakeCompassReads.markers.upper_bound(*cursor);
     if (it == g_fakeCompassReads.markers.end()) return false;

@@ -75,6 +75,8 @@ struct FakeCompassReadKnobs {
     std::vector<FakeCompassDrawingSent> drawingsSent;
     std::vector<uint32_t> worldFlagsShown;    // AvFlagSet's commands
     std::vector<uint32_t> worldFlagsCleared;  // AvFlagClear's commands
+    bool frameVisible = true;  // ping sounds play only then
+    uint32_t pingSounds = 0, soundsStopped = 0, flagSounds = 0;
 };
 
 extern FakeCompassReadKnobs g_fakeCompassReads;

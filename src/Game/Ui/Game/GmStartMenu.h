@@ -123,6 +123,18 @@ void GmStartMenuHandleNotify(const FrameNotifyMsg* notify, const GmStartMenuAnch
 // middle of its parent's area, so art drawn for the lower left faces the screen's middle.
 void GmStartMenuFlipByScreen(uint32_t frame, MathRect* rect);
 
+// The mobile HUD's menu button (a class pushed over the game button): message 97 toggles
+// its menu, message 96 answers {its value, 0.65}.
+void GmStartMenuMobileButtonProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+enum : uint32_t {
+    GM_START_MENU_MOBILE_MSG_VALUE = 96,   // -, GmStartMenuMobileValue*
+    GM_START_MENU_MOBILE_MSG_TOGGLE = 97,  // -, -
+};
+struct GmStartMenuMobileValue {
+    uint32_t value;
+    float scale;
+};
+
 // The bar's four faces (128 x 27), shared with the mobile menu button: counted.
 void GmStartMenuImagesAcquire();
 void GmStartMenuImagesRelease();

@@ -15,6 +15,7 @@
 #include "Engine/Frame/FrameTip.h"
 #include "Engine/Gr/Ddi/DdiFvf.h"
 #include "Engine/Gr/GrGeoset.h"
+#include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrModel.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Controls/UiArt.h"
@@ -36,6 +37,8 @@ constexpr MathVec2 DRAG_SIZE = {24.0f, 24.0f}, DRAG_GRAB = {12.0f, 12.0f};
 constexpr uint32_t CURSOR_HAND = 134684, CURSOR_REFUSE = 8957, CURSOR_REFUSE_ART = 89820, CURSOR_ACCEPT = 9075;
 constexpr uint32_t DRAG_MODEL_COLOR = 0x80808080;
 constexpr float DRAG_MODEL_UV_SHRINK = 0.875f;
+constexpr uint32_t DRAG_MODEL_OP = 7, DRAG_MODEL_BLEND = 18, DRAG_MODEL_SORT = 9;
+constexpr uint32_t DRAG_MODEL_MATERIAL_FLAGS = 0x20003E0;
 constexpr uint32_t TIP_RIGHT = 3, TIP_LEFT = 5, TIP_BELOW = 7;
 
 HFrameImageList s_icons;
@@ -134,8 +137,15 @@ void PlaceTip(uint32_t frame, const FramePlacedMsg* m) {
 
 HGrModel GmStartMenuIconBuildModel(uint32_t firstImage, const MathVec2* size, const MathVec2* grabOffset) {
     if (!s_icons) return nullptr;
+    // The dragged icon has a material of its own (not the sheet's page material): it draws
+    // half-transparent over whatever lies under the cursor, sorted above the HUD.
     MathVec2 texDims = {0.0f, 0.0f}, texPos = {0.0f, 0.0f};
-    HGrMaterial material = FrameImageListGetImage(s_icons, firstImage, &texDims, &texPos);
+    HGrTexture texture = FrameImageListGetImageTexture(s_icons, firstImage, &texDims, &texPos);
+    if (!texture) return nullptr;
+    const uint32_t op = DRAG_MODEL_OP, blend = DRAG_MODEL_BLEND;
+    HGrMaterial material = GrMaterialCreate(1, &texture, &op, &blend, nullptr, nullptr, DRAG_MODEL_MATERIAL_FLAGS,
+                                            DRAG_MODEL_SORT);
+    HandleClose(HandleOf(texture));
     if (!material) return nullptr;
     // The cell's middle seven eighths: the art's rim stays behind.
     const float inset = (1.0f - DRAG_MODEL_UV_SHRINK) / 2;

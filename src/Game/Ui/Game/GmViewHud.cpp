@@ -102,20 +102,6 @@ void MobileButtonProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     FrameDefProc(hdr, p1, p2);
 }
 
-// The mobile menu button answers its value question (message 96) with {its value, 0.65}.
-constexpr uint32_t GM_VIEW_MENU_MSG_VALUE = 96;
-struct MenuButtonValue {
-    uint32_t value;
-    float scale;
-};
-void MenuButtonProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
-    if (hdr->msgId == GM_VIEW_MENU_MSG_VALUE && p2) {
-        ((MenuButtonValue*)p2)->scale = 0.65f;
-        return;
-    }
-    FrameDefProc(hdr, p1, p2);
-}
-
 // clang-format off
 constexpr HudRow HUD_ROWS[] = {
     {96,  WHO_OBSERVER,       u"ObserveAuto",           true,  ObAutoProc,                     0,       0,         NO_DEPTH, 743},
@@ -209,7 +195,7 @@ void Tell(uint32_t view, uint32_t code, uint32_t frame, const Situation& s) {
         case 84: GmCtlVirtualJoystickEnable(1); break;
         case 12: GmCameraSwipeZoneConfigure(frame, GM_VIEW_SWIPE_VALUE, GM_VIEW_SWIPE_SCALES); break;
         case 95: FramePushClass(frame, MobileButtonProc, 0); break;
-        case 94: FramePushClass(frame, MenuButtonProc, 0); break;
+        case 94: FramePushClass(frame, GmStartMenuMobileButtonProc, 0); break;
         case 77:
             FrameSendMsg(frame, GM_EFFECT_MSG_SET_AGENT, (void*)(uintptr_t)agent, nullptr);
             if (s.mobile) FrameSendMsg(frame, GM_EFFECT_MSG_SET_DISPLAY_MODE, (void*)(uintptr_t)2, nullptr);

@@ -11,6 +11,7 @@
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Net/Cli/Feature.h"
 #include "Game/Ui/Game/GmView.h"
 #include "Game/Ui/UiContext.h"
 #include "Game/Ui/UiOptions.h"
@@ -160,6 +161,42 @@ TEST(GmStartMenu, BarMenuRunsTheChosenItem) {
     EXPECT_EQ(Calls(), "ExitMenu\n");
     EXPECT_FALSE(v.Menu());
     EXPECT_FALSE(CtlGetMsg87(v.Bar()));
+}
+
+// The mobile HUD's menu button opens the same menu: the start menu key (message 97) toggles
+// it and checks the button, and a chosen row runs its item through the view.
+TEST(GmStartMenu, MobileMenuButtonTogglesTheMenu) {
+    Reset(MISSION_MAP_OUTPOST);
+    g_fakeUi.serverFeatures = {FEATURE_MOBILE_HUD};
+    View v;
+    const uint32_t button = FrameGetChild(v.view, 94);
+    ASSERT_TRUE(button);
+    EXPECT_FALSE(v.Bar());
+    GmStartMenuMobileValue value = {7, 0.0f};
+    FrameSendMsg(button, GM_START_MENU_MOBILE_MSG_VALUE, nullptr, &value);
+    EXPECT_EQ(value.value, 0u);
+    EXPECT_FLOAT_EQ(value.scale, 0.65f);
+
+    FrameSendMsg(button, GM_START_MENU_MOBILE_MSG_TOGGLE, nullptr, nullptr);
+    FrameLayoutRun();
+    uint32_t menu = FrameGetChild(button, 0);
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(CtlGetMsg87(button));
+    FrameSendMsg(button, GM_START_MENU_MOBILE_MSG_TOGGLE, nullptr, nullptr);
+    EXPECT_FALSE(FrameGetChild(button, 0));
+    EXPECT_FALSE(CtlGetMsg87(button));
+
+    FrameSendMsg(button, GM_START_MENU_MOBILE_MSG_TOGGLE, nullptr, nullptr);
+    FrameLayoutRun();
+    menu = FrameGetChild(button, 0);
+    ASSERT_TRUE(menu);
+    MathVec2 offset = {0.0f, 0.0f}, size = {0.0f, 0.0f};
+    FrameGetPlacement(FrameGetChild(menu, ITEM_EXIT_MENU), &offset, &size, nullptr, nullptr);
+    MathVec2 point = {offset.x + size.x / 2, offset.y + size.y / 2};
+    CallLogTake();
+    FrameSendMsg(menu, GM_START_MENU_MSG_CHOOSE_AT, &point, nullptr);
+    EXPECT_EQ(Calls(), "ExitMenu\n");
+    EXPECT_FALSE(FrameGetChild(button, 0));
 }
 
 // A shortcut button is made where the player lets it go, anchored to the nearest edges, and

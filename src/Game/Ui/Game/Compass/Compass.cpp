@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Math.h"
@@ -21,10 +22,12 @@
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Ui/Game/Compass/CompassAIControl.h"
 #include "Game/Ui/Game/Compass/CompassCanvas.h"
+#include "Game/Ui/Game/Compass/CompassDraw.h"
 #include "Game/Ui/Game/Compass/CompassFlag.h"
 #include "Game/Ui/Game/Compass/CompassInt.h"
 #include "Game/Ui/Game/Compass/CompassMap.h"
 #include "Game/Ui/Game/Compass/CompassMarker.h"
+#include "Game/Ui/Game/Compass/CompassScene.h"
 #include "Game/Ui/Game/Compass/CompassTarget.h"
 
 using ICompass::Vec2;
@@ -36,6 +39,8 @@ constexpr float CENTRE_SMOOTH_SECONDS = 0.5f;
 constexpr float FACING_MIN_SQ = 0.001f;
 constexpr uint32_t UI_MSG_PREF_FLAG_CHANGED = 0x10000141;
 constexpr uint32_t ART_REFUSE_CURSOR = 89820;
+constexpr uint32_t ART_FLAG_ICONS = 256682;  // 8 icons of 32 x 32 in an art of 128 x 64
+constexpr uint32_t FLAG_ICONS = 8;
 // Flag drag cursors by mode: the party's (and none), heroes 1 and 4..7, hero 2, hero 3.
 constexpr uint32_t ART_FLAG_CURSORS[AI_COMMAND_FLAGS + 1] = {265536, 265538, 265540, 265542, 265538,
                                                              265538, 265538, 265538, 265536};
@@ -73,6 +78,9 @@ struct CompassState {
     CCompassMarker* m_markers = nullptr;
     CCompassMap* m_map = nullptr;
     CCompassTarget* m_targets = nullptr;
+    CCompassDraw* m_draw = nullptr;
+    CCompassScene* m_scene = nullptr;
+    HFrameImageList m_flagIconImages = nullptr;
     uint32_t m_hoverMarker = 0;
 };
 
@@ -166,6 +174,8 @@ void CompassLayout(CompassState* state, float width, float height) {
         state->m_canvas = CompassCanvasCreate(state->m_frameId, state->m_rect);
     else
         CompassCanvasSetRect(state->m_canvas, state->m_rect);
+    if (!state->m_draw) state->m_draw = CompassDrawCreate(state->m_flagIconImages);
+    if (!state->m_scene) state->m_scene = CompassSceneCreate();
     CompassUpdate(state, 0.0f);
 }
 
@@ -341,6 +351,9 @@ void CompassCreate(const FrameMsgHdr* hdr) {
     FrameSubscribeMsg(hdr->frameId, FRAME_MSG_PREPARE);
     for (uint32_t code : COMPASS_NOTIFY_CODES) FrameSubscribeMsg(hdr->frameId, code);
     FrameSetMouseFlags(hdr->frameId, 8, 0);
+    char16_t path[3];
+    MakeArchiveFilePath(ART_FLAG_ICONS, path);
+    state->m_flagIconImages = FrameImageListCreate(0, 0, 0, {32, 32}, {128, 64}, path, FLAG_ICONS);
 }
 
 void CompassDestroy(const FrameMsgHdr* hdr) {
@@ -350,6 +363,9 @@ void CompassDestroy(const FrameMsgHdr* hdr) {
     if (state->m_markers) CompassMarkerFree(state->m_markers);
     if (state->m_map) CompassMapFree(state->m_map);
     if (state->m_targets) CompassTargetFree(state->m_targets);
+    if (state->m_draw) CompassDrawFree(state->m_draw);
+    if (state->m_scene) CompassSceneFree(state->m_scene);
+    if (state->m_flagIconImages) HandleClose(HandleOf(state->m_flagIconImages));
     delete state;
     *hdr->param = 0;
 }
@@ -377,7 +393,15 @@ void CompassProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case FRAME_MSG_DESTROY: CompassDestroy(hdr); break;
         case FRAME_MSG_CONTENT_BUILD: {
             const FrameContentBuildMsg* m = (const FrameContentBuildMsg*)p1;
-            if (m) CompassLayout(CompassGet(hdr), m->clientW, m->clientH);
+            if (!m) return;
+            CompassState* state = CompassGet(hdr);
+            CompassLayout(state, m->clientW, m->clientH);
+            const CompassSceneInput scene = {state->m_rect,      CompassCentre(state),  CompassRotation(state),
+                                             state->m_facing,    state->m_map,          state->m_targets,
+                                             state->m_markers,   state->m_aiControl != nullptr,
+                                             state->m_rect.y1 - state->m_rect.y0, ICompass::ReadIsObserver()};
+            CompassSceneBuild(state->m_scene, hdr->frameId, m->layers, scene);
+            CompassDrawCanvas(state->m_draw, hdr->frameId, m->layers, state->m_canvas, state->m_rect);
             return;
         }
         case FRAME_MSG_HIT_TEST_CLIENT: {
@@ -472,7 +496,14 @@ void CompassProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         }
         case FRAME_MSG_PREPARE: {
             const float* elapsed = (const float*)p1;
-            CompassUpdate(CompassGet(hdr), elapsed ? *elapsed : 0.0f);
+            CompassState* state = CompassGet(hdr);
+            CompassUpdate(state, elapsed ? *elapsed : 0.0f);
+            // Pings pulse, knots fade and flags move with the centre: their layers every frame.
+            if (state->m_canvas && CompassCanvasIsBusy(state->m_canvas))
+                FrameInvalidateFlags(hdr->frameId, COMPASS_CANVAS_LAYERS);
+            // The dots, the goal and the markers move and the rose and the ground turn with the
+            // camera: the compass's own layers every frame.
+            if (state->m_scene) FrameInvalidateFlags(hdr->frameId, COMPASS_LIVING_LAYERS | 1u << COMPASS_LAYER_ROSE);
             return;
         }
         default:

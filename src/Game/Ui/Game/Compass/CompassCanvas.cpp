@@ -3,6 +3,7 @@
 // appears 25 ms after the one before it, so a drawing replays at the pace it was drawn.
 #include "Game/Ui/Game/Compass/CompassCanvasInt.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <deque>
@@ -58,23 +59,58 @@ void CompassCanvasSetRect(CCompassCanvas* canvas, const ICompass::Rect& rect) { 
 
 void CompassCanvasFree(CCompassCanvas* canvas) { delete canvas; }
 
+CCompassCanvas::~CCompassCanvas() {
+    for (const CompassPing& ping : m_pings) ICompass::StopSound(ping.sound);
+}
+
 bool CompassCanvasContains(const CCompassCanvas* canvas, Vec2 point) {
     return ICompass::InsideDisc(canvas->m_rect, point);
 }
 
 // --- Pings -----------------------------------------------------------------------------------
 
+namespace {
+
+// The wave widens once a second and fades as it does; after the first second it widens
+// more slowly, and in the last second the dot fades with it.
+CompassPingLook CompassPingLookAt(const CompassPing& ping, Vec2 centre, Vec2 rotation) {
+    float phase = std::fmod(ping.age, 1.0f);
+    float fade = 1.0f - phase * phase;
+    float alpha = (float)(ping.colour >> 24);
+    float f = ping.follows ? 2.0f : 1.0f;
+    float k = ping.age > 1.0f ? 0.4f : 1.0f;
+    float dx = ping.x - centre.x, dy = ping.y - centre.y;
+    float ox = (dy * rotation.x - dx * rotation.y) / ICompass::RANGE;
+    float oy = (dx * rotation.x + dy * rotation.y) / ICompass::RANGE;
+    CompassPingLook look;
+    look.waveAlpha = (uint32_t)(alpha * fade);
+    look.dotAlpha = (uint32_t)(ping.age > 2.0f ? alpha * fade : alpha);
+    look.waveScale = f / std::max(phase * k, 0.001f);
+    look.waveOffset = Vec2{ox / 2.0f, oy / 2.0f};
+    return look;
+}
+
+}  // namespace
+
+void CCompassCanvas::AddPing(uint32_t agent, uint32_t colour, float x, float y, bool follows) {
+    CompassPing ping{0.0f, agent, colour, x, y, follows, ICompass::PlayPingSound(m_frameId), {}, {}};
+    ping.frame = ICompass::WorldToFrame(m_rect, Vec2{x, y}, m_centre, m_rotation, ICompass::CLAMP_STROKE);
+    ping.look = CompassPingLookAt(ping, m_centre, m_rotation);
+    m_pings.push_back(ping);
+}
+
 void CompassCanvasPingAt(CCompassCanvas* canvas, float x, float y, uint32_t colour) {
     if (canvas->m_pings.size() >= COMPASS_MAX_PINGS) return;
-    canvas->m_pings.push_back({0.0f, 0, colour, x, y, false, {}});
+    canvas->AddPing(0, colour, x, y, false);
 }
 
 void CompassCanvasPingAgent(CCompassCanvas* canvas, uint32_t agent) {
     if (!agent || canvas->m_pings.size() >= COMPASS_MAX_PINGS) return;
     Vec2 at{0, 0};
     if (!ICompass::ReadAgentPosition(agent, &at)) return;
-    canvas->m_pings.push_back({0.0f, agent, COMPASS_PING_COLOUR, at.x, at.y, true, {}});
+    canvas->AddPing(agent, COMPASS_PING_COLOUR, at.x, at.y, true);
 }
+
 
 void CCompassCanvas::UpdatePings(float dt, bool* removed) {
     for (size_t i = 0; i < m_pings.size();) {
@@ -84,6 +120,7 @@ void CCompassCanvas::UpdatePings(float dt, bool* removed) {
         bool gone = ping.age > COMPASS_PING_SECONDS;
         if (!gone && ping.follows) gone = !ICompass::ReadAgentPosition(ping.agent, &at);
         if (gone) {
+            ICompass::StopSound(ping.sound);
             m_pings.erase(m_pings.begin() + (std::ptrdiff_t)i);
             *removed = true;
             continue;
@@ -91,6 +128,7 @@ void CCompassCanvas::UpdatePings(float dt, bool* removed) {
         ping.x = at.x;
         ping.y = at.y;
         ping.frame = ICompass::WorldToFrame(m_rect, at, m_centre, m_rotation, ICompass::CLAMP_STROKE);
+        ping.look = CompassPingLookAt(ping, m_centre, m_rotation);
         ++i;
     }
 }
@@ -100,7 +138,7 @@ uint32_t CompassCanvasPingCount(const CCompassCanvas* canvas) { return (uint32_t
 CompassCanvasPingView CompassCanvasGetPing(const CCompassCanvas* canvas, uint32_t index) {
     ASSERT(index < canvas->m_pings.size());
     const CompassPing& ping = canvas->m_pings[index];
-    return CompassCanvasPingView{ping.age, ping.frame, ping.agent, ping.colour};
+    return CompassCanvasPingView{ping.age, ping.frame, ping.agent, ping.colour, ping.look};
 }
 
 // --- Local drawing ---------------------------------------------------------------------------
@@ -280,6 +318,7 @@ void CompassCanvasShowFlag(CCompassCanvas* canvas, uint32_t heroAgent, const AvP
     }
     CompassFlagIcon& flag = canvas->m_flags[command];
     if (!CompassIsNoFlag(position)) {
+        ICompass::PlayFlagSound();
         flag = CompassFlagIcon{true, onMarker, position.x, position.y,
                                ICompass::WorldToFrame(canvas->m_rect, Vec2{position.x, position.y}, canvas->m_centre,
                                                       canvas->m_rotation, ICompass::CLAMP_FLAG)};

@@ -51,12 +51,23 @@ void CompassCanvasAddKnots(CCompassCanvas* canvas, uint32_t owner, uint32_t stro
                            const int32_t* cells);
 void CompassCanvasSetPath(CCompassCanvas* canvas, uint32_t count, const ICompass::Vec2* points);
 
+// How a ping looks this frame: the dot's and the wave's alpha (0..255), and the wave's
+// texture transform: scaled about the texture's middle, then moved by offset, so the ring
+// widens from the ping's place on the disc.
+struct CompassPingLook {
+    uint32_t dotAlpha;
+    uint32_t waveAlpha;
+    float waveScale;
+    ICompass::Vec2 waveOffset;
+};
+
 // What the canvas shows, for drawing and for tests.
 struct CompassCanvasPingView {
     float age;
     ICompass::Vec2 frame;  // dot position in frame units
     uint32_t agent;
     uint32_t colour;
+    CompassPingLook look;
 };
 struct CompassCanvasFlagView {
     bool shown;
@@ -68,6 +79,8 @@ uint32_t CompassCanvasPingCount(const CCompassCanvas* canvas);
 CompassCanvasPingView CompassCanvasGetPing(const CCompassCanvas* canvas, uint32_t index);
 CompassCanvasFlagView CompassCanvasGetFlag(const CCompassCanvas* canvas, uint32_t command);
 uint32_t CompassCanvasStrokeCount(const CCompassCanvas* canvas);
+// Something to draw that changes from frame to frame: a ping, a stroke or a placed flag.
+bool CompassCanvasIsBusy(const CCompassCanvas* canvas);
 // The ribbons of the last update: vertex and index counts, and vertex i's frame position.
 uint32_t CompassCanvasRibbonVertexCount(const CCompassCanvas* canvas);
 uint32_t CompassCanvasRibbonIndexCount(const CCompassCanvas* canvas);

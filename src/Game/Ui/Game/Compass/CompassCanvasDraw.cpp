@@ -146,6 +146,13 @@ bool CompassCanvasUpdate(CCompassCanvas* canvas, Vec2 centre, Vec2 rotation) {
     return removed;
 }
 
+bool CompassCanvasIsBusy(const CCompassCanvas* canvas) {
+    if (!canvas->m_pings.empty() || !canvas->m_strokes.empty()) return true;
+    for (const CompassFlagIcon& flag : canvas->m_flags)
+        if (flag.shown) return true;
+    return false;
+}
+
 uint32_t CompassCanvasRibbonVertexCount(const CCompassCanvas* canvas) { return (uint32_t)canvas->m_vertices.size(); }
 uint32_t CompassCanvasRibbonIndexCount(const CCompassCanvas* canvas) { return (uint32_t)canvas->m_indices.size(); }
 Vec2 CompassCanvasRibbonVertex(const CCompassCanvas* canvas, uint32_t index) {

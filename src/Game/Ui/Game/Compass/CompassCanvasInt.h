@@ -32,7 +32,9 @@ struct CompassPing {
     uint32_t colour;
     float x, y;
     bool follows;
+    uintptr_t sound;  // 0: none
     ICompass::Vec2 frame;
+    CompassPingLook look;
 };
 
 struct CompassFlagIcon {
@@ -52,6 +54,7 @@ using CompassStrokeKey = std::pair<int32_t, int32_t>;
 
 class CCompassCanvas {
 public:
+    ~CCompassCanvas();  // stops the pings' sounds
     uint32_t m_frameId = 0;
     ICompass::Rect m_rect{};
     CompassFlagIcon m_flags[AI_COMMAND_FLAGS] = {};
@@ -71,6 +74,7 @@ public:
     std::vector<uint32_t> m_indices;  // a long drawing passes 65535 vertices
 
     ICompass::Vec2 ToWorld(ICompass::Vec2 point) const { return ICompass::FrameToWorld(m_rect, point, m_centre, m_rotation); }
+    void AddPing(uint32_t agent, uint32_t colour, float x, float y, bool follows);
     void QueueCell(float x, float y);
     void ReleaseStrokeId(int32_t id) { m_freeStrokeIds.push_back(id); }
     void UpdatePings(float dt, bool* removed);

@@ -116,5 +116,10 @@ void SendFlagHero(uint32_t heroAgent, const AvPosition& position);
 void SendDrawing(uint32_t stroke, uint32_t count, const int32_t* points);
 void ShowWorldFlag(uint32_t command, const AvPosition& position);
 void ClearWorldFlag(uint32_t command);
+// The ping's sound, only while the compass frame is visible (0: none played), and its end;
+// the sound of a flag appearing.
+uintptr_t PlayPingSound(uint32_t frameId);
+void StopSound(uintptr_t sound);
+void PlayFlagSound();
 
 }  // namespace ICompass

@@ -150,3 +150,10 @@ const uint8_t* CompassMapBlockAt(const CCompassMap* map, int32_t x, int32_t y) {
 }
 
 uint32_t CompassMapFilledBlocks(const CCompassMap* map) { return map->m_filled; }
+
+const uint8_t* CompassMapTexels(const CCompassMap* map) { return map->m_texels.data(); }
+uint32_t CompassMapWindowMoves(const CCompassMap* map) { return map->m_fillCount; }
+
+Vec2 CompassMapTexelOf(const CCompassMap* map, Vec2 world) {
+    return Vec2{(world.x - map->m_source.mapX0) / TEXEL, (map->m_source.mapY1 - world.y) / TEXEL};
+}

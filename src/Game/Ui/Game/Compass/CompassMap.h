@@ -28,5 +28,10 @@ struct CompassMapWindow {
 CompassMapWindow CompassMapGetWindow(const CCompassMap* map);
 // The DXT1 block holding map texel (x, y) (any integers: the window wraps).
 const uint8_t* CompassMapBlockAt(const CCompassMap* map, int32_t x, int32_t y);
+// The whole texture: n / 4 rows of n / 4 blocks; it changes with the window's count of moves.
+const uint8_t* CompassMapTexels(const CCompassMap* map);
+uint32_t CompassMapWindowMoves(const CCompassMap* map);
+// A world point in map texels (x from the map's left, y down from its top).
+ICompass::Vec2 CompassMapTexelOf(const CCompassMap* map, ICompass::Vec2 world);
 // Blocks written by the last window change.
 uint32_t CompassMapFilledBlocks(const CCompassMap* map);

@@ -168,3 +168,9 @@ CompassMarkerView CompassMarkerGetView(const CCompassMarker* markers, uint32_t m
 uint32_t CompassMarkerSheetCount(const CCompassMarker* markers) {
     return (markers->m_nextSlot + COMPASS_MARKER_SLOTS_PER_SHEET - 1) / COMPASS_MARKER_SLOTS_PER_SHEET;
 }
+
+uint32_t CompassMarkerNextDrawn(const CCompassMarker* markers, uint32_t after) {
+    for (auto it = markers->m_entries.upper_bound(after); it != markers->m_entries.end(); ++it)
+        if (it->second.drawn && it->second.slot != COMPASS_MARKER_NO_SLOT) return it->first;
+    return 0;
+}

@@ -43,3 +43,5 @@ struct CompassMarkerView {
 constexpr uint32_t COMPASS_MARKER_NO_SLOT = 0xFFFFFFFF;
 CompassMarkerView CompassMarkerGetView(const CCompassMarker* markers, uint32_t markerId);
 uint32_t CompassMarkerSheetCount(const CCompassMarker* markers);
+// The next marker after `after` that the last update drew, in id order (0: no more).
+uint32_t CompassMarkerNextDrawn(const CCompassMarker* markers, uint32_t after);

@@ -4,11 +4,15 @@
 
 #include <cmath>
 
+#include "Base/Rtl/Exe/File.h"
+#include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Time.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Gr/GrTransform.h"
 #include "Engine/Map/MapGround.h"
 #include "Engine/Map/MapPath.h"
+#include "Engine/Frame/Frame.h"
+#include "Engine/Sound/SndPlay.h"
 #include "Base/Rtl/BitArray.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/AgentView/AvManager.h"
@@ -24,6 +28,9 @@
 namespace {
 
 constexpr uint32_t PREF_FLAG_COMPASS_LOCK = 92;
+constexpr uint32_t FILE_PING_SOUND = 63533, FILE_FLAG_SOUND = 50466;
+// As the interface's own sounds play: high priority, no handle, the interface's volume.
+constexpr uint32_t FLAG_SOUND_FLAGS = SND_FLAG_HIGH_PRIORITY | SND_FLAG_NO_HANDLE | 2;
 
 const CharCliHeroActive* CompassHeroRow(uint32_t row) {
     if (!row) return nullptr;
@@ -145,6 +152,23 @@ void SendDrawing(uint32_t stroke, uint32_t count, const int32_t* points) { CharC
 
 void ShowWorldFlag(uint32_t command, const AvPosition& position) { AvFlagSet(command, &position); }
 void ClearWorldFlag(uint32_t command) { AvFlagClear(command); }
+
+uintptr_t PlayPingSound(uint32_t frameId) {
+    if (!FrameIsVisible(frameId)) return 0;
+    char16_t path[3];
+    MakeArchiveFilePath(FILE_PING_SOUND, path);
+    return (uintptr_t)SndPlay(path, 0);
+}
+
+void StopSound(uintptr_t sound) {
+    if (sound) HandleClose(HandleOf((HSound)sound));
+}
+
+void PlayFlagSound() {
+    char16_t path[3];
+    MakeArchiveFilePath(FILE_FLAG_SOUND, path);
+    SndPlay(path, FLAG_SOUND_FLAGS);
+}
 
 namespace {
 

@@ -119,9 +119,13 @@ void CompassTargetGoal(CCompassTarget* t, Vec2 centre, Vec2 r, float dt) {
         view.onRim = true;
         view.alpha = 255;
         p = Vec2{unit.x / length * ICompass::DISC_RADIUS, unit.y / length * ICompass::DISC_RADIUS};
+        view.size = 1.5f + 0.1f * std::sin(12.0f * t->m_goalAngle);
+        view.angle = std::atan2(unit.y, unit.x);
     } else {
         view.onRim = false;
         view.alpha = length < GOAL_FADE ? (uint32_t)(length * 255.0f / GOAL_FADE) : 255;
+        view.size = 1.0f + 0.2f * std::sin(8.0f * t->m_goalAngle);
+        view.angle = std::atan2(unit.y, unit.x) + t->m_goalAngle;
     }
     float w = t->m_rect.x1 - t->m_rect.x0, h = t->m_rect.y1 - t->m_rect.y0;
     float m = w < h ? w : h;

@@ -35,5 +35,7 @@ struct CompassTargetGoalView {
     bool onRim;
     uint32_t alpha;
     ICompass::Vec2 frame;
+    float size = 1.0f;   // the arrow's size factor: it throbs on the rim, pulses inside
+    float angle = 0.0f;  // radians about -z: the direction, plus the spin inside the disc
 };
 CompassTargetGoalView CompassTargetGetGoal(const CCompassTarget* target);

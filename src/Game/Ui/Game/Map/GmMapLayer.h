@@ -16,6 +16,9 @@ public:
     explicit CGmMapLayer(CGmMapCamera* camera) : m_camera(camera) {}
     virtual ~CGmMapLayer() = default;
     virtual void Prepare(float) {}
+    // Before the frame's drawing starts (FRAME_MSG_TICK): work that asks the device about
+    // materials, which it refuses once a frame is being drawn.
+    virtual void Tick(float) {}
     // True when the layer took the press (no drag starts).
     virtual bool MouseDown(const FrameMouseMsg&) { return false; }
     virtual void MouseMove(const FrameMouseMsg&) {}

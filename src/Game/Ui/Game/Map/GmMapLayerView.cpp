@@ -32,15 +32,16 @@ public:
     }
     ~CGmMapLayerView() override { GmMapViewDestroy(m_view); }
 
-    void Prepare(float seconds) override {
+    void Prepare(float) override {
         MathVec2 s, c;
         GmMapCameraVisible(m_camera, &s, &c);
         const MathRect rect = {c.x - s.x * 0.5f, c.y - s.y * 0.5f, c.x + s.x * 0.5f, c.y + s.y * 0.5f};
         GmMapViewSetVisibleRect(m_view, rect);
         GmMapViewSetViewRect(m_view, rect);
         GmMapViewSetPlayerPos(m_view, GmMapCameraGetFocus(m_camera));
-        GmMapViewUpdate(m_view, seconds);
     }
+    // Streaming makes chunk materials, which the device checks: before the frame is drawn.
+    void Tick(float seconds) override { GmMapViewUpdate(m_view, seconds); }
     void Notify(uint32_t msg, const void* p1) override;
     void RenderFirst() override { GmMapViewDraw(m_view); }
     void RenderSecond() override { GmMapViewDrawMarker(m_view); }

@@ -443,8 +443,11 @@ void GmMapViewDraw(CGmMapView* v) {
     v->markerToDraw = v->plan.marker;
     v->markerAlpha = v->plan.markerAlpha;
     v->queued.clear();
+    // Every layer lies in the view's plane as built: no model moves.
+    GrTransformIdentity(GR_TRANSFORM_WORLD);
     auto flush = [v]() {
         if (v->queued.empty()) return;
+        for (HGrModel model : v->queued) GrModelSetTransform(model, 0);
         GrModelsSetFrustum((uint32_t)v->queued.size(), v->queued.data());
         GrDeviceDrawModels(nullptr, (uint32_t)v->queued.size(), v->queued.data(), 0);
         v->queued.clear();

@@ -49,7 +49,7 @@ struct GmMapWindow {
     MathVec2 anchor{};
 };
 
-GmMapWindow* Get(const FrameMsgHdr* hdr) { return (GmMapWindow*)*hdr->param; }
+GmMapWindow* Get(const FrameMsgHdr* hdr) { return hdr->param ? (GmMapWindow*)*hdr->param : nullptr; }
 
 bool Observing() { return IGmMap::ReadObserver(); }
 
@@ -138,6 +138,7 @@ void Create(const FrameMsgHdr* hdr) {
     FrameSetMouseFlags(w->frame, FRAME_MOUSE_DROP, 0);
     for (uint32_t code : NOTIFY_CODES) FrameSubscribeMsg(w->frame, code);
     FrameSubscribeMsg(w->frame, FRAME_MSG_PREPARE);
+    FrameSubscribeMsg(w->frame, FRAME_MSG_TICK);
     FrameRegisterKey(w->frame, GM_MAP_KEY_ZOOM_IN, 0);
     FrameRegisterKey(w->frame, GM_MAP_KEY_ZOOM_OUT, 0);
     w->arrow = CreateArrow();
@@ -264,6 +265,12 @@ MathVec2 GmMapTipOffset(const CGmMapCamera* camera, const MathVec2& n) {
 }
 
 void GmMapWindowProc(const FrameMsgHdr* hdr, void* p1, void*) {
+    // Both forms draw their layers as the frame's 3-D scene and take the pointer normalised;
+    // the inset's creation style does not say so, the floating dialog's does.
+    if (hdr->msgId == FRAME_MSG_CLASS_CREATE) {
+        if (p1) *((FrameClassCreateMsg*)p1)->style |= FRAME_STYLE_RENDER_3D;
+        return;
+    }
     if (hdr->msgId == FRAME_MSG_CREATE) return Create(hdr);
     GmMapWindow* w = Get(hdr);
     if (!w) return;
@@ -271,6 +278,10 @@ void GmMapWindowProc(const FrameMsgHdr* hdr, void* p1, void*) {
         case FRAME_MSG_DESTROY: Destroy(hdr); return;
         case FRAME_MSG_PREPARE:
             if (p1) Prepare(w, *(const float*)p1);
+            return;
+        case FRAME_MSG_TICK:
+            if (p1)
+                for (CGmMapLayer* layer : w->layers) layer->Tick(((const FrameTickMsg*)p1)->smoothed);
             return;
         case FRAME_MSG_RENDER_3D: Render(w); return;
         case FRAME_MSG_SIZED: {
@@ -309,6 +320,12 @@ void GmMapWindowProc(const FrameMsgHdr* hdr, void* p1, void*) {
         case GM_MAP_WINDOW_MSG_ANCHOR:
             if (p1) w->anchor = *(const MathVec2*)p1;
             return;
+        case FRAME_MSG_CONTENT_BUILD: {
+            // The inset points at its place on the world map; the floating map has no wedge.
+            const FrameContentBuildMsg* m = (const FrameContentBuildMsg*)p1;
+            if (m && (m->layers & 1) && !w->camera->IsFloating()) GmMapWindowDrawWedge(w->frame, w->anchor, m->outer);
+            return;
+        }
         default:
             if (hdr->msgId >= GM_MAP_NOTIFY_FIRST && hdr->msgId <= GM_MAP_NOTIFY_LAST)
                 for (CGmMapLayer* layer : w->layers) layer->Notify(hdr->msgId, p1);

@@ -30,3 +30,8 @@ void Close(H* handle) {
 void Draw(uint32_t count, const HGrModel* models);
 
 }  // namespace IGmMapDraw
+
+// The inset's wedge on its content layer 0: a translucent shape from the inset's edges to
+// the anchor (a point of the parent frame, where the world map shows the player's place); no
+// wedge while the anchor lies within the inset. rect: the frame's outer rectangle.
+void GmMapWindowDrawWedge(uint32_t frameId, const MathVec2& anchor, const MathRect& rect);

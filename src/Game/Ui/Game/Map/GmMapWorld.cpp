@@ -52,7 +52,7 @@ constexpr uint32_t NOTIFY_CODES[] = {0x10000090, 0x100000CB, 0x100000CC, 0x10000
                                      0x1000014E, 0x10000150, 0x10000151, 0x10000152, 0x10000153};
 constexpr FrameGamepadOverride GAMEPAD_KEYS[] = {{8, 314}};
 
-GmMapWorld* Get(const FrameMsgHdr* hdr) { return (GmMapWorld*)*hdr->param; }
+GmMapWorld* Get(const FrameMsgHdr* hdr) { return hdr->param ? (GmMapWorld*)*hdr->param : nullptr; }
 bool Empty(const GmMapRect& r) { return !(r.x0 < r.x1 && r.y0 < r.y1); }
 
 // --- Carrying out the views' actions ------------------------------------------------------------
@@ -281,9 +281,11 @@ void Sized(GmMapWorld* w, float width, float height) {
     PlaceInset(w);
 }
 
-// The world map is no 3-D frame: the pointer comes in its client space, the frame pixels
-// the views work in.
-MathVec2 ToFrame(const GmMapWorld*, const FrameMouseMsg& m) { return {m.x, m.y}; }
+// The world map draws its view as the frame's 3-D scene, so the pointer comes normalised
+// (-1..1) and becomes the frame pixels the views work in.
+MathVec2 ToFrame(const GmMapWorld* w, const FrameMouseMsg& m) {
+    return {(m.x + 1.0f) * 0.5f * w->core.size.x, (m.y + 1.0f) * 0.5f * w->core.size.y};
+}
 
 void Notify(GmMapWorld* w, uint32_t msg, const void* p1) {
     switch (msg) {
@@ -319,6 +321,12 @@ void Notify(GmMapWorld* w, uint32_t msg, const void* p1) {
 }  // namespace
 
 void GmMapWorldProc(const FrameMsgHdr* hdr, void* p1, void*) {
+    // The view is drawn when the frame system asks for the frame's 3-D scene, which only
+    // frames of that style are asked for.
+    if (hdr->msgId == FRAME_MSG_CLASS_CREATE) {
+        if (p1) *((FrameClassCreateMsg*)p1)->style |= FRAME_STYLE_RENDER_3D;
+        return;
+    }
     if (hdr->msgId == FRAME_MSG_CREATE) return Create(hdr, p1 ? *(const uint32_t* const*)p1 : nullptr);
     GmMapWorld* w = Get(hdr);
     if (!w) return;

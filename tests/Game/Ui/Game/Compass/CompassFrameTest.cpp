@@ -11,6 +11,7 @@
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameRect.h"
 #include "Game/AgentView/AgentView.h"
+#include "Game/Char/Cli/CharCliNotice.h"
 #include "Game/Ui/Game/GmHudKit.h"
 #include "support/fakes/FakeCompassReads.h"
 
@@ -156,6 +157,87 @@ TEST_F(CompassFrameTest, TurnsWithTheCameraUnlessLocked) {
         EXPECT_EQ(compass.Hit(188, 120), locked ? 1 : 0);
     }
     CompassSetCameraLook(nullptr);
+}
+
+// What the party puts on the compass is drawn: a ping as its wave and dot, a placed flag as its
+// icon (marks layer), a drawing as the ribbon (strokes layer); a ping gone leaves the flag.
+TEST_F(CompassFrameTest, PingsFlagsAndDrawingsAreDrawnInTheirLayers) {
+    g_fakeCompassReads.focusAgent = 1;
+    g_fakeCompassReads.agents[1] = {0, 0};
+    CompassFrame compass(200, 220);
+    const MathVec2 at = {0, 0}, size = {200, 220};
+    FrameSetRect(compass.frame, &at, &size);
+    FrameLayoutRun();
+    auto step = [&](uint32_t ms) {
+        g_fakeCompassReads.timeMs += ms;
+        compass.Frame();
+        FrameContentUpdate(0.016f);
+    };
+    auto count = [&](uint32_t layer) -> uint32_t {
+        Frame* frame = IFrame::FrameFromId(compass.frame);
+        return IFrame::FrameContentLayerCount(frame) > layer ? IFrame::FrameContentLayer(frame, layer).Count() : 0;
+    };
+    const uint32_t ping[3] = {10, 10, 0xFFFF0000};
+    compass.Send(UI_MSG_COMPASS_PING, (void*)ping);
+    AvPosition flag{500, 500, 0, 0};
+    compass.Send(UI_MSG_PARTY_FLAG, &flag);
+    step(16);
+    EXPECT_EQ(count(8), 3u);  // wave, dot, flag
+    const uint32_t ground = count(4);  // the flag buttons' backdrop and the terrain share the layer
+
+
+    const int32_t knots[6] = {0, 0, 5, 5, 10, 0};
+    CharCliNoteMinimap drawing{3, 1, 3, knots};
+    compass.Send(UI_MSG_COMPASS_DRAWING, &drawing);
+    step(3100);
+    EXPECT_EQ(count(8), 1u);  // the ping ended after 3 s
+    EXPECT_EQ(count(4), ground + 1);  // the ribbon
+}
+
+// The compass's own pieces each land in their content layer: the rose (5); the buttons'
+// backdrop, the terrain, the dots and the locked compass's arrow (4); the target's highlight
+// and the quest goal (8); the markers' icon sheet (9). Without buttons, agents, goal or
+// markers only the terrain and the rose are left.
+TEST_F(CompassFrameTest, ItsOwnPiecesAreDrawnInTheirLayers) {
+    struct Case {
+        bool full;
+        uint32_t layer4, layer5, layer8, layer9;
+    };
+    for (Case c : {Case{true, 4, 1, 2, 1}, Case{false, 1, 1, 0, 0}}) {
+        SCOPED_TRACE(c.full);
+        FakeCompassReadsReset();
+        auto& k = g_fakeCompassReads;
+        k.focusAgent = 1;
+        k.agents[1] = {0, 0};
+        if (c.full) {
+            k.heroes = {{101}};
+            k.locked = true;
+            k.agents[2] = {1000, 0};
+            k.agents[3] = {0, -2000};
+            k.agentsByFilter[0x801] = {1, 2, 3};
+            k.selectTarget = 2;
+            k.activeQuest = 7;
+            k.questX = 9000;
+            k.questY = 0;
+            k.markers[5] = FakeCompassMarker{500, 500, COMPASS_MARKER_ALWAYS | COMPASS_MARKER_ON_COMPASS};
+        } else {
+            k.mapKind = 0;
+        }
+        CompassFrame compass(200, 220);
+        const MathVec2 at = {0, 0}, size = {200, 220};
+        FrameSetRect(compass.frame, &at, &size);
+        FrameLayoutRun();
+        compass.Frame();
+        FrameContentUpdate(0.016f);
+        Frame* frame = IFrame::FrameFromId(compass.frame);
+        auto count = [&](uint32_t layer) -> uint32_t {
+            return IFrame::FrameContentLayerCount(frame) > layer ? IFrame::FrameContentLayer(frame, layer).Count() : 0;
+        };
+        EXPECT_EQ(count(4), c.layer4);
+        EXPECT_EQ(count(5), c.layer5);
+        EXPECT_EQ(count(8), c.layer8);
+        EXPECT_EQ(count(9), c.layer9);
+    }
 }
 
 TEST_F(CompassFrameTest, OutpostHasNoFlagButtonsSoFlagKeysAreIgnored) {

@@ -325,9 +325,38 @@ TEST_F(CompassLogic, NinthPingIsDroppedAndPingsEndAfterThreeSeconds) {
     CCompassCanvas* canvas = CompassCanvasCreate(7, RECT);
     for (int i = 0; i < 9; ++i) CompassCanvasPingAt(canvas, (float)i * 100, 0, COMPASS_PING_COLOUR);
     EXPECT_EQ(CompassCanvasPingCount(canvas), 8u);
+    EXPECT_EQ(g_fakeCompassReads.pingSounds, 8u);  // the dropped ping makes no sound
     g_fakeCompassReads.timeMs += 3100;
     EXPECT_TRUE(CompassCanvasUpdate(canvas, Vec2{0, 0}, NORTH));
     EXPECT_EQ(CompassCanvasPingCount(canvas), 0u);
+    EXPECT_EQ(g_fakeCompassReads.soundsStopped, 8u);
+    CompassCanvasFree(canvas);
+}
+
+// The wave fades and widens once a second (slower after the first), the dot fades only in the
+// last second, and the wave's texture moves by half the ping's offset on the disc.
+TEST_F(CompassLogic, PingWavePulsesAndTheDotFadesInItsLastSecond) {
+    g_fakeCompassReads.frameVisible = false;
+    CCompassCanvas* canvas = CompassCanvasCreate(7, RECT);
+    CompassCanvasPingAt(canvas, 0, 2250, 0x80FF0000);
+    EXPECT_EQ(g_fakeCompassReads.pingSounds, 0u);  // a hidden compass pings silently
+    struct Case { uint32_t stepMs; uint32_t wave, dot; float scale; };
+    const Case cases[] = {
+        {500, 96, 128, 1.0f / 0.5f},         // age 0.5: phase 0.5
+        {1000, 96, 128, 1.0f / (0.5f * 0.4f)},  // age 1.5: the slower widening
+        {1000, 96, 96, 1.0f / (0.5f * 0.4f)},   // age 2.5: the dot fades too
+    };
+    for (const Case& c : cases) {
+        g_fakeCompassReads.timeMs += c.stepMs;
+        CompassCanvasUpdate(canvas, Vec2{0, 0}, NORTH);
+        CompassPingLook look = CompassCanvasGetPing(canvas, 0).look;
+        SCOPED_TRACE(CompassCanvasGetPing(canvas, 0).age);
+        EXPECT_EQ(look.waveAlpha, c.wave);
+        EXPECT_EQ(look.dotAlpha, c.dot);
+        EXPECT_NEAR(look.waveScale, c.scale, 1e-3);
+        EXPECT_NEAR(look.waveOffset.x, 0.0f, 1e-6);
+        EXPECT_NEAR(look.waveOffset.y, 0.25f, 1e-6);  // 2250 ahead: half of 2250 / 4500
+    }
     CompassCanvasFree(canvas);
 }
 
@@ -388,6 +417,7 @@ TEST_F(CompassLogic, FlagNotificationsShowAndClearAndAnUnknownHeroIsDropped) {
     CompassCanvasShowFlag(canvas, 102, AvPosition{0, 20000, 0, 0}, false);
     EXPECT_TRUE(CompassCanvasGetFlag(canvas, 2).shown);
     EXPECT_EQ(g_fakeCompassReads.worldFlagsShown, std::vector<uint32_t>{2});
+    EXPECT_EQ(g_fakeCompassReads.flagSounds, 1u);
     CompassCanvasUpdate(canvas, Vec2{0, 0}, NORTH);
     // Flags may sit on the disc's edge.
     EXPECT_NEAR(CompassCanvasGetFlag(canvas, 2).frame.y, 120 + 0.40625f * 200, 1e-3);

@@ -2,10 +2,14 @@
 
 #include <vector>
 
+#include "Engine/Frame/FrameContent.h"
+#include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Ui/Controls/UiCtlDlg.h"
 #include "Game/Ui/Game/Map/GmMapLayer.h"
 #include "Game/Ui/Game/Map/GmMapWindow.h"
 #include "support/CallLog.h"
@@ -166,4 +170,26 @@ TEST(GmMapWindow, ZoomKeysStayWithinTheirRange) {
     key.key = GM_MAP_KEY_ZOOM_OUT;
     for (int i = 0; i < 8; ++i) w.Send(FRAME_MSG_KEY_DOWN, &key);
     EXPECT_FLOAT_EQ(g_fakeGmMap.zoom, 1.0f);
+}
+
+// The world map's inset points at the player's place with a wedge on its layer 0, from the
+// nearer corner; an anchor within the inset draws none.
+TEST(GmMapWindow, TheInsetsWedgePointsAtItsAnchor) {
+    Window w(false);
+    const uint32_t inset = FrameCreate(w.parent, 0x1300, 7, GmMapWindowProc, nullptr, nullptr);
+    FramePushClass(inset, UiCtlDlgProc, 7);
+    const MathVec2 at = {100, 100}, size = {200, 150};
+    FrameSetRect(inset, &at, &size);
+    FrameLayoutRun();
+    auto layer0 = [&](MathVec2 anchor) -> uint32_t {
+        FrameSendMsg(inset, GM_MAP_WINDOW_MSG_ANCHOR, &anchor, nullptr);
+        FrameInvalidate(inset);
+        FrameContentUpdate(0.016f);
+        Frame* frame = IFrame::FrameFromId(inset);
+        return IFrame::FrameContentLayerCount(frame) ? IFrame::FrameContentLayer(frame, 0).Count() : 0;
+    };
+    const uint32_t inside = layer0({200, 170});  // in the parent, within the inset
+    EXPECT_EQ(layer0({600, 500}), inside + 1);
+    EXPECT_EQ(layer0({20, 170}), inside + 1);
+    FrameDestroy(inset);
 }
