@@ -3,7 +3,11 @@
 // then handed to the back end's entry again and again, against the floor, a minimal
 // hand-written GLES loop issuing the same draws (one program, one vertex array, a matrix
 // uniform and glDrawElements a draw). A 1 x 1 surface keeps Mesa's rasteriser out of both;
-// its vertex work is the same in both, so the difference is the back end's own.
+// its vertex work is the same in both, so the difference is the back end's own. Each runs
+// textured (a 1 x 1 texture sampled by the fragment program: the material's colour texture,
+// the loop's own) and untextured (a material of no layer; the loop's constant colour).
+// Compare the CPU column: it is the calling thread's, and Mesa's rasteriser threads are
+// not in it.
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
@@ -66,15 +70,27 @@ void BM_BackEndDraws(benchmark::State& state) {
     HGrDevice device = Device(state);
     if (!device) return;
     const uint32_t draws = static_cast<uint32_t>(state.range(0));
+    const bool textured = state.range(1) != 0;
     std::vector<HHandle> handles;
     IGrTransform::Reset();
     GrTransformPerspective(GR_TRANSFORM_PROJECTION, 1.5707964f, 100, 1, GR_PERSPECTIVE_HORIZONTAL);
     HGrGeoset geoset = GrGeosetCreate(3, GR_FVF_POSITION, TRIANGLE, 3, INDICES, 0);
     handles.push_back(HandleOf(geoset));
     const uint32_t color = 0xFF40C080, op = 0;
-    HGrTexture texture = GrTextureCreateColor(&color);
-    HGrMaterial material = GrMaterialCreate(1, &texture, &op, nullptr, nullptr, nullptr, 0, 2);
-    HandleClose(HandleOf(texture));
+    HGrMaterial material;
+    if (textured) {
+        HGrTexture texture = GrTextureCreateColor(&color);
+        material = GrMaterialCreate(1, &texture, &op, nullptr, nullptr, nullptr, 0, 2);
+        HandleClose(HandleOf(texture));
+    } else {
+        // One stage with no texture: the program samples none.
+        const HGrTexture none = nullptr;
+        const uint32_t bufferOp = 0, stageCount = 1, stageArg = 3, colorOp = GR_TEXOP_LOAD, alphaOp = GR_TEXOP_LOAD;
+        const uint32_t flags = 0;
+        const int32_t array = 0, transform = -1;
+        material = GrMaterialCreateMultipass(1, &bufferOp, &stageCount, 1, &stageArg, &none, &colorOp, &alphaOp, &flags,
+                                             &array, &transform, 0, 2);
+    }
     handles.push_back(HandleOf(material));
     std::vector<HGrModel> models(draws);
     for (uint32_t i = 0; i < draws; ++i) {
@@ -111,7 +127,10 @@ void BM_BackEndDraws(benchmark::State& state) {
     IGrTransform::Reset();
     HandleClose(HandleOf(device));
 }
-BENCHMARK(BM_BackEndDraws)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BackEndDraws)
+    ->ArgNames({"draws", "textured"})
+    ->ArgsProduct({{1000, 10000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 GLuint Compile(GLenum type, const char* text) {
     GLuint shader = glCreateShader(type);
@@ -125,16 +144,25 @@ void BM_HandWrittenDraws(benchmark::State& state) {
     HGrDevice device = Device(state);
     if (!device) return;
     const uint32_t draws = static_cast<uint32_t>(state.range(0));
+    const bool textured = state.range(1) != 0;
     const char* vertexText =
         "#version 300 es\n"
         "layout(location = 0) in vec4 position;\n"
         "uniform mat4 worldViewProj;\n"
-        "void main() { gl_Position = worldViewProj * position; }\n";
+        "out vec2 uv;\n"
+        "void main() { gl_Position = worldViewProj * position; uv = vec2(0.0); }\n";
     const char* fragmentText =
-        "#version 300 es\n"
-        "precision mediump float;\n"
-        "out vec4 color;\n"
-        "void main() { color = vec4(0.25, 0.75, 0.5, 1.0); }\n";
+        textured ? "#version 300 es\n"
+                   "precision mediump float;\n"
+                   "uniform sampler2D image;\n"
+                   "in vec2 uv;\n"
+                   "out vec4 color;\n"
+                   "void main() { color = texture(image, uv); }\n"
+                 : "#version 300 es\n"
+                   "precision mediump float;\n"
+                   "in vec2 uv;\n"
+                   "out vec4 color;\n"
+                   "void main() { color = vec4(0.25, 0.75, 0.5, 1.0); }\n";
     GLuint program = glCreateProgram();
     GLuint vs = Compile(GL_VERTEX_SHADER, vertexText), fs = Compile(GL_FRAGMENT_SHADER, fragmentText);
     glAttachShader(program, vs);
@@ -159,6 +187,17 @@ void BM_HandWrittenDraws(benchmark::State& state) {
         m[14] = 4.0f;
     }
     glUseProgram(program);
+    GLuint texture = 0;
+    if (textured) {
+        const uint8_t texel[4] = {0x80, 0xC0, 0x40, 0xFF};
+        glGenTextures(1, &texture);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glUniform1i(glGetUniformLocation(program, "image"), 0);
+    }
     auto frame = [&] {
         for (uint32_t i = 0; i < draws; ++i) {
             glUniformMatrix4fv(matrix, 1, GL_FALSE, &matrices[16 * static_cast<size_t>(i)]);
@@ -173,6 +212,10 @@ void BM_HandWrittenDraws(benchmark::State& state) {
     state.counters["ns/draw"] = benchmark::Counter(static_cast<double>(state.iterations()) * draws,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     glUseProgram(0);
+    if (texture) {
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDeleteTextures(1, &texture);
+    }
     glBindVertexArray(0);
     glDeleteVertexArrays(1, &array);
     glDeleteBuffers(2, buffers);
@@ -181,6 +224,9 @@ void BM_HandWrittenDraws(benchmark::State& state) {
     glDeleteShader(fs);
     HandleClose(HandleOf(device));
 }
-BENCHMARK(BM_HandWrittenDraws)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HandWrittenDraws)
+    ->ArgNames({"draws", "textured"})
+    ->ArgsProduct({{1000, 10000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

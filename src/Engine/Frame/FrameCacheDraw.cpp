@@ -180,15 +180,35 @@ void Gather() {
     Flush();
 }
 
+// The first draw command at or after `from`; the count when there is none.
+uint32_t NextDraw(uint32_t from) {
+    const Array<FrameCacheCmd>& commands = Cache().commands;
+    while (from < commands.Count() && commands[from].kind != FRAME_CACHE_CMD_DRAW) ++from;
+    return from;
+}
+
+void Prefetch(uint32_t index, uint32_t what) {
+    if (index >= Cache().commands.Count()) return;
+    const FrameCacheCmd& cmd = Cache().commands[index];
+    GrModelsPrefetch(cmd.b, Cache().models.Ptr() + cmd.a, what);
+}
+
 void Execute(float elapsed) {
     MathVec2 screen;
     FrameGetScreenSize(&screen);
     GrViewport last = {0.0f, 0.0f, 1.0f, 1.0f};
+    // The draws are a model or two each and the device waits on memory for every model: the
+    // models of the second draw ahead are fetched, and the parts of those of the next one.
+    uint32_t ahead1 = 0, ahead2 = 0;
     // A 3-D view's handler may change content, which drops the commands: the count is read
     // again at every step, and what was dropped is not drawn this time.
     for (uint32_t i = 0; i < Cache().commands.Count(); ++i) {
         FrameCacheCmd cmd = Cache().commands[i];
         if (cmd.kind == FRAME_CACHE_CMD_DRAW) {
+            ahead1 = NextDraw(std::max(ahead1, i + 1));
+            ahead2 = NextDraw(std::max(ahead2, ahead1 + 1));
+            Prefetch(ahead2, GR_PREFETCH_MODELS);
+            Prefetch(ahead1, GR_PREFETCH_PARTS);
             GrDeviceDrawModels(nullptr, cmd.b, Cache().models.Ptr() + cmd.a, 0);
             continue;
         }

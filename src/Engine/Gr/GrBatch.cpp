@@ -31,7 +31,6 @@ struct Scratch {
     Array<GrBatchItem> items;
     Array<GrSubmodel*> sorted;
     Array<GrSubmodel*> order;  // every queued submodel of the call, in drawing order
-    Array<uint8_t> batch;
 };
 
 Scratch& Scr() {
@@ -72,14 +71,26 @@ void TakeNearer(DistanceTable* table, uint32_t key, float distance) {
     value = distance;
 }
 
-void FillDistances(Array<GrSubmodel*>* groups, uint32_t drawFlags) {
+// The groups from 1 up that hold submodels, one bit each: a call of a few models fills one
+// or two of the seventeen, and the walks below visit only those.
+uint32_t UsedGroups(const Array<GrSubmodel*>* groups) {
+    static_assert(GR_SORTS <= 32);
+    uint32_t mask = 0;
+    for (uint32_t group = 1; group < GR_SORTS; ++group) mask |= (groups[group].Count() != 0) << group;
+    return mask;
+}
+
+void FillDistances(Array<GrSubmodel*>* groups, uint32_t used, uint32_t drawFlags) {
     Scratch& s = Scr();
     bool keep = drawFlags & GR_DRAW_KEEP_DISTANCES;
     if (!keep) {
         ResetTable(&s.shaderDistance);
         ResetTable(&s.materialDistance);
     }
-    for (uint32_t group = GR_SORTS; group-- > 1;) {
+    // Highest group first, as the tables were always filled.
+    for (uint32_t rest = used; rest;) {
+        const uint32_t group = 31 - (uint32_t)__builtin_clz(rest);
+        rest &= ~(1u << group);
         for (uint32_t i = 0; i < groups[group].Count(); ++i) {
             const GrSubmodel* sub = groups[group][i];
             GrowTable(&s.shaderDistance, sub->shaderId, keep ? 0.0f : INF);
@@ -112,27 +123,41 @@ bool IsLit(const GrDevice* device, const GrSubmodel* sub) {
 }
 
 template <typename T>
-void Put(Array<uint8_t>* bytes, const T& record) {
-    DdiRecordStore(bytes->AddRaw(sizeof(T)), record);
+uint8_t* Put(uint8_t* at, const T& record) {
+    DdiRecordStore(at, record);
+    return at + sizeof(T);
 }
 
-// Writes order[begin, end) as one batch.
+// Writes order[begin, end) as one batch, straight into the frame queue: its size is counted
+// first, so no copy of it is made on the way.
 void WriteBatch(GrDevice* device, uint32_t begin, uint32_t end) {
     Scratch& s = Scr();
-    Array<uint8_t>& b = s.batch;
-    b.SetCount(0);
-    Put(&b, DdiCmdDrawBatch{{sizeof(DdiCmdDrawBatch), DDI_CMD_DRAW_BATCH}, IGrLightGetState(), 0});
-    uint32_t prevShader = 0xFFFFFFFF, prevMaterial = 0xFFFFFFFF, prevGroup = 0, group = 0;
+    uint32_t bytes = sizeof(DdiCmdDrawBatch);
+    uint32_t prevShader = 0xFFFFFFFF, prevMaterial = 0xFFFFFFFF;
+    for (uint32_t i = begin; i < end; ++i) {
+        const GrSubmodel* sub = s.order[i];
+        if (sub->shaderId != prevShader) bytes += sizeof(DdiCmdSetShader);
+        if (sub->collageId != prevMaterial) bytes += sizeof(DdiCmdSetMaterial);
+        prevShader = sub->shaderId;
+        prevMaterial = sub->collageId;
+        bytes += sizeof(DdiCmdDraw);
+    }
+    const uint32_t lights = IGrLightGetState();
+    uint8_t* at = GrDeviceQueueWrite(device, 2, bytes);
+    const uint8_t* const recordEnd = at + bytes;
+    at = Put(at, DdiCmdDrawBatch{{sizeof(DdiCmdDrawBatch), DDI_CMD_DRAW_BATCH}, lights, bytes});
+    uint32_t prevGroup = 0, group = 0;
+    prevShader = prevMaterial = 0xFFFFFFFF;
     for (uint32_t i = begin; i < end; ++i) {
         const GrSubmodel* sub = s.order[i];
         if (sub->shaderId != prevShader) {
             prevShader = sub->shaderId;
-            Put(&b, DdiCmdSetShader{{sizeof(DdiCmdSetShader), DDI_CMD_SET_SHADER}, sub->shaderId, sub->shaderFlags});
+            at = Put(at, DdiCmdSetShader{{sizeof(DdiCmdSetShader), DDI_CMD_SET_SHADER}, sub->shaderId, sub->shaderFlags});
         }
         if (sub->collageId != prevMaterial) {
             prevMaterial = sub->collageId;
-            Put(&b, DdiCmdSetMaterial{{sizeof(DdiCmdSetMaterial), DDI_CMD_SET_MATERIAL}, sub->collageId,
-                                      s.materialDistance.values[sub->collageId]});
+            at = Put(at, DdiCmdSetMaterial{{sizeof(DdiCmdSetMaterial), DDI_CMD_SET_MATERIAL}, sub->collageId,
+                                           s.materialDistance.values[sub->collageId]});
         }
         // Back-to-front entries each get a group of their own; others share their sort group's.
         if (sub->sortOrder != prevGroup || SORT_TYPE[sub->sortOrder] == GR_BATCH_SORT_BACK_TO_FRONT) ++group;
@@ -152,12 +177,9 @@ void WriteBatch(GrDevice* device, uint32_t begin, uint32_t end) {
         draw.lightMask = sub->lightMask;
         draw.constants = sub->constants.Count() ? sub->constants.Ptr() : nullptr;
         draw.constantCount = sub->constants.Count();
-        Put(&b, draw);
+        at = Put(at, draw);
     }
-    uint32_t bytes = b.Count();
-    memcpy(b.Ptr() + offsetof(DdiCmdDrawBatch, batchBytes), &bytes, sizeof(bytes));
-    uint8_t* record = GrDeviceQueueWrite(device, 2, bytes);
-    memcpy(record, b.Ptr(), bytes);
+    ASSERT(at == recordEnd);
 }
 
 }  // namespace
@@ -191,12 +213,14 @@ void GrBatchMakeItem(GrBatchItem* item, const GrSubmodel* sub, uint32_t sortType
 
 void GrBatchWrite(GrDevice* device, Array<GrSubmodel*>* groups, uint32_t drawFlags) {
     Scratch& s = Scr();
-    FillDistances(groups, drawFlags);
+    const uint32_t used = UsedGroups(groups);
+    FillDistances(groups, used, drawFlags);
     ASSERT_TEXT(!groups[GR_SORT_DEFAULT].Count(), "!array[GR_SORT_DEFAULT].Count()");
     s.order.SetCount(0);
-    for (uint32_t group = 1; group < GR_SORTS; ++group) {
+    for (uint32_t rest = used; rest; rest &= rest - 1) {
+        const uint32_t group = (uint32_t)__builtin_ctz(rest);
         if (groups[group].Count() >= 2) SortGroup(&groups[group], SORT_TYPE[group]);
-        if (groups[group].Count()) s.order.AddN(groups[group].Ptr(), groups[group].Count());
+        s.order.AddN(groups[group].Ptr(), groups[group].Count());
     }
     uint32_t count = s.order.Count();
     for (uint32_t begin = 0; begin < count;) {

@@ -167,11 +167,12 @@ uint32_t GrDeviceGetModeMetric(HGrDevice device, uint32_t mode, uint32_t metric)
     return ptr->m_metricMasks[mode] & 1u << metric ? ptr->m_metrics[mode][metric] : 0;
 }
 
-uint32_t IGrDeviceGetDetailLevel(uint32_t deviceId) {
-    GrDevice* ptr = GrDeviceFromId(deviceId);
+uint32_t GrDeviceGetDetailLevel(const GrDevice* ptr) {
     if (ptr->m_mode >= GR_MODES || !(ptr->m_metricMasks[ptr->m_mode] & 1u << GR_METRIC_DETAIL)) return 3;
     return ptr->m_metrics[ptr->m_mode][GR_METRIC_DETAIL];
 }
+
+uint32_t IGrDeviceGetDetailLevel(uint32_t deviceId) { return GrDeviceGetDetailLevel(GrDeviceFromId(deviceId)); }
 
 void GrDeviceSetMode(HGrDevice device, uint32_t mode) {
     ASSERT(mode < GR_MODES);

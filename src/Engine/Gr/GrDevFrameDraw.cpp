@@ -33,18 +33,22 @@ void Open(GrDevice* device) {
 void GrDeviceDrawModels(HGrDevice device, uint32_t count, const HGrModel* models, uint32_t flags) {
     GrDevice* ptr = GrDeviceResolve(device);
     Open(ptr);
-    IGrPerfAddCounter(GR_COUNTER_MODEL_DRAWS, 1);
-    IGrPerfAddCounter(GR_COUNTER_MODELS, count);
     Array<GrSubmodel*>* groups = SortGroups();
     for (uint32_t group = 0; group < GR_SORTS; ++group) groups[group].SetCount(0);
     GrModelQueueStats stats = {};
+    // The frame system draws its cached layers a model or two at a time: what is the same for
+    // every model of the call is read once.
+    const uint32_t detailLevel = GrDeviceGetDetailLevel(ptr);
     for (uint32_t i = 0; i < count; ++i)
         GrModelRenderQueueAdd(ptr->m_id, IGrModelFromHandle(models[i]), ptr->m_layerTriangles, 0xFFFFFFFF,
-                              flags & 0xE, groups, &stats);
-    IGrPerfAddCounter(GR_COUNTER_TRIANGLES, stats.triangles);
-    IGrPerfAddCounter(GR_COUNTER_VERTICES, stats.vertices);
-    IGrPerfAddCounter(GR_COUNTER_SUBMODELS, stats.submodels);
-    IGrPerfAddCounter(GR_COUNTER_SUBMODELS_QUEUED, stats.submodelsQueued);
-    IGrPerfAddCounter(GR_COUNTER_MATRICES, stats.matrices);
+                              flags & 0xE, groups, &stats, detailLevel);
+    const GrPerfAdd adds[] = {{GR_COUNTER_MODEL_DRAWS, 1},
+                              {GR_COUNTER_MODELS, count},
+                              {GR_COUNTER_TRIANGLES, stats.triangles},
+                              {GR_COUNTER_VERTICES, stats.vertices},
+                              {GR_COUNTER_SUBMODELS, stats.submodels},
+                              {GR_COUNTER_SUBMODELS_QUEUED, stats.submodelsQueued},
+                              {GR_COUNTER_MATRICES, stats.matrices}};
+    IGrPerfAddCounters(adds, sizeof(adds) / sizeof(adds[0]));
     GrBatchWrite(ptr, groups, flags);
 }

@@ -68,6 +68,8 @@ public:
 GrDevice* GrDeviceResolve(HGrDevice device);
 // The device of a DDI id; fatal for an id that names none.
 GrDevice* GrDeviceFromId(uint32_t deviceId);
+// The texture detail level of the device's mode (metric 9), 3 when never set.
+uint32_t GrDeviceGetDetailLevel(const GrDevice* device);
 
 // A new record of `size` bytes at the end of a queue, its size word written; the caller
 // writes the rest at once. A record aimed at the queue being flushed goes to the next one.

@@ -151,10 +151,21 @@ struct GrModelQueueStats {
 // drawn) and appends its visible, drawable, unculled submodels that the flags admit to
 // sortGroups[sortOrder] (GR_SORTS arrays), with their distance set. layerTriangles: the
 // device's GR_LAYER_SUMS sums. stats is added to. The model needs a frustum ("m_frustum").
+// detailLevel: the device's texture detail level, which a caller queuing many models reads
+// once (GR_QUEUE_DEVICE_DETAIL: read from the device here).
+constexpr uint32_t GR_QUEUE_DEVICE_DETAIL = 0xFFFFFFFF;
 void GrModelRenderQueueAdd(uint32_t deviceId, GrModel* model, float* layerTriangles, uint32_t layerMask,
-                           uint32_t queueFlags, Array<GrSubmodel*>* sortGroups, GrModelQueueStats* stats);
+                           uint32_t queueFlags, Array<GrSubmodel*>* sortGroups, GrModelQueueStats* stats,
+                           uint32_t detailLevel = GR_QUEUE_DEVICE_DETAIL);
 // Un-queues every model of the device's row; an unknown device id does nothing.
 void GrModelRenderQueueRelease(uint32_t deviceId);
+// A hint for a caller about to queue models a few at a time: starts fetching from memory
+// what queuing them reads, so it is there when they are queued. GR_PREFETCH_MODELS asks for
+// the model records; GR_PREFETCH_PARTS, given a while after, for what they point to (their
+// submodels, frustum, materials and geosets). Changes nothing; the models must be alive.
+constexpr uint32_t GR_PREFETCH_MODELS = 0;
+constexpr uint32_t GR_PREFETCH_PARTS = 1;
+void GrModelsPrefetch(uint32_t count, const HGrModel* models, uint32_t what);
 
 // --- Engine side -------------------------------------------------------------------------------
 

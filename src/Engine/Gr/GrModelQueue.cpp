@@ -33,7 +33,8 @@ bool FlagsAdmit(uint32_t queueFlags, uint32_t sortOrder) {
 }  // namespace
 
 void GrModelRenderQueueAdd(uint32_t deviceId, GrModel* model, float* layerTriangles, uint32_t layerMask,
-                           uint32_t queueFlags, Array<GrSubmodel*>* sortGroups, GrModelQueueStats* stats) {
+                           uint32_t queueFlags, Array<GrSubmodel*>* sortGroups, GrModelQueueStats* stats,
+                           uint32_t detailLevel) {
     ++model->m_renderRefCount;
     s_renderQueue.GrowCount(deviceId, false);
     s_renderQueue[deviceId].Add(model);
@@ -48,7 +49,7 @@ void GrModelRenderQueueAdd(uint32_t deviceId, GrModel* model, float* layerTriang
     const MathPlane *planes = nullptr, *occluderPlanes = nullptr;
     float farDistance = 0;
     GrFrustumGetCullData(model->m_frustum, &frustumId, &planes, &farDistance, &occluderPlaneCount, &occluderPlanes);
-    const uint32_t detailLevel = IGrDeviceGetDetailLevel(deviceId);
+    if (detailLevel == GR_QUEUE_DEVICE_DETAIL) detailLevel = IGrDeviceGetDetailLevel(deviceId);
 
     uint32_t queued = 0;
     for (uint32_t i = 0; i < model->m_submodel.Count(); ++i) {
@@ -90,6 +91,31 @@ void GrModelRenderQueueAdd(uint32_t deviceId, GrModel* model, float* layerTriang
     stats->submodels += model->m_submodel.Count();
     stats->submodelsQueued += queued;
     stats->matrices += model->m_texMatrices.Count() + model->m_combiner.m_worldToCombined.Count();
+}
+
+void GrModelsPrefetch(uint32_t count, const HGrModel* models, uint32_t what) {
+    for (uint32_t i = 0; i < count; ++i) {
+        // The handle's record only: the model itself is not read in the first step.
+        const GrModel* model = static_cast<GrModel*>(HandleGet(HandleOf(models[i]), GR_MODEL_KEY));
+        if (what == GR_PREFETCH_MODELS) {
+            __builtin_prefetch(model);
+            __builtin_prefetch(&model->m_frustum);
+            __builtin_prefetch(&model->m_texMatrices);
+            continue;
+        }
+        if (const char* frustum = reinterpret_cast<const char*>(model->m_frustum)) {
+            __builtin_prefetch(frustum);
+            __builtin_prefetch(frustum + 64);
+            __builtin_prefetch(frustum + 128);
+        }
+        for (uint32_t k = 0; k < model->m_submodel.Count(); ++k) {
+            const GrSubmodel& sub = model->m_submodel[k];
+            const char* at = reinterpret_cast<const char*>(&sub);
+            for (uint32_t line = 0; line < sizeof(GrSubmodel); line += 64) __builtin_prefetch(at + line);
+            __builtin_prefetch(sub.material);
+            __builtin_prefetch(sub.geoset);
+        }
+    }
 }
 
 void GrModelRenderQueueRelease(uint32_t deviceId) {

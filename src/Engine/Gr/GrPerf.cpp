@@ -41,6 +41,14 @@ void IGrPerfAddCounter(uint32_t counter, uint32_t amount) {
     Perf().counter[counter] += amount;
 }
 
+void IGrPerfAddCounters(const GrPerfAdd* adds, uint32_t count) {
+    uint32_t* counters = Perf().counter;
+    for (uint32_t i = 0; i < count; ++i) {
+        ASSERT(adds[i].counter < GR_COUNTERS);
+        counters[adds[i].counter] += adds[i].amount;
+    }
+}
+
 void DdiPerfAddCounter(uint32_t counter, uint32_t amount) {
     ASSERT_TEXT((counter == GR_COUNTER_DRAW_CALLS) || (counter == GR_COUNTER_MATERIALS) ||
                     (counter == GR_COUNTER_MATERIAL_PASSES) || (counter == GR_COUNTER_VERTICES_HARDWARE_TRANSFORM) ||

@@ -15,6 +15,12 @@ HANDLE_TYPE(HGrPerfGraph);  // access key 'grpg'
 
 // Front-end modules add to any counter; sums wrap at 32 bits and are never reset.
 void IGrPerfAddCounter(uint32_t counter, uint32_t amount);
+// Several counters at once, as a draw call adds them.
+struct GrPerfAdd {
+    uint32_t counter;
+    uint32_t amount;
+};
+void IGrPerfAddCounters(const GrPerfAdd* adds, uint32_t count);
 // The back ends' way in (query slot 20): only their own seven counters (draw calls,
 // materials, material passes, the two vertex counts, video memory); any other is fatal.
 void DdiPerfAddCounter(uint32_t counter, uint32_t amount);
