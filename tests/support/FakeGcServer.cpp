@@ -263,7 +263,10 @@ namespace {
 
 constexpr uint16_t FAKE_GC_SEND_KEEP_ALIVE = 0, FAKE_GC_SEND_HELLO = 1, FAKE_GC_SEND_RESULT = 3;
 constexpr uint16_t FAKE_GC_SEND_CHARACTER = 7, FAKE_GC_SEND_LOGIN = 17, FAKE_GC_SEND_AUTH_DATA = 22;
+constexpr uint16_t FAKE_GC_SEND_PLAY = 9;
+constexpr uint32_t FAKE_GC_PLAY_CONNECTION = 71;  // the value the game connection hands back
 constexpr uint32_t FAKE_GC_RECV_KEEP_ALIVE = 0, FAKE_GC_RECV_LOGIN = 56;
+constexpr uint32_t FAKE_GC_RECV_SELECT = 10, FAKE_GC_RECV_PLAY = 41;
 constexpr size_t FAKE_GC_PREAMBLE_BYTES = 16;
 
 }  // namespace
@@ -313,6 +316,22 @@ void FakeGcServer::ServeConnection(const FakeGcLoginAnswers& login, uint32_t cha
 void FakeGcServer::Answer(const FakeGcMessage& message, const FakeGcLoginAnswers& login) {
     if (message.id == FAKE_GC_RECV_KEEP_ALIVE && !message.values.empty()) {
         Send(FakeGcWriter(FAKE_GC_SEND_KEEP_ALIVE).U32(message.values[0]));
+        return;
+    }
+    if (message.id == FAKE_GC_RECV_SELECT && !message.values.empty()) {
+        Send(FakeGcWriter(FAKE_GC_SEND_RESULT).U32(message.values[0]).U32(0));
+        return;
+    }
+    // {transId, game type, mission, district, territory, ...}
+    if (message.id == FAKE_GC_RECV_PLAY && message.values.size() >= 3 && !login.playAddress.empty()) {
+        const uint32_t transId = message.values[0];
+        Send(FakeGcWriter(FAKE_GC_SEND_PLAY)
+                 .U32(transId)
+                 .U32(login.playServerValue)
+                 .U32(message.values[2])
+                 .Bytes(login.playAddress)
+                 .U32(FAKE_GC_PLAY_CONNECTION));
+        Send(FakeGcWriter(FAKE_GC_SEND_RESULT).U32(transId).U32(0));
         return;
     }
     if (message.id != FAKE_GC_RECV_LOGIN || message.values.empty()) return;

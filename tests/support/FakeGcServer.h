@@ -60,6 +60,11 @@ struct FakeGcLoginAnswers {
     uint32_t territory = 2;
     std::string accountId = std::string(16, 'A');
     uint8_t eulaVersion = 0;  // the agreement version the account has accepted
+    // A play request (the character's travel) is answered with an instance of the mission
+    // it asked for on the game server at this address (an ExeAddr's 24 bytes); empty: not
+    // answered. A character selection is answered with success.
+    std::string playAddress;
+    uint32_t playServerValue = 70;
 };
 
 class FakeGcServer {
