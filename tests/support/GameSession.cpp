@@ -12,13 +12,19 @@
 #include <thread>
 #include <time.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Os/Win32/OsTestHooks.h"
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Byte.h"
+#include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Event/Event.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameTree.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Gr/Gr.h"
 #include "Engine/Gr/GrModel.h"
@@ -44,6 +50,7 @@
 #include "Game/Ui/Game/GmCam.h"
 #include "Game/Ui/Account/ActEula.h"
 #include "Game/Ui/Game/GmViewTestHooks.h"
+#include "Game/Ui/Pregame/UiChSelect.h"
 #include "Game/Ui/Pregame/UiPregame.h"
 #include "Game/Ui/Ui.h"
 #include "Game/Ui/UiTestHooks.h"
@@ -119,11 +126,24 @@ double WallSeconds() {
 constexpr float SESSION_FOV = 0.9f;
 constexpr float SESSION_ASPECT = 1024.0f / 768.0f;
 
+// Every line when the log is kept, else the last few hundred (for a failure's message).
+constexpr size_t SESSION_LOG_TAIL = 400;
+
 void OnLog(uint32_t severity, const char16_t* text) {
-    if (severity != LOG_ERROR && !s_keepLog) return;
     std::lock_guard<std::mutex> hold(s_lock);
-    if (s_keepLog) s_log.push_back(CallLogUtf8(text));
+    s_log.push_back(CallLogUtf8(text));
+    if (!s_keepLog && s_log.size() > 2 * SESSION_LOG_TAIL) s_log.erase(s_log.begin(), s_log.end() - SESSION_LOG_TAIL);
     if (severity == LOG_ERROR && s_logging) s_errors.push_back(CallLogUtf8(text));
+}
+
+// The last lines of the log and the UI states so far, for a failure's message.
+std::string SessionTail() {
+    std::lock_guard<std::mutex> hold(s_lock);
+    std::string text = "UI states:";
+    for (uint32_t state : s_uiStates) text += " " + std::to_string(state);
+    text += "\nthe log's last lines:\n";
+    for (size_t i = s_log.size() > 40 ? s_log.size() - 40 : 0; i < s_log.size(); ++i) text += s_log[i] + "\n";
+    return text;
 }
 
 void OnApp(const EventRecord*, const void* payload) {
@@ -339,13 +359,17 @@ uint32_t GameSessionMission() {
     return MISSIONS;
 }
 
-CGameSession::CGameSession(const char* contentArchive) {
+CGameSession::CGameSession(const char* contentArchive, bool logIn) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("XDG_DATA_HOME", m_folder.Path().c_str(), 1);
     setenv("XDG_CONFIG_HOME", m_folder.Path().c_str(), 1);
     setenv("XDG_RUNTIME_DIR", m_folder.Path().c_str(), 1);
     setenv("TV_NO_CRASH_DIALOG", "1", 1);
+#if defined(__SANITIZE_ADDRESS__)
+    // A failed assertion shows where it failed in the test's output.
+    ErrSetAssertReport([](const char*, const char*, int, const ErrDumpContext*) { __sanitizer_print_stack_trace(); });
+#endif
     // The test archive is the data archive, as if every file had been downloaded (the map's
     // props are looked for in it alone), and its snapshot beside it (as GameArchiveFolder.h
     // has it).
@@ -367,9 +391,10 @@ CGameSession::CGameSession(const char* contentArchive) {
     m_gate.SetHandler(GateAnswer);
     ParamTestSetValue(PARAM_VALUE_PORTAL_PORT, m_gate.Port());
     const std::u16string character(GAME_SESSION_CHARACTER);
-    std::string line = "Tv -authsrv 127.0.0.1:" + std::to_string(m_server.AuthPort()) +
-                       " -portal 127.0.0.1 -email " + GAME_SESSION_EMAIL + " -password " + GAME_SESSION_PASSWORD +
-                       " -character " + std::string(character.begin(), character.end());
+    std::string line = "Tv -authsrv 127.0.0.1:" + std::to_string(m_server.AuthPort()) + " -portal 127.0.0.1";
+    if (logIn)
+        line += std::string(" -email ") + GAME_SESSION_EMAIL + " -password " + GAME_SESSION_PASSWORD + " -character " +
+                std::string(character.begin(), character.end());
     OsTestSetCommandLine(std::u16string(line.begin(), line.end()).c_str());
     UiTestSetWindowCreated(OnWindowCreated);
     LogAddSink(OnLog);
@@ -460,22 +485,31 @@ bool CGameSession::Login() {
             SdlEvents::Key(s_window, SDL_SCANCODE_RETURN, SDLK_RETURN, 0, false);
         });
     };
-    // The territory's agreement, which the account has not accepted yet.
-    if (!WaitUntil([] { return FrameOfClass(ActDlgEulaProc) != 0; })) {
-        ADD_FAILURE() << "no agreement came";
+    // A button that Enter presses: there, shown and taking input.
+    auto ready = [](uint32_t button) { return button && FrameIsShown(button) && FrameIsEnabledInTree(button); };
+    // The territory's agreement, which the account has not accepted yet, once its text is in.
+    const bool agreement = WaitUntil([&] {
+        const uint32_t dialog = FrameOfClass(ActDlgEulaProc);
+        return dialog && ready(FrameGetChild(dialog, ACT_DLG_EULA_ACCEPT));
+    });
+    if (!agreement) {
+        ADD_FAILURE() << "no agreement came\n" << SessionTail();
         return false;
     }
     if (!pressEnter()) return false;
-    // The select screen with the character, selected as the account's current one.
-    const bool listed = WaitUntil([] {
+    // The select screen with the character, selected as the account's current one, once it
+    // can be played.
+    const bool listed = WaitUntil([&] {
         if (UiGetState() != UI_STATE_CHAR_SELECT) return false;
+        const uint32_t select = FrameOfClass(UiChSelect);
+        if (!select || !ready(FrameGetChild(select, UI_CH_SELECT_PLAY))) return false;
         for (uint32_t slot = 0; slot < UiPregameGetSlotCount(); ++slot)
             if (const char16_t* name = UiPregameGetSlotName(slot); name && std::u16string(name) == GAME_SESSION_CHARACTER)
                 return true;
         return false;
     });
     if (!listed) {
-        ADD_FAILURE() << "the select screen did not list the character";
+        ADD_FAILURE() << "the select screen did not list the character\n" << SessionTail();
         return false;
     }
     if (!pressEnter()) return false;
@@ -484,9 +518,16 @@ bool CGameSession::Login() {
         OnGame([&] { id = GcTestGetGameConnectId(); });
         return id;
     };
-    if (!m_server.Accept(connectId) || !m_server.Sync()) return false;
+    if (!m_server.Accept(connectId) || !m_server.Sync()) {
+        ADD_FAILURE() << "the game connection did not come through its steps\n" << SessionTail();
+        return false;
+    }
     bool connected = false;
-    return OnGame([&] { connected = MissionCliIsConnected(); }) && connected;
+    if (!OnGame([&] { connected = MissionCliIsConnected(); }) || !connected) {
+        ADD_FAILURE() << "the mission client is not connected\n" << SessionTail();
+        return false;
+    }
+    return true;
 }
 
 void CGameSession::SetCamera(const GameSessionCamera& camera) {

@@ -63,7 +63,9 @@ struct GameSessionTimes {
 class CGameSession {
 public:
     // contentArchive: the test archive (TV_CONTENT_ARCHIVE of a test linking tv_content).
-    explicit CGameSession(const char* contentArchive);
+    // Without `logIn` the program starts without the login's switches, and its login screen
+    // waits (for a run that drives the pre-game screens itself).
+    explicit CGameSession(const char* contentArchive, bool logIn = true);
     ~CGameSession();
     CGameSession(const CGameSession&) = delete;
     CGameSession& operator=(const CGameSession&) = delete;
