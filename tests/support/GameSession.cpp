@@ -518,8 +518,20 @@ bool CGameSession::Login() {
         OnGame([&] { id = GcTestGetGameConnectId(); });
         return id;
     };
-    if (!m_server.Accept(connectId) || !m_server.Sync()) {
-        ADD_FAILURE() << "the game connection did not come through its steps\n" << SessionTail();
+    if (!WaitUntil([] { return GcTestGetGameConnectId() != 0; })) {
+        std::string heard;
+        for (uint32_t id : m_server.Auth().Received()) heard += " " + std::to_string(id);
+        ADD_FAILURE() << "the client asked for no game connection; the authentication server heard" << heard << " on "
+                      << m_server.Auth().Connections() << " connection(s)\n"
+                      << SessionTail();
+        return false;
+    }
+    if (!m_server.Accept(connectId)) {
+        ADD_FAILURE() << "the game connection did not come through its first steps\n" << SessionTail();
+        return false;
+    }
+    if (!m_server.Sync()) {
+        ADD_FAILURE() << "the game connection ended before its first question was answered\n" << SessionTail();
         return false;
     }
     bool connected = false;
