@@ -17,6 +17,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/FakeMsgServer.h"
@@ -127,6 +128,7 @@ private:
     std::condition_variable m_receivedChanged;
     std::vector<uint32_t> m_received;
     size_t m_connections = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> m_uploads;  // account data being sent: {transId, bytes still due}
 };
 
 // Text as wire bytes (words go through Le32 of support/ByteWriter.h).
