@@ -17,9 +17,19 @@ public:
     explicit FakeGameSessionServer(uint32_t seed = 1234) : FakeGameWire(seed) {}
 
     // What the program needs before it starts: the key record of this server's public value
-    // (GcTestSetKeyRecord) and an authentication server that never answers, as the game
-    // connection needs no login.
+    // (GcTestSetKeyRecord) and an authentication server, which never answers unless it
+    // serves the login (ServeLogin).
     const uint8_t* KeyRecord() const { return m_gc.KeyRecord(); }
+    // The authentication server that answers, on a thread of its own: a login with
+    // `answers`, a play request with an instance on this server (answers.playAddress is set
+    // here). Before the program starts, as it connects at its start.
+    bool ServeLogin(FakeGcLoginAnswers answers) {
+        const ExeAddr address = Address();
+        answers.playAddress.assign((const char*)&address, sizeof(address));
+        return m_auth.ServeOnThread(answers);
+    }
+    // The authentication server's part of the login, for tests that look at what it heard.
+    FakeGcServer& Auth() { return m_auth; }
     uint16_t AuthPort() const { return m_auth.Port(); }
     uint16_t Port() const { return m_gc.Port(); }
 

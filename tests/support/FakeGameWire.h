@@ -68,7 +68,7 @@ protected:
     }
 
     FakeGcServer m_gc;
-    FakeGcServer m_auth;  // an authentication server that never answers
+    FakeGcServer m_auth;  // an authentication server that answers only when serving the login
     FakeGameFormats m_formats;
 
 private:

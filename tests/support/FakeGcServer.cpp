@@ -274,6 +274,7 @@ constexpr uint16_t FAKE_GC_SEND_PLAY = 9;
 constexpr uint32_t FAKE_GC_PLAY_CONNECTION = 71;  // the value the game connection hands back
 constexpr uint32_t FAKE_GC_RECV_KEEP_ALIVE = 0, FAKE_GC_RECV_LOGIN = 56;
 constexpr uint32_t FAKE_GC_RECV_SELECT = 10, FAKE_GC_RECV_PLAY = 41;
+constexpr uint32_t FAKE_GC_RECV_DATA_HEADER = 33, FAKE_GC_RECV_DATA_CHUNK = 32;  // the account's stored data
 constexpr size_t FAKE_GC_PREAMBLE_BYTES = 16;
 
 }  // namespace
@@ -324,6 +325,24 @@ void FakeGcServer::ServeConnection(const FakeGcLoginAnswers& login, uint32_t cha
 void FakeGcServer::Answer(const FakeGcMessage& message, const FakeGcLoginAnswers& login) {
     if (message.id == FAKE_GC_RECV_KEEP_ALIVE && !message.values.empty()) {
         Send(FakeGcWriter(FAKE_GC_SEND_KEEP_ALIVE).U32(message.values[0]));
+        return;
+    }
+    // The account's stored data, {transId, bytes} and then chunks {transId, count, bytes}: once
+    // all of it came, the transaction succeeds (a client waits for that before its next).
+    if (message.id == FAKE_GC_RECV_DATA_HEADER && message.values.size() >= 2) {
+        if (message.values[1] == 0) Send(FakeGcWriter(FAKE_GC_SEND_RESULT).U32(message.values[0]).U32(0));
+        else m_uploads.push_back({message.values[0], message.values[1]});
+        return;
+    }
+    if (message.id == FAKE_GC_RECV_DATA_CHUNK && message.values.size() >= 2) {
+        for (auto upload = m_uploads.begin(); upload != m_uploads.end(); ++upload) {
+            if (upload->first != message.values[0]) continue;
+            upload->second -= std::min(upload->second, message.values[1]);
+            if (upload->second) return;
+            Send(FakeGcWriter(FAKE_GC_SEND_RESULT).U32(upload->first).U32(0));
+            m_uploads.erase(upload);
+            return;
+        }
         return;
     }
     if (message.id == FAKE_GC_RECV_SELECT && !message.values.empty()) {

@@ -18,6 +18,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/FakeMsgServer.h"
@@ -134,6 +135,7 @@ private:
     std::vector<uint32_t> m_received;
     size_t m_connections = 0;
     std::map<uint32_t, uint32_t> m_lastTransIds;  // by message id
+    std::vector<std::pair<uint32_t, uint32_t>> m_uploads;  // account data being sent: {transId, bytes still due}
 };
 
 // Text as wire bytes (words go through Le32 of support/ByteWriter.h).

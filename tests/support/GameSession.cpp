@@ -12,12 +12,19 @@
 #include <thread>
 #include <time.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 #include "Base/Os/Win32/Exe/Exe.h"
 #include "Base/Os/Win32/OsTestHooks.h"
+#include "Base/Rtl/Array.h"
 #include "Base/Rtl/Byte.h"
+#include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Event/Event.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameTree.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Gr/Gr.h"
 #include "Engine/Gr/GrModel.h"
@@ -32,20 +39,28 @@
 #include "Engine/Map/MapPath.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/Cinematic/Cli/CiCli.h"
+#include "Game/Const/ConstMission.h"
+#include "Game/Mission/CharSummary.h"
 #include "Game/Main/MainCli.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/GcTestHooks.h"
 #include "Game/Net/Cli/NetGameClientTypes.h"
 #include "Game/Param/Param.h"
+#include "Game/Param/ParamTestHooks.h"
 #include "Game/Ui/Game/GmCam.h"
+#include "Game/Ui/Account/ActEula.h"
 #include "Game/Ui/Game/GmViewTestHooks.h"
+#include "Game/Ui/Pregame/UiChSelect.h"
+#include "Game/Ui/Pregame/UiPregame.h"
 #include "Game/Ui/Ui.h"
 #include "Game/Ui/UiTestHooks.h"
 #include "Mixer/MixerTestHooks.h"
+#include "Platform/Secret/Secret.h"
 #include "support/CallLog.h"
 #include "Game/Download/DownloadTestHooks.h"
 #include "support/Loopback.h"
 #include "support/MesaDriver.h"
+#include "Platform/Window/WindowSdlEvents.h"
 
 namespace {
 
@@ -71,6 +86,9 @@ uint32_t s_releasedMs;   // released and not yet taken by the game view
 uint64_t s_releasedTotalMs;
 uint64_t s_worldTakenMs;  // taken by the game view on the fixed clock
 std::vector<std::string> s_errors;
+bool s_keepLog;
+std::vector<uint32_t> s_uiStates;  // the UI states the frames saw, each once per stretch
+std::vector<std::string> s_log;  // every line, when kept
 GameSessionCamera s_camera = {{0, -3000, -2000}, {0, 0, 0}, {0, 0, -1}};
 bool s_cameraSet;  // the script placed the camera: the view's is put there every frame
 uint32_t s_mapLoads;
@@ -108,10 +126,24 @@ double WallSeconds() {
 constexpr float SESSION_FOV = 0.9f;
 constexpr float SESSION_ASPECT = 1024.0f / 768.0f;
 
+// Every line when the log is kept, else the last few hundred (for a failure's message).
+constexpr size_t SESSION_LOG_TAIL = 400;
+
 void OnLog(uint32_t severity, const char16_t* text) {
-    if (severity != LOG_ERROR) return;
     std::lock_guard<std::mutex> hold(s_lock);
-    if (s_logging) s_errors.push_back(CallLogUtf8(text));
+    s_log.push_back(CallLogUtf8(text));
+    if (!s_keepLog && s_log.size() > 2 * SESSION_LOG_TAIL) s_log.erase(s_log.begin(), s_log.end() - SESSION_LOG_TAIL);
+    if (severity == LOG_ERROR && s_logging) s_errors.push_back(CallLogUtf8(text));
+}
+
+// The last lines of the log and the UI states so far, for a failure's message.
+std::string SessionTail() {
+    std::lock_guard<std::mutex> hold(s_lock);
+    std::string text = "UI states:";
+    for (uint32_t state : s_uiStates) text += " " + std::to_string(state);
+    text += "\nthe log's last lines:\n";
+    for (size_t i = s_log.size() > 40 ? s_log.size() - 40 : 0; i < s_log.size(); ++i) text += s_log[i] + "\n";
+    return text;
 }
 
 void OnApp(const EventRecord*, const void* payload) {
@@ -205,10 +237,12 @@ void SessionFrameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case FRAME_MSG_TICK: {
             GameSessionCamera camera;
             bool set;
+            const uint32_t state = UiGetState();
             {
                 std::lock_guard<std::mutex> hold(s_lock);
                 camera = s_camera;
                 set = s_cameraSet;
+                if (s_uiStates.empty() || s_uiStates.back() != state) s_uiStates.push_back(state);
             }
             if (set)
                 // Fixed: the script's camera stands over whatever the view's camera mode does.
@@ -273,6 +307,43 @@ void OnWindowCreated(HWindow window) {
     FrameSubscribeMsg(FrameCreate(0, 0, 0, MapLoadStartProc, nullptr, u"SessionMapLoadStart"), MISSION_NOTIFY_MAP_LOAD);
 }
 
+// The web gate's side of the web login by the "portal" switch (its paths under the portal
+// prefix): a session, the account's login, its one game account and that account's token.
+constexpr char GATE_PREFIX[] = "/Spawned/WebGate";
+
+FakeWebReply GateAnswer(const FakeWebRequest& request) {
+    const std::string path = request.path.compare(0, sizeof(GATE_PREFIX) - 1, GATE_PREFIX) == 0
+                                 ? request.path.substr(sizeof(GATE_PREFIX) - 1)
+                                 : request.path;
+    if (path == "/session/create.xml") return {200, "<Reply><Session>session-1</Session></Reply>"};
+    if (path == "/users/login.xml")
+        return {200, "<Reply><UserId>01234567-89ab-cdef-0123-456789abcdef</UserId></Reply>"};
+    if (path == "/my_account/game_accounts.xml") return {200, "<Reply><Row><Alias>ThornAccount</Alias></Row></Reply>"};
+    if (path == "/my_account/token.xml")
+        return {200, "<Reply><Token>fedcba98-7654-3210-fedc-ba9876543210</Token></Reply>"};
+    return {404, ""};
+}
+
+// The account's one character, whose summary names the mission it stands in.
+FakeGcLoginAnswers SessionAccount() {
+    CharSummary summary = {};
+    summary.slot[CHAR_SUMMARY_MISSION] = GameSessionMission();
+    Array<uint8_t> bytes;
+    CharSummaryEncode(summary, &bytes);
+    FakeGcLoginAnswers answers;
+    answers.characters.push_back(
+        {"THORN-CHAR-ID-16", GAME_SESSION_CHARACTER, std::string((const char*)bytes.Ptr(), bytes.Count())});
+    return answers;
+}
+
+// A frame of this class anywhere (0: none). Game thread.
+uint32_t FrameOfClass(FrameProc proc) {
+    constexpr uint32_t FRAME_IDS = 1 << 14;
+    for (uint32_t id = 1; id < FRAME_IDS; ++id)
+        if (FrameIsValid(id) && FrameHasClass(id, proc)) return id;
+    return 0;
+}
+
 template <typename Done>
 bool WaitLocked(std::unique_lock<std::mutex>& hold, Done done) {
     return s_changed.wait_for(hold, std::chrono::milliseconds(LOOPBACK_WAIT_MS), done);
@@ -280,13 +351,25 @@ bool WaitLocked(std::unique_lock<std::mutex>& hold, Done done) {
 
 }  // namespace
 
-CGameSession::CGameSession(const char* contentArchive) {
+uint32_t GameSessionMission() {
+    for (uint32_t m = 0; m < MISSIONS; ++m) {
+        uint32_t kind = ConstMissionGetClientData(m)->kind;
+        if (kind == 2 || kind == 14 || kind == 18) return m;
+    }
+    return MISSIONS;
+}
+
+CGameSession::CGameSession(const char* contentArchive, bool logIn) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("XDG_DATA_HOME", m_folder.Path().c_str(), 1);
     setenv("XDG_CONFIG_HOME", m_folder.Path().c_str(), 1);
     setenv("XDG_RUNTIME_DIR", m_folder.Path().c_str(), 1);
     setenv("TV_NO_CRASH_DIALOG", "1", 1);
+#if defined(__SANITIZE_ADDRESS__)
+    // A failed assertion shows where it failed in the test's output.
+    ErrSetAssertReport([](const char*, const char*, int, const ErrDumpContext*) { __sanitizer_print_stack_trace(); });
+#endif
     // The test archive is the data archive, as if every file had been downloaded (the map's
     // props are looked for in it alone), and its snapshot beside it (as GameArchiveFolder.h
     // has it).
@@ -300,7 +383,18 @@ CGameSession::CGameSession(const char* contentArchive) {
     // OpenAL Soft plays to no device of this machine's.
     setenv("ALSOFT_DRIVERS", "null", 1);
     GcTestSetKeyRecord(m_server.KeyRecord(), 136);
-    std::string line = "Tv -authsrv 127.0.0.1:" + std::to_string(m_server.AuthPort());
+    EXPECT_TRUE(m_server.ServeLogin(SessionAccount()));
+    // The credential store is the program's own stand-in in memory, holding the login an
+    // earlier run saved; this login does not ask to keep its password, so it deletes that.
+    SecretSelect("fake");
+    EXPECT_EQ(SecretWrite(GAME_SESSION_STORE_TARGET, GAME_SESSION_EMAIL, "o\0l\0d\0", 6), (uint32_t)SECRET_OK);
+    m_gate.SetHandler(GateAnswer);
+    ParamTestSetValue(PARAM_VALUE_PORTAL_PORT, m_gate.Port());
+    const std::u16string character(GAME_SESSION_CHARACTER);
+    std::string line = "Tv -authsrv 127.0.0.1:" + std::to_string(m_server.AuthPort()) + " -portal 127.0.0.1";
+    if (logIn)
+        line += std::string(" -email ") + GAME_SESSION_EMAIL + " -password " + GAME_SESSION_PASSWORD + " -character " +
+                std::string(character.begin(), character.end());
     OsTestSetCommandLine(std::u16string(line.begin(), line.end()).c_str());
     UiTestSetWindowCreated(OnWindowCreated);
     LogAddSink(OnLog);
@@ -384,28 +478,68 @@ bool CGameSession::Advance(uint32_t ms) {
 
 void CGameSession::FinishArt() { GrTextureTestFinishFiles(); }
 
-bool CGameSession::Login(uint32_t mission, const char16_t* character) {
-    bool asked = OnGame([&] {
-        const uint8_t data[16] = {};
-        MissionCliSetCharacterName(character);
-        MissionCliRequestMission(mission, data);
-        // The authentication server's answer, as the network client hands it on.
-        NetPlayResult play = {};
-        play.serverValue = 70;
-        play.mission = mission;
-        play.address = m_server.Address();
-        play.connectionValue = 71;
-        EventPost(EventContextGetActive(), 0, NET_RESULT_PLAY, &play, sizeof(play));
+bool CGameSession::Login() {
+    auto pressEnter = [this] {
+        return OnGame([this] {
+            SdlEvents::Key(s_window, SDL_SCANCODE_RETURN, SDLK_RETURN, 0, true);
+            SdlEvents::Key(s_window, SDL_SCANCODE_RETURN, SDLK_RETURN, 0, false);
+        });
+    };
+    // A button that Enter presses: there, shown and taking input.
+    auto ready = [](uint32_t button) { return button && FrameIsShown(button) && FrameIsEnabledInTree(button); };
+    // The territory's agreement, which the account has not accepted yet, once its text is in.
+    const bool agreement = WaitUntil([&] {
+        const uint32_t dialog = FrameOfClass(ActDlgEulaProc);
+        return dialog && ready(FrameGetChild(dialog, ACT_DLG_EULA_ACCEPT));
     });
-    if (!asked) return false;
+    if (!agreement) {
+        ADD_FAILURE() << "no agreement came\n" << SessionTail();
+        return false;
+    }
+    if (!pressEnter()) return false;
+    // The select screen with the character, selected as the account's current one, once it
+    // can be played.
+    const bool listed = WaitUntil([&] {
+        if (UiGetState() != UI_STATE_CHAR_SELECT) return false;
+        const uint32_t select = FrameOfClass(UiChSelect);
+        if (!select || !ready(FrameGetChild(select, UI_CH_SELECT_PLAY))) return false;
+        for (uint32_t slot = 0; slot < UiPregameGetSlotCount(); ++slot)
+            if (const char16_t* name = UiPregameGetSlotName(slot); name && std::u16string(name) == GAME_SESSION_CHARACTER)
+                return true;
+        return false;
+    });
+    if (!listed) {
+        ADD_FAILURE() << "the select screen did not list the character\n" << SessionTail();
+        return false;
+    }
+    if (!pressEnter()) return false;
     auto connectId = [this] {
         uint32_t id = 0;
         OnGame([&] { id = GcTestGetGameConnectId(); });
         return id;
     };
-    if (!m_server.Accept(connectId) || !m_server.Sync()) return false;
+    if (!WaitUntil([] { return GcTestGetGameConnectId() != 0; })) {
+        std::string heard;
+        for (uint32_t id : m_server.Auth().Received()) heard += " " + std::to_string(id);
+        ADD_FAILURE() << "the client asked for no game connection; the authentication server heard" << heard << " on "
+                      << m_server.Auth().Connections() << " connection(s)\n"
+                      << SessionTail();
+        return false;
+    }
+    if (!m_server.Accept(connectId)) {
+        ADD_FAILURE() << "the game connection did not come through its first steps\n" << SessionTail();
+        return false;
+    }
+    if (!m_server.Sync()) {
+        ADD_FAILURE() << "the game connection ended before its first question was answered\n" << SessionTail();
+        return false;
+    }
     bool connected = false;
-    return OnGame([&] { connected = MissionCliIsConnected(); }) && connected;
+    if (!OnGame([&] { connected = MissionCliIsConnected(); }) || !connected) {
+        ADD_FAILURE() << "the mission client is not connected\n" << SessionTail();
+        return false;
+    }
+    return true;
 }
 
 void CGameSession::SetCamera(const GameSessionCamera& camera) {
@@ -488,6 +622,25 @@ HWindow CGameSession::Window() const { return s_window; }
 bool CGameSession::Ended() const {
     std::lock_guard<std::mutex> hold(s_lock);
     return s_ended;
+}
+
+std::vector<uint32_t> CGameSession::UiStates() const {
+    std::lock_guard<std::mutex> hold(s_lock);
+    return s_uiStates;
+}
+
+void CGameSession::KeepLog() {
+    std::lock_guard<std::mutex> hold(s_lock);
+    s_keepLog = true;
+}
+
+std::vector<std::string> CGameSession::LogLines() const {
+    std::lock_guard<std::mutex> hold(s_lock);
+    return s_log;
+}
+
+void CGameSession::RecordEvents(const std::string& path) {
+    ParamSetString(PARAM_STRING_RECORD_FILE, std::u16string(path.begin(), path.end()).c_str());
 }
 
 std::vector<std::string> CGameSession::ErrorLines() const {

@@ -1,10 +1,12 @@
 // The whole program in a test, headless: the executive, the program's start and its real game
 // loop (the event context on its own thread, the UI root, the frame system, the graphics
 // device on SDL's offscreen driver with EGL on Mesa), the test archive as its data archive and
-// the scripted game server (FakeGameServerSession.h) on loopback. The pre-game screens do not
-// exist yet, so the session stands in for them: it logs in as they would (the character's
-// name, the mission request, the play result naming this server). The game root loads the map
-// the mission client offers and lets it go when it ends, and the program's own game view
+// the scripted game server (FakeGameServerSession.h) on loopback. The program logs in as a
+// player starting it with the switches "email", "password" and "character" does, through the
+// real login frame and select screen: against the web gate (FakeWebGate.h, by the "portal"
+// switch) and the authentication server (by "authsrv"), which lists the session's character
+// and answers its play with an instance on the game server (Login). The game root loads the
+// map the mission client offers and lets it go when it ends, and the program's own game view
 // shows it: the session places the view's camera where the test sets it and reads back the
 // frames the view draws.
 //
@@ -26,6 +28,7 @@
 
 #include "Base/Rtl/Math.h"
 #include "support/FakeGameServerSession.h"
+#include "support/FakeWebGate.h"
 #include "support/TempDir.h"
 
 struct WindowHandle;
@@ -33,6 +36,17 @@ typedef WindowHandle* HWindow;
 
 // The step a frame of the fixed clock moves the world's time by (Advance), in milliseconds.
 constexpr uint32_t GAME_SESSION_STEP_MS = 20;
+
+// The player's login: the switches the session starts the program with. The account holds
+// one character, standing in GameSessionMission().
+constexpr const char* GAME_SESSION_EMAIL = "thorn@torvane.example";
+constexpr const char* GAME_SESSION_PASSWORD = "Sess10n-Pa55word";
+constexpr const char16_t* GAME_SESSION_CHARACTER = u"Thorn";
+// Where the credential store (the program's stand-in in memory) keeps the product's login.
+constexpr const char* GAME_SESSION_STORE_TARGET = "Torvane";
+
+// The first mission whose kind enters a game server (MISSIONS when there is none).
+uint32_t GameSessionMission();
 
 struct GameSessionCamera {
     MathVec3 eye, target, up;
@@ -49,7 +63,9 @@ struct GameSessionTimes {
 class CGameSession {
 public:
     // contentArchive: the test archive (TV_CONTENT_ARCHIVE of a test linking tv_content).
-    explicit CGameSession(const char* contentArchive);
+    // Without `logIn` the program starts without the login's switches, and its login screen
+    // waits (for a run that drives the pre-game screens itself).
+    explicit CGameSession(const char* contentArchive, bool logIn = true);
     ~CGameSession();
     CGameSession(const CGameSession&) = delete;
     CGameSession& operator=(const CGameSession&) = delete;
@@ -82,10 +98,11 @@ public:
     FakeGameSessionServer& Server() { return m_server; }
     const CTempDir& Folder() const { return m_folder; }
 
-    // As the pre-game screens would: names the character, asks for `mission` and hands the
-    // network client the play result that sends it to this server; then takes the
-    // connection through its steps. True once the client is connected.
-    bool Login(uint32_t mission, const char16_t* character);
+    // As the player does: the login the switches started accepts the territory's agreement
+    // with Enter, and on the select screen, which lists the character, Enter plays it; the
+    // authentication server answers the play with this server, whose connection is then
+    // taken through its steps. True once the client is connected.
+    bool Login();
 
     // The game view's camera (in map units, up -z, the horizontal field of view 0.9 radians
     // in the window's 4:3): from the next frame on the view stands there, whatever its own
@@ -112,6 +129,9 @@ public:
 
     // Maps the game root took (the mission client's map-load notes it answered).
     uint32_t MapLoads() const;
+    // The UI states (UI_STATE_*) the game's frames went through, in order, each once for as
+    // long as it lasted.
+    std::vector<uint32_t> UiStates() const;
 
     // The game window (game thread: the player's close goes through SDL's events, which the
     // test, linking SDL, posts with OnGame).
@@ -129,8 +149,17 @@ public:
 
     // Every log line at Error so far (UTF-8).
     std::vector<std::string> ErrorLines() const;
+    // Every log line of the run, whatever its severity (UTF-8), once KeepLog was called
+    // before Run.
+    void KeepLog();
+    std::vector<std::string> LogLines() const;
+    // The game's event context records its events into this file (call before Run).
+    void RecordEvents(const std::string& path);
+
+    FakeWebGate& Gate() { return m_gate; }
 
 private:
     CTempDir m_folder;
     FakeGameSessionServer m_server;
+    FakeWebGate m_gate;
 };

@@ -28,13 +28,7 @@ uint32_t Bits(float value) {
 
 }  // namespace
 
-uint32_t GameSceneDestinationMission() {
-    for (uint32_t m = 0; m < MISSIONS; ++m) {
-        uint32_t kind = ConstMissionGetClientData(m)->kind;
-        if (kind == 2 || kind == 14 || kind == 18) return m;
-    }
-    return MISSIONS;
-}
+uint32_t GameSceneDestinationMission() { return GameSessionMission(); }
 
 FakeGameFields GameSceneCharacter(uint32_t agent, uint32_t charClass, float x, float y) {
     return {agent, charClass, TV_AGENTDEF_CHAR, (uint32_t)AGENT_FLAG_SOLID, x, y, 0u, 1.0f, 0.0f, 1u, 400.0f, 1.0f,
@@ -43,7 +37,9 @@ FakeGameFields GameSceneCharacter(uint32_t agent, uint32_t charClass, float x, f
 
 void GameSceneEnterTestMap(CGameSession& session, uint32_t mission, uint32_t map, uint32_t connectFlags,
                            uint32_t playerFlags, uint32_t mapType) {
-    ASSERT_TRUE(session.Login(mission, u"Thorn"));
+    // The session's character stands in this mission.
+    ASSERT_EQ(mission, GameSessionMission());
+    ASSERT_TRUE(session.Login());
     FakeGameSessionServer& server = session.Server();
     ASSERT_TRUE(server.Send(0x1a4, {GAME_SCENE_PLAYER_ID, mission, mapType, 2u, 1u, 0u,
                                     map, Bits(-1500.0f), Bits(-2300.0f), 0u, 64u, connectFlags,
@@ -88,6 +84,17 @@ void GameSceneCreateAgents(CGameSession& session) {
     ASSERT_TRUE(server.Send(0x20, gadget));
     ASSERT_TRUE(server.Sync());
     ASSERT_TRUE(session.Advance(2 * GAME_SESSION_STEP_MS));
+}
+
+bool GameSceneTickUntil(CGameSession& session, const std::function<bool()>& done) {
+    constexpr uint32_t TICK_MS = 100, TICKS = 600;
+    for (uint32_t tick = 0; tick < TICKS; ++tick) {
+        if (!session.Server().Send(0x1e, {TICK_MS}) || !session.WaitFrames(3)) return false;
+        bool answer = false;
+        if (!session.OnGame([&] { answer = done(); })) return false;
+        if (answer) return true;
+    }
+    return false;
 }
 
 bool GameSceneKeepMoving(CGameSession& session, uint64_t step, uint32_t ms, uint32_t turn) {

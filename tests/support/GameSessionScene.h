@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "support/FakeGameMsg.h"
 #include "support/GameSession.h"
@@ -45,6 +46,11 @@ void GameSceneEnterTestMap(CGameSession& session, uint32_t mission, uint32_t map
 // creature, the item and the gadget, all handled by the client, and two steps of the world's
 // time.
 void GameSceneCreateAgents(CGameSession& session);
+// The server's clock moves on in ticks of 100 ms, as a running server's does, with three frames
+// after each, until `done` (run on the game thread) answers true: agents the player moves on
+// the game's clock stand still once it runs more than a few seconds ahead of the server's.
+// False when the bound of 600 ticks passed or the game ended.
+bool GameSceneTickUntil(CGameSession& session, const std::function<bool()>& done);
 // One step of agents moving for as long as a caller runs: the server's clock advances `ms`
 // and, every `turn`-th step, the creature and the player are sent back or forth between two
 // points each (the creature round the wall); every tenth step waits until the client has

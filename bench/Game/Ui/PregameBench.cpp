@@ -51,7 +51,7 @@ NetCharacterEntry Character(uint32_t index) {
 void BM_PregameFrame(benchmark::State& state) {
     static const bool s_ioEngine = (NtRegister(), true);  // the executive's I/O, as main gives it
     (void)s_ioEngine;
-    CGameSession session(TV_CONTENT_ARCHIVE);
+    CGameSession session(TV_CONTENT_ARCHIVE, false);  // the login screen waits: the bench opens the select screen
     session.Run([&] {
         uint32_t pregame = 0;
         if (!session.WaitUntil([&] { return (pregame = UiPregameGetFrame()) != 0; })) {

@@ -71,10 +71,10 @@ void RunWalk() {
 
         ASSERT_TRUE(session.OnGame([&] { SdlEvents::Key(session.Window(), SDL_SCANCODE_W, SDLK_w, 0, true); }));
         // The character walks on the real clock, and on a heavily loaded machine 90 frames
-        // were seen to cover only a few units: after them the walk is awaited by its distance
-        // (within the loopback wait).
+        // were seen to cover only a few units: after them the walk is awaited by its distance,
+        // the server's clock ticking meanwhile (past a few seconds ahead of it, the walk stands).
         ASSERT_TRUE(session.WaitFrames(90));
-        EXPECT_TRUE(session.WaitUntil([&] {
+        EXPECT_TRUE(GameSceneTickUntil(session, [&] {
             float now[3] = {};
             if (AvValidate(before.agent)) AvGetPosition(before.agent, now);
             return std::hypot(now[0] - before.position[0], now[1] - before.position[1]) > 20.0f;
