@@ -2,7 +2,8 @@
 // font height. The prompt: its text over Decline and View. The trade: the partner's offer text
 // and gold on one row, the partner's status, the partner's cart (its warning laid over it), the
 // player's offer text and gold edit on one row, the player's cart, then Cancel, Modify and
-// Accept along the bottom. Measuring adds up the same pieces.
+// Accept along the bottom; the carts share the height the rows leave. Measuring adds up the
+// same pieces.
 #include <algorithm>
 
 #include "Base/Rtl/Math.h"
