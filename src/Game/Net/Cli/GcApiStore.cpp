@@ -45,8 +45,15 @@ public:
 
 class GcTransShopCheckout : public GcTrans {
 public:
+    // The order is charged to the platform's account: without its id (no Steam, or an id that
+    // is not a number) there is no one to charge, and the checkout ends unsent.
+    uint32_t Connect() override {
+        if (m_steamId) return GcTrans::Connect();
+        LogMsg(LOG_ERROR, u"NetGameClientShopCheckout: no platform account id; checkout not sent");
+        Complete(NET_ERROR_NO_PLATFORM_ACCOUNT);
+        return 1;
+    }
     void OnSendTrans() override {
-        ASSERT(m_steamId);
         Gc::GcAuthCmdSendShopCheckout(m_transId, m_steamId, m_currency, m_count, m_itemIds, m_quantities);
     }
     void OnPostEvent() override {

@@ -75,6 +75,7 @@ enum NetError : uint32_t {
     NET_ERROR_SAVED_LOGIN_WRITE = 255,
     NET_ERROR_SAVED_LOGIN_DELETE = 256,
     NET_ERROR_ACCOUNT_CREATE = 257,  // accounts are made on the web gate's site, not by the client
+    NET_ERROR_NO_PLATFORM_ACCOUNT = 258,  // a store checkout needs the platform's account id
 };
 
 // The account territory: NET_TERRITORY_UNKNOWN, or below NET_TERRITORIES (the rows of the

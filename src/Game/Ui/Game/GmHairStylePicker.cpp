@@ -1,4 +1,5 @@
 // The stylist's turning figure, its choice pickers and their small figures.
+#include <algorithm>
 #include <iterator>
 
 #include "Base/Rtl/Err.h"
@@ -6,7 +7,9 @@
 #include "Engine/Controls/CtlView.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameForm.h"
+#include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliInfo.h"
@@ -189,6 +192,23 @@ void PickerRefresh(Picker& p) {
     }
 }
 
+// The small figures stand in one row, each a square as high as the row; the list's own
+// layout stacks them as lines, and a figure asks for no height, so none would show.
+void RowMeasure(const Array<uint32_t>* items, void* args) {
+    FrameMeasureMsg* m = (FrameMeasureMsg*)args;
+    const float side = std::max(m->availH, 0.0f);
+    *m->result = {side * (float)items->Count(), side};
+}
+
+void RowPlace(const Array<uint32_t>* items, void* args) {
+    const FrameSizedMsg* m = (const FrameSizedMsg*)args;
+    const MathVec2 size = {m->clientH, m->clientH};
+    for (uint32_t i = 0; i < items->Count(); ++i) {
+        const MathVec2 at = {m->clientH * (float)i, 0.0f};
+        if (FrameIsValid((*items)[i])) FrameSetRect((*items)[i], &at, &size);
+    }
+}
+
 void PickerRebuild(Picker& p) {
     const uint32_t list = List(p);
     FrameSendMsg(list, CTL_FRAME_LIST_MSG_CLEAR, nullptr, nullptr);
@@ -310,6 +330,8 @@ void GmHairStylePickerProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         *hdr->param = (uintptr_t)p;
         const uint32_t view = FrameCreate(hdr->frameId, VIEW_STYLE, 0, UiCtlViewProc, nullptr, u"Icons");
         CtlViewSetPage(view, 0, CtlFrameListProc, nullptr);
+        CtlFrameListSetLayoutProc(CtlViewGetPage(view), RowMeasure);
+        FrameSendMsg(CtlViewGetPage(view), CTL_FRAME_LIST_MSG_SET_PLACE_PROC, (void*)RowPlace, nullptr);
         FrameApplyForm(hdr->frameId, u"GmView-StylistOptions");
         break;
     }

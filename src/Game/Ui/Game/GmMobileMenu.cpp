@@ -19,6 +19,9 @@ namespace {
 constexpr uint32_t MENU_DLG_FLAGS = UI_CTL_DLG_CLOSE | UI_CTL_DLG_TITLED;
 constexpr uint32_t PAGE_STYLE = 0x80;
 constexpr uint32_t PAGE_OPTIONS = 10;
+// The account storage is made only with the record of the server's notification that opens
+// it (the view opens it as its dialog then); the menu has no record to give it.
+constexpr uint32_t PAGE_ACCOUNT_STORAGE = 6;
 constexpr uint32_t TEXT_LITERAL = 8;
 constexpr uint32_t NO_DIALOG = 0xFFFFFFFF;
 
@@ -53,6 +56,10 @@ void GmMobileMenuSetPage(uint32_t menu, uint32_t page) {
     if (page == 0) return;
     FrameSetUserData(menu, page);
     if (page >= GM_MOBILE_MENU_NO_PAGE) return;
+    if (page == PAGE_ACCOUNT_STORAGE) {
+        LogMsg(LOG_ERROR, u"GmMobileMenu: the account storage opens only with the server's record; page left empty");
+        return;
+    }
     const FrameProc proc = PageProc(page);
     if (!proc) {
         LogMsg(LOG_ERROR, u"GmMobileMenu: page %u has no window yet; left empty", page);

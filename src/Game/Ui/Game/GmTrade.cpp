@@ -7,6 +7,8 @@
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Dialog/DlgMsg.h"
+#include "Engine/Frame/FrameLayout.h"
+#include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTitle.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
@@ -493,6 +495,19 @@ void GmTradeProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             return;
         }
         break;
+    case FRAME_MSG_SIZED: {
+        const FrameSizedMsg* m = (const FrameSizedMsg*)p1;
+        if (t && m) GmTradePlace(hdr->frameId, m->clientW, m->clientH, false);
+        break;
+    }
+    case FRAME_MSG_MEASURE: {
+        const FrameMeasureMsg* m = (const FrameMeasureMsg*)p1;
+        if (t && m && m->result) {
+            *m->result = GmTradePlace(hdr->frameId, m->availW, m->availH, true);
+            return;
+        }
+        break;
+    }
     case GM_TRADE_MSG_VIEW:
         if (t && FrameGetChild(hdr->frameId, GM_TRADE_CHILD_BTN_VIEW))
             FrameSendMsg(FrameGetChild(hdr->frameId, GM_TRADE_CHILD_BTN_VIEW), CTL_BTN_MSG_CLICK, nullptr, nullptr);

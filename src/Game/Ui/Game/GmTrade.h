@@ -14,9 +14,13 @@
 
 #include <cstdint>
 
+#include "Base/Rtl/Math.h"
 #include "Engine/Frame/Frame.h"
 
 void GmTradeProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+// Places the window's children in a client area of width x height, or only measures them;
+// the size they need.
+MathVec2 GmTradePlace(uint32_t frame, float width, float height, bool measure);
 
 // The create parameter.
 struct GmTradeParams {

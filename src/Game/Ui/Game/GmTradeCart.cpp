@@ -1,12 +1,16 @@
 // The trade cart and its slots.
 #include "Game/Ui/Game/GmTradeCart.h"
 
+#include <algorithm>
+
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Err.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameCursor.h"
+#include "Engine/Frame/FrameFont.h"
+#include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
@@ -175,10 +179,23 @@ void SlotNotify(Cart& cart, const FrameNotifyMsg* n) {
     }
 }
 
+// The slots flow left to right in rows from the top, each its measured 52 x 64 (offsets count
+// from the bottom).
+void PlaceSlots(const Array<uint32_t>* items, void* args) {
+    const FrameSizedMsg* m = (const FrameSizedMsg*)args;
+    const uint32_t perRow = std::max(1u, (uint32_t)(m->clientW / SLOT_W));
+    for (uint32_t i = 0; i < items->Count(); ++i) {
+        const MathVec2 at = {(float)(i % perRow) * SLOT_W, m->clientH - (float)(i / perRow + 1) * SLOT_H};
+        const MathVec2 size = {SLOT_W, SLOT_H};
+        FrameSetRect((*items)[i], &at, &size);
+    }
+}
+
 void Create(Cart& cart) {
     const uint32_t f = cart.frameId;
     FrameCreate(f, 0x300, GM_TRADE_CART_CHILD_SUMMARY, CtlTextMlProc, nullptr, u"TxtSummary");
     const uint32_t list = FrameCreate(f, 0x300, GM_TRADE_CART_CHILD_LIST, CtlFrameListProc, nullptr, u"Slots");
+    FrameSendMsg(list, CTL_FRAME_LIST_MSG_SET_PLACE_PROC, (void*)PlaceSlots, nullptr);
     for (uint32_t n = 0; n < TRADE_CART_SLOTS; ++n) CtlFrameListAddItem(list, 0, n, GmTradeCartSlotProc, nullptr);
     FrameSubscribeMsg(f, UI_MSG_ITEM_REMOVED);
     FrameSubscribeMsg(f, UI_MSG_ITEM_CHANGED);
@@ -320,6 +337,31 @@ void GmTradeCartSlotProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     FrameDefProc(hdr, p1, p2);
 }
 
+namespace {
+
+// Insets of half the font height; the summary along the bottom, measured at the width less one
+// font height; half a line above it; the slots fill the rest. Offsets count from the bottom.
+MathVec2 PlaceCart(uint32_t frame, float width, float height, bool measure) {
+    const float font = FrameGetFontHeight(frame), inset = font / 2.0f;
+    const uint32_t summary = FrameGetChild(frame, GM_TRADE_CART_CHILD_SUMMARY);
+    const uint32_t list = FrameGetChild(frame, GM_TRADE_CART_CHILD_LIST);
+    MathVec2 listSize{}, summarySize{};
+    const MathVec2 listLimit = {std::max(width - font, 0.0f), 0.0f};
+    if (list) FrameGetDesiredSize(&listSize, list, &listLimit);
+    const float innerW = measure ? listSize.x : std::max(width - font, 0.0f);
+    const MathVec2 summaryLimit = {innerW, 0.0f};
+    if (summary && FrameIsShown(summary)) FrameGetDesiredSize(&summarySize, summary, &summaryLimit);
+    if (measure) return {listSize.x + font, listSize.y + summarySize.y + 1.5f * font};
+    const MathVec2 summaryAt = {inset, inset}, summaryDim = {innerW, summarySize.y};
+    if (summary) FrameSetRect(summary, &summaryAt, &summaryDim);
+    const float listBottom = inset + summarySize.y + inset;
+    const MathVec2 listAt = {inset, listBottom}, listDim = {innerW, std::max(height - listBottom - inset, 0.0f)};
+    if (list) FrameSetRect(list, &listAt, &listDim);
+    return {width, height};
+}
+
+}  // namespace
+
 void GmTradeCartProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     Cart* cart = GetCart(hdr);
     switch (hdr->msgId) {
@@ -333,6 +375,16 @@ void GmTradeCartProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         ASSERT_TEXT(cart, "obj");
         delete cart;
         *hdr->param = 0;
+        break;
+    case FRAME_MSG_SIZED:
+        if (const FrameSizedMsg* m = (const FrameSizedMsg*)p1; cart && m)
+            PlaceCart(hdr->frameId, m->clientW, m->clientH, false);
+        break;
+    case FRAME_MSG_MEASURE:
+        if (const FrameMeasureMsg* m = (const FrameMeasureMsg*)p1; cart && m && m->result) {
+            *m->result = PlaceCart(hdr->frameId, m->availW, m->availH, true);
+            return;
+        }
         break;
     case FRAME_MSG_NOTIFY: {
         const FrameNotifyMsg* n = (const FrameNotifyMsg*)p1;

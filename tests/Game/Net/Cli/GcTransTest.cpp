@@ -119,4 +119,23 @@ TEST(GcTrans, TheCatalogHoldsAtMost128Items) {
     });
 }
 
+// Without Steam there is no account to charge: the checkout ends with its own error and sends
+// nothing, and the next request goes out as usual.
+TEST(GcTrans, ACheckoutWithoutAPlatformAccountEndsUnsent) {
+    EXPECT_IN_CHILD({
+        Archive archive;
+        FakeGcServer auth(SERVER_SEED, FAKE_GC_AUTH);
+        Start(auth, auth.Port(), 1);
+        Connect(&auth);
+        const uint32_t items[1] = {20}, quantities[1] = {1};
+        NetGameClientShopCheckout(1, items, quantities, 0);
+        EXPECT_EQ(WaitError(NET_RESULT_SHOP_CHECKOUT), NET_ERROR_NO_PLATFORM_ACCOUNT);
+        EXPECT_EQ(LogCount(u"NetGameClientShopCheckout: no platform account id; checkout not sent"), 1u);
+        NetGameClientShopEnd();
+        FakeGcMessage next = Next(&auth);
+        EXPECT_EQ(next.id, 45u);  // the end, not a checkout
+        NetGameClientShutdown();
+    });
+}
+
 }  // namespace

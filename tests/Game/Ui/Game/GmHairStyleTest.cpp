@@ -14,6 +14,8 @@
 #include "Engine/Dialog/DlgMsg.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameRect.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/Char/Cli/CharCliInfo.h"
@@ -199,5 +201,27 @@ TEST(GmHairStyle, RandomStaysInRange) {
         for (uint32_t picker : {GM_HAIR_CHILD_STYLE_PICKER, GM_HAIR_CHILD_COLOR_PICKER, GM_HAIR_CHILD_FACE_PICKER,
                                 GM_HAIR_CHILD_SKIN_PICKER})
             EXPECT_GE(s.Selected(picker), 0);
+    }
+}
+
+// A picker's small figures stand in one row, each a square as high as the row: they ask for
+// no size of their own, and stacked as lines they had none and the picker showed no choice.
+TEST(GmHairStyle, PickerChoicesStandInOneRowOfSquares) {
+    Stylist s(Look(0, 0, 0, 0));
+    const uint32_t picker = s.Child(GM_HAIR_CHILD_STYLE_PICKER);
+    const MathVec2 at = {0.0f, 0.0f}, size = {328.0f, 72.0f};
+    const MathVec2 window = {600.0f, 460.0f};
+    FrameSetRect(s.frame, &at, &window);
+    FrameSetRect(picker, &at, &size);
+    FrameSetRect(FrameGetChild(picker, 0), &at, &size);
+    s.h.Run(16);
+    ASSERT_GE(s.Items(GM_HAIR_CHILD_STYLE_PICKER), 3u);
+    for (uint32_t i = 0; i < 3; ++i) {
+        MathVec2 offset{}, itemSize{};
+        FrameGetPlacement(s.Item(GM_HAIR_CHILD_STYLE_PICKER, i), &offset, &itemSize, nullptr, nullptr);
+        EXPECT_GT(itemSize.y, 0.0f) << i;
+        EXPECT_EQ(itemSize.x, itemSize.y) << i;
+        EXPECT_EQ(offset.x, itemSize.x * (float)i) << i;
+        EXPECT_EQ(offset.y, 0.0f) << i;
     }
 }

@@ -141,18 +141,22 @@ TEST(GmMobileActionCluster, ButtonsTellTheView) {
     FrameDestroy(parent);
 }
 
-// The menu shows its page's window as child <page>; page 0 and pages past 16 show nothing.
+// The menu shows its page's window as child <page>; page 0 and pages past 16 show nothing,
+// nor does the account storage's page, whose window is made only with the server's record.
 // On the mobile HUD the friends dialog toggles the menu on page 1 instead.
 TEST(GmMobileMenu, PagesAndTheMobileToggle) {
     Harness t;
-    // The inventory's module sits above the view's: the start gives its row a window.
-    GmViewDialogSetProc(GM_VIEW_DLG_INVENTORY, [](const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); });
+    // The inventory's module sits above the view's: the start gives its rows a window.
+    const FrameProc plain = [](const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); };
+    GmViewDialogSetProc(GM_VIEW_DLG_INVENTORY, plain);
+    GmViewDialogSetProc(GM_VIEW_DLG_INV_ACCOUNT, plain);
     struct Case {
         uint32_t page;
         uint32_t wantPage;
         bool child;
     };
-    for (const Case& c : {Case{0, GM_MOBILE_MENU_NO_PAGE, false}, Case{5, 5, true}, Case{20, 20, false}}) {
+    for (const Case& c : {Case{0, GM_MOBILE_MENU_NO_PAGE, false}, Case{5, 5, true}, Case{6, 6, false},
+                          Case{20, 20, false}}) {
         SCOPED_TRACE(c.page);
         const uint32_t menu = FrameCreate(0, 0x320, 92, GmMobileMenuProc, (void*)(uintptr_t)c.page, nullptr);
         EXPECT_EQ(GmMobileMenuGetPage(menu), c.wantPage);
@@ -174,4 +178,5 @@ TEST(GmMobileMenu, PagesAndTheMobileToggle) {
     FrameDestroy(view);
     UiContextDestroy();
     GmViewDialogSetProc(GM_VIEW_DLG_INVENTORY, nullptr);
+    GmViewDialogSetProc(GM_VIEW_DLG_INV_ACCOUNT, nullptr);
 }

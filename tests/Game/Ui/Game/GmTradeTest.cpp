@@ -13,6 +13,7 @@
 #include "Engine/Dialog/DlgMsg.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Trade/Cli/TradeCli.h"
@@ -369,4 +370,42 @@ TEST(GmTrade, AnUnknownPartner) {
     }
     Kit known;
     EXPECT_EQ(known.Text(GM_TRADE_CHILD_TXT_PARTNER_OFFER), "1104{\"Mira\"}");
+}
+
+// Laid out in its client area, every piece of the trade has room, and the buttons stand along
+// the bottom: Cancel, Modify, then Accept at the right. A cart's slots flow in rows of 52 x 64.
+TEST(GmTrade, ThePiecesAreLaidOutInOneColumn) {
+    Kit k;
+    const MathVec2 at = {0.0f, 0.0f}, size = {400.0f, 520.0f};
+    FrameSetRect(k.trade, &at, &size);
+    k.h.Run(16);
+    struct Placed {
+        MathVec2 at, size;
+    };
+    auto placed = [&](uint32_t code) {
+        Placed p{};
+        MathVec2 parent{};
+        uint32_t anchors = 0;
+        FrameGetPlacement(k.Child(code), &p.at, &p.size, &parent, &anchors);
+        return p;
+    };
+    for (uint32_t code : {GM_TRADE_CHILD_TXT_PARTNER_OFFER, GM_TRADE_CHILD_GOLD_PARTNER, GM_TRADE_CHILD_CART_PARTNER,
+                          GM_TRADE_CHILD_TXT_PLAYER_OFFER, GM_TRADE_CHILD_GOLD_EDIT_PLAYER, GM_TRADE_CHILD_CART_PLAYER,
+                          GM_TRADE_CHILD_BTN_CANCEL, GM_TRADE_CHILD_BTN_MODIFY, GM_TRADE_CHILD_BTN_ACCEPT}) {
+        SCOPED_TRACE(code);
+        EXPECT_GT(placed(code).size.x, 0.0f);
+        EXPECT_GT(placed(code).size.y, 0.0f);
+    }
+    EXPECT_LT(placed(GM_TRADE_CHILD_BTN_CANCEL).at.x, placed(GM_TRADE_CHILD_BTN_MODIFY).at.x);
+    EXPECT_LT(placed(GM_TRADE_CHILD_BTN_MODIFY).at.x, placed(GM_TRADE_CHILD_BTN_ACCEPT).at.x);
+    EXPECT_LT(placed(GM_TRADE_CHILD_TXT_PARTNER_OFFER).at.x, placed(GM_TRADE_CHILD_GOLD_PARTNER).at.x);
+    const uint32_t slots = FrameGetChild(k.PlayerCart(), GM_TRADE_CART_CHILD_LIST);
+    MathVec2 first{}, firstSize{}, last{}, lastSize{}, parent{};
+    uint32_t anchors = 0;
+    FrameGetPlacement(CtlFrameListGetItemFrameId(slots, 0), &first, &firstSize, &parent, &anchors);
+    FrameGetPlacement(CtlFrameListGetItemFrameId(slots, 1), &last, &lastSize, &parent, &anchors);
+    EXPECT_EQ(firstSize.x, 52.0f);
+    EXPECT_EQ(firstSize.y, 64.0f);
+    EXPECT_EQ(last.x, first.x + 52.0f);  // the next slot of the row
+    EXPECT_EQ(last.y, first.y);
 }
