@@ -188,6 +188,7 @@ TEST(GmDye, WarningsComeInTheirOrder) {
 }
 
 TEST(GmDye, TheMixKeepsTheLastFourColoursAndCountsSaturate) {
+    Window w;  // sets up the dyes' colour ids
     const uint32_t five[4] = {BLUE_RED, BLUE_RED, RED, 0};  // 2,5,2,5,5: the first 2 drops out
     EXPECT_EQ(GmDyeMix(five), 0x5255u);
     EXPECT_EQ(GmDyeCountColors(0x2525), GmDyeCountColors(0x5522));

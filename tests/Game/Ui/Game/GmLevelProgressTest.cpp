@@ -122,6 +122,7 @@ TEST(GmLevelProgress, AClickSelectsTheCharacter) {
     Bar b;
     FakeGmSkReset();
     g_fakeUi.controlled = 42;
+    g_fakeGmCamMode.agents.erase(42);  // no view of the agent yet, whatever ran before
     b.Make();
     FrameMouseMsg left = {}, right = {};
     left.button = FRAME_BUTTON_LEFT;

@@ -444,6 +444,7 @@ TEST(GmBundle, ButtonFollowsTheControlledAgentsBundle) {
     uint32_t other[2] = {controlled + 1, 0};  // another agent's bundle is not ours
     FrameBroadcastMsg(UI_MSG_AGENT_BUNDLE_CHANGED, other, nullptr);
     EXPECT_TRUE(FrameIsEnabled(button));
+    Calls();  // what opening fetched, e.g. a text file when this test runs first
     FrameSendMsg(button, CTL_BTN_MSG_CLICK, nullptr, nullptr);
     EXPECT_EQ(Calls(), "CharCliDropBundle\n");
     uint32_t dropped[1] = {controlled};
