@@ -14,6 +14,7 @@
 #include "Game/Const/ConstChar.h"
 #include "support/FrameHarness.h"
 #include "support/FrameHarnessText.h"
+#include "support/FrameHarnessWaitingTexts.h"
 #include "support/fakes/FakeAttribPageReads.h"
 #include "support/fakes/FakeCharAttribReads.h"
 
@@ -87,6 +88,7 @@ TEST(AttribStats, ExperienceBar) {
 class AttribFrameTest : public testing::Test {
 protected:
     void SetUp() override {
+        FrameTestWaitingTexts();
         FakeCharAttribReset();
         FakeAttribPageReset();
         *AttribFrameRememberedPage() = ATTRIB_PAGE_NONE;

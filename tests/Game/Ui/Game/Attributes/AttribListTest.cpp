@@ -15,6 +15,7 @@
 #include "Game/Ui/Game/Attributes/AttribBtn.h"
 #include "support/FrameHarness.h"
 #include "support/FrameHarnessText.h"
+#include "support/FrameHarnessWaitingTexts.h"
 #include "support/LogCapture.h"
 #include "support/fakes/FakeCharAttribReads.h"
 
@@ -27,18 +28,6 @@ void EvtRecSecretEntryEnd() {}
 namespace {
 
 constexpr uint32_t AGENT = 5;
-
-// One string file the texts wait on: nothing loads it, so coded texts stay as set.
-void NoDownload(uint32_t) {}
-void WaitingTexts() {
-    static bool s_done = false;  // the text context outlives the harnesses
-    if (s_done) return;
-    s_done = true;
-    static const char16_t PATH[] = {1, 1, 0};
-    static const char16_t* const PATHS[] = {PATH};
-    TextSetDownloadFunc(NoDownload, 4096);
-    TextSetLanguageFiles(TextGetLanguage(), 1, PATHS);
-}
 
 struct BtnCase {
     const char* what;
@@ -127,7 +116,7 @@ std::string Coded(uint32_t frame) {
 class AttribListTest : public testing::Test {
 protected:
     void SetUp() override {
-        WaitingTexts();
+        FrameTestWaitingTexts();
         FakeCharAttribReset();
         g_fakeCharAttrib.attribs[{AGENT, 2}] = {2, 3, 3, 3, 4};
         g_fakeCharAttrib.attribs[{AGENT, 7}] = {7, 0, -1u, 0, 1};

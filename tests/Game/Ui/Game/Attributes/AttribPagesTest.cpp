@@ -16,6 +16,7 @@
 #include "Game/Ui/Game/Attributes/AttribTitlePage.h"
 #include "support/FrameHarness.h"
 #include "support/FrameHarnessText.h"
+#include "support/FrameHarnessWaitingTexts.h"
 #include "support/LogCapture.h"
 #include "support/fakes/FakeAttribPageReads.h"
 #include "support/fakes/FakeCharAttribReads.h"
@@ -93,6 +94,7 @@ TEST(AttribFaction, WhichRowsShow) {
 class AttribPagesTest : public testing::Test {
 protected:
     void SetUp() override {
+        FrameTestWaitingTexts();
         FakeCharAttribReset();
         FakeAttribPageReset();
     }
