@@ -19,8 +19,6 @@ FakeCharNeighbourKnobs g_fakeCharNeighbours;
 
 namespace {
 
-uint32_t s_sounds = 0;
-
 // Closing its handle releases the last reference: the sound is closed then.
 struct FakeSound : CRefObj {
     ~FakeSound() override { Call("SndClose", Arg(number)); }
@@ -135,7 +133,7 @@ void PrSetValue(uint32_t pref, uint32_t value) { Call("PrSetValue", Arg(pref), A
 HSound SndPlay3d(const char16_t*, uint32_t, const float position[3], float) {
     Call("SndPlay3d", Arg(position[0]), Arg(position[1]), Arg(position[2]));
     FakeSound* sound = new FakeSound;
-    sound->number = ++s_sounds;
+    sound->number = ++g_fakeCharNeighbours.soundsOpened;
     return (HSound)HandleCreate(sound, "HSound", 0, nullptr, nullptr);
 }
 

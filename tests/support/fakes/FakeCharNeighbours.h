@@ -52,6 +52,7 @@ struct FakeCharNeighbourKnobs {
     // leaving them are logged: "PartyCliAddTeamAgent(party,agent)", "PartyCliRemoveTeamAgent(...)".
     std::map<uint32_t, std::vector<uint32_t>> teamParties;
     std::set<uint32_t> soundsEnded;  // numbers of the sounds that no longer play (SndIsPlaying)
+    uint32_t soundsOpened = 0;       // the last sound number given: a reset numbers from 1 again
 };
 
 constexpr uint32_t FAKE_EQUIPPED_ITEM_BASE = 100;

@@ -87,12 +87,18 @@ TEST_F(EnvFireworksShow, TheFirstUpdateSpawnsEveryKindAndTheCapHolds) {
 TEST_F(EnvFireworksShow, BurstsEmitTheirSparksAndOneLightParticle) {
     ASSERT_EQ(Start(1), 1u);
     FireworksShow* show = m_env->fireworks;
-    show->objects.SetCount(0);
+    ASSERT_EQ(show->objects.Count(), 0u);
+    // Two objects spawned by the show itself, so the count of live objects stays true, then
+    // put in place.
+    for (float& t : show->timers) t = 1000.0f;
+    show->timers[1] = show->timers[2] = 0.0f;
+    FireworksUpdate(show, 0.0f, {1, 0, 0});
+    ASSERT_EQ(show->objects.Count(), 2u);
     for (float& t : show->timers) t = 1000.0f;  // nothing else spawns
     for (Array<FireworkParticle>& row : show->rows) row.SetCount(0);
     show->lightBusy = false;
-    show->objects.Add({1, {100, 0, 0}, {100, 0, -5000}, 0.0f, 0.0f});
-    show->objects.Add({2, {-100, 0, 0}, {-100, 0, -5000}, 0.0f, 0.0f});
+    show->objects[0] = {1, {100, 0, 0}, {100, 0, -5000}, 0.0f, 0.0f};
+    show->objects[1] = {2, {-100, 0, 0}, {-100, 0, -5000}, 0.0f, 0.0f};
     for (int i = 0; i < 10; ++i) FireworksUpdate(show, 0.11f, {1, 0, 0});
     EXPECT_EQ(show->objects.Count(), 0u);
     EXPECT_EQ(Particles(0), 1u + 59u + 1u);  // burst flash, ring sparks, the light's particle
@@ -110,6 +116,7 @@ TEST_F(EnvFireworksShow, BurstsEmitTheirSparksAndOneLightParticle) {
     for (int i = 0; i < 25; ++i) FireworksUpdate(show, 0.1f, {1, 0, 0});
     EXPECT_EQ(Particles(0) + Particles(1), 0u);
     EXPECT_FALSE(show->lightBusy);
+    EXPECT_EQ(FireworksLiveObjects(), 0u);
 }
 
 }  // namespace
