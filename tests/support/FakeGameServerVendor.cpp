@@ -13,6 +13,7 @@ constexpr uint32_t ITEM_FILE = 0x100;
 constexpr uint32_t PLAYER_CLASS = 0x30000000;
 constexpr uint32_t CONTROL_TAKE = 0x1;
 constexpr uint32_t ITEM_TYPE_MATERIAL = 11;
+constexpr uint32_t SERVICE_COLLECT = 2;
 constexpr uint32_t MODIFIER_ELEMENT = 592;  // a material's element, as the modifier's argument
 
 }  // namespace
@@ -70,6 +71,24 @@ bool FakeGameVendorService(FakeGameWire& server, uint32_t kind, uint32_t value) 
 
 bool FakeGameVendorTrader(FakeGameWire& server, uint32_t kind, uint32_t traderKind, uint32_t batch) {
     return server.Send(0xc8, {kind, traderKind, batch});
+}
+
+bool FakeGameVendorTrophy(FakeGameWire& server, uint32_t item, uint32_t key, uint32_t quantity) {
+    const std::u16string name = TextCode(5000 + item);
+    return server.Send(0x161, {item, ITEM_FILE, 0u, 0u, 0u, 0u, 0u, 0u, 1u, key, quantity, name,
+                               FakeGameItems({})});
+}
+
+bool FakeGameVendorCollector(FakeGameWire& server, uint32_t trophy, std::initializer_list<uint32_t> rewards) {
+    // The list grows message by message: the trophy first, then the rewards.
+    return server.Send(0x84, {FakeGameWords({trophy})}) && server.Send(0x84, {FakeGameWords(rewards)}) &&
+           server.Send(0xc5, {SERVICE_COLLECT, u"Trophies wanted"});
+}
+
+bool FakeGameVendorPrices(FakeGameWire& server, uint32_t kind, std::initializer_list<uint32_t> goods,
+                          std::initializer_list<uint32_t> prices) {
+    return server.Send(0x84, {FakeGameWords(goods)}) && server.Send(0xf9, {FakeGameWords(prices)}) &&
+           server.Send(0x86, {kind});
 }
 
 bool FakeGameVendorRemove(FakeGameWire& server, uint32_t item) { return server.Send(0x15d, {0u, item}); }

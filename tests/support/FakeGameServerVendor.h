@@ -45,6 +45,14 @@ bool FakeGameVendorService(FakeGameWire& server, uint32_t kind, uint32_t value);
 // 0xc8: a trader's service of `kind` (12 buys from the player's view, 13 sells) for goods of
 // `traderKind`, quoted in batches of `batch`.
 bool FakeGameVendorTrader(FakeGameWire& server, uint32_t kind, uint32_t traderKind, uint32_t batch);
+// 0x161: a trophy stack of `quantity` whose definition key (the record's kind value) is `key`;
+// a collector's wanted trophy is such a record too, its quantity the number wanted.
+bool FakeGameVendorTrophy(FakeGameWire& server, uint32_t item, uint32_t key, uint32_t quantity);
+// 0x84 and 0xc5: a collector wanting `trophy` for one of `rewards`.
+bool FakeGameVendorCollector(FakeGameWire& server, uint32_t trophy, std::initializer_list<uint32_t> rewards);
+// 0x84, 0xf9 and 0x86: the price list of a service of `kind`, `prices[i]` for `goods[i]`.
+bool FakeGameVendorPrices(FakeGameWire& server, uint32_t kind, std::initializer_list<uint32_t> goods,
+                          std::initializer_list<uint32_t> prices);
 // 0x15d: the item is gone (sold, or handed over).
 bool FakeGameVendorRemove(FakeGameWire& server, uint32_t item);
 // 0xcc: the transaction of `kind` is done.

@@ -337,7 +337,7 @@ void MainCliGameStart() {
     // The skill list and the item controls that the vendor pages show sit above the vendor
     // windows too.
     VnSetSkillListProc(GmCtlSkListProc);
-    const VnItemControls vendorControls = {GmCtlItemImageProc, GmTipItemProc, GmGoldProc};
+    const VnItemControls vendorControls = {GmCtlItemImageProc, GmTipItemProc, GmGoldProc, GmTipItemStackProc};
     VnSetItemControls(&vendorControls);
     const VnTabardControls tabardControls = {GmAgentDollProc, GmCtlColorPickProc};
     VnSetTabardControls(&tabardControls);

@@ -146,6 +146,8 @@ const char16_t* ReadElementName(uint32_t element) { return TextCode(7000 + eleme
 
 HFrameImageList CreateElementIcons() { return nullptr; }
 
+HGrMaterial CreateSkillPointMaterial() { return nullptr; }
+
 bool ReadDefinitionKey(uint32_t itemId, bool lootDef, uint32_t* key) {
     const FakeVnItem* item = Item(itemId);
     const bool has = item && item->key && ((item->dataFlags & 0x40) != 0) == lootDef;

@@ -125,8 +125,12 @@ TEST_F(CharCliActionTest, PurchasesReachTheServerFieldByField) {
     CharCliSendMessage4e(0, u"Account Name");
     const uint32_t tabard[7] = {0x18, 0x2F, 0x93, 8, 31, 171, 2};
     CharCliSendMessage38(1500, tabard);
+    CharCliSendMessage34(7, 250000, 0, nullptr);  // a guild service: the price goes first
+    CharCliSendDialogChoice(0x0E000000 | 12);    // a hero's unlock, as its dialog choice
+    const uint32_t upgrade = 91;
+    CharCliSendItemOffer(15, 0, 0, nullptr, nullptr, 0, 1, &upgrade);  // an item unlock
     std::vector<FakeGameMessage> sent = m_conn.Sent();
-    ASSERT_EQ(sent.size(), 4u);
+    ASSERT_EQ(sent.size(), 7u);
     EXPECT_EQ(sent[0].id, 0x36u);
     EXPECT_EQ(FakeGameDescribe(sent[0].fields),
               FakeGameDescribe({100000u, std::u16string(31, u'n').c_str(), u"TAGTA"}));
@@ -136,6 +140,13 @@ TEST_F(CharCliActionTest, PurchasesReachTheServerFieldByField) {
     EXPECT_EQ(FakeGameDescribe(sent[2].fields), FakeGameDescribe({0u, u"Account Name"}));
     EXPECT_EQ(sent[3].id, 0x38u);
     EXPECT_EQ(FakeGameDescribe(sent[3].fields), FakeGameDescribe({1500u, 0x18u, 0x2Fu, 0x93u, 8u, 31u, 171u, 2u}));
+    EXPECT_EQ(sent[4].id, 0x34u);
+    EXPECT_EQ(FakeGameDescribe(sent[4].fields), FakeGameDescribe({250000u, 7u, FakeGameWords({})}));
+    EXPECT_EQ(sent[5].id, 0x3bu);
+    EXPECT_EQ(FakeGameDescribe(sent[5].fields), FakeGameDescribe({0x0E00000Cu}));
+    EXPECT_EQ(sent[6].id, 0x4au);
+    EXPECT_EQ(FakeGameDescribe(sent[6].fields),
+              FakeGameDescribe({15u, 0u, FakeGameWords({}), 0u, FakeGameWords({upgrade})}));
 }
 
 TEST_F(CharCliActionTest, AStopIsReportedOnceUntilTheCharacterMovesAUnit) {

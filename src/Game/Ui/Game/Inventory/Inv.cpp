@@ -252,6 +252,14 @@ void InvProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     case FRAME_MSG_KEY_DOWN:
         if (w && OnKey(*w, (const FrameKeyMsg*)p1)) return;
         break;
+    case FRAME_MSG_GAMEPAD_SNAP:
+        // The gamepad's first focus: the open bag's pane, else the bag bar.
+        if (w && p2) {
+            const uint32_t pane = w->openBag != INV_BAG_NONE ? Child(*w, w->openBag) : 0;
+            ((FrameGamepadSnapMsg*)p2)->delegate = pane && FrameIsShown(pane) ? pane : Child(*w, INV_CHILD_BAR);
+            return;
+        }
+        break;
     case FRAME_MSG_DRAG_OVER: {
         const FrameDragMsg* m = (const FrameDragMsg*)p1;
         if (m && m->value == DRAG_TYPE_GOLD_STORAGE && m->resultOut) {

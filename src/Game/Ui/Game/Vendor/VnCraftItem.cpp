@@ -34,7 +34,6 @@ constexpr uint32_t FORMULA_STYLE = 0x3300, GOLD_STYLE = 0x20300, QUANTITY_STYLE 
 constexpr uint32_t SLOT_STYLE_BASE = 0x301, SLOT_STYLE_TIP = 0x2000, SLOT_STYLE_COUNT = 0x1000;
 constexpr uint32_t COUNT_STYLE = 0x20300;
 constexpr uint32_t TEXT_NUMBER = 4, TEXT_NO_NAME = 3, TEXT_AMOUNT_OF = 2506, TEXT_ENOUGH_OF = 973, TEXT_SHORT_OF = 974;
-constexpr uint32_t TEXT_SKILL_POINTS = 69952;
 constexpr uint32_t ELEMENT_ANY = 41, ELEMENT_LAST_ICON = 40;
 constexpr float ICON_SIDE = 16;
 constexpr uint32_t TIP_PLACEMENT = 10, TIP_ANCHOR = 3;
@@ -114,8 +113,8 @@ public:
                                                   VnQuantityProc, nullptr, u"QuantityEdit");
             FrameShow(quantity, false);
         }
-        const uint32_t points = FrameCreate(m_frameId, SKILL_STYLE, VN_CRAFT_ITEM_CHILD_SKILL_POINTS, CtlTextMlProc,
-                                            nullptr, u"SkillPoint");
+        const uint32_t points = FrameCreate(m_frameId, SKILL_STYLE, VN_CRAFT_ITEM_CHILD_SKILL_POINTS,
+                                            VnCraftSkillPointsProc, nullptr, u"SkillPoint");
         FrameShow(points, false);
         FrameSubscribeMsg(m_frameId, UI_MSG_VENDOR_GOLD_CHANGED);
         FrameSubscribeMsg(m_frameId, UI_MSG_CHAR_STAT_CHANGED);
@@ -213,27 +212,11 @@ private:
                      (void*)(uintptr_t)std::min<uint64_t>(gold, 0xFFFFFFFFu), nullptr);
         const uint32_t skill = FrameGetChild(m_frameId, VN_CRAFT_ITEM_CHILD_SKILL_POINTS);
         FrameShow(skill, points != 0);
-        if (points) ShowSkillPoints(skill, (uint32_t)std::min<uint64_t>(points, 0xFFFFFFFFu));
+        if (points)
+            FrameSendMsg(skill, VN_CRAFT_SKILL_POINTS_MSG_SET,
+                         (void*)(uintptr_t)std::min<uint64_t>(points, 0xFFFFFFFFu), nullptr);
         const VnCraftCosts costs = {known ? m_formula : ITEM_FORMULAS, m_m, crafts};
         FrameSendMsg(FrameGetChild(m_frameId, VN_CRAFT_ITEM_CHILD_FORMULA), VN_CRAFT_MSG_SET, (void*)&costs, nullptr);
-    }
-
-    // The skill points a quantity costs, red with the shortfall in the tip when the player has
-    // too few.
-    static void ShowSkillPoints(uint32_t frameId, uint32_t needed) {
-        CtlTextMlSetCodedText(frameId, TextCodeFormat(TEXT_NUMBER, TEXT_PARAM_NUM1, needed, TEXT_PARAM_END));
-        const uint32_t owned = IVnReads::ReadStat(IVnReads::VN_STAT_SKILL_POINTS);
-        const uint32_t color = owned < needed ? VN_CRAFT_COLOR_POINTS_SHORT : VN_CRAFT_COLOR_POINTS;
-        FrameSendMsg(frameId, CTL_TEXTML_MSG_SET_COLOR, (void*)&color, nullptr);
-        Array<char16_t> points, what, tip;
-        VnCopyCodedText(&points, TextCode(TEXT_SKILL_POINTS));
-        VnCopyCodedText(&what, TextCodeFormat(TEXT_AMOUNT_OF, TEXT_PARAM_NUM1, needed, TEXT_PARAM_CODED1,
-                                              points.Ptr(), TEXT_PARAM_END));
-        VnCopyCodedText(&tip, owned < needed ? TextCodeFormat(TEXT_SHORT_OF, TEXT_PARAM_CODED1, what.Ptr(),
-                                                              TEXT_PARAM_NUM1, needed - owned, TEXT_PARAM_END)
-                                             : TextCodeFormat(TEXT_ENOUGH_OF, TEXT_PARAM_CODED1, what.Ptr(),
-                                                              TEXT_PARAM_END));
-        FrameSetTip(frameId, 0, UiTipProc, tip.Ptr(), tip.Count() * sizeof(char16_t));
     }
 
     uint32_t m_formula = ITEM_FORMULAS;

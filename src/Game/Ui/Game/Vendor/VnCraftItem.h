@@ -39,6 +39,15 @@ constexpr uint32_t VN_CRAFT_ITEM_MSG_ELEMENT = 93;
 constexpr uint32_t VN_CRAFT_ITEM_NOTIFY_CRAFTABLE = 10;
 constexpr uint32_t VN_CRAFT_COLOR_SHORT = 0xFFFC423B, VN_CRAFT_COLOR_ENOUGH = 0xFFFFEAB8;
 constexpr uint32_t VN_CRAFT_COLOR_POINTS_SHORT = 0xFFFF0000, VN_CRAFT_COLOR_POINTS = 0xFFFFFFFF;
+// The skill point cost: the number (child 0) and the skill point icon (child 1) in a row.
+// Message 85 (p1 = the points needed) writes the number, red with the shortfall in the tip
+// when the character has too few.
+void VnCraftSkillPointsProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+constexpr uint32_t VN_CRAFT_SKILL_POINTS_MSG_SET = 85;
+enum : uint32_t {
+    VN_CRAFT_SKILL_POINTS_CHILD_TEXT = 0,
+    VN_CRAFT_SKILL_POINTS_CHILD_ICON = 1,
+};
 // Material slots of the formula display: a formula has at most four materials.
 constexpr uint32_t VN_CRAFT_SLOTS = 4;
 

@@ -9,13 +9,14 @@
 #include "Base/Rtl/Array.h"
 #include "Engine/Frame/Frame.h"
 
-// The item picture, the item tooltip and the gold figures belong to the game view's module,
+// The item picture, the item tooltips and the gold figures belong to the game view's module,
 // which sits above the vendor windows: the program hands them in at its start. Without them
 // an entry's picture and a page's gold are empty frames and no tooltip is installed.
 struct VnItemControls {
-    FrameProc image;  // takes VN_ITEM_IMAGE_MSG_* and a VnItemImageParams create parameter
-    FrameProc tip;    // the tooltip class, created with a VnItemTipParams
-    FrameProc gold;   // takes VN_GOLD_MSG_SET_AMOUNT
+    FrameProc image;     // takes VN_ITEM_IMAGE_MSG_* and a VnItemImageParams create parameter
+    FrameProc tip;       // the tooltip class, created with a VnItemTipParams
+    FrameProc gold;      // takes VN_GOLD_MSG_SET_AMOUNT
+    FrameProc stackTip;  // the tooltip that counts batches, created with a VnItemStackTipParams
 };
 void VnSetItemControls(const VnItemControls* controls);
 const VnItemControls& VnGetItemControls();
@@ -29,6 +30,9 @@ struct VnItemImageSet {
 };
 struct VnItemTipParams {
     uint32_t id, detail, kind;
+};
+struct VnItemStackTipParams {
+    uint32_t id, batch, detail;
 };
 constexpr uint32_t VN_ITEM_IMAGE_MSG_SET_FLAGS = 88;  // p1 flag word
 constexpr uint32_t VN_ITEM_IMAGE_MSG_SET_ITEM = 90;   // p1 -> VnItemImageSet

@@ -7,6 +7,8 @@
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrTexture.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
 #include "Game/Char/CharData.h"
@@ -35,6 +37,7 @@ constexpr uint32_t ITEM_TYPE_MATERIAL = 11;
 constexpr uint32_t ITEM_FLAG_4 = 0x4;
 constexpr uint32_t ICONS_ART = 143027, ICONS_ART_SIDE = 128, ICON_SIDE = 16;
 constexpr uint32_t ICONS_FORMAT = 0, ICONS_TEX_OP = 7, ICONS_LAYERS = 26;
+constexpr uint32_t SKILL_POINT_ART = 329774, SKILL_POINT_LAYER = 0x180, SKILL_POINT_MATERIAL_FLAGS = 0x20003E0;
 constexpr uint32_t ITEM_COMPONENTS_NONE = 14, ITEM_PROFESSION_NONE_READ = 11;
 constexpr uint32_t SOUND_DONE = 144759, SOUND_MADE = 144760;
 constexpr uint32_t COMM_TYPE_VENDOR = 10;
@@ -160,6 +163,16 @@ const char16_t* ReadElementName(uint32_t element) {
 HFrameImageList CreateElementIcons() {
     return FrameImageListCreate(ICONS_FORMAT, ICONS_TEX_OP, ICONS_LAYERS, {ICON_SIDE, ICON_SIDE},
                                 {ICONS_ART_SIDE, ICONS_ART_SIDE}, UiArtPath(ICONS_ART).path, ITEM_ELEMENTS);
+}
+
+HGrMaterial CreateSkillPointMaterial() {
+    HGrTexture texture = GrTextureCreateFromFile(UiArtPath(SKILL_POINT_ART).path, 0);
+    if (!texture) return nullptr;
+    const uint32_t op = ICONS_TEX_OP, layer = SKILL_POINT_LAYER;
+    HGrMaterial material =
+        GrMaterialCreate(1, &texture, &op, &layer, nullptr, nullptr, SKILL_POINT_MATERIAL_FLAGS, 0);
+    HandleClose(HandleOf(texture));
+    return material;
 }
 
 bool ReadDefinitionKey(uint32_t itemId, bool lootDef, uint32_t* key) {

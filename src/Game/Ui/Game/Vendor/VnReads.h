@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Engine/Frame/FrameImageList.h"
+#include "Engine/Gr/GrMat.h"
 
 namespace IVnReads {
 
@@ -42,6 +43,8 @@ uint32_t ReadFormula(uint32_t itemId, uint32_t* quantity);
 const char16_t* ReadElementName(uint32_t element);
 // The 41 element icons of the crafter's material slots (a new handle, or null without the art).
 HFrameImageList CreateElementIcons();
+// The skill point icon of the crafter's costs (a new handle, or null without the art).
+HGrMaterial CreateSkillPointMaterial();
 // The player's carried items, at most max.
 uint32_t ReadCarriedItems(uint32_t max, uint32_t* ids);
 

@@ -3,6 +3,7 @@
 
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameForm.h"
+#include "Engine/Frame/FrameTip.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/Ui/Game/Vendor/VnFrame.h"
@@ -22,6 +23,7 @@ constexpr uint32_t LABEL_COLOR = 0xFFA0A0A0;
 constexpr uint32_t TEXT_BUY_LABEL = 1053, TEXT_BUY_UNKNOWN = 1054, TEXT_SELL_LABEL = 1062, TEXT_SELL_UNKNOWN = 1063;
 constexpr uint32_t TEXT_BATCHES = 1044;
 constexpr uint32_t ITEM_FLAG_STACKING = 0x80000;
+constexpr uint32_t TIP_DETAIL_FULL = 255;
 
 struct TradeTexts {
     uint32_t label, unknown;
@@ -112,6 +114,14 @@ public:
     }
 
 protected:
+    // A batch of two or more: the tooltip tells how many batches the stack makes.
+    void InstallTooltip() override {
+        const FrameProc stackTip = VnGetItemControls().stackTip;
+        if (m_batch < 2 || !stackTip) return CVnTradeItem::InstallTooltip();
+        const VnItemStackTipParams tip = {m_itemId, m_batch, TIP_DETAIL_FULL};
+        FrameSetTip(m_frameId, 0, stackTip, &tip, sizeof(tip));
+    }
+
     void CreateMore() override {
         if (IsDetail()) return;
         const uint32_t text =

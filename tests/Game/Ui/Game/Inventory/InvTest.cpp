@@ -11,6 +11,7 @@
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameKey.h"
 #include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FramePad.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Ui/Game/GmCtlItemImage.h"
@@ -139,6 +140,22 @@ TEST(Inv, TheRememberedBagReopens) {
     EXPECT_EQ(w.TakeNotices(), (std::vector<std::string>{"8:0", "7:0"}));  // the creation's came before the id was known
     // The bar gives the open bag's position its own art.
     EXPECT_EQ(GmCtlItemImageGetItem(w.Position(0)), BAG0);
+}
+
+// The gamepad's first focus goes to the open bag's pane, else to the bag bar.
+TEST(Inv, TheGamepadFocusesTheOpenBagElseTheBar) {
+    Window w(2);
+    const auto snapped = [&w] {
+        const MathVec2 point = {0.0f, 0.0f};
+        FrameGamepadSnapMsg answer = {};
+        IFrame::FrameSendRecord(IFrame::FrameFromId(w.window), FRAME_MSG_GAMEPAD_SNAP, (void*)&point, &answer);
+        return answer.delegate;
+    };
+    ASSERT_EQ(w.Open(), 1u);
+    EXPECT_EQ(snapped(), FrameGetChild(w.window, 1));
+    w.Send(INV_MSG_TOGGLE_BAG, 1);  // closes it
+    ASSERT_EQ(w.Open(), INV_BAG_NONE);
+    EXPECT_EQ(snapped(), w.Bar());
 }
 
 // Keys 178-181 open bags 0-3 and never close the open one; message 88 toggles; bag 4 has no

@@ -38,7 +38,7 @@ constexpr uint32_t STACKING = 0x80000;
 class VnBuyTest : public testing::Test {
 protected:
     void SetUp() override {
-        const VnItemControls controls = {nullptr, nullptr, StandInGoldProc};
+        const VnItemControls controls = {nullptr, nullptr, StandInGoldProc, nullptr};
         VnSetItemControls(&controls);
         s_amounts.clear();
         g_fakeVn.items[SWORD] = {.value = 50};

@@ -7,6 +7,7 @@
 
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlFrameList.h"
+#include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Controls/CtlView.h"
 #include "Game/Char/Cli/CharCliNotice.h"
 #include "Game/Const/ConstItem.h"
@@ -175,6 +176,13 @@ TEST_F(VnCraftTest, SkillPointsAreACost) {
     Select(RECIPE);
     const uint32_t points = FrameGetChild(Child(VN_CRAFT_CHILD_DETAIL), VN_CRAFT_ITEM_CHILD_SKILL_POINTS);
     EXPECT_TRUE(FrameIsShown(points));
+    // The number with the skill point icon beside it.
+    const uint32_t number = FrameGetChild(points, VN_CRAFT_SKILL_POINTS_CHILD_TEXT);
+    Array<char16_t> coded;
+    FrameSendMsg(number, CTL_TEXTML_MSG_GET_CODED_TEXT, nullptr, &coded);
+    ASSERT_GT(coded.Count(), 0u);
+    EXPECT_EQ(FrameTestReadableText(coded.Ptr()), "4{" + std::to_string(f.skillPoints) + "}");
+    EXPECT_NE(FrameGetChild(points, VN_CRAFT_SKILL_POINTS_CHILD_ICON), 0u);
     EXPECT_FALSE(CanCraft());
     g_fakeVn.stats[IVnReads::VN_STAT_SKILL_POINTS] = f.skillPoints;
     FrameBroadcastMsg(UI_MSG_CHAR_STAT_CHANGED, (void*)(uintptr_t)IVnReads::VN_STAT_SKILL_POINTS, nullptr);

@@ -36,7 +36,7 @@ void StandInImageProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
 class VnItemTest : public testing::Test {
 protected:
     void SetUp() override {
-        const VnItemControls controls = {StandInImageProc, nullptr, nullptr};
+        const VnItemControls controls = {StandInImageProc, nullptr, nullptr, nullptr};
         VnSetItemControls(&controls);
         s_image = {};
         g_fakeVn.items[7] = {.described = true};

@@ -61,7 +61,7 @@ std::vector<uint32_t> Draw(FrameProc proc, const void* record, Ready ready) {
     FakeUiRegisterTextFilesOnce();  // the archive has no string files: the texts stay empty
     FrameLoadFormFile(UiArtPath(FORM_FILE).path);
     // The view's item picture and gold figure, as the program gives them to the vendor pages.
-    const VnItemControls controls = {GmCtlItemImageProc, nullptr, GmGoldProc};
+    const VnItemControls controls = {GmCtlItemImageProc, nullptr, GmGoldProc, nullptr};
     VnSetItemControls(&controls);
     const uint32_t parent = FrameGolden::ScreenParent(h, BACKDROP);
     const uint32_t page = FrameCreate(parent, 0, 4, proc, (void*)record, nullptr);

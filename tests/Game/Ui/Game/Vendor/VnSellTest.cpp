@@ -36,7 +36,7 @@ constexpr uint32_t OWNER = 1, HELMET = 30, POTIONS = 31, RUBBISH = 32, RING = 33
 class VnSellTest : public testing::Test {
 protected:
     void SetUp() override {
-        const VnItemControls controls = {nullptr, nullptr, StandInGoldProc};
+        const VnItemControls controls = {nullptr, nullptr, StandInGoldProc, nullptr};
         VnSetItemControls(&controls);
         s_amounts.clear();
         g_fakeVn.owner = OWNER;

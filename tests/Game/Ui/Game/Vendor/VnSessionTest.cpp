@@ -17,10 +17,12 @@
 #include "Game/Const/ConstItem.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Game/Vendor/VnBuy.h"
+#include "Game/Ui/Game/Vendor/VnCollect.h"
 #include "Game/Ui/Game/Vendor/VnCraft.h"
 #include "Game/Ui/Game/Vendor/VnItem.h"
 #include "Game/Ui/Game/Vendor/VnPlayerInventory.h"
 #include "Game/Ui/Game/Vendor/VnSell.h"
+#include "Game/Ui/Game/Vendor/VnTradeBuy.h"
 #include "Game/Ui/Game/Vendor/VnTradeSell.h"
 #include "Game/Ui/Game/Vendor/VnTransaction.h"
 #include "Game/Ui/Ui.h"
@@ -50,6 +52,8 @@ void HostProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             case CHAR_TRANSACTION_SELL: proc = VnSellProc; break;
             case CHAR_TRANSACTION_TRADE_SELL: proc = VnTradeSellProc; break;
             case CHAR_TRANSACTION_CRAFT: proc = VnCraftProc; break;
+            case CHAR_TRANSACTION_COLLECT: proc = VnCollectProc; break;
+            case CHAR_TRANSACTION_TRADE_BUY: proc = VnTradeBuyProc; break;
             default: break;
         }
         if (proc && !s_page) s_page = FrameCreate(s_host, 0, 4, proc, p1, nullptr);
@@ -266,5 +270,114 @@ TEST(VnSession, ACraftHandsOverTheStacksTheServerDecodes) {
         ASSERT_TRUE(FakeGameVendorFailed(s.server, CHAR_TRANSACTION_CRAFT, 5) && s.server.Sync());
         EXPECT_NE(s.Child(VN_CRAFT_CHILD_ERROR), 0u);
         EXPECT_TRUE(FrameIsEnabled(s.Child(VN_CRAFT_CHILD_CRAFT)));
+    });
+}
+
+// A trader selling: the server's price list fills the page, a quote is asked for the picked
+// good, and the buy goes out at the quoted price; the page settles only on the server's answer.
+TEST(VnSession, ATradersSaleToThePlayerIsAtTheQuotedPrice) {
+    EXPECT_IN_CHILD({
+        Session s;
+        ASSERT_TRUE(FakeGameVendorPurse(s.server, 500));
+        ASSERT_TRUE(FakeGameVendorItem(s.server, SWORD, TYPE_WEAPON, 40) &&
+                    FakeGameVendorItem(s.server, SHIELD, TYPE_WEAPON, 60));
+        ASSERT_TRUE(FakeGameVendorTrader(s.server, CHAR_TRANSACTION_TRADE_BUY, 0, 1));
+        ASSERT_TRUE(s.server.Sync());
+        ASSERT_NE(s_page, 0u);
+        s.Sent();
+        ASSERT_TRUE(FakeGameVendorPrices(s.server, CHAR_TRANSACTION_TRADE_BUY, {SWORD, SHIELD}, {45, 0}));
+        ASSERT_TRUE(s.server.Sync());
+        const uint32_t list = CtlViewGetPage(s.Child(VN_TRADE_BUY_CHILD_LIST));
+        ASSERT_NE(CtlFrameListGetItemFrameId(list, SWORD), 0u);
+        ASSERT_NE(CtlFrameListGetItemFrameId(list, SHIELD), 0u);
+        CtlFrameListSelect(list, SHIELD);
+        ASSERT_TRUE(FrameIsEnabled(s.Child(VN_TRADE_BUY_CHILD_REQUEST)));
+
+        s.Click(VN_TRADE_BUY_CHILD_REQUEST);
+        std::vector<FakeGameMessage> sent = s.Sent();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].id, MSG_QUOTE);
+        EXPECT_EQ(FakeGameDescribe(sent[0].fields),
+                  FakeGameDescribe({CHAR_TRANSACTION_TRADE_BUY, 0u, 0u, FakeGameWords({}), 0u, FakeGameWords({SHIELD})}));
+        ASSERT_TRUE(FakeGameVendorQuote(s.server, SWORD, 5) && s.server.Sync());  // not the one asked about
+        EXPECT_FALSE(FrameIsEnabled(s.Child(VN_TRADE_BUY_CHILD_BUY)));
+        ASSERT_TRUE(FakeGameVendorQuote(s.server, SHIELD, 120) && s.server.Sync());
+        ASSERT_TRUE(FrameIsEnabled(s.Child(VN_TRADE_BUY_CHILD_BUY)));
+
+        s.Click(VN_TRADE_BUY_CHILD_BUY);
+        sent = s.Sent();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].id, MSG_OFFER);
+        EXPECT_EQ(FakeGameDescribe(sent[0].fields),
+                  FakeGameDescribe({CHAR_TRANSACTION_TRADE_BUY, 120u, FakeGameWords({}), 0u, FakeGameWords({SHIELD})}));
+        EXPECT_FALSE(FrameIsEnabled(s.Child(VN_TRADE_BUY_CHILD_BUY)));
+        ASSERT_TRUE(FakeGameVendorFailed(s.server, CHAR_TRANSACTION_TRADE_BUY, 5) && s.server.Sync());
+        EXPECT_NE(s.Child(VN_TRADE_BUY_CHILD_ERROR), 0u);
+        EXPECT_TRUE(FrameIsShown(s.Child(VN_TRADE_BUY_CHILD_REQUEST)));
+        EXPECT_TRUE(s.Sent().empty());  // a refused buy holds no quote to cancel
+
+        // Asked again and bought: the paid price stays on the good's row.
+        s.Click(VN_TRADE_BUY_CHILD_REQUEST);
+        ASSERT_TRUE(FakeGameVendorQuote(s.server, SHIELD, 130) && s.server.Sync());
+        s.Click(VN_TRADE_BUY_CHILD_BUY);
+        ASSERT_EQ(s.Sent().size(), 2u);
+        ASSERT_TRUE(FakeGameVendorPay(s.server, 130) && FakeGameVendorItem(s.server, 52, TYPE_WEAPON, 60) &&
+                    FakeGameVendorCarry(s.server, 52, 0) && FakeGameVendorDone(s.server, CHAR_TRANSACTION_TRADE_BUY) &&
+                    s.server.Sync());
+        EXPECT_TRUE(FrameIsShown(s.Child(VN_TRADE_BUY_CHILD_REQUEST)));
+        EXPECT_FALSE(FrameIsEnabled(s.Child(VN_TRADE_BUY_CHILD_BUY)));
+        EXPECT_TRUE(s.Sent().empty());
+    });
+}
+
+// A collector: the trophies carried enable the exchange only once they cover the number
+// wanted; the server decodes what is handed over (smallest stacks first, no more than wanted)
+// and the reward; a refusal re-enables the exchange and only the server's answer settles it.
+TEST(VnSession, ACollectorsExchangeHandsOverTheTrophiesTheServerDecodes) {
+    constexpr uint32_t WANTED = 80, FANGS = 81, MORE_FANGS = 82, REWARD = 83, KEY = 7;
+    EXPECT_IN_CHILD({
+        Session s;
+        ASSERT_TRUE(FakeGameVendorPurse(s.server, 100));
+        ASSERT_TRUE(FakeGameVendorTrophy(s.server, WANTED, KEY, 5));
+        ASSERT_TRUE(FakeGameVendorTrophy(s.server, FANGS, KEY, 3) && FakeGameVendorCarry(s.server, FANGS, 0));
+        ASSERT_TRUE(FakeGameVendorTrophy(s.server, 84, KEY + 1, 9) && FakeGameVendorCarry(s.server, 84, 2));
+        ASSERT_TRUE(FakeGameVendorItem(s.server, REWARD, TYPE_WEAPON, 10));
+        ASSERT_TRUE(FakeGameVendorCollector(s.server, WANTED, {REWARD}));
+        ASSERT_TRUE(s.server.Sync());
+        ASSERT_NE(s_page, 0u);
+        ASSERT_EQ(VnItemGetItemId(s.Child(VN_COLLECT_CHILD_DETAIL)), REWARD);  // the first reward, selected
+        EXPECT_FALSE(FrameIsEnabled(s.Child(VN_COLLECT_CHILD_EXCHANGE)));  // 3 of 5; the other kind counts not
+        EXPECT_TRUE(FrameIsShown(s.Child(VN_COLLECT_CHILD_MISSING)));
+
+        ASSERT_TRUE(FakeGameVendorTrophy(s.server, MORE_FANGS, KEY, 4) &&
+                    FakeGameVendorCarry(s.server, MORE_FANGS, 1) && s.server.Sync());
+        ASSERT_TRUE(FrameIsEnabled(s.Child(VN_COLLECT_CHILD_EXCHANGE)));
+        EXPECT_FALSE(FrameIsShown(s.Child(VN_COLLECT_CHILD_MISSING)));
+        s.Sent();
+
+        s.Click(VN_COLLECT_CHILD_EXCHANGE);
+        std::vector<FakeGameMessage> sent = s.Sent();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].id, MSG_TRANSACTION);  // 2 of the 4: with quantities
+        EXPECT_EQ(FakeGameDescribe(sent[0].fields),
+                  FakeGameDescribe({CHAR_TRANSACTION_COLLECT, 0u, FakeGameWords({FANGS, MORE_FANGS}),
+                                    FakeGameBytes(std::string("\x03\x02", 2)), 0u, FakeGameWords({REWARD}),
+                                    FakeGameBytes(std::string("\x01", 1))}));
+        EXPECT_FALSE(FrameIsEnabled(s.Child(VN_COLLECT_CHILD_EXCHANGE)));
+        s.Click(VN_COLLECT_CHILD_EXCHANGE);  // awaited: nothing more goes out
+        EXPECT_TRUE(s.Sent().empty());
+        ASSERT_TRUE(FakeGameVendorFailed(s.server, CHAR_TRANSACTION_COLLECT, 5) && s.server.Sync());
+        EXPECT_NE(s.Child(VN_COLLECT_CHILD_ERROR), 0u);
+        EXPECT_TRUE(FrameIsEnabled(s.Child(VN_COLLECT_CHILD_EXCHANGE)));
+
+        s.Click(VN_COLLECT_CHILD_EXCHANGE);
+        ASSERT_EQ(s.Sent().size(), 1u);
+        // The server takes the trophies and hands the reward over: 2 fangs are left, too few.
+        ASSERT_TRUE(FakeGameVendorRemove(s.server, FANGS) && FakeGameVendorTrophy(s.server, MORE_FANGS, KEY, 2) &&
+                    FakeGameVendorItem(s.server, 85, TYPE_WEAPON, 10) && FakeGameVendorCarry(s.server, 85, 3) &&
+                    FakeGameVendorDone(s.server, CHAR_TRANSACTION_COLLECT) &&
+                    s.server.Sync());
+        EXPECT_FALSE(FrameIsEnabled(s.Child(VN_COLLECT_CHILD_EXCHANGE)));
+        EXPECT_TRUE(FrameIsShown(s.Child(VN_COLLECT_CHILD_MISSING)));
     });
 }

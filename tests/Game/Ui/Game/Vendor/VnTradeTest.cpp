@@ -8,6 +8,8 @@
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlView.h"
+#include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FrameTip.h"
 #include "Game/Char/Cli/CharCliNotice.h"
 #include "Game/Ui/Game/Vendor/VnFrame.h"
 #include "Game/Ui/Game/Vendor/VnItem.h"
@@ -275,6 +277,43 @@ TEST_F(VnTradeSellTest, ASaleIsQuotedSentAndSettled) {
     EXPECT_EQ(Sent(), "DoneSound\n");
     Broadcast(UI_MSG_VENDOR_TRANSACTION_DONE, {CHAR_TRANSACTION_TRADE_SELL});
     EXPECT_EQ(Sent(), "");
+}
+
+// Which tooltip a row makes: the plain item tooltip, or (a batch of two or more) the one that
+// counts the stack's batches, each with its words as the row hands them.
+std::string s_tipMade;
+template <const char* NAME>
+void StandInTipProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    if (hdr->msgId == FRAME_MSG_CREATE && p1) {
+        const uint32_t* w = *(const uint32_t* const*)p1;
+        s_tipMade = std::string(NAME) + "(" + std::to_string(w[0]) + "," + std::to_string(w[1]) + "," +
+                    std::to_string(w[2]) + ")";
+    }
+    FrameDefProc(hdr, p1, p2);
+}
+constexpr char ITEM_TIP[] = "ItemTip", STACK_TIP[] = "StackTip";
+
+TEST_F(VnTradeSellTest, ARowsTooltipCountsBatchesOfTwoOrMore) {
+    const VnItemControls controls = {nullptr, StandInTipProc<ITEM_TIP>, nullptr, StandInTipProc<STACK_TIP>};
+    VnSetItemControls(&controls);
+    const struct {
+        uint32_t batch;
+        const char* tip;
+    } cases[] = {{0, "ItemTip(100,255,0)"}, {1, "ItemTip(100,255,0)"}, {2, "StackTip(100,2,255)"},
+                 {25, "StackTip(100,25,255)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.batch);
+        Stock(1, 50);
+        Open(VnTradeSellProc, CHAR_TRANSACTION_TRADE_SELL, 11, c.batch);
+        s_tipMade.clear();
+        FrTipHover(IFrame::FrameFromId(VnPlayerInventoryGetFrame(Inventory(), 100)));
+        EXPECT_EQ(s_tipMade, c.tip);
+        FrTipHover(nullptr);
+        FrameDestroy(m_page);
+        m_page = 0;
+        g_fakeVn.bags[0].clear();
+    }
+    VnSetItemControls(nullptr);
 }
 
 struct FilterCase {
