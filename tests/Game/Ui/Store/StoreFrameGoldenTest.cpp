@@ -30,8 +30,8 @@ void EvtRecSecretEntryEnd() {}
 namespace {
 
 constexpr uint32_t SCREEN_W = 1024, SCREEN_H = 768;  // the store's design size
-constexpr uint32_t UNDER = 0xFF000000;  // the store clears its own rectangle
-constexpr uint32_t UI_FORM_FILE = 96337;  // the interface's form file
+constexpr uint32_t UNDER = 0xFF000000;               // the store clears its own rectangle
+constexpr uint32_t UI_FORM_FILE = 96337;             // the interface's form file
 
 void Deliver(uint32_t code, const void* payload, uint32_t bytes) {
     FrameAppEventMsg event = {code, 0, bytes, payload};

@@ -156,10 +156,8 @@ TEST_F(VnSellTest, CustomisedSetAndFlaggedItemsAreConfirmedFirst) {
         bool asks;
     };
     const Case cases[] = {
-        {{.value = 7, .customized = true}, true},
-        {{.value = 7, .equipSets = 0x4}, true},
-        {{.value = 7, .dataFlags = 0x10}, true},
-        {{.value = 7, .dataFlags = 0x20000}, true},
+        {{.value = 7, .customized = true}, true}, {{.value = 7, .equipSets = 0x4}, true},
+        {{.value = 7, .dataFlags = 0x10}, true},  {{.value = 7, .dataFlags = 0x20000}, true},
         {{.value = 7, .dataFlags = 0x20}, false},
     };
     for (const Case& c : cases) {
