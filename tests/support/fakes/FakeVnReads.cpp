@@ -82,9 +82,9 @@ const char16_t* ReadItemName(uint32_t itemId, uint32_t nameFlags, uint32_t, cons
     return item ? TextCode(5000 + itemId) : nullptr;
 }
 
-bool ReadItemMarked(uint32_t itemId) {
+uint32_t ReadEquipSets(uint32_t itemId) {
     const FakeVnItem* item = Item(itemId);
-    return item && item->flagged4 && item->equipped;
+    return item ? item->equipSets : 0;
 }
 
 uint32_t ReadItemValue(uint32_t itemId) {

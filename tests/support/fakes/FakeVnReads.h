@@ -33,6 +33,7 @@ struct FakeVnItem {
     uint32_t formulaQuantity = 0;
     uint32_t unlockPrice = 0;  // an upgrade's price in points
     uint32_t target = 0;       // the item type it upgrades
+    uint32_t equipSets = 0;    // the equip sets it belongs to, a bit per set
 };
 
 struct FakeVnKnobs {

@@ -115,9 +115,11 @@ void CStoreBackdrop::Render(uint32_t frameId, float seconds) {
     for (uint32_t i = 0; i < STORE_BACKDROP_MODELS; ++i) {
         if (!m_models[i]) continue;
         const uint32_t first = m_drawList.Count();
-        ModelUpdate(m_models[i], seconds, &m_drawList, 0);
-        // The pages stay readable: a model shows at most 40% through them.
+        // The pages stay readable: a model shows at most 40% through them. The opacity gives
+        // the model its translucent materials, without which the alpha byte blends nothing.
         const uint32_t alpha = (uint32_t)(MathMin(MathMax(m_alpha[i].value, 0.0f), 1.0f) * MODEL_ALPHA_MAX * 255.0f);
+        ModelSetOpacity(m_models[i], alpha);
+        ModelUpdate(m_models[i], seconds, &m_drawList, 0);
         for (uint32_t m = first; m < m_drawList.Count(); ++m) GrModelSetAlpha(m_drawList[m], alpha);
     }
     if (m_drawList.Count()) {

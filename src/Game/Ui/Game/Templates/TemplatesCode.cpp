@@ -250,8 +250,12 @@ void TemplatesCodeProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             return;
         case FRAME_MSG_TEXT_RESOLVED: {
             const FrameTextResolvedMsg* m = (const FrameTextResolvedMsg*)p1;
-            if (w && m && m->tag == TEXT_KIND_TITLE && m->text)
+            if (w && m && m->tag == TEXT_KIND_TITLE && m->text) {
                 CtlEditSetText(Child(*w, TEMPLATES_CODE_CHILD_NAME), m->text);
+                // Setting the text notifies nothing, yet the name box changed as if typed: the
+                // chat button waits on a name.
+                Parse(*w);
+            }
             break;
         }
         case FRAME_MSG_SIZED:

@@ -35,6 +35,12 @@ void SelectionProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     FrameDefProc(hdr, p1, p2);
 }
 
+// The picture marks a flag-bit-2 item the player has put to use: worn, or held in an equip set.
+uint32_t ImageMark(uint32_t itemId) {
+    const bool inUse = IVnReads::ReadEquipSets(itemId) || IVnReads::ReadEquipped(itemId);
+    return IVnReads::ReadFlagged4(itemId) && inUse ? VN_ITEM_IMAGE_FLAG_MARK : 0;
+}
+
 }  // namespace
 
 void VnSetItemControls(const VnItemControls* controls) { s_controls = controls ? *controls : VnItemControls{}; }
@@ -45,8 +51,7 @@ void CVnItem::GetShowFlags(uint32_t* flags) { ASSERT_TEXT(flags, "itemShowFlags"
 
 void CVnItem::Refresh(bool) {
     if (!m_itemId) return;
-    const uint32_t imageFlags =
-        VN_ITEM_IMAGE_FLAG_NO_BACKGROUND | (IVnReads::ReadItemMarked(m_itemId) ? VN_ITEM_IMAGE_FLAG_MARK : 0);
+    const uint32_t imageFlags = VN_ITEM_IMAGE_FLAG_NO_BACKGROUND | ImageMark(m_itemId);
     FrameSendMsg(FrameGetChild(m_frameId, VN_ITEM_CHILD_IMAGE), VN_ITEM_IMAGE_MSG_SET_FLAGS,
                  (void*)(uintptr_t)imageFlags, nullptr);
     const uint32_t defaults = m_count ? VN_ITEM_NAME_FLAGS_COUNTED : VN_ITEM_NAME_FLAGS;
@@ -139,8 +144,7 @@ bool CVnItem::Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case UI_MSG_VENDOR_ITEM_ICON:
             if (m_itemId && (uint32_t)(uintptr_t)p1 == m_itemId) {
                 const uint32_t image = FrameGetChild(m_frameId, VN_ITEM_CHILD_IMAGE);
-                const uint32_t flags = VN_ITEM_IMAGE_FLAG_NO_BACKGROUND |
-                                       (IVnReads::ReadItemMarked(m_itemId) ? VN_ITEM_IMAGE_FLAG_MARK : 0);
+                const uint32_t flags = VN_ITEM_IMAGE_FLAG_NO_BACKGROUND | ImageMark(m_itemId);
                 FrameSendMsg(image, VN_ITEM_IMAGE_MSG_SET_FLAGS, (void*)(uintptr_t)flags, nullptr);
                 FrameInvalidate(image);
             }

@@ -107,9 +107,7 @@ const char16_t* ReadItemName(uint32_t itemId, uint32_t nameFlags, uint32_t count
     return name;
 }
 
-bool ReadItemMarked(uint32_t itemId) {
-    return ReadFlagged4(itemId) && ItemCliGetEquipSlot(itemId) < ITEM_CLI_EQUIP_SLOT_NONE;
-}
+uint32_t ReadEquipSets(uint32_t itemId) { return ItemCliGetEquipSetMask(itemId); }
 
 uint32_t ReadItemValue(uint32_t itemId) {
     const ItemCliData* data = ItemCliGetData(itemId);

@@ -51,8 +51,8 @@ uint32_t ReadCarriedItems(uint32_t max, uint32_t* ids);
 // An item's coded name by name flags and count (0: the item's own), and its description
 // (null without one).
 const char16_t* ReadItemName(uint32_t itemId, uint32_t nameFlags, uint32_t count, const char16_t** description);
-// Whether the picture marks the item: flag bit 2 and equipped.
-bool ReadItemMarked(uint32_t itemId);
+// The equip sets an item is one of the two items of (a mask, one bit per set; 0 for none).
+uint32_t ReadEquipSets(uint32_t itemId);
 // The item data's value in gold and its flag word (0 for an unknown item).
 uint32_t ReadItemValue(uint32_t itemId);
 uint32_t ReadItemDataFlags(uint32_t itemId);

@@ -178,7 +178,7 @@ private:
     }
 
     bool NeedsConfirm(uint32_t itemId) const {
-        return IVnReads::ReadCustomized(itemId) || IVnReads::ReadEquipped(itemId) ||
+        return IVnReads::ReadCustomized(itemId) || IVnReads::ReadEquipped(itemId) || IVnReads::ReadEquipSets(itemId) ||
                (IVnReads::ReadItemDataFlags(itemId) & VN_SELL_CONFIRM_FLAGS);
     }
 

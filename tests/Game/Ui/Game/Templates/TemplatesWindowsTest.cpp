@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlPage.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Engine/Text/Text.h"
+#include "Game/Const/Const.h"
 #include "Game/Ui/Game/Templates/TemplatesCode.h"
 #include "Game/Ui/Game/Templates/TemplatesLoad.h"
 #include "Game/Ui/Game/Templates/TemplatesManage.h"
@@ -16,7 +19,10 @@
 #include "Game/Ui/Game/Templates/TemplatesTestKit.h"
 #include "support/FrameDriverHarness.h"
 #include "support/FrameHarness.h"
+#include "support/InChild.h"
+#include "support/TestArchive.h"
 #include "support/fakes/FakeUiNeighbours.h"
+#include "TvStrWriter.h"
 
 // The load, save, manage and code windows on the frame harness, the store's folder tree and
 // the clients as knobs (support/fakes/FakeTemplatesReads.h); results are read from the chat
@@ -323,4 +329,57 @@ TEST(TemplatesCode, ButtonsAndTheChatLink) {
     k.Click(TEMPLATES_CODE_CHILD_CHAT);
     EXPECT_EQ(k.inserted.size(), 1u);
     FrameDestroy(k.window);
+}
+
+namespace {
+
+// Writes a string file of the current language from a tvstr source into the default archive,
+// and waits until its bytes can be read, so the text engine's next poll finds it.
+void WriteStrings(uint32_t file, const std::string& source) {
+    TvStrSource parsed;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(TvStrParse(source, &parsed, &error)) << error;
+    ASSERT_TRUE(TvStrWrite(parsed, &bytes, &error)) << error;
+    const char16_t* path = ConstTextGetFileIds(TextGetLanguage())[file];
+    uint32_t fileError = 0;
+    HFile out = FileOpen(path, FILE_OPEN_WRITE, &fileError);
+    ASSERT_TRUE(out);
+    FileWrite(out, bytes.data(), (uint32_t)bytes.size());
+    HandleClose(HandleOf(out));
+    HFile in = FileOpen(path, FILE_OPEN_READ, &fileError);
+    ASSERT_TRUE(in);
+    FileUnlockData(in, FileLockData(in, nullptr));
+    HandleClose(HandleOf(in));
+}
+
+}  // namespace
+
+// Only the own character's code window is titled, with its name: the title lands in the name
+// box and so names the chat link. A hero's window gets no title and its name box stays empty.
+// The titles' strings are written for this test, so they resolve.
+TEST(TemplatesCode, TheOwnCharacterTitlesTheWindowAndAHeroDoesNot) {
+    EXPECT_IN_CHILD({
+        CTestArchive archive{TV_CONTENT_ARCHIVE};
+        Kit k;
+        WriteStrings(0, "8 = %str1%");                            // the agents' names
+        WriteStrings(44160 / 1024, "128 = Skills of %str1%");     // the own skills' title
+        WriteStrings(59955 / 1024, "563 = Equipment of %str1%");  // the own equipment's
+        const TemplatesOpenCode hero = {TEMPLATES_KIT_HERO, ACCOUNT_TEMPLATE_TYPE_SKILL, nullptr, nullptr};
+        const uint32_t heroWindow = k.Open(TemplatesCodeProc, &hero);
+        const TemplatesOpenCode own = {TEMPLATES_KIT_OWN, ACCOUNT_TEMPLATE_TYPE_SKILL, nullptr, nullptr};
+        k.Open(TemplatesCodeProc, &own);
+        for (int i = 0; i < 8; ++i) TextUpdate(1000);
+        EXPECT_EQ(k.Edit(TEMPLATES_CODE_CHILD_NAME), u"Skills of Own");
+        EXPECT_TRUE(FrameIsEnabled(k.Child(TEMPLATES_CODE_CHILD_CHAT)));
+        k.Click(TEMPLATES_CODE_CHILD_CHAT);
+        ASSERT_EQ(k.inserted.size(), 1u);
+        EXPECT_EQ(k.inserted[0].rfind(u"[Skills of Own;", 0), 0u);
+        const uint32_t ownWindow = k.window;
+        k.window = heroWindow;
+        EXPECT_EQ(k.Edit(TEMPLATES_CODE_CHILD_NAME), u"");
+        EXPECT_FALSE(FrameIsEnabled(k.Child(TEMPLATES_CODE_CHILD_CHAT)));
+        FrameDestroy(heroWindow);
+        FrameDestroy(ownWindow);
+    });
 }

@@ -101,6 +101,33 @@ TEST_F(VnItemTest, AnEquippedItemWithFlagBitTwoIsMarked) {
     EXPECT_EQ(s_image.flags, VN_ITEM_IMAGE_FLAG_NO_BACKGROUND);
 }
 
+// Only an item with flag bit 2 is marked, and only while it is in use: worn, or one of an
+// equip set's two items while it sits in a bag.
+TEST_F(VnItemTest, AFlagBitTwoItemIsMarkedWhileWornOrInAnEquipSet) {
+    struct Case {
+        bool flagged4, equipped;
+        uint32_t sets;
+        bool marked;
+    };
+    const Case cases[] = {
+        {true, false, 0x2, true}, {true, false, 0, false}, {false, false, 0x1, false},
+        {false, true, 0, false},  {true, true, 0x8, true},
+    };
+    for (const Case& c : cases) {
+        g_fakeVn.items[8] = {.flagged4 = c.flagged4, .equipped = c.equipped, .equipSets = c.sets};
+        const uint32_t row = Entry(0, 8);
+        EXPECT_EQ(s_image.flags, VN_ITEM_IMAGE_FLAG_NO_BACKGROUND | (c.marked ? VN_ITEM_IMAGE_FLAG_MARK : 0u))
+            << c.flagged4 << c.equipped << c.sets;
+        FrameDestroy(row);
+    }
+    // Leaving the set unmarks it on the icon notice.
+    g_fakeVn.items[8] = {.flagged4 = true, .equipSets = 0x1};
+    Entry(0, 8);
+    g_fakeVn.items[8].equipSets = 0;
+    FrameBroadcastMsg(UI_MSG_VENDOR_ITEM_ICON, (void*)8, nullptr);
+    EXPECT_EQ(s_image.flags, VN_ITEM_IMAGE_FLAG_NO_BACKGROUND);
+}
+
 TEST_F(VnItemTest, ClicksAskTheParentAndAChangedItemKeepsItsSelection) {
     const uint32_t row = Entry(0, 7);
     Press(row, 0);

@@ -147,3 +147,30 @@ TEST_F(VnSellTest, AnEquippedItemIsConfirmedFirst) {
     FrameNotifyParent(Child(VN_SELL_CHILD_CONFIRM), DLG_MSG_NOTIFY_YES, nullptr, nullptr);
     EXPECT_EQ(CallLogText(CallLogTake()), "Transaction(11,gold:0,give:[30x1],gold:10,recv:[])\n");
 }
+
+// What asks first besides being worn: customised, one of an equip set's items, or data flag
+// 0x10 or 0x20000. Anything else is sold at once.
+TEST_F(VnSellTest, CustomisedSetAndFlaggedItemsAreConfirmedFirst) {
+    struct Case {
+        FakeVnItem ring;
+        bool asks;
+    };
+    const Case cases[] = {
+        {{.value = 7, .customized = true}, true}, {{.value = 7, .equipSets = 0x4}, true},
+        {{.value = 7, .dataFlags = 0x10}, true},  {{.value = 7, .dataFlags = 0x20000}, true},
+        {{.value = 7, .dataFlags = 0x20}, false},
+    };
+    for (const Case& c : cases) {
+        g_fakeVn.items[RING] = c.ring;
+        Pick(POTIONS);
+        Pick(RING);
+        Click(VN_SELL_CHILD_SELL);
+        EXPECT_EQ(Child(VN_SELL_CHILD_CONFIRM) != 0, c.asks) << c.ring.dataFlags << c.ring.equipSets;
+        const std::string sent = CallLogText(CallLogTake());
+        EXPECT_EQ(sent.empty(), c.asks) << sent;
+        if (!c.asks) {
+            const uint32_t result[] = {CHAR_TRANSACTION_SELL, 0};
+            FrameBroadcastMsg(UI_MSG_VENDOR_TRANSACTION_DONE, (void*)result, nullptr);
+        }
+    }
+}
