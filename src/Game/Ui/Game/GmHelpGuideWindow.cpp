@@ -41,7 +41,9 @@ public:
         FrameCreate(m_frameId, STYLE_SEPARATOR, GM_HELP_GUIDE_CHILD_SEPARATOR, UiCtlSeparatorProc, nullptr, nullptr);
         const uint32_t view =
             FrameCreate(m_frameId, STYLE_VIEW, GM_HELP_GUIDE_CHILD_VIEW, UiCtlViewProc, nullptr, u"Links");
-        CtlViewSetHeader(view, 0, GmHelpGuidePageProc, nullptr);
+        // The links are the view's page, not its header: a header is never scrolled, and a
+        // page shorter than the view hangs from its top.
+        CtlViewSetPage(view, 0, GmHelpGuidePageProc, nullptr);
     }
 
     void OnNotify(void* p1) override {

@@ -23,6 +23,7 @@
 #include "Game/Ui/Controls/UiCtl.h"
 #include "Game/Ui/Controls/UiCtlBtn.h"
 #include "Game/Ui/Controls/UiCtlSkin.h"
+#include "Game/Ui/Controls/UiCtlPanel.h"
 
 namespace {
 
@@ -222,6 +223,7 @@ public:
         FrameCreate(f, BUTTON_STYLE, GM_SELECT_MISSION_CHILD_CANCEL, UiCtlBtnProc, (void*)TextCode(TEXT_CANCEL), u"Cancel");
         const uint32_t view = FrameCreate(f, LIST_VIEW_STYLE, GM_SELECT_MISSION_CHILD_LIST, UiCtlViewProc, nullptr, u"Missions");
         CtlViewSetPage(view, LIST_STYLE, CtlFrameListSelectProc, nullptr);
+        FramePushClass(view, UiCtlFrameArtProc, 0);
         FrameCreate(f, PANE_STYLE, GM_SELECT_MISSION_CHILD_FOES, FoesProc, (void*)create->foes, u"Foes");
         const uint32_t list = List();
         CtlFrameListAddItem(list, 0, GM_SELECT_MISSION_RANDOM, EntryProc, nullptr);

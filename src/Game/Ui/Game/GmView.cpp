@@ -46,9 +46,7 @@ constexpr uint32_t MISSION_FLAG_MAP_PICKING = 0x20000;
 constexpr uint32_t CHAPTER_FIFTH = 5;
 constexpr uint32_t MISSION_KIND_LABEL_DEFERRED = 4;
 
-constexpr uint32_t GM_VIEW_CHILD_MATCH = 0;
 constexpr uint32_t GM_VIEW_CHILD_CINEMATIC = 1;
-constexpr uint32_t GM_VIEW_MATCH_STYLE = 160;
 constexpr int32_t GM_VIEW_CINEMATIC_DEPTH = 5;
 constexpr uint32_t GM_VIEW_CINEMATIC_STYLE = 0x80;
 constexpr uint32_t GM_VIEW_CINEMATIC_STYLE_HIDDEN = 0x1080;
@@ -105,15 +103,11 @@ void InitState(const IGmView::Situation& s) {
 
 }  // namespace
 
-// The team-match window exists only in an explorable map of a match kind with more than one
-// team.
+// The match introduction, once per view: it decides itself whether the map is a match.
 void IGmView::CreateMatchWindow(uint32_t view) {
     if (s_state.flags & GM_VIEW_FLAG_MATCH_CREATED) return;
     s_state.flags |= GM_VIEW_FLAG_MATCH_CREATED;
-    const uint32_t kind = MissionCliGetMissionKind();
-    if (MissionCliGetMap() != MISSION_MAP_GAME || (kind != 3 && kind != 12 && kind != 16)) return;
-    if (MissionCliGetTeamCount() > 1)
-        FrameCreate(view, GM_VIEW_MATCH_STYLE, GM_VIEW_CHILD_MATCH, GmMatchProc, nullptr, nullptr);
+    GmMatchEnter(view);
 }
 
 namespace {

@@ -19,6 +19,7 @@
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Game/GmHint.h"
+#include "Game/Ui/Game/GmQuestComplete.h"
 #include "Game/Ui/Game/GmNotifyText.h"
 #include "Game/Ui/Game/GmUnlockBlurb.h"
 #include "Game/Ui/Game/GmViewInternal.h"
@@ -43,13 +44,25 @@ enum : uint32_t {
     UI_MSG_QUEST_ADDED = 0x1000014e,
     UI_MSG_HOVER_AGENT = 0x1000018a,
 };
-constexpr uint32_t GM_VIEW_NOTIFY_CODES[] = {UI_MSG_HERO_ACTIVATED, UI_MSG_NOTIFY_TEXT,      UI_MSG_HINT_ADD,
-                                             UI_MSG_QUEST_ADDED,    UI_MSG_HOVER_AGENT,      UI_MSG_HERO_UNLOCKED,
-                                             UI_MSG_ITEM_UNLOCKED,  UI_MSG_MISSION_UNLOCKED, UI_MSG_SKILL_UNLOCKED};
+constexpr uint32_t GM_VIEW_NOTIFY_CODES[] = {UI_MSG_HERO_ACTIVATED,
+                                             UI_MSG_NOTIFY_TEXT,
+                                             UI_MSG_HINT_ADD,
+                                             UI_MSG_QUEST_ADDED,
+                                             UI_MSG_HOVER_AGENT,
+                                             UI_MSG_HERO_UNLOCKED,
+                                             UI_MSG_ITEM_UNLOCKED,
+                                             UI_MSG_MISSION_UNLOCKED,
+                                             UI_MSG_SKILL_UNLOCKED,
+                                             UI_MSG_QUEST_COMPLETE_CHALLENGE,
+                                             UI_MSG_QUEST_COMPLETE_QUEST,
+                                             UI_MSG_QUEST_COMPLETE_MISSION_MEDAL,
+                                             UI_MSG_QUEST_COMPLETE_MISSION_NON_MEDAL,
+                                             UI_MSG_QUEST_COMPLETE_MISSION_VALUES};
 
 constexpr uint32_t GM_VIEW_CHILD_HINTS = 106;
 constexpr uint32_t GM_VIEW_CHILD_NOTIFY_TEXT = 107;
 constexpr uint32_t GM_VIEW_CHILD_UNLOCK_BLURB = 108;
+constexpr uint32_t GM_VIEW_CHILD_QUEST_COMPLETE = 8;
 // The unlock blurbs' queue: made with the first blurb, gone with the last; it shares the
 // view's queue group, above the notify texts.
 constexpr UiFrameQueueParam GM_VIEW_UNLOCK_QUEUE = {1, 0};
@@ -180,7 +193,21 @@ void HoverAgent(uint32_t agent) {
     AvSelectSetAuto(agent);
 }
 
+// The first completion makes the display and hands it the notification; while it lives it
+// hears the later ones itself.
+void QuestComplete(uint32_t view, uint32_t msgId, void* p1) {
+    if (FrameGetChild(view, GM_VIEW_CHILD_QUEST_COMPLETE)) return;
+    const uint32_t display = FrameCreate(view, GM_QUEST_COMPLETE_STYLE, GM_VIEW_CHILD_QUEST_COMPLETE,
+                                         GmQuestCompleteProc, nullptr, u"QuestComplete");
+    FrameSetDepthLayer(display, GM_QUEST_COMPLETE_DEPTH);
+    FrameSendMsg(display, msgId, p1, nullptr);
+}
+
 bool Handle(uint32_t view, uint32_t msgId, void* p1, void*) {
+    if (GmQuestCompleteIsNotice(msgId)) {
+        QuestComplete(view, msgId, p1);
+        return true;
+    }
     switch (msgId) {
         case UI_MSG_NOTIFY_TEXT: NotifyText(view, p1); return true;
         case UI_MSG_HINT_ADD:

@@ -18,6 +18,7 @@
 #include "Engine/Text/Text.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Controls/UiCtl.h"
+#include "Game/Ui/Controls/UiCtlPanel.h"
 #include "Game/Ui/Game/GmInputGuide.h"
 #include "Game/Ui/Game/Quest/QuestInternal.h"
 #include "Game/Ui/Game/Quest/QuestTask.h"
@@ -45,6 +46,7 @@ public:
         FrameSetMouseFlags(label, 0, 0xFFFFFFFF);
         const uint32_t icon = FrameCreate(m_frameId, CHILD_STYLE, QUEST_TRACKER_CHILD_ICON, CtlImgProc, nullptr, u"Icon");
         FrameSetDepthLayer(icon, 1);
+        FramePushClass(icon, UiCtlFrameArtProc, UI_CTL_FRAME_ART_OVERLAY);
         for (uint32_t msg = QUEST_UI_FIRST; msg <= QUEST_UI_LAST; ++msg) FrameSubscribeMsg(m_frameId, msg);
         Choose();
         Refresh(m_quest, m_row, true);

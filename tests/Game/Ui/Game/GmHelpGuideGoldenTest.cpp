@@ -37,7 +37,7 @@ void Label(uint32_t button, const std::u16string& text) {
 
 // The test archive has no string files: literal stand-ins for the coded texts.
 void StandIns(uint32_t guide) {
-    const uint32_t page = CtlViewGetHeader(FrameGetChild(guide, GM_HELP_GUIDE_CHILD_VIEW));
+    const uint32_t page = CtlViewGetPage(FrameGetChild(guide, GM_HELP_GUIDE_CHILD_VIEW));
     CtlTextSetText(FrameGetChild(page, GM_HELP_GUIDE_PAGE_CHILD_GENERAL_TITLE), u"Help");
     CtlTextSetText(FrameGetChild(page, GM_HELP_GUIDE_PAGE_CHILD_GROUPS_TITLE), u"Look up");
     const uint32_t general =

@@ -1,7 +1,7 @@
 // The help guide's window on the frame harness: which links each group shows (read back by
 // clicking them, as the address each opens), the refills on the clients' notices, the
-// remembered closed groups and the search row. The clients below are knobs
-// (support/fakes/FakeHelpGuideReads.h).
+// remembered closed groups, the search row, and a guild name on its way to the opener. The
+// clients below are knobs (support/fakes/FakeHelpGuideReads.h).
 #include "Game/Ui/Game/GmHelpGuideWindow.h"
 
 #include <gtest/gtest.h>
@@ -17,15 +17,18 @@
 #include "Engine/Controls/CtlTextBtn.h"
 #include "Engine/Controls/CtlView.h"
 #include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameRect.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Ui/Controls/UiCtlGroupHeader.h"
 #include "Game/Ui/Controls/UiCtlWebLink.h"
 #include "Game/Ui/Game/GmHelpGuide.h"
 #include "Game/Ui/UiUrl.h"
+#include "support/FakeUrlOpener.h"
 #include "support/FrameDriverHarness.h"
 #include "support/LogCapture.h"
 #include "support/fakes/FakeHelpGuideReads.h"
+#include "support/fakes/FakeUiPrefs.h"
 
 void FakeUiRegisterTextFilesOnce();
 
@@ -73,7 +76,7 @@ struct Guide {
         if (dialog) FrameDestroy(dialog);
         dialog = 0;
     }
-    uint32_t Page() const { return CtlViewGetHeader(FrameGetChild(dialog, GM_HELP_GUIDE_CHILD_VIEW)); }
+    uint32_t Page() const { return CtlViewGetPage(FrameGetChild(dialog, GM_HELP_GUIDE_CHILD_VIEW)); }
     uint32_t Group(HelpEntryGroupType type) const {
         const uint32_t list = FrameGetChild(Page(), type == HELP_ENTRY_GROUP_GENERAL ? GM_HELP_GUIDE_PAGE_CHILD_GENERAL
                                                                                      : GM_HELP_GUIDE_PAGE_CHILD_GROUPS);
@@ -154,6 +157,39 @@ TEST(GmHelpGuideWindow, GuildsOnceEach) {
     std::sort(links.begin(), links.end());
     EXPECT_EQ(links, (std::vector<std::string>{Wiki("Guild:Ants"), Wiki("Guild:Bears")}));
     EXPECT_TRUE(FrameIsShown(g.Group(HELP_ENTRY_GROUP_GUILDS)));
+}
+
+// The page shorter than its view hangs from the view's top, not from its foot.
+TEST(GmHelpGuideWindow, ShortPageHangsFromTheTop) {
+    Guide g;
+    g.Open();
+    MathVec2 at{}, size{}, shownAt{}, shown{};
+    FrameGetPlacement(g.Page(), &at, &size, nullptr, nullptr);
+    FrameGetPlacement(FrameGetParent(g.Page()), &shownAt, &shown, nullptr, nullptr);
+    ASSERT_GT(size.y, 0.0f);
+    ASSERT_LT(size.y, shown.y);
+    EXPECT_NEAR(at.y + size.y, shown.y, 1.0f) << "page " << at.y << "+" << size.y << " in " << shown.y;
+}
+
+// Another player's guild name reaches the address opener encoded into the wiki page's
+// address, as the one argument of the opener (no shell between), never as an address itself.
+TEST(GmHelpGuideWindow, GuildNameReachesTheOpenerEncoded) {
+    Guide g;
+    CFakeUrlOpener opener;
+    g_fakeUiPrefs.flags[67] = 0;  // no warning before opening
+    g_fakeUiPrefs.flags[68] = 0;
+    g_fakeHelpGuide.guildNames = {u"A&B / C"};
+    g.Open();
+    const std::vector<std::string> links = g.Links(HELP_ENTRY_GROUP_GUILDS);
+    ASSERT_EQ(links.size(), 1u);
+    char encoded[64];
+    UrlEncode(encoded, sizeof(encoded), "A&B / C");
+    EXPECT_EQ(std::string(encoded).find_first_of("&/ "), std::string::npos) << encoded;
+    EXPECT_EQ(links[0], Wiki(std::string("Guild:") + encoded));
+    UiUrlOnOpenMsg(0, links[0].c_str());
+    EXPECT_EQ(opener.Opened(), links[0] + "|1");
+    g_fakeUiPrefs.flags.erase(67);
+    g_fakeUiPrefs.flags.erase(68);
 }
 
 // The quests and the current mission while the quest list has rows; recent missions as

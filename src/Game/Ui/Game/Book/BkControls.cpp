@@ -16,6 +16,7 @@
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Gr/GrTexture.h"
 #include "Engine/Text/Text.h"
+#include "Game/Composite/Composite.h"
 #include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Game/Book/BkArt.h"
 #include "Game/Ui/Game/Book/BkContext.h"
@@ -67,15 +68,14 @@ void SetPicture(uint32_t frame, const BkPicture* picture) {
         CtlImgSetImage(image, nullptr, nullptr, FrameUv{0, 0}, FrameUv{0, 0});
         return;
     }
-    if (!picture->archive) {
-        // Composite pictures come from the composite library, which this client does not
-        // load for book pages yet: the page shows without its picture.
-        LogMsg(LOG_ERROR, u"BkPageImage: composite picture %u is not shown", picture->id);
-        CtlImgSetImage(image, nullptr, nullptr, FrameUv{0, 0}, FrameUv{0, 0});
-        return;
+    // A composite picture is the UI texture the composite library keeps with the id.
+    HGrTexture texture = nullptr;
+    if (picture->archive) {
+        UiArtPath path(picture->id);
+        texture = GrTextureCreateFromFile(path.path, picture->grey ? PICTURE_GREY_FLAGS : PICTURE_TEXTURE_FLAGS);
+    } else {
+        texture = CpsLoadUiTextureFile(picture->id);
     }
-    UiArtPath path(picture->id);
-    HGrTexture texture = GrTextureCreateFromFile(path.path, picture->grey ? PICTURE_GREY_FLAGS : PICTURE_TEXTURE_FLAGS);
     if (!texture) {
         LogMsg(LOG_ERROR, u"BkPageImage: picture %u did not load", picture->id);
         CtlImgSetImage(image, nullptr, nullptr, FrameUv{0, 0}, FrameUv{0, 0});

@@ -13,7 +13,7 @@
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlFrameList.h"
-#include "Engine/Controls/CtlImageList.h"
+#include "Engine/Controls/CtlImg.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Controls/CtlView.h"
@@ -34,6 +34,7 @@
 #include "Game/Ui/Controls/UiCtlEdit.h"
 #include "Game/Ui/Controls/UiCtlMsgBox.h"
 #include "Game/Ui/Controls/UiCtlSkin.h"
+#include "Game/Ui/Controls/UiCtlPanel.h"
 #include "Game/Ui/Game/Controls/GmCtlSelection.h"
 #include "Game/Ui/Game/Party/PtBattleRules.h"
 #include "Game/Ui/Game/Party/PtContext.h"
@@ -58,6 +59,7 @@ constexpr uint32_t ENTRY_NOTIFY_SELECT = CTL_FRAME_LIST_ITEM_NOTIFY_SELECT, ENTR
 
 // The icons: 64 x 64 cells of a 128 x 128 art file.
 constexpr uint32_t ICON_FORMAT = 19, ICON_TEX_OP = 7, ICON_LAYERS = 18, ICON_ART_FILE = 283989, ICON_IMAGES = 4;
+constexpr float ICON_SIDE = 64.0f;
 HFrameImageList sm_iconImageList = nullptr;
 
 const PartyCliBattle& Battle(uint32_t id, const char* what) {
@@ -81,9 +83,15 @@ public:
         const PartyCliBattle& battle = Battle(m_battleId, "partyBattle");
         PtBattleTexts texts = {};
         ASSERT(PtBattleGetTexts(battle.kind, PtBattlePlace(), &texts));
-        CtlImageListImage image = {sm_iconImageList, texts.image};
-        FrameCreate(f, 0x300, PT_BATTLE_ENTRY_CHILD_IMAGE, CtlImageListProc, sm_iconImageList ? &image : nullptr,
-                    nullptr);
+        const uint32_t image = FrameCreate(f, 0x300, PT_BATTLE_ENTRY_CHILD_IMAGE, CtlImgProc, nullptr, nullptr);
+        // The picture control draws the icon's cell of the list's page.
+        MathVec2 uvSize{}, uvPos{};
+        if (HGrMaterial material =
+                sm_iconImageList ? FrameImageListGetImage(sm_iconImageList, texts.image, &uvSize, &uvPos) : nullptr) {
+            const MathVec2 natural = {ICON_SIDE, ICON_SIDE};
+            CtlImgSetImage(image, material, &natural, {uvSize.x, uvSize.y}, {uvPos.x, uvPos.y});
+            HandleClose(HandleOf(material));
+        }
         const uint32_t selection =
             FrameCreate(f, 0, PT_BATTLE_ENTRY_CHILD_SELECTION, GmCtlSelectionProc, nullptr, nullptr);
         FrameSetDepthLayer(selection, DEPTH_SELECTION);
@@ -206,6 +214,7 @@ public:
         FrameSendMsg(name, CTL_EDIT_MSG_SET_MAX_CHARS, (void*)(uintptr_t)(NAME_UNITS[m_place] + 1), nullptr);
         const uint32_t view = FrameCreate(f, VIEW_STYLE, PT_BATTLE_CHILD_LIST, UiCtlViewProc, nullptr, nullptr);
         CtlViewSetPage(view, 0, CtlFrameListSelectProc, nullptr);
+        FramePushClass(view, UiCtlFrameArtProc, 0);
         FrameCreate(f, CAPTION_STYLE, PT_BATTLE_CHILD_CAPTION, CtlTextProc, (void*)TextCode(CAPTIONS[m_place]),
                     nullptr);
         CtlFrameListSetSortHandler(List(), EntryAfter);

@@ -50,6 +50,8 @@ enum : uint32_t {
     PT_SEARCH_PARTY_CHILD_DESCRIPTION = 5,
     PT_SEARCH_PARTY_CHILD_SELECTION = 6,
 };
+// Frame style of a party entry that is the tooltip of a row (a row installs it on itself).
+constexpr uint32_t PT_SEARCH_PARTY_STYLE_TOOLTIP = 0x1000;
 // Children of a hero or henchman entry, and their list page's view.
 constexpr uint32_t PT_SEARCH_AGENT_CHILD_LABEL = 0, PT_SEARCH_AGENT_CHILD_MARKER = 1,
                    PT_SEARCH_AGENT_CHILD_SELECTION = 2;

@@ -21,6 +21,7 @@
 #include "Game/Party/Cli/PartyCli.h"
 #include "Game/Ui/Controls/UiCtl.h"
 #include "Game/Ui/Controls/UiCtlSkin.h"
+#include "Game/Ui/Controls/UiCtlPanel.h"
 #include "Game/Ui/Game/Controls/GmCtlSelection.h"
 #include "Game/Ui/Game/Party/PtSearch.h"
 #include "Game/Ui/Game/Party/PtSearchInternal.h"
@@ -170,6 +171,7 @@ public:
         const uint32_t view =
             FrameCreate(m_frameId, VIEW_STYLE, PT_SEARCH_AGENT_LIST_CHILD_VIEW, UiCtlViewProc, nullptr, nullptr);
         CtlViewSetPage(view, PAGE_STYLE, CtlFrameListSelectProc, nullptr);
+        FramePushClass(view, UiCtlFrameArtProc, 0);
         Fill();
         MarkParty();
         for (uint32_t msg : Msgs()) FrameSubscribeMsg(m_frameId, msg);

@@ -1,8 +1,12 @@
 // One advert of the party list: advertiser, party size, district and description, the
 // request icon and the selection highlight. It keeps only its search id, its selected flag
 // and its request marks; everything it shows is read from the party client when it draws.
+// The same procedure with frame style PT_SEARCH_PARTY_STYLE_TOOLTIP is the row's tooltip: the
+// fields stacked in a tip panel with the request line and longer texts, no icon, no highlight.
 // The description and the advertiser's name are other players' text: they go in as string
 // parameters, and the shown description is filtered and quoted so nothing in it is markup.
+#include <algorithm>
+
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Handle.h"
@@ -12,14 +16,18 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Frame/FrameImageList.h"
+#include "Engine/Frame/FrameFont.h"
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePad.h"
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameRect.h"
+#include "Engine/Frame/FrameTip.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Controls/UiCtl.h"
+#include "Game/Ui/Controls/UiCtlTip.h"
 #include "Game/Ui/Game/Controls/GmCtlSelection.h"
 #include "Game/Ui/Game/Party/PtSearch.h"
 #include "Game/Ui/Game/Party/PtSearchInternal.h"
@@ -30,12 +38,17 @@
 namespace {
 
 constexpr uint32_t ADVERTISER_STYLE = 0x80300, ML_STYLE = 0x2300;
+constexpr uint32_t TIP_REQUEST_STYLE = 0x300, TIP_DESCRIPTION_STYLE = 0x300, TIP_ADVERTISER_TEXT_STYLE = 8;
+constexpr uint32_t TEXT_INNER_TIP = 57775, TEXT_SIZE_TIP = 57778, TEXT_DISTRICT_TIP = 57776;
+constexpr float TIP_MAX_WIDTH = 400.0f;
+constexpr uint32_t TIP_STACK = 0x130;
 constexpr uint32_t GAMEPAD_FLAGS_ENTRY = 48;
 constexpr int32_t DEPTH_SELECTION = -1;
 constexpr uint32_t TEXT_ADVERTISER = 1222, TEXT_INNER_ROW = 57736;
 constexpr uint32_t COLOR_SELECTED = 0xFFFFEAB8, COLOR_SELECTED_OWN = 0xFFB4B4B4, COLOR_PLAIN = 0xFFF0F0F0,
                    COLOR_PLAIN_OWN = 0xFFA0A0A0;
 constexpr float ROW_HEIGHT = 24.0f;
+constexpr float TIP_SPACING_LEFT = 10.0f, TIP_SPACING_RIGHT = 12.0f;
 
 // The request icons: 32 x 16 cells of a 128 x 16 art file.
 constexpr uint32_t ICON_FORMAT = 2, ICON_TEX_OP = 7, ICON_LAYERS = 0, ICON_ART_FILE = 265576, ICON_IMAGES = 3;
@@ -47,25 +60,56 @@ class CPtSearchParty : public UiCtl {
 public:
     void OnCreate(void* p1, uint32_t) override {
         ASSERT_TEXT(p1, "msg.createParam");
-        m_searchId = (uint32_t)(uintptr_t) * (void* const*)p1;
+        const uint32_t f = m_frameId;
+        m_tooltip = FrameTestStyles(f, PT_SEARCH_PARTY_STYLE_TOOLTIP) != 0;
+        // A row's parameter is the search id itself, a tooltip's the tip system's copy of it.
+        const void* param = *(void* const*)p1;
+        ASSERT_TEXT(!m_tooltip || param, "msg.createParam");
+        m_searchId = m_tooltip ? *(const uint32_t*)param : (uint32_t)(uintptr_t)param;
         ASSERT_TEXT(m_searchId, "m_searchId");
         m_marks = PtSearchMarks(m_searchId);
-        const uint32_t f = m_frameId;
-        CtlImageListImage image = {s_imageList, 0};
-        FrameCreate(f, FRAME_STYLE_HIDDEN, PT_SEARCH_PARTY_CHILD_ICON, CtlImageListProc, s_imageList ? &image : nullptr,
-                    nullptr);
-        const uint32_t selection =
-            FrameCreate(f, 0, PT_SEARCH_PARTY_CHILD_SELECTION, GmCtlSelectionProc, nullptr, nullptr);
-        FrameSetDepthLayer(selection, DEPTH_SELECTION);
-        FrameCreate(f, ADVERTISER_STYLE, PT_SEARCH_PARTY_CHILD_ADVERTISER, CtlTextProc, nullptr, nullptr);
+        if (!m_tooltip) {
+            CtlImageListImage image = {s_imageList, 0};
+            FrameCreate(f, FRAME_STYLE_HIDDEN, PT_SEARCH_PARTY_CHILD_ICON, CtlImageListProc,
+                        s_imageList ? &image : nullptr, nullptr);
+            const uint32_t selection =
+                FrameCreate(f, 0, PT_SEARCH_PARTY_CHILD_SELECTION, GmCtlSelectionProc, nullptr, nullptr);
+            FrameSetDepthLayer(selection, DEPTH_SELECTION);
+        }
+        const uint32_t advertiser =
+            FrameCreate(f, ADVERTISER_STYLE, PT_SEARCH_PARTY_CHILD_ADVERTISER, CtlTextProc, nullptr, nullptr);
+        if (m_tooltip) {
+            FrameSetTextStyle(advertiser, TIP_ADVERTISER_TEXT_STYLE);
+            FrameCreate(f, TIP_REQUEST_STYLE, PT_SEARCH_PARTY_CHILD_REQUEST, CtlTextProc, nullptr, nullptr);
+        }
         FrameCreate(f, ML_STYLE, PT_SEARCH_PARTY_CHILD_SIZE, CtlTextMlProc, nullptr, nullptr);
         FrameCreate(f, ML_STYLE, PT_SEARCH_PARTY_CHILD_DISTRICT, CtlTextMlProc, nullptr, nullptr);
-        const uint32_t description =
-            FrameCreate(f, ML_STYLE, PT_SEARCH_PARTY_CHILD_DESCRIPTION, CtlTextMlProc, nullptr, nullptr);
+        const uint32_t description = FrameCreate(f, m_tooltip ? TIP_DESCRIPTION_STYLE : ML_STYLE,
+                                                 PT_SEARCH_PARTY_CHILD_DESCRIPTION, CtlTextMlProc, nullptr, nullptr);
         CtlSendMsg94(description, 1);
-        FrameSetGamepadFlags(f, GAMEPAD_FLAGS_ENTRY, 0);
+        if (m_tooltip) {
+            FramePushClass(f, UiCtlTipProc, 0);
+        } else {
+            FrameSetGamepadFlags(f, GAMEPAD_FLAGS_ENTRY, 0);
+            FrameSetTip(f, PT_SEARCH_PARTY_STYLE_TOOLTIP, PtSearchParty, &m_searchId, sizeof(m_searchId));
+        }
         Refresh();
         FrameSubscribeMsg(f, PT_SEARCH_UI_CHAT_FILTER);
+    }
+
+    // The tip goes on the side of the screen with more room: right of a row in the left half.
+    void OnPlaced(void* p1) override {
+        const FramePlacedMsg* m = (const FramePlacedMsg*)p1;
+        if (m_tooltip || !m) return;
+        MathVec2 screen{};
+        FrameGetPlacement(0, nullptr, &screen, nullptr, nullptr);
+        const MathVec2 centre = {m->x + m->outerW / 2.0f, m->y + m->outerH / 2.0f};
+        MathVec2 at = centre;
+        if (const uint32_t parent = FrameGetParent(m_frameId)) FrameMapPoint(&at, parent, &centre, 0);
+        const bool left = at.x < screen.x / 2.0f;
+        const MathVec2 spacing = {left ? TIP_SPACING_LEFT : -TIP_SPACING_RIGHT, 0.0f};
+        FrameSetTipPlacement(m_frameId, left ? FRAME_TIP_RIGHT | FRAME_TIP_TOP : FRAME_TIP_LEFT | FRAME_TIP_TOP,
+                             left ? FRAME_TIP_LEFT | FRAME_TIP_TOP : FRAME_TIP_RIGHT | FRAME_TIP_TOP, &spacing);
     }
 
     void OnMouseDown(void* p1) override {
@@ -96,6 +140,10 @@ public:
         const FrameSizedMsg* m = (const FrameSizedMsg*)p1;
         MathRect r = {0.0f, 0.0f, m->clientW, m->clientH};
         const uint32_t f = m_frameId;
+        if (m_tooltip) {
+            Stack(&r, nullptr);
+            return;
+        }
         FrameInsetMargins(2.0f, FRAME_PLACE_TOP | FRAME_PLACE_BOTTOM, &r);
         MathRect whole = r;
         FrameSetMargins(FrameGetChild(f, PT_SEARCH_PARTY_CHILD_SELECTION), 0x60, &whole, nullptr);
@@ -115,7 +163,16 @@ public:
 
     void OnMeasure(void* p1) override {
         const FrameMeasureMsg* m = (const FrameMeasureMsg*)p1;
-        if (m && m->result) *m->result = {m->availW, ROW_HEIGHT};
+        if (!m || !m->result) return;
+        if (!m_tooltip) {
+            *m->result = {m->availW, ROW_HEIGHT};
+            return;
+        }
+        const float width = m->availW > 0.0f ? std::min(m->availW, TIP_MAX_WIDTH) : TIP_MAX_WIDTH;
+        MathRect r = {0.0f, -10000.0f, width, m->availH > 0.0f ? m->availH : 10000.0f};
+        MathVec2 occupied = {0.0f, 0.0f};
+        Stack(&r, &occupied);
+        *m->result = occupied;
     }
 
     void Handle(uint32_t msgId, void* p1, void* p2) {
@@ -164,6 +221,25 @@ private:
     bool Own() const { return m_searchId == PartyCliSearchGetOwnId(); }
     uint32_t Child(uint32_t code) const { return FrameGetChild(m_frameId, code); }
 
+    // The tooltip's fields from the top down, a blank line after the request line; measured
+    // when occupied is given.
+    void Stack(MathRect* r, MathVec2* occupied) {
+        auto place = [&](uint32_t code) {
+            const uint32_t child = Child(code);
+            if (!child || !FrameIsShown(child)) return;
+            if (occupied) FrameMeasureMargins(child, TIP_STACK, r, occupied, nullptr);
+            else FrameSetMargins(child, TIP_STACK, r, nullptr);
+        };
+        place(PT_SEARCH_PARTY_CHILD_ADVERTISER);
+        place(PT_SEARCH_PARTY_CHILD_REQUEST);
+        const float line = FrameGetFontHeight(m_frameId);
+        if (occupied) FrameInsetMarginsMeasure(line, FRAME_PLACE_TOP, r, occupied);
+        else FrameInsetMargins(line, FRAME_PLACE_TOP, r);
+        place(PT_SEARCH_PARTY_CHILD_SIZE);
+        place(PT_SEARCH_PARTY_CHILD_DISTRICT);
+        place(PT_SEARCH_PARTY_CHILD_DESCRIPTION);
+    }
+
     void Column(uint32_t code, uint32_t flags, float width, MathRect* r) {
         FrameMarginsParams params = {};
         params.inputMask = FrameMarginsParams::INPUT_WIDTH;
@@ -178,9 +254,22 @@ private:
         Icon();
         District();
         Advertiser();
+        RequestLine();
+    }
+
+    // Only the tooltip says who asked whom, by the advertiser's name.
+    void RequestLine() {
+        const uint32_t line = Child(PT_SEARCH_PARTY_CHILD_REQUEST);
+        if (!line) return;
+        const uint32_t text = PtSearchRequestLineText(m_marks);
+        FrameShow(line, text != 0);
+        if (text)
+            CtlTextSetCodedText(line, TextCodeFormat(text, TEXT_PARAM_STR1, Entry().name, TEXT_PARAM_END));
+        FrameInvalidateLayout(m_frameId);
     }
 
     void Colors() {
+        if (m_tooltip) return;
         FrameSendMsg(Child(PT_SEARCH_PARTY_CHILD_SELECTION), GM_CTL_SELECTION_MSG_SET_SELECTED,
                      (void*)(uintptr_t)m_selected, nullptr);
         const bool own = Own();
@@ -195,10 +284,16 @@ private:
     void Size() {
         const PartyCliSearchParty& e = Entry();
         const uint32_t max = PtGetMaxPartySize(), second = PtSearchSecondCount(e);
-        const uint32_t text = PtSearchSizeText(Own(), PtGetPartySizeNoHenchmen(0), PtSearchSize(e), max, second, false);
-        CtlTextMlSetCodedText(Child(PT_SEARCH_PARTY_CHILD_SIZE),
-                              TextCodeFormat(text, TEXT_PARAM_NUM1, PtSearchSize(e), TEXT_PARAM_NUM2, max,
-                                             TEXT_PARAM_NUM3, second, TEXT_PARAM_END));
+        const uint32_t text =
+            PtSearchSizeText(Own(), PtGetPartySizeNoHenchmen(0), PtSearchSize(e), max, second, m_tooltip);
+        const char16_t* size = TextCodeFormat(text, TEXT_PARAM_NUM1, PtSearchSize(e), TEXT_PARAM_NUM2, max,
+                                              TEXT_PARAM_NUM3, second, TEXT_PARAM_END);
+        if (m_tooltip) {
+            Array<char16_t> inner;
+            TextAppendCoded(&inner, size);
+            size = TextCodeFormat(TEXT_SIZE_TIP, TEXT_PARAM_CODED1, inner.Ptr(), TEXT_PARAM_END);
+        }
+        CtlTextMlSetCodedText(Child(PT_SEARCH_PARTY_CHILD_SIZE), size);
     }
 
     void Description() {
@@ -215,12 +310,14 @@ private:
             return;
         }
         Array<char16_t> inner;
-        TextCodeFormatToBuffer(&inner, TEXT_INNER_ROW, TEXT_PARAM_STR1, e.text, TEXT_PARAM_END);
+        TextCodeFormatToBuffer(&inner, m_tooltip ? TEXT_INNER_TIP : TEXT_INNER_ROW, TEXT_PARAM_STR1, e.text,
+                               TEXT_PARAM_END);
         CtlTextMlSetCodedText(frame, TextCodeFormat(outer, TEXT_PARAM_CODED1, inner.Ptr(), TEXT_PARAM_END));
     }
 
     void Icon() {
         const uint32_t icon = Child(PT_SEARCH_PARTY_CHILD_ICON);
+        if (!icon) return;
         const uint32_t image = PtSearchIconImage(m_marks);
         if (image != PT_SEARCH_NO_ICON && s_imageList) {
             const CtlImageListImage set = {s_imageList, image};
@@ -235,10 +332,17 @@ private:
         const bool local = !Own() && (int32_t)PtSearchDistrict(e) == IPtSearch::ReadDistrict() &&
                            PtSearchRegion(e) == IPtSearch::ReadDistrictRegion();
         const uint32_t text = PtSearchDistrictText(local, PtIsTerritory2());
-        CtlTextMlSetCodedText(
-            Child(PT_SEARCH_PARTY_CHILD_DISTRICT),
-            TextCodeFormat(text, TEXT_PARAM_CODED1, TextCode(IPtSearch::ReadRegionNameText(PtSearchRegion(e), true)),
-                           TEXT_PARAM_NUM1, PtSearchDistrict(e), TEXT_PARAM_END));
+        // The row has room for the region's short name only.
+        Array<char16_t> region;
+        TextCodeToBuffer(&region, IPtSearch::ReadRegionNameText(PtSearchRegion(e), !m_tooltip));
+        const char16_t* district = TextCodeFormat(text, TEXT_PARAM_CODED1, region.Ptr(), TEXT_PARAM_NUM1,
+                                                  PtSearchDistrict(e), TEXT_PARAM_END);
+        if (m_tooltip) {
+            Array<char16_t> inner;
+            TextAppendCoded(&inner, district);
+            district = TextCodeFormat(TEXT_DISTRICT_TIP, TEXT_PARAM_CODED1, inner.Ptr(), TEXT_PARAM_END);
+        }
+        CtlTextMlSetCodedText(Child(PT_SEARCH_PARTY_CHILD_DISTRICT), district);
     }
 
     void Advertiser() {
@@ -254,6 +358,7 @@ private:
     uint32_t m_searchId = 0;
     uint32_t m_marks = 0;
     bool m_selected = false;
+    bool m_tooltip = false;
 };
 
 }  // namespace

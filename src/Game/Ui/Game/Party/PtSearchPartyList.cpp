@@ -16,6 +16,7 @@
 #include "Engine/Text/Text.h"
 #include "Game/Ui/Controls/UiCtl.h"
 #include "Game/Ui/Controls/UiCtlSkin.h"
+#include "Game/Ui/Controls/UiCtlPanel.h"
 #include "Game/Ui/Game/Party/PtSearch.h"
 #include "Game/Ui/Game/Party/PtSearchInternal.h"
 #include "Game/Ui/Game/Party/PtSearchRules.h"
@@ -63,6 +64,7 @@ public:
         const uint32_t view =
             FrameCreate(f, VIEW_STYLE, PT_SEARCH_PARTY_LIST_CHILD_VIEW, UiCtlViewProc, nullptr, nullptr);
         CtlViewSetPage(view, 0x4000, CtlFrameListProc, nullptr);
+        FramePushClass(view, UiCtlFrameArtProc, 0);
         for (uint32_t order = 0; order < PT_SEARCH_TYPES; ++order) {
             const uint32_t type = PtSearchTypeByOrder(order);
             CtlFrameListAddItem(Page(), 0, type, PtSearchPartyCategory, (void*)&type);

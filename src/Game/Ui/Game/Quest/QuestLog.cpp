@@ -17,6 +17,7 @@
 #include "Game/Ui/Controls/UiCtlMsgBox.h"
 #include "Game/Ui/Controls/UiCtlSkin.h"
 #include "Game/Ui/Controls/UiTip.h"
+#include "Game/Ui/Controls/UiCtlPanel.h"
 #include "Game/Ui/Game/Quest/QuestInternal.h"
 #include "Game/Ui/Game/Quest/QuestList.h"
 #include "Game/Ui/Game/Quest/QuestPane.h"
@@ -39,9 +40,11 @@ public:
         FrameCreate(f, BUTTON_STYLE, QUEST_LOG_CHILD_ABANDON, UiCtlBtnProc, (void*)TextCode(TEXT_ABANDON), u"Abandon");
         const uint32_t listView = FrameCreate(f, VIEW_STYLE, QUEST_LOG_CHILD_LIST, UiCtlViewProc, nullptr, u"List");
         CtlViewSetPage(listView, 0, QuestListProc, nullptr);
+        FramePushClass(listView, UiCtlFrameArtProc, 0);
         Heading(QUEST_LOG_CHILD_LIST_HEADING, TEXT_LIST, mobile ? HEADING_STYLE_MOBILE : HEADING_STYLE);
         Heading(QUEST_LOG_CHILD_DESC_HEADING, TEXT_DESC, HEADING_STYLE);
-        FrameCreate(f, VIEW_STYLE, QUEST_LOG_CHILD_DESC, UiCtlViewProc, nullptr, u"Description");
+        const uint32_t descView = FrameCreate(f, VIEW_STYLE, QUEST_LOG_CHILD_DESC, UiCtlViewProc, nullptr, u"Description");
+        if (mobile) FramePushClass(descView, UiCtlFrameArtProc, 0);
 
         const uint32_t list = List();
         uint32_t cursor = 0;

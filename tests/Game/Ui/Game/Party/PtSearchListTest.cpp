@@ -1,11 +1,16 @@
 // The party search's advert list over the real party client fed through its protocol: the
 // language filter and its counts, the request order, an own advert changing type, request
-// notices for adverts no category holds; and the size texts and headings it picks.
+// notices for adverts no category holds, an advert's tooltip; and the size texts and
+// headings it picks.
 #include "PtSearchFixture.h"
 
 #include <vector>
 
+#include "Base/Rtl/Array.h"
 #include "Engine/Controls/CtlFrameList.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Controls/CtlTextMl.h"
+#include "Engine/Frame/FrameTip.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Game/Party/PtSearchRules.h"
@@ -126,6 +131,59 @@ TEST_F(PtSearchListTest, RequestForAdvertTheListDoesNotHoldIsIgnored) {
     ASSERT_TRUE(m_conn.Receive(0x1dd, {5u, OWN_AD}));
     for (uint32_t type = 0; type < 5; ++type)
         for (uint32_t id : Shown(list, type)) EXPECT_NE(id, 5u);
+}
+
+// An advert's tooltip: the request line names who asked whom (none without a request), the
+// size and district come wrapped in their tooltip texts with the region's long name, and the
+// description in its tooltip form; the row installs the tip and has no request line itself.
+TEST_F(PtSearchListTest, TooltipSaysWhoAskedWhom) {
+    struct Case {
+        uint32_t id;
+        std::vector<std::vector<uint32_t>> requests;  // 0x1dc {from, to}
+        uint32_t line;                                // 0: hidden
+    } const cases[] = {
+        {5, {{5, OWN_AD}}, 57770},
+        {6, {{OWN_AD, 6}}, 57771},
+        {7, {{7, OWN_AD}, {OWN_AD, 7}}, 57772},
+        {8, {}, 0},
+    };
+    for (const Case& c : cases) Advertise({c.id, 0, 0, c.id}, u"Need <b>healer</b>");
+    Advertise({OWN_AD, 2, 0, 1});
+    ASSERT_TRUE(m_conn.Receive(0x1df, {OWN_AD}));
+    for (const Case& c : cases)
+        for (const std::vector<uint32_t>& r : c.requests) ASSERT_TRUE(m_conn.Receive(0x1dc, {r[0], r[1]}));
+    const uint32_t list = List();
+    auto readable = [](uint32_t frame, bool multiLine) {
+        Array<char16_t> coded;
+        if (multiLine) CtlTextMlGetCodedText(frame, &coded);
+        else CtlTextGetCodedText(frame, &coded);
+        return coded.Count() ? FrameTestReadableText(coded.Ptr()) : std::string();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const uint32_t row = CtlFrameListGetItemFrameId(FrameGetChild(Category(list, 0), PT_SEARCH_CATEGORY_CHILD_LIST), c.id);
+        ASSERT_TRUE(row);
+        EXPECT_TRUE(FrameIsTipActive(row));
+        EXPECT_EQ(FrameGetChild(row, PT_SEARCH_PARTY_CHILD_REQUEST), 0u);
+
+        // As the tip system makes it: from its copy of the row's search id.
+        const uint32_t tip = FrameCreate(0, PT_SEARCH_PARTY_STYLE_TOOLTIP, 77, PtSearchParty, (void*)&c.id, nullptr);
+        EXPECT_EQ(FrameGetChild(tip, PT_SEARCH_PARTY_CHILD_ICON), 0u);
+        EXPECT_EQ(FrameGetChild(tip, PT_SEARCH_PARTY_CHILD_SELECTION), 0u);
+        const uint32_t line = FrameGetChild(tip, PT_SEARCH_PARTY_CHILD_REQUEST);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(FrameIsShown(line) != 0, c.line != 0);
+        if (c.line) {
+            EXPECT_EQ(readable(line, false), std::to_string(c.line) + "{\"Lead\"}");
+        }
+        EXPECT_EQ(readable(FrameGetChild(tip, PT_SEARCH_PARTY_CHILD_SIZE), true).substr(0, 6), "57778{");
+        EXPECT_EQ(readable(FrameGetChild(tip, PT_SEARCH_PARTY_CHILD_DISTRICT), true).substr(0, 6), "57776{");
+        EXPECT_NE(readable(FrameGetChild(tip, PT_SEARCH_PARTY_CHILD_DESCRIPTION), true).find("57775{"),
+                  std::string::npos);
+        EXPECT_NE(readable(FrameGetChild(row, PT_SEARCH_PARTY_CHILD_DESCRIPTION), true).find("57736{"),
+                  std::string::npos);
+        FrameDestroy(tip);
+    }
 }
 
 }  // namespace
