@@ -128,6 +128,7 @@ void GmCtlSkListProc(const FrameMsgHdr*, void*, void*) {}
 void VnSetItemControls(const VnItemControls*) {}
 void GmCtlItemImageProc(const FrameMsgHdr*, void*, void*) {}
 void GmTipItemProc(const FrameMsgHdr*, void*, void*) {}
+void GmTipItemStackProc(const FrameMsgHdr*, void*, void*) {}
 void GmGoldProc(const FrameMsgHdr*, void*, void*) {}
 void VnSetTabardControls(const VnTabardControls*) {}
 void GmAgentDollProc(const FrameMsgHdr*, void*, void*) {}

@@ -9,6 +9,7 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Handle.h"
+#include "Base/Rtl/Log.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlEdit.h"
@@ -146,8 +147,9 @@ private:
         // The battle's name is the server's: a string parameter, never markup.
         IPtSearch::Tournament tournament = {};
         const bool needsTournament = battle.kind == TYPE_TOURNAMENT || battle.kind == TYPE_TICKET;
-        if (needsTournament)
-            ASSERT_TEXT(IPtSearch::ReadTournament(battle.tournament, &tournament), "missionTournament");
+        // The list leaves out a battle whose tournament is unknown; one that went meanwhile keeps
+        // the tournament's texts empty.
+        if (needsTournament) IPtSearch::ReadTournament(battle.tournament, &tournament);
         switch (battle.kind) {
             case 2:
             case TYPE_NUMBERED:
@@ -333,6 +335,15 @@ private:
             if (battle->kind == TYPE_SKIPPED_A || battle->kind == TYPE_SKIPPED_B) continue;
             PtBattleTexts texts = {};
             if (!PtBattleGetTexts(battle->kind, m_place, &texts)) continue;
+            // The battles and the tournaments come in apart: a battle naming a tournament the
+            // client does not know cannot be shown or entered.
+            IPtSearch::Tournament tournament = {};
+            if ((battle->kind == TYPE_TOURNAMENT || battle->kind == TYPE_TICKET) &&
+                !IPtSearch::ReadTournament(battle->tournament, &tournament)) {
+                LogMsgA(LOG_ERROR, "Battle guide: battle %u names unknown tournament %u; not listed", battle->index,
+                        battle->tournament);
+                continue;
+            }
             CtlFrameListAddItem(List(), 0, battle->index, PtBattleEntryProc, (void*)(uintptr_t)battle->index);
         }
         if (keep && CtlFrameListGetItemFrameId(List(), keep)) CtlFrameListSelect(List(), keep);
@@ -361,8 +372,9 @@ private:
     void Update() {
         const PartyCliBattle* battle = Selected();
         IPtSearch::Tournament tournament = {};
-        if (battle && battle->kind == TYPE_TICKET)
-            ASSERT_TEXT(IPtSearch::ReadTournament(battle->tournament, &tournament), "tournament");
+        // A ticket battle whose tournament has gone takes no entry.
+        if (battle && battle->kind == TYPE_TICKET && !IPtSearch::ReadTournament(battle->tournament, &tournament))
+            tournament.ticketType = PT_BATTLE_TICKET_NO_ENTRY;
         const PtBattleButton main = PtBattleMainButton(battle, NameEmpty(), tournament.ticketType);
         CtlBtnSetText(Child(PT_BATTLE_CHILD_MAIN), TextCode(main.label));
         FrameEnable(Child(PT_BATTLE_CHILD_MAIN), main.enabled);
@@ -381,7 +393,11 @@ private:
         ASSERT_TEXT(battle, "haveSelection");
         if (battle->kind == TYPE_TICKET) {
             IPtSearch::Tournament tournament = {};
-            ASSERT_TEXT(IPtSearch::ReadTournament(battle->tournament, &tournament), "missionTournament");
+            if (!IPtSearch::ReadTournament(battle->tournament, &tournament)) {
+                LogMsgA(LOG_ERROR, "Battle guide: tournament %u of battle %u has gone; not entered",
+                        battle->tournament, battle->index);
+                return;
+            }
             if (const uint32_t old = Child(PT_BATTLE_CHILD_CONFIRM)) FrameDestroy(old);
             const uint32_t box = FrameCreate(m_frameId, CONFIRM_STYLE, PT_BATTLE_CHILD_CONFIRM, UiCtlMsgBoxProc,
                                              (void*)TextCodeFormat(QUESTIONS[m_place], TEXT_PARAM_CODED1,

@@ -30,7 +30,6 @@ constexpr uint32_t SORT_CODES[PARTY_BATTLE_KINDS] = {2, 3, 5, 4, 7, 6, 0, 1, NO_
 
 constexpr uint32_t LABEL_ENTER = 59871, LABEL_NAMED = 63140, LABEL_TOURNAMENT = 59783, LABEL_TICKET = 59784,
                    LABEL_NONE = 59780;
-constexpr uint32_t TICKET_TYPE_NO_ENTRY = 1;
 
 }  // namespace
 
@@ -69,7 +68,7 @@ PtBattleButton PtBattleMainButton(const PartyCliBattle* battle, bool nameEmpty, 
         case PT_BATTLE_TYPE_NAMED: return {LABEL_NAMED, !nameEmpty};
         case 5: return {LABEL_NAMED, true};
         case 6: return {LABEL_TOURNAMENT, true};
-        case 7: return {LABEL_TICKET, ticketType != TICKET_TYPE_NO_ENTRY};
+        case 7: return {LABEL_TICKET, ticketType != PT_BATTLE_TICKET_NO_ENTRY};
         case 10: return {LABEL_TOURNAMENT, false};
         default: return {LABEL_NONE, false};
     }

@@ -34,3 +34,4 @@ struct PtBattleButton {
 PtBattleButton PtBattleMainButton(const PartyCliBattle* battle, bool nameEmpty, uint32_t ticketType);
 
 constexpr uint32_t PT_BATTLE_TYPE_NAMED = 3;  // the one type that asks for a name
+constexpr uint32_t PT_BATTLE_TICKET_NO_ENTRY = 1;  // a tournament ticket type that takes no entry

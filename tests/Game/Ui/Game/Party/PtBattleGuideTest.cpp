@@ -124,6 +124,31 @@ TEST_F(PtBattleGuideTest, RegistrationChangeRefillsAndClosesStaleConfirmation) {
     EXPECT_EQ(FrameGetChild(guide, PT_BATTLE_CHILD_CONFIRM), 0u);
 }
 
+// Battles and tournaments arrive apart: a tournament battle naming a tournament the client
+// does not know is left out, and a ticket battle whose tournament goes after it was picked
+// is not entered. Both are logged; neither stops the program.
+TEST_F(PtBattleGuideTest, BattlesOfUnknownTournamentsAreNeitherListedNorEntered) {
+    g_fakePartyNeighbours.tournaments = {8, 9};
+    g_fakePartyNeighbours.tickets[8] = 1;
+    g_fakePtSearch.tournaments[8] = {901, 1, 2, 70002, 0};  // 9 is never described
+    Offer({1, 0, 0});
+    Offer({2, 7, 8});
+    Offer({3, 6, 9});
+    const uint32_t guide = Guide();
+    EXPECT_EQ(Listed(guide), (std::vector<uint32_t>{2, 1}));
+
+    CtlFrameListSelect(List(guide), 2);
+    ASSERT_TRUE(MainEnabled(guide));
+    g_fakePtSearch.tournaments.erase(8);
+    Sent();
+    FrameSendMsg(FrameGetChild(guide, PT_BATTLE_CHILD_MAIN), CTL_BTN_MSG_CLICK, nullptr, nullptr);
+    EXPECT_EQ(FrameGetChild(guide, PT_BATTLE_CHILD_CONFIRM), 0u);
+    EXPECT_EQ(Sent(), std::vector<std::string>{});
+    CtlFrameListSelect(List(guide), 1);
+    CtlFrameListSelect(List(guide), 2);
+    EXPECT_FALSE(MainEnabled(guide));
+}
+
 // Cancelling takes the ready state back.
 TEST_F(PtBattleGuideTest, CancelUnreadies) {
     Offer({1, 0, 0});
