@@ -292,6 +292,9 @@ struct AvCharStatInfo;
 uint32_t AvCharIsKnown(uint32_t agent);
 uint32_t AvCharGetFlags(uint32_t agent);
 uint32_t AvCharGetLevel(uint32_t agent);
+// The character's byte the item names scale level-bound properties by (its level), 255 while
+// unknown; the item tooltips hand it to the item client for the character holding the item.
+uint32_t AvCharGetInfoByte(uint32_t agent);
 void AvCharGetProfessions(uint32_t agent, uint32_t* primary, uint32_t* secondary);
 void AvCharGetStat(uint32_t agent, uint32_t stat, AvCharStatInfo* out);
 void AvCharGetEnergy(uint32_t agent, AvCharStatInfo* out);

@@ -393,6 +393,8 @@ uint32_t AvCharGetLevel(uint32_t agent) {
     return AvCharDataGetLevel(agent);
 }
 
+uint32_t AvCharGetInfoByte(uint32_t agent) { return AvCharGetLevel(agent) & 0xFF; }
+
 void AvCharGetProfessions(uint32_t agent, uint32_t* primary, uint32_t* secondary) {
     if (AvChar* view = AvCharFind(agent)) {
         *primary = view->m_dataVisible.primary;

@@ -90,6 +90,10 @@ static_assert(VN_DOLL_MSG_SET_AGENT == AGENT_DOLL_MSG_SET_AGENT && VN_DOLL_MSG_S
 static_assert(VN_HERO_DOLL_MSG_CAMERA == DOLL_MSG_SET_CAMERA_MODE && sizeof(VnHeroDollCamera) == sizeof(GmDollCameraMsg));
 static_assert(sizeof(VnColorPickParams) == sizeof(GmCtlColorPickParams) &&
               offsetof(VnColorPickParams, selected) == offsetof(GmCtlColorPickParams, selected));
+static_assert(VN_COLOR_PICK_MSG_SET_PALETTE == GM_CTL_COLOR_MSG_SET_COLORS &&
+              VN_COLOR_PICK_NOTIFY_PICKED == GM_CTL_COLOR_NOTIFY_PICKED &&
+              sizeof(VnColorPickPalette) == sizeof(GmCtlColorPickColors) &&
+              offsetof(VnColorPickPalette, selected) == offsetof(GmCtlColorPickColors, selected));
 
 // Archive files of the sound settings.
 static const uint32_t MAINCLI_SOUND_CATEGORIES_FILE = 175192;

@@ -49,6 +49,7 @@ uint32_t AvGetType(uint32_t agent) { return Agent(agent) ? Agent(agent)->type : 
 uint32_t AvCharGetAllegiance(uint32_t agent) { return Agent(agent) ? Agent(agent)->allegiance : 7; }
 bool AvCharIsHenchman(uint32_t agent) { return Agent(agent) && Agent(agent)->henchman; }
 uint32_t AvCharIsKnown(uint32_t agent) { return Agent(agent) && Agent(agent)->known ? 1 : 0; }
+uint32_t AvCharGetInfoByte(uint32_t agent) { return Agent(agent) ? Agent(agent)->infoByte : 255; }
 void AvGetFocusPoint(float* out) {
     for (int i = 0; i < 3; ++i) out[i] = g_fakeGmAction.focusPoint[i];
 }

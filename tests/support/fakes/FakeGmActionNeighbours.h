@@ -26,6 +26,7 @@ struct FakeGmActionAgent {
     uint32_t allegiance = 1;   // AvCharGetAllegiance
     bool henchman = false;     // AvCharIsHenchman
     bool known = true;         // AvCharIsKnown
+    uint32_t infoByte = 255;   // AvCharGetInfoByte
 };
 
 struct FakeGmActionItem {

@@ -1,131 +1,156 @@
-// The colour picker's least body: the list, the picked swatch, a plain row of quads.
+// The colour picker: the table, the tinted pictures of its swatches and their grid.
 #include "Game/Ui/Game/GmCtlColorPick.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "Base/Rtl/Err.h"
-#include "Engine/Frame/FrameContent.h"
+#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlSend.h"
+#include "Engine/Frame/FrameImageList.h"
 #include "Engine/Frame/FrameLayout.h"
-#include "Engine/Frame/FrameMouse.h"
-#include "Engine/Gr/GrMat.h"
+#include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameTree.h"
+#include "Engine/Gr/GrTexture.h"
+#include "Engine/Gr/Img/ImgFormat.h"
 #include "Game/Const/ConstColor.h"
-#include "Game/Const/ConstItem.h"
+#include "Game/Const/ConstItemColor.h"
+#include "Game/Ui/Controls/UiArt.h"
+#include "Game/Ui/Game/GmCtlColorSwatch.h"
 
 namespace {
 
-constexpr uint32_t SWATCH_LAYER = 1, MARK_LAYER = 2;
-constexpr uint32_t GREY = 0xFF808080, MARK = 0xFFFFEAB8;
-constexpr float GAP = 2.0f;
+constexpr uint32_t LIST_FORMAT = 17, LIST_TEX_OP = 7, LIST_LAYER_FLAGS = 402;
+constexpr Coord2u SWATCH_DIMS = {32, 32};
+constexpr uint32_t ART_IMAGES = 4;
+constexpr uint32_t SWATCH_STYLE = 0;
+// An item colour read as its dye colours, whose mix on the first material is the tint.
+constexpr uint32_t ITEM_COLOR_AS_DYES = ITEM_COLOR_FLAG_DYED;
 
-// What the tests' getters ask (p1 -> State); a message of the least body's own.
-constexpr uint32_t MSG_GET_STATE = 0x7F00;
-struct State {
-    int32_t selected;
-    uint32_t count;
-};
+HFrameImageList s_art = nullptr;
 
 struct Picker {
-    std::vector<uint32_t> colors;
-    int32_t selected;
-    float w, h;  // the client size
+    uint32_t frameId;
+    int32_t selected = -1;
+    uint32_t colorCount;
+    HFrameImageList list = nullptr;  // the tinted pictures, image i for swatch i
+    uint32_t firstUntinted;
+    uint32_t kind;
+    uint32_t rows;
 };
 
 Picker* Get(const FrameMsgHdr* hdr) { return hdr->param ? (Picker*)*hdr->param : nullptr; }
 
-State Ask(uint32_t frameId) {
-    State state = {-1, 0};
-    if (frameId && FrameHasClass(frameId, GmCtlColorPickProc)) FrameSendMsg(frameId, MSG_GET_STATE, &state, nullptr);
-    return state;
-}
-
-// The swatch's colour: the dye on the first material, grey for a colour the tables lack.
-uint32_t SwatchArgb(uint32_t color) {
-    if (color >= ITEM_COLORS) return GREY;
-    uint8_t bgr[3] = {};
-    ConstColorTransformToRgb(*ConstItemGetColorMaterial(color, 0), bgr);
-    return 0xFF000000u | (uint32_t)bgr[2] << 16 | (uint32_t)bgr[1] << 8 | bgr[0];
-}
-
-float Side(uint32_t count, float w, float h) {
-    if (!count) return 0.0f;
-    return std::max(0.0f, std::min(h, (w - GAP * (float)(count - 1)) / (float)count));
-}
-
-void Build(uint32_t frameId, const Picker& picker, const FrameContentBuildMsg* m) {
-    const float side = Side((uint32_t)picker.colors.size(), m->clientW, m->clientH);
-    if (side <= 0.0f) return;
-    for (size_t i = 0; i < picker.colors.size(); ++i) {
-        const float x = (float)i * (side + GAP);
-        const MathRect rect = {x, 0.0f, x + side, side};
-        if (m->layers & (1u << SWATCH_LAYER)) {
-            const uint32_t argb = SwatchArgb(picker.colors[i]);
-            HGrMaterial material = GrMaterialCreateColorSimple(&argb);
-            FrameContentAddMaterial(frameId, &rect, material, {1.0f, 1.0f}, {0.0f, 0.0f}, SWATCH_LAYER, nullptr);
-            HandleClose(HandleOf(material));
-        }
-        if ((m->layers & (1u << MARK_LAYER)) && (int32_t)i == picker.selected)
-            FrameContentAddPattern(frameId, &rect, MARK, 0xFFFFFFFF, MARK_LAYER, nullptr);
+void Tint(uint32_t packed, uint32_t kind, ConstColorTransform* out) {
+    if (kind) {
+        ConstColorGuildUnpack(packed, out);
+    } else {
+        ConstItemColorUnpack(packed, ITEM_COLOR_AS_DYES, 0, out);
     }
+}
+
+// Every swatch's picture from the table: one copy of the body, one tinted alias per colour.
+void BuildPictures(Picker& p, const uint32_t* colors, int32_t selected) {
+    HGrTexture body = GrTextureCreateEmpty(GR_FORMAT_DXT3, SWATCH_DIMS, 0, GR_TEXTURE_SINGLE_LEVEL);
+    HGrTexture art = GrTextureCreateFromFile(UiArtPath(GM_CTL_COLOR_ART).path, GR_TEXTURE_BLIT_SOURCE);
+    const ImgRect bodyRect = {SWATCH_DIMS.x * 3, 0, SWATCH_DIMS.x * 4, SWATCH_DIMS.y};
+    GrTextureBltRect(body, {0, 0}, art, bodyRect, 0, 0);
+    HandleClose(HandleOf(art));
+    if (p.selected >= 0) CtlSendMsg86(FrameGetChild(p.frameId, (uint32_t)p.selected), 0);
+    for (uint32_t i = 0; i < p.colorCount; ++i) {
+        HGrTexture tinted = GrTextureCreateAlias(body);
+        ConstColorTransform t;
+        Tint(colors[i], p.kind, &t);
+        GrTextureAdjustColor(tinted, t.c[0], t.c[1], t.c[2], t.c[3], t.c[4]);
+        FrameImageListSetImage(p.list, i, tinted, {0, 0}, 0, 0);
+        HandleClose(HandleOf(tinted));
+        const uint32_t swatch = FrameGetChild(p.frameId, i);
+        GmCtlColorSwatchPictures pictures = {s_art, p.list, i == 0 ? p.firstUntinted : 0};
+        FrameSendMsg(swatch, GM_CTL_COLOR_SWATCH_MSG_SET_PICTURES, &pictures, nullptr);
+        if ((int32_t)i == selected) CtlSendMsg86(swatch, 1);
+    }
+    HandleClose(HandleOf(body));
+    p.selected = selected;
+}
+
+void Create(const FrameMsgHdr* hdr, const GmCtlColorPickParams* params) {
+    ASSERT_TEXT(!*hdr->param, "!obj");
+    ASSERT_TEXT(params && (params->colors || !params->colorCount), "msg.createParam");
+    Picker* p = new Picker{hdr->frameId, -1, params->colorCount, nullptr, params->firstUntinted, params->kind,
+                           params->rows};
+    *hdr->param = (uintptr_t)p;
+    p->list = FrameImageListCreateEmpty(LIST_FORMAT, LIST_TEX_OP, LIST_LAYER_FLAGS, SWATCH_DIMS);
+    for (uint32_t i = 0; i < p->colorCount; ++i) {
+        const uint32_t image = p->list ? FrameImageListAllocImage(p->list) : i;
+        FrameCreate(hdr->frameId, SWATCH_STYLE, i, GmCtlColorSwatchProc, (void*)(uintptr_t)image, nullptr);
+    }
+    // A selection past the table from the caller is its own error, but a picker is still
+    // usable without one.
+    const int32_t selected = params->selected >= 0 && (uint32_t)params->selected < p->colorCount ? params->selected : -1;
+    if (p->list) BuildPictures(*p, params->colors, selected);
+}
+
+void Place(const Picker& p, const FrameSizedMsg* m) {
+    if (!m || m->clientW <= 0.0f || m->clientH <= 0.0f) return;
+    for (uint32_t i = 0; i < p.colorCount; ++i) {
+        const GmCtlColorCell cell = GmCtlColorPickCell(i, p.colorCount, p.rows, m->clientW, m->clientH);
+        const MathVec2 offset = {cell.x, cell.y}, size = {cell.side, cell.side};
+        if (const uint32_t swatch = FrameGetChild(p.frameId, i)) FrameSetRect(swatch, &offset, &size);
+    }
+}
+
+void OnNotify(Picker& p, const FrameNotifyMsg* n) {
+    if (!n || n->notifyId != CTL_BTN_NOTIFY_CLICK || n->childCode >= p.colorCount) return;
+    p.selected = (int32_t)n->childCode;
+    FrameNotifyParent(p.frameId, GM_CTL_COLOR_NOTIFY_PICKED, (void*)(uintptr_t)n->childCode, nullptr);
 }
 
 }  // namespace
 
-int32_t GmCtlColorPickHit(uint32_t count, float w, float h, float x, float y) {
-    const float side = Side(count, w, h);
-    if (side <= 0.0f || x < 0.0f || y < 0.0f || y > side) return -1;
-    const uint32_t index = (uint32_t)(x / (side + GAP));
-    if (index >= count || x > (float)index * (side + GAP) + side) return -1;
-    return (int32_t)index;
+GmCtlColorCell GmCtlColorPickCell(uint32_t index, uint32_t count, uint32_t rows, float w, float h) {
+    if (!count || !rows || w <= 0.0f || h <= 0.0f) return {0.0f, 0.0f, 0.0f};
+    const uint32_t columns = (count + rows - 1) / rows;
+    const float side = std::min(w / (float)columns, h / (float)rows);
+    return {(float)(index % columns) * side, (float)(index / columns) * side, side};
 }
 
 void GmCtlColorPickProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
-    Picker* picker = Get(hdr);
+    Picker* p = Get(hdr);
     switch (hdr->msgId) {
-    case FRAME_MSG_CREATE: {
-        const GmCtlColorPickParams* params = p1 ? *(const GmCtlColorPickParams* const*)p1 : nullptr;
-        picker = new Picker{{}, -1, 0.0f, 0.0f};
-        if (params && params->colors) {
-            picker->colors.assign(params->colors, params->colors + params->colorCount);
-            if (params->selected >= 0 && (uint32_t)params->selected < params->colorCount)
-                picker->selected = params->selected;
-        }
-        *hdr->param = (uintptr_t)picker;
-        break;
-    }
+    case FRAME_MSG_CLASS_LOAD:
+        s_art = UiArtCreateImageList(LIST_FORMAT, LIST_TEX_OP, GM_CTL_COLOR_ART, SWATCH_DIMS,
+                                     {SWATCH_DIMS.x * ART_IMAGES, SWATCH_DIMS.y}, ART_IMAGES);
+        return;
+    case FRAME_MSG_CLASS_UNLOAD: UiArtReleaseImageList(&s_art); return;
+    case FRAME_MSG_CREATE: Create(hdr, p1 ? *(const GmCtlColorPickParams* const*)p1 : nullptr); break;
     case FRAME_MSG_DESTROY:
-        delete picker;
-        if (hdr->param) *hdr->param = 0;
+        if (p && p->list) HandleClose(HandleOf(p->list));
+        delete p;
+        *hdr->param = 0;
         break;
-    case FRAME_MSG_CONTENT_BUILD:
-        if (picker) Build(hdr->frameId, *picker, (const FrameContentBuildMsg*)p1);
+    case FRAME_MSG_SIZED:
+        if (p) Place(*p, (const FrameSizedMsg*)p1);
         break;
-    case FRAME_MSG_MOUSE_UP: {
-        const FrameMouseMsg* m = (const FrameMouseMsg*)p1;
-        if (!picker || !m || m->button != FRAME_BUTTON_LEFT || !m->over) break;
-        const int32_t hit = GmCtlColorPickHit((uint32_t)picker->colors.size(), picker->w, picker->h, m->x, m->y);
-        if (hit < 0) break;
-        picker->selected = hit;
-        FrameInvalidate(hdr->frameId);
-        FrameNotifyParent(hdr->frameId, GMCTL_COLOR_PICK_NOTIFY_PICKED, (void*)(uintptr_t)hit, nullptr);
+    case FRAME_MSG_NOTIFY:
+        if (p) OnNotify(*p, (const FrameNotifyMsg*)p1);
+        return;
+    case GM_CTL_COLOR_MSG_GET_SELECTION:
+        if (p && p2) *(int32_t*)p2 = p->selected;
+        return;
+    case GM_CTL_COLOR_MSG_SET_SELECTION: {
+        if (!p) return;
+        const uint32_t colorIndex = (uint32_t)(uintptr_t)p1;
+        ASSERT_TEXT(colorIndex < p->colorCount, "colorIndex < m_colorCount");
+        CtlSendMsg85(FrameGetChild(hdr->frameId, colorIndex));
+        p->selected = (int32_t)colorIndex;
         return;
     }
-    case FRAME_MSG_SIZED:
-        if (picker && p1) {
-            picker->w = ((const FrameSizedMsg*)p1)->clientW;
-            picker->h = ((const FrameSizedMsg*)p1)->clientH;
-        }
-        break;
-    case MSG_GET_STATE:
-        if (picker && p1) *(State*)p1 = {picker->selected, (uint32_t)picker->colors.size()};
-        return;
-    case GMCTL_COLOR_PICK_MSG_SELECT: {
-        if (!picker) return;
-        // Callers map outside values to an index first; an index past the list is theirs.
-        const uint32_t colorIndex = (uint32_t)(uintptr_t)p1;
-        ASSERT_TEXT(colorIndex < picker->colors.size(), "colorIndex < m_colorCount");
-        picker->selected = (int32_t)colorIndex;
-        FrameInvalidate(hdr->frameId);
+    case GM_CTL_COLOR_MSG_SET_COLORS: {
+        const GmCtlColorPickColors* colors = (const GmCtlColorPickColors*)p1;
+        if (!p || !colors || !colors->colors || !p->list) return;
+        const int32_t selected = colors->selected >= 0 && (uint32_t)colors->selected < p->colorCount ? colors->selected : -1;
+        BuildPictures(*p, colors->colors, selected);
         return;
     }
     default: break;
@@ -133,5 +158,26 @@ void GmCtlColorPickProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     FrameDefProc(hdr, p1, p2);
 }
 
-int32_t GmCtlColorPickGetSelected(uint32_t frameId) { return Ask(frameId).selected; }
-uint32_t GmCtlColorPickGetCount(uint32_t frameId) { return Ask(frameId).count; }
+int32_t GmCtlColorPickGetSelected(uint32_t frameId) {
+    int32_t selected = -1;
+    if (frameId && FrameHasClass(frameId, GmCtlColorPickProc))
+        FrameSendMsg(frameId, GM_CTL_COLOR_MSG_GET_SELECTION, nullptr, &selected);
+    return selected;
+}
+
+uint32_t GmCtlColorPickGetCount(uint32_t frameId) {
+    if (!frameId || !FrameHasClass(frameId, GmCtlColorPickProc)) return 0;
+    uint32_t count = 0;
+    while (FrameGetChild(frameId, count)) ++count;
+    return count;
+}
+
+void GmCtlColorSpringStep(float* current, float* velocity, float target, float smoothing, float dt) {
+    const float omega = 2.0f / smoothing;
+    const float x = omega * dt;
+    const float decay = 1.0f / (1.0f + x + x * x / 2.0f + x * x * x / 6.0f);
+    const float change = *current - target;
+    const float temp = (*velocity + omega * change) * dt;
+    *velocity = (*velocity - omega * temp) * decay;
+    *current = target + (change + temp) * decay;
+}

@@ -5,7 +5,7 @@
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Str.h"
-#include "Engine/Controls/CtlImageList.h"
+#include "Engine/Controls/CtlPage.h"
 #include "Engine/Controls/CtlSend.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
@@ -43,6 +43,7 @@ struct IconParam {
 
 struct Icon {
     bool dragging = false;
+    HGrModel dragModel = nullptr;  // the picture under the pointer while dragging
     uint32_t frameId = 0;
     uint32_t imageIndex = 0;
     HFrameImageList list = nullptr;
@@ -256,9 +257,9 @@ void IconBeginDrag(Icon* icon, const FrameMouseMsg* m) {
     if (!m || m->button != FRAME_BUTTON_LEFT || !Draggable(style) || !Purse(style)) return;
     ASSERT_TEXT(!icon->dragging, "!m_dragModel");
     icon->dragging = true;
-    CtlImageListImage image = {icon->list, icon->imageIndex};
-    const MathVec2 size = {ICON_SIDE_MAX, ICON_SIDE_MAX}, grab = {m->x, m->y};
-    FrameCreateDragFrame(0, CtlImageListProc, &image, &size, &grab);
+    const MathVec2 size = {GOLD_ART_DRAG_SIDE, GOLD_ART_DRAG_SIDE}, grab = {m->x, m->y};
+    icon->dragModel = GmGoldArtBuildDragModel(icon->list, icon->imageIndex, grab);
+    FrameCreateDragFrame(0, CtlDragModelProc, &icon->dragModel, &size, &grab);
     FrameBeginDrag(icon->frameId, FRAME_BUTTON_LEFT, 0,
                    (style & GOLD_ICON_DRAG_CARRIED) ? DRAG_TYPE_GOLD_CARRIED : DRAG_TYPE_GOLD_STORAGE, nullptr, 0);
 }
@@ -279,6 +280,8 @@ void IconDragEnd(Icon* icon, void* p1) {
     FrameDestroyDragFrame();
     ASSERT_TEXT(icon->dragging, "m_dragModel");
     icon->dragging = false;
+    if (icon->dragModel) HandleClose(HandleOf(icon->dragModel));
+    icon->dragModel = nullptr;
     FrameNotifyParent(icon->frameId, GOLD_NOTIFY_DRAG_END, p1, nullptr);
 }
 
@@ -366,6 +369,7 @@ void GmGoldIconProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     case FRAME_MSG_DESTROY:
         if (icon) {
             if (icon->list) HandleClose(HandleOf(icon->list));
+            if (icon->dragModel) HandleClose(HandleOf(icon->dragModel));
             delete icon;
         }
         if (hdr->param) *hdr->param = 0;

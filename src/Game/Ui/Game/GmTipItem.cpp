@@ -12,11 +12,13 @@
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
+#include "Game/AgentView/AgentView.h"
 #include "Game/Const/ConstItem.h"
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Item/Cli/ItemCliPvp.h"
 #include "Game/Ui/Controls/UiCtlTip.h"
 #include "Game/Ui/Game/GmCtlItemImage.h"
+#include "Game/Ui/Game/Item/GmItem.h"
 
 namespace {
 
@@ -47,9 +49,18 @@ uint32_t CreateText(uint32_t frameId, uint32_t code, bool passMouse, uint32_t st
     return child;
 }
 
+// The holder value of an item in a slot: the byte of the character (the controlled one or a
+// hero) whose inventory holds it, when the agent presentation knows that character; else 0.
+uint32_t HolderValue(uint32_t frameId, uint32_t id) {
+    if (!FrameTestStyles(frameId, GM_TIP_ITEM_STYLE_SLOT)) return 0;
+    const uint32_t inventory = ItemCliGetItemBagOwner(id);
+    const uint32_t agent = inventory ? GmItemInventoryAgent(inventory) : 0;
+    return agent && AvCharIsKnown(agent) ? AvCharGetInfoByte(agent) : 0;
+}
+
 // Composes one name and description into the two children.
 void Compose(uint32_t frameId, uint32_t id, uint32_t nameCode, uint32_t descCode, uint32_t count, uint32_t detail,
-             uint32_t kind) {
+             uint32_t kind, bool holder = false) {
     ASSERT_TEXT(id, "itemId");
     const char16_t* name = nullptr;
     const char16_t* description = nullptr;
@@ -62,7 +73,8 @@ void Compose(uint32_t frameId, uint32_t id, uint32_t nameCode, uint32_t descCode
         break;
     default:
         // An item the server has taken away again shows no text rather than failing.
-        if (ItemCliValidate(id)) ItemCliGetNameEx(id, detail, count, 0, &name, &description);
+        if (ItemCliValidate(id))
+            ItemCliGetNameEx(id, detail, count, holder ? HolderValue(frameId, id) : 0, &name, &description);
         break;
     }
     if (uint32_t child = FrameGetChild(frameId, nameCode)) {
@@ -91,7 +103,8 @@ void Fill(const Tip& tip, uint32_t changed) {
     switch (tip.tip) {
     case TIP_ITEM:
         if (!changed || changed == tip.words[0])
-            Compose(f, tip.words[0], GM_TIP_ITEM_CHILD_NAME, GM_TIP_ITEM_CHILD_DESCRIPTION, 0, tip.words[1], tip.kind);
+            Compose(f, tip.words[0], GM_TIP_ITEM_CHILD_NAME, GM_TIP_ITEM_CHILD_DESCRIPTION, 0, tip.words[1], tip.kind,
+                    true);
         break;
     case TIP_COUNT:
         if (!changed || changed == tip.words[0])

@@ -59,3 +59,16 @@ def coin(x, y):
     if u * u + v * v > 13 * 13: return (0, 0, 0, 0)
     return (200, 205, 215, 255) if x < 32 else (235, 190, 50, 255)
 png('gold_icons.png', 64, 32, coin)
+# colour_swatch.png (128 x 32, four 32 x 32 cells): the colour picker's resting frame (0), a
+# spare cell (1), the lit frame (2), each a rim round a clear middle with its number, and the
+# swatch body (3), a saturated red: the tints turn its hue and scale its saturation and value,
+# which would leave a grey body grey.
+def swatch(x, y):
+    cell, u, v = x // 32, x % 32, y
+    if cell == 3:
+        return (210, 40, 40, 255) if min(u, v, 31 - u, 31 - v) >= 3 else (0, 0, 0, 0)
+    if ink(cell, u - 9, v - 11, 2): return (255, 255, 255, 255)
+    rims = [(90, 90, 100), (60, 170, 60), (250, 215, 70)]
+    if min(u, v, 31 - u, 31 - v) < 3: return rims[cell] + (255,)
+    return (0, 0, 0, 0)
+png('colour_swatch.png', 128, 32, swatch)

@@ -58,6 +58,7 @@ struct Page {
 struct Group {
     uint32_t m_frame;
     uint32_t m_slot;
+    bool m_settingColour = false;  // the picker's echo of a colour set from outside is no pick
 };
 
 bool NoHelmProfession(uint32_t profession) {
@@ -83,7 +84,7 @@ void SetGroupItem(Group& group, uint32_t item) {
     FrameRequestLayout(group.m_frame);
 }
 
-void SetGroupColour(const Group& group, uint32_t colour) {
+void SetGroupColour(Group& group, uint32_t colour) {
     // The colour is the server's: one the list lacks selects nothing rather than a swatch past it.
     const int32_t swatch = CrItemColorSwatchOf(colour);
     if (swatch < 0) {
@@ -91,8 +92,11 @@ void SetGroupColour(const Group& group, uint32_t colour) {
                 colour, group.m_slot);
         return;
     }
-    if (uint32_t colors = FrameGetChild(group.m_frame, CR_ITEM_GROUP_CHILD_COLORS))
-        FrameSendMsg(colors, GMCTL_COLOR_PICK_MSG_SELECT, (void*)(uintptr_t)swatch, nullptr);
+    const uint32_t colors = FrameGetChild(group.m_frame, CR_ITEM_GROUP_CHILD_COLORS);
+    if (!colors || GmCtlColorPickGetSelected(colors) == swatch) return;
+    group.m_settingColour = true;
+    FrameSendMsg(colors, GMCTL_COLOR_PICK_MSG_SELECT, (void*)(uintptr_t)swatch, nullptr);
+    group.m_settingColour = false;
 }
 
 // The check box of the head group: the game button with a smaller box.
@@ -134,6 +138,7 @@ void CreateGroupChildren(Group& group) {
 
 void OnGroupNotify(Group& group, const FrameNotifyMsg* n) {
     if (n->childCode == CR_ITEM_GROUP_CHILD_COLORS && n->notifyId == GMCTL_COLOR_PICK_NOTIFY_PICKED) {
+        if (group.m_settingColour) return;
         ColourPick pick = {group.m_slot, (uint32_t)(uintptr_t)n->p1};
         FrameNotifyParent(group.m_frame, PAGE_NOTIFY_COLOUR, &pick, nullptr);
         // A colour picked for the head item is a wish to see it.

@@ -35,6 +35,7 @@ struct Page {
     uint32_t frameId;
     uint32_t agent;
     uint32_t page;
+    bool settingColor = false;  // the picker's echo of the window's colour is not passed back
 };
 
 Page* Get(const FrameMsgHdr* hdr) { return hdr->param ? (Page*)*hdr->param : nullptr; }
@@ -152,7 +153,8 @@ void GetSelection(const Page& p, PvpItemCreateSelection* out) {
 
 void OnNotify(const Page& p, const FrameNotifyMsg& n) {
     if (n.childCode == PVP_ITEM_PAGE_CHILD_COLOR) {
-        if (n.notifyId == GMCTL_COLOR_PICK_NOTIFY_PICKED) FrameNotifyParent(p.frameId, PVP_ITEM_PAGE_NOTIFY_COLOR, n.p1, nullptr);
+        if (n.notifyId == GMCTL_COLOR_PICK_NOTIFY_PICKED && !p.settingColor)
+            FrameNotifyParent(p.frameId, PVP_ITEM_PAGE_NOTIFY_COLOR, n.p1, nullptr);
         return;
     }
     if (n.notifyId != PVP_ITEM_LIST_NOTIFY_SELECTED) return;
@@ -249,7 +251,11 @@ void PvpItemCreatePageProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         if (p) SetAgent(*p, (uint32_t)(uintptr_t)p1);
         return;
     case PVP_ITEM_PAGE_MSG_SET_COLOR:
-        if (p) FrameSendMsg(Child(*p, PVP_ITEM_PAGE_CHILD_COLOR), GMCTL_COLOR_PICK_MSG_SELECT, p1, nullptr);
+        if (p) {
+            p->settingColor = true;
+            FrameSendMsg(Child(*p, PVP_ITEM_PAGE_CHILD_COLOR), GMCTL_COLOR_PICK_MSG_SELECT, p1, nullptr);
+            p->settingColor = false;
+        }
         return;
     default: break;
     }

@@ -207,18 +207,6 @@ TEST(CrItemColor, SwatchesAndColoursBothWays) {
     });
 }
 
-// The picker's least body: a click lands on a swatch of the row, or between them on none.
-TEST(GmCtlColorPick, AClickFindsItsSwatch) {
-    struct Case {
-        float x, y;
-        int32_t swatch;
-    } cases[] = {{1, 5, 0}, {19, 5, 0}, {21, 5, -1}, {23, 5, 1}, {8 * 22 - 3, 5, 7}, {8 * 22 + 1, 5, -1},
-                 {5, 21, -1}, {-1, 5, -1}};
-    // Eight swatches in a row of 200 x 20: sides of 20, gaps of 2.
-    for (const Case& k : cases) EXPECT_EQ(GmCtlColorPickHit(8, 200, 20, k.x, k.y), k.swatch) << k.x << "," << k.y;
-    EXPECT_EQ(GmCtlColorPickHit(0, 200, 20, 1, 1), -1);
-}
-
 // A colour the server gives that the list lacks (0, undyed, is the end of the list, not a
 // swatch) selects nothing and is logged; the picker never gets an index past its swatches.
 TEST(CrItemColor, AServerColourOutsideTheListSelectsNothing) {

@@ -14,6 +14,8 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTip.h"
 #include "Engine/Frame/FrameTree.h"
@@ -30,6 +32,7 @@
 #include "support/FrameHarnessText.h"
 #include "support/LogCapture.h"
 #include "support/TestArchive.h"
+#include "support/fakes/FakeGmActionNeighbours.h"
 #include "support/fakes/FakeGmItemReads.h"
 #include "support/fakes/FakeUiNeighbours.h"
 #include "support/fakes/FakeUiPrefs.h"
@@ -248,6 +251,39 @@ TEST(GmTipItem, KindsComposeTheirTextsAndAPairRebuildsOnlyTheChangedItem) {
     EXPECT_EQ(CodedMl(FrameGetChild(pairTip, GM_TIP_ITEM_CHILD_NAME_B)), "5031{}");
 }
 
+// A slot's tooltip names the item with the byte of the character whose inventory holds it,
+// while the agent presentation knows that character; any other holder composes with 0, and
+// so does a tooltip that is not a slot's.
+TEST(GmTipItem, ASlotTipComposesWithItsHoldersByte) {
+    Kit kit;
+    Kit::Item(ITEM);
+    constexpr uint32_t OWN = 1, FOREIGN = 7, PLAYER = 20;
+    g_fakeUi.controlled = PLAYER;
+    g_fakeGmAction = {};
+    g_fakeGmAction.agents[PLAYER].infoByte = 14;
+    struct Case {
+        const char* what;
+        uint32_t style, bagOwner;
+        bool known;
+        uint32_t holder;
+    } cases[] = {
+        {"own inventory, known", GM_TIP_ITEM_STYLE_SLOT, OWN, true, 14},
+        {"own inventory, not known", GM_TIP_ITEM_STYLE_SLOT, OWN, false, 0},
+        {"no inventory", GM_TIP_ITEM_STYLE_SLOT, 0, true, 0},
+        {"someone else's inventory", GM_TIP_ITEM_STYLE_SLOT, FOREIGN, true, 0},
+        {"not a slot's tip", 0, OWN, true, 0},
+    };
+    uint32_t code = 20;
+    for (const Case& k : cases) {
+        g_fakeGmAction.items[ITEM].bagOwner = k.bagOwner;
+        g_fakeGmAction.agents[PLAYER].known = k.known;
+        g_fakeGmItemReads.lastHolder = 99;
+        GmTipItemParams params = {ITEM, 255, GM_CTL_ITEM_TYPE_ITEM};
+        FrameCreate(kit.parent, k.style, code++, GmTipItemProc, &params, nullptr);
+        EXPECT_EQ(g_fakeGmItemReads.lastHolder, k.holder) << k.what;
+    }
+}
+
 // --- Gold ---------------------------------------------------------------------------------------
 
 TEST(GmGold, FiguresColoursAndTheLimitsOfTheTwoPurses) {
@@ -289,6 +325,32 @@ TEST(GmGold, FiguresColoursAndTheLimitsOfTheTwoPurses) {
         EXPECT_EQ(GmGoldGetMaxDeposit(), p.deposit) << p.carried << "/" << p.stored;
         EXPECT_EQ(GmGoldGetMaxWithdraw(), p.withdraw) << p.carried << "/" << p.stored;
     }
+}
+
+// A coin of a draggable purse starts a drag only from a full purse; the drag carries the
+// coin's picture, and its end reaches the display's parent. Each drag has a picture of its
+// own: a second drag after the first ended starts cleanly.
+TEST(GmGold, ACoinDragsOnlyFromAFullPurseAndItsEndReachesTheParent) {
+    Kit kit;
+    g_fakeGmItemReads.gold = 1500;
+    const uint32_t purse = FrameCreate(kit.parent, GOLD_STYLE_CARRIED | GOLD_STYLE_ALIGN_LEFT, 12, GmGoldProc, nullptr, nullptr);
+    const uint32_t coin = FrameGetChild(purse, GOLD_CHILD_ICON_GOLD);
+    FrameMouseMsg down = {};
+    down.button = FRAME_BUTTON_LEFT;
+    down.x = 10.0f;
+    down.y = 12.0f;
+    down.over = 1;
+    for (int round = 0; round < 2; ++round) {
+        kit.notices.clear();
+        IFrame::FrameSendRecord(IFrame::FrameFromId(coin), FRAME_MSG_MOUSE_DOWN, &down, nullptr);
+        EXPECT_EQ(FrameGetDragSource(), coin) << round;
+        FrameCancelDrag();
+        EXPECT_EQ(FrameGetDragSource(), 0u);
+        EXPECT_EQ(kit.Notices(), "12:7 ") << round;
+    }
+    g_fakeGmItemReads.gold = 0;
+    IFrame::FrameSendRecord(IFrame::FrameFromId(coin), FRAME_MSG_MOUSE_DOWN, &down, nullptr);
+    EXPECT_EQ(FrameGetDragSource(), 0u);
 }
 
 TEST(GmGoldEdit, TypingSpinningAndTheOwnersMessages) {

@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Frame/FrameForm.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Gr/GrTextureTestHooks.h"
+#include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Game/GmCtlItemImage.h"
+#include "Game/Ui/Game/GmGold.h"
 #include "support/FrameDriverHarness.h"
 #include "support/FrameHarnessGolden.h"
 #include "support/InChild.h"
@@ -24,6 +27,7 @@ constexpr uint32_t SCREEN_W = 1024, SCREEN_H = 768;
 constexpr uint32_t PICTURE_W = 600, PICTURE_H = 128;
 constexpr uint32_t BACKDROP = 0xFF283040;
 constexpr float SIDE = 48.0f, STEP = 54.0f;
+constexpr uint32_t UI_FORM_FILE = 96337;
 
 struct Slot {
     uint32_t flags, count, hotkey, itemFlags;
@@ -85,5 +89,50 @@ TEST(GmItemGolden, SlotsOverTheFlagCases) {
         }
         // Block-compressed art sampled at another rounding on another Mesa or CPU path.
         Golden::ExpectMatches(image, PICTURE_W, PICTURE_H, std::string(TV_GOLDEN_DIR) + "/ItemSlots.png", {3, 1, 64});
+    });
+}
+
+// Top row, left to right, gold displays: 999 (gold only), 1005 (platinum 1 and gold 5),
+// platinum always shown with 5, and a price of 1500 with 1499 carried in the warning colour.
+// Below them the gold edit of the carried purse (12345 carried) set to 12345: platinum box
+// 12, gold box 345, each with its spinner and coin.
+TEST(GmItemGolden, GoldFiguresAndTheGoldEdit) {
+    EXPECT_IN_CHILD({
+        constexpr uint32_t W = 600, H = 110;
+        std::vector<uint32_t> image;
+        {
+            CTestArchive archive{TV_CONTENT_ARCHIVE};
+            CFrameDriverHarness h(Golden::NewGlDevice(SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H);
+            g_fakeUi = {};
+            g_fakeGmItemReads = {};
+            g_fakeUiPrefs = {};
+            g_fakeGmItemReads.gold = 1499;
+            FakeUiRegisterTextFilesOnce();
+            FrameLoadFormFile(UiArtPath(UI_FORM_FILE).path);
+            const uint32_t parent = FrameGolden::ScreenParent(h, BACKDROP);
+            struct Figure {
+                uint32_t style, amount;
+            } figures[] = {{0, 999}, {0, 1005}, {GOLD_STYLE_ALWAYS_PLATINUM, 5}, {GOLD_STYLE_SHOW_AFFORDABILITY, 1500}};
+            uint32_t code = 1;
+            for (const Figure& f : figures) {
+                const uint32_t gold = FrameCreate(parent, f.style | GOLD_STYLE_NO_DRAG, code, GmGoldProc, nullptr, nullptr);
+                FrameSendMsg(gold, GOLD_MSG_SET_AMOUNT, (void*)(uintptr_t)f.amount, nullptr);
+                const MathVec2 off = {10.0f + 145.0f * (float)(code - 1), 64.0f}, size = {135.0f, 32.0f};
+                FrameSetRect(gold, &off, &size);
+                ++code;
+            }
+            g_fakeGmItemReads.gold = 12345;
+            const uint32_t edit = FrameCreate(parent, GOLD_EDIT_STYLE_CARRIED, code, GmGoldEditProc, nullptr, nullptr);
+            FrameSendMsg(edit, GOLD_EDIT_MSG_SET_VALUE, (void*)(uintptr_t)12345, nullptr);
+            const MathVec2 off = {10.0f, 14.0f}, size = {200.0f, 32.0f};
+            FrameSetRect(edit, &off, &size);
+            for (int i = 0; i < 10; ++i) {
+                h.Run(16);
+                GrTextureTestFinishFiles();
+            }
+            image = FrameGolden::ReadCorner(h.Device(), SCREEN_W, SCREEN_H, W, H);
+            FrameDestroy(parent);
+        }
+        Golden::ExpectMatches(image, W, H, std::string(TV_GOLDEN_DIR) + "/GoldEdit.png", {3, 1, 64});
     });
 }
