@@ -28,6 +28,7 @@ constexpr uint32_t PAGE_W = 464, PAGE_H = 360;
 constexpr uint32_t BACKDROP = 0xFF283040;
 constexpr uint32_t FORM_FILE = 96337;
 constexpr uint32_t DAY = 1440, HOUR = 60;
+constexpr uint32_t GOLDEN_LANGUAGE = 16;
 
 }  // namespace
 
@@ -38,9 +39,11 @@ TEST(GuildRosterGolden, TwoCategoriesWithMembersOnlineAndOffline) {
             CTestArchive archive{TV_CONTENT_ARCHIVE};
             CFrameDriverHarness h(Golden::NewGlDevice(SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H);
             GrTextureSetModificationBudget(false);
-            // The English string files, as the interface registers them; nothing downloads here.
+            // The pictures' English texts are the test archive's string files of language 16,
+            // which nothing else registers; nothing downloads here.
             TextSetDownloadFunc([](uint32_t) {}, 1024);
-            TextSetLanguageFiles(0, CONST_TEXT_FILES, ConstTextGetFileIds(0));
+            TextSetLanguageFiles(GOLDEN_LANGUAGE, CONST_TEXT_FILES, ConstTextGetFileIds(GOLDEN_LANGUAGE));
+            TextSetLanguage(GOLDEN_LANGUAGE);
             FrameLoadFormFile(UiArtPath(FORM_FILE).path);
             FakeGmReset();
             GuildContextCreate();
