@@ -38,6 +38,7 @@ constexpr uint32_t COLOR_NAME = 0xFFFFEAB8;
 constexpr uint32_t STYLE_DOLL = 0xD000, STYLE_PICTURE = 0x2000;
 constexpr float FADE_SECONDS = 1.0f;
 constexpr uint32_t PICTURE_TEX_OP = 7, PICTURE_LAYER = 18, PICTURE_MATERIAL_FLAGS = 0x20003E0, PICTURE_SORT = 0;
+constexpr float PICTURE_INSET = 8.0f, HEADING_GAP = 2.0f, MIN_DESCRIPTION_WIDTH = 200.0f;
 
 // The hero's figure from the notice's two composite words (skeleton, geometry). The doll keeps
 // its own hold on the figure. The words come from the server: a figure without a skeleton
@@ -70,7 +71,6 @@ void ShowItemPicture(uint32_t image, uint32_t fileId) {
     CtlImgSetImage(image, material, &natural, {1.0f, 1.0f}, {0.0f, 0.0f});
     HandleClose(HandleOf(material));
 }
-constexpr float PICTURE_INSET = 8.0f, HEADING_GAP = 2.0f, MIN_DESCRIPTION_WIDTH = 200.0f;
 
 struct TypeRow {
     uint32_t heading;
