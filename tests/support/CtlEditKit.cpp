@@ -10,18 +10,11 @@
 #include "Engine/Frame/FrameKey.h"
 #include "Engine/Frame/FrameContentKit.h"
 #include "support/CallLog.h"
-
-namespace {
-int32_t s_secretEntries;
-}  // namespace
-
-// The recorder's switch, counted (the recorder itself is tested with the event loop).
-void EvtRecSecretEntryBegin() { ++s_secretEntries; }
-void EvtRecSecretEntryEnd() { --s_secretEntries; }
+#include "support/fakes/FakeEvtRecSecret.h"
 
 namespace EditKit {
 
-int32_t SecretEntriesOpen() { return s_secretEntries; }
+int32_t SecretEntriesOpen() { return FakeEvtRecSecretEntriesOpen(); }
 
 std::string Utf8(const char16_t* text) { return CallLogUtf8(text); }
 

@@ -10,6 +10,7 @@
 #include "CntComposite.h"
 #include "CntFont.h"
 #include "CntSummary.h"
+#include "TvStrWriter.h"
 
 // The driver: the manifest's names first (sources may name files listed after them), then
 // every file's streams in manifest order, so the same sources give the same bytes.
@@ -104,6 +105,18 @@ std::vector<uint8_t> CntProfileFromText(const std::string& path, const CntNode& 
     return out;
 }
 
+// A string file of the text engine from tvstr's readable source (tools/tvstr/TvStrWriter.h).
+std::vector<uint8_t> CntStringsFromText(const std::string& path, const CntNode& entry) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) entry.Fail("names a string source that cannot be read");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TvStrSource source;
+    std::vector<uint8_t> out;
+    std::string error;
+    if (!TvStrParse(text, &source, &error) || !TvStrWrite(source, &out, &error)) entry.Fail("holds strings tvstr refuses: " + error);
+    return out;
+}
+
 }  // namespace
 
 CntContent CntContentBuild(const std::string& manifestPath, const std::vector<CntProgram>& programs) {
@@ -113,7 +126,7 @@ CntContent CntContentBuild(const std::string& manifestPath, const std::vector<Cn
     CntContent content;
     for (const CntNode& entry : manifest.children) {
         static const char* const KINDS[] = {"texture", "material", "model", "map", "sound", "effects", "composites",
-                                             "cinematic", "profile", "summary", "font"};
+                                             "cinematic", "profile", "summary", "font", "strings"};
         if (std::find(std::begin(KINDS), std::end(KINDS), entry.key) == std::end(KINDS))
             entry.Fail("is not a kind of file the manifest knows");
         content.catalog.Add(entry.key, entry.Str(0), entry.U32(1), entry.where);
@@ -138,6 +151,8 @@ CntContent CntContentBuild(const std::string& manifestPath, const std::vector<Cn
             content.streams.push_back({id, 0, CntSummaryFromSource(entry)});
         } else if (entry.key == "profile") {
             content.streams.push_back({id, 0, CntProfileFromText(folder + "/" + entry.Str(2), entry)});
+        } else if (entry.key == "strings") {
+            content.streams.push_back({id, 0, CntStringsFromText(folder + "/" + entry.Str(2), entry)});
         } else if (entry.key == "effects") {
             content.streams.push_back(
                 {id, 0, CntEffectsFileFromSource(CntSourceLoad(folder + "/" + entry.Str(2)), content.catalog)});

@@ -43,6 +43,7 @@ uint32_t CharCliHeroSendMessage1f(uint32_t hero) {
     return 0;
 }
 const char16_t* CharCliPlayerGetName(uint32_t playerId) { return Name(g_fakePt.names, playerId); }
+uint32_t CharCliGetOwnByteValue() { return g_fakePt.hardModeUnlocked; }
 const char16_t* CharCliAgentGetName(uint32_t agent) { return Name(g_fakePt.names, agent); }
 const char16_t* MissionCliGetPartyDisplayName(uint32_t partyId) { return Name(g_fakePt.partyNames, partyId); }
 uint32_t MissionCliGetPartyRating(uint32_t partyId) {

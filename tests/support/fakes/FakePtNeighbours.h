@@ -30,6 +30,7 @@ struct FakePtNeighbourKnobs {
     uint32_t observerPosts = 0;                        // CharCliObserverGet calls
     uint32_t activeHeroes = 0;                         // CharCliHeroCount
     uint32_t heroLimit = 7;                            // CharCliHeroGetLimit
+    uint32_t hardModeUnlocked = 0;                     // CharCliGetOwnByteValue
 };
 
 extern FakePtNeighbourKnobs g_fakePt;

@@ -97,6 +97,14 @@ HComposite CpsCreatePlayer(uint32_t, uint32_t, uint32_t appearance, const float 
     return (HComposite)HandleCreate(new CFakePlayerComposite(appearance), "HComposite", FAKE_COMPOSITE_KEY, nullptr,
                                     nullptr);
 }
+// A creature figure from its two files; it answers as a player composite of appearance 0.
+HComposite CpsCreateMonster(uint32_t skeletonFileId, uint32_t geometryFileId, const float position[3], HModel* model,
+                            float* scale) {
+    CallLogAdd("CpsCreateMonster(" + std::to_string(skeletonFileId) + "," + std::to_string(geometryFileId) + ")");
+    if (model) *model = ModelCreateFromFile(u"monster", position, 0, nullptr);
+    if (scale) *scale = 1.0f;
+    return (HComposite)HandleCreate(new CFakePlayerComposite(0), "HComposite", FAKE_COMPOSITE_KEY, nullptr, nullptr);
+}
 // In place unless race or sex differ; the scale follows the height slot (1 + slot / 100).
 uint32_t CpsUpdateAppearance(HComposite composite, uint32_t appearance, float* scale) {
     CFakePlayerComposite* fake = FakeCompositeGet(composite);
@@ -147,6 +155,7 @@ HGrTexture CpsItemLoadUiTexture(uint32_t itemId) { return FakeIcon("CpsIcon(" + 
 HGrTexture CpsLoadUiTexture(uint32_t fileId, uint32_t itemFlags) {
     return FakeIcon("CpsIcon(" + std::to_string(fileId) + "," + std::to_string(itemFlags) + ")");
 }
+HGrTexture CpsLoadUiTextureFile(uint32_t fileId) { return FakeIcon("CpsPicture(" + std::to_string(fileId) + ")"); }
 HGrTexture CpsLoadUiTextureColored(uint32_t fileId, uint32_t itemFlags, uint32_t color, uint32_t colorExtra) {
     return FakeIcon("CpsIcon(" + std::to_string(fileId) + "," + std::to_string(itemFlags) + "," +
                     std::to_string(color) + "," + std::to_string(colorExtra) + ")");

@@ -10,6 +10,7 @@
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Ui/Controls/UiCtl.h"
 #include "Game/Ui/Controls/UiCtlBtn.h"
+#include "Game/Ui/Game/GmMeasure.h"
 
 // The question fills the top of the dialog at the width it is given; the buttons share one
 // row under it, a font line lower, "Cancel" at the right and "Accept" beside it.
@@ -21,13 +22,6 @@ constexpr uint32_t HEADER_COLOR = 0xFFF0F0F0;
 constexpr uint32_t PLACE_CANCEL = FRAME_PLACE_CONSUME_WIDTH | FRAME_PLACE_RIGHT | FRAME_PLACE_CENTER;
 constexpr uint32_t PLACE_ACCEPT = FRAME_PLACE_RIGHT | FRAME_PLACE_CENTER;
 constexpr float BUTTON_MIN_WIDTH = 100.0f;
-
-MathVec2 Desired(uint32_t frame, float width) {
-    MathVec2 size = {0.0f, 0.0f};
-    const MathVec2 max = {width, 0.0f};
-    if (frame) FrameGetDesiredSize(&size, frame, &max);
-    return size;
-}
 
 class CGmPartyContext : public UiCtl {
 public:
@@ -67,7 +61,7 @@ void CGmPartyContext::OnSized(void* p1) {
     const FrameSizedMsg* m = (const FrameSizedMsg*)p1;
     if (!m || m->clientW <= 0.0f || m->clientH <= 0.0f) return;
     const float w = m->clientW, h = m->clientH;
-    const float headerH = Desired(Child(GM_PARTY_CONTEXT_CHILD_HEADER), w).y;
+    const float headerH = GmDesiredSize(Child(GM_PARTY_CONTEXT_CHILD_HEADER), w).y;
     const MathVec2 at = {0.0f, h - headerH}, size = {w, headerH};
     FrameSetRect(Child(GM_PARTY_CONTEXT_CHILD_HEADER), &at, &size);
     const float buttonsTop = h - headerH - FrameGetFontHeight(m_frameId);
@@ -81,7 +75,7 @@ void CGmPartyContext::OnSized(void* p1) {
 void CGmPartyContext::OnMeasure(void* p1) {
     const FrameMeasureMsg* m = (const FrameMeasureMsg*)p1;
     if (!m || !m->result) return;
-    const float header = Desired(Child(GM_PARTY_CONTEXT_CHILD_HEADER), GM_PARTY_CONTEXT_WIDTH).y;
+    const float header = GmDesiredSize(Child(GM_PARTY_CONTEXT_CHILD_HEADER), GM_PARTY_CONTEXT_WIDTH).y;
     MathVec2 accept = {0.0f, 0.0f};
     if (const uint32_t button = Child(GM_PARTY_CONTEXT_CHILD_ACCEPT)) FrameGetNaturalSize(&accept, button);
     *m->result = {GM_PARTY_CONTEXT_WIDTH, header + FrameGetFontHeight(m_frameId) + accept.y};

@@ -4,6 +4,8 @@
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Handle.h"
+#include "Base/Rtl/Log.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Controls/CtlImg.h"
 #include "Engine/Controls/CtlTextMl.h"
@@ -13,11 +15,13 @@
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Engine/Gr/GrMat.h"
 #include "Engine/Text/Text.h"
 #include "Game/Comm/CommCli.h"
 #include "Game/Const/ConstAgent.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Const/ConstSkill.h"
+#include "Game/Composite/Composite.h"
 #include "Game/Ui/Controls/UiCtl.h"
 #include "Game/Ui/Controls/UiCtlTip.h"
 #include "Game/Ui/Game/Controls/GmCtlSkImage.h"
@@ -33,7 +37,40 @@ constexpr uint32_t FONT_HEADING = 9, FONT_NAME = 8, FONT_DESCRIPTION = 0;
 constexpr uint32_t COLOR_NAME = 0xFFFFEAB8;
 constexpr uint32_t STYLE_DOLL = 0xD000, STYLE_PICTURE = 0x2000;
 constexpr float FADE_SECONDS = 1.0f;
+constexpr uint32_t PICTURE_TEX_OP = 7, PICTURE_LAYER = 18, PICTURE_MATERIAL_FLAGS = 0x20003E0, PICTURE_SORT = 0;
 constexpr float PICTURE_INSET = 8.0f, HEADING_GAP = 2.0f, MIN_DESCRIPTION_WIDTH = 200.0f;
+
+// The hero's figure from the notice's two composite words (skeleton, geometry). The doll keeps
+// its own hold on the figure. The words come from the server: a figure without a skeleton
+// file names nothing to load, so the doll stays empty.
+void ShowHeroFigure(uint32_t doll, uint32_t skeletonFileId, uint32_t geometryFileId) {
+    if (!skeletonFileId) {
+        LogMsg(LOG_ERROR, u"GmUnlockBlurb: hero unlock without a figure file; no figure shown");
+        return;
+    }
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    HComposite figure = CpsCreateMonster(skeletonFileId, geometryFileId, origin, nullptr, nullptr);
+    FrameSendMsg(doll, DOLL_MSG_SET_COMPOSITE, &figure, nullptr);
+    HandleClose(HandleOf(figure));
+}
+
+// The item's picture: a one-layer material of the UI texture of its composite file, 52 x 64.
+// The file id comes from the server: 0 names no file, and the picture stays empty.
+void ShowItemPicture(uint32_t image, uint32_t fileId) {
+    if (!fileId) {
+        LogMsg(LOG_ERROR, u"GmUnlockBlurb: item unlock without a picture file; no picture shown");
+        return;
+    }
+    HGrTexture texture = CpsLoadUiTextureFile(fileId);
+    const uint32_t op = PICTURE_TEX_OP, layer = PICTURE_LAYER;
+    const int32_t array = 0, transform = 0;
+    HGrMaterial material =
+        GrMaterialCreate(1, &texture, &op, &layer, &array, &transform, PICTURE_MATERIAL_FLAGS, PICTURE_SORT);
+    HandleClose(HandleOf(texture));
+    const MathVec2 natural = {52.0f, 64.0f};
+    CtlImgSetImage(image, material, &natural, {1.0f, 1.0f}, {0.0f, 0.0f});
+    HandleClose(HandleOf(material));
+}
 
 struct TypeRow {
     uint32_t heading;
@@ -120,6 +157,7 @@ void CUnlockBlurb::OnCreate(void* p1, uint32_t) {
             FrameSendMsg(doll, DOLL_MSG_SET_CAMERA_MODE, &camera, nullptr);
             GmDollPoseMsg pose = {3, 1};
             FrameSendMsg(doll, DOLL_MSG_POSE, &pose, nullptr);
+            ShowHeroFigure(doll, words[2], words[3]);
             FrameSubscribeMsg(f, FRAME_MSG_TICK);
             break;
         }
@@ -128,7 +166,8 @@ void CUnlockBlurb::OnCreate(void* p1, uint32_t) {
             SetTexts(TYPE_ROWS[m_type].heading, item->name, item->description);
             // Nothing to read: the floor at once.
             if (!item->description || !item->description[0]) m_duration = GmUnlockBlurbReadingTime(0);
-            FrameCreate(f, STYLE_PICTURE, GM_UNLOCK_CHILD_IMAGE, CtlImgProc, nullptr, nullptr);
+            const uint32_t image = FrameCreate(f, STYLE_PICTURE, GM_UNLOCK_CHILD_IMAGE, CtlImgProc, nullptr, nullptr);
+            ShowItemPicture(image, item->fileId);
             break;
         }
         case GM_UNLOCK_MISSION: {

@@ -24,6 +24,7 @@
 #include "Game/Ui/Controls/UiCtl.h"
 #include "Game/Ui/Controls/UiCtlBtn.h"
 #include "Game/Ui/Controls/UiTip.h"
+#include "Game/Ui/Game/GmMeasure.h"
 
 // The reasons are buttons of which one is checked; the choice is remembered at once, and
 // the send button sends what was last chosen.
@@ -46,13 +47,6 @@ constexpr uint32_t PLACE_IMAGE = 134, PLACE_ROW = 304, PLACE_BUTTON = 137;
 constexpr float MIN_WIDTH = 450.0f, MIN_DESCRIPTION = 80.0f, IMAGE_SPACE = 56.0f;
 
 HFrameImageList s_imageList;
-
-MathVec2 Desired(uint32_t frame, float width) {
-    MathVec2 size = {0, 0};
-    const MathVec2 max = {width, 0};
-    if (frame) FrameGetDesiredSize(&size, frame, &max);
-    return size;
-}
 
 class CGmVote : public UiCtl {
 public:
@@ -153,13 +147,15 @@ void CGmVote::OnMeasure(void* p1) {
     const float f = FrameGetFontHeight(m_frameId) * 0.5f;
     float widest = 0.0f;
     for (uint32_t button = 0; button < GM_VOTE_REASON_BUTTONS; ++button)
-        widest = std::max(widest, Desired(Child(button), 0.0f).x);
-    const MathVec2 cancel = Desired(Child(GM_VOTE_BTN_CANCEL), 0.0f), send = Desired(Child(GM_VOTE_BTN_SEND), 0.0f);
+        widest = std::max(widest, GmDesiredSize(Child(button), 0.0f).x);
+    const MathVec2 cancel = GmDesiredSize(Child(GM_VOTE_BTN_CANCEL), 0.0f);
+    const MathVec2 send = GmDesiredSize(Child(GM_VOTE_BTN_SEND), 0.0f);
     const float inner = std::max(cancel.x + send.x + f, std::max(MIN_WIDTH, widest + 4 * f));
-    float rows = Desired(Child(GM_VOTE_QUESTION), inner).y + f;
-    for (uint32_t button = 0; button < GM_VOTE_REASON_BUTTONS; ++button) rows += Desired(Child(button), inner).y + f;
+    float rows = GmDesiredSize(Child(GM_VOTE_QUESTION), inner).y + f;
+    for (uint32_t button = 0; button < GM_VOTE_REASON_BUTTONS; ++button)
+        rows += GmDesiredSize(Child(button), inner).y + f;
     rows += f;
-    const float description = std::max(Desired(Child(GM_VOTE_DESCRIPTION), inner).y, MIN_DESCRIPTION);
+    const float description = std::max(GmDesiredSize(Child(GM_VOTE_DESCRIPTION), inner).y, MIN_DESCRIPTION);
     *m->result = {f + IMAGE_SPACE + inner, description + rows + 2 * f + send.y};
 }
 

@@ -452,7 +452,9 @@ TEST(GmViewDispatch, SkillListGroupsFollowAttributesAndHeroes) {
     g_fakeSkList.heroes = {7};
     g_fakeSkList.heroIndex = {{7, 0}, {8, 1}};
     g_fakeSkList.points = {{5, 3}, {7, 4}, {8, 1}};
-    auto expanded = [](uint32_t agent, uint32_t attribute) { return SkillListContextIsExpanded(agent, 1, 0, attribute); };
+    auto expanded = [](uint32_t agent, uint32_t attribute) {
+        return SkillListContextIsExpanded(agent, 1, 0, attribute);
+    };
     View v;
     EXPECT_TRUE(expanded(5, 3));
     EXPECT_TRUE(expanded(7, 4));
@@ -633,6 +635,38 @@ TEST(GmViewDispatch, UnlocksQueueBlurbsThatWriteOneChatLineEach) {
     EXPECT_EQ(Calls(), "CommShow 10 1157{100{}}");
     for (int i = 0; i < 20; ++i) v.h.Run(100);
     EXPECT_EQ(Calls(), "");
+}
+
+// A hero's figure comes from the notice's composite words; a notice without a skeleton file
+// still queues the hero's blurb, with an empty doll, rather than asking for file 0.
+TEST(GmViewDispatch, AHeroUnlockWithoutAFigureFileShowsTheBlurbWithoutAFigure) {
+    Reset();
+    View v;
+    constexpr uint32_t UNLOCKS = 108;
+    const uint32_t hero[4] = {1, 0, 0, 0};
+    CLogCapture log;
+    FrameBroadcastMsg(0x100000be, (void*)hero, nullptr);
+    EXPECT_TRUE(log.Contains("hero unlock without a figure file"));
+    EXPECT_NE(FrameGetChild(v.view, UNLOCKS), 0u);
+    EXPECT_EQ(Calls().find("CpsCreateMonster"), std::string::npos);
+}
+
+// The hero's figure is made from the notice's skeleton and geometry files; an item's picture
+// is the UI texture of its composite file.
+TEST(GmViewDispatch, UnlockBlurbsShowTheHerosFigureAndTheItemsPicture) {
+    Reset();
+    View v;
+    const uint32_t hero[4] = {1, 0, 0x1302, 7};
+    FrameBroadcastMsg(0x100000be, (void*)hero, nullptr);
+    EXPECT_NE(Calls().find("CpsCreateMonster(4866,7)"), std::string::npos);
+    struct {
+        uint32_t index;
+        const char16_t* name;
+        const char16_t* description;
+        uint32_t file;
+    } item = {3, TextCode(100), nullptr, 0x1101};
+    FrameBroadcastMsg(0x100000c0, &item, nullptr);
+    EXPECT_NE(Calls().find("CpsPicture(4353)"), std::string::npos);
 }
 
 }  // namespace

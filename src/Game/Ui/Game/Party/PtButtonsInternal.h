@@ -14,6 +14,11 @@ uint32_t RemoveTooltip(bool enabled, const PtSelection& selection);
 // The leave button is shown in a party of two or more while the membership is open.
 bool LeaveShown();
 
+// The mode button's image in its art: 1 while the party plays its mode, else 2 while the
+// player cannot change it (not the leader, or the membership locked), else 0; the hard
+// button's images follow the normal one's three.
+uint32_t ModeButtonImage(uint32_t buttonMode, bool partyHard, bool leader, bool locked);
+
 constexpr uint32_t INVITE_TARGET_NONE = 0, INVITE_TARGET_AGENT = 1, INVITE_TARGET_PLAYER = 2;
 constexpr uint32_t INVITE_INTERVAL_MS = 1000;  // a click within this of the last send does nothing
 constexpr uint32_t INVITE_NAME_UNITS = 20;     // the name read from the edit box, terminator included

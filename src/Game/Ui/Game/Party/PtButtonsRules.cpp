@@ -57,3 +57,10 @@ bool IPtButtons::CInvite::Click(uint32_t nowMs, const char16_t* text) {
     }
     return true;
 }
+
+uint32_t IPtButtons::ModeButtonImage(uint32_t buttonMode, bool partyHard, bool leader, bool locked) {
+    constexpr uint32_t IMAGE_CURRENT = 1, IMAGE_UNAVAILABLE = 2, IMAGE_AVAILABLE = 0, HARD_IMAGES_FIRST = 3;
+    const bool current = (buttonMode != 0) == partyHard;
+    const uint32_t image = current ? IMAGE_CURRENT : (!leader || locked) ? IMAGE_UNAVAILABLE : IMAGE_AVAILABLE;
+    return buttonMode ? image + HARD_IMAGES_FIRST : image;
+}

@@ -10,6 +10,7 @@
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
+#include "Game/Char/Cli/CharCli.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Party/Cli/PartyCli.h"
@@ -19,6 +20,7 @@
 #include "Game/Ui/Controls/UiCtlSkin.h"
 #include "Game/Ui/Game/Party/PtButtons.h"
 #include "Game/Ui/Game/Party/PtFormationInternal.h"
+#include "Game/Ui/Game/Party/PtModeGroup.h"
 #include "Game/Ui/Game/Party/PtRoster.h"
 #include "Game/Ui/Game/Party/PtUtil.h"
 
@@ -33,6 +35,8 @@ constexpr uint32_t PT_BROADCAST_BATTLE_GUIDE = 0x100001A9;
 constexpr uint32_t PT_BOX_STYLE = 0x94000;
 constexpr uint32_t TEXT_SMALL_PARTY = 1223;
 constexpr uint32_t PT_FORMATION_SEARCH = 4;
+constexpr uint32_t PT_MODE_GROUP_STYLE = 0x300;
+constexpr uint32_t NOTE_HARD_MODE_UNLOCKED = 0x10000035, NOTE_HARD_MODE = 0x1000011A;
 constexpr uint32_t PT_FORMATION_MSG_ROSTER_HEIGHT = 87;  // -, float*: the roster part's desired height
 constexpr float PT_FORMATION_MIN_WIDTH = 120.0f;
 
@@ -69,6 +73,7 @@ private:
     void Confirm();
     void Layout(const FrameSizedMsg& sized);
     void Measure(const FrameMeasureMsg& measure);
+    void BuildModeGroup();
     uint32_t Start() const { return FrameGetChild(m_frame, PT_FORMATION_START); }
 
     uint32_t m_frame;
@@ -90,8 +95,28 @@ void CPtFormation::Build() {
     uint32_t removeType = PARTY_BUTTON_REMOVE, leaveType = PARTY_BUTTON_LEAVE;
     FrameCreate(m_frame, buttonStyle, PT_FORMATION_REMOVE, PtButtonProc, &removeType, nullptr);
     FrameCreate(m_frame, buttonStyle, PT_FORMATION_LEAVE, PtButtonProc, &leaveType, nullptr);
-    FrameSubscribeMsg(m_frame, 0x10000122);
+    BuildModeGroup();
+    for (uint32_t code : {NOTE_HARD_MODE_UNLOCKED, NOTE_HARD_MODE, 0x10000122u}) FrameSubscribeMsg(m_frame, code);
     PtSubscribeRosterNotifications(m_frame);
+}
+
+// The hard-mode group is offered to a character that may play hard mode, never in a compact
+// panel; the leader of an open party may use it.
+void CPtFormation::BuildModeGroup() {
+    uint32_t group = FrameGetChild(m_frame, PT_FORMATION_MODE);
+    if (FrameTestStyles(m_frame, PT_FORMATION_STYLE_COMPACT) || !CharCliGetOwnByteValue()) {
+        if (group) {
+            FrameDestroy(group);
+            FrameInvalidateLayout(m_frame);
+        }
+        return;
+    }
+    if (!group) {
+        group = FrameCreate(m_frame, PT_MODE_GROUP_STYLE, PT_FORMATION_MODE, PtModeGroupProc, nullptr, nullptr);
+        FrameInvalidateLayout(m_frame);
+    }
+    FrameEnable(group, PartyCliIsLeader() && !PartyCliIsMembershipLocked());
+    FrameSendMsg(group, PT_MODE_GROUP_MSG_REFRESH, nullptr, nullptr);
 }
 
 void CPtFormation::RefreshStart() {
@@ -121,8 +146,8 @@ void CPtFormation::Confirm() {
 
 // The shown buttons stack from the bottom (search, start, leave, remove), each at least 120
 // wide and as high as it wants; the roster part fills what stays above them.
-constexpr uint32_t PT_FORMATION_STACK[] = {PT_FORMATION_SEARCH, PT_FORMATION_START, PT_FORMATION_LEAVE,
-                                           PT_FORMATION_REMOVE};
+constexpr uint32_t PT_FORMATION_STACK[] = {PT_FORMATION_MODE, PT_FORMATION_SEARCH, PT_FORMATION_START,
+                                           PT_FORMATION_LEAVE, PT_FORMATION_REMOVE};
 
 void CPtFormation::Layout(const FrameSizedMsg& sized) {
     float bottom = 0.0f;
@@ -235,7 +260,12 @@ void CPtFormation::Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
             m_start.OnAnswered();
             RefreshStart();
             return;
-        case 0x10000122: RefreshStart(); return;
+        case 0x10000122:
+            RefreshStart();
+            BuildModeGroup();
+            return;
+        case NOTE_HARD_MODE_UNLOCKED:
+        case NOTE_HARD_MODE: BuildModeGroup(); return;
         case NOTE_CHOICE:
             m_start.OnChoiceOffered();
             RefreshStart();

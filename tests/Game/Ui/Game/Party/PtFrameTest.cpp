@@ -4,11 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Engine/Controls/CtlView.h"
 #include "Game/Ui/Game/Party/PtFormation.h"
 #include "Game/Ui/Game/Party/PtObserved.h"
 #include "Game/Ui/Game/Party/PtJoin.h"
 #include "Game/Ui/Game/Party/PtButtons.h"
+#include "Game/Ui/Game/Party/PtModeGroup.h"
+#include "Base/Rtl/Array.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FrameMouse.h"
+#include "Engine/Text/Text.h"
 #include "PtUiFixture.h"
 #include "support/LogCapture.h"
 
@@ -264,10 +272,55 @@ TEST_F(PtFormationFrameTest, RemoveButtonTakesTheRostersSelection) {
     const uint32_t remove = FrameGetChild(formation, PT_FORMATION_REMOVE);
     ASSERT_NE(remove, 0u);
     EXPECT_FALSE(FrameIsEnabled(remove));
-    const uint32_t roster = FrameGetChild(FrameGetChild(FrameGetChild(FrameGetChild(formation, PT_FORMATION_TARGET), 0), 0), 0);
+    const uint32_t roster =
+        FrameGetChild(FrameGetChild(FrameGetChild(FrameGetChild(formation, PT_FORMATION_TARGET), 0), 0), 0);
     const PtSelection ask = {MEMBER_TYPE_PLAYER, 1, 2};
     FrameNotifyParent(Listed(roster, PT_ROSTER_LIST_PLAYERS, 2), PT_ENTRY_NOTIFY_SELECT, (void*)&ask, nullptr);
     EXPECT_TRUE(FrameIsEnabled(remove));
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the caption holds the coded text of the id.
+bool CaptionIs(uint32_t group, uint32_t textId) {
+    Array<char16_t> coded;
+    CtlTextGetCodedText(FrameGetChild(group, PT_MODE_GROUP_CAPTION), &coded);
+    return coded.Count() && std::u16string(coded.Ptr()) == std::u16string(TextCode(textId));
+}
+
+// The hard-mode group comes with the character's unlock, names the party's mode, is the
+// leader's to use while the membership is open, and a press asks the party client for its mode;
+// it goes when the unlock does.
+TEST_F(PtFormationFrameTest, HardModeGroupAfterTheUnlockSendsTheChosenMode) {
+    g_fakePt.localPlayer = 1;
+    Own({1});
+    const uint32_t formation = FrameGetChild(Window(), 1);
+    EXPECT_EQ(FrameGetChild(formation, PT_FORMATION_MODE), 0u);
+    g_fakePt.hardModeUnlocked = 1;
+    FrameBroadcastMsg(0x10000035, (void*)(uintptr_t)1, nullptr);
+    const uint32_t group = FrameGetChild(formation, PT_FORMATION_MODE);
+    ASSERT_NE(group, 0u);
+    EXPECT_TRUE(FrameIsEnabled(group));
+    EXPECT_TRUE(CaptionIs(group, 64897));
+    m_conn.Sent();
+    FrameMouseMsg press = {};
+    press.button = FRAME_BUTTON_LEFT;
+    IFrame::FrameSendRecord(IFrame::FrameFromId(FrameGetChild(group, PT_MODE_GROUP_HARD)), FRAME_MSG_MOUSE_DOWN, &press,
+                            nullptr);
+    const auto sent = m_conn.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, 0x9bu);
+    FrameBroadcastMsg(0x1000011A, (void*)(uintptr_t)1, nullptr);
+    EXPECT_TRUE(CaptionIs(group, 61769));
+    // Leadership passed on: still shown, no longer the player's to change.
+    ASSERT_TRUE(m_conn.Receive(0x1b2, {OWN_PARTY, 0u}));
+    FrameBroadcastMsg(0x10000122, nullptr, nullptr);
+    EXPECT_FALSE(FrameIsEnabled(group));
+    g_fakePt.hardModeUnlocked = 0;
+    FrameBroadcastMsg(0x10000035, (void*)(uintptr_t)0, nullptr);
+    EXPECT_EQ(FrameGetChild(formation, PT_FORMATION_MODE), 0u);
 }
 
 }  // namespace

@@ -383,3 +383,27 @@ TEST_F(PtFormationTest, HeroPickerOffersHeroesWhileThereIsRoom) {
 }
 
 }  // namespace
+
+namespace {
+
+// A mode button shows its mode as the party's (1), as out of reach (2: not the leader, or the
+// membership locked) or as choosable (0); the hard button's images are the three after.
+TEST(PtButtonsRules, ModeButtonImageByPartyModeAndLeadership) {
+    struct Case {
+        const char* what;
+        uint32_t mode;
+        bool partyHard, leader, locked;
+        uint32_t want;
+    };
+    const Case cases[] = {
+        {"normal, party normal", 0, false, true, false, 1},  {"normal, party hard", 0, true, true, false, 0},
+        {"hard, party hard", 1, true, false, true, 4},       {"hard, party normal", 1, false, true, false, 3},
+        {"hard, not the leader", 1, false, false, false, 5}, {"normal, locked", 0, true, true, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(IPtButtons::ModeButtonImage(c.mode, c.partyHard, c.leader, c.locked), c.want);
+    }
+}
+
+}  // namespace
