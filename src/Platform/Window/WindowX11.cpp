@@ -264,8 +264,8 @@ int XPeekEvent(Display* display, XEvent* event) {
 
 // SDL reads the modifier map it asks for on a key or focus event without looking at it; a
 // broken connection answers no map, so the watched display gets an empty one instead. Once
-// the loss is known Xlib is not asked at all: on a connection another thread (the GL
-// driver's) broke, the reply Xlib reads can be short, and its own check then aborts.
+// the loss is known Xlib is not asked at all: a request on the broken connection can meet a
+// short reply, which Xlib's own check answers by aborting the process.
 XModifierKeymap* XGetModifierMapping(Display* display) {
     if (Guarded(display) && s_lost.load()) return X().newModifiermap(0);
     XModifierKeymap* map = X().getModifierMapping(display);
