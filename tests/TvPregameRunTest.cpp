@@ -29,9 +29,7 @@ bool StartToThePregame(PregameRun& run, double* ms, const std::string& display =
     return run.StartUntil(PREGAME_SHOWN, PREGAME_MS, ms, display);
 }
 
-void ExpectCleanEnd(PregameRun& run, int status, bool dataInPlace = true) {
-    TvRunExpectCleanEnd(run, status, dataInPlace);
-}
+void ExpectCleanEnd(PregameRun& run, int status) { TvRunExpectCleanEnd(run, status); }
 
 // The pre-game window as the X server shows it, box-scaled to 256 pixels wide, once the
 // picture has settled: the chapter scene fades and loads in over the first seconds (longer
@@ -97,7 +95,7 @@ TEST(TvPregameRun, AnEmptyFolderUpdatesAndReachesThePregame) {
     EXPECT_FALSE(servers.files.Served().empty());
     printf("empty folder: pre-game after %.0f ms, peak memory %llu KiB\n", ms, (unsigned long long)run.PeakMemoryKiB());
     kill(run.Pid(), SIGTERM);
-    ExpectCleanEnd(run, run.WaitForExit(TV_RUN_EXIT_MS), false);
+    ExpectCleanEnd(run, run.WaitForExit(TV_RUN_EXIT_MS));
 }
 
 // From a folder whose archive already holds the fixtures: the update fetches nothing and the

@@ -139,17 +139,14 @@ inline std::string TvRunRequests(FakeFileServer& files) {
     return text + "\n";
 }
 
-// What every run must leave once it ended: exit 0, no assertion, no crash log and, from a
-// folder that holds the data, nothing logged as an error. From an empty folder the game
-// opens some files (forms, sound settings, effects) before the update behind it has fetched
-// them, and logs each.
-inline void TvRunExpectCleanEnd(CTvRun& run, int status, bool dataInPlace = true) {
+// What every run must leave once it ended: exit 0, no assertion, no crash log and nothing
+// logged as an error, from an empty folder too (the start-up update fetches what the game
+// start opens before it can wait for a download).
+inline void TvRunExpectCleanEnd(CTvRun& run, int status) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << run.Errors();
     EXPECT_EQ(run.Errors().find("Assertion"), std::string::npos) << run.Errors();
     const std::string log = run.Log();
-    if (dataInPlace) {
-        EXPECT_TRUE(log.rfind("Error:", 0) == std::string::npos && log.find("\nError:") == std::string::npos) << log;
-    }
+    EXPECT_TRUE(log.rfind("Error:", 0) == std::string::npos && log.find("\nError:") == std::string::npos) << log;
     EXPECT_FALSE(std::filesystem::exists(run.UserData("Ostrelan.log")))
         << ClientRunReadFile(run.UserData("Ostrelan.log"));
 }

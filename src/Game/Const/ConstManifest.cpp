@@ -13,9 +13,14 @@ namespace {
 
 constexpr uint32_t MANIFEST_FIRST_BASE = 0x2000;
 constexpr uint32_t MANIFEST_COUNTS[CONST_MANIFESTS] = {4940, 5640, 109};
-// Opened at the game start, where a missing file ends the program: the composite data file
-// (its archive id is fixed by the composite layer's file format).
-constexpr uint32_t MANIFEST_START_FILES[] = {13290};
+// Opened at the game start, before anything can wait for a download: a file missing there is
+// not fetched later but logged and gone for the whole run (a missing composite data file ends
+// the program). The composite data file (its id fixed by the composite layer's file format);
+// the model effects; the sound categories and reverb presets; the interface's message-box
+// art, cursors 0-5, markup image, gamepad settings and their cursor art, and form file; the
+// pre-game screen's opening sound, played as the screen opens.
+constexpr uint32_t MANIFEST_START_FILES[] = {13290,  206255, 175192, 175191, 144535, 8957,   134682, 134688,
+                                             134690, 134692, 134694, 192402, 382125, 382127, 96337,  96693};
 
 constexpr bool ManifestIsStartFile(uint32_t id) {
     for (uint32_t start : MANIFEST_START_FILES)

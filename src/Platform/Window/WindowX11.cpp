@@ -263,8 +263,11 @@ int XPeekEvent(Display* display, XEvent* event) {
 }
 
 // SDL reads the modifier map it asks for on a key or focus event without looking at it; a
-// broken connection answers no map, so the watched display gets an empty one instead.
+// broken connection answers no map, so the watched display gets an empty one instead. Once
+// the loss is known Xlib is not asked at all: a request on the broken connection can meet a
+// short reply, which Xlib's own check answers by aborting the process.
 XModifierKeymap* XGetModifierMapping(Display* display) {
+    if (Guarded(display) && s_lost.load()) return X().newModifiermap(0);
     XModifierKeymap* map = X().getModifierMapping(display);
     if (!map && Guarded(display)) map = X().newModifiermap(0);
     return map;
@@ -274,6 +277,7 @@ XModifierKeymap* XGetModifierMapping(Display* display) {
 // broken connection answers no name, so the watched display gets an empty one, which SDL
 // gives back with XFree (free) as any name.
 char* XGetAtomName(Display* display, Atom atom) {
+    if (Guarded(display) && s_lost.load()) return static_cast<char*>(calloc(1, 1));
     char* name = X().getAtomName(display, atom);
     if (!name && Guarded(display)) name = static_cast<char*>(calloc(1, 1));
     return name;

@@ -224,6 +224,11 @@ TEST(ConstAccessor, TheStartUpManifestHoldsWhatTheGameStartOpens) {
         for (uint32_t i = 0; i < count; ++i) EXPECT_TRUE(seen.insert(ids[i]).second) << "twice: " << ids[i];
     }
     EXPECT_TRUE(lists[0].count(CPS_DATA_FILE_ID));
+    // What the start opens before it can wait for a download: the model effects, the sound
+    // categories and reverb presets, the interface's form file, gamepad settings and markup
+    // image, the pre-game's opening sound.
+    for (uint32_t id : {206255u, 175192u, 175191u, 96337u, 382125u, 192402u, 96693u})
+        EXPECT_TRUE(lists[0].count(id)) << id;
 }
 
 TEST(ConstAccessorDeathTest, IdsPastATableAreFatal) {

@@ -65,7 +65,7 @@ TEST(DnSplash, CurrentExecutableDownloadsTheManifestAndStarts) {
         g_fileCli.programState = FILECLI_STATE_COMPLETE;
         g_fileCli.taskState[1] = FILECLI_STATE_COMPLETE;
         EXPECT_TRUE(DownloadSplashRun(false, false, false, false));
-        EXPECT_TRUE(Called("FileCliRequestFiles(13290,8192,8193,8194,... n=4940 f=2)=1"));
+        EXPECT_TRUE(Called("FileCliRequestFiles(13290,206255,175192,175191,... n=4940 f=2)=1"));
         EXPECT_EQ(s_script.windows, 1u);
         DownloadCloseSplash();
         DownloadArchiveRelease();
@@ -80,7 +80,7 @@ TEST(DnSplash, AllFilesRequestsTheWholeTableAndStops) {
         g_fileCli.programState = FILECLI_STATE_COMPLETE;
         g_fileCli.taskState[1] = FILECLI_STATE_COMPLETE;
         EXPECT_FALSE(DownloadSplashRun(false, true, false, false));
-        EXPECT_TRUE(Called("FileCliRequestFiles(13290,8192,8193,8194,... n=4940 f=66)=1"));
+        EXPECT_TRUE(Called("FileCliRequestFiles(13290,206255,175192,175191,... n=4940 f=66)=1"));
         DownloadCloseSplash();
         DownloadArchiveRelease();
     });

@@ -202,9 +202,10 @@ void ItemMove(uint32_t view, const uint32_t* msg) {
 }
 
 // What the world takes of a drag (the answer the frame system hands the drag's source): the
-// compass's flag, gold and items to drop in an explorable map outside a cinematic, a bar's
-// skill to leave the bar in an outpost, and the start menu's items and shortcut buttons,
-// which are placed where they are let go. Other kinds keep the answer they have.
+// compass's flag, gold and items to drop in an explorable map outside a cinematic (a bag item
+// only while it holds nothing, and never the backpack, bag kind 0), a bar's skill to leave
+// the bar in an outpost, and the start menu's items and shortcut buttons, which are placed
+// where they are let go. Other kinds keep the answer they have.
 void DragQuery(const FrameDragMsg* m) {
     if (!m || !m->resultOut) return;
     const bool explorable = MissionCliGetMap() == MISSION_MAP_GAME && !GmCamGetSwitch(GM_CAM_SWITCH_CINEMATIC);
@@ -215,6 +216,14 @@ void DragQuery(const FrameDragMsg* m) {
         case DRAG_KIND_ITEM: {
             const ItemCliData* item = data ? ItemCliGetData(data[0]) : nullptr;
             *m->resultOut = explorable && item && !(item->flags & ITEM_FLAG_NO_DROP) ? DROP_ANSWER : 0;
+            return;
+        }
+        case DRAG_KIND_BAG_ITEM: {
+            // The item may have gone since the drag began; the bag lookup asserts a known one.
+            uint32_t kind = 0, count = 0;
+            const bool known = data && ItemCliValidate(data[0]);
+            if (known) ItemCliGetBagItems(data[0], &kind, &count);
+            *m->resultOut = explorable && known && kind != 0 && count == 0 ? DROP_ANSWER : 0;
             return;
         }
         case DRAG_KIND_7: *m->resultOut = DROP_ANSWER; return;

@@ -272,3 +272,41 @@ TEST(GmViewInteract, GoldAndStacksAskHowMany) {
     FrameBroadcastMsg(UI_MSG_ITEM_MOVE, (void*)move, nullptr);
     EXPECT_EQ(sent(), std::vector<std::string>({"MoveStack(900,2,4)"}));
 }
+
+// A bag item dragged over the world may be dropped only in an explorable map, only while it
+// holds nothing, and never the backpack (bag kind 0); an item that has gone since the drag
+// began is refused without reaching the bag lookup, which asserts a known item.
+TEST(GmViewInteract, ABagItemDropsOnlyWhenEmpty) {
+    constexpr uint32_t DRAG_BAG_ITEM = 6, NOT_IN_USE = 21;
+    struct Case {
+        const char* name;
+        uint32_t map;
+        bool known;
+        uint32_t bagKind, bagCount;
+        int32_t answer;
+    };
+    const Case cases[] = {
+        {"an item that is no bag", MISSION_MAP_GAME, true, NOT_IN_USE, 0, 5},
+        {"an empty bag", MISSION_MAP_GAME, true, 2, 0, 5},
+        {"a bag holding items", MISSION_MAP_GAME, true, 2, 3, 0},
+        {"the backpack", MISSION_MAP_GAME, true, 0, 0, 0},
+        {"in an outpost", MISSION_MAP_OUTPOST, true, NOT_IN_USE, 0, 0},
+        {"an item gone since the drag began", MISSION_MAP_GAME, false, NOT_IN_USE, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        View v;
+        g_fakeUi.map = c.map;
+        if (c.known) g_fakeUi.items[ITEM] = {};
+        g_fakeGmAction.items[ITEM].bagKind = c.bagKind;
+        g_fakeGmAction.items[ITEM].bagCount = c.bagCount;
+        const uint32_t word = ITEM;
+        int32_t answer = -1;
+        FrameDragMsg m = {};
+        m.value = DRAG_BAG_ITEM;
+        m.data = &word;
+        m.resultOut = &answer;
+        IFrame::FrameSendRecord(IFrame::FrameFromId(v.view), FRAME_MSG_DRAG_OVER, &m, nullptr);
+        EXPECT_EQ(answer, c.answer);
+    }
+}
